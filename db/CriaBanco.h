@@ -1,0 +1,24 @@
+#pragma once
+// Creation of a Firebird database file with the dealer schema.
+// The schema scripts are compiled into the db library (resource folder ":/schema"),
+// applied in file-name order; they follow isql syntax, SET TERM included.
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+// Splits an isql script into its statements (comments dropped, SET TERM honoured).
+QStringList ComandosDoScript(const QString& sTexto);
+
+// Texts of the compiled-in schema scripts, in the order they must run.
+QStringList ScriptsDoSchema();
+
+// Creates an empty database file (embedded engine, UTF8). Fails if the file exists.
+bool CriaArquivoFirebird(const QString& sArquivo, QString* sErro);
+
+// Runs every statement of the given scripts on an open connection, each committed on its own.
+bool AplicaScripts(QSqlDatabase& db, const QStringList& lScripts, QString* sErro);
+
+// Creates the file and applies the whole dealer schema to it.
+bool CriaBancoFirebird(const QString& sArquivo, QString* sErro);

@@ -1,0 +1,47 @@
+#include "db/CriaBanco.h"
+#include "tests/support/BancoTeste.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+TEST(CriaBanco, SplitsScriptsHonouringSetTerm)
+{
+  const QString sScript = QStringLiteral(
+      "-- comment\n"
+      "CREATE TABLE A (X INTEGER);\n"
+      "\n"
+      "SET TERM ^ ;\n"
+      "CREATE TRIGGER T FOR A BEFORE INSERT AS\n"
+      "BEGIN\n"
+      "  NEW.X = 1;\n"
+      "END^\n"
+      "SET TERM ; ^\n"
+      "INSERT INTO A VALUES ('x;y');\n");
+  const QStringList l = ComandosDoScript(sScript);
+  ASSERT_EQ(l.size(), 3);
+  EXPECT_EQ(l[0], "CREATE TABLE A (X INTEGER)");
+  EXPECT_TRUE(l[1].startsWith("CREATE TRIGGER T"));
+  EXPECT_TRUE(l[1].endsWith("END"));
+  EXPECT_EQ(l[2], "INSERT INTO A VALUES ('x;y')");
+}
+
+TEST(CriaBanco, FreshDatabaseHasTheSchemaAndKeepsAccents)
+{
+  TBancoTeste banco;
+  banco.Executa({"INSERT INTO GER_LOG_ERRO (USUARIO, MENSAGEM) VALUES (7, 'Não ação')"});
+  QSqlQuery q(banco.Conexao());
+  ASSERT_TRUE(q.exec("SELECT USUARIO, MENSAGEM FROM GER_LOG_ERRO"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 7);
+  EXPECT_EQ(q.value(1).toString(), QString::fromUtf8("Não ação"));
+}
+
+TEST(CriaBanco, RefusesAnExistingFile)
+{
+  TBancoTeste banco;
+  QString sErro;
+  EXPECT_FALSE(CriaArquivoFirebird(banco.Arquivo(), &sErro));
+  EXPECT_FALSE(sErro.isEmpty());
+}

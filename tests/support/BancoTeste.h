@@ -1,0 +1,34 @@
+#pragma once
+// A fresh embedded Firebird database for one test, made from the project's schema.
+// The schema is applied once per test process into a template file; each TBancoTeste
+// copies that template into its own temporary folder.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+
+class TBancoTeste
+{
+public:
+  TBancoTeste();
+  ~TBancoTeste();
+  TBancoTeste(const TBancoTeste&) = delete;
+  TBancoTeste& operator=(const TBancoTeste&) = delete;
+
+  // Path of the database file (an embedded database name).
+  QString Arquivo() const { return sPvArquivo; }
+  // Folder of the test, free for configuration files and logs.
+  QString Pasta() const { return dirPv.path(); }
+  // A Qt connection of its own to the test database (opened on first use).
+  QSqlDatabase Conexao();
+  // Runs statements on Conexao(), each committed; fails the test on error.
+  void Executa(const QStringList& lComandos);
+
+private:
+  QTemporaryDir dirPv;
+  QString sPvArquivo;
+  QString sPvNomeConexao;
+};
+
+// Absolute path of a file under the shared fixtures folder.
+QString ArquivoFixture(const QString& sRelativo);
