@@ -1,0 +1,244 @@
+#pragma once
+// The one application object: local configuration, database kind and connection data,
+// signed-in user, current company and dealership with their data, and the settings every
+// part of the system reads. Start-up creates it and keeps it in `Aplicacao`.
+
+#include "app/Dialogos.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TMensagemWebPergunta;
+class TMensagemWebConfirmacao;
+
+// Brand of the dealership, from `Marca`.
+enum TMarca {
+  tmNone, tmFiat, tmMercedes, tmGM, tmHyundai, tmNissan, tmVarrick, tmAudi,
+  tmJeep, tmChrysler, tmQuorbel, tmBYD, tmCHER, tmCH, tmCAOA, tmCHE
+};
+// Brand kind, from `TipoMarca`.
+enum TTipoMarca { ttmNone, ttmMaquinas, ttmAutomoveis, ttmCaminhoes, ttmMotos, ttmTratores, ttmPostos };
+// Tables that differ by farm-machinery brand.
+enum TTipoTabela { tttTabelaDIn, tttTabelaParametro, tttTabelaXML };
+
+// User found by the federated sign-in.
+struct TUsuarioAutenticacaoFederada
+{
+  int Usuario = -1;
+  QString Login;
+  QString Passwd;
+};
+
+// One property: a private field fNome with the read accessor Nome() and the write accessor SetNome().
+#define EIS_PROPRIEDADE(Tipo, Nome)                                                                \
+public:                                                                                            \
+  Tipo Nome() const { return f##Nome; }                                                            \
+  void Set##Nome(const Tipo& Valor) { f##Nome = Valor; }                                           \
+                                                                                                   \
+private:                                                                                           \
+  Tipo f##Nome{};
+
+// Configuration: the local files, and the connection check (DriverBanco, VersaoSQLServer, VersaoOracle).
+#define EIS_APLICACAO_CONFIGURACAO(P)                                                              \
+  P(QString, LocalServidor) P(QString, Conexao) P(QString, VersaoBD) P(QString, ReleaseBD)         \
+  P(QString, BancoDados) P(QString, DataBase) P(QString, Espelhado) P(QString, Porta)              \
+  P(QString, DirAtualizacao) P(QString, DirAtualizacaoScript) P(QString, SenhadoBanco)             \
+  P(QString, DriverBanco) P(QString, Redirecionador) P(QString, UsuarioOracle)                     \
+  P(QString, LoginPadrao) P(QString, SenhaPadrao) P(QString, EditorPadrao) P(QString, ModuloDanfe) \
+  P(QString, NavegadorPadrao) P(QString, Desenvolvimento) P(QString, URLAzure)                     \
+  P(QString, URL_API_TROV) P(QString, Sistema)                                                     \
+  P(int, TempoLock) P(int, PctMaxMemoriaUsada) P(int, Idioma) P(int, VersaoSQLServer)              \
+  P(double, VersaoOracle)                                                                          \
+  P(bool, MonitorSQLNaAbertura) P(bool, AbrirMenusWebNoDesktop) P(bool, UsuarioPadraoFirebird)     \
+  P(bool, AutenticaTrovDMS) P(bool, OcultoZIR)
+
+// Sign-in and user.
+#define EIS_APLICACAO_USUARIO(P)                                                                   \
+  P(QString, IP) P(QString, LoginUsuario) P(QString, NomeUsuario) P(QString, StatusUsuario)        \
+  P(QString, RamalUsuario) P(QString, Modalidade) P(QString, sPbSenhaUsuario)                      \
+  P(QString, MenuLoginAutomatico) P(QString, ProcessoLoginAutomatico) P(QString, AgendDest)        \
+  P(QString, AgendCamin) P(QString, Tenand_id) P(QString, Application_id) P(QString, scopo)        \
+  P(QString, Url_Callback_Desktop) P(QString, Url_Callback_Web)                                    \
+  P(int, Usuario) P(int, Gerente) P(int, GrupoUsu) P(int, TempoMaximo) P(int, MecanicoUsuario)     \
+  P(int, VendedorUsuario) P(int, DepartamentoUsuario) P(int, CaixaUsuarioRevenda)                  \
+  P(int, ImpressoraUsuarioRomaneio) P(int, ProcessoAgenda) P(int, UltimoMenuChamado)               \
+  P(double, Pct_Usuario) P(double, Pct_Usuario_MO) P(double, Limite_Credito_Usu)                   \
+  P(QDate, DataProcessamento) P(QDate, DtaUltTrocaSenha)                                           \
+  P(bool, ELoginAutomatico) P(bool, UsuarioTrocaSenha) P(bool, UsuarioSenhaExpirada)               \
+  P(bool, UtilizaAutenticacaoFederada)
+
+// Company and dealership (Marca, OrvaneQV, APITrovDMS and the brand lists are written out below).
+#define EIS_APLICACAO_EMPRESA(P)                                                                   \
+  P(QString, NomeEmpresa) P(QString, RazaoSocial) P(QString, NomeFantasia) P(QString, RevendaRodape) \
+  P(QString, CNPJ) P(QString, RevendaMontadora) P(QString, TipoMarca) P(QString, DirArquivos)      \
+  P(QString, DirArquivosWeb) P(QString, DirArquivosWebPadrao) P(QString, DirArquivosExportacao)    \
+  P(QString, Extensao_agendaProc) P(QString, UFRevenda) P(QString, URLTrovDMS)                     \
+  P(QString, UrlVexaClient) P(QString, NomeLogXMLPPSo) P(QString, sPbMsgOrvaneWeb)                 \
+  P(QString, Des_Politica_1) P(QString, Des_Politica_2) P(QString, Des_Politica_3)                 \
+  P(QString, Des_Politica_4) P(QString, Politica_Unica)                                            \
+  P(int, Empresa) P(int, Revenda) P(int, ClienteRevenda) P(int, ClienteOSGarantiaFabrica)          \
+  P(int, QtdHorasDifServidor) P(int, SistemaSAT) P(int, Politica_Atual) P(int, Codigo_do_Cliente)  \
+  P(double, Politica_1) P(double, Politica_2) P(double, Politica_3) P(double, Politica_4)          \
+  P(QDate, DataEncerramento) P(QDateTime, DataDB) P(QDate, DataLembrar) P(QDate, DataPreAgendado)  \
+  P(QDate, DataToleranciaPre) P(QDate, DataToleranciaLem)                                          \
+  P(bool, MostrarAGCO) P(bool, Regime_Pecas_ST) P(bool, Tributa_IPI_Pecas) P(bool, UsaPAFECF)      \
+  P(bool, Homologacao) P(bool, IntegraICarros) P(bool, DownloadDocCnpjRevenda) P(bool, UsaNFCe)    \
+  P(bool, Usa_FordSEIS) P(bool, UsaPPSoJSON) P(bool, Usa_Politica_Preco) P(bool, Usa_Preco_Pacote) \
+  P(bool, Usa_Preco_Edicao) P(bool, Bitributacao)
+
+// NF-e settings of the dealership.
+#define EIS_APLICACAO_NFE(P)                                                                       \
+  P(QString, NfeTipoUtilizacao) P(QString, NfeCertificado) P(QString, PathSchemaNfe)               \
+  P(QString, PathNfeEmitida) P(QString, PathCertificado) P(QString, PasswordCertificado)           \
+  P(QString, WsIntegracaoNfe) P(QString, WsRecepcaoDpec) P(QString, WsNfeRecepcao)                 \
+  P(QString, WsNfeRetRecepcao) P(QString, WsNfeCancelamento) P(QString, WsNfeInutilizacao)         \
+  P(QString, WsNfeConsultaProtocolo) P(QString, WsNfeStatusServico) P(QString, WsNfeEvento)        \
+  P(QString, WsNfeCartaCorrecao) P(QString, WsNfeManifestoDest) P(QString, WsNfeDistribuicaoDFe)   \
+  P(QString, WsNfeDistribuicaoCTe) P(QString, TipoContingenciaNFe) P(QString, TipoContingenciaSVC) \
+  P(QString, WsNfeRecepcaoSVC) P(QString, WsNfeRetRecepcaoSVC) P(QString, WsNfeCancelamentoSVC)    \
+  P(QString, WsNfeInutilizacaoSVC) P(QString, WsNfeConsultaProtocoloSVC)                           \
+  P(QString, WsNfeStatusServicoSVC) P(QString, WsNfeEventoSVC) P(QString, WsNfeCartaCorrecaoSVC)   \
+  P(QString, VersaoNfeOrigem) P(QString, VersaoNfeSVC) P(QString, SincroniaNfeOrigem)              \
+  P(QString, SincroniaNfeSVC) P(QString, DiretorioTxtContigencia)                                  \
+  P(int, NfeAmbiente) P(int, NfeCodigoUf)
+
+// Web front end (the pending question and its answer are written out below), memory and log,
+// windows and edition.
+#define EIS_APLICACAO_WEB_MEMORIA(P)                                                               \
+  P(QString, MensagemWebService) P(QString, RetornoCallback) P(int, PilhaCallback)                 \
+  P(bool, AguardandoCallback)                                                                      \
+  P(QString, StrMensagem) P(QString, NomeArquivoLog) P(int, PctMemoriaUsada)                       \
+  P(int, MemoriaPrograma) P(int, ProcessID) P(int, LogMinutos) P(double, MemoriaUtilizada)         \
+  P(bool, PodeAtualizarIcone) P(bool, MostrarParametrosQV) P(bool, MostrarParametrosQNT)           \
+  P(bool, MostrarParametrosVarrick) P(bool, MostrarParametrosGearloft)
+
+// Point of sale, fiscal printer, card terminal and other settings of the suite, carried with
+// their values at creation (only sPbCodigoMD5 is read, by the fiscal-printer check).
+#define EIS_APLICACAO_LEGADO(P)                                                                    \
+  P(QString, Caixa) P(QString, ControlaECF_SC) P(QString, BancoPadrao) P(QString, Mensagem_Cupom)  \
+  P(QString, TextoNFiscal) P(QString, DiretorioCupomRemoto) P(QString, DiretorioRetornoTxt)        \
+  P(QString, SepararNotasPecasST) P(QString, DiretorioReqHiperCard)                                \
+  P(QString, DiretorioRespHiperCard) P(QString, DiretorioReqGP) P(QString, DiretorioRespGP)        \
+  P(QString, DiretorioReqTB) P(QString, DiretorioRespTB) P(QString, DiretorioReqSW)                \
+  P(QString, DiretorioRespSW) P(QString, DiretorioBKP) P(QString, DiretorioXMLCupom)               \
+  P(QString, sPbDirCupons) P(QString, sPbNroLaudoPAFECF) P(QString, sPbCodigoMD5)                  \
+  P(QString, sPbContatoUltimoCupom) P(QString, sPbNroUltimoCupom) P(QString, sPbTipoTranUltimoCupom) \
+  P(QString, sPbTipoOSUltimoCupom) P(QString, sPbOrigemUltimoCupom)                                \
+  P(QString, sPbFatOperacaoUltimoCupom) P(QString, sPbTipoNFOSUltimoCupom)                         \
+  P(QString, sPbOperacaoUltimoCupom) P(QString, sPbGerarCupomFiscal) P(QString, sPbCupomEmitidoOK) \
+  P(QString, sPbNroImpressoraFiscal) P(QString, sPbNroSerieImpressoraFiscal)                       \
+  P(QString, sPbModeloImpressoraFiscal) P(QString, spbNomeArqReq9Anexo10)                          \
+  P(QString, sPbNomeArqCriptografado) P(QString, sPbContatoPV) P(QString, sPbNumeroOrcamentoPV)    \
+  P(QString, sPbNomeArquivoCupom) P(QString, sPbMensagemRegEsp) P(QString, spbChavePublica)        \
+  P(QString, sPbChavePrivada) P(QString, sPbUsaPISCOFINSVeicUsados) P(QString, Host)               \
+  P(QString, TrovTefPasta) P(QString, TrovTefPastaReq) P(QString, PastaArquivosBlocoX)             \
+  P(QString, PastaArquivosBlocoXEstoq) P(QString, PastaArquivosBlocoXLog) P(QString, UsuarioGWM)   \
+  P(QString, SenhaGWM) P(QString, UF_do_Cliente) P(QString, Calcula_ICMRet_Venda_DE)               \
+  P(QString, ArquivoZIR) P(QString, SenhaZIR) P(QString, AnoMesZIR) P(QString, EmpresaUsuZIR)      \
+  P(QString, RevendaUsuZIR) P(QString, ModuloZIR) P(QString, ModulosZIR) P(QString, VersaoZIR)     \
+  P(QString, EmpRevAutoZIR)                                                                        \
+  P(int, Impressora) P(int, PortaECF) P(int, Qtd_cupons_TEF) P(int, Tempo_Atualizacao)             \
+  P(int, Tempo_Nota) P(int, Tempo_Espera_NFe) P(int, iPbCodPdv) P(int, iPbUltTEFVinc)              \
+  P(int, PosicaoPorta) P(int, CodigoPDVQRTrov) P(int, NroPreVenda) P(int, Nr_Contato)              \
+  P(int, SinalizadorGM) P(int, EmpresaZIR) P(int, RevendaZIR) P(int, MesZIR) P(int, AnoZIR)        \
+  P(double, dPbUltimoVlrNaoFiscal)                                                                 \
+  P(bool, bPbEhPafECF) P(bool, bPbUsaTEF) P(bool, bPbUsouUsaComprovanteNaoFiscalVinculado)         \
+  P(bool, HomologTEF) P(bool, EntraFrenteCaixa) P(bool, EmiteCupomConcomitante)                    \
+  P(bool, EhEmissaoPreVendaRedZ) P(bool, ehCupomConcomitante) P(bool, CondFinanc)                  \
+  P(bool, CondFatur) P(bool, CondChequePre) P(bool, CondCartao) P(bool, Cod_Item)                  \
+  P(bool, Chama_Bloqueto) P(bool, Hiper_Card) P(bool, Rede_Padrao) P(bool, Tec_Ban) P(bool, Usa_ECF) \
+  P(bool, Emitir_2Via_Cupom) P(bool, bPbInformaMotivoRenegociacao) P(bool, bPbInformalOTE)         \
+  P(bool, bPbDedicado) P(bool, bPbDedicadoSW) P(bool, bPbDiscado) P(bool, bPbConsultaCheque)       \
+  P(bool, bPbEmiteNFCeContingencia) P(bool, ImprimirDireto) P(bool, Servico_ICMS)                  \
+  P(bool, ConsGerencialPecas) P(bool, VisualizarOrdemCompra) P(bool, UsaTrovTef)                   \
+  P(bool, FecharAposExecucao) P(bool, EhPreVenda) P(bool, EhNFJaEmitida)                           \
+  P(bool, Interesse_Obrigatorio) P(bool, Interesse_Gravado) P(bool, LogadoZIR)                     \
+  P(bool, ModificadoZIR) P(bool, AtualizacaoDiretaZIR) P(bool, ConsideraMovCCustoZIR)
+
+class TAplicacao : public QObject
+{
+public:
+  explicit TAplicacao(QObject* AOwner = nullptr);
+
+  // Set by the sign-in window once a user has signed in.
+  bool JaLogou = false;
+  // Value of every "[DATABASE]=" line of conexao.dat, in file order.
+  QStringList lstServers;
+
+  // Start-up: orvane.ini beside the executable, then conexao.dat of LocalServidor with
+  // senhabd.dat and memoria.txt of DirAtualizacao. Each answers False after reporting.
+  bool AbriArqIni();
+  bool AbriArqDat();
+  bool VersaoOk() const { return true; }
+
+  // Folder of the running executable (where orvane.ini and logeis.txt live); tests point it elsewhere.
+  QString PastaExecutavel() const { return sPvPastaExecutavel; }
+  void DefinePastaExecutavel(const QString& sPasta) { sPvPastaExecutavel = sPasta; }
+  QString ArquivoLogEis() const;
+
+  // A numbered message of the configuration and company loading: appended to logeis.txt in
+  // hidden mode (OcultoZIR), otherwise shown in a dialog with an OK button.
+  void ReportaMensagem(const QString& sMensagem, TMsgDlgType Tipo = mtError);
+
+  // Properties whose accessors do more than copy a value.
+  QString Marca() const { return fMarca; }
+  void SetMarca(const QString& Valor);      // also recomputes OrvaneQV
+  bool OrvaneQV() const { return fOrvaneQV; }
+  void SetOrvaneQV(bool Valor);             // stays True while Marca is "AUDI"
+  int PosicaoForm() const { return 20; }    // writes are kept, never read back
+  void SetPosicaoForm(int Valor) { fPosicaoForm = Valor; }
+  QString APITrovDMS() const;               // the configured URL_API_TROV wins
+  void SetAPITrovDMS(const QString& Valor) { fAPITrovDMS = Valor; }
+  const QStringList& MarcaCherry() const { return fMarcaCherry; }
+  const QStringList& MarcaHyundai() const { return fMarcaHyundai; }
+  TUsuarioAutenticacaoFederada UsuarioAutenticacaoFederada() const { return fUsuarioAutenticacaoFederada; }
+  void SetUsuarioAutenticacaoFederada(const TUsuarioAutenticacaoFederada& Valor) { fUsuarioAutenticacaoFederada = Valor; }
+  std::shared_ptr<TMensagemWebPergunta> MensagemPergunta() const { return fMensagemPergunta; }
+  void SetMensagemPergunta(std::shared_ptr<TMensagemWebPergunta> Valor) { fMensagemPergunta = std::move(Valor); }
+  std::shared_ptr<TMensagemWebConfirmacao> MensagemWebConfirmacao() const { return fMensagemWebConfirmacao; }
+  void SetMensagemWebConfirmacao(std::shared_ptr<TMensagemWebConfirmacao> Valor) { fMensagemWebConfirmacao = std::move(Valor); }
+
+  // Brand classification.
+  TMarca Get_Marca() const;
+  TTipoMarca Get_TipoMarca() const;
+  bool Get_Marca(TMarca AMarca, TTipoMarca ATipoMarca) const;
+  bool Get_TipoMarca(TTipoMarca ATipoMarca) const;
+  bool IsHyundai() const;
+  QString TabelaAGCO(TTipoTabela ATipoTabela) const;
+
+  EIS_APLICACAO_CONFIGURACAO(EIS_PROPRIEDADE)
+  EIS_APLICACAO_USUARIO(EIS_PROPRIEDADE)
+  EIS_APLICACAO_EMPRESA(EIS_PROPRIEDADE)
+  EIS_APLICACAO_NFE(EIS_PROPRIEDADE)
+  EIS_APLICACAO_WEB_MEMORIA(EIS_PROPRIEDADE)
+  EIS_APLICACAO_LEGADO(EIS_PROPRIEDADE)
+
+private:
+  void LeLinhaConexao(const QString& sLinha);
+  void LeArquivosAtualizacao();
+
+  QString sPvPastaExecutavel;
+  QString fMarca;
+  bool fOrvaneQV = false;
+  int fPosicaoForm = 0;
+  QString fAPITrovDMS;
+  QStringList fMarcaCherry;
+  QStringList fMarcaHyundai;
+  TUsuarioAutenticacaoFederada fUsuarioAutenticacaoFederada;
+  std::shared_ptr<TMensagemWebPergunta> fMensagemPergunta;
+  std::shared_ptr<TMensagemWebConfirmacao> fMensagemWebConfirmacao;
+};
+
+// The application's instance, set by start-up (tests build their own).
+extern TAplicacao* Aplicacao;
+
+// Full names of the configuration files.
+QString NomeArquivoIni(const QString& sPastaExecutavel);
+QString NomeArquivoConexao(const QString& sLocalServidor);
+// A file of the update folder: the folder is followed by "/" unless it already ends in a backslash or a slash.
+QString NomeArquivoAtualizacao(const QString& sDirAtualizacao, const QString& sNome);

@@ -1,0 +1,52 @@
+#include "app/LogTexto.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha)
+{
+  QByteArray baLinha = sLinha.toUtf8();
+  baLinha.append('\n');
+  {
+    QFile arqAnterior(sArquivo);
+    if (arqAnterior.size() > 0 && arqAnterior.open(QIODevice::ReadOnly)) {
+      arqAnterior.seek(arqAnterior.size() - 1);
+      if (arqAnterior.read(1) != "\n")
+        baLinha.prepend('\n');
+    }
+  }
+  QFile arq(sArquivo);
+  if (!arq.open(QIODevice::WriteOnly | QIODevice::Append))
+    return false;
+  const bool bGravou = arq.write(baLinha) == baLinha.size() && arq.flush();
+  arq.close();
+  return bGravou && arq.error() == QFileDevice::NoError;
+}
+
+QString GravaLogTexto(const QString& sArquivo, const QString& sTexto)
+{
+  const QDateTime dtAgora = QDateTime::currentDateTime();
+  const QString sLinha = QLatin1Char('[') + dtAgora.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("] [") +
+                         dtAgora.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("] : ") + sTexto;
+  if (!AcrescentaLinha(sArquivo, sLinha))
+    throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(sArquivo).toStdString());
+  return QStringLiteral("NULL");
+}
+
+QString GravaLogArquivo(const QString& sArquivo, const QString& sTexto, const QString& sTextoExtra)
+{
+  const QDateTime dtAgora = QDateTime::currentDateTime();
+  if (!AcrescentaLinha(sArquivo, dtAgora.toString(QStringLiteral("yyyy/MM/dd - HH:mm:ss:zzz")) + QStringLiteral(" : ") +
+                                     sTexto + sTextoExtra))
+    return {};
+  const qint64 iBlocos = QFileInfo(sArquivo).size() / 128;
+  if (iBlocos * 128 > 500000) {
+    const QString sGuardado = QFileInfo(sArquivo).path() + QStringLiteral("/Log") +
+                              dtAgora.toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".txt");
+    QFile::rename(sArquivo, sGuardado);
+  }
+  return {};
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Text logs: whole-file logs such as logeis.txt, and growing logs set aside past a size.
+
+#include <QString>
+
+// Appends "[dd/mm/yyyy] [HH:mm:ss] : " + text as one line (the file is created when missing)
+// and answers "NULL". Earlier lines are never rewritten. Throws std::runtime_error when the
+// file cannot be written.
+QString GravaLogTexto(const QString& sArquivo, const QString& sTexto);
+
+// Appends "yyyy/mm/dd - HH:nn:ss:zzz : " + text + extra text as one line. Once the file passes
+// 500,000 bytes (counted in whole 128-byte blocks) it is renamed to "Log" + time stamp + ".txt"
+// in its folder and the next call starts a new file. Never fails; the result carries nothing.
+QString GravaLogArquivo(const QString& sArquivo, const QString& sTexto, const QString& sTextoExtra);
+
+// Appends one line to a text file, adding the line break a previous last line may lack.
+// False when the file could not be written; what it held before is kept.
+bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha);

@@ -1,0 +1,22 @@
+#pragma once
+// The database password of senhabd.dat (stored scrambled) and the built-in default password.
+
+#include <QString>
+
+#include <optional>
+
+class QSettings;
+
+// The password a line of senhabd.dat carries; nullopt when the line is not one the writer
+// makes (empty, too short or with a character outside the scheme). A last character that is
+// no length marker gives the empty password.
+std::optional<QString> DecodificaSenhaBD(const QString& sLinha);
+
+// The line senhabd.dat holds for a password of 1 to 40 printable ASCII characters (no blank);
+// nullopt for any other password. The filler differs at every call.
+std::optional<QString> CodificaSenhaBD(const QString& sSenha);
+
+// Default database password: the setting "BancoDados/SenhaPadrao" of the program's settings,
+// "fortalhuvid" when it is not set.
+QString SenhaBancoPadrao();
+QString SenhaBancoPadrao(const QSettings& Configuracao);

@@ -1,0 +1,145 @@
+#include "app/widgets/DialogoQt.h"
+
+#include "app/widgets/LocalServidor.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHash>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon IconeTipo(TMsgDlgType Tipo)
+{
+  switch (Tipo) {
+  case mtWarning: return QMessageBox::Warning;
+  case mtError: return QMessageBox::Critical;
+  case mtInformation: return QMessageBox::Information;
+  case mtConfirmation: return QMessageBox::Question;
+  case mtCustom: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton BotaoPadrao(TMsgDlgBtn Botao)
+{
+  switch (Botao) {
+  case mbYes: return QMessageBox::Yes;
+  case mbNo: return QMessageBox::No;
+  case mbOK: return QMessageBox::Ok;
+  case mbCancel: return QMessageBox::Cancel;
+  case mbAbort: return QMessageBox::Abort;
+  case mbRetry: return QMessageBox::Retry;
+  case mbIgnore: return QMessageBox::Ignore;
+  case mbNoToAll: return QMessageBox::NoToAll;
+  case mbYesToAll: return QMessageBox::YesToAll;
+  case mbHelp: return QMessageBox::Help;
+  case mbClose: return QMessageBox::Close;
+  case mbAll: break;
+  }
+  return QMessageBox::NoButton;
+}
+
+} // namespace
+
+int TServicoDialogoQt::Mensagem(const TPedidoDialogo& Pedido)
+{
+  QMessageBox box(QApplication::activeWindow());
+  box.setIcon(IconeTipo(Pedido.Tipo));
+  box.setWindowTitle(Pedido.sTitulo.isEmpty() ? QApplication::applicationDisplayName() : Pedido.sTitulo);
+  box.setText(Pedido.sMensagem);
+
+  QHash<QAbstractButton*, int> lstResultados;
+  QHash<TMsgDlgBtn, QAbstractButton*> lstBotoes;
+  for (TMsgDlgBtn Botao : BotoesDialogo) {
+    if (!Pedido.Botoes.testFlag(Botao))
+      continue;
+    QAbstractButton* pBotao = Botao == mbAll ? box.addButton(QStringLiteral("All"), QMessageBox::AcceptRole)
+                                             : box.addButton(BotaoPadrao(Botao));
+    if (Pedido.lstRotulos.contains(Botao))
+      pBotao->setText(Pedido.lstRotulos.value(Botao));
+    lstResultados.insert(pBotao, ResultadoBotao(Botao));
+    lstBotoes.insert(Botao, pBotao);
+  }
+  if (lstBotoes.isEmpty())
+    lstBotoes.insert(mbOK, box.addButton(QMessageBox::Ok));
+  // The default is OK or Yes; Esc answers Cancel, else No, else OK.
+  for (TMsgDlgBtn Botao : {mbOK, mbYes})
+    if (auto* pBotao = qobject_cast<QPushButton*>(lstBotoes.value(Botao))) {
+      box.setDefaultButton(pBotao);
+      break;
+    }
+  for (TMsgDlgBtn Botao : {mbCancel, mbNo, mbOK})
+    if (QAbstractButton* pBotao = lstBotoes.value(Botao)) {
+      box.setEscapeButton(pBotao);
+      break;
+    }
+
+  box.exec();
+  return lstResultados.value(box.clickedButton(), mrCancel);
+}
+
+bool TServicoDialogoQt::InputBox(const QString& sTitulo, const QString& sPrompt, QString& sValor)
+{
+  QInputDialog dlg(QApplication::activeWindow());
+  dlg.setWindowTitle(sTitulo);
+  dlg.setLabelText(sPrompt);
+  dlg.setTextValue(sValor);
+  if (dlg.exec() != QDialog::Accepted)
+    return false;
+  sValor = dlg.textValue();
+  return true;
+}
+
+bool TServicoDialogoQt::PerguntaLocalServidor(QString& sPasta)
+{
+  TfrmLocalServidor frm;
+  if (frm.exec() != QDialog::Accepted)
+    return false;
+  sPasta = frm.edtLocalServidor->text();
+  return true;
+}
+
+bool TServicoDialogoQt::EscolheDiretorio(const QString& sTitulo, QString& sPasta)
+{
+  const QString sEscolhida = QFileDialog::getExistingDirectory(QApplication::activeWindow(), sTitulo, sPasta);
+  if (sEscolhida.isEmpty())
+    return false;
+  sPasta = sEscolhida;
+  return true;
+}
+
+bool TServicoDialogoQt::EscolheArquivo(const TPedidoArquivo& Pedido, QString& sArquivo)
+{
+  QFileDialog dlg(QApplication::activeWindow(), Pedido.sTitulo);
+  dlg.setAcceptMode(Pedido.Modo == TPedidoArquivo::Salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setFileMode(Pedido.Modo == TPedidoArquivo::Salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!Pedido.sFiltro.isEmpty())
+    dlg.setNameFilter(FiltroArquivoQt(Pedido.sFiltro));
+  QString sExtensao = Pedido.sExtensaoPadrao;
+  while (sExtensao.startsWith(u'*') || sExtensao.startsWith(u'.'))
+    sExtensao.remove(0, 1);
+  dlg.setDefaultSuffix(sExtensao);
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, !Pedido.bConfirmaSobrescrever);
+  if (!Pedido.sArquivo.isEmpty())
+    dlg.selectFile(Pedido.sArquivo);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    return false;
+  sArquivo = dlg.selectedFiles().constFirst();
+  return true;
+}
+
+QString FiltroArquivoQt(const QString& sFiltro)
+{
+  const QStringList lstPartes = sFiltro.split(u'|');
+  QStringList lstFiltros;
+  for (qsizetype i = 0; i + 1 < lstPartes.size(); i += 2) {
+    const QString sPadroes = QString(lstPartes.at(i + 1)).replace(u';', u' ');
+    lstFiltros.append(lstPartes.at(i) + QStringLiteral(" (") + sPadroes + u')');
+  }
+  if (lstFiltros.isEmpty())
+    lstFiltros.append(sFiltro);
+  return lstFiltros.join(QStringLiteral(";;"));
+}

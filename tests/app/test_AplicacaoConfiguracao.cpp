@@ -1,0 +1,415 @@
+// Start-up configuration: orvane.ini, conexao.dat, senhabd.dat and memoria.txt.
+
+#include "app/Aplicacao.h"
+#include "app/SenhaBD.h"
+#include "tests/support/DialogoRoteirizado.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+class ConfiguracaoLocal : public ::testing::Test
+{
+protected:
+  QTemporaryDir dirExecutavel;
+  QTemporaryDir dirServidor;
+  TDialogoRoteirizado Dialogos;
+  TAplicacao A;
+
+  void SetUp() override { A.DefinePastaExecutavel(dirExecutavel.path()); }
+
+  static void Grava(const QString& sArquivo, const QByteArray& baConteudo)
+  {
+    QFile arq(sArquivo);
+    ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
+    arq.write(baConteudo);
+  }
+
+  static QByteArray Le(const QString& sArquivo)
+  {
+    QFile arq(sArquivo);
+    return arq.open(QIODevice::ReadOnly) ? arq.readAll() : QByteArray();
+  }
+
+  QString ArquivoIni() const { return dirExecutavel.filePath("orvane.ini"); }
+
+  // Reads conexao.dat made of the given lines from the server folder.
+  bool LeConexao(const QByteArray& baConteudo)
+  {
+    Grava(dirServidor.filePath("conexao.dat"), baConteudo);
+    A.SetLocalServidor(dirServidor.path());
+    return A.AbriArqDat();
+  }
+};
+
+TEST_F(ConfiguracaoLocal, OrvaneIniValeSoAPrimeiraLinhaSemCortarBrancos)
+{
+  Grava(ArquivoIni(), "  /srv/orvane  \r\n/outra/pasta\r\n");
+  EXPECT_TRUE(A.AbriArqIni());
+  EXPECT_EQ(A.LocalServidor(), "  /srv/orvane  ");
+  EXPECT_EQ(Dialogos.iPerguntasLocalServidor, 0);
+}
+
+TEST_F(ConfiguracaoLocal, OrvaneIniVazioLevaAoErroDoConexaoDat)
+{
+  Grava(ArquivoIni(), "");
+  EXPECT_TRUE(A.AbriArqIni());
+  EXPECT_EQ(A.LocalServidor(), "");
+  EXPECT_FALSE(A.AbriArqDat());
+  ASSERT_EQ(Dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(Dialogos.Mensagens[0].sMensagem, "[Erro 2001] Não foi possível abrir o arquivo [/conexao.dat].");
+  EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtError);
+  EXPECT_EQ(Dialogos.Mensagens[0].Botoes, TMsgDlgButtons(mbOK));
+}
+
+TEST_F(ConfiguracaoLocal, OrvaneIniAusentePerguntaEGravaAPasta)
+{
+  Dialogos.RespondeLocalServidor(dirServidor.path() + " ");
+  EXPECT_TRUE(A.AbriArqIni());
+  EXPECT_EQ(Dialogos.iPerguntasLocalServidor, 1);
+  EXPECT_EQ(A.LocalServidor(), dirServidor.path() + " ");
+  EXPECT_EQ(Le(ArquivoIni()), (dirServidor.path() + " \n").toUtf8());
+  EXPECT_TRUE(Dialogos.Mensagens.isEmpty());
+
+  TAplicacao Outra;
+  Outra.DefinePastaExecutavel(dirExecutavel.path());
+  EXPECT_TRUE(Outra.AbriArqIni());
+  EXPECT_EQ(Outra.LocalServidor(), A.LocalServidor());
+}
+
+TEST_F(ConfiguracaoLocal, OrvaneIniAusenteEPerguntaCancelada)
+{
+  Dialogos.CancelaLocalServidor();
+  EXPECT_FALSE(A.AbriArqIni());
+  EXPECT_FALSE(QFile::exists(ArquivoIni()));
+  ASSERT_EQ(Dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
+            QString("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(ArquivoIni()));
+  EXPECT_EQ(Dialogos.Mensagens[0].sTitulo, "Erro");
+}
+
+TEST_F(ConfiguracaoLocal, ModoOcultoGravaOErroNoLogeis)
+{
+  A.SetOcultoZIR(true);
+  Dialogos.CancelaLocalServidor();
+  EXPECT_FALSE(A.AbriArqIni());
+  A.SetLocalServidor(dirServidor.filePath("nada"));
+  EXPECT_FALSE(A.AbriArqDat());
+  EXPECT_TRUE(Dialogos.Mensagens.isEmpty());
+  const QStringList lstLinhas = QString::fromUtf8(Le(dirExecutavel.filePath("logeis.txt"))).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lstLinhas.size(), 2);
+  EXPECT_TRUE(lstLinhas[0].endsWith(QString("] : [Erro 2001] Não foi possível abrir o arquivo [%1].").arg(ArquivoIni())));
+  EXPECT_TRUE(lstLinhas[1].endsWith(QString("[%1/conexao.dat].").arg(dirServidor.filePath("nada"))));
+}
+
+TEST_F(ConfiguracaoLocal, ConexaoDatCadaChave)
+{
+  ASSERT_TRUE(LeConexao("[BANCODADOS]=INTERBASE\n"
+                        "[DATABASE]=/dados/dealer.fdb\n"
+                        "[ESPELHADO]=espelho\n"
+                        "[DESENVOLVIMENTO]=S\n"
+                        "[AutenticaTrovDMS]=True\n"
+                        "[URL_API_TROV]=https://api\n"
+                        "[URL_AZURE]=https://azure\n"
+                        "[REDIRECIONADOR]=S\n"
+                        "[USUARIO_ORACLE]=DEALER\n"
+                        "[TEMPO_LOCK]=30\n"
+                        "[LOGINPADRAO]=ADMIN\n"
+                        "[SENHAPADRAO]=segredo\n"
+                        "[DIRATUALIZACAO]=/srv/atualiza\n"
+                        "[DIRATUALIZACAOSCRIPT]=/srv/scripts\n"
+                        "[EDITOR]=kate\n"
+                        "[USUARIOPADRAOFIREBIRD]=NAO\n"
+                        "[MODULO_DANFE]=danfe\n"
+                        "[MEMORIA]=90\n"
+                        "[IDIOMA]= 2 \n"
+                        "[NAVEGADOR]=firefox\n"
+                        "[MONITORSQL]= S\n"
+                        "[ABRIR_MENUSWEB_NODESKTOP]=S \n"));
+  EXPECT_EQ(A.BancoDados(), "INTERBASE");
+  EXPECT_EQ(A.DataBase(), "/dados/dealer.fdb");
+  EXPECT_EQ(A.lstServers, QStringList({"/dados/dealer.fdb"}));
+  EXPECT_EQ(A.Espelhado(), "espelho");
+  EXPECT_EQ(A.Desenvolvimento(), "S");
+  EXPECT_TRUE(A.AutenticaTrovDMS());
+  EXPECT_EQ(A.URL_API_TROV(), "https://api");
+  EXPECT_EQ(A.URLAzure(), "https://azure");
+  EXPECT_EQ(A.Redirecionador(), "S");
+  EXPECT_EQ(A.UsuarioOracle(), "DEALER");
+  EXPECT_EQ(A.TempoLock(), 30);
+  EXPECT_EQ(A.LoginPadrao(), "ADMIN");
+  EXPECT_EQ(A.SenhaPadrao(), "segredo");
+  EXPECT_EQ(A.DirAtualizacao(), "/srv/atualiza");
+  EXPECT_EQ(A.DirAtualizacaoScript(), "/srv/scripts");
+  EXPECT_EQ(A.EditorPadrao(), "kate");
+  EXPECT_FALSE(A.UsuarioPadraoFirebird());
+  EXPECT_EQ(A.ModuloDanfe(), "danfe");
+  EXPECT_EQ(A.PctMaxMemoriaUsada(), 90);
+  EXPECT_EQ(A.Idioma(), 2);
+  EXPECT_EQ(A.NavegadorPadrao(), "firefox");
+  EXPECT_TRUE(A.MonitorSQLNaAbertura());
+  EXPECT_TRUE(A.AbrirMenusWebNoDesktop());
+  EXPECT_EQ(A.Porta(), "211");
+  EXPECT_TRUE(Dialogos.Mensagens.isEmpty());
+}
+
+TEST_F(ConfiguracaoLocal, ConexaoDatComentariosEChavesDesconhecidas)
+{
+  ASSERT_TRUE(LeConexao("//[BANCODADOS]=ORACLE\n"
+                        "[CHAVE_NOVA]=1\n"
+                        "texto solto\n"
+                        "\n"
+                        " //[EDITOR]=vi\n"
+                        "[bancodados]=DB2\n"));
+  EXPECT_TRUE(A.BancoDados().isEmpty());
+  EXPECT_EQ(A.EditorPadrao(), "vi");
+  EXPECT_TRUE(A.DataBase().isEmpty());
+  EXPECT_TRUE(A.lstServers.isEmpty());
+  EXPECT_TRUE(A.UsuarioPadraoFirebird());
+  EXPECT_EQ(A.Porta(), "211");
+}
+
+TEST_F(ConfiguracaoLocal, ConexaoDatRegrasDeValor)
+{
+  ASSERT_TRUE(LeConexao("[DATABASE]=servidor1:/dados/a.fdb\r\n"
+                        "[DATABASE]=servidor2:/dados/b.fdb\r\n"
+                        "[DATABASE] =sem-lista\r\n"
+                        "[BANCODADOS]=ORACLE\r\n"
+                        "[BANCODADOS]=SQLSERVER   \r\n"
+                        "[ESPELHADO]=primeiro\r\n"
+                        "[ESPELHADO]=segundo\r\n"
+                        "xx [EDITOR]=vi [NAVEGADOR]=chrome\r\n"
+                        "[MODULO_DANFE]sem-igual\r\n"
+                        "[TEMPO_LOCK]=abc\r\n"
+                        "[MEMORIA]=5\r\n"
+                        "[LOGINPADRAO]=" + QByteArray(120, 'x') + "\r\n"
+                        "[BANCODADOS]=" + QByteArray(30, 'B') + "\r\n"
+                        "[BANCODADOS]=INTERBASE   "));
+  EXPECT_EQ(A.DataBase(), "servidor1:/dados/a.fdb");
+  EXPECT_EQ(A.lstServers, QStringList({"servidor1:/dados/a.fdb", "servidor2:/dados/b.fdb"}));
+  EXPECT_EQ(A.BancoDados(), "INTERBASE   ");
+  EXPECT_EQ(A.Espelhado(), "primeiro");
+  EXPECT_EQ(A.EditorPadrao(), "vi [NAVEGADOR]=chrome");
+  EXPECT_EQ(A.NavegadorPadrao(), "vi [NAVEGADOR]=chrome");
+  EXPECT_EQ(A.ModuloDanfe(), "[MODULO_DANFE]sem-igual");
+  EXPECT_EQ(A.TempoLock(), -1);
+  EXPECT_EQ(A.PctMaxMemoriaUsada(), 85);
+  EXPECT_EQ(A.LoginPadrao(), QString(100, 'x'));
+}
+
+TEST_F(ConfiguracaoLocal, ConexaoDatLarguraDoBancoDados)
+{
+  ASSERT_TRUE(LeConexao("[BANCODADOS]=" + QByteArray(30, 'B') + "\n"));
+  EXPECT_EQ(A.BancoDados(), QString(20, 'B'));
+}
+
+TEST_F(ConfiguracaoLocal, ConexaoDatUrlAzureBloqueiaAsChavesSeguintes)
+{
+  ASSERT_TRUE(LeConexao("[URL_API_TROV]=https://antes\n"
+                        "[URL_AZURE]=https://azure\n"
+                        "[AutenticaTrovDMS]=True\n"
+                        "[URL_API_TROV]=https://depois\n"
+                        "[URL_AZURE]=https://outra\n"));
+  EXPECT_EQ(A.URL_API_TROV(), "https://antes");
+  EXPECT_FALSE(A.AutenticaTrovDMS());
+  EXPECT_EQ(A.URLAzure(), "https://azure");
+}
+
+TEST_F(ConfiguracaoLocal, ConexaoDatUsuarioPadraoFirebird)
+{
+  const struct { QByteArray baLinha; bool bEsperado; } Casos[] = {
+      {"[USUARIOPADRAOFIREBIRD]=nao\n", false}, {"[USUARIOPADRAOFIREBIRD]=NAOX\n", false},
+      {"[USUARIOPADRAOFIREBIRD]= NAO\n", true}, {"[USUARIOPADRAOFIREBIRD]=SIM\n", true},
+      {"[EDITOR]=vi\n", true},
+  };
+  for (const auto& Caso : Casos) {
+    A.SetUsuarioPadraoFirebird(!Caso.bEsperado);
+    ASSERT_TRUE(LeConexao(Caso.baLinha));
+    EXPECT_EQ(A.UsuarioPadraoFirebird(), Caso.bEsperado) << Caso.baLinha.constData();
+  }
+}
+
+TEST_F(ConfiguracaoLocal, ConexaoDatNumeros)
+{
+  const struct { QByteArray baLinha; int iTempoLock; int iMemoria; int iIdioma; } Casos[] = {
+      {"[MEMORIA]=95\n", -1, 95, 1},         {"[MEMORIA]=5\n", -1, 85, 1},       {"[MEMORIA]=abc\n", -1, 85, 1},
+      {"[MEMORIA]=10\n", -1, 10, 1},         {"[TEMPO_LOCK]= 15\n", 15, 85, 1},  {"[TEMPO_LOCK]=15 \n", -1, 85, 1},
+      {"[TEMPO_LOCK]=$1F\n", 31, 85, 1},     {"[TEMPO_LOCK]=-3\n", -3, 85, 1},   {"[IDIOMA]= 3 \n", -1, 85, 3},
+      {"[IDIOMA]=ingles\n", -1, 85, 1},      {"[IDIOMA]=\n", -1, 85, 1},
+      {"[TEMPO_LOCK]=99999999999\n", -1, 85, 1},
+  };
+  for (const auto& Caso : Casos) {
+    TAplicacao B;
+    B.DefinePastaExecutavel(dirExecutavel.path());
+    Grava(dirServidor.filePath("conexao.dat"), Caso.baLinha);
+    B.SetLocalServidor(dirServidor.path());
+    ASSERT_TRUE(B.AbriArqDat());
+    EXPECT_EQ(B.TempoLock(), Caso.iTempoLock) << Caso.baLinha.constData();
+    EXPECT_EQ(B.PctMaxMemoriaUsada(), Caso.iMemoria) << Caso.baLinha.constData();
+    EXPECT_EQ(B.Idioma(), Caso.iIdioma) << Caso.baLinha.constData();
+  }
+}
+
+TEST_F(ConfiguracaoLocal, IdiomaInvalidoNaoInterrompeALeitura)
+{
+  ASSERT_TRUE(LeConexao("[IDIOMA]=pt-BR\n[BANCODADOS]=INTERBASE\n[DATABASE]=/dados/a.fdb\n"));
+  EXPECT_EQ(A.Idioma(), 1);
+  EXPECT_EQ(A.BancoDados(), "INTERBASE");
+  EXPECT_EQ(A.DataBase(), "/dados/a.fdb");
+}
+
+TEST_F(ConfiguracaoLocal, ConexaoDatRecomecaBancoEspelhoEPorta)
+{
+  A.SetDataBase("antigo");
+  A.SetEspelhado("antigo");
+  A.SetPorta("3050");
+  ASSERT_TRUE(LeConexao("[DATABASE]=novo\n[ESPELHADO]=novo\n"));
+  EXPECT_EQ(A.DataBase(), "novo");
+  EXPECT_EQ(A.Espelhado(), "novo");
+  EXPECT_EQ(A.Porta(), "211");
+}
+
+TEST_F(ConfiguracaoLocal, ConexaoDatEmLatin1)
+{
+  ASSERT_TRUE(LeConexao(QByteArray("[DIRATUALIZACAO]=/srv/Atualiza\xe7\xe3o\n")));
+  EXPECT_EQ(A.DirAtualizacao(), QString::fromUtf8("/srv/Atualização"));
+  ASSERT_TRUE(LeConexao(QString::fromUtf8("[EDITOR]=Código\n").toUtf8()));
+  EXPECT_EQ(A.EditorPadrao(), QString::fromUtf8("Código"));
+}
+
+TEST_F(ConfiguracaoLocal, ArquivoConexaoAusente)
+{
+  A.SetLocalServidor(dirServidor.path());
+  EXPECT_FALSE(A.AbriArqDat());
+  ASSERT_EQ(Dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
+            QString("[Erro 2001] Não foi possível abrir o arquivo [%1/conexao.dat].").arg(dirServidor.path()));
+  EXPECT_TRUE(A.Porta().isEmpty());
+}
+
+TEST(NomeArquivoAtualizacao, SeparadorFinal)
+{
+  EXPECT_EQ(NomeArquivoAtualizacao("/srv/atu", "senhabd.dat"), "/srv/atu/senhabd.dat");
+  EXPECT_EQ(NomeArquivoAtualizacao("/srv/atu/", "senhabd.dat"), "/srv/atu/senhabd.dat");
+  EXPECT_EQ(NomeArquivoAtualizacao("C:\\atu\\", "memoria.txt"), "C:\\atu\\memoria.txt");
+  EXPECT_EQ(NomeArquivoAtualizacao("C:\\atu", "memoria.txt"), "C:\\atu/memoria.txt");
+}
+
+class ArquivosAtualizacao : public ConfiguracaoLocal
+{
+protected:
+  QTemporaryDir dirAtualizacao;
+
+  bool LeComAtualizacao(const QByteArray& baConexao = {})
+  {
+    return LeConexao("[DIRATUALIZACAO]=" + dirAtualizacao.path().toUtf8() + "/\n" + baConexao);
+  }
+};
+
+TEST_F(ArquivosAtualizacao, SenhaBDPresente)
+{
+  const std::optional<QString> sLinha = CodificaSenhaBD("Segr3d0!~");
+  ASSERT_TRUE(sLinha);
+  Grava(dirAtualizacao.filePath("senhabd.dat"), sLinha->toLatin1() + "\r\nlixo\r\n");
+  ASSERT_TRUE(LeComAtualizacao());
+  EXPECT_EQ(A.SenhadoBanco(), "Segr3d0!~");
+  EXPECT_TRUE(Dialogos.Mensagens.isEmpty());
+}
+
+TEST_F(ArquivosAtualizacao, SenhaBDAusenteMantemAPadrao)
+{
+  ASSERT_TRUE(LeComAtualizacao());
+  EXPECT_EQ(A.SenhadoBanco(), SenhaBancoPadrao());
+  EXPECT_TRUE(Dialogos.Mensagens.isEmpty());
+}
+
+TEST_F(ArquivosAtualizacao, SenhaBDInvalidaAvisaEMantemAPadrao)
+{
+  for (const QByteArray& baConteudo : {QByteArray(), QByteArray("curta7"), QByteArray(254, ' ') + "g"}) {
+    Dialogos.Mensagens.clear();
+    Grava(dirAtualizacao.filePath("senhabd.dat"), baConteudo);
+    ASSERT_TRUE(LeComAtualizacao());
+    EXPECT_EQ(A.SenhadoBanco(), SenhaBancoPadrao()) << baConteudo.constData();
+    ASSERT_EQ(Dialogos.Mensagens.size(), 1);
+    EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtWarning);
+    EXPECT_TRUE(Dialogos.Mensagens[0].sMensagem.startsWith("Arquivo ["));
+    EXPECT_FALSE(Dialogos.Mensagens[0].sMensagem.contains(SenhaBancoPadrao()));
+  }
+}
+
+TEST_F(ArquivosAtualizacao, SenhaBDSemMarcadorDaSenhaVazia)
+{
+  Grava(dirAtualizacao.filePath("senhabd.dat"), QByteArray(254, 'a') + "#");
+  ASSERT_TRUE(LeComAtualizacao());
+  EXPECT_EQ(A.SenhadoBanco(), "");
+}
+
+TEST_F(ArquivosAtualizacao, PastaSemSeparadorFinal)
+{
+  Grava(dirAtualizacao.filePath("senhabd.dat"), CodificaSenhaBD("abc")->toLatin1());
+  Grava(dirAtualizacao.filePath("memoria.txt"), "[MEMORIA]=70");
+  ASSERT_TRUE(LeConexao("[DIRATUALIZACAO]=" + dirAtualizacao.path().toUtf8() + "\n"));
+  EXPECT_EQ(A.SenhadoBanco(), "abc");
+  EXPECT_EQ(A.PctMaxMemoriaUsada(), 70);
+}
+
+TEST_F(ArquivosAtualizacao, MemoriaTxt)
+{
+  const struct { QByteArray baMemoria; int iEsperado; } Casos[] = {
+      {"[MEMORIA]=70\n", 70},     {"[MEMORIA]=5\n", 85},           {"[MEMORIA]=muito\n", 85},
+      {"MEMORIA=70\n", 95},       {"\n[MEMORIA]=70\n", 95},        {"x [MEMORIA] y=60", 60},
+      {"[MEMORIA]", 85},          {"", 95},
+  };
+  for (const auto& Caso : Casos) {
+    Grava(dirAtualizacao.filePath("memoria.txt"), Caso.baMemoria);
+    ASSERT_TRUE(LeComAtualizacao("[MEMORIA]=95\n"));
+    EXPECT_EQ(A.PctMaxMemoriaUsada(), Caso.iEsperado) << Caso.baMemoria.constData();
+  }
+  QFile::remove(dirAtualizacao.filePath("memoria.txt"));
+  ASSERT_TRUE(LeComAtualizacao("[MEMORIA]=95\n"));
+  EXPECT_EQ(A.PctMaxMemoriaUsada(), 95);
+}
+
+TEST_F(ArquivosAtualizacao, LidosMesmoSemConexaoDat)
+{
+  Grava(dirAtualizacao.filePath("memoria.txt"), "[MEMORIA]=60");
+  A.SetDirAtualizacao(dirAtualizacao.path());
+  A.SetLocalServidor(dirServidor.filePath("sem-conexao"));
+  EXPECT_FALSE(A.AbriArqDat());
+  EXPECT_EQ(A.PctMaxMemoriaUsada(), 60);
+}
+
+TEST(SenhaBD, IdaEVolta)
+{
+  for (const QString& sSenha : {QString("a"), QString("fortalhuvid"), QString("!\"#$%&'()*+,-./0123456789:;<=>?@[\\]^_`{|}~"),
+                                QString(40, 'Z')}) {
+    const std::optional<QString> sLinha = CodificaSenhaBD(sSenha.left(40));
+    ASSERT_TRUE(sLinha) << qPrintable(sSenha);
+    EXPECT_EQ(sLinha->size(), 255);
+    EXPECT_FALSE(sLinha->contains(sSenha.left(40)) && sSenha.size() > 3);
+    EXPECT_EQ(DecodificaSenhaBD(*sLinha), sSenha.left(40));
+  }
+}
+
+TEST(SenhaBD, RecusaSenhasForaDoEsquema)
+{
+  for (const QString& sSenha : {QString(), QString("com branco"), QString(41, 'a'), QString::fromUtf8("açúcar")})
+    EXPECT_FALSE(CodificaSenhaBD(sSenha)) << qPrintable(sSenha);
+}
+
+TEST(SenhaBD, PadraoVemDaConfiguracao)
+{
+  QTemporaryDir dir;
+  QSettings Vazia(dir.filePath("vazia.ini"), QSettings::IniFormat);
+  EXPECT_EQ(SenhaBancoPadrao(Vazia), "fortalhuvid");
+  QSettings Configurada(dir.filePath("configurada.ini"), QSettings::IniFormat);
+  Configurada.setValue("BancoDados/SenhaPadrao", "outra");
+  EXPECT_EQ(SenhaBancoPadrao(Configurada), "outra");
+}
+
+} // namespace
