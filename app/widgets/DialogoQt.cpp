@@ -65,8 +65,8 @@ int TServicoDialogoQt::Mensagem(const TPedidoDialogo& Pedido)
   }
   if (lstBotoes.isEmpty())
     lstBotoes.insert(mbOK, box.addButton(QMessageBox::Ok));
-  // The default is OK or Yes; Esc answers Cancel, else No, else OK.
-  for (TMsgDlgBtn Botao : {mbOK, mbYes})
+  // The default is OK, else Yes, else Retry; Esc answers Cancel, else No, else OK.
+  for (TMsgDlgBtn Botao : {mbOK, mbYes, mbRetry})
     if (auto* pBotao = qobject_cast<QPushButton*>(lstBotoes.value(Botao))) {
       box.setDefaultButton(pBotao);
       break;

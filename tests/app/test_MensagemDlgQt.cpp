@@ -1,0 +1,119 @@
+// The widget dialog service: what the user sees and the modal results it answers.
+
+#include "app/widgets/DialogoQt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs fnAcao on the modal dialog once it is shown.
+template <typename TDialogo>
+void NoDialogo(std::function<void(TDialogo*)> fnAcao)
+{
+  QTimer::singleShot(0, [fnAcao] {
+    auto* pDialogo = qobject_cast<TDialogo*>(QApplication::activeModalWidget());
+    ASSERT_NE(pDialogo, nullptr);
+    fnAcao(pDialogo);
+  });
+}
+
+QStringList TextosBotoes(QMessageBox* pBox)
+{
+  QStringList lstTextos;
+  for (QAbstractButton* pBotao : pBox->buttons())
+    lstTextos.append(pBotao->text());
+  lstTextos.sort();
+  return lstTextos;
+}
+
+QAbstractButton* BotaoComTexto(QMessageBox* pBox, const QString& sTexto)
+{
+  for (QAbstractButton* pBotao : pBox->buttons())
+    if (pBotao->text() == sTexto)
+      return pBotao;
+  return nullptr;
+}
+
+} // namespace
+
+TEST(ServicoDialogoQt, MensagemEmPortugues)
+{
+  TServicoDialogoQt Servico;
+  QString sTitulo, sTexto;
+  QStringList lstBotoes;
+  QMessageBox::Icon Icone = QMessageBox::NoIcon;
+  NoDialogo<QMessageBox>([&](QMessageBox* pBox) {
+    sTitulo = pBox->windowTitle();
+    sTexto = pBox->text();
+    Icone = pBox->icon();
+    lstBotoes = TextosBotoes(pBox);
+    BotaoComTexto(pBox, QString::fromUtf8("&Não"))->click();
+  });
+  const int iResultado =
+      Servico.Mensagem(PedidoMensagemDlg("Deseja gravar?", mtConfirmation, mbYes | mbNo | mbCancel));
+  EXPECT_EQ(iResultado, mrNo);
+  EXPECT_EQ(sTitulo, QString::fromUtf8("Confirmação"));
+  EXPECT_EQ(sTexto, "Deseja gravar?");
+  EXPECT_EQ(Icone, QMessageBox::Question);
+  EXPECT_EQ(lstBotoes, QStringList({"&Cancelar", QString::fromUtf8("&Não"), "&Sim"}));
+}
+
+TEST(ServicoDialogoQt, EscRespondeCancelarOuNao)
+{
+  TServicoDialogoQt Servico;
+  const struct { TMsgDlgButtons Botoes; int iEsperado; } Casos[] = {
+      {mbYes | mbNo | mbCancel, mrCancel}, {mbYes | mbNo, mrNo}, {mbOK, mrOk},
+  };
+  for (const auto& Caso : Casos) {
+    NoDialogo<QMessageBox>([](QMessageBox* pBox) {
+      QKeyEvent Esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(pBox, &Esc);
+      if (pBox->isVisible())
+        pBox->reject();
+    });
+    EXPECT_EQ(Servico.Mensagem(PedidoMensagemDlg("m", mtWarning, Caso.Botoes)), Caso.iEsperado);
+  }
+}
+
+TEST(ServicoDialogoQt, BotaoTodos)
+{
+  TServicoDialogoQt Servico;
+  NoDialogo<QMessageBox>([](QMessageBox* pBox) { BotaoComTexto(pBox, "&Todos")->click(); });
+  EXPECT_EQ(Servico.Mensagem(PedidoMensagemDlg("m", mtWarning, mbAll | mbCancel)), mrAll);
+}
+
+TEST(ServicoDialogoQt, InputBox)
+{
+  TServicoDialogoQt Servico;
+  QString sPrompt;
+  NoDialogo<QInputDialog>([&](QInputDialog* pDialogo) {
+    sPrompt = pDialogo->labelText();
+    pDialogo->setTextValue(pDialogo->textValue() + "5");
+    pDialogo->accept();
+  });
+  QString sValor = "1";
+  EXPECT_TRUE(Servico.InputBox("Título", "Informe", sValor));
+  EXPECT_EQ(sValor, "15");
+  EXPECT_EQ(sPrompt, "Informe");
+
+  NoDialogo<QInputDialog>([](QInputDialog* pDialogo) { pDialogo->reject(); });
+  EXPECT_FALSE(Servico.InputBox("Título", "Informe", sValor));
+  EXPECT_EQ(sValor, "15");
+}
+
+TEST(ServicoDialogoQt, FiltroDeArquivo)
+{
+  EXPECT_EQ(FiltroArquivoQt("Log|*.log"), "Log (*.log)");
+  EXPECT_EQ(FiltroArquivoQt("*.csv|*.csv|*.*|*.*"), "*.csv (*.csv);;*.* (*.*)");
+  EXPECT_EQ(FiltroArquivoQt("XML|*.xml;*.XML"), "XML (*.xml *.XML)");
+  EXPECT_EQ(FiltroArquivoQt("*.*"), "*.*");
+}
