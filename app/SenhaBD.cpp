@@ -1,6 +1,9 @@
 #include "app/SenhaBD.h"
 
+#include "app/Aplicacao.h"
+
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <array>
@@ -82,6 +85,23 @@ std::optional<QString> CodificaSenhaBD(const QString& sSenha)
   }
   sLinha[iTamanhoLinha - 1] = TextoMarcador().at(n - 1);
   return sLinha;
+}
+
+bool GravaSenhaBD(const QString& sDirAtualizacao, const QString& sSenha, QString& sErro)
+{
+  const std::optional<QString> sLinha = CodificaSenhaBD(sSenha);
+  if (!sLinha) {
+    sErro = QStringLiteral("A senha deve ter de 1 a %1 caracteres ASCII visíveis, sem espaços.").arg(iTamanhoMaximo);
+    return false;
+  }
+  const QString sArquivo = NomeArquivoAtualizacao(sDirAtualizacao, QStringLiteral("senhabd.dat"));
+  QSaveFile arq(sArquivo);
+  const QByteArray baLinha = sLinha->toLatin1() + "\r\n";
+  if (!arq.open(QIODevice::WriteOnly) || arq.write(baLinha) != baLinha.size() || !arq.commit()) {
+    sErro = QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(sArquivo);
+    return false;
+  }
+  return true;
 }
 
 QString SenhaBancoPadrao(const QSettings& Configuracao)

@@ -321,6 +321,20 @@ TEST_F(ArquivosAtualizacao, SenhaBDPresente)
   EXPECT_TRUE(Dialogos.Mensagens.isEmpty());
 }
 
+TEST_F(ArquivosAtualizacao, SenhaBDGravadaPeloGravador)
+{
+  QString sErro;
+  ASSERT_TRUE(GravaSenhaBD(dirAtualizacao.path(), "masterkey", sErro)) << qPrintable(sErro);
+  ASSERT_TRUE(LeConexao("[DIRATUALIZACAO]=" + dirAtualizacao.path().toUtf8() + "\n"));
+  EXPECT_EQ(A.SenhadoBanco(), "masterkey");
+  EXPECT_FALSE(Le(dirAtualizacao.filePath("senhabd.dat")).contains("masterkey"));
+
+  EXPECT_FALSE(GravaSenhaBD(dirAtualizacao.path(), "com branco", sErro));
+  EXPECT_FALSE(sErro.contains("com branco"));
+  EXPECT_FALSE(GravaSenhaBD(dirAtualizacao.filePath("nao-existe"), "abc", sErro));
+  EXPECT_TRUE(sErro.contains("nao-existe/senhabd.dat"));
+}
+
 TEST_F(ArquivosAtualizacao, SenhaBDAusenteMantemAPadrao)
 {
   ASSERT_TRUE(LeComAtualizacao());

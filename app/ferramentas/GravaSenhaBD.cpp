@@ -1,0 +1,62 @@
+// gravasenhabd <pasta de atualização>
+// Asks for the database password (without echo on a terminal) and writes senhabd.dat in the
+// update folder named by [DIRATUALIZACAO] of conexao.dat. The password is never printed.
+
+#include "app/Aplicacao.h"
+#include "app/SenhaBD.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+std::string LeSenha(const char* sPergunta, bool bTerminal)
+{
+  std::cerr << sPergunta << std::flush;
+  termios Anterior{};
+  if (bTerminal) {
+    tcgetattr(STDIN_FILENO, &Anterior);
+    termios SemEco = Anterior;
+    SemEco.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &SemEco);
+  }
+  std::string sSenha;
+  std::getline(std::cin, sSenha);
+  if (bTerminal) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &Anterior);
+    std::cerr << '\n';
+  }
+  if (!sSenha.empty() && sSenha.back() == '\r')
+    sSenha.pop_back();
+  return sSenha;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 2) {
+    std::cerr << "Uso: gravasenhabd <pasta de atualização>\n";
+    return 2;
+  }
+  const bool bTerminal = isatty(STDIN_FILENO);
+  const std::string sSenha = LeSenha("Senha do banco de dados: ", bTerminal);
+  if (bTerminal && LeSenha("Confirme a senha: ", bTerminal) != sSenha) {
+    std::cerr << "As senhas não conferem.\n";
+    return 1;
+  }
+  const QString sPasta = QString::fromLocal8Bit(argv[1]);
+  QString sErro;
+  if (!GravaSenhaBD(sPasta, QString::fromUtf8(sSenha), sErro)) {
+    std::cerr << sErro.toStdString() << '\n';
+    return 1;
+  }
+  std::cout << QStringLiteral("Arquivo [%1] gravado.\n").arg(NomeArquivoAtualizacao(sPasta, QStringLiteral("senhabd.dat"))).toStdString();
+  return 0;
+}
