@@ -1,14 +1,19 @@
 // The widget dialog service: what the user sees and the modal results it answers.
 
 #include "app/widgets/DialogoQt.h"
+#include "app/widgets/LocalServidor.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -20,7 +25,7 @@ template <typename TDialogo>
 void NoDialogo(std::function<void(TDialogo*)> fnAcao)
 {
   QTimer::singleShot(0, [fnAcao] {
-    auto* pDialogo = qobject_cast<TDialogo*>(QApplication::activeModalWidget());
+    auto* pDialogo = dynamic_cast<TDialogo*>(QApplication::activeModalWidget());
     ASSERT_NE(pDialogo, nullptr);
     fnAcao(pDialogo);
   });
@@ -108,6 +113,62 @@ TEST(ServicoDialogoQt, InputBox)
   NoDialogo<QInputDialog>([](QInputDialog* pDialogo) { pDialogo->reject(); });
   EXPECT_FALSE(Servico.InputBox("Título", "Informe", sValor));
   EXPECT_EQ(sValor, "15");
+}
+
+TEST(ServicoDialogoQt, PerguntaLocalServidor)
+{
+  TServicoDialogoQt Servico;
+  QTemporaryDir dir;
+  QFile arq(dir.filePath("conexao.dat"));
+  ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
+  arq.close();
+
+  NoDialogo<TfrmLocalServidor>([&](TfrmLocalServidor* pFrm) {
+    pFrm->edtLocalServidor->setText(dir.path());
+    pFrm->btnOk->click();
+  });
+  QString sPasta;
+  EXPECT_TRUE(Servico.PerguntaLocalServidor(sPasta));
+  EXPECT_EQ(sPasta, dir.path());
+
+  NoDialogo<TfrmLocalServidor>([](TfrmLocalServidor* pFrm) { pFrm->btnCancelar->click(); });
+  sPasta.clear();
+  EXPECT_FALSE(Servico.PerguntaLocalServidor(sPasta));
+  EXPECT_TRUE(sPasta.isEmpty());
+}
+
+TEST(ServicoDialogoQt, SalvarArquivo)
+{
+  TServicoDialogoQt Servico;
+  QTemporaryDir dir;
+  TPedidoArquivo Pedido;
+  Pedido.Modo = TPedidoArquivo::Salvar;
+  Pedido.sTitulo = "Salvar Log";
+  Pedido.sFiltro = "Log|*.log";
+  Pedido.sExtensaoPadrao = "txt";
+  Pedido.sArquivo = dir.filePath("AtualizaDadosXMLEntradaNota.log");
+  QString sTitulo, sSufixo;
+  QStringList lstFiltros;
+  QFileDialog::AcceptMode Modo = QFileDialog::AcceptOpen;
+  NoDialogo<QFileDialog>([&](QFileDialog* pDialogo) {
+    sTitulo = pDialogo->windowTitle();
+    sSufixo = pDialogo->defaultSuffix();
+    lstFiltros = pDialogo->nameFilters();
+    Modo = pDialogo->acceptMode();
+    static_cast<QDialog*>(pDialogo)->accept();
+  });
+  QString sArquivo;
+  EXPECT_TRUE(Servico.EscolheArquivo(Pedido, sArquivo));
+  EXPECT_EQ(sArquivo, Pedido.sArquivo);
+  EXPECT_EQ(sTitulo, "Salvar Log");
+  EXPECT_EQ(sSufixo, "txt");
+  EXPECT_EQ(lstFiltros, QStringList({"Log (*.log)"}));
+  EXPECT_EQ(Modo, QFileDialog::AcceptSave);
+
+  NoDialogo<QFileDialog>([](QFileDialog* pDialogo) { pDialogo->reject(); });
+  sArquivo.clear();
+  EXPECT_FALSE(Servico.EscolheArquivo(Pedido, sArquivo));
+  EXPECT_TRUE(sArquivo.isEmpty());
 }
 
 TEST(ServicoDialogoQt, FiltroDeArquivo)
