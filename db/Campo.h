@@ -1,0 +1,73 @@
+#pragma once
+// TField: a typed view of one column of a dataset's current record.
+// Values are QVariants; a null value is an invalid QVariant. Each field stores its values in
+// one canonical Qt type per kind (QString, int, qlonglong, double, bool, QDate, QTime,
+// QDateTime, QByteArray), converted on write.
+
+#include "db/TiposDataSet.h"
+
+#include <QDateTime>
+
+class TClientDataSet;
+
+// Converts a value to the canonical type of a field kind; throws EDatabaseError when it cannot.
+QVariant ConverteValor(const QVariant& v, TFieldType eTipo);
+// A value as text the way the suite shows it: dates "dd/mm/yyyy", date-times with
+// "hh:nn:ss" unless midnight, numbers with a point, Booleans "True"/"False", null as "".
+QString ValorComoTexto(const QVariant& v);
+
+class TField
+{
+public:
+  TField(TClientDataSet* pDataSet, int iIndice, const TFieldDef& def);
+
+  const QString& FieldName() const { return defPv.Name; }
+  TFieldType DataType() const { return defPv.DataType; }
+  int Size() const { return defPv.Size; }
+  int Index() const { return iPvIndice; }
+  TFieldKind FieldKind() const { return defPv.FieldKind; }
+  bool Required() const { return defPv.Required; }
+  TClientDataSet* DataSet() const { return pPvDataSet; }
+  const TFieldDef& Def() const { return defPv; }
+
+  TProviderFlags ProviderFlags() const { return defPv.ProviderFlags; }
+  void SetProviderFlags(TProviderFlags f);
+
+  QString DisplayLabel() const { return sPvRotulo.isEmpty() ? defPv.Name : sPvRotulo; }
+  void SetDisplayLabel(const QString& s) { sPvRotulo = s; }
+  bool Visible() const { return bPvVisivel; }
+  void SetVisible(bool b) { bPvVisivel = b; }
+  bool ReadOnly() const { return bPvSomenteLeitura; }
+  void SetReadOnly(bool b) { bPvSomenteLeitura = b; }
+
+  // Value of the current record (the edit buffer while editing or inserting).
+  const QVariant& Value() const;
+  void SetValue(const QVariant& v);
+  bool IsNull() const { return !Value().isValid(); }
+  void Clear() { SetValue(QVariant()); }
+  // Value as it was read (before changes not yet merged); null for an inserted record.
+  QVariant OldValue() const;
+
+  QString AsString() const;
+  int AsInteger() const;
+  qint64 AsLargeInt() const;
+  double AsFloat() const;
+  bool AsBoolean() const;
+  QDateTime AsDateTime() const;
+  QByteArray AsBytes() const;
+  void SetAsString(const QString& s) { SetValue(s); }
+  void SetAsInteger(int i) { SetValue(i); }
+  void SetAsLargeInt(qint64 i) { SetValue(i); }
+  void SetAsFloat(double d) { SetValue(d); }
+  void SetAsBoolean(bool b) { SetValue(b); }
+  void SetAsDateTime(const QDateTime& dt) { SetValue(dt); }
+  void SetAsBytes(const QByteArray& b) { SetValue(b); }
+
+private:
+  TClientDataSet* pPvDataSet;
+  int iPvIndice;
+  TFieldDef defPv;
+  QString sPvRotulo;
+  bool bPvVisivel = true;
+  bool bPvSomenteLeitura = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// TDataModule: a data module, client or server half of a module pair. Its components
+// (datasets, providers, connections, timers) are Qt children found by object name.
+//
+// Binding rule of a pair: each client dataset of the client half gets the provider of the
+// server half whose name is the dataset's own with the first "cds" (for a TSQLDataSetTrov the
+// first "sds") replaced by "dsp"; no provider of that name leaves it without one.
+
+#include <QObject>
+
+class TClientDataSet;
+class TSQLConnection;
+class TDataSetProvider;
+
+class TDataModule : public QObject
+{
+  Q_OBJECT
+public:
+  explicit TDataModule(QObject* pOwner = nullptr) : QObject(pOwner) {}
+
+  template <class T>
+  T* Componente(const QString& sNome) const
+  {
+    return findChild<T*>(sNome, Qt::FindDirectChildrenOnly);
+  }
+};
+
+// The provider name of a dataset by the rule (first occurrence only).
+QString NomeProvider(const TClientDataSet* pDataSet, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+// Sets on the dataset the provider of pServidor named by the rule (none when there is no such provider).
+void ReligaProvider(TClientDataSet* pDataSet, const TDataModule* pServidor, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+// Binds every client dataset of pCliente, in component order: its provider by the rule, and, for a
+// TSQLDataSetTrov, the connection and the direct route. A dataset without a BeforeOpen handler
+// gets one that repeats the binding.
+void LigaDataSets(TDataModule* pCliente, const TDataModule* pServidor, TSQLConnection* pConexao,
+                  Qt::CaseSensitivity cs = Qt::CaseSensitive);

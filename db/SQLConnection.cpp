@@ -1,0 +1,316 @@
+#include "db/SQLConnection.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace {
+
+// A value of an ODBC connection string, braced when it holds a character with a meaning there.
+QString ValorODBC(const QString& s)
+{
+  if (!s.contains(QRegularExpression(QStringLiteral("[;{}=\\s]"))))
+    return s;
+  QString sEscapado = s;
+  sEscapado.replace(QLatin1Char('}'), QLatin1String("}}"));
+  return QLatin1Char('{') + sEscapado + QLatin1Char('}');
+}
+
+} // namespace
+
+QString TextoErroSQL(const QSqlError& erro)
+{
+  const QString sBanco = erro.databaseText().trimmed();
+  const QString sDriver = erro.driverText().trimmed();
+  if (sBanco.isEmpty())
+    return sDriver;
+  if (sDriver.isEmpty() || sBanco.contains(sDriver))
+    return sBanco;
+  return sBanco + QLatin1Char(' ') + sDriver;
+}
+
+TSQLConnection::TSQLConnection(QObject* pOwner)
+    : QObject(pOwner), sPvNomeQt(QStringLiteral("eis-") + QUuid::createUuid().toString(QUuid::Id128))
+{
+}
+
+TSQLConnection::~TSQLConnection()
+{
+  Close();
+  if (QSqlDatabase::contains(sPvNomeQt))
+    QSqlDatabase::removeDatabase(sPvNomeQt);
+}
+
+QString TSQLConnection::Param(const QString& sNome) const
+{
+  const QString sPrefixo = sNome + QLatin1Char('=');
+  for (const QString& sLinha : Params)
+    if (sLinha.startsWith(sPrefixo, Qt::CaseInsensitive))
+      return sLinha.mid(sPrefixo.size());
+  return QString();
+}
+
+TSQLConnection::TConfiguracaoQt TSQLConnection::ConfiguracaoQt() const
+{
+  TConfiguracaoQt cfg;
+  cfg.sUsuario = Param(QStringLiteral("User_Name"));
+  cfg.sSenha = Param(QStringLiteral("Password"));
+  const QString sBanco = Param(QStringLiteral("DataBase"));
+  auto textoODBC = [&](const QString& sDriverOdbc, const QString& sServidor) {
+    QString s = QStringLiteral("DRIVER={%1};").arg(sDriverOdbc);
+    if (!sServidor.isEmpty())
+      s += QStringLiteral("SERVER=%1;").arg(ValorODBC(sServidor));
+    s += QStringLiteral("DATABASE=%1;UID=%2;PWD=%3;")
+             .arg(ValorODBC(sBanco), ValorODBC(cfg.sUsuario), ValorODBC(cfg.sSenha));
+    return s;
+  };
+  if (DriverName == QLatin1String("Firebird")) {
+    cfg.sDriver = QStringLiteral("QIBASE");
+    cfg.sBanco = sBanco;
+    cfg.sOpcoes = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
+  } else if (DriverName == QLatin1String("ORACLE") || DriverName == QLatin1String("DevartOracle")) {
+    cfg.sDriver = QStringLiteral("QOCI");
+    cfg.sBanco = sBanco;
+  } else if (DriverName == QLatin1String("MSSQL") || DriverName == QLatin1String("DevartSQLServer")) {
+    cfg.sDriver = QStringLiteral("QODBC");
+    cfg.sBanco = textoODBC(DriverODBC, Param(QStringLiteral("HostName")));
+    const QString sCustom = Param(QStringLiteral("Custom String"));
+    if (sCustom.startsWith(QLatin1String("FailoverPartner="), Qt::CaseInsensitive))
+      cfg.sBanco += QStringLiteral("Failover_Partner=%1;").arg(ValorODBC(sCustom.mid(16)));
+  } else if (DriverName == QLatin1String("DB2")) {
+    if (QSqlDatabase::isDriverAvailable(QStringLiteral("QDB2"))) {
+      cfg.sDriver = QStringLiteral("QDB2");
+      cfg.sBanco = sBanco;
+    } else {
+      cfg.sDriver = QStringLiteral("QODBC");
+      cfg.sBanco = textoODBC(QStringLiteral("IBM DB2 ODBC DRIVER"), QString());
+    }
+  }
+  return cfg;
+}
+
+bool TSQLConnection::Connected() const
+{
+  return QSqlDatabase::contains(sPvNomeQt) && QSqlDatabase::database(sPvNomeQt, false).isOpen();
+}
+
+void TSQLConnection::Open()
+{
+  if (Connected())
+    return;
+  const TConfiguracaoQt cfg = ConfiguracaoQt();
+  if (cfg.sDriver.isEmpty())
+    throw EDatabaseError(QStringLiteral("Nenhum driver de banco de dados configurado."));
+  if (!QSqlDatabase::isDriverAvailable(cfg.sDriver))
+    throw EDatabaseError(QStringLiteral("O driver %1 não está instalado.").arg(cfg.sDriver));
+  if (QSqlDatabase::contains(sPvNomeQt))
+    QSqlDatabase::removeDatabase(sPvNomeQt);
+  QString sErro;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(cfg.sDriver, sPvNomeQt);
+    db.setDatabaseName(cfg.sBanco);
+    db.setUserName(cfg.sUsuario);
+    db.setPassword(cfg.sSenha);
+    db.setConnectOptions(cfg.sOpcoes);
+    if (!db.open())
+      sErro = TextoErroSQL(db.lastError());
+  }
+  if (!sErro.isNull()) {
+    QSqlDatabase::removeDatabase(sPvNomeQt);
+    throw EDatabaseError(sErro.isEmpty() ? QStringLiteral("Falha ao abrir a conexão.") : sErro);
+  }
+  iPvTransacao = 0;
+  if (AfterConnect)
+    AfterConnect(this);
+}
+
+void TSQLConnection::Close()
+{
+  if (!QSqlDatabase::contains(sPvNomeQt))
+    return;
+  {
+    QSqlDatabase db = QSqlDatabase::database(sPvNomeQt, false);
+    if (db.isOpen() && iPvTransacao != 0)
+      db.rollback();
+    db.close();
+  }
+  iPvTransacao = 0;
+}
+
+QSqlDatabase TSQLConnection::Banco() const
+{
+  if (!Connected())
+    throw EDatabaseError(QStringLiteral("A conexão com o banco de dados não está aberta."));
+  return QSqlDatabase::database(sPvNomeQt, false);
+}
+
+int TSQLConnection::BeginTransaction()
+{
+  QSqlDatabase db = Banco();
+  if (iPvTransacao != 0)
+    throw EDatabaseError(QStringLiteral("A transaction is already active"));
+  if (!db.transaction())
+    throw EDatabaseError(TextoErroSQL(db.lastError()));
+  iPvTransacao = ++iPvProximaTransacao;
+  return iPvTransacao;
+}
+
+void TSQLConnection::Commit(int iTransacao)
+{
+  if (iPvTransacao == 0 || (iTransacao != 0 && iTransacao != iPvTransacao))
+    throw EDatabaseError(QStringLiteral("Invalid transaction Object"));
+  QSqlDatabase db = Banco();
+  if (!db.commit())
+    throw EDatabaseError(TextoErroSQL(db.lastError()));
+  iPvTransacao = 0;
+}
+
+void TSQLConnection::Rollback(int iTransacao)
+{
+  if (iPvTransacao == 0 || (iTransacao != 0 && iTransacao != iPvTransacao))
+    throw EDatabaseError(QStringLiteral("Invalid transaction Object"));
+  QSqlDatabase db = Banco();
+  const bool bOk = db.rollback();
+  // Whatever the driver answers, the transaction is over for this connection.
+  iPvTransacao = 0;
+  if (!bOk)
+    throw EDatabaseError(TextoErroSQL(db.lastError()));
+}
+
+void TSQLConnection::ExecuteDirect(const QString& sComando)
+{
+  QSqlQuery q(Banco());
+  if (!q.exec(sComando))
+    throw EDatabaseError(TextoErroSQL(q.lastError()));
+}
+
+std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const
+{
+  auto pClone = std::make_unique<TSQLConnection>();
+  pClone->DriverName = DriverName;
+  pClone->ConnectionName = ConnectionName;
+  pClone->GetDriverFunc = GetDriverFunc;
+  pClone->LibraryName = LibraryName;
+  pClone->VendorLib = VendorLib;
+  pClone->Params = Params;
+  pClone->DriverODBC = DriverODBC;
+  return pClone;
+}
+
+// ---------------------------------------------------------------- reading rows
+
+namespace {
+
+// Native type numbers of the Firebird client (XSQLVAR sqltype without the null bit).
+constexpr int kSqlText = 452;
+constexpr int kSqlBlob = 520;
+
+TFieldType TipoDoCampo(const QSqlField& f, bool bFirebird, bool* pTextoFixo, bool* pBlobTexto)
+{
+  *pTextoFixo = false;
+  *pBlobTexto = false;
+  const int iNativo = bFirebird ? (f.typeID() & ~1) : 0;
+  switch (f.metaType().id()) {
+  case QMetaType::Int: case QMetaType::UInt:
+    return iNativo == 500 ? ftSmallint : ftInteger;
+  case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
+    return ftSmallint;
+  case QMetaType::LongLong: case QMetaType::ULongLong:
+    return ftLargeint;
+  case QMetaType::Double: case QMetaType::Float:
+    return ftFloat;
+  case QMetaType::Bool:
+    return ftBoolean;
+  case QMetaType::QDate:
+    return ftDate;
+  case QMetaType::QTime:
+    return ftTime;
+  case QMetaType::QDateTime:
+    return ftTimeStamp;
+  case QMetaType::QString:
+    if (iNativo == kSqlText) {
+      *pTextoFixo = true;
+      return ftFixedChar;
+    }
+    return ftString;
+  case QMetaType::QByteArray:
+    // Firebird reports the character set of a text blob where the scale would be.
+    if (iNativo == kSqlBlob && f.precision() > 0) {
+      *pBlobTexto = true;
+      return ftMemo;
+    }
+    return ftBlob;
+  default:
+    return ftString;
+  }
+}
+
+} // namespace
+
+TLeitorLinhas::TLeitorLinhas(const QSqlQuery& q)
+{
+  const QSqlRecord r = q.record();
+  const bool bFirebird = q.driver() && q.driver()->dbmsType() == QSqlDriver::Interbase;
+  lPvCampos.reserve(size_t(r.count()));
+  vPvLeitura.reserve(size_t(r.count()));
+  for (int i = 0; i < r.count(); ++i) {
+    const QSqlField f = r.field(i);
+    bool bFixo = false, bBlobTexto = false;
+    TFieldDef def;
+    def.Name = f.name();
+    def.DataType = TipoDoCampo(f, bFirebird, &bFixo, &bBlobTexto);
+    def.Size = def.DataType == ftString || def.DataType == ftFixedChar ? int(f.length()) : 0;
+    def.Required = f.requiredStatus() == QSqlField::Required;
+    lPvCampos.push_back(def);
+    vPvLeitura.push_back(bFixo ? lTextoFixo : bBlobTexto ? lBlobTexto : lNormal);
+  }
+}
+
+QVariant TLeitorLinhas::Valor(const QSqlQuery& q, int iCampo) const
+{
+  QVariant v = q.value(iCampo);
+  if (v.isNull())
+    return QVariant();
+  switch (vPvLeitura[size_t(iCampo)]) {
+  case lTextoFixo: {
+    QString s = v.toString();
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+      --n;
+    if (n != s.size())
+      s.truncate(n);
+    return s;
+  }
+  case lBlobTexto:
+    return QString::fromUtf8(v.toByteArray());
+  case lNormal:
+    break;
+  }
+  return v;
+}
+
+void TLeitorLinhas::LeLinha(const QSqlQuery& q, std::vector<QVariant>& vDestino) const
+{
+  const int n = int(vPvLeitura.size());
+  for (int i = 0; i < n; ++i)
+    vDestino.push_back(Valor(q, i));
+}
+
+void ExecutaComandoQt(QSqlQuery& q, const QString& sComando, const std::vector<QVariant>& vValores)
+{
+  bool bOk;
+  if (vValores.empty()) {
+    bOk = q.exec(sComando);
+  } else {
+    if (!q.prepare(sComando))
+      throw EDatabaseError(TextoErroSQL(q.lastError()));
+    for (const QVariant& v : vValores)
+      q.addBindValue(v);
+    bOk = q.exec();
+  }
+  if (!bOk)
+    throw EDatabaseError(TextoErroSQL(q.lastError()));
+}

@@ -1,0 +1,100 @@
+#pragma once
+// TSQLConnection: one database connection through Qt SQL, configured the way the suite's
+// connection component is (driver name, libraries, "Name=Value" parameter lines) and mapped
+// to the Qt driver and settings of its kind when it opens:
+//   "Firebird" -> QIBASE (a database name that is a file path opens an embedded database;
+//                 "host:path" or "host/port:path" reaches a server), UTF8 client charset;
+//   "ORACLE", "DevartOracle" -> QOCI;  "MSSQL", "DevartSQLServer" -> QODBC (connection string);
+//   "DB2" -> QDB2, or QODBC when QDB2 is not installed.
+// Errors raise EDatabaseError with the driver's text. The connection carries at most one
+// transaction; statements run inside it while it is open, each on its own otherwise.
+
+#include "db/TiposDataSet.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <memory>
+
+class TSQLConnection : public QObject
+{
+  Q_OBJECT
+public:
+  explicit TSQLConnection(QObject* pOwner = nullptr);
+  ~TSQLConnection() override;
+
+  QString Name() const { return objectName(); }
+
+  // Settings as the configuration step writes them.
+  QString DriverName, ConnectionName, GetDriverFunc, LibraryName, VendorLib;
+  QStringList Params;
+  bool LoginPrompt = false;
+  bool LoadParamsOnConnect = false;
+  // ODBC driver used for SQL Server (and for DB2 when QDB2 is missing).
+  QString DriverODBC = QStringLiteral("ODBC Driver 17 for SQL Server");
+  // Value of the parameter line "Nome=..." (empty when absent).
+  QString Param(const QString& sNome) const;
+
+  // The Qt side of the settings.
+  struct TConfiguracaoQt
+  {
+    QString sDriver;
+    QString sBanco;
+    QString sUsuario;
+    QString sSenha;
+    QString sOpcoes;
+  };
+  TConfiguracaoQt ConfiguracaoQt() const;
+
+  bool Connected() const;
+  void Open();
+  void Close();
+  void SetConnected(bool b) { b ? Open() : Close(); }
+  std::function<void(TSQLConnection*)> AfterConnect;
+  // The open Qt connection; raises when closed.
+  QSqlDatabase Banco() const;
+
+  // Transactions. BeginTransaction raises "A transaction is already active" while one is open.
+  // Commit/Rollback of id 0 act on the open transaction; of an id that is not the open one
+  // (or with none open) they raise "Invalid transaction Object".
+  int BeginTransaction();
+  void Commit(int iTransacao);
+  void Rollback(int iTransacao);
+  bool InTransaction() const { return iPvTransacao != 0; }
+
+  // Runs a statement without preparing it and without parameters.
+  void ExecuteDirect(const QString& sComando);
+  // A new closed connection with the same settings.
+  std::unique_ptr<TSQLConnection> CloneConnection() const;
+
+private:
+  QString sPvNomeQt;
+  int iPvTransacao = 0;
+  int iPvProximaTransacao = 0;
+};
+
+// Reads rows of an executed Qt query into the data layer's canonical values: nulls become
+// invalid QVariants, fixed-width texts lose their trailing blanks, text blobs become QString.
+class TLeitorLinhas
+{
+public:
+  explicit TLeitorLinhas(const QSqlQuery& q);
+  const TFieldDefs& Campos() const { return lPvCampos; }
+  TFieldDefs& Campos() { return lPvCampos; }
+  QVariant Valor(const QSqlQuery& q, int iCampo) const;
+  // Appends the current row of q to vDestino.
+  void LeLinha(const QSqlQuery& q, std::vector<QVariant>& vDestino) const;
+
+private:
+  enum TLeitura : unsigned char { lNormal, lTextoFixo, lBlobTexto };
+  TFieldDefs lPvCampos;
+  std::vector<TLeitura> vPvLeitura;
+};
+
+// Prepares sComando with positional markers ("?") and runs it with the values, in order.
+// Raises EDatabaseError with the driver's text.
+void ExecutaComandoQt(QSqlQuery& q, const QString& sComando, const std::vector<QVariant>& vValores);
+// The text of a Qt SQL error as the data layer reports it.
+QString TextoErroSQL(const class QSqlError& erro);
