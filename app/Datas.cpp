@@ -1,0 +1,77 @@
+#include "app/Datas.h"
+
+#include "app/DialetoBanco.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+
+QString DataPSql(const QString& sBancoDados, const QDate& dData)
+{
+  return TDialetoBanco::DoTipo(sBancoDados).DataPSql(dData);
+}
+
+QString DataHoraPSql(const QString& sBancoDados, const QDateTime& dtDataHora)
+{
+  return TDialetoBanco::DoTipo(sBancoDados).DataHoraPSql(dtDataHora);
+}
+
+QString DiaDaSemana(int iTipo, const QDate& dData)
+{
+  static const char* const portugues[] = {"Sábado", "Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta"};
+  static const char* const espanhol[] = {"Sábado", "Domingo", "Lunes", "Martes", "Miércoles", "Jueves", "Viernes"};
+  const int iDia = Juliano(dData);
+  if (iDia < 0 || (iTipo != 1 && iTipo != 2))
+    return QString();
+  return QString::fromUtf8((iTipo == 1 ? portugues : espanhol)[iDia % 7]);
+}
+
+QDate PrimeiroDiaMes(const QDate& dData)
+{
+  const QDate d = dData.isNull() ? Utilitarios::DataZero() : dData;
+  return QDate(d.year(), d.month(), 1);
+}
+
+QDateTime StrISOParaDataHora(const QString& sTexto, const QString& sPadrao)
+{
+  // Date order of the pattern: the positions of its first y, m and d.
+  const QString sOrdem = sPadrao.toLower();
+  std::array<std::pair<qsizetype, char>, 3> partes{
+      {{sOrdem.indexOf(u'y'), 'y'}, {sOrdem.indexOf(u'm'), 'm'}, {sOrdem.indexOf(u'd'), 'd'}}};
+  if (std::any_of(partes.begin(), partes.end(), [](const auto& p) { return p.first < 0; }))
+    return QDateTime();
+  std::sort(partes.begin(), partes.end());
+
+  QString s = sTexto;
+  s.replace(u'T', u' ').replace(u't', u' ');
+  static const QRegularExpression reTexto(QStringLiteral(
+      R"(^\s*(\d{1,4})-(\d{1,4})-(\d{1,4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:[.,](\d{1,9}))?)?\s*(?:Z|[+-]\d{2}:?\d{2})?)?\s*$)"));
+  const QRegularExpressionMatch m = reTexto.match(s);
+  if (!m.hasMatch())
+    return QDateTime();
+  int iAno = 0, iMes = 0, iDia = 0;
+  for (int i = 0; i < 3; ++i) {
+    const QString sValor = m.captured(i + 1);
+    const int iValor = sValor.toInt();
+    switch (partes[size_t(i)].second) {
+    case 'y':
+      iAno = sValor.size() <= 2 ? iValor + (iValor < 50 ? 2000 : 1900) : iValor;
+      break;
+    case 'm':
+      iMes = iValor;
+      break;
+    default:
+      iDia = iValor;
+    }
+  }
+  const QDate dData(iAno, iMes, iDia);
+  QTime tHora(0, 0);
+  if (m.hasCaptured(4)) {
+    const QString sFracao = m.captured(7).left(3).leftJustified(3, u'0');
+    tHora = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), sFracao.toInt());
+  }
+  if (!dData.isValid() || !tHora.isValid())
+    return QDateTime();
+  return QDateTime(dData, tHora);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Dates of the shared helpers: SQL date literals per database kind, the date arithmetic of
+// the utilities library, weekday names and ISO date-time texts.
+
+#include "platform/Utilitarios.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+using Utilitarios::AmPMesAno;
+using Utilitarios::Ano;
+using Utilitarios::DifMes;
+using Utilitarios::DmaPAmd;
+using Utilitarios::IsDate;
+using Utilitarios::Juliano;
+using Utilitarios::Mes;
+using Utilitarios::PrimeiroDiaTdt;
+using Utilitarios::SomaAno;
+using Utilitarios::SomaMes;
+using Utilitarios::SomaMesAnoMes;
+using Utilitarios::UltimoDiaTdt;
+
+// The process's short date and time formats.
+inline QString FormatoDataCurta()
+{
+  return QStringLiteral("dd/MM/yyyy");
+}
+inline QString FormatoHora()
+{
+  return QStringLiteral("HH:mm:ss");
+}
+
+// A date (or date-time) as a complete SQL literal of the database kind ("ORACLE",
+// "SQLSERVER", "INTERBASE", "DB2"), to stand right after a comparison operator.
+// Throws std::invalid_argument for an unknown kind.
+QString DataPSql(const QString& sBancoDados, const QDate& dData);
+QString DataHoraPSql(const QString& sBancoDados, const QDateTime& dtDataHora);
+inline QString DataPSql(const QDate& dData, const QString& sBancoDados)
+{
+  return DataPSql(sBancoDados, dData);
+}
+inline QString DataHoraPSql(const QDateTime& dtDataHora, const QString& sBancoDados)
+{
+  return DataHoraPSql(sBancoDados, dtDataHora);
+}
+
+// Weekday name: kind 1 Portuguese ("Sábado", "Domingo", "Segunda" ...), kind 2 Spanish;
+// empty for another kind or a date before day 0.
+QString DiaDaSemana(int iTipo, const QDate& dData);
+// Day 1 of the date's month.
+QDate PrimeiroDiaMes(const QDate& dData);
+// An ISO date-time text ("2024-01-31T10:20:30", also with fractions of a second and a zone
+// offset, which is left out) read with the date order of sPadrao ("yyyy-mm-dd"); the time
+// of day may be missing. An invalid QDateTime when the text is no date-time.
+QDateTime StrISOParaDataHora(const QString& sTexto, const QString& sPadrao);

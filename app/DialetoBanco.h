@@ -1,0 +1,57 @@
+#pragma once
+// What differs between the database kinds the suite runs on, one small class per kind made
+// by one factory from the kind's name. A per-kind branch is a call on the dialect; a new
+// kind is one new class.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+class TDialetoBanco
+{
+public:
+  virtual ~TDialetoBanco() = default;
+
+  // The kind's name as the configuration writes it: "ORACLE", "SQLSERVER", "INTERBASE", "DB2".
+  virtual QString Nome() const = 0;
+  // A complete date literal, usable right after a comparison operator. A null date is day 0.
+  virtual QString DataPSql(const QDate& dData) const = 0;
+  // The same with the time of day (to the second).
+  virtual QString DataHoraPSql(const QDateTime& dtDataHora) const = 0;
+
+  // The dialect of a kind (name in any case, blanks around it ignored).
+  // Throws std::invalid_argument for a name that is no known kind.
+  static const TDialetoBanco& DoTipo(const QString& sBancoDados);
+};
+
+class TDialetoOracle final : public TDialetoBanco
+{
+public:
+  QString Nome() const override;
+  QString DataPSql(const QDate& dData) const override;
+  QString DataHoraPSql(const QDateTime& dtDataHora) const override;
+};
+
+class TDialetoSQLServer final : public TDialetoBanco
+{
+public:
+  QString Nome() const override;
+  QString DataPSql(const QDate& dData) const override;
+  QString DataHoraPSql(const QDateTime& dtDataHora) const override;
+};
+
+class TDialetoInterbase final : public TDialetoBanco
+{
+public:
+  QString Nome() const override;
+  QString DataPSql(const QDate& dData) const override;
+  QString DataHoraPSql(const QDateTime& dtDataHora) const override;
+};
+
+class TDialetoDB2 final : public TDialetoBanco
+{
+public:
+  QString Nome() const override;
+  QString DataPSql(const QDate& dData) const override;
+  QString DataHoraPSql(const QDateTime& dtDataHora) const override;
+};

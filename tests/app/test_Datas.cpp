@@ -1,0 +1,80 @@
+// SQL date literals per database kind, weekday names and ISO date-time texts.
+#include "app/Datas.h"
+#include "app/DialetoBanco.h"
+
+#include "tests/support/BancoTeste.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(Datas, LiteraisPorTipoDeBanco)
+{
+  const QDate d(2024, 1, 31);
+  const QDateTime dt(d, QTime(10, 20, 30));
+  struct TCaso
+  {
+    const char* sTipo;
+    const char* sData;
+    const char* sDataHora;
+  };
+  const TCaso casos[] = {
+      {"ORACLE", "TO_DATE('31/01/2024', 'DD/MM/YYYY')", "TO_DATE('31/01/2024 10:20:30', 'DD/MM/YYYY HH24:MI:SS')"},
+      {"SQLSERVER", "CONVERT(DATETIME, '20240131', 112)", "CONVERT(DATETIME, '2024-01-31T10:20:30', 126)"},
+      {"INTERBASE", "CAST('2024-01-31' AS DATE)", "CAST('2024-01-31 10:20:30' AS TIMESTAMP)"},
+      {"DB2", "DATE('2024-01-31')", "TIMESTAMP('2024-01-31-10.20.30')"},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(DataPSql(c.sTipo, d), c.sData);
+    EXPECT_EQ(DataPSql(d, c.sTipo), c.sData);
+    EXPECT_EQ(DataHoraPSql(c.sTipo, dt), c.sDataHora);
+    EXPECT_EQ(TDialetoBanco::DoTipo(c.sTipo).Nome(), c.sTipo);
+  }
+  EXPECT_EQ(DataPSql(" interbase ", QDate()), "CAST('1899-12-30' AS DATE)");
+  EXPECT_THROW(DataPSql("MYSQL", d), std::invalid_argument);
+}
+
+TEST(Datas, LiteraisDoFirebirdValemNoBanco)
+{
+  TBancoTeste banco;
+  QSqlQuery q(banco.Conexao());
+  const QDateTime dt(QDate(2024, 2, 29), QTime(23, 59, 58));
+  ASSERT_TRUE(q.exec("select " + DataPSql("INTERBASE", dt.date()) + ", " + DataHoraPSql("INTERBASE", dt)
+                     + " from rdb$database where " + DataPSql("INTERBASE", dt.date()) + " < "
+                     + DataHoraPSql("INTERBASE", dt)));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toDate(), dt.date());
+  EXPECT_EQ(q.value(1).toDateTime(), dt);
+}
+
+TEST(Datas, DiaDaSemana)
+{
+  EXPECT_EQ(DiaDaSemana(1, QDate(1899, 12, 30)), "Sábado");
+  EXPECT_EQ(DiaDaSemana(2, QDate(1900, 1, 1)), "Lunes");
+  EXPECT_EQ(DiaDaSemana(1, QDate(2024, 1, 31)), "Quarta");
+  EXPECT_EQ(DiaDaSemana(2, QDate(2024, 1, 31)), "Miércoles");
+  EXPECT_EQ(DiaDaSemana(1, QDate(2024, 2, 2)), "Sexta");
+  EXPECT_EQ(DiaDaSemana(3, QDate(2024, 2, 2)), "");
+  EXPECT_EQ(DiaDaSemana(1, QDate(1899, 12, 29)), "");
+  EXPECT_EQ(PrimeiroDiaMes(QDate(2024, 2, 29)), QDate(2024, 2, 1));
+}
+
+TEST(Datas, StrISOParaDataHora)
+{
+  const QDateTime dtEsperada(QDate(2024, 1, 31), QTime(10, 20, 30));
+  EXPECT_EQ(StrISOParaDataHora("2024-01-31T10:20:30", "yyyy-mm-dd"), dtEsperada);
+  EXPECT_EQ(StrISOParaDataHora("2024-01-31t10:20:30", "yyyy-mm-dd"), dtEsperada);
+  EXPECT_EQ(StrISOParaDataHora("2024-01-31T10:20:30-03:00", "yyyy-mm-dd"), dtEsperada);
+  EXPECT_EQ(StrISOParaDataHora("2024-01-31T10:20:30.250Z", "yyyy-mm-dd"), dtEsperada.addMSecs(250));
+  EXPECT_EQ(StrISOParaDataHora("2024-01-31", "yyyy-mm-dd"), QDateTime(QDate(2024, 1, 31), QTime(0, 0)));
+  EXPECT_EQ(StrISOParaDataHora("31-01-2024 10:20", "dd-mm-yyyy"), dtEsperada.addSecs(-30));
+  const char* invalidos[] = {"", "abc", "2024-02-30T10:00:00", "2024-01-31T25:00:00", "2024/01/31"};
+  for (const char* s : invalidos)
+    EXPECT_FALSE(StrISOParaDataHora(s, "yyyy-mm-dd").isValid()) << s;
+}
+
+} // namespace
