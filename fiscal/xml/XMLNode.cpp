@@ -1,0 +1,411 @@
+#include "fiscal/xml/XMLNode.h"
+
+#include "fiscal/xml/XMLDocument.h"
+#include "fiscal/xml/XMLDom.h"
+
+#include <QByteArray>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace XMLDom;
+
+namespace {
+
+bool EhTexto(pugi::xml_node no)
+{
+  return no.type() == pugi::node_pcdata || no.type() == pugi::node_cdata;
+}
+
+EXMLDocError ErroTextoUnico(pugi::xml_node no)
+{
+  return EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node")
+                          .arg(QString::fromUtf8(no.name())));
+}
+
+EXMLDocError ErroNaoEncontrado(const char* sNome)
+{
+  return EXMLDocError(QStringLiteral("Node \"%1\" not found").arg(QString::fromUtf8(sNome)));
+}
+
+bool AutoCria(const TXMLDocument* pDoc)
+{
+  return !pDoc || pDoc->NodeAutoCreate();
+}
+
+pugi::xml_node Procura(pugi::xml_node pai, const char* sTag)
+{
+  for (pugi::xml_node filho = pai.first_child(); filho; filho = filho.next_sibling()) {
+    if (filho.type() == pugi::node_element && NomeConfere(filho.name(), sTag) &&
+        NoNamespaceDoPai(pai, filho))
+      return filho;
+  }
+  return {};
+}
+
+pugi::xml_attribute ProcuraAtributo(pugi::xml_node no, const char* sNome)
+{
+  for (pugi::xml_attribute a = no.first_attribute(); a; a = a.next_attribute()) {
+    const char* sAtributo = a.name();
+    if (std::strcmp(sAtributo, sNome) == 0)
+      return a;
+    if (!EhDeclaracao(sAtributo) && std::strcmp(NomeLocal(sAtributo), sNome) == 0)
+      return a;
+  }
+  return {};
+}
+
+
+// Prefixes used by the names of a subtree ("" for unprefixed elements).
+void PrefixosUsados(pugi::xml_node no, std::vector<std::string>& prefixos)
+{
+  auto anota = [&prefixos](const char* sNome, bool bElemento) {
+    const size_t n = TamanhoPrefixo(sNome);
+    if (n == 0 && !bElemento)
+      return;  // unprefixed attributes are in no namespace
+    std::string sPrefixo(sNome, n);
+    for (const auto& s : prefixos)
+      if (s == sPrefixo)
+        return;
+    prefixos.push_back(std::move(sPrefixo));
+  };
+  anota(no.name(), true);
+  for (pugi::xml_attribute a = no.first_attribute(); a; a = a.next_attribute())
+    if (!EhDeclaracao(a.name()))
+      anota(a.name(), false);
+  for (pugi::xml_node filho = no.first_child(); filho; filho = filho.next_sibling())
+    if (filho.type() == pugi::node_element)
+      PrefixosUsados(filho, prefixos);
+}
+
+} // namespace
+
+EXMLDocError::EXMLDocError(const QString& sMensagem)
+  : std::runtime_error(sMensagem.toStdString())
+{
+}
+
+bool XMLEhBranco(const QString& sValor)
+{
+  for (QChar c : sValor)
+    if (c.unicode() > 0x20)
+      return false;
+  return true;
+}
+
+QString TXMLNode::NodeName() const
+{
+  return QString::fromUtf8(noPv.name());
+}
+
+QString TXMLNode::LocalName() const
+{
+  return QString::fromUtf8(NomeLocal(noPv.name()));
+}
+
+QString TXMLNode::Prefix() const
+{
+  const char* sNome = noPv.name();
+  return QString::fromUtf8(sNome, qsizetype(TamanhoPrefixo(sNome)));
+}
+
+QString TXMLNode::NamespaceURI() const
+{
+  if (noPv.type() != pugi::node_element)
+    return {};
+  return QString::fromUtf8(NamespaceDe(noPv));
+}
+
+bool TXMLNode::IsTextElement() const
+{
+  const pugi::xml_node filho = noPv.first_child();
+  return noPv.type() == pugi::node_element && filho && !filho.next_sibling() && EhTexto(filho);
+}
+
+QString TXMLNode::Text() const
+{
+  switch (noPv.type()) {
+  case pugi::node_element: {
+    const pugi::xml_node filho = noPv.first_child();
+    if (!filho)
+      return {};
+    if (filho.next_sibling() || !EhTexto(filho))
+      throw ErroTextoUnico(noPv);
+    return QString::fromUtf8(filho.value());
+  }
+  case pugi::node_pcdata:
+  case pugi::node_cdata:
+  case pugi::node_comment:
+    return QString::fromUtf8(noPv.value());
+  default:
+    return {};
+  }
+}
+
+void TXMLNode::SetText(const QString& sValor) const
+{
+  pugi::xml_node no = noPv;
+  switch (no.type()) {
+  case pugi::node_element: {
+    pugi::xml_node filho = no.first_child();
+    if (!filho) {
+      if (!sValor.isEmpty())
+        no.append_child(pugi::node_pcdata).set_value(sValor.toUtf8().constData());
+      return;
+    }
+    if (filho.next_sibling() || !EhTexto(filho))
+      throw ErroTextoUnico(no);
+    filho.set_value(sValor.toUtf8().constData());
+    return;
+  }
+  case pugi::node_pcdata:
+  case pugi::node_cdata:
+  case pugi::node_comment:
+    no.set_value(sValor.toUtf8().constData());
+    return;
+  default:
+    return;
+  }
+}
+
+QString TXMLNode::XML() const
+{
+  pugi::xml_node no = noPv;
+  if (!no)
+    return {};
+  // Declarations that the subtree needs and that stand on its ancestors go on its start tag
+  // for the time of the output.
+  std::vector<pugi::xml_attribute> emprestadas;
+  if (no.type() == pugi::node_element && no.parent().type() == pugi::node_element) {
+    std::vector<std::string> prefixos;
+    PrefixosUsados(no, prefixos);
+    for (auto it = prefixos.rbegin(); it != prefixos.rend(); ++it) {
+      const std::string& sPrefixo = *it;
+      const std::string sDeclaracao = sPrefixo.empty() ? "xmlns" : "xmlns:" + sPrefixo;
+      if (no.attribute(sDeclaracao.c_str()))
+        continue;
+      const char* sUri = ResolvePrefixo(no.parent(), sPrefixo.c_str(), sPrefixo.size());
+      if (*sUri == '\0' || (sPrefixo == "xml"))
+        continue;
+      pugi::xml_attribute a = no.prepend_attribute(sDeclaracao.c_str());
+      a.set_value(sUri);
+      emprestadas.push_back(a);
+    }
+  }
+  const QByteArray ba = Imprime(no);
+  for (const pugi::xml_attribute& a : emprestadas)
+    no.remove_attribute(a);
+  return QString::fromUtf8(ba);
+}
+
+TXMLNode TXMLNode::ParentNode() const
+{
+  const pugi::xml_node pai = noPv.parent();
+  if (pai.type() == pugi::node_document)
+    return {};
+  return {pai, pDocPv};
+}
+
+int TXMLNode::ChildNodesCount() const
+{
+  int n = 0;
+  for (pugi::xml_node filho = noPv.first_child(); filho; filho = filho.next_sibling())
+    ++n;
+  return n;
+}
+
+TXMLNode TXMLNode::ChildNode(int iIndice) const
+{
+  int n = 0;
+  for (pugi::xml_node filho = noPv.first_child(); filho; filho = filho.next_sibling(), ++n)
+    if (n == iIndice)
+      return {filho, pDocPv};
+  return {};
+}
+
+TXMLNode TXMLNode::FindChild(const char* sTag) const
+{
+  return {Procura(noPv, sTag), pDocPv};
+}
+
+TXMLNode TXMLNode::ChildByTag(const char* sTag) const
+{
+  if (!noPv)
+    return {};
+  pugi::xml_node filho = Procura(noPv, sTag);
+  if (filho)
+    return {filho, pDocPv};
+  if (!AutoCria(pDocPv))
+    throw ErroNaoEncontrado(sTag);
+  pugi::xml_node pai = noPv;
+  const char* sPai = pai.name();
+  const size_t nPrefixo = TamanhoPrefixo(sPai);
+  if (nPrefixo == 0) {
+    filho = pai.append_child(sTag);
+  } else {
+    std::string sNome(sPai, nPrefixo + 1);
+    sNome += sTag;
+    filho = pai.append_child(sNome.c_str());
+  }
+  return {filho, pDocPv};
+}
+
+bool TXMLNode::HasAttribute(const char* sNome) const
+{
+  return bool(ProcuraAtributo(noPv, sNome));
+}
+
+QString TXMLNode::GetAttribute(const char* sNome) const
+{
+  const pugi::xml_attribute a = ProcuraAtributo(noPv, sNome);
+  if (a)
+    return QString::fromUtf8(a.value());
+  if (noPv.type() != pugi::node_element)
+    return {};
+  if (!AutoCria(pDocPv))
+    throw ErroNaoEncontrado(sNome);
+  pugi::xml_node no = noPv;
+  no.append_attribute(sNome);
+  return {};
+}
+
+void TXMLNode::SetAttribute(const char* sNome, const QString& sValor) const
+{
+  pugi::xml_node no = noPv;
+  if (no.type() != pugi::node_element)
+    return;
+  pugi::xml_attribute a = no.attribute(sNome);
+  if (!a)
+    a = no.append_attribute(sNome);
+  a.set_value(sValor.toUtf8().constData());
+}
+
+void TXMLNode::SetTextoFilho(const char* sTag, const QString& sValor, TXMLEscrita escrita) const
+{
+  if (escrita == TXMLEscrita::xeIgnoraBranco && XMLEhBranco(sValor))
+    return;
+  ChildByTag(sTag).SetText(sValor);
+}
+
+void TXMLNode::SetAtributo(const char* sNome, const QString& sValor, TXMLEscrita escrita) const
+{
+  if (escrita == TXMLEscrita::xeIgnoraBranco && XMLEhBranco(sValor))
+    return;
+  SetAttribute(sNome, sValor);
+}
+
+// Collections
+
+bool TXMLNodeCollection::EhItem(pugi::xml_node no) const
+{
+  return no.type() == pugi::node_element && std::strcmp(NomeLocal(no.name()), sPvItemTag) == 0 &&
+         NoNamespaceDoPai(noPv, no);
+}
+
+pugi::xml_node TXMLNodeCollection::PrimeiroItem() const
+{
+  for (pugi::xml_node no = noPv.first_child(); no; no = no.next_sibling())
+    if (EhItem(no))
+      return no;
+  return {};
+}
+
+pugi::xml_node TXMLNodeCollection::ProximoItem(pugi::xml_node no) const
+{
+  for (no = no.next_sibling(); no; no = no.next_sibling())
+    if (EhItem(no))
+      return no;
+  return {};
+}
+
+int TXMLNodeCollection::Count() const
+{
+  int n = 0;
+  for (pugi::xml_node no = PrimeiroItem(); no; no = ProximoItem(no))
+    ++n;
+  return n;
+}
+
+TXMLNode TXMLNodeCollection::ItemNode(int iIndice) const
+{
+  if (iIndice >= 0) {
+    int n = 0;
+    for (pugi::xml_node no = PrimeiroItem(); no; no = ProximoItem(no), ++n)
+      if (n == iIndice)
+        return {no, pDocPv};
+  }
+  throw EXMLDocError(QStringLiteral("List index out of bounds (%1)").arg(iIndice));
+}
+
+TXMLNode TXMLNodeCollection::Node(int iIndice) const
+{
+  return ItemNode(iIndice);
+}
+
+void TXMLNodeCollection::Clear() const
+{
+  pugi::xml_node hospedeiro = noPv;
+  pugi::xml_node no = PrimeiroItem();
+  while (no) {
+    const pugi::xml_node proximo = ProximoItem(no);
+    hospedeiro.remove_child(no);
+    no = proximo;
+  }
+}
+
+void TXMLNodeCollection::Delete(int iIndice) const
+{
+  pugi::xml_node hospedeiro = noPv;
+  hospedeiro.remove_child(ItemNode(iIndice).DOMNode());
+}
+
+int TXMLNodeCollection::Remove(const TXMLNode& item) const
+{
+  int n = 0;
+  for (pugi::xml_node no = PrimeiroItem(); no; no = ProximoItem(no), ++n) {
+    if (no == item.DOMNode()) {
+      pugi::xml_node hospedeiro = noPv;
+      hospedeiro.remove_child(no);
+      return n;
+    }
+  }
+  return -1;
+}
+
+TXMLNode TXMLNodeCollection::CreateItem(int iIndice) const
+{
+  pugi::xml_node hospedeiro = noPv;
+  if (hospedeiro.type() != pugi::node_element)
+    return {};
+  pugi::xml_node antes;
+  if (iIndice >= 0) {
+    int n = 0;
+    for (pugi::xml_node filho = hospedeiro.first_child(); filho; filho = filho.next_sibling(), ++n)
+      if (n == iIndice) {
+        antes = filho;
+        break;
+      }
+  }
+  pugi::xml_node novo =
+      antes ? hospedeiro.insert_child_before(sPvItemTag, antes) : hospedeiro.append_child(sPvItemTag);
+  // Items carry no prefix: declare the host's namespace when it is not the default in scope.
+  const char* sUri = NamespaceDe(hospedeiro);
+  if (!IguaisSemCaixa(sUri, ResolvePrefixo(hospedeiro, "", 0)))
+    novo.append_attribute("xmlns").set_value(sUri);
+  return {novo, pDocPv};
+}
+
+TXMLNode TXMLStringList::Add(const QString& sValor) const
+{
+  const TXMLNode no = CreateItem(-1);
+  no.SetText(sValor);
+  return no;
+}
+
+TXMLNode TXMLStringList::Insert(int iIndice, const QString& sValor) const
+{
+  const TXMLNode no = CreateItem(iIndice);
+  no.SetText(sValor);
+  return no;
+}

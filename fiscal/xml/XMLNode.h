@@ -1,0 +1,218 @@
+#pragma once
+// XML node layer under every fiscal document binding (NF-e 4.00, 3.10, 2.00, CT-e 3.00,
+// distribution answers). pugixml holds the tree; the classes here are views over it.
+//
+// A view (TXMLNode and every binding class derived from it) is a cheap copyable handle:
+// one DOM node plus the document it belongs to, like pugi::xml_node. The document
+// (TXMLDocument, XMLDocument.h) owns the tree; a view must not outlive it. Views keep no
+// values: every read goes to the DOM and every write changes it, and values cross as QString
+// exactly as the document holds them (nothing is trimmed, converted or checked).
+//
+// The binding rules, implemented once here:
+//  - Child lookup: the first child element, in document order, whose qualified or local name
+//    equals the tag (case counts) and whose namespace equals this element's namespace
+//    (compared ignoring case; any namespace matches when this element has none).
+//  - Create on access: when the lookup finds nothing and the document's node auto-create option
+//    is on (the default), a new element with that tag, this element's prefix and namespace is
+//    appended as the last child and used; with the option off the lookup fails with
+//    "Node "%s" not found". Reading an absent child therefore adds it, empty, at the end.
+//  - Text: an element without child nodes reads ""; one with a single text or CDATA child reads
+//    that child's value; anything else fails with "Element "%s" does not contain a single text
+//    node". Writing follows the same rule and replaces the value of that single child.
+//  - Attributes: looked up by qualified or local name in any namespace; a read of an absent
+//    attribute creates it with an empty value (auto-create on); a write sets or creates it.
+//  - Blank values: a setter takes a TXMLEscrita policy. xeSempre writes whatever it gets, the
+//    empty string included (an empty element, never a removal); xeIgnoraBranco skips a value
+//    that is empty after removing characters up to U+0020 from both ends: no element is looked
+//    up or created and an existing element keeps its text (the layout 2.00 rule).
+//  - Collections: a view over the child elements of one item tag of a host element (the parent
+//    for a companion list, the element itself for a sequence element), in document order. Add
+//    appends a new item as the host's last child; Insert(Index) puts it before the host's child
+//    node at position Index, counting every child node, or last when Index is past the end;
+//    Get_Item(Index) outside 0..Count-1 fails with "List index out of bounds (%d)".
+//  - Every failure is an EXMLDocError; nothing here catches. A well-formed document read through
+//    the accessors never throws.
+//
+// Worked example: walking a loaded NF-e and building a new one (procNFe_v400 binding).
+//
+//     TXMLDocument doc;
+//     QString sErro;
+//     if (!doc.LoadFromXML(sTexto, &sErro)) return sErro;
+//     auto nfe = procNFe_v400::GetNfeProc(doc).Get_NFe();          // throws when root is not nfeProc
+//     auto inf = nfe.Get_infNFe();
+//     QString sChave = inf.Get_Id();                                // "NFe" + 44 digits
+//     QString sEmitente = inf.Get_emit().Get_xNome();
+//     for (auto det : inf.Get_det())                                // or Count() / Get_Item(i)
+//       qDebug() << det.Get_nItem() << det.Get_prod().Get_cProd()
+//                << det.Get_imposto().Get_ICMS().Get_ICMS00().Get_CST(); // "" (and an empty
+//                                                                  // ICMS00 appended) when absent
+//
+//     auto novo = procNFe_v400::NewNfeProc();                      // owns its document
+//     novo->Set_versao("4.00");
+//     auto infNovo = novo->Get_NFe().Get_infNFe();
+//     infNovo.Set_versao("4.00");
+//     auto ide = infNovo.Get_ide();                                 // elements appear in the order
+//     ide.Set_cUF("35");                                            // they are first reached
+//     ide.Set_natOp("VENDA");
+//     auto item = infNovo.Get_det().Add();                          // appended after ide
+//     item.Set_nItem("1");
+//     item.Get_prod().Set_cProd("X1");
+//     QString sXml = novo->Get_NFe().XML();   // <NFe xmlns="http://www.portalfiscal.inf.br/nfe">...
+
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <iterator>
+#include <stdexcept>
+#include <utility>
+
+class TXMLDocument;
+
+// The one error of the node layer; the message is the platform's text.
+class EXMLDocError : public std::runtime_error
+{
+public:
+  explicit EXMLDocError(const QString& sMensagem);
+  QString Mensagem() const { return QString::fromUtf8(what()); }
+};
+
+// How a setter treats a blank value (see the header comment).
+enum class TXMLEscrita { xeSempre, xeIgnoraBranco };
+
+// True when the text is empty after removing characters up to U+0020 from both ends.
+bool XMLEhBranco(const QString& sValor);
+
+class TXMLNode
+{
+public:
+  TXMLNode() = default;
+  TXMLNode(pugi::xml_node no, TXMLDocument* pDocumento) : noPv(no), pDocPv(pDocumento) {}
+
+  bool IsNull() const { return !noPv; }
+  explicit operator bool() const { return bool(noPv); }
+  // Two views are equal when they stand for the same DOM node.
+  bool operator==(const TXMLNode& outro) const { return noPv == outro.noPv; }
+
+  pugi::xml_node DOMNode() const { return noPv; }
+  TXMLDocument* OwnerDocument() const { return pDocPv; }
+
+  QString NodeName() const;      // qualified name
+  QString LocalName() const;
+  QString Prefix() const;
+  QString NamespaceURI() const;  // resolved through the declarations in scope
+  bool IsTextElement() const;    // an element holding exactly one text or CDATA node
+
+  // The node's text by the text rule above (a text, CDATA or comment node gives its value).
+  QString Text() const;
+  void SetText(const QString& sValor) const;
+
+  // Serialised subtree: no declaration, no added white space, "<a></a>" for an empty element,
+  // and the namespace declarations it needs from its ancestors put on its start tag.
+  QString XML() const;
+
+  TXMLNode ParentNode() const;
+  bool HasChildNodes() const { return bool(noPv.first_child()); }
+  int ChildNodesCount() const;      // every child node, elements and others
+  TXMLNode ChildNode(int iIndice) const;  // null view outside the range
+
+  // Child element by the lookup rule, created when absent (auto-create on).
+  TXMLNode ChildByTag(const char* sTag) const;
+  // The same lookup without creating anything: a null view when absent.
+  TXMLNode FindChild(const char* sTag) const;
+
+  bool HasAttribute(const char* sNome) const;
+  // Attribute by the attribute rule; the read creates an absent attribute (auto-create on).
+  QString GetAttribute(const char* sNome) const;
+  void SetAttribute(const char* sNome, const QString& sValor) const;
+
+protected:
+  // Accessor bodies of the bindings.
+  QString TextoFilho(const char* sTag) const { return ChildByTag(sTag).Text(); }
+  void SetTextoFilho(const char* sTag, const QString& sValor, TXMLEscrita escrita) const;
+  void SetAtributo(const char* sNome, const QString& sValor, TXMLEscrita escrita) const;
+
+  pugi::xml_node noPv;
+  TXMLDocument* pDocPv = nullptr;
+};
+
+// Items of one tag among the children of a host element (the collection's own node).
+class TXMLNodeCollection : public TXMLNode
+{
+public:
+  TXMLNodeCollection() = default;
+  TXMLNodeCollection(const TXMLNode& hospedeiro, const char* sItemTag)
+    : TXMLNode(hospedeiro), sPvItemTag(sItemTag) {}
+
+  const char* ItemTag() const { return sPvItemTag; }
+  int Count() const;
+  TXMLNode Node(int iIndice) const;          // the item as a plain node; index checked
+  void Clear() const;                        // removes every item, other children stay
+  void Delete(int iIndice) const;            // index checked
+  int Remove(const TXMLNode& item) const;    // index the item had, -1 when not an item
+
+  // The item nodes one after the other (what the iterators of the lists walk).
+  bool EhItem(pugi::xml_node no) const;
+  pugi::xml_node PrimeiroItem() const;
+  pugi::xml_node ProximoItem(pugi::xml_node no) const;
+
+protected:
+  TXMLNode CreateItem(int iIndice) const;    // -1 (or any negative): appended last
+  TXMLNode ItemNode(int iIndice) const;      // throws the list-index error
+
+  const char* sPvItemTag = "";
+};
+
+// Forward iteration over the items of a list, cheaper than Get_Item in a loop.
+template <class TLista>
+class TXMLItemIterator
+{
+public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = decltype(std::declval<TLista>().ValorDoItem(pugi::xml_node()));
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = value_type;
+  TXMLItemIterator() = default;
+  TXMLItemIterator(const TLista* pLista, pugi::xml_node no) : pLista(pLista), no(no) {}
+  value_type operator*() const { return pLista->ValorDoItem(no); }
+  TXMLItemIterator& operator++() { no = pLista->ProximoItem(no); return *this; }
+  TXMLItemIterator operator++(int) { TXMLItemIterator i = *this; ++*this; return i; }
+  bool operator==(const TXMLItemIterator& outro) const { return no == outro.no; }
+private:
+  const TLista* pLista = nullptr;
+  pugi::xml_node no;
+};
+
+// Companion list (or sequence element) of complex items of class TItem.
+template <class TItem>
+class TXMLNodeList : public TXMLNodeCollection
+{
+public:
+  using TXMLNodeCollection::TXMLNodeCollection;
+
+  TItem Add() const { return TItem(CreateItem(-1)); }
+  TItem Insert(int iIndice) const { return TItem(CreateItem(iIndice)); }
+  TItem Get_Item(int iIndice) const { return TItem(ItemNode(iIndice)); }
+  TItem operator[](int iIndice) const { return Get_Item(iIndice); }
+
+  TItem ValorDoItem(pugi::xml_node no) const { return TItem(TXMLNode(no, pDocPv)); }
+  TXMLItemIterator<TXMLNodeList> begin() const { return {this, PrimeiroItem()}; }
+  TXMLItemIterator<TXMLNodeList> end() const { return {this, pugi::xml_node()}; }
+};
+
+// Companion list (or sequence element) of text items: Add and Insert take the item's text.
+class TXMLStringList : public TXMLNodeCollection
+{
+public:
+  using TXMLNodeCollection::TXMLNodeCollection;
+
+  TXMLNode Add(const QString& sValor) const;
+  TXMLNode Insert(int iIndice, const QString& sValor) const;
+  QString Get_Item(int iIndice) const { return ItemNode(iIndice).Text(); }
+  QString operator[](int iIndice) const { return Get_Item(iIndice); }
+
+  QString ValorDoItem(pugi::xml_node no) const { return TXMLNode(no, pDocPv).Text(); }
+  TXMLItemIterator<TXMLStringList> begin() const { return {this, PrimeiroItem()}; }
+  TXMLItemIterator<TXMLStringList> end() const { return {this, pugi::xml_node()}; }
+};
