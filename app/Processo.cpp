@@ -1,0 +1,88 @@
+#include "app/Processo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+QString NomeModulo()
+{
+  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+int ExecutaEEspera(const QString& sPrograma, const QStringList& lArgumentos, int iTempoLimiteMs)
+{
+  std::vector<QByteArray> lTextos;
+  lTextos.reserve(size_t(lArgumentos.size()) + 1);
+  lTextos.push_back(QFile::encodeName(sPrograma));
+  for (const QString& sArgumento : lArgumentos)
+    lTextos.push_back(sArgumento.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& sTexto : lTextos)
+    argv.push_back(sTexto.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int iErro = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  if (iErro != 0)
+    return iErro;
+
+  QElapsedTimer tempo;
+  tempo.start();
+  int iEspera = 1;
+  for (;;) {
+    int iStatus = 0;
+    const pid_t r = waitpid(pid, &iStatus, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR))
+      return 0;
+    if (tempo.elapsed() >= iTempoLimiteMs)
+      break;
+    QThread::msleep(ulong(iEspera));
+    iEspera = qMin(iEspera * 2, 50);
+  }
+  // Left running: collect it when it ends, so it does not stay behind as a zombie.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  return ETIMEDOUT;
+}
+
+void LiberaMemoria()
+{
+  malloc_trim(0);
+  if (QCoreApplication::instance())
+    QCoreApplication::processEvents();
+}
+
+qint64 MemoriaProcessoKB()
+{
+  QFile f(QStringLiteral("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly))
+    return 0;
+  const QList<QByteArray> lCampos = f.readAll().split(' ');
+  if (lCampos.size() < 2)
+    return 0;
+  bool bOk = false;
+  const qint64 iPaginas = lCampos.at(1).toLongLong(&bOk);
+  return bOk ? iPaginas * sysconf(_SC_PAGESIZE) / 1024 : 0;
+}
+
+void LimpaArquivosAntigos(const QString& sMascara, int iMaximo)
+{
+  const QFileInfo info(sMascara);
+  QDir dir = info.dir();
+  const QStringList lArquivos =
+      dir.entryList({info.fileName()}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  for (qsizetype i = 0; i < lArquivos.size() - qMax(iMaximo, 0); ++i)
+    dir.remove(lArquivos.at(i));
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The running program and the programs it starts: executable name, starting a program and
+// waiting for it, memory of the process, clean-up of old files.
+
+#include <QString>
+#include <QStringList>
+
+// Full file name of the running executable.
+QString NomeModulo();
+
+// Starts the program (looked up in PATH when given without a folder) with its arguments,
+// each passed as it stands (no shell), and waits for it to end. Returns 0 when it ended,
+// the system error code (errno) when it could not be started, and ETIMEDOUT when it is
+// still running after iTempoLimiteMs (it is then left running).
+int ExecutaEEspera(const QString& sPrograma, const QStringList& lArgumentos, int iTempoLimiteMs = 3600000);
+
+// Returns the memory the process no longer uses to the system, then lets the event loop run once.
+void LiberaMemoria();
+// Resident memory of the process in KB; 0 when it cannot be read.
+qint64 MemoriaProcessoKB();
+
+// sMascara is a folder and a file pattern ("/dados/logs/*.log"). When more than iMaximo
+// files match, the first ones in name order are deleted, leaving iMaximo.
+void LimpaArquivosAntigos(const QString& sMascara, int iMaximo);
