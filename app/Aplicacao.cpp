@@ -117,6 +117,14 @@ QString TAplicacao::TabelaAGCO(TTipoTabela ATipoTabela) const
   return {};
 }
 
+int MensagemDlgAplicacao(const QString& sMensagem, TMsgDlgType Tipo, TMsgDlgButtons Botoes, int iHelpCtx)
+{
+  const int iResultado = MensagemDlg(sMensagem, Tipo, Botoes, iHelpCtx);
+  if (Aplicacao)
+    Aplicacao->SetMensagemWebService(sMensagem);
+  return iResultado;
+}
+
 QString NomeArquivoIni(const QString& sPastaExecutavel)
 {
   return sPastaExecutavel + QStringLiteral("/orvane.ini");

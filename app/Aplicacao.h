@@ -237,6 +237,10 @@ private:
 // The application's instance, set by start-up (tests build their own).
 extern TAplicacao* Aplicacao;
 
+// The Portuguese message dialog (MensagemDlg) that also keeps its text in Aplicacao's
+// MensagemWebService for the web front end; answers the modal result.
+int MensagemDlgAplicacao(const QString& sMensagem, TMsgDlgType Tipo, TMsgDlgButtons Botoes, int iHelpCtx = 0);
+
 // Full names of the configuration files.
 QString NomeArquivoIni(const QString& sPastaExecutavel);
 QString NomeArquivoConexao(const QString& sLocalServidor);
