@@ -287,26 +287,35 @@ QString NormalizaTexto(const QString& sTexto)
 
 QString TrocaCaracteresEspeciais(const QString& sTexto, const QString& sExtras, bool bMantemEComercial)
 {
-  QString s = sTexto;
-  if (s.contains(QChar(0x00C3))) {
-    // UTF-8 text that was read as 8-bit.
-    s.replace(QStringLiteral("Ã§"), QStringLiteral("c"));
-    s.replace(QStringLiteral("Ã£"), QStringLiteral("a"));
-    s.replace(QStringLiteral("Ãº"), QStringLiteral("u"));
-    s.replace(QStringLiteral("Ã‡"), QStringLiteral("Ç"));
-  }
-  for (QChar& c : s) {
-    const char16_t u = c.unicode();
-    if (u <= 255 && tabelaFiscal.troca[u] == 0)
-      continue;
-    if (!sExtras.isEmpty() && sExtras.contains(c))
-      continue;
-    if (u == u'&')
-      c = bMantemEComercial ? QChar(u'&') : QChar(u'e');
+  const qsizetype iTamanho = sTexto.size();
+  const char16_t* pEntrada = reinterpret_cast<const char16_t*>(sTexto.constData());
+  QString sResultado(iTamanho, Qt::Uninitialized);
+  char16_t* pSaida = reinterpret_cast<char16_t*>(sResultado.data());
+  qsizetype k = 0;
+  for (qsizetype i = 0; i < iTamanho; ++i) {
+    char16_t u = pEntrada[i];
+    if (u == 0x00C3 && i + 1 < iTamanho) {
+      // UTF-8 text that was read as 8-bit: "Ã§", "Ã£", "Ãº" and "Ã‡".
+      const char16_t cSegundo = pEntrada[i + 1];
+      const char16_t cReparo = cSegundo == 0x00A7   ? u'c'
+                               : cSegundo == 0x00A3 ? u'a'
+                               : cSegundo == 0x00BA ? u'u'
+                               : cSegundo == 0x2021 ? char16_t(0x00C7)
+                                                    : char16_t(0);
+      if (cReparo != 0) {
+        u = cReparo;
+        ++i;
+      }
+    }
+    if ((u <= 255 && tabelaFiscal.troca[u] == 0) || (!sExtras.isEmpty() && sExtras.contains(QChar(u))))
+      pSaida[k++] = u;
+    else if (u == u'&')
+      pSaida[k++] = bMantemEComercial ? u'&' : u'e';
     else
-      c = QChar(u <= 255 ? tabelaFiscal.troca[u] : cBranco);
+      pSaida[k++] = u <= 255 ? tabelaFiscal.troca[u] : cBranco;
   }
-  return Apara(s);
+  sResultado.truncate(k);
+  return Apara(sResultado);
 }
 
 QString TiraAcentos(const QString& sTexto)
