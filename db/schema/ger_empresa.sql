@@ -1,0 +1,13 @@
+-- Companies of the dealer group; company 1 also carries the federated sign-in settings and the
+-- time of the last sweep of expired user sessions.
+CREATE TABLE GER_EMPRESA (
+  EMPRESA                   INTEGER NOT NULL,
+  AUTENTICACAO_FEDERADA     CHAR(1),
+  TENANT_ID                 VARCHAR(100),
+  APPLICATION_ID            VARCHAR(100),
+  URL_CALLBACK_WEB          VARCHAR(250),
+  URL_CALLBACK_DESKTOP      VARCHAR(250),
+  ESCOPO_AUTH_FEDERADA      VARCHAR(250),
+  ULTIMA_ATUALIZACAO_SESSAO TIMESTAMP,
+  CONSTRAINT PK_GER_EMPRESA PRIMARY KEY (EMPRESA)
+);
