@@ -47,8 +47,24 @@ constexpr std::array<std::pair<QStringView, QStringView>, 14> aTiposFuncoes = {{
     {u"+SUBSTR(", u"+SUBSTRING("},
 }};
 
+// Whether a blank and "(" follow an aggregate name that stands after a blank or a comma: the only
+// texts the connection's flavour changes.
+bool TemAgregadoAntesDeParenteses(QStringView sTexto)
+{
+  for (qsizetype p = sTexto.indexOf(u" ("); p >= 0; p = sTexto.indexOf(u" (", p + 1)) {
+    for (const QStringView sNome : {u"SUM", u"COUNT", u"MIN", u"MAX", u"AVG"}) {
+      const qsizetype i = p - sNome.size();
+      if (i >= 1 && (sTexto[i - 1] == u' ' || sTexto[i - 1] == u',') && ComecaSemCaixa(sTexto.mid(i), sNome))
+        return true;
+    }
+  }
+  return false;
+}
+
 QString EspacamentoAgregados(QString sTexto, const TPares& aPares)
 {
+  if (&aPares == &aAgregadosConexao && !TemAgregadoAntesDeParenteses(sTexto))
+    return sTexto;
   const auto algumPar = [&] {
     for (const auto& [sDe, sPara] : aPares)
       if (ContemSemCaixa(sTexto, sDe))
@@ -61,15 +77,33 @@ QString EspacamentoAgregados(QString sTexto, const TPares& aPares)
   return sTexto;
 }
 
+// End of an ON condition: the first LEFT, RIGHT, INNER, FULL, WHERE or comma outside parentheses,
+// also a plain JOIN or a clause that cannot belong to the condition, or the ")" that closes a
+// group the condition stands in (a derived table).
 qsizetype FimCondicao(QStringView sCondicao)
 {
-  qsizetype iFim = sCondicao.indexOf(u',');
-  for (const QStringView sPalavra : {u"LEFT", u"RIGHT", u"INNER", u"FULL", u"WHERE"}) {
-    const qsizetype p = PosSemCaixa(sCondicao, sPalavra);
-    if (p >= 0 && (iFim < 0 || p < iFim))
-      iFim = p;
+  static constexpr QStringView aPalavras[] = {u"LEFT",     u"RIGHT",     u"INNER",   u"FULL",  u"WHERE",
+                                              u" JOIN ",   u" CROSS ",   u" GROUP BY", u" ORDER BY",
+                                              u" HAVING ", u" UNION "};
+  int iNivel = 0;
+  for (qsizetype i = 0; i < sCondicao.size(); ++i) {
+    const QChar c = sCondicao[i];
+    if (c == u'(') {
+      ++iNivel;
+    } else if (c == u')') {
+      if (--iNivel < 0)
+        return i;
+    } else if (iNivel == 0) {
+      if (c == u',')
+        return i;
+      if (!QStringView(u"LRIFW ").contains(QChar(MaiusculaAscii(c.unicode()))))
+        continue;
+      for (const QStringView sPalavra : aPalavras)
+        if (ComecaSemCaixa(sCondicao.mid(i), sPalavra))
+          return i;
+    }
   }
-  return iFim;
+  return -1;
 }
 
 bool SeguePalavraDeJuncao(QStringView sCondicao)
@@ -81,8 +115,8 @@ bool SeguePalavraDeJuncao(QStringView sCondicao)
 }
 
 // Join conditions in parentheses: "ON B.K = A.K LEFT JOIN" becomes "ON (B.K = A.K) LEFT JOIN".
-// A condition ends at the next LEFT, RIGHT, INNER, FULL, WHERE or comma. The connection's
-// flavour leaves a condition that nothing of these follows; the components' flavour wraps it too.
+// The connection's flavour leaves a condition when no LEFT, RIGHT, INNER, FULL or WHERE follows
+// it anywhere; the components' flavour wraps it too, up to the end of the text.
 QString ParentesesON(const QString& sTexto, TVarianteConversao variante)
 {
   const bool bComponentes = variante == TVarianteConversao::Componentes;
@@ -120,6 +154,9 @@ QString ParentesesON(const QString& sTexto, TVarianteConversao variante)
 
 QString TiposEFuncoes(QString sTexto)
 {
+  // Every form names DATE, NUMBER or SUBSTR.
+  if (!ContemSemCaixa(sTexto, u"DATE") && !ContemSemCaixa(sTexto, u"NUMBER") && !ContemSemCaixa(sTexto, u"SUBSTR"))
+    return sTexto;
   for (const auto& [sDe, sPara] : aTiposFuncoes)
     sTexto = TrocaTodosSemCaixa(sTexto, sDe, sPara);
   return sTexto;

@@ -1,5 +1,7 @@
 #include "db/ConverteSQLLiterais.h"
 
+#include <QList>
+
 namespace {
 
 // ASCII character c hides as cBase + c; the line feed that ends a "--" comment hides as
@@ -36,74 +38,67 @@ bool PrecisaProteger(const QString& sTexto)
 } // namespace
 
 TTrechosProtegidos::TTrechosProtegidos(const QString& sTexto)
+  : sPvTexto(sTexto)
 {
-  if (!PrecisaProteger(sTexto)) {
-    sPvTexto = sTexto;
+  if (!PrecisaProteger(sTexto))
     return;
-  }
   bPvProtegido = true;
   const qsizetype n = sTexto.size();
-  sPvTexto.reserve(n + 8);
+  char16_t* p = reinterpret_cast<char16_t*>(sPvTexto.data());
+  QList<qsizetype> lFinsDeComentario;
   qsizetype i = 0;
   while (i < n) {
-    const char16_t c = sTexto[i].unicode();
+    const char16_t c = p[i];
     if (c == u'\'' || c == u'"') {
       // Literal or quoted name: the quotes stay, a doubled quote inside is hidden.
-      sPvTexto += QChar(c);
-      ++i;
-      while (i < n) {
-        const char16_t d = sTexto[i].unicode();
-        if (d == c) {
-          if (i + 1 < n && sTexto[i + 1] == QChar(c)) {
-            sPvTexto += QChar(Oculta(d));
-            sPvTexto += QChar(Oculta(d));
-            i += 2;
-            continue;
-          }
-          sPvTexto += QChar(c);
+      for (++i; i < n; ++i) {
+        if (p[i] != c) {
+          if (p[i] != u' ')
+            p[i] = Oculta(p[i]);
+        } else if (i + 1 < n && p[i + 1] == c) {
+          p[i] = p[i + 1] = Oculta(c);
+          ++i;
+        } else {
           ++i;
           break;
         }
-        sPvTexto += QChar(d == u' ' ? d : Oculta(d));
-        ++i;
       }
-    } else if (c == u'-' && i + 1 < n && sTexto[i + 1] == u'-') {
-      while (i < n && sTexto[i] != u'\n')
-        sPvTexto += QChar(Oculta(sTexto[i++].unicode()));
+    } else if (c == u'-' && i + 1 < n && p[i + 1] == u'-') {
+      for (; i < n && p[i] != u'\n'; ++i)
+        p[i] = Oculta(p[i]);
       if (i < n) {
-        sPvTexto += QChar(cFimComentario);
-        sPvTexto += u' ';
-        ++i;
+        p[i] = cFimComentario;
+        lFinsDeComentario << ++i;
       }
-    } else if (c == u'/' && i + 1 < n && sTexto[i + 1] == u'*') {
+    } else if (c == u'/' && i + 1 < n && p[i + 1] == u'*') {
       const qsizetype f = sTexto.indexOf(QLatin1String("*/"), i + 2);
-      const qsizetype iFim = f < 0 ? n : f + 2;
-      for (; i < iFim; ++i)
-        sPvTexto += QChar(Oculta(sTexto[i].unicode()));
+      for (const qsizetype iFim = f < 0 ? n : f + 2; i < iFim; ++i)
+        p[i] = Oculta(p[i]);
     } else {
-      sPvTexto += QChar(c);
       ++i;
     }
   }
+  for (auto it = lFinsDeComentario.crbegin(); it != lFinsDeComentario.crend(); ++it)
+    sPvTexto.insert(*it, u' ');
 }
 
 QString TTrechosProtegidos::Restaura(const QString& sConvertido) const
 {
   if (!bPvProtegido)
     return sConvertido;
-  QString sResultado;
-  sResultado.reserve(sConvertido.size());
-  for (qsizetype i = 0; i < sConvertido.size(); ++i) {
-    const char16_t c = sConvertido[i].unicode();
-    if (c == cFimComentario) {
-      sResultado += u'\n';
-      if (i + 1 < sConvertido.size() && sConvertido[i + 1] == u' ')
-        ++i;
-    } else if (Oculto(c)) {
-      sResultado += QChar(char16_t(c - cBase));
-    } else {
-      sResultado += QChar(c);
+  QString sResultado = sConvertido;
+  char16_t* p = reinterpret_cast<char16_t*>(sResultado.data());
+  QList<qsizetype> lBrancos;
+  for (qsizetype i = 0; i < sResultado.size(); ++i) {
+    if (p[i] == cFimComentario) {
+      p[i] = u'\n';
+      if (i + 1 < sResultado.size() && p[i + 1] == u' ')
+        lBrancos << i + 1;
+    } else if (Oculto(p[i])) {
+      p[i] = char16_t(p[i] - cBase);
     }
   }
+  for (auto it = lBrancos.crbegin(); it != lBrancos.crend(); ++it)
+    sResultado.remove(*it, 1);
   return sResultado;
 }

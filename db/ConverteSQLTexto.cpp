@@ -19,6 +19,8 @@ static bool IgualSemCaixa(const QChar* a, QStringView b)
   return true;
 }
 
+// Candidates are found through the first letter of the sought text (either case) in one tight
+// loop; only they are compared in full.
 qsizetype PosSemCaixa(QStringView sTexto, QStringView sBusca, qsizetype iDe)
 {
   const qsizetype n = sTexto.size(), m = sBusca.size();
@@ -26,11 +28,17 @@ qsizetype PosSemCaixa(QStringView sTexto, QStringView sBusca, qsizetype iDe)
     iDe = 0;
   if (m == 0)
     return iDe <= n ? iDe : -1;
-  const char16_t cPrimeira = MaiusculaAscii(sBusca[0].unicode());
-  const QChar* pTexto = sTexto.data();
-  for (qsizetype i = iDe; i + m <= n; ++i) {
-    if (MaiusculaAscii(pTexto[i].unicode()) == cPrimeira && IgualSemCaixa(pTexto + i, sBusca))
-      return i;
+  qsizetype k = 0;
+  while (k < m && MaiusculaAscii(sBusca[k].unicode()) == MinusculaAscii(sBusca[k].unicode()))
+    ++k;
+  if (k == m)
+    return sTexto.indexOf(sBusca, iDe); // no letter: case plays no part
+  const char16_t cMaiuscula = MaiusculaAscii(sBusca[k].unicode()), cMinuscula = MinusculaAscii(sBusca[k].unicode());
+  const char16_t* pTexto = sTexto.utf16();
+  for (qsizetype p = iDe + k, iUltimo = n - m + k; p <= iUltimo; ++p) {
+    const char16_t c = pTexto[p];
+    if ((c == cMaiuscula || c == cMinuscula) && IgualSemCaixa(sTexto.data() + p - k, sBusca))
+      return p - k;
   }
   return -1;
 }

@@ -14,6 +14,11 @@ inline char16_t MaiusculaAscii(char16_t c)
   return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
 }
 
+inline char16_t MinusculaAscii(char16_t c)
+{
+  return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
 // The text with the ASCII letters a to z upper-cased.
 QString MaiusculaAscii(QStringView sTexto);
 

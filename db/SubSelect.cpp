@@ -340,10 +340,12 @@ bool MoveSubSelect(QString& sCopia, QStringView sAgregado, int iTabela)
 QString MoveSubSelectsAgregados(const QString& sTexto)
 {
   // Each move takes one SELECT out of an aggregate; no sound text needs more moves than it
-  // has SELECTs.
+  // has SELECTs, and a text with a single SELECT has no sub-select to move.
   qsizetype iMovimentosRestantes = 0;
   for (qsizetype p = PosSemCaixa(sTexto, u"SELECT"); p >= 0; p = PosSemCaixa(sTexto, u"SELECT", p + 6))
     ++iMovimentosRestantes;
+  if (iMovimentosRestantes < 2)
+    return sTexto;
 
   QString sAtual = sTexto;
   int iTabela = 0;
