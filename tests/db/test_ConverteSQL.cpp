@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 namespace {
 
 struct TCaso
@@ -103,6 +105,8 @@ const TCaso aConcatenacoes[] = {
      "SELECT cast(A.NOME as varchar(1000))+cast(B.NOME as varchar(1000))FROM TAB1 A, TAB2 B"},
     {"CastPassaInteiro", "SELECT CAST(A.X AS VARCHAR(10)) || A.Y FROM TAB1 A",
      "SELECT CAST(A.X AS VARCHAR(10))+cast(A.Y as varchar(1000))FROM TAB1 A"},
+    {"PalavraQueAbreOperandoEhConvertida", "SELECT A.X || A.Y + 1 || A.Z FROM TAB1 A",
+     "SELECT cast(A.X as varchar(1000))+ cast(A.Y  as varchar(1000)) + cast(1 as varchar(1000))+cast(A.Z as varchar(1000))FROM TAB1 A"},
     {"UltimoOperandoSeguidoDeVirgula", "SELECT A.X || A.Y, A.Z FROM TAB1 A",
      "SELECT cast(A.X as varchar(1000))+cast(A.Y as varchar(1000)), A.Z FROM TAB1 A"},
     {"UltimoOperandoNoFimDoTexto", "SELECT A.X FROM TAB1 A WHERE A.N = A.X || A.Y",
@@ -133,6 +137,25 @@ const TCaso aLiterais[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Literais, ConverteSQLServer, ::testing::ValuesIn(aLiterais),
                          [](const auto& info) { return std::string(info.param.sNome); });
+
+TEST(ConverteSQL, SubSelectComMuitasTabelas)
+{
+  // The outer name is the one qualifier that none of the sub-select's tables carries, however
+  // many tables it reads.
+  QStringList lTabelas, lJuncoes;
+  for (int i = 1; i <= 24; ++i) {
+    lTabelas << QString("TAB%1 B%1").arg(i);
+    if (i > 1)
+      lJuncoes << QString("B%1.K = B%2.K").arg(i).arg(i - 1);
+  }
+  const QString sSQL = QString("SELECT SUM((SELECT SUM(B1.Q) FROM %1 WHERE %2 AND B24.K = A.K)) Q FROM TAB0 A WHERE A.E = 1")
+                           .arg(lTabelas.join(", "), lJuncoes.join(" AND "));
+  const QString sConvertido = ConverteSQL(sSQL, "SQLSERVER", 5, false);
+  EXPECT_TRUE(sConvertido.startsWith("SELECT SUM((T1.VALOR)) Q FROM TAB0 A  left outer join (select B24.K,"))
+      << sConvertido.toStdString();
+  EXPECT_TRUE(sConvertido.endsWith("Group by B24.K) T1 on ( T1.K = A.K)WHERE A.E = 1")) << sConvertido.toStdString();
+  EXPECT_FALSE(sConvertido.contains("T2"));
+}
 
 TEST(ConverteSQL, TipoDoBancoEmMinusculasConverte)
 {
