@@ -1,0 +1,11 @@
+-- Per-user layouts of the grid views: one row per user, form, view and layout number
+-- (CONTADOR 0 is the user's default layout).
+CREATE TABLE GER_GRID_USUARIO (
+  USUARIO           INTEGER NOT NULL,
+  NOME_UNIT         VARCHAR(100) NOT NULL,
+  NOME_GRID         VARCHAR(100) NOT NULL,
+  CONFIGURACAO      BLOB SUB_TYPE 0,
+  CONTADOR          INTEGER NOT NULL,
+  DES_CONFIGURACAO  VARCHAR(100),
+  CONSTRAINT PK_GER_GRID_USUARIO PRIMARY KEY (USUARIO, NOME_UNIT, NOME_GRID, CONTADOR)
+);

@@ -1,0 +1,45 @@
+#pragma once
+// Shared pieces of the component tests: a test database with an open connection, and
+// helpers that answer a modal window of our own from a timer.
+
+#include "db/ClientDataSet.h"
+#include "db/SQLConnection.h"
+#include "tests/support/BancoTeste.h"
+#include "tests/support/DialogoRoteirizado.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <functional>
+
+struct BancoUI : ::testing::Test
+{
+  TBancoTeste banco;
+  TSQLConnection con;
+  TDialogoRoteirizado dialogos;
+
+  void SetUp() override
+  {
+    con.DriverName = QStringLiteral("Firebird");
+    con.Params = {QStringLiteral("DataBase=") + banco.Arquivo(), QStringLiteral("User_Name=SYSDBA")};
+    con.Open();
+  }
+
+  // First column of the first row of a query on the test's own connection.
+  QVariant Valor(const QString& sSql)
+  {
+    QSqlQuery q(banco.Conexao());
+    q.exec(sSql);
+    return q.next() ? q.value(0) : QVariant();
+  }
+};
+
+// Runs pAcao on the next modal window as soon as it shows (polling from a timer);
+// the action must close it. Gives up, closing whatever modal is open, after a few seconds so
+// that a failing test never hangs.
+void RespondeModal(const std::function<void(QWidget*)>& pAcao);
+
+// An in-memory dataset with the given fields and rows.
+void PreencheDataSet(TClientDataSet& cds, const TFieldDefs& lCampos, const std::vector<QVariantList>& lLinhas);

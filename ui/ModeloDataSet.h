@@ -1,0 +1,111 @@
+#pragma once
+// The rows of an in-memory dataset as a Qt table model, for the suite's grids.
+//
+// The model keeps a copy of the dataset's rows, refreshed when the dataset reports new data
+// and row by row when the current record changes, so painting never moves the dataset's
+// cursor. On top of the dataset's own order it keeps the grid's order (IndexFieldNames,
+// ";"-separated field names, ascending) and the find text's filter; Linha() and Registro()
+// translate between a model row and the dataset's record number.
+//
+// Columns are bound to fields by name; a field the dataset lacks shows empty cells. A
+// Boolean column may be a check column: its cells are check boxes, and a click edits and
+// posts the record at once.
+
+#include "db/ClientDataSet.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+#include <vector>
+
+class TClientDataSet;
+class TField;
+
+struct TColunaModelo
+{
+  QString sCampo;      // field name
+  QString sTitulo;     // caption; empty shows the field name
+  QString sFormato;    // numeric display mask ("#,##0.00"); empty: the plain value
+  bool bCheck = false; // Boolean check box
+  bool bSomenteLeitura = true;
+};
+
+class TModeloDataSet : public QAbstractTableModel
+{
+  Q_OBJECT
+public:
+  explicit TModeloDataSet(QObject* pOwner = nullptr);
+
+  TClientDataSet* DataSet() const { return pPvDataSet; }
+  void SetDataSet(TClientDataSet* pDataSet);
+
+  // Columns; without a call every field of the dataset is one read-only column.
+  void DefineColunas(const std::vector<TColunaModelo>& lColunas);
+  const std::vector<TColunaModelo>& Colunas() const { return lPvColunas; }
+  int AdicionaColuna(const TColunaModelo& coluna);
+  int ColunaDoCampo(const QString& sCampo) const;
+  void SetTituloColuna(int iColuna, const QString& sTitulo);
+  void SetSomenteLeitura(int iColuna, bool b);
+
+  // Grid order and filter.
+  QString IndexFieldNames() const { return sPvIndice; }
+  void SetIndexFieldNames(const QString& sCampos);
+  QString TextoFiltro() const { return sPvFiltro; }
+  // Words (or "quoted phrases") that must all occur, case-insensitively, in the row's cells.
+  void SetTextoFiltro(const QString& sTexto);
+
+  // Model row of a record number (1-based, dataset order) and back; -1 / 0 when absent.
+  int Linha(int iRegistro) const;
+  int Registro(int iLinha) const;
+  // Model row of the dataset's current record.
+  int LinhaAtual() const;
+  // Moves the dataset to the record of a model row.
+  void PosicionaDataSet(int iLinha);
+
+  // Value of a cell as held (null for a missing field) and as shown.
+  QVariant Valor(int iLinha, const QString& sCampo) const;
+  QString TextoCelula(int iLinha, int iColuna) const;
+
+  // Reads the rows from the dataset again.
+  void Recarrega();
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+  // The dataset's current record moved to this model row (-1: none visible).
+  void LinhaAtualAlterada(int iLinha);
+
+private:
+  void DadosAlterados();
+  void RegistroAlterado();
+  void ReordenaEFiltra();
+  bool PassaFiltro(int iFisica) const;
+  int IndiceCampo(const QString& sCampo) const;
+  const QVariant& ValorFisico(int iFisica, int iCampo) const;
+
+  QPointer<TClientDataSet> pPvDataSet;
+  std::vector<TColunaModelo> lPvColunas;
+  bool bPvColunasDefinidas = false;
+  QString sPvIndice;
+  QString sPvFiltro;
+  QStringList lPvPalavrasFiltro;
+
+  // Copy of the rows, in dataset order; vPvLinhas holds the visible ones in grid order.
+  std::vector<QString> lPvNomesCampos;
+  std::vector<TFieldType> lPvTiposCampos;
+  std::vector<QVariant> vPvValores;
+  int nPvCampos = 0;
+  int nPvRegistros = 0;
+  std::vector<int> vPvLinhas;
+  std::vector<int> vPvLinhaDoRegistro;
+  std::vector<int> vPvIndiceColuna; // field index of each column, -1 when missing
+};
+
+// A value as a grid shows it: dates "dd/mm/yyyy", date-times with the time, numbers with the
+// decimal comma (or the mask), Booleans "True"/"False", null as empty.
+QString TextoExibicao(const QVariant& v, const QString& sFormato = QString());

@@ -1,0 +1,280 @@
+#include "ui/cxGridView.h"
+
+#include "db/ClientDataSet.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// Marks a stored layout of this format.
+const QString sChaveFormato = QStringLiteral("eis-layout-view");
+constexpr int iLarguraPadrao = 100;
+} // namespace
+
+TcxGridDBTableView::TcxGridDBTableView(const QString& sNome, QWidget* pPai) : QWidget(pPai)
+{
+  setObjectName(sNome);
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(2);
+  edtPvBusca = new QLineEdit(this);
+  edtPvBusca->setObjectName(sNome + QStringLiteral("_Busca"));
+  edtPvBusca->setPlaceholderText(QStringLiteral("Digite o texto a procurar..."));
+  edtPvBusca->setClearButtonEnabled(true);
+  edtPvBusca->hide();
+  tvPvTabela = new QTableView(this);
+  tvPvTabela->setObjectName(sNome + QStringLiteral("_Tabela"));
+  pPvModelo = new TModeloDataSet(this);
+  tvPvTabela->setModel(pPvModelo);
+  tvPvTabela->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tvPvTabela->setSelectionMode(QAbstractItemView::SingleSelection);
+  tvPvTabela->horizontalHeader()->setSectionsMovable(true);
+  tvPvTabela->horizontalHeader()->setHighlightSections(false);
+  tvPvTabela->verticalHeader()->setDefaultSectionSize(tvPvTabela->fontMetrics().height() + 6);
+  tvPvTabela->verticalHeader()->setFixedWidth(12);
+  tvPvTabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tvPvTabela->setWordWrap(false);
+  lay->addWidget(edtPvBusca);
+  lay->addWidget(tvPvTabela);
+  tvPvTabela->viewport()->installEventFilter(this);
+
+  tmrPvBusca = new QTimer(this);
+  tmrPvBusca->setSingleShot(true);
+  connect(tmrPvBusca, &QTimer::timeout, this, [this] { pPvModelo->SetTextoFiltro(edtPvBusca->text()); });
+  connect(edtPvBusca, &QLineEdit::textChanged, this, [this] { tmrPvBusca->start(AtrasoBusca); });
+  connect(pPvModelo, &TModeloDataSet::LinhaAtualAlterada, this, &TcxGridDBTableView::SincronizaAtual);
+  connect(tvPvTabela->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& atual) {
+            if (atual.isValid())
+              pPvModelo->PosicionaDataSet(atual.row());
+          });
+  connect(pPvModelo, &QAbstractItemModel::modelReset, this, [this] {
+    // Sizes of the columns survive a reload of the rows.
+    for (int i = 0; i < int(lPvLarguras.size()) && i < pPvModelo->columnCount(); ++i)
+      if (lPvLarguras[size_t(i)] > 0 && !tvPvTabela->isColumnHidden(i))
+        tvPvTabela->setColumnWidth(i, lPvLarguras[size_t(i)]);
+  });
+}
+
+int TcxGridDBTableView::CriaColuna(const QString& sCampo, const QString& sTitulo, int iLargura)
+{
+  const int i = pPvModelo->AdicionaColuna(TColunaModelo{sCampo, sTitulo, QString(), false, true});
+  lPvLarguras.resize(size_t(i + 1), 0);
+  SetLarguraColuna(i, iLargura > 0 ? iLargura : iLarguraPadrao);
+  return i;
+}
+
+int TcxGridDBTableView::CriaColunaCheck(const QString& sCampo, const QString& sTitulo, int iLargura)
+{
+  const int i = pPvModelo->AdicionaColuna(TColunaModelo{sCampo, sTitulo, QString(), true, false});
+  lPvLarguras.resize(size_t(i + 1), 0);
+  SetLarguraColuna(i, iLargura > 0 ? iLargura : 40);
+  return i;
+}
+
+QString TcxGridDBTableView::CampoColuna(int iColuna) const
+{
+  const auto& c = pPvModelo->Colunas();
+  return iColuna >= 0 && iColuna < int(c.size()) ? c[size_t(iColuna)].sCampo : QString();
+}
+
+QString TcxGridDBTableView::TituloColuna(int iColuna) const
+{
+  return pPvModelo->headerData(iColuna, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+bool TcxGridDBTableView::ColunaVisivel(int iColuna) const { return !tvPvTabela->isColumnHidden(iColuna); }
+
+void TcxGridDBTableView::SetColunaVisivel(int iColuna, bool b)
+{
+  if (iColuna < 0 || iColuna >= ColumnCount())
+    return;
+  tvPvTabela->setColumnHidden(iColuna, !b);
+  if (b && iColuna < int(lPvLarguras.size()) && lPvLarguras[size_t(iColuna)] > 0)
+    tvPvTabela->setColumnWidth(iColuna, lPvLarguras[size_t(iColuna)]);
+}
+
+int TcxGridDBTableView::LarguraColuna(int iColuna) const
+{
+  if (iColuna < 0 || iColuna >= ColumnCount())
+    return 0;
+  if (!tvPvTabela->isColumnHidden(iColuna))
+    return tvPvTabela->columnWidth(iColuna);
+  return iColuna < int(lPvLarguras.size()) ? lPvLarguras[size_t(iColuna)] : 0;
+}
+
+void TcxGridDBTableView::SetLarguraColuna(int iColuna, int iLargura)
+{
+  if (iColuna < 0 || iColuna >= ColumnCount() || iLargura <= 0)
+    return;
+  if (int(lPvLarguras.size()) <= iColuna)
+    lPvLarguras.resize(size_t(iColuna + 1), 0);
+  lPvLarguras[size_t(iColuna)] = iLargura;
+  if (!tvPvTabela->isColumnHidden(iColuna))
+    tvPvTabela->setColumnWidth(iColuna, iLargura);
+}
+
+int TcxGridDBTableView::PosicaoColuna(int iColuna) const
+{
+  return tvPvTabela->horizontalHeader()->visualIndex(iColuna);
+}
+
+void TcxGridDBTableView::MoveColuna(int iColuna, int iPosicao)
+{
+  QHeaderView* h = tvPvTabela->horizontalHeader();
+  const int iDe = h->visualIndex(iColuna);
+  if (iDe < 0 || iPosicao < 0 || iPosicao >= ColumnCount() || iDe == iPosicao)
+    return;
+  h->moveSection(iDe, iPosicao);
+}
+
+void TcxGridDBTableView::EscondeTodasColunas()
+{
+  for (int i = 0; i < ColumnCount(); ++i) {
+    if (!tvPvTabela->isColumnHidden(i)) {
+      if (int(lPvLarguras.size()) <= i)
+        lPvLarguras.resize(size_t(i + 1), 0);
+      lPvLarguras[size_t(i)] = tvPvTabela->columnWidth(i);
+    }
+    tvPvTabela->setColumnHidden(i, true);
+  }
+}
+
+void TcxGridDBTableView::SetFormatoColuna(int iColuna, const QString& sFormato)
+{
+  auto lColunas = pPvModelo->Colunas();
+  if (iColuna < 0 || iColuna >= int(lColunas.size()))
+    return;
+  lColunas[size_t(iColuna)].sFormato = sFormato;
+  // Redefining keeps sizes and positions: the header sections stay as they are.
+  QHeaderView* h = tvPvTabela->horizontalHeader();
+  const QByteArray estado = h->saveState();
+  pPvModelo->DefineColunas(lColunas);
+  h->restoreState(estado);
+}
+
+void TcxGridDBTableView::SetPainelBuscaVisivel(bool b) { edtPvBusca->setVisible(b); }
+
+bool TcxGridDBTableView::PainelBuscaVisivel() const { return !edtPvBusca->isHidden(); }
+
+void TcxGridDBTableView::AplicaBusca(const QString& sTexto)
+{
+  QSignalBlocker bloqueio(edtPvBusca);
+  edtPvBusca->setText(sTexto);
+  tmrPvBusca->stop();
+  pPvModelo->SetTextoFiltro(sTexto);
+}
+
+void TcxGridDBTableView::SetIndicador(bool b) { tvPvTabela->verticalHeader()->setVisible(b); }
+
+void TcxGridDBTableView::SetEdicao(bool b)
+{
+  tvPvTabela->setEditTriggers(b ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                : QAbstractItemView::NoEditTriggers);
+}
+
+void TcxGridDBTableView::AplicaEstilos()
+{
+  QPalette pal = tvPvTabela->palette();
+  const QPalette base = palette();
+  const QColor corConteudo = StyleContent ? CorQt(StyleContent->Color) : QColor();
+  pal.setColor(QPalette::Base, corConteudo.isValid() ? corConteudo : base.color(QPalette::Base));
+  const QColor corImpar = StyleContentOdd ? CorQt(StyleContentOdd->Color) : QColor();
+  tvPvTabela->setAlternatingRowColors(corImpar.isValid());
+  if (corImpar.isValid())
+    pal.setColor(QPalette::AlternateBase, corImpar);
+  tvPvTabela->setPalette(pal);
+  const QColor corTitulo = StyleHeader ? CorQt(StyleHeader->Color) : QColor();
+  tvPvTabela->horizontalHeader()->setStyleSheet(
+      corTitulo.isValid() ? QStringLiteral("QHeaderView::section { background-color: %1; }").arg(corTitulo.name())
+                          : QString());
+}
+
+QByteArray TcxGridDBTableView::ArmazenaLayout() const
+{
+  QJsonArray lColunas;
+  for (int i = 0; i < ColumnCount(); ++i) {
+    QJsonObject c;
+    c[QStringLiteral("campo")] = CampoColuna(i);
+    c[QStringLiteral("titulo")] = pPvModelo->Colunas()[size_t(i)].sTitulo;
+    c[QStringLiteral("largura")] = LarguraColuna(i);
+    c[QStringLiteral("visivel")] = ColunaVisivel(i);
+    c[QStringLiteral("posicao")] = PosicaoColuna(i);
+    lColunas.append(c);
+  }
+  QJsonObject raiz;
+  raiz[QStringLiteral("formato")] = sChaveFormato;
+  raiz[QStringLiteral("view")] = Name();
+  raiz[QStringLiteral("colunas")] = lColunas;
+  raiz[QStringLiteral("ordem")] = pPvModelo->IndexFieldNames();
+  raiz[QStringLiteral("filtro")] = pPvModelo->TextoFiltro();
+  return QJsonDocument(raiz).toJson(QJsonDocument::Compact);
+}
+
+bool TcxGridDBTableView::EhLayout(const QByteArray& bLayout)
+{
+  const QJsonDocument doc = QJsonDocument::fromJson(bLayout);
+  return doc.isObject() && doc.object().value(QStringLiteral("formato")).toString() == sChaveFormato;
+}
+
+bool TcxGridDBTableView::RestauraLayout(const QByteArray& bLayout)
+{
+  const QJsonDocument doc = QJsonDocument::fromJson(bLayout);
+  if (!doc.isObject() || doc.object().value(QStringLiteral("formato")).toString() != sChaveFormato)
+    return false;
+  const QJsonObject raiz = doc.object();
+  struct TPosicao
+  {
+    int iColuna;
+    int iPosicao;
+  };
+  std::vector<TPosicao> lPosicoes;
+  for (const QJsonValue& v : raiz.value(QStringLiteral("colunas")).toArray()) {
+    const QJsonObject c = v.toObject();
+    const QString sCampo = c.value(QStringLiteral("campo")).toString();
+    int iColuna = ColunaDoCampo(sCampo);
+    if (iColuna < 0)
+      iColuna = CriaColuna(sCampo);
+    SetTituloColuna(iColuna, c.value(QStringLiteral("titulo")).toString());
+    SetLarguraColuna(iColuna, c.value(QStringLiteral("largura")).toInt());
+    SetColunaVisivel(iColuna, c.value(QStringLiteral("visivel")).toBool(true));
+    lPosicoes.push_back({iColuna, c.value(QStringLiteral("posicao")).toInt(-1)});
+  }
+  std::sort(lPosicoes.begin(), lPosicoes.end(),
+            [](const TPosicao& a, const TPosicao& b) { return a.iPosicao < b.iPosicao; });
+  for (const TPosicao& p : lPosicoes)
+    if (p.iPosicao >= 0)
+      MoveColuna(p.iColuna, p.iPosicao);
+  pPvModelo->SetIndexFieldNames(raiz.value(QStringLiteral("ordem")).toString());
+  AplicaBusca(raiz.value(QStringLiteral("filtro")).toString());
+  return true;
+}
+
+bool TcxGridDBTableView::eventFilter(QObject* pObjeto, QEvent* pEvento)
+{
+  if (pObjeto == tvPvTabela->viewport() && pEvento->type() == QEvent::Paint)
+    QMetaObject::invokeMethod(this, &TcxGridDBTableView::Pintada, Qt::QueuedConnection);
+  return QWidget::eventFilter(pObjeto, pEvento);
+}
+
+void TcxGridDBTableView::SincronizaAtual(int iLinha)
+{
+  QItemSelectionModel* sel = tvPvTabela->selectionModel();
+  if (iLinha < 0) {
+    sel->clearCurrentIndex();
+    return;
+  }
+  if (sel->currentIndex().row() == iLinha)
+    return;
+  const int iColuna = qMax(0, sel->currentIndex().column());
+  QSignalBlocker bloqueio(sel);
+  sel->setCurrentIndex(pPvModelo->index(iLinha, iColuna),
+                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  tvPvTabela->viewport()->update();
+}
