@@ -306,12 +306,7 @@ void TcxDBGridZEP::LimpaConfiguracao()
       pView->EscondeTodasColunas();
       pView->RestauraLayout(bDesenho);
     }
-    cxEstiloTitulo->Color = clDefault;
-    cxEstiloGrupo->Color = clDefault;
-    cxEstiloLinha->Color = clDefault;
-    cxEstiloTotalTitulo->Color = clDefault;
-    cxEstiloGraficoLegenda->Tag = 0;
-    AjustaPropriedadesDefault(false);
+    SetarVariaveisPadrao();
   } catch (const std::exception& e) {
     throw EDatabaseError(Mensagem("Erro ao limpar as configurações da grade!",
                                   "¡Error al limpiar las configuraciones de la grada!") +
