@@ -1,7 +1,5 @@
 #include "tests/fiscal/nfe400/PercursoTabela.h"
 
-#include "tests/support/BancoTeste.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -204,9 +202,9 @@ QString TextoNormalizado(TXMLDocument& doc, const char* sNamespace)
   return doc.XML();
 }
 
-QString TextoFixture(const QString& sRelativo)
+QString TextoArquivo(const QString& sArquivo)
 {
-  QFile arquivo(ArquivoFixture(sRelativo));
+  QFile arquivo(sArquivo);
   EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << qPrintable(arquivo.fileName());
   return QString::fromUtf8(arquivo.readAll());
 }

@@ -34,5 +34,5 @@ void CopiaPelaTabela(const TXMLNode& de, const TXMLNode& para, const TXMLClasse&
 // namespace in scope, and turns CDATA into text; returns the document's text.
 QString TextoNormalizado(TXMLDocument& doc, const char* sNamespace);
 
-// The text of a fixture file; fails the test when it cannot be read.
-QString TextoFixture(const QString& sRelativo);
+// The text of a UTF-8 file; fails the test when it cannot be read.
+QString TextoArquivo(const QString& sArquivo);

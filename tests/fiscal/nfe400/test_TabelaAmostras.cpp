@@ -2,6 +2,7 @@
 // reached through the table, and a copy built in table order is the same document again.
 
 #include "tests/fiscal/nfe400/PercursoTabela.h"
+#include "tests/fiscal/nfe400/ValidaEsquema.h"
 
 #include "fiscal/nfe400/procNFe_v400.h"
 #include "tests/support/BancoTeste.h"
@@ -31,7 +32,17 @@ const char* const AMOSTRAS[] = {
     "samples/nfe-4.00/nfe_reforma_tributaria.xml",
     "samples/nfe-4.00/spedda_nfe_41itens.xml",
     "samples/distribution/docZip_NSU201_procNFe_v4.00.xml",
+    // Made-up documents of this folder: the groups that no public sample carries.
+    NFE400_AMOSTRAS_DIR "/nfe400_grupos.xml",
+    NFE400_AMOSTRAS_DIR "/nfe400_vagao.xml",
+    NFE400_AMOSTRAS_DIR "/nfe400_balsa.xml",
 };
+
+QString Texto(const char* sAmostra)
+{
+  const QString sCaminho = QString::fromUtf8(sAmostra);
+  return sCaminho.startsWith('/') ? TextoArquivo(sCaminho) : TextoArquivo(ArquivoFixture(sCaminho));
+}
 
 bool EhProcessada(TXMLDocument& doc)
 {
@@ -60,7 +71,7 @@ TEST(Nfe400Tabela, AlcancaCadaElementoDasAmostras)
 {
   for (const char* sAmostra : AMOSTRAS) {
     TXMLDocument doc;
-    ASSERT_TRUE(doc.LoadFromXML(TextoFixture(sAmostra))) << sAmostra;
+    ASSERT_TRUE(doc.LoadFromXML(Texto(sAmostra))) << sAmostra;
     const auto [raiz, pClasse] = RaizLigada(doc);
     TNosVistos vistos;
     QStringList atributosFora;
@@ -74,7 +85,7 @@ TEST(Nfe400Tabela, CopiaEmOrdemDaTabelaReproduzAAmostra)
 {
   for (const char* sAmostra : AMOSTRAS) {
     TXMLDocument doc;
-    ASSERT_TRUE(doc.LoadFromXML(TextoFixture(sAmostra))) << sAmostra;
+    ASSERT_TRUE(doc.LoadFromXML(Texto(sAmostra))) << sAmostra;
     const auto [raiz, pClasse] = RaizLigada(doc);
     const auto copia = [&](auto novo) {
       CopiaPelaTabela(raiz, novo.Raiz(), *pClasse);
@@ -84,4 +95,12 @@ TEST(Nfe400Tabela, CopiaEmOrdemDaTabelaReproduzAAmostra)
     TextoNormalizado(doc, TargetNamespace);
     EXPECT_EQ(sCopia, TextoDosFilhos(doc.DocumentElement())) << sAmostra;
   }
+}
+
+TEST(Nfe400Tabela, AmostrasPropriasSeguemOEsquemaPublicado)
+{
+  const QString sEsquemas = ArquivoFixture("schemas/nfe-4.00-reform/");
+  EXPECT_EQ(ErrosDeEsquema(Texto(NFE400_AMOSTRAS_DIR "/nfe400_grupos.xml"), sEsquemas + "procNFe_v4.00.xsd"), "");
+  EXPECT_EQ(ErrosDeEsquema(Texto(NFE400_AMOSTRAS_DIR "/nfe400_vagao.xml"), sEsquemas + "nfe_v4.00.xsd"), "");
+  EXPECT_EQ(ErrosDeEsquema(Texto(NFE400_AMOSTRAS_DIR "/nfe400_balsa.xml"), sEsquemas + "nfe_v4.00.xsd"), "");
 }
