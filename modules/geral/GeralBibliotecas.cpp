@@ -1,0 +1,72 @@
+#include "modules/geral/GeralBibliotecas.h"
+
+#include "app/Aplicacao.h"
+#include "db/SQLConnection.h"
+
+QSqlDatabase TConexaoGeral01Adaptador::Banco() const
+{
+  try {
+    return conexaoPv.Banco();
+  } catch (const EDatabaseError& e) {
+    throw EGeral01(e.Mensagem());
+  }
+}
+
+bool TConexaoGeral01Adaptador::EmTransacao() const
+{
+  return conexaoPv.InTransaction();
+}
+
+void TConexaoGeral01Adaptador::IniciaTransacao()
+{
+  try {
+    conexaoPv.BeginTransaction();
+  } catch (const EDatabaseError& e) {
+    throw EGeral01(e.Mensagem());
+  }
+}
+
+void TConexaoGeral01Adaptador::ComitaTransacao()
+{
+  try {
+    conexaoPv.Commit(0);
+  } catch (const EDatabaseError& e) {
+    throw EGeral01(e.Mensagem());
+  }
+}
+
+void TConexaoGeral01Adaptador::RollbackTransacao()
+{
+  try {
+    conexaoPv.Rollback(0);
+  } catch (const EDatabaseError& e) {
+    throw EGeral01(e.Mensagem());
+  }
+}
+
+int TAplicacaoGeral01Adaptador::Empresa() const
+{
+  return aplicacaoPv.Empresa();
+}
+
+int TAplicacaoGeral01Adaptador::Revenda() const
+{
+  return aplicacaoPv.Revenda();
+}
+
+int TAplicacaoGeral01Adaptador::Usuario() const
+{
+  return aplicacaoPv.Usuario();
+}
+
+QString TAplicacaoGeral01Adaptador::BancoDados() const
+{
+  return aplicacaoPv.BancoDados();
+}
+
+QDateTime TAplicacaoGeral01Adaptador::DataHora(bool bDataBanco, bool bFusoHorario) const
+{
+  if (!relogioPv)
+    throw EGeral01(QStringLiteral("Relógio do banco de dados indisponível."));
+  return relogioPv(bDataBanco, bFusoHorario);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The general module's side of its companion libraries: the views of the application object
+// and of a database connection that VQGeral01 and VQPecas01 are handed before every call.
+
+#include "platform/Geral01Contexto.h"
+
+class TAplicacao;
+class TSQLConnection;
+
+// A TSQLConnection as the libraries see it; transactions go through the connection, so it
+// always knows whether one is open.
+class TConexaoGeral01Adaptador final : public TConexaoGeral01
+{
+public:
+  explicit TConexaoGeral01Adaptador(TSQLConnection& conexao) : conexaoPv(conexao) {}
+  QSqlDatabase Banco() const override;
+  bool EmTransacao() const override;
+  void IniciaTransacao() override;
+  void ComitaTransacao() override;
+  void RollbackTransacao() override;
+
+private:
+  TSQLConnection& conexaoPv;
+};
+
+// The application object as the libraries see it. The clock is the application's database
+// clock, handed in by whoever owns the connection it reads.
+class TAplicacaoGeral01Adaptador final : public TAplicacaoGeral01
+{
+public:
+  using TRelogio = std::function<QDateTime(bool bDataBanco, bool bFusoHorario)>;
+  TAplicacaoGeral01Adaptador(const TAplicacao& aplicacao, TRelogio relogio)
+      : aplicacaoPv(aplicacao), relogioPv(std::move(relogio))
+  {
+  }
+  int Empresa() const override;
+  int Revenda() const override;
+  int Usuario() const override;
+  QString BancoDados() const override;
+  QDateTime DataHora(bool bDataBanco, bool bFusoHorario) const override;
+
+private:
+  const TAplicacao& aplicacaoPv;
+  TRelogio relogioPv;
+};

@@ -1,0 +1,123 @@
+#include "platform/Geral01.h"
+
+#include <QJsonValue>
+
+#include <limits>
+
+TGeral01::TGeral01(QString sVersao) : sPvVersao(std::move(sVersao)) {}
+
+bool TGeral01::DLL_InicializaGeral01(const QString& sVersaoBD, int iIDSessao)
+{
+  if (!VersaoBDCompativel(sVersaoBD, sPvVersao))
+    return false;
+  mapPvSessoes[iIDSessao] = TSessaoGeral01{};
+  return true;
+}
+
+void TGeral01::DLL_FinalizaGeral01(int iIDSessao)
+{
+  mapPvSessoes.erase(iIDSessao);
+}
+
+void TGeral01::DLL_AtualizaTAplicacaoGeral01(const TAplicacaoGeral01& aplicacao, TConexaoGeral01& conexao,
+                                             int iIDSessao)
+{
+  TSessaoGeral01& sessao = Sessao(iIDSessao);
+  sessao.pAplicacao = &aplicacao;
+  sessao.pConexao = &conexao;
+}
+
+TSessaoGeral01& TGeral01::Sessao(int iIDSessao)
+{
+  const auto it = mapPvSessoes.find(iIDSessao);
+  if (it == mapPvSessoes.end())
+    throw EGeral01(QStringLiteral("Sessão [%1] da biblioteca VQGeral01 não iniciada.").arg(iIDSessao));
+  return it->second;
+}
+
+// ---- numbering ---------------------------------------------------------------------------
+
+int TGeral01::ProximoNumero(TConexaoGeral01& conexao, int iEmpresa, int iRevenda, const QString& sTabela,
+                            const QString& sCampo, int iIncremento)
+{
+  qint64 iNumero = 0;
+  ComTransacaoGeral01(conexao, [&] {
+    const QSqlDatabase db = conexao.Banco();
+    // The update locks the counter row until the transaction ends: a second connection waits
+    // here and then either sees the new value or conflicts and tries again.
+    QSqlQuery qAtualiza = ExecutaGeral01(db,
+                                         QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + ? "
+                                                        "where EMPRESA = ? and REVENDA = ? and NUMERADOR = ? and TABELA = ?"),
+                                         {qint64(iIncremento), iEmpresa, iRevenda, sCampo, sTabela});
+    if (qAtualiza.numRowsAffected() > 0) {
+      QSqlQuery qLe = ExecutaGeral01(db,
+                                     QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR "
+                                                    "where EMPRESA = ? and REVENDA = ? and NUMERADOR = ? and TABELA = ?"),
+                                     {iEmpresa, iRevenda, sCampo, sTabela});
+      if (!qLe.next())
+        throw EGeral01(QStringLiteral("Numerador [%1/%2] desapareceu durante a numeração.").arg(sTabela, sCampo));
+      iNumero = qLe.value(0).toLongLong() - iIncremento;
+    } else {
+      // A new counter; a second connection inserting it too hits the key and tries again.
+      ExecutaGeral01(db,
+                     QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) "
+                                    "values (?, ?, ?, ?, ?)"),
+                     {iEmpresa, iRevenda, sCampo, sTabela, qint64(1) + iIncremento});
+      iNumero = 1;
+    }
+  });
+  if (iNumero > std::numeric_limits<int>::max() || iNumero < std::numeric_limits<int>::min())
+    throw EGeral01(QStringLiteral("Numerador [%1/%2] passou do maior número permitido.").arg(sTabela, sCampo));
+  return int(iNumero);
+}
+
+int TGeral01::DLL_BuscaProximoNumero(int iEmpresa, int iRevenda, const QString& sTabela, const QString& sCampo,
+                                     const TCallbackGeral01& cbMensagem, int iIncremento,
+                                     const QString& /*sBancoDados*/, int /*iVersaoSQLServer*/, int iIDSessao)
+{
+  try {
+    return ProximoNumero(Sessao(iIDSessao).Conexao(), iEmpresa, iRevenda, sTabela, sCampo, iIncremento);
+  } catch (const EGeral01& e) {
+    if (cbMensagem)
+      cbMensagem(QJsonValue(QStringLiteral("mtError#$#Não foi possível buscar o próximo número de [%1.%2].\r\n%3")
+                                .arg(sTabela, sCampo, e.Mensagem())));
+    return -1;
+  }
+}
+
+int TGeral01::DLL_BuscaProximoNumeroTran(TConexaoGeral01& conexao, int iEmpresa, int iRevenda,
+                                         const QString& sTabela, const QString& sCampo, int iIncremento,
+                                         const QString& /*sBancoDados*/, int /*iVersaoSQLServer*/, int iIDSessao)
+{
+  Sessao(iIDSessao);
+  return ProximoNumero(conexao, iEmpresa, iRevenda, sTabela, sCampo, iIncremento);
+}
+
+// ---- clock and messages ------------------------------------------------------------------
+
+QDateTime TGeral01::DLL_DataHoraBD(bool bDataBanco, bool bFusoHorario, int iIDSessao)
+{
+  return Sessao(iIDSessao).Aplicacao().DataHora(bDataBanco, bFusoHorario);
+}
+
+void TGeral01::DLL_GravaMensagem(int iUsuarioOrigem, int iUsuarioDestino, const QString& sAssunto,
+                                 const QString& sMensagem, int iIDSessao)
+{
+  TSessaoGeral01& sessao = Sessao(iIDSessao);
+  TConexaoGeral01& conexao = sessao.Conexao();
+  QDateTime dtMensagem = sessao.Aplicacao().DataHora(false, true);
+  ComTransacaoGeral01(conexao, [&] {
+    const QSqlDatabase db = conexao.Banco();
+    // A row is keyed by its instant, sender and recipient: take the next free millisecond.
+    QSqlQuery qUltima = ExecutaGeral01(db,
+                                       QStringLiteral("select max(DTA_MENSAGEM) from GER_MENSAGEM "
+                                                      "where USUARIO_ORIGEM = ? and USUARIO_DESTINO = ? and DTA_MENSAGEM >= ?"),
+                                       {iUsuarioOrigem, iUsuarioDestino, dtMensagem});
+    if (qUltima.next() && !qUltima.value(0).isNull())
+      dtMensagem = qUltima.value(0).toDateTime().addMSecs(1);
+    ExecutaGeral01(db,
+                   QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, "
+                                  "MENSAGEM, SITUACAO) values (?, ?, ?, ?, ?, 'N')"),
+                   {iUsuarioOrigem, iUsuarioDestino, dtMensagem, sAssunto.left(40), sMensagem});
+  });
+}

@@ -1,0 +1,109 @@
+#include "platform/Geral01Contexto.h"
+
+#include <QSqlError>
+#include <QThread>
+
+namespace {
+
+// Firebird's SQL codes for a row another transaction holds or changed (-913 deadlock/update
+// conflict, -901 lock conflict on no-wait) and for a duplicate key (-803).
+bool EhConflito(const QSqlError& erro)
+{
+  const QString sCodigo = erro.nativeErrorCode();
+  if (sCodigo == u"-913" || sCodigo == u"-803")
+    return true;
+  const QString sTexto = erro.databaseText();
+  return sTexto.contains(u"update conflicts", Qt::CaseInsensitive) ||
+         sTexto.contains(u"lock conflict", Qt::CaseInsensitive) ||
+         sTexto.contains(u"violation of PRIMARY or UNIQUE KEY", Qt::CaseInsensitive);
+}
+
+QString TextoErro(const QSqlError& erro)
+{
+  const QString sBanco = erro.databaseText().trimmed();
+  return sBanco.isEmpty() ? erro.text() : sBanco;
+}
+
+} // namespace
+
+TTransacaoGeral01::TTransacaoGeral01(TConexaoGeral01& conexao)
+    : conexaoPv(conexao), bPvPropria(!conexao.EmTransacao())
+{
+  if (bPvPropria)
+    conexaoPv.IniciaTransacao();
+}
+
+TTransacaoGeral01::~TTransacaoGeral01()
+{
+  if (bPvPropria && !bPvConcluida) {
+    try {
+      conexaoPv.RollbackTransacao();
+    } catch (...) {
+      // The call already fails with its own error.
+    }
+  }
+}
+
+void TTransacaoGeral01::Conclui()
+{
+  if (bPvPropria && !bPvConcluida)
+    conexaoPv.ComitaTransacao();
+  bPvConcluida = true;
+}
+
+QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, std::initializer_list<QVariant> lValores)
+{
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.prepare(sComando))
+    throw EGeral01(TextoErro(q.lastError()), EhConflito(q.lastError()));
+  for (const QVariant& v : lValores)
+    q.addBindValue(v);
+  if (!q.exec())
+    throw EGeral01(TextoErro(q.lastError()), EhConflito(q.lastError()));
+  return q;
+}
+
+void ComTransacaoGeral01(TConexaoGeral01& conexao, const std::function<void()>& fCorpo)
+{
+  constexpr int iTentativas = 20;
+  for (int iTentativa = 1;; ++iTentativa) {
+    TTransacaoGeral01 transacao(conexao);
+    try {
+      fCorpo();
+      transacao.Conclui();
+      return;
+    } catch (const EGeral01& e) {
+      // Inside the caller's transaction a conflict cannot be retried: its snapshot stays.
+      if (!e.Conflito() || !transacao.Propria() || iTentativa == iTentativas)
+        throw;
+    }
+    QThread::msleep(unsigned(5 * iTentativa));
+  }
+}
+
+const TAplicacaoGeral01& TSessaoGeral01::Aplicacao() const
+{
+  if (!pAplicacao)
+    throw EGeral01(QStringLiteral("Biblioteca sem a aplicação: falta chamar a atualização da sessão."));
+  return *pAplicacao;
+}
+
+TConexaoGeral01& TSessaoGeral01::Conexao() const
+{
+  if (!pConexao)
+    throw EGeral01(QStringLiteral("Biblioteca sem conexão com o banco de dados: falta chamar a atualização da sessão."));
+  return *pConexao;
+}
+
+bool VersaoBDCompativel(const QString& sVersaoBD, const QString& sVersaoBiblioteca)
+{
+  const QString sBanco = sVersaoBD.trimmed();
+  if (sBanco.isEmpty())
+    return true;
+  const QStringList lBanco = sBanco.split(u'.');
+  const QStringList lBiblioteca = sVersaoBiblioteca.split(u'.');
+  if (lBanco.size() < 2 || lBiblioteca.size() < 2)
+    return false;
+  return lBanco[0].trimmed() == lBiblioteca[0] && lBanco[1].trimmed() == lBiblioteca[1];
+}

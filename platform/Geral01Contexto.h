@@ -1,0 +1,110 @@
+#pragma once
+// What the companion libraries (our VQGeral01 and VQPecas01) are handed by the data modules
+// before every call: a view of the application object and a view of the database connection.
+// The libraries sit below the application and database layers, so they see both through these
+// two small interfaces; the data modules implement them over TAplicacao and TSQLConnection.
+//
+// Statements of the libraries run inside the caller's open transaction when there is one;
+// otherwise each library call opens, commits (or rolls back) a transaction of its own.
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+
+// The application object as the libraries read it.
+class TAplicacaoGeral01
+{
+public:
+  virtual ~TAplicacaoGeral01() = default;
+  virtual int Empresa() const = 0;
+  virtual int Revenda() const = 0;
+  virtual int Usuario() const = 0;
+  // "ORACLE", "SQLSERVER", "INTERBASE" or "DB2".
+  virtual QString BancoDados() const = 0;
+  // The application clock: the database server's time, on the processing date unless
+  // bDataBanco, shifted by the configured hour difference when bFusoHorario.
+  virtual QDateTime DataHora(bool bDataBanco, bool bFusoHorario) const = 0;
+};
+
+// A database connection as the libraries use it.
+class TConexaoGeral01
+{
+public:
+  virtual ~TConexaoGeral01() = default;
+  // The open Qt connection.
+  virtual QSqlDatabase Banco() const = 0;
+  virtual bool EmTransacao() const = 0;
+  virtual void IniciaTransacao() = 0;
+  virtual void ComitaTransacao() = 0;
+  virtual void RollbackTransacao() = 0;
+};
+
+// The message channel a library may talk to the user through ("mtError#$#texto").
+using TCallbackGeral01 = std::function<QJsonValue(const QJsonValue&)>;
+
+// Failure of a library call: the database's text, or the library's own Portuguese message.
+class EGeral01 : public std::runtime_error
+{
+public:
+  explicit EGeral01(const QString& sMensagem, bool bConflito = false)
+      : std::runtime_error(sMensagem.toStdString()), sPvMensagem(sMensagem), bPvConflito(bConflito)
+  {
+  }
+  const QString& Mensagem() const { return sPvMensagem; }
+  // The row was being changed by another connection (lock, update conflict or duplicate key):
+  // retrying in a new transaction may succeed.
+  bool Conflito() const { return bPvConflito; }
+
+private:
+  QString sPvMensagem;
+  bool bPvConflito;
+};
+
+// One library call's transaction: the caller's when it holds one, else one of our own that
+// Conclui commits and the destructor rolls back when the call did not get that far.
+class TTransacaoGeral01
+{
+public:
+  explicit TTransacaoGeral01(TConexaoGeral01& conexao);
+  ~TTransacaoGeral01();
+  TTransacaoGeral01(const TTransacaoGeral01&) = delete;
+  TTransacaoGeral01& operator=(const TTransacaoGeral01&) = delete;
+
+  bool Propria() const { return bPvPropria; }
+  void Conclui();
+
+private:
+  TConexaoGeral01& conexaoPv;
+  bool bPvPropria;
+  bool bPvConcluida = false;
+};
+
+// Prepares sComando ("?" markers) on the connection, binds the values in order and runs it.
+// Throws EGeral01 with the database's text.
+QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, std::initializer_list<QVariant> lValores);
+
+// Runs fCorpo in the caller's transaction, or in transactions of its own retried a few times
+// while the database reports a conflict with another connection.
+void ComTransacaoGeral01(TConexaoGeral01& conexao, const std::function<void()>& fCorpo);
+
+// The session of one library: the application and connection views handed by the last
+// DLL_AtualizaTAplicacao... call (they must outlive the calls that follow it).
+struct TSessaoGeral01
+{
+  const TAplicacaoGeral01* pAplicacao = nullptr;
+  TConexaoGeral01* pConexao = nullptr;
+  const TAplicacaoGeral01& Aplicacao() const;
+  TConexaoGeral01& Conexao() const;
+};
+
+// The rule both libraries follow for the database version they are started with: an empty
+// version (none configured) fits; otherwise its first two dot-separated fields (year and
+// release) must be those of the library's own version.
+bool VersaoBDCompativel(const QString& sVersaoBD, const QString& sVersaoBiblioteca);

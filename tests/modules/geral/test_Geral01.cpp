@@ -1,0 +1,305 @@
+// Our general companion library on a real database: numbering (also between two connections at
+// once), internal messages and the tax-code and CFOP rule.
+#include "modules/geral/GeralBibliotecas.h"
+#include "platform/Geral01.h"
+
+#include "app/Aplicacao.h"
+#include "db/SQLConnection.h"
+#include "tests/support/BancoTeste.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+namespace {
+
+void AbreConexao(TSQLConnection& con, const QString& sArquivo)
+{
+  con.DriverName = QStringLiteral("Firebird");
+  con.Params = {QStringLiteral("DataBase=") + sArquivo, QStringLiteral("User_Name=SYSDBA")};
+  con.Open();
+}
+
+class Geral01 : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    AbreConexao(con, banco.Arquivo());
+    app.SetBancoDados(QStringLiteral("INTERBASE"));
+    app.SetEmpresa(1);
+    app.SetRevenda(2);
+    ASSERT_TRUE(geral.DLL_InicializaGeral01(QString(), 0));
+    geral.DLL_AtualizaTAplicacaoGeral01(aplicacao, conexao, 0);
+  }
+
+  int Numero(const QString& sTabela, const QString& sCampo, int iIncremento = 1)
+  {
+    return geral.DLL_BuscaProximoNumero(1, 2, sTabela, sCampo, nullptr, iIncremento, QStringLiteral("INTERBASE"), 0, 0);
+  }
+
+  TBancoTeste banco;
+  TSQLConnection con;
+  TAplicacao app;
+  QDateTime dtRelogio = QDateTime(QDate(2024, 3, 5), QTime(14, 25, 0));
+  TAplicacaoGeral01Adaptador aplicacao{app, [this](bool, bool) { return dtRelogio; }};
+  TConexaoGeral01Adaptador conexao{con};
+  TGeral01 geral;
+};
+
+TEST_F(Geral01, NumeradorComecaEmUmEAvancaPeloIncremento)
+{
+  EXPECT_EQ(Numero("FAT_MOVIMENTO_CAPA", "NUMERO_NOTA_1"), 1);
+  EXPECT_EQ(Numero("FAT_MOVIMENTO_CAPA", "NUMERO_NOTA_1"), 2);
+  EXPECT_EQ(Numero("FAT_MOVIMENTO_CAPA", "NUMERO_NOTA_1", 5), 3);
+  EXPECT_EQ(Numero("FAT_MOVIMENTO_CAPA", "NUMERO_NOTA_1"), 8);
+  // Another column, table or dealership is another counter.
+  EXPECT_EQ(Numero("FAT_MOVIMENTO_CAPA", "NUMERO_NOTA_2"), 1);
+  EXPECT_EQ(Numero("OFI_ORDEM_SERVICO", "NUMERO_NOTA_1"), 1);
+  EXPECT_EQ(geral.DLL_BuscaProximoNumero(1, 3, "FAT_MOVIMENTO_CAPA", "NUMERO_NOTA_1", nullptr, 1, "INTERBASE", 0, 0), 1);
+  EXPECT_FALSE(con.InTransaction());
+}
+
+TEST_F(Geral01, NumeroTiradoNaTransacaoDoChamadorVoltaComORollback)
+{
+  EXPECT_EQ(Numero("GER_TESTE", "N"), 1);
+  con.BeginTransaction();
+  EXPECT_EQ(geral.DLL_BuscaProximoNumeroTran(conexao, 1, 2, "GER_TESTE", "N", 1, "INTERBASE", 0, 0), 2);
+  EXPECT_TRUE(con.InTransaction());
+  con.Rollback(0);
+  EXPECT_EQ(Numero("GER_TESTE", "N"), 2);
+}
+
+TEST_F(Geral01, FalhaDaNumeracaoAvisaPeloCallback)
+{
+  QStringList lMensagens;
+  const TCallbackGeral01 cb = [&](const QJsonValue& v) {
+    lMensagens << v.toString();
+    return QJsonValue(false);
+  };
+  con.Close();
+  EXPECT_EQ(geral.DLL_BuscaProximoNumero(1, 2, "GER_TESTE", "N", cb, 1, "INTERBASE", 0, 0), -1);
+  ASSERT_EQ(lMensagens.size(), 1);
+  EXPECT_TRUE(lMensagens[0].startsWith("mtError#$#Não foi possível buscar o próximo número de [GER_TESTE.N]."));
+  EXPECT_THROW(geral.DLL_BuscaProximoNumeroTran(conexao, 1, 2, "GER_TESTE", "N", 1, "INTERBASE", 0, 0), EGeral01);
+}
+
+TEST_F(Geral01, SessaoNaoIniciadaRecusaAsChamadas)
+{
+  geral.DLL_FinalizaGeral01(0);
+  EXPECT_THROW(geral.DLL_DataHoraBD(true, true, 0), EGeral01);
+  EXPECT_EQ(geral.DLL_BuscaProximoNumero(1, 2, "GER_TESTE", "N", nullptr, 1, "INTERBASE", 0, 0), -1);
+}
+
+// One workstation: its own connection and library session on the test database.
+struct TEstacao
+{
+  explicit TEstacao(const QString& sArquivo)
+  {
+    AbreConexao(con, sArquivo);
+    geral.DLL_InicializaGeral01(QString(), 0);
+    geral.DLL_AtualizaTAplicacaoGeral01(aplicacao, conexao, 0);
+  }
+  int Numero(const char* sTabela, const char* sCampo)
+  {
+    return geral.DLL_BuscaProximoNumero(1, 1, sTabela, sCampo, nullptr, 1, "INTERBASE", 0, 0);
+  }
+  TSQLConnection con;
+  TAplicacao app;
+  TAplicacaoGeral01Adaptador aplicacao{app, nullptr};
+  TConexaoGeral01Adaptador conexao{con};
+  TGeral01 geral;
+};
+
+// Two workstations drawing from one counter at the same time never get the same number.
+TEST(Geral01Concorrencia, DuasConexoesNuncaTiramOMesmoNumero)
+{
+  TBancoTeste banco;
+  constexpr int iPorConexao = 60;
+  std::vector<int> vNumeros[2];
+  auto tira = [&](int iLado) {
+    TEstacao estacao(banco.Arquivo());
+    for (int i = 0; i < iPorConexao; ++i)
+      vNumeros[iLado].push_back(estacao.Numero("FAT_MOVIMENTO_CAPA", "NUMERO_NOTA_9"));
+  };
+  std::thread a(tira, 0);
+  std::thread b(tira, 1);
+  a.join();
+  b.join();
+  std::vector<int> vTodos = vNumeros[0];
+  vTodos.insert(vTodos.end(), vNumeros[1].begin(), vNumeros[1].end());
+  std::sort(vTodos.begin(), vTodos.end());
+  std::vector<int> vEsperado(2 * iPorConexao);
+  for (int i = 0; i < 2 * iPorConexao; ++i)
+    vEsperado[size_t(i)] = i + 1;
+  EXPECT_EQ(vTodos, vEsperado);
+}
+
+// While a workstation holds the counter inside its transaction, the other one waits for it:
+// after a commit it takes the next number, after a rollback the same number.
+TEST(Geral01Concorrencia, SegundaConexaoEsperaATransacaoDaPrimeira)
+{
+  for (const bool bComita : {true, false}) {
+    TBancoTeste banco;
+    TEstacao a(banco.Arquivo());
+    ASSERT_EQ(a.Numero("T", "N"), 1);
+    a.con.BeginTransaction();
+    const int iA = a.geral.DLL_BuscaProximoNumeroTran(a.conexao, 1, 1, "T", "N", 1, "INTERBASE", 0, 0);
+    int iB = 0;
+    std::atomic<bool> bTerminou{false};
+    std::thread b([&] {
+      TEstacao estacao(banco.Arquivo());
+      iB = estacao.Numero("T", "N");
+      bTerminou = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(bTerminou) << "the second connection must wait for the counter";
+    bComita ? a.con.Commit(0) : a.con.Rollback(0);
+    b.join();
+    EXPECT_EQ(iA, 2);
+    EXPECT_EQ(iB, bComita ? 3 : 2);
+  }
+}
+
+TEST(Geral01Versao, VersaoDoBancoCompativel)
+{
+  struct TCaso
+  {
+    const char* sBanco;
+    const char* sBiblioteca;
+    bool bCompativel;
+  } casos[] = {
+      {"", "2025.01.1", true},           {"  ", "2025.01.1", true},
+      {"2025.01", "2025.01.1", true},    {"2025.01.7", "2025.01.1", true},
+      {"2025.02.1", "2025.01.1", false}, {"2024.01.1", "2025.01.1", false},
+      {"2025", "2025.01.1", false},      {"versão", "2025.01.1", false},
+  };
+  for (const TCaso& c : casos)
+    EXPECT_EQ(VersaoBDCompativel(c.sBanco, c.sBiblioteca), c.bCompativel) << c.sBanco;
+  TGeral01 antiga(QStringLiteral("2024.03.2"));
+  EXPECT_FALSE(antiga.DLL_InicializaGeral01(QStringLiteral("2025.01.1"), 0));
+  EXPECT_EQ(antiga.DLL_VersaoGeral01(), QStringLiteral("2024.03.2"));
+}
+
+TEST_F(Geral01, MensagensNoMesmoInstanteNaoSePerdem)
+{
+  geral.DLL_GravaMensagem(0, 7, QStringLiteral("Assunto com mais de quarenta caracteres, que é cortado"),
+                          QStringLiteral("Texto"), 0);
+  geral.DLL_GravaMensagem(0, 7, QStringLiteral("Outra"), QStringLiteral("Segunda"), 0);
+  QSqlQuery q(banco.Conexao());
+  ASSERT_TRUE(q.exec("select ASSUNTO, MENSAGEM, SITUACAO, DTA_MENSAGEM from GER_MENSAGEM "
+                     "where USUARIO_ORIGEM = 0 and USUARIO_DESTINO = 7 order by DTA_MENSAGEM"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toString(), QStringLiteral("Assunto com mais de quarenta caracteres,"));
+  EXPECT_EQ(q.value(1).toString(), QStringLiteral("Texto"));
+  EXPECT_EQ(q.value(2).toString().trimmed(), QStringLiteral("N"));
+  EXPECT_EQ(q.value(3).toDateTime(), dtRelogio);
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(1).toString(), QStringLiteral("Segunda"));
+  EXPECT_EQ(q.value(3).toDateTime(), dtRelogio.addMSecs(1));
+}
+
+class Geral01Tributacao : public Geral01
+{
+protected:
+  void SetUp() override
+  {
+    Geral01::SetUp();
+    banco.Executa({
+        "insert into GER_REVENDA (EMPRESA, REVENDA, UF) values (1, 2, 'SP')",
+        "insert into FAT_CLIENTE (CLIENTE, UF_ENTREGA, CATEGORIA) values (10, 'PR', 3)",
+        "insert into FAT_CLIENTE (CLIENTE, UF_ENTREGA, CATEGORIA) values (11, '', null)",
+        // NCM references: 8708 range decides code and CFOP; 8409 range has no code of its own.
+        "insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF, CATEGORIA, "
+        "COD_TRIBUTACAO_ORI, COD_TRIBUTACAO_DEST, CODFISCAL_OPERACAO, COD_BENEF_FISCAL_RBC) "
+        "values (1, 2, 87080000, 87089999, 'E21', 'PR', 3, 0, 60, 2403, 'PR810001')",
+        "insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF, CATEGORIA, "
+        "COD_TRIBUTACAO_ORI, COD_TRIBUTACAO_DEST, CODFISCAL_OPERACAO) "
+        "values (1, 2, 84090000, 84099999, 'E21', 'PR', 3, 0, null, null)",
+        "insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, TIPO_TRANSACAO, UF, CATEGORIA, CODIGO_TRIBUTACAO_ORI, "
+        "CODIGO_TRIBUTACAO, CODFISCAL_OPERACAO, COD_BENEF_FISCAL_RBC) values (1, 2, 'E21', 'PR', 3, 0, 10, 2102, null)",
+        "insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, TIPO_TRANSACAO, UF, CATEGORIA, CODIGO_TRIBUTACAO_ORI, "
+        "CODIGO_TRIBUTACAO, CODFISCAL_OPERACAO) values (1, 2, 'E21', 'SP', 0, 0, 20, 1102)",
+        "insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, TIPO_TRANSACAO, UF, CATEGORIA, CODIGO_TRIBUTACAO_ORI, "
+        "CODIGO_TRIBUTACAO, CODFISCAL_OPERACAO) values (1, 2, 'E21', 'RS', 3, 0, 30, 2101)",
+        "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, CODIGO_TRIBUTACAO_E, CODIGO_TRIBUTACAO_S, BASE_PIS, "
+        "BASE_COFINS) values (1, 500, 15, 25, 100, 90.5)",
+    });
+  }
+};
+
+TEST_F(Geral01Tributacao, CodigoDeTributacaoPelaReferencia)
+{
+  struct TCaso
+  {
+    const char* sCaso;
+    const char* sTransacao;
+    int iCodigo;
+    int iCliente;
+    const char* sNCM;
+    int iEsperado;
+    const char* sBeneficio;
+  } casos[] = {
+      {"NCM reference decides", "E21", 0, 10, "87081000", 60, "PR810001"},
+      {"dots in the NCM", "E21", 0, 10, "8708.10.00", 60, "PR810001"},
+      {"NCM row without code: CFOP reference", "E21", 0, 10, "84091000", 10, ""},
+      {"NCM outside every range: CFOP reference", "E21", 0, 10, "40111000", 10, ""},
+      {"no NCM: CFOP reference", "E21", 0, 10, "", 10, ""},
+      {"customer without state: dealership's state, category 0", "E21", 0, 11, "87081000", 20, ""},
+      {"unknown customer: dealership's state", "E21", 0, 99, "", 20, ""},
+      {"no rule: the code given", "E99", 42, 10, "87081000", 42, ""},
+      {"another origin code has no rule", "E21", 7, 10, "87081000", 7, ""},
+  };
+  for (const TCaso& c : casos) {
+    const TCodTributacaoGeral01 r =
+        geral.DLL_RetornaCodTributacao(1, 2, c.sTransacao, c.iCodigo, c.iCliente, c.sNCM, 0, 0);
+    EXPECT_EQ(r.iCodTributacao, c.iEsperado) << c.sCaso;
+    EXPECT_EQ(r.sCodBeneficioFiscal, QString::fromUtf8(c.sBeneficio)) << c.sCaso;
+  }
+  EXPECT_THROW(geral.DLL_RetornaCodTributacao(1, 2, "E21", 0, 10, "87A8", 0, 0), EGeral01);
+  EXPECT_FALSE(con.InTransaction());
+}
+
+TEST_F(Geral01Tributacao, CFOPPelaReferencia)
+{
+  struct TCaso
+  {
+    const char* sCaso;
+    const char* sUF;
+    int iCliente;
+    const char* sTipoItem;
+    const char* sForaMunicipio;
+    const char* sNCM;
+    int iEsperado;
+  } casos[] = {
+      {"NCM reference", "SP", 10, "P", "", "87081000", 2403},
+      {"service items skip the NCM", "SP", 10, "S", "", "87081000", 2102},
+      {"NCM row without CFOP", "SP", 10, "P", "", "84091000", 2102},
+      {"customer without state takes the state given", "SP", 11, "V", "", "", 1102},
+      {"out-of-town state wins", "SP", 10, "V", "RS", "", 2101},
+      {"no rule", "MG", 11, "P", "", "", -1},
+  };
+  for (const TCaso& c : casos)
+    EXPECT_EQ(geral.DLL_RetornaCFO(1, 2, c.sUF, "E21", c.iCliente, 0, c.sTipoItem, c.sForaMunicipio, c.sNCM, 0, 0, 0),
+              c.iEsperado)
+        << c.sCaso;
+}
+
+TEST_F(Geral01Tributacao, CodigoDaPecaEmEstoque)
+{
+  const TBasesPisCofinsGeral01 e = geral.DLL_PegaCodTributacaoPeca("500", "E", 0);
+  EXPECT_EQ(e.iCodTributacao, 15);
+  EXPECT_DOUBLE_EQ(e.dBasePis, 100);
+  EXPECT_DOUBLE_EQ(e.dBaseCofins, 90.5);
+  EXPECT_EQ(geral.DLL_PegaCodTributacaoPeca("500", "S", 0).iCodTributacao, 25);
+  const TBasesPisCofinsGeral01 nenhum = geral.DLL_PegaCodTributacaoPeca("501", "E", 0);
+  EXPECT_EQ(nenhum.iCodTributacao, 0);
+  EXPECT_EQ(nenhum.dBasePis, 0);
+  EXPECT_EQ(geral.DLL_PegaCodTributacaoPeca("ABC", "E", 0).iCodTributacao, 0);
+}
+
+} // namespace
