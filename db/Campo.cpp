@@ -218,6 +218,15 @@ QVariant ConverteValor(const QVariant& v, TFieldType eTipo)
   return v;
 }
 
+qint64 ValorComoInteiro(const QVariant& v) { return v.isValid() ? ParaInteiro(v, "inteiro") : 0; }
+
+double ValorComoReal(const QVariant& v)
+{
+  if (!v.isValid())
+    return 0;
+  return v.typeId() == QMetaType::Double ? v.toDouble() : ParaReal(v);
+}
+
 QString ValorComoTexto(const QVariant& v)
 {
   if (!v.isValid() || v.isNull())
@@ -274,19 +283,9 @@ int TField::AsInteger() const
   return int(i);
 }
 
-qint64 TField::AsLargeInt() const
-{
-  const QVariant& v = Value();
-  return v.isValid() ? ParaInteiro(v, "inteiro") : 0;
-}
+qint64 TField::AsLargeInt() const { return ValorComoInteiro(Value()); }
 
-double TField::AsFloat() const
-{
-  const QVariant& v = Value();
-  if (!v.isValid())
-    return 0;
-  return v.typeId() == QMetaType::Double ? v.toDouble() : ParaReal(v);
-}
+double TField::AsFloat() const { return ValorComoReal(Value()); }
 
 bool TField::AsBoolean() const
 {

@@ -15,6 +15,10 @@ QVariant ConverteValor(const QVariant& v, TFieldType eTipo);
 // A value as text the way the suite shows it: dates "dd/mm/yyyy", date-times with
 // "hh:nn:ss" unless midnight, numbers with a point, Booleans "True"/"False", null as "".
 QString ValorComoTexto(const QVariant& v);
+// A value as a number the way a field reads it (null is 0); raises EDatabaseError for a text
+// that is no number.
+qint64 ValorComoInteiro(const QVariant& v);
+double ValorComoReal(const QVariant& v);
 
 class TField
 {
