@@ -102,3 +102,67 @@ QString TDialetoDB2::DataHoraPSql(const QDateTime& dtDataHora) const
 {
   return QStringLiteral("TIMESTAMP('%1')").arg(Texto(dtDataHora, "yyyy-MM-dd-HH.mm.ss"));
 }
+
+QString TDialetoBanco::ComandoDataHora() const
+{
+  return QStringLiteral("SELECT CURRENT_TIMESTAMP Campo1 from GER_DBVERSAO where VERSAO is not null");
+}
+
+QString TDialetoOracle::ComandoDataHora() const
+{
+  return QStringLiteral("select TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') from DUAL");
+}
+
+QString TDialetoOracle::ComandoChavePrimaria() const
+{
+  return QStringLiteral("select ACC.COLUMN_NAME from USER_CONS_COLUMNS ACC      inner join USER_CONSTRAINTS ACO on  "
+                        "        (ACC.TABLE_NAME = ACO.TABLE_NAME       and ACC.CONSTRAINT_NAME = ACO.CONSTRAINT_NAME) "
+                        "where ACO.TABLE_NAME = ? and ACO.CONSTRAINT_TYPE = 'P' order by POSITION");
+}
+
+QString TDialetoOracle::ComandoColunas() const
+{
+  return QStringLiteral("select COLUMN_NAME from USER_TAB_COLUMNS where TABLE_NAME = ? order by COLUMN_ID");
+}
+
+QString TDialetoSQLServer::ComandoDataHora() const
+{
+  return QStringLiteral("SELECT convert(varchar, CURRENT_TIMESTAMP, 103) + ' ' + convert(varchar, CURRENT_TIMESTAMP, 108) "
+                        "Campo1 from GER_DBVERSAO where VERSAO is not null");
+}
+
+QString TDialetoSQLServer::ComandoChavePrimaria() const
+{
+  return QStringLiteral("select COLUMN_NAME from INFORMATION_SCHEMA.KEY_COLUMN_USAGE where "
+                        "OBJECTPROPERTY(OBJECT_ID(CONSTRAINT_SCHEMA + '.' + QUOTENAME(CONSTRAINT_NAME)), 'IsPrimaryKey') = 1 "
+                        "and TABLE_NAME = ? order by ORDINAL_POSITION");
+}
+
+QString TDialetoSQLServer::ComandoColunas() const
+{
+  return QStringLiteral("select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME = ? order by ORDINAL_POSITION");
+}
+
+QString TDialetoInterbase::ComandoChavePrimaria() const
+{
+  return QStringLiteral("select trim(S.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS C "
+                        "inner join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                        "where C.RDB$RELATION_NAME = ? and C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                        "order by S.RDB$FIELD_POSITION");
+}
+
+QString TDialetoInterbase::ComandoColunas() const
+{
+  return QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? "
+                        "order by RDB$FIELD_POSITION");
+}
+
+QString TDialetoDB2::ComandoChavePrimaria() const
+{
+  return QString();
+}
+
+QString TDialetoDB2::ComandoColunas() const
+{
+  return QStringLiteral("select COLNAME from SYSCAT.COLUMNS where TABNAME = ? order by COLNO");
+}

@@ -19,6 +19,15 @@ public:
   // The same with the time of day (to the second).
   virtual QString DataHoraPSql(const QDateTime& dtDataHora) const = 0;
 
+  // The query of the database clock (one row, one column) and whether that column is text
+  // ("dd/mm/yyyy hh:nn:ss") rather than a timestamp.
+  virtual QString ComandoDataHora() const;
+  virtual bool DataHoraEmTexto() const { return false; }
+  // Catalogue queries with the table name as the one bound parameter ("?"): the primary-key
+  // columns in key order (empty text when the kind has none), and every column in table order.
+  virtual QString ComandoChavePrimaria() const = 0;
+  virtual QString ComandoColunas() const = 0;
+
   // The dialect of a kind (name in any case, blanks around it ignored).
   // Throws std::invalid_argument for a name that is no known kind.
   static const TDialetoBanco& DoTipo(const QString& sBancoDados);
@@ -30,6 +39,10 @@ public:
   QString Nome() const override;
   QString DataPSql(const QDate& dData) const override;
   QString DataHoraPSql(const QDateTime& dtDataHora) const override;
+  QString ComandoDataHora() const override;
+  bool DataHoraEmTexto() const override { return true; }
+  QString ComandoChavePrimaria() const override;
+  QString ComandoColunas() const override;
 };
 
 class TDialetoSQLServer final : public TDialetoBanco
@@ -38,6 +51,10 @@ public:
   QString Nome() const override;
   QString DataPSql(const QDate& dData) const override;
   QString DataHoraPSql(const QDateTime& dtDataHora) const override;
+  QString ComandoDataHora() const override;
+  bool DataHoraEmTexto() const override { return true; }
+  QString ComandoChavePrimaria() const override;
+  QString ComandoColunas() const override;
 };
 
 class TDialetoInterbase final : public TDialetoBanco
@@ -46,6 +63,8 @@ public:
   QString Nome() const override;
   QString DataPSql(const QDate& dData) const override;
   QString DataHoraPSql(const QDateTime& dtDataHora) const override;
+  QString ComandoChavePrimaria() const override;
+  QString ComandoColunas() const override;
 };
 
 class TDialetoDB2 final : public TDialetoBanco
@@ -54,4 +73,6 @@ public:
   QString Nome() const override;
   QString DataPSql(const QDate& dData) const override;
   QString DataHoraPSql(const QDateTime& dtDataHora) const override;
+  QString ComandoChavePrimaria() const override;
+  QString ComandoColunas() const override;
 };

@@ -733,6 +733,13 @@ const QVariant& TClientDataSet::ValorCampo(int iCampo) const
   return Linha(iFisica)[iCampo];
 }
 
+const QVariant& TClientDataSet::Valor(int iLinha, int iCampo) const
+{
+  if (eEstado == dsEdit && iLinha == iPvCursor)
+    return vPvBuffer[size_t(iCampo)];
+  return Linha(vPvOrdem[size_t(iLinha)])[iCampo];
+}
+
 QVariant TClientDataSet::ValorOriginalCampo(int iCampo) const
 {
   if (eEstado == dsInsert)

@@ -135,6 +135,10 @@ public:
       AfterDelete, OnNewRecord, AfterScroll;
   TReconcileErrorEvent OnReconcileError;
 
+  // Value of a field of the visible record at iLinha (0-based), without moving the cursor;
+  // the current record reads its edit buffer while it is being edited.
+  const QVariant& Valor(int iLinha, int iCampo) const;
+
   // --- Used by TField
   const QVariant& ValorCampo(int iCampo) const;
   QVariant ValorOriginalCampo(int iCampo) const;

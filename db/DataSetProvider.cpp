@@ -2,14 +2,30 @@
 
 #include <QRegularExpression>
 
-QString IdentificadorSQL(const QString& sNome)
+namespace {
+
+QString Aspas(const QString& sNome)
 {
-  static const QRegularExpression reSimples(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*(\\.[A-Za-z_][A-Za-z0-9_$]*)?$"));
-  if (reSimples.match(sNome).hasMatch())
-    return sNome;
   QString s = sNome;
   s.replace(QLatin1Char('"'), QLatin1String("\"\""));
   return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+} // namespace
+
+QString IdentificadorSQL(const QString& sNome)
+{
+  static const QRegularExpression reSimples(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*(\\.[A-Za-z_][A-Za-z0-9_$]*)?$"));
+  static const QRegularExpression reCitado(QStringLiteral("^\"([^\"]|\"\")+\"$"));
+  if (reSimples.match(sNome).hasMatch() || reCitado.match(sNome).hasMatch())
+    return sNome;
+  return Aspas(sNome);
+}
+
+QString IdentificadorExatoSQL(const QString& sNome)
+{
+  static const QRegularExpression reMaiusculo(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
+  return reMaiusculo.match(sNome).hasMatch() ? sNome : Aspas(sNome);
 }
 
 TDataSetProvider::TDataSetProvider(const QString& sNome, TSQLDataSet* pDataSet, QObject* pOwner)
@@ -60,7 +76,7 @@ QString TDataSetProvider::Tabela()
   if (OnGetTableName)
     OnGetTableName(this, pPvDataSet, sTabela);
   if (sTabela.isEmpty()) {
-    static const QRegularExpression reFrom(QStringLiteral("\\bfrom\\s+([A-Za-z0-9_$.\"]+)"),
+    static const QRegularExpression reFrom(QStringLiteral("\\bfrom\\s+(\"(?:[^\"]|\"\")+\"|[A-Za-z0-9_$.]+)"),
                                            QRegularExpression::CaseInsensitiveOption);
     const auto m = reFrom.match(pPvDataSet->CommandText());
     if (m.hasMatch())
@@ -104,10 +120,10 @@ QString Condicao(const TDelta& delta, const TAlteracao& alt, TUpdateMode eModo, 
       sCondicao += QLatin1String(" and ");
     const QVariant& v = alt.vAntigos[i];
     if (v.isValid()) {
-      sCondicao += IdentificadorSQL(def.Name) + QLatin1String(" = ?");
+      sCondicao += IdentificadorExatoSQL(def.Name) + QLatin1String(" = ?");
       vValores.push_back(v);
     } else {
-      sCondicao += IdentificadorSQL(def.Name) + QLatin1String(" is null");
+      sCondicao += IdentificadorExatoSQL(def.Name) + QLatin1String(" is null");
     }
   }
   return sCondicao;
@@ -127,7 +143,7 @@ TComandoGravacao MontaComando(const TDelta& delta, const TAlteracao& alt, const 
         sCampos += QLatin1String(", ");
         sMarcas += QLatin1String(", ");
       }
-      sCampos += IdentificadorSQL(delta.lCampos[i].Name);
+      sCampos += IdentificadorExatoSQL(delta.lCampos[i].Name);
       sMarcas += QLatin1Char('?');
       cmd.vValores.push_back(alt.vNovos[i]);
     }
@@ -142,7 +158,7 @@ TComandoGravacao MontaComando(const TDelta& delta, const TAlteracao& alt, const 
         continue;
       if (!sAtribuicoes.isEmpty())
         sAtribuicoes += QLatin1String(", ");
-      sAtribuicoes += IdentificadorSQL(delta.lCampos[i].Name) + QLatin1String(" = ?");
+      sAtribuicoes += IdentificadorExatoSQL(delta.lCampos[i].Name) + QLatin1String(" = ?");
       cmd.vValores.push_back(alt.vNovos[i]);
     }
     if (sAtribuicoes.isEmpty())
@@ -178,7 +194,7 @@ std::optional<std::vector<QVariant>> LeAtuais(TSQLConnection* pCon, const TDelta
   for (const TFieldDef& def : delta.lCampos) {
     if (!sCampos.isEmpty())
       sCampos += QLatin1String(", ");
-    sCampos += def.FieldKind == fkData ? IdentificadorSQL(def.Name) : QStringLiteral("null");
+    sCampos += def.FieldKind == fkData ? IdentificadorExatoSQL(def.Name) : QStringLiteral("null");
   }
   try {
     QSqlQuery q(pCon->Banco());

@@ -40,5 +40,9 @@ private:
   TSQLDataSet* pPvDataSet;
 };
 
-// An identifier as it may go into SQL text: plain names as they are, others double-quoted.
+// A table name as it may go into SQL text: plain names (any case, optionally with an owner) as
+// they are, a name already double-quoted as it is, anything else double-quoted.
 QString IdentificadorSQL(const QString& sNome);
+// An exact catalogue name (a column or table as the database reports it): plain when it is an
+// upper-case identifier, double-quoted otherwise.
+QString IdentificadorExatoSQL(const QString& sNome);

@@ -1,0 +1,534 @@
+#include "db/ConexaoServer.h"
+
+#include "app/Aplicacao.h"
+#include "app/DialetoBanco.h"
+#include "app/Texto.h"
+#include "db/ClientDataSet.h"
+#include "db/Conexao.h"
+#include "db/ConverteSQL.h"
+
+#include <QSqlError>
+
+TdmConexaoServer* dmConexaoServer = nullptr;
+
+namespace {
+
+// SQL datasets of the server half and their providers (a provider-less dataset has none).
+struct TDefinicaoSds
+{
+  const char* pSds;
+  const char* pDsp;
+  const char* pComando;
+  TUpdateMode eModo;
+};
+
+const TDefinicaoSds aDataSets[] = {
+    {"sdsSelRegistro", "dspSelRegistro", nullptr, upWhereAll},
+    {"sdsEditSelRegistro", "dspEditSelRegistro", nullptr, upWhereAll},
+    {"sdsBuscaUmRegistro", "dspBuscaUmRegistro", nullptr, upWhereAll},
+    {"sdsBuscaInativo", "dspBuscaInativo", nullptr, upWhereAll},
+    {"sdsTipoTela", "dspTipoTela", nullptr, upWhereAll},
+    {"sdsAux", "dspAux", "select EMPRESA from GER_EMPRESA where EMPRESA = 0", upWhereAll},
+    {"sdsDBGridZEP", "dspDBGridZEP", nullptr, upWhereAll},
+    {"sdsDBGridPanelZEP", "dspDBGridPanelZEP", nullptr, upWhereAll},
+    {"sdsConfigGrade", "dspConfigGrade", nullptr, upWhereAll},
+    {"sdsConfigGradeAux", "dspConfigGradeAux", nullptr, upWhereAll},
+    {"sdsConsulta", "dspConsulta", nullptr, upWhereAll},
+    {"sdsFileTextCam", "dspFileTextCam", nullptr, upWhereAll},
+    {"sdsFileTextReg", "dspFileTextReg", "select * from GER_REGISTRO_CAPA where PROCESSO = :Processo", upWhereAll},
+    {"sdsExecutaDMLParamDS", "dspExecutaDMLParamDS", nullptr, upWhereAll},
+    {"sdsTransacao", "dspTransacao", nullptr, upWhereAll},
+    {"sdsGravaRegistro", "dspGravaRegistro", nullptr, upWhereAll},
+    {"sdsAgenda", "dspAgenda", "SELECT * FROM GER_AGENDAMENTO WHERE MENU = :Menu", upWhereKeyOnly},
+    {"sdsAgendaProc", "dspAgendaProc",
+     "SELECT * FROM GER_AGENDAMENTO WHERE MENU = :Menu AND CONTADOR = :Contador order by FREQUENCIA", upWhereKeyOnly},
+    {"sdsEmailSMS", "dspEmailSMS", nullptr, upWhereKeyOnly},
+    {"sdsRevendaAtual", "dspRevendaAtual", "select * from GER_REVENDA where EMPRESA = :Empresa and REVENDA = :Revenda",
+     upWhereAll},
+    {"sdsAux1", "dspAux1", nullptr, upWhereAll},
+    {"sdsExecutaSQL", nullptr, nullptr, upWhereAll},
+    {"sdsExecutaDML", nullptr, nullptr, upWhereAll},
+    {"sdsConsultaLoc", nullptr, nullptr, upWhereAll},
+    {"sdsConsultaExt", nullptr, nullptr, upWhereAll},
+};
+
+constexpr TProviderFlags pfChave = pfInUpdate | pfInWhere | pfInKey;
+
+} // namespace
+
+TdmConexaoServer::TdmConexaoServer(TdmConexao* pOwner, TAplicacao& apl) : TDataModule(pOwner)
+{
+  setObjectName(QStringLiteral("dmConexaoServer"));
+  for (const TDefinicaoSds& d : aDataSets) {
+    TSQLDataSet* sds = NovaSds(QString::fromLatin1(d.pSds), d.pComando ? QString::fromLatin1(d.pComando) : QString());
+    if (!d.pDsp)
+      continue;
+    auto* dsp = new TDataSetProvider(QString::fromLatin1(d.pDsp), sds, this);
+    dsp->AllowCommandText = !d.pComando;
+    dsp->UpdateMode = d.eModo;
+  }
+  Sds(QStringLiteral("sdsConsulta"))->AfterOpen = [this](TSQLDataSet* ds) { sdsConsultaAfterOpen(ds); };
+  Sds(QStringLiteral("sdsAgenda"))->AfterOpen = [this](TSQLDataSet* ds) { sdsAgendaAfterOpen(ds); };
+  Sds(QStringLiteral("sdsAgendaProc"))->AfterOpen = [this](TSQLDataSet* ds) { sdsAgendaAfterOpen(ds); };
+  Dsp(QStringLiteral("dspGravaRegistro"))->OnGetTableName = [this](TDataSetProvider* p, TSQLDataSet* ds, QString& s) {
+    dspGravaRegistroGetTableName(p, ds, s);
+  };
+  Dsp(QStringLiteral("dspExecutaDMLParamDS"))->AfterExecute = [this](TDataSetProvider* p) {
+    dspExecutaDMLParamDSAfterExecute(p);
+  };
+
+  cdsAux1 = new TClientDataSet(this);
+  cdsAux1->SetName(QStringLiteral("cdsAux1"));
+  cdsAux1->SetProvider(Dsp(QStringLiteral("dspAux1")));
+  cdsAux1->AfterPost = [this](TClientDataSet* ds) { cdsPadraoAfterPost(ds); };
+  cdsAux1->AfterDelete = [this](TClientDataSet* ds) { cdsPadraoAfterDelete(ds); };
+  cdsAux1->AfterCancel = [this](TClientDataSet* ds) { cdsPadraoAfterCancel(ds); };
+  // A rejected row keeps its change; its reason becomes the kept error text.
+  cdsAux1->OnReconcileError = [this](TClientDataSet*, TUpdateKind, const EReconcileError& e, auto*) {
+    sPvMensagemErro = e.sMensagem;
+    return raSkip;
+  };
+
+  SetaConexao(apl);
+}
+
+TdmConexaoServer::~TdmConexaoServer()
+{
+  for (TSQLDataSet* sds : findChildren<TSQLDataSet*>(QString(), Qt::FindDirectChildrenOnly))
+    sds->Close();
+  if (dmConexaoServer == this)
+    dmConexaoServer = nullptr;
+}
+
+TSQLDataSet* TdmConexaoServer::NovaSds(const QString& sNome, const QString& sComando)
+{
+  auto* sds = new TSQLDataSet(this);
+  sds->setObjectName(sNome);
+  sds->SetCommandText(sComando);
+  return sds;
+}
+
+void TdmConexaoServer::SetaConexao(TAplicacao& apl)
+{
+  idUsuario = -1;
+  idSessaoAtiva = -1.0;
+  sPvChave.clear();
+  pPvAplicacao = &apl;
+  pPvConexao = static_cast<TdmConexao*>(parent())->SQLConnection();
+  for (TSQLDataSet* sds : findChildren<TSQLDataSet*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!sds->BeforeOpen)
+      sds->BeforeOpen = [this](TSQLDataSet* ds) { sdsPadraoBeforeOpen(ds); };
+    sds->SetSQLConnection(pPvConexao);
+  }
+}
+
+// ---------------------------------------------------------------- statement rewrite
+
+namespace {
+
+// Replaces, ignoring case, the segment that starts at the marker and ends at the quote closing
+// the value after it (doubled quotes stay inside the value).
+void TrocaValorMarcado(QString& T, const QString& M, const QString& sNovo)
+{
+  const qsizetype iM = T.indexOf(M, 0, Qt::CaseInsensitive);
+  if (iM < 0)
+    return;
+  qsizetype iFimSegmento = T.indexOf(QLatin1Char(' '), iM + M.size());
+  if (iFimSegmento < 0)
+    iFimSegmento = T.size() - 1;
+  const QString sSegmento = T.mid(iM, iFimSegmento - iM + 1);
+  if (!sSegmento.contains(QLatin1Char('\''))) {
+    T.replace(sSegmento, sNovo, Qt::CaseInsensitive);
+    return;
+  }
+  qsizetype i = T.indexOf(QLatin1Char('\''), iM);
+  qsizetype iFecha = -1;
+  for (++i; i < T.size(); ++i) {
+    if (T.at(i) != QLatin1Char('\''))
+      continue;
+    if (i + 1 < T.size() && T.at(i + 1) == QLatin1Char('\'')) {
+      ++i;
+      continue;
+    }
+    iFecha = i;
+    break;
+  }
+  if (iFecha < 0)
+    return;
+  T.replace(T.mid(iM, iFecha - iM + 1), sNovo, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void TdmConexaoServer::sdsPadraoBeforeOpen(TSQLDataSet* DataSet)
+{
+  QString T = DataSet->CommandText();
+  const QString K = pPvAplicacao->BancoDados();
+  const int R = pPvAplicacao->Revenda();
+  if (K != QLatin1String("SQLSERVER")) {
+    DataSet->SetCommandText(ConverteSQL(T, K, R, false));
+    return;
+  }
+  T.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  T += QLatin1Char(' ');
+  bool bSubSelect = false;
+  const qsizetype iSelect = T.indexOf(QLatin1String("SELECT"), 0, Qt::CaseInsensitive);
+  if (iSelect >= 0)
+    bSubSelect = T.mid(iSelect + 6).indexOf(QLatin1String("SELECT"), 0, Qt::CaseInsensitive) > 0;
+  bool bInlinou = false;
+  if (bSubSelect) {
+    for (const TParam& p : DataSet->Params()) {
+      QString sValor = p.AsString();
+      if (sValor.isEmpty())
+        continue;
+      // Quotes are doubled: a value cannot end its literal.
+      sValor.replace(QLatin1Char('\''), QLatin1String("''"));
+      const QString V = QLatin1Char('\'') + sValor + QLatin1Char('\'');
+      const QString M = QStringLiteral("/*") + p.Name + QStringLiteral("*/");
+      bInlinou = true;
+      if (T.contains(QLatin1Char(':'))) {
+        T += QLatin1Char(' ');
+        T.replace(QLatin1Char(':') + p.Name + QLatin1Char(' '), M + V + QLatin1Char(' '), Qt::CaseInsensitive);
+        T.replace(QLatin1Char(':') + p.Name + QLatin1Char(')'), M + V + QLatin1Char(')'), Qt::CaseInsensitive);
+      } else {
+        TrocaValorMarcado(T, M, M + V + QLatin1Char(' '));
+      }
+    }
+  }
+  if (bInlinou || DataSet->Params().Count() == 0) {
+    DataSet->SetCommandText(ConverteSQL(T, K, R, false).trimmed());
+    DataSet->Params().Clear();
+  }
+}
+
+void TdmConexaoServer::sdsPadraoAfterOpen(TSQLDataSet* DataSet)
+{
+  for (TFieldDef& def : DataSet->Campos())
+    def.ProviderFlags = pfInUpdate;
+}
+
+void TdmConexaoServer::sdsAgendaAfterOpen(TSQLDataSet* DataSet)
+{
+  sdsPadraoAfterOpen(DataSet);
+  for (const char* pNome : {"MENU", "CONTADOR"})
+    if (TFieldDef* def = DataSet->FindCampo(QString::fromLatin1(pNome)))
+      def->ProviderFlags = pfChave;
+}
+
+void TdmConexaoServer::sdsConsultaAfterOpen(TSQLDataSet* DataSet)
+{
+  if (sPvChave.isEmpty())
+    return;
+  const QStringList lChaves = sPvChave.trimmed().split(QLatin1Char(';'));
+  for (const QString& sNome : lChaves)
+    if (TFieldDef* def = DataSet->FindCampo(sNome))
+      def->ProviderFlags = pfChave;
+  sPvChave.clear();
+}
+
+void TdmConexaoServer::dspGravaRegistroGetTableName(TDataSetProvider*, TSQLDataSet*, QString& TableName)
+{
+  if (TableName.isEmpty())
+    TableName = sPvTabela;
+  sPvTabela.clear();
+}
+
+void TdmConexaoServer::dspExecutaDMLParamDSAfterExecute(TDataSetProvider*)
+{
+  Sds(QStringLiteral("sdsExecutaDMLParamDS"))->Params().Clear();
+}
+
+// ---------------------------------------------------------------- statement API
+
+void TdmConexaoServer::GravaLogErro(const QString& sErro, const QString& sComando, const char* pRotina)
+{
+  try {
+    // The row goes on a connection of its own, committed at once: a rollback of the caller's
+    // transaction must not erase the trail of its own failure.
+    TSQLConnection* pCon = pPvConexao;
+    try {
+      if (!pPvConexaoLog)
+        pPvConexaoLog = pPvConexao->CloneConnection();
+      pPvConexaoLog->Open();
+      pCon = pPvConexaoLog.get();
+    } catch (const EDatabaseError&) {
+      pPvConexaoLog.reset();
+    }
+    const QDateTime dtErro = static_cast<TdmConexao*>(parent())->DataHora(false, true);
+    QSqlQuery q(pCon->Banco());
+    ExecutaComandoQt(q,
+                     QStringLiteral("insert into GER_LOG_ERRO (USUARIO, DTA_ERRO, FORMULARIO, EMESSAGE, SQL, MENSAGEM, "
+                                    "EMPRESA, REVENDA, TROV_DMS) values (?, ?, ?, ?, ?, ?, ?, ?, 'N')"),
+                     {pPvAplicacao->Usuario(), dtErro, QStringLiteral("udmConexaoServer"), sErro.left(4000),
+                      TiraEspacosDuplos(sComando, true).left(4000),
+                      QStringLiteral("Erro ao executar a rotina [%1]").arg(QLatin1String(pRotina)),
+                      pPvAplicacao->Empresa(), pPvAplicacao->Revenda()});
+  } catch (const std::exception&) {
+    // The trail is best effort: the operation's own result and error text stand.
+  }
+}
+
+std::optional<QVariant> TdmConexaoServer::PrimeiroValor(const QString& sComando, const char* pRotina)
+{
+  TSQLDataSet* sds = Sds(QStringLiteral("sdsExecutaSQL"));
+  try {
+    sds->Close();
+    sds->SetCommandText(sComando);
+    sds->Open();
+    std::optional<QVariant> v;
+    if (!sds->Eof() && !sds->Campos().empty())
+      v = sds->Valor(0);
+    sds->Close();
+    return v;
+  } catch (const EDatabaseError& e) {
+    sPvMensagemErro = e.Mensagem();
+    sds->Close();
+    GravaLogErro(sPvMensagemErro, sComando, pRotina);
+    throw;
+  }
+}
+
+QString TdmConexaoServer::ExecutaSQLString(const QString& sPfComando)
+{
+  try {
+    const auto v = PrimeiroValor(sPfComando, "ExecutaSQLString");
+    return v ? ValorComoTexto(*v) : QString();
+  } catch (const EDatabaseError&) {
+    return QString();
+  }
+}
+
+int TdmConexaoServer::ExecutaSQLInteger(const QString& sPfComando)
+{
+  try {
+    const auto v = PrimeiroValor(sPfComando, "ExecutaSQLInteger");
+    if (!v)
+      return -1;
+    try {
+      const qint64 i = ValorComoInteiro(*v);
+      if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+        throw EDatabaseError(QStringLiteral("'%1' não é um valor inteiro válido.").arg(i));
+      return int(i);
+    } catch (const EDatabaseError& e) {
+      sPvMensagemErro = e.Mensagem();
+      GravaLogErro(sPvMensagemErro, sPfComando, "ExecutaSQLInteger");
+      return -1;
+    }
+  } catch (const EDatabaseError&) {
+    return -1;
+  }
+}
+
+double TdmConexaoServer::ExecutaSQLFloat(const QString& sPfComando)
+{
+  try {
+    const auto v = PrimeiroValor(sPfComando, "ExecutaSQLFloat");
+    if (!v)
+      return -1;
+    try {
+      return ValorComoReal(*v);
+    } catch (const EDatabaseError& e) {
+      sPvMensagemErro = e.Mensagem();
+      GravaLogErro(sPvMensagemErro, sPfComando, "ExecutaSQLFloat");
+      return -1;
+    }
+  } catch (const EDatabaseError&) {
+    return -1;
+  }
+}
+
+bool TdmConexaoServer::ExecutaDML(const QString& sPfComando, bool pClonaConexao)
+{
+  TSQLConnection* pCon = pPvConexao;
+  std::unique_ptr<TSQLConnection> pClone;
+  if (pClonaConexao) {
+    try {
+      pClone = pPvConexao->CloneConnection();
+      pClone->Open();
+    } catch (const EDatabaseError& e) {
+      sPvMensagemErro = QStringLiteral("Erro ao buscar/clonar a conexão - ") + e.Mensagem();
+      return false;
+    }
+    pCon = pClone.get();
+  }
+  TSQLDataSet* sds = Sds(QStringLiteral("sdsExecutaDML"));
+  bool bOk = true;
+  try {
+    sds->Close();
+    sds->SetSQLConnection(pCon);
+    sds->SetCommandText(sPfComando);
+    sds->ExecSQL();
+  } catch (const EDatabaseError& e) {
+    sPvMensagemErro = e.Mensagem();
+    sds->Close();
+    GravaLogErro(sPvMensagemErro, sPfComando, "ExecutaDML");
+    bOk = false;
+  }
+  if (pClone) {
+    sds->SetSQLConnection(pPvConexao);
+    pClone->Close();
+  }
+  return bOk;
+}
+
+bool TdmConexaoServer::ExecutaDireto(const QString& sPfComando)
+{
+  try {
+    pPvConexao->ExecuteDirect(sPfComando);
+    return true;
+  } catch (const EDatabaseError& e) {
+    sPvMensagemErro = e.Mensagem();
+    return false;
+  }
+}
+
+bool TdmConexaoServer::ExecutaDMLParam(TSQLDataSet* sdsPfDataset)
+{
+  try {
+    sdsPfDataset->SetSQLConnection(pPvConexao);
+    sdsPfDataset->ExecSQL();
+    return true;
+  } catch (const EDatabaseError& e) {
+    sPvMensagemErro = e.Mensagem();
+    return false;
+  }
+}
+
+QString TdmConexaoServer::ExecutaSQLStringLocal(const QString& sComando, const std::vector<QVariant>& vValores)
+{
+  try {
+    QSqlQuery q(pPvConexao->Banco());
+    q.setForwardOnly(true);
+    ExecutaComandoQt(q, sComando, vValores);
+    return q.next() ? ValorComoTexto(TLeitorLinhas(q).Valor(q, 0)) : QString();
+  } catch (const EDatabaseError& e) {
+    sPvMensagemErro = e.Mensagem();
+    return QString();
+  }
+}
+
+void TdmConexaoServer::FechaSds(const QString& pNomeSds)
+{
+  if (TSQLDataSet* sds = Sds(pNomeSds))
+    sds->Close();
+}
+
+// ---------------------------------------------------------------- transactions
+
+bool TdmConexaoServer::IniciaTransacao()
+{
+  try {
+    // A transaction already open stays as it is: the connection refuses a second one.
+    tPbTD = pPvConexao->BeginTransaction();
+    return true;
+  } catch (const EDatabaseError& e) {
+    sPvMensagemErro = e.Mensagem();
+    return false;
+  }
+}
+
+bool TdmConexaoServer::ComitaTransacao()
+{
+  try {
+    pPvConexao->Commit(tPbTD);
+    tPbTD = 0;
+    return true;
+  } catch (const EDatabaseError& e) {
+    if (pPvConexao->InTransaction())
+      RollbackTransacao();
+    tPbTD = 0;
+    sPvMensagemErro = e.Mensagem();
+    return false;
+  }
+}
+
+bool TdmConexaoServer::RollbackTransacao()
+{
+  try {
+    pPvConexao->Rollback(tPbTD);
+    tPbTD = 0;
+    return true;
+  } catch (const EDatabaseError& e) {
+    if (!pPvConexao->InTransaction())
+      tPbTD = 0;
+    sPvMensagemErro = e.Mensagem();
+    return false;
+  }
+}
+
+bool TdmConexaoServer::EmTransacao() const { return pPvConexao && pPvConexao->InTransaction(); }
+
+// ---------------------------------------------------------------- writes from memory
+
+bool TdmConexaoServer::ApplyUpdatesMem(const TDelta& pDelta, const QString& pTabela, int pMaxErro,
+                                       const QString& pChave, TResultadoAplicacao* pResultado)
+{
+  bool bResultado = true;
+  TDataSetProvider* dsp = Dsp(QStringLiteral("dspGravaRegistro"));
+  dsp->UpdateMode = pChave.isEmpty() ? upWhereAll : upWhereKeyOnly;
+  try {
+    Sds(QStringLiteral("sdsGravaRegistro"))->Close();
+    TClientDataSet cdsTemp(this);
+    cdsTemp.SetProvider(dsp);
+    cdsTemp.SetCommandText(QStringLiteral("select 1 from ") + pTabela + QStringLiteral(" where 1 = 0"));
+    sPvTabela = pTabela;
+    cdsTemp.Open();
+    const TResultadoAplicacao res = dsp->ApplyUpdates(pDelta, pMaxErro);
+    bResultado = !(res.iErros > pMaxErro);
+    if (!res.vErros.empty())
+      sPvMensagemErro = res.vErros.front().sMensagem;
+    if (pResultado)
+      *pResultado = res;
+  } catch (const EDatabaseError& e) {
+    bResultado = false;
+    sPvMensagemErro = e.Mensagem();
+  }
+  sPvTabela.clear();
+  dsp->UpdateMode = upWhereAll;
+  return bResultado;
+}
+
+void TdmConexaoServer::cdsPadraoAfterPost(TClientDataSet* DataSet)
+{
+  if (DataSet->ApplyUpdates(-1) > 0)
+    DataSet->Edit();
+}
+
+void TdmConexaoServer::cdsPadraoAfterDelete(TClientDataSet* DataSet)
+{
+  if (DataSet->ApplyUpdates(-1) > 0)
+    DataSet->CancelUpdates();
+}
+
+void TdmConexaoServer::cdsPadraoAfterCancel(TClientDataSet* DataSet)
+{
+  if (DataSet->ChangeCount() > 0)
+    DataSet->CancelUpdates();
+}
+
+// ---------------------------------------------------------------- catalogue
+
+QStringList TdmConexaoServer::ListaDoCatalogo(const QString& sComando, const QString& sTabela)
+{
+  QStringList l;
+  QSqlQuery q(pPvConexao->Banco());
+  q.setForwardOnly(true);
+  ExecutaComandoQt(q, sComando, {sTabela});
+  while (q.next())
+    l << q.value(0).toString().trimmed();
+  return l;
+}
+
+QString TdmConexaoServer::BuscaChavePrimaria(const QString& sTabela)
+{
+  const QString sComando = TDialetoBanco::DoTipo(pPvAplicacao->BancoDados()).ComandoChavePrimaria();
+  if (sComando.isEmpty())
+    throw EDatabaseError(QStringLiteral("Comando SQL vazio: não há consulta de chave primária para o banco %1.")
+                             .arg(pPvAplicacao->BancoDados()));
+  return ListaDoCatalogo(sComando, sTabela).join(QLatin1Char(','));
+}
+
+QStringList TdmConexaoServer::BuscaColunas(const QString& sTabela)
+{
+  return ListaDoCatalogo(TDialetoBanco::DoTipo(pPvAplicacao->BancoDados()).ComandoColunas(), sTabela);
+}

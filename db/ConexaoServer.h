@@ -1,0 +1,100 @@
+#pragma once
+// TdmConexaoServer: the server half of the connection pair. It holds the SQL datasets and
+// providers that run every statement on the shared connection, the statement API with its
+// error text and GER_LOG_ERRO trail, the one transaction of the connection, and the writes
+// from memory (change packets) and from JSON requests.
+//
+// The statement API never raises for a database error: it answers false, the empty text or -1
+// and keeps the error text (GetMensagemErro). A failed ExecutaDML/ExecutaSQLString/Integer/Float
+// also writes a GER_LOG_ERRO row, on a connection of its own so that the caller's rollback
+// keeps it.
+
+#include "db/ConexaoServerClient.h"
+#include "db/DataModulo.h"
+#include "db/DataSetProvider.h"
+
+#include <QDateTime>
+
+class TAplicacao;
+class TClientDataSet;
+class TdmConexao;
+
+class TdmConexaoServer : public TDataModule, public TdmConexaoServerClient
+{
+  Q_OBJECT
+public:
+  // Created by the client half (its owner), which holds the shared connection.
+  TdmConexaoServer(TdmConexao* pOwner, TAplicacao& apl);
+  ~TdmConexaoServer() override;
+
+  // Resets the session fields and attaches every SQL dataset to the shared connection.
+  void SetaConexao(TAplicacao& apl);
+  TSQLConnection* sqlCon() const { return pPvConexao; }
+
+  // --- Statement API
+  QString ExecutaSQLString(const QString& sPfComando);
+  int ExecutaSQLInteger(const QString& sPfComando) override;
+  double ExecutaSQLFloat(const QString& sPfComando);
+  bool ExecutaDML(const QString& sPfComando, bool pClonaConexao = false) override;
+  bool ExecutaDireto(const QString& sPfComando);
+  bool ExecutaDMLParam(TSQLDataSet* sdsPfDataset);
+  bool IniciaTransacao() override;
+  bool ComitaTransacao() override;
+  bool RollbackTransacao() override;
+  bool EmTransacao() const;
+  QString GetMensagemErro() override { return sPvMensagemErro; }
+  void SetMensagemErro(const QString& sPfMensagemErro) { sPvMensagemErro = sPfMensagemErro; }
+  void FechaSds(const QString& pNomeSds);
+  void SetChaveSdsConsulta(const QString& pChave) { sPvChave = pChave; }
+
+  // --- Writes from memory and JSON
+  // Applies a change packet to pTabela (located by the packet's key fields when pChave is not
+  // empty, else by all fields). False when the errors exceed pMaxErro (-1 always gives false),
+  // or on an error of the write itself (error text kept). The provider's answer goes to
+  // pResultado, for the caller to reconcile.
+  bool ApplyUpdatesMem(const TDelta& pDelta, const QString& pTabela, int pMaxErro, const QString& pChave,
+                       TResultadoAplicacao* pResultado = nullptr);
+  // Applies a JSON write request; raises EDatabaseError when it cannot (nothing is written then).
+  void GravaBanco(const QString& pJson);
+  // Primary-key columns of a table joined by "," (raises when the kind has no catalogue query).
+  QString BuscaChavePrimaria(const QString& sTabela);
+  // Columns of a table in table order (empty when the table does not exist).
+  QStringList BuscaColunas(const QString& sTabela);
+
+  // --- Handlers
+  void sdsPadraoBeforeOpen(TSQLDataSet* DataSet);
+  void sdsPadraoAfterOpen(TSQLDataSet* DataSet);
+  void sdsConsultaAfterOpen(TSQLDataSet* DataSet);
+  void sdsAgendaAfterOpen(TSQLDataSet* DataSet);
+  void dspGravaRegistroGetTableName(TDataSetProvider* Sender, TSQLDataSet* DataSet, QString& TableName);
+  void dspExecutaDMLParamDSAfterExecute(TDataSetProvider* Sender);
+  void cdsPadraoAfterPost(TClientDataSet* DataSet);
+  void cdsPadraoAfterCancel(TClientDataSet* DataSet);
+  void cdsPadraoAfterDelete(TClientDataSet* DataSet);
+
+  TSQLDataSet* Sds(const QString& sNome) const { return Componente<TSQLDataSet>(sNome); }
+  TDataSetProvider* Dsp(const QString& sNome) const { return Componente<TDataSetProvider>(sNome); }
+
+  int idUsuario = -1;
+  double idSessaoAtiva = -1;
+  int tPbTD = 0; // transaction begun by IniciaTransacao (0: none)
+
+private:
+  TSQLDataSet* NovaSds(const QString& sNome, const QString& sComando = QString());
+  // Runs the query of the statement API on sdsExecutaSQL; nullopt after an error (kept and logged).
+  std::optional<QVariant> PrimeiroValor(const QString& sComando, const char* pRotina);
+  void GravaLogErro(const QString& sErro, const QString& sComando, const char* pRotina);
+  QString ExecutaSQLStringLocal(const QString& sComando, const std::vector<QVariant>& vValores = {});
+  QStringList ListaDoCatalogo(const QString& sComando, const QString& sTabela);
+
+  TAplicacao* pPvAplicacao = nullptr;
+  TSQLConnection* pPvConexao = nullptr;
+  std::unique_ptr<TSQLConnection> pPvConexaoLog;
+  QString sPvMensagemErro;
+  QString sPvTabela;
+  QString sPvChave;
+  TClientDataSet* cdsAux1 = nullptr;
+};
+
+// The server half made by the connection pair's first configuration.
+extern TdmConexaoServer* dmConexaoServer;

@@ -1,0 +1,290 @@
+#include "db/JsonDataSet.h"
+
+#include "db/ClientDataSet.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace {
+
+QString DataHoraIso(const QDateTime& dt)
+{
+  const QDateTime dtLocal = dt.toLocalTime();
+  const int iOffset = dtLocal.offsetFromUtc();
+  QString s = dtLocal.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+  if (iOffset == 0)
+    return s + QLatin1Char('Z');
+  const int iMin = qAbs(iOffset) / 60;
+  return s + (iOffset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+         + QStringLiteral("%1:%2").arg(iMin / 60, 2, 10, QLatin1Char('0')).arg(iMin % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString Base64Mime(const QByteArray& b)
+{
+  const QByteArray b64 = b.toBase64();
+  QString s;
+  s.reserve(b64.size() + b64.size() / 38);
+  for (qsizetype i = 0; i < b64.size(); i += 76) {
+    if (i > 0)
+      s += QLatin1String("\r\n");
+    s += QLatin1String(b64.mid(i, 76));
+  }
+  return s;
+}
+
+// The member a field value gives; nullopt when the kind is not written. v is not null.
+std::optional<QJsonValue> MembroDoValor(TFieldType eTipo, const QVariant& v)
+{
+  switch (eTipo) {
+  case ftString:
+    return QJsonValue(v.toString());
+  case ftMemo: case ftWideString: case ftWideMemo: {
+    const QString s = v.toString();
+    return QJsonValue(s.isEmpty() ? QStringLiteral(" ") : s);
+  }
+  case ftSmallint: case ftInteger: case ftAutoInc: case ftShortint:
+    return QJsonValue(int(ValorComoInteiro(v)));
+  case ftLargeint:
+    return QJsonValue(ValorComoInteiro(v));
+  case ftFloat: case ftSingle: case ftCurrency: case ftBCD: case ftFMTBcd:
+    return QJsonValue(ValorComoReal(v));
+  case ftDate:
+    return QJsonValue(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+  case ftDateTime:
+    return QJsonValue(DataHoraIso(v.toDateTime()));
+  case ftTimeStamp:
+    return QJsonValue(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  case ftBlob: case ftGraphic: case ftStream:
+    return QJsonValue(Base64Mime(v.toByteArray()));
+  default:
+    return std::nullopt;
+  }
+}
+
+// Appends the members of one record to the text object being written (field order kept).
+int MembrosDoRegistro(const TClientDataSet& ds, int iLinha, bool bIncluiNulos, QString& sTexto)
+{
+  int nNaoNulos = 0;
+  bool bPrimeiro = true;
+  for (int i = 0; i < ds.FieldCount(); ++i) {
+    const TField* f = ds.Fields(i);
+    const QVariant& v = iLinha < 0 ? f->Value() : ds.Valor(iLinha, i);
+    std::optional<QJsonValue> membro;
+    if (!v.isValid()) {
+      if (!bIncluiNulos)
+        continue;
+      membro = QJsonValue(QJsonValue::Null);
+    } else {
+      membro = MembroDoValor(f->DataType(), v);
+      if (!membro)
+        continue;
+      ++nNaoNulos;
+    }
+    if (!bPrimeiro)
+      sTexto += QLatin1Char(',');
+    bPrimeiro = false;
+    sTexto += TextoJson(f->FieldName().toLower()) + QLatin1Char(':') + TextoJson(*membro);
+  }
+  return nNaoNulos;
+}
+
+QJsonDocument DocumentoJson(const QString& sJson)
+{
+  QJsonParseError erro{};
+  QJsonDocument doc = QJsonDocument::fromJson(sJson.toUtf8(), &erro);
+  if (erro.error != QJsonParseError::NoError)
+    throw EDatabaseError(QStringLiteral("JSON inválido: %1 (posição %2).").arg(erro.errorString()).arg(erro.offset));
+  return doc;
+}
+
+QString TextoDoMembro(const QJsonValue& v)
+{
+  if (v.isString())
+    return v.toString();
+  if (v.isArray() || v.isObject())
+    return TextoJson(v);
+  return ValorComoTexto(v.toVariant());
+}
+
+TFieldType TipoDerivado(const QJsonArray& linhas, const QString& sMembro)
+{
+  TFieldType eTipo = ftUnknown;
+  bool bInteiro = true;
+  for (const QJsonValue& linha : linhas) {
+    const QJsonValue v = linha.toObject().value(sMembro);
+    TFieldType e;
+    switch (v.type()) {
+    case QJsonValue::Bool: e = ftBoolean; break;
+    case QJsonValue::Double: {
+      const double d = v.toDouble();
+      bInteiro = bInteiro && d == std::floor(d) && qAbs(d) < 9.0e15;
+      e = ftFloat;
+      break;
+    }
+    case QJsonValue::String: e = ftString; break;
+    case QJsonValue::Array: case QJsonValue::Object: e = ftMemo; break;
+    default: continue;
+    }
+    if (eTipo == ftUnknown)
+      eTipo = e;
+    else if (eTipo != e)
+      return ftString;
+  }
+  if (eTipo == ftFloat && bInteiro)
+    return ftLargeint;
+  return eTipo == ftUnknown ? ftString : eTipo;
+}
+
+} // namespace
+
+QString TextoJson(const QJsonValue& v)
+{
+  if (v.isObject())
+    return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+  if (v.isArray())
+    return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+  // A scalar: written inside an array, then unwrapped.
+  const QByteArray b = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(b.mid(1, b.size() - 2));
+}
+
+void DataSetToJson(const TClientDataSet& DataSet, const QString& Name, bool OnlyCurrent, QString& Text)
+{
+  QString sArray = QStringLiteral("[");
+  auto escreve = [&](int iLinha) {
+    if (sArray.size() > 1)
+      sArray += QLatin1Char(',');
+    sArray += QLatin1Char('{');
+    MembrosDoRegistro(DataSet, iLinha, true, sArray);
+    sArray += QLatin1Char('}');
+  };
+  if (OnlyCurrent) {
+    if (!DataSet.IsEmpty())
+      escreve(-1);
+  } else {
+    for (int i = 0; i < DataSet.RecordCount(); ++i)
+      escreve(i);
+  }
+  sArray += QLatin1Char(']');
+  Text = Name.isEmpty() ? sArray : QStringLiteral("{%1:%2}").arg(TextoJson(Name), sArray);
+}
+
+QString DataSetToJsonTexto(const TClientDataSet& DataSet, const QString& Name, bool OnlyCurrent)
+{
+  QString s;
+  DataSetToJson(DataSet, Name, OnlyCurrent, s);
+  return s;
+}
+
+QJsonValue DataSetToJsonValue(const TClientDataSet& DataSet, const QString& Name, bool OnlyCurrent)
+{
+  const QJsonArray linhas = DocumentoJson(DataSetToJsonTexto(DataSet, QString(), OnlyCurrent)).array();
+  if (Name.isEmpty())
+    return linhas;
+  return QJsonObject{{Name, linhas}};
+}
+
+int FieldsToJsonPairs(const TClientDataSet& DataSet, QJsonObject* Obj, bool IncludeNulls)
+{
+  if (!Obj)
+    throw EDatabaseError(QStringLiteral("Error Message, not init JSONOject "));
+  QString sTexto = QStringLiteral("{");
+  const int n = MembrosDoRegistro(DataSet, -1, IncludeNulls, sTexto);
+  sTexto += QLatin1Char('}');
+  const QJsonObject membros = DocumentoJson(sTexto).object();
+  for (auto it = membros.begin(); it != membros.end(); ++it)
+    Obj->insert(it.key(), it.value());
+  return n;
+}
+
+void JSONParaDataSet(TClientDataSet& DataSet, const QString& sJson, const TFieldDefs* pDefs)
+{
+  if (sJson.trimmed().isEmpty())
+    return;
+  const QJsonDocument doc = DocumentoJson(sJson);
+  if (!doc.isArray())
+    throw EDatabaseError(QStringLiteral("JSON inválido: uma lista de registros era esperada."));
+  const QJsonArray linhas = doc.array();
+  if (pDefs) {
+    DataSet.FieldDefs() = *pDefs;
+  } else {
+    TFieldDefs lDefs;
+    QStringList lNomes;
+    for (const QJsonValue& linha : linhas)
+      for (const QString& sMembro : linha.toObject().keys())
+        if (!lNomes.contains(sMembro)) {
+          lNomes << sMembro;
+          lDefs.push_back(TFieldDef{sMembro, TipoDerivado(linhas, sMembro)});
+        }
+    DataSet.FieldDefs() = lDefs;
+  }
+  if (DataSet.FieldDefs().empty())
+    return;
+  DataSet.CreateDataSet();
+  DataSet.DisableControls();
+  for (const QJsonValue& linha : linhas) {
+    const QJsonObject o = linha.toObject();
+    DataSet.Append();
+    for (auto it = o.begin(); it != o.end(); ++it)
+      if (TField* f = DataSet.FindField(it.key()); f && !it.value().isNull())
+        f->SetValue(it.value().isBool() ? QVariant(it.value().toBool()) : QVariant(TextoDoMembro(it.value())));
+    DataSet.Post();
+  }
+  DataSet.MergeChangeLog();
+  DataSet.First();
+  DataSet.EnableControls();
+}
+
+void LeJSONGravacao(const QString& sJson, std::unique_ptr<TClientDataSet>& pDataSet, QString& sTabela,
+                    QString& sWhere, QString& sAcao)
+{
+  const QJsonDocument doc = DocumentoJson(sJson);
+  if (!doc.isObject())
+    throw EDatabaseError(QStringLiteral("Requisição de gravação inválida: um objeto JSON era esperado."));
+  const QJsonObject o = doc.object();
+  if (!o.contains(QStringLiteral("tabela")) || !o.contains(QStringLiteral("dataset")))
+    throw EDatabaseError(QStringLiteral("Requisição de gravação inválida: \"tabela\" e \"dataset\" são obrigatórios."));
+  sTabela = TextoDoMembro(o.value(QStringLiteral("tabela")));
+  sWhere = o.contains(QStringLiteral("where")) ? TextoDoMembro(o.value(QStringLiteral("where"))) : QString();
+  sAcao = o.contains(QStringLiteral("acao")) ? TextoDoMembro(o.value(QStringLiteral("acao"))) : QString();
+  pDataSet = std::make_unique<TClientDataSet>();
+  JSONParaDataSet(*pDataSet, TextoJson(o.value(QStringLiteral("dataset"))));
+}
+
+void PreencheDataSetJson(TClientDataSet& DataSet, const QString& sJson)
+{
+  if (DataSet.State() == dsEdit || DataSet.State() == dsInsert)
+    DataSet.Delete();
+  DataSet.EmptyDataSet();
+  QString sCompacto = sJson;
+  sCompacto.remove(QLatin1Char(' '));
+  if (sJson.trimmed().isEmpty() || sCompacto == QLatin1String("[{}]"))
+    return;
+  const QJsonDocument doc = DocumentoJson(sJson);
+  if (!doc.isArray())
+    throw EDatabaseError(QStringLiteral("JSON inválido: uma lista de registros era esperada."));
+  for (const QJsonValue& elemento : doc.array()) {
+    const QJsonObject o = elemento.toObject();
+    DataSet.Append();
+    bool bAtribuiu = false;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      TField* f = DataSet.FindField(it.key());
+      if (!f || it.value().isNull())
+        continue;
+      if (f->DataType() == ftDateTime || f->DataType() == ftTimeStamp) {
+        QDateTime dt = QDateTime::fromString(it.value().toString(), Qt::ISODateWithMs);
+        if (!dt.isValid())
+          throw EDatabaseError(QStringLiteral("'%1' não é uma data e hora ISO 8601 válida.").arg(it.value().toString()));
+        f->SetAsDateTime(dt.toLocalTime());
+      } else {
+        f->SetValue(TextoDoMembro(it.value()));
+      }
+      bAtribuiu = true;
+    }
+    if (bAtribuiu)
+      DataSet.Post();
+    else
+      DataSet.Cancel();
+  }
+}

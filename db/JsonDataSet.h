@@ -1,0 +1,49 @@
+#pragma once
+// Datasets as JSON and back.
+//
+// Writing: an array with one object per record; one member per field of a written kind,
+// named by the field name in lower case, in field order: strings as text (memos and wide
+// strings: an empty text becomes " "), integers and numbers as numbers, dates "YYYY-MM-DD",
+// date-times in ISO 8601 local time with milliseconds and offset ("Z" at offset zero), SQL
+// timestamps "yyyy-mm-dd hh:nn:ss", blobs in Base64 with a line break every 76 characters.
+// Booleans, words, times, fixed-width texts, bytes and GUIDs are not written. Nulls are null.
+// An empty dataset is an empty array.
+
+#include "db/TiposDataSet.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+class TClientDataSet;
+
+// The converter's JSON as text (members in field order); with a Name, the array is wrapped as
+// {"Name": [...]}. OnlyCurrent writes the current record only.
+void DataSetToJson(const TClientDataSet& DataSet, const QString& Name, bool OnlyCurrent, QString& Text);
+QString DataSetToJsonTexto(const TClientDataSet& DataSet, const QString& Name = QString(), bool OnlyCurrent = false);
+// The same as a JSON value (QJsonObject keeps its members sorted by name).
+QJsonValue DataSetToJsonValue(const TClientDataSet& DataSet, const QString& Name, bool OnlyCurrent);
+// Adds one member per field of the current record to Obj; answers the number of non-null
+// fields. Raises "Error Message, not init JSONOject " when Obj is null.
+int FieldsToJsonPairs(const TClientDataSet& DataSet, QJsonObject* Obj, bool IncludeNulls);
+
+// Fills the dataset from a JSON array text: with pDefs the dataset is created with those
+// fields; without, one field per member is derived (numbers: integer when every value is whole,
+// else float; texts: string; true/false: Boolean; objects and arrays: memo with their JSON).
+// Every element becomes a record. An empty text does nothing. Raises EDatabaseError when the
+// text is not a JSON array.
+void JSONParaDataSet(TClientDataSet& DataSet, const QString& sJson, const TFieldDefs* pDefs = nullptr);
+
+// Reads a JSON write request: "tabela", optional "where" and "acao", and "dataset" (rows,
+// put into a new dataset owned by the caller). Raises EDatabaseError for a text that is not a
+// JSON object or lacks "tabela" or "dataset". Text is kept as it is (accents included).
+void LeJSONGravacao(const QString& sJson, std::unique_ptr<TClientDataSet>& pDataSet, QString& sTabela,
+                    QString& sWhere, QString& sAcao);
+
+// Replaces the rows of a dataset that has fields by those of the converter's text: members are
+// matched to fields by name, date-time fields read ISO 8601 (converted to local time), other
+// fields convert the member's text; an element that sets no field adds no record. "[{}]" or an
+// empty text leaves the dataset empty.
+void PreencheDataSetJson(TClientDataSet& DataSet, const QString& sJson);
+
+// A JSON value as compact JSON text.
+QString TextoJson(const QJsonValue& v);

@@ -1,0 +1,32 @@
+#pragma once
+// The one way tests get a connection: a fresh test database, an application object pointing
+// at it (kind "INTERBASE", user 1, company 1, dealership 1, processing date today) and a
+// connected TdmConexao. While it lives, the globals Aplicacao and dmConexao point at it.
+
+#include "app/Aplicacao.h"
+#include "db/Conexao.h"
+#include "tests/support/BancoTeste.h"
+
+class TConexaoTeste
+{
+public:
+  TConexaoTeste();
+  ~TConexaoTeste();
+  TConexaoTeste(const TConexaoTeste&) = delete;
+  TConexaoTeste& operator=(const TConexaoTeste&) = delete;
+
+  TBancoTeste& Banco() { return banco; }
+  TAplicacao& Apl() { return apl; }
+  TdmConexao& Conexao() { return *pConexao; }
+
+  // First column of the first row of a query on the test's own connection (outside the
+  // connection module and its transaction); an invalid QVariant when there is no row.
+  QVariant Valor(const QString& sSql);
+
+private:
+  TBancoTeste banco;
+  TAplicacao apl;
+  std::unique_ptr<TdmConexao> pConexao;
+  TAplicacao* pAplicacaoAnterior;
+  TdmConexao* pConexaoAnterior;
+};
