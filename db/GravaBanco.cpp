@@ -9,6 +9,9 @@
 #include "db/Conexao.h"
 #include "db/JsonDataSet.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace {
 
 struct TRequisicaoGravacao
@@ -17,6 +20,7 @@ struct TRequisicaoGravacao
   QString sAcao;
   QString sComando;                   // select of the row by its key, parameters :K1, :K2 ...
   std::vector<TField*> vCamposChave;  // fields of the rows giving each parameter, in order
+  std::vector<QStringList> vMembros;  // members each row carries (an absent member is not written)
 };
 
 // Names of a comma text: commas and blanks separate, double quotes group.
@@ -66,6 +70,9 @@ TRequisicaoGravacao PreparaGravacao(TdmConexaoServer& srv, const QString& sJson,
   TRequisicaoGravacao req;
   QString sTabela, sWhere;
   LeJSONGravacao(sJson, req.pLinhas, sTabela, sWhere, req.sAcao);
+  const QJsonArray linhasJson = QJsonDocument::fromJson(sJson.toUtf8()).object().value(QStringLiteral("dataset")).toArray();
+  for (const QJsonValue& linha : linhasJson)
+    req.vMembros.push_back(linha.toObject().keys());
 
   // The table as the catalogue knows it (names are upper case unless created quoted).
   QString sNomeTabela = sTabela.trimmed();
@@ -108,7 +115,8 @@ TRequisicaoGravacao PreparaGravacao(TdmConexaoServer& srv, const QString& sJson,
 void GravaLinhas(const TRequisicaoGravacao& req, TClientDataSet& destino, const std::function<void()>& pVerifica)
 {
   TClientDataSet& linhas = *req.pLinhas;
-  for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+  int iLinha = 0;
+  for (linhas.First(); !linhas.Eof(); linhas.Next(), ++iLinha) {
     destino.Close();
     for (size_t i = 0; i < req.vCamposChave.size(); ++i)
       destino.Params().ParamByName(QStringLiteral("K%1").arg(i + 1)).SetValue(ValorDaChave(req.vCamposChave[i]->Value()));
@@ -121,9 +129,9 @@ void GravaLinhas(const TRequisicaoGravacao& req, TClientDataSet& destino, const 
         destino.Append();
       else
         destino.Edit();
-      for (int i = 0; i < linhas.FieldCount(); ++i)
-        if (TField* f = destino.FindField(linhas.Fields(i)->FieldName().trimmed()))
-          f->SetValue(linhas.Fields(i)->Value());
+      for (const QString& sMembro : req.vMembros[size_t(iLinha)])
+        if (TField* f = destino.FindField(sMembro.trimmed()))
+          f->SetValue(linhas.FieldByName(sMembro)->Value());
       destino.Post();
     }
     if (pVerifica)

@@ -1,0 +1,182 @@
+#include "db/JsonDataSet.h"
+#include "tests/support/ConexaoTeste.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+
+namespace {
+
+struct GravaBancoTeste : ::testing::Test
+{
+  TConexaoTeste t;
+  TdmConexao& dm = t.Conexao();
+
+  void SetUp() override
+  {
+    t.Banco().Executa({"CREATE TABLE CLIENTE (EMPRESA INTEGER NOT NULL, CODIGO INTEGER NOT NULL, "
+                       "NOME VARCHAR(40) NOT NULL, NASCIMENTO DATE, OBS BLOB SUB_TYPE TEXT, "
+                       "CONSTRAINT PK_CLIENTE PRIMARY KEY (EMPRESA, CODIGO))",
+                       "INSERT INTO CLIENTE VALUES (1, 1, 'Ana', '1990-05-01', NULL)"});
+  }
+
+  int Linhas() { return t.Valor("select count(*) from CLIENTE").toInt(); }
+};
+
+} // namespace
+
+TEST_F(GravaBancoTeste, InsertsAndUpdatesByThePrimaryKeyKeepingAccents)
+{
+  dm.GravaBanco(QString::fromUtf8(
+      R"({"tabela":"cliente","dataset":[
+          {"CODIGO":1,"EMPRESA":1,"NOME":"Ana Conceição","INEXISTENTE":"ignorada"},
+          {"EMPRESA":1,"CODIGO":2,"NOME":"João d'Ávila","NASCIMENTO":"2001-02-03","OBS":"ação"}]})"));
+  EXPECT_EQ(Linhas(), 2);
+  EXPECT_EQ(t.Valor("select NOME from CLIENTE where CODIGO = 1").toString(), QString::fromUtf8("Ana Conceição"));
+  EXPECT_EQ(t.Valor("select NASCIMENTO from CLIENTE where CODIGO = 1").toDate(), QDate(1990, 5, 1)); // untouched
+  EXPECT_EQ(t.Valor("select NOME from CLIENTE where CODIGO = 2").toString(), QString::fromUtf8("João d'Ávila"));
+  EXPECT_EQ(t.Valor("select NASCIMENTO from CLIENTE where CODIGO = 2").toDate(), QDate(2001, 2, 3));
+  EXPECT_EQ(QString::fromUtf8(t.Valor("select OBS from CLIENTE where CODIGO = 2").toByteArray()), QString::fromUtf8("ação"));
+}
+
+TEST_F(GravaBancoTeste, DeletesByTheNamedKey)
+{
+  dm.GravaBanco(R"({"tabela":"CLIENTE","where":"EMPRESA, CODIGO","acao":"E","dataset":[{"EMPRESA":1,"CODIGO":9}]})");
+  EXPECT_EQ(Linhas(), 1); // no match: nothing
+  dm.GravaBanco(R"({"tabela":"CLIENTE","where":"EMPRESA, CODIGO","acao":"E","dataset":[{"EMPRESA":1,"CODIGO":1}]})");
+  EXPECT_EQ(Linhas(), 0);
+}
+
+TEST_F(GravaBancoTeste, KeyValuesThatReadAsDatesGoAsDates)
+{
+  t.Banco().Executa({"CREATE TABLE AGENDA (DIA DATE NOT NULL PRIMARY KEY, NUMERO INTEGER)",
+                     "INSERT INTO AGENDA VALUES ('2024-03-10', 1)"});
+  dm.GravaBanco(R"({"tabela":"AGENDA","where":"DIA","dataset":[{"DIA":"2024-03-10","NUMERO":2}]})");
+  EXPECT_EQ(t.Valor("select count(*) from AGENDA").toInt(), 1);
+  EXPECT_EQ(t.Valor("select NUMERO from AGENDA").toInt(), 2);
+  // A small whole number is passed as it is.
+  dm.GravaBanco(R"({"tabela":"CLIENTE","where":"CODIGO","dataset":[{"CODIGO":"12","EMPRESA":1,"NOME":"Doze"}]})");
+  EXPECT_EQ(t.Valor("select NOME from CLIENTE where CODIGO = 12").toString(), "Doze");
+}
+
+TEST_F(GravaBancoTeste, BadRequestsAreRefusedWithNothingWritten)
+{
+  struct Caso
+  {
+    const char* pJson;
+    const char* pMensagem;
+  };
+  const Caso casos[] = {
+      {R"({"tabela":"CLIENTE; drop table CLIENTE","dataset":[{"CODIGO":5}]})", "não encontrada"},
+      {R"({"tabela":"NAO_EXISTE","dataset":[{"CODIGO":5}]})", "Tabela [NAO_EXISTE]"},
+      {R"({"tabela":"CLIENTE","where":"CODIGO = 1 or 1=1","dataset":[{"CODIGO":5}]})", "Coluna [=]"},
+      {R"({"tabela":"CLIENTE","where":"NAO_EXISTE","dataset":[{"CODIGO":5}]})", "Coluna [NAO_EXISTE]"},
+      {R"({"tabela":"CLIENTE"})", "obrigatórios"},
+      {R"([1,2])", "objeto JSON"},
+      {R"({"tabela":)", "JSON inválido"},
+      // The second row breaks a NOT NULL column: the first one is not written either.
+      {R"({"tabela":"CLIENTE","dataset":[{"EMPRESA":1,"CODIGO":7,"NOME":"Sete"},{"EMPRESA":1,"CODIGO":8}]})", "NOME"},
+  };
+  for (const Caso& c : casos) {
+    try {
+      dm.GravaBanco(QString::fromUtf8(c.pJson));
+      ADD_FAILURE() << "accepted " << c.pJson;
+    } catch (const EDatabaseError& e) {
+      EXPECT_TRUE(e.Mensagem().contains(QString::fromUtf8(c.pMensagem))) << c.pJson << " -> " << e.Mensagem().toStdString();
+    }
+    EXPECT_EQ(Linhas(), 1) << c.pJson;
+    EXPECT_FALSE(dm.EmTransacao());
+  }
+}
+
+TEST_F(GravaBancoTeste, ClientSideWriteMapsValuesByName)
+{
+  TClientDataSet* cds = nullptr;
+  ASSERT_TRUE(dm.RetornaDataset(cds, "select * from CLIENTE where 1 = 0", "CLIENTE"));
+  std::unique_ptr<TClientDataSet> guarda(cds);
+  cds->SetProvider(dm.Servidor()->Dsp("dspConsulta"));
+  // Members in any order: values still go to the columns of the same name.
+  dm.GravaBanco(QString::fromUtf8(R"({"tabela":"CLIENTE","dataset":[{"NOME":"Zé","CODIGO":3,"EMPRESA":1}]})"), cds);
+  EXPECT_EQ(t.Valor("select NOME from CLIENTE where CODIGO = 3").toString(), QString::fromUtf8("Zé"));
+  dm.GravaBanco(R"({"tabela":"CLIENTE","dataset":[{"NOME":"Anna","CODIGO":1,"EMPRESA":1}]})", cds);
+  EXPECT_EQ(t.Valor("select NOME from CLIENTE where CODIGO = 1").toString(), "Anna");
+  EXPECT_EQ(Linhas(), 2);
+}
+
+TEST(JsonDataSet, WritesTheSuiteFieldRules)
+{
+  TClientDataSet cds;
+  cds.FieldDefs() = {{"CODIGO", ftInteger}, {"NOME", ftString}, {"DESCRICAO", ftWideString}, {"ATIVO", ftBoolean},
+                     {"QTD", ftLargeint}, {"VALOR", ftFloat}, {"DIA", ftDate}, {"MOMENTO", ftTimeStamp},
+                     {"FOTO", ftBlob}, {"SIGLA", ftFixedChar}};
+  cds.CreateDataSet();
+  EXPECT_EQ(DataSetToJsonTexto(cds), "[]"); // empty: no row of nulls
+  cds.AppendRecord({7, "ABC", "", true, qint64(1) << 40, 1.5, QDate(2024, 5, 31),
+                    QDateTime(QDate(2024, 5, 31), QTime(14, 30, 5)), QByteArray(60, 'x'), "S"});
+  cds.AppendRecord({8});
+  const QString sFoto = QString::fromLatin1(QByteArray(60, 'x').toBase64());
+  EXPECT_EQ(DataSetToJsonTexto(cds),
+            "[{\"codigo\":7,\"nome\":\"ABC\",\"descricao\":\" \",\"qtd\":1099511627776,\"valor\":1.5,"
+            "\"dia\":\"2024-05-31\",\"momento\":\"2024-05-31 14:30:05\",\"foto\":\""
+                + sFoto.left(76) + "\\r\\n" + sFoto.mid(76)
+                + "\"},"
+                  "{\"codigo\":8,\"nome\":null,\"descricao\":null,\"ativo\":null,\"qtd\":null,\"valor\":null,"
+                  "\"dia\":null,\"momento\":null,\"foto\":null,\"sigla\":null}]");
+  cds.First();
+  EXPECT_EQ(DataSetToJsonTexto(cds, "linhas", true).left(21), "{\"linhas\":[{\"codigo\":");
+  QJsonObject o;
+  EXPECT_EQ(FieldsToJsonPairs(cds, &o, false), 8);
+  EXPECT_FALSE(o.contains("ativo"));
+  EXPECT_THROW(FieldsToJsonPairs(cds, nullptr, true), EDatabaseError);
+  EXPECT_EQ(DataSetToJsonValue(cds, QString(), false).toArray().size(), 2);
+
+  TClientDataSet dt;
+  dt.FieldDefs() = {{"QUANDO", ftDateTime}};
+  dt.CreateDataSet();
+  const QDateTime dtLocal(QDate(2024, 5, 31), QTime(14, 30, 5));
+  dt.AppendRecord({dtLocal});
+  const QString s = DataSetToJsonTexto(dt);
+  const int iOffset = dtLocal.offsetFromUtc();
+  EXPECT_TRUE(s.startsWith("[{\"quando\":\"2024-05-31T14:30:05.000")) << s.toStdString();
+  EXPECT_TRUE(iOffset == 0 ? s.endsWith("Z\"}]") : s.contains(iOffset < 0 ? "-" : "+")) << s.toStdString();
+  // Read back as ISO 8601, converted to local time.
+  PreencheDataSetJson(dt, s);
+  ASSERT_EQ(dt.RecordCount(), 1);
+  EXPECT_EQ(dt.FieldByName("QUANDO")->AsDateTime(), dtLocal);
+}
+
+TEST(JsonDataSet, ReadingRows)
+{
+  TClientDataSet cds;
+  cds.FieldDefs() = {{"CODIGO", ftInteger}, {"NOME", ftString}};
+  cds.CreateDataSet();
+  cds.AppendRecord({1, "x"});
+  for (const char* pVazio : {"[{}]", "  [ { } ]  ", "", "[{\"codigo\":null}]"}) {
+    PreencheDataSetJson(cds, pVazio);
+    EXPECT_TRUE(cds.IsEmpty()) << pVazio;
+  }
+  PreencheDataSetJson(cds, QString::fromUtf8(R"([{"codigo":7,"nome":"Açaí","outro":1},{"codigo":"8"}])"));
+  ASSERT_EQ(cds.RecordCount(), 2);
+  cds.First();
+  EXPECT_EQ(cds.FieldByName("NOME")->AsString(), QString::fromUtf8("Açaí"));
+  cds.Next();
+  EXPECT_EQ(cds.FieldByName("CODIGO")->AsInteger(), 8);
+
+  TClientDataSet derivado;
+  JSONParaDataSet(derivado, R"([{"a":1,"b":"x","c":true},{"a":2.5,"d":null}])");
+  ASSERT_EQ(derivado.FieldCount(), 4);
+  EXPECT_EQ(derivado.FieldByName("a")->DataType(), ftFloat);
+  EXPECT_EQ(derivado.FieldByName("b")->DataType(), ftString);
+  EXPECT_EQ(derivado.FieldByName("c")->DataType(), ftBoolean);
+  EXPECT_EQ(derivado.RecordCount(), 2);
+  EXPECT_EQ(derivado.ChangeCount(), 0);
+  EXPECT_THROW(JSONParaDataSet(derivado, "{}"), EDatabaseError);
+
+  std::unique_ptr<TClientDataSet> pLinhas;
+  QString sTabela, sWhere, sAcao;
+  LeJSONGravacao(R"({"tabela":"T","dataset":[{"X":1}]})", pLinhas, sTabela, sWhere, sAcao);
+  EXPECT_EQ(sTabela, "T");
+  EXPECT_TRUE(sWhere.isEmpty());
+  EXPECT_TRUE(sAcao.isEmpty());
+  EXPECT_EQ(pLinhas->FieldByName("X")->DataType(), ftLargeint);
+}
