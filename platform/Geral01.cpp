@@ -4,35 +4,22 @@
 
 #include <limits>
 
-TGeral01::TGeral01(QString sVersao) : sPvVersao(std::move(sVersao)) {}
+TGeral01::TGeral01(QString sVersao) : sessoesPv(QStringLiteral("VQGeral01"), std::move(sVersao)) {}
 
 bool TGeral01::DLL_InicializaGeral01(const QString& sVersaoBD, int iIDSessao)
 {
-  if (!VersaoBDCompativel(sVersaoBD, sPvVersao))
-    return false;
-  mapPvSessoes[iIDSessao] = TSessaoGeral01{};
-  return true;
+  return sessoesPv.Inicia(sVersaoBD, iIDSessao);
 }
 
 void TGeral01::DLL_FinalizaGeral01(int iIDSessao)
 {
-  mapPvSessoes.erase(iIDSessao);
+  sessoesPv.Finaliza(iIDSessao);
 }
 
 void TGeral01::DLL_AtualizaTAplicacaoGeral01(const TAplicacaoGeral01& aplicacao, TConexaoGeral01& conexao,
                                              int iIDSessao)
 {
-  TSessaoGeral01& sessao = Sessao(iIDSessao);
-  sessao.pAplicacao = &aplicacao;
-  sessao.pConexao = &conexao;
-}
-
-TSessaoGeral01& TGeral01::Sessao(int iIDSessao)
-{
-  const auto it = mapPvSessoes.find(iIDSessao);
-  if (it == mapPvSessoes.end())
-    throw EGeral01(QStringLiteral("Sessão [%1] da biblioteca VQGeral01 não iniciada.").arg(iIDSessao));
-  return it->second;
+  sessoesPv.Atualiza(aplicacao, conexao, iIDSessao);
 }
 
 // ---- numbering ---------------------------------------------------------------------------

@@ -22,8 +22,6 @@
 
 #include "platform/Geral01Contexto.h"
 
-#include <map>
-
 // Version of this library; the database versions it fits follow VersaoBDCompativel.
 inline constexpr const char* VersaoGeral01Padrao = "2025.01.1";
 
@@ -44,11 +42,10 @@ class TGeral01
 {
 public:
   explicit TGeral01(QString sVersao = QString::fromLatin1(VersaoGeral01Padrao));
-  virtual ~TGeral01() = default;
-
+  
   // Session: opens it when the library fits the database version.
-  virtual bool DLL_InicializaGeral01(const QString& sVersaoBD, int iIDSessao);
-  QString DLL_VersaoGeral01() const { return sPvVersao; }
+  bool DLL_InicializaGeral01(const QString& sVersaoBD, int iIDSessao);
+  QString DLL_VersaoGeral01() const { return sessoesPv.Versao(); }
   void DLL_FinalizaGeral01(int iIDSessao);
   // Hands the library the application and the connection for the calls that follow.
   void DLL_AtualizaTAplicacaoGeral01(const TAplicacaoGeral01& aplicacao, TConexaoGeral01& conexao, int iIDSessao);
@@ -87,10 +84,9 @@ public:
   // 0 for an empty text. Throws EGeral01 for any other text.
   static qint64 NCMNumerico(const QString& sNCM);
 
-protected:
-  TSessaoGeral01& Sessao(int iIDSessao);
-
 private:
+  TSessaoGeral01& Sessao(int iIDSessao) { return sessoesPv.Sessao(iIDSessao); }
+
   int ProximoNumero(TConexaoGeral01& conexao, int iEmpresa, int iRevenda, const QString& sTabela,
                     const QString& sCampo, int iIncremento);
   struct TReferencia;
@@ -98,6 +94,5 @@ private:
                               const QString& sTipoTransacao, int iCliente, int iCodTributacao,
                               const QString& sUFForaMunicipio, const QString& sNCM, bool bUsaNCM);
 
-  QString sPvVersao;
-  std::map<int, TSessaoGeral01> mapPvSessoes;
+  TSessoesGeral01 sessoesPv;
 };

@@ -96,6 +96,39 @@ TConexaoGeral01& TSessaoGeral01::Conexao() const
   return *pConexao;
 }
 
+TSessoesGeral01::TSessoesGeral01(QString sBiblioteca, QString sVersao)
+    : sPvBiblioteca(std::move(sBiblioteca)), sPvVersao(std::move(sVersao))
+{
+}
+
+bool TSessoesGeral01::Inicia(const QString& sVersaoBD, int iIDSessao)
+{
+  if (!VersaoBDCompativel(sVersaoBD, sPvVersao))
+    return false;
+  mapPvSessoes[iIDSessao] = TSessaoGeral01{};
+  return true;
+}
+
+void TSessoesGeral01::Finaliza(int iIDSessao)
+{
+  mapPvSessoes.erase(iIDSessao);
+}
+
+void TSessoesGeral01::Atualiza(const TAplicacaoGeral01& aplicacao, TConexaoGeral01& conexao, int iIDSessao)
+{
+  TSessaoGeral01& sessao = Sessao(iIDSessao);
+  sessao.pAplicacao = &aplicacao;
+  sessao.pConexao = &conexao;
+}
+
+TSessaoGeral01& TSessoesGeral01::Sessao(int iIDSessao)
+{
+  const auto it = mapPvSessoes.find(iIDSessao);
+  if (it == mapPvSessoes.end())
+    throw EGeral01(QStringLiteral("Sessão [%1] da biblioteca %2 não iniciada.").arg(iIDSessao).arg(sPvBiblioteca));
+  return it->second;
+}
+
 bool VersaoBDCompativel(const QString& sVersaoBD, const QString& sVersaoBiblioteca)
 {
   const QString sBanco = sVersaoBD.trimmed();

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <stdexcept>
 
 // The application object as the libraries read it.
@@ -102,6 +103,25 @@ struct TSessaoGeral01
   TConexaoGeral01* pConexao = nullptr;
   const TAplicacaoGeral01& Aplicacao() const;
   TConexaoGeral01& Conexao() const;
+};
+
+// The sessions of one library, by session id: opened by the start call when the library fits
+// the database version, refreshed before every call, closed by the end call.
+class TSessoesGeral01
+{
+public:
+  TSessoesGeral01(QString sBiblioteca, QString sVersao);
+  const QString& Versao() const { return sPvVersao; }
+  bool Inicia(const QString& sVersaoBD, int iIDSessao);
+  void Finaliza(int iIDSessao);
+  void Atualiza(const TAplicacaoGeral01& aplicacao, TConexaoGeral01& conexao, int iIDSessao);
+  // Throws EGeral01 for a session that was not started.
+  TSessaoGeral01& Sessao(int iIDSessao);
+
+private:
+  QString sPvBiblioteca;
+  QString sPvVersao;
+  std::map<int, TSessaoGeral01> mapPvSessoes;
 };
 
 // The rule both libraries follow for the database version they are started with: an empty
