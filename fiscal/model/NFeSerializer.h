@@ -1,0 +1,65 @@
+#pragma once
+// The one object through which NF-e XML text becomes a TNotaFiscalEletronica and a document
+// becomes XML. The layout readers and writers are looked up in a table by layout: the 4.00
+// reader of this library is always there; the readers of layouts 3.10 and 2.00 and the writers
+// register themselves at start-up (RegistraLeitor / RegistraEscritor).
+
+#include "fiscal/model/NotaFiscalEletronica.h"
+#include "fiscal/xml/XMLDocument.h"
+
+#include <QHash>
+#include <QString>
+
+// What a layout reader or writer works on during one call.
+struct TContextoNFe
+{
+  TNotaFiscalEletronica& Nota;
+  // The serializer's XML document, free for the reader or writer to load or build.
+  TXMLDocument& XMLDoc;
+  // Error text of the call: a reader sets "Erro ao montar Nota" on any failure.
+  QString& ErroXML;
+  // XML text produced by a writer.
+  QString& XML;
+  // NCM code to taxable unit of exports.
+  const QHash<QString, QString>& NT2016001;
+};
+
+// Fills Contexto.Nota (Versao included) from the whole XML text; never throws.
+using TLeitorNFe = void (*)(const QString& Xml, TContextoNFe& Contexto);
+// Writes Contexto.Nota into Contexto.XML; true when written without error.
+using TEscritorNFe = bool (*)(TContextoNFe& Contexto);
+
+class TNFeSerializer
+{
+public:
+  // Loads NT2016-001.csv from the program's folder (a missing file leaves the table empty).
+  TNFeSerializer();
+  TNFeSerializer(const TNFeSerializer&) = delete;
+  TNFeSerializer& operator=(const TNFeSerializer&) = delete;
+
+  // Reads the XML text into Nota with the reader of the layout found in its NFe element and
+  // builds the key when the document carried none. TRUE MEANS THE READ FAILED: Erro then holds
+  // "Erro ao montar Nota" and Nota keeps what was read before the failure.
+  bool XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro);
+  // Writes Nota in the layout of its Versao. True when written without error.
+  bool NotaToXML(TNotaFiscalEletronica& Nota, QString& Xml, QString& Erro);
+
+  // Lines "NCM;unit" after a header line; a later NCM replaces an earlier one.
+  void CarregaTabelaNT2016001(const QString& sArquivo);
+  const QHash<QString, QString>& NT2016001() const { return NT2016001Pv; }
+
+  static void RegistraLeitor(TVersao Versao, TLeitorNFe Leitor);
+  static void RegistraEscritor(TVersao Versao, TEscritorNFe Escritor);
+
+private:
+  TXMLDocument FXMLDoc;
+  QString FXML;
+  QString FErroXML;
+  QHash<QString, QString> NT2016001Pv;
+};
+
+// The entry of every caller: a serializer for one read. TRUE MEANS THE READ FAILED.
+bool XMLParaNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro);
+
+// The error text of every failed read.
+inline constexpr const char* sErroMontarNota = "Erro ao montar Nota";
