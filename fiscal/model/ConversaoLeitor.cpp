@@ -1,5 +1,6 @@
 #include "fiscal/model/ConversaoLeitor.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace
@@ -38,9 +39,27 @@ QDate LeParteData(QStringView sTexto, qsizetype& nPos)
 
 double LeNumero(QStringView sTexto)
 {
-  bool bOk = false;
-  const double dValor = sTexto.trimmed().toDouble(&bOk);
-  return bOk && std::isfinite(dValor) ? dValor : 0.0;
+  // The layouts write plain decimals: parsed from a small Latin-1 copy, without locale.
+  while (!sTexto.isEmpty() && sTexto.front().unicode() <= ' ')
+    sTexto = sTexto.mid(1);
+  while (!sTexto.isEmpty() && sTexto.back().unicode() <= ' ')
+    sTexto.chop(1);
+  if (!sTexto.isEmpty() && sTexto.front() == u'+')
+    sTexto = sTexto.mid(1);
+  char Buffer[64];
+  if (sTexto.isEmpty() || sTexto.size() >= qsizetype(sizeof Buffer))
+    return 0.0;
+  for (qsizetype i = 0; i < sTexto.size(); ++i)
+  {
+    const char16_t c = sTexto[i].unicode();
+    if (c > 0x7f)
+      return 0.0;
+    Buffer[i] = char(c);
+  }
+  double dValor = 0.0;
+  const char* pFim = Buffer + sTexto.size();
+  const auto [pLido, Erro] = std::from_chars(Buffer, pFim, dValor);
+  return Erro == std::errc() && pLido == pFim && std::isfinite(dValor) ? dValor : 0.0;
 }
 
 int LeInteiro(QStringView sTexto, int nPadrao)

@@ -34,11 +34,11 @@ pugi::xml_node PrimeiroElemento(pugi::xml_node Raiz, const char* sNome)
 // holds neither.
 bool CarregaNfeProc(const QString& Xml, TXMLDocument& Doc)
 {
-  // Line breaks followed by a blank come out, and an nfeProcB2B envelope is renamed, as the
-  // documents stored by the suite have always been read.
+  // A line break followed by a blank loses the two line-break characters and that blank, as
+  // the documents stored by the suite have always been read.
   QString sTexto = Xml;
-  sTexto.remove(QStringLiteral("\r\n "));
-  sTexto.replace(QStringLiteral("nfeProcB2B"), QStringLiteral("XmlB2B"), Qt::CaseInsensitive);
+  if (sTexto.contains(u'\r'))
+    sTexto.remove(QStringLiteral("\r\n "));
   if (!Doc.LoadFromXML(sTexto))
     return false;
 
