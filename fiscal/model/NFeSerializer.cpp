@@ -1,10 +1,11 @@
 #include "fiscal/model/NFeSerializer.h"
 
+#include "app/Processo.h"
 #include "app/Texto.h"
 #include "fiscal/model/LeitorNFe400.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <array>
@@ -33,7 +34,7 @@ std::array<TLayout, tv400 + 1>& Layouts()
 
 TNFeSerializer::TNFeSerializer()
 {
-  CarregaTabelaNT2016001(QCoreApplication::applicationDirPath() + QStringLiteral("/NT2016-001.csv"));
+  CarregaTabelaNT2016001(QFileInfo(NomeModulo()).absolutePath() + QStringLiteral("/NT2016-001.csv"));
 }
 
 void TNFeSerializer::RegistraLeitor(TVersao Versao, TLeitorNFe Leitor) { Layouts()[Versao].Leitor = Leitor; }
@@ -85,7 +86,11 @@ bool TNFeSerializer::XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, 
   if (bTamanhoAceito && Leitor)
     Leitor(Xml, Contexto);
   else
+  {
+    // No reader for this layout here: the document keeps its layout and the read fails.
+    Nota.SetVersao(Layout);
     FErroXML = QString::fromLatin1(sErroMontarNota);
+  }
 
   if (sNFe.contains(QLatin1String("versao=\"1.10\"")))
     Nota.SetVersao(tv110);
