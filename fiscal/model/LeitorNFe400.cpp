@@ -4,28 +4,18 @@
 #include "fiscal/model/ConversaoLeitor.h"
 #include "fiscal/model/LeitorNFe400Passos.h"
 
-#include <cstring>
-
 namespace
 {
 using namespace LeitorNFe400;
 
-constexpr const char* sNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
-
-bool TemNomeLocal(pugi::xml_node No, const char* sNome)
+// The first element of that local name, the root included, in document order.
+pugi::xml_node PrimeiroElemento(TXMLDocument& Doc, QLatin1StringView sNome)
 {
-  const char* sQualificado = No.name();
-  const char* sDoisPontos = std::strchr(sQualificado, ':');
-  return std::strcmp(sDoisPontos ? sDoisPontos + 1 : sQualificado, sNome) == 0;
-}
-
-pugi::xml_node PrimeiroElemento(pugi::xml_node Raiz, const char* sNome)
-{
-  if (TemNomeLocal(Raiz, sNome))
-    return Raiz;
-  return Raiz.find_node([sNome](pugi::xml_node No) {
-    return No.type() == pugi::node_element && TemNomeLocal(No, sNome);
-  });
+  const auto TemONome = [&Doc, sNome](pugi::xml_node No) {
+    return No.type() == pugi::node_element && TXMLNode(No, &Doc).LocalName() == sNome;
+  };
+  const pugi::xml_node Raiz = Doc.DOM().document_element();
+  return TemONome(Raiz) ? Raiz : Raiz.find_node(TemONome);
 }
 
 // Loads the text so that its root is the nfeProc of the document: the document's own root when
@@ -42,15 +32,15 @@ bool CarregaNfeProc(const QString& Xml, TXMLDocument& Doc)
   if (!Doc.LoadFromXML(sTexto))
     return false;
 
-  const pugi::xml_node Raiz = Doc.DOM().document_element();
-  if (TemNomeLocal(Raiz, "nfeProc"))
+  const pugi::xml_node Proc = PrimeiroElemento(Doc, QLatin1StringView("nfeProc"));
+  if (Proc && Proc == Doc.DOM().document_element())
     return true;
   QString sNfeProc;
-  if (const pugi::xml_node Proc = PrimeiroElemento(Raiz, "nfeProc"))
+  if (Proc)
     sNfeProc = TXMLNode(Proc, &Doc).XML();
-  else if (const pugi::xml_node NFe = PrimeiroElemento(Raiz, "NFe"))
+  else if (const pugi::xml_node NFe = PrimeiroElemento(Doc, QLatin1StringView("NFe")))
     sNfeProc = QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"%1\">%2</nfeProc>")
-                 .arg(QLatin1String(sNamespaceNFe), TXMLNode(NFe, &Doc).XML());
+                 .arg(QLatin1String(TargetNamespace), TXMLNode(NFe, &Doc).XML());
   else
     return false;
   return Doc.LoadFromXML(sNfeProc);

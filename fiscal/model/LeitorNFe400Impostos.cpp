@@ -121,6 +121,38 @@ void LeRetido(const G& Grupo, TIcms& ICMS)
   ICMS.SetvICMSSTRet(LeNumero(Grupo.Get_vICMSSTRet()));
 }
 
+// PIS and COFINS share one shape: a rate group, a non-taxed group (code only) and an "other"
+// group, examined in that order, each read when its CST is not blank.
+template <class TAliq, class TNT, class TOutr, class TGrupo, class TDestino, class TLeValores>
+void LeContribuicao(const TGrupo& Grupo, const char* sAliq, const char* sNT, const char* sOutr, TDestino& Destino,
+                    TLeValores LeValores)
+{
+  if (const auto Aliq = GrupoCST<TAliq>(Grupo, sAliq))
+  {
+    Destino.SetCST(Aliq->Get_CST());
+    LeValores(*Aliq);
+  }
+  if (const auto NT = GrupoCST<TNT>(Grupo, sNT))
+    Destino.SetCST(NT->Get_CST());
+  if (const auto Outr = GrupoCST<TOutr>(Grupo, sOutr))
+  {
+    Destino.SetCST(Outr->Get_CST());
+    LeValores(*Outr);
+  }
+}
+// gRed and gDif of one sphere of IBS/CBS into the fields of that sphere.
+template <class TEsfera>
+void LeReducaoEDiferimento(const TEsfera& Esfera, TRed& Red, void (TRed::*SetRedAliq)(double),
+                           void (TRed::*SetAliqEfet)(double), TDif& Dif, void (TDif::*SetPDif)(double),
+                           void (TDif::*SetVDif)(double))
+{
+  const auto Reducao = Esfera.Get_gRed();
+  (Red.*SetRedAliq)(LeNumero(Reducao.Get_pRedAliq()));
+  (Red.*SetAliqEfet)(LeNumero(Reducao.Get_pAliqEfet()));
+  const auto Diferimento = Esfera.Get_gDif();
+  (Dif.*SetPDif)(LeNumero(Diferimento.Get_pDif()));
+  (Dif.*SetVDif)(LeNumero(Diferimento.Get_vDif()));
+}
 } // namespace
 
 namespace LeitorNFe400
@@ -290,25 +322,12 @@ void LeTributos400(const TXMLDet& Det, TProduto& Produto)
   }
 
   if (const auto PIS = Grupo<TXMLPIS>(Imposto, "PIS"))
-  {
-    TPIS* Pis = Destino->Pis();
-    if (const auto Aliq = GrupoCST<TXMLPISAliq>(*PIS, "PISAliq"))
-    {
-      Pis->SetCST(Aliq->Get_CST());
-      Pis->SetvBC(LeNumero(Aliq->Get_vBC()));
-      Pis->SetpPIS(LeNumero(Aliq->Get_pPIS()));
-      Pis->SetvPIS(LeNumero(Aliq->Get_vPIS()));
-    }
-    if (const auto NT = GrupoCST<TXMLPISNT>(*PIS, "PISNT"))
-      Pis->SetCST(NT->Get_CST());
-    if (const auto Outr = GrupoCST<TXMLPISOutr>(*PIS, "PISOutr"))
-    {
-      Pis->SetCST(Outr->Get_CST());
-      Pis->SetvBC(LeNumero(Outr->Get_vBC()));
-      Pis->SetpPIS(LeNumero(Outr->Get_pPIS()));
-      Pis->SetvPIS(LeNumero(Outr->Get_vPIS()));
-    }
-  }
+    LeContribuicao<TXMLPISAliq, TXMLPISNT, TXMLPISOutr>(*PIS, "PISAliq", "PISNT", "PISOutr", *Destino->Pis(),
+                                                        [Pis = Destino->Pis()](const auto& Valores) {
+                                                          Pis->SetvBC(LeNumero(Valores.Get_vBC()));
+                                                          Pis->SetpPIS(LeNumero(Valores.Get_pPIS()));
+                                                          Pis->SetvPIS(LeNumero(Valores.Get_vPIS()));
+                                                        });
   if (const auto PISST = Grupo<TXMLPISST>(Imposto, "PISST"))
   {
     Destino->PisST()->SetvBC(LeNumero(PISST->Get_vBC()));
@@ -317,25 +336,12 @@ void LeTributos400(const TXMLDet& Det, TProduto& Produto)
   }
 
   if (const auto COFINS = Grupo<TXMLCOFINS>(Imposto, "COFINS"))
-  {
-    TCOFINS* Cofins = Destino->Cofins();
-    if (const auto Aliq = GrupoCST<TXMLCOFINSAliq>(*COFINS, "COFINSAliq"))
-    {
-      Cofins->SetCST(Aliq->Get_CST());
-      Cofins->SetvBC(LeNumero(Aliq->Get_vBC()));
-      Cofins->SetpCOFINS(LeNumero(Aliq->Get_pCOFINS()));
-      Cofins->SetvCOFINS(LeNumero(Aliq->Get_vCOFINS()));
-    }
-    if (const auto NT = GrupoCST<TXMLCOFINSNT>(*COFINS, "COFINSNT"))
-      Cofins->SetCST(NT->Get_CST());
-    if (const auto Outr = GrupoCST<TXMLCOFINSOutr>(*COFINS, "COFINSOutr"))
-    {
-      Cofins->SetCST(Outr->Get_CST());
-      Cofins->SetvBC(LeNumero(Outr->Get_vBC()));
-      Cofins->SetpCOFINS(LeNumero(Outr->Get_pCOFINS()));
-      Cofins->SetvCOFINS(LeNumero(Outr->Get_vCOFINS()));
-    }
-  }
+    LeContribuicao<TXMLCOFINSAliq, TXMLCOFINSNT, TXMLCOFINSOutr>(
+      *COFINS, "COFINSAliq", "COFINSNT", "COFINSOutr", *Destino->Cofins(), [Cofins = Destino->Cofins()](const auto& Valores) {
+        Cofins->SetvBC(LeNumero(Valores.Get_vBC()));
+        Cofins->SetpCOFINS(LeNumero(Valores.Get_pCOFINS()));
+        Cofins->SetvCOFINS(LeNumero(Valores.Get_vCOFINS()));
+      });
   if (const auto COFINSST = Grupo<TXMLCOFINSST>(Imposto, "COFINSST"))
   {
     Destino->CofinsST()->SetvBC(LeNumero(COFINSST->Get_vBC()));
@@ -392,39 +398,28 @@ void LeReforma400(const TXMLImposto& Imposto, TProduto& Produto)
   // Without a basis the whole item value is exempt.
   TribNFe->SetvIsento(std::fabs(Destino->IBSCBS()->vBC()) <= 0.001 ? Produto.vProd() : 0.0);
 
+  // Each sphere fills, in its own TRed and TDif, the fields named after it.
   TIBSCBS* Grupos = TribNFe->GIBSCBS();
   if (const auto CBS = Grupo<TXMLGCBS>(GIBSCBS, "gCBS"))
   {
     Grupos->CBS()->SetpCBS(LeNumero(CBS->Get_pCBS()));
     Grupos->CBS()->SetvCBS(LeNumero(CBS->Get_vCBS()));
-    const auto Red = CBS->Get_gRed();
-    Grupos->CBS()->Red()->SetPRedAliqCBS(LeNumero(Red.Get_pRedAliq()));
-    Grupos->CBS()->Red()->SetPAliqEfetCBS(LeNumero(Red.Get_pAliqEfet()));
-    const auto Dif = CBS->Get_gDif();
-    Grupos->CBS()->Dif()->SetPDifCBS(LeNumero(Dif.Get_pDif()));
-    Grupos->CBS()->Dif()->SetVDifCBS(LeNumero(Dif.Get_vDif()));
+    LeReducaoEDiferimento(*CBS, *Grupos->CBS()->Red(), &TRed::SetPRedAliqCBS, &TRed::SetPAliqEfetCBS,
+                          *Grupos->CBS()->Dif(), &TDif::SetPDifCBS, &TDif::SetVDifCBS);
   }
   if (const auto UF = Grupo<TXMLGIBSUF>(GIBSCBS, "gIBSUF"))
   {
     Grupos->IBSUF()->SetpIBSUF(LeNumero(UF->Get_pIBSUF()));
     Grupos->IBSUF()->SetvIBSUF(LeNumero(UF->Get_vIBSUF()));
-    const auto Red = UF->Get_gRed();
-    Grupos->IBSUF()->Red()->SetpRedAliqUF(LeNumero(Red.Get_pRedAliq()));
-    Grupos->IBSUF()->Red()->SetpAliqEfetUF(LeNumero(Red.Get_pAliqEfet()));
-    const auto Dif = UF->Get_gDif();
-    Grupos->IBSUF()->Dif()->SetPDifIBSUF(LeNumero(Dif.Get_pDif()));
-    Grupos->IBSUF()->Dif()->SetVDifIBSUF(LeNumero(Dif.Get_vDif()));
+    LeReducaoEDiferimento(*UF, *Grupos->IBSUF()->Red(), &TRed::SetpRedAliqUF, &TRed::SetpAliqEfetUF,
+                          *Grupos->IBSUF()->Dif(), &TDif::SetPDifIBSUF, &TDif::SetVDifIBSUF);
   }
   if (const auto Mun = Grupo<TXMLGIBSMun>(GIBSCBS, "gIBSMun"))
   {
     Grupos->IBSMun()->SetpIBSMun(LeNumero(Mun->Get_pIBSMun()));
     Grupos->IBSMun()->SetvIBSMun(LeNumero(Mun->Get_vIBSMun()));
-    const auto Red = Mun->Get_gRed();
-    Grupos->IBSMun()->Red()->SetpRedAliqMun(LeNumero(Red.Get_pRedAliq()));
-    Grupos->IBSMun()->Red()->SetpAliqEfetMun(LeNumero(Red.Get_pAliqEfet()));
-    const auto Dif = Mun->Get_gDif();
-    Grupos->IBSMun()->Dif()->SetpDifIBSMun(LeNumero(Dif.Get_pDif()));
-    Grupos->IBSMun()->Dif()->SetvDifIBSMun(LeNumero(Dif.Get_vDif()));
+    LeReducaoEDiferimento(*Mun, *Grupos->IBSMun()->Red(), &TRed::SetpRedAliqMun, &TRed::SetpAliqEfetMun,
+                          *Grupos->IBSMun()->Dif(), &TDif::SetpDifIBSMun, &TDif::SetvDifIBSMun);
   }
 
   // The selective tax again, whatever its classification holds (without uTrib and qTrib).

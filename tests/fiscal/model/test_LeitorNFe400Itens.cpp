@@ -10,6 +10,8 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <QDir>
+
 #include <functional>
 
 namespace
@@ -48,14 +50,14 @@ private:
   xmlXPathContextPtr pContexto = nullptr;
 };
 
-class ItensDosDocumentos : public testing::TestWithParam<const char*>
+class ItensDosDocumentos : public testing::TestWithParam<std::string>
 {
 };
 
 // Every item of every sample, field by field against the XML.
 TEST_P(ItensDosDocumentos, ItensComOsValoresDoXML)
 {
-  const QString sTexto = TextoFixture(GetParam());
+  const QString sTexto = TextoFixture(QString::fromStdString(GetParam()));
   TNotaFiscalEletronica Nota;
   LeSemErro(sTexto, Nota);
   const TDocumentoXPath Xml(sTexto);
@@ -70,7 +72,7 @@ TEST_P(ItensDosDocumentos, ItensComOsValoresDoXML)
     const QString sProd = sDet + "/n:prod/n:";
     const QString sImp = sDet + "/n:imposto/n:";
     const QString sICMS = sImp + "ICMS/*[1]/n:";
-    SCOPED_TRACE(QString("%1 item %2").arg(GetParam()).arg(i + 1).toStdString());
+    SCOPED_TRACE(GetParam() + " item " + std::to_string(i + 1));
 
     EXPECT_EQ(Item->nItem(), Xml.Numero(sDet + "/@nItem"));
     EXPECT_EQ(Item->cProd(), TrocaCaracteresEspeciais(Xml.Texto(sProd + "cProd")));
@@ -116,23 +118,17 @@ TEST_P(ItensDosDocumentos, ItensComOsValoresDoXML)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Fixtures, ItensDosDocumentos,
-  testing::Values("samples/nfe-4.00/26180875335849000115550010000016871192213331-nfe.xml",
-                  "samples/nfe-4.00/35180834128745000152550010000474281920007498-nfe.xml",
-                  "samples/nfe-4.00/35180834128745000152550010000476051695511860-nfe.xml",
-                  "samples/nfe-4.00/35180834128745000152550010000476491552806942-nfe.xml",
-                  "samples/nfe-4.00/35180834128745000152550010000476861118934859-nfe.xml",
-                  "samples/nfe-4.00/41170706117473000150550010000463201612756527-procNFe.xml",
-                  "samples/nfe-4.00/42210775277525000178550030000266631762885493-procNFe.xml",
-                  "samples/nfe-4.00/42220575277525000178550030000292481295366801-procNFe.xml",
-                  "samples/nfe-4.00/exemplo_xml_envia_lote_modelo_55.xml",
-                  "samples/nfe-4.00/exemplo_xml_envia_lote_modelo_65.xml", "samples/nfe-4.00/nfce_65_proc.xml",
-                  "samples/nfe-4.00/nfe_epec.xml", "samples/nfe-4.00/nfe_layout4.xml",
-                  "samples/nfe-4.00/nfe_layout4_com_prot.xml",
-                  "samples/nfe-4.00/nfe_layout4_contingencia_sem_assinatura.xml",
-                  "samples/nfe-4.00/nfe_reforma_tributaria.xml", "samples/nfe-4.00/spedda_nfe_41itens.xml"),
-  [](const auto& Info) { return "doc" + std::to_string(Info.index); });
+// Every NF-e 4.00 sample of the fixtures.
+std::vector<std::string> Amostras400()
+{
+  std::vector<std::string> lArquivos;
+  for (const QString& sNome : QDir(ArquivoFixture("samples/nfe-4.00")).entryList({"*.xml"}, QDir::Files, QDir::Name))
+    lArquivos.push_back(("samples/nfe-4.00/" + sNome).toStdString());
+  return lArquivos;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ItensDosDocumentos, testing::ValuesIn(Amostras400()),
+                         [](const auto& Info) { return "doc" + std::to_string(Info.index); });
 
 // ---- Small documents around one item ----
 

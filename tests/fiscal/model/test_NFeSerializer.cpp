@@ -98,6 +98,7 @@ TEST(Serializador, EntradasQuebradasFalhamSemQueda)
       QString(sBoa).replace("<xNome>EMITENTE</xNome>", "<xNome>&x;</xNome>").remove("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
     sEnorme,
     "",
+    "<!-- <NFe versao=\"4.00\"></NFe> -->",
   };
   for (const QString& sXml : Casos)
   {
