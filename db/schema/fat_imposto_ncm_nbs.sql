@@ -1,0 +1,9 @@
+-- National tax table of NCM (TABELA_NCM_NBS 0) and NBS (1) codes per state, with the ICMS-ST
+-- profit margin of the code.
+CREATE TABLE FAT_IMPOSTO_NCM_NBS (
+  TABELA_NCM_NBS       INTEGER NOT NULL,
+  CODIGO_NCM_NBS       VARCHAR(10) NOT NULL,
+  UF                   CHAR(2) NOT NULL,
+  PCT_MARGEM_LUCRO_NCM NUMERIC(9,4),
+  CONSTRAINT PK_FAT_IMPOSTO_NCM_NBS PRIMARY KEY (TABELA_NCM_NBS, CODIGO_NCM_NBS, UF)
+);

@@ -1,0 +1,29 @@
+#pragma once
+// Before-open rewrite of the SQL datasets of the general-functions modules. On SQL Server the
+// non-empty parameter values are written into the command text, each behind the marker
+// "/*NAME*/" as a quoted text (its quotes doubled), before the text is converted to the SQL
+// Server dialect; on the other database kinds the parameters stay parameters and only the
+// conversion runs.
+//
+// A reference is written when ":NAME" (any case) is followed by a blank or ")". A text that was
+// written before (it holds no ":" any more) gets the value behind each marker refreshed.
+
+#include <QString>
+
+class TSQLDataSet;
+
+struct TRegraParametrosNoTexto
+{
+  QString sBancoDados;
+  int iRevenda = 1;
+  // Values are written only when the text holds a nested query (after the first "SELECT"
+  // another one that does not start right behind it), and the text is converted only when a
+  // value was written or the dataset has no parameters.
+  bool bSoComSubSelect = false;
+};
+
+void EscreveParametrosNoTexto(TSQLDataSet* DataSet, const TRegraParametrosNoTexto& regra);
+
+// One parameter's value written into a text prepared by the rewrite (line feeds already
+// blanks, one blank appended). False when the value is empty and nothing was written.
+bool EscreveParametroNoTexto(QString& sTexto, const QString& sNome, const QString& sValor);
