@@ -12,7 +12,11 @@ namespace {
 
 const QVariant vNulo;
 
-// Null first, then by value; texts compare case-sensitively as the platform's index does.
+QStringList PalavrasFiltro(const QString& sTexto);
+
+} // namespace
+
+// Texts compare case-sensitively, as the platform's index does.
 int ComparaValores(const QVariant& a, const QVariant& b)
 {
   if (!a.isValid() || !b.isValid())
@@ -26,6 +30,8 @@ int ComparaValores(const QVariant& a, const QVariant& b)
     return 0;
   return QString::compare(a.toString(), b.toString());
 }
+
+namespace {
 
 QStringList PalavrasFiltro(const QString& sTexto)
 {

@@ -106,6 +106,9 @@ private:
   std::vector<int> vPvIndiceColuna; // field index of each column, -1 when missing
 };
 
+// Order of two values in a grid's index: null first, then by value.
+int ComparaValores(const QVariant& a, const QVariant& b);
+
 // A value as a grid shows it: dates "dd/mm/yyyy", date-times with the time, numbers with the
 // decimal comma (or the mask), Booleans "True"/"False", null as empty.
 QString TextoExibicao(const QVariant& v, const QString& sFormato = QString());

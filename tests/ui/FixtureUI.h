@@ -13,6 +13,9 @@
 #include <QVariant>
 
 #include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 struct BancoUI : ::testing::Test
 {

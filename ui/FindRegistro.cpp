@@ -1,0 +1,240 @@
+#include "ui/FindRegistro.h"
+
+#include "app/Texto.h"
+#include "ui/FiltroInativo.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmFindRegistro::TfrmFindRegistro(QWidget* pPai) : QDialog(pPai)
+{
+  setObjectName(QStringLiteral("frmFindRegistro"));
+  setWindowTitle(QStringLiteral("Selecione um registro"));
+  resize(411, 431);
+
+  cdsConsRegistro = new TClientDataSet(this);
+  cdsConsRegistro->SetName(QStringLiteral("cdsConsRegistro"));
+
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(4, 4, 4, 4);
+  pnlEsquerdo = new QWidget(this);
+  pnlEsquerdo->setObjectName(QStringLiteral("pnlEsquerdo"));
+  auto* layEsquerdo = new QVBoxLayout(pnlEsquerdo);
+  layEsquerdo->setContentsMargins(0, 0, 0, 0);
+  pnlConsulta = new QWidget(pnlEsquerdo);
+  pnlConsulta->setObjectName(QStringLiteral("pnlConsulta"));
+  auto* layConsulta = new QVBoxLayout(pnlConsulta);
+  layConsulta->setContentsMargins(0, 0, 0, 0);
+  cxdbgrdzepConsulta = new TcxDBGridZEP(pnlConsulta);
+  cxdbgrdzepConsulta->setObjectName(QStringLiteral("cxdbgrdzepConsulta"));
+  cxgrdbtblvwConsulta = cxdbgrdzepConsulta->CriaView(QStringLiteral("cxgrdbtblvwConsulta"));
+  cxgrdbtblvwConsulta->SetPainelBuscaVisivel(true);
+  cxgrdbtblvwConsulta->AtrasoBusca = 500;
+  cxgrdbtblvwConsulta->SetIndicador(true);
+  cxgrdbtblvwConsulta->SetDataSet(cdsConsRegistro);
+  columnCheck = cxgrdbtblvwConsulta->CriaColunaCheck(QStringLiteral("Sel"), QStringLiteral("Sel."), 29);
+  layConsulta->addWidget(cxdbgrdzepConsulta);
+  layEsquerdo->addWidget(pnlConsulta);
+  lay->addWidget(pnlEsquerdo, 1);
+
+  pnlProcura = new QWidget(this);
+  pnlProcura->setObjectName(QStringLiteral("pnlProcura"));
+  auto* layBotoes = new QHBoxLayout(pnlProcura);
+  layBotoes->setContentsMargins(0, 0, 0, 0);
+  btnMarcaTodos = new QPushButton(QStringLiteral("&Todos"), pnlProcura);
+  btnMarcaTodos->setObjectName(QStringLiteral("btnMarcaTodos"));
+  btnMarcaTodos->setToolTip(QStringLiteral("Marca Todos os Itens"));
+  btnNenhum = new QPushButton(QStringLiteral("&Nenhum"), pnlProcura);
+  btnNenhum->setObjectName(QStringLiteral("btnNenhum"));
+  btnNenhum->setToolTip(QStringLiteral("Desmarca Todos os Itens"));
+  btnOk = new QPushButton(QStringLiteral("OK"), pnlProcura);
+  btnOk->setObjectName(QStringLiteral("btnOk"));
+  btnOk->setDefault(true);
+  btnCancel = new QPushButton(QStringLiteral("Cancelar"), pnlProcura);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  layBotoes->addWidget(btnMarcaTodos);
+  layBotoes->addWidget(btnNenhum);
+  layBotoes->addStretch(1);
+  layBotoes->addWidget(btnOk);
+  layBotoes->addWidget(btnCancel);
+  lay->addWidget(pnlProcura);
+
+  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(btnMarcaTodos, &QPushButton::clicked, this, &TfrmFindRegistro::btnMarcaTodosClick);
+  connect(btnNenhum, &QPushButton::clicked, this, &TfrmFindRegistro::btnNenhumClick);
+  // A double click on a row in single selection confirms it.
+  connect(cxgrdbtblvwConsulta->Tabela(), &QAbstractItemView::doubleClicked, this, [this] {
+    if (!SelecaoMultipla)
+      accept();
+  });
+}
+
+TfrmFindRegistro::~TfrmFindRegistro() = default;
+
+void TfrmFindRegistro::CriaCampos(const QString& TNome, TFieldType TTipo, int TTamanho, const QString& TCampoSQL)
+{
+  TFieldDefs& defs = cdsConsRegistro->FieldDefs();
+  if (SelecaoMultipla && !EscolhaSelecao && defs.empty())
+    defs.push_back(TFieldDef{QStringLiteral("Sel"), ftBoolean, 0});
+  defs.push_back(TFieldDef{TNome, TTipo, TTamanho});
+  if (!TCampoSQL.isEmpty())
+    LstCampos << TNome + QLatin1Char(';') + TCampoSQL;
+  // Only the check column is edited, and only in multiple selection.
+  for (int i = 0; i < cxgrdbtblvwConsulta->ColumnCount(); ++i)
+    cxgrdbtblvwConsulta->SetColunaSomenteLeitura(i, !(SelecaoMultipla && i == columnCheck));
+}
+
+void TfrmFindRegistro::CriaCamposGrid(const QString& TituloCampo, int Index)
+{
+  if (TituloCampo.isEmpty())
+    return;
+  const int iColuna = cxgrdbtblvwConsulta->CriaColuna(NormalizaTexto(TituloCampo), TituloCampo);
+  cxgrdbtblvwConsulta->MoveColuna(iColuna, Index + 1);
+  cxgrdbtblvwConsulta->SetColunaSomenteLeitura(iColuna, true);
+}
+
+void TfrmFindRegistro::CriaDataSet()
+{
+  cdsConsRegistro->CreateDataSet();
+  ListaCamposChave.clear();
+  SelecaoString.clear();
+}
+
+void TfrmFindRegistro::CriaIndice(const QString& TIndice)
+{
+  if (!cdsConsRegistro->Active())
+    cdsConsRegistro->CreateDataSet();
+  cxgrdbtblvwConsulta->Modelo()->SetIndexFieldNames(TIndice);
+  vIndice = TIndice;
+}
+
+void TfrmFindRegistro::FinalizaSelecao()
+{
+  cdsConsRegistro->Close();
+  LstCampos.clear();
+  LstCamposDetalhe.clear();
+  LstNomeCol.clear();
+}
+
+void TfrmFindRegistro::SelecionaRegistros(const QString& RegSelecionados)
+{
+  QString sLista = RegSelecionados == QLatin1String("-1") ? SelecaoString : RegSelecionados;
+  if (sLista.isEmpty() || !cdsConsRegistro->Active())
+    return;
+  if (sLista.startsWith(QLatin1Char(',')))
+    sLista.remove(0, 1);
+  if (sLista.endsWith(QLatin1Char(',')))
+    sLista.chop(1);
+  std::vector<QStringList> lChaves;
+  for (QString sPeca : sLista.split(QLatin1Char(','))) {
+    sPeca.remove(QLatin1Char('"'));
+    QStringList lPartes;
+    for (const QString& sParte : sPeca.trimmed().split(QLatin1Char('.')))
+      lPartes << QString(sParte).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+    lChaves.push_back(lPartes);
+  }
+  TField* pSel = cdsConsRegistro->FindField(QStringLiteral("Sel"));
+  if (!pSel)
+    return;
+  std::vector<TField*> lCampos;
+  for (const QString& sNome : ListaCamposChave)
+    lCampos.push_back(cdsConsRegistro->FieldByName(sNome));
+  cdsConsRegistro->DisableControls();
+  for (cdsConsRegistro->First(); !cdsConsRegistro->Eof(); cdsConsRegistro->Next()) {
+    for (const QStringList& lPartes : lChaves) {
+      bool bIgual = true;
+      for (size_t j = 0; j < lCampos.size() && bIgual; ++j)
+        bIgual = int(j) < lPartes.size() && QString(lCampos[j]->AsString()).remove(QLatin1Char('.')) == lPartes[int(j)];
+      if (bIgual) {
+        cdsConsRegistro->Edit();
+        pSel->SetAsBoolean(true);
+        cdsConsRegistro->Post();
+        break;
+      }
+    }
+  }
+  cdsConsRegistro->First();
+  cdsConsRegistro->EnableControls();
+}
+
+bool TfrmFindRegistro::VerificaTipoTelaManutencao()
+{
+  return VerificaTelaManutencao(sdsBuscaInativo, Tecnologia, TVarianteFiltroInativo::Dialogo);
+}
+
+QString TfrmFindRegistro::VerificaColunaInativo(const QString& pCommandText)
+{
+  if (!VerificaTipoTelaManutencao())
+    return pCommandText;
+  return AplicaFiltroInativo(pCommandText, sdsBuscaInativo, BancoDados, TVarianteFiltroInativo::Dialogo);
+}
+
+void TfrmFindRegistro::btnMarcaTodosClick() { MarcaTodos(true); }
+
+void TfrmFindRegistro::btnNenhumClick() { MarcaTodos(false); }
+
+void TfrmFindRegistro::MarcaTodos(bool bMarca)
+{
+  if (!cdsConsRegistro->Active() || cdsConsRegistro->IsEmpty())
+    return;
+  TField* pSel = cdsConsRegistro->FindField(QStringLiteral("Sel"));
+  if (!pSel)
+    return;
+  TModeloDataSet* pModelo = cxgrdbtblvwConsulta->Modelo();
+  std::vector<int> lRegistros;
+  if (!pModelo->TextoFiltro().trimmed().isEmpty()) {
+    // Only the rows the find panel shows.
+    for (int i = 0; i < pModelo->rowCount(); ++i)
+      lRegistros.push_back(pModelo->Registro(i));
+  } else {
+    for (int i = 1; i <= cdsConsRegistro->RecordCount(); ++i)
+      lRegistros.push_back(i);
+  }
+  cdsConsRegistro->DisableControls();
+  for (int iRegistro : lRegistros) {
+    cdsConsRegistro->SetRecNo(iRegistro);
+    cdsConsRegistro->Edit();
+    pSel->SetAsBoolean(bMarca);
+    cdsConsRegistro->Post();
+  }
+  cdsConsRegistro->First();
+  cdsConsRegistro->EnableControls();
+}
+
+void TfrmFindRegistro::DefineLarguraCampo(const QString& sCampo, int iCaracteres)
+{
+  const int iColuna = cxgrdbtblvwConsulta->ColunaDoCampo(sCampo);
+  if (iColuna >= 0 && iCaracteres > 0)
+    cxgrdbtblvwConsulta->SetLarguraColuna(
+        iColuna, iCaracteres * cxgrdbtblvwConsulta->fontMetrics().averageCharWidth() + 12);
+}
+
+void TfrmFindRegistro::DefineFormatoCampo(const QString& sCampo, const QString& sMascara)
+{
+  const int iColuna = cxgrdbtblvwConsulta->ColunaDoCampo(sCampo);
+  if (iColuna >= 0)
+    cxgrdbtblvwConsulta->SetFormatoColuna(iColuna, sMascara);
+}
+
+void TfrmFindRegistro::showEvent(QShowEvent* pEvento)
+{
+  QDialog::showEvent(pEvento);
+  LstNomeCol.clear();
+  for (int i = 0; i < cxgrdbtblvwConsulta->ColumnCount(); ++i)
+    LstNomeCol << cxgrdbtblvwConsulta->CampoColuna(i);
+  if (VAbrirOrdenada && cdsConsRegistro->FieldCount() > 0) {
+    TField* pPrimeiro = cdsConsRegistro->Fields(0);
+    cxgrdbtblvwConsulta->Modelo()->SetIndexFieldNames(pPrimeiro->FieldName());
+    const int iPrimeiraColuna = cxgrdbtblvwConsulta->ColumnCount() > 1 ? 1 : 0;
+    pPrimeiro->SetDisplayLabel(cxgrdbtblvwConsulta->CampoColuna(iPrimeiraColuna) + QStringLiteral("[*]"));
+  }
+  btnMarcaTodos->setVisible(SelecaoMultipla);
+  btnNenhum->setVisible(SelecaoMultipla);
+  cxgrdbtblvwConsulta->SetColunaVisivel(columnCheck, SelecaoMultipla);
+  if (cdsConsRegistro->Active())
+    cdsConsRegistro->First();
+  cxgrdbtblvwConsulta->Tabela()->setFocus();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// TfrmFindRegistro: the record picker's selection window ("Selecione um registro"). The host
+// (TSelRegistro, TEditSelRegistro or a module) declares the fields with CriaCampos and the
+// grid columns with CriaCamposGrid, creates the dataset with CriaDataSet, appends the rows to
+// cdsConsRegistro and shows the window modally. In multiple selection the first field is the
+// Boolean "Sel", shown as the check column; "&Todos" and "&Nenhum" tick and untick every row
+// (only the rows the find panel shows while it holds a text).
+
+#include "app/Listas.h"
+#include "db/ClientDataSet.h"
+#include "ui/cxDBGridZEP.h"
+
+#include <QDialog>
+
+class QPushButton;
+class TSQLConnection;
+
+class TfrmFindRegistro : public QDialog
+{
+  Q_OBJECT
+public:
+  explicit TfrmFindRegistro(QWidget* pPai = nullptr);
+  ~TfrmFindRegistro() override;
+
+  QWidget* pnlEsquerdo;
+  QWidget* pnlConsulta;
+  TcxDBGridZEP* cxdbgrdzepConsulta;
+  TcxGridDBTableView* cxgrdbtblvwConsulta;
+  int columnCheck = 0; // model column of the check box "Sel."
+  QWidget* pnlProcura;
+  QPushButton* btnOk;
+  QPushButton* btnCancel;
+  QPushButton* btnMarcaTodos;
+  QPushButton* btnNenhum;
+  TClientDataSet* cdsConsRegistro;
+  // Connection of the catalogue and menu questions of the inactive-record filter.
+  TSQLConnection* sdsBuscaInativo = nullptr;
+
+  QString vIndice;
+  QStringList LstCampos;         // "field;statement column" of the fields declared with a column
+  QStringList LstCamposDetalhe;
+  QStringList LstNomeCol;        // field names of the grid columns, collected at showing time
+  bool EscolhaSelecao = false;
+  bool VAbrirOrdenada = false;
+  bool SelecaoMultipla = false;
+  QString SelecaoString;
+  QString Tecnologia = QStringLiteral("CLIENTSERVER");
+  QString BancoDados;
+  TStringLista ListaCamposChave;
+
+  void CriaCampos(const QString& TNome, TFieldType TTipo, int TTamanho, const QString& TCampoSQL);
+  void CriaCamposGrid(const QString& TituloCampo, int Index);
+  void CriaDataSet();
+  // Grid order by the ";"-separated fields; the rows keep their place in the dataset.
+  void CriaIndice(const QString& TIndice);
+  void FinalizaSelecao();
+  // Ticks the rows whose ListaCamposChave values match a key of the list ("-1": SelecaoString).
+  void SelecionaRegistros(const QString& RegSelecionados);
+  QString VerificaColunaInativo(const QString& pCommandText);
+  bool VerificaTipoTelaManutencao();
+
+  void btnMarcaTodosClick();
+  void btnNenhumClick();
+
+  // Display width (in characters) and numeric mask of a field's grid column.
+  void DefineLarguraCampo(const QString& sCampo, int iCaracteres);
+  void DefineFormatoCampo(const QString& sCampo, const QString& sMascara);
+
+protected:
+  void showEvent(QShowEvent* pEvento) override;
+
+private:
+  void MarcaTodos(bool bMarca);
+};
