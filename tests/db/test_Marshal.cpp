@@ -1,0 +1,155 @@
+#include "db/ClientDataSet.h"
+#include "db/Marshal.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+
+namespace {
+
+struct TItem : TObjetoJson
+{
+  QString sNome;
+  int iQtd = 0;
+  QString ClassName() const override { return "TItem"; }
+  void CamposJson(TCamposJson& c) override
+  {
+    c.Campo("nome", sNome);
+    c.Campo("qtd", iQtd);
+  }
+};
+
+struct TPedido : TObjetoJson
+{
+  QString sTexto = "abc";
+  QString sOculto = "NaoGerarJson";
+  QVariant vOculto = QString("NaoGerarJson");
+  double dValor = 1.5;
+  bool bAtivo = true;
+  qint64 iGrande = qint64(1) << 40;
+  QDateTime dtQuando = QDateTime::fromMSecsSinceEpoch(1717176605000);
+  QUuid guid = QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}");
+  QStringList lLista{"a", "b"};
+  TClientDataSet* pDados = nullptr;
+  TClientDataSet* pSemCampos = nullptr;
+  TClientDataSet* pNenhum = nullptr;
+  TItem item;
+  TObjetoJson* pProprio = this; // a cycle
+  std::vector<TItem> vItens;
+  TListaJsonDe<TItem> lItens{vItens};
+
+  QString ClassName() const override { return "TPedido"; }
+  void CamposJson(TCamposJson& c) override
+  {
+    c.Campo("texto", sTexto);
+    c.Campo("oculto", sOculto);
+    c.Campo("vOculto", vOculto);
+    c.Campo("valor", dValor);
+    c.Campo("ativo", bAtivo);
+    c.Campo("grande", iGrande);
+    c.Campo("quando", dtQuando);
+    c.Campo("guid", guid);
+    c.Campo("lista", lLista);
+    c.Campo("dados", pDados);
+    c.Campo("semCampos", pSemCampos);
+    c.Campo("nenhum", pNenhum);
+    c.Campo("item", &item);
+    c.Campo("proprio", pProprio);
+    c.Campo("itens", lItens);
+  }
+};
+
+struct TEditSelRegistro : TObjetoJson
+{
+  QString fListaRegsitros = "1,2", fCaption = "Cliente", fFieldIndex = "0", fFieldLabel = "Nome", fOutro = "x";
+  QString sClasse = "TEditSelRegistro";
+  QString ClassName() const override { return sClasse; }
+  void CamposJson(TCamposJson& c) override
+  {
+    c.Campo("fListaRegsitros", fListaRegsitros);
+    c.Campo("fCaption", fCaption);
+    c.Campo("fFieldIndex", fFieldIndex);
+    c.Campo("fFieldLabel", fFieldLabel);
+    c.Campo("fOutro", fOutro);
+  }
+};
+
+} // namespace
+
+TEST(Marshal, WritesObjectsWithTheDatasetRules)
+{
+  TClientDataSet dados, semCampos;
+  dados.FieldDefs() = {{"CODIGO", ftInteger}, {"NOME", ftString}};
+  dados.CreateDataSet();
+  dados.AppendRecord({7, "ABC"});
+  TPedido p;
+  p.pDados = &dados;
+  p.pSemCampos = &semCampos;
+  p.vItens.push_back(TItem());
+  p.vItens[0].sNome = "i1";
+
+  TSuperRttiContext ctx;
+  const QJsonObject o = ctx.ToJson(p).toObject();
+  EXPECT_EQ(o.value("texto").toString(), "abc");
+  EXPECT_FALSE(o.contains("oculto"));
+  EXPECT_FALSE(o.contains("vOculto"));
+  EXPECT_EQ(o.value("valor").toDouble(), 1.5);
+  EXPECT_TRUE(o.value("ativo").toBool());
+  EXPECT_EQ(o.value("grande").toInteger(), qint64(1) << 40);
+  EXPECT_EQ(o.value("quando").toInteger(), 1717176605000);
+  EXPECT_EQ(o.value("guid").toString(), "{0F8FAD5B-D9CB-469F-A165-70867728950E}");
+  EXPECT_EQ(o.value("lista").toArray().size(), 2);
+  EXPECT_EQ(o.value("dados").toString(), R"([{"codigo":7,"nome":"ABC"}])");
+  EXPECT_EQ(o.value("semCampos").toString(), "[{}]");
+  EXPECT_FALSE(o.contains("nenhum"));
+  EXPECT_EQ(o.value("item").toObject().value("qtd").toInt(), 0);
+  EXPECT_TRUE(o.value("proprio").isNull());
+  EXPECT_EQ(o.value("itens").toArray().at(0).toObject().value("nome").toString(), "i1");
+
+  EXPECT_EQ(ctx.ToJson(&dados, true).toString(), R"([{"codigo":7,"nome":"ABC"}])");
+  EXPECT_TRUE(ctx.ToJson(static_cast<TClientDataSet*>(nullptr)).isNull());
+
+  TEditSelRegistro edit;
+  const QJsonObject e = ctx.ToJson(edit).toObject();
+  EXPECT_EQ(e.keys(), (QStringList{"fCaption", "fFieldIndex", "fFieldLabel", "fListaRegsitros"}));
+}
+
+TEST(Marshal, ReadsBack)
+{
+  TClientDataSet dados;
+  dados.FieldDefs() = {{"CODIGO", ftInteger}, {"NOME", ftString}};
+  dados.CreateDataSet();
+  TPedido origem;
+  TClientDataSet fonte;
+  fonte.FieldDefs() = dados.FieldDefs();
+  fonte.CreateDataSet();
+  fonte.AppendRecord({9, "Nove"});
+  origem.pDados = &fonte;
+  origem.sTexto = "Ação";
+  origem.vItens.resize(2);
+  TSuperRttiContext ctx;
+  const QJsonValue j = ctx.ToJson(origem);
+
+  TPedido destino;
+  destino.sTexto.clear();
+  destino.dtQuando = QDateTime();
+  destino.pDados = &dados;
+  ASSERT_TRUE(ctx.FromJson(j, destino));
+  EXPECT_EQ(destino.sTexto, "Ação");
+  EXPECT_EQ(destino.dtQuando, origem.dtQuando);
+  EXPECT_EQ(destino.guid, origem.guid);
+  EXPECT_EQ(destino.vItens.size(), 2u);
+  ASSERT_EQ(dados.RecordCount(), 1);
+  EXPECT_EQ(dados.FieldByName("NOME")->AsString(), "Nove");
+
+  // An ISO 8601 text is read as a date-time too; a TDBEditSelRegistro reads nothing.
+  QJsonObject o = j.toObject();
+  o.insert("quando", "2024-05-31T17:30:05.000Z");
+  ASSERT_TRUE(ctx.FromJson(o, destino));
+  EXPECT_EQ(destino.dtQuando.toUTC(), QDateTime(QDate(2024, 5, 31), QTime(17, 30, 5), Qt::UTC));
+  TEditSelRegistro db;
+  db.sClasse = "TDBEditSelRegistro";
+  EXPECT_TRUE(ctx.FromJson(QJsonObject{{"fCaption", "novo"}}, db));
+  EXPECT_EQ(db.fCaption, "Cliente");
+  EXPECT_FALSE(ctx.FromJson(QJsonValue("x"), static_cast<TClientDataSet*>(nullptr)));
+}
