@@ -2,6 +2,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/DialetoBanco.h"
+#include "app/Processo.h"
 #include "db/ReconcileError.h"
 #include "platform/Utilitarios.h"
 
@@ -157,6 +158,7 @@ bool TdmConexao::AbreConexao()
 
 void TdmConexao::SQLConnectionAfterConnect(TSQLConnection*)
 {
+  LiberaMemoria();
   if (pPvAplicacao->BancoDados() == QLatin1String("SQLSERVER"))
     ExecutaDML(QStringLiteral("SET LANGUAGE 'Brazilian'"), false);
 }
