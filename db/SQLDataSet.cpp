@@ -56,6 +56,8 @@ void TSQLDataSet::Open()
     throw EDatabaseError(QStringLiteral("%1: O comando não retornou um conjunto de registros.").arg(Name()));
   pPvLeitor = std::make_unique<TLeitorLinhas>(*pConsulta);
   bPvEof = !pConsulta->next();
+  if (bPvEof && pConsulta->lastError().isValid())
+    throw EDatabaseError(TextoErroSQL(pConsulta->lastError()));
   pPvConsulta = std::move(pConsulta);
   if (AfterOpen)
     AfterOpen(this);
@@ -87,8 +89,11 @@ TFieldDef* TSQLDataSet::FindCampo(const QString& sNome)
 
 void TSQLDataSet::Next()
 {
-  if (pPvConsulta && !bPvEof)
-    bPvEof = !pPvConsulta->next();
+  if (!pPvConsulta || bPvEof)
+    return;
+  bPvEof = !pPvConsulta->next();
+  if (bPvEof && pPvConsulta->lastError().isValid())
+    throw EDatabaseError(TextoErroSQL(pPvConsulta->lastError()));
 }
 
 QVariant TSQLDataSet::Valor(int iCampo) const

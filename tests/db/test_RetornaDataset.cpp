@@ -200,3 +200,33 @@ TEST(ConexaoServer, KeyListMarksTheNamedFieldsOfOneOpen)
   EXPECT_EQ(abre(" EMPRESA; REVENDA"), (std::vector<bool>{true, false}));
   EXPECT_EQ(abre(""), (std::vector<bool>{false, false}));
 }
+
+TEST_F(RetornaDatasetTeste, OpenDatasetErrorIsTriedOnceMore)
+{
+  // A procedure that fails with an "open dataset" error on its first run only.
+  t.Banco().Executa({"CREATE SEQUENCE TENTATIVA", "CREATE EXCEPTION E_ABERTO 'Cannot perform this operation on an open dataset'",
+                     "CREATE PROCEDURE P_TESTE RETURNS (X INTEGER) AS BEGIN "
+                     "IF (GEN_ID(TENTATIVA, 1) = 1) THEN EXCEPTION E_ABERTO; X = 1; SUSPEND; END",
+                     "CREATE PROCEDURE P_FALHA RETURNS (X INTEGER) AS BEGIN EXCEPTION E_ABERTO; X = 1; SUSPEND; END"});
+  ASSERT_TRUE(dm.RetornaDataset(cds, "select X from P_TESTE"));
+  EXPECT_EQ(cds->RecordCount(), 1);
+  EXPECT_EQ(t.Valor("select gen_id(TENTATIVA, 0) from RDB$DATABASE").toInt(), 2);
+  delete cds;
+  cds = nullptr;
+  // A fetch error is an error, tried once more, and then reported.
+  EXPECT_FALSE(dm.RetornaDataset(cds, "select X from P_FALHA"));
+  EXPECT_TRUE(dm.GetMensagemErro().contains("open dataset"));
+}
+
+TEST_F(RetornaDatasetTeste, ExecuteThroughAProviderClearsItsParameters)
+{
+  TClientDataSet aux;
+  aux.SetProvider(dm.Servidor()->Dsp("dspExecutaDMLParamDS"));
+  aux.SetCommandText("update PAI set NOME = :NOME where ID = :ID");
+  aux.FetchParams();
+  aux.Params().ParamByName("NOME").SetAsString("Executado");
+  aux.Params().ParamByName("ID").SetAsInteger(2);
+  aux.Execute();
+  EXPECT_EQ(t.Valor("select NOME from PAI where ID = 2").toString(), "Executado");
+  EXPECT_EQ(dm.Servidor()->Sds("sdsExecutaDMLParamDS")->Params().Count(), 0);
+}
