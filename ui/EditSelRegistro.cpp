@@ -355,52 +355,13 @@ bool TEditSelRegistro::ExecutaDialogo()
       fCampoChave = NormalizaTexto(c.Titulo);
       break;
     }
-  QStringList lTitulos, lMascaras;
-  std::vector<int> lLarguras;
-  for (const TCamposColumn& c : fColumns) {
-    lTitulos << c.Titulo;
-    lLarguras.push_back(c.Tamanho);
-    lMascaras << c.Mascara;
-  }
   const TPacoteDados pacote = fcdsAux->Data();
-  const int nCampos = int(pacote.lCampos.size());
-  for (int i = lTitulos.size(); i < nCampos; ++i) {
-    lTitulos << pacote.lCampos[size_t(i)].Name;
-    lLarguras.push_back(0);
-    lMascaras << QString();
-  }
-  for (int i = 0; i < nCampos; ++i) {
-    const TFieldDef& def = pacote.lCampos[size_t(i)];
-    dlg.CriaCamposGrid(lTitulos[i], i);
-    dlg.CriaCampos(NormalizaTexto(lTitulos[i]), lMascaras[i].isEmpty() ? def.DataType : ftFloat,
-                   def.DataType == ftString || def.DataType == ftWideString ? def.Size : 0, QString());
-  }
-  dlg.CriaDataSet();
-  for (int i = 0; i < nCampos; ++i) {
-    if (lLarguras[size_t(i)] > 0)
-      dlg.DefineLarguraCampo(NormalizaTexto(lTitulos[i]), lLarguras[size_t(i)]);
-    if (!lMascaras[i].isEmpty())
-      dlg.DefineFormatoCampo(NormalizaTexto(lTitulos[i]), lMascaras[i]);
-  }
-
+  dlg.MontaCamposConsulta(fColumns, pacote.lCampos);
   TClientDataSet* cds = dlg.cdsConsRegistro;
-  std::vector<QVariantList> lLinhas;
-  for (int r = 0; r < pacote.Linhas(); ++r) {
-    QVariantList linha;
-    for (int c = 0; c < nCampos; ++c)
-      linha << ConverteValor(pacote.vValores[size_t(r) * size_t(nCampos) + size_t(c)], cds->Fields(c)->DataType());
-    lLinhas.push_back(std::move(linha));
-  }
+  std::vector<QVariantList> lLinhas = dlg.LinhasDoPacote(pacote, 0);
   TField* pChave = fCampoChave.isEmpty() ? nullptr : cds->FindField(fCampoChave);
-  if (pChave)
-    std::stable_sort(lLinhas.begin(), lLinhas.end(), [i = pChave->Index()](const QVariantList& a, const QVariantList& b) {
-      return ComparaValores(a[i], b[i]) < 0;
-    });
+  dlg.AcrescentaLinhas(lLinhas, pChave ? std::vector<int>{pChave->Index()} : std::vector<int>{});
   cds->DisableControls();
-  for (const QVariantList& linha : lLinhas)
-    cds->AppendRecord(linha);
-  cds->MergeChangeLog();
-  cds->First();
   if (pChave && !fEditCampo->text().isEmpty()) {
     bool bAchou = false;
     for (; !cds->Eof() && !bAchou; )

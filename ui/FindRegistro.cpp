@@ -204,6 +204,62 @@ void TfrmFindRegistro::MarcaTodos(bool bMarca)
   cdsConsRegistro->EnableControls();
 }
 
+void TfrmFindRegistro::MontaCamposConsulta(const TCamposColumns& lColunas, const TFieldDefs& lCampos)
+{
+  const int nCampos = int(lCampos.size());
+  std::vector<TCamposColumn> lDefinicoes(lColunas.begin(), lColunas.end());
+  for (int i = int(lDefinicoes.size()); i < nCampos; ++i)
+    lDefinicoes.push_back(TCamposColumn{lCampos[size_t(i)].Name, 0, QString(), false});
+  for (int i = 0; i < nCampos; ++i) {
+    const TFieldDef& def = lCampos[size_t(i)];
+    const TCamposColumn& c = lDefinicoes[size_t(i)];
+    CriaCamposGrid(c.Titulo, i);
+    CriaCampos(NormalizaTexto(c.Titulo), c.Mascara.isEmpty() ? def.DataType : ftFloat,
+               def.DataType == ftString || def.DataType == ftWideString ? def.Size : 0, QString());
+  }
+  CriaDataSet();
+  for (int i = 0; i < nCampos; ++i) {
+    const TCamposColumn& c = lDefinicoes[size_t(i)];
+    if (c.Tamanho > 0)
+      DefineLarguraCampo(NormalizaTexto(c.Titulo), c.Tamanho);
+    if (!c.Mascara.isEmpty())
+      DefineFormatoCampo(NormalizaTexto(c.Titulo), c.Mascara);
+  }
+}
+
+std::vector<QVariantList> TfrmFindRegistro::LinhasDoPacote(const TPacoteDados& pacote, int iPrimeiro) const
+{
+  const int nCampos = int(pacote.lCampos.size());
+  std::vector<QVariantList> lLinhas;
+  lLinhas.reserve(size_t(pacote.Linhas()));
+  for (int r = 0; r < pacote.Linhas(); ++r) {
+    QVariantList linha;
+    for (int c = 0; c < nCampos; ++c)
+      linha << ConverteValor(pacote.vValores[size_t(r) * size_t(nCampos) + size_t(c)],
+                             cdsConsRegistro->Fields(c + iPrimeiro)->DataType());
+    lLinhas.push_back(std::move(linha));
+  }
+  return lLinhas;
+}
+
+void TfrmFindRegistro::AcrescentaLinhas(std::vector<QVariantList>& lLinhas, const std::vector<int>& lOrdem)
+{
+  std::stable_sort(lLinhas.begin(), lLinhas.end(), [&](const QVariantList& a, const QVariantList& b) {
+    for (int iCampo : lOrdem) {
+      const int c = ComparaValores(a[iCampo], b[iCampo]);
+      if (c != 0)
+        return c < 0;
+    }
+    return false;
+  });
+  cdsConsRegistro->DisableControls();
+  for (const QVariantList& linha : lLinhas)
+    cdsConsRegistro->AppendRecord(linha);
+  cdsConsRegistro->MergeChangeLog();
+  cdsConsRegistro->First();
+  cdsConsRegistro->EnableControls();
+}
+
 void TfrmFindRegistro::DefineLarguraCampo(const QString& sCampo, int iCaracteres)
 {
   const int iColuna = cxgrdbtblvwConsulta->ColunaDoCampo(sCampo);

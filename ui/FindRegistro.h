@@ -8,6 +8,7 @@
 
 #include "app/Listas.h"
 #include "db/ClientDataSet.h"
+#include "ui/CamposColumns.h"
 #include "ui/cxDBGridZEP.h"
 
 #include <QDialog>
@@ -61,6 +62,16 @@ public:
 
   void btnMarcaTodosClick();
   void btnNenhumClick();
+
+  // Columns and fields for a query's fields, titled by the column definitions in order (the
+  // fields beyond them by their own names; a column with a mask makes a float field), then
+  // the dataset with the widths and masks applied.
+  void MontaCamposConsulta(const TCamposColumns& lColunas, const TFieldDefs& lCampos);
+  // The rows of a packet converted to the dialog's fields (from field iPrimeiro on).
+  std::vector<QVariantList> LinhasDoPacote(const TPacoteDados& pacote, int iPrimeiro) const;
+  // Appends the rows in the order of the given fields (dialog field indexes) and goes to the
+  // first row; nothing is logged.
+  void AcrescentaLinhas(std::vector<QVariantList>& lLinhas, const std::vector<int>& lOrdem);
 
   // Display width (in characters) and numeric mask of a field's grid column.
   void DefineLarguraCampo(const QString& sCampo, int iCaracteres);

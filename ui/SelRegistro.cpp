@@ -220,14 +220,6 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
   dlg->Tecnologia = fTecnologia;
   dlg->BancoDados = fBancoDados;
 
-  // Titles, widths and masks of the column definitions; the key field names.
-  QStringList lTitulos, lMascaras;
-  std::vector<int> lLarguras;
-  for (const TCamposColumn& c : fColumns) {
-    lTitulos << c.Titulo;
-    lLarguras.push_back(c.Tamanho);
-    lMascaras << c.Mascara;
-  }
   const QStringList lChave = fCampoChave.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 
   dlg->sdsBuscaInativo = fConnection;
@@ -250,26 +242,7 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
   bPvConsultaAberta = false;
   const int nCampos = int(pacote.lCampos.size());
 
-  for (int i = lTitulos.size(); i < nCampos; ++i) {
-    lTitulos << pacote.lCampos[size_t(i)].Name;
-    lLarguras.push_back(0);
-    lMascaras << QString();
-  }
-  for (int i = 0; i < nCampos; ++i) {
-    const TFieldDef& def = pacote.lCampos[size_t(i)];
-    dlg->CriaCamposGrid(lTitulos[i], i);
-    const bool bMascara = !lMascaras[i].isEmpty();
-    dlg->CriaCampos(NormalizaTexto(lTitulos[i]), bMascara ? ftFloat : def.DataType,
-                    def.DataType == ftString || def.DataType == ftWideString ? def.Size : 0, QString());
-  }
-  dlg->CriaDataSet();
-  for (int i = 0; i < nCampos; ++i) {
-    const QString sCampo = NormalizaTexto(lTitulos[i]);
-    if (lLarguras[size_t(i)] > 0)
-      dlg->DefineLarguraCampo(sCampo, lLarguras[size_t(i)]);
-    if (!lMascaras[i].isEmpty())
-      dlg->DefineFormatoCampo(sCampo, lMascaras[i]);
-  }
+  dlg->MontaCamposConsulta(fColumns, pacote.lCampos);
 
   const QStringList lPreSelecao = SeparaChaves(fSelecionados);
   const std::set<QString> setPreSelecao(lPreSelecao.begin(), lPreSelecao.end());
@@ -293,24 +266,17 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
     return lPartes.join(SeparadorChave);
   };
 
-  std::vector<QVariantList> lLinhas;
-  lLinhas.reserve(size_t(pacote.Linhas()));
-  for (int r = 0; r < pacote.Linhas(); ++r) {
-    QVariantList linha;
-    if (fMultiplaEscolha)
-      linha << false;
-    for (int c = 0; c < nCampos; ++c)
-      linha << ConverteValor(pacote.vValores[size_t(r) * size_t(nCampos) + size_t(c)],
-                             cds->Fields(c + iDeslocamento)->DataType());
-    if (fMultiplaEscolha) {
-      const QString sChave = lChave.size() < 2
-                                 ? ValorComoTexto(fIndice >= 0 && fIndice < nCampos
-                                                      ? pacote.vValores[size_t(r) * size_t(nCampos) + size_t(fIndice)]
-                                                      : QVariant())
-                                 : chaveDaLinha(linha);
-      linha[0] = setPreSelecao.count(sChave) > 0;
-    }
-    lLinhas.push_back(std::move(linha));
+  std::vector<QVariantList> lLinhas = dlg->LinhasDoPacote(pacote, iDeslocamento);
+  for (int r = 0; fMultiplaEscolha && r < int(lLinhas.size()); ++r) {
+    // The check field: ticked when the row's key is in the list given in Selecionados.
+    QVariantList& linha = lLinhas[size_t(r)];
+    linha.prepend(false);
+    const QString sChave = lChave.size() < 2
+                               ? ValorComoTexto(fIndice >= 0 && fIndice < nCampos
+                                                    ? pacote.vValores[size_t(r) * size_t(nCampos) + size_t(fIndice)]
+                                                    : QVariant())
+                               : chaveDaLinha(linha);
+    linha[0] = setPreSelecao.count(sChave) > 0;
   }
   // The dataset's order: the sort fields when the first of them exists, else the key.
   const QString sPrimeiraOrdem = fCamposOrdenacao.section(QLatin1Char(';'), 0, 0).trimmed();
@@ -319,20 +285,7 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
                                  : lChave;
   std::vector<int> lIndiceOrdem = indices(lOrdem);
   lIndiceOrdem.erase(std::remove(lIndiceOrdem.begin(), lIndiceOrdem.end(), -1), lIndiceOrdem.end());
-  std::stable_sort(lLinhas.begin(), lLinhas.end(), [&](const QVariantList& a, const QVariantList& b) {
-    for (int iCampo : lIndiceOrdem) {
-      const int c = ComparaValores(a[iCampo], b[iCampo]);
-      if (c != 0)
-        return c < 0;
-    }
-    return false;
-  });
-  cds->DisableControls();
-  for (const QVariantList& linha : lLinhas)
-    cds->AppendRecord(linha);
-  cds->MergeChangeLog();
-  cds->First();
-  cds->EnableControls();
+  dlg->AcrescentaLinhas(lLinhas, lIndiceOrdem);
 
   bool bResultado = false;
   if (fSoPesquisa && !fMultiplaEscolha && !cds->IsEmpty()) {
