@@ -15,6 +15,14 @@
 //   XML_SEQUENCIA(Name, itemTag, Item, members)  sequence element: the element is itself the
 //                                                list of its itemTag children of class Item
 //   XML_SEQUENCIA_TEXTO(Name, itemTag, members)  sequence element of text items
+//   XML_REUSA(Name, Class)                       TXMLName (and IXMLName) is Class, a class
+//                                                that another layout declares with the same
+//                                                tags, members and write policy
+//   XML_REUSA_LISTA(Item, List)                  TXMLItemList is List, the companion list
+//                                                of a reused class's repeated child
+//
+// A reused class brings its whole subtree and its description: reuse a class only where every
+// class below it is the same in both layouts (XML_REUSA(Transp, procNFe_v400::TXMLTransp)).
 //
 // Members, in schema order (attributes first), with the tag exactly as the schema writes it:
 //   XA(tag)            attribute: QString Get_tag(), void Set_tag(Value)

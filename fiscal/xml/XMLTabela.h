@@ -9,6 +9,8 @@
 #define XML_ELEMENTO(Nome, Membros) class TXML##Nome; using IXML##Nome = TXML##Nome;
 #define XML_SEQUENCIA(Nome, ItemTag, Item, Membros) XML_ELEMENTO(Nome, )
 #define XML_SEQUENCIA_TEXTO(Nome, ItemTag, Membros) XML_ELEMENTO(Nome, )
+#define XML_REUSA(Nome, Classe) using TXML##Nome = Classe; using IXML##Nome = TXML##Nome;
+#define XML_REUSA_LISTA(Item, Lista) using TXML##Item##List = Lista; using IXML##Item##List = TXML##Item##List;
 #include XML_TABELA
 #include "fiscal/xml/XMLTabelaFim.h"
 
@@ -16,6 +18,8 @@
 #define XML_ELEMENTO(Nome, Membros) Membros
 #define XML_SEQUENCIA(Nome, ItemTag, Item, Membros) Membros
 #define XML_SEQUENCIA_TEXTO(Nome, ItemTag, Membros) Membros
+#define XML_REUSA(Nome, Classe)
+#define XML_REUSA_LISTA(Item, Lista)
 #define XA(tag)
 #define XAW(tag)
 #define XAB(tag)
@@ -41,6 +45,8 @@
 #define XML_ELEMENTO(Nome, Membros) XML_CORPO(Nome, TXMLNode, no) Membros };
 #define XML_SEQUENCIA(Nome, ItemTag, Item, Membros) XML_CORPO(Nome, TXMLNodeList<TXML##Item>, no, #ItemTag) Membros };
 #define XML_SEQUENCIA_TEXTO(Nome, ItemTag, Membros) XML_CORPO(Nome, TXMLStringList, no, #ItemTag) Membros };
+#define XML_REUSA(Nome, Classe)
+#define XML_REUSA_LISTA(Item, Lista)
 // A tag reaches the helper macros only pasted or quoted, never as a bare token that a macro of
 // the same name (Qt's emit) could replace.
 #define XML_GET_TEXTO(Get, sTag) QString Get() const { return TextoFilho(sTag); }

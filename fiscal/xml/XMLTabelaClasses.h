@@ -18,6 +18,9 @@
 #define XML_ELEMENTO(Nome, Membros) XML_DESCRICAO(Nome, nullptr, nullptr, Membros)
 #define XML_SEQUENCIA(Nome, ItemTag, Item, Membros) XML_DESCRICAO(Nome, #ItemTag, &TXML##Item::XMLClasse, Membros)
 #define XML_SEQUENCIA_TEXTO(Nome, ItemTag, Membros) XML_DESCRICAO(Nome, #ItemTag, nullptr, Membros)
+// A reused class keeps the description of the layout that declares it.
+#define XML_REUSA(Nome, Classe)
+#define XML_REUSA_LISTA(Item, Lista)
 // The tag arrives quoted (see XMLTabela.h).
 #define XML_MEMBRO(sTag, Tipo, bLe, bEscreve, Escrita, Classe) {sTag, TXMLTipoMembro::Tipo, bLe, bEscreve, Escrita, Classe},
 #define XA(tag) XML_MEMBRO(#tag, Atributo, true, true, EscritaAtributo, nullptr)

@@ -2,6 +2,8 @@
 #undef XML_ELEMENTO
 #undef XML_SEQUENCIA
 #undef XML_SEQUENCIA_TEXTO
+#undef XML_REUSA
+#undef XML_REUSA_LISTA
 #undef XA
 #undef XAW
 #undef XAB

@@ -1,0 +1,41 @@
+#pragma once
+// What the tests of the older layouts (3.10, 2.00) share: loading a text, catching the node
+// layer's error, and checking a layout table against a real document.
+
+#include "tests/fiscal/nfe400/PercursoTabela.h"
+
+#include "fiscal/xml/XMLBinding.h"
+#include "fiscal/xml/XMLDocument.h"
+
+#include <QString>
+
+#include <memory>
+
+// A document loaded from the text; fails the test when the text does not parse.
+std::unique_ptr<TXMLDocument> CarregaXML(const QString& sXml);
+
+// Runs f and returns the message of the EXMLDocError it raised ("" when none).
+template <class F>
+QString ErroXML(F f)
+{
+  try {
+    f();
+  } catch (const EXMLDocError& e) {
+    return e.Mensagem();
+  }
+  return {};
+}
+
+// The serialised children of the node, one after the other.
+QString TextoDosFilhos(const TXMLNode& no);
+
+// Every element of the namespace in the document is reached from raiz through the table, and
+// every attribute of a reached element is a member of its class.
+void ConfereAlcance(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& classe,
+                    const char* sNamespace, const char* sAmostra);
+
+// Copies raiz into destino in table order and checks that the copy's children are the source
+// document's (other namespaces, comments and repeated declarations left out). The source
+// document is normalised by the check.
+void ConfereCopia(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& classe,
+                  const TXMLNode& destino, const char* sNamespace, const char* sAmostra);
