@@ -1,6 +1,30 @@
 #include "tests/fiscal/nfe310/ApoioLayouts.h"
 
+#include "tests/support/BancoTeste.h"
+
 #include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <cstring>
+
+QString CaminhoAmostra(const char* sAmostra)
+{
+  const QString sCaminho = QString::fromUtf8(sAmostra);
+  return sCaminho.startsWith('/') ? sCaminho : ArquivoFixture(sCaminho);
+}
+
+void CopiaElementoDaAmostra(const QString& sCaminho, const char* sTag, pugi::xml_node para)
+{
+  pugi::xml_document amostra;
+  const QByteArray baArquivo = QFile::encodeName(sCaminho);
+  ASSERT_TRUE(amostra.load_file(baArquivo.constData())) << sCaminho.toStdString();
+  const pugi::xml_node origem = amostra.find_node([sTag](pugi::xml_node no) {
+    return no.type() == pugi::node_element && std::strcmp(no.name(), sTag) == 0;
+  });
+  ASSERT_TRUE(origem) << sTag;
+  para.append_copy(origem);
+}
 
 std::unique_ptr<TXMLDocument> CarregaXML(const QString& sXml)
 {

@@ -9,7 +9,18 @@
 
 #include <QString>
 
+#include <pugixml.hpp>
+
 #include <memory>
+
+// Absolute path of a document: a path under the fixtures folder ("samples/nfe-3.10/x.xml") or
+// one that is already absolute (the made-up documents of the test folders).
+QString CaminhoAmostra(const char* sAmostra);
+
+// Appends to para a copy of the first element named sTag in the document at that path (its
+// namespace declarations travel with it): how a document built through a binding receives the
+// XML-DSig Signature that the bindings do not write.
+void CopiaElementoDaAmostra(const QString& sCaminho, const char* sTag, pugi::xml_node para);
 
 // A document loaded from the text; fails the test when the text does not parse.
 std::unique_ptr<TXMLDocument> CarregaXML(const QString& sXml);

@@ -3,9 +3,10 @@
 // schema order that the published schema accepts.
 
 #include "tests/fiscal/nfe310/ApoioLayouts.h"
-#include "tests/fiscal/nfe310/EsquemaXML.h"
+#include "tests/fiscal/nfe400/ValidaEsquema.h"
 
 #include "fiscal/nfe310/procNFe_v310.h"
+#include "tests/support/BancoTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -435,8 +436,8 @@ TEST(Nfe310Escrita, DocumentoMontadoNaOrdemDoEsquemaEValido)
 {
   auto proc = NewNfeProc();
   PreencheNfeProc(proc.Raiz());
-  CopiaElementoDaAmostra("samples/nfe-3.10/nfe_v310.xml", "Signature", proc->Get_NFe().DOMNode());
-  EXPECT_EQ(ErrosDoEsquema(proc.Documento().XML(), "schemas/nfe-3.10/procNFe_v3.10.xsd"), QStringList());
+  CopiaElementoDaAmostra(CaminhoAmostra("samples/nfe-3.10/nfe_v310.xml"), "Signature", proc->Get_NFe().DOMNode());
+  EXPECT_EQ(ErrosDeEsquema(proc.Documento().XML(), ArquivoFixture("schemas/nfe-3.10/procNFe_v3.10.xsd")), "");
 
   // Read back through the binding, the document gives what was written.
   const auto inf = GetNfeProc(proc.Documento()).Get_NFe().Get_infNFe();
