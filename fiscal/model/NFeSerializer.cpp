@@ -32,9 +32,15 @@ std::array<TLayout, tv400 + 1>& Layouts()
 }
 } // namespace
 
-TNFeSerializer::TNFeSerializer()
+TNFeSerializer::TNFeSerializer() = default;
+
+const QHash<QString, QString>& TNFeSerializer::NT2016001()
 {
-  CarregaTabelaNT2016001(QFileInfo(NomeModulo()).absolutePath() + QStringLiteral("/NT2016-001.csv"));
+  // The program's folder does not change while it runs.
+  static const QString sArquivo = QFileInfo(NomeModulo()).absolutePath() + QStringLiteral("/NT2016-001.csv");
+  if (!bPvTabelaCarregada)
+    CarregaTabelaNT2016001(sArquivo);
+  return NT2016001Pv;
 }
 
 void TNFeSerializer::RegistraLeitor(TVersao Versao, TLeitorNFe Leitor) { Layouts()[Versao].Leitor = Leitor; }
@@ -46,6 +52,8 @@ void TNFeSerializer::RegistraEscritor(TVersao Versao, TEscritorNFe Escritor)
 
 void TNFeSerializer::CarregaTabelaNT2016001(const QString& sArquivo)
 {
+  bPvTabelaCarregada = true;
+  NT2016001Pv.clear();
   QFile Arquivo(sArquivo);
   if (!Arquivo.open(QIODevice::ReadOnly))
     return;
@@ -71,7 +79,7 @@ void TNFeSerializer::CarregaTabelaNT2016001(const QString& sArquivo)
 bool TNFeSerializer::XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro)
 {
   FErroXML.clear();
-  TContextoNFe Contexto{Nota, FXMLDoc, FErroXML, FXML, NT2016001Pv};
+  TContextoNFe Contexto{Nota, FXMLDoc, FErroXML, FXML, *this};
 
   // The layout is told by the first NFe element of the text; a text above the cap is not read.
   const bool bTamanhoAceito = Xml.size() <= nTamanhoMaximoXML;
@@ -106,7 +114,7 @@ bool TNFeSerializer::NotaToXML(TNotaFiscalEletronica& Nota, QString& Xml, QStrin
 {
   FErroXML.clear();
   FXML.clear();
-  TContextoNFe Contexto{Nota, FXMLDoc, FErroXML, FXML, NT2016001Pv};
+  TContextoNFe Contexto{Nota, FXMLDoc, FErroXML, FXML, *this};
   const TEscritorNFe Escritor = Layouts()[Nota.Versao()].Escritor;
   const bool bOk = Escritor && Escritor(Contexto);
   Erro = FErroXML;

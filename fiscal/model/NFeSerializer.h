@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QString>
 
+class TNFeSerializer;
+
 // What a layout reader or writer works on during one call.
 struct TContextoNFe
 {
@@ -20,8 +22,8 @@ struct TContextoNFe
   QString& ErroXML;
   // XML text produced by a writer.
   QString& XML;
-  // NCM code to taxable unit of exports.
-  const QHash<QString, QString>& NT2016001;
+  // The serializer of the call (its NT2016001 table serves the writers).
+  TNFeSerializer& Serializer;
 };
 
 // Fills Contexto.Nota (Versao included) from the whole XML text; never throws.
@@ -32,7 +34,8 @@ using TEscritorNFe = bool (*)(TContextoNFe& Contexto);
 class TNFeSerializer
 {
 public:
-  // Loads NT2016-001.csv from the program's folder (a missing file leaves the table empty).
+  // The NT2016-001.csv table is the one beside the program (a missing file leaves it empty);
+  // it is read when first asked for, so reads that never need it do not pay for it.
   TNFeSerializer();
   TNFeSerializer(const TNFeSerializer&) = delete;
   TNFeSerializer& operator=(const TNFeSerializer&) = delete;
@@ -44,9 +47,11 @@ public:
   // Writes Nota in the layout of its Versao. True when written without error.
   bool NotaToXML(TNotaFiscalEletronica& Nota, QString& Xml, QString& Erro);
 
-  // Lines "NCM;unit" after a header line; a later NCM replaces an earlier one.
+  // NCM code to taxable unit of exports.
+  const QHash<QString, QString>& NT2016001();
+  // Loads the table from that file: lines "NCM;unit" after a header line, a later NCM
+  // replacing an earlier one, lines of another number of fields ignored.
   void CarregaTabelaNT2016001(const QString& sArquivo);
-  const QHash<QString, QString>& NT2016001() const { return NT2016001Pv; }
 
   static void RegistraLeitor(TVersao Versao, TLeitorNFe Leitor);
   static void RegistraEscritor(TVersao Versao, TEscritorNFe Escritor);
@@ -56,6 +61,7 @@ private:
   QString FXML;
   QString FErroXML;
   QHash<QString, QString> NT2016001Pv;
+  bool bPvTabelaCarregada = false;
 };
 
 // The entry of every caller: a serializer for one read. TRUE MEANS THE READ FAILED.
