@@ -32,6 +32,8 @@ TAplicacao::TAplicacao(QObject* AOwner)
 
   fMarcaCherry = {QStringLiteral("CHE"), QStringLiteral("CH"), QStringLiteral("CHER"), QStringLiteral("CAOA")};
   fMarcaHyundai = {QStringLiteral("HYU"), QStringLiteral("HYUN"), QStringLiteral("HYD"), QStringLiteral("HMB")};
+
+  RelerParametros_GERProjeto();
 }
 
 QString TAplicacao::ArquivoLogEis() const

@@ -3,6 +3,7 @@
 // signed-in user, current company and dealership with their data, and the settings every
 // part of the system reads. Start-up creates it and keeps it in `Aplicacao`.
 
+#include "app/CacheParametros.h"
 #include "app/Dialogos.h"
 
 #include <QDate>
@@ -13,8 +14,10 @@
 
 #include <memory>
 
+class TConsultaBanco;
 class TMensagemWebPergunta;
 class TMensagemWebConfirmacao;
+class TResultadoConsulta;
 
 // Brand of the dealership, from `Marca`.
 enum TMarca {
@@ -211,6 +214,62 @@ public:
   bool IsHyundai() const;
   QString TabelaAGCO(TTipoTabela ATipoTabela) const;
 
+  // ---- database access -----------------------------------------------------------------
+  // The queries of the loading, the flags and the projects run here (installed by start-up,
+  // not owned). Without one, those operations throw std::logic_error.
+  void DefineConsultaBanco(TConsultaBanco* pConsulta) { pPvConsulta = pConsulta; }
+  TConsultaBanco& ConsultaBanco() const;
+  // The clock of the cached answers (tests move it).
+  TCacheParametros& CacheParametros() { return cachePv; }
+
+  // ---- company, dealership and user after sign-in ----------------------------------------
+  // Messages are reported when bLcExibeMsg is True: appended to logeis.txt in hidden mode
+  // (OcultoZIR), else handed back in pMensagem when pTrovDMS is True, else shown.
+  // The user's default company and dealership (or the given ones): False when the user has none.
+  bool BuscaRevendaPadraoUsuarioWeb(const QString& EmpresaAutomatico, const QString& RevendaAutomatico,
+                                    bool bLcExibeMsg, bool pTrovDMS, QString& pMensagem);
+  bool BuscaRevendaPadraoUsuario(const QString& EmpresaAutomatico, const QString& RevendaAutomatico, bool bLcExibeMsg);
+  // Loads the data of Empresa and Revenda after checking the processing date. On False (and
+  // when a query throws) nothing of the object changes, except that Empresa and Revenda go
+  // back to the pair of the last successful load, so they never name data not loaded.
+  bool BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pTrovDMS, QString& pMensagem);
+  bool BuscaDadosRevenda(bool bLcExibeMsg);
+  void VerificaDataEncerramento();
+  void VerificaPolitica();
+  void VerificaParametrosVeiculos();
+  void VerificaUsaPPSoJSON();
+  bool VerificaFordSEIS();
+  // Periodic password change: True when the question was asked (UsuarioTrocaSenha holds the answer).
+  bool VerificaTrocaSenha();
+  bool BuscaUsuarioAutenticacaoFederada(const QString& email);
+  // Reads the federated sign-in settings of company 1; always True.
+  bool VersaoBDValida();
+  void AtualizaAplicacaoServer() {}
+  QString BuscaCnpjBase(const QString& PCNPJ) const;
+  // Creates DirArquivosWeb/DocumentosWeb/<empresa>.<revenda>/ as needed and answers the part
+  // after DirArquivosWeb.
+  QString VerificaDiretorioWeb();
+
+  // ---- cached parameters and feature flags (answers kept 900 seconds) ----------------------
+  void RelerParametros_GERProjeto();
+  bool ProjetoAtivo_GerProjeto(const QString& AProjeto, const QString& AProcName, bool AConsideraTodasMarcas,
+                               bool ALiberado, const QString& ATipo, bool ForcaValidacao);
+  bool ProjetoAtivo_GerProjetos(const QString& AProjeto);
+  bool ProjetoAtivo_StatusGerProjetos(const QString& AProjeto);
+  bool ParOfi_UtilizaGarRecall();
+  bool UtilizaAgendaOnline();
+  bool UtilizaGarantiaRemessaPertencenteTerceiro();
+  bool UtilizaGrupoEconomico();
+  bool UtilizaLeadsNok();
+  bool UtilizaServiceBoxPSA();
+  bool UtilizaReagendamentoRenault();
+  bool NaoUsaContabilidade();
+  // Series-revision programme of the brand QV.
+  bool VeiculoValidaRevisaoSerieQV(const QString& pChassi);
+  bool PeriodoValidoRevisaoSerieQV(const QString& pChassi, int pPeriodo, const QDateTime& pdtSolicitacao);
+  QString RetornaMsgPeriodoInvalidoRevisaoSerieQV(const QString& pChassi, int pPeriodo);
+  int RetornaFaixaSolicitacaoRevisaoQV(int pContato, int pSolicitacao);
+
   EIS_APLICACAO_CONFIGURACAO(EIS_PROPRIEDADE)
   EIS_APLICACAO_USUARIO(EIS_PROPRIEDADE)
   EIS_APLICACAO_EMPRESA(EIS_PROPRIEDADE)
@@ -219,8 +278,32 @@ public:
   EIS_APLICACAO_LEGADO(EIS_PROPRIEDADE)
 
 private:
+  struct TPoliticaPreco;
+  struct TDadosRevenda;
+
   void LeLinhaConexao(const QString& sLinha);
   void LeArquivosAtualizacao();
+
+  void ReportaMensagemWeb(const QString& sMensagem, bool bLcExibeMsg, bool pTrovDMS, QString& pMensagem,
+                          TMsgDlgType Tipo = mtError);
+  QDateTime DataHoraBanco() const;
+  QDate BuscaDataBanco() const;
+  void BuscaParametrosAutenticacaoFederada();
+  TPoliticaPreco LePolitica() const;
+  void AplicaPolitica(const TPoliticaPreco& Politica);
+  void AplicaDadosRevenda(const TDadosRevenda& Dados);
+  bool ParametroCache(const QString& sNome, const QString& sSQL);
+  QDateTime DataBaseRevisaoQV(const QString& pChassi) const;
+  QString DescricaoSolicitacao(int pContato, int pSolicitacao) const;
+
+  TConsultaBanco* pPvConsulta = nullptr;
+  TCacheParametros cachePv;
+  bool bPvPovoouNaoUsaContabilidade = false;
+  bool bPvNaoUsaContabilidade = false;
+  // The pair of the last successful BuscaDadosRevendaWeb.
+  bool bPvRevendaCarregada = false;
+  int iPvEmpresaCarregada = 0;
+  int iPvRevendaCarregada = 0;
 
   QString sPvPastaExecutavel;
   QString fMarca;

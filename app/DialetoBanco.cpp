@@ -166,3 +166,90 @@ QString TDialetoDB2::ComandoColunas() const
 {
   return QStringLiteral("select COLNAME from SYSCAT.COLUMNS where TABNAME = ? order by COLNO");
 }
+
+// ---- clock, connection number and list items -------------------------------------------
+
+QString TDialetoOracle::DataHoraAtual() const
+{
+  return QStringLiteral("SYSDATE");
+}
+
+QString TDialetoOracle::DataHoraAtualMaisMinutos(int iMinutos) const
+{
+  return QStringLiteral("SYSDATE + (1/24/60*%1)").arg(iMinutos);
+}
+
+QString TDialetoOracle::ConsultaIdSessao() const
+{
+  return QStringLiteral("SELECT DISTINCT SID FROM V$MYSTAT");
+}
+
+QString TDialetoOracle::ConsultaIdConexao() const
+{
+  return QStringLiteral("select AUDSID from GV$SESSION where AUDSID = userenv('sessionid')");
+}
+
+QString TDialetoOracle::CondicaoItemLista(const QString& sColuna, const QString& sParametro) const
+{
+  return QStringLiteral("INSTR(',' || %1 || ',', %2) > 0").arg(sColuna, sParametro);
+}
+
+QString TDialetoSQLServer::DataHoraAtual() const
+{
+  return QStringLiteral("CURRENT_TIMESTAMP");
+}
+
+QString TDialetoSQLServer::DataHoraAtualMaisMinutos(int iMinutos) const
+{
+  return QStringLiteral("dateadd(minute,%1,CURRENT_TIMESTAMP)").arg(iMinutos);
+}
+
+QString TDialetoSQLServer::ConsultaIdSessao() const
+{
+  return QStringLiteral("SELECT @@SPID SID");
+}
+
+QString TDialetoSQLServer::CondicaoItemLista(const QString& sColuna, const QString& sParametro) const
+{
+  return QStringLiteral("CHARINDEX(%2, ',' + %1 + ',') > 0").arg(sColuna, sParametro);
+}
+
+QString TDialetoInterbase::DataHoraAtual() const
+{
+  return QStringLiteral("CURRENT_TIMESTAMP");
+}
+
+QString TDialetoInterbase::DataHoraAtualMaisMinutos(int iMinutos) const
+{
+  return QStringLiteral("dateadd(minute,%1,CURRENT_TIMESTAMP)").arg(iMinutos);
+}
+
+QString TDialetoInterbase::ConsultaIdSessao() const
+{
+  return QStringLiteral("SELECT CURRENT_CONNECTION SID FROM RDB$DATABASE");
+}
+
+QString TDialetoInterbase::CondicaoItemLista(const QString& sColuna, const QString& sParametro) const
+{
+  return QStringLiteral("POSITION(CAST(%2 AS VARCHAR(100)) IN ',' || %1 || ',') > 0").arg(sColuna, sParametro);
+}
+
+QString TDialetoDB2::DataHoraAtual() const
+{
+  return QStringLiteral("CURRENT_TIMESTAMP");
+}
+
+QString TDialetoDB2::DataHoraAtualMaisMinutos(int iMinutos) const
+{
+  return QStringLiteral("(CURRENT_TIMESTAMP + %1 MINUTES)").arg(iMinutos);
+}
+
+QString TDialetoDB2::ConsultaIdSessao() const
+{
+  return QStringLiteral("SELECT MON_GET_APPLICATION_HANDLE() SID FROM SYSIBM.SYSDUMMY1");
+}
+
+QString TDialetoDB2::CondicaoItemLista(const QString& sColuna, const QString& sParametro) const
+{
+  return QStringLiteral("LOCATE(%2, ',' || %1 || ',') > 0").arg(sColuna, sParametro);
+}

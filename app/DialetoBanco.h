@@ -28,6 +28,18 @@ public:
   virtual QString ComandoChavePrimaria() const = 0;
   virtual QString ComandoColunas() const = 0;
 
+  // The database clock now, as an SQL expression.
+  virtual QString DataHoraAtual() const = 0;
+  // The database clock plus some minutes, as an SQL expression.
+  virtual QString DataHoraAtualMaisMinutos(int iMinutos) const = 0;
+  // A query whose first column is the database's number of this connection (its session).
+  virtual QString ConsultaIdSessao() const = 0;
+  // A query whose first column is the database's identifier of this connection.
+  virtual QString ConsultaIdConexao() const { return ConsultaIdSessao(); }
+  // A condition true when the comma list held by sColuna contains the item of the parameter
+  // sParametro (":MARCA"), bound wrapped in commas (",FIAT,").
+  virtual QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const = 0;
+
   // The dialect of a kind (name in any case, blanks around it ignored).
   // Throws std::invalid_argument for a name that is no known kind.
   static const TDialetoBanco& DoTipo(const QString& sBancoDados);
@@ -43,6 +55,11 @@ public:
   bool DataHoraEmTexto() const override { return true; }
   QString ComandoChavePrimaria() const override;
   QString ComandoColunas() const override;
+  QString DataHoraAtual() const override;
+  QString DataHoraAtualMaisMinutos(int iMinutos) const override;
+  QString ConsultaIdSessao() const override;
+  QString ConsultaIdConexao() const override;
+  QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
 };
 
 class TDialetoSQLServer final : public TDialetoBanco
@@ -55,6 +72,10 @@ public:
   bool DataHoraEmTexto() const override { return true; }
   QString ComandoChavePrimaria() const override;
   QString ComandoColunas() const override;
+  QString DataHoraAtual() const override;
+  QString DataHoraAtualMaisMinutos(int iMinutos) const override;
+  QString ConsultaIdSessao() const override;
+  QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
 };
 
 class TDialetoInterbase final : public TDialetoBanco
@@ -65,6 +86,10 @@ public:
   QString DataHoraPSql(const QDateTime& dtDataHora) const override;
   QString ComandoChavePrimaria() const override;
   QString ComandoColunas() const override;
+  QString DataHoraAtual() const override;
+  QString DataHoraAtualMaisMinutos(int iMinutos) const override;
+  QString ConsultaIdSessao() const override;
+  QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
 };
 
 class TDialetoDB2 final : public TDialetoBanco
@@ -75,4 +100,8 @@ public:
   QString DataHoraPSql(const QDateTime& dtDataHora) const override;
   QString ComandoChavePrimaria() const override;
   QString ComandoColunas() const override;
+  QString DataHoraAtual() const override;
+  QString DataHoraAtualMaisMinutos(int iMinutos) const override;
+  QString ConsultaIdSessao() const override;
+  QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
 };

@@ -78,6 +78,14 @@ int MensagemDlg(const QString& sMensagem, TMsgDlgType Tipo, TMsgDlgButtons Botoe
   return ServicoDialogo().Mensagem(PedidoMensagemDlg(sMensagem, Tipo, Botoes));
 }
 
+int MensagemDlg(const QString& sMensagem, TMsgDlgType Tipo, TMsgDlgButtons Botoes, int /*iHelpCtx*/,
+                TMsgDlgBtn BotaoPadrao)
+{
+  TPedidoDialogo Pedido = PedidoMensagemDlg(sMensagem, Tipo, Botoes);
+  Pedido.BotaoPadrao = BotaoPadrao;
+  return ServicoDialogo().Mensagem(Pedido);
+}
+
 QString InputBox(const QString& sTitulo, const QString& sPrompt, const QString& sPadrao)
 {
   QString sValor = sPadrao;

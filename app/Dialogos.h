@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Dialog types, in the platform's order (codes 0 to 4).
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -59,6 +61,7 @@ struct TPedidoDialogo
   TMsgDlgButtons Botoes;
   QString sTitulo;                       // empty: the platform's own caption
   QMap<TMsgDlgBtn, QString> lstRotulos; // button captions replaced; the others keep the platform's
+  std::optional<TMsgDlgBtn> BotaoPadrao; // unset: OK, else Yes, else Retry
 };
 
 // A file to open or to save.
@@ -99,6 +102,9 @@ TServicoDialogo* DefineServicoDialogo(TServicoDialogo* pServico);
 // buttons "&Sim", "&Não", "&Cancelar", "&Abortar", "&Repetir", "&Ignorar", "&Todos", "A&juda".
 // The help context is accepted and not used.
 int MensagemDlg(const QString& sMensagem, TMsgDlgType Tipo, TMsgDlgButtons Botoes, int iHelpCtx = 0);
+// The same with the button that Enter presses.
+int MensagemDlg(const QString& sMensagem, TMsgDlgType Tipo, TMsgDlgButtons Botoes, int iHelpCtx,
+                TMsgDlgBtn BotaoPadrao);
 // The request MensagemDlg sends to the service.
 TPedidoDialogo PedidoMensagemDlg(const QString& sMensagem, TMsgDlgType Tipo, TMsgDlgButtons Botoes);
 

@@ -65,8 +65,9 @@ int TServicoDialogoQt::Mensagem(const TPedidoDialogo& Pedido)
   }
   if (lstBotoes.isEmpty())
     lstBotoes.insert(mbOK, box.addButton(QMessageBox::Ok));
-  // The default is OK, else Yes, else Retry; Esc answers Cancel, else No, else OK.
-  for (TMsgDlgBtn Botao : {mbOK, mbYes, mbRetry})
+  // The default is the one asked for, else OK, else Yes, else Retry; Esc answers Cancel, else No, else OK.
+  const TMsgDlgBtn Padroes[] = {Pedido.BotaoPadrao.value_or(mbOK), mbOK, mbYes, mbRetry};
+  for (TMsgDlgBtn Botao : Padroes)
     if (auto* pBotao = qobject_cast<QPushButton*>(lstBotoes.value(Botao))) {
       box.setDefaultButton(pBotao);
       break;

@@ -1,9 +1,15 @@
-// The message dialog that keeps its text for the web front end.
+// The message dialog that keeps its text for the web front end, and the default button asked for.
 
 #include "app/Aplicacao.h"
+#include "app/widgets/DialogoQt.h"
 #include "tests/support/DialogoRoteirizado.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <utility>
 
@@ -23,4 +29,21 @@ TEST(MensagemDlgAplicacao, MostraEGuardaOTexto)
   EXPECT_EQ(Dialogos.Mensagens[0].lstRotulos.value(mbCancel), "&Cancelar");
   EXPECT_TRUE(Dialogos.Mensagens[1].lstRotulos.isEmpty());
   EXPECT_EQ(A.MensagemWebService(), "Nota gravada.");
+}
+
+TEST(MensagemDlgAplicacao, BotaoPadraoPedido)
+{
+  TServicoDialogoQt Servico;
+  TServicoDialogo* pAnterior = DefineServicoDialogo(&Servico);
+  QString sPadrao;
+  QTimer::singleShot(0, [&] {
+    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(pBox, nullptr);
+    sPadrao = pBox->defaultButton()->text();
+    pBox->defaultButton()->click();
+  });
+  const int iResultado = MensagemDlg("Sua Senha expirou.", mtWarning, mbYes | mbNo, 0, mbNo);
+  DefineServicoDialogo(pAnterior);
+  EXPECT_EQ(sPadrao, QString::fromUtf8("&Não"));
+  EXPECT_EQ(iResultado, mrNo);
 }
