@@ -219,6 +219,7 @@ public:
   // not owned). Without one, those operations throw std::logic_error.
   void DefineConsultaBanco(TConsultaBanco* pConsulta) { pPvConsulta = pConsulta; }
   TConsultaBanco& ConsultaBanco() const;
+  TConsultaBanco* ConsultaBancoInstalada() const { return pPvConsulta; }
   // The clock of the cached answers (tests move it).
   TCacheParametros& CacheParametros() { return cachePv; }
 

@@ -98,15 +98,16 @@ bool TAplicacao::ProjetoAtivo_GerProjeto(const QString& AProjeto, const QString&
     return pDado->GetDataAsBoolean();
 
   QString sSQL = QStringLiteral("SELECT USUARIO, EMPRESA_REVENDA, TIPO_MARCA, MARCA, SITUACAO, DESCRICAO FROM "
-                                "GER_PROJETOS WHERE      PROJETO = ? AND ATIVO   = 'S' ");
-  QVariantList lValores = {AProjeto};
+                                "GER_PROJETOS WHERE      PROJETO = :PROJETO AND ATIVO   = 'S' ");
+  QVariantMap lValores = {{QStringLiteral("PROJETO"), AProjeto}};
   if (!ForcaValidacao) {
-    sSQL += QStringLiteral(" AND TIPO = ? ");
-    lValores.append(ATipo);
+    sSQL += QStringLiteral(" AND TIPO = :TIPO ");
+    lValores.insert(QStringLiteral("TIPO"), ATipo);
     if (!AConsideraTodasMarcas) {
-      sSQL += QStringLiteral(" AND (") + TDialetoBanco::DoTipo(fBancoDados).CondicaoItemLista(QStringLiteral("MARCA")) +
+      sSQL += QStringLiteral(" AND (") +
+              TDialetoBanco::DoTipo(fBancoDados).CondicaoItemLista(QStringLiteral("MARCA"), QStringLiteral(":MARCA")) +
               u')';
-      lValores.append(u',' + Marca().trimmed() + u',');
+      lValores.insert(QStringLiteral("MARCA"), QString(u',' + Marca().trimmed() + u','));
     }
     sSQL += ALiberado ? QStringLiteral(" AND SITUACAO IN('L')") : QStringLiteral(" AND SITUACAO IN('H','L')");
   }
@@ -204,9 +205,9 @@ bool TAplicacao::VeiculoValidaRevisaoSerieQV(const QString& pChassi)
               .ConsultaTolerante(
                   QStringLiteral("  SELECT OFS.MODELO   FROM OFI_FICHA_SEGUIMENTO OFS   LEFT JOIN VEI_MODELO_EDICAO VME  "
                                  "ON (VME.EMPRESA = OFS.EMPRESA AND VME.MODELO = OFS.MODELO AND VME.ANO_MODELO = "
-                                 "OFS.ANO_MODELO  AND VME.EDICAO = OFS.EDICAO)   WHERE OFS.CHASSI    = ?  AND (  "
+                                 "OFS.ANO_MODELO  AND VME.EDICAO = OFS.EDICAO)   WHERE OFS.CHASSI    = :CHASSI  AND (  "
                                  "(OFS.PROG_REVISAO_SERIE = 'S')      OR  (VME.PROG_REVISAO_SERIE = 'S') ) "),
-                  {pChassi})
+                  {{QStringLiteral("CHASSI"), pChassi}})
               .Vazio();
 }
 
@@ -214,9 +215,9 @@ QDateTime TAplicacao::DataBaseRevisaoQV(const QString& pChassi) const
 {
   const TResultadoConsulta Ficha = ConsultaBanco().ConsultaTolerante(
       QStringLiteral("  SELECT DTA_PRIMEIRA_VENDA,          DTA_VENDA   FROM OFI_FICHA_SEGUIMENTO OFS   WHERE OFS.CHASSI  "
-                     "  = ?    AND OFS.EMPRESA = %1")
+                     "  = :CHASSI    AND OFS.EMPRESA = %1")
           .arg(fEmpresa),
-      {pChassi});
+      {{QStringLiteral("CHASSI"), pChassi}});
   const QDateTime dtPrimeiraVenda = Ficha.DataHora(0, QStringLiteral("DTA_PRIMEIRA_VENDA"));
   const QDateTime dtBase = dtPrimeiraVenda.isValid() ? dtPrimeiraVenda : Ficha.DataHora(0, QStringLiteral("DTA_VENDA"));
   // No date at all is day 0 of the suite.

@@ -345,10 +345,14 @@ bool TAplicacao::BuscaDadosRevenda(bool bLcExibeMsg)
 
 QDateTime TAplicacao::DataHoraBanco() const
 {
-  const TResultadoConsulta Relogio = ConsultaBanco().Consulta(TDialetoBanco::DoTipo(fBancoDados).ConsultaDataHora());
-  const QDateTime dtRelogio = LeDataHoraBanco(Relogio.Valor(0, 0));
+  const TDialetoBanco& Dialeto = TDialetoBanco::DoTipo(fBancoDados);
+  const QVariant vRelogio = ConsultaBanco().Consulta(Dialeto.ComandoDataHora()).Valor(0, 0);
+  const QDateTime dtRelogio = Dialeto.DataHoraEmTexto()
+                                  ? QDateTime::fromString(vRelogio.toString().trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                  : vRelogio.toDateTime();
   if (!dtRelogio.isValid())
-    throw std::runtime_error("Não foi possível ler a data e hora do banco de dados.");
+    throw std::runtime_error(
+        QStringLiteral("'%1' não é uma data e hora válida.").arg(vRelogio.toString()).toStdString());
   return dtRelogio;
 }
 
@@ -480,7 +484,8 @@ bool TAplicacao::BuscaUsuarioAutenticacaoFederada(const QString& email)
 {
   fUsuarioAutenticacaoFederada = TUsuarioAutenticacaoFederada();
   const TResultadoConsulta Usuario = ConsultaBanco().Consulta(
-      QStringLiteral("select USUARIO, LOGIN, SENHA  from GER_USUARIO  where upper(EMAIL) = ?"), {email.toUpper()});
+      QStringLiteral("select USUARIO, LOGIN, SENHA  from GER_USUARIO  where upper(EMAIL) = :EMAIL"),
+      {{QStringLiteral("EMAIL"), email.toUpper()}});
   if (Usuario.Vazio())
     return false;
   fUsuarioAutenticacaoFederada.Usuario = Usuario.Inteiro(0, QStringLiteral("USUARIO"));

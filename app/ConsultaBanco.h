@@ -1,10 +1,12 @@
 #pragma once
 // How the application object reads the dealer database without linking the data layer: the
 // connection module implements TConsultaBanco on the shared connection and start-up installs
-// it with TAplicacao::DefineConsultaBanco. Outside values travel as bound parameters ("?").
+// it with TAplicacao::DefineConsultaBanco. Outside values travel as bound parameters, named in
+// the text as the suite names them (":EMAIL") and given by name (any case) in lParametros.
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <QStringList>
 #include <QVariant>
 
@@ -40,8 +42,8 @@ public:
   virtual ~TConsultaBanco() = default;
   // The auxiliary dataset's route: a database error is thrown (std::runtime_error with the
   // database's text).
-  virtual TResultadoConsulta Consulta(const QString& sSQL, const QVariantList& lValores = {}) = 0;
-  // The statement API's route (RetornaDataset, ExecutaSQLString): a database error gives no rows
-  // and its text in sErro; the text is kept for GetMensagemErro and written to GER_LOG_ERRO.
-  virtual TResultadoConsulta ConsultaTolerante(const QString& sSQL, const QVariantList& lValores = {}) = 0;
+  virtual TResultadoConsulta Consulta(const QString& sSQL, const QVariantMap& lParametros = {}) = 0;
+  // The route of RetornaDataset: a database error gives no rows and its text in sErro, also kept
+  // for GetMensagemErro.
+  virtual TResultadoConsulta ConsultaTolerante(const QString& sSQL, const QVariantMap& lParametros = {}) = 0;
 };

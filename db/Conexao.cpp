@@ -52,12 +52,15 @@ TdmConexao::TdmConexao(TAplicacao& apl, QObject* pOwner)
   sdsTransacao->SetName(QStringLiteral("sdsTransacao"));
   cdsTransacao = NovoCds(QStringLiteral("cdsTransacao"));
   cdsServidores = NovoCds(QStringLiteral("cdsServidores"));
+  apl.DefineConsultaBanco(this);
 }
 
 TdmConexao::~TdmConexao()
 {
   // The server half goes first: it closes its statements on the connection still open.
   pPvServidor.reset();
+  if (pPvAplicacao->ConsultaBancoInstalada() == this)
+    pPvAplicacao->DefineConsultaBanco(nullptr);
   if (dmConexao == this)
     dmConexao = nullptr;
 }
@@ -214,6 +217,58 @@ QDateTime TdmConexao::DataHora(bool DataBanco, bool FusoHorario)
     }
   }
   return AjustaDataHora(dt, DataBanco, FusoHorario, apl.QtdHorasDifServidor(), apl.DataProcessamento());
+}
+
+// ---------------------------------------------------------------- queries of the application object
+
+namespace {
+
+// Runs the query on the dataset with its parameters and hands the rows over; the dataset ends closed.
+TResultadoConsulta LeConsulta(TClientDataSet* cds, const QString& sSQL, const QVariantMap& lParametros)
+{
+  cds->Close();
+  cds->SetCommandText(sSQL);
+  cds->Params().Clear();
+  cds->FetchParams();
+  for (auto it = lParametros.cbegin(); it != lParametros.cend(); ++it)
+    cds->Params().ParamByName(it.key()).SetValue(it.value());
+  TResultadoConsulta Resultado;
+  try {
+    cds->Open();
+  } catch (...) {
+    cds->Params().Clear();
+    throw;
+  }
+  for (int i = 0; i < cds->FieldCount(); ++i)
+    Resultado.Campos.append(cds->Fields(i)->FieldName().toUpper());
+  for (cds->First(); !cds->Eof(); cds->Next()) {
+    QVariantList lLinha;
+    for (int i = 0; i < cds->FieldCount(); ++i)
+      lLinha.append(cds->Fields(i)->Value());
+    Resultado.Linhas.append(lLinha);
+  }
+  cds->Close();
+  cds->Params().Clear();
+  return Resultado;
+}
+
+} // namespace
+
+TResultadoConsulta TdmConexao::Consulta(const QString& sSQL, const QVariantMap& lParametros)
+{
+  return LeConsulta(cdsAux, sSQL, lParametros);
+}
+
+TResultadoConsulta TdmConexao::ConsultaTolerante(const QString& sSQL, const QVariantMap& lParametros)
+{
+  try {
+    return LeConsulta(cdsConsulta, sSQL, lParametros);
+  } catch (const EDatabaseError& e) {
+    SetMensagemErro(e.Mensagem());
+    TResultadoConsulta Resultado;
+    Resultado.sErro = e.Mensagem();
+    return Resultado;
+  }
 }
 
 // ---------------------------------------------------------------- in-memory datasets

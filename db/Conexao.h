@@ -9,6 +9,7 @@
 // Any other text configures nothing. A driver that is not installed, or a database that does
 // not open, makes AbreConexao answer false (callers show MensagemErroConexao()).
 
+#include "app/ConsultaBanco.h"
 #include "db/ConexaoServer.h"
 #include "db/SQLDataSetTrov.h"
 
@@ -34,7 +35,8 @@ QString MensagemErroConexao();
 QDateTime AjustaDataHora(const QDateTime& dtRelogio, bool DataBanco, bool FusoHorario, int iHorasDif,
                          const QDate& dProcessamento);
 
-class TdmConexao : public TDataModule
+// It also answers the application object's queries (installed on it while this module lives).
+class TdmConexao : public TDataModule, public TConsultaBanco
 {
   Q_OBJECT
 public:
@@ -102,6 +104,10 @@ public:
   bool PovoaColunaDataset(TClientDataSet* pCds, const QString& pColuna, const QString& pSQL, const QString& pSeparador);
   // Primary-key columns of a table joined by ","; empty when the lookup fails.
   QString BuscaChavePrimaria(const QString& sTabela);
+
+  // --- Queries of the application object: on cdsAux (errors raise), on cdsConsulta (errors kept)
+  TResultadoConsulta Consulta(const QString& sSQL, const QVariantMap& lParametros = {}) override;
+  TResultadoConsulta ConsultaTolerante(const QString& sSQL, const QVariantMap& lParametros = {}) override;
 
   // --- Handlers of handed-out datasets
   void cdsPadraoAfterCancel(TClientDataSet* DataSet);

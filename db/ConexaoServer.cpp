@@ -13,13 +13,15 @@ TdmConexaoServer* dmConexaoServer = nullptr;
 
 namespace {
 
-// SQL datasets of the server half and their providers (a provider-less dataset has none).
+// SQL datasets of the server half and their providers (a provider-less dataset has none). A
+// provider takes the client's command text unless its dataset's text is fixed.
 struct TDefinicaoSds
 {
   const char* pSds;
   const char* pDsp;
   const char* pComando;
   TUpdateMode eModo;
+  bool bTextoFixo = false;
 };
 
 const TDefinicaoSds aDataSets[] = {
@@ -35,16 +37,16 @@ const TDefinicaoSds aDataSets[] = {
     {"sdsConfigGradeAux", "dspConfigGradeAux", nullptr, upWhereAll},
     {"sdsConsulta", "dspConsulta", nullptr, upWhereAll},
     {"sdsFileTextCam", "dspFileTextCam", nullptr, upWhereAll},
-    {"sdsFileTextReg", "dspFileTextReg", "select * from GER_REGISTRO_CAPA where PROCESSO = :Processo", upWhereAll},
+    {"sdsFileTextReg", "dspFileTextReg", "select * from GER_REGISTRO_CAPA where PROCESSO = :Processo", upWhereAll, true},
     {"sdsExecutaDMLParamDS", "dspExecutaDMLParamDS", nullptr, upWhereAll},
     {"sdsTransacao", "dspTransacao", nullptr, upWhereAll},
     {"sdsGravaRegistro", "dspGravaRegistro", nullptr, upWhereAll},
-    {"sdsAgenda", "dspAgenda", "SELECT * FROM GER_AGENDAMENTO WHERE MENU = :Menu", upWhereKeyOnly},
+    {"sdsAgenda", "dspAgenda", "SELECT * FROM GER_AGENDAMENTO WHERE MENU = :Menu", upWhereKeyOnly, true},
     {"sdsAgendaProc", "dspAgendaProc",
-     "SELECT * FROM GER_AGENDAMENTO WHERE MENU = :Menu AND CONTADOR = :Contador order by FREQUENCIA", upWhereKeyOnly},
+     "SELECT * FROM GER_AGENDAMENTO WHERE MENU = :Menu AND CONTADOR = :Contador order by FREQUENCIA", upWhereKeyOnly, true},
     {"sdsEmailSMS", "dspEmailSMS", nullptr, upWhereKeyOnly},
     {"sdsRevendaAtual", "dspRevendaAtual", "select * from GER_REVENDA where EMPRESA = :Empresa and REVENDA = :Revenda",
-     upWhereAll},
+     upWhereAll, true},
     {"sdsAux1", "dspAux1", nullptr, upWhereAll},
     {"sdsExecutaSQL", nullptr, nullptr, upWhereAll},
     {"sdsExecutaDML", nullptr, nullptr, upWhereAll},
@@ -64,7 +66,7 @@ TdmConexaoServer::TdmConexaoServer(TdmConexao* pOwner, TAplicacao& apl) : TDataM
     if (!d.pDsp)
       continue;
     auto* dsp = new TDataSetProvider(QString::fromLatin1(d.pDsp), sds, this);
-    dsp->AllowCommandText = !d.pComando;
+    dsp->AllowCommandText = !d.bTextoFixo;
     dsp->UpdateMode = d.eModo;
   }
   Sds(QStringLiteral("sdsConsulta"))->AfterOpen = [this](TSQLDataSet* ds) { sdsConsultaAfterOpen(ds); };

@@ -2,8 +2,7 @@
 // on a Firebird test database.
 
 #include "app/Aplicacao.h"
-#include "tests/app/ConsultaFirebird.h"
-#include "tests/support/BancoTeste.h"
+#include "tests/support/ConexaoTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +14,13 @@ namespace {
 class ParametrosAplicacao : public ::testing::Test
 {
 protected:
-  ParametrosAplicacao() : Consulta(Banco.Conexao())
+  ParametrosAplicacao() : Banco(Con.Banco()), A(Con.Apl())
   {
-    A.SetBancoDados(QStringLiteral("INTERBASE"));
-    A.SetEmpresa(1);
-    A.SetRevenda(1);
     A.SetUsuario(15);
-    A.DefineConsultaBanco(&Consulta);
     A.CacheParametros().DefineRelogio([this] { return dtAgora; });
   }
 
   void Avanca(int iSegundos) { dtAgora = dtAgora.addSecs(iSegundos); }
-  qsizetype Consultas() const { return Consulta.lstSQL.size(); }
 
   // One project row; empty lists let everybody through.
   void Projeto(const QString& sProjeto, const QString& sUsuarios = {}, const QString& sEmpresasRevendas = {},
@@ -40,9 +34,9 @@ protected:
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
   }
 
-  TBancoTeste Banco;
-  TConsultaFirebird Consulta;
-  TAplicacao A;
+  TConexaoTeste Con;
+  TBancoTeste& Banco;
+  TAplicacao& A;
   QDateTime dtAgora = QDateTime(QDate(2024, 5, 10), QTime(9, 0));
 };
 
@@ -51,45 +45,44 @@ protected:
 TEST_F(ParametrosAplicacao, FlagRespondidaDoCachePor900Segundos)
 {
   Banco.Executa({"insert into OFI_PARAMETRO (EMPRESA, REVENDA, UTILIZA_GAR_RECALL) values (1, 1, 'S')"});
-  EXPECT_TRUE(A.ParOfi_UtilizaGarRecall());
-  EXPECT_EQ(Consultas(), 1);
+  EXPECT_TRUE(A.ParOfi_UtilizaGarRecall()); // a new entry always asks the database
 
   Banco.Executa({"update OFI_PARAMETRO set UTILIZA_GAR_RECALL = 'N'"});
   Avanca(900);
-  EXPECT_TRUE(A.ParOfi_UtilizaGarRecall()); // still fresh: no query
-  EXPECT_EQ(Consultas(), 1);
+  EXPECT_TRUE(A.ParOfi_UtilizaGarRecall()); // still fresh
 
   // Keys carry no company: another dealership is answered from the same entry.
   A.SetRevenda(2);
   EXPECT_TRUE(A.ParOfi_UtilizaGarRecall());
-  EXPECT_EQ(Consultas(), 1);
 
   A.SetRevenda(1);
   Avanca(1);
   EXPECT_FALSE(A.ParOfi_UtilizaGarRecall());
-  EXPECT_EQ(Consultas(), 2);
 
-  // Emptying the cache makes the next call query again.
-  A.RelerParametros_GERProjeto();
+  // Emptying the cache makes the next call ask again.
+  Banco.Executa({"update OFI_PARAMETRO set UTILIZA_GAR_RECALL = 'S'"});
   EXPECT_FALSE(A.ParOfi_UtilizaGarRecall());
-  EXPECT_EQ(Consultas(), 3);
+  A.RelerParametros_GERProjeto();
+  EXPECT_TRUE(A.ParOfi_UtilizaGarRecall());
 }
 
-TEST_F(ParametrosAplicacao, FlagSemLinhaEhFalsaEFalhaNaoEntraNoCache)
+TEST_F(ParametrosAplicacao, FlagSemLinhaEhFalsaEGuardada)
 {
   EXPECT_FALSE(A.UtilizaAgendaOnline());
-  EXPECT_EQ(Consultas(), 1);
+  Banco.Executa({"insert into REN_PARAMETRO values (1, 1, 'S')"});
   EXPECT_FALSE(A.UtilizaAgendaOnline());
-  EXPECT_EQ(Consultas(), 1);
-
   Avanca(901);
+  EXPECT_TRUE(A.UtilizaAgendaOnline());
+}
+
+TEST_F(ParametrosAplicacao, FalhaDaConsultaNaoEntraNoCache)
+{
   Banco.Executa({"drop table REN_PARAMETRO"});
   EXPECT_FALSE(A.UtilizaAgendaOnline());
+  EXPECT_FALSE(Con.Conexao().GetMensagemErro().isEmpty());
   Banco.Executa({"create table REN_PARAMETRO (EMPRESA integer, REVENDA integer, UTILIZA_AGENDA_ONLINE char(1))",
                  "insert into REN_PARAMETRO values (1, 1, 'S')"});
-  // The failed query left the stale entry stale: the next call asks again.
   EXPECT_TRUE(A.UtilizaAgendaOnline());
-  EXPECT_EQ(Consultas(), 3);
 }
 
 TEST_F(ParametrosAplicacao, ProjetoCasaItensInteiros)
@@ -157,8 +150,6 @@ TEST_F(ParametrosAplicacao, ValoresDeForaVaoComoParametros)
   A.SetMarca("O'NEIL");
   EXPECT_FALSE(A.ProjetoAtivo_GerProjeto("P2' or '1'='1", {}, false, false, "P", false));
   EXPECT_TRUE(A.ProjetoAtivo_GerProjetos("P1' or '1'='1"));
-  for (const QString& sSQL : Consulta.lstSQL)
-    EXPECT_FALSE(sSQL.contains("'1'='1")) << sSQL.toStdString();
 
   Banco.Executa({"insert into OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, PROG_REVISAO_SERIE) values (1, 'AB''C', 'S')"});
   Projeto("P417");
@@ -170,13 +161,11 @@ TEST_F(ParametrosAplicacao, ProjetoCompartilhaOItemDoMesmoProcName)
 {
   Projeto("P417");
   EXPECT_TRUE(A.ProjetoAtivo_GerProjetos("P417"));
-  const qsizetype iAntes = Consultas();
+  Banco.Executa({"delete from GER_PROJETOS"});
   // Other filters, same project and procedure name: the same cached answer.
   EXPECT_TRUE(A.ProjetoAtivo_GerProjeto("P417", {}, false, true, "Z", false));
-  EXPECT_EQ(Consultas(), iAntes);
   // Another procedure name is an item of its own.
-  EXPECT_FALSE(A.ProjetoAtivo_GerProjeto("P417", "Outro", false, true, "Z", false));
-  EXPECT_EQ(Consultas(), iAntes + 1);
+  EXPECT_FALSE(A.ProjetoAtivo_GerProjeto("P417", "Outro", false, false, {}, true));
 }
 
 TEST_F(ParametrosAplicacao, FlagsDeProjetoComParametro)
@@ -224,7 +213,6 @@ TEST_F(ParametrosAplicacao, NaoUsaContabilidadeLidaUmaVez)
   EXPECT_TRUE(A.NaoUsaContabilidade());
   Banco.Executa({"update GER_REVENDA set NAO_USA_CONTABILIDADE = 'N'"});
   EXPECT_TRUE(A.NaoUsaContabilidade());
-  EXPECT_EQ(Consultas(), 2);
 }
 
 TEST_F(ParametrosAplicacao, PeriodosDaRevisaoQV)

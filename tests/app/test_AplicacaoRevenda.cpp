@@ -2,8 +2,7 @@
 
 #include "app/Aplicacao.h"
 #include "platform/Utilitarios.h"
-#include "tests/app/ConsultaFirebird.h"
-#include "tests/support/BancoTeste.h"
+#include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +17,9 @@ namespace {
 class RevendaAplicacao : public ::testing::Test
 {
 protected:
-  RevendaAplicacao() : Consulta(Banco.Conexao())
+  RevendaAplicacao() : Banco(Con.Banco()), A(Con.Apl())
   {
-    A.SetBancoDados(QStringLiteral("INTERBASE"));
     A.DefinePastaExecutavel(Banco.Pasta());
-    A.DefineConsultaBanco(&Consulta);
     A.SetUsuario(0); // no check of function 247
     A.SetDataProcessamento(QDate::currentDate());
     Banco.Executa({"insert into GER_EMPRESA (EMPRESA) values (1)",
@@ -60,28 +57,30 @@ protected:
 
   QString UltimaMensagem() const { return Dialogos.Mensagens.isEmpty() ? QString() : Dialogos.Mensagens.last().sMensagem; }
 
-  TBancoTeste Banco;
-  TConsultaFirebird Consulta;
+  TConexaoTeste Con;
+  TBancoTeste& Banco;
+  TAplicacao& A;
   TDialogoRoteirizado Dialogos;
-  TAplicacao A;
 };
 
 } // namespace
 
 TEST_F(RevendaAplicacao, RevendaPadraoDoUsuario)
 {
-  A.SetUsuario(7);
   const struct
   {
     const char* sPadraoPrimeira;
     const char* sPadraoSegunda;
     int iRevenda;
   } Casos[] = {{"N", "N", 1}, {nullptr, "s", 2}, {"S", "S", 1}};
+  int iUsuario = 10;
   for (const auto& Caso : Casos) {
+    // One user per case, each with the rows written in dealership order.
+    A.SetUsuario(++iUsuario);
     QSqlQuery q(Banco.Conexao());
-    ASSERT_TRUE(q.exec("delete from GER_USUARIO_REVENDA"));
-    q.prepare("insert into GER_USUARIO_REVENDA values (7, 1, ?, ?, ?, ?)");
+    q.prepare("insert into GER_USUARIO_REVENDA values (?, 1, ?, ?, ?, ?)");
     for (int iRevenda : {1, 2}) {
+      q.addBindValue(iUsuario);
       q.addBindValue(iRevenda);
       q.addBindValue(10 * iRevenda);
       q.addBindValue(100 * iRevenda);
@@ -308,10 +307,12 @@ TEST_F(RevendaAplicacao, CargaFalhaDeixaOObjetoComoEstava)
   EXPECT_EQ(A.Empresa(), 1);
   EXPECT_EQ(A.Revenda(), 1);
 
-  // A query that throws leaves it as well.
-  Banco.Executa({"drop table VEI_PARAMETRO"});
-  EXPECT_THROW(Carrega(1, 1), std::runtime_error);
+  // A load that throws leaves it as well (a single price policy that is no number).
+  Banco.Executa({"insert into GER_USUARIO (USUARIO, POLITICA_VENDAPC) values (0, 'A')",
+                 "update PEC_PARAMETRO set PCT_POLITICA_1 = 5"});
+  EXPECT_THROW(Carrega(1, 1), std::invalid_argument);
   EXPECT_EQ(A.NomeFantasia(), "MATRIZ");
+  EXPECT_EQ(A.Revenda(), 1);
 }
 
 TEST_F(RevendaAplicacao, PoliticasDePreco)
@@ -422,9 +423,13 @@ TEST_F(RevendaAplicacao, ParametrosDaAutenticacaoFederada)
   EXPECT_EQ(A.Url_Callback_Web(), "https://w");
   EXPECT_EQ(A.Url_Callback_Desktop(), "http://localhost:8080");
   EXPECT_EQ(A.scopo(), "openid");
+}
 
-  // An older database without the columns: no federated sign-in, and no error.
+TEST_F(RevendaAplicacao, BancoAntigoSemAutenticacaoFederada)
+{
   Banco.Executa({"alter table GER_EMPRESA drop ESCOPO_AUTH_FEDERADA"});
+  A.SetTenand_id("velho");
+  A.SetUtilizaAutenticacaoFederada(true);
   EXPECT_TRUE(A.VersaoBDValida());
   EXPECT_FALSE(A.UtilizaAutenticacaoFederada());
   EXPECT_TRUE(A.Tenand_id().isEmpty() && A.scopo().isEmpty() && A.Url_Callback_Web().isEmpty());
