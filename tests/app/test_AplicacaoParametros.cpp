@@ -69,7 +69,7 @@ TEST_F(ParametrosAplicacao, FlagRespondidaDoCachePor900Segundos)
 TEST_F(ParametrosAplicacao, FlagSemLinhaEhFalsaEGuardada)
 {
   EXPECT_FALSE(A.UtilizaAgendaOnline());
-  Banco.Executa({"insert into REN_PARAMETRO values (1, 1, 'S')"});
+  Banco.Executa({"insert into REN_PARAMETRO (EMPRESA, REVENDA, UTILIZA_AGENDA_ONLINE) values (1, 1, 'S')"});
   EXPECT_FALSE(A.UtilizaAgendaOnline());
   Avanca(901);
   EXPECT_TRUE(A.UtilizaAgendaOnline());
@@ -81,7 +81,7 @@ TEST_F(ParametrosAplicacao, FalhaDaConsultaNaoEntraNoCache)
   EXPECT_FALSE(A.UtilizaAgendaOnline());
   EXPECT_FALSE(Con.Conexao().GetMensagemErro().isEmpty());
   Banco.Executa({"create table REN_PARAMETRO (EMPRESA integer, REVENDA integer, UTILIZA_AGENDA_ONLINE char(1))",
-                 "insert into REN_PARAMETRO values (1, 1, 'S')"});
+                 "insert into REN_PARAMETRO (EMPRESA, REVENDA, UTILIZA_AGENDA_ONLINE) values (1, 1, 'S')"});
   EXPECT_TRUE(A.UtilizaAgendaOnline());
 }
 
@@ -179,7 +179,7 @@ TEST_F(ParametrosAplicacao, FlagsDeProjetoComParametro)
   A.SetMarca("FIAT");
   Projeto("P639", {}, {}, {}, "FIAT");
   Projeto("P519", {}, {}, {}, "FIAT");
-  Banco.Executa({"insert into OFI_PARAMETRO values (1, 1, 'S')", "insert into REN_PARAMETRO values (1, 1, 'N')"});
+  Banco.Executa({"insert into OFI_PARAMETRO (EMPRESA, REVENDA, UTILIZA_GAR_RECALL) values (1, 1, 'S')", "insert into REN_PARAMETRO (EMPRESA, REVENDA, UTILIZA_AGENDA_ONLINE) values (1, 1, 'N')"});
   EXPECT_TRUE(A.UtilizaGarantiaRemessaPertencenteTerceiro());
   EXPECT_FALSE(A.UtilizaReagendamentoRenault());
   EXPECT_FALSE(A.UtilizaServiceBoxPSA());
@@ -250,12 +250,12 @@ TEST_F(ParametrosAplicacao, PeriodosDaRevisaoQV)
 
 TEST_F(ParametrosAplicacao, FaixaDaSolicitacaoQV)
 {
-  Banco.Executa({"insert into OFI_SOLICITACAO values (1, 1, 7, 1, 'PRIMEIRA REVISAO')",
-                 "insert into OFI_SOLICITACAO values (1, 1, 7, 2, 'SEGUNDA REVISAO')",
-                 "insert into OFI_SOLICITACAO values (1, 1, 7, 3, 'COMPONENTES DA REVISAO')",
-                 "insert into OFI_SOLICITACAO values (1, 1, 7, 4, 'TERCEIRA REVISAO')",
-                 "insert into OFI_SOLICITACAO values (1, 1, 7, 5, 'LAVAGEM')",
-                 "insert into OFI_SOLICITACAO values (1, 1, 7, 6, 'COMPONENTES DA REVISAO')"});
+  Banco.Executa({"insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, 1, 7, 1, 'PRIMEIRA REVISAO')",
+                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, 1, 7, 2, 'SEGUNDA REVISAO')",
+                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, 1, 7, 3, 'COMPONENTES DA REVISAO')",
+                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, 1, 7, 4, 'TERCEIRA REVISAO')",
+                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, 1, 7, 5, 'LAVAGEM')",
+                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, 1, 7, 6, 'COMPONENTES DA REVISAO')"});
   const int Esperados[] = {0, 1, 2, 2, 3, 0, 0, 0};
   for (int iSolicitacao = 0; iSolicitacao < 8; ++iSolicitacao)
     EXPECT_EQ(A.RetornaFaixaSolicitacaoRevisaoQV(7, iSolicitacao), Esperados[iSolicitacao]) << iSolicitacao;

@@ -78,7 +78,7 @@ TEST_F(RevendaAplicacao, RevendaPadraoDoUsuario)
     // One user per case, each with the rows written in dealership order.
     A.SetUsuario(++iUsuario);
     QSqlQuery q(Banco.Conexao());
-    q.prepare("insert into GER_USUARIO_REVENDA values (?, 1, ?, ?, ?, ?)");
+    q.prepare("insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO) values (?, 1, ?, ?, ?, ?)");
     for (int iRevenda : {1, 2}) {
       q.addBindValue(iUsuario);
       q.addBindValue(iRevenda);
@@ -99,8 +99,8 @@ TEST_F(RevendaAplicacao, RevendaPadraoDoUsuario)
 TEST_F(RevendaAplicacao, RevendaDaLinhaDeComando)
 {
   A.SetUsuario(7);
-  Banco.Executa({"insert into GER_USUARIO_REVENDA values (7, 1, 1, 10, 100, 'S')",
-                 "insert into GER_USUARIO_REVENDA values (7, 1, 2, 20, 200, 'N')"});
+  Banco.Executa({"insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO) values (7, 1, 1, 10, 100, 'S')",
+                 "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO) values (7, 1, 2, 20, 200, 'N')"});
   // Not linked: the pair is taken, cash desk and printer keep their values.
   ASSERT_TRUE(A.BuscaRevendaPadraoUsuario(" 3", "4", true));
   EXPECT_EQ(A.Empresa(), 3);
@@ -178,7 +178,7 @@ TEST_F(RevendaAplicacao, PermissaoParaMudarADataDeProcessamento)
   EXPECT_FALSE(Carrega(1, 1));
   EXPECT_EQ(UltimaMensagem(), s2454);
 
-  Banco.Executa({"insert into GER_FUNCAO_USUARIO values (7, 247)"});
+  Banco.Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (7, 247)"});
   EXPECT_TRUE(Carrega(1, 1)) << UltimaMensagem().toStdString();
 
   // The processing date of the server day needs no permission.
@@ -234,8 +234,8 @@ TEST_F(RevendaAplicacao, DadosDaRevenda)
                  "USA_PAF_ECF = 'S', HOMOLOGACAO = 'S', ID_NO_ICARROS = 'X1', USA_NFCE = 'S', NFCE_ENDERECO = 'http://nfce', "
                  "SISTEMA_SAT = 3, URL_TROV_DMS = 'https://h/TrovDMSPrincipal/api', DOWNLOAD_DOC_CNPJ_REVENDA = 'S' "
                  "where REVENDA = 2",
-                 "insert into VEI_PARAMETRO values (1, 2, 'S', 'N')",
-                 "insert into GER_PARAMETRO_PPS values (1, 2, 'S')",
+                 "insert into VEI_PARAMETRO (EMPRESA, REVENDA, UTILIZA_PRECO_PACOTE, UTILIZA_PRECO_EDICAO) values (1, 2, 'S', 'N')",
+                 "insert into GER_PARAMETRO_PPS (EMPRESA, REVENDA, USA_PPSO_JSON) values (1, 2, 'S')",
                  "update PEC_PARAMETRO set PECA_MAIS_DE_UMA_TRIBUTACAO = 'S' where REVENDA = 2"});
   ASSERT_TRUE(Carrega(1, 2)) << UltimaMensagem().toStdString();
   EXPECT_EQ(A.NomeEmpresa(), "MATRIZ LTDA");
@@ -279,7 +279,7 @@ TEST_F(RevendaAplicacao, MarcaQVEFord)
 {
   Banco.Executa({"update GER_REVENDA set MARCA = 'QV', TIPO_MARCA = 'A' where REVENDA = 1",
                  "update GER_REVENDA set MARCA = 'FORD' where REVENDA = 2",
-                 "insert into FOR_PARAMETRO values (1, 2, 'S')"});
+                 "insert into FOR_PARAMETRO (EMPRESA, REVENDA, UTILIZA_FORDSEIS) values (1, 2, 'S')"});
   ASSERT_TRUE(Carrega(1, 1));
   EXPECT_TRUE(A.OrvaneQV());
   EXPECT_FALSE(A.Usa_FordSEIS());
@@ -318,7 +318,7 @@ TEST_F(RevendaAplicacao, CargaFalhaDeixaOObjetoComoEstava)
 TEST_F(RevendaAplicacao, PoliticasDePreco)
 {
   A.SetUsuario(7);
-  Banco.Executa({"insert into GER_FUNCAO_USUARIO values (7, 247)",
+  Banco.Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (7, 247)",
                  "insert into GER_USUARIO (USUARIO, POLITICA_VENDAPC) values (7, '')",
                  "update PEC_PARAMETRO set PCT_POLITICA_1 = 10, PCT_POLITICA_3 = 2.5, DES_POLITICA_1 = 'VAREJO', "
                  "DES_POLITICA_4 = 'ATACADO' where REVENDA = 1"});
