@@ -53,10 +53,12 @@ void ConfereAlcance(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& c
 }
 
 void ConfereCopia(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& classe,
-                  const TXMLNode& destino, const char* sNamespace, const char* sAmostra)
+                  const TXMLNode& destino, const char* sNamespace, const char* sAmostra,
+                  const std::function<QString(const QString&)>& ajuste)
 {
   CopiaPelaTabela(raiz, destino, classe);
   const QString sCopia = TextoDosFilhos(destino);
   TextoNormalizado(doc, sNamespace);
-  EXPECT_EQ(sCopia, TextoDosFilhos(raiz)) << sAmostra;
+  const QString sOrigem = TextoDosFilhos(raiz);
+  EXPECT_EQ(sCopia, ajuste ? ajuste(sOrigem) : sOrigem) << sAmostra;
 }

@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <memory>
 
 // Absolute path of a document: a path under the fixtures folder ("samples/nfe-3.10/x.xml") or
@@ -46,7 +47,9 @@ void ConfereAlcance(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& c
                     const char* sNamespace, const char* sAmostra);
 
 // Copies raiz into destino in table order and checks that the copy's children are the source
-// document's (other namespaces, comments and repeated declarations left out). The source
-// document is normalised by the check.
+// document's (other namespaces, comments and repeated declarations left out), as ajuste, when
+// given, turns their text: the place where a table's order departs from the document's. The
+// source document is normalised by the check.
 void ConfereCopia(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& classe,
-                  const TXMLNode& destino, const char* sNamespace, const char* sAmostra);
+                  const TXMLNode& destino, const char* sNamespace, const char* sAmostra,
+                  const std::function<QString(const QString&)>& ajuste = {});
