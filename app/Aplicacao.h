@@ -8,10 +8,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonValue>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class TConsultaBanco;
@@ -110,11 +113,8 @@ private:                                                                        
   P(QString, SincroniaNfeSVC) P(QString, DiretorioTxtContigencia)                                  \
   P(int, NfeAmbiente) P(int, NfeCodigoUf)
 
-// Web front end (the pending question and its answer are written out below), memory and log,
-// windows and edition.
+// Memory and log, windows and edition (the web front-end fields are written out below).
 #define EIS_APLICACAO_WEB_MEMORIA(P)                                                               \
-  P(QString, MensagemWebService) P(QString, RetornoCallback) P(int, PilhaCallback)                 \
-  P(bool, AguardandoCallback)                                                                      \
   P(QString, StrMensagem) P(QString, NomeArquivoLog) P(int, PctMemoriaUsada)                       \
   P(int, MemoriaPrograma) P(int, ProcessID) P(int, LogMinutos) P(double, MemoriaUtilizada)         \
   P(bool, PodeAtualizarIcone) P(bool, MostrarParametrosQV) P(bool, MostrarParametrosQNT)           \
@@ -201,10 +201,33 @@ public:
   const QStringList& MarcaHyundai() const { return fMarcaHyundai; }
   TUsuarioAutenticacaoFederada UsuarioAutenticacaoFederada() const { return fUsuarioAutenticacaoFederada; }
   void SetUsuarioAutenticacaoFederada(const TUsuarioAutenticacaoFederada& Valor) { fUsuarioAutenticacaoFederada = Valor; }
-  std::shared_ptr<TMensagemWebPergunta> MensagemPergunta() const { return fMensagemPergunta; }
-  void SetMensagemPergunta(std::shared_ptr<TMensagemWebPergunta> Valor) { fMensagemPergunta = std::move(Valor); }
-  std::shared_ptr<TMensagemWebConfirmacao> MensagemWebConfirmacao() const { return fMensagemWebConfirmacao; }
-  void SetMensagemWebConfirmacao(std::shared_ptr<TMensagemWebConfirmacao> Valor) { fMensagemWebConfirmacao = std::move(Valor); }
+
+  // Web front end: the pending question, its JSON text (read and emptied by the party serving
+  // the front end), the answer it stores, the text of the last dialog shown. Another thread
+  // may read and write these; each access is guarded.
+  std::shared_ptr<TMensagemWebPergunta> MensagemPergunta() const;
+  void SetMensagemPergunta(std::shared_ptr<TMensagemWebPergunta> Valor);
+  std::shared_ptr<TMensagemWebConfirmacao> MensagemWebConfirmacao() const;
+  void SetMensagemWebConfirmacao(std::shared_ptr<TMensagemWebConfirmacao> Valor);
+  QString RetornoCallback() const;
+  void SetRetornoCallback(const QString& Valor);
+  QString MensagemWebService() const;
+  void SetMensagemWebService(const QString& Valor);
+  int PilhaCallback() const { return fPilhaCallback; }
+  void SetPilhaCallback(int Valor) { fPilhaCallback = Valor; }
+  bool AguardandoCallback() const { return fAguardandoCallback; }
+  void SetAguardandoCallback(bool Valor) { fAguardandoCallback = Valor; }
+
+  // Asks the front end for a record selection (pdadosSelRegistro: its description as JSON) and
+  // answers the JSON text of the result; empty when the front end gave no selection in 900 s.
+  QString ExecutaSelRegistro(const QJsonValue& pParametrosSelRegistro);
+  // Waits (letting the event loop run) until the front end took the pending question: one
+  // pause, then more while RetornoCallback is not empty, at most 30 pauses in all.
+  void VerificaCallBack();
+  // Length of one pause of VerificaCallBack (tests shorten it).
+  void DefinePausaCallback(int iMilissegundos) { iPvPausaCallbackMs = iMilissegundos; }
+  // The system's memory report in StrMensagem and its load in PctMemoriaUsada.
+  void AtualizaMemoriaUsada(bool compheap = false);
 
   // Brand classification.
   TMarca Get_Marca() const;
@@ -314,8 +337,14 @@ private:
   QStringList fMarcaCherry;
   QStringList fMarcaHyundai;
   TUsuarioAutenticacaoFederada fUsuarioAutenticacaoFederada;
+  mutable QMutex mtxPvWeb;
   std::shared_ptr<TMensagemWebPergunta> fMensagemPergunta;
   std::shared_ptr<TMensagemWebConfirmacao> fMensagemWebConfirmacao;
+  QString fRetornoCallback;
+  QString fMensagemWebService;
+  std::atomic<int> fPilhaCallback = 0;
+  std::atomic<bool> fAguardandoCallback = false;
+  int iPvPausaCallbackMs = 1000;
 };
 
 // The application's instance, set by start-up (tests build their own).
@@ -324,6 +353,18 @@ extern TAplicacao* Aplicacao;
 // The Portuguese message dialog (MensagemDlg) that also keeps its text in Aplicacao's
 // MensagemWebService for the web front end; answers the modal result.
 int MensagemDlgAplicacao(const QString& sMensagem, TMsgDlgType Tipo, TMsgDlgButtons Botoes, int iHelpCtx = 0);
+
+// The operating system's memory status, in bytes, as the memory report shows it.
+struct TStatusMemoria
+{
+  int iCarga = 0; // percent of physical memory in use
+  qint64 iFisicaTotal = 0, iFisicaLivre = 0;
+  qint64 iPaginacaoTotal = 0, iPaginacaoLivre = 0; // commit limit and what is left of it
+  qint64 iVirtualTotal = 0, iVirtualLivre = 0;     // address space of the process
+};
+TStatusMemoria LeStatusMemoria();
+// The seven lines of the memory report, joined by line feeds.
+QString TextoStatusMemoria(const TStatusMemoria& Status);
 
 // Full names of the configuration files.
 QString NomeArquivoIni(const QString& sPastaExecutavel);

@@ -1,0 +1,119 @@
+#include "app/MensagemWeb.h"
+
+#include "app/Aplicacao.h"
+#include "app/Dialogos.h"
+#include "app/JsonOrdenado.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+TAplicacao& AplicacaoAtual()
+{
+  if (!Aplicacao)
+    throw std::logic_error("Aplicação não criada.");
+  return *Aplicacao;
+}
+
+} // namespace
+
+void Pausa(int iMilissegundos)
+{
+  // The window keeps answering while the front end decides.
+  QEventLoop Laco;
+  QTimer::singleShot(iMilissegundos, &Laco, &QEventLoop::quit);
+  Laco.exec();
+}
+
+QString TResultadoSelRegistro::ToJson() const
+{
+  return TJsonOrdenado()
+      .Membro(QStringLiteral("FlistaSelecionados"), listaSelecionados)
+      .Membro(QStringLiteral("FRetorno"), retorno)
+      .Membro(QStringLiteral("FdescSelecionados"), descSelecionados)
+      .Membro(QStringLiteral("FSelecionados"), selecionados)
+      .Texto();
+}
+
+QString TMensagemWebConfirmacao::ToJson() const
+{
+  return TJsonOrdenado()
+      .Membro(QStringLiteral("FResposta"), Resposta)
+      .Membro(QStringLiteral("Fid"), id)
+      .Membro(QStringLiteral("FObservacao"), Observacao)
+      .Membro(QStringLiteral("FTipo"), Tipo)
+      .MembroJson(QStringLiteral("FResultadoSelRegistro"), ResultadoSelRegistro.ToJson())
+      .Texto();
+}
+
+TMensagemWebPergunta::TMensagemWebPergunta(int pTempoMilissegundo, TTiposMensagemPerguntas ptipo)
+  : id(QRandomGenerator::global()->bounded(99999)), tipo(ptipo), iPvTempoLimiteMs(pTempoMilissegundo)
+{
+}
+
+int TMensagemWebPergunta::Resposta(TAplicacao& A)
+{
+  QDeadlineTimer Prazo(iPvTempoLimiteMs);
+  while (!bPvWebRespondeu) {
+    const std::shared_ptr<TMensagemWebConfirmacao> pConfirmacao = A.MensagemWebConfirmacao();
+    if (pConfirmacao && pConfirmacao->id == id) {
+      bPvWebRespondeu = true;
+      if (pConfirmacao->Tipo != ttSelecionaRegistro)
+        A.SetMensagemWebConfirmacao(nullptr);
+      return pConfirmacao->Resposta;
+    }
+    if (Prazo.hasExpired())
+      return mrCancel;
+    Pausa(int(std::min<qint64>(IntervaloEsperaMs, std::max<qint64>(Prazo.remainingTime(), 0))));
+  }
+  return mrOk;
+}
+
+int TMensagemWebPergunta::Resposta()
+{
+  return Resposta(AplicacaoAtual());
+}
+
+QString TMensagemWebPergunta::ToJson() const
+{
+  return TJsonOrdenado()
+      .Membro(QStringLiteral("Timer"), QJsonValue::Null)
+      .Membro(QStringLiteral("WebRespondeu"), bPvWebRespondeu)
+      .Membro(QStringLiteral("id"), id)
+      .Membro(QStringLiteral("tipo"), int(tipo))
+      .Membro(QStringLiteral("mensagem"), mensagem)
+      .Membro(QStringLiteral("nomeComponente"), nomeComponente)
+      .Membro(QStringLiteral("tempoEmSegundo"), tempoEmSegundo)
+      .Membro(QStringLiteral("dadosSelRegistro"), dadosSelRegistro.isUndefined() ? QJsonValue::Null : dadosSelRegistro)
+      .Texto();
+}
+
+bool ListaContem(const QStringList& lstLista, const QString& sTexto, Qt::CaseSensitivity cs)
+{
+  return lstLista.contains(sTexto, cs);
+}
+
+int ExibeModalWeb(const QObject& pForm, TAplicacao& A)
+{
+  auto pPergunta = std::make_shared<TMensagemWebPergunta>(90000, ttForm);
+  pPergunta->nomeComponente = QString::fromLatin1(pForm.metaObject()->className());
+  A.SetMensagemPergunta(pPergunta);
+  A.SetRetornoCallback(pPergunta->ToJson());
+
+  const int iPilha = A.PilhaCallback() >= 1 ? A.PilhaCallback() : 0;
+  if (A.PilhaCallback() >= 1)
+    A.SetPilhaCallback(0);
+  const int iResposta = pPergunta->Resposta(A);
+  A.SetPilhaCallback(iPilha);
+  return iResposta;
+}
+
+int ExibeModalWeb(const QObject& pForm)
+{
+  return ExibeModalWeb(pForm, AplicacaoAtual());
+}

@@ -1,0 +1,106 @@
+#pragma once
+// Questions to the web front end: a server operation that cannot open a window posts its
+// question as JSON text (Aplicacao's RetornoCallback) and waits until the party serving the
+// front end stores the answer (Aplicacao's MensagemWebConfirmacao, matched by the question's id).
+// The wait keeps the event loop running and ends at the question's time limit.
+
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class TAplicacao;
+
+// Question kinds (ordinal values 0 to 9 travel in the JSON).
+enum TTiposMensagemPerguntas {
+  ttPergunta, ttInformacao, ttAlerta, ttErro, ttInputBox, ttSelecionaRegistro, ttPanelForm, ttRelatorio, ttForm,
+  ttDocumentoWord
+};
+
+// The result of a record selection made in the front end.
+class TResultadoSelRegistro
+{
+public:
+  QString listaSelecionados;
+  bool retorno = false;
+  QString descSelecionados;
+  QString selecionados;
+
+  // {"FlistaSelecionados", "FRetorno", "FdescSelecionados", "FSelecionados"}.
+  QString ToJson() const;
+};
+
+// One answer, stored by the party serving the front end.
+class TMensagemWebConfirmacao
+{
+public:
+  int Resposta = 0;  // the modal result chosen
+  double id = 0;     // the question answered
+  QString Observacao;
+  int Tipo = 0;      // the question kind answered
+  TResultadoSelRegistro ResultadoSelRegistro;
+
+  // {"FResposta", "Fid", "FObservacao", "FTipo", "FResultadoSelRegistro"}.
+  QString ToJson() const;
+};
+
+// One question.
+class TMensagemWebPergunta
+{
+public:
+  // The id is a random whole number from 0 to 99998; the front end has pTempoMilissegundo to answer.
+  TMensagemWebPergunta(int pTempoMilissegundo, TTiposMensagemPerguntas ptipo);
+
+  double id = 0;
+  TTiposMensagemPerguntas tipo = ttPergunta;
+  QString mensagem;
+  QString nomeComponente;
+  int tempoEmSegundo = 0;
+  QJsonValue dadosSelRegistro; // the record selection described, as its JSON object
+
+  // Waits for the answer with this id in A's MensagemWebConfirmacao, letting the event loop run,
+  // and answers its Resposta; the answer object is dropped from A unless it answers a record
+  // selection. mrCancel when the time limit passes first.
+  int Resposta(TAplicacao& A);
+  int Resposta();
+  bool Respondida() const { return bPvWebRespondeu; }
+  int TempoLimiteMs() const { return iPvTempoLimiteMs; }
+
+  // {"Timer", "WebRespondeu", "id", "tipo", "mensagem", "nomeComponente", "tempoEmSegundo",
+  //  "dadosSelRegistro"}; the timer is always null.
+  QString ToJson() const;
+
+  // Interval between two looks at the answer.
+  static constexpr int IntervaloEsperaMs = 100;
+
+private:
+  bool bPvWebRespondeu = false;
+  int iPvTempoLimiteMs;
+};
+
+class TUtils
+{
+public:
+  static QString IfThenStr(bool bCondicao, const QString& sVerdadeiro, const QString& sFalso)
+  {
+    return bCondicao ? sVerdadeiro : sFalso;
+  }
+  // An object without fields: "{}".
+  static QString ToJson() { return QStringLiteral("{}"); }
+};
+
+inline QString IfThenStr(bool bCondicao, const QString& sVerdadeiro, const QString& sFalso)
+{
+  return TUtils::IfThenStr(bCondicao, sVerdadeiro, sFalso);
+}
+
+// A pause during which the event loop keeps running.
+void Pausa(int iMilissegundos);
+
+// Whether an item of the list equals the text, ignoring case unless the list is case-sensitive.
+bool ListaContem(const QStringList& lstLista, const QString& sTexto, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
+
+// The modal question behind the data modules' ShowModalTrov: asks the front end for a modal
+// answer naming the class of pForm (90 seconds), with PilhaCallback at 0 during the wait.
+int ExibeModalWeb(const QObject& pForm, TAplicacao& A);
+int ExibeModalWeb(const QObject& pForm);

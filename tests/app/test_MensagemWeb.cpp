@@ -1,0 +1,208 @@
+// Questions to the web front end and their answers; the memory report; small helpers.
+
+#include "app/Aplicacao.h"
+#include "app/MensagemWeb.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+
+std::shared_ptr<TMensagemWebConfirmacao> Resposta(double id, int iResposta, int iTipo)
+{
+  auto pConfirmacao = std::make_shared<TMensagemWebConfirmacao>();
+  pConfirmacao->id = id;
+  pConfirmacao->Resposta = iResposta;
+  pConfirmacao->Tipo = iTipo;
+  return pConfirmacao;
+}
+
+QJsonObject Objeto(const QString& sJson)
+{
+  return QJsonDocument::fromJson(sJson.toUtf8()).object();
+}
+
+} // namespace
+
+TEST(MensagemWeb, FormasJson)
+{
+  TMensagemWebPergunta Pergunta(90000, ttInputBox);
+  EXPECT_GE(Pergunta.id, 0);
+  EXPECT_LE(Pergunta.id, 99998);
+  Pergunta.id = 42;
+  Pergunta.mensagem = "Confirma?";
+  Pergunta.nomeComponente = "TfrmAtualizaDados";
+  EXPECT_EQ(Pergunta.ToJson(), "{\"Timer\":null,\"WebRespondeu\":false,\"id\":42,\"tipo\":4,\"mensagem\":\"Confirma?\","
+                               "\"nomeComponente\":\"TfrmAtualizaDados\",\"tempoEmSegundo\":0,\"dadosSelRegistro\":null}");
+
+  TMensagemWebConfirmacao Confirmacao;
+  Confirmacao.Resposta = mrYes;
+  Confirmacao.id = 42;
+  Confirmacao.Observacao = "ok";
+  Confirmacao.Tipo = ttSelecionaRegistro;
+  Confirmacao.ResultadoSelRegistro.listaSelecionados = "1\n2";
+  Confirmacao.ResultadoSelRegistro.retorno = true;
+  Confirmacao.ResultadoSelRegistro.selecionados = "1,2";
+  EXPECT_EQ(Confirmacao.ToJson(),
+            "{\"FResposta\":6,\"Fid\":42,\"FObservacao\":\"ok\",\"FTipo\":5,\"FResultadoSelRegistro\":"
+            "{\"FlistaSelecionados\":\"1\\n2\",\"FRetorno\":true,\"FdescSelecionados\":\"\",\"FSelecionados\":\"1,2\"}}");
+  EXPECT_EQ(TUtils::ToJson(), "{}");
+}
+
+TEST(MensagemWeb, EsperaARespostaDaPropriaPergunta)
+{
+  TAplicacao A;
+  TMensagemWebPergunta Pergunta(60000, ttPergunta);
+  // First an answer to another question, then the right one.
+  QTimer::singleShot(20, [&] { A.SetMensagemWebConfirmacao(Resposta(Pergunta.id + 1, mrNo, ttPergunta)); });
+  QTimer::singleShot(250, [&] {
+    EXPECT_FALSE(Pergunta.Respondida());
+    EXPECT_EQ(A.MensagemWebConfirmacao()->id, Pergunta.id + 1); // left in place
+    A.SetMensagemWebConfirmacao(Resposta(Pergunta.id, mrYes, ttPergunta));
+  });
+  EXPECT_EQ(Pergunta.Resposta(A), mrYes);
+  EXPECT_TRUE(Pergunta.Respondida());
+  EXPECT_EQ(A.MensagemWebConfirmacao(), nullptr); // dropped
+}
+
+TEST(MensagemWeb, RespostaDeSelecaoFicaNaAplicacao)
+{
+  TAplicacao A;
+  TMensagemWebPergunta Pergunta(60000, ttSelecionaRegistro);
+  // The answer arrives from the thread that serves the front end.
+  std::thread Servidor([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    A.SetMensagemWebConfirmacao(Resposta(Pergunta.id, mrOk, ttSelecionaRegistro));
+  });
+  EXPECT_EQ(Pergunta.Resposta(A), mrOk);
+  Servidor.join();
+  ASSERT_NE(A.MensagemWebConfirmacao(), nullptr);
+  EXPECT_EQ(A.MensagemWebConfirmacao()->id, Pergunta.id);
+}
+
+TEST(MensagemWeb, SemRespostaNoPrazoCancela)
+{
+  TAplicacao A;
+  TMensagemWebPergunta Pergunta(200, ttForm);
+  bool bJanelaRespondeu = false;
+  QTimer::singleShot(20, [&] { bJanelaRespondeu = true; });
+  EXPECT_EQ(Pergunta.Resposta(A), mrCancel);
+  EXPECT_FALSE(Pergunta.Respondida());
+  EXPECT_TRUE(bJanelaRespondeu); // the event loop ran during the wait
+}
+
+TEST(MensagemWeb, ExibeModalWebGuardaAPilha)
+{
+  TAplicacao A;
+  QObject Form;
+  A.SetPilhaCallback(3);
+  int iPilhaNaEspera = -1;
+  QString sPergunta;
+  QTimer::singleShot(20, [&] {
+    iPilhaNaEspera = A.PilhaCallback();
+    sPergunta = A.RetornoCallback();
+    A.SetMensagemWebConfirmacao(Resposta(A.MensagemPergunta()->id, mrAbort, ttForm));
+  });
+  EXPECT_EQ(ExibeModalWeb(Form, A), mrAbort);
+  EXPECT_EQ(iPilhaNaEspera, 0);
+  EXPECT_EQ(A.PilhaCallback(), 3);
+  const QJsonObject Pergunta = Objeto(sPergunta);
+  EXPECT_EQ(Pergunta.value("nomeComponente").toString(), "QObject");
+  EXPECT_EQ(Pergunta.value("tipo").toInt(), int(ttForm));
+
+  // A stack below 1 stays during the wait and comes back as 0.
+  A.SetPilhaCallback(-2);
+  QTimer::singleShot(20, [&] {
+    iPilhaNaEspera = A.PilhaCallback();
+    A.SetMensagemWebConfirmacao(Resposta(A.MensagemPergunta()->id, mrOk, ttForm));
+  });
+  ExibeModalWeb(Form, A);
+  EXPECT_EQ(iPilhaNaEspera, -2);
+  EXPECT_EQ(A.PilhaCallback(), 0);
+}
+
+TEST(MensagemWeb, SelecaoDeRegistroPelaWeb)
+{
+  TAplicacao A;
+  QString sPergunta;
+  QTimer::singleShot(20, [&] {
+    sPergunta = A.RetornoCallback();
+    auto pConfirmacao = Resposta(A.MensagemPergunta()->id, mrOk, ttSelecionaRegistro);
+    pConfirmacao->ResultadoSelRegistro.selecionados = "'7'";
+    pConfirmacao->ResultadoSelRegistro.retorno = true;
+    A.SetMensagemWebConfirmacao(pConfirmacao);
+  });
+  const QString sResultado = A.ExecutaSelRegistro(QJsonObject{{"CommandText", "select 1 from X"}});
+  EXPECT_EQ(Objeto(sResultado).value("FSelecionados").toString(), "'7'");
+  EXPECT_TRUE(Objeto(sResultado).value("FRetorno").toBool());
+  EXPECT_EQ(Objeto(sPergunta).value("dadosSelRegistro").toObject().value("CommandText").toString(), "select 1 from X");
+  EXPECT_EQ(Objeto(sPergunta).value("tipo").toInt(), int(ttSelecionaRegistro));
+  EXPECT_EQ(A.MensagemWebConfirmacao(), nullptr);
+  EXPECT_EQ(A.MensagemPergunta(), nullptr);
+
+  // An answer of another kind leaves no result to read.
+  QTimer::singleShot(20, [&] { A.SetMensagemWebConfirmacao(Resposta(A.MensagemPergunta()->id, mrOk, ttForm)); });
+  EXPECT_TRUE(A.ExecutaSelRegistro(QJsonValue::Null).isEmpty());
+}
+
+TEST(MensagemWeb, VerificaCallBackEsperaAWebLerAPergunta)
+{
+  TAplicacao A;
+  A.DefinePausaCallback(10);
+  A.VerificaCallBack(); // nothing pending: one pause
+
+  A.SetRetornoCallback("{}");
+  QTimer::singleShot(45, [&] { A.SetRetornoCallback(QString()); });
+  A.VerificaCallBack();
+  EXPECT_TRUE(A.RetornoCallback().isEmpty());
+
+  // Never taken: it gives up after its pauses.
+  A.SetRetornoCallback("{}");
+  A.VerificaCallBack();
+  EXPECT_EQ(A.RetornoCallback(), "{}");
+}
+
+TEST(MensagemWeb, RelatorioDeMemoria)
+{
+  TStatusMemoria Status;
+  Status.iCarga = 37;
+  Status.iFisicaTotal = 17179869184;
+  Status.iFisicaLivre = 1024;
+  Status.iPaginacaoTotal = 999;
+  Status.iVirtualTotal = 140737488355328;
+  Status.iVirtualLivre = 140737000000000;
+  EXPECT_EQ(TextoStatusMemoria(Status), "Current memory load: 37%\n"
+                                        "Total physical memory: 17.179.869.184 bytes\n"
+                                        "Total available physical memory: 1.024 bytes\n"
+                                        "Total paging file size: 999 bytes\n"
+                                        "Total available paging file memory: 0 bytes\n"
+                                        "Total virtual memory: 140.737.488.355.328 bytes\n"
+                                        "Total available virtual memory: 140.737.000.000.000 bytes");
+
+  TAplicacao A;
+  A.DefinePastaExecutavel("/opt/eis");
+  A.AtualizaMemoriaUsada(true);
+  EXPECT_EQ(A.StrMensagem().count(u'\n'), 6);
+  EXPECT_GT(LeStatusMemoria().iFisicaTotal, 0);
+  EXPECT_GE(A.PctMemoriaUsada(), 0);
+  EXPECT_LE(A.PctMemoriaUsada(), 100);
+  EXPECT_EQ(A.NomeArquivoLog(), "/opt/eis/logmemo.txt");
+  A.SetNomeArquivoLog("/tmp/outro.txt");
+  A.AtualizaMemoriaUsada();
+  EXPECT_EQ(A.NomeArquivoLog(), "/tmp/outro.txt");
+}
+
+TEST(MensagemWeb, ListaContemEIfThenStr)
+{
+  const QStringList lstMarcas = {"FIAT", "Gm"};
+  EXPECT_TRUE(ListaContem(lstMarcas, "gm"));
+  EXPECT_FALSE(ListaContem(lstMarcas, "gm", Qt::CaseSensitive));
+  EXPECT_FALSE(ListaContem(lstMarcas, "FIA"));
+  EXPECT_EQ(TUtils::IfThenStr(true, "S", "N"), "S");
+  EXPECT_EQ(IfThenStr(false, "S", "N"), "N");
+}
