@@ -1,10 +1,24 @@
--- Users of the suite.
+-- Users of the suite: login, password in stored form, group, state, the wrong-password count of
+-- the day and the lock, workstation address, extension, manager, the transaction types the
+-- user may use on invoices (separated by blanks) and how the user handles approvals.
 CREATE TABLE GER_USUARIO (
-  USUARIO          INTEGER NOT NULL,
-  LOGIN            VARCHAR(30),
-  SENHA            VARCHAR(100),
-  EMAIL            VARCHAR(150),
-  POLITICA_VENDAPC VARCHAR(10),
-  GRUPO            INTEGER,
+  USUARIO                    INTEGER NOT NULL,
+  LOGIN                      VARCHAR(30),
+  SENHA                      VARCHAR(100),
+  EMAIL                      VARCHAR(150),
+  POLITICA_VENDAPC           VARCHAR(10),
+  GRUPO                      INTEGER,
+  NOME                       VARCHAR(60),
+  STATUS                     CHAR(1),
+  ATIVO                      CHAR(1),
+  IP                         VARCHAR(40),
+  DTA_DIGITACAO_SENHA_ERRADA DATE,
+  NRO_DIGITACAO_SENHA_ERRADA INTEGER,
+  BLOQUEADO                  CHAR(1),
+  IP_BLOQUEIO                VARCHAR(40),
+  RAMAL_TELEFONICO           VARCHAR(20),
+  GERENTE                    INTEGER,
+  TRANSACOES_EMITIR_NOTA     VARCHAR(500),
+  TIPO_TELA_AUTORIZACAO      CHAR(1),
   CONSTRAINT PK_GER_USUARIO PRIMARY KEY (USUARIO)
 );

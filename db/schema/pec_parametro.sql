@@ -1,4 +1,5 @@
--- Parts parameters of each dealership: stock closing date, two tax regimes, price policies.
+-- Parts parameters of each dealership: stock closing date, two tax regimes, price policies and
+-- the price table (PEC_TABELA_PRECO_ITEM.TABELA) each price column of the parts is read from.
 CREATE TABLE PEC_PARAMETRO (
   EMPRESA                     INTEGER NOT NULL,
   REVENDA                     INTEGER NOT NULL,
@@ -16,5 +17,9 @@ CREATE TABLE PEC_PARAMETRO (
   DES_POLITICA_2              VARCHAR(30),
   DES_POLITICA_3              VARCHAR(30),
   DES_POLITICA_4              VARCHAR(30),
-  CONSTRAINT PK_PEC_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
+  PRECO_PUBLICO_ATUAL         INTEGER,
+  PRECO_GARANTIA              INTEGER,
+  PRECO_ALTERNATIVO           INTEGER,
+  PRECO_A_VISTA               INTEGER,
+ PRIMARY KEY (EMPRESA, REVENDA)
 );

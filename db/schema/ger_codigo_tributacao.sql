@@ -1,0 +1,12 @@
+-- Tax codes of a company: CST, substitution, fiscal operation (1 taxed, 2 exempt, 3 other), ICMS base percentage.
+CREATE TABLE GER_CODIGO_TRIBUTACAO (
+  EMPRESA               INTEGER NOT NULL,
+  CODIGO_TRIBUTACAO     INTEGER NOT NULL,
+  DES_CODIGO_TRIBUTACAO VARCHAR(100),
+  CODIGO_CST            VARCHAR(3),
+  SUBSTITUICAO          CHAR(1),
+  OPERACAO_FISCAL       CHAR(1),
+  BASE_ICM              NUMERIC(9,4),
+  BCRED_ISEN_OUT        CHAR(1),
+  CONSTRAINT PK_GER_CODIGO_TRIBUTACAO PRIMARY KEY (EMPRESA, CODIGO_TRIBUTACAO)
+);

@@ -1,0 +1,8 @@
+-- Numbered functions (rights) of the suite; TRATAMENTO A marks functions handled by approval.
+CREATE TABLE GER_FUNCAO (
+  FUNCAO     INTEGER NOT NULL,
+  DES_FUNCAO VARCHAR(100),
+  MODULOS    VARCHAR(100),
+  TRATAMENTO CHAR(1),
+  CONSTRAINT PK_GER_FUNCAO PRIMARY KEY (FUNCAO)
+);

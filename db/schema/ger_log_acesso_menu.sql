@@ -1,0 +1,8 @@
+-- Menu openings of each user.
+CREATE TABLE GER_LOG_ACESSO_MENU (
+  USUARIO         INTEGER,
+  EMPRESA         INTEGER,
+  REVENDA         INTEGER,
+  MENU            INTEGER,
+  DATAHORA_ACESSO TIMESTAMP
+);

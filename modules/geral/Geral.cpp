@@ -1,0 +1,184 @@
+#include "modules/geral/Geral.h"
+
+#include "modules/geral/GeralDataSets.h"
+
+#include "app/Aplicacao.h"
+#include "app/FiltrosSql.h"
+#include "db/Conexao.h"
+#include "db/SQLDataSetTrov.h"
+#include "ui/VariaveisComponentes.h"
+
+#include <QCoreApplication>
+
+TdmGeral* dmGeral = nullptr;
+
+TdmGeral::TdmGeral(TAplicacao& apl, TdmConexao& con, QObject* pOwner, TBibliotecasGeral bibliotecas,
+                   std::function<void()> fFinalizaAplicacao)
+    : TDataModule(pOwner), pPvAplicacao(&apl), pPvConexao(&con), fPvFinalizaAplicacao(std::move(fFinalizaAplicacao))
+{
+  setObjectName(QStringLiteral("dmGeral"));
+  tmrMensagemErro = new QTimer(this);
+  tmrMensagemErro->setObjectName(QStringLiteral("tmrMensagemErro"));
+  tmrMensagemErro->setInterval(1000);
+  connect(tmrMensagemErro, &QTimer::timeout, this, &TdmGeral::tmrMensagemErroTimer);
+  if (!fPvFinalizaAplicacao)
+    fPvFinalizaAplicacao = [] {
+      if (QCoreApplication* pApp = QCoreApplication::instance())
+        QMetaObject::invokeMethod(pApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    };
+  pPvServidor = std::make_unique<TdmGeralServer>(this, apl, con, std::move(bibliotecas));
+  CriaDataSets();
+  SetaConexao();
+  iPvUsuarioAnt = -1;
+}
+
+TdmGeral::~TdmGeral()
+{
+  if (udmGeral::MensagemCallback == pPvCallback.get())
+    udmGeral::MensagemCallback = nullptr;
+  if (dmGeral == this)
+    dmGeral = nullptr;
+}
+
+TSQLDataSetTrov* TdmGeral::SdsTrov(const QString& sNome) const
+{
+  return Componente<TSQLDataSetTrov>(sNome);
+}
+
+void TdmGeral::CriaDataSets()
+{
+  for (const GeralDataSets::TDefCliente& def : GeralDataSets::Clientes) {
+    const QString sNome = QString::fromLatin1(def.sNome);
+    TClientDataSet* cds = sNome.startsWith(u"sds") ? new TSQLDataSetTrov(this) : new TClientDataSet(this);
+    cds->SetName(sNome);
+    pPvServidor->LigaHandlersPadrao(cds, QString::fromLatin1(def.sHandlers));
+    if (def.bSomenteLeitura) {
+      const auto recusa = [](TClientDataSet* d) {
+        throw EDatabaseError(QStringLiteral("%1: Não é possível alterar um conjunto de dados somente leitura.")
+                                 .arg(d->Name()));
+      };
+      cds->BeforePost = recusa;
+      cds->BeforeDelete = recusa;
+    }
+  }
+  Cds(QStringLiteral("cdsDefault"))->Params().CreateParam(ftBCD, QStringLiteral("CONTADOR1"));
+}
+
+void TdmGeral::SetaConexao()
+{
+  // Binding by name, case ignored; datasets without a before-open handler repeat it on open.
+  LigaDataSets(this, pPvServidor.get(), pPvConexao->SQLConnection(), Qt::CaseInsensitive);
+
+  QString sVersaoDll;
+  if (!pPvServidor->CriadmServer(sVersaoDll)) {
+    bPvVersaoIncompativel = true;
+    MensagemDlg(QStringLiteral("Versão da DLL VQGeral01.dll ") + sVersaoDll +
+                    QStringLiteral(" incompatível com banco versão ") + pPvAplicacao->VersaoBD(),
+                mtError, mbOK);
+    fPvFinalizaAplicacao();
+  }
+  iPvUsuarioMenu = -1;
+  iPvUsuarioFuncao = -1;
+  sPvNomeUnitAnt.clear();
+  bPbNaoMostraTela = false;
+}
+
+void TdmGeral::VinculaProvedorDataset(TClientDataSet* DataSet)
+{
+  ReligaProvider(DataSet, pPvServidor.get(), Qt::CaseInsensitive);
+}
+
+// Opens the shared connection and the database version; raises on failure.
+bool TdmGeral::AbreConexaoEVersao()
+{
+  if (!pPvConexao->AbreConexao())
+    throw EDatabaseError(pPvConexao->GetMensagemErro());
+  TClientDataSet* cds = Cds(QStringLiteral("cdsDBVersao"));
+  cds->Close();
+  cds->Open();
+  CreateCallback();
+  TMessageCallback::CreateCallback();
+  return true;
+}
+
+bool TdmGeral::ConexaoOK()
+{
+  TAplicacao& apl = *pPvAplicacao;
+  const QString sTipo = apl.BancoDados();
+  auto defineDriver = [&](const char* sOracle, const char* sInterbase, const char* sSQLServer) {
+    if (sTipo == u"ORACLE")
+      apl.SetDriverBanco(QString::fromLatin1(sOracle));
+    else if (sTipo == u"INTERBASE")
+      apl.SetDriverBanco(QString::fromLatin1(sInterbase));
+    else if (sTipo == u"SQLSERVER")
+      apl.SetDriverBanco(QString::fromLatin1(sSQLServer));
+  };
+  try {
+    defineDriver("dbexpoda40.dll", "dbexpida40.dll", "dbexpsda40.dll");
+    AbreConexaoEVersao();
+    if (sTipo == u"SQLSERVER") {
+      pPvConexao->ExecutaDML(QStringLiteral("SET LANGUAGE 'Brazilian'"));
+      const QString sVersao =
+          pPvConexao->ExecutaSQLString(QStringLiteral("select SERVERPROPERTY('productversion') VERSAO"));
+      if (sVersao.contains(u'.'))
+        apl.SetVersaoSQLServer(sVersao.section(u'.', 0, 0).toInt());
+    }
+    if (sTipo == u"ORACLE") {
+      const double dVersao =
+          pPvConexao->ExecutaSQLFloat(QStringLiteral("select substr(VERSION,1,2) VERSAO from v$instance"));
+      if (dVersao > 0)
+        apl.SetVersaoOracle(dVersao);
+    }
+    Variaveis().TecnologiaPadrao.clear();
+    Variaveis().BancoDadosPadrao = sTipo;
+    return true;
+  } catch (const std::exception&) {
+  }
+  try {
+    defineDriver("dbxora30.dll", "dbxint30.dll", "dbxmss30.dll");
+    AbreConexaoEVersao();
+    Variaveis().BancoDadosPadrao = sTipo;
+    return true;
+  } catch (const std::exception&) {
+  }
+  if (!bPbNaoMostraTela)
+    MensagemDlg(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), mtError, mbOK);
+  return false;
+}
+
+// ---- clock, numbering ----------------------------------------------------------------------
+
+QDate TdmGeral::DataBD()
+{
+  return QDate::fromString(pPvServidor->DataBD(), QStringLiteral("dd/MM/yyyy"));
+}
+
+QDateTime TdmGeral::DataHoraBD(bool DataBanco, bool FusoHorario)
+{
+  return QDateTime::fromString(pPvServidor->DataHoraBD(DataBanco, FusoHorario), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+int TdmGeral::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+                                 int PIncremento)
+{
+  return pPvServidor->BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, pPvCallback.get(), PIncremento);
+}
+
+// ---- fiscal lookups of the client half -----------------------------------------------------
+
+QString TdmGeral::RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int pfRevendaDestino,
+                                       const QString& pfTipoTransacaoOrigem)
+{
+  return pPvConexao->ExecutaSQLString(QStringLiteral("select TIPO_TRANSACAO_DESTINO from FAT_MAPA_TIPO_TRANSACAO "
+                                                     "where EMPRESA = %1 and REVENDA = %2 and REVENDA_ORIGEM = %3 "
+                                                     "and TIPO_TRANSACAO_ORIGEM = %4")
+                                          .arg(pfEmpresa)
+                                          .arg(pfRevendaDestino)
+                                          .arg(pfRevendaOrigem)
+                                          .arg(QuotedStr(pfTipoTransacaoOrigem)));
+}
+
+QString TdmGeral::RetornaCNPJAPlicacao() const
+{
+  return pPvAplicacao->CNPJ();
+}

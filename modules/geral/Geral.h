@@ -1,0 +1,191 @@
+#pragma once
+// TdmGeral: the client half of the general module pair. Created by the main window, it creates
+// its server half in process, binds each of its client datasets to the server provider of the
+// same name ("cds"/"sds" -> "dsp", case ignored), starts the companion libraries and checks
+// their version against the database. Most operations forward unchanged to the server half;
+// the message channel, the error notice, the rights caches and the password counters live here.
+
+#include "modules/geral/GeralMensagens.h"
+#include "modules/geral/GeralServer.h"
+
+#include <QTimer>
+
+class TSQLDataSetTrov;
+class TfrmMsgErro;
+
+class TdmGeral : public TDataModule
+{
+  Q_OBJECT
+public:
+  // fFinalizaAplicacao: how creation tells the application to end on a version mismatch
+  // (empty: the event loop quits as soon as it runs).
+  TdmGeral(TAplicacao& apl, TdmConexao& con, QObject* pOwner = nullptr, TBibliotecasGeral bibliotecas = {},
+           std::function<void()> fFinalizaAplicacao = {});
+  ~TdmGeral() override;
+
+  TAplicacao& Aplicacao() const { return *pPvAplicacao; }
+  TdmConexao& Conexao() const { return *pPvConexao; }
+  TdmGeralServer* Servidor() const { return pPvServidor.get(); }
+  TClientDataSet* Cds(const QString& sNome) const { return Componente<TClientDataSet>(sNome); }
+  TSQLDataSetTrov* SdsTrov(const QString& sNome) const;
+
+  // ---- creation and connection check
+  // The start-up connection check: driver for the kind, connect, database version, callbacks,
+  // server version. False after "[Erro 2004] ..." (not shown with bPbNaoMostraTela).
+  bool ConexaoOK();
+  void FinalizaGeral01() { pPvServidor->FinalizaGeral01(); }
+  // Whether creation ended in the version mismatch (the application was told to end).
+  bool VersaoIncompativel() const { return bPvVersaoIncompativel; }
+
+  // ---- standard dataset handlers
+  void cdsPadraoAfterPost(TClientDataSet* DataSet) { pPvServidor->cdsPadraoAfterPost(DataSet); }
+  void cdsPadraoAfterDelete(TClientDataSet* DataSet) { pPvServidor->cdsPadraoAfterDelete(DataSet); }
+  void cdsPadraoAfterCacel(TClientDataSet* DataSet) { pPvServidor->cdsPadraoAfterCacel(DataSet); }
+  TReconcileAction cdsPadraoReconcileError(TClientDataSet* DataSet, TUpdateKind UpdateKind, const EReconcileError& E,
+                                           std::vector<std::pair<int, QVariant>>* pCorrigidos)
+  {
+    return pPvServidor->cdsPadraoReconcileError(DataSet, UpdateKind, E, pCorrigidos);
+  }
+  void VinculaProvedorDataset(TClientDataSet* DataSet);
+
+  // ---- message channel and error notice
+  // The callback handed to server operations (set by ConexaoOK; nullptr before).
+  udmGeral::TMessageCallback* MensagemCallback() const { return pPvCallback.get(); }
+  // Creates the callback around this module's routine (ConexaoOK does it).
+  void CreateCallback();
+  // The routine behind the callback: dialogs for "#$#" texts, the queue for error objects.
+  QJsonValue ExecutaMensagem(const QJsonValue& Arg);
+  // Shows the error notice at once and writes its GER_LOG_ERRO row.
+  void MensagemErro(const QString& PForm, const QString& PMens, const QString& PSQL, const QString& PEmesage,
+                    int PUsuario, int PEmpresa, int PRevenda, const QDateTime& PDataHora);
+  void tmrMensagemErroTimer();
+  QTimer* tmrMensagemErro;
+  // Shows the notice form modally; tests replace it to read the form without a window.
+  std::function<void(TfrmMsgErro&)> ExibeAvisoErro;
+  // The pending notice (one at a time).
+  const udmGeral::TAvisoErro& AvisoPendente() const { return avisoPt; }
+
+  // ---- clock, numbering, messages and query helpers (forwarded)
+  QDate DataBD();
+  QDateTime DataHoraBD(bool DataBanco, bool FusoHorario);
+  int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo, int PIncremento);
+  int BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
+                             const QString& PCampo, int PIncremento)
+  {
+    return pPvServidor->BuscaProximoNumeroTran(PConexao, PEmpresa, PRevenda, PTabela, PCampo, PIncremento);
+  }
+  void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto, const QString& Mensagem)
+  {
+    pPvServidor->GravaMensagem(UsuarioOrigem, UsuarioDestino, Assunto, Mensagem);
+  }
+  void IntervaloMsgTimer(int pUsuario, bool& pAbreMensagem, bool& pAbreAutoriza, bool& pAbreSolicita)
+  {
+    pPvServidor->IntervaloMsgTimer(pUsuario, pAbreMensagem, pAbreAutoriza, pAbreSolicita);
+  }
+  QString SelQueryStr(const QString& pCmd) { return pPvServidor->SelQueryStr(pCmd); }
+  int SelQueryInt(const QString& pCmd) { return pPvServidor->SelQueryInt(pCmd); }
+  QString ListaDLL() { return pPvServidor->ListaDLL(); }
+
+  // ---- fiscal lookups (forwarded)
+  int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                           int pCodCliente, const QString& NCM, int PIndicadorPresenca)
+  {
+    return pPvServidor->RetornaCodTributacao(Empresa, Revenda, TipoTransacao, CodTributacao, pCodCliente, NCM,
+                                             PIndicadorPresenca);
+  }
+  int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                           QString& vCodBeneficioFiscal, int pCodCliente, const QString& NCM, int PIndicadorPresenca)
+  {
+    return pPvServidor->RetornaCodTributacaoBenef(Empresa, Revenda, TipoTransacao, CodTributacao,
+                                                  vCodBeneficioFiscal, pCodCliente, NCM, PIndicadorPresenca);
+  }
+  int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
+                 int Tributacao, QChar TipoItem, const QString& UFForaMunicipio, const QString& NCM,
+                 int PIndicadorPresenca, double EndClienteEmissaoNF)
+  {
+    return pPvServidor->RetornaCFO(Empresa, Revenda, UF, TipoTransacao, Cliente, Tributacao, QString(TipoItem),
+                                   UFForaMunicipio, NCM, PIndicadorPresenca, EndClienteEmissaoNF);
+  }
+  int PegaCodTributacaoPeca(const QString& ItemEstoque, const QString& EntradaSaida, double& PBasePis,
+                            double& PBaseCofins)
+  {
+    return pPvServidor->PegaCodTributacaoPeca(ItemEstoque, EntradaSaida, PBasePis, PBaseCofins);
+  }
+  QString RetornaCodigoCST(int PEmpresa, int PCodTributacao)
+  {
+    return pPvServidor->RetornaCodigoCST(PEmpresa, PCodTributacao);
+  }
+  QString RetornaSubstituicao(int PEmpresa, int PCodTributacao)
+  {
+    return pPvServidor->RetornaSubstituicao(PEmpresa, PCodTributacao);
+  }
+  void RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
+                              int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio,
+                              const QString& NCM, double& PctPISRefNCM, double& PctCOFINSRefNCM,
+                              double& PBasePISNCM, double& PBaseCOFINSNCM)
+  {
+    pPvServidor->RetornaPctPisPctCofins(Empresa, Revenda, UF, TipoTransacao, Cliente, Tributacao, TipoItem,
+                                        UFForaMunicipio, NCM, PctPISRefNCM, PctCOFINSRefNCM, PBasePISNCM,
+                                        PBaseCOFINSNCM);
+  }
+  bool ItemTributaIPI(int PEmpresa, int CodigoInterno) { return pPvServidor->ItemTributaIPI(PEmpresa, CodigoInterno); }
+  double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda)
+  {
+    return pPvServidor->BuscaAliquotaICMS(PCfop, pEmpresa, pRevenda);
+  }
+  double ArredondamentoISSQN(const QString& PArredondaISSQN, double PBaseISSQN, double PAliquotaISSQN)
+  {
+    return pPvServidor->ArredondamentoISSQN(PArredondaISSQN, PBaseISSQN, PAliquotaISSQN);
+  }
+  bool UtilizaNovaRefCTCFOP() const { return pPvServidor->UtilizaNovaRefCTCFOP(); }
+  QString RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int pfRevendaDestino,
+                               const QString& pfTipoTransacaoOrigem);
+  QString RetornaCNPJAPlicacao() const;
+  bool AchouSchemaNfe() { return pPvServidor->AchouSchemaNfe(); }
+  bool AchouDirNFe(QString& pPasta) { return pPvServidor->AchouDirNFe(pPasta); }
+
+  // ---- state forwarded to the server half
+  bool AtendeLigacao() const { return pPvServidor->AtendeLigacao; }
+  void SetAtendeLigacao(bool b) { pPvServidor->AtendeLigacao = b; }
+  int DDDLigacaoTelefonica() const { return pPvServidor->DDDLigacaoTelefonica; }
+  void SetDDDLigacaoTelefonica(int i) { pPvServidor->DDDLigacaoTelefonica = i; }
+  int NroLigacaoTelefonica() const { return pPvServidor->NroLigacaoTelefonica; }
+  void SetNroLigacaoTelefonica(int i) { pPvServidor->NroLigacaoTelefonica = i; }
+  bool bPbFormularioEhNFe() const { return pPvServidor->bPbFormularioEhNFe; }
+  void SetbPbFormularioEhNFe(bool b) { pPvServidor->bPbFormularioEhNFe = b; }
+  QString sPbSerieNFe() const { return pPvServidor->sPbSerieNFe; }
+  void SetsPbSerieNFe(const QString& s) { pPvServidor->sPbSerieNFe = s; }
+  QString sPbSerieNFeContingencia() const { return pPvServidor->sPbSerieNFeContingencia; }
+  void SetsPbSerieNFeContingencia(const QString& s) { pPvServidor->sPbSerieNFeContingencia = s; }
+  QString sPbDepartamentoPromocao() const { return pPvServidor->sPbDepartamentoPromocao; }
+  void SetsPbDepartamentoPromocao(const QString& s) { pPvServidor->sPbDepartamentoPromocao = s; }
+
+  // ---- public fields
+  bool bPbNaoMostraTela = false;
+  bool bPbNotaEntradaERRO = false;
+  QString sPbSelect;
+
+protected:
+  udmGeral::TAvisoErro avisoPt;
+
+private:
+  void SetaConexao();
+  void CriaDataSets();
+  bool AbreConexaoEVersao();
+
+  TAplicacao* pPvAplicacao;
+  TdmConexao* pPvConexao;
+  std::unique_ptr<TdmGeralServer> pPvServidor;
+  std::unique_ptr<udmGeral::TMessageCallback> pPvCallback;
+  std::function<void()> fPvFinalizaAplicacao;
+  bool bPvVersaoIncompativel = false;
+  int iPvUsuarioMenu = -1;
+  int iPvUsuarioFuncao = -1;
+  int iPvUsuarioAnt = -1;
+  int iPvEmpresaAnt = -1;
+  int iPvRevendaAnt = -1;
+  QString sPvNomeUnitAnt;
+};
+
+// The general module of the application, set by start-up (tests build their own).
+extern TdmGeral* dmGeral;

@@ -1,0 +1,158 @@
+#pragma once
+// TdmGeralServer: the server half of the general module pair. It holds the SQL datasets and
+// providers of the pair (GeralDataSets.h), runs the SQL of every family and calls the two
+// companion libraries (VQGeral01, VQPecas01). It never shows a dialog: it talks to the user
+// through the message callback it is handed (cbPfMensagem). Created and owned by TdmGeral.
+
+#include "modules/geral/GeralBibliotecas.h"
+
+#include "app/MensagemCallback.h"
+#include "db/ClientDataSet.h"
+#include "db/DataModulo.h"
+#include "db/DataSetProvider.h"
+#include "platform/Geral01.h"
+#include "platform/Pecas01.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class TAplicacao;
+class TdmConexao;
+class TdmGeral;
+
+// The companion libraries the pair works with (our own by default; tests may hand others).
+struct TBibliotecasGeral
+{
+  std::shared_ptr<TGeral01> pGeral01 = std::make_shared<TGeral01>();
+  std::shared_ptr<TPecas01> pPecas01 = std::make_shared<TPecas01>();
+};
+
+class TdmGeralServer : public TDataModule
+{
+  Q_OBJECT
+public:
+  TdmGeralServer(TdmGeral* pOwner, TAplicacao& apl, TdmConexao& con, TBibliotecasGeral bibliotecas);
+  // Finalises both libraries for the session id; their errors are swallowed.
+  ~TdmGeralServer() override;
+
+  TAplicacao& Aplicacao() const { return *pPvAplicacao; }
+  TdmConexao& Conexao() const { return *pPvConexao; }
+
+  // ---- creation and binding
+  // Prepares every SQL dataset: default handlers, the shared connection, the dialect.
+  void SetaConexao();
+  // Starts the companion libraries: true when they fit the database; pVersaoDll is the text
+  // of the version mismatch message.
+  bool CriadmServer(QString& pVersaoDll);
+  void FinalizaGeral01() {}
+  void FechaSds(const QString& pNomeSds);
+
+  TSQLDataSet* Sds(const QString& sNome) const { return Componente<TSQLDataSet>(sNome); }
+  TDataSetProvider* Dsp(const QString& sNome) const { return Componente<TDataSetProvider>(sNome); }
+  TClientDataSet* Cds(const QString& sNome) const { return Componente<TClientDataSet>(sNome); }
+
+  // ---- dataset handlers
+  // Dialect conversion of the command text before it opens; parameters stay bound.
+  void sdsPadraoBeforeOpen(TSQLDataSet* DataSet);
+  // Every field is written by updates and inserts, none locates a row.
+  void sdsPadraoAfterOpen(TSQLDataSet* DataSet);
+  void cdsPadraoAfterPost(TClientDataSet* DataSet);
+  void cdsPadraoAfterDelete(TClientDataSet* DataSet);
+  void cdsPadraoAfterCacel(TClientDataSet* DataSet);
+  TReconcileAction cdsPadraoReconcileError(TClientDataSet* DataSet, TUpdateKind UpdateKind, const EReconcileError& E,
+                                           std::vector<std::pair<int, QVariant>>* pCorrigidos);
+  // Gives a client dataset of either half the standard handlers named by letters: P after
+  // post, C after cancel, D after delete, R reconcile error.
+  void LigaHandlersPadrao(TClientDataSet* cds, const QString& sHandlers);
+
+  // ---- error notice (the channel of the client half)
+  // Sends the error object to the callback; its answer is not used.
+  void MensagemErro(const QString& PForm, const QString& PMens, const QString& PSQL, const QString& PEmesage,
+                    int PUsuario, int PEmpresa, int PRevenda, const QString& PDataHora, TDBXCallback* cbPfMensagem);
+
+  // ---- clock, numbering, messages and query helpers
+  QString DataBD();
+  QString DataHoraBD(bool DataBanco, bool FusoHorario);
+  int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+                         TDBXCallback* cbPfMensagem, int PIncremento);
+  int BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
+                             const QString& PCampo, int PIncremento);
+  void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto, const QString& Mensagem);
+  void IntervaloMsgTimer(int pUsuario, bool& pAbreMensagem, bool& pAbreAutoriza, bool& pAbreSolicita);
+  QString SelQueryStr(const QString& pCmd);
+  int SelQueryInt(const QString& pCmd);
+  QString ListaDLL();
+  // Folder whose libraries ListaDLL lists (the executable's; tests point it elsewhere).
+  QString sPbPastaExecutavel;
+
+  // ---- fiscal lookups
+  int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                           int pCodCliente, const QString& NCM, int PIndicadorPresenca);
+  int RetornaCodTributacaoBenef(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                                QString& vCodBeneficioFiscal, int pCodCliente, const QString& NCM,
+                                int PIndicadorPresenca);
+  int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
+                 int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM,
+                 int PIndicadorPresenca, double EndClienteEmissaoNF);
+  int PegaCodTributacaoPeca(const QString& ItemEstoque, const QString& EntradaSaida, double& PBasePis,
+                            double& PBaseCofins);
+  QString RetornaCodigoCST(int PEmpresa, int PCodTributacao);
+  QString RetornaSubstituicao(int PEmpresa, int PCodTributacao);
+  void RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
+                              int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio,
+                              const QString& NCM, double& PctPISRefNCM, double& PctCOFINSRefNCM,
+                              double& PBasePISNCM, double& PBaseCOFINSNCM);
+  bool ItemTributaIPI(int PEmpresa, int CodigoInterno);
+  double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda);
+  double BuscaAliquotaFCPSTARecolher(int pEmpresa, int pRevenda, int PCFOP, const QString& PUFFornecedor);
+  double ArredondamentoISSQN(const QString& PArredondaISSQN, double PBaseISSQN, double PAliquotaISSQN);
+  bool UtilizaNovaRefCTCFOP() const { return true; }
+  bool AchouSchemaNfe();
+  bool AchouDirNFe(QString& pPasta);
+
+  // ---- state published through the client half
+  bool AtendeLigacao = false;
+  int DDDLigacaoTelefonica = 0;
+  int NroLigacaoTelefonica = 0;
+  bool bPbFormularioEhNFe = false;
+  QString sPbSerieNFe;
+  QString sPbSerieNFeContingencia;
+  QString sPbDepartamentoPromocao;
+
+protected:
+  // State of the pricing and promotion families, reset by SetaConexao.
+  int EmpresaA = -1;
+  int RevendaA = -1;
+  QStringList sPvPromocoes;
+  int iPvEmpresaPromocaoAnt = -1;
+  int iPvRevendaPromocaoAnt = -1;
+  QDateTime tLcDataPromocaoAnt;
+  QString sPvDepartamentoPromocaoAnt;
+  int iPvUsuarioFuncao = -1;
+
+  // Runs a query on the server's own query dataset, the values bound in order to the markers
+  // :P1, :P2 ..., and answers the first row (nothing when there is none). Raises EDatabaseError.
+  std::optional<std::vector<QVariant>> PrimeiraLinha(const QString& sComando, const QVariantList& lValores = {});
+
+private:
+  void CriaDataSets();
+  // Runs one call of the general library after handing it the application and the connection
+  // (the shared one unless pConexao); its failure is raised as the connection layer's error.
+  void ChamaGeral01(const std::function<void(TGeral01&, TConexaoGeral01&)>& fChamada,
+                    TSQLConnection* pConexao = nullptr);
+
+  TAplicacao* pPvAplicacao;
+  TdmConexao* pPvConexao;
+  TBibliotecasGeral bibPv;
+  TAplicacaoGeral01Adaptador aplicacaoGeral01Pv;
+  TConexaoGeral01Adaptador conexaoGeral01Pv;
+  // Session id handed to the libraries: the server session of the creating thread (none in
+  // process: 0).
+  int iPvIDSessao = 0;
+};
+
+// The server half made by the general module (set while it lives).
+extern TdmGeralServer* dmGeralServer;

@@ -1,0 +1,178 @@
+// The general module pair: creation and binding by name, version check of the companion
+// libraries, the connection check, and every dataset of the pair opening on the schema.
+#include "tests/modules/geral/GeralTeste.h"
+
+#include "db/Parametros.h"
+#include "db/SQLDataSetTrov.h"
+#include "modules/geral/GeralDataSets.h"
+#include "ui/VariaveisComponentes.h"
+
+namespace {
+
+using Geral = TGeralTeste;
+
+TEST_F(Geral, ClientesLigadosAoProviderDoMesmoNome)
+{
+  TdmGeralServer* srv = dm->Servidor();
+  EXPECT_EQ(dmGeralServer, srv);
+  struct TCaso
+  {
+    const char* sCliente;
+    const char* sProvider; // empty: none
+  } casos[] = {
+      {"cdsConEstado", "dspConEstado"},     {"cdsServidorNFe", "dspServidorNFe"},
+      {"cdsConsFornecedor", "dspConsFornecedor"}, {"cdsGrupoMenu", "dspGrupoMenu"},
+      {"cdsPermissaoMenuB", ""},            {"cdsMarcaCumpas", ""},
+      {"cdsGrupoCumpas", ""},
+  };
+  for (const TCaso& c : casos) {
+    TClientDataSet* cds = dm->Cds(c.sCliente);
+    ASSERT_NE(cds, nullptr) << c.sCliente;
+    EXPECT_EQ(cds->Provider(), *c.sProvider ? srv->Dsp(c.sProvider) : nullptr) << c.sCliente;
+  }
+  TSQLDataSetTrov* sds = dm->SdsTrov("sdsAAux");
+  ASSERT_NE(sds, nullptr);
+  EXPECT_EQ(sds->Provider(), srv->Dsp("dspAAux"));
+  EXPECT_EQ(sds->SQLConnection(), con.Conexao().SQLConnection());
+  EXPECT_EQ(sds->Tecnologia(), tClientServer);
+  // Opening without a provider fails; the rule itself ignores case.
+  EXPECT_THROW(dm->Cds("cdsPermissaoMenuB")->Open(), EDatabaseError);
+  TClientDataSet outro;
+  outro.SetName("CdsXcdsEstado");
+  ReligaProvider(&outro, srv, Qt::CaseInsensitive);
+  EXPECT_EQ(NomeProvider(&outro, Qt::CaseInsensitive), QStringLiteral("dspXcdsEstado"));
+}
+
+TEST_F(Geral, ProvidersAceitamOComandoDoClienteQuandoAFormaManda)
+{
+  TdmGeralServer* srv = dm->Servidor();
+  EXPECT_TRUE(srv->Dsp("dspAux")->AllowCommandText);
+  EXPECT_TRUE(srv->Dsp("dspLogErro")->AllowCommandText);
+  EXPECT_FALSE(srv->Dsp("dspEmpresa")->AllowCommandText);
+  EXPECT_EQ(srv->Dsp("dspConsultaLoc1"), nullptr);
+}
+
+// Every dataset of the pair with a fixed command text opens on the schema.
+TEST_F(Geral, TodosOsDataSetsAbremNoSchema)
+{
+  for (const GeralDataSets::TDefSdsFixo& def : GeralDataSets::SdsFixos) {
+    QString sCliente = QStringLiteral("cds") + QString::fromLatin1(def.sNome).mid(3);
+    if (sCliente == u"cdsServidorNfe")
+      sCliente = QStringLiteral("cdsServidorNFe");
+    if (sCliente == u"cdsConsFornecdor")
+      sCliente = QStringLiteral("cdsConsFornecedor");
+    TClientDataSet* cds = dm->Cds(sCliente);
+    if (!cds)
+      cds = dm->Servidor()->Cds(sCliente);
+    if (!cds) {
+      // Datasets only the server reads or whose client is another module's: open them there.
+      TSQLDataSet* sds = dm->Servidor()->Sds(def.sNome);
+      for (TParam& p : sds->Params())
+        p.SetValue(p.Name.startsWith("Data", Qt::CaseInsensitive) ? QVariant(QDate(2024, 1, 1)) : QVariant("0"));
+      EXPECT_NO_THROW(sds->Open()) << def.sNome;
+      sds->Close();
+      continue;
+    }
+    for (const QString& sNome : NomesDosParametros(QString::fromUtf8(def.sComando))) {
+      TParam* p = cds->Params().FindParam(sNome);
+      if (!p)
+        p = &cds->Params().CreateParam(ftUnknown, sNome);
+      p->SetValue(sNome.startsWith("Data", Qt::CaseInsensitive) ? QVariant(QDate(2024, 1, 1)) : QVariant("0"));
+    }
+    try {
+      cds->Open();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << def.sNome << ": " << e.what();
+    }
+    EXPECT_TRUE(cds->Active()) << def.sNome;
+    cds->Close();
+  }
+}
+
+TEST_F(Geral, VersaoDaBibliotecaIncompativelComOBanco)
+{
+  struct TCaso
+  {
+    const char* sVersaoBD;
+    const char* sPecas;
+    const char* sMensagem; // empty: fits
+  } casos[] = {
+      {"", "2025.01.1", ""},
+      {"2025.01.9", "2025.01.1", ""},
+      {"2024.07.2", "2025.01.1",
+       "Versão da DLL VQGeral01.dll 2025.01.1 incompatível com banco versão 2024.07.2"},
+      {"2025.01.9", "2024.03.5",
+       "Versão da DLL VQGeral01.dll 2025.01.1 e VQPecas01.dll 2024.03.5 incompatível com banco versão 2025.01.9"},
+  };
+  for (const TCaso& c : casos) {
+    Apl().SetVersaoBD(c.sVersaoBD);
+    dialogos.Mensagens.clear();
+    iFinalizacoes = 0;
+    TBibliotecasGeral bib;
+    bib.pPecas01 = std::make_shared<TPecas01>(QString::fromLatin1(c.sPecas));
+    Cria(bib);
+    if (!*c.sMensagem) {
+      EXPECT_TRUE(dialogos.Mensagens.isEmpty()) << c.sVersaoBD;
+      EXPECT_EQ(iFinalizacoes, 0);
+      EXPECT_FALSE(dm->VersaoIncompativel());
+      continue;
+    }
+    ASSERT_EQ(dialogos.Mensagens.size(), 1) << c.sVersaoBD;
+    EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QString::fromUtf8(c.sMensagem));
+    EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
+    EXPECT_EQ(dialogos.Mensagens[0].Botoes, TMsgDlgButtons(mbOK));
+    EXPECT_EQ(iFinalizacoes, 1);
+    EXPECT_TRUE(dm->VersaoIncompativel());
+  }
+}
+
+TEST_F(Geral, ConexaoOKNoBancoReal)
+{
+  TVariaveisComponentes variaveis;
+  variaveis.TecnologiaPadrao = QStringLiteral("DATASNAP");
+  VariaveisComponentes = &variaveis;
+  EXPECT_TRUE(dm->ConexaoOK());
+  EXPECT_EQ(Apl().DriverBanco(), QStringLiteral("dbexpida40.dll"));
+  EXPECT_TRUE(dm->Cds("cdsDBVersao")->Active());
+  EXPECT_EQ(variaveis.TecnologiaPadrao, QString());
+  EXPECT_EQ(variaveis.BancoDadosPadrao, QStringLiteral("INTERBASE"));
+  EXPECT_NE(dm->MensagemCallback(), nullptr);
+  EXPECT_EQ(udmGeral::MensagemCallback, dm->MensagemCallback());
+  EXPECT_NE(MensagemCallback, nullptr);
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+  VariaveisComponentes = nullptr;
+}
+
+TEST(GeralConexao, SemBancoMostraErro2004)
+{
+  for (const bool bNaoMostra : {false, true}) {
+    TDialogoRoteirizado dialogos;
+    TAplicacao apl;
+    apl.SetBancoDados("INTERBASE");
+    apl.SetDataBase("/nao/existe/banco.fdb");
+    TdmConexao con(apl);
+    TdmGeral geral(apl, con, nullptr, {}, [] {});
+    geral.bPbNaoMostraTela = bNaoMostra;
+    EXPECT_FALSE(geral.ConexaoOK());
+    if (bNaoMostra) {
+      EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(dialogos.Mensagens.size(), 1);
+    EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."));
+    EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
+    EXPECT_EQ(apl.DriverBanco(), QStringLiteral("dbxint30.dll"));
+  }
+}
+
+TEST_F(Geral, PropriedadesRepassadasAoServidor)
+{
+  dm->SetsPbSerieNFe("1");
+  dm->SetAtendeLigacao(true);
+  EXPECT_EQ(dm->Servidor()->sPbSerieNFe, QStringLiteral("1"));
+  EXPECT_TRUE(dm->Servidor()->AtendeLigacao);
+  dm->Servidor()->DDDLigacaoTelefonica = 41;
+  EXPECT_EQ(dm->DDDLigacaoTelefonica(), 41);
+}
+
+} // namespace
