@@ -1,6 +1,7 @@
 #include "ui/EditSelRegistro.h"
 
 #include "app/Dialogos.h"
+#include "app/FiltrosSql.h"
 #include "app/Texto.h"
 #include "db/SQLConnection.h"
 #include "db/SQLDataSet.h"
@@ -52,6 +53,7 @@ bool CodigoNumerico(const QString& s)
 TEditSelRegistro::TEditSelRegistro(QWidget* pPai) : QWidget(pPai)
 {
   resize(299, 23);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   fcdsAux = new TClientDataSet(this);
   fcdsAux->SetName(QStringLiteral("fcdsAux"));
   fEditCampo = new QLineEdit(this);
@@ -377,9 +379,7 @@ bool TEditSelRegistro::ExecutaDialogo()
   bool bResultado = false;
   if (dlg.exec() == QDialog::Accepted) {
     const QString sChave = pChave && !cds->IsEmpty() ? pChave->AsString() : QString();
-    Selecionados = fChaveTipoString && !sChave.isEmpty()
-                       ? QLatin1Char('\'') + QString(sChave).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'')
-                       : sChave;
+    Selecionados = fChaveTipoString && !sChave.isEmpty() ? QuotedStr(sChave) : sChave;
     DescSelecionados.clear();
     bResultado = true;
   }

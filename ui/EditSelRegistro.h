@@ -105,6 +105,9 @@ public:
   void EditCampoExit();
   void ButtonClick();
 
+  QSize sizeHint() const override { return QSize(299, 23); }
+  QSize minimumSizeHint() const override { return QSize(fEditWidth + 30, 23); }
+
 protected:
   void resizeEvent(QResizeEvent* pEvento) override;
   bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;

@@ -1,6 +1,7 @@
 #include "ui/SelRegistro.h"
 
 #include "app/Dialogos.h"
+#include "app/FiltrosSql.h"
 #include "app/Texto.h"
 #include "db/ClientDataSet.h"
 #include "db/SQLConnection.h"
@@ -193,7 +194,7 @@ QString TSelRegistro::MontaSelecionados(const QStringList& lChaves) const
   for (const QString& sChave : lChaves) {
     QString s = QString(sChave).replace(SeparadorChave, fSeparadorCampo);
     if (fChaveTipoString)
-      s = QLatin1Char('\'') + s.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+      s = QuotedStr(s);
     lTextos << s;
   }
   return lTextos.join(fSeparadorRegistro);

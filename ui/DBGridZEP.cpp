@@ -1,0 +1,623 @@
+#include "ui/DBGridZEP.h"
+
+#include "app/Dialogos.h"
+#include "app/FiltrosSql.h"
+#include "db/ConexaoServerClient.h"
+#include "db/SQLConnection.h"
+#include "db/SQLDataSet.h"
+#include "ui/BuscaDirExp.h"
+#include "ui/CodificacaoAnsi.h"
+#include "ui/UtilComponentes.h"
+#include "ui/VariaveisComponentes.h"
+#include "ui/cxDBGridZEP.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+const QString sMarcaOrdem = QStringLiteral("[*]");
+
+// Zebra rows, and the check-mark images of the column SEL.
+class TDelegateDBGridZEP : public QStyledItemDelegate
+{
+public:
+  explicit TDelegateDBGridZEP(TDBGridZEP* pGrade) : QStyledItemDelegate(pGrade), pPvGrade(pGrade) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override
+  {
+    if (pPvGrade->Zebrar())
+      PintaLinhaZebrada(p, opcao, indice);
+    if (pPvGrade->GridSelecao && pPvGrade->ImageListSelecao.size() >= 2 &&
+        pPvGrade->CampoColuna(indice.column()).toUpper() == QLatin1String("SEL")) {
+      if (opcao.state & QStyle::State_Selected)
+        p->fillRect(opcao.rect, Qt::white);
+      if (pPvGrade->DataSet() && !pPvGrade->DataSet()->IsEmpty()) {
+        const bool bMarcado = indice.data(Qt::EditRole).toBool();
+        p->drawPixmap(opcao.rect.left() + 10, opcao.rect.top() + 1, pPvGrade->ImageListSelecao[bMarcado ? 1 : 0]);
+      }
+      return;
+    }
+    QStyledItemDelegate::paint(p, opcao, indice);
+  }
+
+private:
+  TDBGridZEP* pPvGrade;
+};
+
+} // namespace
+
+TDBGridZEP::TDBGridZEP(QWidget* pPai) : QTableView(pPai)
+{
+  pPvModelo = new TModeloDataSet(this);
+  setModel(pPvModelo);
+  setItemDelegate(new TDelegateDBGridZEP(this));
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setWordWrap(false);
+  horizontalHeader()->setSectionsMovable(true);
+  horizontalHeader()->setHighlightSections(false);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  verticalHeader()->setFixedWidth(12);
+  Tecnologia = Variaveis().TecnologiaPadrao;
+
+  tvPvFixas = new QTableView(this);
+  tvPvFixas->setObjectName(QStringLiteral("tvFixas"));
+  tvPvFixas->setModel(pPvModelo);
+  tvPvFixas->setSelectionModel(selectionModel());
+  tvPvFixas->setFocusPolicy(Qt::NoFocus);
+  tvPvFixas->verticalHeader()->hide();
+  tvPvFixas->horizontalHeader()->setSectionsMovable(false);
+  tvPvFixas->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  tvPvFixas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tvPvFixas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tvPvFixas->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tvPvFixas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tvPvFixas->setFrameShape(QFrame::NoFrame);
+  tvPvFixas->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+  tvPvFixas->hide();
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, tvPvFixas->verticalScrollBar(), &QScrollBar::setValue);
+  connect(tvPvFixas->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+
+  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+    nao_ordena = true;
+    AtualizaFixas();
+  });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+    nao_ordena = true;
+    AtualizaFixas();
+  });
+  connect(pPvModelo, &QAbstractItemModel::modelReset, this, &TDBGridZEP::AtualizaFixas);
+  connect(pPvModelo, &TModeloDataSet::LinhaAtualAlterada, this, [this](int iLinha) {
+    if (iLinha < 0 || selectionModel()->currentIndex().row() == iLinha)
+      return;
+    QSignalBlocker bloqueio(selectionModel());
+    selectionModel()->setCurrentIndex(pPvModelo->index(iLinha, qMax(0, selectionModel()->currentIndex().column())),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    viewport()->update();
+    tvPvFixas->viewport()->update();
+  });
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual) {
+    if (atual.isValid())
+      pPvModelo->PosicionaDataSet(atual.row());
+  });
+  horizontalHeader()->viewport()->installEventFilter(this);
+  tvPvFixas->horizontalHeader()->viewport()->installEventFilter(this);
+  if (auto* pCanto = findChild<QAbstractButton*>())
+    pCanto->installEventFilter(this);
+}
+
+TDBGridZEP::~TDBGridZEP() = default;
+
+QString TDBGridZEP::Texto(const char* sPortugues, const char* sEspanhol) const
+{
+  return QString::fromUtf8(Idioma == 2 ? sEspanhol : sPortugues);
+}
+
+// ---------------------------------------------------------------- columns
+
+int TDBGridZEP::AdicionaColuna(const QString& sCampo, const QString& sTitulo, int iLargura)
+{
+  const int i = pPvModelo->AdicionaColuna(TColunaModelo{sCampo, sTitulo, QString(), false, true});
+  setColumnWidth(i, iLargura);
+  return i;
+}
+
+QString TDBGridZEP::CampoColuna(int iColuna) const
+{
+  const auto& l = pPvModelo->Colunas();
+  return iColuna >= 0 && iColuna < int(l.size()) ? l[size_t(iColuna)].sCampo : QString();
+}
+
+QString TDBGridZEP::TituloColuna(int iColuna) const
+{
+  const auto& l = pPvModelo->Colunas();
+  return iColuna >= 0 && iColuna < int(l.size()) ? l[size_t(iColuna)].sTitulo : QString();
+}
+
+int TDBGridZEP::PosicaoColuna(int iColuna) const { return horizontalHeader()->visualIndex(iColuna); }
+
+int TDBGridZEP::ColunaNaPosicao(int iPosicao) const { return horizontalHeader()->logicalIndex(iPosicao); }
+
+void TDBGridZEP::MoveColuna(int iColuna, int iPosicao)
+{
+  const int iDe = PosicaoColuna(iColuna);
+  if (iDe < 0 || iPosicao < 0 || iPosicao >= ColumnCount() || iDe == iPosicao)
+    return;
+  horizontalHeader()->moveSection(iDe, iPosicao);
+}
+
+void TDBGridZEP::SetFixedCols(int i)
+{
+  // The grid holds at most its data columns plus the indicator.
+  iPvFixas = qBound(1, i, ColumnCount() + 1);
+  AtualizaFixas();
+  viewport()->update();
+}
+
+void TDBGridZEP::SetZebrar(bool b)
+{
+  fZebrar = b;
+  viewport()->update();
+}
+
+void TDBGridZEP::AtualizaFixas()
+{
+  const int n = qMin(iPvFixas - 1, ColumnCount());
+  if (n <= 0) {
+    tvPvFixas->hide();
+    return;
+  }
+  int iLargura = 0;
+  for (int c = 0; c < ColumnCount(); ++c) {
+    const bool bFixa = PosicaoColuna(c) < n && !isColumnHidden(c);
+    tvPvFixas->setColumnHidden(c, !bFixa);
+    if (bFixa) {
+      tvPvFixas->setColumnWidth(c, columnWidth(c));
+      iLargura += columnWidth(c);
+    }
+  }
+  QHeaderView* h = tvPvFixas->horizontalHeader();
+  for (int p = 0; p < n; ++p)
+    h->moveSection(h->visualIndex(ColunaNaPosicao(p)), p);
+  tvPvFixas->setGeometry(frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0), frameWidth(),
+                         iLargura, viewport()->height() + horizontalHeader()->height());
+  tvPvFixas->verticalScrollBar()->setValue(verticalScrollBar()->value());
+  tvPvFixas->show();
+  tvPvFixas->raise();
+}
+
+void TDBGridZEP::resizeEvent(QResizeEvent* pEvento)
+{
+  QTableView::resizeEvent(pEvento);
+  AtualizaFixas();
+}
+
+void TDBGridZEP::scrollContentsBy(int dx, int dy)
+{
+  QTableView::scrollContentsBy(dx, dy);
+  tvPvFixas->viewport()->update();
+}
+
+// ---------------------------------------------------------------- marks
+
+void TDBGridZEP::MarcarTodos() { MarcaTodos(true); }
+
+void TDBGridZEP::DesMarcarTodos() { MarcaTodos(false); }
+
+void TDBGridZEP::MarcaTodos(bool bMarca)
+{
+  TClientDataSet* cds = DataSet();
+  if (!GridSelecao || !cds || !cds->Active() || cds->IsEmpty())
+    return;
+  TField* pSel = cds->FieldByName(QStringLiteral("SEL"));
+  const int iRegistro = cds->RecNo();
+  cds->DisableControls();
+  for (cds->First(); !cds->Eof(); cds->Next()) {
+    cds->Edit();
+    pSel->SetAsBoolean(bMarca);
+    cds->Post();
+  }
+  cds->SetRecNo(iRegistro);
+  cds->EnableControls();
+}
+
+// ---------------------------------------------------------------- layout
+
+QString TDBGridZEP::NomeForm() const { return NomeFormPai.isEmpty() ? NomeFormDono(this) : NomeFormPai; }
+
+bool TDBGridZEP::RotaRemota() const { return Tecnologia == TecnologiaRemota; }
+
+void TDBGridZEP::LeEstado()
+{
+  if (!GravarEstado)
+    return;
+  LeLayoutUsuario(NomeForm());
+  estado_gravado = true;
+}
+
+void TDBGridZEP::GravaEstado()
+{
+  if (GravarEstado)
+    GravaLayoutUsuario(NomeForm());
+}
+
+void TDBGridZEP::RemoveEstado() { RemoveLayoutUsuario(NomeForm()); }
+
+void TDBGridZEP::LeLayoutUsuario(const QString& sForm)
+{
+  // The remote reader needs an application server, which this system does not have.
+  if (!SQLConnection)
+    return;
+  TSQLDataSet sds;
+  sds.SetSQLConnection(SQLConnection);
+  sds.SetCommandText(QStringLiteral(
+      "SELECT NOME_GRID, NOME_CAMPO, POSICAO, LARGURA, FIXO, TITULO_CAMPO FROM GER_USUARIO_GRID WHERE USUARIO = :USUARIO "
+      "AND NOME_UNIT = :NOMEUNIT AND NOME_GRID = :NOMEGRID ORDER BY POSICAO"));
+  sds.Params().ParamByName(QStringLiteral("USUARIO")).SetAsInteger(Usuario);
+  sds.Params().ParamByName(QStringLiteral("NOMEUNIT")).SetAsString(sForm.toUpper());
+  sds.Params().ParamByName(QStringLiteral("NOMEGRID")).SetAsString(objectName().toUpper());
+  sds.Open();
+  int nFixas = 0;
+  for (; !sds.Eof(); sds.Next()) {
+    const QString sGrade = sds.Valor(0).toString().trimmed();
+    const QString sCampo = sds.Valor(1).toString();
+    const QString sTitulo = sds.Valor(5).toString();
+    for (int c = 0; c < ColumnCount(); ++c) {
+      if (CampoColuna(c).toUpper() != sCampo)
+        continue;
+      if (!sTitulo.trimmed().isEmpty() &&
+          !(sGrade == QLatin1String("GRIDDEMANDA") && sCampo.contains(QLatin1String("DEMANDA_"))))
+        SetTituloColuna(c, sTitulo);
+      if (sds.Valor(3).isValid())
+        setColumnWidth(c, sds.Valor(3).toInt());
+      const QVariant vPosicao = sds.Valor(2);
+      if (vPosicao.isValid() && vPosicao.toInt() < ColumnCount())
+        MoveColuna(c, vPosicao.toInt());
+    }
+    if (sds.Valor(4).toString() == QLatin1String("S"))
+      ++nFixas;
+  }
+  sds.Close();
+  if (nFixas > 0)
+    SetFixedCols(nFixas + 1);
+}
+
+void TDBGridZEP::GravaLayoutUsuario(const QString& sForm)
+{
+  if (sForm.trimmed().isEmpty())
+    return;
+  struct TLinha
+  {
+    QString sCampo;
+    int iPosicao;
+    int iLargura;
+    QString sFixo;
+    QString sTitulo;
+  };
+  std::vector<TLinha> lLinhas;
+  for (int p = 0; p < ColumnCount(); ++p) {
+    const int c = ColunaNaPosicao(p);
+    lLinhas.push_back({CampoColuna(c).toUpper(), p, columnWidth(c),
+                       iPvFixas >= p + 2 ? QStringLiteral("S") : QStringLiteral("N"),
+                       QString(TituloColuna(c)).remove(sMarcaOrdem)});
+  }
+  const QString sUnit = sForm.toUpper();
+  const QString sGrade = objectName().toUpper();
+
+  if (!RotaRemota()) {
+    if (!SQLConnection)
+      return;
+    // Delete and inserts in one transaction: a failure leaves the previous layout.
+    const bool bPropria = !SQLConnection->InTransaction();
+    const int iTransacao = bPropria ? SQLConnection->BeginTransaction() : 0;
+    try {
+      TSQLDataSet sds;
+      sds.SetSQLConnection(SQLConnection);
+      sds.SetCommandText(QStringLiteral("DELETE FROM GER_USUARIO_GRID WHERE USUARIO = :USUARIO AND NOME_UNIT = :NOMEUNIT "
+                                        "AND NOME_GRID = :NOMEGRID"));
+      sds.Params().ParamByName(QStringLiteral("USUARIO")).SetAsInteger(Usuario);
+      sds.Params().ParamByName(QStringLiteral("NOMEUNIT")).SetAsString(sUnit);
+      sds.Params().ParamByName(QStringLiteral("NOMEGRID")).SetAsString(sGrade);
+      sds.ExecSQL();
+      sds.SetCommandText(QStringLiteral(
+          "INSERT INTO GER_USUARIO_GRID (USUARIO, NOME_UNIT, NOME_GRID, NOME_CAMPO, POSICAO, LARGURA, FIXO, TITULO_CAMPO) "
+          "VALUES (:USUARIO, :NOMEUNIT, :NOMEGRID, :NOMECAMPO, :POSICAO, :LARGURA, :FIXO, :TITULO)"));
+      for (const TLinha& l : lLinhas) {
+        sds.Params().ParamByName(QStringLiteral("USUARIO")).SetAsInteger(Usuario);
+        sds.Params().ParamByName(QStringLiteral("NOMEUNIT")).SetAsString(sUnit);
+        sds.Params().ParamByName(QStringLiteral("NOMEGRID")).SetAsString(sGrade);
+        sds.Params().ParamByName(QStringLiteral("NOMECAMPO")).SetAsString(l.sCampo);
+        sds.Params().ParamByName(QStringLiteral("POSICAO")).SetAsInteger(l.iPosicao);
+        sds.Params().ParamByName(QStringLiteral("LARGURA")).SetAsInteger(l.iLargura);
+        sds.Params().ParamByName(QStringLiteral("FIXO")).SetAsString(l.sFixo);
+        sds.Params().ParamByName(QStringLiteral("TITULO")).SetAsString(l.sTitulo);
+        sds.ExecSQL();
+      }
+      if (bPropria)
+        SQLConnection->Commit(iTransacao);
+    } catch (...) {
+      if (bPropria && SQLConnection->InTransaction())
+        SQLConnection->Rollback(iTransacao);
+      throw;
+    }
+    return;
+  }
+
+  if (!ConexaoServerClient || lLinhas.empty())
+    return;
+  TdmConexaoServerClient* sc = ConexaoServerClient;
+  if (!sc->IniciaTransacao())
+    throw EDatabaseError(sc->GetMensagemErro());
+  const QString sChave = QStringLiteral(" WHERE USUARIO = ") + QString::number(Usuario) + QStringLiteral(" AND NOME_UNIT = ") +
+                         QuotedStr(sUnit) + QStringLiteral(" AND NOME_GRID = ") + QuotedStr(sGrade);
+  bool bOk = sc->ExecutaDML(QStringLiteral("DELETE FROM GER_USUARIO_GRID") + sChave, false);
+  for (size_t i = 0; bOk && i < lLinhas.size(); ++i) {
+    const TLinha& l = lLinhas[i];
+    bOk = sc->ExecutaDML(
+        QStringLiteral("INSERT INTO GER_USUARIO_GRID  (USUARIO, NOME_UNIT, NOME_GRID,   NOME_CAMPO, POSICAO, LARGURA, FIXO, "
+                       "TITULO_CAMPO)  VALUES (") +
+            QString::number(Usuario) + QStringLiteral(", ") + QuotedStr(sUnit) + QStringLiteral(", ") + QuotedStr(sGrade) +
+            QStringLiteral(", ") + QuotedStr(l.sCampo) + QStringLiteral(", ") + QString::number(l.iPosicao) +
+            QStringLiteral(", ") + QString::number(l.iLargura) + QStringLiteral(", ") + QuotedStr(l.sFixo) +
+            QStringLiteral(", ") + QuotedStr(l.sTitulo) + QLatin1Char(')'),
+        false);
+  }
+  if (!bOk) {
+    const QString sErro = sc->GetMensagemErro();
+    sc->RollbackTransacao();
+    throw EDatabaseError(sErro.isEmpty() ? QStringLiteral("Erro ao executar DML.") : sErro);
+  }
+  sc->ComitaTransacao();
+}
+
+void TDBGridZEP::RemoveLayoutUsuario(const QString& sForm)
+{
+  if (RotaRemota()) {
+    if (ConexaoServerClient)
+      ConexaoServerClient->ExecutaDML(QStringLiteral("DELETE FROM GER_USUARIO_GRID WHERE USUARIO = ") +
+                                          QString::number(Usuario) + QStringLiteral(" AND NOME_UNIT = ") +
+                                          QuotedStr(sForm.toUpper()) + QStringLiteral(" AND NOME_GRID = ") +
+                                          QuotedStr(objectName().toUpper()),
+                                      false);
+    return;
+  }
+  if (!SQLConnection)
+    return;
+  TSQLDataSet sds;
+  sds.SetSQLConnection(SQLConnection);
+  sds.SetCommandText(
+      QStringLiteral("DELETE FROM GER_USUARIO_GRID WHERE USUARIO = :USUARIO AND NOME_UNIT = :NOMEUNIT AND NOME_GRID = :NOMEGRID"));
+  sds.Params().ParamByName(QStringLiteral("USUARIO")).SetAsInteger(Usuario);
+  sds.Params().ParamByName(QStringLiteral("NOMEUNIT")).SetAsString(sForm.toUpper());
+  sds.Params().ParamByName(QStringLiteral("NOMEGRID")).SetAsString(objectName().toUpper());
+  sds.ExecSQL();
+}
+
+// ---------------------------------------------------------------- sorting
+
+void TDBGridZEP::OrdenaPorColuna(int iColuna)
+{
+  TClientDataSet* cds = DataSet();
+  if (!cds || iColuna < 0 || iColuna >= ColumnCount())
+    return;
+  QString sPrefixo;
+  const QString sFixa = CamposOrdenacaoFixa.trimmed();
+  if (!sFixa.isEmpty() && cds->FindField(sFixa))
+    sPrefixo = sFixa + QLatin1Char(';');
+  for (int c = 0; c < ColumnCount(); ++c) {
+    const QString sTitulo = TituloColuna(c);
+    const int i = int(sTitulo.indexOf(sMarcaOrdem));
+    if (i >= 0)
+      SetTituloColuna(c, QString(sTitulo).remove(i, int(sMarcaOrdem.size())));
+  }
+  TField* pCampo = cds->FindField(CampoColuna(iColuna));
+  if (!pCampo || pCampo->FieldKind() == fkCalculated)
+    return;
+  const QString sCampo = pCampo->FieldName();
+  QString sIndice;
+  if (cds->FindField(sCampo + QStringLiteral("_ORD")))
+    sIndice = sPrefixo + sCampo + QStringLiteral("_ORD");
+  else if (cds->FindField(QStringLiteral("_ORDEMLINHA")))
+    sIndice = sPrefixo + QStringLiteral("_ORDEMLINHA;") + sCampo;
+  else
+    sIndice = sPrefixo + sCampo;
+  pPvModelo->SetIndexFieldNames(sIndice);
+  SetTituloColuna(iColuna, TituloColuna(iColuna) + sMarcaOrdem);
+}
+
+// ---------------------------------------------------------------- gestures
+
+void TDBGridZEP::TituloSoltoComBotaoDireito(int iColuna, bool bCtrl)
+{
+  if (bCtrl) {
+    // The clicked column and every column left of it become fixed (-1: the indicator).
+    SetFixedCols(iColuna < 0 ? 1 : PosicaoColuna(iColuna) + 2);
+    return;
+  }
+  if (iColuna < 0)
+    return;
+  QString sTitulo = TituloColuna(iColuna);
+  if (ServicoDialogo().InputBox(Texto("Rótulo da Coluna", "Rótulo de la Columna"),
+                                Texto("Informe o Rótulo da Coluna", "Informe el Rótulo de la Columna"), sTitulo))
+    SetTituloColuna(iColuna, sTitulo);
+}
+
+bool TDBGridZEP::eventFilter(QObject* pObjeto, QEvent* pEvento)
+{
+  const bool bTitulo = pObjeto == horizontalHeader()->viewport() || pObjeto == tvPvFixas->horizontalHeader()->viewport();
+  const bool bCanto = qobject_cast<QAbstractButton*>(pObjeto) && pObjeto->parent() == this;
+  if ((bTitulo || bCanto) &&
+      (pEvento->type() == QEvent::MouseButtonPress || pEvento->type() == QEvent::MouseButtonRelease)) {
+    auto* m = static_cast<QMouseEvent*>(pEvento);
+    const QHeaderView* h = pObjeto == horizontalHeader()->viewport() ? horizontalHeader() : tvPvFixas->horizontalHeader();
+    const int iColuna = bCanto ? -1 : h->logicalIndexAt(m->position().toPoint());
+    if (pEvento->type() == QEvent::MouseButtonPress) {
+      if (m->button() == Qt::LeftButton && bTitulo && iColuna >= 0 && Ordenar)
+        bPvOrdenacaoAtiva = CampoColuna(iColuna) != QLatin1String("SEL");
+      return false;
+    }
+    if (m->button() == Qt::RightButton) {
+      TituloSoltoComBotaoDireito(iColuna, m->modifiers() & Qt::ControlModifier);
+      nao_ordena = true;
+    } else if (Ordenar && bPvOrdenacaoAtiva && iColuna >= 0) {
+      OrdenaPorColuna(iColuna);
+    }
+    try {
+      GravaEstado();
+    } catch (const std::exception& e) {
+      MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    }
+    return false;
+  }
+  return QTableView::eventFilter(pObjeto, pEvento);
+}
+
+void TDBGridZEP::mousePressEvent(QMouseEvent* pEvento)
+{
+  if (pEvento->button() == Qt::LeftButton && GridSelecao && !ImageListSelecao.isEmpty()) {
+    const QModelIndex indice = indexAt(pEvento->position().toPoint());
+    TClientDataSet* cds = DataSet();
+    if (indice.isValid() && cds && CampoColuna(indice.column()).toUpper() == QLatin1String("SEL")) {
+      pPvModelo->PosicionaDataSet(indice.row());
+      TField* pSel = cds->FieldByName(QStringLiteral("SEL"));
+      cds->Edit();
+      pSel->SetAsBoolean(!pSel->AsBoolean());
+      cds->Post();
+    }
+  }
+  QTableView::mousePressEvent(pEvento);
+}
+
+void TDBGridZEP::mouseReleaseEvent(QMouseEvent* pEvento)
+{
+  QTableView::mouseReleaseEvent(pEvento);
+  if (pEvento->button() == Qt::RightButton)
+    nao_ordena = true;
+  try {
+    GravaEstado();
+  } catch (const std::exception& e) {
+    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+  }
+}
+
+void TDBGridZEP::keyPressEvent(QKeyEvent* pEvento)
+{
+  if (pEvento->modifiers() & Qt::ShiftModifier) {
+    if (pEvento->key() == Qt::Key_R) {
+      RemoveEstado();
+      return;
+    }
+    if (pEvento->key() == Qt::Key_E) {
+      ExportToTxt();
+      return;
+    }
+  }
+  QTableView::keyPressEvent(pEvento);
+}
+
+void TDBGridZEP::paintEvent(QPaintEvent* pEvento)
+{
+  if (GridSelecao && ImageListSelecao.size() >= 2)
+    for (int c = 0; c < ColumnCount(); ++c)
+      if (CampoColuna(c).toUpper() == QLatin1String("SEL") && !TituloColuna(c).isEmpty())
+        SetTituloColuna(c, QString());
+  QTableView::paintEvent(pEvento);
+  if (GravarEstado && !estado_gravado && !NomeForm().isEmpty()) {
+    try {
+      LeEstado();
+    } catch (const std::exception& e) {
+      estado_gravado = true; // one report, not one per paint
+      MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- export
+
+void TDBGridZEP::ExportToTxt()
+{
+  TClientDataSet* cds = DataSet();
+  if (!cds || !cds->Active() || cds->IsEmpty())
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+
+  QString sArquivo;
+  {
+    TBuscaDirExp dlg(this);
+    dlg.resize(dlg.width(), 150);
+    dlg.bPbForcarCSV = true;
+    dlg.iPbIdioma = Idioma;
+    if (AntesDeExibirExportacao)
+      AntesDeExibirExportacao(&dlg);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int iResultado = dlg.exec();
+    QApplication::restoreOverrideCursor();
+    sArquivo = dlg.edtArquivo->text();
+    if (iResultado != QDialog::Accepted) {
+      QApplication::restoreOverrideCursor();
+      return;
+    }
+  }
+  if (sArquivo.isEmpty()) {
+    QApplication::restoreOverrideCursor();
+    MensagemDlg(Texto("Campo requerido não informado: [Diretorio/Nome do arquivo de exportação]",
+                      "Campo necesario no informado: [Directorio/Nombre del archivo de exportación]"),
+                mtWarning, mbOK);
+    return;
+  }
+  const int iRegistro = cds->RecNo();
+  setUpdatesEnabled(false);
+  try {
+    QFile arq(sArquivo);
+    if (!arq.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw EDatabaseError(arq.errorString());
+    std::vector<int> lColunas;
+    QStringList lTitulos;
+    for (int p = 0; p < ColumnCount(); ++p) {
+      const int c = ColunaNaPosicao(p);
+      lColunas.push_back(c);
+      lTitulos << QString(pPvModelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()).remove(QLatin1Char(';'));
+    }
+    QString sTexto = lTitulos.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    for (int r = 0; r < pPvModelo->rowCount(); ++r) {
+      QStringList lCelulas;
+      for (int c : lColunas) {
+        const QString sCampo = CampoColuna(c);
+        const QVariant v = sCampo.trimmed().isEmpty() ? QVariant() : pPvModelo->Valor(r, sCampo);
+        if (!v.isValid())
+          lCelulas << QString();
+        else if (GridSelecao && sCampo.compare(QLatin1String("SEL"), Qt::CaseInsensitive) == 0)
+          lCelulas << (v.toBool() ? QStringLiteral("X") : QString());
+        else
+          lCelulas << TextoExibicao(v).remove(QLatin1Char(';'));
+      }
+      sTexto += lCelulas.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    }
+    const QByteArray b = CodificaWindows1252(sTexto);
+    if (arq.write(b) != b.size() || !arq.flush())
+      throw EDatabaseError(arq.errorString());
+    arq.close();
+  } catch (const std::exception&) {
+    setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+    MensagemDlg(Texto("Não foi possível gerar o arquivo de exportação!", "¡No fue posible generar el archivo de exportación!"),
+                mtError, mbOK);
+    return;
+  }
+  setUpdatesEnabled(true);
+  QApplication::restoreOverrideCursor();
+  if (iRegistro > 0)
+    cds->SetRecNo(iRegistro);
+  MensagemDlg(Texto("Arquivo Texto [", "Archivo Texto [") + sArquivo + Texto("] gerado.", "] generado."), mtInformation,
+              mbOK);
+}
