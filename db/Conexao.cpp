@@ -52,6 +52,10 @@ TdmConexao::TdmConexao(TAplicacao& apl, QObject* pOwner)
   sdsTransacao->SetName(QStringLiteral("sdsTransacao"));
   cdsTransacao = NovoCds(QStringLiteral("cdsTransacao"));
   cdsServidores = NovoCds(QStringLiteral("cdsServidores"));
+  SQLMonitor1 = new TMonitorSQL(this);
+  SQLMonitor1->setObjectName(QStringLiteral("SQLMonitor1"));
+  SQLMonitor1->OnLogTrace = [this](TMonitorSQL* m) { SQLMonitor1LogTrace(m); };
+  MonitorMemoria = new TMonitorMemoria(this);
   apl.DefineConsultaBanco(this);
 }
 

@@ -11,6 +11,8 @@
 
 #include "app/ConsultaBanco.h"
 #include "db/ConexaoServer.h"
+#include "db/MonitorMemoria.h"
+#include "db/MonitorSQL.h"
 #include "db/SQLDataSetTrov.h"
 
 class QSettings;
@@ -84,6 +86,18 @@ public:
   // Starts ("I"), commits ("C") or rolls back ("R") only when PEmTransacao is false.
   void TratarTransacao(const QString& PTipo, bool PEmTransacao);
   QString RetornaScriptsPendentes() const { return QString(); }
+
+  // --- User sessions, memory watch and SQL trace
+  // Opens the session of the user for this executable.
+  void IncluiSessaoUsuario(int Usuario);
+  void RemoveSessaoAtiva() { Srv()->RemoveSessaoAtiva(); }
+  double RetornaIDSessaoUsuario() { return Srv()->RetornaIDSessaoUsuario(); }
+  // Switches the trace of every statement into monitor.txt beside the executable on or off;
+  // either way the trace list starts empty.
+  void HabilitaMonitor(bool pAtivar);
+  void SQLMonitor1LogTrace(TMonitorSQL* Sender);
+  TMonitorSQL* SQLMonitor1;
+  TMonitorMemoria* MonitorMemoria;
 
   // --- Database clock
   // The server's clock, shifted by QtdHorasDifServidor hours when FusoHorario, and placed on

@@ -92,10 +92,16 @@ TdmConexaoServer::TdmConexaoServer(TdmConexao* pOwner, TAplicacao& apl) : TDataM
   };
 
   SetaConexao(apl);
+  IniciaSessoes();
 }
 
 TdmConexaoServer::~TdmConexaoServer()
 {
+  try {
+    RemoveSessaoAtiva();
+  } catch (...) {
+    // The connection is going away; a row left behind expires on its own.
+  }
   for (TSQLDataSet* sds : findChildren<TSQLDataSet*>(QString(), Qt::FindDirectChildrenOnly))
     sds->Close();
   if (dmConexaoServer == this)

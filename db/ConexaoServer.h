@@ -15,9 +15,13 @@
 
 #include <QDateTime>
 
+#include <functional>
+
+class QTimer;
 class TAplicacao;
 class TClientDataSet;
 class TdmConexao;
+class TMonitorSQL;
 
 class TdmConexaoServer : public TDataModule, public TdmConexaoServerClient
 {
@@ -61,6 +65,29 @@ public:
   // Columns of a table in table order (empty when the table does not exist).
   QStringList BuscaColunas(const QString& sTabela);
 
+  // --- User sessions (GER_SESSAO_USUARIO) and the SQL trace of this half
+  // Opens the session of the user for the executable pExeName (a session already open is
+  // removed first); the renewal timer runs exactly while a session is open.
+  void IncluiSessaoUsuario(int Usuario, const QString& pExeName);
+  // Removes the session row (also the user's 'TrovDMSPrincipal' rows when no other program of
+  // the user is open); nothing while the connection is in a transaction.
+  void RemoveSessaoAtiva();
+  double RetornaIDSessaoUsuario() const { return idSessaoAtiva; }
+  // The database's session number of the connection (text) and its connection identifier.
+  QString RetornaIDBD();
+  double RetornaIDGeralBD();
+  // Every 300000 ms while a session is open: sweep of expired sessions of every program when
+  // nobody swept for 20 minutes, then renewal of this one. Skipped inside a transaction.
+  void tmrSessoesTimer();
+  void RemoveSessoesExpiradas();
+  // The web front end's modal answer for this module.
+  int ShowModalTrov();
+  QTimer* tmrSessoes = nullptr;
+  TMonitorSQL* SQLMonitor1 = nullptr;
+  // The local clock of the sweep test and the random part of a session identifier.
+  std::function<QDateTime()> RelogioLocal;
+  std::function<int()> SorteioSessao;
+
   // --- Handlers
   void sdsPadraoBeforeOpen(TSQLDataSet* DataSet);
   void sdsPadraoAfterOpen(TSQLDataSet* DataSet);
@@ -80,6 +107,9 @@ public:
   int tPbTD = 0; // transaction begun by IniciaTransacao (0: none)
 
 private:
+  void IniciaSessoes();
+  void AtualizaTimerSessoes();
+  void SQLMonitor1LogTrace(TMonitorSQL* Sender);
   TSQLDataSet* NovaSds(const QString& sNome, const QString& sComando = QString());
   // Runs the query of the statement API on sdsExecutaSQL; nullopt after an error (kept and logged).
   std::optional<QVariant> PrimeiroValor(const QString& sComando, const char* pRotina);

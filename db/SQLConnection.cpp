@@ -1,5 +1,7 @@
 #include "db/SQLConnection.h"
 
+#include "db/MonitorSQL.h"
+
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -183,6 +185,7 @@ void TSQLConnection::Rollback(int iTransacao)
 void TSQLConnection::ExecuteDirect(const QString& sComando)
 {
   QSqlQuery q(Banco());
+  TMonitorSQL::Registra(q.driver(), sComando);
   if (!q.exec(sComando))
     throw EDatabaseError(TextoErroSQL(q.lastError()));
 }
@@ -301,6 +304,7 @@ void TLeitorLinhas::LeLinha(const QSqlQuery& q, std::vector<QVariant>& vDestino)
 
 void ExecutaComandoQt(QSqlQuery& q, const QString& sComando, const std::vector<QVariant>& vValores)
 {
+  TMonitorSQL::Registra(q.driver(), sComando);
   bool bOk;
   if (vValores.empty()) {
     bOk = q.exec(sComando);

@@ -1,0 +1,116 @@
+#include "db/MonitorSQL.h"
+
+#include "db/SQLConnection.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDriver>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+// Active monitors; statements pay one load of the counter when there are none.
+std::vector<TMonitorSQL*> lstMonitoresAtivos;
+std::atomic<int> iMonitoresAtivos = 0;
+
+} // namespace
+
+TMonitorSQL::TMonitorSQL(QObject* pOwner)
+  : QObject(pOwner)
+{
+}
+
+TMonitorSQL::~TMonitorSQL()
+{
+  SetActive(false);
+}
+
+void TMonitorSQL::SetActive(bool bAtivo)
+{
+  if (bAtivo == bPvAtivo)
+    return;
+  bPvAtivo = bAtivo;
+  if (bAtivo) {
+    lstMonitoresAtivos.push_back(this);
+  } else {
+    std::erase(lstMonitoresAtivos, this);
+    iPvLinhasGravadas = 0;
+    sPvArquivoGravado.clear();
+  }
+  iMonitoresAtivos = int(lstMonitoresAtivos.size());
+}
+
+void TMonitorSQL::Registra(const QSqlDriver* pDriver, const QString& sComando)
+{
+  if (iMonitoresAtivos.load(std::memory_order_relaxed) == 0)
+    return;
+  const std::vector<TMonitorSQL*> lstMonitores = lstMonitoresAtivos;
+  for (TMonitorSQL* pMonitor : lstMonitores) {
+    TSQLConnection* pConexao = pMonitor->pPvConexao;
+    if (pConexao && pConexao->Connected() && pConexao->Banco().driver() == pDriver)
+      pMonitor->Adiciona(sComando);
+  }
+}
+
+void TMonitorSQL::Adiciona(const QString& sComando)
+{
+  // The handler's own statements are not traced.
+  if (bPvNoManipulador)
+    return;
+  TraceList.append(ComandoParaTrace(sComando));
+  if (!OnLogTrace)
+    return;
+  bPvNoManipulador = true;
+  try {
+    OnLogTrace(this);
+  } catch (...) {
+    bPvNoManipulador = false;
+    throw;
+  }
+  bPvNoManipulador = false;
+}
+
+void TMonitorSQL::SalvaTrace(const QString& sArquivo)
+{
+  const bool bSoAcrescenta =
+      sArquivo == sPvArquivoGravado && iPvLinhasGravadas > 0 && iPvLinhasGravadas <= TraceList.size();
+  QFile arq(sArquivo);
+  if (!arq.open(bSoAcrescenta ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
+    iPvLinhasGravadas = 0;
+    return;
+  }
+  QByteArray baTexto;
+  for (qsizetype i = bSoAcrescenta ? iPvLinhasGravadas : 0; i < TraceList.size(); ++i)
+    baTexto += TraceList.at(i).toUtf8() + '\n';
+  arq.write(baTexto);
+  sPvArquivoGravado = sArquivo;
+  iPvLinhasGravadas = TraceList.size();
+}
+
+QString ComandoParaTrace(const QString& sComando)
+{
+  static const QRegularExpression reSenha(QStringLiteral("SENHA|PASSW|PWD|SECRET|TOKEN"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression reLiteral(QStringLiteral("'(?:[^']|'')*'"));
+  if (!sComando.contains(reSenha))
+    return sComando;
+  return QString(sComando).replace(reLiteral, QStringLiteral("'***'"));
+}
+
+QString LimpaLinhaTrace(const QString& sLinha)
+{
+  QString sLimpa = sLinha;
+  while (sLimpa.contains(QLatin1String("  ")))
+    sLimpa.replace(QLatin1String("  "), QLatin1String(" "));
+  return sLimpa.trimmed();
+}
+
+bool LinhaInternaDriver(const QString& sLinha)
+{
+  for (const char* sPrefixo : {"OCI", "INTER", "OLEDB", "DB2 -"})
+    if (sLinha.startsWith(QLatin1String(sPrefixo)))
+      return true;
+  return false;
+}
