@@ -1,0 +1,300 @@
+#include "app/RequisicaoREST.h"
+
+#include "app/JsonOrdenado.h"
+
+#include <QEventLoop>
+#include <QIODevice>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QSslConfiguration>
+#include <QStringDecoder>
+#include <QTimer>
+
+namespace {
+
+int iTempoLimiteConexao = 10000;
+int iTempoLimiteLeitura = 0;
+int iUltimoStatus = -1;
+constexpr int MaximoRedirecionamentos = 10;
+
+// Headers the next requests carry (name, value); RequisicaoRESTAutenticada fills them for one request.
+QList<QPair<QString, QString>> lstCabecalhosPendentes;
+
+using TCabecalhos = QList<QPair<QByteArray, QByteArray>>;
+
+TCabecalhos CabecalhosPendentes()
+{
+  TCabecalhos lstCabecalhos;
+  for (const auto& [sNome, sValor] : std::as_const(lstCabecalhosPendentes))
+    if (!sNome.isEmpty() && !sValor.isEmpty())
+      lstCabecalhos.append({sNome.toUtf8(), sValor.toUtf8()});
+  return lstCabecalhos;
+}
+
+bool MesmaOrigem(const QUrl& urlA, const QUrl& urlB)
+{
+  const auto Porta = [](const QUrl& url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
+  return urlA.scheme() == urlB.scheme() && urlA.host().compare(urlB.host(), Qt::CaseInsensitive) == 0 &&
+         Porta(urlA) == Porta(urlB);
+}
+
+QString TextoStatus(const TRespostaHTTP& Resposta, const QUrl& url)
+{
+  return QStringLiteral("HTTP %1 em %2").arg(Resposta.iStatus).arg(url.toString(QUrl::RemoveUserInfo));
+}
+
+// Sends through a new client; the status of the answer (or -1) becomes the last status, and an
+// error status raises.
+TRespostaHTTP Envia(const QByteArray& sMetodo, const QUrl& url, TCabecalhos lstCabecalhos, const QByteArray& baCorpo)
+{
+  lstCabecalhos += CabecalhosPendentes();
+  TCustomIdHTTP Cliente;
+  TRespostaHTTP Resposta;
+  try {
+    Resposta = Cliente.Executa(sMetodo, url, lstCabecalhos, baCorpo);
+  } catch (const EErroREST&) {
+    iUltimoStatus = -1;
+    throw;
+  }
+  iUltimoStatus = Resposta.iStatus;
+  if (Resposta.iStatus >= 400)
+    throw EErroHTTP(Resposta.iStatus, TextoStatus(Resposta, url), Resposta.Texto());
+  return Resposta;
+}
+
+} // namespace
+
+int TempoLimiteConexaoREST()
+{
+  return iTempoLimiteConexao;
+}
+
+void DefineTempoLimiteConexaoREST(int iMilissegundos)
+{
+  iTempoLimiteConexao = iMilissegundos;
+}
+
+int TempoLimiteLeituraREST()
+{
+  return iTempoLimiteLeitura;
+}
+
+void DefineTempoLimiteLeituraREST(int iMilissegundos)
+{
+  iTempoLimiteLeitura = iMilissegundos;
+}
+
+int StatusUltimaRequisicao()
+{
+  return iUltimoStatus;
+}
+
+// ---- multipart form ----------------------------------------------------------------------
+
+TFormularioMultipart::TFormularioMultipart()
+  : baPvFronteira("----EISFormulario" + QByteArray::number(QRandomGenerator::global()->generate64(), 16))
+{
+}
+
+void TFormularioMultipart::AdicionaCampo(const QString& sNome, const QString& sValor, const QString& sTipo,
+                                         const QString& sCharset, const QString& sCodificacao)
+{
+  baPvPartes += "--" + baPvFronteira + "\r\nContent-Disposition: form-data; name=\"" + sNome.toUtf8() + "\"\r\n";
+  if (!sTipo.isEmpty())
+    baPvPartes += "Content-Type: " + sTipo.toUtf8() + (sCharset.isEmpty() ? QByteArray() : "; charset=" + sCharset.toUtf8()) +
+                  "\r\n";
+  if (!sCodificacao.isEmpty())
+    baPvPartes += "Content-Transfer-Encoding: " + sCodificacao.toUtf8() + "\r\n";
+  baPvPartes += "\r\n" + sValor.toUtf8() + "\r\n";
+}
+
+QByteArray TFormularioMultipart::Corpo() const
+{
+  return baPvPartes + "--" + baPvFronteira + "--\r\n";
+}
+
+QByteArray TFormularioMultipart::TipoConteudo() const
+{
+  return "multipart/form-data; boundary=" + baPvFronteira;
+}
+
+// ---- answer ------------------------------------------------------------------------------
+
+QString TRespostaHTTP::Texto() const
+{
+  const qsizetype iCharset = baTipoConteudo.toLower().indexOf("charset=");
+  if (iCharset >= 0) {
+    const QByteArray baCharset = baTipoConteudo.mid(iCharset + 8).split(';').value(0).trimmed().replace('"', "");
+    QStringDecoder Decodificador(baCharset.constData());
+    if (Decodificador.isValid())
+      return Decodificador(baCorpo);
+  }
+  return QString::fromUtf8(baCorpo);
+}
+
+// ---- client ------------------------------------------------------------------------------
+
+TCustomIdHTTP::TCustomIdHTTP(QObject* AOwner)
+  : QObject(AOwner), pPvRede(new QNetworkAccessManager(this))
+{
+}
+
+TCustomIdHTTP::~TCustomIdHTTP() = default;
+
+TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url, const TCabecalhos& lstCabecalhos,
+                                     const QByteArray& baCorpo)
+{
+  // Only the headers any server may see travel after a redirect to another origin.
+  static const QList<QByteArray> lstCabecalhosGerais = {"content-type", "accept"};
+  QUrl urlAtual = url;
+  QByteArray sMetodoAtual = sMetodo;
+  QByteArray baCorpoAtual = baCorpo;
+  for (int iRedirecionamentos = 0;; ++iRedirecionamentos) {
+    QNetworkRequest Pedido(urlAtual);
+    Pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (iTempoLimiteLeitura > 0)
+      Pedido.setTransferTimeout(iTempoLimiteLeitura);
+    if (urlAtual.scheme() == QLatin1String("https")) {
+      QSslConfiguration Tls = QSslConfiguration::defaultConfiguration();
+      Tls.setProtocol(QSsl::TlsV1_2);
+      Tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+      Pedido.setSslConfiguration(Tls);
+    }
+    const bool bMesmaOrigem = MesmaOrigem(url, urlAtual);
+    for (const auto& [baNome, baValor] : lstCabecalhos)
+      if (bMesmaOrigem || lstCabecalhosGerais.contains(baNome.toLower()))
+        Pedido.setRawHeader(baNome, baValor);
+
+    QNetworkReply* pResposta = baCorpoAtual.isEmpty() && sMetodoAtual != "POST" && sMetodoAtual != "PUT"
+                                   ? pPvRede->sendCustomRequest(Pedido, sMetodoAtual)
+                                   : pPvRede->sendCustomRequest(Pedido, sMetodoAtual, baCorpoAtual);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> pDono(pResposta, [](QNetworkReply* p) { p->deleteLater(); });
+
+    // The connection must stand within its time limit; TLS errors end the request.
+    QEventLoop Laco;
+    QTimer tmrConexao;
+    bool bSemConexao = false;
+    tmrConexao.setSingleShot(true);
+    connect(&tmrConexao, &QTimer::timeout, &Laco, [&] {
+      bSemConexao = true;
+      pResposta->abort();
+    });
+    connect(pResposta, &QNetworkReply::requestSent, &tmrConexao, &QTimer::stop);
+    connect(pResposta, &QNetworkReply::finished, &Laco, &QEventLoop::quit);
+    tmrConexao.start(iTempoLimiteConexao);
+    if (!pResposta->isFinished())
+      Laco.exec();
+
+    const QVariant vStatus = pResposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!vStatus.isValid()) {
+      if (bSemConexao)
+        throw EErroREST(QStringLiteral("Tempo de conexão esgotado (%1 ms): %2")
+                            .arg(iTempoLimiteConexao)
+                            .arg(urlAtual.toString(QUrl::RemoveUserInfo)));
+      throw EErroREST(QStringLiteral("Falha na requisição a %1: %2")
+                          .arg(urlAtual.toString(QUrl::RemoveUserInfo), pResposta->errorString()));
+    }
+
+    TRespostaHTTP Resposta;
+    Resposta.iStatus = vStatus.toInt();
+    Resposta.baCorpo = pResposta->readAll();
+    Resposta.baTipoConteudo = pResposta->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    const QByteArray baDestino = pResposta->rawHeader("Location");
+    const bool bRedireciona = (Resposta.iStatus >= 301 && Resposta.iStatus <= 303) || Resposta.iStatus == 307 ||
+                              Resposta.iStatus == 308;
+    if (!bRedireciona || baDestino.isEmpty())
+      return Resposta;
+
+    if (iRedirecionamentos >= MaximoRedirecionamentos)
+      throw EErroREST(QStringLiteral("Redirecionamentos demais a partir de %1").arg(url.toString(QUrl::RemoveUserInfo)));
+    const QUrl urlNova = urlAtual.resolved(QUrl::fromEncoded(baDestino));
+    if (urlAtual.scheme() == QLatin1String("https") && urlNova.scheme() != QLatin1String("https"))
+      throw EErroREST(QStringLiteral("Redirecionamento recusado de %1 para %2")
+                          .arg(urlAtual.toString(QUrl::RemoveUserInfo), urlNova.toString(QUrl::RemoveUserInfo)));
+    // A form posted and answered with 301, 302 or 303 is fetched with GET; 307 and 308 repeat it.
+    if (Resposta.iStatus == 303 || (sMetodoAtual == "POST" && Resposta.iStatus <= 302)) {
+      sMetodoAtual = "GET";
+      baCorpoAtual.clear();
+    }
+    urlAtual = urlNova;
+  }
+}
+
+// ---- requests ----------------------------------------------------------------------------
+
+QString RequisicaoREST(const QString& sURL, const QString& sMetodo, const QString& sCorpo, bool bUTF8,
+                       const QString& sTipoConteudo, QIODevice* pResposta)
+{
+  const bool bEnviaCorpo = sMetodo == QLatin1String("POST") || sMetodo == QLatin1String("PUT");
+  if (!bEnviaCorpo && sMetodo != QLatin1String("GET") && sMetodo != QLatin1String("DELETE"))
+    throw std::invalid_argument(QStringLiteral("Método HTTP não suportado: %1").arg(sMetodo).toStdString());
+
+  TCabecalhos lstCabecalhos = {{"Accept", "application/json"}};
+  if (!sTipoConteudo.isEmpty())
+    lstCabecalhos.append({"Content-Type", sTipoConteudo.toUtf8()});
+  const QByteArray baCorpo = !bEnviaCorpo ? QByteArray() : bUTF8 ? sCorpo.toUtf8() : sCorpo.toLatin1();
+  const TRespostaHTTP Resposta = Envia(sMetodo.toLatin1(), QUrl(sURL), lstCabecalhos, baCorpo);
+
+  if (sMetodo == QLatin1String("DELETE"))
+    return {};
+  if (pResposta && sMetodo != QLatin1String("PUT")) {
+    pResposta->write(Resposta.baCorpo);
+    return {};
+  }
+  return Resposta.Texto();
+}
+
+QString PostMultipart(const QString& sURL, const TFormularioMultipart& Formulario)
+{
+  return Envia("POST", QUrl(sURL), {{"Content-Type", Formulario.TipoConteudo()}}, Formulario.Corpo()).Texto();
+}
+
+// ---- token and authenticated requests ----------------------------------------------------
+
+void TRetornoAutenticacaoTrovDMS::FromJson(const QString& sJson)
+{
+  const QJsonObject Objeto = QJsonDocument::fromJson(sJson.toUtf8()).object();
+  access_token = Objeto.value(QLatin1String("access_token")).toString();
+  expires_in = Objeto.value(QLatin1String("expires_in")).toInt();
+  token_type = Objeto.value(QLatin1String("token_type")).toString();
+}
+
+QString TRetornoAutenticacaoTrovDMS::ToJson() const
+{
+  return TJsonOrdenado()
+      .Membro(QStringLiteral("access_token"), access_token)
+      .Membro(QStringLiteral("expires_in"), expires_in)
+      .Membro(QStringLiteral("token_type"), token_type)
+      .Texto();
+}
+
+QString ObtemTokenAutenticacao(const QString& sBaseURL, const QString& sUsuario, const QString& sSenha)
+{
+  TFormularioMultipart Formulario;
+  Formulario.AdicionaCampo(QStringLiteral("username"), sUsuario);
+  Formulario.AdicionaCampo(QStringLiteral("password"), sSenha, QStringLiteral("application/json"),
+                           QStringLiteral("utf-8"), QStringLiteral("8bit"));
+  Formulario.AdicionaCampo(QStringLiteral("grant_type"), QStringLiteral("client_credentials"));
+  TRetornoAutenticacaoTrovDMS Retorno;
+  Retorno.FromJson(PostMultipart(sBaseURL + QStringLiteral("/token"), Formulario));
+  return Retorno.token_type + u' ' + Retorno.access_token;
+}
+
+QString RequisicaoRESTAutenticada(const QString& sBaseURL, const QString& sRota, const QString& sMetodo,
+                                  const QString& sCorpo, const QString& sLogin, const QString& sSenha, int iUsuario,
+                                  QIODevice* pResposta)
+{
+  struct TLimpaCabecalhos
+  {
+    ~TLimpaCabecalhos() { lstCabecalhosPendentes.clear(); }
+  } Limpa;
+  lstCabecalhosPendentes = {{QStringLiteral("Authorization"), QString()}, {QString(), QString()}};
+  const QString sToken = ObtemTokenAutenticacao(sBaseURL, sLogin, sSenha);
+  lstCabecalhosPendentes = {{QStringLiteral("Authorization"), sToken},
+                            {QStringLiteral("CodUser"), QString::number(iUsuario)}};
+  return RequisicaoREST(sBaseURL + u'/' + sRota, sMetodo, sCorpo, true, QStringLiteral("application/json"), pResposta);
+}

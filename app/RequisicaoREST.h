@@ -1,0 +1,124 @@
+#pragma once
+// The client of the suite's web API: JSON over HTTP(S), TLS 1.2 with the peer's certificate
+// verified (errors are never ignored) and the server name sent in the handshake. Each call
+// blocks until the answer arrives while the event loop keeps running.
+//
+// Errors raise: EErroHTTP for an answer with status 400 or above (its status and text),
+// EErroREST for a failure of the transport (name, connection, TLS, time-out). The status of the
+// last answer, 4xx and 5xx included (-1 when none came), is StatusUltimaRequisicao().
+//
+// Redirects are followed (at most 10, never from https to http); the pending headers (the
+// user's authorization) go only to the origin of the first address.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <stdexcept>
+
+class QIODevice;
+class QNetworkAccessManager;
+
+class EErroREST : public std::runtime_error
+{
+public:
+  explicit EErroREST(const QString& sMensagem) : std::runtime_error(sMensagem.toStdString()), Mensagem(sMensagem) {}
+  QString Mensagem;
+};
+
+class EErroHTTP : public EErroREST
+{
+public:
+  EErroHTTP(int iStatus, const QString& sMensagem, const QString& sResposta)
+    : EErroREST(sMensagem), ErrorCode(iStatus), ErrorMessage(sResposta)
+  {
+  }
+  int ErrorCode;        // the HTTP status
+  QString ErrorMessage; // the answer's text
+};
+
+// A multipart form (multipart/form-data), kept as bytes so a redirect can send it again.
+class TFormularioMultipart
+{
+public:
+  TFormularioMultipart();
+  // A text field; with a content type the part carries it (and its charset), and the
+  // transfer encoding when given.
+  void AdicionaCampo(const QString& sNome, const QString& sValor, const QString& sTipo = QString(),
+                     const QString& sCharset = QString(), const QString& sCodificacao = QString());
+  QByteArray Corpo() const;
+  QByteArray TipoConteudo() const; // "multipart/form-data; boundary=..."
+
+private:
+  QByteArray baPvFronteira;
+  QByteArray baPvPartes;
+};
+
+// The answer of one request.
+struct TRespostaHTTP
+{
+  int iStatus = -1;
+  QByteArray baCorpo;
+  QByteArray baTipoConteudo;
+  // The body as text, by the charset of the answer (UTF-8 when it names none).
+  QString Texto() const;
+};
+
+// The HTTP client: one per request, fixed to TLS 1.2.
+class TCustomIdHTTP : public QObject
+{
+public:
+  explicit TCustomIdHTTP(QObject* AOwner = nullptr);
+  ~TCustomIdHTTP() override;
+
+  // Sends the request (following redirects) and answers the last answer; raises EErroREST when
+  // no answer came. Statuses of 400 and above are answers here, not errors.
+  TRespostaHTTP Executa(const QByteArray& sMetodo, const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& lstCabecalhos,
+                        const QByteArray& baCorpo = QByteArray());
+
+private:
+  QNetworkAccessManager* pPvRede;
+};
+
+// Time limits of every request, in ms: connecting (10000) and waiting for data once connected
+// (0: no limit of its own).
+int TempoLimiteConexaoREST();
+void DefineTempoLimiteConexaoREST(int iMilissegundos);
+int TempoLimiteLeituraREST();
+void DefineTempoLimiteLeituraREST(int iMilissegundos);
+
+// The status of the last answer of RequisicaoREST or PostMultipart; -1 when none came.
+int StatusUltimaRequisicao();
+
+// One JSON request. "GET" answers into pResposta when given (the result is then empty), else
+// the result is the answer's text; "POST" sends the body and answers likewise; "PUT" sends the
+// body and answers the text; "DELETE" sends no body and answers nothing. The body goes in UTF-8
+// with bUTF8, else in Latin-1. Another method raises std::invalid_argument.
+QString RequisicaoREST(const QString& sURL, const QString& sMetodo, const QString& sCorpo, bool bUTF8,
+                       const QString& sTipoConteudo, QIODevice* pResposta = nullptr);
+// Posts a multipart form; answers the text of the answer.
+QString PostMultipart(const QString& sURL, const TFormularioMultipart& Formulario);
+
+// The token answer of the web API.
+class TRetornoAutenticacaoTrovDMS
+{
+public:
+  QString access_token;
+  int expires_in = 0;
+  QString token_type;
+
+  // Reads the members of the same names; a text that is no JSON object leaves them empty.
+  void FromJson(const QString& sJson);
+  QString ToJson() const;
+};
+
+// Asks base + "/token" for a token (username, password, grant_type "client_credentials") and
+// answers token_type + " " + access_token.
+QString ObtemTokenAutenticacao(const QString& sBaseURL, const QString& sUsuario, const QString& sSenha);
+// A request to base + "/" + route with a new token in "Authorization" and the user code in
+// "CodUser" (UTF-8, "application/json"); the headers serve this request only, also when it fails.
+QString RequisicaoRESTAutenticada(const QString& sBaseURL, const QString& sRota, const QString& sMetodo,
+                                  const QString& sCorpo, const QString& sLogin, const QString& sSenha, int iUsuario,
+                                  QIODevice* pResposta = nullptr);

@@ -1,0 +1,52 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for the REST client's tests, plain or TLS with a
+// self-signed certificate made at run time. It records every request and answers each through
+// a script; it runs on the test's thread, served while the client waits.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+
+#include <functional>
+
+struct TPedidoRecebido
+{
+  QByteArray sMetodo;
+  QByteArray sCaminho;
+  QMap<QByteArray, QByteArray> Cabecalhos; // names in lower case
+  QByteArray baCorpo;
+};
+
+struct TRespostaTeste
+{
+  int iStatus = 200;
+  QByteArray baCorpo;
+  QList<QPair<QByteArray, QByteArray>> Cabecalhos;
+  bool bSilencio = false; // never answers
+};
+
+class TServidorHTTPTeste : public QTcpServer
+{
+public:
+  explicit TServidorHTTPTeste(bool bTls = false);
+
+  QString Url(const QString& sCaminho = QString()) const;
+  // Answers 200 with an empty body unless scripted.
+  std::function<TRespostaTeste(const TPedidoRecebido&)> Responde;
+  QList<TPedidoRecebido> Pedidos;
+  // TLS: takes the connection and never starts the handshake.
+  bool bSemHandshake = false;
+
+  // The self-signed certificate of 127.0.0.1 (made once per test run with openssl).
+  static const QSslCertificate& Certificado();
+
+protected:
+  void incomingConnection(qintptr iDescritor) override;
+
+private:
+  void Atende(QTcpSocket* pSocket, QByteArray& baBuffer);
+  bool bPvTls;
+};

@@ -1,0 +1,249 @@
+// The REST client against servers the test starts on 127.0.0.1, plain and TLS.
+
+#include "app/RequisicaoREST.h"
+#include "tests/app/ServidorHTTPTeste.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QSslConfiguration>
+
+namespace {
+
+// Trusts the test certificate while it lives.
+class TConfiaCertificado
+{
+public:
+  TConfiaCertificado() : Anterior(QSslConfiguration::defaultConfiguration())
+  {
+    QSslConfiguration Config = Anterior;
+    Config.addCaCertificate(TServidorHTTPTeste::Certificado());
+    QSslConfiguration::setDefaultConfiguration(Config);
+  }
+  ~TConfiaCertificado() { QSslConfiguration::setDefaultConfiguration(Anterior); }
+
+private:
+  QSslConfiguration Anterior;
+};
+
+class RequisicaoREST_ : public ::testing::Test
+{
+protected:
+  ~RequisicaoREST_() override
+  {
+    DefineTempoLimiteConexaoREST(10000);
+    DefineTempoLimiteLeituraREST(0);
+  }
+  TServidorHTTPTeste Servidor;
+};
+
+TRespostaTeste Resposta(int iStatus, const QByteArray& baCorpo,
+                        const QList<QPair<QByteArray, QByteArray>>& Cabecalhos = {})
+{
+  TRespostaTeste R;
+  R.iStatus = iStatus;
+  R.baCorpo = baCorpo;
+  R.Cabecalhos = Cabecalhos;
+  return R;
+}
+
+} // namespace
+
+TEST_F(RequisicaoREST_, GetComESemFluxoDeResposta)
+{
+  Servidor.Responde = [](const TPedidoRecebido&) {
+    return Resposta(200, "{\"nome\":\"Jos\xe9\"}", {{"Content-Type", "application/json; charset=ISO-8859-1"}});
+  };
+  QBuffer Fluxo;
+  Fluxo.open(QIODevice::WriteOnly);
+  EXPECT_EQ(RequisicaoREST(Servidor.Url("/clientes/1"), "GET", "ignorado", true, "application/json", &Fluxo), "");
+  EXPECT_EQ(Fluxo.data(), QByteArray("{\"nome\":\"Jos\xe9\"}"));
+  EXPECT_EQ(RequisicaoREST(Servidor.Url("/clientes/1"), "GET", "", true, "application/json"),
+            QString::fromUtf8("{\"nome\":\"José\"}"));
+  EXPECT_EQ(StatusUltimaRequisicao(), 200);
+
+  ASSERT_EQ(Servidor.Pedidos.size(), 2);
+  EXPECT_EQ(Servidor.Pedidos[0].sMetodo, "GET");
+  EXPECT_EQ(Servidor.Pedidos[0].sCaminho, "/clientes/1");
+  EXPECT_EQ(Servidor.Pedidos[0].Cabecalhos.value("accept"), "application/json");
+  EXPECT_TRUE(Servidor.Pedidos[0].baCorpo.isEmpty());
+}
+
+TEST_F(RequisicaoREST_, CorpoEmUTF8OuLatin1)
+{
+  Servidor.Responde = [](const TPedidoRecebido& p) { return Resposta(201, "recebido:" + p.baCorpo); };
+  const QString sCorpo = QString::fromUtf8("{\"obs\":\"Pneu dianteiro, revisão\"}");
+  EXPECT_EQ(RequisicaoREST(Servidor.Url("/a"), "POST", sCorpo, true, "application/json"), "recebido:" + sCorpo);
+  RequisicaoREST(Servidor.Url("/a"), "POST", sCorpo, false, "text/plain");
+  ASSERT_EQ(Servidor.Pedidos.size(), 2);
+  EXPECT_EQ(Servidor.Pedidos[0].baCorpo, sCorpo.toUtf8());
+  EXPECT_EQ(Servidor.Pedidos[1].baCorpo, sCorpo.toLatin1());
+  EXPECT_EQ(Servidor.Pedidos[1].Cabecalhos.value("content-type"), "text/plain");
+  EXPECT_EQ(StatusUltimaRequisicao(), 201);
+
+  // A POST with an answer stream answers there.
+  QBuffer Fluxo;
+  Fluxo.open(QIODevice::WriteOnly);
+  EXPECT_EQ(RequisicaoREST(Servidor.Url("/a"), "POST", "x", true, "application/json", &Fluxo), "");
+  EXPECT_EQ(Fluxo.data(), "recebido:x");
+}
+
+TEST_F(RequisicaoREST_, PutEDelete)
+{
+  Servidor.Responde = [](const TPedidoRecebido& p) { return Resposta(200, "ok " + p.sMetodo); };
+  EXPECT_EQ(RequisicaoREST(Servidor.Url("/item/3"), "PUT", "{\"q\":1}", true, "application/json"), "ok PUT");
+  EXPECT_EQ(RequisicaoREST(Servidor.Url("/item/3"), "DELETE", "{\"q\":1}", true, "application/json"), "");
+  ASSERT_EQ(Servidor.Pedidos.size(), 2);
+  EXPECT_EQ(Servidor.Pedidos[0].baCorpo, "{\"q\":1}");
+  EXPECT_EQ(Servidor.Pedidos[1].sMetodo, "DELETE");
+  EXPECT_TRUE(Servidor.Pedidos[1].baCorpo.isEmpty());
+
+  EXPECT_THROW(RequisicaoREST(Servidor.Url("/item/3"), "PATCH", "", true, "application/json"), std::invalid_argument);
+  EXPECT_EQ(Servidor.Pedidos.size(), 2);
+}
+
+TEST_F(RequisicaoREST_, StatusDeErroSobeEFicaComoUltimo)
+{
+  for (const int iStatus : {404, 500}) {
+    Servidor.Responde = [iStatus](const TPedidoRecebido&) { return Resposta(iStatus, "{\"erro\":\"falhou\"}"); };
+    try {
+      RequisicaoREST(Servidor.Url("/x"), "GET", "", true, "application/json");
+      ADD_FAILURE() << "no error for " << iStatus;
+    } catch (const EErroHTTP& e) {
+      EXPECT_EQ(e.ErrorCode, iStatus);
+      EXPECT_EQ(e.ErrorMessage, "{\"erro\":\"falhou\"}");
+    }
+    EXPECT_EQ(StatusUltimaRequisicao(), iStatus);
+  }
+  Servidor.Responde = nullptr;
+  RequisicaoREST(Servidor.Url("/x"), "GET", "", true, "application/json");
+  EXPECT_EQ(StatusUltimaRequisicao(), 200);
+}
+
+TEST_F(RequisicaoREST_, RequisicaoAutenticada)
+{
+  Servidor.Responde = [](const TPedidoRecebido& p) {
+    if (p.sCaminho == "/api/token")
+      return Resposta(200, "{\"access_token\":\"abc123\",\"expires_in\":3600,\"token_type\":\"Bearer\"}");
+    return Resposta(200, "[]");
+  };
+  EXPECT_EQ(RequisicaoRESTAutenticada(Servidor.Url("/api"), "v1/notas", "GET", "", "ANA", "s3nh@", 15), "[]");
+  ASSERT_EQ(Servidor.Pedidos.size(), 2);
+
+  const TPedidoRecebido& Token = Servidor.Pedidos[0];
+  EXPECT_EQ(Token.sMetodo, "POST");
+  EXPECT_FALSE(Token.Cabecalhos.contains("authorization"));
+  EXPECT_TRUE(Token.Cabecalhos.value("content-type").startsWith("multipart/form-data; boundary="));
+  const QByteArray& baForm = Token.baCorpo;
+  EXPECT_TRUE(baForm.contains("name=\"username\"\r\n\r\nANA\r\n"));
+  EXPECT_TRUE(baForm.contains("name=\"password\"\r\nContent-Type: application/json; charset=utf-8\r\n"
+                              "Content-Transfer-Encoding: 8bit\r\n\r\ns3nh@\r\n"));
+  EXPECT_TRUE(baForm.contains("name=\"grant_type\"\r\n\r\nclient_credentials\r\n"));
+  EXPECT_LT(baForm.indexOf("username"), baForm.indexOf("password"));
+  EXPECT_LT(baForm.indexOf("password"), baForm.indexOf("grant_type"));
+
+  const TPedidoRecebido& Pedido = Servidor.Pedidos[1];
+  EXPECT_EQ(Pedido.sCaminho, "/api/v1/notas");
+  EXPECT_EQ(Pedido.Cabecalhos.value("authorization"), "Bearer abc123");
+  EXPECT_EQ(Pedido.Cabecalhos.value("coduser"), "15");
+  EXPECT_EQ(Pedido.Cabecalhos.value("content-type"), "application/json");
+
+  // The headers served that request only.
+  RequisicaoREST(Servidor.Url("/outra"), "GET", "", true, "application/json");
+  EXPECT_FALSE(Servidor.Pedidos.last().Cabecalhos.contains("authorization"));
+  EXPECT_FALSE(Servidor.Pedidos.last().Cabecalhos.contains("coduser"));
+}
+
+TEST_F(RequisicaoREST_, TokenRecusadoNaoDeixaCabecalhos)
+{
+  Servidor.Responde = [](const TPedidoRecebido& p) {
+    return p.sCaminho == "/api/token" ? Resposta(401, "negado") : Resposta(200, "ok");
+  };
+  EXPECT_THROW(RequisicaoRESTAutenticada(Servidor.Url("/api"), "x", "GET", "", "ANA", "errada", 15), EErroHTTP);
+  EXPECT_EQ(StatusUltimaRequisicao(), 401);
+  RequisicaoREST(Servidor.Url("/x"), "GET", "", true, "application/json");
+  EXPECT_FALSE(Servidor.Pedidos.last().Cabecalhos.contains("authorization"));
+
+  // A token answer that is no JSON gives a blank token.
+  Servidor.Responde = [](const TPedidoRecebido&) { return Resposta(200, "<html>"); };
+  EXPECT_EQ(ObtemTokenAutenticacao(Servidor.Url("/api"), "ANA", "x"), " ");
+  TRetornoAutenticacaoTrovDMS Retorno;
+  Retorno.FromJson("{\"access_token\":\"t\",\"expires_in\":60,\"token_type\":\"Bearer\"}");
+  EXPECT_EQ(Retorno.ToJson(), "{\"access_token\":\"t\",\"expires_in\":60,\"token_type\":\"Bearer\"}");
+}
+
+TEST_F(RequisicaoREST_, RedirecionamentoNaoLevaAutorizacaoParaOutroHost)
+{
+  TServidorHTTPTeste Outro;
+  Outro.Responde = [](const TPedidoRecebido& p) { return Resposta(200, "outro " + p.sMetodo + " " + p.baCorpo); };
+  Servidor.Responde = [&](const TPedidoRecebido& p) {
+    if (p.sCaminho == "/api/token")
+      return Resposta(200, "{\"access_token\":\"abc\",\"token_type\":\"Bearer\"}");
+    if (p.sCaminho == "/api/mesmo")
+      return Resposta(302, "", {{"Location", "/api/final"}});
+    if (p.sCaminho == "/api/outro")
+      return Resposta(307, "", {{"Location", Outro.Url("/destino").toUtf8()}});
+    return Resposta(200, "final");
+  };
+  EXPECT_EQ(RequisicaoRESTAutenticada(Servidor.Url("/api"), "mesmo", "GET", "", "ANA", "x", 15), "final");
+  EXPECT_EQ(Servidor.Pedidos.last().sCaminho, "/api/final");
+  EXPECT_EQ(Servidor.Pedidos.last().Cabecalhos.value("authorization"), "Bearer abc");
+
+  EXPECT_EQ(RequisicaoRESTAutenticada(Servidor.Url("/api"), "outro", "POST", "{}", "ANA", "x", 15), "outro POST {}");
+  ASSERT_EQ(Outro.Pedidos.size(), 1);
+  EXPECT_FALSE(Outro.Pedidos[0].Cabecalhos.contains("authorization"));
+  EXPECT_FALSE(Outro.Pedidos[0].Cabecalhos.contains("coduser"));
+  EXPECT_EQ(Outro.Pedidos[0].Cabecalhos.value("content-type"), "application/json");
+
+  // A form posted and answered with 303 is fetched with GET.
+  Servidor.Responde = [&](const TPedidoRecebido& p) {
+    return p.sCaminho == "/form" ? Resposta(303, "", {{"Location", "/visto"}}) : Resposta(200, p.sMetodo);
+  };
+  EXPECT_EQ(RequisicaoREST(Servidor.Url("/form"), "POST", "a=1", true, "text/plain"), "GET");
+}
+
+TEST_F(RequisicaoREST_, TlsComCertificadoVerificado)
+{
+  TServidorHTTPTeste Seguro(true);
+  Seguro.Responde = [](const TPedidoRecebido&) { return Resposta(200, "seguro"); };
+
+  // Not trusted: the error is not ignored.
+  EXPECT_THROW(RequisicaoREST(Seguro.Url("/x"), "GET", "", true, "application/json"), EErroREST);
+  EXPECT_EQ(StatusUltimaRequisicao(), -1);
+  EXPECT_TRUE(Seguro.Pedidos.isEmpty());
+
+  TConfiaCertificado Confia;
+  EXPECT_EQ(RequisicaoREST(Seguro.Url("/x"), "GET", "", true, "application/json"), "seguro");
+  Seguro.Responde = [](const TPedidoRecebido&) { return Resposta(503, "fora"); };
+  EXPECT_THROW(RequisicaoREST(Seguro.Url("/x"), "GET", "", true, "application/json"), EErroHTTP);
+  EXPECT_EQ(StatusUltimaRequisicao(), 503);
+
+  // From https to http is refused.
+  Seguro.Responde = [&](const TPedidoRecebido&) { return Resposta(302, "", {{"Location", Servidor.Url("/x").toUtf8()}}); };
+  EXPECT_THROW(RequisicaoREST(Seguro.Url("/x"), "GET", "", true, "application/json"), EErroREST);
+  EXPECT_TRUE(Servidor.Pedidos.isEmpty());
+}
+
+TEST_F(RequisicaoREST_, TemposLimite)
+{
+  TServidorHTTPTeste Mudo(true);
+  Mudo.bSemHandshake = true;
+  DefineTempoLimiteConexaoREST(300);
+  try {
+    RequisicaoREST(Mudo.Url("/x"), "GET", "", true, "application/json");
+    ADD_FAILURE() << "no time-out";
+  } catch (const EErroREST& e) {
+    EXPECT_TRUE(e.Mensagem.startsWith(QString::fromUtf8("Tempo de conexão esgotado"))) << e.what();
+  }
+  EXPECT_EQ(StatusUltimaRequisicao(), -1);
+
+  // Connected, but the answer never comes.
+  Servidor.Responde = [](const TPedidoRecebido&) {
+    TRespostaTeste R;
+    R.bSilencio = true;
+    return R;
+  };
+  DefineTempoLimiteLeituraREST(300);
+  EXPECT_THROW(RequisicaoREST(Servidor.Url("/x"), "GET", "", true, "application/json"), EErroREST);
+  EXPECT_EQ(Servidor.Pedidos.size(), 1);
+}
