@@ -1,0 +1,109 @@
+#pragma once
+// TdmFuncoesGeraisServer: the server half of the general-functions pair. It holds the pair's SQL
+// datasets and providers on the shared connection, runs the SQL of the pair's operations and
+// talks to the companion library VQFuncoesGerais01 (our TFuncoesGerais01), whose session it
+// opens at creation and ends at destruction. It never shows a dialog. Created and owned by
+// TdmFuncoesGerais.
+
+#include "modules/funcoes/MargemLucroST.h"
+
+#include "db/ClientDataSet.h"
+#include "db/DataModulo.h"
+#include "db/DataSetProvider.h"
+#include "modules/geral/GeralBibliotecas.h"
+#include "platform/FuncoesGerais01.h"
+
+#include <memory>
+
+class TAplicacao;
+class TdmConexao;
+
+class TdmFuncoesGeraisServer : public TDataModule
+{
+  Q_OBJECT
+public:
+  TdmFuncoesGeraisServer(QObject* pOwner, TAplicacao& apl, TdmConexao& con,
+                         std::shared_ptr<TFuncoesGerais01> pBiblioteca);
+  // Ends the library session of iPvIDSessao; its errors are swallowed.
+  ~TdmFuncoesGeraisServer() override;
+
+  TAplicacao& Aplicacao() const { return *pPvAplicacao; }
+  TdmConexao& Conexao() const { return *pPvConexao; }
+  TSQLDataSet* Sds(const QString& sNome) const { return Componente<TSQLDataSet>(sNome); }
+  TDataSetProvider* Dsp(const QString& sNome) const { return Componente<TDataSetProvider>(sNome); }
+  TClientDataSet* Cds(const QString& sNome) const { return Componente<TClientDataSet>(sNome); }
+
+  // ---- life cycle
+  // Prepares every SQL dataset: the default before-open handler where none is set, the shared
+  // connection, and a text with parameters converted once for the database kind.
+  void SetaConexao();
+  // Opens the library session: true when the library fits the database version; pVersaoDll
+  // receives the library's version text.
+  bool CriadmServer(QString& pVersaoDll);
+  // Version check of a program through the library (after handing it the application and the
+  // connection). What the library raises (EGeral01) reaches the caller.
+  void VerificaVersao(const QString& pPrograma, const QString& pVersao);
+  // Closes the SQL dataset of that name; nothing for an unknown name.
+  void FechaSds(const QString& pNomeSds);
+
+  // ---- dataset hooks
+  // On SQL Server the non-empty parameter values are written into the text; then the dialect.
+  void sdsPadraoBeforeOpen(TSQLDataSet* DataSet);
+  // Every field written by updates, none used to find the row.
+  void sdsPadraoAfterOpen(TSQLDataSet* DataSet);
+  void sdsAuxAfterOpen(TSQLDataSet* DataSet);
+  void sdsEnviaSMSAfterOpen(TSQLDataSet* DataSet);
+  void sdsFordFacilAfterOpen(TSQLDataSet* DataSet);
+  // Write-through handlers of client datasets (both halves use these).
+  void cdsPadraoAfterPost(TClientDataSet* DataSet);
+  void cdsPadraoAfterDelete(TClientDataSet* DataSet);
+  void cdsPadraoAfterCancel(TClientDataSet* DataSet);
+  // The reconcile-error question; answers the action chosen there.
+  TReconcileAction cdsPadraoReconcileError(TClientDataSet* DataSet, TUpdateKind UpdateKind, const EReconcileError& E,
+                                           std::vector<std::pair<int, QVariant>>* pCorrigidos);
+  void LigaHandlersPadrao(TClientDataSet* DataSet);
+
+  // ---- statements and text logs
+  // Runs the statement as written on the given connection (no parameters, no conversion, no
+  // error row); false with the error kept in MensagemErro().
+  bool ExecutaDML(TSQLConnection* tConexao, const QString& sPfComando);
+  const QString& MensagemErro() const { return sPvMensagemErro; }
+  // Appends the line to the text file (created when missing); answers "NULL".
+  QString EscreveLogSemData(const QString& sLcArquivo, const QString& sLcErro);
+
+  // ---- SQL text helpers
+  QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
+                            const QString& PCampoRevenda, int Opcao, const QString& Separador);
+  QString SQLChaveComposta(const QString& PLista, const QString& PCampos, const QString& SeparadorCampos,
+                           const QString& SeparadorRegistros, const QString& PFormato);
+
+  // ---- tax rules
+  // ICMS-ST profit margin in percent (see TMargemLucroST); statement errors and an NCM that is
+  // not digits raise EDatabaseError.
+  double BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                              const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                              const QString& PItemOriginal);
+
+  // ---- lookups
+  // GER_USUARIO.GRUPO of the user; 0 when none. Database errors raise.
+  int BuscaGrupo(int PUsuario);
+  // VEI_PARAMETRO.UTILIZA_WEBMOTORS of the company and dealership is "S". Database errors raise.
+  bool UtilizaWebVeiculos(int pEmpresa, int pRevenda);
+
+private:
+  TSQLDataSet* NovaSds(const QString& sNome, const QString& sComando = QString());
+  TDataSetProvider* NovoDsp(const QString& sNome, const QString& sDataSet);
+  TClientDataSet* NovoCds(const QString& sNome);
+  void MarcaChaves(TSQLDataSet* DataSet, std::initializer_list<const char*> lCampos);
+
+  TAplicacao* pPvAplicacao;
+  TdmConexao* pPvConexao;
+  std::shared_ptr<TFuncoesGerais01> pPvBiblioteca;
+  TAplicacaoGeral01Adaptador aplBibliotecaPv;
+  int iPvIDSessao = 0;
+  QString sPvMensagemErro;
+  TMargemLucroST margemPv;
+};
+
+// The server half created by the general-functions module (nullptr before).
+extern TdmFuncoesGeraisServer* dmFuncoesGeraisServer;
