@@ -62,11 +62,13 @@ TGeral01::TReferencia TGeral01::BuscaReferencia(const QSqlDatabase& db, int iEmp
   const qint64 iNCM = bUsaNCM ? NCMNumerico(sNCM) : 0;
   static const QString sCFOP = QStringLiteral(
       "select 2 ORDEM, CODIGO_TRIBUTACAO, COD_BENEF_FISCAL_RBC, CODFISCAL_OPERACAO from FAT_REF_CODIGO_FISCAL "
-      "where EMPRESA = ? and REVENDA = ? and TIPO_TRANSACAO = ? and UF = ? and CATEGORIA = ? "
+      "where EMPRESA = ? and REVENDA = ? and TIPO_TRANSACAO = cast(? as varchar(60)) "
+      "and UF = cast(? as varchar(60)) and CATEGORIA = ? "
       "and CODIGO_TRIBUTACAO_ORI = ?");
   static const QString sNCMeCFOP = QStringLiteral(
       "select 1 ORDEM, COD_TRIBUTACAO_DEST, COD_BENEF_FISCAL_RBC, CODFISCAL_OPERACAO from FAT_REF_NCM_COD_TRIB "
-      "where EMPRESA = ? and REVENDA = ? and TIPO_TRANSACAO = ? and UF = ? and CATEGORIA = ? "
+      "where EMPRESA = ? and REVENDA = ? and TIPO_TRANSACAO = cast(? as varchar(60)) "
+      "and UF = cast(? as varchar(60)) and CATEGORIA = ? "
       "and COD_TRIBUTACAO_ORI = ? and NCM_INICIAL <= ? and NCM_FINAL >= ? "
       "union all ") + sCFOP + QStringLiteral(" order by 1");
   QSqlQuery q = iNCM > 0

@@ -4,6 +4,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/FiltrosSql.h"
+#include "app/MensagemWeb.h"
 #include "db/Conexao.h"
 #include "db/SQLDataSetTrov.h"
 #include "ui/VariaveisComponentes.h"
@@ -144,6 +145,11 @@ bool TdmGeral::ConexaoOK()
   if (!bPbNaoMostraTela)
     MensagemDlg(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), mtError, mbOK);
   return false;
+}
+
+int TdmGeral::ShowModalTrov()
+{
+  return ExibeModalWeb(*this, *pPvAplicacao);
 }
 
 // ---- clock, numbering ----------------------------------------------------------------------

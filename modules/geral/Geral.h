@@ -34,6 +34,7 @@ public:
   // server version. False after "[Erro 2004] ..." (not shown with bPbNaoMostraTela).
   bool ConexaoOK();
   void FinalizaGeral01() { pPvServidor->FinalizaGeral01(); }
+  int ShowModalTrov();
   // Whether creation ended in the version mismatch (the application was told to end).
   bool VersaoIncompativel() const { return bPvVersaoIncompativel; }
 

@@ -2,6 +2,7 @@
 #include "modules/geral/GeralServer.h"
 
 #include "app/Aplicacao.h"
+#include "db/Campo.h"
 #include "db/Conexao.h"
 
 #include <QCoreApplication>
@@ -213,8 +214,13 @@ static std::optional<QString> ValorDeSelect(TdmConexao& con, const QString& pCmd
                                                    : QStringLiteral("O comando não é uma consulta."));
     if (!q.exec())
       throw EDatabaseError(TextoErroSQL(q.lastError()));
-    if (q.next() && !q.value(0).isNull())
-      sValor = q.value(0).toString();
+    // Read as the data layer reads columns: fixed-width texts without their padding.
+    const TLeitorLinhas leitor(q);
+    if (q.next()) {
+      const QVariant v = leitor.Valor(q, 0);
+      if (!v.isNull())
+        sValor = ValorComoTexto(v);
+    }
     q.finish();
   } catch (...) {
     if (bPropria)

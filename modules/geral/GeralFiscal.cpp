@@ -1,6 +1,7 @@
 // Fiscal lookups of the general module: tax code and CFOP (general companion library), CST and
 // substitution of a tax code, PIS/COFINS of an NCM range, IPI of a part, ICMS and FCP-ST rates,
-// ISSQN rounding and the NF-e folders of the dealership. Values are bound, never pasted.
+// ISSQN rounding and the NF-e folders of the dealership. Values are bound, never pasted; texts
+// are compared as wide texts, so a value longer than its column finds no row instead of failing.
 #include "modules/geral/GeralServer.h"
 
 #include "app/Aplicacao.h"
@@ -108,7 +109,8 @@ void TdmGeralServer::RetornaPctPisPctCofins(int Empresa, int Revenda, const QStr
   const auto ref = PrimeiraLinha(
       QStringLiteral("select PCT_PIS, PCT_COFINS, PCT_BASE_PIS, PCT_BASE_COFINS, CODFISCAL_OPERACAO "
                      "from FAT_REF_NCM_COD_TRIB where EMPRESA = :P1 and REVENDA = :P2 "
-                     "and :P3 between NCM_INICIAL and NCM_FINAL and TIPO_TRANSACAO = :P4 and UF = :P5 "
+                     "and :P3 between NCM_INICIAL and NCM_FINAL and TIPO_TRANSACAO = cast(:P4 as varchar(60)) "
+                     "and UF = cast(:P5 as varchar(60)) "
                      "and CATEGORIA = :P6 and COD_TRIBUTACAO_ORI = :P7"),
       {Empresa, Revenda, iNCM, TipoTransacao, sUF, iCategoria, Tributacao});
   PctPISRefNCM = Numero(ref, 0);
@@ -136,7 +138,7 @@ double TdmGeralServer::BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda)
 double TdmGeralServer::BuscaAliquotaFCPSTARecolher(int pEmpresa, int pRevenda, int PCFOP, const QString& PUFFornecedor)
 {
   return Numero(PrimeiraLinha(QStringLiteral("select ALIQ_FCP_ST from FAT_CFOP_UF where EMPRESA = :P1 and "
-                                             "REVENDA = :P2 and CODFISCAL_OPERACAO = :P3 and UF = :P4"),
+                                             "REVENDA = :P2 and CODFISCAL_OPERACAO = :P3 and UF = cast(:P4 as varchar(60))"),
                               {pEmpresa, pRevenda, PCFOP, PUFFornecedor}));
 }
 

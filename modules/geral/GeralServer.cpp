@@ -4,6 +4,7 @@
 #include "modules/geral/GeralDataSets.h"
 
 #include "app/Aplicacao.h"
+#include "app/MensagemWeb.h"
 #include "db/Conexao.h"
 #include "db/ConverteSQL.h"
 #include "db/ReconcileError.h"
@@ -158,6 +159,11 @@ void TdmGeralServer::FechaSds(const QString& pNomeSds)
 {
   if (TSQLDataSet* sds = Sds(pNomeSds))
     sds->Close();
+}
+
+int TdmGeralServer::ShowModalTrov()
+{
+  return ExibeModalWeb(*this, *pPvAplicacao);
 }
 
 // Parameters stay bound on every kind: a value never becomes part of the statement's text.

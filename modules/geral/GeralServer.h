@@ -49,6 +49,8 @@ public:
   bool CriadmServer(QString& pVersaoDll);
   void FinalizaGeral01() {}
   void FechaSds(const QString& pNomeSds);
+  // The modal answer of the web front end.
+  int ShowModalTrov();
 
   TSQLDataSet* Sds(const QString& sNome) const { return Componente<TSQLDataSet>(sNome); }
   TDataSetProvider* Dsp(const QString& sNome) const { return Componente<TDataSetProvider>(sNome); }
