@@ -28,7 +28,17 @@ TCapacidadeMascara CapacidadeMascara(const QString& sMascara);
 // The largest value a mask takes, as text: "#,##0.00" gives "9999,99".
 QString LimiteMascara(const QString& sMascara);
 
-class TEditNumero : public QLineEdit
+// Properties the forms set on the numeric edits; the edits keep them without using them.
+struct TPropriedadesGuardadasNumero
+{
+  unsigned DecimalPlaces = 2;
+  bool DecimalPlacesAlwaysShown = false;
+  QString DisplayFormat;
+  double MaxValue = 0;
+  bool ShowButton = true;
+};
+
+class TEditNumero : public QLineEdit, public TPropriedadesGuardadasNumero
 {
   Q_OBJECT
 public:
@@ -46,12 +56,6 @@ public:
   // empty or unreadable text.
   double ValorFloat() const;
 
-  // Kept for the forms that set them; the edit does not use them.
-  unsigned DecimalPlaces = 2;
-  bool DecimalPlacesAlwaysShown = false;
-  QString DisplayFormat;
-  double MaxValue = 0;
-  bool ShowButton = true;
 
   std::function<void(TEditNumero*)> OnEnter;
   std::function<void(TEditNumero*)> OnExit;
@@ -74,7 +78,7 @@ private:
   int iPvQtdVezesTeclaCtrl = 0;
 };
 
-class TDBEditNumero : public QLineEdit
+class TDBEditNumero : public QLineEdit, public TPropriedadesGuardadasNumero
 {
   Q_OBJECT
 public:
@@ -88,13 +92,7 @@ public:
   QString MascaraEdicao() const { return StMascara; }
   void SetMascaraEdicao(const QString& s);
 
-  // Kept for the forms that set them; the edit does not use them.
-  unsigned DecimalPlaces = 2;
-  bool DecimalPlacesAlwaysShown = false;
-  QString DisplayFormat;
-  double MaxValue = 0;
-  bool ShowButton = true;
-  double Value = 0;
+  double Value = 0; // kept, not used
 
   std::function<void(TDBEditNumero*)> OnEnter;
   std::function<void(TDBEditNumero*)> OnExit;
