@@ -28,7 +28,7 @@ public:
                                              int iIDSessao);
   // Version check of a program (its executable name and version text). Throws EGeral01 when the
   // session is not open or was not handed the application, or when name or version is missing.
-  bool DLL_VerificaVersao(const QString& sPrograma, const QString& sVersao, int iIDSessao);
+  virtual bool DLL_VerificaVersao(const QString& sPrograma, const QString& sVersao, int iIDSessao);
   void DLL_FinalizaFuncoesGerais01(int iIDSessao);
 
   bool SessaoAberta(int iIDSessao) const { return mapPvSessoes.count(iIDSessao) > 0; }

@@ -7,6 +7,7 @@
 
 #include "modules/funcoes/MargemLucroST.h"
 
+#include "app/MensagemWeb.h"
 #include "db/ClientDataSet.h"
 #include "db/DataModulo.h"
 #include "db/DataSetProvider.h"
@@ -45,6 +46,8 @@ public:
   void VerificaVersao(const QString& pPrograma, const QString& pVersao);
   // Closes the SQL dataset of that name; nothing for an unknown name.
   void FechaSds(const QString& pNomeSds);
+  // The module as a modal exchange with the web front end; answers the modal result there.
+  int ShowModalTrov() { return ExibeModalWeb(*this, *pPvAplicacao); }
 
   // ---- dataset hooks
   // On SQL Server the non-empty parameter values are written into the text; then the dialect.

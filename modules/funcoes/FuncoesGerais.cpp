@@ -1,0 +1,97 @@
+#include "modules/funcoes/FuncoesGerais.h"
+
+#include "app/Aplicacao.h"
+#include "app/Dialogos.h"
+#include "app/Processo.h"
+#include "db/Conexao.h"
+#include "db/SQLDataSetTrov.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+TdmFuncoesGerais* dmFuncoesGerais = nullptr;
+
+TdmFuncoesGerais::TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, QObject* pOwner,
+                                   std::shared_ptr<TFuncoesGerais01> pBiblioteca,
+                                   std::function<void()> fFinalizaAplicacao)
+    : TDataModule(pOwner), pPvAplicacao(&apl), pPvConexao(&con), pPvGeral(&geral),
+      pPvBiblioteca(std::move(pBiblioteca)), fPvFinalizaAplicacao(std::move(fFinalizaAplicacao))
+{
+  setObjectName(QStringLiteral("dmFuncoesGerais"));
+  dmFuncoesGerais = this;
+  CriaDataSets();
+  bPbMontaSQLMostraMarca = false;
+  FApenasConfirmaMultiSelecaoRegistros = false;
+  FTextoJanela.clear();
+  SetaConexao();
+}
+
+TdmFuncoesGerais::~TdmFuncoesGerais()
+{
+  pPvServidor.reset();
+  if (dmFuncoesGerais == this)
+    dmFuncoesGerais = nullptr;
+}
+
+void TdmFuncoesGerais::CriaDataSets()
+{
+  // Component order: the binding walks them in this order.
+  for (const char* pNome : {"cdsAux", "cdsAux2", "cdsRateio", "cdsFordFacil", "cdsFordSEIS", "cdsEnviaSMS",
+                            "cdsEmailSMS", "cdsMovtoItemSubstituido", "cdsMovtoCapaSubstituido"}) {
+    auto* cds = new TClientDataSet(this);
+    cds->SetName(QString::fromLatin1(pNome));
+  }
+  for (const char* pNome : {"sdsAux", "sdsAux2", "sdsFordAux"}) {
+    auto* sds = new TSQLDataSetTrov(this);
+    sds->SetName(QString::fromLatin1(pNome));
+  }
+  // In-memory datasets of their users: no provider carries their names.
+  for (const char* pNome : {"cdsCamposArquivo", "cdsPlanilhaExcel", "cdsParametrosRel", "cdsRelCheckListInspecao"}) {
+    auto* cds = new TClientDataSet(this);
+    cds->SetName(QString::fromLatin1(pNome));
+  }
+}
+
+TSQLDataSetTrov* TdmFuncoesGerais::SdsTrov(const QString& sNome) const
+{
+  return Componente<TSQLDataSetTrov>(sNome);
+}
+
+void TdmFuncoesGerais::SetaConexao()
+{
+  pPvServidor = std::make_unique<TdmFuncoesGeraisServer>(this, *pPvAplicacao, *pPvConexao, pPvBiblioteca);
+  LigaDataSets(this, pPvServidor.get(), pPvConexao->SQLConnection(), Qt::CaseSensitive);
+  for (const char* pNome : {"cdsAux", "cdsRateio", "cdsFordFacil", "cdsEnviaSMS", "cdsEmailSMS", "cdsFordSEIS"})
+    pPvServidor->LigaHandlersPadrao(Cds(QString::fromLatin1(pNome)));
+
+  QString sVersaoDll;
+  if (!pPvServidor->CriadmServer(sVersaoDll)) {
+    bPvVersaoIncompativel = true;
+    MensagemDlg(QStringLiteral("Versão da DLL VQFuncoesGerais01.dll ") + sVersaoDll
+                    + QStringLiteral(" incompatível com banco versão ") + pPvAplicacao->VersaoBD(),
+                mtError, mbOK);
+    if (fPvFinalizaAplicacao)
+      fPvFinalizaAplicacao();
+    else if (QCoreApplication::instance())
+      QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+  }
+  EmpresaA = -1;
+  RevendaA = QStringLiteral("-1");
+}
+
+void TdmFuncoesGerais::VinculaProvedorDataset(TClientDataSet* DataSet)
+{
+  ReligaProvider(DataSet, pPvServidor.get(), Qt::CaseSensitive);
+}
+
+void TdmFuncoesGerais::VerificaVersao(const QString& pVersao, const QString& pAplicacao)
+{
+  const QString sPrograma = pAplicacao.isEmpty() ? QFileInfo(NomeModulo()).fileName().toUpper() : pAplicacao;
+  pPvServidor->VerificaVersao(sPrograma, pVersao);
+}
+
+QString TdmFuncoesGerais::DateTimeToSQLDateTime(const QDateTime& ADateTime, TDateOpc AOpc) const
+{
+  return ::DateTimeToSQLDateTime(pPvAplicacao->BancoDados(), ADateTime, AOpc);
+}

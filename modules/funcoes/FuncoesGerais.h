@@ -1,0 +1,137 @@
+#pragma once
+// TdmFuncoesGerais: the client half of the general-functions pair. The main window creates it
+// once at start-up (after the general module); it creates its server half in process, binds its
+// client datasets to the server providers by name ("cds" -> "dsp", or "sds" -> "dsp" for the
+// suite's datasets; exact case, first occurrence only) and opens the companion-library session,
+// whose version must fit the database version or the application ends. Operations that have a
+// server operation of the same name forward to it unchanged.
+
+#include "modules/funcoes/FuncoesGeraisServer.h"
+#include "modules/funcoes/TextoSQL.h"
+
+#include "app/MensagemWeb.h"
+
+#include <functional>
+
+class TdmGeral;
+class TSQLDataSetTrov;
+
+class TdmFuncoesGerais : public TDataModule
+{
+  Q_OBJECT
+public:
+  // fFinalizaAplicacao: how creation tells the application to end after the version message
+  // (empty: the event loop quits as soon as it runs).
+  TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, QObject* pOwner = nullptr,
+                   std::shared_ptr<TFuncoesGerais01> pBiblioteca = std::make_shared<TFuncoesGerais01>(),
+                   std::function<void()> fFinalizaAplicacao = {});
+  ~TdmFuncoesGerais() override;
+
+  TAplicacao& Aplicacao() const { return *pPvAplicacao; }
+  TdmConexao& Conexao() const { return *pPvConexao; }
+  TdmGeral& Geral() const { return *pPvGeral; }
+  TdmFuncoesGeraisServer* Servidor() const { return pPvServidor.get(); }
+  TClientDataSet* Cds(const QString& sNome) const { return Componente<TClientDataSet>(sNome); }
+  TSQLDataSetTrov* SdsTrov(const QString& sNome) const;
+
+  // ---- state read by the record selection and the SQL builders
+  bool bPbMontaSQLMostraMarca = false;
+  bool FApenasConfirmaMultiSelecaoRegistros = false;
+  QString FTextoJanela;
+  int EmpresaA = -1;
+  QString RevendaA = QStringLiteral("-1");
+
+  // ---- life cycle
+  // Whether creation ended in the version message (the application was told to end).
+  bool VersaoIncompativel() const { return bPvVersaoIncompativel; }
+  // The default before-open handler: binds the dataset again to the provider named by the rule.
+  void VinculaProvedorDataset(TClientDataSet* DataSet);
+  // Version check of the program: pAplicacao empty stands for the executable's file name,
+  // upper-cased. What the library raises reaches the caller.
+  void VerificaVersao(const QString& pVersao, const QString& pAplicacao);
+  // The module as a modal exchange with the web front end; answers the modal result there.
+  int ShowModalTrov() { return ExibeModalWeb(*this, *pPvAplicacao); }
+
+  // ---- dataset hooks (the server half's)
+  void cdsPadraoAfterPost(TClientDataSet* DataSet) { pPvServidor->cdsPadraoAfterPost(DataSet); }
+  void cdsPadraoAfterDelete(TClientDataSet* DataSet) { pPvServidor->cdsPadraoAfterDelete(DataSet); }
+  void cdsPadraoAfterCancel(TClientDataSet* DataSet) { pPvServidor->cdsPadraoAfterCancel(DataSet); }
+  TReconcileAction cdsPadraoReconcileError(TClientDataSet* DataSet, TUpdateKind UpdateKind, const EReconcileError& E,
+                                           std::vector<std::pair<int, QVariant>>* pCorrigidos)
+  {
+    return pPvServidor->cdsPadraoReconcileError(DataSet, UpdateKind, E, pCorrigidos);
+  }
+  void FechaSds(const QString& pNomeSds) { pPvServidor->FechaSds(pNomeSds); }
+
+  // ---- change log and error log
+  // Logs the change of the dataset's current record ("I", "A" or "E") in GER_LOG_CADASTROS and
+  // one GER_LOG_CADASTROS_ITENS row per logged field; pEmpresa/pRevenda -1 for the current ones.
+  // Reports nothing: a failed statement is recorded by the connection layer.
+  void GravaLogAlteracao(TClientDataSet* DataSet, const QString& sPfTabela, const QString& sPfChave,
+                         const QString& sPfTipo, int pEmpresa = -1, int pRevenda = -1);
+  // Before-post and after-delete handlers that take table and key from the dataset's aggregates.
+  void GravaLogAlteracaoBeforePost(TClientDataSet* DataSet);
+  void GravaLogAlteracaoAfterDelete(TClientDataSet* DataSet);
+  // One GER_LOG_ERRO row for an error the caller reports; true when it was written.
+  bool GravaLogErro(int PUsuario, const QString& PFormulario, const QString& PEMessage, const QString& PSQL,
+                    const QString& PMensagem, int PEmpresa, int PRevenda, const QString& pTrovDMS);
+
+  // ---- SQL text and key helpers
+  QString DateTimeToSQLDateTime(const QDateTime& ADateTime, TDateOpc AOpc) const;
+  QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
+                            const QString& PCampoRevenda, int Opcao, const QString& Separador) const
+  {
+    return ::SQLEmpresaRevenda(PListaEmpresas, PCampoEmpresa, PCampoRevenda, Opcao, Separador);
+  }
+  QString SQLChaveComposta(const QString& PLista, const QString& PCampos, const QString& SeparadorCampos,
+                           const QString& SeparadorRegistros, const QString& PFormato) const
+  {
+    return pPvServidor->SQLChaveComposta(PLista, PCampos, SeparadorCampos, SeparadorRegistros, PFormato);
+  }
+  QStringList SeparaCamposChave(const QString& XStr, const QString& SeparadorRegistros, bool aspasSimples,
+                                const QString& SeparadorCampos) const
+  {
+    return ::SeparaCamposChave(XStr, SeparadorRegistros, aspasSimples, SeparadorCampos);
+  }
+  QString AgrupaCamposChave(const QStringList& XStrs, const QString& separadorRegistros, bool entreAspas,
+                            const QString& separadorCampos) const
+  {
+    return ::AgrupaCamposChave(XStrs, separadorRegistros, entreAspas, separadorCampos);
+  }
+  QByteArray ReplaceString(const QByteArray& Value, const QByteArray& Search, const QByteArray& Replace) const
+  {
+    return ::ReplaceString(Value, Search, Replace);
+  }
+  QDate StrParaData(const QString& pTexto) const { return ::StrParaData(pTexto); }
+
+  // ---- forwarded to the server half
+  double BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                              const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                              const QString& PItemOriginal)
+  {
+    return pPvServidor->BuscaPercMargemLucro(pEmpresa, pRevenda, pCliente, PCodTributacao, pTipoTransacao, pUF,
+                                             PNCM, PItemOriginal);
+  }
+  bool UtilizaWebVeiculos(int pEmpresa, int pRevenda) { return pPvServidor->UtilizaWebVeiculos(pEmpresa, pRevenda); }
+
+private:
+  void SetaConexao();
+  void CriaDataSets();
+  QString ChaveDosAgregados(TClientDataSet* DataSet) const;
+
+  TAplicacao* pPvAplicacao;
+  TdmConexao* pPvConexao;
+  TdmGeral* pPvGeral;
+  std::shared_ptr<TFuncoesGerais01> pPvBiblioteca;
+  std::function<void()> fPvFinalizaAplicacao;
+  std::unique_ptr<TdmFuncoesGeraisServer> pPvServidor;
+  bool bPvVersaoIncompativel = false;
+};
+
+// The general-functions module of the application, set by start-up (tests build their own).
+extern TdmFuncoesGerais* dmFuncoesGerais;
+
+// A dataset's aggregates, by name in their order: the change-log handlers read the table from
+// the first one and the key fields from those named "CHAVE:F1;F2". Kept in the dataset.
+QStringList AgregadosDataSet(const TClientDataSet* DataSet);
+void DefineAgregadosDataSet(TClientDataSet* DataSet, const QStringList& lNomes);

@@ -1,0 +1,162 @@
+// Change log of master records (GER_LOG_CADASTROS with its items) and the error log rows that
+// callers report themselves (GER_LOG_ERRO).
+#include "modules/funcoes/FuncoesGerais.h"
+
+#include "app/Aplicacao.h"
+#include "app/Datas.h"
+#include "app/FiltrosSql.h"
+#include "db/Conexao.h"
+#include "modules/geral/Geral.h"
+
+namespace {
+
+const char* const sPropriedadeAgregados = "Aggregates";
+constexpr qsizetype iTamanhoMaximoLogado = 400;
+
+// A text as a literal of the statement; an empty text stays an empty literal.
+QString Texto(const QString& s)
+{
+  return QuotedStr(s);
+}
+
+// A text of GER_LOG_ERRO: null when blank, else the untrimmed text.
+QString TextoOuNulo(const QString& s)
+{
+  return s.trimmed().isEmpty() ? QStringLiteral("null") : QuotedStr(s);
+}
+
+} // namespace
+
+QStringList AgregadosDataSet(const TClientDataSet* DataSet)
+{
+  return DataSet->property(sPropriedadeAgregados).toStringList();
+}
+
+void DefineAgregadosDataSet(TClientDataSet* DataSet, const QStringList& lNomes)
+{
+  DataSet->setProperty(sPropriedadeAgregados, lNomes);
+}
+
+void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet* DataSet, const QString& sPfTabela, const QString& sPfChave,
+                                         const QString& sPfTipo, int pEmpresa, int pRevenda)
+{
+  if (pEmpresa == -1)
+    pEmpresa = pPvAplicacao->Empresa();
+  if (pRevenda == -1)
+    pRevenda = pPvAplicacao->Revenda();
+  const bool bInclusao = sPfTipo == u"I";
+  const bool bExclusao = sPfTipo == u"E";
+  const bool bAtendimento = sPfTabela == u"OFI_ATENDIMENTO";
+  int iLog = 0;
+
+  for (int i = 0; i < DataSet->FieldCount(); ++i) {
+    TField* campo = DataSet->Fields(i);
+    if (campo->FieldKind() != fkData)
+      continue;
+    QString sAnterior = ValorComoTexto(campo->OldValue());
+    QString sAtual = campo->AsString();
+    if (bExclusao)
+      sAtual.clear();
+    if (bInclusao) {
+      sAnterior.clear();
+      // An insertion logs its first non-empty field only (OFI_ATENDIMENTO: its department).
+      if (bAtendimento ? campo->FieldName().compare(u"DEPARTAMENTO", Qt::CaseInsensitive) != 0 : iLog > 0)
+        sAtual.clear();
+    }
+    if (sAnterior.size() > iTamanhoMaximoLogado || sAtual.size() > iTamanhoMaximoLogado || sAnterior == sAtual)
+      continue;
+
+    if (iLog == 0) {
+      QDateTime dtAlteracao;
+      try {
+        iLog = pPvConexao->EmTransacao()
+                   ? pPvGeral->BuscaProximoNumeroTran(pPvConexao->SQLConnection(), 1, 1,
+                                                      QStringLiteral("GER_LOG_CADASTROS"),
+                                                      QStringLiteral("LOG_CADASTROS"), 1)
+                   : pPvGeral->BuscaProximoNumero(1, 1, QStringLiteral("GER_LOG_CADASTROS"),
+                                                  QStringLiteral("LOG_CADASTROS"), 1);
+        dtAlteracao = pPvGeral->DataHoraBD(false, true);
+      } catch (const std::exception&) {
+        // The numbering service and the clock report their own failures.
+        return;
+      }
+      if (iLog <= 0)
+        return;
+      pPvConexao->ExecutaDML(
+          QStringLiteral("insert into GER_LOG_CADASTROS (LOG_CADASTROS, EMPRESA, REVENDA, USUARIO, DTA_ALTERACAO, "
+                         "TIPO_ALTERACAO, TABELA) values (%1, %2, %3, %4, %5, %6, %7)")
+              .arg(iLog)
+              .arg(pEmpresa)
+              .arg(pRevenda)
+              .arg(pPvAplicacao->Usuario())
+              .arg(DataHoraPSql(pPvAplicacao->BancoDados(), dtAlteracao), Texto(sPfTipo), Texto(sPfTabela)));
+    }
+    pPvConexao->ExecutaDML(QStringLiteral("insert into GER_LOG_CADASTROS_ITENS (LOG_CADASTROS, CAMPO, VALOR_ANTERIOR, "
+                                          "VALOR_ATUAL, CONTEUDO_CHAVE) values (%1, %2, %3, %4, %5)")
+                               .arg(iLog)
+                               .arg(Texto(campo->FieldName()), Texto(sAnterior), Texto(sAtual), Texto(sPfChave)));
+  }
+}
+
+QString TdmFuncoesGerais::ChaveDosAgregados(TClientDataSet* DataSet) const
+{
+  QStringList lValores;
+  for (const QString& sAgregado : AgregadosDataSet(DataSet)) {
+    if (!sAgregado.contains(u"CHAVE:"))
+      continue;
+    const QStringList lCampos = sAgregado.section(u':', 1, 1).split(u';');
+    for (const QString& sItem : lCampos) {
+      const QString sCampo = sItem.trimmed();
+      if (sCampo.isEmpty())
+        break;
+      lValores.append(DataSet->FieldByName(sCampo)->AsString());
+    }
+  }
+  return lValores.join(u'-');
+}
+
+void TdmFuncoesGerais::GravaLogAlteracaoBeforePost(TClientDataSet* DataSet)
+{
+  QString sTipo;
+  if (DataSet->State() == dsEdit)
+    sTipo = QStringLiteral("A");
+  else if (DataSet->State() == dsInsert)
+    sTipo = QStringLiteral("I");
+  else
+    return;
+  const QStringList lAgregados = AgregadosDataSet(DataSet);
+  const QString sChave = ChaveDosAgregados(DataSet);
+  if (!lAgregados.isEmpty() && !lAgregados.first().isEmpty())
+    GravaLogAlteracao(DataSet, lAgregados.first(), sChave, sTipo, -1, -1);
+}
+
+void TdmFuncoesGerais::GravaLogAlteracaoAfterDelete(TClientDataSet* DataSet)
+{
+  if (DataSet->State() != dsBrowse)
+    return;
+  const QStringList lAgregados = AgregadosDataSet(DataSet);
+  const QString sChave = ChaveDosAgregados(DataSet);
+  if (!lAgregados.isEmpty() && !lAgregados.first().isEmpty())
+    GravaLogAlteracao(DataSet, lAgregados.first(), sChave, QStringLiteral("E"), -1, -1);
+}
+
+bool TdmFuncoesGerais::GravaLogErro(int PUsuario, const QString& PFormulario, const QString& PEMessage,
+                                    const QString& PSQL, const QString& PMensagem, int PEmpresa, int PRevenda,
+                                    const QString& pTrovDMS)
+{
+  QString sDataHora;
+  try {
+    sDataHora = DataHoraPSql(pPvAplicacao->BancoDados(), pPvConexao->DataHora(false, true));
+  } catch (const EDatabaseError& e) {
+    pPvConexao->SetMensagemErro(e.Mensagem());
+    return false;
+  }
+  const bool bSemEmpresa = PEmpresa < 1 || PRevenda < 1;
+  return pPvConexao->ExecutaDML(
+      QStringLiteral("insert into GER_LOG_ERRO (USUARIO, DTA_ERRO, FORMULARIO, EMESSAGE, SQL, MENSAGEM, EMPRESA, "
+                     "REVENDA, TROV_DMS) values (%1, %2, %3, %4, %5, %6, %7, %8, %9)")
+          .arg(QString::number(PUsuario), sDataHora, TextoOuNulo(PFormulario), TextoOuNulo(PEMessage),
+               TextoOuNulo(PSQL), TextoOuNulo(PMensagem),
+               bSemEmpresa ? QStringLiteral("null") : QString::number(PEmpresa),
+               bSemEmpresa ? QStringLiteral("null") : QString::number(PRevenda), QuotedStr(pTrovDMS)));
+}
