@@ -1,6 +1,7 @@
 #include "ui/EditNumero.h"
 
 #include "app/Dialogos.h"
+#include "ui/FocoJanela.h"
 #include "ui/FormatoNumero.h"
 
 #include <QFocusEvent>
@@ -36,11 +37,6 @@ bool SegundoCtrl(int& iContador, const QKeyEvent* pEvento)
 const TFormatoNumero fmtBrasil{QLatin1Char(','), QLatin1Char('.')};
 
 } // namespace
-
-bool FocoDentroDaJanela(const QFocusEvent* pEvento)
-{
-  return pEvento->reason() != Qt::ActiveWindowFocusReason && pEvento->reason() != Qt::PopupFocusReason;
-}
 
 QString AjustaMascara(const QString& sMascara)
 {

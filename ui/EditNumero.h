@@ -117,7 +117,3 @@ private:
   bool sem_eventos = false;
   int iPvQtdVezesTeclaCtrl = 0;
 };
-
-// Whether a focus change is the user moving within the window (not another window, a
-// pop-up or a dialog taking the focus).
-bool FocoDentroDaJanela(const QFocusEvent* pEvento);

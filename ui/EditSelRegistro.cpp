@@ -6,6 +6,7 @@
 #include "db/SQLConnection.h"
 #include "db/SQLDataSet.h"
 #include "ui/FiltroInativo.h"
+#include "ui/FocoJanela.h"
 #include "ui/FindRegistro.h"
 #include "ui/ModeloDataSet.h"
 #include "ui/VariaveisComponentes.h"
@@ -331,9 +332,7 @@ bool TEditSelRegistro::eventFilter(QObject* pObjeto, QEvent* pEvento)
   if (pObjeto == fEditCampo) {
     if (pEvento->type() == QEvent::FocusIn)
       EditCampoEnter();
-    else if (pEvento->type() == QEvent::FocusOut &&
-             static_cast<QFocusEvent*>(pEvento)->reason() != Qt::ActiveWindowFocusReason &&
-             static_cast<QFocusEvent*>(pEvento)->reason() != Qt::PopupFocusReason)
+    else if (pEvento->type() == QEvent::FocusOut && FocoDentroDaJanela(static_cast<QFocusEvent*>(pEvento)))
       // Leaving the edit within its window; another window taking the focus (a dialog, the
       // error box itself) is no exit.
       EditCampoExit();

@@ -1,0 +1,279 @@
+#include "tests/ui/FixtureUI.h"
+
+#include "ui/DatePicker.h"
+#include "ui/MAEdit.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Datas : ::testing::Test
+{
+  TDialogoRoteirizado dialogos;
+  QWidget form;
+  QLineEdit* outro = nullptr;
+
+  void SetUp() override
+  {
+    new QVBoxLayout(&form);
+    outro = new QLineEdit(&form);
+    form.layout()->addWidget(outro);
+    form.show();
+    form.activateWindow();
+    QApplication::processEvents();
+  }
+  template <class T>
+  T* Novo()
+  {
+    auto* p = new T(&form);
+    form.layout()->addWidget(p);
+    p->show();
+    return p;
+  }
+  void Digita(QLineEdit* e, const QString& s)
+  {
+    e->setFocus();
+    QApplication::processEvents();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    e->setCursorPosition(0);
+    QTest::keyClicks(e, s);
+  }
+  void Sai()
+  {
+    outro->setFocus();
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(Datas, DatePickerKeepsTheDateOnly)
+{
+  auto* p = Novo<TDatePicker>();
+  EXPECT_EQ(p->Date(), QDate::currentDate());
+  p->SetDate(QDateTime(QDate(2023, 3, 15), QTime(18, 0)));
+  EXPECT_EQ(p->Date(), QDate(2023, 3, 15));
+  EXPECT_EQ(p->Text(), "15/03/2023");
+  EXPECT_EQ(p->Edit()->text(), "15/03/2023");
+  p->Clear();
+  EXPECT_EQ(p->Text(), "");
+  EXPECT_EQ(p->EditText(), "  /  /    ");
+  p->SetText("01/02/2024");
+  EXPECT_EQ(p->Date(), QDate(2024, 2, 1));
+  p->SetText("99/99/9999"); // shown as written, the date stays
+  EXPECT_EQ(p->Date(), QDate(2024, 2, 1));
+  EXPECT_EQ(p->EditText(), "99/99/9999");
+}
+
+TEST_F(Datas, DatePickerReadsTheTextOnLeaving)
+{
+  auto* p = Novo<TDatePicker>();
+  p->SetDate(QDate(2024, 1, 10));
+  int iMudancas = 0;
+  p->OnChange = [&](TDatePicker*) { ++iMudancas; };
+
+  Digita(p->Edit(), "");
+  iMudancas = 0;
+  Sai();
+  EXPECT_FALSE(p->Date().isValid());
+  EXPECT_GE(iMudancas, 1);
+
+  p->SetDate(QDate(2024, 1, 10));
+  Digita(p->Edit(), "31022024");
+  Sai();
+  EXPECT_EQ(p->Date(), QDate(2024, 1, 10)); // invalid: the previous date comes back
+  EXPECT_EQ(p->Edit()->text(), "10/01/2024");
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+
+  Digita(p->Edit(), "05032024");
+  QTest::keyClick(p->Edit(), Qt::Key_Return);
+  EXPECT_EQ(p->Date(), QDate(2024, 3, 5));
+
+  QString sRecebido;
+  p->OnDateConvertError = [&](TDatePicker*, const QString& s, QDateTime&, bool& bRaise) {
+    sRecebido = s;
+    bRaise = true;
+  };
+  p->Edit()->setText("31/02/2024");
+  EXPECT_THROW(p->ValidaTexto(true), EConvertError);
+  EXPECT_EQ(sRecebido, "31/02/2024");
+  EXPECT_FALSE(p->Date().isValid());
+  p->OnDateConvertError = [](TDatePicker*, const QString&, QDateTime& d, bool&) { d = QDateTime(QDate(2020, 1, 1), QTime()); };
+  p->ValidaTexto(false);
+  EXPECT_EQ(p->Date(), QDate(2020, 1, 1));
+  EXPECT_EQ(p->Edit()->text(), "01/01/2020");
+}
+
+TEST_F(Datas, CalendarDropDownHandsItsDayBack)
+{
+  auto* p = Novo<TDatePicker>();
+  p->SetDate(QDate(2023, 3, 15));
+  p->Botao()->click();
+  TDropDown* dd = p->Calendario();
+  ASSERT_TRUE(dd->isVisible());
+  EXPECT_TRUE(p->IsDroppedDown());
+  EXPECT_EQ(dd->Calendario->selectedDate(), QDate(2023, 3, 15));
+
+  // A double click on the month header keeps it open; on a day it closes with that day.
+  QWidget* pNavegacao = dd->Calendario->findChild<QWidget*>("qt_calendar_navigationbar");
+  ASSERT_NE(pNavegacao, nullptr);
+  QTest::mouseDClick(pNavegacao, Qt::LeftButton, {}, QPoint(pNavegacao->width() / 2, pNavegacao->height() / 2));
+  EXPECT_TRUE(dd->isVisible());
+  auto* pDias = dd->Calendario->findChild<QTableView*>("qt_calendar_calendarview");
+  ASSERT_NE(pDias, nullptr);
+  const QModelIndex celula = pDias->model()->index(4, 3);
+  const QPoint centro = pDias->visualRect(celula).center();
+  QTest::mouseClick(pDias->viewport(), Qt::LeftButton, {}, centro);
+  const QDate dEscolhida = dd->Calendario->selectedDate();
+  QTest::mouseDClick(pDias->viewport(), Qt::LeftButton, {}, centro);
+  EXPECT_FALSE(dd->isVisible());
+  EXPECT_FALSE(p->IsDroppedDown());
+  EXPECT_EQ(p->Date(), dEscolhida);
+}
+
+TEST_F(Datas, DataAwarePickerWritesDatesAndTimes)
+{
+  TClientDataSet cds;
+  PreencheDataSet(cds, {{"DTA", ftDateTime}}, {{QDateTime(QDate(2024, 5, 10), QTime(14, 30))}});
+  auto* p = Novo<TDBDatePicker>();
+  p->SetKind(dtkDateTime);
+  p->SetDataSet(&cds);
+  p->SetDataField("DTA");
+  EXPECT_EQ(p->Edit()->text(), "10/05/2024 14:30:00");
+
+  // Picking a day in the calendar keeps the time of the edit.
+  p->FechaPopup(nullptr, QDate(2024, 5, 12));
+  EXPECT_EQ(cds.State(), dsEdit);
+  EXPECT_EQ(cds.FieldByName("DTA")->AsDateTime(), QDateTime(QDate(2024, 5, 12), QTime(14, 30)));
+
+  // A date with a blank time is stored at midnight.
+  Digita(p->Edit(), "10052024");
+  EXPECT_EQ(p->Edit()->displayText(), "10/05/2024 __:__:__");
+  Sai();
+  EXPECT_EQ(p->Edit()->text(), "10/05/2024 00:00:00");
+  EXPECT_EQ(cds.FieldByName("DTA")->AsDateTime(), QDateTime(QDate(2024, 5, 10), QTime(0, 0)));
+
+  // An emptied edit clears the field.
+  Digita(p->Edit(), "");
+  Sai();
+  EXPECT_TRUE(cds.FieldByName("DTA")->IsNull());
+  EXPECT_FALSE(p->Date().isValid());
+}
+
+TEST_F(Datas, DataAwarePickerRaisesOnAnInvalidText)
+{
+  TClientDataSet cds;
+  PreencheDataSet(cds, {{"DTA", ftDate}}, {{QDate(2024, 1, 2)}});
+  auto* p = Novo<TDBDatePicker>();
+  p->SetDataSet(&cds);
+  p->SetDataField("DTA");
+  EXPECT_EQ(p->Edit()->text(), "02/01/2024");
+  p->Edit()->setText("31/02/2024");
+  EXPECT_THROW(p->ValidaTexto(true), EConvertError);
+  EXPECT_FALSE(p->Date().isValid());
+  // Leaving the edit shows the error instead.
+  Digita(p->Edit(), "31022024");
+  Sai();
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QString::fromUtf8("'31/02/2024' não é uma data válida"));
+  // A handler may answer a date without raising; the field is not written.
+  p->OnDateConvertError = [](TDBDatePicker*, const QString&, QDateTime& d, bool& bRaise) {
+    d = QDateTime(QDate(2024, 2, 29), QTime());
+    bRaise = false;
+  };
+  cds.Cancel();
+  p->Edit()->setText("31/02/2024");
+  p->ValidaTexto(true);
+  EXPECT_EQ(p->Date().date(), QDate(2024, 2, 29));
+  EXPECT_EQ(cds.FieldByName("DTA")->AsDateTime().date(), QDate(2024, 1, 2));
+  EXPECT_EQ(p->Edit()->text(), "29/02/2024");
+}
+
+TEST_F(Datas, DataAwarePickerKindsAndMasks)
+{
+  auto* p = Novo<TDBDatePicker>();
+  p->SetKind(dtkTime);
+  EXPECT_FALSE(p->Botao()->isVisible());
+  p->SetTimeFormat(hhmm);
+  p->SetDate(QDateTime(QDate(1899, 12, 30), QTime(9, 5, 7)));
+  EXPECT_EQ(p->Edit()->text(), "09:05");
+  p->SetKind(dtkDateTime);
+  EXPECT_TRUE(p->Botao()->isVisibleTo(&form));
+  EXPECT_EQ(p->Edit()->displayText(), "30/12/1899 09:05");
+}
+
+TEST_F(Datas, MonthYearEditValidatesAndPicks)
+{
+  auto* m = Novo<TMesAnoEdit>();
+  EXPECT_EQ(m->Text(), FormataMesAno(QDate::currentDate()));
+  EXPECT_EQ(FormataMesAno(QDate(2024, 5, 20)), "05/2024");
+  EXPECT_EQ(FormataMesAno(QDate(5, 1, 1)), "01/05");
+
+  m->setFocus();
+  QApplication::processEvents();
+  m->SetText("13/2024");
+  Sai();
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QString::fromUtf8("[13/2024] não é um Mês/Ano válido."));
+  EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtWarning);
+  EXPECT_EQ(m->Text(), "13/2024");
+  m->setFocus();
+  QApplication::processEvents();
+  m->SetText("05/2024");
+  Sai();
+  EXPECT_EQ(dialogos.Mensagens.size(), 1);
+
+  m->SetText("02/2023");
+  QString sAnoAoAbrir, sAnoDepois;
+  m->AntesDeExibir = [&](TFCalMes* f) {
+    QTimer::singleShot(0, f, [&, f] {
+      sAnoAoAbrir = f->LblAno->text();
+      f->BtnProxAno->click();
+      sAnoDepois = f->LblAno->text();
+      f->BtnMes[2]->click();
+    });
+  };
+  m->showPopup();
+  EXPECT_EQ(sAnoAoAbrir, "2023");
+  EXPECT_EQ(sAnoDepois, "2024");
+  EXPECT_EQ(m->Text(), "03/2024");
+
+  m->AntesDeExibir = [](TFCalMes* f) { QTimer::singleShot(0, f, [f] { QTest::keyClick(f, Qt::Key_Escape); }); };
+  m->showPopup();
+  EXPECT_EQ(m->Text(), "03/2024");
+
+  // A text that is no month: an error and no picker.
+  m->SetText("xx/2024");
+  bool bMostrou = false;
+  m->AntesDeExibir = [&](TFCalMes*) { bMostrou = true; };
+  m->showPopup();
+  EXPECT_FALSE(bMostrou);
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
+}
+
+TEST_F(Datas, MonthPickerStaysOnTheScreen)
+{
+  auto* m = Novo<TMesAnoEdit>();
+  m->SetText("06/2024");
+  const QRect tela = m->screen()->availableGeometry();
+  QPoint pos;
+  m->AntesDeExibir = [&](TFCalMes* f) {
+    pos = f->pos();
+    QTimer::singleShot(0, f, [f] { f->reject(); });
+  };
+  m->AbreCalMes(QPoint(tela.right() - 20, tela.bottom() - 30), QPoint(tela.right(), tela.bottom() - 5));
+  EXPECT_LE(pos.x() + 187, tela.right());
+  EXPECT_EQ(pos.y(), tela.bottom() - 30 - 172); // above the edit
+  m->AbreCalMes(QPoint(10, 10), QPoint(90, 35));
+  EXPECT_EQ(pos, QPoint(11, 36));
+}
+
+} // namespace
