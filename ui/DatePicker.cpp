@@ -95,6 +95,53 @@ bool RelayEventos(T* pPicker, QLineEdit* pEdit, QToolButton* pBotao, QObject* pO
   return false;
 }
 
+// The edit's events common to both pickers: entering, leaving (the text is read), Enter,
+// double click (pDuploClique), key relays; reading errors are shown, not thrown.
+template <class T>
+void EventosDoEdit(T* pPicker, QLineEdit* pEdit, QToolButton* pBotao, QObject* pObjeto, QEvent* pEvento,
+                   const std::function<void()>& pDuploClique)
+{
+  try {
+    if (pObjeto == pEdit) {
+      if (pEvento->type() == QEvent::FocusIn && pPicker->OnEnter)
+        pPicker->OnEnter(pPicker);
+      if (pEvento->type() == QEvent::FocusOut && FocoDentroDaJanela(static_cast<QFocusEvent*>(pEvento))) {
+        if (pPicker->OnExit)
+          pPicker->OnExit(pPicker);
+        pPicker->ValidaTexto(true);
+      }
+      if (pEvento->type() == QEvent::MouseButtonDblClick)
+        pDuploClique();
+      if (pEvento->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(pEvento);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier)
+          pPicker->ValidaTexto(true);
+        if (pPicker->OnKeyDown)
+          pPicker->OnKeyDown(pPicker, k);
+        if (pPicker->OnKeyPress && !k->text().isEmpty())
+          pPicker->OnKeyPress(pPicker, k);
+      }
+    }
+  } catch (const std::exception& e) {
+    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+  }
+  RelayEventos(pPicker, pEdit, pBotao, pObjeto, pEvento);
+}
+
+// The button's click: opens the calendar below the picker, or notes that it was open.
+template <class T>
+void AbreCalendarioDe(T* pPicker, bool& bAberto, TDropDown* pCalendario, const QDate& dData)
+{
+  if (pPicker->OnClick)
+    pPicker->OnClick(pPicker);
+  const bool bEstava = bAberto;
+  bAberto = !bAberto;
+  if (bEstava)
+    return;
+  const QPoint p = PontoAbaixo(pPicker);
+  pCalendario->Mostra(p.x(), p.y(), dData);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- drop-down
@@ -218,17 +265,7 @@ void TDatePicker::FechaPopup(QObject*, const QDate& dData)
   FEdit->setFocus();
 }
 
-void TDatePicker::AbreCalendario()
-{
-  if (OnClick)
-    OnClick(this);
-  const bool bAberto = FDroppedDown;
-  FDroppedDown = !FDroppedDown;
-  if (bAberto)
-    return;
-  const QPoint p = PontoAbaixo(this);
-  FCalendario->Mostra(p.x(), p.y(), FDate);
-}
+void TDatePicker::AbreCalendario() { AbreCalendarioDe(this, FDroppedDown, FCalendario, FDate); }
 
 void TDatePicker::focusInEvent(QFocusEvent* pEvento)
 {
@@ -239,31 +276,7 @@ void TDatePicker::focusInEvent(QFocusEvent* pEvento)
 
 bool TDatePicker::eventFilter(QObject* pObjeto, QEvent* pEvento)
 {
-  try {
-    if (pObjeto == FEdit) {
-      if (pEvento->type() == QEvent::FocusIn && OnEnter)
-        OnEnter(this);
-      if (pEvento->type() == QEvent::FocusOut && FocoDentroDaJanela(static_cast<QFocusEvent*>(pEvento))) {
-        if (OnExit)
-          OnExit(this);
-        ValidaTexto(true);
-      }
-      if (pEvento->type() == QEvent::MouseButtonDblClick)
-        SetDate(QDate::currentDate());
-      if (pEvento->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(pEvento);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier)
-          ValidaTexto(true);
-        if (OnKeyDown)
-          OnKeyDown(this, k);
-        if (OnKeyPress && !k->text().isEmpty())
-          OnKeyPress(this, k);
-      }
-    }
-  } catch (const EConvertError& e) {
-    MensagemDlg(e.Mensagem(), mtError, mbOK);
-  }
-  RelayEventos(this, FEdit, FButton, pObjeto, pEvento);
+  EventosDoEdit(this, FEdit, FButton, pObjeto, pEvento, [this] { SetDate(QDate::currentDate()); });
   return QWidget::eventFilter(pObjeto, pEvento);
 }
 
@@ -513,17 +526,7 @@ void TDBDatePicker::FechaPopup(QObject*, const QDate& dData)
   FEdit->setFocus();
 }
 
-void TDBDatePicker::AbreCalendario()
-{
-  if (OnClick)
-    OnClick(this);
-  const bool bAberto = FDroppedDown;
-  FDroppedDown = !FDroppedDown;
-  if (bAberto)
-    return;
-  const QPoint p = PontoAbaixo(this);
-  FCalendario->Mostra(p.x(), p.y(), FDate.date());
-}
+void TDBDatePicker::AbreCalendario() { AbreCalendarioDe(this, FDroppedDown, FCalendario, FDate.date()); }
 
 void TDBDatePicker::focusInEvent(QFocusEvent* pEvento)
 {
@@ -534,32 +537,9 @@ void TDBDatePicker::focusInEvent(QFocusEvent* pEvento)
 
 bool TDBDatePicker::eventFilter(QObject* pObjeto, QEvent* pEvento)
 {
-  try {
-    if (pObjeto == FEdit) {
-      if (pEvento->type() == QEvent::FocusIn && OnEnter)
-        OnEnter(this);
-      if (pEvento->type() == QEvent::FocusOut && FocoDentroDaJanela(static_cast<QFocusEvent*>(pEvento))) {
-        if (OnExit)
-          OnExit(this);
-        ValidaTexto(true);
-      }
-      if (pEvento->type() == QEvent::MouseButtonDblClick)
-        SetDate(QDateTime::currentDateTime());
-      if (pEvento->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(pEvento);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier)
-          ValidaTexto(true);
-        if (OnKeyDown)
-          OnKeyDown(this, k);
-        if (OnKeyPress && !k->text().isEmpty())
-          OnKeyPress(this, k);
-      }
-      if (pEvento->type() == QEvent::KeyRelease && FDataLink->Active() && !FDataLink->Editing())
-        FDataLink->Edit();
-    }
-  } catch (const std::exception& e) {
-    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
-  }
-  RelayEventos(this, FEdit, FButton, pObjeto, pEvento);
+  // Any key released in the edit starts editing the record.
+  if (pObjeto == FEdit && pEvento->type() == QEvent::KeyRelease && FDataLink->Active() && !FDataLink->Editing())
+    FDataLink->Edit();
+  EventosDoEdit(this, FEdit, FButton, pObjeto, pEvento, [this] { SetDate(QDateTime::currentDateTime()); });
   return QWidget::eventFilter(pObjeto, pEvento);
 }
