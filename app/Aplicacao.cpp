@@ -29,6 +29,7 @@ TAplicacao::TAplicacao(QObject* AOwner)
   fDirArquivosWebPadrao = QStringLiteral("DocumentosWeb/");
   fSenhadoBanco = SenhaBancoPadrao();
   fPodeAtualizarIcone = true;
+  TraduzGrade();
 
   fMarcaCherry = {QStringLiteral("CHE"), QStringLiteral("CH"), QStringLiteral("CHER"), QStringLiteral("CAOA")};
   fMarcaHyundai = {QStringLiteral("HYU"), QStringLiteral("HYUN"), QStringLiteral("HYD"), QStringLiteral("HMB")};

@@ -305,6 +305,10 @@ private:
   struct TPoliticaPreco;
   struct TDadosRevenda;
 
+  // Installs the Portuguese texts of the packs (TraduzImpressao: the printing pack).
+  void TraduzGrade();
+  void TraduzImpressao();
+
   void LeLinhaConexao(const QString& sLinha);
   void LeArquivosAtualizacao();
 
