@@ -12,11 +12,13 @@ constexpr unsigned OPCOES_LEITURA = pugi::parse_default | pugi::parse_comments |
 
 } // namespace
 
-bool TXMLDocument::Carrega(const void* pDados, size_t nTamanho, pugi::xml_encoding codificacao,
-                           QString* psErro)
+bool TXMLDocument::Carrega(void* pDados, size_t nTamanho, pugi::xml_encoding codificacao, QString* psErro,
+                           bool bNoLugar)
 {
   QString sErro;
-  const pugi::xml_parse_result resultado = docPv.load_buffer(pDados, nTamanho, OPCOES_LEITURA, codificacao);
+  const pugi::xml_parse_result resultado =
+      bNoLugar ? docPv.load_buffer_inplace(pDados, nTamanho, OPCOES_LEITURA, codificacao)
+               : docPv.load_buffer(pDados, nTamanho, OPCOES_LEITURA, codificacao);
   if (!resultado) {
     sErro = QStringLiteral("XML inválido: %1 (posição %2).")
                 .arg(QString::fromUtf8(resultado.description()))
@@ -30,7 +32,7 @@ bool TXMLDocument::Carrega(const void* pDados, size_t nTamanho, pugi::xml_encodi
   }
   if (sErro.isEmpty())
     return true;
-  docPv.reset();
+  Clear();
   if (psErro)
     *psErro = sErro;
   return false;
@@ -38,12 +40,14 @@ bool TXMLDocument::Carrega(const void* pDados, size_t nTamanho, pugi::xml_encodi
 
 bool TXMLDocument::LoadFromXML(const QString& sXML, QString* psErro)
 {
-  return Carrega(sXML.utf16(), size_t(sXML.size()) * sizeof(char16_t), pugi::encoding_utf16, psErro);
+  // Parsed in place from a UTF-8 copy that the document keeps while it holds the tree.
+  baPvTexto = sXML.toUtf8();
+  return Carrega(baPvTexto.data(), size_t(baPvTexto.size()), pugi::encoding_utf8, psErro, true);
 }
 
 bool TXMLDocument::LoadFromBytes(const QByteArray& baXML, QString* psErro)
 {
-  return Carrega(baXML.constData(), size_t(baXML.size()), pugi::encoding_auto, psErro);
+  return Carrega(const_cast<char*>(baXML.constData()), size_t(baXML.size()), pugi::encoding_auto, psErro, false);
 }
 
 bool TXMLDocument::LoadFromFile(const QString& sArquivo, QString* psErro)
@@ -61,6 +65,7 @@ bool TXMLDocument::LoadFromFile(const QString& sArquivo, QString* psErro)
 void TXMLDocument::Clear()
 {
   docPv.reset();
+  baPvTexto.clear();
 }
 
 QString TXMLDocument::XML(bool bDeclaracao) const

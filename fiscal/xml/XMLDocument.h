@@ -49,9 +49,10 @@ public:
   pugi::xml_document& DOM() { return docPv; }
 
 private:
-  bool Carrega(const void* pDados, size_t nTamanho, pugi::xml_encoding codificacao, QString* psErro);
+  bool Carrega(void* pDados, size_t nTamanho, pugi::xml_encoding codificacao, QString* psErro, bool bNoLugar);
 
   pugi::xml_document docPv;
+  QByteArray baPvTexto;  // the text a tree parsed in place points into
   bool bPvAutoCria = true;
 };
 

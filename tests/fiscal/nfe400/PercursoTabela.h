@@ -8,13 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <ostream>
-#include <set>
+#include "tests/fiscal/xml/TesteXML.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-  *os << '"' << s.toStdString() << '"';
-}
+#include <set>
 
 using TNosVistos = std::set<const void*>;
 

@@ -3,14 +3,7 @@
 
 #include "fiscal/xml/XMLBinding.h"
 #include "fiscal/xml/XMLDocument.h"
-
-#include <ostream>
-
-// Readable QString values in the test messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-  *os << '"' << s.toStdString() << '"';
-}
+#include "tests/fiscal/xml/TesteXML.h"
 
 namespace xmlteste {
 inline constexpr const char* TargetNamespace = "http://exemplo.com.br/teste";

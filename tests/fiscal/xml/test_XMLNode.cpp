@@ -1,6 +1,7 @@
 // The rules of the node layer, on the small test layouts of LayoutTeste.def.
 
 #include "tests/fiscal/xml/LayoutTeste.h"
+#include "tests/fiscal/xml/ErroXML.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,6 @@ std::unique_ptr<TXMLDocument> Carrega(const QString& sXml)
   QString sErro;
   EXPECT_TRUE(pDoc->LoadFromXML(sXml, &sErro)) << qPrintable(sErro) << " em " << qPrintable(sXml);
   return pDoc;
-}
-
-// Runs the call and returns the message of the EXMLDocError it raised ("" when none).
-template <class F>
-QString Erro(F f)
-{
-  try {
-    f();
-  } catch (const EXMLDocError& e) {
-    return e.Mensagem();
-  }
-  return {};
 }
 
 } // namespace
@@ -109,10 +98,10 @@ TEST(XMLCriacao, SemAutoCriacaoAusenteFalha)
   const auto raiz = xmlteste::GetRaiz(*pDoc);
   EXPECT_EQ(raiz.Get_cab(), "c");
   EXPECT_EQ(raiz.Get_versao(), "4.00");
-  EXPECT_EQ(Erro([&] { raiz.Get_obs(); }), "Node \"obs\" not found");
-  EXPECT_EQ(Erro([&] { raiz.Set_obs("x"); }), "Node \"obs\" not found");
-  EXPECT_EQ(Erro([&] { raiz.Get_vol(); }), "Node \"vol\" not found");
-  EXPECT_EQ(Erro([&] { raiz.Get_item().Get_Item(0).Get_n(); }), "List index out of bounds (0)");
+  EXPECT_EQ(ErroXML([&] { raiz.Get_obs(); }), "Node \"obs\" not found");
+  EXPECT_EQ(ErroXML([&] { raiz.Set_obs("x"); }), "Node \"obs\" not found");
+  EXPECT_EQ(ErroXML([&] { raiz.Get_vol(); }), "Node \"vol\" not found");
+  EXPECT_EQ(ErroXML([&] { raiz.Get_item().Get_Item(0).Get_n(); }), "List index out of bounds (0)");
   raiz.Set_cab("d");
   EXPECT_EQ(pDoc->XML(), "<raiz xmlns=\"" NS "\" versao=\"4.00\"><cab>d</cab></raiz>");
 }
@@ -144,8 +133,8 @@ TEST(XMLTexto, UmUnicoNoDeTexto)
       EXPECT_EQ(raiz.Get_obs(), "novo") << c.sObs;
     } else {
       const QString sEsperado = QStringLiteral("Element \"obs\" does not contain a single text node");
-      EXPECT_EQ(Erro([&] { raiz.Get_obs(); }), sEsperado) << c.sObs;
-      EXPECT_EQ(Erro([&] { raiz.Set_obs("x"); }), sEsperado) << c.sObs;
+      EXPECT_EQ(ErroXML([&] { raiz.Get_obs(); }), sEsperado) << c.sObs;
+      EXPECT_EQ(ErroXML([&] { raiz.Set_obs("x"); }), sEsperado) << c.sObs;
     }
   }
 }
@@ -177,9 +166,9 @@ TEST(XMLLista, ItensDoHospedeiroEmOrdemDeDocumento)
   ASSERT_EQ(itens.Count(), 2);
   EXPECT_EQ(itens.Get_Item(0).Get_n(), "1");
   EXPECT_EQ(itens.Get_Item(1).Get_n(), "2");
-  EXPECT_EQ(Erro([&] { itens.Get_Item(2); }), "List index out of bounds (2)");
-  EXPECT_EQ(Erro([&] { itens.Get_Item(-1); }), "List index out of bounds (-1)");
-  EXPECT_EQ(Erro([&] { itens.Node(2); }), "List index out of bounds (2)");
+  EXPECT_EQ(ErroXML([&] { itens.Get_Item(2); }), "List index out of bounds (2)");
+  EXPECT_EQ(ErroXML([&] { itens.Get_Item(-1); }), "List index out of bounds (-1)");
+  EXPECT_EQ(ErroXML([&] { itens.Node(2); }), "List index out of bounds (2)");
   QStringList lidos;
   for (const auto item : itens)
     lidos << item.Get_n();
@@ -224,7 +213,7 @@ TEST(XMLLista, RemocoesDeixamOsOutrosFilhos)
   itens.Clear();
   EXPECT_EQ(itens.Count(), 0);
   EXPECT_EQ(pDoc->XML(), "<raiz xmlns=\"" NS "\"><cab>c</cab><vol></vol></raiz>");
-  EXPECT_EQ(Erro([&] { itens.Delete(0); }), "List index out of bounds (0)");
+  EXPECT_EQ(ErroXML([&] { itens.Delete(0); }), "List index out of bounds (0)");
 }
 
 TEST(XMLLista, ItemNovoDeclaraONamespaceQuandoNaoEstaEmEscopo)
@@ -249,7 +238,7 @@ TEST(XMLLista, ListaDeTextos)
   for (const QString& s : cods)
     lidos << s;
   EXPECT_EQ(lidos, QStringList({"Z0", "A1", "", "C3"}));
-  EXPECT_EQ(Erro([&] { cods.Get_Item(4); }), "List index out of bounds (4)");
+  EXPECT_EQ(ErroXML([&] { cods.Get_Item(4); }), "List index out of bounds (4)");
   EXPECT_EQ(pDoc->XML(), "<raiz xmlns=\"" NS "\"><cod>Z0</cod><cod>A1</cod><cod></cod><obs>o</obs><cod>C3</cod></raiz>");
 }
 
@@ -328,12 +317,12 @@ TEST(XMLRaiz, LigacaoDaRaiz)
   const char* aceitos[] = {"<t:raiz xmlns:t=\"" NS "\"/>", "<raiz xmlns=\"HTTP://exemplo.com.br/TESTE\"/>"};
   for (const char* sXml : aceitos) {
     auto pDoc = Carrega(sXml);
-    EXPECT_EQ(Erro([&] { xmlteste::GetRaiz(*pDoc); }), "") << sXml;
+    EXPECT_EQ(ErroXML([&] { xmlteste::GetRaiz(*pDoc); }), "") << sXml;
   }
   const char* recusados[] = {"<outra xmlns=\"" NS "\"/>", "<raiz xmlns=\"urn:outro\"/>", "<raiz/>"};
   for (const char* sXml : recusados) {
     auto pDoc = Carrega(sXml);
-    EXPECT_EQ(Erro([&] { xmlteste::GetRaiz(*pDoc); }), "Interface not supported") << sXml;
+    EXPECT_EQ(ErroXML([&] { xmlteste::GetRaiz(*pDoc); }), "Interface not supported") << sXml;
     EXPECT_EQ(pDoc->XML(), QString::fromUtf8(sXml).replace("/>", QStringLiteral("></%1>").arg(pDoc->DocumentElement().NodeName())))
         << "the document stays as it was";
   }
