@@ -41,12 +41,14 @@ bool TXMLDocument::Carrega(void* pDados, size_t nTamanho, pugi::xml_encoding cod
 bool TXMLDocument::LoadFromXML(const QString& sXML, QString* psErro)
 {
   // Parsed in place from a UTF-8 copy that the document keeps while it holds the tree.
+  Clear();
   baPvTexto = sXML.toUtf8();
   return Carrega(baPvTexto.data(), size_t(baPvTexto.size()), pugi::encoding_utf8, psErro, true);
 }
 
 bool TXMLDocument::LoadFromBytes(const QByteArray& baXML, QString* psErro)
 {
+  Clear();
   return Carrega(const_cast<char*>(baXML.constData()), size_t(baXML.size()), pugi::encoding_auto, psErro, false);
 }
 
@@ -54,7 +56,7 @@ bool TXMLDocument::LoadFromFile(const QString& sArquivo, QString* psErro)
 {
   QFile arquivo(sArquivo);
   if (!arquivo.open(QIODevice::ReadOnly)) {
-    docPv.reset();
+    Clear();
     if (psErro)
       *psErro = QStringLiteral("Não foi possível abrir o arquivo [%1].").arg(sArquivo);
     return false;

@@ -56,6 +56,8 @@ private:
   bool bPvAutoCria = true;
 };
 
+using IXMLDocument = TXMLDocument;
+
 // A root view that owns its document: what NewNfeProc and the like return. Use it through ->
 // or Raiz() while it lives; views taken from it must not outlive it.
 template <class TRaiz>

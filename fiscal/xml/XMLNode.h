@@ -216,3 +216,7 @@ public:
   TXMLItemIterator<TXMLStringList> begin() const { return {this, PrimeiroItem()}; }
   TXMLItemIterator<TXMLStringList> end() const { return {this, pugi::xml_node()}; }
 };
+
+// The platform's interface names, for code written from them.
+using IXMLNode = TXMLNode;
+using IXMLNodeCollection = TXMLNodeCollection;
