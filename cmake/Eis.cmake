@@ -3,6 +3,16 @@
 # Public NF-e schemas and sample documents live beside the project, read in place.
 set(EIS_FIXTURES_DIR "${CMAKE_SOURCE_DIR}/../shared/fixtures" CACHE PATH "Public NF-e schemas and sample documents")
 
+# With Ninja, AUTOMOC re-runs only when one of the folder's list files (or a file it parsed)
+# changes: a file that a glob picks up later would never be moc'ed in an existing build folder.
+# A list file naming the globbed files, rewritten only when they change, fixes that.
+macro(eis_lista_arquivos target arquivos)
+  set(_lista "${CMAKE_CURRENT_BINARY_DIR}/${target}_arquivos.cmake")
+  string(REPLACE ";" "\n# " _nomes "${arquivos}")
+  file(CONFIGURE OUTPUT "${_lista}" CONTENT "# Files of ${target}:\n# ${_nomes}\n")
+  include("${_lista}")
+endmacro()
+
 # eis_library(<target> [LINKS <targets...>])
 # Builds every .cpp/.h of the calling folder (not its sub-folders) into one static library.
 function(eis_library target)
@@ -18,6 +28,7 @@ function(eis_library target)
   endif()
   file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(${target} STATIC ${sources} ${headers})
+  eis_lista_arquivos(${target} "${headers}")
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
@@ -32,6 +43,7 @@ function(eis_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  eis_lista_arquivos(${name} "${sources}")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE EIS_FIXTURES_DIR="${EIS_FIXTURES_DIR}")
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
