@@ -4,7 +4,11 @@
 
 #include <limits>
 
-TGeral01::TGeral01(QString sVersao) : sessoesPv(QStringLiteral("VQGeral01"), std::move(sVersao)) {}
+TGeral01::TGeral01(QString sVersao)
+    : sessoesPv(QStringLiteral("VQGeral01"), std::move(sVersao)), cmdCliente(ComandoCliente()),
+      cmdRevenda(ComandoRevenda()), cmdReferenciaCFOP(ComandoReferencia(false)), cmdReferenciaNCM(ComandoReferencia(true))
+{
+}
 
 bool TGeral01::DLL_InicializaGeral01(const QString& sVersaoBD, int iIDSessao)
 {

@@ -64,6 +64,36 @@ QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, std::i
   return q;
 }
 
+QSqlQuery& TComandoPreparadoGeral01::Executa(const QSqlDatabase& db, std::initializer_list<QVariant> lValores)
+{
+  if (pPvDriver != db.driver())
+    qPv.reset();
+  pPvDriver = db.driver();
+  for (;;) {
+    const bool bNovo = !qPv;
+    if (bNovo) {
+      qPv.emplace(db);
+      qPv->setForwardOnly(true);
+      if (!qPv->prepare(sPvComando)) {
+        const QSqlError erro = qPv->lastError();
+        qPv.reset();
+        throw EGeral01(TextoErro(erro), EhConflito(erro));
+      }
+    }
+    int i = 0;
+    for (const QVariant& v : lValores)
+      qPv->bindValue(i++, v);
+    if (qPv->exec())
+      return *qPv;
+    if (bNovo) {
+      const QSqlError erro = qPv->lastError();
+      qPv.reset();
+      throw EGeral01(TextoErro(erro), EhConflito(erro));
+    }
+    qPv.reset();
+  }
+}
+
 void ComTransacaoGeral01(TConexaoGeral01& conexao, const std::function<void()>& fCorpo)
 {
   constexpr int iTentativas = 20;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 // The application object as the libraries read it.
@@ -90,6 +91,23 @@ private:
 // Prepares sComando ("?" markers) on the connection, binds the values in order and runs it.
 // Throws EGeral01 with the database's text.
 QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, std::initializer_list<QVariant> lValores);
+
+// A statement kept prepared between calls, for the lookups that run once per invoice item.
+// It is used only inside a transaction (the caller's or the call's own): a statement prepared
+// in a transaction that has ended fails on its next run and is prepared again in the current
+// one; a statement of another connection is prepared again as well.
+class TComandoPreparadoGeral01
+{
+public:
+  explicit TComandoPreparadoGeral01(QString sComando) : sPvComando(std::move(sComando)) {}
+  // Binds the values in order and runs the statement; throws EGeral01 with the database's text.
+  QSqlQuery& Executa(const QSqlDatabase& db, std::initializer_list<QVariant> lValores);
+
+private:
+  QString sPvComando;
+  std::optional<QSqlQuery> qPv;
+  const void* pPvDriver = nullptr;
+};
 
 // Runs fCorpo in the caller's transaction, or in transactions of its own retried a few times
 // while the database reports a conflict with another connection.

@@ -10,6 +10,35 @@ QString TextoOuVazio(const QVariant& v)
 
 } // namespace
 
+QString TGeral01::ComandoCliente()
+{
+  return QStringLiteral("select UF_ENTREGA, CATEGORIA from FAT_CLIENTE where CLIENTE = ?");
+}
+
+QString TGeral01::ComandoRevenda()
+{
+  return QStringLiteral("select UF from GER_REVENDA where EMPRESA = ? and REVENDA = ?");
+}
+
+// The references of one operation in the order they decide: NCM reference first, then CFOP
+// reference. Texts are compared as wide texts: a value longer than its column finds no row.
+QString TGeral01::ComandoReferencia(bool bComNCM)
+{
+  const QString sCFOP = QStringLiteral(
+      "select 2 ORDEM, CODIGO_TRIBUTACAO, COD_BENEF_FISCAL_RBC, CODFISCAL_OPERACAO from FAT_REF_CODIGO_FISCAL "
+      "where EMPRESA = ? and REVENDA = ? and TIPO_TRANSACAO = cast(? as varchar(60)) "
+      "and UF = cast(? as varchar(60)) and CATEGORIA = ? and CODIGO_TRIBUTACAO_ORI = ?");
+  if (!bComNCM)
+    return sCFOP;
+  return QStringLiteral(
+             "select 1 ORDEM, COD_TRIBUTACAO_DEST, COD_BENEF_FISCAL_RBC, CODFISCAL_OPERACAO from FAT_REF_NCM_COD_TRIB "
+             "where EMPRESA = ? and REVENDA = ? and TIPO_TRANSACAO = cast(? as varchar(60)) "
+             "and UF = cast(? as varchar(60)) and CATEGORIA = ? "
+             "and COD_TRIBUTACAO_ORI = ? and NCM_INICIAL <= ? and NCM_FINAL >= ? "
+             "union all ") +
+         sCFOP + QStringLiteral(" order by 1");
+}
+
 struct TGeral01::TReferencia
 {
   // Each decided value with the row that decided it: 1 NCM reference, 2 CFOP reference, 0 none.
@@ -42,41 +71,29 @@ TGeral01::TReferencia TGeral01::BuscaReferencia(const QSqlDatabase& db, int iEmp
 {
   QString sUFOperacao;
   int iCategoria = 0;
-  QSqlQuery qCliente = ExecutaGeral01(db, QStringLiteral("select UF_ENTREGA, CATEGORIA from FAT_CLIENTE where CLIENTE = ?"),
-                                      {iCliente});
+  QSqlQuery& qCliente = cmdCliente.Executa(db, {iCliente});
   if (qCliente.next()) {
     sUFOperacao = TextoOuVazio(qCliente.value(0));
     iCategoria = qCliente.value(1).toInt();
   }
+  qCliente.finish();
   if (sUFOperacao.isEmpty())
     sUFOperacao = sUF;
   if (!sUFForaMunicipio.trimmed().isEmpty())
     sUFOperacao = sUFForaMunicipio.trimmed();
   if (sUFOperacao.isEmpty()) {
-    QSqlQuery qRevenda = ExecutaGeral01(db, QStringLiteral("select UF from GER_REVENDA where EMPRESA = ? and REVENDA = ?"),
-                                        {iEmpresa, iRevenda});
+    QSqlQuery& qRevenda = cmdRevenda.Executa(db, {iEmpresa, iRevenda});
     if (qRevenda.next())
       sUFOperacao = TextoOuVazio(qRevenda.value(0));
+    qRevenda.finish();
   }
 
   const qint64 iNCM = bUsaNCM ? NCMNumerico(sNCM) : 0;
-  static const QString sCFOP = QStringLiteral(
-      "select 2 ORDEM, CODIGO_TRIBUTACAO, COD_BENEF_FISCAL_RBC, CODFISCAL_OPERACAO from FAT_REF_CODIGO_FISCAL "
-      "where EMPRESA = ? and REVENDA = ? and TIPO_TRANSACAO = cast(? as varchar(60)) "
-      "and UF = cast(? as varchar(60)) and CATEGORIA = ? "
-      "and CODIGO_TRIBUTACAO_ORI = ?");
-  static const QString sNCMeCFOP = QStringLiteral(
-      "select 1 ORDEM, COD_TRIBUTACAO_DEST, COD_BENEF_FISCAL_RBC, CODFISCAL_OPERACAO from FAT_REF_NCM_COD_TRIB "
-      "where EMPRESA = ? and REVENDA = ? and TIPO_TRANSACAO = cast(? as varchar(60)) "
-      "and UF = cast(? as varchar(60)) and CATEGORIA = ? "
-      "and COD_TRIBUTACAO_ORI = ? and NCM_INICIAL <= ? and NCM_FINAL >= ? "
-      "union all ") + sCFOP + QStringLiteral(" order by 1");
-  QSqlQuery q = iNCM > 0
-                    ? ExecutaGeral01(db, sNCMeCFOP,
-                                     {iEmpresa, iRevenda, sTipoTransacao, sUFOperacao, iCategoria, iCodTributacao, iNCM,
-                                      iNCM, iEmpresa, iRevenda, sTipoTransacao, sUFOperacao, iCategoria, iCodTributacao})
-                    : ExecutaGeral01(db, sCFOP,
-                                     {iEmpresa, iRevenda, sTipoTransacao, sUFOperacao, iCategoria, iCodTributacao});
+  QSqlQuery& q = iNCM > 0 ? cmdReferenciaNCM.Executa(db, {iEmpresa, iRevenda, sTipoTransacao, sUFOperacao, iCategoria,
+                                                          iCodTributacao, iNCM, iNCM, iEmpresa, iRevenda,
+                                                          sTipoTransacao, sUFOperacao, iCategoria, iCodTributacao})
+                          : cmdReferenciaCFOP.Executa(db, {iEmpresa, iRevenda, sTipoTransacao, sUFOperacao,
+                                                           iCategoria, iCodTributacao});
   TReferencia ref;
   ref.iCodTributacao = iCodTributacao;
   while (q.next()) {
@@ -89,6 +106,7 @@ TGeral01::TReferencia TGeral01::BuscaReferencia(const QSqlDatabase& db, int iEmp
     if (ref.iCFOP < 0 && !q.value(3).isNull() && q.value(3).toInt() > 0)
       ref.iCFOP = q.value(3).toInt();
   }
+  q.finish();
   return ref;
 }
 

@@ -264,6 +264,25 @@ TEST_F(Geral01Tributacao, CodigoDeTributacaoPelaReferencia)
   EXPECT_FALSE(con.InTransaction());
 }
 
+// Statements kept prepared between items never read an old snapshot: a rule changed by another
+// workstation is seen by the next transaction, the caller's or the call's own.
+TEST_F(Geral01Tributacao, RegraAlteradaValeNaProximaTransacao)
+{
+  auto codigo = [&] { return geral.DLL_RetornaCodTributacao(1, 2, "E21", 0, 10, "87081000", 0, 0).iCodTributacao; };
+  con.BeginTransaction();
+  EXPECT_EQ(codigo(), 60);
+  con.Commit(0);
+  banco.Executa({"update FAT_REF_NCM_COD_TRIB set COD_TRIBUTACAO_DEST = 61 where COD_TRIBUTACAO_DEST = 60"});
+  con.BeginTransaction();
+  EXPECT_EQ(codigo(), 61);
+  con.Commit(0);
+  banco.Executa({"update FAT_REF_NCM_COD_TRIB set COD_TRIBUTACAO_DEST = 62 where COD_TRIBUTACAO_DEST = 61"});
+  EXPECT_EQ(codigo(), 62);
+  banco.Executa({"update FAT_REF_NCM_COD_TRIB set COD_TRIBUTACAO_DEST = 63 where COD_TRIBUTACAO_DEST = 62"});
+  EXPECT_EQ(codigo(), 63);
+  EXPECT_FALSE(con.InTransaction());
+}
+
 TEST_F(Geral01Tributacao, CFOPPelaReferencia)
 {
   struct TCaso
