@@ -65,11 +65,11 @@ TEditSelRegistro::TEditSelRegistro(QWidget* pPai) : QWidget(pPai)
   fButton->setFocusPolicy(Qt::NoFocus);
   fLabelTexto = new QLabel(this);
   fLabelTexto->setObjectName(QStringLiteral("fLabelTexto"));
-  fLabelTexto->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   fLabelTexto->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   fLabelTexto->setIndent(3);
   fCaptionFont = font();
   fLabelTexto->setFont(fCaptionFont);
+  SetLabelBorderStyle(sbsSunken);
   setFocusProxy(fEditCampo);
   Posiciona();
   fEditCampo->installEventFilter(this);
@@ -123,6 +123,14 @@ void TEditSelRegistro::SetLabelFont(const QFont& f)
 {
   fCaptionFont = f;
   fLabelTexto->setFont(f);
+}
+
+void TEditSelRegistro::SetLabelBorderStyle(TStaticBorderStyle e)
+{
+  fLabelBorderStyle = e;
+  fLabelTexto->setFrameStyle(e == sbsNone ? QFrame::NoFrame
+                             : e == sbsSingle ? QFrame::Box | QFrame::Plain
+                                              : QFrame::StyledPanel | QFrame::Sunken);
 }
 
 void TEditSelRegistro::SetEnabled(bool b)

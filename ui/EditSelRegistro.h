@@ -29,6 +29,9 @@ class QToolButton;
 class TSQLConnection;
 class TfrmFindRegistro;
 
+// Border of the description label.
+enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
+
 class TEditSelRegistro : public QWidget
 {
   Q_OBJECT
@@ -59,6 +62,8 @@ public:
   QString LabelCaption() const { return fCaptionTexto; }
   QFont LabelFont() const { return fCaptionFont; }
   void SetLabelFont(const QFont& f);
+  TStaticBorderStyle LabelBorderStyle() const { return fLabelBorderStyle; }
+  void SetLabelBorderStyle(TStaticBorderStyle e);
   QString MensagemInvalido() const { return fMensagemInvalido; }
   void SetMensagemInvalido(const QString& s) { fMensagemInvalido = s; }
   QString FieldIndex() const { return fFieldIndex; }
@@ -139,6 +144,7 @@ private:
   QString fTextEdit;
   QString fCaptionTexto;
   QFont fCaptionFont;
+  TStaticBorderStyle fLabelBorderStyle = sbsSunken;
   TClientDataSet* fcdsAux;
   QString fMensagemInvalido = QStringLiteral("Registro não encontrado!");
   QString fTecnologia;

@@ -116,8 +116,15 @@ TMesAnoEdit::TMesAnoEdit(QWidget* pPai) : QComboBox(pPai)
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   setMaxVisibleItems(8);
+  SetMaxLength(0);
   resize(80, 25);
   setEditText(FormataMesAno(QDate::currentDate()));
+}
+
+void TMesAnoEdit::SetMaxLength(int i)
+{
+  iPvMaxLength = i;
+  lineEdit()->setMaxLength(i <= 0 || i >= 256 ? 255 : i);
 }
 
 void TMesAnoEdit::ValidaMesAno()

@@ -44,6 +44,9 @@ public:
   explicit TMesAnoEdit(QWidget* pPai = nullptr);
 
   QString Text() const { return currentText(); }
+  // 0, or 256 and more, count as 255.
+  int MaxLength() const { return iPvMaxLength; }
+  void SetMaxLength(int i);
   void SetText(const QString& s) { setEditText(s); }
   // Called with the month picker just before it is shown.
   std::function<void(TFCalMes*)> AntesDeExibir;
@@ -62,6 +65,7 @@ protected:
 
 private:
   bool CalMesAtivo = false;
+  int iPvMaxLength = 0;
 };
 
 // "mm/yyyy" of a date ("05/2024"); years below 10 with two digits.
