@@ -63,6 +63,16 @@ void TdmGeral::CriaDataSets()
     }
   }
   Cds(QStringLiteral("cdsDefault"))->Params().CreateParam(ftBCD, QStringLiteral("CONTADOR1"));
+
+  // Handlers of the rights family; cdsGrupoMenu binds itself when it opens.
+  TClientDataSet* cdsGrupoMenu = Cds(QStringLiteral("cdsGrupoMenu"));
+  cdsGrupoMenu->BeforeOpen = [this](TClientDataSet* d) { cdsGrupoMenuBeforeOpen(d); };
+  cdsGrupoMenu->OnNewRecord = [this](TClientDataSet* d) { cdsGrupoMenuAfterInsert(d); };
+  Cds(QStringLiteral("cdsGrupo"))->AfterScroll = [this](TClientDataSet* d) { cdsGrupoAfterScroll(d); };
+  TClientDataSet* cdsMenu = Cds(QStringLiteral("cdsMenu"));
+  cdsMenu->BeforePost = [this](TClientDataSet* d) { cdsMenuBeforePost(d); };
+  cdsMenu->BeforeDelete = [this](TClientDataSet* d) { cdsMenuBeforeDelete(d); };
+  cdsMenu->AfterDelete = [this](TClientDataSet* d) { cdsMenuAfterDelete(d); };
 }
 
 void TdmGeral::SetaConexao()

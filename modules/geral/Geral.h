@@ -145,6 +145,45 @@ public:
   bool AchouSchemaNfe() { return pPvServidor->AchouSchemaNfe(); }
   bool AchouDirNFe(QString& pPasta) { return pPvServidor->AchouDirNFe(pPasta); }
 
+  // ---- access rights
+  // Menus of the signed-in user: in any company and dealership, or in the given ones. A user of
+  // group 0 and the always-visible menus pass.
+  bool PermissaoMenu(int TagMenu);
+  bool PermissaoMenu(int TagMenu, int empresa, int revenda);
+  // Functions of a user from the cache; user 0 holds every function.
+  bool PermissaoFuncao(int PUsuario, int PFuncao);
+  // " and <column> in ('A','B')" for the transaction types the user may use on invoices, or an
+  // empty text when the user is not restricted. Raises EDatabaseError when the query fails.
+  QString TransacoesPermitidasGrupoUsuario(int piUsuario, const QString& psCampoTransacao, bool pbIncluirAndNoWhere);
+  // Whether the user may use every transaction type of psTransacoes (separated by blanks).
+  bool ValidaTransacaoGrupoUsuario(int piUsuario, const QString& psTransacoes, bool pbMostratrMensagem,
+                                   const QString& psComplementoMsg);
+  bool ValidaFuncao(int piEmpresa, int piRevenda, int piUsuario, int piFuncao)
+  {
+    return pPvServidor->ValidaFuncao(piEmpresa, piRevenda, piUsuario, piFuncao);
+  }
+  bool PermiteAlterarPorTipoDocumento(const QString& psTipoDocumento, const QString& psPagarReceber,
+                                      bool pbBotaoHabilitado, bool pbManutencaoTitulo, bool pbManutencaoOutra,
+                                      int piUsuario, bool& pbExistemFuncoesComplementares, QString& psMsge)
+  {
+    return pPvServidor->PermiteAlterarPorTipoDocumento(psTipoDocumento, psPagarReceber, pbBotaoHabilitado,
+                                                       pbManutencaoTitulo, pbManutencaoOutra, piUsuario,
+                                                       pbExistemFuncoesComplementares, psMsge);
+  }
+  void GravaLogAcessoMenu(int Menu) { pPvServidor->GravaLogAcessoMenu(Menu); }
+  // Maintenance of groups and menus.
+  void cdsGrupoAfterScroll(TClientDataSet* DataSet);
+  void cdsGrupoMenuBeforeOpen(TClientDataSet* DataSet);
+  void cdsGrupoMenuAfterInsert(TClientDataSet* DataSet);
+  void cdsMenuBeforePost(TClientDataSet* DataSet);
+  void cdsMenuBeforeDelete(TClientDataSet* DataSet);
+  void cdsMenuAfterDelete(TClientDataSet* DataSet);
+  // The change log of the general-functions module (GravaLogAlteracao: dataset, table, key, kind
+  // "I"/"A"/"E", company, dealership), wired by start-up; menu changes are audited through it.
+  std::function<void(TClientDataSet*, const QString&, const QString&, const QString&, int, int)> GravaLogAlteracao;
+  // Copy of the menu row being deleted, for the audit after the deletion.
+  std::unique_ptr<TClientDataSet> cdsLcDelete;
+
   // ---- state forwarded to the server half
   bool AtendeLigacao() const { return pPvServidor->AtendeLigacao; }
   void SetAtendeLigacao(bool b) { pPvServidor->AtendeLigacao = b; }
@@ -186,6 +225,20 @@ private:
   int iPvEmpresaAnt = -1;
   int iPvRevendaAnt = -1;
   QString sPvNomeUnitAnt;
+  void AtualizaCacheMenu(bool bPorRevenda);
+  void AtualizaCacheFuncao(int iUsuario);
+  // The list of transaction types of the user (or of the user's group); empty: no restriction.
+  QString TransacoesDoUsuario(int piUsuario);
+  QSet<int> setPvMenusA;
+  QSet<QString> setPvMenusB; // "MENU;EMPRESA;REVENDA"
+  QSet<int> setPvFuncoes;
+};
+
+// A post or delete refused after the user was told why (the platform's silent abort).
+class EOperacaoCancelada : public std::runtime_error
+{
+public:
+  EOperacaoCancelada() : std::runtime_error("Operação cancelada") {}
 };
 
 // The general module of the application, set by start-up (tests build their own).

@@ -14,6 +14,7 @@
 #include "platform/Pecas01.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -115,6 +116,25 @@ public:
   bool AchouSchemaNfe();
   bool AchouDirNFe(QString& pPasta);
 
+  // ---- access rights
+  // The user's menus (MENU, EMPRESA, REVENDA) and functions (USUARIO, FUNCAO) as data packets.
+  TPacoteDados PermissaoMenuA(int pUsuario);
+  TPacoteDados PermissaoFuncaoA(int pUsuario);
+  // A query on each call; user 0 holds every function.
+  bool PermissaoFuncao(int PUsuario, int PFuncao);
+  // The same from the server's own cache of one user's functions.
+  bool PermissaoFuncaoServer(int PUsuario, int PFuncao);
+  bool ValidaFuncao(int piEmpresa, int piRevenda, int piUsuario, int piFuncao);
+  bool PermiteAlterarPorTipoDocumento(const QString& psTipoDocumento, const QString& psPagarReceber,
+                                      bool pbBotaoHabilitado, bool pbManutencaoTitulo, bool pbManutencaoOutra,
+                                      int piUsuario, bool& pbExistemFuncoesComplementares, QString& psMsge);
+  // One GER_LOG_ACESSO_MENU row for the current user, company and dealership; errors ignored.
+  void GravaLogAcessoMenu(int Menu);
+
+  // Runs a query on the server's own query dataset, the values bound in order to the markers
+  // :P1, :P2 ..., and answers the first row (nothing when there is none). Raises EDatabaseError.
+  std::optional<std::vector<QVariant>> PrimeiraLinha(const QString& sComando, const QVariantList& lValores = {});
+
   // ---- state published through the client half
   bool AtendeLigacao = false;
   int DDDLigacaoTelefonica = 0;
@@ -134,10 +154,8 @@ protected:
   QDateTime tLcDataPromocaoAnt;
   QString sPvDepartamentoPromocaoAnt;
   int iPvUsuarioFuncao = -1;
+  QSet<int> setPvFuncoes; // index of the server's function cache
 
-  // Runs a query on the server's own query dataset, the values bound in order to the markers
-  // :P1, :P2 ..., and answers the first row (nothing when there is none). Raises EDatabaseError.
-  std::optional<std::vector<QVariant>> PrimeiraLinha(const QString& sComando, const QVariantList& lValores = {});
 
 private:
   void CriaDataSets();
