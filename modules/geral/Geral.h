@@ -184,6 +184,34 @@ public:
   // Copy of the menu row being deleted, for the audit after the deletion.
   std::unique_ptr<TClientDataSet> cdsLcDelete;
 
+  // ---- passwords, sign-in variables and production marker
+  bool ValidaSenhaUsuario(int PUsuario, const QString& PSenha)
+  {
+    return pPvServidor->ValidaSenhaUsuario(PUsuario, PSenha);
+  }
+  // Counts a wrong password of the processing date; false when the user has just been locked.
+  bool GravaSenhaErrada(int pfUsuario, int pfLimiteSenhas, const QString& pfUsaControleSenhas);
+  void InicializaContagemSenha(int pfUsuario);
+  // pfNovaSenha in stored form; true when it differs from each of the last pfNroSenhas passwords.
+  bool VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString& pfNovaSenha);
+  // pfSenha in stored form, stamped with the database clock.
+  void GravaHistoricoSenha(int pfUsuario, const QString& pfSenha);
+  void AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP, QString& pRamalUsuario,
+                        QString& pModalidade, QString& pTipoMarca, int& pVendedorUsuario, int& pDepartamentoUsuario,
+                        int& pMecanicoUsuario)
+  {
+    pPvServidor->AtualizaVarLogin(pUsuario, pEmpresa, pRevenda, pIP, pRamalUsuario, pModalidade, pTipoMarca,
+                                  pVendedorUsuario, pDepartamentoUsuario, pMecanicoUsuario);
+  }
+  // Whether this is the production database (the first database the check ran on) rather than a
+  // copy restored under another database name or user.
+  bool EhBaseDeProducao();
+  int BuscaGerenteUsuario(int PUsuario) { return pPvServidor->BuscaGerenteUsuario(PUsuario); }
+  int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor)
+  {
+    return pPvServidor->BuscaUsuarioPorVendedor(Empresa, Revenda, Vendedor);
+  }
+
   // ---- state forwarded to the server half
   bool AtendeLigacao() const { return pPvServidor->AtendeLigacao; }
   void SetAtendeLigacao(bool b) { pPvServidor->AtendeLigacao = b; }

@@ -135,6 +135,20 @@ public:
   // :P1, :P2 ..., and answers the first row (nothing when there is none). Raises EDatabaseError.
   std::optional<std::vector<QVariant>> PrimeiraLinha(const QString& sComando, const QVariantList& lValores = {});
 
+  // ---- passwords and sign-in variables
+  // Whether the typed password is the user's stored one, letter case ignored.
+  bool ValidaSenhaUsuario(int PUsuario, const QString& PSenha);
+  // Clears the wrong-password count, writes the workstation address and fills the session
+  // variables of the application object; every error is ignored.
+  void AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP, QString& pRamalUsuario,
+                        QString& pModalidade, QString& pTipoMarca, int& pVendedorUsuario, int& pDepartamentoUsuario,
+                        int& pMecanicoUsuario);
+  int BuscaGerenteUsuario(int PUsuario);
+  int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
+  // Runs a statement on the server's own statement dataset, values bound in order to :P1, :P2
+  // ...; answers the rows affected. Raises EDatabaseError.
+  int ExecutaComando(const QString& sComando, const QVariantList& lValores);
+
   // ---- state published through the client half
   bool AtendeLigacao = false;
   int DDDLigacaoTelefonica = 0;

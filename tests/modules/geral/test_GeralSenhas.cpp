@@ -1,0 +1,144 @@
+// Passwords, the daily wrong-password limit, password history, sign-in variables and the
+// production-database marker, on a real database.
+#include "tests/modules/geral/GeralTeste.h"
+
+#include "platform/Utilitarios.h"
+
+namespace {
+
+class GeralSenhas : public TGeralTeste
+{
+protected:
+  void SetUp() override
+  {
+    TGeralTeste::SetUp();
+    Banco().Executa({QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, SENHA, GERENTE, RAMAL_TELEFONICO) "
+                                    "values (5, 'ANA', '%1', 9, '2041')")
+                         .arg(Utilitarios::Cript("SEGREDO"))});
+    Apl().SetDataProcessamento(QDate(2024, 3, 5));
+    Apl().SetIP("10.0.0.7");
+  }
+  QString Contagem()
+  {
+    return Valor("select coalesce(NRO_DIGITACAO_SENHA_ERRADA, 0) || '/' || coalesce(BLOQUEADO, '-') || '/' || "
+                 "coalesce(IP_BLOQUEIO, '-') from GER_USUARIO where USUARIO = 5")
+        .toString()
+        .remove(u' ');
+  }
+};
+
+TEST_F(GeralSenhas, SenhaComparadaSemCaixa)
+{
+  EXPECT_TRUE(dm->ValidaSenhaUsuario(5, "segredo"));
+  EXPECT_TRUE(dm->ValidaSenhaUsuario(5, "SEGREDO"));
+  EXPECT_FALSE(dm->ValidaSenhaUsuario(5, "segredos"));
+  EXPECT_FALSE(dm->ValidaSenhaUsuario(6, "segredo"));
+}
+
+TEST_F(GeralSenhas, LimiteDiarioDeSenhasErradas)
+{
+  struct TPasso
+  {
+    bool bPodeTentar;
+    const char* sMensagem;
+    const char* sContagem;
+  } passos[] = {
+      {true, "Usuário ou senha inválida.\r\nUsuário ainda possui [2] tentativas antes do bloqueio do sistema.", "1/-/-"},
+      {true, "Usuário ou senha inválida.\r\nUsuário ainda possui [1] tentativas antes do bloqueio do sistema.", "2/-/-"},
+      {false,
+       "Usuário ou senha inválida.\r\nUsuário ultrapassou o limite diário de [3] senhas erradas e será bloqueado. "
+       "\r\nFavor entrar em contato com o Administrador do Sistema para desbloqueio.",
+       "3/S/10.0.0.7"},
+  };
+  for (const TPasso& p : passos) {
+    dialogos.Mensagens.clear();
+    EXPECT_EQ(dm->GravaSenhaErrada(5, 3, "S"), p.bPodeTentar);
+    ASSERT_EQ(dialogos.Mensagens.size(), 1);
+    EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QString::fromUtf8(p.sMensagem));
+    EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtWarning);
+    EXPECT_EQ(Contagem(), QString::fromLatin1(p.sContagem));
+  }
+}
+
+TEST_F(GeralSenhas, NovoDiaRecomecaAContagem)
+{
+  dm->GravaSenhaErrada(5, 3, "S");
+  dm->GravaSenhaErrada(5, 3, "S");
+  Apl().SetDataProcessamento(QDate(2024, 3, 6));
+  EXPECT_TRUE(dm->GravaSenhaErrada(5, 3, "S"));
+  EXPECT_EQ(Contagem(), QStringLiteral("1/-/-"));
+  dm->InicializaContagemSenha(5);
+  EXPECT_EQ(Contagem(), QStringLiteral("0/-/-"));
+}
+
+TEST_F(GeralSenhas, SemControleSoAvisa)
+{
+  for (const auto& [sControle, iLimite] : {std::pair{"N", 3}, std::pair{"S", 0}}) {
+    dialogos.Mensagens.clear();
+    EXPECT_TRUE(dm->GravaSenhaErrada(5, iLimite, sControle));
+    ASSERT_EQ(dialogos.Mensagens.size(), 1);
+    EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QStringLiteral("Usuário ou senha inválida."));
+    EXPECT_EQ(Contagem(), QStringLiteral("0/-/-"));
+  }
+}
+
+TEST_F(GeralSenhas, HistoricoDasUltimasSenhas)
+{
+  EXPECT_TRUE(dm->VerificaUltimasSenhas(5, 3, "X"));
+  const QStringList lSenhas{"QUARTA", "TERCEIRA", "SEGUNDA", "PRIMEIRA"}; // oldest first
+  for (int i = 0; i < lSenhas.size(); ++i)
+    Banco().Executa({QStringLiteral("insert into GER_USUARIO_HISTORICO (USUARIO, DTA_SENHA, SENHA) "
+                                    "values (5, '2024-01-0%1 10:00:00', '%2')")
+                         .arg(i + 1)
+                         .arg(Utilitarios::Cript(lSenhas[i]))});
+  EXPECT_FALSE(dm->VerificaUltimasSenhas(5, 3, Utilitarios::Cript("TERCEIRA")));
+  EXPECT_TRUE(dm->VerificaUltimasSenhas(5, 3, Utilitarios::Cript("QUARTA")));
+  EXPECT_TRUE(dm->VerificaUltimasSenhas(5, 0, Utilitarios::Cript("PRIMEIRA")));
+  EXPECT_TRUE(dm->VerificaUltimasSenhas(6, 3, Utilitarios::Cript("PRIMEIRA")));
+  dm->GravaHistoricoSenha(5, Utilitarios::Cript("NOVA'SENHA"));
+  EXPECT_FALSE(dm->VerificaUltimasSenhas(5, 1, Utilitarios::Cript("NOVA'SENHA")));
+  EXPECT_EQ(Valor("select count(*) from GER_USUARIO_HISTORICO").toInt(), 5);
+  EXPECT_EQ(Valor("select count(*) from GER_LOG_ERRO").toInt(), 0);
+}
+
+TEST_F(GeralSenhas, VariaveisDoLogin)
+{
+  Banco().Executa({
+      "update GER_USUARIO set NRO_DIGITACAO_SENHA_ERRADA = 2, DTA_DIGITACAO_SENHA_ERRADA = '2024-03-05' where USUARIO = 5",
+      "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, DEPARTAMENTO) values (1, 1, 33, 5, 4)",
+      "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, MODALIDADE) values (1, 1, 4, 'VAREJO')",
+      "insert into GER_REVENDA (EMPRESA, REVENDA, TIPO_MARCA) values (1, 1, '2')",
+  });
+  Apl().SetMecanicoUsuario(77); // no mechanic row: kept
+  QString sRamal, sModalidade, sTipoMarca;
+  int iVendedor = 0, iDepartamento = 0, iMecanico = 0;
+  dm->AtualizaVarLogin(5, 1, 1, "10.1.1.1", sRamal, sModalidade, sTipoMarca, iVendedor, iDepartamento, iMecanico);
+  EXPECT_EQ(sRamal, QStringLiteral("2041"));
+  EXPECT_EQ(sModalidade, QStringLiteral("VAREJO"));
+  EXPECT_EQ(sTipoMarca, QStringLiteral("2"));
+  EXPECT_EQ(iVendedor, 33);
+  EXPECT_EQ(iDepartamento, 4);
+  EXPECT_EQ(iMecanico, 77);
+  EXPECT_EQ(Apl().VendedorUsuario(), 33);
+  EXPECT_EQ(Valor("select IP from GER_USUARIO where USUARIO = 5").toString(), QStringLiteral("10.1.1.1"));
+  EXPECT_EQ(Contagem(), QStringLiteral("0/-/-"));
+  EXPECT_EQ(dm->BuscaGerenteUsuario(5), 9);
+  EXPECT_EQ(dm->BuscaGerenteUsuario(6), 0);
+  EXPECT_EQ(dm->BuscaUsuarioPorVendedor(1, 1, 33), 5);
+  EXPECT_EQ(dm->BuscaUsuarioPorVendedor(1, 1, 34), 0);
+}
+
+TEST_F(GeralSenhas, MarcaDaBaseDeProducao)
+{
+  EXPECT_FALSE(dm->EhBaseDeProducao()) << "no company 1";
+  Banco().Executa({"insert into GER_EMPRESA (EMPRESA) values (1)"});
+  Apl().SetUsuarioOracle("trov");
+  EXPECT_TRUE(dm->EhBaseDeProducao());
+  EXPECT_TRUE(dm->EhBaseDeProducao());
+  const QString sMarca = Valor("select BASE_PRODUCAO from GER_EMPRESA where EMPRESA = 1").toString();
+  EXPECT_EQ(Utilitarios::DeCript(sMarca), (Apl().DataBase() + "-TROV").toUpper());
+  Apl().SetDataBase("/outro/banco.fdb");
+  EXPECT_FALSE(dm->EhBaseDeProducao());
+}
+
+} // namespace
