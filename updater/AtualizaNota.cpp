@@ -1,0 +1,379 @@
+#include "updater/AtualizaNota.h"
+
+#include "app/Arredonda.h"
+#include "db/Conexao.h"
+#include "fiscal/model/NFeSerializer.h"
+#include "modules/funcoes/FuncoesGerais.h"
+#include "modules/geral/Geral.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+// Values of the statements as the invoice keeps them: two decimals, halves away from zero.
+QVariant Duas(double d) { return ArredondaCentavos(d); }
+
+QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// An access key is 44 digits.
+bool ChaveValida(const QString& sChave)
+{
+  if (sChave.size() != 44)
+    return false;
+  for (QChar c : sChave)
+    if (!c.isDigit())
+      return false;
+  return true;
+}
+
+// An invoice that must be rolled back, with the reason for its log line.
+class EFalhaNota : public std::runtime_error
+{
+public:
+  explicit EFalhaNota(const QString& s) : std::runtime_error(s.toStdString()), sPv(s) {}
+  const QString& Mensagem() const { return sPv; }
+
+private:
+  QString sPv;
+};
+
+QString MensagemExcecao(const std::exception& e)
+{
+  if (auto* p = dynamic_cast<const EDatabaseError*>(&e))
+    return p->Mensagem();
+  if (auto* p = dynamic_cast<const EFalhaNota*>(&e))
+    return p->Mensagem();
+  return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TAtualizaNota::TAtualizaNota(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes, TLogExecucao& log)
+    : conPv(con), geralPv(geral), funcoesPv(funcoes), logPv(log)
+{
+  cmdAtualizaCapa.SetComando(QStringLiteral("update FAT_MOVIMENTO_CAPA set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
+                                            " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?") +
+                             sCondicaoChaveNota);
+  cmdEstoque.SetComando(QStringLiteral("select ITEM_ESTOQUE, POSICAO_FISCAL, ITEM_ESTOQUE_PUB, ITEM_DE_FABRICA,"
+                                       " UNIDADE_MEDIDA, UNIDADE_MEDIDA_CONVERSAO from PEC_ITEM_ESTOQUE"
+                                       " where EMPRESA = ? and ITEM_ESTOQUE_PUB = ?"));
+  // The latest replacement of a code first.
+  cmdSubstituto.SetComando(QStringLiteral("SELECT ITEM_ESTOQUE_ANT, DTA_ALTERACAO, ITEM_ESTOQUE_PUB FROM PEC_ITEM_SUBSTITUIDO"
+                                          " WHERE EMPRESA = ? AND ITEM_ESTOQUE_ANT = ? ORDER BY DTA_ALTERACAO DESC"));
+  const QString sItemNota = QStringLiteral("select ORDEM, QUANTIDADE from FAT_MOVIMENTO_ITEM") + sCondicaoChaveNota +
+                            QStringLiteral(" and ITEM_ESTOQUE = ?");
+  cmdLocalizaConversao.SetComando(sItemNota + QStringLiteral(" and QUAT_SEM_FATOR_CONV = ?"
+                                                             " and UNIDADE_MEDIDA_ENTRADA is not null order by ORDEM"));
+  cmdLocalizaQuantidade.SetComando(sItemNota + QStringLiteral(" and QUANTIDADE = ? order by ORDEM"));
+  cmdAtualizaItem.SetComando(QStringLiteral("update FAT_MOVIMENTO_ITEM set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
+                                            " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?,"
+                                            " ALIQ_ICMS_AUX_OUTROS = ?, PCT_MARGEM_LUCRO_ITEM = ?,"
+                                            " N_ITEM_NF_ENTRADA = ?, CFOP_NF_ENTRADA = ?, ORIGEM_CST_NF_ENTRADA = ?,"
+                                            " CST_NF_ENTRADA = ?") +
+                             sCondicaoChaveNota + QStringLiteral(" and ITEM_ESTOQUE = ? and ORDEM = ?"));
+  cmdVeiculos.SetComando(QStringLiteral("select ORDEM, CHASSI, BASE_ICMS_AUX_OUTROS, ALIQ_ICMS_AUX_OUTROS,"
+                                        " VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_VEICULO") +
+                         sCondicaoChaveNota + QStringLiteral(" order by ORDEM"));
+  cmdAtualizaVeiculo.SetComando(QStringLiteral("UPDATE FAT_MOVIMENTO_VEICULO SET BASE_ICMS_AUX_OUTROS = ?,"
+                                               " ALIQ_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?") +
+                                sCondicaoChaveNota + QStringLiteral(" and ORDEM = ?"));
+  DefineOpcoes(opcoesPv);
+}
+
+TAtualizaNota::~TAtualizaNota() = default;
+
+void TAtualizaNota::DefineOpcoes(const TOpcoesAtualizacao& Opcoes)
+{
+  opcoesPv = Opcoes;
+  lPvPrefixos = ListaPrefixos(Opcoes.sPrefixos);
+  QString sCapa = QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL,"
+                                 " FMC.TIPO_TRANSACAO, FMC.CONTADOR, FMC.CLIENTE, FMC.UF_CLIENTE,"
+                                 " FMC.VAL_BASE_ICM_RETIDO, FMC.VAL_ICMS_RETIDO, FMC.BASE_ICMS_AUX_OUTROS,"
+                                 " FMC.VALOR_ICMS_AUX_OUTROS"
+                                 " from FAT_MOVIMENTO_CAPA FMC"
+                                 " INNER join FAT_TIPO_TRANSACAO TT on (FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO)"
+                                 " WHERE FMC.NFE_CHAVE_ACESSO = ? AND FMC.STATUS = 'F'"
+                                 " AND FMC.EMPRESA = ? AND FMC.REVENDA = ?");
+  if (!Opcoes.lTransacoes.isEmpty())
+    sCapa += QStringLiteral(" AND TT.TIPO_TRANSACAO in (%1)").arg(MarcadoresLista(Opcoes.lTransacoes.size()));
+  cmdCapa.SetComando(sCapa);
+}
+
+void TAtualizaNota::LiberaComandos()
+{
+  for (TComandoPreparado* c : {&cmdCapa, &cmdAtualizaCapa, &cmdEstoque, &cmdSubstituto, &cmdLocalizaConversao,
+                               &cmdLocalizaQuantidade, &cmdAtualizaItem, &cmdVeiculos, &cmdAtualizaVeiculo})
+    c->Libera();
+}
+
+QString TAtualizaNota::TextoArquivoXML(const QByteArray& baArquivo)
+{
+  if (auto codificacao = QStringConverter::encodingForData(baArquivo))
+    return QStringDecoder(*codificacao).decode(baArquivo);
+  // The declaration's encoding; the single-byte Latin ones are read as Latin-1.
+  static const QRegularExpression reCodificacao(
+      QStringLiteral(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
+  const QRegularExpressionMatch m = reCodificacao.match(QString::fromLatin1(baArquivo.left(200)));
+  if (m.hasMatch()) {
+    const QString sCodificacao = m.captured(1).toUpper();
+    if (sCodificacao.startsWith(u"ISO-8859") || sCodificacao.startsWith(u"LATIN") ||
+        sCodificacao == u"WINDOWS-1252" || sCodificacao == u"CP1252")
+      return QString::fromLatin1(baArquivo);
+  }
+  return QString::fromUtf8(baArquivo);
+}
+
+bool TAtualizaNota::ProcessaXML(const QString& sXMLOuArquivo, bool bArquivo)
+{
+  QString sXML = sXMLOuArquivo;
+  if (bArquivo) {
+    QFile arq(sXMLOuArquivo);
+    if (!arq.open(QIODevice::ReadOnly)) {
+      logPv.Adiciona(sPrefixoNotaNaoEncontrada + sXMLOuArquivo + QStringLiteral(" NOK. Não foi possível ler o arquivo."));
+      return false;
+    }
+    sXML = TextoArquivoXML(arq.readAll());
+    if (arq.error() != QFileDevice::NoError) {
+      logPv.Adiciona(sPrefixoNotaNaoEncontrada + sXMLOuArquivo + QStringLiteral(" NOK. Não foi possível ler o arquivo."));
+      return false;
+    }
+  }
+  TNotaFiscalEletronica nota;
+  QString sErro;
+  XMLParaNota(sXML, nota, sErro);
+  return AtualizaNota(nota);
+}
+
+QString TAtualizaNota::PrefixoLinha(const TNotaArmazenada& nota, const QString& sChave) const
+{
+  return QString::number(nota.iNumero) + u'/' + nota.sTransacao + QStringLiteral(" - ") + sChave;
+}
+
+bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
+{
+  const QString sChave = Nota.ChaveDeAcesso();
+  if (sChave.isEmpty())
+    return false;
+  if (!ChaveValida(sChave)) {
+    logPv.Adiciona(sPrefixoNotaNaoEncontrada + sChave + QStringLiteral(" NOK. Chave de acesso inválida."));
+    return false;
+  }
+
+  if (!conPv.IniciaTransacao()) {
+    const QString sErro = QStringLiteral("Erro na atualização das notas: ") + conPv.GetMensagemErro();
+    logPv.Adiciona(sPrefixoNotaNaoEncontrada + sChave + QStringLiteral(" NOK. ") + sErro);
+    if (AoErro)
+      AoErro(sErro);
+    return false;
+  }
+  LiberaComandos();
+  lPvOrdensUsadas.clear();
+  const QSqlDatabase db = conPv.SQLConnection()->Banco();
+  std::optional<TNotaArmazenada> nota;
+
+  auto Desfaz = [&] {
+    conPv.RollbackTransacao();
+    LiberaComandos();
+  };
+
+  try {
+    std::vector<QVariant> vCapa{sChave, opcoesPv.Empresa, opcoesPv.Revenda};
+    for (const QString& sTransacao : opcoesPv.lTransacoes)
+      vCapa.push_back(sTransacao);
+    QSqlQuery& qCapa = cmdCapa.Executa(db, vCapa);
+    if (!qCapa.next()) {
+      qCapa.finish();
+      logPv.Adiciona(sPrefixoNotaNaoEncontrada + sChave + QStringLiteral(" NOK. Nota Fiscal não encontrada."));
+      Desfaz();
+      return false;
+    }
+    nota.emplace();
+    nota->iEmpresa = qCapa.value(0).toInt();
+    nota->iRevenda = qCapa.value(1).toInt();
+    nota->iNumero = qCapa.value(2).toInt();
+    nota->sSerie = Texto(qCapa.value(3));
+    nota->sTransacao = Texto(qCapa.value(4));
+    nota->iContador = qCapa.value(5).toInt();
+    nota->iCliente = qCapa.value(6).toInt();
+    nota->sUFCliente = Texto(qCapa.value(7));
+    qCapa.finish();
+
+    const auto* pTotal = Nota.TotalICMS();
+    cmdAtualizaCapa.Executa(db, ValoresComChave({Duas(pTotal->vBCST()), Duas(pTotal->vST()), Duas(pTotal->vBC()),
+                                                 Duas(pTotal->vICMS())},
+                                                *nota));
+    if (cmdAtualizaCapa.LinhasAfetadas() < 1)
+      throw EFalhaNota(QStringLiteral("o cabeçalho da nota não foi atualizado."));
+
+    bool bFalhou = false;
+    const auto* pProdutos = Nota.Produtos();
+    for (int i = 0; i < pProdutos->Count(); ++i) {
+      QString sMensagem;
+      const TProduto& produto = *pProdutos->Items(i);
+      const bool bAtualizou = opcoesPv.Tipo == tiVeiculos
+                                  ? AtualizaItemVeiculo(*nota, sChave, produto, i, sMensagem)
+                                  : AtualizaItemPeca(*nota, sChave, produto, i, sMensagem);
+      if (!bAtualizou && !sMensagem.isEmpty()) {
+        logPv.Adiciona(sMensagem);
+        bFalhou = true;
+      }
+    }
+    if (bFalhou) {
+      Desfaz();
+      return false;
+    }
+    LiberaComandos();
+    if (!conPv.ComitaTransacao())
+      throw EFalhaNota(conPv.GetMensagemErro());
+    logPv.Adiciona(PrefixoLinha(*nota, sChave) + QStringLiteral(" OK."));
+    return true;
+  } catch (const std::exception& e) {
+    if (conPv.EmTransacao())
+      conPv.RollbackTransacao();
+    LiberaComandos();
+    const QString sErro = QStringLiteral("Erro na atualização das notas: ") + MensagemExcecao(e);
+    logPv.Adiciona((nota ? PrefixoLinha(*nota, sChave) : sPrefixoNotaNaoEncontrada + sChave) +
+                   QStringLiteral(" NOK. ") + sErro);
+    if (AoErro)
+      AoErro(sErro);
+    return false;
+  }
+}
+
+std::optional<TAtualizaNota::TItemEstoque> TAtualizaNota::BuscaItemEstoque(const QString& sItemPub)
+{
+  QSqlQuery& q = cmdEstoque.Executa(conPv.SQLConnection()->Banco(), {opcoesPv.Empresa, sItemPub});
+  std::optional<TItemEstoque> item;
+  if (q.next()) {
+    item.emplace();
+    item->iItem = q.value(0).toInt();
+    item->sNCM = Texto(q.value(1));
+    item->sItemPub = Texto(q.value(2));
+    item->sItemDeFabrica = Texto(q.value(3));
+  }
+  q.finish();
+  return item;
+}
+
+std::optional<int> TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom)
+{
+  const QSqlDatabase db = conPv.SQLConnection()->Banco();
+  const std::vector<QVariant> vValores = ValoresComChave({}, nota, {iItemEstoque, qCom});
+  for (TComandoPreparado* cmd : {&cmdLocalizaConversao, &cmdLocalizaQuantidade}) {
+    QSqlQuery& q = cmd->Executa(db, vValores);
+    while (q.next()) {
+      const int iOrdem = q.value(0).toInt();
+      if (lPvOrdensUsadas.insert(iOrdem).second) {
+        q.finish();
+        return iOrdem;
+      }
+    }
+    q.finish();
+  }
+  return std::nullopt;
+}
+
+bool TAtualizaNota::AtualizaItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto,
+                                     int iProduto, QString& sMensagem)
+{
+  const auto* pICMS = Produto.Imposto()->ICMS();
+  TICMSEntrada icms;
+  if (pICMS->CST() == u"10")
+    icms = {pICMS->vBC(), pICMS->vICMS(), pICMS->pICMS()};
+  const QString sCodigo = opcoesPv.Limpeza.Aplica(Produto.cProd());
+
+  for (const QString& sPrefixo : lPvPrefixos) {
+    const std::optional<TItemEstoque> item = BuscaItemEstoque(sPrefixo + sCodigo);
+    if (!item)
+      continue;
+    if (const auto iOrdem = LocalizaItemNota(nota, item->iItem, Produto.qCom())) {
+      EscreveItemPeca(nota, Produto, iProduto, *iOrdem, icms, *item);
+      sMensagem.clear();
+      return true;
+    }
+
+    // The replacement chain of the code, until it ends or comes back to a code already seen.
+    QStringList lVistos{item->sItemPub};
+    QString sAtual = item->sItemPub;
+    for (;;) {
+      QSqlQuery& q = cmdSubstituto.Executa(conPv.SQLConnection()->Banco(), {opcoesPv.Empresa, sAtual});
+      const bool bTem = q.next();
+      sAtual = bTem ? Texto(q.value(2)) : QString();
+      q.finish();
+      if (!bTem || sAtual.isEmpty() || lVistos.contains(sAtual))
+        break;
+      lVistos.append(sAtual);
+      const std::optional<TItemEstoque> substituto = BuscaItemEstoque(sAtual);
+      if (!substituto)
+        continue;
+      if (const auto iOrdem = LocalizaItemNota(nota, substituto->iItem, Produto.qCom())) {
+        TItemEstoque escrito = *item;
+        escrito.iItem = substituto->iItem;
+        EscreveItemPeca(nota, Produto, iProduto, *iOrdem, icms, escrito);
+        sMensagem.clear();
+        return true;
+      }
+    }
+    sMensagem = PrefixoLinha(nota, sChave) + QStringLiteral(" Item não Encontrado na Nota (") + Produto.cProd() +
+                QStringLiteral(").");
+  }
+  return false;
+}
+
+void TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const TProduto& Produto, int iProduto, int iOrdem,
+                                    const TICMSEntrada& icms, const TItemEstoque& item)
+{
+  const int iCodTributacao = geralPv.RetornaCodTributacao(nota.iEmpresa, nota.iRevenda, nota.sTransacao, 0,
+                                                          nota.iCliente, item.sNCM, 0);
+  const double dMargem =
+      funcoesPv.BuscaPercMargemLucro(nota.iEmpresa, nota.iRevenda, nota.iCliente, iCodTributacao, nota.sTransacao,
+                                     nota.sUFCliente, item.sNCM, item.sItemDeFabrica);
+  const auto* pICMS = Produto.Imposto()->ICMS();
+  cmdAtualizaItem.Executa(conPv.SQLConnection()->Banco(),
+                          ValoresComChave({Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC),
+                                           Duas(icms.vICMS), Duas(icms.pICMS), Duas(dMargem), iProduto + 1,
+                                           ValorCodigo(Produto.CFOP()), ValorCodigo(pICMS->orig()),
+                                           ValorCodigo(pICMS->CST())},
+                                          nota, {item.iItem, iOrdem}));
+  if (cmdAtualizaItem.LinhasAfetadas() < 1)
+    throw EFalhaNota(QStringLiteral("o item %1 (%2) da nota não foi atualizado.").arg(iProduto + 1).arg(Produto.cProd()));
+}
+
+bool TAtualizaNota::AtualizaItemVeiculo(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto,
+                                        int iProduto, QString& sMensagem)
+{
+  sMensagem.clear();
+  const QSqlDatabase db = conPv.SQLConnection()->Banco();
+  // The product's own row: the one of its chassis when the document names it, else the row in
+  // the product's position.
+  const QString sChassi = Produto.veicProd()->chassi().trimmed();
+  QSqlQuery& q = cmdVeiculos.Executa(db, nota.Valores());
+  std::optional<int> iOrdem;
+  double dValorAtual = 0;
+  for (int iLinha = 0; q.next(); ++iLinha) {
+    const bool bEsta = sChassi.isEmpty() ? iLinha == iProduto
+                                         : Texto(q.value(1)).compare(sChassi, Qt::CaseInsensitive) == 0;
+    if (bEsta) {
+      iOrdem = q.value(0).toInt();
+      dValorAtual = q.value(4).toDouble();
+      break;
+    }
+  }
+  q.finish();
+  if (!iOrdem) {
+    sMensagem = PrefixoLinha(nota, sChave) + QStringLiteral(" Item não Encontrado na nota (") + Produto.cProd() +
+                QStringLiteral(").");
+    return false;
+  }
+  const auto* pICMS = Produto.Imposto()->ICMS();
+  if (dValorAtual != 0 || pICMS->vICMS() == 0)
+    return false;
+
+  cmdAtualizaVeiculo.Executa(
+      db, ValoresComChave({Duas(pICMS->vBC()), Duas(pICMS->pICMS()), Duas(pICMS->vICMS())}, nota, {*iOrdem}));
+  if (cmdAtualizaVeiculo.LinhasAfetadas() < 1)
+    throw EFalhaNota(QStringLiteral("o veículo %1 da nota não foi atualizado.").arg(iProduto + 1));
+  return true;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The invoice update of one NF-e document: the incoming invoice that the dealership entered for
+// the document is found by its access key and, in one transaction, its header takes the
+// document's ICMS totals and its parts items (or vehicle items) the tax values of the document's
+// products. Each outcome becomes a line of the run log; only a committed invoice gets its
+// "OK." line, and anything that fails (an item missing from the invoice, a statement that fails
+// or writes no row, an error of a lookup) rolls the whole invoice back.
+//
+// Works without a window: the working form and the unattended run both drive it. Values from
+// the document are bound, never pasted into the statements, which stay prepared for the
+// invoice's transaction.
+
+#include "updater/ChaveNota.h"
+#include "updater/CodigoPeca.h"
+#include "updater/ComandoPreparado.h"
+#include "updater/LogExecucao.h"
+
+#include <functional>
+#include <set>
+
+class TdmConexao;
+class TdmGeral;
+class TdmFuncoesGerais;
+class TNotaFiscalEletronica;
+class TProduto;
+
+// The selection of the working form that the update reads.
+struct TOpcoesAtualizacao
+{
+  int Empresa = 0;
+  int Revenda = 0;
+  // Entry transaction types the invoice must have; empty: any.
+  QStringList lTransacoes;
+  TTipoItens Tipo = tiPecas;
+  QString sPrefixos = sPrefixosPadrao;
+  TLimpezaCodigo Limpeza;
+};
+
+class TAtualizaNota
+{
+public:
+  TAtualizaNota(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes, TLogExecucao& log);
+  ~TAtualizaNota();
+  TAtualizaNota(const TAtualizaNota&) = delete;
+  TAtualizaNota& operator=(const TAtualizaNota&) = delete;
+
+  // The selection of the run; the statements are built for it.
+  void DefineOpcoes(const TOpcoesAtualizacao& Opcoes);
+  const TOpcoesAtualizacao& Opcoes() const { return opcoesPv; }
+
+  // Reads the XML text (bArquivo false) or the file of that path (bArquivo true) into a
+  // document model and updates its invoice. A file that cannot be read is a failed line of
+  // the log. Text that is no NF-e leaves the model empty: no key, False, nothing logged.
+  bool ProcessaXML(const QString& sXMLOuArquivo, bool bArquivo);
+  // Updates the invoice of the filled document model; True when it was committed.
+  bool AtualizaNota(TNotaFiscalEletronica& Nota);
+
+  // Told of an error that ended an invoice ("Erro na atualização das notas: " + the reason);
+  // the form shows it in an error dialog, an unattended run leaves it unset.
+  std::function<void(const QString&)> AoErro;
+
+  // The text read from an XML file: by its byte-order mark or declared encoding, UTF-8 when
+  // it declares none.
+  static QString TextoArquivoXML(const QByteArray& baArquivo);
+
+private:
+  // The stored invoice found for a document.
+  struct TNotaArmazenada : TChaveNota
+  {
+    int iCliente = 0;
+    QString sUFCliente;
+  };
+  // A stock item found by its public code.
+  struct TItemEstoque
+  {
+    int iItem = 0;
+    QString sNCM;
+    QString sItemPub;
+    QString sItemDeFabrica;
+  };
+  // ICMS of the entry written into the item (CST 10 only).
+  struct TICMSEntrada
+  {
+    double vBC = 0;
+    double vICMS = 0;
+    double pICMS = 0;
+  };
+
+  bool AtualizaItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto, int iProduto,
+                        QString& sMensagem);
+  bool AtualizaItemVeiculo(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto,
+                           int iProduto, QString& sMensagem);
+  // The invoice's row of the stock item with the document's quantity (by the quantity in the
+  // purchase unit first, then by the quantity), skipping rows already matched in this invoice.
+  std::optional<int> LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom);
+  std::optional<TItemEstoque> BuscaItemEstoque(const QString& sItemPub);
+  void EscreveItemPeca(const TNotaArmazenada& nota, const TProduto& Produto, int iProduto, int iOrdem,
+                       const TICMSEntrada& icms, const TItemEstoque& item);
+  QString PrefixoLinha(const TNotaArmazenada& nota, const QString& sChave) const;
+  void LiberaComandos();
+
+  TdmConexao& conPv;
+  TdmGeral& geralPv;
+  TdmFuncoesGerais& funcoesPv;
+  TLogExecucao& logPv;
+  TOpcoesAtualizacao opcoesPv;
+  QStringList lPvPrefixos;
+
+  TComandoPreparado cmdCapa;
+  TComandoPreparado cmdAtualizaCapa;
+  TComandoPreparado cmdEstoque;
+  TComandoPreparado cmdSubstituto;
+  TComandoPreparado cmdLocalizaConversao;
+  TComandoPreparado cmdLocalizaQuantidade;
+  TComandoPreparado cmdAtualizaItem;
+  TComandoPreparado cmdVeiculos;
+  TComandoPreparado cmdAtualizaVeiculo;
+
+  // Rows of FAT_MOVIMENTO_ITEM already matched to a product of the current invoice.
+  std::set<int> lPvOrdensUsadas;
+};
+
+// Texts of the run log.
+inline const QString sPrefixoNotaNaoEncontrada = QStringLiteral("           - ");

@@ -1,0 +1,153 @@
+#include "updater/BuscaNotas.h"
+
+#include "db/ClientDataSet.h"
+#include "db/Conexao.h"
+
+namespace {
+
+template <typename T>
+QVariantList Valores(const QList<T>& l)
+{
+  QVariantList lValores;
+  for (const T& v : l)
+    lValores.append(v);
+  return lValores;
+}
+
+} // namespace
+
+void TConsultaParametros::Condicao(const QString& sTexto, const QString& sNome, const QVariant& vValor)
+{
+  sComando += sTexto;
+  lParametros.insert(sNome, vValor);
+}
+
+void TConsultaParametros::Lista(const QString& sTexto, const QString& sNome, const QVariantList& lValores)
+{
+  QStringList lNomes;
+  for (qsizetype i = 0; i < lValores.size(); ++i) {
+    const QString sParametro = sNome + QString::number(i + 1);
+    lNomes.append(u':' + sParametro);
+    lParametros.insert(sParametro, lValores[i]);
+  }
+  sComando += sTexto + QStringLiteral(" in (") + lNomes.join(QStringLiteral(", ")) + u')';
+}
+
+void TConsultaParametros::Periodo(const QString& sColuna, const QDate& dInicial, const QDate& dFinal)
+{
+  sComando += QStringLiteral(" and ") + sColuna + QStringLiteral(" between :DATA_INICIAL and :DATA_FINAL");
+  lParametros.insert(QStringLiteral("DATA_INICIAL"), dInicial);
+  lParametros.insert(QStringLiteral("DATA_FINAL"), dFinal);
+}
+
+QString ExpressaoCNPJEmissor(const QString& sBancoDados)
+{
+  const QString sKind = sBancoDados.trimmed().toUpper();
+  if (sKind == u"ORACLE")
+    return QStringLiteral("lpad(FXR.CNPJ_EMISSOR,14,'0')");
+  if (sKind == u"INTERBASE")
+    return QStringLiteral("lpad(cast(FXR.CNPJ_EMISSOR as varchar(14)),14,'0')");
+  return QStringLiteral("RIGHT(REPLICATE('0', 14) + cast(FXR.CNPJ_EMISSOR as varchar(14)), 14)");
+}
+
+TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBancoDados)
+{
+  TConsultaParametros c;
+  c.sComando = QStringLiteral("select FXR.*,"
+                              " (select MAX(FC.NOME) from FAT_PESSOA_JURIDICA PJ, FAT_CLIENTE FC"
+                              " where PJ.CLIENTE = FC.CLIENTE AND PJ.CGC = ") +
+               ExpressaoCNPJEmissor(sBancoDados) +
+               QStringLiteral(") RAZAO_SOCIAL"
+                              " from FAT_XMLNFE_RECEBIDO FXR"
+                              " inner join FAT_MOVIMENTO_CAPA FMC on (FMC.NFE_CHAVE_ACESSO = FXR.CHAVE_NFE"
+                              " and FMC.EMPRESA = :EMPRESA and FMC.REVENDA = :REVENDA and FMC.STATUS = 'F')"
+                              " inner join FAT_TIPO_TRANSACAO TT on (FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO)"
+                              " where FXR.SEQUENCIA > 0"
+                              " and coalesce(FXR.CONHECIMENTO_FRETE,'N') = 'N'");
+  c.lParametros.insert(QStringLiteral("EMPRESA"), Filtro.Empresa);
+  c.lParametros.insert(QStringLiteral("REVENDA"), Filtro.Revenda);
+  if (Filtro.iNumero > 0)
+    c.Condicao(QStringLiteral(" and FXR.NUMERO_NOTA_FISCAL = :NUMERO"), QStringLiteral("NUMERO"), Filtro.iNumero);
+  if (Filtro.CNPJ)
+    c.Condicao(QStringLiteral(" and FXR.CNPJ_EMISSOR = :CNPJ"), QStringLiteral("CNPJ"), *Filtro.CNPJ);
+  if (Filtro.dInicial.isValid() && Filtro.dFinal.isValid())
+    c.Periodo(QStringLiteral("FXR.DTA_EMISSAO"), Filtro.dInicial, Filtro.dFinal);
+  if (Filtro.iSerie > 0)
+    c.Condicao(QStringLiteral(" and FXR.SERIE_NOTA_FISCAL = :SERIE"), QStringLiteral("SERIE"), Filtro.iSerie);
+  if (!Filtro.lTransacoes.isEmpty())
+    c.Lista(QStringLiteral(" and TT.TIPO_TRANSACAO"), QStringLiteral("TRANSACAO"), Valores(Filtro.lTransacoes));
+  return c;
+}
+
+TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro)
+{
+  TConsultaParametros c;
+  c.sComando = QStringLiteral("SELECT FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.DTA_ENTRADA_SAIDA,"
+                              " CAST(FC.CGCCPF AS VARCHAR(14)) CNPJ_CLIENTE, FC.NOME RAZAO_SOCIAL"
+                              " FROM FAT_MOVIMENTO_CAPA FMC"
+                              " LEFT JOIN FAT_CLIENTE FC ON FC.CLIENTE = FMC.CLIENTE"
+                              " WHERE FMC.EMPRESA = :EMPRESA");
+  c.lParametros.insert(QStringLiteral("EMPRESA"), Filtro.Empresa);
+  if (!Filtro.lRevendas.isEmpty())
+    c.Lista(QStringLiteral(" and FMC.REVENDA"), QStringLiteral("REVENDA"), Valores(Filtro.lRevendas));
+  if (!Filtro.lTransacoes.isEmpty())
+    c.Lista(QStringLiteral(" and FMC.TIPO_TRANSACAO"), QStringLiteral("TRANSACAO"), Valores(Filtro.lTransacoes));
+  if (Filtro.iNumero > 0)
+    c.Condicao(QStringLiteral(" and FMC.NUMERO_NOTA_FISCAL = :NUMERO"), QStringLiteral("NUMERO"), Filtro.iNumero);
+  if (Filtro.iSerie > 0)
+    c.Condicao(QStringLiteral(" and FMC.SERIE_NOTA_FISCAL = :SERIE"), QStringLiteral("SERIE"),
+               QString::number(Filtro.iSerie));
+  if (Filtro.CNPJ)
+    c.Condicao(QStringLiteral(" and FC.CGCCPF = :CNPJ"), QStringLiteral("CNPJ"), *Filtro.CNPJ);
+  if (Filtro.dInicial.isValid() && Filtro.dFinal.isValid())
+    c.Periodo(QStringLiteral("FMC.DTA_ENTRADA_SAIDA"), Filtro.dInicial, Filtro.dFinal);
+  c.sComando += QStringLiteral(" and FMC.VAL_ICMS > 0 ORDER BY FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL");
+  return c;
+}
+
+TConsultaParametros SQLSelecionaNotasServico(const TFiltroServicos& Filtro)
+{
+  TConsultaParametros c;
+  c.sComando = QStringLiteral("SELECT EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR,"
+                              " VAL_BASE_ICMS, VAL_BASE_PIS, VAL_BASE_COFINS, VAL_ICMS, VAL_PIS, VAL_COFINS, VAL_ISENTO,"
+                              " VAL_OUTROS_ICMS"
+                              " FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = :EMPRESA");
+  c.lParametros.insert(QStringLiteral("EMPRESA"), Filtro.Empresa);
+  if (Filtro.iNumero > 0) {
+    c.Condicao(QStringLiteral(" and NUMERO_NOTA_FISCAL = :NUMERO"), QStringLiteral("NUMERO"), Filtro.iNumero);
+  } else {
+    if (!Filtro.lRevendas.isEmpty())
+      c.Lista(QStringLiteral(" and REVENDA"), QStringLiteral("REVENDA"), Valores(Filtro.lRevendas));
+    if (!Filtro.lTransacoes.isEmpty())
+      c.Lista(QStringLiteral(" and TIPO_TRANSACAO"), QStringLiteral("TRANSACAO"), Valores(Filtro.lTransacoes));
+    c.Periodo(QStringLiteral("DTA_ENTRADA_SAIDA"), Filtro.dInicial, Filtro.dFinal);
+  }
+  c.sComando += QStringLiteral(" and VAL_ICMS > 0"
+                               " ORDER BY REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR");
+  return c;
+}
+
+std::unique_ptr<TClientDataSet> AbreConsulta(TdmConexao& con, const TConsultaParametros& Consulta, QString* psErro)
+{
+  TClientDataSet* cds = con.cdsConsulta;
+  try {
+    cds->Close();
+    cds->SetCommandText(Consulta.sComando);
+    cds->Params().Clear();
+    cds->FetchParams();
+    for (auto it = Consulta.lParametros.cbegin(); it != Consulta.lParametros.cend(); ++it)
+      cds->Params().ParamByName(it.key()).SetValue(it.value());
+    cds->Open();
+  } catch (const EDatabaseError& e) {
+    cds->Close();
+    cds->Params().Clear();
+    con.SetMensagemErro(e.Mensagem());
+    if (psErro)
+      *psErro = e.Mensagem();
+    return nullptr;
+  }
+  auto pResultado = std::make_unique<TClientDataSet>();
+  pResultado->SetData(cds->ExtraiDados());
+  cds->Params().Clear();
+  return pResultado;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The searches of the working form: the stored incoming NF-e of FAT_XMLNFE_RECEBIDO whose
+// invoice was entered (status F) for parts and vehicles, the service entries of
+// FAT_MOVIMENTO_CAPA for services, and the invoices of a services run. The filters are values
+// bound as named parameters; each search runs into an in-memory dataset for the result grid.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class TClientDataSet;
+class TdmConexao;
+
+// The search filters of the working form.
+struct TFiltroBusca
+{
+  int Empresa = 0;
+  int Revenda = 0;
+  int iNumero = 0;                // 0: any
+  int iSerie = 0;                 // 0: any
+  std::optional<qint64> CNPJ;     // issuer (parts and vehicles) or customer (services)
+  QDate dInicial, dFinal;         // both or none
+  QStringList lTransacoes;        // empty: any
+  QList<int> lRevendas;           // services: empty, any dealership
+};
+
+// A statement with its named parameters.
+struct TConsultaParametros
+{
+  QString sComando;
+  QVariantMap lParametros;
+
+  // Appends the text (which names the parameter ":sNome") with the parameter's value.
+  void Condicao(const QString& sTexto, const QString& sNome, const QVariant& vValor);
+  // Appends sTexto + " in (:<sNome>1, :<sNome>2 ...)" with one parameter per value.
+  void Lista(const QString& sTexto, const QString& sNome, const QVariantList& lValores);
+  // Appends " and <sColuna> between :DATA_INICIAL and :DATA_FINAL".
+  void Periodo(const QString& sColuna, const QDate& dInicial, const QDate& dFinal);
+};
+
+// The issuer's name sub-select compares the CNPJ padded to 14 digits, written for the kind.
+QString ExpressaoCNPJEmissor(const QString& sBancoDados);
+
+TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBancoDados);
+TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro);
+
+// Invoices of a services run: with a number, every invoice of the company with that number
+// (dealerships, transactions and dates not used); without, those of the dealerships,
+// transactions and entry period given. Only invoices with ICMS.
+struct TFiltroServicos
+{
+  int Empresa = 0;
+  int iNumero = 0;
+  QList<int> lRevendas;
+  QStringList lTransacoes;
+  QDate dInicial, dFinal;
+};
+TConsultaParametros SQLSelecionaNotasServico(const TFiltroServicos& Filtro);
+
+// Runs the query into a new dataset owned by the caller; nullptr with the database's text in
+// psErro when it fails.
+std::unique_ptr<TClientDataSet> AbreConsulta(TdmConexao& con, const TConsultaParametros& Consulta,
+                                             QString* psErro = nullptr);

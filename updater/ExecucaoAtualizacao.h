@@ -1,0 +1,57 @@
+#pragma once
+// The run of the working form without a window: the invoices of a directory of XML files, of
+// the stored documents found by the search, or of a services selection, one after the other,
+// with the progress told to whoever shows it. The form drives it and shows the closing
+// messages; the unattended run drives it the same way.
+
+#include "updater/AtualizaNota.h"
+#include "updater/ServicosNota.h"
+
+class TClientDataSet;
+
+inline const QString sMsgProblemasAtualizacao =
+    QStringLiteral("Problemas na atualização das notas. Verificar Log de Execução.");
+inline const QString sMsgProcessoConcluido = QStringLiteral("Processo Concluído com Sucesso.");
+inline const QString sProgressoAtualizando = QStringLiteral("Atualizando Notas Fiscais");
+inline const QString sProgressoConcluido = QStringLiteral("Processamento concluído");
+
+class TExecucaoAtualizacao
+{
+public:
+  TExecucaoAtualizacao(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes, TLogExecucao& log);
+
+  TAtualizaNota& Atualizacao() { return atualizaPv; }
+  TServicosNota& Servicos() { return servicosPv; }
+  TLogExecucao& Log() { return logPv; }
+
+  // Progress of the run: the text of the bar, its maximum and its position (0 at the start,
+  // one more per invoice; "Processamento concluído" at 100 of 100 at the end).
+  std::function<void(const QString& sTexto, int iMaximo, int iPosicao)> AoProgresso;
+
+  // The error summary of the last run: empty, or "Problemas na atualização das notas. ...".
+  const QString& ErroResumo() const { return sPvErro; }
+  bool Sucesso() const { return sPvErro.isEmpty(); }
+
+  // The *.xml files of the folder (any case of the extension), by name; an empty folder text
+  // names the root folder.
+  static QStringList ArquivosXML(const QString& sPasta);
+  static int ContaArquivosXML(const QString& sPasta) { return int(ArquivosXML(sPasta).size()); }
+
+  // Every XML file of the folder, each read by its own name. False, with nothing done, when a
+  // folder is named that does not exist.
+  bool ExecutaDiretorio(const QString& sPasta);
+  // The XML_NOTA of the dataset's rows from iPrimeira to iUltima (0-based, inclusive).
+  void ExecutaNotas(TClientDataSet& cds, int iPrimeira, int iUltima);
+  // The invoices of the services selection; false with the database's text in psErro when the
+  // selection cannot be read (nothing is updated then).
+  bool ExecutaServicos(const TFiltroServicos& Filtro, QString* psErro = nullptr);
+
+private:
+  void Progresso(const QString& sTexto, int iMaximo, int iPosicao);
+  void Conclui() { Progresso(sProgressoConcluido, 100, 100); }
+
+  TLogExecucao& logPv;
+  TAtualizaNota atualizaPv;
+  TServicosNota servicosPv;
+  QString sPvErro;
+};

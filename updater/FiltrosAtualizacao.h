@@ -1,0 +1,31 @@
+#pragma once
+// Typed or picked filters of the working form, read into values that the statements bind.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Transaction codes of an edit such as "'E01','E02'" or "E01, E02": split at ",", each code
+// trimmed and unquoted (a doubled quote inside becomes one), empty pieces dropped.
+QStringList ListaTransacoes(const QString& sTexto);
+
+// Dealership numbers of a list such as "1,2, 3"; empty pieces dropped. nullopt when a piece is
+// not a whole number.
+std::optional<QList<int>> ListaRevendas(const QString& sTexto);
+
+// Company and dealership of the picker's text "company.dealership" ("1.123" is company 1,
+// dealership 123); 0 for a part that is missing or not a number.
+struct TEmpresaRevenda
+{
+  int iEmpresa = 0;
+  int iRevenda = 0;
+};
+TEmpresaRevenda EmpresaRevendaEscolhida(const QString& sTexto);
+
+// The CNPJ edit's text without ".", "/" and "-" (the empty mask gives blanks only).
+QString LimpaMascaraCNPJ(const QString& sTexto);
+// The CNPJ edit's text as a number, when it holds any digit; nullopt for the empty mask.
+// Raises std::invalid_argument for a text that is not a CNPJ of digits.
+std::optional<qint64> CNPJFiltro(const QString& sTexto);

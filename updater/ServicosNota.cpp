@@ -1,0 +1,152 @@
+#include "updater/ServicosNota.h"
+
+#include "app/Arredonda.h"
+#include "db/ClientDataSet.h"
+#include "db/Conexao.h"
+#include "updater/LogExecucao.h"
+
+#include <cfenv>
+#include <cmath>
+
+void LimpaTotaisServico(TTotaisServico& Totais) { Totais = TTotaisServico{}; }
+
+double ArredondaServico(double dValor)
+{
+  // nearbyint follows the rounding mode, which is to nearest with ties to even by default.
+  const int iModo = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  const double d = std::nearbyint(dValor * 100) / 100;
+  std::fesetround(iModo);
+  return d;
+}
+
+TTotaisServico CalculaItemServico(double dTotal, double dPctICMS, double dPctPIS, double dPctCOFINS)
+{
+  TTotaisServico t;
+  t.Total = dTotal;
+  t.AliqICMS = dPctICMS;
+  t.AliqPIS = dPctPIS;
+  t.AliqCOFINS = dPctCOFINS;
+  t.BaseICMS = dTotal;
+  t.ValICMS = ArredondaServico(dPctICMS / 100 * dTotal);
+  t.BasePIS = dTotal - t.ValICMS;
+  t.ValPIS = ArredondaServico(dPctPIS / 100 * t.BasePIS);
+  t.BaseCOFINS = dTotal - t.ValICMS;
+  t.ValCOFINS = ArredondaServico(dPctCOFINS / 100 * t.BaseCOFINS);
+  return t;
+}
+
+TServicosNota::TServicosNota(TdmConexao& con, TLogExecucao& log) : conPv(con), logPv(log)
+{
+  cmdItens.SetComando(QStringLiteral("SELECT FDL.ORDEM, FDL.BASE_ICMS, FDL.BASE_PIS, FDL.BASE_COFINS, FDL.VAL_ICMS,"
+                                     " FDL.VAL_PIS, FDL.VAL_COFINS, FDL.VAL_ISENTO, FDL.VAL_OUTROS,"
+                                     " FDL.VAL_TOTAL_NOTA_ITEM, FDL.ALIQUOTA_ICMS PCT_ICMS, FDL.PCT_PIS, FDL.PCT_COFINS"
+                                     " FROM FAT_MOVIMENTO_DESC_LIVRE FDL") +
+                      sCondicaoChaveNota + QStringLiteral(" ORDER BY FDL.ORDEM"));
+  const QString sItem = QStringLiteral("UPDATE FAT_MOVIMENTO_DESC_LIVRE SET BASE_ICMS = ?, BASE_PIS = ?,"
+                                       " BASE_COFINS = ?, VAL_ICMS = ?, VAL_PIS = ?, VAL_COFINS = ?");
+  cmdAtualizaItem.SetComando(sItem + QStringLiteral(", VAL_ISENTO = NULL, VAL_OUTROS = NULL") + sCondicaoChaveNota +
+                             QStringLiteral(" AND ORDEM = ?"));
+  cmdAtualizaItemSemIsento.SetComando(sItem + sCondicaoChaveNota + QStringLiteral(" AND ORDEM = ?"));
+  const QString sCapa = QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET VAL_BASE_ICMS = ?, VAL_BASE_PIS = ?,"
+                                       " VAL_BASE_COFINS = ?, VAL_ICMS = ?, VAL_PIS = ?, VAL_COFINS = ?");
+  cmdAtualizaCapa.SetComando(sCapa + QStringLiteral(", VAL_ISENTO = NULL, VAL_OUTROS_ICMS = NULL") + sCondicaoChaveNota);
+  cmdAtualizaCapaSemIsento.SetComando(sCapa + sCondicaoChaveNota);
+}
+
+void TServicosNota::Libera()
+{
+  for (TComandoPreparado* c : {&cmdItens, &cmdAtualizaItem, &cmdAtualizaItemSemIsento, &cmdAtualizaCapa,
+                               &cmdAtualizaCapaSemIsento})
+    c->Libera();
+}
+
+bool TServicosNota::SelecionaNotasServico(const TFiltroServicos& Filtro, QList<TNotaServico>& lNotas, QString* psErro)
+{
+  lNotas.clear();
+  std::unique_ptr<TClientDataSet> cds = AbreConsulta(conPv, SQLSelecionaNotasServico(Filtro), psErro);
+  if (!cds)
+    return false;
+  TField* fEmpresa = cds->FieldByName(QStringLiteral("EMPRESA"));
+  TField* fRevenda = cds->FieldByName(QStringLiteral("REVENDA"));
+  TField* fNumero = cds->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"));
+  TField* fSerie = cds->FieldByName(QStringLiteral("SERIE_NOTA_FISCAL"));
+  TField* fTransacao = cds->FieldByName(QStringLiteral("TIPO_TRANSACAO"));
+  TField* fContador = cds->FieldByName(QStringLiteral("CONTADOR"));
+  for (cds->First(); !cds->Eof(); cds->Next())
+    lNotas.append({fEmpresa->AsInteger(), fRevenda->AsInteger(), fNumero->AsInteger(), fSerie->AsString().trimmed(),
+                   fTransacao->AsString().trimmed(), fContador->AsInteger()});
+  return true;
+}
+
+void TServicosNota::AtualizaItensServico(const TNotaServico& Nota, TTotaisServico& Totais)
+{
+  LimpaTotaisServico(Totais);
+  const QSqlDatabase db = conPv.SQLConnection()->Banco();
+  struct TItem
+  {
+    int iOrdem;
+    TTotaisServico valores;
+  };
+  std::vector<TItem> vItens;
+  QSqlQuery& q = cmdItens.Executa(db, Nota.Valores());
+  while (q.next())
+    vItens.push_back({q.value(0).toInt(), CalculaItemServico(q.value(9).toDouble(), q.value(10).toDouble(),
+                                                             q.value(11).toDouble(), q.value(12).toDouble())});
+  q.finish();
+
+  for (const TItem& item : vItens) {
+    const TTotaisServico& t = item.valores;
+    TComandoPreparado& cmd = t.Total > 0 && t.ValICMS > 0 ? cmdAtualizaItem : cmdAtualizaItemSemIsento;
+    cmd.Executa(db, ValoresComChave({t.BaseICMS, t.BasePIS, t.BaseCOFINS, t.ValICMS, t.ValPIS, t.ValCOFINS}, Nota,
+                                    {item.iOrdem}));
+    if (cmd.LinhasAfetadas() < 1)
+      throw EDatabaseError(QStringLiteral("o item %1 não foi atualizado.").arg(item.iOrdem));
+    Totais.Total += t.Total;
+    Totais.BaseICMS += t.BaseICMS;
+    Totais.ValICMS += t.ValICMS;
+    Totais.BasePIS += t.BasePIS;
+    Totais.ValPIS += t.ValPIS;
+    Totais.BaseCOFINS += t.BaseCOFINS;
+    Totais.ValCOFINS += t.ValCOFINS;
+  }
+}
+
+void TServicosNota::AtualizaCapaServico(const TNotaServico& Nota, const TTotaisServico& Totais)
+{
+  // Sums of cents: back to two decimals before they are written.
+  const auto Cents = [](double d) { return ArredondaCentavos(d); };
+  TComandoPreparado& cmd = Totais.BaseICMS > 0 && Totais.ValICMS > 0 ? cmdAtualizaCapa : cmdAtualizaCapaSemIsento;
+  cmd.Executa(conPv.SQLConnection()->Banco(),
+              ValoresComChave({Cents(Totais.BaseICMS), Cents(Totais.BasePIS), Cents(Totais.BaseCOFINS),
+                               Cents(Totais.ValICMS), Cents(Totais.ValPIS), Cents(Totais.ValCOFINS)},
+                              Nota));
+  if (cmd.LinhasAfetadas() < 1)
+    throw EDatabaseError(QStringLiteral("o cabeçalho da nota não foi atualizado."));
+}
+
+bool TServicosNota::AtualizaNotaServico(const TNotaServico& Nota)
+{
+  const QString sNota = QStringLiteral("%1.%2/%3/%4").arg(Nota.iEmpresa).arg(Nota.iRevenda).arg(Nota.iNumero).arg(Nota.sTransacao);
+  if (!conPv.IniciaTransacao()) {
+    logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + conPv.GetMensagemErro());
+    return false;
+  }
+  Libera();
+  try {
+    TTotaisServico Totais;
+    AtualizaItensServico(Nota, Totais);
+    AtualizaCapaServico(Nota, Totais);
+    Libera();
+    if (!conPv.ComitaTransacao())
+      throw EDatabaseError(conPv.GetMensagemErro());
+  } catch (const EDatabaseError& e) {
+    if (conPv.EmTransacao())
+      conPv.RollbackTransacao();
+    Libera();
+    logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + e.Mensagem());
+    return false;
+  }
+  logPv.Adiciona(sNota + QStringLiteral(" - OK"));
+  return true;
+}
