@@ -1,6 +1,5 @@
 // Layout 4.00 reader: the taxes of one item (ICMS, IPI, import tax, PIS, COFINS, ISSQN, returned
 // tax and the consumption-tax reform groups).
-#include "fiscal/model/ConversaoLeitor.h"
 #include "fiscal/model/LeitorNFe400Passos.h"
 
 #include <cmath>
@@ -9,137 +8,16 @@ namespace
 {
 using namespace LeitorNFe400;
 
-// The group when the document has it and its code (CST or CSOSN) is not blank.
-template <class TGrupo>
-std::optional<TGrupo> GrupoCST(const TXMLNode& Pai, const char* sTag)
-{
-  auto Resultado = Grupo<TGrupo>(Pai, sTag);
-  if (Resultado && XMLEhBranco(Resultado->Get_CST()))
-    Resultado.reset();
-  return Resultado;
-}
-
-template <class TGrupo>
-std::optional<TGrupo> GrupoCSOSN(const TXMLNode& Pai, const char* sTag)
-{
-  auto Resultado = Grupo<TGrupo>(Pai, sTag);
-  if (Resultado && XMLEhBranco(Resultado->Get_CSOSN()))
-    Resultado.reset();
-  return Resultado;
-}
-
-// Basis of ICMS (map A).
-TModDetBaseCalculoICMS ModBC(const QString& sCodigo)
-{
-  if (sCodigo == u"0")
-    return miMargemValorAgregado;
-  if (sCodigo == u"1")
-    return miPauta;
-  if (sCodigo == u"2")
-    return miPrecoTabelado;
-  return miValorOperacao;
-}
-
-// Basis of ICMS-ST by the layout's codes 0 to 6; any other text, an empty one included, gives
-// Outro (the value operation for ICMS10, ICMS30 and ICMSPart, the list price for ICMS70, ICMS90).
-TModDetBaseCalculoICMSST ModBCST(const QString& sCodigo, TModDetBaseCalculoICMSST Outro)
-{
-  static constexpr TModDetBaseCalculoICMSST Codigos[] = {
-    msPrecoTabelado, msListaNegativa, msListaPositiva, msListaNeutra,
-    msMargemValorAgregado, msPauta, msValorOperacao};
-  if (sCodigo.size() == 1 && sCodigo.at(0) >= u'0' && sCodigo.at(0) <= u'6')
-    return Codigos[sCodigo.at(0).unicode() - u'0'];
-  return Outro;
-}
-
-template <class G>
-void LeCabecalho(const G& Grupo, TIcms& ICMS)
-{
-  ICMS.SetCST(Grupo.Get_CST());
-  ICMS.Setorig(Grupo.Get_orig());
-}
-
-template <class G>
-void LeCabecalhoSN(const G& Grupo, TIcms& ICMS)
-{
-  ICMS.SetCST(Grupo.Get_CSOSN());
-  ICMS.Setorig(Grupo.Get_orig());
-}
-
-template <class G>
-void LeProprio(const G& Grupo, TIcms& ICMS)
-{
-  ICMS.SetvBC(LeNumero(Grupo.Get_vBC()));
-  ICMS.SetpICMS(LeNumero(Grupo.Get_pICMS()));
-  ICMS.SetvICMS(LeNumero(Grupo.Get_vICMS()));
-}
-
+// ICMS-ST with its FCP.
 template <class G>
 void LeST(const G& Grupo, TIcms& ICMS)
 {
-  ICMS.SetvBCST(LeNumero(Grupo.Get_vBCST()));
-  ICMS.SetpICMSST(LeNumero(Grupo.Get_pICMSST()));
-  ICMS.SetvICMSST(LeNumero(Grupo.Get_vICMSST()));
+  LeValoresST(Grupo, ICMS);
   ICMS.SetvBCFCPST(LeNumero(Grupo.Get_vBCFCPST()));
   ICMS.SetpFCPST(LeNumero(Grupo.Get_pFCPST()));
   ICMS.SetvFCPST(LeNumero(Grupo.Get_vFCPST()));
 }
 
-template <class G>
-void LeMargemST(const G& Grupo, TIcms& ICMS, TModDetBaseCalculoICMSST Outro)
-{
-  ICMS.SetmodBCST(ModBCST(Grupo.Get_modBCST(), Outro));
-  ICMS.SetpMVAST(LeNumero(Grupo.Get_pMVAST()));
-  ICMS.SetpRedBCST(LeNumero(Grupo.Get_pRedBCST()));
-}
-
-template <class G>
-void LeCreditoSN(const G& Grupo, TIcms& ICMS)
-{
-  ICMS.SetpCredSN(LeNumero(Grupo.Get_pCredSN()));
-  ICMS.SetvCredICMSSN(LeNumero(Grupo.Get_vCredICMSSN()));
-}
-
-// Relief: stored only when there is some; with bZera a group without relief clears it.
-template <class G>
-void LeDesoneracao(const G& Grupo, TIcms& ICMS, bool bZera)
-{
-  const double dDesoneracao = LeNumero(Grupo.Get_vICMSDeson());
-  if (dDesoneracao > 0)
-  {
-    ICMS.SetvICMSDeson(dDesoneracao);
-    ICMS.SetmotDesICMS(Grupo.Get_motDesICMS());
-  }
-  else if (bZera)
-    ICMS.SetvICMSDeson(0);
-}
-
-template <class G>
-void LeRetido(const G& Grupo, TIcms& ICMS)
-{
-  ICMS.SetvBCSTRet(LeNumero(Grupo.Get_vBCSTRet()));
-  ICMS.SetvICMSSTRet(LeNumero(Grupo.Get_vICMSSTRet()));
-}
-
-// PIS and COFINS share one shape: a rate group, a non-taxed group (code only) and an "other"
-// group, examined in that order, each read when its CST is not blank.
-template <class TAliq, class TNT, class TOutr, class TGrupo, class TDestino, class TLeValores>
-void LeContribuicao(const TGrupo& Grupo, const char* sAliq, const char* sNT, const char* sOutr, TDestino& Destino,
-                    TLeValores LeValores)
-{
-  if (const auto Aliq = GrupoCST<TAliq>(Grupo, sAliq))
-  {
-    Destino.SetCST(Aliq->Get_CST());
-    LeValores(*Aliq);
-  }
-  if (const auto NT = GrupoCST<TNT>(Grupo, sNT))
-    Destino.SetCST(NT->Get_CST());
-  if (const auto Outr = GrupoCST<TOutr>(Grupo, sOutr))
-  {
-    Destino.SetCST(Outr->Get_CST());
-    LeValores(*Outr);
-  }
-}
 // gRed and gDif of one sphere of IBS/CBS into the fields of that sphere.
 template <class TEsfera>
 void LeReducaoEDiferimento(const TEsfera& Esfera, TRed& Red, void (TRed::*SetRedAliq)(double),
@@ -196,9 +74,7 @@ void LeICMS400(const TXMLImposto& Imposto, TIcms& ICMS)
   if (const auto G = GrupoCST<TXMLICMS20>(*Origem, "ICMS20"))
   {
     LeCabecalho(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBC()));
-    ICMS.SetpRedBC(LeNumero(G->Get_pRedBC()));
-    LeProprio(*G, ICMS);
+    LeProprioReduzido(*G, ICMS);
     ICMS.SetpFCP(LeNumero(G->Get_pFCP()));
     ICMS.SetvFCP(LeNumero(G->Get_vFCP()));
     LeDesoneracao(*G, ICMS, false);
@@ -218,9 +94,7 @@ void LeICMS400(const TXMLImposto& Imposto, TIcms& ICMS)
   if (const auto G = GrupoCST<TXMLICMS51>(*Origem, "ICMS51"))
   {
     LeCabecalho(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBC()));
-    ICMS.SetpRedBC(LeNumero(G->Get_pRedBC()));
-    LeProprio(*G, ICMS);
+    LeProprioReduzido(*G, ICMS);
     ICMS.SetpDif(LeNumero(G->Get_pDif()));
     ICMS.SetvICMSDif(LeNumero(G->Get_vICMSDif()));
   }
@@ -238,9 +112,7 @@ void LeICMS400(const TXMLImposto& Imposto, TIcms& ICMS)
   if (const auto G = GrupoCST<TXMLICMS70>(*Origem, "ICMS70"))
   {
     LeCabecalho(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBC()));
-    ICMS.SetpRedBC(LeNumero(G->Get_pRedBC()));
-    LeProprio(*G, ICMS);
+    LeProprioReduzido(*G, ICMS);
     LeMargemST(*G, ICMS, msPauta);
     LeST(*G, ICMS);
     LeDesoneracao(*G, ICMS, false);
@@ -248,9 +120,7 @@ void LeICMS400(const TXMLImposto& Imposto, TIcms& ICMS)
   if (const auto G = GrupoCST<TXMLICMS90>(*Origem, "ICMS90"))
   {
     LeCabecalho(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBC()));
-    ICMS.SetpRedBC(LeNumero(G->Get_pRedBC()));
-    LeProprio(*G, ICMS);
+    LeProprioReduzido(*G, ICMS);
     LeMargemST(*G, ICMS, msPauta);
     LeST(*G, ICMS);
   }
@@ -307,58 +177,9 @@ void LeTributos400(const TXMLDet& Det, TProduto& Produto)
     Destino->II()->SetvDespAdu(LeNumero(II->Get_vDespAdu()));
   }
 
-  if (const auto IPI = Grupo<TXMLTIpi>(Imposto, "IPI"))
-  {
-    TIPI* Ipi = Destino->IPI();
-    if (const auto Trib = GrupoCST<TXMLIPITrib>(*IPI, "IPITrib"))
-    {
-      Ipi->SetCST(Trib->Get_CST());
-      Ipi->SetvBC(LeNumero(Trib->Get_vBC()));
-      Ipi->SetpIPI(LeNumero(Trib->Get_pIPI()));
-      Ipi->SetvIPI(LeNumero(Trib->Get_vIPI()));
-    }
-    if (const auto NT = GrupoCST<TXMLIPINT>(*IPI, "IPINT"))
-      Ipi->SetCST(NT->Get_CST());
-  }
-
-  if (const auto PIS = Grupo<TXMLPIS>(Imposto, "PIS"))
-    LeContribuicao<TXMLPISAliq, TXMLPISNT, TXMLPISOutr>(*PIS, "PISAliq", "PISNT", "PISOutr", *Destino->Pis(),
-                                                        [Pis = Destino->Pis()](const auto& Valores) {
-                                                          Pis->SetvBC(LeNumero(Valores.Get_vBC()));
-                                                          Pis->SetpPIS(LeNumero(Valores.Get_pPIS()));
-                                                          Pis->SetvPIS(LeNumero(Valores.Get_vPIS()));
-                                                        });
-  if (const auto PISST = Grupo<TXMLPISST>(Imposto, "PISST"))
-  {
-    Destino->PisST()->SetvBC(LeNumero(PISST->Get_vBC()));
-    Destino->PisST()->SetpPIS(LeNumero(PISST->Get_pPIS()));
-    Destino->PisST()->SetvPIS(LeNumero(PISST->Get_vPIS()));
-  }
-
-  if (const auto COFINS = Grupo<TXMLCOFINS>(Imposto, "COFINS"))
-    LeContribuicao<TXMLCOFINSAliq, TXMLCOFINSNT, TXMLCOFINSOutr>(
-      *COFINS, "COFINSAliq", "COFINSNT", "COFINSOutr", *Destino->Cofins(), [Cofins = Destino->Cofins()](const auto& Valores) {
-        Cofins->SetvBC(LeNumero(Valores.Get_vBC()));
-        Cofins->SetpCOFINS(LeNumero(Valores.Get_pCOFINS()));
-        Cofins->SetvCOFINS(LeNumero(Valores.Get_vCOFINS()));
-      });
-  if (const auto COFINSST = Grupo<TXMLCOFINSST>(Imposto, "COFINSST"))
-  {
-    Destino->CofinsST()->SetvBC(LeNumero(COFINSST->Get_vBC()));
-    Destino->CofinsST()->SetpCOFINS(LeNumero(COFINSST->Get_pCOFINS()));
-    Destino->CofinsST()->SetvCOFINS(LeNumero(COFINSST->Get_vCOFINS()));
-  }
-
-  if (const auto ISSQN = Grupo<TXMLISSQN>(Imposto, "ISSQN"))
-  {
-    TISSQN* Issqn = Destino->ISSQN();
-    Issqn->SetvBC(LeNumero(ISSQN->Get_vBC()));
-    Issqn->SetvAliq(LeNumero(ISSQN->Get_vAliq()));
-    Issqn->SetvISSQN(LeNumero(ISSQN->Get_vISSQN()));
-    Issqn->SetcMunFG(LeInteiro(ISSQN->Get_cMunFG()));
-    Issqn->SetcListServ(ISSQN->Get_cListServ());
-    Issqn->SetvISSRet(LeNumero(ISSQN->Get_vISSRet()));
-  }
+  LeIPI(Imposto, *Destino->IPI());
+  LePisCofins(Imposto, *Destino);
+  LeISSQN(Imposto, *Destino->ISSQN());
 
   if (const auto Devol = Grupo<TXMLImpostoDevol>(Det, "impostoDevol"))
   {

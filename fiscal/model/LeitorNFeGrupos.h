@@ -1,0 +1,735 @@
+#pragma once
+// Reading steps shared by the NF-e readers of every layout (4.00, 3.10, 2.00). Each layout's
+// binding has its own classes, but a group keeps its accessor names from layout to layout, so
+// the steps are templates over the group they read. A value that only some layouts carry is read
+// where the layout's group has it (the "requires" tests below). Values are converted as the
+// layouts write them (ConversaoLeitor.h); a step throws only what the binding throws for a
+// malformed document (EXMLDocError).
+
+#include "app/Texto.h"
+#include "fiscal/model/ConversaoLeitor.h"
+#include "fiscal/model/NFeSerializer.h"
+#include "fiscal/model/NotaFiscalEletronica.h"
+#include "fiscal/xml/XMLDocument.h"
+
+#include <QLatin1StringView>
+
+#include <memory>
+#include <optional>
+
+namespace LeitorNFe
+{
+// The child group of that tag when the document has it, without adding it when it has not.
+template <class TGrupo>
+std::optional<TGrupo> Grupo(const TXMLNode& Pai, const char* sTag)
+{
+  const TXMLNode No = Pai.FindChild(sTag);
+  if (No.IsNull())
+    return std::nullopt;
+  return TGrupo(No);
+}
+
+// The group when the document has it and its code (CST, or CSOSN) is not blank.
+template <class TGrupo>
+std::optional<TGrupo> GrupoCST(const TXMLNode& Pai, const char* sTag)
+{
+  auto Resultado = Grupo<TGrupo>(Pai, sTag);
+  if (Resultado && XMLEhBranco(Resultado->Get_CST()))
+    Resultado.reset();
+  return Resultado;
+}
+
+template <class TGrupo>
+std::optional<TGrupo> GrupoCSOSN(const TXMLNode& Pai, const char* sTag)
+{
+  auto Resultado = Grupo<TGrupo>(Pai, sTag);
+  if (Resultado && XMLEhBranco(Resultado->Get_CSOSN()))
+    Resultado.reset();
+  return Resultado;
+}
+
+// Loads the text so that its root is the nfeProc of the document: the document's own root when
+// it is one, else the first nfeProc inside it (an envelope such as nfeProcB2B), else its first
+// NFe wrapped in an nfeProc of that layout version (which then has no protocol). A line break
+// followed by a blank loses the two line-break characters and that blank, as the documents
+// stored by the suite have always been read. False when the text is not well-formed XML (a
+// DOCTYPE included) or holds neither element.
+bool CarregaNfeProc(const QString& Xml, TXMLDocument& Doc, QLatin1StringView sVersao);
+
+// Codes of the layouts. Each gives the value of an unknown code as its comment says.
+TFormaPagamento FormaPagamento(const QString& sCodigo);                    // fpOutros
+TFormaEmissao FormaEmissao(const QString& sCodigo, TFormaEmissao Atual);    // Atual
+TProcessoEmissao ProcessoEmissao(const QString& sCodigo);                  // avulsa, app. do fisco
+// Purpose: "1" normal, "2" complementary, "4" return (bDevolucao: from layout 3.10 on), "5"
+// credit and "6" debit (bReforma: documents of the consumption-tax reform); else adjustment.
+TFinalidade Finalidade(const QString& sCodigo, bool bDevolucao, bool bReforma);
+TModDetBaseCalculoICMS ModBC(const QString& sCodigo);                      // valor da operacao
+// ICMS-ST basis by the codes "0" up to cUltimo; any other text gives Outro.
+TModDetBaseCalculoICMSST ModBCST(const QString& sCodigo, TModDetBaseCalculoICMSST Outro,
+                                 char16_t cUltimo = u'6');
+TTipoOperacaoVeic TipoOperacao(int nCodigo, TTipoOperacaoVeic Atual);    // Atual
+// Freight by the codes "0" up to cUltimo; any other text gives pcSemFrete.
+TModalidadeFrete ModalidadeFrete(const QString& sCodigo, char16_t cUltimo = u'4');
+
+// The program's print options before a document's options text is applied.
+void ReiniciaOpcoesImpressao(TNotaFiscalEletronica& Nota);
+// Applies the program's print options ("PDESC=S;IMPCRT=S"), each recognised key also kept as an
+// ObsCont entry; a key given twice counts twice, the last one winning.
+void AplicaOpcoesImpressao(const QString& sOpcoes, TNotaFiscalEletronica& Nota);
+
+// Runs one layout's reader: loads the text (CarregaNfeProc), binds it with GetNfeProc, reads the
+// protocol and the access key, then the layout's own steps LePassos(infNFe, Nota). On any failure
+// (a text that does not load or bind, a document without NFe and infNFe, an error of a step)
+// ErroXML becomes "Erro ao montar Nota" and the document keeps what was read before it.
+template <class TGetNfeProc, class TLePassos>
+void LeDocumento(const QString& Xml, TContextoNFe& Contexto, TVersao Versao, QLatin1StringView sVersao,
+                 TGetNfeProc GetNfeProc, TLePassos LePassos);
+
+// ---- header groups ----
+
+template <class TProc>
+void LeProtocolo(const TProc& Proc, TNotaFiscalEletronica& Nota)
+{
+  // Without a protocol the document has no authorisation: its date stays empty.
+  const auto ProtNFe = Grupo<decltype(Proc.Get_protNFe())>(Proc, "protNFe");
+  if (!ProtNFe)
+    return;
+  const auto InfProt = ProtNFe->Get_infProt();
+  TProtocolo* Protocolo = Nota.Protocolo();
+  Protocolo->SetnProt(InfProt.Get_nProt());
+  if constexpr (requires { InfProt.Get_cMsg(); })
+  {
+    Protocolo->SetCMsg(InfProt.Get_cMsg());
+    Protocolo->SetXMsg(InfProt.Get_xMsg());
+  }
+  // Year, month, day and time at their places in the layout's form, the zone left out.
+  const QString sRecebimento = InfProt.Get_dhRecbto();
+  Protocolo->SetDtHrAutorizacao(LeDataHora(sRecebimento.left(4) + u'-' + sRecebimento.mid(5, 2) + u'-' +
+                                           sRecebimento.mid(8, 2) + u' ' + sRecebimento.mid(11, 8)));
+}
+
+template <class TRef>
+void LeReferencia(const TRef& Origem, TNFref& Ref)
+{
+  Ref.SetrefNFe(Origem.Get_refNFe());
+  Ref.SetrefCTe(Origem.Get_refCTe());
+  if (const auto RefNF = Grupo<decltype(Origem.Get_refNF())>(Origem, "refNF"))
+  {
+    TRefNF* Destino = Ref.RefNF();
+    Destino->SetcUF(LeInteiro(RefNF->Get_cUF()));
+    Destino->SetAAMM(RefNF->Get_AAMM());
+    Destino->SetCNPJ(RefNF->Get_CNPJ());
+    Destino->Setmodelo(RefNF->Get_mod());
+    Destino->Setserie(LeInteiro(RefNF->Get_serie()));
+    Destino->SetnNF(LeInteiro(RefNF->Get_nNF()));
+  }
+  if (const auto RefNFP = Grupo<decltype(Origem.Get_refNFP())>(Origem, "refNFP"))
+  {
+    TRefNFP* Destino = Ref.RefNFP();
+    Destino->SetcUF(LeInteiro(RefNFP->Get_cUF()));
+    Destino->SetAAMM(RefNFP->Get_AAMM());
+    const QString sCNPJ = RefNFP->Get_CNPJ();
+    Destino->SetCNPJCPF(sCNPJ.isEmpty() ? RefNFP->Get_CPF() : sCNPJ);
+    const QString sIE = RefNFP->Get_IE();
+    if (!sIE.isEmpty())
+      Destino->SetIE(sIE);
+    Destino->Setmodelo(RefNFP->Get_mod());
+    Destino->Setserie(LeInteiro(RefNFP->Get_serie()));
+    Destino->SetnNF(LeInteiro(RefNFP->Get_nNF()));
+  }
+  if (const auto RefECF = Grupo<decltype(Origem.Get_refECF())>(Origem, "refECF"))
+  {
+    TRefECF* Destino = Ref.RefECF();
+    Destino->Setmodelo(RefECF->Get_mod());
+    Destino->SetnECF(RefECF->Get_nECF());
+    Destino->SetnCOO(RefECF->Get_nCOO());
+  }
+  if constexpr (requires { Origem.Get_refNFeSig(); })
+  {
+    const QString sRefNFeSig = Origem.Get_refNFeSig();
+    if (!sRefNFeSig.isEmpty())
+      Ref.SetRefNFeSig(sRefNFeSig);
+  }
+}
+
+// The identification as every layout has it: dhEmi and dhSaiEnt (dEmi and dSaiEnt before 3.10),
+// the payment form where the layout has one, the purpose by the layout's codes (Finalidade),
+// the referenced documents.
+template <class TGrupoIde, class TFinalidadePorCodigo>
+void LeIdentificacao(const TGrupoIde& Ide, TNotaFiscalEletronica& Nota, TFinalidadePorCodigo Finalidade)
+{
+  TIde* Destino = Nota.Identificacao();
+  Destino->SetcUF(LeInteiro(Ide.Get_cUF()));
+  Destino->SetcNF(LeNumero(Ide.Get_cNF()));
+  Destino->SetnatOp(Ide.Get_natOp());
+  if constexpr (requires { Ide.Get_indPag(); })
+    Destino->SetindPag(FormaPagamento(Ide.Get_indPag()));
+  Destino->SetmodNF(Ide.Get_mod());
+  Destino->Setserie(LeInteiro(Ide.Get_serie()));
+  Destino->SetnNF(LeNumero(Ide.Get_nNF()));
+  if constexpr (requires { Ide.Get_dhEmi(); })
+  {
+    Destino->SetdhEmi(LeDataHora(Ide.Get_dhEmi()));
+    Destino->SetdhSaiEnt(LeDataHora(Ide.Get_dhSaiEnt()));
+  }
+  else
+  {
+    Destino->SetdhEmi(LeDataHora(Ide.Get_dEmi()));
+    Destino->SetdhSaiEnt(LeDataHora(Ide.Get_dSaiEnt()));
+  }
+  Destino->SettpNF(Ide.Get_tpNF() == u"1" ? tnSaida : tnEntrada);
+  Destino->SetcMunFG(LeInteiro(Ide.Get_cMunFG()));
+  Destino->SettpImp(Ide.Get_tpImp() == u"1" ? tiRetrato : tiPaisagem);
+  Destino->SettpEmis(FormaEmissao(Ide.Get_tpEmis(), Destino->tpEmis()));
+  Destino->SetcDV(LeInteiro(Ide.Get_cDV()));
+  Destino->SettpAmb(Ide.Get_tpAmb() == u"1" ? taProducao : taHomologacao);
+  Destino->SetfinNFe(Finalidade(Ide.Get_finNFe()));
+  Destino->SetprocEmi(ProcessoEmissao(Ide.Get_procEmi()));
+  Destino->SetverProc(Ide.Get_verProc());
+  Destino->SetdhCont(LeDataHora(Ide.Get_dhCont()));
+  Destino->SetxJust(Ide.Get_xJust());
+  for (const auto Ref : Ide.Get_NFref())
+    LeReferencia(Ref, *Destino->NFref()->Novo());
+}
+
+template <class TEnder>
+void LeEndereco(const TEnder& Ender, TEndereco& Endereco)
+{
+  Endereco.SetxLgr(Ender.Get_xLgr());
+  Endereco.Setnro(Ender.Get_nro());
+  Endereco.SetxCpl(Ender.Get_xCpl());
+  Endereco.SetxBairro(Ender.Get_xBairro());
+  Endereco.SetcMun(LeInteiro(Ender.Get_cMun()));
+  Endereco.SetxMun(Ender.Get_xMun());
+  Endereco.SetUF(Ender.Get_UF());
+  Endereco.SetCEP(LeInteiro(Ender.Get_CEP()));
+  Endereco.SetcPais(LeInteiro(Ender.Get_cPais()));
+  Endereco.SetxPais(Ender.Get_xPais());
+  Endereco.Setfone(Ender.Get_fone());
+}
+
+template <class TInf>
+void LeEmitente(const TInf& Inf, TNotaFiscalEletronica& Nota)
+{
+  const auto Emit = Inf.Get_emit();
+  TEmitente* Destino = Nota.Emitente();
+  Destino->SetCNPJ(Emit.Get_CNPJ());
+  Destino->SetCPF(Emit.Get_CPF());
+  Destino->SetxNome(Emit.Get_xNome());
+  Destino->SetxFant(Emit.Get_xFant());
+  Destino->SetIE(Emit.Get_IE());
+  Destino->SetIEST(Emit.Get_IEST());
+  Destino->SetIM(Emit.Get_IM());
+  Destino->SetCNAE(Emit.Get_CNAE());
+  Destino->SetCRT(Emit.Get_CRT());
+  LeEndereco(Emit.Get_enderEmit(), *Destino->enderEmit());
+}
+
+// The recipient. A consumer invoice (65, 59) carries the recipient's address only when it was
+// given; a document of another model than 55 has none, unless bEnderecoSempre (the layouts
+// before the consumer invoice).
+template <class TInf>
+void LeDestinatario(const TInf& Inf, TNotaFiscalEletronica& Nota, bool bEnderecoSempre)
+{
+  const auto Dest = Inf.Get_dest();
+  TDestinatario* Destino = Nota.Destinatario();
+  const QString sCNPJ = Dest.Get_CNPJ();
+  if (!sCNPJ.isEmpty())
+  {
+    Destino->SetTipoPessoa(tpPessoaJuridica);
+    Destino->SetCNPJCPF(sCNPJ);
+  }
+  else
+  {
+    Destino->SetTipoPessoa(tpPessoaFisica);
+    Destino->SetCNPJCPF(Dest.Get_CPF());
+  }
+  Destino->SetxNome(Dest.Get_xNome());
+
+  const QString sModelo = Nota.Identificacao()->modNF();
+  const bool bLeEndereco =
+    bEnderecoSempre || sModelo == u"55" ||
+    ((sModelo == u"65" || sModelo == u"59") && !TrocaCaracteresEspeciais(Dest.Get_enderDest().Get_xLgr()).isEmpty());
+  if (!bLeEndereco)
+    return;
+  LeEndereco(Dest.Get_enderDest(), *Destino->enderDest());
+  Destino->SetIE(Dest.Get_IE());
+  Destino->SetISUF(Dest.Get_ISUF());
+  Destino->SetEmail(Dest.Get_email());
+}
+
+// ---- items ----
+
+template <class TProd>
+void LeProduto(const TProd& Prod, TProduto& Produto)
+{
+  Produto.SetcProd(Prod.Get_cProd());
+  Produto.SetcEAN(Prod.Get_cEAN());
+  Produto.SetxProd(Prod.Get_xProd());
+  Produto.SetNCM(Prod.Get_NCM());
+  if constexpr (requires { Prod.Get_CEST(); })
+    Produto.SetCEST(Prod.Get_CEST());
+  Produto.SetEXTIPI(Prod.Get_EXTIPI());
+  Produto.SetCFOP(Prod.Get_CFOP());
+  Produto.SetuCom(Prod.Get_uCom());
+  Produto.SetqCom(LeNumero(Prod.Get_qCom()));
+  Produto.SetvUnCom(LeNumero(Prod.Get_vUnCom()));
+  Produto.SetvProd(LeNumero(Prod.Get_vProd()));
+  Produto.SetcEANTrib(Prod.Get_cEANTrib());
+  Produto.SetuTrib(Prod.Get_uTrib());
+  Produto.SetqTrib(LeNumero(Prod.Get_qTrib()));
+  Produto.SetvUnTrib(LeNumero(Prod.Get_vUnTrib()));
+  Produto.SetvFrete(LeNumero(Prod.Get_vFrete()));
+  Produto.SetvSeg(LeNumero(Prod.Get_vSeg()));
+  Produto.SetvDesc(LeNumero(Prod.Get_vDesc()));
+  Produto.SetvOutro(LeNumero(Prod.Get_vOutro()));
+  Produto.SetindTot(LeInteiro(Prod.Get_indTot(), 1));
+  if constexpr (requires { Prod.Get_indBemMovelUsado(); })
+    Produto.SetindBemMovelUsado(Prod.Get_indBemMovelUsado());
+  Produto.SetxPed(Prod.Get_xPed());
+  Produto.SetnItemPed(Prod.Get_nItemPed());
+}
+
+// The first import declaration and its first addition; a declaration without any addition
+// makes the document fail.
+template <class TProd>
+void LeDeclaracaoImportacao(const TProd& Prod, TDI& DI)
+{
+  const auto Declaracoes = Prod.Get_DI();
+  if (Declaracoes.Count() == 0)
+    return;
+  const auto Declaracao = Declaracoes.Get_Item(0);
+  DI.SetnDI(Declaracao.Get_nDI());
+  DI.SetdDI(LeData(Declaracao.Get_dDI()));
+  DI.SetxLocDesemb(Declaracao.Get_xLocDesemb());
+  DI.SetUFDesemb(Declaracao.Get_UFDesemb());
+  DI.SetdDesemb(LeData(Declaracao.Get_dDesemb()));
+  DI.SetcExportador(Declaracao.Get_cExportador());
+  const auto Adicao = Declaracao.Get_adi().Get_Item(0);
+  DI.SetnAdicao(LeInteiro(Adicao.Get_nAdicao()));
+  DI.SetnSeqAdic(LeInteiro(Adicao.Get_nSeqAdic()));
+  DI.SetcFabricante(Adicao.Get_cFabricante());
+  DI.SetvDescDI(LeNumero(Adicao.Get_vDescDI()));
+}
+
+template <class TProd>
+void LeVeiculo(const TProd& Prod, TVeiculos& Veiculo)
+{
+  // An item that is no vehicle reads as an empty group: operation "other", nothing else.
+  const auto VeicProd = Grupo<decltype(Prod.Get_veicProd())>(Prod, "veicProd");
+  if (!VeicProd)
+  {
+    Veiculo.SettpOp(TipoOperacao(0, Veiculo.tpOp()));
+    return;
+  }
+  Veiculo.SettpOp(TipoOperacao(LeInteiro(VeicProd->Get_tpOp()), Veiculo.tpOp()));
+  Veiculo.Setchassi(VeicProd->Get_chassi());
+  Veiculo.SetcCor(VeicProd->Get_cCor());
+  Veiculo.SetxCor(VeicProd->Get_xCor());
+  Veiculo.Setpot(VeicProd->Get_pot());
+  Veiculo.SetCM3(VeicProd->Get_cilin());
+  Veiculo.SetpesoL(VeicProd->Get_pesoL());
+  Veiculo.SetpesoB(VeicProd->Get_pesoB());
+  Veiculo.SetnSerie(VeicProd->Get_nSerie());
+  Veiculo.SettpComb(VeicProd->Get_tpComb());
+  Veiculo.SetnMotor(VeicProd->Get_nMotor());
+  Veiculo.SetCMKG(VeicProd->Get_CMT());
+  Veiculo.Setdist(VeicProd->Get_dist());
+  Veiculo.SetanoMod(LeInteiro(VeicProd->Get_anoMod()));
+  Veiculo.SetanoFab(LeInteiro(VeicProd->Get_anoFab()));
+  Veiculo.SettpPint(VeicProd->Get_tpPint());
+  Veiculo.SettpVeic(LeInteiro(VeicProd->Get_tpVeic()));
+  Veiculo.SetespVeic(LeInteiro(VeicProd->Get_espVeic()));
+  Veiculo.SetVIN(VeicProd->Get_VIN());
+  Veiculo.SetcondVeic(LeInteiro(VeicProd->Get_condVeic()));
+  Veiculo.SetcMod(VeicProd->Get_cMod());
+  Veiculo.SetcCorDENATRAN(VeicProd->Get_cCorDENATRAN());
+  Veiculo.Setlota(LeInteiro(VeicProd->Get_lota()));
+  Veiculo.SettpRest(LeInteiro(VeicProd->Get_tpRest()));
+}
+
+// Fuel: only the ANP product code, when given.
+template <class TProd>
+void LeCombustivel(const TProd& Prod, TProduto& Produto)
+{
+  if (const auto Comb = Grupo<decltype(Prod.Get_comb())>(Prod, "comb"))
+  {
+    const QString sCProdANP = Comb->Get_cProdANP();
+    if (!sCProdANP.isEmpty())
+      Produto.SetcProdANP(sCProdANP);
+  }
+}
+
+// The item's free text must not lose the item: an unreadable one is left empty.
+template <class TDet>
+void LeInfAdProd(const TDet& Det, TProduto& Produto)
+{
+  try
+  {
+    Produto.SetinfAdProd(Det.Get_infAdProd());
+  }
+  catch (const EXMLDocError&)
+  {
+    Produto.SetinfAdProd(QString());
+  }
+}
+
+// The items: one product per det, in document order; a det whose product code is blank is left
+// out, the others keep their position in nItem. Each is filled with the product group, its first import declaration,
+// vehicle and fuel, then by LeItem(det, prod, product) with the layout's taxes, and appended to
+// the document once read whole.
+template <class TInf, class TLeItem>
+void LeItens(const TInf& Inf, TNotaFiscalEletronica& Nota, TLeItem LeItem)
+{
+  for (const auto Det : Inf.Get_det())
+  {
+    const auto Prod = Det.Get_prod();
+    if (XMLEhBranco(Prod.Get_cProd()))
+      continue;
+    auto Produto = std::make_unique<TProduto>();
+    Produto->SetnItem(LeInteiro(Det.Get_nItem()));
+    LeProduto(Prod, *Produto);
+    LeDeclaracaoImportacao(Prod, *Produto->DI());
+    Produto->SetnFCI(Prod.Get_nFCI());
+    LeVeiculo(Prod, *Produto->veicProd());
+    LeCombustivel(Prod, *Produto);
+    LeItem(Det, Prod, *Produto);
+    Nota.Produtos()->Add(std::move(Produto));
+  }
+}
+
+// ---- ICMS building blocks: each reads the values of the same names of any ICMS group ----
+
+template <class G>
+void LeCabecalho(const G& Grupo, TIcms& ICMS)
+{
+  ICMS.SetCST(Grupo.Get_CST());
+  ICMS.Setorig(Grupo.Get_orig());
+}
+
+template <class G>
+void LeCabecalhoSN(const G& Grupo, TIcms& ICMS)
+{
+  ICMS.SetCST(Grupo.Get_CSOSN());
+  ICMS.Setorig(Grupo.Get_orig());
+}
+
+template <class G>
+void LeProprio(const G& Grupo, TIcms& ICMS)
+{
+  ICMS.SetvBC(LeNumero(Grupo.Get_vBC()));
+  ICMS.SetpICMS(LeNumero(Grupo.Get_pICMS()));
+  ICMS.SetvICMS(LeNumero(Grupo.Get_vICMS()));
+}
+
+// The basis kind, its reduction and the own ICMS.
+template <class G>
+void LeProprioReduzido(const G& Grupo, TIcms& ICMS)
+{
+  ICMS.SetmodBC(ModBC(Grupo.Get_modBC()));
+  ICMS.SetpRedBC(LeNumero(Grupo.Get_pRedBC()));
+  LeProprio(Grupo, ICMS);
+}
+
+// Basis, rate and value of the ICMS-ST.
+template <class G>
+void LeValoresST(const G& Grupo, TIcms& ICMS)
+{
+  ICMS.SetvBCST(LeNumero(Grupo.Get_vBCST()));
+  ICMS.SetpICMSST(LeNumero(Grupo.Get_pICMSST()));
+  ICMS.SetvICMSST(LeNumero(Grupo.Get_vICMSST()));
+}
+
+template <class G>
+void LeMargemST(const G& Grupo, TIcms& ICMS, TModDetBaseCalculoICMSST Outro, char16_t cUltimo = u'6')
+{
+  ICMS.SetmodBCST(ModBCST(Grupo.Get_modBCST(), Outro, cUltimo));
+  ICMS.SetpMVAST(LeNumero(Grupo.Get_pMVAST()));
+  ICMS.SetpRedBCST(LeNumero(Grupo.Get_pRedBCST()));
+}
+
+template <class G>
+void LeCreditoSN(const G& Grupo, TIcms& ICMS)
+{
+  ICMS.SetpCredSN(LeNumero(Grupo.Get_pCredSN()));
+  ICMS.SetvCredICMSSN(LeNumero(Grupo.Get_vCredICMSSN()));
+}
+
+// Relief: stored only when there is some; with bZera a group without relief clears it.
+template <class G>
+void LeDesoneracao(const G& Grupo, TIcms& ICMS, bool bZera)
+{
+  const double dDesoneracao = LeNumero(Grupo.Get_vICMSDeson());
+  if (dDesoneracao > 0)
+  {
+    ICMS.SetvICMSDeson(dDesoneracao);
+    ICMS.SetmotDesICMS(Grupo.Get_motDesICMS());
+  }
+  else if (bZera)
+    ICMS.SetvICMSDeson(0);
+}
+
+template <class G>
+void LeRetido(const G& Grupo, TIcms& ICMS)
+{
+  ICMS.SetvBCSTRet(LeNumero(Grupo.Get_vBCSTRet()));
+  ICMS.SetvICMSSTRet(LeNumero(Grupo.Get_vICMSSTRet()));
+}
+
+// ---- the other taxes of an item ----
+
+template <class TGrupoImposto>
+void LeIPI(const TGrupoImposto& Imposto, TIPI& Ipi)
+{
+  const auto IPI = Grupo<decltype(Imposto.Get_IPI())>(Imposto, "IPI");
+  if (!IPI)
+    return;
+  if (const auto Trib = GrupoCST<decltype(IPI->Get_IPITrib())>(*IPI, "IPITrib"))
+  {
+    Ipi.SetCST(Trib->Get_CST());
+    Ipi.SetvBC(LeNumero(Trib->Get_vBC()));
+    Ipi.SetpIPI(LeNumero(Trib->Get_pIPI()));
+    Ipi.SetvIPI(LeNumero(Trib->Get_vIPI()));
+  }
+  if (const auto NT = GrupoCST<decltype(IPI->Get_IPINT())>(*IPI, "IPINT"))
+    Ipi.SetCST(NT->Get_CST());
+}
+
+// PIS and COFINS share one shape: a rate group, a non-taxed group (code only) and an "other"
+// group, examined in that order, each read when its CST is not blank.
+template <class TAliq, class TNT, class TOutr, class TDestino, class TLeValores>
+void LeContribuicao(const TXMLNode& Grupo, const char* sAliq, const char* sNT, const char* sOutr, TDestino& Destino,
+                    TLeValores LeValores)
+{
+  if (const auto Aliq = GrupoCST<TAliq>(Grupo, sAliq))
+  {
+    Destino.SetCST(Aliq->Get_CST());
+    LeValores(*Aliq);
+  }
+  if (const auto NT = GrupoCST<TNT>(Grupo, sNT))
+    Destino.SetCST(NT->Get_CST());
+  if (const auto Outr = GrupoCST<TOutr>(Grupo, sOutr))
+  {
+    Destino.SetCST(Outr->Get_CST());
+    LeValores(*Outr);
+  }
+}
+
+// PIS and COFINS with their ST groups.
+template <class TGrupoImposto>
+void LePisCofins(const TGrupoImposto& Imposto, TImposto& Destino)
+{
+  if (const auto PIS = Grupo<decltype(Imposto.Get_PIS())>(Imposto, "PIS"))
+    LeContribuicao<decltype(PIS->Get_PISAliq()), decltype(PIS->Get_PISNT()), decltype(PIS->Get_PISOutr())>(
+      *PIS, "PISAliq", "PISNT", "PISOutr", *Destino.Pis(), [Pis = Destino.Pis()](const auto& Valores) {
+        Pis->SetvBC(LeNumero(Valores.Get_vBC()));
+        Pis->SetpPIS(LeNumero(Valores.Get_pPIS()));
+        Pis->SetvPIS(LeNumero(Valores.Get_vPIS()));
+      });
+  if (const auto PISST = Grupo<decltype(Imposto.Get_PISST())>(Imposto, "PISST"))
+  {
+    Destino.PisST()->SetvBC(LeNumero(PISST->Get_vBC()));
+    Destino.PisST()->SetpPIS(LeNumero(PISST->Get_pPIS()));
+    Destino.PisST()->SetvPIS(LeNumero(PISST->Get_vPIS()));
+  }
+
+  if (const auto COFINS = Grupo<decltype(Imposto.Get_COFINS())>(Imposto, "COFINS"))
+    LeContribuicao<decltype(COFINS->Get_COFINSAliq()), decltype(COFINS->Get_COFINSNT()),
+                   decltype(COFINS->Get_COFINSOutr())>(
+      *COFINS, "COFINSAliq", "COFINSNT", "COFINSOutr", *Destino.Cofins(), [Cofins = Destino.Cofins()](const auto& Valores) {
+        Cofins->SetvBC(LeNumero(Valores.Get_vBC()));
+        Cofins->SetpCOFINS(LeNumero(Valores.Get_pCOFINS()));
+        Cofins->SetvCOFINS(LeNumero(Valores.Get_vCOFINS()));
+      });
+  if (const auto COFINSST = Grupo<decltype(Imposto.Get_COFINSST())>(Imposto, "COFINSST"))
+  {
+    Destino.CofinsST()->SetvBC(LeNumero(COFINSST->Get_vBC()));
+    Destino.CofinsST()->SetpCOFINS(LeNumero(COFINSST->Get_pCOFINS()));
+    Destino.CofinsST()->SetvCOFINS(LeNumero(COFINSST->Get_vCOFINS()));
+  }
+}
+
+template <class TGrupoImposto>
+void LeISSQN(const TGrupoImposto& Imposto, TISSQN& Issqn)
+{
+  const auto ISSQN = Grupo<decltype(Imposto.Get_ISSQN())>(Imposto, "ISSQN");
+  if (!ISSQN)
+    return;
+  Issqn.SetvBC(LeNumero(ISSQN->Get_vBC()));
+  Issqn.SetvAliq(LeNumero(ISSQN->Get_vAliq()));
+  Issqn.SetvISSQN(LeNumero(ISSQN->Get_vISSQN()));
+  Issqn.SetcMunFG(LeInteiro(ISSQN->Get_cMunFG()));
+  Issqn.SetcListServ(ISSQN->Get_cListServ());
+  if constexpr (requires { ISSQN->Get_vISSRet(); })
+    Issqn.SetvISSRet(LeNumero(ISSQN->Get_vISSRet()));
+}
+
+// ---- totals, transport, billing ----
+
+// The totals every layout has: the ICMS totals as layout 2.00 has them, ISSQNtot and retTrib.
+// Each layout reads its further totals itself.
+template <class TTotal>
+void LeTotaisComuns(const TTotal& Total, TNotaFiscalEletronica& Nota)
+{
+  if (const auto ICMSTot = Grupo<decltype(Total.Get_ICMSTot())>(Total, "ICMSTot"))
+  {
+    TTotalICMS* Destino = Nota.TotalICMS();
+    Destino->SetvBC(LeNumero(ICMSTot->Get_vBC()));
+    Destino->SetvICMS(LeNumero(ICMSTot->Get_vICMS()));
+    Destino->SetvBCST(LeNumero(ICMSTot->Get_vBCST()));
+    Destino->SetvST(LeNumero(ICMSTot->Get_vST()));
+    Destino->SetvProd(LeNumero(ICMSTot->Get_vProd()));
+    Destino->SetvFrete(LeNumero(ICMSTot->Get_vFrete()));
+    Destino->SetvSeg(LeNumero(ICMSTot->Get_vSeg()));
+    Destino->SetvDesc(LeNumero(ICMSTot->Get_vDesc()));
+    Destino->SetvII(LeNumero(ICMSTot->Get_vII()));
+    Destino->SetvIPI(LeNumero(ICMSTot->Get_vIPI()));
+    Destino->SetvPIS(LeNumero(ICMSTot->Get_vPIS()));
+    Destino->SetvCOFINS(LeNumero(ICMSTot->Get_vCOFINS()));
+    Destino->SetvOutro(LeNumero(ICMSTot->Get_vOutro()));
+    Destino->SetvNF(LeNumero(ICMSTot->Get_vNF()));
+  }
+  if (const auto ISSQNtot = Grupo<decltype(Total.Get_ISSQNtot())>(Total, "ISSQNtot"))
+  {
+    TTotalISSQN* Destino = Nota.TotalISSQN();
+    Destino->SetvServ(LeNumero(ISSQNtot->Get_vServ()));
+    Destino->SetvBC(LeNumero(ISSQNtot->Get_vBC()));
+    Destino->SetvISS(LeNumero(ISSQNtot->Get_vISS()));
+    Destino->SetvPIS(LeNumero(ISSQNtot->Get_vPIS()));
+    Destino->SetvCOFINS(LeNumero(ISSQNtot->Get_vCOFINS()));
+  }
+  if (const auto RetTrib = Grupo<decltype(Total.Get_retTrib())>(Total, "retTrib"))
+  {
+    TTotalRetencaoTributos* Destino = Nota.TotalRetencaoTributos();
+    Destino->SetvRetPIS(LeNumero(RetTrib->Get_vRetPIS()));
+    Destino->SetvRetCOFINS(LeNumero(RetTrib->Get_vRetCOFINS()));
+    Destino->SetvRetCSLL(LeNumero(RetTrib->Get_vRetCSLL()));
+    Destino->SetvBCIRRF(LeNumero(RetTrib->Get_vBCIRRF()));
+    Destino->SetvIRRF(LeNumero(RetTrib->Get_vIRRF()));
+    Destino->SetvBCRetPrev(LeNumero(RetTrib->Get_vBCRetPrev()));
+    Destino->SetvRetPrev(LeNumero(RetTrib->Get_vRetPrev()));
+  }
+}
+
+// Transport. The carrier's document is its CNPJ when given, else its CPF, each stored with the
+// person kind it stands for, so a CPF keeps its 11 digits.
+template <class TInf>
+void LeTransporte(const TInf& Inf, TNotaFiscalEletronica& Nota, char16_t cUltimaModalidade)
+{
+  const auto Transp = Inf.Get_transp();
+  TFrete* Frete = Nota.Frete();
+  Frete->SetmodFrete(ModalidadeFrete(Transp.Get_modFrete(), cUltimaModalidade));
+
+  if (const auto Transporta = Grupo<decltype(Transp.Get_transporta())>(Transp, "transporta"))
+  {
+    Frete->SetxNome(Transporta->Get_xNome());
+    Frete->SetxEnder(Transporta->Get_xEnder());
+    Frete->SetxMun(Transporta->Get_xMun());
+    Frete->SetUF(Transporta->Get_UF());
+    Frete->SetIE(Transporta->Get_IE());
+    const QString sCNPJ = Transporta->Get_CNPJ();
+    if (!XMLEhBranco(sCNPJ))
+    {
+      Frete->SetTipoPessoa(tpPessoaJuridica);
+      Frete->SetCNPFCPF(sCNPJ);
+    }
+    else
+    {
+      Frete->SetTipoPessoa(tpPessoaFisica);
+      Frete->SetCNPFCPF(Transporta->Get_CPF());
+    }
+  }
+  else
+    Frete->SetTipoPessoa(tpPessoaFisica);
+
+  if (const auto RetTransp = Grupo<decltype(Transp.Get_retTransp())>(Transp, "retTransp"))
+  {
+    Frete->SetvServ(LeNumero(RetTransp->Get_vServ()));
+    Frete->SetvBCRet(LeNumero(RetTransp->Get_vBCRet()));
+    Frete->SetpICMSRet(LeNumero(RetTransp->Get_pICMSRet()));
+    Frete->SetvICMSRet(LeNumero(RetTransp->Get_vICMSRet()));
+    Frete->SetCFOP(RetTransp->Get_CFOP());
+    Frete->SetcMunFG(LeInteiro(RetTransp->Get_cMunFG()));
+  }
+  if (const auto Veiculo = Grupo<decltype(Transp.Get_veicTransp())>(Transp, "veicTransp"))
+  {
+    Frete->Setplaca(Veiculo->Get_placa());
+    Frete->SetUFPlaca(Veiculo->Get_UF());
+    Frete->SetRNTC(Veiculo->Get_RNTC());
+  }
+  // The first volume only.
+  const auto Volumes = Transp.Get_vol();
+  if (Volumes.Count() > 0)
+  {
+    const auto Vol = Volumes.Get_Item(0);
+    Frete->SetqVol(LeInteiro(Vol.Get_qVol()));
+    Frete->Setesp(Vol.Get_esp());
+    Frete->Setmarca(Vol.Get_marca());
+    Frete->SetnVol(Vol.Get_nVol());
+    Frete->SetpesoL(LeNumero(Vol.Get_pesoL()));
+    Frete->SetpesoB(LeNumero(Vol.Get_pesoB()));
+  }
+}
+
+// Instalments; one without a number is left out.
+template <class TInf>
+void LeCobranca(const TInf& Inf, TNotaFiscalEletronica& Nota)
+{
+  const auto Cobr = Grupo<decltype(Inf.Get_cobr())>(Inf, "cobr");
+  if (!Cobr)
+    return;
+  for (const auto Dup : Cobr->Get_dup())
+  {
+    const QString sNDup = Dup.Get_nDup();
+    if (XMLEhBranco(sNDup))
+      continue;
+    TTitulo* Titulo = Nota.Titulos()->Novo();
+    Titulo->SetnDup(sNDup);
+    Titulo->SetdVenc(LeData(Dup.Get_dVenc()));
+    Titulo->SetvDup(LeNumero(Dup.Get_vDup()));
+  }
+}
+
+// The free texts of infAdic, and the program's print options set back before the document's own
+// are read.
+template <class TInf>
+auto LeTextosAdicionais(const TInf& Inf, TNotaFiscalEletronica& Nota)
+{
+  const auto InfAdic = Inf.Get_infAdic();
+  Nota.SetinfAdFisco(InfAdic.Get_infAdFisco());
+  Nota.SetinfCpl(InfAdic.Get_infCpl());
+  ReiniciaOpcoesImpressao(Nota);
+  return InfAdic;
+}
+
+// ---- the driver ----
+
+template <class TGetNfeProc, class TLePassos>
+void LeDocumento(const QString& Xml, TContextoNFe& Contexto, TVersao Versao, QLatin1StringView sVersao,
+                 TGetNfeProc GetNfeProc, TLePassos LePassos)
+{
+  TNotaFiscalEletronica& Nota = Contexto.Nota;
+  Nota.SetVersao(Versao);
+  try
+  {
+    if (!CarregaNfeProc(Xml, Contexto.XMLDoc, sVersao))
+      throw EXMLDocError(QString::fromLatin1(sErroMontarNota));
+    const auto Proc = GetNfeProc(Contexto.XMLDoc);
+    // A document without its NFe and infNFe (another namespace, say) is no invoice: it would
+    // read as an empty one.
+    const TXMLNode NFe = Proc.FindChild("NFe");
+    if (NFe.IsNull() || NFe.FindChild("infNFe").IsNull())
+      throw EXMLDocError(QString::fromLatin1(sErroMontarNota));
+    const auto Inf = Proc.Get_NFe().Get_infNFe();
+    LeProtocolo(Proc, Nota);
+    // The 44 characters after the "NFe" of the Id, or what there is of them.
+    Nota.SetChaveDeAcesso(Inf.Get_Id().mid(3, 44));
+    LePassos(Inf, Nota);
+  }
+  catch (const std::exception&)
+  {
+    Contexto.ErroXML = QString::fromLatin1(sErroMontarNota);
+  }
+  Contexto.XMLDoc.Clear();
+}
+} // namespace LeitorNFe

@@ -1,0 +1,62 @@
+// Layout 3.10 reader: the groups the layouts share are read by LeitorNFeGrupos.h, the items by
+// LeitorItensAntigos.h; what is its own is here (the relief total, the print options).
+#include "fiscal/nfe310/LeitorNFe310.h"
+
+#include "fiscal/nfe310/LeitorItensAntigos.h"
+#include "fiscal/nfe310/procNFe_v310.h"
+
+namespace
+{
+using namespace procNFe_v310;
+using namespace LeitorNFe;
+
+void LeTotal(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
+{
+  const auto Total = Inf.Get_total();
+  LeTotaisComuns(Total, Nota);
+  if (const auto ICMSTot = Grupo<TXMLICMSTot>(Total, "ICMSTot"))
+    Nota.TotalICMS()->SetvICMSDeson(LeNumero(ICMSTot->Get_vICMSDeson()));
+}
+
+// The print options travel in the first obsCont; without the program's marker "OBSZEP" the
+// total discount is printed. A document with more than one obsFisco carries the DPEC
+// registration in its second obsCont, whose marker counts as well.
+void LeInfAdic(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
+{
+  const auto InfAdic = LeTextosAdicionais(Inf, Nota);
+
+  const auto ObsCont = InfAdic.Get_obsCont();
+  QString sOpcoes;
+  if (ObsCont.Count() > 0)
+  {
+    const auto Primeira = ObsCont.Get_Item(0);
+    sOpcoes = Primeira.Get_xTexto();
+    bool bMarcador = Primeira.Get_xCampo() == u"OBSZEP";
+    if (InfAdic.Get_obsFisco().Count() > 1 && ObsCont.Count() > 1)
+    {
+      const auto Segunda = ObsCont.Get_Item(1);
+      Nota.SetRegDpec(Segunda.Get_xTexto());
+      bMarcador = bMarcador || Segunda.Get_xCampo() == u"OBSZEP";
+    }
+    if (!bMarcador)
+      Nota.SetImpTotDesc(true);
+  }
+  AplicaOpcoesImpressao(sOpcoes, Nota);
+}
+} // namespace
+
+void LeXML310(const QString& Xml, TContextoNFe& Contexto)
+{
+  LeDocumento(Xml, Contexto, tv310, QLatin1StringView("3.10"), &GetNfeProc,
+              [](const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota) {
+                LeIdentificacao(Inf.Get_ide(), Nota,
+                                [](const QString& sCodigo) { return Finalidade(sCodigo, true, false); });
+                LeEmitente(Inf, Nota);
+                LeDestinatario(Inf, Nota, false);
+                LeItensAntigos(Inf, Nota, false);
+                LeTotal(Inf, Nota);
+                LeTransporte(Inf, Nota, u'2');
+                LeCobranca(Inf, Nota);
+                LeInfAdic(Inf, Nota);
+              });
+}
