@@ -212,6 +212,15 @@ public:
     return pPvServidor->BuscaUsuarioPorVendedor(Empresa, Revenda, Vendedor);
   }
 
+  // ---- fields added to in-memory datasets at run time
+  // One field definition per column of the query (its current shape when pJaAberto), appended
+  // to MDataSet; a column of a kind the suite does not copy stops with an error dialog.
+  void PreparaCamposSds(const QString& sPfComando, TClientDataSet* MDataSet, bool pJaAberto);
+  static bool EncontrouCampo(const QString& lista, const QString& Campo)
+  {
+    return TdmGeralServer::EncontrouCampo(lista, Campo);
+  }
+
   // ---- state forwarded to the server half
   bool AtendeLigacao() const { return pPvServidor->AtendeLigacao; }
   void SetAtendeLigacao(bool b) { pPvServidor->AtendeLigacao = b; }

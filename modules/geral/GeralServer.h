@@ -149,6 +149,25 @@ public:
   // ...; answers the rows affected. Raises EDatabaseError.
   int ExecutaComando(const QString& sComando, const QVariantList& lValores);
 
+  // ---- fields added to in-memory datasets at run time (the same on both halves): each becomes
+  // the last field definition of MDataSet; a name the dataset already has is refused.
+  static void IncluiCampoInteiroCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo);
+  static void IncluiCampoLargeIntCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo);
+  static void IncluiCampoFloatCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Mascara,
+                                        const QString& Rotulo, int Precisao);
+  static void IncluiCampoStringCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo,
+                                         int Tamanho);
+  static void IncluiCampoDataCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo);
+  static void IncluiCampoStringLookUp(TClientDataSet* MDataSet, TClientDataSet* LkMDataSet, const QString& Nome,
+                                      const QString& Rotulo, const QString& CampoChave, const QString& LkCampoChave,
+                                      const QString& LkCampoResultado, int Tamanho);
+  static void IncluiCampoDataSet(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo);
+  // Whether Campo is an entry of lista ("'A', 'B'": entries separated by a comma and a blank,
+  // optionally between single quotes), case-sensitive.
+  static bool EncontrouCampo(const QString& lista, const QString& Campo);
+  // The platform's class name of a field kind ("TIntegerField" ...).
+  static QString NomeClasseCampo(TFieldType eTipo);
+
   // ---- state published through the client half
   bool AtendeLigacao = false;
   int DDDLigacaoTelefonica = 0;

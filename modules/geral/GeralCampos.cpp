@@ -1,0 +1,131 @@
+// Field definitions added to in-memory datasets at run time: copied from a query's shape,
+// calculated, lookup and nested-dataset fields, and the field-list test.
+#include "modules/geral/Geral.h"
+
+namespace {
+
+// Adds a definition at the end of the dataset's fields; the name must be new there.
+void IncluiCampo(TClientDataSet* MDataSet, const QString& Nome, TFieldType eTipo, int iTamanho, TFieldKind eKind)
+{
+  for (const TFieldDef& def : MDataSet->FieldDefs())
+    if (def.Name.compare(Nome, Qt::CaseInsensitive) == 0)
+      throw EDatabaseError(QStringLiteral("Já existe um componente chamado %1%2.").arg(MDataSet->Name(), Nome));
+  TFieldDef def;
+  def.Name = Nome;
+  def.DataType = eTipo;
+  def.Size = iTamanho;
+  def.FieldKind = eKind;
+  def.ProviderFlags = eKind == fkData ? pfPadrao : 0;
+  MDataSet->FieldDefs().push_back(def);
+}
+
+} // namespace
+
+QString TdmGeralServer::NomeClasseCampo(TFieldType eTipo)
+{
+  switch (eTipo) {
+  case ftString: case ftFixedChar: return QStringLiteral("TStringField");
+  case ftWideString: return QStringLiteral("TWideStringField");
+  case ftSmallint: return QStringLiteral("TSmallintField");
+  case ftInteger: return QStringLiteral("TIntegerField");
+  case ftLargeint: return QStringLiteral("TLargeintField");
+  case ftBCD: return QStringLiteral("TBCDField");
+  case ftFMTBcd: return QStringLiteral("TFMTBCDField");
+  case ftTimeStamp: case ftDateTime: return QStringLiteral("TSQLTimeStampField");
+  case ftDate: return QStringLiteral("TDateField");
+  case ftTime: return QStringLiteral("TTimeField");
+  case ftFloat: return QStringLiteral("TFloatField");
+  case ftCurrency: return QStringLiteral("TCurrencyField");
+  case ftBlob: return QStringLiteral("TBlobField");
+  case ftMemo: return QStringLiteral("TMemoField");
+  case ftWideMemo: return QStringLiteral("TWideMemoField");
+  case ftBoolean: return QStringLiteral("TBooleanField");
+  case ftADT: return QStringLiteral("TADTField");
+  default: return QStringLiteral("TField");
+  }
+}
+
+void TdmGeral::PreparaCamposSds(const QString& sPfComando, TClientDataSet* MDataSet, bool pJaAberto)
+{
+  TClientDataSet* cds = Cds(QStringLiteral("cdsPreparaCampos"));
+  if (!pJaAberto) {
+    cds->Close();
+    cds->SetCommandText(sPfComando);
+    cds->Open();
+  }
+  for (int i = 0; i < cds->FieldCount(); ++i) {
+    const TFieldDef& def = cds->Fields(i)->Def();
+    switch (def.DataType) {
+    case ftInteger: case ftSmallint: case ftLargeint: case ftString: case ftFixedChar: case ftWideString:
+    case ftBCD: case ftFMTBcd: case ftTimeStamp: case ftDateTime: case ftDate: case ftFloat: case ftBlob: case ftMemo:
+      IncluiCampo(MDataSet, def.Name, def.DataType, def.Size, fkData);
+      break;
+    default:
+      MensagemDlg(QStringLiteral("Campo do tipo [%1] encontrado e não previsto!")
+                      .arg(TdmGeralServer::NomeClasseCampo(def.DataType)),
+                  mtError, mbOK);
+      return;
+    }
+  }
+}
+
+void TdmGeralServer::IncluiCampoInteiroCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString&)
+{
+  IncluiCampo(MDataSet, Nome, ftInteger, 0, fkCalculated);
+}
+
+void TdmGeralServer::IncluiCampoLargeIntCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString&)
+{
+  IncluiCampo(MDataSet, Nome, ftLargeint, 0, fkCalculated);
+}
+
+void TdmGeralServer::IncluiCampoFloatCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString&,
+                                               const QString&, int)
+{
+  IncluiCampo(MDataSet, Nome, ftFloat, 0, fkCalculated);
+}
+
+void TdmGeralServer::IncluiCampoStringCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString&,
+                                                int Tamanho)
+{
+  IncluiCampo(MDataSet, Nome, ftString, Tamanho, fkCalculated);
+}
+
+void TdmGeralServer::IncluiCampoDataCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString&)
+{
+  IncluiCampo(MDataSet, Nome, ftDate, 0, fkCalculated);
+}
+
+void TdmGeralServer::IncluiCampoStringLookUp(TClientDataSet* MDataSet, TClientDataSet*, const QString& Nome,
+                                             const QString&, const QString&, const QString&, const QString&,
+                                             int Tamanho)
+{
+  IncluiCampo(MDataSet, Nome, ftString, Tamanho, fkLookup);
+}
+
+void TdmGeralServer::IncluiCampoDataSet(TClientDataSet* MDataSet, const QString& Nome, const QString&)
+{
+  // The dataset layer keeps a nested dataset as a structured field.
+  IncluiCampo(MDataSet, Nome, ftADT, 0, fkData);
+}
+
+bool TdmGeralServer::EncontrouCampo(const QString& lista, const QString& Campo)
+{
+  QString sToken;
+  for (qsizetype i = 0; i < lista.size(); ++i) {
+    const QChar c = lista.at(i);
+    const bool bUltimo = i == lista.size() - 1;
+    if (c == u',' || bUltimo) {
+      if (bUltimo && c != u',' && c != u'\'')
+        sToken += c;
+      if (sToken == Campo)
+        return true;
+      sToken.clear();
+      ++i; // the blank after the comma
+      continue;
+    }
+    if (c != u'\'')
+      sToken += c;
+  }
+  return false;
+}
