@@ -1,0 +1,143 @@
+#include "db/ClientDataSet.h"
+#include "updater/BuscaNotas.h"
+
+#include "tests/support/ConexaoTeste.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stored documents: 1 and 2 from issuer 01.234.567/0001-95 (a company customer), 3 from another
+// issuer, 4 a freight document, 5 without an entered invoice, 6 whose invoice is still open.
+class BuscaNotas : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    QStringList l{
+        u"insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO) values ('E01')"_qs,
+        u"insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO) values ('E02')"_qs,
+        u"insert into FAT_CLIENTE (CLIENTE, NOME) values (10, 'AUTOPECAS LTDA')"_qs,
+        u"insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC) values (10, '01234567000195')"_qs,
+    };
+    const std::tuple<int, int, int, qint64, const char*, const char*, const char*, const char*> aDocs[] = {
+        {1, 100, 1, 1234567000195, "2024-03-01", "N", "E01", "F"}, {2, 101, 2, 1234567000195, "2024-03-15", "N", "E02", "F"},
+        {3, 102, 1, 99888777000166, "2024-03-31", "N", "E01", "F"}, {4, 103, 1, 1234567000195, "2024-03-02", "S", "E01", "F"},
+        {5, 104, 1, 1234567000195, "2024-03-02", "N", nullptr, nullptr}, {6, 105, 1, 1234567000195, "2024-03-02", "N", "E01", "A"},
+    };
+    for (const auto& [iSeq, iNumero, iSerie, iCNPJ, sData, sFrete, sTransacao, sStatus] : aDocs) {
+      const QString sChave = u"3524030123456700019555001%1"_qs.arg(iSeq, 19, 10, QChar(u'0'));
+      l.append(u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, CNPJ_EMISSOR, NUMERO_NOTA_FISCAL,"
+               " SERIE_NOTA_FISCAL, DTA_EMISSAO, CONHECIMENTO_FRETE, XML_NOTA) values (%1, '%2', %3, %4, %5, '%6', '%7',"
+               " '<NFe/>')"_qs.arg(iSeq)
+                   .arg(sChave)
+                   .arg(iCNPJ)
+                   .arg(iNumero)
+                   .arg(iSerie)
+                   .arg(QString::fromLatin1(sData), QString::fromLatin1(sFrete)));
+      if (sTransacao)
+        l.append(u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+                 " TIPO_TRANSACAO, CONTADOR, STATUS, NFE_CHAVE_ACESSO) values (1, 1, %1, '1', '%2', 1, '%3', '%4')"_qs
+                     .arg(iNumero)
+                     .arg(QString::fromLatin1(sTransacao), QString::fromLatin1(sStatus), sChave));
+    }
+    // An invoice of another dealership for document 3.
+    l.append(u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+             " CONTADOR, STATUS, NFE_CHAVE_ACESSO) select 1, 2, 102, '1', 'E01', 1, 'F', CHAVE_NFE"
+             " from FAT_XMLNFE_RECEBIDO where SEQUENCIA = 3"_qs);
+    con.Banco().Executa(l);
+    filtro.Empresa = filtro.Revenda = 1;
+  }
+
+  // The sequences found, in order, and the issuer names by sequence.
+  QList<int> Busca()
+  {
+    std::unique_ptr<TClientDataSet> cds = AbreConsulta(con.Conexao(), SQLBuscaNotas(filtro, u"INTERBASE"_qs), &sErro);
+    EXPECT_TRUE(cds) << sErro.toStdString();
+    QList<int> l;
+    lNomes.clear();
+    if (cds)
+      for (cds->First(); !cds->Eof(); cds->Next()) {
+        l.append(cds->FieldByName(u"SEQUENCIA"_qs)->AsInteger());
+        lNomes.append(cds->FieldByName(u"RAZAO_SOCIAL"_qs)->AsString());
+      }
+    std::sort(l.begin(), l.end());
+    return l;
+  }
+
+  TConexaoTeste con;
+  TFiltroBusca filtro;
+  QStringList lNomes;
+  QString sErro;
+};
+
+TEST_F(BuscaNotas, SoNotasEntradasEFechadasDaRevenda)
+{
+  EXPECT_EQ(Busca(), (QList<int>{1, 2, 3}));
+  filtro.Revenda = 2;
+  EXPECT_EQ(Busca(), QList<int>{3});
+  EXPECT_EQ(lNomes, QStringList{QString()}); // issuer not among the customers
+  filtro.Empresa = 2;
+  EXPECT_TRUE(Busca().isEmpty());
+}
+
+TEST_F(BuscaNotas, CadaFiltro)
+{
+  filtro.iNumero = 101;
+  EXPECT_EQ(Busca(), QList<int>{2});
+  // The issuer's name: the CNPJ stored without its leading zero, padded back to 14 digits.
+  EXPECT_EQ(lNomes, QStringList{u"AUTOPECAS LTDA"_qs});
+  filtro.iNumero = 0;
+
+  filtro.iSerie = 1;
+  EXPECT_EQ(Busca(), (QList<int>{1, 3}));
+  filtro.iSerie = 0;
+
+  filtro.CNPJ = 99888777000166;
+  EXPECT_EQ(Busca(), QList<int>{3});
+  filtro.CNPJ.reset();
+
+  filtro.dInicial = QDate(2024, 3, 2);
+  filtro.dFinal = QDate(2024, 3, 31);
+  EXPECT_EQ(Busca(), (QList<int>{2, 3}));
+  filtro.dFinal = QDate(); // one date alone filters nothing
+  EXPECT_EQ(Busca(), (QList<int>{1, 2, 3}));
+  filtro.dInicial = QDate();
+
+  filtro.lTransacoes = {u"E02"_qs};
+  EXPECT_EQ(Busca(), QList<int>{2});
+  filtro.lTransacoes = {u"E01"_qs, u"E02"_qs};
+  EXPECT_EQ(Busca(), (QList<int>{1, 2, 3}));
+  filtro.lTransacoes = {u"E'--"_qs};
+  EXPECT_TRUE(Busca().isEmpty());
+}
+
+TEST_F(BuscaNotas, ExpressaoDoEmitentePorBanco)
+{
+  EXPECT_EQ(ExpressaoCNPJEmissor(u"ORACLE"_qs), u"lpad(FXR.CNPJ_EMISSOR,14,'0')"_qs);
+  EXPECT_EQ(ExpressaoCNPJEmissor(u"SQLSERVER"_qs),
+            u"RIGHT(REPLICATE('0', 14) + cast(FXR.CNPJ_EMISSOR as varchar(14)), 14)"_qs);
+  EXPECT_TRUE(SQLBuscaNotas(filtro, u"SQLSERVER"_qs).sComando.contains(u"REPLICATE"_qs));
+}
+
+TEST_F(BuscaNotas, ServicosPorClienteEPeriodo)
+{
+  con.Banco().Executa({u"update FAT_CLIENTE set CGCCPF = 1234567000195"_qs,
+                       u"update FAT_MOVIMENTO_CAPA set CLIENTE = 10, VAL_ICMS = 1, DTA_ENTRADA_SAIDA = '2024-03-05'"
+                       " where NUMERO_NOTA_FISCAL in (100, 101)"_qs});
+  filtro.CNPJ = 1234567000195;
+  filtro.dInicial = QDate(2024, 3, 1);
+  filtro.dFinal = QDate(2024, 3, 5);
+  filtro.lRevendas = {1};
+  std::unique_ptr<TClientDataSet> cds = AbreConsulta(con.Conexao(), SQLBuscaNotasServico(filtro), &sErro);
+  ASSERT_TRUE(cds) << sErro.toStdString();
+  ASSERT_EQ(cds->RecordCount(), 2);
+  EXPECT_EQ(cds->FieldByName(u"CNPJ_CLIENTE"_qs)->AsString(), u"1234567000195"_qs);
+  EXPECT_EQ(cds->FieldByName(u"RAZAO_SOCIAL"_qs)->AsString(), u"AUTOPECAS LTDA"_qs);
+  filtro.iSerie = 2;
+  cds = AbreConsulta(con.Conexao(), SQLBuscaNotasServico(filtro), &sErro);
+  ASSERT_TRUE(cds);
+  EXPECT_EQ(cds->RecordCount(), 0);
+}
+
+} // namespace
