@@ -1,0 +1,384 @@
+#include "modules/funcoes/Agenda.h"
+
+#include "app/Aplicacao.h"
+#include "app/Datas.h"
+#include "app/Processo.h"
+#include "db/Conexao.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+const QString sSepValor = QStringLiteral("||");
+const QString sFimEntrada = QStringLiteral(";;");
+
+// ---- the walk -------------------------------------------------------------------------------
+
+// Group boxes, tab widgets, stacked pages and plain panels are walked into; a plain panel is a
+// widget of class QWidget or QFrame itself (a tab page is one), not of a class derived from them.
+bool EhContainer(const QWidget* w)
+{
+  if (qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w) || qobject_cast<const QStackedWidget*>(w))
+    return true;
+  const char* sClasse = w->metaObject()->className();
+  return qstrcmp(sClasse, "QWidget") == 0 || qstrcmp(sClasse, "QFrame") == 0;
+}
+
+// The controls whose parent is pai, in child order (for a tab widget or a stack: its pages).
+QList<QWidget*> Controles(QWidget* pai)
+{
+  QList<QWidget*> lControles;
+  if (auto* tab = qobject_cast<QTabWidget*>(pai)) {
+    for (int i = 0; i < tab->count(); ++i)
+      lControles.append(tab->widget(i));
+    return lControles;
+  }
+  if (auto* pilha = qobject_cast<QStackedWidget*>(pai)) {
+    for (int i = 0; i < pilha->count(); ++i)
+      lControles.append(pilha->widget(i));
+    return lControles;
+  }
+  for (QObject* o : pai->children())
+    if (o->isWidgetType())
+      lControles.append(static_cast<QWidget*>(o));
+  return lControles;
+}
+
+// ---- values -----------------------------------------------------------------------------------
+
+QString TextoBool(bool b)
+{
+  return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString TextoDataHora(const QDateTime& dt)
+{
+  QString s = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+  if (dt.time() != QTime(0, 0))
+    s += u' ' + dt.time().toString(QStringLiteral("HH:mm:ss"));
+  return s;
+}
+
+QDateTime LeDataHora(const QString& sValor)
+{
+  const QString s = sValor.trimmed();
+  for (const char* sFormato : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy H:m:s", "d/M/yyyy"}) {
+    const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(sFormato));
+    if (dt.isValid())
+      return dt;
+  }
+  throw std::invalid_argument(QStringLiteral("'%1' não é uma data válida.").arg(sValor).toStdString());
+}
+
+int LeInteiro(const QString& sValor)
+{
+  bool bOk = false;
+  const int i = sValor.trimmed().toInt(&bOk);
+  if (!bOk)
+    throw std::invalid_argument(QStringLiteral("'%1' não é um valor inteiro válido.").arg(sValor).toStdString());
+  return i;
+}
+
+// A check list: its items carry a check state.
+bool ItensMarcaveis(const QListWidget* lista)
+{
+  for (int i = 0; i < lista->count(); ++i)
+    if (lista->item(i)->data(Qt::CheckStateRole).isValid())
+      return true;
+  return false;
+}
+
+QString TextoMemo(const QWidget* w)
+{
+  if (auto* p = qobject_cast<const QPlainTextEdit*>(w))
+    return p->toPlainText();
+  return static_cast<const QTextEdit*>(w)->toPlainText();
+}
+
+bool EhMemo(const QWidget* w)
+{
+  return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
+}
+
+// Value of an entry: text between the first "||" and the first ";;" after the entry's start.
+// The entry starts where the key does, at the start of the text or right after a ";;".
+std::optional<QString> ValorEntrada(const QString& sConfig, const QString& sChave)
+{
+  qsizetype iPos = 0;
+  while ((iPos = sConfig.indexOf(sChave, iPos)) >= 0) {
+    if (iPos == 0 || QStringView(sConfig).mid(0, iPos).endsWith(sFimEntrada)) {
+      const qsizetype iValor = sConfig.indexOf(sSepValor, iPos) + sSepValor.size();
+      const qsizetype iFim = sConfig.indexOf(sFimEntrada, iValor);
+      return sConfig.mid(iValor, iFim < 0 ? -1 : iFim - iValor);
+    }
+    iPos += 1;
+  }
+  return std::nullopt;
+}
+
+// ---- date controls --------------------------------------------------------------------------
+
+// The date of a date control; null when the control is no date control or holds no date.
+QDate DataControle(const QWidget* w)
+{
+  if (auto* edt = qobject_cast<const QDateTimeEdit*>(w))
+    return edt->date();
+  return QDate();
+}
+
+void DefineDataControle(QWidget* w, const QDate& d)
+{
+  if (auto* edt = qobject_cast<QDateTimeEdit*>(w))
+    edt->setDate(d);
+}
+
+bool MesmoTipoData(const QWidget* a, const QWidget* b)
+{
+  return qobject_cast<const QDateTimeEdit*>(a) && qobject_cast<const QDateTimeEdit*>(b);
+}
+
+} // namespace
+
+// ---- GravaAgenda / RestauraAgenda ---------------------------------------------------------------
+
+void TAgenda::GravaAgenda(QWidget* PForm, QWidget* PPai, bool PGravar, int Contador, int Menu, const QString& Botao)
+{
+  TClientDataSet* cdsAux = nullptr;
+  const QString sComando =
+      QStringLiteral("select FORMULARIO, CONTADOR, CONFIGURACAO, MENU, PANEL, BOTAO, EMPRESA, REVENDA, USUARIO, "
+                     "FREQUENCIA, DIA_GERACAO, HORA_GERACAO, DIRETORIO, PERIODO, SITUACAO, PROGRAMA "
+                     "from GER_AGENDAMENTO where MENU = %1 and CONTADOR = %2")
+          .arg(Menu)
+          .arg(Contador);
+  if (!pPvConexao->RetornaDataset(cdsAux, sComando, QStringLiteral("GER_AGENDAMENTO"), QStringLiteral("MENU;CONTADOR")))
+    throw EDatabaseError(pPvConexao->GetMensagemErro());
+  std::unique_ptr<TClientDataSet> cds(cdsAux);
+
+  // The write-back of a post or delete that the database rejects leaves the change pending.
+  const auto confirmaGravacao = [&] {
+    if (cds->ChangeCount() > 0)
+      throw EDatabaseError(QStringLiteral("Não foi possível gravar o agendamento [%1/%2]. %3")
+                               .arg(Menu)
+                               .arg(Contador)
+                               .arg(pPvConexao->GetMensagemErro()));
+  };
+  if (!PGravar) {
+    if (!cds->IsEmpty()) {
+      cds->Delete();
+      confirmaGravacao();
+    }
+    return;
+  }
+
+  if (cds->IsEmpty())
+    cds->Append();
+  else
+    cds->Edit();
+  sPvConfig.clear();
+  SalvaConfiguracaoForm(PForm, PPai);
+  const TAplicacao& apl = *pPvAplicacao;
+  cds->FieldByName(QStringLiteral("FORMULARIO"))->SetAsString(PForm->objectName());
+  cds->FieldByName(QStringLiteral("CONTADOR"))->SetAsInteger(Contador);
+  cds->FieldByName(QStringLiteral("CONFIGURACAO"))->SetAsString(sPvConfig);
+  cds->FieldByName(QStringLiteral("MENU"))->SetAsInteger(Menu);
+  cds->FieldByName(QStringLiteral("PANEL"))->SetAsString(PPai->objectName());
+  cds->FieldByName(QStringLiteral("BOTAO"))->SetAsString(Botao);
+  cds->FieldByName(QStringLiteral("EMPRESA"))->SetAsInteger(apl.Empresa());
+  cds->FieldByName(QStringLiteral("REVENDA"))->SetAsInteger(apl.Revenda());
+  cds->FieldByName(QStringLiteral("USUARIO"))->SetAsInteger(apl.Usuario());
+  cds->FieldByName(QStringLiteral("SITUACAO"))->SetAsString(QStringLiteral("A"));
+  cds->FieldByName(QStringLiteral("PROGRAMA"))->SetAsString(QFileInfo(NomeModulo()).fileName());
+  if (cds->FieldByName(QStringLiteral("FREQUENCIA"))->AsString().isEmpty()) {
+    cds->FieldByName(QStringLiteral("FREQUENCIA"))->SetAsString(QStringLiteral("M"));
+    cds->FieldByName(QStringLiteral("DIA_GERACAO"))->SetAsString(QStringLiteral("1"));
+    cds->FieldByName(QStringLiteral("HORA_GERACAO"))->SetValue(QTime::currentTime());
+    cds->FieldByName(QStringLiteral("DIRETORIO"))->SetAsString(QStringLiteral("C:\\"));
+    cds->FieldByName(QStringLiteral("PERIODO"))->SetAsString(QStringLiteral("AU"));
+  }
+  cds->Post();
+  confirmaGravacao();
+}
+
+void TAgenda::RestauraAgenda(QWidget* PForm, QWidget* PPai, int Contador, int Menu)
+{
+  const TResultadoConsulta r = pPvConexao->Consulta(
+      QStringLiteral("select PROCESSO, CONFIGURACAO from GER_AGENDAMENTO where MENU = :MENU and CONTADOR = :CONTADOR"),
+      {{QStringLiteral("MENU"), Menu}, {QStringLiteral("CONTADOR"), Contador}});
+  if (r.Vazio())
+    return;
+  sPvConfig = r.Texto(0, QStringLiteral("CONFIGURACAO"));
+  const QVariant vProcesso = r.Valor(0, QStringLiteral("PROCESSO"));
+  pPvAplicacao->SetProcessoAgenda(vProcesso.isValid() ? vProcesso.toInt() : -1);
+  RestauraConfiguracaoForm(PForm, PPai);
+}
+
+void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai)
+{
+  const auto entrada = [this](const QWidget* w, const QString& sValor) {
+    sPvConfig += w->objectName() + sSepValor + sValor + sFimEntrada;
+  };
+  for (QWidget* w : Controles(pai)) {
+    if (auto* data = qobject_cast<QDateTimeEdit*>(w)) {
+      if (!data->text().isEmpty() && !data->isHidden())
+        entrada(w, TextoDataHora(data->dateTime()));
+    } else if (auto* edt = qobject_cast<QLineEdit*>(w)) {
+      entrada(w, edt->text());
+    } else if (auto* rb = qobject_cast<QRadioButton*>(w)) {
+      entrada(w, TextoBool(rb->isChecked()));
+    } else if (auto* cbx = qobject_cast<QComboBox*>(w)) {
+      entrada(w, cbx->isEditable() ? cbx->currentText() : QString::number(cbx->currentIndex()));
+    } else if (EhMemo(w)) {
+      entrada(w, TextoMemo(w));
+    } else if (auto* chk = qobject_cast<QCheckBox*>(w)) {
+      entrada(w, TextoBool(chk->isChecked()));
+    } else if (auto* spn = qobject_cast<QSpinBox*>(w)) {
+      entrada(w, QString::number(spn->value()));
+    } else if (auto* lista = qobject_cast<QListWidget*>(w)) {
+      if (ItensMarcaveis(lista)) {
+        for (int i = 0; i < lista->count(); ++i)
+          sPvConfig += w->objectName() + u'[' + lista->item(i)->text() + u']' + sSepValor +
+                       TextoBool(lista->item(i)->checkState() == Qt::Checked) + sFimEntrada;
+      } else {
+        QStringList lLinhas;
+        for (int i = 0; i < lista->count(); ++i)
+          lLinhas.append(lista->item(i)->text());
+        entrada(w, lLinhas.join(u'\n'));
+      }
+    } else if (EhContainer(w)) {
+      SalvaConfiguracaoForm(form, w);
+    }
+  }
+}
+
+void TAgenda::RestauraConfiguracaoForm(QWidget* form, QWidget* pai)
+{
+  for (QWidget* w : Controles(pai)) {
+    if (auto* lista = qobject_cast<QListWidget*>(w); lista && ItensMarcaveis(lista)) {
+      for (int i = 0; i < lista->count(); ++i) {
+        QListWidgetItem* item = lista->item(i);
+        if (const auto v = ValorEntrada(sPvConfig, w->objectName() + u'[' + item->text() + u']' + sSepValor))
+          item->setCheckState(*v == u"True" ? Qt::Checked : Qt::Unchecked);
+      }
+      continue;
+    }
+    if (EhContainer(w)) {
+      RestauraConfiguracaoForm(form, w);
+      continue;
+    }
+    const std::optional<QString> v = ValorEntrada(sPvConfig, w->objectName() + sSepValor);
+    if (!v)
+      continue;
+    if (auto* rb = qobject_cast<QRadioButton*>(w))
+      rb->setChecked(*v == u"True");
+    else if (auto* edt = qobject_cast<QLineEdit*>(w))
+      edt->setText(*v);
+    else if (auto* cbx = qobject_cast<QComboBox*>(w))
+      cbx->isEditable() ? cbx->setCurrentText(*v) : cbx->setCurrentIndex(LeInteiro(*v));
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+      p->setPlainText(*v);
+    else if (auto* t = qobject_cast<QTextEdit*>(w))
+      t->setPlainText(*v);
+    else if (auto* chk = qobject_cast<QCheckBox*>(w))
+      chk->setChecked(*v == u"True");
+    else if (auto* spn = qobject_cast<QSpinBox*>(w))
+      spn->setValue(LeInteiro(*v));
+    else if (auto* data = qobject_cast<QDateTimeEdit*>(w))
+      data->setDateTime(LeDataHora(*v));
+    else if (auto* lst = qobject_cast<QListWidget*>(w)) {
+      lst->clear();
+      if (!v->isEmpty())
+        lst->addItems(v->split(u'\n'));
+    }
+  }
+}
+
+// ---- AtualizaDatas --------------------------------------------------------------------------------
+
+void TAgenda::AtualizaDatas(QWidget* PForm, QWidget* PPai, const QString& Tipo, const QDate& DataAnt)
+{
+  AtualizaDatas(PForm, PPai, Tipo, DataAnt, QDate::currentDate());
+}
+
+void TAgenda::AtualizaDatas(QWidget* PForm, QWidget* PPai, const QString& Tipo, const QDate& DataAnt,
+                            const QDate& hoje)
+{
+  if (!DataAnt.isValid() || DataAnt <= Utilitarios::DataZero())
+    return;
+  MoveInicios(PForm, PPai, Tipo, DataAnt, hoje);
+  MoveFins(PPai, Tipo, DataAnt, hoje);
+}
+
+// Pass 1: every date with "AU"; otherwise the start dates by the rule of the period. Containers
+// get both passes before the walk goes on.
+void TAgenda::MoveInicios(QWidget* form, QWidget* pai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje)
+{
+  const qint64 iDias = DataAnt.daysTo(hoje);
+  for (QWidget* w : Controles(pai)) {
+    const QDate dData = DataControle(w);
+    if (dData.isValid() && dData > Utilitarios::DataZero()) {
+      if (Tipo == u"AU") {
+        DefineDataControle(w, dData.addDays(iDias));
+      } else if (w->objectName().toUpper().contains(QLatin1String("INI"))) {
+        QString sParceiro = w->objectName();
+        const qsizetype iIni = sParceiro.indexOf(QLatin1String("Ini"));
+        QWidget* fim = iIni >= 0 ? form->findChild<QWidget*>(sParceiro.replace(iIni, 3, QStringLiteral("Fim"))) : nullptr;
+        if (fim && fim != w && MesmoTipoData(w, fim)) {
+          const QDate dFim = DataControle(fim);
+          const QDate dFimMovido = dFim.addDays(iDias);
+          QDate dNovo = dData;
+          if (Tipo == u"ME") {
+            if (Mes(hoje) != Mes(DataAnt) || Ano(hoje) != Ano(DataAnt))
+              dNovo = PrimeiroDiaMes(SomaMes(dData, DifMes(hoje, DataAnt)));
+          } else if (Tipo == u"MD") {
+            if (Mes(dFimMovido) != Mes(dFim))
+              dNovo = PrimeiroDiaMes(SomaMes(dData, DifMes(dFimMovido, dFim)));
+          } else if (Tipo == u"AM") {
+            if (Ano(UltimoDiaTdt(SomaMes(dFim, DifMes(dFimMovido, dFim)))) != Ano(dFim))
+              dNovo = SomaAno(dData, 1);
+          } else if (Tipo == u"AD") {
+            if (Ano(dFimMovido) != Ano(dFim))
+              dNovo = SomaAno(dData, 1);
+          }
+          if (dNovo != dData)
+            DefineDataControle(w, dNovo);
+        }
+      }
+    }
+    if (EhContainer(w))
+      AtualizaDatas(form, w, Tipo, DataAnt, hoje);
+  }
+}
+
+// Pass 2, without walking into containers: the end dates ("FIM" in the name).
+void TAgenda::MoveFins(QWidget* pai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje)
+{
+  if (Tipo == u"AU")
+    return;
+  for (QWidget* w : Controles(pai)) {
+    const QDate dFim = DataControle(w);
+    if (!dFim.isValid() || dFim <= Utilitarios::DataZero() || !w->objectName().toUpper().contains(QLatin1String("FIM")))
+      continue;
+    if (Tipo == u"ME" || Tipo == u"AM") {
+      if (Mes(hoje) != Mes(DataAnt) || Ano(hoje) != Ano(DataAnt))
+        DefineDataControle(w, UltimoDiaTdt(SomaMes(dFim, DifMes(hoje, DataAnt))));
+    } else if (Tipo == u"MD" || Tipo == u"AD" || Tipo == u"AC") {
+      DefineDataControle(w, dFim.addDays(DataAnt.daysTo(hoje)));
+    }
+  }
+}

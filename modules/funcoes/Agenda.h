@@ -1,0 +1,67 @@
+#pragma once
+// Scheduled runs: the values of a form's input controls under one panel, stored as a text
+// snapshot in GER_AGENDAMENTO (one row per MENU + CONTADOR) and written back into the same
+// form, and the period dates of a restored snapshot moved from the last run to today.
+//
+// Snapshot (CONFIGURACAO): entries "name||value;;" one after another, and for each item of a
+// check list "name[item text]||True;;" or "...||False;;". No escaping: a value holding ";;"
+// cannot be read back. Dates are "dd/mm/yyyy", with " HH:mm:ss" only when not midnight.
+//
+// Controls are the widgets under the panel, in child order; group boxes, tab widgets (their
+// pages), stacked widgets and plain panels (QWidget, QFrame) are walked into, other containers
+// (scroll areas, frames of other classes) are not. Kinds stored, first match wins:
+//   date edit (QDateTimeEdit and the suite's date picker)   the date; a plain date edit only
+//                                                            while it is not hidden
+//   line edit (QLineEdit), record-picker edit                its text
+//   radio button, check box                                  "True"/"False"
+//   editable combo box                                       its text
+//   memo (QPlainTextEdit, QTextEdit)                         its text, line breaks kept
+//   combo box                                                item index
+//   spin box                                                 value
+//   list whose items carry a check state                     one entry per item
+//   list                                                     its items, one line each
+//   month/year edit                                          its text, when not empty and not hidden
+// A control's name is its object name, unique on the form.
+
+#include <QDate>
+#include <QString>
+
+class QWidget;
+class TAplicacao;
+class TdmConexao;
+
+class TAgenda
+{
+public:
+  TAgenda(TAplicacao& apl, TdmConexao& con) : pPvAplicacao(&apl), pPvConexao(&con) {}
+
+  // PGravar true: stores the snapshot of the controls under PPai as the row (Menu, Contador),
+  // creating it when missing (a row without FREQUENCIA gets the schedule defaults: "M", "1",
+  // the time of day, "C:\", "AU"). PGravar false: deletes that row when it exists.
+  // Database errors raise EDatabaseError.
+  void GravaAgenda(QWidget* PForm, QWidget* PPai, bool PGravar, int Contador, int Menu, const QString& Botao);
+  // Reads the row (Menu, Contador); when it exists, hands PROCESSO to the application object
+  // (-1 when empty) and writes the snapshot into the controls under PPai. A value that does not
+  // convert (item index, spin value, date) raises std::invalid_argument; controls restored
+  // before it keep their new values.
+  void RestauraAgenda(QWidget* PForm, QWidget* PPai, int Contador, int Menu);
+  // Moves the dates of the date controls under PPai from DataAnt (the day of the last run) to
+  // hoje by the period code Tipo ("AU", "ME", "AM", "AD", "MD", "AC"; any other moves nothing).
+  // A null DataAnt (never run) changes nothing. A start-date control ("INI" in its name) whose
+  // end partner (the name with its first "Ini" made "Fim", same kind) is missing keeps its date.
+  void AtualizaDatas(QWidget* PForm, QWidget* PPai, const QString& Tipo, const QDate& DataAnt);
+  void AtualizaDatas(QWidget* PForm, QWidget* PPai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje);
+
+  // The snapshot last written or read.
+  const QString& Config() const { return sPvConfig; }
+
+private:
+  void SalvaConfiguracaoForm(QWidget* form, QWidget* pai);
+  void RestauraConfiguracaoForm(QWidget* form, QWidget* pai);
+  void MoveInicios(QWidget* form, QWidget* pai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje);
+  void MoveFins(QWidget* pai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje);
+
+  TAplicacao* pPvAplicacao;
+  TdmConexao* pPvConexao;
+  QString sPvConfig;
+};

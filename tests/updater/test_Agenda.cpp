@@ -1,0 +1,358 @@
+// Scheduled runs: a form's controls stored as a snapshot in GER_AGENDAMENTO and written back,
+// and the period dates of a restored snapshot moved to today.
+
+#include "modules/funcoes/Agenda.h"
+
+#include "app/Aplicacao.h"
+#include "tests/support/ConexaoTeste.h"
+#include "tests/updater/test_InicioBase.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTabWidget>
+
+namespace {
+
+template <class T>
+T* Novo(QWidget* pai, const char* sNome)
+{
+  auto* w = new T(pai);
+  w->setObjectName(QString::fromLatin1(sNome));
+  return w;
+}
+
+// A form with one control of every stored kind under its panel, containers included.
+struct TFormTeste
+{
+  TFormTeste()
+  {
+    form.setObjectName("frmTeste");
+    pnlGeral = Novo<QFrame>(&form, "pnlGeral");
+    edtTexto = Novo<QLineEdit>(pnlGeral, "edtTexto");
+    chkMarca = Novo<QCheckBox>(pnlGeral, "chkMarca");
+    cbxLista = Novo<QComboBox>(pnlGeral, "cbxLista");
+    cbxLista->addItems({"Peças", "Veículos", "Serviços"});
+    cbxEditavel = Novo<QComboBox>(pnlGeral, "cbxEditavel");
+    cbxEditavel->setEditable(true);
+    spnNumero = Novo<QSpinBox>(pnlGeral, "spnNumero");
+    spnNumero->setRange(0, 99999);
+    rbtA = Novo<QRadioButton>(pnlGeral, "rbtA");
+    rbtB = Novo<QRadioButton>(pnlGeral, "rbtB");
+    mmoTexto = Novo<QPlainTextEdit>(pnlGeral, "mmoTexto");
+    lstLinhas = Novo<QListWidget>(pnlGeral, "lstLinhas");
+    clbItens = Novo<QListWidget>(pnlGeral, "clbItens");
+    for (const char* s : {"Um", "Dois"}) {
+      auto* item = new QListWidgetItem(QString::fromLatin1(s), clbItens);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(Qt::Unchecked);
+    }
+    edtDataIni = Novo<QDateEdit>(pnlGeral, "edtDataIni");
+    edtDataFim = Novo<QDateEdit>(pnlGeral, "edtDataFim");
+    Novo<QLabel>(pnlGeral, "lblIgnorado");
+    grpInterno = Novo<QGroupBox>(pnlGeral, "grpInterno");
+    edtNoGrupo = Novo<QLineEdit>(grpInterno, "edtNoGrupo");
+    pcPaginas = Novo<QTabWidget>(pnlGeral, "pcPaginas");
+    auto* tsPagina = Novo<QWidget>(nullptr, "tsPagina");
+    pcPaginas->addTab(tsPagina, "Página");
+    edtNaPagina = Novo<QLineEdit>(tsPagina, "edtNaPagina");
+    auto* scr = Novo<QScrollArea>(pnlGeral, "scrRolagem");
+    auto* conteudo = Novo<QWidget>(nullptr, "conteudoRolagem");
+    scr->setWidget(conteudo);
+    edtNaRolagem = Novo<QLineEdit>(conteudo, "edtNaRolagem");
+    edtFora = Novo<QLineEdit>(&form, "edtFora");
+  }
+
+  void Preenche()
+  {
+    edtTexto->setText("texto com || e acentuação");
+    chkMarca->setChecked(true);
+    cbxLista->setCurrentIndex(2);
+    cbxEditavel->setEditText("livre");
+    spnNumero->setValue(321);
+    rbtB->setChecked(true);
+    mmoTexto->setPlainText("linha 1\nlinha 2");
+    lstLinhas->addItems({"A", "B"});
+    clbItens->item(1)->setCheckState(Qt::Checked);
+    edtDataIni->setDate(QDate(2024, 3, 1));
+    edtDataFim->setDate(QDate(2024, 3, 31));
+    edtNoGrupo->setText("no grupo");
+    edtNaPagina->setText("na página");
+    edtNaRolagem->setText("rolagem");
+    edtFora->setText("fora");
+  }
+
+  void Limpa()
+  {
+    for (QLineEdit* e : {edtTexto, edtNoGrupo, edtNaPagina, edtNaRolagem, edtFora})
+      e->setText("mudou");
+    chkMarca->setChecked(false);
+    cbxLista->setCurrentIndex(0);
+    cbxEditavel->setEditText("");
+    spnNumero->setValue(0);
+    rbtA->setChecked(true);
+    mmoTexto->clear();
+    lstLinhas->clear();
+    lstLinhas->addItem("Z");
+    clbItens->item(1)->setCheckState(Qt::Unchecked);
+    edtDataIni->setDate(QDate(2000, 1, 1));
+    edtDataFim->setDate(QDate(2000, 1, 1));
+  }
+
+  QWidget form;
+  QFrame* pnlGeral;
+  QLineEdit* edtTexto;
+  QCheckBox* chkMarca;
+  QComboBox* cbxLista;
+  QComboBox* cbxEditavel;
+  QSpinBox* spnNumero;
+  QRadioButton* rbtA;
+  QRadioButton* rbtB;
+  QPlainTextEdit* mmoTexto;
+  QListWidget* lstLinhas;
+  QListWidget* clbItens;
+  QDateEdit* edtDataIni;
+  QDateEdit* edtDataFim;
+  QGroupBox* grpInterno;
+  QLineEdit* edtNoGrupo;
+  QTabWidget* pcPaginas;
+  QLineEdit* edtNaPagina;
+  QLineEdit* edtNaRolagem;
+  QLineEdit* edtFora;
+};
+
+class Agenda : public ::testing::Test
+{
+protected:
+  Agenda() : agenda(Con.Apl(), Con.Conexao()) {}
+
+  int Linhas(const QString& sCondicao = "MENU = 42900 and CONTADOR = 1")
+  {
+    return Con.Valor("select count(*) from GER_AGENDAMENTO where " + sCondicao).toInt();
+  }
+
+  TConexaoTeste Con;
+  TAgenda agenda;
+  TFormTeste f;
+};
+
+TEST_F(Agenda, GravaERestauraCadaTipoDeControle)
+{
+  f.Preenche();
+  agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+  EXPECT_EQ(Linhas(), 1);
+  const QString sConfig = Con.Valor("select CONFIGURACAO from GER_AGENDAMENTO").toString();
+  EXPECT_EQ(sConfig, agenda.Config());
+  EXPECT_TRUE(sConfig.startsWith("edtTexto||texto com || e acentuação;;chkMarca||True;;cbxLista||2;;cbxEditavel||livre;;"))
+      << sConfig.toStdString();
+  EXPECT_TRUE(sConfig.contains("clbItens[Um]||False;;clbItens[Dois]||True;;"));
+  EXPECT_TRUE(sConfig.contains("edtDataIni||01/03/2024;;edtDataFim||31/03/2024;;"));
+  EXPECT_TRUE(sConfig.contains("mmoTexto||linha 1\nlinha 2;;"));
+  EXPECT_FALSE(sConfig.contains("lblIgnorado"));
+  EXPECT_FALSE(sConfig.contains("edtNaRolagem"));
+  EXPECT_FALSE(sConfig.contains("edtFora"));
+  // A container's controls follow the container's own place.
+  EXPECT_LT(sConfig.indexOf("edtNoGrupo"), sConfig.indexOf("edtNaPagina"));
+
+  f.Limpa();
+  agenda.RestauraAgenda(&f.form, f.pnlGeral, 1, 42900);
+  EXPECT_EQ(f.edtTexto->text(), "texto com || e acentuação");
+  EXPECT_TRUE(f.chkMarca->isChecked());
+  EXPECT_EQ(f.cbxLista->currentIndex(), 2);
+  EXPECT_EQ(f.cbxEditavel->currentText(), "livre");
+  EXPECT_EQ(f.spnNumero->value(), 321);
+  EXPECT_TRUE(f.rbtB->isChecked());
+  EXPECT_EQ(f.mmoTexto->toPlainText(), "linha 1\nlinha 2");
+  ASSERT_EQ(f.lstLinhas->count(), 2);
+  EXPECT_EQ(f.lstLinhas->item(1)->text(), "B");
+  EXPECT_EQ(f.clbItens->item(0)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(f.clbItens->item(1)->checkState(), Qt::Checked);
+  EXPECT_EQ(f.edtDataIni->date(), QDate(2024, 3, 1));
+  EXPECT_EQ(f.edtDataFim->date(), QDate(2024, 3, 31));
+  EXPECT_EQ(f.edtNoGrupo->text(), "no grupo");
+  EXPECT_EQ(f.edtNaPagina->text(), "na página");
+  EXPECT_EQ(f.edtNaRolagem->text(), "mudou");
+  EXPECT_EQ(f.edtFora->text(), "mudou");
+}
+
+TEST_F(Agenda, LinhaNovaRecebeOsPadroesQueAManutencaoDepoisMantem)
+{
+  Con.Apl().SetUsuario(7);
+  f.Preenche();
+  agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+  QSqlQuery q(Con.Banco().Conexao());
+  ASSERT_TRUE(q.exec("select FORMULARIO, PANEL, BOTAO, EMPRESA, REVENDA, USUARIO, SITUACAO, PROGRAMA, FREQUENCIA, "
+                     "DIA_GERACAO, HORA_GERACAO, DIRETORIO, PERIODO from GER_AGENDAMENTO") &&
+              q.next());
+  EXPECT_EQ(q.value(0).toString(), "frmTeste");
+  EXPECT_EQ(q.value(1).toString(), "pnlGeral");
+  EXPECT_EQ(q.value(2).toString(), "btnExecutar");
+  EXPECT_EQ(q.value(3).toInt(), 1);
+  EXPECT_EQ(q.value(4).toInt(), 1);
+  EXPECT_EQ(q.value(5).toInt(), 7);
+  EXPECT_EQ(q.value(6).toString().trimmed(), "A");
+  EXPECT_EQ(q.value(7).toString(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+  EXPECT_EQ(q.value(8).toString(), "M");
+  EXPECT_EQ(q.value(9).toString(), "1");
+  EXPECT_LE(std::abs(q.value(10).toTime().secsTo(QTime::currentTime())), 60);
+  EXPECT_EQ(q.value(11).toString(), "C:\\");
+  EXPECT_EQ(q.value(12).toString(), "AU");
+  q.finish();
+
+  // The schedule maintenance changes the frequency; a second save keeps it and only the last values.
+  Con.Banco().Executa({"update GER_AGENDAMENTO set FREQUENCIA = 'D', DIRETORIO = '/dados', PERIODO = 'ME'"});
+  f.edtTexto->setText("segundo");
+  agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+  EXPECT_EQ(Linhas(), 1);
+  ASSERT_TRUE(q.exec("select FREQUENCIA, DIRETORIO, PERIODO, CONFIGURACAO from GER_AGENDAMENTO") && q.next());
+  EXPECT_EQ(q.value(0).toString(), "D");
+  EXPECT_EQ(q.value(1).toString(), "/dados");
+  EXPECT_EQ(q.value(2).toString(), "ME");
+  EXPECT_TRUE(q.value(3).toString().startsWith("edtTexto||segundo;;"));
+  EXPECT_FALSE(q.value(3).toString().contains("acentuação"));
+}
+
+TEST_F(Agenda, ApagaERestauraSemLinha)
+{
+  f.Preenche();
+  agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+  agenda.GravaAgenda(&f.form, f.pnlGeral, true, 2, 42900, "btnExecutar");
+  agenda.GravaAgenda(&f.form, f.pnlGeral, false, 1, 42900, "");
+  EXPECT_EQ(Linhas(), 0);
+  EXPECT_EQ(Linhas("MENU = 42900 and CONTADOR = 2"), 1);
+  agenda.GravaAgenda(&f.form, f.pnlGeral, false, 9, 42900, "");
+
+  // No row: nothing changes, the process number keeps its last value.
+  Con.Apl().SetProcessoAgenda(5);
+  f.Limpa();
+  agenda.RestauraAgenda(&f.form, f.pnlGeral, 1, 42900);
+  EXPECT_EQ(f.edtTexto->text(), "mudou");
+  EXPECT_EQ(Con.Apl().ProcessoAgenda(), 5);
+
+  // The process number of the row; an empty one is -1.
+  agenda.RestauraAgenda(&f.form, f.pnlGeral, 2, 42900);
+  EXPECT_EQ(Con.Apl().ProcessoAgenda(), -1);
+  Con.Banco().Executa({"update GER_AGENDAMENTO set PROCESSO = 12 where CONTADOR = 2"});
+  agenda.RestauraAgenda(&f.form, f.pnlGeral, 2, 42900);
+  EXPECT_EQ(Con.Apl().ProcessoAgenda(), 12);
+}
+
+TEST_F(Agenda, ValorQueNaoConverteParaNoControle)
+{
+  Con.Banco().Executa({"insert into GER_AGENDAMENTO (MENU, CONTADOR, CONFIGURACAO) values "
+                       "(42900, 1, 'edtTexto||novo;;cbxLista||x;;spnNumero||5;;')"});
+  f.Limpa();
+  EXPECT_THROW(agenda.RestauraAgenda(&f.form, f.pnlGeral, 1, 42900), std::invalid_argument);
+  EXPECT_EQ(f.edtTexto->text(), "novo");
+  EXPECT_EQ(f.spnNumero->value(), 0);
+}
+
+TEST_F(Agenda, DataEscondidaNaoEGravadaEMantemSeuValor)
+{
+  f.Preenche();
+  f.edtDataFim->hide();
+  agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+  EXPECT_FALSE(agenda.Config().contains("edtDataFim"));
+  f.edtDataFim->setDate(QDate(2030, 5, 5));
+  agenda.RestauraAgenda(&f.form, f.pnlGeral, 1, 42900);
+  EXPECT_EQ(f.edtDataFim->date(), QDate(2030, 5, 5));
+}
+
+// ---- AtualizaDatas --------------------------------------------------------------------------------
+
+struct TFormDatas
+{
+  TFormDatas()
+  {
+    form.setObjectName("frmDatas");
+    pnl = Novo<QFrame>(&form, "pnlGeral");
+    edtDataIni = Novo<QDateEdit>(pnl, "edtDataIni");
+    edtDataFim = Novo<QDateEdit>(pnl, "edtDataFim");
+    edtOutra = Novo<QDateEdit>(pnl, "edtReferencia");
+    grp = Novo<QGroupBox>(pnl, "grpPeriodo");
+    edtGrupoIni = Novo<QDateEdit>(grp, "edtGrupoIni");
+    edtGrupoFim = Novo<QDateEdit>(grp, "edtGrupoFim");
+    edtFora = Novo<QDateEdit>(&form, "edtForaIni");
+  }
+  QWidget form;
+  QFrame* pnl;
+  QDateEdit* edtDataIni;
+  QDateEdit* edtDataFim;
+  QDateEdit* edtOutra;
+  QGroupBox* grp;
+  QDateEdit* edtGrupoIni;
+  QDateEdit* edtGrupoFim;
+  QDateEdit* edtFora;
+};
+
+TEST_F(Agenda, DatasDoPeriodo)
+{
+  const struct
+  {
+    const char* sTipo;
+    QDate dAnterior; // last run
+    QDate dHoje;
+    QDate dIni, dFim; // as stored
+    QDate dIniEsperada, dFimEsperada;
+    QDate dOutraEsperada; // "edtReferencia" stored as 10/01/2024
+  } Casos[] = {
+      // Never ran: nothing moves.
+      {"AU", QDate(), QDate(2024, 1, 20), {2024, 1, 1}, {2024, 1, 10}, {2024, 1, 1}, {2024, 1, 10}, {2024, 1, 10}},
+      // "AU": every date under the panel moves by the days elapsed.
+      {"AU", {2024, 1, 10}, {2024, 1, 20}, {2024, 1, 1}, {2024, 1, 10}, {2024, 1, 11}, {2024, 1, 20}, {2024, 1, 20}},
+      // "ME" in the same month: nothing; from an earlier month: the month reached.
+      {"ME", {2024, 3, 2}, {2024, 3, 20}, {2024, 2, 1}, {2024, 2, 29}, {2024, 2, 1}, {2024, 2, 29}, {2024, 1, 10}},
+      {"ME", {2024, 1, 31}, {2024, 3, 5}, {2024, 1, 1}, {2024, 1, 31}, {2024, 3, 1}, {2024, 3, 31}, {2024, 1, 10}},
+      // "AC": the start stays, the end moves.
+      {"AC", {2024, 1, 10}, {2024, 1, 20}, {2023, 1, 1}, {2024, 1, 10}, {2023, 1, 1}, {2024, 1, 20}, {2024, 1, 10}},
+      // "AD" across a new year.
+      {"AD", {2023, 12, 20}, {2024, 1, 5}, {2023, 1, 1}, {2023, 12, 20}, {2024, 1, 1}, {2024, 1, 5}, {2024, 1, 10}},
+      {"AD", {2024, 3, 1}, {2024, 3, 5}, {2024, 1, 1}, {2024, 3, 1}, {2024, 1, 1}, {2024, 3, 5}, {2024, 1, 10}},
+      // "MD" within a month, then into the next one.
+      {"MD", {2024, 3, 10}, {2024, 3, 15}, {2024, 3, 1}, {2024, 3, 10}, {2024, 3, 1}, {2024, 3, 15}, {2024, 1, 10}},
+      {"MD", {2024, 3, 28}, {2024, 4, 2}, {2024, 3, 1}, {2024, 3, 28}, {2024, 4, 1}, {2024, 4, 2}, {2024, 1, 10}},
+      // "AM": the end goes to the last day of the month reached; the start a year later across a new year.
+      {"AM", {2023, 12, 31}, {2024, 1, 31}, {2023, 1, 1}, {2023, 12, 31}, {2024, 1, 1}, {2024, 1, 31}, {2024, 1, 10}},
+      // Unknown code: nothing.
+      {"XX", {2024, 1, 10}, {2024, 2, 20}, {2024, 1, 1}, {2024, 1, 10}, {2024, 1, 1}, {2024, 1, 10}, {2024, 1, 10}},
+  };
+  for (const auto& c : Casos) {
+    TFormDatas f;
+    f.edtDataIni->setDate(c.dIni);
+    f.edtDataFim->setDate(c.dFim);
+    f.edtOutra->setDate(QDate(2024, 1, 10));
+    f.edtFora->setDate(QDate(2024, 1, 1));
+    agenda.AtualizaDatas(&f.form, f.pnl, c.sTipo, c.dAnterior, c.dHoje);
+    const std::string sCaso = std::string(c.sTipo) + " " + c.dAnterior.toString("dd/MM/yyyy").toStdString() + " -> " +
+                              c.dHoje.toString("dd/MM/yyyy").toStdString();
+    EXPECT_EQ(f.edtDataIni->date(), c.dIniEsperada) << sCaso;
+    EXPECT_EQ(f.edtDataFim->date(), c.dFimEsperada) << sCaso;
+    EXPECT_EQ(f.edtOutra->date(), c.dOutraEsperada) << sCaso;
+    EXPECT_EQ(f.edtFora->date(), QDate(2024, 1, 1)) << sCaso;
+  }
+}
+
+TEST_F(Agenda, DatasDentroDeContainerSaoMovidas)
+{
+  TFormDatas f;
+  f.edtGrupoIni->setDate(QDate(2024, 3, 1));
+  f.edtGrupoFim->setDate(QDate(2024, 3, 28));
+  agenda.AtualizaDatas(&f.form, f.pnl, "MD", QDate(2024, 3, 28), QDate(2024, 4, 2));
+  EXPECT_EQ(f.edtGrupoIni->date(), QDate(2024, 4, 1));
+  EXPECT_EQ(f.edtGrupoFim->date(), QDate(2024, 4, 2));
+}
+
+} // namespace

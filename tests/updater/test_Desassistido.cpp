@@ -1,0 +1,161 @@
+// The unattended run (/PRO with /MEN): the stored schedule restored into its form, its dates
+// moved, stored again, its button pressed, the run log written, the program closed with the
+// exit code of the run; dialogs answered without a window.
+
+#include "tests/updater/test_InicioBase.h"
+
+#include "app/Aplicacao.h"
+#include "updater/MenuDesassistido.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+namespace {
+
+TEST(Desassistido, RespostaQueNaoMudaNada)
+{
+  EXPECT_EQ(RespostaDesassistida(mbYes | mbNo), mrNo);
+  EXPECT_EQ(RespostaDesassistida(mbOK | mbCancel), mrCancel);
+  EXPECT_EQ(RespostaDesassistida(mbAbort | mbRetry | mbIgnore), mrAbort);
+  EXPECT_EQ(RespostaDesassistida(mbOK), mrOk);
+  EXPECT_EQ(RespostaDesassistida(mbYes), mrYes);
+}
+
+TEST(Desassistido, MensagensVaoAoLogEErrosSaoContados)
+{
+  QTemporaryDir dir;
+  const QString sLog = dir.filePath("logorvane.txt");
+  TServicoDialogoDesassistido servico(sLog);
+  EXPECT_EQ(&ServicoDialogo(), &servico);
+  EXPECT_EQ(MensagemDlg("Processo Concluído com Sucesso.", mtInformation, mbOK), mrOk);
+  EXPECT_EQ(MensagemDlg("Falhou.\r\nSegunda linha", mtError, mbOK), mrOk);
+  EXPECT_EQ(InputBox("Título", "Valor", "padrão"), "padrão");
+  EXPECT_EQ(servico.Erros(), 1);
+  QFile arq(sLog);
+  ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
+  const QStringList l = QString::fromUtf8(arq.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(l.size(), 3);
+  EXPECT_TRUE(l[0].endsWith(" : Informação: Processo Concluído com Sucesso."));
+  EXPECT_TRUE(l[1].endsWith(" : Erro: Falhou. Segunda linha"));
+}
+
+// A form of the program as the schedule names it: dates and a folder under its panel, a run
+// button that is disabled (as the working form's is until a search) and a run log.
+struct TFormAgendado : QWidget
+{
+  TFormAgendado()
+  {
+    setObjectName("frmAgendaTeste");
+    pnlGeral = new QFrame(this);
+    pnlGeral->setObjectName("pnlGeral");
+    edtDiretorio = new QLineEdit(pnlGeral);
+    edtDiretorio->setObjectName("edtDiretorio");
+    edtDataIni = new QDateEdit(pnlGeral);
+    edtDataIni->setObjectName("edtDataIni");
+    edtDataFim = new QDateEdit(pnlGeral);
+    edtDataFim->setObjectName("edtDataFim");
+    btnExecutar = new QPushButton("Executar", this);
+    btnExecutar->setObjectName("btnExecutar");
+    btnExecutar->setEnabled(false);
+    mmoLog = new QPlainTextEdit(this);
+    mmoLog->setObjectName("mmoLog");
+    QObject::connect(btnExecutar, &QPushButton::clicked, [this] {
+      ++iCliques;
+      sDiretorioNoClique = edtDiretorio->text();
+      dIniNoClique = edtDataIni->date();
+      mmoLog->setPlainText("1/A01       12345678901234567890123456789012345678901234 Atualização OK.\n"
+                           "2/A01       Nota Fiscal não encontrada.");
+      if (bFalha)
+        MensagemDlg("Problemas na atualização das notas. Verificar Log de Execução.", mtError, mbOK);
+    });
+  }
+  QFrame* pnlGeral;
+  QLineEdit* edtDiretorio;
+  QDateEdit* edtDataIni;
+  QDateEdit* edtDataFim;
+  QPushButton* btnExecutar;
+  QPlainTextEdit* mmoLog;
+  int iCliques = 0;
+  bool bFalha = false;
+  QString sDiretorioNoClique;
+  QDate dIniNoClique;
+};
+
+class Desassistida : public ::testing::Test
+{
+protected:
+  Desassistida() : servico(QDir(Programa.Pasta()).filePath("logorvane.txt"))
+  {
+    form.show();
+    const QDate dAnterior = QDate::currentDate().addDays(-10);
+    Programa.Banco().Executa(
+        {QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, FREQUENCIA, FORMULARIO, PANEL, BOTAO, CONFIGURACAO, "
+                        "PERIODO, ULTIMA_GERACAO, DIRETORIO, EMAIL_DESTINO) values (42900, 3, 'D', 'frmAgendaTeste', "
+                        "'pnlGeral', 'btnExecutar', 'edtDiretorio||/xml;;edtDataIni||%1;;edtDataFim||%2;;', 'AU', '%3', "
+                        "'%4', 'fiscal@revenda.com.br')")
+             .arg(QDate(2024, 1, 1).toString("dd/MM/yyyy"), QDate(2024, 1, 10).toString("dd/MM/yyyy"),
+                  QDateTime(dAnterior, QTime(6, 30)).toString(Qt::ISODate).replace(u'T', u' '), Programa.Pasta())});
+  }
+
+  int Executa(const QStringList& lParametros)
+  {
+    TfrmMenu janela(Programa.Inicio(lParametros));
+    if (!janela.FormCreate())
+      return -1;
+    EXPECT_FALSE(janela.FormShow());
+    EXPECT_FALSE(janela.isVisible());
+    return janela.CodigoSaida();
+  }
+
+  TProgramaTeste Programa;
+  TServicoDialogoDesassistido servico;
+  TFormAgendado form;
+};
+
+TEST_F(Desassistida, RestauraMoveGravaExecutaEFecha)
+{
+  EXPECT_EQ(Executa({"/USU=DEMO", "/SEN=SEGREDO", "/MEN=42900", "/PRO=3"}), csSucesso);
+  EXPECT_EQ(form.iCliques, 1);
+  EXPECT_EQ(form.sDiretorioNoClique, "/xml");
+  // "AU": the dates moved by the ten days since the last run.
+  EXPECT_EQ(form.dIniNoClique, QDate(2024, 1, 11));
+  EXPECT_FALSE(form.isVisible());
+
+  QSqlQuery q(Programa.Banco().Conexao());
+  ASSERT_TRUE(q.exec("select CONFIGURACAO, ULTIMA_GERACAO, FREQUENCIA from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 3") &&
+              q.next());
+  EXPECT_EQ(q.value(0).toString(), "edtDiretorio||/xml;;edtDataIni||11/01/2024;;edtDataFim||20/01/2024;;");
+  EXPECT_LE(std::abs(q.value(1).toDateTime().secsTo(QDateTime::currentDateTime())), 120);
+  EXPECT_EQ(q.value(2).toString(), "D");
+
+  QFile log(QDir(Programa.Pasta()).filePath("AtualizaDadosXMLEntradaNota.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(log.readAll(), QByteArray("1/A01       12345678901234567890123456789012345678901234 Atualiza\xE7\xE3o OK.\r\n"
+                                      "2/A01       Nota Fiscal n\xE3o encontrada.\r\n"));
+}
+
+TEST_F(Desassistida, ErroNaExecucaoDaCodigoDeFalha)
+{
+  form.bFalha = true;
+  EXPECT_EQ(Executa({"/USU=DEMO", "/SEN=SEGREDO", "/MEN=42900", "/PRO=3"}), csAgendamento);
+  EXPECT_EQ(form.iCliques, 1);
+}
+
+TEST_F(Desassistida, AgendamentoAusenteNaoExecutaNada)
+{
+  EXPECT_EQ(Executa({"/USU=DEMO", "/SEN=SEGREDO", "/MEN=42900", "/PRO=4"}), csAgendamento);
+  EXPECT_EQ(form.iCliques, 0);
+  QFile arq(QDir(Programa.Pasta()).filePath("logorvane.txt"));
+  ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(arq.readAll()).contains("Função Inválida. Opção: 0"));
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+// The program's start-up: the command line, each start-up failure with its message and exit
+// code, the update check, and the automatic sign-ins of the command line.
+
+#include "tests/updater/test_InicioBase.h"
+
+#include "app/Aplicacao.h"
+#include "tests/support/DialogoRoteirizado.h"
+#include "updater/LinhaComando.h"
+#include "updater/Login.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QTimer>
+#include <QApplication>
+#include <QSqlQuery>
+
+namespace {
+
+TEST(LinhaComando, Switches)
+{
+  const struct
+  {
+    QStringList lParametros;
+    const char* sUsuario;
+    const char* sSenha;
+    const char* sEmpresa;
+    const char* sRevenda;
+    const char* sMenu;
+  } Casos[] = {
+      {{"/usu=demo", "/sen=segredo"}, "DEMO", "SEGREDO", "", "", ""},
+      {{"/USU=demo ", " /USU=X", "/SEN=ab=cd", "/EMP=1", "/REV= 2", "/MEN=42900"}, "DEMO", "AB", "1", " 2", "42900"},
+      {{"/USU=A", "/USU=B", "/MEN"}, "B", "", "", "", ""},
+      {{"/USUARIO=X", "/SENHA=Y", "demo", "segredo"}, "", "", "", "", ""},
+  };
+  for (const auto& c : Casos) {
+    const TSwitchesLogin sw = LeSwitchesLogin(c.lParametros);
+    EXPECT_EQ(sw.sUsuario, QString::fromLatin1(c.sUsuario)) << c.lParametros.join(u' ').toStdString();
+    EXPECT_EQ(sw.sSenha, QString::fromLatin1(c.sSenha));
+    EXPECT_EQ(sw.sEmpresa, QString::fromLatin1(c.sEmpresa));
+    EXPECT_EQ(sw.sRevenda, QString::fromLatin1(c.sRevenda));
+    EXPECT_EQ(sw.sMenu, QString::fromLatin1(c.sMenu));
+  }
+}
+
+TEST(LinhaComando, ProcessoAutomatico)
+{
+  EXPECT_EQ(ProcessoAutomatico({"/MEN=42900", "/PRO=3"}), "3");
+  EXPECT_EQ(ProcessoAutomatico({"/PROCESSO=7"}), "7");
+  EXPECT_EQ(ProcessoAutomatico({"/pro=1", "/Pro=Ab=c"}), "Ab=c");
+  EXPECT_EQ(ProcessoAutomatico({"/PRO"}), "/PRO");
+  EXPECT_EQ(ProcessoAutomatico({"/MEN=42900", "demo"}), "");
+  EXPECT_EQ(MarcaLinhaComando({"/marca=halvern "}), "HALVERN");
+}
+
+class Inicio : public ::testing::Test
+{
+protected:
+  // Start-up up to FormCreate; the window lives until the test ends.
+  bool Cria(const QStringList& lParametros, std::function<void(TAplicacao&)> fPrepara = {})
+  {
+    TInicioPrograma inicio = Programa.Inicio(lParametros);
+    inicio.fPreparaAplicacao = std::move(fPrepara);
+    Janela = std::make_unique<TfrmMenu>(std::move(inicio));
+    return Janela->FormCreate();
+  }
+  QStringList Mensagens() const
+  {
+    QStringList l;
+    for (const TPedidoDialogo& p : Dialogos.Mensagens)
+      l.append(p.sMensagem);
+    return l;
+  }
+
+  TProgramaTeste Programa;
+  TDialogoRoteirizado Dialogos;
+  std::unique_ptr<TfrmMenu> Janela;
+};
+
+TEST_F(Inicio, FalhasDoInicioTerminamComMensagemECodigo)
+{
+  const QString sIni = QDir(Programa.Pasta()).filePath("orvane.ini");
+  const QString sConexao = QDir(Programa.Pasta()).filePath("config/conexao.dat");
+  const struct
+  {
+    const char* sCaso;
+    std::function<void(TProgramaTeste&, TDialogoRoteirizado&)> fPrepara;
+    std::function<void(TAplicacao&)> fAplicacao;
+    QString sMensagem;
+    int iCodigo;
+  } Casos[] = {
+      {"orvane.ini ausente, pergunta cancelada",
+       [](TProgramaTeste& p, TDialogoRoteirizado& d) {
+         p.ApagaIni();
+         d.CancelaLocalServidor();
+       },
+       {}, QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(sIni), csConfiguracao},
+      {"conexao.dat ausente", [](TProgramaTeste& p, TDialogoRoteirizado&) { p.ApagaConexao(); }, {},
+       QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(sConexao), csConfiguracao},
+      {"banco inalcançável",
+       [](TProgramaTeste& p, TDialogoRoteirizado&) { p.EscreveConexao(QDir(p.Pasta()).filePath("nao/existe.fdb")); },
+       {}, QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), csBancoDados},
+      {"versão da biblioteca", [](TProgramaTeste&, TDialogoRoteirizado&) {},
+       [](TAplicacao& apl) { apl.SetVersaoBD(QStringLiteral("1999.1")); },
+       QStringLiteral("Versão da DLL VQGeral01.dll 2025.01.1 incompatível com banco versão 1999.1"), csVersaoBiblioteca},
+  };
+  for (const auto& c : Casos) {
+    TProgramaTeste programa;
+    TDialogoRoteirizado dialogos;
+    c.fPrepara(programa, dialogos);
+    TInicioPrograma inicio = programa.Inicio({"/USU=DEMO", "/SEN=SEGREDO"});
+    inicio.fPreparaAplicacao = c.fAplicacao;
+    TfrmMenu janela(std::move(inicio));
+    EXPECT_FALSE(janela.FormCreate()) << c.sCaso;
+    EXPECT_EQ(janela.CodigoSaida(), c.iCodigo) << c.sCaso;
+    ASSERT_FALSE(dialogos.Mensagens.isEmpty()) << c.sCaso;
+    EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
+              QString(c.sMensagem).replace(Programa.Pasta(), programa.Pasta()))
+        << c.sCaso;
+    EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError) << c.sCaso;
+    EXPECT_FALSE(janela.isVisible());
+  }
+}
+
+TEST_F(Inicio, OrvaneIniAusenteRespondidoGravaOArquivo)
+{
+  Programa.ApagaIni();
+  Dialogos.RespondeLocalServidor(QDir(Programa.Pasta()).filePath("config"));
+  ASSERT_TRUE(Cria({}));
+  EXPECT_TRUE(QFile::exists(QDir(Programa.Pasta()).filePath("orvane.ini")));
+  EXPECT_EQ(Dialogos.iPerguntasLocalServidor, 1);
+}
+
+TEST_F(Inicio, SwitchesEntramSemDialogoEPreenchemABarra)
+{
+  ASSERT_TRUE(Cria({"/usu=demo", "/sen=segredo"}));
+  EXPECT_NE(Janela->AplicacaoPrograma()->IP(), QString::fromLatin1(EnderecoDesassistido));
+  ASSERT_TRUE(Janela->FormShow()) << Mensagens().join(u'|').toStdString();
+  const TAplicacao& apl = *Janela->AplicacaoPrograma();
+  EXPECT_EQ(apl.LoginUsuario(), "DEMO");
+  EXPECT_EQ(apl.Usuario(), 1);
+  EXPECT_TRUE(apl.ELoginAutomatico());
+  EXPECT_TRUE(Janela->isVisible());
+  EXPECT_EQ(Janela->TextoPainel(0), apl.DataProcessamento().toString("dd/MM/yyyy"));
+  EXPECT_EQ(Janela->TextoPainel(1), "Usuário: DEMO");
+  EXPECT_EQ(Janela->TextoPainel(2), "");
+  EXPECT_EQ(Janela->TextoPainel(3), "Empresa/Revenda [1.1] - AUTO CENTER");
+  // Signed in: the workstation and the session are recorded.
+  QSqlQuery q(Programa.Banco().Conexao());
+  ASSERT_TRUE(q.exec("select count(*) from GER_SESSAO_USUARIO where USUARIO = 1") && q.next());
+  EXPECT_EQ(q.value(0).toInt(), 1);
+  for (const TPedidoDialogo& p : Dialogos.Mensagens)
+    EXPECT_NE(p.Tipo, mtError) << p.sMensagem.toStdString();
+}
+
+TEST_F(Inicio, DoisParametrosSimplesSaoUsuarioESenha)
+{
+  ASSERT_TRUE(Cria({"demo", "segredo"}));
+  ASSERT_TRUE(Janela->FormShow()) << Mensagens().join(u'|').toStdString();
+  EXPECT_EQ(Janela->AplicacaoPrograma()->LoginUsuario(), "DEMO");
+}
+
+TEST_F(Inicio, SenhaErradaVaiAoLogSemDialogoETermina)
+{
+  const struct
+  {
+    QStringList lParametros;
+  } Casos[] = {{{"/USU=DEMO", "/SEN=ERRADA"}}, {{"demo", "errada"}}, {{"/MEN=42900", "/PRO=1"}}};
+  for (const auto& c : Casos) {
+    TProgramaTeste programa;
+    TDialogoRoteirizado dialogos;
+    TfrmMenu janela(programa.Inicio(c.lParametros));
+    ASSERT_TRUE(janela.FormCreate());
+    EXPECT_FALSE(janela.FormShow());
+    EXPECT_EQ(janela.CodigoSaida(), csLogin);
+    EXPECT_FALSE(janela.isVisible());
+    const QStringList lLog = programa.LinhasLogLogin();
+    ASSERT_EQ(lLog.size(), 1) << c.lParametros.join(u' ').toStdString();
+    EXPECT_TRUE(lLog[0].endsWith(" : Usuário ou senha inválida.")) << lLog[0].toStdString();
+    // The password never reaches the log.
+    EXPECT_FALSE(lLog[0].contains("ERRADA", Qt::CaseInsensitive));
+    for (const TPedidoDialogo& p : dialogos.Mensagens)
+      EXPECT_FALSE(p.sMensagem.contains("inválida")) << p.sMensagem.toStdString();
+  }
+}
+
+TEST_F(Inicio, SoUmSwitchMostraODialogo)
+{
+  ASSERT_TRUE(Cria({"/USU=DEMO"}));
+  // The dialog is answered by closing it: the sign-in is cancelled and the program ends.
+  QTimer::singleShot(0, [this] {
+    if (QWidget* w = QApplication::activeModalWidget())
+      w->close();
+  });
+  EXPECT_FALSE(Janela->FormShow());
+  EXPECT_EQ(Janela->CodigoSaida(), csLogin);
+  EXPECT_FALSE(Janela->AplicacaoPrograma()->ELoginAutomatico());
+}
+
+TEST_F(Inicio, ExecutavelNovoNaPastaDeAtualizacaoChamaOAtualizador)
+{
+  const QString sArgs = QDir(Programa.Pasta()).filePath("args.txt");
+  const QString sAtualizador = QDir(Programa.Pasta()).filePath("ZEPUpd");
+  {
+    QFile arq(sAtualizador);
+    ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
+    arq.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(sArgs).toUtf8());
+  }
+  QFile::setPermissions(sAtualizador, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString sNovo = QDir(Programa.PastaAtualizacao()).filePath("AtualizaDadosXMLEntradaNota");
+  ASSERT_TRUE(QFile::copy(Programa.Executavel(), sNovo));
+  QFile novo(sNovo);
+  ASSERT_TRUE(novo.open(QIODevice::ReadWrite));
+  novo.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+  novo.close();
+
+  ASSERT_TRUE(Cria({"/USU=DEMO", "/SEN=SEGREDO"}));
+  EXPECT_FALSE(Janela->FormShow());
+  EXPECT_EQ(Janela->CodigoSaida(), csSucesso);
+  EXPECT_TRUE(Janela->AplicacaoPrograma()->LoginUsuario().isEmpty());
+
+  QElapsedTimer relogio;
+  relogio.start();
+  while (!QFile::exists(sArgs) && relogio.elapsed() < 5000)
+    QThread::msleep(20);
+  QFile args(sArgs);
+  ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts),
+            (QStringList{QFileInfo(sNovo).absoluteFilePath(), QFileInfo(Programa.Executavel()).absoluteFilePath(),
+                         "AtualizaDadosXMLEntradaNota"}));
+}
+
+TEST_F(Inicio, ExecutavelIgualOuSemAtualizadorSegueParaOLogin)
+{
+  // An older copy in the update folder is ignored.
+  const QString sVelho = QDir(Programa.PastaAtualizacao()).filePath("AtualizaDadosXMLEntradaNota");
+  ASSERT_TRUE(QFile::copy(Programa.Executavel(), sVelho));
+  QFile velho(sVelho);
+  ASSERT_TRUE(velho.open(QIODevice::ReadWrite));
+  velho.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+  velho.close();
+  ASSERT_TRUE(Cria({"/USU=DEMO", "/SEN=SEGREDO"}));
+  EXPECT_TRUE(Janela->FormShow());
+
+  // A newer copy without the updater program: "[Erro 2099]" and the sign-in goes on.
+  TProgramaTeste programa;
+  TDialogoRoteirizado dialogos;
+  const QString sNovo = QDir(programa.PastaAtualizacao()).filePath("AtualizaDadosXMLEntradaNota");
+  ASSERT_TRUE(QFile::copy(programa.Executavel(), sNovo));
+  QFile novo(sNovo);
+  ASSERT_TRUE(novo.open(QIODevice::ReadWrite));
+  novo.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+  novo.close();
+  TfrmMenu janela(programa.Inicio({"/USU=DEMO", "/SEN=SEGREDO"}));
+  ASSERT_TRUE(janela.FormCreate());
+  EXPECT_TRUE(janela.FormShow());
+  ASSERT_FALSE(dialogos.Mensagens.isEmpty());
+  EXPECT_EQ(dialogos.Mensagens.first().sMensagem,
+            "[Erro 2099] Não foi possível realizar a atualização do Trov DMS.\r\nArquivo OrvanUpd.exe não encontrado.");
+}
+
+TEST_F(Inicio, PastaDeAtualizacaoAusenteAvisaESegue)
+{
+  QDir(Programa.PastaAtualizacao()).removeRecursively();
+  ASSERT_TRUE(Cria({"/USU=DEMO", "/SEN=SEGREDO"}));
+  EXPECT_TRUE(Janela->FormShow());
+  ASSERT_FALSE(Dialogos.Mensagens.isEmpty());
+  EXPECT_EQ(Dialogos.Mensagens.first().sMensagem,
+            "Não foi possível localizar o diretório configurado para verificar se há nova versão do Trov DMS.\r\n"
+            "Configure-o para poder utilizar o sistema.");
+  EXPECT_EQ(Dialogos.Mensagens.first().Tipo, mtConfirmation);
+}
+
+TEST_F(Inicio, ProcessoDesassistidoUsaOEnderecoFixo)
+{
+  ASSERT_TRUE(Cria({"/USU=DEMO", "/SEN=SEGREDO", "/PROCESSO=7"}));
+  EXPECT_EQ(Janela->ProcessoLoginAutomatico, "7");
+  EXPECT_EQ(Janela->AplicacaoPrograma()->ProcessoLoginAutomatico(), "7");
+  EXPECT_EQ(Janela->AplicacaoPrograma()->IP(), QString::fromLatin1(EnderecoDesassistido));
+  // Without /MEN no schedule runs: the window stays open.
+  EXPECT_TRUE(Janela->FormShow());
+  EXPECT_TRUE(Janela->isVisible());
+}
+
+TEST_F(Inicio, FecharLimpaOEnderecoDoUsuario)
+{
+  ASSERT_TRUE(Cria({"/USU=DEMO", "/SEN=SEGREDO"}));
+  ASSERT_TRUE(Janela->FormShow());
+  Programa.Banco().Executa({QStringLiteral("update GER_USUARIO set IP = '%1' where USUARIO = 1")
+                                .arg(Janela->AplicacaoPrograma()->IP())});
+  Janela->close();
+  QSqlQuery q(Programa.Banco().Conexao());
+  ASSERT_TRUE(q.exec("select IP from GER_USUARIO where USUARIO = 1") && q.next());
+  EXPECT_TRUE(q.value(0).isNull());
+}
+
+} // namespace

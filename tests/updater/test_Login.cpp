@@ -1,0 +1,212 @@
+// The sign-in checks on a real database: password in the stored form, inactive and locked users,
+// the default dealership, the single-session rule, the stock count in progress, the monthly
+// converter, the messages logged by an automatic sign-in.
+
+#include "tests/updater/test_InicioBase.h"
+
+#include "app/Aplicacao.h"
+#include "modules/geral/Geral.h"
+#include "platform/Utilitarios.h"
+#include "tests/support/ConexaoTeste.h"
+#include "tests/support/DialogoRoteirizado.h"
+#include "updater/Login.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+namespace {
+
+class Login : public ::testing::Test
+{
+protected:
+  Login() : pastaAnterior(QDir::currentPath())
+  {
+    InsereDadosLogin(con.Banco());
+    QDir::setCurrent(con.Banco().Pasta());
+    con.Apl().SetUsuario(0);
+    con.Apl().SetIP("10.0.0.5");
+    dm = std::make_unique<TdmGeral>(con.Apl(), con.Conexao(), nullptr, TBibliotecasGeral{}, [] {});
+    frm = std::make_unique<TfrmLogin>(con.Apl(), con.Conexao(), *dm, nullptr, QStringList{});
+    frm->dtpData->setDate(QDate::currentDate());
+  }
+  ~Login() override { QDir::setCurrent(pastaAnterior); }
+
+  // The checks as "OK" runs them, for a user and password typed in the dialog.
+  bool Entra(const QString& sUsuario, const QString& sSenha)
+  {
+    frm->edtUsuario->setText(sUsuario);
+    frm->edtSenha->setText(sSenha);
+    frm->ModalResult = mrNone;
+    frm->bPbEncerra = false;
+    frm->btnOkClick();
+    return frm->ModalResult == mrOk;
+  }
+  QString UltimaMensagem() const
+  {
+    return dialogos.Mensagens.isEmpty() ? QString() : dialogos.Mensagens.last().sMensagem;
+  }
+  QStringList LogLogin()
+  {
+    QFile arq(QDir(con.Banco().Pasta()).filePath("logorvane.txt"));
+    if (!arq.open(QIODevice::ReadOnly))
+      return {};
+    return QString::fromUtf8(arq.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  }
+
+  QString pastaAnterior;
+  TConexaoTeste con;
+  TDialogoRoteirizado dialogos;
+  std::unique_ptr<TdmGeral> dm;
+  std::unique_ptr<TfrmLogin> frm;
+};
+
+TEST_F(Login, SenhaNoFormatoGravado)
+{
+  const struct
+  {
+    int iCriterio;
+    const char* sDigitada;
+    bool bEntra;
+  } Casos[] = {
+      {0, "SEGREDO", true}, {0, "segredo", true}, {0, "Segredo!", false},
+      {2, "SEGREDO", true}, {2, "segredo", false},
+  };
+  for (const auto& c : Casos) {
+    con.Banco().Executa({QStringLiteral("update GER_REVENDA set CRITERIO_SEGURANCA_SENHA = %1").arg(c.iCriterio)});
+    con.Apl().SetLoginUsuario(QString());
+    EXPECT_EQ(Entra("DEMO", c.sDigitada), c.bEntra) << c.iCriterio << " " << c.sDigitada;
+    if (!c.bEntra)
+      EXPECT_EQ(UltimaMensagem(), "Usuário ou senha inválida.");
+  }
+  // The user's data after the sign-in.
+  con.Banco().Executa({"update GER_REVENDA set CRITERIO_SEGURANCA_SENHA = 0"});
+  ASSERT_TRUE(Entra("DEMO", "segredo"));
+  EXPECT_EQ(con.Apl().LoginUsuario(), "DEMO");
+  EXPECT_EQ(con.Apl().NomeUsuario(), "USUARIO DEMONSTRACAO");
+  EXPECT_EQ(con.Apl().sPbSenhaUsuario(), "SEGREDO");
+  EXPECT_TRUE(con.Apl().JaLogou);
+}
+
+TEST_F(Login, RecusasDoUsuario)
+{
+  const struct
+  {
+    const char* sUsuario;
+    const char* sMensagem;
+    bool bEncerra;
+  } Casos[] = {
+      {"NINGUEM", "Usuário ou senha inválida.", false},
+      {"INATIVO", "Usuário inativo não permite Login.", false},
+      {"SEMREVENDA", "[Erro 2009] Nenhuma Revenda vinculada a este usuário. Comunique o administrador do sistema.", true},
+  };
+  for (const auto& c : Casos) {
+    EXPECT_FALSE(Entra(c.sUsuario, "SEGREDO")) << c.sUsuario;
+    EXPECT_EQ(UltimaMensagem(), QString::fromUtf8(c.sMensagem)) << c.sUsuario;
+    EXPECT_EQ(frm->bPbEncerra, c.bEncerra) << c.sUsuario;
+  }
+  con.Banco().Executa({"update GER_USUARIO set BLOQUEADO = 'S' where USUARIO = 1"});
+  EXPECT_FALSE(Entra("DEMO", "SEGREDO"));
+  EXPECT_EQ(UltimaMensagem(), "Usuário bloqueado não permite Login.\r\n"
+                              "Favor entrar em contato com o Administrador do Sistema para desbloqueio.");
+}
+
+TEST_F(Login, AutomaticoGravaNoLogEmVezDeMostrar)
+{
+  con.Apl().SetELoginAutomatico(true);
+  EXPECT_FALSE(Entra("DEMO", "ERRADA"));
+  EXPECT_TRUE(frm->bPbEncerra);
+  EXPECT_FALSE(Entra("INATIVO", "SEGREDO"));
+  const QStringList lLog = LogLogin();
+  ASSERT_EQ(lLog.size(), 2);
+  EXPECT_TRUE(lLog[0].endsWith("] : Usuário ou senha inválida."));
+  EXPECT_TRUE(lLog[1].endsWith("] : Usuário inativo não permite Login."));
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+}
+
+TEST_F(Login, SessaoUnica)
+{
+  con.Banco().Executa({"update GER_USUARIO set UTILIZAR_SESSAO_UNICA = 'S' where USUARIO = 1"});
+  const QString sPrograma = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  // A session is valid 30 minutes from its last renewal.
+  const struct
+  {
+    int iMinutosDesdeRenovacao;
+    bool bEntra;
+  } Casos[] = {{7, true}, {5, false}};
+  for (const auto& c : Casos) {
+    const QDateTime dtValidade = con.Conexao().DataHora(false, true).addSecs((30 - c.iMinutosDesdeRenovacao) * 60);
+    con.Banco().Executa({"delete from GER_SESSAO_USUARIO",
+                         QStringLiteral("insert into GER_SESSAO_USUARIO (ID, USUARIO, DTA_VALIDADE, NOME_APLICATIVO) "
+                                        "values (99, 1, '%1', '%2')")
+                             .arg(dtValidade.toString("yyyy-MM-dd HH:mm:ss"), sPrograma)});
+    con.Apl().SetUsuario(1);
+    con.Apl().SetLoginUsuario(QString());
+    EXPECT_EQ(Entra("DEMO", "SEGREDO"), c.bEntra) << c.iMinutosDesdeRenovacao;
+    if (!c.bEntra) {
+      EXPECT_EQ(UltimaMensagem(), "Usuário [DEMO] já está logado no sistema. Estação []. Não é permitido abrir nova sessão.");
+      EXPECT_TRUE(frm->bPbEncerra);
+    }
+  }
+  // A command of the command line skips the rule.
+  con.Apl().SetMenuLoginAutomatico("42900");
+  con.Apl().SetLoginUsuario(QString());
+  EXPECT_TRUE(Entra("DEMO", "SEGREDO"));
+}
+
+TEST_F(Login, OutraEstacaoEDataDoBancoAvisamESeguem)
+{
+  con.Banco().Executa({"update GER_USUARIO set IP = '10.0.0.9' where USUARIO = 1"});
+  con.Apl().SetDataProcessamento(QDate::currentDate().addDays(-1));
+  con.Banco().Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (1, 247)"});
+  frm->dtpData->setDate(QDate::currentDate().addDays(-1));
+  EXPECT_TRUE(Entra("DEMO", "SEGREDO")) << UltimaMensagem().toStdString();
+  QStringList l;
+  for (const TPedidoDialogo& p : dialogos.Mensagens)
+    l.append(p.sMensagem);
+  EXPECT_TRUE(l.contains("Usuário [DEMO] já está logado no sistema. Estação [10.0.0.9]."));
+  EXPECT_TRUE(l.contains(QStringLiteral("Aviso\r\nData de Processamento [%1]\r\nData do Banco de Dados [%2].")
+                             .arg(QDate::currentDate().addDays(-1).toString("dd/MM/yyyy"),
+                                  QDate::currentDate().toString("dd/MM/yyyy"))));
+  // The unattended address never counts as another station.
+  dialogos.Mensagens.clear();
+  con.Apl().SetIP(QString::fromLatin1(EnderecoDesassistido));
+  con.Apl().SetDataProcessamento(QDate::currentDate());
+  frm->dtpData->setDate(QDate::currentDate());
+  EXPECT_TRUE(Entra("DEMO", "SEGREDO"));
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty()) << UltimaMensagem().toStdString();
+}
+
+TEST_F(Login, ApuracaoDeEstoqueEConversorMensal)
+{
+  con.Banco().Executa({"insert into GER_SESSAO_USUARIO (ID, USUARIO, EMPRESA, REVENDA, ACERTA_ESTOQUE) "
+                       "values (50, 2, 1, 1, 'S')"});
+  EXPECT_FALSE(Entra("DEMO", "SEGREDO"));
+  EXPECT_EQ(UltimaMensagem(), "O usuário USUARIO INATIVO está executando o processo de Apuração de quantidades e saldos "
+                              "do estoque, para todo o estoque. Login cancelado.");
+  EXPECT_TRUE(frm->bPbEncerra);
+
+  con.Banco().Executa({"delete from GER_SESSAO_USUARIO", "update GER_DBVERSAO set ATUALIZADO = 'N'"});
+  EXPECT_FALSE(Entra("DEMO", "SEGREDO"));
+  EXPECT_EQ(UltimaMensagem(), "Para continuar, é necessário rodar o conversor de encerramento mensal.\r\n"
+                              "Execute o programa <ConversorEncerramento.exe>, para concluir o processo.");
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtWarning);
+  EXPECT_TRUE(frm->bPbEncerra);
+}
+
+TEST_F(Login, SegundoLoginLiberaAEstacaoDoAnterior)
+{
+  EXPECT_TRUE(Entra("DEMO", "SEGREDO"));
+  con.Banco().Executa({"update GER_USUARIO set IP = '10.0.0.5' where USUARIO = 1"});
+  EXPECT_FALSE(Entra("INATIVO", "SEGREDO"));
+  QSqlQuery q(con.Banco().Conexao());
+  ASSERT_TRUE(q.exec("select IP from GER_USUARIO where USUARIO = 1") && q.next());
+  EXPECT_TRUE(q.value(0).isNull());
+}
+
+} // namespace

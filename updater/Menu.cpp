@@ -1,0 +1,530 @@
+#include "updater/Menu.h"
+
+#include "updater/LinhaComando.h"
+#include "updater/Login.h"
+#include "updater/MenuDesassistido.h"
+
+#include "app/Aplicacao.h"
+#include "app/Datas.h"
+#include "app/FiltrosSql.h"
+#include "db/ClientDataSet.h"
+#include "db/Conexao.h"
+#include "db/SQLDataSetTrov.h"
+#include "modules/funcoes/Agenda.h"
+#include "modules/funcoes/FuncoesGerais.h"
+#include "modules/geral/Geral.h"
+#include "ui/CodificacaoAnsi.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QNetworkInterface>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+
+TfrmMenu* frmMenu = nullptr;
+
+namespace {
+
+// The updater program beside the executable.
+const QString sNomeAtualizador = QStringLiteral("ZEPUpd");
+// The run log of the working form and the name it is saved under.
+const QString sNomeLogExecucao = QStringLiteral("mmoLog");
+const QString sArquivoLogExecucao = QStringLiteral("AtualizaDadosXMLEntradaNota.log");
+
+void MensagemNaoDisponivel(int iNumero)
+{
+  MensagemDlg(QStringLiteral("Função não disponível nesta versão. Opção: %1").arg(iNumero), mtInformation, mbOK);
+}
+
+} // namespace
+
+QString EnderecoLocal()
+{
+  for (const QHostAddress& endereco : QNetworkInterface::allAddresses())
+    if (endereco.protocol() == QAbstractSocket::IPv4Protocol && !endereco.isLoopback())
+      return endereco.toString();
+  return QStringLiteral("127.0.0.1");
+}
+
+TfrmMenu::TfrmMenu(TInicioPrograma inicio, QWidget* pParent) : QMainWindow(pParent), inicioPv(std::move(inicio))
+{
+  setObjectName(QStringLiteral("frmMenu"));
+  setWindowTitle(QString::fromUtf8(TituloPrograma));
+  frmMenu = this;
+
+  mdiArea = new QMdiArea(this);
+  mdiArea->setObjectName(QStringLiteral("mdiArea"));
+  setCentralWidget(mdiArea);
+  mdiArea->viewport()->installEventFilter(this);
+  // The main menu bar carries no entries in this program.
+  menuBar()->setObjectName(QStringLiteral("mnuPrincipal"));
+  menuBar()->setVisible(false);
+
+  QStatusBar* barAmbiente = statusBar();
+  barAmbiente->setObjectName(QStringLiteral("barAmbiente"));
+  barAmbiente->setToolTip(QStringLiteral("Duplo clique para alterar ambiente"));
+  barAmbiente->installEventFilter(this);
+  for (int i = 0; i < 4; ++i) {
+    barAmbientePaineis[i] = new QLabel(barAmbiente);
+    barAmbientePaineis[i]->setObjectName(QStringLiteral("barAmbientePainel%1").arg(i));
+    barAmbientePaineis[i]->setFrameShape(QFrame::Panel);
+    barAmbientePaineis[i]->setFrameShadow(QFrame::Sunken);
+    barAmbiente->addWidget(barAmbientePaineis[i], i == 3 ? 1 : 0);
+  }
+  barAmbientePaineis[0]->setMinimumWidth(90);
+  barAmbientePaineis[1]->setMinimumWidth(160);
+  barAmbientePaineis[2]->setMinimumWidth(80);
+
+  tmrIntervaloMsg = new QTimer(this);
+  tmrIntervaloMsg->setObjectName(QStringLiteral("tmrIntervaloMsg"));
+  connect(tmrIntervaloMsg, &QTimer::timeout, this, &TfrmMenu::tmrIntervaloMsgTimer);
+  tmrMonitorando = new QTimer(this);
+  tmrMonitorando->setObjectName(QStringLiteral("tmrMonitorando"));
+
+  popMenu = new QMenu(this);
+  popMenu->setObjectName(QStringLiteral("popMenu"));
+  MonitordeSQLmonitortxt1 = popMenu->addAction(QStringLiteral("Monitor de SQL (monitor.txt)"));
+  MonitordeSQLmonitortxt1->setObjectName(QStringLiteral("MonitordeSQLmonitortxt1"));
+  MonitordeSQLmonitortxt1->setCheckable(true);
+  connect(MonitordeSQLmonitortxt1, &QAction::triggered, this, &TfrmMenu::MonitordeSQLmonitortxt1Click);
+  Abretelaprograma1 = popMenu->addAction(QStringLiteral("Abre tela programa"));
+  Abretelaprograma1->setObjectName(QStringLiteral("Abretelaprograma1"));
+  connect(Abretelaprograma1, &QAction::triggered, this, &TfrmMenu::Abretelaprograma1Click);
+}
+
+TfrmMenu::~TfrmMenu()
+{
+  // The inner forms and the sign-in go before the modules they use.
+  for (QMdiSubWindow* janela : mdiArea->subWindowList())
+    delete janela;
+  delete pPvLogin;
+  if (frmLogin == pPvLogin)
+    frmLogin = nullptr;
+  pPvAgenda.reset();
+  pPvFuncoes.reset();
+  pPvGeral.reset();
+  if (dmConexao == pPvConexao.get())
+    dmConexao = nullptr;
+  pPvConexao.reset();
+  if (Aplicacao == pPvAplicacao.get())
+    Aplicacao = nullptr;
+  pPvAplicacao.reset();
+  if (frmMenu == this)
+    frmMenu = nullptr;
+}
+
+bool TfrmMenu::Encerra(TCodigoSaida Codigo)
+{
+  iPvCodigoSaida = Codigo;
+  if (isVisible())
+    close();
+  return false;
+}
+
+// ---- start-up --------------------------------------------------------------------------------------
+
+bool TfrmMenu::FormCreate()
+{
+  // Dates "dd/mm/yyyy", times "HH:mm:ss".
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+  pPvAplicacao = std::make_unique<TAplicacao>();
+  Aplicacao = pPvAplicacao.get();
+  TAplicacao& apl = *pPvAplicacao;
+  apl.DefinePastaExecutavel(QFileInfo(inicioPv.sExecutavel).absolutePath());
+  if (inicioPv.fPreparaAplicacao)
+    inicioPv.fPreparaAplicacao(apl);
+  pPvConexao = std::make_unique<TdmConexao>(apl);
+  dmConexao = pPvConexao.get();
+
+  if (!apl.AbriArqIni() || !apl.AbriArqDat() || !apl.VersaoOk())
+    return Encerra(csConfiguracao);
+
+  try {
+    pPvConexao->AtribuiConexao();
+  } catch (const std::exception&) {
+    MensagemDlg(MensagemErroConexao(), mtError, mbOK);
+    return Encerra(csConexao);
+  }
+
+  pPvGeral = std::make_unique<TdmGeral>(apl, *pPvConexao, nullptr, inicioPv.bibliotecasGeral,
+                                        [this] { bPvFinalizar = true; });
+  dmGeral = pPvGeral.get();
+  if (bPvFinalizar)
+    return Encerra(csVersaoBiblioteca);
+  pPvLogin = new TfrmLogin(apl, *pPvConexao, *pPvGeral, nullptr, inicioPv.lParametros, this);
+  frmLogin = pPvLogin;
+  pPvFuncoes = std::make_unique<TdmFuncoesGerais>(apl, *pPvConexao, *pPvGeral, nullptr, inicioPv.pFuncoesGerais01,
+                                                  [this] { bPvFinalizar = true; });
+  dmFuncoesGerais = pPvFuncoes.get();
+  if (bPvFinalizar)
+    return Encerra(csVersaoBiblioteca);
+  pPvLogin->DefineFuncoesGerais(pPvFuncoes.get());
+  pPvAgenda = std::make_unique<TAgenda>(apl, *pPvConexao);
+
+  ProcessoLoginAutomatico = ProcessoAutomatico(inicioPv.lParametros);
+  apl.SetProcessoLoginAutomatico(ProcessoLoginAutomatico);
+  apl.SetIP(ProcessoLoginAutomatico.isEmpty() ? EnderecoLocal() : QString::fromLatin1(EnderecoDesassistido));
+
+  if (!pPvGeral->ConexaoOK())
+    return Encerra(csBancoDados);
+  return true;
+}
+
+bool TfrmMenu::FormShow()
+{
+  const TSwitchesLogin sw = LeSwitchesLogin(inicioPv.lParametros);
+  TAplicacao& apl = *pPvAplicacao;
+  apl.SetMenuLoginAutomatico(sw.sMenu);
+  if (!sw.sUsuario.isEmpty() && !sw.sSenha.isEmpty())
+    apl.SetELoginAutomatico(true);
+
+  if (!EfetuaLogin(sw.sUsuario, sw.sSenha, sw.sEmpresa, sw.sRevenda))
+    return false;
+  showMaximized();
+  ConfiguraTimerMensagens();
+
+  if (!sw.sMenu.isEmpty()) {
+    if (!ProcessoLoginAutomatico.isEmpty())
+      ExecutaProcessoAgendado(sw.sMenu);
+    else
+      ExecutaMenuFixo(sw.sMenu.toInt());
+  }
+  return isVisible();
+}
+
+bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const QString& Empresa, const QString& Revenda)
+{
+  if (VerificaNovaVersao())
+    return Encerra(csSucesso);
+  if (!pPvLogin->LogaUsuario(Usuario, Senha, Empresa, Revenda, QString(), QString()))
+    return Encerra(csLogin);
+  PreenchePaineis();
+  ConfiguraTimerMensagens();
+  return true;
+}
+
+void TfrmMenu::PreenchePaineis()
+{
+  const TAplicacao& apl = *pPvAplicacao;
+  barAmbientePaineis[0]->setText(apl.DataProcessamento().toString(FormatoDataCurta()));
+  barAmbientePaineis[1]->setText(QStringLiteral("Usuário: ") + apl.LoginUsuario());
+  barAmbientePaineis[2]->clear();
+  barAmbientePaineis[3]->setText(QStringLiteral("Empresa/Revenda [%1.%2] - ").arg(apl.Empresa()).arg(apl.Revenda()) +
+                                 apl.RevendaRodape());
+}
+
+QString TfrmMenu::TextoPainel(int iPainel) const
+{
+  return barAmbientePaineis[iPainel]->text();
+}
+
+bool TfrmMenu::VerificaNovaVersao()
+{
+  const TAplicacao& apl = *pPvAplicacao;
+  const QFileInfo executavel(inicioPv.sExecutavel);
+  const QString sPasta = apl.DirAtualizacao();
+  if (sPasta.isEmpty() || !QFileInfo(sPasta).isDir()) {
+    MensagemDlg(QStringLiteral("Não foi possível localizar o diretório configurado para verificar se há nova versão do "
+                               "Trov DMS.\r\nConfigure-o para poder utilizar o sistema."),
+                mtConfirmation, mbOK);
+    return false;
+  }
+  const QFileInfo candidato(NomeArquivoAtualizacao(sPasta, executavel.fileName()));
+  if (!candidato.exists() || candidato.lastModified() <= executavel.lastModified())
+    return false;
+  if (QProcess::startDetached(executavel.absolutePath() + u'/' + sNomeAtualizador,
+                              {candidato.absoluteFilePath(), executavel.absoluteFilePath(), executavel.fileName()}))
+    return true;
+  MensagemDlg(QStringLiteral("[Erro 2099] Não foi possível realizar a atualização do Trov DMS.\r\n"
+                             "Arquivo OrvanUpd.exe não encontrado."),
+              mtError, mbOK);
+  return false;
+}
+
+// ---- message timer -------------------------------------------------------------------------------
+
+void TfrmMenu::ConfiguraTimerMensagens()
+{
+  int iMinutos = 0;
+  try {
+    TClientDataSet* cds = pPvGeral->Cds(QStringLiteral("cdsUsuarioCon"));
+    if (!cds->Active())
+      cds->Open();
+    if (cds->Locate(QStringLiteral("USUARIO"), pPvAplicacao->Usuario()))
+      iMinutos = cds->FieldByName(QStringLiteral("INTERVALO_MSG"))->AsInteger();
+  } catch (const std::exception&) {
+    iMinutos = 0;
+  }
+  tmrIntervaloMsg->stop();
+  // An interval of 0 leaves the timer without ticks.
+  if (iMinutos > 0) {
+    tmrIntervaloMsg->setInterval(std::min(iMinutos, std::numeric_limits<int>::max() / 60000) * 60000);
+    tmrIntervaloMsg->start();
+  }
+  tmrIntervaloMsgTimer();
+}
+
+void TfrmMenu::tmrIntervaloMsgTimer()
+{
+  const QString sUsuario = QString::number(pPvAplicacao->Usuario());
+  const auto consulta = [this](const char* sDataSet, const QString& sComando) {
+    try {
+      TSQLDataSetTrov* sds = pPvGeral->SdsTrov(QString::fromLatin1(sDataSet));
+      sds->Close();
+      sds->SetCommandText(sComando);
+      sds->Open();
+      sds->Close();
+    } catch (const std::exception&) {
+    }
+  };
+  consulta("sdsMensagemRec", QStringLiteral("select distinct SITUACAO from GER_MENSAGEM  where USUARIO_DESTINO = ") +
+                                 sUsuario + QStringLiteral("   and SITUACAO = 'N' "));
+  consulta("sdsVerAprovacoes", QStringLiteral("select APROVADO from GER_APROVACAO  where USUARIO_APROV = ") + sUsuario +
+                                   QStringLiteral("   and APROVADO is null "));
+}
+
+// ---- fixed commands ----------------------------------------------------------------------------------
+
+void TfrmMenu::ExecutaMenuFixo(int iNumero)
+{
+  mniItemFixoClick(iNumero);
+}
+
+void TfrmMenu::mniItemFixoClick(int iTag)
+{
+  iPbUltimoTagMenu = iTag;
+  const TAplicacao& apl = *pPvAplicacao;
+  try {
+    TSQLDataSetTrov* sds = pPvGeral->SdsTrov(QStringLiteral("sdsLogMenu"));
+    sds->SetCommandText(QStringLiteral(" insert into ger_log_acesso_menu  (usuario, empresa, revenda, menu, datahora_acesso)  "
+                                       "values ( %1,%2,%3,%4,%5)")
+                            .arg(apl.Usuario())
+                            .arg(apl.Empresa())
+                            .arg(apl.Revenda())
+                            .arg(iTag)
+                            .arg(DataHoraPSql(apl.BancoDados(), pPvConexao->DataHora(false, true))));
+    sds->ExecSQL();
+  } catch (const std::exception&) {
+  }
+
+  switch (iTag) {
+  case 11000:
+    TrocaAmbiente();
+    break;
+  case 12000:
+    EfetuaLogin(QString(), QString(), QString(), QString());
+    break;
+  case 14000:
+  case 16000:
+  case 999000:
+    MensagemNaoDisponivel(iTag);
+    break;
+  case 19000:
+    close();
+    break;
+  case 42900:
+    Abretelaprograma1Click();
+    break;
+  case 982000:
+    mdiArea->cascadeSubWindows();
+    break;
+  case 983000:
+    mdiArea->tileSubWindows();
+    break;
+  case 984000:
+    FechaJanelasFilhas();
+    break;
+  default:
+    MensagemDlg(QStringLiteral("Função Inválida. Opção: %1").arg(iTag), mtCustom, mbOK);
+  }
+}
+
+void TfrmMenu::TrocaAmbiente()
+{
+  MensagemNaoDisponivel(11000);
+}
+
+void TfrmMenu::FechaJanelasFilhas()
+{
+  mdiArea->closeAllSubWindows();
+  pPvAplicacao->SetPosicaoForm(60);
+}
+
+void TfrmMenu::Abretelaprograma1Click()
+{
+}
+
+void TfrmMenu::MonitordeSQLmonitortxt1Click()
+{
+  const bool bAtivo = MonitordeSQLmonitortxt1->isChecked();
+  pPvConexao->HabilitaMonitor(bAtivo);
+  if (bAtivo) {
+    tmrMonitorando->start();
+    barAmbientePaineis[0]->setText(QStringLiteral("Monitor"));
+  } else {
+    tmrMonitorando->stop();
+    barAmbientePaineis[0]->setText(pPvAplicacao->DataProcessamento().toString(FormatoDataCurta()));
+  }
+}
+
+bool TfrmMenu::JaExiste(const QWidget* PForm) const
+{
+  for (const QMdiSubWindow* janela : mdiArea->subWindowList())
+    if (janela->widget() == PForm)
+      return true;
+  return false;
+}
+
+QWidget* TfrmMenu::FormularioPorNome(const QString& sNome) const
+{
+  if (sNome.isEmpty())
+    return nullptr;
+  for (const QMdiSubWindow* janela : mdiArea->subWindowList())
+    if (janela->widget() && janela->widget()->objectName() == sNome)
+      return janela->widget();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == sNome)
+      return w;
+  return findChild<QWidget*>(sNome);
+}
+
+// ---- unattended run ------------------------------------------------------------------------------------
+
+void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
+{
+  auto* servico = dynamic_cast<TServicoDialogoDesassistido*>(&ServicoDialogo());
+  if (servico)
+    servico->ZeraErros();
+  bool bExecutou = false;
+  try {
+    TClientDataSet* cds = pPvGeral->Cds(QStringLiteral("cdsAgenda"));
+    cds->Close();
+    const auto parametro = [cds](const char* sNome, int iValor) {
+      TParam* p = cds->Params().FindParam(QString::fromLatin1(sNome));
+      if (!p)
+        p = &cds->Params().CreateParam(ftInteger, QString::fromLatin1(sNome));
+      p->SetValue(iValor);
+    };
+    parametro("MENU", Menu.toInt());
+    parametro("CONTADOR", ProcessoLoginAutomatico.toInt());
+    cds->Open();
+    const bool bTemLinha = !cds->IsEmpty();
+    const auto texto = [cds](const char* sCampo) { return cds->FieldByName(QString::fromLatin1(sCampo))->AsString(); };
+    const int iMenu = bTemLinha ? cds->FieldByName(QStringLiteral("MENU"))->AsInteger() : 0;
+    ExecutaMenuFixo(iMenu);
+
+    if (QWidget* form = bTemLinha ? FormularioPorNome(texto("FORMULARIO")) : nullptr) {
+      TAplicacao& apl = *pPvAplicacao;
+      apl.SetAgendCamin(texto("DIRETORIO"));
+      apl.SetAgendDest(texto("EMAIL_DESTINO"));
+      const int iContador = cds->FieldByName(QStringLiteral("CONTADOR"))->AsInteger();
+      QWidget* painel = form->findChild<QWidget*>(texto("PANEL"));
+      auto* botao = form->findChild<QAbstractButton*>(texto("BOTAO"));
+      if (!painel || !botao) {
+        MensagemDlg(QStringLiteral("Agendamento [%1/%2]: componente [%3] não encontrado no formulário [%4].")
+                        .arg(iMenu)
+                        .arg(iContador)
+                        .arg(!painel ? texto("PANEL") : texto("BOTAO"), form->objectName()),
+                    mtError, mbOK);
+      } else {
+        pPvAgenda->RestauraAgenda(form, painel, iContador, iMenu);
+        pPvAgenda->AtualizaDatas(form, painel, texto("PERIODO"),
+                                 cds->FieldByName(QStringLiteral("ULTIMA_GERACAO"))->AsDateTime().date());
+        pPvAgenda->GravaAgenda(form, painel, true, iContador, iMenu, texto("BOTAO"));
+        cds->Edit();
+        cds->FieldByName(QStringLiteral("ULTIMA_GERACAO"))->SetAsDateTime(QDateTime::currentDateTime());
+        cds->Post();
+        if (cds->ChangeCount() > 0)
+          MensagemDlg(QStringLiteral("Não foi possível gravar a data da execução do agendamento [%1/%2].")
+                          .arg(iMenu)
+                          .arg(iContador),
+                      mtError, mbOK);
+        // The button runs even when it is disabled, as a click by the program does.
+        emit botao->clicked(false);
+        bExecutou = true;
+        const QString sLog = GravaLogExecucao(form, apl.AgendCamin());
+        if (!sLog.isEmpty())
+          std::fprintf(stderr, "Log de execução: %s\n", qPrintable(QDir::toNativeSeparators(sLog)));
+      }
+      form->close();
+    }
+    cds->Close();
+  } catch (const std::exception& e) {
+    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+  }
+  const bool bSucesso = bExecutou && (!servico || servico->Erros() == 0);
+  iPvCodigoSaida = bSucesso ? csSucesso : csAgendamento;
+  close();
+}
+
+QString TfrmMenu::GravaLogExecucao(QWidget* pForm, const QString& sPasta)
+{
+  QString sTexto;
+  if (auto* p = pForm->findChild<QPlainTextEdit*>(sNomeLogExecucao))
+    sTexto = p->toPlainText();
+  else if (auto* t = pForm->findChild<QTextEdit*>(sNomeLogExecucao))
+    sTexto = t->toPlainText();
+  else
+    return QString();
+  const QString sDiretorio = QFileInfo(sPasta).isDir() ? sPasta : QDir::currentPath();
+  const QString sArquivo = QDir(sDiretorio).filePath(sArquivoLogExecucao);
+  QSaveFile arq(sArquivo);
+  QString sConteudo = sTexto;
+  sConteudo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\n', QLatin1String("\r\n"));
+  if (!sConteudo.isEmpty() && !sConteudo.endsWith(QLatin1String("\r\n")))
+    sConteudo += QLatin1String("\r\n");
+  const QByteArray baConteudo = CodificaWindows1252(sConteudo);
+  if (!arq.open(QIODevice::WriteOnly) || arq.write(baConteudo) != baConteudo.size() || !arq.commit()) {
+    MensagemDlg(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(sArquivo), mtError, mbOK);
+    return QString();
+  }
+  return sArquivo;
+}
+
+// ---- events ----------------------------------------------------------------------------------------------
+
+void TfrmMenu::closeEvent(QCloseEvent* pEvento)
+{
+  if (pPvConexao)
+    pPvConexao->HabilitaMonitor(false);
+  if (pPvGeral) {
+    try {
+      TSQLDataSetTrov* sds = pPvGeral->SdsTrov(QStringLiteral("sdsAAux"));
+      sds->SetCommandText(QStringLiteral(" update ger_usuario  set IP = null  where usuario = ") +
+                          QString::number(pPvAplicacao->Usuario()) + QStringLiteral(" and   IP = ") +
+                          QuotedStr(pPvAplicacao->IP()));
+      sds->ExecSQL();
+    } catch (const std::exception&) {
+    }
+  }
+  tmrIntervaloMsg->stop();
+  QMainWindow::closeEvent(pEvento);
+}
+
+bool TfrmMenu::eventFilter(QObject* pObjeto, QEvent* pEvento)
+{
+  if (pObjeto == mdiArea->viewport() && pEvento->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(pEvento)->button() == Qt::RightButton) {
+    popMenu->popup(static_cast<QMouseEvent*>(pEvento)->globalPosition().toPoint());
+    return true;
+  }
+  if (pObjeto == statusBar() && pEvento->type() == QEvent::MouseButtonDblClick) {
+    TrocaAmbiente();
+    return true;
+  }
+  return QMainWindow::eventFilter(pObjeto, pEvento);
+}

@@ -1,0 +1,50 @@
+// Program entry: the platform application, the dialogs (on screen, or logged in the unattended
+// run), the main window's start-up, the message loop. The exit code tells how the program ended
+// (TCodigoSaida).
+
+#include "updater/LinhaComando.h"
+#include "updater/Menu.h"
+#include "updater/MenuDesassistido.h"
+
+#include "app/widgets/DialogoQt.h"
+#include "db/widgets/ReconcileErrorForm.h"
+#include "modules/geral/Geral.h"
+#include "modules/geral/MsgErro.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+  QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(QString::fromUtf8(TituloPrograma));
+
+  const QStringList lParametros = QApplication::arguments().mid(1);
+  const bool bDesassistido = !ProcessoAutomatico(lParametros).isEmpty();
+  TServicoDialogoQt servicoQt;
+  TServicoReconciliacaoQt reconciliacaoQt;
+  std::unique_ptr<TServicoDialogoDesassistido> servicoDesassistido;
+  if (bDesassistido) {
+    servicoDesassistido = std::make_unique<TServicoDialogoDesassistido>(QStringLiteral("logorvane.txt"));
+  } else {
+    DefineServicoDialogo(&servicoQt);
+    DefineServicoReconciliacao(&reconciliacaoQt);
+  }
+
+  TInicioPrograma inicio;
+  inicio.lParametros = lParametros;
+  inicio.sExecutavel = QApplication::applicationFilePath();
+  TfrmMenu janela(std::move(inicio));
+  if (!janela.FormCreate())
+    return janela.CodigoSaida();
+  if (bDesassistido)
+    janela.GeralPrograma()->ExibeAvisoErro = [](TfrmMsgErro& frm) {
+      MensagemDlg(frm.memoLog->toPlainText(), mtError, mbOK);
+    };
+  if (!janela.FormShow())
+    return janela.CodigoSaida();
+  QApplication::exec();
+  return janela.CodigoSaida();
+}
