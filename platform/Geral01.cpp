@@ -28,34 +28,38 @@ void TGeral01::DLL_AtualizaTAplicacaoGeral01(const TAplicacaoGeral01& aplicacao,
 
 // ---- numbering ---------------------------------------------------------------------------
 
+qint64 TGeral01::TomaNumeros(const QSqlDatabase& db, int iEmpresa, int iRevenda, const QString& sTabela,
+                            const QString& sCampo, int iIncremento)
+{
+  // The update locks the counter row until the transaction ends: a second connection waits
+  // here and then either sees the new value or conflicts and tries again.
+  QSqlQuery qAtualiza = ExecutaGeral01(db,
+                                       QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + ? "
+                                                      "where EMPRESA = ? and REVENDA = ? and NUMERADOR = ? and TABELA = ?"),
+                                       {qint64(iIncremento), iEmpresa, iRevenda, sCampo, sTabela});
+  if (qAtualiza.numRowsAffected() > 0) {
+    QSqlQuery qLe = ExecutaGeral01(db,
+                                   QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR "
+                                                  "where EMPRESA = ? and REVENDA = ? and NUMERADOR = ? and TABELA = ?"),
+                                   {iEmpresa, iRevenda, sCampo, sTabela});
+    if (!qLe.next())
+      throw EGeral01(QStringLiteral("Numerador [%1/%2] desapareceu durante a numeração.").arg(sTabela, sCampo));
+    return qLe.value(0).toLongLong() - iIncremento;
+  }
+  // A new counter; a second connection inserting it too hits the key and tries again.
+  ExecutaGeral01(db,
+                 QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) "
+                                "values (?, ?, ?, ?, ?)"),
+                 {iEmpresa, iRevenda, sCampo, sTabela, qint64(1) + iIncremento});
+  return 1;
+}
+
 int TGeral01::ProximoNumero(TConexaoGeral01& conexao, int iEmpresa, int iRevenda, const QString& sTabela,
                             const QString& sCampo, int iIncremento)
 {
   qint64 iNumero = 0;
   ComTransacaoGeral01(conexao, [&] {
-    const QSqlDatabase db = conexao.Banco();
-    // The update locks the counter row until the transaction ends: a second connection waits
-    // here and then either sees the new value or conflicts and tries again.
-    QSqlQuery qAtualiza = ExecutaGeral01(db,
-                                         QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + ? "
-                                                        "where EMPRESA = ? and REVENDA = ? and NUMERADOR = ? and TABELA = ?"),
-                                         {qint64(iIncremento), iEmpresa, iRevenda, sCampo, sTabela});
-    if (qAtualiza.numRowsAffected() > 0) {
-      QSqlQuery qLe = ExecutaGeral01(db,
-                                     QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR "
-                                                    "where EMPRESA = ? and REVENDA = ? and NUMERADOR = ? and TABELA = ?"),
-                                     {iEmpresa, iRevenda, sCampo, sTabela});
-      if (!qLe.next())
-        throw EGeral01(QStringLiteral("Numerador [%1/%2] desapareceu durante a numeração.").arg(sTabela, sCampo));
-      iNumero = qLe.value(0).toLongLong() - iIncremento;
-    } else {
-      // A new counter; a second connection inserting it too hits the key and tries again.
-      ExecutaGeral01(db,
-                     QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) "
-                                    "values (?, ?, ?, ?, ?)"),
-                     {iEmpresa, iRevenda, sCampo, sTabela, qint64(1) + iIncremento});
-      iNumero = 1;
-    }
+    iNumero = TomaNumeros(conexao.Banco(), iEmpresa, iRevenda, sTabela, sCampo, iIncremento);
   });
   if (iNumero > std::numeric_limits<int>::max() || iNumero < std::numeric_limits<int>::min())
     throw EGeral01(QStringLiteral("Numerador [%1/%2] passou do maior número permitido.").arg(sTabela, sCampo));

@@ -80,6 +80,38 @@ public:
   TBasesPisCofinsGeral01 DLL_PegaCodTributacaoPeca(const QString& sItemEstoque, const QString& sEntradaSaida,
                                                    int iIDSessao);
 
+  // ICMS, ICMS-ST, PIS and COFINS of an item of an invoice adjustment (rule in Geral01Ajuste.cpp).
+  struct TEntradaAjuste
+  {
+    int iCodTributacao = 0;
+    int iCodFiscalOperacao = 0;
+    double dMargemLucro = 0;
+    double dValorItem = 0;
+    bool bEstPecasST = false;
+    QString sEntradaSaida;
+    QString sCalculaPisCofins;
+    double dPctPis = 0;
+    double dPctCofins = 0;
+    double dPercentPis = 0;
+    double dPercentCofins = 0;
+  };
+  struct TImpostosAjuste
+  {
+    double dBaseICMS = 0, dAliqICMS = 0, dValorICMS = 0, dIsento = 0, dOutros = 0;
+    double dBaseICMSRet = 0, dValorICMSRet = 0;
+    double dBaseICMSOutros = 0, dAliqICMSOutros = 0, dValorICMSOutros = 0;
+    double dBasePis = 0, dValorPis = 0, dBaseCofins = 0, dValorCofins = 0;
+  };
+  TImpostosAjuste DLL_CalculaImpostoNFAjuste(const TEntradaAjuste& e, int iIDSessao);
+  // Replacement cost of a part: its public price less the purchase discount of its discount
+  // group (PEC_GRUPO_DESCONTO.PCT_DESCONTO), to the cent; 0 for an unknown part.
+  double DLL_CalculaCustoReposicao(int iEmpresa, int iRevenda, int iItem, int iIDSessao);
+  // Records a post-sale contact: a new CAC_CONTATO row (number from the counter CONTATO of
+  // CAC_CONTATO, ORIGEM 'P', open) for the customer, linked from the contact it follows.
+  void DLL_GravaContatoPosVenda(int iEmpresa, int iRevenda, int iCliente, int iContato, int iUsuario,
+                                const QString& sTipo, const QString& sBanco, const QString& sTipoServicoOS,
+                                const QString& sTipoVeiculo, const QString& sChassi, int iIDSessao);
+
   // An NCM as the reference tables hold it: the digits of a text that may carry dots;
   // 0 for an empty text. Throws EGeral01 for any other text.
   static qint64 NCMNumerico(const QString& sNCM);
@@ -87,6 +119,9 @@ public:
 private:
   TSessaoGeral01& Sessao(int iIDSessao) { return sessoesPv.Sessao(iIDSessao); }
 
+  // Takes the numbers inside the transaction already open and answers the first.
+  static qint64 TomaNumeros(const QSqlDatabase& db, int iEmpresa, int iRevenda, const QString& sTabela,
+                            const QString& sCampo, int iIncremento);
   int ProximoNumero(TConexaoGeral01& conexao, int iEmpresa, int iRevenda, const QString& sTabela,
                     const QString& sCampo, int iIncremento);
   struct TReferencia;

@@ -1,4 +1,5 @@
--- Customer contacts (after-sales and campaigns).
+-- Customer contacts (after-sales and campaigns); a post-sale contact (ORIGEM P) is linked from
+-- the contact it follows by CONTATO_POSVENDA.
 CREATE TABLE CAC_CONTATO (
   EMPRESA          INTEGER NOT NULL,
   REVENDA          INTEGER NOT NULL,
@@ -11,5 +12,13 @@ CREATE TABLE CAC_CONTATO (
   RETORNO_CAMPANHA VARCHAR(10),
   SITUACAO         CHAR(1),
   DTA_FECHAMENTO   TIMESTAMP,
+  CONTATO_POSVENDA INTEGER,
+  ORIGEM           VARCHAR(2),
+  USUARIO          INTEGER,
+  DTA_CONTATO      TIMESTAMP,
+  TIPO_POSVENDA    VARCHAR(20),
+  TIPO_SERVICO_OS  VARCHAR(20),
+  TIPO_VEICULO     VARCHAR(20),
+  CHASSI           VARCHAR(30),
   CONSTRAINT PK_CAC_CONTATO PRIMARY KEY (EMPRESA, REVENDA, CONTATO)
 );

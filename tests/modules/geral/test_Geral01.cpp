@@ -321,4 +321,93 @@ TEST_F(Geral01Tributacao, CodigoDaPecaEmEstoque)
   EXPECT_EQ(geral.DLL_PegaCodTributacaoPeca("ABC", "E", 0).iCodTributacao, 0);
 }
 
+class Geral01Ajuste : public Geral01
+{
+protected:
+  void SetUp() override
+  {
+    Geral01::SetUp();
+    banco.Executa({
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, OPERACAO_FISCAL, BASE_ICM, SUBSTITUICAO) "
+        "values (1, 10, '1', 60, 'N')",
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, OPERACAO_FISCAL, SUBSTITUICAO) "
+        "values (1, 20, '1', 'S')",
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, OPERACAO_FISCAL) values (1, 30, '3')",
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, OPERACAO_FISCAL) values (1, 40, '2')",
+        "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, ALIQUOTA_ICMS) values (1, 2, 5102, 18)",
+    });
+  }
+  TGeral01::TImpostosAjuste Ajuste(int iCodigo, bool bST, const char* sES, const char* sPisCofins = "N")
+  {
+    TGeral01::TEntradaAjuste e;
+    e.iCodTributacao = iCodigo;
+    e.iCodFiscalOperacao = 5102;
+    e.dMargemLucro = 50;
+    e.dValorItem = 1000;
+    e.bEstPecasST = bST;
+    e.sEntradaSaida = sES;
+    e.sCalculaPisCofins = sPisCofins;
+    e.dPctPis = 1.65;
+    e.dPctCofins = 7.6;
+    e.dPercentCofins = 50;
+    return geral.DLL_CalculaImpostoNFAjuste(e, 0);
+  }
+};
+
+TEST_F(Geral01Ajuste, ImpostosDoAjustePelaOperacaoFiscal)
+{
+  const TGeral01::TImpostosAjuste tributado = Ajuste(10, false, "S", "S");
+  EXPECT_DOUBLE_EQ(tributado.dBaseICMS, 600);
+  EXPECT_DOUBLE_EQ(tributado.dAliqICMS, 18);
+  EXPECT_DOUBLE_EQ(tributado.dValorICMS, 108);
+  EXPECT_DOUBLE_EQ(tributado.dIsento, 400);
+  EXPECT_DOUBLE_EQ(tributado.dBasePis, 1000);
+  EXPECT_DOUBLE_EQ(tributado.dValorPis, 16.5);
+  EXPECT_DOUBLE_EQ(tributado.dBaseCofins, 500);
+  EXPECT_DOUBLE_EQ(tributado.dValorCofins, 38);
+  EXPECT_DOUBLE_EQ(Ajuste(30, false, "S").dOutros, 1000);
+  EXPECT_DOUBLE_EQ(Ajuste(40, false, "S").dIsento, 1000);
+  EXPECT_DOUBLE_EQ(Ajuste(10, false, "S").dValorPis, 0);
+  // Substitution on an entry: ST over the margin, the own ICMS moved to the other columns.
+  const TGeral01::TImpostosAjuste st = Ajuste(20, true, "E");
+  EXPECT_DOUBLE_EQ(st.dBaseICMSRet, 1500);
+  EXPECT_DOUBLE_EQ(st.dValorICMSRet, 90);
+  EXPECT_DOUBLE_EQ(st.dValorICMS, 0);
+  EXPECT_DOUBLE_EQ(st.dBaseICMSOutros, 1000);
+  EXPECT_DOUBLE_EQ(st.dValorICMSOutros, 180);
+  EXPECT_DOUBLE_EQ(Ajuste(20, false, "E").dValorICMSRet, 0);
+}
+
+TEST_F(Geral01Ajuste, CustoDeReposicao)
+{
+  banco.Executa({
+      "insert into PEC_GRUPO_DESCONTO (EMPRESA, GRUPO_DESCONTO, PCT_DESCONTO) values (1, 'A', 35)",
+      "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, GRUPO_DESCONTO, PRECO_PUBLICO_ATUAL) values (1, 7, 'A', 99.99)",
+      "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, PRECO_PUBLICO_ATUAL) values (1, 8, 50)",
+  });
+  EXPECT_DOUBLE_EQ(geral.DLL_CalculaCustoReposicao(1, 2, 7, 0), 64.99);
+  EXPECT_DOUBLE_EQ(geral.DLL_CalculaCustoReposicao(1, 2, 8, 0), 50);
+  EXPECT_DOUBLE_EQ(geral.DLL_CalculaCustoReposicao(1, 2, 9, 0), 0);
+}
+
+TEST_F(Geral01Ajuste, ContatoDePosVenda)
+{
+  banco.Executa({"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) values (1, 2, 40, 10)"});
+  geral.DLL_GravaContatoPosVenda(1, 2, 10, 40, 5, "REVISAO", "INTERBASE", "G", "N", "9BWZZZ", 0);
+  geral.DLL_GravaContatoPosVenda(1, 2, 10, 0, 5, "REVISAO", "INTERBASE", "G", "N", "9BWZZZ", 0);
+  QSqlQuery q(banco.Conexao());
+  ASSERT_TRUE(q.exec("select CONTATO, CLIENTE, ORIGEM, SITUACAO, CHASSI, DTA_CONTATO from CAC_CONTATO "
+                     "where CONTATO < 40 order by CONTATO"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 1);
+  EXPECT_EQ(q.value(2).toString().trimmed(), QStringLiteral("P"));
+  EXPECT_EQ(q.value(4).toString(), QStringLiteral("9BWZZZ"));
+  EXPECT_EQ(q.value(5).toDateTime(), dtRelogio);
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 2);
+  ASSERT_TRUE(q.exec("select CONTATO_POSVENDA from CAC_CONTATO where CONTATO = 40"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
 } // namespace
