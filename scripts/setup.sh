@@ -13,5 +13,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2 \
   libpugixml-dev zlib1g-dev libssl-dev libxml2-dev libxml2-utils \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
-  xvfb xauth fonts-dejavu-core openssl \
+  xvfb xauth fonts-dejavu-core openssl poppler-utils \
   >/dev/null

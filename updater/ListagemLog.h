@@ -1,0 +1,61 @@
+#pragma once
+// TfrmImpErros: the printed listing of a run log, "LOG DE EXECUÇÃO" / "ATUALIZAÇÃO DAS NOTAS DE
+// ENTRADA", on landscape pages in a fixed-width font: company and dealership, titles, issue date
+// and page number on every page, the column header of the log, one printed line per log line
+// (cut at 132 characters) and the user's name at the foot. Never shown itself: its preview
+// prints it or exports it to PDF. The printed rows are kept in a data file beside the program
+// ("TMP" + user code + ".XML") until the next listing replaces it.
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class QPrinter;
+class TAplicacao;
+
+class TfrmImpErros : public QObject
+{
+  Q_OBJECT
+public:
+  explicit TfrmImpErros(TAplicacao& apl, QObject* pOwner = nullptr);
+
+  QString VNomeArqErros;
+  QString Titulo_Relatorio;
+  QString Orientacao = QStringLiteral("L");
+  QString NumeroDN;
+  QString labTitulo1;
+  QString labTitulo2;
+  QString labCabecalho;
+  // Folder of the data file: the program's folder.
+  QString sPastaDados;
+
+  // Names the data file for the signed-in user, deletes an older one and starts an empty list.
+  void CriaArqErros();
+  // Appends a printed line (cut at 132 characters).
+  void AdicionaErro(const QString& sLinha);
+  const QStringList& Erros() const { return lPvErros; }
+  // Writes the rows to the data file; false when it cannot be written.
+  bool GravaArqErros() const;
+
+  // Header and footer texts as the report events fill them (company, dealership, DN, user).
+  QString labEmpresa() const;
+  QString labRevenda() const;
+  QString labNumeroDN() const { return QStringLiteral("Número DN: ") + NumeroDN; }
+  QString labUsuario() const;
+
+  // Lays the listing out on the printer's pages (landscape when Orientacao is "L").
+  void Imprime(QPrinter& Impressora);
+  // Writes the listing to a PDF file; false when the file cannot be written.
+  bool GeraPDF(const QString& sArquivo);
+  // The modal preview (print, or export to PDF); replaced by tests.
+  std::function<void(TfrmImpErros&)> ExibePreview;
+  // Fills the data file and shows the preview.
+  void Executa();
+
+  static constexpr int iLarguraLinha = 132;
+
+private:
+  TAplicacao& aplPv;
+  QStringList lPvErros;
+};
