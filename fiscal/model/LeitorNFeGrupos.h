@@ -59,11 +59,11 @@ bool CarregaNfeProc(const QString& Xml, TXMLDocument& Doc, QLatin1StringView sVe
 // Codes of the layouts. Each gives the value of an unknown code as its comment says.
 TFormaPagamento FormaPagamento(const QString& sCodigo);                    // fpOutros
 TFormaEmissao FormaEmissao(const QString& sCodigo, TFormaEmissao Atual);    // Atual
-TProcessoEmissao ProcessoEmissao(const QString& sCodigo);                  // avulsa, app. do fisco
+TProcessoEmissao ProcessoEmissao(const QString& sCodigo);                  // peAvulsaAplicativoFisco
 // Purpose: "1" normal, "2" complementary, "4" return (bDevolucao: from layout 3.10 on), "5"
 // credit and "6" debit (bReforma: documents of the consumption-tax reform); else adjustment.
 TFinalidade Finalidade(const QString& sCodigo, bool bDevolucao, bool bReforma);
-TModDetBaseCalculoICMS ModBC(const QString& sCodigo);                      // valor da operacao
+TModDetBaseCalculoICMS ModBC(const QString& sCodigo);                      // miValorOperacao
 // ICMS-ST basis by the codes "0" up to cUltimo; any other text gives Outro.
 TModDetBaseCalculoICMSST ModBCST(const QString& sCodigo, TModDetBaseCalculoICMSST Outro,
                                  char16_t cUltimo = u'6');

@@ -2,7 +2,8 @@
 // The one object through which NF-e XML text becomes a TNotaFiscalEletronica and a document
 // becomes XML. The layout readers and writers are looked up in a table by layout: the 4.00
 // reader of this library is always there; the readers of layouts 3.10 and 2.00 and the writers
-// register themselves at start-up (RegistraLeitor / RegistraEscritor).
+// register themselves at start-up (RegistraLeitor / RegistraEscritor; for both older readers
+// RegistraLeitoresNFe of fiscal/nfe200/RegistroLeitoresNFe.h).
 
 #include "fiscal/model/NotaFiscalEletronica.h"
 #include "fiscal/xml/XMLDocument.h"
