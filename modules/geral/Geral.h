@@ -48,6 +48,7 @@ public:
     return pPvServidor->cdsPadraoReconcileError(DataSet, UpdateKind, E, pCorrigidos);
   }
   void VinculaProvedorDataset(TClientDataSet* DataSet);
+  void SetsdsMenuAfterOpen(bool pbNulo) { pPvServidor->SetsdsMenuAfterOpen(pbNulo); }
 
   // ---- message channel and error notice
   // The callback handed to server operations (set by ConexaoOK; nullptr before).

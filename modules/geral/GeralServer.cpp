@@ -71,23 +71,7 @@ void TdmGeralServer::CriaDataSets()
     auto* sds = new TSQLDataSet(this);
     sds->setObjectName(sNome);
     sds->SetCommandText(sComando);
-    if (const GeralDataSets::TDefMarcacao* m = Marcacao(sAfterOpen)) {
-      sds->AfterOpen = [this, m](TSQLDataSet* ds) {
-        sdsPadraoAfterOpen(ds);
-        for (const QString& sCampo : Lista(m->sChaves)) {
-          TFieldDef* def = ds->FindCampo(sCampo);
-          if (def)
-            def->ProviderFlags = pfChave;
-          else if (m->bSempre)
-            throw EDatabaseError(QStringLiteral("%1: Campo '%2' não encontrado.").arg(ds->Name(), sCampo));
-        }
-        for (const QString& sCampo : Lista(m->sSemFlags))
-          if (TFieldDef* def = ds->FindCampo(sCampo))
-            def->ProviderFlags = 0;
-      };
-    } else {
-      sds->AfterOpen = [this](TSQLDataSet* ds) { sdsPadraoAfterOpen(ds); };
-    }
+    InstalaAfterOpen(sds, sAfterOpen);
     const QString sProvider = NomeProviderServidor(sNome);
     if (!sProvider.isEmpty()) {
       auto* dsp = new TDataSetProvider(sProvider, sds, this);
@@ -115,6 +99,37 @@ void TdmGeralServer::CriaDataSets()
     LigaHandlersPadrao(cds, QString::fromLatin1(def.sHandlers));
   }
   Cds(QStringLiteral("cdsDefault"))->Params().CreateParam(ftBCD, QStringLiteral("CONTADOR1"));
+}
+
+void TdmGeralServer::InstalaAfterOpen(TSQLDataSet* sds, const QString& sHandler)
+{
+  const GeralDataSets::TDefMarcacao* m = Marcacao(sHandler);
+  if (!m) {
+    sds->AfterOpen = [this](TSQLDataSet* ds) { sdsPadraoAfterOpen(ds); };
+    return;
+  }
+  sds->AfterOpen = [this, m](TSQLDataSet* ds) {
+    sdsPadraoAfterOpen(ds);
+    for (const QString& sCampo : Lista(m->sChaves)) {
+      TFieldDef* def = ds->FindCampo(sCampo);
+      if (def)
+        def->ProviderFlags = pfChave;
+      else if (m->bSempre)
+        throw EDatabaseError(QStringLiteral("%1: Campo '%2' não encontrado.").arg(ds->Name(), sCampo));
+    }
+    for (const QString& sCampo : Lista(m->sSemFlags))
+      if (TFieldDef* def = ds->FindCampo(sCampo))
+        def->ProviderFlags = 0;
+  };
+}
+
+void TdmGeralServer::SetsdsMenuAfterOpen(bool pbNulo)
+{
+  TSQLDataSet* sds = Sds(QStringLiteral("sdsMenu"));
+  if (pbNulo)
+    sds->AfterOpen = nullptr;
+  else
+    InstalaAfterOpen(sds, QStringLiteral("sdsMenuAfterOpen"));
 }
 
 void TdmGeralServer::SetaConexao()

@@ -62,6 +62,8 @@ public:
   void sdsPadraoBeforeOpen(TSQLDataSet* DataSet);
   // Every field is written by updates and inserts, none locates a row.
   void sdsPadraoAfterOpen(TSQLDataSet* DataSet);
+  // True: sdsMenu opens without its key marking; false: the marking is back.
+  void SetsdsMenuAfterOpen(bool pbNulo);
   void cdsPadraoAfterPost(TClientDataSet* DataSet);
   void cdsPadraoAfterDelete(TClientDataSet* DataSet);
   void cdsPadraoAfterCacel(TClientDataSet* DataSet);
@@ -192,6 +194,8 @@ protected:
 
 private:
   void CriaDataSets();
+  // The after-open handler of that name (key marking), or the standard one.
+  void InstalaAfterOpen(TSQLDataSet* sds, const QString& sHandler);
   // Runs one call of the general library after handing it the application and the connection
   // (the shared one unless pConexao); its failure is raised as the connection layer's error.
   void ChamaGeral01(const std::function<void(TGeral01&, TConexaoGeral01&)>& fChamada,

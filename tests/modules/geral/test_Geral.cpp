@@ -2,6 +2,7 @@
 // libraries, the connection check, and every dataset of the pair opening on the schema.
 #include "tests/modules/geral/GeralTeste.h"
 
+#include "db/ConverteSQL.h"
 #include "db/Parametros.h"
 #include "db/SQLDataSetTrov.h"
 #include "modules/geral/GeralDataSets.h"
@@ -163,6 +164,47 @@ TEST(GeralConexao, SemBancoMostraErro2004)
     EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
     EXPECT_EQ(apl.DriverBanco(), QStringLiteral("dbxint30.dll"));
   }
+}
+
+TEST_F(Geral, MarcacaoDasChavesDepoisDeAbrir)
+{
+  Banco().Executa({"insert into GER_MENU (MENU, ATIVO) values (10, 'S')", "insert into GER_EMPRESA (EMPRESA) values (1)"});
+  TClientDataSet* cdsMenu = dm->Cds("cdsMenu");
+  cdsMenu->Open();
+  EXPECT_EQ(cdsMenu->FieldByName("MENU")->ProviderFlags(), TProviderFlags(pfInUpdate | pfInWhere | pfInKey));
+  EXPECT_EQ(cdsMenu->FieldByName("ICONE")->ProviderFlags(), TProviderFlags(0));
+  EXPECT_EQ(cdsMenu->FieldByName("ATIVO")->ProviderFlags(), TProviderFlags(pfInUpdate));
+  cdsMenu->Close();
+  dm->SetsdsMenuAfterOpen(true);
+  cdsMenu->Open();
+  EXPECT_EQ(cdsMenu->FieldByName("MENU")->ProviderFlags(), pfPadrao);
+  cdsMenu->Close();
+  dm->SetsdsMenuAfterOpen(false);
+  cdsMenu->Open();
+  EXPECT_EQ(cdsMenu->FieldByName("MENU")->ProviderFlags(), TProviderFlags(pfInUpdate | pfInWhere | pfInKey));
+  // An "always" key field missing from the query stops the open.
+  TSQLDataSet* sds = dm->Servidor()->Sds("sdsEmpresa");
+  sds->SetCommandText("select BASE_PRODUCAO from GER_EMPRESA");
+  EXPECT_THROW(sds->Open(), EDatabaseError);
+}
+
+// On every kind the text is converted for the dialect and the parameters stay bound: a value
+// never becomes part of the statement's text, nested SELECT or not.
+TEST_F(Geral, AntesDeAbrirConverteEMantemOsParametros)
+{
+  TSQLDataSet* sds = dm->Servidor()->Sds("sdsAux");
+  for (const char* sTipo : {"SQLSERVER", "ORACLE", "INTERBASE"}) {
+    Apl().SetBancoDados(sTipo);
+    const QString sTexto = QStringLiteral("select A from T where B in (select C from U where D = :D)");
+    sds->SetCommandText(sTexto);
+    sds->Params().ParamByName("D").SetValue("5' or '1'='1");
+    dm->Servidor()->sdsPadraoBeforeOpen(sds);
+    EXPECT_EQ(sds->CommandText(), ConverteSQL(sTexto, sTipo, Apl().Revenda(), false).trimmed()) << sTipo;
+    ASSERT_EQ(sds->Params().Count(), 1) << sTipo;
+    EXPECT_EQ(sds->Params()[0].Value().toString(), QStringLiteral("5' or '1'='1")) << sTipo;
+    EXPECT_FALSE(sds->CommandText().contains("1'='1")) << sTipo;
+  }
+  Apl().SetBancoDados("INTERBASE");
 }
 
 TEST_F(Geral, PropriedadesRepassadasAoServidor)
