@@ -454,6 +454,18 @@ bool TfrmLogin::ExecutaSucesso(const QVariantMap& lUsuario)
     Recusa(QStringLiteral("Usuário [%1] já está logado no sistema. Estação [%2].").arg(edtUsuario->text(), sIPUsuario),
            mtWarning);
 
+  // 8.8
+  QString sRamal, sModalidade, sTipoMarca;
+  int iVendedor = 0, iDepartamento = 0, iMecanico = 0;
+  pPvGeral->AtualizaVarLogin(iUsuario, apl.Empresa(), apl.Revenda(), apl.IP(), sRamal, sModalidade, sTipoMarca,
+                             iVendedor, iDepartamento, iMecanico);
+  apl.SetRamalUsuario(sRamal);
+  apl.SetModalidade(sModalidade);
+  apl.SetTipoMarca(sTipoMarca);
+  apl.SetVendedorUsuario(iVendedor);
+  apl.SetDepartamentoUsuario(iDepartamento);
+  apl.SetMecanicoUsuario(iMecanico);
+
   // 8.9 Processing date and database date.
   const QDate dBanco = pPvGeral->DataBD();
   if (dBanco != apl.DataProcessamento())
@@ -470,10 +482,20 @@ bool TfrmLogin::ExecutaSucesso(const QVariantMap& lUsuario)
   apl.AtualizaAplicacaoServer();
   con.IncluiSessaoUsuario(iUsuario);
 
-  // 8.11 Program version.
+  // 8.11 Program version and production database.
   try {
     if (pPvFuncoes)
       pPvFuncoes->VerificaVersao(dta_compilacao, QString());
+    if (!pPvGeral->EhBaseDeProducao() && apl.StatusUsuario() == u"A" && apl.ProcessoLoginAutomatico().isEmpty())
+      MensagemDlg(QStringLiteral("Esta base é proveniente de uma restauração de backup, o que caracteriza ser uma base de "
+                                 "testes.\r\n"
+                                 "Caso ela seja uma base de testes, não é necessário fazer nada!\r\n"
+                                 "Porém, se você restaurou um backup para o ambiente de produção, é necessário ativar ela "
+                                 "como produção em: \r\n"
+                                 " Configuração > Cadastros > Empresas e Revendas \r\n"
+                                 " Aba Parâmetros > Troca de Senha / Banco de dados \r\n"
+                                 " Clicar no botão [Ativar base como produção]"),
+                  mtWarning, mbOK);
   } catch (const std::exception& e) {
     const QString sErro = QString::fromUtf8(e.what());
     MensagemDlg(sErro.contains(QLatin1String("Classe não registrada"))

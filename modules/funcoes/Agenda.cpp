@@ -4,6 +4,9 @@
 #include "app/Datas.h"
 #include "app/Processo.h"
 #include "db/Conexao.h"
+#include "ui/DatePicker.h"
+#include "ui/EditSelRegistro.h"
+#include "ui/MAEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,9 +137,12 @@ std::optional<QString> ValorEntrada(const QString& sConfig, const QString& sChav
 
 // ---- date controls --------------------------------------------------------------------------
 
+// Date controls: the suite's date picker, then the plain date edit.
 // The date of a date control; null when the control is no date control or holds no date.
 QDate DataControle(const QWidget* w)
 {
+  if (auto* dtp = qobject_cast<const TDatePicker*>(w))
+    return dtp->Date();
   if (auto* edt = qobject_cast<const QDateTimeEdit*>(w))
     return edt->date();
   return QDate();
@@ -144,13 +150,16 @@ QDate DataControle(const QWidget* w)
 
 void DefineDataControle(QWidget* w, const QDate& d)
 {
-  if (auto* edt = qobject_cast<QDateTimeEdit*>(w))
+  if (auto* dtp = qobject_cast<TDatePicker*>(w))
+    dtp->SetDate(d);
+  else if (auto* edt = qobject_cast<QDateTimeEdit*>(w))
     edt->setDate(d);
 }
 
 bool MesmoTipoData(const QWidget* a, const QWidget* b)
 {
-  return qobject_cast<const QDateTimeEdit*>(a) && qobject_cast<const QDateTimeEdit*>(b);
+  return (qobject_cast<const TDatePicker*>(a) && qobject_cast<const TDatePicker*>(b)) ||
+         (qobject_cast<const QDateTimeEdit*>(a) && qobject_cast<const QDateTimeEdit*>(b));
 }
 
 } // namespace
@@ -241,6 +250,11 @@ void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai)
       entrada(w, edt->text());
     } else if (auto* rb = qobject_cast<QRadioButton*>(w)) {
       entrada(w, TextoBool(rb->isChecked()));
+    } else if (auto* sel = qobject_cast<TEditSelRegistro*>(w)) {
+      entrada(w, sel->Text());
+    } else if (auto* mes = qobject_cast<TMesAnoEdit*>(w)) {
+      if (!mes->Text().isEmpty() && !mes->isHidden())
+        entrada(w, mes->Text());
     } else if (auto* cbx = qobject_cast<QComboBox*>(w)) {
       entrada(w, cbx->isEditable() ? cbx->currentText() : QString::number(cbx->currentIndex()));
     } else if (EhMemo(w)) {
@@ -249,6 +263,8 @@ void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai)
       entrada(w, TextoBool(chk->isChecked()));
     } else if (auto* spn = qobject_cast<QSpinBox*>(w)) {
       entrada(w, QString::number(spn->value()));
+    } else if (auto* dtp = qobject_cast<TDatePicker*>(w)) {
+      entrada(w, dtp->Date().isValid() ? TextoDataHora(dtp->Date().startOfDay()) : QString());
     } else if (auto* lista = qobject_cast<QListWidget*>(w)) {
       if (ItensMarcaveis(lista)) {
         for (int i = 0; i < lista->count(); ++i)
@@ -288,6 +304,10 @@ void TAgenda::RestauraConfiguracaoForm(QWidget* form, QWidget* pai)
       rb->setChecked(*v == u"True");
     else if (auto* edt = qobject_cast<QLineEdit*>(w))
       edt->setText(*v);
+    else if (auto* sel = qobject_cast<TEditSelRegistro*>(w))
+      sel->SetText(*v);
+    else if (auto* mes = qobject_cast<TMesAnoEdit*>(w))
+      mes->SetText(*v);
     else if (auto* cbx = qobject_cast<QComboBox*>(w))
       cbx->isEditable() ? cbx->setCurrentText(*v) : cbx->setCurrentIndex(LeInteiro(*v));
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
@@ -300,6 +320,8 @@ void TAgenda::RestauraConfiguracaoForm(QWidget* form, QWidget* pai)
       spn->setValue(LeInteiro(*v));
     else if (auto* data = qobject_cast<QDateTimeEdit*>(w))
       data->setDateTime(LeDataHora(*v));
+    else if (auto* dtp = qobject_cast<TDatePicker*>(w))
+      v->trimmed().isEmpty() ? dtp->Clear() : dtp->SetDate(LeDataHora(*v).date());
     else if (auto* lst = qobject_cast<QListWidget*>(w)) {
       lst->clear();
       if (!v->isEmpty())

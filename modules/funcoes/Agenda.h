@@ -10,17 +10,19 @@
 // Controls are the widgets under the panel, in child order; group boxes, tab widgets (their
 // pages), stacked widgets and plain panels (QWidget, QFrame) are walked into, other containers
 // (scroll areas, frames of other classes) are not. Kinds stored, first match wins:
-//   date edit (QDateTimeEdit and the suite's date picker)   the date; a plain date edit only
-//                                                            while it is not hidden
-//   line edit (QLineEdit), record-picker edit                its text
-//   radio button, check box                                  "True"/"False"
-//   editable combo box                                       its text
-//   memo (QPlainTextEdit, QTextEdit)                         its text, line breaks kept
-//   combo box                                                item index
-//   spin box                                                 value
-//   list whose items carry a check state                     one entry per item
-//   list                                                     its items, one line each
-//   month/year edit                                          its text, when not empty and not hidden
+//   date edit (QDateTimeEdit)                      its date, while its text is not empty and
+//                                                  it is not hidden
+//   line edit (QLineEdit)                          its text
+//   radio button, check box                        "True"/"False"
+//   record-picker edit (TEditSelRegistro)          its code
+//   month/year edit (TMesAnoEdit)                  its text, while not empty and not hidden
+//   editable combo box                             its text
+//   memo (QPlainTextEdit, QTextEdit)               its text, line breaks kept
+//   combo box                                      item index
+//   spin box                                       value
+//   date picker (TDatePicker)                      its date (empty text for no date)
+//   list whose items carry a check state           one entry per item
+//   list                                           its items, one line each
 // A control's name is its object name, unique on the form.
 
 #include <QDate>

@@ -6,6 +6,9 @@
 #include "app/Aplicacao.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/updater/test_InicioBase.h"
+#include "ui/DatePicker.h"
+#include "ui/EditSelRegistro.h"
+#include "ui/MAEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,9 @@ struct TFormTeste
     auto* conteudo = Novo<QWidget>(nullptr, "conteudoRolagem");
     scr->setWidget(conteudo);
     edtNaRolagem = Novo<QLineEdit>(conteudo, "edtNaRolagem");
+    dtpEmissao = Novo<TDatePicker>(pnlGeral, "dtpEmissao");
+    edtMesAno = Novo<TMesAnoEdit>(pnlGeral, "edtMesAno");
+    edtRevenda = Novo<TEditSelRegistro>(pnlGeral, "edtRevenda");
     edtFora = Novo<QLineEdit>(&form, "edtFora");
   }
 
@@ -93,6 +99,9 @@ struct TFormTeste
     edtNaPagina->setText("na página");
     edtNaRolagem->setText("rolagem");
     edtFora->setText("fora");
+    dtpEmissao->SetDate(QDate(2024, 2, 29));
+    edtMesAno->SetText("02/2024");
+    edtRevenda->SetText("1.2");
   }
 
   void Limpa()
@@ -110,6 +119,9 @@ struct TFormTeste
     clbItens->item(1)->setCheckState(Qt::Unchecked);
     edtDataIni->setDate(QDate(2000, 1, 1));
     edtDataFim->setDate(QDate(2000, 1, 1));
+    dtpEmissao->Clear();
+    edtMesAno->SetText("01/2000");
+    edtRevenda->SetText("9.9");
   }
 
   QWidget form;
@@ -132,6 +144,9 @@ struct TFormTeste
   QLineEdit* edtNaPagina;
   QLineEdit* edtNaRolagem;
   QLineEdit* edtFora;
+  TDatePicker* dtpEmissao;
+  TMesAnoEdit* edtMesAno;
+  TEditSelRegistro* edtRevenda;
 };
 
 class Agenda : public ::testing::Test
@@ -161,6 +176,7 @@ TEST_F(Agenda, GravaERestauraCadaTipoDeControle)
   EXPECT_TRUE(sConfig.contains("clbItens[Um]||False;;clbItens[Dois]||True;;"));
   EXPECT_TRUE(sConfig.contains("edtDataIni||01/03/2024;;edtDataFim||31/03/2024;;"));
   EXPECT_TRUE(sConfig.contains("mmoTexto||linha 1\nlinha 2;;"));
+  EXPECT_TRUE(sConfig.contains("dtpEmissao||29/02/2024;;edtMesAno||02/2024;;edtRevenda||1.2;;"));
   EXPECT_FALSE(sConfig.contains("lblIgnorado"));
   EXPECT_FALSE(sConfig.contains("edtNaRolagem"));
   EXPECT_FALSE(sConfig.contains("edtFora"));
@@ -186,6 +202,9 @@ TEST_F(Agenda, GravaERestauraCadaTipoDeControle)
   EXPECT_EQ(f.edtNaPagina->text(), "na página");
   EXPECT_EQ(f.edtNaRolagem->text(), "mudou");
   EXPECT_EQ(f.edtFora->text(), "mudou");
+  EXPECT_EQ(f.dtpEmissao->Date(), QDate(2024, 2, 29));
+  EXPECT_EQ(f.edtMesAno->Text(), "02/2024");
+  EXPECT_EQ(f.edtRevenda->Text(), "1.2");
 }
 
 TEST_F(Agenda, LinhaNovaRecebeOsPadroesQueAManutencaoDepoisMantem)
@@ -264,11 +283,19 @@ TEST_F(Agenda, DataEscondidaNaoEGravadaEMantemSeuValor)
 {
   f.Preenche();
   f.edtDataFim->hide();
+  f.edtMesAno->SetText("");
+  f.dtpEmissao->Clear();
   agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
   EXPECT_FALSE(agenda.Config().contains("edtDataFim"));
+  EXPECT_FALSE(agenda.Config().contains("edtMesAno"));
+  EXPECT_TRUE(agenda.Config().contains(";;dtpEmissao||;;"));
   f.edtDataFim->setDate(QDate(2030, 5, 5));
+  f.edtMesAno->SetText("05/2030");
+  f.dtpEmissao->SetDate(QDate(2030, 5, 5));
   agenda.RestauraAgenda(&f.form, f.pnlGeral, 1, 42900);
   EXPECT_EQ(f.edtDataFim->date(), QDate(2030, 5, 5));
+  EXPECT_EQ(f.edtMesAno->Text(), "05/2030");
+  EXPECT_FALSE(f.dtpEmissao->Date().isValid());
 }
 
 // ---- AtualizaDatas --------------------------------------------------------------------------------
@@ -343,6 +370,21 @@ TEST_F(Agenda, DatasDoPeriodo)
     EXPECT_EQ(f.edtOutra->date(), c.dOutraEsperada) << sCaso;
     EXPECT_EQ(f.edtFora->date(), QDate(2024, 1, 1)) << sCaso;
   }
+}
+
+TEST_F(Agenda, DatasDoSeletorDeDatas)
+{
+  TFormDatas f;
+  auto* dtpIni = Novo<TDatePicker>(f.pnl, "dtpPeriodoIni");
+  auto* dtpFim = Novo<TDatePicker>(f.pnl, "dtpPeriodoFim");
+  auto* dtpVazio = Novo<TDatePicker>(f.pnl, "dtpVazioIni");
+  dtpIni->SetDate(QDate(2023, 1, 1));
+  dtpFim->SetDate(QDate(2023, 12, 20));
+  dtpVazio->Clear();
+  agenda.AtualizaDatas(&f.form, f.pnl, "AD", QDate(2023, 12, 20), QDate(2024, 1, 5));
+  EXPECT_EQ(dtpIni->Date(), QDate(2024, 1, 1));
+  EXPECT_EQ(dtpFim->Date(), QDate(2024, 1, 5));
+  EXPECT_FALSE(dtpVazio->Date().isValid());
 }
 
 TEST_F(Agenda, DatasDentroDeContainerSaoMovidas)

@@ -133,7 +133,7 @@ TEST_F(Login, SessaoUnica)
 {
   con.Banco().Executa({"update GER_USUARIO set UTILIZAR_SESSAO_UNICA = 'S' where USUARIO = 1"});
   const QString sPrograma = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-  // A session is valid 30 minutes from its last renewal.
+  // A session is valid 30 minutes from its last renewal. The first sign-in records the station.
   const struct
   {
     int iMinutosDesdeRenovacao;
@@ -149,7 +149,7 @@ TEST_F(Login, SessaoUnica)
     con.Apl().SetLoginUsuario(QString());
     EXPECT_EQ(Entra("DEMO", "SEGREDO"), c.bEntra) << c.iMinutosDesdeRenovacao;
     if (!c.bEntra) {
-      EXPECT_EQ(UltimaMensagem(), "Usuário [DEMO] já está logado no sistema. Estação []. Não é permitido abrir nova sessão.");
+      EXPECT_EQ(UltimaMensagem(), "Usuário [DEMO] já está logado no sistema. Estação [10.0.0.5]. Não é permitido abrir nova sessão.");
       EXPECT_TRUE(frm->bPbEncerra);
     }
   }
@@ -207,6 +207,25 @@ TEST_F(Login, SegundoLoginLiberaAEstacaoDoAnterior)
   QSqlQuery q(con.Banco().Conexao());
   ASSERT_TRUE(q.exec("select IP from GER_USUARIO where USUARIO = 1") && q.next());
   EXPECT_TRUE(q.value(0).isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Login, BaseRestauradaAvisaOUsuarioAdministrador)
+{
+  con.Banco().Executa({"update GER_EMPRESA set BASE_PRODUCAO = 'OUTRA BASE' where EMPRESA = 1"});
+  EXPECT_TRUE(Entra("DEMO", "SEGREDO"));
+  ASSERT_FALSE(dialogos.Mensagens.isEmpty());
+  EXPECT_TRUE(UltimaMensagem().startsWith("Esta base é proveniente de uma restauração de backup, o que caracteriza ser "
+                                          "uma base de testes.\r\nCaso ela seja uma base de testes"));
+  // Not in an unattended run.
+  dialogos.Mensagens.clear();
+  con.Apl().SetProcessoLoginAutomatico("1");
+  con.Apl().SetLoginUsuario(QString());
+  EXPECT_TRUE(Entra("DEMO", "SEGREDO"));
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
 }
 
 } // namespace
