@@ -192,19 +192,59 @@ bool EhUmSelect(const QString& sComando)
   return true;
 }
 
+// Statements that open and undo a savepoint in the caller's transaction, by database kind.
+struct TSavepoint
+{
+  QString sAbre;
+  QString sDesfaz;
+};
+
+TSavepoint SavepointDoTipo(const QString& sTipo)
+{
+  if (sTipo == u"SQLSERVER")
+    return {QStringLiteral("SAVE TRANSACTION SEL_QUERY"), QStringLiteral("ROLLBACK TRANSACTION SEL_QUERY")};
+  if (sTipo == u"DB2")
+    return {QStringLiteral("SAVEPOINT SEL_QUERY ON ROLLBACK RETAIN CURSORS"),
+            QStringLiteral("ROLLBACK TO SAVEPOINT SEL_QUERY")};
+  return {QStringLiteral("SAVEPOINT SEL_QUERY"), QStringLiteral("ROLLBACK TO SAVEPOINT SEL_QUERY")};
+}
+
+void ExecutaSemLinhas(const QSqlDatabase& db, const QString& sComando)
+{
+  QSqlQuery q(db);
+  if (!q.exec(sComando))
+    throw EDatabaseError(TextoErroSQL(q.lastError()));
+}
+
 } // namespace
 
 // A value of the first column of the first row, as the text it reads as; nothing when the
-// command is not a single SELECT. The query runs in a transaction that is rolled back when the
-// caller holds none, so even a selectable procedure leaves nothing behind.
-static std::optional<QString> ValorDeSelect(TdmConexao& con, const QString& pCmd)
+// command is not a single SELECT. Whatever the query does is undone: it runs in a transaction
+// of its own that is rolled back, or, inside the caller's transaction, under a savepoint that
+// is rolled back, so even a selectable procedure leaves nothing behind.
+static std::optional<QString> ValorDeSelect(TdmConexao& con, const QString& sTipo, const QString& pCmd)
 {
   if (!pCmd.toUpper().contains(QLatin1String("SELECT")) || !EhUmSelect(pCmd))
     return std::nullopt;
   TSQLConnection* pConexao = con.SQLConnection();
   const bool bPropria = !pConexao->InTransaction();
+  const TSavepoint savepoint = SavepointDoTipo(sTipo);
   if (bPropria)
     pConexao->BeginTransaction();
+  else
+    ExecutaSemLinhas(pConexao->Banco(), savepoint.sAbre);
+  // Undoes the query's work; a failure here must not hide the query's own error.
+  const auto desfaz = [&](bool bSilencioso) {
+    try {
+      if (bPropria)
+        pConexao->Rollback(0);
+      else
+        ExecutaSemLinhas(pConexao->Banco(), savepoint.sDesfaz);
+    } catch (const EDatabaseError&) {
+      if (!bSilencioso)
+        throw;
+    }
+  };
   QString sValor;
   try {
     QSqlQuery q(pConexao->Banco());
@@ -223,24 +263,22 @@ static std::optional<QString> ValorDeSelect(TdmConexao& con, const QString& pCmd
     }
     q.finish();
   } catch (...) {
-    if (bPropria)
-      pConexao->Rollback(0);
+    desfaz(true);
     throw;
   }
-  if (bPropria)
-    pConexao->Rollback(0);
+  desfaz(false);
   return sValor;
 }
 
 QString TdmGeralServer::SelQueryStr(const QString& pCmd)
 {
-  const std::optional<QString> sValor = ValorDeSelect(*pPvConexao, pCmd);
+  const std::optional<QString> sValor = ValorDeSelect(*pPvConexao, pPvAplicacao->BancoDados(), pCmd);
   return sValor && !sValor->trimmed().isEmpty() ? *sValor : QString();
 }
 
 int TdmGeralServer::SelQueryInt(const QString& pCmd)
 {
-  const std::optional<QString> sValor = ValorDeSelect(*pPvConexao, pCmd);
+  const std::optional<QString> sValor = ValorDeSelect(*pPvConexao, pPvAplicacao->BancoDados(), pCmd);
   if (!sValor || sValor->trimmed().isEmpty())
     return -1;
   bool bOk = false;

@@ -103,6 +103,29 @@ TEST_F(GeralConsultas, SelQueryRodaSoUmSelect)
   EXPECT_FALSE(con.Conexao().EmTransacao());
 }
 
+// A selectable procedure may write: what it wrote is undone, with or without the caller's
+// transaction, and the caller's own work in its transaction stays.
+TEST_F(GeralConsultas, SelQueryDesfazOQueAConsultaGravou)
+{
+  Banco().Executa({"create procedure GRAVA_E_DEVOLVE returns (N integer) as begin "
+                   "insert into GER_MARCA (MARCA, DES_MARCA) values ('PROC', 'Gravada'); N = 7; suspend; end"});
+  EXPECT_EQ(dm->SelQueryInt("select N from GRAVA_E_DEVOLVE"), 7);
+  EXPECT_EQ(Valor("select count(*) from GER_MARCA").toInt(), 0);
+  EXPECT_FALSE(con.Conexao().EmTransacao());
+
+  TSQLConnection* pConexao = con.Conexao().SQLConnection();
+  pConexao->BeginTransaction();
+  dm->Servidor()->ExecutaComando("insert into GER_MARCA (MARCA, DES_MARCA) values (:P1, :P2)", {"CHAM", "Chamador"});
+  EXPECT_EQ(dm->SelQueryStr("select N from GRAVA_E_DEVOLVE"), QStringLiteral("7"));
+  EXPECT_TRUE(pConexao->InTransaction());
+  EXPECT_EQ(dm->SelQueryInt("select count(*) from GER_MARCA where MARCA = 'PROC'"), 0);
+  EXPECT_EQ(dm->SelQueryInt("select count(*) from GER_MARCA where MARCA = 'CHAM'"), 1);
+  // A failing query inside the transaction leaves the transaction usable.
+  EXPECT_THROW(dm->SelQueryStr("select X from TABELA_QUE_NAO_EXISTE"), EDatabaseError);
+  pConexao->Commit(0);
+  EXPECT_EQ(Valor("select list(MARCA) from GER_MARCA").toString(), QStringLiteral("CHAM"));
+}
+
 TEST_F(GeralConsultas, ListaDasBibliotecasDaPasta)
 {
   QTemporaryDir dir;
