@@ -3,6 +3,7 @@
 // layer's error, and checking a layout table against a real document.
 
 #include "tests/fiscal/nfe400/PercursoTabela.h"
+#include "tests/fiscal/xml/ErroXML.h"
 
 #include "fiscal/xml/XMLBinding.h"
 #include "fiscal/xml/XMLDocument.h"
@@ -25,18 +26,6 @@ void CopiaElementoDaAmostra(const QString& sCaminho, const char* sTag, pugi::xml
 
 // A document loaded from the text; fails the test when the text does not parse.
 std::unique_ptr<TXMLDocument> CarregaXML(const QString& sXml);
-
-// Runs f and returns the message of the EXMLDocError it raised ("" when none).
-template <class F>
-QString ErroXML(F f)
-{
-  try {
-    f();
-  } catch (const EXMLDocError& e) {
-    return e.Mensagem();
-  }
-  return {};
-}
 
 // The serialised children of the node, one after the other.
 QString TextoDosFilhos(const TXMLNode& no);
