@@ -1,6 +1,7 @@
 // links: modules_funcoes
 // ICMS-ST profit margin of one parts item, as the updater asks it for every item it writes,
 // inside the invoice's transaction, on an embedded Firebird database with reference rows.
+#include "db/SQLConnection.h"
 #include "modules/funcoes/MargemLucroST.h"
 
 #include "tests/support/BancoTeste.h"
@@ -8,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QSqlQuery>
 
 namespace {
 
@@ -36,14 +36,16 @@ void MargemNoRef(benchmark::State& state, const char* pNCM)
   QCoreApplication app(argc, argv);
   TBancoTeste banco;
   PreparaReferencias(banco);
-  QSqlDatabase db = banco.Conexao();
+  TSQLConnection con;
+  con.DriverName = u"Firebird"_qs;
+  con.Params = {u"DataBase="_qs + banco.Arquivo(), u"User_Name=SYSDBA"_qs};
+  con.Open();
   TMargemLucroST margem;
   const QString sNCM = QString::fromLatin1(pNCM);
-  db.transaction();
+  con.BeginTransaction();
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        margem.BuscaPercMargemLucro(db, true, 1, 1, 10, 60, u"E01"_qs, u"PR"_qs, sNCM, u"N"_qs));
-  db.rollback();
+    benchmark::DoNotOptimize(margem.BuscaPercMargemLucro(con, 1, 1, 10, 60, u"E01"_qs, u"PR"_qs, sNCM, u"N"_qs));
+  con.Rollback(0);
   margem.Libera();
 }
 

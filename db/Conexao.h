@@ -80,6 +80,9 @@ public:
   bool ComitaTransacao() { return Srv()->ComitaTransacao(); }
   bool RollbackTransacao() { return Srv()->RollbackTransacao(); }
   bool EmTransacao() const { return pPvSQLConnection->InTransaction(); }
+  // The shared connection's transaction serial: statements prepared under another serial
+  // belong to a transaction that is over (see TSQLConnection::SerieTransacao, TComandoPreparado).
+  quint64 SerieTransacao() const { return pPvSQLConnection->SerieTransacao(); }
   QString GetMensagemErro() const;
   void SetMensagemErro(const QString& sPfMensagemErro);
   void FechaSds(const QString& pNomeSds) { Srv()->FechaSds(pNomeSds); }

@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <atomic>
+
 namespace {
 
 // A value of an ODBC connection string, braced when it holds a character with a meaning there.
@@ -20,6 +22,9 @@ QString ValorODBC(const QString& s)
   sEscapado.replace(QLatin1Char('}'), QLatin1String("}}"));
   return QLatin1Char('{') + sEscapado + QLatin1Char('}');
 }
+
+// Serials of every connection of the process come from one counter.
+std::atomic<quint64> iSerieTransacoes{0};
 
 } // namespace
 
@@ -125,6 +130,7 @@ void TSQLConnection::Open()
     throw EDatabaseError(sErro.isEmpty() ? QStringLiteral("Falha ao abrir a conexão.") : sErro);
   }
   iPvTransacao = 0;
+  NovaSerie();
   if (AfterConnect)
     AfterConnect(this);
 }
@@ -140,6 +146,12 @@ void TSQLConnection::Close()
     db.close();
   }
   iPvTransacao = 0;
+  NovaSerie();
+}
+
+void TSQLConnection::NovaSerie()
+{
+  iPvSerie = ++iSerieTransacoes;
 }
 
 QSqlDatabase TSQLConnection::Banco() const
@@ -157,6 +169,7 @@ int TSQLConnection::BeginTransaction()
   if (!db.transaction())
     throw EDatabaseError(TextoErroSQL(db.lastError()));
   iPvTransacao = ++iPvProximaTransacao;
+  NovaSerie();
   return iPvTransacao;
 }
 
@@ -165,6 +178,8 @@ void TSQLConnection::Commit(int iTransacao)
   if (iPvTransacao == 0 || (iTransacao != 0 && iTransacao != iPvTransacao))
     throw EDatabaseError(QStringLiteral("Invalid transaction Object"));
   QSqlDatabase db = Banco();
+  // Whether or not the driver commits, statements prepared before are not to be trusted.
+  NovaSerie();
   if (!db.commit())
     throw EDatabaseError(TextoErroSQL(db.lastError()));
   iPvTransacao = 0;
@@ -176,6 +191,7 @@ void TSQLConnection::Rollback(int iTransacao)
     throw EDatabaseError(QStringLiteral("Invalid transaction Object"));
   QSqlDatabase db = Banco();
   const bool bOk = db.rollback();
+  NovaSerie();
   // Whatever the driver answers, the transaction is over for this connection.
   iPvTransacao = 0;
   if (!bOk)

@@ -63,6 +63,13 @@ public:
   void Commit(int iTransacao);
   void Rollback(int iTransacao);
   bool InTransaction() const { return iPvTransacao != 0; }
+  // Transaction serial: a number that moves whenever a transaction begins, is committed or is
+  // rolled back, and whenever the connection opens or closes. Each value is handed out once in
+  // the process, so no two connections, nor two moments of one, share it. A holder of prepared
+  // statements keeps the serial it prepared them under: while the connection still answers it,
+  // they belong to the transaction that is open (or to none, as then); once it differs, that
+  // transaction is over and they must be prepared again before they run (TComandoPreparado).
+  quint64 SerieTransacao() const { return iPvSerie; }
 
   // Runs a statement without preparing it and without parameters.
   void ExecuteDirect(const QString& sComando);
@@ -71,8 +78,11 @@ public:
 
 private:
   QString sPvNomeQt;
+  void NovaSerie();
+
   int iPvTransacao = 0;
   int iPvProximaTransacao = 0;
+  quint64 iPvSerie = 0;
 };
 
 // Reads rows of an executed Qt query into the data layer's canonical values: nulls become

@@ -252,9 +252,8 @@ double TdmFuncoesGeraisServer::BuscaPercMargemLucro(int pEmpresa, int pRevenda, 
                                                     const QString& pTipoTransacao, const QString& pUF,
                                                     const QString& PNCM, const QString& PItemOriginal)
 {
-  TSQLConnection* pConexao = pPvConexao->SQLConnection();
-  return margemPv.BuscaPercMargemLucro(pConexao->Banco(), pConexao->InTransaction(), pEmpresa, pRevenda, pCliente,
-                                       PCodTributacao, pTipoTransacao, pUF, PNCM, PItemOriginal);
+  return margemPv.BuscaPercMargemLucro(*pPvConexao->SQLConnection(), pEmpresa, pRevenda, pCliente, PCodTributacao,
+                                       pTipoTransacao, pUF, PNCM, PItemOriginal);
 }
 
 // ---------------------------------------------------------------- lookups

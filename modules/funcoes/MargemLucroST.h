@@ -7,23 +7,23 @@
 // found earlier. The operation is called for every parts item of every invoice the updater
 // writes: the values are bound, the statements stay prepared on their connection.
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include "db/ComandoPreparado.h"
+
 #include <QString>
 
-#include <optional>
+class TSQLConnection;
 
 class TMargemLucroST
 {
 public:
-  // Inside the caller's transaction (bEmTransacao) the statements stay prepared for the next
-  // calls and are prepared again when a later transaction (or a reopened connection) makes them
-  // stale; outside one they are prepared per call, so that no statement keeps a transaction of
-  // its own open. pCliente is the customer or supplier of FAT_CLIENTE (its delivery state and category decide
+  // Inside the connection's transaction the statements stay prepared for the next calls and
+  // are prepared again once that transaction is over (see TComandoPreparado); outside one they
+  // are dropped after each call, so that no statement keeps a transaction of its own open.
+  // pCliente is the customer or supplier of FAT_CLIENTE (its delivery state and category decide
   // the reference rows; pUF stands in for an empty delivery state); PNCM the item's NCM, digits
   // only; PItemOriginal "S" for an original part. 0 when no rule applies.
   // Throws EDatabaseError on a statement error, and for an NCM that is not made of digits.
-  double BuscaPercMargemLucro(const QSqlDatabase& db, bool bEmTransacao, int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+  double BuscaPercMargemLucro(TSQLConnection& con, int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
                               const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
                               const QString& PItemOriginal);
 
@@ -31,14 +31,19 @@ public:
   void Libera();
 
 private:
-  double Busca(const QSqlDatabase& db, int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+  double Busca(TSQLConnection& con, int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
                const QString& pTipoTransacao, const QString& pUF, const QString& PNCM, const QString& PItemOriginal);
-  QSqlQuery& Executa(const QSqlDatabase& db, std::optional<QSqlQuery>& q, const char* pComando,
-                     std::initializer_list<QVariant> lValores);
 
-  const QSqlDriver* pPvDriver = nullptr;
-  std::optional<QSqlQuery> qPvCliente;
-  std::optional<QSqlQuery> qPvCFOP;
-  std::optional<QSqlQuery> qPvNCM;
-  std::optional<QSqlQuery> qPvNacional;
+  TComandoPreparado cmdPvCliente{QStringLiteral(
+      "Select UF_ENTREGA, COALESCE(CATEGORIA, 0) CATEGORIA   from FAT_CLIENTE  where CLIENTE = ?")};
+  TComandoPreparado cmdPvCFOP{QStringLiteral(
+      "select PCT_MARGEM_LUCRO_CFOP from FAT_REF_CODIGO_FISCAL"
+      " where EMPRESA = ? and REVENDA = ? and CATEGORIA = ? and CODIGO_TRIBUTACAO_ORI = ?"
+      " and TIPO_TRANSACAO = ? and UF = ?")};
+  TComandoPreparado cmdPvNCM{QStringLiteral(
+      "select PCT_MARGEM_LUCRO_NCM, PCT_MARGEM_LUCRO_NCM_PARALELO from FAT_REF_NCM_COD_TRIB"
+      " where EMPRESA = ? and REVENDA = ? and ? between NCM_INICIAL AND NCM_FINAL"
+      " and TIPO_TRANSACAO = ? and UF = ? and CATEGORIA = ? and COD_TRIBUTACAO_ORI = ?")};
+  TComandoPreparado cmdPvNacional{QStringLiteral(
+      "select PCT_MARGEM_LUCRO_NCM from FAT_IMPOSTO_NCM_NBS where UF = ? and TABELA_NCM_NBS = 0 and CODIGO_NCM_NBS = ?")};
 };

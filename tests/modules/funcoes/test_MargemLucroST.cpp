@@ -1,6 +1,6 @@
 #include "modules/funcoes/MargemLucroST.h"
 
-#include "db/TiposDataSet.h"
+#include "db/SQLConnection.h"
 #include "tests/support/BancoTeste.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +38,9 @@ protected:
         Nacional(0, u"73181600"_qs, u"0"_qs),
         Nacional(1, u"73181700"_qs, u"77"_qs),
     });
+    con.DriverName = u"Firebird"_qs;
+    con.Params = {u"DataBase="_qs + banco.Arquivo(), u"User_Name=SYSDBA"_qs};
+    con.Open();
   }
 
   static QString Cfop(const QString& sUF, int iCategoria, const QString& sMargem)
@@ -71,18 +74,11 @@ protected:
   double Margem(int iCliente, const QString& sUF, const QString& sNCM, const QString& sOriginal,
                 const QString& sTransacao = u"E01"_qs, int iEmpresa = 1)
   {
-    return margem.BuscaPercMargemLucro(banco.Conexao(), bEmTransacao, iEmpresa, 1, iCliente, 60, sTransacao, sUF,
-                                       sNCM, sOriginal);
-  }
-
-  void Executa(const QString& sComando)
-  {
-    QSqlQuery q(banco.Conexao());
-    ASSERT_TRUE(q.exec(sComando)) << sComando.toStdString();
+    return margem.BuscaPercMargemLucro(con, iEmpresa, 1, iCliente, 60, sTransacao, sUF, sNCM, sOriginal);
   }
 
   TBancoTeste banco;
-  bool bEmTransacao = false;
+  TSQLConnection con;
   TMargemLucroST margem;
 };
 
@@ -138,22 +134,27 @@ TEST_F(MargemLucroST, NCMQueNaoEhNumeroFalha)
 
 TEST_F(MargemLucroST, LeDentroDaTransacaoDoChamadorDeUmaNotaAOutra)
 {
-  QSqlDatabase db = banco.Conexao();
   EXPECT_DOUBLE_EQ(Margem(10, u"SP"_qs, u"73189900"_qs, u"N"_qs), 30);
   // Outside a transaction every call reads what is committed by then.
   banco.Executa({Nacional(0, u"73189900"_qs, u"61.25"_qs)});
   EXPECT_DOUBLE_EQ(Margem(10, u"SP"_qs, u"73189900"_qs, u"N"_qs), 61.25);
 
-  bEmTransacao = true;
-  for (const char* pMargem : {"12.5", "13.5"}) {
+  // One transaction per invoice: the statements prepared in one serve it, and the next one
+  // gets them prepared again, ending either way.
+  const char* aMargens[] = {"12.5", "13.5", "14.5"};
+  for (const char* pMargem : aMargens) {
     SCOPED_TRACE(pMargem);
-    ASSERT_TRUE(db.transaction());
-    EXPECT_DOUBLE_EQ(Margem(10, u"SP"_qs, u"73189900"_qs, u"N"_qs), 61.25);
-    Executa(u"update FAT_IMPOSTO_NCM_NBS set PCT_MARGEM_LUCRO_NCM = %1 where CODIGO_NCM_NBS = '73189900'"_qs.arg(
-        QLatin1String(pMargem)));
+    con.BeginTransaction();
+    const double dAntes = Margem(10, u"SP"_qs, u"73189900"_qs, u"N"_qs);
+    con.ExecuteDirect(u"update FAT_IMPOSTO_NCM_NBS set PCT_MARGEM_LUCRO_NCM = %1 where CODIGO_NCM_NBS = '73189900'"_qs
+                          .arg(QLatin1String(pMargem)));
     EXPECT_DOUBLE_EQ(Margem(10, u"SP"_qs, u"73189900"_qs, u"N"_qs), QString::fromLatin1(pMargem).toDouble());
-    ASSERT_TRUE(db.rollback());
+    if (pMargem == aMargens[1]) {
+      con.Commit(0);
+    } else {
+      con.Rollback(0);
+      EXPECT_DOUBLE_EQ(Margem(10, u"SP"_qs, u"73189900"_qs, u"N"_qs), dAntes);
+    }
   }
-  bEmTransacao = false;
-  EXPECT_DOUBLE_EQ(Margem(10, u"SP"_qs, u"73189900"_qs, u"N"_qs), 61.25);
+  EXPECT_DOUBLE_EQ(Margem(10, u"SP"_qs, u"73189900"_qs, u"N"_qs), 13.5);
 }
