@@ -4,7 +4,13 @@
 
 #include <QSqlError>
 
-QSqlQuery& TComandoPreparado::Executa(TSQLConnection& con, std::initializer_list<QVariant> lValores)
+void TComandoPreparado::SetComando(const QString& sComando)
+{
+  qPv.reset();
+  sPvComando = sComando;
+}
+
+QSqlQuery& TComandoPreparado::Executa(TSQLConnection& con, const std::vector<QVariant>& vValores)
 {
   if (qPv && iPvSerie != con.SerieTransacao())
     qPv.reset();
@@ -18,10 +24,11 @@ QSqlQuery& TComandoPreparado::Executa(TSQLConnection& con, std::initializer_list
       throw EDatabaseError(sErro);
     }
     iPvSerie = con.SerieTransacao();
+  } else {
+    qPv->finish();
   }
-  int i = 0;
-  for (const QVariant& v : lValores)
-    qPv->bindValue(i++, v);
+  for (size_t i = 0; i < vValores.size(); ++i)
+    qPv->bindValue(int(i), vValores[i]);
   if (!qPv->exec())
     throw EDatabaseError(TextoErroSQL(qPv->lastError()));
   return *qPv;

@@ -7,32 +7,42 @@
 // the connection's transaction serial (TSQLConnection::SerieTransacao) it was prepared under
 // and prepares it again, before running it, whenever the connection answers another serial:
 // after a begin, commit or rollback, or after the connection was closed or reopened. Reading
-// the serial costs one load, so the check runs on every call.
+// the serial costs one load, so the check runs on every call and the caller never has to
+// drop its statements when a transaction ends.
 //
-// Use: keep one object per statement beside the code that runs it, call Executa inside the
-// caller's transaction, read the rows and finish() the query. Outside a transaction call
-// Libera once the rows are read, so that no statement keeps a transaction of its own open.
+// Use: keep one object per statement beside the code that runs it and call Executa inside the
+// caller's transaction; nothing is to be dropped when that transaction ends. Outside a
+// transaction call Libera once the rows are read, so that no statement keeps a transaction of
+// its own open. Code that keeps statements some other way reads the same serial
+// (TSQLConnection::SerieTransacao, TdmConexao::SerieTransacao) and does the same check.
 
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
-#include <initializer_list>
 #include <optional>
+#include <vector>
 
 class TSQLConnection;
 
 class TComandoPreparado
 {
 public:
+  TComandoPreparado() = default;
   // The statement with positional markers ("?").
   explicit TComandoPreparado(QString sComando) : sPvComando(std::move(sComando)) {}
+  const QString& Comando() const { return sPvComando; }
+  // Another statement: the prepared one is dropped.
+  void SetComando(const QString& sComando);
 
   // Binds the values in order and executes the statement on con, preparing it first when it
-  // is not prepared under the connection's current serial. Raises EDatabaseError with the
-  // driver's text (a statement that failed to prepare is not kept).
-  QSqlQuery& Executa(TSQLConnection& con, std::initializer_list<QVariant> lValores);
+  // is not prepared under the connection's current serial (rows of the previous run are
+  // dropped). Raises EDatabaseError with the driver's text; a statement that failed to
+  // prepare is not kept, one that failed to run stays prepared.
+  QSqlQuery& Executa(TSQLConnection& con, const std::vector<QVariant>& vValores);
 
+  // Rows written by the last run of the statement.
+  int LinhasAfetadas() const { return qPv ? qPv->numRowsAffected() : 0; }
   // Drops the prepared statement.
   void Libera() { qPv.reset(); }
   bool Preparado() const { return qPv.has_value(); }

@@ -170,7 +170,7 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
   }
   LiberaComandos();
   lPvOrdensUsadas.clear();
-  const QSqlDatabase db = conPv.SQLConnection()->Banco();
+  TSQLConnection& db = *conPv.SQLConnection();
   std::optional<TNotaArmazenada> nota;
 
   auto Desfaz = [&] {
@@ -244,7 +244,7 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
 
 std::optional<TAtualizaNota::TItemEstoque> TAtualizaNota::BuscaItemEstoque(const QString& sItemPub)
 {
-  QSqlQuery& q = cmdEstoque.Executa(conPv.SQLConnection()->Banco(), {opcoesPv.Empresa, sItemPub});
+  QSqlQuery& q = cmdEstoque.Executa(*conPv.SQLConnection(), {opcoesPv.Empresa, sItemPub});
   std::optional<TItemEstoque> item;
   if (q.next()) {
     item.emplace();
@@ -259,7 +259,7 @@ std::optional<TAtualizaNota::TItemEstoque> TAtualizaNota::BuscaItemEstoque(const
 
 std::optional<int> TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom)
 {
-  const QSqlDatabase db = conPv.SQLConnection()->Banco();
+  TSQLConnection& db = *conPv.SQLConnection();
   const std::vector<QVariant> vValores = ValoresComChave({}, nota, {iItemEstoque, qCom});
   for (TComandoPreparado* cmd : {&cmdLocalizaConversao, &cmdLocalizaQuantidade}) {
     QSqlQuery& q = cmd->Executa(db, vValores);
@@ -298,7 +298,7 @@ bool TAtualizaNota::AtualizaItemPeca(const TNotaArmazenada& nota, const QString&
     QStringList lVistos{item->sItemPub};
     QString sAtual = item->sItemPub;
     for (;;) {
-      QSqlQuery& q = cmdSubstituto.Executa(conPv.SQLConnection()->Banco(), {opcoesPv.Empresa, sAtual});
+      QSqlQuery& q = cmdSubstituto.Executa(*conPv.SQLConnection(), {opcoesPv.Empresa, sAtual});
       const bool bTem = q.next();
       sAtual = bTem ? Texto(q.value(2)) : QString();
       q.finish();
@@ -331,7 +331,7 @@ void TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const TProduto&
       funcoesPv.BuscaPercMargemLucro(nota.iEmpresa, nota.iRevenda, nota.iCliente, iCodTributacao, nota.sTransacao,
                                      nota.sUFCliente, item.sNCM, item.sItemDeFabrica);
   const auto* pICMS = Produto.Imposto()->ICMS();
-  cmdAtualizaItem.Executa(conPv.SQLConnection()->Banco(),
+  cmdAtualizaItem.Executa(*conPv.SQLConnection(),
                           ValoresComChave({Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC),
                                            Duas(icms.vICMS), Duas(icms.pICMS), Duas(dMargem), iProduto + 1,
                                            ValorCodigo(Produto.CFOP()), ValorCodigo(pICMS->orig()),
@@ -345,7 +345,7 @@ bool TAtualizaNota::AtualizaItemVeiculo(const TNotaArmazenada& nota, const QStri
                                         int iProduto, QString& sMensagem)
 {
   sMensagem.clear();
-  const QSqlDatabase db = conPv.SQLConnection()->Banco();
+  TSQLConnection& db = *conPv.SQLConnection();
   // The product's own row: the one of its chassis when the document names it, else the row in
   // the product's position.
   const QString sChassi = Produto.veicProd()->chassi().trimmed();

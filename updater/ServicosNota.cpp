@@ -82,7 +82,7 @@ bool TServicosNota::SelecionaNotasServico(const TFiltroServicos& Filtro, QList<T
 void TServicosNota::AtualizaItensServico(const TNotaServico& Nota, TTotaisServico& Totais)
 {
   LimpaTotaisServico(Totais);
-  const QSqlDatabase db = conPv.SQLConnection()->Banco();
+  TSQLConnection& db = *conPv.SQLConnection();
   struct TItem
   {
     int iOrdem;
@@ -117,7 +117,7 @@ void TServicosNota::AtualizaCapaServico(const TNotaServico& Nota, const TTotaisS
   // Sums of cents: back to two decimals before they are written.
   const auto Cents = [](double d) { return ArredondaCentavos(d); };
   TComandoPreparado& cmd = Totais.BaseICMS > 0 && Totais.ValICMS > 0 ? cmdAtualizaCapa : cmdAtualizaCapaSemIsento;
-  cmd.Executa(conPv.SQLConnection()->Banco(),
+  cmd.Executa(*conPv.SQLConnection(),
               ValoresComChave({Cents(Totais.BaseICMS), Cents(Totais.BasePIS), Cents(Totais.BaseCOFINS),
                                Cents(Totais.ValICMS), Cents(Totais.ValPIS), Cents(Totais.ValCOFINS)},
                               Nota));

@@ -120,3 +120,30 @@ TEST_F(ComandoPreparado, ErrosDoBancoSobemSemNovaTentativa)
   EXPECT_EQ(Valor(leitura, 2).toInt(), 5);
   con.Rollback(0);
 }
+
+TEST_F(ComandoPreparado, LinhasAfetadasETrocaDeComando)
+{
+  banco.Executa({u"insert into ITEM values (2, 10)"_qs});
+  TComandoPreparado cmd;
+  EXPECT_EQ(cmd.LinhasAfetadas(), 0);
+  cmd.SetComando(u"update ITEM set VALOR = VALOR + 1 where VALOR = ?"_qs);
+  con.BeginTransaction();
+  struct { int iValor, iLinhas; } casos[] = {{10, 2}, {11, 2}, {10, 0}};
+  for (const auto& c : casos) {
+    cmd.Executa(con, {c.iValor});
+    EXPECT_EQ(cmd.LinhasAfetadas(), c.iLinhas) << c.iValor;
+  }
+  // Rows not read before the next run are dropped by it.
+  TComandoPreparado leitura(u"select ID from ITEM where VALOR = ? order by ID"_qs);
+  leitura.Executa(con, {12});
+  QSqlQuery& q = leitura.Executa(con, {12});
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 1);
+  // Another statement replaces the prepared one.
+  leitura.SetComando(u"select count(*) from ITEM where VALOR = ?"_qs);
+  EXPECT_FALSE(leitura.Preparado());
+  QSqlQuery& qTotal = leitura.Executa(con, {12});
+  ASSERT_TRUE(qTotal.next());
+  EXPECT_EQ(qTotal.value(0).toInt(), 2);
+  con.Rollback(0);
+}
