@@ -5,7 +5,7 @@
 #include "app/Texto.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
-#include "db/ConverteSQL.h"
+#include "db/ParametrosNoTexto.h"
 
 #include <QSqlError>
 
@@ -132,81 +132,10 @@ void TdmConexaoServer::SetaConexao(TAplicacao& apl)
 
 // ---------------------------------------------------------------- statement rewrite
 
-namespace {
-
-// Replaces, ignoring case, the segment that starts at the marker and ends at the quote closing
-// the value after it (doubled quotes stay inside the value).
-void TrocaValorMarcado(QString& T, const QString& M, const QString& sNovo)
-{
-  const qsizetype iM = T.indexOf(M, 0, Qt::CaseInsensitive);
-  if (iM < 0)
-    return;
-  qsizetype iFimSegmento = T.indexOf(QLatin1Char(' '), iM + M.size());
-  if (iFimSegmento < 0)
-    iFimSegmento = T.size() - 1;
-  const QString sSegmento = T.mid(iM, iFimSegmento - iM + 1);
-  if (!sSegmento.contains(QLatin1Char('\''))) {
-    T.replace(sSegmento, sNovo, Qt::CaseInsensitive);
-    return;
-  }
-  qsizetype i = T.indexOf(QLatin1Char('\''), iM);
-  qsizetype iFecha = -1;
-  for (++i; i < T.size(); ++i) {
-    if (T.at(i) != QLatin1Char('\''))
-      continue;
-    if (i + 1 < T.size() && T.at(i + 1) == QLatin1Char('\'')) {
-      ++i;
-      continue;
-    }
-    iFecha = i;
-    break;
-  }
-  if (iFecha < 0)
-    return;
-  T.replace(T.mid(iM, iFecha - iM + 1), sNovo, Qt::CaseInsensitive);
-}
-
-} // namespace
-
 void TdmConexaoServer::sdsPadraoBeforeOpen(TSQLDataSet* DataSet)
 {
-  QString T = DataSet->CommandText();
-  const QString K = pPvAplicacao->BancoDados();
-  const int R = pPvAplicacao->Revenda();
-  if (K != QLatin1String("SQLSERVER")) {
-    DataSet->SetCommandText(ConverteSQL(T, K, R, false));
-    return;
-  }
-  T.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  T += QLatin1Char(' ');
-  bool bSubSelect = false;
-  const qsizetype iSelect = T.indexOf(QLatin1String("SELECT"), 0, Qt::CaseInsensitive);
-  if (iSelect >= 0)
-    bSubSelect = T.mid(iSelect + 6).indexOf(QLatin1String("SELECT"), 0, Qt::CaseInsensitive) > 0;
-  bool bInlinou = false;
-  if (bSubSelect) {
-    for (const TParam& p : DataSet->Params()) {
-      QString sValor = p.AsString();
-      if (sValor.isEmpty())
-        continue;
-      // Quotes are doubled: a value cannot end its literal.
-      sValor.replace(QLatin1Char('\''), QLatin1String("''"));
-      const QString V = QLatin1Char('\'') + sValor + QLatin1Char('\'');
-      const QString M = QStringLiteral("/*") + p.Name + QStringLiteral("*/");
-      bInlinou = true;
-      if (T.contains(QLatin1Char(':'))) {
-        T += QLatin1Char(' ');
-        T.replace(QLatin1Char(':') + p.Name + QLatin1Char(' '), M + V + QLatin1Char(' '), Qt::CaseInsensitive);
-        T.replace(QLatin1Char(':') + p.Name + QLatin1Char(')'), M + V + QLatin1Char(')'), Qt::CaseInsensitive);
-      } else {
-        TrocaValorMarcado(T, M, M + V + QLatin1Char(' '));
-      }
-    }
-  }
-  if (bInlinou || DataSet->Params().Count() == 0) {
-    DataSet->SetCommandText(ConverteSQL(T, K, R, false).trimmed());
-    DataSet->Params().Clear();
-  }
+  // On SQL Server values are written into the text only of a statement with a nested query.
+  EscreveParametrosNoTexto(DataSet, {pPvAplicacao->BancoDados(), pPvAplicacao->Revenda(), true, true});
 }
 
 void TdmConexaoServer::sdsPadraoAfterOpen(TSQLDataSet* DataSet)

@@ -1,6 +1,6 @@
 #include "modules/funcoes/FuncoesGeraisServer.h"
 
-#include "modules/funcoes/ParametrosNoTexto.h"
+#include "db/ParametrosNoTexto.h"
 #include "modules/funcoes/TextoSQL.h"
 
 #include "app/Aplicacao.h"

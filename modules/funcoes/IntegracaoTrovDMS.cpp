@@ -1,6 +1,6 @@
 #include "modules/funcoes/IntegracaoTrovDMS.h"
 
-#include "modules/funcoes/ParametrosNoTexto.h"
+#include "db/ParametrosNoTexto.h"
 
 #include "db/SQLDataSet.h"
 

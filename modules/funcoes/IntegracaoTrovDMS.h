@@ -3,7 +3,7 @@
 // classification run in: each is made by its caller for one call, on the connection it is
 // given, and keeps the database kind (and, for the credit module, the dealership) the caller
 // hands it instead of reading the application object. Their SQL datasets share one before-open
-// rewrite (see ParametrosNoTexto.h); the credit module writes parameter values into the text
+// rewrite (see db/ParametrosNoTexto.h); the credit module writes parameter values into the text
 // on SQL Server only for a statement with a nested query.
 
 #include "db/DataModulo.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Before-open rewrite of the SQL datasets of the general-functions modules. On SQL Server the
+// Before-open rewrite of SQL datasets: the connection's server half and the general-functions
+// modules use it (each with its own rule, below). On SQL Server the
 // non-empty parameter values are written into the command text, each behind the marker
 // "/*NAME*/" as a quoted text (its quotes doubled), before the text is converted to the SQL
 // Server dialect; on the other database kinds the parameters stay parameters and only the
@@ -20,6 +21,8 @@ struct TRegraParametrosNoTexto
   // another one that does not start right behind it), and the text is converted only when a
   // value was written or the dataset has no parameters.
   bool bSoComSubSelect = false;
+  // The converted text loses its leading and trailing blanks (the connection's server half).
+  bool bApara = false;
 };
 
 void EscreveParametrosNoTexto(TSQLDataSet* DataSet, const TRegraParametrosNoTexto& regra);

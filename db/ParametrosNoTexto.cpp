@@ -1,4 +1,4 @@
-#include "modules/funcoes/ParametrosNoTexto.h"
+#include "db/ParametrosNoTexto.h"
 
 #include "app/FiltrosSql.h"
 #include "db/ConverteSQL.h"
@@ -83,5 +83,6 @@ void EscreveParametrosNoTexto(TSQLDataSet* DataSet, const TRegraParametrosNoText
     return;
   if (bEscreveu)
     DataSet->Params().Clear();
-  DataSet->SetCommandText(ConverteSQL(sTexto, regra.sBancoDados, regra.iRevenda, false));
+  const QString sConvertido = ConverteSQL(sTexto, regra.sBancoDados, regra.iRevenda, false);
+  DataSet->SetCommandText(regra.bApara ? sConvertido.trimmed() : sConvertido);
 }
