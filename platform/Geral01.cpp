@@ -5,8 +5,9 @@
 #include <limits>
 
 TGeral01::TGeral01(QString sVersao)
-    : sessoesPv(QStringLiteral("VQGeral01"), std::move(sVersao)), cmdCliente(ComandoCliente()),
-      cmdRevenda(ComandoRevenda()), cmdReferenciaCFOP(ComandoReferencia(false)), cmdReferenciaNCM(ComandoReferencia(true))
+    : sessoesPv(QStringLiteral("VQGeral01"), std::move(sVersao)), sPvComandoCliente(ComandoCliente()),
+      sPvComandoRevenda(ComandoRevenda()), sPvComandoReferenciaCFOP(ComandoReferencia(false)),
+      sPvComandoReferenciaNCM(ComandoReferencia(true))
 {
 }
 

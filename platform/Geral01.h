@@ -128,14 +128,15 @@ private:
   static QString ComandoCliente();
   static QString ComandoRevenda();
   static QString ComandoReferencia(bool bComNCM);
-  TReferencia BuscaReferencia(const QSqlDatabase& db, int iEmpresa, int iRevenda, const QString& sUF,
+  TReferencia BuscaReferencia(TConexaoGeral01& conexao, int iEmpresa, int iRevenda, const QString& sUF,
                               const QString& sTipoTransacao, int iCliente, int iCodTributacao,
                               const QString& sUFForaMunicipio, const QString& sNCM, bool bUsaNCM);
 
   TSessoesGeral01 sessoesPv;
-  // The lookups of the tax-code and CFOP rule, kept prepared (one per statement).
-  TComandoPreparadoGeral01 cmdCliente;
-  TComandoPreparadoGeral01 cmdRevenda;
-  TComandoPreparadoGeral01 cmdReferenciaCFOP;
-  TComandoPreparadoGeral01 cmdReferenciaNCM;
+  // The lookups of the tax-code and CFOP rule, run through the connection, which keeps them
+  // prepared (TConexaoGeral01::ExecutaMantido).
+  const QString sPvComandoCliente;
+  const QString sPvComandoRevenda;
+  const QString sPvComandoReferenciaCFOP;
+  const QString sPvComandoReferenciaNCM;
 };

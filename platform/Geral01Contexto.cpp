@@ -51,9 +51,12 @@ void TTransacaoGeral01::Conclui()
   bPvConcluida = true;
 }
 
-QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, std::initializer_list<QVariant> lValores)
+namespace {
+
+// Prepares the statement on q, binds the values in order and runs it.
+template <class TValores>
+void PreparaEExecuta(QSqlQuery& q, const QString& sComando, const TValores& lValores)
 {
-  QSqlQuery q(db);
   q.setForwardOnly(true);
   if (!q.prepare(sComando))
     throw EGeral01(TextoErro(q.lastError()), EhConflito(q.lastError()));
@@ -61,37 +64,21 @@ QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, std::i
     q.addBindValue(v);
   if (!q.exec())
     throw EGeral01(TextoErro(q.lastError()), EhConflito(q.lastError()));
+}
+
+} // namespace
+
+QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, std::initializer_list<QVariant> lValores)
+{
+  QSqlQuery q(db);
+  PreparaEExecuta(q, sComando, lValores);
   return q;
 }
 
-QSqlQuery& TComandoPreparadoGeral01::Executa(const QSqlDatabase& db, std::initializer_list<QVariant> lValores)
+QSqlQuery& TConexaoGeral01::ExecutaMantido(const QString& sComando, const std::vector<QVariant>& vValores)
 {
-  if (pPvDriver != db.driver())
-    qPv.reset();
-  pPvDriver = db.driver();
-  for (;;) {
-    const bool bNovo = !qPv;
-    if (bNovo) {
-      qPv.emplace(db);
-      qPv->setForwardOnly(true);
-      if (!qPv->prepare(sPvComando)) {
-        const QSqlError erro = qPv->lastError();
-        qPv.reset();
-        throw EGeral01(TextoErro(erro), EhConflito(erro));
-      }
-    }
-    int i = 0;
-    for (const QVariant& v : lValores)
-      qPv->bindValue(i++, v);
-    if (qPv->exec())
-      return *qPv;
-    if (bNovo) {
-      const QSqlError erro = qPv->lastError();
-      qPv.reset();
-      throw EGeral01(TextoErro(erro), EhConflito(erro));
-    }
-    qPv.reset();
-  }
+  PreparaEExecuta(qPvAvulsa.emplace(Banco()), sComando, vValores);
+  return *qPvAvulsa;
 }
 
 void ComTransacaoGeral01(TConexaoGeral01& conexao, const std::function<void()>& fCorpo)

@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 // The application object as the libraries read it.
 class TAplicacaoGeral01
@@ -46,6 +47,15 @@ public:
   virtual void IniciaTransacao() = 0;
   virtual void ComitaTransacao() = 0;
   virtual void RollbackTransacao() = 0;
+  // Runs a statement the library runs again and again on the main road (the lookups of every
+  // invoice item), the values bound in order to its "?" markers, inside the transaction that
+  // is open. The rows are read before the next run of the same statement. A connection of the
+  // database layer keeps the statement prepared for as long as its transaction lasts; this
+  // default prepares it on every run. Throws EGeral01 with the database's text.
+  virtual QSqlQuery& ExecutaMantido(const QString& sComando, const std::vector<QVariant>& vValores);
+
+private:
+  std::optional<QSqlQuery> qPvAvulsa;
 };
 
 // The message channel a library may talk to the user through ("mtError#$#texto").
@@ -91,23 +101,6 @@ private:
 // Prepares sComando ("?" markers) on the connection, binds the values in order and runs it.
 // Throws EGeral01 with the database's text.
 QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, std::initializer_list<QVariant> lValores);
-
-// A statement kept prepared between calls, for the lookups that run once per invoice item.
-// It is used only inside a transaction (the caller's or the call's own): a statement prepared
-// in a transaction that has ended fails on its next run and is prepared again in the current
-// one; a statement of another connection is prepared again as well.
-class TComandoPreparadoGeral01
-{
-public:
-  explicit TComandoPreparadoGeral01(QString sComando) : sPvComando(std::move(sComando)) {}
-  // Binds the values in order and runs the statement; throws EGeral01 with the database's text.
-  QSqlQuery& Executa(const QSqlDatabase& db, std::initializer_list<QVariant> lValores);
-
-private:
-  QString sPvComando;
-  std::optional<QSqlQuery> qPv;
-  const void* pPvDriver = nullptr;
-};
 
 // Runs fCorpo in the caller's transaction, or in transactions of its own retried a few times
 // while the database reports a conflict with another connection.

@@ -64,14 +64,14 @@ qint64 TGeral01::NCMNumerico(const QString& sNCM)
   return i;
 }
 
-TGeral01::TReferencia TGeral01::BuscaReferencia(const QSqlDatabase& db, int iEmpresa, int iRevenda,
+TGeral01::TReferencia TGeral01::BuscaReferencia(TConexaoGeral01& conexao, int iEmpresa, int iRevenda,
                                                 const QString& sUF, const QString& sTipoTransacao, int iCliente,
                                                 int iCodTributacao, const QString& sUFForaMunicipio,
                                                 const QString& sNCM, bool bUsaNCM)
 {
   QString sUFOperacao;
   int iCategoria = 0;
-  QSqlQuery& qCliente = cmdCliente.Executa(db, {iCliente});
+  QSqlQuery& qCliente = conexao.ExecutaMantido(sPvComandoCliente, {iCliente});
   if (qCliente.next()) {
     sUFOperacao = TextoOuVazio(qCliente.value(0));
     iCategoria = qCliente.value(1).toInt();
@@ -82,18 +82,19 @@ TGeral01::TReferencia TGeral01::BuscaReferencia(const QSqlDatabase& db, int iEmp
   if (!sUFForaMunicipio.trimmed().isEmpty())
     sUFOperacao = sUFForaMunicipio.trimmed();
   if (sUFOperacao.isEmpty()) {
-    QSqlQuery& qRevenda = cmdRevenda.Executa(db, {iEmpresa, iRevenda});
+    QSqlQuery& qRevenda = conexao.ExecutaMantido(sPvComandoRevenda, {iEmpresa, iRevenda});
     if (qRevenda.next())
       sUFOperacao = TextoOuVazio(qRevenda.value(0));
     qRevenda.finish();
   }
 
   const qint64 iNCM = bUsaNCM ? NCMNumerico(sNCM) : 0;
-  QSqlQuery& q = iNCM > 0 ? cmdReferenciaNCM.Executa(db, {iEmpresa, iRevenda, sTipoTransacao, sUFOperacao, iCategoria,
-                                                          iCodTributacao, iNCM, iNCM, iEmpresa, iRevenda,
-                                                          sTipoTransacao, sUFOperacao, iCategoria, iCodTributacao})
-                          : cmdReferenciaCFOP.Executa(db, {iEmpresa, iRevenda, sTipoTransacao, sUFOperacao,
-                                                           iCategoria, iCodTributacao});
+  QSqlQuery& q = iNCM > 0 ? conexao.ExecutaMantido(sPvComandoReferenciaNCM,
+                                                    {iEmpresa, iRevenda, sTipoTransacao, sUFOperacao, iCategoria,
+                                                     iCodTributacao, iNCM, iNCM, iEmpresa, iRevenda, sTipoTransacao,
+                                                     sUFOperacao, iCategoria, iCodTributacao})
+                          : conexao.ExecutaMantido(sPvComandoReferenciaCFOP, {iEmpresa, iRevenda, sTipoTransacao,
+                                                                              sUFOperacao, iCategoria, iCodTributacao});
   TReferencia ref;
   ref.iCodTributacao = iCodTributacao;
   while (q.next()) {
@@ -117,7 +118,7 @@ TCodTributacaoGeral01 TGeral01::DLL_RetornaCodTributacao(int iEmpresa, int iReve
   TConexaoGeral01& conexao = Sessao(iIDSessao).Conexao();
   TCodTributacaoGeral01 resultado;
   ComTransacaoGeral01(conexao, [&] {
-    const TReferencia ref = BuscaReferencia(conexao.Banco(), iEmpresa, iRevenda, QString(), sTipoTransacao, iCodCliente,
+    const TReferencia ref = BuscaReferencia(conexao, iEmpresa, iRevenda, QString(), sTipoTransacao, iCodCliente,
                                             iCodTributacao, QString(), sNCM, true);
     resultado.iCodTributacao = ref.iCodTributacao;
     resultado.sCodBeneficioFiscal = ref.sCodBeneficio;
@@ -133,7 +134,7 @@ int TGeral01::DLL_RetornaCFO(int iEmpresa, int iRevenda, const QString& sUF, con
   TConexaoGeral01& conexao = Sessao(iIDSessao).Conexao();
   int iCFOP = -1;
   ComTransacaoGeral01(conexao, [&] {
-    iCFOP = BuscaReferencia(conexao.Banco(), iEmpresa, iRevenda, sUF, sTipoTransacao, iCliente, iTributacao,
+    iCFOP = BuscaReferencia(conexao, iEmpresa, iRevenda, sUF, sTipoTransacao, iCliente, iTributacao,
                             sUFForaMunicipio, sNCM, sTipoItem != u"S")
                 .iCFOP;
   });

@@ -44,6 +44,18 @@ void TConexaoGeral01Adaptador::RollbackTransacao()
   }
 }
 
+QSqlQuery& TConexaoGeral01Adaptador::ExecutaMantido(const QString& sComando, const std::vector<QVariant>& vValores)
+{
+  auto it = mapPvComandos.find(sComando);
+  if (it == mapPvComandos.end())
+    it = mapPvComandos.try_emplace(sComando, sComando).first;
+  try {
+    return it->second.Executa(conexaoPv, vValores);
+  } catch (const EDatabaseError& e) {
+    throw EGeral01(e.Mensagem());
+  }
+}
+
 int TAplicacaoGeral01Adaptador::Empresa() const
 {
   return aplicacaoPv.Empresa();

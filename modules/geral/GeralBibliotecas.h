@@ -4,11 +4,17 @@
 
 #include "platform/Geral01Contexto.h"
 
+#include "db/ComandoPreparado.h"
+
+#include <unordered_map>
+
 class TAplicacao;
 class TSQLConnection;
 
 // A TSQLConnection as the libraries see it; transactions go through the connection, so it
-// always knows whether one is open.
+// always knows whether one is open, and the statements the libraries run again and again are
+// kept prepared the database layer's way (TComandoPreparado: prepared again once the
+// transaction they were prepared in is over).
 class TConexaoGeral01Adaptador final : public TConexaoGeral01
 {
 public:
@@ -18,9 +24,11 @@ public:
   void IniciaTransacao() override;
   void ComitaTransacao() override;
   void RollbackTransacao() override;
+  QSqlQuery& ExecutaMantido(const QString& sComando, const std::vector<QVariant>& vValores) override;
 
 private:
   TSQLConnection& conexaoPv;
+  std::unordered_map<QString, TComandoPreparado> mapPvComandos;
 };
 
 // The application object as the libraries see it. The clock is the application's database
