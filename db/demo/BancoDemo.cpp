@@ -1,0 +1,133 @@
+#include "db/demo/BancoDemo.h"
+
+#include "db/CriaBanco.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+const QString sRecursos = QStringLiteral(":/demo");
+const QString sMarcaPasta = QStringLiteral("{PASTA_DEMO}");
+
+bool Falha(QString* psErro, const QString& sTexto)
+{
+  if (psErro)
+    *psErro = sTexto;
+  return false;
+}
+
+bool Escreve(const QString& sArquivo, const QByteArray& baTexto, QString* psErro)
+{
+  QFile arq(sArquivo);
+  if (!arq.open(QIODevice::WriteOnly | QIODevice::Truncate) || arq.write(baTexto) != baTexto.size())
+    return Falha(psErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, arq.errorString()));
+  return true;
+}
+
+QByteArray LeRecurso(const QString& sNome)
+{
+  QFile arq(sRecursos + u'/' + sNome);
+  return arq.open(QIODevice::ReadOnly) ? arq.readAll() : QByteArray();
+}
+
+// Copies the documents into xml/ of the demo folder; the copies, by their path below xml/.
+bool CopiaDocumentos(const QDir& demo, QStringList& lDocumentos, QString* psErro)
+{
+  QDirIterator it(sRecursos + QStringLiteral("/xml"), {QStringLiteral("*.xml")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString sOrigem = it.next();
+    const QString sRelativo = sOrigem.mid(sRecursos.size() + 1);
+    const QString sDestino = demo.filePath(sRelativo);
+    if (!demo.mkpath(QFileInfo(sRelativo).path()) || !QFile::copy(sOrigem, sDestino) ||
+        !QFile::setPermissions(sDestino, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+      return Falha(psErro, QStringLiteral("Não foi possível copiar o documento [%1].").arg(sDestino));
+    lDocumentos.append(sDestino);
+  }
+  lDocumentos.sort();
+  return true;
+}
+
+// The demo data, then the XML text of each received document by the number in its file name.
+bool GravaDados(QSqlDatabase& db, const QString& sPasta, const QStringList& lDocumentos, QString* psErro)
+{
+  QString sScript = QString::fromUtf8(LeRecurso(QStringLiteral("demo.sql")));
+  if (sScript.isEmpty())
+    return Falha(psErro, QStringLiteral("Os dados da demonstração não foram encontrados no programa."));
+  sScript.replace(sMarcaPasta, QString(sPasta).replace(u'\'', QStringLiteral("''")));
+  if (!AplicaScripts(db, {sScript}, psErro))
+    return false;
+
+  db.transaction();
+  QSqlQuery q(db);
+  q.prepare(QStringLiteral("update FAT_XMLNFE_RECEBIDO set XML_NOTA = ? where NUMERO_NOTA_FISCAL = ?"));
+  for (const QString& sDocumento : lDocumentos) {
+    QFile arq(sDocumento);
+    if (!arq.open(QIODevice::ReadOnly))
+      return Falha(psErro, QStringLiteral("Não foi possível ler o documento [%1].").arg(sDocumento));
+    q.addBindValue(QString::fromUtf8(arq.readAll()));
+    q.addBindValue(QFileInfo(sDocumento).fileName().section(u'-', 0, 0).toInt());
+    if (!q.exec() || q.numRowsAffected() != 1) {
+      const QString sErro = q.lastError().text();
+      db.rollback();
+      return Falha(psErro, QStringLiteral("O documento [%1] não foi gravado: %2").arg(sDocumento, sErro));
+    }
+  }
+  q.finish();
+  db.commit();
+  return true;
+}
+
+} // namespace
+
+bool CriaPastaDemo(const QString& sPasta, QString* psErro)
+{
+  const QDir demo(QDir(sPasta).absolutePath());
+  if (demo.exists() && !demo.isEmpty())
+    return Falha(psErro, QStringLiteral("A pasta [%1] já existe e não está vazia.").arg(demo.path()));
+  for (const char* sSub : {"config", "atualizacao", "log", "log-veiculos"})
+    if (!demo.mkpath(QString::fromLatin1(sSub)))
+      return Falha(psErro, QStringLiteral("Não foi possível criar a pasta [%1].").arg(demo.filePath(QString::fromLatin1(sSub))));
+
+  QStringList lDocumentos;
+  if (!CopiaDocumentos(demo, lDocumentos, psErro))
+    return false;
+
+  const QString sBanco = demo.filePath(sArquivoBancoDemo);
+  if (!CriaBancoFirebird(sBanco, psErro))
+    return false;
+  const QString sConexao = QStringLiteral("demo-") + QUuid::createUuid().toString(QUuid::Id128);
+  bool bOk = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), sConexao);
+    db.setDatabaseName(sBanco);
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!db.open())
+      Falha(psErro, db.lastError().text());
+    else {
+      bOk = GravaDados(db, demo.path(), lDocumentos, psErro);
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(sConexao);
+  if (!bOk)
+    return false;
+
+  // The program beside orvane.ini finds the configuration folder, and there the database.
+  return Escreve(demo.filePath(QStringLiteral("config/conexao.dat")),
+                 QStringLiteral("// Demonstração: banco Firebird embutido\n[BANCODADOS]=INTERBASE\n[DATABASE]=%1\n"
+                                "[DIRATUALIZACAO]=%2\n")
+                     .arg(sBanco, demo.filePath(QStringLiteral("atualizacao")))
+                     .toUtf8(),
+                 psErro) &&
+         Escreve(demo.filePath(QStringLiteral("orvane.ini")), (demo.filePath(QStringLiteral("config")) + u'\n').toUtf8(),
+                 psErro);
+}

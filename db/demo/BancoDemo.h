@@ -1,0 +1,15 @@
+#pragma once
+// The demo of the updater: a program folder with an embedded Firebird database made from the
+// dealer schema and the demo data (db/demo/demo.sql), the NF-e documents the dealership
+// received (xml/pecas, xml/veiculos), the server configuration (config/conexao.dat, named by
+// orvane.ini), the update folder and the folders that receive the run logs of its schedules.
+// The demo's SQL and documents are compiled into the program that builds it.
+
+#include <QString>
+
+// Name of the database file inside the demo folder.
+inline const QString sArquivoBancoDemo = QStringLiteral("demo.fdb");
+
+// Creates the demo in sPasta, which must not exist or be empty. False with the reason in
+// psErro when any step fails.
+bool CriaPastaDemo(const QString& sPasta, QString* psErro);

@@ -1,0 +1,129 @@
+// The demo folder of the main command: built fresh, the program starts on it and signs in with
+// the demo user, and the update of its documents gives updated invoices and every kind of
+// failure line.
+
+#include "db/demo/BancoDemo.h"
+#include "tests/updater/test_InicioBase.h"
+#include "updater/ExecucaoAtualizacao.h"
+#include "updater/MenuDesassistido.h"
+
+#include "app/Aplicacao.h"
+#include "db/Conexao.h"
+#include "modules/geral/Geral.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace {
+
+class Demonstracao : public ::testing::Test
+{
+protected:
+  Demonstracao() : sPasta(dir.filePath("demo")), sAnterior(QDir::currentPath()), servico(dir.filePath("logorvane.txt"))
+  {
+    QString sErro;
+    bCriada = CriaPastaDemo(sPasta, &sErro);
+    EXPECT_TRUE(bCriada) << sErro.toStdString();
+    QFile exe(Executavel());
+    if (exe.open(QIODevice::WriteOnly))
+      exe.write("#!/bin/sh\n");
+    QDir::setCurrent(sPasta);
+  }
+  ~Demonstracao() override { QDir::setCurrent(sAnterior); }
+
+  QString Executavel() const { return QDir(sPasta).filePath("AtualizaDadosXMLEntradaNota"); }
+
+  TInicioPrograma Inicio(const QStringList& lParametros) const
+  {
+    TInicioPrograma inicio;
+    inicio.lParametros = lParametros;
+    inicio.sExecutavel = Executavel();
+    return inicio;
+  }
+
+  // Columns of the first row, as text.
+  QStringList Linha(TdmConexao& con, const QString& sSql)
+  {
+    QSqlQuery q(con.SQLConnection()->Banco());
+    EXPECT_TRUE(q.exec(sSql)) << sSql.toStdString();
+    QStringList l;
+    if (q.next())
+      for (int i = 0; i < q.record().count(); ++i)
+        l.append(q.value(i).isNull() ? QString() : q.value(i).toString());
+    return l;
+  }
+
+  QTemporaryDir dir;
+  QString sPasta;
+  QString sAnterior;
+  TServicoDialogoDesassistido servico;
+  bool bCriada = false;
+};
+
+TEST_F(Demonstracao, PastaNaoVaziaERecusada)
+{
+  QString sErro;
+  EXPECT_FALSE(CriaPastaDemo(sPasta, &sErro));
+  EXPECT_TRUE(sErro.contains("não está vazia")) << sErro.toStdString();
+}
+
+TEST_F(Demonstracao, AtualizaNotasComCadaTipoDeFalha)
+{
+  ASSERT_TRUE(bCriada);
+  TfrmMenu janela(Inicio({"/USU=demo", "/SEN=demo"}));
+  ASSERT_TRUE(janela.FormCreate());
+  ASSERT_TRUE(janela.EfetuaLogin("DEMO", "DEMO", QString(), QString()));
+  EXPECT_EQ(janela.AplicacaoPrograma()->RevendaRodape(), "AUTO CENTER DEMO");
+  EXPECT_EQ(servico.Erros(), 0);
+
+  TdmConexao& con = *janela.ConexaoPrograma();
+  TLogExecucao log;
+  TExecucaoAtualizacao execucao(con, *janela.GeralPrograma(), *janela.FuncoesGeraisPrograma(), log);
+  TOpcoesAtualizacao opcoes;
+  opcoes.Empresa = 1;
+  opcoes.Revenda = 1;
+  opcoes.Limpeza.bRemoverZeros = opcoes.Limpeza.bRemoverBarras = opcoes.Limpeza.bRemoverTraco = true;
+  execucao.Atualizacao().DefineOpcoes(opcoes);
+  ASSERT_TRUE(execucao.ExecutaDiretorio(QDir(sPasta).filePath("xml/pecas")));
+  EXPECT_FALSE(execucao.Sucesso());
+  EXPECT_EQ(log.Linhas(),
+            QStringList({"           - 3526110003905334470555001000000088181200417 NOK. Chave de acesso inválida.",
+                         "5101/E01 - 35261145731089000102550010000051011417305180 OK.",
+                         "5102/E01 - 35261145731089000102550010000051021529044173 Item não Encontrado na Nota (9912).",
+                         "           - 35261145731089000102550010000051031603188428 NOK. Nota Fiscal não encontrada.",
+                         "5104/E01 - 35261145731089000102550010000051041711552906 OK."}));
+
+  // 5101: the header and its three parts (the spark plugs through their replacement, entered in boxes).
+  EXPECT_EQ(Linha(con, "select VAL_BASE_ICM_RETIDO, VAL_ICMS_RETIDO, BASE_ICMS_AUX_OUTROS, VALOR_ICMS_AUX_OUTROS"
+                       " from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101"),
+            QStringList({"721.84", "37.12", "564.6", "98.69"}));
+  EXPECT_EQ(Linha(con, "select count(*) from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 5101 and N_ITEM_NF_ENTRADA is not null"),
+            QStringList({"3"}));
+  EXPECT_EQ(Linha(con, "select VAL_BASE_ICM_RETIDO, VAL_ICMS_RETIDO, N_ITEM_NF_ENTRADA, CST_NF_ENTRADA"
+                       " from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 5101 and ORDEM = 3"),
+            QStringList({"218.4", "11.23", "3", "10"}));
+  // 5102 rolled back whole.
+  EXPECT_EQ(Linha(con, "select VAL_ICMS_RETIDO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5102"), QStringList({""}));
+  EXPECT_EQ(Linha(con, "select count(*) from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 5102 and N_ITEM_NF_ENTRADA is not null"),
+            QStringList({"0"}));
+
+  opcoes.Tipo = tiVeiculos;
+  execucao.Atualizacao().DefineOpcoes(opcoes);
+  log.Limpa();
+  ASSERT_TRUE(execucao.ExecutaDiretorio(QDir(sPasta).filePath("xml/veiculos")));
+  EXPECT_EQ(log.Linhas(),
+            QStringList({"7701/E02 - 35261161820437000166550010000077011904177253 OK.",
+                         "7702/E02 - 35261161820437000166550010000077021915200364 Item não Encontrado na nota (MDV2.0TURBO)."}));
+  EXPECT_EQ(Linha(con, "select BASE_ICMS_AUX_OUTROS, ALIQ_ICMS_AUX_OUTROS, VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_VEICULO"
+                       " where NUMERO_NOTA_FISCAL = 7701"),
+            QStringList({"78500", "12", "9420"}));
+}
+
+} // namespace
