@@ -2,8 +2,13 @@
 // notice queued, shown by the timer and written to GER_LOG_ERRO.
 #include "tests/modules/geral/GeralTeste.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonObject>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -99,6 +104,39 @@ TEST_F(GeralMensagens, AvisoDeErroNaFilaMostradoPeloTimerComOSegundoObjeto)
   const QDateTime dtErro = Valor("select DTA_ERRO from GER_LOG_ERRO").toDateTime();
   EXPECT_EQ(lAvisos[0].sData, dtErro.toString("dd/MM/yyyy HH:mm:ss"));
   EXPECT_EQ(dtErro.date(), Apl().DataProcessamento());
+}
+
+// A server operation running on another thread still gets its dialogs and its error notice on
+// the user interface thread, and waits for the answer.
+TEST_F(GeralMensagens, MensagemDeOutraThreadRespondidaNaThreadDaInterface)
+{
+  struct TDialogoComThread : TDialogoRoteirizado
+  {
+    QThread* pThread = nullptr;
+    int Mensagem(const TPedidoDialogo& Pedido) override
+    {
+      pThread = QThread::currentThread();
+      return TDialogoRoteirizado::Mensagem(Pedido);
+    }
+  } dialogo;
+  dialogo.RespondeMensagem(mrYes);
+  QJsonValue resposta;
+  std::atomic<bool> bTerminou{false};
+  std::thread servidor([&] {
+    resposta = Envia(QStringLiteral("mtConfirmation#$#Continua?"));
+    Envia(udmGeral::ObjetoAvisoErro("frmThread", "de outra thread", "", "", 1, 1, 1));
+    bTerminou = true;
+  });
+  while (!bTerminou)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  servidor.join();
+  EXPECT_EQ(resposta, QJsonValue(true));
+  ASSERT_EQ(dialogo.Mensagens.size(), 1);
+  EXPECT_EQ(dialogo.pThread, QCoreApplication::instance()->thread());
+  EXPECT_TRUE(dm->tmrMensagemErro->isActive());
+  EsperaAviso();
+  ASSERT_EQ(lAvisos.size(), 1);
+  EXPECT_EQ(lAvisos[0].sFormulario, QStringLiteral("frmThread"));
 }
 
 TEST_F(GeralMensagens, NumeroInvalidoNoObjetoDeErroVoltaAoServidor)
