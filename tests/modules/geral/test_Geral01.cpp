@@ -254,14 +254,29 @@ TEST_F(Geral01Tributacao, CodigoDeTributacaoPelaReferencia)
       {"no rule: the code given", "E99", 42, 10, "87081000", 42, ""},
       {"another origin code has no rule", "E21", 7, 10, "87081000", 7, ""},
   };
-  for (const TCaso& c : casos) {
-    const TCodTributacaoGeral01 r =
-        geral.DLL_RetornaCodTributacao(1, 2, c.sTransacao, c.iCodigo, c.iCliente, c.sNCM, 0, 0);
-    EXPECT_EQ(r.iCodTributacao, c.iEsperado) << c.sCaso;
-    EXPECT_EQ(r.sCodBeneficioFiscal, QString::fromUtf8(c.sBeneficio)) << c.sCaso;
+  // The same answers whether the connection keeps the lookups prepared (the database layer's)
+  // or prepares them on every run (the plain connection view).
+  struct TConexaoSemPreparo final : TConexaoGeral01
+  {
+    explicit TConexaoSemPreparo(TSQLConnection& c) : con(c) {}
+    QSqlDatabase Banco() const override { return con.Banco(); }
+    bool EmTransacao() const override { return con.InTransaction(); }
+    void IniciaTransacao() override { con.BeginTransaction(); }
+    void ComitaTransacao() override { con.Commit(0); }
+    void RollbackTransacao() override { con.Rollback(0); }
+    TSQLConnection& con;
+  } semPreparo(con);
+  for (TConexaoGeral01* pConexao : {static_cast<TConexaoGeral01*>(&conexao), static_cast<TConexaoGeral01*>(&semPreparo)}) {
+    geral.DLL_AtualizaTAplicacaoGeral01(aplicacao, *pConexao, 0);
+    for (const TCaso& c : casos) {
+      const TCodTributacaoGeral01 r =
+          geral.DLL_RetornaCodTributacao(1, 2, c.sTransacao, c.iCodigo, c.iCliente, c.sNCM, 0, 0);
+      EXPECT_EQ(r.iCodTributacao, c.iEsperado) << c.sCaso;
+      EXPECT_EQ(r.sCodBeneficioFiscal, QString::fromUtf8(c.sBeneficio)) << c.sCaso;
+    }
+    EXPECT_THROW(geral.DLL_RetornaCodTributacao(1, 2, "E21", 0, 10, "87A8", 0, 0), EGeral01);
+    EXPECT_FALSE(con.InTransaction());
   }
-  EXPECT_THROW(geral.DLL_RetornaCodTributacao(1, 2, "E21", 0, 10, "87A8", 0, 0), EGeral01);
-  EXPECT_FALSE(con.InTransaction());
 }
 
 // Statements kept prepared between items never read an old snapshot: a rule changed by another
