@@ -109,6 +109,16 @@ protected:
                  .arg(iItem)
                  .arg(sQuantidade, sUnidade.isEmpty() ? QStringLiteral("null") : u'\'' + sUnidade + u'\'', sQtdEntrada)});
   }
+  // Both fixture documents entered (47649 and 47605), each with one part the update writes.
+  void NotasDosDocumentos()
+  {
+    Nota(47649, sChave16);
+    Peca(1094, QStringLiteral("1094"));
+    Item(47649, 1, 1094, QStringLiteral("6"));
+    Nota(47605, sChave4);
+    Peca(1123, QStringLiteral("1123"));
+    Item(47605, 1, 1123, QStringLiteral("4"));
+  }
   void Substituto(const QString& sAnterior, const QString& sNovo, const QString& sData = QStringLiteral("2020-01-01"))
   {
     Executa({QStringLiteral("insert into PEC_ITEM_SUBSTITUIDO (EMPRESA, ITEM_ESTOQUE_ANT, DTA_ALTERACAO,"

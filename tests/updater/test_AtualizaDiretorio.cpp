@@ -20,13 +20,7 @@ protected:
     TOpcoesAtualizacao opcoes;
     opcoes.Empresa = opcoes.Revenda = 1;
     execucao.Atualizacao().DefineOpcoes(opcoes);
-    // Both documents entered, each with one part the update writes.
-    Nota(47649, sChave16);
-    Peca(1094, u"1094"_qs);
-    Item(47649, 1, 1094, u"6"_qs);
-    Nota(47605, sChave4);
-    Peca(1123, u"1123"_qs);
-    Item(47605, 1, 1123, u"4"_qs);
+    NotasDosDocumentos();
   }
 
   void Copia(const QString& sFixture, const QString& sNome)

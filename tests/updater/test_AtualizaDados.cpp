@@ -1,0 +1,303 @@
+#include "tests/updater/test_AtualizaBase.h"
+
+#include "db/ClientDataSet.h"
+#include "modules/funcoes/Agenda.h"
+#include "ui/DBGridZEP.h"
+#include "ui/DatePicker.h"
+#include "ui/FindRegistro.h"
+#include "updater/AtualizaDados.h"
+#include "updater/ListagemLog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QSqlError>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class AtualizaDadosForm : public AtualizaBase
+{
+protected:
+  AtualizaDadosForm()
+  {
+    // Both documents entered and stored.
+    NotasDosDocumentos();
+    QSqlQuery q(con.Banco().Conexao());
+    EXPECT_TRUE(q.prepare(u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, NUMERO_NOTA_FISCAL,"
+                          " SERIE_NOTA_FISCAL, DTA_EMISSAO, CNPJ_EMISSOR, XML_NOTA) values (?, ?, ?, 1, ?, ?, ?)"_qs));
+    const QList<std::tuple<int, QString, int, QDate, QString>> lDocs{
+        {1, sChave16, 47649, QDate(2018, 8, 10), sDoc16}, {2, sChave4, 47605, QDate(2018, 8, 20), sDoc4}};
+    for (const auto& [iSeq, sChave, iNumero, dEmissao, sDoc] : lDocs) {
+      q.addBindValue(iSeq);
+      q.addBindValue(sChave);
+      q.addBindValue(iNumero);
+      q.addBindValue(dEmissao);
+      q.addBindValue(qint64(34128745000152));
+      q.addBindValue(Documento(sDoc));
+      EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    form = std::make_unique<TfrmAtualizaDados>(con.Apl(), con.Conexao(), geral, funcoes);
+  }
+
+  QStringList Mensagens() const
+  {
+    QStringList l;
+    for (const TPedidoDialogo& p : dialogos.Mensagens)
+      l.append(p.sMensagem);
+    return l;
+  }
+  QStringList LinhasMemo() const
+  {
+    const QString s = form->mmoLog->toPlainText();
+    return s.isEmpty() ? QStringList() : s.split(u'\n');
+  }
+  int Encontradas() const { return form->NotasEncontradas() ? form->NotasEncontradas()->RecordCount() : 0; }
+
+  std::unique_ptr<TfrmAtualizaDados> form;
+};
+
+const QString sOk16 = u"47649/E01 - "_qs + sChave16 + u" OK."_qs;
+const QString sOk4 = u"47605/E01 - "_qs + sChave4 + u" OK."_qs;
+
+TEST_F(AtualizaDadosForm, EstadoInicialETipos)
+{
+  EXPECT_EQ(form->objectName(), u"frmAtualizaDados"_qs);
+  EXPECT_EQ(form->windowTitle(), u"Atualiza os dados do XML de Entrada na Nota fiscal"_qs);
+  EXPECT_EQ(form->edtPrefixos->text(), u"VO; LGE; VP; DV"_qs);
+  EXPECT_FALSE(form->btnExecutar->isEnabled());
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->tabBusca);
+  EXPECT_EQ(form->pcOptions->currentWidget(), form->tsPecasVeic);
+  EXPECT_EQ(form->pnlCabecalho->text(), u"Nota/Transação       Chave NFe                                  Mensagem"_qs);
+  // Every control the scheduled runs name is found by its name.
+  for (const char* s : {"pnlGeral", "btnExecutar", "rbtTipoItensServicos", "edtTransacoes", "chkLerDiretorio",
+                        "edtDirEntradaXML", "edtPrefixos", "edtDataIniServ", "edtDataFimServ", "edtRevendas",
+                        "ckbRemoverZeros", "EdtRetirar", "edtNumeroNota", "edtCNPJ", "edtDataIni", "mmoLog"})
+    EXPECT_TRUE(form->findChild<QWidget*>(QString::fromLatin1(s))) << s;
+
+  form->rbtTipoItensServicos->setChecked(true);
+  EXPECT_EQ(form->pcOptions->currentWidget(), form->tsServicos);
+  EXPECT_TRUE(form->btnExecutar->isEnabled());
+  EXPECT_EQ(form->pnlCabecalho->text(), u"Revenda/Nota/Transação      Mensagem"_qs);
+  EXPECT_EQ(form->gridResultado->TituloColuna(2), u"Data Ent./Saída"_qs);
+  EXPECT_EQ(form->gridResultado->CampoColuna(4), u"CNPJ_CLIENTE"_qs);
+  EXPECT_TRUE(form->gridResultado->isColumnHidden(3));
+
+  form->rbtTipoItensVeiculos->setChecked(true);
+  EXPECT_FALSE(form->btnExecutar->isEnabled());
+  EXPECT_EQ(form->gridResultado->CampoColuna(2), u"DTA_EMISSAO"_qs);
+  EXPECT_FALSE(form->gridResultado->isColumnHidden(3));
+}
+
+TEST_F(AtualizaDadosForm, BuscaEExecucaoDasNotasArmazenadas)
+{
+  form->btnBuscar->click();
+  ASSERT_EQ(Encontradas(), 2) << Mensagens().join(u'\n').toStdString();
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->tabResultado);
+  EXPECT_TRUE(form->btnExecutar->isEnabled());
+  EXPECT_EQ(form->Empresa, 1);
+  EXPECT_EQ(form->Revenda, 1);
+
+  // Filters: number, CNPJ typed with its mask, period, series.
+  form->edtNumeroNota->setValue(47605);
+  form->edtCNPJ->setText(u"34.128.745/0001-52"_qs);
+  form->edtSerie->setValue(1);
+  form->edtDataIni->SetDate(QDate(2018, 8, 15));
+  form->edtDataFin->SetDate(QDate(2018, 8, 31));
+  form->btnBuscar->click();
+  ASSERT_EQ(Encontradas(), 1);
+  EXPECT_EQ(form->NotasEncontradas()->FieldByName(u"CHAVE_NFE"_qs)->AsString(), sChave4);
+
+  form->edtDataIni->SetDate(QDate(2018, 8, 21));
+  form->btnBuscar->click();
+  EXPECT_EQ(Encontradas(), 0);
+  EXPECT_EQ(Mensagens(), QStringList{u"Nenhum registro encontrado para os parâmetros informados!"_qs});
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtWarning);
+
+  // "Executar" runs from the current row to the last, then the rows are gone.
+  form->btnLimparClick();
+  EXPECT_EQ(form->edtNumeroNota->value(), 0);
+  EXPECT_FALSE(form->edtDataIni->Date().isValid());
+  EXPECT_EQ(form->edtPrefixos->text(), u"VO; LGE; VP; DV"_qs); // the option pages keep their text
+  form->btnBuscar->click();
+  ASSERT_EQ(Encontradas(), 2);
+  form->btnExecutar->click();
+  EXPECT_EQ(LinhasMemo(), (QStringList{sOk16, sOk4}));
+  EXPECT_EQ(Mensagens().last(), u"Processo Concluído com Sucesso."_qs);
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtInformation);
+  EXPECT_TRUE(form->UltimaExecucaoSucesso());
+  EXPECT_EQ(form->NotasEncontradas(), nullptr);
+  EXPECT_FALSE(form->btnExecutar->isEnabled());
+  EXPECT_EQ(form->cxProgressBar->format(), u"Processamento concluído"_qs);
+  EXPECT_EQ(ItemGravado(47605, 1).at(6), u"4"_qs);
+}
+
+TEST_F(AtualizaDadosForm, MenuDaGradeAtualizaSoANotaSelecionada)
+{
+  form->btnBuscar->click();
+  ASSERT_TRUE(form->NotasEncontradas()->Locate(u"SEQUENCIA"_qs, 2));
+  form->AtualizaNota->trigger();
+  EXPECT_EQ(LinhasMemo(), QStringList{sOk4});
+  EXPECT_EQ(Mensagens().last(), u"Processo Concluído com Sucesso."_qs);
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtWarning);
+  EXPECT_EQ(Encontradas(), 2); // the rows stay
+  EXPECT_EQ(ItemGravado(47649, 1).at(6), QString());
+}
+
+TEST_F(AtualizaDadosForm, NotaComFalhaMostraOResumoEOLog)
+{
+  Executa({u"delete from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 47605"_qs});
+  form->btnBuscar->click();
+  form->btnExecutar->click();
+  EXPECT_EQ(Mensagens().last(), u"Problemas na atualização das notas. Verificar Log de Execução."_qs);
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
+  EXPECT_FALSE(form->UltimaExecucaoSucesso());
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->tabLog);
+  EXPECT_TRUE(form->btnImprimir->isEnabled());
+  EXPECT_EQ(LinhasMemo(), (QStringList{sOk16, u"47605/E01 - "_qs + sChave4 + u" Item não Encontrado na Nota (1123)."_qs}));
+}
+
+TEST_F(AtualizaDadosForm, OrigemDiretorio)
+{
+  form->chkLerDiretorio->click();
+  EXPECT_FALSE(form->btnBuscar->isEnabled());
+  EXPECT_FALSE(form->edtNumeroNota->isEnabled());
+  EXPECT_TRUE(form->gbxDiretorio->isEnabled());
+
+  QTemporaryDir pasta;
+  form->edtDirEntradaXML->setText(pasta.filePath(u"nao-existe"_qs));
+  form->edtDirEntradaXMLExit();
+  EXPECT_EQ(Mensagens(), QStringList{u"Informe um diretório de entrada válido."_qs});
+  EXPECT_FALSE(form->btnExecutar->isEnabled());
+  form->btnExecutarClick();
+  EXPECT_EQ(Mensagens().last(), u"Diretório não encontrado"_qs);
+  EXPECT_TRUE(form->mmoLog->toPlainText().isEmpty());
+
+  ASSERT_TRUE(QFile::copy(ArquivoFixture(sDoc16), pasta.filePath(u"nota.final.xml"_qs)));
+  form->edtDirEntradaXML->setText(pasta.path());
+  form->edtDirEntradaXMLExit();
+  EXPECT_TRUE(form->btnExecutar->isEnabled());
+  form->btnExecutar->click();
+  EXPECT_EQ(LinhasMemo(), QStringList{sOk16});
+  EXPECT_EQ(Mensagens().last(), u"Processo Concluído com Sucesso."_qs);
+
+  form->chkLerDiretorio->click();
+  EXPECT_TRUE(form->edtDirEntradaXML->text().isEmpty());
+  EXPECT_TRUE(form->btnBuscar->isEnabled());
+}
+
+TEST_F(AtualizaDadosForm, ServicosPedemDatasSemNotaEscolhida)
+{
+  form->rbtTipoItensServicos->setChecked(true);
+  form->btnExecutar->click();
+  EXPECT_EQ(Mensagens(), QStringList{u"Datas devem ser preenchidas"_qs});
+
+  Executa({u"update FAT_MOVIMENTO_CAPA set VAL_ICMS = 1, DTA_ENTRADA_SAIDA = '2024-03-10'"_qs,
+           u"insert into FAT_MOVIMENTO_DESC_LIVRE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+           " TIPO_TRANSACAO, CONTADOR, ORDEM, VAL_TOTAL_NOTA_ITEM, ALIQUOTA_ICMS, PCT_PIS, PCT_COFINS)"
+           " values (1, 1, 47605, '1', 'E01', 1, 1, 1000, 18, 1.65, 7.6)"_qs});
+  form->edtDataIniServ->SetDate(QDate(2024, 3, 1));
+  form->edtDataFimServ->SetDate(QDate(2024, 3, 31));
+  form->btnExecutar->click();
+  EXPECT_EQ(LinhasMemo(), (QStringList{u"1.1/47605/E01 - OK"_qs, u"1.1/47649/E01 - OK"_qs}));
+  EXPECT_EQ(Mensagens().size(), 1); // no closing message
+  EXPECT_EQ(Linha(u"select VAL_ICMS, VAL_PIS, VAL_COFINS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 47605"_qs),
+            (QStringList{u"180"_qs, u"13.53"_qs, u"62.32"_qs}));
+
+  // Only invoices with ICMS are found (47649 has none now); a search that found invoices runs
+  // the number of the current row, without the dates.
+  form->btnBuscar->click();
+  ASSERT_EQ(Encontradas(), 1);
+  EXPECT_EQ(form->NotasEncontradas()->FieldByName(u"CNPJ_CLIENTE"_qs)->AsString(), QString());
+  form->edtDataIniServ->Clear();
+  form->btnExecutar->click();
+  EXPECT_EQ(LinhasMemo(), QStringList{u"1.1/47605/E01 - OK"_qs});
+}
+
+TEST_F(AtualizaDadosForm, SeletorDeEmpresaRevenda)
+{
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 123, 'FILIAL')"_qs});
+  form->AntesDeExibirSelecao = [](TfrmFindRegistro* dlg) {
+    QTimer::singleShot(0, dlg, [dlg] {
+      dlg->cdsConsRegistro->First();
+      while (!dlg->cdsConsRegistro->Eof() && dlg->cdsConsRegistro->FieldByName(u"Revenda"_qs)->AsInteger() != 123)
+        dlg->cdsConsRegistro->Next();
+      dlg->btnOk->click();
+    });
+  };
+  form->btnSelEmpresaRevenda->click();
+  EXPECT_EQ(form->edtEmpresaRevenda->text(), u"1.123"_qs);
+  EXPECT_EQ(form->Empresa, 1);
+  EXPECT_EQ(form->Revenda, 123);
+  // The invoices belong to dealership 1: none for 1.123.
+  form->btnBuscar->click();
+  EXPECT_EQ(Encontradas(), 0);
+}
+
+TEST_F(AtualizaDadosForm, LogSalvoEImpresso)
+{
+  form->btnSalvarLogClick(); // empty log: no dialog
+  EXPECT_TRUE(dialogos.Arquivos.isEmpty());
+
+  form->btnBuscar->click();
+  form->btnExecutar->click();
+  QTemporaryDir pasta;
+  const QString sArquivo = pasta.filePath(u"log.log"_qs);
+  dialogos.RespondeArquivo(sArquivo);
+  form->btnSalvarLogClick();
+  ASSERT_EQ(dialogos.Arquivos.size(), 1);
+  EXPECT_EQ(dialogos.Arquivos[0].sTitulo, u"Salvar Log"_qs);
+  EXPECT_EQ(dialogos.Arquivos[0].sFiltro, u"Log|*.log"_qs);
+  EXPECT_EQ(dialogos.Arquivos[0].sExtensaoPadrao, u"txt"_qs);
+  EXPECT_EQ(dialogos.Arquivos[0].sArquivo, u"AtualizaDadosXMLEntradaNota.log"_qs);
+  QFile arq(sArquivo);
+  ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
+  EXPECT_EQ(arq.readAll(), (sOk16 + u"\r\n"_qs + sOk4 + u"\r\n"_qs).toLatin1());
+
+  QStringList lImpressas;
+  QString sCabecalho;
+  form->AntesDeImprimir = [&](TfrmImpErros& imp) {
+    imp.ExibePreview = [&](TfrmImpErros& frm) {
+      lImpressas = frm.Erros();
+      sCabecalho = frm.labCabecalho;
+    };
+  };
+  form->btnImprimirClick();
+  EXPECT_EQ(lImpressas, (QStringList{sOk16, sOk4}));
+  EXPECT_EQ(sCabecalho, form->pnlCabecalho->text());
+}
+
+// The scheduled run stores the form's controls, restores them into a fresh form and clicks
+// the stored button; the run's outcome and messages come back without a window.
+TEST_F(AtualizaDadosForm, AgendaGuardaERestauraOsControles)
+{
+  QTemporaryDir pasta;
+  ASSERT_TRUE(QFile::copy(ArquivoFixture(sDoc4), pasta.filePath(u"a.xml"_qs)));
+  form->chkLerDiretorio->click();
+  form->edtDirEntradaXML->setText(pasta.path());
+  form->ckbRemoverZeros->setChecked(true);
+  form->edtPrefixos->setText(u"XX"_qs);
+  TAgenda agenda(con.Apl(), con.Conexao());
+  agenda.GravaAgenda(form.get(), form->pnlGeral, true, 3, 42900, u"btnExecutar"_qs);
+
+  TfrmAtualizaDados outro(con.Apl(), con.Conexao(), geral, funcoes);
+  agenda.RestauraAgenda(&outro, outro.pnlGeral, 3, 42900);
+  EXPECT_TRUE(outro.chkLerDiretorio->isChecked());
+  EXPECT_EQ(outro.edtDirEntradaXML->text(), pasta.path());
+  EXPECT_TRUE(outro.ckbRemoverZeros->isChecked());
+  EXPECT_EQ(outro.edtPrefixos->text(), u"XX"_qs);
+  emit outro.btnExecutar->clicked(false);
+  EXPECT_TRUE(outro.UltimaExecucaoSucesso());
+  EXPECT_EQ(outro.mmoLog->toPlainText(), sOk4);
+}
+
+} // namespace

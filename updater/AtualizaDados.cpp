@@ -1,0 +1,820 @@
+#include "updater/AtualizaDados.h"
+
+#include "app/Aplicacao.h"
+#include "app/Dialogos.h"
+#include "db/ClientDataSet.h"
+#include "db/Conexao.h"
+#include "ui/DBGridZEP.h"
+#include "ui/DatePicker.h"
+#include "ui/SelRegistro.h"
+#include "updater/FiltrosAtualizacao.h"
+#include "updater/ListagemLog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+const QString sMsgNenhumRegistro = QStringLiteral("Nenhum registro encontrado para os parâmetros informados!");
+const QString sMascaraCNPJ = QStringLiteral("99.999.999/9999-99;_");
+
+template <class T>
+T* Nomeado(T* w, const char* sNome)
+{
+  w->setObjectName(QString::fromLatin1(sNome));
+  return w;
+}
+
+QToolButton* BotaoSelecao(QWidget* pai, const char* sNome)
+{
+  auto* b = Nomeado(new QToolButton(pai), sNome);
+  b->setText(QStringLiteral("..."));
+  return b;
+}
+
+// A group box holding an edit and its picker button side by side.
+QGroupBox* GrupoSelecao(QWidget* pai, const char* sNome, const QString& sTitulo, QLineEdit*& edt,
+                        const char* sEdit, QToolButton*& btn, const char* sBotao)
+{
+  auto* g = Nomeado(new QGroupBox(sTitulo, pai), sNome);
+  auto* l = new QHBoxLayout(g);
+  edt = Nomeado(new QLineEdit(g), sEdit);
+  btn = BotaoSelecao(g, sBotao);
+  l->addWidget(edt);
+  l->addWidget(btn);
+  return g;
+}
+
+QGroupBox* GrupoPeriodo(QWidget* pai, const char* sNome, const QString& sTitulo, TDatePicker*& edtIni,
+                        const char* sIni, TDatePicker*& edtFim, const char* sFim)
+{
+  auto* g = Nomeado(new QGroupBox(sTitulo, pai), sNome);
+  auto* l = new QGridLayout(g);
+  edtIni = Nomeado(new TDatePicker(g), sIni);
+  edtFim = Nomeado(new TDatePicker(g), sFim);
+  // The period is a filter: empty until the user fills it.
+  for (TDatePicker* d : {edtIni, edtFim}) {
+    d->AllowNoDate = true;
+    d->Clear();
+  }
+  l->addWidget(new QLabel(QStringLiteral("Data Inicial"), g), 0, 0);
+  l->addWidget(edtIni, 1, 0);
+  l->addWidget(new QLabel(QStringLiteral("Data Final"), g), 0, 1);
+  l->addWidget(edtFim, 1, 1);
+  return g;
+}
+
+QRadioButton* Opcao(QGroupBox* g, QLayout* l, const char* sNome, const QString& sTexto)
+{
+  auto* r = Nomeado(new QRadioButton(sTexto, g), sNome);
+  l->addWidget(r);
+  return r;
+}
+
+// Columns of the result grid: number, series, date, key, CNPJ, name.
+std::vector<TColunaModelo> ColunasResultado(bool bServicos)
+{
+  const auto coluna = [](const char* sCampo, const QString& sTitulo) {
+    TColunaModelo c;
+    c.sCampo = QString::fromLatin1(sCampo);
+    c.sTitulo = sTitulo;
+    return c;
+  };
+  return {coluna("NUMERO_NOTA_FISCAL", QStringLiteral("Número NF")),
+          coluna("SERIE_NOTA_FISCAL", QStringLiteral("Série NF")),
+          bServicos ? coluna("DTA_ENTRADA_SAIDA", QStringLiteral("Data Ent./Saída"))
+                    : coluna("DTA_EMISSAO", QStringLiteral("Data emissão")),
+          coluna("CHAVE_NFE", QStringLiteral("Chave NFE")),
+          bServicos ? coluna("CNPJ_CLIENTE", QStringLiteral("CNPJ do cliente"))
+                    : coluna("CNPJ_EMISSOR", QStringLiteral("CNPJ do emitente")),
+          coluna("RAZAO_SOCIAL", QStringLiteral("Razão Social"))};
+}
+constexpr int iColunaChave = 3;
+
+} // namespace
+
+TfrmAtualizaDados::TfrmAtualizaDados(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes,
+                                     QWidget* pPai)
+    : QWidget(pPai), aplPv(apl), conPv(con), execucaoPv(con, geral, funcoes, logPv)
+{
+  setObjectName(sNomeFormAtualizaDados);
+  setWindowTitle(QStringLiteral("Atualiza os dados do XML de Entrada na Nota fiscal"));
+  CriaControles();
+
+  logPv.AoAdicionar = [this](const QString& sLinha) { mmoLog->appendPlainText(sLinha); };
+  logPv.AoLimpar = [this] { mmoLog->clear(); };
+  execucaoPv.AoProgresso = [this](const QString& sTexto, int iMaximo, int iPosicao) {
+    if (iPosicao == 0 || sTexto != cxProgressBar->format())
+      IniciaProgresso(sTexto, iMaximo);
+    AvancaProgresso(iPosicao);
+  };
+  execucaoPv.Atualizacao().AoErro = [](const QString& sMensagem) { MensagemDlg(sMensagem, mtError, mbOK); };
+
+  FormShow();
+}
+
+TfrmAtualizaDados::~TfrmAtualizaDados()
+{
+  gridResultado->SetDataSet(nullptr);
+}
+
+void TfrmAtualizaDados::CriaControles()
+{
+  auto* lForm = new QVBoxLayout(this);
+  pnlGeral = Nomeado(new QWidget(this), "pnlGeral");
+  lForm->addWidget(pnlGeral, 1);
+  auto* lGeral = new QVBoxLayout(pnlGeral);
+  lGeral->setContentsMargins(0, 0, 0, 0);
+
+  // Kind of items and the form's buttons.
+  auto* lTopo = new QHBoxLayout;
+  lGeral->addLayout(lTopo);
+  rbtTipoItens = Nomeado(new QGroupBox(QStringLiteral(" Tipo "), pnlGeral), "rbtTipoItens");
+  auto* lTipo = new QHBoxLayout(rbtTipoItens);
+  rbtTipoItensPecas = Opcao(rbtTipoItens, lTipo, "rbtTipoItensPecas", QStringLiteral("Peças"));
+  rbtTipoItensVeiculos = Opcao(rbtTipoItens, lTipo, "rbtTipoItensVeiculos", QStringLiteral("Veículos"));
+  rbtTipoItensServicos = Opcao(rbtTipoItens, lTipo, "rbtTipoItensServicos", QStringLiteral("Serviços"));
+  rbtTipoItensPecas->setChecked(true);
+  lTopo->addWidget(rbtTipoItens);
+  lTopo->addStretch(1);
+  btnLimpar = Nomeado(new QPushButton(QStringLiteral("&Limpar"), pnlGeral), "btnLimpar");
+  btnLimpar->setToolTip(QStringLiteral("Limpa os campos"));
+  btnExecutar = Nomeado(new QPushButton(QStringLiteral("Executar"), pnlGeral), "btnExecutar");
+  btnExecutar->setDefault(true);
+  btnExecutar->setEnabled(false);
+  btnFechar = Nomeado(new QPushButton(QStringLiteral("Fechar"), pnlGeral), "btnFechar");
+  lTopo->addWidget(btnLimpar);
+  lTopo->addWidget(btnExecutar);
+  lTopo->addWidget(btnFechar);
+
+  // Option pages, one visible at a time, without tabs.
+  auto* lOpcoes = new QHBoxLayout;
+  lGeral->addLayout(lOpcoes);
+  pcOptions = Nomeado(new QTabWidget(pnlGeral), "pcOptions");
+  pcOptions->tabBar()->hide();
+  lOpcoes->addWidget(pcOptions, 1);
+
+  tsPecasVeic = Nomeado(new QWidget, "tsPecasVeic");
+  auto* lPecas = new QGridLayout(tsPecasVeic);
+  grpEmpRev = GrupoSelecao(tsPecasVeic, "grpEmpRev", QStringLiteral("Empresa/Revenda"), edtEmpresaRevenda,
+                           "edtEmpresaRevenda", btnSelEmpresaRevenda, "btnSelEmpresaRevenda");
+  GrpTransacoes = GrupoSelecao(tsPecasVeic, "GrpTransacoes", QStringLiteral("Transações de Entrada"), edtTransacoes,
+                               "edtTransacoes", bselTransacao, "bselTransacao");
+  chkLerDiretorio = Nomeado(new QCheckBox(QStringLiteral("Ler XMLs do diretório de backup"), tsPecasVeic),
+                            "chkLerDiretorio");
+  gbxDiretorio = Nomeado(new QGroupBox(tsPecasVeic), "gbxDiretorio");
+  auto* lDir = new QVBoxLayout(gbxDiretorio);
+  lblDiretorioXML = Nomeado(new QLabel(QStringLiteral("Diretório de leitura dos XMLs:"), gbxDiretorio),
+                            "lblDiretorioXML");
+  edtDirEntradaXML = Nomeado(new QLineEdit(gbxDiretorio), "edtDirEntradaXML");
+  lDir->addWidget(lblDiretorioXML);
+  lDir->addWidget(edtDirEntradaXML);
+  lblPrefixos = Nomeado(new QLabel(QStringLiteral("Prefixos:"), tsPecasVeic), "lblPrefixos");
+  edtPrefixos = Nomeado(new QLineEdit(tsPecasVeic), "edtPrefixos");
+  lPecas->addWidget(grpEmpRev, 0, 0);
+  lPecas->addWidget(GrpTransacoes, 0, 1);
+  lPecas->addWidget(chkLerDiretorio, 1, 0, 1, 2);
+  lPecas->addWidget(gbxDiretorio, 2, 0, 1, 2);
+  lPecas->addWidget(lblPrefixos, 3, 0);
+  lPecas->addWidget(edtPrefixos, 3, 1);
+  pcOptions->addTab(tsPecasVeic, QString());
+
+  tsServicos = Nomeado(new QWidget, "tsServicos");
+  auto* lServ = new QGridLayout(tsServicos);
+  grpPeriodoServ = GrupoPeriodo(tsServicos, "grpPeriodoServ", QStringLiteral(" Período de Emissão "), edtDataIniServ,
+                                "edtDataIniServ", edtDataFimServ, "edtDataFimServ");
+  grpTransacServ = GrupoSelecao(tsServicos, "grpTransacServ", QStringLiteral("Transações de Entrada"), edtTransacServ,
+                                "edtTransacServ", bselTransacaoServ, "bselTransacaoServ");
+  grpRevendas = GrupoSelecao(tsServicos, "grpRevendas", QStringLiteral(" Revendas "), edtRevendas, "edtRevendas",
+                             btnSelRevendas, "btnSelRevendas");
+  lServ->addWidget(grpPeriodoServ, 0, 0);
+  lServ->addWidget(grpTransacServ, 0, 1);
+  lServ->addWidget(grpRevendas, 1, 0, 1, 2);
+  pcOptions->addTab(tsServicos, QString());
+
+  // Cleaning of the parts' public code.
+  gbxRemoverCaracteres = Nomeado(new QGroupBox(QStringLiteral("Remover caracteres no código público do item"),
+                                               pnlGeral),
+                                 "gbxRemoverCaracteres");
+  auto* lRemover = new QVBoxLayout(gbxRemoverCaracteres);
+  const auto marca = [this, lRemover](const char* sNome, const QString& sTexto) {
+    auto* c = Nomeado(new QCheckBox(sTexto, gbxRemoverCaracteres), sNome);
+    lRemover->addWidget(c);
+    return c;
+  };
+  ckbRemoverZeros = marca("ckbRemoverZeros", QStringLiteral("Zeros à esquerda"));
+  ckbRemoverEspacos = marca("ckbRemoverEspacos", QStringLiteral("Espaços"));
+  ckbRemoverBarras = marca("ckbRemoverBarras", QStringLiteral("Barras"));
+  ckbRemoveponto = marca("ckbRemoveponto", QStringLiteral("Pontos"));
+  ckbRemovertraco = marca("ckbRemovertraco", QStringLiteral("Hífen"));
+  rgpRetirar = Nomeado(new QGroupBox(QStringLiteral("Retirar"), gbxRemoverCaracteres), "rgpRetirar");
+  auto* lRetirar = new QHBoxLayout(rgpRetirar);
+  rgpRetirarPrefixo = Opcao(rgpRetirar, lRetirar, "rgpRetirarPrefixo", QStringLiteral("Prefixo"));
+  rgpRetirarSufixo = Opcao(rgpRetirar, lRetirar, "rgpRetirarSufixo", QStringLiteral("Sufixo"));
+  rgpRetirarNenhum = Opcao(rgpRetirar, lRetirar, "rgpRetirarNenhum", QStringLiteral("Nenhum"));
+  rgpRetirarPrefixo->setChecked(true);
+  EdtRetirar = Nomeado(new QLineEdit(rgpRetirar), "EdtRetirar");
+  EdtRetirar->setMaxLength(3);
+  connect(EdtRetirar, &QLineEdit::textEdited, EdtRetirar, [this](const QString& s) {
+    if (s != s.toUpper()) {
+      const int iCursor = EdtRetirar->cursorPosition();
+      EdtRetirar->setText(s.toUpper());
+      EdtRetirar->setCursorPosition(iCursor);
+    }
+  });
+  lRetirar->addWidget(EdtRetirar);
+  lRemover->addWidget(rgpRetirar);
+  lOpcoes->addWidget(gbxRemoverCaracteres);
+
+  // Search, result and log.
+  PageControl1 = Nomeado(new QTabWidget(pnlGeral), "PageControl1");
+  lGeral->addWidget(PageControl1, 1);
+
+  tabBusca = Nomeado(new QWidget, "tabBusca");
+  auto* lBusca = new QVBoxLayout(tabBusca);
+  auto* grpFiltro = Nomeado(new QGroupBox(QStringLiteral("Filtro Notas do Banco de Dados"), tabBusca), "grpFiltro");
+  auto* lFiltro = new QGridLayout(grpFiltro);
+  edtNumeroNota = Nomeado(new QSpinBox(grpFiltro), "edtNumeroNota");
+  edtNumeroNota->setRange(0, 999999999);
+  edtSerie = Nomeado(new QSpinBox(grpFiltro), "edtSerie");
+  edtSerie->setRange(0, 999);
+  edtCNPJ = Nomeado(new QLineEdit(grpFiltro), "edtCNPJ");
+  edtCNPJ->setInputMask(sMascaraCNPJ);
+  grpPeriodoDatas = GrupoPeriodo(grpFiltro, "grpPeriodoDatas", QStringLiteral("Período de Emissão"), edtDataIni,
+                                 "edtDataIni", edtDataFin, "edtDataFin");
+  btnBuscar = Nomeado(new QPushButton(QStringLiteral("Buscar"), grpFiltro), "btnBuscar");
+  lFiltro->addWidget(new QLabel(QStringLiteral("Número"), grpFiltro), 0, 0);
+  lFiltro->addWidget(edtNumeroNota, 1, 0);
+  lFiltro->addWidget(new QLabel(QStringLiteral("Série"), grpFiltro), 0, 1);
+  lFiltro->addWidget(edtSerie, 1, 1);
+  lFiltro->addWidget(new QLabel(QStringLiteral("CNPJ do emitente"), grpFiltro), 0, 2);
+  lFiltro->addWidget(edtCNPJ, 1, 2);
+  lFiltro->addWidget(grpPeriodoDatas, 0, 3, 2, 1);
+  lFiltro->addWidget(btnBuscar, 1, 4);
+  lBusca->addWidget(grpFiltro);
+  lBusca->addStretch(1);
+  PageControl1->addTab(tabBusca, QStringLiteral("Busca Notas"));
+
+  tabResultado = Nomeado(new QWidget, "tabResultado");
+  auto* lResultado = new QVBoxLayout(tabResultado);
+  gridResultado = Nomeado(new TDBGridZEP(tabResultado), "gridResultado");
+  gridResultado->SQLConnection = conPv.SQLConnection();
+  gridResultado->Usuario = aplPv.Usuario();
+  gridResultado->setContextMenuPolicy(Qt::CustomContextMenu);
+  popResultado = Nomeado(new QMenu(this), "popResultado");
+  AtualizaNota = Nomeado(popResultado->addAction(QStringLiteral("Atualiza Nota Selecionada")), "AtualizaNota");
+  connect(gridResultado, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { popResultado->popup(gridResultado->viewport()->mapToGlobal(p)); });
+  lResultado->addWidget(gridResultado);
+  PageControl1->addTab(tabResultado, QStringLiteral("Resultado"));
+
+  tabLog = Nomeado(new QWidget, "tabLog");
+  auto* lLog = new QVBoxLayout(tabLog);
+  pnlCabecalho = Nomeado(new QLabel(sCabecalhoLogNotas, tabLog), "pnlCabecalho");
+  mmoLog = Nomeado(new QPlainTextEdit(tabLog), "mmoLog");
+  mmoLog->setReadOnly(true);
+  mmoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  mmoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont fonte(QStringLiteral("Courier New"));
+  fonte.setStyleHint(QFont::TypeWriter);
+  mmoLog->setFont(fonte);
+  pnlCabecalho->setFont(fonte);
+  pnlBotoes = Nomeado(new QWidget(tabLog), "pnlBotoes");
+  auto* lBotoes = new QHBoxLayout(pnlBotoes);
+  lBotoes->addStretch(1);
+  btnSalvarLog = Nomeado(new QPushButton(QStringLiteral("&Salvar Log"), pnlBotoes), "btnSalvarLog");
+  btnImprimir = Nomeado(new QPushButton(QStringLiteral("&Imprimir Erros"), pnlBotoes), "btnImprimir");
+  lBotoes->addWidget(btnSalvarLog);
+  lBotoes->addWidget(btnImprimir);
+  lLog->addWidget(pnlCabecalho);
+  lLog->addWidget(mmoLog, 1);
+  lLog->addWidget(pnlBotoes);
+  PageControl1->addTab(tabLog, QStringLiteral("Log de Execução"));
+
+  // Bottom: progress and status bar.
+  pnlProgresso = Nomeado(new QWidget(this), "pnlProgresso");
+  auto* lProgresso = new QHBoxLayout(pnlProgresso);
+  lProgresso->setContentsMargins(0, 0, 0, 0);
+  cxProgressBar = Nomeado(new QProgressBar(pnlProgresso), "cxProgressBar");
+  cxProgressBar->setTextVisible(true);
+  cxProgressBar->setVisible(false);
+  lProgresso->addWidget(cxProgressBar);
+  lForm->addWidget(pnlProgresso);
+  bar = Nomeado(new QStatusBar(this), "bar");
+  lForm->addWidget(bar);
+  SelecionaRegistros = Nomeado(new TSelRegistro(this), "SelecionaRegistros");
+
+  connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
+  connect(btnExecutar, &QPushButton::clicked, this, [this] { btnExecutarClick(); });
+  connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
+  for (QRadioButton* r : {rbtTipoItensPecas, rbtTipoItensVeiculos, rbtTipoItensServicos})
+    connect(r, &QRadioButton::toggled, this, [this](bool bMarcado) {
+      if (bMarcado)
+        rbtTipoItensClick();
+    });
+  connect(chkLerDiretorio, &QCheckBox::toggled, this, [this] { chkLerDiretorioClick(); });
+  connect(edtDirEntradaXML, &QLineEdit::editingFinished, this, [this] { edtDirEntradaXMLExit(); });
+  connect(btnSelEmpresaRevenda, &QToolButton::clicked, this, [this] { btnSelEmpresaRevendaClick(); });
+  connect(bselTransacao, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
+  connect(bselTransacaoServ, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
+  connect(btnSelRevendas, &QToolButton::clicked, this, [this] { btnSelRevendasClick(); });
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
+  connect(AtualizaNota, &QAction::triggered, this, [this] { AtualizaNotaClick(); });
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+    if (PageControl1->currentWidget() == tabLog)
+      tabLogShow();
+  });
+  connect(btnSalvarLog, &QPushButton::clicked, this, [this] { btnSalvarLogClick(); });
+  connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+}
+
+// ---- state of the form ---------------------------------------------------------------------------------
+
+TTipoItens TfrmAtualizaDados::TipoItens() const
+{
+  if (rbtTipoItensServicos->isChecked())
+    return tiServicos;
+  if (rbtTipoItensVeiculos->isChecked())
+    return tiVeiculos;
+  return tiPecas;
+}
+
+void TfrmAtualizaDados::FormShow()
+{
+  ConfiguraTipoItens(TipoItens());
+  edtPrefixos->setText(sPrefixosPadrao);
+  const bool bDiretorio = chkLerDiretorio->isChecked();
+  grpPeriodoDatas->setEnabled(!bDiretorio);
+  gbxDiretorio->setEnabled(bDiretorio);
+  btnBuscar->setEnabled(!bDiretorio);
+  if (bDiretorio) {
+    edtDataIni->Clear();
+    edtDataFin->Clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{edtNumeroNota, edtSerie, edtCNPJ})
+      w->setEnabled(false);
+  }
+  PageControl1->setCurrentWidget(tabBusca);
+}
+
+void TfrmAtualizaDados::rbtTipoItensClick() { ConfiguraTipoItens(TipoItens()); }
+
+void TfrmAtualizaDados::ConfiguraTipoItens(int iTipo)
+{
+  DescartaNotas();
+  const bool bServicos = iTipo == tiServicos;
+  pcOptions->setCurrentWidget(bServicos ? tsServicos : tsPecasVeic);
+  btnExecutar->setEnabled(bServicos);
+  logPv.Cabecalho = CabecalhoLog(bServicos ? tiServicos : tiPecas);
+  pnlCabecalho->setText(logPv.Cabecalho);
+  gridResultado->Modelo()->DefineColunas(ColunasResultado(bServicos));
+  gridResultado->setColumnHidden(iColunaChave, bServicos);
+}
+
+void TfrmAtualizaDados::chkLerDiretorioClick()
+{
+  const bool bDiretorio = chkLerDiretorio->isChecked();
+  grpPeriodoDatas->setEnabled(!bDiretorio);
+  gbxDiretorio->setEnabled(bDiretorio);
+  for (QWidget* w : std::initializer_list<QWidget*>{edtNumeroNota, edtSerie, edtCNPJ, btnBuscar})
+    w->setEnabled(!bDiretorio);
+  if (bDiretorio) {
+    edtDataIni->Clear();
+    edtDataFin->Clear();
+    edtNumeroNota->setValue(0);
+    edtSerie->setValue(0);
+    edtCNPJ->clear();
+  } else {
+    edtDirEntradaXML->clear();
+  }
+}
+
+void TfrmAtualizaDados::edtDirEntradaXMLExit()
+{
+  const QString sPasta = edtDirEntradaXML->text().trimmed();
+  if (!sPasta.isEmpty() && !QDir(sPasta).exists()) {
+    MensagemDlg(QStringLiteral("Informe um diretório de entrada válido."), mtError, mbOK);
+    edtDirEntradaXML->setFocus();
+    return;
+  }
+  btnExecutar->setEnabled(true);
+}
+
+void TfrmAtualizaDados::IniciaProgresso(const QString& sTexto, int iMaximo)
+{
+  cxProgressBar->setRange(0, std::max(iMaximo, 1));
+  cxProgressBar->setValue(0);
+  cxProgressBar->setFormat(sTexto);
+  cxProgressBar->setVisible(true);
+  QApplication::processEvents();
+}
+
+void TfrmAtualizaDados::AvancaProgresso(int iPosicao)
+{
+  cxProgressBar->setValue(iPosicao);
+  QApplication::processEvents();
+}
+
+void TfrmAtualizaDados::AssumeEmpresaRevenda()
+{
+  if (Empresa == 0 || edtEmpresaRevenda->text().trimmed().isEmpty())
+    Empresa = aplPv.Empresa();
+  if (Revenda == 0 || edtEmpresaRevenda->text().trimmed().isEmpty())
+    Revenda = aplPv.Revenda();
+}
+
+// ---- pickers ---------------------------------------------------------------------------------------------
+
+bool TfrmAtualizaDados::ExecutaSelecao(const TSelecao& Selecao, QLineEdit* pEdit)
+{
+  TSelRegistro& sel = *SelecionaRegistros;
+  sel.SetConnection(conPv.SQLConnection());
+  sel.SetBancoDados(aplPv.BancoDados());
+  sel.SetUsuario(aplPv.Usuario());
+  sel.AntesDeExibir = AntesDeExibirSelecao;
+  sel.SetCaption(Selecao.sTitulo);
+  sel.SetMultiplaEscolha(Selecao.bMultipla);
+  sel.SetChaveTipoString(Selecao.bChaveTexto);
+  sel.SetCommandText(Selecao.sComando);
+  sel.Columns() = TCamposColumns();
+  for (const auto& [sTitulo, iLargura] : Selecao.lColunas)
+    sel.Columns().Add(sTitulo, iLargura, QString());
+  sel.SetCampoChave(Selecao.sChave);
+  sel.SetSeparadorCampos(Selecao.sSeparadorCampos);
+  sel.SetSeparadorRegistros(Selecao.sSeparadorRegistros);
+  sel.SetSelecionados(pEdit->text());
+  try {
+    if (!sel.Execute())
+      return false;
+  } catch (const std::exception& e) {
+    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    return false;
+  }
+  pEdit->setText(sel.Selecionados());
+  return true;
+}
+
+void TfrmAtualizaDados::btnSelEmpresaRevendaClick()
+{
+  TSelecao s;
+  s.sComando = QStringLiteral(" select EMPRESA, REVENDA, NOME_FANTASIA    from GER_REVENDA   where EMPRESA > 0");
+  s.lColunas = {{QStringLiteral("Empresa"), 6}, {QStringLiteral("Revenda"), 10}, {QStringLiteral("Razão Social"), 40}};
+  s.sChave = QStringLiteral("Empresa;Revenda");
+  s.sSeparadorCampos = QStringLiteral(".");
+  s.sSeparadorRegistros = QStringLiteral(", ");
+  if (!ExecutaSelecao(s, edtEmpresaRevenda))
+    return;
+  const TEmpresaRevenda er = EmpresaRevendaEscolhida(edtEmpresaRevenda->text());
+  Empresa = er.iEmpresa;
+  Revenda = er.iRevenda;
+}
+
+void TfrmAtualizaDados::bselTransacaoClick()
+{
+  TSelecao s;
+  s.sTitulo = QStringLiteral("Seleção das Transações ");
+  s.sComando = QStringLiteral("select TIPO_TRANSACAO, DES_TIPO_TRANSACAO from FAT_TIPO_TRANSACAO");
+  s.lColunas = {{QStringLiteral("Cód."), 3}, {QStringLiteral("Descrição"), 43}};
+  s.sChave = QStringLiteral("Cód.");
+  s.bMultipla = true;
+  s.bChaveTexto = true;
+  ExecutaSelecao(s, pcOptions->currentWidget() == tsPecasVeic ? edtTransacoes : edtTransacServ);
+}
+
+void TfrmAtualizaDados::btnSelRevendasClick()
+{
+  TSelecao s;
+  s.sTitulo = QStringLiteral("Seleção de Revenda");
+  s.sComando = QStringLiteral("select REVENDA, NOME_FANTASIA, CNPJ, UF from GER_REVENDA where EMPRESA = ") +
+               QString::number(aplPv.Empresa()) + QStringLiteral(" order by NOME_FANTASIA");
+  s.lColunas = {{QStringLiteral("Revenda"), 3}, {QStringLiteral("Nome"), 40}, {QStringLiteral("CNPJ"), 15},
+                {QStringLiteral("UF"), 2}};
+  s.sChave = QStringLiteral("Revenda");
+  s.bMultipla = true;
+  ExecutaSelecao(s, edtRevendas);
+}
+
+// ---- search ----------------------------------------------------------------------------------------------
+
+TFiltroBusca TfrmAtualizaDados::FiltroDoFormulario() const
+{
+  TFiltroBusca f;
+  f.iNumero = edtNumeroNota->value();
+  f.iSerie = edtSerie->value();
+  f.CNPJ = CNPJFiltro(edtCNPJ->text());
+  if (edtDataIni->Date().isValid() && edtDataFin->Date().isValid()) {
+    f.dInicial = edtDataIni->Date();
+    f.dFinal = edtDataFin->Date();
+  }
+  return f;
+}
+
+void TfrmAtualizaDados::ErroBusca(const QString& sMensagem)
+{
+  bPvSucesso = false;
+  MensagemDlg(sMensagem, mtError, mbOK);
+}
+
+void TfrmAtualizaDados::MostraNotas(std::unique_ptr<TClientDataSet> pNotas)
+{
+  DescartaNotas();
+  if (!pNotas || pNotas->RecordCount() == 0) {
+    MensagemDlg(sMsgNenhumRegistro, mtWarning, mbOK);
+    return;
+  }
+  pPvNotas = std::move(pNotas);
+  pPvNotas->First();
+  gridResultado->SetDataSet(pPvNotas.get());
+  PageControl1->setCurrentWidget(tabResultado);
+  btnExecutar->setEnabled(true);
+  IniciaProgresso(QString(), 100);
+}
+
+void TfrmAtualizaDados::DescartaNotas()
+{
+  gridResultado->SetDataSet(nullptr);
+  pPvNotas.reset();
+}
+
+void TfrmAtualizaDados::btnBuscarClick()
+{
+  bPvSucesso = true;
+  if (TipoItens() == tiServicos) {
+    BuscaNotasServico();
+    return;
+  }
+  AssumeEmpresaRevenda();
+  TFiltroBusca f;
+  try {
+    f = FiltroDoFormulario();
+  } catch (const std::invalid_argument&) {
+    ErroBusca(QStringLiteral("CNPJ do emitente inválido."));
+    return;
+  }
+  f.Empresa = Empresa;
+  f.Revenda = Revenda;
+  f.lTransacoes = ListaTransacoes(edtTransacoes->text());
+  QString sErro;
+  std::unique_ptr<TClientDataSet> pNotas = AbreConsulta(conPv, SQLBuscaNotas(f, aplPv.BancoDados()), &sErro);
+  if (!pNotas) {
+    ErroBusca(sErro);
+    return;
+  }
+  MostraNotas(std::move(pNotas));
+}
+
+void TfrmAtualizaDados::BuscaNotasServico()
+{
+  TFiltroBusca f;
+  try {
+    f = FiltroDoFormulario();
+  } catch (const std::invalid_argument&) {
+    ErroBusca(QStringLiteral("CNPJ do cliente inválido."));
+    return;
+  }
+  const std::optional<QList<int>> lRevendas = ListaRevendas(edtRevendas->text());
+  if (!lRevendas) {
+    ErroBusca(QStringLiteral("Revendas inválidas: ") + edtRevendas->text());
+    return;
+  }
+  f.Empresa = aplPv.Empresa();
+  f.lRevendas = *lRevendas;
+  f.lTransacoes = ListaTransacoes(edtTransacServ->text());
+  QString sErro;
+  std::unique_ptr<TClientDataSet> pNotas = AbreConsulta(conPv, SQLBuscaNotasServico(f), &sErro);
+  if (!pNotas) {
+    ErroBusca(sErro);
+    return;
+  }
+  MostraNotas(std::move(pNotas));
+}
+
+// ---- runs ------------------------------------------------------------------------------------------------
+
+TOpcoesAtualizacao TfrmAtualizaDados::OpcoesDoFormulario() const
+{
+  TOpcoesAtualizacao o;
+  o.Empresa = Empresa;
+  o.Revenda = Revenda;
+  o.lTransacoes = ListaTransacoes(edtTransacoes->text());
+  o.Tipo = TipoItens();
+  o.sPrefixos = edtPrefixos->text();
+  o.Limpeza.bRemoverZeros = ckbRemoverZeros->isChecked();
+  o.Limpeza.bRemoverBarras = ckbRemoverBarras->isChecked();
+  o.Limpeza.bRemoverTraco = ckbRemovertraco->isChecked();
+  o.Limpeza.bRemoverEspacos = ckbRemoverEspacos->isChecked();
+  o.Limpeza.bRemovePonto = ckbRemoveponto->isChecked();
+  o.Limpeza.Retirar = rgpRetirarSufixo->isChecked() ? rtSufixo : rgpRetirarNenhum->isChecked() ? rtNenhum : rtPrefixo;
+  o.Limpeza.sRetirar = EdtRetirar->text().toUpper().left(3);
+  return o;
+}
+
+void TfrmAtualizaDados::ConcluiExecucao()
+{
+  cxProgressBar->setValue(cxProgressBar->maximum());
+  bPvSucesso = execucaoPv.Sucesso();
+  if (!bPvSucesso) {
+    MensagemDlg(execucaoPv.ErroResumo(), mtError, mbOK);
+    tabLog->setVisible(true);
+    btnImprimir->setEnabled(true);
+    PageControl1->setCurrentWidget(tabLog);
+  }
+}
+
+void TfrmAtualizaDados::btnExecutarClick()
+{
+  if (TipoItens() == tiServicos) {
+    ExecutaServicos();
+    return;
+  }
+  logPv.Limpa();
+  AssumeEmpresaRevenda();
+  execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
+
+  if (chkLerDiretorio->isChecked()) {
+    if (!execucaoPv.ExecutaDiretorio(edtDirEntradaXML->text().trimmed())) {
+      bPvSucesso = false;
+      MensagemDlg(QStringLiteral("Diretório não encontrado"), mtError, mbOK);
+      return;
+    }
+  } else if (pPvNotas && pPvNotas->RecordCount() > 0) {
+    execucaoPv.ExecutaNotas(*pPvNotas, pPvNotas->RecNo() - 1, pPvNotas->RecordCount() - 1);
+  } else {
+    IniciaProgresso(sProgressoConcluido, 100);
+  }
+  btnExecutar->setEnabled(false);
+  ConcluiExecucao();
+  if (bPvSucesso)
+    MensagemDlg(sMsgProcessoConcluido, mtInformation, mbOK);
+  if (!chkLerDiretorio->isChecked())
+    DescartaNotas();
+}
+
+void TfrmAtualizaDados::AtualizaNotaClick()
+{
+  if (TipoItens() == tiServicos)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  logPv.Limpa();
+  AssumeEmpresaRevenda();
+  execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
+  if (pPvNotas && pPvNotas->RecordCount() > 0) {
+    const int iAtual = pPvNotas->RecNo() - 1;
+    execucaoPv.ExecutaNotas(*pPvNotas, iAtual, iAtual);
+  } else {
+    IniciaProgresso(sProgressoConcluido, 100);
+  }
+  ConcluiExecucao();
+  if (bPvSucesso)
+    MensagemDlg(sMsgProcessoConcluido, mtWarning, mbOK);
+  btnExecutar->setEnabled(false);
+  QApplication::restoreOverrideCursor();
+}
+
+void TfrmAtualizaDados::ExecutaServicos()
+{
+  logPv.Limpa();
+  TFiltroServicos f;
+  f.Empresa = aplPv.Empresa();
+  if (pPvNotas && pPvNotas->RecordCount() > 0)
+    f.iNumero = pPvNotas->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsInteger();
+  if (f.iNumero <= 0) {
+    if (!edtDataIniServ->Date().isValid() || !edtDataFimServ->Date().isValid()) {
+      bPvSucesso = false;
+      MensagemDlg(QStringLiteral("Datas devem ser preenchidas"), mtWarning, mbOK);
+      return;
+    }
+    const std::optional<QList<int>> lRevendas = ListaRevendas(edtRevendas->text());
+    if (!lRevendas) {
+      ErroBusca(QStringLiteral("Revendas inválidas: ") + edtRevendas->text());
+      return;
+    }
+    f.lRevendas = *lRevendas;
+    f.lTransacoes = ListaTransacoes(edtTransacServ->text());
+    f.dInicial = edtDataIniServ->Date();
+    f.dFinal = edtDataFimServ->Date();
+  }
+  QString sErro;
+  if (!execucaoPv.ExecutaServicos(f, &sErro)) {
+    ErroBusca(sErro);
+    return;
+  }
+  // A successful services run ends without a message; an invoice that failed is reported.
+  ConcluiExecucao();
+}
+
+void TfrmAtualizaDados::btnLimparClick()
+{
+  LimpaControlesFiltro(pnlGeral);
+  if (pPvNotas) {
+    DescartaNotas();
+    PageControl1->setCurrentWidget(tabBusca);
+  }
+  edtRevendas->clear();
+  edtTransacServ->clear();
+  edtDataIniServ->Clear();
+  edtDataFimServ->Clear();
+  if (TipoItens() != tiServicos)
+    btnExecutar->setEnabled(false);
+}
+
+void TfrmAtualizaDados::LimpaControlesFiltro(QWidget* Pai)
+{
+  for (QObject* o : Pai->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w)
+      continue;
+    if (auto* d = qobject_cast<TDatePicker*>(w))
+      d->Clear();
+    else if (auto* s = qobject_cast<QSpinBox*>(w))
+      s->setValue(0);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+      e->clear();
+    else if (auto* c = qobject_cast<QCheckBox*>(w))
+      c->setChecked(false);
+    else if (auto* cb = qobject_cast<QComboBox*>(w))
+      cb->setCurrentIndex(cb->count() > 0 ? 0 : -1);
+    else if (auto* t = qobject_cast<QTabWidget*>(w)) {
+      // The option pages keep their values.
+      if (t != pcOptions)
+        for (int i = 0; i < t->count(); ++i)
+          LimpaControlesFiltro(t->widget(i));
+    } else if (qobject_cast<QGroupBox*>(w) || w->metaObject() == &QWidget::staticMetaObject ||
+               w->metaObject() == &QFrame::staticMetaObject)
+      LimpaControlesFiltro(w);
+  }
+  if (Pai != pnlGeral)
+    return;
+  edtDirEntradaXML->clear();
+  edtNumeroNota->setValue(0);
+  edtSerie->setValue(0);
+  edtCNPJ->clear();
+  edtDataIni->Clear();
+  edtDataFin->Clear();
+  logPv.Limpa();
+}
+
+void TfrmAtualizaDados::btnFecharClick()
+{
+  QWidget* pPrincipal = window();
+  close();
+  if (pPrincipal && pPrincipal != this)
+    pPrincipal->close();
+}
+
+// ---- run log ---------------------------------------------------------------------------------------------
+
+void TfrmAtualizaDados::tabLogShow() { btnImprimir->setEnabled(!logPv.Vazio()); }
+
+void TfrmAtualizaDados::btnSalvarLogClick()
+{
+  if (logPv.Vazio())
+    return;
+  TPedidoArquivo pedido;
+  pedido.Modo = TPedidoArquivo::Salvar;
+  pedido.sTitulo = QStringLiteral("Salvar Log");
+  pedido.sFiltro = QStringLiteral("Log|*.log");
+  pedido.sExtensaoPadrao = QStringLiteral("txt");
+  pedido.sArquivo = sArquivoLogPadrao;
+  QString sArquivo;
+  if (!ServicoDialogo().EscolheArquivo(pedido, sArquivo))
+    return;
+  QString sErro;
+  if (!logPv.Salva(sArquivo, &sErro))
+    MensagemDlg(sErro, mtError, mbOK);
+}
+
+void TfrmAtualizaDados::btnImprimirClick()
+{
+  TfrmImpErros imp(aplPv, this);
+  imp.labTitulo1 = QStringLiteral("LOG DE EXECUÇÃO");
+  imp.labTitulo2 = QStringLiteral("ATUALIZAÇÃO DAS NOTAS DE ENTRADA");
+  imp.labCabecalho = pnlCabecalho->text();
+  imp.CriaArqErros();
+  for (const QString& sLinha : logPv.Linhas())
+    imp.AdicionaErro(sLinha);
+  if (AntesDeImprimir)
+    AntesDeImprimir(imp);
+  imp.Executa();
+}

@@ -1,0 +1,199 @@
+#pragma once
+// TfrmAtualizaDados: the working window. The user picks the kind of items, the company and
+// dealership, the entry transactions and either the search filters over the stored incoming
+// NF-e or a folder of XML files; the form searches, lists the invoices found and runs the
+// update one invoice at a time through TExecucaoAtualizacao, with a progress bar and the run
+// log. The services kind has its own search and run.
+//
+// Every control carries its object name: the scheduled runs store and restore them by name
+// and click the stored button. The form is ready when constructed (its initial state is set
+// there), so an unattended run may use it without showing it; the outcome of the last run is
+// in UltimaExecucaoSucesso, and every message goes through the dialog service.
+
+#include "updater/ExecucaoAtualizacao.h"
+#include "updater/LogExecucao.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class TAplicacao;
+class TClientDataSet;
+class TDBGridZEP;
+class TDatePicker;
+class TSelRegistro;
+class TfrmFindRegistro;
+class TfrmImpErros;
+
+class TfrmAtualizaDados : public QWidget
+{
+  Q_OBJECT
+public:
+  TfrmAtualizaDados(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes,
+                    QWidget* pPai = nullptr);
+  ~TfrmAtualizaDados() override;
+
+  // Company and dealership of the search and the run (0 until chosen).
+  int Empresa = 0;
+  int Revenda = 0;
+
+  // ---- controls
+  QWidget* pnlGeral;
+  QPushButton* btnFechar;
+  QPushButton* btnExecutar;
+  QPushButton* btnLimpar;
+  QGroupBox* rbtTipoItens;
+  QRadioButton* rbtTipoItensPecas;
+  QRadioButton* rbtTipoItensVeiculos;
+  QRadioButton* rbtTipoItensServicos;
+
+  QTabWidget* pcOptions;
+  QWidget* tsPecasVeic;
+  QGroupBox* grpEmpRev;
+  QLineEdit* edtEmpresaRevenda;
+  QToolButton* btnSelEmpresaRevenda;
+  QGroupBox* GrpTransacoes;
+  QLineEdit* edtTransacoes;
+  QToolButton* bselTransacao;
+  QCheckBox* chkLerDiretorio;
+  QGroupBox* gbxDiretorio;
+  QLabel* lblDiretorioXML;
+  QLineEdit* edtDirEntradaXML;
+  QLabel* lblPrefixos;
+  QLineEdit* edtPrefixos;
+
+  QWidget* tsServicos;
+  QGroupBox* grpPeriodoServ;
+  TDatePicker* edtDataIniServ;
+  TDatePicker* edtDataFimServ;
+  QGroupBox* grpTransacServ;
+  QLineEdit* edtTransacServ;
+  QToolButton* bselTransacaoServ;
+  QGroupBox* grpRevendas;
+  QLineEdit* edtRevendas;
+  QToolButton* btnSelRevendas;
+
+  QGroupBox* gbxRemoverCaracteres;
+  QCheckBox* ckbRemoverZeros;
+  QCheckBox* ckbRemoverEspacos;
+  QCheckBox* ckbRemoverBarras;
+  QCheckBox* ckbRemoveponto;
+  QCheckBox* ckbRemovertraco;
+  QGroupBox* rgpRetirar;
+  QRadioButton* rgpRetirarPrefixo;
+  QRadioButton* rgpRetirarSufixo;
+  QRadioButton* rgpRetirarNenhum;
+  QLineEdit* EdtRetirar;
+
+  QTabWidget* PageControl1;
+  QWidget* tabBusca;
+  QSpinBox* edtNumeroNota;
+  QSpinBox* edtSerie;
+  QLineEdit* edtCNPJ;
+  QGroupBox* grpPeriodoDatas;
+  TDatePicker* edtDataIni;
+  TDatePicker* edtDataFin;
+  QPushButton* btnBuscar;
+  QWidget* tabResultado;
+  TDBGridZEP* gridResultado;
+  QMenu* popResultado;
+  QAction* AtualizaNota;
+  QWidget* tabLog;
+  QLabel* pnlCabecalho;
+  QPlainTextEdit* mmoLog;
+  QWidget* pnlBotoes;
+  QPushButton* btnSalvarLog;
+  QPushButton* btnImprimir;
+
+  QStatusBar* bar;
+  QWidget* pnlProgresso;
+  QProgressBar* cxProgressBar;
+  TSelRegistro* SelecionaRegistros;
+
+  // ---- handlers
+  void FormShow();
+  void rbtTipoItensClick();
+  void ConfiguraTipoItens(int iTipo);
+  void chkLerDiretorioClick();
+  void edtDirEntradaXMLExit();
+  void btnSelEmpresaRevendaClick();
+  void bselTransacaoClick();
+  void btnSelRevendasClick();
+  void btnBuscarClick();
+  void btnExecutarClick();
+  void AtualizaNotaClick();
+  void btnLimparClick();
+  void LimpaControlesFiltro(QWidget* Pai);
+  void btnFecharClick();
+  void tabLogShow();
+  void btnSalvarLogClick();
+  void btnImprimirClick();
+
+  // Kind chosen in "Tipo".
+  TTipoItens TipoItens() const;
+  // Rows of the last search (nullptr when none are kept).
+  TClientDataSet* NotasEncontradas() const { return pPvNotas.get(); }
+  TLogExecucao& Log() { return logPv; }
+  TExecucaoAtualizacao& Execucao() { return execucaoPv; }
+  // False when the last run (or search) stopped on an error or an invoice failed.
+  bool UltimaExecucaoSucesso() const { return bPvSucesso; }
+
+  // Called with the picker's window just before it is shown (tests answer it).
+  std::function<void(TfrmFindRegistro*)> AntesDeExibirSelecao;
+  // Called with the listing just before its preview (tests answer it; hosts may adjust it).
+  std::function<void(TfrmImpErros&)> AntesDeImprimir;
+
+private:
+  // A record picker whose chosen keys go into an edit (pre-selected with its text).
+  struct TSelecao
+  {
+    QString sTitulo = QStringLiteral("Selecione um Registro");
+    QString sComando;
+    std::vector<std::pair<QString, int>> lColunas; // title, width in characters
+    QString sChave;
+    bool bMultipla = false;
+    bool bChaveTexto = false;
+    QString sSeparadorCampos = QStringLiteral(";");
+    QString sSeparadorRegistros = QStringLiteral(",");
+  };
+  // True when the user confirmed and the edit took the choice.
+  bool ExecutaSelecao(const TSelecao& Selecao, QLineEdit* pEdit);
+  void CriaControles();
+  void IniciaProgresso(const QString& sTexto, int iMaximo);
+  void AvancaProgresso(int iPosicao);
+  void AssumeEmpresaRevenda();
+  TOpcoesAtualizacao OpcoesDoFormulario() const;
+  TFiltroBusca FiltroDoFormulario() const;
+  void MostraNotas(std::unique_ptr<TClientDataSet> pNotas);
+  void DescartaNotas();
+  void ConcluiExecucao();
+  void ExecutaServicos();
+  void BuscaNotasServico();
+  void ErroBusca(const QString& sMensagem);
+
+  TAplicacao& aplPv;
+  TdmConexao& conPv;
+  TLogExecucao logPv;
+  TExecucaoAtualizacao execucaoPv;
+  std::unique_ptr<TClientDataSet> pPvNotas;
+  bool bPvSucesso = true;
+};
+
+// Object name of the working form (the scheduled runs name it so).
+inline const QString sNomeFormAtualizaDados = QStringLiteral("frmAtualizaDados");
