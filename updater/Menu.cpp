@@ -13,7 +13,9 @@
 #include "modules/funcoes/Agenda.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
+#include "fiscal/nfe200/RegistroLeitoresNFe.h"
 #include "ui/CodificacaoAnsi.h"
+#include "ui/VariaveisComponentes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -59,7 +61,8 @@ QString EnderecoLocal()
   return QStringLiteral("127.0.0.1");
 }
 
-TfrmMenu::TfrmMenu(TInicioPrograma inicio, QWidget* pParent) : QMainWindow(pParent), inicioPv(std::move(inicio))
+TfrmMenu::TfrmMenu(TInicioPrograma inicio, QWidget* pParent)
+    : QMainWindow(pParent), inicioPv(std::move(inicio)), pPvVariaveis(std::make_unique<TVariaveisComponentes>())
 {
   setObjectName(QStringLiteral("frmMenu"));
   setWindowTitle(QString::fromUtf8(TituloPrograma));
@@ -122,6 +125,8 @@ TfrmMenu::~TfrmMenu()
   if (Aplicacao == pPvAplicacao.get())
     Aplicacao = nullptr;
   pPvAplicacao.reset();
+  if (VariaveisComponentes == pPvVariaveis.get())
+    VariaveisComponentes = nullptr;
   if (frmMenu == this)
     frmMenu = nullptr;
 }
@@ -140,6 +145,8 @@ bool TfrmMenu::FormCreate()
 {
   // Dates "dd/mm/yyyy", times "HH:mm:ss".
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  // Documents of the layouts before 4.00 are read too.
+  RegistraLeitoresNFe();
 
   pPvAplicacao = std::make_unique<TAplicacao>();
   Aplicacao = pPvAplicacao.get();
@@ -179,6 +186,8 @@ bool TfrmMenu::FormCreate()
   apl.SetProcessoLoginAutomatico(ProcessoLoginAutomatico);
   apl.SetIP(ProcessoLoginAutomatico.isEmpty() ? EnderecoLocal() : QString::fromLatin1(EnderecoDesassistido));
 
+  // The shared components take the database kind that the connection check finds.
+  VariaveisComponentes = pPvVariaveis.get();
   if (!pPvGeral->ConexaoOK())
     return Encerra(csBancoDados);
   return true;

@@ -27,6 +27,7 @@ class TdmConexao;
 class TdmGeral;
 class TdmFuncoesGerais;
 class TfrmLogin;
+struct TVariaveisComponentes;
 
 // Exit codes of the program.
 enum TCodigoSaida {
@@ -121,6 +122,7 @@ private:
   std::unique_ptr<TdmFuncoesGerais> pPvFuncoes;
   std::unique_ptr<TAgenda> pPvAgenda;
   TfrmLogin* pPvLogin = nullptr;
+  std::unique_ptr<TVariaveisComponentes> pPvVariaveis;
   bool bPvFinalizar = false;
 };
 

@@ -121,16 +121,22 @@ INSERT INTO FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, CNPJ_EMISSOR, NUMERO_NOTA
   VALUES (7, '35261161820437000166550010000077021915200364', 61820437000166, 7702, 1, '2026-11-11', 23984715000121, 132900.00, 'N');
 
 -- Schedules of the update command (42900), last run yesterday: 1 reads the parts documents of
--- the backup folder, 2 the vehicle documents. The run log goes to the schedule's folder.
+-- the backup folder (codes without leading zeros, blanks, bars and hyphens), 2 the vehicle
+-- documents. CONFIGURACAO is the snapshot of the working form's controls under pnlGeral; the
+-- run log goes to the schedule's folder.
 INSERT INTO GER_AGENDAMENTO (MENU, CONTADOR, FORMULARIO, PANEL, BOTAO, CONFIGURACAO, EMPRESA, REVENDA, USUARIO, SITUACAO,
   PROGRAMA, FREQUENCIA, DIA_GERACAO, HORA_GERACAO, DIRETORIO, PERIODO, ULTIMA_GERACAO)
   VALUES (42900, 1, 'frmAtualizaDados', 'pnlGeral', 'btnExecutar',
-  'rbtTipoItens||0;;chkLerDiretorio||True;;edtDirEntradaXML||{PASTA_DEMO}/xml/pecas;;edtPrefixos||VO; LGE; VP; DV;;ckbRemoverZeros||True;;ckbRemoverBarras||True;;ckbRemovertraco||True;;ckbRemoverEspacos||True;;ckbRemoveponto||False;;',
+  'rbtTipoItensPecas||True;;rbtTipoItensVeiculos||False;;rbtTipoItensServicos||False;;chkLerDiretorio||True;;'
+  || 'edtDirEntradaXML||{PASTA_DEMO}/xml/pecas;;edtPrefixos||VO; LGE; VP; DV;;ckbRemoverZeros||True;;'
+  || 'ckbRemoverEspacos||True;;ckbRemoverBarras||True;;ckbRemoveponto||False;;ckbRemovertraco||True;;'
+  || 'rgpRetirarPrefixo||False;;rgpRetirarSufixo||False;;rgpRetirarNenhum||True;;EdtRetirar||;;',
   1, 1, 1, 'A', 'AtualizaDadosXMLEntradaNota', 'D', '1', '06:00:00', '{PASTA_DEMO}/log', 'AU',
   DATEADD(-1 DAY TO CURRENT_TIMESTAMP));
 INSERT INTO GER_AGENDAMENTO (MENU, CONTADOR, FORMULARIO, PANEL, BOTAO, CONFIGURACAO, EMPRESA, REVENDA, USUARIO, SITUACAO,
   PROGRAMA, FREQUENCIA, DIA_GERACAO, HORA_GERACAO, DIRETORIO, PERIODO, ULTIMA_GERACAO)
   VALUES (42900, 2, 'frmAtualizaDados', 'pnlGeral', 'btnExecutar',
-  'rbtTipoItens||1;;chkLerDiretorio||True;;edtDirEntradaXML||{PASTA_DEMO}/xml/veiculos;;',
+  'rbtTipoItensPecas||False;;rbtTipoItensVeiculos||True;;rbtTipoItensServicos||False;;chkLerDiretorio||True;;'
+  || 'edtDirEntradaXML||{PASTA_DEMO}/xml/veiculos;;',
   1, 1, 1, 'A', 'AtualizaDadosXMLEntradaNota', 'D', '1', '06:00:00', '{PASTA_DEMO}/log-veiculos', 'AU',
   DATEADD(-1 DAY TO CURRENT_TIMESTAMP));

@@ -7,6 +7,7 @@
 #include "tests/support/DialogoRoteirizado.h"
 #include "updater/LinhaComando.h"
 #include "updater/Login.h"
+#include "ui/VariaveisComponentes.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,16 @@ TEST_F(Inicio, SwitchesEntramSemDialogoEPreenchemABarra)
   EXPECT_EQ(q.value(0).toInt(), 1);
   for (const TPedidoDialogo& p : Dialogos.Mensagens)
     EXPECT_NE(p.Tipo, mtError) << p.sMensagem.toStdString();
+}
+
+TEST_F(Inicio, ComponentesRecebemOTipoDeBanco)
+{
+  ASSERT_TRUE(Cria({"/USU=DEMO", "/SEN=SEGREDO"}));
+  ASSERT_EQ(VariaveisComponentes, &Variaveis());
+  EXPECT_EQ(Variaveis().BancoDadosPadrao, "INTERBASE");
+  EXPECT_TRUE(Variaveis().TecnologiaPadrao.isEmpty());
+  Janela.reset();
+  EXPECT_EQ(VariaveisComponentes, nullptr);
 }
 
 TEST_F(Inicio, DoisParametrosSimplesSaoUsuarioESenha)
