@@ -24,8 +24,37 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 class TDataSetProvider;
+
+// Aggregates of a dataset. The suite keeps them inactive, as named markers a dataset carries:
+// the first one names the table its changes are written to, and entries like
+// "CHAVE:EMPRESA;REVENDA" name its key fields. Nothing is computed over the rows.
+struct TAggregate
+{
+  QString AggregateName;
+  QString Expression;
+};
+
+class TAggregates
+{
+public:
+  TAggregate& Add(const QString& sNome, const QString& sExpressao = QString())
+  {
+    return vPvItens.emplace_back(TAggregate{sNome, sExpressao});
+  }
+  int Count() const { return int(vPvItens.size()); }
+  const TAggregate& operator[](int i) const { return vPvItens[size_t(i)]; }
+  // Name of entry i; empty when there is no such entry.
+  QString Nome(int i) const { return i >= 0 && i < Count() ? vPvItens[size_t(i)].AggregateName : QString(); }
+  void Clear() { vPvItens.clear(); }
+  auto begin() const { return vPvItens.begin(); }
+  auto end() const { return vPvItens.end(); }
+
+private:
+  std::vector<TAggregate> vPvItens;
+};
 
 enum TLocateOption : unsigned { loCaseInsensitive = 1u, loPartialKey = 2u };
 using TLocateOptions = unsigned;
@@ -47,6 +76,9 @@ public:
   TField* Fields(int i) const { return vPvCampos[size_t(i)].get(); }
   TField* FindField(const QString& sNome) const;
   TField* FieldByName(const QString& sNome) const;
+
+  TAggregates& Aggregates() { return aggPv; }
+  const TAggregates& Aggregates() const { return aggPv; }
 
   // --- Provider, command and parameters
   const QString& ProviderName() const { return sPvProviderName; }
@@ -186,6 +218,7 @@ private:
   TDataSetProvider* pPvProvider = nullptr;
   QString sPvComando;
   TParams parPv;
+  TAggregates aggPv;
 
   std::vector<QVariant> vPvValores;
   std::vector<TInfoLinha> vPvInfo;

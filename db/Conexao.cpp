@@ -300,9 +300,12 @@ bool TdmConexao::AbreConsulta(TClientDataSet*& PfcdsTemp, const QString& sPfComa
   };
   cds->AfterCancel = [this](TClientDataSet* d) { cdsPadraoAfterCancel(d); };
   if (!pTabela.isEmpty()) {
-    cds->AfterPost = [this, pTabela, pChave](TClientDataSet* d) { cdsMemAfterPost(d, pTabela, pChave); };
-    cds->AfterDelete = [this, pTabela, pChave](TClientDataSet* d) { cdsMemAfterDelete(d, pTabela, pChave); };
+    cds->AfterPost = [this](TClientDataSet* d) { cdsMemAfterPost(d); };
+    cds->AfterDelete = [this](TClientDataSet* d) { cdsMemAfterDelete(d); };
+    cds->Aggregates().Add(pTabela);
   }
+  if (!pChave.isEmpty())
+    cds->Aggregates().Add(pChave);
   cds->SetData(cdsConsulta->ExtraiDados());
   return true;
 }
@@ -346,15 +349,17 @@ void TdmConexao::cdsPadraoAfterCancel(TClientDataSet* DataSet)
     DataSet->CancelUpdates();
 }
 
-void TdmConexao::cdsMemAfterPost(TClientDataSet* DataSet, const QString& sTabela, const QString& sChave)
+void TdmConexao::cdsMemAfterPost(TClientDataSet* DataSet)
 {
-  if (!ApplyUpdatesMem(DataSet, sTabela, 0, sChave))
+  const TAggregates& agregados = DataSet->Aggregates();
+  if (!ApplyUpdatesMem(DataSet, agregados.Nome(0), 0, agregados.Nome(1)))
     DataSet->Edit();
 }
 
-void TdmConexao::cdsMemAfterDelete(TClientDataSet* DataSet, const QString& sTabela, const QString& sChave)
+void TdmConexao::cdsMemAfterDelete(TClientDataSet* DataSet)
 {
-  if (!ApplyUpdatesMem(DataSet, sTabela, 0, sChave))
+  const TAggregates& agregados = DataSet->Aggregates();
+  if (!ApplyUpdatesMem(DataSet, agregados.Nome(0), 0, agregados.Nome(1)))
     DataSet->CancelUpdates();
 }
 

@@ -128,8 +128,10 @@ public:
 
   // --- Handlers of handed-out datasets
   void cdsPadraoAfterCancel(TClientDataSet* DataSet);
-  void cdsMemAfterPost(TClientDataSet* DataSet, const QString& sTabela, const QString& sChave);
-  void cdsMemAfterDelete(TClientDataSet* DataSet, const QString& sTabela, const QString& sChave);
+  // Write a handed-out dataset's changes to the table named by its aggregate entry 0, with the
+  // key list of entry 1 when it has one.
+  void cdsMemAfterPost(TClientDataSet* DataSet);
+  void cdsMemAfterDelete(TClientDataSet* DataSet);
   TReconcileAction cdsPadraoReconcileError(TClientDataSet* DataSet, TUpdateKind UpdateKind, const EReconcileError& E,
                                            std::vector<std::pair<int, QVariant>>* pCorrigidos);
   // Applies the dataset's own updates and returns to edit mode when errors remain.

@@ -69,7 +69,8 @@ public:
   // Reports nothing: a failed statement is recorded by the connection layer.
   void GravaLogAlteracao(TClientDataSet* DataSet, const QString& sPfTabela, const QString& sPfChave,
                          const QString& sPfTipo, int pEmpresa = -1, int pRevenda = -1);
-  // Before-post and after-delete handlers that take table and key from the dataset's aggregates.
+  // Before-post and after-delete handlers that take table and key from the dataset's aggregates:
+  // the first one names the table, those named "CHAVE:F1;F2" the key fields (TAggregates).
   void GravaLogAlteracaoBeforePost(TClientDataSet* DataSet);
   void GravaLogAlteracaoAfterDelete(TClientDataSet* DataSet);
   // One GER_LOG_ERRO row for an error the caller reports; true when it was written.
@@ -130,8 +131,3 @@ private:
 
 // The general-functions module of the application, set by start-up (tests build their own).
 extern TdmFuncoesGerais* dmFuncoesGerais;
-
-// A dataset's aggregates, by name in their order: the change-log handlers read the table from
-// the first one and the key fields from those named "CHAVE:F1;F2". Kept in the dataset.
-QStringList AgregadosDataSet(const TClientDataSet* DataSet);
-void DefineAgregadosDataSet(TClientDataSet* DataSet, const QStringList& lNomes);

@@ -10,7 +10,6 @@
 
 namespace {
 
-const char* const sPropriedadeAgregados = "Aggregates";
 constexpr qsizetype iTamanhoMaximoLogado = 400;
 
 // A text as a literal of the statement; an empty text stays an empty literal.
@@ -26,16 +25,6 @@ QString TextoOuNulo(const QString& s)
 }
 
 } // namespace
-
-QStringList AgregadosDataSet(const TClientDataSet* DataSet)
-{
-  return DataSet->property(sPropriedadeAgregados).toStringList();
-}
-
-void DefineAgregadosDataSet(TClientDataSet* DataSet, const QStringList& lNomes)
-{
-  DataSet->setProperty(sPropriedadeAgregados, lNomes);
-}
 
 void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet* DataSet, const QString& sPfTabela, const QString& sPfChave,
                                          const QString& sPfTipo, int pEmpresa, int pRevenda)
@@ -101,7 +90,8 @@ void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet* DataSet, const QString&
 QString TdmFuncoesGerais::ChaveDosAgregados(TClientDataSet* DataSet) const
 {
   QStringList lValores;
-  for (const QString& sAgregado : AgregadosDataSet(DataSet)) {
+  for (const TAggregate& agregado : DataSet->Aggregates()) {
+    const QString& sAgregado = agregado.AggregateName;
     if (!sAgregado.contains(u"CHAVE:"))
       continue;
     const QStringList lCampos = sAgregado.section(u':', 1, 1).split(u';');
@@ -124,20 +114,20 @@ void TdmFuncoesGerais::GravaLogAlteracaoBeforePost(TClientDataSet* DataSet)
     sTipo = QStringLiteral("I");
   else
     return;
-  const QStringList lAgregados = AgregadosDataSet(DataSet);
+  const QString sTabela = DataSet->Aggregates().Nome(0);
   const QString sChave = ChaveDosAgregados(DataSet);
-  if (!lAgregados.isEmpty() && !lAgregados.first().isEmpty())
-    GravaLogAlteracao(DataSet, lAgregados.first(), sChave, sTipo, -1, -1);
+  if (!sTabela.isEmpty())
+    GravaLogAlteracao(DataSet, sTabela, sChave, sTipo, -1, -1);
 }
 
 void TdmFuncoesGerais::GravaLogAlteracaoAfterDelete(TClientDataSet* DataSet)
 {
   if (DataSet->State() != dsBrowse)
     return;
-  const QStringList lAgregados = AgregadosDataSet(DataSet);
+  const QString sTabela = DataSet->Aggregates().Nome(0);
   const QString sChave = ChaveDosAgregados(DataSet);
-  if (!lAgregados.isEmpty() && !lAgregados.first().isEmpty())
-    GravaLogAlteracao(DataSet, lAgregados.first(), sChave, QStringLiteral("E"), -1, -1);
+  if (!sTabela.isEmpty())
+    GravaLogAlteracao(DataSet, sTabela, sChave, QStringLiteral("E"), -1, -1);
 }
 
 bool TdmFuncoesGerais::GravaLogErro(int PUsuario, const QString& PFormulario, const QString& PEMessage,

@@ -230,3 +230,44 @@ TEST_F(RetornaDatasetTeste, ExecuteThroughAProviderClearsItsParameters)
   EXPECT_EQ(t.Valor("select NOME from PAI where ID = 2").toString(), "Executado");
   EXPECT_EQ(dm.Servidor()->Sds("sdsExecutaDMLParamDS")->Params().Count(), 0);
 }
+
+TEST_F(RetornaDatasetTeste, TableAndKeyTravelAsAggregatesOfTheDataset)
+{
+  struct
+  {
+    const char* pTabela;
+    const char* pChave;
+    QStringList lAgregados;
+    bool bGrava;
+  } casos[] = {
+      {"PAI", "ID", {"PAI", "ID"}, true},
+      {"PAI", "", {"PAI"}, true},
+      {"", "ID", {"ID"}, false}, // a key list alone: kept, nothing reads it
+      {"", "", {}, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.pTabela) + "/" + c.pChave);
+    delete cds;
+    cds = nullptr;
+    ASSERT_TRUE(dm.RetornaDataset(cds, "select * from PAI where ID = 1", c.pTabela, c.pChave));
+    QStringList lNomes;
+    for (const TAggregate& a : cds->Aggregates())
+      lNomes << a.AggregateName;
+    EXPECT_EQ(lNomes, c.lAgregados);
+    EXPECT_EQ(bool(cds->AfterPost), c.bGrava);
+  }
+  // The handlers write to the table the dataset names at the time of the post.
+  delete cds;
+  cds = nullptr;
+  t.Banco().Executa({"CREATE TABLE PAI2 (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30) NOT NULL, VALOR NUMERIC(15,2))",
+                     "INSERT INTO PAI2 VALUES (1, 'Um', 10)"});
+  ASSERT_TRUE(dm.RetornaDataset(cds, "select * from PAI where ID = 1", "PAI", "ID"));
+  cds->Aggregates().Clear();
+  cds->Aggregates().Add("PAI2");
+  cds->Aggregates().Add("ID");
+  cds->Edit();
+  cds->FieldByName("NOME")->SetAsString("Outro");
+  cds->Post();
+  EXPECT_EQ(t.Valor("select NOME from PAI2 where ID = 1").toString(), "Outro");
+  EXPECT_EQ(t.Valor("select NOME from PAI where ID = 1").toString(), "Um");
+}

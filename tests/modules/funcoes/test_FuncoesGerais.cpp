@@ -241,7 +241,8 @@ TEST_F(FuncoesGerais, LogDentroDaTransacaoDoChamadorVoltaComEla)
 TEST_F(FuncoesGerais, ManipuladoresTiramTabelaEChaveDosAgregados)
 {
   auto cds = Cadastro({1, u"A"_qs, u"X"_qs, QVariant(), 5, QVariant()});
-  DefineAgregadosDataSet(cds.get(), {u"GER_TESTE"_qs, u"TOTAL"_qs, u"CHAVE:CODIGO; DEPARTAMENTO;;NOME"_qs});
+  for (const QString& sNome : {u"GER_TESTE"_qs, u"TOTAL"_qs, u"CHAVE:CODIGO; DEPARTAMENTO;;NOME"_qs})
+    cds->Aggregates().Add(sNome);
   cds->BeforePost = [this](TClientDataSet* d) { Funcoes().GravaLogAlteracaoBeforePost(d); };
   cds->Edit();
   cds->FieldByName(u"NOME"_qs)->SetAsString(u"B"_qs);
