@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -336,6 +337,7 @@ void TfrmAtualizaDados::CriaControles()
     });
   connect(chkLerDiretorio, &QCheckBox::toggled, this, [this] { chkLerDiretorioClick(); });
   connect(edtDirEntradaXML, &QLineEdit::editingFinished, this, [this] { edtDirEntradaXMLExit(); });
+  edtDirEntradaXML->installEventFilter(this);
   connect(btnSelEmpresaRevenda, &QToolButton::clicked, this, [this] { btnSelEmpresaRevendaClick(); });
   connect(bselTransacao, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
   connect(bselTransacaoServ, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
@@ -348,6 +350,14 @@ void TfrmAtualizaDados::CriaControles()
   });
   connect(btnSalvarLog, &QPushButton::clicked, this, [this] { btnSalvarLogClick(); });
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+}
+
+bool TfrmAtualizaDados::eventFilter(QObject* pObjeto, QEvent* pEvento)
+{
+  // A click into the directory edit checks the folder as leaving it does.
+  if (pObjeto == edtDirEntradaXML && pEvento->type() == QEvent::MouseButtonRelease)
+    edtDirEntradaXMLExit();
+  return QWidget::eventFilter(pObjeto, pEvento);
 }
 
 // ---- state of the form ---------------------------------------------------------------------------------

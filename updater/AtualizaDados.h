@@ -159,6 +159,9 @@ public:
   // Called with the listing just before its preview (tests answer it; hosts may adjust it).
   std::function<void(TfrmImpErros&)> AntesDeImprimir;
 
+protected:
+  bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+
 private:
   // A record picker whose chosen keys go into an edit (pre-selected with its text).
   struct TSelecao
