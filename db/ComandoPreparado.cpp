@@ -12,7 +12,7 @@ void TComandoPreparado::SetComando(const QString& sComando)
 
 QSqlQuery& TComandoPreparado::Executa(TSQLConnection& con, const std::vector<QVariant>& vValores)
 {
-  if (qPv && iPvSerie != con.SerieTransacao())
+  if (qPv && (iPvSerie != con.SerieTransacao() || !con.InTransaction()))
     qPv.reset();
   if (!qPv) {
     // A new query object takes the connection's current transaction.

@@ -10,6 +10,10 @@
 // the serial costs one load, so the check runs on every call and the caller never has to
 // drop its statements when a transaction ends.
 //
+// Outside a transaction a statement runs in a transaction of its own that lasts as long as the
+// statement, and would go on reading that transaction's snapshot: there it is prepared anew
+// on every call.
+//
 // Use: keep one object per statement beside the code that runs it and call Executa inside the
 // caller's transaction; nothing is to be dropped when that transaction ends. Outside a
 // transaction call Libera once the rows are read, so that no statement keeps a transaction of
@@ -36,9 +40,9 @@ public:
   void SetComando(const QString& sComando);
 
   // Binds the values in order and executes the statement on con, preparing it first when it
-  // is not prepared under the connection's current serial (rows of the previous run are
-  // dropped). Raises EDatabaseError with the driver's text; a statement that failed to
-  // prepare is not kept, one that failed to run stays prepared.
+  // is not prepared under the connection's current serial or no transaction is open (rows of
+  // the previous run are dropped). Raises EDatabaseError with the driver's text; a statement
+  // that failed to prepare is not kept, one that failed to run stays prepared.
   QSqlQuery& Executa(TSQLConnection& con, const std::vector<QVariant>& vValores);
 
   // Rows written by the last run of the statement.

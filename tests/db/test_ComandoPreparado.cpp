@@ -147,3 +147,16 @@ TEST_F(ComandoPreparado, LinhasAfetadasETrocaDeComando)
   EXPECT_EQ(qTotal.value(0).toInt(), 2);
   con.Rollback(0);
 }
+
+TEST_F(ComandoPreparado, ForaDeTransacaoCadaExecucaoVeOQueFoiGravado)
+{
+  TComandoPreparado cmd(u"select VALOR from ITEM where ID = ?"_qs);
+  for (int iValor : {40, 50, 60}) {
+    SCOPED_TRACE(iValor);
+    TSQLConnection outra;
+    Abre(outra);
+    outra.ExecuteDirect(u"update ITEM set VALOR = %1 where ID = 1"_qs.arg(iValor));
+    outra.Close();
+    EXPECT_EQ(Valor(cmd).toInt(), iValor);
+  }
+}
