@@ -1,5 +1,6 @@
 #include "updater/Menu.h"
 
+#include "updater/AtualizaDados.h"
 #include "updater/LinhaComando.h"
 #include "updater/Login.h"
 #include "updater/MenuDesassistido.h"
@@ -222,6 +223,7 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
   if (!pPvLogin->LogaUsuario(Usuario, Senha, Empresa, Revenda, QString(), QString()))
     return Encerra(csLogin);
   PreenchePaineis();
+  AbreAtualizaDados();
   ConfiguraTimerMensagens();
   return true;
 }
@@ -375,6 +377,25 @@ void TfrmMenu::FechaJanelasFilhas()
 
 void TfrmMenu::Abretelaprograma1Click()
 {
+  AbreAtualizaDados();
+}
+
+TfrmAtualizaDados* TfrmMenu::AbreAtualizaDados()
+{
+  if (frmAtualizaDados && JaExiste(frmAtualizaDados)) {
+    for (QMdiSubWindow* janela : mdiArea->subWindowList())
+      if (janela->widget() == frmAtualizaDados) {
+        janela->show();
+        mdiArea->setActiveSubWindow(janela);
+      }
+    return frmAtualizaDados;
+  }
+  frmAtualizaDados = new TfrmAtualizaDados(*pPvAplicacao, *pPvConexao, *pPvGeral, *pPvFuncoes);
+  // Closing the form (its "Fechar", or the end of a scheduled run) closes its inner window,
+  // which frees both.
+  frmAtualizaDados->installEventFilter(this);
+  mdiArea->addSubWindow(frmAtualizaDados)->showMaximized();
+  return frmAtualizaDados;
 }
 
 void TfrmMenu::MonitordeSQLmonitortxt1Click()
@@ -530,6 +551,17 @@ bool TfrmMenu::eventFilter(QObject* pObjeto, QEvent* pEvento)
       static_cast<QMouseEvent*>(pEvento)->button() == Qt::RightButton) {
     popMenu->popup(static_cast<QMouseEvent*>(pEvento)->globalPosition().toPoint());
     return true;
+  }
+  if (pObjeto == frmAtualizaDados && pEvento->type() == QEvent::Close) {
+    if (auto* janela = qobject_cast<QMdiSubWindow*>(frmAtualizaDados->parentWidget()))
+      QMetaObject::invokeMethod(
+          janela,
+          [janela] {
+            if (!janela->isHidden())
+              janela->close();
+          },
+          Qt::QueuedConnection);
+    return false;
   }
   if (pObjeto == statusBar() && pEvento->type() == QEvent::MouseButtonDblClick) {
     TrocaAmbiente();

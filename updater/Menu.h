@@ -12,6 +12,7 @@
 #include "platform/FuncoesGerais01.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -26,6 +27,7 @@ class TAgenda;
 class TdmConexao;
 class TdmGeral;
 class TdmFuncoesGerais;
+class TfrmAtualizaDados;
 class TfrmLogin;
 struct TVariaveisComponentes;
 
@@ -80,6 +82,8 @@ public:
   void mniItemFixoClick(int iTag);
   void FechaJanelasFilhas();
   void Abretelaprograma1Click();
+  // The working form inside the window: shown when it is there, otherwise created.
+  TfrmAtualizaDados* AbreAtualizaDados();
   void MonitordeSQLmonitortxt1Click();
   // True when the form is one of the window's inner forms.
   bool JaExiste(const QWidget* PForm) const;
@@ -94,6 +98,8 @@ public:
   QAction* Abretelaprograma1;
   // Counter of the stored schedule given by /PRO; non-empty means the unattended mode.
   QString ProcessoLoginAutomatico;
+  // The working form while it is open.
+  QPointer<TfrmAtualizaDados> frmAtualizaDados;
   int iPbUltimoTagMenu = 0;
 
   TAplicacao* AplicacaoPrograma() const { return pPvAplicacao.get(); }

@@ -126,4 +126,62 @@ TEST_F(Demonstracao, AtualizaNotasComCadaTipoDeFalha)
             QStringList({"78500", "12", "9420"}));
 }
 
+// The main command's road: the stored schedule restored into the working form, run by its
+// button, the run log written into the schedule's folder, the exit code of the run.
+TEST_F(Demonstracao, ExecucaoDesassistidaDoAgendamento)
+{
+  ASSERT_TRUE(bCriada);
+  const auto executa = [this](const QString& sProcesso) {
+    TfrmMenu janela(Inicio({"/USU=DEMO", "/SEN=DEMO", "/MEN=42900", "/PRO=" + sProcesso}));
+    EXPECT_TRUE(janela.FormCreate());
+    EXPECT_FALSE(janela.FormShow());
+    EXPECT_FALSE(janela.isVisible());
+    return janela.CodigoSaida();
+  };
+  const auto log = [this](const char* sPasta) {
+    QFile arq(QDir(sPasta).isAbsolute() ? QString::fromLatin1(sPasta) : QDir(this->sPasta).filePath(sPasta));
+    return arq.open(QIODevice::ReadOnly) ? arq.readAll() : QByteArray("(sem log)");
+  };
+
+  // Parts: failed invoices give the failure exit code; the log holds every line.
+  EXPECT_EQ(executa("1"), csAgendamento);
+  EXPECT_EQ(log("log/AtualizaDadosXMLEntradaNota.log"),
+            QByteArray("           - 3526110003905334470555001000000088181200417 NOK. Chave de acesso inv\xE1lida.\r\n"
+                       "5101/E01 - 35261145731089000102550010000051011417305180 OK.\r\n"
+                       "5102/E01 - 35261145731089000102550010000051021529044173 Item n\xE3o Encontrado na Nota (9912).\r\n"
+                       "           - 35261145731089000102550010000051031603188428 NOK. Nota Fiscal n\xE3o encontrada.\r\n"
+                       "5104/E01 - 35261145731089000102550010000051041711552906 OK.\r\n"));
+  EXPECT_TRUE(servico.Erros() > 0);
+
+  // The schedule was stored again from the form and its run recorded.
+  const QString sBanco = QDir(sPasta).filePath(sArquivoBancoDemo);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "demo-verifica");
+    db.setDatabaseName(sBanco);
+    db.setUserName("SYSDBA");
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("select CONFIGURACAO, ULTIMA_GERACAO, FREQUENCIA from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1") &&
+                q.next());
+    const QString sConfig = q.value(0).toString();
+    EXPECT_TRUE(sConfig.startsWith("rbtTipoItensPecas||True;;")) << sConfig.toStdString();
+    EXPECT_TRUE(sConfig.contains("edtDirEntradaXML||" + QDir(sPasta).filePath("xml/pecas") + ";;")) << sConfig.toStdString();
+    EXPECT_TRUE(sConfig.contains("rgpRetirarNenhum||True;;")) << sConfig.toStdString();
+    EXPECT_LE(std::abs(q.value(1).toDateTime().secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_EQ(q.value(2).toString(), "D");
+    ASSERT_TRUE(q.exec("select VAL_ICMS_RETIDO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101") && q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 37.12);
+    q.finish();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("demo-verifica");
+
+  // Vehicles, without the document whose invoice lacks its vehicle: every invoice updated, exit 0.
+  ASSERT_TRUE(QFile::remove(QDir(sPasta).filePath("xml/veiculos/7702-nfe.xml")));
+  servico.ZeraErros();
+  EXPECT_EQ(executa("2"), csSucesso);
+  EXPECT_EQ(log("log-veiculos/AtualizaDadosXMLEntradaNota.log"),
+            QByteArray("7701/E02 - 35261161820437000166550010000077011904177253 OK.\r\n"));
+}
+
 } // namespace
