@@ -669,7 +669,12 @@ void TfrmAtualizaDados::btnExecutarClick()
       return;
     }
   } else if (pPvNotas && pPvNotas->RecordCount() > 0) {
-    execucaoPv.ExecutaNotas(*pPvNotas, pPvNotas->RecNo() - 1, pPvNotas->RecordCount() - 1);
+    // From the selected row to the last one, in the order the grid shows them.
+    const TModeloDataSet* modelo = gridResultado->Modelo();
+    QList<int> lLinhas;
+    for (int iLinha = std::max(modelo->LinhaAtual(), 0); iLinha < modelo->rowCount(); ++iLinha)
+      lLinhas.append(modelo->Registro(iLinha) - 1);
+    execucaoPv.ExecutaNotas(*pPvNotas, lLinhas);
   } else {
     IniciaProgresso(sProgressoConcluido, 100);
   }
@@ -712,7 +717,7 @@ void TfrmAtualizaDados::ExecutaServicos()
   if (f.iNumero <= 0) {
     if (!edtDataIniServ->Date().isValid() || !edtDataFimServ->Date().isValid()) {
       bPvSucesso = false;
-      MensagemDlg(QStringLiteral("Datas devem ser preenchidas"), mtWarning, mbOK);
+      MensagemDlg(QStringLiteral("Datas devem ser preenchidas"), mtError, mbOK);
       return;
     }
     const std::optional<QList<int>> lRevendas = ListaRevendas(edtRevendas->text());

@@ -44,13 +44,23 @@ bool TExecucaoAtualizacao::ExecutaDiretorio(const QString& sPasta)
 
 void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, int iPrimeira, int iUltima)
 {
+  QList<int> lLinhas;
+  for (int i = std::max(iPrimeira, 0); i <= iUltima && i < cds.RecordCount(); ++i)
+    lLinhas.append(i);
+  ExecutaNotas(cds, lLinhas);
+}
+
+void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& lLinhas)
+{
   sPvErro.clear();
   const int iTotal = cds.RecordCount();
   Progresso(sProgressoAtualizando, iTotal, 0);
   const TField* fXML = cds.FindField(QStringLiteral("XML_NOTA"));
   const int iCampo = fXML ? fXML->Index() : -1;
   int iPosicao = 0;
-  for (int i = std::max(iPrimeira, 0); i <= iUltima && i < iTotal; ++i) {
+  for (const int i : lLinhas) {
+    if (i < 0 || i >= iTotal)
+      continue;
     const QString sXML = iCampo >= 0 ? cds.Valor(i, iCampo).toString() : QString();
     if (!atualizaPv.ProcessaXML(sXML, false))
       sPvErro = sMsgProblemasAtualizacao;

@@ -42,6 +42,8 @@ public:
   bool ExecutaDiretorio(const QString& sPasta);
   // The XML_NOTA of the dataset's rows from iPrimeira to iUltima (0-based, inclusive).
   void ExecutaNotas(TClientDataSet& cds, int iPrimeira, int iUltima);
+  // The XML_NOTA of the dataset's rows in the order given (0-based row numbers).
+  void ExecutaNotas(TClientDataSet& cds, const QList<int>& lLinhas);
   // The invoices of the services selection; false with the database's text in psErro when the
   // selection cannot be read (nothing is updated then).
   bool ExecutaServicos(const TFiltroServicos& Filtro, QString* psErro = nullptr);

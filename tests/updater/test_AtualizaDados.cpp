@@ -130,8 +130,11 @@ TEST_F(AtualizaDadosForm, BuscaEExecucaoDasNotasArmazenadas)
   EXPECT_EQ(form->edtPrefixos->text(), u"VO; LGE; VP; DV"_qs); // the option pages keep their text
   form->btnBuscar->click();
   ASSERT_EQ(Encontradas(), 2);
+  // Sorted by number on screen: from the first row shown, in the grid's order.
+  form->gridResultado->OrdenaPorColuna(0);
+  form->gridResultado->Modelo()->PosicionaDataSet(0);
   form->btnExecutar->click();
-  EXPECT_EQ(LinhasMemo(), (QStringList{sOk16, sOk4}));
+  EXPECT_EQ(LinhasMemo(), (QStringList{sOk4, sOk16}));
   EXPECT_EQ(Mensagens().last(), u"Processo Concluído com Sucesso."_qs);
   EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtInformation);
   EXPECT_TRUE(form->UltimaExecucaoSucesso());
@@ -200,6 +203,7 @@ TEST_F(AtualizaDadosForm, ServicosPedemDatasSemNotaEscolhida)
   form->rbtTipoItensServicos->setChecked(true);
   form->btnExecutar->click();
   EXPECT_EQ(Mensagens(), QStringList{u"Datas devem ser preenchidas"_qs});
+  EXPECT_FALSE(form->UltimaExecucaoSucesso());
 
   Executa({u"update FAT_MOVIMENTO_CAPA set VAL_ICMS = 1, DTA_ENTRADA_SAIDA = '2024-03-10'"_qs,
            u"insert into FAT_MOVIMENTO_DESC_LIVRE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
