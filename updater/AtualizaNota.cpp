@@ -17,6 +17,14 @@ QVariant Duas(double d) { return ArredondaCentavos(d); }
 
 QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
+// A quantity in millionths, for exact comparison; nullopt for null.
+std::optional<qint64> Milionesimos(const QVariant& v)
+{
+  if (v.isNull())
+    return std::nullopt;
+  return qRound64(v.toDouble() * 1e6);
+}
+
 // An access key is 44 digits.
 bool ChaveValida(const QString& sChave)
 {
@@ -62,11 +70,9 @@ TAtualizaNota::TAtualizaNota(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais&
   // The latest replacement of a code first.
   cmdSubstituto.SetComando(QStringLiteral("SELECT ITEM_ESTOQUE_ANT, DTA_ALTERACAO, ITEM_ESTOQUE_PUB FROM PEC_ITEM_SUBSTITUIDO"
                                           " WHERE EMPRESA = ? AND ITEM_ESTOQUE_ANT = ? ORDER BY DTA_ALTERACAO DESC"));
-  const QString sItemNota = QStringLiteral("select ORDEM, QUANTIDADE from FAT_MOVIMENTO_ITEM") + sCondicaoChaveNota +
-                            QStringLiteral(" and ITEM_ESTOQUE = ?");
-  cmdLocalizaConversao.SetComando(sItemNota + QStringLiteral(" and QUAT_SEM_FATOR_CONV = ?"
-                                                             " and UNIDADE_MEDIDA_ENTRADA is not null order by ORDEM"));
-  cmdLocalizaQuantidade.SetComando(sItemNota + QStringLiteral(" and QUANTIDADE = ? order by ORDEM"));
+  cmdItensNota.SetComando(QStringLiteral("select ORDEM, ITEM_ESTOQUE, QUANTIDADE, QUAT_SEM_FATOR_CONV,"
+                                         " UNIDADE_MEDIDA_ENTRADA from FAT_MOVIMENTO_ITEM") +
+                          sCondicaoChaveNota + QStringLiteral(" order by ORDEM"));
   cmdAtualizaItem.SetComando(QStringLiteral("update FAT_MOVIMENTO_ITEM set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
                                             " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?,"
                                             " ALIQ_ICMS_AUX_OUTROS = ?, PCT_MARGEM_LUCRO_ITEM = ?,"
@@ -103,8 +109,8 @@ void TAtualizaNota::DefineOpcoes(const TOpcoesAtualizacao& Opcoes)
 
 void TAtualizaNota::LiberaComandos()
 {
-  for (TComandoPreparado* c : {&cmdCapa, &cmdAtualizaCapa, &cmdEstoque, &cmdSubstituto, &cmdLocalizaConversao,
-                               &cmdLocalizaQuantidade, &cmdAtualizaItem, &cmdVeiculos, &cmdAtualizaVeiculo})
+  for (TComandoPreparado* c : {&cmdCapa, &cmdAtualizaCapa, &cmdEstoque, &cmdSubstituto, &cmdItensNota,
+                               &cmdAtualizaItem, &cmdVeiculos, &cmdAtualizaVeiculo})
     c->Libera();
 }
 
@@ -170,6 +176,7 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
   }
   LiberaComandos();
   lPvOrdensUsadas.clear();
+  bPvItensLidos = false;
   TSQLConnection& db = *conPv.SQLConnection();
   std::optional<TNotaArmazenada> nota;
 
@@ -259,19 +266,25 @@ std::optional<TAtualizaNota::TItemEstoque> TAtualizaNota::BuscaItemEstoque(const
 
 std::optional<int> TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom)
 {
-  TSQLConnection& db = *conPv.SQLConnection();
-  const std::vector<QVariant> vValores = ValoresComChave({}, nota, {iItemEstoque, qCom});
-  for (TComandoPreparado* cmd : {&cmdLocalizaConversao, &cmdLocalizaQuantidade}) {
-    QSqlQuery& q = cmd->Executa(db, vValores);
-    while (q.next()) {
-      const int iOrdem = q.value(0).toInt();
-      if (lPvOrdensUsadas.insert(iOrdem).second) {
-        q.finish();
-        return iOrdem;
-      }
-    }
+  // The invoice's rows are read once per invoice; quantities compare exactly, in millionths.
+  if (!bPvItensLidos) {
+    vPvItensNota.clear();
+    QSqlQuery& q = cmdItensNota.Executa(*conPv.SQLConnection(), nota.Valores());
+    while (q.next())
+      vPvItensNota.push_back({q.value(0).toInt(), q.value(1).toInt(), Milionesimos(q.value(2)),
+                              q.value(4).isNull() ? std::nullopt : Milionesimos(q.value(3))});
     q.finish();
+    bPvItensLidos = true;
   }
+  const std::optional<qint64> iQuantidade = Milionesimos(qCom);
+  // By the quantity in the purchase unit first, then by the quantity.
+  for (const bool bConversao : {true, false})
+    for (const TItemNota& item : vPvItensNota) {
+      const std::optional<qint64>& iComparada = bConversao ? item.iQtdConversao : item.iQuantidade;
+      if (item.iItem == iItemEstoque && iComparada && iComparada == iQuantidade &&
+          lPvOrdensUsadas.insert(item.iOrdem).second)
+        return item.iOrdem;
+    }
   return std::nullopt;
 }
 

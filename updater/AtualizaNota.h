@@ -16,7 +16,9 @@
 #include "updater/LogExecucao.h"
 
 #include <functional>
+#include <optional>
 #include <set>
+#include <vector>
 
 class TdmConexao;
 class TdmGeral;
@@ -110,13 +112,23 @@ private:
   TComandoPreparado cmdAtualizaCapa;
   TComandoPreparado cmdEstoque;
   TComandoPreparado cmdSubstituto;
-  TComandoPreparado cmdLocalizaConversao;
-  TComandoPreparado cmdLocalizaQuantidade;
+  TComandoPreparado cmdItensNota;
   TComandoPreparado cmdAtualizaItem;
   TComandoPreparado cmdVeiculos;
   TComandoPreparado cmdAtualizaVeiculo;
 
-  // Rows of FAT_MOVIMENTO_ITEM already matched to a product of the current invoice.
+  // Rows of FAT_MOVIMENTO_ITEM of the current invoice (read at its first lookup), quantities
+  // in millionths; the purchase-unit quantity only for rows entered in a purchase unit.
+  struct TItemNota
+  {
+    int iOrdem = 0;
+    int iItem = 0;
+    std::optional<qint64> iQuantidade;
+    std::optional<qint64> iQtdConversao;
+  };
+  std::vector<TItemNota> vPvItensNota;
+  bool bPvItensLidos = false;
+  // Rows already matched to a product of the current invoice.
   std::set<int> lPvOrdensUsadas;
 };
 
