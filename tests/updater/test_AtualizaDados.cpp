@@ -9,6 +9,7 @@
 #include "updater/ListagemLog.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QSqlError>
 #include <QLabel>
@@ -270,6 +271,8 @@ TEST_F(AtualizaDadosForm, LogSalvoEImpresso)
   QStringList lImpressas;
   QString sCabecalho;
   form->AntesDeImprimir = [&](TfrmImpErros& imp) {
+    EXPECT_EQ(QFileInfo(imp.VNomeArqErros).fileName(), u"TMP1.XML"_qs);
+    imp.VNomeArqErros = pasta.filePath(u"TMP1.XML"_qs);
     imp.ExibePreview = [&](TfrmImpErros& frm) {
       lImpressas = frm.Erros();
       sCabecalho = frm.labCabecalho;
@@ -278,6 +281,7 @@ TEST_F(AtualizaDadosForm, LogSalvoEImpresso)
   form->btnImprimirClick();
   EXPECT_EQ(lImpressas, (QStringList{sOk16, sOk4}));
   EXPECT_EQ(sCabecalho, form->pnlCabecalho->text());
+  EXPECT_TRUE(QFile::exists(pasta.filePath(u"TMP1.XML"_qs)));
 }
 
 // The scheduled run stores the form's controls, restores them into a fresh form and clicks
