@@ -66,7 +66,7 @@ TfrmMenu::TfrmMenu(TInicioPrograma inicio, QWidget* pParent)
     : QMainWindow(pParent), inicioPv(std::move(inicio)), pPvVariaveis(std::make_unique<TVariaveisComponentes>())
 {
   setObjectName(QStringLiteral("frmMenu"));
-  setWindowTitle(QString::fromUtf8(TituloPrograma));
+  setWindowTitle(QString::fromUtf8(TituloJanelaPrincipal));
   frmMenu = this;
 
   mdiArea = new QMdiArea(this);

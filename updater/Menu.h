@@ -135,7 +135,8 @@ private:
 // The main window of the application, set by start-up.
 extern TfrmMenu* frmMenu;
 
-// Title of the program.
+// Title of the program, and the caption of its main window.
 inline constexpr const char* TituloPrograma = "Atualiza os dados do XML de Entrada na Nota fiscal";
+inline constexpr const char* TituloJanelaPrincipal = "Atualiza dados da NF a partir do XML de entrada";
 // The primary IPv4 address of the machine as dotted text.
 QString EnderecoLocal();

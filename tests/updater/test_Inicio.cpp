@@ -6,6 +6,7 @@
 #include "app/Aplicacao.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "updater/LinhaComando.h"
+#include "updater/AtualizaDados.h"
 #include "updater/Login.h"
 #include "ui/VariaveisComponentes.h"
 
@@ -18,6 +19,10 @@
 #include <QTimer>
 #include <QApplication>
 #include <QSqlQuery>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
 
 namespace {
 
@@ -145,6 +150,12 @@ TEST_F(Inicio, SwitchesEntramSemDialogoEPreenchemABarra)
   EXPECT_EQ(apl.Usuario(), 1);
   EXPECT_TRUE(apl.ELoginAutomatico());
   EXPECT_TRUE(Janela->isVisible());
+  EXPECT_EQ(Janela->windowTitle(), "Atualiza dados da NF a partir do XML de entrada");
+  EXPECT_EQ(Janela->statusBar()->toolTip(), "Duplo clique para alterar ambiente");
+  // The working form is open inside the window.
+  ASSERT_TRUE(Janela->frmAtualizaDados);
+  EXPECT_TRUE(Janela->JaExiste(Janela->frmAtualizaDados));
+  EXPECT_EQ(Janela->frmAtualizaDados->objectName(), "frmAtualizaDados");
   EXPECT_EQ(Janela->TextoPainel(0), apl.DataProcessamento().toString("dd/MM/yyyy"));
   EXPECT_EQ(Janela->TextoPainel(1), "Usuário: DEMO");
   EXPECT_EQ(Janela->TextoPainel(2), "");
@@ -294,6 +305,30 @@ TEST_F(Inicio, ProcessoDesassistidoUsaOEnderecoFixo)
   // Without /MEN no schedule runs: the window stays open.
   EXPECT_TRUE(Janela->FormShow());
   EXPECT_TRUE(Janela->isVisible());
+}
+
+TEST_F(Inicio, FormularioDeTrabalhoAbreUmaVezEFechaOPrograma)
+{
+  ASSERT_TRUE(Cria({"/USU=DEMO", "/SEN=SEGREDO"}));
+  ASSERT_TRUE(Janela->FormShow());
+  QPointer<TfrmAtualizaDados> form = Janela->frmAtualizaDados;
+  ASSERT_TRUE(form);
+  // The command 42900 shows the open form instead of making another.
+  Janela->ExecutaMenuFixo(42900);
+  EXPECT_EQ(Janela->frmAtualizaDados, form);
+  EXPECT_EQ(Janela->mdiArea->subWindowList().size(), 1);
+  // Closed, the form and its inner window go; the command makes a new one.
+  form->close();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(form);
+  EXPECT_TRUE(Janela->mdiArea->subWindowList().isEmpty());
+  Janela->ExecutaMenuFixo(42900);
+  ASSERT_TRUE(Janela->frmAtualizaDados);
+  EXPECT_EQ(Janela->mdiArea->subWindowList().size(), 1);
+  // "Fechar" closes the program.
+  Janela->frmAtualizaDados->btnFechar->click();
+  EXPECT_FALSE(Janela->isVisible());
 }
 
 TEST_F(Inicio, FecharLimpaOEnderecoDoUsuario)
