@@ -26,12 +26,14 @@ QString NomeTipo(TMsgDlgType Tipo)
 } // namespace
 
 TServicoDialogoDesassistido::TServicoDialogoDesassistido(const QString& sArquivoLog)
-    : sPvArquivoLog(sArquivoLog), pPvAnterior(DefineServicoDialogo(this))
+    : sPvArquivoLog(sArquivoLog), pPvAnterior(DefineServicoDialogo(this)),
+      pPvReconciliacaoAnterior(DefineServicoReconciliacao(this))
 {
 }
 
 TServicoDialogoDesassistido::~TServicoDialogoDesassistido()
 {
+  DefineServicoReconciliacao(pPvReconciliacaoAnterior);
   DefineServicoDialogo(pPvAnterior);
 }
 
@@ -88,5 +90,13 @@ bool TServicoDialogoDesassistido::EscolheDiretorio(const QString& sTitulo, QStri
 bool TServicoDialogoDesassistido::EscolheArquivo(const TPedidoArquivo& Pedido, QString&)
 {
   Registra(QStringLiteral("Pergunta sem resposta na execução agendada: ") + Pedido.sTitulo);
+  return false;
+}
+
+bool TServicoDialogoDesassistido::Mostra(TDadosReconciliacao& Dados)
+{
+  ++iPvErros;
+  Registra(QStringLiteral("Erro: ") + Dados.Caption() + QStringLiteral(" (") + Dados.UpdateType() +
+           QStringLiteral("): ") + Dados.ErrorMsg());
   return false;
 }

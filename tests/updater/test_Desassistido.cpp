@@ -7,6 +7,8 @@
 #include "app/Aplicacao.h"
 #include "updater/MenuDesassistido.h"
 
+#include "db/ClientDataSet.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
@@ -45,6 +47,26 @@ TEST(Desassistido, MensagensVaoAoLogEErrosSaoContados)
   ASSERT_EQ(l.size(), 3);
   EXPECT_TRUE(l[0].endsWith(" : Informação: Processo Concluído com Sucesso."));
   EXPECT_TRUE(l[1].endsWith(" : Erro: Falhou. Segunda linha"));
+}
+
+TEST(Desassistido, AlteracaoRecusadaVaiAoLogEContaComoErro)
+{
+  QTemporaryDir dir;
+  const QString sLog = dir.filePath("logorvane.txt");
+  TServicoDialogoDesassistido servico(sLog);
+  TClientDataSet cds;
+  cds.SetName("cdsAgenda");
+  cds.FieldDefs() = {{"MENU", ftInteger}};
+  cds.CreateDataSet();
+  TAlteracao alteracao{ukModify, 0, {42900}, {42901}, {true}};
+  EXPECT_EQ(TrataErroReconciliacao(&cds, ukModify, EReconcileError{"violation of PRIMARY KEY", {}, &alteracao, nullptr}, nullptr),
+            raAbort);
+  EXPECT_EQ(servico.Erros(), 1);
+  QFile arq(sLog);
+  ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
+  const QString sTexto = QString::fromUtf8(arq.readAll());
+  EXPECT_TRUE(sTexto.contains("Erro: Problema na alteração - cdsAgenda")) << sTexto.toStdString();
+  EXPECT_TRUE(sTexto.contains("violation of PRIMARY KEY")) << sTexto.toStdString();
 }
 
 // A form of the program as the schedule names it: dates and a folder under its panel, a run
