@@ -533,6 +533,11 @@ bool TfrmLogin::ValidaToken()
   try {
     TAplicacao& apl = *pPvAplicacao;
     apl.SetLoginUsuario(edtUsuario->text());
+    // The dealerships are looked up by the user's code: the one of the row just read, not the
+    // code of an earlier sign-in (or none).
+    TClientDataSet* cdsUsuario = pPvGeral->Cds(QStringLiteral("cdsUsuario"));
+    if (cdsUsuario->Active() && !cdsUsuario->IsEmpty())
+      apl.SetUsuario(cdsUsuario->FieldByName(QStringLiteral("USUARIO"))->AsInteger());
     if (apl.BuscaRevendaPadraoUsuario(EmpresaAutomatico, RevendaAutomatico, true) && apl.BuscaDadosRevenda(true)) {
       QJsonObject corpo;
       corpo.insert(QStringLiteral("Token"), sPvToken);

@@ -7,6 +7,7 @@
 #include "app/Aplicacao.h"
 #include "modules/geral/Geral.h"
 #include "platform/Utilitarios.h"
+#include "tests/app/ServidorHTTPTeste.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "updater/Login.h"
@@ -127,6 +128,30 @@ TEST_F(Login, AutomaticoGravaNoLogEmVezDeMostrar)
   EXPECT_TRUE(lLog[0].endsWith("] : Usuário ou senha inválida."));
   EXPECT_TRUE(lLog[1].endsWith("] : Usuário inativo não permite Login."));
   EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+}
+
+// The suite's web API is asked only for a token: its "true" never stands in for a password.
+TEST_F(Login, TokenSoEConsultadoQuandoInformado)
+{
+  TServidorHTTPTeste api;
+  QByteArray baResposta = "true";
+  api.Responde = [&baResposta](const TPedidoRecebido&) { return TRespostaTeste{200, baResposta, {}, false}; };
+  con.Apl().SetURL_API_TROV(api.Url());
+
+  EXPECT_FALSE(Entra("DEMO", "ERRADA"));
+  EXPECT_TRUE(api.Pedidos.isEmpty());
+  EXPECT_EQ(UltimaMensagem(), "Usuário ou senha inválida.");
+
+  frm->sPvToken = "tk-123";
+  EXPECT_TRUE(Entra("DEMO", "")) << UltimaMensagem().toStdString();
+  ASSERT_EQ(api.Pedidos.size(), 1);
+  EXPECT_EQ(api.Pedidos[0].sMetodo, "POST");
+  EXPECT_EQ(api.Pedidos[0].sCaminho, "/Geral/Cadastros/Usuarios/ValidarToken");
+  EXPECT_EQ(api.Pedidos[0].baCorpo, R"({"Token":"tk-123"})");
+
+  baResposta = "false";
+  EXPECT_FALSE(Entra("DEMO", ""));
+  EXPECT_EQ(UltimaMensagem(), "Token inválido, verifique se login TrovDMS(web) está ativo!");
 }
 
 TEST_F(Login, SessaoUnica)
