@@ -11,6 +11,9 @@ using Utilitarios::IsNumber;
 using Utilitarios::NumStr;
 using Utilitarios::RetiraStrings;
 
+// The field separator of a composite key text, as the pickers and the SQL helpers join keys.
+inline const QString SeparadorChave = QStringLiteral("<|>");
+
 // ---- fields and fill -------------------------------------------------------------------
 
 // The n-th field (from 1) of the text split at every separator; empty when there are fewer.

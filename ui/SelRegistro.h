@@ -19,6 +19,7 @@
 // quoted for SQL ('...', inner apostrophes doubled). ListaSelecionados has one key per line
 // (composite parts joined by "<|>", unquoted).
 
+#include "app/Texto.h"
 #include "db/TiposDataSet.h"
 #include "ui/CamposColumns.h"
 
@@ -162,5 +163,3 @@ private:
   bool bPvConsultaAberta = false;
 };
 
-// Key separator inside one row's key.
-inline const QString SeparadorChave = QStringLiteral("<|>");

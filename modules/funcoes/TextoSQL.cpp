@@ -46,7 +46,7 @@ QStringList SeparaCamposChave(const QString& XStr, const QString& SeparadorRegis
   QString sTexto = XStr.trimmed();
   if (sTexto.isEmpty())
     return lChaves;
-  const QString sJuncao = SeparadorChave.toString();
+  const QString sJuncao = SeparadorChave;
   auto juntaCampos = [&](QString& sRegistro) {
     if (!SeparadorCampos.isEmpty())
       sRegistro.replace(SeparadorCampos, sJuncao);
@@ -82,7 +82,7 @@ QString AgrupaCamposChave(const QStringList& XStrs, const QString& separadorRegi
   if (XStrs.isEmpty())
     return QString();
   QString sTexto = XStrs.join(separadorRegistros);
-  sTexto.replace(SeparadorChave.toString(), separadorCampos);
+  sTexto.replace(SeparadorChave, separadorCampos);
   if (entreAspas) {
     if (!separadorRegistros.isEmpty())
       sTexto.replace(separadorRegistros, u'\'' + separadorRegistros + u'\'');

@@ -13,9 +13,6 @@
 // (the two day options are meant for values without time).
 enum TDateOpc { doNone, doBeginDay, doEndDay };
 
-// The field separator of a composite key text.
-inline constexpr QStringView SeparadorChave = u"<|>";
-
 // The date-time as an SQL literal of the database kind, moved by the option.
 QString DateTimeToSQLDateTime(const QString& sBancoDados, const QDateTime& ADateTime, TDateOpc AOpc);
 
