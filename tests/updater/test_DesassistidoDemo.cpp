@@ -4,17 +4,21 @@
 
 #include "db/demo/BancoDemo.h"
 #include "tests/updater/test_InicioBase.h"
+#include "updater/AtualizaDados.h"
 #include "updater/ExecucaoAtualizacao.h"
 #include "updater/MenuDesassistido.h"
 
 #include "app/Aplicacao.h"
+#include "db/ClientDataSet.h"
 #include "db/Conexao.h"
 #include "modules/geral/Geral.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -124,6 +128,28 @@ TEST_F(Demonstracao, AtualizaNotasComCadaTipoDeFalha)
   EXPECT_EQ(Linha(con, "select BASE_ICMS_AUX_OUTROS, ALIQ_ICMS_AUX_OUTROS, VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_VEICULO"
                        " where NUMERO_NOTA_FISCAL = 7701"),
             QStringList({"78500", "12", "9420"}));
+}
+
+// Opened in the window, the demo's stored documents are found by the search and updated.
+TEST_F(Demonstracao, JanelaBuscaEAtualizaAsNotasArmazenadas)
+{
+  ASSERT_TRUE(bCriada);
+  TfrmMenu janela(Inicio({"/USU=DEMO", "/SEN=DEMO"}));
+  ASSERT_TRUE(janela.FormCreate());
+  ASSERT_TRUE(janela.FormShow());
+  TfrmAtualizaDados* form = janela.frmAtualizaDados;
+  ASSERT_TRUE(form);
+  form->edtTransacoes->setText("'E01'");
+  form->btnBuscarClick();
+  ASSERT_TRUE(form->NotasEncontradas());
+  EXPECT_EQ(form->NotasEncontradas()->RecordCount(), 3);
+  form->ckbRemoverZeros->setChecked(true);
+  form->ckbRemoverBarras->setChecked(true);
+  form->ckbRemovertraco->setChecked(true);
+  form->btnExecutarClick();
+  EXPECT_EQ(form->Log().Linhas().size(), 3);
+  EXPECT_EQ(form->Log().Linhas().filter(" OK.").size(), 2);
+  EXPECT_EQ(form->Log().Linhas().filter("Item não Encontrado na Nota (9912).").size(), 1);
 }
 
 // The main command's road: the stored schedule restored into the working form, run by its
