@@ -22,7 +22,9 @@ int main(int argc, char** argv)
   QApplication::setApplicationDisplayName(QString::fromUtf8(TituloPrograma));
 
   const QStringList lParametros = QApplication::arguments().mid(1);
-  const bool bDesassistido = !ProcessoAutomatico(lParametros).isEmpty();
+  // Nobody sits at the screen only when a stored schedule runs (/PRO with /MEN); /PRO alone
+  // leaves the window to the user.
+  const bool bDesassistido = !ProcessoAutomatico(lParametros).isEmpty() && !LeSwitchesLogin(lParametros).sMenu.isEmpty();
   TServicoDialogoQt servicoQt;
   TServicoReconciliacaoQt reconciliacaoQt;
   std::unique_ptr<TServicoDialogoDesassistido> servicoDesassistido;
