@@ -257,11 +257,37 @@ TField::TField(TClientDataSet* pDataSet, int iIndice, const TFieldDef& def)
 
 void TField::SetProviderFlags(TProviderFlags f) { defPv.ProviderFlags = f; }
 
+int TField::DisplayWidth() const
+{
+  if (defPv.DisplayWidth > 0)
+    return defPv.DisplayWidth;
+  return ClasseDoTipo(defPv.DataType) == TClasse::Texto && !TipoBlob(defPv.DataType) ? defPv.Size : 0;
+}
+
+TClientDataSet* TField::LookupDataSet() const { return pPvLookup.data(); }
+
+void TField::SetLookup(TClientDataSet* pLookup, const QString& sKeyFields, const QString& sLookupKeyFields,
+                       const QString& sLookupResultField)
+{
+  pPvLookup = pLookup;
+  sPvChaves = sKeyFields;
+  sPvChavesLookup = sLookupKeyFields;
+  sPvResultado = sLookupResultField;
+}
+
+void TField::Liga(const TFieldDef& coluna)
+{
+  defPv.DataType = coluna.DataType;
+  defPv.Size = coluna.Size;
+  defPv.Required = coluna.Required;
+  defPv.ProviderFlags = coluna.ProviderFlags;
+}
+
 const QVariant& TField::Value() const { return pPvDataSet->ValorCampo(iPvIndice); }
 
 void TField::SetValue(const QVariant& v)
 {
-  if (bPvSomenteLeitura)
+  if (bPvSomenteLeitura && pPvDataSet->State() != dsCalcFields)
     throw EDatabaseError(QStringLiteral("O campo '%1' não pode ser alterado.").arg(defPv.Name));
   pPvDataSet->GravaCampo(iPvIndice, ConverteValor(v, defPv.DataType));
 }

@@ -7,6 +7,7 @@
 #include "db/TiposDataSet.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 class TClientDataSet;
 
@@ -37,8 +38,14 @@ public:
   TProviderFlags ProviderFlags() const { return defPv.ProviderFlags; }
   void SetProviderFlags(TProviderFlags f);
 
-  QString DisplayLabel() const { return sPvRotulo.isEmpty() ? defPv.Name : sPvRotulo; }
-  void SetDisplayLabel(const QString& s) { sPvRotulo = s; }
+  QString DisplayLabel() const { return defPv.DisplayLabel.isEmpty() ? defPv.Name : defPv.DisplayLabel; }
+  void SetDisplayLabel(const QString& s) { defPv.DisplayLabel = s; }
+  const QString& DisplayFormat() const { return defPv.DisplayFormat; }
+  void SetDisplayFormat(const QString& s) { defPv.DisplayFormat = s; }
+  int Precision() const { return defPv.Precision; }
+  void SetPrecision(int i) { defPv.Precision = i; }
+  int DisplayWidth() const;
+  void SetDisplayWidth(int i) { defPv.DisplayWidth = i; }
   bool Visible() const { return bPvVisivel; }
   void SetVisible(bool b) { bPvVisivel = b; }
   bool ReadOnly() const { return bPvSomenteLeitura; }
@@ -67,11 +74,29 @@ public:
   void SetAsDateTime(const QDateTime& dt) { SetValue(dt); }
   void SetAsBytes(const QByteArray& b) { SetValue(b); }
 
+  // Lookup field: shows LookupResultField of the LookupDataSet record whose LookupKeyFields
+  // hold the values of this dataset's KeyFields (";"-separated lists of equal length); null
+  // when none does or the lookup dataset is closed or gone.
+  TClientDataSet* LookupDataSet() const;
+  const QString& KeyFields() const { return sPvChaves; }
+  const QString& LookupKeyFields() const { return sPvChavesLookup; }
+  const QString& LookupResultField() const { return sPvResultado; }
+  void SetLookup(TClientDataSet* pLookup, const QString& sKeyFields, const QString& sLookupKeyFields,
+                 const QString& sLookupResultField);
+
 private:
+  friend class TClientDataSet;
+  // A kept field bound to the column of a new packet: the column's type, size and flags, the
+  // field's own name and display properties.
+  void Liga(const TFieldDef& coluna);
+
   TClientDataSet* pPvDataSet;
   int iPvIndice;
   TFieldDef defPv;
-  QString sPvRotulo;
+  QPointer<TClientDataSet> pPvLookup;
+  QString sPvChaves;
+  QString sPvChavesLookup;
+  QString sPvResultado;
   bool bPvVisivel = true;
   bool bPvSomenteLeitura = false;
 };

@@ -2,6 +2,8 @@
 
 #include "db/DataSetProvider.h"
 
+#include <QHash>
+
 namespace {
 
 const QVariant vNulo;
@@ -13,7 +15,48 @@ bool ValoresIguais(const QVariant& a, const QVariant& b)
   return !a.isValid() || a == b;
 }
 
+// Key of a lookup: the values in the types of the lookup key fields, as one text; empty when
+// a value is null or cannot be such a value (no record matches then).
+template <typename TValor>
+QString ChaveLookup(const std::vector<TFieldType>& vTipos, TValor valor)
+{
+  QString sChave;
+  for (size_t k = 0; k < vTipos.size(); ++k) {
+    QVariant v;
+    try {
+      v = ConverteValor(valor(k), vTipos[k]);
+    } catch (const EDatabaseError&) {
+      return QString();
+    }
+    if (!v.isValid())
+      return QString();
+    if (k > 0)
+      sChave += QChar(0x1F);
+    sChave += ValorComoTexto(v);
+    if (sChave.isEmpty())
+      sChave = QChar(0x1E); // an empty text is a key too
+  }
+  return sChave;
+}
+
+QStringList NomesCampos(const QString& sCampos)
+{
+  QStringList l = sCampos.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (QString& s : l)
+    s = s.trimmed();
+  return l;
+}
+
 } // namespace
+
+// A lookup field ready to fill rows: its key fields here and the results by key.
+struct TClientDataSet::TLookupPronto
+{
+  int iCampo = -1;
+  std::vector<int> vChaves;
+  std::vector<TFieldType> vTipos;
+  QHash<QString, QVariant> hResultados;
+};
 
 TClientDataSet::TClientDataSet(QObject* pOwner) : QObject(pOwner) {}
 
@@ -40,13 +83,152 @@ void TClientDataSet::CriaCampos(const TFieldDefs& lDefs)
 {
   vPvCampos.clear();
   vPvCampos.reserve(lDefs.size());
-  for (size_t i = 0; i < lDefs.size(); ++i)
+  bPvDerivados = false;
+  for (size_t i = 0; i < lDefs.size(); ++i) {
     vPvCampos.push_back(std::make_unique<TField>(this, int(i), lDefs[i]));
+    bPvDerivados = bPvDerivados || lDefs[i].FieldKind != fkData;
+  }
   lPvFieldDefs = lDefs;
+}
+
+TField* TClientDataSet::CriaCampo(const TFieldDef& def)
+{
+  if (Active())
+    throw EDatabaseError(QStringLiteral("%1: Não é possível executar esta operação em um dataset aberto.").arg(Name()));
+  if (!bPvPersistentes) {
+    vPvCampos.clear();
+    lPvFieldDefs.clear();
+    bPvDerivados = false;
+    bPvPersistentes = true;
+  }
+  if (FindField(def.Name))
+    throw EDatabaseError(QStringLiteral("%1: Campo '%2' duplicado.").arg(Name(), def.Name));
+  vPvCampos.push_back(std::make_unique<TField>(this, nCampos(), def));
+  lPvFieldDefs.push_back(def);
+  bPvDerivados = bPvDerivados || def.FieldKind != fkData;
+  return vPvCampos.back().get();
+}
+
+void TClientDataSet::LigaCampos(TPacoteDados& pacote)
+{
+  const int nColunas = int(pacote.lCampos.size());
+  const int n = nCampos();
+  std::vector<int> vOrigem(size_t(n), -1);
+  bool bMesmaForma = n == nColunas;
+  for (int i = 0; i < n; ++i) {
+    TField& f = *vPvCampos[size_t(i)];
+    if (f.FieldKind() != fkData) {
+      bMesmaForma = false;
+      continue;
+    }
+    int j = 0;
+    while (j < nColunas && pacote.lCampos[size_t(j)].Name.compare(f.FieldName(), Qt::CaseInsensitive) != 0)
+      ++j;
+    if (j == nColunas)
+      throw EDatabaseError(QStringLiteral("%1: Campo '%2' não encontrado.").arg(Name(), f.FieldName()));
+    f.Liga(pacote.lCampos[size_t(j)]);
+    vOrigem[size_t(i)] = j;
+    bMesmaForma = bMesmaForma && j == i;
+  }
+  lPvFieldDefs.clear();
+  for (const auto& f : vPvCampos)
+    lPvFieldDefs.push_back(f->Def());
+  if (bMesmaForma)
+    return;
+  const size_t nLinhas = nColunas ? pacote.vValores.size() / size_t(nColunas) : 0;
+  std::vector<QVariant> vValores(nLinhas * size_t(n));
+  for (size_t r = 0; r < nLinhas; ++r)
+    for (int i = 0; i < n; ++i)
+      if (vOrigem[size_t(i)] >= 0)
+        vValores[r * size_t(n) + size_t(i)] = std::move(pacote.vValores[r * size_t(nColunas) + size_t(vOrigem[size_t(i)])]);
+  pacote.vValores = std::move(vValores);
+}
+
+// ---------------------------------------------------------------- calculated and lookup fields
+
+std::vector<TClientDataSet::TLookupPronto> TClientDataSet::PreparaLookups() const
+{
+  std::vector<TLookupPronto> vLookups;
+  for (const auto& f : vPvCampos) {
+    if (f->FieldKind() != fkLookup || !f->LookupDataSet())
+      continue;
+    TLookupPronto l;
+    l.iCampo = f->Index();
+    const QStringList lChaves = NomesCampos(f->KeyFields());
+    const QStringList lChavesLookup = NomesCampos(f->LookupKeyFields());
+    if (lChaves.isEmpty() || lChaves.size() != lChavesLookup.size())
+      throw EDatabaseError(QStringLiteral("%1: Campos de chave do campo de pesquisa '%2' inválidos.").arg(Name(), f->FieldName()));
+    for (const QString& sCampo : lChaves)
+      l.vChaves.push_back(FieldByName(sCampo)->Index());
+    const TClientDataSet* lk = f->LookupDataSet();
+    if (lk->Active()) {
+      std::vector<int> vChavesLookup;
+      for (const QString& sCampo : lChavesLookup) {
+        const TField* fChave = lk->FieldByName(sCampo);
+        vChavesLookup.push_back(fChave->Index());
+        l.vTipos.push_back(fChave->DataType());
+      }
+      const int iResultado = lk->FieldByName(f->LookupResultField())->Index();
+      for (int iPos = 0; iPos < lk->RecordCount(); ++iPos) {
+        const QString sChave =
+            ChaveLookup(l.vTipos, [&](size_t k) -> const QVariant& { return lk->Valor(iPos, vChavesLookup[k]); });
+        if (!sChave.isEmpty() && !l.hResultados.contains(sChave))
+          l.hResultados.insert(sChave, ConverteValor(lk->Valor(iPos, iResultado), f->DataType()));
+      }
+    }
+    vLookups.push_back(std::move(l));
+  }
+  return vLookups;
+}
+
+void TClientDataSet::CalculaLinha(QVariant* pLinha, const std::vector<TLookupPronto>& vLookups)
+{
+  for (const TLookupPronto& l : vLookups) {
+    const QString sChave =
+        l.vTipos.empty() ? QString()
+                         : ChaveLookup(l.vTipos, [&](size_t k) -> const QVariant& { return pLinha[l.vChaves[k]]; });
+    pLinha[l.iCampo] = sChave.isEmpty() ? QVariant() : l.hResultados.value(sChave);
+  }
+  if (!OnCalcFields)
+    return;
+  for (const auto& f : vPvCampos)
+    if (f->FieldKind() == fkCalculated)
+      pLinha[f->Index()] = QVariant();
+  const TDataSetState eAntes = eEstado;
+  QVariant* pAntes = pPvCalculo;
+  eEstado = dsCalcFields;
+  pPvCalculo = pLinha;
+  try {
+    OnCalcFields(this);
+  } catch (...) {
+    eEstado = eAntes;
+    pPvCalculo = pAntes;
+    throw;
+  }
+  eEstado = eAntes;
+  pPvCalculo = pAntes;
+}
+
+void TClientDataSet::CalculaTodas()
+{
+  if (!bPvDerivados)
+    return;
+  const std::vector<TLookupPronto> vLookups = PreparaLookups();
+  if (vLookups.empty() && !OnCalcFields)
+    return;
+  for (int iFisica : vPvOrdem)
+    CalculaLinha(Linha(iFisica), vLookups);
+}
+
+void TClientDataSet::CalculaBuffer()
+{
+  if (bPvDerivados && !vPvBuffer.empty())
+    CalculaLinha(vPvBuffer.data(), PreparaLookups());
 }
 
 void TClientDataSet::CreateDataSet()
 {
+  // Kept fields: lPvFieldDefs holds their definitions.
   if (lPvFieldDefs.empty())
     throw EDatabaseError(QStringLiteral("%1: Nenhum campo definido.").arg(Name()));
   TPacoteDados pacote;
@@ -72,7 +254,10 @@ void TClientDataSet::Open()
 
 void TClientDataSet::AbreComPacote(TPacoteDados pacote)
 {
-  CriaCampos(pacote.lCampos);
+  if (bPvPersistentes)
+    LigaCampos(pacote);
+  else
+    CriaCampos(pacote.lCampos);
   vPvValores = std::move(pacote.vValores);
   const int nLinhas = nCampos() ? int(vPvValores.size() / size_t(nCampos())) : 0;
   vPvInfo.assign(size_t(nLinhas), TInfoLinha{});
@@ -86,6 +271,7 @@ void TClientDataSet::AbreComPacote(TPacoteDados pacote)
   bPvBof = true;
   bPvEof = vPvOrdem.empty();
   SetEstado(dsBrowse);
+  CalculaTodas();
   AvisaDados();
   if (AfterOpen)
     AfterOpen(this);
@@ -96,7 +282,8 @@ void TClientDataSet::Close()
 {
   if (!Active())
     return;
-  vPvCampos.clear();
+  if (!bPvPersistentes)
+    vPvCampos.clear();
   vPvValores.clear();
   vPvInfo.clear();
   vPvOriginais.clear();
@@ -375,6 +562,7 @@ void TClientDataSet::Insert()
   CheckBrowseMode();
   vPvBuffer.assign(size_t(nCampos()), QVariant());
   SetEstado(dsInsert);
+  CalculaBuffer();
   if (OnNewRecord)
     OnNewRecord(this);
   AvisaRegistro();
@@ -390,6 +578,7 @@ void TClientDataSet::Append()
   vPvBuffer.assign(size_t(nCampos()), QVariant());
   SetEstado(dsInsert);
   bPvAppend = true;
+  CalculaBuffer();
   if (OnNewRecord)
     OnNewRecord(this);
   AvisaRegistro();
@@ -686,6 +875,8 @@ void TClientDataSet::Reconcile(const TDelta& delta, const TResultadoAplicacao& r
       for (const auto& [iCampo, v] : vCorrigidos)
         if (iCampo >= 0 && iCampo < nCampos())
           Linha(alt.iLinha)[iCampo] = ConverteValor(v, vPvCampos[size_t(iCampo)]->DataType());
+      if (bPvDerivados)
+        CalculaLinha(Linha(alt.iLinha), PreparaLookups());
       break;
     case raMerge:
       IncorporaLinha(alt.iLinha);
@@ -695,6 +886,8 @@ void TClientDataSet::Reconcile(const TDelta& delta, const TResultadoAplicacao& r
         if (vPvInfo[size_t(alt.iLinha)].eSituacao == sExcluido)
           RecolocaNaOrdem(alt.iLinha);
         std::copy(pErro->vAtuais->begin(), pErro->vAtuais->end(), Linha(alt.iLinha));
+        if (bPvDerivados)
+          CalculaLinha(Linha(alt.iLinha), PreparaLookups());
         vPvInfo[size_t(alt.iLinha)].eSituacao = sNormal;
         IncorporaLinha(alt.iLinha);
       } else {
@@ -727,6 +920,8 @@ const QVariant& TClientDataSet::ValorCampo(int iCampo) const
 {
   if (eEstado == dsEdit || eEstado == dsInsert)
     return vPvBuffer[size_t(iCampo)];
+  if (eEstado == dsCalcFields)
+    return pPvCalculo[iCampo];
   const int iFisica = FisicaAtual();
   if (iFisica < 0 || eEstado == dsInactive)
     return vNulo;
@@ -754,8 +949,17 @@ QVariant TClientDataSet::ValorOriginalCampo(int iCampo) const
 
 void TClientDataSet::GravaCampo(int iCampo, QVariant v)
 {
+  if (eEstado == dsCalcFields) {
+    const TField& f = *vPvCampos[size_t(iCampo)];
+    if (f.FieldKind() == fkData)
+      throw EDatabaseError(QStringLiteral("O campo '%1' não pode ser alterado.").arg(f.FieldName()));
+    pPvCalculo[iCampo] = std::move(v);
+    return;
+  }
   ExigeEdicao();
   vPvBuffer[size_t(iCampo)] = std::move(v);
+  if (bPvDerivados && vPvCampos[size_t(iCampo)]->FieldKind() == fkData)
+    CalculaBuffer();
   AvisaRegistro();
 }
 

@@ -3,6 +3,12 @@
 //
 // - Fields: TField objects (one per column, not per row), found by name ignoring case
 //   (FieldByName raises, FindField answers nullptr). Cache the pointer outside loops.
+//   By default the fields are made anew from each packet. Fields the program creates with
+//   CriaCampo are kept instead: they survive Close and Open (and so do pointers to them).
+// - Calculated and lookup fields are columns of the rows too, filled when the rows arrive,
+//   when a data field of the record being edited changes, and for a new record: lookups from
+//   their lookup dataset, calculated fields by OnCalcFields (state dsCalcFields, in which
+//   only calculated and lookup fields may be set).
 // - Rows: kept in one flat vector of QVariants (row-major); deleted rows stay behind until
 //   the change log is merged. The visible order is a vector of row ids.
 // - Cursor: First/Next/Prior/Last/MoveBy/RecNo with Eof/Bof as the platform sets them;
@@ -76,6 +82,12 @@ public:
   TField* Fields(int i) const { return vPvCampos[size_t(i)].get(); }
   TField* FindField(const QString& sNome) const;
   TField* FieldByName(const QString& sNome) const;
+  // Adds a kept field at the end of the field list; from then on the dataset keeps exactly its
+  // kept fields. On each Open a data field takes the type, size and flags of the packet's
+  // column of its name (an error when there is none); columns without a field are left out.
+  // CreateDataSet makes the rows from the kept fields. Refused while open and for a name
+  // already present.
+  TField* CriaCampo(const TFieldDef& def);
 
   TAggregates& Aggregates() { return aggPv; }
   const TAggregates& Aggregates() const { return aggPv; }
@@ -164,7 +176,7 @@ public:
 
   // --- Events
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforePost, AfterPost, AfterCancel, BeforeDelete,
-      AfterDelete, OnNewRecord, AfterScroll;
+      AfterDelete, OnNewRecord, AfterScroll, OnCalcFields;
   TReconcileErrorEvent OnReconcileError;
 
   // Value of a field of the visible record at iLinha (0-based), without moving the cursor;
@@ -199,6 +211,12 @@ private:
   const QVariant* Originais(int iFisica) const;
 
   void CriaCampos(const TFieldDefs& lDefs);
+  void LigaCampos(TPacoteDados& pacote);
+  struct TLookupPronto;
+  std::vector<TLookupPronto> PreparaLookups() const;
+  void CalculaLinha(QVariant* pLinha, const std::vector<TLookupPronto>& vLookups);
+  void CalculaTodas();
+  void CalculaBuffer();
   void AbreComPacote(TPacoteDados pacote);
   void ExigeAtivo() const;
   void ExigeEdicao() const;
@@ -214,6 +232,9 @@ private:
 
   TFieldDefs lPvFieldDefs;
   std::vector<std::unique_ptr<TField>> vPvCampos;
+  bool bPvPersistentes = false;
+  bool bPvDerivados = false; // some field is calculated or a lookup
+  QVariant* pPvCalculo = nullptr; // record being filled in dsCalcFields
   QString sPvProviderName;
   TDataSetProvider* pPvProvider = nullptr;
   QString sPvComando;

@@ -34,7 +34,8 @@ enum TProviderFlag : unsigned {
 using TProviderFlags = unsigned;
 constexpr TProviderFlags pfPadrao = pfInUpdate | pfInWhere;
 
-enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+// dsCalcFields: calculated and lookup fields of one record are being filled (OnCalcFields).
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
 
 enum TUpdateKind { ukModify, ukInsert, ukDelete };
 
@@ -53,6 +54,11 @@ struct TFieldDef
   bool Required = false;
   TProviderFlags ProviderFlags = pfPadrao;
   TFieldKind FieldKind = fkData;
+  // How the column is shown; they travel with the packet from the provider's dataset.
+  QString DisplayLabel{};  // empty: the name
+  QString DisplayFormat{}; // numeric mask ("###,##0.00"); empty: the plain value
+  int Precision = 0;       // significant digits of a real number, digits of a BCD; 0: the kind's own
+  int DisplayWidth = 0;    // characters; 0: the size of a text field, the viewer's choice otherwise
 };
 using TFieldDefs = std::vector<TFieldDef>;
 

@@ -4,19 +4,22 @@
 
 namespace {
 
-// Adds a definition at the end of the dataset's fields; the name must be new there.
-void IncluiCampo(TClientDataSet* MDataSet, const QString& Nome, TFieldType eTipo, int iTamanho, TFieldKind eKind)
+// Adds a kept field at the end of the dataset's fields, labelled Rotulo; the name must be new
+// there (the field's component would be named after the dataset and the field).
+TField* IncluiCampo(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo, TFieldType eTipo,
+                    int iTamanho, TFieldKind eKind, int iPrecisao = 0)
 {
-  for (const TFieldDef& def : MDataSet->FieldDefs())
-    if (def.Name.compare(Nome, Qt::CaseInsensitive) == 0)
-      throw EDatabaseError(QStringLiteral("Já existe um componente chamado %1%2.").arg(MDataSet->Name(), Nome));
+  if (MDataSet->FindField(Nome))
+    throw EDatabaseError(QStringLiteral("Já existe um componente chamado %1%2.").arg(MDataSet->Name(), Nome));
   TFieldDef def;
   def.Name = Nome;
   def.DataType = eTipo;
   def.Size = iTamanho;
   def.FieldKind = eKind;
   def.ProviderFlags = eKind == fkData ? pfPadrao : 0;
-  MDataSet->FieldDefs().push_back(def);
+  def.DisplayLabel = Rotulo;
+  def.Precision = iPrecisao;
+  return MDataSet->CriaCampo(def);
 }
 
 } // namespace
@@ -58,7 +61,8 @@ void TdmGeral::PreparaCamposSds(const QString& sPfComando, TClientDataSet* MData
     switch (def.DataType) {
     case ftInteger: case ftSmallint: case ftLargeint: case ftString: case ftFixedChar: case ftWideString:
     case ftBCD: case ftFMTBcd: case ftTimeStamp: case ftDateTime: case ftDate: case ftFloat: case ftBlob: case ftMemo:
-      IncluiCampo(MDataSet, def.Name, def.DataType, def.Size, fkData);
+      IncluiCampo(MDataSet, def.Name, QString(), def.DataType, def.Size, fkData,
+                  def.DataType == ftBCD || def.DataType == ftFMTBcd ? def.Precision : 0);
       break;
     default:
       MensagemDlg(QStringLiteral("Campo do tipo [%1] encontrado e não previsto!")
@@ -69,44 +73,45 @@ void TdmGeral::PreparaCamposSds(const QString& sPfComando, TClientDataSet* MData
   }
 }
 
-void TdmGeralServer::IncluiCampoInteiroCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString&)
+void TdmGeralServer::IncluiCampoInteiroCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo)
 {
-  IncluiCampo(MDataSet, Nome, ftInteger, 0, fkCalculated);
+  IncluiCampo(MDataSet, Nome, Rotulo, ftInteger, 0, fkCalculated);
 }
 
-void TdmGeralServer::IncluiCampoLargeIntCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString&)
+void TdmGeralServer::IncluiCampoLargeIntCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo)
 {
-  IncluiCampo(MDataSet, Nome, ftLargeint, 0, fkCalculated);
+  IncluiCampo(MDataSet, Nome, Rotulo, ftLargeint, 0, fkCalculated);
 }
 
-void TdmGeralServer::IncluiCampoFloatCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString&,
-                                               const QString&, int)
+void TdmGeralServer::IncluiCampoFloatCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Mascara,
+                                               const QString& Rotulo, int Precisao)
 {
-  IncluiCampo(MDataSet, Nome, ftFloat, 0, fkCalculated);
+  IncluiCampo(MDataSet, Nome, Rotulo, ftFloat, 0, fkCalculated, Precisao)->SetDisplayFormat(Mascara);
 }
 
-void TdmGeralServer::IncluiCampoStringCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString&,
+void TdmGeralServer::IncluiCampoStringCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo,
                                                 int Tamanho)
 {
-  IncluiCampo(MDataSet, Nome, ftString, Tamanho, fkCalculated);
+  IncluiCampo(MDataSet, Nome, Rotulo, ftString, Tamanho, fkCalculated);
 }
 
-void TdmGeralServer::IncluiCampoDataCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString&)
+void TdmGeralServer::IncluiCampoDataCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo)
 {
-  IncluiCampo(MDataSet, Nome, ftDate, 0, fkCalculated);
+  IncluiCampo(MDataSet, Nome, Rotulo, ftDate, 0, fkCalculated);
 }
 
-void TdmGeralServer::IncluiCampoStringLookUp(TClientDataSet* MDataSet, TClientDataSet*, const QString& Nome,
-                                             const QString&, const QString&, const QString&, const QString&,
-                                             int Tamanho)
+void TdmGeralServer::IncluiCampoStringLookUp(TClientDataSet* MDataSet, TClientDataSet* LkMDataSet, const QString& Nome,
+                                             const QString& Rotulo, const QString& CampoChave,
+                                             const QString& LkCampoChave, const QString& LkCampoResultado, int Tamanho)
 {
-  IncluiCampo(MDataSet, Nome, ftString, Tamanho, fkLookup);
+  IncluiCampo(MDataSet, Nome, Rotulo, ftString, Tamanho, fkLookup)
+      ->SetLookup(LkMDataSet, CampoChave, LkCampoChave, LkCampoResultado);
 }
 
-void TdmGeralServer::IncluiCampoDataSet(TClientDataSet* MDataSet, const QString& Nome, const QString&)
+void TdmGeralServer::IncluiCampoDataSet(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo)
 {
   // The dataset layer keeps a nested dataset as a structured field.
-  IncluiCampo(MDataSet, Nome, ftADT, 0, fkData);
+  IncluiCampo(MDataSet, Nome, Rotulo, ftADT, 0, fkData);
 }
 
 bool TdmGeralServer::EncontrouCampo(const QString& lista, const QString& Campo)

@@ -108,8 +108,12 @@ void TdmGeralServer::InstalaAfterOpen(TSQLDataSet* sds, const QString& sHandler)
     sds->AfterOpen = [this](TSQLDataSet* ds) { sdsPadraoAfterOpen(ds); };
     return;
   }
-  sds->AfterOpen = [this, m](TSQLDataSet* ds) {
+  // The user lists show the user code in 7 characters.
+  const bool bListaUsuarios = sHandler == u"sdsUsuario2AfterOpen";
+  sds->AfterOpen = [this, m, bListaUsuarios](TSQLDataSet* ds) {
     sdsPadraoAfterOpen(ds);
+    if (TFieldDef* def = bListaUsuarios ? ds->FindCampo(QStringLiteral("USUARIO")) : nullptr)
+      def->DisplayWidth = 7;
     for (const QString& sCampo : Lista(m->sChaves)) {
       TFieldDef* def = ds->FindCampo(sCampo);
       if (def)
