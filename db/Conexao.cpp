@@ -345,8 +345,7 @@ bool TdmConexao::ApplyUpdatesMem(TClientDataSet* pCds, const QString& pTabela, i
 
 void TdmConexao::cdsPadraoAfterCancel(TClientDataSet* DataSet)
 {
-  if (DataSet->ChangeCount() > 0)
-    DataSet->CancelUpdates();
+  PadraoAfterCancel(DataSet);
 }
 
 void TdmConexao::cdsMemAfterPost(TClientDataSet* DataSet)
@@ -372,8 +371,7 @@ TReconcileAction TdmConexao::cdsPadraoReconcileError(TClientDataSet* DataSet, TU
 
 void TdmConexao::cdsPadraoAfterPost(TClientDataSet* DataSet)
 {
-  if (DataSet->ApplyUpdates(-1) > 0)
-    DataSet->Edit();
+  PadraoAfterPost(DataSet);
 }
 
 bool TdmConexao::PovoaColunaDataset(TClientDataSet* pCds, const QString& pColuna, const QString& pSQL,

@@ -427,20 +427,17 @@ bool TdmConexaoServer::ApplyUpdatesMem(const TDelta& pDelta, const QString& pTab
 
 void TdmConexaoServer::cdsPadraoAfterPost(TClientDataSet* DataSet)
 {
-  if (DataSet->ApplyUpdates(-1) > 0)
-    DataSet->Edit();
+  PadraoAfterPost(DataSet);
 }
 
 void TdmConexaoServer::cdsPadraoAfterDelete(TClientDataSet* DataSet)
 {
-  if (DataSet->ApplyUpdates(-1) > 0)
-    DataSet->CancelUpdates();
+  PadraoAfterDelete(DataSet);
 }
 
 void TdmConexaoServer::cdsPadraoAfterCancel(TClientDataSet* DataSet)
 {
-  if (DataSet->ChangeCount() > 0)
-    DataSet->CancelUpdates();
+  PadraoAfterCancel(DataSet);
 }
 
 // ---------------------------------------------------------------- catalogue

@@ -1,5 +1,6 @@
 #include "db/DataModulo.h"
 
+#include "db/ClientDataSet.h"
 #include "db/DataSetProvider.h"
 #include "db/SQLDataSetTrov.h"
 
@@ -29,4 +30,22 @@ void LigaDataSets(TDataModule* pCliente, const TDataModule* pServidor, TSQLConne
     if (!pDataSet->BeforeOpen)
       pDataSet->BeforeOpen = [pServidor, cs](TClientDataSet* d) { ReligaProvider(d, pServidor, cs); };
   }
+}
+
+void PadraoAfterPost(TClientDataSet* DataSet)
+{
+  if (DataSet->ApplyUpdates(-1) > 0)
+    DataSet->Edit();
+}
+
+void PadraoAfterDelete(TClientDataSet* DataSet)
+{
+  if (DataSet->ApplyUpdates(-1) > 0)
+    DataSet->CancelUpdates();
+}
+
+void PadraoAfterCancel(TClientDataSet* DataSet)
+{
+  if (DataSet->ChangeCount() > 0)
+    DataSet->CancelUpdates();
 }

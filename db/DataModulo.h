@@ -34,3 +34,10 @@ void ReligaProvider(TClientDataSet* pDataSet, const TDataModule* pServidor, Qt::
 // gets one that repeats the binding.
 void LigaDataSets(TDataModule* pCliente, const TDataModule* pServidor, TSQLConnection* pConexao,
                   Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+// Default handlers of the suite's client datasets, written through at once: a post applied (the
+// row stays in edit when the write was refused), a delete applied (undone when refused), and a
+// cancel that drops pending changes.
+void PadraoAfterPost(TClientDataSet* DataSet);
+void PadraoAfterDelete(TClientDataSet* DataSet);
+void PadraoAfterCancel(TClientDataSet* DataSet);

@@ -217,20 +217,17 @@ void TdmGeralServer::LigaHandlersPadrao(TClientDataSet* cds, const QString& sHan
 
 void TdmGeralServer::cdsPadraoAfterPost(TClientDataSet* DataSet)
 {
-  if (DataSet->ApplyUpdates(-1) > 0)
-    DataSet->Edit();
+  PadraoAfterPost(DataSet);
 }
 
 void TdmGeralServer::cdsPadraoAfterDelete(TClientDataSet* DataSet)
 {
-  if (DataSet->ApplyUpdates(-1) > 0)
-    DataSet->CancelUpdates();
+  PadraoAfterDelete(DataSet);
 }
 
 void TdmGeralServer::cdsPadraoAfterCacel(TClientDataSet* DataSet)
 {
-  if (DataSet->ChangeCount() > 0)
-    DataSet->CancelUpdates();
+  PadraoAfterCancel(DataSet);
 }
 
 TReconcileAction TdmGeralServer::cdsPadraoReconcileError(TClientDataSet* DataSet, TUpdateKind UpdateKind,
