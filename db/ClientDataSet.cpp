@@ -15,26 +15,31 @@ bool ValoresIguais(const QVariant& a, const QVariant& b)
   return !a.isValid() || a == b;
 }
 
-// Key of a lookup: the values in the types of the lookup key fields, as one text; empty when
-// a value is null or cannot be such a value (no record matches then).
+// Values of a lookup key in the types of the lookup key fields; false when one is null or
+// cannot be such a value (no record matches then).
 template <typename TValor>
-QString ChaveLookup(const std::vector<TFieldType>& vTipos, TValor valor)
+bool ValoresChave(const std::vector<TFieldType>& vTipos, TValor valor, std::vector<QVariant>* pChave)
+{
+  pChave->resize(vTipos.size());
+  for (size_t k = 0; k < vTipos.size(); ++k) {
+    try {
+      (*pChave)[k] = ConverteValor(valor(k), vTipos[k]);
+    } catch (const EDatabaseError&) {
+      return false;
+    }
+    if (!(*pChave)[k].isValid())
+      return false;
+  }
+  return true;
+}
+
+QString TextoChave(const std::vector<QVariant>& vChave)
 {
   QString sChave;
-  for (size_t k = 0; k < vTipos.size(); ++k) {
-    QVariant v;
-    try {
-      v = ConverteValor(valor(k), vTipos[k]);
-    } catch (const EDatabaseError&) {
-      return QString();
-    }
-    if (!v.isValid())
-      return QString();
+  for (size_t k = 0; k < vChave.size(); ++k) {
     if (k > 0)
       sChave += QChar(0x1F);
-    sChave += ValorComoTexto(v);
-    if (sChave.isEmpty())
-      sChave = QChar(0x1E); // an empty text is a key too
+    sChave += ValorComoTexto(vChave[k]);
   }
   return sChave;
 }
@@ -49,12 +54,18 @@ QStringList NomesCampos(const QString& sCampos)
 
 } // namespace
 
-// A lookup field ready to fill rows: its key fields here and the results by key.
+// A lookup field ready to fill records: its key fields here and there and, for a pass over
+// every record, its results by key.
 struct TClientDataSet::TLookupPronto
 {
   int iCampo = -1;
+  TFieldType eTipo = ftString;
   std::vector<int> vChaves;
+  const TClientDataSet* pLookup = nullptr; // null while the lookup dataset is closed
+  std::vector<int> vChavesLookup;
   std::vector<TFieldType> vTipos;
+  int iResultado = -1;
+  bool bTabela = false;
   QHash<QString, QVariant> hResultados;
 };
 
@@ -146,7 +157,7 @@ void TClientDataSet::LigaCampos(TPacoteDados& pacote)
 
 // ---------------------------------------------------------------- calculated and lookup fields
 
-std::vector<TClientDataSet::TLookupPronto> TClientDataSet::PreparaLookups() const
+std::vector<TClientDataSet::TLookupPronto> TClientDataSet::PreparaLookups(bool bTabela) const
 {
   std::vector<TLookupPronto> vLookups;
   for (const auto& f : vPvCampos) {
@@ -154,6 +165,7 @@ std::vector<TClientDataSet::TLookupPronto> TClientDataSet::PreparaLookups() cons
       continue;
     TLookupPronto l;
     l.iCampo = f->Index();
+    l.eTipo = f->DataType();
     const QStringList lChaves = NomesCampos(f->KeyFields());
     const QStringList lChavesLookup = NomesCampos(f->LookupKeyFields());
     if (lChaves.isEmpty() || lChaves.size() != lChavesLookup.size())
@@ -162,18 +174,22 @@ std::vector<TClientDataSet::TLookupPronto> TClientDataSet::PreparaLookups() cons
       l.vChaves.push_back(FieldByName(sCampo)->Index());
     const TClientDataSet* lk = f->LookupDataSet();
     if (lk->Active()) {
-      std::vector<int> vChavesLookup;
+      l.pLookup = lk;
       for (const QString& sCampo : lChavesLookup) {
         const TField* fChave = lk->FieldByName(sCampo);
-        vChavesLookup.push_back(fChave->Index());
+        l.vChavesLookup.push_back(fChave->Index());
         l.vTipos.push_back(fChave->DataType());
       }
-      const int iResultado = lk->FieldByName(f->LookupResultField())->Index();
-      for (int iPos = 0; iPos < lk->RecordCount(); ++iPos) {
-        const QString sChave =
-            ChaveLookup(l.vTipos, [&](size_t k) -> const QVariant& { return lk->Valor(iPos, vChavesLookup[k]); });
-        if (!sChave.isEmpty() && !l.hResultados.contains(sChave))
-          l.hResultados.insert(sChave, ConverteValor(lk->Valor(iPos, iResultado), f->DataType()));
+      l.iResultado = lk->FieldByName(f->LookupResultField())->Index();
+      l.bTabela = bTabela;
+      std::vector<QVariant> vChave;
+      for (int iPos = 0; bTabela && iPos < lk->RecordCount(); ++iPos) {
+        if (!ValoresChave(l.vTipos, [&](size_t k) -> const QVariant& { return lk->Valor(iPos, l.vChavesLookup[k]); },
+                          &vChave))
+          continue;
+        const QString sChave = TextoChave(vChave);
+        if (!l.hResultados.contains(sChave))
+          l.hResultados.insert(sChave, ConverteValor(lk->Valor(iPos, l.iResultado), l.eTipo));
       }
     }
     vLookups.push_back(std::move(l));
@@ -181,14 +197,28 @@ std::vector<TClientDataSet::TLookupPronto> TClientDataSet::PreparaLookups() cons
   return vLookups;
 }
 
+QVariant TClientDataSet::ResultadoLookup(const TLookupPronto& l, const QVariant* pLinha) const
+{
+  std::vector<QVariant> vChave;
+  if (!l.pLookup ||
+      !ValoresChave(l.vTipos, [&](size_t k) -> const QVariant& { return pLinha[l.vChaves[k]]; }, &vChave))
+    return QVariant();
+  if (l.bTabela)
+    return l.hResultados.value(TextoChave(vChave));
+  for (int iPos = 0; iPos < l.pLookup->RecordCount(); ++iPos) {
+    bool bAchou = true;
+    for (size_t k = 0; bAchou && k < vChave.size(); ++k)
+      bAchou = ValoresIguais(l.pLookup->Valor(iPos, l.vChavesLookup[k]), vChave[k]);
+    if (bAchou)
+      return ConverteValor(l.pLookup->Valor(iPos, l.iResultado), l.eTipo);
+  }
+  return QVariant();
+}
+
 void TClientDataSet::CalculaLinha(QVariant* pLinha, const std::vector<TLookupPronto>& vLookups)
 {
-  for (const TLookupPronto& l : vLookups) {
-    const QString sChave =
-        l.vTipos.empty() ? QString()
-                         : ChaveLookup(l.vTipos, [&](size_t k) -> const QVariant& { return pLinha[l.vChaves[k]]; });
-    pLinha[l.iCampo] = sChave.isEmpty() ? QVariant() : l.hResultados.value(sChave);
-  }
+  for (const TLookupPronto& l : vLookups)
+    pLinha[l.iCampo] = ResultadoLookup(l, pLinha);
   if (!OnCalcFields)
     return;
   for (const auto& f : vPvCampos)
@@ -213,7 +243,7 @@ void TClientDataSet::CalculaTodas()
 {
   if (!bPvDerivados)
     return;
-  const std::vector<TLookupPronto> vLookups = PreparaLookups();
+  const std::vector<TLookupPronto> vLookups = PreparaLookups(true);
   if (vLookups.empty() && !OnCalcFields)
     return;
   for (int iFisica : vPvOrdem)
@@ -223,7 +253,7 @@ void TClientDataSet::CalculaTodas()
 void TClientDataSet::CalculaBuffer()
 {
   if (bPvDerivados && !vPvBuffer.empty())
-    CalculaLinha(vPvBuffer.data(), PreparaLookups());
+    CalculaLinha(vPvBuffer.data(), PreparaLookups(false));
 }
 
 void TClientDataSet::CreateDataSet()
@@ -876,7 +906,7 @@ void TClientDataSet::Reconcile(const TDelta& delta, const TResultadoAplicacao& r
         if (iCampo >= 0 && iCampo < nCampos())
           Linha(alt.iLinha)[iCampo] = ConverteValor(v, vPvCampos[size_t(iCampo)]->DataType());
       if (bPvDerivados)
-        CalculaLinha(Linha(alt.iLinha), PreparaLookups());
+        CalculaLinha(Linha(alt.iLinha), PreparaLookups(false));
       break;
     case raMerge:
       IncorporaLinha(alt.iLinha);
@@ -887,7 +917,7 @@ void TClientDataSet::Reconcile(const TDelta& delta, const TResultadoAplicacao& r
           RecolocaNaOrdem(alt.iLinha);
         std::copy(pErro->vAtuais->begin(), pErro->vAtuais->end(), Linha(alt.iLinha));
         if (bPvDerivados)
-          CalculaLinha(Linha(alt.iLinha), PreparaLookups());
+          CalculaLinha(Linha(alt.iLinha), PreparaLookups(false));
         vPvInfo[size_t(alt.iLinha)].eSituacao = sNormal;
         IncorporaLinha(alt.iLinha);
       } else {

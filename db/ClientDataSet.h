@@ -213,7 +213,9 @@ private:
   void CriaCampos(const TFieldDefs& lDefs);
   void LigaCampos(TPacoteDados& pacote);
   struct TLookupPronto;
-  std::vector<TLookupPronto> PreparaLookups() const;
+  // bTabela: for a pass over every record (the results are gathered by key once).
+  std::vector<TLookupPronto> PreparaLookups(bool bTabela) const;
+  QVariant ResultadoLookup(const TLookupPronto& l, const QVariant* pLinha) const;
   void CalculaLinha(QVariant* pLinha, const std::vector<TLookupPronto>& vLookups);
   void CalculaTodas();
   void CalculaBuffer();

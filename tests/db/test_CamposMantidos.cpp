@@ -218,3 +218,31 @@ TEST(CamposCalculados, OnlyCalculatedFieldsAreSetWhileCalculating)
   cds.Post();
   EXPECT_EQ(cds.State(), dsBrowse);
 }
+
+TEST(CamposLookup, KeysOfAnotherKindAreComparedAsTheLookupKey)
+{
+  TClientDataSet grupos;
+  grupos.FieldDefs() = {{"GRUPO", ftInteger}, {"DES_GRUPO", ftString, 10}};
+  grupos.CreateDataSet();
+  grupos.AppendRecord({1, "Motor"});
+  grupos.AppendRecord({2, "Freio"});
+  TClientDataSet cds;
+  cds.CriaCampo(Def("COD", ftString, 5));
+  cds.CriaCampo(Def("DES", ftString, 10, fkLookup))->SetLookup(&grupos, "COD", "GRUPO", "DES_GRUPO");
+  cds.CreateDataSet();
+  const struct
+  {
+    const char* sCod;
+    QVariant vDes;
+  } casos[] = {{"2", "Freio"}, {" 1", "Motor"}, {"x", QVariant()}, {"3", QVariant()}};
+  for (const auto& c : casos) {
+    cds.Append();
+    cds.FieldByName("COD")->SetAsString(c.sCod);
+    EXPECT_EQ(cds.FieldByName("DES")->Value(), c.vDes) << "record being edited: " << c.sCod;
+    cds.Post();
+  }
+  cds.SetData(cds.Data()); // a pass over every record
+  int i = 0;
+  for (cds.First(); !cds.Eof(); cds.Next(), ++i)
+    EXPECT_EQ(cds.FieldByName("DES")->Value(), casos[i].vDes) << "whole pass: " << casos[i].sCod;
+}
