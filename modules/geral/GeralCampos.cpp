@@ -1,4 +1,4 @@
-// Field definitions added to in-memory datasets at run time: copied from a query's shape,
+// Fields added to in-memory datasets at run time and kept by them: copied from a query's shape,
 // calculated, lookup and nested-dataset fields, and the field-list test.
 #include "modules/geral/Geral.h"
 

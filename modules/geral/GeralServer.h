@@ -152,7 +152,8 @@ public:
   int ExecutaComando(const QString& sComando, const QVariantList& lValores);
 
   // ---- fields added to in-memory datasets at run time (the same on both halves): each becomes
-  // the last field definition of MDataSet; a name the dataset already has is refused.
+  // the last kept field of the closed MDataSet (TClientDataSet::CriaCampo), labelled Rotulo; a
+  // name the dataset already has is refused. The lookup's key lists are ";"-separated.
   static void IncluiCampoInteiroCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo);
   static void IncluiCampoLargeIntCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo);
   static void IncluiCampoFloatCalculado(TClientDataSet* MDataSet, const QString& Nome, const QString& Mascara,

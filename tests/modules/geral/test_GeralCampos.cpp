@@ -1,4 +1,4 @@
-// Field definitions added to in-memory datasets at run time and the field-list test.
+// Fields added to in-memory datasets at run time and the field-list test.
 #include "tests/modules/geral/GeralTeste.h"
 
 namespace {
@@ -99,8 +99,8 @@ TEST_F(GeralCampos, CamposPreparadosSobrevivemAAberturaEResolvemOLookup)
   dm->PreparaCamposSds("select * from GER_MENSAGEM where DTA_MENSAGEM is null AND USUARIO_ORIGEM = -1 AND "
                        "USUARIO_DESTINO = -1",
                        &msg, false);
-  TdmGeralServer::IncluiCampoStringCalculado(&msg, "LIDA", "Lida", 1);
-  TdmGeralServer::IncluiCampoStringLookUp(&msg, cdsUsuarios, "ENVIADOPOR", "De", "USUARIO_ORIGEM", "USUARIO", "LOGIN", 15);
+  dm->IncluiCampoStringCalculado(&msg, "LIDA", "Lida", 1);
+  dm->IncluiCampoStringLookUp(&msg, cdsUsuarios, "ENVIADOPOR", "De", "USUARIO_ORIGEM", "USUARIO", "LOGIN", 15);
   msg.OnCalcFields = [](TClientDataSet* ds) {
     ds->FieldByName("LIDA")->SetAsString(ds->FieldByName("SITUACAO")->AsString() == "N" ? "N" : "S");
   };
