@@ -232,21 +232,20 @@ void TModeloDataSet::Recarrega()
   lPvTiposCampos.clear();
   vPvValores.clear();
   nPvCampos = nPvRegistros = 0;
+  if (!bPvColunasDefinidas)
+    lPvColunas.clear();
   if (pPvDataSet && pPvDataSet->Active()) {
     TPacoteDados pacote = pPvDataSet->Data();
     nPvCampos = int(pacote.lCampos.size());
     for (const TFieldDef& d : pacote.lCampos) {
       lPvNomesCampos.push_back(d.Name);
       lPvTiposCampos.push_back(d.DataType);
+      // Automatic columns show the field's own label and display mask.
+      if (!bPvColunasDefinidas)
+        lPvColunas.push_back(TColunaModelo{d.Name, d.DisplayLabel, d.DisplayFormat, false, true});
     }
     nPvRegistros = pacote.Linhas();
     vPvValores = std::move(pacote.vValores);
-  }
-  if (!bPvColunasDefinidas) {
-    lPvColunas.clear();
-    for (int i = 0; i < nPvCampos; ++i)
-      lPvColunas.push_back(TColunaModelo{lPvNomesCampos[size_t(i)], QString(), QString(),
-                                         false, true});
   }
   vPvIndiceColuna.clear();
   for (const TColunaModelo& c : lPvColunas)
