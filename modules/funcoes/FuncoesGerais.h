@@ -114,6 +114,7 @@ public:
                                              PNCM, PItemOriginal);
   }
   bool UtilizaWebVeiculos(int pEmpresa, int pRevenda) { return pPvServidor->UtilizaWebVeiculos(pEmpresa, pRevenda); }
+  void PovoaUsa4CasasDecimais() { pPvServidor->PovoaUsa4CasasDecimais(); }
 
 private:
   void SetaConexao();

@@ -281,3 +281,11 @@ bool TdmFuncoesGeraisServer::UtilizaWebVeiculos(int pEmpresa, int pRevenda)
   sds->Close();
   return bUtiliza;
 }
+
+void TdmFuncoesGeraisServer::PovoaUsa4CasasDecimais()
+{
+  const TResultadoConsulta r = pPvConexao->Consulta(
+      u"select USAR_4DECIMAIS_PECAS from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA"_qs,
+      {{u"EMPRESA"_qs, pPvAplicacao->Empresa()}, {u"REVENDA"_qs, pPvAplicacao->Revenda()}});
+  bPvUtiliza4DecimaisPecas = r.Texto(0, u"USAR_4DECIMAIS_PECAS"_qs) == u"S";
+}

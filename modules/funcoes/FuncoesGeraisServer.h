@@ -92,6 +92,10 @@ public:
   int BuscaGrupo(int PUsuario);
   // VEI_PARAMETRO.UTILIZA_WEBMOTORS of the company and dealership is "S". Database errors raise.
   bool UtilizaWebVeiculos(int pEmpresa, int pRevenda);
+  // Loads the four-decimals switch of parts prices (GER_REVENDA.USAR_4DECIMAIS_PECAS = "S") of the
+  // current company and dealership; set at sign-in. Database errors raise.
+  void PovoaUsa4CasasDecimais();
+  bool Utiliza4DecimaisPecas() const { return bPvUtiliza4DecimaisPecas; }
 
 private:
   TSQLDataSet* NovaSds(const QString& sNome, const QString& sComando = QString());
@@ -106,6 +110,7 @@ private:
   int iPvIDSessao = 0;
   QString sPvMensagemErro;
   TMargemLucroST margemPv;
+  bool bPvUtiliza4DecimaisPecas = false;
 };
 
 // The server half created by the general-functions module (nullptr before).

@@ -226,3 +226,22 @@ TEST(IntegracaoTrovDMS, ValoresNoTextoSoComConsultaAninhadaNoModuloDeCredito)
     EXPECT_EQ(sds->CommandText(), u"select A from VEI_VEICULO where CLIENTE = /*Cliente*/'12'"_qs);
   }
 }
+
+TEST_F(FuncoesGeraisServer, QuatroDecimaisDePecasDaRevendaAtual)
+{
+  con.Banco().Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, USAR_4DECIMAIS_PECAS) values (1, 1, 'S')"_qs,
+                       u"insert into GER_REVENDA (EMPRESA, REVENDA, USAR_4DECIMAIS_PECAS) values (1, 2, 'N')"_qs,
+                       u"insert into GER_REVENDA (EMPRESA, REVENDA) values (2, 1)"_qs});
+  struct Caso {
+    int iEmpresa, iRevenda;
+    bool bEsperado;
+  };
+  // The switch of each dealership is read again: a "S" before does not stay for the next one.
+  for (const Caso& c : {Caso{1, 1, true}, Caso{1, 2, false}, Caso{1, 1, true}, Caso{2, 1, false}, Caso{1, 1, true},
+                        Caso{3, 3, false}}) {
+    con.Apl().SetEmpresa(c.iEmpresa);
+    con.Apl().SetRevenda(c.iRevenda);
+    Servidor().PovoaUsa4CasasDecimais();
+    EXPECT_EQ(Servidor().Utiliza4DecimaisPecas(), c.bEsperado) << c.iEmpresa << "." << c.iRevenda;
+  }
+}
