@@ -422,3 +422,16 @@ int ForcaSenha(const QString& sSenha)
     return 2;
   return iPontos > 69 ? 1 : 0;
 }
+
+QString Base64Mime(const QByteArray& b)
+{
+  const QByteArray b64 = b.toBase64();
+  QString s;
+  s.reserve(b64.size() + b64.size() / 38);
+  for (qsizetype i = 0; i < b64.size(); i += 76) {
+    if (i > 0)
+      s += QLatin1String("\r\n");
+    s += QLatin1String(b64.mid(i, 76));
+  }
+  return s;
+}

@@ -4,6 +4,7 @@
 
 #include "platform/Utilitarios.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Text probes answered by the utilities library, offered here under their usual names.
@@ -80,3 +81,7 @@ int ForcaSenha(const QString& sSenha);
 
 // Trims the characters of code 32 and below at both ends (the suite's trim).
 QString Apara(const QString& sTexto);
+
+// Base64 of the bytes as the platform's encoder writes it: standard alphabet, "=" padding and a
+// CR LF after every 76 characters.
+QString Base64Mime(const QByteArray& b);

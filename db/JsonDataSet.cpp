@@ -2,6 +2,8 @@
 
 #include "db/ClientDataSet.h"
 
+#include "app/Texto.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -18,19 +20,6 @@ QString DataHoraIso(const QDateTime& dt)
   const int iMin = qAbs(iOffset) / 60;
   return s + (iOffset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
          + QStringLiteral("%1:%2").arg(iMin / 60, 2, 10, QLatin1Char('0')).arg(iMin % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString Base64Mime(const QByteArray& b)
-{
-  const QByteArray b64 = b.toBase64();
-  QString s;
-  s.reserve(b64.size() + b64.size() / 38);
-  for (qsizetype i = 0; i < b64.size(); i += 76) {
-    if (i > 0)
-      s += QLatin1String("\r\n");
-    s += QLatin1String(b64.mid(i, 76));
-  }
-  return s;
 }
 
 // The member a field value gives; nullopt when the kind is not written. v is not null.

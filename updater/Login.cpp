@@ -308,6 +308,12 @@ void TfrmLogin::btnOkClick()
 
   // 9.
   pPvGeral->Cds(QStringLiteral("cdsUsuario"))->Close();
+  // 10. A signed-in user of a system whose web application is in use goes there instead.
+  if (ModalResult == mrOk && pPvGeral->AbrirWebControleMenus()) {
+    bPbEncerra = true;
+    FechaSemSucesso();
+    return;
+  }
   if (ModalResult == mrOk && isVisible())
     accept();
 }
@@ -476,6 +482,8 @@ bool TfrmLogin::ExecutaSucesso(const QVariantMap& lUsuario)
 
   // 8.10
   pPvGeral->Cds(QStringLiteral("cdsMntMenu"))->Close();
+  if (pPvFuncoes)
+    pPvFuncoes->PovoaUsa4CasasDecimais();
   apl.VerificaUsaPPSoJSON();
   apl.ProjetoAtivo_StatusGerProjetos(QStringLiteral("P537"));
   apl.JaLogou = true;

@@ -246,6 +246,19 @@ public:
   QString sPbDepartamentoPromocao() const { return pPvServidor->sPbDepartamentoPromocao; }
   void SetsPbDepartamentoPromocao(const QString& s) { pPvServidor->sPbDepartamentoPromocao = s; }
 
+  // ---- web front end
+  // After sign-in: when the web application of the system that runs (TAplicacao::Sistema) is
+  // controlled for the current company and dealership in GER_CONTROLE_MENU, opens it in the
+  // browser. True when it was opened (the desktop program then ends); any error gives False.
+  bool AbrirWebControleMenus();
+  // Opens a route (or a menu number) of the web front end in a browser window in application
+  // mode, signed in by the external-login token; sPfParametros go to the page as urlParams.
+  void AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros = {});
+  // Starts the browser (sNavegador: TAplicacao::NavegadorPadrao, empty for the desktop's
+  // default) with its arguments, without waiting; tests replace it. The arguments carry the
+  // user's password inside the token: never log them.
+  std::function<void(const QString& sNavegador, const QStringList& lArgumentos)> IniciaNavegador;
+
   // ---- public fields
   bool bPbNaoMostraTela = false;
   bool bPbNotaEntradaERRO = false;
@@ -271,6 +284,8 @@ private:
   int iPvEmpresaAnt = -1;
   int iPvRevendaAnt = -1;
   QString sPvNomeUnitAnt;
+  // Web application of the last web menu found ("TrovDMSOficina"...); empty for the main one.
+  QString sPvAplicacaoWeb;
   void AtualizaCacheMenu(bool bPorRevenda);
   void AtualizaCacheFuncao(int iUsuario);
   // The list of transaction types of the user (or of the user's group); empty: no restriction.

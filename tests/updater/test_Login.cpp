@@ -254,3 +254,30 @@ TEST_F(Login, BaseRestauradaAvisaOUsuarioAdministrador)
 }
 
 } // namespace
+
+// A system whose web application is in use in the dealership: the signed-in user goes to the web
+// and the sign-in ends the program; a refused sign-in never opens it.
+TEST_F(Login, AplicacaoWebDoSistemaEncerraOLogin)
+{
+  QStringList lAberturas;
+  dm->IniciaNavegador = [&lAberturas](const QString&, const QStringList& lArgumentos) {
+    lAberturas.append(lArgumentos.join(u' '));
+  };
+  con.Banco().Executa({"update GER_REVENDA set URL_TROV_DMS = 'https://web.exemplo/TrovDMSPrincipal'"});
+  con.Apl().SetSistema("FO");
+
+  EXPECT_TRUE(Entra("DEMO", "SEGREDO"));
+  EXPECT_FALSE(frm->bPbEncerra);
+  EXPECT_TRUE(lAberturas.isEmpty());
+
+  con.Banco().Executa({"insert into GER_CONTROLE_MENU (MENU, EMPRESA, REVENDA) values (70000, 1, 1)"});
+  EXPECT_FALSE(Entra("DEMO", "ERRADA"));
+  EXPECT_FALSE(frm->bPbEncerra);
+  EXPECT_TRUE(lAberturas.isEmpty());
+
+  EXPECT_FALSE(Entra("DEMO", "SEGREDO"));
+  EXPECT_TRUE(frm->bPbEncerra);
+  ASSERT_EQ(lAberturas.size(), 1);
+  EXPECT_TRUE(lAberturas[0].startsWith("--app=https://web.exemplo/TrovDMSOficina/#/externallogin?token="))
+      << lAberturas[0].left(60).toStdString();
+}
