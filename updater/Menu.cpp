@@ -181,6 +181,8 @@ bool TfrmMenu::FormCreate()
   if (bPvFinalizar)
     return Encerra(csVersaoBiblioteca);
   pPvLogin->DefineFuncoesGerais(pPvFuncoes.get());
+  // Menu changes made through the general module go to the change log.
+  pPvGeral->GravaLogAlteracao = std::bind_front(&TdmFuncoesGerais::GravaLogAlteracao, pPvFuncoes.get());
   pPvAgenda = std::make_unique<TAgenda>(apl, *pPvConexao);
 
   ProcessoLoginAutomatico = ProcessoAutomatico(inicioPv.lParametros);

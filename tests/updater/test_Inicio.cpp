@@ -4,6 +4,9 @@
 #include "tests/updater/test_InicioBase.h"
 
 #include "app/Aplicacao.h"
+#include "db/ClientDataSet.h"
+#include "modules/funcoes/FuncoesGerais.h"
+#include "modules/geral/Geral.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "updater/LinhaComando.h"
 #include "updater/AtualizaDados.h"
@@ -341,6 +344,38 @@ TEST_F(Inicio, FecharLimpaOEnderecoDoUsuario)
   QSqlQuery q(Programa.Banco().Conexao());
   ASSERT_TRUE(q.exec("select IP from GER_USUARIO where USUARIO = 1") && q.next());
   EXPECT_TRUE(q.value(0).isNull());
+}
+
+// Menu changes made through the general module reach the change log once both modules exist.
+TEST_F(Inicio, AlteracaoDeMenuVaiAoLogDeAlteracoes)
+{
+  Programa.Banco().Executa({"insert into GER_MENU (MENU, MENU_PAI, DES_MENU, ATIVO) values (42900, 0, 'ATUALIZA', 'S')"});
+  ASSERT_TRUE(Cria({"/USU=DEMO", "/SEN=SEGREDO"}));
+  TClientDataSet* cdsMenu = Janela->GeralPrograma()->Cds("cdsMenu");
+  cdsMenu->Open();
+  ASSERT_TRUE(cdsMenu->Locate("MENU", 42900));
+  cdsMenu->Edit();
+  cdsMenu->FieldByName("DES_MENU")->SetAsString("ATUALIZA XML");
+  cdsMenu->Post();
+  QSqlQuery q(Programa.Banco().Conexao());
+  ASSERT_TRUE(q.exec("select c.TABELA, i.CAMPO, i.VALOR_ANTERIOR, i.VALOR_ATUAL from GER_LOG_CADASTROS c "
+                     "join GER_LOG_CADASTROS_ITENS i on i.LOG_CADASTROS = c.LOG_CADASTROS") &&
+              q.next());
+  EXPECT_EQ(q.value(0).toString().trimmed(), "GER_MENU");
+  EXPECT_EQ(q.value(1).toString().trimmed(), "DES_MENU");
+  EXPECT_EQ(q.value(2).toString(), "ATUALIZA");
+  EXPECT_EQ(q.value(3).toString(), "ATUALIZA XML");
+  EXPECT_FALSE(q.next());
+}
+
+// The sign-in loads the four-decimals switch of parts prices of the dealership it signs into.
+TEST_F(Inicio, LoginCarregaQuatroDecimaisDaRevenda)
+{
+  Programa.Banco().Executa({"update GER_REVENDA set USAR_4DECIMAIS_PECAS = 'S' where EMPRESA = 1 and REVENDA = 1"});
+  ASSERT_TRUE(Cria({"/USU=DEMO", "/SEN=SEGREDO"}));
+  EXPECT_FALSE(Janela->FuncoesGeraisPrograma()->Servidor()->Utiliza4DecimaisPecas());
+  ASSERT_TRUE(Janela->FormShow()) << Mensagens().join(u'|').toStdString();
+  EXPECT_TRUE(Janela->FuncoesGeraisPrograma()->Servidor()->Utiliza4DecimaisPecas());
 }
 
 } // namespace
