@@ -107,13 +107,6 @@ void TAtualizaNota::DefineOpcoes(const TOpcoesAtualizacao& Opcoes)
   cmdCapa.SetComando(sCapa);
 }
 
-void TAtualizaNota::LiberaComandos()
-{
-  for (TComandoPreparado* c : {&cmdCapa, &cmdAtualizaCapa, &cmdEstoque, &cmdSubstituto, &cmdItensNota,
-                               &cmdAtualizaItem, &cmdVeiculos, &cmdAtualizaVeiculo})
-    c->Libera();
-}
-
 QString TAtualizaNota::TextoArquivoXML(const QByteArray& baArquivo)
 {
   if (auto codificacao = QStringConverter::encodingForData(baArquivo))
@@ -174,16 +167,12 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
       AoErro(sErro);
     return false;
   }
-  LiberaComandos();
   lPvOrdensUsadas.clear();
   bPvItensLidos = false;
   TSQLConnection& db = *conPv.SQLConnection();
   std::optional<TNotaArmazenada> nota;
 
-  auto Desfaz = [&] {
-    conPv.RollbackTransacao();
-    LiberaComandos();
-  };
+  auto Desfaz = [&] { conPv.RollbackTransacao(); };
 
   try {
     std::vector<QVariant> vCapa{sChave, opcoesPv.Empresa, opcoesPv.Revenda};
@@ -231,16 +220,14 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
       Desfaz();
       return false;
     }
-    LiberaComandos();
-    if (!conPv.ComitaTransacao())
+      if (!conPv.ComitaTransacao())
       throw EFalhaNota(conPv.GetMensagemErro());
     logPv.Adiciona(PrefixoLinha(*nota, sChave) + QStringLiteral(" OK."));
     return true;
   } catch (const std::exception& e) {
     if (conPv.EmTransacao())
       conPv.RollbackTransacao();
-    LiberaComandos();
-    const QString sErro = QStringLiteral("Erro na atualização das notas: ") + MensagemExcecao(e);
+      const QString sErro = QStringLiteral("Erro na atualização das notas: ") + MensagemExcecao(e);
     logPv.Adiciona((nota ? PrefixoLinha(*nota, sChave) : sPrefixoNotaNaoEncontrada + sChave) +
                    QStringLiteral(" NOK. ") + sErro);
     if (AoErro)

@@ -99,7 +99,6 @@ private:
   void EscreveItemPeca(const TNotaArmazenada& nota, const TProduto& Produto, int iProduto, int iOrdem,
                        const TICMSEntrada& icms, const TItemEstoque& item);
   QString PrefixoLinha(const TNotaArmazenada& nota, const QString& sChave) const;
-  void LiberaComandos();
 
   TdmConexao& conPv;
   TdmGeral& geralPv;

@@ -54,13 +54,6 @@ TServicosNota::TServicosNota(TdmConexao& con, TLogExecucao& log) : conPv(con), l
   cmdAtualizaCapaSemIsento.SetComando(sCapa + sCondicaoChaveNota);
 }
 
-void TServicosNota::Libera()
-{
-  for (TComandoPreparado* c : {&cmdItens, &cmdAtualizaItem, &cmdAtualizaItemSemIsento, &cmdAtualizaCapa,
-                               &cmdAtualizaCapaSemIsento})
-    c->Libera();
-}
-
 bool TServicosNota::SelecionaNotasServico(const TFiltroServicos& Filtro, QList<TNotaServico>& lNotas, QString* psErro)
 {
   lNotas.clear();
@@ -132,19 +125,16 @@ bool TServicosNota::AtualizaNotaServico(const TNotaServico& Nota)
     logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + conPv.GetMensagemErro());
     return false;
   }
-  Libera();
   try {
     TTotaisServico Totais;
     AtualizaItensServico(Nota, Totais);
     AtualizaCapaServico(Nota, Totais);
-    Libera();
-    if (!conPv.ComitaTransacao())
+      if (!conPv.ComitaTransacao())
       throw EDatabaseError(conPv.GetMensagemErro());
   } catch (const EDatabaseError& e) {
     if (conPv.EmTransacao())
       conPv.RollbackTransacao();
-    Libera();
-    logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + e.Mensagem());
+      logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + e.Mensagem());
     return false;
   }
   logPv.Adiciona(sNota + QStringLiteral(" - OK"));

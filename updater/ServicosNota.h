@@ -54,8 +54,6 @@ public:
   void AtualizaCapaServico(const TNotaServico& Nota, const TTotaisServico& Totais);
 
 private:
-  void Libera();
-
   TdmConexao& conPv;
   TLogExecucao& logPv;
   TComandoPreparado cmdItens;
