@@ -153,7 +153,7 @@ bool TdmGeral::ConexaoOK()
   } catch (const std::exception&) {
   }
   if (!bPbNaoMostraTela)
-    MensagemDlg(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), mtError, mbOK);
+    MensagemDlg(MensagemErroConexao(), mtError, mbOK);
   return false;
 }
 
