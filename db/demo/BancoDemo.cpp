@@ -70,8 +70,10 @@ bool GravaDados(QSqlDatabase& db, const QString& sPasta, const QStringList& lDoc
   q.prepare(QStringLiteral("update FAT_XMLNFE_RECEBIDO set XML_NOTA = ? where NUMERO_NOTA_FISCAL = ?"));
   for (const QString& sDocumento : lDocumentos) {
     QFile arq(sDocumento);
-    if (!arq.open(QIODevice::ReadOnly))
+    if (!arq.open(QIODevice::ReadOnly)) {
+      db.rollback();
       return Falha(psErro, QStringLiteral("Não foi possível ler o documento [%1].").arg(sDocumento));
+    }
     q.addBindValue(QString::fromUtf8(arq.readAll()));
     q.addBindValue(QFileInfo(sDocumento).fileName().section(u'-', 0, 0).toInt());
     if (!q.exec() || q.numRowsAffected() != 1) {
