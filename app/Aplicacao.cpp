@@ -7,8 +7,7 @@
 
 TAplicacao* Aplicacao = nullptr;
 
-TAplicacao::TAplicacao(QObject* AOwner)
-  : QObject(AOwner)
+TAplicacao::TAplicacao(QObject* AOwner) : QObject(AOwner)
 {
   if (QCoreApplication::instance())
     sPvPastaExecutavel = QCoreApplication::applicationDirPath();
@@ -37,10 +36,7 @@ TAplicacao::TAplicacao(QObject* AOwner)
   RelerParametros_GERProjeto();
 }
 
-QString TAplicacao::ArquivoLogEis() const
-{
-  return sPvPastaExecutavel + QStringLiteral("/logeis.txt");
-}
+QString TAplicacao::ArquivoLogEis() const { return sPvPastaExecutavel + QStringLiteral("/logeis.txt"); }
 
 void TAplicacao::ReportaMensagem(const QString& sMensagem, TMsgDlgType Tipo)
 {
@@ -56,24 +52,21 @@ void TAplicacao::SetMarca(const QString& Valor)
   fOrvaneQV = (fMarca == QLatin1String("QV") && fTipoMarca == QLatin1String("A")) || fMarca == QLatin1String("AUDI");
 }
 
-void TAplicacao::SetOrvaneQV(bool Valor)
-{
-  fOrvaneQV = Valor || fMarca == QLatin1String("AUDI");
-}
+void TAplicacao::SetOrvaneQV(bool Valor) { fOrvaneQV = Valor || fMarca == QLatin1String("AUDI"); }
 
-QString TAplicacao::APITrovDMS() const
-{
-  return fURL_API_TROV.isEmpty() ? fAPITrovDMS : fURL_API_TROV;
-}
+QString TAplicacao::APITrovDMS() const { return fURL_API_TROV.isEmpty() ? fAPITrovDMS : fURL_API_TROV; }
 
 TMarca TAplicacao::Get_Marca() const
 {
-  static const struct { const char* sCodigo; TMarca Marca; } Tabela[] = {
-      {"LEAP", tmFiat},    {"FIAT", tmFiat},     {"MBB", tmMercedes}, {"GM", tmGM},
-      {"HYUN", tmHyundai}, {"NISS", tmNissan},   {"NIS", tmNissan},   {"VRCK", tmVarrick},
-      {"AUDI", tmAudi},    {"JEEP", tmJeep},     {"CHRY", tmChrysler}, {"QV", tmQuorbel},
-      {"BYD", tmBYD},      {"CHER", tmCHER},     {"CH", tmCH},        {"CAOA", tmCAOA},
-      {"CHE", tmCHE},
+  static const struct
+  {
+    const char* sCodigo;
+    TMarca Marca;
+  } Tabela[] = {
+      {"LEAP", tmFiat},     {"FIAT", tmFiat},  {"MBB", tmMercedes}, {"GM", tmGM},     {"HYUN", tmHyundai},
+      {"NISS", tmNissan},   {"NIS", tmNissan}, {"VRCK", tmVarrick}, {"AUDI", tmAudi}, {"JEEP", tmJeep},
+      {"CHRY", tmChrysler}, {"QV", tmQuorbel}, {"BYD", tmBYD},      {"CHER", tmCHER}, {"CH", tmCH},
+      {"CAOA", tmCAOA},     {"CHE", tmCHE},
   };
   const QString sMarca = fMarca.trimmed().toUpper();
   for (const auto& Linha : Tabela)
@@ -85,12 +78,18 @@ TMarca TAplicacao::Get_Marca() const
 TTipoMarca TAplicacao::Get_TipoMarca() const
 {
   const QString sTipo = fTipoMarca.trimmed().toUpper();
-  if (sTipo == QLatin1String("Q")) return ttmMaquinas;
-  if (sTipo == QLatin1String("A")) return ttmAutomoveis;
-  if (sTipo == QLatin1String("C")) return ttmCaminhoes;
-  if (sTipo == QLatin1String("M")) return ttmMotos;
-  if (sTipo == QLatin1String("T")) return ttmTratores;
-  if (sTipo == QLatin1String("P")) return ttmPostos;
+  if (sTipo == QLatin1String("Q"))
+    return ttmMaquinas;
+  if (sTipo == QLatin1String("A"))
+    return ttmAutomoveis;
+  if (sTipo == QLatin1String("C"))
+    return ttmCaminhoes;
+  if (sTipo == QLatin1String("M"))
+    return ttmMotos;
+  if (sTipo == QLatin1String("T"))
+    return ttmTratores;
+  if (sTipo == QLatin1String("P"))
+    return ttmPostos;
   return ttmNone;
 }
 
@@ -99,15 +98,9 @@ bool TAplicacao::Get_Marca(TMarca AMarca, TTipoMarca ATipoMarca) const
   return (AMarca == tmNone || AMarca == Get_Marca()) && (ATipoMarca == ttmNone || ATipoMarca == Get_TipoMarca());
 }
 
-bool TAplicacao::Get_TipoMarca(TTipoMarca ATipoMarca) const
-{
-  return ATipoMarca == Get_TipoMarca();
-}
+bool TAplicacao::Get_TipoMarca(TTipoMarca ATipoMarca) const { return ATipoMarca == Get_TipoMarca(); }
 
-bool TAplicacao::IsHyundai() const
-{
-  return fMarcaHyundai.contains(fMarca, Qt::CaseInsensitive);
-}
+bool TAplicacao::IsHyundai() const { return fMarcaHyundai.contains(fMarca, Qt::CaseInsensitive); }
 
 QString TAplicacao::TabelaAGCO(TTipoTabela ATipoTabela) const
 {
@@ -128,15 +121,9 @@ int MensagemDlgAplicacao(const QString& sMensagem, TMsgDlgType Tipo, TMsgDlgButt
   return iResultado;
 }
 
-QString NomeArquivoIni(const QString& sPastaExecutavel)
-{
-  return sPastaExecutavel + QStringLiteral("/orvane.ini");
-}
+QString NomeArquivoIni(const QString& sPastaExecutavel) { return sPastaExecutavel + QStringLiteral("/orvane.ini"); }
 
-QString NomeArquivoConexao(const QString& sLocalServidor)
-{
-  return sLocalServidor + QStringLiteral("/conexao.dat");
-}
+QString NomeArquivoConexao(const QString& sLocalServidor) { return sLocalServidor + QStringLiteral("/conexao.dat"); }
 
 QString NomeArquivoAtualizacao(const QString& sDirAtualizacao, const QString& sNome)
 {

@@ -24,8 +24,22 @@ class TResultadoConsulta;
 
 // Brand of the dealership, from `Marca`.
 enum TMarca {
-  tmNone, tmFiat, tmMercedes, tmGM, tmHyundai, tmNissan, tmVarrick, tmAudi,
-  tmJeep, tmChrysler, tmQuorbel, tmBYD, tmCHER, tmCH, tmCAOA, tmCHE
+  tmNone,
+  tmFiat,
+  tmMercedes,
+  tmGM,
+  tmHyundai,
+  tmNissan,
+  tmVarrick,
+  tmAudi,
+  tmJeep,
+  tmChrysler,
+  tmQuorbel,
+  tmBYD,
+  tmCHER,
+  tmCH,
+  tmCAOA,
+  tmCHE
 };
 // Brand kind, from `TipoMarca`.
 enum TTipoMarca { ttmNone, ttmMaquinas, ttmAutomoveis, ttmCaminhoes, ttmMotos, ttmTratores, ttmPostos };
@@ -41,6 +55,7 @@ struct TUsuarioAutenticacaoFederada
 };
 
 // One property: a private field fNome with the read accessor Nome() and the write accessor SetNome().
+// clang-format off
 #define EIS_PROPRIEDADE(Tipo, Nome)                                                                \
 public:                                                                                            \
   Tipo Nome() const { return f##Nome; }                                                            \
@@ -48,8 +63,10 @@ public:                                                                         
                                                                                                    \
 private:                                                                                           \
   Tipo f##Nome{};
+// clang-format on
 
 // Configuration: the local files, and the connection check (DriverBanco, VersaoSQLServer, VersaoOracle).
+// clang-format off
 #define EIS_APLICACAO_CONFIGURACAO(P)                                                              \
   P(QString, LocalServidor) P(QString, Conexao) P(QString, VersaoBD) P(QString, ReleaseBD)         \
   P(QString, BancoDados) P(QString, DataBase) P(QString, Espelhado) P(QString, Porta)              \
@@ -62,8 +79,10 @@ private:                                                                        
   P(double, VersaoOracle)                                                                          \
   P(bool, MonitorSQLNaAbertura) P(bool, AbrirMenusWebNoDesktop) P(bool, UsuarioPadraoFirebird)     \
   P(bool, AutenticaTrovDMS) P(bool, OcultoZIR)
+// clang-format on
 
 // Sign-in and user.
+// clang-format off
 #define EIS_APLICACAO_USUARIO(P)                                                                   \
   P(QString, IP) P(QString, LoginUsuario) P(QString, NomeUsuario) P(QString, StatusUsuario)        \
   P(QString, RamalUsuario) P(QString, Modalidade) P(QString, sPbSenhaUsuario)                      \
@@ -77,8 +96,10 @@ private:                                                                        
   P(QDate, DataProcessamento) P(QDate, DtaUltTrocaSenha)                                           \
   P(bool, ELoginAutomatico) P(bool, UsuarioTrocaSenha) P(bool, UsuarioSenhaExpirada)               \
   P(bool, UtilizaAutenticacaoFederada)
+// clang-format on
 
 // Company and dealership (Marca, OrvaneQV, APITrovDMS and the brand lists are written out below).
+// clang-format off
 #define EIS_APLICACAO_EMPRESA(P)                                                                   \
   P(QString, NomeEmpresa) P(QString, RazaoSocial) P(QString, NomeFantasia) P(QString, RevendaRodape) \
   P(QString, CNPJ) P(QString, RevendaMontadora) P(QString, TipoMarca) P(QString, DirArquivos)      \
@@ -96,8 +117,10 @@ private:                                                                        
   P(bool, Homologacao) P(bool, IntegraICarros) P(bool, DownloadDocCnpjRevenda) P(bool, UsaNFCe)    \
   P(bool, Usa_FordSEIS) P(bool, UsaPPSoJSON) P(bool, Usa_Politica_Preco) P(bool, Usa_Preco_Pacote) \
   P(bool, Usa_Preco_Edicao) P(bool, Bitributacao)
+// clang-format on
 
 // NF-e settings of the dealership.
+// clang-format off
 #define EIS_APLICACAO_NFE(P)                                                                       \
   P(QString, NfeTipoUtilizacao) P(QString, NfeCertificado) P(QString, PathSchemaNfe)               \
   P(QString, PathNfeEmitida) P(QString, PathCertificado) P(QString, PasswordCertificado)           \
@@ -112,16 +135,20 @@ private:                                                                        
   P(QString, VersaoNfeOrigem) P(QString, VersaoNfeSVC) P(QString, SincroniaNfeOrigem)              \
   P(QString, SincroniaNfeSVC) P(QString, DiretorioTxtContigencia)                                  \
   P(int, NfeAmbiente) P(int, NfeCodigoUf)
+// clang-format on
 
 // Memory and log, windows and edition (the web front-end fields are written out below).
+// clang-format off
 #define EIS_APLICACAO_WEB_MEMORIA(P)                                                               \
   P(QString, StrMensagem) P(QString, NomeArquivoLog) P(int, PctMemoriaUsada)                       \
   P(int, MemoriaPrograma) P(int, ProcessID) P(int, LogMinutos) P(double, MemoriaUtilizada)         \
   P(bool, PodeAtualizarIcone) P(bool, MostrarParametrosQV) P(bool, MostrarParametrosQNT)           \
   P(bool, MostrarParametrosVarrick) P(bool, MostrarParametrosGearloft)
+// clang-format on
 
 // Point of sale, fiscal printer, card terminal and other settings of the suite, carried with
 // their values at creation (only sPbCodigoMD5 is read, by the fiscal-printer check).
+// clang-format off
 #define EIS_APLICACAO_LEGADO(P)                                                                    \
   P(QString, Caixa) P(QString, ControlaECF_SC) P(QString, BancoPadrao) P(QString, Mensagem_Cupom)  \
   P(QString, TextoNFiscal) P(QString, DiretorioCupomRemoto) P(QString, DiretorioRetornoTxt)        \
@@ -162,6 +189,7 @@ private:                                                                        
   P(bool, FecharAposExecucao) P(bool, EhPreVenda) P(bool, EhNFJaEmitida)                           \
   P(bool, Interesse_Obrigatorio) P(bool, Interesse_Gravado) P(bool, LogadoZIR)                     \
   P(bool, ModificadoZIR) P(bool, AtualizacaoDiretaZIR) P(bool, ConsideraMovCCustoZIR)
+// clang-format on
 
 class TAplicacao : public QObject
 {
@@ -190,17 +218,20 @@ public:
 
   // Properties whose accessors do more than copy a value.
   QString Marca() const { return fMarca; }
-  void SetMarca(const QString& Valor);      // also recomputes OrvaneQV
+  void SetMarca(const QString& Valor); // also recomputes OrvaneQV
   bool OrvaneQV() const { return fOrvaneQV; }
-  void SetOrvaneQV(bool Valor);             // stays True while Marca is "AUDI"
-  int PosicaoForm() const { return 20; }    // writes are kept, never read back
+  void SetOrvaneQV(bool Valor);          // stays True while Marca is "AUDI"
+  int PosicaoForm() const { return 20; } // writes are kept, never read back
   void SetPosicaoForm(int Valor) { fPosicaoForm = Valor; }
-  QString APITrovDMS() const;               // the configured URL_API_TROV wins
+  QString APITrovDMS() const; // the configured URL_API_TROV wins
   void SetAPITrovDMS(const QString& Valor) { fAPITrovDMS = Valor; }
   const QStringList& MarcaCherry() const { return fMarcaCherry; }
   const QStringList& MarcaHyundai() const { return fMarcaHyundai; }
   TUsuarioAutenticacaoFederada UsuarioAutenticacaoFederada() const { return fUsuarioAutenticacaoFederada; }
-  void SetUsuarioAutenticacaoFederada(const TUsuarioAutenticacaoFederada& Valor) { fUsuarioAutenticacaoFederada = Valor; }
+  void SetUsuarioAutenticacaoFederada(const TUsuarioAutenticacaoFederada& Valor)
+  {
+    fUsuarioAutenticacaoFederada = Valor;
+  }
 
   // Web front end: the pending question, its JSON text (read and emptied by the party serving
   // the front end), the answer it stores, the text of the last dialog shown. Another thread

@@ -97,10 +97,7 @@ int PercentualMemoria(const QString& sValor)
 }
 
 // The value of a setting line: what follows its first "=" (the whole line without one), cut to the width.
-QString ValorLinha(const QString& sLinha, int iLargura)
-{
-  return sLinha.mid(sLinha.indexOf(u'=') + 1, iLargura);
-}
+QString ValorLinha(const QString& sLinha, int iLargura) { return sLinha.mid(sLinha.indexOf(u'=') + 1, iLargura); }
 
 } // namespace
 
@@ -168,14 +165,36 @@ void TAplicacao::LeLinhaConexao(const QString& sLinha)
     TAplica Aplica;
   } Chaves[] = {
       {"[BANCODADOS]", 20, [](TAplicacao& A, const QString& v) { A.fBancoDados = v; }},
-      {"[DATABASE]", 100, [](TAplicacao& A, const QString& v) { if (A.fDataBase.isEmpty()) A.fDataBase = v; }},
-      {"[ESPELHADO]", 100, [](TAplicacao& A, const QString& v) { if (A.fEspelhado.isEmpty()) A.fEspelhado = v; }},
+      {"[DATABASE]", 100,
+       [](TAplicacao& A, const QString& v) {
+         if (A.fDataBase.isEmpty())
+           A.fDataBase = v;
+       }},
+      {"[ESPELHADO]", 100,
+       [](TAplicacao& A, const QString& v) {
+         if (A.fEspelhado.isEmpty())
+           A.fEspelhado = v;
+       }},
       {"[DESENVOLVIMENTO]", 100,
-       [](TAplicacao& A, const QString& v) { if (A.fDesenvolvimento.isEmpty()) A.fDesenvolvimento = v; }},
-      {"[URL_AZURE]", 150, [](TAplicacao& A, const QString& v) { if (A.fURLAzure.isEmpty()) A.fURLAzure = v; }},
+       [](TAplicacao& A, const QString& v) {
+         if (A.fDesenvolvimento.isEmpty())
+           A.fDesenvolvimento = v;
+       }},
+      {"[URL_AZURE]", 150,
+       [](TAplicacao& A, const QString& v) {
+         if (A.fURLAzure.isEmpty())
+           A.fURLAzure = v;
+       }},
       {"[AutenticaTrovDMS]", 150,
-       [](TAplicacao& A, const QString& v) { if (A.fURLAzure.isEmpty()) A.fAutenticaTrovDMS = v == QLatin1String("True"); }},
-      {"[URL_API_TROV]", 150, [](TAplicacao& A, const QString& v) { if (A.fURLAzure.isEmpty()) A.fURL_API_TROV = v; }},
+       [](TAplicacao& A, const QString& v) {
+         if (A.fURLAzure.isEmpty())
+           A.fAutenticaTrovDMS = v == QLatin1String("True");
+       }},
+      {"[URL_API_TROV]", 150,
+       [](TAplicacao& A, const QString& v) {
+         if (A.fURLAzure.isEmpty())
+           A.fURL_API_TROV = v;
+       }},
       {"[DATABASE]=", 150, [](TAplicacao& A, const QString& v) { A.lstServers.append(v); }},
       {"[REDIRECIONADOR]", 100, [](TAplicacao& A, const QString& v) { A.fRedirecionador = v; }},
       {"[USUARIO_ORACLE]", 100, [](TAplicacao& A, const QString& v) { A.fUsuarioOracle = v; }},
@@ -186,13 +205,16 @@ void TAplicacao::LeLinhaConexao(const QString& sLinha)
       {"[DIRATUALIZACAOSCRIPT]", 100, [](TAplicacao& A, const QString& v) { A.fDirAtualizacaoScript = v; }},
       {"[EDITOR]", 100, [](TAplicacao& A, const QString& v) { A.fEditorPadrao = v; }},
       {"[USUARIOPADRAOFIREBIRD]", 3,
-       [](TAplicacao& A, const QString& v) { A.fUsuarioPadraoFirebird = v.trimmed().toUpper() != QLatin1String("NAO"); }},
+       [](TAplicacao& A, const QString& v) {
+         A.fUsuarioPadraoFirebird = v.trimmed().toUpper() != QLatin1String("NAO");
+       }},
       {"[MODULO_DANFE]", 100, [](TAplicacao& A, const QString& v) { A.fModuloDanfe = v; }},
       {"[MEMORIA]", 100, [](TAplicacao& A, const QString& v) { A.fPctMaxMemoriaUsada = PercentualMemoria(v); }},
       // A language that is not a number keeps the default and the rest of the file is still read.
       {"[IDIOMA]", 100, [](TAplicacao& A, const QString& v) { A.fIdioma = Inteiro(v.trimmed()).value_or(1); }},
       {"[NAVEGADOR]", 100, [](TAplicacao& A, const QString& v) { A.fNavegadorPadrao = v; }},
-      {"[MONITORSQL]", 100, [](TAplicacao& A, const QString& v) { A.fMonitorSQLNaAbertura = v.trimmed() == QLatin1String("S"); }},
+      {"[MONITORSQL]", 100,
+       [](TAplicacao& A, const QString& v) { A.fMonitorSQLNaAbertura = v.trimmed() == QLatin1String("S"); }},
       {"[ABRIR_MENUSWEB_NODESKTOP]", 100,
        [](TAplicacao& A, const QString& v) { A.fAbrirMenusWebNoDesktop = v.trimmed() == QLatin1String("S"); }},
   };
@@ -211,8 +233,9 @@ void TAplicacao::LeArquivosAtualizacao()
     if (!lstLinhas)
       ReportaMensagem(MensagemArquivoNaoAberto(sSenhaBD));
     else if (!sSenha)
-      ReportaMensagem(QStringLiteral("Arquivo [%1] inválido. A senha padrão do banco de dados será usada.").arg(sSenhaBD),
-                      mtWarning);
+      ReportaMensagem(
+          QStringLiteral("Arquivo [%1] inválido. A senha padrão do banco de dados será usada.").arg(sSenhaBD),
+          mtWarning);
     else
       fSenhadoBanco = *sSenha;
   }

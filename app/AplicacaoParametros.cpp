@@ -53,10 +53,7 @@ int RevisaoDaDescricao(const QString& sDescricao)
 
 } // namespace
 
-void TAplicacao::RelerParametros_GERProjeto()
-{
-  cachePv.Limpa();
-}
+void TAplicacao::RelerParametros_GERProjeto() { cachePv.Limpa(); }
 
 bool TAplicacao::ParametroCache(const QString& sNome, const QString& sSQL)
 {
@@ -77,16 +74,19 @@ bool TAplicacao::ParOfi_UtilizaGarRecall()
 {
   return ParametroCache(
       QStringLiteral("ParOfi_UtilizaGarRecall"),
-      QStringLiteral("SELECT UTILIZA_GAR_RECALL FROM OFI_PARAMETRO WHERE EMPRESA = %1 AND REVENDA = %2").arg(fEmpresa).arg(fRevenda));
+      QStringLiteral("SELECT UTILIZA_GAR_RECALL FROM OFI_PARAMETRO WHERE EMPRESA = %1 AND REVENDA = %2")
+          .arg(fEmpresa)
+          .arg(fRevenda));
 }
 
 bool TAplicacao::UtilizaAgendaOnline()
 {
-  return ParametroCache(QStringLiteral("UtilizaAgendaOnline"),
-                        QStringLiteral("SELECT rn.UTILIZA_AGENDA_ONLINE FROM REN_PARAMETRO rn WHERE rn.EMPRESA = %1 AND "
-                                       "rn.REVENDA = %2")
-                            .arg(fEmpresa)
-                            .arg(fRevenda));
+  return ParametroCache(
+      QStringLiteral("UtilizaAgendaOnline"),
+      QStringLiteral("SELECT rn.UTILIZA_AGENDA_ONLINE FROM REN_PARAMETRO rn WHERE rn.EMPRESA = %1 AND "
+                     "rn.REVENDA = %2")
+          .arg(fEmpresa)
+          .arg(fRevenda));
 }
 
 bool TAplicacao::ProjetoAtivo_GerProjeto(const QString& AProjeto, const QString& AProcName, bool AConsideraTodasMarcas,
@@ -203,10 +203,11 @@ bool TAplicacao::VeiculoValidaRevisaoSerieQV(const QString& pChassi)
     return false;
   return !ConsultaBanco()
               .ConsultaTolerante(
-                  QStringLiteral("  SELECT OFS.MODELO   FROM OFI_FICHA_SEGUIMENTO OFS   LEFT JOIN VEI_MODELO_EDICAO VME  "
-                                 "ON (VME.EMPRESA = OFS.EMPRESA AND VME.MODELO = OFS.MODELO AND VME.ANO_MODELO = "
-                                 "OFS.ANO_MODELO  AND VME.EDICAO = OFS.EDICAO)   WHERE OFS.CHASSI    = :CHASSI  AND (  "
-                                 "(OFS.PROG_REVISAO_SERIE = 'S')      OR  (VME.PROG_REVISAO_SERIE = 'S') ) "),
+                  QStringLiteral(
+                      "  SELECT OFS.MODELO   FROM OFI_FICHA_SEGUIMENTO OFS   LEFT JOIN VEI_MODELO_EDICAO VME  "
+                      "ON (VME.EMPRESA = OFS.EMPRESA AND VME.MODELO = OFS.MODELO AND VME.ANO_MODELO = "
+                      "OFS.ANO_MODELO  AND VME.EDICAO = OFS.EDICAO)   WHERE OFS.CHASSI    = :CHASSI  AND (  "
+                      "(OFS.PROG_REVISAO_SERIE = 'S')      OR  (VME.PROG_REVISAO_SERIE = 'S') ) "),
                   {{QStringLiteral("CHASSI"), pChassi}})
               .Vazio();
 }
@@ -214,8 +215,9 @@ bool TAplicacao::VeiculoValidaRevisaoSerieQV(const QString& pChassi)
 QDateTime TAplicacao::DataBaseRevisaoQV(const QString& pChassi) const
 {
   const TResultadoConsulta Ficha = ConsultaBanco().ConsultaTolerante(
-      QStringLiteral("  SELECT DTA_PRIMEIRA_VENDA,          DTA_VENDA   FROM OFI_FICHA_SEGUIMENTO OFS   WHERE OFS.CHASSI  "
-                     "  = :CHASSI    AND OFS.EMPRESA = %1")
+      QStringLiteral(
+          "  SELECT DTA_PRIMEIRA_VENDA,          DTA_VENDA   FROM OFI_FICHA_SEGUIMENTO OFS   WHERE OFS.CHASSI  "
+          "  = :CHASSI    AND OFS.EMPRESA = %1")
           .arg(fEmpresa),
       {{QStringLiteral("CHASSI"), pChassi}});
   const QDateTime dtPrimeiraVenda = Ficha.DataHora(0, QStringLiteral("DTA_PRIMEIRA_VENDA"));
@@ -226,8 +228,7 @@ QDateTime TAplicacao::DataBaseRevisaoQV(const QString& pChassi) const
 
 bool TAplicacao::PeriodoValidoRevisaoSerieQV(const QString& pChassi, int pPeriodo, const QDateTime& pdtSolicitacao)
 {
-  const QDateTime dtReferencia =
-      pdtSolicitacao.isValid() ? pdtSolicitacao : QDateTime(fDataProcessamento, QTime(0, 0));
+  const QDateTime dtReferencia = pdtSolicitacao.isValid() ? pdtSolicitacao : QDateTime(fDataProcessamento, QTime(0, 0));
   const QDateTime dtBase = DataBaseRevisaoQV(pChassi);
   // Whole months of 30.4375 days, without sign.
   const double dDias = std::abs(double(dtBase.msecsTo(dtReferencia))) / 86400000.0;

@@ -12,8 +12,8 @@
 #include <QDir>
 
 #include <optional>
-#include <tuple>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -33,10 +33,7 @@ int AnoMes(const QDate& dData)
   return Ano(d) * 100 + Mes(d);
 }
 
-bool EhSim(const QString& sValor)
-{
-  return sValor == QLatin1String("S");
-}
+bool EhSim(const QString& sValor) { return sValor == QLatin1String("S"); }
 
 // The processing date may not leave the month of the last stock closing by more than one
 // month, nor run ahead of the server's month; a server already past the closing month
@@ -90,14 +87,12 @@ bool LeUsaPPSoJSON(TConsultaBanco& Banco, int iEmpresa, int iRevenda)
   return EhSim(PPSo.Texto(0, QStringLiteral("USA_PPSO_JSON")));
 }
 
-QString MarcaRevenda(const QString& sMarca)
-{
-  return sMarca == QLatin1String("LX") ? QStringLiteral("VRCK") : sMarca;
-}
+QString MarcaRevenda(const QString& sMarca) { return sMarca == QLatin1String("LX") ? QStringLiteral("VRCK") : sMarca; }
 
 const QString sSqlRevenda = QStringLiteral(
     "select REVENDA, RAZAO_SOCIAL, CNPJ, CLIENTE,        REVENDA_MONTADORA, NOME_FANTASIA,        "
-    "USA_NOME_FANTASIA_RODAPE, QDT_HORAS_DIF_SERVIDOR,        MARCA, TIPO_MARCA, DIR_ARQUIVOS, DIR_ARQUIVOS_WEB,        "
+    "USA_NOME_FANTASIA_RODAPE, QDT_HORAS_DIF_SERVIDOR,        MARCA, TIPO_MARCA, DIR_ARQUIVOS, DIR_ARQUIVOS_WEB,       "
+    " "
     "DIR_ARQUIVOS_EXPORTACAO, EXTENSAO_RELATORIO,        UF, ESTPECAS_ST, IPI_VENDA, USA_PAF_ECF,        "
     "HOMOLOGACAO, ID_NO_ICARROS, USA_NFCE,        NFCE_ENDERECO, SISTEMA_SAT, URL_TROV_DMS,        "
     "DOWNLOAD_DOC_CNPJ_REVENDA  from GER_REVENDA  where EMPRESA = ");
@@ -233,7 +228,8 @@ bool TAplicacao::BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pTrovDMS, QString& 
   if (Empresas.Localiza(QStringLiteral("EMPRESA"), QString::number(fEmpresa)) < 0)
     return Falha(QStringLiteral("[Erro 2006] Empresa não encontrada. Código [%1]").arg(fEmpresa));
 
-  Dados.Revendas = Banco.ConsultaTolerante(sSqlRevenda + QString::number(fEmpresa) + QStringLiteral(" order by REVENDA"));
+  Dados.Revendas =
+      Banco.ConsultaTolerante(sSqlRevenda + QString::number(fEmpresa) + QStringLiteral(" order by REVENDA"));
   const TResultadoConsulta& Revendas = Dados.Revendas;
   if (Revendas.Vazio())
     return Falha(QStringLiteral("[Erro 2007] Nenhuma revenda cadastrada."));
@@ -248,25 +244,25 @@ bool TAplicacao::BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pTrovDMS, QString& 
   QString sPermissao = QStringLiteral("0");
   if (fUsuario != 0) {
     const TResultadoConsulta Funcao = Banco.ConsultaTolerante(
-        QStringLiteral(" select USUARIO from GER_FUNCAO_USUARIO  where  USUARIO = %1 and    FUNCAO =  247").arg(fUsuario));
+        QStringLiteral(" select USUARIO from GER_FUNCAO_USUARIO  where  USUARIO = %1 and    FUNCAO =  247")
+            .arg(fUsuario));
     sPermissao = Funcao.Vazio() ? QString() : Funcao.Valor(0, 0).toString();
   }
   Dados.dtDataDB = DataHoraBanco();
   const QDate dServidor =
       Dados.dtDataDB.addSecs(qint64(Revendas.Inteiro(iLinha, QStringLiteral("QDT_HORAS_DIF_SERVIDOR"))) * 3600).date();
   if (sPermissao.isEmpty() && fDataProcessamento != dServidor)
-    return Falha(QStringLiteral(
-        "[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento.(Função 247)"));
-  if (!DataProcessamentoValida(fDataProcessamento, dEncerramento, dServidor, fSistema))
     return Falha(
-        QStringLiteral(
-            "Mês/Ano da Data de processamento não pode ser superior a dois meses que a data de encerramento. "
-            "\r\n\r\nAltere o login para Mês/Ano [%1] e execute a classificação em: [Peças - Gerenciamento do "
-            "Estoque - Planejamento - Classificação por frequência e valor] selecione as empresas e clique em "
-            "[Executar].")
-            .arg(Utilitarios::SomaMes(dEncerramento.isNull() ? Utilitarios::DataZero() : dEncerramento, 1)
-                     .toString(QStringLiteral("MM/yyyy"))),
-        mtWarning);
+        QStringLiteral("[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento.(Função 247)"));
+  if (!DataProcessamentoValida(fDataProcessamento, dEncerramento, dServidor, fSistema))
+    return Falha(QStringLiteral(
+                     "Mês/Ano da Data de processamento não pode ser superior a dois meses que a data de encerramento. "
+                     "\r\n\r\nAltere o login para Mês/Ano [%1] e execute a classificação em: [Peças - Gerenciamento do "
+                     "Estoque - Planejamento - Classificação por frequência e valor] selecione as empresas e clique em "
+                     "[Executar].")
+                     .arg(Utilitarios::SomaMes(dEncerramento.isNull() ? Utilitarios::DataZero() : dEncerramento, 1)
+                              .toString(QStringLiteral("MM/yyyy"))),
+                 mtWarning);
 
   // Policies and flags, still without writing anything.
   Dados.Politica = LePolitica();
@@ -308,15 +304,15 @@ void TAplicacao::AplicaDadosRevenda(const TDadosRevenda& Dados)
   fDirArquivos = Texto("DIR_ARQUIVOS");
   fDirArquivosWeb = Texto("DIR_ARQUIVOS_WEB");
   fDirArquivosExportacao = Texto("DIR_ARQUIVOS_EXPORTACAO");
-  fExtensao_agendaProc = R.Inteiro(i, QStringLiteral("EXTENSAO_RELATORIO")) != 0 ? QStringLiteral(".pdf")
-                                                                                 : QStringLiteral(".rpf");
+  fExtensao_agendaProc =
+      R.Inteiro(i, QStringLiteral("EXTENSAO_RELATORIO")) != 0 ? QStringLiteral(".pdf") : QStringLiteral(".rpf");
   fUFRevenda = Texto("UF");
   fRegime_Pecas_ST = EhSim(Texto("ESTPECAS_ST"));
   fTributa_IPI_Pecas = EhSim(Texto("IPI_VENDA"));
   fUsaPAFECF = EhSim(Texto("USA_PAF_ECF"));
   fHomologacao = EhSim(Texto("HOMOLOGACAO"));
-  fIntegraICarros = R.Valor(i, QStringLiteral("ID_NO_ICARROS")).isValid() &&
-                    !R.Valor(i, QStringLiteral("ID_NO_ICARROS")).isNull();
+  fIntegraICarros =
+      R.Valor(i, QStringLiteral("ID_NO_ICARROS")).isValid() && !R.Valor(i, QStringLiteral("ID_NO_ICARROS")).isNull();
   fURLTrovDMS = fURLAzure.trimmed().isEmpty() ? Texto("URL_TROV_DMS") : fURLAzure;
   fAPITrovDMS = QString(fURLTrovDMS).replace(QStringLiteral("TrovDMSPrincipal"), QStringLiteral("TrovDMS"));
   fDownloadDocCnpjRevenda = EhSim(Texto("DOWNLOAD_DOC_CNPJ_REVENDA"));
@@ -347,19 +343,16 @@ QDateTime TAplicacao::DataHoraBanco() const
 {
   const TDialetoBanco& Dialeto = TDialetoBanco::DoTipo(fBancoDados);
   const QVariant vRelogio = ConsultaBanco().Consulta(Dialeto.ComandoDataHora()).Valor(0, 0);
-  const QDateTime dtRelogio = Dialeto.DataHoraEmTexto()
-                                  ? QDateTime::fromString(vRelogio.toString().trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"))
-                                  : vRelogio.toDateTime();
+  const QDateTime dtRelogio = Dialeto.DataHoraEmTexto() ? QDateTime::fromString(vRelogio.toString().trimmed(),
+                                                                                QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                                        : vRelogio.toDateTime();
   if (!dtRelogio.isValid())
     throw std::runtime_error(
         QStringLiteral("'%1' não é uma data e hora válida.").arg(vRelogio.toString()).toStdString());
   return dtRelogio;
 }
 
-QDate TAplicacao::BuscaDataBanco() const
-{
-  return DataHoraBanco().date();
-}
+QDate TAplicacao::BuscaDataBanco() const { return DataHoraBanco().date(); }
 
 void TAplicacao::VerificaDataEncerramento()
 {
@@ -379,12 +372,13 @@ TAplicacao::TPoliticaPreco TAplicacao::LePolitica() const
     Politica.sPoliticaUnica = Usuario.Texto(0, QStringLiteral("POLITICA_VENDAPC"));
 
   const TResultadoConsulta Parametro = Banco.Consulta(
-      QStringLiteral("select coalesce(PCT_POLITICA_1, 0) PCT_POLITICA_1, coalesce(PCT_POLITICA_2, 0) PCT_POLITICA_2, "
-                     "coalesce(PCT_POLITICA_3, 0) PCT_POLITICA_3, coalesce(PCT_POLITICA_4, 0) PCT_POLITICA_4, "
-                     "coalesce(PCT_POLITICA1_GAR, 0) PCT_POLITICA1_GAR, coalesce(PCT_POLITICA2_GAR, 0) PCT_POLITICA2_GAR, "
-                     "coalesce(PCT_POLITICA3_GAR, 0) PCT_POLITICA3_GAR, coalesce(PCT_POLITICA4_GAR, 0) PCT_POLITICA4_GAR, "
-                     "DES_POLITICA_1, DES_POLITICA_2, DES_POLITICA_3, DES_POLITICA_4 "
-                     "from PEC_PARAMETRO where EMPRESA = %1 and REVENDA = %2")
+      QStringLiteral(
+          "select coalesce(PCT_POLITICA_1, 0) PCT_POLITICA_1, coalesce(PCT_POLITICA_2, 0) PCT_POLITICA_2, "
+          "coalesce(PCT_POLITICA_3, 0) PCT_POLITICA_3, coalesce(PCT_POLITICA_4, 0) PCT_POLITICA_4, "
+          "coalesce(PCT_POLITICA1_GAR, 0) PCT_POLITICA1_GAR, coalesce(PCT_POLITICA2_GAR, 0) PCT_POLITICA2_GAR, "
+          "coalesce(PCT_POLITICA3_GAR, 0) PCT_POLITICA3_GAR, coalesce(PCT_POLITICA4_GAR, 0) PCT_POLITICA4_GAR, "
+          "DES_POLITICA_1, DES_POLITICA_2, DES_POLITICA_3, DES_POLITICA_4 "
+          "from PEC_PARAMETRO where EMPRESA = %1 and REVENDA = %2")
           .arg(fEmpresa)
           .arg(fRevenda));
   if (!Parametro.Vazio()) {
@@ -392,8 +386,8 @@ TAplicacao::TPoliticaPreco TAplicacao::LePolitica() const
       const double dPct = Parametro.Real(0, QStringLiteral("PCT_POLITICA_%1").arg(n + 1));
       const double dGarantia = Parametro.Real(0, QStringLiteral("PCT_POLITICA%1_GAR").arg(n + 1));
       Politica.Des[n] = Parametro.Texto(0, QStringLiteral("DES_POLITICA_%1").arg(n + 1));
-      Politica.bUsaPolitica = Politica.bUsaPolitica || dPct < -0.00001 || dPct > 0.00001 || dGarantia < -0.00001 ||
-                              dGarantia > 0.00001;
+      Politica.bUsaPolitica =
+          Politica.bUsaPolitica || dPct < -0.00001 || dPct > 0.00001 || dGarantia < -0.00001 || dGarantia > 0.00001;
       Politica.Pct[n] = dPct / 100;
     }
   }
@@ -426,10 +420,7 @@ void TAplicacao::AplicaPolitica(const TPoliticaPreco& Politica)
   }
 }
 
-void TAplicacao::VerificaPolitica()
-{
-  AplicaPolitica(LePolitica());
-}
+void TAplicacao::VerificaPolitica() { AplicaPolitica(LePolitica()); }
 
 void TAplicacao::VerificaParametrosVeiculos()
 {
@@ -447,8 +438,9 @@ void TAplicacao::VerificaUsaPPSoJSON()
 bool TAplicacao::VerificaFordSEIS()
 {
   const TResultadoConsulta Ford = ConsultaBanco().Consulta(
-      QStringLiteral("select coalesce(UTILIZA_FORDSEIS, 'N') \"UTILIZA_FORDSEIS\" from FOR_PARAMETRO where EMPRESA = %1 "
-                     "and REVENDA = %2")
+      QStringLiteral(
+          "select coalesce(UTILIZA_FORDSEIS, 'N') \"UTILIZA_FORDSEIS\" from FOR_PARAMETRO where EMPRESA = %1 "
+          "and REVENDA = %2")
           .arg(fEmpresa)
           .arg(fRevenda));
   return !Ford.Vazio() && Ford.Texto(0, QStringLiteral("UTILIZA_FORDSEIS")) != QLatin1String("N");
@@ -456,9 +448,10 @@ bool TAplicacao::VerificaFordSEIS()
 
 bool TAplicacao::VerificaTrocaSenha()
 {
-  const TResultadoConsulta Regra = ConsultaBanco().Consulta(QStringLiteral(
-      "select TROCA_SENHA_PERIODICA, QTDE_DIAS_TROCA_SENHA, QTDE_DIAS_AVISA_TROCA  from GER_REVENDA  where EMPRESA = 1  "
-      "and   REVENDA = 1 "));
+  const TResultadoConsulta Regra =
+      ConsultaBanco().Consulta(QStringLiteral("select TROCA_SENHA_PERIODICA, QTDE_DIAS_TROCA_SENHA, "
+                                              "QTDE_DIAS_AVISA_TROCA  from GER_REVENDA  where EMPRESA = 1  "
+                                              "and   REVENDA = 1 "));
   fUsuarioSenhaExpirada = false;
   if (!EhSim(Regra.Texto(0, QStringLiteral("TROCA_SENHA_PERIODICA"))) || fDtaUltTrocaSenha.isNull())
     return false;
@@ -475,8 +468,8 @@ bool TAplicacao::VerificaTrocaSenha()
   if (iDias > Regra.Inteiro(0, QStringLiteral("QTDE_DIAS_AVISA_TROCA")))
     return false;
   fUsuarioTrocaSenha =
-      MensagemDlg(QStringLiteral("Sua Senha expira em [%1] dias.\r\nDeseja alterá-la agora?").arg(iDias), mtConfirmation,
-                  mbYes | mbNo, 0, mbNo) == mrYes;
+      MensagemDlg(QStringLiteral("Sua Senha expira em [%1] dias.\r\nDeseja alterá-la agora?").arg(iDias),
+                  mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
   return true;
 }
 

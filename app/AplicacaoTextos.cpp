@@ -15,7 +15,4 @@ void TAplicacao::TraduzGrade()
   InstalaTradutorPacote();
 }
 
-void TAplicacao::TraduzImpressao()
-{
-  SubstituiTextosPacote(pcImpressao, LinhasImpressao());
-}
+void TAplicacao::TraduzImpressao() { SubstituiTextosPacote(pcImpressao, LinhasImpressao()); }

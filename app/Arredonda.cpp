@@ -83,22 +83,13 @@ double Potencia10(int n)
   return n < 0 ? 1 / d : d;
 }
 
-bool Positivo(double d)
-{
-  return d > 0;
-}
+bool Positivo(double d) { return d > 0; }
 
 // a / b, or 0 when b is zero (a zero rate never breaks a computation).
-double Divide(double a, double b)
-{
-  return b == 0 ? 0.0 : a / b;
-}
+double Divide(double a, double b) { return b == 0 ? 0.0 : a / b; }
 
 // The ICMS-ST steps round half away from zero to cents.
-double R2(double x)
-{
-  return ArredondaCentavos(x);
-}
+double R2(double x) { return ArredondaCentavos(x); }
 
 } // namespace
 
@@ -247,8 +238,8 @@ void CalculaValorICMSRetido(const TEntradaICMSRetido& e, TResultadoICMSRetido& r
   }
 
   // Free-trade-zone sale.
-  if (Positivo(e.Aliq_ICMS_Retido) && e.PPara_ICMS_Retido == u"V"
-      && (e.UFRevenda == u"PR" || e.PUtilizaSuframaNordeste) && !e.PSuframa.isEmpty()) {
+  if (Positivo(e.Aliq_ICMS_Retido) && e.PPara_ICMS_Retido == u"V" &&
+      (e.UFRevenda == u"PR" || e.PUtilizaSuframaNordeste) && !e.PSuframa.isEmpty()) {
     if (dTotalNormal == 0)
       dTotalNormal = dTotalItem;
     if (bDescontoICMS)

@@ -24,10 +24,7 @@ double ArredondaValor(double dValor, int iDecimais, double dTolerancia);
 // Cuts to iDecimais places after rounding the next digit (1.4567 -> 1.45, 1.9996 -> 2.00).
 double TruncaDecimais(int iDecimais, double dValor);
 double TruncaDecimais(double, int) = delete; // the decimals come first
-inline double TruncaValor(int iDecimais, double dValor)
-{
-  return TruncaDecimais(iDecimais, dValor);
-}
+inline double TruncaValor(int iDecimais, double dValor) { return TruncaDecimais(iDecimais, dValor); }
 // Cuts the value's 15-digit text iDecimais digits after the decimal separator.
 double TruncaCasasDecimais(int iDecimais, double dValor);
 double TruncaCasasDecimais(double, int) = delete; // the decimals come first

@@ -1,9 +1,6 @@
 #include "app/CacheParametros.h"
 
-TDataStore::TDataStore(const QDateTime& dtAgora)
-  : dtPvUltimaAlteracao(dtAgora.addSecs(-480 * 3600))
-{
-}
+TDataStore::TDataStore(const QDateTime& dtAgora) : dtPvUltimaAlteracao(dtAgora.addSecs(-480 * 3600)) {}
 
 void TDataStore::SetData(bool bValor, const QDateTime& dtAgora)
 {
@@ -16,10 +13,7 @@ void TDataStore::SetData(const QString& sValor, const QDateTime& dtAgora)
   dtPvUltimaAlteracao = dtAgora;
 }
 
-TCacheParametros::TCacheParametros(TRelogio Relogio)
-  : fRelogio(std::move(Relogio))
-{
-}
+TCacheParametros::TCacheParametros(TRelogio Relogio) : fRelogio(std::move(Relogio)) {}
 
 IDataStore TCacheParametros::Item(const QString& sGrupo, const QString& sItem, bool& bNovo)
 {

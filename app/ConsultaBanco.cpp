@@ -2,10 +2,7 @@
 
 #include <QDateTime>
 
-qsizetype TResultadoConsulta::IndiceCampo(const QString& sCampo) const
-{
-  return Campos.indexOf(sCampo.toUpper());
-}
+qsizetype TResultadoConsulta::IndiceCampo(const QString& sCampo) const { return Campos.indexOf(sCampo.toUpper()); }
 
 QVariant TResultadoConsulta::Valor(qsizetype iLinha, qsizetype iCampo) const
 {
@@ -29,10 +26,7 @@ QString TResultadoConsulta::Texto(qsizetype iLinha, const QString& sCampo) const
   return v.toString();
 }
 
-int TResultadoConsulta::Inteiro(qsizetype iLinha, const QString& sCampo) const
-{
-  return Valor(iLinha, sCampo).toInt();
-}
+int TResultadoConsulta::Inteiro(qsizetype iLinha, const QString& sCampo) const { return Valor(iLinha, sCampo).toInt(); }
 
 double TResultadoConsulta::Real(qsizetype iLinha, const QString& sCampo) const
 {

@@ -6,9 +6,9 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 // The rows of one query. Column names are upper case; a NULL is an invalid QVariant.
 class TResultadoConsulta

@@ -55,14 +55,9 @@ QDateTime StrISOParaDataHora(const QString& sTexto, const QString& sPadrao)
     const QString sValor = m.captured(i + 1);
     const int iValor = sValor.toInt();
     switch (partes[size_t(i)].second) {
-    case 'y':
-      iAno = sValor.size() <= 2 ? iValor + (iValor < 50 ? 2000 : 1900) : iValor;
-      break;
-    case 'm':
-      iMes = iValor;
-      break;
-    default:
-      iDia = iValor;
+    case 'y': iAno = sValor.size() <= 2 ? iValor + (iValor < 50 ? 2000 : 1900) : iValor; break;
+    case 'm': iMes = iValor; break;
+    default: iDia = iValor;
     }
   }
   const QDate dData(iAno, iMes, iDia);

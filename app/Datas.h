@@ -22,24 +22,15 @@ using Utilitarios::SomaMesAnoMes;
 using Utilitarios::UltimoDiaTdt;
 
 // The process's short date and time formats.
-inline QString FormatoDataCurta()
-{
-  return QStringLiteral("dd/MM/yyyy");
-}
-inline QString FormatoHora()
-{
-  return QStringLiteral("HH:mm:ss");
-}
+inline QString FormatoDataCurta() { return QStringLiteral("dd/MM/yyyy"); }
+inline QString FormatoHora() { return QStringLiteral("HH:mm:ss"); }
 
 // A date (or date-time) as a complete SQL literal of the database kind ("ORACLE",
 // "SQLSERVER", "INTERBASE", "DB2"), to stand right after a comparison operator.
 // Throws std::invalid_argument for an unknown kind.
 QString DataPSql(const QString& sBancoDados, const QDate& dData);
 QString DataHoraPSql(const QString& sBancoDados, const QDateTime& dtDataHora);
-inline QString DataPSql(const QDate& dData, const QString& sBancoDados)
-{
-  return DataPSql(sBancoDados, dData);
-}
+inline QString DataPSql(const QDate& dData, const QString& sBancoDados) { return DataPSql(sBancoDados, dData); }
 inline QString DataHoraPSql(const QDateTime& dtDataHora, const QString& sBancoDados)
 {
   return DataHoraPSql(sBancoDados, dtDataHora);

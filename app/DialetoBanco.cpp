@@ -6,20 +6,14 @@
 
 namespace {
 
-QDate Dia(const QDate& dData)
-{
-  return dData.isNull() ? Utilitarios::DataZero() : dData;
-}
+QDate Dia(const QDate& dData) { return dData.isNull() ? Utilitarios::DataZero() : dData; }
 
 QDateTime Momento(const QDateTime& dtDataHora)
 {
   return dtDataHora.isNull() ? QDateTime(Utilitarios::DataZero(), QTime(0, 0)) : dtDataHora;
 }
 
-QString Texto(const QDate& dData, const char* sFormato)
-{
-  return Dia(dData).toString(QLatin1String(sFormato));
-}
+QString Texto(const QDate& dData, const char* sFormato) { return Dia(dData).toString(QLatin1String(sFormato)); }
 
 QString Texto(const QDateTime& dtDataHora, const char* sFormato)
 {
@@ -43,10 +37,7 @@ const TDialetoBanco& TDialetoBanco::DoTipo(const QString& sBancoDados)
       QStringLiteral("Tipo de banco de dados desconhecido: '%1'.").arg(sBancoDados).toStdString());
 }
 
-QString TDialetoOracle::Nome() const
-{
-  return QStringLiteral("ORACLE");
-}
+QString TDialetoOracle::Nome() const { return QStringLiteral("ORACLE"); }
 
 QString TDialetoOracle::DataPSql(const QDate& dData) const
 {
@@ -58,10 +49,7 @@ QString TDialetoOracle::DataHoraPSql(const QDateTime& dtDataHora) const
   return QStringLiteral("TO_DATE('%1', 'DD/MM/YYYY HH24:MI:SS')").arg(Texto(dtDataHora, "dd/MM/yyyy HH:mm:ss"));
 }
 
-QString TDialetoSQLServer::Nome() const
-{
-  return QStringLiteral("SQLSERVER");
-}
+QString TDialetoSQLServer::Nome() const { return QStringLiteral("SQLSERVER"); }
 
 QString TDialetoSQLServer::DataPSql(const QDate& dData) const
 {
@@ -73,10 +61,7 @@ QString TDialetoSQLServer::DataHoraPSql(const QDateTime& dtDataHora) const
   return QStringLiteral("CONVERT(DATETIME, '%1', 126)").arg(Texto(dtDataHora, "yyyy-MM-dd'T'HH:mm:ss"));
 }
 
-QString TDialetoInterbase::Nome() const
-{
-  return QStringLiteral("INTERBASE");
-}
+QString TDialetoInterbase::Nome() const { return QStringLiteral("INTERBASE"); }
 
 QString TDialetoInterbase::DataPSql(const QDate& dData) const
 {
@@ -88,10 +73,7 @@ QString TDialetoInterbase::DataHoraPSql(const QDateTime& dtDataHora) const
   return QStringLiteral("CAST('%1' AS TIMESTAMP)").arg(Texto(dtDataHora, "yyyy-MM-dd HH:mm:ss"));
 }
 
-QString TDialetoDB2::Nome() const
-{
-  return QStringLiteral("DB2");
-}
+QString TDialetoDB2::Nome() const { return QStringLiteral("DB2"); }
 
 QString TDialetoDB2::DataPSql(const QDate& dData) const
 {
@@ -127,20 +109,23 @@ QString TDialetoOracle::ComandoColunas() const
 
 QString TDialetoSQLServer::ComandoDataHora() const
 {
-  return QStringLiteral("SELECT convert(varchar, CURRENT_TIMESTAMP, 103) + ' ' + convert(varchar, CURRENT_TIMESTAMP, 108) "
-                        "Campo1 from GER_DBVERSAO where VERSAO is not null");
+  return QStringLiteral(
+      "SELECT convert(varchar, CURRENT_TIMESTAMP, 103) + ' ' + convert(varchar, CURRENT_TIMESTAMP, 108) "
+      "Campo1 from GER_DBVERSAO where VERSAO is not null");
 }
 
 QString TDialetoSQLServer::ComandoChavePrimaria() const
 {
-  return QStringLiteral("select COLUMN_NAME from INFORMATION_SCHEMA.KEY_COLUMN_USAGE where "
-                        "OBJECTPROPERTY(OBJECT_ID(CONSTRAINT_SCHEMA + '.' + QUOTENAME(CONSTRAINT_NAME)), 'IsPrimaryKey') = 1 "
-                        "and TABLE_NAME = ? order by ORDINAL_POSITION");
+  return QStringLiteral(
+      "select COLUMN_NAME from INFORMATION_SCHEMA.KEY_COLUMN_USAGE where "
+      "OBJECTPROPERTY(OBJECT_ID(CONSTRAINT_SCHEMA + '.' + QUOTENAME(CONSTRAINT_NAME)), 'IsPrimaryKey') = 1 "
+      "and TABLE_NAME = ? order by ORDINAL_POSITION");
 }
 
 QString TDialetoSQLServer::ComandoColunas() const
 {
-  return QStringLiteral("select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME = ? order by ORDINAL_POSITION");
+  return QStringLiteral(
+      "select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME = ? order by ORDINAL_POSITION");
 }
 
 QString TDialetoInterbase::ComandoChavePrimaria() const
@@ -157,10 +142,7 @@ QString TDialetoInterbase::ComandoColunas() const
                         "order by RDB$FIELD_POSITION");
 }
 
-QString TDialetoDB2::ComandoChavePrimaria() const
-{
-  return QString();
-}
+QString TDialetoDB2::ComandoChavePrimaria() const { return QString(); }
 
 QString TDialetoDB2::ComandoColunas() const
 {
@@ -169,20 +151,14 @@ QString TDialetoDB2::ComandoColunas() const
 
 // ---- clock, connection number and list items -------------------------------------------
 
-QString TDialetoOracle::DataHoraAtual() const
-{
-  return QStringLiteral("SYSDATE");
-}
+QString TDialetoOracle::DataHoraAtual() const { return QStringLiteral("SYSDATE"); }
 
 QString TDialetoOracle::DataHoraAtualMaisMinutos(int iMinutos) const
 {
   return QStringLiteral("SYSDATE + (1/24/60*%1)").arg(iMinutos);
 }
 
-QString TDialetoOracle::ConsultaIdSessao() const
-{
-  return QStringLiteral("SELECT DISTINCT SID FROM V$MYSTAT");
-}
+QString TDialetoOracle::ConsultaIdSessao() const { return QStringLiteral("SELECT DISTINCT SID FROM V$MYSTAT"); }
 
 QString TDialetoOracle::ConsultaIdConexao() const
 {
@@ -194,30 +170,21 @@ QString TDialetoOracle::CondicaoItemLista(const QString& sColuna, const QString&
   return QStringLiteral("INSTR(',' || %1 || ',', %2) > 0").arg(sColuna, sParametro);
 }
 
-QString TDialetoSQLServer::DataHoraAtual() const
-{
-  return QStringLiteral("CURRENT_TIMESTAMP");
-}
+QString TDialetoSQLServer::DataHoraAtual() const { return QStringLiteral("CURRENT_TIMESTAMP"); }
 
 QString TDialetoSQLServer::DataHoraAtualMaisMinutos(int iMinutos) const
 {
   return QStringLiteral("dateadd(minute,%1,CURRENT_TIMESTAMP)").arg(iMinutos);
 }
 
-QString TDialetoSQLServer::ConsultaIdSessao() const
-{
-  return QStringLiteral("SELECT @@SPID SID");
-}
+QString TDialetoSQLServer::ConsultaIdSessao() const { return QStringLiteral("SELECT @@SPID SID"); }
 
 QString TDialetoSQLServer::CondicaoItemLista(const QString& sColuna, const QString& sParametro) const
 {
   return QStringLiteral("CHARINDEX(%2, ',' + %1 + ',') > 0").arg(sColuna, sParametro);
 }
 
-QString TDialetoInterbase::DataHoraAtual() const
-{
-  return QStringLiteral("CURRENT_TIMESTAMP");
-}
+QString TDialetoInterbase::DataHoraAtual() const { return QStringLiteral("CURRENT_TIMESTAMP"); }
 
 QString TDialetoInterbase::DataHoraAtualMaisMinutos(int iMinutos) const
 {
@@ -234,10 +201,7 @@ QString TDialetoInterbase::CondicaoItemLista(const QString& sColuna, const QStri
   return QStringLiteral("POSITION(CAST(%2 AS VARCHAR(100)) IN ',' || %1 || ',') > 0").arg(sColuna, sParametro);
 }
 
-QString TDialetoDB2::DataHoraAtual() const
-{
-  return QStringLiteral("CURRENT_TIMESTAMP");
-}
+QString TDialetoDB2::DataHoraAtual() const { return QStringLiteral("CURRENT_TIMESTAMP"); }
 
 QString TDialetoDB2::DataHoraAtualMaisMinutos(int iMinutos) const
 {

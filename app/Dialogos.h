@@ -32,9 +32,8 @@ Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
 
 // Every button in the order the dialog lays them out.
-inline constexpr TMsgDlgBtn BotoesDialogo[] = {mbYes,    mbNo,        mbOK,        mbCancel,
-                                               mbAbort,  mbRetry,     mbIgnore,    mbAll,
-                                               mbNoToAll, mbYesToAll, mbHelp,      mbClose};
+inline constexpr TMsgDlgBtn BotoesDialogo[] = {mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
+                                               mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,  mbClose};
 
 // Modal results.
 inline constexpr int mrNone = 0;
@@ -60,7 +59,7 @@ struct TPedidoDialogo
   TMsgDlgType Tipo = mtWarning;
   TMsgDlgButtons Botoes;
   QString sTitulo;                       // empty: the platform's own caption
-  QMap<TMsgDlgBtn, QString> lstRotulos; // button captions replaced; the others keep the platform's
+  QMap<TMsgDlgBtn, QString> lstRotulos;  // button captions replaced; the others keep the platform's
   std::optional<TMsgDlgBtn> BotaoPadrao; // unset: OK, else Yes, else Retry
 };
 

@@ -6,10 +6,7 @@
 
 namespace {
 
-QString Referencia(const TObjetoFront* pObjeto)
-{
-  return pObjeto ? pObjeto->ToJson() : QStringLiteral("null");
-}
+QString Referencia(const TObjetoFront* pObjeto) { return pObjeto ? pObjeto->ToJson() : QStringLiteral("null"); }
 
 template <class T>
 QString ListaJson(const std::vector<std::unique_ptr<T>>& lstItens)
@@ -21,10 +18,7 @@ QString ListaJson(const std::vector<std::unique_ptr<T>>& lstItens)
 }
 
 // The marshaller's member name of a field: the field's own.
-QString NomeCampo(const QString& sCampo)
-{
-  return sCampo;
-}
+QString NomeCampo(const QString& sCampo) { return sCampo; }
 
 // The platform serialiser's member name of a field.
 QString NomeSerializador(const QString& sCampo)
@@ -48,10 +42,7 @@ QString TDlgBotao::Json(TNomeMembro Nome) const
       .Texto();
 }
 
-QString TDlgBotao::ToJson(bool) const
-{
-  return Json(NomeCampo);
-}
+QString TDlgBotao::ToJson(bool) const { return Json(NomeCampo); }
 
 QString TRespostaFront::ToJson(bool) const
 {
@@ -93,15 +84,9 @@ QString TDlgMensagem::Json(TNomeMembro Nome) const
       .Texto();
 }
 
-QString TDlgMensagem::ToJson(bool) const
-{
-  return Json(NomeCampo);
-}
+QString TDlgMensagem::ToJson(bool) const { return Json(NomeCampo); }
 
-QString TDlgMensagem::ToJsonString() const
-{
-  return Json(NomeSerializador);
-}
+QString TDlgMensagem::ToJsonString() const { return Json(NomeSerializador); }
 
 void TDlgFrontend::NovoAviso(const QString& sPfMensagem, int iPfUsuario, TDlgFrontInterruptType oPfInterrupcao,
                              int iPfFuncao, const TObjetoFront* oPfInformacoesComplementares, int iStatus)
@@ -134,9 +119,8 @@ void TDlgFrontend::DialogoAbortar(const QString& sPfMensagem, int iPfUsuario, TD
   NovoAviso(sPfMensagem, iPfUsuario, oPfInterrupcao, iPfFuncao, oPfInformacoesComplementares, 413);
 }
 
-void TDlgFrontend::DialogoConfirmacao(const QString& sPfMensagem, int iPfUsuario,
-                                      TDlgFrontInterruptType oPfInterrupcao, int iPfFuncao,
-                                      const QString& sPfVarResposta)
+void TDlgFrontend::DialogoConfirmacao(const QString& sPfMensagem, int iPfUsuario, TDlgFrontInterruptType oPfInterrupcao,
+                                      int iPfFuncao, const QString& sPfVarResposta)
 {
   auto pDialogo = std::make_unique<TDlgMensagem>();
   pDialogo->IdentificadorIcone = u'?';

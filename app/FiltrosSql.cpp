@@ -14,8 +14,7 @@ QString LiteralNumero(const QString& sValor)
   static const QRegularExpression reNumero(QStringLiteral(R"(^[+-]?\d+(\.\d+)?$)"));
   const QString s = Apara(sValor);
   if (!reNumero.match(s).hasMatch())
-    throw std::invalid_argument(
-        QStringLiteral("Valor não numérico em filtro SQL: '%1'.").arg(sValor).toStdString());
+    throw std::invalid_argument(QStringLiteral("Valor não numérico em filtro SQL: '%1'.").arg(sValor).toStdString());
   return s;
 }
 
@@ -28,10 +27,7 @@ QString LiteralTexto(const QString& sValor)
   return QuotedStr(s);
 }
 
-QString Literal(const QString& sValor, bool bTexto)
-{
-  return bTexto ? LiteralTexto(sValor) : LiteralNumero(sValor);
-}
+QString Literal(const QString& sValor, bool bTexto) { return bTexto ? LiteralTexto(sValor) : LiteralNumero(sValor); }
 
 // The groups of MontaFiltroIn and MontaFiltroLista.
 QString MontaGrupos(const QString& sColuna, const QString& sLista, const QString& sOperador, const QString& sJuncao,
@@ -196,8 +192,8 @@ QString SQLEmpresaRevenda(const QString& sListaEmpresas, const QString& sCampoEm
   }
   default:
     for (const TPar& par : lPares)
-      lPartes.append(u'(' + sCampoEmpresa + u" = "_qs + par.sEmpresa + u" and "_qs + sCampoRevenda + u" = "_qs
-                     + par.sRevenda + u')');
+      lPartes.append(u'(' + sCampoEmpresa + u" = "_qs + par.sEmpresa + u" and "_qs + sCampoRevenda + u" = "_qs +
+                     par.sRevenda + u')');
     return lPartes.join(u" or "_qs);
   }
 }

@@ -10,10 +10,7 @@ QString TextoValorJson(const QJsonValue& vValor)
   return QString::fromUtf8(baTexto.mid(1, baTexto.size() - 2));
 }
 
-QString TextoArrayJson(const QStringList& lstElementos)
-{
-  return u'[' + lstElementos.join(u',') + u']';
-}
+QString TextoArrayJson(const QStringList& lstElementos) { return u'[' + lstElementos.join(u',') + u']'; }
 
 TJsonOrdenado& TJsonOrdenado::Membro(const QString& sNome, const QJsonValue& vValor)
 {
@@ -26,7 +23,4 @@ TJsonOrdenado& TJsonOrdenado::MembroJson(const QString& sNome, const QString& sJ
   return *this;
 }
 
-QString TJsonOrdenado::Texto() const
-{
-  return u'{' + lstPvMembros.join(u',') + u'}';
-}
+QString TJsonOrdenado::Texto() const { return u'{' + lstPvMembros.join(u',') + u'}'; }

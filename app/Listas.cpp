@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -31,12 +31,9 @@ public:
   {
     const QVariant v = qPvQuery.value(iCampo);
     switch (v.typeId()) {
-    case QMetaType::QDate:
-      return v.toDate().toString(FormatoDataCurta());
-    case QMetaType::QDateTime:
-      return v.toDateTime().toString(FormatoDataCurta() + u' ' + FormatoHora());
-    default:
-      return v.toString();
+    case QMetaType::QDate: return v.toDate().toString(FormatoDataCurta());
+    case QMetaType::QDateTime: return v.toDateTime().toString(FormatoDataCurta() + u' ' + FormatoHora());
+    default: return v.toString();
     }
   }
 
@@ -190,10 +187,7 @@ void TStringLista::SortInt()
     (*this)[qsizetype(i)] = itens[i].second;
 }
 
-void TIntList::Add(qint64 iValor)
-{
-  Lista.push_back(iValor);
-}
+void TIntList::Add(qint64 iValor) { Lista.push_back(iValor); }
 
 bool TIntList::Find(int iValor, int& iPosicao) const
 {
@@ -210,10 +204,7 @@ int TIntList::Delete(int iPosicao)
   return int(quint32(quint64(iValor) & 0xFFFFFFFFu));
 }
 
-void TIntList::Sort()
-{
-  std::sort(Lista.begin(), Lista.end());
-}
+void TIntList::Sort() { std::sort(Lista.begin(), Lista.end()); }
 
 qint64 TIntList::GetInts(int iPosicao) const
 {

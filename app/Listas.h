@@ -45,8 +45,7 @@ public:
   // Pairs "first- second" moved together day by day ("Diario", dates dd/mm/aaaa) or month
   // by month (texts AAAAMM) while the first is not after sFim. Throws std::invalid_argument
   // for a text that is no date (or year-month).
-  void CarregaDatasGrupo(const QString& sInicio, const QString& sFim, const QString& sSegundo,
-                         const QString& sPeriodo);
+  void CarregaDatasGrupo(const QString& sInicio, const QString& sFim, const QString& sSegundo, const QString& sPeriodo);
   // Every item (each side of an item with "-") as a month-year text.
   void ConvAmPMa();
   // Items of a comma text, trimmed, double quotes left out; the last piece is always added.

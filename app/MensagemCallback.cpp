@@ -45,15 +45,9 @@ QJsonValue MostraMensagem(const QJsonValue& Arg)
 
 } // namespace
 
-TMessageCallback::TMessageCallback(TDSCallbackMethod CallBackMethod)
-  : FCallBackMethod(std::move(CallBackMethod))
-{
-}
+TMessageCallback::TMessageCallback(TDSCallbackMethod CallBackMethod) : FCallBackMethod(std::move(CallBackMethod)) {}
 
-QJsonValue TMessageCallback::Execute(const QJsonValue& Arg)
-{
-  return FCallBackMethod(Arg);
-}
+QJsonValue TMessageCallback::Execute(const QJsonValue& Arg) { return FCallBackMethod(Arg); }
 
 void TMessageCallback::CreateCallback()
 {
@@ -71,8 +65,14 @@ TMensagemServidor InterpretaMensagemServidor(const QString& sTexto)
   }
   Mensagem.sMensagem = sTexto.mid(iSeparador + SeparadorMensagem.size());
 
-  static const struct { const char* sPalavra; TMsgDlgType Tipo; } Tipos[] = {
-      {"mtInformation", mtInformation}, {"mtError", mtError}, {"mtConfirmation", mtConfirmation}, {"mtCustom", mtCustom}};
+  static const struct
+  {
+    const char* sPalavra;
+    TMsgDlgType Tipo;
+  } Tipos[] = {{"mtInformation", mtInformation},
+               {"mtError", mtError},
+               {"mtConfirmation", mtConfirmation},
+               {"mtCustom", mtCustom}};
   for (const auto& Tipo : Tipos)
     if (sTexto.contains(QLatin1String(Tipo.sPalavra))) {
       Mensagem.Tipo = Tipo.Tipo;
@@ -102,6 +102,7 @@ QJsonValue ExibeMensagemServidor(const QJsonValue& Arg)
     return MostraMensagem(Arg);
   // Dialogs live on the user-interface thread: a call from another thread waits for it there.
   QJsonValue Resposta;
-  QMetaObject::invokeMethod(pAplicacao, [&] { Resposta = MostraMensagem(Arg); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      pAplicacao, [&] { Resposta = MostraMensagem(Arg); }, Qt::BlockingQueuedConnection);
   return Resposta;
 }

@@ -52,9 +52,8 @@ QString TMensagemWebConfirmacao::ToJson() const
 }
 
 TMensagemWebPergunta::TMensagemWebPergunta(int pTempoMilissegundo, TTiposMensagemPerguntas ptipo)
-  : id(QRandomGenerator::global()->bounded(99999)), tipo(ptipo), iPvTempoLimiteMs(pTempoMilissegundo)
-{
-}
+    : id(QRandomGenerator::global()->bounded(99999)), tipo(ptipo), iPvTempoLimiteMs(pTempoMilissegundo)
+{}
 
 int TMensagemWebPergunta::Resposta(TAplicacao& A)
 {
@@ -74,10 +73,7 @@ int TMensagemWebPergunta::Resposta(TAplicacao& A)
   return mrOk;
 }
 
-int TMensagemWebPergunta::Resposta()
-{
-  return Resposta(AplicacaoAtual());
-}
+int TMensagemWebPergunta::Resposta() { return Resposta(AplicacaoAtual()); }
 
 QString TMensagemWebPergunta::ToJson() const
 {
@@ -113,7 +109,4 @@ int ExibeModalWeb(const QObject& pForm, TAplicacao& A)
   return iResposta;
 }
 
-int ExibeModalWeb(const QObject& pForm)
-{
-  return ExibeModalWeb(pForm, AplicacaoAtual());
-}
+int ExibeModalWeb(const QObject& pForm) { return ExibeModalWeb(pForm, AplicacaoAtual()); }

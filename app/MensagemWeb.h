@@ -13,7 +13,15 @@ class TAplicacao;
 
 // Question kinds (ordinal values 0 to 9 travel in the JSON).
 enum TTiposMensagemPerguntas {
-  ttPergunta, ttInformacao, ttAlerta, ttErro, ttInputBox, ttSelecionaRegistro, ttPanelForm, ttRelatorio, ttForm,
+  ttPergunta,
+  ttInformacao,
+  ttAlerta,
+  ttErro,
+  ttInputBox,
+  ttSelecionaRegistro,
+  ttPanelForm,
+  ttRelatorio,
+  ttForm,
   ttDocumentoWord
 };
 
@@ -34,10 +42,10 @@ public:
 class TMensagemWebConfirmacao
 {
 public:
-  int Resposta = 0;  // the modal result chosen
-  double id = 0;     // the question answered
+  int Resposta = 0; // the modal result chosen
+  double id = 0;    // the question answered
   QString Observacao;
-  int Tipo = 0;      // the question kind answered
+  int Tipo = 0; // the question kind answered
   TResultadoSelRegistro ResultadoSelRegistro;
 
   // {"FResposta", "Fid", "FObservacao", "FTipo", "FResultadoSelRegistro"}.

@@ -17,10 +17,7 @@
 
 extern char** environ;
 
-QString NomeModulo()
-{
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-}
+QString NomeModulo() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); }
 
 int ExecutaEEspera(const QString& sPrograma, const QStringList& lArgumentos, int iTempoLimiteMs)
 {
@@ -81,8 +78,7 @@ void LimpaArquivosAntigos(const QString& sMascara, int iMaximo)
 {
   const QFileInfo info(sMascara);
   QDir dir = info.dir();
-  const QStringList lArquivos =
-      dir.entryList({info.fileName()}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  const QStringList lArquivos = dir.entryList({info.fileName()}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   for (qsizetype i = 0; i < lArquivos.size() - qMax(iMaximo, 0); ++i)
     dir.remove(lArquivos.at(i));
 }

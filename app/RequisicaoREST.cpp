@@ -68,59 +68,37 @@ TRespostaHTTP Envia(const QByteArray& sMetodo, const QUrl& url, TCabecalhos lstC
 
 } // namespace
 
-int TempoLimiteConexaoREST()
-{
-  return iTempoLimiteConexao;
-}
+int TempoLimiteConexaoREST() { return iTempoLimiteConexao; }
 
-void DefineTempoLimiteConexaoREST(int iMilissegundos)
-{
-  iTempoLimiteConexao = iMilissegundos;
-}
+void DefineTempoLimiteConexaoREST(int iMilissegundos) { iTempoLimiteConexao = iMilissegundos; }
 
-int TempoLimiteLeituraREST()
-{
-  return iTempoLimiteLeitura;
-}
+int TempoLimiteLeituraREST() { return iTempoLimiteLeitura; }
 
-void DefineTempoLimiteLeituraREST(int iMilissegundos)
-{
-  iTempoLimiteLeitura = iMilissegundos;
-}
+void DefineTempoLimiteLeituraREST(int iMilissegundos) { iTempoLimiteLeitura = iMilissegundos; }
 
-int StatusUltimaRequisicao()
-{
-  return iUltimoStatus;
-}
+int StatusUltimaRequisicao() { return iUltimoStatus; }
 
 // ---- multipart form ----------------------------------------------------------------------
 
 TFormularioMultipart::TFormularioMultipart()
-  : baPvFronteira("----EISFormulario" + QByteArray::number(QRandomGenerator::global()->generate64(), 16))
-{
-}
+    : baPvFronteira("----EISFormulario" + QByteArray::number(QRandomGenerator::global()->generate64(), 16))
+{}
 
 void TFormularioMultipart::AdicionaCampo(const QString& sNome, const QString& sValor, const QString& sTipo,
                                          const QString& sCharset, const QString& sCodificacao)
 {
   baPvPartes += "--" + baPvFronteira + "\r\nContent-Disposition: form-data; name=\"" + sNome.toUtf8() + "\"\r\n";
   if (!sTipo.isEmpty())
-    baPvPartes += "Content-Type: " + sTipo.toUtf8() + (sCharset.isEmpty() ? QByteArray() : "; charset=" + sCharset.toUtf8()) +
-                  "\r\n";
+    baPvPartes += "Content-Type: " + sTipo.toUtf8() +
+                  (sCharset.isEmpty() ? QByteArray() : "; charset=" + sCharset.toUtf8()) + "\r\n";
   if (!sCodificacao.isEmpty())
     baPvPartes += "Content-Transfer-Encoding: " + sCodificacao.toUtf8() + "\r\n";
   baPvPartes += "\r\n" + sValor.toUtf8() + "\r\n";
 }
 
-QByteArray TFormularioMultipart::Corpo() const
-{
-  return baPvPartes + "--" + baPvFronteira + "--\r\n";
-}
+QByteArray TFormularioMultipart::Corpo() const { return baPvPartes + "--" + baPvFronteira + "--\r\n"; }
 
-QByteArray TFormularioMultipart::TipoConteudo() const
-{
-  return "multipart/form-data; boundary=" + baPvFronteira;
-}
+QByteArray TFormularioMultipart::TipoConteudo() const { return "multipart/form-data; boundary=" + baPvFronteira; }
 
 // ---- answer ------------------------------------------------------------------------------
 
@@ -138,10 +116,7 @@ QString TRespostaHTTP::Texto() const
 
 // ---- client ------------------------------------------------------------------------------
 
-TCustomIdHTTP::TCustomIdHTTP(QObject* AOwner)
-  : QObject(AOwner), pPvRede(new QNetworkAccessManager(this))
-{
-}
+TCustomIdHTTP::TCustomIdHTTP(QObject* AOwner) : QObject(AOwner), pPvRede(new QNetworkAccessManager(this)) {}
 
 TCustomIdHTTP::~TCustomIdHTTP() = default;
 
@@ -172,7 +147,8 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     QNetworkReply* pResposta = baCorpoAtual.isEmpty() && sMetodoAtual != "POST" && sMetodoAtual != "PUT"
                                    ? pPvRede->sendCustomRequest(Pedido, sMetodoAtual)
                                    : pPvRede->sendCustomRequest(Pedido, sMetodoAtual, baCorpoAtual);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> pDono(pResposta, [](QNetworkReply* p) { p->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> pDono(pResposta,
+                                                                   [](QNetworkReply* p) { p->deleteLater(); });
 
     // The connection must stand within its time limit; TLS errors end the request.
     QEventLoop Laco;
@@ -204,13 +180,14 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     Resposta.baCorpo = pResposta->readAll();
     Resposta.baTipoConteudo = pResposta->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     const QByteArray baDestino = pResposta->rawHeader("Location");
-    const bool bRedireciona = (Resposta.iStatus >= 301 && Resposta.iStatus <= 303) || Resposta.iStatus == 307 ||
-                              Resposta.iStatus == 308;
+    const bool bRedireciona =
+        (Resposta.iStatus >= 301 && Resposta.iStatus <= 303) || Resposta.iStatus == 307 || Resposta.iStatus == 308;
     if (!bRedireciona || baDestino.isEmpty())
       return Resposta;
 
     if (iRedirecionamentos >= MaximoRedirecionamentos)
-      throw EErroREST(QStringLiteral("Redirecionamentos demais a partir de %1").arg(url.toString(QUrl::RemoveUserInfo)));
+      throw EErroREST(
+          QStringLiteral("Redirecionamentos demais a partir de %1").arg(url.toString(QUrl::RemoveUserInfo)));
     const QUrl urlNova = urlAtual.resolved(QUrl::fromEncoded(baDestino));
     if (urlAtual.scheme() == QLatin1String("https") && urlNova.scheme() != QLatin1String("https"))
       throw EErroREST(QStringLiteral("Redirecionamento recusado de %1 para %2")

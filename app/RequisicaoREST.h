@@ -32,9 +32,8 @@ class EErroHTTP : public EErroREST
 {
 public:
   EErroHTTP(int iStatus, const QString& sMensagem, const QString& sResposta)
-    : EErroREST(sMensagem), ErrorCode(iStatus), ErrorMessage(sResposta)
-  {
-  }
+      : EErroREST(sMensagem), ErrorCode(iStatus), ErrorMessage(sResposta)
+  {}
   int ErrorCode;        // the HTTP status
   QString ErrorMessage; // the answer's text
 };
@@ -75,7 +74,8 @@ public:
 
   // Sends the request (following redirects) and answers the last answer; raises EErroREST when
   // no answer came. Statuses of 400 and above are answers here, not errors.
-  TRespostaHTTP Executa(const QByteArray& sMetodo, const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& lstCabecalhos,
+  TRespostaHTTP Executa(const QByteArray& sMetodo, const QUrl& url,
+                        const QList<QPair<QByteArray, QByteArray>>& lstCabecalhos,
                         const QByteArray& baCorpo = QByteArray());
 
 private:

@@ -6,10 +6,7 @@ namespace {
 
 constexpr char16_t cBranco = u' ';
 
-bool EhBrancoOuControle(QChar c)
-{
-  return c.unicode() <= cBranco;
-}
+bool EhBrancoOuControle(QChar c) { return c.unicode() <= cBranco; }
 
 bool Contem(const char16_t* sConjunto, QChar c)
 {
@@ -80,8 +77,7 @@ constexpr std::array<char16_t, 256> MontaTabelaNormaliza()
   std::array<char16_t, 256> t{};
   for (auto& c : t)
     c = cBranco;
-  for (const char16_t* p = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.:;-\\/[]()*,@_"; *p;
-       ++p)
+  for (const char16_t* p = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.:;-\\/[]()*,@_"; *p; ++p)
     t[*p] = 0;
   auto faixa = [&](int iDe, int iAte, char16_t cNovo) {
     for (int i = iDe; i <= iAte; ++i)
@@ -216,10 +212,7 @@ QString TiraVirgulasExtremas(const QString& sTexto)
   return Apara(s);
 }
 
-QString TiraPontuacao(const QString& sTexto)
-{
-  return RetiraStrings(QStringLiteral("./\\-,:"), sTexto);
-}
+QString TiraPontuacao(const QString& sTexto) { return RetiraStrings(QStringLiteral("./\\-,:"), sTexto); }
 
 QString TiraEspacos(const QString& sTexto)
 {
@@ -255,10 +248,7 @@ int ContaOcorrencias(const QString& sTexto, const QString& sParte)
   return iTotal;
 }
 
-bool EhVerdadeiro(const QString& sTexto)
-{
-  return sTexto == u"True";
-}
+bool EhVerdadeiro(const QString& sTexto) { return sTexto == u"True"; }
 
 QString MaiusculaAcentuada(const QString& sTexto)
 {
@@ -318,10 +308,7 @@ QString TrocaCaracteresEspeciais(const QString& sTexto, const QString& sExtras, 
   return Apara(sResultado);
 }
 
-QString TiraAcentos(const QString& sTexto)
-{
-  return TrocaCaracteresEspeciais(sTexto, QString(), false);
-}
+QString TiraAcentos(const QString& sTexto) { return TrocaCaracteresEspeciais(sTexto, QString(), false); }
 
 bool MarcaFiatLeap(const QString& sMarca, bool bIncluiFiat)
 {
@@ -388,25 +375,13 @@ bool ValidaCNPJ(const QString& sCNPJ)
   return digito(12) == iDigitos[12] && digito(13) == iDigitos[13];
 }
 
-bool TemCaractereEspecial(const QString& sTexto)
-{
-  return TemAlgum(sTexto, u"!-,.@#$%¨&*()_;:?/\\]}{[=+");
-}
+bool TemCaractereEspecial(const QString& sTexto) { return TemAlgum(sTexto, u"!-,.@#$%¨&*()_;:?/\\]}{[=+"); }
 
-bool TemDigito(const QString& sTexto)
-{
-  return TemAlgum(sTexto, u"0123456789");
-}
+bool TemDigito(const QString& sTexto) { return TemAlgum(sTexto, u"0123456789"); }
 
-bool TemMaiuscula(const QString& sTexto)
-{
-  return TemAlgum(sTexto, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-}
+bool TemMaiuscula(const QString& sTexto) { return TemAlgum(sTexto, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"); }
 
-bool TemMinuscula(const QString& sTexto)
-{
-  return TemAlgum(sTexto, u"abcdefghijklmnopqrstuvwxyz");
-}
+bool TemMinuscula(const QString& sTexto) { return TemAlgum(sTexto, u"abcdefghijklmnopqrstuvwxyz"); }
 
 int ForcaSenha(const QString& sSenha)
 {

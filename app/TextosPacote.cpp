@@ -159,10 +159,7 @@ public:
   }
 
 private:
-  static QByteArray Chave(const char* sContexto, const char* sFonte)
-  {
-    return QByteArray(sContexto) + '\x1f' + sFonte;
-  }
+  static QByteArray Chave(const char* sContexto, const char* sFonte) { return QByteArray(sContexto) + '\x1f' + sFonte; }
   QHash<QByteArray, const TTextoQt*> lstPvTextos;
 };
 
@@ -179,10 +176,7 @@ void SubstituiTextosPacote(TPacote Pacote, std::span<const TLinhaPacote> lstLinh
     SubstituiTextoPacote(Pacote, QString::fromUtf8(Linha.sIngles), QString::fromUtf8(Linha.sPortugues));
 }
 
-QString TextoPacote(TPacote Pacote, const QString& sIngles)
-{
-  return lstTextos[Pacote].value(sIngles, sIngles);
-}
+QString TextoPacote(TPacote Pacote, const QString& sIngles) { return lstTextos[Pacote].value(sIngles, sIngles); }
 
 int RegistraOuvinteFormatos(std::function<void()> fnOuvinte)
 {
@@ -190,10 +184,7 @@ int RegistraOuvinteFormatos(std::function<void()> fnOuvinte)
   return iProximoOuvinte++;
 }
 
-void RemoveOuvinteFormatos(int iOuvinte)
-{
-  lstOuvintes.remove(iOuvinte);
-}
+void RemoveOuvinteFormatos(int iOuvinte) { lstOuvintes.remove(iOuvinte); }
 
 void NotificaFormatosPacote()
 {

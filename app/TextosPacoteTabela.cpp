@@ -98,7 +98,8 @@ const TLinhaPacote aGradeFiltro[] = {
     {"<Filter is Empty>", "<Filtro vazio>"},
     {"Customization", "Personalização"},
     {"Columns", "Colunas"},
-    {"Drag a column header here to group by that column", "Arraste o título de uma coluna aqui para agrupar por essa coluna"},
+    {"Drag a column header here to group by that column",
+     "Arraste o título de uma coluna aqui para agrupar por essa coluna"},
     {"Apply Filter", "Aplicar Filtro"},
     {"Customize...", "Personalizar..."},
     {"Click here to show/hide/move columns", "Clique aqui para exibir/ocultar/mover colunas"},
@@ -107,12 +108,14 @@ const TLinhaPacote aGradeFiltro[] = {
     {"Bands", "Bandas"},
     {"Click here to show/hide/move bands", "Clique aqui para exibir/ocultar/mover bandas"},
     {"Rows", "Linhas"},
-    {"Missing an intermediary component!\r\nPlease add a %s component to the form.", "Falta um componente intermediário!\r\nAdicione um componente %s ao formulário."},
+    {"Missing an intermediary component!\r\nPlease add a %s component to the form.",
+     "Falta um componente intermediário!\r\nAdicione um componente %s ao formulário."},
     {"cxGrid does not exist", "cxGrid não existe"},
     {"Component does not exist", "Componente não existe"},
     {"Import error", "Erro de importação"},
     {"Grid view does not exist", "Visão da grade não existe"},
-    {"ExtLookupComboBox|Represents an ultra-advanced lookup using the QuantumGrid as its drop down control", "ExtLookupComboBox|Representa uma pesquisa avançada que usa a QuantumGrid como lista suspensa"},
+    {"ExtLookupComboBox|Represents an ultra-advanced lookup using the QuantumGrid as its drop down control",
+     "ExtLookupComboBox|Representa uma pesquisa avançada que usa a QuantumGrid como lista suspensa"},
     {"Data Levels:", "Níveis"},
     {"select value", "selecione o valor"},
 };
@@ -308,11 +311,19 @@ const TLinhaPacote aImpressao[] = {
     {"File \"%s\" already exists. Overwrite ?", "Arquivo \"%s\" já existe. Substituir ?"},
     {"Invalid File Name \"%s\"", "Nome de arquivo inválido: \"%s\""},
     {"Enter file name.", "Informe o nome do arquivo."},
-    {"One or more margins are set outside the printable area of the page.\r\nDo you want to continue ?", "Uma ou mais margens estão fora da área de impressão da página.\r\nDeseja continuar ?"},
-    {"One or more margins are set outside the printable area of the page.\r\nChoose the Fix button to increase the appropriate margins.", "Uma ou mais margens estão fora da área de impressão da página.\r\nEscolha o botão Corrigir para aumentar as margens necessárias."},
-    {"One or more margins are set to the invalid values.\r\nChoose the Fix button to correct this problem.\r\nChoose the Restore button to restore original values.", "Uma ou mais margens têm valores inválidos.\r\nEscolha o botão Corrigir para corrigir o problema.\r\nEscolha o botão Restaurar para voltar aos valores originais."},
+    {"One or more margins are set outside the printable area of the page.\r\nDo you want to continue ?",
+     "Uma ou mais margens estão fora da área de impressão da página.\r\nDeseja continuar ?"},
+    {"One or more margins are set outside the printable area of the page.\r\nChoose the Fix button to increase the "
+     "appropriate margins.",
+     "Uma ou mais margens estão fora da área de impressão da página.\r\nEscolha o botão Corrigir para aumentar as "
+     "margens necessárias."},
+    {"One or more margins are set to the invalid values.\r\nChoose the Fix button to correct this problem.\r\nChoose "
+     "the Restore button to restore original values.",
+     "Uma ou mais margens têm valores inválidos.\r\nEscolha o botão Corrigir para corrigir o problema.\r\nEscolha o "
+     "botão Restaurar para voltar aos valores originais."},
     {"One or more margins have invalid values", "Uma ou mais margens têm valores inválidos"},
-    {"One or more margins are set outside the printable area of the page", "Uma ou mais margens estão fora da área de impressão da página"},
+    {"One or more margins are set outside the printable area of the page",
+     "Uma ou mais margens estão fora da área de impressão da página"},
     {"There are no items in this view", "Não há itens nessa visualização"},
     {" Page Background", " Fundo da Página"},
     {"Pen Color", "Cor da Caneta"},
@@ -478,7 +489,8 @@ const TLinhaPacote aImpressao[] = {
     {"Curr&ent Page", "Página A&tual"},
     {"&Selection", "&Seleção"},
     {"&Pages:", "&Páginas:"},
-    {"Enter page number and/or page ranges\r\nseparated by commas. For example: 1,3,5-12.", "Informe os números e/ou intervalos de páginas\r\nseparados por vírgulas. Por exemplo: 1,3,5-12."},
+    {"Enter page number and/or page ranges\r\nseparated by commas. For example: 1,3,5-12.",
+     "Informe os números e/ou intervalos de páginas\r\nseparados por vírgulas. Por exemplo: 1,3,5-12."},
     {" Copies ", " Cópias "},
     {"N&umber of Pages:", "Número de &Páginas:"},
     {"Number of &Copies:", "Número de cópias:"},
@@ -493,7 +505,10 @@ const TLinhaPacote aImpressao[] = {
     {"Page numbers out of range (%d - %d)", "Números de página fora da faixa (%d - %d)"},
     {"Invalid page ranges", "Intervalos de páginas inválidos"},
     {"Enter page numbers", "Informe os números das páginas"},
-    {"No printers are installed. To install a printer, point to Settings on the Windows Start menu, click Printers, and then double-click Add Printer. Follow the instructions in the wizard.", "Nenhuma impressora instalada. Instale uma impressora nas configurações do sistema e siga as instruções do assistente."},
+    {"No printers are installed. To install a printer, point to Settings on the Windows Start menu, click Printers, "
+     "and then double-click Add Printer. Follow the instructions in the wizard.",
+     "Nenhuma impressora instalada. Instale uma impressora nas configurações do sistema e siga as instruções do "
+     "assistente."},
     {"Printer is currently printing.\r\nPlease wait.", "A impressora está imprimindo.\r\nAguarde."},
     {"Paused", "Pausada"},
     {"Pending Deletion", "Exclusão Pendente"},
@@ -541,8 +556,10 @@ const TLinhaPacote aImpressao[] = {
     {"Print Preview", "Visualizar Impressão"},
     {"Format Report", "Formatar Relatório"},
     {"Composition Editor", "Editor de Composição"},
-    {"Component \"%s\" not supported by TdxComponentPrinter", "Componente \"%s\" não suportado pelo TdxComponentPrinter"},
-    {"Component \"%s\" not supported by TdxComponentPrinter", "Componente \"%s\" não suportado pelo TdxComponentPrinter"},
+    {"Component \"%s\" not supported by TdxComponentPrinter",
+     "Componente \"%s\" não suportado pelo TdxComponentPrinter"},
+    {"Component \"%s\" not supported by TdxComponentPrinter",
+     "Componente \"%s\" não suportado pelo TdxComponentPrinter"},
     {"Printer has not been installed or is not ready", "A impressora não está instalada ou não está pronta"},
     {"Unable to generate report", "Não foi possível gerar o relatório"},
     {"There is no registered preview form", "Não há formulário de visualização registrado"},
@@ -550,9 +567,11 @@ const TLinhaPacote aImpressao[] = {
     {"Printer is busy", "A impressora está ocupada"},
     {"Printer has encountered error !", "A impressora encontrou um erro !"},
     {"Missing \"Component\" property", "Falta a propriedade \"Component\""},
-    {"There are no Links with Assigned Component in Composition", "Não há vínculos com componente atribuído na composição"},
+    {"There are no Links with Assigned Component in Composition",
+     "Não há vínculos com componente atribuído na composição"},
     {"Building report: Completed %d%%", "Gerando relatório: %d%% concluído"},
-    {"Printing report: Completed %d page(s). Press Esc to cancel", "Imprimindo relatório: %d página(s) concluída(s). Pressione Esc para cancelar"},
+    {"Printing report: Completed %d page(s). Press Esc to cancel",
+     "Imprimindo relatório: %d página(s) concluída(s). Pressione Esc para cancelar"},
     {"Define Print &Styles...", "Definir &Estilos de Impressão..."},
     {"Abort printing ?", "Cancelar a impressão ?"},
     {"Standard Style", "Estilo Padrão"},
@@ -716,13 +735,15 @@ const TLinhaPacote aImpressao[] = {
     {"&Available Date Formats:", "Formatos de &Data Disponíveis:"},
     {"Available &Time Formats:", "Formatos de &Hora Disponíveis:"},
     {"&Update Automatically", "&Atualizar Automaticamente"},
-    {"Do you want to change the default date and time formats to match \"%s\"  - \"%s\" ?", "Deseja alterar os formatos padrão de data e hora para \"%s\"  - \"%s\" ?"},
+    {"Do you want to change the default date and time formats to match \"%s\"  - \"%s\" ?",
+     "Deseja alterar os formatos padrão de data e hora para \"%s\"  - \"%s\" ?"},
     {"Page Number Format", "Formato do Número da Página"},
     {"Page Numbering", "Numeração de Páginas"},
     {"Number &Format:", "&Formato do Número:"},
     {"&Continue from Previous Section", "&Continuar da Seção Anterior"},
     {"Start &At:", "&Iniciar em:"},
-    {"Do you want to change the default Page numbering format to match \"%s\" ?", "Deseja alterar o formato padrão da numeração de páginas para \"%s\" ?"},
+    {"Do you want to change the default Page numbering format to match \"%s\" ?",
+     "Deseja alterar o formato padrão da numeração de páginas para \"%s\" ?"},
     {"Zoom", "Zoom"},
     {" Zoom To ", " Zoom Para "},
     {"Page &Width", "&Largura da Página"},
@@ -760,7 +781,8 @@ const TLinhaPacote aImpressao[] = {
     {"&Zoom on roll with IntelliMouse", "&Zoom com a roda do mouse"},
     {"Zoom Ste&p:", "&Passo do Zoom:"},
     {"Copy (%d) of ", "Cópia (%d) de "},
-    {"The style name \"%s\" already exists. Please supply another name.", "O estilo \"%s\" já existe. Informe outro nome."},
+    {"The style name \"%s\" already exists. Please supply another name.",
+     "O estilo \"%s\" já existe. Informe outro nome."},
     {"Page Setup", "Configurar Página"},
     {"Style &Name:", "&Nome do Estilo:"},
     {"&Page", "&Página"},
@@ -889,8 +911,14 @@ const TLinhaPacote aImpressao[] = {
     {"H&orizontal:", "H&orizontal:"},
     {"V&ertical:", "V&ertical:"},
     {"Count = 0", "Quantidade = 0"},
-    {"Cannot Use OnEveryPage Mode\r\n\r\nYou should or(and)\r\n  - Collapse all Master Records\r\n  - Toggle \"Unwrap\" Option off on \"Behaviors\" Tab", "Não é possível usar o modo Em Todas as Páginas\r\n\r\nÉ preciso:\r\n  - Recolher todos os registros mestres e/ou\r\n  - Desligar a opção \"Desdobrar\" na aba \"Comportamento\""},
-    {"Cannot Use BandHeaders OnEveryPage Mode\r\n\r\nYou should either:\r\n  - Set Caption OnEveryPage Option On\r\n  - Set Caption Visible Option Off", "Não é possível usar o modo Em Todas as Páginas nos cabeçalhos de banda\r\n\r\nÉ preciso:\r\n  - Ligar a opção Em Todas as Páginas do título\r\n  - Desligar a opção Visível do título"},
+    {"Cannot Use OnEveryPage Mode\r\n\r\nYou should or(and)\r\n  - Collapse all Master Records\r\n  - Toggle "
+     "\"Unwrap\" Option off on \"Behaviors\" Tab",
+     "Não é possível usar o modo Em Todas as Páginas\r\n\r\nÉ preciso:\r\n  - Recolher todos os registros mestres "
+     "e/ou\r\n  - Desligar a opção \"Desdobrar\" na aba \"Comportamento\""},
+    {"Cannot Use BandHeaders OnEveryPage Mode\r\n\r\nYou should either:\r\n  - Set Caption OnEveryPage Option On\r\n  "
+     "- Set Caption Visible Option Off",
+     "Não é possível usar o modo Em Todas as Páginas nos cabeçalhos de banda\r\n\r\nÉ preciso:\r\n  - Ligar a opção Em "
+     "Todas as Páginas do título\r\n  - Desligar a opção Visível do título"},
     {"Pagination", "Paginação"},
     {"By Bands", "Por Bandas"},
     {"By Columns", "Por Colunas"},
@@ -986,32 +1014,16 @@ const TLinhaPacote aEditorData[] = {
 };
 
 const TLinhaPacote aMenuEdicao[] = {
-    {"&Copy", "Copiar"},
-    {"Cu&t", "Recortar"},
-    {"&Delete", "Apagar"},
-    {"&Load...", "Abrir..."},
-    {"&Paste", "Colar"},
-    {"Save &As...", "Salvar como..."},
+    {"&Copy", "Copiar"},      {"Cu&t", "Recortar"}, {"&Delete", "Apagar"},
+    {"&Load...", "Abrir..."}, {"&Paste", "Colar"},  {"Save &As...", "Salvar como..."},
 };
 
 } // namespace
 
-std::span<const TLinhaPacote> LinhasGradeFiltro()
-{
-  return aGradeFiltro;
-}
+std::span<const TLinhaPacote> LinhasGradeFiltro() { return aGradeFiltro; }
 
-std::span<const TLinhaPacote> LinhasImpressao()
-{
-  return aImpressao;
-}
+std::span<const TLinhaPacote> LinhasImpressao() { return aImpressao; }
 
-std::span<const TLinhaPacote> LinhasEditorData()
-{
-  return aEditorData;
-}
+std::span<const TLinhaPacote> LinhasEditorData() { return aEditorData; }
 
-std::span<const TLinhaPacote> LinhasMenuEdicao()
-{
-  return aMenuEdicao;
-}
+std::span<const TLinhaPacote> LinhasMenuEdicao() { return aMenuEdicao; }

@@ -25,13 +25,17 @@ const QString sDocumento = QStringLiteral("samples/nfe-4.00/35180834128745000152
 const QString sChaveDocumento = QStringLiteral("35180834128745000152550010000476051695511860");
 
 // The access key of invoice n: the sample's key with its number part replaced.
-QString Chave(int n) { return sChaveDocumento.left(25) + QStringLiteral("%1").arg(n, 9, 10, QChar(u'0')) + sChaveDocumento.mid(34); }
+QString Chave(int n)
+{
+  return sChaveDocumento.left(25) + QStringLiteral("%1").arg(n, 9, 10, QChar(u'0')) + sChaveDocumento.mid(34);
+}
 
 void PreparaBanco(TBancoTeste& banco, int iNotas)
 {
   banco.Executa({
       QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO) values ('E01', 'Compra')"),
-      QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME, UF_ENTREGA, CATEGORIA) values (10, 'FORNECEDOR', 'SP', 0)"),
+      QStringLiteral(
+          "insert into FAT_CLIENTE (CLIENTE, NOME, UF_ENTREGA, CATEGORIA) values (10, 'FORNECEDOR', 'SP', 0)"),
       QStringLiteral("insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF,"
                      " CATEGORIA, COD_TRIBUTACAO_ORI, COD_TRIBUTACAO_DEST) values (1, 1, 87080000, 87089999, 'E01',"
                      " 'SP', 0, 0, 60)"),
@@ -101,7 +105,14 @@ void AtualizaNotas(benchmark::State& st)
   st.counters["s/nota"] = benchmark::Counter(dNotas, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   st.counters["itens/s"] = benchmark::Counter(dNotas * 4, benchmark::Counter::kIsRate);
 }
-BENCHMARK(AtualizaNotas)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(AtualizaNotas)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -40,9 +40,9 @@ QString CstDoICMS(const TXMLICMS& icms)
                            icms.Get_ICMS60().Get_CST(), icms.Get_ICMS70().Get_CST(), icms.Get_ICMS90().Get_CST()})
     if (!s.trimmed().isEmpty())
       return s;
-  for (const QString& s : {icms.Get_ICMSSN101().Get_CSOSN(), icms.Get_ICMSSN102().Get_CSOSN(),
-                           icms.Get_ICMSSN201().Get_CSOSN(), icms.Get_ICMSSN202().Get_CSOSN(),
-                           icms.Get_ICMSSN500().Get_CSOSN(), icms.Get_ICMSSN900().Get_CSOSN()})
+  for (const QString& s :
+       {icms.Get_ICMSSN101().Get_CSOSN(), icms.Get_ICMSSN102().Get_CSOSN(), icms.Get_ICMSSN201().Get_CSOSN(),
+        icms.Get_ICMSSN202().Get_CSOSN(), icms.Get_ICMSSN500().Get_CSOSN(), icms.Get_ICMSSN900().Get_CSOSN()})
     if (!s.trimmed().isEmpty())
       return s;
   return {};

@@ -25,19 +25,19 @@ const QString sConcatenacao = QStringLiteral(
     "  FROM FAT_MOVIMENTO_CAPA C\n"
     " WHERE C.EMPRESA = 1 AND C.STATUS = 'F'");
 
-const QString sSubSelect = QStringLiteral(
-    "SELECT C.EMPRESA, C.REVENDA, C.NUMERO_NOTA_FISCAL,\n"
-    "       SUM((SELECT SUM(I.QUANTIDADE) FROM FAT_MOVIMENTO_ITEM I WHERE I.EMPRESA = C.EMPRESA AND I.REVENDA = C.REVENDA\n"
-    "            AND I.CONTADOR = C.CONTADOR)) QTDE\n"
-    "  FROM FAT_MOVIMENTO_CAPA C\n"
-    " WHERE C.EMPRESA = 1\n"
-    " GROUP BY C.EMPRESA, C.REVENDA, C.NUMERO_NOTA_FISCAL");
+const QString sSubSelect = QStringLiteral("SELECT C.EMPRESA, C.REVENDA, C.NUMERO_NOTA_FISCAL,\n"
+                                          "       SUM((SELECT SUM(I.QUANTIDADE) FROM FAT_MOVIMENTO_ITEM I WHERE "
+                                          "I.EMPRESA = C.EMPRESA AND I.REVENDA = C.REVENDA\n"
+                                          "            AND I.CONTADOR = C.CONTADOR)) QTDE\n"
+                                          "  FROM FAT_MOVIMENTO_CAPA C\n"
+                                          " WHERE C.EMPRESA = 1\n"
+                                          " GROUP BY C.EMPRESA, C.REVENDA, C.NUMERO_NOTA_FISCAL");
 
-const QString sPreco = QStringLiteral(
-    "SELECT PIE.ITEM_ESTOQUE, PIE.ITEM_ESTOQUE_PUB, PIE.DES_ITEM_ESTOQUE, PIE.PRECO_PUBLICO_ATUAL, PIE.PRECO_GARANTIA,\n"
-    "       PIE.QTDE_DISPONIVEL\n"
-    "  FROM PEC_ITEM_ESTOQUE PIE\n"
-    " WHERE PIE.EMPRESA = 1 AND PIE.ITEM_ESTOQUE_PUB = '0123456789'");
+const QString sPreco = QStringLiteral("SELECT PIE.ITEM_ESTOQUE, PIE.ITEM_ESTOQUE_PUB, PIE.DES_ITEM_ESTOQUE, "
+                                      "PIE.PRECO_PUBLICO_ATUAL, PIE.PRECO_GARANTIA,\n"
+                                      "       PIE.QTDE_DISPONIVEL\n"
+                                      "  FROM PEC_ITEM_ESTOQUE PIE\n"
+                                      " WHERE PIE.EMPRESA = 1 AND PIE.ITEM_ESTOQUE_PUB = '0123456789'");
 
 void Converte(benchmark::State& state, const QString& sSQL, const char* sBanco)
 {

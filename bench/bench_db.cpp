@@ -15,10 +15,11 @@ TConexaoTeste& Conexao()
   static TConexaoTeste t;
   static bool bPronta = false;
   if (!bPronta) {
-    t.Banco().Executa({"CREATE TABLE BENCH (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), VALOR NUMERIC(15,2), "
-                       "DTA TIMESTAMP)",
-                       "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5000) DO BEGIN "
-                       "INSERT INTO BENCH VALUES (:I, 'Peça ' || :I, :I * 1.5, CURRENT_TIMESTAMP); I = I + 1; END END"});
+    t.Banco().Executa(
+        {"CREATE TABLE BENCH (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), VALOR NUMERIC(15,2), "
+         "DTA TIMESTAMP)",
+         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5000) DO BEGIN "
+         "INSERT INTO BENCH VALUES (:I, 'Peça ' || :I, :I * 1.5, CURRENT_TIMESTAMP); I = I + 1; END END"});
     bPronta = true;
   }
   return t;
@@ -29,7 +30,8 @@ void ExecutaSQLInteger(benchmark::State& st)
   TdmConexao& dm = Conexao().Conexao();
   int i = 0;
   for (auto _ : st)
-    benchmark::DoNotOptimize(dm.ExecutaSQLInteger(QStringLiteral("select VALOR from BENCH where ID = %1").arg(i++ % 5000)));
+    benchmark::DoNotOptimize(
+        dm.ExecutaSQLInteger(QStringLiteral("select VALOR from BENCH where ID = %1").arg(i++ % 5000)));
   st.counters["statements/s"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(ExecutaSQLInteger);

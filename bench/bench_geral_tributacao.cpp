@@ -28,8 +28,9 @@ struct TAmbiente
                        .arg(87000000 + i * 10000 + 9999)
                        .arg(i % 4);
     for (int c = 0; c < 4; ++c)
-      lComandos << QStringLiteral("insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, TIPO_TRANSACAO, UF, "
-                                  "CATEGORIA, CODIGO_TRIBUTACAO_ORI, CODIGO_TRIBUTACAO) values (1, 1, 'E01', 'PR', %1, 0, 10)")
+      lComandos << QStringLiteral(
+                       "insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, TIPO_TRANSACAO, UF, "
+                       "CATEGORIA, CODIGO_TRIBUTACAO_ORI, CODIGO_TRIBUTACAO) values (1, 1, 'E01', 'PR', %1, 0, 10)")
                        .arg(c);
     con.Banco().Executa(lComandos);
   }

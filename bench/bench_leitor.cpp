@@ -9,8 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-namespace
-{
+namespace {
 QString Texto(const char* sArquivo)
 {
   QFile Arquivo(ArquivoFixture(sArquivo));
@@ -23,8 +22,7 @@ void LeDocumento(benchmark::State& Estado, const char* sArquivo)
 {
   const QString sXml = Texto(sArquivo);
   int nItens = 0;
-  for (auto _ : Estado)
-  {
+  for (auto _ : Estado) {
     TNotaFiscalEletronica Nota;
     QString sErro;
     if (XMLParaNota(sXml, Nota, sErro))
@@ -34,13 +32,13 @@ void LeDocumento(benchmark::State& Estado, const char* sArquivo)
   }
   Estado.SetBytesProcessed(Estado.iterations() * sXml.toUtf8().size());
   Estado.counters["docs/s"] = benchmark::Counter(double(Estado.iterations()), benchmark::Counter::kIsRate);
-  Estado.counters["itens/s"] =
-    benchmark::Counter(double(Estado.iterations()) * nItens, benchmark::Counter::kIsRate);
+  Estado.counters["itens/s"] = benchmark::Counter(double(Estado.iterations()) * nItens, benchmark::Counter::kIsRate);
 }
 } // namespace
 
 BENCHMARK_CAPTURE(LeDocumento, um_item, "samples/nfe-4.00/41170706117473000150550010000463201612756527-procNFe.xml");
-BENCHMARK_CAPTURE(LeDocumento, dezesseis_itens, "samples/nfe-4.00/35180834128745000152550010000476491552806942-nfe.xml");
+BENCHMARK_CAPTURE(LeDocumento, dezesseis_itens,
+                  "samples/nfe-4.00/35180834128745000152550010000476491552806942-nfe.xml");
 BENCHMARK_CAPTURE(LeDocumento, quarenta_e_um_itens, "samples/nfe-4.00/spedda_nfe_41itens.xml");
 BENCHMARK_CAPTURE(LeDocumento, reforma, "samples/nfe-4.00/nfe_reforma_tributaria.xml");
 

@@ -11,8 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-namespace
-{
+namespace {
 QString Texto(const char* sArquivo)
 {
   QFile Arquivo(ArquivoFixture(sArquivo));
@@ -40,8 +39,7 @@ void Le(benchmark::State& Estado, const QString& sXml)
 {
   RegistraLeitoresNFe();
   int nItens = 0;
-  for (auto _ : Estado)
-  {
+  for (auto _ : Estado) {
     TNotaFiscalEletronica Nota;
     QString sErro;
     if (XMLParaNota(sXml, Nota, sErro))
@@ -62,8 +60,7 @@ void LeTrezentosItens(benchmark::State& Estado, const char* sArquivo) { Le(Estad
 void LeComCDATA(benchmark::State& Estado)
 {
   QString sXml = Texto("samples/nfe-2.00/nfe_with_fci.xml");
-  for (const char* sTag : {"xNome", "xLgr", "xProd", "infCpl"})
-  {
+  for (const char* sTag : {"xNome", "xLgr", "xProd", "infCpl"}) {
     const QString sAbre = QStringLiteral("<%1>").arg(QLatin1String(sTag));
     const QString sFecha = QStringLiteral("</%1>").arg(QLatin1String(sTag));
     sXml.replace(sAbre, sAbre + QStringLiteral("<![CDATA[")).replace(sFecha, QStringLiteral("]]>") + sFecha);
@@ -77,8 +74,10 @@ BENCHMARK_CAPTURE(LeArquivo, v310_recuado, "samples/nfe-3.10/2017protocoled.xml"
 BENCHMARK_CAPTURE(LeArquivo, v310_nfce, "samples/nfe-3.10/NFCeProd1.xml");
 BENCHMARK_CAPTURE(LeTrezentosItens, v310_300_itens, "samples/nfe-3.10/mod55-nfe.xml");
 BENCHMARK_CAPTURE(LeArquivo, v200_dois_itens, "samples/nfe-2.00/11101284613439000180550010000004881093997017-nfe.xml");
-BENCHMARK_CAPTURE(LeArquivo, v200_nfe_nua, "samples/nfe-2.00/35101158716523000119550010000000011003000000-nfeSigned.xml");
-BENCHMARK_CAPTURE(LeTrezentosItens, v200_300_itens, "samples/nfe-2.00/11101284613439000180550010000004881093997017-nfe.xml");
+BENCHMARK_CAPTURE(LeArquivo, v200_nfe_nua,
+                  "samples/nfe-2.00/35101158716523000119550010000000011003000000-nfeSigned.xml");
+BENCHMARK_CAPTURE(LeTrezentosItens, v200_300_itens,
+                  "samples/nfe-2.00/11101284613439000180550010000004881093997017-nfe.xml");
 BENCHMARK(LeComCDATA);
 
 int main(int argc, char** argv)

@@ -10,8 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-namespace
-{
+namespace {
 QString Texto(const char* sArquivo)
 {
   QFile Arquivo(ArquivoFixture(sArquivo));
@@ -24,8 +23,7 @@ void LeNfe310(benchmark::State& Estado, const char* sArquivo)
 {
   const QString sXml = Texto(sArquivo);
   int nItens = 0;
-  for (auto _ : Estado)
-  {
+  for (auto _ : Estado) {
     TXMLDocument Doc;
     if (!Doc.LoadFromXML(sXml))
       Estado.SkipWithError("documento ilegível");
@@ -37,8 +35,7 @@ void LeNfe310(benchmark::State& Estado, const char* sArquivo)
     benchmark::DoNotOptimize(Inf.Get_emit().Get_CNPJ());
     benchmark::DoNotOptimize(Inf.Get_dest().Get_enderDest().Get_UF());
     nItens = 0;
-    for (const auto Det : Inf.Get_det())
-    {
+    for (const auto Det : Inf.Get_det()) {
       const auto Prod = Det.Get_prod();
       benchmark::DoNotOptimize(Prod.Get_cProd());
       benchmark::DoNotOptimize(Prod.Get_qCom());
@@ -54,15 +51,13 @@ void LeNfe310(benchmark::State& Estado, const char* sArquivo)
   }
   Estado.SetBytesProcessed(Estado.iterations() * sXml.toUtf8().size());
   Estado.counters["docs/s"] = benchmark::Counter(double(Estado.iterations()), benchmark::Counter::kIsRate);
-  Estado.counters["itens/s"] =
-    benchmark::Counter(double(Estado.iterations()) * nItens, benchmark::Counter::kIsRate);
+  Estado.counters["itens/s"] = benchmark::Counter(double(Estado.iterations()) * nItens, benchmark::Counter::kIsRate);
 }
 
 void EscreveNfe200(benchmark::State& Estado)
 {
   const int nItens = int(Estado.range(0));
-  for (auto _ : Estado)
-  {
+  for (auto _ : Estado) {
     auto Novo = procNFe_v200::NewNfeProc();
     Novo->Set_versao("2.00");
     const auto Inf = Novo->Get_NFe().Get_infNFe();
@@ -72,8 +67,7 @@ void EscreveNfe200(benchmark::State& Estado)
     Ide.Set_cUF("35");
     Ide.Set_dEmi("2010-11-02");
     Ide.Set_hSaiEnt("");
-    for (int i = 1; i <= nItens; ++i)
-    {
+    for (int i = 1; i <= nItens; ++i) {
       const auto Det = Inf.Get_det().Add();
       Det.Set_nItem(QString::number(i));
       const auto Prod = Det.Get_prod();
@@ -92,8 +86,7 @@ void EscreveNfe200(benchmark::State& Estado)
     }
     benchmark::DoNotOptimize(Novo->Get_NFe().XML());
   }
-  Estado.counters["itens/s"] =
-    benchmark::Counter(double(Estado.iterations()) * nItens, benchmark::Counter::kIsRate);
+  Estado.counters["itens/s"] = benchmark::Counter(double(Estado.iterations()) * nItens, benchmark::Counter::kIsRate);
 }
 } // namespace
 

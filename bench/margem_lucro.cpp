@@ -49,16 +49,10 @@ void MargemNoRef(benchmark::State& state, const char* pNCM)
   margem.Libera();
 }
 
-void MargemPelaReferenciaNCM(benchmark::State& state)
-{
-  MargemNoRef(state, "00600050");
-}
+void MargemPelaReferenciaNCM(benchmark::State& state) { MargemNoRef(state, "00600050"); }
 BENCHMARK(MargemPelaReferenciaNCM)->Unit(benchmark::kMicrosecond);
 
-void MargemPelaTabelaNacional(benchmark::State& state)
-{
-  MargemNoRef(state, "90000100");
-}
+void MargemPelaTabelaNacional(benchmark::State& state) { MargemNoRef(state, "90000100"); }
 BENCHMARK(MargemPelaTabelaNacional)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -10,11 +10,16 @@
 bool TipoBinario(TFieldType eTipo)
 {
   switch (eTipo) {
-  case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftFmtMemo: case ftParadoxOle:
-  case ftDBaseOle: case ftTypedBinary: case ftCursor:
-    return true;
-  default:
-    return false;
+  case ftBytes:
+  case ftVarBytes:
+  case ftBlob:
+  case ftGraphic:
+  case ftFmtMemo:
+  case ftParadoxOle:
+  case ftDBaseOle:
+  case ftTypedBinary:
+  case ftCursor: return true;
+  default: return false;
   }
 }
 
@@ -30,27 +35,38 @@ enum class TClasse { Texto, Inteiro, Grande, Real, Logico, Data, Hora, DataHora,
 TClasse ClasseDoTipo(TFieldType eTipo)
 {
   switch (eTipo) {
-  case ftString: case ftFixedChar: case ftWideString: case ftMemo: case ftWideMemo: case ftGuid:
-    return TClasse::Texto;
-  case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftShortint:
-    return TClasse::Inteiro;
-  case ftLargeint:
-    return TClasse::Grande;
-  case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftSingle:
-    return TClasse::Real;
-  case ftBoolean:
-    return TClasse::Logico;
-  case ftDate:
-    return TClasse::Data;
-  case ftTime:
-    return TClasse::Hora;
-  case ftDateTime: case ftTimeStamp:
-    return TClasse::DataHora;
-  case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftFmtMemo: case ftTypedBinary:
-  case ftStream: case ftParadoxOle: case ftDBaseOle:
-    return TClasse::Binario;
-  default:
-    return TClasse::Outro;
+  case ftString:
+  case ftFixedChar:
+  case ftWideString:
+  case ftMemo:
+  case ftWideMemo:
+  case ftGuid: return TClasse::Texto;
+  case ftSmallint:
+  case ftInteger:
+  case ftWord:
+  case ftAutoInc:
+  case ftShortint: return TClasse::Inteiro;
+  case ftLargeint: return TClasse::Grande;
+  case ftFloat:
+  case ftCurrency:
+  case ftBCD:
+  case ftFMTBcd:
+  case ftSingle: return TClasse::Real;
+  case ftBoolean: return TClasse::Logico;
+  case ftDate: return TClasse::Data;
+  case ftTime: return TClasse::Hora;
+  case ftDateTime:
+  case ftTimeStamp: return TClasse::DataHora;
+  case ftBytes:
+  case ftVarBytes:
+  case ftBlob:
+  case ftGraphic:
+  case ftFmtMemo:
+  case ftTypedBinary:
+  case ftStream:
+  case ftParadoxOle:
+  case ftDBaseOle: return TClasse::Binario;
+  default: return TClasse::Outro;
   }
 }
 
@@ -74,7 +90,7 @@ bool TextoParaDataHora(const QString& sTexto, QDateTime* pValor)
   const QString s = sTexto.trimmed();
   if (s.isEmpty())
     return false;
-  static const char* const aFormatos[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy",
+  static const char* const aFormatos[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm",        "dd/MM/yyyy",
                                           "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd"};
   for (const char* pFormato : aFormatos) {
     QDateTime dt = QDateTime::fromString(s, QLatin1String(pFormato));
@@ -99,32 +115,39 @@ qint64 ParaInteiro(const QVariant& v, const char* pTipo)
   switch (v.typeId()) {
   case QMetaType::Int: return v.toInt();
   case QMetaType::LongLong: return v.toLongLong();
-  case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-  case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char: case QMetaType::UChar:
-    return v.toLongLong();
-  case QMetaType::Double: case QMetaType::Float: {
+  case QMetaType::UInt:
+  case QMetaType::ULongLong:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Long:
+  case QMetaType::ULong:
+  case QMetaType::Char:
+  case QMetaType::UChar: return v.toLongLong();
+  case QMetaType::Double:
+  case QMetaType::Float: {
     const double d = v.toDouble();
     if (!std::isfinite(d))
       ErroConversao(v, pTipo);
     return qRound64(d);
   }
   case QMetaType::Bool: return v.toBool() ? 1 : 0;
-  case QMetaType::QString: case QMetaType::QByteArray: {
+  case QMetaType::QString:
+  case QMetaType::QByteArray: {
     bool bOk = false;
     const qint64 i = v.toString().trimmed().toLongLong(&bOk);
     if (!bOk)
       ErroConversao(v, pTipo);
     return i;
   }
-  default:
-    ErroConversao(v, pTipo);
+  default: ErroConversao(v, pTipo);
   }
 }
 
 double ParaReal(const QVariant& v)
 {
   switch (v.typeId()) {
-  case QMetaType::QString: case QMetaType::QByteArray: {
+  case QMetaType::QString:
+  case QMetaType::QByteArray: {
     double d = 0;
     if (!TextoParaReal(v.toString(), &d))
       ErroConversao(v, "numérico");
@@ -145,7 +168,8 @@ bool ParaLogico(const QVariant& v)
 {
   switch (v.typeId()) {
   case QMetaType::Bool: return v.toBool();
-  case QMetaType::QString: case QMetaType::QByteArray: {
+  case QMetaType::QString:
+  case QMetaType::QByteArray: {
     const QString s = v.toString().trimmed();
     if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1"))
       return true;
@@ -153,8 +177,7 @@ bool ParaLogico(const QVariant& v)
       return false;
     ErroConversao(v, "lógico");
   }
-  default:
-    return ParaReal(v) != 0;
+  default: return ParaReal(v) != 0;
   }
 }
 
@@ -164,14 +187,14 @@ QDateTime ParaDataHora(const QVariant& v)
   case QMetaType::QDateTime: return v.toDateTime();
   case QMetaType::QDate: return v.toDate().startOfDay();
   case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), v.toTime());
-  case QMetaType::QString: case QMetaType::QByteArray: {
+  case QMetaType::QString:
+  case QMetaType::QByteArray: {
     QDateTime dt;
     if (!TextoParaDataHora(v.toString(), &dt))
       ErroConversao(v, "de data e hora");
     return dt;
   }
-  default:
-    ErroConversao(v, "de data e hora");
+  default: ErroConversao(v, "de data e hora");
   }
 }
 
@@ -196,24 +219,17 @@ QVariant ConverteValor(const QVariant& v, TFieldType eTipo)
       ErroConversao(v, "inteiro");
     return int(i);
   }
-  case TClasse::Grande:
-    return v.typeId() == QMetaType::LongLong ? v : QVariant(ParaInteiro(v, "inteiro"));
-  case TClasse::Real:
-    return v.typeId() == QMetaType::Double ? v : QVariant(ParaReal(v));
-  case TClasse::Logico:
-    return ParaLogico(v);
-  case TClasse::Data:
-    return v.typeId() == QMetaType::QDate ? v : QVariant(ParaDataHora(v).date());
-  case TClasse::Hora:
-    return v.typeId() == QMetaType::QTime ? v : QVariant(ParaDataHora(v).time());
-  case TClasse::DataHora:
-    return v.typeId() == QMetaType::QDateTime ? v : QVariant(ParaDataHora(v));
+  case TClasse::Grande: return v.typeId() == QMetaType::LongLong ? v : QVariant(ParaInteiro(v, "inteiro"));
+  case TClasse::Real: return v.typeId() == QMetaType::Double ? v : QVariant(ParaReal(v));
+  case TClasse::Logico: return ParaLogico(v);
+  case TClasse::Data: return v.typeId() == QMetaType::QDate ? v : QVariant(ParaDataHora(v).date());
+  case TClasse::Hora: return v.typeId() == QMetaType::QTime ? v : QVariant(ParaDataHora(v).time());
+  case TClasse::DataHora: return v.typeId() == QMetaType::QDateTime ? v : QVariant(ParaDataHora(v));
   case TClasse::Binario:
     if (v.typeId() == QMetaType::QByteArray)
       return v;
     return v.toString().toUtf8();
-  case TClasse::Outro:
-    break;
+  case TClasse::Outro: break;
   }
   return v;
 }
@@ -252,8 +268,7 @@ QString ValorComoTexto(const QVariant& v)
 
 TField::TField(TClientDataSet* pDataSet, int iIndice, const TFieldDef& def)
     : pPvDataSet(pDataSet), iPvIndice(iIndice), defPv(def)
-{
-}
+{}
 
 void TField::SetProviderFlags(TProviderFlags f) { defPv.ProviderFlags = f; }
 

@@ -151,7 +151,8 @@ void TClientDataSet::LigaCampos(TPacoteDados& pacote)
   for (size_t r = 0; r < nLinhas; ++r)
     for (int i = 0; i < n; ++i)
       if (vOrigem[size_t(i)] >= 0)
-        vValores[r * size_t(n) + size_t(i)] = std::move(pacote.vValores[r * size_t(nColunas) + size_t(vOrigem[size_t(i)])]);
+        vValores[r * size_t(n) + size_t(i)] =
+            std::move(pacote.vValores[r * size_t(nColunas) + size_t(vOrigem[size_t(i)])]);
   pacote.vValores = std::move(vValores);
 }
 
@@ -169,7 +170,8 @@ std::vector<TClientDataSet::TLookupPronto> TClientDataSet::PreparaLookups(bool b
     const QStringList lChaves = NomesCampos(f->KeyFields());
     const QStringList lChavesLookup = NomesCampos(f->LookupKeyFields());
     if (lChaves.isEmpty() || lChaves.size() != lChavesLookup.size())
-      throw EDatabaseError(QStringLiteral("%1: Campos de chave do campo de pesquisa '%2' inválidos.").arg(Name(), f->FieldName()));
+      throw EDatabaseError(
+          QStringLiteral("%1: Campos de chave do campo de pesquisa '%2' inválidos.").arg(Name(), f->FieldName()));
     for (const QString& sCampo : lChaves)
       l.vChaves.push_back(FieldByName(sCampo)->Index());
     const TClientDataSet* lk = f->LookupDataSet();
@@ -184,8 +186,8 @@ std::vector<TClientDataSet::TLookupPronto> TClientDataSet::PreparaLookups(bool b
       l.bTabela = bTabela;
       std::vector<QVariant> vChave;
       for (int iPos = 0; bTabela && iPos < lk->RecordCount(); ++iPos) {
-        if (!ValoresChave(l.vTipos, [&](size_t k) -> const QVariant& { return lk->Valor(iPos, l.vChavesLookup[k]); },
-                          &vChave))
+        if (!ValoresChave(
+                l.vTipos, [&](size_t k) -> const QVariant& { return lk->Valor(iPos, l.vChavesLookup[k]); }, &vChave))
           continue;
         const QString sChave = TextoChave(vChave);
         if (!l.hResultados.contains(sChave))
@@ -200,8 +202,8 @@ std::vector<TClientDataSet::TLookupPronto> TClientDataSet::PreparaLookups(bool b
 QVariant TClientDataSet::ResultadoLookup(const TLookupPronto& l, const QVariant* pLinha) const
 {
   std::vector<QVariant> vChave;
-  if (!l.pLookup ||
-      !ValoresChave(l.vTipos, [&](size_t k) -> const QVariant& { return pLinha[l.vChaves[k]]; }, &vChave))
+  if (!l.pLookup || !ValoresChave(
+                        l.vTipos, [&](size_t k) -> const QVariant& { return pLinha[l.vChaves[k]]; }, &vChave))
     return QVariant();
   if (l.bTabela)
     return l.hResultados.value(TextoChave(vChave));
@@ -425,8 +427,7 @@ TDelta TClientDataSet::Delta() const
       alt.vAntigos.assign(pOriginal, pOriginal + n);
       break;
     }
-    default:
-      continue;
+    default: continue;
     }
     delta.vAlteracoes.push_back(std::move(alt));
   }
@@ -828,8 +829,7 @@ void TClientDataSet::DesfazLinha(int iFisica)
     RecolocaNaOrdem(iFisica);
     break;
   }
-  default:
-    break;
+  default: break;
   }
   info.iOriginal = -1;
   info.bNoLog = false;
@@ -898,9 +898,7 @@ void TClientDataSet::Reconcile(const TDelta& delta, const TResultadoAplicacao& r
     if (eAcao == raAbort)
       break;
     switch (eAcao) {
-    case raCancel:
-      DesfazLinha(alt.iLinha);
-      break;
+    case raCancel: DesfazLinha(alt.iLinha); break;
     case raCorrect:
       for (const auto& [iCampo, v] : vCorrigidos)
         if (iCampo >= 0 && iCampo < nCampos())
@@ -908,9 +906,7 @@ void TClientDataSet::Reconcile(const TDelta& delta, const TResultadoAplicacao& r
       if (bPvDerivados)
         CalculaLinha(Linha(alt.iLinha), PreparaLookups(false));
       break;
-    case raMerge:
-      IncorporaLinha(alt.iLinha);
-      break;
+    case raMerge: IncorporaLinha(alt.iLinha); break;
     case raRefresh:
       if (pErro->vAtuais && int(pErro->vAtuais->size()) == nCampos()) {
         if (vPvInfo[size_t(alt.iLinha)].eSituacao == sExcluido)
@@ -924,13 +920,11 @@ void TClientDataSet::Reconcile(const TDelta& delta, const TResultadoAplicacao& r
         DesfazLinha(alt.iLinha);
       }
       break;
-    default:
-      break;
+    default: break;
     }
   }
   // Drop the rows that left the log.
-  vPvLog.erase(std::remove_if(vPvLog.begin(), vPvLog.end(),
-                              [this](int i) { return !vPvInfo[size_t(i)].bNoLog; }),
+  vPvLog.erase(std::remove_if(vPvLog.begin(), vPvLog.end(), [this](int i) { return !vPvInfo[size_t(i)].bNoLog; }),
                vPvLog.end());
   if (vPvLog.empty())
     vPvOriginais.clear();
@@ -998,7 +992,8 @@ void TClientDataSet::GravaCampo(int iCampo, QVariant v)
 void TClientDataSet::ExigeAtivo() const
 {
   if (!Active())
-    throw EDatabaseError(QStringLiteral("%1: Não é possível executar esta operação em um dataset fechado.").arg(Name()));
+    throw EDatabaseError(
+        QStringLiteral("%1: Não é possível executar esta operação em um dataset fechado.").arg(Name()));
 }
 
 void TClientDataSet::ExigeEdicao() const

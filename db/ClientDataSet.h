@@ -175,8 +175,8 @@ public:
   bool ControlsDisabled() const { return iPvControlesDesligados > 0; }
 
   // --- Events
-  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforePost, AfterPost, AfterCancel, BeforeDelete,
-      AfterDelete, OnNewRecord, AfterScroll, OnCalcFields;
+  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforePost, AfterPost, AfterCancel, BeforeDelete, AfterDelete, OnNewRecord,
+      AfterScroll, OnCalcFields;
   TReconcileErrorEvent OnReconcileError;
 
   // Value of a field of the visible record at iLinha (0-based), without moving the cursor;
@@ -235,7 +235,7 @@ private:
   TFieldDefs lPvFieldDefs;
   std::vector<std::unique_ptr<TField>> vPvCampos;
   bool bPvPersistentes = false;
-  bool bPvDerivados = false; // some field is calculated or a lookup
+  bool bPvDerivados = false;      // some field is calculated or a lookup
   QVariant* pPvCalculo = nullptr; // record being filled in dsCalcFields
   QString sPvProviderName;
   TDataSetProvider* pPvProvider = nullptr;

@@ -149,7 +149,8 @@ QString TrataUltimoOperando(QString& sSaida, const QString& sResto)
       return AparaTexto(TrocaPrimeiroSemCaixa(sResto, sGrupo, u""));
     }
   }
-  if (const qsizetype pVirgula = sResto.indexOf(u','); pVirgula >= 0 && ContemSemCaixa(QStringView(sResto).left(pVirgula), u"CAST")) {
+  if (const qsizetype pVirgula = sResto.indexOf(u',');
+      pVirgula >= 0 && ContemSemCaixa(QStringView(sResto).left(pVirgula), u"CAST")) {
     sSaida += QStringView(sResto).left(pVirgula);
     return AparaTexto(QStringView(sResto).mid(pVirgula));
   }

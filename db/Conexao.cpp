@@ -106,16 +106,18 @@ void TdmConexao::AtribuiConexao()
     c->Params << QStringLiteral("EnableBCD=False") << QStringLiteral("BlobSize=-1")
               << QStringLiteral("Oracle TransIsolation=ReadCommited") << QStringLiteral("DataBase=") + apl.DataBase()
               << QStringLiteral("User_Name=") + apl.UsuarioOracle() << QStringLiteral("Password=") + apl.SenhadoBanco()
-              << QStringLiteral("UseUnicode=True") << QStringLiteral("CharLength=1") << QStringLiteral("TrimFixedChar=True");
+              << QStringLiteral("UseUnicode=True") << QStringLiteral("CharLength=1")
+              << QStringLiteral("TrimFixedChar=True");
   } else if (sTipo == QLatin1String("INTERBASE")) {
     define("Firebird", "FBConnection", "getSQLDriverINTERBASE", "dbxfb.dll", "fbclient.dll");
-    c->Params << QStringLiteral("EnableBCD=False") << QStringLiteral("BlobSize=-1") << QStringLiteral("CommitRetain=False")
-              << QStringLiteral("LocaleCode=0000") << QStringLiteral("RoleName=RoleName")
-              << QStringLiteral("IsolationLevel=ReadCommited") << QStringLiteral("WaitOnLocks=True")
-              << QStringLiteral("SQLDialect=3") << QStringLiteral("VendorLib=fbclient.dll")
-              << QStringLiteral("DataBase=") + apl.DataBase() << QStringLiteral("User_Name=") + credFirebird.sUsuario
-              << QStringLiteral("Password=")
-                     + (apl.UsuarioPadraoFirebird() ? credFirebird.sSenhaPadrao : credFirebird.sSenha);
+    c->Params << QStringLiteral("EnableBCD=False") << QStringLiteral("BlobSize=-1")
+              << QStringLiteral("CommitRetain=False") << QStringLiteral("LocaleCode=0000")
+              << QStringLiteral("RoleName=RoleName") << QStringLiteral("IsolationLevel=ReadCommited")
+              << QStringLiteral("WaitOnLocks=True") << QStringLiteral("SQLDialect=3")
+              << QStringLiteral("VendorLib=fbclient.dll") << QStringLiteral("DataBase=") + apl.DataBase()
+              << QStringLiteral("User_Name=") + credFirebird.sUsuario
+              << QStringLiteral("Password=") +
+                     (apl.UsuarioPadraoFirebird() ? credFirebird.sSenhaPadrao : credFirebird.sSenha);
   } else if (sTipo == QLatin1String("DB2")) {
     define("DB2", "DB2", "getSQLDriverDB2", "dbexpdb2.dll", "db2cli.DLL");
     c->Params << QStringLiteral("EnableBCD=False") << QStringLiteral("BlobSize=-1") << QStringLiteral("LocaleCode=0000")
@@ -343,10 +345,7 @@ bool TdmConexao::ApplyUpdatesMem(TClientDataSet* pCds, const QString& pTabela, i
   return false;
 }
 
-void TdmConexao::cdsPadraoAfterCancel(TClientDataSet* DataSet)
-{
-  PadraoAfterCancel(DataSet);
-}
+void TdmConexao::cdsPadraoAfterCancel(TClientDataSet* DataSet) { PadraoAfterCancel(DataSet); }
 
 void TdmConexao::cdsMemAfterPost(TClientDataSet* DataSet)
 {
@@ -369,10 +368,7 @@ TReconcileAction TdmConexao::cdsPadraoReconcileError(TClientDataSet* DataSet, TU
   return TrataErroReconciliacao(DataSet, UpdateKind, E, pCorrigidos);
 }
 
-void TdmConexao::cdsPadraoAfterPost(TClientDataSet* DataSet)
-{
-  PadraoAfterPost(DataSet);
-}
+void TdmConexao::cdsPadraoAfterPost(TClientDataSet* DataSet) { PadraoAfterPost(DataSet); }
 
 bool TdmConexao::PovoaColunaDataset(TClientDataSet* pCds, const QString& pColuna, const QString& pSQL,
                                     const QString& pSeparador)

@@ -146,7 +146,8 @@ private:
     return pPvServidor.get();
   }
   TClientDataSet* NovoCds(const QString& sNome);
-  bool AbreConsulta(TClientDataSet*& PfcdsTemp, const QString& sPfComando, const QString& pTabela, const QString& pChave);
+  bool AbreConsulta(TClientDataSet*& PfcdsTemp, const QString& sPfComando, const QString& pTabela,
+                    const QString& pChave);
 
   TAplicacao* pPvAplicacao;
   TSQLConnection* pPvSQLConnection;

@@ -37,13 +37,15 @@ const TDefinicaoSds aDataSets[] = {
     {"sdsConfigGradeAux", "dspConfigGradeAux", nullptr, upWhereAll},
     {"sdsConsulta", "dspConsulta", nullptr, upWhereAll},
     {"sdsFileTextCam", "dspFileTextCam", nullptr, upWhereAll},
-    {"sdsFileTextReg", "dspFileTextReg", "select * from GER_REGISTRO_CAPA where PROCESSO = :Processo", upWhereAll, true},
+    {"sdsFileTextReg", "dspFileTextReg", "select * from GER_REGISTRO_CAPA where PROCESSO = :Processo", upWhereAll,
+     true},
     {"sdsExecutaDMLParamDS", "dspExecutaDMLParamDS", nullptr, upWhereAll},
     {"sdsTransacao", "dspTransacao", nullptr, upWhereAll},
     {"sdsGravaRegistro", "dspGravaRegistro", nullptr, upWhereAll},
     {"sdsAgenda", "dspAgenda", "SELECT * FROM GER_AGENDAMENTO WHERE MENU = :Menu", upWhereKeyOnly, true},
     {"sdsAgendaProc", "dspAgendaProc",
-     "SELECT * FROM GER_AGENDAMENTO WHERE MENU = :Menu AND CONTADOR = :Contador order by FREQUENCIA", upWhereKeyOnly, true},
+     "SELECT * FROM GER_AGENDAMENTO WHERE MENU = :Menu AND CONTADOR = :Contador order by FREQUENCIA", upWhereKeyOnly,
+     true},
     {"sdsEmailSMS", "dspEmailSMS", nullptr, upWhereKeyOnly},
     {"sdsRevendaAtual", "dspRevendaAtual", "select * from GER_REVENDA where EMPRESA = :Empresa and REVENDA = :Revenda",
      upWhereAll, true},
@@ -425,20 +427,11 @@ bool TdmConexaoServer::ApplyUpdatesMem(const TDelta& pDelta, const QString& pTab
   return bResultado;
 }
 
-void TdmConexaoServer::cdsPadraoAfterPost(TClientDataSet* DataSet)
-{
-  PadraoAfterPost(DataSet);
-}
+void TdmConexaoServer::cdsPadraoAfterPost(TClientDataSet* DataSet) { PadraoAfterPost(DataSet); }
 
-void TdmConexaoServer::cdsPadraoAfterDelete(TClientDataSet* DataSet)
-{
-  PadraoAfterDelete(DataSet);
-}
+void TdmConexaoServer::cdsPadraoAfterDelete(TClientDataSet* DataSet) { PadraoAfterDelete(DataSet); }
 
-void TdmConexaoServer::cdsPadraoAfterCancel(TClientDataSet* DataSet)
-{
-  PadraoAfterCancel(DataSet);
-}
+void TdmConexaoServer::cdsPadraoAfterCancel(TClientDataSet* DataSet) { PadraoAfterCancel(DataSet); }
 
 // ---------------------------------------------------------------- catalogue
 

@@ -17,18 +17,28 @@ namespace {
 using TPares = std::array<std::pair<QStringView, QStringView>, 10>;
 
 // "SUM (" becomes "SUM(": one blank between an aggregate's name and its parenthesis.
-constexpr TPares aAgregadosConexao = {{{u" SUM (", u" SUM("}, {u",SUM (", u",SUM("},
-                                      {u" COUNT (", u" COUNT("}, {u",COUNT (", u",COUNT("},
-                                      {u" MIN (", u" MIN("}, {u",MIN (", u",MIN("},
-                                      {u" MAX (", u" MAX("}, {u",MAX (", u",MAX("},
-                                      {u" AVG (", u" AVG("}, {u",AVG (", u",AVG("}}};
+constexpr TPares aAgregadosConexao = {{{u" SUM (", u" SUM("},
+                                       {u",SUM (", u",SUM("},
+                                       {u" COUNT (", u" COUNT("},
+                                       {u",COUNT (", u",COUNT("},
+                                       {u" MIN (", u" MIN("},
+                                       {u",MIN (", u",MIN("},
+                                       {u" MAX (", u" MAX("},
+                                       {u",MAX (", u",MAX("},
+                                       {u" AVG (", u" AVG("},
+                                       {u",AVG (", u",AVG("}}};
 
 // The components' flavour drops the blank after the name whatever follows it.
-constexpr TPares aAgregadosComponentes = {{{u" SUM ", u" SUM"}, {u",SUM ", u",SUM"},
-                                          {u" COUNT ", u" COUNT"}, {u",COUNT ", u",COUNT"},
-                                          {u" MIN ", u" MIN"}, {u",MIN ", u",MIN"},
-                                          {u" MAX ", u" MAX"}, {u",MAX ", u",MAX"},
-                                          {u" AVG ", u" AVG"}, {u",AVG ", u",AVG"}}};
+constexpr TPares aAgregadosComponentes = {{{u" SUM ", u" SUM"},
+                                           {u",SUM ", u",SUM"},
+                                           {u" COUNT ", u" COUNT"},
+                                           {u",COUNT ", u",COUNT"},
+                                           {u" MIN ", u" MIN"},
+                                           {u",MIN ", u",MIN"},
+                                           {u" MAX ", u" MAX"},
+                                           {u",MAX ", u",MAX"},
+                                           {u" AVG ", u" AVG"},
+                                           {u",AVG ", u",AVG"}}};
 
 constexpr std::array<std::pair<QStringView, QStringView>, 14> aTiposFuncoes = {{
     {u" DATE ", u" DATETIME "},
@@ -82,9 +92,8 @@ QString EspacamentoAgregados(QString sTexto, const TPares& aPares)
 // group the condition stands in (a derived table).
 qsizetype FimCondicao(QStringView sCondicao)
 {
-  static constexpr QStringView aPalavras[] = {u"LEFT",     u"RIGHT",     u"INNER",   u"FULL",  u"WHERE",
-                                              u" JOIN ",   u" CROSS ",   u" GROUP BY", u" ORDER BY",
-                                              u" HAVING ", u" UNION "};
+  static constexpr QStringView aPalavras[] = {u"LEFT",    u"RIGHT",     u"INNER",     u"FULL",     u"WHERE",  u" JOIN ",
+                                              u" CROSS ", u" GROUP BY", u" ORDER BY", u" HAVING ", u" UNION "};
   int iNivel = 0;
   for (qsizetype i = 0; i < sCondicao.size(); ++i) {
     const QChar c = sCondicao[i];
@@ -164,17 +173,16 @@ QString TiposEFuncoes(QString sTexto)
 
 } // namespace
 
-QString ConverteSQLVariante(const QString& sSQL, const QString& sBancoDados, int iRevenda,
-                            bool bPermiteParametros, TVarianteConversao variante)
+QString ConverteSQLVariante(const QString& sSQL, const QString& sBancoDados, int iRevenda, bool bPermiteParametros,
+                            TVarianteConversao variante)
 {
   if (MaiusculaAscii(sBancoDados) != u"SQLSERVER")
     return SubstituiPrecoItem(sSQL, iRevenda, bPermiteParametros);
 
   const TTrechosProtegidos protegidos(sSQL);
   QString sTexto = SubstituiPrecoItemProtegido(protegidos.Texto(), iRevenda, bPermiteParametros);
-  sTexto = EspacamentoAgregados(std::move(sTexto), variante == TVarianteConversao::Componentes
-                                                       ? aAgregadosComponentes
-                                                       : aAgregadosConexao);
+  sTexto = EspacamentoAgregados(std::move(sTexto), variante == TVarianteConversao::Componentes ? aAgregadosComponentes
+                                                                                               : aAgregadosConexao);
   sTexto = ParentesesON(sTexto, variante);
   sTexto = MoveSubSelectsAgregados(sTexto);
   sTexto.replace(u'\n', u' ');

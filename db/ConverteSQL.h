@@ -17,5 +17,5 @@ QString ConverteSQL(const QString& sSQL, const QString& sBancoDados, int iRevend
 // whatever follows its blank and wraps every ON condition, the last one included.
 enum class TVarianteConversao { Conexao, Componentes };
 
-QString ConverteSQLVariante(const QString& sSQL, const QString& sBancoDados, int iRevenda,
-                            bool bPermiteParametros, TVarianteConversao variante);
+QString ConverteSQLVariante(const QString& sSQL, const QString& sBancoDados, int iRevenda, bool bPermiteParametros,
+                            TVarianteConversao variante);

@@ -9,15 +9,9 @@ namespace {
 constexpr char16_t cBase = 0xE000;
 constexpr char16_t cFimComentario = 0xE080;
 
-bool Oculto(char16_t c)
-{
-  return c >= cBase && c <= cFimComentario;
-}
+bool Oculto(char16_t c) { return c >= cBase && c <= cFimComentario; }
 
-char16_t Oculta(char16_t c)
-{
-  return c < 0x80 ? char16_t(cBase + c) : c;
-}
+char16_t Oculta(char16_t c) { return c < 0x80 ? char16_t(cBase + c) : c; }
 
 bool PrecisaProteger(const QString& sTexto)
 {
@@ -28,8 +22,7 @@ bool PrecisaProteger(const QString& sTexto)
       return false; // the text already holds our private characters: leave it as it is
     if (c == u'\'' || c == u'"')
       bTrecho = true;
-    else if ((c == u'-' || c == u'/') && i + 1 < sTexto.size() &&
-             sTexto[i + 1] == (c == u'-' ? u'-' : u'*'))
+    else if ((c == u'-' || c == u'/') && i + 1 < sTexto.size() && sTexto[i + 1] == (c == u'-' ? u'-' : u'*'))
       bTrecho = true;
   }
   return bTrecho;
@@ -37,8 +30,7 @@ bool PrecisaProteger(const QString& sTexto)
 
 } // namespace
 
-TTrechosProtegidos::TTrechosProtegidos(const QString& sTexto)
-  : sPvTexto(sTexto)
+TTrechosProtegidos::TTrechosProtegidos(const QString& sTexto) : sPvTexto(sTexto)
 {
   if (!PrecisaProteger(sTexto))
     return;

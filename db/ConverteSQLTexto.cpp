@@ -110,10 +110,7 @@ QStringView PrimeiraPalavra(QStringView sTexto)
   return p < 0 ? sTexto : sTexto.left(p);
 }
 
-qsizetype Conta(QStringView sTexto, QChar cCaractere)
-{
-  return sTexto.count(cCaractere);
-}
+qsizetype Conta(QStringView sTexto, QChar cCaractere) { return sTexto.count(cCaractere); }
 
 qsizetype TamanhoGrupoBalanceado(QStringView sTexto)
 {
@@ -130,9 +127,6 @@ qsizetype TamanhoGrupoBalanceado(QStringView sTexto)
   return 0;
 }
 
-bool CaractereDeNome(QChar c)
-{
-  return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
+bool CaractereDeNome(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 
 } // namespace SqlTexto

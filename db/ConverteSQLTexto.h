@@ -9,15 +9,9 @@
 
 namespace SqlTexto {
 
-inline char16_t MaiusculaAscii(char16_t c)
-{
-  return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-}
+inline char16_t MaiusculaAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
-inline char16_t MinusculaAscii(char16_t c)
-{
-  return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-}
+inline char16_t MinusculaAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 // The text with the ASCII letters a to z upper-cased.
 QString MaiusculaAscii(QStringView sTexto);
@@ -27,10 +21,7 @@ qsizetype PosSemCaixa(QStringView sTexto, QStringView sBusca, qsizetype iDe = 0)
 // Last position of sBusca in sTexto, ignoring case; -1 when absent.
 qsizetype UltimaPosSemCaixa(QStringView sTexto, QStringView sBusca);
 
-inline bool ContemSemCaixa(QStringView sTexto, QStringView sBusca)
-{
-  return PosSemCaixa(sTexto, sBusca) >= 0;
-}
+inline bool ContemSemCaixa(QStringView sTexto, QStringView sBusca) { return PosSemCaixa(sTexto, sBusca) >= 0; }
 bool ComecaSemCaixa(QStringView sTexto, QStringView sInicio);
 
 // Every occurrence of sDe, ignoring case, replaced by sPara.
@@ -42,10 +33,7 @@ QString TrocaTodos(const QString& sTexto, QStringView sDe, QStringView sPara);
 
 // Trims every leading and trailing character whose code is 32 or below.
 QStringView Apara(QStringView sTexto);
-inline QString AparaTexto(QStringView sTexto)
-{
-  return Apara(sTexto).toString();
-}
+inline QString AparaTexto(QStringView sTexto) { return Apara(sTexto).toString(); }
 
 // The text up to its first blank (all of it when it holds none).
 QStringView PrimeiraPalavra(QStringView sTexto);
@@ -56,10 +44,7 @@ qsizetype Conta(QStringView sTexto, QChar cCaractere);
 // Length of the balanced group at the start of the text: the text from its start through
 // the ")" at which the count of ")" first equals the count of "(" (above zero); 0 when none.
 qsizetype TamanhoGrupoBalanceado(QStringView sTexto);
-inline QStringView GrupoBalanceado(QStringView sTexto)
-{
-  return sTexto.left(TamanhoGrupoBalanceado(sTexto));
-}
+inline QStringView GrupoBalanceado(QStringView sTexto) { return sTexto.left(TamanhoGrupoBalanceado(sTexto)); }
 
 // The parts (texts, views, characters) joined into one text.
 template <typename... T>

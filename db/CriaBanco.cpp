@@ -58,7 +58,8 @@ QStringList ScriptsDoSchema()
 bool CriaArquivoFirebird(const QString& sArquivo, QString* sErro)
 {
   if (QFile::exists(sArquivo)) {
-    if (sErro) *sErro = QStringLiteral("O arquivo [%1] já existe.").arg(sArquivo);
+    if (sErro)
+      *sErro = QStringLiteral("O arquivo [%1] já existe.").arg(sArquivo);
     return false;
   }
   QString sCaminho = sArquivo;
@@ -93,7 +94,8 @@ bool AplicaScripts(QSqlDatabase& db, const QStringList& lScripts, QString* sErro
       db.transaction();
       QSqlQuery q(db);
       if (!q.exec(sComando)) {
-        if (sErro) *sErro = q.lastError().text() + QStringLiteral("\n") + sComando;
+        if (sErro)
+          *sErro = q.lastError().text() + QStringLiteral("\n") + sComando;
         db.rollback();
         return false;
       }
@@ -116,7 +118,8 @@ bool CriaBancoFirebird(const QString& sArquivo, QString* sErro)
     db.setUserName(QStringLiteral("SYSDBA"));
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!db.open()) {
-      if (sErro) *sErro = db.lastError().text();
+      if (sErro)
+        *sErro = db.lastError().text();
     } else {
       bOk = AplicaScripts(db, ScriptsDoSchema(), sErro);
       db.close();

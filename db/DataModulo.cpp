@@ -6,7 +6,8 @@
 
 QString NomeProvider(const TClientDataSet* pDataSet, Qt::CaseSensitivity cs)
 {
-  const QString sPrefixo = qobject_cast<const TSQLDataSetTrov*>(pDataSet) ? QStringLiteral("sds") : QStringLiteral("cds");
+  const QString sPrefixo =
+      qobject_cast<const TSQLDataSetTrov*>(pDataSet) ? QStringLiteral("sds") : QStringLiteral("cds");
   QString sNome = pDataSet->Name();
   const qsizetype i = sNome.indexOf(sPrefixo, 0, cs);
   if (i >= 0)

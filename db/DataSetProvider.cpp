@@ -110,8 +110,8 @@ QString Condicao(const TDelta& delta, const TAlteracao& alt, TUpdateMode eModo, 
     if (bSoChave || eModo == upWhereKeyOnly)
       bUsa = def.ProviderFlags & pfInKey;
     else if (eModo == upWhereChanged)
-      bUsa = (def.ProviderFlags & pfInKey)
-             || (!TipoBlob(def.DataType) && i < alt.vAtribuido.size() && alt.vAtribuido[i]);
+      bUsa =
+          (def.ProviderFlags & pfInKey) || (!TipoBlob(def.DataType) && i < alt.vAtribuido.size() && alt.vAtribuido[i]);
     else
       bUsa = (def.ProviderFlags & pfInWhere) && !TipoBlob(def.DataType);
     if (!bUsa)

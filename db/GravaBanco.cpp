@@ -18,9 +18,9 @@ struct TRequisicaoGravacao
 {
   std::unique_ptr<TClientDataSet> pLinhas;
   QString sAcao;
-  QString sComando;                   // select of the row by its key, parameters :K1, :K2 ...
-  std::vector<TField*> vCamposChave;  // fields of the rows giving each parameter, in order
-  std::vector<QStringList> vMembros;  // members each row carries (an absent member is not written)
+  QString sComando;                  // select of the row by its key, parameters :K1, :K2 ...
+  std::vector<TField*> vCamposChave; // fields of the rows giving each parameter, in order
+  std::vector<QStringList> vMembros; // members each row carries (an absent member is not written)
 };
 
 // Names of a comma text: commas and blanks separate, double quotes group.
@@ -70,7 +70,8 @@ TRequisicaoGravacao PreparaGravacao(TdmConexaoServer& srv, const QString& sJson,
   TRequisicaoGravacao req;
   QString sTabela, sWhere;
   LeJSONGravacao(sJson, req.pLinhas, sTabela, sWhere, req.sAcao);
-  const QJsonArray linhasJson = QJsonDocument::fromJson(sJson.toUtf8()).object().value(QStringLiteral("dataset")).toArray();
+  const QJsonArray linhasJson =
+      QJsonDocument::fromJson(sJson.toUtf8()).object().value(QStringLiteral("dataset")).toArray();
   for (const QJsonValue& linha : linhasJson)
     req.vMembros.push_back(linha.toObject().keys());
 
@@ -102,11 +103,11 @@ TRequisicaoGravacao PreparaGravacao(TdmConexaoServer& srv, const QString& sJson,
     for (const QString& sChave : std::as_const(lChaves))
       if (sChave.compare(linhas.Fields(i)->FieldName().trimmed(), Qt::CaseInsensitive) == 0) {
         req.vCamposChave.push_back(linhas.Fields(i));
-        sCondicao += (sCondicao.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" and "))
-                     + IdentificadorExatoSQL(sChave) + QStringLiteral(" = :K%1").arg(req.vCamposChave.size());
+        sCondicao += (sCondicao.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" and ")) +
+                     IdentificadorExatoSQL(sChave) + QStringLiteral(" = :K%1").arg(req.vCamposChave.size());
       }
-  req.sComando = QStringLiteral("select * from ") + IdentificadorExatoSQL(sNomeTabela)
-                 + (sCondicao.isEmpty() ? QStringLiteral(" where 1 = 0") : QStringLiteral(" where") + sCondicao);
+  req.sComando = QStringLiteral("select * from ") + IdentificadorExatoSQL(sNomeTabela) +
+                 (sCondicao.isEmpty() ? QStringLiteral(" where 1 = 0") : QStringLiteral(" where") + sCondicao);
   return req;
 }
 
@@ -119,7 +120,9 @@ void GravaLinhas(const TRequisicaoGravacao& req, TClientDataSet& destino, const 
   for (linhas.First(); !linhas.Eof(); linhas.Next(), ++iLinha) {
     destino.Close();
     for (size_t i = 0; i < req.vCamposChave.size(); ++i)
-      destino.Params().ParamByName(QStringLiteral("K%1").arg(i + 1)).SetValue(ValorDaChave(req.vCamposChave[i]->Value()));
+      destino.Params()
+          .ParamByName(QStringLiteral("K%1").arg(i + 1))
+          .SetValue(ValorDaChave(req.vCamposChave[i]->Value()));
     destino.Open();
     if (req.sAcao == QLatin1String("E")) {
       if (!destino.IsEmpty())

@@ -18,36 +18,38 @@ QString DataHoraIso(const QDateTime& dt)
   if (iOffset == 0)
     return s + QLatin1Char('Z');
   const int iMin = qAbs(iOffset) / 60;
-  return s + (iOffset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-         + QStringLiteral("%1:%2").arg(iMin / 60, 2, 10, QLatin1Char('0')).arg(iMin % 60, 2, 10, QLatin1Char('0'));
+  return s + (iOffset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+         QStringLiteral("%1:%2").arg(iMin / 60, 2, 10, QLatin1Char('0')).arg(iMin % 60, 2, 10, QLatin1Char('0'));
 }
 
 // The member a field value gives; nullopt when the kind is not written. v is not null.
 std::optional<QJsonValue> MembroDoValor(TFieldType eTipo, const QVariant& v)
 {
   switch (eTipo) {
-  case ftString:
-    return QJsonValue(v.toString());
-  case ftMemo: case ftWideString: case ftWideMemo: {
+  case ftString: return QJsonValue(v.toString());
+  case ftMemo:
+  case ftWideString:
+  case ftWideMemo: {
     const QString s = v.toString();
     return QJsonValue(s.isEmpty() ? QStringLiteral(" ") : s);
   }
-  case ftSmallint: case ftInteger: case ftAutoInc: case ftShortint:
-    return QJsonValue(int(ValorComoInteiro(v)));
-  case ftLargeint:
-    return QJsonValue(ValorComoInteiro(v));
-  case ftFloat: case ftSingle: case ftCurrency: case ftBCD: case ftFMTBcd:
-    return QJsonValue(ValorComoReal(v));
-  case ftDate:
-    return QJsonValue(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
-  case ftDateTime:
-    return QJsonValue(DataHoraIso(v.toDateTime()));
-  case ftTimeStamp:
-    return QJsonValue(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-  case ftBlob: case ftGraphic: case ftStream:
-    return QJsonValue(Base64Mime(v.toByteArray()));
-  default:
-    return std::nullopt;
+  case ftSmallint:
+  case ftInteger:
+  case ftAutoInc:
+  case ftShortint: return QJsonValue(int(ValorComoInteiro(v)));
+  case ftLargeint: return QJsonValue(ValorComoInteiro(v));
+  case ftFloat:
+  case ftSingle:
+  case ftCurrency:
+  case ftBCD:
+  case ftFMTBcd: return QJsonValue(ValorComoReal(v));
+  case ftDate: return QJsonValue(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+  case ftDateTime: return QJsonValue(DataHoraIso(v.toDateTime()));
+  case ftTimeStamp: return QJsonValue(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  case ftBlob:
+  case ftGraphic:
+  case ftStream: return QJsonValue(Base64Mime(v.toByteArray()));
+  default: return std::nullopt;
   }
 }
 
@@ -112,7 +114,8 @@ TFieldType TipoDerivado(const QJsonArray& linhas, const QString& sMembro)
       break;
     }
     case QJsonValue::String: e = ftString; break;
-    case QJsonValue::Array: case QJsonValue::Object: e = ftMemo; break;
+    case QJsonValue::Array:
+    case QJsonValue::Object: e = ftMemo; break;
     default: continue;
     }
     if (eTipo == ftUnknown)
@@ -225,8 +228,8 @@ void JSONParaDataSet(TClientDataSet& DataSet, const QString& sJson, const TField
   DataSet.EnableControls();
 }
 
-void LeJSONGravacao(const QString& sJson, std::unique_ptr<TClientDataSet>& pDataSet, QString& sTabela,
-                    QString& sWhere, QString& sAcao)
+void LeJSONGravacao(const QString& sJson, std::unique_ptr<TClientDataSet>& pDataSet, QString& sTabela, QString& sWhere,
+                    QString& sAcao)
 {
   const QJsonDocument doc = DocumentoJson(sJson);
   if (!doc.isObject())
@@ -264,7 +267,8 @@ void PreencheDataSetJson(TClientDataSet& DataSet, const QString& sJson)
       if (f->DataType() == ftDateTime || f->DataType() == ftTimeStamp) {
         QDateTime dt = QDateTime::fromString(it.value().toString(), Qt::ISODateWithMs);
         if (!dt.isValid())
-          throw EDatabaseError(QStringLiteral("'%1' não é uma data e hora ISO 8601 válida.").arg(it.value().toString()));
+          throw EDatabaseError(
+              QStringLiteral("'%1' não é uma data e hora ISO 8601 válida.").arg(it.value().toString()));
         f->SetAsDateTime(dt.toLocalTime());
       } else {
         f->SetValue(TextoDoMembro(it.value()));

@@ -36,8 +36,8 @@ void JSONParaDataSet(TClientDataSet& DataSet, const QString& sJson, const TField
 // Reads a JSON write request: "tabela", optional "where" and "acao", and "dataset" (rows,
 // put into a new dataset owned by the caller). Raises EDatabaseError for a text that is not a
 // JSON object or lacks "tabela" or "dataset". Text is kept as it is (accents included).
-void LeJSONGravacao(const QString& sJson, std::unique_ptr<TClientDataSet>& pDataSet, QString& sTabela,
-                    QString& sWhere, QString& sAcao);
+void LeJSONGravacao(const QString& sJson, std::unique_ptr<TClientDataSet>& pDataSet, QString& sTabela, QString& sWhere,
+                    QString& sAcao);
 
 // Replaces the rows of a dataset that has fields by those of the converter's text: members are
 // matched to fields by name, date-time fields read ISO 8601 (converted to local time), other

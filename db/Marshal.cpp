@@ -16,8 +16,8 @@ bool ClasseSelRegistro(const QString& sClasse)
 
 bool CampoDeSelRegistro(const QString& sNome)
 {
-  return sNome == QLatin1String("fListaRegsitros") || sNome == QLatin1String("fCaption")
-         || sNome == QLatin1String("fFieldIndex") || sNome == QLatin1String("fFieldLabel");
+  return sNome == QLatin1String("fListaRegsitros") || sNome == QLatin1String("fCaption") ||
+         sNome == QLatin1String("fFieldIndex") || sNome == QLatin1String("fFieldLabel");
 }
 
 QJsonValue ValorDeVariant(const QVariant& v)
@@ -26,9 +26,12 @@ QJsonValue ValorDeVariant(const QVariant& v)
     return QJsonValue(QJsonValue::Null);
   switch (v.typeId()) {
   case QMetaType::Bool: return v.toBool();
-  case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    return v.toLongLong();
-  case QMetaType::Double: case QMetaType::Float: return v.toDouble();
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong: return v.toLongLong();
+  case QMetaType::Double:
+  case QMetaType::Float: return v.toDouble();
   case QMetaType::QDateTime: return v.toDateTime().toMSecsSinceEpoch();
   default: return ValorComoTexto(v);
   }
@@ -39,7 +42,8 @@ QJsonValue ValorDeVariant(const QVariant& v)
 class TEscritorJson : public TCamposJson
 {
 public:
-  TEscritorJson(TSuperRttiContext& ctx, const QString& sClasse) : ctx(ctx), bSoSelRegistro(ClasseSelRegistro(sClasse)) {}
+  TEscritorJson(TSuperRttiContext& ctx, const QString& sClasse) : ctx(ctx), bSoSelRegistro(ClasseSelRegistro(sClasse))
+  {}
   QJsonObject obj;
 
   void Campo(const QString& sNome, QString& v) override

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 TMonitorMemoria::TMonitorMemoria(QObject* pOwner)
-  : QObject(pOwner), tmrMemoria(new QTimer(this)), MemoriaKB(&MemoriaProcessoKB), Libera(&LiberaMemoria)
+    : QObject(pOwner), tmrMemoria(new QTimer(this)), MemoriaKB(&MemoriaProcessoKB), Libera(&LiberaMemoria)
 {
   tmrMemoria->setObjectName(QStringLiteral("tmrMemoria"));
   tmrMemoria->setInterval(IntervaloMs);

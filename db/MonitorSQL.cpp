@@ -17,15 +17,9 @@ std::atomic<int> iMonitoresAtivos = 0;
 
 } // namespace
 
-TMonitorSQL::TMonitorSQL(QObject* pOwner)
-  : QObject(pOwner)
-{
-}
+TMonitorSQL::TMonitorSQL(QObject* pOwner) : QObject(pOwner) {}
 
-TMonitorSQL::~TMonitorSQL()
-{
-  SetActive(false);
-}
+TMonitorSQL::~TMonitorSQL() { SetActive(false); }
 
 void TMonitorSQL::SetActive(bool bAtivo)
 {

@@ -26,10 +26,7 @@ TParam* TParams::FindParam(const QString& sNome)
   return nullptr;
 }
 
-const TParam* TParams::FindParam(const QString& sNome) const
-{
-  return const_cast<TParams*>(this)->FindParam(sNome);
-}
+const TParam* TParams::FindParam(const QString& sNome) const { return const_cast<TParams*>(this)->FindParam(sNome); }
 
 TParam& TParams::ParamByName(const QString& sNome)
 {
@@ -97,8 +94,8 @@ TComandoPosicional AnalisaParametros(const QString& sComando)
       j = j < 0 ? n : j + 2;
       res.sTexto += QStringView(sComando).mid(i, j - i);
       i = j;
-    } else if (c == QLatin1Char(':') && i + 1 < n && CaractereDeNome(sComando.at(i + 1))
-               && (i == 0 || sComando.at(i - 1) != QLatin1Char(':'))) {
+    } else if (c == QLatin1Char(':') && i + 1 < n && CaractereDeNome(sComando.at(i + 1)) &&
+               (i == 0 || sComando.at(i - 1) != QLatin1Char(':'))) {
       qsizetype j = i + 1;
       while (j < n && CaractereDeNome(sComando.at(j)))
         ++j;

@@ -13,8 +13,7 @@ public:
   TParam() = default;
   explicit TParam(const QString& sNome, TFieldType eTipo = ftUnknown, TParamType eParam = ptInput)
       : Name(sNome), DataType(eTipo), ParamType(eParam)
-  {
-  }
+  {}
 
   QString Name;
   TFieldType DataType = ftUnknown;

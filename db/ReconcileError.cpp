@@ -70,7 +70,8 @@ TDadosReconciliacao::TDadosReconciliacao(const TClientDataSet& DataSet, TUpdateK
     // A current value is a conflict only where the database now differs from what was read.
     if (Error.pAtuais && k < Error.pAtuais->size()) {
       const QVariant& vBanco = (*Error.pAtuais)[k];
-      const bool bIgual = vAntigo && vAntigo->isValid() == vBanco.isValid() && (!vBanco.isValid() || *vAntigo == vBanco);
+      const bool bIgual =
+          vAntigo && vAntigo->isValid() == vBanco.isValid() && (!vBanco.isValid() || *vAntigo == vBanco);
       if (!bIgual)
         vAtual = vBanco;
     }
@@ -192,7 +193,8 @@ void TDadosReconciliacao::UpdateDataSetEditText(int iColuna, int iLinha, const Q
   vPvCampos[size_t(i)].bEditado = true;
 }
 
-TReconcileAction TDadosReconciliacao::Resultado(bool bConfirmado, std::vector<std::pair<int, QVariant>>* pCorrigidos) const
+TReconcileAction TDadosReconciliacao::Resultado(bool bConfirmado,
+                                                std::vector<std::pair<int, QVariant>>* pCorrigidos) const
 {
   if (!bConfirmado)
     return raAbort;

@@ -41,8 +41,7 @@ QString TextoErroSQL(const QSqlError& erro)
 
 TSQLConnection::TSQLConnection(QObject* pOwner)
     : QObject(pOwner), sPvNomeQt(QStringLiteral("eis-") + QUuid::createUuid().toString(QUuid::Id128))
-{
-}
+{}
 
 TSQLConnection::~TSQLConnection()
 {
@@ -149,10 +148,7 @@ void TSQLConnection::Close()
   NovaSerie();
 }
 
-void TSQLConnection::NovaSerie()
-{
-  iPvSerie = ++iSerieTransacoes;
-}
+void TSQLConnection::NovaSerie() { iPvSerie = ++iSerieTransacoes; }
 
 QSqlDatabase TSQLConnection::Banco() const
 {
@@ -233,22 +229,20 @@ TFieldType TipoDoCampo(const QSqlField& f, bool bFirebird, bool* pTextoFixo, boo
   *pBlobTexto = false;
   const int iNativo = bFirebird ? (f.typeID() & ~1) : 0;
   switch (f.metaType().id()) {
-  case QMetaType::Int: case QMetaType::UInt:
-    return iNativo == 500 ? ftSmallint : ftInteger;
-  case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
-    return ftSmallint;
-  case QMetaType::LongLong: case QMetaType::ULongLong:
-    return ftLargeint;
-  case QMetaType::Double: case QMetaType::Float:
-    return ftFloat;
-  case QMetaType::Bool:
-    return ftBoolean;
-  case QMetaType::QDate:
-    return ftDate;
-  case QMetaType::QTime:
-    return ftTime;
-  case QMetaType::QDateTime:
-    return ftTimeStamp;
+  case QMetaType::Int:
+  case QMetaType::UInt: return iNativo == 500 ? ftSmallint : ftInteger;
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Char:
+  case QMetaType::UChar: return ftSmallint;
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong: return ftLargeint;
+  case QMetaType::Double:
+  case QMetaType::Float: return ftFloat;
+  case QMetaType::Bool: return ftBoolean;
+  case QMetaType::QDate: return ftDate;
+  case QMetaType::QTime: return ftTime;
+  case QMetaType::QDateTime: return ftTimeStamp;
   case QMetaType::QString:
     if (iNativo == kSqlText) {
       *pTextoFixo = true;
@@ -262,8 +256,7 @@ TFieldType TipoDoCampo(const QSqlField& f, bool bFirebird, bool* pTextoFixo, boo
       return ftMemo;
     }
     return ftBlob;
-  default:
-    return ftString;
+  default: return ftString;
   }
 }
 
@@ -303,10 +296,8 @@ QVariant TLeitorLinhas::Valor(const QSqlQuery& q, int iCampo) const
       s.truncate(n);
     return s;
   }
-  case lBlobTexto:
-    return QString::fromUtf8(v.toByteArray());
-  case lNormal:
-    break;
+  case lBlobTexto: return QString::fromUtf8(v.toByteArray());
+  case lNormal: break;
   }
   return v;
 }

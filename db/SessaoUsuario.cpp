@@ -23,10 +23,7 @@ double IdSessaoUsuario(const QString& sNumeroBD, int iSorteio)
 
 namespace {
 
-QString Numero(double dValor)
-{
-  return QString::number(dValor, 'f', 0);
-}
+QString Numero(double dValor) { return QString::number(dValor, 'f', 0); }
 
 } // namespace
 
@@ -113,9 +110,10 @@ void TdmConexaoServer::RemoveSessaoAtiva()
   bool bContou = false;
   const int iOutros = sOutros.toInt(&bContou);
   if (bContou && iOutros < 2)
-    ExecutaDML(QStringLiteral("delete from GER_SESSAO_USUARIO  where ID = %1 or ID in (select ID from GER_SESSAO_USUARIO"
-                              "           where USUARIO = %2           and NOME_APLICATIVO = 'TrovDMSPrincipal')")
-                   .arg(sId, sUsuario));
+    ExecutaDML(
+        QStringLiteral("delete from GER_SESSAO_USUARIO  where ID = %1 or ID in (select ID from GER_SESSAO_USUARIO"
+                       "           where USUARIO = %2           and NOME_APLICATIVO = 'TrovDMSPrincipal')")
+            .arg(sId, sUsuario));
   else
     ExecutaDML(QStringLiteral("delete from GER_SESSAO_USUARIO  where ID = ") + sId);
 }
@@ -150,10 +148,7 @@ void TdmConexaoServer::RemoveSessoesExpiradas()
              TDialetoBanco::DoTipo(pPvAplicacao->BancoDados()).DataHoraAtual());
 }
 
-int TdmConexaoServer::ShowModalTrov()
-{
-  return ExibeModalWeb(*this, *pPvAplicacao);
-}
+int TdmConexaoServer::ShowModalTrov() { return ExibeModalWeb(*this, *pPvAplicacao); }
 
 // ---------------------------------------------------------------- SQL trace
 
@@ -171,8 +166,8 @@ bool TrataLinhaTrace(TMonitorSQL* Sender)
     return false;
   }
   const QDateTime dtAgora = QDateTime::currentDateTime();
-  Sender->TraceList.last() = dtAgora.toString(FormatoDataCurta()) + u' ' + dtAgora.toString(FormatoHora()) +
-                             QStringLiteral(" -  ") + sLinha;
+  Sender->TraceList.last() =
+      dtAgora.toString(FormatoDataCurta()) + u' ' + dtAgora.toString(FormatoHora()) + QStringLiteral(" -  ") + sLinha;
   return true;
 }
 

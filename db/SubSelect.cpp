@@ -15,8 +15,8 @@ namespace {
 // Aggregates in the order they are tested; a name already dealt with hides behind its mask
 // for the rest of the pass.
 constexpr std::array<QStringView, 5> aAgregados = {u"MAX", u"SUM", u"AVG", u"MIN", u"COUNT"};
-constexpr std::array<QStringView, 5> aMascaras = {u"SUBSTITUIMA", u"SUBSTITUISU", u"SUBSTITUIAV",
-                                                  u"SUBSTITUIMI", u"SUBSTITUICO"};
+constexpr std::array<QStringView, 5> aMascaras = {u"SUBSTITUIMA", u"SUBSTITUISU", u"SUBSTITUIAV", u"SUBSTITUIMI",
+                                                  u"SUBSTITUICO"};
 constexpr QStringView sPontoSubstituicao = u" PONTO_DE_SUBSTITUICAO ";
 
 // Whether the argument R of an aggregate (the text after its name, trimmed) holds a sub-select.
@@ -160,8 +160,8 @@ qsizetype PosQualificador(QStringView sTexto, const QString& sNome)
 
 struct TDerivada
 {
-  QString sS;         // the derived table's select
-  QString sCondicao;  // its join condition
+  QString sS;        // the derived table's select
+  QString sCondicao; // its join condition
 };
 
 // Moves the conditions of S that name the outer query into the join condition; the derived

@@ -102,8 +102,7 @@ QString MontaSubSelectPreco(const QString& sColuna, const QString& sQualificador
   QString s;
   s.reserve(440);
   s += u" coalesce((select PRECO"_s + b(12) + u"from PEC_TABELA_PRECO_ITEM ZZY"_s + b(17) +
-       u"inner join PEC_PARAMETRO PPZ on"_s + b(27) + u"(PPZ.EMPRESA = ZZY.EMPRESA"_s + b(24) +
-       u"and PPZ.REVENDA = "_s;
+       u"inner join PEC_PARAMETRO PPZ on"_s + b(27) + u"(PPZ.EMPRESA = ZZY.EMPRESA"_s + b(24) + u"and PPZ.REVENDA = "_s;
   s += QString::number(iRevenda);
   s += b(23) + u"and PPZ."_s + sColuna + u" = ZZY.TABELA"_s + u')';
   s += b(11) + u"where ZZY.EMPRESA"_s + b(6) + u"= "_s + sQ + u"EMPRESA"_s;

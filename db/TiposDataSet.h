@@ -11,10 +11,41 @@
 
 // Data types of a field, in the order the data layer numbers them.
 enum TFieldType {
-  ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate,
-  ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo,
-  ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString, ftLargeint, ftADT,
-  ftArray, ftGuid, ftTimeStamp, ftFMTBcd, ftWideMemo, ftShortint, ftSingle, ftStream
+  ftUnknown,
+  ftString,
+  ftSmallint,
+  ftInteger,
+  ftWord,
+  ftBoolean,
+  ftFloat,
+  ftCurrency,
+  ftBCD,
+  ftDate,
+  ftTime,
+  ftDateTime,
+  ftBytes,
+  ftVarBytes,
+  ftAutoInc,
+  ftBlob,
+  ftMemo,
+  ftGraphic,
+  ftFmtMemo,
+  ftParadoxOle,
+  ftDBaseOle,
+  ftTypedBinary,
+  ftCursor,
+  ftFixedChar,
+  ftWideString,
+  ftLargeint,
+  ftADT,
+  ftArray,
+  ftGuid,
+  ftTimeStamp,
+  ftFMTBcd,
+  ftWideMemo,
+  ftShortint,
+  ftSingle,
+  ftStream
 };
 
 // Binary kinds: shown as "(Binário)" and never used to locate a row.
@@ -68,8 +99,7 @@ class EDatabaseError : public std::runtime_error
 public:
   explicit EDatabaseError(const QString& sMensagem)
       : std::runtime_error(sMensagem.toStdString()), sPvMensagem(sMensagem)
-  {
-  }
+  {}
   const QString& Mensagem() const { return sPvMensagem; }
 
 private:
@@ -136,5 +166,5 @@ struct EReconcileError
 using TDataSetNotifyEvent = std::function<void(TClientDataSet*)>;
 // Returns the action for the rejected change; pCorrigidos may receive corrected new values
 // (field index -> value), used with raCorrect.
-using TReconcileErrorEvent = std::function<TReconcileAction(
-    TClientDataSet*, TUpdateKind, const EReconcileError&, std::vector<std::pair<int, QVariant>>* pCorrigidos)>;
+using TReconcileErrorEvent = std::function<TReconcileAction(TClientDataSet*, TUpdateKind, const EReconcileError&,
+                                                            std::vector<std::pair<int, QVariant>>* pCorrigidos)>;

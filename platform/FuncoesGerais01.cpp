@@ -29,16 +29,12 @@ bool TFuncoesGerais01::DLL_VerificaVersao(const QString& sPrograma, const QStrin
   return true;
 }
 
-void TFuncoesGerais01::DLL_FinalizaFuncoesGerais01(int iIDSessao)
-{
-  mapPvSessoes.erase(iIDSessao);
-}
+void TFuncoesGerais01::DLL_FinalizaFuncoesGerais01(int iIDSessao) { mapPvSessoes.erase(iIDSessao); }
 
 TSessaoGeral01& TFuncoesGerais01::Sessao(int iIDSessao)
 {
   const auto it = mapPvSessoes.find(iIDSessao);
   if (it == mapPvSessoes.end())
-    throw EGeral01(
-        QStringLiteral("Sessão [%1] da biblioteca VQFuncoesGerais01 não iniciada.").arg(iIDSessao));
+    throw EGeral01(QStringLiteral("Sessão [%1] da biblioteca VQFuncoesGerais01 não iniciada.").arg(iIDSessao));
   return it->second;
 }

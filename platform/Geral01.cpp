@@ -5,21 +5,19 @@
 #include <limits>
 
 TGeral01::TGeral01(QString sVersao)
-    : sessoesPv(QStringLiteral("VQGeral01"), std::move(sVersao)), sPvComandoCliente(ComandoCliente()),
-      sPvComandoRevenda(ComandoRevenda()), sPvComandoReferenciaCFOP(ComandoReferencia(false)),
+    : sessoesPv(QStringLiteral("VQGeral01"), std::move(sVersao)),
+      sPvComandoCliente(ComandoCliente()),
+      sPvComandoRevenda(ComandoRevenda()),
+      sPvComandoReferenciaCFOP(ComandoReferencia(false)),
       sPvComandoReferenciaNCM(ComandoReferencia(true))
-{
-}
+{}
 
 bool TGeral01::DLL_InicializaGeral01(const QString& sVersaoBD, int iIDSessao)
 {
   return sessoesPv.Inicia(sVersaoBD, iIDSessao);
 }
 
-void TGeral01::DLL_FinalizaGeral01(int iIDSessao)
-{
-  sessoesPv.Finaliza(iIDSessao);
-}
+void TGeral01::DLL_FinalizaGeral01(int iIDSessao) { sessoesPv.Finaliza(iIDSessao); }
 
 void TGeral01::DLL_AtualizaTAplicacaoGeral01(const TAplicacaoGeral01& aplicacao, TConexaoGeral01& conexao,
                                              int iIDSessao)
@@ -30,14 +28,15 @@ void TGeral01::DLL_AtualizaTAplicacaoGeral01(const TAplicacaoGeral01& aplicacao,
 // ---- numbering ---------------------------------------------------------------------------
 
 qint64 TGeral01::TomaNumeros(const QSqlDatabase& db, int iEmpresa, int iRevenda, const QString& sTabela,
-                            const QString& sCampo, int iIncremento)
+                             const QString& sCampo, int iIncremento)
 {
   // The update locks the counter row until the transaction ends: a second connection waits
   // here and then either sees the new value or conflicts and tries again.
-  QSqlQuery qAtualiza = ExecutaGeral01(db,
-                                       QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + ? "
-                                                      "where EMPRESA = ? and REVENDA = ? and NUMERADOR = ? and TABELA = ?"),
-                                       {qint64(iIncremento), iEmpresa, iRevenda, sCampo, sTabela});
+  QSqlQuery qAtualiza =
+      ExecutaGeral01(db,
+                     QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + ? "
+                                    "where EMPRESA = ? and REVENDA = ? and NUMERADOR = ? and TABELA = ?"),
+                     {qint64(iIncremento), iEmpresa, iRevenda, sCampo, sTabela});
   if (qAtualiza.numRowsAffected() > 0) {
     QSqlQuery qLe = ExecutaGeral01(db,
                                    QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR "
@@ -59,9 +58,8 @@ int TGeral01::ProximoNumero(TConexaoGeral01& conexao, int iEmpresa, int iRevenda
                             const QString& sCampo, int iIncremento)
 {
   qint64 iNumero = 0;
-  ComTransacaoGeral01(conexao, [&] {
-    iNumero = TomaNumeros(conexao.Banco(), iEmpresa, iRevenda, sTabela, sCampo, iIncremento);
-  });
+  ComTransacaoGeral01(
+      conexao, [&] { iNumero = TomaNumeros(conexao.Banco(), iEmpresa, iRevenda, sTabela, sCampo, iIncremento); });
   if (iNumero > std::numeric_limits<int>::max() || iNumero < std::numeric_limits<int>::min())
     throw EGeral01(QStringLiteral("Numerador [%1/%2] passou do maior número permitido.").arg(sTabela, sCampo));
   return int(iNumero);
@@ -81,9 +79,9 @@ int TGeral01::DLL_BuscaProximoNumero(int iEmpresa, int iRevenda, const QString& 
   }
 }
 
-int TGeral01::DLL_BuscaProximoNumeroTran(TConexaoGeral01& conexao, int iEmpresa, int iRevenda,
-                                         const QString& sTabela, const QString& sCampo, int iIncremento,
-                                         const QString& /*sBancoDados*/, int /*iVersaoSQLServer*/, int iIDSessao)
+int TGeral01::DLL_BuscaProximoNumeroTran(TConexaoGeral01& conexao, int iEmpresa, int iRevenda, const QString& sTabela,
+                                         const QString& sCampo, int iIncremento, const QString& /*sBancoDados*/,
+                                         int /*iVersaoSQLServer*/, int iIDSessao)
 {
   Sessao(iIDSessao);
   return ProximoNumero(conexao, iEmpresa, iRevenda, sTabela, sCampo, iIncremento);
@@ -105,10 +103,11 @@ void TGeral01::DLL_GravaMensagem(int iUsuarioOrigem, int iUsuarioDestino, const 
   ComTransacaoGeral01(conexao, [&] {
     const QSqlDatabase db = conexao.Banco();
     // A row is keyed by its instant, sender and recipient: take the next free millisecond.
-    QSqlQuery qUltima = ExecutaGeral01(db,
-                                       QStringLiteral("select max(DTA_MENSAGEM) from GER_MENSAGEM "
-                                                      "where USUARIO_ORIGEM = ? and USUARIO_DESTINO = ? and DTA_MENSAGEM >= ?"),
-                                       {iUsuarioOrigem, iUsuarioDestino, dtMensagem});
+    QSqlQuery qUltima =
+        ExecutaGeral01(db,
+                       QStringLiteral("select max(DTA_MENSAGEM) from GER_MENSAGEM "
+                                      "where USUARIO_ORIGEM = ? and USUARIO_DESTINO = ? and DTA_MENSAGEM >= ?"),
+                       {iUsuarioOrigem, iUsuarioDestino, dtMensagem});
     if (qUltima.next() && !qUltima.value(0).isNull())
       dtMensagem = qUltima.value(0).toDateTime().addMSecs(1);
     ExecutaGeral01(db,

@@ -42,7 +42,7 @@ class TGeral01
 {
 public:
   explicit TGeral01(QString sVersao = QString::fromLatin1(VersaoGeral01Padrao));
-  
+
   // Session: opens it when the library fits the database version.
   bool DLL_InicializaGeral01(const QString& sVersaoBD, int iIDSessao);
   QString DLL_VersaoGeral01() const { return sessoesPv.Versao(); }
@@ -65,8 +65,8 @@ public:
   QDateTime DLL_DataHoraBD(bool bDataBanco, bool bFusoHorario, int iIDSessao);
   // One unread GER_MENSAGEM row from the sender to the recipient, stamped with the application
   // clock (moved on by a millisecond while that instant is taken for the pair).
-  void DLL_GravaMensagem(int iUsuarioOrigem, int iUsuarioDestino, const QString& sAssunto,
-                         const QString& sMensagem, int iIDSessao);
+  void DLL_GravaMensagem(int iUsuarioOrigem, int iUsuarioDestino, const QString& sAssunto, const QString& sMensagem,
+                         int iIDSessao);
 
   // Tax code and CFOP by the rule above.
   TCodTributacaoGeral01 DLL_RetornaCodTributacao(int iEmpresa, int iRevenda, const QString& sTipoTransacao,
@@ -122,8 +122,8 @@ private:
   // Takes the numbers inside the transaction already open and answers the first.
   static qint64 TomaNumeros(const QSqlDatabase& db, int iEmpresa, int iRevenda, const QString& sTabela,
                             const QString& sCampo, int iIncremento);
-  int ProximoNumero(TConexaoGeral01& conexao, int iEmpresa, int iRevenda, const QString& sTabela,
-                    const QString& sCampo, int iIncremento);
+  int ProximoNumero(TConexaoGeral01& conexao, int iEmpresa, int iRevenda, const QString& sTabela, const QString& sCampo,
+                    int iIncremento);
   struct TReferencia;
   static QString ComandoCliente();
   static QString ComandoRevenda();

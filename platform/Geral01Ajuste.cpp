@@ -15,10 +15,7 @@
 
 namespace {
 
-double Centavos(double d)
-{
-  return std::round(d * 100.0) / 100.0;
-}
+double Centavos(double d) { return std::round(d * 100.0) / 100.0; }
 
 } // namespace
 
@@ -31,10 +28,11 @@ TGeral01::TImpostosAjuste TGeral01::DLL_CalculaImpostoNFAjuste(const TEntradaAju
   ComTransacaoGeral01(conexao, [&] {
     r = TImpostosAjuste{};
     const QSqlDatabase db = conexao.Banco();
-    QSqlQuery qCodigo = ExecutaGeral01(db,
-                                       QStringLiteral("select OPERACAO_FISCAL, BASE_ICM, SUBSTITUICAO from GER_CODIGO_TRIBUTACAO "
-                                                      "where EMPRESA = ? and CODIGO_TRIBUTACAO = ?"),
-                                       {apl.Empresa(), e.iCodTributacao});
+    QSqlQuery qCodigo =
+        ExecutaGeral01(db,
+                       QStringLiteral("select OPERACAO_FISCAL, BASE_ICM, SUBSTITUICAO from GER_CODIGO_TRIBUTACAO "
+                                      "where EMPRESA = ? and CODIGO_TRIBUTACAO = ?"),
+                       {apl.Empresa(), e.iCodTributacao});
     QString sOperacao, sSubstituicao;
     double dPctBase = 100;
     if (qCodigo.next()) {
@@ -84,12 +82,13 @@ double TGeral01::DLL_CalculaCustoReposicao(int iEmpresa, int /*iRevenda*/, int i
   TConexaoGeral01& conexao = Sessao(iIDSessao).Conexao();
   double dCusto = 0;
   ComTransacaoGeral01(conexao, [&] {
-    QSqlQuery q = ExecutaGeral01(conexao.Banco(),
-                                 QStringLiteral("select PIE.PRECO_PUBLICO_ATUAL, PGD.PCT_DESCONTO from PEC_ITEM_ESTOQUE PIE "
-                                                "left join PEC_GRUPO_DESCONTO PGD on PGD.EMPRESA = PIE.EMPRESA "
-                                                "and PGD.GRUPO_DESCONTO = PIE.GRUPO_DESCONTO "
-                                                "where PIE.EMPRESA = ? and PIE.ITEM_ESTOQUE = ?"),
-                                 {iEmpresa, iItem});
+    QSqlQuery q =
+        ExecutaGeral01(conexao.Banco(),
+                       QStringLiteral("select PIE.PRECO_PUBLICO_ATUAL, PGD.PCT_DESCONTO from PEC_ITEM_ESTOQUE PIE "
+                                      "left join PEC_GRUPO_DESCONTO PGD on PGD.EMPRESA = PIE.EMPRESA "
+                                      "and PGD.GRUPO_DESCONTO = PIE.GRUPO_DESCONTO "
+                                      "where PIE.EMPRESA = ? and PIE.ITEM_ESTOQUE = ?"),
+                       {iEmpresa, iItem});
     dCusto = q.next() ? Centavos(q.value(0).toDouble() * (1 - q.value(1).toDouble() / 100)) : 0;
   });
   return dCusto;
@@ -105,13 +104,14 @@ void TGeral01::DLL_GravaContatoPosVenda(int iEmpresa, int iRevenda, int iCliente
   ComTransacaoGeral01(conexao, [&] {
     // Number and row in one transaction: a failure takes neither.
     const QSqlDatabase db = conexao.Banco();
-    const qint64 iNovo = TomaNumeros(db, iEmpresa, iRevenda, QStringLiteral("CAC_CONTATO"),
-                                     QStringLiteral("CONTATO"), 1);
-    ExecutaGeral01(db,
-                   QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE, USUARIO, ORIGEM, SITUACAO, "
-                                  "DTA_CONTATO, TIPO_POSVENDA, TIPO_SERVICO_OS, TIPO_VEICULO, CHASSI) "
-                                  "values (?, ?, ?, ?, ?, 'P', 'A', ?, ?, ?, ?, ?)"),
-                   {iEmpresa, iRevenda, iNovo, iCliente, iUsuario, dtAgora, sTipo, sTipoServicoOS, sTipoVeiculo, sChassi});
+    const qint64 iNovo =
+        TomaNumeros(db, iEmpresa, iRevenda, QStringLiteral("CAC_CONTATO"), QStringLiteral("CONTATO"), 1);
+    ExecutaGeral01(
+        db,
+        QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE, USUARIO, ORIGEM, SITUACAO, "
+                       "DTA_CONTATO, TIPO_POSVENDA, TIPO_SERVICO_OS, TIPO_VEICULO, CHASSI) "
+                       "values (?, ?, ?, ?, ?, 'P', 'A', ?, ?, ?, ?, ?)"),
+        {iEmpresa, iRevenda, iNovo, iCliente, iUsuario, dtAgora, sTipo, sTipoServicoOS, sTipoVeiculo, sChassi});
     if (iContato > 0)
       ExecutaGeral01(db,
                      QStringLiteral("update CAC_CONTATO set CONTATO_POSVENDA = ? "

@@ -26,8 +26,7 @@ QString TextoErro(const QSqlError& erro)
 
 } // namespace
 
-TTransacaoGeral01::TTransacaoGeral01(TConexaoGeral01& conexao)
-    : conexaoPv(conexao), bPvPropria(!conexao.EmTransacao())
+TTransacaoGeral01::TTransacaoGeral01(TConexaoGeral01& conexao) : conexaoPv(conexao), bPvPropria(!conexao.EmTransacao())
 {
   if (bPvPropria)
     conexaoPv.IniciaTransacao();
@@ -109,14 +108,14 @@ const TAplicacaoGeral01& TSessaoGeral01::Aplicacao() const
 TConexaoGeral01& TSessaoGeral01::Conexao() const
 {
   if (!pConexao)
-    throw EGeral01(QStringLiteral("Biblioteca sem conexão com o banco de dados: falta chamar a atualização da sessão."));
+    throw EGeral01(
+        QStringLiteral("Biblioteca sem conexão com o banco de dados: falta chamar a atualização da sessão."));
   return *pConexao;
 }
 
 TSessoesGeral01::TSessoesGeral01(QString sBiblioteca, QString sVersao)
     : sPvBiblioteca(std::move(sBiblioteca)), sPvVersao(std::move(sVersao))
-{
-}
+{}
 
 bool TSessoesGeral01::Inicia(const QString& sVersaoBD, int iIDSessao)
 {
@@ -126,10 +125,7 @@ bool TSessoesGeral01::Inicia(const QString& sVersaoBD, int iIDSessao)
   return true;
 }
 
-void TSessoesGeral01::Finaliza(int iIDSessao)
-{
-  mapPvSessoes.erase(iIDSessao);
-}
+void TSessoesGeral01::Finaliza(int iIDSessao) { mapPvSessoes.erase(iIDSessao); }
 
 void TSessoesGeral01::Atualiza(const TAplicacaoGeral01& aplicacao, TConexaoGeral01& conexao, int iIDSessao)
 {

@@ -67,8 +67,7 @@ class EGeral01 : public std::runtime_error
 public:
   explicit EGeral01(const QString& sMensagem, bool bConflito = false)
       : std::runtime_error(sMensagem.toStdString()), sPvMensagem(sMensagem), bPvConflito(bConflito)
-  {
-  }
+  {}
   const QString& Mensagem() const { return sPvMensagem; }
   // The row was being changed by another connection (lock, update conflict or duplicate key):
   // retrying in a new transaction may succeed.

@@ -3,10 +3,7 @@
 
 namespace {
 
-QString TextoOuVazio(const QVariant& v)
-{
-  return v.isNull() ? QString() : v.toString().trimmed();
-}
+QString TextoOuVazio(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 } // namespace
 
@@ -89,12 +86,13 @@ TGeral01::TReferencia TGeral01::BuscaReferencia(TConexaoGeral01& conexao, int iE
   }
 
   const qint64 iNCM = bUsaNCM ? NCMNumerico(sNCM) : 0;
-  QSqlQuery& q = iNCM > 0 ? conexao.ExecutaMantido(sPvComandoReferenciaNCM,
-                                                    {iEmpresa, iRevenda, sTipoTransacao, sUFOperacao, iCategoria,
-                                                     iCodTributacao, iNCM, iNCM, iEmpresa, iRevenda, sTipoTransacao,
-                                                     sUFOperacao, iCategoria, iCodTributacao})
-                          : conexao.ExecutaMantido(sPvComandoReferenciaCFOP, {iEmpresa, iRevenda, sTipoTransacao,
-                                                                              sUFOperacao, iCategoria, iCodTributacao});
+  QSqlQuery& q =
+      iNCM > 0
+          ? conexao.ExecutaMantido(sPvComandoReferenciaNCM,
+                                   {iEmpresa, iRevenda, sTipoTransacao, sUFOperacao, iCategoria, iCodTributacao, iNCM,
+                                    iNCM, iEmpresa, iRevenda, sTipoTransacao, sUFOperacao, iCategoria, iCodTributacao})
+          : conexao.ExecutaMantido(sPvComandoReferenciaCFOP,
+                                   {iEmpresa, iRevenda, sTipoTransacao, sUFOperacao, iCategoria, iCodTributacao});
   TReferencia ref;
   ref.iCodTributacao = iCodTributacao;
   while (q.next()) {
@@ -134,8 +132,8 @@ int TGeral01::DLL_RetornaCFO(int iEmpresa, int iRevenda, const QString& sUF, con
   TConexaoGeral01& conexao = Sessao(iIDSessao).Conexao();
   int iCFOP = -1;
   ComTransacaoGeral01(conexao, [&] {
-    iCFOP = BuscaReferencia(conexao, iEmpresa, iRevenda, sUF, sTipoTransacao, iCliente, iTributacao,
-                            sUFForaMunicipio, sNCM, sTipoItem != u"S")
+    iCFOP = BuscaReferencia(conexao, iEmpresa, iRevenda, sUF, sTipoTransacao, iCliente, iTributacao, sUFForaMunicipio,
+                            sNCM, sTipoItem != u"S")
                 .iCFOP;
   });
   return iCFOP;
@@ -153,10 +151,11 @@ TBasesPisCofinsGeral01 TGeral01::DLL_PegaCodTributacaoPeca(const QString& sItemE
     return resultado;
   const int iEmpresa = sessao.Aplicacao().Empresa();
   ComTransacaoGeral01(conexao, [&] {
-    QSqlQuery q = ExecutaGeral01(conexao.Banco(),
-                                 QStringLiteral("select CODIGO_TRIBUTACAO_E, CODIGO_TRIBUTACAO_S, BASE_PIS, BASE_COFINS "
-                                                "from PEC_ITEM_ESTOQUE where EMPRESA = ? and ITEM_ESTOQUE = ?"),
-                                 {iEmpresa, iItem});
+    QSqlQuery q =
+        ExecutaGeral01(conexao.Banco(),
+                       QStringLiteral("select CODIGO_TRIBUTACAO_E, CODIGO_TRIBUTACAO_S, BASE_PIS, BASE_COFINS "
+                                      "from PEC_ITEM_ESTOQUE where EMPRESA = ? and ITEM_ESTOQUE = ?"),
+                       {iEmpresa, iItem});
     if (q.next()) {
       resultado.iCodTributacao = q.value(sEntradaSaida == u"E" ? 0 : 1).toInt();
       resultado.dBasePis = q.value(2).toDouble();

@@ -7,10 +7,7 @@ bool TPecas01::DLL_InicializaPecas01(const QString& sVersaoBD, int iIDSessao)
   return sessoesPv.Inicia(sVersaoBD, iIDSessao);
 }
 
-void TPecas01::DLL_FinalizaPecas01(int iIDSessao)
-{
-  sessoesPv.Finaliza(iIDSessao);
-}
+void TPecas01::DLL_FinalizaPecas01(int iIDSessao) { sessoesPv.Finaliza(iIDSessao); }
 
 void TPecas01::DLL_AtualizaTAplicacaoPecas01(const TAplicacaoGeral01& aplicacao, TConexaoGeral01& conexao,
                                              int iIDSessao)
@@ -36,8 +33,9 @@ double TPecas01::DLL_MovimentaItemCon(TConexaoGeral01& conexao, int iEmpresa, in
   const QString sColuna = ColunaDoSaldo(sCampo, sOpcao);
   if (sColuna.isEmpty())
     return -1;
-  const QString sLe = QStringLiteral("select %1 from PEC_ITEM_REVENDA where EMPRESA = ? and REVENDA = ? and ITEM_ESTOQUE = ?")
-                          .arg(sColuna);
+  const QString sLe =
+      QStringLiteral("select %1 from PEC_ITEM_REVENDA where EMPRESA = ? and REVENDA = ? and ITEM_ESTOQUE = ?")
+          .arg(sColuna);
   try {
     if (dQuantidade == 0) {
       double dSaldo = 0;
@@ -52,12 +50,11 @@ double TPecas01::DLL_MovimentaItemCon(TConexaoGeral01& conexao, int iEmpresa, in
     double dSaldo = -1;
     ComTransacaoGeral01(conexao, [&] {
       const QSqlDatabase db = conexao.Banco();
-      QSqlQuery qMove = ExecutaGeral01(
-          db,
-          QStringLiteral("update PEC_ITEM_REVENDA set %1 = coalesce(%1, 0) + ? "
-                         "where EMPRESA = ? and REVENDA = ? and ITEM_ESTOQUE = ?")
-              .arg(sColuna),
-          {dQuantidade, iEmpresa, iRevenda, iItem});
+      QSqlQuery qMove = ExecutaGeral01(db,
+                                       QStringLiteral("update PEC_ITEM_REVENDA set %1 = coalesce(%1, 0) + ? "
+                                                      "where EMPRESA = ? and REVENDA = ? and ITEM_ESTOQUE = ?")
+                                           .arg(sColuna),
+                                       {dQuantidade, iEmpresa, iRevenda, iItem});
       if (qMove.numRowsAffected() <= 0)
         throw EGeral01(QStringLiteral("Peça [%1] sem estoque na revenda [%2].").arg(iItem).arg(iRevenda));
       QSqlQuery qLe = ExecutaGeral01(db, sLe, {iEmpresa, iRevenda, iItem});

@@ -15,7 +15,7 @@ class TPecas01
 {
 public:
   explicit TPecas01(QString sVersao = QString::fromLatin1(VersaoPecas01Padrao));
-  
+
   bool DLL_InicializaPecas01(const QString& sVersaoBD, int iIDSessao);
   QString DLL_VersaoPecas01() const { return sessoesPv.Versao(); }
   void DLL_FinalizaPecas01(int iIDSessao);
@@ -25,9 +25,8 @@ public:
   // figure by it and answers the new figure; -1 when the movement failed. bUsaTransacao lets
   // the library commit the movement in a transaction of its own when the caller holds none;
   // without it the movement joins the caller's transaction.
-  double DLL_MovimentaItemCon(TConexaoGeral01& conexao, int iEmpresa, int iRevenda, int iItem,
-                              const QString& sCampo, const QString& sOpcao, double dQuantidade, bool bUsaTransacao,
-                              int iIDSessao);
+  double DLL_MovimentaItemCon(TConexaoGeral01& conexao, int iEmpresa, int iRevenda, int iItem, const QString& sCampo,
+                              const QString& sOpcao, double dQuantidade, bool bUsaTransacao, int iIDSessao);
   // Records the part's first movement date (PEC_ITEM_REVENDA.DTA_PRIMEIRA_MOVIMENTACAO) and,
   // with bEncerramento, marks the part as closed for the period (ENCERRADO = 'S'). False when
   // the part has no row at the dealership or the database refuses the change.

@@ -6,10 +6,7 @@ namespace Utilitarios {
 
 namespace {
 
-QDate DataOuZero(const QDate& dData)
-{
-  return dData.isNull() ? DataZero() : dData;
-}
+QDate DataOuZero(const QDate& dData) { return dData.isNull() ? DataZero() : dData; }
 
 QDate DataLimitada(int iAno, int iMes, int iDia)
 {
@@ -36,8 +33,8 @@ QDate LeDataDma(const QString& sTexto)
   const QString& sDia = lPartes[0];
   const QString& sMes = lPartes[1];
   const QString& sAno = lPartes[2];
-  if (!SoDigitos(sDia) || !SoDigitos(sMes) || !SoDigitos(sAno) || sDia.size() > 2 || sMes.size() > 2
-      || (sAno.size() != 2 && sAno.size() != 4))
+  if (!SoDigitos(sDia) || !SoDigitos(sMes) || !SoDigitos(sAno) || sDia.size() > 2 || sMes.size() > 2 ||
+      (sAno.size() != 2 && sAno.size() != 4))
     return QDate();
   int iAno = sAno.toInt();
   if (sAno.size() == 2)
@@ -49,10 +46,7 @@ QDate LeDataDma(const QString& sTexto)
 constexpr char16_t cPrimeiroCript = u'!';
 constexpr int iFaixaCript = u'~' - u'!' + 1;
 
-int DeslocamentoCript(qsizetype iPosicao)
-{
-  return int((11 + 7 * (iPosicao % iFaixaCript)) % iFaixaCript);
-}
+int DeslocamentoCript(qsizetype iPosicao) { return int((11 + 7 * (iPosicao % iFaixaCript)) % iFaixaCript); }
 
 QString TransformaCript(const QString& sTexto, int iSentido)
 {
@@ -69,20 +63,11 @@ QString TransformaCript(const QString& sTexto, int iSentido)
 
 } // namespace
 
-int Ano(const QDate& dData)
-{
-  return DataOuZero(dData).year();
-}
+int Ano(const QDate& dData) { return DataOuZero(dData).year(); }
 
-int Mes(const QDate& dData)
-{
-  return DataOuZero(dData).month();
-}
+int Mes(const QDate& dData) { return DataOuZero(dData).month(); }
 
-int Juliano(const QDate& dData)
-{
-  return int(DataOuZero(dData).toJulianDay() - DataZero().toJulianDay());
-}
+int Juliano(const QDate& dData) { return int(DataOuZero(dData).toJulianDay() - DataZero().toJulianDay()); }
 
 QDate PrimeiroDiaTdt(const QDate& dData)
 {
@@ -104,10 +89,7 @@ QDate SomaMes(const QDate& dData, int iMeses)
   return DataLimitada(iAno, iTotal - iAno * 12 + 1, d.day());
 }
 
-QDate SomaAno(const QDate& dData, int iAnos)
-{
-  return SomaMes(dData, iAnos * 12);
-}
+QDate SomaAno(const QDate& dData, int iAnos) { return SomaMes(dData, iAnos * 12); }
 
 int DifMes(const QDate& dPrimeira, const QDate& dSegunda)
 {
@@ -121,16 +103,12 @@ QString SomaMesAnoMes(const QString& sAnoMes, int iMeses)
   const QString s = sAnoMes.trimmed();
   const int iMes = s.mid(4).toInt();
   if (s.size() != 6 || !SoDigitos(s) || iMes < 1 || iMes > 12)
-    throw std::invalid_argument(
-        QStringLiteral("'%1' não é um ano e mês válido (AAAAMM).").arg(sAnoMes).toStdString());
+    throw std::invalid_argument(QStringLiteral("'%1' não é um ano e mês válido (AAAAMM).").arg(sAnoMes).toStdString());
   const QDate d = SomaMes(QDate(s.left(4).toInt(), iMes, 1), iMeses);
   return QStringLiteral("%1%2").arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0'));
 }
 
-bool IsDate(const QString& sTexto)
-{
-  return LeDataDma(sTexto).isValid();
-}
+bool IsDate(const QString& sTexto) { return LeDataDma(sTexto).isValid(); }
 
 bool IsNumber(const QString& sTexto)
 {
@@ -167,10 +145,7 @@ QString AmPMesAno(const QString& sTexto)
   return s.mid(4, 2) + u'/' + s.left(4);
 }
 
-int NumStr(const QString& sTexto, QChar cCaractere)
-{
-  return int(sTexto.count(cCaractere));
-}
+int NumStr(const QString& sTexto, QChar cCaractere) { return int(sTexto.count(cCaractere)); }
 
 QString RetiraStrings(const QString& sCaracteres, const QString& sTexto)
 {
@@ -182,14 +157,8 @@ QString RetiraStrings(const QString& sCaracteres, const QString& sTexto)
   return sResultado;
 }
 
-QString Cript(const QString& sTexto)
-{
-  return TransformaCript(sTexto, 1);
-}
+QString Cript(const QString& sTexto) { return TransformaCript(sTexto, 1); }
 
-QString DeCript(const QString& sTexto)
-{
-  return TransformaCript(sTexto, -1);
-}
+QString DeCript(const QString& sTexto) { return TransformaCript(sTexto, -1); }
 
 } // namespace Utilitarios

@@ -260,9 +260,9 @@ void TDBGridZEP::LeLayoutUsuario(const QString& sForm)
     return;
   TSQLDataSet sds;
   sds.SetSQLConnection(SQLConnection);
-  sds.SetCommandText(QStringLiteral(
-      "SELECT NOME_GRID, NOME_CAMPO, POSICAO, LARGURA, FIXO, TITULO_CAMPO FROM GER_USUARIO_GRID WHERE USUARIO = :USUARIO "
-      "AND NOME_UNIT = :NOMEUNIT AND NOME_GRID = :NOMEGRID ORDER BY POSICAO"));
+  sds.SetCommandText(QStringLiteral("SELECT NOME_GRID, NOME_CAMPO, POSICAO, LARGURA, FIXO, TITULO_CAMPO FROM "
+                                    "GER_USUARIO_GRID WHERE USUARIO = :USUARIO "
+                                    "AND NOME_UNIT = :NOMEUNIT AND NOME_GRID = :NOMEGRID ORDER BY POSICAO"));
   sds.Params().ParamByName(QStringLiteral("USUARIO")).SetAsInteger(Usuario);
   sds.Params().ParamByName(QStringLiteral("NOMEUNIT")).SetAsString(sForm.toUpper());
   sds.Params().ParamByName(QStringLiteral("NOMEGRID")).SetAsString(objectName().toUpper());
@@ -323,15 +323,17 @@ void TDBGridZEP::GravaLayoutUsuario(const QString& sForm)
     try {
       TSQLDataSet sds;
       sds.SetSQLConnection(SQLConnection);
-      sds.SetCommandText(QStringLiteral("DELETE FROM GER_USUARIO_GRID WHERE USUARIO = :USUARIO AND NOME_UNIT = :NOMEUNIT "
-                                        "AND NOME_GRID = :NOMEGRID"));
+      sds.SetCommandText(
+          QStringLiteral("DELETE FROM GER_USUARIO_GRID WHERE USUARIO = :USUARIO AND NOME_UNIT = :NOMEUNIT "
+                         "AND NOME_GRID = :NOMEGRID"));
       sds.Params().ParamByName(QStringLiteral("USUARIO")).SetAsInteger(Usuario);
       sds.Params().ParamByName(QStringLiteral("NOMEUNIT")).SetAsString(sUnit);
       sds.Params().ParamByName(QStringLiteral("NOMEGRID")).SetAsString(sGrade);
       sds.ExecSQL();
-      sds.SetCommandText(QStringLiteral(
-          "INSERT INTO GER_USUARIO_GRID (USUARIO, NOME_UNIT, NOME_GRID, NOME_CAMPO, POSICAO, LARGURA, FIXO, TITULO_CAMPO) "
-          "VALUES (:USUARIO, :NOMEUNIT, :NOMEGRID, :NOMECAMPO, :POSICAO, :LARGURA, :FIXO, :TITULO)"));
+      sds.SetCommandText(
+          QStringLiteral("INSERT INTO GER_USUARIO_GRID (USUARIO, NOME_UNIT, NOME_GRID, NOME_CAMPO, POSICAO, LARGURA, "
+                         "FIXO, TITULO_CAMPO) "
+                         "VALUES (:USUARIO, :NOMEUNIT, :NOMEGRID, :NOMECAMPO, :POSICAO, :LARGURA, :FIXO, :TITULO)"));
       for (const TLinha& l : lLinhas) {
         sds.Params().ParamByName(QStringLiteral("USUARIO")).SetAsInteger(Usuario);
         sds.Params().ParamByName(QStringLiteral("NOMEUNIT")).SetAsString(sUnit);
@@ -358,18 +360,20 @@ void TDBGridZEP::GravaLayoutUsuario(const QString& sForm)
   TdmConexaoServerClient* sc = ConexaoServerClient;
   if (!sc->IniciaTransacao())
     throw EDatabaseError(sc->GetMensagemErro());
-  const QString sChave = QStringLiteral(" WHERE USUARIO = ") + QString::number(Usuario) + QStringLiteral(" AND NOME_UNIT = ") +
-                         QuotedStr(sUnit) + QStringLiteral(" AND NOME_GRID = ") + QuotedStr(sGrade);
+  const QString sChave = QStringLiteral(" WHERE USUARIO = ") + QString::number(Usuario) +
+                         QStringLiteral(" AND NOME_UNIT = ") + QuotedStr(sUnit) + QStringLiteral(" AND NOME_GRID = ") +
+                         QuotedStr(sGrade);
   bool bOk = sc->ExecutaDML(QStringLiteral("DELETE FROM GER_USUARIO_GRID") + sChave, false);
   for (size_t i = 0; bOk && i < lLinhas.size(); ++i) {
     const TLinha& l = lLinhas[i];
     bOk = sc->ExecutaDML(
-        QStringLiteral("INSERT INTO GER_USUARIO_GRID  (USUARIO, NOME_UNIT, NOME_GRID,   NOME_CAMPO, POSICAO, LARGURA, FIXO, "
-                       "TITULO_CAMPO)  VALUES (") +
-            QString::number(Usuario) + QStringLiteral(", ") + QuotedStr(sUnit) + QStringLiteral(", ") + QuotedStr(sGrade) +
-            QStringLiteral(", ") + QuotedStr(l.sCampo) + QStringLiteral(", ") + QString::number(l.iPosicao) +
-            QStringLiteral(", ") + QString::number(l.iLargura) + QStringLiteral(", ") + QuotedStr(l.sFixo) +
-            QStringLiteral(", ") + QuotedStr(l.sTitulo) + QLatin1Char(')'),
+        QStringLiteral(
+            "INSERT INTO GER_USUARIO_GRID  (USUARIO, NOME_UNIT, NOME_GRID,   NOME_CAMPO, POSICAO, LARGURA, FIXO, "
+            "TITULO_CAMPO)  VALUES (") +
+            QString::number(Usuario) + QStringLiteral(", ") + QuotedStr(sUnit) + QStringLiteral(", ") +
+            QuotedStr(sGrade) + QStringLiteral(", ") + QuotedStr(l.sCampo) + QStringLiteral(", ") +
+            QString::number(l.iPosicao) + QStringLiteral(", ") + QString::number(l.iLargura) + QStringLiteral(", ") +
+            QuotedStr(l.sFixo) + QStringLiteral(", ") + QuotedStr(l.sTitulo) + QLatin1Char(')'),
         false);
   }
   if (!bOk) {
@@ -395,8 +399,8 @@ void TDBGridZEP::RemoveLayoutUsuario(const QString& sForm)
     return;
   TSQLDataSet sds;
   sds.SetSQLConnection(SQLConnection);
-  sds.SetCommandText(
-      QStringLiteral("DELETE FROM GER_USUARIO_GRID WHERE USUARIO = :USUARIO AND NOME_UNIT = :NOMEUNIT AND NOME_GRID = :NOMEGRID"));
+  sds.SetCommandText(QStringLiteral(
+      "DELETE FROM GER_USUARIO_GRID WHERE USUARIO = :USUARIO AND NOME_UNIT = :NOMEUNIT AND NOME_GRID = :NOMEGRID"));
   sds.Params().ParamByName(QStringLiteral("USUARIO")).SetAsInteger(Usuario);
   sds.Params().ParamByName(QStringLiteral("NOMEUNIT")).SetAsString(sForm.toUpper());
   sds.Params().ParamByName(QStringLiteral("NOMEGRID")).SetAsString(objectName().toUpper());
@@ -454,12 +458,14 @@ void TDBGridZEP::TituloSoltoComBotaoDireito(int iColuna, bool bCtrl)
 
 bool TDBGridZEP::eventFilter(QObject* pObjeto, QEvent* pEvento)
 {
-  const bool bTitulo = pObjeto == horizontalHeader()->viewport() || pObjeto == tvPvFixas->horizontalHeader()->viewport();
+  const bool bTitulo =
+      pObjeto == horizontalHeader()->viewport() || pObjeto == tvPvFixas->horizontalHeader()->viewport();
   const bool bCanto = qobject_cast<QAbstractButton*>(pObjeto) && pObjeto->parent() == this;
   if ((bTitulo || bCanto) &&
       (pEvento->type() == QEvent::MouseButtonPress || pEvento->type() == QEvent::MouseButtonRelease)) {
     auto* m = static_cast<QMouseEvent*>(pEvento);
-    const QHeaderView* h = pObjeto == horizontalHeader()->viewport() ? horizontalHeader() : tvPvFixas->horizontalHeader();
+    const QHeaderView* h =
+        pObjeto == horizontalHeader()->viewport() ? horizontalHeader() : tvPvFixas->horizontalHeader();
     const int iColuna = bCanto ? -1 : h->logicalIndexAt(m->position().toPoint());
     if (pEvento->type() == QEvent::MouseButtonPress) {
       if (m->button() == Qt::LeftButton && bTitulo && iColuna >= 0 && Ordenar)
@@ -586,7 +592,8 @@ void TDBGridZEP::ExportToTxt()
     for (int p = 0; p < ColumnCount(); ++p) {
       const int c = ColunaNaPosicao(p);
       lColunas.push_back(c);
-      lTitulos << QString(pPvModelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()).remove(QLatin1Char(';'));
+      lTitulos
+          << QString(pPvModelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()).remove(QLatin1Char(';'));
     }
     QString sTexto = lTitulos.join(QLatin1Char(';')) + QStringLiteral("\r\n");
     for (int r = 0; r < pPvModelo->rowCount(); ++r) {
@@ -610,8 +617,9 @@ void TDBGridZEP::ExportToTxt()
   } catch (const std::exception&) {
     setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
-    MensagemDlg(Texto("Não foi possível gerar o arquivo de exportação!", "¡No fue posible generar el archivo de exportación!"),
-                mtError, mbOK);
+    MensagemDlg(
+        Texto("Não foi possível gerar o arquivo de exportação!", "¡No fue posible generar el archivo de exportación!"),
+        mtError, mbOK);
     return;
   }
   setUpdatesEnabled(true);

@@ -59,7 +59,10 @@ void MontaPicker(QWidget* pPicker, QLineEdit*& pEdit, QToolButton*& pBotao)
 }
 
 // The edit's text with the mask's blanks as spaces.
-QString TextoEditado(const QLineEdit* e) { return QString(e->displayText()).replace(QLatin1Char('_'), QLatin1Char(' ')); }
+QString TextoEditado(const QLineEdit* e)
+{
+  return QString(e->displayText()).replace(QLatin1Char('_'), QLatin1Char(' '));
+}
 
 QString MensagemDataInvalida(const QString& sTexto)
 {
@@ -89,8 +92,7 @@ bool RelayEventos(T* pPicker, QLineEdit* pEdit, QToolButton* pBotao, QObject* pO
     if (pObjeto == pEdit && pPicker->OnKeyUp)
       pPicker->OnKeyUp(pPicker, static_cast<QKeyEvent*>(pEvento));
     break;
-  default:
-    break;
+  default: break;
   }
   return false;
 }
@@ -285,10 +287,10 @@ bool TDatePicker::eventFilter(QObject* pObjeto, QEvent* pEvento)
 namespace {
 
 // Texts of an edit that count as no date.
-const char* const lTextosVazios[] = {"  /  /  ",         "  /  /     :  :  ",   "  /  /     :  ",
-                                     "  /  /   00:00:00", "  /  /   00:00",      "  /  /    ",
-                                     "  /  /       :  :  ", "  /  /       :  ", "  /  /     00:00:00",
-                                     "  /  /     00:00",  "__/__/____"};
+const char* const lTextosVazios[] = {
+    "  /  /  ",   "  /  /     :  :  ",   "  /  /     :  ",   "  /  /   00:00:00",   "  /  /   00:00",
+    "  /  /    ", "  /  /       :  :  ", "  /  /       :  ", "  /  /     00:00:00", "  /  /     00:00",
+    "__/__/____"};
 
 QString CompletaHora(QString s)
 {
@@ -386,7 +388,8 @@ void TDBDatePicker::AtualizaTexto()
     switch (FKind) {
     case dtkDate: sTexto = FDate.toString(sFormatoData); break;
     case dtkDateTime:
-      sTexto = FDate.toString(FTimeFormat == hhmm ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+      sTexto = FDate.toString(FTimeFormat == hhmm ? QStringLiteral("dd/MM/yyyy HH:mm")
+                                                  : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
       break;
     case dtkTime: sTexto = FDate.time().toString(FormatoHora()).left(FTimeFormat == hhmm ? 5 : 8); break;
     }
@@ -420,7 +423,9 @@ void TDBDatePicker::MostraCampo()
     if (FDate.isValid()) {
       switch (FKind) {
       case dtkDate: sTexto = FDate.toString(sFormatoData); break;
-      case dtkDateTime: sTexto = FDate.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).left(FTimeFormat == hhmm ? 16 : 19); break;
+      case dtkDateTime:
+        sTexto = FDate.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).left(FTimeFormat == hhmm ? 16 : 19);
+        break;
       case dtkTime: sTexto = FDate.time().toString(FormatoHora()).left(FTimeFormat == hhmm ? 5 : 8); break;
       }
     }
@@ -447,7 +452,8 @@ void TDBDatePicker::GravaCampo()
   } else {
     const QString sTexto = CompletaHora(TextoEditado(FEdit));
     if (FKind == dtkTime)
-      f->SetValue(QDateTime(QDate(1899, 12, 30), QTime::fromString(sTexto, sTexto.size() > 5 ? FormatoHora() : QStringLiteral("HH:mm"))));
+      f->SetValue(QDateTime(QDate(1899, 12, 30),
+                            QTime::fromString(sTexto, sTexto.size() > 5 ? FormatoHora() : QStringLiteral("HH:mm"))));
     else
       f->SetAsString(sTexto);
   }

@@ -32,7 +32,8 @@ class QToolButton;
 class EConvertError : public std::runtime_error
 {
 public:
-  explicit EConvertError(const QString& sMensagem) : std::runtime_error(sMensagem.toStdString()), sPvMensagem(sMensagem) {}
+  explicit EConvertError(const QString& sMensagem) : std::runtime_error(sMensagem.toStdString()), sPvMensagem(sMensagem)
+  {}
   const QString& Mensagem() const { return sPvMensagem; }
 
 private:

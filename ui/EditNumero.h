@@ -56,7 +56,6 @@ public:
   // empty or unreadable text.
   double ValorFloat() const;
 
-
   std::function<void(TEditNumero*)> OnEnter;
   std::function<void(TEditNumero*)> OnExit;
   // Calculator of the double Ctrl press; unset: TCalculadora.

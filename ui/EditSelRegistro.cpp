@@ -6,8 +6,8 @@
 #include "db/SQLConnection.h"
 #include "db/SQLDataSet.h"
 #include "ui/FiltroInativo.h"
-#include "ui/FocoJanela.h"
 #include "ui/FindRegistro.h"
+#include "ui/FocoJanela.h"
 #include "ui/ModeloDataSet.h"
 #include "ui/VariaveisComponentes.h"
 
@@ -128,7 +128,7 @@ void TEditSelRegistro::SetLabelFont(const QFont& f)
 void TEditSelRegistro::SetLabelBorderStyle(TStaticBorderStyle e)
 {
   fLabelBorderStyle = e;
-  fLabelTexto->setFrameStyle(e == sbsNone ? QFrame::NoFrame
+  fLabelTexto->setFrameStyle(e == sbsNone     ? QFrame::NoFrame
                              : e == sbsSingle ? QFrame::Box | QFrame::Plain
                                               : QFrame::StyledPanel | QFrame::Sunken);
 }
@@ -328,7 +328,8 @@ void TEditSelRegistro::ButtonClick()
   AtualizaLabel();
   if (fOpen && ExecutaDialogo()) {
     QString sChave = Selecionados;
-    if (fChaveTipoString && sChave.size() >= 2 && sChave.startsWith(QLatin1Char('\'')) && sChave.endsWith(QLatin1Char('\'')))
+    if (fChaveTipoString && sChave.size() >= 2 && sChave.startsWith(QLatin1Char('\'')) &&
+        sChave.endsWith(QLatin1Char('\'')))
       sChave = sChave.mid(1, sChave.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
     fEditCampo->setText(sChave);
     EditCampoExit();
@@ -373,7 +374,7 @@ bool TEditSelRegistro::ExecutaDialogo()
   cds->DisableControls();
   if (pChave && !fEditCampo->text().isEmpty()) {
     bool bAchou = false;
-    for (; !cds->Eof() && !bAchou; )
+    for (; !cds->Eof() && !bAchou;)
       if (!(bAchou = pChave->AsString() == fEditCampo->text()))
         cds->Next();
     if (!bAchou)

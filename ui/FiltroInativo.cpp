@@ -113,10 +113,10 @@ int PrimeiraPalavra(const QString& s, const std::vector<TToken>& l, QLatin1Strin
 bool PalavraReservada(const QString& s, const TToken& t)
 {
   static const QLatin1String lReservadas[] = {
-      QLatin1String("ON"), QLatin1String("JOIN"), QLatin1String("INNER"), QLatin1String("LEFT"),
-      QLatin1String("RIGHT"), QLatin1String("FULL"), QLatin1String("OUTER"), QLatin1String("CROSS"),
-      QLatin1String("NATURAL"), QLatin1String("USING"), QLatin1String("UNION"), QLatin1String("WHERE"),
-      QLatin1String("GROUP"), QLatin1String("ORDER"), QLatin1String("HAVING"), QLatin1String("AS")};
+      QLatin1String("ON"),      QLatin1String("JOIN"),  QLatin1String("INNER"),  QLatin1String("LEFT"),
+      QLatin1String("RIGHT"),   QLatin1String("FULL"),  QLatin1String("OUTER"),  QLatin1String("CROSS"),
+      QLatin1String("NATURAL"), QLatin1String("USING"), QLatin1String("UNION"),  QLatin1String("WHERE"),
+      QLatin1String("GROUP"),   QLatin1String("ORDER"), QLatin1String("HAVING"), QLatin1String("AS")};
   for (QLatin1String r : lReservadas)
     if (EhPalavra(s, t, r))
       return true;
@@ -262,8 +262,9 @@ QString ComandoColunaInativo(const QString& sBancoDados, TVarianteFiltroInativo 
                           "   and column_name = 'INATIVO_CONSULTAS'");
   if (sBancoDados == QLatin1String("MSSQL") || sBancoDados == QLatin1String("SQLSERVER") ||
       sBancoDados == QLatin1String("DevartSQLServer"))
-    return QStringLiteral(" select column_name nome_campo   from INFORMATION_SCHEMA.COLUMNS   where table_name = :TABELA"
-                          "   and table_schema = 'dbo'    and column_name = 'INATIVO_CONSULTAS'");
+    return QStringLiteral(
+        " select column_name nome_campo   from INFORMATION_SCHEMA.COLUMNS   where table_name = :TABELA"
+        "   and table_schema = 'dbo'    and column_name = 'INATIVO_CONSULTAS'");
   return QString();
 }
 
@@ -327,7 +328,8 @@ QString AplicaFiltroInativo(const QString& sComando, TSQLConnection* pConexao, c
     sBanco = eVariante == TVarianteFiltroInativo::Dialogo ? (pConexao ? pConexao->DriverName : QString())
                                                           : Variaveis().BancoDadosPadrao;
   const QString sCatalogo = ComandoColunaInativo(sBanco, eVariante);
-  const QString sJuncao = eVariante == TVarianteFiltroInativo::Dialogo ? QStringLiteral(" AND (") : QStringLiteral(" AND ( ");
+  const QString sJuncao =
+      eVariante == TVarianteFiltroInativo::Dialogo ? QStringLiteral(" AND (") : QStringLiteral(" AND ( ");
   bool bPrimeira = true;
   for (const QString& sEntrada : lTabelas) {
     const QString sTabela = sEntrada.section(QLatin1Char(';'), 0, 0).trimmed();

@@ -4,7 +4,8 @@
 // entry whose TIPO_TELA is "M") the pickers rewrite their SELECT so that inactive records of
 // every queried table that has the column are left out:
 //   select c.cod, c.nome from CLIENTE c where c.tipo = 1 order by c.nome
-//   -> SELECT C.COD, C.NOME FROM CLIENTE C  WHERE C.TIPO = 1  AND ( coalesce(C.INATIVO_CONSULTAS,'N') <> 'S') ORDER BY C.NOME
+//   -> SELECT C.COD, C.NOME FROM CLIENTE C  WHERE C.TIPO = 1  AND ( coalesce(C.INATIVO_CONSULTAS,'N') <> 'S') ORDER BY
+//   C.NOME
 // Which tables have the column is asked of the database catalogue, table by table. The
 // statement is cut at its top-level keywords; string literals and quoted names are left as
 // written, tables joined with JOIN count like comma-separated ones, and a WHERE condition

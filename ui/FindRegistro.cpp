@@ -264,8 +264,8 @@ void TfrmFindRegistro::DefineLarguraCampo(const QString& sCampo, int iCaracteres
 {
   const int iColuna = cxgrdbtblvwConsulta->ColunaDoCampo(sCampo);
   if (iColuna >= 0 && iCaracteres > 0)
-    cxgrdbtblvwConsulta->SetLarguraColuna(
-        iColuna, iCaracteres * cxgrdbtblvwConsulta->fontMetrics().averageCharWidth() + 12);
+    cxgrdbtblvwConsulta->SetLarguraColuna(iColuna,
+                                          iCaracteres * cxgrdbtblvwConsulta->fontMetrics().averageCharWidth() + 12);
 }
 
 void TfrmFindRegistro::DefineFormatoCampo(const QString& sCampo, const QString& sMascara)

@@ -38,9 +38,9 @@ public:
   TSQLConnection* sdsBuscaInativo = nullptr;
 
   QString vIndice;
-  QStringList LstCampos;         // "field;statement column" of the fields declared with a column
+  QStringList LstCampos; // "field;statement column" of the fields declared with a column
   QStringList LstCamposDetalhe;
-  QStringList LstNomeCol;        // field names of the grid columns, collected at showing time
+  QStringList LstNomeCol; // field names of the grid columns, collected at showing time
   bool EscolhaSelecao = false;
   bool VAbrirOrdenada = false;
   bool SelecaoMultipla = false;

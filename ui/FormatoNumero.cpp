@@ -18,9 +18,9 @@ struct TSecao
 {
   QString sPrefixo;
   QString sSufixo;
-  int iInteirosMin = 0;  // "0" before the point
-  int iDecimaisMin = 0;  // "0" after the point
-  int iDecimaisMax = 0;  // "0" and "#" after the point
+  int iInteirosMin = 0; // "0" before the point
+  int iDecimaisMin = 0; // "0" after the point
+  int iDecimaisMax = 0; // "0" and "#" after the point
   bool bMilhar = false;
   bool bTemDigito = false;
 };

@@ -14,7 +14,8 @@
 
 namespace {
 
-const char* const lMesesCurtos[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+const char* const lMesesCurtos[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
+                                      "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
 const char* const lNomesBotoes[12] = {"BtnJan", "BtnFev", "BtnMar", "BtnAbr", "BtnMai", "BtnJun",
                                       "BtnJul", "BtnAgo", "BtnSet", "BtnOut", "BtnNov", "BtnDez"};
 
@@ -80,7 +81,10 @@ TFCalMes::TFCalMes(QWidget* pPai) : QDialog(pPai, Qt::Popup | Qt::FramelessWindo
   connect(BtnProxAno, &QToolButton::clicked, this, &TFCalMes::BtnProxAnoClick);
 }
 
-void TFCalMes::MostraAno() { LblAno->setText(QString::number(AnoQuatroDigitos(VData)).rightJustified(4, QLatin1Char('0'))); }
+void TFCalMes::MostraAno()
+{
+  LblAno->setText(QString::number(AnoQuatroDigitos(VData)).rightJustified(4, QLatin1Char('0')));
+}
 
 void TFCalMes::BtnAnoAntClick()
 {

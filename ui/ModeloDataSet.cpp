@@ -61,30 +61,23 @@ QString TextoExibicao(const QVariant& v, const QString& sFormato)
   if (!v.isValid())
     return QString();
   switch (v.typeId()) {
-  case QMetaType::QDate:
-    return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+  case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
   case QMetaType::QDateTime: {
     const QDateTime dt = v.toDateTime();
     if (dt.time() == QTime(0, 0))
       return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
     return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
   }
-  case QMetaType::QTime:
-    return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+  case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
   case QMetaType::Double:
-  case QMetaType::Float:
-    return FormatFloat(sFormato, v.toDouble());
+  case QMetaType::Float: return FormatFloat(sFormato, v.toDouble());
   case QMetaType::Int:
   case QMetaType::LongLong:
   case QMetaType::UInt:
-  case QMetaType::ULongLong:
-    return sFormato.isEmpty() ? v.toString() : FormatFloat(sFormato, v.toDouble());
-  case QMetaType::Bool:
-    return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-  case QMetaType::QByteArray:
-    return QStringLiteral("(Binário)");
-  default:
-    return v.toString();
+  case QMetaType::ULongLong: return sFormato.isEmpty() ? v.toString() : FormatFloat(sFormato, v.toDouble());
+  case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  case QMetaType::QByteArray: return QStringLiteral("(Binário)");
+  default: return v.toString();
   }
 }
 
@@ -335,10 +328,7 @@ const QVariant& TModeloDataSet::ValorFisico(int iFisica, int iCampo) const
   return vPvValores[size_t(iFisica) * size_t(nPvCampos) + size_t(iCampo)];
 }
 
-int TModeloDataSet::rowCount(const QModelIndex& parent) const
-{
-  return parent.isValid() ? 0 : int(vPvLinhas.size());
-}
+int TModeloDataSet::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(vPvLinhas.size()); }
 
 int TModeloDataSet::columnCount(const QModelIndex& parent) const
 {
@@ -358,23 +348,27 @@ QVariant TModeloDataSet::data(const QModelIndex& index, int role) const
     return QVariant();
   }
   switch (role) {
-  case Qt::DisplayRole:
-    return TextoExibicao(v, coluna.sFormato);
-  case Qt::EditRole:
-    return v;
+  case Qt::DisplayRole: return TextoExibicao(v, coluna.sFormato);
+  case Qt::EditRole: return v;
   case Qt::TextAlignmentRole:
     if (iCampo >= 0) {
       switch (lPvTiposCampos[size_t(iCampo)]) {
-      case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD:
-      case ftAutoInc: case ftLargeint: case ftFMTBcd: case ftShortint: case ftSingle:
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-      default:
-        break;
+      case ftSmallint:
+      case ftInteger:
+      case ftWord:
+      case ftFloat:
+      case ftCurrency:
+      case ftBCD:
+      case ftAutoInc:
+      case ftLargeint:
+      case ftFMTBcd:
+      case ftShortint:
+      case ftSingle: return int(Qt::AlignRight | Qt::AlignVCenter);
+      default: break;
       }
     }
     return int(Qt::AlignLeft | Qt::AlignVCenter);
-  default:
-    return QVariant();
+  default: return QVariant();
   }
 }
 

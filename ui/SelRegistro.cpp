@@ -91,7 +91,8 @@ bool TSelRegistro::TemPermissao()
     throw EDatabaseError(QStringLiteral("Conexão remota não disponível."));
   TSQLDataSet sds;
   sds.SetSQLConnection(fConnection);
-  sds.SetCommandText(QStringLiteral(" select USUARIO from GER_FUNCAO_USUARIO  where  USUARIO = :USUARIO and    FUNCAO = :FUNCAO"));
+  sds.SetCommandText(
+      QStringLiteral(" select USUARIO from GER_FUNCAO_USUARIO  where  USUARIO = :USUARIO and    FUNCAO = :FUNCAO"));
   sds.Params().ParamByName(QStringLiteral("USUARIO")).SetAsInteger(fUsuario);
   sds.Params().ParamByName(QStringLiteral("FUNCAO")).SetAsInteger(fFuncaoPermissao);
   sds.Open();

@@ -162,4 +162,3 @@ private:
   TPacoteDados pacPvConsulta;
   bool bPvConsultaAberta = false;
 };
-

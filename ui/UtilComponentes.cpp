@@ -4,10 +4,7 @@
 
 #include <QPainter>
 
-bool AnoBissexto(quint16 wAno)
-{
-  return wAno % 4 == 0 && (wAno % 100 != 0 || wAno % 400 == 0);
-}
+bool AnoBissexto(quint16 wAno) { return wAno % 4 == 0 && (wAno % 100 != 0 || wAno % 400 == 0); }
 
 int DiasNoMes(int iMes, int iAno)
 {
@@ -49,15 +46,9 @@ QDateTime IncrementaMes(int iMeses, const QDateTime& dtData)
   return dtResultado;
 }
 
-QDate IncrementaAno(int iAnos, const QDate& dData)
-{
-  return IncrementaMes(12 * iAnos, dData);
-}
+QDate IncrementaAno(int iAnos, const QDate& dData) { return IncrementaMes(12 * iAnos, dData); }
 
-QDateTime IncrementaAno(int iAnos, const QDateTime& dtData)
-{
-  return IncrementaMes(12 * iAnos, dtData);
-}
+QDateTime IncrementaAno(int iAnos, const QDateTime& dtData) { return IncrementaMes(12 * iAnos, dtData); }
 
 int AnoQuatroDigitos(const QDate& dData)
 {
@@ -67,15 +58,9 @@ int AnoQuatroDigitos(const QDate& dData)
   return iAno;
 }
 
-int AnoQuatroDigitos(const QDateTime& dtData)
-{
-  return AnoQuatroDigitos(dtData.date());
-}
+int AnoQuatroDigitos(const QDateTime& dtData) { return AnoQuatroDigitos(dtData.date()); }
 
-int QtdeCaractere(const QString& sTexto, QChar cCaractere)
-{
-  return int(sTexto.count(cCaractere));
-}
+int QtdeCaractere(const QString& sTexto, QChar cCaractere) { return int(sTexto.count(cCaractere)); }
 
 QString ConverteSQLComponentes(const QString& sSQL, const QString& sBancoDados, int iRevenda, bool bPermiteParametros)
 {

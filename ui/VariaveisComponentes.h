@@ -12,9 +12,9 @@
 
 struct TVariaveisComponentes
 {
-  QString TecnologiaPadrao;  // "DATASNAP" would select a remote route
-  QString BancoDadosPadrao;  // "ORACLE", "SQLSERVER", "INTERBASE", "DB2"
-  int MenuAtual = 0;         // GER_MENU.MENU of the open screen; 0 when no host sets it
+  QString TecnologiaPadrao; // "DATASNAP" would select a remote route
+  QString BancoDadosPadrao; // "ORACLE", "SQLSERVER", "INTERBASE", "DB2"
+  int MenuAtual = 0;        // GER_MENU.MENU of the open screen; 0 when no host sets it
   // Lookup edits: the last menu number tested and whether it was a maintenance screen.
   int UltimoMenuTestado = 0;
   bool UltimoMenuManutencao = false;

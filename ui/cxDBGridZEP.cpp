@@ -12,15 +12,15 @@ namespace {
 const char* const sPropriedadeDonoNaoVisual = "eisDonoNaoVisual";
 const QString sMarcaConfiguracao = QStringLiteral("<CONFIGURACAO>");
 
-const QString sSelectConfiguracao = QStringLiteral(
-    "select CONFIGURACAO from GER_GRID_USUARIO where USUARIO = :USUARIO and NOME_UNIT = :NOMEUNIT "
-    "and NOME_GRID = :NOMEGRID and CONTADOR = :CONTADOR");
+const QString sSelectConfiguracao =
+    QStringLiteral("select CONFIGURACAO from GER_GRID_USUARIO where USUARIO = :USUARIO and NOME_UNIT = :NOMEUNIT "
+                   "and NOME_GRID = :NOMEGRID and CONTADOR = :CONTADOR");
 const QString sUpdateConfiguracao = QStringLiteral(
     "update GER_GRID_USUARIO set CONFIGURACAO = :CONFIGURACAO where USUARIO = :USUARIO and NOME_UNIT = :NOMEUNIT "
     "and NOME_GRID = :NOMEGRID and CONTADOR = :CONTADOR");
-const QString sDeleteConfiguracao = QStringLiteral(
-    "delete from GER_GRID_USUARIO where USUARIO = :USUARIO and NOME_UNIT = :NOMEUNIT "
-    "and NOME_GRID = :NOMEGRID and CONTADOR = :CONTADOR");
+const QString sDeleteConfiguracao =
+    QStringLiteral("delete from GER_GRID_USUARIO where USUARIO = :USUARIO and NOME_UNIT = :NOMEUNIT "
+                   "and NOME_GRID = :NOMEGRID and CONTADOR = :CONTADOR");
 const QString sInsertConfiguracao = QStringLiteral(
     "insert into GER_GRID_USUARIO (USUARIO, NOME_UNIT, NOME_GRID, CONFIGURACAO, CONTADOR, DES_CONFIGURACAO) "
     "values (:USUARIO, :NOMEUNIT, :NOMEGRID, :CONFIGURACAO, :CONTADOR, :DESCONF)");
@@ -137,13 +137,14 @@ QString TcxDBGridZEP::ObtemTagConfiguracao(const QString& sTexto, const QString&
 QString TcxDBGridZEP::StringConfigAuxiliar() const
 {
   const QString sFim = QStringLiteral("\r\n");
-  return QStringLiteral("<CONFIGURACAO>") + sFim +
-         QStringLiteral("<COR-BKG-TITULO>") + ColorToString(cxEstiloTitulo->Color) + QStringLiteral("</COR-BKG-TITULO>") + sFim +
-         QStringLiteral("<COR-BKG-GRUPO>") + ColorToString(cxEstiloGrupo->Color) + QStringLiteral("</COR-BKG-GRUPO>") + sFim +
-         QStringLiteral("<COR-BKG-LINHA>") + ColorToString(cxEstiloLinha->Color) + QStringLiteral("</COR-BKG-LINHA>") + sFim +
-         QStringLiteral("<COR-BKG-TOTTITULO>") + ColorToString(cxEstiloTotalTitulo->Color) + QStringLiteral("</COR-BKG-TOTTITULO>") + sFim +
-         QStringLiteral("<LEG-BKG-VALOR>") + QString::number(cxEstiloGraficoLegenda->Tag) + QStringLiteral("</LEG-BKG-VALOR>") + sFim +
-         QStringLiteral("</CONFIGURACAO>") + sFim;
+  return QStringLiteral("<CONFIGURACAO>") + sFim + QStringLiteral("<COR-BKG-TITULO>") +
+         ColorToString(cxEstiloTitulo->Color) + QStringLiteral("</COR-BKG-TITULO>") + sFim +
+         QStringLiteral("<COR-BKG-GRUPO>") + ColorToString(cxEstiloGrupo->Color) + QStringLiteral("</COR-BKG-GRUPO>") +
+         sFim + QStringLiteral("<COR-BKG-LINHA>") + ColorToString(cxEstiloLinha->Color) +
+         QStringLiteral("</COR-BKG-LINHA>") + sFim + QStringLiteral("<COR-BKG-TOTTITULO>") +
+         ColorToString(cxEstiloTotalTitulo->Color) + QStringLiteral("</COR-BKG-TOTTITULO>") + sFim +
+         QStringLiteral("<LEG-BKG-VALOR>") + QString::number(cxEstiloGraficoLegenda->Tag) +
+         QStringLiteral("</LEG-BKG-VALOR>") + sFim + QStringLiteral("</CONFIGURACAO>") + sFim;
 }
 
 QByteArray TcxDBGridZEP::MontaConfiguracao() const
@@ -258,9 +259,9 @@ bool TcxDBGridZEP::GravaPadraoGrid(bool bLcSomenteUpdate)
     }
     return true;
   } catch (const std::exception& e) {
-    throw EDatabaseError(Mensagem("Erro ao gravar as configurações da grade!",
-                                  "¡Error al grabar las configuraciones de la grada!") +
-                         QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    throw EDatabaseError(
+        Mensagem("Erro ao gravar as configurações da grade!", "¡Error al grabar las configuraciones de la grada!") +
+        QLatin1Char('\n') + QString::fromUtf8(e.what()));
   }
 }
 
@@ -308,9 +309,9 @@ void TcxDBGridZEP::LimpaConfiguracao()
     }
     SetarVariaveisPadrao();
   } catch (const std::exception& e) {
-    throw EDatabaseError(Mensagem("Erro ao limpar as configurações da grade!",
-                                  "¡Error al limpiar las configuraciones de la grada!") +
-                         QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    throw EDatabaseError(
+        Mensagem("Erro ao limpar as configurações da grade!", "¡Error al limpiar las configuraciones de la grada!") +
+        QLatin1Char('\n') + QString::fromUtf8(e.what()));
   }
 }
 

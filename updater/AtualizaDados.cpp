@@ -56,8 +56,8 @@ QToolButton* BotaoSelecao(QWidget* pai, const char* sNome)
 }
 
 // A group box holding an edit and its picker button side by side.
-QGroupBox* GrupoSelecao(QWidget* pai, const char* sNome, const QString& sTitulo, QLineEdit*& edt,
-                        const char* sEdit, QToolButton*& btn, const char* sBotao)
+QGroupBox* GrupoSelecao(QWidget* pai, const char* sNome, const QString& sTitulo, QLineEdit*& edt, const char* sEdit,
+                        QToolButton*& btn, const char* sBotao)
 {
   auto* g = Nomeado(new QGroupBox(sTitulo, pai), sNome);
   auto* l = new QHBoxLayout(g);
@@ -68,8 +68,8 @@ QGroupBox* GrupoSelecao(QWidget* pai, const char* sNome, const QString& sTitulo,
   return g;
 }
 
-QGroupBox* GrupoPeriodo(QWidget* pai, const char* sNome, const QString& sTitulo, TDatePicker*& edtIni,
-                        const char* sIni, TDatePicker*& edtFim, const char* sFim)
+QGroupBox* GrupoPeriodo(QWidget* pai, const char* sNome, const QString& sTitulo, TDatePicker*& edtIni, const char* sIni,
+                        TDatePicker*& edtFim, const char* sFim)
 {
   auto* g = Nomeado(new QGroupBox(sTitulo, pai), sNome);
   auto* l = new QGridLayout(g);
@@ -136,10 +136,7 @@ TfrmAtualizaDados::TfrmAtualizaDados(TAplicacao& apl, TdmConexao& con, TdmGeral&
   FormShow();
 }
 
-TfrmAtualizaDados::~TfrmAtualizaDados()
-{
-  gridResultado->SetDataSet(nullptr);
-}
+TfrmAtualizaDados::~TfrmAtualizaDados() { gridResultado->SetDataSet(nullptr); }
 
 void TfrmAtualizaDados::CriaControles()
 {
@@ -183,12 +180,12 @@ void TfrmAtualizaDados::CriaControles()
                            "edtEmpresaRevenda", btnSelEmpresaRevenda, "btnSelEmpresaRevenda");
   GrpTransacoes = GrupoSelecao(tsPecasVeic, "GrpTransacoes", QStringLiteral("Transações de Entrada"), edtTransacoes,
                                "edtTransacoes", bselTransacao, "bselTransacao");
-  chkLerDiretorio = Nomeado(new QCheckBox(QStringLiteral("Ler XMLs do diretório de backup"), tsPecasVeic),
-                            "chkLerDiretorio");
+  chkLerDiretorio =
+      Nomeado(new QCheckBox(QStringLiteral("Ler XMLs do diretório de backup"), tsPecasVeic), "chkLerDiretorio");
   gbxDiretorio = Nomeado(new QGroupBox(tsPecasVeic), "gbxDiretorio");
   auto* lDir = new QVBoxLayout(gbxDiretorio);
-  lblDiretorioXML = Nomeado(new QLabel(QStringLiteral("Diretório de leitura dos XMLs:"), gbxDiretorio),
-                            "lblDiretorioXML");
+  lblDiretorioXML =
+      Nomeado(new QLabel(QStringLiteral("Diretório de leitura dos XMLs:"), gbxDiretorio), "lblDiretorioXML");
   edtDirEntradaXML = Nomeado(new QLineEdit(gbxDiretorio), "edtDirEntradaXML");
   lDir->addWidget(lblDiretorioXML);
   lDir->addWidget(edtDirEntradaXML);
@@ -216,9 +213,8 @@ void TfrmAtualizaDados::CriaControles()
   pcOptions->addTab(tsServicos, QString());
 
   // Cleaning of the parts' public code.
-  gbxRemoverCaracteres = Nomeado(new QGroupBox(QStringLiteral("Remover caracteres no código público do item"),
-                                               pnlGeral),
-                                 "gbxRemoverCaracteres");
+  gbxRemoverCaracteres = Nomeado(
+      new QGroupBox(QStringLiteral("Remover caracteres no código público do item"), pnlGeral), "gbxRemoverCaracteres");
   auto* lRemover = new QVBoxLayout(gbxRemoverCaracteres);
   const auto marca = [this, lRemover](const char* sNome, const QString& sTexto) {
     auto* c = Nomeado(new QCheckBox(sTexto, gbxRemoverCaracteres), sNome);
@@ -518,7 +514,9 @@ void TfrmAtualizaDados::btnSelRevendasClick()
   s.sTitulo = QStringLiteral("Seleção de Revenda");
   s.sComando = QStringLiteral("select REVENDA, NOME_FANTASIA, CNPJ, UF from GER_REVENDA where EMPRESA = ") +
                QString::number(aplPv.Empresa()) + QStringLiteral(" order by NOME_FANTASIA");
-  s.lColunas = {{QStringLiteral("Revenda"), 3}, {QStringLiteral("Nome"), 40}, {QStringLiteral("CNPJ"), 15},
+  s.lColunas = {{QStringLiteral("Revenda"), 3},
+                {QStringLiteral("Nome"), 40},
+                {QStringLiteral("CNPJ"), 15},
                 {QStringLiteral("UF"), 2}};
   s.sChave = QStringLiteral("Revenda");
   s.bMultipla = true;

@@ -61,24 +61,27 @@ QString MensagemExcecao(const std::exception& e)
 TAtualizaNota::TAtualizaNota(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes, TLogExecucao& log)
     : conPv(con), geralPv(geral), funcoesPv(funcoes), logPv(log)
 {
-  cmdAtualizaCapa.SetComando(QStringLiteral("update FAT_MOVIMENTO_CAPA set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
-                                            " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?") +
-                             sCondicaoChaveNota);
+  cmdAtualizaCapa.SetComando(
+      QStringLiteral("update FAT_MOVIMENTO_CAPA set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
+                     " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?") +
+      sCondicaoChaveNota);
   cmdEstoque.SetComando(QStringLiteral("select ITEM_ESTOQUE, POSICAO_FISCAL, ITEM_ESTOQUE_PUB, ITEM_DE_FABRICA,"
                                        " UNIDADE_MEDIDA, UNIDADE_MEDIDA_CONVERSAO from PEC_ITEM_ESTOQUE"
                                        " where EMPRESA = ? and ITEM_ESTOQUE_PUB = ?"));
   // The latest replacement of a code first.
-  cmdSubstituto.SetComando(QStringLiteral("SELECT ITEM_ESTOQUE_ANT, DTA_ALTERACAO, ITEM_ESTOQUE_PUB FROM PEC_ITEM_SUBSTITUIDO"
-                                          " WHERE EMPRESA = ? AND ITEM_ESTOQUE_ANT = ? ORDER BY DTA_ALTERACAO DESC"));
+  cmdSubstituto.SetComando(
+      QStringLiteral("SELECT ITEM_ESTOQUE_ANT, DTA_ALTERACAO, ITEM_ESTOQUE_PUB FROM PEC_ITEM_SUBSTITUIDO"
+                     " WHERE EMPRESA = ? AND ITEM_ESTOQUE_ANT = ? ORDER BY DTA_ALTERACAO DESC"));
   cmdItensNota.SetComando(QStringLiteral("select ORDEM, ITEM_ESTOQUE, QUANTIDADE, QUAT_SEM_FATOR_CONV,"
                                          " UNIDADE_MEDIDA_ENTRADA from FAT_MOVIMENTO_ITEM") +
                           sCondicaoChaveNota + QStringLiteral(" order by ORDEM"));
-  cmdAtualizaItem.SetComando(QStringLiteral("update FAT_MOVIMENTO_ITEM set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
-                                            " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?,"
-                                            " ALIQ_ICMS_AUX_OUTROS = ?, PCT_MARGEM_LUCRO_ITEM = ?,"
-                                            " N_ITEM_NF_ENTRADA = ?, CFOP_NF_ENTRADA = ?, ORIGEM_CST_NF_ENTRADA = ?,"
-                                            " CST_NF_ENTRADA = ?") +
-                             sCondicaoChaveNota + QStringLiteral(" and ITEM_ESTOQUE = ? and ORDEM = ?"));
+  cmdAtualizaItem.SetComando(
+      QStringLiteral("update FAT_MOVIMENTO_ITEM set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
+                     " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?,"
+                     " ALIQ_ICMS_AUX_OUTROS = ?, PCT_MARGEM_LUCRO_ITEM = ?,"
+                     " N_ITEM_NF_ENTRADA = ?, CFOP_NF_ENTRADA = ?, ORIGEM_CST_NF_ENTRADA = ?,"
+                     " CST_NF_ENTRADA = ?") +
+      sCondicaoChaveNota + QStringLiteral(" and ITEM_ESTOQUE = ? and ORDEM = ?"));
   cmdVeiculos.SetComando(QStringLiteral("select ORDEM, CHASSI, BASE_ICMS_AUX_OUTROS, ALIQ_ICMS_AUX_OUTROS,"
                                         " VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_VEICULO") +
                          sCondicaoChaveNota + QStringLiteral(" order by ORDEM"));
@@ -117,8 +120,8 @@ QString TAtualizaNota::TextoArquivoXML(const QByteArray& baArquivo)
   const QRegularExpressionMatch m = reCodificacao.match(QString::fromLatin1(baArquivo.left(200)));
   if (m.hasMatch()) {
     const QString sCodificacao = m.captured(1).toUpper();
-    if (sCodificacao.startsWith(u"ISO-8859") || sCodificacao.startsWith(u"LATIN") ||
-        sCodificacao == u"WINDOWS-1252" || sCodificacao == u"CP1252")
+    if (sCodificacao.startsWith(u"ISO-8859") || sCodificacao.startsWith(u"LATIN") || sCodificacao == u"WINDOWS-1252" ||
+        sCodificacao == u"CP1252")
       return QString::fromLatin1(baArquivo);
   }
   return QString::fromUtf8(baArquivo);
@@ -130,12 +133,14 @@ bool TAtualizaNota::ProcessaXML(const QString& sXMLOuArquivo, bool bArquivo)
   if (bArquivo) {
     QFile arq(sXMLOuArquivo);
     if (!arq.open(QIODevice::ReadOnly)) {
-      logPv.Adiciona(sPrefixoNotaNaoEncontrada + sXMLOuArquivo + QStringLiteral(" NOK. Não foi possível ler o arquivo."));
+      logPv.Adiciona(sPrefixoNotaNaoEncontrada + sXMLOuArquivo +
+                     QStringLiteral(" NOK. Não foi possível ler o arquivo."));
       return false;
     }
     sXML = TextoArquivoXML(arq.readAll());
     if (arq.error() != QFileDevice::NoError) {
-      logPv.Adiciona(sPrefixoNotaNaoEncontrada + sXMLOuArquivo + QStringLiteral(" NOK. Não foi possível ler o arquivo."));
+      logPv.Adiciona(sPrefixoNotaNaoEncontrada + sXMLOuArquivo +
+                     QStringLiteral(" NOK. Não foi possível ler o arquivo."));
       return false;
     }
   }
@@ -197,9 +202,9 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
     qCapa.finish();
 
     const auto* pTotal = Nota.TotalICMS();
-    cmdAtualizaCapa.Executa(db, ValoresComChave({Duas(pTotal->vBCST()), Duas(pTotal->vST()), Duas(pTotal->vBC()),
-                                                 Duas(pTotal->vICMS())},
-                                                *nota));
+    cmdAtualizaCapa.Executa(
+        db, ValoresComChave({Duas(pTotal->vBCST()), Duas(pTotal->vST()), Duas(pTotal->vBC()), Duas(pTotal->vICMS())},
+                            *nota));
     if (cmdAtualizaCapa.LinhasAfetadas() < 1)
       throw EFalhaNota(QStringLiteral("o cabeçalho da nota não foi atualizado."));
 
@@ -208,9 +213,8 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
     for (int i = 0; i < pProdutos->Count(); ++i) {
       QString sMensagem;
       const TProduto& produto = *pProdutos->Items(i);
-      const bool bAtualizou = opcoesPv.Tipo == tiVeiculos
-                                  ? AtualizaItemVeiculo(*nota, sChave, produto, i, sMensagem)
-                                  : AtualizaItemPeca(*nota, sChave, produto, i, sMensagem);
+      const bool bAtualizou = opcoesPv.Tipo == tiVeiculos ? AtualizaItemVeiculo(*nota, sChave, produto, i, sMensagem)
+                                                          : AtualizaItemPeca(*nota, sChave, produto, i, sMensagem);
       if (!bAtualizou && !sMensagem.isEmpty()) {
         logPv.Adiciona(sMensagem);
         bFalhou = true;
@@ -220,14 +224,14 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
       Desfaz();
       return false;
     }
-      if (!conPv.ComitaTransacao())
+    if (!conPv.ComitaTransacao())
       throw EFalhaNota(conPv.GetMensagemErro());
     logPv.Adiciona(PrefixoLinha(*nota, sChave) + QStringLiteral(" OK."));
     return true;
   } catch (const std::exception& e) {
     if (conPv.EmTransacao())
       conPv.RollbackTransacao();
-      const QString sErro = QStringLiteral("Erro na atualização das notas: ") + MensagemExcecao(e);
+    const QString sErro = QStringLiteral("Erro na atualização das notas: ") + MensagemExcecao(e);
     logPv.Adiciona((nota ? PrefixoLinha(*nota, sChave) : sPrefixoNotaNaoEncontrada + sChave) +
                    QStringLiteral(" NOK. ") + sErro);
     if (AoErro)
@@ -325,20 +329,21 @@ bool TAtualizaNota::AtualizaItemPeca(const TNotaArmazenada& nota, const QString&
 void TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const TProduto& Produto, int iProduto, int iOrdem,
                                     const TICMSEntrada& icms, const TItemEstoque& item)
 {
-  const int iCodTributacao = geralPv.RetornaCodTributacao(nota.iEmpresa, nota.iRevenda, nota.sTransacao, 0,
-                                                          nota.iCliente, item.sNCM, 0);
+  const int iCodTributacao =
+      geralPv.RetornaCodTributacao(nota.iEmpresa, nota.iRevenda, nota.sTransacao, 0, nota.iCliente, item.sNCM, 0);
   const double dMargem =
       funcoesPv.BuscaPercMargemLucro(nota.iEmpresa, nota.iRevenda, nota.iCliente, iCodTributacao, nota.sTransacao,
                                      nota.sUFCliente, item.sNCM, item.sItemDeFabrica);
   const auto* pICMS = Produto.Imposto()->ICMS();
-  cmdAtualizaItem.Executa(*conPv.SQLConnection(),
-                          ValoresComChave({Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC),
-                                           Duas(icms.vICMS), Duas(icms.pICMS), Duas(dMargem), iProduto + 1,
-                                           ValorCodigo(Produto.CFOP()), ValorCodigo(pICMS->orig()),
-                                           ValorCodigo(pICMS->CST())},
-                                          nota, {item.iItem, iOrdem}));
+  cmdAtualizaItem.Executa(
+      *conPv.SQLConnection(),
+      ValoresComChave({Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC), Duas(icms.vICMS), Duas(icms.pICMS),
+                       Duas(dMargem), iProduto + 1, ValorCodigo(Produto.CFOP()), ValorCodigo(pICMS->orig()),
+                       ValorCodigo(pICMS->CST())},
+                      nota, {item.iItem, iOrdem}));
   if (cmdAtualizaItem.LinhasAfetadas() < 1)
-    throw EFalhaNota(QStringLiteral("o item %1 (%2) da nota não foi atualizado.").arg(iProduto + 1).arg(Produto.cProd()));
+    throw EFalhaNota(
+        QStringLiteral("o item %1 (%2) da nota não foi atualizado.").arg(iProduto + 1).arg(Produto.cProd()));
 }
 
 bool TAtualizaNota::AtualizaItemVeiculo(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto,
@@ -353,8 +358,8 @@ bool TAtualizaNota::AtualizaItemVeiculo(const TNotaArmazenada& nota, const QStri
   std::optional<int> iOrdem;
   double dValorAtual = 0;
   for (int iLinha = 0; q.next(); ++iLinha) {
-    const bool bEsta = sChassi.isEmpty() ? iLinha == iProduto
-                                         : Texto(q.value(1)).compare(sChassi, Qt::CaseInsensitive) == 0;
+    const bool bEsta =
+        sChassi.isEmpty() ? iLinha == iProduto : Texto(q.value(1)).compare(sChassi, Qt::CaseInsensitive) == 0;
     if (bEsta) {
       iOrdem = q.value(0).toInt();
       dValorAtual = q.value(4).toDouble();

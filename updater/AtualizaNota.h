@@ -90,8 +90,8 @@ private:
 
   bool AtualizaItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto, int iProduto,
                         QString& sMensagem);
-  bool AtualizaItemVeiculo(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto,
-                           int iProduto, QString& sMensagem);
+  bool AtualizaItemVeiculo(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto, int iProduto,
+                           QString& sMensagem);
   // The invoice's row of the stock item with the document's quantity (by the quantity in the
   // purchase unit first, then by the quantity), skipping rows already matched in this invoice.
   std::optional<int> LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom);

@@ -108,10 +108,11 @@ TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro)
 TConsultaParametros SQLSelecionaNotasServico(const TFiltroServicos& Filtro)
 {
   TConsultaParametros c;
-  c.sComando = QStringLiteral("SELECT EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR,"
-                              " VAL_BASE_ICMS, VAL_BASE_PIS, VAL_BASE_COFINS, VAL_ICMS, VAL_PIS, VAL_COFINS, VAL_ISENTO,"
-                              " VAL_OUTROS_ICMS"
-                              " FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = :EMPRESA");
+  c.sComando =
+      QStringLiteral("SELECT EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR,"
+                     " VAL_BASE_ICMS, VAL_BASE_PIS, VAL_BASE_COFINS, VAL_ICMS, VAL_PIS, VAL_COFINS, VAL_ISENTO,"
+                     " VAL_OUTROS_ICMS"
+                     " FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = :EMPRESA");
   c.lParametros.insert(QStringLiteral("EMPRESA"), Filtro.Empresa);
   if (Filtro.iNumero > 0) {
     c.Condicao(QStringLiteral(" and NUMERO_NOTA_FISCAL = :NUMERO"), QStringLiteral("NUMERO"), Filtro.iNumero);

@@ -21,12 +21,12 @@ struct TFiltroBusca
 {
   int Empresa = 0;
   int Revenda = 0;
-  int iNumero = 0;                // 0: any
-  int iSerie = 0;                 // 0: any
-  std::optional<qint64> CNPJ;     // issuer (parts and vehicles) or customer (services)
-  QDate dInicial, dFinal;         // both or none
-  QStringList lTransacoes;        // empty: any
-  QList<int> lRevendas;           // services: empty, any dealership
+  int iNumero = 0;            // 0: any
+  int iSerie = 0;             // 0: any
+  std::optional<qint64> CNPJ; // issuer (parts and vehicles) or customer (services)
+  QDate dInicial, dFinal;     // both or none
+  QStringList lTransacoes;    // empty: any
+  QList<int> lRevendas;       // services: empty, any dealership
 };
 
 // A statement with its named parameters.

@@ -13,12 +13,7 @@ QString RemoveEspacos(const QString& sTexto);
 QString RemovePontos(const QString& sTexto);
 
 // Option "Retirar": cut a text from the start of the code, or the code before the text.
-enum TRetirar
-{
-  rtPrefixo = 0,
-  rtSufixo = 1,
-  rtNenhum = 2
-};
+enum TRetirar { rtPrefixo = 0, rtSufixo = 1, rtNenhum = 2 };
 
 struct TLimpezaCodigo
 {

@@ -7,8 +7,7 @@
 TExecucaoAtualizacao::TExecucaoAtualizacao(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes,
                                            TLogExecucao& log)
     : logPv(log), atualizaPv(con, geral, funcoes, log), servicosPv(con, log)
-{
-}
+{}
 
 void TExecucaoAtualizacao::Progresso(const QString& sTexto, int iMaximo, int iPosicao)
 {

@@ -2,15 +2,9 @@
 
 #include "app/Texto.h"
 
-QString ValorSwitch(const QString& sParametro)
-{
-  return ExtraiCampo(sParametro, 2, u'=');
-}
+QString ValorSwitch(const QString& sParametro) { return ExtraiCampo(sParametro, 2, u'='); }
 
-QString NomeSwitch(const QString& sParametro)
-{
-  return ExtraiCampo(sParametro.toUpper(), 1, u'=');
-}
+QString NomeSwitch(const QString& sParametro) { return ExtraiCampo(sParametro.toUpper(), 1, u'='); }
 
 QString ProcessoAutomatico(const QStringList& lParametros)
 {

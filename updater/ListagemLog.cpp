@@ -28,8 +28,8 @@ TfrmImpErros::TfrmImpErros(TAplicacao& apl, QObject* pOwner)
 
 void TfrmImpErros::CriaArqErros()
 {
-  VNomeArqErros = QDir(sPastaDados).filePath(QStringLiteral("TMP") + QString::number(aplPv.Usuario()) +
-                                            QStringLiteral(".XML"));
+  VNomeArqErros =
+      QDir(sPastaDados).filePath(QStringLiteral("TMP") + QString::number(aplPv.Usuario()) + QStringLiteral(".XML"));
   QFile::remove(VNomeArqErros);
   lPvErros.clear();
 }
@@ -86,8 +86,7 @@ void TfrmImpErros::Imprime(QPrinter& Impressora)
   // The widest line must fit the page width.
   fonte.setPointSizeF(8);
   p.setFont(fonte);
-  while (fonte.pointSizeF() > 4 &&
-         p.fontMetrics().horizontalAdvance(QString(iLarguraLinha, u'M')) > r.width()) {
+  while (fonte.pointSizeF() > 4 && p.fontMetrics().horizontalAdvance(QString(iLarguraLinha, u'M')) > r.width()) {
     fonte.setPointSizeF(fonte.pointSizeF() - 0.5);
     p.setFont(fonte);
   }

@@ -9,21 +9,13 @@
 #include <functional>
 
 // Kinds of items of a run (the form's "Tipo" choice).
-enum TTipoItens
-{
-  tiPecas = 0,
-  tiVeiculos = 1,
-  tiServicos = 2
-};
+enum TTipoItens { tiPecas = 0, tiVeiculos = 1, tiServicos = 2 };
 
 inline const QString sCabecalhoLogNotas =
     QStringLiteral("Nota/Transação       Chave NFe                                  Mensagem");
 inline const QString sCabecalhoLogServicos = QStringLiteral("Revenda/Nota/Transação      Mensagem");
 // The header of the log for a kind of run.
-inline QString CabecalhoLog(TTipoItens Tipo)
-{
-  return Tipo == tiServicos ? sCabecalhoLogServicos : sCabecalhoLogNotas;
-}
+inline QString CabecalhoLog(TTipoItens Tipo) { return Tipo == tiServicos ? sCabecalhoLogServicos : sCabecalhoLogNotas; }
 
 // The file name the save dialog proposes.
 inline const QString sArquivoLogPadrao = QStringLiteral("AtualizaDadosXMLEntradaNota.log");

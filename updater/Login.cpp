@@ -61,7 +61,11 @@ QLabel* Marca(QWidget* pai, const char* sNome, const char* sTexto)
 
 TfrmLogin::TfrmLogin(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais* funcoes,
                      const QStringList& lParametros, QWidget* pParent)
-    : QDialog(pParent), pPvAplicacao(&apl), pPvConexao(&con), pPvGeral(&geral), pPvFuncoes(funcoes),
+    : QDialog(pParent),
+      pPvAplicacao(&apl),
+      pPvConexao(&con),
+      pPvGeral(&geral),
+      pPvFuncoes(funcoes),
       lPvParametros(lParametros)
 {
   setObjectName(QStringLiteral("frmLogin"));
@@ -133,7 +137,8 @@ TfrmLogin::TfrmLogin(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, TdmFunco
   connect(btnOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
   // Enter without Shift in the date, user or password field presses "OK".
-  for (QWidget* w : {static_cast<QWidget*>(dtpData), static_cast<QWidget*>(edtUsuario), static_cast<QWidget*>(edtSenha)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(dtpData), static_cast<QWidget*>(edtUsuario), static_cast<QWidget*>(edtSenha)})
     w->installEventFilter(this);
 }
 
@@ -141,7 +146,8 @@ bool TfrmLogin::eventFilter(QObject* pObjeto, QEvent* pEvento)
 {
   if (pEvento->type() == QEvent::KeyPress) {
     auto* tecla = static_cast<QKeyEvent*>(pEvento);
-    if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) && !(tecla->modifiers() & Qt::ShiftModifier)) {
+    if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&
+        !(tecla->modifiers() & Qt::ShiftModifier)) {
       btnOk->click();
       return true;
     }
@@ -245,7 +251,8 @@ void TfrmLogin::RecusaCredenciais(const QString& sMensagemToken)
 {
   if (pPvAplicacao->ELoginAutomatico())
     bPbEncerra = true;
-  Recusa(sPvToken.isEmpty() || bPbTokenValido ? QStringLiteral("Usuário ou senha inválida.") : sMensagemToken, mtWarning);
+  Recusa(sPvToken.isEmpty() || bPbTokenValido ? QStringLiteral("Usuário ou senha inválida.") : sMensagemToken,
+         mtWarning);
 }
 
 void TfrmLogin::FechaSemSucesso()
@@ -324,7 +331,9 @@ bool TfrmLogin::ExecutaSucesso(const QVariantMap& lUsuario)
   TAplicacao& apl = *pPvAplicacao;
   TdmConexao& con = *pPvConexao;
   const auto campo = [&lUsuario](const char* sCampo) { return lUsuario.value(QString::fromLatin1(sCampo)); };
-  const auto texto = [&campo](const char* sCampo) { return campo(sCampo).isValid() ? campo(sCampo).toString() : QString(); };
+  const auto texto = [&campo](const char* sCampo) {
+    return campo(sCampo).isValid() ? campo(sCampo).toString() : QString();
+  };
   const int iUsuario = campo("USUARIO").toInt();
 
   // 4. Stock count in progress in the user's default dealership.
@@ -436,8 +445,10 @@ bool TfrmLogin::ExecutaSucesso(const QVariantMap& lUsuario)
       return false;
   }
   const QString sTrocaNovo =
-      con.Consulta(QStringLiteral(" SELECT TROCA_SENHA_USR_NOVO  FROM GER_REVENDA  WHERE EMPRESA  = :EMPRESA AND REVENDA  = :REVENDA"),
-                   {{QStringLiteral("EMPRESA"), apl.Empresa()}, {QStringLiteral("REVENDA"), apl.Revenda()}})
+      con.Consulta(
+             QStringLiteral(
+                 " SELECT TROCA_SENHA_USR_NOVO  FROM GER_REVENDA  WHERE EMPRESA  = :EMPRESA AND REVENDA  = :REVENDA"),
+             {{QStringLiteral("EMPRESA"), apl.Empresa()}, {QStringLiteral("REVENDA"), apl.Revenda()}})
           .Texto(0, QStringLiteral("TROCA_SENHA_USR_NOVO"));
   if (sTrocaNovo == u"S" && texto("ALTERA_SENHA_PRIMEIRO_ACESSO") == u"S") {
     trocaSenha();
@@ -447,9 +458,10 @@ bool TfrmLogin::ExecutaSucesso(const QVariantMap& lUsuario)
   // 8.6 Single session.
   const QString sIPUsuario = texto("IP");
   if (apl.MenuLoginAutomatico().isEmpty() && VerificaSessaoUnica()) {
-    MensagemDlg(QStringLiteral("Usuário [%1] já está logado no sistema. Estação [%2]. Não é permitido abrir nova sessão.")
-                    .arg(edtUsuario->text(), sIPUsuario),
-                mtWarning, mbOK);
+    MensagemDlg(
+        QStringLiteral("Usuário [%1] já está logado no sistema. Estação [%2]. Não é permitido abrir nova sessão.")
+            .arg(edtUsuario->text(), sIPUsuario),
+        mtWarning, mbOK);
     bPbEncerra = true;
     FechaSemSucesso();
     return false;
@@ -495,15 +507,16 @@ bool TfrmLogin::ExecutaSucesso(const QVariantMap& lUsuario)
     if (pPvFuncoes)
       pPvFuncoes->VerificaVersao(dta_compilacao, QString());
     if (!pPvGeral->EhBaseDeProducao() && apl.StatusUsuario() == u"A" && apl.ProcessoLoginAutomatico().isEmpty())
-      MensagemDlg(QStringLiteral("Esta base é proveniente de uma restauração de backup, o que caracteriza ser uma base de "
-                                 "testes.\r\n"
-                                 "Caso ela seja uma base de testes, não é necessário fazer nada!\r\n"
-                                 "Porém, se você restaurou um backup para o ambiente de produção, é necessário ativar ela "
-                                 "como produção em: \r\n"
-                                 " Configuração > Cadastros > Empresas e Revendas \r\n"
-                                 " Aba Parâmetros > Troca de Senha / Banco de dados \r\n"
-                                 " Clicar no botão [Ativar base como produção]"),
-                  mtWarning, mbOK);
+      MensagemDlg(
+          QStringLiteral("Esta base é proveniente de uma restauração de backup, o que caracteriza ser uma base de "
+                         "testes.\r\n"
+                         "Caso ela seja uma base de testes, não é necessário fazer nada!\r\n"
+                         "Porém, se você restaurou um backup para o ambiente de produção, é necessário ativar ela "
+                         "como produção em: \r\n"
+                         " Configuração > Cadastros > Empresas e Revendas \r\n"
+                         " Aba Parâmetros > Troca de Senha / Banco de dados \r\n"
+                         " Clicar no botão [Ativar base como produção]"),
+          mtWarning, mbOK);
   } catch (const std::exception& e) {
     const QString sErro = QString::fromUtf8(e.what());
     MensagemDlg(sErro.contains(QLatin1String("Classe não registrada"))
@@ -524,10 +537,10 @@ bool TfrmLogin::VerificaSessaoUnica()
                    {{QStringLiteral("USUARIO"), iUsuario}})
           .Texto(0, QStringLiteral("UTILIZAR_SESSAO_UNICA")) != u"S")
     return false;
-  const TResultadoConsulta Sessao =
-      con.Consulta(QStringLiteral("Select DTA_VALIDADE from GER_SESSAO_USUARIO where USUARIO = :USUARIO "
-                                  "and   NOME_APLICATIVO = :NOME order by DTA_VALIDADE desc"),
-                   {{QStringLiteral("USUARIO"), iUsuario}, {QStringLiteral("NOME"), QFileInfo(NomeModulo()).fileName()}});
+  const TResultadoConsulta Sessao = con.Consulta(
+      QStringLiteral("Select DTA_VALIDADE from GER_SESSAO_USUARIO where USUARIO = :USUARIO "
+                     "and   NOME_APLICATIVO = :NOME order by DTA_VALIDADE desc"),
+      {{QStringLiteral("USUARIO"), iUsuario}, {QStringLiteral("NOME"), QFileInfo(NomeModulo()).fileName()}});
   const QDateTime dtValidade = Sessao.DataHora(0, QStringLiteral("DTA_VALIDADE"));
   if (!dtValidade.isValid())
     return false;
@@ -550,9 +563,9 @@ bool TfrmLogin::ValidaToken()
       QJsonObject corpo;
       corpo.insert(QStringLiteral("Token"), sPvToken);
       const QString sResposta =
-          RequisicaoREST(apl.APITrovDMS() + QStringLiteral("/Geral/Cadastros/Usuarios/ValidarToken"), QStringLiteral("POST"),
-                         QString::fromUtf8(QJsonDocument(corpo).toJson(QJsonDocument::Compact)), true,
-                         QStringLiteral("application/json"));
+          RequisicaoREST(apl.APITrovDMS() + QStringLiteral("/Geral/Cadastros/Usuarios/ValidarToken"),
+                         QStringLiteral("POST"), QString::fromUtf8(QJsonDocument(corpo).toJson(QJsonDocument::Compact)),
+                         true, QStringLiteral("application/json"));
       bPbTokenValido = sResposta.trimmed() == u"true";
     }
   } catch (const std::exception&) {

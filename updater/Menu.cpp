@@ -11,10 +11,10 @@
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
 #include "db/SQLDataSetTrov.h"
+#include "fiscal/nfe200/RegistroLeitoresNFe.h"
 #include "modules/funcoes/Agenda.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
-#include "fiscal/nfe200/RegistroLeitoresNFe.h"
 #include "ui/CodificacaoAnsi.h"
 #include "ui/VariaveisComponentes.h"
 
@@ -168,8 +168,8 @@ bool TfrmMenu::FormCreate()
     return Encerra(csConexao);
   }
 
-  pPvGeral = std::make_unique<TdmGeral>(apl, *pPvConexao, nullptr, inicioPv.bibliotecasGeral,
-                                        [this] { bPvFinalizar = true; });
+  pPvGeral =
+      std::make_unique<TdmGeral>(apl, *pPvConexao, nullptr, inicioPv.bibliotecasGeral, [this] { bPvFinalizar = true; });
   dmGeral = pPvGeral.get();
   if (bPvFinalizar)
     return Encerra(csVersaoBiblioteca);
@@ -240,10 +240,7 @@ void TfrmMenu::PreenchePaineis()
                                  apl.RevendaRodape());
 }
 
-QString TfrmMenu::TextoPainel(int iPainel) const
-{
-  return barAmbientePaineis[iPainel]->text();
-}
+QString TfrmMenu::TextoPainel(int iPainel) const { return barAmbientePaineis[iPainel]->text(); }
 
 bool TfrmMenu::VerificaNovaVersao()
 {
@@ -312,10 +309,7 @@ void TfrmMenu::tmrIntervaloMsgTimer()
 
 // ---- fixed commands ----------------------------------------------------------------------------------
 
-void TfrmMenu::ExecutaMenuFixo(int iNumero)
-{
-  mniItemFixoClick(iNumero);
-}
+void TfrmMenu::ExecutaMenuFixo(int iNumero) { mniItemFixoClick(iNumero); }
 
 void TfrmMenu::mniItemFixoClick(int iTag)
 {
@@ -323,53 +317,34 @@ void TfrmMenu::mniItemFixoClick(int iTag)
   const TAplicacao& apl = *pPvAplicacao;
   try {
     TSQLDataSetTrov* sds = pPvGeral->SdsTrov(QStringLiteral("sdsLogMenu"));
-    sds->SetCommandText(QStringLiteral(" insert into ger_log_acesso_menu  (usuario, empresa, revenda, menu, datahora_acesso)  "
-                                       "values ( %1,%2,%3,%4,%5)")
-                            .arg(apl.Usuario())
-                            .arg(apl.Empresa())
-                            .arg(apl.Revenda())
-                            .arg(iTag)
-                            .arg(DataHoraPSql(apl.BancoDados(), pPvConexao->DataHora(false, true))));
+    sds->SetCommandText(
+        QStringLiteral(" insert into ger_log_acesso_menu  (usuario, empresa, revenda, menu, datahora_acesso)  "
+                       "values ( %1,%2,%3,%4,%5)")
+            .arg(apl.Usuario())
+            .arg(apl.Empresa())
+            .arg(apl.Revenda())
+            .arg(iTag)
+            .arg(DataHoraPSql(apl.BancoDados(), pPvConexao->DataHora(false, true))));
     sds->ExecSQL();
   } catch (const std::exception&) {
   }
 
   switch (iTag) {
-  case 11000:
-    TrocaAmbiente();
-    break;
-  case 12000:
-    EfetuaLogin(QString(), QString(), QString(), QString());
-    break;
+  case 11000: TrocaAmbiente(); break;
+  case 12000: EfetuaLogin(QString(), QString(), QString(), QString()); break;
   case 14000:
   case 16000:
-  case 999000:
-    MensagemNaoDisponivel(iTag);
-    break;
-  case 19000:
-    close();
-    break;
-  case 42900:
-    Abretelaprograma1Click();
-    break;
-  case 982000:
-    mdiArea->cascadeSubWindows();
-    break;
-  case 983000:
-    mdiArea->tileSubWindows();
-    break;
-  case 984000:
-    FechaJanelasFilhas();
-    break;
-  default:
-    MensagemDlg(QStringLiteral("Função Inválida. Opção: %1").arg(iTag), mtCustom, mbOK);
+  case 999000: MensagemNaoDisponivel(iTag); break;
+  case 19000: close(); break;
+  case 42900: Abretelaprograma1Click(); break;
+  case 982000: mdiArea->cascadeSubWindows(); break;
+  case 983000: mdiArea->tileSubWindows(); break;
+  case 984000: FechaJanelasFilhas(); break;
+  default: MensagemDlg(QStringLiteral("Função Inválida. Opção: %1").arg(iTag), mtCustom, mbOK);
   }
 }
 
-void TfrmMenu::TrocaAmbiente()
-{
-  MensagemNaoDisponivel(11000);
-}
+void TfrmMenu::TrocaAmbiente() { MensagemNaoDisponivel(11000); }
 
 void TfrmMenu::FechaJanelasFilhas()
 {
@@ -377,10 +352,7 @@ void TfrmMenu::FechaJanelasFilhas()
   pPvAplicacao->SetPosicaoForm(60);
 }
 
-void TfrmMenu::Abretelaprograma1Click()
-{
-  AbreAtualizaDados();
-}
+void TfrmMenu::Abretelaprograma1Click() { AbreAtualizaDados(); }
 
 TfrmAtualizaDados* TfrmMenu::AbreAtualizaDados()
 {

@@ -9,16 +9,11 @@ namespace {
 QString NomeTipo(TMsgDlgType Tipo)
 {
   switch (Tipo) {
-  case mtError:
-    return QStringLiteral("Erro");
-  case mtInformation:
-    return QStringLiteral("Informação");
-  case mtConfirmation:
-    return QStringLiteral("Confirmação");
-  case mtWarning:
-    return QStringLiteral("Aviso");
-  case mtCustom:
-    break;
+  case mtError: return QStringLiteral("Erro");
+  case mtInformation: return QStringLiteral("Informação");
+  case mtConfirmation: return QStringLiteral("Confirmação");
+  case mtWarning: return QStringLiteral("Aviso");
+  case mtCustom: break;
   }
   return QStringLiteral("Mensagem");
 }
@@ -26,10 +21,10 @@ QString NomeTipo(TMsgDlgType Tipo)
 } // namespace
 
 TServicoDialogoDesassistido::TServicoDialogoDesassistido(const QString& sArquivoLog)
-    : sPvArquivoLog(sArquivoLog), pPvAnterior(DefineServicoDialogo(this)),
+    : sPvArquivoLog(sArquivoLog),
+      pPvAnterior(DefineServicoDialogo(this)),
       pPvReconciliacaoAnterior(DefineServicoReconciliacao(this))
-{
-}
+{}
 
 TServicoDialogoDesassistido::~TServicoDialogoDesassistido()
 {

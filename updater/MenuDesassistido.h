@@ -42,4 +42,3 @@ private:
 
 // The answer an unattended run gives to a message dialog with these buttons.
 int RespostaDesassistida(TMsgDlgButtons Botoes);
-

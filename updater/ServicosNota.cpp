@@ -50,7 +50,8 @@ TServicosNota::TServicosNota(TdmConexao& con, TLogExecucao& log) : conPv(con), l
   cmdAtualizaItemSemIsento.SetComando(sItem + sCondicaoChaveNota + QStringLiteral(" AND ORDEM = ?"));
   const QString sCapa = QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET VAL_BASE_ICMS = ?, VAL_BASE_PIS = ?,"
                                        " VAL_BASE_COFINS = ?, VAL_ICMS = ?, VAL_PIS = ?, VAL_COFINS = ?");
-  cmdAtualizaCapa.SetComando(sCapa + QStringLiteral(", VAL_ISENTO = NULL, VAL_OUTROS_ICMS = NULL") + sCondicaoChaveNota);
+  cmdAtualizaCapa.SetComando(sCapa + QStringLiteral(", VAL_ISENTO = NULL, VAL_OUTROS_ICMS = NULL") +
+                             sCondicaoChaveNota);
   cmdAtualizaCapaSemIsento.SetComando(sCapa + sCondicaoChaveNota);
 }
 
@@ -120,7 +121,8 @@ void TServicosNota::AtualizaCapaServico(const TNotaServico& Nota, const TTotaisS
 
 bool TServicosNota::AtualizaNotaServico(const TNotaServico& Nota)
 {
-  const QString sNota = QStringLiteral("%1.%2/%3/%4").arg(Nota.iEmpresa).arg(Nota.iRevenda).arg(Nota.iNumero).arg(Nota.sTransacao);
+  const QString sNota =
+      QStringLiteral("%1.%2/%3/%4").arg(Nota.iEmpresa).arg(Nota.iRevenda).arg(Nota.iNumero).arg(Nota.sTransacao);
   if (!conPv.IniciaTransacao()) {
     logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + conPv.GetMensagemErro());
     return false;
@@ -129,12 +131,12 @@ bool TServicosNota::AtualizaNotaServico(const TNotaServico& Nota)
     TTotaisServico Totais;
     AtualizaItensServico(Nota, Totais);
     AtualizaCapaServico(Nota, Totais);
-      if (!conPv.ComitaTransacao())
+    if (!conPv.ComitaTransacao())
       throw EDatabaseError(conPv.GetMensagemErro());
   } catch (const EDatabaseError& e) {
     if (conPv.EmTransacao())
       conPv.RollbackTransacao();
-      logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + e.Mensagem());
+    logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + e.Mensagem());
     return false;
   }
   logPv.Adiciona(sNota + QStringLiteral(" - OK"));

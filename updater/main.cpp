@@ -24,7 +24,8 @@ int main(int argc, char** argv)
   const QStringList lParametros = QApplication::arguments().mid(1);
   // Nobody sits at the screen only when a stored schedule runs (/PRO with /MEN); /PRO alone
   // leaves the window to the user.
-  const bool bDesassistido = !ProcessoAutomatico(lParametros).isEmpty() && !LeSwitchesLogin(lParametros).sMenu.isEmpty();
+  const bool bDesassistido =
+      !ProcessoAutomatico(lParametros).isEmpty() && !LeSwitchesLogin(lParametros).sMenu.isEmpty();
   TServicoDialogoQt servicoQt;
   TServicoReconciliacaoQt reconciliacaoQt;
   std::unique_ptr<TServicoDialogoDesassistido> servicoDesassistido;

@@ -57,6 +57,8 @@ int main(int argc, char** argv)
     std::cerr << sErro.toStdString() << '\n';
     return 1;
   }
-  std::cout << QStringLiteral("Arquivo [%1] gravado.\n").arg(NomeArquivoAtualizacao(sPasta, QStringLiteral("senhabd.dat"))).toStdString();
+  std::cout << QStringLiteral("Arquivo [%1] gravado.\n")
+                   .arg(NomeArquivoAtualizacao(sPasta, QStringLiteral("senhabd.dat")))
+                   .toStdString();
   return 0;
 }

@@ -7,8 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-TCalendarioPacote::TCalendarioPacote(QWidget* pPai)
-  : QCalendarWidget(pPai)
+TCalendarioPacote::TCalendarioPacote(QWidget* pPai) : QCalendarWidget(pPai)
 {
   setFirstDayOfWeek(Qt::Sunday);
   setHorizontalHeaderFormat(QCalendarWidget::NoHorizontalHeader);
@@ -49,10 +48,7 @@ TCalendarioPacote::TCalendarioPacote(QWidget* pPai)
   iPvOuvinte = RegistraOuvinteFormatos([this] { AtualizaTextos(); });
 }
 
-TCalendarioPacote::~TCalendarioPacote()
-{
-  RemoveOuvinteFormatos(iPvOuvinte);
-}
+TCalendarioPacote::~TCalendarioPacote() { RemoveOuvinteFormatos(iPvOuvinte); }
 
 void TCalendarioPacote::AtualizaTextos()
 {

@@ -10,8 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmLocalServidor::TfrmLocalServidor(QWidget* pParent)
-  : QDialog(pParent)
+TfrmLocalServidor::TfrmLocalServidor(QWidget* pParent) : QDialog(pParent)
 {
   setObjectName(QStringLiteral("frmLocalServidor"));
   setWindowTitle(QStringLiteral("Local Servidor"));
@@ -40,10 +39,7 @@ TfrmLocalServidor::TfrmLocalServidor(QWidget* pParent)
   edtLocalServidor->setFocus();
 }
 
-void TfrmLocalServidor::edtLocalServidorChange()
-{
-  btnOk->setEnabled(!edtLocalServidor->text().trimmed().isEmpty());
-}
+void TfrmLocalServidor::edtLocalServidorChange() { btnOk->setEnabled(!edtLocalServidor->text().trimmed().isEmpty()); }
 
 void TfrmLocalServidor::btnOkClick()
 {

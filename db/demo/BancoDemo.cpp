@@ -96,7 +96,8 @@ bool CriaPastaDemo(const QString& sPasta, QString* psErro)
     return Falha(psErro, QStringLiteral("A pasta [%1] já existe e não está vazia.").arg(demo.path()));
   for (const char* sSub : {"config", "atualizacao", "log", "log-veiculos"})
     if (!demo.mkpath(QString::fromLatin1(sSub)))
-      return Falha(psErro, QStringLiteral("Não foi possível criar a pasta [%1].").arg(demo.filePath(QString::fromLatin1(sSub))));
+      return Falha(
+          psErro, QStringLiteral("Não foi possível criar a pasta [%1].").arg(demo.filePath(QString::fromLatin1(sSub))));
 
   QStringList lDocumentos;
   if (!CopiaDocumentos(demo, lDocumentos, psErro))
@@ -130,6 +131,6 @@ bool CriaPastaDemo(const QString& sPasta, QString* psErro)
                      .arg(sBanco, demo.filePath(QStringLiteral("atualizacao")))
                      .toUtf8(),
                  psErro) &&
-         Escreve(demo.filePath(QStringLiteral("orvane.ini")), (demo.filePath(QStringLiteral("config")) + u'\n').toUtf8(),
-                 psErro);
+         Escreve(demo.filePath(QStringLiteral("orvane.ini")),
+                 (demo.filePath(QStringLiteral("config")) + u'\n').toUtf8(), psErro);
 }

@@ -4,13 +4,9 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 // Delphi's empty date (0) is 30 December 1899: a null date-time stands for it.
-QDate DataOuZero(const QDateTime& dhValor)
-{
-  return dhValor.isNull() ? QDate(1899, 12, 30) : dhValor.date();
-}
+QDate DataOuZero(const QDateTime& dhValor) { return dhValor.isNull() ? QDate(1899, 12, 30) : dhValor.date(); }
 
 // Integer with at least nDigitos digits, zero-filled.
 QString Digitos(qint64 nValor, int nDigitos)
@@ -35,8 +31,7 @@ QString TextoNumero(double dValor)
 // Issuing-form digit of the key.
 char CodigoFormaEmissao(TFormaEmissao tpEmis)
 {
-  switch (tpEmis)
-  {
+  switch (tpEmis) {
   case feNormal: return '1';
   case feContingenciaOFF: return '2';
   case feContingenciaSCAN: return '3';
@@ -54,8 +49,7 @@ bool CalculaDigitoModulo11(const QString& Value, int Limite, bool ResultadoResto
   Digito.clear();
   int nSoma = 0;
   int nPeso = 2;
-  for (qsizetype i = Value.size() - 1; i >= 0; --i)
-  {
+  for (qsizetype i = Value.size() - 1; i >= 0; --i) {
     const QChar c = Value.at(i);
     if (c < QLatin1Char('0') || c > QLatin1Char('9'))
       return false;
@@ -87,8 +81,7 @@ bool TNotaFiscalEletronica::GeraChave()
   sChave += DigitosDe(ide->nNF(), 9);
   if (FVersao == tv110)
     sChave += DigitosDe(ide->cNF(), 9);
-  else
-  {
+  else {
     sChave += QLatin1Char(CodigoFormaEmissao(ide->tpEmis()));
     bool bOk = false;
     const double dCodigo = TextoNumero(ide->cNF()).right(8).toDouble(&bOk);

@@ -3,8 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace
-{
+namespace {
 bool EhDigito(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // Reads one run of digits at nPos (at most nMax of them); false when there is none.
@@ -49,8 +48,7 @@ double LeNumero(QStringView sTexto)
   char Buffer[64];
   if (sTexto.isEmpty() || sTexto.size() >= qsizetype(sizeof Buffer))
     return 0.0;
-  for (qsizetype i = 0; i < sTexto.size(); ++i)
-  {
+  for (qsizetype i = 0; i < sTexto.size(); ++i) {
     const char16_t c = sTexto[i].unicode();
     if (c > 0x7f)
       return 0.0;
@@ -81,8 +79,7 @@ QDateTime LeDataHora(QStringView sTexto)
     return QDateTime(Data, QTime(0, 0));
 
   int nHora, nMinuto, nSegundo = 0;
-  if (!LeParte(sTexto, nPos, nHora, 2) || !Separador(sTexto, nPos, ':') ||
-      !LeParte(sTexto, nPos, nMinuto, 2))
+  if (!LeParte(sTexto, nPos, nHora, 2) || !Separador(sTexto, nPos, ':') || !LeParte(sTexto, nPos, nMinuto, 2))
     return {};
   if (Separador(sTexto, nPos, ':') && !LeParte(sTexto, nPos, nSegundo, 2))
     return {};

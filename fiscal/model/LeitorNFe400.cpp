@@ -2,8 +2,7 @@
 
 #include "fiscal/model/LeitorNFe400Passos.h"
 
-namespace
-{
+namespace {
 using namespace LeitorNFe400;
 
 void LeLocal(const TXMLTLocal& Origem, TLocal& Local)
@@ -26,8 +25,7 @@ void LeLocal(const TXMLTLocal& Origem, TLocal& Local)
 }
 } // namespace
 
-namespace LeitorNFe400
-{
+namespace LeitorNFe400 {
 void LeIde400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 {
   const auto Ide = Inf.Get_ide();
@@ -35,11 +33,9 @@ void LeIde400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
   LeIdentificacao(Ide, Nota, [bReforma](const QString& sCodigo) { return Finalidade(sCodigo, true, bReforma); });
   TIde* Destino = Nota.Identificacao();
   Destino->SetdtPrevEntrega(LeDataHora(Ide.Get_dPrevEntrega()));
-  if (const auto CompraGov = Grupo<TXMLTCompraGov>(Ide, "gCompraGov"))
-  {
+  if (const auto CompraGov = Grupo<TXMLTCompraGov>(Ide, "gCompraGov")) {
     const QString sTpEnteGov = CompraGov->Get_tpEnteGov();
-    if (!sTpEnteGov.isEmpty())
-    {
+    if (!sTpEnteGov.isEmpty()) {
       Destino->gCompraGov()->SettpEnteGov(LeInteiro(sTpEnteGov));
       Destino->gCompraGov()->SetpRedutor(LeNumero(CompraGov->Get_pRedutor()));
       Destino->gCompraGov()->SettpOperGov(LeInteiro(CompraGov->Get_tpOperGov()));
@@ -48,8 +44,7 @@ void LeIde400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 
   // The intermediary indicator exists only for the presences that admit one.
   const QString sIndPres = Ide.Get_indPres();
-  if (!sIndPres.isEmpty() && QStringView(u"2349").contains(sIndPres.at(0)))
-  {
+  if (!sIndPres.isEmpty() && QStringView(u"2349").contains(sIndPres.at(0))) {
     const int nIndIntermed = LeInteiro(Ide.Get_indIntermed());
     if (nIndIntermed != -1)
       Destino->SetindIntermed(nIndIntermed);

@@ -1,8 +1,7 @@
 // Layout 4.00 reader: the items (det) with their product group.
 #include "fiscal/model/LeitorNFe400Passos.h"
 
-namespace
-{
+namespace {
 using namespace LeitorNFe400;
 
 void LeCreditoPresumido(const TXMLProd& Prod, TProduto& Produto)
@@ -20,19 +19,15 @@ void LeCreditoPresumido(const TXMLProd& Prod, TProduto& Produto)
 void LeTextosItem(const TXMLDet& Det, TProduto& Produto)
 {
   LeInfAdProd(Det, Produto);
-  try
-  {
+  try {
     Produto.SetvItem(LeNumero(Det.Get_vItem()));
-  }
-  catch (const EXMLDocError&)
-  {
+  } catch (const EXMLDocError&) {
     Produto.SetvItem(0);
   }
 }
 } // namespace
 
-namespace LeitorNFe400
-{
+namespace LeitorNFe400 {
 void LeDet400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 {
   LeItens(Inf, Nota, [](const TXMLDet& Det, const TXMLProd& Prod, TProduto& Produto) {

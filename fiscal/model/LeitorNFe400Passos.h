@@ -6,8 +6,7 @@
 #include "fiscal/model/LeitorNFeGrupos.h"
 #include "fiscal/nfe400/procNFe_v400.h"
 
-namespace LeitorNFe400
-{
+namespace LeitorNFe400 {
 using namespace procNFe_v400;
 using namespace LeitorNFe;
 

@@ -1,14 +1,12 @@
 // Layout 4.00 reader: totals, additional information and purchase.
 #include "fiscal/model/LeitorNFe400Passos.h"
 
-namespace LeitorNFe400
-{
+namespace LeitorNFe400 {
 void LeTotais400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 {
   const auto Total = Inf.Get_total();
   LeTotaisComuns(Total, Nota);
-  if (const auto ICMSTot = Grupo<TXMLICMSTot>(Total, "ICMSTot"))
-  {
+  if (const auto ICMSTot = Grupo<TXMLICMSTot>(Total, "ICMSTot")) {
     TTotalICMS* Destino = Nota.TotalICMS();
     Destino->SetvICMSDeson(LeNumero(ICMSTot->Get_vICMSDeson()));
     Destino->SetvFCPST(LeNumero(ICMSTot->Get_vFCPST()));
@@ -25,27 +23,22 @@ void LeIBSCBSTot400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 {
   const auto Total = Inf.Get_total();
   TTotalIBSCBSTot* Destino = Nota.TotalIBSCBSTot();
-  if (const auto Tot = Grupo<TXMLTIBSCBSMonoTot>(Total, "IBSCBSTot"))
-  {
+  if (const auto Tot = Grupo<TXMLTIBSCBSMonoTot>(Total, "IBSCBSTot")) {
     Destino->SetvBCIBSCBS(LeNumero(Tot->Get_vBCIBSCBS()));
-    if (const auto GIBS = Grupo<TXMLGIBS>(*Tot, "gIBS"))
-    {
-      if (const auto UF = Grupo<TXMLGIBSUF>(*GIBS, "gIBSUF"))
-      {
+    if (const auto GIBS = Grupo<TXMLGIBS>(*Tot, "gIBS")) {
+      if (const auto UF = Grupo<TXMLGIBSUF>(*GIBS, "gIBSUF")) {
         Destino->SetvDif_IBSUF(LeNumero(UF->Get_vDif()));
         Destino->SetvDevTrib_IBSUF(LeNumero(UF->Get_vDevTrib()));
         Destino->SetvIBSUF(LeNumero(UF->Get_vIBSUF()));
       }
-      if (const auto Mun = Grupo<TXMLGIBSMun>(*GIBS, "gIBSMun"))
-      {
+      if (const auto Mun = Grupo<TXMLGIBSMun>(*GIBS, "gIBSMun")) {
         Destino->SetvDif_IBSMun(LeNumero(Mun->Get_vDif()));
         Destino->SetvDevTrib_IBSMun(LeNumero(Mun->Get_vDevTrib()));
         Destino->SetvIBSMun(LeNumero(Mun->Get_vIBSMun()));
       }
       Destino->SetvIBS(LeNumero(GIBS->Get_vIBS()));
     }
-    if (const auto CBS = Grupo<TXMLGCBS>(*Tot, "gCBS"))
-    {
+    if (const auto CBS = Grupo<TXMLGCBS>(*Tot, "gCBS")) {
       Destino->SetvDif_CBS(LeNumero(CBS->Get_vDif()));
       Destino->SetvDevTrib_CBS(LeNumero(CBS->Get_vDevTrib()));
       Destino->SetvCBS(LeNumero(CBS->Get_vCBS()));
@@ -58,8 +51,7 @@ void LeInfAdic400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 {
   const auto InfAdic = LeTextosAdicionais(Inf, Nota);
 
-  for (const auto ProcRef : InfAdic.Get_procRef())
-  {
+  for (const auto ProcRef : InfAdic.Get_procRef()) {
     const QString sNProc = ProcRef.Get_nProc();
     if (!sNProc.isEmpty())
       Nota.SetNProc(sNProc);
@@ -75,16 +67,13 @@ void LeInfAdic400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 
   const auto ObsCont = InfAdic.Get_obsCont();
   QString sOpcoes;
-  if (ObsCont.Count() > 0)
-  {
+  if (ObsCont.Count() > 0) {
     bool bMarcador = false;
-    for (const auto Obs : ObsCont)
-    {
+    for (const auto Obs : ObsCont) {
       const QString sCampo = Obs.Get_xCampo();
       if (sCampo == u"OBSZEP")
         bMarcador = true;
-      else if (sCampo.startsWith(u"PAG"))
-      {
+      else if (sCampo.startsWith(u"PAG")) {
         TObsCont* Copia = Nota.ObsCont()->Novo();
         Copia->SetxCampo(sCampo);
         Copia->SetxTexto(Obs.Get_xTexto());

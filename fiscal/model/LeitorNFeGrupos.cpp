@@ -4,8 +4,7 @@
 
 #include <utility>
 
-namespace
-{
+namespace {
 // The first element of that local name, the root included, in document order.
 pugi::xml_node PrimeiroElemento(TXMLDocument& Doc, QLatin1StringView sNome)
 {
@@ -28,8 +27,7 @@ T PorCodigo(const QString& sCodigo, const std::pair<char16_t, T> (&Tabela)[N], T
 }
 } // namespace
 
-namespace LeitorNFe
-{
+namespace LeitorNFe {
 bool CarregaNfeProc(const QString& Xml, TXMLDocument& Doc, QLatin1StringView sVersao)
 {
   QString sTexto = Xml;
@@ -46,7 +44,7 @@ bool CarregaNfeProc(const QString& Xml, TXMLDocument& Doc, QLatin1StringView sVe
     sNfeProc = TXMLNode(Proc, &Doc).XML();
   else if (const pugi::xml_node NFe = PrimeiroElemento(Doc, QLatin1StringView("NFe")))
     sNfeProc = QStringLiteral("<nfeProc versao=\"%1\" xmlns=\"%2\">%3</nfeProc>")
-                 .arg(sVersao, QLatin1String(procNFe_v400::TargetNamespace), TXMLNode(NFe, &Doc).XML());
+                   .arg(sVersao, QLatin1String(procNFe_v400::TargetNamespace), TXMLNode(NFe, &Doc).XML());
   else
     return false;
   return Doc.LoadFromXML(sNfeProc);
@@ -61,15 +59,15 @@ TFormaPagamento FormaPagamento(const QString& sCodigo)
 TFormaEmissao FormaEmissao(const QString& sCodigo, TFormaEmissao Atual)
 {
   static constexpr std::pair<char16_t, TFormaEmissao> Formas[] = {
-    {u'1', feNormal}, {u'2', feContingenciaOFF}, {u'3', feContingenciaSCAN},
-    {u'4', feDPEC},   {u'6', feSVCAN},           {u'7', feSVCRS}};
+      {u'1', feNormal}, {u'2', feContingenciaOFF}, {u'3', feContingenciaSCAN},
+      {u'4', feDPEC},   {u'6', feSVCAN},           {u'7', feSVCRS}};
   return PorCodigo(sCodigo, Formas, Atual);
 }
 
 TProcessoEmissao ProcessoEmissao(const QString& sCodigo)
 {
   static constexpr std::pair<char16_t, TProcessoEmissao> Processos[] = {
-    {u'0', peAplicativoContribuinte}, {u'1', peAvusaFisco}, {u'2', peAvulsaSiteFisco}};
+      {u'0', peAplicativoContribuinte}, {u'1', peAvusaFisco}, {u'2', peAvulsaSiteFisco}};
   return PorCodigo(sCodigo, Processos, peAvulsaAplicativoFisco);
 }
 
@@ -91,15 +89,15 @@ TFinalidade Finalidade(const QString& sCodigo, bool bDevolucao, bool bReforma)
 TModDetBaseCalculoICMS ModBC(const QString& sCodigo)
 {
   static constexpr std::pair<char16_t, TModDetBaseCalculoICMS> Bases[] = {
-    {u'0', miMargemValorAgregado}, {u'1', miPauta}, {u'2', miPrecoTabelado}};
+      {u'0', miMargemValorAgregado}, {u'1', miPauta}, {u'2', miPrecoTabelado}};
   return PorCodigo(sCodigo, Bases, miValorOperacao);
 }
 
 TModDetBaseCalculoICMSST ModBCST(const QString& sCodigo, TModDetBaseCalculoICMSST Outro, char16_t cUltimo)
 {
-  static constexpr TModDetBaseCalculoICMSST Codigos[] = {
-    msPrecoTabelado, msListaNegativa, msListaPositiva, msListaNeutra,
-    msMargemValorAgregado, msPauta, msValorOperacao};
+  static constexpr TModDetBaseCalculoICMSST Codigos[] = {msPrecoTabelado, msListaNegativa,       msListaPositiva,
+                                                         msListaNeutra,   msMargemValorAgregado, msPauta,
+                                                         msValorOperacao};
   if (sCodigo.size() == 1 && sCodigo.at(0) >= u'0' && sCodigo.at(0) <= cUltimo)
     return Codigos[sCodigo.at(0).unicode() - u'0'];
   return Outro;
@@ -107,8 +105,7 @@ TModDetBaseCalculoICMSST ModBCST(const QString& sCodigo, TModDetBaseCalculoICMSS
 
 TTipoOperacaoVeic TipoOperacao(int nCodigo, TTipoOperacaoVeic Atual)
 {
-  switch (nCodigo)
-  {
+  switch (nCodigo) {
   case 0: return toOutros;
   case 1: return toVendaConcessionaria;
   case 2: return toFaturamentoDireto;
@@ -137,13 +134,11 @@ void ReiniciaOpcoesImpressao(TNotaFiscalEletronica& Nota)
 
 void AplicaOpcoesImpressao(const QString& sOpcoes, TNotaFiscalEletronica& Nota)
 {
-  for (const QStringView sParte : QStringView(sOpcoes).split(u';'))
-  {
+  for (const QStringView sParte : QStringView(sOpcoes).split(u';')) {
     const qsizetype nIgual = sParte.indexOf(u'=');
     const QStringView sChave = nIgual < 0 ? sParte : sParte.left(nIgual);
     QStringView sValor;
-    if (nIgual >= 0)
-    {
+    if (nIgual >= 0) {
       sValor = sParte.mid(nIgual + 1);
       const qsizetype nSegundo = sValor.indexOf(u'=');
       if (nSegundo >= 0)

@@ -17,8 +17,7 @@
 #include <memory>
 #include <optional>
 
-namespace LeitorNFe
-{
+namespace LeitorNFe {
 // The child group of that tag when the document has it, without adding it when it has not.
 template <class TGrupo>
 std::optional<TGrupo> Grupo(const TXMLNode& Pai, const char* sTag)
@@ -57,17 +56,16 @@ std::optional<TGrupo> GrupoCSOSN(const TXMLNode& Pai, const char* sTag)
 bool CarregaNfeProc(const QString& Xml, TXMLDocument& Doc, QLatin1StringView sVersao);
 
 // Codes of the layouts. Each gives the value of an unknown code as its comment says.
-TFormaPagamento FormaPagamento(const QString& sCodigo);                    // fpOutros
-TFormaEmissao FormaEmissao(const QString& sCodigo, TFormaEmissao Atual);    // Atual
-TProcessoEmissao ProcessoEmissao(const QString& sCodigo);                  // peAvulsaAplicativoFisco
+TFormaPagamento FormaPagamento(const QString& sCodigo);                  // fpOutros
+TFormaEmissao FormaEmissao(const QString& sCodigo, TFormaEmissao Atual); // Atual
+TProcessoEmissao ProcessoEmissao(const QString& sCodigo);                // peAvulsaAplicativoFisco
 // Purpose: "1" normal, "2" complementary, "4" return (bDevolucao: from layout 3.10 on), "5"
 // credit and "6" debit (bReforma: documents of the consumption-tax reform); else adjustment.
 TFinalidade Finalidade(const QString& sCodigo, bool bDevolucao, bool bReforma);
-TModDetBaseCalculoICMS ModBC(const QString& sCodigo);                      // miValorOperacao
+TModDetBaseCalculoICMS ModBC(const QString& sCodigo); // miValorOperacao
 // ICMS-ST basis by the codes "0" up to cUltimo; any other text gives Outro.
-TModDetBaseCalculoICMSST ModBCST(const QString& sCodigo, TModDetBaseCalculoICMSST Outro,
-                                 char16_t cUltimo = u'6');
-TTipoOperacaoVeic TipoOperacao(int nCodigo, TTipoOperacaoVeic Atual);    // Atual
+TModDetBaseCalculoICMSST ModBCST(const QString& sCodigo, TModDetBaseCalculoICMSST Outro, char16_t cUltimo = u'6');
+TTipoOperacaoVeic TipoOperacao(int nCodigo, TTipoOperacaoVeic Atual); // Atual
 // Freight by the codes "0" up to cUltimo; any other text gives pcSemFrete.
 TModalidadeFrete ModalidadeFrete(const QString& sCodigo, char16_t cUltimo = u'4');
 
@@ -97,8 +95,7 @@ void LeProtocolo(const TProc& Proc, TNotaFiscalEletronica& Nota)
   const auto InfProt = ProtNFe->Get_infProt();
   TProtocolo* Protocolo = Nota.Protocolo();
   Protocolo->SetnProt(InfProt.Get_nProt());
-  if constexpr (requires { InfProt.Get_cMsg(); })
-  {
+  if constexpr (requires { InfProt.Get_cMsg(); }) {
     Protocolo->SetCMsg(InfProt.Get_cMsg());
     Protocolo->SetXMsg(InfProt.Get_xMsg());
   }
@@ -113,8 +110,7 @@ void LeReferencia(const TRef& Origem, TNFref& Ref)
 {
   Ref.SetrefNFe(Origem.Get_refNFe());
   Ref.SetrefCTe(Origem.Get_refCTe());
-  if (const auto RefNF = Grupo<decltype(Origem.Get_refNF())>(Origem, "refNF"))
-  {
+  if (const auto RefNF = Grupo<decltype(Origem.Get_refNF())>(Origem, "refNF")) {
     TRefNF* Destino = Ref.RefNF();
     Destino->SetcUF(LeInteiro(RefNF->Get_cUF()));
     Destino->SetAAMM(RefNF->Get_AAMM());
@@ -123,8 +119,7 @@ void LeReferencia(const TRef& Origem, TNFref& Ref)
     Destino->Setserie(LeInteiro(RefNF->Get_serie()));
     Destino->SetnNF(LeInteiro(RefNF->Get_nNF()));
   }
-  if (const auto RefNFP = Grupo<decltype(Origem.Get_refNFP())>(Origem, "refNFP"))
-  {
+  if (const auto RefNFP = Grupo<decltype(Origem.Get_refNFP())>(Origem, "refNFP")) {
     TRefNFP* Destino = Ref.RefNFP();
     Destino->SetcUF(LeInteiro(RefNFP->Get_cUF()));
     Destino->SetAAMM(RefNFP->Get_AAMM());
@@ -137,15 +132,13 @@ void LeReferencia(const TRef& Origem, TNFref& Ref)
     Destino->Setserie(LeInteiro(RefNFP->Get_serie()));
     Destino->SetnNF(LeInteiro(RefNFP->Get_nNF()));
   }
-  if (const auto RefECF = Grupo<decltype(Origem.Get_refECF())>(Origem, "refECF"))
-  {
+  if (const auto RefECF = Grupo<decltype(Origem.Get_refECF())>(Origem, "refECF")) {
     TRefECF* Destino = Ref.RefECF();
     Destino->Setmodelo(RefECF->Get_mod());
     Destino->SetnECF(RefECF->Get_nECF());
     Destino->SetnCOO(RefECF->Get_nCOO());
   }
-  if constexpr (requires { Origem.Get_refNFeSig(); })
-  {
+  if constexpr (requires { Origem.Get_refNFeSig(); }) {
     const QString sRefNFeSig = Origem.Get_refNFeSig();
     if (!sRefNFeSig.isEmpty())
       Ref.SetRefNFeSig(sRefNFeSig);
@@ -167,13 +160,10 @@ void LeIdentificacao(const TGrupoIde& Ide, TNotaFiscalEletronica& Nota, TFinalid
   Destino->SetmodNF(Ide.Get_mod());
   Destino->Setserie(LeInteiro(Ide.Get_serie()));
   Destino->SetnNF(LeNumero(Ide.Get_nNF()));
-  if constexpr (requires { Ide.Get_dhEmi(); })
-  {
+  if constexpr (requires { Ide.Get_dhEmi(); }) {
     Destino->SetdhEmi(LeDataHora(Ide.Get_dhEmi()));
     Destino->SetdhSaiEnt(LeDataHora(Ide.Get_dhSaiEnt()));
-  }
-  else
-  {
+  } else {
     Destino->SetdhEmi(LeDataHora(Ide.Get_dEmi()));
     Destino->SetdhSaiEnt(LeDataHora(Ide.Get_dSaiEnt()));
   }
@@ -234,13 +224,10 @@ void LeDestinatario(const TInf& Inf, TNotaFiscalEletronica& Nota, bool bEndereco
   const auto Dest = Inf.Get_dest();
   TDestinatario* Destino = Nota.Destinatario();
   const QString sCNPJ = Dest.Get_CNPJ();
-  if (!sCNPJ.isEmpty())
-  {
+  if (!sCNPJ.isEmpty()) {
     Destino->SetTipoPessoa(tpPessoaJuridica);
     Destino->SetCNPJCPF(sCNPJ);
-  }
-  else
-  {
+  } else {
     Destino->SetTipoPessoa(tpPessoaFisica);
     Destino->SetCNPJCPF(Dest.Get_CPF());
   }
@@ -248,8 +235,8 @@ void LeDestinatario(const TInf& Inf, TNotaFiscalEletronica& Nota, bool bEndereco
 
   const QString sModelo = Nota.Identificacao()->modNF();
   const bool bLeEndereco =
-    bEnderecoSempre || sModelo == u"55" ||
-    ((sModelo == u"65" || sModelo == u"59") && !TrocaCaracteresEspeciais(Dest.Get_enderDest().Get_xLgr()).isEmpty());
+      bEnderecoSempre || sModelo == u"55" ||
+      ((sModelo == u"65" || sModelo == u"59") && !TrocaCaracteresEspeciais(Dest.Get_enderDest().Get_xLgr()).isEmpty());
   if (!bLeEndereco)
     return;
   LeEndereco(Dest.Get_enderDest(), *Destino->enderDest());
@@ -317,8 +304,7 @@ void LeVeiculo(const TProd& Prod, TVeiculos& Veiculo)
 {
   // An item that is no vehicle reads as an empty group: operation "other", nothing else.
   const auto VeicProd = Grupo<decltype(Prod.Get_veicProd())>(Prod, "veicProd");
-  if (!VeicProd)
-  {
+  if (!VeicProd) {
     Veiculo.SettpOp(TipoOperacao(0, Veiculo.tpOp()));
     return;
   }
@@ -352,8 +338,7 @@ void LeVeiculo(const TProd& Prod, TVeiculos& Veiculo)
 template <class TProd>
 void LeCombustivel(const TProd& Prod, TProduto& Produto)
 {
-  if (const auto Comb = Grupo<decltype(Prod.Get_comb())>(Prod, "comb"))
-  {
+  if (const auto Comb = Grupo<decltype(Prod.Get_comb())>(Prod, "comb")) {
     const QString sCProdANP = Comb->Get_cProdANP();
     if (!sCProdANP.isEmpty())
       Produto.SetcProdANP(sCProdANP);
@@ -364,12 +349,9 @@ void LeCombustivel(const TProd& Prod, TProduto& Produto)
 template <class TDet>
 void LeInfAdProd(const TDet& Det, TProduto& Produto)
 {
-  try
-  {
+  try {
     Produto.SetinfAdProd(Det.Get_infAdProd());
-  }
-  catch (const EXMLDocError&)
-  {
+  } catch (const EXMLDocError&) {
     Produto.SetinfAdProd(QString());
   }
 }
@@ -381,8 +363,7 @@ void LeInfAdProd(const TDet& Det, TProduto& Produto)
 template <class TInf, class TLeItem>
 void LeItens(const TInf& Inf, TNotaFiscalEletronica& Nota, TLeItem LeItem)
 {
-  for (const auto Det : Inf.Get_det())
-  {
+  for (const auto Det : Inf.Get_det()) {
     const auto Prod = Det.Get_prod();
     if (XMLEhBranco(Prod.Get_cProd()))
       continue;
@@ -460,12 +441,10 @@ template <class G>
 void LeDesoneracao(const G& Grupo, TIcms& ICMS, bool bZera)
 {
   const double dDesoneracao = LeNumero(Grupo.Get_vICMSDeson());
-  if (dDesoneracao > 0)
-  {
+  if (dDesoneracao > 0) {
     ICMS.SetvICMSDeson(dDesoneracao);
     ICMS.SetmotDesICMS(Grupo.Get_motDesICMS());
-  }
-  else if (bZera)
+  } else if (bZera)
     ICMS.SetvICMSDeson(0);
 }
 
@@ -484,8 +463,7 @@ void LeIPI(const TGrupoImposto& Imposto, TIPI& Ipi)
   const auto IPI = Grupo<decltype(Imposto.Get_IPI())>(Imposto, "IPI");
   if (!IPI)
     return;
-  if (const auto Trib = GrupoCST<decltype(IPI->Get_IPITrib())>(*IPI, "IPITrib"))
-  {
+  if (const auto Trib = GrupoCST<decltype(IPI->Get_IPITrib())>(*IPI, "IPITrib")) {
     Ipi.SetCST(Trib->Get_CST());
     Ipi.SetvBC(LeNumero(Trib->Get_vBC()));
     Ipi.SetpIPI(LeNumero(Trib->Get_pIPI()));
@@ -501,15 +479,13 @@ template <class TAliq, class TNT, class TOutr, class TDestino, class TLeValores>
 void LeContribuicao(const TXMLNode& Grupo, const char* sAliq, const char* sNT, const char* sOutr, TDestino& Destino,
                     TLeValores LeValores)
 {
-  if (const auto Aliq = GrupoCST<TAliq>(Grupo, sAliq))
-  {
+  if (const auto Aliq = GrupoCST<TAliq>(Grupo, sAliq)) {
     Destino.SetCST(Aliq->Get_CST());
     LeValores(*Aliq);
   }
   if (const auto NT = GrupoCST<TNT>(Grupo, sNT))
     Destino.SetCST(NT->Get_CST());
-  if (const auto Outr = GrupoCST<TOutr>(Grupo, sOutr))
-  {
+  if (const auto Outr = GrupoCST<TOutr>(Grupo, sOutr)) {
     Destino.SetCST(Outr->Get_CST());
     LeValores(*Outr);
   }
@@ -521,13 +497,12 @@ void LePisCofins(const TGrupoImposto& Imposto, TImposto& Destino)
 {
   if (const auto PIS = Grupo<decltype(Imposto.Get_PIS())>(Imposto, "PIS"))
     LeContribuicao<decltype(PIS->Get_PISAliq()), decltype(PIS->Get_PISNT()), decltype(PIS->Get_PISOutr())>(
-      *PIS, "PISAliq", "PISNT", "PISOutr", *Destino.Pis(), [Pis = Destino.Pis()](const auto& Valores) {
-        Pis->SetvBC(LeNumero(Valores.Get_vBC()));
-        Pis->SetpPIS(LeNumero(Valores.Get_pPIS()));
-        Pis->SetvPIS(LeNumero(Valores.Get_vPIS()));
-      });
-  if (const auto PISST = Grupo<decltype(Imposto.Get_PISST())>(Imposto, "PISST"))
-  {
+        *PIS, "PISAliq", "PISNT", "PISOutr", *Destino.Pis(), [Pis = Destino.Pis()](const auto& Valores) {
+          Pis->SetvBC(LeNumero(Valores.Get_vBC()));
+          Pis->SetpPIS(LeNumero(Valores.Get_pPIS()));
+          Pis->SetvPIS(LeNumero(Valores.Get_vPIS()));
+        });
+  if (const auto PISST = Grupo<decltype(Imposto.Get_PISST())>(Imposto, "PISST")) {
     Destino.PisST()->SetvBC(LeNumero(PISST->Get_vBC()));
     Destino.PisST()->SetpPIS(LeNumero(PISST->Get_pPIS()));
     Destino.PisST()->SetvPIS(LeNumero(PISST->Get_vPIS()));
@@ -535,14 +510,14 @@ void LePisCofins(const TGrupoImposto& Imposto, TImposto& Destino)
 
   if (const auto COFINS = Grupo<decltype(Imposto.Get_COFINS())>(Imposto, "COFINS"))
     LeContribuicao<decltype(COFINS->Get_COFINSAliq()), decltype(COFINS->Get_COFINSNT()),
-                   decltype(COFINS->Get_COFINSOutr())>(
-      *COFINS, "COFINSAliq", "COFINSNT", "COFINSOutr", *Destino.Cofins(), [Cofins = Destino.Cofins()](const auto& Valores) {
-        Cofins->SetvBC(LeNumero(Valores.Get_vBC()));
-        Cofins->SetpCOFINS(LeNumero(Valores.Get_pCOFINS()));
-        Cofins->SetvCOFINS(LeNumero(Valores.Get_vCOFINS()));
-      });
-  if (const auto COFINSST = Grupo<decltype(Imposto.Get_COFINSST())>(Imposto, "COFINSST"))
-  {
+                   decltype(COFINS->Get_COFINSOutr())>(*COFINS, "COFINSAliq", "COFINSNT", "COFINSOutr",
+                                                       *Destino.Cofins(),
+                                                       [Cofins = Destino.Cofins()](const auto& Valores) {
+                                                         Cofins->SetvBC(LeNumero(Valores.Get_vBC()));
+                                                         Cofins->SetpCOFINS(LeNumero(Valores.Get_pCOFINS()));
+                                                         Cofins->SetvCOFINS(LeNumero(Valores.Get_vCOFINS()));
+                                                       });
+  if (const auto COFINSST = Grupo<decltype(Imposto.Get_COFINSST())>(Imposto, "COFINSST")) {
     Destino.CofinsST()->SetvBC(LeNumero(COFINSST->Get_vBC()));
     Destino.CofinsST()->SetpCOFINS(LeNumero(COFINSST->Get_pCOFINS()));
     Destino.CofinsST()->SetvCOFINS(LeNumero(COFINSST->Get_vCOFINS()));
@@ -571,8 +546,7 @@ void LeISSQN(const TGrupoImposto& Imposto, TISSQN& Issqn)
 template <class TTotal>
 void LeTotaisComuns(const TTotal& Total, TNotaFiscalEletronica& Nota)
 {
-  if (const auto ICMSTot = Grupo<decltype(Total.Get_ICMSTot())>(Total, "ICMSTot"))
-  {
+  if (const auto ICMSTot = Grupo<decltype(Total.Get_ICMSTot())>(Total, "ICMSTot")) {
     TTotalICMS* Destino = Nota.TotalICMS();
     Destino->SetvBC(LeNumero(ICMSTot->Get_vBC()));
     Destino->SetvICMS(LeNumero(ICMSTot->Get_vICMS()));
@@ -589,8 +563,7 @@ void LeTotaisComuns(const TTotal& Total, TNotaFiscalEletronica& Nota)
     Destino->SetvOutro(LeNumero(ICMSTot->Get_vOutro()));
     Destino->SetvNF(LeNumero(ICMSTot->Get_vNF()));
   }
-  if (const auto ISSQNtot = Grupo<decltype(Total.Get_ISSQNtot())>(Total, "ISSQNtot"))
-  {
+  if (const auto ISSQNtot = Grupo<decltype(Total.Get_ISSQNtot())>(Total, "ISSQNtot")) {
     TTotalISSQN* Destino = Nota.TotalISSQN();
     Destino->SetvServ(LeNumero(ISSQNtot->Get_vServ()));
     Destino->SetvBC(LeNumero(ISSQNtot->Get_vBC()));
@@ -598,8 +571,7 @@ void LeTotaisComuns(const TTotal& Total, TNotaFiscalEletronica& Nota)
     Destino->SetvPIS(LeNumero(ISSQNtot->Get_vPIS()));
     Destino->SetvCOFINS(LeNumero(ISSQNtot->Get_vCOFINS()));
   }
-  if (const auto RetTrib = Grupo<decltype(Total.Get_retTrib())>(Total, "retTrib"))
-  {
+  if (const auto RetTrib = Grupo<decltype(Total.Get_retTrib())>(Total, "retTrib")) {
     TTotalRetencaoTributos* Destino = Nota.TotalRetencaoTributos();
     Destino->SetvRetPIS(LeNumero(RetTrib->Get_vRetPIS()));
     Destino->SetvRetCOFINS(LeNumero(RetTrib->Get_vRetCOFINS()));
@@ -620,30 +592,24 @@ void LeTransporte(const TInf& Inf, TNotaFiscalEletronica& Nota, char16_t cUltima
   TFrete* Frete = Nota.Frete();
   Frete->SetmodFrete(ModalidadeFrete(Transp.Get_modFrete(), cUltimaModalidade));
 
-  if (const auto Transporta = Grupo<decltype(Transp.Get_transporta())>(Transp, "transporta"))
-  {
+  if (const auto Transporta = Grupo<decltype(Transp.Get_transporta())>(Transp, "transporta")) {
     Frete->SetxNome(Transporta->Get_xNome());
     Frete->SetxEnder(Transporta->Get_xEnder());
     Frete->SetxMun(Transporta->Get_xMun());
     Frete->SetUF(Transporta->Get_UF());
     Frete->SetIE(Transporta->Get_IE());
     const QString sCNPJ = Transporta->Get_CNPJ();
-    if (!XMLEhBranco(sCNPJ))
-    {
+    if (!XMLEhBranco(sCNPJ)) {
       Frete->SetTipoPessoa(tpPessoaJuridica);
       Frete->SetCNPFCPF(sCNPJ);
-    }
-    else
-    {
+    } else {
       Frete->SetTipoPessoa(tpPessoaFisica);
       Frete->SetCNPFCPF(Transporta->Get_CPF());
     }
-  }
-  else
+  } else
     Frete->SetTipoPessoa(tpPessoaFisica);
 
-  if (const auto RetTransp = Grupo<decltype(Transp.Get_retTransp())>(Transp, "retTransp"))
-  {
+  if (const auto RetTransp = Grupo<decltype(Transp.Get_retTransp())>(Transp, "retTransp")) {
     Frete->SetvServ(LeNumero(RetTransp->Get_vServ()));
     Frete->SetvBCRet(LeNumero(RetTransp->Get_vBCRet()));
     Frete->SetpICMSRet(LeNumero(RetTransp->Get_pICMSRet()));
@@ -651,16 +617,14 @@ void LeTransporte(const TInf& Inf, TNotaFiscalEletronica& Nota, char16_t cUltima
     Frete->SetCFOP(RetTransp->Get_CFOP());
     Frete->SetcMunFG(LeInteiro(RetTransp->Get_cMunFG()));
   }
-  if (const auto Veiculo = Grupo<decltype(Transp.Get_veicTransp())>(Transp, "veicTransp"))
-  {
+  if (const auto Veiculo = Grupo<decltype(Transp.Get_veicTransp())>(Transp, "veicTransp")) {
     Frete->Setplaca(Veiculo->Get_placa());
     Frete->SetUFPlaca(Veiculo->Get_UF());
     Frete->SetRNTC(Veiculo->Get_RNTC());
   }
   // The first volume only.
   const auto Volumes = Transp.Get_vol();
-  if (Volumes.Count() > 0)
-  {
+  if (Volumes.Count() > 0) {
     const auto Vol = Volumes.Get_Item(0);
     Frete->SetqVol(LeInteiro(Vol.Get_qVol()));
     Frete->Setesp(Vol.Get_esp());
@@ -678,8 +642,7 @@ void LeCobranca(const TInf& Inf, TNotaFiscalEletronica& Nota)
   const auto Cobr = Grupo<decltype(Inf.Get_cobr())>(Inf, "cobr");
   if (!Cobr)
     return;
-  for (const auto Dup : Cobr->Get_dup())
-  {
+  for (const auto Dup : Cobr->Get_dup()) {
     const QString sNDup = Dup.Get_nDup();
     if (XMLEhBranco(sNDup))
       continue;
@@ -710,8 +673,7 @@ void LeDocumento(const QString& Xml, TContextoNFe& Contexto, TVersao Versao, QLa
 {
   TNotaFiscalEletronica& Nota = Contexto.Nota;
   Nota.SetVersao(Versao);
-  try
-  {
+  try {
     if (!CarregaNfeProc(Xml, Contexto.XMLDoc, sVersao))
       throw EXMLDocError(QString::fromLatin1(sErroMontarNota));
     const auto Proc = GetNfeProc(Contexto.XMLDoc);
@@ -725,9 +687,7 @@ void LeDocumento(const QString& Xml, TContextoNFe& Contexto, TVersao Versao, QLa
     // The 44 characters after the "NFe" of the Id, or what there is of them.
     Nota.SetChaveDeAcesso(Inf.Get_Id().mid(3, 44));
     LePassos(Inf, Nota);
-  }
-  catch (const std::exception&)
-  {
+  } catch (const std::exception&) {
     Contexto.ErroXML = QString::fromLatin1(sErroMontarNota);
   }
   Contexto.XMLDoc.Clear();

@@ -10,8 +10,7 @@
 
 #include <array>
 
-namespace
-{
+namespace {
 // Larger texts are refused: an authorised NF-e stays far below this.
 constexpr qsizetype nTamanhoMaximoXML = 16 * 1024 * 1024;
 
@@ -45,10 +44,7 @@ const QHash<QString, QString>& TNFeSerializer::NT2016001()
 
 void TNFeSerializer::RegistraLeitor(TVersao Versao, TLeitorNFe Leitor) { Layouts()[Versao].Leitor = Leitor; }
 
-void TNFeSerializer::RegistraEscritor(TVersao Versao, TEscritorNFe Escritor)
-{
-  Layouts()[Versao].Escritor = Escritor;
-}
+void TNFeSerializer::RegistraEscritor(TVersao Versao, TEscritorNFe Escritor) { Layouts()[Versao].Escritor = Escritor; }
 
 void TNFeSerializer::CarregaTabelaNT2016001(const QString& sArquivo)
 {
@@ -65,8 +61,7 @@ void TNFeSerializer::CarregaTabelaNT2016001(const QString& sArquivo)
     sConteudo = QString::fromLatin1(baConteudo);
 
   const QList<QStringView> lLinhas = QStringView(sConteudo).split(QLatin1Char('\n'));
-  for (qsizetype i = 1; i < lLinhas.size(); ++i)
-  {
+  for (qsizetype i = 1; i < lLinhas.size(); ++i) {
     QStringView sLinha = lLinhas[i];
     if (sLinha.endsWith(QLatin1Char('\r')))
       sLinha.chop(1);
@@ -93,8 +88,7 @@ bool TNFeSerializer::XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, 
   const TLeitorNFe Leitor = Layouts()[Layout].Leitor;
   if (bTamanhoAceito && Leitor)
     Leitor(Xml, Contexto);
-  else
-  {
+  else {
     // No reader for this layout here: the document keeps its layout and the read fails.
     Nota.SetVersao(Layout);
     FErroXML = QString::fromLatin1(sErroMontarNota);

@@ -2,19 +2,12 @@
 
 #include "app/Texto.h"
 
-namespace
-{
+namespace {
 // Text with special characters replaced and the ampersand turned into the letter e.
-QString Limpo(const QString& sValor)
-{
-  return TrocaCaracteresEspeciais(sValor, QString(), false);
-}
+QString Limpo(const QString& sValor) { return TrocaCaracteresEspeciais(sValor, QString(), false); }
 
 // Text with special characters replaced, the ampersand kept.
-QString LimpoComEComercial(const QString& sValor)
-{
-  return TrocaCaracteresEspeciais(sValor, QString(), true);
-}
+QString LimpoComEComercial(const QString& sValor) { return TrocaCaracteresEspeciais(sValor, QString(), true); }
 
 QString CNPJOuCPF(TTipoPessoa TipoPessoa, const QString& sValor)
 {
@@ -22,15 +15,9 @@ QString CNPJOuCPF(TTipoPessoa TipoPessoa, const QString& sValor)
 }
 } // namespace
 
-QString CompletaCNPJ(const QString& Valor)
-{
-  return CompletaString(Valor, 14, true, QLatin1Char('0'));
-}
+QString CompletaCNPJ(const QString& Valor) { return CompletaString(Valor, 14, true, QLatin1Char('0')); }
 
-QString CompletaCPF(const QString& Valor)
-{
-  return CompletaString(Valor, 11, true, QLatin1Char('0'));
-}
+QString CompletaCPF(const QString& Valor) { return CompletaString(Valor, 11, true, QLatin1Char('0')); }
 
 // ---- Identification ----
 
@@ -96,10 +83,7 @@ void TIcms::SetCST(const QString& Valor)
   FCST = Valor.length() == 3 ? Valor : CompletaString(Valor.left(2), 2, true, QLatin1Char('0'));
 }
 
-void TIPI::SetCST(const QString& Valor)
-{
-  FCST = CompletaString(Valor.left(2), 2, true, QLatin1Char('0'));
-}
+void TIPI::SetCST(const QString& Valor) { FCST = CompletaString(Valor.left(2), 2, true, QLatin1Char('0')); }
 
 void TProduto::SetxProd(const QString& Valor) { FxProd = Limpo(Valor); }
 void TProduto::SetcProd(const QString& Valor) { FcProd = Limpo(Valor); }

@@ -9,36 +9,15 @@
 #include <QDateTime>
 #include <QString>
 
-enum TVersao : int
-{
-  tv110,
-  tv200,
-  tv300,
-  tv310,
-  tv400
-};
+enum TVersao : int { tv110, tv200, tv300, tv310, tv400 };
 
-enum TFormaPagamento : int
-{
-  fpAVista,
-  fpAPrazo,
-  fpOutros
-};
+enum TFormaPagamento : int { fpAVista, fpAPrazo, fpOutros };
 
-enum TTipoNota : int
-{
-  tnEntrada,
-  tnSaida
-};
+enum TTipoNota : int { tnEntrada, tnSaida };
 
-enum TTipoImpressao : int
-{
-  tiRetrato,
-  tiPaisagem
-};
+enum TTipoImpressao : int { tiRetrato, tiPaisagem };
 
-enum TFormaEmissao : int
-{
+enum TFormaEmissao : int {
   feNormal,
   feContingenciaOFF,
   feContingenciaSCAN,
@@ -48,39 +27,15 @@ enum TFormaEmissao : int
   feContingenciaNFCE
 };
 
-enum TTipoAmbiente : int
-{
-  taProducao,
-  taHomologacao
-};
+enum TTipoAmbiente : int { taProducao, taHomologacao };
 
-enum TFinalidade : int
-{
-  fnNormal,
-  fnComplementar,
-  fnAjuste,
-  fnDevolucaoRetorno,
-  fnCredito,
-  fnDebito
-};
+enum TFinalidade : int { fnNormal, fnComplementar, fnAjuste, fnDevolucaoRetorno, fnCredito, fnDebito };
 
-enum TProcessoEmissao : int
-{
-  peAplicativoContribuinte,
-  peAvusaFisco,
-  peAvulsaSiteFisco,
-  peAvulsaAplicativoFisco
-};
+enum TProcessoEmissao : int { peAplicativoContribuinte, peAvusaFisco, peAvulsaSiteFisco, peAvulsaAplicativoFisco };
 
-enum TTipoPessoa : int
-{
-  tpPessoaJuridica,
-  tpPessoaFisica,
-  tpOutros
-};
+enum TTipoPessoa : int { tpPessoaJuridica, tpPessoaFisica, tpOutros };
 
-enum TModalidadeFrete : int
-{
+enum TModalidadeFrete : int {
   pcEmitente,
   pcDestinatario,
   pcTerceito,

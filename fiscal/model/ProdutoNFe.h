@@ -8,16 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-enum TModDetBaseCalculoICMS : int
-{
-  miMargemValorAgregado,
-  miPauta,
-  miPrecoTabelado,
-  miValorOperacao
-};
+enum TModDetBaseCalculoICMS : int { miMargemValorAgregado, miPauta, miPrecoTabelado, miValorOperacao };
 
-enum TModDetBaseCalculoICMSST : int
-{
+enum TModDetBaseCalculoICMSST : int {
   msPrecoTabelado,
   msListaNegativa,
   msListaPositiva,
@@ -27,13 +20,7 @@ enum TModDetBaseCalculoICMSST : int
   msValorOperacao
 };
 
-enum TTipoOperacaoVeic : int
-{
-  toVendaConcessionaria,
-  toFaturamentoDireto,
-  toVendaDireta,
-  toOutros
-};
+enum TTipoOperacaoVeic : int { toVendaConcessionaria, toFaturamentoDireto, toVendaDireta, toOutros };
 
 class TVeiculos
 {

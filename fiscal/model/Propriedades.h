@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-namespace eis::modelo
-{
+namespace eis::modelo {
 template <typename T>
 using TValorLido = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
 }
 
 // A value stored unchanged.
+// clang-format off
 #define EIS_PROPRIEDADE(Tipo, Nome)                                                                \
 public:                                                                                            \
   eis::modelo::TValorLido<Tipo> Nome() const { return F##Nome; }                                   \
@@ -22,8 +22,10 @@ public:                                                                         
                                                                                                    \
 private:                                                                                           \
   Tipo F##Nome{};
+// clang-format on
 
 // A value whose write accessor cleans, pads or cuts it (Set<Name> is defined in the .cpp).
+// clang-format off
 #define EIS_PROPRIEDADE_TRATADA(Tipo, Nome)                                                        \
 public:                                                                                            \
   eis::modelo::TValorLido<Tipo> Nome() const { return F##Nome; }                                   \
@@ -31,8 +33,10 @@ public:                                                                         
                                                                                                    \
 private:                                                                                           \
   Tipo F##Nome{};
+// clang-format on
 
 // A part created with its owner, never absent.
+// clang-format off
 #define EIS_PARTE(Tipo, Nome)                                                                      \
 public:                                                                                            \
   Tipo* Nome() { return &F##Nome; }                                                                \
@@ -40,8 +44,10 @@ public:                                                                         
                                                                                                    \
 private:                                                                                           \
   Tipo F##Nome;
+// clang-format on
 
 // A part created with its owner that a caller may replace by an object of its own.
+// clang-format off
 #define EIS_PARTE_TROCAVEL(Tipo, Nome)                                                             \
 public:                                                                                            \
   Tipo* Nome() { return F##Nome.get(); }                                                           \
@@ -50,8 +56,10 @@ public:                                                                         
                                                                                                    \
 private:                                                                                           \
   std::unique_ptr<Tipo> F##Nome = std::make_unique<Tipo>();
+// clang-format on
 
 // An ordered list that owns its entries.
+// clang-format off
 #define EIS_LISTA(Tipo, Nome)                                                                      \
 public:                                                                                            \
   TListaObjetos<Tipo>* Nome() { return &F##Nome; }                                                 \
@@ -59,6 +67,7 @@ public:                                                                         
                                                                                                    \
 private:                                                                                           \
   TListaObjetos<Tipo> F##Nome;
+// clang-format on
 
 // Ordered list of model objects; the list frees its entries.
 template <typename T>

@@ -6,8 +6,7 @@
 #include "fiscal/nfe200/procNFe_v200.h"
 #include "fiscal/nfe310/LeitorItensAntigos.h"
 
-namespace
-{
+namespace {
 using namespace procNFe_v200;
 using namespace LeitorNFe;
 
@@ -39,15 +38,13 @@ QString TextoSemCDATA(const QString& Xml)
   QString sResultado;
   sResultado.reserve(Xml.size() + Xml.size() / 8);
   qsizetype nCopiado = 0;
-  for (; nInicio >= 0; nInicio = Xml.indexOf(sInicio, nCopiado))
-  {
+  for (; nInicio >= 0; nInicio = Xml.indexOf(sInicio, nCopiado)) {
     const qsizetype nConteudo = nInicio + sInicio.size();
     const qsizetype nFimSecao = Xml.indexOf(sFim, nConteudo);
     if (nFimSecao < 0)
       break;
     sResultado += QStringView(Xml).mid(nCopiado, nInicio - nCopiado);
-    for (const QChar c : QStringView(Xml).mid(nConteudo, nFimSecao - nConteudo))
-    {
+    for (const QChar c : QStringView(Xml).mid(nConteudo, nFimSecao - nConteudo)) {
       if (c == u'&')
         sResultado += u"&amp;";
       else if (c == u'<')

@@ -8,14 +8,12 @@
 
 #include "fiscal/model/LeitorNFeGrupos.h"
 
-namespace LeitorNFe
-{
+namespace LeitorNFe {
 template <class TICMS>
 void LeICMSAntigo(const TICMS& Origem, TIcms& ICMS, bool bICMS40Primeiro)
 {
   const auto Le40 = [&Origem, &ICMS] {
-    if (const auto G = GrupoCST<decltype(Origem.Get_ICMS40())>(Origem, "ICMS40"))
-    {
+    if (const auto G = GrupoCST<decltype(Origem.Get_ICMS40())>(Origem, "ICMS40")) {
       LeCabecalho(*G, ICMS);
       if constexpr (requires { G->Get_vICMSDeson(); })
         LeDesoneracao(*G, ICMS, true);
@@ -28,28 +26,24 @@ void LeICMSAntigo(const TICMS& Origem, TIcms& ICMS, bool bICMS40Primeiro)
 
   if (bICMS40Primeiro)
     Le40();
-  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS00())>(Origem, "ICMS00"))
-  {
+  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS00())>(Origem, "ICMS00")) {
     LeCabecalho(*G, ICMS);
     ICMS.SetmodBC(ModBC(G->Get_modBC()));
     LeProprio(*G, ICMS);
   }
-  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS10())>(Origem, "ICMS10"))
-  {
+  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS10())>(Origem, "ICMS10")) {
     LeCabecalho(*G, ICMS);
     ICMS.SetmodBC(ModBC(G->Get_modBC()));
     LeProprio(*G, ICMS);
     LeMargemST(*G, ICMS, msPauta, u'4');
     LeValoresST(*G, ICMS);
   }
-  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS20())>(Origem, "ICMS20"))
-  {
+  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS20())>(Origem, "ICMS20")) {
     LeCabecalho(*G, ICMS);
     LeProprioReduzido(*G, ICMS);
     LeDesoneracaoSeHouver(*G);
   }
-  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS30())>(Origem, "ICMS30"))
-  {
+  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS30())>(Origem, "ICMS30")) {
     LeCabecalho(*G, ICMS);
     LeMargemST(*G, ICMS, msPauta, u'4');
     LeValoresST(*G, ICMS);
@@ -57,58 +51,49 @@ void LeICMSAntigo(const TICMS& Origem, TIcms& ICMS, bool bICMS40Primeiro)
   }
   if (!bICMS40Primeiro)
     Le40();
-  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS51())>(Origem, "ICMS51"))
-  {
+  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS51())>(Origem, "ICMS51")) {
     LeCabecalho(*G, ICMS);
     LeProprioReduzido(*G, ICMS);
   }
-  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS60())>(Origem, "ICMS60"))
-  {
+  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS60())>(Origem, "ICMS60")) {
     LeCabecalho(*G, ICMS);
     LeRetido(*G, ICMS);
   }
-  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS70())>(Origem, "ICMS70"))
-  {
+  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS70())>(Origem, "ICMS70")) {
     LeCabecalho(*G, ICMS);
     LeProprioReduzido(*G, ICMS);
     LeMargemST(*G, ICMS, msPauta, u'4');
     LeValoresST(*G, ICMS);
     LeDesoneracaoSeHouver(*G);
   }
-  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS90())>(Origem, "ICMS90"))
-  {
+  if (const auto G = GrupoCST<decltype(Origem.Get_ICMS90())>(Origem, "ICMS90")) {
     LeCabecalho(*G, ICMS);
     LeProprioReduzido(*G, ICMS);
     LeMargemST(*G, ICMS, msPauta, u'4');
     LeValoresST(*G, ICMS);
   }
-  if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN101())>(Origem, "ICMSSN101"))
-  {
+  if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN101())>(Origem, "ICMSSN101")) {
     LeCabecalhoSN(*G, ICMS);
     LeCreditoSN(*G, ICMS);
   }
   if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN102())>(Origem, "ICMSSN102"))
     LeCabecalhoSN(*G, ICMS);
-  if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN201())>(Origem, "ICMSSN201"))
-  {
+  if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN201())>(Origem, "ICMSSN201")) {
     LeCabecalhoSN(*G, ICMS);
     LeValoresST(*G, ICMS);
     LeCreditoSN(*G, ICMS);
     ICMS.SetmodBC(ModBC(G->Get_modBCST()));
   }
-  if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN202())>(Origem, "ICMSSN202"))
-  {
+  if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN202())>(Origem, "ICMSSN202")) {
     LeCabecalhoSN(*G, ICMS);
     LeValoresST(*G, ICMS);
     ICMS.SetmodBC(ModBC(G->Get_modBCST()));
   }
-  if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN500())>(Origem, "ICMSSN500"))
-  {
+  if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN500())>(Origem, "ICMSSN500")) {
     LeCabecalhoSN(*G, ICMS);
     LeRetido(*G, ICMS);
   }
-  if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN900())>(Origem, "ICMSSN900"))
-  {
+  if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN900())>(Origem, "ICMSSN900")) {
     // The group's own tax value is not read in these layouts: its basis and rate are.
     LeCabecalhoSN(*G, ICMS);
     ICMS.SetvBC(LeNumero(G->Get_vBC()));

@@ -5,8 +5,7 @@
 #include "fiscal/nfe310/LeitorItensAntigos.h"
 #include "fiscal/nfe310/procNFe_v310.h"
 
-namespace
-{
+namespace {
 using namespace procNFe_v310;
 using namespace LeitorNFe;
 
@@ -27,13 +26,11 @@ void LeInfAdic(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 
   const auto ObsCont = InfAdic.Get_obsCont();
   QString sOpcoes;
-  if (ObsCont.Count() > 0)
-  {
+  if (ObsCont.Count() > 0) {
     const auto Primeira = ObsCont.Get_Item(0);
     sOpcoes = Primeira.Get_xTexto();
     bool bMarcador = Primeira.Get_xCampo() == u"OBSZEP";
-    if (InfAdic.Get_obsFisco().Count() > 1 && ObsCont.Count() > 1)
-    {
+    if (InfAdic.Get_obsFisco().Count() > 1 && ObsCont.Count() > 1) {
       const auto Segunda = ObsCont.Get_Item(1);
       Nota.SetRegDpec(Segunda.Get_xTexto());
       bMarcador = bMarcador || Segunda.Get_xCampo() == u"OBSZEP";

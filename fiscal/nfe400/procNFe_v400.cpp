@@ -6,24 +6,12 @@ namespace procNFe_v400 {
 #include "fiscal/xml/XMLTabelaClasses.h"
 #undef XML_TABELA
 
-TXMLTNfeProc GetNfeProc(TXMLDocument& doc)
-{
-  return TXMLTNfeProc(doc.GetDocBinding("nfeProc", TargetNamespace));
-}
+TXMLTNfeProc GetNfeProc(TXMLDocument& doc) { return TXMLTNfeProc(doc.GetDocBinding("nfeProc", TargetNamespace)); }
 
-TXMLOwnedRoot<TXMLTNfeProc> NewNfeProc()
-{
-  return XMLNovoDocumento(GetNfeProc);
-}
+TXMLOwnedRoot<TXMLTNfeProc> NewNfeProc() { return XMLNovoDocumento(GetNfeProc); }
 
-TXMLTNFe GetNFe(TXMLDocument& doc)
-{
-  return TXMLTNFe(doc.GetDocBinding("NFe", TargetNamespace));
-}
+TXMLTNFe GetNFe(TXMLDocument& doc) { return TXMLTNFe(doc.GetDocBinding("NFe", TargetNamespace)); }
 
-TXMLOwnedRoot<TXMLTNFe> NewNFe()
-{
-  return XMLNovoDocumento(GetNFe);
-}
+TXMLOwnedRoot<TXMLTNFe> NewNFe() { return XMLNovoDocumento(GetNFe); }
 
 } // namespace procNFe_v400

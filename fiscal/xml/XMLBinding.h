@@ -82,19 +82,19 @@ struct TXMLMembro
 {
   const char* sTag;
   TXMLTipoMembro tipo;
-  bool bLeitura;                        // the class has Get_tag
-  bool bEscrita;                        // the class has Set_tag
-  TXMLEscrita escrita;                  // policy of Set_tag
-  const TXMLClasse& (*pClasse)();       // class of a complex child or list item; else null
+  bool bLeitura;                  // the class has Get_tag
+  bool bEscrita;                  // the class has Set_tag
+  TXMLEscrita escrita;            // policy of Set_tag
+  const TXMLClasse& (*pClasse)(); // class of a complex child or list item; else null
 };
 
 // Description of a bound class, in the order of its table row.
 struct TXMLClasse
 {
-  const char* sNome;                    // "TXMLVol"
+  const char* sNome; // "TXMLVol"
   std::span<const TXMLMembro> membros;
-  const char* sItemTag;                 // sequence elements: the item tag; else null
-  const TXMLClasse& (*pItem)();         // sequence of complex items: their class; else null
+  const char* sItemTag;         // sequence elements: the item tag; else null
+  const TXMLClasse& (*pItem)(); // sequence of complex items: their class; else null
 };
 
 // Names of the class's own operations in interface order: the read accessors of the members,

@@ -79,10 +79,7 @@ QString TXMLDocument::XML(bool bDeclaracao) const
   return QString::fromUtf8(ba);
 }
 
-TXMLNode TXMLDocument::DocumentElement()
-{
-  return {docPv.document_element(), this};
-}
+TXMLNode TXMLDocument::DocumentElement() { return {docPv.document_element(), this}; }
 
 TXMLNode TXMLDocument::GetDocBinding(const char* sTag, const char* sNamespace)
 {
@@ -91,8 +88,7 @@ TXMLNode TXMLDocument::GetDocBinding(const char* sTag, const char* sNamespace)
     raiz = docPv.append_child(sTag);
     raiz.append_attribute("xmlns").set_value(sNamespace);
   }
-  if (!XMLDom::NomeConfere(raiz.name(), sTag) ||
-      !XMLDom::IguaisSemCaixa(XMLDom::NamespaceDe(raiz), sNamespace))
+  if (!XMLDom::NomeConfere(raiz.name(), sTag) || !XMLDom::IguaisSemCaixa(XMLDom::NamespaceDe(raiz), sNamespace))
     throw EXMLDocError(QStringLiteral("Interface not supported"));
   return {raiz, this};
 }

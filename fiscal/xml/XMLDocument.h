@@ -52,7 +52,7 @@ private:
   bool Carrega(void* pDados, size_t nTamanho, pugi::xml_encoding codificacao, QString* psErro, bool bNoLugar);
 
   pugi::xml_document docPv;
-  QByteArray baPvTexto;  // the text a tree parsed in place points into
+  QByteArray baPvTexto; // the text a tree parsed in place points into
   bool bPvAutoCria = true;
 };
 
@@ -64,8 +64,7 @@ template <class TRaiz>
 class TXMLOwnedRoot
 {
 public:
-  TXMLOwnedRoot(std::unique_ptr<TXMLDocument> pDocumento, TRaiz raiz)
-    : pDocPv(std::move(pDocumento)), raizPv(raiz) {}
+  TXMLOwnedRoot(std::unique_ptr<TXMLDocument> pDocumento, TRaiz raiz) : pDocPv(std::move(pDocumento)), raizPv(raiz) {}
 
   const TRaiz* operator->() const { return &raizPv; }
   const TRaiz& Raiz() const& { return raizPv; }

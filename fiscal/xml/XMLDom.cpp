@@ -19,8 +19,7 @@ const char* DeclaracaoPropria(pugi::xml_node no, const char* sPrefixo, size_t nP
     if (nPrefixo == 0) {
       if (sNome[5] == '\0')
         return a.value();
-    } else if (sNome[5] == ':' && std::strncmp(sNome + 6, sPrefixo, nPrefixo) == 0 &&
-               sNome[6 + nPrefixo] == '\0') {
+    } else if (sNome[5] == ':' && std::strncmp(sNome + 6, sPrefixo, nPrefixo) == 0 && sNome[6 + nPrefixo] == '\0') {
       return a.value();
     }
   }
@@ -49,10 +48,7 @@ bool NomeConfere(const char* sNome, const char* sTag)
   return p && std::strcmp(p + 1, sTag) == 0;
 }
 
-bool IguaisSemCaixa(const char* sA, const char* sB)
-{
-  return strcasecmp(sA, sB) == 0;
-}
+bool IguaisSemCaixa(const char* sA, const char* sB) { return strcasecmp(sA, sB) == 0; }
 
 const char* ResolvePrefixo(pugi::xml_node no, const char* sPrefixo, size_t nPrefixo)
 {
@@ -86,8 +82,7 @@ bool NoNamespaceDoPai(pugi::xml_node pai, pugi::xml_node filho)
 
 bool EhDeclaracao(const char* sNomeAtributo)
 {
-  return std::strncmp(sNomeAtributo, "xmlns", 5) == 0 &&
-         (sNomeAtributo[5] == '\0' || sNomeAtributo[5] == ':');
+  return std::strncmp(sNomeAtributo, "xmlns", 5) == 0 && (sNomeAtributo[5] == '\0' || sNomeAtributo[5] == ':');
 }
 
 namespace {
@@ -100,6 +95,7 @@ public:
   {
     ba.append(static_cast<const char*>(pDados), qsizetype(nTamanho));
   }
+
 private:
   QByteArray& ba;
 };
@@ -110,8 +106,7 @@ QByteArray Imprime(pugi::xml_node no)
 {
   QByteArray ba;
   TEscritorBytes escritor(ba);
-  no.print(escritor, "",
-           pugi::format_raw | pugi::format_no_declaration | pugi::format_no_empty_element_tags,
+  no.print(escritor, "", pugi::format_raw | pugi::format_no_declaration | pugi::format_no_empty_element_tags,
            pugi::encoding_utf8);
   return ba;
 }

@@ -13,15 +13,12 @@ using namespace XMLDom;
 
 namespace {
 
-bool EhTexto(pugi::xml_node no)
-{
-  return no.type() == pugi::node_pcdata || no.type() == pugi::node_cdata;
-}
+bool EhTexto(pugi::xml_node no) { return no.type() == pugi::node_pcdata || no.type() == pugi::node_cdata; }
 
 EXMLDocError ErroTextoUnico(pugi::xml_node no)
 {
-  return EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node")
-                          .arg(QString::fromUtf8(no.name())));
+  return EXMLDocError(
+      QStringLiteral("Element \"%1\" does not contain a single text node").arg(QString::fromUtf8(no.name())));
 }
 
 EXMLDocError ErroNaoEncontrado(const char* sNome)
@@ -29,16 +26,12 @@ EXMLDocError ErroNaoEncontrado(const char* sNome)
   return EXMLDocError(QStringLiteral("Node \"%1\" not found").arg(QString::fromUtf8(sNome)));
 }
 
-bool AutoCria(const TXMLDocument* pDoc)
-{
-  return !pDoc || pDoc->NodeAutoCreate();
-}
+bool AutoCria(const TXMLDocument* pDoc) { return !pDoc || pDoc->NodeAutoCreate(); }
 
 pugi::xml_node Procura(pugi::xml_node pai, const char* sTag)
 {
   for (pugi::xml_node filho = pai.first_child(); filho; filho = filho.next_sibling()) {
-    if (filho.type() == pugi::node_element && NomeConfere(filho.name(), sTag) &&
-        NoNamespaceDoPai(pai, filho))
+    if (filho.type() == pugi::node_element && NomeConfere(filho.name(), sTag) && NoNamespaceDoPai(pai, filho))
       return filho;
   }
   return {};
@@ -56,14 +49,13 @@ pugi::xml_attribute ProcuraAtributo(pugi::xml_node no, const char* sNome)
   return {};
 }
 
-
 // Prefixes used by the names of a subtree ("" for unprefixed elements).
 void PrefixosUsados(pugi::xml_node no, std::vector<std::string>& prefixos)
 {
   auto anota = [&prefixos](const char* sNome, bool bElemento) {
     const size_t n = TamanhoPrefixo(sNome);
     if (n == 0 && !bElemento)
-      return;  // unprefixed attributes are in no namespace
+      return; // unprefixed attributes are in no namespace
     std::string sPrefixo(sNome, n);
     for (const auto& s : prefixos)
       if (s == sPrefixo)
@@ -81,10 +73,7 @@ void PrefixosUsados(pugi::xml_node no, std::vector<std::string>& prefixos)
 
 } // namespace
 
-EXMLDocError::EXMLDocError(const QString& sMensagem)
-  : std::runtime_error(sMensagem.toStdString())
-{
-}
+EXMLDocError::EXMLDocError(const QString& sMensagem) : std::runtime_error(sMensagem.toStdString()) {}
 
 bool XMLEhBranco(const QString& sValor)
 {
@@ -94,15 +83,9 @@ bool XMLEhBranco(const QString& sValor)
   return true;
 }
 
-QString TXMLNode::NodeName() const
-{
-  return QString::fromUtf8(noPv.name());
-}
+QString TXMLNode::NodeName() const { return QString::fromUtf8(noPv.name()); }
 
-QString TXMLNode::LocalName() const
-{
-  return QString::fromUtf8(NomeLocal(noPv.name()));
-}
+QString TXMLNode::LocalName() const { return QString::fromUtf8(NomeLocal(noPv.name())); }
 
 QString TXMLNode::Prefix() const
 {
@@ -136,10 +119,8 @@ QString TXMLNode::Text() const
   }
   case pugi::node_pcdata:
   case pugi::node_cdata:
-  case pugi::node_comment:
-    return QString::fromUtf8(noPv.value());
-  default:
-    return {};
+  case pugi::node_comment: return QString::fromUtf8(noPv.value());
+  default: return {};
   }
 }
 
@@ -161,11 +142,8 @@ void TXMLNode::SetText(const QString& sValor) const
   }
   case pugi::node_pcdata:
   case pugi::node_cdata:
-  case pugi::node_comment:
-    no.set_value(sValor.toUtf8().constData());
-    return;
-  default:
-    return;
+  case pugi::node_comment: no.set_value(sValor.toUtf8().constData()); return;
+  default: return;
   }
 }
 
@@ -224,10 +202,7 @@ TXMLNode TXMLNode::ChildNode(int iIndice) const
   return {};
 }
 
-TXMLNode TXMLNode::FindChild(const char* sTag) const
-{
-  return {Procura(noPv, sTag), pDocPv};
-}
+TXMLNode TXMLNode::FindChild(const char* sTag) const { return {Procura(noPv, sTag), pDocPv}; }
 
 TXMLNode TXMLNode::ChildByTag(const char* sTag) const
 {
@@ -251,10 +226,7 @@ TXMLNode TXMLNode::ChildByTag(const char* sTag) const
   return {filho, pDocPv};
 }
 
-bool TXMLNode::HasAttribute(const char* sNome) const
-{
-  return bool(ProcuraAtributo(noPv, sNome));
-}
+bool TXMLNode::HasAttribute(const char* sNome) const { return bool(ProcuraAtributo(noPv, sNome)); }
 
 QString TXMLNode::GetAttribute(const char* sNome) const
 {
@@ -338,10 +310,7 @@ TXMLNode TXMLNodeCollection::ItemNode(int iIndice) const
   throw EXMLDocError(QStringLiteral("List index out of bounds (%1)").arg(iIndice));
 }
 
-TXMLNode TXMLNodeCollection::Node(int iIndice) const
-{
-  return ItemNode(iIndice);
-}
+TXMLNode TXMLNodeCollection::Node(int iIndice) const { return ItemNode(iIndice); }
 
 void TXMLNodeCollection::Clear() const
 {
@@ -387,8 +356,7 @@ TXMLNode TXMLNodeCollection::CreateItem(int iIndice) const
         break;
       }
   }
-  pugi::xml_node novo =
-      antes ? hospedeiro.insert_child_before(sPvItemTag, antes) : hospedeiro.append_child(sPvItemTag);
+  pugi::xml_node novo = antes ? hospedeiro.insert_child_before(sPvItemTag, antes) : hospedeiro.append_child(sPvItemTag);
   // Items carry no prefix: declare the host's namespace when it is not the default in scope.
   const char* sUri = NamespaceDe(hospedeiro);
   if (!IguaisSemCaixa(sUri, ResolvePrefixo(hospedeiro, "", 0)))

@@ -97,11 +97,11 @@ public:
   pugi::xml_node DOMNode() const { return noPv; }
   TXMLDocument* OwnerDocument() const { return pDocPv; }
 
-  QString NodeName() const;      // qualified name
+  QString NodeName() const; // qualified name
   QString LocalName() const;
   QString Prefix() const;
-  QString NamespaceURI() const;  // resolved through the declarations in scope
-  bool IsTextElement() const;    // an element holding exactly one text or CDATA node
+  QString NamespaceURI() const; // resolved through the declarations in scope
+  bool IsTextElement() const;   // an element holding exactly one text or CDATA node
 
   // The node's text by the text rule above (a text, CDATA or comment node gives its value).
   QString Text() const;
@@ -113,8 +113,8 @@ public:
 
   TXMLNode ParentNode() const;
   bool HasChildNodes() const { return bool(noPv.first_child()); }
-  int ChildNodesCount() const;      // every child node, elements and others
-  TXMLNode ChildNode(int iIndice) const;  // null view outside the range
+  int ChildNodesCount() const;           // every child node, elements and others
+  TXMLNode ChildNode(int iIndice) const; // null view outside the range
 
   // Child element by the lookup rule, created when absent (auto-create on).
   TXMLNode ChildByTag(const char* sTag) const;
@@ -141,15 +141,14 @@ class TXMLNodeCollection : public TXMLNode
 {
 public:
   TXMLNodeCollection() = default;
-  TXMLNodeCollection(const TXMLNode& hospedeiro, const char* sItemTag)
-    : TXMLNode(hospedeiro), sPvItemTag(sItemTag) {}
+  TXMLNodeCollection(const TXMLNode& hospedeiro, const char* sItemTag) : TXMLNode(hospedeiro), sPvItemTag(sItemTag) {}
 
   const char* ItemTag() const { return sPvItemTag; }
   int Count() const;
-  TXMLNode Node(int iIndice) const;          // the item as a plain node; index checked
-  void Clear() const;                        // removes every item, other children stay
-  void Delete(int iIndice) const;            // index checked
-  int Remove(const TXMLNode& item) const;    // index the item had, -1 when not an item
+  TXMLNode Node(int iIndice) const;       // the item as a plain node; index checked
+  void Clear() const;                     // removes every item, other children stay
+  void Delete(int iIndice) const;         // index checked
+  int Remove(const TXMLNode& item) const; // index the item had, -1 when not an item
 
   // The item nodes one after the other (what the iterators of the lists walk).
   bool EhItem(pugi::xml_node no) const;
@@ -157,8 +156,8 @@ public:
   pugi::xml_node ProximoItem(pugi::xml_node no) const;
 
 protected:
-  TXMLNode CreateItem(int iIndice) const;    // -1 (or any negative): appended last
-  TXMLNode ItemNode(int iIndice) const;      // throws the list-index error
+  TXMLNode CreateItem(int iIndice) const; // -1 (or any negative): appended last
+  TXMLNode ItemNode(int iIndice) const;   // throws the list-index error
 
   const char* sPvItemTag = "";
 };
@@ -176,9 +175,19 @@ public:
   TXMLItemIterator() = default;
   TXMLItemIterator(const TLista* pLista, pugi::xml_node no) : pLista(pLista), no(no) {}
   value_type operator*() const { return pLista->ValorDoItem(no); }
-  TXMLItemIterator& operator++() { no = pLista->ProximoItem(no); return *this; }
-  TXMLItemIterator operator++(int) { TXMLItemIterator i = *this; ++*this; return i; }
+  TXMLItemIterator& operator++()
+  {
+    no = pLista->ProximoItem(no);
+    return *this;
+  }
+  TXMLItemIterator operator++(int)
+  {
+    TXMLItemIterator i = *this;
+    ++*this;
+    return i;
+  }
   bool operator==(const TXMLItemIterator& outro) const { return no == outro.no; }
+
 private:
   const TLista* pLista = nullptr;
   pugi::xml_node no;

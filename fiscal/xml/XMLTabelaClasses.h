@@ -5,6 +5,7 @@
 #error "XML_TABELA must name the table file"
 #endif
 
+// clang-format off
 #define XML_DESCRICAO(Nome, ItemTag, Item, ...)                                                    \
   const TXMLClasse& TXML##Nome::XMLClasse()                                                        \
   {                                                                                                \
@@ -14,6 +15,7 @@
                                    ItemTag, Item};                                                 \
     return classe;                                                                                 \
   }
+// clang-format on
 // The members come last: once expanded they are a list with commas.
 #define XML_ELEMENTO(Nome, Membros) XML_DESCRICAO(Nome, nullptr, nullptr, Membros)
 #define XML_SEQUENCIA(Nome, ItemTag, Item, Membros) XML_DESCRICAO(Nome, #ItemTag, &TXML##Item::XMLClasse, Membros)
@@ -22,7 +24,8 @@
 #define XML_REUSA(Nome, Classe)
 #define XML_REUSA_LISTA(Item, Lista)
 // The tag arrives quoted (see XMLTabela.h).
-#define XML_MEMBRO(sTag, Tipo, bLe, bEscreve, Escrita, Classe) {sTag, TXMLTipoMembro::Tipo, bLe, bEscreve, Escrita, Classe},
+#define XML_MEMBRO(sTag, Tipo, bLe, bEscreve, Escrita, Classe)                                                         \
+  {sTag, TXMLTipoMembro::Tipo, bLe, bEscreve, Escrita, Classe},
 #define XA(tag) XML_MEMBRO(#tag, Atributo, true, true, EscritaAtributo, nullptr)
 #define XAW(tag) XML_MEMBRO(#tag, Atributo, true, true, TXMLEscrita::xeSempre, nullptr)
 #define XAB(tag) XML_MEMBRO(#tag, Atributo, true, true, TXMLEscrita::xeIgnoraBranco, nullptr)

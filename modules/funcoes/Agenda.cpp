@@ -65,10 +65,7 @@ QList<QWidget*> Controles(QWidget* pai)
 
 // ---- values -----------------------------------------------------------------------------------
 
-QString TextoBool(bool b)
-{
-  return b ? QStringLiteral("True") : QStringLiteral("False");
-}
+QString TextoBool(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 QString TextoDataHora(const QDateTime& dt)
 {
@@ -114,10 +111,7 @@ QString TextoMemo(const QWidget* w)
   return static_cast<const QTextEdit*>(w)->toPlainText();
 }
 
-bool EhMemo(const QWidget* w)
-{
-  return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
-}
+bool EhMemo(const QWidget* w) { return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w); }
 
 // Value of an entry: text between the first "||" and the first ";;" after the entry's start.
 // The entry starts where the key does, at the start of the text or right after a ";;".
@@ -337,8 +331,7 @@ void TAgenda::AtualizaDatas(QWidget* PForm, QWidget* PPai, const QString& Tipo, 
   AtualizaDatas(PForm, PPai, Tipo, DataAnt, QDate::currentDate());
 }
 
-void TAgenda::AtualizaDatas(QWidget* PForm, QWidget* PPai, const QString& Tipo, const QDate& DataAnt,
-                            const QDate& hoje)
+void TAgenda::AtualizaDatas(QWidget* PForm, QWidget* PPai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje)
 {
   if (!DataAnt.isValid() || DataAnt <= Utilitarios::DataZero())
     return;
@@ -359,7 +352,8 @@ void TAgenda::MoveInicios(QWidget* form, QWidget* pai, const QString& Tipo, cons
       } else if (w->objectName().toUpper().contains(QLatin1String("INI"))) {
         QString sParceiro = w->objectName();
         const qsizetype iIni = sParceiro.indexOf(QLatin1String("Ini"));
-        QWidget* fim = iIni >= 0 ? form->findChild<QWidget*>(sParceiro.replace(iIni, 3, QStringLiteral("Fim"))) : nullptr;
+        QWidget* fim =
+            iIni >= 0 ? form->findChild<QWidget*>(sParceiro.replace(iIni, 3, QStringLiteral("Fim"))) : nullptr;
         if (fim && fim != w && MesmoTipoData(w, fim)) {
           const QDate dFim = DataControle(fim);
           const QDate dFimMovido = dFim.addDays(iDias);

@@ -15,8 +15,12 @@ TdmFuncoesGerais* dmFuncoesGerais = nullptr;
 TdmFuncoesGerais::TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, QObject* pOwner,
                                    std::shared_ptr<TFuncoesGerais01> pBiblioteca,
                                    std::function<void()> fFinalizaAplicacao)
-    : TDataModule(pOwner), pPvAplicacao(&apl), pPvConexao(&con), pPvGeral(&geral),
-      pPvBiblioteca(std::move(pBiblioteca)), fPvFinalizaAplicacao(std::move(fFinalizaAplicacao))
+    : TDataModule(pOwner),
+      pPvAplicacao(&apl),
+      pPvConexao(&con),
+      pPvGeral(&geral),
+      pPvBiblioteca(std::move(pBiblioteca)),
+      fPvFinalizaAplicacao(std::move(fFinalizaAplicacao))
 {
   setObjectName(QStringLiteral("dmFuncoesGerais"));
   dmFuncoesGerais = this;
@@ -53,10 +57,7 @@ void TdmFuncoesGerais::CriaDataSets()
   }
 }
 
-TSQLDataSetTrov* TdmFuncoesGerais::SdsTrov(const QString& sNome) const
-{
-  return Componente<TSQLDataSetTrov>(sNome);
-}
+TSQLDataSetTrov* TdmFuncoesGerais::SdsTrov(const QString& sNome) const { return Componente<TSQLDataSetTrov>(sNome); }
 
 void TdmFuncoesGerais::SetaConexao()
 {
@@ -68,8 +69,8 @@ void TdmFuncoesGerais::SetaConexao()
   QString sVersaoDll;
   if (!pPvServidor->CriadmServer(sVersaoDll)) {
     bPvVersaoIncompativel = true;
-    MensagemDlg(QStringLiteral("Versão da DLL VQFuncoesGerais01.dll ") + sVersaoDll
-                    + QStringLiteral(" incompatível com banco versão ") + pPvAplicacao->VersaoBD(),
+    MensagemDlg(QStringLiteral("Versão da DLL VQFuncoesGerais01.dll ") + sVersaoDll +
+                    QStringLiteral(" incompatível com banco versão ") + pPvAplicacao->VersaoBD(),
                 mtError, mbOK);
     if (fPvFinalizaAplicacao)
       fPvFinalizaAplicacao();

@@ -79,8 +79,8 @@ public:
 
   // ---- SQL text and key helpers
   QString DateTimeToSQLDateTime(const QDateTime& ADateTime, TDateOpc AOpc) const;
-  QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
-                            const QString& PCampoRevenda, int Opcao, const QString& Separador) const
+  QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa, const QString& PCampoRevenda,
+                            int Opcao, const QString& Separador) const
   {
     return ::SQLEmpresaRevenda(PListaEmpresas, PCampoEmpresa, PCampoRevenda, Opcao, Separador);
   }
@@ -110,8 +110,8 @@ public:
                               const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
                               const QString& PItemOriginal)
   {
-    return pPvServidor->BuscaPercMargemLucro(pEmpresa, pRevenda, pCliente, PCodTributacao, pTipoTransacao, pUF,
-                                             PNCM, PItemOriginal);
+    return pPvServidor->BuscaPercMargemLucro(pEmpresa, pRevenda, pCliente, PCodTributacao, pTipoTransacao, pUF, PNCM,
+                                             PItemOriginal);
   }
   bool UtilizaWebVeiculos(int pEmpresa, int pRevenda) { return pPvServidor->UtilizaWebVeiculos(pEmpresa, pRevenda); }
   void PovoaUsa4CasasDecimais() { pPvServidor->PovoaUsa4CasasDecimais(); }

@@ -13,16 +13,10 @@ namespace {
 constexpr qsizetype iTamanhoMaximoLogado = 400;
 
 // A text as a literal of the statement; an empty text stays an empty literal.
-QString Texto(const QString& s)
-{
-  return QuotedStr(s);
-}
+QString Texto(const QString& s) { return QuotedStr(s); }
 
 // A text of GER_LOG_ERRO: null when blank, else the untrimmed text.
-QString TextoOuNulo(const QString& s)
-{
-  return s.trimmed().isEmpty() ? QStringLiteral("null") : QuotedStr(s);
-}
+QString TextoOuNulo(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("null") : QuotedStr(s); }
 
 } // namespace
 
@@ -58,12 +52,11 @@ void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet* DataSet, const QString&
     if (iLog == 0) {
       QDateTime dtAlteracao;
       try {
-        iLog = pPvConexao->EmTransacao()
-                   ? pPvGeral->BuscaProximoNumeroTran(pPvConexao->SQLConnection(), 1, 1,
-                                                      QStringLiteral("GER_LOG_CADASTROS"),
-                                                      QStringLiteral("LOG_CADASTROS"), 1)
-                   : pPvGeral->BuscaProximoNumero(1, 1, QStringLiteral("GER_LOG_CADASTROS"),
-                                                  QStringLiteral("LOG_CADASTROS"), 1);
+        iLog = pPvConexao->EmTransacao() ? pPvGeral->BuscaProximoNumeroTran(pPvConexao->SQLConnection(), 1, 1,
+                                                                            QStringLiteral("GER_LOG_CADASTROS"),
+                                                                            QStringLiteral("LOG_CADASTROS"), 1)
+                                         : pPvGeral->BuscaProximoNumero(1, 1, QStringLiteral("GER_LOG_CADASTROS"),
+                                                                        QStringLiteral("LOG_CADASTROS"), 1);
         dtAlteracao = pPvGeral->DataHoraBD(false, true);
       } catch (const std::exception&) {
         // The numbering service and the clock report their own failures.

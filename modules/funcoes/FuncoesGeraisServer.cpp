@@ -21,15 +21,38 @@ const char* const sTextoFordFacil = "select * from %1 where EMPRESA = :Empresa a
 
 TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(QObject* pOwner, TAplicacao& apl, TdmConexao& con,
                                                std::shared_ptr<TFuncoesGerais01> pBiblioteca)
-    : TDataModule(pOwner), pPvAplicacao(&apl), pPvConexao(&con), pPvBiblioteca(std::move(pBiblioteca)),
-      aplBibliotecaPv(apl, [&con](bool bDataBanco, bool bFusoHorario) { return con.DataHora(bDataBanco, bFusoHorario); })
+    : TDataModule(pOwner),
+      pPvAplicacao(&apl),
+      pPvConexao(&con),
+      pPvBiblioteca(std::move(pBiblioteca)),
+      aplBibliotecaPv(apl,
+                      [&con](bool bDataBanco, bool bFusoHorario) { return con.DataHora(bDataBanco, bFusoHorario); })
 {
   setObjectName(QStringLiteral("dmFuncoesGeraisServer"));
-  for (const char* pNome :
-       {"sdsAux", "sdsAux1", "sdsAux2", "sdsAuxiliar", "sdsAuxLoc", "sdsAuxClassificacao", "sdsDisponivel", "sdsRateio",
-        "sdsFordAux", "sdsFordFacil", "sdsFordSEIS", "sdsSMSAux", "sdsEnviaSMS", "sdsEmailSMS", "sdsBuscaGrupo",
-        "sdsExecutaDML", "sdsRevendaDlk", "sdsSoldItemsDlk", "sdsNotaDlk", "sdsMovtoItemSubstituido",
-        "sdsMovtoCapaSubstituido", "SQLDataSet1", "SQLDataSet2", "SQLDataSet3"})
+  for (const char* pNome : {"sdsAux",
+                            "sdsAux1",
+                            "sdsAux2",
+                            "sdsAuxiliar",
+                            "sdsAuxLoc",
+                            "sdsAuxClassificacao",
+                            "sdsDisponivel",
+                            "sdsRateio",
+                            "sdsFordAux",
+                            "sdsFordFacil",
+                            "sdsFordSEIS",
+                            "sdsSMSAux",
+                            "sdsEnviaSMS",
+                            "sdsEmailSMS",
+                            "sdsBuscaGrupo",
+                            "sdsExecutaDML",
+                            "sdsRevendaDlk",
+                            "sdsSoldItemsDlk",
+                            "sdsNotaDlk",
+                            "sdsMovtoItemSubstituido",
+                            "sdsMovtoCapaSubstituido",
+                            "SQLDataSet1",
+                            "SQLDataSet2",
+                            "SQLDataSet3"})
     NovaSds(QString::fromLatin1(pNome));
   Sds(u"sdsFordFacil"_qs)->SetCommandText(QString::fromLatin1(sTextoFordFacil).arg(u"FOR_FORD_FACIL"_qs));
   Sds(u"sdsFordSEIS"_qs)->SetCommandText(QString::fromLatin1(sTextoFordFacil).arg(u"FOR_FORD_SEIS"_qs));
@@ -141,7 +164,8 @@ void TdmFuncoesGeraisServer::MarcaChaves(TSQLDataSet* DataSet, std::initializer_
   for (const char* pCampo : lCampos) {
     TFieldDef* def = DataSet->FindCampo(QString::fromLatin1(pCampo));
     if (!def)
-      throw EDatabaseError(QStringLiteral("%1: campo '%2' não encontrado.").arg(DataSet->Name(), QLatin1String(pCampo)));
+      throw EDatabaseError(
+          QStringLiteral("%1: campo '%2' não encontrado.").arg(DataSet->Name(), QLatin1String(pCampo)));
     def->ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
   }
 }
@@ -273,9 +297,9 @@ bool TdmFuncoesGeraisServer::UtilizaWebVeiculos(int pEmpresa, int pRevenda)
 {
   TSQLDataSet* sds = Sds(u"sdsAux"_qs);
   sds->Close();
-  sds->SetCommandText(u"select UTILIZA_WEBMOTORS from VEI_PARAMETRO  where EMPRESA = %1 and REVENDA = %2"_qs
-                          .arg(pEmpresa)
-                          .arg(pRevenda));
+  sds->SetCommandText(
+      u"select UTILIZA_WEBMOTORS from VEI_PARAMETRO  where EMPRESA = %1 and REVENDA = %2"_qs.arg(pEmpresa).arg(
+          pRevenda));
   sds->Open();
   const bool bUtiliza = !sds->Eof() && sds->Valor(0).toString() == u"S";
   sds->Close();

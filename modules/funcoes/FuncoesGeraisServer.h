@@ -75,8 +75,8 @@ public:
   QString EscreveLogSemData(const QString& sLcArquivo, const QString& sLcErro);
 
   // ---- SQL text helpers
-  QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
-                            const QString& PCampoRevenda, int Opcao, const QString& Separador);
+  QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa, const QString& PCampoRevenda,
+                            int Opcao, const QString& Separador);
   QString SQLChaveComposta(const QString& PLista, const QString& PCampos, const QString& SeparadorCampos,
                            const QString& SeparadorRegistros, const QString& PFormato);
 

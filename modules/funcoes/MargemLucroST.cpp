@@ -68,8 +68,8 @@ double TMargemLucroST::Busca(TSQLConnection& con, int pEmpresa, int pRevenda, in
   if (PNCM.isEmpty())
     return dMargem;
 
-  QSqlQuery& qNCM = cmdPvNCM.Executa(
-      con, {pEmpresa, pRevenda, NCMNumerico(PNCM), pTipoTransacao, sUF, iCategoria, PCodTributacao});
+  QSqlQuery& qNCM =
+      cmdPvNCM.Executa(con, {pEmpresa, pRevenda, NCMNumerico(PNCM), pTipoTransacao, sUF, iCategoria, PCodTributacao});
   if (qNCM.next()) {
     MargemValida(qNCM.value(0), dMargem);
     if (PItemOriginal != u"S")

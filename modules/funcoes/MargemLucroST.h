@@ -34,16 +34,16 @@ private:
   double Busca(TSQLConnection& con, int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
                const QString& pTipoTransacao, const QString& pUF, const QString& PNCM, const QString& PItemOriginal);
 
-  TComandoPreparado cmdPvCliente{QStringLiteral(
-      "Select UF_ENTREGA, COALESCE(CATEGORIA, 0) CATEGORIA   from FAT_CLIENTE  where CLIENTE = ?")};
-  TComandoPreparado cmdPvCFOP{QStringLiteral(
-      "select PCT_MARGEM_LUCRO_CFOP from FAT_REF_CODIGO_FISCAL"
-      " where EMPRESA = ? and REVENDA = ? and CATEGORIA = ? and CODIGO_TRIBUTACAO_ORI = ?"
-      " and TIPO_TRANSACAO = ? and UF = ?")};
-  TComandoPreparado cmdPvNCM{QStringLiteral(
-      "select PCT_MARGEM_LUCRO_NCM, PCT_MARGEM_LUCRO_NCM_PARALELO from FAT_REF_NCM_COD_TRIB"
-      " where EMPRESA = ? and REVENDA = ? and ? between NCM_INICIAL AND NCM_FINAL"
-      " and TIPO_TRANSACAO = ? and UF = ? and CATEGORIA = ? and COD_TRIBUTACAO_ORI = ?")};
-  TComandoPreparado cmdPvNacional{QStringLiteral(
-      "select PCT_MARGEM_LUCRO_NCM from FAT_IMPOSTO_NCM_NBS where UF = ? and TABELA_NCM_NBS = 0 and CODIGO_NCM_NBS = ?")};
+  TComandoPreparado cmdPvCliente{
+      QStringLiteral("Select UF_ENTREGA, COALESCE(CATEGORIA, 0) CATEGORIA   from FAT_CLIENTE  where CLIENTE = ?")};
+  TComandoPreparado cmdPvCFOP{
+      QStringLiteral("select PCT_MARGEM_LUCRO_CFOP from FAT_REF_CODIGO_FISCAL"
+                     " where EMPRESA = ? and REVENDA = ? and CATEGORIA = ? and CODIGO_TRIBUTACAO_ORI = ?"
+                     " and TIPO_TRANSACAO = ? and UF = ?")};
+  TComandoPreparado cmdPvNCM{
+      QStringLiteral("select PCT_MARGEM_LUCRO_NCM, PCT_MARGEM_LUCRO_NCM_PARALELO from FAT_REF_NCM_COD_TRIB"
+                     " where EMPRESA = ? and REVENDA = ? and ? between NCM_INICIAL AND NCM_FINAL"
+                     " and TIPO_TRANSACAO = ? and UF = ? and CATEGORIA = ? and COD_TRIBUTACAO_ORI = ?")};
+  TComandoPreparado cmdPvNacional{QStringLiteral("select PCT_MARGEM_LUCRO_NCM from FAT_IMPOSTO_NCM_NBS where UF = ? "
+                                                 "and TABELA_NCM_NBS = 0 and CODIGO_NCM_NBS = ?")};
 };

@@ -17,10 +17,9 @@ QString DateTimeToSQLDateTime(const QString& sBancoDados, const QDateTime& ADate
 QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa, const QString& PCampoRevenda,
                           int Opcao, const QString& Separador)
 {
-  const QStringList lItens = PListaEmpresas.isEmpty()
-                                 ? QStringList()
-                                 : (Separador.isEmpty() ? QStringList{PListaEmpresas}
-                                                        : PListaEmpresas.split(Separador.left(1)));
+  const QStringList lItens = PListaEmpresas.isEmpty() ? QStringList()
+                                                      : (Separador.isEmpty() ? QStringList{PListaEmpresas}
+                                                                             : PListaEmpresas.split(Separador.left(1)));
   if (lItens.isEmpty())
     return Opcao == 1 ? PCampoEmpresa + u" in ()"_qs : QString();
   if (Opcao == 0 || Opcao == 1)

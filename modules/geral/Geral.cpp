@@ -41,10 +41,7 @@ TdmGeral::~TdmGeral()
     dmGeral = nullptr;
 }
 
-TSQLDataSetTrov* TdmGeral::SdsTrov(const QString& sNome) const
-{
-  return Componente<TSQLDataSetTrov>(sNome);
-}
+TSQLDataSetTrov* TdmGeral::SdsTrov(const QString& sNome) const { return Componente<TSQLDataSetTrov>(sNome); }
 
 void TdmGeral::CriaDataSets()
 {
@@ -55,8 +52,8 @@ void TdmGeral::CriaDataSets()
     pPvServidor->LigaHandlersPadrao(cds, QString::fromLatin1(def.sHandlers));
     if (def.bSomenteLeitura) {
       const auto recusa = [](TClientDataSet* d) {
-        throw EDatabaseError(QStringLiteral("%1: Não é possível alterar um conjunto de dados somente leitura.")
-                                 .arg(d->Name()));
+        throw EDatabaseError(
+            QStringLiteral("%1: Não é possível alterar um conjunto de dados somente leitura.").arg(d->Name()));
       };
       cds->BeforePost = recusa;
       cds->BeforeDelete = recusa;
@@ -157,17 +154,11 @@ bool TdmGeral::ConexaoOK()
   return false;
 }
 
-int TdmGeral::ShowModalTrov()
-{
-  return ExibeModalWeb(*this, *pPvAplicacao);
-}
+int TdmGeral::ShowModalTrov() { return ExibeModalWeb(*this, *pPvAplicacao); }
 
 // ---- clock, numbering ----------------------------------------------------------------------
 
-QDate TdmGeral::DataBD()
-{
-  return QDate::fromString(pPvServidor->DataBD(), QStringLiteral("dd/MM/yyyy"));
-}
+QDate TdmGeral::DataBD() { return QDate::fromString(pPvServidor->DataBD(), QStringLiteral("dd/MM/yyyy")); }
 
 QDateTime TdmGeral::DataHoraBD(bool DataBanco, bool FusoHorario)
 {
@@ -194,7 +185,4 @@ QString TdmGeral::RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int p
                                           .arg(QuotedStr(pfTipoTransacaoOrigem)));
 }
 
-QString TdmGeral::RetornaCNPJAPlicacao() const
-{
-  return pPvAplicacao->CNPJ();
-}
+QString TdmGeral::RetornaCNPJAPlicacao() const { return pPvAplicacao->CNPJ(); }

@@ -89,8 +89,8 @@ public:
   QString ListaDLL() { return pPvServidor->ListaDLL(); }
 
   // ---- fiscal lookups (forwarded)
-  int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
-                           int pCodCliente, const QString& NCM, int PIndicadorPresenca)
+  int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao, int pCodCliente,
+                           const QString& NCM, int PIndicadorPresenca)
   {
     return pPvServidor->RetornaCodTributacao(Empresa, Revenda, TipoTransacao, CodTributacao, pCodCliente, NCM,
                                              PIndicadorPresenca);
@@ -98,12 +98,12 @@ public:
   int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
                            QString& vCodBeneficioFiscal, int pCodCliente, const QString& NCM, int PIndicadorPresenca)
   {
-    return pPvServidor->RetornaCodTributacaoBenef(Empresa, Revenda, TipoTransacao, CodTributacao,
-                                                  vCodBeneficioFiscal, pCodCliente, NCM, PIndicadorPresenca);
+    return pPvServidor->RetornaCodTributacaoBenef(Empresa, Revenda, TipoTransacao, CodTributacao, vCodBeneficioFiscal,
+                                                  pCodCliente, NCM, PIndicadorPresenca);
   }
-  int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
-                 int Tributacao, QChar TipoItem, const QString& UFForaMunicipio, const QString& NCM,
-                 int PIndicadorPresenca, double EndClienteEmissaoNF)
+  int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente, int Tributacao,
+                 QChar TipoItem, const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
+                 double EndClienteEmissaoNF)
   {
     return pPvServidor->RetornaCFO(Empresa, Revenda, UF, TipoTransacao, Cliente, Tributacao, QString(TipoItem),
                                    UFForaMunicipio, NCM, PIndicadorPresenca, EndClienteEmissaoNF);
@@ -123,8 +123,8 @@ public:
   }
   void RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
                               int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio,
-                              const QString& NCM, double& PctPISRefNCM, double& PctCOFINSRefNCM,
-                              double& PBasePISNCM, double& PBaseCOFINSNCM)
+                              const QString& NCM, double& PctPISRefNCM, double& PctCOFINSRefNCM, double& PBasePISNCM,
+                              double& PBaseCOFINSNCM)
   {
     pPvServidor->RetornaPctPisPctCofins(Empresa, Revenda, UF, TipoTransacao, Cliente, Tributacao, TipoItem,
                                         UFForaMunicipio, NCM, PctPISRefNCM, PctCOFINSRefNCM, PBasePISNCM,

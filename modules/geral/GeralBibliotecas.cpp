@@ -12,10 +12,7 @@ QSqlDatabase TConexaoGeral01Adaptador::Banco() const
   }
 }
 
-bool TConexaoGeral01Adaptador::EmTransacao() const
-{
-  return conexaoPv.InTransaction();
-}
+bool TConexaoGeral01Adaptador::EmTransacao() const { return conexaoPv.InTransaction(); }
 
 void TConexaoGeral01Adaptador::IniciaTransacao()
 {
@@ -56,25 +53,13 @@ QSqlQuery& TConexaoGeral01Adaptador::ExecutaMantido(const QString& sComando, con
   }
 }
 
-int TAplicacaoGeral01Adaptador::Empresa() const
-{
-  return aplicacaoPv.Empresa();
-}
+int TAplicacaoGeral01Adaptador::Empresa() const { return aplicacaoPv.Empresa(); }
 
-int TAplicacaoGeral01Adaptador::Revenda() const
-{
-  return aplicacaoPv.Revenda();
-}
+int TAplicacaoGeral01Adaptador::Revenda() const { return aplicacaoPv.Revenda(); }
 
-int TAplicacaoGeral01Adaptador::Usuario() const
-{
-  return aplicacaoPv.Usuario();
-}
+int TAplicacaoGeral01Adaptador::Usuario() const { return aplicacaoPv.Usuario(); }
 
-QString TAplicacaoGeral01Adaptador::BancoDados() const
-{
-  return aplicacaoPv.BancoDados();
-}
+QString TAplicacaoGeral01Adaptador::BancoDados() const { return aplicacaoPv.BancoDados(); }
 
 QDateTime TAplicacaoGeral01Adaptador::DataHora(bool bDataBanco, bool bFusoHorario) const
 {

@@ -39,8 +39,7 @@ public:
   using TRelogio = std::function<QDateTime(bool bDataBanco, bool bFusoHorario)>;
   TAplicacaoGeral01Adaptador(const TAplicacao& aplicacao, TRelogio relogio)
       : aplicacaoPv(aplicacao), relogioPv(std::move(relogio))
-  {
-  }
+  {}
   int Empresa() const override;
   int Revenda() const override;
   int Usuario() const override;

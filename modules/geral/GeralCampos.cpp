@@ -27,14 +27,16 @@ TField* IncluiCampo(TClientDataSet* MDataSet, const QString& Nome, const QString
 QString TdmGeralServer::NomeClasseCampo(TFieldType eTipo)
 {
   switch (eTipo) {
-  case ftString: case ftFixedChar: return QStringLiteral("TStringField");
+  case ftString:
+  case ftFixedChar: return QStringLiteral("TStringField");
   case ftWideString: return QStringLiteral("TWideStringField");
   case ftSmallint: return QStringLiteral("TSmallintField");
   case ftInteger: return QStringLiteral("TIntegerField");
   case ftLargeint: return QStringLiteral("TLargeintField");
   case ftBCD: return QStringLiteral("TBCDField");
   case ftFMTBcd: return QStringLiteral("TFMTBCDField");
-  case ftTimeStamp: case ftDateTime: return QStringLiteral("TSQLTimeStampField");
+  case ftTimeStamp:
+  case ftDateTime: return QStringLiteral("TSQLTimeStampField");
   case ftDate: return QStringLiteral("TDateField");
   case ftTime: return QStringLiteral("TTimeField");
   case ftFloat: return QStringLiteral("TFloatField");
@@ -59,8 +61,20 @@ void TdmGeral::PreparaCamposSds(const QString& sPfComando, TClientDataSet* MData
   for (int i = 0; i < cds->FieldCount(); ++i) {
     const TFieldDef& def = cds->Fields(i)->Def();
     switch (def.DataType) {
-    case ftInteger: case ftSmallint: case ftLargeint: case ftString: case ftFixedChar: case ftWideString:
-    case ftBCD: case ftFMTBcd: case ftTimeStamp: case ftDateTime: case ftDate: case ftFloat: case ftBlob: case ftMemo:
+    case ftInteger:
+    case ftSmallint:
+    case ftLargeint:
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftTimeStamp:
+    case ftDateTime:
+    case ftDate:
+    case ftFloat:
+    case ftBlob:
+    case ftMemo:
       IncluiCampo(MDataSet, def.Name, QString(), def.DataType, def.Size, fkData,
                   def.DataType == ftBCD || def.DataType == ftFMTBcd ? def.Precision : 0);
       break;

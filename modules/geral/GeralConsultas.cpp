@@ -19,7 +19,8 @@ const QString FormatoDataHora = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
 } // namespace
 
-std::optional<std::vector<QVariant>> TdmGeralServer::PrimeiraLinha(const QString& sComando, const QVariantList& lValores)
+std::optional<std::vector<QVariant>> TdmGeralServer::PrimeiraLinha(const QString& sComando,
+                                                                   const QVariantList& lValores)
 {
   TSQLDataSet* sds = Sds(QStringLiteral("sdsConsultaLoc1"));
   sds->Close();
@@ -73,21 +74,21 @@ int TdmGeralServer::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString
     cb = [cbPfMensagem](const QJsonValue& v) { return cbPfMensagem->Execute(v); };
   int iNumero = -1;
   ChamaGeral01([&](TGeral01& g, TConexaoGeral01&) {
-    iNumero = g.DLL_BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, cb, PIncremento,
-                                       pPvAplicacao->BancoDados(), pPvAplicacao->VersaoSQLServer(), iPvIDSessao);
+    iNumero = g.DLL_BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, cb, PIncremento, pPvAplicacao->BancoDados(),
+                                       pPvAplicacao->VersaoSQLServer(), iPvIDSessao);
   });
   return iNumero;
 }
 
-int TdmGeralServer::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
-                                           const QString& PTabela, const QString& PCampo, int PIncremento)
+int TdmGeralServer::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
+                                           const QString& PCampo, int PIncremento)
 {
   int iNumero = -1;
   ChamaGeral01(
       [&](TGeral01& g, TConexaoGeral01& conexao) {
-        iNumero = g.DLL_BuscaProximoNumeroTran(conexao, PEmpresa, PRevenda, PTabela, PCampo, PIncremento,
-                                               pPvAplicacao->BancoDados(), pPvAplicacao->VersaoSQLServer(),
-                                               iPvIDSessao);
+        iNumero =
+            g.DLL_BuscaProximoNumeroTran(conexao, PEmpresa, PRevenda, PTabela, PCampo, PIncremento,
+                                         pPvAplicacao->BancoDados(), pPvAplicacao->VersaoSQLServer(), iPvIDSessao);
       },
       PConexao);
   return iNumero;
@@ -101,8 +102,7 @@ void TdmGeralServer::GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const 
   });
 }
 
-void TdmGeralServer::IntervaloMsgTimer(int /*pUsuario*/, bool& pAbreMensagem, bool& pAbreAutoriza,
-                                       bool& pAbreSolicita)
+void TdmGeralServer::IntervaloMsgTimer(int /*pUsuario*/, bool& pAbreMensagem, bool& pAbreAutoriza, bool& pAbreSolicita)
 {
   const QString sUsuario = QString::number(pPvAplicacao->Usuario());
   auto temLinha = [this](const char* sSds, const QString& sComando, QVariant* pPrimeiro = nullptr) {
@@ -116,8 +116,9 @@ void TdmGeralServer::IntervaloMsgTimer(int /*pUsuario*/, bool& pAbreMensagem, bo
     sds->Close();
     return bTem;
   };
-  if (temLinha("sdsMensagemRec", QStringLiteral("select distinct SITUACAO from GER_MENSAGEM  where USUARIO_DESTINO = ") +
-                                      sUsuario + QStringLiteral("   and SITUACAO = 'N' ")))
+  if (temLinha("sdsMensagemRec",
+               QStringLiteral("select distinct SITUACAO from GER_MENSAGEM  where USUARIO_DESTINO = ") + sUsuario +
+                   QStringLiteral("   and SITUACAO = 'N' ")))
     pAbreMensagem = true;
   if (!pPvAplicacao->ProcessoLoginAutomatico().isEmpty()) {
     pAbreAutoriza = false;
@@ -139,7 +140,8 @@ void TdmGeralServer::IntervaloMsgTimer(int /*pUsuario*/, bool& pAbreMensagem, bo
       pAbreAutoriza = true;
   }
   if (temLinha("sdsVerAprovacoes",
-               QStringLiteral("select APROVADO from GER_APROVACAO                   where USUARIO_SOLIC = ") + sUsuario +
+               QStringLiteral("select APROVADO from GER_APROVACAO                   where USUARIO_SOLIC = ") +
+                   sUsuario +
                    QStringLiteral("   and APROVADO in ('B','C')                    "
                                   "   and ( ITEM_PARTNET IS NULL "
                                   "   and ITEM_CUMPAS IS NULL )                        "

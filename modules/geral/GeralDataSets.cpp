@@ -2,6 +2,7 @@
 
 namespace GeralDataSets {
 
+// clang-format off
 const TDefSdsFixo SdsFixos[] = {
     {"sdsDBVersao", "select * from GER_DBVERSAO where VERSAO is not null", ""},
     {"sdsEmpresa", "select * from GER_EMPRESA where EMPRESA < 1000 order by EMPRESA", "sdsEmpresaAfterOpen"},
@@ -265,5 +266,6 @@ const TDefCliente ClientesServidor[] = {
     {"cdsItens", "CDPR", false, ""},           {"cdsValorPorNCM", "R", false, ""},
     {"cdsMovtoImpostos", "CDPR", false, ""},
 };
+// clang-format on
 
 } // namespace GeralDataSets

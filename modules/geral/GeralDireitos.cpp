@@ -46,12 +46,9 @@ struct TDocumentoTitulo
   const char* sTexto;
 };
 constexpr TDocumentoTitulo Documentos[] = {
-    {"CH", "", 1002, 996, "CHEQUE PRÉ-DATADO"},
-    {"AD", "R", 1003, 997, "ADIANTAMENTO (A RECEBER)"},
-    {"AD", "P", 1004, 998, "ADIANTAMENTO (A PAGAR)"},
-    {"CR", "", 1005, 999, "CONTAS A RECEBER"},
-    {"CP", "", 1006, 1000, "CONTAS A PAGAR"},
-    {"CT", "", 1007, 1001, "CARTÃO DE CRÉDITO"},
+    {"CH", "", 1002, 996, "CHEQUE PRÉ-DATADO"},       {"AD", "R", 1003, 997, "ADIANTAMENTO (A RECEBER)"},
+    {"AD", "P", 1004, 998, "ADIANTAMENTO (A PAGAR)"}, {"CR", "", 1005, 999, "CONTAS A RECEBER"},
+    {"CP", "", 1006, 1000, "CONTAS A PAGAR"},         {"CT", "", 1007, 1001, "CARTÃO DE CRÉDITO"},
 };
 
 } // namespace
@@ -121,12 +118,12 @@ bool TdmGeral::PermissaoFuncao(int PUsuario, int PFuncao)
 QString TdmGeral::TransacoesDoUsuario(int piUsuario)
 {
   TClientDataSet* cds = nullptr;
-  const QString sComando = QStringLiteral(
-      "select gu.TRANSACOES_EMITIR_NOTA TRANSACOES_USUARIO, gg.TRANSACOES_EMITIR_NOTA TRANSACOES_GRUPO "
-      "  from GER_USUARIO gu left join GER_GRUPO gg on gg.GRUPO = gu.GRUPO "
-      " where gu.USUARIO = %1 "
-      "   and (gu.TRANSACOES_EMITIR_NOTA is not null or gg.TRANSACOES_EMITIR_NOTA is not null)")
-                               .arg(piUsuario);
+  const QString sComando =
+      QStringLiteral("select gu.TRANSACOES_EMITIR_NOTA TRANSACOES_USUARIO, gg.TRANSACOES_EMITIR_NOTA TRANSACOES_GRUPO "
+                     "  from GER_USUARIO gu left join GER_GRUPO gg on gg.GRUPO = gu.GRUPO "
+                     " where gu.USUARIO = %1 "
+                     "   and (gu.TRANSACOES_EMITIR_NOTA is not null or gg.TRANSACOES_EMITIR_NOTA is not null)")
+          .arg(piUsuario);
   if (!pPvConexao->RetornaDataset(cds, sComando))
     throw EDatabaseError(pPvConexao->GetMensagemErro());
   std::unique_ptr<TClientDataSet> dono(cds);
@@ -170,9 +167,11 @@ bool TdmGeral::ValidaTransacaoGrupoUsuario(int piUsuario, const QString& psTrans
       continue;
     if (pbMostratrMensagem) {
       const auto linha = pPvServidor->PrimeiraLinha(
-          QStringLiteral("select DES_TIPO_TRANSACAO from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = cast(:P1 as varchar(60))"),
+          QStringLiteral(
+              "select DES_TIPO_TRANSACAO from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = cast(:P1 as varchar(60))"),
           {sCodigo});
-      QString sMensagem = QStringLiteral("Usuário não possui permissão para utilização da transação ") + QuotedStr(sCodigo);
+      QString sMensagem =
+          QStringLiteral("Usuário não possui permissão para utilização da transação ") + QuotedStr(sCodigo);
       if (linha && !linha->at(0).isNull())
         sMensagem += QStringLiteral(" - ") + linha->at(0).toString().trimmed();
       sMensagem += u'!';
@@ -206,7 +205,8 @@ void TdmGeral::cdsGrupoMenuBeforeOpen(TClientDataSet* DataSet)
 
 void TdmGeral::cdsGrupoMenuAfterInsert(TClientDataSet* DataSet)
 {
-  DataSet->FieldByName(QStringLiteral("GRUPO"))->SetValue(Cds(QStringLiteral("cdsGrupo"))->FieldByName(QStringLiteral("GRUPO"))->Value());
+  DataSet->FieldByName(QStringLiteral("GRUPO"))
+      ->SetValue(Cds(QStringLiteral("cdsGrupo"))->FieldByName(QStringLiteral("GRUPO"))->Value());
 }
 
 void TdmGeral::cdsMenuBeforePost(TClientDataSet* DataSet)
@@ -355,12 +355,12 @@ bool TdmGeralServer::PermiteAlterarPorTipoDocumento(const QString& psTipoDocumen
 
   auto passo = [&](bool bOutraRevenda) {
     try {
-      const auto linha = PrimeiraLinha(
-          bOutraRevenda ? QStringLiteral("select count(*) from GER_FUNCAO_USUARIO where USUARIO = :P1 "
-                                         "and FUNCAO in (996, 997, 998, 999, 1000, 1001)")
-                        : QStringLiteral("select count(*) from GER_FUNCAO_USUARIO where USUARIO = :P1 "
-                                         "and FUNCAO in (1002, 1003, 1004, 1005, 1006, 1007)"),
-          {piUsuario});
+      const auto linha =
+          PrimeiraLinha(bOutraRevenda ? QStringLiteral("select count(*) from GER_FUNCAO_USUARIO where USUARIO = :P1 "
+                                                       "and FUNCAO in (996, 997, 998, 999, 1000, 1001)")
+                                      : QStringLiteral("select count(*) from GER_FUNCAO_USUARIO where USUARIO = :P1 "
+                                                       "and FUNCAO in (1002, 1003, 1004, 1005, 1006, 1007)"),
+                        {piUsuario});
       if (!linha || linha->at(0).toInt() == 0)
         return pbBotaoHabilitado;
       pbExistemFuncoesComplementares = true;
@@ -384,8 +384,9 @@ bool TdmGeralServer::PermiteAlterarPorTipoDocumento(const QString& psTipoDocumen
     bResultado = passo(false);
   if (pbManutencaoOutra)
     bResultado = passo(true);
-  psMsge += QStringLiteral("\r\n\r\nCaso o Título tenha sido criado de forma indesejada, cancele este Título e refaça o "
-                           "processo.");
+  psMsge +=
+      QStringLiteral("\r\n\r\nCaso o Título tenha sido criado de forma indesejada, cancele este Título e refaça o "
+                     "processo.");
   return bResultado;
 }
 

@@ -31,14 +31,14 @@ int TdmGeralServer::RetornaCodTributacao(int Empresa, int Revenda, const QString
                                    PIndicadorPresenca);
 }
 
-int TdmGeralServer::RetornaCodTributacaoBenef(int Empresa, int Revenda, const QString& TipoTransacao,
-                                              int CodTributacao, QString& vCodBeneficioFiscal, int pCodCliente,
-                                              const QString& NCM, int PIndicadorPresenca)
+int TdmGeralServer::RetornaCodTributacaoBenef(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                                              QString& vCodBeneficioFiscal, int pCodCliente, const QString& NCM,
+                                              int PIndicadorPresenca)
 {
   TCodTributacaoGeral01 r;
   ChamaGeral01([&](TGeral01& g, TConexaoGeral01&) {
-    r = g.DLL_RetornaCodTributacao(Empresa, Revenda, TipoTransacao, CodTributacao, pCodCliente, NCM,
-                                   PIndicadorPresenca, iPvIDSessao);
+    r = g.DLL_RetornaCodTributacao(Empresa, Revenda, TipoTransacao, CodTributacao, pCodCliente, NCM, PIndicadorPresenca,
+                                   iPvIDSessao);
   });
   vCodBeneficioFiscal = r.sCodBeneficioFiscal;
   return r.iCodTributacao;
@@ -60,9 +60,8 @@ int TdmGeralServer::PegaCodTributacaoPeca(const QString& ItemEstoque, const QStr
                                           double& PBaseCofins)
 {
   TBasesPisCofinsGeral01 r;
-  ChamaGeral01([&](TGeral01& g, TConexaoGeral01&) {
-    r = g.DLL_PegaCodTributacaoPeca(ItemEstoque, EntradaSaida, iPvIDSessao);
-  });
+  ChamaGeral01(
+      [&](TGeral01& g, TConexaoGeral01&) { r = g.DLL_PegaCodTributacaoPeca(ItemEstoque, EntradaSaida, iPvIDSessao); });
   PBasePis = r.dBasePis;
   PBaseCofins = r.dBaseCofins;
   return r.iCodTributacao;
@@ -84,9 +83,8 @@ QString TdmGeralServer::RetornaSubstituicao(int PEmpresa, int PCodTributacao)
 
 void TdmGeralServer::RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao,
                                             int Cliente, int Tributacao, const QString& TipoItem,
-                                            const QString& UFForaMunicipio, const QString& NCM,
-                                            double& PctPISRefNCM, double& PctCOFINSRefNCM, double& PBasePISNCM,
-                                            double& PBaseCOFINSNCM)
+                                            const QString& UFForaMunicipio, const QString& NCM, double& PctPISRefNCM,
+                                            double& PctCOFINSRefNCM, double& PBasePISNCM, double& PBaseCOFINSNCM)
 {
   const auto cliente =
       PrimeiraLinha(QStringLiteral("select UF_ENTREGA, CATEGORIA from FAT_CLIENTE where CLIENTE = :P1"), {Cliente});
@@ -137,9 +135,10 @@ double TdmGeralServer::BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda)
 
 double TdmGeralServer::BuscaAliquotaFCPSTARecolher(int pEmpresa, int pRevenda, int PCFOP, const QString& PUFFornecedor)
 {
-  return Numero(PrimeiraLinha(QStringLiteral("select ALIQ_FCP_ST from FAT_CFOP_UF where EMPRESA = :P1 and "
-                                             "REVENDA = :P2 and CODFISCAL_OPERACAO = :P3 and UF = cast(:P4 as varchar(60))"),
-                              {pEmpresa, pRevenda, PCFOP, PUFFornecedor}));
+  return Numero(
+      PrimeiraLinha(QStringLiteral("select ALIQ_FCP_ST from FAT_CFOP_UF where EMPRESA = :P1 and "
+                                   "REVENDA = :P2 and CODFISCAL_OPERACAO = :P3 and UF = cast(:P4 as varchar(60))"),
+                    {pEmpresa, pRevenda, PCFOP, PUFFornecedor}));
 }
 
 double TdmGeralServer::ArredondamentoISSQN(const QString& PArredondaISSQN, double PBaseISSQN, double PAliquotaISSQN)

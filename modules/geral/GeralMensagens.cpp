@@ -15,8 +15,8 @@ namespace udmGeral {
 
 TMessageCallback* MensagemCallback = nullptr;
 
-QJsonObject ObjetoAvisoErro(const QString& PForm, const QString& PMens, const QString& PSQL,
-                            const QString& PEmesage, int PUsuario, int PEmpresa, int PRevenda)
+QJsonObject ObjetoAvisoErro(const QString& PForm, const QString& PMens, const QString& PSQL, const QString& PEmesage,
+                            int PUsuario, int PEmpresa, int PRevenda)
 {
   return QJsonObject{{QStringLiteral("PForm"), PForm},
                      {QStringLiteral("PMens"), PMens},
@@ -43,8 +43,7 @@ int Inteiro(const QJsonValue& v)
   bool bOk = false;
   const int i = Texto(v).trimmed().toInt(&bOk);
   if (!bOk)
-    throw std::invalid_argument(
-        QStringLiteral("'%1' não é um valor inteiro válido.").arg(Texto(v)).toStdString());
+    throw std::invalid_argument(QStringLiteral("'%1' não é um valor inteiro válido.").arg(Texto(v)).toStdString());
   return i;
 }
 
@@ -82,7 +81,8 @@ void TdmGeral::CreateCallback()
     if (!pApp || QThread::currentThread() == pApp->thread())
       return ExecutaMensagem(Arg);
     QJsonValue Resposta;
-    QMetaObject::invokeMethod(pApp, [&] { Resposta = ExecutaMensagem(Arg); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        pApp, [&] { Resposta = ExecutaMensagem(Arg); }, Qt::BlockingQueuedConnection);
     return Resposta;
   });
   udmGeral::MensagemCallback = pPvCallback.get();

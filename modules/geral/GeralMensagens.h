@@ -38,8 +38,8 @@ private:
 };
 
 // The error object of a notice (the date is not sent).
-QJsonObject ObjetoAvisoErro(const QString& PForm, const QString& PMens, const QString& PSQL,
-                            const QString& PEmesage, int PUsuario, int PEmpresa, int PRevenda);
+QJsonObject ObjetoAvisoErro(const QString& PForm, const QString& PMens, const QString& PSQL, const QString& PEmesage,
+                            int PUsuario, int PEmpresa, int PRevenda);
 // Reads the keys of an error object into the pending notice; other keys are ignored. A user,
 // company or dealership that is not a whole number throws std::invalid_argument.
 void LeAvisoErro(const QJsonObject& Objeto, TAvisoErro& Aviso);

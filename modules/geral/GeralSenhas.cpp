@@ -45,8 +45,8 @@ void TdmGeralServer::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, 
     ExecutaComando(QStringLiteral("update GER_USUARIO set IP = :P1, DTA_DIGITACAO_SENHA_ERRADA = null, "
                                   "NRO_DIGITACAO_SENHA_ERRADA = null where USUARIO = :P2"),
                    {pIP, pUsuario});
-    if (const auto l = PrimeiraLinha(QStringLiteral("select RAMAL_TELEFONICO from GER_USUARIO where USUARIO = :P1"),
-                                     {pUsuario}))
+    if (const auto l =
+            PrimeiraLinha(QStringLiteral("select RAMAL_TELEFONICO from GER_USUARIO where USUARIO = :P1"), {pUsuario}))
       apl.SetRamalUsuario(Texto(l));
     if (const auto l = PrimeiraLinha(QStringLiteral("select VENDEDOR, DEPARTAMENTO from FAT_VENDEDOR "
                                                     "where EMPRESA = :P1 and REVENDA = :P2 and USUARIO = :P3"),
@@ -62,9 +62,9 @@ void TdmGeralServer::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, 
                                                     "where EMPRESA = :P1 and REVENDA = :P2 and USUARIO = :P3"),
                                      {pEmpresa, pRevenda, pUsuario}))
       apl.SetMecanicoUsuario(l->at(0).toInt());
-    if (const auto l = PrimeiraLinha(
-            QStringLiteral("select TIPO_MARCA from GER_REVENDA where EMPRESA = :P1 and REVENDA = :P2"),
-            {pEmpresa, pRevenda}))
+    if (const auto l =
+            PrimeiraLinha(QStringLiteral("select TIPO_MARCA from GER_REVENDA where EMPRESA = :P1 and REVENDA = :P2"),
+                          {pEmpresa, pRevenda}))
       apl.SetTipoMarca(Texto(l));
   } catch (const std::exception&) {
     // Sign-in goes on with the variables read so far.
@@ -102,7 +102,8 @@ bool TdmGeral::GravaSenhaErrada(int pfUsuario, int pfLimiteSenhas, const QString
   }
   const QDate dProcessamento = pPvAplicacao->DataProcessamento();
   const auto linha = pPvServidor->PrimeiraLinha(
-      QStringLiteral("select DTA_DIGITACAO_SENHA_ERRADA, NRO_DIGITACAO_SENHA_ERRADA from GER_USUARIO where USUARIO = :P1"),
+      QStringLiteral(
+          "select DTA_DIGITACAO_SENHA_ERRADA, NRO_DIGITACAO_SENHA_ERRADA from GER_USUARIO where USUARIO = :P1"),
       {pfUsuario});
   int iContagem = 0;
   // Another day starts a new count.
@@ -165,8 +166,8 @@ void TdmGeral::GravaHistoricoSenha(int pfUsuario, const QString& pfSenha)
 
 bool TdmGeral::EhBaseDeProducao()
 {
-  const QString sMarca = Utilitarios::Cript(
-      (pPvAplicacao->DataBase() + u'-' + pPvAplicacao->UsuarioOracle()).toUpper());
+  const QString sMarca =
+      Utilitarios::Cript((pPvAplicacao->DataBase() + u'-' + pPvAplicacao->UsuarioOracle()).toUpper());
   const auto linha =
       pPvServidor->PrimeiraLinha(QStringLiteral("select BASE_PRODUCAO from GER_EMPRESA where EMPRESA = :P1"), {1});
   if (!linha)

@@ -15,10 +15,7 @@ namespace {
 
 constexpr TProviderFlags pfChave = pfInUpdate | pfInWhere | pfInKey;
 
-QStringList Lista(const char* sLista)
-{
-  return QString::fromLatin1(sLista).split(u';', Qt::SkipEmptyParts);
-}
+QStringList Lista(const char* sLista) { return QString::fromLatin1(sLista).split(u';', Qt::SkipEmptyParts); }
 
 const GeralDataSets::TDefMarcacao* Marcacao(const QString& sHandler)
 {
@@ -44,7 +41,10 @@ QString NomeProviderServidor(const QString& sSds)
 } // namespace
 
 TdmGeralServer::TdmGeralServer(TdmGeral* pOwner, TAplicacao& apl, TdmConexao& con, TBibliotecasGeral bibliotecas)
-    : TDataModule(pOwner), pPvAplicacao(&apl), pPvConexao(&con), bibPv(std::move(bibliotecas)),
+    : TDataModule(pOwner),
+      pPvAplicacao(&apl),
+      pPvConexao(&con),
+      bibPv(std::move(bibliotecas)),
       aplicacaoGeral01Pv(apl, [&con](bool bDataBanco, bool bFuso) { return con.DataHora(bDataBanco, bFuso); }),
       conexaoGeral01Pv(*con.SQLConnection())
 {
@@ -180,10 +180,7 @@ void TdmGeralServer::FechaSds(const QString& pNomeSds)
     sds->Close();
 }
 
-int TdmGeralServer::ShowModalTrov()
-{
-  return ExibeModalWeb(*this, *pPvAplicacao);
-}
+int TdmGeralServer::ShowModalTrov() { return ExibeModalWeb(*this, *pPvAplicacao); }
 
 // Parameters stay bound on every kind: a value never becomes part of the statement's text.
 void TdmGeralServer::sdsPadraoBeforeOpen(TSQLDataSet* DataSet)
@@ -215,20 +212,11 @@ void TdmGeralServer::LigaHandlersPadrao(TClientDataSet* cds, const QString& sHan
     };
 }
 
-void TdmGeralServer::cdsPadraoAfterPost(TClientDataSet* DataSet)
-{
-  PadraoAfterPost(DataSet);
-}
+void TdmGeralServer::cdsPadraoAfterPost(TClientDataSet* DataSet) { PadraoAfterPost(DataSet); }
 
-void TdmGeralServer::cdsPadraoAfterDelete(TClientDataSet* DataSet)
-{
-  PadraoAfterDelete(DataSet);
-}
+void TdmGeralServer::cdsPadraoAfterDelete(TClientDataSet* DataSet) { PadraoAfterDelete(DataSet); }
 
-void TdmGeralServer::cdsPadraoAfterCacel(TClientDataSet* DataSet)
-{
-  PadraoAfterCancel(DataSet);
-}
+void TdmGeralServer::cdsPadraoAfterCacel(TClientDataSet* DataSet) { PadraoAfterCancel(DataSet); }
 
 TReconcileAction TdmGeralServer::cdsPadraoReconcileError(TClientDataSet* DataSet, TUpdateKind UpdateKind,
                                                          const EReconcileError& E,
@@ -255,7 +243,10 @@ void TdmGeralServer::ChamaGeral01(const std::function<void(TGeral01&, TConexaoGe
     struct TVolta
     {
       TdmGeralServer* p;
-      ~TVolta() { p->bibPv.pGeral01->DLL_AtualizaTAplicacaoGeral01(p->aplicacaoGeral01Pv, p->conexaoGeral01Pv, p->iPvIDSessao); }
+      ~TVolta()
+      {
+        p->bibPv.pGeral01->DLL_AtualizaTAplicacaoGeral01(p->aplicacaoGeral01Pv, p->conexaoGeral01Pv, p->iPvIDSessao);
+      }
     } volta{this};
     fChamada(geral, conexaoChamador);
   } catch (const EGeral01& e) {

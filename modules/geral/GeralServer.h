@@ -94,22 +94,22 @@ public:
   QString sPbPastaExecutavel;
 
   // ---- fiscal lookups
-  int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
-                           int pCodCliente, const QString& NCM, int PIndicadorPresenca);
+  int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao, int pCodCliente,
+                           const QString& NCM, int PIndicadorPresenca);
   int RetornaCodTributacaoBenef(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
                                 QString& vCodBeneficioFiscal, int pCodCliente, const QString& NCM,
                                 int PIndicadorPresenca);
-  int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
-                 int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM,
-                 int PIndicadorPresenca, double EndClienteEmissaoNF);
+  int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente, int Tributacao,
+                 const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
+                 double EndClienteEmissaoNF);
   int PegaCodTributacaoPeca(const QString& ItemEstoque, const QString& EntradaSaida, double& PBasePis,
                             double& PBaseCofins);
   QString RetornaCodigoCST(int PEmpresa, int PCodTributacao);
   QString RetornaSubstituicao(int PEmpresa, int PCodTributacao);
   void RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
                               int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio,
-                              const QString& NCM, double& PctPISRefNCM, double& PctCOFINSRefNCM,
-                              double& PBasePISNCM, double& PBaseCOFINSNCM);
+                              const QString& NCM, double& PctPISRefNCM, double& PctCOFINSRefNCM, double& PBasePISNCM,
+                              double& PBaseCOFINSNCM);
   bool ItemTributaIPI(int PEmpresa, int CodigoInterno);
   double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda);
   double BuscaAliquotaFCPSTARecolher(int pEmpresa, int pRevenda, int PCFOP, const QString& PUFFornecedor);
@@ -191,7 +191,6 @@ protected:
   QString sPvDepartamentoPromocaoAnt;
   int iPvUsuarioFuncao = -1;
   QSet<int> setPvFuncoes; // index of the server's function cache
-
 
 private:
   void CriaDataSets();

@@ -59,9 +59,8 @@ TfrmMsgErro::TfrmMsgErro(TdmGeral& dm, QWidget* pParent)
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-bool TfrmMsgErro::GravaLogErro(const QString& PForm, const QString& PMens, const QString& PSQL,
-                               const QString& PEmesage, int PUsuario, int PEmpresa, int PRevenda,
-                               const QDateTime& PDataHora)
+bool TfrmMsgErro::GravaLogErro(const QString& PForm, const QString& PMens, const QString& PSQL, const QString& PEmesage,
+                               int PUsuario, int PEmpresa, int PRevenda, const QDateTime& PDataHora)
 {
   bool bGravou = false;
   TClientDataSet* cds = dmPv.Cds(QStringLiteral("cdsLogErro"));

@@ -47,10 +47,7 @@ TServidorHTTPTeste::TServidorHTTPTeste(bool bTls) : bPvTls(bTls)
     qFatal("test server could not listen on 127.0.0.1");
 }
 
-const QSslCertificate& TServidorHTTPTeste::Certificado()
-{
-  return Identidade().Certificado;
-}
+const QSslCertificate& TServidorHTTPTeste::Certificado() { return Identidade().Certificado; }
 
 QString TServidorHTTPTeste::Url(const QString& sCaminho) const
 {
@@ -87,7 +84,8 @@ void TServidorHTTPTeste::Atende(QTcpSocket* pSocket, QByteArray& baBuffer)
   for (qsizetype i = 1; i < lstLinhas.size(); ++i) {
     const qsizetype iDoisPontos = lstLinhas[i].indexOf(':');
     if (iDoisPontos > 0)
-      Pedido.Cabecalhos.insert(lstLinhas[i].left(iDoisPontos).trimmed().toLower(), lstLinhas[i].mid(iDoisPontos + 1).trimmed());
+      Pedido.Cabecalhos.insert(lstLinhas[i].left(iDoisPontos).trimmed().toLower(),
+                               lstLinhas[i].mid(iDoisPontos + 1).trimmed());
   }
   const qsizetype iTamanho = Pedido.Cabecalhos.value("content-length", "0").toLongLong();
   if (baBuffer.size() < iFimCabecalho + 4 + iTamanho)

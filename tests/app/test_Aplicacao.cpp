@@ -55,8 +55,13 @@ TEST(Aplicacao, PosicaoFormSempreLe20)
 
 TEST(Aplicacao, MarcaRecalculaOrvaneQV)
 {
-  const struct { const char* sTipoMarca; const char* sMarca; bool bOrvaneQV; } Casos[] = {
-      {"", "AUDI", true}, {"C", "AUDI", true}, {"A", "QV", true}, {"C", "QV", false},
+  const struct
+  {
+    const char* sTipoMarca;
+    const char* sMarca;
+    bool bOrvaneQV;
+  } Casos[] = {
+      {"", "AUDI", true}, {"C", "AUDI", true}, {"A", "QV", true},  {"C", "QV", false},
       {"", "QV", false},  {"A", "", false},    {"A", "qv", false}, {"A", "FIAT", false},
   };
   for (const auto& Caso : Casos) {
@@ -93,7 +98,11 @@ TEST(Aplicacao, APITrovDMSPrefereAConfigurada)
 
 TEST(Aplicacao, ClassificaMarca)
 {
-  const struct { const char* sMarca; TMarca Marca; } Casos[] = {
+  const struct
+  {
+    const char* sMarca;
+    TMarca Marca;
+  } Casos[] = {
       {"LEAP", tmFiat},     {"FIAT", tmFiat},    {"MBB", tmMercedes}, {"GM", tmGM},     {"HYUN", tmHyundai},
       {"NISS", tmNissan},   {" nis ", tmNissan}, {"VRCK", tmVarrick}, {"AUDI", tmAudi}, {"JEEP", tmJeep},
       {"CHRY", tmChrysler}, {"QV", tmQuorbel},   {"BYD", tmBYD},      {"CHER", tmCHER}, {"CH", tmCH},
@@ -108,7 +117,11 @@ TEST(Aplicacao, ClassificaMarca)
 
 TEST(Aplicacao, ClassificaTipoMarca)
 {
-  const struct { const char* sTipo; TTipoMarca Tipo; } Casos[] = {
+  const struct
+  {
+    const char* sTipo;
+    TTipoMarca Tipo;
+  } Casos[] = {
       {"Q", ttmMaquinas}, {"a", ttmAutomoveis}, {" C ", ttmCaminhoes}, {"M", ttmMotos},
       {"T", ttmTratores}, {"P", ttmPostos},     {"X", ttmNone},        {"", ttmNone},
   };
@@ -137,7 +150,11 @@ TEST(Aplicacao, ComparaMarcaETipo)
 
 TEST(Aplicacao, IsHyundai)
 {
-  const struct { const char* sMarca; bool bHyundai; } Casos[] = {
+  const struct
+  {
+    const char* sMarca;
+    bool bHyundai;
+  } Casos[] = {
       {"HMB", true}, {"hmb", true}, {"Hyun", true}, {"HY", false}, {"HYUNDAI", false}, {" HMB", false}, {"", false},
   };
   for (const auto& Caso : Casos) {

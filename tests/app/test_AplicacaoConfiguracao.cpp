@@ -101,9 +101,11 @@ TEST_F(ConfiguracaoLocal, ModoOcultoGravaOErroNoLogeis)
   A.SetLocalServidor(dirServidor.filePath("nada"));
   EXPECT_FALSE(A.AbriArqDat());
   EXPECT_TRUE(Dialogos.Mensagens.isEmpty());
-  const QStringList lstLinhas = QString::fromUtf8(Le(dirExecutavel.filePath("logeis.txt"))).split('\n', Qt::SkipEmptyParts);
+  const QStringList lstLinhas =
+      QString::fromUtf8(Le(dirExecutavel.filePath("logeis.txt"))).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lstLinhas.size(), 2);
-  EXPECT_TRUE(lstLinhas[0].endsWith(QString("] : [Erro 2001] Não foi possível abrir o arquivo [%1].").arg(ArquivoIni())));
+  EXPECT_TRUE(
+      lstLinhas[0].endsWith(QString("] : [Erro 2001] Não foi possível abrir o arquivo [%1].").arg(ArquivoIni())));
   EXPECT_TRUE(lstLinhas[1].endsWith(QString("[%1/conexao.dat].").arg(dirServidor.filePath("nada"))));
 }
 
@@ -187,8 +189,12 @@ TEST_F(ConfiguracaoLocal, ConexaoDatRegrasDeValor)
                         "[MODULO_DANFE]sem-igual\r\n"
                         "[TEMPO_LOCK]=abc\r\n"
                         "[MEMORIA]=5\r\n"
-                        "[LOGINPADRAO]=" + QByteArray(120, 'x') + "\r\n"
-                        "[BANCODADOS]=" + QByteArray(30, 'B') + "\r\n"
+                        "[LOGINPADRAO]=" +
+                        QByteArray(120, 'x') +
+                        "\r\n"
+                        "[BANCODADOS]=" +
+                        QByteArray(30, 'B') +
+                        "\r\n"
                         "[BANCODADOS]=INTERBASE   "));
   EXPECT_EQ(A.DataBase(), "servidor1:/dados/a.fdb");
   EXPECT_EQ(A.lstServers, QStringList({"servidor1:/dados/a.fdb", "servidor2:/dados/b.fdb"}));
@@ -222,9 +228,15 @@ TEST_F(ConfiguracaoLocal, ConexaoDatUrlAzureBloqueiaAsChavesSeguintes)
 
 TEST_F(ConfiguracaoLocal, ConexaoDatUsuarioPadraoFirebird)
 {
-  const struct { QByteArray baLinha; bool bEsperado; } Casos[] = {
-      {"[USUARIOPADRAOFIREBIRD]=nao\n", false}, {"[USUARIOPADRAOFIREBIRD]=NAOX\n", false},
-      {"[USUARIOPADRAOFIREBIRD]= NAO\n", true}, {"[USUARIOPADRAOFIREBIRD]=SIM\n", true},
+  const struct
+  {
+    QByteArray baLinha;
+    bool bEsperado;
+  } Casos[] = {
+      {"[USUARIOPADRAOFIREBIRD]=nao\n", false},
+      {"[USUARIOPADRAOFIREBIRD]=NAOX\n", false},
+      {"[USUARIOPADRAOFIREBIRD]= NAO\n", true},
+      {"[USUARIOPADRAOFIREBIRD]=SIM\n", true},
       {"[EDITOR]=vi\n", true},
   };
   for (const auto& Caso : Casos) {
@@ -236,12 +248,17 @@ TEST_F(ConfiguracaoLocal, ConexaoDatUsuarioPadraoFirebird)
 
 TEST_F(ConfiguracaoLocal, ConexaoDatNumeros)
 {
-  const struct { QByteArray baLinha; int iTempoLock; int iMemoria; int iIdioma; } Casos[] = {
-      {"[MEMORIA]=95\n", -1, 95, 1},         {"[MEMORIA]=5\n", -1, 85, 1},       {"[MEMORIA]=abc\n", -1, 85, 1},
-      {"[MEMORIA]=10\n", -1, 10, 1},         {"[TEMPO_LOCK]= 15\n", 15, 85, 1},  {"[TEMPO_LOCK]=15 \n", -1, 85, 1},
-      {"[TEMPO_LOCK]=$1F\n", 31, 85, 1},     {"[TEMPO_LOCK]=-3\n", -3, 85, 1},   {"[IDIOMA]= 3 \n", -1, 85, 3},
-      {"[IDIOMA]=ingles\n", -1, 85, 1},      {"[IDIOMA]=\n", -1, 85, 1},
-      {"[TEMPO_LOCK]=99999999999\n", -1, 85, 1},
+  const struct
+  {
+    QByteArray baLinha;
+    int iTempoLock;
+    int iMemoria;
+    int iIdioma;
+  } Casos[] = {
+      {"[MEMORIA]=95\n", -1, 95, 1},     {"[MEMORIA]=5\n", -1, 85, 1},      {"[MEMORIA]=abc\n", -1, 85, 1},
+      {"[MEMORIA]=10\n", -1, 10, 1},     {"[TEMPO_LOCK]= 15\n", 15, 85, 1}, {"[TEMPO_LOCK]=15 \n", -1, 85, 1},
+      {"[TEMPO_LOCK]=$1F\n", 31, 85, 1}, {"[TEMPO_LOCK]=-3\n", -3, 85, 1},  {"[IDIOMA]= 3 \n", -1, 85, 3},
+      {"[IDIOMA]=ingles\n", -1, 85, 1},  {"[IDIOMA]=\n", -1, 85, 1},        {"[TEMPO_LOCK]=99999999999\n", -1, 85, 1},
   };
   for (const auto& Caso : Casos) {
     TAplicacao B;
@@ -374,10 +391,13 @@ TEST_F(ArquivosAtualizacao, PastaSemSeparadorFinal)
 
 TEST_F(ArquivosAtualizacao, MemoriaTxt)
 {
-  const struct { QByteArray baMemoria; int iEsperado; } Casos[] = {
-      {"[MEMORIA]=70\n", 70},     {"[MEMORIA]=5\n", 85},           {"[MEMORIA]=muito\n", 85},
-      {"MEMORIA=70\n", 95},       {"\n[MEMORIA]=70\n", 95},        {"x [MEMORIA] y=60", 60},
-      {"[MEMORIA]", 85},          {"", 95},
+  const struct
+  {
+    QByteArray baMemoria;
+    int iEsperado;
+  } Casos[] = {
+      {"[MEMORIA]=70\n", 70},   {"[MEMORIA]=5\n", 85},    {"[MEMORIA]=muito\n", 85}, {"MEMORIA=70\n", 95},
+      {"\n[MEMORIA]=70\n", 95}, {"x [MEMORIA] y=60", 60}, {"[MEMORIA]", 85},         {"", 95},
   };
   for (const auto& Caso : Casos) {
     Grava(dirAtualizacao.filePath("memoria.txt"), Caso.baMemoria);
@@ -400,8 +420,8 @@ TEST_F(ArquivosAtualizacao, LidosMesmoSemConexaoDat)
 
 TEST(SenhaBD, IdaEVolta)
 {
-  for (const QString& sSenha : {QString("a"), QString("fortalhuvid"), QString("!\"#$%&'()*+,-./0123456789:;<=>?@[\\]^_`{|}~"),
-                                QString(40, 'Z')}) {
+  for (const QString& sSenha : {QString("a"), QString("fortalhuvid"),
+                                QString("!\"#$%&'()*+,-./0123456789:;<=>?@[\\]^_`{|}~"), QString(40, 'Z')}) {
     const std::optional<QString> sLinha = CodificaSenhaBD(sSenha.left(40));
     ASSERT_TRUE(sLinha) << qPrintable(sSenha);
     EXPECT_EQ(sLinha->size(), 255);

@@ -38,7 +38,8 @@ TEST(TfrmLocalServidor, RecusaPastaSemConexaoDat)
   EXPECT_TRUE(frm.isVisible());
   EXPECT_EQ(frm.result(), QDialog::Rejected);
   ASSERT_EQ(Dialogos.Mensagens.size(), 1);
-  EXPECT_EQ(Dialogos.Mensagens[0].sMensagem, QString::fromUtf8("Caminho inválido. Arquivo [conexao.dat] não foi encontrado."));
+  EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
+            QString::fromUtf8("Caminho inválido. Arquivo [conexao.dat] não foi encontrado."));
   EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtWarning);
 
   QFile arq(dir.filePath("conexao.dat"));

@@ -96,20 +96,11 @@ TEST_F(ParametrosAplicacao, ProjetoCasaItensInteiros)
     int iUsuario;
     bool bAtivo;
   } Casos[] = {
-      {"", "", "", "", 1, true},
-      {"12,15", "", "", "", 15, true},
-      {"12,15", "", "", "", 1, false},
-      {"12,15", "", "", "", 2, false},
-      {"12, 15", "", "", "", 12, true},
-      {"", "\"1.1\",\"2.3\"", "", "", 1, true},
-      {"", "11.12", "", "", 1, false},
-      {"", "2.1,1.12", "", "", 1, false},
-      {"", "", "X", "", 1, true},
-      {"", "", "C,M", "", 1, false},
-      {"", "", "C,A", "", 1, true},
-      {"", "", "", "GM,FIAT", 1, true},
-      {"", "", "", "FIATX", 1, false},
-      {"", "", "", "FI.T", 1, false},
+      {"", "", "", "", 1, true},       {"12,15", "", "", "", 15, true},    {"12,15", "", "", "", 1, false},
+      {"12,15", "", "", "", 2, false}, {"12, 15", "", "", "", 12, true},   {"", "\"1.1\",\"2.3\"", "", "", 1, true},
+      {"", "11.12", "", "", 1, false}, {"", "2.1,1.12", "", "", 1, false}, {"", "", "X", "", 1, true},
+      {"", "", "C,M", "", 1, false},   {"", "", "C,A", "", 1, true},       {"", "", "", "GM,FIAT", 1, true},
+      {"", "", "", "FIATX", 1, false}, {"", "", "", "FI.T", 1, false},
   };
   A.SetTipoMarca("A");
   A.SetMarca("FIAT");
@@ -179,7 +170,8 @@ TEST_F(ParametrosAplicacao, FlagsDeProjetoComParametro)
   A.SetMarca("FIAT");
   Projeto("P639", {}, {}, {}, "FIAT");
   Projeto("P519", {}, {}, {}, "FIAT");
-  Banco.Executa({"insert into OFI_PARAMETRO (EMPRESA, REVENDA, UTILIZA_GAR_RECALL) values (1, 1, 'S')", "insert into REN_PARAMETRO (EMPRESA, REVENDA, UTILIZA_AGENDA_ONLINE) values (1, 1, 'N')"});
+  Banco.Executa({"insert into OFI_PARAMETRO (EMPRESA, REVENDA, UTILIZA_GAR_RECALL) values (1, 1, 'S')",
+                 "insert into REN_PARAMETRO (EMPRESA, REVENDA, UTILIZA_AGENDA_ONLINE) values (1, 1, 'N')"});
   EXPECT_TRUE(A.UtilizaGarantiaRemessaPertencenteTerceiro());
   EXPECT_FALSE(A.UtilizaReagendamentoRenault());
   EXPECT_FALSE(A.UtilizaServiceBoxPSA());
@@ -227,14 +219,15 @@ TEST_F(ParametrosAplicacao, PeriodosDaRevisaoQV)
     int iDias;
     bool bValido;
   } Casos[] = {
-      {1, 0, true},     {1, 486, true},    {1, 487, false}, // 16 months of 30.4375 days start at day 487
-      {2, 486, false},  {2, 487, true},    {2, 943, true},  {2, 944, false},
-      {3, 944, true},   {3, 1400, true},   {3, 1401, false}, {4, 100, false},
+      {1, 0, true},    {1, 486, true},  {1, 487, false}, // 16 months of 30.4375 days start at day 487
+      {2, 486, false}, {2, 487, true},  {2, 943, true},   {2, 944, false},
+      {3, 944, true},  {3, 1400, true}, {3, 1401, false}, {4, 100, false},
   };
   for (const char* sChassi : {"C1", "C2"})
     for (const auto& Caso : Casos)
-      EXPECT_EQ(A.PeriodoValidoRevisaoSerieQV(sChassi, Caso.iPeriodo, QDateTime(dBase.addDays(Caso.iDias), QTime(0, 0))),
-                Caso.bValido)
+      EXPECT_EQ(
+          A.PeriodoValidoRevisaoSerieQV(sChassi, Caso.iPeriodo, QDateTime(dBase.addDays(Caso.iDias), QTime(0, 0))),
+          Caso.bValido)
           << sChassi << " periodo " << Caso.iPeriodo << " dias " << Caso.iDias;
 
   // Without a request date the processing date counts.
@@ -250,12 +243,18 @@ TEST_F(ParametrosAplicacao, PeriodosDaRevisaoQV)
 
 TEST_F(ParametrosAplicacao, FaixaDaSolicitacaoQV)
 {
-  Banco.Executa({"insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, 1, 7, 1, 'PRIMEIRA REVISAO')",
-                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, 1, 7, 2, 'SEGUNDA REVISAO')",
-                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, 1, 7, 3, 'COMPONENTES DA REVISAO')",
-                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, 1, 7, 4, 'TERCEIRA REVISAO')",
-                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, 1, 7, 5, 'LAVAGEM')",
-                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, 1, 7, 6, 'COMPONENTES DA REVISAO')"});
+  Banco.Executa({"insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, "
+                 "1, 7, 1, 'PRIMEIRA REVISAO')",
+                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, "
+                 "1, 7, 2, 'SEGUNDA REVISAO')",
+                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, "
+                 "1, 7, 3, 'COMPONENTES DA REVISAO')",
+                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, "
+                 "1, 7, 4, 'TERCEIRA REVISAO')",
+                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, "
+                 "1, 7, 5, 'LAVAGEM')",
+                 "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values (1, "
+                 "1, 7, 6, 'COMPONENTES DA REVISAO')"});
   const int Esperados[] = {0, 1, 2, 2, 3, 0, 0, 0};
   for (int iSolicitacao = 0; iSolicitacao < 8; ++iSolicitacao)
     EXPECT_EQ(A.RetornaFaixaSolicitacaoRevisaoQV(7, iSolicitacao), Esperados[iSolicitacao]) << iSolicitacao;

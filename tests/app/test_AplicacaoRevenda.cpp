@@ -22,8 +22,7 @@ protected:
     A.DefinePastaExecutavel(Banco.Pasta());
     A.SetUsuario(0); // no check of function 247
     A.SetDataProcessamento(QDate::currentDate());
-    Banco.Executa({"insert into GER_EMPRESA (EMPRESA) values (1)",
-                   "insert into GER_EMPRESA (EMPRESA) values (2)",
+    Banco.Executa({"insert into GER_EMPRESA (EMPRESA) values (1)", "insert into GER_EMPRESA (EMPRESA) values (2)",
                    "insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, MARCA, TIPO_MARCA) "
                    "values (1, 1, 'MATRIZ LTDA', 'MATRIZ', '11222333000181', 'FIAT', 'A')",
                    "insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, NOME_FANTASIA, MARCA) "
@@ -35,11 +34,12 @@ protected:
 
   void FechaEstoque(int iEmpresa, int iRevenda, const QDate& dEncerramento)
   {
-    Banco.Executa({QStringLiteral("delete from PEC_PARAMETRO where EMPRESA = %1 and REVENDA = %2").arg(iEmpresa).arg(iRevenda),
-                   QStringLiteral("insert into PEC_PARAMETRO (EMPRESA, REVENDA, DATA_ENCERRAMENTO) values (%1, %2, '%3')")
-                       .arg(iEmpresa)
-                       .arg(iRevenda)
-                       .arg(dEncerramento.toString(Qt::ISODate))});
+    Banco.Executa(
+        {QStringLiteral("delete from PEC_PARAMETRO where EMPRESA = %1 and REVENDA = %2").arg(iEmpresa).arg(iRevenda),
+         QStringLiteral("insert into PEC_PARAMETRO (EMPRESA, REVENDA, DATA_ENCERRAMENTO) values (%1, %2, '%3')")
+             .arg(iEmpresa)
+             .arg(iRevenda)
+             .arg(dEncerramento.toString(Qt::ISODate))});
   }
 
   // Hours that move the database clock to noon of the given day.
@@ -55,7 +55,10 @@ protected:
     return A.BuscaDadosRevenda(true);
   }
 
-  QString UltimaMensagem() const { return Dialogos.Mensagens.isEmpty() ? QString() : Dialogos.Mensagens.last().sMensagem; }
+  QString UltimaMensagem() const
+  {
+    return Dialogos.Mensagens.isEmpty() ? QString() : Dialogos.Mensagens.last().sMensagem;
+  }
 
   TConexaoTeste Con;
   TBancoTeste& Banco;
@@ -78,7 +81,8 @@ TEST_F(RevendaAplicacao, RevendaPadraoDoUsuario)
     // One user per case, each with the rows written in dealership order.
     A.SetUsuario(++iUsuario);
     QSqlQuery q(Banco.Conexao());
-    q.prepare("insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO) values (?, 1, ?, ?, ?, ?)");
+    q.prepare("insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO) values (?, 1, ?, "
+              "?, ?, ?)");
     for (int iRevenda : {1, 2}) {
       q.addBindValue(iUsuario);
       q.addBindValue(iRevenda);
@@ -99,8 +103,10 @@ TEST_F(RevendaAplicacao, RevendaPadraoDoUsuario)
 TEST_F(RevendaAplicacao, RevendaDaLinhaDeComando)
 {
   A.SetUsuario(7);
-  Banco.Executa({"insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO) values (7, 1, 1, 10, 100, 'S')",
-                 "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO) values (7, 1, 2, 20, 200, 'N')"});
+  Banco.Executa({"insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO) values (7, 1, "
+                 "1, 10, 100, 'S')",
+                 "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO) values (7, 1, "
+                 "2, 20, 200, 'N')"});
   // Not linked: the pair is taken, cash desk and printer keep their values.
   ASSERT_TRUE(A.BuscaRevendaPadraoUsuario(" 3", "4", true));
   EXPECT_EQ(A.Empresa(), 3);
@@ -171,8 +177,8 @@ TEST_F(RevendaAplicacao, MensagensNumeradasDaCarga)
 
 TEST_F(RevendaAplicacao, PermissaoParaMudarADataDeProcessamento)
 {
-  const QString s2454 = QString::fromUtf8(
-      "[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento.(Função 247)");
+  const QString s2454 =
+      QString::fromUtf8("[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento.(Função 247)");
   A.SetUsuario(7);
   A.SetDataProcessamento(QDate::currentDate().addDays(QDate::currentDate().day() == 1 ? 1 : -1));
   EXPECT_FALSE(Carrega(1, 1));
@@ -212,31 +218,34 @@ TEST_F(RevendaAplicacao, MesDaDataDeProcessamento)
     A.SetDataProcessamento(Caso.dProcessamento);
     A.SetSistema(Caso.sSistema);
     Dialogos.Mensagens.clear();
-    EXPECT_EQ(Carrega(1, 1), Caso.bValida) << Caso.dProcessamento.toString().toStdString() << " servidor "
-                                           << Caso.dServidor.toString().toStdString();
+    EXPECT_EQ(Carrega(1, 1), Caso.bValida)
+        << Caso.dProcessamento.toString().toStdString() << " servidor " << Caso.dServidor.toString().toStdString();
     if (!Caso.bValida) {
       ASSERT_EQ(Dialogos.Mensagens.size(), 1);
       EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtWarning);
-      EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
-                QString::fromUtf8("Mês/Ano da Data de processamento não pode ser superior a dois meses que a data de "
-                                  "encerramento. \r\n\r\nAltere o login para Mês/Ano [04/2024] e execute a classificação "
-                                  "em: [Peças - Gerenciamento do Estoque - Planejamento - Classificação por frequência e "
-                                  "valor] selecione as empresas e clique em [Executar]."));
+      EXPECT_EQ(
+          Dialogos.Mensagens[0].sMensagem,
+          QString::fromUtf8("Mês/Ano da Data de processamento não pode ser superior a dois meses que a data de "
+                            "encerramento. \r\n\r\nAltere o login para Mês/Ano [04/2024] e execute a classificação "
+                            "em: [Peças - Gerenciamento do Estoque - Planejamento - Classificação por frequência e "
+                            "valor] selecione as empresas e clique em [Executar]."));
     }
   }
 }
 
 TEST_F(RevendaAplicacao, DadosDaRevenda)
 {
-  Banco.Executa({"update GER_REVENDA set MARCA = 'LX', TIPO_MARCA = 'C', USA_NOME_FANTASIA_RODAPE = 'S', CLIENTE = 55, "
-                 "REVENDA_MONTADORA = 'S', QDT_HORAS_DIF_SERVIDOR = 0, DIR_ARQUIVOS = '/arq', DIR_ARQUIVOS_WEB = '/web', "
-                 "DIR_ARQUIVOS_EXPORTACAO = '/exp', EXTENSAO_RELATORIO = 1, UF = 'RS', ESTPECAS_ST = 'S', IPI_VENDA = 'N', "
-                 "USA_PAF_ECF = 'S', HOMOLOGACAO = 'S', ID_NO_ICARROS = 'X1', USA_NFCE = 'S', NFCE_ENDERECO = 'http://nfce', "
-                 "SISTEMA_SAT = 3, URL_TROV_DMS = 'https://h/TrovDMSPrincipal/api', DOWNLOAD_DOC_CNPJ_REVENDA = 'S' "
-                 "where REVENDA = 2",
-                 "insert into VEI_PARAMETRO (EMPRESA, REVENDA, UTILIZA_PRECO_PACOTE, UTILIZA_PRECO_EDICAO) values (1, 2, 'S', 'N')",
-                 "insert into GER_PARAMETRO_PPS (EMPRESA, REVENDA, USA_PPSO_JSON) values (1, 2, 'S')",
-                 "update PEC_PARAMETRO set PECA_MAIS_DE_UMA_TRIBUTACAO = 'S' where REVENDA = 2"});
+  Banco.Executa(
+      {"update GER_REVENDA set MARCA = 'LX', TIPO_MARCA = 'C', USA_NOME_FANTASIA_RODAPE = 'S', CLIENTE = 55, "
+       "REVENDA_MONTADORA = 'S', QDT_HORAS_DIF_SERVIDOR = 0, DIR_ARQUIVOS = '/arq', DIR_ARQUIVOS_WEB = '/web', "
+       "DIR_ARQUIVOS_EXPORTACAO = '/exp', EXTENSAO_RELATORIO = 1, UF = 'RS', ESTPECAS_ST = 'S', IPI_VENDA = 'N', "
+       "USA_PAF_ECF = 'S', HOMOLOGACAO = 'S', ID_NO_ICARROS = 'X1', USA_NFCE = 'S', NFCE_ENDERECO = 'http://nfce', "
+       "SISTEMA_SAT = 3, URL_TROV_DMS = 'https://h/TrovDMSPrincipal/api', DOWNLOAD_DOC_CNPJ_REVENDA = 'S' "
+       "where REVENDA = 2",
+       "insert into VEI_PARAMETRO (EMPRESA, REVENDA, UTILIZA_PRECO_PACOTE, UTILIZA_PRECO_EDICAO) values (1, 2, 'S', "
+       "'N')",
+       "insert into GER_PARAMETRO_PPS (EMPRESA, REVENDA, USA_PPSO_JSON) values (1, 2, 'S')",
+       "update PEC_PARAMETRO set PECA_MAIS_DE_UMA_TRIBUTACAO = 'S' where REVENDA = 2"});
   ASSERT_TRUE(Carrega(1, 2)) << UltimaMensagem().toStdString();
   EXPECT_EQ(A.NomeEmpresa(), "MATRIZ LTDA");
   EXPECT_EQ(A.RazaoSocial(), "FILIAL LTDA");
@@ -373,7 +382,8 @@ TEST_F(RevendaAplicacao, TrocaPeriodicaDaSenha)
   A.SetDtaUltTrocaSenha(dHoje.addDays(-26));
   EXPECT_TRUE(A.VerificaTrocaSenha());
   ASSERT_EQ(Dialogos.Mensagens.size(), 1);
-  EXPECT_EQ(Dialogos.Mensagens[0].sMensagem, QString::fromUtf8("Sua Senha expira em [4] dias.\r\nDeseja alterá-la agora?"));
+  EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
+            QString::fromUtf8("Sua Senha expira em [4] dias.\r\nDeseja alterá-la agora?"));
   EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtConfirmation);
   EXPECT_EQ(Dialogos.Mensagens[0].BotaoPadrao, mbNo);
   EXPECT_TRUE(A.UsuarioTrocaSenha());

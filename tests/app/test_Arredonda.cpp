@@ -18,8 +18,8 @@ struct TCaso
 TEST(Arredonda, CentavosComVies)
 {
   const TCaso casos[] = {
-      {2.675, 2.68},   {2.665, 2.67},  {0.125, 0.13},   {-0.125, -0.12}, {1.005, 1.01},
-      {1.0049, 1.0},   {277.2, 277.2}, {1073.1707, 1073.17}, {-2.675, -2.67}, {0.0, 0.0},
+      {2.675, 2.68},       {2.665, 2.67},       {0.125, 0.13},        {-0.125, -0.12}, {1.005, 1.01},
+      {1.0049, 1.0},       {277.2, 277.2},      {1073.1707, 1073.17}, {-2.675, -2.67}, {0.0, 0.0},
       {2.674999989, 2.67}, {2.674999991, 2.68}, // up to a millionth of a cent below the half goes up
   };
   for (const auto& c : casos)
@@ -32,8 +32,8 @@ TEST(Arredonda, CentavosComVies)
 TEST(Arredonda, CentavosSemVies)
 {
   const TCaso casos[] = {
-      {2.675, 2.67}, {0.125, 0.13}, {-0.125, -0.13}, {1.115, 1.11}, {1540.0, 1540.0},
-      {193.1706, 193.17}, {0.004, 0.0}, {-0.005, -0.01}, {1e-300, 0.0},
+      {2.675, 2.67},      {0.125, 0.13}, {-0.125, -0.13}, {1.115, 1.11}, {1540.0, 1540.0},
+      {193.1706, 193.17}, {0.004, 0.0},  {-0.005, -0.01}, {1e-300, 0.0},
   };
   for (const auto& c : casos)
     EXPECT_EQ(ArredondaCentavos(c.dValor), c.dEsperado) << c.dValor;
@@ -42,8 +42,8 @@ TEST(Arredonda, CentavosSemVies)
 TEST(Arredonda, ArredondaValorMetadeParaPar)
 {
   const TCaso casos[] = {
-      {1.125, 1.12},  {1.135, 1.14}, {1.1251, 1.13}, {1.1249, 1.12},  {-1.135, -1.14},
-      {1.1250002, 1.13}, {1.995, 2.0}, {9.995, 10.0}, {19.999, 20.0}, {0.0, 0.0},
+      {1.125, 1.12},     {1.135, 1.14}, {1.1251, 1.13}, {1.1249, 1.12}, {-1.135, -1.14},
+      {1.1250002, 1.13}, {1.995, 2.0},  {9.995, 10.0},  {19.999, 20.0}, {0.0, 0.0},
   };
   for (const auto& c : casos)
     EXPECT_EQ(ArredondaValor(c.dValor, 2, 0.00001), c.dEsperado) << c.dValor;
@@ -58,8 +58,9 @@ TEST(Arredonda, Truncamentos)
     EXPECT_EQ(TruncaDecimais(2, c.dValor), c.dEsperado) << c.dValor;
     EXPECT_EQ(TruncaValor(2, c.dValor), c.dEsperado) << c.dValor;
   }
-  const TCaso casas[] = {{1.4567, 1.45}, {2.675, 2.67}, {-1.4567, -1.45}, {-0.567, -0.56},
-                         {0.1 + 0.2, 0.3}, {2.9999999999999996, 2.0}, {5.0, 5.0}, {1.5e-5, 0.0}};
+  const TCaso casas[] = {{1.4567, 1.45},  {2.675, 2.67},    {-1.4567, -1.45},
+                         {-0.567, -0.56}, {0.1 + 0.2, 0.3}, {2.9999999999999996, 2.0},
+                         {5.0, 5.0},      {1.5e-5, 0.0}};
   for (const auto& c : casas)
     EXPECT_EQ(TruncaCasasDecimais(2, c.dValor), c.dEsperado) << c.dValor;
 }
@@ -183,7 +184,7 @@ TEST(Arredonda, ICMSRetidoCargaMediaESuframa)
   z.Pct_Margem_Lucro = 50;
   CalculaValorICMSRetido(z, r);
   EXPECT_DOUBLE_EQ(r.Valor_ICMS_Operacao_Propria, 120.00);
-  EXPECT_DOUBLE_EQ(r.BaseF_ICMS_Retido, 1320.00);       // 880 + 50 %
+  EXPECT_DOUBLE_EQ(r.BaseF_ICMS_Retido, 1320.00);         // 880 + 50 %
   EXPECT_DOUBLE_EQ(r.Valor_ICMS_Retido, 237.60 - 120.00); // 18 % of 1320
   // The same sale from another state without the north-east rule follows the margin rule.
   z.UFRevenda = "SP";

@@ -43,9 +43,9 @@ TEST(Datas, LiteraisDoFirebirdValemNoBanco)
   TBancoTeste banco;
   QSqlQuery q(banco.Conexao());
   const QDateTime dt(QDate(2024, 2, 29), QTime(23, 59, 58));
-  ASSERT_TRUE(q.exec("select " + DataPSql("INTERBASE", dt.date()) + ", " + DataHoraPSql("INTERBASE", dt)
-                     + " from rdb$database where " + DataPSql("INTERBASE", dt.date()) + " < "
-                     + DataHoraPSql("INTERBASE", dt)));
+  ASSERT_TRUE(q.exec("select " + DataPSql("INTERBASE", dt.date()) + ", " + DataHoraPSql("INTERBASE", dt) +
+                     " from rdb$database where " + DataPSql("INTERBASE", dt.date()) + " < " +
+                     DataHoraPSql("INTERBASE", dt)));
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toDate(), dt.date());
   EXPECT_EQ(q.value(1).toDateTime(), dt);

@@ -27,9 +27,8 @@ TEST(DialetoRelogio, ConsultasDoFirebird)
   TdmConexao& Banco = Con.Conexao();
   const TDialetoBanco& Firebird = TDialetoBanco::DoTipo("INTERBASE");
 
-  const TResultadoConsulta Validade =
-      Banco.Consulta("select " + Firebird.DataHoraAtualMaisMinutos(30) + " V, " + Firebird.DataHoraAtual() +
-                     " A from RDB$DATABASE");
+  const TResultadoConsulta Validade = Banco.Consulta("select " + Firebird.DataHoraAtualMaisMinutos(30) + " V, " +
+                                                     Firebird.DataHoraAtual() + " A from RDB$DATABASE");
   EXPECT_EQ(Validade.DataHora(0, "A").secsTo(Validade.DataHora(0, "V")), 30 * 60);
   EXPECT_LE(std::abs(Validade.DataHora(0, "A").secsTo(QDateTime::currentDateTime())), 5);
 
@@ -37,8 +36,7 @@ TEST(DialetoRelogio, ConsultasDoFirebird)
   EXPECT_GT(vSessao.toLongLong(), 0);
   EXPECT_EQ(Banco.Consulta(Firebird.ConsultaIdConexao()).Valor(0, 0), vSessao);
 
-  const QString sSQL =
-      "select count(*) from RDB$DATABASE where " + Firebird.CondicaoItemLista("'GM,FIAT'", ":ITEM");
+  const QString sSQL = "select count(*) from RDB$DATABASE where " + Firebird.CondicaoItemLista("'GM,FIAT'", ":ITEM");
   for (const auto& [sItem, iEsperado] : {std::pair{",FIAT,", 1}, {",GM,", 1}, {",FIA,", 0}, {",IAT,", 0}})
     EXPECT_EQ(Banco.Consulta(sSQL, {{"ITEM", QString(sItem)}}).Valor(0, 0).toInt(), iEsperado) << sItem;
 }

@@ -91,14 +91,16 @@ TEST(DlgFrontend, Json)
   Dlg.DialogoAviso("Atenção", 9, itExit, 55, &Nota);
   EXPECT_EQ(Dlg.BuscarMensagem(0), QString::fromUtf8("Atenção"));
   EXPECT_EQ(Dlg.ToJson(),
-            QString::fromUtf8("{\"Interrupcao\":1,\"ListaDlgMsg\":[{\"TextoDeConfirmacao\":\"Atenção\",\"FFuncao\":55,"
-                              "\"IdentificadorIcone\":\"!\",\"UsuarioAprovador\":9,\"ListaDeBotoes\":[{\"IdentificadorIcone\":"
-                              "\"V\",\"PosicaoDoIcone\":\"L\",\"TextoDoBotao\":\"Ok\",\"Valor\":null}],"
-                              "\"InformacoesComplementares\":{\"nota\":123},\"StatusCode\":412,\"VarResposta\":\"\"}],"
-                              "\"ErroProcesso\":true,\"ListaRespFront\":[],\"InformacoesComplementares\":null}"));
-  EXPECT_EQ(Dlg.ListaDlgMsg[0]->ToJsonString(),
-            QString::fromUtf8("{\"textoDeConfirmacao\":\"Atenção\",\"funcao\":55,\"identificadorIcone\":\"!\","
-                              "\"usuarioAprovador\":9,\"listaDeBotoes\":[{\"identificadorIcone\":\"V\",\"posicaoDoIcone\":"
-                              "\"L\",\"textoDoBotao\":\"Ok\",\"valor\":null}],\"informacoesComplementares\":{\"nota\":123},"
-                              "\"statusCode\":412,\"varResposta\":\"\"}"));
+            QString::fromUtf8(
+                "{\"Interrupcao\":1,\"ListaDlgMsg\":[{\"TextoDeConfirmacao\":\"Atenção\",\"FFuncao\":55,"
+                "\"IdentificadorIcone\":\"!\",\"UsuarioAprovador\":9,\"ListaDeBotoes\":[{\"IdentificadorIcone\":"
+                "\"V\",\"PosicaoDoIcone\":\"L\",\"TextoDoBotao\":\"Ok\",\"Valor\":null}],"
+                "\"InformacoesComplementares\":{\"nota\":123},\"StatusCode\":412,\"VarResposta\":\"\"}],"
+                "\"ErroProcesso\":true,\"ListaRespFront\":[],\"InformacoesComplementares\":null}"));
+  EXPECT_EQ(
+      Dlg.ListaDlgMsg[0]->ToJsonString(),
+      QString::fromUtf8("{\"textoDeConfirmacao\":\"Atenção\",\"funcao\":55,\"identificadorIcone\":\"!\","
+                        "\"usuarioAprovador\":9,\"listaDeBotoes\":[{\"identificadorIcone\":\"V\",\"posicaoDoIcone\":"
+                        "\"L\",\"textoDoBotao\":\"Ok\",\"valor\":null}],\"informacoesComplementares\":{\"nota\":123},"
+                        "\"statusCode\":412,\"varResposta\":\"\"}"));
 }

@@ -107,8 +107,8 @@ TEST(FiltrosSql, ValorComAspaNaoSaiDoLiteralNoBanco)
   QSqlQuery q(banco.Conexao());
   const QString sFiltro = MontaFiltroIn("NOME", "D'AVILA,X') or ('1'='1", 10, true);
   ASSERT_TRUE(q.exec("select count(*) from (select cast('D''AVILA' as varchar(20)) as NOME from rdb$database "
-                     "union all select 'OUTRO' from rdb$database) where "
-                     + sFiltro));
+                     "union all select 'OUTRO' from rdb$database) where " +
+                     sFiltro));
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toInt(), 1);
 }

@@ -82,12 +82,13 @@ protected:
   {
     // Rows (value, group): A1 B1 / A2 B2 / A1 B3 / A4 B4 / (group 2) C1 C2
     QSqlQuery q(banco.Conexao());
-    EXPECT_TRUE(q.exec("select cast('A1' as varchar(4)) as v, 1 as g, cast('2024-01-31' as date) as d from rdb$database "
-                       "union all select 'A2', 1, cast('2024-02-01' as date) from rdb$database "
-                       "union all select 'A1', 1, cast('2024-01-31' as date) from rdb$database "
-                       "union all select 'C1', 2, null from rdb$database "
-                       "union all select 'C2', 2, null from rdb$database "
-                       "union all select 'D1', 3, null from rdb$database"));
+    EXPECT_TRUE(
+        q.exec("select cast('A1' as varchar(4)) as v, 1 as g, cast('2024-01-31' as date) as d from rdb$database "
+               "union all select 'A2', 1, cast('2024-02-01' as date) from rdb$database "
+               "union all select 'A1', 1, cast('2024-01-31' as date) from rdb$database "
+               "union all select 'C1', 2, null from rdb$database "
+               "union all select 'C2', 2, null from rdb$database "
+               "union all select 'D1', 3, null from rdb$database"));
     return q;
   }
 };

@@ -36,7 +36,8 @@ TEST(GravaLogTexto, AcrescentaLinhaComDataEHora)
   EXPECT_EQ(GravaLogTexto(sArquivo, QString::fromUtf8("[Erro 2001] Não foi possível")), "NULL");
   const QStringList lstLinhas = QString::fromUtf8(Le(sArquivo)).split('\n');
   ASSERT_EQ(lstLinhas.size(), 3);
-  EXPECT_TRUE(QRegularExpression(R"(^\[\d\d/\d\d/\d{4}\] \[\d\d:\d\d:\d\d\] : primeira$)").match(lstLinhas[0]).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(R"(^\[\d\d/\d\d/\d{4}\] \[\d\d:\d\d:\d\d\] : primeira$)").match(lstLinhas[0]).hasMatch())
       << qPrintable(lstLinhas[0]);
   EXPECT_TRUE(lstLinhas[1].endsWith(QString::fromUtf8("] : [Erro 2001] Não foi possível")));
   EXPECT_EQ(lstLinhas[2], "");
@@ -76,7 +77,8 @@ TEST(GravaLogArquivo, FormatoDaLinha)
   GravaLogArquivo(sArquivo, "outro", "");
   const QStringList lstLinhas = QString::fromUtf8(Le(sArquivo)).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lstLinhas.size(), 2);
-  EXPECT_TRUE(QRegularExpression(R"(^\d{4}/\d\d/\d\d - \d\d:\d\d:\d\d:\d{3} : texto extra$)").match(lstLinhas[0]).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(R"(^\d{4}/\d\d/\d\d - \d\d:\d\d:\d\d:\d{3} : texto extra$)").match(lstLinhas[0]).hasMatch())
       << qPrintable(lstLinhas[0]);
   EXPECT_TRUE(lstLinhas[1].endsWith(" : outro"));
 }
@@ -97,7 +99,8 @@ TEST(GravaLogArquivo, GuardaOArquivoQuePassaDoTamanho)
   EXPECT_FALSE(QFile::exists(sArquivo));
   const QStringList lstGuardados = QDir(dir.path()).entryList({"Log*.txt"}, QDir::Files);
   ASSERT_EQ(lstGuardados.size(), 1);
-  EXPECT_TRUE(QRegularExpression(R"(^Log\d{17}\.txt$)").match(lstGuardados[0]).hasMatch()) << qPrintable(lstGuardados[0]);
+  EXPECT_TRUE(QRegularExpression(R"(^Log\d{17}\.txt$)").match(lstGuardados[0]).hasMatch())
+      << qPrintable(lstGuardados[0]);
   EXPECT_TRUE(Le(dir.filePath(lstGuardados[0])).endsWith(QString(200, 'y').toUtf8() + '\n'));
 
   GravaLogArquivo(sArquivo, "novo", "");

@@ -9,9 +9,13 @@
 
 TEST(MensagemDlg, TituloPorTipo)
 {
-  const struct { TMsgDlgType Tipo; const char* sTitulo; } Casos[] = {
-      {mtConfirmation, "Confirmação"}, {mtWarning, "Aviso"}, {mtError, "Erro"}, {mtInformation, "Informação"},
-      {mtCustom, ""},
+  const struct
+  {
+    TMsgDlgType Tipo;
+    const char* sTitulo;
+  } Casos[] = {
+      {mtConfirmation, "Confirmação"}, {mtWarning, "Aviso"}, {mtError, "Erro"},
+      {mtInformation, "Informação"},   {mtCustom, ""},
   };
   for (const auto& Caso : Casos)
     EXPECT_EQ(PedidoMensagemDlg("m", Caso.Tipo, mbOK).sTitulo, QString::fromUtf8(Caso.sTitulo)) << Caso.Tipo;
@@ -29,15 +33,14 @@ TEST(MensagemDlg, RenomeiaSoOsBotoesPresentes)
   for (TMsgDlgBtn Botao : BotoesDialogo)
     Todos |= Botao;
   const TPedidoDialogo Completo = PedidoMensagemDlg("m", mtWarning, Todos);
-  EXPECT_EQ(Completo.lstRotulos,
-            (QMap<TMsgDlgBtn, QString>{{mbYes, "&Sim"},
-                                       {mbNo, "&Não"},
-                                       {mbCancel, "&Cancelar"},
-                                       {mbAbort, "&Abortar"},
-                                       {mbRetry, "&Repetir"},
-                                       {mbIgnore, "&Ignorar"},
-                                       {mbAll, "&Todos"},
-                                       {mbHelp, "A&juda"}}));
+  EXPECT_EQ(Completo.lstRotulos, (QMap<TMsgDlgBtn, QString>{{mbYes, "&Sim"},
+                                                            {mbNo, "&Não"},
+                                                            {mbCancel, "&Cancelar"},
+                                                            {mbAbort, "&Abortar"},
+                                                            {mbRetry, "&Repetir"},
+                                                            {mbIgnore, "&Ignorar"},
+                                                            {mbAll, "&Todos"},
+                                                            {mbHelp, "A&juda"}}));
 }
 
 TEST(MensagemDlg, DevolveOResultadoDoBotao)
@@ -57,7 +60,8 @@ TEST(MensagemDlg, DevolveOResultadoDoBotao)
 
 TEST(MensagemDlg, ResultadoDeCadaBotao)
 {
-  const int Esperados[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone, mrClose};
+  const int Esperados[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                           mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone,  mrClose};
   for (size_t i = 0; i < std::size(BotoesDialogo); ++i)
     EXPECT_EQ(ResultadoBotao(BotoesDialogo[i]), Esperados[i]) << i;
 }

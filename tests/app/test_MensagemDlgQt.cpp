@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -63,8 +63,7 @@ TEST(ServicoDialogoQt, MensagemEmPortugues)
     lstBotoes = TextosBotoes(pBox);
     BotaoComTexto(pBox, QString::fromUtf8("&Não"))->click();
   });
-  const int iResultado =
-      Servico.Mensagem(PedidoMensagemDlg("Deseja gravar?", mtConfirmation, mbYes | mbNo | mbCancel));
+  const int iResultado = Servico.Mensagem(PedidoMensagemDlg("Deseja gravar?", mtConfirmation, mbYes | mbNo | mbCancel));
   EXPECT_EQ(iResultado, mrNo);
   EXPECT_EQ(sTitulo, QString::fromUtf8("Confirmação"));
   EXPECT_EQ(sTexto, "Deseja gravar?");
@@ -75,8 +74,14 @@ TEST(ServicoDialogoQt, MensagemEmPortugues)
 TEST(ServicoDialogoQt, EscRespondeCancelarOuNao)
 {
   TServicoDialogoQt Servico;
-  const struct { TMsgDlgButtons Botoes; int iEsperado; } Casos[] = {
-      {mbYes | mbNo | mbCancel, mrCancel}, {mbYes | mbNo, mrNo}, {mbOK, mrOk},
+  const struct
+  {
+    TMsgDlgButtons Botoes;
+    int iEsperado;
+  } Casos[] = {
+      {mbYes | mbNo | mbCancel, mrCancel},
+      {mbYes | mbNo, mrNo},
+      {mbOK, mrOk},
   };
   for (const auto& Caso : Casos) {
     NoDialogo<QMessageBox>([](QMessageBox* pBox) {

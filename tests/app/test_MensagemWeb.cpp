@@ -22,10 +22,7 @@ std::shared_ptr<TMensagemWebConfirmacao> Resposta(double id, int iResposta, int 
   return pConfirmacao;
 }
 
-QJsonObject Objeto(const QString& sJson)
-{
-  return QJsonDocument::fromJson(sJson.toUtf8()).object();
-}
+QJsonObject Objeto(const QString& sJson) { return QJsonDocument::fromJson(sJson.toUtf8()).object(); }
 
 } // namespace
 
@@ -37,8 +34,9 @@ TEST(MensagemWeb, FormasJson)
   Pergunta.id = 42;
   Pergunta.mensagem = "Confirma?";
   Pergunta.nomeComponente = "TfrmAtualizaDados";
-  EXPECT_EQ(Pergunta.ToJson(), "{\"Timer\":null,\"WebRespondeu\":false,\"id\":42,\"tipo\":4,\"mensagem\":\"Confirma?\","
-                               "\"nomeComponente\":\"TfrmAtualizaDados\",\"tempoEmSegundo\":0,\"dadosSelRegistro\":null}");
+  EXPECT_EQ(Pergunta.ToJson(),
+            "{\"Timer\":null,\"WebRespondeu\":false,\"id\":42,\"tipo\":4,\"mensagem\":\"Confirma?\","
+            "\"nomeComponente\":\"TfrmAtualizaDados\",\"tempoEmSegundo\":0,\"dadosSelRegistro\":null}");
 
   TMensagemWebConfirmacao Confirmacao;
   Confirmacao.Resposta = mrYes;
@@ -48,9 +46,10 @@ TEST(MensagemWeb, FormasJson)
   Confirmacao.ResultadoSelRegistro.listaSelecionados = "1\n2";
   Confirmacao.ResultadoSelRegistro.retorno = true;
   Confirmacao.ResultadoSelRegistro.selecionados = "1,2";
-  EXPECT_EQ(Confirmacao.ToJson(),
-            "{\"FResposta\":6,\"Fid\":42,\"FObservacao\":\"ok\",\"FTipo\":5,\"FResultadoSelRegistro\":"
-            "{\"FlistaSelecionados\":\"1\\n2\",\"FRetorno\":true,\"FdescSelecionados\":\"\",\"FSelecionados\":\"1,2\"}}");
+  EXPECT_EQ(
+      Confirmacao.ToJson(),
+      "{\"FResposta\":6,\"Fid\":42,\"FObservacao\":\"ok\",\"FTipo\":5,\"FResultadoSelRegistro\":"
+      "{\"FlistaSelecionados\":\"1\\n2\",\"FRetorno\":true,\"FdescSelecionados\":\"\",\"FSelecionados\":\"1,2\"}}");
   EXPECT_EQ(TUtils::ToJson(), "{}");
 }
 

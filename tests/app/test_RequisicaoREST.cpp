@@ -219,7 +219,9 @@ TEST_F(RequisicaoREST_, TlsComCertificadoVerificado)
   EXPECT_EQ(StatusUltimaRequisicao(), 503);
 
   // From https to http is refused.
-  Seguro.Responde = [&](const TPedidoRecebido&) { return Resposta(302, "", {{"Location", Servidor.Url("/x").toUtf8()}}); };
+  Seguro.Responde = [&](const TPedidoRecebido&) {
+    return Resposta(302, "", {{"Location", Servidor.Url("/x").toUtf8()}});
+  };
   EXPECT_THROW(RequisicaoREST(Seguro.Url("/x"), "GET", "", true, "application/json"), EErroREST);
   EXPECT_TRUE(Servidor.Pedidos.isEmpty());
 }

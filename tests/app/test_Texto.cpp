@@ -18,9 +18,9 @@ struct TCasoCampo
 TEST(Texto, ExtraiCampoContaCamposDesdeUm)
 {
   const TCasoCampo casos[] = {
-      {"a;b;;d", 1, ';', "a"},  {"a;b;;d", 3, ';', ""},  {"a;b;;d", 4, ';', "d"},
-      {"a;b;;d", 5, ';', ""},   {"a;b;;d", 0, ';', ""},  {"sem", 1, ';', "sem"},
-      {"x=1 ", 2, '=', "1 "},   {";", 2, ';', ""},       {"", 1, ';', ""},
+      {"a;b;;d", 1, ';', "a"}, {"a;b;;d", 3, ';', ""}, {"a;b;;d", 4, ';', "d"},
+      {"a;b;;d", 5, ';', ""},  {"a;b;;d", 0, ';', ""}, {"sem", 1, ';', "sem"},
+      {"x=1 ", 2, '=', "1 "},  {";", 2, ';', ""},      {"", 1, ';', ""},
   };
   for (const auto& c : casos)
     EXPECT_EQ(ExtraiCampo(QString::fromUtf8(c.sTexto), c.iCampo, QChar(c.cSeparador)), QString::fromUtf8(c.sEsperado))
@@ -154,8 +154,8 @@ TEST(Texto, ExtraiTagXMLDeDocumentoReal)
 TEST(Texto, ValidaCNPJ)
 {
   const std::pair<const char*, bool> casos[] = {
-      {"11222333000181", true},   {"11222333000182", false}, {"0191", true},
-      {"00000000000191", true},   {"11.222.333/0001-81", false}, {"112223330001811", false},
+      {"11222333000181", true},  {"11222333000182", false},     {"0191", true},
+      {"00000000000191", true},  {"11.222.333/0001-81", false}, {"112223330001811", false},
       {"1122233300018A", false},
   };
   for (const auto& [sCNPJ, bValido] : casos)
@@ -165,11 +165,11 @@ TEST(Texto, ValidaCNPJ)
 TEST(Texto, ForcaSenha)
 {
   const std::pair<const char*, int> casos[] = {
-      {"Ab1!x.", 0},     // 6 characters
-      {"Abcde1!x", 2},   // 8 characters of every class
-      {"abcdefg1", 0},   // score 60
-      {"abcDefg1", 1},   // score 80
-      {"abcDef1", 1},    // 7 characters: 10 + 60 = 70
+      {"Ab1!x.", 0},   // 6 characters
+      {"Abcde1!x", 2}, // 8 characters of every class
+      {"abcdefg1", 0}, // score 60
+      {"abcDefg1", 1}, // score 80
+      {"abcDef1", 1},  // 7 characters: 10 + 60 = 70
       {"Senh@¨12", 2},
   };
   for (const auto& [sSenha, iForca] : casos)

@@ -34,7 +34,8 @@ QStringList TextosAcoes(QMenu* pMenu)
 TEST(TextosPacote, InstaladosNaCriacaoDaAplicacao)
 {
   TAplicacao A;
-  EXPECT_EQ(LinhasGradeFiltro().size() + LinhasImpressao().size() + LinhasEditorData().size() + LinhasMenuEdicao().size(),
+  EXPECT_EQ(LinhasGradeFiltro().size() + LinhasImpressao().size() + LinhasEditorData().size() +
+                LinhasMenuEdicao().size(),
             976u);
   EXPECT_EQ(LinhasImpressao().size(), 836u);
 
@@ -77,7 +78,8 @@ TEST(TextosPacote, MenuDeEdicaoEBotoesEmPortugues)
   for (const char* sTexto : {"&Desfazer", "Recortar", "Copiar", "Colar", "Apagar", "&Selecionar Tudo"})
     EXPECT_TRUE(lstAcoes.contains(QString::fromUtf8(sTexto))) << sTexto << " in " << lstAcoes.join('|').toStdString();
 
-  QDialogButtonBox Botoes(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
+  QDialogButtonBox Botoes(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                          QDialogButtonBox::No);
   EXPECT_EQ(Botoes.button(QDialogButtonBox::Ok)->text(), "OK");
   EXPECT_EQ(Botoes.button(QDialogButtonBox::Cancel)->text(), "Cancelar");
   EXPECT_EQ(Botoes.button(QDialogButtonBox::Yes)->text(), "&Sim");
@@ -110,7 +112,8 @@ TEST(TextosPacote, CalendarioDosEditoresDeData)
   QStringList lstDias;
   for (QLabel* pDia : Calendario.Dias())
     lstDias.append(pDia->text());
-  EXPECT_EQ(lstDias, QStringList({"Domingo", "Segunda", QString::fromUtf8("Terça"), "Quarta", "Quinta", "Sexta", "Sabado"}));
+  EXPECT_EQ(lstDias,
+            QStringList({"Domingo", "Segunda", QString::fromUtf8("Terça"), "Quarta", "Quinta", "Sexta", "Sabado"}));
   EXPECT_EQ(Calendario.btnHoje->text(), "Hoje");
   EXPECT_EQ(Calendario.btnLimpar->text(), "Limpar");
   EXPECT_EQ(Calendario.firstDayOfWeek(), Qt::Sunday);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // CODIGO integer, NOME string, DATA date, VALOR float; rows (1,A) (2,B) (3,C).
@@ -10,8 +9,10 @@ std::unique_ptr<TClientDataSet> Exemplo(int nLinhas = 3)
 {
   auto cds = std::make_unique<TClientDataSet>();
   cds->SetName(QStringLiteral("cdsExemplo"));
-  cds->FieldDefs() = {{QStringLiteral("CODIGO"), ftInteger}, {QStringLiteral("NOME"), ftString, 20},
-                      {QStringLiteral("DATA"), ftDate}, {QStringLiteral("VALOR"), ftFloat}};
+  cds->FieldDefs() = {{QStringLiteral("CODIGO"), ftInteger},
+                      {QStringLiteral("NOME"), ftString, 20},
+                      {QStringLiteral("DATA"), ftDate},
+                      {QStringLiteral("VALOR"), ftFloat}};
   cds->CreateDataSet();
   for (int i = 1; i <= nLinhas; ++i)
     cds->AppendRecord({i, QString(QChar('A' + i - 1)), QDate(2024, 3, i), i * 1.5});
@@ -177,7 +178,7 @@ TEST(ClientDataSet, EditingStatesAndEvents)
   cds->AfterDelete = [&](TClientDataSet*) { lEventos << "delete"; };
 
   EXPECT_THROW(cds->FieldByName("NOME")->SetAsString("x"), EDatabaseError); // browsing
-  cds->Edit(); // on an empty dataset: inserts
+  cds->Edit();                                                              // on an empty dataset: inserts
   EXPECT_EQ(cds->State(), dsInsert);
   EXPECT_FALSE(cds->IsEmpty());
   cds->FieldByName("NOME")->SetAsString("N");
@@ -227,7 +228,8 @@ TEST(ClientDataSet, FieldConversions)
   };
   for (const Caso& c : casos) {
     c.f->SetValue(c.vEntrada);
-    EXPECT_EQ(c.f->AsString(), c.sTexto) << c.f->FieldName().toStdString() << " " << c.vEntrada.toString().toStdString();
+    EXPECT_EQ(c.f->AsString(), c.sTexto) << c.f->FieldName().toStdString() << " "
+                                         << c.vEntrada.toString().toStdString();
   }
   fNome->SetAsString("abc");
   EXPECT_THROW(fNome->AsInteger(), EDatabaseError);
@@ -298,7 +300,7 @@ TEST(ClientDataSet, ReconcileSettlesEachRejectedChange)
   cds->Reconcile(delta, res);
   EXPECT_EQ(lVistos, (QStringList{"violação", "em uso"}));
   EXPECT_EQ(Nomes(*cds), (QStringList{"A2", "B3", "C"})); // delete cancelled, correction kept
-  EXPECT_EQ(cds->ChangeCount(), 1);                          // only the corrected one remains
+  EXPECT_EQ(cds->ChangeCount(), 1);                       // only the corrected one remains
   ASSERT_EQ(cds->Delta().vAlteracoes.size(), 1u);
   EXPECT_EQ(cds->Delta().vAlteracoes[0].vAntigos[1].toString(), "B");
 

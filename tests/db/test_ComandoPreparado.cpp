@@ -50,9 +50,7 @@ TEST_F(ComandoPreparado, SerieMudaACadaInicioFimDeTransacaoEReabertura)
   TSQLConnection outra;
   Abre(outra);
   std::set<quint64> lVistas{con.SerieTransacao(), outra.SerieTransacao()};
-  auto nova = [&](const char* pPasso) {
-    EXPECT_TRUE(lVistas.insert(con.SerieTransacao()).second) << pPasso;
-  };
+  auto nova = [&](const char* pPasso) { EXPECT_TRUE(lVistas.insert(con.SerieTransacao()).second) << pPasso; };
   EXPECT_EQ(lVistas.size(), 2u);
   con.BeginTransaction();
   nova("begin");
@@ -128,7 +126,10 @@ TEST_F(ComandoPreparado, LinhasAfetadasETrocaDeComando)
   EXPECT_EQ(cmd.LinhasAfetadas(), 0);
   cmd.SetComando(u"update ITEM set VALOR = VALOR + 1 where VALOR = ?"_qs);
   con.BeginTransaction();
-  struct { int iValor, iLinhas; } casos[] = {{10, 2}, {11, 2}, {10, 0}};
+  struct
+  {
+    int iValor, iLinhas;
+  } casos[] = {{10, 2}, {11, 2}, {10, 0}};
   for (const auto& c : casos) {
     cmd.Executa(con, {c.iValor});
     EXPECT_EQ(cmd.LinhasAfetadas(), c.iLinhas) << c.iValor;

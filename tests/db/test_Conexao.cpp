@@ -26,28 +26,70 @@ struct CasoConfiguracao
 TEST(Conexao, AtribuiConexaoWritesTheSettingsOfEachKind)
 {
   const CasoConfiguracao casos[] = {
-      {" INTERBASE ", "", "/dados/banco.fdb", "", true, "Firebird", "dbxfb.dll",
+      {" INTERBASE ",
+       "",
+       "/dados/banco.fdb",
+       "",
+       true,
+       "Firebird",
+       "dbxfb.dll",
        {"EnableBCD=False", "BlobSize=-1", "CommitRetain=False", "LocaleCode=0000", "RoleName=RoleName",
         "IsolationLevel=ReadCommited", "WaitOnLocks=True", "SQLDialect=3", "VendorLib=fbclient.dll",
         "DataBase=/dados/banco.fdb", "User_Name=sysdba", "Password=pirendulo"}},
-      {"INTERBASE", "dbexpida40.dll", "srv:/dados/banco.fdb", "", false, "Firebird", "dbxfb.dll",
+      {"INTERBASE",
+       "dbexpida40.dll",
+       "srv:/dados/banco.fdb",
+       "",
+       false,
+       "Firebird",
+       "dbxfb.dll",
        {"EnableBCD=False", "BlobSize=-1", "CommitRetain=False", "LocaleCode=0000", "RoleName=RoleName",
         "IsolationLevel=ReadCommited", "WaitOnLocks=True", "SQLDialect=3", "VendorLib=fbclient.dll",
         "DataBase=srv:/dados/banco.fdb", "User_Name=sysdba", "Password=brenvi"}},
-      {"ORACLE", "dbexpoda40.dll", "XE", "", false, "DevartOracle", "dbexpoda40.dll",
+      {"ORACLE",
+       "dbexpoda40.dll",
+       "XE",
+       "",
+       false,
+       "DevartOracle",
+       "dbexpoda40.dll",
        {"EnableBCD=False", "BlobSize=-1", "Oracle TransIsolation=ReadCommited", "DataBase=XE", "User_Name=ZEP",
         "Password=segredo", "UseUnicode=True", "CharLength=1", "TrimFixedChar=True"}},
-      {"ORACLE", "", "XE", "", false, "ORACLE", "dbxora.dll",
+      {"ORACLE",
+       "",
+       "XE",
+       "",
+       false,
+       "ORACLE",
+       "dbxora.dll",
        {"EnableBCD=False", "BlobSize=-1", "Oracle TransIsolation=ReadCommited", "DataBase=XE", "User_Name=ZEP",
         "Password=segredo", "UseUnicode=True", "CharLength=1", "TrimFixedChar=True"}},
-      {"SQLSERVER", "dbexpsda40.dll", "SRV\\INST:DEALER", "SRV2", false, "DevartSQLServer", "dbexpsda40.dll",
-       {"EnableBCD=False", "BlobSize=-1", "HostName=SRV\\INST", "DataBase=DEALER",
-        "Custom String=FailoverPartner=SRV2", "User_Name=ZEP", "Password=segredo", "ErrorResourceFile=",
-        "LocaleCode=0000", "MSSQL TransIsolation=ReadCommited", "OS Authentication=False"}},
-      {"SQLSERVER", "", "DEALER", "", false, "MSSQL", "dbxmss.dll",
+      {"SQLSERVER",
+       "dbexpsda40.dll",
+       "SRV\\INST:DEALER",
+       "SRV2",
+       false,
+       "DevartSQLServer",
+       "dbexpsda40.dll",
+       {"EnableBCD=False", "BlobSize=-1", "HostName=SRV\\INST", "DataBase=DEALER", "Custom String=FailoverPartner=SRV2",
+        "User_Name=ZEP", "Password=segredo", "ErrorResourceFile=", "LocaleCode=0000",
+        "MSSQL TransIsolation=ReadCommited", "OS Authentication=False"}},
+      {"SQLSERVER",
+       "",
+       "DEALER",
+       "",
+       false,
+       "MSSQL",
+       "dbxmss.dll",
        {"EnableBCD=False", "BlobSize=-1", "HostName=", "DataBase=DEALER", "User_Name=ZEP", "Password=segredo",
         "ErrorResourceFile=", "LocaleCode=0000", "MSSQL TransIsolation=ReadCommited", "OS Authentication=False"}},
-      {"DB2", "", "DEALER", "", false, "DB2", "dbexpdb2.dll",
+      {"DB2",
+       "",
+       "DEALER",
+       "",
+       false,
+       "DB2",
+       "dbexpdb2.dll",
        {"EnableBCD=False", "BlobSize=-1", "LocaleCode=0000", "DB2 TransIsolation=ReadCommited", "DataBase=DEALER",
         "User_Name=ZEP", "Password=segredo"}},
       {"oracle", "", "XE", "", false, "", "", {}}, // not a known kind: nothing configured
@@ -123,8 +165,8 @@ TEST(Conexao, QueriesAnswerTheirValuesOrTheFailureValue)
 {
   TConexaoTeste t;
   TdmConexao& dm = t.Conexao();
-  t.Banco().Executa({"CREATE TABLE T (A INTEGER, B VARCHAR(10), C DOUBLE PRECISION)",
-                     "INSERT INTO T VALUES (7, 'sete', 7.25)"});
+  t.Banco().Executa(
+      {"CREATE TABLE T (A INTEGER, B VARCHAR(10), C DOUBLE PRECISION)", "INSERT INTO T VALUES (7, 'sete', 7.25)"});
   dm.SetMensagemErro("anterior");
   EXPECT_EQ(dm.ExecutaSQLInteger("select count(*) from T where 1 = 0"), 0);
   EXPECT_EQ(dm.ExecutaSQLInteger("select A from T where 1 = 0"), -1);
@@ -134,9 +176,10 @@ TEST(Conexao, QueriesAnswerTheirValuesOrTheFailureValue)
   EXPECT_DOUBLE_EQ(dm.ExecutaSQLFloat("select C from T"), 7.25);
   EXPECT_EQ(dm.ExecutaSQLInteger("select B from T"), -1); // not a number
   EXPECT_FALSE(dm.GetMensagemErro().isEmpty());
-  EXPECT_EQ(t.Valor("select count(*) from GER_LOG_ERRO where MENSAGEM = 'Erro ao executar a rotina [ExecutaSQLInteger]'")
-                .toInt(),
-            1);
+  EXPECT_EQ(
+      t.Valor("select count(*) from GER_LOG_ERRO where MENSAGEM = 'Erro ao executar a rotina [ExecutaSQLInteger]'")
+          .toInt(),
+      1);
   EXPECT_TRUE(dm.ExecutaDireto("update T set A = 8"));
   EXPECT_EQ(dm.ExecutaSQLInteger("select A from T"), 8);
   EXPECT_FALSE(dm.ExecutaDireto("update T set X = 1"));
@@ -182,9 +225,10 @@ TEST(Conexao, FailedStatementLeavesAnErrorRowWithTheSuiteColumns)
   // A statement longer than 4000 characters is stored cut.
   const QString sLongo = "update NAO_EXISTE set A = '" + QString(5000, 'x') + "'";
   EXPECT_FALSE(dm.ExecutaDML(sLongo));
-  EXPECT_EQ(t.Valor("select char_length(SQL) from GER_LOG_ERRO where MENSAGEM = 'Erro ao executar a rotina [ExecutaDML]'")
-                .toInt(),
-            4000);
+  EXPECT_EQ(
+      t.Valor("select char_length(SQL) from GER_LOG_ERRO where MENSAGEM = 'Erro ao executar a rotina [ExecutaDML]'")
+          .toInt(),
+      4000);
   // ExecutaDireto keeps the error text and writes no row.
   EXPECT_FALSE(dm.ExecutaDireto("delete from NAO_EXISTE"));
   EXPECT_EQ(t.Valor("select count(*) from GER_LOG_ERRO").toInt(), 2);
@@ -225,8 +269,9 @@ TEST(Conexao, TransactionsCommitRollBackAndRefuseNesting)
   EXPECT_FALSE(dm.ExecutaDML("insert into T values (3)")); // duplicate key
   EXPECT_TRUE(dm.RollbackTransacao());
   EXPECT_EQ(t.Valor("select count(*) from T where A = 3").toInt(), 0);
-  EXPECT_EQ(t.Valor("select count(*) from GER_LOG_ERRO where MENSAGEM = 'Erro ao executar a rotina [ExecutaDML]'").toInt(),
-            1);
+  EXPECT_EQ(
+      t.Valor("select count(*) from GER_LOG_ERRO where MENSAGEM = 'Erro ao executar a rotina [ExecutaDML]'").toInt(),
+      1);
 
   // A cloned connection commits on its own.
   ASSERT_TRUE(dm.IniciaTransacao());

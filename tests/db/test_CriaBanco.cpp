@@ -8,17 +8,16 @@
 
 TEST(CriaBanco, SplitsScriptsHonouringSetTerm)
 {
-  const QString sScript = QStringLiteral(
-      "-- comment\n"
-      "CREATE TABLE A (X INTEGER);\n"
-      "\n"
-      "SET TERM ^ ;\n"
-      "CREATE TRIGGER T FOR A BEFORE INSERT AS\n"
-      "BEGIN\n"
-      "  NEW.X = 1;\n"
-      "END^\n"
-      "SET TERM ; ^\n"
-      "INSERT INTO A VALUES ('x;y');\n");
+  const QString sScript = QStringLiteral("-- comment\n"
+                                         "CREATE TABLE A (X INTEGER);\n"
+                                         "\n"
+                                         "SET TERM ^ ;\n"
+                                         "CREATE TRIGGER T FOR A BEFORE INSERT AS\n"
+                                         "BEGIN\n"
+                                         "  NEW.X = 1;\n"
+                                         "END^\n"
+                                         "SET TERM ; ^\n"
+                                         "INSERT INTO A VALUES ('x;y');\n");
   const QStringList l = ComandosDoScript(sScript);
   ASSERT_EQ(l.size(), 3);
   EXPECT_EQ(l[0], "CREATE TABLE A (X INTEGER)");

@@ -36,7 +36,8 @@ TEST_F(GravaBancoTeste, InsertsAndUpdatesByThePrimaryKeyKeepingAccents)
   EXPECT_EQ(t.Valor("select NASCIMENTO from CLIENTE where CODIGO = 1").toDate(), QDate(1990, 5, 1)); // untouched
   EXPECT_EQ(t.Valor("select NOME from CLIENTE where CODIGO = 2").toString(), QString::fromUtf8("João d'Ávila"));
   EXPECT_EQ(t.Valor("select NASCIMENTO from CLIENTE where CODIGO = 2").toDate(), QDate(2001, 2, 3));
-  EXPECT_EQ(QString::fromUtf8(t.Valor("select OBS from CLIENTE where CODIGO = 2").toByteArray()), QString::fromUtf8("ação"));
+  EXPECT_EQ(QString::fromUtf8(t.Valor("select OBS from CLIENTE where CODIGO = 2").toByteArray()),
+            QString::fromUtf8("ação"));
 }
 
 TEST_F(GravaBancoTeste, DeletesByTheNamedKey)
@@ -82,7 +83,8 @@ TEST_F(GravaBancoTeste, BadRequestsAreRefusedWithNothingWritten)
       dm.GravaBanco(QString::fromUtf8(c.pJson));
       ADD_FAILURE() << "accepted " << c.pJson;
     } catch (const EDatabaseError& e) {
-      EXPECT_TRUE(e.Mensagem().contains(QString::fromUtf8(c.pMensagem))) << c.pJson << " -> " << e.Mensagem().toStdString();
+      EXPECT_TRUE(e.Mensagem().contains(QString::fromUtf8(c.pMensagem)))
+          << c.pJson << " -> " << e.Mensagem().toStdString();
     }
     EXPECT_EQ(Linhas(), 1) << c.pJson;
     EXPECT_FALSE(dm.EmTransacao());
@@ -106,9 +108,10 @@ TEST_F(GravaBancoTeste, ClientSideWriteMapsValuesByName)
 TEST(JsonDataSet, WritesTheSuiteFieldRules)
 {
   TClientDataSet cds;
-  cds.FieldDefs() = {{"CODIGO", ftInteger}, {"NOME", ftString}, {"DESCRICAO", ftWideString}, {"ATIVO", ftBoolean},
-                     {"QTD", ftLargeint}, {"VALOR", ftFloat}, {"DIA", ftDate}, {"MOMENTO", ftTimeStamp},
-                     {"FOTO", ftBlob}, {"SIGLA", ftFixedChar}};
+  cds.FieldDefs() = {{"CODIGO", ftInteger}, {"NOME", ftString},       {"DESCRICAO", ftWideString},
+                     {"ATIVO", ftBoolean},  {"QTD", ftLargeint},      {"VALOR", ftFloat},
+                     {"DIA", ftDate},       {"MOMENTO", ftTimeStamp}, {"FOTO", ftBlob},
+                     {"SIGLA", ftFixedChar}};
   cds.CreateDataSet();
   EXPECT_EQ(DataSetToJsonTexto(cds), "[]"); // empty: no row of nulls
   cds.AppendRecord({7, "ABC", "", true, qint64(1) << 40, 1.5, QDate(2024, 5, 31),
@@ -117,11 +120,11 @@ TEST(JsonDataSet, WritesTheSuiteFieldRules)
   const QString sFoto = QString::fromLatin1(QByteArray(60, 'x').toBase64());
   EXPECT_EQ(DataSetToJsonTexto(cds),
             "[{\"codigo\":7,\"nome\":\"ABC\",\"descricao\":\" \",\"qtd\":1099511627776,\"valor\":1.5,"
-            "\"dia\":\"2024-05-31\",\"momento\":\"2024-05-31 14:30:05\",\"foto\":\""
-                + sFoto.left(76) + "\\r\\n" + sFoto.mid(76)
-                + "\"},"
-                  "{\"codigo\":8,\"nome\":null,\"descricao\":null,\"ativo\":null,\"qtd\":null,\"valor\":null,"
-                  "\"dia\":null,\"momento\":null,\"foto\":null,\"sigla\":null}]");
+            "\"dia\":\"2024-05-31\",\"momento\":\"2024-05-31 14:30:05\",\"foto\":\"" +
+                sFoto.left(76) + "\\r\\n" + sFoto.mid(76) +
+                "\"},"
+                "{\"codigo\":8,\"nome\":null,\"descricao\":null,\"ativo\":null,\"qtd\":null,\"valor\":null,"
+                "\"dia\":null,\"momento\":null,\"foto\":null,\"sigla\":null}]");
   cds.First();
   EXPECT_EQ(DataSetToJsonTexto(cds, "linhas", true).left(21), "{\"linhas\":[{\"codigo\":");
   QJsonObject o;

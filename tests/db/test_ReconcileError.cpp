@@ -63,7 +63,8 @@ TEST(ReconcileError, ColumnsByKindOfChange)
   // A modify: unchanged fields read "<Não Modificado>"; only the name conflicts.
   TAlteracao alteracao{ukModify, 0, {1, "Velho", QByteArray("x")}, {1, "Novo", QByteArray("x")}, {false, true, false}};
   TDadosReconciliacao dAlt(*cds, ukModify, EReconcileError{"mudou", {}, &alteracao, &vAtuais});
-  EXPECT_EQ(dAlt.Cabecalhos(), (QStringList{"Nome do Campo", "Alteração Valor", "Valor Conflitante", "Valor Original"}));
+  EXPECT_EQ(dAlt.Cabecalhos(),
+            (QStringList{"Nome do Campo", "Alteração Valor", "Valor Conflitante", "Valor Original"}));
   EXPECT_TRUE(dAlt.ConflictsOnly);
   ASSERT_EQ(dAlt.Acoes().size(), 5u);
   EXPECT_EQ(dAlt.Acoes()[3].sTexto, "Reler");

@@ -204,7 +204,8 @@ TEST(ConexaoServer, KeyListMarksTheNamedFieldsOfOneOpen)
 TEST_F(RetornaDatasetTeste, OpenDatasetErrorIsTriedOnceMore)
 {
   // A procedure that fails with an "open dataset" error on its first run only.
-  t.Banco().Executa({"CREATE SEQUENCE TENTATIVA", "CREATE EXCEPTION E_ABERTO 'Cannot perform this operation on an open dataset'",
+  t.Banco().Executa({"CREATE SEQUENCE TENTATIVA",
+                     "CREATE EXCEPTION E_ABERTO 'Cannot perform this operation on an open dataset'",
                      "CREATE PROCEDURE P_TESTE RETURNS (X INTEGER) AS BEGIN "
                      "IF (GEN_ID(TENTATIVA, 1) = 1) THEN EXCEPTION E_ABERTO; X = 1; SUSPEND; END",
                      "CREATE PROCEDURE P_FALHA RETURNS (X INTEGER) AS BEGIN EXCEPTION E_ABERTO; X = 1; SUSPEND; END"});
@@ -259,8 +260,9 @@ TEST_F(RetornaDatasetTeste, TableAndKeyTravelAsAggregatesOfTheDataset)
   // The handlers write to the table the dataset names at the time of the post.
   delete cds;
   cds = nullptr;
-  t.Banco().Executa({"CREATE TABLE PAI2 (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30) NOT NULL, VALOR NUMERIC(15,2))",
-                     "INSERT INTO PAI2 VALUES (1, 'Um', 10)"});
+  t.Banco().Executa(
+      {"CREATE TABLE PAI2 (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30) NOT NULL, VALOR NUMERIC(15,2))",
+       "INSERT INTO PAI2 VALUES (1, 'Um', 10)"});
   ASSERT_TRUE(dm.RetornaDataset(cds, "select * from PAI where ID = 1", "PAI", "ID"));
   cds->Aggregates().Clear();
   cds->Aggregates().Add("PAI2");

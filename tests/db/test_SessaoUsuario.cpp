@@ -1,9 +1,9 @@
 // User sessions on a Firebird test database with an injected clock; the memory watch; the SQL
 // trace into monitor.txt; the modal answer of the server half.
 
-#include "db/SessaoUsuario.h"
 #include "app/MensagemWeb.h"
 #include "app/Processo.h"
+#include "db/SessaoUsuario.h"
 #include "tests/support/ConexaoTeste.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ protected:
   {
     return Con.Valor("select count(*) from GER_SESSAO_USUARIO where " + sCondicao).toInt();
   }
-  void OutraSessao(int iId, int iUsuario, const QString& sAplicativo, const QString& sValidade = "current_timestamp + 1")
+  void OutraSessao(int iId, int iUsuario, const QString& sAplicativo,
+                   const QString& sValidade = "current_timestamp + 1")
   {
     Con.Banco().Executa({QString("insert into GER_SESSAO_USUARIO (ID, USUARIO, DTA_VALIDADE, NOME_APLICATIVO) "
                                  "values (%1, %2, %3, '%4')")
@@ -67,9 +68,10 @@ TEST_F(SessaoUsuario, AberturaGravaUmaLinhaDoPrograma)
   ASSERT_FALSE(sConexao.isEmpty());
   EXPECT_EQ(ProprioId(), sConexao + "0005");
   EXPECT_EQ(Contagem("NOME_APLICATIVO = '" + sPrograma + "'"), 1);
-  EXPECT_EQ(Contagem("ID = " + ProprioId() + " and USUARIO = 8 and EMPRESA = 3 and REVENDA = 4 and ID_BANCO = " +
-                     sConexao + " and DTA_VALIDADE between dateadd(minute, 29, current_timestamp) and "
-                                "dateadd(minute, 31, current_timestamp)"),
+  EXPECT_EQ(Contagem("ID = " + ProprioId() +
+                     " and USUARIO = 8 and EMPRESA = 3 and REVENDA = 4 and ID_BANCO = " + sConexao +
+                     " and DTA_VALIDADE between dateadd(minute, 29, current_timestamp) and "
+                     "dateadd(minute, 31, current_timestamp)"),
             1);
   EXPECT_TRUE(Servidor.tmrSessoes->isActive());
   EXPECT_EQ(Servidor.tmrSessoes->interval(), 300000);

@@ -32,8 +32,8 @@ TEST(Utilitarios, SomaMesEAno)
     QDate dEsperada;
   };
   const TCaso casos[] = {
-      {QDate(2024, 1, 31), 1, QDate(2024, 2, 29)},  {QDate(2024, 3, 31), -1, QDate(2024, 2, 29)},
-      {QDate(2024, 1, 15), -1, QDate(2023, 12, 15)}, {QDate(2024, 11, 30), 14, QDate(2026, 1, 30)},
+      {QDate(2024, 1, 31), 1, QDate(2024, 2, 29)},    {QDate(2024, 3, 31), -1, QDate(2024, 2, 29)},
+      {QDate(2024, 1, 15), -1, QDate(2023, 12, 15)},  {QDate(2024, 11, 30), 14, QDate(2026, 1, 30)},
       {QDate(2024, 5, 10), -17, QDate(2022, 12, 10)}, {QDate(2024, 5, 10), 0, QDate(2024, 5, 10)},
   };
   for (const auto& c : casos)
@@ -67,9 +67,9 @@ TEST(Utilitarios, Sondas)
   EXPECT_FALSE(IsDate("29/02/2023"));
   EXPECT_FALSE(IsDate("2024-02-01"));
   EXPECT_FALSE(IsDate(""));
-  const std::pair<const char*, bool> numeros[] = {{"12", true},   {"-1.5", true}, {"1,5", true}, {" 7 ", true},
-                                                  {"1.2.3", false}, {"", false},   {"-", false},  {"12a", false},
-                                                  {"88010-000", false}};
+  const std::pair<const char*, bool> numeros[] = {{"12", true},  {"-1.5", true},   {"1,5", true},
+                                                  {" 7 ", true}, {"1.2.3", false}, {"", false},
+                                                  {"-", false},  {"12a", false},   {"88010-000", false}};
   for (const auto& [s, b] : numeros)
     EXPECT_EQ(IsNumber(s), b) << s;
   EXPECT_EQ(NumStr("a;b;c'", u';'), 2);

@@ -16,15 +16,9 @@ bool Proxima(QQueue<std::optional<QString>>& fila, QString& sValor)
 
 } // namespace
 
-TDialogoRoteirizado::TDialogoRoteirizado()
-  : pAnterior(DefineServicoDialogo(this))
-{
-}
+TDialogoRoteirizado::TDialogoRoteirizado() : pAnterior(DefineServicoDialogo(this)) {}
 
-TDialogoRoteirizado::~TDialogoRoteirizado()
-{
-  DefineServicoDialogo(pAnterior);
-}
+TDialogoRoteirizado::~TDialogoRoteirizado() { DefineServicoDialogo(pAnterior); }
 
 int TDialogoRoteirizado::Mensagem(const TPedidoDialogo& Pedido)
 {

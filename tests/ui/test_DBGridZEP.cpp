@@ -140,9 +140,21 @@ struct ConexaoRemota : TdmConexaoServerClient
   }
   int ExecutaSQLInteger(const QString&) override { return -1; }
   QString GetMensagemErro() override { return QString(); }
-  bool IniciaTransacao() override { lComandos << "BEGIN"; return true; }
-  bool ComitaTransacao() override { lComandos << "COMMIT"; return true; }
-  bool RollbackTransacao() override { lComandos << "ROLLBACK"; return true; }
+  bool IniciaTransacao() override
+  {
+    lComandos << "BEGIN";
+    return true;
+  }
+  bool ComitaTransacao() override
+  {
+    lComandos << "COMMIT";
+    return true;
+  }
+  bool RollbackTransacao() override
+  {
+    lComandos << "ROLLBACK";
+    return true;
+  }
 };
 
 TEST_F(GradeDados, RemoteRouteSendsQuotedStatementsInOneTransaction)
@@ -172,8 +184,10 @@ TEST_F(GradeDados, RemoteRouteSendsQuotedStatementsInOneTransaction)
   EXPECT_EQ(remota.lComandos.last(), "ROLLBACK");
   remota.lComandos.clear();
   g->RemoveEstado();
-  EXPECT_EQ(remota.lComandos,
-            QStringList({"DELETE FROM GER_USUARIO_GRID WHERE USUARIO = 4 AND NOME_UNIT = 'FRMESTOQUE' AND NOME_GRID = 'GRDITENS'"}));
+  EXPECT_EQ(
+      remota.lComandos,
+      QStringList(
+          {"DELETE FROM GER_USUARIO_GRID WHERE USUARIO = 4 AND NOME_UNIT = 'FRMESTOQUE' AND NOME_GRID = 'GRDITENS'"}));
 }
 
 TEST_F(GradeDados, TitleSortUsesCompanionFieldsAndTheFixedField)
@@ -309,7 +323,8 @@ TEST_F(GradeDados, MarkAndUnmarkAllAndTheZebra)
 
 TEST_F(GradeDados, ExportWritesAnsiTextByteForByte)
 {
-  PreencheDataSet(cds, {{"SEL", ftBoolean}, {"COD", ftInteger}, {"NOME", ftString, 30}, {"VALOR", ftFloat}, {"DTA", ftDate}},
+  PreencheDataSet(cds,
+                  {{"SEL", ftBoolean}, {"COD", ftInteger}, {"NOME", ftString, 30}, {"VALOR", ftFloat}, {"DTA", ftDate}},
                   {{true, 1, QString::fromUtf8("Peça; lateral"), 10.5, QDate(2024, 3, 5)},
                    {false, 2, QVariant(), QVariant(), QVariant()}});
   TDBGridZEP* g = NovaGrade({});
@@ -330,8 +345,10 @@ TEST_F(GradeDados, ExportWritesAnsiTextByteForByte)
   g->ExportToTxt();
   QFile f(sArquivo);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("Sel;C\xF3" "digo;Descri\xE7\xE3o;Valor;Data\r\n"
-                                    "X;1;Pe\xE7" "a lateral;10,5;05/03/2024\r\n"
+  EXPECT_EQ(f.readAll(), QByteArray("Sel;C\xF3"
+                                    "digo;Descri\xE7\xE3o;Valor;Data\r\n"
+                                    "X;1;Pe\xE7"
+                                    "a lateral;10,5;05/03/2024\r\n"
                                     ";2;;;\r\n"));
   ASSERT_EQ(dialogos.Mensagens.size(), 1);
   EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtInformation);

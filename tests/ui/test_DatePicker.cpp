@@ -106,7 +106,9 @@ TEST_F(Datas, DatePickerReadsTheTextOnLeaving)
   EXPECT_THROW(p->ValidaTexto(true), EConvertError);
   EXPECT_EQ(sRecebido, "31/02/2024");
   EXPECT_FALSE(p->Date().isValid());
-  p->OnDateConvertError = [](TDatePicker*, const QString&, QDateTime& d, bool&) { d = QDateTime(QDate(2020, 1, 1), QTime()); };
+  p->OnDateConvertError = [](TDatePicker*, const QString&, QDateTime& d, bool&) {
+    d = QDateTime(QDate(2020, 1, 1), QTime());
+  };
   p->ValidaTexto(false);
   EXPECT_EQ(p->Date(), QDate(2020, 1, 1));
   EXPECT_EQ(p->Edit()->text(), "01/01/2020");

@@ -54,13 +54,13 @@ TEST_F(Edits, NumberEditTypingFollowsTheMask)
     const char* sResultado;
   };
   const Caso casos[] = {
-      {"#,##0.00", "12345", "1234"},     // four integer digits
-      {"#,##0.00", "1234,567", "1234,56"}, // two decimals
-      {"#,##0.00", "12a3", "123"},       // letters are taken back
-      {"#,##0", "12,5", "125"},          // no decimal point in the mask: no comma
+      {"#,##0.00", "12345", "1234"},                // four integer digits
+      {"#,##0.00", "1234,567", "1234,56"},          // two decimals
+      {"#,##0.00", "12a3", "123"},                  // letters are taken back
+      {"#,##0", "12,5", "125"},                     // no decimal point in the mask: no comma
       {",0.##", "12345678901234", "1234567890123"}, // whole numbers of up to 13 digits
       {"#,##0.00", "-12", "-12"},
-      {"#,##0.00", "12-", "12,00"},      // a minus after the start: the text without it, formatted
+      {"#,##0.00", "12-", "12,00"}, // a minus after the start: the text without it, formatted
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.sMascara) + " " + c.sDigitado);

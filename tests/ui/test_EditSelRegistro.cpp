@@ -32,8 +32,7 @@ struct EditSel : BancoUI
                    "INSERT INTO EMPRESA VALUES (12, 'Concessionária Sul', NULL)",
                    "INSERT INTO EMPRESA VALUES (1, 'Matriz', NULL)",
                    "INSERT INTO EMPRESA VALUES (7, 'Desativada', 'S')",
-                   "CREATE TABLE MARCA (SIGLA CHAR(3), NOME VARCHAR(30))",
-                   "INSERT INTO MARCA VALUES ('FI', 'Fiat')",
+                   "CREATE TABLE MARCA (SIGLA CHAR(3), NOME VARCHAR(30))", "INSERT INTO MARCA VALUES ('FI', 'Fiat')",
                    "INSERT INTO MARCA VALUES ('BY', 'BYD')"});
     form.setObjectName("frmFiltros");
     auto* lay = new QVBoxLayout(&form);

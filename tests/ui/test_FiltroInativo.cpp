@@ -13,18 +13,15 @@ struct FiltroInativo : BancoUI
   void SetUp() override
   {
     BancoUI::SetUp();
-    banco.Executa({"CREATE TABLE CLIENTE (COD INTEGER, NOME VARCHAR(40), TIPO INTEGER, GRUPO INTEGER, "
-                   "CIDADE INTEGER, INATIVO_CONSULTAS CHAR(1))",
-                   "CREATE TABLE GRUPO (COD INTEGER, NOME VARCHAR(20), INATIVO_CONSULTAS CHAR(1))",
-                   "CREATE TABLE CIDADE (COD INTEGER, UF CHAR(2))",
-                   "INSERT INTO CLIENTE VALUES (1, 'Ana', 1, 1, 1, NULL)",
-                   "INSERT INTO CLIENTE VALUES (2, 'Bia', 1, 2, 1, 'S')",
-                   "INSERT INTO CLIENTE VALUES (3, 'Caio', 2, 1, 1, 'N')",
-                   "INSERT INTO GRUPO VALUES (1, 'Varejo', NULL)",
-                   "INSERT INTO GRUPO VALUES (2, 'Atacado', 'S')",
-                   "INSERT INTO CIDADE VALUES (1, 'sp')",
-                   "INSERT INTO GER_MENU (MENU, TIPO_TELA) VALUES (5, 'M')",
-                   "INSERT INTO GER_MENU (MENU, TIPO_TELA) VALUES (6, 'C')"});
+    banco.Executa(
+        {"CREATE TABLE CLIENTE (COD INTEGER, NOME VARCHAR(40), TIPO INTEGER, GRUPO INTEGER, "
+         "CIDADE INTEGER, INATIVO_CONSULTAS CHAR(1))",
+         "CREATE TABLE GRUPO (COD INTEGER, NOME VARCHAR(20), INATIVO_CONSULTAS CHAR(1))",
+         "CREATE TABLE CIDADE (COD INTEGER, UF CHAR(2))", "INSERT INTO CLIENTE VALUES (1, 'Ana', 1, 1, 1, NULL)",
+         "INSERT INTO CLIENTE VALUES (2, 'Bia', 1, 2, 1, 'S')", "INSERT INTO CLIENTE VALUES (3, 'Caio', 2, 1, 1, 'N')",
+         "INSERT INTO GRUPO VALUES (1, 'Varejo', NULL)", "INSERT INTO GRUPO VALUES (2, 'Atacado', 'S')",
+         "INSERT INTO CIDADE VALUES (1, 'sp')", "INSERT INTO GER_MENU (MENU, TIPO_TELA) VALUES (5, 'M')",
+         "INSERT INTO GER_MENU (MENU, TIPO_TELA) VALUES (6, 'C')"});
     var.MenuAtual = 5;
     var.BancoDadosPadrao = "INTERBASE";
     VariaveisComponentes = &var;
@@ -54,25 +51,35 @@ TEST_F(FiltroInativo, RewritesAndTheResultRunsOnFirebird)
   };
   const Caso casos[] = {
       {"select c.cod, c.nome from CLIENTE c where c.tipo = 1 order by c.nome",
-       "SELECT C.COD, C.NOME FROM CLIENTE C  WHERE C.TIPO = 1  AND ( coalesce(C.INATIVO_CONSULTAS,'N') <> 'S') ORDER BY C.NOME", 1},
+       "SELECT C.COD, C.NOME FROM CLIENTE C  WHERE C.TIPO = 1  AND ( coalesce(C.INATIVO_CONSULTAS,'N') <> 'S') ORDER "
+       "BY C.NOME",
+       1},
       {"select tipo, count(*) from CLIENTE group by tipo",
        "SELECT TIPO, COUNT(*) FROM CLIENTE  WHERE (coalesce(CLIENTE.INATIVO_CONSULTAS,'N') <> 'S') GROUP BY TIPO", 2},
       {"select * from CLIENTE", "SELECT * FROM CLIENTE WHERE (coalesce(CLIENTE.INATIVO_CONSULTAS,'N') <> 'S') ", 2},
       {"select * from CLIENTE c, GRUPO g where c.grupo = g.cod",
        "SELECT * FROM CLIENTE C, GRUPO G  WHERE C.GRUPO = G.COD AND ( coalesce(C.INATIVO_CONSULTAS,'N') <> 'S')  AND "
-       "(coalesce(G.INATIVO_CONSULTAS,'N') <> 'S') ", 2},
-      {"select * from CIDADE d, GRUPO g", "SELECT * FROM CIDADE D, GRUPO G WHERE (coalesce(G.INATIVO_CONSULTAS,'N') <> 'S') ", 1},
+       "(coalesce(G.INATIVO_CONSULTAS,'N') <> 'S') ",
+       2},
+      {"select * from CIDADE d, GRUPO g",
+       "SELECT * FROM CIDADE D, GRUPO G WHERE (coalesce(G.INATIVO_CONSULTAS,'N') <> 'S') ", 1},
       // No table has the column: upper case outside the literal, the blank at the cut doubled.
       {"select * from CIDADE d where d.uf = 'sp'", "SELECT * FROM CIDADE D  WHERE D.UF = 'sp'", 1},
       {"select * from CLIENTE c where c.nome <> 'where x order by'",
-       "SELECT * FROM CLIENTE C  WHERE C.NOME <> 'where x order by' AND ( coalesce(C.INATIVO_CONSULTAS,'N') <> 'S') ", 2},
-      {"select c.cod from CLIENTE c join GRUPO g on g.cod = c.grupo left join CIDADE d on d.cod = c.cidade where c.tipo = 1",
-       "SELECT C.COD FROM CLIENTE C JOIN GRUPO G ON G.COD = C.GRUPO LEFT JOIN CIDADE D ON D.COD = C.CIDADE  WHERE C.TIPO = 1 "
-       "AND ( coalesce(C.INATIVO_CONSULTAS,'N') <> 'S')  AND (coalesce(G.INATIVO_CONSULTAS,'N') <> 'S') ", 1},
+       "SELECT * FROM CLIENTE C  WHERE C.NOME <> 'where x order by' AND ( coalesce(C.INATIVO_CONSULTAS,'N') <> 'S') ",
+       2},
+      {"select c.cod from CLIENTE c join GRUPO g on g.cod = c.grupo left join CIDADE d on d.cod = c.cidade where "
+       "c.tipo = 1",
+       "SELECT C.COD FROM CLIENTE C JOIN GRUPO G ON G.COD = C.GRUPO LEFT JOIN CIDADE D ON D.COD = C.CIDADE  WHERE "
+       "C.TIPO = 1 "
+       "AND ( coalesce(C.INATIVO_CONSULTAS,'N') <> 'S')  AND (coalesce(G.INATIVO_CONSULTAS,'N') <> 'S') ",
+       1},
       {"select * from CLIENTE c where c.tipo = 1 or c.tipo = 2",
        "SELECT * FROM CLIENTE C  WHERE (C.TIPO = 1 OR C.TIPO = 2) AND ( coalesce(C.INATIVO_CONSULTAS,'N') <> 'S') ", 2},
       {"select (select max(g.cod) from GRUPO g where g.cod > 0) m from CLIENTE c order by 1",
-       "SELECT (SELECT MAX(G.COD) FROM GRUPO G WHERE G.COD > 0) M FROM CLIENTE C  WHERE (coalesce(C.INATIVO_CONSULTAS,'N') <> 'S') ORDER BY 1", 2},
+       "SELECT (SELECT MAX(G.COD) FROM GRUPO G WHERE G.COD > 0) M FROM CLIENTE C  WHERE "
+       "(coalesce(C.INATIVO_CONSULTAS,'N') <> 'S') ORDER BY 1",
+       2},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.sComando);
@@ -113,7 +120,8 @@ TEST_F(FiltroInativo, MaintenanceScreenTest)
 TEST(FiltroInativoCatalogo, QuestionsPerDatabaseKind)
 {
   EXPECT_TRUE(ComandoColunaInativo("ORACLE", TVarianteFiltroInativo::Dialogo).contains("user_tab_columns"));
-  EXPECT_TRUE(ComandoColunaInativo("DevartSQLServer", TVarianteFiltroInativo::Dialogo).contains("INFORMATION_SCHEMA.COLUMNS"));
+  EXPECT_TRUE(
+      ComandoColunaInativo("DevartSQLServer", TVarianteFiltroInativo::Dialogo).contains("INFORMATION_SCHEMA.COLUMNS"));
   EXPECT_TRUE(ComandoColunaInativo("SQLSERVER", TVarianteFiltroInativo::EditSel).contains("table_schema = 'dbo'"));
   EXPECT_TRUE(ComandoColunaInativo("DB2", TVarianteFiltroInativo::Dialogo).isEmpty());
   EXPECT_TRUE(ComandoColunaInativo("INTERBASE", TVarianteFiltroInativo::Dialogo).isEmpty());

@@ -29,8 +29,7 @@ struct Seletor : BancoUI
                    "INSERT INTO TRANSACAO VALUES (5, 'Entrada em consignação', 'S')",
                    "INSERT INTO TRANSACAO VALUES (3, 'ABC devolução', NULL)",
                    "CREATE TABLE REVENDA (EMPRESA INTEGER, REVENDA INTEGER, NOME VARCHAR(30))",
-                   "INSERT INTO REVENDA VALUES (1, 1, 'Matriz')",
-                   "INSERT INTO REVENDA VALUES (1, 2, 'Filial Centro')",
+                   "INSERT INTO REVENDA VALUES (1, 1, 'Matriz')", "INSERT INTO REVENDA VALUES (1, 2, 'Filial Centro')",
                    "INSERT INTO REVENDA VALUES (2, 1, 'Outra empresa')"});
     sel.SetConnection(&con);
   }
@@ -149,7 +148,8 @@ TEST_F(Seletor, RightRefusedShowsTheMessageAndNoWindow)
   sel.SetIdioma(2);
   EXPECT_FALSE(sel.Execute());
   EXPECT_EQ(dialogos.Mensagens[1].sMensagem,
-            QString::fromUtf8("Usuario no tiene permiso en la Función [0012]\nnecesaria para la modificación de este campo."));
+            QString::fromUtf8(
+                "Usuario no tiene permiso en la Función [0012]\nnecesaria para la modificación de este campo."));
 
   banco.Executa({"INSERT INTO GER_FUNCAO_USUARIO (USUARIO, FUNCAO) VALUES (3, 12)"});
   EXPECT_TRUE(sel.Execute());

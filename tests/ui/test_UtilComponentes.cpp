@@ -107,15 +107,18 @@ TEST(UtilComponentes, ConverteSQLComponentes)
        "SELECT SUM(A.Y) FROM TAB1 A JOIN TAB2 B ON (B.K = A.K) JOIN TAB3 C ON (C.K = B.K)"},
       {"SELECT A.X FROM TAB1 A INNER JOIN TAB2 B ON B.K = A.K ORDER BY A.X",
        "SELECT A.X FROM TAB1 A INNER JOIN TAB2 B ON (B.K = A.K) ORDER BY A.X"},
-      {"SELECT * FROM A INNER JOIN B ON (B.K = A.K) WHERE A.X = 1", "SELECT * FROM A INNER JOIN B ON(B.K = A.K) WHERE A.X = 1"},
+      {"SELECT * FROM A INNER JOIN B ON (B.K = A.K) WHERE A.X = 1",
+       "SELECT * FROM A INNER JOIN B ON(B.K = A.K) WHERE A.X = 1"},
       {"SELECT A.NOME || ' ' || CURRENT_DATE FROM TAB1 A WHERE A.X = 'ON x'",
-       "SELECT cast(A.NOME as varchar(1000))+' '+cast(CURRENT_TIMESTAMP as varchar(1000))FROM TAB1 A WHERE A.X = 'ON x'"},
+       "SELECT cast(A.NOME as varchar(1000))+' '+cast(CURRENT_TIMESTAMP as varchar(1000))FROM TAB1 A WHERE A.X = 'ON "
+       "x'"},
   };
   for (const TCasoSQL& c : aCasos) {
     SCOPED_TRACE(c.sEntrada);
     EXPECT_EQ(ConverteSQLComponentes(c.sEntrada, "SQLSERVER", 1, false).toStdString(), c.sEsperado);
   }
-  EXPECT_EQ(ConverteSQLComponentes("SELECT SUM (X) FROM T ", "ORACLE", 1, false).toStdString(), "SELECT SUM (X) FROM T ");
+  EXPECT_EQ(ConverteSQLComponentes("SELECT SUM (X) FROM T ", "ORACLE", 1, false).toStdString(),
+            "SELECT SUM (X) FROM T ");
 }
 
 } // namespace

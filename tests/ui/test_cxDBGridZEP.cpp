@@ -53,7 +53,10 @@ TEST_F(GradeView, FirstPaintWithoutRowSnapshotsAndRaisesAfterRestore)
 {
   int iRestauracoes = 0;
   QObject* pRemetente = nullptr;
-  grid->AfterRestore = [&](QObject* p) { ++iRestauracoes; pRemetente = p; };
+  grid->AfterRestore = [&](QObject* p) {
+    ++iRestauracoes;
+    pRemetente = p;
+  };
   form.resize(400, 200);
   grid->resize(400, 200);
   form.show();
@@ -73,14 +76,15 @@ TEST_F(GradeView, FirstPaintWithoutRowSnapshotsAndRaisesAfterRestore)
 
 TEST_F(GradeView, SavedLayoutComesBackInANewGridAndClearGoesBackToDesign)
 {
-  view->MoveColuna(2, 0);              // VALOR first
-  view->SetColunaVisivel(0, false);    // NOTA hidden
+  view->MoveColuna(2, 0);           // VALOR first
+  view->SetColunaVisivel(0, false); // NOTA hidden
   view->SetLarguraColuna(1, 333);
   view->SetTituloColuna(1, "Fornecedor");
   grid->cxEstiloTitulo->Color = clSkyBlue;
   grid->cxEstiloGraficoLegenda->Tag = 3;
   ASSERT_TRUE(grid->GravaPadraoGrid(false));
-  EXPECT_EQ(Valor("select DES_CONFIGURACAO from GER_GRID_USUARIO").toString(), QString::fromUtf8("CONFIGURAÇÃO PADRÃO"));
+  EXPECT_EQ(Valor("select DES_CONFIGURACAO from GER_GRID_USUARIO").toString(),
+            QString::fromUtf8("CONFIGURAÇÃO PADRÃO"));
   EXPECT_EQ(Valor("select NOME_UNIT || '|' || NOME_GRID from GER_GRID_USUARIO").toString(),
             "FRMCONSULTANOTAS|GRIDNOTASVIEW");
 
@@ -209,10 +213,11 @@ TEST(ColorText, TagsAndColourNames)
   TcxDBGridZEP g(&w);
   g.cxEstiloLinha->Color = clWhite;
   g.cxEstiloGraficoLegenda->Tag = 2;
-  EXPECT_EQ(g.StringConfigAuxiliar(),
-            "<CONFIGURACAO>\r\n<COR-BKG-TITULO>clDefault</COR-BKG-TITULO>\r\n<COR-BKG-GRUPO>clDefault</COR-BKG-GRUPO>\r\n"
-            "<COR-BKG-LINHA>clWhite</COR-BKG-LINHA>\r\n<COR-BKG-TOTTITULO>clDefault</COR-BKG-TOTTITULO>\r\n"
-            "<LEG-BKG-VALOR>2</LEG-BKG-VALOR>\r\n</CONFIGURACAO>\r\n");
+  EXPECT_EQ(
+      g.StringConfigAuxiliar(),
+      "<CONFIGURACAO>\r\n<COR-BKG-TITULO>clDefault</COR-BKG-TITULO>\r\n<COR-BKG-GRUPO>clDefault</COR-BKG-GRUPO>\r\n"
+      "<COR-BKG-LINHA>clWhite</COR-BKG-LINHA>\r\n<COR-BKG-TOTTITULO>clDefault</COR-BKG-TOTTITULO>\r\n"
+      "<LEG-BKG-VALOR>2</LEG-BKG-VALOR>\r\n</CONFIGURACAO>\r\n");
 }
 
 } // namespace

@@ -15,8 +15,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,7 +171,8 @@ TEST_F(Agenda, GravaERestauraCadaTipoDeControle)
   EXPECT_EQ(Linhas(), 1);
   const QString sConfig = Con.Valor("select CONFIGURACAO from GER_AGENDAMENTO").toString();
   EXPECT_EQ(sConfig, agenda.Config());
-  EXPECT_TRUE(sConfig.startsWith("edtTexto||texto com || e acentuação;;chkMarca||True;;cbxLista||2;;cbxEditavel||livre;;"))
+  EXPECT_TRUE(
+      sConfig.startsWith("edtTexto||texto com || e acentuação;;chkMarca||True;;cbxLista||2;;cbxEditavel||livre;;"))
       << sConfig.toStdString();
   EXPECT_TRUE(sConfig.contains("clbItens[Um]||False;;clbItens[Dois]||True;;"));
   EXPECT_TRUE(sConfig.contains("edtDataIni||01/03/2024;;edtDataFim||31/03/2024;;"));

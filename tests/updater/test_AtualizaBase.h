@@ -49,8 +49,10 @@ protected:
     // ICMS-ST margin is 40 (SP, category 0).
     con.Banco().Executa({
         QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO) values ('E01', 'Compra')"),
-        QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO) values ('E02', 'Compra 2')"),
-        QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME, UF_ENTREGA, CATEGORIA) values (10, 'FORNECEDOR', 'SP', 0)"),
+        QStringLiteral(
+            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO) values ('E02', 'Compra 2')"),
+        QStringLiteral(
+            "insert into FAT_CLIENTE (CLIENTE, NOME, UF_ENTREGA, CATEGORIA) values (10, 'FORNECEDOR', 'SP', 0)"),
         QStringLiteral("insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF,"
                        " CATEGORIA, COD_TRIBUTACAO_ORI, COD_TRIBUTACAO_DEST) values (1, 1, 87080000, 87089999, 'E01',"
                        " 'SP', 0, 0, 60)"),
@@ -101,13 +103,14 @@ protected:
   void Item(int iNumero, int iOrdem, int iItem, const QString& sQuantidade, const QString& sUnidade = QString(),
             const QString& sQtdEntrada = QStringLiteral("null"))
   {
-    Executa({QStringLiteral("insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
-                            " TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, UNIDADE_MEDIDA_ENTRADA,"
-                            " QUAT_SEM_FATOR_CONV) values (1, 1, %1, '1', 'E01', 1, %2, %3, %4, %5, %6)")
-                 .arg(iNumero)
-                 .arg(iOrdem)
-                 .arg(iItem)
-                 .arg(sQuantidade, sUnidade.isEmpty() ? QStringLiteral("null") : u'\'' + sUnidade + u'\'', sQtdEntrada)});
+    Executa(
+        {QStringLiteral("insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+                        " TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, UNIDADE_MEDIDA_ENTRADA,"
+                        " QUAT_SEM_FATOR_CONV) values (1, 1, %1, '1', 'E01', 1, %2, %3, %4, %5, %6)")
+             .arg(iNumero)
+             .arg(iOrdem)
+             .arg(iItem)
+             .arg(sQuantidade, sUnidade.isEmpty() ? QStringLiteral("null") : u'\'' + sUnidade + u'\'', sQtdEntrada)});
   }
   // Both fixture documents entered (47649 and 47605), each with one part the update writes.
   void NotasDosDocumentos()

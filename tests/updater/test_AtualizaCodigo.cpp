@@ -60,8 +60,8 @@ TEST(FiltrosAtualizacao, ListasDigitadasViramValores)
   EXPECT_EQ(ListaRevendas(QString()), QList<int>{});
   EXPECT_FALSE(ListaRevendas(u"1, 2) or (1=1"_qs));
 
-  const std::tuple<const char*, int, int> aEscolhas[] = {
-      {"1.123", 1, 123}, {"1.12", 1, 12}, {" 2 . 5 ", 2, 5}, {"3", 3, 0}, {"", 0, 0}, {"x.y", 0, 0}};
+  const std::tuple<const char*, int, int> aEscolhas[] = {{"1.123", 1, 123}, {"1.12", 1, 12}, {" 2 . 5 ", 2, 5},
+                                                         {"3", 3, 0},       {"", 0, 0},      {"x.y", 0, 0}};
   for (const auto& [sTexto, iEmpresa, iRevenda] : aEscolhas) {
     const TEmpresaRevenda er = EmpresaRevendaEscolhida(QString::fromUtf8(sTexto));
     EXPECT_EQ(er.iEmpresa, iEmpresa) << sTexto;

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QSqlError>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSqlError>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,8 +36,8 @@ protected:
     QSqlQuery q(con.Banco().Conexao());
     EXPECT_TRUE(q.prepare(u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, NUMERO_NOTA_FISCAL,"
                           " SERIE_NOTA_FISCAL, DTA_EMISSAO, CNPJ_EMISSOR, XML_NOTA) values (?, ?, ?, 1, ?, ?, ?)"_qs));
-    const QList<std::tuple<int, QString, int, QDate, QString>> lDocs{
-        {1, sChave16, 47649, QDate(2018, 8, 10), sDoc16}, {2, sChave4, 47605, QDate(2018, 8, 20), sDoc4}};
+    const QList<std::tuple<int, QString, int, QDate, QString>> lDocs{{1, sChave16, 47649, QDate(2018, 8, 10), sDoc16},
+                                                                     {2, sChave4, 47605, QDate(2018, 8, 20), sDoc4}};
     for (const auto& [iSeq, sChave, iNumero, dEmissao, sDoc] : lDocs) {
       q.addBindValue(iSeq);
       q.addBindValue(sChave);
@@ -167,7 +167,8 @@ TEST_F(AtualizaDadosForm, NotaComFalhaMostraOResumoEOLog)
   EXPECT_FALSE(form->UltimaExecucaoSucesso());
   EXPECT_EQ(form->PageControl1->currentWidget(), form->tabLog);
   EXPECT_TRUE(form->btnImprimir->isEnabled());
-  EXPECT_EQ(LinhasMemo(), (QStringList{sOk16, u"47605/E01 - "_qs + sChave4 + u" Item não Encontrado na Nota (1123)."_qs}));
+  EXPECT_EQ(LinhasMemo(),
+            (QStringList{sOk16, u"47605/E01 - "_qs + sChave4 + u" Item não Encontrado na Nota (1123)."_qs}));
 }
 
 TEST_F(AtualizaDadosForm, OrigemDiretorio)

@@ -43,8 +43,8 @@ TEST_F(AtualizaDiretorio, CadaArquivoPeloSeuNomeReal)
 
   ASSERT_TRUE(execucao.ExecutaDiretorio(pasta.path()));
   EXPECT_TRUE(execucao.Sucesso()) << log.Linhas().join(u'\n').toStdString();
-  EXPECT_EQ(log.Linhas(), (QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs,
-                                       u"47605/E01 - "_qs + sChave4 + u" OK."_qs}));
+  EXPECT_EQ(log.Linhas(),
+            (QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs, u"47605/E01 - "_qs + sChave4 + u" OK."_qs}));
   EXPECT_EQ(lProgresso, (QStringList{u"Atualizando Notas Fiscais 0/2"_qs, u"Atualizando Notas Fiscais 1/2"_qs,
                                      u"Atualizando Notas Fiscais 2/2"_qs, u"Processamento concluído 100/100"_qs}));
   EXPECT_EQ(ItemGravado(47649, 1).at(6), u"1"_qs);
@@ -62,7 +62,8 @@ TEST_F(AtualizaDiretorio, ArquivoIlegivelEhUmaLinhaComFalha)
   EXPECT_FALSE(execucao.Sucesso());
   EXPECT_EQ(execucao.ErroResumo(), u"Problemas na atualização das notas. Verificar Log de Execução."_qs);
   ASSERT_EQ(log.Linhas().size(), 3) << log.Linhas().join(u'\n').toStdString();
-  EXPECT_EQ(log.Linhas()[1], u"           - "_qs + pasta.filePath(u"b.xml"_qs) + u" NOK. Não foi possível ler o arquivo."_qs);
+  EXPECT_EQ(log.Linhas()[1],
+            u"           - "_qs + pasta.filePath(u"b.xml"_qs) + u" NOK. Não foi possível ler o arquivo."_qs);
   EXPECT_TRUE(log.Linhas()[2].endsWith(u" OK."_qs)); // the run goes on
 }
 

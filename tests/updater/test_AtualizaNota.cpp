@@ -12,10 +12,10 @@ protected:
   void Nota16Completa()
   {
     Nota(47649, sChave16);
-    const QList<std::pair<int, QString>> lItens{
-        {1094, u"6"_qs},  {1018, u"12"_qs}, {1095, u"6"_qs},  {1021, u"12"_qs}, {1128, u"10"_qs}, {1139, u"6"_qs},
-        {1028, u"6"_qs},  {1098, u"6"_qs},  {1016, u"6"_qs},  {1221, u"12"_qs}, {1042, u"12"_qs}, {1270, u"14"_qs},
-        {1078, u"6"_qs},  {1030, u"6"_qs},  {1218, u"14"_qs}, {1204, u"3"_qs}};
+    const QList<std::pair<int, QString>> lItens{{1094, u"6"_qs},  {1018, u"12"_qs}, {1095, u"6"_qs},  {1021, u"12"_qs},
+                                                {1128, u"10"_qs}, {1139, u"6"_qs},  {1028, u"6"_qs},  {1098, u"6"_qs},
+                                                {1016, u"6"_qs},  {1221, u"12"_qs}, {1042, u"12"_qs}, {1270, u"14"_qs},
+                                                {1078, u"6"_qs},  {1030, u"6"_qs},  {1218, u"14"_qs}, {1204, u"3"_qs}};
     for (int i = 0; i < lItens.size(); ++i) {
       const auto& [iCodigo, sQtd] = lItens[i];
       if (iCodigo == 1018)
@@ -49,8 +49,8 @@ TEST_F(AtualizaNota, DocumentoInteiroGravaCapaEItens)
 
   EXPECT_EQ(Capa(47649), (QStringList{u"467.99"_qs, u"47.95"_qs, u"830.33"_qs, u"97.39"_qs}));
   // CST 10: the entry's ICMS and the ST values; margin 40 from the NCM reference of tax code 60.
-  EXPECT_EQ(ItemGravado(47649, 1), (QStringList{u"117.53"_qs, u"11.77"_qs, u"78.23"_qs, u"9.39"_qs, u"12"_qs,
-                                                u"40"_qs, u"1"_qs, u"6401"_qs, u"0"_qs, u"10"_qs}));
+  EXPECT_EQ(ItemGravado(47649, 1), (QStringList{u"117.53"_qs, u"11.77"_qs, u"78.23"_qs, u"9.39"_qs, u"12"_qs, u"40"_qs,
+                                                u"1"_qs, u"6401"_qs, u"0"_qs, u"10"_qs}));
   // CST 00 (through the prefix VO): no entry ICMS, no ST.
   EXPECT_EQ(ItemGravado(47649, 2), (QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"40"_qs, u"2"_qs,
                                                 u"6101"_qs, u"0"_qs, u"0"_qs}));
@@ -275,11 +275,11 @@ TEST_F(AtualizaVeiculo, PeloChassiDoDocumento)
 {
   Veiculo(1, u"CH-B"_qs);
   Veiculo(2, u"CH-A"_qs);
-  const QString sXML = Documento(sDoc4, {{u"<cProd>1095</cProd>"_qs,
-                                          u"<cProd>1095</cProd><veicProd><tpOp>1</tpOp><chassi>ch-a</chassi></veicProd>"_qs},
-                                         {u"<cProd>1096</cProd>"_qs,
-                                          u"<cProd>1096</cProd><veicProd><tpOp>1</tpOp><chassi>CH-B</chassi></veicProd>"_qs},
-                                         {u"<vICMS>6.16</vICMS>"_qs, u"<vICMS>0.00</vICMS>"_qs}});
+  const QString sXML = Documento(
+      sDoc4,
+      {{u"<cProd>1095</cProd>"_qs, u"<cProd>1095</cProd><veicProd><tpOp>1</tpOp><chassi>ch-a</chassi></veicProd>"_qs},
+       {u"<cProd>1096</cProd>"_qs, u"<cProd>1096</cProd><veicProd><tpOp>1</tpOp><chassi>CH-B</chassi></veicProd>"_qs},
+       {u"<vICMS>6.16</vICMS>"_qs, u"<vICMS>0.00</vICMS>"_qs}});
   // Products 3 and 4 name no chassis: they take rows 3 and 4, which the invoice lacks yet.
   EXPECT_FALSE(atualiza.ProcessaXML(sXML, false));
   ASSERT_EQ(log.Linhas().size(), 2);

@@ -21,20 +21,24 @@ protected:
         u"insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC) values (10, '01234567000195')"_qs,
     };
     const std::tuple<int, int, int, qint64, const char*, const char*, const char*, const char*> aDocs[] = {
-        {1, 100, 1, 1234567000195, "2024-03-01", "N", "E01", "F"}, {2, 101, 2, 1234567000195, "2024-03-15", "N", "E02", "F"},
-        {3, 102, 1, 99888777000166, "2024-03-31", "N", "E01", "F"}, {4, 103, 1, 1234567000195, "2024-03-02", "S", "E01", "F"},
-        {5, 104, 1, 1234567000195, "2024-03-02", "N", nullptr, nullptr}, {6, 105, 1, 1234567000195, "2024-03-02", "N", "E01", "A"},
+        {1, 100, 1, 1234567000195, "2024-03-01", "N", "E01", "F"},
+        {2, 101, 2, 1234567000195, "2024-03-15", "N", "E02", "F"},
+        {3, 102, 1, 99888777000166, "2024-03-31", "N", "E01", "F"},
+        {4, 103, 1, 1234567000195, "2024-03-02", "S", "E01", "F"},
+        {5, 104, 1, 1234567000195, "2024-03-02", "N", nullptr, nullptr},
+        {6, 105, 1, 1234567000195, "2024-03-02", "N", "E01", "A"},
     };
     for (const auto& [iSeq, iNumero, iSerie, iCNPJ, sData, sFrete, sTransacao, sStatus] : aDocs) {
       const QString sChave = u"3524030123456700019555001%1"_qs.arg(iSeq, 19, 10, QChar(u'0'));
-      l.append(u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, CNPJ_EMISSOR, NUMERO_NOTA_FISCAL,"
-               " SERIE_NOTA_FISCAL, DTA_EMISSAO, CONHECIMENTO_FRETE, XML_NOTA) values (%1, '%2', %3, %4, %5, '%6', '%7',"
-               " '<NFe/>')"_qs.arg(iSeq)
-                   .arg(sChave)
-                   .arg(iCNPJ)
-                   .arg(iNumero)
-                   .arg(iSerie)
-                   .arg(QString::fromLatin1(sData), QString::fromLatin1(sFrete)));
+      l.append(
+          u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, CNPJ_EMISSOR, NUMERO_NOTA_FISCAL,"
+          " SERIE_NOTA_FISCAL, DTA_EMISSAO, CONHECIMENTO_FRETE, XML_NOTA) values (%1, '%2', %3, %4, %5, '%6', '%7',"
+          " '<NFe/>')"_qs.arg(iSeq)
+              .arg(sChave)
+              .arg(iCNPJ)
+              .arg(iNumero)
+              .arg(iSerie)
+              .arg(QString::fromLatin1(sData), QString::fromLatin1(sFrete)));
       if (sTransacao)
         l.append(u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
                  " TIPO_TRANSACAO, CONTADOR, STATUS, NFE_CHAVE_ACESSO) values (1, 1, %1, '1', '%2', 1, '%3', '%4')"_qs

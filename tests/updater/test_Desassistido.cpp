@@ -59,7 +59,8 @@ TEST(Desassistido, AlteracaoRecusadaVaiAoLogEContaComoErro)
   cds.FieldDefs() = {{"MENU", ftInteger}};
   cds.CreateDataSet();
   TAlteracao alteracao{ukModify, 0, {42900}, {42901}, {true}};
-  EXPECT_EQ(TrataErroReconciliacao(&cds, ukModify, EReconcileError{"violation of PRIMARY KEY", {}, &alteracao, nullptr}, nullptr),
+  EXPECT_EQ(TrataErroReconciliacao(&cds, ukModify, EReconcileError{"violation of PRIMARY KEY", {}, &alteracao, nullptr},
+                                   nullptr),
             raAbort);
   EXPECT_EQ(servico.Erros(), 1);
   QFile arq(sLog);
@@ -119,10 +120,11 @@ protected:
     form.show();
     const QDate dAnterior = QDate::currentDate().addDays(-10);
     Programa.Banco().Executa(
-        {QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, FREQUENCIA, FORMULARIO, PANEL, BOTAO, CONFIGURACAO, "
-                        "PERIODO, ULTIMA_GERACAO, DIRETORIO, EMAIL_DESTINO) values (42900, 3, 'D', 'frmAgendaTeste', "
-                        "'pnlGeral', 'btnExecutar', 'edtDiretorio||/xml;;edtDataIni||%1;;edtDataFim||%2;;', 'AU', '%3', "
-                        "'%4', 'fiscal@revenda.com.br')")
+        {QStringLiteral(
+             "insert into GER_AGENDAMENTO (MENU, CONTADOR, FREQUENCIA, FORMULARIO, PANEL, BOTAO, CONFIGURACAO, "
+             "PERIODO, ULTIMA_GERACAO, DIRETORIO, EMAIL_DESTINO) values (42900, 3, 'D', 'frmAgendaTeste', "
+             "'pnlGeral', 'btnExecutar', 'edtDiretorio||/xml;;edtDataIni||%1;;edtDataFim||%2;;', 'AU', '%3', "
+             "'%4', 'fiscal@revenda.com.br')")
              .arg(QDate(2024, 1, 1).toString("dd/MM/yyyy"), QDate(2024, 1, 10).toString("dd/MM/yyyy"),
                   QDateTime(dAnterior, QTime(6, 30)).toString(Qt::ISODate).replace(u'T', u' '), Programa.Pasta())});
   }
@@ -152,16 +154,19 @@ TEST_F(Desassistida, RestauraMoveGravaExecutaEFecha)
   EXPECT_FALSE(form.isVisible());
 
   QSqlQuery q(Programa.Banco().Conexao());
-  ASSERT_TRUE(q.exec("select CONFIGURACAO, ULTIMA_GERACAO, FREQUENCIA from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 3") &&
-              q.next());
+  ASSERT_TRUE(
+      q.exec(
+          "select CONFIGURACAO, ULTIMA_GERACAO, FREQUENCIA from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 3") &&
+      q.next());
   EXPECT_EQ(q.value(0).toString(), "edtDiretorio||/xml;;edtDataIni||11/01/2024;;edtDataFim||20/01/2024;;");
   EXPECT_LE(std::abs(q.value(1).toDateTime().secsTo(QDateTime::currentDateTime())), 120);
   EXPECT_EQ(q.value(2).toString(), "D");
 
   QFile log(QDir(Programa.Pasta()).filePath("AtualizaDadosXMLEntradaNota.log"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  EXPECT_EQ(log.readAll(), QByteArray("1/A01       12345678901234567890123456789012345678901234 Atualiza\xE7\xE3o OK.\r\n"
-                                      "2/A01       Nota Fiscal n\xE3o encontrada.\r\n"));
+  EXPECT_EQ(log.readAll(),
+            QByteArray("1/A01       12345678901234567890123456789012345678901234 Atualiza\xE7\xE3o OK.\r\n"
+                       "2/A01       Nota Fiscal n\xE3o encontrada.\r\n"));
 }
 
 TEST_F(Desassistida, ErroNaExecucaoDaCodigoDeFalha)

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -108,25 +108,35 @@ TEST_F(Demonstracao, AtualizaNotasComCadaTipoDeFalha)
   EXPECT_EQ(Linha(con, "select VAL_BASE_ICM_RETIDO, VAL_ICMS_RETIDO, BASE_ICMS_AUX_OUTROS, VALOR_ICMS_AUX_OUTROS"
                        " from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101"),
             QStringList({"721.84", "37.12", "564.6", "98.69"}));
-  EXPECT_EQ(Linha(con, "select count(*) from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 5101 and N_ITEM_NF_ENTRADA is not null"),
-            QStringList({"3"}));
+  EXPECT_EQ(
+      Linha(
+          con,
+          "select count(*) from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 5101 and N_ITEM_NF_ENTRADA is not null"),
+      QStringList({"3"}));
   EXPECT_EQ(Linha(con, "select VAL_BASE_ICM_RETIDO, VAL_ICMS_RETIDO, N_ITEM_NF_ENTRADA, CST_NF_ENTRADA"
                        " from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 5101 and ORDEM = 3"),
             QStringList({"218.4", "11.23", "3", "10"}));
   // 5102 rolled back whole.
-  EXPECT_EQ(Linha(con, "select VAL_ICMS_RETIDO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5102"), QStringList({""}));
-  EXPECT_EQ(Linha(con, "select count(*) from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 5102 and N_ITEM_NF_ENTRADA is not null"),
-            QStringList({"0"}));
+  EXPECT_EQ(Linha(con, "select VAL_ICMS_RETIDO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5102"),
+            QStringList({""}));
+  EXPECT_EQ(
+      Linha(
+          con,
+          "select count(*) from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 5102 and N_ITEM_NF_ENTRADA is not null"),
+      QStringList({"0"}));
 
   opcoes.Tipo = tiVeiculos;
   execucao.Atualizacao().DefineOpcoes(opcoes);
   log.Limpa();
   ASSERT_TRUE(execucao.ExecutaDiretorio(QDir(sPasta).filePath("xml/veiculos")));
-  EXPECT_EQ(log.Linhas(),
-            QStringList({"7701/E02 - 35261161820437000166550010000077011904177253 OK.",
-                         "7702/E02 - 35261161820437000166550010000077021915200364 Item não Encontrado na nota (MDV2.0TURBO)."}));
-  EXPECT_EQ(Linha(con, "select BASE_ICMS_AUX_OUTROS, ALIQ_ICMS_AUX_OUTROS, VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_VEICULO"
-                       " where NUMERO_NOTA_FISCAL = 7701"),
+  EXPECT_EQ(
+      log.Linhas(),
+      QStringList(
+          {"7701/E02 - 35261161820437000166550010000077011904177253 OK.",
+           "7702/E02 - 35261161820437000166550010000077021915200364 Item não Encontrado na nota (MDV2.0TURBO)."}));
+  EXPECT_EQ(Linha(con,
+                  "select BASE_ICMS_AUX_OUTROS, ALIQ_ICMS_AUX_OUTROS, VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_VEICULO"
+                  " where NUMERO_NOTA_FISCAL = 7701"),
             QStringList({"78500", "12", "9420"}));
 }
 
@@ -171,12 +181,13 @@ TEST_F(Demonstracao, ExecucaoDesassistidaDoAgendamento)
 
   // Parts: failed invoices give the failure exit code; the log holds every line.
   EXPECT_EQ(executa("1"), csAgendamento);
-  EXPECT_EQ(log("log/AtualizaDadosXMLEntradaNota.log"),
-            QByteArray("           - 3526110003905334470555001000000088181200417 NOK. Chave de acesso inv\xE1lida.\r\n"
-                       "5101/E01 - 35261145731089000102550010000051011417305180 OK.\r\n"
-                       "5102/E01 - 35261145731089000102550010000051021529044173 Item n\xE3o Encontrado na Nota (9912).\r\n"
-                       "           - 35261145731089000102550010000051031603188428 NOK. Nota Fiscal n\xE3o encontrada.\r\n"
-                       "5104/E01 - 35261145731089000102550010000051041711552906 OK.\r\n"));
+  EXPECT_EQ(
+      log("log/AtualizaDadosXMLEntradaNota.log"),
+      QByteArray("           - 3526110003905334470555001000000088181200417 NOK. Chave de acesso inv\xE1lida.\r\n"
+                 "5101/E01 - 35261145731089000102550010000051011417305180 OK.\r\n"
+                 "5102/E01 - 35261145731089000102550010000051021529044173 Item n\xE3o Encontrado na Nota (9912).\r\n"
+                 "           - 35261145731089000102550010000051031603188428 NOK. Nota Fiscal n\xE3o encontrada.\r\n"
+                 "5104/E01 - 35261145731089000102550010000051041711552906 OK.\r\n"));
   EXPECT_TRUE(servico.Erros() > 0);
 
   // The schedule was stored again from the form and its run recorded.
@@ -187,11 +198,13 @@ TEST_F(Demonstracao, ExecucaoDesassistidaDoAgendamento)
     db.setUserName("SYSDBA");
     ASSERT_TRUE(db.open());
     QSqlQuery q(db);
-    ASSERT_TRUE(q.exec("select CONFIGURACAO, ULTIMA_GERACAO, FREQUENCIA from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1") &&
+    ASSERT_TRUE(q.exec("select CONFIGURACAO, ULTIMA_GERACAO, FREQUENCIA from GER_AGENDAMENTO where MENU = 42900 and "
+                       "CONTADOR = 1") &&
                 q.next());
     const QString sConfig = q.value(0).toString();
     EXPECT_TRUE(sConfig.startsWith("rbtTipoItensPecas||True;;")) << sConfig.toStdString();
-    EXPECT_TRUE(sConfig.contains("edtDirEntradaXML||" + QDir(sPasta).filePath("xml/pecas") + ";;")) << sConfig.toStdString();
+    EXPECT_TRUE(sConfig.contains("edtDirEntradaXML||" + QDir(sPasta).filePath("xml/pecas") + ";;"))
+        << sConfig.toStdString();
     EXPECT_TRUE(sConfig.contains("rgpRetirarNenhum||True;;")) << sConfig.toStdString();
     EXPECT_LE(std::abs(q.value(1).toDateTime().secsTo(QDateTime::currentDateTime())), 120);
     EXPECT_EQ(q.value(2).toString(), "D");

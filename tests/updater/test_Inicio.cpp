@@ -8,24 +8,24 @@
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
 #include "tests/support/DialogoRoteirizado.h"
-#include "updater/LinhaComando.h"
-#include "updater/AtualizaDados.h"
-#include "updater/Login.h"
 #include "ui/VariaveisComponentes.h"
+#include "updater/AtualizaDados.h"
+#include "updater/LinhaComando.h"
+#include "updater/Login.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
-#include <QTimer>
-#include <QApplication>
-#include <QSqlQuery>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -106,15 +106,23 @@ TEST_F(Inicio, FalhasDoInicioTerminamComMensagemECodigo)
          p.ApagaIni();
          d.CancelaLocalServidor();
        },
-       {}, QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(sIni), csConfiguracao},
-      {"conexao.dat ausente", [](TProgramaTeste& p, TDialogoRoteirizado&) { p.ApagaConexao(); }, {},
-       QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(sConexao), csConfiguracao},
+       {},
+       QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(sIni),
+       csConfiguracao},
+      {"conexao.dat ausente",
+       [](TProgramaTeste& p, TDialogoRoteirizado&) { p.ApagaConexao(); },
+       {},
+       QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(sConexao),
+       csConfiguracao},
       {"banco inalcançável",
        [](TProgramaTeste& p, TDialogoRoteirizado&) { p.EscreveConexao(QDir(p.Pasta()).filePath("nao/existe.fdb")); },
-       {}, QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), csBancoDados},
+       {},
+       QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."),
+       csBancoDados},
       {"versão da biblioteca", [](TProgramaTeste&, TDialogoRoteirizado&) {},
        [](TAplicacao& apl) { apl.SetVersaoBD(QStringLiteral("1999.1")); },
-       QStringLiteral("Versão da DLL VQGeral01.dll 2025.01.1 incompatível com banco versão 1999.1"), csVersaoBiblioteca},
+       QStringLiteral("Versão da DLL VQGeral01.dll 2025.01.1 incompatível com banco versão 1999.1"),
+       csVersaoBiblioteca},
   };
   for (const auto& c : Casos) {
     TProgramaTeste programa;
@@ -126,8 +134,7 @@ TEST_F(Inicio, FalhasDoInicioTerminamComMensagemECodigo)
     EXPECT_FALSE(janela.FormCreate()) << c.sCaso;
     EXPECT_EQ(janela.CodigoSaida(), c.iCodigo) << c.sCaso;
     ASSERT_FALSE(dialogos.Mensagens.isEmpty()) << c.sCaso;
-    EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
-              QString(c.sMensagem).replace(Programa.Pasta(), programa.Pasta()))
+    EXPECT_EQ(dialogos.Mensagens.last().sMensagem, QString(c.sMensagem).replace(Programa.Pasta(), programa.Pasta()))
         << c.sCaso;
     EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError) << c.sCaso;
     EXPECT_FALSE(janela.isVisible());
@@ -338,8 +345,8 @@ TEST_F(Inicio, FecharLimpaOEnderecoDoUsuario)
 {
   ASSERT_TRUE(Cria({"/USU=DEMO", "/SEN=SEGREDO"}));
   ASSERT_TRUE(Janela->FormShow());
-  Programa.Banco().Executa({QStringLiteral("update GER_USUARIO set IP = '%1' where USUARIO = 1")
-                                .arg(Janela->AplicacaoPrograma()->IP())});
+  Programa.Banco().Executa(
+      {QStringLiteral("update GER_USUARIO set IP = '%1' where USUARIO = 1").arg(Janela->AplicacaoPrograma()->IP())});
   Janela->close();
   QSqlQuery q(Programa.Banco().Conexao());
   ASSERT_TRUE(q.exec("select IP from GER_USUARIO where USUARIO = 1") && q.next());
@@ -349,7 +356,8 @@ TEST_F(Inicio, FecharLimpaOEnderecoDoUsuario)
 // Menu changes made through the general module reach the change log once both modules exist.
 TEST_F(Inicio, AlteracaoDeMenuVaiAoLogDeAlteracoes)
 {
-  Programa.Banco().Executa({"insert into GER_MENU (MENU, MENU_PAI, DES_MENU, ATIVO) values (42900, 0, 'ATUALIZA', 'S')"});
+  Programa.Banco().Executa(
+      {"insert into GER_MENU (MENU, MENU_PAI, DES_MENU, ATIVO) values (42900, 0, 'ATUALIZA', 'S')"});
   ASSERT_TRUE(Cria({"/USU=DEMO", "/SEN=SEGREDO"}));
   TClientDataSet* cdsMenu = Janela->GeralPrograma()->Cds("cdsMenu");
   cdsMenu->Open();

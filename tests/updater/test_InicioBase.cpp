@@ -47,41 +47,31 @@ TProgramaTeste::TProgramaTeste() : sPvPastaAnterior(QDir::currentPath())
   QDir(Pasta()).mkpath(QStringLiteral("config"));
   QDir(Pasta()).mkpath(QStringLiteral("atualizacao"));
   Escreve(Executavel(), QStringLiteral("#!/bin/sh\n"));
-  Escreve(QDir(Pasta()).filePath(QStringLiteral("orvane.ini")), QDir(Pasta()).filePath(QStringLiteral("config")) + u'\n');
+  Escreve(QDir(Pasta()).filePath(QStringLiteral("orvane.ini")),
+          QDir(Pasta()).filePath(QStringLiteral("config")) + u'\n');
   EscreveConexao(banco.Arquivo());
   QDir::setCurrent(Pasta());
 }
 
-TProgramaTeste::~TProgramaTeste()
-{
-  QDir::setCurrent(sPvPastaAnterior);
-}
+TProgramaTeste::~TProgramaTeste() { QDir::setCurrent(sPvPastaAnterior); }
 
 QString TProgramaTeste::Executavel() const
 {
   return QDir(Pasta()).filePath(QStringLiteral("AtualizaDadosXMLEntradaNota"));
 }
 
-QString TProgramaTeste::PastaAtualizacao() const
-{
-  return QDir(Pasta()).filePath(QStringLiteral("atualizacao"));
-}
+QString TProgramaTeste::PastaAtualizacao() const { return QDir(Pasta()).filePath(QStringLiteral("atualizacao")); }
 
 void TProgramaTeste::EscreveConexao(const QString& sDataBase)
 {
   Escreve(QDir(Pasta()).filePath(QStringLiteral("config/conexao.dat")),
-          QStringLiteral("[BANCODADOS]=INTERBASE\n[DATABASE]=%1\n[DIRATUALIZACAO]=%2\n").arg(sDataBase, PastaAtualizacao()));
+          QStringLiteral("[BANCODADOS]=INTERBASE\n[DATABASE]=%1\n[DIRATUALIZACAO]=%2\n")
+              .arg(sDataBase, PastaAtualizacao()));
 }
 
-void TProgramaTeste::ApagaIni()
-{
-  QFile::remove(QDir(Pasta()).filePath(QStringLiteral("orvane.ini")));
-}
+void TProgramaTeste::ApagaIni() { QFile::remove(QDir(Pasta()).filePath(QStringLiteral("orvane.ini"))); }
 
-void TProgramaTeste::ApagaConexao()
-{
-  QFile::remove(QDir(Pasta()).filePath(QStringLiteral("config/conexao.dat")));
-}
+void TProgramaTeste::ApagaConexao() { QFile::remove(QDir(Pasta()).filePath(QStringLiteral("config/conexao.dat"))); }
 
 TInicioPrograma TProgramaTeste::Inicio(const QStringList& lParametros) const
 {

@@ -15,10 +15,7 @@
 #include <ostream>
 
 // Texts in test failures as text.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-  *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class TProgramaTeste
 {

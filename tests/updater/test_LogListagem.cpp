@@ -68,9 +68,9 @@ TEST_F(LogListagem, PDFComPaginasParaVer)
 {
   listagem.CriaArqErros();
   for (int i = 1; i <= 70; ++i)
-    listagem.AdicionaErro(u"%1/E01 - 35180834128745000152550010000476491552806942 Item não Encontrado na Nota (%2)."_qs
-                              .arg(47600 + i)
-                              .arg(1000 + i));
+    listagem.AdicionaErro(
+        u"%1/E01 - 35180834128745000152550010000476491552806942 Item não Encontrado na Nota (%2)."_qs.arg(47600 + i)
+            .arg(1000 + i));
   listagem.AdicionaErro(QString(131, u'-') + u"|"_qs + u"cortado"_qs);
   const QString sPDF = pasta.filePath(u"listagem.pdf"_qs);
   ASSERT_TRUE(listagem.GeraPDF(sPDF));
@@ -104,8 +104,8 @@ TEST_F(LogListagem, PDFComPaginasParaVer)
   const QString sDestino = qEnvironmentVariable("EIS_LISTAGEM_PNG");
   if (!sDestino.isEmpty()) {
     QProcess png;
-    png.start(QStandardPaths::findExecutable(u"pdftoppm"_qs), {u"-png"_qs, u"-r"_qs, u"80"_qs, sPDF,
-                                                               sDestino + u"/listagem"_qs});
+    png.start(QStandardPaths::findExecutable(u"pdftoppm"_qs),
+              {u"-png"_qs, u"-r"_qs, u"80"_qs, sPDF, sDestino + u"/listagem"_qs});
     ASSERT_TRUE(png.waitForFinished());
     EXPECT_EQ(png.exitCode(), 0);
   }

@@ -75,8 +75,7 @@ TEST_F(Login, SenhaNoFormatoGravado)
     const char* sDigitada;
     bool bEntra;
   } Casos[] = {
-      {0, "SEGREDO", true}, {0, "segredo", true}, {0, "Segredo!", false},
-      {2, "SEGREDO", true}, {2, "segredo", false},
+      {0, "SEGREDO", true}, {0, "segredo", true}, {0, "Segredo!", false}, {2, "SEGREDO", true}, {2, "segredo", false},
   };
   for (const auto& c : Casos) {
     con.Banco().Executa({QStringLiteral("update GER_REVENDA set CRITERIO_SEGURANCA_SENHA = %1").arg(c.iCriterio)});
@@ -104,7 +103,8 @@ TEST_F(Login, RecusasDoUsuario)
   } Casos[] = {
       {"NINGUEM", "Usuário ou senha inválida.", false},
       {"INATIVO", "Usuário inativo não permite Login.", false},
-      {"SEMREVENDA", "[Erro 2009] Nenhuma Revenda vinculada a este usuário. Comunique o administrador do sistema.", true},
+      {"SEMREVENDA", "[Erro 2009] Nenhuma Revenda vinculada a este usuário. Comunique o administrador do sistema.",
+       true},
   };
   for (const auto& c : Casos) {
     EXPECT_FALSE(Entra(c.sUsuario, "SEGREDO")) << c.sUsuario;
@@ -174,7 +174,8 @@ TEST_F(Login, SessaoUnica)
     con.Apl().SetLoginUsuario(QString());
     EXPECT_EQ(Entra("DEMO", "SEGREDO"), c.bEntra) << c.iMinutosDesdeRenovacao;
     if (!c.bEntra) {
-      EXPECT_EQ(UltimaMensagem(), "Usuário [DEMO] já está logado no sistema. Estação [10.0.0.5]. Não é permitido abrir nova sessão.");
+      EXPECT_EQ(UltimaMensagem(),
+                "Usuário [DEMO] já está logado no sistema. Estação [10.0.0.5]. Não é permitido abrir nova sessão.");
       EXPECT_TRUE(frm->bPbEncerra);
     }
   }
@@ -195,9 +196,9 @@ TEST_F(Login, OutraEstacaoEDataDoBancoAvisamESeguem)
   for (const TPedidoDialogo& p : dialogos.Mensagens)
     l.append(p.sMensagem);
   EXPECT_TRUE(l.contains("Usuário [DEMO] já está logado no sistema. Estação [10.0.0.9]."));
-  EXPECT_TRUE(l.contains(QStringLiteral("Aviso\r\nData de Processamento [%1]\r\nData do Banco de Dados [%2].")
-                             .arg(QDate::currentDate().addDays(-1).toString("dd/MM/yyyy"),
-                                  QDate::currentDate().toString("dd/MM/yyyy"))));
+  EXPECT_TRUE(l.contains(
+      QStringLiteral("Aviso\r\nData de Processamento [%1]\r\nData do Banco de Dados [%2].")
+          .arg(QDate::currentDate().addDays(-1).toString("dd/MM/yyyy"), QDate::currentDate().toString("dd/MM/yyyy"))));
   // The unattended address never counts as another station.
   dialogos.Mensagens.clear();
   con.Apl().SetIP(QString::fromLatin1(EnderecoDesassistido));
@@ -212,8 +213,9 @@ TEST_F(Login, ApuracaoDeEstoqueEConversorMensal)
   con.Banco().Executa({"insert into GER_SESSAO_USUARIO (ID, USUARIO, EMPRESA, REVENDA, ACERTA_ESTOQUE) "
                        "values (50, 2, 1, 1, 'S')"});
   EXPECT_FALSE(Entra("DEMO", "SEGREDO"));
-  EXPECT_EQ(UltimaMensagem(), "O usuário USUARIO INATIVO está executando o processo de Apuração de quantidades e saldos "
-                              "do estoque, para todo o estoque. Login cancelado.");
+  EXPECT_EQ(UltimaMensagem(),
+            "O usuário USUARIO INATIVO está executando o processo de Apuração de quantidades e saldos "
+            "do estoque, para todo o estoque. Login cancelado.");
   EXPECT_TRUE(frm->bPbEncerra);
 
   con.Banco().Executa({"delete from GER_SESSAO_USUARIO", "update GER_DBVERSAO set ATUALIZADO = 'N'"});

@@ -23,7 +23,7 @@ TEST(CalculoServico, IcmsSobreOTotalPisCofinsSobreOTotalMenosIcms)
 
 TEST(CalculoServico, MeioCentavoVaiParaOParMaisProximo)
 {
-  const std::pair<double, double> aCasos[] = {{0.125, 0.12}, {0.135, 0.14}, {0.145, 0.14}, {2.5, 2.5},
+  const std::pair<double, double> aCasos[] = {{0.125, 0.12}, {0.135, 0.14},   {0.145, 0.14},  {2.5, 2.5},
                                               {1.005, 1.0},  {-0.125, -0.12}, {10.006, 10.01}};
   for (const auto& [dValor, dEsperado] : aCasos)
     EXPECT_DOUBLE_EQ(ArredondaServico(dValor), dEsperado) << dValor;
@@ -35,7 +35,8 @@ protected:
   ServicosNota() : servicos(con.Conexao(), log) {}
 
   void Executa(const QStringList& l) { con.Banco().Executa(l); }
-  void Nota(int iRevenda, int iNumero, const QString& sTransacao, const QString& sData, const QString& sValICMS = u"1"_qs)
+  void Nota(int iRevenda, int iNumero, const QString& sTransacao, const QString& sData,
+            const QString& sValICMS = u"1"_qs)
   {
     Executa({u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
              " CONTADOR, STATUS, DTA_ENTRADA_SAIDA, VAL_ICMS, VAL_ISENTO, VAL_OUTROS_ICMS)"
@@ -71,8 +72,9 @@ protected:
   }
   QStringList CapaServico(int iNumero)
   {
-    return Linha(u"select VAL_BASE_ICMS, VAL_ICMS, VAL_BASE_PIS, VAL_PIS, VAL_BASE_COFINS, VAL_COFINS, VAL_ISENTO,"
-                 " VAL_OUTROS_ICMS from FAT_MOVIMENTO_CAPA where REVENDA = 1 and NUMERO_NOTA_FISCAL = %1"_qs.arg(iNumero));
+    return Linha(
+        u"select VAL_BASE_ICMS, VAL_ICMS, VAL_BASE_PIS, VAL_PIS, VAL_BASE_COFINS, VAL_COFINS, VAL_ISENTO,"
+        " VAL_OUTROS_ICMS from FAT_MOVIMENTO_CAPA where REVENDA = 1 and NUMERO_NOTA_FISCAL = %1"_qs.arg(iNumero));
   }
   QList<TNotaServico> Seleciona(const TFiltroServicos& f)
   {
@@ -95,15 +97,14 @@ TEST_F(ServicosNota, CadaItemComSeusValoresECapaComAsSomas)
   Servico(500, 3, u"0"_qs, u"18"_qs, u"1.65"_qs, u"7.6"_qs);
   ASSERT_TRUE(servicos.AtualizaNotaServico({1, 1, 500, u"1"_qs, u"S01"_qs, 1}));
   EXPECT_EQ(log.Linhas(), QStringList{u"1.1/500/S01 - OK"_qs});
-  EXPECT_EQ(ItemServico(500, 1), (QStringList{u"1000"_qs, u"180"_qs, u"820"_qs, u"13.53"_qs, u"820"_qs, u"62.32"_qs,
-                                              QString(), QString()}));
-  EXPECT_EQ(ItemServico(500, 2), (QStringList{u"200"_qs, u"24"_qs, u"176"_qs, u"1.14"_qs, u"176"_qs, u"5.28"_qs,
-                                              QString(), QString()}));
+  EXPECT_EQ(ItemServico(500, 1),
+            (QStringList{u"1000"_qs, u"180"_qs, u"820"_qs, u"13.53"_qs, u"820"_qs, u"62.32"_qs, QString(), QString()}));
+  EXPECT_EQ(ItemServico(500, 2),
+            (QStringList{u"200"_qs, u"24"_qs, u"176"_qs, u"1.14"_qs, u"176"_qs, u"5.28"_qs, QString(), QString()}));
   // Total 0 keeps its exempt and other values.
-  EXPECT_EQ(ItemServico(500, 3),
-            (QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"7"_qs, u"8"_qs}));
-  EXPECT_EQ(CapaServico(500), (QStringList{u"1200"_qs, u"204"_qs, u"996"_qs, u"14.67"_qs, u"996"_qs, u"67.6"_qs,
-                                           QString(), QString()}));
+  EXPECT_EQ(ItemServico(500, 3), (QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"7"_qs, u"8"_qs}));
+  EXPECT_EQ(CapaServico(500),
+            (QStringList{u"1200"_qs, u"204"_qs, u"996"_qs, u"14.67"_qs, u"996"_qs, u"67.6"_qs, QString(), QString()}));
 }
 
 TEST_F(ServicosNota, NotaSemItensRecebeZeros)

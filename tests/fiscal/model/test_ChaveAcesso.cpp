@@ -9,8 +9,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
-namespace
-{
+namespace {
 QString Digito(const QString& sValor, bool bResto = false)
 {
   QString sDigito;
@@ -26,13 +25,13 @@ TEST(Modulo11, RestosEPesos)
     bool bResto;
     const char* sDigito;
   } Casos[] = {
-    {"0", false, "0"},          // resto 0
-    {"6", false, "0"},          // 12 mod 11 = 1
-    {"1", false, "9"},          // resto 2
-    {"1", true, "2"},           // o proprio resto
-    {"5", false, "1"},          // resto 10
-    {"1000000000", false, "8"}, // o decimo digito volta ao peso 3
-    {"", false, "0"},
+      {"0", false, "0"},          // resto 0
+      {"6", false, "0"},          // 12 mod 11 = 1
+      {"1", false, "9"},          // resto 2
+      {"1", true, "2"},           // o proprio resto
+      {"5", false, "1"},          // resto 10
+      {"1000000000", false, "8"}, // o decimo digito volta ao peso 3
+      {"", false, "0"},
   };
   for (const auto& Caso : Casos)
     EXPECT_EQ(Digito(Caso.sValor, Caso.bResto), Caso.sDigito) << Caso.sValor;
@@ -86,16 +85,12 @@ TEST(ChaveAcesso, CodigoNumericoEFormaDeEmissao)
     TFormaEmissao tpEmis;
     const char* sFim; // issuing form and numeric code (9 digits)
   } Casos[] = {
-    {12345678, feNormal, "112345678"},
-    {123456789, feNormal, "123456789"},
-    {0, feNormal, "100000000"},
-    {42, feContingenciaNFCE, "900000042"},
-    {42, feSVCAN, "600000042"},
-    {42, feSVCRS, "700000042"},
-    {42, feDPEC, "400000042"},
+      {12345678, feNormal, "112345678"}, {123456789, feNormal, "123456789"},
+      {0, feNormal, "100000000"},        {42, feContingenciaNFCE, "900000042"},
+      {42, feSVCAN, "600000042"},        {42, feSVCRS, "700000042"},
+      {42, feDPEC, "400000042"},
   };
-  for (const auto& Caso : Casos)
-  {
+  for (const auto& Caso : Casos) {
     TNotaFiscalEletronica Nota;
     PreencheNota(Nota);
     Nota.Identificacao()->SetcNF(Caso.cNF);
@@ -123,7 +118,10 @@ TEST(ChaveAcesso, CamposVaziosNaoSaoValidados)
   EXPECT_TRUE(Nota.GeraChave());
   // A new document is of layout 1.10: 00, 9912 (the empty date), no CNPJ, no model, 000,
   // 9 zeros, a 9-digit numeric code and the digit.
-  const QString sSemDigito = "009912" "000" "000000000" "000000000";
+  const QString sSemDigito = "009912"
+                             "000"
+                             "000000000"
+                             "000000000";
   EXPECT_EQ(Nota.ChaveDeAcesso(), sSemDigito + Digito(sSemDigito));
 }
 
@@ -170,33 +168,35 @@ TCamposChave LeCampos(const QString& sArquivo)
   QXmlStreamReader Xml(&Arquivo);
   TCamposChave Campos;
   QString sGrupo;
-  while (!Xml.atEnd())
-  {
+  while (!Xml.atEnd()) {
     if (!Xml.readNext() || !Xml.isStartElement())
       continue;
     const QStringView sNome = Xml.name();
-    if (sNome == u"infNFe" && Campos.sId.isEmpty())
-    {
+    if (sNome == u"infNFe" && Campos.sId.isEmpty()) {
       Campos.sId = Xml.attributes().value("Id").toString().mid(3);
       Campos.sVersao = Xml.attributes().value("versao").toString();
-    }
-    else if (sNome == u"ide" || sNome == u"emit" || sNome == u"dest")
+    } else if (sNome == u"ide" || sNome == u"emit" || sNome == u"dest")
       sGrupo = sNome.toString();
-    else if (sGrupo == "ide" || sGrupo == "emit")
-    {
+    else if (sGrupo == "ide" || sGrupo == "emit") {
       QString* Destino = nullptr;
-      if (sGrupo == "ide")
-      {
-        if (sNome == u"cUF") Destino = &Campos.cUF;
-        else if (sNome == u"dhEmi" || sNome == u"dEmi") Destino = &Campos.sData;
-        else if (sNome == u"mod") Destino = &Campos.mod;
-        else if (sNome == u"serie") Destino = &Campos.serie;
-        else if (sNome == u"nNF") Destino = &Campos.nNF;
-        else if (sNome == u"tpEmis") Destino = &Campos.tpEmis;
-        else if (sNome == u"cNF") Destino = &Campos.cNF;
-        else if (sNome == u"cDV") Destino = &Campos.cDV;
-      }
-      else if (sNome == u"CNPJ" || sNome == u"CPF")
+      if (sGrupo == "ide") {
+        if (sNome == u"cUF")
+          Destino = &Campos.cUF;
+        else if (sNome == u"dhEmi" || sNome == u"dEmi")
+          Destino = &Campos.sData;
+        else if (sNome == u"mod")
+          Destino = &Campos.mod;
+        else if (sNome == u"serie")
+          Destino = &Campos.serie;
+        else if (sNome == u"nNF")
+          Destino = &Campos.nNF;
+        else if (sNome == u"tpEmis")
+          Destino = &Campos.tpEmis;
+        else if (sNome == u"cNF")
+          Destino = &Campos.cNF;
+        else if (sNome == u"cDV")
+          Destino = &Campos.cDV;
+      } else if (sNome == u"CNPJ" || sNome == u"CPF")
         Destino = &Campos.CNPJ;
       if (Destino && Destino->isEmpty())
         *Destino = Xml.readElementText();
@@ -206,8 +206,7 @@ TCamposChave LeCampos(const QString& sArquivo)
 }
 
 class ChaveDosDocumentos : public testing::TestWithParam<std::pair<const char*, bool>>
-{
-};
+{};
 
 // Every real key closes with its modulo-11 digit; where the document's fields were not edited
 // after the key was made, the whole key is rebuilt from them.
@@ -221,8 +220,8 @@ TEST_P(ChaveDosDocumentos, ReproduzAChave)
     return;
 
   static const QHash<QString, TFormaEmissao> Formas = {
-    {"1", feNormal}, {"2", feContingenciaOFF}, {"3", feContingenciaSCAN}, {"4", feDPEC},
-    {"6", feSVCAN},  {"7", feSVCRS},           {"9", feContingenciaNFCE}};
+      {"1", feNormal}, {"2", feContingenciaOFF}, {"3", feContingenciaSCAN}, {"4", feDPEC},
+      {"6", feSVCAN},  {"7", feSVCRS},           {"9", feContingenciaNFCE}};
   ASSERT_TRUE(Formas.contains(Campos.tpEmis));
   TNotaFiscalEletronica Nota;
   Nota.SetVersao(Campos.sVersao == "4.00" ? tv400 : Campos.sVersao == "3.10" ? tv310 : tv200);
@@ -240,33 +239,29 @@ TEST_P(ChaveDosDocumentos, ReproduzAChave)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Fixtures, ChaveDosDocumentos,
-  testing::Values(
-    std::pair{"samples/nfe-4.00/35180834128745000152550010000474281920007498-nfe.xml", true},
-    std::pair{"samples/nfe-4.00/35180834128745000152550010000476051695511860-nfe.xml", true},
-    std::pair{"samples/nfe-4.00/35180834128745000152550010000476491552806942-nfe.xml", true},
-    std::pair{"samples/nfe-4.00/35180834128745000152550010000476861118934859-nfe.xml", true},
-    std::pair{"samples/nfe-4.00/41170706117473000150550010000463201612756527-procNFe.xml", true},
-    std::pair{"samples/nfe-4.00/42210775277525000178550030000266631762885493-procNFe.xml", true},
-    std::pair{"samples/nfe-4.00/42220575277525000178550030000292481295366801-procNFe.xml", true},
-    std::pair{"samples/nfe-4.00/nfe_epec.xml", true},
-    std::pair{"samples/nfe-4.00/nfe_layout4.xml", true},
-    std::pair{"samples/nfe-4.00/nfe_layout4_com_prot.xml", true},
-    std::pair{"samples/nfe-4.00/nfe_layout4_contingencia_sem_assinatura.xml", true},
-    // cDV of ide was edited: the key is rebuilt with the digit of the Id.
-    std::pair{"samples/nfe-4.00/26180875335849000115550010000016871192213331-nfe.xml", true},
-    // Anonymised or edited after the key was made: only the digit of the key holds.
-    std::pair{"samples/nfe-4.00/nfce_65_proc.xml", false},
-    std::pair{"samples/nfe-4.00/nfe_reforma_tributaria.xml", false},
-    std::pair{"samples/nfe-4.00/spedda_nfe_41itens.xml", false},
-    std::pair{"samples/nfe-3.10/2017protocoled.xml", true},
-    std::pair{"samples/nfe-3.10/NFCeHom2.xml", true},
-    std::pair{"samples/nfe-3.10/NFCeProd1.xml", true},
-    std::pair{"samples/nfe-3.10/mod55-nfe.xml", true},
-    std::pair{"samples/nfe-3.10/nfce_com_qrcode_v310.xml", true},
-    std::pair{"samples/nfe-3.10/nfe_v310.xml", true},
-    std::pair{"samples/nfe-2.00/11101284613439000180550010000004881093997017-nfe.xml", true},
-    std::pair{"samples/nfe-2.00/35101158716523000119550010000000011003000000-nfeSigned.xml", true},
-    std::pair{"samples/nfe-2.00/nfe_with_fci.xml", true}),
-  [](const auto& Info) { return "doc" + std::to_string(Info.index); });
+    Fixtures, ChaveDosDocumentos,
+    testing::Values(
+        std::pair{"samples/nfe-4.00/35180834128745000152550010000474281920007498-nfe.xml", true},
+        std::pair{"samples/nfe-4.00/35180834128745000152550010000476051695511860-nfe.xml", true},
+        std::pair{"samples/nfe-4.00/35180834128745000152550010000476491552806942-nfe.xml", true},
+        std::pair{"samples/nfe-4.00/35180834128745000152550010000476861118934859-nfe.xml", true},
+        std::pair{"samples/nfe-4.00/41170706117473000150550010000463201612756527-procNFe.xml", true},
+        std::pair{"samples/nfe-4.00/42210775277525000178550030000266631762885493-procNFe.xml", true},
+        std::pair{"samples/nfe-4.00/42220575277525000178550030000292481295366801-procNFe.xml", true},
+        std::pair{"samples/nfe-4.00/nfe_epec.xml", true}, std::pair{"samples/nfe-4.00/nfe_layout4.xml", true},
+        std::pair{"samples/nfe-4.00/nfe_layout4_com_prot.xml", true},
+        std::pair{"samples/nfe-4.00/nfe_layout4_contingencia_sem_assinatura.xml", true},
+        // cDV of ide was edited: the key is rebuilt with the digit of the Id.
+        std::pair{"samples/nfe-4.00/26180875335849000115550010000016871192213331-nfe.xml", true},
+        // Anonymised or edited after the key was made: only the digit of the key holds.
+        std::pair{"samples/nfe-4.00/nfce_65_proc.xml", false},
+        std::pair{"samples/nfe-4.00/nfe_reforma_tributaria.xml", false},
+        std::pair{"samples/nfe-4.00/spedda_nfe_41itens.xml", false},
+        std::pair{"samples/nfe-3.10/2017protocoled.xml", true}, std::pair{"samples/nfe-3.10/NFCeHom2.xml", true},
+        std::pair{"samples/nfe-3.10/NFCeProd1.xml", true}, std::pair{"samples/nfe-3.10/mod55-nfe.xml", true},
+        std::pair{"samples/nfe-3.10/nfce_com_qrcode_v310.xml", true}, std::pair{"samples/nfe-3.10/nfe_v310.xml", true},
+        std::pair{"samples/nfe-2.00/11101284613439000180550010000004881093997017-nfe.xml", true},
+        std::pair{"samples/nfe-2.00/35101158716523000119550010000000011003000000-nfeSigned.xml", true},
+        std::pair{"samples/nfe-2.00/nfe_with_fci.xml", true}),
+    [](const auto& Info) { return "doc" + std::to_string(Info.index); });
 } // namespace

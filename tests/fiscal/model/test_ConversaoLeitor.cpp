@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 TEST(ConversaoLeitor, Numeros)
 {
   const std::pair<const char*, double> Casos[] = {
-    {"10.5000", 10.5}, {"0.01", 0.01}, {"", 0},       {"10,50", 0}, {"1.234,56", 0},
-    {"abc", 0},        {"-3.2", -3.2}, {"nan", 0},    {"inf", 0},   {" 7.25 ", 7.25},
+      {"10.5000", 10.5}, {"0.01", 0.01}, {"", 0},    {"10,50", 0}, {"1.234,56", 0},
+      {"abc", 0},        {"-3.2", -3.2}, {"nan", 0}, {"inf", 0},   {" 7.25 ", 7.25},
   };
   for (const auto& [sTexto, dEsperado] : Casos)
     EXPECT_DOUBLE_EQ(LeNumero(QString::fromLatin1(sTexto)), dEsperado) << sTexto;
@@ -29,15 +28,15 @@ TEST(ConversaoLeitor, Inteiros)
 TEST(ConversaoLeitor, DatasEHoras)
 {
   const std::pair<const char*, QDateTime> Casos[] = {
-    {"2024-03-15T10:20:30-03:00", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30))},
-    {"2024-03-15T10:20:30+01:00", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30))},
-    {"2024-03-15", QDateTime(QDate(2024, 3, 15), QTime(0, 0))},
-    {"2024-03-15T10:20", QDateTime(QDate(2024, 3, 15), QTime(10, 20))},
-    {"2024-03-15 08:05:09", QDateTime(QDate(2024, 3, 15), QTime(8, 5, 9))},
-    {"", QDateTime()},
-    {"15/03/2024", QDateTime()},
-    {"2024-02-30T10:00:00", QDateTime()},
-    {"2024-03-15T25:00:00", QDateTime()},
+      {"2024-03-15T10:20:30-03:00", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30))},
+      {"2024-03-15T10:20:30+01:00", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30))},
+      {"2024-03-15", QDateTime(QDate(2024, 3, 15), QTime(0, 0))},
+      {"2024-03-15T10:20", QDateTime(QDate(2024, 3, 15), QTime(10, 20))},
+      {"2024-03-15 08:05:09", QDateTime(QDate(2024, 3, 15), QTime(8, 5, 9))},
+      {"", QDateTime()},
+      {"15/03/2024", QDateTime()},
+      {"2024-02-30T10:00:00", QDateTime()},
+      {"2024-03-15T25:00:00", QDateTime()},
   };
   for (const auto& [sTexto, dhEsperado] : Casos)
     EXPECT_EQ(LeDataHora(QString::fromLatin1(sTexto)), dhEsperado) << sTexto;

@@ -10,8 +10,7 @@
 
 #include <functional>
 
-namespace
-{
+namespace {
 struct TEsperadoDocumento
 {
   const char* sArquivo;
@@ -32,8 +31,7 @@ struct TEsperadoDocumento
 QDateTime DH(int a, int m, int d, int h, int mi, int s) { return QDateTime(QDate(a, m, d), QTime(h, mi, s)); }
 
 class DocumentosReais : public testing::TestWithParam<TEsperadoDocumento>
-{
-};
+{};
 
 TEST_P(DocumentosReais, LeOsCamposDoDocumento)
 {
@@ -61,76 +59,75 @@ TEST_P(DocumentosReais, LeOsCamposDoDocumento)
 const QDateTime SemData;
 
 INSTANTIATE_TEST_SUITE_P(
-  Fixtures, DocumentosReais,
-  testing::Values(
-    TEsperadoDocumento{"samples/nfe-4.00/26180875335849000115550010000016871192213331-nfe.xml",
-                       "26180875335849000115550010000016871192213331", 1687, 1, "55", "75335849000115",
-                       "37148260000119", DH(2018, 8, 16, 16, 28, 18), 5780.00, 0, 0, pcDestinatario, 2, 3,
-                       "126180042806970", DH(2018, 8, 16, 16, 45, 5)},
-    TEsperadoDocumento{"samples/nfe-4.00/35180834128745000152550010000474281920007498-nfe.xml",
-                       "35180834128745000152550010000474281920007498", 47428, 1, "55", "34128745000152",
-                       "68161525650", DH(2018, 8, 7, 9, 19, 15), 347.28, 41.67, 0, pcEmitente, 1, 6,
-                       "135180527657478", DH(2018, 8, 7, 9, 19, 31)},
-    TEsperadoDocumento{"samples/nfe-4.00/35180834128745000152550010000476051695511860-nfe.xml",
-                       "35180834128745000152550010000476051695511860", 47605, 1, "55", "34128745000152",
-                       "57647232000153", DH(2018, 8, 15, 16, 16, 57), 610.37, 61.63, 96.77, pcEmitente, 0,
-                       4, "135180550847249", DH(2018, 8, 15, 16, 17, 15)},
-    TEsperadoDocumento{"samples/nfe-4.00/35180834128745000152550010000476491552806942-nfe.xml",
-                       "35180834128745000152550010000476491552806942", 47649, 1, "55", "34128745000152",
-                       "97493746000116", DH(2018, 8, 17, 9, 6, 43), 879.68, 97.39, 47.95, pcEmitente, 1,
-                       16, "135180555849149", DH(2018, 8, 17, 9, 7, 11)},
-    TEsperadoDocumento{"samples/nfe-4.00/35180834128745000152550010000476861118934859-nfe.xml",
-                       "35180834128745000152550010000476861118934859", 47686, 1, "55", "34128745000152",
-                       "95398560000152", DH(2018, 8, 17, 15, 28, 31), 3251.92, 353.56, 263.58, pcEmitente,
-                       1, 41, "135180557351415", DH(2018, 8, 17, 15, 29, 34)},
-    TEsperadoDocumento{"samples/nfe-4.00/41170706117473000150550010000463201612756527-procNFe.xml",
-                       "41170706117473000150550010000463201612756527", 46320, 1, "55", "06117473000150",
-                       "27373722000148", DH(2017, 7, 12, 9, 45, 50), 84.90, 0, 0, pcEmitente, 0, 1,
-                       "141170000487910", DH(2017, 7, 12, 10, 3, 59)},
-    // Export to a foreign buyer: no CNPJ nor CPF.
-    TEsperadoDocumento{"samples/nfe-4.00/42210775277525000178550030000266631762885493-procNFe.xml",
-                       "42210775277525000178550030000266631762885493", 26663, 3, "55", "75277525000178",
-                       "00000000000", DH(2021, 7, 22, 15, 5, 23), 95700.68, 16726.76, 0, pcSemFrete, 0, 3,
-                       "342210134258589", DH(2021, 7, 22, 15, 55, 43)},
-    TEsperadoDocumento{"samples/nfe-4.00/42220575277525000178550030000292481295366801-procNFe.xml",
-                       "42220575277525000178550030000292481295366801", 29248, 3, "55", "75277525000178",
-                       "00000000000", DH(2022, 5, 27, 8, 52, 4), 64237.04, 0, 0, pcEmitente, 1, 2,
-                       "342220106391922", DH(2022, 5, 27, 13, 53, 15)},
-    // Bare NFe documents: no protocol, no authorisation date.
-    TEsperadoDocumento{"samples/nfe-4.00/exemplo_xml_envia_lote_modelo_55.xml",
-                       "43211105730928000145650010000002401717268120", 240, 1, "55", "42530613000180",
-                       "07134266000176", DH(2021, 11, 11, 18, 56, 55), 1.00, 0, 0, pcSemFrete, 0, 1, "",
-                       SemData},
-    TEsperadoDocumento{"samples/nfe-4.00/exemplo_xml_envia_lote_modelo_65.xml",
-                       "43211105730928000145650010000002401717268120", 240, 1, "65", "42530613000180",
-                       "00000000000", DH(2021, 11, 11, 18, 56, 55), 1.00, 0, 0, pcSemFrete, 0, 1, "",
-                       SemData},
-    TEsperadoDocumento{"samples/nfe-4.00/nfce_65_proc.xml", "42200310845180000166550010000016291182910232", 1629,
-                       1, "65", "10845180000166", "18191228000171", DH(2020, 3, 24, 13, 33, 20), 92.00, 0, 0,
-                       pcSemFrete, 3, 4, "342200000151784", DH(2020, 3, 24, 15, 36, 14)},
-    TEsperadoDocumento{"samples/nfe-4.00/nfe_epec.xml", "35210452567322000119550010000000224922299865", 22, 1,
-                       "55", "52567322000119", "07677840000131", DH(2021, 4, 26, 17, 20, 47), 15.00, 1.80, 0,
-                       pcEmitente, 0, 1, "", SemData},
-    TEsperadoDocumento{"samples/nfe-4.00/nfe_layout4.xml", "43180906929383000163550010000000261000010301", 26, 1,
-                       "55", "06929383000163", "58716523000119", DH(2018, 9, 25, 0, 0, 0), 500.00, 0, 0,
-                       pcSemFrete, 1, 1, "", SemData},
-    TEsperadoDocumento{"samples/nfe-4.00/nfe_layout4_com_prot.xml", "43180906929383000163550010000000261000010301",
-                       26, 1, "55", "06929383000163", "58716523000119", DH(2018, 9, 25, 0, 0, 0), 500.00, 0, 0,
-                       pcSemFrete, 1, 1, "143180006932433", DH(2018, 9, 25, 16, 21, 5)},
-    TEsperadoDocumento{"samples/nfe-4.00/nfe_layout4_contingencia_sem_assinatura.xml",
-                       "43180906929383000163550010000000266000010302", 26, 1, "55", "06929383000163",
-                       "58716523000119", DH(2018, 9, 25, 0, 0, 0), 500.00, 0, 0, pcSemFrete, 1, 1, "", SemData},
-    TEsperadoDocumento{"samples/nfe-4.00/nfe_reforma_tributaria.xml", "15231207933914000154550010006643501427015088",
-                       664350, 1, "55", "00127786000102", "00127912000129", DH(2025, 7, 1, 10, 0, 1), 164746.81,
-                       18972.77, 6640.46, pcEmitente, 3, 1, "315230052780138", DH(2023, 12, 6, 22, 57, 7)},
-    TEsperadoDocumento{"samples/nfe-4.00/spedda_nfe_41itens.xml", "94567341576807000161550010000699161000436194",
-                       69916, 1, "55", "90954334000197", "96274637000145", DH(2025, 5, 12, 12, 34, 49), 238643.07,
-                       26889.36, 0, pcDestinatario, 7, 41, "135259806782559", DH(2025, 5, 12, 13, 59, 47)},
-    TEsperadoDocumento{"samples/distribution/docZip_NSU201_procNFe_v4.00.xml",
-                       "35200159594315000157550010000000012062777161", 1, 1, "55", "59594315000157",
-                       "81493979000189", DH(2020, 1, 1, 12, 0, 0), 14.00, 0, 0, pcSemFrete, 0, 1,
-                       "135221822542085", SemData}),
-  [](const auto& Info) { return "doc" + std::to_string(Info.index); });
+    Fixtures, DocumentosReais,
+    testing::Values(
+        TEsperadoDocumento{"samples/nfe-4.00/26180875335849000115550010000016871192213331-nfe.xml",
+                           "26180875335849000115550010000016871192213331", 1687, 1, "55", "75335849000115",
+                           "37148260000119", DH(2018, 8, 16, 16, 28, 18), 5780.00, 0, 0, pcDestinatario, 2, 3,
+                           "126180042806970", DH(2018, 8, 16, 16, 45, 5)},
+        TEsperadoDocumento{"samples/nfe-4.00/35180834128745000152550010000474281920007498-nfe.xml",
+                           "35180834128745000152550010000474281920007498", 47428, 1, "55", "34128745000152",
+                           "68161525650", DH(2018, 8, 7, 9, 19, 15), 347.28, 41.67, 0, pcEmitente, 1, 6,
+                           "135180527657478", DH(2018, 8, 7, 9, 19, 31)},
+        TEsperadoDocumento{"samples/nfe-4.00/35180834128745000152550010000476051695511860-nfe.xml",
+                           "35180834128745000152550010000476051695511860", 47605, 1, "55", "34128745000152",
+                           "57647232000153", DH(2018, 8, 15, 16, 16, 57), 610.37, 61.63, 96.77, pcEmitente, 0, 4,
+                           "135180550847249", DH(2018, 8, 15, 16, 17, 15)},
+        TEsperadoDocumento{"samples/nfe-4.00/35180834128745000152550010000476491552806942-nfe.xml",
+                           "35180834128745000152550010000476491552806942", 47649, 1, "55", "34128745000152",
+                           "97493746000116", DH(2018, 8, 17, 9, 6, 43), 879.68, 97.39, 47.95, pcEmitente, 1, 16,
+                           "135180555849149", DH(2018, 8, 17, 9, 7, 11)},
+        TEsperadoDocumento{"samples/nfe-4.00/35180834128745000152550010000476861118934859-nfe.xml",
+                           "35180834128745000152550010000476861118934859", 47686, 1, "55", "34128745000152",
+                           "95398560000152", DH(2018, 8, 17, 15, 28, 31), 3251.92, 353.56, 263.58, pcEmitente, 1, 41,
+                           "135180557351415", DH(2018, 8, 17, 15, 29, 34)},
+        TEsperadoDocumento{"samples/nfe-4.00/41170706117473000150550010000463201612756527-procNFe.xml",
+                           "41170706117473000150550010000463201612756527", 46320, 1, "55", "06117473000150",
+                           "27373722000148", DH(2017, 7, 12, 9, 45, 50), 84.90, 0, 0, pcEmitente,
+                           0, 1, "141170000487910", DH(2017, 7, 12, 10, 3, 59)},
+        // Export to a foreign buyer: no CNPJ nor CPF.
+        TEsperadoDocumento{"samples/nfe-4.00/42210775277525000178550030000266631762885493-procNFe.xml",
+                           "42210775277525000178550030000266631762885493", 26663, 3, "55", "75277525000178",
+                           "00000000000", DH(2021, 7, 22, 15, 5, 23), 95700.68, 16726.76, 0, pcSemFrete,
+                           0, 3, "342210134258589", DH(2021, 7, 22, 15, 55, 43)},
+        TEsperadoDocumento{"samples/nfe-4.00/42220575277525000178550030000292481295366801-procNFe.xml",
+                           "42220575277525000178550030000292481295366801", 29248, 3, "55", "75277525000178",
+                           "00000000000", DH(2022, 5, 27, 8, 52, 4), 64237.04, 0, 0, pcEmitente,
+                           1, 2, "342220106391922", DH(2022, 5, 27, 13, 53, 15)},
+        // Bare NFe documents: no protocol, no authorisation date.
+        TEsperadoDocumento{"samples/nfe-4.00/exemplo_xml_envia_lote_modelo_55.xml",
+                           "43211105730928000145650010000002401717268120", 240, 1, "55", "42530613000180",
+                           "07134266000176", DH(2021, 11, 11, 18, 56, 55), 1.00, 0, 0, pcSemFrete, 0, 1, "", SemData},
+        TEsperadoDocumento{"samples/nfe-4.00/exemplo_xml_envia_lote_modelo_65.xml",
+                           "43211105730928000145650010000002401717268120", 240, 1, "65", "42530613000180",
+                           "00000000000", DH(2021, 11, 11, 18, 56, 55), 1.00, 0, 0, pcSemFrete, 0, 1, "", SemData},
+        TEsperadoDocumento{"samples/nfe-4.00/nfce_65_proc.xml", "42200310845180000166550010000016291182910232", 1629, 1,
+                           "65", "10845180000166", "18191228000171", DH(2020, 3, 24, 13, 33, 20), 92.00, 0, 0,
+                           pcSemFrete, 3, 4, "342200000151784", DH(2020, 3, 24, 15, 36, 14)},
+        TEsperadoDocumento{"samples/nfe-4.00/nfe_epec.xml", "35210452567322000119550010000000224922299865", 22, 1, "55",
+                           "52567322000119", "07677840000131", DH(2021, 4, 26, 17, 20, 47), 15.00, 1.80, 0, pcEmitente,
+                           0, 1, "", SemData},
+        TEsperadoDocumento{"samples/nfe-4.00/nfe_layout4.xml", "43180906929383000163550010000000261000010301", 26, 1,
+                           "55", "06929383000163", "58716523000119", DH(2018, 9, 25, 0, 0, 0), 500.00, 0, 0, pcSemFrete,
+                           1, 1, "", SemData},
+        TEsperadoDocumento{"samples/nfe-4.00/nfe_layout4_com_prot.xml", "43180906929383000163550010000000261000010301",
+                           26, 1, "55", "06929383000163", "58716523000119", DH(2018, 9, 25, 0, 0, 0), 500.00, 0, 0,
+                           pcSemFrete, 1, 1, "143180006932433", DH(2018, 9, 25, 16, 21, 5)},
+        TEsperadoDocumento{"samples/nfe-4.00/nfe_layout4_contingencia_sem_assinatura.xml",
+                           "43180906929383000163550010000000266000010302", 26, 1, "55", "06929383000163",
+                           "58716523000119", DH(2018, 9, 25, 0, 0, 0), 500.00, 0, 0, pcSemFrete, 1, 1, "", SemData},
+        TEsperadoDocumento{"samples/nfe-4.00/nfe_reforma_tributaria.xml",
+                           "15231207933914000154550010006643501427015088", 664350, 1, "55", "00127786000102",
+                           "00127912000129", DH(2025, 7, 1, 10, 0, 1), 164746.81, 18972.77, 6640.46, pcEmitente, 3, 1,
+                           "315230052780138", DH(2023, 12, 6, 22, 57, 7)},
+        TEsperadoDocumento{"samples/nfe-4.00/spedda_nfe_41itens.xml", "94567341576807000161550010000699161000436194",
+                           69916, 1, "55", "90954334000197", "96274637000145", DH(2025, 5, 12, 12, 34, 49), 238643.07,
+                           26889.36, 0, pcDestinatario, 7, 41, "135259806782559", DH(2025, 5, 12, 13, 59, 47)},
+        TEsperadoDocumento{"samples/distribution/docZip_NSU201_procNFe_v4.00.xml",
+                           "35200159594315000157550010000000012062777161", 1, 1, "55", "59594315000157",
+                           "81493979000189", DH(2020, 1, 1, 12, 0, 0), 14.00, 0, 0, pcSemFrete, 0, 1, "135221822542085",
+                           SemData}),
+    [](const auto& Info) { return "doc" + std::to_string(Info.index); });
 
 TEST(LeitorNFe400, TituloEEnderecoDoDocumentoReal)
 {
@@ -159,8 +156,7 @@ TEST(LeitorNFe400, ProtocoloPeloElementoRaiz)
                          "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">");
   const QString sEnvelope = "<nfeProcB2B>" + QString(Partes.NfeProc()).remove(QRegularExpression("<\\?xml[^>]*>")) +
                             "<NFeB2BFin>x</NFeB2BFin></nfeProcB2B>";
-  for (const QString& sXml : {Partes.NfeProc(), sXmlnsPrimeiro, sEnvelope})
-  {
+  for (const QString& sXml : {Partes.NfeProc(), sXmlnsPrimeiro, sEnvelope}) {
     TNotaFiscalEletronica Nota;
     LeSemErro(sXml, Nota);
     EXPECT_EQ(Nota.Protocolo()->nProt(), "135240000000001");
@@ -212,44 +208,43 @@ struct TCasoIde
 TEST(LeitorNFe400, CodigosDaIdentificacao)
 {
   const TCasoIde Casos[] = {
-    {"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>", false, [](const TIde& i) { return i.tpEmis() == feNormal; }},
-    {"<tpEmis>1</tpEmis>", "<tpEmis>6</tpEmis>", false, [](const TIde& i) { return i.tpEmis() == feSVCAN; }},
-    {"<tpEmis>1</tpEmis>", "<tpEmis>4</tpEmis>", false, [](const TIde& i) { return i.tpEmis() == feDPEC; }},
-    {"<finNFe>1</finNFe>", "<finNFe>4</finNFe>", false,
-     [](const TIde& i) { return i.finNFe() == fnDevolucaoRetorno; }},
-    {"<finNFe>1</finNFe>", "<finNFe>3</finNFe>", false, [](const TIde& i) { return i.finNFe() == fnAjuste; }},
-    {"<finNFe>1</finNFe>", "<finNFe>2</finNFe>", false, [](const TIde& i) { return i.finNFe() == fnComplementar; }},
-    {"<finNFe>1</finNFe>", "<finNFe>5</finNFe>", false, [](const TIde& i) { return i.finNFe() == fnAjuste; }},
-    {"<finNFe>1</finNFe>", "<finNFe>5</finNFe>", true, [](const TIde& i) { return i.finNFe() == fnCredito; }},
-    {"<finNFe>1</finNFe>", "<finNFe>6</finNFe>", true, [](const TIde& i) { return i.finNFe() == fnDebito; }},
-    {"<tpNF>1</tpNF>", "<tpNF>0</tpNF>", false, [](const TIde& i) { return i.tpNF() == tnEntrada; }},
-    {"<tpImp>1</tpImp>", "<tpImp>2</tpImp>", false, [](const TIde& i) { return i.tpImp() == tiPaisagem; }},
-    {"<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>", false, [](const TIde& i) { return i.tpAmb() == taProducao; }},
-    {"<procEmi>0</procEmi>", "<procEmi>3</procEmi>", false,
-     [](const TIde& i) { return i.procEmi() == peAvulsaAplicativoFisco; }},
-    {"<dhEmi>2024-03-15T10:20:30-03:00</dhEmi>", "<dhEmi>2024-03-15</dhEmi>", false,
-     [](const TIde& i) { return i.dhEmi() == DH(2024, 3, 15, 0, 0, 0); }},
-    {"<dhEmi>2024-03-15T10:20:30-03:00</dhEmi>", "<dhEmi></dhEmi>", false,
-     [](const TIde& i) { return i.dhEmi().isNull(); }},
-    {"<natOp>VENDA</natOp>", "<natOp>VENDA\r\n   DE PEÇA</natOp>", false,
-     [](const TIde& i) { return i.natOp() == "VENDA  DE PECA"; }},
-    {"<indPres>1</indPres>", "<indPres>2</indPres><indIntermed>1</indIntermed>", false,
-     [](const TIde& i) { return i.indIntermed() == 1; }},
-    {"<indPres>1</indPres>", "<indPres>1</indPres><indIntermed>1</indIntermed>", false,
-     [](const TIde& i) { return i.indIntermed() == 0; }},
-    {"<indPres>1</indPres>", "<indPres>9</indPres><indIntermed>-1</indIntermed>", false,
-     [](const TIde& i) { return i.indIntermed() == 0; }},
-    {"<verProc>1.0</verProc>",
-     "<verProc>1.0</verProc><gCompraGov><tpEnteGov>1</tpEnteGov><pRedutor>10.50</pRedutor>"
-     "<tpOperGov>2</tpOperGov></gCompraGov>",
-     false,
-     [](const TIde& i) {
-       return i.gCompraGov()->tpEnteGov() == 1 && i.gCompraGov()->pRedutor() == 10.5 &&
-              i.gCompraGov()->tpOperGov() == 2;
-     }},
+      {"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>", false, [](const TIde& i) { return i.tpEmis() == feNormal; }},
+      {"<tpEmis>1</tpEmis>", "<tpEmis>6</tpEmis>", false, [](const TIde& i) { return i.tpEmis() == feSVCAN; }},
+      {"<tpEmis>1</tpEmis>", "<tpEmis>4</tpEmis>", false, [](const TIde& i) { return i.tpEmis() == feDPEC; }},
+      {"<finNFe>1</finNFe>", "<finNFe>4</finNFe>", false,
+       [](const TIde& i) { return i.finNFe() == fnDevolucaoRetorno; }},
+      {"<finNFe>1</finNFe>", "<finNFe>3</finNFe>", false, [](const TIde& i) { return i.finNFe() == fnAjuste; }},
+      {"<finNFe>1</finNFe>", "<finNFe>2</finNFe>", false, [](const TIde& i) { return i.finNFe() == fnComplementar; }},
+      {"<finNFe>1</finNFe>", "<finNFe>5</finNFe>", false, [](const TIde& i) { return i.finNFe() == fnAjuste; }},
+      {"<finNFe>1</finNFe>", "<finNFe>5</finNFe>", true, [](const TIde& i) { return i.finNFe() == fnCredito; }},
+      {"<finNFe>1</finNFe>", "<finNFe>6</finNFe>", true, [](const TIde& i) { return i.finNFe() == fnDebito; }},
+      {"<tpNF>1</tpNF>", "<tpNF>0</tpNF>", false, [](const TIde& i) { return i.tpNF() == tnEntrada; }},
+      {"<tpImp>1</tpImp>", "<tpImp>2</tpImp>", false, [](const TIde& i) { return i.tpImp() == tiPaisagem; }},
+      {"<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>", false, [](const TIde& i) { return i.tpAmb() == taProducao; }},
+      {"<procEmi>0</procEmi>", "<procEmi>3</procEmi>", false,
+       [](const TIde& i) { return i.procEmi() == peAvulsaAplicativoFisco; }},
+      {"<dhEmi>2024-03-15T10:20:30-03:00</dhEmi>", "<dhEmi>2024-03-15</dhEmi>", false,
+       [](const TIde& i) { return i.dhEmi() == DH(2024, 3, 15, 0, 0, 0); }},
+      {"<dhEmi>2024-03-15T10:20:30-03:00</dhEmi>", "<dhEmi></dhEmi>", false,
+       [](const TIde& i) { return i.dhEmi().isNull(); }},
+      {"<natOp>VENDA</natOp>", "<natOp>VENDA\r\n   DE PEÇA</natOp>", false,
+       [](const TIde& i) { return i.natOp() == "VENDA  DE PECA"; }},
+      {"<indPres>1</indPres>", "<indPres>2</indPres><indIntermed>1</indIntermed>", false,
+       [](const TIde& i) { return i.indIntermed() == 1; }},
+      {"<indPres>1</indPres>", "<indPres>1</indPres><indIntermed>1</indIntermed>", false,
+       [](const TIde& i) { return i.indIntermed() == 0; }},
+      {"<indPres>1</indPres>", "<indPres>9</indPres><indIntermed>-1</indIntermed>", false,
+       [](const TIde& i) { return i.indIntermed() == 0; }},
+      {"<verProc>1.0</verProc>",
+       "<verProc>1.0</verProc><gCompraGov><tpEnteGov>1</tpEnteGov><pRedutor>10.50</pRedutor>"
+       "<tpOperGov>2</tpOperGov></gCompraGov>",
+       false,
+       [](const TIde& i) {
+         return i.gCompraGov()->tpEnteGov() == 1 && i.gCompraGov()->pRedutor() == 10.5 &&
+                i.gCompraGov()->tpOperGov() == 2;
+       }},
   };
-  for (const auto& Caso : Casos)
-  {
+  for (const auto& Caso : Casos) {
     TPartesNFe Partes;
     Partes.sIde.replace(Caso.sDe, Caso.sPara);
     TNotaFiscalEletronica Nota;
@@ -289,19 +284,19 @@ TEST(LeitorNFe400, Destinatario)
     const char* sCNPJCPF;
     bool bEndereco;
   } Casos[] = {
-    {"55", "<dest><CPF>12345678901</CPF><xNome>Joao & Maria</xNome><enderDest><xLgr>R</xLgr></enderDest>"
-           "<IE>12 34</IE><email>a@b.com</email></dest>",
-     tpPessoaFisica, "12345678901", true},
-    {"55", "<dest><idEstrangeiro>X1</idEstrangeiro><xNome>FOREIGN</xNome></dest>", tpPessoaFisica,
-     "00000000000", false},
-    {"65", "<dest><CPF>12345678901</CPF><IE>99</IE></dest>", tpPessoaFisica, "12345678901", false},
-    {"65", "<dest><CNPJ>98765432000198</CNPJ><enderDest><xLgr>RUA B</xLgr></enderDest><IE>99</IE></dest>",
-     tpPessoaJuridica, "98765432000198", true},
-    {"59", "<dest><CNPJ>98765432000198</CNPJ><enderDest><xLgr> </xLgr></enderDest><IE>99</IE></dest>",
-     tpPessoaJuridica, "98765432000198", false},
+      {"55",
+       "<dest><CPF>12345678901</CPF><xNome>Joao & Maria</xNome><enderDest><xLgr>R</xLgr></enderDest>"
+       "<IE>12 34</IE><email>a@b.com</email></dest>",
+       tpPessoaFisica, "12345678901", true},
+      {"55", "<dest><idEstrangeiro>X1</idEstrangeiro><xNome>FOREIGN</xNome></dest>", tpPessoaFisica, "00000000000",
+       false},
+      {"65", "<dest><CPF>12345678901</CPF><IE>99</IE></dest>", tpPessoaFisica, "12345678901", false},
+      {"65", "<dest><CNPJ>98765432000198</CNPJ><enderDest><xLgr>RUA B</xLgr></enderDest><IE>99</IE></dest>",
+       tpPessoaJuridica, "98765432000198", true},
+      {"59", "<dest><CNPJ>98765432000198</CNPJ><enderDest><xLgr> </xLgr></enderDest><IE>99</IE></dest>",
+       tpPessoaJuridica, "98765432000198", false},
   };
-  for (const auto& Caso : Casos)
-  {
+  for (const auto& Caso : Casos) {
     TPartesNFe Partes;
     Partes.sIde.replace("<mod>55</mod>", QString("<mod>%1</mod>").arg(Caso.sModelo));
     Partes.sDest = Caso.sDest;
@@ -359,17 +354,16 @@ TEST(LeitorNFe400, Transporte)
     TTipoPessoa Tipo;
     const char* sCNPFCPF;
   } Casos[] = {
-    {"<transp><modFrete>9</modFrete></transp>", pcSemFrete, tpPessoaFisica, ""},
-    {"<transp></transp>", pcSemFrete, tpPessoaFisica, ""},
-    {"<transp><modFrete>4</modFrete><transporta><CPF>12345678901</CPF></transporta></transp>",
-     pcProprioDestinataio, tpPessoaFisica, "12345678901"},
-    {"<transp><modFrete>2</modFrete><transporta><CNPJ>11222333000181</CNPJ></transporta></transp>",
-     pcTerceito, tpPessoaJuridica, "11222333000181"},
-    {"<transp><modFrete>0</modFrete><transporta><xNome>T</xNome></transporta></transp>", pcEmitente,
-     tpPessoaFisica, ""},
+      {"<transp><modFrete>9</modFrete></transp>", pcSemFrete, tpPessoaFisica, ""},
+      {"<transp></transp>", pcSemFrete, tpPessoaFisica, ""},
+      {"<transp><modFrete>4</modFrete><transporta><CPF>12345678901</CPF></transporta></transp>", pcProprioDestinataio,
+       tpPessoaFisica, "12345678901"},
+      {"<transp><modFrete>2</modFrete><transporta><CNPJ>11222333000181</CNPJ></transporta></transp>", pcTerceito,
+       tpPessoaJuridica, "11222333000181"},
+      {"<transp><modFrete>0</modFrete><transporta><xNome>T</xNome></transporta></transp>", pcEmitente, tpPessoaFisica,
+       ""},
   };
-  for (const auto& Caso : Casos)
-  {
+  for (const auto& Caso : Casos) {
     TPartesNFe Partes;
     Partes.sDepoisDet.replace("<transp><modFrete>9</modFrete></transp>", Caso.sTransp);
     TNotaFiscalEletronica Nota;
@@ -381,13 +375,13 @@ TEST(LeitorNFe400, Transporte)
 
   TPartesNFe Partes;
   Partes.sDepoisDet.replace(
-    "<transp><modFrete>9</modFrete></transp>",
-    "<transp><modFrete>1</modFrete><transporta><CNPJ>11222333000181</CNPJ><xNome>Transportes & Cia</xNome>"
-    "<IE>1 2 3</IE><xEnder>Rua D</xEnder><xMun>Campinas</xMun><UF>SP</UF></transporta><retTransp>"
-    "<vServ>200.00</vServ><vBCRet>200.00</vBCRet><pICMSRet>12.00</pICMSRet><vICMSRet>24.00</vICMSRet>"
-    "<CFOP>5353</CFOP><cMunFG>3509502</cMunFG></retTransp><veicTransp><placa>ABC1D23</placa><UF>SP</UF>"
-    "<RNTC>123</RNTC></veicTransp><vol><qVol>2</qVol><esp>CAIXA</esp><marca>M</marca><nVol>1</nVol>"
-    "<pesoL>10.500</pesoL><pesoB>11.000</pesoB></vol><vol><qVol>5</qVol><esp>OUTRA</esp></vol></transp>");
+      "<transp><modFrete>9</modFrete></transp>",
+      "<transp><modFrete>1</modFrete><transporta><CNPJ>11222333000181</CNPJ><xNome>Transportes & Cia</xNome>"
+      "<IE>1 2 3</IE><xEnder>Rua D</xEnder><xMun>Campinas</xMun><UF>SP</UF></transporta><retTransp>"
+      "<vServ>200.00</vServ><vBCRet>200.00</vBCRet><pICMSRet>12.00</pICMSRet><vICMSRet>24.00</vICMSRet>"
+      "<CFOP>5353</CFOP><cMunFG>3509502</cMunFG></retTransp><veicTransp><placa>ABC1D23</placa><UF>SP</UF>"
+      "<RNTC>123</RNTC></veicTransp><vol><qVol>2</qVol><esp>CAIXA</esp><marca>M</marca><nVol>1</nVol>"
+      "<pesoL>10.500</pesoL><pesoB>11.000</pesoB></vol><vol><qVol>5</qVol><esp>OUTRA</esp></vol></transp>");
   TNotaFiscalEletronica Nota;
   const TFrete* Frete = Le(Partes, Nota)->Frete();
   EXPECT_EQ(Frete->xNome(), "Transportes e Cia");
@@ -434,28 +428,27 @@ struct TCasoInfAdic
 TEST(LeitorNFe400, ObservacoesEOpcoesDeImpressao)
 {
   const TCasoInfAdic Casos[] = {
-    {"<infAdic><obsCont xCampo=\"OBSZEP\"><xTexto>PDESC=S;IMPCRT=S</xTexto></obsCont></infAdic>", true, false,
-     "S", "PDESC,IMPCRT", ""},
-    {"<infAdic><obsCont xCampo=\"OUTRO\"><xTexto>VDESC=S</xTexto></obsCont></infAdic>", false, true, "N",
-     "VDESC", ""},
-    {"<infAdic><obsCont xCampo=\"OUTRO\"><xTexto>TDESC=N</xTexto></obsCont></infAdic>", false, false, "N",
-     "TDESC", ""},
-    {"<infAdic><infCpl>x</infCpl></infAdic>", false, false, "N", "", ""},
-    {"<infAdic><obsCont xCampo=\"PAG1\"><xTexto>A</xTexto></obsCont><obsCont xCampo=\"PAG2\"><xTexto>B</xTexto>"
-     "</obsCont><obsCont xCampo=\"pagamento\"><xTexto>PDESC=S;</xTexto></obsCont></infAdic>",
-     true, true, "N", "PAG1,PAG2,PDESC", ""},
-    {"<infAdic><obsCont xCampo=\"OBSZEP\"><xTexto>PDESC;IMPCRT=X=Y;NADA=S</xTexto></obsCont></infAdic>", false,
-     false, "X", "PDESC,IMPCRT", ""},
-    {"<infAdic><obsFisco xCampo=\"F1\"><xTexto>1</xTexto></obsFisco><obsFisco xCampo=\"F2\"><xTexto>2</xTexto>"
-     "</obsFisco><obsCont xCampo=\"OBSZEP\"><xTexto></xTexto></obsCont></infAdic>",
-     false, false, "N", "", ""},
-    {"<infAdic><obsCont xCampo=\"OBSZEP\"><xTexto></xTexto></obsCont><obsCont xCampo=\"DPEC\"><xTexto>REG1</xTexto>"
-     "</obsCont><obsFisco xCampo=\"F1\"><xTexto>1</xTexto></obsFisco><obsFisco xCampo=\"F2\"><xTexto>2</xTexto>"
-     "</obsFisco></infAdic>",
-     false, false, "N", "", "REG1"},
+      {"<infAdic><obsCont xCampo=\"OBSZEP\"><xTexto>PDESC=S;IMPCRT=S</xTexto></obsCont></infAdic>", true, false, "S",
+       "PDESC,IMPCRT", ""},
+      {"<infAdic><obsCont xCampo=\"OUTRO\"><xTexto>VDESC=S</xTexto></obsCont></infAdic>", false, true, "N", "VDESC",
+       ""},
+      {"<infAdic><obsCont xCampo=\"OUTRO\"><xTexto>TDESC=N</xTexto></obsCont></infAdic>", false, false, "N", "TDESC",
+       ""},
+      {"<infAdic><infCpl>x</infCpl></infAdic>", false, false, "N", "", ""},
+      {"<infAdic><obsCont xCampo=\"PAG1\"><xTexto>A</xTexto></obsCont><obsCont xCampo=\"PAG2\"><xTexto>B</xTexto>"
+       "</obsCont><obsCont xCampo=\"pagamento\"><xTexto>PDESC=S;</xTexto></obsCont></infAdic>",
+       true, true, "N", "PAG1,PAG2,PDESC", ""},
+      {"<infAdic><obsCont xCampo=\"OBSZEP\"><xTexto>PDESC;IMPCRT=X=Y;NADA=S</xTexto></obsCont></infAdic>", false, false,
+       "X", "PDESC,IMPCRT", ""},
+      {"<infAdic><obsFisco xCampo=\"F1\"><xTexto>1</xTexto></obsFisco><obsFisco xCampo=\"F2\"><xTexto>2</xTexto>"
+       "</obsFisco><obsCont xCampo=\"OBSZEP\"><xTexto></xTexto></obsCont></infAdic>",
+       false, false, "N", "", ""},
+      {"<infAdic><obsCont xCampo=\"OBSZEP\"><xTexto></xTexto></obsCont><obsCont xCampo=\"DPEC\"><xTexto>REG1</xTexto>"
+       "</obsCont><obsFisco xCampo=\"F1\"><xTexto>1</xTexto></obsFisco><obsFisco xCampo=\"F2\"><xTexto>2</xTexto>"
+       "</obsFisco></infAdic>",
+       false, false, "N", "", "REG1"},
   };
-  for (const auto& Caso : Casos)
-  {
+  for (const auto& Caso : Casos) {
     TPartesNFe Partes;
     Partes.sDepoisDet += Caso.sInfAdic;
     TNotaFiscalEletronica Nota;

@@ -14,8 +14,7 @@
 
 #include <functional>
 
-namespace
-{
+namespace {
 // The sample read by libxml2 and queried by XPath: the outside truth the model is compared with.
 class TDocumentoXPath
 {
@@ -35,10 +34,10 @@ public:
   QString Texto(const QString& sExpressao) const
   {
     xmlXPathObjectPtr pResultado =
-      xmlXPathEvalExpression(BAD_CAST ("string(" + sExpressao + ")").toUtf8().constData(), pContexto);
+        xmlXPathEvalExpression(BAD_CAST("string(" + sExpressao + ")").toUtf8().constData(), pContexto);
     const QString sValor = pResultado && pResultado->stringval
-                             ? QString::fromUtf8(reinterpret_cast<const char*>(pResultado->stringval))
-                             : QString();
+                               ? QString::fromUtf8(reinterpret_cast<const char*>(pResultado->stringval))
+                               : QString();
     xmlXPathFreeObject(pResultado);
     return sValor;
   }
@@ -51,8 +50,7 @@ private:
 };
 
 class ItensDosDocumentos : public testing::TestWithParam<std::string>
-{
-};
+{};
 
 // Every item of every sample, field by field against the XML.
 TEST_P(ItensDosDocumentos, ItensComOsValoresDoXML)
@@ -65,8 +63,7 @@ TEST_P(ItensDosDocumentos, ItensComOsValoresDoXML)
   ASSERT_GT(nDets, 0);
   ASSERT_EQ(Nota.Produtos()->Count(), nDets);
 
-  for (int i = 0; i < nDets; ++i)
-  {
+  for (int i = 0; i < nDets; ++i) {
     const TProduto* Item = Nota.Produtos()->Items(i);
     const QString sDet = QString("//n:infNFe/n:det[%1]").arg(i + 1);
     const QString sProd = sDet + "/n:prod/n:";
@@ -139,8 +136,8 @@ QString ItemCom(const QString& sProdExtra, const QString& sImposto, const QStrin
                  "<NCM>87089990</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>150.00</vUnCom>"
                  "<vProd>150.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib><qTrib>1.0000</qTrib>"
                  "<vUnTrib>150.00</vUnTrib>%3</prod><imposto>%4</imposto>%5</det>")
-    .arg(nItem)
-    .arg(sCProd, sProdExtra, sImposto, sDetExtra);
+      .arg(nItem)
+      .arg(sCProd, sProdExtra, sImposto, sDetExtra);
 }
 
 // Reads a document with those items; fails the test when the read fails.
@@ -189,22 +186,22 @@ TEST(ItensNFe400, DadosDoProduto)
     const char* sPara;
     std::function<bool(const TProduto&)> Confere;
   } Casos[] = {
-    {"<qCom>1.0000</qCom>", "<qCom>10.5000</qCom>", [](const TProduto& p) { return p.qCom() == 10.5; }},
-    {"<vProd>150.00</vProd>", "<vProd>10,50</vProd>", [](const TProduto& p) { return p.vProd() == 0; }},
-    {"<NCM>87089990</NCM>", "<NCM>8708.99.90</NCM>", [](const TProduto& p) { return p.NCM() == "8708.99."; }},
-    {"<vUnTrib>150.00</vUnTrib>", "<vUnTrib>150.00</vUnTrib><indTot>0</indTot>",
-     [](const TProduto& p) { return p.indTot() == 0; }},
-    {"<vUnTrib>150.00</vUnTrib>", "<vUnTrib>150.00</vUnTrib>", [](const TProduto& p) { return p.indTot() == 1; }},
-    {"<xProd>PECA</xProd>", "<xProd>Peça & cia</xProd>", [](const TProduto& p) { return p.xProd() == "Peca e cia"; }},
-    {"<vUnTrib>150.00</vUnTrib>", "<vUnTrib>150.00</vUnTrib><vFrete>5.00</vFrete><vSeg>1.00</vSeg><vDesc>2.00</vDesc>"
-                                  "<vOutro>3.00</vOutro><xPed>PED-1</xPed><nItemPed>7</nItemPed>",
-     [](const TProduto& p) {
-       return p.vFrete() == 5 && p.vSeg() == 1 && p.vDesc() == 2 && p.vOutro() == 3 && p.xPed() == "PED-1" &&
-              p.nItemPed() == "7";
-     }},
+      {"<qCom>1.0000</qCom>", "<qCom>10.5000</qCom>", [](const TProduto& p) { return p.qCom() == 10.5; }},
+      {"<vProd>150.00</vProd>", "<vProd>10,50</vProd>", [](const TProduto& p) { return p.vProd() == 0; }},
+      {"<NCM>87089990</NCM>", "<NCM>8708.99.90</NCM>", [](const TProduto& p) { return p.NCM() == "8708.99."; }},
+      {"<vUnTrib>150.00</vUnTrib>", "<vUnTrib>150.00</vUnTrib><indTot>0</indTot>",
+       [](const TProduto& p) { return p.indTot() == 0; }},
+      {"<vUnTrib>150.00</vUnTrib>", "<vUnTrib>150.00</vUnTrib>", [](const TProduto& p) { return p.indTot() == 1; }},
+      {"<xProd>PECA</xProd>", "<xProd>Peça & cia</xProd>", [](const TProduto& p) { return p.xProd() == "Peca e cia"; }},
+      {"<vUnTrib>150.00</vUnTrib>",
+       "<vUnTrib>150.00</vUnTrib><vFrete>5.00</vFrete><vSeg>1.00</vSeg><vDesc>2.00</vDesc>"
+       "<vOutro>3.00</vOutro><xPed>PED-1</xPed><nItemPed>7</nItemPed>",
+       [](const TProduto& p) {
+         return p.vFrete() == 5 && p.vSeg() == 1 && p.vDesc() == 2 && p.vOutro() == 3 && p.xPed() == "PED-1" &&
+                p.nItemPed() == "7";
+       }},
   };
-  for (const auto& Caso : Casos)
-  {
+  for (const auto& Caso : Casos) {
     QString sItem = ItemCom("", "");
     sItem.replace(Caso.sDe, Caso.sPara);
     auto Nota = LeItens(sItem);
@@ -216,17 +213,17 @@ TEST(ItensNFe400, DadosDoProduto)
 TEST(ItensNFe400, DeclaracaoDeImportacaoCreditoECombustivel)
 {
   auto Nota = LeItens(ItemCom(
-    "<DI><nDI>DI-1</nDI><dDI>2024-03-15</dDI><xLocDesemb>SANTOS</xLocDesemb><UFDesemb>SP</UFDesemb>"
-    "<dDesemb>2024-03-16</dDesemb><tpViaTransp>1</tpViaTransp><tpIntermedio>1</tpIntermedio>"
-    "<cExportador>EXP</cExportador><adi><nAdicao>2</nAdicao><nSeqAdic>3</nSeqAdic><cFabricante>FAB</cFabricante>"
-    "<vDescDI>4.50</vDescDI></adi><adi><nAdicao>9</nAdicao><nSeqAdic>9</nSeqAdic><cFabricante>X</cFabricante></adi>"
-    "</DI><DI><nDI>DI-2</nDI><dDI></dDI><xLocDesemb>X</xLocDesemb><UFDesemb>RJ</UFDesemb><dDesemb></dDesemb>"
-    "<tpViaTransp>1</tpViaTransp><tpIntermedio>1</tpIntermedio><cExportador>X</cExportador><adi><nAdicao>1</nAdicao>"
-    "<cFabricante>X</cFabricante></adi></DI><nFCI>FCI-1</nFCI><gCred><cCredPresumido>CRED1</cCredPresumido>"
-    "<pCredPresumido>1.50</pCredPresumido><vCredPresumido>2.25</vCredPresumido></gCred><gCred>"
-    "<cCredPresumido>CRED2</cCredPresumido></gCred><comb><cProdANP>320102001</cProdANP><descANP>GASOLINA</descANP>"
-    "<UFCons>SP</UFCons></comb>",
-    ""));
+      "<DI><nDI>DI-1</nDI><dDI>2024-03-15</dDI><xLocDesemb>SANTOS</xLocDesemb><UFDesemb>SP</UFDesemb>"
+      "<dDesemb>2024-03-16</dDesemb><tpViaTransp>1</tpViaTransp><tpIntermedio>1</tpIntermedio>"
+      "<cExportador>EXP</cExportador><adi><nAdicao>2</nAdicao><nSeqAdic>3</nSeqAdic><cFabricante>FAB</cFabricante>"
+      "<vDescDI>4.50</vDescDI></adi><adi><nAdicao>9</nAdicao><nSeqAdic>9</nSeqAdic><cFabricante>X</cFabricante></adi>"
+      "</DI><DI><nDI>DI-2</nDI><dDI></dDI><xLocDesemb>X</xLocDesemb><UFDesemb>RJ</UFDesemb><dDesemb></dDesemb>"
+      "<tpViaTransp>1</tpViaTransp><tpIntermedio>1</tpIntermedio><cExportador>X</cExportador><adi><nAdicao>1</nAdicao>"
+      "<cFabricante>X</cFabricante></adi></DI><nFCI>FCI-1</nFCI><gCred><cCredPresumido>CRED1</cCredPresumido>"
+      "<pCredPresumido>1.50</pCredPresumido><vCredPresumido>2.25</vCredPresumido></gCred><gCred>"
+      "<cCredPresumido>CRED2</cCredPresumido></gCred><comb><cProdANP>320102001</cProdANP><descANP>GASOLINA</descANP>"
+      "<UFCons>SP</UFCons></comb>",
+      ""));
   const TProduto* Item = Nota->Produtos()->First();
   EXPECT_EQ(Item->DI()->nDI(), "DI-1");
   EXPECT_EQ(Item->DI()->dDI(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
@@ -258,27 +255,26 @@ TEST(ItensNFe400, Veiculo)
     const char* sVeic;
     TTipoOperacaoVeic tpOp;
   } Casos[] = {
-    {"", toOutros},
-    {"<veicProd><tpOp>1</tpOp></veicProd>", toVendaConcessionaria},
-    {"<veicProd><tpOp>2</tpOp></veicProd>", toFaturamentoDireto},
-    {"<veicProd><tpOp>3</tpOp></veicProd>", toVendaDireta},
-    {"<veicProd><tpOp>0</tpOp></veicProd>", toOutros},
-    {"<veicProd><tpOp>7</tpOp></veicProd>", toVendaConcessionaria},
-    {"<veicProd><tpOp>x</tpOp></veicProd>", toOutros},
+      {"", toOutros},
+      {"<veicProd><tpOp>1</tpOp></veicProd>", toVendaConcessionaria},
+      {"<veicProd><tpOp>2</tpOp></veicProd>", toFaturamentoDireto},
+      {"<veicProd><tpOp>3</tpOp></veicProd>", toVendaDireta},
+      {"<veicProd><tpOp>0</tpOp></veicProd>", toOutros},
+      {"<veicProd><tpOp>7</tpOp></veicProd>", toVendaConcessionaria},
+      {"<veicProd><tpOp>x</tpOp></veicProd>", toOutros},
   };
-  for (const auto& Caso : Casos)
-  {
+  for (const auto& Caso : Casos) {
     auto Nota = LeItens(ItemCom(Caso.sVeic, ""));
     EXPECT_EQ(Nota->Produtos()->First()->veicProd()->tpOp(), Caso.tpOp) << Caso.sVeic;
   }
 
   auto Nota = LeItens(ItemCom(
-    "<veicProd><tpOp>1</tpOp><chassi>9BWZZZ377VT004251</chassi><cCor>1</cCor><xCor>Prata Metálico</xCor>"
-    "<pot>110</pot><cilin>1598</cilin><pesoL>1000</pesoL><pesoB>1100</pesoB><nSerie>S1</nSerie><tpComb>16</tpComb>"
-    "<nMotor>M1</nMotor><CMT>1500</CMT><dist>2500</dist><anoMod>2025</anoMod><anoFab>2024</anoFab>"
-    "<tpPint>M</tpPint><tpVeic>6</tpVeic><espVeic>1</espVeic><VIN>N</VIN><condVeic>1</condVeic><cMod>123456</cMod>"
-    "<cCorDENATRAN>10</cCorDENATRAN><lota>5</lota><tpRest>0</tpRest></veicProd>",
-    ""));
+      "<veicProd><tpOp>1</tpOp><chassi>9BWZZZ377VT004251</chassi><cCor>1</cCor><xCor>Prata Metálico</xCor>"
+      "<pot>110</pot><cilin>1598</cilin><pesoL>1000</pesoL><pesoB>1100</pesoB><nSerie>S1</nSerie><tpComb>16</tpComb>"
+      "<nMotor>M1</nMotor><CMT>1500</CMT><dist>2500</dist><anoMod>2025</anoMod><anoFab>2024</anoFab>"
+      "<tpPint>M</tpPint><tpVeic>6</tpVeic><espVeic>1</espVeic><VIN>N</VIN><condVeic>1</condVeic><cMod>123456</cMod>"
+      "<cCorDENATRAN>10</cCorDENATRAN><lota>5</lota><tpRest>0</tpRest></veicProd>",
+      ""));
   const TVeiculos* Veic = Nota->Produtos()->First()->veicProd();
   EXPECT_EQ(Veic->chassi(), "9BWZZZ377VT004251");
   EXPECT_EQ(Veic->xCor(), "Prata Metalico");
@@ -321,8 +317,7 @@ struct TCasoICMS
 };
 
 class GruposICMS : public testing::TestWithParam<TCasoICMS>
-{
-};
+{};
 
 TEST_P(GruposICMS, GravaOsValoresDoGrupo)
 {
@@ -356,211 +351,213 @@ QString G(const char* sGrupo, const QString& sCorpo) { return QString("<%1>%2</%
 const QString sProprio = "<vBC>100.00</vBC><pICMS>18.00</pICMS><vICMS>18.00</vICMS>";
 
 INSTANTIATE_TEST_SUITE_P(
-  ItensNFe400, GruposICMS,
-  testing::Values(
-    TCasoICMS{"<ICMS00><orig>1</orig><CST>00</CST><modBC>3</modBC><vBC>100.00</vBC><pICMS>18.00</pICMS>"
-              "<vICMS>18.00</vICMS><pFCP>2.00</pFCP><vFCP>2.00</vFCP></ICMS00>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "00");
-                EXPECT_EQ(I.orig(), "1");
-                EXPECT_EQ(I.modBC(), miValorOperacao);
-                ConfereProprio(I);
-                EXPECT_DOUBLE_EQ(I.pFCP(), 2);
-                EXPECT_DOUBLE_EQ(I.vFCP(), 2);
-                EXPECT_EQ(I.modBCST(), msPrecoTabelado);
-              }},
-    TCasoICMS{"<ICMS10><orig>0</orig><CST>10</CST><modBC>0</modBC><vBC>100.00</vBC><pICMS>18.00</pICMS>"
-              "<vICMS>18.00</vICMS><vBCFCP>100.00</vBCFCP><pFCP>1.00</pFCP><vFCP>1.00</vFCP><modBCST>4</modBCST>"
-              "<pMVAST>40.00</pMVAST><pRedBCST>10.00</pRedBCST><vBCST>120.00</vBCST><pICMSST>18.00</pICMSST>"
-              "<vICMSST>3.60</vICMSST><vBCFCPST>120.00</vBCFCPST><pFCPST>2.00</pFCPST><vFCPST>2.40</vFCPST></ICMS10>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "10");
-                EXPECT_EQ(I.modBC(), miMargemValorAgregado);
-                EXPECT_EQ(I.modBCST(), msMargemValorAgregado);
-                ConfereProprio(I);
-                ConfereST(I);
-                EXPECT_DOUBLE_EQ(I.pMVAST(), 40);
-                EXPECT_DOUBLE_EQ(I.pRedBCST(), 10);
-                EXPECT_DOUBLE_EQ(I.vBCFCP(), 100);
-                EXPECT_DOUBLE_EQ(I.vFCP(), 1);
-              }},
-    TCasoICMS{"<ICMS10><orig>0</orig><CST>10</CST><vBC>1</vBC></ICMS10>",
-              [](const TIcms& I) { EXPECT_EQ(I.modBCST(), msValorOperacao); }},
-    TCasoICMS{"<ICMSPart><orig>0</orig><CST>90</CST><modBC>1</modBC><vBC>100.00</vBC><pRedBC>5.00</pRedBC>"
-              "<pICMS>18.00</pICMS><vICMS>18.00</vICMS><modBCST>5</modBCST><pMVAST>0</pMVAST>" +
-                QString(sST) + "<pBCOp>50.00</pBCOp><UFST>RJ</UFST></ICMSPart>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "90");
-                EXPECT_EQ(I.modBC(), miPauta);
-                EXPECT_EQ(I.modBCST(), msPauta);
-                ConfereProprio(I);
-                ConfereST(I);
-                EXPECT_DOUBLE_EQ(I.pRedBC(), 5);
-                EXPECT_DOUBLE_EQ(I.pBCOp(), 50);
-                EXPECT_EQ(I.UFST(), "RJ");
-              }},
-    TCasoICMS{"<ICMS20><orig>0</orig><CST>20</CST><modBC>2</modBC><pRedBC>10.00</pRedBC>" + sProprio +
-                "<vICMSDeson>0.00</vICMSDeson><motDesICMS>9</motDesICMS></ICMS20>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.modBC(), miPrecoTabelado);
-                EXPECT_DOUBLE_EQ(I.pRedBC(), 10);
-                ConfereProprio(I);
-                EXPECT_DOUBLE_EQ(I.vICMSDeson(), 0);
-                EXPECT_TRUE(I.motDesICMS().isEmpty());
-              }},
-    TCasoICMS{"<ICMS20><orig>0</orig><CST>20</CST>" + sProprio +
-                "<vICMSDeson>12.34</vICMSDeson><motDesICMS>9</motDesICMS></ICMS20>",
-              [](const TIcms& I) {
-                EXPECT_DOUBLE_EQ(I.vICMSDeson(), 12.34);
-                EXPECT_EQ(I.motDesICMS(), "9");
-              }},
-    TCasoICMS{"<ICMS30><orig>2</orig><CST>30</CST><modBCST>6</modBCST>" + QString(sST) +
-                "<vICMSDeson>5.00</vICMSDeson><motDesICMS>7</motDesICMS></ICMS30>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "30");
-                EXPECT_EQ(I.orig(), "2");
-                EXPECT_EQ(I.modBCST(), msValorOperacao);
-                EXPECT_EQ(I.modBC(), miMargemValorAgregado) << "not written";
-                ConfereST(I);
-                EXPECT_DOUBLE_EQ(I.vICMSDeson(), 5);
-                EXPECT_EQ(I.motDesICMS(), "7");
-              }},
-    TCasoICMS{"<ICMS40><orig>0</orig><CST>41</CST><motDesICMS>7</motDesICMS></ICMS40>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "41");
-                EXPECT_DOUBLE_EQ(I.vICMSDeson(), 0);
-                EXPECT_TRUE(I.motDesICMS().isEmpty());
-              }},
-    TCasoICMS{"<ICMS51><orig>0</orig><CST>51</CST><modBC>3</modBC><pRedBC>0</pRedBC>" + sProprio +
-                "<pDif>33.33</pDif><vICMSDif>6.00</vICMSDif><vICMSOp>24.00</vICMSOp></ICMS51>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "51");
-                ConfereProprio(I);
-                EXPECT_DOUBLE_EQ(I.pDif(), 33.33);
-                EXPECT_DOUBLE_EQ(I.vICMSDif(), 6);
-                EXPECT_DOUBLE_EQ(I.vICMSOp(), 0) << "not read";
-              }},
-    TCasoICMS{"<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>80.00</vBCSTRet><pST>18.00</pST>"
-              "<vICMSSubstituto>5.00</vICMSSubstituto><vICMSSTRet>14.40</vICMSSTRet><pRedBCEfet>0</pRedBCEfet>"
-              "<vBCEfet>80.00</vBCEfet><pICMSEfet>18.00</pICMSEfet><vICMSEfet>14.40</vICMSEfet></ICMS60>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "60");
-                EXPECT_DOUBLE_EQ(I.vBCSTRet(), 80);
-                EXPECT_DOUBLE_EQ(I.pST(), 18);
-                EXPECT_DOUBLE_EQ(I.vICMSSTRet(), 14.4);
-                EXPECT_DOUBLE_EQ(I.vICMSSubstituto(), 5);
-                EXPECT_DOUBLE_EQ(I.vBCEfet(), 80);
-                EXPECT_DOUBLE_EQ(I.pICMSEfet(), 18);
-                EXPECT_DOUBLE_EQ(I.vICMSEfet(), 14.4);
-              }},
-    TCasoICMS{"<ICMS70><orig>0</orig><CST>70</CST><modBC>3</modBC><pRedBC>10.00</pRedBC>" + sProprio + sST +
-                "<vICMSDeson>1.00</vICMSDeson><motDesICMS>3</motDesICMS></ICMS70>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.modBCST(), msPauta);
-                ConfereProprio(I);
-                ConfereST(I);
-                EXPECT_DOUBLE_EQ(I.vICMSDeson(), 1);
-              }},
-    TCasoICMS{"<ICMS70><orig>0</orig><CST>70</CST><modBCST>6</modBCST></ICMS70>",
-              [](const TIcms& I) { EXPECT_EQ(I.modBCST(), msValorOperacao); }},
-    TCasoICMS{"<ICMS90><orig>0</orig><CST>90</CST><modBC>0</modBC><pRedBC>0</pRedBC>" + sProprio +
-                "<modBCST>0</modBCST>" + sST + "<vICMSDeson>9.00</vICMSDeson><motDesICMS>3</motDesICMS></ICMS90>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.modBC(), miMargemValorAgregado);
-                EXPECT_EQ(I.modBCST(), msPrecoTabelado);
-                ConfereProprio(I);
-                ConfereST(I);
-                EXPECT_DOUBLE_EQ(I.vICMSDeson(), 0) << "not read for 90";
-              }},
-    TCasoICMS{"<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>2.50</pCredSN><vCredICMSSN>3.75</vCredICMSSN>"
-              "</ICMSSN101>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "101");
-                EXPECT_DOUBLE_EQ(I.pCredSN(), 2.5);
-                EXPECT_DOUBLE_EQ(I.vCredICMSSN(), 3.75);
-              }},
-    TCasoICMS{"<ICMSSN102><orig>3</orig><CSOSN>102</CSOSN></ICMSSN102>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "102");
-                EXPECT_EQ(I.orig(), "3");
-                EXPECT_DOUBLE_EQ(I.vBC(), 0);
-              }},
-    TCasoICMS{"<ICMSSN201><orig>0</orig><CSOSN>201</CSOSN><modBCST>4</modBCST><pMVAST>30</pMVAST>" + QString(sST) +
-                "<pCredSN>1.00</pCredSN><vCredICMSSN>1.50</vCredICMSSN></ICMSSN201>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "201");
-                EXPECT_EQ(I.modBC(), miValorOperacao);
-                EXPECT_EQ(I.modBCST(), msPrecoTabelado);
-                EXPECT_DOUBLE_EQ(I.pMVAST(), 0) << "not read";
-                ConfereST(I);
-                EXPECT_DOUBLE_EQ(I.vCredICMSSN(), 1.5);
-              }},
-    TCasoICMS{"<ICMSSN202><orig>0</orig><CSOSN>202</CSOSN><modBCST>1</modBCST>" + QString(sST) + "</ICMSSN202>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "202");
-                EXPECT_EQ(I.modBC(), miPauta);
-                ConfereST(I);
-              }},
-    TCasoICMS{"<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>50.00</vBCSTRet><pST>18</pST>"
-              "<vICMSSTRet>9.00</vICMSSTRet></ICMSSN500>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "500");
-                EXPECT_DOUBLE_EQ(I.vBCSTRet(), 50);
-                EXPECT_DOUBLE_EQ(I.vICMSSTRet(), 9);
-                EXPECT_DOUBLE_EQ(I.pST(), 0) << "not read";
-              }},
-    TCasoICMS{"<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><modBC>0</modBC>" + sProprio + "<modBCST>2</modBCST>" +
-                sST + "<pCredSN>1.00</pCredSN><vCredICMSSN>1.00</vCredICMSSN></ICMSSN900>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "900");
-                EXPECT_EQ(I.modBC(), miPrecoTabelado);
-                ConfereProprio(I);
-                ConfereST(I);
-                EXPECT_DOUBLE_EQ(I.pCredSN(), 1);
-              }},
-    TCasoICMS{"<ICMSST><orig>0</orig><CST>41</CST><vBCSTRet>70.00</vBCSTRet><pST>12.00</pST>"
-              "<vICMSSTRet>8.40</vICMSSTRet><vBCSTDest>1</vBCSTDest><vICMSSTDest>1</vICMSSTDest></ICMSST>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "41");
-                EXPECT_DOUBLE_EQ(I.vBCSTRet(), 70);
-                EXPECT_DOUBLE_EQ(I.pST(), 12);
-                EXPECT_DOUBLE_EQ(I.vICMSSTRet(), 8.4);
-                EXPECT_DOUBLE_EQ(I.vBCSTDest(), 0) << "not read";
-              }},
-    TCasoICMS{"<ICMS61><orig>0</orig><CST>61</CST><qBCMonoRet>1</qBCMonoRet></ICMS61>",
-              [](const TIcms& I) { EXPECT_TRUE(I.CST().isEmpty()); }},
-    TCasoICMS{"<ICMS00><orig>0</orig><CST> </CST>" + sProprio + "</ICMS00>",
-              [](const TIcms& I) {
-                EXPECT_TRUE(I.CST().isEmpty());
-                EXPECT_DOUBLE_EQ(I.vBC(), 0);
-              }},
-    // Two groups against the schema: the later one overwrites what it writes.
-    TCasoICMS{"<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC>" + sProprio +
+    ItensNFe400, GruposICMS,
+    testing::Values(
+        TCasoICMS{"<ICMS00><orig>1</orig><CST>00</CST><modBC>3</modBC><vBC>100.00</vBC><pICMS>18.00</pICMS>"
+                  "<vICMS>18.00</vICMS><pFCP>2.00</pFCP><vFCP>2.00</vFCP></ICMS00>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "00");
+                    EXPECT_EQ(I.orig(), "1");
+                    EXPECT_EQ(I.modBC(), miValorOperacao);
+                    ConfereProprio(I);
+                    EXPECT_DOUBLE_EQ(I.pFCP(), 2);
+                    EXPECT_DOUBLE_EQ(I.vFCP(), 2);
+                    EXPECT_EQ(I.modBCST(), msPrecoTabelado);
+                  }},
+        TCasoICMS{
+            "<ICMS10><orig>0</orig><CST>10</CST><modBC>0</modBC><vBC>100.00</vBC><pICMS>18.00</pICMS>"
+            "<vICMS>18.00</vICMS><vBCFCP>100.00</vBCFCP><pFCP>1.00</pFCP><vFCP>1.00</vFCP><modBCST>4</modBCST>"
+            "<pMVAST>40.00</pMVAST><pRedBCST>10.00</pRedBCST><vBCST>120.00</vBCST><pICMSST>18.00</pICMSST>"
+            "<vICMSST>3.60</vICMSST><vBCFCPST>120.00</vBCFCPST><pFCPST>2.00</pFCPST><vFCPST>2.40</vFCPST></ICMS10>",
+            [](const TIcms& I) {
+              EXPECT_EQ(I.CST(), "10");
+              EXPECT_EQ(I.modBC(), miMargemValorAgregado);
+              EXPECT_EQ(I.modBCST(), msMargemValorAgregado);
+              ConfereProprio(I);
+              ConfereST(I);
+              EXPECT_DOUBLE_EQ(I.pMVAST(), 40);
+              EXPECT_DOUBLE_EQ(I.pRedBCST(), 10);
+              EXPECT_DOUBLE_EQ(I.vBCFCP(), 100);
+              EXPECT_DOUBLE_EQ(I.vFCP(), 1);
+            }},
+        TCasoICMS{"<ICMS10><orig>0</orig><CST>10</CST><vBC>1</vBC></ICMS10>",
+                  [](const TIcms& I) { EXPECT_EQ(I.modBCST(), msValorOperacao); }},
+        TCasoICMS{"<ICMSPart><orig>0</orig><CST>90</CST><modBC>1</modBC><vBC>100.00</vBC><pRedBC>5.00</pRedBC>"
+                  "<pICMS>18.00</pICMS><vICMS>18.00</vICMS><modBCST>5</modBCST><pMVAST>0</pMVAST>" +
+                      QString(sST) + "<pBCOp>50.00</pBCOp><UFST>RJ</UFST></ICMSPart>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "90");
+                    EXPECT_EQ(I.modBC(), miPauta);
+                    EXPECT_EQ(I.modBCST(), msPauta);
+                    ConfereProprio(I);
+                    ConfereST(I);
+                    EXPECT_DOUBLE_EQ(I.pRedBC(), 5);
+                    EXPECT_DOUBLE_EQ(I.pBCOp(), 50);
+                    EXPECT_EQ(I.UFST(), "RJ");
+                  }},
+        TCasoICMS{"<ICMS20><orig>0</orig><CST>20</CST><modBC>2</modBC><pRedBC>10.00</pRedBC>" + sProprio +
+                      "<vICMSDeson>0.00</vICMSDeson><motDesICMS>9</motDesICMS></ICMS20>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.modBC(), miPrecoTabelado);
+                    EXPECT_DOUBLE_EQ(I.pRedBC(), 10);
+                    ConfereProprio(I);
+                    EXPECT_DOUBLE_EQ(I.vICMSDeson(), 0);
+                    EXPECT_TRUE(I.motDesICMS().isEmpty());
+                  }},
+        TCasoICMS{"<ICMS20><orig>0</orig><CST>20</CST>" + sProprio +
+                      "<vICMSDeson>12.34</vICMSDeson><motDesICMS>9</motDesICMS></ICMS20>",
+                  [](const TIcms& I) {
+                    EXPECT_DOUBLE_EQ(I.vICMSDeson(), 12.34);
+                    EXPECT_EQ(I.motDesICMS(), "9");
+                  }},
+        TCasoICMS{"<ICMS30><orig>2</orig><CST>30</CST><modBCST>6</modBCST>" + QString(sST) +
+                      "<vICMSDeson>5.00</vICMSDeson><motDesICMS>7</motDesICMS></ICMS30>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "30");
+                    EXPECT_EQ(I.orig(), "2");
+                    EXPECT_EQ(I.modBCST(), msValorOperacao);
+                    EXPECT_EQ(I.modBC(), miMargemValorAgregado) << "not written";
+                    ConfereST(I);
+                    EXPECT_DOUBLE_EQ(I.vICMSDeson(), 5);
+                    EXPECT_EQ(I.motDesICMS(), "7");
+                  }},
+        TCasoICMS{"<ICMS40><orig>0</orig><CST>41</CST><motDesICMS>7</motDesICMS></ICMS40>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "41");
+                    EXPECT_DOUBLE_EQ(I.vICMSDeson(), 0);
+                    EXPECT_TRUE(I.motDesICMS().isEmpty());
+                  }},
+        TCasoICMS{"<ICMS51><orig>0</orig><CST>51</CST><modBC>3</modBC><pRedBC>0</pRedBC>" + sProprio +
+                      "<pDif>33.33</pDif><vICMSDif>6.00</vICMSDif><vICMSOp>24.00</vICMSOp></ICMS51>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "51");
+                    ConfereProprio(I);
+                    EXPECT_DOUBLE_EQ(I.pDif(), 33.33);
+                    EXPECT_DOUBLE_EQ(I.vICMSDif(), 6);
+                    EXPECT_DOUBLE_EQ(I.vICMSOp(), 0) << "not read";
+                  }},
+        TCasoICMS{"<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>80.00</vBCSTRet><pST>18.00</pST>"
+                  "<vICMSSubstituto>5.00</vICMSSubstituto><vICMSSTRet>14.40</vICMSSTRet><pRedBCEfet>0</pRedBCEfet>"
+                  "<vBCEfet>80.00</vBCEfet><pICMSEfet>18.00</pICMSEfet><vICMSEfet>14.40</vICMSEfet></ICMS60>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "60");
+                    EXPECT_DOUBLE_EQ(I.vBCSTRet(), 80);
+                    EXPECT_DOUBLE_EQ(I.pST(), 18);
+                    EXPECT_DOUBLE_EQ(I.vICMSSTRet(), 14.4);
+                    EXPECT_DOUBLE_EQ(I.vICMSSubstituto(), 5);
+                    EXPECT_DOUBLE_EQ(I.vBCEfet(), 80);
+                    EXPECT_DOUBLE_EQ(I.pICMSEfet(), 18);
+                    EXPECT_DOUBLE_EQ(I.vICMSEfet(), 14.4);
+                  }},
+        TCasoICMS{"<ICMS70><orig>0</orig><CST>70</CST><modBC>3</modBC><pRedBC>10.00</pRedBC>" + sProprio + sST +
+                      "<vICMSDeson>1.00</vICMSDeson><motDesICMS>3</motDesICMS></ICMS70>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.modBCST(), msPauta);
+                    ConfereProprio(I);
+                    ConfereST(I);
+                    EXPECT_DOUBLE_EQ(I.vICMSDeson(), 1);
+                  }},
+        TCasoICMS{"<ICMS70><orig>0</orig><CST>70</CST><modBCST>6</modBCST></ICMS70>",
+                  [](const TIcms& I) { EXPECT_EQ(I.modBCST(), msValorOperacao); }},
+        TCasoICMS{"<ICMS90><orig>0</orig><CST>90</CST><modBC>0</modBC><pRedBC>0</pRedBC>" + sProprio +
+                      "<modBCST>0</modBCST>" + sST + "<vICMSDeson>9.00</vICMSDeson><motDesICMS>3</motDesICMS></ICMS90>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.modBC(), miMargemValorAgregado);
+                    EXPECT_EQ(I.modBCST(), msPrecoTabelado);
+                    ConfereProprio(I);
+                    ConfereST(I);
+                    EXPECT_DOUBLE_EQ(I.vICMSDeson(), 0) << "not read for 90";
+                  }},
+        TCasoICMS{"<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>2.50</pCredSN><vCredICMSSN>3.75</vCredICMSSN>"
+                  "</ICMSSN101>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "101");
+                    EXPECT_DOUBLE_EQ(I.pCredSN(), 2.5);
+                    EXPECT_DOUBLE_EQ(I.vCredICMSSN(), 3.75);
+                  }},
+        TCasoICMS{"<ICMSSN102><orig>3</orig><CSOSN>102</CSOSN></ICMSSN102>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "102");
+                    EXPECT_EQ(I.orig(), "3");
+                    EXPECT_DOUBLE_EQ(I.vBC(), 0);
+                  }},
+        TCasoICMS{"<ICMSSN201><orig>0</orig><CSOSN>201</CSOSN><modBCST>4</modBCST><pMVAST>30</pMVAST>" + QString(sST) +
+                      "<pCredSN>1.00</pCredSN><vCredICMSSN>1.50</vCredICMSSN></ICMSSN201>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "201");
+                    EXPECT_EQ(I.modBC(), miValorOperacao);
+                    EXPECT_EQ(I.modBCST(), msPrecoTabelado);
+                    EXPECT_DOUBLE_EQ(I.pMVAST(), 0) << "not read";
+                    ConfereST(I);
+                    EXPECT_DOUBLE_EQ(I.vCredICMSSN(), 1.5);
+                  }},
+        TCasoICMS{"<ICMSSN202><orig>0</orig><CSOSN>202</CSOSN><modBCST>1</modBCST>" + QString(sST) + "</ICMSSN202>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "202");
+                    EXPECT_EQ(I.modBC(), miPauta);
+                    ConfereST(I);
+                  }},
+        TCasoICMS{"<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>50.00</vBCSTRet><pST>18</pST>"
+                  "<vICMSSTRet>9.00</vICMSSTRet></ICMSSN500>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "500");
+                    EXPECT_DOUBLE_EQ(I.vBCSTRet(), 50);
+                    EXPECT_DOUBLE_EQ(I.vICMSSTRet(), 9);
+                    EXPECT_DOUBLE_EQ(I.pST(), 0) << "not read";
+                  }},
+        TCasoICMS{"<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><modBC>0</modBC>" + sProprio + "<modBCST>2</modBCST>" +
+                      sST + "<pCredSN>1.00</pCredSN><vCredICMSSN>1.00</vCredICMSSN></ICMSSN900>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "900");
+                    EXPECT_EQ(I.modBC(), miPrecoTabelado);
+                    ConfereProprio(I);
+                    ConfereST(I);
+                    EXPECT_DOUBLE_EQ(I.pCredSN(), 1);
+                  }},
+        TCasoICMS{"<ICMSST><orig>0</orig><CST>41</CST><vBCSTRet>70.00</vBCSTRet><pST>12.00</pST>"
+                  "<vICMSSTRet>8.40</vICMSSTRet><vBCSTDest>1</vBCSTDest><vICMSSTDest>1</vICMSSTDest></ICMSST>",
+                  [](const TIcms& I) {
+                    EXPECT_EQ(I.CST(), "41");
+                    EXPECT_DOUBLE_EQ(I.vBCSTRet(), 70);
+                    EXPECT_DOUBLE_EQ(I.pST(), 12);
+                    EXPECT_DOUBLE_EQ(I.vICMSSTRet(), 8.4);
+                    EXPECT_DOUBLE_EQ(I.vBCSTDest(), 0) << "not read";
+                  }},
+        TCasoICMS{"<ICMS61><orig>0</orig><CST>61</CST><qBCMonoRet>1</qBCMonoRet></ICMS61>",
+                  [](const TIcms& I) { EXPECT_TRUE(I.CST().isEmpty()); }},
+        TCasoICMS{"<ICMS00><orig>0</orig><CST> </CST>" + sProprio + "</ICMS00>",
+                  [](const TIcms& I) {
+                    EXPECT_TRUE(I.CST().isEmpty());
+                    EXPECT_DOUBLE_EQ(I.vBC(), 0);
+                  }},
+        // Two groups against the schema: the later one overwrites what it writes.
+        TCasoICMS{
+            "<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC>" + sProprio +
                 "</ICMS00><ICMS60><orig>2</orig><CST>60</CST><vBCSTRet>80.00</vBCSTRet><vICMSSTRet>14.40</vICMSSTRet>"
                 "</ICMS60>",
-              [](const TIcms& I) {
-                EXPECT_EQ(I.CST(), "60");
-                EXPECT_EQ(I.orig(), "2");
-                ConfereProprio(I);
-                EXPECT_DOUBLE_EQ(I.vBCSTRet(), 80);
-              }}),
-  [](const auto& Info) { return "caso" + std::to_string(Info.index); });
+            [](const TIcms& I) {
+              EXPECT_EQ(I.CST(), "60");
+              EXPECT_EQ(I.orig(), "2");
+              ConfereProprio(I);
+              EXPECT_DOUBLE_EQ(I.vBCSTRet(), 80);
+            }}),
+    [](const auto& Info) { return "caso" + std::to_string(Info.index); });
 
 // ---- Other taxes of the item ----
 
 TEST(ItensNFe400, IPIImportacaoPISCOFINSISSQNEDevolucao)
 {
   const TProduto Item = ItemLido(
-    "",
-    "<II><vBC>100.00</vBC><vDespAdu>10.00</vDespAdu><vII>20.00</vII><vIOF>1.00</vIOF></II>"
-    "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>5.00</pIPI><vIPI>5.00</vIPI></IPITrib></IPI>"
-    "<PIS><PISAliq><CST>01</CST><vBC>100.00</vBC><pPIS>1.65</pPIS><vPIS>1.65</vPIS></PISAliq></PIS>"
-    "<PISST><vBC>10.00</vBC><pPIS>1.00</pPIS><vPIS>0.10</vPIS></PISST>"
-    "<COFINS><COFINSOutr><CST>99</CST><vBC>100.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>7.60</vCOFINS></COFINSOutr>"
-    "</COFINS><COFINSST><vBC>10.00</vBC><pCOFINS>3.00</pCOFINS><vCOFINS>0.30</vCOFINS></COFINSST>"
-    "<ISSQN><vBC>50.00</vBC><vAliq>5.00</vAliq><vISSQN>2.50</vISSQN><cMunFG>3550308</cMunFG>"
-    "<cListServ>14.01</cListServ><vISSRet>1.00</vISSRet><indISS>1</indISS></ISSQN>",
-    "<impostoDevol><pDevol>100.00</pDevol><IPI><vIPIDevol>5.00</vIPIDevol></IPI></impostoDevol>");
+      "",
+      "<II><vBC>100.00</vBC><vDespAdu>10.00</vDespAdu><vII>20.00</vII><vIOF>1.00</vIOF></II>"
+      "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>5.00</pIPI><vIPI>5.00</vIPI></IPITrib></IPI>"
+      "<PIS><PISAliq><CST>01</CST><vBC>100.00</vBC><pPIS>1.65</pPIS><vPIS>1.65</vPIS></PISAliq></PIS>"
+      "<PISST><vBC>10.00</vBC><pPIS>1.00</pPIS><vPIS>0.10</vPIS></PISST>"
+      "<COFINS><COFINSOutr><CST>99</CST><vBC>100.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>7.60</vCOFINS></COFINSOutr>"
+      "</COFINS><COFINSST><vBC>10.00</vBC><pCOFINS>3.00</pCOFINS><vCOFINS>0.30</vCOFINS></COFINSST>"
+      "<ISSQN><vBC>50.00</vBC><vAliq>5.00</vAliq><vISSQN>2.50</vISSQN><cMunFG>3550308</cMunFG>"
+      "<cListServ>14.01</cListServ><vISSRet>1.00</vISSRet><indISS>1</indISS></ISSQN>",
+      "<impostoDevol><pDevol>100.00</pDevol><IPI><vIPIDevol>5.00</vIPIDevol></IPI></impostoDevol>");
   const TImposto* Imp = Item.Imposto();
   EXPECT_DOUBLE_EQ(Imp->II()->vII(), 20);
   EXPECT_DOUBLE_EQ(Imp->II()->vDespAdu(), 10);
@@ -606,14 +603,14 @@ TEST(ItensNFe400, GruposNaoTributadosEQuantidade)
 // ---- Reform groups ----
 
 const QString sIBSCBS =
-  "<IBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib><indDoacao>1</indDoacao><gIBSCBS><vBC>%1</vBC>"
-  "<gIBSUF><pIBSUF>0.10</pIBSUF><gDif><pDif>1</pDif><vDif>2</vDif></gDif><gRed><pRedAliq>60.00</pRedAliq>"
-  "<pAliqEfet>0.04</pAliqEfet></gRed><vIBSUF>0.15</vIBSUF></gIBSUF><gIBSMun><pIBSMun>0.20</pIBSMun>"
-  "<gRed><pRedAliq>10</pRedAliq><pAliqEfet>0.18</pAliqEfet></gRed><vIBSMun>0.30</vIBSMun></gIBSMun>"
-  "<vIBS>0.45</vIBS><gCBS><pCBS>0.90</pCBS><gDif><pDif>3</pDif><vDif>4</vDif></gDif><vCBS>1.35</vCBS></gCBS>"
-  "<gTribCompraGov><pAliqIBSUF>0.1</pAliqIBSUF><vTribIBSUF>0.2</vTribIBSUF><pAliqIBSMun>0.3</pAliqIBSMun>"
-  "<vTribIBSMun>0.4</vTribIBSMun><pAliqCBS>0.5</pAliqCBS><vTribCBS>0.6</vTribCBS></gTribCompraGov>"
-  "</gIBSCBS></IBSCBS>";
+    "<IBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib><indDoacao>1</indDoacao><gIBSCBS><vBC>%1</vBC>"
+    "<gIBSUF><pIBSUF>0.10</pIBSUF><gDif><pDif>1</pDif><vDif>2</vDif></gDif><gRed><pRedAliq>60.00</pRedAliq>"
+    "<pAliqEfet>0.04</pAliqEfet></gRed><vIBSUF>0.15</vIBSUF></gIBSUF><gIBSMun><pIBSMun>0.20</pIBSMun>"
+    "<gRed><pRedAliq>10</pRedAliq><pAliqEfet>0.18</pAliqEfet></gRed><vIBSMun>0.30</vIBSMun></gIBSMun>"
+    "<vIBS>0.45</vIBS><gCBS><pCBS>0.90</pCBS><gDif><pDif>3</pDif><vDif>4</vDif></gDif><vCBS>1.35</vCBS></gCBS>"
+    "<gTribCompraGov><pAliqIBSUF>0.1</pAliqIBSUF><vTribIBSUF>0.2</vTribIBSUF><pAliqIBSMun>0.3</pAliqIBSMun>"
+    "<vTribIBSMun>0.4</vTribIBSMun><pAliqCBS>0.5</pAliqCBS><vTribCBS>0.6</vTribCBS></gTribCompraGov>"
+    "</gIBSCBS></IBSCBS>";
 const QString sIS = "<IS><CSTIS>000</CSTIS><cClassTribIS>%1</cClassTribIS><vBCIS>100</vBCIS><pIS>5</pIS>"
                     "<uTrib>KG</uTrib><qTrib>2.5</qTrib><vIS>5</vIS></IS>";
 

@@ -6,8 +6,7 @@
 
 #include <functional>
 
-namespace
-{
+namespace {
 struct TCasoEscrita
 {
   const char* sNome;
@@ -18,8 +17,7 @@ struct TCasoEscrita
 
 // Writes the value through the property's write accessor and reads it back.
 template <typename TObjeto>
-std::function<QString(const QString&)> Via(void (TObjeto::*Set)(const QString&),
-                                           QString (*Get)(const TObjeto&))
+std::function<QString(const QString&)> Via(void (TObjeto::*Set)(const QString&), QString (*Get)(const TObjeto&))
 {
   return [Set, Get](const QString& sValor) {
     TObjeto Objeto;
@@ -29,8 +27,7 @@ std::function<QString(const QString&)> Via(void (TObjeto::*Set)(const QString&),
 }
 
 class EscritaTratada : public testing::TestWithParam<TCasoEscrita>
-{
-};
+{};
 
 TEST_P(EscritaTratada, GuardaOValorTratado)
 {
@@ -59,45 +56,37 @@ QString XLgr(const TEndereco& o) { return o.xLgr(); }
 QString Fone(const TEndereco& o) { return o.fone(); }
 
 INSTANTIATE_TEST_SUITE_P(
-  Modelo, EscritaTratada,
-  testing::Values(
-    TCasoEscrita{"CSOSN inteiro", Via(&TIcms::SetCST, CSTIcms), "101", "101"},
-    TCasoEscrita{"CST de um digito", Via(&TIcms::SetCST, CSTIcms), "0", "00"},
-    TCasoEscrita{"CST vazio", Via(&TIcms::SetCST, CSTIcms), "", "00"},
-    TCasoEscrita{"CST de 4 digitos", Via(&TIcms::SetCST, CSTIcms), "1234", "12"},
-    TCasoEscrita{"CST normal", Via(&TIcms::SetCST, CSTIcms), "60", "60"},
-    TCasoEscrita{"IPI de um digito", Via(&TIPI::SetCST, CSTIpi), "5", "05"},
-    TCasoEscrita{"IPI de 3 digitos", Via(&TIPI::SetCST, CSTIpi), "503", "50"},
-    TCasoEscrita{"NCM com pontos", Via(&TProduto::SetNCM, NCM), "8708.99.90", "8708.99."},
-    TCasoEscrita{"NCM de 8", Via(&TProduto::SetNCM, NCM), "87089990", "87089990"},
-    TCasoEscrita{"codigo acentuado", Via(&TProduto::SetcProd, CProd), " Peça-1 ", "Peca-1"},
-    TCasoEscrita{"infAdProd mantem %", Via(&TProduto::SetinfAdProd, InfAdProd), "Red. 10% & IPI",
-                 "Red. 10% e IPI"},
-    TCasoEscrita{"CNPJ vazio", Via(&TEmitente::SetCNPJ, CNPJEmit), "", "00000000000000"},
-    TCasoEscrita{"CNPJ curto", Via(&TEmitente::SetCNPJ, CNPJEmit), "123", "00000000000123"},
-    TCasoEscrita{"CNPJ de 15", Via(&TEmitente::SetCNPJ, CNPJEmit), "123456789012345",
-                 "12345678901234"},
-    TCasoEscrita{"CPF vazio", Via(&TEmitente::SetCPF, CPFEmit), "", "00000000000"},
-    TCasoEscrita{"emitente sem &", Via(&TEmitente::SetxNome, NomeEmit), "Silva & Filhos",
-                 "Silva e Filhos"},
-    TCasoEscrita{"destinatario com &", Via(&TDestinatario::SetxNome, NomeDest), "Silva & Filhos",
-                 "Silva & Filhos"},
-    TCasoEscrita{"IE sem brancos", Via(&TDestinatario::SetIE, IEDest), "12 345 678", "12345678"},
-    TCasoEscrita{"CNPJCPF por pessoa juridica (inicial)",
-                 Via(&TDestinatario::SetCNPJCPF, CNPJCPFDest), "123", "00000000000123"},
-    TCasoEscrita{"IE da transportadora", Via(&TFrete::SetIE, IEFrete), " 1 2 ", "12"},
-    TCasoEscrita{"infAdFisco mantem &", Via(&TNotaFiscalEletronica::SetinfAdFisco, FiscoNota),
-                 "A & B", "A & B"},
-    TCasoEscrita{"infCpl troca &", Via(&TNotaFiscalEletronica::SetinfCpl, CplNota), "A & B\r\nC",
-                 "A e B  C"},
-    TCasoEscrita{"cor do veiculo", Via(&TVeiculos::SetxCor, XCor), "Azul Pérola", "Azul Perola"},
-    TCasoEscrita{"logradouro do local", Via(&TLocal::SetLogradouro, Logradouro), "Rua São João",
-                 "Rua Sao Joao"},
-    TCasoEscrita{"UF do local sem tratamento", Via(&TLocal::SetUF, UFLocal), "S&P", "S&P"},
-    TCasoEscrita{"logradouro do endereco", Via(&TEndereco::SetxLgr, XLgr), "Praça", "Praca"},
-    TCasoEscrita{"telefone sem tratamento", Via(&TEndereco::Setfone, Fone), "(11) 5555-0000",
-                 "(11) 5555-0000"}),
-  [](const testing::TestParamInfo<TCasoEscrita>& Info) { return std::to_string(Info.index); });
+    Modelo, EscritaTratada,
+    testing::Values(
+        TCasoEscrita{"CSOSN inteiro", Via(&TIcms::SetCST, CSTIcms), "101", "101"},
+        TCasoEscrita{"CST de um digito", Via(&TIcms::SetCST, CSTIcms), "0", "00"},
+        TCasoEscrita{"CST vazio", Via(&TIcms::SetCST, CSTIcms), "", "00"},
+        TCasoEscrita{"CST de 4 digitos", Via(&TIcms::SetCST, CSTIcms), "1234", "12"},
+        TCasoEscrita{"CST normal", Via(&TIcms::SetCST, CSTIcms), "60", "60"},
+        TCasoEscrita{"IPI de um digito", Via(&TIPI::SetCST, CSTIpi), "5", "05"},
+        TCasoEscrita{"IPI de 3 digitos", Via(&TIPI::SetCST, CSTIpi), "503", "50"},
+        TCasoEscrita{"NCM com pontos", Via(&TProduto::SetNCM, NCM), "8708.99.90", "8708.99."},
+        TCasoEscrita{"NCM de 8", Via(&TProduto::SetNCM, NCM), "87089990", "87089990"},
+        TCasoEscrita{"codigo acentuado", Via(&TProduto::SetcProd, CProd), " Peça-1 ", "Peca-1"},
+        TCasoEscrita{"infAdProd mantem %", Via(&TProduto::SetinfAdProd, InfAdProd), "Red. 10% & IPI", "Red. 10% e IPI"},
+        TCasoEscrita{"CNPJ vazio", Via(&TEmitente::SetCNPJ, CNPJEmit), "", "00000000000000"},
+        TCasoEscrita{"CNPJ curto", Via(&TEmitente::SetCNPJ, CNPJEmit), "123", "00000000000123"},
+        TCasoEscrita{"CNPJ de 15", Via(&TEmitente::SetCNPJ, CNPJEmit), "123456789012345", "12345678901234"},
+        TCasoEscrita{"CPF vazio", Via(&TEmitente::SetCPF, CPFEmit), "", "00000000000"},
+        TCasoEscrita{"emitente sem &", Via(&TEmitente::SetxNome, NomeEmit), "Silva & Filhos", "Silva e Filhos"},
+        TCasoEscrita{"destinatario com &", Via(&TDestinatario::SetxNome, NomeDest), "Silva & Filhos", "Silva & Filhos"},
+        TCasoEscrita{"IE sem brancos", Via(&TDestinatario::SetIE, IEDest), "12 345 678", "12345678"},
+        TCasoEscrita{"CNPJCPF por pessoa juridica (inicial)", Via(&TDestinatario::SetCNPJCPF, CNPJCPFDest), "123",
+                     "00000000000123"},
+        TCasoEscrita{"IE da transportadora", Via(&TFrete::SetIE, IEFrete), " 1 2 ", "12"},
+        TCasoEscrita{"infAdFisco mantem &", Via(&TNotaFiscalEletronica::SetinfAdFisco, FiscoNota), "A & B", "A & B"},
+        TCasoEscrita{"infCpl troca &", Via(&TNotaFiscalEletronica::SetinfCpl, CplNota), "A & B\r\nC", "A e B  C"},
+        TCasoEscrita{"cor do veiculo", Via(&TVeiculos::SetxCor, XCor), "Azul Pérola", "Azul Perola"},
+        TCasoEscrita{"logradouro do local", Via(&TLocal::SetLogradouro, Logradouro), "Rua São João", "Rua Sao Joao"},
+        TCasoEscrita{"UF do local sem tratamento", Via(&TLocal::SetUF, UFLocal), "S&P", "S&P"},
+        TCasoEscrita{"logradouro do endereco", Via(&TEndereco::SetxLgr, XLgr), "Praça", "Praca"},
+        TCasoEscrita{"telefone sem tratamento", Via(&TEndereco::Setfone, Fone), "(11) 5555-0000", "(11) 5555-0000"}),
+    [](const testing::TestParamInfo<TCasoEscrita>& Info) { return std::to_string(Info.index); });
 
 TEST(Modelo, CNPJCPFDoDestinatarioSegueOTipoDePessoa)
 {
@@ -221,8 +210,7 @@ TEST(Modelo, ListasLiberamSuasEntradas)
 {
   // Run under AddressSanitizer: every entry and its parts are freed with the document.
   auto Nota = std::make_unique<TNotaFiscalEletronica>();
-  for (int i = 0; i < 3; ++i)
-  {
+  for (int i = 0; i < 3; ++i) {
     TProduto* Item = Nota->Produtos()->Novo();
     Item->SetcProd(QString::number(i));
     Item->Imposto()->SetRed(std::make_unique<TRed>());

@@ -9,8 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-namespace
-{
+namespace {
 // A stand-in for the readers of other layouts: records the call and marks the document.
 QString sPvUltimoTexto;
 
@@ -45,16 +44,15 @@ TEST_F(RoteamentoLayouts, VersaoDoElementoNFeEscolheOLeitor)
     QString sXml;
     TVersao Esperada;
   } Casos[] = {
-    {"<nfeProc versao=\"4.00\"><NFe><infNFe versao=\"3.10\"/></NFe></nfeProc>", tv310},
-    // 3.10 anywhere in the NFe element wins over the 4.00 of infNFe.
-    {"<NFe><infNFe versao=\"4.00\"><obs>versao=\"3.10\"</obs></infNFe></NFe>", tv310},
-    {"<nfeProc versao=\"3.10\"><NFe><infNFe versao=\"4.00\"/></NFe></nfeProc>", tv400},
-    {"<NFe><infNFe versao=\"2.00\"/></NFe>", tv200},
-    {"<outro>sem nota</outro>", tv200},
-    {"<NFe><infNFe versao=\"1.10\"/></NFe>", tv110},
+      {"<nfeProc versao=\"4.00\"><NFe><infNFe versao=\"3.10\"/></NFe></nfeProc>", tv310},
+      // 3.10 anywhere in the NFe element wins over the 4.00 of infNFe.
+      {"<NFe><infNFe versao=\"4.00\"><obs>versao=\"3.10\"</obs></infNFe></NFe>", tv310},
+      {"<nfeProc versao=\"3.10\"><NFe><infNFe versao=\"4.00\"/></NFe></nfeProc>", tv400},
+      {"<NFe><infNFe versao=\"2.00\"/></NFe>", tv200},
+      {"<outro>sem nota</outro>", tv200},
+      {"<NFe><infNFe versao=\"1.10\"/></NFe>", tv110},
   };
-  for (const auto& Caso : Casos)
-  {
+  for (const auto& Caso : Casos) {
     TNotaFiscalEletronica Nota;
     QString sErro;
     TNFeSerializer Serializer;
@@ -88,20 +86,21 @@ TEST(Serializador, EntradasQuebradasFalhamSemQueda)
   TPartesNFe OutroNamespace;
   const QString sEnorme = sBoa.left(sBoa.size() - 10) + QString(17 * 1024 * 1024, u' ') + "</nfeProc>";
   const QString Casos[] = {
-    sBoa.left(sBoa.size() / 2),
-    sBoa.left(sBoa.size() - 5),                       // the NFe whole, the root unclosed
-    "isto nao e XML",
-    "{\"NFe\": {\"versao\": \"4.00\"}}",
-    "<html><body>NFe versao=\"4.00\" <p>indisponivel</body></html>",
-    "<nfeProc versao=\"4.00\" xmlns=\"http://outro\">" + TPartesNFe().NFe() + "</nfeProc>",
-    "<?xml version=\"1.0\"?><!DOCTYPE nfeProc [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
-      QString(sBoa).replace("<xNome>EMITENTE</xNome>", "<xNome>&x;</xNome>").remove("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
-    sEnorme,
-    "",
-    "<!-- <NFe versao=\"4.00\"></NFe> -->",
+      sBoa.left(sBoa.size() / 2),
+      sBoa.left(sBoa.size() - 5), // the NFe whole, the root unclosed
+      "isto nao e XML",
+      "{\"NFe\": {\"versao\": \"4.00\"}}",
+      "<html><body>NFe versao=\"4.00\" <p>indisponivel</body></html>",
+      "<nfeProc versao=\"4.00\" xmlns=\"http://outro\">" + TPartesNFe().NFe() + "</nfeProc>",
+      "<?xml version=\"1.0\"?><!DOCTYPE nfeProc [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
+          QString(sBoa)
+              .replace("<xNome>EMITENTE</xNome>", "<xNome>&x;</xNome>")
+              .remove("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+      sEnorme,
+      "",
+      "<!-- <NFe versao=\"4.00\"></NFe> -->",
   };
-  for (const QString& sXml : Casos)
-  {
+  for (const QString& sXml : Casos) {
     TNotaFiscalEletronica Nota;
     QString sErro;
     EXPECT_TRUE(XMLParaNota(sXml, Nota, sErro)) << sXml.left(120).toStdString();
@@ -158,8 +157,7 @@ TEST(Serializador, UmSerializadorLeVariosDocumentos)
 {
   TNFeSerializer Serializer;
   TPartesNFe Partes;
-  for (const char* sNumero : {"7", "8"})
-  {
+  for (const char* sNumero : {"7", "8"}) {
     Partes.sIde.replace(QRegularExpression("<nNF>\\d+</nNF>"), QString("<nNF>%1</nNF>").arg(sNumero));
     TNotaFiscalEletronica Nota;
     QString sErro;

@@ -6,32 +6,30 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class AmostrasNFe200 : public testing::TestWithParam<TEsperadoAmostra>
-{
-};
+{};
 
 TEST_P(AmostrasNFe200, LeCamposEItensComoOXML) { ConfereAmostra(GetParam(), tv200); }
 
 INSTANTIATE_TEST_SUITE_P(
-  Fixtures, AmostrasNFe200,
-  testing::Values(
-    TEsperadoAmostra{"samples/nfe-2.00/11101284613439000180550010000004881093997017-nfe.xml",
-                     "11101284613439000180550010000004881093997017", 488, "55", "84613439000180", "04428897000100",
-                     DataHora(2010, 12, 2), 540.00, 0, pcEmitente, 1, 2, "311100000046263",
-                     DataHora(2010, 12, 2, 16, 59, 41)},
-    // The signature is no business of the reader.
-    TEsperadoAmostra{"samples/nfe-2.00/assinatura_invalida.xml", "11101284613439000180550010000004881093997017", 488,
-                     "55", "84613439000180", "04428897000100", DataHora(2010, 12, 2), 540.00, 0, pcEmitente, 1, 2,
-                     "311100000046263", DataHora(2010, 12, 2, 16, 59, 41)},
-    TEsperadoAmostra{"samples/nfe-2.00/35101158716523000119550010000000011003000000-nfeSigned.xml",
-                     "35101158716523000119550010000000011003000000", 1, "55", "58716523000119", "02536490000170",
-                     DataHora(2010, 11, 2), 833.12, 105.98, pcDestinatario, 1, 1, "", QDateTime()},
-    TEsperadoAmostra{"samples/nfe-2.00/nfe_with_fci.xml", "35131060891033000109550010000445251634720505", 44525, "55",
-                     "60891033000109", "82743287000880", DataHora(2013, 10, 18), 51.69, 5.90, pcEmitente, 1, 1,
-                     "135130636167763", DataHora(2013, 10, 18, 13, 54, 4)}),
-  [](const auto& Info) { return "doc" + std::to_string(Info.index); });
+    Fixtures, AmostrasNFe200,
+    testing::Values(
+        TEsperadoAmostra{"samples/nfe-2.00/11101284613439000180550010000004881093997017-nfe.xml",
+                         "11101284613439000180550010000004881093997017", 488, "55", "84613439000180", "04428897000100",
+                         DataHora(2010, 12, 2), 540.00, 0, pcEmitente, 1, 2, "311100000046263",
+                         DataHora(2010, 12, 2, 16, 59, 41)},
+        // The signature is no business of the reader.
+        TEsperadoAmostra{"samples/nfe-2.00/assinatura_invalida.xml", "11101284613439000180550010000004881093997017",
+                         488, "55", "84613439000180", "04428897000100", DataHora(2010, 12, 2), 540.00, 0, pcEmitente, 1,
+                         2, "311100000046263", DataHora(2010, 12, 2, 16, 59, 41)},
+        TEsperadoAmostra{"samples/nfe-2.00/35101158716523000119550010000000011003000000-nfeSigned.xml",
+                         "35101158716523000119550010000000011003000000", 1, "55", "58716523000119", "02536490000170",
+                         DataHora(2010, 11, 2), 833.12, 105.98, pcDestinatario, 1, 1, "", QDateTime()},
+        TEsperadoAmostra{"samples/nfe-2.00/nfe_with_fci.xml", "35131060891033000109550010000445251634720505", 44525,
+                         "55", "60891033000109", "82743287000880", DataHora(2013, 10, 18), 51.69, 5.90, pcEmitente, 1,
+                         1, "135130636167763", DataHora(2013, 10, 18, 13, 54, 4)}),
+    [](const auto& Info) { return "doc" + std::to_string(Info.index); });
 
 TEST(LeitorNFe200, AmostrasComDetalhesDoLeiaute)
 {
@@ -55,10 +53,10 @@ TEST(LeitorNFe200, DocumentoNuProcessadoOuEnvelopado)
   Doc.sProt = ProtocoloTeste("2010-05-03T14:25:36");
   const QString sProc = QString(Doc.NfeProc()).remove(0, Doc.NfeProc().indexOf("<nfeProc"));
   // Indented after line breaks as the suite has stored some documents.
-  const QString sRecuado = "<?xml version=\"1.0\"?>\r\n" + QString(sProc).replace("<nfeProc versao", "<nfeProc\r\n  versao")
-                                                             .replace("<infNFe", "\r\n  <infNFe");
-  for (const QString& sXml : {Doc.NfeProc(), "<nfeProcB2B>" + sProc + "</nfeProcB2B>", sRecuado})
-  {
+  const QString sRecuado =
+      "<?xml version=\"1.0\"?>\r\n" +
+      QString(sProc).replace("<nfeProc versao", "<nfeProc\r\n  versao").replace("<infNFe", "\r\n  <infNFe");
+  for (const QString& sXml : {Doc.NfeProc(), "<nfeProcB2B>" + sProc + "</nfeProcB2B>", sRecuado}) {
     const auto Nota = LeNota(sXml);
     EXPECT_EQ(Nota->Versao(), tv200);
     EXPECT_EQ(Nota->Protocolo()->nProt(), "135160000000001");
@@ -68,8 +66,7 @@ TEST(LeitorNFe200, DocumentoNuProcessadoOuEnvelopado)
 
   // Without protocol: no number and no date, whether the document is bare or processed.
   Doc.sProt.clear();
-  for (const QString& sXml : {Doc.NFe(), Doc.NfeProc()})
-  {
+  for (const QString& sXml : {Doc.NFe(), Doc.NfeProc()}) {
     const auto Nota = LeNota(sXml);
     EXPECT_TRUE(Nota->Protocolo()->nProt().isEmpty());
     EXPECT_TRUE(Nota->Protocolo()->DtHrAutorizacao().isNull());
@@ -100,11 +97,11 @@ TEST(LeitorNFe200, SecoesCDATAViramTexto)
 
 TEST(LeitorNFe200, TextoQuebradoFalha)
 {
-  for (const QString& sXml : {QString(), QString("<"), QString("<NFe versao=\"2.00\">"), QString("nada"),
-                              QString("<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY e \"x\">]>") + Documento200().NFe(),
-                              QString(Documento200().NFe()).replace("http://www.portalfiscal.inf.br/nfe", "urn:outro"),
-                              QString("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><protNFe/></nfeProc>")})
-  {
+  for (const QString& sXml :
+       {QString(), QString("<"), QString("<NFe versao=\"2.00\">"), QString("nada"),
+        QString("<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY e \"x\">]>") + Documento200().NFe(),
+        QString(Documento200().NFe()).replace("http://www.portalfiscal.inf.br/nfe", "urn:outro"),
+        QString("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><protNFe/></nfeProc>")}) {
     SCOPED_TRACE(sXml.left(80).toStdString());
     TNotaFiscalEletronica Nota;
     TNFeSerializer Serializer;
@@ -138,10 +135,10 @@ TEST(LeitorNFe200, IdentificacaoDoLeiaute)
 {
   TDocumentoTeste Doc = Documento200();
   Doc.sIde.replace("<tpEmis>1</tpEmis>", "<tpEmis>5</tpEmis>")
-    .replace("<finNFe>1</finNFe>", "<finNFe>3</finNFe>")
-    .replace("<indPag>1</indPag>", "")
-    .replace("<tpNF>1</tpNF>", "")
-    .replace("<verProc>1.0</verProc>", "<verProc>1.0</verProc><dhCont>2010-05-03T10:00:00</dhCont><xJust>X</xJust>");
+      .replace("<finNFe>1</finNFe>", "<finNFe>3</finNFe>")
+      .replace("<indPag>1</indPag>", "")
+      .replace("<tpNF>1</tpNF>", "")
+      .replace("<verProc>1.0</verProc>", "<verProc>1.0</verProc><dhCont>2010-05-03T10:00:00</dhCont><xJust>X</xJust>");
   const auto Nota = LeNota(Doc.NfeProc());
   const TIde* Ide = Nota->Identificacao();
   EXPECT_EQ(Ide->tpEmis(), feNormal);
@@ -155,7 +152,8 @@ TEST(LeitorNFe200, IdentificacaoDoLeiaute)
 
   // The exit date is a date of its own; its time (hSaiEnt) is not read.
   Doc = Documento200();
-  Doc.sIde.replace("<dEmi>2010-05-03</dEmi>", "<dEmi>2010-05-03</dEmi><dSaiEnt>2010-05-04</dSaiEnt><hSaiEnt>10:00:00</hSaiEnt>");
+  Doc.sIde.replace("<dEmi>2010-05-03</dEmi>",
+                   "<dEmi>2010-05-03</dEmi><dSaiEnt>2010-05-04</dSaiEnt><hSaiEnt>10:00:00</hSaiEnt>");
   EXPECT_EQ(LeNota(Doc.NfeProc())->Identificacao()->dhSaiEnt(), DataHora(2010, 5, 4));
 }
 
@@ -192,18 +190,20 @@ std::unique_ptr<TNotaFiscalEletronica> LeItens(const QString& sDet)
 TEST(LeitorNFe200, ICMSComecandoPeloGrupo40)
 {
   // The groups of 3.10 are probed with ICMS40 first here: a later group overwrites it.
-  const auto Nota = LeItens(ItemTeste("A", "<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>100</vBC>"
-                                           "<pICMS>18</pICMS><vICMS>18</vICMS></ICMS00><ICMS40><orig>1</orig>"
-                                           "<CST>41</CST><vICMS>5</vICMS><motDesICMS>1</motDesICMS></ICMS40></ICMS>") +
-                            ItemTeste("B", "<ICMS><ICMS40><orig>2</orig><CST>50</CST><vICMS>5</vICMS></ICMS40></ICMS>",
-                                      {}, 2) +
-                            ItemTeste("C", "<ICMS><ICMSSN201><orig>0</orig><CSOSN>201</CSOSN><modBCST>4</modBCST>"
-                                           "<vBCST>10</vBCST><pICMSST>18</pICMSST><vICMSST>1.8</vICMSST>"
-                                           "<pCredSN>1</pCredSN><vCredICMSSN>0.1</vCredICMSSN></ICMSSN201></ICMS>",
-                                      {}, 3) +
-                            ItemTeste("D", "<ICMS><ICMS30><orig>0</orig><CST>30</CST><modBCST>6</modBCST>"
-                                           "<vBCST>10</vBCST></ICMS30></ICMS>",
-                                      {}, 4));
+  const auto Nota =
+      LeItens(ItemTeste("A", "<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>100</vBC>"
+                             "<pICMS>18</pICMS><vICMS>18</vICMS></ICMS00><ICMS40><orig>1</orig>"
+                             "<CST>41</CST><vICMS>5</vICMS><motDesICMS>1</motDesICMS></ICMS40></ICMS>") +
+              ItemTeste("B", "<ICMS><ICMS40><orig>2</orig><CST>50</CST><vICMS>5</vICMS></ICMS40></ICMS>", {}, 2) +
+              ItemTeste("C",
+                        "<ICMS><ICMSSN201><orig>0</orig><CSOSN>201</CSOSN><modBCST>4</modBCST>"
+                        "<vBCST>10</vBCST><pICMSST>18</pICMSST><vICMSST>1.8</vICMSST>"
+                        "<pCredSN>1</pCredSN><vCredICMSSN>0.1</vCredICMSSN></ICMSSN201></ICMS>",
+                        {}, 3) +
+              ItemTeste("D",
+                        "<ICMS><ICMS30><orig>0</orig><CST>30</CST><modBCST>6</modBCST>"
+                        "<vBCST>10</vBCST></ICMS30></ICMS>",
+                        {}, 4));
   ASSERT_EQ(Nota->Produtos()->Count(), 4);
   const TIcms* A = Nota->Produtos()->Items(0)->Imposto()->ICMS();
   EXPECT_EQ(A->CST(), "00");
@@ -224,13 +224,13 @@ TEST(LeitorNFe200, ICMSComecandoPeloGrupo40)
 TEST(LeitorNFe200, ProdutoVeiculoEIPI)
 {
   const auto Nota = LeItens(
-    ItemTeste("V",
-              "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>100</vBC><pIPI>10</pIPI><vIPI>10</vIPI></IPITrib>"
-              "<IPINT><CST>53</CST></IPINT></IPI><PISST><vBC>1</vBC><pPIS>2</pPIS><vPIS>0.02</vPIS></PISST>",
-              "<DI><nDI>1</nDI><dDI>2010-05-01</dDI><adi><nAdicao>3</nAdicao></adi></DI>"
-              "<veicProd><tpOp>7</tpOp><chassi>9BW</chassi><anoMod>2010</anoMod></veicProd>"
-              "<comb><cProdANP></cProdANP></comb>") +
-    ItemTeste("", "", {}, 2));
+      ItemTeste("V",
+                "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>100</vBC><pIPI>10</pIPI><vIPI>10</vIPI></IPITrib>"
+                "<IPINT><CST>53</CST></IPINT></IPI><PISST><vBC>1</vBC><pPIS>2</pPIS><vPIS>0.02</vPIS></PISST>",
+                "<DI><nDI>1</nDI><dDI>2010-05-01</dDI><adi><nAdicao>3</nAdicao></adi></DI>"
+                "<veicProd><tpOp>7</tpOp><chassi>9BW</chassi><anoMod>2010</anoMod></veicProd>"
+                "<comb><cProdANP></cProdANP></comb>") +
+      ItemTeste("", "", {}, 2));
   ASSERT_EQ(Nota->Produtos()->Count(), 1);
   const TProduto* P = Nota->Produtos()->First();
   EXPECT_EQ(P->veicProd()->tpOp(), toVendaConcessionaria) << "an unknown operation leaves it as created";
@@ -280,15 +280,15 @@ TEST(LeitorNFe200, OpcoesDeImpressaoEObservacaoDoFisco)
     int nEntradas;
     const char* sRegDpec;
   } Casos[] = {
-    {"<obsCont xCampo=\"OBSZEP\"><xTexto>PDESC=S;VDESC=N;IMPCRT=S</xTexto></obsCont>", true, false, false, "S", 3, ""},
-    {"<obsCont xCampo=\"OUTRO\"><xTexto>PDESC=S;VDESC=N;IMPCRT=S</xTexto></obsCont>", true, false, true, "S", 3, ""},
-    {"<obsCont xCampo=\"OBSZEP\"><xTexto>pdesc=S;TDESC=S;PDESC;</xTexto></obsCont>"
-     "<obsFisco xCampo=\"DPEC\"><xTexto>REG-1</xTexto></obsFisco>",
-     false, false, true, "N", 2, "REG-1"},
-    {"", false, false, true, "N", 0, ""},
+      {"<obsCont xCampo=\"OBSZEP\"><xTexto>PDESC=S;VDESC=N;IMPCRT=S</xTexto></obsCont>", true, false, false, "S", 3,
+       ""},
+      {"<obsCont xCampo=\"OUTRO\"><xTexto>PDESC=S;VDESC=N;IMPCRT=S</xTexto></obsCont>", true, false, true, "S", 3, ""},
+      {"<obsCont xCampo=\"OBSZEP\"><xTexto>pdesc=S;TDESC=S;PDESC;</xTexto></obsCont>"
+       "<obsFisco xCampo=\"DPEC\"><xTexto>REG-1</xTexto></obsFisco>",
+       false, false, true, "N", 2, "REG-1"},
+      {"", false, false, true, "N", 0, ""},
   };
-  for (const auto& Caso : Casos)
-  {
+  for (const auto& Caso : Casos) {
     SCOPED_TRACE(Caso.sInfAdic);
     TDocumentoTeste Doc = Documento200();
     Doc.sInfAdic = QString("<infAdic><infCpl>X</infCpl>%1</infAdic>").arg(Caso.sInfAdic);

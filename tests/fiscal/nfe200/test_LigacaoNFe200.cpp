@@ -40,11 +40,11 @@ struct TEscrita
 };
 
 template <class TNo>
-TEscrita Escrita(const char* sNome, std::function<TNo(const TXMLTNfeProc&)> pai,
-                 void (TNo::*set)(const QString&) const, const char* sMembro, bool bAtributo, bool bSempre)
+TEscrita Escrita(const char* sNome, std::function<TNo(const TXMLTNfeProc&)> pai, void (TNo::*set)(const QString&) const,
+                 const char* sMembro, bool bAtributo, bool bSempre)
 {
-  return {sNome, pai, [pai, set](const TXMLTNfeProc& p, const QString& v) { (pai(p).*set)(v); }, sMembro,
-          bAtributo, bSempre};
+  return {sNome,   pai,       [pai, set](const TXMLTNfeProc& p, const QString& v) { (pai(p).*set)(v); },
+          sMembro, bAtributo, bSempre};
 }
 
 // The member's value; nothing when the element or attribute is absent.
@@ -68,48 +68,59 @@ std::vector<TEscrita> Escritas()
   const auto inf = [](P p) { return p.Get_NFe().Get_infNFe(); };
   const auto infProt = [](P p) { return p.Get_protNFe().Get_infProt(); };
   return {
-      Escrita<TXMLIde>("ide/cUF", [=](P p) { return inf(p).Get_ide(); }, &TXMLIde::Set_cUF, "cUF", false, false),
-      Escrita<TXMLICMS00>("ICMS00/vBC",
-                          [=](P p) { return Primeiro(inf(p).Get_det()).Get_imposto().Get_ICMS().Get_ICMS00(); },
-                          &TXMLICMS00::Set_vBC, "vBC", false, false),
-      Escrita<TXMLICMSTot>("ICMSTot/vNF", [=](P p) { return inf(p).Get_total().Get_ICMSTot(); },
-                           &TXMLICMSTot::Set_vNF, "vNF", false, false),
-      Escrita<TXMLTransporta>("transporta/xNome", [=](P p) { return inf(p).Get_transp().Get_transporta(); },
-                              &TXMLTransporta::Set_xNome, "xNome", false, false),
-      Escrita<TXMLObsFisco>("obsFisco/xTexto", [=](P p) { return inf(p).Get_infAdic().Get_obsFisco(); },
-                            &TXMLObsFisco::Set_xTexto, "xTexto", false, false),
-      Escrita<TXMLTNfeProc>("nfeProc/@versao", [](P p) { return p; }, &TXMLTNfeProc::Set_versao, "versao", true, false),
+      Escrita<TXMLIde>(
+          "ide/cUF", [=](P p) { return inf(p).Get_ide(); }, &TXMLIde::Set_cUF, "cUF", false, false),
+      Escrita<TXMLICMS00>(
+          "ICMS00/vBC", [=](P p) { return Primeiro(inf(p).Get_det()).Get_imposto().Get_ICMS().Get_ICMS00(); },
+          &TXMLICMS00::Set_vBC, "vBC", false, false),
+      Escrita<TXMLICMSTot>(
+          "ICMSTot/vNF", [=](P p) { return inf(p).Get_total().Get_ICMSTot(); }, &TXMLICMSTot::Set_vNF, "vNF", false,
+          false),
+      Escrita<TXMLTransporta>(
+          "transporta/xNome", [=](P p) { return inf(p).Get_transp().Get_transporta(); }, &TXMLTransporta::Set_xNome,
+          "xNome", false, false),
+      Escrita<TXMLObsFisco>(
+          "obsFisco/xTexto", [=](P p) { return inf(p).Get_infAdic().Get_obsFisco(); }, &TXMLObsFisco::Set_xTexto,
+          "xTexto", false, false),
+      Escrita<TXMLTNfeProc>(
+          "nfeProc/@versao", [](P p) { return p; }, &TXMLTNfeProc::Set_versao, "versao", true, false),
       Escrita<TXMLInfNFe>("infNFe/@versao", inf, &TXMLInfNFe::Set_versao, "versao", true, false),
       Escrita<TXMLInfNFe>("infNFe/@Id", inf, &TXMLInfNFe::Set_Id, "Id", true, false),
       // The exceptions that write always.
-      Escrita<TXMLDet>("det/infAdProd", [=](P p) { return Primeiro(inf(p).Get_det()); }, &TXMLDet::Set_infAdProd,
-                       "infAdProd", false, true),
-      Escrita<TXMLDet>("det/@nItem", [=](P p) { return Primeiro(inf(p).Get_det()); }, &TXMLDet::Set_nItem, "nItem",
-                       true, true),
-      Escrita<TXMLTransporta>("transporta/IE", [=](P p) { return inf(p).Get_transp().Get_transporta(); },
-                              &TXMLTransporta::Set_IE, "IE", false, true),
-      Escrita<TXMLObsCont>("obsCont/xTexto", [=](P p) { return inf(p).Get_infAdic().Get_obsCont(); },
-                           &TXMLObsCont::Set_xTexto, "xTexto", false, true),
-      Escrita<TXMLObsCont>("obsCont/@xCampo", [=](P p) { return inf(p).Get_infAdic().Get_obsCont(); },
-                           &TXMLObsCont::Set_xCampo, "xCampo", true, true),
-      Escrita<TXMLObsFisco>("obsFisco/@xCampo", [=](P p) { return inf(p).Get_infAdic().Get_obsFisco(); },
-                            &TXMLObsFisco::Set_xCampo, "xCampo", true, true),
-      Escrita<TXMLForDia>("forDia/@dia", [=](P p) { return Primeiro(inf(p).Get_cana().Get_forDia()); },
-                          &TXMLForDia::Set_dia, "dia", true, true),
-      Escrita<TXMLTProtNFe>("protNFe/@versao", [](P p) { return p.Get_protNFe(); }, &TXMLTProtNFe::Set_versao,
-                            "versao", true, true),
+      Escrita<TXMLDet>(
+          "det/infAdProd", [=](P p) { return Primeiro(inf(p).Get_det()); }, &TXMLDet::Set_infAdProd, "infAdProd", false,
+          true),
+      Escrita<TXMLDet>(
+          "det/@nItem", [=](P p) { return Primeiro(inf(p).Get_det()); }, &TXMLDet::Set_nItem, "nItem", true, true),
+      Escrita<TXMLTransporta>(
+          "transporta/IE", [=](P p) { return inf(p).Get_transp().Get_transporta(); }, &TXMLTransporta::Set_IE, "IE",
+          false, true),
+      Escrita<TXMLObsCont>(
+          "obsCont/xTexto", [=](P p) { return inf(p).Get_infAdic().Get_obsCont(); }, &TXMLObsCont::Set_xTexto, "xTexto",
+          false, true),
+      Escrita<TXMLObsCont>(
+          "obsCont/@xCampo", [=](P p) { return inf(p).Get_infAdic().Get_obsCont(); }, &TXMLObsCont::Set_xCampo,
+          "xCampo", true, true),
+      Escrita<TXMLObsFisco>(
+          "obsFisco/@xCampo", [=](P p) { return inf(p).Get_infAdic().Get_obsFisco(); }, &TXMLObsFisco::Set_xCampo,
+          "xCampo", true, true),
+      Escrita<TXMLForDia>(
+          "forDia/@dia", [=](P p) { return Primeiro(inf(p).Get_cana().Get_forDia()); }, &TXMLForDia::Set_dia, "dia",
+          true, true),
+      Escrita<TXMLTProtNFe>(
+          "protNFe/@versao", [](P p) { return p.Get_protNFe(); }, &TXMLTProtNFe::Set_versao, "versao", true, true),
       Escrita<TXMLInfProt>("infProt/@Id", infProt, &TXMLInfProt::Set_Id, "Id", true, true),
       Escrita<TXMLInfProt>("infProt/cStat", infProt, &TXMLInfProt::Set_cStat, "cStat", false, true),
       Escrita<TXMLInfProt>("infProt/xMotivo", infProt, &TXMLInfProt::Set_xMotivo, "xMotivo", false, true),
       Escrita<TXMLReferenceType>(
-          "Reference/DigestValue",
-          [](P p) { return p.Get_NFe().Get_Signature().Get_SignedInfo().Get_Reference(); },
+          "Reference/DigestValue", [](P p) { return p.Get_NFe().Get_Signature().Get_SignedInfo().Get_Reference(); },
           &TXMLReferenceType::Set_DigestValue, "DigestValue", false, true),
-      Escrita<TXMLX509DataType>("X509Data/X509Certificate",
-                                [](P p) { return p.Get_NFe().Get_Signature().Get_KeyInfo().Get_X509Data(); },
-                                &TXMLX509DataType::Set_X509Certificate, "X509Certificate", false, true),
-      Escrita<TXMLSignatureType>("Signature/@Id", [](P p) { return p.Get_NFe().Get_Signature(); },
-                                 &TXMLSignatureType::Set_Id, "Id", true, true),
+      Escrita<TXMLX509DataType>(
+          "X509Data/X509Certificate", [](P p) { return p.Get_NFe().Get_Signature().Get_KeyInfo().Get_X509Data(); },
+          &TXMLX509DataType::Set_X509Certificate, "X509Certificate", false, true),
+      Escrita<TXMLSignatureType>(
+          "Signature/@Id", [](P p) { return p.Get_NFe().Get_Signature(); }, &TXMLSignatureType::Set_Id, "Id", true,
+          true),
   };
 }
 
@@ -157,7 +168,7 @@ TEST(Nfe200Branco, GrupoCriadoPelaLeituraFicaMesmoComValoresBrancos)
   ide.Set_dSaiEnt("");
   ide.Set_hSaiEnt(" ");
   ide.Set_tpNF("1");
-  ide.Set_hSaiEnt("10:00:00");  // appended after what ide holds now
+  ide.Set_hSaiEnt("10:00:00"); // appended after what ide holds now
   const auto prod = inf.Get_det().Add().Get_prod();
   const auto di = prod.Get_DI().Add();
   di.Set_nDI("");
@@ -166,7 +177,7 @@ TEST(Nfe200Branco, GrupoCriadoPelaLeituraFicaMesmoComValoresBrancos)
   inf.Get_emit().Set_CNPJ("   ");
   inf.Get_emit().Set_CPF("12345678909");
   const auto dest = inf.Get_dest();
-  EXPECT_EQ(dest.Get_xNome(), "");  // the read leaves an empty xNome
+  EXPECT_EQ(dest.Get_xNome(), ""); // the read leaves an empty xNome
   dest.Set_xNome(" ");
   dest.Set_email("");
   EXPECT_EQ(dest.XML(), "<dest xmlns=\"" NS "\"><xNome></xNome></dest>");
@@ -187,7 +198,7 @@ TEST(Nfe200Raiz, FuncoesDeRaizConferemTagENamespace)
   const Caso casos[] = {
       {"<nfeProc xmlns=\"" NS "\" versao=\"2.00\"></nfeProc>", true, false},
       {"<NFe xmlns=\"" NS "\"></NFe>", false, true},
-      {"<nfe xmlns=\"" NS "\"></nfe>", false, false},  // the bare root of this layout is "NFe"
+      {"<nfe xmlns=\"" NS "\"></nfe>", false, false}, // the bare root of this layout is "NFe"
       {"<NFe></NFe>", false, false},
   };
   for (const Caso& c : casos) {
@@ -270,34 +281,34 @@ TEST(Nfe200Classes, OperacoesNaOrdemDaInterface)
     int nOperacoes;
   };
   const Caso casos[] = {
-      {TXMLTNfeProc::XMLClasse(), 4}, {TXMLTNFe::XMLClasse(), 2}, {TXMLInfNFe::XMLClasse(), 18},
-      {TXMLIde::XMLClasse(), 43}, {TXMLNFref::XMLClasse(), 7}, {TXMLRefNF::XMLClasse(), 12},
-      {TXMLRefNFP::XMLClasse(), 16}, {TXMLRefECF::XMLClasse(), 6}, {TXMLEmit::XMLClasse(), 19},
-      {TXMLTEnderEmi::XMLClasse(), 22}, {TXMLAvulsa::XMLClasse(), 22}, {TXMLDest::XMLClasse(), 13},
-      {TXMLTEndereco::XMLClasse(), 22}, {TXMLTLocal::XMLClasse(), 18}, {TXMLDet::XMLClasse(), 6},
-      {TXMLProd::XMLClasse(), 49}, {TXMLDI::XMLClasse(), 13}, {TXMLAdi::XMLClasse(), 8},
-      {TXMLVeicProd::XMLClasse(), 48}, {TXMLMed::XMLClasse(), 10}, {TXMLArma::XMLClasse(), 8},
-      {TXMLComb::XMLClasse(), 9}, {TXMLCIDE::XMLClasse(), 6}, {TXMLImposto::XMLClasse(), 8},
-      {TXMLICMS::XMLClasse(), 17}, {TXMLICMS00::XMLClasse(), 12}, {TXMLICMS10::XMLClasse(), 24},
-      {TXMLICMS20::XMLClasse(), 14}, {TXMLICMS30::XMLClasse(), 16}, {TXMLICMS40::XMLClasse(), 8},
-      {TXMLICMS51::XMLClasse(), 14}, {TXMLICMS60::XMLClasse(), 8}, {TXMLICMS70::XMLClasse(), 26},
-      {TXMLICMS90::XMLClasse(), 26}, {TXMLICMSPart::XMLClasse(), 30}, {TXMLICMSST::XMLClasse(), 12},
-      {TXMLICMSSN101::XMLClasse(), 8}, {TXMLICMSSN102::XMLClasse(), 4}, {TXMLICMSSN201::XMLClasse(), 20},
-      {TXMLICMSSN202::XMLClasse(), 16}, {TXMLICMSSN500::XMLClasse(), 8}, {TXMLICMSSN900::XMLClasse(), 30},
-      {TXMLIPI::XMLClasse(), 12}, {TXMLIPITrib::XMLClasse(), 12}, {TXMLIPINT::XMLClasse(), 2},
-      {TXMLII::XMLClasse(), 8}, {TXMLISSQN::XMLClasse(), 12}, {TXMLPIS::XMLClasse(), 4},
-      {TXMLPISAliq::XMLClasse(), 8}, {TXMLPISQtde::XMLClasse(), 8}, {TXMLPISNT::XMLClasse(), 2},
-      {TXMLPISOutr::XMLClasse(), 12}, {TXMLPISST::XMLClasse(), 10}, {TXMLCOFINS::XMLClasse(), 4},
-      {TXMLCOFINSAliq::XMLClasse(), 8}, {TXMLCOFINSQtde::XMLClasse(), 8}, {TXMLCOFINSNT::XMLClasse(), 2},
-      {TXMLCOFINSOutr::XMLClasse(), 12}, {TXMLCOFINSST::XMLClasse(), 10}, {TXMLTotal::XMLClasse(), 3},
-      {TXMLICMSTot::XMLClasse(), 28}, {TXMLISSQNtot::XMLClasse(), 10}, {TXMLRetTrib::XMLClasse(), 14},
-      {TXMLTransp::XMLClasse(), 11}, {TXMLTransporta::XMLClasse(), 14}, {TXMLRetTransp::XMLClasse(), 12},
-      {TXMLTVeiculo::XMLClasse(), 6}, {TXMLVol::XMLClasse(), 13}, {TXMLLacres::XMLClasse(), 2},
-      {TXMLCobr::XMLClasse(), 2}, {TXMLFat::XMLClasse(), 8}, {TXMLDup::XMLClasse(), 6},
-      {TXMLInfAdic::XMLClasse(), 7}, {TXMLObsCont::XMLClasse(), 4}, {TXMLObsFisco::XMLClasse(), 4},
-      {TXMLProcRef::XMLClasse(), 4}, {TXMLExporta::XMLClasse(), 4}, {TXMLCompra::XMLClasse(), 6},
-      {TXMLCana::XMLClasse(), 18}, {TXMLForDia::XMLClasse(), 4}, {TXMLDeduc::XMLClasse(), 4},
-      {TXMLTProtNFe::XMLClasse(), 4}, {TXMLInfProt::XMLClasse(), 18},
+      {TXMLTNfeProc::XMLClasse(), 4},    {TXMLTNFe::XMLClasse(), 2},        {TXMLInfNFe::XMLClasse(), 18},
+      {TXMLIde::XMLClasse(), 43},        {TXMLNFref::XMLClasse(), 7},       {TXMLRefNF::XMLClasse(), 12},
+      {TXMLRefNFP::XMLClasse(), 16},     {TXMLRefECF::XMLClasse(), 6},      {TXMLEmit::XMLClasse(), 19},
+      {TXMLTEnderEmi::XMLClasse(), 22},  {TXMLAvulsa::XMLClasse(), 22},     {TXMLDest::XMLClasse(), 13},
+      {TXMLTEndereco::XMLClasse(), 22},  {TXMLTLocal::XMLClasse(), 18},     {TXMLDet::XMLClasse(), 6},
+      {TXMLProd::XMLClasse(), 49},       {TXMLDI::XMLClasse(), 13},         {TXMLAdi::XMLClasse(), 8},
+      {TXMLVeicProd::XMLClasse(), 48},   {TXMLMed::XMLClasse(), 10},        {TXMLArma::XMLClasse(), 8},
+      {TXMLComb::XMLClasse(), 9},        {TXMLCIDE::XMLClasse(), 6},        {TXMLImposto::XMLClasse(), 8},
+      {TXMLICMS::XMLClasse(), 17},       {TXMLICMS00::XMLClasse(), 12},     {TXMLICMS10::XMLClasse(), 24},
+      {TXMLICMS20::XMLClasse(), 14},     {TXMLICMS30::XMLClasse(), 16},     {TXMLICMS40::XMLClasse(), 8},
+      {TXMLICMS51::XMLClasse(), 14},     {TXMLICMS60::XMLClasse(), 8},      {TXMLICMS70::XMLClasse(), 26},
+      {TXMLICMS90::XMLClasse(), 26},     {TXMLICMSPart::XMLClasse(), 30},   {TXMLICMSST::XMLClasse(), 12},
+      {TXMLICMSSN101::XMLClasse(), 8},   {TXMLICMSSN102::XMLClasse(), 4},   {TXMLICMSSN201::XMLClasse(), 20},
+      {TXMLICMSSN202::XMLClasse(), 16},  {TXMLICMSSN500::XMLClasse(), 8},   {TXMLICMSSN900::XMLClasse(), 30},
+      {TXMLIPI::XMLClasse(), 12},        {TXMLIPITrib::XMLClasse(), 12},    {TXMLIPINT::XMLClasse(), 2},
+      {TXMLII::XMLClasse(), 8},          {TXMLISSQN::XMLClasse(), 12},      {TXMLPIS::XMLClasse(), 4},
+      {TXMLPISAliq::XMLClasse(), 8},     {TXMLPISQtde::XMLClasse(), 8},     {TXMLPISNT::XMLClasse(), 2},
+      {TXMLPISOutr::XMLClasse(), 12},    {TXMLPISST::XMLClasse(), 10},      {TXMLCOFINS::XMLClasse(), 4},
+      {TXMLCOFINSAliq::XMLClasse(), 8},  {TXMLCOFINSQtde::XMLClasse(), 8},  {TXMLCOFINSNT::XMLClasse(), 2},
+      {TXMLCOFINSOutr::XMLClasse(), 12}, {TXMLCOFINSST::XMLClasse(), 10},   {TXMLTotal::XMLClasse(), 3},
+      {TXMLICMSTot::XMLClasse(), 28},    {TXMLISSQNtot::XMLClasse(), 10},   {TXMLRetTrib::XMLClasse(), 14},
+      {TXMLTransp::XMLClasse(), 11},     {TXMLTransporta::XMLClasse(), 14}, {TXMLRetTransp::XMLClasse(), 12},
+      {TXMLTVeiculo::XMLClasse(), 6},    {TXMLVol::XMLClasse(), 13},        {TXMLLacres::XMLClasse(), 2},
+      {TXMLCobr::XMLClasse(), 2},        {TXMLFat::XMLClasse(), 8},         {TXMLDup::XMLClasse(), 6},
+      {TXMLInfAdic::XMLClasse(), 7},     {TXMLObsCont::XMLClasse(), 4},     {TXMLObsFisco::XMLClasse(), 4},
+      {TXMLProcRef::XMLClasse(), 4},     {TXMLExporta::XMLClasse(), 4},     {TXMLCompra::XMLClasse(), 6},
+      {TXMLCana::XMLClasse(), 18},       {TXMLForDia::XMLClasse(), 4},      {TXMLDeduc::XMLClasse(), 4},
+      {TXMLTProtNFe::XMLClasse(), 4},    {TXMLInfProt::XMLClasse(), 18},
   };
   for (const Caso& c : casos)
     EXPECT_EQ(XMLOperacoes(c.classe).size(), c.nOperacoes) << c.classe.sNome;
@@ -316,17 +327,29 @@ void PreencheNfeProc(const TXMLTNfeProc& proc)
   inf.Set_versao("2.00");
   inf.Set_Id("NFe" + sChave);
   const auto ide = inf.Get_ide();
-  for (auto [set, valor] :
-       {std::pair{&TXMLIde::Set_cUF, "35"}, {&TXMLIde::Set_cNF, "00300000"}, {&TXMLIde::Set_natOp, "VENDA"},
-        {&TXMLIde::Set_indPag, "0"}, {&TXMLIde::Set_mod, "55"}, {&TXMLIde::Set_serie, "1"},
-        {&TXMLIde::Set_nNF, "1"}, {&TXMLIde::Set_dEmi, "2010-11-02"}, {&TXMLIde::Set_dSaiEnt, "2010-11-02"},
-        {&TXMLIde::Set_hSaiEnt, ""}, {&TXMLIde::Set_tpNF, "1"}, {&TXMLIde::Set_cMunFG, "3550308"}})
+  for (auto [set, valor] : {std::pair{&TXMLIde::Set_cUF, "35"},
+                            {&TXMLIde::Set_cNF, "00300000"},
+                            {&TXMLIde::Set_natOp, "VENDA"},
+                            {&TXMLIde::Set_indPag, "0"},
+                            {&TXMLIde::Set_mod, "55"},
+                            {&TXMLIde::Set_serie, "1"},
+                            {&TXMLIde::Set_nNF, "1"},
+                            {&TXMLIde::Set_dEmi, "2010-11-02"},
+                            {&TXMLIde::Set_dSaiEnt, "2010-11-02"},
+                            {&TXMLIde::Set_hSaiEnt, ""},
+                            {&TXMLIde::Set_tpNF, "1"},
+                            {&TXMLIde::Set_cMunFG, "3550308"}})
     (ide.*set)(valor);
   ide.Get_NFref().Add().Set_refNFe("35101058716523000119550010000000011003000000");
-  for (auto [set, valor] :
-       {std::pair{&TXMLIde::Set_tpImp, "1"}, {&TXMLIde::Set_tpEmis, "1"}, {&TXMLIde::Set_cDV, "0"},
-        {&TXMLIde::Set_tpAmb, "2"}, {&TXMLIde::Set_finNFe, "1"}, {&TXMLIde::Set_procEmi, "0"},
-        {&TXMLIde::Set_verProc, "EIS 1.0"}, {&TXMLIde::Set_dhCont, " "}, {&TXMLIde::Set_xJust, ""}})
+  for (auto [set, valor] : {std::pair{&TXMLIde::Set_tpImp, "1"},
+                            {&TXMLIde::Set_tpEmis, "1"},
+                            {&TXMLIde::Set_cDV, "0"},
+                            {&TXMLIde::Set_tpAmb, "2"},
+                            {&TXMLIde::Set_finNFe, "1"},
+                            {&TXMLIde::Set_procEmi, "0"},
+                            {&TXMLIde::Set_verProc, "EIS 1.0"},
+                            {&TXMLIde::Set_dhCont, " "},
+                            {&TXMLIde::Set_xJust, ""}})
     (ide.*set)(valor);
 
   const auto emitente = inf.Get_emit();
@@ -334,11 +357,15 @@ void PreencheNfeProc(const TXMLTNfeProc& proc)
   emitente.Set_xNome("CONCESSIONARIA EXEMPLO LTDA");
   emitente.Set_xFant(sVazio);
   const auto ender = emitente.Get_enderEmit();
-  for (auto [set, valor] :
-       {std::pair{&TXMLTEnderEmi::Set_xLgr, "AVENIDA PAULISTA"}, {&TXMLTEnderEmi::Set_nro, "1000"},
-        {&TXMLTEnderEmi::Set_xCpl, ""}, {&TXMLTEnderEmi::Set_xBairro, "BELA VISTA"},
-        {&TXMLTEnderEmi::Set_cMun, "3550308"}, {&TXMLTEnderEmi::Set_xMun, "SAO PAULO"},
-        {&TXMLTEnderEmi::Set_UF, "SP"}, {&TXMLTEnderEmi::Set_CEP, "01310100"}, {&TXMLTEnderEmi::Set_fone, "  "}})
+  for (auto [set, valor] : {std::pair{&TXMLTEnderEmi::Set_xLgr, "AVENIDA PAULISTA"},
+                            {&TXMLTEnderEmi::Set_nro, "1000"},
+                            {&TXMLTEnderEmi::Set_xCpl, ""},
+                            {&TXMLTEnderEmi::Set_xBairro, "BELA VISTA"},
+                            {&TXMLTEnderEmi::Set_cMun, "3550308"},
+                            {&TXMLTEnderEmi::Set_xMun, "SAO PAULO"},
+                            {&TXMLTEnderEmi::Set_UF, "SP"},
+                            {&TXMLTEnderEmi::Set_CEP, "01310100"},
+                            {&TXMLTEnderEmi::Set_fone, "  "}})
     (ender.*set)(valor);
   emitente.Set_IE("111111111111");
   emitente.Set_IM("");
@@ -362,29 +389,42 @@ void PreencheNfeProc(const TXMLTNfeProc& proc)
   const auto det = inf.Get_det().Add();
   det.Set_nItem("1");
   const auto prod = det.Get_prod();
-  for (auto [set, valor] :
-       {std::pair{&TXMLProd::Set_cProd, "P1"}, {&TXMLProd::Set_cEAN, "7891234567895"}, {&TXMLProd::Set_xProd, "PECA"},
-        {&TXMLProd::Set_NCM, "87089990"}, {&TXMLProd::Set_EXTIPI, ""}, {&TXMLProd::Set_CFOP, "5102"},
-        {&TXMLProd::Set_uCom, "UN"}, {&TXMLProd::Set_qCom, "1.0000"}, {&TXMLProd::Set_vUnCom, "10.00"},
-        {&TXMLProd::Set_vProd, "10.00"}, {&TXMLProd::Set_cEANTrib, "7891234567895"}, {&TXMLProd::Set_uTrib, "UN"},
-        {&TXMLProd::Set_qTrib, "1.0000"}, {&TXMLProd::Set_vUnTrib, "10.00"}, {&TXMLProd::Set_vFrete, ""},
-        {&TXMLProd::Set_indTot, "1"}, {&TXMLProd::Set_xPed, "P123"}, {&TXMLProd::Set_nItemPed, " "},
-        {&TXMLProd::Set_nFCI, "12345678-1234-1234-1234-123456789012"}})
+  for (auto [set, valor] : {std::pair{&TXMLProd::Set_cProd, "P1"},
+                            {&TXMLProd::Set_cEAN, "7891234567895"},
+                            {&TXMLProd::Set_xProd, "PECA"},
+                            {&TXMLProd::Set_NCM, "87089990"},
+                            {&TXMLProd::Set_EXTIPI, ""},
+                            {&TXMLProd::Set_CFOP, "5102"},
+                            {&TXMLProd::Set_uCom, "UN"},
+                            {&TXMLProd::Set_qCom, "1.0000"},
+                            {&TXMLProd::Set_vUnCom, "10.00"},
+                            {&TXMLProd::Set_vProd, "10.00"},
+                            {&TXMLProd::Set_cEANTrib, "7891234567895"},
+                            {&TXMLProd::Set_uTrib, "UN"},
+                            {&TXMLProd::Set_qTrib, "1.0000"},
+                            {&TXMLProd::Set_vUnTrib, "10.00"},
+                            {&TXMLProd::Set_vFrete, ""},
+                            {&TXMLProd::Set_indTot, "1"},
+                            {&TXMLProd::Set_xPed, "P123"},
+                            {&TXMLProd::Set_nItemPed, " "},
+                            {&TXMLProd::Set_nFCI, "12345678-1234-1234-1234-123456789012"}})
     (prod.*set)(valor);
   const auto imposto = det.Get_imposto();
   const auto icms = imposto.Get_ICMS().Get_ICMS00();
-  for (auto [set, valor] : {std::pair{&TXMLICMS00::Set_orig, "0"}, {&TXMLICMS00::Set_CST, "00"},
-                            {&TXMLICMS00::Set_modBC, "3"}, {&TXMLICMS00::Set_vBC, "10.00"},
-                            {&TXMLICMS00::Set_pICMS, "18.00"}, {&TXMLICMS00::Set_vICMS, "1.80"}})
+  for (auto [set, valor] : {std::pair{&TXMLICMS00::Set_orig, "0"},
+                            {&TXMLICMS00::Set_CST, "00"},
+                            {&TXMLICMS00::Set_modBC, "3"},
+                            {&TXMLICMS00::Set_vBC, "10.00"},
+                            {&TXMLICMS00::Set_pICMS, "18.00"},
+                            {&TXMLICMS00::Set_vICMS, "1.80"}})
     (icms.*set)(valor);
   imposto.Get_PIS().Get_PISNT().Set_CST("04");
   imposto.Get_COFINS().Get_COFINSNT().Set_CST("04");
 
   const auto tot = inf.Get_total().Get_ICMSTot();
-  for (auto set : {&TXMLICMSTot::Set_vBC, &TXMLICMSTot::Set_vICMS, &TXMLICMSTot::Set_vBCST,
-                   &TXMLICMSTot::Set_vST, &TXMLICMSTot::Set_vProd, &TXMLICMSTot::Set_vFrete,
-                   &TXMLICMSTot::Set_vSeg, &TXMLICMSTot::Set_vDesc, &TXMLICMSTot::Set_vII,
-                   &TXMLICMSTot::Set_vIPI, &TXMLICMSTot::Set_vPIS, &TXMLICMSTot::Set_vCOFINS,
+  for (auto set : {&TXMLICMSTot::Set_vBC, &TXMLICMSTot::Set_vICMS, &TXMLICMSTot::Set_vBCST, &TXMLICMSTot::Set_vST,
+                   &TXMLICMSTot::Set_vProd, &TXMLICMSTot::Set_vFrete, &TXMLICMSTot::Set_vSeg, &TXMLICMSTot::Set_vDesc,
+                   &TXMLICMSTot::Set_vII, &TXMLICMSTot::Set_vIPI, &TXMLICMSTot::Set_vPIS, &TXMLICMSTot::Set_vCOFINS,
                    &TXMLICMSTot::Set_vOutro, &TXMLICMSTot::Set_vNF})
     (tot.*set)("0.00");
   const auto transp = inf.Get_transp();
@@ -395,11 +435,13 @@ void PreencheNfeProc(const TXMLTNfeProc& proc)
 
   const auto infProt = proc.Get_protNFe().Get_infProt();
   proc.Get_protNFe().Set_versao("2.00");
-  for (auto [set, valor] :
-       {std::pair{&TXMLInfProt::Set_tpAmb, "2"}, {&TXMLInfProt::Set_verAplic, "SP_NFE_PL_006j"},
-        {&TXMLInfProt::Set_chNFe, "35101158716523000119550010000000011003000000"},
-        {&TXMLInfProt::Set_dhRecbto, "2010-11-02T10:00:00"}, {&TXMLInfProt::Set_nProt, "135100000000001"},
-        {&TXMLInfProt::Set_cStat, "100"}, {&TXMLInfProt::Set_xMotivo, "Autorizado o uso da NF-e"}})
+  for (auto [set, valor] : {std::pair{&TXMLInfProt::Set_tpAmb, "2"},
+                            {&TXMLInfProt::Set_verAplic, "SP_NFE_PL_006j"},
+                            {&TXMLInfProt::Set_chNFe, "35101158716523000119550010000000011003000000"},
+                            {&TXMLInfProt::Set_dhRecbto, "2010-11-02T10:00:00"},
+                            {&TXMLInfProt::Set_nProt, "135100000000001"},
+                            {&TXMLInfProt::Set_cStat, "100"},
+                            {&TXMLInfProt::Set_xMotivo, "Autorizado o uso da NF-e"}})
     (infProt.*set)(valor);
 }
 

@@ -19,9 +19,8 @@ void CopiaElementoDaAmostra(const QString& sCaminho, const char* sTag, pugi::xml
   pugi::xml_document amostra;
   const QByteArray baArquivo = QFile::encodeName(sCaminho);
   ASSERT_TRUE(amostra.load_file(baArquivo.constData())) << sCaminho.toStdString();
-  const pugi::xml_node origem = amostra.find_node([sTag](pugi::xml_node no) {
-    return no.type() == pugi::node_element && std::strcmp(no.name(), sTag) == 0;
-  });
+  const pugi::xml_node origem = amostra.find_node(
+      [sTag](pugi::xml_node no) { return no.type() == pugi::node_element && std::strcmp(no.name(), sTag) == 0; });
   ASSERT_TRUE(origem) << sTag;
   para.append_copy(origem);
 }
@@ -42,8 +41,8 @@ QString TextoDosFilhos(const TXMLNode& no)
   return s;
 }
 
-void ConfereAlcance(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& classe,
-                    const char* sNamespace, const char* sAmostra)
+void ConfereAlcance(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& classe, const char* sNamespace,
+                    const char* sAmostra)
 {
   TNosVistos vistos;
   QStringList atributosFora;
@@ -52,9 +51,8 @@ void ConfereAlcance(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& c
   EXPECT_EQ(atributosFora, QStringList()) << sAmostra;
 }
 
-void ConfereCopia(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& classe,
-                  const TXMLNode& destino, const char* sNamespace, const char* sAmostra,
-                  const std::function<QString(const QString&)>& ajuste)
+void ConfereCopia(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& classe, const TXMLNode& destino,
+                  const char* sNamespace, const char* sAmostra, const std::function<QString(const QString&)>& ajuste)
 {
   CopiaPelaTabela(raiz, destino, classe);
   const QString sCopia = TextoDosFilhos(destino);

@@ -32,13 +32,13 @@ QString TextoDosFilhos(const TXMLNode& no);
 
 // Every element of the namespace in the document is reached from raiz through the table, and
 // every attribute of a reached element is a member of its class.
-void ConfereAlcance(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& classe,
-                    const char* sNamespace, const char* sAmostra);
+void ConfereAlcance(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& classe, const char* sNamespace,
+                    const char* sAmostra);
 
 // Copies raiz into destino in table order and checks that the copy's children are the source
 // document's (other namespaces, comments and repeated declarations left out), as ajuste, when
 // given, turns their text: the place where a table's order departs from the document's. The
 // source document is normalised by the check.
-void ConfereCopia(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& classe,
-                  const TXMLNode& destino, const char* sNamespace, const char* sAmostra,
+void ConfereCopia(TXMLDocument& doc, const TXMLNode& raiz, const TXMLClasse& classe, const TXMLNode& destino,
+                  const char* sNamespace, const char* sAmostra,
                   const std::function<QString(const QString&)>& ajuste = {});

@@ -11,8 +11,7 @@
 #include <cstring>
 #include <utility>
 
-namespace
-{
+namespace {
 const char* NomeLocal(pugi::xml_node No)
 {
   const char* sNome = No.name();
@@ -28,15 +27,9 @@ pugi::xml_node Filho(pugi::xml_node Pai, const char* sNome)
   return {};
 }
 
-QString Texto(pugi::xml_node Pai, const char* sNome)
-{
-  return QString::fromUtf8(Filho(Pai, sNome).child_value());
-}
+QString Texto(pugi::xml_node Pai, const char* sNome) { return QString::fromUtf8(Filho(Pai, sNome).child_value()); }
 
-double Numero(pugi::xml_node Pai, const char* sNome)
-{
-  return Texto(Pai, sNome).toDouble();
-}
+double Numero(pugi::xml_node Pai, const char* sNome) { return Texto(Pai, sNome).toDouble(); }
 
 // The group of the first child of Pai that holds a CST, among the children named.
 pugi::xml_node GrupoComCST(pugi::xml_node Pai)
@@ -50,8 +43,7 @@ pugi::xml_node GrupoComCST(pugi::xml_node Pai)
 void ConfereICMS(pugi::xml_node ICMS, const TIcms& Icms)
 {
   const pugi::xml_node G = ICMS.first_child();
-  if (!G)
-  {
+  if (!G) {
     EXPECT_TRUE(Icms.CST().isEmpty());
     return;
   }
@@ -60,14 +52,20 @@ void ConfereICMS(pugi::xml_node ICMS, const TIcms& Icms)
   const QString sCST = Texto(G, "CST");
   EXPECT_EQ(Icms.CST(), sCST.isEmpty() ? Texto(G, "CSOSN") : sCST);
   EXPECT_EQ(Icms.orig(), Texto(G, "orig"));
-  static const std::pair<const char*, double (TIcms::*)() const> Valores[] = {
-    {"vBC", &TIcms::vBC},           {"pICMS", &TIcms::pICMS},         {"vICMS", &TIcms::vICMS},
-    {"pRedBC", &TIcms::pRedBC},     {"vBCST", &TIcms::vBCST},         {"pICMSST", &TIcms::pICMSST},
-    {"vICMSST", &TIcms::vICMSST},   {"pMVAST", &TIcms::pMVAST},       {"pRedBCST", &TIcms::pRedBCST},
-    {"vBCSTRet", &TIcms::vBCSTRet}, {"vICMSSTRet", &TIcms::vICMSSTRet}, {"pCredSN", &TIcms::pCredSN},
-    {"vCredICMSSN", &TIcms::vCredICMSSN}};
-  for (const auto& [sNome, Valor] : Valores)
-  {
+  static const std::pair<const char*, double (TIcms::*)() const> Valores[] = {{"vBC", &TIcms::vBC},
+                                                                              {"pICMS", &TIcms::pICMS},
+                                                                              {"vICMS", &TIcms::vICMS},
+                                                                              {"pRedBC", &TIcms::pRedBC},
+                                                                              {"vBCST", &TIcms::vBCST},
+                                                                              {"pICMSST", &TIcms::pICMSST},
+                                                                              {"vICMSST", &TIcms::vICMSST},
+                                                                              {"pMVAST", &TIcms::pMVAST},
+                                                                              {"pRedBCST", &TIcms::pRedBCST},
+                                                                              {"vBCSTRet", &TIcms::vBCSTRet},
+                                                                              {"vICMSSTRet", &TIcms::vICMSSTRet},
+                                                                              {"pCredSN", &TIcms::pCredSN},
+                                                                              {"vCredICMSSN", &TIcms::vCredICMSSN}};
+  for (const auto& [sNome, Valor] : Valores) {
     // The tax value of ICMSSN900 is not one these layouts read.
     if (!Filho(G, sNome) || (sGrupo == u"ICMSSN900" && std::strcmp(sNome, "vICMS") == 0))
       continue;
@@ -100,7 +98,7 @@ QString TextoAmostra(const char* sRelativo)
 QString TDocumentoTeste::NFe() const
 {
   return QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"%1\" Id=\"%2\">")
-           .arg(sVersao, sId) +
+             .arg(sVersao, sId) +
          sIde + sEmit + sDest + sDet + sTotal + sTransp + sCobr + sInfAdic + QStringLiteral("</infNFe></NFe>");
 }
 
@@ -108,25 +106,24 @@ QString TDocumentoTeste::NfeProc() const
 {
   return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"%1\" "
                         "xmlns=\"http://www.portalfiscal.inf.br/nfe\">")
-           .arg(sVersao) +
+             .arg(sVersao) +
          NFe() + sProt + QStringLiteral("</nfeProc>");
 }
 
-namespace
-{
+namespace {
 TDocumentoTeste DocumentoBase(const QString& sVersao, const QString& sIde)
 {
   TDocumentoTeste Doc;
   Doc.sVersao = sVersao;
   Doc.sIde = sIde;
-  Doc.sEmit = QStringLiteral(
-    "<emit><CNPJ>12345678000195</CNPJ><xNome>EMITENTE</xNome><enderEmit><xLgr>RUA A</xLgr><nro>1</nro>"
-    "<xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF><CEP>01310100</CEP>"
-    "</enderEmit><IE>111</IE><CRT>3</CRT></emit>");
+  Doc.sEmit =
+      QStringLiteral("<emit><CNPJ>12345678000195</CNPJ><xNome>EMITENTE</xNome><enderEmit><xLgr>RUA A</xLgr><nro>1</nro>"
+                     "<xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF><CEP>01310100</CEP>"
+                     "</enderEmit><IE>111</IE><CRT>3</CRT></emit>");
   Doc.sDest = QStringLiteral(
-    "<dest><CNPJ>98765432000198</CNPJ><xNome>DESTINATARIO</xNome><enderDest><xLgr>RUA B</xLgr><nro>2</nro>"
-    "<xBairro>BAIRRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>"
-    "<IE>222 333</IE><ISUF>9</ISUF><email>a@b.com</email></dest>");
+      "<dest><CNPJ>98765432000198</CNPJ><xNome>DESTINATARIO</xNome><enderDest><xLgr>RUA B</xLgr><nro>2</nro>"
+      "<xBairro>BAIRRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>"
+      "<IE>222 333</IE><ISUF>9</ISUF><email>a@b.com</email></dest>");
   Doc.sDet = ItemTeste(QStringLiteral("P1"),
                        QStringLiteral("<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>100.00</vBC>"
                                       "<pICMS>18.00</pICMS><vICMS>18.00</vICMS></ICMS00></ICMS>"));
@@ -140,22 +137,22 @@ TDocumentoTeste DocumentoBase(const QString& sVersao, const QString& sIde)
 TDocumentoTeste Documento310()
 {
   return DocumentoBase(
-    QStringLiteral("3.10"),
-    QStringLiteral("<ide><cUF>35</cUF><cNF>00001234</cNF><natOp>VENDA</natOp><indPag>1</indPag><mod>55</mod>"
-                   "<serie>1</serie><nNF>42</nNF><dhEmi>2016-03-10T14:25:30-03:00</dhEmi><tpNF>1</tpNF>"
-                   "<idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>0</cDV>"
-                   "<tpAmb>2</tpAmb><finNFe>1</finNFe><indFinal>0</indFinal><indPres>1</indPres>"
-                   "<procEmi>0</procEmi><verProc>1.0</verProc></ide>"));
+      QStringLiteral("3.10"),
+      QStringLiteral("<ide><cUF>35</cUF><cNF>00001234</cNF><natOp>VENDA</natOp><indPag>1</indPag><mod>55</mod>"
+                     "<serie>1</serie><nNF>42</nNF><dhEmi>2016-03-10T14:25:30-03:00</dhEmi><tpNF>1</tpNF>"
+                     "<idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>0</cDV>"
+                     "<tpAmb>2</tpAmb><finNFe>1</finNFe><indFinal>0</indFinal><indPres>1</indPres>"
+                     "<procEmi>0</procEmi><verProc>1.0</verProc></ide>"));
 }
 
 TDocumentoTeste Documento200()
 {
   TDocumentoTeste Doc = DocumentoBase(
-    QStringLiteral("2.00"),
-    QStringLiteral("<ide><cUF>35</cUF><cNF>00001234</cNF><natOp>VENDA</natOp><indPag>1</indPag><mod>55</mod>"
-                   "<serie>1</serie><nNF>42</nNF><dEmi>2010-05-03</dEmi><tpNF>1</tpNF><cMunFG>3550308</cMunFG>"
-                   "<tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>0</cDV><tpAmb>2</tpAmb><finNFe>1</finNFe>"
-                   "<procEmi>0</procEmi><verProc>1.0</verProc></ide>"));
+      QStringLiteral("2.00"),
+      QStringLiteral("<ide><cUF>35</cUF><cNF>00001234</cNF><natOp>VENDA</natOp><indPag>1</indPag><mod>55</mod>"
+                     "<serie>1</serie><nNF>42</nNF><dEmi>2010-05-03</dEmi><tpNF>1</tpNF><cMunFG>3550308</cMunFG>"
+                     "<tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>0</cDV><tpAmb>2</tpAmb><finNFe>1</finNFe>"
+                     "<procEmi>0</procEmi><verProc>1.0</verProc></ide>"));
   Doc.sId = QStringLiteral("NFe35100512345678000195550010000000421000012340");
   return Doc;
 }
@@ -166,8 +163,8 @@ QString ItemTeste(const QString& sCProd, const QString& sImposto, const QString&
                         "<CFOP>5102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom><vUnCom>50.00</vUnCom>"
                         "<vProd>100.00</vProd><cEANTrib/><uTrib>UN</uTrib><qTrib>2.0000</qTrib>"
                         "<vUnTrib>50.00</vUnTrib><indTot>1</indTot>%3</prod><imposto>%4</imposto></det>")
-    .arg(nItem)
-    .arg(sCProd, sExtraProd, sImposto);
+      .arg(nItem)
+      .arg(sCProd, sExtraProd, sImposto);
 }
 
 QString ProtocoloTeste(const QString& sRecebimento)
@@ -176,7 +173,7 @@ QString ProtocoloTeste(const QString& sRecebimento)
                         "<chNFe>35160312345678000195550010000000421000012340</chNFe><dhRecbto>%1</dhRecbto>"
                         "<nProt>135160000000001</nProt><cStat>100</cStat><xMotivo>Autorizado</xMotivo>"
                         "</infProt></protNFe>")
-    .arg(sRecebimento);
+      .arg(sRecebimento);
 }
 
 void ConfereItensComXML(const QString& sXml, const TNotaFiscalEletronica& Nota)
@@ -184,13 +181,11 @@ void ConfereItensComXML(const QString& sXml, const TNotaFiscalEletronica& Nota)
   pugi::xml_document Doc;
   const QByteArray baXml = sXml.toUtf8();
   ASSERT_TRUE(Doc.load_buffer(baXml.constData(), size_t(baXml.size()), pugi::parse_default, pugi::encoding_utf8));
-  const pugi::xml_node Inf =
-    Doc.find_node([](pugi::xml_node No) { return std::strcmp(NomeLocal(No), "infNFe") == 0; });
+  const pugi::xml_node Inf = Doc.find_node([](pugi::xml_node No) { return std::strcmp(NomeLocal(No), "infNFe") == 0; });
   ASSERT_TRUE(Inf);
 
   int nProduto = 0;
-  for (pugi::xml_node Det : Inf.children())
-  {
+  for (pugi::xml_node Det : Inf.children()) {
     if (std::strcmp(NomeLocal(Det), "det") != 0)
       continue;
     const pugi::xml_node Prod = Filho(Det, "prod");

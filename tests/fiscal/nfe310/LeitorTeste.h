@@ -26,14 +26,13 @@ struct TDocumentoTeste
   QString sIde, sEmit, sDest, sDet, sTotal, sTransp, sCobr, sInfAdic, sProt;
 
   QString NFe() const;
-  QString NfeProc() const;  // with sProt after the NFe
+  QString NfeProc() const; // with sProt after the NFe
 };
 TDocumentoTeste Documento310();
 TDocumentoTeste Documento200();
 
 // One det with the product group of a part (cProd given) and the taxes given as XML text.
-QString ItemTeste(const QString& sCProd, const QString& sImposto, const QString& sExtraProd = QString(),
-                  int nItem = 1);
+QString ItemTeste(const QString& sCProd, const QString& sImposto, const QString& sExtraProd = QString(), int nItem = 1);
 // A protNFe with that receipt time and protocol number 135160000000001.
 QString ProtocoloTeste(const QString& sRecebimento);
 
@@ -50,13 +49,13 @@ struct TEsperadoAmostra
   double nNF;
   const char* sModelo;
   const char* sCNPJEmitente;
-  const char* sCNPJCPFDestinatario;  // as the model stores it
+  const char* sCNPJCPFDestinatario; // as the model stores it
   QDateTime dhEmi;
   double vNF, vICMS;
   TModalidadeFrete modFrete;
   int nTitulos, nItens;
   const char* sProtocolo;
-  QDateTime dhAutorizacao;           // null without a protocol
+  QDateTime dhAutorizacao; // null without a protocol
 };
 
 // Reads the document of E and checks its layout, key fields and every item against its XML.

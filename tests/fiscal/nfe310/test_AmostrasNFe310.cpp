@@ -15,22 +15,14 @@ using namespace procNFe_v310;
 namespace {
 
 const char* const AMOSTRAS[] = {
-    "samples/nfe-3.10/2017protocoled.xml",
-    "samples/nfe-3.10/NFCeHom2.xml",
-    "samples/nfe-3.10/NFCeProd1.xml",
-    "samples/nfe-3.10/mod55-nfe.xml",
-    "samples/nfe-3.10/mod55-nfe_4_fsda.xml",
-    "samples/nfe-3.10/nfce_com_qrcode_v310.xml",
-    "samples/nfe-3.10/nfe_v310.xml",
-    NFE310_AMOSTRAS_DIR "/nfe310_grupos.xml",
-    NFE310_AMOSTRAS_DIR "/nfe310_vagao.xml",
-    NFE310_AMOSTRAS_DIR "/nfe310_balsa.xml",
+    "samples/nfe-3.10/2017protocoled.xml",   "samples/nfe-3.10/NFCeHom2.xml",
+    "samples/nfe-3.10/NFCeProd1.xml",        "samples/nfe-3.10/mod55-nfe.xml",
+    "samples/nfe-3.10/mod55-nfe_4_fsda.xml", "samples/nfe-3.10/nfce_com_qrcode_v310.xml",
+    "samples/nfe-3.10/nfe_v310.xml",         NFE310_AMOSTRAS_DIR "/nfe310_grupos.xml",
+    NFE310_AMOSTRAS_DIR "/nfe310_vagao.xml", NFE310_AMOSTRAS_DIR "/nfe310_balsa.xml",
 };
 
-bool EhProcessada(TXMLDocument& doc)
-{
-  return doc.DocumentElement().LocalName() == QLatin1String("nfeProc");
-}
+bool EhProcessada(TXMLDocument& doc) { return doc.DocumentElement().LocalName() == QLatin1String("nfeProc"); }
 
 // A processed document through its root function; a bare NFe (whose root is "NFe", not the
 // "nfe" of GetNFe) as the NFe of a processed one, the way the reader takes it.
@@ -67,9 +59,8 @@ TEST(Nfe310Amostras, CopiaEmOrdemDaTabelaReproduzAAmostraEPassaNoEsquema)
     // The signature stands in the XML-DSig namespace, which the binding does not write.
     CopiaElementoDaAmostra(CaminhoAmostra(sAmostra), "Signature", novo->Get_NFe().DOMNode());
     const QString sErros =
-        bProcessada
-            ? ErrosDeEsquema(novo.Documento().XML(), ArquivoFixture("schemas/nfe-3.10/procNFe_v3.10.xsd"))
-            : ErrosDeEsquema(novo->Get_NFe().XML(), ArquivoFixture("schemas/nfe-3.10/nfe_v3.10.xsd"));
+        bProcessada ? ErrosDeEsquema(novo.Documento().XML(), ArquivoFixture("schemas/nfe-3.10/procNFe_v3.10.xsd"))
+                    : ErrosDeEsquema(novo->Get_NFe().XML(), ArquivoFixture("schemas/nfe-3.10/nfe_v3.10.xsd"));
     EXPECT_EQ(sErros, "") << sAmostra;
   }
 }

@@ -8,40 +8,38 @@
 
 #include <functional>
 
-namespace
-{
+namespace {
 class AmostrasNFe310 : public testing::TestWithParam<TEsperadoAmostra>
-{
-};
+{};
 
 TEST_P(AmostrasNFe310, LeCamposEItensComoOXML) { ConfereAmostra(GetParam(), tv310); }
 
 INSTANTIATE_TEST_SUITE_P(
-  Fixtures, AmostrasNFe310,
-  testing::Values(
-    TEsperadoAmostra{"samples/nfe-3.10/2017protocoled.xml", "35170358716523000119550010000000301000000300", 30, "55",
-                     "58716523000119", "02536490000170", DataHora(2017, 3, 15, 18, 10, 30), 19466.30, 2335.96,
-                     pcDestinatario, 1, 1, "135170001136476", DataHora(2017, 3, 16, 15, 50, 2)},
-    TEsperadoAmostra{"samples/nfe-3.10/nfe_v310.xml", "35170358716523000119550010000000301000000300", 30, "55",
-                     "58716523000119", "02536490000170", DataHora(2017, 3, 15, 18, 10, 30), 19466.30, 2335.96,
-                     pcDestinatario, 1, 1, "", QDateTime()},
-    TEsperadoAmostra{"samples/nfe-3.10/mod55-nfe.xml", "35150300822602000124550010009923461099234656", 992346,
-                     "55", "00822602000124", "99999999000191", DataHora(2015, 3, 27, 9, 40, 0), 689.91, 0,
-                     pcDestinatario, 7, 5, "135150001686732", DataHora(2015, 3, 27, 16, 50, 50)},
-    TEsperadoAmostra{"samples/nfe-3.10/mod55-nfe_4_fsda.xml", "35150300822602000124550010009923461099234656",
-                     992346, "55", "00822602000124", "99999999000191", DataHora(2015, 3, 27, 9, 40, 0), 689.91, 0,
-                     pcDestinatario, 7, 5, "", QDateTime()},
-    // Consumer invoices: no recipient, or one identified by CPF.
-    TEsperadoAmostra{"samples/nfe-3.10/NFCeHom2.xml", "41170410422724000187650010000005101000010235", 510, "65",
-                     "10422724000187", "00000000000", DataHora(2017, 4, 12, 17, 14, 7), 1500.00, 0, pcSemFrete, 0,
-                     1, "141170000192238", DataHora(2017, 4, 12, 17, 14, 28)},
-    TEsperadoAmostra{"samples/nfe-3.10/NFCeProd1.xml", "41170410422724000187650010000000071000012588", 7, "65",
-                     "10422724000187", "00000000000", DataHora(2017, 4, 27, 13, 25, 44), 9.90, 0, pcSemFrete, 0, 1,
-                     "141170488039743", DataHora(2017, 4, 27, 13, 25, 46)},
-    TEsperadoAmostra{"samples/nfe-3.10/nfce_com_qrcode_v310.xml", "53151158716523000119650010000001752000001754",
-                     175, "65", "58716523000119", "60362219591", DataHora(2015, 11, 13, 11, 8, 2), 10.00, 1.80,
-                     pcSemFrete, 0, 1, "", QDateTime()}),
-  [](const auto& Info) { return "doc" + std::to_string(Info.index); });
+    Fixtures, AmostrasNFe310,
+    testing::Values(
+        TEsperadoAmostra{"samples/nfe-3.10/2017protocoled.xml", "35170358716523000119550010000000301000000300", 30,
+                         "55", "58716523000119", "02536490000170", DataHora(2017, 3, 15, 18, 10, 30), 19466.30, 2335.96,
+                         pcDestinatario, 1, 1, "135170001136476", DataHora(2017, 3, 16, 15, 50, 2)},
+        TEsperadoAmostra{"samples/nfe-3.10/nfe_v310.xml", "35170358716523000119550010000000301000000300", 30, "55",
+                         "58716523000119", "02536490000170", DataHora(2017, 3, 15, 18, 10, 30), 19466.30, 2335.96,
+                         pcDestinatario, 1, 1, "", QDateTime()},
+        TEsperadoAmostra{"samples/nfe-3.10/mod55-nfe.xml", "35150300822602000124550010009923461099234656", 992346, "55",
+                         "00822602000124", "99999999000191", DataHora(2015, 3, 27, 9, 40, 0), 689.91, 0, pcDestinatario,
+                         7, 5, "135150001686732", DataHora(2015, 3, 27, 16, 50, 50)},
+        TEsperadoAmostra{"samples/nfe-3.10/mod55-nfe_4_fsda.xml", "35150300822602000124550010009923461099234656",
+                         992346, "55", "00822602000124", "99999999000191", DataHora(2015, 3, 27, 9, 40, 0), 689.91, 0,
+                         pcDestinatario, 7, 5, "", QDateTime()},
+        // Consumer invoices: no recipient, or one identified by CPF.
+        TEsperadoAmostra{"samples/nfe-3.10/NFCeHom2.xml", "41170410422724000187650010000005101000010235", 510, "65",
+                         "10422724000187", "00000000000", DataHora(2017, 4, 12, 17, 14, 7), 1500.00, 0, pcSemFrete, 0,
+                         1, "141170000192238", DataHora(2017, 4, 12, 17, 14, 28)},
+        TEsperadoAmostra{"samples/nfe-3.10/NFCeProd1.xml", "41170410422724000187650010000000071000012588", 7, "65",
+                         "10422724000187", "00000000000", DataHora(2017, 4, 27, 13, 25, 44), 9.90, 0, pcSemFrete, 0, 1,
+                         "141170488039743", DataHora(2017, 4, 27, 13, 25, 46)},
+        TEsperadoAmostra{"samples/nfe-3.10/nfce_com_qrcode_v310.xml", "53151158716523000119650010000001752000001754",
+                         175, "65", "58716523000119", "60362219591", DataHora(2015, 11, 13, 11, 8, 2), 10.00, 1.80,
+                         pcSemFrete, 0, 1, "", QDateTime()}),
+    [](const auto& Info) { return "doc" + std::to_string(Info.index); });
 
 TEST(LeitorNFe310, AmostrasComDetalhesDoLeiaute)
 {
@@ -68,8 +66,7 @@ TEST(LeitorNFe310, ProtocoloEmDocumentoProcessadoNuOuEnvelopado)
   const QString sSemDeclaracao = QString(Doc.NfeProc()).remove(0, Doc.NfeProc().indexOf("<nfeProc"));
   for (const QString& sXml :
        {Doc.NfeProc(), "<?xml version=\"1.0\"?><nfeProcB2B>" + sSemDeclaracao + "<NFeB2BFin>x</NFeB2BFin></nfeProcB2B>",
-        "<NFEPROCB2B>" + sSemDeclaracao + "</NFEPROCB2B>"})
-  {
+        "<NFEPROCB2B>" + sSemDeclaracao + "</NFEPROCB2B>"}) {
     const auto Nota = LeNota(sXml);
     EXPECT_EQ(Nota->Versao(), tv310);
     EXPECT_EQ(Nota->Protocolo()->nProt(), "135160000000001");
@@ -78,8 +75,7 @@ TEST(LeitorNFe310, ProtocoloEmDocumentoProcessadoNuOuEnvelopado)
   }
 
   // A bare NFe is read as a processed document without protocol: no number, no date.
-  for (const QString& sXml : {Doc.NFe(), "<?xml version=\"1.0\"?>" + Doc.NFe()})
-  {
+  for (const QString& sXml : {Doc.NFe(), "<?xml version=\"1.0\"?>" + Doc.NFe()}) {
     const auto Nota = LeNota(sXml);
     EXPECT_EQ(Nota->Versao(), tv310);
     EXPECT_TRUE(Nota->Protocolo()->nProt().isEmpty());
@@ -117,11 +113,10 @@ TEST(LeitorNFe310, TextoQuebradoFalhaSemDerrubarALeitura)
                               QString(Documento310().NfeProc()).remove(0, Documento310().NfeProc().indexOf("<nfeProc"));
   QString sTextoComFilho = Documento310().NfeProc();
   sTextoComFilho.replace("<cUF>35</cUF>", "<cUF><x>35</x></cUF>");
-  for (const QString& sXml :
-       {QString(), QString("<"), QString("x"), QString("<NFe versao=\"3.10\""), QString("<nfeProc><NFe versao=\"3.10\">"),
-        QString("<NFe versao=\"3.10\"></NFe"), QString("<nfeProc/>"), sProcSemNamespace, sComDoctype, sTextoComFilho,
-        QString(Documento310().NfeProc()).replace("<det ", "<det><det ")})
-  {
+  for (const QString& sXml : {QString(), QString("<"), QString("x"), QString("<NFe versao=\"3.10\""),
+                              QString("<nfeProc><NFe versao=\"3.10\">"), QString("<NFe versao=\"3.10\"></NFe"),
+                              QString("<nfeProc/>"), sProcSemNamespace, sComDoctype, sTextoComFilho,
+                              QString(Documento310().NfeProc()).replace("<det ", "<det><det ")}) {
     SCOPED_TRACE(sXml.left(120).toStdString());
     TNotaFiscalEletronica Nota;
     TNFeSerializer Serializer;
@@ -152,48 +147,48 @@ struct TCasoIde
 TEST(LeitorNFe310, ConversoesECodigosDaIdentificacao)
 {
   const TCasoIde Casos[] = {
-    {"<cNF>00001234</cNF>", "<cNF>00001234</cNF>", [](const TIde& I) { EXPECT_EQ(I.cNF(), 1234); }},
-    {"<cUF>35</cUF>", "<cUF>3A</cUF>", [](const TIde& I) { EXPECT_EQ(I.cUF(), 0); }},
-    {"<nNF>42</nNF>", "<nNF>12,5</nNF>", [](const TIde& I) { EXPECT_EQ(I.nNF(), 0); }},
-    {"<dhEmi>2016-03-10T14:25:30-03:00</dhEmi>", "<dhEmi>2016-03-10</dhEmi>",
-     [](const TIde& I) { EXPECT_EQ(I.dhEmi(), DataHora(2016, 3, 10)); }},
-    {"<dhEmi>2016-03-10T14:25:30-03:00</dhEmi>", "<dhEmi>ontem</dhEmi>",
-     [](const TIde& I) { EXPECT_TRUE(I.dhEmi().isNull()); }},
-    {"<dhEmi>2016-03-10T14:25:30-03:00</dhEmi>", "<dhEmi>2016-03-10T14:25:30-03:00</dhEmi><dhSaiEnt/>",
-     [](const TIde& I) {
-       EXPECT_EQ(I.dhEmi(), DataHora(2016, 3, 10, 14, 25, 30));
-       EXPECT_TRUE(I.dhSaiEnt().isNull());
-     }},
-    // The contingency moment as the layout writes it, and as a plain date.
-    {"<verProc>1.0</verProc>", "<verProc>1.0</verProc><dhCont>2016-03-10T09:15:00-03:00</dhCont><xJust>SEM "
-                               "CONEXAO</xJust>",
-     [](const TIde& I) {
-       EXPECT_EQ(I.dhCont(), DataHora(2016, 3, 10, 9, 15, 0));
-       EXPECT_EQ(I.xJust(), "SEM CONEXAO");
-     }},
-    {"<verProc>1.0</verProc>", "<verProc>1.0</verProc><dhCont>2016-03-10</dhCont>",
-     [](const TIde& I) { EXPECT_EQ(I.dhCont(), DataHora(2016, 3, 10)); }},
-    {"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>", [](const TIde& I) { EXPECT_EQ(I.tpEmis(), feNormal); }},
-    {"<tpEmis>1</tpEmis>", "<tpEmis>7</tpEmis>", [](const TIde& I) { EXPECT_EQ(I.tpEmis(), feSVCRS); }},
-    {"<finNFe>1</finNFe>", "<finNFe>4</finNFe>", [](const TIde& I) { EXPECT_EQ(I.finNFe(), fnDevolucaoRetorno); }},
-    {"<finNFe>1</finNFe>", "<finNFe>3</finNFe>", [](const TIde& I) { EXPECT_EQ(I.finNFe(), fnAjuste); }},
-    {"<indPag>1</indPag>", "", [](const TIde& I) { EXPECT_EQ(I.indPag(), fpOutros); }},
-    {"<indPag>1</indPag>", "<indPag>0</indPag>", [](const TIde& I) { EXPECT_EQ(I.indPag(), fpAVista); }},
-    {"<tpImp>1</tpImp>", "<tpImp>2</tpImp>", [](const TIde& I) { EXPECT_EQ(I.tpImp(), tiPaisagem); }},
-    {"<tpNF>1</tpNF>", "", [](const TIde& I) { EXPECT_EQ(I.tpNF(), tnEntrada); }},
-    {"<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>", [](const TIde& I) { EXPECT_EQ(I.tpAmb(), taProducao); }},
-    {"<procEmi>0</procEmi>", "<procEmi>3</procEmi>",
-     [](const TIde& I) { EXPECT_EQ(I.procEmi(), peAvulsaAplicativoFisco); }},
-    // Not read in this layout.
-    {"<indPres>1</indPres>", "<indPres>4</indPres><indIntermed>1</indIntermed>",
-     [](const TIde& I) {
-       EXPECT_TRUE(I.indPres().isEmpty());
-       EXPECT_EQ(I.idDest(), 0);
-       EXPECT_EQ(I.indIntermed(), 0);
-     }},
+      {"<cNF>00001234</cNF>", "<cNF>00001234</cNF>", [](const TIde& I) { EXPECT_EQ(I.cNF(), 1234); }},
+      {"<cUF>35</cUF>", "<cUF>3A</cUF>", [](const TIde& I) { EXPECT_EQ(I.cUF(), 0); }},
+      {"<nNF>42</nNF>", "<nNF>12,5</nNF>", [](const TIde& I) { EXPECT_EQ(I.nNF(), 0); }},
+      {"<dhEmi>2016-03-10T14:25:30-03:00</dhEmi>", "<dhEmi>2016-03-10</dhEmi>",
+       [](const TIde& I) { EXPECT_EQ(I.dhEmi(), DataHora(2016, 3, 10)); }},
+      {"<dhEmi>2016-03-10T14:25:30-03:00</dhEmi>", "<dhEmi>ontem</dhEmi>",
+       [](const TIde& I) { EXPECT_TRUE(I.dhEmi().isNull()); }},
+      {"<dhEmi>2016-03-10T14:25:30-03:00</dhEmi>", "<dhEmi>2016-03-10T14:25:30-03:00</dhEmi><dhSaiEnt/>",
+       [](const TIde& I) {
+         EXPECT_EQ(I.dhEmi(), DataHora(2016, 3, 10, 14, 25, 30));
+         EXPECT_TRUE(I.dhSaiEnt().isNull());
+       }},
+      // The contingency moment as the layout writes it, and as a plain date.
+      {"<verProc>1.0</verProc>",
+       "<verProc>1.0</verProc><dhCont>2016-03-10T09:15:00-03:00</dhCont><xJust>SEM "
+       "CONEXAO</xJust>",
+       [](const TIde& I) {
+         EXPECT_EQ(I.dhCont(), DataHora(2016, 3, 10, 9, 15, 0));
+         EXPECT_EQ(I.xJust(), "SEM CONEXAO");
+       }},
+      {"<verProc>1.0</verProc>", "<verProc>1.0</verProc><dhCont>2016-03-10</dhCont>",
+       [](const TIde& I) { EXPECT_EQ(I.dhCont(), DataHora(2016, 3, 10)); }},
+      {"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>", [](const TIde& I) { EXPECT_EQ(I.tpEmis(), feNormal); }},
+      {"<tpEmis>1</tpEmis>", "<tpEmis>7</tpEmis>", [](const TIde& I) { EXPECT_EQ(I.tpEmis(), feSVCRS); }},
+      {"<finNFe>1</finNFe>", "<finNFe>4</finNFe>", [](const TIde& I) { EXPECT_EQ(I.finNFe(), fnDevolucaoRetorno); }},
+      {"<finNFe>1</finNFe>", "<finNFe>3</finNFe>", [](const TIde& I) { EXPECT_EQ(I.finNFe(), fnAjuste); }},
+      {"<indPag>1</indPag>", "", [](const TIde& I) { EXPECT_EQ(I.indPag(), fpOutros); }},
+      {"<indPag>1</indPag>", "<indPag>0</indPag>", [](const TIde& I) { EXPECT_EQ(I.indPag(), fpAVista); }},
+      {"<tpImp>1</tpImp>", "<tpImp>2</tpImp>", [](const TIde& I) { EXPECT_EQ(I.tpImp(), tiPaisagem); }},
+      {"<tpNF>1</tpNF>", "", [](const TIde& I) { EXPECT_EQ(I.tpNF(), tnEntrada); }},
+      {"<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>", [](const TIde& I) { EXPECT_EQ(I.tpAmb(), taProducao); }},
+      {"<procEmi>0</procEmi>", "<procEmi>3</procEmi>",
+       [](const TIde& I) { EXPECT_EQ(I.procEmi(), peAvulsaAplicativoFisco); }},
+      // Not read in this layout.
+      {"<indPres>1</indPres>", "<indPres>4</indPres><indIntermed>1</indIntermed>",
+       [](const TIde& I) {
+         EXPECT_TRUE(I.indPres().isEmpty());
+         EXPECT_EQ(I.idDest(), 0);
+         EXPECT_EQ(I.indIntermed(), 0);
+       }},
   };
-  for (const TCasoIde& Caso : Casos)
-  {
+  for (const TCasoIde& Caso : Casos) {
     SCOPED_TRACE(Caso.sPara);
     TDocumentoTeste Doc = Documento310();
     ASSERT_TRUE(Doc.sIde.contains(Caso.sDe));
@@ -278,8 +273,7 @@ TEST(LeitorNFe310, DestinatarioPorDocumentoEModelo)
     bool bComEndereco;
     const char* sRuaEsperada;
   } Casos[] = {{"65", true, "RUA B"}, {"65", false, ""}, {"59", true, "RUA B"}, {"01", true, ""}};
-  for (const auto& Caso : Casos)
-  {
+  for (const auto& Caso : Casos) {
     SCOPED_TRACE(Caso.sModelo);
     TDocumentoTeste Consumidor = Documento310();
     Consumidor.sIde.replace("<mod>55</mod>", QString("<mod>%1</mod>").arg(Caso.sModelo));

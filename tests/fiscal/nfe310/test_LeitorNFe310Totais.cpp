@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 std::unique_ptr<TNotaFiscalEletronica> LeCom(QString TDocumentoTeste::*Grupo, const QString& sTexto)
 {
   TDocumentoTeste Doc = Documento310();
@@ -44,25 +43,26 @@ TEST(LeitorNFe310Totais, TotaisDoDocumento)
 TEST(LeitorNFe310Totais, ModalidadeDoFrete)
 {
   const std::pair<const char*, TModalidadeFrete> Casos[] = {
-    {"<modFrete>0</modFrete>", pcEmitente}, {"<modFrete>1</modFrete>", pcDestinatario},
-    {"<modFrete>2</modFrete>", pcTerceito}, {"<modFrete>3</modFrete>", pcSemFrete},
-    {"<modFrete>9</modFrete>", pcSemFrete}, {"", pcSemFrete}};
+      {"<modFrete>0</modFrete>", pcEmitente}, {"<modFrete>1</modFrete>", pcDestinatario},
+      {"<modFrete>2</modFrete>", pcTerceito}, {"<modFrete>3</modFrete>", pcSemFrete},
+      {"<modFrete>9</modFrete>", pcSemFrete}, {"", pcSemFrete}};
   for (const auto& [sModFrete, Esperado] : Casos)
     EXPECT_EQ(LeCom(&TDocumentoTeste::sTransp, QString("<transp>%1</transp>").arg(sModFrete))->Frete()->modFrete(),
               Esperado)
-      << sModFrete;
+        << sModFrete;
 }
 
 TEST(LeitorNFe310Totais, TransportadorVeiculoEVolume)
 {
-  auto Nota = LeCom(&TDocumentoTeste::sTransp,
-                    "<transp><modFrete>0</modFrete><transporta><CNPJ>11222333000181</CNPJ><xNome>TRANSP &amp; CIA</xNome>"
-                    "<IE>12 345</IE><xEnder>RUA C</xEnder><xMun>CAMPINAS</xMun><UF>SP</UF></transporta>"
-                    "<retTransp><vServ>200</vServ><vBCRet>100</vBCRet><pICMSRet>12</pICMSRet><vICMSRet>12</vICMSRet>"
-                    "<CFOP>5353</CFOP><cMunFG>3509502</cMunFG></retTransp>"
-                    "<veicTransp><placa>ABC1234</placa><UF>SP</UF><RNTC>123</RNTC></veicTransp>"
-                    "<vol><qVol>2</qVol><esp>CAIXA</esp><marca>M</marca><nVol>1</nVol><pesoL>10.5</pesoL>"
-                    "<pesoB>11</pesoB></vol><vol><qVol>9</qVol><esp>OUTRA</esp></vol></transp>");
+  auto Nota =
+      LeCom(&TDocumentoTeste::sTransp,
+            "<transp><modFrete>0</modFrete><transporta><CNPJ>11222333000181</CNPJ><xNome>TRANSP &amp; CIA</xNome>"
+            "<IE>12 345</IE><xEnder>RUA C</xEnder><xMun>CAMPINAS</xMun><UF>SP</UF></transporta>"
+            "<retTransp><vServ>200</vServ><vBCRet>100</vBCRet><pICMSRet>12</pICMSRet><vICMSRet>12</vICMSRet>"
+            "<CFOP>5353</CFOP><cMunFG>3509502</cMunFG></retTransp>"
+            "<veicTransp><placa>ABC1234</placa><UF>SP</UF><RNTC>123</RNTC></veicTransp>"
+            "<vol><qVol>2</qVol><esp>CAIXA</esp><marca>M</marca><nVol>1</nVol><pesoL>10.5</pesoL>"
+            "<pesoB>11</pesoB></vol><vol><qVol>9</qVol><esp>OUTRA</esp></vol></transp>");
   const TFrete* F = Nota->Frete();
   EXPECT_EQ(F->CNPFCPF(), "11222333000181");
   EXPECT_EQ(F->xNome(), "TRANSP e CIA");
@@ -86,7 +86,8 @@ TEST(LeitorNFe310Totais, TransportadorVeiculoEVolume)
                "<transp><modFrete>1</modFrete><transporta><CNPJ>  </CNPJ><CPF>12345678909</CPF></transporta></transp>");
   EXPECT_EQ(Nota->Frete()->CNPFCPF(), "12345678909");
   EXPECT_EQ(Nota->Frete()->TipoPessoa(), tpPessoaFisica);
-  Nota = LeCom(&TDocumentoTeste::sTransp, "<transp><modFrete>1</modFrete><transporta><xNome>X</xNome></transporta></transp>");
+  Nota = LeCom(&TDocumentoTeste::sTransp,
+               "<transp><modFrete>1</modFrete><transporta><xNome>X</xNome></transporta></transp>");
   EXPECT_TRUE(Nota->Frete()->CNPFCPF().isEmpty());
 }
 
@@ -106,8 +107,9 @@ TEST(LeitorNFe310Totais, Duplicatas)
 
 TEST(LeitorNFe310Totais, InformacoesAdicionaisSemLinhas)
 {
-  const auto Nota = LeCom(&TDocumentoTeste::sInfAdic,
-                          "<infAdic><infAdFisco>FISCO&amp;1</infAdFisco><infCpl>LINHA 1\nLINHA 2\rFIM</infCpl></infAdic>");
+  const auto Nota =
+      LeCom(&TDocumentoTeste::sInfAdic,
+            "<infAdic><infAdFisco>FISCO&amp;1</infAdFisco><infCpl>LINHA 1\nLINHA 2\rFIM</infCpl></infAdic>");
   EXPECT_EQ(Nota->infAdFisco(), "FISCO&1");
   EXPECT_EQ(Nota->infCpl(), "LINHA 1 LINHA 2 FIM");
 }
@@ -118,7 +120,7 @@ struct TCasoOpcoes
   QString sInfAdic;
   bool bPerDesc, bValDesc, bTotDesc;
   const char* sImpCRT;
-  QStringList lEntradas;  // xCampo=xTexto of the ObsCont entries
+  QStringList lEntradas; // xCampo=xTexto of the ObsCont entries
   const char* sRegDpec;
 };
 
@@ -131,32 +133,69 @@ TEST(LeitorNFe310Totais, OpcoesDeImpressao)
 {
   const QString sOpcoes = "PDESC=S;VDESC=N;IMPCRT=S;VTRANSP=X";
   const TCasoOpcoes Casos[] = {
-    {"marker", "<infAdic>" + Obs("obsCont", "OBSZEP", sOpcoes) + "</infAdic>", true, false, false, "S",
-     {"PDESC=S", "VDESC=N", "IMPCRT=S", "VTRANSP=X"}, ""},
-    {"free text", "<infAdic>" + Obs("obsCont", "PEDIDO", "ENTREGAR NA PORTA") + "</infAdic>", false, false, true, "N",
-     {}, ""},
-    {"no obsCont", "<infAdic><infCpl>X</infCpl></infAdic>", false, false, false, "N", {}, ""},
-    {"repeated key", "<infAdic>" + Obs("obsCont", "OBSZEP", "TDESC=S;TDESC=N") + "</infAdic>", false, false, false, "N",
-     {"TDESC=S", "TDESC=N"}, ""},
-    {"empty entries, a key without value, lower case",
-     "<infAdic>" + Obs("obsCont", "OBSZEP", ";PDESC;pdesc=S;;X=1;IMPCRT=S=T;") + "</infAdic>", false, false, false,
-     "S", {"PDESC=", "IMPCRT=S"}, ""},
-    // The DPEC registration in the second obsCont of a document with two obsFisco.
-    {"two obsFisco, two obsCont",
-     "<infAdic>" + Obs("obsCont", "PEDIDO", "PDESC=S") + Obs("obsCont", "OBSZEP", "REG123") +
-       Obs("obsFisco", "A", "1") + Obs("obsFisco", "B", "2") + "</infAdic>",
-     true, false, false, "N", {"PDESC=S"}, "REG123"},
-    {"two obsFisco, one obsCont",
-     "<infAdic>" + Obs("obsCont", "OBSZEP", "VDESC=S") + Obs("obsFisco", "A", "1") + Obs("obsFisco", "B", "2") +
-       "</infAdic>",
-     false, true, false, "N", {"VDESC=S"}, ""},
-    {"one obsFisco, two obsCont",
-     "<infAdic>" + Obs("obsCont", "OBSZEP", "VDESC=S") + Obs("obsCont", "REGDPEC", "REG9") +
-       Obs("obsFisco", "A", "1") + "</infAdic>",
-     false, true, false, "N", {"VDESC=S"}, ""},
+      {"marker",
+       "<infAdic>" + Obs("obsCont", "OBSZEP", sOpcoes) + "</infAdic>",
+       true,
+       false,
+       false,
+       "S",
+       {"PDESC=S", "VDESC=N", "IMPCRT=S", "VTRANSP=X"},
+       ""},
+      {"free text",
+       "<infAdic>" + Obs("obsCont", "PEDIDO", "ENTREGAR NA PORTA") + "</infAdic>",
+       false,
+       false,
+       true,
+       "N",
+       {},
+       ""},
+      {"no obsCont", "<infAdic><infCpl>X</infCpl></infAdic>", false, false, false, "N", {}, ""},
+      {"repeated key",
+       "<infAdic>" + Obs("obsCont", "OBSZEP", "TDESC=S;TDESC=N") + "</infAdic>",
+       false,
+       false,
+       false,
+       "N",
+       {"TDESC=S", "TDESC=N"},
+       ""},
+      {"empty entries, a key without value, lower case",
+       "<infAdic>" + Obs("obsCont", "OBSZEP", ";PDESC;pdesc=S;;X=1;IMPCRT=S=T;") + "</infAdic>",
+       false,
+       false,
+       false,
+       "S",
+       {"PDESC=", "IMPCRT=S"},
+       ""},
+      // The DPEC registration in the second obsCont of a document with two obsFisco.
+      {"two obsFisco, two obsCont",
+       "<infAdic>" + Obs("obsCont", "PEDIDO", "PDESC=S") + Obs("obsCont", "OBSZEP", "REG123") +
+           Obs("obsFisco", "A", "1") + Obs("obsFisco", "B", "2") + "</infAdic>",
+       true,
+       false,
+       false,
+       "N",
+       {"PDESC=S"},
+       "REG123"},
+      {"two obsFisco, one obsCont",
+       "<infAdic>" + Obs("obsCont", "OBSZEP", "VDESC=S") + Obs("obsFisco", "A", "1") + Obs("obsFisco", "B", "2") +
+           "</infAdic>",
+       false,
+       true,
+       false,
+       "N",
+       {"VDESC=S"},
+       ""},
+      {"one obsFisco, two obsCont",
+       "<infAdic>" + Obs("obsCont", "OBSZEP", "VDESC=S") + Obs("obsCont", "REGDPEC", "REG9") +
+           Obs("obsFisco", "A", "1") + "</infAdic>",
+       false,
+       true,
+       false,
+       "N",
+       {"VDESC=S"},
+       ""},
   };
-  for (const TCasoOpcoes& Caso : Casos)
-  {
+  for (const TCasoOpcoes& Caso : Casos) {
     SCOPED_TRACE(Caso.sNome);
     const auto Nota = LeCom(&TDocumentoTeste::sInfAdic, Caso.sInfAdic);
     EXPECT_EQ(Nota->ImpPerDesc(), Caso.bPerDesc);
@@ -169,8 +208,8 @@ TEST(LeitorNFe310Totais, OpcoesDeImpressao)
       lEntradas << Entrada->xCampo() + "=" + Entrada->xTexto();
     EXPECT_EQ(lEntradas, Caso.lEntradas);
   }
-  EXPECT_EQ(LeCom(&TDocumentoTeste::sInfAdic, "<infAdic>" + Obs("obsCont", "OBSZEP", sOpcoes) + "</infAdic>")
-              ->TranspBranco(),
-            "X");
+  EXPECT_EQ(
+      LeCom(&TDocumentoTeste::sInfAdic, "<infAdic>" + Obs("obsCont", "OBSZEP", sOpcoes) + "</infAdic>")->TranspBranco(),
+      "X");
 }
 } // namespace

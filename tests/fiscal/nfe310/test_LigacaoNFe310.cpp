@@ -32,8 +32,8 @@ TEST(Nfe310Raiz, FuncoesDeRaizConferemTagENamespace)
   };
   const Caso casos[] = {
       {"<nfeProc xmlns=\"" NS "\" versao=\"3.10\"></nfeProc>", true, false},
-      {"<nfeProc xmlns=\"" NS "\" versao=\"4.00\"></nfeProc>", true, false},  // versao not looked at
-      {"<NFe xmlns=\"" NS "\"></NFe>", false, false},  // the bare root of layout 3.10 is "nfe"
+      {"<nfeProc xmlns=\"" NS "\" versao=\"4.00\"></nfeProc>", true, false}, // versao not looked at
+      {"<NFe xmlns=\"" NS "\"></NFe>", false, false},                        // the bare root of layout 3.10 is "nfe"
       {"<nfe xmlns=\"" NS "\"></nfe>", false, true},
       {"<nfeProc></nfeProc>", false, false},
       {"<p:nfeProc xmlns:p=\"" NS "\"></p:nfeProc>", true, false},
@@ -56,8 +56,8 @@ TEST(Nfe310Raiz, DocumentosNovos)
   inf.Set_Id("NFe" + CHAVE);
   EXPECT_EQ(proc.Documento().XML(), "<nfeProc xmlns=\"" NS "\" versao=\"3.10\"><NFe><infNFe versao=\"3.10\" Id=\"NFe" +
                                         CHAVE + "\"></infNFe></NFe></nfeProc>");
-  EXPECT_EQ(proc->Get_NFe().XML(), "<NFe xmlns=\"" NS "\"><infNFe versao=\"3.10\" Id=\"NFe" + CHAVE +
-                                       "\"></infNFe></NFe>");
+  EXPECT_EQ(proc->Get_NFe().XML(),
+            "<NFe xmlns=\"" NS "\"><infNFe versao=\"3.10\" Id=\"NFe" + CHAVE + "\"></infNFe></NFe>");
 
   EXPECT_EQ(NewNFe().Documento().XML(), "<nfe xmlns=\"" NS "\"></nfe>");
 
@@ -69,7 +69,7 @@ TEST(Nfe310Raiz, DocumentosNovos)
 TEST(Nfe310Leitura, LeituraDeAusenteDeixaOElementoVazio)
 {
   auto pDoc = CarregaXML("<nfeProc xmlns=\"" NS "\"><NFe><infNFe><dest><CPF>123</CPF></dest>"
-                      "<Signature></Signature></infNFe></NFe></nfeProc>");
+                         "<Signature></Signature></infNFe></NFe></nfeProc>");
   const auto proc = GetNfeProc(*pDoc);
   EXPECT_EQ(proc.Get_versao(), "");
   EXPECT_EQ(proc.Get_NFe().Get_infNFe().Get_dest().Get_CNPJ(), "");
@@ -99,13 +99,13 @@ TEST(Nfe310Escrita, ValorVazioEscritoComoElementoOuAtributoVazio)
 TEST(Nfe310Icms, GruposSaoMembrosComunsSemEscolha)
 {
   auto pDoc = CarregaXML("<nfe xmlns=\"" NS "\"><infNFe><det nItem=\"1\"><imposto><ICMS><ICMS00><orig>0</orig>"
-                      "<CST>00</CST><vBC> 10.00 </vBC></ICMS00></ICMS><ISSQN><vBC>5</vBC></ISSQN>"
-                      "</imposto></det></infNFe></nfe>");
+                         "<CST>00</CST><vBC> 10.00 </vBC></ICMS00></ICMS><ISSQN><vBC>5</vBC></ISSQN>"
+                         "</imposto></det></infNFe></nfe>");
   const auto imposto = GetNFe(*pDoc).Get_infNFe().Get_det().Get_Item(0).Get_imposto();
   const auto icms = imposto.Get_ICMS();
   EXPECT_EQ(icms.Get_ICMS00().Get_CST(), "00");
   EXPECT_EQ(icms.Get_ICMS00().Get_vBC(), " 10.00 ");
-  EXPECT_EQ(icms.Get_ICMS20().Get_CST(), "");  // the probe leaves an empty ICMS20 behind
+  EXPECT_EQ(icms.Get_ICMS20().Get_CST(), ""); // the probe leaves an empty ICMS20 behind
   EXPECT_EQ(imposto.Get_ISSQN().Get_vBC(), "5");
   EXPECT_EQ(icms.XML(), "<ICMS xmlns=\"" NS "\"><ICMS00><orig>0</orig><CST>00</CST><vBC> 10.00 </vBC></ICMS00>"
                         "<ICMS20><CST></CST></ICMS20></ICMS>");
@@ -118,13 +118,15 @@ TEST(Nfe310Icms, GruposSaoMembrosComunsSemEscolha)
 
 TEST(Nfe310Assinatura, SignatureDoXmlDsigNaoEAlcancada)
 {
-  auto pDoc = CarregaXML("<NFe xmlns=\"" NS "\"><infNFe></infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"
-                      "<SignatureValue>AAA=</SignatureValue></Signature></NFe>");
+  auto pDoc =
+      CarregaXML("<NFe xmlns=\"" NS "\"><infNFe></infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"
+                 "<SignatureValue>AAA=</SignatureValue></Signature></NFe>");
   const TXMLTNFe nfe(pDoc->DocumentElement());
   EXPECT_EQ(nfe.Get_Signature().Get_KeyInfo().Get_X509Data().Get_X509Certificate(), "");
-  EXPECT_EQ(pDoc->XML(), "<NFe xmlns=\"" NS "\"><infNFe></infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"
-                         "<SignatureValue>AAA=</SignatureValue></Signature><Signature><KeyInfo><X509Data>"
-                         "<X509Certificate></X509Certificate></X509Data></KeyInfo></Signature></NFe>");
+  EXPECT_EQ(pDoc->XML(),
+            "<NFe xmlns=\"" NS "\"><infNFe></infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"
+            "<SignatureValue>AAA=</SignatureValue></Signature><Signature><KeyInfo><X509Data>"
+            "<X509Certificate></X509Certificate></X509Data></KeyInfo></Signature></NFe>");
 
   // Transforms is itself the list of its Transform items; each Transform the list of its XPath.
   auto proc = NewNfeProc();
@@ -148,13 +150,13 @@ TEST(Nfe310Assinatura, SignatureDoXmlDsigNaoEAlcancada)
 TEST(Nfe310Listas, ItensNaOrdemDoDocumento)
 {
   auto pDoc = CarregaXML("<nfe xmlns=\"" NS "\"><infNFe><det nItem=\"1\"><prod><NVE>AA0001</NVE><NVE></NVE></prod>"
-                      "</det><total></total><transp><modFrete>0</modFrete><reboque><placa>AAA1111</placa>"
-                      "</reboque><veicTransp><placa>BBB2222</placa></veicTransp></transp></infNFe></nfe>");
+                         "</det><total></total><transp><modFrete>0</modFrete><reboque><placa>AAA1111</placa>"
+                         "</reboque><veicTransp><placa>BBB2222</placa></veicTransp></transp></infNFe></nfe>");
   const auto inf = GetNFe(*pDoc).Get_infNFe();
   const auto nve = inf.Get_det().Get_Item(0).Get_prod().Get_NVE();
   ASSERT_EQ(nve.Count(), 2);
   EXPECT_EQ(nve.Get_Item(0), "AA0001");
-  EXPECT_EQ(nve.Get_Item(1), "");  // an empty NVE reads as "", like every other text
+  EXPECT_EQ(nve.Get_Item(1), ""); // an empty NVE reads as "", like every other text
   nve.Add("BB0002");
   EXPECT_EQ(nve.Get_Item(2), "BB0002");
 
@@ -164,7 +166,7 @@ TEST(Nfe310Listas, ItensNaOrdemDoDocumento)
   EXPECT_EQ(transp.Get_reboque().Count(), 2);
   EXPECT_EQ(transp.Get_reboque().Get_Item(0).Get_placa(), "CCC3333");
 
-  inf.Get_det().Add().Set_nItem("2");  // after total, which already exists
+  inf.Get_det().Add().Set_nItem("2"); // after total, which already exists
   EXPECT_EQ(ErroXML([&] { inf.Get_autXML().Get_Item(0); }), "List index out of bounds (0)");
   EXPECT_EQ(inf.XML(), "<infNFe xmlns=\"" NS "\"><det nItem=\"1\"><prod><NVE>AA0001</NVE><NVE></NVE><NVE>BB0002</NVE>"
                        "</prod></det><total></total><transp><reboque><placa>CCC3333</placa></reboque>"
@@ -219,40 +221,104 @@ TEST(Nfe310Classes, OperacoesNaOrdemDaInterface)
     int nOperacoes;
   };
   const Caso casos[] = {
-      {TXMLTNfeProc::XMLClasse(), 4}, {TXMLTNFe::XMLClasse(), 3}, {TXMLInfNFe::XMLClasse(), 20},
-      {TXMLIde::XMLClasse(), 47}, {TXMLNFref::XMLClasse(), 7}, {TXMLRefNF::XMLClasse(), 12},
-      {TXMLRefNFP::XMLClasse(), 16}, {TXMLRefECF::XMLClasse(), 6}, {TXMLEmit::XMLClasse(), 19},
-      {TXMLTEnderEmi::XMLClasse(), 22}, {TXMLAvulsa::XMLClasse(), 22}, {TXMLDest::XMLClasse(), 19},
-      {TXMLTEndereco::XMLClasse(), 22}, {TXMLTLocal::XMLClasse(), 18}, {TXMLAutXML::XMLClasse(), 4},
-      {TXMLDet::XMLClasse(), 7}, {TXMLProd::XMLClasse(), 55}, {TXMLDI::XMLClasse(), 23},
-      {TXMLAdi::XMLClasse(), 10}, {TXMLDetExport::XMLClasse(), 3}, {TXMLExportInd::XMLClasse(), 6},
-      {TXMLVeicProd::XMLClasse(), 48}, {TXMLMed::XMLClasse(), 10}, {TXMLArma::XMLClasse(), 8},
-      {TXMLComb::XMLClasse(), 12}, {TXMLCIDE::XMLClasse(), 6}, {TXMLEncerrante::XMLClasse(), 10},
-      {TXMLImposto::XMLClasse(), 11}, {TXMLICMS::XMLClasse(), 17}, {TXMLICMS00::XMLClasse(), 12},
-      {TXMLICMS10::XMLClasse(), 24}, {TXMLICMS20::XMLClasse(), 18}, {TXMLICMS30::XMLClasse(), 20},
-      {TXMLICMS40::XMLClasse(), 8}, {TXMLICMS51::XMLClasse(), 20}, {TXMLICMS60::XMLClasse(), 8},
-      {TXMLICMS70::XMLClasse(), 30}, {TXMLICMS90::XMLClasse(), 30}, {TXMLICMSPart::XMLClasse(), 30},
-      {TXMLICMSST::XMLClasse(), 12}, {TXMLICMSSN101::XMLClasse(), 8}, {TXMLICMSSN102::XMLClasse(), 4},
-      {TXMLICMSSN201::XMLClasse(), 20}, {TXMLICMSSN202::XMLClasse(), 16}, {TXMLICMSSN500::XMLClasse(), 8},
-      {TXMLICMSSN900::XMLClasse(), 30}, {TXMLTIpi::XMLClasse(), 12}, {TXMLIPITrib::XMLClasse(), 12},
-      {TXMLIPINT::XMLClasse(), 2}, {TXMLII::XMLClasse(), 8}, {TXMLISSQN::XMLClasse(), 32},
-      {TXMLPIS::XMLClasse(), 4}, {TXMLPISAliq::XMLClasse(), 8}, {TXMLPISQtde::XMLClasse(), 8},
-      {TXMLPISNT::XMLClasse(), 2}, {TXMLPISOutr::XMLClasse(), 12}, {TXMLPISST::XMLClasse(), 10},
-      {TXMLCOFINS::XMLClasse(), 4}, {TXMLCOFINSAliq::XMLClasse(), 8}, {TXMLCOFINSQtde::XMLClasse(), 8},
-      {TXMLCOFINSNT::XMLClasse(), 2}, {TXMLCOFINSOutr::XMLClasse(), 12}, {TXMLCOFINSST::XMLClasse(), 10},
-      {TXMLICMSUFDest::XMLClasse(), 16}, {TXMLImpostoDevol::XMLClasse(), 3}, {TXMLIPI::XMLClasse(), 2},
-      {TXMLTotal::XMLClasse(), 3}, {TXMLICMSTot::XMLClasse(), 38}, {TXMLISSQNtot::XMLClasse(), 24},
-      {TXMLRetTrib::XMLClasse(), 14}, {TXMLTransp::XMLClasse(), 11}, {TXMLTransporta::XMLClasse(), 14},
-      {TXMLRetTransp::XMLClasse(), 12}, {TXMLTVeiculo::XMLClasse(), 6}, {TXMLVol::XMLClasse(), 13},
-      {TXMLLacres::XMLClasse(), 2}, {TXMLCobr::XMLClasse(), 2}, {TXMLFat::XMLClasse(), 8},
-      {TXMLDup::XMLClasse(), 6}, {TXMLPag::XMLClasse(), 5}, {TXMLCard::XMLClasse(), 8},
-      {TXMLInfAdic::XMLClasse(), 7}, {TXMLObsCont::XMLClasse(), 4}, {TXMLObsFisco::XMLClasse(), 4},
-      {TXMLProcRef::XMLClasse(), 4}, {TXMLExporta::XMLClasse(), 6}, {TXMLCompra::XMLClasse(), 6},
-      {TXMLCana::XMLClasse(), 18}, {TXMLForDia::XMLClasse(), 4}, {TXMLDeduc::XMLClasse(), 4},
-      {TXMLInfNFeSupl::XMLClasse(), 2}, {TXMLSignatureType_ds::XMLClasse(), 5},
-      {TXMLSignedInfoType_ds::XMLClasse(), 5}, {TXMLReferenceType_ds::XMLClasse(), 10},
-      {TXMLKeyInfoType_ds::XMLClasse(), 3}, {TXMLX509DataType_ds::XMLClasse(), 2},
-      {TXMLTProtNFe::XMLClasse(), 4}, {TXMLInfProt::XMLClasse(), 18},
+      {TXMLTNfeProc::XMLClasse(), 4},
+      {TXMLTNFe::XMLClasse(), 3},
+      {TXMLInfNFe::XMLClasse(), 20},
+      {TXMLIde::XMLClasse(), 47},
+      {TXMLNFref::XMLClasse(), 7},
+      {TXMLRefNF::XMLClasse(), 12},
+      {TXMLRefNFP::XMLClasse(), 16},
+      {TXMLRefECF::XMLClasse(), 6},
+      {TXMLEmit::XMLClasse(), 19},
+      {TXMLTEnderEmi::XMLClasse(), 22},
+      {TXMLAvulsa::XMLClasse(), 22},
+      {TXMLDest::XMLClasse(), 19},
+      {TXMLTEndereco::XMLClasse(), 22},
+      {TXMLTLocal::XMLClasse(), 18},
+      {TXMLAutXML::XMLClasse(), 4},
+      {TXMLDet::XMLClasse(), 7},
+      {TXMLProd::XMLClasse(), 55},
+      {TXMLDI::XMLClasse(), 23},
+      {TXMLAdi::XMLClasse(), 10},
+      {TXMLDetExport::XMLClasse(), 3},
+      {TXMLExportInd::XMLClasse(), 6},
+      {TXMLVeicProd::XMLClasse(), 48},
+      {TXMLMed::XMLClasse(), 10},
+      {TXMLArma::XMLClasse(), 8},
+      {TXMLComb::XMLClasse(), 12},
+      {TXMLCIDE::XMLClasse(), 6},
+      {TXMLEncerrante::XMLClasse(), 10},
+      {TXMLImposto::XMLClasse(), 11},
+      {TXMLICMS::XMLClasse(), 17},
+      {TXMLICMS00::XMLClasse(), 12},
+      {TXMLICMS10::XMLClasse(), 24},
+      {TXMLICMS20::XMLClasse(), 18},
+      {TXMLICMS30::XMLClasse(), 20},
+      {TXMLICMS40::XMLClasse(), 8},
+      {TXMLICMS51::XMLClasse(), 20},
+      {TXMLICMS60::XMLClasse(), 8},
+      {TXMLICMS70::XMLClasse(), 30},
+      {TXMLICMS90::XMLClasse(), 30},
+      {TXMLICMSPart::XMLClasse(), 30},
+      {TXMLICMSST::XMLClasse(), 12},
+      {TXMLICMSSN101::XMLClasse(), 8},
+      {TXMLICMSSN102::XMLClasse(), 4},
+      {TXMLICMSSN201::XMLClasse(), 20},
+      {TXMLICMSSN202::XMLClasse(), 16},
+      {TXMLICMSSN500::XMLClasse(), 8},
+      {TXMLICMSSN900::XMLClasse(), 30},
+      {TXMLTIpi::XMLClasse(), 12},
+      {TXMLIPITrib::XMLClasse(), 12},
+      {TXMLIPINT::XMLClasse(), 2},
+      {TXMLII::XMLClasse(), 8},
+      {TXMLISSQN::XMLClasse(), 32},
+      {TXMLPIS::XMLClasse(), 4},
+      {TXMLPISAliq::XMLClasse(), 8},
+      {TXMLPISQtde::XMLClasse(), 8},
+      {TXMLPISNT::XMLClasse(), 2},
+      {TXMLPISOutr::XMLClasse(), 12},
+      {TXMLPISST::XMLClasse(), 10},
+      {TXMLCOFINS::XMLClasse(), 4},
+      {TXMLCOFINSAliq::XMLClasse(), 8},
+      {TXMLCOFINSQtde::XMLClasse(), 8},
+      {TXMLCOFINSNT::XMLClasse(), 2},
+      {TXMLCOFINSOutr::XMLClasse(), 12},
+      {TXMLCOFINSST::XMLClasse(), 10},
+      {TXMLICMSUFDest::XMLClasse(), 16},
+      {TXMLImpostoDevol::XMLClasse(), 3},
+      {TXMLIPI::XMLClasse(), 2},
+      {TXMLTotal::XMLClasse(), 3},
+      {TXMLICMSTot::XMLClasse(), 38},
+      {TXMLISSQNtot::XMLClasse(), 24},
+      {TXMLRetTrib::XMLClasse(), 14},
+      {TXMLTransp::XMLClasse(), 11},
+      {TXMLTransporta::XMLClasse(), 14},
+      {TXMLRetTransp::XMLClasse(), 12},
+      {TXMLTVeiculo::XMLClasse(), 6},
+      {TXMLVol::XMLClasse(), 13},
+      {TXMLLacres::XMLClasse(), 2},
+      {TXMLCobr::XMLClasse(), 2},
+      {TXMLFat::XMLClasse(), 8},
+      {TXMLDup::XMLClasse(), 6},
+      {TXMLPag::XMLClasse(), 5},
+      {TXMLCard::XMLClasse(), 8},
+      {TXMLInfAdic::XMLClasse(), 7},
+      {TXMLObsCont::XMLClasse(), 4},
+      {TXMLObsFisco::XMLClasse(), 4},
+      {TXMLProcRef::XMLClasse(), 4},
+      {TXMLExporta::XMLClasse(), 6},
+      {TXMLCompra::XMLClasse(), 6},
+      {TXMLCana::XMLClasse(), 18},
+      {TXMLForDia::XMLClasse(), 4},
+      {TXMLDeduc::XMLClasse(), 4},
+      {TXMLInfNFeSupl::XMLClasse(), 2},
+      {TXMLSignatureType_ds::XMLClasse(), 5},
+      {TXMLSignedInfoType_ds::XMLClasse(), 5},
+      {TXMLReferenceType_ds::XMLClasse(), 10},
+      {TXMLKeyInfoType_ds::XMLClasse(), 3},
+      {TXMLX509DataType_ds::XMLClasse(), 2},
+      {TXMLTProtNFe::XMLClasse(), 4},
+      {TXMLInfProt::XMLClasse(), 18},
   };
   for (const Caso& c : casos)
     EXPECT_EQ(XMLOperacoes(c.classe).size(), c.nOperacoes) << c.classe.sNome;
@@ -293,9 +359,12 @@ void PreencheNfeProc(const TXMLTNfeProc& proc)
   ide.Set_verProc("EIS 1.0");
   ide.Get_NFref().Add().Set_refNFe("35170358716523000119550010000000291000000290");
   const auto refNF = ide.Get_NFref().Add().Get_refNF();
-  for (auto [set, valor] : {std::pair{&TXMLRefNF::Set_cUF, "35"}, {&TXMLRefNF::Set_AAMM, "1702"},
-                            {&TXMLRefNF::Set_CNPJ, "58716523000119"}, {&TXMLRefNF::Set_mod, "01"},
-                            {&TXMLRefNF::Set_serie, "0"}, {&TXMLRefNF::Set_nNF, "12"}})
+  for (auto [set, valor] : {std::pair{&TXMLRefNF::Set_cUF, "35"},
+                            {&TXMLRefNF::Set_AAMM, "1702"},
+                            {&TXMLRefNF::Set_CNPJ, "58716523000119"},
+                            {&TXMLRefNF::Set_mod, "01"},
+                            {&TXMLRefNF::Set_serie, "0"},
+                            {&TXMLRefNF::Set_nNF, "12"}})
     (refNF.*set)(valor);
 
   const auto emitente = inf.Get_emit();
@@ -345,28 +414,32 @@ void PreencheNfeProc(const TXMLTNfeProc& proc)
   prod.Set_vUnTrib("50000.00");
   prod.Set_indTot("1");
   const auto veic = prod.Get_veicProd();
-  for (auto [set, valor] :
-       {std::pair{&TXMLVeicProd::Set_tpOp, "1"}, {&TXMLVeicProd::Set_chassi, "9BWZZZ377VT004251"},
-        {&TXMLVeicProd::Set_cCor, "01"}, {&TXMLVeicProd::Set_xCor, "BRANCO"},
-        {&TXMLVeicProd::Set_pot, "75"}, {&TXMLVeicProd::Set_cilin, "999"},
-        {&TXMLVeicProd::Set_pesoL, "950"}, {&TXMLVeicProd::Set_pesoB, "1000"},
-        {&TXMLVeicProd::Set_nSerie, "12345"}, {&TXMLVeicProd::Set_tpComb, "16"},
-        {&TXMLVeicProd::Set_nMotor, "MOTOR123"}, {&TXMLVeicProd::Set_CMT, "1.4000"},
-        {&TXMLVeicProd::Set_dist, "2.40"}, {&TXMLVeicProd::Set_anoMod, "2017"},
-        {&TXMLVeicProd::Set_anoFab, "2017"}, {&TXMLVeicProd::Set_tpPint, "S"},
-        {&TXMLVeicProd::Set_tpVeic, "6"}, {&TXMLVeicProd::Set_espVeic, "1"},
-        {&TXMLVeicProd::Set_VIN, "N"}, {&TXMLVeicProd::Set_condVeic, "1"},
-        {&TXMLVeicProd::Set_cMod, "123456"}, {&TXMLVeicProd::Set_cCorDENATRAN, "16"},
-        {&TXMLVeicProd::Set_lota, "5"}, {&TXMLVeicProd::Set_tpRest, "0"}})
+  for (auto [set, valor] : {std::pair{&TXMLVeicProd::Set_tpOp, "1"}, {&TXMLVeicProd::Set_chassi, "9BWZZZ377VT004251"},
+                            {&TXMLVeicProd::Set_cCor, "01"},         {&TXMLVeicProd::Set_xCor, "BRANCO"},
+                            {&TXMLVeicProd::Set_pot, "75"},          {&TXMLVeicProd::Set_cilin, "999"},
+                            {&TXMLVeicProd::Set_pesoL, "950"},       {&TXMLVeicProd::Set_pesoB, "1000"},
+                            {&TXMLVeicProd::Set_nSerie, "12345"},    {&TXMLVeicProd::Set_tpComb, "16"},
+                            {&TXMLVeicProd::Set_nMotor, "MOTOR123"}, {&TXMLVeicProd::Set_CMT, "1.4000"},
+                            {&TXMLVeicProd::Set_dist, "2.40"},       {&TXMLVeicProd::Set_anoMod, "2017"},
+                            {&TXMLVeicProd::Set_anoFab, "2017"},     {&TXMLVeicProd::Set_tpPint, "S"},
+                            {&TXMLVeicProd::Set_tpVeic, "6"},        {&TXMLVeicProd::Set_espVeic, "1"},
+                            {&TXMLVeicProd::Set_VIN, "N"},           {&TXMLVeicProd::Set_condVeic, "1"},
+                            {&TXMLVeicProd::Set_cMod, "123456"},     {&TXMLVeicProd::Set_cCorDENATRAN, "16"},
+                            {&TXMLVeicProd::Set_lota, "5"},          {&TXMLVeicProd::Set_tpRest, "0"}})
     (veic.*set)(valor);
   const auto imposto = det.Get_imposto();
   imposto.Set_vTotTrib("15000.00");
   const auto icms = imposto.Get_ICMS().Get_ICMS10();
-  for (auto [set, valor] : {std::pair{&TXMLICMS10::Set_orig, "0"}, {&TXMLICMS10::Set_CST, "10"},
-                            {&TXMLICMS10::Set_modBC, "3"}, {&TXMLICMS10::Set_vBC, "50000.00"},
-                            {&TXMLICMS10::Set_pICMS, "12.00"}, {&TXMLICMS10::Set_vICMS, "6000.00"},
-                            {&TXMLICMS10::Set_modBCST, "4"}, {&TXMLICMS10::Set_pMVAST, "0.00"},
-                            {&TXMLICMS10::Set_vBCST, "55000.00"}, {&TXMLICMS10::Set_pICMSST, "12.00"},
+  for (auto [set, valor] : {std::pair{&TXMLICMS10::Set_orig, "0"},
+                            {&TXMLICMS10::Set_CST, "10"},
+                            {&TXMLICMS10::Set_modBC, "3"},
+                            {&TXMLICMS10::Set_vBC, "50000.00"},
+                            {&TXMLICMS10::Set_pICMS, "12.00"},
+                            {&TXMLICMS10::Set_vICMS, "6000.00"},
+                            {&TXMLICMS10::Set_modBCST, "4"},
+                            {&TXMLICMS10::Set_pMVAST, "0.00"},
+                            {&TXMLICMS10::Set_vBCST, "55000.00"},
+                            {&TXMLICMS10::Set_pICMSST, "12.00"},
                             {&TXMLICMS10::Set_vICMSST, "600.00"}})
     (icms.*set)(valor);
   const auto ipi = imposto.Get_IPI();
@@ -381,10 +454,9 @@ void PreencheNfeProc(const TXMLTNfeProc& proc)
 
   const auto tot = inf.Get_total().Get_ICMSTot();
   for (auto set : {&TXMLICMSTot::Set_vBC, &TXMLICMSTot::Set_vICMS, &TXMLICMSTot::Set_vICMSDeson,
-                   &TXMLICMSTot::Set_vBCST, &TXMLICMSTot::Set_vST, &TXMLICMSTot::Set_vProd,
-                   &TXMLICMSTot::Set_vFrete, &TXMLICMSTot::Set_vSeg, &TXMLICMSTot::Set_vDesc,
-                   &TXMLICMSTot::Set_vII, &TXMLICMSTot::Set_vIPI, &TXMLICMSTot::Set_vPIS,
-                   &TXMLICMSTot::Set_vCOFINS, &TXMLICMSTot::Set_vOutro, &TXMLICMSTot::Set_vNF})
+                   &TXMLICMSTot::Set_vBCST, &TXMLICMSTot::Set_vST, &TXMLICMSTot::Set_vProd, &TXMLICMSTot::Set_vFrete,
+                   &TXMLICMSTot::Set_vSeg, &TXMLICMSTot::Set_vDesc, &TXMLICMSTot::Set_vII, &TXMLICMSTot::Set_vIPI,
+                   &TXMLICMSTot::Set_vPIS, &TXMLICMSTot::Set_vCOFINS, &TXMLICMSTot::Set_vOutro, &TXMLICMSTot::Set_vNF})
     (tot.*set)("0.00");
 
   const auto transp = inf.Get_transp();

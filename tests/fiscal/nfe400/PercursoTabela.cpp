@@ -8,10 +8,7 @@
 
 namespace {
 
-void Visita(pugi::xml_node no, TNosVistos& vistos)
-{
-  vistos.insert(no.internal_object());
-}
+void Visita(pugi::xml_node no, TNosVistos& vistos) { vistos.insert(no.internal_object()); }
 
 QString Caminho(pugi::xml_node no)
 {
@@ -21,8 +18,7 @@ QString Caminho(pugi::xml_node no)
   return s;
 }
 
-void ProcuraNaoAlcancados(const TXMLNode& no, const TNosVistos& vistos, const QString& sNamespace,
-                          QStringList& fora)
+void ProcuraNaoAlcancados(const TXMLNode& no, const TNosVistos& vistos, const QString& sNamespace, QStringList& fora)
 {
   for (int i = 0, n = no.ChildNodesCount(); i < n; ++i) {
     const TXMLNode filho = no.ChildNode(i);
@@ -64,8 +60,7 @@ void RetiraEstranhos(pugi::xml_node no, const TXMLDocument* pDoc, const QString&
 
 } // namespace
 
-void MarcaAlcancados(const TXMLNode& no, const TXMLClasse& classe, TNosVistos& vistos,
-                     QStringList* pAtributosFora)
+void MarcaAlcancados(const TXMLNode& no, const TXMLClasse& classe, TNosVistos& vistos, QStringList* pAtributosFora)
 {
   Visita(no.DOMNode(), vistos);
   if (pAtributosFora) {
@@ -89,8 +84,7 @@ void MarcaAlcancados(const TXMLNode& no, const TXMLClasse& classe, TNosVistos& v
   }
   for (const TXMLMembro& m : classe.membros) {
     switch (m.tipo) {
-    case TXMLTipoMembro::Atributo:
-      break;
+    case TXMLTipoMembro::Atributo: break;
     case TXMLTipoMembro::Texto:
       if (const TXMLNode filho = no.FindChild(m.sTag)) {
         Visita(filho.DOMNode(), vistos);
@@ -152,8 +146,7 @@ void CopiaItens(const TXMLNode& de, const TXMLNode& para, const char* sTag, cons
 void CopiaMembro(const TXMLNode& de, const TXMLNode& para, const TXMLMembro& m)
 {
   switch (m.tipo) {
-  case TXMLTipoMembro::Atributo:
-    break;
+  case TXMLTipoMembro::Atributo: break;
   case TXMLTipoMembro::Texto:
     if (!m.bLeitura)
       break;
@@ -164,12 +157,8 @@ void CopiaMembro(const TXMLNode& de, const TXMLNode& para, const TXMLMembro& m)
     if (const TXMLNode filho = de.FindChild(m.sTag))
       CopiaPelaTabela(filho, para.ChildByTag(m.sTag), m.pClasse());
     break;
-  case TXMLTipoMembro::Lista:
-    CopiaItens(de, para, m.sTag, &m.pClasse());
-    break;
-  case TXMLTipoMembro::ListaTexto:
-    CopiaItens(de, para, m.sTag, nullptr);
-    break;
+  case TXMLTipoMembro::Lista: CopiaItens(de, para, m.sTag, &m.pClasse()); break;
+  case TXMLTipoMembro::ListaTexto: CopiaItens(de, para, m.sTag, nullptr); break;
   }
 }
 

@@ -16,8 +16,7 @@ using TNosVistos = std::set<const void*>;
 
 // Marks the elements the table reaches from this element; absent members are only looked for,
 // never created. Attributes of a visited element that the table lacks go to pAtributosFora.
-void MarcaAlcancados(const TXMLNode& no, const TXMLClasse& classe, TNosVistos& vistos,
-                     QStringList* pAtributosFora);
+void MarcaAlcancados(const TXMLNode& no, const TXMLClasse& classe, TNosVistos& vistos, QStringList* pAtributosFora);
 
 // Paths of the elements in the namespace that the walk did not reach.
 QStringList NaoAlcancados(TXMLDocument& doc, const TNosVistos& vistos, const char* sNamespace);

@@ -177,10 +177,10 @@ void EscreveNota(const TXMLTNfeProc& proc)
   const auto total = inf.Get_total();
   const auto tot = total.Get_ICMSTot();
   const char* const totais[][2] = {
-      {"vBC", "100.00"}, {"vICMS", "18.00"}, {"vICMSDeson", "0.00"}, {"vFCP", "0.00"}, {"vBCST", "140.00"},
-      {"vST", "7.20"},   {"vFCPST", "0.00"}, {"vFCPSTRet", "0.00"},  {"vProd", "100.00"}, {"vFrete", "0.00"},
-      {"vSeg", "0.00"},  {"vDesc", "0.00"},  {"vII", "0.00"},       {"vIPI", "0.00"},   {"vIPIDevol", "0.00"},
-      {"vPIS", "1.65"},  {"vCOFINS", "7.60"}, {"vOutro", "0.00"},    {"vNF", "107.20"}};
+      {"vBC", "100.00"}, {"vICMS", "18.00"},  {"vICMSDeson", "0.00"}, {"vFCP", "0.00"},    {"vBCST", "140.00"},
+      {"vST", "7.20"},   {"vFCPST", "0.00"},  {"vFCPSTRet", "0.00"},  {"vProd", "100.00"}, {"vFrete", "0.00"},
+      {"vSeg", "0.00"},  {"vDesc", "0.00"},   {"vII", "0.00"},        {"vIPI", "0.00"},    {"vIPIDevol", "0.00"},
+      {"vPIS", "1.65"},  {"vCOFINS", "7.60"}, {"vOutro", "0.00"},     {"vNF", "107.20"}};
   for (const auto& par : totais)
     tot.ChildByTag(par[0]).SetText(par[1]);
   const auto ibs = total.Get_IBSCBSTot();
@@ -291,9 +291,9 @@ TEST(Nfe400Construcao, ElementosNaOrdemDoPrimeiroAcesso)
   struct Caso
   {
     const char* sCaso;
-    const char* sInfNFe;  // content of infNFe before the action
+    const char* sInfNFe; // content of infNFe before the action
     std::function<void(const TXMLInfNFe&)> acao;
-    const char* sDepois;  // content of infNFe after it
+    const char* sDepois; // content of infNFe after it
   };
   const Caso casos[] = {
       {"NFref after xJust, gCompraGov after NFref", "<ide><xJust>j</xJust></ide>",
@@ -375,7 +375,8 @@ TEST(Nfe400Construcao, ElementosNaOrdemDoPrimeiroAcesso)
          obs.Set_xTexto("Texto");
        },
        "<det><obsItem><obsCont xCampo=\"Campo\"><xTexto>Texto</xTexto></obsCont></obsItem></det>"},
-      {"own vDif of gIBSUF and the vDif of its gDif are apart", "<det><imposto><IBSCBS><gIBSCBS><gIBSUF>"
+      {"own vDif of gIBSUF and the vDif of its gDif are apart",
+       "<det><imposto><IBSCBS><gIBSCBS><gIBSUF>"
        "<gDif><vDif>8</vDif></gDif></gIBSUF></gIBSCBS></IBSCBS></imposto></det>",
        [](const TXMLInfNFe& inf) {
          const auto uf = inf.Get_det().Get_Item(0).Get_imposto().Get_IBSCBS().Get_gIBSCBS().Get_gIBSUF();
@@ -436,12 +437,13 @@ TEST(Nfe400Construcao, ElementosNaOrdemDoPrimeiroAcesso)
   };
   for (const Caso& c : casos) {
     TXMLDocument doc;
-    ASSERT_TRUE(doc.LoadFromXML(QStringLiteral("<NFe xmlns=\"" NS "\"><infNFe>%1</infNFe></NFe>")
-                                    .arg(QString::fromUtf8(c.sInfNFe))))
+    ASSERT_TRUE(doc.LoadFromXML(
+        QStringLiteral("<NFe xmlns=\"" NS "\"><infNFe>%1</infNFe></NFe>").arg(QString::fromUtf8(c.sInfNFe))))
         << c.sCaso;
     const auto inf = GetNFe(doc).Get_infNFe();
     c.acao(inf);
-    EXPECT_EQ(doc.XML(), QStringLiteral("<NFe xmlns=\"" NS "\"><infNFe>%1</infNFe></NFe>").arg(QString::fromUtf8(c.sDepois)))
+    EXPECT_EQ(doc.XML(),
+              QStringLiteral("<NFe xmlns=\"" NS "\"><infNFe>%1</infNFe></NFe>").arg(QString::fromUtf8(c.sDepois)))
         << c.sCaso;
   }
 }
@@ -452,8 +454,8 @@ TEST(Nfe400Construcao, RaizNovaEProtocolo)
   EXPECT_EQ(proc->Get_versao(), "");
   proc->Get_protNFe();
   proc->Get_NFe();
-  EXPECT_EQ(proc.Documento().XML(true),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" NS "\" versao=\"\"><protNFe></protNFe><NFe></NFe></nfeProc>")
+  EXPECT_EQ(proc.Documento().XML(true), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" NS
+                                        "\" versao=\"\"><protNFe></protNFe><NFe></NFe></nfeProc>")
       << "elements in the order of the calls";
   EXPECT_EQ(proc->Get_protNFe().Get_infProt().Get_cStat(), "");
 
@@ -463,7 +465,8 @@ TEST(Nfe400Construcao, RaizNovaEProtocolo)
   const auto infProt = GetNfeProc(doc).Get_protNFe().Get_infProt();
   EXPECT_EQ(infProt.Get_cMsg(), "");
   EXPECT_EQ(infProt.Get_xMsg(), "");
-  EXPECT_EQ(infProt.XML(), "<infProt xmlns=\"" NS "\"><cStat>100</cStat><xMotivo>ok</xMotivo><cMsg></cMsg><xMsg></xMsg></infProt>");
+  EXPECT_EQ(infProt.XML(),
+            "<infProt xmlns=\"" NS "\"><cStat>100</cStat><xMotivo>ok</xMotivo><cMsg></cMsg><xMsg></xMsg></infProt>");
 
   const auto nfe = NewNFe();
   nfe->Get_infNFe().Set_versao("4.00");
@@ -499,9 +502,11 @@ TEST(Nfe400Construcao, InterfaceNaOrdemPrevista)
   EXPECT_EQ(ops(TXMLICMS::XMLClasse()).count("Set_"), 0);
   EXPECT_TRUE(ops(TXMLInfNFe::XMLClasse()).startsWith("Get_versao Get_Id Get_ide Get_emit Get_avulsa"));
   EXPECT_TRUE(ops(TXMLInfNFe::XMLClasse()).endsWith("Get_agropecuario Set_versao Set_Id"));
-  EXPECT_EQ(ops(TXMLTotal::XMLClasse()), "Get_ICMSTot Get_ISSQNtot Get_retTrib Get_ISTot Get_IBSCBSTot Get_vNFTot Set_vNFTot");
-  EXPECT_EQ(ops(TXMLTransp::XMLClasse()), "Get_modFrete Get_transporta Get_retTransp Get_veicTransp Get_reboque Get_vagao "
-                                          "Get_balsa Get_vol Set_modFrete Set_vagao Set_balsa");
+  EXPECT_EQ(ops(TXMLTotal::XMLClasse()),
+            "Get_ICMSTot Get_ISSQNtot Get_retTrib Get_ISTot Get_IBSCBSTot Get_vNFTot Set_vNFTot");
+  EXPECT_EQ(ops(TXMLTransp::XMLClasse()),
+            "Get_modFrete Get_transporta Get_retTransp Get_veicTransp Get_reboque Get_vagao "
+            "Get_balsa Get_vol Set_modFrete Set_vagao Set_balsa");
   EXPECT_EQ(ops(TXMLForDia::XMLClasse()), "Get_dia Get_qtde Set_dia Set_qtde");
   EXPECT_EQ(ops(TXMLTNfeProc::XMLClasse()), "Get_versao Get_NFe Get_protNFe Set_versao");
   EXPECT_EQ(ops(TXMLGPagAntecipado::XMLClasse()), "Get_Item Add Insert");

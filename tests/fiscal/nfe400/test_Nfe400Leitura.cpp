@@ -143,8 +143,7 @@ TEST(Nfe400Leitura, EscolhaDoICMSPelaProva)
   for (int i = 0; i < icms.ChildNodesCount(); ++i)
     filhos << icms.ChildNode(i).NodeName();
   EXPECT_EQ(filhos, QStringList({"ICMS10", "ICMS00", "ICMS02", "ICMS15", "ICMSSN101"}));
-  EXPECT_EQ(icms.Get_ICMS00().XML(),
-            "<ICMS00 xmlns=\"http://www.portalfiscal.inf.br/nfe\"><CST></CST></ICMS00>");
+  EXPECT_EQ(icms.Get_ICMS00().XML(), "<ICMS00 xmlns=\"http://www.portalfiscal.inf.br/nfe\"><CST></CST></ICMS00>");
 }
 
 TEST(Nfe400Leitura, SimplesNacionalEPartilhaInterestadual)
@@ -333,6 +332,6 @@ TEST(Nfe400Leitura, AssinaturaNoMesmoNamespace)
   EXPECT_EQ(s.Get_SignatureValue().Text(), "dmFs") << "the value itself is the element's own text";
   EXPECT_EQ(s.Get_KeyInfo().Get_X509Data().Get_X509Certificate(), "Y2VydA==");
   transforms.Get_Item(0).Add("xpath novo");
-  EXPECT_EQ(transforms.Get_Item(0).XML(),
-            "<Transform xmlns=\"http://www.portalfiscal.inf.br/nfe\" Algorithm=\"env\"><XPath>xpath novo</XPath></Transform>");
+  EXPECT_EQ(transforms.Get_Item(0).XML(), "<Transform xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                                          "Algorithm=\"env\"><XPath>xpath novo</XPath></Transform>");
 }

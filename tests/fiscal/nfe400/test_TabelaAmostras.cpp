@@ -44,10 +44,7 @@ QString Texto(const char* sAmostra)
   return sCaminho.startsWith('/') ? TextoArquivo(sCaminho) : TextoArquivo(ArquivoFixture(sCaminho));
 }
 
-bool EhProcessada(TXMLDocument& doc)
-{
-  return doc.DocumentElement().LocalName() == QLatin1String("nfeProc");
-}
+bool EhProcessada(TXMLDocument& doc) { return doc.DocumentElement().LocalName() == QLatin1String("nfeProc"); }
 
 // The root bound by its root function, with the description of its class.
 std::pair<TXMLNode, const TXMLClasse*> RaizLigada(TXMLDocument& doc)

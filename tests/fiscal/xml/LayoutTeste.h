@@ -12,10 +12,7 @@ inline constexpr TXMLEscrita EscritaAtributo = TXMLEscrita::xeSempre;
 #define XML_TABELA "tests/fiscal/xml/LayoutTeste.def"
 #include "fiscal/xml/XMLTabela.h"
 #undef XML_TABELA
-inline TXMLRaiz GetRaiz(TXMLDocument& doc)
-{
-  return TXMLRaiz(doc.GetDocBinding("raiz", TargetNamespace));
-}
+inline TXMLRaiz GetRaiz(TXMLDocument& doc) { return TXMLRaiz(doc.GetDocBinding("raiz", TargetNamespace)); }
 } // namespace xmlteste
 
 namespace xmlteste200 {
@@ -25,8 +22,5 @@ inline constexpr TXMLEscrita EscritaAtributo = TXMLEscrita::xeSempre;
 #define XML_TABELA "tests/fiscal/xml/LayoutTeste200.def"
 #include "fiscal/xml/XMLTabela.h"
 #undef XML_TABELA
-inline TXMLIde GetIde(TXMLDocument& doc)
-{
-  return TXMLIde(doc.GetDocBinding("ide", TargetNamespace));
-}
+inline TXMLIde GetIde(TXMLDocument& doc) { return TXMLIde(doc.GetDocBinding("ide", TargetNamespace)); }
 } // namespace xmlteste200

@@ -1,7 +1,7 @@
 // The rules of the node layer, on the small test layouts of LayoutTeste.def.
 
-#include "tests/fiscal/xml/LayoutTeste.h"
 #include "tests/fiscal/xml/ErroXML.h"
+#include "tests/fiscal/xml/LayoutTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST(XMLTexto, UmUnicoNoDeTexto)
   struct Caso
   {
     const char* sObs;
-    const char* sLido;  // nullptr: the read fails
+    const char* sLido; // nullptr: the read fails
   };
   const Caso casos[] = {
       {"<obs/>", ""},
@@ -180,7 +180,7 @@ TEST(XMLLista, AddEInsertContamTodosOsNos)
 {
   struct Caso
   {
-    int iIndice;  // -1: Add
+    int iIndice; // -1: Add
     const char* sDepois;
   };
   const Caso casos[] = {
@@ -222,7 +222,8 @@ TEST(XMLLista, ItemNovoDeclaraONamespaceQuandoNaoEstaEmEscopo)
   const auto itens = xmlteste::GetRaiz(*pDoc).Get_item();
   itens.Add().Set_n("2");
   EXPECT_EQ(itens.Count(), 2);
-  EXPECT_EQ(pDoc->XML(), "<t:raiz xmlns:t=\"" NS "\"><t:item n=\"1\"></t:item><item xmlns=\"" NS "\" n=\"2\"></item></t:raiz>");
+  EXPECT_EQ(pDoc->XML(),
+            "<t:raiz xmlns:t=\"" NS "\"><t:item n=\"1\"></t:item><item xmlns=\"" NS "\" n=\"2\"></item></t:raiz>");
 }
 
 TEST(XMLLista, ListaDeTextos)
@@ -239,7 +240,8 @@ TEST(XMLLista, ListaDeTextos)
     lidos << s;
   EXPECT_EQ(lidos, QStringList({"Z0", "A1", "", "C3"}));
   EXPECT_EQ(ErroXML([&] { cods.Get_Item(4); }), "List index out of bounds (4)");
-  EXPECT_EQ(pDoc->XML(), "<raiz xmlns=\"" NS "\"><cod>Z0</cod><cod>A1</cod><cod></cod><obs>o</obs><cod>C3</cod></raiz>");
+  EXPECT_EQ(pDoc->XML(),
+            "<raiz xmlns=\"" NS "\"><cod>Z0</cod><cod>A1</cod><cod></cod><obs>o</obs><cod>C3</cod></raiz>");
 }
 
 TEST(XMLLista, ElementoSequencia)
@@ -271,9 +273,15 @@ TEST(XMLEscrita, ValoresEmBrancoNaoSaoEscritos)
     bool bEscrito;
   };
   const Caso casos[] = {
-      {"", false},          {" ", false},          {"\t", false},       {"\r\n", false},
-      {QString(QChar(1)) + " ", false},            {" a ", true},       {"0", true},
-      {QString(QChar(0x00A0)), true},              {QString(QChar(0x2003)), true},
+      {"", false},
+      {" ", false},
+      {"\t", false},
+      {"\r\n", false},
+      {QString(QChar(1)) + " ", false},
+      {" a ", true},
+      {"0", true},
+      {QString(QChar(0x00A0)), true},
+      {QString(QChar(0x2003)), true},
   };
   for (const Caso& c : casos) {
     TXMLDocument doc;
@@ -323,7 +331,8 @@ TEST(XMLRaiz, LigacaoDaRaiz)
   for (const char* sXml : recusados) {
     auto pDoc = Carrega(sXml);
     EXPECT_EQ(ErroXML([&] { xmlteste::GetRaiz(*pDoc); }), "Interface not supported") << sXml;
-    EXPECT_EQ(pDoc->XML(), QString::fromUtf8(sXml).replace("/>", QStringLiteral("></%1>").arg(pDoc->DocumentElement().NodeName())))
+    EXPECT_EQ(pDoc->XML(),
+              QString::fromUtf8(sXml).replace("/>", QStringLiteral("></%1>").arg(pDoc->DocumentElement().NodeName())))
         << "the document stays as it was";
   }
 }
@@ -364,24 +373,29 @@ TEST(XMLLeitura, CodificacaoDosBytes)
 
 TEST(XMLSaida, TextoCruSemDeclaracao)
 {
-  auto pDoc = Carrega("<?xml version=\"1.0\"?>\n<raiz xmlns=\"" NS "\">\n  <cab/>\n  <vol>\n    <qVol>1</qVol>\n  </vol>\n</raiz>\n");
+  auto pDoc = Carrega("<?xml version=\"1.0\"?>\n<raiz xmlns=\"" NS
+                      "\">\n  <cab/>\n  <vol>\n    <qVol>1</qVol>\n  </vol>\n</raiz>\n");
   EXPECT_EQ(pDoc->XML(), "<raiz xmlns=\"" NS "\"><cab></cab><vol><qVol>1</qVol></vol></raiz>");
-  EXPECT_EQ(pDoc->XML(true), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><raiz xmlns=\"" NS "\"><cab></cab><vol><qVol>1</qVol></vol></raiz>");
+  EXPECT_EQ(pDoc->XML(true), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><raiz xmlns=\"" NS
+                             "\"><cab></cab><vol><qVol>1</qVol></vol></raiz>");
   const auto raiz = xmlteste::GetRaiz(*pDoc);
   raiz.Set_obs("a<b & \"c\" > d");
   EXPECT_EQ(raiz.ChildByTag("obs").XML(), "<obs xmlns=\"" NS "\">a&lt;b &amp; \"c\" &gt; d</obs>");
   EXPECT_EQ(raiz.Get_vol().XML(), "<vol xmlns=\"" NS "\"><qVol>1</qVol></vol>")
       << "a subtree carries the declarations it takes from its ancestors";
-  EXPECT_EQ(pDoc->XML(), "<raiz xmlns=\"" NS "\"><cab></cab><vol><qVol>1</qVol></vol><obs>a&lt;b &amp; \"c\" &gt; d</obs></raiz>")
+  EXPECT_EQ(pDoc->XML(),
+            "<raiz xmlns=\"" NS "\"><cab></cab><vol><qVol>1</qVol></vol><obs>a&lt;b &amp; \"c\" &gt; d</obs></raiz>")
       << "and the document is left as it was";
 }
 
 TEST(XMLSaida, SubarvorePrefixadaLevaSuasDeclaracoes)
 {
-  auto pDoc = Carrega("<t:raiz xmlns:t=\"" NS "\" xmlns=\"urn:padrao\" xmlns:z=\"urn:z\"><t:vol z:a=\"1\"><t:qVol>1</t:qVol></t:vol>"
+  auto pDoc = Carrega("<t:raiz xmlns:t=\"" NS
+                      "\" xmlns=\"urn:padrao\" xmlns:z=\"urn:z\"><t:vol z:a=\"1\"><t:qVol>1</t:qVol></t:vol>"
                       "<vol xmlns=\"urn:proprio\"><x/></vol></t:raiz>");
   const TXMLNode raiz = pDoc->DocumentElement();
-  EXPECT_EQ(raiz.ChildNode(0).XML(), "<t:vol xmlns:t=\"" NS "\" xmlns:z=\"urn:z\" z:a=\"1\"><t:qVol>1</t:qVol></t:vol>");
+  EXPECT_EQ(raiz.ChildNode(0).XML(),
+            "<t:vol xmlns:t=\"" NS "\" xmlns:z=\"urn:z\" z:a=\"1\"><t:qVol>1</t:qVol></t:vol>");
   EXPECT_EQ(raiz.ChildNode(1).XML(), "<vol xmlns=\"urn:proprio\"><x></x></vol>");
 }
 

@@ -62,9 +62,9 @@ protected:
   static std::unique_ptr<TClientDataSet> Cadastro(const QVariantList& lValores)
   {
     auto cds = std::make_unique<TClientDataSet>();
-    cds->FieldDefs() = {{u"CODIGO"_qs, ftInteger},      {u"NOME"_qs, ftString, 40}, {u"CIDADE"_qs, ftString, 40},
-                        {u"OBS"_qs, ftMemo},            {u"DEPARTAMENTO"_qs, ftInteger},
-                        {u"TOTAL"_qs, ftFloat, 0, false, pfPadrao, fkCalculated}};
+    cds->FieldDefs() = {{u"CODIGO"_qs, ftInteger},       {u"NOME"_qs, ftString, 40},
+                        {u"CIDADE"_qs, ftString, 40},    {u"OBS"_qs, ftMemo},
+                        {u"DEPARTAMENTO"_qs, ftInteger}, {u"TOTAL"_qs, ftFloat, 0, false, pfPadrao, fkCalculated}};
     cds->CreateDataSet();
     if (!lValores.isEmpty()) {
       cds->AppendRecord(lValores);
@@ -183,16 +183,15 @@ TEST_F(FuncoesGerais, LogDeAlteracaoExclusaoEInclusao)
   // A deletion logs every non-empty field with an empty new value, under the company given.
   Funcoes().GravaLogAlteracao(cds.get(), u"GER_TESTE"_qs, u"7"_qs, u"E"_qs, 3, 4);
   ASSERT_EQ(Cabecalhos(), 2);
-  EXPECT_EQ(Itens(UltimoLog()),
-            (std::vector<TLinhaLog>{{u"CODIGO"_qs, u"7"_qs, QString(), u"7"_qs},
-                                    {u"NOME"_qs, u"ANA"_qs, QString(), u"7"_qs},
-                                    {u"CIDADE"_qs, u"CURITIBA"_qs, QString(), u"7"_qs},
-                                    {u"OBS"_qs, u"d'Ávila"_qs, QString(), u"7"_qs},
-                                    {u"DEPARTAMENTO"_qs, u"3"_qs, QString(), u"7"_qs}}));
-  EXPECT_EQ(con.Valor(u"select EMPRESA * 10 + REVENDA from GER_LOG_CADASTROS where LOG_CADASTROS = %1"_qs.arg(
-                UltimoLog()))
-                .toInt(),
-            34);
+  EXPECT_EQ(Itens(UltimoLog()), (std::vector<TLinhaLog>{{u"CODIGO"_qs, u"7"_qs, QString(), u"7"_qs},
+                                                        {u"NOME"_qs, u"ANA"_qs, QString(), u"7"_qs},
+                                                        {u"CIDADE"_qs, u"CURITIBA"_qs, QString(), u"7"_qs},
+                                                        {u"OBS"_qs, u"d'Ávila"_qs, QString(), u"7"_qs},
+                                                        {u"DEPARTAMENTO"_qs, u"3"_qs, QString(), u"7"_qs}}));
+  EXPECT_EQ(
+      con.Valor(u"select EMPRESA * 10 + REVENDA from GER_LOG_CADASTROS where LOG_CADASTROS = %1"_qs.arg(UltimoLog()))
+          .toInt(),
+      34);
 
   // An insertion logs its first non-empty field only.
   auto novo = Cadastro({});

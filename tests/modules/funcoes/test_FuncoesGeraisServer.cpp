@@ -215,8 +215,9 @@ TEST(IntegracaoTrovDMS, ValoresNoTextoSoComConsultaAninhadaNoModuloDeCredito)
       u"select A from FIN_TITULO where CLIENTE in (select CLIENTE from FAT_CLIENTE where GRUPO = :Grupo)"_qs);
   credito.sdsAux->Params().ParamByName(u"Grupo"_qs).SetValue(4);
   credito.sdsAux->BeforeOpen(credito.sdsAux);
-  EXPECT_EQ(credito.sdsAux->CommandText(),
-            u"select A from FIN_TITULO where CLIENTE in (select CLIENTE from FAT_CLIENTE where GRUPO = /*Grupo*/'4')"_qs);
+  EXPECT_EQ(
+      credito.sdsAux->CommandText(),
+      u"select A from FIN_TITULO where CLIENTE in (select CLIENTE from FAT_CLIENTE where GRUPO = /*Grupo*/'4')"_qs);
 
   TdmIntegracaoTrovDMSFuncoesGerais classificacao(nullptr, u"SQLSERVER"_qs);
   for (TSQLDataSet* sds : {classificacao.sdsAux, classificacao.sdsAuxClassificacao}) {
@@ -232,7 +233,8 @@ TEST_F(FuncoesGeraisServer, QuatroDecimaisDePecasDaRevendaAtual)
   con.Banco().Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, USAR_4DECIMAIS_PECAS) values (1, 1, 'S')"_qs,
                        u"insert into GER_REVENDA (EMPRESA, REVENDA, USAR_4DECIMAIS_PECAS) values (1, 2, 'N')"_qs,
                        u"insert into GER_REVENDA (EMPRESA, REVENDA) values (2, 1)"_qs});
-  struct Caso {
+  struct Caso
+  {
     int iEmpresa, iRevenda;
     bool bEsperado;
   };

@@ -46,29 +46,26 @@ protected:
   static QString Cfop(const QString& sUF, int iCategoria, const QString& sMargem)
   {
     return u"insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, TIPO_TRANSACAO, UF, CATEGORIA, "
-           "CODIGO_TRIBUTACAO_ORI, PCT_MARGEM_LUCRO_CFOP) values (1, 1, 'E01', '%1', %2, 60, %3)"_qs
-        .arg(sUF)
-        .arg(iCategoria)
-        .arg(sMargem);
+           "CODIGO_TRIBUTACAO_ORI, PCT_MARGEM_LUCRO_CFOP) values (1, 1, 'E01', '%1', %2, 60, %3)"_qs.arg(sUF)
+               .arg(iCategoria)
+               .arg(sMargem);
   }
   static QString Ncm(qint64 iInicial, qint64 iFinal, const QString& sUF, int iCategoria, const QString& sNcm,
                      const QString& sParalelo)
   {
     return u"insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF, "
            "CATEGORIA, COD_TRIBUTACAO_ORI, PCT_MARGEM_LUCRO_NCM, PCT_MARGEM_LUCRO_NCM_PARALELO) "
-           "values (1, 1, %1, %2, 'E01', '%3', %4, 60, %5, %6)"_qs
-        .arg(iInicial)
-        .arg(iFinal)
-        .arg(sUF)
-        .arg(iCategoria)
-        .arg(sNcm, sParalelo);
+           "values (1, 1, %1, %2, 'E01', '%3', %4, 60, %5, %6)"_qs.arg(iInicial)
+               .arg(iFinal)
+               .arg(sUF)
+               .arg(iCategoria)
+               .arg(sNcm, sParalelo);
   }
   static QString Nacional(int iTabela, const QString& sCodigo, const QString& sMargem)
   {
     return u"insert into FAT_IMPOSTO_NCM_NBS (TABELA_NCM_NBS, CODIGO_NCM_NBS, UF, PCT_MARGEM_LUCRO_NCM) "
-           "values (%1, '%2', 'PR', %3)"_qs
-        .arg(iTabela)
-        .arg(sCodigo, sMargem);
+           "values (%1, '%2', 'PR', %3)"_qs.arg(iTabela)
+               .arg(sCodigo, sMargem);
   }
 
   double Margem(int iCliente, const QString& sUF, const QString& sNCM, const QString& sOriginal,
@@ -146,8 +143,9 @@ TEST_F(MargemLucroST, LeDentroDaTransacaoDoChamadorDeUmaNotaAOutra)
     SCOPED_TRACE(pMargem);
     con.BeginTransaction();
     const double dAntes = Margem(10, u"SP"_qs, u"73189900"_qs, u"N"_qs);
-    con.ExecuteDirect(u"update FAT_IMPOSTO_NCM_NBS set PCT_MARGEM_LUCRO_NCM = %1 where CODIGO_NCM_NBS = '73189900'"_qs
-                          .arg(QLatin1String(pMargem)));
+    con.ExecuteDirect(
+        u"update FAT_IMPOSTO_NCM_NBS set PCT_MARGEM_LUCRO_NCM = %1 where CODIGO_NCM_NBS = '73189900'"_qs.arg(
+            QLatin1String(pMargem)));
     EXPECT_DOUBLE_EQ(Margem(10, u"SP"_qs, u"73189900"_qs, u"N"_qs), QString::fromLatin1(pMargem).toDouble());
     if (pMargem == aMargens[1]) {
       con.Commit(0);

@@ -1,6 +1,5 @@
 #include "modules/funcoes/TextoSQL.h"
 
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -26,8 +25,7 @@ TEST(TextoSQL, FiltroDeEmpresasERevendas)
   EXPECT_EQ(SQLEmpresaRevenda(QString(), u"EMPRESA"_qs, u"REVENDA"_qs, 0, u";"_qs), QString());
   EXPECT_EQ(SQLEmpresaRevenda(QString(), u"EMPRESA"_qs, u"REVENDA"_qs, 1, u";"_qs), u"EMPRESA in ()"_qs);
   // A typed list cannot carry SQL of its own.
-  EXPECT_THROW(SQLEmpresaRevenda(u"1.1 or 1=1"_qs, u"EMPRESA"_qs, u"REVENDA"_qs, 0, u";"_qs),
-               std::invalid_argument);
+  EXPECT_THROW(SQLEmpresaRevenda(u"1.1 or 1=1"_qs, u"EMPRESA"_qs, u"REVENDA"_qs, 0, u";"_qs), std::invalid_argument);
   EXPECT_THROW(SQLEmpresaRevenda(u"1);drop table X;--.1"_qs, u"EMPRESA"_qs, u"REVENDA"_qs, 2, u";"_qs),
                std::invalid_argument);
 }

@@ -21,9 +21,12 @@ TEST_F(Geral, ClientesLigadosAoProviderDoMesmoNome)
     const char* sCliente;
     const char* sProvider; // empty: none
   } casos[] = {
-      {"cdsConEstado", "dspConEstado"},     {"cdsServidorNFe", "dspServidorNFe"},
-      {"cdsConsFornecedor", "dspConsFornecedor"}, {"cdsGrupoMenu", "dspGrupoMenu"},
-      {"cdsPermissaoMenuB", ""},            {"cdsMarcaCumpas", ""},
+      {"cdsConEstado", "dspConEstado"},
+      {"cdsServidorNFe", "dspServidorNFe"},
+      {"cdsConsFornecedor", "dspConsFornecedor"},
+      {"cdsGrupoMenu", "dspGrupoMenu"},
+      {"cdsPermissaoMenuB", ""},
+      {"cdsMarcaCumpas", ""},
       {"cdsGrupoCumpas", ""},
   };
   for (const TCaso& c : casos) {
@@ -100,8 +103,7 @@ TEST_F(Geral, VersaoDaBibliotecaIncompativelComOBanco)
   } casos[] = {
       {"", "2025.01.1", ""},
       {"2025.01.9", "2025.01.1", ""},
-      {"2024.07.2", "2025.01.1",
-       "Versão da DLL VQGeral01.dll 2025.01.1 incompatível com banco versão 2024.07.2"},
+      {"2024.07.2", "2025.01.1", "Versão da DLL VQGeral01.dll 2025.01.1 incompatível com banco versão 2024.07.2"},
       {"2025.01.9", "2024.03.5",
        "Versão da DLL VQGeral01.dll 2025.01.1 e VQPecas01.dll 2024.03.5 incompatível com banco versão 2025.01.9"},
   };
@@ -160,7 +162,8 @@ TEST(GeralConexao, SemBancoMostraErro2004)
       continue;
     }
     ASSERT_EQ(dialogos.Mensagens.size(), 1);
-    EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."));
+    EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
+              QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."));
     EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
     EXPECT_EQ(apl.DriverBanco(), QStringLiteral("dbxint30.dll"));
   }
@@ -168,7 +171,8 @@ TEST(GeralConexao, SemBancoMostraErro2004)
 
 TEST_F(Geral, MarcacaoDasChavesDepoisDeAbrir)
 {
-  Banco().Executa({"insert into GER_MENU (MENU, ATIVO) values (10, 'S')", "insert into GER_EMPRESA (EMPRESA) values (1)"});
+  Banco().Executa(
+      {"insert into GER_MENU (MENU, ATIVO) values (10, 'S')", "insert into GER_EMPRESA (EMPRESA) values (1)"});
   TClientDataSet* cdsMenu = dm->Cds("cdsMenu");
   cdsMenu->Open();
   EXPECT_EQ(cdsMenu->FieldByName("MENU")->ProviderFlags(), TProviderFlags(pfInUpdate | pfInWhere | pfInKey));

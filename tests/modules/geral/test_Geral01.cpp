@@ -60,7 +60,8 @@ TEST_F(Geral01, NumeradorComecaEmUmEAvancaPeloIncremento)
   // Another column, table or dealership is another counter.
   EXPECT_EQ(Numero("FAT_MOVIMENTO_CAPA", "NUMERO_NOTA_2"), 1);
   EXPECT_EQ(Numero("OFI_ORDEM_SERVICO", "NUMERO_NOTA_1"), 1);
-  EXPECT_EQ(geral.DLL_BuscaProximoNumero(1, 3, "FAT_MOVIMENTO_CAPA", "NUMERO_NOTA_1", nullptr, 1, "INTERBASE", 0, 0), 1);
+  EXPECT_EQ(geral.DLL_BuscaProximoNumero(1, 3, "FAT_MOVIMENTO_CAPA", "NUMERO_NOTA_1", nullptr, 1, "INTERBASE", 0, 0),
+            1);
   EXPECT_FALSE(con.InTransaction());
 }
 
@@ -173,10 +174,9 @@ TEST(Geral01Versao, VersaoDoBancoCompativel)
     const char* sBiblioteca;
     bool bCompativel;
   } casos[] = {
-      {"", "2025.01.1", true},           {"  ", "2025.01.1", true},
-      {"2025.01", "2025.01.1", true},    {"2025.01.7", "2025.01.1", true},
-      {"2025.02.1", "2025.01.1", false}, {"2024.01.1", "2025.01.1", false},
-      {"2025", "2025.01.1", false},      {"versão", "2025.01.1", false},
+      {"", "2025.01.1", true},          {"  ", "2025.01.1", true},         {"2025.01", "2025.01.1", true},
+      {"2025.01.7", "2025.01.1", true}, {"2025.02.1", "2025.01.1", false}, {"2024.01.1", "2025.01.1", false},
+      {"2025", "2025.01.1", false},     {"versão", "2025.01.1", false},
   };
   for (const TCaso& c : casos)
     EXPECT_EQ(VersaoBDCompativel(c.sBanco, c.sBiblioteca), c.bCompativel) << c.sBanco;
@@ -266,7 +266,8 @@ TEST_F(Geral01Tributacao, CodigoDeTributacaoPelaReferencia)
     void RollbackTransacao() override { con.Rollback(0); }
     TSQLConnection& con;
   } semPreparo(con);
-  for (TConexaoGeral01* pConexao : {static_cast<TConexaoGeral01*>(&conexao), static_cast<TConexaoGeral01*>(&semPreparo)}) {
+  for (TConexaoGeral01* pConexao :
+       {static_cast<TConexaoGeral01*>(&conexao), static_cast<TConexaoGeral01*>(&semPreparo)}) {
     geral.DLL_AtualizaTAplicacaoGeral01(aplicacao, *pConexao, 0);
     for (const TCaso& c : casos) {
       const TCodTributacaoGeral01 r =
@@ -349,7 +350,8 @@ protected:
         "values (1, 20, '1', 'S')",
         "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, OPERACAO_FISCAL) values (1, 30, '3')",
         "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, OPERACAO_FISCAL) values (1, 40, '2')",
-        "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, ALIQUOTA_ICMS) values (1, 2, 5102, 18)",
+        "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, ALIQUOTA_ICMS) values (1, 2, 5102, "
+        "18)",
     });
   }
   TGeral01::TImpostosAjuste Ajuste(int iCodigo, bool bST, const char* sES, const char* sPisCofins = "N")
@@ -397,7 +399,8 @@ TEST_F(Geral01Ajuste, CustoDeReposicao)
 {
   banco.Executa({
       "insert into PEC_GRUPO_DESCONTO (EMPRESA, GRUPO_DESCONTO, PCT_DESCONTO) values (1, 'A', 35)",
-      "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, GRUPO_DESCONTO, PRECO_PUBLICO_ATUAL) values (1, 7, 'A', 99.99)",
+      "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, GRUPO_DESCONTO, PRECO_PUBLICO_ATUAL) values (1, 7, 'A', "
+      "99.99)",
       "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, PRECO_PUBLICO_ATUAL) values (1, 8, 50)",
   });
   EXPECT_DOUBLE_EQ(geral.DLL_CalculaCustoReposicao(1, 2, 7, 0), 64.99);

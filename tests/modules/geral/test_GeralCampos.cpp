@@ -13,10 +13,14 @@ TEST(GeralCamposLista, EncontrouCampo)
     const char* sCampo;
     bool bAchou;
   } casos[] = {
-      {"'EMPRESA', 'REVENDA'", "REVENDA", true}, {"'EMPRESA', 'REVENDA'", "revenda", false},
-      {"'EMPRESA', 'REVENDA'", "EMPRESA", true}, {"EMPRESA, REVENDA", "REVENDA", true},
-      {"EMPRESA,REVENDA", "REVENDA", false},     {"EMPRESA,REVENDA", "EVENDA", true},
-      {"", "EMPRESA", false},                    {"A", "A", true},
+      {"'EMPRESA', 'REVENDA'", "REVENDA", true},
+      {"'EMPRESA', 'REVENDA'", "revenda", false},
+      {"'EMPRESA', 'REVENDA'", "EMPRESA", true},
+      {"EMPRESA, REVENDA", "REVENDA", true},
+      {"EMPRESA,REVENDA", "REVENDA", false},
+      {"EMPRESA,REVENDA", "EVENDA", true},
+      {"", "EMPRESA", false},
+      {"A", "A", true},
   };
   for (const TCaso& c : casos)
     EXPECT_EQ(TdmGeral::EncontrouCampo(c.sLista, c.sCampo), c.bAchou) << c.sLista << " / " << c.sCampo;
@@ -30,7 +34,8 @@ TEST_F(GeralCampos, CamposDaConsultaAteOTipoNaoPrevisto)
                        "current_date DATA from RDB$DATABASE",
                        &destino, false);
   ASSERT_EQ(dialogos.Mensagens.size(), 1);
-  EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QStringLiteral("Campo do tipo [TBooleanField] encontrado e não previsto!"));
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
+            QStringLiteral("Campo do tipo [TBooleanField] encontrado e não previsto!"));
   ASSERT_EQ(destino.FieldDefs().size(), 2u);
   EXPECT_EQ(destino.FieldDefs()[0].Name, QStringLiteral("NUMERO"));
   EXPECT_EQ(destino.FieldDefs()[0].DataType, ftInteger);
@@ -46,7 +51,8 @@ TEST_F(GeralCampos, CamposCalculadosELookupComSeusAtributos)
   TdmGeralServer::IncluiCampoInteiroCalculado(&destino, "QTD", "Quantidade");
   TdmGeralServer::IncluiCampoFloatCalculado(&destino, "VALOR", "#,##0.00", "Valor", 2);
   TdmGeralServer::IncluiCampoStringCalculado(&destino, "LIDA", "Lida", 1);
-  TdmGeralServer::IncluiCampoStringLookUp(&destino, &lookup, "ENVIADOPOR", "De", "USUARIO_ORIGEM", "USUARIO", "LOGIN", 15);
+  TdmGeralServer::IncluiCampoStringLookUp(&destino, &lookup, "ENVIADOPOR", "De", "USUARIO_ORIGEM", "USUARIO", "LOGIN",
+                                          15);
   try {
     TdmGeralServer::IncluiCampoDataCalculado(&destino, "QTD", "Outra");
     FAIL() << "duplicate accepted";

@@ -80,9 +80,9 @@ TEST_F(GeralDireitos, TransacoesDoUsuarioOuDoGrupo)
     const char* sTransacoes;
     bool bPermitido;
   } casos[] = {
-      {5, "VN1", true},  {5, "VN2 VN1", true}, {5, "VN3 VN1", false}, {5, "VN1 VN3", false},
-      {6, "VD1", true},  {6, "VN1", false},    {7, "XX9", true},      {0, "XX9", true},
-      {5, "   ", true},  {5, "VN1  VN2", true}, {5, "VN", false},
+      {5, "VN1", true}, {5, "VN2 VN1", true},  {5, "VN3 VN1", false}, {5, "VN1 VN3", false},
+      {6, "VD1", true}, {6, "VN1", false},     {7, "XX9", true},      {0, "XX9", true},
+      {5, "   ", true}, {5, "VN1  VN2", true}, {5, "VN", false},
   };
   for (const TCaso& c : casos)
     EXPECT_EQ(dm->ValidaTransacaoGrupoUsuario(c.iUsuario, c.sTransacoes, false, QString()), c.bPermitido)
@@ -130,8 +130,9 @@ TEST_F(GeralDireitos, LogDeAcessoAoMenu)
   Apl().SetEmpresa(1);
   Apl().SetRevenda(1);
   dm->GravaLogAcessoMenu(70200);
-  EXPECT_EQ(Valor("select USUARIO || '/' || EMPRESA || '/' || REVENDA || '/' || MENU from GER_LOG_ACESSO_MENU").toString(),
-            QStringLiteral("5/1/1/70200"));
+  EXPECT_EQ(
+      Valor("select USUARIO || '/' || EMPRESA || '/' || REVENDA || '/' || MENU from GER_LOG_ACESSO_MENU").toString(),
+      QStringLiteral("5/1/1/70200"));
   EXPECT_EQ(Valor("select DATAHORA_ACESSO from GER_LOG_ACESSO_MENU").toDateTime().date(), Apl().DataProcessamento());
 }
 

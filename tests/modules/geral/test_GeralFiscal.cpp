@@ -13,10 +13,13 @@ protected:
     TGeralTeste::SetUp();
     Banco().Executa({
         "insert into GER_REVENDA (EMPRESA, REVENDA, UF) values (1, 1, 'SP')",
-        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, CODIGO_CST, SUBSTITUICAO) values (1, 60, '060', 'S')",
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, CODIGO_CST, SUBSTITUICAO) values (1, 60, "
+        "'060', 'S')",
         "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, CODIGO_CST) values (2, 60, '000')",
-        "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, ALIQUOTA_ICMS) values (1, 1, 5102, 18)",
-        "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, ALIQUOTA_ICMS) values (2, 3, 5102, 12)",
+        "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, ALIQUOTA_ICMS) values (1, 1, 5102, "
+        "18)",
+        "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, ALIQUOTA_ICMS) values (2, 3, 5102, "
+        "12)",
         "insert into FAT_CFOP_UF (EMPRESA, REVENDA, CODFISCAL_OPERACAO, UF, ALIQ_FCP_ST) values (1, 1, 6403, 'RJ', 2)",
         "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, IPI_VENDA) values (1, 10, 'S')",
         "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, IPI_VENDA) values (1, 11, 'N')",
@@ -83,8 +86,8 @@ TEST_F(GeralFiscal, PisCofinsDaFaixaDeNCM)
   };
   for (const TCaso& c : casos) {
     double dPis = 9, dCofins = 9, dBasePis = 9, dBaseCofins = 9;
-    dm->RetornaPctPisPctCofins(1, 1, c.sUF, "V01", c.iCliente, 60, c.sTipoItem, c.sForaMunicipio, c.sNCM, dPis,
-                               dCofins, dBasePis, dBaseCofins);
+    dm->RetornaPctPisPctCofins(1, 1, c.sUF, "V01", c.iCliente, 60, c.sTipoItem, c.sForaMunicipio, c.sNCM, dPis, dCofins,
+                               dBasePis, dBaseCofins);
     EXPECT_DOUBLE_EQ(dPis, c.d[0]) << c.sCaso;
     EXPECT_DOUBLE_EQ(dCofins, c.d[1]) << c.sCaso;
     EXPECT_DOUBLE_EQ(dBasePis, c.d[2]) << c.sCaso;

@@ -52,7 +52,8 @@ protected:
   }
   static QByteArray Decodifica(const QString& sBase64)
   {
-    return QByteArray::fromBase64(QString(sBase64).remove(QStringLiteral("\r\n")).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return QByteArray::fromBase64(QString(sBase64).remove(QStringLiteral("\r\n")).toLatin1(),
+                                  QByteArray::AbortOnBase64DecodingErrors);
   }
 
   QList<TAbertura> lAberturas;
@@ -69,9 +70,14 @@ TEST_F(GeralMenuWeb, SistemaComAplicacaoWebControladaNaRevenda)
     int iRevenda;
     const char* sAplicacao; // nullptr: not opened
   } Casos[] = {
-      {"", 2, nullptr},        {"fo", 2, nullptr},  {"FO ", 2, nullptr},
-      {"FO", 2, "TrovDMSOficina"}, {"VEP", 2, "TrovDMSVendasPecas"}, {"FAA", 2, nullptr},
-      {"FAA", 1, "TrovDMSVeiculos"}, {"FO", 1, nullptr},
+      {"", 2, nullptr},
+      {"fo", 2, nullptr},
+      {"FO ", 2, nullptr},
+      {"FO", 2, "TrovDMSOficina"},
+      {"VEP", 2, "TrovDMSVendasPecas"},
+      {"FAA", 2, nullptr},
+      {"FAA", 1, "TrovDMSVeiculos"},
+      {"FO", 1, nullptr},
   };
   for (const auto& c : Casos) {
     lAberturas.clear();
@@ -92,8 +98,8 @@ TEST_F(GeralMenuWeb, SistemaComAplicacaoWebControladaNaRevenda)
 TEST_F(GeralMenuWeb, ErroDaConsultaNaoAbre)
 {
   Apl().SetSistema("FO");
-  Banco().Executa({"insert into GER_CONTROLE_MENU (MENU, EMPRESA, REVENDA) values (70000, 1, 2)",
-                   "drop table GER_CONTROLE_MENU"});
+  Banco().Executa(
+      {"insert into GER_CONTROLE_MENU (MENU, EMPRESA, REVENDA) values (70000, 1, 2)", "drop table GER_CONTROLE_MENU"});
   EXPECT_FALSE(dm->AbrirWebControleMenus());
   EXPECT_TRUE(lAberturas.isEmpty());
 }

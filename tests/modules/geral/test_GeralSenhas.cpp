@@ -43,8 +43,10 @@ TEST_F(GeralSenhas, LimiteDiarioDeSenhasErradas)
     const char* sMensagem;
     const char* sContagem;
   } passos[] = {
-      {true, "Usuário ou senha inválida.\r\nUsuário ainda possui [2] tentativas antes do bloqueio do sistema.", "1/-/-"},
-      {true, "Usuário ou senha inválida.\r\nUsuário ainda possui [1] tentativas antes do bloqueio do sistema.", "2/-/-"},
+      {true, "Usuário ou senha inválida.\r\nUsuário ainda possui [2] tentativas antes do bloqueio do sistema.",
+       "1/-/-"},
+      {true, "Usuário ou senha inválida.\r\nUsuário ainda possui [1] tentativas antes do bloqueio do sistema.",
+       "2/-/-"},
       {false,
        "Usuário ou senha inválida.\r\nUsuário ultrapassou o limite diário de [3] senhas erradas e será bloqueado. "
        "\r\nFavor entrar em contato com o Administrador do Sistema para desbloqueio.",
@@ -104,7 +106,8 @@ TEST_F(GeralSenhas, HistoricoDasUltimasSenhas)
 TEST_F(GeralSenhas, VariaveisDoLogin)
 {
   Banco().Executa({
-      "update GER_USUARIO set NRO_DIGITACAO_SENHA_ERRADA = 2, DTA_DIGITACAO_SENHA_ERRADA = '2024-03-05' where USUARIO = 5",
+      "update GER_USUARIO set NRO_DIGITACAO_SENHA_ERRADA = 2, DTA_DIGITACAO_SENHA_ERRADA = '2024-03-05' where USUARIO "
+      "= 5",
       "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, DEPARTAMENTO) values (1, 1, 33, 5, 4)",
       "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, MODALIDADE) values (1, 1, 4, 'VAREJO')",
       "insert into GER_REVENDA (EMPRESA, REVENDA, TIPO_MARCA) values (1, 1, '2')",
