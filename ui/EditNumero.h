@@ -12,6 +12,7 @@
 
 #include "ui/Calculadora.h"
 #include "ui/DataLink.h"
+#include "ui/LigacaoORM.h"
 
 #include <QLineEdit>
 
@@ -43,7 +44,7 @@ struct TPropriedadesGuardadasNumero
   bool ShowButton = true;
 };
 
-class TEditNumero : public QLineEdit, public TPropriedadesGuardadasNumero
+class TEditNumero : public QLineEdit, public TPropriedadesGuardadasNumero, public TLigacaoORM
 {
   Q_OBJECT
 public:

@@ -172,6 +172,15 @@ void TModeloDataSet::SetTextoFiltro(const QString& sTexto)
   emit LinhaAtualAlterada(LinhaAtual());
 }
 
+void TModeloDataSet::SetFiltroCampos(const TCondicoesCampos& lCondicoes)
+{
+  lPvFiltroCampos = lCondicoes;
+  beginResetModel();
+  ReordenaEFiltra();
+  endResetModel();
+  emit LinhaAtualAlterada(LinhaAtual());
+}
+
 int TModeloDataSet::Linha(int iRegistro) const
 {
   if (iRegistro < 1 || iRegistro > int(vPvLinhaDoRegistro.size()))
@@ -297,6 +306,11 @@ void TModeloDataSet::ReordenaEFiltra()
 
 bool TModeloDataSet::PassaFiltro(int iFisica) const
 {
+  for (const auto& [sCampo, vValor] : lPvFiltroCampos) {
+    const int iCampo = IndiceCampo(sCampo);
+    if (iCampo < 0 || ValorComoTexto(ValorFisico(iFisica, iCampo)) != ValorComoTexto(vValor))
+      return false;
+  }
   if (lPvPalavrasFiltro.isEmpty())
     return true;
   QString sLinha;

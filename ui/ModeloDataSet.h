@@ -53,6 +53,10 @@ public:
   QString TextoFiltro() const { return sPvFiltro; }
   // Words (or "quoted phrases") that must all occur, case-insensitively, in the row's cells.
   void SetTextoFiltro(const QString& sTexto);
+  // Rows whose fields hold these values (compared as text); empty: no such filter.
+  using TCondicoesCampos = std::vector<std::pair<QString, QVariant>>;
+  void SetFiltroCampos(const TCondicoesCampos& lCondicoes);
+  const TCondicoesCampos& FiltroCampos() const { return lPvFiltroCampos; }
 
   // Model row of a record number (1-based, dataset order) and back; -1 / 0 when absent.
   int Linha(int iRegistro) const;
@@ -94,6 +98,7 @@ private:
   QString sPvIndice;
   QString sPvFiltro;
   QStringList lPvPalavrasFiltro;
+  TCondicoesCampos lPvFiltroCampos;
 
   // Copy of the rows, in dataset order; vPvLinhas holds the visible ones in grid order.
   std::vector<QString> lPvNomesCampos;
