@@ -119,6 +119,7 @@ TfrmBuscaUmRegistro::TfrmBuscaUmRegistro(QWidget* pPai) : QDialog(pPai)
   cxdbgrdzepConsulta =
       Grade(QStringLiteral("cxdbgrdzepConsulta"), QStringLiteral("cxgrdtvConsulta"), pnlConsulta, cxgrdtvConsulta);
   cxgrdtvConsulta->SetPainelBuscaVisivel(true);
+  cxgrdtvConsulta->SetLinhaFiltroVisivel(true);
   cxgrdtvConsulta->SetIndicador(true);
   columnCheck = cxgrdtvConsulta->CriaColunaCheck(QStringLiteral("Sel"), QStringLiteral("Sel."), 29);
 

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -122,6 +123,7 @@ void TcxGridTableView::SetColunaVisivel(int iColuna, bool b)
   tvPvTabela->setColumnHidden(iColuna, !b);
   if (b && iColuna < int(lPvLarguras.size()) && lPvLarguras[size_t(iColuna)] > 0)
     tvPvTabela->setColumnWidth(iColuna, lPvLarguras[size_t(iColuna)]);
+  PosicionaFiltros();
 }
 
 int TcxGridTableView::LarguraColuna(int iColuna) const
@@ -190,6 +192,55 @@ void TcxGridTableView::AplicaBusca(const QString& sTexto)
   edtPvBusca->setText(sTexto);
   tmrPvBusca->stop();
   pPvModelo->SetTextoFiltro(sTexto);
+}
+
+void TcxGridTableView::SetLinhaFiltroVisivel(bool b)
+{
+  if (!pPvLinhaFiltro) {
+    pPvLinhaFiltro = new QWidget(this);
+    pPvLinhaFiltro->setObjectName(Name() + QStringLiteral("_LinhaFiltro"));
+    pPvLinhaFiltro->setFixedHeight(edtPvBusca->sizeHint().height());
+    InsereAcimaDaTabela(pPvLinhaFiltro);
+    QHeaderView* h = tvPvTabela->horizontalHeader();
+    connect(h, &QHeaderView::sectionResized, this, &TcxGridTableView::PosicionaFiltros);
+    connect(h, &QHeaderView::sectionMoved, this, &TcxGridTableView::PosicionaFiltros);
+    connect(h, &QHeaderView::geometriesChanged, this, &TcxGridTableView::PosicionaFiltros);
+    connect(tvPvTabela->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TcxGridTableView::PosicionaFiltros);
+    connect(pPvModelo, &QAbstractItemModel::modelReset, this, &TcxGridTableView::PosicionaFiltros);
+    connect(pPvModelo, &QAbstractItemModel::headerDataChanged, this, &TcxGridTableView::PosicionaFiltros);
+  }
+  pPvLinhaFiltro->setVisible(b);
+  PosicionaFiltros();
+}
+
+bool TcxGridTableView::LinhaFiltroVisivel() const { return pPvLinhaFiltro && !pPvLinhaFiltro->isHidden(); }
+
+QLineEdit* TcxGridTableView::EdtFiltroColuna(int iColuna) const
+{
+  return iColuna >= 0 && size_t(iColuna) < lPvFiltros.size() ? lPvFiltros[size_t(iColuna)] : nullptr;
+}
+
+void TcxGridTableView::PosicionaFiltros()
+{
+  if (!pPvLinhaFiltro)
+    return;
+  while (int(lPvFiltros.size()) < ColumnCount()) {
+    const int c = int(lPvFiltros.size());
+    auto* e = new QLineEdit(pPvLinhaFiltro);
+    e->setObjectName(Name() + QStringLiteral("_Filtro") + QString::number(c));
+    e->setClearButtonEnabled(true);
+    connect(e, &QLineEdit::textChanged, this, [this, c](const QString& s) { pPvModelo->SetFiltroColuna(c, s); });
+    lPvFiltros.push_back(e);
+  }
+  QHeaderView* h = tvPvTabela->horizontalHeader();
+  const int iDeslocamento = h->viewport()->mapTo(this, QPoint(0, 0)).x() - pPvLinhaFiltro->x();
+  for (int c = 0; c < int(lPvFiltros.size()); ++c) {
+    QLineEdit* e = lPvFiltros[size_t(c)];
+    const bool bMostra = c < ColumnCount() && !tvPvTabela->isColumnHidden(c) && !pPvModelo->Colunas()[size_t(c)].bCheck;
+    e->setVisible(bMostra);
+    if (bMostra)
+      e->setGeometry(iDeslocamento + h->sectionViewportPosition(c), 0, h->sectionSize(c), pPvLinhaFiltro->height());
+  }
 }
 
 void TcxGridTableView::SetIndicador(bool b) { tvPvTabela->verticalHeader()->setVisible(b); }

@@ -101,6 +101,12 @@ public:
   // Applies a find text at once (as if typed and the delay elapsed).
   void AplicaBusca(const QString& sTexto);
 
+  // Filter row: one edit over each shown column (the check column has none); the text typed
+  // keeps the rows whose cell shows it.
+  void SetLinhaFiltroVisivel(bool b);
+  bool LinhaFiltroVisivel() const;
+  QLineEdit* EdtFiltroColuna(int iColuna) const;
+
   // Options.
   void SetIndicador(bool b);
   void SetEdicao(bool b);
@@ -130,7 +136,10 @@ protected:
 
 private:
   void SincronizaAtual(int iLinha);
+  void PosicionaFiltros();
 
+  QWidget* pPvLinhaFiltro = nullptr;
+  std::vector<QLineEdit*> lPvFiltros;
   QLineEdit* edtPvBusca;
   QTableView* tvPvTabela;
   TModeloDataSet* pPvModelo;

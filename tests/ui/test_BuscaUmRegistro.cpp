@@ -125,7 +125,15 @@ TEST_F(BuscaUm, CheckListTicksWholeKeysAndMarksOnlyWhatTheFindPanelShows)
   dlg.NomeCampoSelecionados = "COD";
   Prepara(dlg, false);
   QStringList lIniciais, lFiltrados;
+  bool bLinhaFiltro = false;
+  int nLinhasFiltradas = -1;
   Mostra(dlg, [&] {
+    // The filter row: the rows whose name shows "BC", in any case.
+    bLinhaFiltro = dlg.cxgrdtvConsulta->LinhaFiltroVisivel();
+    QLineEdit* edtFiltroNome = dlg.cxgrdtvConsulta->EdtFiltroColuna(dlg.cxgrdtvConsulta->ColunaDoCampo("Nome"));
+    edtFiltroNome->setText("BC");
+    nLinhasFiltradas = dlg.cxgrdtvConsulta->Modelo()->rowCount();
+    edtFiltroNome->clear();
     lIniciais = Marcados(dlg.cdsConsRegistro);
     dlg.btnNenhumClick();
     dlg.cxgrdtvConsulta->AplicaBusca("abc");
@@ -133,6 +141,8 @@ TEST_F(BuscaUm, CheckListTicksWholeKeysAndMarksOnlyWhatTheFindPanelShows)
     lFiltrados = Marcados(dlg.cdsConsRegistro);
   });
   // "12" ticks 12 only, not 1 nor 2; the search ran when the dialog showed.
+  EXPECT_TRUE(bLinhaFiltro);
+  EXPECT_EQ(nLinhasFiltradas, 4); // abc Ltda, abc_x, abcdx, a%bc
   EXPECT_EQ(lIniciais, QStringList({"5", "12"}));
   EXPECT_EQ(lFiltrados, QStringList({"1", "12", "13"}));
   EXPECT_TRUE(dlg.btnSelecionar->isEnabled());
