@@ -579,3 +579,22 @@ TEST(EscritorGrupos, LeituraDeVoltaNaoCriaElementos)
 }
 
 } // namespace
+
+namespace {
+// An IPI group the item must write whose code chooses neither IPITrib nor IPINT is refused.
+TEST(EscritorGrupos, IPISemGrupoEhErro)
+{
+  for (const char* sCST : {"07", "  ", "60"}) {
+    TNotaFiscalEletronica Nota;
+    PreencheNotaMinima(Nota);
+    TProduto* P = Nota.Produtos()->First();
+    P->SetCFOP(QStringLiteral("3102"));
+    P->Imposto()->IPI()->SetCST(QString::fromLatin1(sCST));
+    const TEscrita Escrita = Escreve(Nota);
+    EXPECT_FALSE(Escrita.bOk);
+    EXPECT_EQ(Escrita.sErro,
+              QStringLiteral("\n\rItem 1: o IPI de situação tributária \"%1\" não tem grupo IPITrib nem IPINT")
+                  .arg(P->Imposto()->IPI()->CST()));
+  }
+}
+} // namespace
