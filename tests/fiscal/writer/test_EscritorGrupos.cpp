@@ -236,6 +236,15 @@ const std::vector<TCasoItem> CasosICMS = {
         "orig CSOSN modBCST vBCST pICMSST vICMSST vBCFCPST pFCPST vFCPST pCredSN vCredICMSSN"),
       T({"det", "imposto", "ICMS", "ICMSSN201", "modBCST"}, "4"),
       T({"det", "imposto", "ICMS", "ICMSSN201", "vCredICMSSN"}, "1.25")}},
+    {"SN202 com a base da ST do modelo",
+     So400,
+     Codigo("1", "202",
+            [](TNota&, TProduto& P) {
+              ComST(ICMS(P));
+              ICMS(P).SetmodBC(miValorOperacao);
+              ICMS(P).SetmodBCST(msPauta);
+            }),
+     {T({"det", "imposto", "ICMS", "ICMSSN202", "modBCST"}, "5")}},
     {"SN202 antigos",
      Antigos,
      Codigo("1", "202",
