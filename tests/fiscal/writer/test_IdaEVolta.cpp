@@ -313,6 +313,7 @@ const std::vector<TCasoIdaVolta> Casos = {
     {"PISOutr e ST", [](TNota& N, TProduto& P) {
        N.SetGeraIndSomaPISCOFINSST(true);
        P.Imposto()->Pis()->SetCST(QStringLiteral("49"));
+       P.Imposto()->Cofins()->SetCST(QStringLiteral("04"));
        P.Imposto()->PisST()->SetvBC(100);
        P.Imposto()->PisST()->SetpPIS(1.65);
        P.Imposto()->PisST()->SetvPIS(1.65);
@@ -323,7 +324,8 @@ const std::vector<TCasoIdaVolta> Casos = {
        P.Imposto()->CofinsST()->SetindSomaCOFINSST(QStringLiteral("1"));
      },
      {"PISST"},
-     PIS + TComparacoes{MESMO(Imposto()->PisST()->vBC()), MESMO(Imposto()->PisST()->vPIS()),
+     PIS + TComparacoes{MESMO(Imposto()->Cofins()->CST()), MESMO(Imposto()->PisST()->vBC()),
+                        MESMO(Imposto()->PisST()->vPIS()),
                         MESMO(Imposto()->CofinsST()->pCOFINS()), MESMO(Imposto()->CofinsST()->vCOFINS())}},
     {"PISQtde", [](TNota&, TProduto& P) {
        TPIS* Pis = P.Imposto()->Pis();
@@ -333,6 +335,14 @@ const std::vector<TCasoIdaVolta> Casos = {
        Pis->SetvPIS(1.23);
      },
      {"PIS", "PISQtde"}, COFINS},
+    {"COFINSQtde", [](TNota&, TProduto& P) {
+       TCOFINS* Cofins = P.Imposto()->Cofins();
+       Cofins->SetCST(QStringLiteral("03"));
+       Cofins->SetqBCProd(2.5);
+       Cofins->SetvAliqProd(1.5);
+       Cofins->SetvCOFINS(3.75);
+     },
+     {"COFINS", "COFINSQtde"}, PIS},
     {"ISSQN", [](TNota& N, TProduto& P) {
        N.Emitente()->SetCRT(QStringLiteral("1"));
        TISSQN* I = P.Imposto()->ISSQN();
