@@ -114,6 +114,8 @@ public:
                                              PItemOriginal);
   }
   bool UtilizaWebVeiculos(int pEmpresa, int pRevenda) { return pPvServidor->UtilizaWebVeiculos(pEmpresa, pRevenda); }
+  // The user's GRUPO in GER_USUARIO; 0 when the user has none or does not exist.
+  int BuscaGrupo(int PUsuario) { return pPvServidor->BuscaGrupo(PUsuario); }
   void PovoaUsa4CasasDecimais() { pPvServidor->PovoaUsa4CasasDecimais(); }
 
 private:
