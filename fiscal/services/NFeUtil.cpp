@@ -18,7 +18,8 @@ namespace {
 QByteArray Base64Estrito(const QString& sTexto)
 {
   const QString s = sTexto.trimmed();
-  static const QRegularExpression reBase64(QStringLiteral("^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$"));
+  static const QRegularExpression reBase64(
+      QStringLiteral("^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$"));
   if (s.isEmpty() || !reBase64.match(s).hasMatch())
     throw EServicoFiscal(QStringLiteral("Documento compactado inválido: o texto não é Base64."));
   return QByteArray::fromBase64(s.toLatin1());

@@ -31,8 +31,7 @@ QByteArray PostaSoap12(const QString& sUrl, const QString& sAcao, const QByteArr
                        const TCertificadoCliente& certificado, const QList<QSslCertificate>& lCAs, int iTempoLimite)
 {
   const QUrl url(sUrl.trimmed());
-  if (!url.isValid() || url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0 ||
-      url.host().isEmpty())
+  if (!url.isValid() || url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
     throw EServicoFiscal(QStringLiteral("Endereço do serviço inválido [%1]: é preciso um endereço https.").arg(sUrl));
 
   QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -67,16 +66,18 @@ QByteArray PostaSoap12(const QString& sUrl, const QString& sAcao, const QByteArr
     laco.exec(QEventLoop::ExcludeUserInputEvents);
 
   if (bGrandeDemais)
-    throw EServicoFiscal(QStringLiteral("Resposta do serviço recusada: passa de %1 bytes.").arg(iTamanhoMaximoResposta));
+    throw EServicoFiscal(
+        QStringLiteral("Resposta do serviço recusada: passa de %1 bytes.").arg(iTamanhoMaximoResposta));
   const int iStatus = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QByteArray baCorpo = resposta->readAll();
   const QString sTipo = resposta->header(QNetworkRequest::ContentTypeHeader).toString();
   const bool bCorpoXml = sTipo.contains(QStringLiteral("xml"), Qt::CaseInsensitive) && !baCorpo.isEmpty();
   // A SOAP fault comes with status 500 and an XML body: the caller reads the fault.
-  if (resposta->error() != QNetworkReply::NoError && !(iStatus >= 400 && bCorpoXml))
-    throw EServicoFiscal(QStringLiteral("Falha na comunicação com o serviço [%1]: %2").arg(sUrl, resposta->errorString()));
-  if ((iStatus < 200 || iStatus > 299) && !bCorpoXml)
+  if (iStatus != 0 && (iStatus < 200 || iStatus > 299) && !bCorpoXml)
     throw EServicoFiscal(QStringLiteral("O serviço [%1] respondeu HTTP %2.").arg(sUrl).arg(iStatus));
+  if (iStatus == 0 || (resposta->error() != QNetworkReply::NoError && !bCorpoXml))
+    throw EServicoFiscal(
+        QStringLiteral("Falha na comunicação com o serviço [%1]: %2").arg(sUrl, resposta->errorString()));
   return baCorpo;
 }
 

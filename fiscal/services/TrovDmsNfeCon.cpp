@@ -25,8 +25,8 @@ QString Escapa(const QString& sTexto) { return sTexto.toHtmlEscaped(); }
 
 [[noreturn]] void NaoDisponivel(const char* sOperacao)
 {
-  throw EServicoFiscal(QStringLiteral("Operação %1 não disponível nesta instalação do módulo.")
-                           .arg(QString::fromLatin1(sOperacao)));
+  throw EServicoFiscal(
+      QStringLiteral("Operação %1 não disponível nesta instalação do módulo.").arg(QString::fromLatin1(sOperacao)));
 }
 
 // SOAP 1.2 envelope whose body holds the method element (namespace sNsWsdl) and, inside it, the
@@ -134,8 +134,8 @@ void TTrovDmsNfeCon::EventoNfe(QString&, const QString&, const QString&, const Q
   NaoDisponivel("EventoNfe");
 }
 
-void TTrovDmsNfeCon::InutilizaNfe(QString&, const QString&, const QString&, const QString&, int, int,
-                                  const QString&, const QString&, const QString&, const QString&, const QString&)
+void TTrovDmsNfeCon::InutilizaNfe(QString&, const QString&, const QString&, const QString&, int, int, const QString&,
+                                  const QString&, const QString&, const QString&, const QString&)
 {
   NaoDisponivel("InutilizaNfe");
 }
@@ -152,8 +152,7 @@ void TTrovDmsNfeCon::ConsultaStatus(QString& Retorno, const QString&, const QStr
   const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4");
   const QByteArray baResposta =
       PostaSoap12(UrlStatus, sNs + QStringLiteral("/nfeStatusServicoNF"),
-                  EnvelopeSoap(sNs, QString(), QStringLiteral("nfeDadosMsg"), sPedido), cert, lPvCAs,
-                  iPbTempoLimite);
+                  EnvelopeSoap(sNs, QString(), QStringLiteral("nfeDadosMsg"), sPedido), cert, lPvCAs, iPbTempoLimite);
   Retorno = LeRespostaSoap(baResposta, "retConsStatServ", sPedido);
 }
 
@@ -174,31 +173,29 @@ QString TTrovDmsNfeCon::MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, c
 
 void TTrovDmsNfeCon::DistribuicaoNFe(QString& Retorno, const QString&, const QString&, const QString&, int Ambiente,
                                      int CodigoUF, int UltNSU, const QString& Cnpj, const QString& UrlDistribuicao,
-                                     const QString&, const QString& PathCertificado,
-                                     const QString& PasswordCertificado)
+                                     const QString&, const QString& PathCertificado, const QString& PasswordCertificado)
 {
   const QString sPedido = MontaDistDFeInt(false, Ambiente, CodigoUF, Cnpj, UltNSU);
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
   const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe");
-  const QByteArray baResposta = PostaSoap12(
-      UrlDistribuicao, sNs + QStringLiteral("/nfeDistDFeInteresse"),
-      EnvelopeSoap(sNs, QStringLiteral("nfeDistDFeInteresse"), QStringLiteral("nfeDadosMsg"), sPedido), cert,
-      lPvCAs, iPbTempoLimite);
+  const QByteArray baResposta =
+      PostaSoap12(UrlDistribuicao, sNs + QStringLiteral("/nfeDistDFeInteresse"),
+                  EnvelopeSoap(sNs, QStringLiteral("nfeDistDFeInteresse"), QStringLiteral("nfeDadosMsg"), sPedido),
+                  cert, lPvCAs, iPbTempoLimite);
   Retorno = LeRespostaSoap(baResposta, "retDistDFeInt", sPedido);
 }
 
 void TTrovDmsNfeCon::DistribuicaoCTe(QString& Retorno, const QString&, const QString&, const QString&, int Ambiente,
                                      int CodigoUF, int UltNSU, const QString& Cnpj, const QString& UrlDistribuicao,
-                                     const QString&, const QString& PathCertificado,
-                                     const QString& PasswordCertificado)
+                                     const QString&, const QString& PathCertificado, const QString& PasswordCertificado)
 {
   const QString sPedido = MontaDistDFeInt(true, Ambiente, CodigoUF, Cnpj, UltNSU);
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
   const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/CTeDistribuicaoDFe");
-  const QByteArray baResposta = PostaSoap12(
-      UrlDistribuicao, sNs + QStringLiteral("/cteDistDFeInteresse"),
-      EnvelopeSoap(sNs, QStringLiteral("cteDistDFeInteresse"), QStringLiteral("cteDadosMsg"), sPedido), cert,
-      lPvCAs, iPbTempoLimite);
+  const QByteArray baResposta =
+      PostaSoap12(UrlDistribuicao, sNs + QStringLiteral("/cteDistDFeInteresse"),
+                  EnvelopeSoap(sNs, QStringLiteral("cteDistDFeInteresse"), QStringLiteral("cteDadosMsg"), sPedido),
+                  cert, lPvCAs, iPbTempoLimite);
   Retorno = LeRespostaSoap(baResposta, "retDistDFeInt", sPedido);
 }
 
@@ -209,8 +206,8 @@ void TTrovDmsNfeCon::DistribuicaoVarn(QString&, int, int, const QString&, const 
 }
 
 void TTrovDmsNfeCon::IniciaVendaVexaSat(QString&, const QString&, const QString&, const QString&, const QString&,
-                                        const QString&, double, double, const QString&, const QString&,
-                                        const QString&, const QString&, const QString&, QString&, QString&)
+                                        const QString&, double, double, const QString&, const QString&, const QString&,
+                                        const QString&, const QString&, QString&, QString&)
 {
   NaoDisponivel("IniciaVendaVexaSat");
 }

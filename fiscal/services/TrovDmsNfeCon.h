@@ -65,8 +65,8 @@ public:
                                   const QString& Estabelecimento, const QString& SerialPos, const QString& Cnpj,
                                   double IcmsBase, double ValorTotalVenda, const QString& HabilitarMultiplosPagamentos,
                                   const QString& HabilitarControleAntiFraude, const QString& CodigoMoeda,
-                                  const QString& EmitirCupomNFCE, const QString& OrigemPagamento,
-                                  QString& IdPagamento, QString& IdReferenciaClient) = 0;
+                                  const QString& EmitirCupomNFCE, const QString& OrigemPagamento, QString& IdPagamento,
+                                  QString& IdReferenciaClient) = 0;
   virtual void ConciliarCFeMFE(QString& Retorno, const QString& UrlGetConciliacao, const QString& Chave,
                                QString& RetornoConciliacao) = 0;
 };
@@ -99,18 +99,17 @@ public:
                     int Ambiente, int CodigoUF, const QString& UrlInutilizacao, const QString& SerialCertificado,
                     const QString& PathCertificado, const QString& PasswordCertificado,
                     const QString& XmlInutilizacao) override;
-  void ConsultaStatus(QString& Retorno, const QString& Versao, const QString& TipoServico,
-                      const QString& UrlWebService, int Ambiente, int CodigoUF, const QString& UrlStatus,
-                      const QString& SerialCertificado, const QString& PathCertificado,
-                      const QString& PasswordCertificado) override;
+  void ConsultaStatus(QString& Retorno, const QString& Versao, const QString& TipoServico, const QString& UrlWebService,
+                      int Ambiente, int CodigoUF, const QString& UrlStatus, const QString& SerialCertificado,
+                      const QString& PathCertificado, const QString& PasswordCertificado) override;
   void DistribuicaoNFe(QString& Retorno, const QString& Versao, const QString& TipoServico,
                        const QString& UrlWebService, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
-                       const QString& UrlDistribuicao, const QString& SerialCertificado,
-                       const QString& PathCertificado, const QString& PasswordCertificado) override;
+                       const QString& UrlDistribuicao, const QString& SerialCertificado, const QString& PathCertificado,
+                       const QString& PasswordCertificado) override;
   void DistribuicaoCTe(QString& Retorno, const QString& Versao, const QString& TipoServico,
                        const QString& UrlWebService, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
-                       const QString& UrlDistribuicao, const QString& SerialCertificado,
-                       const QString& PathCertificado, const QString& PasswordCertificado) override;
+                       const QString& UrlDistribuicao, const QString& SerialCertificado, const QString& PathCertificado,
+                       const QString& PasswordCertificado) override;
   void DistribuicaoVarn(QString& Retorno, int Empresa, int Revenda, const QString& UrlWebService,
                         const QString& TipoServico, const QString& Cnpj, const QString& CorpoJson) override;
   void IniciaVendaVexaSat(QString& Retorno, const QString& UrlServico, const QString& ChaveRequisicao,

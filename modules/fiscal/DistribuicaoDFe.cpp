@@ -160,8 +160,8 @@ struct TServicosFiscais::TLote
   QString sTabelaNSU;
   QString sCnpjFiltro;
   bool bRaiz = false;
-  TComandoPreparado cmdBuscaDownload{QStringLiteral(
-      "select count(*) from FAT_NFE_DOWNLOAD where EMPRESA = ? and REVENDA = ? and CHAVE_NFE = ?")};
+  TComandoPreparado cmdBuscaDownload{
+      QStringLiteral("select count(*) from FAT_NFE_DOWNLOAD where EMPRESA = ? and REVENDA = ? and CHAVE_NFE = ?")};
   TComandoPreparado cmdAtualizaDownload{
       QStringLiteral("update FAT_NFE_DOWNLOAD set NSU = ?, NFE_DOWNLOAD = coalesce(?, NFE_DOWNLOAD)"
                      " where EMPRESA = ? and REVENDA = ? and CHAVE_NFE = ?")};
@@ -230,9 +230,10 @@ bool TServicosFiscais::Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, i
   lote.iRevenda = pRevenda;
   lote.sTabelaNSU = bCTe ? QStringLiteral("FAT_CTE_DOWNLOAD") : QStringLiteral("FAT_NFE_DOWNLOAD");
   lote.sCnpjFiltro = pCNPJ.isEmpty() ? aplPv.CNPJ() : pCNPJ;
-  lote.bRaiz = conPv.Consulta(QStringLiteral("select DOWNLOAD_RAIZ_CNPJ from GER_REVENDA"
-                                             " where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
-                              {{QStringLiteral("EMPRESA"), pEmpresa}, {QStringLiteral("REVENDA"), pRevenda}})
+  lote.bRaiz = conPv
+                   .Consulta(QStringLiteral("select DOWNLOAD_RAIZ_CNPJ from GER_REVENDA"
+                                            " where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+                             {{QStringLiteral("EMPRESA"), pEmpresa}, {QStringLiteral("REVENDA"), pRevenda}})
                    .Texto(0, QStringLiteral("DOWNLOAD_RAIZ_CNPJ")) == u"S";
   qint64 iNSU = LeUltimoNSU(pEmpresa, pRevenda, lote.sTabelaNSU);
   if (pNSU != 0)
@@ -289,7 +290,8 @@ QString TServicosFiscais::ProcessaLote(TDocumentos tipo, const QString& sRespost
     try {
       if (d.download) {
         const TLinhaDownload& l = *d.download;
-        const QVariant vCompleto = l.bCompleto ? QVariant(QStringLiteral("S")) : QVariant(QMetaType::fromType<QString>());
+        const QVariant vCompleto =
+            l.bCompleto ? QVariant(QStringLiteral("S")) : QVariant(QMetaType::fromType<QString>());
         QSqlQuery& q = lote.cmdBuscaDownload.Executa(con, {lote.iEmpresa, lote.iRevenda, l.sChave});
         const bool bExiste = q.next() && q.value(0).toInt() > 0;
         if (bExiste)
@@ -306,7 +308,7 @@ QString TServicosFiscais::ProcessaLote(TDocumentos tipo, const QString& sRespost
         QSqlQuery& q = lote.cmdBuscaXml.Executa(con, {d.download->sChave});
         if (!(q.next() && q.value(0).toInt() > 0)) {
           const int iSequencia = geralPv.BuscaProximoNumeroTran(&con, 1, 1, QStringLiteral("FAT_XMLNFE_RECEBIDO"),
-                                                               QStringLiteral("SEQUENCIA"), 1);
+                                                                QStringLiteral("SEQUENCIA"), 1);
           auto Nulo = [](const QVariant& v, QMetaType t) { return v.isValid() ? v : QVariant(t); };
           lote.cmdInsereXml.Executa(
               con, {iSequencia, d.download->sChave, Nulo(CnpjNumerico(x.sCnpjEmissor), QMetaType::fromType<qint64>()),
@@ -316,7 +318,8 @@ QString TServicosFiscais::ProcessaLote(TDocumentos tipo, const QString& sRespost
                     x.bConhecimento ? QStringLiteral("S") : QStringLiteral("N"), x.sXml});
         }
       }
-      lote.cmdAvancaNSU.Executa(con, {iNSUItem, lote.iEmpresa, lote.iRevenda, NUMERADOR_NSU, lote.sTabelaNSU, iNSUItem});
+      lote.cmdAvancaNSU.Executa(con,
+                                {iNSUItem, lote.iEmpresa, lote.iRevenda, NUMERADOR_NSU, lote.sTabelaNSU, iNSUItem});
       if (bMinha && !conPv.ComitaTransacao())
         throw EDatabaseError(conPv.GetMensagemErro());
     } catch (...) {
@@ -441,8 +444,8 @@ QString TServicosFiscais::ProcessaLote(TDocumentos tipo, const QString& sRespost
             sTomador = inf.Get_dest().Get_CNPJ();
         }
         const bool bRecebedor = !aplPv.DownloadDocCnpjRevenda() || sTomador == aplPv.CNPJ();
-        const bool bTomador = sTomador == lote.sCnpjFiltro ||
-                              (lote.bRaiz && sTomador.left(8) == lote.sCnpjFiltro.left(8));
+        const bool bTomador =
+            sTomador == lote.sCnpjFiltro || (lote.bRaiz && sTomador.left(8) == lote.sCnpjFiltro.left(8));
         if (bRecebedor && bTomador) {
           const auto emitente = inf.Get_emit();
           const QString sValor = inf.Get_vPrest().Get_vTPrest();

@@ -60,10 +60,10 @@ void TServicosFiscais::CarregaParamNfeRevenda(int pEmpresa, int pRevenda, const 
                      " REV.NFE_TIPO_CONTINGENCIA, REV.NFE_TIPO_SVC, REV.SISTEMA_SAT, REV.CNPJ,"
                      " REV.DOWNLOAD_DOC_CNPJ_REVENDA, REV.UF, EST.COD_UF, EMP.TIPOINT_NFE, WEB.VERSAO,"
                      " WEB.TIPO_SINCRONIA") +
-      ColunasServicos() +
-      QStringLiteral(" from GER_REVENDA REV, GER_NFE_WEBSERVICE WEB, GER_ESTADO EST, GER_EMPRESA EMP"
-                     " where REV.EMPRESA = :EMPRESA and REV.REVENDA = :REVENDA and REV.UF = EST.UF"
-                     " and REV.NFE_UF_NORMAL = WEB.WS_UF and EMP.EMPRESA = REV.EMPRESA"),
+          ColunasServicos() +
+          QStringLiteral(" from GER_REVENDA REV, GER_NFE_WEBSERVICE WEB, GER_ESTADO EST, GER_EMPRESA EMP"
+                         " where REV.EMPRESA = :EMPRESA and REV.REVENDA = :REVENDA and REV.UF = EST.UF"
+                         " and REV.NFE_UF_NORMAL = WEB.WS_UF and EMP.EMPRESA = REV.EMPRESA"),
       Chave(pEmpresa, pRevenda));
   // No row: every text empty and every number 0.
   auto T = [&r](const char* sCampo) { return r.Texto(0, QLatin1String(sCampo)); };
@@ -162,8 +162,8 @@ QString TServicosFiscais::ConsultaStatusNfceTeste(QString& sMotivo)
   return consulta.Status();
 }
 
-bool TServicosFiscais::VerificaServidoNFeZEP(int pEmpresa, int pRevenda, QString& PDescrStatusNFE,
-                                             QString& PStatusNFE, bool pEmissaoNfe, const QString& pTipoNota)
+bool TServicosFiscais::VerificaServidoNFeZEP(int pEmpresa, int pRevenda, QString& PDescrStatusNFE, QString& PStatusNFE,
+                                             bool pEmissaoNfe, const QString& pTipoNota)
 {
   CarregaParamNfeRevenda(pEmpresa, pRevenda, pTipoNota);
   if (pTipoNota == u"NFCe" && aplPv.UsaNFCe() && aplPv.SistemaSAT() <= 0) {
@@ -187,9 +187,8 @@ bool TServicosFiscais::VerificaServidoNFeZEP(int pEmpresa, int pRevenda, QString
     if (!pEmissaoNfe)
       return true;
   }
-  ConsultaStatusServico(aplPv.VersaoNfeOrigem(), aplPv.WsNfeStatusServico(), aplPv.NfeAmbiente(),
-                        aplPv.NfeCodigoUf(), aplPv.WsIntegracaoNfe(), aplPv.CNPJ(), aplPv.NfeCertificado(),
-                        aplPv.PathCertificado(), aplPv.PasswordCertificado(), sTipo, PStatusNFE, PDescrStatusNFE,
-                        pPvBiblioteca);
+  ConsultaStatusServico(aplPv.VersaoNfeOrigem(), aplPv.WsNfeStatusServico(), aplPv.NfeAmbiente(), aplPv.NfeCodigoUf(),
+                        aplPv.WsIntegracaoNfe(), aplPv.CNPJ(), aplPv.NfeCertificado(), aplPv.PathCertificado(),
+                        aplPv.PasswordCertificado(), sTipo, PStatusNFE, PDescrStatusNFE, pPvBiblioteca);
   return !(PStatusNFE == u"MC009" && sTipo == u"SS");
 }

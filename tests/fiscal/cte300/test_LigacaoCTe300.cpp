@@ -18,9 +18,9 @@ struct TAmostraCTe
   const char* sArquivo;
   const char* sId;
   const char* sToma;
-  const char* sMod, *sSerie, *snCT, *sdhEmi;
-  const char* sEmitCNPJ, *sEmitIE, *sEmitNome;
-  const char* sRemDoc;  // CNPJ or CPF of rem
+  const char *sMod, *sSerie, *snCT, *sdhEmi;
+  const char *sEmitCNPJ, *sEmitIE, *sEmitNome;
+  const char* sRemDoc; // CNPJ or CPF of rem
   const char* sDestCNPJ;
   const char* svTPrest;
   const char* scStat;
@@ -142,13 +142,35 @@ void EscreveCTe(const TXMLCteProc& proc)
   inf.Set_versao("3.00");
   inf.Set_Id("CTe35240612345678000190570010000001231000001230");
   const auto ide = inf.Get_ide();
-  for (auto [sTag, sValor] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"cUF", "35"}, {"cCT", "00000123"}, {"CFOP", "5353"}, {"natOp", "PRESTACAO DE SERVICO"}, {"mod", "57"},
-           {"serie", "1"}, {"nCT", "123"}, {"dhEmi", "2024-06-10T10:00:00-03:00"}, {"tpImp", "1"}, {"tpEmis", "1"},
-           {"cDV", "0"}, {"tpAmb", "2"}, {"tpCTe", "0"}, {"procEmi", "0"}, {"verProc", "1.0"},
-           {"cMunEnv", "3550308"}, {"xMunEnv", "SAO PAULO"}, {"UFEnv", "SP"}, {"modal", "01"}, {"tpServ", "0"},
-           {"cMunIni", "3550308"}, {"xMunIni", "SAO PAULO"}, {"UFIni", "SP"}, {"cMunFim", "3304557"},
-           {"xMunFim", "RIO DE JANEIRO"}, {"UFFim", "RJ"}, {"retira", "1"}, {"indIEToma", "1"}})
+  for (auto [sTag, sValor] :
+       std::initializer_list<std::pair<const char*, const char*>>{{"cUF", "35"},
+                                                                  {"cCT", "00000123"},
+                                                                  {"CFOP", "5353"},
+                                                                  {"natOp", "PRESTACAO DE SERVICO"},
+                                                                  {"mod", "57"},
+                                                                  {"serie", "1"},
+                                                                  {"nCT", "123"},
+                                                                  {"dhEmi", "2024-06-10T10:00:00-03:00"},
+                                                                  {"tpImp", "1"},
+                                                                  {"tpEmis", "1"},
+                                                                  {"cDV", "0"},
+                                                                  {"tpAmb", "2"},
+                                                                  {"tpCTe", "0"},
+                                                                  {"procEmi", "0"},
+                                                                  {"verProc", "1.0"},
+                                                                  {"cMunEnv", "3550308"},
+                                                                  {"xMunEnv", "SAO PAULO"},
+                                                                  {"UFEnv", "SP"},
+                                                                  {"modal", "01"},
+                                                                  {"tpServ", "0"},
+                                                                  {"cMunIni", "3550308"},
+                                                                  {"xMunIni", "SAO PAULO"},
+                                                                  {"UFIni", "SP"},
+                                                                  {"cMunFim", "3304557"},
+                                                                  {"xMunFim", "RIO DE JANEIRO"},
+                                                                  {"UFFim", "RJ"},
+                                                                  {"retira", "1"},
+                                                                  {"indIEToma", "1"}})
     ide.ChildByTag(sTag).SetText(QString::fromLatin1(sValor));
   const auto toma = ide.Get_toma4();
   toma.Set_toma("4");
@@ -225,8 +247,8 @@ TEST(LigacaoCTe300, DocumentoConstruidoValidoNoEsquema)
   EscreveCTe(novo.Raiz());
   QString sXml = novo.Documento().XML(true);
   // The signature of the document, which the binding never writes, closes CTe.
-  sXml.replace(QStringLiteral("</infCte></CTe>"), QStringLiteral("</infCte>") + QLatin1String(ASSINATURA) +
-                                                        QStringLiteral("</CTe>"));
+  sXml.replace(QStringLiteral("</infCte></CTe>"),
+               QStringLiteral("</infCte>") + QLatin1String(ASSINATURA) + QStringLiteral("</CTe>"));
   EXPECT_EQ(ErrosDeEsquema(sXml, ArquivoFixture(QStringLiteral("schemas/cte-3.00/procCTe_v3.00.xsd"))), "");
 
   // Read back as the download reads it.

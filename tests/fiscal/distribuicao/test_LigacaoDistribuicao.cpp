@@ -52,9 +52,10 @@ TEST(LigacaoDistribuicao, RespostaSemLote)
 
 TEST(LigacaoDistribuicao, CadaUnidadeSoNoSeuNamespace)
 {
-  const QString sCTe = QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"1.00\">"
-                                      "<cStat>138</cStat><loteDistDFeInt><docZip NSU=\"7\" schema=\"procCTe_v3.00.xsd\">"
-                                      "QQ==</docZip></loteDistDFeInt></retDistDFeInt>");
+  const QString sCTe =
+      QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"1.00\">"
+                     "<cStat>138</cStat><loteDistDFeInt><docZip NSU=\"7\" schema=\"procCTe_v3.00.xsd\">"
+                     "QQ==</docZip></loteDistDFeInt></retDistDFeInt>");
   TXMLDocument doc;
   ASSERT_TRUE(doc.LoadFromXML(sCTe));
   EXPECT_THROW(retDistDFeInt_v100::GetRetDistDFeInt(doc), EXMLDocError);
@@ -121,6 +122,7 @@ TEST(LigacaoDistribuicao, RespostaConstruidaValidaNoEsquema)
   item.Set_NSU("000000000000011");
   item.Set_schema("resNFe_v1.01.xsd");
   item.SetText(QStringLiteral("H4sIAAAAAAAAAwMAAAAAAAAAAAA="));
-  EXPECT_EQ(ErrosDeEsquema(doc.XML(true), ArquivoFixture(QStringLiteral("schemas/distribution/retDistDFeInt_v1.01.xsd"))),
-            "");
+  EXPECT_EQ(
+      ErrosDeEsquema(doc.XML(true), ArquivoFixture(QStringLiteral("schemas/distribution/retDistDFeInt_v1.01.xsd"))),
+      "");
 }

@@ -53,12 +53,12 @@ TArquivosTls& Arquivos()
              "-subj", "/CN=Autoridade de Teste"});
     OpenSsl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", P("srv.key"), "-out", P("srv.csr"), "-subj",
              "/CN=127.0.0.1"});
-    OpenSsl({"x509", "-req", "-in", P("srv.csr"), "-CA", P("ac.pem"), "-CAkey", P("ac.key"), "-CAcreateserial",
-             "-out", P("srv.pem"), "-days", "2", "-extfile", P("ext.cnf")});
+    OpenSsl({"x509", "-req", "-in", P("srv.csr"), "-CA", P("ac.pem"), "-CAkey", P("ac.key"), "-CAcreateserial", "-out",
+             P("srv.pem"), "-days", "2", "-extfile", P("ext.cnf")});
     OpenSsl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", P("rev.key"), "-out", P("rev.csr"), "-subj",
              "/CN=REVENDA DE TESTE:27373722000148"});
-    OpenSsl({"x509", "-req", "-in", P("rev.csr"), "-CA", P("ac.pem"), "-CAkey", P("ac.key"), "-CAcreateserial",
-             "-out", P("rev.pem"), "-days", "2"});
+    OpenSsl({"x509", "-req", "-in", P("rev.csr"), "-CA", P("ac.pem"), "-CAkey", P("ac.key"), "-CAcreateserial", "-out",
+             P("rev.pem"), "-days", "2"});
     OpenSsl({"pkcs12", "-export", "-inkey", P("rev.key"), "-in", P("rev.pem"), "-certfile", P("ac.pem"), "-out",
              P("rev.pfx"), "-passout", "pass:senha-teste"});
     OpenSsl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", P("out.key"), "-out", P("out.pem"), "-days",

@@ -19,9 +19,9 @@
 struct TCertificadosTeste
 {
   QSslCertificate Autoridade;
-  QString sArquivoRevenda;   // PKCS#12 of the dealership, issued by Autoridade
+  QString sArquivoRevenda; // PKCS#12 of the dealership, issued by Autoridade
   QString sSenhaRevenda;
-  QString sArquivoEstranho;  // PKCS#12 of a self-made authority, same password
+  QString sArquivoEstranho; // PKCS#12 of a self-made authority, same password
 };
 const TCertificadosTeste& CertificadosTeste();
 
