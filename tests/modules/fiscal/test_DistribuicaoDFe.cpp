@@ -5,7 +5,7 @@
 #include "tests/modules/fiscal/DistribuicaoTeste.h"
 
 #include "db/ClientDataSet.h"
-#include "fiscal/model/NFeSerializer.h"
+#include "modules/fiscal/LeituraNota.h"
 #include "updater/BuscaNotas.h"
 
 #include <QCoreApplication>
@@ -100,10 +100,11 @@ TEST_F(Distribuicao, BuscaDoAtualizadorEncontraODocumento)
   ASSERT_EQ(cds->RecordCount(), 1);
   const QString sXml = cds->FieldByName(u"XML_NOTA"_qs)->AsString();
   EXPECT_EQ(sXml, QString::fromUtf8(NFeAcentuada()));
-  TNotaFiscalEletronica nota;
+  TDadosNotaRecebida nota;
   QString sErroNota;
-  ASSERT_FALSE(XMLParaNota(sXml, nota, sErroNota)) << sErroNota.toStdString();
-  EXPECT_EQ(nota.ChaveDeAcesso(), CHAVE_NFE);
+  ASSERT_TRUE(LeNotaRecebida(sXml, nota, sErroNota)) << sErroNota.toStdString();
+  EXPECT_EQ(nota.iNumero, 46320);
+  EXPECT_EQ(nota.sCnpjEmitente, "06117473000150");
 }
 
 TEST_F(Distribuicao, NovaEntregaSemDuplicar)
