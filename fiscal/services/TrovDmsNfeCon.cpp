@@ -175,28 +175,30 @@ void TTrovDmsNfeCon::DistribuicaoNFe(QString& Retorno, const QString&, const QSt
                                      int CodigoUF, int UltNSU, const QString& Cnpj, const QString& UrlDistribuicao,
                                      const QString&, const QString& PathCertificado, const QString& PasswordCertificado)
 {
-  const QString sPedido = MontaDistDFeInt(false, Ambiente, CodigoUF, Cnpj, UltNSU);
-  const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
-  const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe");
-  const QByteArray baResposta =
-      PostaSoap12(UrlDistribuicao, sNs + QStringLiteral("/nfeDistDFeInteresse"),
-                  EnvelopeSoap(sNs, QStringLiteral("nfeDistDFeInteresse"), QStringLiteral("nfeDadosMsg"), sPedido),
-                  cert, lPvCAs, iPbTempoLimite);
-  Retorno = LeRespostaSoap(baResposta, "retDistDFeInt", sPedido);
+  Retorno = Distribui(false, Ambiente, CodigoUF, UltNSU, Cnpj, UrlDistribuicao, PathCertificado, PasswordCertificado);
 }
 
 void TTrovDmsNfeCon::DistribuicaoCTe(QString& Retorno, const QString&, const QString&, const QString&, int Ambiente,
                                      int CodigoUF, int UltNSU, const QString& Cnpj, const QString& UrlDistribuicao,
                                      const QString&, const QString& PathCertificado, const QString& PasswordCertificado)
 {
-  const QString sPedido = MontaDistDFeInt(true, Ambiente, CodigoUF, Cnpj, UltNSU);
+  Retorno = Distribui(true, Ambiente, CodigoUF, UltNSU, Cnpj, UrlDistribuicao, PathCertificado, PasswordCertificado);
+}
+
+QString TTrovDmsNfeCon::Distribui(bool bCTe, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
+                                  const QString& UrlDistribuicao, const QString& PathCertificado,
+                                  const QString& PasswordCertificado)
+{
+  const QString sPedido = MontaDistDFeInt(bCTe, Ambiente, CodigoUF, Cnpj, UltNSU);
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
-  const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/CTeDistribuicaoDFe");
+  const QString sDoc = bCTe ? QStringLiteral("cte") : QStringLiteral("nfe");
+  const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/%1/wsdl/%2DistribuicaoDFe")
+                          .arg(sDoc, bCTe ? QStringLiteral("CTe") : QStringLiteral("NFe"));
+  const QString sMetodo = sDoc + QStringLiteral("DistDFeInteresse");
   const QByteArray baResposta =
-      PostaSoap12(UrlDistribuicao, sNs + QStringLiteral("/cteDistDFeInteresse"),
-                  EnvelopeSoap(sNs, QStringLiteral("cteDistDFeInteresse"), QStringLiteral("cteDadosMsg"), sPedido),
-                  cert, lPvCAs, iPbTempoLimite);
-  Retorno = LeRespostaSoap(baResposta, "retDistDFeInt", sPedido);
+      PostaSoap12(UrlDistribuicao, sNs + u'/' + sMetodo,
+                  EnvelopeSoap(sNs, sMetodo, sDoc + QStringLiteral("DadosMsg"), sPedido), cert, lPvCAs, iPbTempoLimite);
+  return LeRespostaSoap(baResposta, "retDistDFeInt", sPedido);
 }
 
 void TTrovDmsNfeCon::DistribuicaoVarn(QString&, int, int, const QString&, const QString&, const QString&,

@@ -126,6 +126,10 @@ public:
   static QString MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, const QString& Cnpj, int UltNSU);
 
 private:
+  // The distribution request of either service, posted, and its answer in the envelope.
+  QString Distribui(bool bCTe, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
+                    const QString& UrlDistribuicao, const QString& PathCertificado, const QString& PasswordCertificado);
+
   QList<QSslCertificate> lPvCAs;
 };
 

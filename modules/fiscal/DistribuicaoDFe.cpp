@@ -333,44 +333,32 @@ QString TServicosFiscais::ProcessaLote(TDocumentos tipo, const QString& sRespost
   QString sErro;
   if (!docResposta.LoadFromXML(sResposta, &sErro))
     return QStringLiteral("Resposta da distribuição ilegível: %1").arg(sErro);
+  // The batch read through the answer's binding (the NF-e or the CT-e unit).
+  struct TItem
+  {
+    QString sNSU, sSchema, sTexto;
+  };
   qint64 iUltNSU = 0;
-  int iItens = 0;
-  std::function<void(int, QString&, QString&, QString&)> fItem;
+  QList<TItem> lItens;
+  auto LeLote = [&](const auto& ret) {
+    iUltNSU = NSUOuZero(ret.Get_ultNSU());
+    for (const auto& item : ret.Get_loteDistDFeInt())
+      lItens.append({item.Get_NSU(), item.Get_schema(), item.Text()});
+  };
   try {
-    if (bCTe) {
-      const auto ret = retDistCTeInt_v100::GetRetDistDFeInt(docResposta);
-      iUltNSU = NSUOuZero(ret.Get_ultNSU());
-      const auto lista = ret.Get_loteDistDFeInt();
-      iItens = lista.Count();
-      fItem = [lista](int i, QString& sNSU, QString& sSchema, QString& sTexto) {
-        const auto item = lista.Get_Item(i);
-        sNSU = item.Get_NSU();
-        sSchema = item.Get_schema();
-        sTexto = item.Text();
-      };
-    } else {
-      const auto ret = retDistDFeInt_v100::GetRetDistDFeInt(docResposta);
-      iUltNSU = NSUOuZero(ret.Get_ultNSU());
-      const auto lista = ret.Get_loteDistDFeInt();
-      iItens = lista.Count();
-      fItem = [lista](int i, QString& sNSU, QString& sSchema, QString& sTexto) {
-        const auto item = lista.Get_Item(i);
-        sNSU = item.Get_NSU();
-        sSchema = item.Get_schema();
-        sTexto = item.Text();
-      };
-    }
+    if (bCTe)
+      LeLote(retDistCTeInt_v100::GetRetDistDFeInt(docResposta));
+    else
+      LeLote(retDistDFeInt_v100::GetRetDistDFeInt(docResposta));
   } catch (const EXMLDocError& e) {
     return QStringLiteral("Resposta da distribuição ilegível: %1").arg(e.Mensagem());
   }
 
-  if (iItens == 0) {
+  if (lItens.isEmpty()) {
     Grava(TDocumento{}, iUltNSU);
     return QString();
   }
-  for (int i = 0; i < iItens; ++i) {
-    QString sNSU, sSchema, sTexto;
-    fItem(i, sNSU, sSchema, sTexto);
+  for (const auto& [sNSU, sSchema, sTexto] : lItens) {
     const qint64 iNSUItem = NSUOuZero(sNSU);
     TDocumento d;
     try {
