@@ -1,4 +1,5 @@
-// Grid text export and file services of the general module.
+// Grid text export and file services of the general module (the files folder of a dealership,
+// BuscaDirArquivo, is in Geral.cpp).
 #include "modules/geral/Geral.h"
 #include "modules/geral/GeralPersistencia.h"
 
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -104,17 +104,6 @@ void TdmGeral::GeraTexto(QTableView* grdAux, const QString& PArquivo, const QStr
   }
   f.close();
   MensagemDlg(QStringLiteral("Arquivo Texto [%1] gerado.").arg(sArquivo), mtInformation, mbOK);
-}
-
-QString TdmGeral::BuscaDirArquivo(int pfEmpresa, int pfRevenda)
-{
-  const TPacoteDados p = Consulta(
-      *pPvConexao, QStringLiteral("select DIR_ARQUIVOS from GER_REVENDA where EMPRESA = :P1 and REVENDA = :P2"),
-      {pfEmpresa, pfRevenda});
-  if (p.Linhas() == 0)
-    return QString();
-  const QString sPasta = p.vValores[0].toString();
-  return sPasta.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : sPasta;
 }
 
 QString TdmGeral::ObterDirFotoVei(int pEmpresa)

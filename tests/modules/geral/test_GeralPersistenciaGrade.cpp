@@ -282,7 +282,7 @@ TEST_F(GeralGrade, FoldersShellAndPictureIntoABlob)
   Banco().Executa({"insert into GER_REVENDA (EMPRESA, REVENDA, DIR_ARQUIVOS) values (1, 1, '')",
                    "insert into GER_REVENDA (EMPRESA, REVENDA, DIR_ARQUIVOS) values (1, 2, '/dados/rev2/')",
                    "insert into GER_EMPRESA (EMPRESA, DIR_FOTO_VEI) values (1, '/fotos/')"});
-  EXPECT_EQ(dm->BuscaDirArquivo(1, 1), QCoreApplication::applicationDirPath() + "/");
+  EXPECT_EQ(dm->BuscaDirArquivo(1, 1), Apl().PastaExecutavel() + "/");
   EXPECT_EQ(dm->BuscaDirArquivo(1, 2), "/dados/rev2/");
   EXPECT_EQ(dm->BuscaDirArquivo(9, 9), "");
   EXPECT_EQ(dm->ObterDirFotoVei(1), "/fotos/");
