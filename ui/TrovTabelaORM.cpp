@@ -109,15 +109,24 @@ const QStringList& TTabela::Fields()
   return FFields;
 }
 
-void TTrovTabelaORM::Abrir(QWidget* FormAtivo, TTabela* Tabela)
+// Each edit of the form bound to the binder, with the property it names (an unknown name is
+// reported and the edit skipped).
+template <class F>
+void PercorreLigados(QWidget* FormAtivo, const TTrovTabelaORM* pBinder, const TTabela* Tabela, F f)
 {
   for (QObject* o : FormAtivo->findChildren<QObject*>()) {
     TLigacaoORM* l = Ligacao(o);
-    if (!l || l->TabelaORM != this)
+    if (!l || l->TabelaORM != pBinder)
       continue;
     const QMetaProperty p = Propriedade(Tabela, l);
-    if (!p.isValid())
-      continue;
+    if (p.isValid())
+      f(o, p);
+  }
+}
+
+void TTrovTabelaORM::Abrir(QWidget* FormAtivo, TTabela* Tabela)
+{
+  PercorreLigados(FormAtivo, this, Tabela, [Tabela](QObject* o, const QMetaProperty& p) {
     const QVariant v = p.read(Tabela);
     if (auto* e = qobject_cast<TTrovEditORM*>(o))
       e->setText(ValorComoTextoORM(v));
@@ -132,18 +141,12 @@ void TTrovTabelaORM::Abrir(QWidget* FormAtivo, TTabela* Tabela)
         throw std::runtime_error(sInvalido);
       m->SetValue(d);
     }
-  }
+  });
 }
 
 void TTrovTabelaORM::Salvar(QWidget* FormAtivo, TTabela* Tabela)
 {
-  for (QObject* o : FormAtivo->findChildren<QObject*>()) {
-    TLigacaoORM* l = Ligacao(o);
-    if (!l || l->TabelaORM != this)
-      continue;
-    const QMetaProperty p = Propriedade(Tabela, l);
-    if (!p.isValid())
-      continue;
+  PercorreLigados(FormAtivo, this, Tabela, [Tabela](QObject* o, const QMetaProperty& p) {
     QString sTexto;
     if (auto* e = qobject_cast<TTrovEditORM*>(o))
       sTexto = e->text();
@@ -154,5 +157,5 @@ void TTrovTabelaORM::Salvar(QWidget* FormAtivo, TTabela* Tabela)
     else if (auto* m = qobject_cast<TcxMoedaEdit*>(o))
       sTexto = m->text().remove(QLatin1Char('.'));
     p.write(Tabela, TextoParaPropriedade(sTexto, p));
-  }
+  });
 }

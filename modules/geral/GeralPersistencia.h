@@ -22,6 +22,7 @@
 
 #include "db/ClientDataSet.h"
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -82,6 +83,11 @@ int Executa(TdmConexao& con, const QString& sComando, const QVariantList& lValor
 // The next identifier of a table, read inside the caller's transaction (the tables' primary
 // key refuses an identifier a concurrent save took first).
 int ProximoId(TdmConexao& con, const QString& sTabela);
+
+// The latest movement of a period's range with the movement status given, among the periods
+// whose status is sStatusPeriodo ("F"), or any but closed when it is empty; 0 when none.
+qint64 UltimaMovimentacao(TdmConexao& con, int iEmpresa, int iRevenda, int iMenu, const QDate& dInicio,
+                          const QDate& dFim, const QString& sStatusPeriodo, const QString& sStatusMovimentacao);
 
 // One business operation's transaction: begun unless the caller has one open, committed by
 // Confirma, rolled back otherwise.

@@ -18,14 +18,7 @@ const QString sCrLfArquivo = QStringLiteral("$|#");
 // The latest snapshot movement of a range whose period is not closed; 0 when there is none.
 qint64 UltimaFoto(TdmConexao& con, int e, int r, int m, const QDate& di, const QDate& df)
 {
-  const TPacoteDados p =
-      Consulta(con,
-               QStringLiteral("select GPV.ID from GER_PERIODO GP, GER_PERIODO_MOVIMENTACAO GPV "
-                              "where GP.EMPRESA = :P1 and GP.REVENDA = :P2 and GP.MENU = :P3 and GP.DATA_INICIO = :P4 "
-                              "and GP.DATA_FIM = :P5 and GP.STATUS <> 'C' and GP.ID = GPV.ID_PERIODO "
-                              "and GPV.STATUS = 'G' order by GPV.ID desc"),
-               {e, r, m, di, df});
-  return p.Linhas() > 0 ? p.vValores[0].toLongLong() : 0;
+  return UltimaMovimentacao(con, e, r, m, di, df, QString(), QStringLiteral("G"));
 }
 
 // The rows of a snapshot: CAMPO and CONFIGURACAO, in the order the database returns them.

@@ -56,6 +56,22 @@ const QString sFaixa = QStringLiteral("GP.EMPRESA = :P1 and GP.REVENDA = :P2 and
 
 } // namespace
 
+qint64 GeralPersistencia::UltimaMovimentacao(TdmConexao& con, int iEmpresa, int iRevenda, int iMenu,
+                                             const QDate& dInicio, const QDate& dFim, const QString& sStatusPeriodo,
+                                             const QString& sStatusMovimentacao)
+{
+  const TPacoteDados p =
+      Consulta(con,
+               QStringLiteral("select GPV.ID from GER_PERIODO GP, GER_PERIODO_MOVIMENTACAO GPV where ") + sFaixa +
+                   (sStatusPeriodo.isEmpty() ? QStringLiteral(" and GP.STATUS <> 'C'")
+                                             : QStringLiteral(" and GP.STATUS = :P7")) +
+                   QStringLiteral(" and GP.ID = GPV.ID_PERIODO and GPV.STATUS = :P6 order by GPV.ID desc"),
+               sStatusPeriodo.isEmpty()
+                   ? QVariantList{iEmpresa, iRevenda, iMenu, dInicio, dFim, sStatusMovimentacao}
+                   : QVariantList{iEmpresa, iRevenda, iMenu, dInicio, dFim, sStatusMovimentacao, sStatusPeriodo});
+  return p.Linhas() > 0 ? p.vValores[0].toLongLong() : 0;
+}
+
 // ---------------------------------------------------------------- saving
 
 void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataInicio, const QDate& pdDataFim,
@@ -194,15 +210,11 @@ QString TdmGeral::BaixaArquivoPeriodo(int piEmpresa, int piRevenda, int piMenu, 
 {
   if (pCaminhoArquivo.trimmed().isEmpty())
     return QString();
-  const TPacoteDados p =
-      Consulta(*pPvConexao,
-               QStringLiteral("select GPV.ID from GER_PERIODO GP, GER_PERIODO_MOVIMENTACAO GPV where ") + sFaixa +
-                   QStringLiteral(" and GP.STATUS = 'F' and GP.ID = GPV.ID_PERIODO and GPV.STATUS = 'F' "
-                                  "order by GPV.ID desc"),
-               {piEmpresa, piRevenda, piMenu, pdDataInicio, pdDataFim});
-  if (p.Linhas() == 0)
+  const qint64 iMovimentacao = UltimaMovimentacao(*pPvConexao, piEmpresa, piRevenda, piMenu, pdDataInicio, pdDataFim,
+                                                  QStringLiteral("F"), QStringLiteral("F"));
+  if (iMovimentacao == 0)
     return QString();
-  return EscreveArquivo(*pPvConexao, p.vValores[0].toLongLong(), PastaComSeparador(pCaminhoArquivo));
+  return EscreveArquivo(*pPvConexao, iMovimentacao, PastaComSeparador(pCaminhoArquivo));
 }
 
 QString TdmGeral::BaixaArquivoPeriodo(double pdID_PERIODO_MOVIMENTACAO, const QString& pCaminhoArquivo)
@@ -228,19 +240,15 @@ QString TdmGeral::CarregaConfTelaPeriodo(int piEmpresa, int piRevenda, int piMen
                                          const QDate& pdDataFim, QObject* PForm)
 {
   QString sResultado;
-  const TPacoteDados mov =
-      Consulta(*pPvConexao,
-               QStringLiteral("select GPV.ID from GER_PERIODO GP, GER_PERIODO_MOVIMENTACAO GPV where ") + sFaixa +
-                   QStringLiteral(" and GP.STATUS <> 'C' and GP.ID = GPV.ID_PERIODO and GPV.STATUS = 'G' "
-                                  "order by GPV.ID desc"),
-               {piEmpresa, piRevenda, piMenu, pdDataInicio, pdDataFim});
-  if (mov.Linhas() == 0)
+  const qint64 iMovimentacao = UltimaMovimentacao(*pPvConexao, piEmpresa, piRevenda, piMenu, pdDataInicio, pdDataFim,
+                                                  QString(), QStringLiteral("G"));
+  if (iMovimentacao == 0)
     return sResultado;
   TClientDataSet linhas;
   linhas.SetData(Consulta(*pPvConexao,
                           QStringLiteral("select TIPO, CAMPO, CONFIGURACAO from GER_PERIODO_MOV_CONFTELA "
                                          "where ID_PERIODO_MOVIMENTACAO = :P1"),
-                          {mov.vValores[0]}));
+                          {iMovimentacao}));
   QString sTexto;
   QMap<QString, QString> lDataSets;
   for (int r = 0; r < linhas.RecordCount(); ++r) {
