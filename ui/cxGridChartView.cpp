@@ -8,6 +8,7 @@
 #include <QBarSet>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QJsonArray>
@@ -267,8 +268,25 @@ void TcxGridDBChartView::AgendaAtualizacao()
   });
 }
 
+void TcxGridDBChartView::PosicionaRotulos()
+{
+  for (const TRotuloValor& r : lPvRotulos) {
+    const QPointF p = Chart()->mapToPosition(r.ponto, r.pSerie);
+    const QRectF b = r.pItem->boundingRect();
+    QPointF canto(p.x() - b.width() / 2, p.y() - b.height() / 2); // centred
+    if (r.ePosicao == cvcpBelow)
+      canto.setY(p.y() + 4);
+    else if (r.ePosicao == cvcpLeft)
+      canto = QPointF(p.x() - b.width() - 6, p.y() - b.height() / 2);
+    else if (r.ePosicao != cvcpCenter)
+      canto.setY(p.y() - b.height() - 4); // above
+    r.pItem->setPos(canto);
+  }
+}
+
 void TcxGridDBChartView::Atualiza()
 {
+  lPvRotulos.clear();
   auto* chart = new QChart;
   chart->setAnimationOptions(QChart::NoAnimation);
   // Rows: one category each.
@@ -335,23 +353,21 @@ void TcxGridDBChartView::Atualiza()
         dMinimo = std::min(dMinimo, lValores[s][r]);
         dMaximo = std::max(dMaximo, lValores[s][r]);
       }
-      QXYSeries* serie = linha;
+      QAbstractSeries* serie = linha;
       if (ePvAtivo == gdkArea) {
         auto* area = new QAreaSeries(linha);
-        area->setPointLabelsVisible(ePosicao != cvcpNone);
-        area->setPointLabelsFormat(QStringLiteral("@yPoint"));
-        area->setName(lPvSeries[size_t(lVisiveis[s])].Caption);
-        chart->addSeries(area);
-        area->attachAxis(eixoCategorias);
-        area->attachAxis(eixoValores);
-        continue;
+        linha->setParent(area);
+        serie = area;
       }
       serie->setName(lPvSeries[size_t(lVisiveis[s])].Caption);
-      serie->setPointLabelsVisible(ePosicao != cvcpNone);
-      serie->setPointLabelsFormat(QStringLiteral("@yPoint"));
       chart->addSeries(serie);
       serie->attachAxis(eixoCategorias);
       serie->attachAxis(eixoValores);
+      // Value captions placed by the diagram's setting, beside each point.
+      if (ePosicao != cvcpNone)
+        for (size_t r = 0; r < lValores[s].size(); ++r)
+          lPvRotulos.push_back({new QGraphicsSimpleTextItem(QString::number(lValores[s][r]), chart),
+                                QPointF(double(r), lValores[s][r]), serie, ePosicao});
     }
     eixoValores->setRange(dMinimo, dMaximo > dMinimo ? dMaximo : dMinimo + 1);
   }
@@ -362,6 +378,8 @@ void TcxGridDBChartView::Atualiza()
   QChart* pAnterior = pPvGrafico->chart();
   pPvGrafico->setChart(chart);
   delete pAnterior;
+  connect(chart, &QChart::plotAreaChanged, this, &TcxGridDBChartView::PosicionaRotulos);
+  PosicionaRotulos();
 }
 
 // ---------------------------------------------------------------- layout

@@ -2,7 +2,8 @@
 // TcxGridDBChartView: the grid's chart view over an in-memory dataset (Qt Charts). Each record
 // is one category (the text of the category field); each series is a numeric field drawn in the
 // active diagram: columns, horizontal bars, a pie (the first visible series), lines or areas.
-// Every diagram keeps where its value captions go; the grid sets them from its caption setting.
+// Every diagram keeps where its value captions go; the grid sets them from its caption setting
+// (bars and the pie place them with the chart's own labels, lines and areas beside each point).
 // A toolbox above the chart offers the diagram selector and a customize button (which series
 // are shown); the legend may be hidden.
 // Its stored layout holds the active diagram, the category field, the series (caption,
@@ -16,10 +17,13 @@
 
 #include "ui/cxGridView.h"
 
+#include <QPointF>
 #include <QPointer>
 
+class QAbstractSeries;
 class QChart;
 class QChartView;
+class QGraphicsSimpleTextItem;
 class QComboBox;
 class QFrame;
 class QMenu;
@@ -98,6 +102,16 @@ public:
 
   QChartView* Grafico() const { return pPvGrafico; }
   QChart* Chart() const;
+  // The value captions of a line or area diagram, each beside its point as the diagram's
+  // setting says (above, below, left or centred on it).
+  struct TRotuloValor
+  {
+    QGraphicsSimpleTextItem* pItem; // owned by the chart
+    QPointF ponto;                  // category index and value
+    QAbstractSeries* pSerie;
+    TcxGridChartValueCaptionPosition ePosicao;
+  };
+  const std::vector<TRotuloValor>& RotulosValores() const { return lPvRotulos; }
   // Draws the chart again from the dataset's rows (done by itself when the rows change).
   void Atualiza();
 
@@ -109,6 +123,7 @@ private:
   std::vector<int> SeriesEmOrdem() const;
   void AgendaAtualizacao();
   void AtualizaFerramentas();
+  void PosicionaRotulos();
 
   QPointer<TClientDataSet> pPvDataSet;
   QString sPvCategorias;
@@ -126,4 +141,5 @@ private:
   QToolButton* btnPvPersonalizar;
   QMenu* mnuPvSeries;
   QChartView* pPvGrafico;
+  std::vector<TRotuloValor> lPvRotulos;
 };

@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDialog>
+#include <QGraphicsSimpleTextItem>
 #include <QHorizontalBarSeries>
 #include <QPieSeries>
 #include <QTabBar>
@@ -316,6 +317,34 @@ TEST_F(GradeGrafico, CaptionSettingPlacesTheValueCaptionsOfEveryDiagram)
   EXPECT_EQ(pizza->slices()[0]->labelPosition(), QPieSlice::LabelOutside);
   EXPECT_EQ(pizza->slices()[1]->label(), "Beta");
   EXPECT_DOUBLE_EQ(pizza->slices()[1]->value(), 20.0);
+
+  // Lines and areas put their captions beside each point: below for setting 2, left for 4.
+  form.resize(500, 350);
+  g->resize(500, 350);
+  form.show();
+  QApplication::processEvents();
+  struct CasoLinha
+  {
+    int iAjuste;
+    TcxGridChartDiagramKind eKind;
+  };
+  for (const CasoLinha& c : {CasoLinha{2, gdkLine}, CasoLinha{4, gdkArea}, CasoLinha{0, gdkLine}}) {
+    SCOPED_TRACE(c.iAjuste);
+    g->cxEstiloGraficoLegenda->Tag = c.iAjuste;
+    g->AjustaPropriedadesDefault(false);
+    graf->SetDiagramaAtivo(c.eKind);
+    QApplication::processEvents();
+    const auto& lRotulos = graf->RotulosValores();
+    ASSERT_EQ(lRotulos.size(), c.iAjuste == 0 ? 0u : 4u); // two series of two rows
+    for (const auto& r : lRotulos) {
+      const QPointF p = graf->Chart()->mapToPosition(r.ponto, r.pSerie);
+      const QRectF b = r.pItem->mapRectToScene(r.pItem->boundingRect());
+      if (c.iAjuste == 2)
+        EXPECT_GT(b.top(), p.y());
+      else
+        EXPECT_LT(b.right(), p.x());
+    }
+  }
 }
 
 TEST_F(GradeGrafico, ChartViewIsSavedRestoredAndDrawn)
