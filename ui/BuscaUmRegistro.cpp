@@ -181,7 +181,7 @@ TfrmBuscaUmRegistro::TfrmBuscaUmRegistro(QWidget* pPai) : QDialog(pPai)
   connect(btnSelTodos, &QPushButton::clicked, this, &TfrmBuscaUmRegistro::btnSelTodosClick);
   connect(btnRemover, &QPushButton::clicked, this, &TfrmBuscaUmRegistro::btnRemoverClick);
   connect(BitBtn2, &QPushButton::clicked, this, &TfrmBuscaUmRegistro::BitBtn2Click);
-  connect(SpdBuscaCli, &QToolButton::clicked, this, &TfrmBuscaUmRegistro::SpdBuscaCliClick);
+  connect(SpdBuscaCli, &QToolButton::clicked, this, &TfrmBuscaUmRegistro::PesquisaNaJanela);
   connect(edtSeleciona, &QLineEdit::textChanged, this,
           [this](const QString& s) { SpdBuscaCli->setEnabled(!s.trimmed().isEmpty()); });
   edtSeleciona->installEventFilter(this);
@@ -333,7 +333,7 @@ void TfrmBuscaUmRegistro::showEvent(QShowEvent* pEvento)
       pnlSELECAO->show();
       edtSeleciona->setFocus();
     } else {
-      SpdBuscaCliClick();
+      PesquisaNaJanela();
     }
   }
   if (EscolhaSelecao) {
@@ -414,6 +414,16 @@ void TfrmBuscaUmRegistro::CopiaLinhas(TClientDataSet* cds, const QStringList& lE
     cds->Post();
   }
   cds->MergeChangeLog();
+}
+
+void TfrmBuscaUmRegistro::PesquisaNaJanela()
+{
+  // An error of the statement reaches the user as a message; the window stays open.
+  try {
+    SpdBuscaCliClick();
+  } catch (const std::exception& e) {
+    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+  }
 }
 
 void TfrmBuscaUmRegistro::SpdBuscaCliClick()

@@ -112,6 +112,7 @@ public:
   QStringList CamposDeclarados() const { return LstCampos; }
 
   // ---- handlers
+  // The search; errors of the statement reach the caller.
   void SpdBuscaCliClick();
   void btnSelecionarClick();
   void btnSelTodosClick();
@@ -125,6 +126,8 @@ protected:
   bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
 
 private:
+  // The search run by the window itself (button, Enter, showing): errors shown as messages.
+  void PesquisaNaJanela();
   TdmConexao& Con() const;
   void CriaCampoEm(TClientDataSet* cds, TcxGridDBTableView* pView, int& iContador, QStringList& lLista,
                    const QString& TNome, TFieldType TTipo, int TTamanho, const QString& TCampoSQL);

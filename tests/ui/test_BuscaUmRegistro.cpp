@@ -271,4 +271,16 @@ TEST_F(BuscaUm, HostFilledRowsAndKeyListTicks)
   EXPECT_TRUE(dlg.CamposDeclarados().isEmpty());
 }
 
+TEST_F(BuscaUm, AStatementErrorIsShownAndTheWindowStays)
+{
+  TfrmBuscaUmRegistro dlg;
+  dlg.CriaCampos("Codigo", ftInteger, 0, "COD");
+  dlg.LinhaSELECT = "select COD from TABELA_QUE_NAO_EXISTE";
+  dlg.CriaIndice("Codigo");
+  EXPECT_EQ(Mostra(dlg, [] {}), QDialog::Accepted);
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
+  EXPECT_THROW(dlg.SpdBuscaCliClick(), std::exception); // called by a host, the error reaches it
+}
+
 } // namespace
