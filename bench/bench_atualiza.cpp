@@ -5,7 +5,8 @@
 // 8 products, its access key made unique), each read into the document model and written into
 // its invoice in its own transaction. After each run every header and every item row is checked.
 //
-// In the same run, for each N, a reference loop of the statements the update runs for an
+// Beside it, the same update from documents read into their models before the clock starts
+// (the update without the reader). In the same run, for each N, a reference loop of the statements the update runs for an
 // invoice once its lookups are known (header query, header update, item query, 8 item updates),
 // written directly on Firebird's client API, prepared once, one commit per invoice, no XML.
 //
@@ -13,6 +14,7 @@
 // grows. Rounds of the two are interleaved (update N, loop N, ...) so that the ratio compares
 // moments of a shared, noisy machine that lie close together.
 #include "db/Conexao.h"
+#include "fiscal/model/NFeSerializer.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
 #include "updater/AtualizaNota.h"
@@ -26,11 +28,14 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+
+#include <malloc.h>
 
 #include <ibase.h>
 
@@ -142,7 +147,9 @@ void Conta(benchmark::State& st, const char* pNome, int iNotas, double dSegundos
     Medidas()[{pNome, iNotas}] = dNotas / dSegundos;
 }
 
-void AtualizaNotas(benchmark::State& st)
+// bModelos: the documents are read into their models before the clock starts, so that only
+// the update is measured (AtualizaNota), not the reader.
+void Atualiza(benchmark::State& st, bool bModelos)
 {
   const int iNotas = int(st.range(0));
   const QString sModelo = DocumentoOitoItens();
@@ -153,6 +160,15 @@ void AtualizaNotas(benchmark::State& st)
   QStringList lDocumentos;
   for (int n = 1; n <= iNotas; ++n)
     lDocumentos << QString(sModelo).replace(sChaveDocumento, Chave(n));
+  std::vector<std::unique_ptr<TNotaFiscalEletronica>> vModelos;
+  if (bModelos) {
+    for (const QString& sXML : lDocumentos) {
+      vModelos.push_back(std::make_unique<TNotaFiscalEletronica>());
+      QString sErro;
+      XMLParaNota(sXML, *vModelos.back(), sErro);
+    }
+    lDocumentos.clear();
+  }
 
   TConexaoTeste con;
   PreparaBanco(con.Banco(), iNotas);
@@ -172,6 +188,9 @@ void AtualizaNotas(benchmark::State& st)
     for (const QString& sXML : lDocumentos)
       if (!atualiza.ProcessaXML(sXML, false))
         ++iFalhas;
+    for (const auto& pNota : vModelos)
+      if (!atualiza.AtualizaNota(*pNota))
+        ++iFalhas;
     dSegundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
   }
   if (iFalhas > 0) {
@@ -182,8 +201,11 @@ void AtualizaNotas(benchmark::State& st)
     st.SkipWithError(qPrintable(sFalta));
     return;
   }
-  Conta(st, "atualizacao", iNotas, dSegundos);
+  Conta(st, bModelos ? "modelos" : "atualizacao", iNotas, dSegundos);
 }
+
+void AtualizaNotas(benchmark::State& st) { Atualiza(st, false); }
+void AtualizaModelos(benchmark::State& st) { Atualiza(st, true); }
 
 // ---- reference loop on the client API
 
@@ -455,22 +477,27 @@ void LacoCliente(benchmark::State& st)
 void Registra()
 {
   for (const int n : {1000, 2000, 10000}) {
-    for (const auto& [pNome, fFuncao] :
-         {std::pair{"AtualizaNotas", &AtualizaNotas}, {"LacoClienteFirebird", &LacoCliente}})
+    for (const auto& [pNome, fFuncao] : {std::pair{"AtualizaNotas", &AtualizaNotas},
+                                         {"AtualizaModelosLidos", &AtualizaModelos},
+                                         {"LacoClienteFirebird", &LacoCliente}})
       benchmark::RegisterBenchmark(pNome, fFuncao)->Arg(n)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
   }
 }
 
 void Resumo()
 {
-  std::printf("\n%8s %14s %14s %8s %10s\n", "notas", "atualização/s", "laço/s", "razão", "ms/nota");
+  std::printf("\n%8s %14s %14s %14s %8s %8s %10s\n", "notas", "atualização/s", "sem leitor/s", "laço/s", "razão",
+              "r. s/lt", "ms/nota");
   for (const int n : {1000, 2000, 10000}) {
-    const auto itA = Medidas().find({"atualizacao", n});
-    const auto itC = Medidas().find({"cliente", n});
-    if (itA == Medidas().end() || itC == Medidas().end())
+    const auto Medida = [n](const char* pNome) {
+      const auto it = Medidas().find({pNome, n});
+      return it == Medidas().end() ? 0.0 : it->second;
+    };
+    const double dAtualiza = Medida("atualizacao"), dModelos = Medida("modelos"), dLaco = Medida("cliente");
+    if (dAtualiza <= 0 || dLaco <= 0)
       continue;
-    std::printf("%8d %14.0f %14.0f %8.2f %10.3f\n", n, itA->second, itC->second, itA->second / itC->second,
-                1000 / itA->second);
+    std::printf("%8d %14.0f %14.0f %14.0f %8.2f %8.2f %10.3f\n", n, dAtualiza, dModelos, dLaco, dAtualiza / dLaco,
+                dModelos / dLaco, 1000 / dAtualiza);
   }
 }
 
@@ -478,6 +505,23 @@ void Resumo()
 
 int main(int argc, char** argv)
 {
+  // glibc hands the heap's free top back to the kernel as soon as it passes 128 KiB and maps
+  // it again on the next invoice: a document's read frees more than that every time. The run
+  // is measured with the thresholds raised, as a long-running program sets them at start-up;
+  // "--heap-padrao" keeps glibc's own.
+  bool bHeapPadrao = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--heap-padrao") == 0) {
+      bHeapPadrao = true;
+      std::copy(argv + i + 1, argv + argc, argv + i);
+      --argc;
+      break;
+    }
+  if (!bHeapPadrao) {
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  }
+  std::printf("heap: %s\n", bHeapPadrao ? "limites do glibc" : "sem devolução ao sistema (limites elevados)");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   Registra();

@@ -130,6 +130,7 @@ void TSQLConnection::Open()
   }
   iPvTransacao = 0;
   NovaSerie();
+  iPvSerieAbertura = iPvSerie;
   if (AfterConnect)
     AfterConnect(this);
 }
@@ -145,6 +146,7 @@ void TSQLConnection::Close()
     db.close();
   }
   iPvTransacao = 0;
+  iPvSerieAbertura = 0;
   NovaSerie();
 }
 
