@@ -6,13 +6,14 @@
 // its invoice in its own transaction. After each run every header and every item row is checked.
 //
 // Beside it, the same update from documents read into their models before the clock starts
-// (the update without the reader). In the same run, for each N, a reference loop of the statements the update runs for an
-// invoice once its lookups are known (header query, header update, item query, 8 item updates),
-// written directly on Firebird's client API, prepared once, one commit per invoice, no XML.
+// (the update without the reader). In the same run, for each N, a reference loop of the
+// statements the update runs for an invoice once its lookups are known (header query, header
+// update, item query, 8 item updates), written directly on Firebird's client API, prepared
+// once, one commit per invoice, no XML.
 //
-// Prints invoices per second of both and their ratio; the time per invoice must stay flat as N
-// grows. Rounds of the two are interleaved (update N, loop N, ...) so that the ratio compares
-// moments of a shared, noisy machine that lie close together.
+// Prints invoices per second of each and the ratios to the loop; the time per invoice must stay
+// flat as N grows. Rounds are interleaved (update N, update without reader N, loop N, ...) so
+// that the ratios compare moments of a shared, noisy machine that lie close together.
 #include "db/Conexao.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "modules/funcoes/FuncoesGerais.h"
