@@ -85,6 +85,7 @@ bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QStrin
       sPvErro = sMsgProblemasAtualizacao;
     Progresso(sProgressoAtualizando, int(lNotas.size()), ++iPosicao);
   }
+  servicosPv.ConcluiExecucao();
   Conclui();
   return true;
 }
