@@ -508,7 +508,7 @@ int main(int argc, char** argv)
 {
   // glibc hands the heap's free top back to the kernel as soon as it passes 128 KiB and maps
   // it again on the next invoice: a document's read frees more than that every time. The run
-  // is measured with the thresholds raised, as a long-running program sets them at start-up;
+  // is measured with the thresholds raised (a setting for a program's start-up);
   // "--heap-padrao" keeps glibc's own.
   bool bHeapPadrao = false;
   for (int i = 1; i < argc; ++i)
