@@ -217,6 +217,7 @@ void GeraIde400(TEscrita400& Escrita)
     G.Set_pRedutor(Dec2(CompraGov->pRedutor()));
     G.Set_tpOperGov(FormataInteiro(CompraGov->tpOperGov()));
   }
+  GeraGPagAntecipado400(Escrita, Destino);
 }
 
 void GeraEmitDest400(TEscrita400& Escrita)
