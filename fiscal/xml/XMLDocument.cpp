@@ -89,6 +89,8 @@ void TXMLDocument::SetReadMode(bool bLeitura)
 
 void TXMLDocument::DescartaIndice()
 {
+  if (vPvFilhos.capacity() == 0)
+    vPvFilhos.reserve(256);
   aPvIndices.fill(TIndiceFilhos());
   vPvFilhos.clear();
 }
@@ -121,13 +123,24 @@ void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
     }
     // Same prefix as the parent and no namespace declaration of its own: the parent's namespace.
     const size_t nPrefixo = sNomeLocal == sNome ? 0 : size_t(sNomeLocal - sNome - 1);
-    bool bMesmoNamespace = nPrefixo == nPrefixoPai && std::strncmp(sNome, sPai, nPrefixo) == 0;
+    bool bMesmoNamespace = nPrefixo == nPrefixoPai && (nPrefixo == 0 || std::strncmp(sNome, sPai, nPrefixo) == 0);
     for (pugi::xml_attribute a = filho.first_attribute(); a && bMesmoNamespace; a = a.next_attribute())
       bMesmoNamespace = !XMLDom::EhDeclaracao(a.name());
-    if (bMesmoNamespace || XMLDom::NoNamespaceDoPai(pai, filho))
-      vPvFilhos.push_back({nHash, sNomeLocal, filho});
+    if (!bMesmoNamespace && !XMLDom::NoNamespaceDoPai(pai, filho))
+      continue;
+    vPvFilhos.push_back({nHash, sNomeLocal, filho, sNaoLido});
   }
   indice.nQuantos = unsigned(vPvFilhos.size()) - indice.nInicio;
+}
+
+const char* TXMLDocument::TextoDe(pugi::xml_node filho)
+{
+  const pugi::xml_node conteudo = filho.first_child();
+  if (!conteudo)
+    return "";
+  const pugi::xml_node_type tipo = conteudo.type();
+  return !conteudo.next_sibling() && (tipo == pugi::node_pcdata || tipo == pugi::node_cdata) ? conteudo.value()
+                                                                                           : nullptr;
 }
 
 int TXMLDocument::ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag)
@@ -139,4 +152,27 @@ int TXMLDocument::ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag)
     if (f->nHash == Tag.nHash && std::strcmp(f->sNomeLocal, Tag.sNome) == 0)
       ++n;
   return n;
+}
+
+QString TXMLDocument::XML(bool bDeclaracao) const
+{
+  QByteArray ba;
+  if (bDeclaracao)
+    ba = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  ba += XMLDom::Imprime(docPv);
+  return QString::fromUtf8(ba);
+}
+
+TXMLNode TXMLDocument::DocumentElement() { return {docPv.document_element(), this}; }
+
+TXMLNode TXMLDocument::GetDocBinding(const char* sTag, const char* sNamespace)
+{
+  pugi::xml_node raiz = docPv.document_element();
+  if (!raiz) {
+    raiz = docPv.append_child(sTag);
+    raiz.append_attribute("xmlns").set_value(sNamespace);
+  }
+  if (!XMLDom::NomeConfere(raiz.name(), sTag) || !XMLDom::IguaisSemCaixa(XMLDom::NamespaceDe(raiz), sNamespace))
+    throw EXMLDocError(QStringLiteral("Interface not supported"));
+  return {raiz, this};
 }

@@ -69,6 +69,22 @@ public:
   }
   // How many children that lookup finds (the items of a list), through the index.
   int ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag);
+  // The child found by that lookup and its text by the text rule: false when the child is
+  // absent; a null psTexto when the child holds something else than a single text.
+  bool TextoFilho(pugi::xml_node pai, const TXMLTag& Tag, pugi::xml_node& filho, const char*& psTexto)
+  {
+    const TIndiceFilhos& indice = Indice(pai);
+    TFilhoIndexado* pFim = vPvFilhos.data() + indice.nInicio + indice.nQuantos;
+    for (TFilhoIndexado* f = vPvFilhos.data() + indice.nInicio; f < pFim; ++f)
+      if (f->nHash == Tag.nHash && std::strcmp(f->sNomeLocal, Tag.sNome) == 0) {
+        if (f->sTexto == sNaoLido)
+          f->sTexto = TextoDe(f->filho);
+        filho = f->filho;
+        psTexto = f->sTexto;
+        return true;
+      }
+    return false;
+  }
   // Drops the index; the node layer calls it when it changes the tree.
   void DescartaIndice();
 
@@ -89,26 +105,45 @@ private:
     unsigned nHash; // of the local name
     const char* sNomeLocal;
     pugi::xml_node filho;
+    // Its text by the text rule, read on the first request: null when it holds something else,
+    // sNaoLido until then.
+    const char* sTexto;
   };
+  static constexpr const char* sNaoLido = "\x01";
   // An indexed parent: its children are vPvFilhos[nInicio, nInicio + nQuantos), in document order.
   struct TIndiceFilhos
   {
     pugi::xml_node_struct* pai = nullptr;
     unsigned nInicio = 0;
     unsigned nQuantos = 0;
+    unsigned long long nUso = 0;
   };
-  // The parents indexed last, one slot per parent by the hash of its address.
-  static constexpr size_t nIndices = 64;
+  // The parents indexed last: sets of four slots chosen by the hash of the parent's address,
+  // the slot used longest ago replaced first.
+  static constexpr size_t nConjuntos = 32;
+  static constexpr size_t nVias = 4;
+  static constexpr size_t nIndices = nConjuntos * nVias;
   // The index of the parent, built when absent.
   const TIndiceFilhos& Indice(pugi::xml_node pai)
   {
     pugi::xml_node_struct* const pPai = pai.internal_object();
-    TIndiceFilhos& indice = aPvIndices[(reinterpret_cast<uintptr_t>(pPai) * 0x9E3779B97F4A7C15ull) >> 58];
-    if (indice.pai != pPai)
-      ConstroiIndice(indice, pai);
-    return indice;
+    const size_t nConjunto = (reinterpret_cast<uintptr_t>(pPai) * 0x9E3779B97F4A7C15ull) >> 59;
+    TIndiceFilhos* pConjunto = &aPvIndices[nConjunto * nVias];
+    for (size_t i = 0; i < nVias; ++i)
+      if (pConjunto[i].pai == pPai) {
+        pConjunto[i].nUso = ++nPvUso;
+        return pConjunto[i];
+      }
+    TIndiceFilhos* pVelho = pConjunto;
+    for (size_t i = 1; i < nVias; ++i)
+      if (pConjunto[i].nUso < pVelho->nUso)
+        pVelho = &pConjunto[i];
+    ConstroiIndice(*pVelho, pai);
+    pVelho->nUso = ++nPvUso;
+    return *pVelho;
   }
   void ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai);
+  static const char* TextoDe(pugi::xml_node filho);
 
   pugi::xml_document docPv;
   QByteArray baPvTexto; // the text a tree parsed in place points into
@@ -116,6 +151,7 @@ private:
   bool bPvLeitura = false;
   std::array<TIndiceFilhos, nIndices> aPvIndices;
   std::vector<TFilhoIndexado> vPvFilhos;
+  unsigned long long nPvUso = 0;
 };
 
 using IXMLDocument = TXMLDocument;

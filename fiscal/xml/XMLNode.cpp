@@ -168,6 +168,19 @@ QString TXMLNode::Text() const
   }
 }
 
+TXMLValor TXMLNode::ValorFilho(const TXMLTag& Tag) const
+{
+  if (!LeituraSemCriar(pDocPv))
+    return ChildByTag(Tag).Valor();
+  pugi::xml_node filho;
+  const char* sTexto = nullptr;
+  if (!noPv || !pDocPv->TextoFilho(noPv, Tag, filho, sTexto))
+    return {};
+  if (!sTexto)
+    throw ErroTextoUnico(filho);
+  return {filho, sTexto};
+}
+
 TXMLValor TXMLNode::Valor() const
 {
   switch (noPv.type()) {

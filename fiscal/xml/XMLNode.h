@@ -187,8 +187,8 @@ public:
 
 protected:
   // Accessor bodies of the bindings.
-  QString TextoFilho(const TXMLTag& Tag) const { return ChildByTag(Tag).Text(); }
-  TXMLValor ValorFilho(const TXMLTag& Tag) const { return ChildByTag(Tag).Valor(); }
+  QString TextoFilho(const TXMLTag& Tag) const { return ValorFilho(Tag).Texto(); }
+  TXMLValor ValorFilho(const TXMLTag& Tag) const;
   void SetTextoFilho(const TXMLTag& Tag, const QString& sValor, TXMLEscrita escrita) const;
   void SetAtributo(const char* sNome, const QString& sValor, TXMLEscrita escrita) const;
   // Appends the child by the create-on-access rule (fails when auto-create is off).

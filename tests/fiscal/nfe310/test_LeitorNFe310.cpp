@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LeitorNFe310, AmostrasComDetalhesDoLeiaute)
 {
   const auto Sda = LeNota(TextoAmostra("samples/nfe-3.10/mod55-nfe_4_fsda.xml"));
-  // FS-DA (5) has no value of its own: the issuing form stays as created.
-  EXPECT_EQ(Sda->Identificacao()->tpEmis(), feNormal);
+  // FS-DA (5) is kept, so the key computed for such a document carries that form.
+  EXPECT_EQ(Sda->Identificacao()->tpEmis(), feContingenciaFSDA);
   EXPECT_EQ(Sda->Identificacao()->indPag(), fpAPrazo);
   EXPECT_EQ(Sda->Titulos()->First()->nDup(), "992346");
   EXPECT_EQ(Sda->Titulos()->First()->dVenc(), DataHora(2015, 4, 24));
