@@ -143,6 +143,16 @@ public:
   QString RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int pfRevendaDestino,
                                const QString& pfTipoTransacaoOrigem);
   QString RetornaCNPJAPlicacao() const;
+
+  // ---- files and approval requests
+  // The files folder of a dealership (GER_REVENDA.DIR_ARQUIVOS), or the executable's folder
+  // (with its final separator) when the column is empty; empty when there is no such dealership.
+  QString BuscaDirArquivo(int pfEmpresa, int pfRevenda);
+  int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int& Aprovacao, int Condicao,
+                             double Valor_aprovacao)
+  {
+    return pPvServidor->BuscaSituacaoAprovacao(Empresa, Revenda, Contato, Funcao, Aprovacao, Condicao, Valor_aprovacao);
+  }
   bool AchouSchemaNfe() { return pPvServidor->AchouSchemaNfe(); }
   bool AchouDirNFe(QString& pPasta) { return pPvServidor->AchouDirNFe(pPasta); }
 
