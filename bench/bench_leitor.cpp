@@ -4,12 +4,10 @@
 //
 // Comparacao: interleaved rounds over the 17 public 4.00 samples held in memory; each round
 // times the reader (XMLParaNota on the text as the updater holds it, and XMLParaNotaUtf8 on the
-// UTF-8 bytes as the database and files give them) and the plain walk (pugixml parses the UTF-8 bytes and reads every item's
-// ICMS group: the value of each of its elements); the medians of the rounds give documents per
-// second and the ratio reader / plain walk.
-// Memoria: 100,000 documents read one after another, with the resident memory after the first
-// 1,000 and at the end.
-// The per-document benchmarks below give bytes and items per second of single documents.
+// UTF-8 bytes as the database and files give them) and the plain walk (pugixml parses the UTF-8 bytes and reads every
+// item's ICMS group: the value of each of its elements); the medians of the rounds give documents per second and the
+// ratio reader / plain walk. Memoria: 100,000 documents read one after another, with the resident memory after the
+// first 1,000 and at the end. The per-document benchmarks below give bytes and items per second of single documents.
 #include "fiscal/model/NFeSerializer.h"
 #include "tests/support/BancoTeste.h"
 
@@ -64,10 +62,7 @@ const TAmostras& Amostras()
 
 double ValorDe(pugi::xml_node No) { return std::strtod(No.child_value(), nullptr); }
 
-pugi::xml_node Filho(pugi::xml_node Pai, const char* sNome)
-{
-  return Pai.child(sNome);
-}
+pugi::xml_node Filho(pugi::xml_node Pai, const char* sNome) { return Pai.child(sNome); }
 
 // Parses the bytes and reads every item's ICMS group; returns a checksum of what it read.
 double PercorrePugixml(const QByteArray& baXml, pugi::xml_document& Doc)
@@ -75,9 +70,9 @@ double PercorrePugixml(const QByteArray& baXml, pugi::xml_document& Doc)
   if (!Doc.load_buffer(baXml.constData(), size_t(baXml.size())))
     return -1;
   pugi::xml_node Raiz = Doc.document_element();
-  pugi::xml_node NFe = std::strcmp(Raiz.name(), "NFe") == 0 ? Raiz : Raiz.find_node([](pugi::xml_node n) {
-    return std::strcmp(n.name(), "NFe") == 0;
-  });
+  pugi::xml_node NFe = std::strcmp(Raiz.name(), "NFe") == 0
+                           ? Raiz
+                           : Raiz.find_node([](pugi::xml_node n) { return std::strcmp(n.name(), "NFe") == 0; });
   double dSoma = 0;
   for (pugi::xml_node Det = Filho(NFe.child("infNFe"), "det"); Det; Det = Det.next_sibling("det")) {
     const pugi::xml_node Grupo = Filho(Filho(Det, "imposto"), "ICMS").first_child();

@@ -224,9 +224,9 @@ double LeDecimal(const TXMLValor& Valor)
   }
   if (!t.Fim())
     throw Invalido();
-  // Every decimal type of the layouts takes two integer digits; more decimal digits than the
-  // layout writes only round.
-  if (nInteiros > 2) {
+  // Every decimal type of the layouts takes three integer digits but pMixGN's, which takes two;
+  // more decimal digits than the layout writes only round.
+  if (nInteiros > 3 || (nInteiros == 3 && Valor.Elemento() && std::strstr(Valor.Elemento().name(), "pMixGN"))) {
     const char* sNome = Valor.Elemento() ? Valor.Elemento().name() : "";
     if (const char* pDoisPontos = std::strchr(sNome, ':'))
       sNome = pDoisPontos + 1;

@@ -66,18 +66,17 @@ void LeXML400(const QString& Xml, TContextoNFe& Contexto) { LeXML400Utf8(Xml.toU
 
 void LeXML400Utf8(QByteArray XmlUtf8, TContextoNFe& Contexto)
 {
-  LeDocumento(std::move(XmlUtf8), Contexto, tv400, &GetNfeProc,
-              [](const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota) {
-                LeIde400(Inf, Nota);
-                LeEmitente(Inf, Nota);
-                LeDestinatario(Inf, Nota, false);
-                LeDet400(Inf, Nota);
-                LeTotais400(Inf, Nota);
-                LeIBSCBSTot400(Inf, Nota);
-                LeTransporte(Inf, Nota, '4');
-                LeCobranca(Inf, Nota);
-                LeInfAdic400(Inf, Nota);
-                LeCompra400(Inf, Nota);
-                LeLocais400(Inf, Nota);
-              });
+  LeDocumento(std::move(XmlUtf8), Contexto, tv400, &GetNfeProc, [](const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota) {
+    LeIde400(Inf, Nota);
+    LeEmitente(Inf, Nota);
+    LeDestinatario(Inf, Nota, false);
+    LeDet400(Inf, Nota);
+    LeTotais400(Inf, Nota);
+    LeIBSCBSTot400(Inf, Nota);
+    LeTransporte(Inf, Nota, '4');
+    LeCobranca(Inf, Nota);
+    LeInfAdic400(Inf, Nota);
+    LeCompra400(Inf, Nota);
+    LeLocais400(Inf, Nota);
+  });
 }

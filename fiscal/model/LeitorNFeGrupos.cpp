@@ -74,9 +74,8 @@ bool CarregaNFe(QByteArray baXml, TXMLDocument& Doc, TRaizNFe& Raiz)
 {
   RemoveQuebrasComBranco(baXml);
   // An element named nfeProc needs those letters in the text: without them no search is made.
-  const bool bPodeTerNfeProc =
-      std::search(baXml.cbegin(), baXml.cend(), std::boyer_moore_horspool_searcher(sNfeProc, sNfeProc + 7)) !=
-      baXml.cend();
+  const bool bPodeTerNfeProc = std::search(baXml.cbegin(), baXml.cend(),
+                                           std::boyer_moore_horspool_searcher(sNfeProc, sNfeProc + 7)) != baXml.cend();
   if (!Doc.LoadFromUtf8(std::move(baXml)))
     return false;
 
@@ -103,8 +102,8 @@ TFormaPagamento FormaPagamento(const TXMLValor& Codigo)
 TFormaEmissao FormaEmissao(const TXMLValor& Codigo, TFormaEmissao Atual)
 {
   static constexpr std::pair<char, TFormaEmissao> Formas[] = {
-      {'1', feNormal}, {'2', feContingenciaOFF}, {'3', feContingenciaSCAN}, {'4', feDPEC},
-      {'5', feContingenciaFSDA}, {'6', feSVCAN}, {'7', feSVCRS}, {'9', feContingenciaNFCE}};
+      {'1', feNormal}, {'2', feContingenciaOFF}, {'3', feContingenciaSCAN}, {'4', feDPEC}, {'5', feContingenciaFSDA},
+      {'6', feSVCAN},  {'7', feSVCRS},           {'9', feContingenciaNFCE}};
   return PorCodigo(Codigo, Formas, Atual);
 }
 

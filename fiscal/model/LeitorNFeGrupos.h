@@ -96,8 +96,7 @@ void AplicaOpcoesImpressao(const QString& sOpcoes, TNotaFiscalEletronica& Nota);
 // the element when a value is one the layout does not allow, and the document keeps what was
 // read before it.
 template <class TGetNfeProc, class TLePassos>
-void LeDocumento(QByteArray baXml, TContextoNFe& Contexto, TVersao Versao, TGetNfeProc GetNfeProc,
-                 TLePassos LePassos);
+void LeDocumento(QByteArray baXml, TContextoNFe& Contexto, TVersao Versao, TGetNfeProc GetNfeProc, TLePassos LePassos);
 
 // ---- header groups ----
 
@@ -687,8 +686,7 @@ auto LeTextosAdicionais(const TInf& Inf, TNotaFiscalEletronica& Nota)
 // ---- the driver ----
 
 template <class TGetNfeProc, class TLePassos>
-void LeDocumento(QByteArray baXml, TContextoNFe& Contexto, TVersao Versao, TGetNfeProc GetNfeProc,
-                 TLePassos LePassos)
+void LeDocumento(QByteArray baXml, TContextoNFe& Contexto, TVersao Versao, TGetNfeProc GetNfeProc, TLePassos LePassos)
 {
   using TProc = decltype(GetNfeProc(Contexto.XMLDoc));
   using TNFe = decltype(std::declval<TProc>().Get_NFe());

@@ -14,6 +14,7 @@ struct TLimiteDecimal
   int nInteiros;
 };
 
+// clang-format off
 constexpr TLimiteDecimal Limites[] = {
     {"adRemCBS", 3},  {"adRemCBSRet", 3},  {"adRemCBSReten", 3},  {"adRemIBS", 3},  {"adRemIBSRet", 3},
     {"adRemIBSReten", 3},  {"adRemICMS", 3},  {"adRemICMSDif", 3},  {"adRemICMSRet", 3},  {"adRemICMSReten", 3},
@@ -51,6 +52,7 @@ constexpr TLimiteDecimal Limites[] = {
     {"vTribIBSUF", 13},  {"vTribRegCBS", 13},  {"vTribRegIBSMun", 13},  {"vTribRegIBSUF", 13},  {"vTroco", 13},
     {"vUnCom", 11},  {"vUnTrib", 11},  {"vUnid", 11},
 };
+// clang-format on
 } // namespace
 
 int DigitosInteirosDoLayout(const char* sElemento)

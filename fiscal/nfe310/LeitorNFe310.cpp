@@ -44,16 +44,14 @@ void LeInfAdic(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 
 void LeXML310(const QString& Xml, TContextoNFe& Contexto)
 {
-  LeDocumento(Xml.toUtf8(), Contexto, tv310, &GetNfeProc,
-              [](const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota) {
-                LeIdentificacao(Inf.Get_ide(), Nota,
-                                [](const TXMLValor& Codigo) { return Finalidade(Codigo, true, false); });
-                LeEmitente(Inf, Nota);
-                LeDestinatario(Inf, Nota, false);
-                LeItensAntigos(Inf, Nota, false);
-                LeTotal(Inf, Nota);
-                LeTransporte(Inf, Nota, '2');
-                LeCobranca(Inf, Nota);
-                LeInfAdic(Inf, Nota);
-              });
+  LeDocumento(Xml.toUtf8(), Contexto, tv310, &GetNfeProc, [](const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota) {
+    LeIdentificacao(Inf.Get_ide(), Nota, [](const TXMLValor& Codigo) { return Finalidade(Codigo, true, false); });
+    LeEmitente(Inf, Nota);
+    LeDestinatario(Inf, Nota, false);
+    LeItensAntigos(Inf, Nota, false);
+    LeTotal(Inf, Nota);
+    LeTransporte(Inf, Nota, '2');
+    LeCobranca(Inf, Nota);
+    LeInfAdic(Inf, Nota);
+  });
 }

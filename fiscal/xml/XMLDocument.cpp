@@ -95,7 +95,6 @@ void TXMLDocument::DescartaIndice()
   vPvFilhos.clear();
 }
 
-
 void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
 {
   // The children of the parent replaced in this slot stay in the list until the document
@@ -140,7 +139,7 @@ const char* TXMLDocument::TextoDe(pugi::xml_node filho)
     return "";
   const pugi::xml_node_type tipo = conteudo.type();
   return !conteudo.next_sibling() && (tipo == pugi::node_pcdata || tipo == pugi::node_cdata) ? conteudo.value()
-                                                                                           : nullptr;
+                                                                                             : nullptr;
 }
 
 int TXMLDocument::ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag)

@@ -103,7 +103,7 @@
   template <class TFilho = TXML##Tipo>                                                                                 \
   TFilho Get_##tag() const                                                                                             \
   {                                                                                                                    \
-    return TFilho(ChildByTag(TXMLTag(#tag)));                                                                                   \
+    return TFilho(ChildByTag(TXMLTag(#tag)));                                                                          \
   }
 #define XL(tag, Item)                                                                                                  \
   TXML##Item##List Get_##tag() const { return TXML##Item##List(*this, TXMLTag(#tag)); }

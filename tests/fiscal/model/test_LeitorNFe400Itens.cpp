@@ -305,8 +305,14 @@ TEST(ItensNFe400, ValorForaDoLayoutFalhaODocumento)
 TEST(ItensNFe400, ValoresQueOLayoutAdmite)
 {
   const std::pair<const char*, double> Casos[] = {
-      {"9999999999999.99", 9999999999999.99}, {"0000150.00", 150}, {" 150.00 ", 150}, {"150", 150},
-      {"0.5", 0.5},                           {"150.12345", 150.12345}, {"", 0},     {"0", 0},
+      {"9999999999999.99", 9999999999999.99},
+      {"0000150.00", 150},
+      {" 150.00 ", 150},
+      {"150", 150},
+      {"0.5", 0.5},
+      {"150.12345", 150.12345},
+      {"", 0},
+      {"0", 0},
   };
   for (const auto& [sValor, dEsperado] : Casos) {
     QString sItem = ItemCom("", "");

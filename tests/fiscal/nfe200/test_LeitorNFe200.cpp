@@ -247,7 +247,8 @@ TEST(LeitorNFe200, ProdutoVeiculoEIPI)
 
 TEST(LeitorNFe200, DeclaracaoSemAdicao)
 {
-  const auto Nota = LeItens(ItemTeste("A", "", "<DI><nDI>7</nDI><dDI>2010-05-01</dDI></DI>") + ItemTeste("B", "", {}, 2));
+  const auto Nota =
+      LeItens(ItemTeste("A", "", "<DI><nDI>7</nDI><dDI>2010-05-01</dDI></DI>") + ItemTeste("B", "", {}, 2));
   ASSERT_EQ(Nota->Produtos()->Count(), 2);
   const TDI* DI = Nota->Produtos()->First()->DI();
   EXPECT_EQ(DI->nDI(), "7");
