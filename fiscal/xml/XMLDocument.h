@@ -50,8 +50,8 @@ public:
   // attribute gives an empty view ("" as text, no items as a list) and adds nothing, whatever
   // NodeAutoCreate says. Writes still create what they write. The child lookups of a read use
   // an index of each parent's children, built in one pass when the parent is first searched and
-  // kept for the parents searched last: change the tree only through the node layer meanwhile
-  // (its changes drop the index).
+  // kept for the parents searched last: change the tree and its texts only through the node
+  // layer meanwhile (its changes drop the index).
   bool ReadMode() const { return bPvLeitura; }
   void SetReadMode(bool bLeitura);
 
@@ -85,7 +85,7 @@ public:
       }
     return false;
   }
-  // Drops the index; the node layer calls it when it changes the tree.
+  // Drops the index; the node layer calls it when it changes the tree or a text.
   void DescartaIndice();
 
   // Root binding of the layouts' root functions: the document element, created with that tag

@@ -201,6 +201,7 @@ TXMLValor TXMLNode::Valor() const
 
 void TXMLNode::SetText(const QString& sValor) const
 {
+  Alterou();
   pugi::xml_node no = noPv;
   switch (no.type()) {
   case pugi::node_element: {
@@ -279,6 +280,8 @@ TXMLNode TXMLNode::ChildNode(int iIndice) const
 
 pugi::xml_node TXMLNode::ProcuraFilho(const TXMLTag& Tag) const
 {
+  if (!noPv)
+    return {};
   return LeituraSemCriar(pDocPv) ? pDocPv->ProcuraFilho(noPv, Tag) : Procura(noPv, Tag.sNome);
 }
 
@@ -358,6 +361,7 @@ void TXMLNode::SetAttribute(const char* sNome, const QString& sValor) const
   pugi::xml_node no = noPv;
   if (no.type() != pugi::node_element)
     return;
+  Alterou();
   pugi::xml_attribute a = no.attribute(sNome);
   if (!a)
     a = no.append_attribute(sNome);

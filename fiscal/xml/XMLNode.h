@@ -125,7 +125,7 @@ public:
   // Equal to an ASCII text, case counting.
   bool operator==(const char* sOutro) const;
   pugi::xml_node Elemento() const { return noPv; }
-  // The element's path from the document element ("NFe/infNFe/det[2]/prod/vProd"), an element
+  // The element's path from the document element ("nfeProc/NFe/infNFe/det[2]/prod/vProd"), an element
   // with an nItem attribute showing it between brackets: for messages about a value.
   QString Caminho() const;
 

@@ -132,9 +132,13 @@ TEST(XMLLeitura, ModoLeituraNaoCriaNada)
 
   // A write creates what it writes, and the reads after it see it.
   raiz.Get_vol().Set_esp("CAIXA");
-  raiz.Set_obs("z");
+  raiz.Set_obs("um texto mais longo que o lido antes");
+  raiz.Set_cab("");
   EXPECT_EQ(raiz.Get_vol().Get_esp(), "CAIXA");
-  EXPECT_EQ(raiz.Get_obs(), "z");
+  EXPECT_EQ(raiz.Get_obs(), "um texto mais longo que o lido antes");
+  EXPECT_EQ(raiz.Get_cab(), "");
+  raiz.Set_cab("de novo");
+  EXPECT_EQ(raiz.Get_cab(), "de novo");
   raiz.Get_item().Add().Set_cod("C");
   EXPECT_EQ(raiz.Get_item().Count(), 3);
   EXPECT_EQ(raiz.Get_item().Get_Item(2).Get_cod(), "C");
