@@ -175,6 +175,15 @@ int Inteiro(TTexto<C> t, int nPadrao)
   return nValor > 2147483647LL ? nPadrao : int(nValor);
 }
 
+// The one decimal element with two integer digits may be this one (pMixGN, or any prefixed name).
+bool TalvezPMixGN(const TXMLValor& Valor)
+{
+  if (!Valor.Elemento())
+    return false;
+  const char* sNome = Valor.Elemento().name();
+  return (sNome[0] == 'p' && sNome[1] == 'M') || std::strchr(sNome, ':');
+}
+
 // 10^n for the digits of a decimal value.
 constexpr double Potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 } // namespace
@@ -226,7 +235,7 @@ double LeDecimal(const TXMLValor& Valor)
     throw Invalido();
   // Every decimal type of the layouts takes three integer digits but pMixGN's, which takes two;
   // more decimal digits than the layout writes only round.
-  if (nInteiros > 3 || (nInteiros == 3 && Valor.Elemento() && std::strstr(Valor.Elemento().name(), "pMixGN"))) {
+  if (nInteiros > 3 || (nInteiros == 3 && TalvezPMixGN(Valor))) {
     const char* sNome = Valor.Elemento() ? Valor.Elemento().name() : "";
     if (const char* pDoisPontos = std::strchr(sNome, ':'))
       sNome = pDoisPontos + 1;

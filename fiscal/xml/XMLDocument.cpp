@@ -148,7 +148,7 @@ int TXMLDocument::ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag)
   const TFilhoIndexado* pFim = vPvFilhos.data() + indice.nInicio + indice.nQuantos;
   int n = 0;
   for (const TFilhoIndexado* f = vPvFilhos.data() + indice.nInicio; f < pFim; ++f)
-    if (f->nHash == Tag.nHash && std::strcmp(f->sNomeLocal, Tag.sNome) == 0)
+    if (f->nHash == Tag.nHash && MesmoNome(f->sNomeLocal, Tag.sNome))
       ++n;
   return n;
 }

@@ -63,20 +63,23 @@ public:
     const TIndiceFilhos& indice = Indice(pai);
     const TFilhoIndexado* pFim = vPvFilhos.data() + indice.nInicio + indice.nQuantos;
     for (const TFilhoIndexado* f = vPvFilhos.data() + indice.nInicio; f < pFim; ++f)
-      if (f->nHash == Tag.nHash && std::strcmp(f->sNomeLocal, Tag.sNome) == 0)
+      if (f->nHash == Tag.nHash && MesmoNome(f->sNomeLocal, Tag.sNome))
         return f->filho;
     return {};
   }
   // How many children that lookup finds (the items of a list), through the index.
   int ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag);
   // The child found by that lookup and its text by the text rule: false when the child is
-  // absent; a null psTexto when the child holds something else than a single text.
+  // absent (or the parent null); a null psTexto when the child holds something else than a
+  // single text.
   bool TextoFilho(pugi::xml_node pai, const TXMLTag& Tag, pugi::xml_node& filho, const char*& psTexto)
   {
+    if (!pai.internal_object())
+      return false;
     const TIndiceFilhos& indice = Indice(pai);
     TFilhoIndexado* pFim = vPvFilhos.data() + indice.nInicio + indice.nQuantos;
     for (TFilhoIndexado* f = vPvFilhos.data() + indice.nInicio; f < pFim; ++f)
-      if (f->nHash == Tag.nHash && std::strcmp(f->sNomeLocal, Tag.sNome) == 0) {
+      if (f->nHash == Tag.nHash && MesmoNome(f->sNomeLocal, Tag.sNome)) {
         if (f->sTexto == sNaoLido)
           f->sTexto = TextoDe(f->filho);
         filho = f->filho;
@@ -110,6 +113,14 @@ private:
     const char* sTexto;
   };
   static constexpr const char* sNaoLido = "\x01";
+  // Two names equal (short names: no library call).
+  static bool MesmoNome(const char* a, const char* b)
+  {
+    for (; *a == *b; ++a, ++b)
+      if (*a == '\0')
+        return true;
+    return false;
+  }
   // An indexed parent: its children are vPvFilhos[nInicio, nInicio + nQuantos), in document order.
   struct TIndiceFilhos
   {

@@ -174,7 +174,7 @@ TXMLValor TXMLNode::ValorFilho(const TXMLTag& Tag) const
     return ChildByTag(Tag).Valor();
   pugi::xml_node filho;
   const char* sTexto = nullptr;
-  if (!noPv || !pDocPv->TextoFilho(noPv, Tag, filho, sTexto))
+  if (!pDocPv->TextoFilho(noPv, Tag, filho, sTexto))
     return {};
   if (!sTexto)
     throw ErroTextoUnico(filho);
