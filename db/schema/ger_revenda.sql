@@ -1,5 +1,6 @@
 -- Dealerships of each company: names, brand, folders, tax flags, web addresses and, on
--- company 1 dealership 1, the periodic password-change rule.
+-- company 1 dealership 1, the periodic password-change rule; mail settings (SENHA_EMAIL in the
+-- suite's stored form) and the partner addresses.
 CREATE TABLE GER_REVENDA (
   EMPRESA                   INTEGER NOT NULL,
   REVENDA                   INTEGER NOT NULL,
@@ -40,5 +41,17 @@ CREATE TABLE GER_REVENDA (
   LIMITE_SENHAS_DIGITADAS   INTEGER,
   TROCA_SENHA_USR_NOVO      CHAR(1),
   USAR_4DECIMAIS_PECAS      CHAR(1),
+  USUARIO_EMAIL             VARCHAR(100),
+  SENHA_EMAIL               VARCHAR(100),
+  HOST_EMAIL                VARCHAR(100),
+  PORT_EMAIL                INTEGER,
+  UTILIZA_SSL_EMAIL         CHAR(1),
+  REQUER_TLS_EMAIL          CHAR(1),
+  UTILIZA_OFFICE_365        CHAR(1),
+  READTIMEOUT               INTEGER,
+  EMAIL_AGENDA              VARCHAR(100),
+  USUARIO_RETORNO           INTEGER,
+  LOGOMARCA                 BLOB SUB_TYPE 0,
+  WS_CAPTURA_LEADS_ITAU     VARCHAR(250),
   CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );

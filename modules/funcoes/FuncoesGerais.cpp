@@ -5,9 +5,11 @@
 #include "app/Processo.h"
 #include "db/Conexao.h"
 #include "db/SQLDataSetTrov.h"
+#include "modules/geral/Geral.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 TdmFuncoesGerais* dmFuncoesGerais = nullptr;
@@ -29,6 +31,13 @@ TdmFuncoesGerais::TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& g
   FApenasConfirmaMultiSelecaoRegistros = false;
   FTextoJanela.clear();
   SetaConexao();
+  // The general module writes its error rows through this module's error log.
+  geral.GravaLogErro = [pEste = QPointer<TdmFuncoesGerais>(this)](
+                           int PUsuario, const QString& PFormulario, const QString& PEMessage, const QString& PSQL,
+                           const QString& PMensagem, int PEmpresa, int PRevenda, const QString& pTrovDMS) {
+    return pEste &&
+           pEste->GravaLogErro(PUsuario, PFormulario, PEMessage, PSQL, PMensagem, PEmpresa, PRevenda, pTrovDMS);
+  };
 }
 
 TdmFuncoesGerais::~TdmFuncoesGerais()
@@ -95,4 +104,9 @@ void TdmFuncoesGerais::VerificaVersao(const QString& pVersao, const QString& pAp
 QString TdmFuncoesGerais::DateTimeToSQLDateTime(const QDateTime& ADateTime, TDateOpc AOpc) const
 {
   return ::DateTimeToSQLDateTime(pPvAplicacao->BancoDados(), ADateTime, AOpc);
+}
+
+bool TdmFuncoesGerais::VerificaMenuWeb(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai)
+{
+  return pPvGeral->VerificaMenuWebEAbreNavegador(iPfMenu, bPfAbreNavegador, iPfMenuPai);
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class QIODevice;
 class TAplicacao;
 class TdmConexao;
 class TdmGeral;
@@ -170,6 +171,39 @@ public:
   static bool EncontrouCampo(const QString& lista, const QString& Campo);
   // The platform's class name of a field kind ("TIntegerField" ...).
   static QString NomeClasseCampo(TFieldType eTipo);
+
+  // ---- web API requests, remote logs and monitor trace
+  // One request to the suite's web API (PTipo "GET", "POST", "PUT" or "DELETE"), authenticated
+  // as the signed-in user with PAutenticaTrovDMS (the password as the application object holds
+  // it); traced, masked, in the SQL monitor when it is on. The answer goes into pResposta when
+  // given (the result is then empty). Raises EErroREST on transport and HTTP errors.
+  QString RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo, bool PAjustaCodificacao,
+                         bool PAutenticaTrovDMS, QIODevice* pResposta = nullptr);
+  // The answer without its enclosing double quotes, with the escaped line breaks made real.
+  static QString TrataRetornoTrovDMS(const QString& PRetorno);
+  // Posts an application-log entry to the web API; the answer is ignored, errors raise.
+  void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao, int PSeveridade,
+                        const QString& PDescricao);
+  // A line of the SQL monitor's trace (written to monitor.txt) while the monitor is on.
+  void RegistraMonitor(const QString& sPfRegistro);
+  bool MonitorAtivo() const;
+
+  // ---- e-mail
+  // Sends an HTML mail with the current dealership's settings (GER_REVENDA): by SMTP, or through
+  // the web API for an Office 365 dealership; pAnexo, when given, is attached. True when it was
+  // sent; a failure (settings, message or send) is told to the dealership's return user
+  // (USUARIO_RETORNO) by an internal message "Erro ao enviar e-mail" when that user is set.
+  bool EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
+                  const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
+                  const QString& pNomeConsultor);
+  // An HTML body: the content followed by the dealership's logo (GER_REVENDA.LOGOMARCA) inline.
+  QString RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const QString& pConteudo);
+  // Each word's first letter upper case, the rest lower case.
+  static QString CapitalizaNome(const QString& sNome);
+  // Key of the mail password's stored form (nullopt: the program's setting).
+  std::optional<QString> sPbChaveSenhaEmail;
+  // Pause of the sender before it connects, in ms.
+  int iPbEsperaEmail = 1000;
 
   // ---- state published through the client half
   bool AtendeLigacao = false;
