@@ -70,6 +70,7 @@ void TdmGeral::CriaDataSets()
   cdsMenu->BeforePost = [this](TClientDataSet* d) { cdsMenuBeforePost(d); };
   cdsMenu->BeforeDelete = [this](TClientDataSet* d) { cdsMenuBeforeDelete(d); };
   cdsMenu->AfterDelete = [this](TClientDataSet* d) { cdsMenuAfterDelete(d); };
+  LigaHandlersAprovacao();
 }
 
 void TdmGeral::SetaConexao()

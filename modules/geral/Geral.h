@@ -250,6 +250,88 @@ public:
   QString sPbDepartamentoPromocao() const { return pPvServidor->sPbDepartamentoPromocao; }
   void SetsPbDepartamentoPromocao(const QString& s) { pPvServidor->sPbDepartamentoPromocao = s; }
 
+  // ---- presence indicator, final consumer and tax-benefit codes (forwarded)
+  void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, const QString& PUFRevenda, int& PIndPres,
+                                QString& PConsFinal, bool& PEhZonaFrancaManaus)
+  {
+    pPvServidor->RetornaIndPresEConsFinal(PEmpresa, PRevenda, PContato, PUFRevenda, PIndPres, PConsFinal,
+                                          PEhZonaFrancaManaus);
+  }
+  bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato)
+  {
+    return pPvServidor->ExisteIndicadorPresenca(PEmpresa, PRevenda, PContato);
+  }
+  QString RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                   const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                   int PIndicadorPresenca)
+  {
+    return pPvServidor->RetornaCodBenefFiscalRBC(pEmpresa, pRevenda, pCliente, PCodTributacao, pTipoTransacao, pUF,
+                                                 PNCM, PIndicadorPresenca);
+  }
+  QString RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                       const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                       int PIndicadorPresenca)
+  {
+    return pPvServidor->RetornaCodBenefCredPresumido(pEmpresa, pRevenda, pCliente, PCodTributacao, pTipoTransacao, pUF,
+                                                     PNCM, PIndicadorPresenca);
+  }
+  void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS, int PCodFiscal,
+                                 double& pAliqICMSEFetiva, double& pValCredPresumido)
+  {
+    pPvServidor->CalculaValorCredPresumido(pBaseICMS, pAliqICMS, pValICMS, PCodFiscal, pAliqICMSEFetiva,
+                                           pValCredPresumido);
+  }
+
+  // ---- invoice forms, series, numbers and duplicate check
+  // The server half's lookups, told through the shared-utilities callback.
+  int BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem);
+  QString BuscaSerieNota(int CodFormulario);
+  int BuscaNumeroNF(int PCodFormulario, const QString& PScan)
+  {
+    return pPvServidor->BuscaNumeroNF(PCodFormulario, PScan);
+  }
+  // True when the typed invoice must not be entered: the same supplier (CPF/CNPJ) already has it
+  // and the user, told so, either lacks function 456 or answered No to going on.
+  bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada, const QString& pSerieNotaDigitada,
+                                             const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
+                                             QString& pSerieExistente, QString& pCodFornecNotaExistente);
+
+  // ---- last purchase invoice and invoice tax adjustments (forwarded)
+  TPacoteDados BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, const QString& PCodigoProduto,
+                                     const QString& PTipoProduto, const QDateTime& PDataEntSai)
+  {
+    return pPvServidor->BuscaUltimaNotaCompra(PEmpresa, PRevenda, PCodigoProduto, PTipoProduto, PDataEntSai);
+  }
+  void AtualizaTotalOutros(const QString& PNrContato, const QString& PNrNota, const QString& PTransacao,
+                           const QString& PSerie, const QStringList& PValores)
+  {
+    pPvServidor->AtualizaTotalOutros(PNrContato, PNrNota, PTransacao, PSerie, PValores);
+  }
+  TGeral01::TImpostosAjuste CalculaImpostoNFAjuste(const TGeral01::TEntradaAjuste& Entrada)
+  {
+    return pPvServidor->CalculaImpostoNFAjuste(Entrada);
+  }
+
+  // ---- approval requests
+  int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int Condicao, double Valor_aprovacao,
+                             int& Aprovacao)
+  {
+    return pPvServidor->BuscaSituacaoAprovacao(Empresa, Revenda, Contato, Funcao, Condicao, Valor_aprovacao, Aprovacao);
+  }
+  // Whether the latest request of the contact and function was approved for exactly these
+  // amounts (each positive one compared to 0.001); with bPfVerificaTipoTela only users of
+  // request screen "L" are answered, and a request still waiting is told and flagged.
+  bool SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfFuncao, int iPfUsuario,
+                           double dPfVlrSolicitado, double dPfVlrSolicitadoMO, double dPfPerSolicitado,
+                           double dPfPerSolicitadoMO, bool bPfVerificaTipoTela, bool& bPfAguardandoAprovacao);
+  // Whether the value is covered by the request's approved value (told when it is not).
+  bool AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, int pCondicao, double pValor);
+  // The approver of the request; 0 when no request matches.
+  int BuscaUsuarioAprovacao(int Empresa, int Revenda, int Aprovacao, int Funcao, int Contato);
+  // New request rows take their keys from the dataset's parameters (and today's date).
+  void cdsAprovacaoBeforePost(TClientDataSet* DataSet);
+  void cdsMntAprovacaoBeforePost(TClientDataSet* DataSet);
+
   // ---- web API requests, remote logs and monitor trace
   // One request to the suite's web API; with PAutenticaTrovDMS the signed-in user's password is
   // first read from GER_USUARIO when the application object has none. The answer goes into
@@ -404,6 +486,8 @@ private:
   int iPvEmpresaMenuWeb = -1;
   int iPvRevendaMenuWeb = -1;
   void CarregaMenusWeb(int iPfMenuPai);
+  // Gives the approval datasets their before-post handlers.
+  void LigaHandlersAprovacao();
   // Starts the browser (the test's starter when set) with the arguments.
   void Navega(const QString& sNavegador, const QStringList& lArgumentos);
   void AtualizaCacheMenu(bool bPorRevenda);
