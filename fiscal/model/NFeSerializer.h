@@ -8,8 +8,11 @@
 #include "fiscal/model/NotaFiscalEletronica.h"
 #include "fiscal/xml/XMLDocument.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
+
+#include <functional>
 
 class TNFeSerializer;
 
@@ -54,6 +57,11 @@ public:
   // replacing an earlier one, lines of another number of fields ignored.
   void CarregaTabelaNT2016001(const QString& sArquivo);
 
+  // Clock of the writers (the contingency date and time): the system clock unless one is set.
+  using TRelogio = std::function<QDateTime()>;
+  void DefineRelogio(TRelogio Relogio) { RelogioPv = std::move(Relogio); }
+  QDateTime Agora() const { return RelogioPv ? RelogioPv() : QDateTime::currentDateTime(); }
+
   static void RegistraLeitor(TVersao Versao, TLeitorNFe Leitor);
   static void RegistraEscritor(TVersao Versao, TEscritorNFe Escritor);
 
@@ -63,6 +71,7 @@ private:
   QString FErroXML;
   QHash<QString, QString> NT2016001Pv;
   bool bPvTabelaCarregada = false;
+  TRelogio RelogioPv;
 };
 
 // The entry of every caller: a serializer for one read. TRUE MEANS THE READ FAILED.
