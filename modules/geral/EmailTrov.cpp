@@ -1,5 +1,7 @@
 #include "modules/geral/EmailTrov.h"
 
+#include "modules/geral/GeralWeb.h"
+
 #include "app/RequisicaoREST.h"
 #include "platform/Utilitarios.h"
 
@@ -133,12 +135,6 @@ QString ChaveSenhaEmailConfigurada()
   return Configuracao.value(QStringLiteral("Email/ChaveSenha")).toString();
 }
 
-QString JsonDe(TObjetoJson& Objeto)
-{
-  TSuperRttiContext ctx;
-  return QString::fromUtf8(QJsonDocument(ctx.ToJson(Objeto).toObject()).toJson(QJsonDocument::Compact));
-}
-
 // libcurl is set up once for the process.
 void IniciaCurl()
 {
@@ -178,7 +174,7 @@ void TRevenda::CamposJson(TCamposJson& c)
   c.Campo(QStringLiteral("Revenda"), Revenda);
 }
 
-QString TRevenda::ToJson() { return JsonDe(*this); }
+QString TRevenda::ToJson() { return TextoJsonObjeto(*this); }
 
 void TEmailMicrosoft2::CamposJson(TCamposJson& c)
 {
@@ -384,7 +380,7 @@ bool TEmailTrovObject::EnviarMicrosoftOAuth2(int Empresa, int Revenda, const QSt
       Email.ConteudoAnexos.append(QString::fromLatin1(Arquivo.readAll().toBase64()));
     }
     RequisicaoREST(ApiTrovDMS + QStringLiteral("/Geral/EmailNFeOAuth2/EnviarEmail"), QStringLiteral("POST"),
-                   JsonDe(Email), true, QStringLiteral("application/json"));
+                   TextoJsonObjeto(Email), true, QStringLiteral("application/json"));
     return true;
   } catch (const std::exception& e) {
     MensagemErro = QStringLiteral("Erro ao enviar e-mail: ") + QString::fromUtf8(e.what());

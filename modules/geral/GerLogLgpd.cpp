@@ -1,17 +1,6 @@
 #include "modules/geral/GerLogLgpd.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
-namespace {
-
-QString JsonDe(TObjetoJson& Objeto)
-{
-  TSuperRttiContext ctx;
-  return QString::fromUtf8(QJsonDocument(ctx.ToJson(Objeto).toObject()).toJson(QJsonDocument::Compact));
-}
-
-} // namespace
+#include "modules/geral/GeralWeb.h"
 
 void TGerLogLgpdDadosEnviadosModel::CamposJson(TCamposJson& c)
 {
@@ -24,7 +13,7 @@ void TGerLogLgpdDadosEnviadosModel::CamposJson(TCamposJson& c)
   c.Campo(QStringLiteral("Telefone"), Telefone);
 }
 
-QString TGerLogLgpdDadosEnviadosModel::ToJson() { return JsonDe(*this); }
+QString TGerLogLgpdDadosEnviadosModel::ToJson() { return TextoJsonObjeto(*this); }
 
 void TGerLogLgpdCapaModel::CamposJson(TCamposJson& c)
 {
@@ -58,4 +47,4 @@ void TGerLogLgpdContainer::CamposJson(TCamposJson& c)
   c.Campo(QStringLiteral("Filtro"), lista);
 }
 
-QString TGerLogLgpdContainer::ToJson() { return JsonDe(*this); }
+QString TGerLogLgpdContainer::ToJson() { return TextoJsonObjeto(*this); }

@@ -42,17 +42,6 @@ QString TokenExternalLogin(const TAplicacao& apl, const QString& sPathFrontend)
   return Base64Mime(sDados.toUtf8());
 }
 
-// Whether the address is an http or https address with a host.
-bool EnderecoWeb(const QString& sEndereco)
-{
-  const QUrl url(sEndereco, QUrl::StrictMode);
-  return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
-}
-
-// A value placed in an address: every character outside the unreserved set percent-encoded (the
-// line breaks of the Base64 encoder included).
-QString ValorUrl(const QString& sValor) { return QString::fromLatin1(QUrl::toPercentEncoding(sValor)); }
-
 // The parameters handed to the page: one is used as it stands; of more, every non-empty one in
 // double quotes, separated by commas.
 QString ParametrosUrl(const QStringList& lParametros)

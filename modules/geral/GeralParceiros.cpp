@@ -12,14 +12,6 @@
 
 namespace {
 
-QString ValorUrl(const QString& sValor) { return QString::fromLatin1(QUrl::toPercentEncoding(sValor)); }
-
-bool EnderecoWeb(const QString& sEndereco)
-{
-  const QUrl url(sEndereco, QUrl::StrictMode);
-  return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
-}
-
 // The configured address without a parameter of that name (any case): the page must not find
 // a value there that the program sets itself.
 QString SemParametro(const QString& sEndereco, const QString& sNome)

@@ -11,18 +11,23 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUrl>
 
 // ---- payloads --------------------------------------------------------------------------------
 
-namespace {
-
-QString JsonDe(TObjetoJson& Objeto)
+QString TextoJsonObjeto(TObjetoJson& Objeto)
 {
   TSuperRttiContext ctx;
   return QString::fromUtf8(QJsonDocument(ctx.ToJson(Objeto).toObject()).toJson(QJsonDocument::Compact));
 }
 
-} // namespace
+bool EnderecoWeb(const QString& sEndereco)
+{
+  const QUrl url(sEndereco, QUrl::StrictMode);
+  return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
+}
+
+QString ValorUrl(const QString& sValor) { return QString::fromLatin1(QUrl::toPercentEncoding(sValor)); }
 
 void TRequestSisLog::CamposJson(TCamposJson& c)
 {
@@ -34,7 +39,7 @@ void TRequestSisLog::CamposJson(TCamposJson& c)
   c.Campo(QStringLiteral("Descricao"), Descricao);
 }
 
-QString TRequestSisLog::ToJson() { return JsonDe(*this); }
+QString TRequestSisLog::ToJson() { return TextoJsonObjeto(*this); }
 
 void NotaFiscalModel::CamposJson(TCamposJson& c)
 {
@@ -48,7 +53,7 @@ void NotaFiscalModel::CamposJson(TCamposJson& c)
   c.Campo(QStringLiteral("UsuarioCancelamento"), UsuarioCancelamento);
 }
 
-QString NotaFiscalModel::ToJson() { return JsonDe(*this); }
+QString NotaFiscalModel::ToJson() { return TextoJsonObjeto(*this); }
 
 void TInfoAplicacaoTrovDMSWeb::CamposJson(TCamposJson& c)
 {

@@ -77,6 +77,14 @@ public:
   void CamposJson(TCamposJson& c) override;
 };
 
+// The compact JSON text of an object written by the object marshaller.
+QString TextoJsonObjeto(TObjetoJson& Objeto);
+
+// Whether the address is an http or https address with a host (the only ones the program opens).
+bool EnderecoWeb(const QString& sEndereco);
+// A value placed in an address: every character outside the unreserved set percent-encoded.
+QString ValorUrl(const QString& sValor);
+
 // What the monitor may keep of a request's address, body or answer: values of secret and
 // personal keys of a JSON text become "***"; e-mail addresses and CPF/CNPJ-like numbers of any
 // text are masked; a long text is cut, with its length noted.

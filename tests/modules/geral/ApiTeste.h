@@ -32,13 +32,15 @@ public:
   static TRespostaTeste Resposta(int iStatus, const QByteArray& baCorpo) { return {iStatus, baCorpo, {}, false}; }
 };
 
+// The program trusts a certificate (by default the HTTP test server's) while this lives.
 class TConfiaCertificado
 {
 public:
-  TConfiaCertificado() : Anterior(QSslConfiguration::defaultConfiguration())
+  explicit TConfiaCertificado(const QSslCertificate& Certificado = TServidorHTTPTeste::Certificado())
+      : Anterior(QSslConfiguration::defaultConfiguration())
   {
     QSslConfiguration Config = Anterior;
-    Config.addCaCertificate(TServidorHTTPTeste::Certificado());
+    Config.addCaCertificate(Certificado);
     QSslConfiguration::setDefaultConfiguration(Config);
   }
   ~TConfiaCertificado() { QSslConfiguration::setDefaultConfiguration(Anterior); }

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,20 +82,4 @@ private:
   QTemporaryDir dirPv;
   QProcess prcPv;
   int iPvPorta = 0;
-};
-
-// The program trusts the SMTP test certificate while it lives.
-class TConfiaSmtp
-{
-public:
-  TConfiaSmtp() : Anterior(QSslConfiguration::defaultConfiguration())
-  {
-    QSslConfiguration Config = Anterior;
-    Config.addCaCertificate(TServidorSmtpTeste::Certificado());
-    QSslConfiguration::setDefaultConfiguration(Config);
-  }
-  ~TConfiaSmtp() { QSslConfiguration::setDefaultConfiguration(Anterior); }
-
-private:
-  QSslConfiguration Anterior;
 };

@@ -101,7 +101,7 @@ protected:
   }
 
   QString sAnexo;
-  TConfiaSmtp confia;
+  TConfiaCertificado confia{TServidorSmtpTeste::Certificado()};
 };
 
 TEST_F(GeralEmail, StartTlsAutenticadoComAnexo)
