@@ -45,7 +45,13 @@ TSQLConnection::TSQLConnection(QObject* pOwner)
 
 TSQLConnection::~TSQLConnection()
 {
-  Close();
+  try {
+    Close();
+  } catch (...) {
+    // The connection goes away anyway.
+    BeforeDisconnect = nullptr;
+    Close();
+  }
   if (QSqlDatabase::contains(sPvNomeQt))
     QSqlDatabase::removeDatabase(sPvNomeQt);
 }
@@ -138,6 +144,8 @@ void TSQLConnection::Close()
 {
   if (!QSqlDatabase::contains(sPvNomeQt))
     return;
+  if (BeforeDisconnect && Connected())
+    BeforeDisconnect(this);
   {
     QSqlDatabase db = QSqlDatabase::database(sPvNomeQt, false);
     if (db.isOpen() && iPvTransacao != 0)

@@ -53,6 +53,9 @@ public:
   void Close();
   void SetConnected(bool b) { b ? Open() : Close(); }
   std::function<void(TSQLConnection*)> AfterConnect;
+  // Called by Close while the connection is open; what it raises stops the close and reaches
+  // the caller (the connection stays open). The destructor closes regardless.
+  std::function<void(TSQLConnection*)> BeforeDisconnect;
   // The open Qt connection; raises when closed.
   QSqlDatabase Banco() const;
 

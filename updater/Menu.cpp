@@ -195,6 +195,9 @@ bool TfrmMenu::FormCreate()
   VariaveisComponentes = pPvVariaveis.get();
   if (!pPvGeral->ConexaoOK())
     return Encerra(csBancoDados);
+  // The database version check also loads the federated sign-in settings the sign-in reads.
+  if (!apl.VersaoBDValida())
+    return Encerra(csBancoDados);
   return true;
 }
 

@@ -1,6 +1,7 @@
--- Dealerships of each company: names, brand, folders, tax flags, web addresses and, on
--- company 1 dealership 1, the periodic password-change rule; mail settings (SENHA_EMAIL in the
--- suite's stored form) and the partner addresses.
+-- Dealerships of each company: names, brand, folders, tax flags, web addresses, NF-e settings
+-- (integration, certificate, environment, normal and contingency states), mail settings
+-- (SENHA_EMAIL in the suite's stored form), the logo (picture bytes, or the DANFE's logo file),
+-- the partner addresses and, on company 1 dealership 1, the periodic password-change rule.
 CREATE TABLE GER_REVENDA (
   EMPRESA                   INTEGER NOT NULL,
   REVENDA                   INTEGER NOT NULL,
@@ -41,6 +42,21 @@ CREATE TABLE GER_REVENDA (
   LIMITE_SENHAS_DIGITADAS   INTEGER,
   TROCA_SENHA_USR_NOVO      CHAR(1),
   USAR_4DECIMAIS_PECAS      CHAR(1),
+  DOWNLOAD_RAIZ_CNPJ        CHAR(1),
+  TIPO_UTILIZACAO_NFE       VARCHAR(10),
+  WS_INTEGRACAO_NFE         VARCHAR(250),
+  WS_RECEPCAO_DPEC_HOM      VARCHAR(250),
+  WS_RECEPCAO_DPEC_PRO      VARCHAR(250),
+  NFE_AMBIENTE              INTEGER,
+  PATH_CERTIFICADO          VARCHAR(250),
+  PASSWORD_CERTIFICADO      VARCHAR(250),
+  NFE_CERTIFICADO           VARCHAR(250),
+  NFE_UF_NORMAL             CHAR(2),
+  NFE_UF_CONTINGENCIA       CHAR(2),
+  DIR_ARQUIVOS_TXT          VARCHAR(250),
+  NFE_TIPO_CONTINGENCIA     CHAR(1),
+  NFE_TIPO_SVC              VARCHAR(10),
+  LOGOMARCA                 BLOB SUB_TYPE 0,
   USUARIO_EMAIL             VARCHAR(100),
   SENHA_EMAIL               VARCHAR(100),
   HOST_EMAIL                VARCHAR(100),
@@ -51,7 +67,6 @@ CREATE TABLE GER_REVENDA (
   READTIMEOUT               INTEGER,
   EMAIL_AGENDA              VARCHAR(100),
   USUARIO_RETORNO           INTEGER,
-  LOGOMARCA                 BLOB SUB_TYPE 0,
   WS_CAPTURA_LEADS_ITAU     VARCHAR(250),
   USAR_PER_ACRESCIMO_PARTILHA CHAR(1),
   MODELO_NFVEICULOS         INTEGER,

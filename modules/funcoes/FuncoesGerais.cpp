@@ -16,13 +16,15 @@ TdmFuncoesGerais* dmFuncoesGerais = nullptr;
 
 TdmFuncoesGerais::TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, QObject* pOwner,
                                    std::shared_ptr<TFuncoesGerais01> pBiblioteca,
-                                   std::function<void()> fFinalizaAplicacao)
+                                   std::function<void()> fFinalizaAplicacao,
+                                   std::shared_ptr<ITrovDmsNfeCon> pBibliotecaNfe)
     : TDataModule(pOwner),
       pPvAplicacao(&apl),
       pPvConexao(&con),
       pPvGeral(&geral),
       pPvBiblioteca(std::move(pBiblioteca)),
-      fPvFinalizaAplicacao(std::move(fFinalizaAplicacao))
+      fPvFinalizaAplicacao(std::move(fFinalizaAplicacao)),
+      pPvBibliotecaNfe(std::move(pBibliotecaNfe))
 {
   setObjectName(QStringLiteral("dmFuncoesGerais"));
   dmFuncoesGerais = this;
@@ -71,6 +73,7 @@ TSQLDataSetTrov* TdmFuncoesGerais::SdsTrov(const QString& sNome) const { return 
 void TdmFuncoesGerais::SetaConexao()
 {
   pPvServidor = std::make_unique<TdmFuncoesGeraisServer>(this, *pPvAplicacao, *pPvConexao, pPvBiblioteca);
+  pPvServidor->CriaServicosFiscais(*pPvGeral->Servidor(), pPvBibliotecaNfe);
   LigaDataSets(this, pPvServidor.get(), pPvConexao->SQLConnection(), Qt::CaseSensitive);
   for (const char* pNome : {"cdsAux", "cdsRateio", "cdsFordFacil", "cdsEnviaSMS", "cdsEmailSMS", "cdsFordSEIS"})
     pPvServidor->LigaHandlersPadrao(Cds(QString::fromLatin1(pNome)));
@@ -109,4 +112,16 @@ QString TdmFuncoesGerais::DateTimeToSQLDateTime(const QDateTime& ADateTime, TDat
 bool TdmFuncoesGerais::VerificaMenuWeb(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai)
 {
   return pPvGeral->VerificaMenuWebEAbreNavegador(iPfMenu, bPfAbreNavegador, iPfMenuPai);
+}
+
+bool TdmFuncoesGerais::DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
+                                       const QString& pCNPJ)
+{
+  return pPvServidor->DistribuicaoDFe(pEmpresa, pRevenda, pNSU, pPvGeral->MensagemCallback(), pStatus, pMotivo, pCNPJ);
+}
+
+bool TdmFuncoesGerais::DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
+                                       const QString& pCNPJ)
+{
+  return pPvServidor->DistribuicaoCTe(pEmpresa, pRevenda, pNSU, pPvGeral->MensagemCallback(), pStatus, pMotivo, pCNPJ);
 }

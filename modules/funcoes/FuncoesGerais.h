@@ -21,10 +21,12 @@ class TdmFuncoesGerais : public TDataModule
   Q_OBJECT
 public:
   // fFinalizaAplicacao: how creation tells the application to end after the version message
-  // (empty: the event loop quits as soon as it runs).
+  // (empty: the event loop quits as soon as it runs). pBibliotecaNfe: the fiscal service
+  // library of the fiscal operations.
   TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, QObject* pOwner = nullptr,
                    std::shared_ptr<TFuncoesGerais01> pBiblioteca = std::make_shared<TFuncoesGerais01>(),
-                   std::function<void()> fFinalizaAplicacao = {});
+                   std::function<void()> fFinalizaAplicacao = {},
+                   std::shared_ptr<ITrovDmsNfeCon> pBibliotecaNfe = BibliotecaNfeConPadrao());
   ~TdmFuncoesGerais() override;
 
   TAplicacao& Aplicacao() const { return *pPvAplicacao; }
@@ -117,7 +119,29 @@ public:
                                              PItemOriginal);
   }
   bool UtilizaWebVeiculos(int pEmpresa, int pRevenda) { return pPvServidor->UtilizaWebVeiculos(pEmpresa, pRevenda); }
+  // The user's GRUPO in GER_USUARIO; 0 when the user has none or does not exist.
+  int BuscaGrupo(int PUsuario) { return pPvServidor->BuscaGrupo(PUsuario); }
   void PovoaUsa4CasasDecimais() { pPvServidor->PovoaUsa4CasasDecimais(); }
+
+  // ---- fiscal web services and document download (the server half's, with the general
+  // module's message callback)
+  void CarregaParamNfeRevenda(int pEmpresa, int pRevenda, const QString& pTipoNota)
+  {
+    pPvServidor->CarregaParamNfeRevenda(pEmpresa, pRevenda, pTipoNota);
+  }
+  // Empties both out texts before the call.
+  bool VerificaServidoNFeZEP(int pEmpresa, int pRevenda, QString& PDescrStatusNFE, QString& PStatusNFE,
+                             bool pEmissaoNfe, const QString& pTipoNota)
+  {
+    PDescrStatusNFE.clear();
+    PStatusNFE.clear();
+    return pPvServidor->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe,
+                                              pTipoNota);
+  }
+  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
+                       const QString& pCNPJ);
+  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
+                       const QString& pCNPJ);
 
 private:
   void SetaConexao();
@@ -129,6 +153,7 @@ private:
   TdmGeral* pPvGeral;
   std::shared_ptr<TFuncoesGerais01> pPvBiblioteca;
   std::function<void()> fPvFinalizaAplicacao;
+  std::shared_ptr<ITrovDmsNfeCon> pPvBibliotecaNfe;
   std::unique_ptr<TdmFuncoesGeraisServer> pPvServidor;
   bool bPvVersaoIncompativel = false;
 };

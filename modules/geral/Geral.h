@@ -147,6 +147,16 @@ public:
   QString RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int pfRevendaDestino,
                                const QString& pfTipoTransacaoOrigem);
   QString RetornaCNPJAPlicacao() const;
+
+  // ---- files and approval requests
+  // The files folder of a dealership (GER_REVENDA.DIR_ARQUIVOS), or the executable's folder
+  // (with its final separator) when the column is empty; empty when there is no such dealership.
+  QString BuscaDirArquivo(int pfEmpresa, int pfRevenda);
+  int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int& Aprovacao, int Condicao,
+                             double Valor_aprovacao)
+  {
+    return pPvServidor->BuscaSituacaoAprovacao(Empresa, Revenda, Contato, Funcao, Aprovacao, Condicao, Valor_aprovacao);
+  }
   bool AchouSchemaNfe() { return pPvServidor->AchouSchemaNfe(); }
   bool AchouDirNFe(QString& pPasta) { return pPvServidor->AchouDirNFe(pPasta); }
 
@@ -313,11 +323,6 @@ public:
   }
 
   // ---- approval requests
-  int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int Condicao, double Valor_aprovacao,
-                             int& Aprovacao)
-  {
-    return pPvServidor->BuscaSituacaoAprovacao(Empresa, Revenda, Contato, Funcao, Condicao, Valor_aprovacao, Aprovacao);
-  }
   // Whether the latest request of the contact and function was approved for exactly these
   // amounts (each positive one compared to 0.001); with bPfVerificaTipoTela only users of
   // request screen "L" are answered, and a request still waiting is told and flagged.

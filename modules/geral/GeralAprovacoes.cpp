@@ -1,6 +1,6 @@
-// Approval requests (GER_APROVACAO): the situation of the latest request of a contact and
-// function, whether it was approved for the amounts asked, whether a value is covered, its
-// approver, and the keys of new request rows.
+// Approval requests (GER_APROVACAO): the situation of the latest request of a contact, whether
+// it was approved for the amounts asked, whether a value is covered, its approver, and the keys
+// of new request rows.
 #include "modules/geral/Geral.h"
 
 #include "app/Aplicacao.h"
@@ -12,39 +12,37 @@
 
 #include <cmath>
 
-// ---- server half ---------------------------------------------------------------------------
-
-int TdmGeralServer::BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int Condicao,
-                                           double Valor_aprovacao, int& Aprovacao)
+int TdmGeralServer::BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int& Aprovacao,
+                                           int Condicao, double Valor_aprovacao)
 {
   Aprovacao = 0;
-  QString sFiltro;
-  QVariantList lValores = {Empresa, Revenda, Contato, Funcao, Empresa, Revenda, Contato, Funcao};
-  QString sCondicaoUltima;
+  QVariantList lValores = {Empresa, Revenda, Contato, Funcao};
+  QString sCondicao;
   if (Condicao >= 0) {
-    sFiltro += QStringLiteral(" and GA.CONDICAO = :P9");
-    sCondicaoUltima = QStringLiteral(" and ULT.CONDICAO = :P10");
-    lValores << Condicao << Condicao;
+    lValores << Condicao;
+    sCondicao = QStringLiteral(" and CONDICAO = :P5");
   }
+  // The latest request is chosen among those of the same condition; the value only filters it.
+  QString sValor;
   if (Valor_aprovacao > 0) {
-    sFiltro += QStringLiteral(" and GA.VAL_SOLICITADO = :P%1").arg(lValores.size() + 1);
     lValores << Valor_aprovacao;
+    sValor = QStringLiteral(" and VAL_SOLICITADO = :P%1").arg(lValores.size());
   }
-  const auto linha = PrimeiraLinha(
-      QStringLiteral("select GA.APROVACAO, GA.APROVADO from GER_APROVACAO GA "
-                     "where GA.EMPRESA = :P1 and GA.REVENDA = :P2 and GA.CONTATO = :P3 and GA.FUNCAO = :P4") +
-          sFiltro +
-          QStringLiteral(" and GA.APROVACAO = (select max(ULT.APROVACAO) from GER_APROVACAO ULT "
-                         "where ULT.EMPRESA = :P5 and ULT.REVENDA = :P6 and ULT.CONTATO = :P7 and ULT.FUNCAO = :P8") +
-          sCondicaoUltima + u')',
-      lValores);
+  const auto linha =
+      PrimeiraLinha(QStringLiteral("select APROVACAO, APROVADO from GER_APROVACAO "
+                                   "where EMPRESA = :P1 and REVENDA = :P2 and CONTATO = :P3 and FUNCAO = :P4") +
+                        sCondicao + sValor +
+                        QStringLiteral(" and APROVACAO = (select max(APROVACAO) from GER_APROVACAO "
+                                       "where EMPRESA = :P1 and REVENDA = :P2 and CONTATO = :P3 and FUNCAO = :P4") +
+                        sCondicao + u')',
+                    lValores);
   if (!linha)
     return 0;
-  const QString sAprovado = linha->at(1).isNull() ? QString() : linha->at(1).toString().trimmed();
   int iSituacao = 0;
-  if (linha->at(1).isNull())
+  const QVariant& vAprovado = linha->at(1);
+  if (!vAprovado.isValid())
     iSituacao = 1;
-  else if (sAprovado == u"N" || sAprovado == u"C")
+  else if (const QString sAprovado = vAprovado.toString(); sAprovado == u"N" || sAprovado == u"C")
     iSituacao = 2;
   else if (sAprovado == u"S" || sAprovado == u"B")
     iSituacao = 3;

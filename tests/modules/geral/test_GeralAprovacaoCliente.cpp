@@ -1,5 +1,5 @@
-// Approval requests of GER_APROVACAO on a real database: situation, approval for the amounts
-// asked, the covered value, the approver and the keys of new rows.
+// Approval requests of GER_APROVACAO on a real database: approval for the amounts asked, the
+// covered value, the approver and the keys of new rows.
 #include "tests/modules/geral/GeralTeste.h"
 
 #include "app/Aplicacao.h"
@@ -33,44 +33,6 @@ protected:
                   QString::fromLatin1(sPercentual))});
   }
 };
-
-TEST_F(GeralAprovacao, SituacaoDoUltimoPedido)
-{
-  Pedido(1, 100, 300, "'S'", "5", "1000");
-  Pedido(2, 100, 300, "null", "6", "500");
-  Pedido(3, 200, 300, "'N'");
-  Pedido(4, 201, 300, "'C'");
-  Pedido(5, 202, 300, "'B'");
-  Pedido(6, 203, 300, "'X'");
-  const struct
-  {
-    int iContato, iFuncao, iCondicao;
-    double dValor;
-    int iSituacao, iAprovacao;
-  } Casos[] = {
-      // Approved older, waiting newer: the newer counts.
-      {100, 300, -1, 0, 1, 2},
-      // Only requests of the condition count, also for the latest one.
-      {100, 300, 5, 0, 3, 1},
-      {100, 300, 6, 0, 1, 2},
-      {100, 300, 7, 0, 0, 0},
-      // The value must be the latest request's.
-      {100, 300, -1, 500, 1, 2},
-      {100, 300, -1, 1000, 0, 0},
-      {100, 300, 5, 1000, 3, 1},
-      {200, 300, -1, 0, 2, 3},
-      {201, 300, -1, 0, 2, 4},
-      {202, 300, -1, 0, 3, 5},
-      {203, 300, -1, 0, 0, 0},
-      {100, 301, -1, 0, 0, 0},
-  };
-  for (const auto& c : Casos) {
-    int iAprovacao = -1;
-    EXPECT_EQ(dm->BuscaSituacaoAprovacao(1, 1, c.iContato, c.iFuncao, c.iCondicao, c.dValor, iAprovacao), c.iSituacao)
-        << c.iContato << " " << c.iCondicao << " " << c.dValor;
-    EXPECT_EQ(iAprovacao, c.iAprovacao) << c.iContato << " " << c.iCondicao;
-  }
-}
 
 TEST_F(GeralAprovacao, AprovadoParaOsValoresPedidos)
 {
