@@ -28,6 +28,9 @@ class TdmConexao;
 class TdmGeralServer;
 class TDBXCallback;
 
+// The integration through which a DANFE is produced.
+enum TTipoIntegracaoNFe { tiOrvane = 0, tiVexaTrov = 1 };
+
 class TServicosFiscais
 {
 public:
