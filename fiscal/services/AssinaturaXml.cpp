@@ -24,8 +24,8 @@ void IniciaXmlSec()
   static bool bIniciado = false;
   std::call_once(uma, [] {
     xmlInitParser();
-    bIniciado = xmlSecInit() >= 0 && xmlSecCheckVersion() == 1 && xmlSecCryptoAppInit(nullptr) >= 0 &&
-                xmlSecCryptoInit() >= 0;
+    bIniciado =
+        xmlSecInit() >= 0 && xmlSecCheckVersion() == 1 && xmlSecCryptoAppInit(nullptr) >= 0 && xmlSecCryptoInit() >= 0;
   });
   if (!bIniciado)
     throw EServicoFiscal(QStringLiteral("Não foi possível iniciar a biblioteca de assinatura XML."));
@@ -66,13 +66,13 @@ std::unique_ptr<xmlSecKey, TLiberaChave> ChaveAssinatura(const TCertificadoClien
 {
   const QByteArray baChave = certificado.Chave.toPem();
   const QByteArray baCertificado = certificado.Certificado.toPem();
-  std::unique_ptr<xmlSecKey, TLiberaChave> chave(
-      xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(baChave.constData()), static_cast<xmlSecSize>(baChave.size()),
-                                   xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr));
+  std::unique_ptr<xmlSecKey, TLiberaChave> chave(xmlSecCryptoAppKeyLoadMemory(
+      reinterpret_cast<const xmlSecByte*>(baChave.constData()), static_cast<xmlSecSize>(baChave.size()),
+      xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr));
   // Only the signer's certificate goes into KeyInfo, not the chain of the PKCS#12 file.
-  if (!chave || xmlSecCryptoAppKeyCertLoadMemory(chave.get(),
-                                                 reinterpret_cast<const xmlSecByte*>(baCertificado.constData()),
-                                                 static_cast<xmlSecSize>(baCertificado.size()), xmlSecKeyDataFormatPem) < 0)
+  if (!chave ||
+      xmlSecCryptoAppKeyCertLoadMemory(chave.get(), reinterpret_cast<const xmlSecByte*>(baCertificado.constData()),
+                                       static_cast<xmlSecSize>(baCertificado.size()), xmlSecKeyDataFormatPem) < 0)
     throw EServicoFiscal(QStringLiteral("Não foi possível usar a chave do certificado digital para assinar."));
   return chave;
 }
@@ -89,8 +89,7 @@ void AssinaElemento(xmlDoc* doc, xmlNode* no, xmlSecKey* chave)
   if (!xmlGetID(doc, X(baId.constData())))
     xmlAddID(nullptr, doc, X(baId.constData()), atributo);
 
-  xmlNode* assinatura =
-      xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+  xmlNode* assinatura = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
   if (!assinatura || !xmlAddChild(no->parent, assinatura))
     throw EServicoFiscal(QStringLiteral("Não foi possível montar a assinatura do documento."));
   const QByteArray baUri = "#" + baId;
@@ -130,8 +129,7 @@ QString AssinaXml(const QString& sXml, const char* sElemento, const TCertificado
   else
     ProcuraElementos(raiz, sElemento, lElementos);
   if (lElementos.empty())
-    throw EServicoFiscal(
-        QStringLiteral("Documento a assinar sem o elemento %1.").arg(QString::fromLatin1(sElemento)));
+    throw EServicoFiscal(QStringLiteral("Documento a assinar sem o elemento %1.").arg(QString::fromLatin1(sElemento)));
   for (xmlNode* no : lElementos)
     if (!no->parent || no->parent->type != XML_ELEMENT_NODE)
       throw EServicoFiscal(QStringLiteral("O elemento %1 precisa de um elemento pai para ser assinado.")

@@ -71,10 +71,7 @@ private:
 
 } // namespace
 
-int TEvento::FusoHorarioSistema()
-{
-  return -QDateTime::currentDateTime().offsetFromUtc() / 60;
-}
+int TEvento::FusoHorarioSistema() { return -QDateTime::currentDateTime().offsetFromUtc() / 60; }
 
 QString TEvento::CpfOuCnpj(const QString& sValor)
 {

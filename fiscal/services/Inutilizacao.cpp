@@ -12,8 +12,8 @@ QString Zeros(qint64 i, int iDigitos) { return QStringLiteral("%1").arg(i, iDigi
 
 QString TInutilizaNfe::ChaveDeAcesso() const
 {
-  return Zeros(FCodigoUF, 2) + Zeros(Fano, 2) + FCnpj + Zeros(modNF, 2) + Zeros(serie, 3) +
-         Zeros(qRound64(nNFIni), 9) + Zeros(qRound64(nNFFin), 9);
+  return Zeros(FCodigoUF, 2) + Zeros(Fano, 2) + FCnpj + Zeros(modNF, 2) + Zeros(serie, 3) + Zeros(qRound64(nNFIni), 9) +
+         Zeros(qRound64(nNFFin), 9);
 }
 
 QString TInutilizaNfe::MontaXMLInutilizacao() const

@@ -97,8 +97,8 @@ QByteArray PostaSoap12(const QString& sUrl, const QString& sAcao, const QByteArr
 {
   // A SOAP fault comes with status 500 and an XML body: the caller reads the fault.
   return Requisita("POST", sUrl, baEnvelope,
-                   QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(sAcao), &certificado,
-                   lCAs, iTempoLimite, "xml");
+                   QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(sAcao), &certificado, lCAs,
+                   iTempoLimite, "xml");
 }
 
 QByteArray RequisicaoHttps(const QByteArray& sMetodo, const QString& sUrl, const QByteArray& baCorpo,

@@ -149,11 +149,10 @@ QString MontaEnvelopeNfeCon(const QString& sStatus, const QString& sMotivo, cons
                             const QString& sCStat, const QString& sXMotivo, const QString& sXml, const QString& sEnv,
                             const QString& sChave, const QString& sProtocolo, const QString& sDtHrProcessamento)
 {
-  QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TrovDmNfeRet><NfeStatus>") +
-              Escapa(sStatus) + QStringLiteral("</NfeStatus><NfeMotivo>") + Escapa(sMotivo) +
-              QStringLiteral("</NfeMotivo><NfeDetalhe>") + CData(sDetalhe) + QStringLiteral("</NfeDetalhe><NfeCStat>") +
-              Escapa(sCStat) + QStringLiteral("</NfeCStat><NfeXMotivo>") + Escapa(sXMotivo) +
-              QStringLiteral("</NfeXMotivo>");
+  QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TrovDmNfeRet><NfeStatus>") + Escapa(sStatus) +
+              QStringLiteral("</NfeStatus><NfeMotivo>") + Escapa(sMotivo) + QStringLiteral("</NfeMotivo><NfeDetalhe>") +
+              CData(sDetalhe) + QStringLiteral("</NfeDetalhe><NfeCStat>") + Escapa(sCStat) +
+              QStringLiteral("</NfeCStat><NfeXMotivo>") + Escapa(sXMotivo) + QStringLiteral("</NfeXMotivo>");
   if (!sChave.isEmpty())
     s += QStringLiteral("<NfeChave>") + Escapa(sChave) + QStringLiteral("</NfeChave>");
   if (!sProtocolo.isEmpty())
@@ -194,8 +193,8 @@ void TTrovDmsNfeCon::ConsultaNfe(QString& Retorno, const QString&, const QString
   });
 }
 
-void TTrovDmsNfeCon::EventoNfe(QString& Retorno, const QString&, const QString& TipoServico, const QString&, int,
-                               int, const QString& UrlEvento, const QString&, const QString& PathCertificado,
+void TTrovDmsNfeCon::EventoNfe(QString& Retorno, const QString&, const QString& TipoServico, const QString&, int, int,
+                               const QString& UrlEvento, const QString&, const QString& PathCertificado,
                                const QString& PasswordCertificado, const QString& XmlEvento)
 {
   RecusaMiddleware("EventoNfe", TipoServico);

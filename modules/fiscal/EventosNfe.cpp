@@ -64,8 +64,7 @@ void AplicaDesvio(TEvento& e, TDesvio desvio, const TAplicacao& apl)
         e.SetTipoServico(QStringLiteral("SS"));
     }
     break;
-  case TDesvio::Nenhum:
-    break;
+  case TDesvio::Nenhum: break;
   }
 }
 
@@ -149,8 +148,8 @@ bool TServicosFiscais::ExecutaEvento(const TPedidoEvento& pedido, const std::fun
     pXmlEnvioEvento = e.XmlEnvioEvento();
     pProtocoloEvento = e.ProtocoloEvento();
     if (e.Status() == pedido.sStatusSalvar)
-      sFalhaGravacao = SalvaXmlEvento(aplPv.PathNfeEmitida(), pedido.sChave + Sequencia(e.Sequencia),
-                                      e.XmlRetorno(), pedido.sSufixo);
+      sFalhaGravacao = SalvaXmlEvento(aplPv.PathNfeEmitida(), pedido.sChave + Sequencia(e.Sequencia), e.XmlRetorno(),
+                                      pedido.sSufixo);
   }
   pDescrStatus = e.Motivo();
   if (!sFalhaGravacao.isEmpty())
@@ -162,13 +161,11 @@ bool TServicosFiscais::ExecutaEvento(const TPedidoEvento& pedido, const std::fun
 bool TServicosFiscais::EventoNFe(int, int, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
                                  const QString&, const QString& MotivoEvento, double PNrRequisicao,
                                  QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
-                                 QString& pXmlEnvioEvento, int pFusoLocal, const QString& POrgao,
-                                 const QString& pCNPJ)
+                                 QString& pXmlEnvioEvento, int pFusoLocal, const QString& POrgao, const QString& pCNPJ)
 {
   static const QStringList lManifestacoes{QStringLiteral("210200"), QStringLiteral("210210"), QStringLiteral("210220"),
                                           QStringLiteral("210240")};
-  TPedidoEvento p{pTipoEvento, pChaveAcesso, MotivoEvento, false, pSequencia, PNrRequisicao, pFusoLocal, POrgao,
-                  pCNPJ};
+  TPedidoEvento p{pTipoEvento, pChaveAcesso, MotivoEvento, false, pSequencia, PNrRequisicao, pFusoLocal, POrgao, pCNPJ};
   p.sUrlEvento = lManifestacoes.contains(pTipoEvento) && !aplPv.WsNfeManifestoDest().isEmpty()
                      ? aplPv.WsNfeManifestoDest()
                      : aplPv.WsNfeEvento();
@@ -179,10 +176,10 @@ bool TServicosFiscais::EventoNFe(int, int, int pSequencia, const QString& pTipoE
 
 bool TServicosFiscais::EventoProrrogSuspICMS(int, int, int pSequencia, const QString& pTipoEvento,
                                              const QString& pChaveAcesso, const QString&, const QString& MotivoEvento,
-                                             const QString& sPfProtAutNFe, double PNrRequisicao,
-                                             QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus,
-                                             QString& pXmlEvento, QString& pXmlEnvioEvento, int pFusoLocal,
-                                             const QString& POrgao, const QString& pCNPJ)
+                                             const QString& sPfProtAutNFe, double PNrRequisicao, QString& pDescrStatus,
+                                             QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
+                                             QString& pXmlEnvioEvento, int pFusoLocal, const QString& POrgao,
+                                             const QString& pCNPJ)
 {
   TPedidoEvento p{pTipoEvento, pChaveAcesso, MotivoEvento, true, pSequencia, PNrRequisicao, pFusoLocal, POrgao, pCNPJ};
   p.sUrlEvento = aplPv.WsNfeEvento();
@@ -199,8 +196,7 @@ bool TServicosFiscais::EventoAtorInteressado(int, int, int pSequencia, const QSt
                                              int pFusoLocal, const QString& POrgao, const QString& pCNPJ,
                                              const QString& pCNPJAutorizado, const QString& pTpAutorizacao)
 {
-  TPedidoEvento p{pTipoEvento, pChaveAcesso, MotivoEvento, false, pSequencia, PNrRequisicao, pFusoLocal, POrgao,
-                  pCNPJ};
+  TPedidoEvento p{pTipoEvento, pChaveAcesso, MotivoEvento, false, pSequencia, PNrRequisicao, pFusoLocal, POrgao, pCNPJ};
   p.sUrlEvento = aplPv.WsNfeManifestoDest();
   p.desvio = TDesvio::B;
   p.sStatusSalvar = QStringLiteral("128");
@@ -247,13 +243,12 @@ bool TServicosFiscais::EventoCBSIBS(int, int, int pSequencia, const QString& pTi
 
 bool TServicosFiscais::EventoECONF(int, int, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
                                    const QString&, const QString& MotivoEvento, double PNrRequisicao,
-                                   QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus,
-                                   QString& pXmlEvento, QString& pXmlEnvioEvento, int pFusoLocal,
-                                   const QString& POrgao, const QString& pCNPJ, const QString& sPfTPAG,
-                                   const QString& sPfIndPag, const QString& sPfCNPJPag, const QString& sPfUFPag,
-                                   const QString& sPfCNPJIF, const QString& sPftBand, const QString& sPfcAut,
-                                   const QString& sPfCNPJReceb, const QString& sPfUFReceb, double dPfValor,
-                                   const QDateTime& dtPfDataRec)
+                                   QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
+                                   QString& pXmlEnvioEvento, int pFusoLocal, const QString& POrgao,
+                                   const QString& pCNPJ, const QString& sPfTPAG, const QString& sPfIndPag,
+                                   const QString& sPfCNPJPag, const QString& sPfUFPag, const QString& sPfCNPJIF,
+                                   const QString& sPftBand, const QString& sPfcAut, const QString& sPfCNPJReceb,
+                                   const QString& sPfUFReceb, double dPfValor, const QDateTime& dtPfDataRec)
 {
   TPedidoEvento p{pTipoEvento, pChaveAcesso, MotivoEvento, true, pSequencia, PNrRequisicao, pFusoLocal, POrgao, pCNPJ};
   p.sUrlEvento = aplPv.WsNfeEvento();
@@ -277,13 +272,13 @@ bool TServicosFiscais::EventoECONF(int, int, int pSequencia, const QString& pTip
       pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
 }
 
-bool TServicosFiscais::CartaCorrecaoNFe(int, int, int pSequencia, const QString& pChaveAcesso,
-                                        const QString& MotivoCC, double PNrRequisicao, QString& pDescrStatus,
-                                        QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
-                                        QString& pXmlEnvioEvento, int pFusoLocal, const QString& POrgao)
+bool TServicosFiscais::CartaCorrecaoNFe(int, int, int pSequencia, const QString& pChaveAcesso, const QString& MotivoCC,
+                                        double PNrRequisicao, QString& pDescrStatus, QString& pProtocoloEvento,
+                                        int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento, int pFusoLocal,
+                                        const QString& POrgao)
 {
-  TPedidoEvento p{QStringLiteral("110110"), pChaveAcesso, MotivoCC, true, pSequencia, PNrRequisicao, pFusoLocal,
-                  POrgao};
+  TPedidoEvento p{
+      QStringLiteral("110110"), pChaveAcesso, MotivoCC, true, pSequencia, PNrRequisicao, pFusoLocal, POrgao};
   p.sUrlEvento = aplPv.WsNfeCartaCorrecao().isEmpty() ? aplPv.WsNfeEvento() : aplPv.WsNfeCartaCorrecao();
   p.desvio = TDesvio::C;
   p.sStatusSalvar = QStringLiteral("135");
@@ -404,8 +399,9 @@ int TServicosFiscais::FusoHorarioRevenda(int pEmpresa, int pRevenda)
 {
   const int iFuso =
       conPv
-          .Consulta(QStringLiteral("select FUSO_HORARIO from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
-                    Chave(pEmpresa, pRevenda))
+          .Consulta(
+              QStringLiteral("select FUSO_HORARIO from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+              Chave(pEmpresa, pRevenda))
           .Inteiro(0, QStringLiteral("FUSO_HORARIO"));
   return iFuso != 0 ? iFuso : (ObtemActiveTimeBias ? ObtemActiveTimeBias() : 0);
 }
@@ -429,9 +425,9 @@ QString TServicosFiscais::BuscaOrgaoEvento(int pEmpresa, int pRevenda)
                      " WEB.HOM_ORGAO_CCORRECAO from GER_REVENDA REV, GER_NFE_WEBSERVICE WEB"
                      " where REV.EMPRESA = :EMPRESA and REV.REVENDA = :REVENDA and REV.NFE_UF_NORMAL = WEB.WS_UF"),
       Chave(pEmpresa, pRevenda));
-  const QString sColuna = (aplPv.NfeAmbiente() == 1 ? QStringLiteral("PRO_") : QStringLiteral("HOM_")) +
-                          (aplPv.WsNfeCartaCorrecao().isEmpty() ? QStringLiteral("ORGAO_EVENTO")
-                                                                : QStringLiteral("ORGAO_CCORRECAO"));
+  const QString sColuna =
+      (aplPv.NfeAmbiente() == 1 ? QStringLiteral("PRO_") : QStringLiteral("HOM_")) +
+      (aplPv.WsNfeCartaCorrecao().isEmpty() ? QStringLiteral("ORGAO_EVENTO") : QStringLiteral("ORGAO_CCORRECAO"));
   const QString sOrgao = r.Texto(0, sColuna);
   if (!sOrgao.isEmpty() && sOrgao != u"0")
     return sOrgao;
@@ -444,13 +440,12 @@ QString TServicosFiscais::OrgaoEventoRevenda(int pEmpresa, int pRevenda, bool bM
 {
   const QString sColuna = (aplPv.NfeAmbiente() == 1 ? QStringLiteral("PRO_") : QStringLiteral("HOM_")) +
                           (bManifestacao ? QStringLiteral("ORGAO_MANDEST") : QStringLiteral("ORGAO_EVENTO"));
-  const QString sOrgao =
-      conPv
-          .Consulta(QStringLiteral("select WEB.%1 from GER_REVENDA REV, GER_NFE_WEBSERVICE WEB"
-                                   " where REV.EMPRESA = :EMPRESA and REV.REVENDA = :REVENDA"
-                                   " and REV.NFE_UF_NORMAL = WEB.WS_UF")
-                        .arg(sColuna),
-                    Chave(pEmpresa, pRevenda))
-          .Texto(0, sColuna);
+  const QString sOrgao = conPv
+                             .Consulta(QStringLiteral("select WEB.%1 from GER_REVENDA REV, GER_NFE_WEBSERVICE WEB"
+                                                      " where REV.EMPRESA = :EMPRESA and REV.REVENDA = :REVENDA"
+                                                      " and REV.NFE_UF_NORMAL = WEB.WS_UF")
+                                           .arg(sColuna),
+                                       Chave(pEmpresa, pRevenda))
+                             .Texto(0, sColuna);
   return sOrgao.isEmpty() ? OrgaoDoEstado(conPv, aplPv.UFRevenda()) : sOrgao;
 }

@@ -84,11 +84,11 @@ void TServicosFiscais::RetornaDadosUltimaRedZOrvane(const QString& Pimpressora, 
   if (dReducao.isValid()) {
     QVariantMap lParametros = lChave;
     lParametros.insert(QStringLiteral("DATA"), dReducao);
-    const TResultadoConsulta r = conPv.Consulta(
-        QStringLiteral("select NUM_COO, CREDUCOES_Z, NUM_CRO, VENDA_BRUTA from FAT_IMP_FISCAL_REDUCAOZ"
-                       " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and IMPRESSORA = :IMPRESSORA"
-                       " and DTA_REDUCAO = :DATA"),
-        lParametros);
+    const TResultadoConsulta r =
+        conPv.Consulta(QStringLiteral("select NUM_COO, CREDUCOES_Z, NUM_CRO, VENDA_BRUTA from FAT_IMP_FISCAL_REDUCAOZ"
+                                      " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and IMPRESSORA = :IMPRESSORA"
+                                      " and DTA_REDUCAO = :DATA"),
+                       lParametros);
     if (!r.Vazio()) {
       PUltimaContadorReducaoZ = r.Texto(0, QStringLiteral("CREDUCOES_Z"));
       PUltimaContadorCOO = r.Texto(0, QStringLiteral("NUM_COO"));
@@ -170,12 +170,13 @@ bool TServicosFiscais::ImpressoraFiscalOK(const QString& PCaixa, TDBXCallback* c
   }
   const QString sArquivo = ArquivoControle(sPasta, sSerie);
   if (!QFile::exists(sArquivo)) {
-    Avisa(cbPfMensagem,
-          Preenche(QStringLiteral("[Erro 2417] Arquivo de controle com o nro. de série da impressora criptografado: "
-                                  "[%s] \rnão foi encontrado no diretório onde está o seu Aplicativo!\rEntre em contato "
-                                  "com o RC Trov para obtê-lo,\re cole-o no diretório onde está o seu Aplicativo!\rÉ "
-                                  "necessário ter esta informação para impressão do cupom."),
-                   {sArquivo}));
+    Avisa(
+        cbPfMensagem,
+        Preenche(QStringLiteral("[Erro 2417] Arquivo de controle com o nro. de série da impressora criptografado: "
+                                "[%s] \rnão foi encontrado no diretório onde está o seu Aplicativo!\rEntre em contato "
+                                "com o RC Trov para obtê-lo,\re cole-o no diretório onde está o seu Aplicativo!\rÉ "
+                                "necessário ter esta informação para impressão do cupom."),
+                 {sArquivo}));
     return false;
   }
   // The file is read whole and closed before any rebuild.
@@ -187,13 +188,14 @@ bool TServicosFiscais::ImpressoraFiscalOK(const QString& PCaixa, TDBXCallback* c
       AtualizaVendaBrutaEcf(sPasta, sSerie, dGrandeTotal);
       return true;
     }
-    Avisa(cbPfMensagem,
-          Preenche(QStringLiteral("[Erro 2526] Série criptografada, lida do arquivo [%s] Série = [%s] \r\nnão é igual "
-                                  "à série da impressora fiscal que está sendo usada: [%s] \r\nConteúdo do arquivo [%s] "
-                                  "não está de acordo \r\ncom as informações da impressora fiscal que está sendo "
-                                  "utilizada agora! \rÉ necessário ter coerência entre as informações do arquivo "
-                                  "[%s]e a sua impressora fiscal."),
-                   {sArquivo, Utilitarios::DeCript(sLinha1), sSerie, sArquivo, sArquivo}));
+    Avisa(
+        cbPfMensagem,
+        Preenche(QStringLiteral("[Erro 2526] Série criptografada, lida do arquivo [%s] Série = [%s] \r\nnão é igual "
+                                "à série da impressora fiscal que está sendo usada: [%s] \r\nConteúdo do arquivo [%s] "
+                                "não está de acordo \r\ncom as informações da impressora fiscal que está sendo "
+                                "utilizada agora! \rÉ necessário ter coerência entre as informações do arquivo "
+                                "[%s]e a sua impressora fiscal."),
+                 {sArquivo, Utilitarios::DeCript(sLinha1), sSerie, sArquivo, sArquivo}));
     return false;
   }
   const QString sTotalArquivo = Utilitarios::DeCript(lLinhas.value(1));

@@ -103,7 +103,7 @@ void TServicosFiscais::ConsultaNfe(const QString& pChaveNFe, QString& pStatus, Q
   pProtoco = c.Protocolo();
   const QDateTime dt = c.DtHrProcessamento();
   pDtHrProcessamento = dt.time() == QTime(0, 0) ? dt.toString(FormatoDataCurta())
-                                                 : dt.toString(FormatoDataCurta() + u' ' + FormatoHora());
+                                                : dt.toString(FormatoDataCurta() + u' ' + FormatoHora());
 }
 
 void TServicosFiscais::CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString& pChaveNFe, int& pTipoIntegracaoNFe,

@@ -42,7 +42,8 @@ bool TServicosFiscais::ConciliarCFeMFE(int pEmpresa, int pRevenda, int pOperacao
 {
   try {
     TConciliarCFeMFE c(pPvBiblioteca);
-    c.UrlGetConciliacao = aplPv.UrlVexaClient() + QStringLiteral("Integrador/GetRetornoConciliacaoByChaveNota?chaveAcesso=");
+    c.UrlGetConciliacao =
+        aplPv.UrlVexaClient() + QStringLiteral("Integrador/GetRetornoConciliacaoByChaveNota?chaveAcesso=");
     c.Chave = pChave;
     c.Executa();
     TValorRetorno valor;
@@ -51,8 +52,10 @@ bool TServicosFiscais::ConciliarCFeMFE(int pEmpresa, int pRevenda, int pOperacao
     TSQLConnection& con = *conPv.SQLConnection();
     // Each identifier is written only when it differs from the stored one; the integrator's
     // values travel as bound parameters.
-    const QString sChave = QStringLiteral(" where EMPRESA = ? and REVENDA = ? and OPERACAO = ? and ID_REFERENCIA_CLIENT_SAT = ?");
-    TComandoPreparado cmdPagamento(QStringLiteral("update FAT_OPERACAO_CONDICAO set ID_PAGAMENTO_SEFAZ_SAT = ?") + sChave);
+    const QString sChave =
+        QStringLiteral(" where EMPRESA = ? and REVENDA = ? and OPERACAO = ? and ID_REFERENCIA_CLIENT_SAT = ?");
+    TComandoPreparado cmdPagamento(QStringLiteral("update FAT_OPERACAO_CONDICAO set ID_PAGAMENTO_SEFAZ_SAT = ?") +
+                                   sChave);
     TComandoPreparado cmdFila(QStringLiteral("update FAT_OPERACAO_CONDICAO set ID_FILA_SEFAZ_SAT = ?") + sChave);
     TComandoPreparado cmdRetorno(QStringLiteral("update FAT_OPERACAO_CONDICAO set ID_RETORNO_SEFAZ_SAT = ?") + sChave);
     for (const TRetornoIntegradorList& item : valor.RetornoIntegradorList) {

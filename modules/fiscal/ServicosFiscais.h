@@ -70,8 +70,8 @@ public:
   // digits is not saved, and a save that fails is told at the end of pDescrStatus.
   bool EventoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
                  const QString& pWebService, const QString& MotivoEvento, double PNrRequisicao, QString& pDescrStatus,
-                 QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
-                 int pFusoLocal, const QString& POrgao, const QString& pCNPJ);
+                 QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento, int pFusoLocal,
+                 const QString& POrgao, const QString& pCNPJ);
   bool EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
                              const QString& pChaveAcesso, const QString& pWebService, const QString& MotivoEvento,
                              const QString& sPfProtAutNFe, double PNrRequisicao, QString& pDescrStatus,
@@ -90,24 +90,23 @@ public:
                     double pCBS, double pQUANTIDADE, double pCRED_IBS, double pCRED_CBS, const QDateTime& dtPfData,
                     double pBC, double pPCRED_IBS, double pPCRED_CBS, int pCCredPres);
   bool EventoECONF(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
-                   const QString& pWebService, const QString& MotivoEvento, double PNrRequisicao,
-                   QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
-                   QString& pXmlEnvioEvento, int pFusoLocal, const QString& POrgao, const QString& pCNPJ,
-                   const QString& sPfTPAG, const QString& sPfIndPag, const QString& sPfCNPJPag,
-                   const QString& sPfUFPag, const QString& sPfCNPJIF, const QString& sPftBand, const QString& sPfcAut,
+                   const QString& pWebService, const QString& MotivoEvento, double PNrRequisicao, QString& pDescrStatus,
+                   QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
+                   int pFusoLocal, const QString& POrgao, const QString& pCNPJ, const QString& sPfTPAG,
+                   const QString& sPfIndPag, const QString& sPfCNPJPag, const QString& sPfUFPag,
+                   const QString& sPfCNPJIF, const QString& sPftBand, const QString& sPfcAut,
                    const QString& sPfCNPJReceb, const QString& sPfUFReceb, double dPfValor,
                    const QDateTime& dtPfDataRec);
   bool CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pChaveAcesso,
-                        const QString& MotivoCC, double PNrRequisicao, QString& pDescrStatus,
-                        QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
-                        int pFusoLocal, const QString& POrgao);
+                        const QString& MotivoCC, double PNrRequisicao, QString& pDescrStatus, QString& pProtocoloEvento,
+                        int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento, int pFusoLocal,
+                        const QString& POrgao);
   // A key of emission type 6 or 7 goes to the contingency state's services; the application's
   // WsNfeEvento and WsNfeCancelamento are put back before returning, also after an exception.
   bool CancelaNFe(int pEmpresa, int pRevenda, const QString& pChaveAcesso, const QString& pProtocoloEmissao,
                   const QString& pJustificativa, const QString& pWebService, const QString& pVersao,
                   double PNrRequisicao, QString& pDescrStatusNFE, QString& pProtocoloCancel, int& pStatus,
-                  QString& pXmlCancel, int pFusoLocal, QString& pDanfe, const QString& sPfTipoEvento,
-                  int iPfSequencia);
+                  QString& pXmlCancel, int pFusoLocal, QString& pDanfe, const QString& sPfTipoEvento, int iPfSequencia);
 
   // ---- what the client half passes to the event operations (time zone, receiving organ)
   // FUSO_HORARIO of the dealership (null: 0); 0 gives the workstation's bias (ObtemActiveTimeBias).
@@ -131,8 +130,8 @@ public:
                           double pNroFinal, int pNfeCodigoUf, int pNfeAmbiente, const QString& pWsNfeInutilizacao,
                           const QString& pNfeTipoUtilizacao, const QString& pWsIntegracaoNfe, const QString& pCNPJ,
                           const QString& pNfeCertificado, const QString& pPathCertificado,
-                          const QString& pPasswordCertificado, QString& pStatus, QString& pMotivo,
-                          QString& pProtocolo, QString& pXmlInutilizacao);
+                          const QString& pPasswordCertificado, QString& pStatus, QString& pMotivo, QString& pProtocolo,
+                          QString& pXmlInutilizacao);
   // pDtHrProcessamento: the application's date-time format, the date alone at midnight.
   void ConsultaNfe(const QString& pChaveNFe, QString& pStatus, QString& pMotivo, QString& pProtoco,
                    QString& pDtHrProcessamento, TDBXCallback* cbPfMensagem, int pRequisicao);
@@ -154,9 +153,9 @@ public:
   // ---- fiscal printer's control file (ImpressoraFiscal.cpp)
   bool ImpressoraFiscalOK(const QString& PCaixa, TDBXCallback* cbPfMensagem);
   void AtualizaVendaBrutaEcf(const QString& PPastaArqCriptECF, const QString& PSerieECF, double PGrandeTotal);
-  void RetornaDadosUltimaRedZOrvane(const QString& Pimpressora, QString& PDataReducao,
-                                    QString& PUltimaContadorReducaoZ, QString& PUltimaContadorCOO,
-                                    QString& PUltimaContadorCRO, QString& PUltimaVendaBruta);
+  void RetornaDadosUltimaRedZOrvane(const QString& Pimpressora, QString& PDataReducao, QString& PUltimaContadorReducaoZ,
+                                    QString& PUltimaContadorCOO, QString& PUltimaContadorCRO,
+                                    QString& PUltimaVendaBruta);
   bool PodeRecomporArquivoEcfSC(int PContadorReducaoZ, int PContadorCRO, double PVendaBruta, const QString& PConteudo,
                                 const QString& PSerieOuValor, const QString& PImpressora);
 
@@ -164,9 +163,8 @@ public:
 
 private:
   struct TPedidoEvento;
-  bool ExecutaEvento(const TPedidoEvento& pedido, const std::function<void(TEvento&)>& fProprias,
-                     QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
-                     QString& pXmlEnvioEvento);
+  bool ExecutaEvento(const TPedidoEvento& pedido, const std::function<void(TEvento&)>& fProprias, QString& pDescrStatus,
+                     QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento);
   // Fills what every event takes from the application object (URL, state, integration,
   // certificate, kind) and the request's common properties.
   void PreparaEvento(TEvento& e, const TPedidoEvento& pedido);

@@ -132,13 +132,10 @@ public:
   {
     PDescrStatusNFE.clear();
     PStatusNFE.clear();
-    return pPvServidor->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe,
-                                              pTipoNota);
+    return pPvServidor->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe, pTipoNota);
   }
-  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
-                       const QString& pCNPJ);
-  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
-                       const QString& pCNPJ);
+  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo, const QString& pCNPJ);
+  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo, const QString& pCNPJ);
 
   // ---- NF-e events, voiding, query, DANFE settings, key validation, MF-e payment, fiscal
   // printer and certificates (FuncoesGeraisFiscal.cpp). The event operations pass the
@@ -173,8 +170,8 @@ public:
                    const QString& sPftBand, const QString& sPfcAut, const QString& sPfCNPJReceb,
                    const QString& sPfUFReceb, double dPfValor, const QDateTime& dtPfDataRec);
   bool CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pChaveAcesso,
-                        const QString& MotivoCC, double PNrRequisicao, QString& pDescrStatus,
-                        QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento);
+                        const QString& MotivoCC, double PNrRequisicao, QString& pDescrStatus, QString& pProtocoloEvento,
+                        int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento);
   bool CancelaNFe(int pEmpresa, int pRevenda, const QString& pChaveAcesso, const QString& pProtocoloEmissao,
                   const QString& pJustificativa, const QString& pWebService, const QString& pVersao,
                   double PNrRequisicao, QString& pDescrStatusNFE, QString& pProtocoloCancel, int& pStatus,
@@ -188,7 +185,8 @@ public:
     return pPvServidor->InutilizaNFE(pAno, pModelo, pSerie, pJustificativa, pNroInicial, pNroFinal, pStatus, pMotivo,
                                      pProtocolo, pXmlInutilizacao);
   }
-  template <typename... TArgs> bool InutilizaNFEServer(TArgs&&... args)
+  template <typename... TArgs>
+  bool InutilizaNFEServer(TArgs&&... args)
   {
     return pPvServidor->InutilizaNFEServer(std::forward<TArgs>(args)...);
   }
@@ -223,8 +221,8 @@ public:
   bool PodeRecomporArquivoEcfSC(int PContadorReducaoZ, int PContadorCRO, double PVendaBruta, const QString& PConteudo,
                                 const QString& PSerieOuValor, const QString& PImpressora)
   {
-    return pPvServidor->PodeRecomporArquivoEcfSC(PContadorReducaoZ, PContadorCRO, PVendaBruta, PConteudo,
-                                                 PSerieOuValor, PImpressora);
+    return pPvServidor->PodeRecomporArquivoEcfSC(PContadorReducaoZ, PContadorCRO, PVendaBruta, PConteudo, PSerieOuValor,
+                                                 PImpressora);
   }
   void VerificaCertificados() { pPvServidor->VerificaCertificados(); }
 

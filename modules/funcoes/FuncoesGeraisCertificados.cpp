@@ -23,8 +23,12 @@ class TAplicacaoCopiada : public TAplicacaoGeral01
 {
 public:
   explicit TAplicacaoCopiada(const TAplicacao& apl)
-      : iEmpresa(apl.Empresa()), iRevenda(apl.Revenda()), iUsuario(apl.Usuario()), sBanco(apl.BancoDados()),
-        dProcessamento(apl.DataProcessamento()), iHorasDif(apl.QtdHorasDifServidor())
+      : iEmpresa(apl.Empresa()),
+        iRevenda(apl.Revenda()),
+        iUsuario(apl.Usuario()),
+        sBanco(apl.BancoDados()),
+        dProcessamento(apl.DataProcessamento()),
+        iHorasDif(apl.QtdHorasDifServidor())
   {}
   int Empresa() const override { return iEmpresa; }
   int Revenda() const override { return iRevenda; }

@@ -56,35 +56,32 @@ bool TdmFuncoesGerais::EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSe
 {
   const int iFuso = ObtemFusoHorario();
   const QString sOrgao = pPvServidor->ServicosFiscais().BuscaOrgaoEvento(pEmpresa, pRevenda);
-  return pPvServidor->EventoProrrogSuspICMS(pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pWebService,
-                                            sPfMotivoEvento, sPfProtAutNFe, PNrRequisicao, pDescrStatus,
-                                            pProtEnvioEvento, pStatus, pXmlEvento, pXmlEnvioEvento, iFuso, sOrgao,
-                                            pCNPJ);
+  return pPvServidor->EventoProrrogSuspICMS(
+      pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pWebService, sPfMotivoEvento, sPfProtAutNFe,
+      PNrRequisicao, pDescrStatus, pProtEnvioEvento, pStatus, pXmlEvento, pXmlEnvioEvento, iFuso, sOrgao, pCNPJ);
 }
 
 bool TdmFuncoesGerais::EventoAtorInteressado(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
                                              const QString& pChaveAcesso, const QString& pWebService,
-                                             const QString& MotivoEvento, double PNrRequisicao,
-                                             QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus,
-                                             QString& pXmlEvento, QString& pXmlEnvioEvento, int, const QString&,
-                                             const QString& pCNPJ, const QString& pCNPJAutorizado,
-                                             const QString& pTpAutorizacao)
+                                             const QString& MotivoEvento, double PNrRequisicao, QString& pDescrStatus,
+                                             QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
+                                             QString& pXmlEnvioEvento, int, const QString&, const QString& pCNPJ,
+                                             const QString& pCNPJAutorizado, const QString& pTpAutorizacao)
 {
   const QString sOrgao = pPvServidor->ServicosFiscais().OrgaoEventoRevenda(pEmpresa, pRevenda, true);
-  return pPvServidor->EventoAtorInteressado(pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pWebService,
-                                            MotivoEvento, PNrRequisicao, pDescrStatus, pProtocoloEvento, pStatus,
-                                            pXmlEvento, pXmlEnvioEvento, 0, sOrgao, pCNPJ, pCNPJAutorizado,
-                                            pTpAutorizacao);
+  return pPvServidor->EventoAtorInteressado(
+      pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pWebService, MotivoEvento, PNrRequisicao, pDescrStatus,
+      pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento, 0, sOrgao, pCNPJ, pCNPJAutorizado, pTpAutorizacao);
 }
 
 bool TdmFuncoesGerais::EventoCBSIBS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
                                     const QString& pChaveAcesso, const QString& pOrdem, const QString& pWebService,
-                                    const QString& sPfMotivoEvento, const QString& sPfProtAutNFe,
-                                    double PNrRequisicao, QString& pDescrStatus, QString& pProtEnvioEvento,
-                                    int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento, const QString& pCNPJ,
-                                    const QString& pUNIDADE, double pIBS, double pCBS, double pQUANTIDADE,
-                                    double pCRED_IBS, double pCRED_CBS, const QDateTime& dtPfData, double pBC,
-                                    double pPCRED_IBS, double pPCRED_CBS, int pCCredPres)
+                                    const QString& sPfMotivoEvento, const QString& sPfProtAutNFe, double PNrRequisicao,
+                                    QString& pDescrStatus, QString& pProtEnvioEvento, int& pStatus, QString& pXmlEvento,
+                                    QString& pXmlEnvioEvento, const QString& pCNPJ, const QString& pUNIDADE,
+                                    double pIBS, double pCBS, double pQUANTIDADE, double pCRED_IBS, double pCRED_CBS,
+                                    const QDateTime& dtPfData, double pBC, double pPCRED_IBS, double pPCRED_CBS,
+                                    int pCCredPres)
 {
   return pPvServidor->EventoCBSIBS(pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pOrdem, pWebService,
                                    sPfMotivoEvento, sPfProtAutNFe, PNrRequisicao, pDescrStatus, pProtEnvioEvento,
@@ -138,8 +135,7 @@ void TdmFuncoesGerais::ConsultaNfe(const QString& pChaveNFe, QString& pStatus, Q
                                    QDateTime& pDtHrProcessamento, int pRequisicao)
 {
   QString sDataHora = TextoDataHora(pDtHrProcessamento);
-  pPvServidor->ConsultaNfe(pChaveNFe, pStatus, pMotivo, pProtoco, sDataHora, pPvGeral->MensagemCallback(),
-                           pRequisicao);
+  pPvServidor->ConsultaNfe(pChaveNFe, pStatus, pMotivo, pProtoco, sDataHora, pPvGeral->MensagemCallback(), pRequisicao);
   pDtHrProcessamento = LeDataHora(sDataHora);
 }
 
@@ -185,12 +181,13 @@ bool TdmFuncoesGerais::ValidaChaveAcesso(int pEmpresa, int pRevenda, const QStri
     }
   } restaura{*pPvAplicacao};
   const TResultadoConsulta r = pPvConexao->Consulta(
-      QStringLiteral("select WEB.PRO_NFECONSULTAPROTOCOLO, WEB.HOM_NFECONSULTAPROTOCOLO"
-                     " from GER_NFE_WEBSERVICE WEB, GER_ESTADO EST where WEB.WS_UF = EST.WS_UF and EST.COD_UF = :COD_UF"),
+      QStringLiteral(
+          "select WEB.PRO_NFECONSULTAPROTOCOLO, WEB.HOM_NFECONSULTAPROTOCOLO"
+          " from GER_NFE_WEBSERVICE WEB, GER_ESTADO EST where WEB.WS_UF = EST.WS_UF and EST.COD_UF = :COD_UF"),
       {{QStringLiteral("COD_UF"), pChaveAcesso.left(2).toInt()}});
-  pPvAplicacao->SetWsNfeConsultaProtocolo(
-      r.Texto(0, pPvAplicacao->NfeAmbiente() == 1 ? QStringLiteral("PRO_NFECONSULTAPROTOCOLO")
-                                                  : QStringLiteral("HOM_NFECONSULTAPROTOCOLO")));
+  pPvAplicacao->SetWsNfeConsultaProtocolo(r.Texto(0, pPvAplicacao->NfeAmbiente() == 1
+                                                         ? QStringLiteral("PRO_NFECONSULTAPROTOCOLO")
+                                                         : QStringLiteral("HOM_NFECONSULTAPROTOCOLO")));
   pPvAplicacao->SetNfeCodigoUf(pChaveAcesso.left(2).toInt());
   QString sMotivo, sProtocolo;
   QDateTime dtProcessamento;

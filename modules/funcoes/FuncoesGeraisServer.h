@@ -129,7 +129,8 @@ public:
   // ---- NF-e events, voiding, query, DANFE settings, MF-e payment, fiscal printer
   // (TServicosFiscais, modules/fiscal: same names and parameters)
 #define EIS_REPASSA_SERVICO_FISCAL(Nome)                                                                               \
-  template <typename... TArgs> decltype(auto) Nome(TArgs&&... args)                                                  \
+  template <typename... TArgs>                                                                                         \
+  decltype(auto) Nome(TArgs&&... args)                                                                                 \
   {                                                                                                                    \
     return pPvServicosFiscais->Nome(std::forward<TArgs>(args)...);                                                     \
   }

@@ -199,8 +199,8 @@ QString FalhaAssinatura(const QString& sXml)
   f.write(sXml.toUtf8());
   f.close();
   QProcess p;
-  p.start(QStringLiteral("xmlsec1"), {"--verify", "--insecure", "--enabled-reference-uris", "same-doc",
-                                      "--id-attr:Id", "infEvento", "--id-attr:Id", "infInut", sArquivo});
+  p.start(QStringLiteral("xmlsec1"), {"--verify", "--insecure", "--enabled-reference-uris", "same-doc", "--id-attr:Id",
+                                      "infEvento", "--id-attr:Id", "infInut", sArquivo});
   if (!p.waitForFinished(60000))
     return QStringLiteral("xmlsec1 did not finish");
   const QString sSaida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());

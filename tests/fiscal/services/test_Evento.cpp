@@ -169,7 +169,8 @@ TEST_F(EventosNfe, AceitoRecusadoEFalha)
 {
   // Accepted: the event's status, protocol and time of registration; the answer is the
   // service's retEnvEvento; a copy of the request lands in the work folder.
-  const QString sAceito = RetEnvEvento(QStringLiteral("128"), QStringLiteral("135"), QStringLiteral("Evento registrado"));
+  const QString sAceito =
+      RetEnvEvento(QStringLiteral("128"), QStringLiteral("135"), QStringLiteral("Evento registrado"));
   Responde(sAceito);
   TEvento e(pBiblioteca);
   Prepara(e);
@@ -188,7 +189,8 @@ TEST_F(EventosNfe, AceitoRecusadoEFalha)
   EXPECT_EQ(lCopias[0].size(), 14 + 3 + 8);
 
   // Refused by the service: its status, False.
-  Responde(RetEnvEvento(QStringLiteral("128"), QStringLiteral("573"), QStringLiteral("Rejeicao: Duplicidade de evento")));
+  Responde(
+      RetEnvEvento(QStringLiteral("128"), QStringLiteral("573"), QStringLiteral("Rejeicao: Duplicidade de evento")));
   TEvento r(pBiblioteca);
   Prepara(r);
   Preenche(r, QStringLiteral("210210"));
@@ -246,9 +248,9 @@ TEST_F(EventosNfe, FusoHorarioOrgaoEDocumento)
     int iSistema;
     const char* sSufixo;
   };
-  for (const TCasoFuso& c : {TCasoFuso{3, 0, "-03:00"}, TCasoFuso{180, 0, "-03:00"}, TCasoFuso{0, 180, "-03:00"},
-                             TCasoFuso{30, 0, ""}, TCasoFuso{0, 0, ""}, TCasoFuso{5, 0, "-05:00"},
-                             TCasoFuso{120, 0, "-02:00"}}) {
+  for (const TCasoFuso& c :
+       {TCasoFuso{3, 0, "-03:00"}, TCasoFuso{180, 0, "-03:00"}, TCasoFuso{0, 180, "-03:00"}, TCasoFuso{30, 0, ""},
+        TCasoFuso{0, 0, ""}, TCasoFuso{5, 0, "-05:00"}, TCasoFuso{120, 0, "-02:00"}}) {
     SCOPED_TRACE(c.iFusoLocal);
     TEvento e;
     Preenche(e, QStringLiteral("210200"));

@@ -27,7 +27,10 @@ protected:
   QList<TPedidoFiscal> PedidosEm(const QString& sCaminho) const;
   // The event request received at a path (its last request), exactly as sent.
   QString EventoRecebido(const QString& sCaminho) const;
-  QString Emitidas(const QString& sArquivo) const { return pastaEmitidas.filePath(QStringLiteral("emitidas/") + sArquivo); }
+  QString Emitidas(const QString& sArquivo) const
+  {
+    return pastaEmitidas.filePath(QStringLiteral("emitidas/") + sArquivo);
+  }
   QString LeArquivo(const QString& sArquivo) const;
   TServicosFiscais& ServicosFiscais() { return Funcoes().Servidor()->ServicosFiscais(); }
 

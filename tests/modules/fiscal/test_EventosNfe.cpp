@@ -128,8 +128,7 @@ TEST_F(EventosNfe, CartaDeCorrecao)
   EXPECT_EQ(Tag(sEnviado, "cOrgao"), "35");
   EXPECT_TRUE(QFile::exists(Emitidas(K + u"01-cce.xml"_qs)));
   // The correction-letter address wins when the state has one.
-  Executa({QStringLiteral("update GER_NFE_WEBSERVICE set HOM_CARTA_CORRECAO = '%1'")
-               .arg(servidor.Url(u"/cce"_qs))});
+  Executa({QStringLiteral("update GER_NFE_WEBSERVICE set HOM_CARTA_CORRECAO = '%1'").arg(servidor.Url(u"/cce"_qs))});
   Funcoes().CarregaParamNfeRevenda(1, 1, u"NFe"_qs);
   Responde(u"/cce"_qs, "NFeRecepcaoEvento4", RetEnvEvento(u"128"_qs, u"135"_qs, K, u"110110"_qs));
   ASSERT_TRUE(Funcoes().CartaCorrecaoNFe(1, 1, 2, K, u"Segunda correcao do documento"_qs, 4, sDescr, sProtocolo,
@@ -224,15 +223,15 @@ TEST_F(EventosNfe, DemaisEventosEDesviosAoMiddleware)
 
   // Interested party, to the manifestation address.
   ASSERT_TRUE(Funcoes().EventoAtorInteressado(1, 1, 2, u"110150"_qs, K, QString(), QString(), 9, sDescr, sProtocolo,
-                                              iStatus, sXml, sXmlEnvio, 0, QString(), QString(),
-                                              u"59594315000157"_qs, u"1"_qs));
+                                              iStatus, sXml, sXmlEnvio, 0, QString(), QString(), u"59594315000157"_qs,
+                                              u"1"_qs));
   EXPECT_EQ(Tag(EventoRecebido(u"/manifesto"_qs), "autXML"), "<CNPJ>59594315000157</CNPJ>");
   EXPECT_EQ(FalhaAssinatura(EventoRecebido(u"/manifesto"_qs)), "");
 
   // CBS/IBS, to the address given, organ 91.
-  ASSERT_TRUE(Funcoes().EventoCBSIBS(1, 1, 3, u"211124"_qs, K, u"1"_qs, servidor.Url(u"/reforma"_qs),
-                                     u"Perecimento"_qs, QString(), 10, sDescr, sProtocolo, iStatus, sXml, sXmlEnvio,
-                                     QString(), u"KG"_qs, 1, 2, 3.5, 0, 0, QDateTime(), 0, 0, 0, 0));
+  ASSERT_TRUE(Funcoes().EventoCBSIBS(1, 1, 3, u"211124"_qs, K, u"1"_qs, servidor.Url(u"/reforma"_qs), u"Perecimento"_qs,
+                                     QString(), 10, sDescr, sProtocolo, iStatus, sXml, sXmlEnvio, QString(), u"KG"_qs,
+                                     1, 2, 3.5, 0, 0, QDateTime(), 0, 0, 0, 0));
   const QString sReforma = EventoRecebido(u"/reforma"_qs);
   EXPECT_EQ(Tag(sReforma, "cOrgao"), "91");
   EXPECT_TRUE(sReforma.contains(u"<gPerecimento nItem=\"1\"><vIBS>1.00</vIBS><vCBS>2.00</vCBS><gControleEstoque>"
@@ -244,8 +243,9 @@ TEST_F(EventosNfe, DemaisEventosEDesviosAoMiddleware)
                                     sXml, sXmlEnvio, QString(), u"99"_qs, u"0"_qs, QString(), QString(), QString(),
                                     QString(), QString(), QString(), QString(), 150.5,
                                     QDateTime(QDate(2024, 6, 10), QTime())));
-  EXPECT_TRUE(EventoRecebido(u"/evento"_qs).contains(u"<tPag>99</tPag><xPag>OUTROS</xPag><vPag>150.50</vPag>"
-                                                      "<dPag>2024-06-10</dPag>"_qs));
+  EXPECT_TRUE(EventoRecebido(u"/evento"_qs)
+                  .contains(u"<tPag>99</tPag><xPag>OUTROS</xPag><vPag>150.50</vPag>"
+                            "<dPag>2024-06-10</dPag>"_qs));
 
   // With NFC-e through the middleware, an NFC-e key goes there (kind MD); this library does not
   // speak the middleware's event routes, so the call fails without reaching any service.
@@ -255,8 +255,8 @@ TEST_F(EventosNfe, DemaisEventosEDesviosAoMiddleware)
   EXPECT_FALSE(Manifesta(u"210210"_qs, ChaveRevenda(u"65"_qs)));
   EXPECT_EQ(iStatus, 9000);
   EXPECT_TRUE(sDescr.contains(u"middleware (tipo MD)"_qs));
-  EXPECT_FALSE(Funcoes().CartaCorrecaoNFe(1, 1, 1, ChaveRevenda(u"59"_qs), u"Correcao de texto qualquer"_qs, 1,
-                                          sDescr, sProtocolo, iStatus, sXml, sXmlEnvio));
+  EXPECT_FALSE(Funcoes().CartaCorrecaoNFe(1, 1, 1, ChaveRevenda(u"59"_qs), u"Correcao de texto qualquer"_qs, 1, sDescr,
+                                          sProtocolo, iStatus, sXml, sXmlEnvio));
   EXPECT_TRUE(sDescr.contains(u"middleware (tipo SS)"_qs));
   EXPECT_EQ(servidor.Pedidos.size(), iPedidos);
   // Model 55 stays with the state's service.

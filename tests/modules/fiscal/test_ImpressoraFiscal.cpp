@@ -25,17 +25,18 @@ protected:
     Apl().SetsPbCodigoMD5(MD5);
     Apl().SetUsaPAFECF(true);
     Apl().SetDataProcessamento(QDate(2024, 6, 10));
-    Executa({QStringLiteral("insert into FIN_CAIXA (EMPRESA, REVENDA, CAIXA, IMPRESSORA, PASTA_ARQ_CRIPTOGRF_ECF)"
-                            " values (1, 1, 3, 7, '%1')")
-                 .arg(sPasta),
-             QStringLiteral("insert into FAT_IMPRESSORA_FISCAL (EMPRESA, REVENDA, IMPRESSORA, NUMERO_SERIE,"
-                            " VAL_GRANDE_TOTAL_ECF, CREDUCOES_Z, NUM_CRO, VENDA_BRUTA) values (1, 1, 7, '%1', 1234.5, 10,"
-                            " 2, 500)")
-                 .arg(SERIE),
-             u"insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, IMPRESSORA, CREDUCOES_Z, DTA_REDUCAO, NUM_COO,"
-             " NUM_CRO, VENDA_BRUTA) values (1, 1, 7, 9, '2024-06-08', 100, 2, 400)"_qs,
-             u"insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, IMPRESSORA, CREDUCOES_Z, DTA_REDUCAO, NUM_COO,"
-             " NUM_CRO, VENDA_BRUTA) values (1, 1, 7, 10, '2024-06-09', 150, 2, 500)"_qs});
+    Executa(
+        {QStringLiteral("insert into FIN_CAIXA (EMPRESA, REVENDA, CAIXA, IMPRESSORA, PASTA_ARQ_CRIPTOGRF_ECF)"
+                        " values (1, 1, 3, 7, '%1')")
+             .arg(sPasta),
+         QStringLiteral("insert into FAT_IMPRESSORA_FISCAL (EMPRESA, REVENDA, IMPRESSORA, NUMERO_SERIE,"
+                        " VAL_GRANDE_TOTAL_ECF, CREDUCOES_Z, NUM_CRO, VENDA_BRUTA) values (1, 1, 7, '%1', 1234.5, 10,"
+                        " 2, 500)")
+             .arg(SERIE),
+         u"insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, IMPRESSORA, CREDUCOES_Z, DTA_REDUCAO, NUM_COO,"
+         " NUM_CRO, VENDA_BRUTA) values (1, 1, 7, 9, '2024-06-08', 100, 2, 400)"_qs,
+         u"insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, IMPRESSORA, CREDUCOES_Z, DTA_REDUCAO, NUM_COO,"
+         " NUM_CRO, VENDA_BRUTA) values (1, 1, 7, 10, '2024-06-09', 150, 2, 500)"_qs});
   }
   QString Arquivo() const { return sPasta + u"Imp_5678.txt"_qs; }
   void Escreve(const QStringList& lLinhas)
@@ -93,7 +94,8 @@ TEST_F(ImpressoraFiscal, CadastroIncompletoEArquivoAusente)
   QFile::remove(Arquivo());
   EXPECT_FALSE(Funcoes().ImpressoraFiscalOK(u"3"_qs));
   EXPECT_TRUE(UltimoAviso().startsWith(u"[Erro 2417] Arquivo de controle com o nro. de série da impressora "
-                                       "criptografado: ["_qs + Arquivo() + u"] \r"_qs));
+                                       "criptografado: ["_qs +
+                                       Arquivo() + u"] \r"_qs));
 }
 
 TEST_F(ImpressoraFiscal, PrimeiraLinhaVaziaRecompoeOArquivo)
@@ -121,7 +123,8 @@ TEST_F(ImpressoraFiscal, GrandeTotalDiferente)
   // The printer's CRO equals the last reduction's: refused.
   EXPECT_FALSE(Funcoes().ImpressoraFiscalOK(u"3"_qs));
   EXPECT_TRUE(UltimoAviso().startsWith(u"[Erro 2420] Valor da Grande Total (GT) criptografado, lido do arquivo ["_qs +
-                                       Arquivo() + u"]  Valor = [000000000000099999] \rnão é igual ao valor da venda "
+                                       Arquivo() +
+                                       u"]  Valor = [000000000000099999] \rnão é igual ao valor da venda "
                                        "bruta da impressora fiscal que está sendo usada: [000000000000123450]"_qs));
   // The printer was restarted (CRO above the last reduction's): rebuilt.
   Executa({u"update FAT_IMPRESSORA_FISCAL set NUM_CRO = 3"_qs});

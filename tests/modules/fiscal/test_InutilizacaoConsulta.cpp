@@ -28,9 +28,10 @@ QString RetConsSit(const QString& sCStat, const QString& sChave)
       .arg(sCStat, sChave);
 }
 
-const QString STATUS_OK = QStringLiteral("<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
-                                         "<tpAmb>2</tpAmb><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo>"
-                                         "</retConsStatServ>");
+const QString STATUS_OK =
+    QStringLiteral("<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                   "<tpAmb>2</tpAmb><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo>"
+                   "</retConsStatServ>");
 
 class InutilizacaoConsulta : public OperacoesFiscaisTeste
 {
@@ -72,8 +73,7 @@ TEST_F(InutilizacaoConsulta, InutilizacaoComAsConfiguracoesDaRevenda)
                                            QString(), CertificadosTeste().sArquivoRevenda,
                                            CertificadosTeste().sSenhaRevenda, sStatus, sMotivo, sProtocolo, sXml))
       << sMotivo.toStdString();
-  EXPECT_TRUE(PedidosEm(u"/outra"_qs).value(0).baCorpo.contains(
-      "Id=\"ID41255959431500015755002000000005000000005\""));
+  EXPECT_TRUE(PedidosEm(u"/outra"_qs).value(0).baCorpo.contains("Id=\"ID41255959431500015755002000000005000000005\""));
 
   // NFC-e with the middleware: kind MD at the middleware, which this library does not speak
   // for voiding; the state's service is not asked.
@@ -122,8 +122,8 @@ TEST_F(InutilizacaoConsulta, ConsultaEConfiguracaoDoDanfe)
 TEST_F(InutilizacaoConsulta, ValidacaoDaChaveDeAcesso)
 {
   respostas[u"/"_qs] = TRespostaFiscal{200, "ok", "text/plain"};
-  Executa({QStringLiteral("update GER_NFE_WEBSERVICE set HOM_NFESTATUSSERVICO = '%1'")
-               .arg(servidor.Url(u"/status"_qs))});
+  Executa(
+      {QStringLiteral("update GER_NFE_WEBSERVICE set HOM_NFESTATUSSERVICO = '%1'").arg(servidor.Url(u"/status"_qs))});
   Responde(u"/status"_qs, "NFeStatusServico4", STATUS_OK);
   const QString KPR = ChaveRevenda(u"55"_qs, u"1"_qs, u"41"_qs);
   Responde(u"/pr/consulta"_qs, "NFeConsultaProtocolo4", RetConsSit(u"100"_qs, KPR));

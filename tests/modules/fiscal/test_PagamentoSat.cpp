@@ -28,10 +28,11 @@ protected:
   }
   QString Condicao(int iCondicao, int iOperacao = 500)
   {
-    return Valor(QStringLiteral("select ID_PAGAMENTO_SEFAZ_SAT || '/' || ID_FILA_SEFAZ_SAT || '/' ||"
-                                " ID_RETORNO_SEFAZ_SAT from FAT_OPERACAO_CONDICAO where OPERACAO = %1 and CONDICAO = %2")
-                     .arg(iOperacao)
-                     .arg(iCondicao))
+    return Valor(
+               QStringLiteral("select ID_PAGAMENTO_SEFAZ_SAT || '/' || ID_FILA_SEFAZ_SAT || '/' ||"
+                              " ID_RETORNO_SEFAZ_SAT from FAT_OPERACAO_CONDICAO where OPERACAO = %1 and CONDICAO = %2")
+                   .arg(iOperacao)
+                   .arg(iCondicao))
         .toString();
   }
 };
@@ -43,8 +44,8 @@ TEST_F(PagamentoSat, InicioDoPagamento)
   respostas[u"/vexa/Integrador/IniciaVenda"_qs] =
       TRespostaFiscal{200, "{\"IdPagamento\": 9001, \"IdReferenciaClient\": 77}", "application/json"};
   QString sReferencia, sPagamento;
-  ASSERT_TRUE(Funcoes().IniciaVendaSatVexa(1, 1, u"LOJA 1"_qs, u"POS-9"_qs, u"11111111000191"_qs, 80, 100,
-                                           sReferencia, sPagamento, QString()));
+  ASSERT_TRUE(Funcoes().IniciaVendaSatVexa(1, 1, u"LOJA 1"_qs, u"POS-9"_qs, u"11111111000191"_qs, 80, 100, sReferencia,
+                                           sPagamento, QString()));
   EXPECT_EQ(sReferencia, "77");
   EXPECT_EQ(sPagamento, "9001");
   const QJsonObject pedido = QJsonDocument::fromJson(servidor.Pedidos.last().baCorpo).object();
@@ -66,8 +67,8 @@ TEST_F(PagamentoSat, InicioDoPagamento)
 
   // The integrator refuses or cannot be reached: False, empty identifiers.
   respostas[u"/vexa/Integrador/IniciaVenda"_qs] = TRespostaFiscal{500, "erro", "text/plain"};
-  EXPECT_FALSE(Funcoes().IniciaVendaSatVexa(1, 1, QString(), QString(), QString(), 0, 1, sReferencia, sPagamento,
-                                            QString()));
+  EXPECT_FALSE(
+      Funcoes().IniciaVendaSatVexa(1, 1, QString(), QString(), QString(), 0, 1, sReferencia, sPagamento, QString()));
   EXPECT_EQ(sReferencia, "");
   EXPECT_EQ(sPagamento, "");
 }
