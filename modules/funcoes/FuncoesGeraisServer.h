@@ -16,6 +16,8 @@
 #include "platform/FuncoesGerais01.h"
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 class TAplicacao;
 class TdmConexao;
@@ -124,6 +126,40 @@ public:
     return pPvServicosFiscais->DistribuicaoCTe(pEmpresa, pRevenda, pNSU, cbPfMensagem, pStatus, pMotivo, pCNPJ);
   }
 
+  // ---- NF-e events, voiding, query, DANFE settings, MF-e payment, fiscal printer
+  // (TServicosFiscais, modules/fiscal: same names and parameters)
+#define EIS_REPASSA_SERVICO_FISCAL(Nome)                                                                               \
+  template <typename... TArgs>                                                                                         \
+  decltype(auto) Nome(TArgs&&... args)                                                                                 \
+  {                                                                                                                    \
+    return pPvServicosFiscais->Nome(std::forward<TArgs>(args)...);                                                     \
+  }
+  EIS_REPASSA_SERVICO_FISCAL(EventoNFe)
+  EIS_REPASSA_SERVICO_FISCAL(EventoProrrogSuspICMS)
+  EIS_REPASSA_SERVICO_FISCAL(EventoAtorInteressado)
+  EIS_REPASSA_SERVICO_FISCAL(EventoCBSIBS)
+  EIS_REPASSA_SERVICO_FISCAL(EventoECONF)
+  EIS_REPASSA_SERVICO_FISCAL(CartaCorrecaoNFe)
+  EIS_REPASSA_SERVICO_FISCAL(CancelaNFe)
+  EIS_REPASSA_SERVICO_FISCAL(InutilizaNFE)
+  EIS_REPASSA_SERVICO_FISCAL(InutilizaNFEServer)
+  EIS_REPASSA_SERVICO_FISCAL(ConsultaNfe)
+  EIS_REPASSA_SERVICO_FISCAL(CriaImprimeDanfe)
+  EIS_REPASSA_SERVICO_FISCAL(IniciaVendaSatVexa)
+  EIS_REPASSA_SERVICO_FISCAL(ConciliarCFeMFE)
+  EIS_REPASSA_SERVICO_FISCAL(ImpressoraFiscalOK)
+  EIS_REPASSA_SERVICO_FISCAL(AtualizaVendaBrutaEcf)
+  EIS_REPASSA_SERVICO_FISCAL(RetornaDadosUltimaRedZOrvane)
+  EIS_REPASSA_SERVICO_FISCAL(PodeRecomporArquivoEcfSC)
+#undef EIS_REPASSA_SERVICO_FISCAL
+
+  // ---- certificate check (FuncoesGeraisCertificados.cpp)
+  // Starts the library's check of the dealerships' certificates on a thread of its own, with a
+  // database connection of its own, and returns at once.
+  void VerificaCertificados();
+  // Waits for the checks started by this module (tests, and the module's end).
+  void AguardaVerificacoesCertificados();
+
 private:
   TSQLDataSet* NovaSds(const QString& sNome, const QString& sComando = QString());
   TDataSetProvider* NovoDsp(const QString& sNome, const QString& sDataSet);
@@ -139,6 +175,7 @@ private:
   TMargemLucroST margemPv;
   bool bPvUtiliza4DecimaisPecas = false;
   std::unique_ptr<TServicosFiscais> pPvServicosFiscais;
+  std::vector<std::thread> lPvVerificacoesCertificados;
 };
 
 // The server half created by the general-functions module (nullptr before).
