@@ -1,5 +1,6 @@
 -- Dealerships of each company: names, brand, folders, tax flags, web addresses, NF-e settings
--- (integration, certificate, environment, normal and contingency states) and, on
+-- (integration, certificate, environment, normal and contingency states), the folders and file
+-- names of customer images and, on
 -- company 1 dealership 1, the periodic password-change rule.
 CREATE TABLE GER_REVENDA (
   EMPRESA                   INTEGER NOT NULL,
@@ -56,5 +57,9 @@ CREATE TABLE GER_REVENDA (
   NFE_TIPO_CONTINGENCIA     CHAR(1),
   NFE_TIPO_SVC              VARCHAR(10),
   LOGOMARCA                 BLOB SUB_TYPE TEXT,
+  DIR_IMAGEM_CLIENTE        VARCHAR(250),
+  DIR_IMAGEM_NOTA_FISCAL    VARCHAR(250),
+  SEPARADOR_IMAGEM          VARCHAR(10),
+  TERMINACAO_IMAGEM         VARCHAR(100),
   CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );

@@ -6,14 +6,18 @@
 // whose version must fit the database version or the application ends. Operations that have a
 // server operation of the same name forward to it unchanged.
 
+#include "modules/funcoes/Anonimizacao.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
 #include "modules/funcoes/TextoSQL.h"
+#include "modules/funcoes/Validacoes.h"
 
 #include "app/MensagemWeb.h"
 
 #include <functional>
 
+class QWidget;
 class TdmGeral;
+class TfrmFindRegistro;
 class TSQLDataSetTrov;
 
 class TdmFuncoesGerais : public TDataModule
@@ -107,6 +111,127 @@ public:
   }
   QDate StrParaData(const QString& pTexto) const { return ::StrParaData(pTexto); }
 
+  // ---- record selection
+  // Offers the rows of SqlString in the record-search dialog and answers whether the user
+  // confirmed. TituloJanela starting with "NOTMULT" asks for one row (captioned with the rest),
+  // otherwise several may be ticked. CampoChave: the key columns separated by ";", named by
+  // their titles; ListaTitulos: "Title|width;..." (fields beyond them take their own names).
+  // SeleStList holds the keys ticked on entry and receives the chosen ones on OK (fields of a
+  // key joined by "<|>"); with one key column the entry keys are the texts of the query field
+  // at SeleIndex. A width that is no number throws std::invalid_argument, an unknown key column
+  // and a failing query EDatabaseError (no dialog is shown then).
+  bool SelecionaRegistros(const QString& SqlString, const QString& CampoChave, const QString& TituloJanela,
+                          const QString& ListaTitulos, int SeleIndex, QStringList& SeleStList);
+  bool SelecionaRegistros(const QString& SqlString, const QString& CampoChave, const QString& TituloJanela,
+                          const QString& ListaTitulos, QStringList& SeleStList)
+  {
+    return SelecionaRegistros(SqlString, CampoChave, TituloJanela, ListaTitulos, 0, SeleStList);
+  }
+  // The next selection only: every row ticked, the user just confirms (ATextoJanela captions
+  // the dialog; empty: "Confirme os dados"); OK answers the current row.
+  void ApenasConfirmaMultiSelecaoRegistros(const QString& ATextoJanela);
+  // Called with the selection dialog just before it is shown modally (tests answer it).
+  std::function<void(TfrmFindRegistro*)> AntesDeExibirSelecao;
+
+  // ---- validations and formatting (brand rules of the current dealership)
+  int ChassiValido(const QString& chassi) const;
+  bool ChecaCEP(int pfCep, const QString& pfEstado) const { return ::ChecaCEP(pfCep, pfEstado); }
+  QString FaixaCEPValidos(const QString& pfEstado) const { return ::FaixaCEPValidos(pfEstado); }
+  // The problems of a dealer number for the brand, empty when valid; with bExibeMensagem they
+  // are also shown for the brands that require the number.
+  QString ValidarNumeroDN(const QString& sNumeroDN, const QString& sDigitoDN, const QString& sMarca,
+                          bool bExibeMensagem, const QString& sMsg);
+  QString ExtraiDigito7DoNumeroDN(const QString& sPfNumeroDN) const { return ::ExtraiDigito7DoNumeroDN(sPfNumeroDN); }
+  QString IncluiDigito7NoNumeroDN(const QString& sPfNumeroDN, const QString& sPfTabela) const
+  {
+    return ::IncluiDigito7NoNumeroDN(sPfNumeroDN, sPfTabela);
+  }
+  // The digit is not used.
+  QString FormataNumeroDN(const QString& sPvNumeroDN, const QString& sPvDigitoDN, bool bFormata) const;
+  QString FormataCNPJCPF(const QString& sPfCNPJCPF) const { return ::FormataCNPJCPF(sPfCNPJCPF); }
+  QString ValidarFormatoAnoMes(const QString& sPfAnoMes) const { return ::ValidarFormatoAnoMes(sPfAnoMes); }
+  bool ValidaMarca() const;
+  // Warns and answers true when pCampo holds pCaracter.
+  bool ProcuraStringEmString(const QString& pCampo, const QString& pCaracter);
+  QString RetiraZeros(const QString& Codigo) const { return ::RetiraZeros(Codigo); }
+  QString RetiraBarras(const QString& Codigo) const { return ::RetiraBarras(Codigo); }
+  QString RetiraEspacos(const QString& Codigo) const { return ::RetiraEspacos(Codigo); }
+  QString RetiraPontos(const QString& Codigo) const { return ::RetiraPontos(Codigo); }
+  QString Retiratraco(const QString& Codigo) const { return ::Retiratraco(Codigo); }
+
+  // ---- personal-data masking (brand and brand type of the current dealership)
+  QString RetornaAnonimizado(const QString& sPbInformacao, TTipoCampoAnonimizacao iPbTipo) const;
+  QString AjustaNomeClienteLGPD(const QString& pNome, const QString& sLcMarca) const
+  {
+    return ::AjustaNomeClienteLGPD(pNome, sLcMarca);
+  }
+  QString AjustaPlacaLGPD(const QString& Placa) const { return ::AjustaPlacaLGPD(Placa); }
+
+  // ---- workstation, folders and images
+  // The Oracle client's language is a Windows registry setting there; here the client reads
+  // NLS_LANG from the environment of the program, so there is nothing to check or repair.
+  void VerificaNLSLang() {}
+  // Undecided data-aware check boxes (TDBCheckBox) of the form whose dataset is being edited
+  // or inserted get their unchecked value written into the field.
+  void AjustaCampoIndeterminado(QWidget* PForm);
+  // Open the vehicle's attachment folder (root/chassis) or the proposal's linked documents
+  // (root/company-dealership-proposal), offering to create a missing one. Paths with ".."
+  // are refused.
+  void AbrePastaAnexos(int pfEmpresa, int pfRevenda, const QString& pfChassi);
+  void AbrePastaDocVinculados(int PEmpresa, int PRevenda, const QString& PProposta);
+  // Opens every image file of the customer and sequence found under the configured
+  // extensions; true when one was opened, and also when the parameters are incomplete (after
+  // saying so).
+  bool VisualizaImagemCliente(int PCliente, int PSequencia);
+  // Starts the browser with the link (its first 299 characters) as its one argument and waits
+  // for it to end (at most an hour); true when it ran.
+  bool VisualizaLink(const QString& PNavegador, const QString& PLink);
+  // Opens a folder or a file with the desktop's own program (no shell line); answers whether it
+  // started. Unset: QDesktopServices. Tests record what would be opened.
+  std::function<bool(const QString& sCaminho)> AbreNoSistema;
+  // Image parameters of the current dealership (CarregaParametrosImagem) and the customer's
+  // CPF/CNPJ as 14 digits.
+  QString dir_imagem_cliente;
+  QString dir_imagem_nota_fiscal;
+  QString separador;
+  QString terminacao;
+  QString Cliente;
+
+  // ---- lookups, parameter switches and small computations
+  // Texts of the company, dealership and brand pickers: a user with a group (PUsuario not 0)
+  // sees only the dealerships where the menu PMenu is granted to him.
+  QString BuscaEmpresaRevendaUsuario(int PMenu, int PUsuario);
+  QString BuscaEmpresaRevendaUsuarioVendedorPadrao(int PMenu, int PUsuario);
+  QString BuscaRevendaUsuario(int PMenu, int PUsuario);
+  QString BuscaEmpresaUsuario(int PMenu, int PUsuario);
+  QString BuscaMarcaUsuario(int PMenu, int PUsuario);
+  // PSelecao "N": PMarca is a comma list of brands and the user is not considered.
+  QString BuscaRevendaMarcaUsuario(int PMenu, int PUsuario, const QString& PMarca, const QString& PSelecao);
+  QList<int> EmpresasDuplicacao(int PEmpresaOrigem) { return pPvServidor->EmpresasDuplicacao(PEmpresaOrigem); }
+  QString PegaDescricaoCategoria(const QString& pTipoCategPeca) const;
+  // Whether the menu is granted in the company and dealership; warns when it is not.
+  bool PermissaoMenuLancamentos(int Menu, int Empresa, int Revenda, qint64 Titulo, const QString& Duplicata,
+                                const QString& txtTipo, const QString& txtCaminho, const QString& txtTipoOrig);
+  // Brand programmes of the current dealership. The FORD sales platform switch is read once
+  // per run.
+  bool UtilizaSalesForceFord();
+  bool UtilizaAgendaOnlineFCA();
+  bool UtilizaWebVeiculos();
+  // The fiscal-printer program's code of the dealership's state, else of "SP", else "".
+  QString RetornaCodigoMD5();
+  // Field Campo (from 1) of the line split at Separador, without points; "" beyond the last.
+  QString BuscaValorCampo(const QString& LinhaArq, const QString& Separador, int Campo) const;
+  // The next entry number of the workshop contact's parts requests (1 for the first; 1, after
+  // the error is shown, when the query fails).
+  int BuscaProximoNroLancamento(int Contato);
+  // Monthly average mileage since the sale, up to the processing date.
+  int CalculaKmMedia(int KmAtual, const QDate& DtaVenda) const;
+  // With BAlteraPeriodicidade the period kind ("H", "D", "M") and whole quantity are derived
+  // from the two dates; then PDtaExclusaoAlt is the start plus that period. A quantity that is
+  // no whole number throws std::invalid_argument.
+  void CalculaTempo(const QDateTime& PDtaInclusao, const QDateTime& PDtaExclusao, bool BAlteraPeriodicidade,
+                    QString& SPeriodicidade, QString& SQtdPeriodicidade, QDateTime& PDtaExclusaoAlt) const;
+
   // ---- forwarded to the server half
   double BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
                               const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
@@ -132,18 +257,19 @@ public:
   {
     PDescrStatusNFE.clear();
     PStatusNFE.clear();
-    return pPvServidor->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe,
-                                              pTipoNota);
+    return pPvServidor->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe, pTipoNota);
   }
-  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
-                       const QString& pCNPJ);
-  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
-                       const QString& pCNPJ);
+  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo, const QString& pCNPJ);
+  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo, const QString& pCNPJ);
 
 private:
   void SetaConexao();
   void CriaDataSets();
   QString ChaveDosAgregados(TClientDataSet* DataSet) const;
+  // Record selection, workstation helpers and brand switches.
+  bool CarregaParametrosImagem();
+  bool AbrePasta(const QString& sRaiz, const QString& sMensagemSemRaiz, const QString& sPasta);
+  QString sPvUtilizaSalesForce;
 
   TAplicacao* pPvAplicacao;
   TdmConexao* pPvConexao;

@@ -98,6 +98,35 @@ public:
   void PovoaUsa4CasasDecimais();
   bool Utiliza4DecimaisPecas() const { return bPvUtiliza4DecimaisPecas; }
 
+  // ---- folders, images, lookups and brand parameters of the general functions (the client
+  // half shows the dialogs); database errors raise
+  // Roots of the vehicles' attachment folders and of the proposals' linked documents
+  // (VEI_PARAMETRO), trimmed; "" when not set.
+  QString DirPastaAnexos(int pEmpresa, int pRevenda);
+  QString DirPastaDocVinculado(int pEmpresa, int pRevenda);
+  struct TParametrosImagem
+  {
+    QString sDirImagemCliente;
+    QString sDirImagemNotaFiscal;
+    QString sSeparador;
+    QString sTerminacao;
+  };
+  // Customer-image settings of GER_REVENDA; all empty for an unknown dealership.
+  TParametrosImagem ParametrosImagem(int pEmpresa, int pRevenda);
+  // The customer's CPF plus CNPJ as one number, each 0 when missing or not a number.
+  qint64 NumeroCPFCNPJCliente(int PCliente);
+  // Destination companies of a master company (EMPRESAS_DESTINO split at ","; 0 for a piece that
+  // is no number); empty for another company.
+  QList<int> EmpresasDuplicacao(int PEmpresaOrigem);
+  // FOR_PARAMETRO.UTILIZA_SALES_FORCE and FCA_PARAMETRO.UTILIZA_AGENDAMENTO_ONLINE_FCA; "" when
+  // there is no row.
+  QString UtilizaSalesForce(int pEmpresa, int pRevenda);
+  QString UtilizaAgendamentoOnlineFCA(int pEmpresa, int pRevenda);
+  // GER_DADOS_PAF_ECF.CODIGO_MD5 of the state, else of "SP"; "" when neither exists.
+  QString RetornaCodigoMD5(const QString& sUF);
+  // Highest NRO_LANCAMENTO of the contact's OFI_PECA_SOLICITADA rows; 0 when none.
+  int UltimoNroLancamento(int pEmpresa, int pRevenda, int pContato);
+
   // ---- fiscal web services and document download (TServicosFiscais, modules/fiscal)
   // Made by the client half once it is created: the general module's server half numbers the
   // stored documents, pBiblioteca is the fiscal service library.
