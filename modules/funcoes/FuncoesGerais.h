@@ -257,10 +257,13 @@ public:
   {
     PDescrStatusNFE.clear();
     PStatusNFE.clear();
-    return pPvServidor->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe, pTipoNota);
+    return pPvServidor->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe,
+                                              pTipoNota);
   }
-  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo, const QString& pCNPJ);
-  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo, const QString& pCNPJ);
+  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
+                       const QString& pCNPJ);
+  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
+                       const QString& pCNPJ);
 
 private:
   void SetaConexao();
