@@ -31,8 +31,8 @@ bool TdmFuncoesGerais::VerificaAtendemintosBalcaoPendentes(const QString& sPCaix
     } catch (const EDatabaseError&) {
       dtAviso = QDateTime::currentDateTime();
     }
-    pPvGeral->MensagemErro(QStringLiteral("Encerramento do Caixa"), sMensagem, sComando, sErro,
-                           pPvAplicacao->Usuario(), iEmpresa, iRevenda, dtAviso);
+    pPvGeral->MensagemErro(QStringLiteral("Encerramento do Caixa"), sMensagem, sComando, sErro, pPvAplicacao->Usuario(),
+                           iEmpresa, iRevenda, dtAviso);
   };
   auto falha = [&](const QString& sMensagem, const QString& sComando, const QString& sErro) {
     // The notice's own log row is written after the rollback, so that it stays.

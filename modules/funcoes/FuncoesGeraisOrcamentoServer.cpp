@@ -24,12 +24,8 @@ double TdmFuncoesGeraisServer::VerificarValorDisponivelEmpenho(int iOrigem, int 
                                                                int iEmpresa, int iRevenda, double dValorSol,
                                                                int& iOrcamento)
 {
-  QVariantMap lValores{{u"ORIGEM"_qs, iOrigem},
-                       {u"DEPARTAMENTO"_qs, iDepartamento},
-                       {u"EMPRESA"_qs, iEmpresa},
-                       {u"REVENDA"_qs, iRevenda},
-                       {u"FORNECEDOR"_qs, icliente},
-                       {u"ORCAMENTO"_qs, iOrcamento}};
+  QVariantMap lValores{{u"ORIGEM"_qs, iOrigem},   {u"DEPARTAMENTO"_qs, iDepartamento}, {u"EMPRESA"_qs, iEmpresa},
+                       {u"REVENDA"_qs, iRevenda}, {u"FORNECEDOR"_qs, icliente},        {u"ORCAMENTO"_qs, iOrcamento}};
   const QString sOrcamento = iOrcamento > 0 ? u" and ORCAMENTO = :ORCAMENTO"_qs : QString();
 
   // Held per supplier when the supplier has a value of its own.
@@ -80,7 +76,8 @@ TResultadoConsulta TdmFuncoesGeraisServer::AtendimentosBalcaoPendentes(int pEmpr
                                                                        const QDate& dCaixa)
 {
   return pPvConexao->Consulta(
-      u"select PB.EMPRESA, PB.REVENDA, PB.ATENDE_BALCAO, PB.SEQUENCIA, PB.QUANTIDADE, PB.EMPRESA_NOTA_FISCAL_E, PB.REVENDA_NOTA_FISCAL_E,"
+      u"select PB.EMPRESA, PB.REVENDA, PB.ATENDE_BALCAO, PB.SEQUENCIA, PB.QUANTIDADE, PB.EMPRESA_NOTA_FISCAL_E, "
+      u"PB.REVENDA_NOTA_FISCAL_E,"
       " PB.NUMERO_NOTA_FISCAL_E, PB.SERIE_NOTA_FISCAL_E, PB.TIPO_TRANSACAO_E, PB.CONTADOR_E, PB.ORDEM_ITEM_NF_E,"
       " C.CONTATO, FC.CAIXA"
       " from PEC_PECA_BALCAO PB"

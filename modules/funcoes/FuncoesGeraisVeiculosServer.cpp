@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr qsizetype iTamanhoChaveAcesso = 44;
+
 // A code typed as text that must be a whole number.
 std::optional<qint64> Numero(const QString& s)
 {
@@ -22,16 +24,16 @@ std::optional<qint64> Numero(const QString& s)
 
 bool TdmFuncoesGeraisServer::PortariaLiberada(int pProposta, int pEmpresa, int pRevenda, QDate& pDtLiberacao)
 {
-  const TResultadoConsulta r = pPvConexao->Consulta(
-      u"select GP.SITUACAO, AE.DTA_ENTREGA_PREVISTA from VEI_PROPOSTA VP"
-      " left join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = VP.EMPRESA and FMC.REVENDA = VP.REVENDA"
-      " and FMC.CONTATO = VP.CONTATO)"
-      " left join GER_PORTARIA GP on (GP.EMPRESA = FMC.EMPRESA and GP.REVENDA = FMC.REVENDA"
-      " and GP.OPERACAO = FMC.FATOPERACAO)"
-      " left join VEI_AGENDA_ENTREGA AE on (AE.EMPRESA = VP.EMPRESA and AE.REVENDA = VP.REVENDA"
-      " and AE.PROPOSTA = VP.PROPOSTA)"
-      " where VP.EMPRESA = :EMPRESA and VP.REVENDA = :REVENDA and VP.PROPOSTA = :PROPOSTA"_qs,
-      {{u"EMPRESA"_qs, pEmpresa}, {u"REVENDA"_qs, pRevenda}, {u"PROPOSTA"_qs, pProposta}});
+  const TResultadoConsulta r =
+      pPvConexao->Consulta(u"select GP.SITUACAO, AE.DTA_ENTREGA_PREVISTA from VEI_PROPOSTA VP"
+                           " left join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = VP.EMPRESA and FMC.REVENDA = VP.REVENDA"
+                           " and FMC.CONTATO = VP.CONTATO)"
+                           " left join GER_PORTARIA GP on (GP.EMPRESA = FMC.EMPRESA and GP.REVENDA = FMC.REVENDA"
+                           " and GP.OPERACAO = FMC.FATOPERACAO)"
+                           " left join VEI_AGENDA_ENTREGA AE on (AE.EMPRESA = VP.EMPRESA and AE.REVENDA = VP.REVENDA"
+                           " and AE.PROPOSTA = VP.PROPOSTA)"
+                           " where VP.EMPRESA = :EMPRESA and VP.REVENDA = :REVENDA and VP.PROPOSTA = :PROPOSTA"_qs,
+                           {{u"EMPRESA"_qs, pEmpresa}, {u"REVENDA"_qs, pRevenda}, {u"PROPOSTA"_qs, pProposta}});
   if (r.Vazio())
     return false;
   for (qsizetype i = 0; i < r.Quantidade(); ++i) {
@@ -68,7 +70,9 @@ bool TdmFuncoesGeraisServer::ExisteVeiculosMaisAntigos(int pfEmpresa, int pfReve
       " and not exists (select 1 from VEI_PROPOSTA P where P.EMPRESA = :EMPRESA and P.REVENDA = :REVENDA"
       " and P.PROPOSTA <> :PROPOSTA and P.VEICULO = V.VEICULO and P.SITUACAO <> '8')"
       " order by V.DTA_COMPRA_FABRICA desc, V.VEICULO"_qs,
-      {{u"EMPRESA"_qs, pfEmpresa}, {u"REVENDA"_qs, pfRevenda}, {u"PROPOSTA"_qs, pfProposta},
+      {{u"EMPRESA"_qs, pfEmpresa},
+       {u"REVENDA"_qs, pfRevenda},
+       {u"PROPOSTA"_qs, pfProposta},
        {u"VEICULO"_qs, *iVeiculo}});
   if (r.Vazio())
     return false;
@@ -113,8 +117,8 @@ bool TdmFuncoesGeraisServer::VerificaTransacoesVinculadas(int iPfEmpresa, const 
     l << u'[' + Vinculadas.Texto(i, u"TIPO_TRANSACAO_VINCULADA"_qs) + u"] "_qs +
              Vinculadas.Texto(i, u"DES_TIPO_TRANSACAO"_qs);
   l << QString() << u"Última nota emitida para o veículo ["_qs + sPfVeiculo + u"]:"_qs;
-  l << u"-Nota: "_qs + Notas.Texto(0, u"NUMERO_NOTA_FISCAL"_qs) << u"-Série: "_qs + Notas.Texto(0, u"SERIE_NOTA_FISCAL"_qs)
-    << u"-Transação: "_qs + sUltimoTipo
+  l << u"-Nota: "_qs + Notas.Texto(0, u"NUMERO_NOTA_FISCAL"_qs)
+    << u"-Série: "_qs + Notas.Texto(0, u"SERIE_NOTA_FISCAL"_qs) << u"-Transação: "_qs + sUltimoTipo
     << u"-Data: "_qs + Notas.DataHora(0, u"DTA_ENTRADA_SAIDA"_qs).date().toString(FormatoDataCurta());
   l << QString() << u"*VERIFIQUE O CADASTRO DE TIPOS DE TRANSAÇÃO*"_qs;
   for (const QString& sLinha : l)
@@ -148,13 +152,13 @@ int TdmFuncoesGeraisServer::VerificaCondPagto(int pEmpresa, int pRevenda, const 
       " inner join FAT_CONDICAO_PAGAMENTO C on (C.EMPRESA = P.EMPRESA and C.CONDICAO = P.CONDICAO)"
       " where P.EMPRESA = %2 and P.REVENDA = %3 and P.%4 = %5%6"_qs.arg(
           bProposta ? u"VEI_PAGAMENTO"_qs : u"OFI_FORMA_PAGAMENTO"_qs, QString::number(pEmpresa),
-          QString::number(pRevenda), bProposta ? u"PROPOSTA"_qs : u"CONTATO"_qs, QString::number(*iNumero),
-          sCondicao));
+          QString::number(pRevenda), bProposta ? u"PROPOSTA"_qs : u"CONTATO"_qs, QString::number(*iNumero), sCondicao));
 }
 
 bool TdmFuncoesGeraisServer::EhNDAntecipacaoPagto(int pEmpresa, int pRevenda, const QString& sPfChaveRef)
 {
-  if (sPfChaveRef.isEmpty())
+  // An access key has 44 characters: a longer text is no key of an invoice.
+  if (sPfChaveRef.isEmpty() || sPfChaveRef.size() > iTamanhoChaveAcesso)
     return false;
   return !pPvConexao
               ->Consulta(u"select 1 UM from FAT_MOVIMENTO_CAPA where NFE_CHAVE_ACESSO = :CHAVE"
