@@ -48,7 +48,7 @@ protected:
     while (q.next()) {
       QStringList lColunas;
       for (int i = 0; i < q.record().count(); ++i)
-        lColunas << q.value(i).toString().trimmed();
+        lColunas << (q.isNull(i) ? QString() : q.value(i).toString().trimmed());
       l << lColunas.join(u'|');
     }
     return l;
