@@ -58,7 +58,7 @@ double TdmFuncoesGeraisServer::VerificarValorDisponivelEmpenho(int iOrigem, int 
       " and GO.ORCAMENTO = GOV.ORCAMENTO)"
       " where GOV.ORIGEM = :ORIGEM and GOV.DEPARTAMENTO = :DEPARTAMENTO and GOV.EMPRESA = :EMPRESA"
       " and GOV.REVENDA = :REVENDA and GO.STATUS = 'P'%4%5"
-      " order by GOV.ORCAMENTO"_qs.arg(sLancamentos.arg(u'-'), sLancamentos.arg(u'+'), sSolicitado,
+      " order by GOV.ORCAMENTO"_qs.arg(sLancamentos.arg(u"-"_qs), sLancamentos.arg(u"+"_qs), sSolicitado,
                                        bPorFornecedor ? u" and GOV.FORNECEDOR = :FORNECEDOR"_qs : QString(),
                                        iOrcamento > 0 ? u" and GOV.ORCAMENTO = :ORCAMENTO"_qs : QString());
   const TResultadoConsulta r = pPvConexao->Consulta(sComando, ValoresUsados(sComando, lValores));
