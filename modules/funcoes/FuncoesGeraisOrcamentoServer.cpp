@@ -18,6 +18,18 @@ QVariantMap ValoresUsados(const QString& sComando, const QVariantMap& lValores)
   return lUsados;
 }
 
+// The entry invoice item a counter part was drawn from (its batch of two tax regimes).
+QVariantMap ItemNotaEntrada(const TResultadoConsulta& Pecas, qsizetype iLinha)
+{
+  return {{u"EMPRESA_E"_qs, Pecas.Valor(iLinha, u"EMPRESA_NOTA_FISCAL_E"_qs)},
+          {u"REVENDA_E"_qs, Pecas.Valor(iLinha, u"REVENDA_NOTA_FISCAL_E"_qs)},
+          {u"NUMERO"_qs, Pecas.Valor(iLinha, u"NUMERO_NOTA_FISCAL_E"_qs)},
+          {u"SERIE"_qs, Pecas.Valor(iLinha, u"SERIE_NOTA_FISCAL_E"_qs)},
+          {u"TIPO_TRANSACAO"_qs, Pecas.Valor(iLinha, u"TIPO_TRANSACAO_E"_qs)},
+          {u"CONTADOR"_qs, Pecas.Valor(iLinha, u"CONTADOR_E"_qs)},
+          {u"ORDEM"_qs, Pecas.Valor(iLinha, u"ORDEM_ITEM_NF_E"_qs)}};
+}
+
 } // namespace
 
 double TdmFuncoesGeraisServer::VerificarValorDisponivelEmpenho(int iOrigem, int iDepartamento, int icliente,
@@ -99,39 +111,25 @@ TResultadoConsulta TdmFuncoesGeraisServer::AtendimentosBalcaoPendentes(int pEmpr
 void TdmFuncoesGeraisServer::DevolveSaldoDuasTributacoes(const TResultadoConsulta& Pecas, qsizetype iLinha,
                                                          QString& sComando)
 {
+  QVariantMap lValores = ItemNotaEntrada(Pecas, iLinha);
   // The quantity as the balance takes it: two decimals.
-  const double dQuantidade = QString::number(Pecas.Real(iLinha, u"QUANTIDADE"_qs), 'f', 2).toDouble();
+  lValores.insert(u"QUANTIDADE"_qs, QString::number(Pecas.Real(iLinha, u"QUANTIDADE"_qs), 'f', 2).toDouble());
   ExecutaComValores(u"update PEC_PECA_DUAS_TRIBUTACOES set QTDE_SALDO = QTDE_SALDO + :QUANTIDADE"
-                    " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and ORDEM_ITEM_NF = :ORDEM"
+                    " where EMPRESA = :EMPRESA_E and REVENDA = :REVENDA_E and ORDEM_ITEM_NF = :ORDEM"
                     " and NUMERO_NOTA_FISCAL = :NUMERO and SERIE_NOTA_FISCAL = :SERIE"
                     " and TIPO_TRANSACAO = :TIPO_TRANSACAO and CONTADOR = :CONTADOR"_qs,
-                    {{u"QUANTIDADE"_qs, dQuantidade},
-                     {u"EMPRESA"_qs, Pecas.Valor(iLinha, u"EMPRESA_NOTA_FISCAL_E"_qs)},
-                     {u"REVENDA"_qs, Pecas.Valor(iLinha, u"REVENDA_NOTA_FISCAL_E"_qs)},
-                     {u"ORDEM"_qs, Pecas.Valor(iLinha, u"ORDEM_ITEM_NF_E"_qs)},
-                     {u"NUMERO"_qs, Pecas.Valor(iLinha, u"NUMERO_NOTA_FISCAL_E"_qs)},
-                     {u"SERIE"_qs, Pecas.Valor(iLinha, u"SERIE_NOTA_FISCAL_E"_qs)},
-                     {u"TIPO_TRANSACAO"_qs, Pecas.Valor(iLinha, u"TIPO_TRANSACAO_E"_qs)},
-                     {u"CONTADOR"_qs, Pecas.Valor(iLinha, u"CONTADOR_E"_qs)}},
-                    sComando);
+                    lValores, sComando);
 }
 
 void TdmFuncoesGeraisServer::ExcluiPecaBalcao(const TResultadoConsulta& Pecas, qsizetype iLinha, QString& sComando)
 {
+  QVariantMap lValores = ItemNotaEntrada(Pecas, iLinha);
+  for (const QString& sCampo : {u"EMPRESA"_qs, u"REVENDA"_qs, u"CONTATO"_qs})
+    lValores.insert(sCampo, Pecas.Valor(iLinha, sCampo));
   ExecutaComValores(u"delete from PEC_PECA_BALCAO where EMPRESA = :EMPRESA and REVENDA = :REVENDA"
                     " and ATENDE_BALCAO = :CONTATO and EMPRESA_NOTA_FISCAL_E = :EMPRESA_E"
                     " and REVENDA_NOTA_FISCAL_E = :REVENDA_E and NUMERO_NOTA_FISCAL_E = :NUMERO"
                     " and SERIE_NOTA_FISCAL_E = :SERIE and TIPO_TRANSACAO_E = :TIPO_TRANSACAO"
                     " and CONTADOR_E = :CONTADOR and ORDEM_ITEM_NF_E = :ORDEM"_qs,
-                    {{u"EMPRESA"_qs, Pecas.Valor(iLinha, u"EMPRESA"_qs)},
-                     {u"REVENDA"_qs, Pecas.Valor(iLinha, u"REVENDA"_qs)},
-                     {u"CONTATO"_qs, Pecas.Valor(iLinha, u"CONTATO"_qs)},
-                     {u"EMPRESA_E"_qs, Pecas.Valor(iLinha, u"EMPRESA_NOTA_FISCAL_E"_qs)},
-                     {u"REVENDA_E"_qs, Pecas.Valor(iLinha, u"REVENDA_NOTA_FISCAL_E"_qs)},
-                     {u"NUMERO"_qs, Pecas.Valor(iLinha, u"NUMERO_NOTA_FISCAL_E"_qs)},
-                     {u"SERIE"_qs, Pecas.Valor(iLinha, u"SERIE_NOTA_FISCAL_E"_qs)},
-                     {u"TIPO_TRANSACAO"_qs, Pecas.Valor(iLinha, u"TIPO_TRANSACAO_E"_qs)},
-                     {u"CONTADOR"_qs, Pecas.Valor(iLinha, u"CONTADOR_E"_qs)},
-                     {u"ORDEM"_qs, Pecas.Valor(iLinha, u"ORDEM_ITEM_NF_E"_qs)}},
-                    sComando);
+                    lValores, sComando);
 }

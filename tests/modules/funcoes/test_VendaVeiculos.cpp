@@ -122,127 +122,62 @@ TEST_F(VendaVeiculos, PortariaLiberada)
 
 TEST_F(VeiculosMaisAntigos, RegrasDoEstoque)
 {
+  // Vehicle 100, bought on 2024-03-10, is checked for proposal 5 of dealership 1.1; each case
+  // sets a candidate 101 (identical, bought the day before, unless the case changes it), maybe
+  // an older identical 102, and reservations.
   const TVeiculo Novo{100, u"CHASSI100"_qs, u"2024-03-10"_qs};
-  auto identico = [&](int iVeiculo, const QString& sCompra) {
-    TVeiculo v = Novo;
-    v.iVeiculo = iVeiculo;
-    v.sChassi = u"CHASSI"_qs + QString::number(iVeiculo);
-    v.sCompra = sCompra;
-    return v;
+  auto reserva = [](int iRevenda, int iProposta, const char* pSituacao) {
+    return u"INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, VEICULO, SITUACAO) VALUES (1, %1, %2, 101, '%3')"_qs
+        .arg(iRevenda)
+        .arg(iProposta)
+        .arg(QLatin1String(pSituacao));
   };
   struct TCaso
   {
     const char* pCaso;
-    std::function<void()> Prepara;
+    std::function<void(TVeiculo&)> Ajusta;
+    bool bOutroMaisAntigo;
+    QStringList lReservas;
     QString sEsperado; // empty: none
   };
   const TCaso aCasos[] = {
-      {"um dia antes", [&] { Insere(identico(101, u"2024-03-09"_qs)); }, u"101"_qs},
-      {"o mais recente dos antigos",
-       [&] {
-         Insere(identico(102, u"2024-03-01"_qs));
-         Insere(identico(101, u"2024-03-09"_qs));
-       },
-       u"101"_qs},
-      {"comprado depois", [&] { Insere(identico(101, u"2024-03-11"_qs)); }, QString()},
-      {"mesmo dia", [&] { Insere(identico(101, u"2024-03-10"_qs)); }, QString()},
-      {"reservado por outra proposta",
-       [&] {
-         Insere(identico(101, u"2024-03-09"_qs));
-         Insere(identico(102, u"2024-03-01"_qs));
-         Executa(
-             {u"INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, VEICULO, SITUACAO) VALUES (1, 1, 7, 101, '1')"_qs});
-       },
-       u"102"_qs},
-      {"reserva em situação 8",
-       [&] {
-         Insere(identico(101, u"2024-03-09"_qs));
-         Executa(
-             {u"INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, VEICULO, SITUACAO) VALUES (1, 1, 7, 101, '8')"_qs});
-       },
-       u"101"_qs},
-      {"reservado pela própria proposta",
-       [&] {
-         Insere(identico(101, u"2024-03-09"_qs));
-         Executa(
-             {u"INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, VEICULO, SITUACAO) VALUES (1, 1, 5, 101, '1')"_qs});
-       },
-       u"101"_qs},
-      {"reservado em outra revenda",
-       [&] {
-         Insere(identico(101, u"2024-03-09"_qs));
-         Executa(
-             {u"INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, VEICULO, SITUACAO) VALUES (1, 2, 7, 101, '1')"_qs});
-       },
-       u"101"_qs},
-      {"outra cor",
-       [&] {
-         TVeiculo v = identico(101, u"2024-03-09"_qs);
-         v.sCor = u"BRANCO"_qs;
-         Insere(v);
-       },
-       QString()},
-      {"outro modelo",
-       [&] {
-         TVeiculo v = identico(101, u"2024-03-09"_qs);
-         v.sModelo = u"FIESTA"_qs;
-         Insere(v);
-       },
-       QString()},
-      {"outro ano de fabricação",
-       [&] {
-         TVeiculo v = identico(101, u"2024-03-09"_qs);
-         v.iAnoFabricacao = 2023;
-         Insere(v);
-       },
-       QString()},
-      {"outro ano modelo",
-       [&] {
-         TVeiculo v = identico(101, u"2024-03-09"_qs);
-         v.iAnoModelo = 2024;
-         Insere(v);
-       },
-       QString()},
-      {"opcionais diferentes",
-       [&] {
-         TVeiculo v = identico(101, u"2024-03-09"_qs);
-         v.sOpcionais = u"TETO"_qs;
-         Insere(v);
-       },
-       QString()},
-      {"opcionais X contam como nenhum",
-       [&] {
-         TVeiculo v = identico(101, u"2024-03-09"_qs);
-         v.sOpcionais = u"X"_qs;
-         Insere(v);
-       },
-       u"101"_qs},
-      {"outro pacote",
-       [&] {
-         TVeiculo v = identico(101, u"2024-03-09"_qs);
-         v.sPacote = u"P1"_qs;
-         Insere(v);
-       },
-       QString()},
-      {"vendido (fora do estoque)",
-       [&] {
-         TVeiculo v = identico(101, u"2024-03-09"_qs);
-         v.iSituacao = 2;
-         Insere(v);
-       },
-       QString()},
-      {"outra empresa",
-       [&] {
-         TVeiculo v = identico(101, u"2024-03-09"_qs);
-         v.iEmpresa = 2;
-         Insere(v);
-       },
-       QString()},
+      {"um dia antes", nullptr, false, {}, u"101"_qs},
+      {"o mais recente dos antigos", nullptr, true, {}, u"101"_qs},
+      {"comprado depois", [](TVeiculo& v) { v.sCompra = u"2024-03-11"_qs; }, false, {}, QString()},
+      {"mesmo dia", [](TVeiculo& v) { v.sCompra = u"2024-03-10"_qs; }, false, {}, QString()},
+      {"reservado por outra proposta", nullptr, true, {reserva(1, 7, "1")}, u"102"_qs},
+      {"reserva em situação 8", nullptr, false, {reserva(1, 7, "8")}, u"101"_qs},
+      {"reservado pela própria proposta", nullptr, false, {reserva(1, 5, "1")}, u"101"_qs},
+      {"reservado em outra revenda", nullptr, false, {reserva(2, 7, "1")}, u"101"_qs},
+      {"outra cor", [](TVeiculo& v) { v.sCor = u"BRANCO"_qs; }, false, {}, QString()},
+      {"outro modelo", [](TVeiculo& v) { v.sModelo = u"FIESTA"_qs; }, false, {}, QString()},
+      {"outro ano de fabricação", [](TVeiculo& v) { v.iAnoFabricacao = 2023; }, false, {}, QString()},
+      {"outro ano modelo", [](TVeiculo& v) { v.iAnoModelo = 2024; }, false, {}, QString()},
+      {"opcionais diferentes", [](TVeiculo& v) { v.sOpcionais = u"TETO"_qs; }, false, {}, QString()},
+      {"opcionais X contam como nenhum", [](TVeiculo& v) { v.sOpcionais = u"X"_qs; }, false, {}, u"101"_qs},
+      {"outro pacote", [](TVeiculo& v) { v.sPacote = u"P1"_qs; }, false, {}, QString()},
+      {"vendido (fora do estoque)", [](TVeiculo& v) { v.iSituacao = 2; }, false, {}, QString()},
+      {"outra empresa", [](TVeiculo& v) { v.iEmpresa = 2; }, false, {}, QString()},
   };
   for (const TCaso& c : aCasos) {
     Limpa();
     Insere(Novo);
-    c.Prepara();
+    TVeiculo Candidato = Novo;
+    Candidato.iVeiculo = 101;
+    Candidato.sChassi = u"CHASSI101"_qs;
+    Candidato.sCompra = u"2024-03-09"_qs;
+    if (c.Ajusta)
+      c.Ajusta(Candidato);
+    if (c.bOutroMaisAntigo) {
+      TVeiculo Outro = Novo;
+      Outro.iVeiculo = 102;
+      Outro.sChassi = u"CHASSI102"_qs;
+      Outro.sCompra = u"2024-03-01"_qs;
+      Insere(Outro); // stored first: the order is the purchase date's
+    }
+    Insere(Candidato);
+    if (!c.lReservas.isEmpty())
+      Executa(c.lReservas);
     QString sMaisAntigo = u"lixo"_qs;
     EXPECT_EQ(Funcoes().ExisteVeiculosMaisAntigos(1, 1, 5, u"100"_qs, sMaisAntigo), !c.sEsperado.isEmpty()) << c.pCaso;
     EXPECT_EQ(sMaisAntigo, c.sEsperado) << c.pCaso;
