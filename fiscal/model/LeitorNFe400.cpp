@@ -72,8 +72,10 @@ void LeXML400(const QString& Xml, TContextoNFe& Contexto)
                 LeIBSCBSTot400(Inf, Nota);
                 LeTransporte(Inf, Nota, u'4');
                 LeCobranca(Inf, Nota);
+                LePagamento400(Inf, Nota);
                 LeInfAdic400(Inf, Nota);
                 LeCompra400(Inf, Nota);
                 LeLocais400(Inf, Nota);
+                LeGruposFinais400(Inf, Nota);
               });
 }

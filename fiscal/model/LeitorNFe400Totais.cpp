@@ -1,4 +1,5 @@
-// Layout 4.00 reader: totals, additional information and purchase.
+// Layout 4.00 reader: totals, payment, additional information, purchase and the small groups
+// after them.
 #include "fiscal/model/LeitorNFe400Passos.h"
 
 namespace LeitorNFe400 {
@@ -12,9 +13,15 @@ void LeTotais400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
     Destino->SetvFCPST(LeNumero(ICMSTot->Get_vFCPST()));
     Destino->SetvFCP(LeNumero(ICMSTot->Get_vFCP()));
     Destino->SetvIPIDevol(LeNumero(ICMSTot->Get_vIPIDevol()));
+    Destino->SetvFCPSTRet(LeNumero(ICMSTot->Get_vFCPSTRet()));
+    Destino->SetvFCPUFDest(LeNumero(ICMSTot->Get_vFCPUFDest()));
+    Destino->SetvICMSUFDest(LeNumero(ICMSTot->Get_vICMSUFDest()));
+    Destino->SetvICMSUFRemet(LeNumero(ICMSTot->Get_vICMSUFRemet()));
   }
-  if (const auto ISSQNtot = Grupo<TXMLISSQNtot>(Total, "ISSQNtot"))
+  if (const auto ISSQNtot = Grupo<TXMLISSQNtot>(Total, "ISSQNtot")) {
     Nota.TotalISSQN()->SetvISSRet(LeNumero(ISSQNtot->Get_vISSRet()));
+    Nota.TotalISSQN()->SetvDeducao(LeNumero(ISSQNtot->Get_vDeducao()));
+  }
   if (const auto ISTot = Grupo<TXMLTISTot>(Total, "ISTot"))
     Nota.TotalISeletivo()->SetvIS(LeNumero(ISTot->Get_vIS()));
 }
@@ -97,5 +104,60 @@ void LeCompra400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
   Nota.Compra()->SetxNEmp(Compra->Get_xNEmp());
   Nota.Compra()->SetxPed(Compra->Get_xPed());
   Nota.Compra()->SetxCont(Compra->Get_xCont());
+}
+void LePagamento400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
+{
+  const auto Pag = Grupo<TXMLPag>(Inf, "pag");
+  if (!Pag)
+    return;
+  for (const auto DetPag : Pag->Get_detPag()) {
+    TTPag* Destino = Nota.Pag()->Novo();
+    Destino->SettPag(LeInteiro(DetPag.Get_tPag()));
+    Destino->SetxPag(DetPag.Get_xPag());
+    Destino->SetvPag(LeNumero(DetPag.Get_vPag()));
+    Destino->SetdPag(LeData(DetPag.Get_dPag()));
+    Destino->SetCNPJPag(DetPag.Get_CNPJPag());
+    Destino->SetUFPag(DetPag.Get_UFPag());
+    if (const auto Card = Grupo<TXMLCard>(DetPag, "card")) {
+      Tcard* Cartao = Destino->card();
+      Cartao->SettpIntegra(LeInteiro(Card->Get_tpIntegra()));
+      Cartao->SetCNPJ(Card->Get_CNPJ());
+      Cartao->SettBand(LeInteiro(Card->Get_tBand()));
+      Cartao->SetcAut(Card->Get_cAut());
+      Cartao->SetCNPJReceb(Card->Get_CNPJReceb());
+      Cartao->SetidTermPag(Card->Get_idTermPag());
+    }
+  }
+  Nota.SetvTroco(LeNumero(Pag->Get_vTroco()));
+}
+
+void LeGruposFinais400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
+{
+  for (const auto AutXML : Inf.Get_autXML())
+    Nota.AutXML()->Novo()->SetCNPJCPF(AutXML.Get_CNPJ() + AutXML.Get_CPF());
+  if (const auto Intermed = Grupo<TXMLInfIntermed>(Inf, "infIntermed")) {
+    TInfIntermed* Destino = Nota.InfIntermed()->Novo();
+    Destino->SetCNPJ(Intermed->Get_CNPJ());
+    Destino->SetidCadIntTran(Intermed->Get_idCadIntTran());
+  }
+  if (const auto InfAdic = Grupo<TXMLInfAdic>(Inf, "infAdic"))
+    for (const auto Obs : InfAdic->Get_obsFisco()) {
+      TObsFisco* Destino = Nota.ObsFisco()->Novo();
+      Destino->SetxCampo(Obs.Get_xCampo());
+      Destino->SetxTexto(Obs.Get_xTexto());
+    }
+  if (const auto Exporta = Grupo<TXMLExporta>(Inf, "exporta")) {
+    Nota.Exporta()->SetUFEmbarq(Exporta->Get_UFSaidaPais());
+    Nota.Exporta()->SetxLocEmbarq(Exporta->Get_xLocExporta());
+  }
+  if (const auto RespTec = Grupo<TXMLTInfRespTec>(Inf, "infRespTec")) {
+    TRespTec* Destino = Nota.RespTecnico();
+    Destino->SetCNPJ(RespTec->Get_CNPJ());
+    Destino->SetXContato(RespTec->Get_xContato());
+    Destino->SetEmail(RespTec->Get_email());
+    Destino->SetFone(RespTec->Get_fone());
+    Destino->SetIdCSRT(RespTec->Get_idCSRT());
+    Destino->SetCSRT(RespTec->Get_hashCSRT());
+  }
 }
 } // namespace LeitorNFe400

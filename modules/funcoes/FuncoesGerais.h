@@ -12,6 +12,7 @@
 #include "modules/funcoes/Validacoes.h"
 
 #include "app/MensagemWeb.h"
+#include "ui/DialogosFuncoes.h"
 
 #include <functional>
 
@@ -314,6 +315,25 @@ public:
   // The user's GRUPO in GER_USUARIO; 0 when the user has none or does not exist.
   int BuscaGrupo(int PUsuario) { return pPvServidor->BuscaGrupo(PUsuario); }
   void PovoaUsa4CasasDecimais() { pPvServidor->PovoaUsa4CasasDecimais(); }
+
+  // ---- small dialogs and the confirmation mode of the record selection
+  // A prompt and a drop-down list; True on OK, with Selecao the chosen text.
+  bool InputComboBox(const QString& ACaption, const QString& APrompt, const QStringList& Lista, QString& Selecao)
+  {
+    return ::InputComboBox(ACaption, APrompt, Lista, Selecao);
+  }
+  // The function rights of the comma-separated codes (code and description), read-only.
+  void MostraGrigFuncoes(const QString& pfFuncoes, const QString& pfCaption)
+  {
+    ::MostraGrigFuncoes(*pPvConexao, pfFuncoes, pfCaption);
+  }
+  // The next SelecionaRegistros shows its rows all ticked, for confirmation only, under this
+  // caption ("Confirme os dados" when empty).
+  void ApenasConfirmaMultiSelecaoRegistros(const QString& ATextoJanela)
+  {
+    FApenasConfirmaMultiSelecaoRegistros = true;
+    FTextoJanela = ATextoJanela;
+  }
 
   // ---- fiscal web services and document download (the server half's, with the general
   // module's message callback)
