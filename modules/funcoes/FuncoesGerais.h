@@ -18,7 +18,7 @@
 
 class QWidget;
 class TdmGeral;
-class TfrmFindRegistro;
+class TfrmBuscaUmRegistro;
 class TSQLDataSetTrov;
 
 class TdmFuncoesGerais : public TDataModule
@@ -128,11 +128,8 @@ public:
   {
     return SelecionaRegistros(SqlString, CampoChave, TituloJanela, ListaTitulos, 0, SeleStList);
   }
-  // The next selection only: every row ticked, the user just confirms (ATextoJanela captions
-  // the dialog; empty: "Confirme os dados"); OK answers the current row.
-  void ApenasConfirmaMultiSelecaoRegistros(const QString& ATextoJanela);
   // Called with the selection dialog just before it is shown modally (tests answer it).
-  std::function<void(TfrmFindRegistro*)> AntesDeExibirSelecao;
+  std::function<void(TfrmBuscaUmRegistro*)> AntesDeExibirSelecao;
 
   // ---- validations and formatting (brand rules of the current dealership)
   int ChassiValido(const QString& chassi) const;

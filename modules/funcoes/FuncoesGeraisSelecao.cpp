@@ -4,9 +4,13 @@
 
 #include "app/Texto.h"
 #include "db/SQLDataSetTrov.h"
-#include "ui/FindRegistro.h"
+#include "ui/BuscaUmRegistro.h"
+#include "ui/CamposColumns.h"
+#include "ui/ModeloDataSet.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -37,12 +41,6 @@ TCamposColumns ColunasDosTitulos(const QString& ListaTitulos)
 
 } // namespace
 
-void TdmFuncoesGerais::ApenasConfirmaMultiSelecaoRegistros(const QString& ATextoJanela)
-{
-  FApenasConfirmaMultiSelecaoRegistros = true;
-  FTextoJanela = ATextoJanela;
-}
-
 bool TdmFuncoesGerais::SelecionaRegistros(const QString& SqlString, const QString& CampoChave,
                                           const QString& TituloJanela, const QString& ListaTitulos, int SeleIndex,
                                           QStringList& SeleStList)
@@ -54,13 +52,13 @@ bool TdmFuncoesGerais::SelecionaRegistros(const QString& SqlString, const QStrin
     ~TFimSelecao() { p->FApenasConfirmaMultiSelecaoRegistros = false; }
   } fimSelecao{this};
 
-  auto dlg = std::make_unique<TfrmFindRegistro>();
+  auto dlg = std::make_unique<TfrmBuscaUmRegistro>();
   MarcaDonoNaoVisual(dlg.get());
   const bool bMultipla = !TituloJanela.startsWith(u"NOTMULT");
   dlg->setWindowTitle(bMultipla ? TituloJanela : TituloJanela.mid(7));
   dlg->SelecaoMultipla = bMultipla;
 
-  const TCamposColumns lColunas = ColunasDosTitulos(ListaTitulos);
+  TCamposColumns lColunas = ColunasDosTitulos(ListaTitulos);
   QStringList lChave;
   SeparaLista(CampoChave, lChave);
 
@@ -68,49 +66,75 @@ bool TdmFuncoesGerais::SelecionaRegistros(const QString& SqlString, const QStrin
   sds->Close();
   sds->SetCommandText(SqlString);
   sds->Open();
-  TPacoteDados pacote = sds->Data();
+  const TPacoteDados pacote = sds->Data();
   sds->Close();
   const int nCampos = int(pacote.lCampos.size());
 
-  // Columns beyond the titles given are titled by the field's display name.
-  TFieldDefs lCampos = pacote.lCampos;
-  for (TFieldDef& def : lCampos)
-    if (!def.DisplayLabel.isEmpty())
-      def.Name = def.DisplayLabel;
-  dlg->MontaCamposConsulta(lColunas, lCampos);
+  // One dialog column per field, named by its title (fields beyond the titles by their display
+  // name); texts keep their size.
+  for (int i = lColunas.Count(); i < nCampos; ++i) {
+    const TFieldDef& def = pacote.lCampos[size_t(i)];
+    lColunas.Add(def.DisplayLabel.isEmpty() ? def.Name : def.DisplayLabel, 0, QString());
+  }
+  for (int i = 0; i < nCampos; ++i) {
+    const TFieldDef& def = pacote.lCampos[size_t(i)];
+    const bool bTexto = def.DataType == ftString || def.DataType == ftWideString;
+    dlg->CriaCampos(lColunas.Items(i).Titulo, def.DataType, bTexto ? def.Size : 0, QString());
+  }
+  dlg->CriaDataSet();
+  TcxGridDBTableView* pGrade = dlg->cxgrdtvConsulta;
+  for (int i = 0; i < nCampos; ++i)
+    if (const int iLargura = lColunas.Items(i).Tamanho; iLargura > 0)
+      pGrade->SetLarguraColuna(pGrade->ColunaDoCampo(lColunas.Items(i).Titulo),
+                               iLargura * pGrade->fontMetrics().averageCharWidth() + 12);
 
   TClientDataSet* cds = dlg->cdsConsRegistro;
   std::vector<int> lIndiceChave;
-  QStringList lNomesChave;
-  for (const QString& sCampo : lChave) {
-    lNomesChave << NormalizaTexto(sCampo);
-    lIndiceChave.push_back(cds->FieldByName(lNomesChave.last())->Index());
-  }
+  for (const QString& sCampo : lChave)
+    lIndiceChave.push_back(cds->FieldByName(sCampo)->Index());
 
   QSet<QString> setPreSelecao;
   for (const QString& sChave : SeleStList)
     setPreSelecao.insert(sChave.toCaseFolded());
   const int iDeslocamento = bMultipla ? 1 : 0;
-  std::vector<QVariantList> lLinhas = dlg->LinhasDoPacote(pacote, iDeslocamento);
-  for (int r = 0; bMultipla && r < int(lLinhas.size()); ++r) {
-    QVariantList& linha = lLinhas[size_t(r)];
-    linha.prepend(false);
-    QString sChave;
-    if (lChave.size() < 2) {
-      if (SeleIndex >= 0 && SeleIndex < nCampos)
-        sChave = ValorComoTexto(pacote.vValores[size_t(r) * size_t(nCampos) + size_t(SeleIndex)]);
-    } else {
-      QStringList lPartes;
-      for (int iCampo : lIndiceChave)
-        lPartes << ValorComoTexto(linha[iCampo]);
-      sChave = lPartes.join(SeparadorChave);
+  std::vector<QVariantList> lLinhas;
+  lLinhas.reserve(size_t(pacote.Linhas()));
+  for (int r = 0; r < pacote.Linhas(); ++r) {
+    QVariantList linha;
+    if (bMultipla)
+      linha << false;
+    for (int c = 0; c < nCampos; ++c)
+      linha << ConverteValor(pacote.vValores[size_t(r) * size_t(nCampos) + size_t(c)],
+                             cds->Fields(c + iDeslocamento)->DataType());
+    if (bMultipla) {
+      QString sChave;
+      if (lChave.size() < 2) {
+        if (SeleIndex >= 0 && SeleIndex < nCampos)
+          sChave = ValorComoTexto(pacote.vValores[size_t(r) * size_t(nCampos) + size_t(SeleIndex)]);
+      } else {
+        QStringList lPartes;
+        for (int iCampo : lIndiceChave)
+          lPartes << ValorComoTexto(linha[iCampo]);
+        sChave = lPartes.join(SeparadorChave);
+      }
+      linha[0] = setPreSelecao.contains(sChave.toCaseFolded());
     }
-    linha[0] = setPreSelecao.contains(sChave.toCaseFolded());
+    lLinhas.push_back(std::move(linha));
   }
   // Ordered by the key columns, on the first row.
-  dlg->AcrescentaLinhas(lLinhas, lIndiceChave);
-  if (!lNomesChave.isEmpty())
-    dlg->CriaIndice(lNomesChave.join(u';'));
+  std::stable_sort(lLinhas.begin(), lLinhas.end(), [&](const QVariantList& a, const QVariantList& b) {
+    for (int iCampo : lIndiceChave)
+      if (const int c = ComparaValores(a[iCampo], b[iCampo]); c != 0)
+        return c < 0;
+    return false;
+  });
+  cds->DisableControls();
+  for (const QVariantList& linha : lLinhas)
+    cds->AppendRecord(linha);
+  cds->MergeChangeLog();
+  cds->EnableControls();
+  if (!lChave.isEmpty())
+    dlg->CriaIndice(lChave.join(u';'));
   cds->First();
 
   if (FApenasConfirmaMultiSelecaoRegistros) {

@@ -1,6 +1,6 @@
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 
-#include "ui/FindRegistro.h"
+#include "ui/BuscaUmRegistro.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -21,9 +21,9 @@ protected:
   }
 
   // Answers the dialog once it is shown: records what it shows, runs pAcao, then OK or Cancel.
-  void Responde(std::function<void(TfrmFindRegistro*)> pAcao, bool bOk = true)
+  void Responde(std::function<void(TfrmBuscaUmRegistro*)> pAcao, bool bOk = true)
   {
-    Funcoes().AntesDeExibirSelecao = [this, pAcao, bOk](TfrmFindRegistro* dlg) {
+    Funcoes().AntesDeExibirSelecao = [this, pAcao, bOk](TfrmBuscaUmRegistro* dlg) {
       ++iExibicoes;
       sTitulo = dlg->windowTitle();
       bMultipla = dlg->SelecaoMultipla;
@@ -37,7 +37,7 @@ protected:
   }
 
   // The first column's values of the ticked rows, in dataset order.
-  static QStringList Marcados(TfrmFindRegistro* dlg)
+  static QStringList Marcados(TfrmBuscaUmRegistro* dlg)
   {
     QStringList l;
     TClientDataSet* cds = dlg->cdsConsRegistro;
@@ -55,7 +55,7 @@ protected:
   }
 
   // Ticks or unticks the row whose first column holds the value.
-  static void Marca(TfrmFindRegistro* dlg, const QString& sValor, bool bMarca)
+  static void Marca(TfrmBuscaUmRegistro* dlg, const QString& sValor, bool bMarca)
   {
     TClientDataSet* cds = dlg->cdsConsRegistro;
     for (int r = 1; r <= cds->RecordCount(); ++r) {
@@ -92,7 +92,7 @@ TEST_F(SelecionaRegistros, MultiplaComPreSelecaoConfirmada)
 
 TEST_F(SelecionaRegistros, MultiplaMudandoAsMarcas)
 {
-  Responde([](TfrmFindRegistro* dlg) {
+  Responde([](TfrmBuscaUmRegistro* dlg) {
     Marca(dlg, u"10"_qs, false);
     Marca(dlg, u"20"_qs, true);
   });
@@ -104,7 +104,7 @@ TEST_F(SelecionaRegistros, MultiplaMudandoAsMarcas)
 
 TEST_F(SelecionaRegistros, UnicaPeloTituloNOTMULT)
 {
-  Responde([](TfrmFindRegistro* dlg) { dlg->cdsConsRegistro->SetRecNo(2); });
+  Responde([](TfrmBuscaUmRegistro* dlg) { dlg->cdsConsRegistro->SetRecNo(2); });
   QStringList lChaves{u"30"_qs};
   EXPECT_TRUE(Funcoes().SelecionaRegistros(u"select CHAVE1, NOME from ITEM_TESTE"_qs, u"Código"_qs,
                                            u"NOTMULTEscolha o item"_qs, u"Código;Nome"_qs, lChaves));
@@ -115,7 +115,7 @@ TEST_F(SelecionaRegistros, UnicaPeloTituloNOTMULT)
 
 TEST_F(SelecionaRegistros, ChaveDeDoisCampos)
 {
-  Responde([](TfrmFindRegistro* dlg) { Marca(dlg, u"10"_qs, true); });
+  Responde([](TfrmBuscaUmRegistro* dlg) { Marca(dlg, u"10"_qs, true); });
   QStringList lChaves{u"30<|>9"_qs};
   EXPECT_TRUE(Funcoes().SelecionaRegistros(u"select CHAVE1, CHAVE2, NOME from ITEM_TESTE"_qs, u"CHAVE1;CHAVE2"_qs,
                                            u"Itens"_qs, u"CHAVE1;CHAVE2;NOME"_qs, lChaves));
@@ -136,7 +136,7 @@ TEST_F(SelecionaRegistros, ChavePelaPosicaoDoCampo)
 
 TEST_F(SelecionaRegistros, CancelarDeixaAListaComoEstava)
 {
-  Responde([](TfrmFindRegistro* dlg) { Marca(dlg, u"20"_qs, true); }, false);
+  Responde([](TfrmBuscaUmRegistro* dlg) { Marca(dlg, u"20"_qs, true); }, false);
   QStringList lChaves{u"30"_qs, u"10"_qs};
   EXPECT_FALSE(Funcoes().SelecionaRegistros(u"select CHAVE1, NOME from ITEM_TESTE"_qs, u"Código"_qs, u"Itens"_qs,
                                             u"Código;Nome"_qs, lChaves));
@@ -146,7 +146,7 @@ TEST_F(SelecionaRegistros, CancelarDeixaAListaComoEstava)
 TEST_F(SelecionaRegistros, ApenasConfirmar)
 {
   Funcoes().ApenasConfirmaMultiSelecaoRegistros(QString());
-  Responde([](TfrmFindRegistro* dlg) { dlg->cdsConsRegistro->SetRecNo(3); });
+  Responde([](TfrmBuscaUmRegistro* dlg) { dlg->cdsConsRegistro->SetRecNo(3); });
   QStringList lChaves;
   EXPECT_TRUE(Funcoes().SelecionaRegistros(u"select CHAVE1, NOME from ITEM_TESTE"_qs, u"Código"_qs, u"Itens"_qs,
                                            u"Código;Nome"_qs, lChaves));
@@ -167,16 +167,16 @@ TEST_F(SelecionaRegistros, ApenasConfirmar)
 
 TEST_F(SelecionaRegistros, ColunasTitulosELarguras)
 {
-  TfrmFindRegistro* pDialogo = nullptr;
+  TfrmBuscaUmRegistro* pDialogo = nullptr;
   QStringList lTitulos;
-  Funcoes().AntesDeExibirSelecao = [&](TfrmFindRegistro* dlg) {
+  Funcoes().AntesDeExibirSelecao = [&](TfrmBuscaUmRegistro* dlg) {
     pDialogo = dlg;
-    TcxGridDBTableView* v = dlg->cxgrdbtblvwConsulta;
+    TcxGridDBTableView* v = dlg->cxgrdtvConsulta;
     for (int i = 0; i < v->ColumnCount(); ++i)
       if (i != dlg->columnCheck)
         lTitulos << v->TituloColuna(i);
     // Only the column given a width gets its own.
-    EXPECT_EQ(v->LarguraColuna(v->ColunaDoCampo(u"Codigo"_qs)), 8 * v->fontMetrics().averageCharWidth() + 12);
+    EXPECT_EQ(v->LarguraColuna(v->ColunaDoCampo(u"Código"_qs)), 8 * v->fontMetrics().averageCharWidth() + 12);
     QTimer::singleShot(0, dlg, [dlg] { dlg->btnCancel->click(); });
   };
   QStringList lChaves;
@@ -190,7 +190,7 @@ TEST_F(SelecionaRegistros, ColunasTitulosELarguras)
 TEST_F(SelecionaRegistros, ErrosAntesDoDialogo)
 {
   int iExibidos = 0;
-  Funcoes().AntesDeExibirSelecao = [&](TfrmFindRegistro* dlg) {
+  Funcoes().AntesDeExibirSelecao = [&](TfrmBuscaUmRegistro* dlg) {
     ++iExibidos;
     QTimer::singleShot(0, dlg, [dlg] { dlg->btnCancel->click(); });
   };
