@@ -9,21 +9,21 @@ void LeTotais400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
   LeTotaisComuns(Total, Nota);
   if (const auto ICMSTot = Grupo<TXMLICMSTot>(Total, "ICMSTot")) {
     TTotalICMS* Destino = Nota.TotalICMS();
-    Destino->SetvICMSDeson(LeNumero(ICMSTot->Get_vICMSDeson()));
-    Destino->SetvFCPST(LeNumero(ICMSTot->Get_vFCPST()));
-    Destino->SetvFCP(LeNumero(ICMSTot->Get_vFCP()));
-    Destino->SetvIPIDevol(LeNumero(ICMSTot->Get_vIPIDevol()));
-    Destino->SetvFCPSTRet(LeNumero(ICMSTot->Get_vFCPSTRet()));
-    Destino->SetvFCPUFDest(LeNumero(ICMSTot->Get_vFCPUFDest()));
-    Destino->SetvICMSUFDest(LeNumero(ICMSTot->Get_vICMSUFDest()));
-    Destino->SetvICMSUFRemet(LeNumero(ICMSTot->Get_vICMSUFRemet()));
+    Destino->SetvICMSDeson(LeDecimal(ICMSTot->Val_vICMSDeson()));
+    Destino->SetvFCPST(LeDecimal(ICMSTot->Val_vFCPST()));
+    Destino->SetvFCP(LeDecimal(ICMSTot->Val_vFCP()));
+    Destino->SetvIPIDevol(LeDecimal(ICMSTot->Val_vIPIDevol()));
+    Destino->SetvFCPSTRet(LeDecimal(ICMSTot->Val_vFCPSTRet()));
+    Destino->SetvFCPUFDest(LeDecimal(ICMSTot->Val_vFCPUFDest()));
+    Destino->SetvICMSUFDest(LeDecimal(ICMSTot->Val_vICMSUFDest()));
+    Destino->SetvICMSUFRemet(LeDecimal(ICMSTot->Val_vICMSUFRemet()));
   }
   if (const auto ISSQNtot = Grupo<TXMLISSQNtot>(Total, "ISSQNtot")) {
-    Nota.TotalISSQN()->SetvISSRet(LeNumero(ISSQNtot->Get_vISSRet()));
-    Nota.TotalISSQN()->SetvDeducao(LeNumero(ISSQNtot->Get_vDeducao()));
+    Nota.TotalISSQN()->SetvISSRet(LeDecimal(ISSQNtot->Val_vISSRet()));
+    Nota.TotalISSQN()->SetvDeducao(LeDecimal(ISSQNtot->Val_vDeducao()));
   }
   if (const auto ISTot = Grupo<TXMLTISTot>(Total, "ISTot"))
-    Nota.TotalISeletivo()->SetvIS(LeNumero(ISTot->Get_vIS()));
+    Nota.TotalISeletivo()->SetvIS(LeDecimal(ISTot->Val_vIS()));
 }
 
 void LeIBSCBSTot400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
@@ -31,27 +31,27 @@ void LeIBSCBSTot400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
   const auto Total = Inf.Get_total();
   TTotalIBSCBSTot* Destino = Nota.TotalIBSCBSTot();
   if (const auto Tot = Grupo<TXMLTIBSCBSMonoTot>(Total, "IBSCBSTot")) {
-    Destino->SetvBCIBSCBS(LeNumero(Tot->Get_vBCIBSCBS()));
+    Destino->SetvBCIBSCBS(LeDecimal(Tot->Val_vBCIBSCBS()));
     if (const auto GIBS = Grupo<TXMLGIBS>(*Tot, "gIBS")) {
       if (const auto UF = Grupo<TXMLGIBSUF>(*GIBS, "gIBSUF")) {
-        Destino->SetvDif_IBSUF(LeNumero(UF->Get_vDif()));
-        Destino->SetvDevTrib_IBSUF(LeNumero(UF->Get_vDevTrib()));
-        Destino->SetvIBSUF(LeNumero(UF->Get_vIBSUF()));
+        Destino->SetvDif_IBSUF(LeDecimal(UF->Val_vDif()));
+        Destino->SetvDevTrib_IBSUF(LeDecimal(UF->Val_vDevTrib()));
+        Destino->SetvIBSUF(LeDecimal(UF->Val_vIBSUF()));
       }
       if (const auto Mun = Grupo<TXMLGIBSMun>(*GIBS, "gIBSMun")) {
-        Destino->SetvDif_IBSMun(LeNumero(Mun->Get_vDif()));
-        Destino->SetvDevTrib_IBSMun(LeNumero(Mun->Get_vDevTrib()));
-        Destino->SetvIBSMun(LeNumero(Mun->Get_vIBSMun()));
+        Destino->SetvDif_IBSMun(LeDecimal(Mun->Val_vDif()));
+        Destino->SetvDevTrib_IBSMun(LeDecimal(Mun->Val_vDevTrib()));
+        Destino->SetvIBSMun(LeDecimal(Mun->Val_vIBSMun()));
       }
-      Destino->SetvIBS(LeNumero(GIBS->Get_vIBS()));
+      Destino->SetvIBS(LeDecimal(GIBS->Val_vIBS()));
     }
     if (const auto CBS = Grupo<TXMLGCBS>(*Tot, "gCBS")) {
-      Destino->SetvDif_CBS(LeNumero(CBS->Get_vDif()));
-      Destino->SetvDevTrib_CBS(LeNumero(CBS->Get_vDevTrib()));
-      Destino->SetvCBS(LeNumero(CBS->Get_vCBS()));
+      Destino->SetvDif_CBS(LeDecimal(CBS->Val_vDif()));
+      Destino->SetvDevTrib_CBS(LeDecimal(CBS->Val_vDevTrib()));
+      Destino->SetvCBS(LeDecimal(CBS->Val_vCBS()));
     }
   }
-  Destino->SetvNFTot(LeNumero(Total.Get_vNFTot()));
+  Destino->SetvNFTot(LeDecimal(Total.Val_vNFTot()));
 }
 
 void LeInfAdic400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
@@ -114,7 +114,7 @@ void LePagamento400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
     TTPag* Destino = Nota.Pag()->Novo();
     Destino->SettPag(LeInteiro(DetPag.Get_tPag()));
     Destino->SetxPag(DetPag.Get_xPag());
-    Destino->SetvPag(LeNumero(DetPag.Get_vPag()));
+    Destino->SetvPag(LeDecimal(DetPag.Val_vPag()));
     Destino->SetdPag(LeData(DetPag.Get_dPag()));
     Destino->SetCNPJPag(DetPag.Get_CNPJPag());
     Destino->SetUFPag(DetPag.Get_UFPag());
@@ -128,7 +128,7 @@ void LePagamento400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
       Cartao->SetidTermPag(Card->Get_idTermPag());
     }
   }
-  Nota.SetvTroco(LeNumero(Pag->Get_vTroco()));
+  Nota.SetvTroco(LeDecimal(Pag->Val_vTroco()));
 }
 
 void LeGruposFinais400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)

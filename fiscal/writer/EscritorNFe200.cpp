@@ -21,6 +21,7 @@ QString CodigoFormaEmissao(TFormaEmissao Forma)
   case feContingenciaOFF: return QStringLiteral("2");
   case feContingenciaSCAN: return QStringLiteral("3");
   case feDPEC: return QStringLiteral("4");
+  case feContingenciaFSDA: return QStringLiteral("5");
   case feSVCAN: return QStringLiteral("6");
   case feSVCRS: return QStringLiteral("7");
   case feContingenciaNFCE: break;

@@ -23,6 +23,7 @@ QString CodigoFormaEmissao(TFormaEmissao Forma)
   case feSVCAN: return QStringLiteral("6");
   case feSVCRS: return QStringLiteral("7");
   case feContingenciaNFCE: return QStringLiteral("9");
+  case feContingenciaFSDA: return QStringLiteral("5");
   }
   return QString();
 }
