@@ -46,6 +46,8 @@ public:
   void SetPrecision(int i) { defPv.Precision = i; }
   int DisplayWidth() const;
   void SetDisplayWidth(int i) { defPv.DisplayWidth = i; }
+  const QString& EditMask() const { return defPv.EditMask; }
+  void SetEditMask(const QString& s) { defPv.EditMask = s; }
   bool Visible() const { return bPvVisivel; }
   void SetVisible(bool b) { bPvVisivel = b; }
   bool ReadOnly() const { return bPvSomenteLeitura; }

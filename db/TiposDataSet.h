@@ -90,6 +90,7 @@ struct TFieldDef
   QString DisplayFormat{}; // numeric mask ("###,##0.00"); empty: the plain value
   int Precision = 0;       // significant digits of a real number, digits of a BCD; 0: the kind's own
   int DisplayWidth = 0;    // characters; 0: the size of a text field, the viewer's choice otherwise
+  QString EditMask{};      // edit mask of the platform's editing controls; empty: free text
 };
 using TFieldDefs = std::vector<TFieldDef>;
 

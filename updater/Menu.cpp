@@ -185,6 +185,8 @@ bool TfrmMenu::FormCreate()
   pPvLogin->DefineFuncoesGerais(pPvFuncoes.get());
   // Menu changes made through the general module go to the change log.
   pPvGeral->GravaLogAlteracao = std::bind_front(&TdmFuncoesGerais::GravaLogAlteracao, pPvFuncoes.get());
+  // A master company's dealership settings are copied to its destination companies.
+  pPvGeral->EmpresasDuplicacao = std::bind_front(&TdmFuncoesGerais::EmpresasDuplicacao, pPvFuncoes.get());
   pPvAgenda = std::make_unique<TAgenda>(apl, *pPvConexao);
 
   ProcessoLoginAutomatico = ProcessoAutomatico(inicioPv.lParametros);
