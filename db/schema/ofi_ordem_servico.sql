@@ -1,0 +1,10 @@
+-- Workshop orders of an attendance: situation (0 and 1 open) and internal-service kind.
+CREATE TABLE OFI_ORDEM_SERVICO (
+  EMPRESA         INTEGER NOT NULL,
+  REVENDA         INTEGER NOT NULL,
+  NRO_OS          INTEGER NOT NULL,
+  CONTATO         INTEGER,
+  SITUACAO_OS     INTEGER,
+  SERVICO_INTERNO INTEGER,
+  CONSTRAINT PK_OFI_ORDEM_SERVICO PRIMARY KEY (EMPRESA, REVENDA, NRO_OS)
+);
