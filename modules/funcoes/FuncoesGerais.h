@@ -292,8 +292,8 @@ public:
   double VerificarValorDisponivelEmpenho(int iOrigem, int iDepartamento, int icliente, int iEmpresa, int iRevenda,
                                          double dValorSol, int& iOrcamento)
   {
-    return pPvServidor->VerificarValorDisponivelEmpenho(iOrigem, iDepartamento, icliente, iEmpresa, iRevenda, dValorSol,
-                                                        iOrcamento);
+    return pPvServidor->VerificarValorDisponivelEmpenho(iOrigem, iDepartamento, icliente, iEmpresa, iRevenda,
+                                                        dValorSol, iOrcamento);
   }
   // Returns the quantities of the day's counter parts never sent to the cash desk to their
   // two-tax-regime batches and deletes them, part by part, in one transaction (the caller's,
@@ -440,12 +440,6 @@ public:
                                                  PImpressora);
   }
   void VerificaCertificados() { pPvServidor->VerificaCertificados(); }
-
-  // ---- parts origin policy
-  bool BuscaPoliticaOrigem(int Empresa, int Revenda, double& Percentual, const QString& Origem)
-  {
-    return pPvServidor->BuscaPoliticaOrigem(Empresa, Revenda, Percentual, Origem);
-  }
 
 private:
   void SetaConexao();

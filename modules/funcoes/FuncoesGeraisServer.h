@@ -226,11 +226,6 @@ public:
   EIS_REPASSA_SERVICO_FISCAL(PodeRecomporArquivoEcfSC)
 #undef EIS_REPASSA_SERVICO_FISCAL
 
-  // ---- parts origin policy (FuncoesGeraisPoliticaOrigem.cpp)
-  // Whether the dealership prices parts by their origin; Percentual is then the percentage of
-  // the origin ("I" imported, anything else national), else 0. Query errors raise.
-  bool BuscaPoliticaOrigem(int Empresa, int Revenda, double& Percentual, const QString& Origem);
-
   // ---- certificate check (FuncoesGeraisCertificados.cpp)
   // Starts the library's check of the dealerships' certificates on a thread of its own, with a
   // database connection of its own, and returns at once.

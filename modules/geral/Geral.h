@@ -608,6 +608,14 @@ public:
   // Empty when the parts report may run for the period; else why not.
   QString BloqueiaRelPecas(const QDate& PDataFim, const QString& PRevendaRel, const QString& PTipoRel);
   bool UtilizaServicoAutomatico(int AEmpresa, int ARevenda, bool AVeiculoNovo);
+  bool BuscaPoliticaOrigem(int Empresa, int Revenda, double& Percentual, const QString& Origem)
+  {
+    return pPvServidor->BuscaPoliticaOrigem(Empresa, Revenda, Percentual, Origem);
+  }
+  int BuscaUsuarioResgateCRM(int Empresa, int Revenda, int Usuario)
+  {
+    return pPvServidor->BuscaUsuarioResgateCRM(Empresa, Revenda, Usuario);
+  }
 
   // ---- public fields
   bool bPbNaoMostraTela = false;

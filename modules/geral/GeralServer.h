@@ -346,6 +346,10 @@ public:
   // sPfMsge lists those orders.
   bool VeiculoPossuiOSInternaAberta(const QString& psTipoTransacao, const QString& psChassi, QString& sPfMsge);
 
+  // Whether the dealership prices parts by their origin; Percentual is then the percentage of
+  // the origin ("I" imported, anything else national), else 0. Query errors raise.
+  bool BuscaPoliticaOrigem(int Empresa, int Revenda, double& Percentual, const QString& Origem);
+
   // ---- CRM rescue user (answered by the CRM companion library)
   int BuscaUsuarioResgateCRM(int Empresa, int Revenda, int Usuario);
 
