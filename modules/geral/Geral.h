@@ -244,6 +244,29 @@ public:
     return TdmGeralServer::EncontrouCampo(lista, Campo);
   }
 
+  // ---- customer credit (credito/): forwarded to the server half, the dates as texts of the
+  //      workstation's format; the discount block is read here.
+  int VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente, int Status,
+                             const QString& Tipo_Servico_OS, const QDateTime& DataProcessamento,
+                             const QString& BancoDados, const QString& pParcelas);
+  int VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente, int Status,
+                             const QString& Tipo_Servico_OS, const QDateTime& DataProcessamento,
+                             const QString& BancoDados, double& dPfTotPrazo, double& dPfTotVencido,
+                             const QString& pParcelas, bool pConsideraContatoAtual);
+  int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
+                               const QString& Tipo_Servico_os)
+  {
+    return pPvServidor->ValidaClienteFaturamento(Empresa, Revenda, Contato, Nro_os, ClienteFat, Tipo_Servico_os);
+  }
+  // Whether the customer is blocked for discounts (FAT_CLIENTE.BLOQUEADO_PARA_DESCONTO 'S').
+  bool ValidaClienteBloqueadoParaDesconto(int Cliente);
+  // The same, telling the user where the block is set.
+  void ValidaClienteBloqueadoParaDescontoAviso(int Cliente);
+  double BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual);
+  // A new in-memory dataset owned by this module with the monthly list (loaded only when the
+  // server answers true).
+  bool ValorTitulosAbertoMensal(TClientDataSet*& pDatset, int pCliente, int pGrupo);
+
   // ---- state forwarded to the server half
   bool AtendeLigacao() const { return pPvServidor->AtendeLigacao; }
   void SetAtendeLigacao(bool b) { pPvServidor->AtendeLigacao = b; }

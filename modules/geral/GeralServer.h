@@ -178,6 +178,35 @@ public:
   // The platform's class name of a field kind ("TIntegerField" ...).
   static QString NomeClasseCampo(TFieldType eTipo);
 
+  // ---- customer credit (credito/): the credit check, the invoicing-customer test, the unbilled
+  //      attendances and the monthly open titles. Values reach SQL bound; errors of the
+  //      database raise (ValorTitulosAbertoMensal answers false instead).
+  // The exposure (open and partially paid titles, optionally the unbilled attendances, less the
+  // vehicle-sale titles and the returns) of the customer or group against its limit: 14 when it
+  // is over the limit (block code other than "0"), else the integration module's code (4 also
+  // overrides 14 with Status 4). dPfTotPrazo gets the exposure, dPfTotVencido the overdue total.
+  // The processing date and the database kind are the application's.
+  int VerificaCreditoClienteB(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente, int Status,
+                              const QString& Tipo_Servico_OS, const QString& DataProcessamento,
+                              const QString& BancoDados, double& dPfTotPrazo, double& dPfTotVencido,
+                              const QString& pParcelas, bool pConsideraContatoAtual);
+  // The credit integration module's code (TdmIntegracaoTrovDMSGeral) on this half's connection.
+  int VerificaCreditoClienteA(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente, int Status,
+                              const QString& Tipo_Servico_OS, const QString& DataProcessamento,
+                              const QString& BancoDados, const QString& pParcelas);
+  // 0 when ClienteFat is the attendance's customer or no entry has a condition of kind "A";
+  // otherwise the approval (function 368) of the contact: 1 none, 2 pending, 3 refused,
+  // 4 approved.
+  int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
+                               const QString& Tipo_Servico_os);
+  // Open attendances not yet invoiced of the customer (or of pGrupo's customers when not 0),
+  // by the switches of FIN_PARAMETRO; pcontato left out unless pConsideraContatoAtual.
+  double BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual);
+  // Rows MES ("MM/AAAA"), VALOR (open value of the month) and SALDO (limit less it), earliest
+  // month first, of the open receivable titles of the customer (pGrupo < 1) or group; false
+  // without titles or when a query fails (pDatset untouched).
+  bool ValorTitulosAbertoMensal(TPacoteDados& pDatset, int pCliente, int pGrupo);
+
   // ---- state published through the client half
   bool AtendeLigacao = false;
   int DDDLigacaoTelefonica = 0;
