@@ -43,8 +43,8 @@ int TdmFuncoesGerais::ClassificaCliente(TSQLConnection* Conexao, int Empresa, in
                                         DateTimeToStr(DataProcessamento), Opcao);
 }
 
-bool TdmFuncoesGerais::TestaParametroClassificacao(TSQLConnection* Conexao, int Empresa, int Cliente,
-                                                   int NroVeiculos, int Aquisicao, int Condicao, const QString& Marca,
+bool TdmFuncoesGerais::TestaParametroClassificacao(TSQLConnection* Conexao, int Empresa, int Cliente, int NroVeiculos,
+                                                   int Aquisicao, int Condicao, const QString& Marca,
                                                    const QString& Modelo, const QString& Local,
                                                    const QString& NovoUsado, const QString& BancoDados,
                                                    const QDateTime& DataProcessamento)

@@ -92,9 +92,9 @@ void TdmIntegracaoTrovDMSFuncoesGerais::Prepara(TSQLDataSet* sds, TSQLConnection
   sds->SetSQLConnection(Conexao);
 }
 
-int TdmIntegracaoTrovDMSFuncoesGerais::ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda,
-                                                         int Cliente, const QString& BancoDados,
-                                                         const QString& DataProcessamento, int /*Opcao*/)
+int TdmIntegracaoTrovDMSFuncoesGerais::ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente,
+                                                         const QString& BancoDados, const QString& DataProcessamento,
+                                                         int /*Opcao*/)
 {
   Prepara(sdsAux, Conexao, BancoDados);
   TConsultaSds q(sdsAux);
@@ -145,10 +145,12 @@ int TdmIntegracaoTrovDMSFuncoesGerais::ClassificaCliente(TSQLConnection* Conexao
   return iClasse;
 }
 
-bool TdmIntegracaoTrovDMSFuncoesGerais::TestaParametroClassificacao(
-    TSQLConnection* Conexao, int /*Empresa*/, int Cliente, int NroVeiculos, int Aquisicao, int Condicao,
-    const QString& Marca, const QString& Modelo, const QString& Local, const QString& NovoUsado,
-    const QString& BancoDados, const QString& DataProcessamento)
+bool TdmIntegracaoTrovDMSFuncoesGerais::TestaParametroClassificacao(TSQLConnection* Conexao, int /*Empresa*/,
+                                                                    int Cliente, int NroVeiculos, int Aquisicao,
+                                                                    int Condicao, const QString& Marca,
+                                                                    const QString& Modelo, const QString& Local,
+                                                                    const QString& NovoUsado, const QString& BancoDados,
+                                                                    const QString& DataProcessamento)
 {
   // The handler of the classification (or the caller's) stays as it is.
   sdsAux->SetSQLConnection(Conexao);
@@ -178,9 +180,9 @@ bool TdmIntegracaoTrovDMSFuncoesGerais::TestaParametroClassificacao(
   TConsultaSds q(sdsAux);
   // A parameter set always asks for at least one vehicle: a count of 0 would take in every
   // customer.
-  const int iVeiculos = int(q.Numero(
-      QStringLiteral("select count(FP.CHASSI) NRO_VEICULOS") + QString::fromLatin1(sVeiculosDoCliente) + sFiltro,
-      mValores));
+  const int iVeiculos = int(q.Numero(QStringLiteral("select count(FP.CHASSI) NRO_VEICULOS") +
+                                         QString::fromLatin1(sVeiculosDoCliente) + sFiltro,
+                                     mValores));
   const bool bVeiculos = iVeiculos >= std::max(NroVeiculos, 1);
   if (Condicao == 2)
     return bVeiculos;

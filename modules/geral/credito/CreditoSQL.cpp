@@ -22,8 +22,7 @@ void TConsultaSds::Abre(const QString& sComando, const QVariantMap& mValores)
   }
 }
 
-std::optional<std::vector<QVariant>> TConsultaSds::PrimeiraLinha(const QString& sComando,
-                                                                 const QVariantMap& mValores)
+std::optional<std::vector<QVariant>> TConsultaSds::PrimeiraLinha(const QString& sComando, const QVariantMap& mValores)
 {
   Abre(sComando, mValores);
   std::optional<std::vector<QVariant>> linha;

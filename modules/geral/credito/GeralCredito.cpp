@@ -74,12 +74,12 @@ public:
   {
     const QString sPP = QStringLiteral("('PP')");
     const double dVeiculoTitulos = Titulos(sPP, sVencimento, mDatas, true);
-    const double dVeiculoPagamentos = DoTitulo(QStringLiteral("FIN_TITULO_PAGAMENTO"),
-                                               QStringLiteral("VAL_PAGAMENTO"), sPP, sVencimento, mDatas, true);
+    const double dVeiculoPagamentos = DoTitulo(QStringLiteral("FIN_TITULO_PAGAMENTO"), QStringLiteral("VAL_PAGAMENTO"),
+                                               sPP, sVencimento, mDatas, true);
     double P = Titulos(sPP, sVencimento, mDatas) - dVeiculoTitulos;
-    const double Q = DoTitulo(QStringLiteral("FIN_TITULO_PAGAMENTO"), QStringLiteral("VAL_PAGAMENTO"), sPP,
-                              sVencimento, mDatas) -
-                     dVeiculoPagamentos;
+    const double Q =
+        DoTitulo(QStringLiteral("FIN_TITULO_PAGAMENTO"), QStringLiteral("VAL_PAGAMENTO"), sPP, sVencimento, mDatas) -
+        dVeiculoPagamentos;
     if (dVeiculos)
       *dVeiculos += dVeiculoTitulos - dVeiculoPagamentos;
     if (P >= Q)
@@ -160,9 +160,10 @@ int TdmGeralServer::VerificaCreditoClienteB(int Empresa, int Revenda, int Contat
       mCliente = {{QStringLiteral("Grupo"), iGrupo}};
   }
   const auto credito = q.PrimeiraLinha(
-      bLimiteGrupo ? QStringLiteral("select LIMITE_CREDITO, BLOQUEIO_CREDITO from FAT_GRUPO_CLIENTE"
-                                    " where GRUPO_CLIENTE = :Grupo")
-                   : QStringLiteral("select LIMITE_CREDITO, BLOQUEIO_CREDITO from FAT_CLIENTE where CLIENTE = :Cliente"),
+      bLimiteGrupo
+          ? QStringLiteral("select LIMITE_CREDITO, BLOQUEIO_CREDITO from FAT_GRUPO_CLIENTE"
+                           " where GRUPO_CLIENTE = :Grupo")
+          : QStringLiteral("select LIMITE_CREDITO, BLOQUEIO_CREDITO from FAT_CLIENTE where CLIENTE = :Cliente"),
       mCliente);
   const double dLimite = credito ? credito->at(0).toDouble() : 0;
   const QString sBloqueio = credito ? credito->at(1).toString().trimmed() : QString();
@@ -250,12 +251,12 @@ int TdmGeralServer::ValidaClienteFaturamento(int Empresa, int Revenda, int Conta
                              {QStringLiteral("Contato"), Contato},
                              {QStringLiteral("NroOS"), Nro_os},
                              {QStringLiteral("TipoServicoOS"), Tipo_Servico_os}};
-  const int iClienteAtendimento = int(
-      q.Numero(Nro_os <= 0 ? QStringLiteral("select first 1 CLIENTE_ATENDIMENTO from PEC_PECA_BALCAO"
-                                            " where EMPRESA = :Empresa and REVENDA = :Revenda and ATENDE_BALCAO = :Contato")
-                           : QStringLiteral("select CLIENTE from CAC_CONTATO where EMPRESA = :Empresa"
-                                            " and REVENDA = :Revenda and CONTATO = :Contato"),
-               mValores));
+  const int iClienteAtendimento = int(q.Numero(
+      Nro_os <= 0 ? QStringLiteral("select first 1 CLIENTE_ATENDIMENTO from PEC_PECA_BALCAO"
+                                   " where EMPRESA = :Empresa and REVENDA = :Revenda and ATENDE_BALCAO = :Contato")
+                  : QStringLiteral("select CLIENTE from CAC_CONTATO where EMPRESA = :Empresa"
+                                   " and REVENDA = :Revenda and CONTATO = :Contato"),
+      mValores));
   if (ClienteFat == iClienteAtendimento)
     return 0;
 
@@ -273,16 +274,11 @@ int TdmGeralServer::ValidaClienteFaturamento(int Empresa, int Revenda, int Conta
 
   int iAprovacao = 0;
   switch (BuscaSituacaoAprovacao(Empresa, Revenda, Contato, 368, iAprovacao, -1, 0)) {
-    case 0:
-      return 1;
-    case 1:
-      return 2;
-    case 2:
-      return 3;
-    case 3:
-      return 4;
-    default:
-      return 0;
+  case 0: return 1;
+  case 1: return 2;
+  case 2: return 3;
+  case 3: return 4;
+  default: return 0;
   }
 }
 
@@ -293,8 +289,7 @@ int TdmGeral::VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int 
                                      const QString& BancoDados, const QString& pParcelas)
 {
   return pPvServidor->VerificaCreditoClienteA(Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status,
-                                              Tipo_Servico_OS, DateTimeToStr(DataProcessamento), BancoDados,
-                                              pParcelas);
+                                              Tipo_Servico_OS, DateTimeToStr(DataProcessamento), BancoDados, pParcelas);
 }
 
 int TdmGeral::VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
@@ -311,9 +306,9 @@ bool TdmGeral::ValidaClienteBloqueadoParaDesconto(int Cliente)
 {
   if (Cliente <= 0)
     return false;
-  const TResultadoConsulta r = Conexao().Consulta(
-      QStringLiteral("select BLOQUEADO_PARA_DESCONTO from FAT_CLIENTE where CLIENTE = :Cliente"),
-      {{QStringLiteral("Cliente"), Cliente}});
+  const TResultadoConsulta r =
+      Conexao().Consulta(QStringLiteral("select BLOQUEADO_PARA_DESCONTO from FAT_CLIENTE where CLIENTE = :Cliente"),
+                         {{QStringLiteral("Cliente"), Cliente}});
   return r.Texto(0, QStringLiteral("BLOQUEADO_PARA_DESCONTO")) == u"S";
 }
 

@@ -69,18 +69,16 @@ double TdmGeralServer::BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pc
       if (!par->at(i).isNull())
         *aSwitches[i] = par->at(i).toString();
   }
-  const bool bAutoBusca =
-      apl.Marca() == u"FORD" &&
-      q.Texto(QStringLiteral("select INTEGRA_AUTO_BUSCA from FOR_PARAMETRO where EMPRESA = :Empresa"
-                             " and REVENDA = :Revenda"),
-              mEmpRev) == u"S";
+  const bool bAutoBusca = apl.Marca() == u"FORD" &&
+                          q.Texto(QStringLiteral("select INTEGRA_AUTO_BUSCA from FOR_PARAMETRO where EMPRESA = :Empresa"
+                                                 " and REVENDA = :Revenda"),
+                                  mEmpRev) == u"S";
   const bool bSoEntradas = sTodo == u"N";
 
   // The attendances of the customer (or of the group's customers), the current one left out
   // unless it is to be considered.
   QString sAtendimentos = pGrupo != 0 ? QStringLiteral(" and (OA.CLIENTE_FATURAMENTO = :Cliente or ") +
-                                            FiltroClienteOuGrupo(QStringLiteral("OA.CLIENTE_FATURAMENTO"), true) +
-                                            u')'
+                                            FiltroClienteOuGrupo(QStringLiteral("OA.CLIENTE_FATURAMENTO"), true) + u')'
                                       : QStringLiteral(" and OA.CLIENTE_FATURAMENTO = :Cliente");
   if (pcontato > 0 && !pConsideraContatoAtual)
     sAtendimentos += QStringLiteral(" and OA.CONTATO <> :Contato");
@@ -181,19 +179,20 @@ double TdmGeralServer::BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pc
 bool TdmGeralServer::ValorTitulosAbertoMensal(TPacoteDados& pDatset, int pCliente, int pGrupo)
 {
   TPacoteDados pacote;
-  pacote.lCampos = {{QStringLiteral("MES"), ftString, 10}, {QStringLiteral("VALOR"), ftFloat},
-                    {QStringLiteral("SALDO"), ftFloat}};
+  pacote.lCampos = {
+      {QStringLiteral("MES"), ftString, 10}, {QStringLiteral("VALOR"), ftFloat}, {QStringLiteral("SALDO"), ftFloat}};
   TSQLDataSet* sds = Sds(QStringLiteral("sdsAux"));
   TConsultaSds q(sds);
   const bool bGrupo = pGrupo >= 1;
-  const QVariantMap mCliente = bGrupo ? QVariantMap{{QStringLiteral("Grupo"), pGrupo}}
-                                      : QVariantMap{{QStringLiteral("Cliente"), pCliente}};
+  const QVariantMap mCliente =
+      bGrupo ? QVariantMap{{QStringLiteral("Grupo"), pGrupo}} : QVariantMap{{QStringLiteral("Cliente"), pCliente}};
   std::vector<std::vector<QVariant>> vTitulos;
   double dLimite = 0;
   try {
-    dLimite = q.Numero(bGrupo ? QStringLiteral("select LIMITE_CREDITO from FAT_GRUPO_CLIENTE where GRUPO_CLIENTE = :Grupo")
-                              : QStringLiteral("select LIMITE_CREDITO from FAT_CLIENTE where CLIENTE = :Cliente"),
-                       mCliente);
+    dLimite =
+        q.Numero(bGrupo ? QStringLiteral("select LIMITE_CREDITO from FAT_GRUPO_CLIENTE where GRUPO_CLIENTE = :Grupo")
+                        : QStringLiteral("select LIMITE_CREDITO from FAT_CLIENTE where CLIENTE = :Cliente"),
+                 mCliente);
     vTitulos = q.Linhas(
         QStringLiteral("select FTI.DTA_VENCIMENTO, FTI.VAL_TITULO - coalesce((select sum(FTP.VAL_PAGAMENTO)"
                        " from FIN_TITULO_PAGAMENTO FTP where FTP.EMPRESA = FTI.EMPRESA and FTP.REVENDA = FTI.REVENDA"
@@ -214,8 +213,7 @@ bool TdmGeralServer::ValorTitulosAbertoMensal(TPacoteDados& pDatset, int pClient
   // from the earliest month on.
   std::vector<std::pair<QString, double>> vMeses;
   for (const std::vector<QVariant>& titulo : vTitulos) {
-    const QString sMes =
-        AmPMesAno(QString::number(DmaPAmd(titulo[0].toDate().toString(QStringLiteral("dd/MM/yyyy")))));
+    const QString sMes = AmPMesAno(QString::number(DmaPAmd(titulo[0].toDate().toString(QStringLiteral("dd/MM/yyyy")))));
     if (vMeses.empty() || vMeses.back().first != sMes)
       vMeses.emplace_back(sMes, 0.0);
     vMeses.back().second += titulo[1].toDouble();

@@ -31,12 +31,12 @@ TParametrosFinanceiros LeParametros(TConsultaSds& q, const QVariantMap& mEmpRev)
   const QString sSemTipos = QStringLiteral("NOT IN ('CR', 'CT', 'CH','AD','BC','CX','CP')");
   par.listaA.sSemTipos = sSemTipos;
   par.listaB.sSemTipos = sSemTipos;
-  const auto linha = q.PrimeiraLinha(
-      QStringLiteral("select UTILIZAR_LIMITE_GRUPO, LIMITE_CREDITO_MENSAL, CONS_LIMITECRED_CARTAO,"
-                     " CONS_LIMITECRED_CHEQUE, CONS_LIMITECRED_CTARECEBER, DIAS_BLOQUEIO_CREDITO,"
-                     " DIAS_BLOQUEIO_CREDITO_BALCAO, DIAS_BLOQUEIO_CREDITO_OFICINA"
-                     " from FIN_PARAMETRO where EMPRESA = :Empresa and REVENDA = :Revenda"),
-      mEmpRev);
+  const auto linha =
+      q.PrimeiraLinha(QStringLiteral("select UTILIZAR_LIMITE_GRUPO, LIMITE_CREDITO_MENSAL, CONS_LIMITECRED_CARTAO,"
+                                     " CONS_LIMITECRED_CHEQUE, CONS_LIMITECRED_CTARECEBER, DIAS_BLOQUEIO_CREDITO,"
+                                     " DIAS_BLOQUEIO_CREDITO_BALCAO, DIAS_BLOQUEIO_CREDITO_OFICINA"
+                                     " from FIN_PARAMETRO where EMPRESA = :Empresa and REVENDA = :Revenda"),
+                      mEmpRev);
   if (!linha)
     return par;
   const std::vector<QVariant>& v = *linha;
@@ -73,11 +73,11 @@ public:
     const double T = q.Numero(SomaTitulos(QString()), mCliente);
     const double P = q.Numero(QStringLiteral("select sum(FTP.VAL_PAGAMENTO) from FIN_TITULO_PAGAMENTO FTP where ") +
                                   FiltroClienteOuGrupo(QStringLiteral("FTP.CLIENTE"), bGrupo) +
-                                  QStringLiteral(" and FTP.TIPO ") + par.listaA.Condicao() + QStringLiteral(" and not ") +
-                                  LinhaDeTituloDeVendaVeiculo(QStringLiteral("FTP")),
+                                  QStringLiteral(" and FTP.TIPO ") + par.listaA.Condicao() +
+                                  QStringLiteral(" and not ") + LinhaDeTituloDeVendaVeiculo(QStringLiteral("FTP")),
                               mCliente);
-    const double D = q.Numero(SomaLinhas(QStringLiteral("FIN_DEVOLUCAO"), QStringLiteral("VAL_DEVOLUCAO"), par.listaA),
-                              mCliente);
+    const double D =
+        q.Numero(SomaLinhas(QStringLiteral("FIN_DEVOLUCAO"), QStringLiteral("VAL_DEVOLUCAO"), par.listaA), mCliente);
     const double C = q.Numero(
         SomaLinhas(QStringLiteral("FIN_DEVOLUCAO_CHEQUE"), QStringLiteral("VAL_DEVOLUCAO"), par.listaB), mCliente);
     return T - (P + D) + C;
@@ -92,11 +92,10 @@ public:
     m.insert(QStringLiteral("Fim"), dFim);
     const QString sNoMes = QStringLiteral(" and FTI.DTA_VENCIMENTO between :Inicio and :Fim");
     const double T = q.Numero(SomaTitulos(sNoMes), m);
-    const double P = q.Numero(SomaDoTitulo(QStringLiteral("FIN_TITULO_PAGAMENTO"), QStringLiteral("VAL_PAGAMENTO"),
-                                           par.listaA, sNoMes),
-                              m);
-    const double D = q.Numero(
-        SomaDoTitulo(QStringLiteral("FIN_DEVOLUCAO"), QStringLiteral("VAL_DEVOLUCAO"), par.listaA, sNoMes), m);
+    const double P = q.Numero(
+        SomaDoTitulo(QStringLiteral("FIN_TITULO_PAGAMENTO"), QStringLiteral("VAL_PAGAMENTO"), par.listaA, sNoMes), m);
+    const double D =
+        q.Numero(SomaDoTitulo(QStringLiteral("FIN_DEVOLUCAO"), QStringLiteral("VAL_DEVOLUCAO"), par.listaA, sNoMes), m);
     const double C = q.Numero(
         SomaDoTitulo(QStringLiteral("FIN_DEVOLUCAO_CHEQUE"), QStringLiteral("VAL_DEVOLUCAO"), par.listaB, sNoMes), m);
     return T - (P + D) + C;
@@ -164,9 +163,8 @@ void TdmIntegracaoTrovDMSGeral::sdsPadraoBeforeOpen(TSQLDataSet* DataSet)
 
 int TdmIntegracaoTrovDMSGeral::VerificaCreditoClienteA(TSQLConnection* Conexao, int Empresa, int Revenda, int Contato,
                                                        int Contador, int Nro_OS, int Cliente, int Status,
-                                                       const QString& Tipo_Servico_OS,
-                                                       const QString& DataProcessamento, const QString& BancoDados,
-                                                       const QString& pParcelas)
+                                                       const QString& Tipo_Servico_OS, const QString& DataProcessamento,
+                                                       const QString& BancoDados, const QString& pParcelas)
 {
   sPbBanco = BancoDados;
   iPbRevenda = Revenda;
@@ -183,11 +181,11 @@ int TdmIntegracaoTrovDMSGeral::VerificaCreditoClienteA(TSQLConnection* Conexao, 
   mVisita.insert(QStringLiteral("TipoServicoOS"), Tipo_Servico_OS);
   int iResultado = 0;
 
-  const QString sDepartamento =
-      q.Texto(QStringLiteral("select D.IDENTIFICACAO from GER_DEPARTAMENTO D, OFI_ATENDIMENTO O"
-                             " where O.EMPRESA = :Empresa and O.REVENDA = :Revenda and O.CONTATO = :Contato"
-                             " and D.EMPRESA = O.EMPRESA and D.REVENDA = O.REVENDA and D.DEPARTAMENTO = O.DEPARTAMENTO"),
-              mVisita);
+  const QString sDepartamento = q.Texto(
+      QStringLiteral("select D.IDENTIFICACAO from GER_DEPARTAMENTO D, OFI_ATENDIMENTO O"
+                     " where O.EMPRESA = :Empresa and O.REVENDA = :Revenda and O.CONTATO = :Contato"
+                     " and D.EMPRESA = O.EMPRESA and D.REVENDA = O.REVENDA and D.DEPARTAMENTO = O.DEPARTAMENTO"),
+      mVisita);
 
   // An approved request of the order's contact (or of the contact) lets everything through.
   if (Status == 3) {
@@ -299,7 +297,8 @@ int TdmIntegracaoTrovDMSGeral::VerificaCreditoClienteA(TSQLConnection* Conexao, 
                               par.listaB.Condicao() + QStringLiteral(" and FTI.DTA_VENCIMENTO < :Data"),
                           m)
               ->at(0);
-      if (!vVencimento.isNull() && iDias >= 0 && std::max<qint64>(0, vVencimento.toDate().daysTo(dProcessamento)) >= iDias)
+      if (!vVencimento.isNull() && iDias >= 0 &&
+          std::max<qint64>(0, vVencimento.toDate().daysTo(dProcessamento)) >= iDias)
         iResultado = 4;
       if (iResultado != 4 &&
           q.Numero(QStringLiteral("select count(*) from FIN_TITULO FTI where ") +
@@ -323,9 +322,9 @@ int TdmIntegracaoTrovDMSGeral::VerificaCreditoClienteA(TSQLConnection* Conexao, 
     iDiasEmpresa = oficina->at(3).toInt();
   }
   if (sDepartamento == u"O") {
-    const auto cliente = q.PrimeiraLinha(
-        QStringLiteral("select DTA_ULTIMO_MOVIMENTO, FISJUR from FAT_CLIENTE where CLIENTE = :Cliente"),
-        {{QStringLiteral("Cliente"), Cliente}});
+    const auto cliente =
+        q.PrimeiraLinha(QStringLiteral("select DTA_ULTIMO_MOVIMENTO, FISJUR from FAT_CLIENTE where CLIENTE = :Cliente"),
+                        {{QStringLiteral("Cliente"), Cliente}});
     if (cliente) {
       // A customer that never moved counts from the zero date.
       const QDate dUltimo = cliente->at(0).isNull() ? Utilitarios::DataZero() : cliente->at(0).toDate();

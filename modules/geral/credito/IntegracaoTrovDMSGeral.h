@@ -39,7 +39,7 @@ public:
   // look at overdue titles, 2 and 3 only with a credit payment). Contato/Contador name a visit,
   // Nro_OS/Tipo_Servico_OS a service order (0 and empty: none). DataProcessamento is a date text
   // (dd/mm/yyyy); pParcelas the planned instalments, "days||amount" one a line.
-  int VerificaCreditoClienteA(TSQLConnection* Conexao, int Empresa, int Revenda, int Contato, int Contador,
-                              int Nro_OS, int Cliente, int Status, const QString& Tipo_Servico_OS,
-                              const QString& DataProcessamento, const QString& BancoDados, const QString& pParcelas);
+  int VerificaCreditoClienteA(TSQLConnection* Conexao, int Empresa, int Revenda, int Contato, int Contador, int Nro_OS,
+                              int Cliente, int Status, const QString& Tipo_Servico_OS, const QString& DataProcessamento,
+                              const QString& BancoDados, const QString& pParcelas);
 };
