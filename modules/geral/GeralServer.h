@@ -178,9 +178,10 @@ public:
   // The platform's class name of a field kind ("TIntegerField" ...).
   static QString NomeClasseCampo(TFieldType eTipo);
 
-  // ---- customer credit (credito/): the credit check, the invoicing-customer test, the unbilled
-  //      attendances and the monthly open titles. Values reach SQL bound; errors of the
-  //      database raise (ValorTitulosAbertoMensal answers false instead).
+  // ---- customer credit and payment (credito/): the credit check, the invoicing-customer test,
+  //      the unbilled attendances, the monthly open titles, the zero-value condition block, the
+  //      outside credit analysis and the credit-limit queue. Values reach SQL bound; errors of
+  //      the database raise (ValorTitulosAbertoMensal answers false instead).
   // The exposure (open and partially paid titles, optionally the unbilled attendances, less the
   // vehicle-sale titles and the returns) of the customer or group against its limit: 14 when it
   // is over the limit (block code other than "0"), else the integration module's code (4 also
@@ -207,6 +208,19 @@ public:
   // without titles or when a query fails (pDatset untouched).
   bool ValorTitulosAbertoMensal(TPacoteDados& pDatset, int pCliente, int pGrupo);
 
+  // The zero-value condition block of a contact of the current company and dealership: false
+  // when a return (transaction kind E, subtype D) of the contact comes from an operation whose
+  // invoices total 0 where the workshop does not block zero-value orders.
+  bool BloqueiaCondicaoZerada(int pContato);
+  // Outside credit analysis through the web API when the dealership's integration is active
+  // (GER_INTEGRA_DEPS.ATIVO P or H, read only with bPfVerificarUtilizaIntegracao): true when the
+  // answer holds "OK CLIENTE" (upper-cased, "|" as line breaks, quotes removed, in sPfRetorno);
+  // true without a request when inactive. A failed request answers false with its message.
+  bool ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente, double dPfLimiteRequisitado,
+                                   QString& sPfRetorno, bool bPfVerificarUtilizaIntegracao);
+  // Queues the customer's limit for the PLR API (REN_LIMITE_CREDITO with an empty send date)
+  // when the dealership uses it (read only with pbVerificaUtilizaIntegracao).
+  void GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente, bool pbVerificaUtilizaIntegracao);
   // ---- state published through the client half
   bool AtendeLigacao = false;
   int DDDLigacaoTelefonica = 0;
