@@ -272,8 +272,8 @@ public:
   // entries that go through the card terminals (POS-connected) and the others, and whether every
   // POS-connected entry has a completed payment item (false also when the query fails).
   bool BloqueiaCondicaoZerada(int pContato) { return pPvServidor->BloqueiaCondicaoZerada(pContato); }
-  double ValorCondicoesNaoSaoCondicoesConnect(int pEmpresa, int pRevenda, int pContato,
-                                              const QString& pTipoAtendimento, const QString& pTiposervicoOS);
+  double ValorCondicoesNaoSaoCondicoesConnect(int pEmpresa, int pRevenda, int pContato, const QString& pTipoAtendimento,
+                                              const QString& pTiposervicoOS);
   double ValorCondicoesPosConnect(int pEmpresa, int pRevenda, int pContato, double pValTorTotal,
                                   const QString& pTipoAtendimento, int pNroOS, const QString& pTipoServicoOS);
   bool CondicoesPosConnectPagamentoCompleto(int pEmpresa, int pRevenda, int pContato, const QString& pTipoAtendimento,
