@@ -1,9 +1,15 @@
--- Workshop attendances: the salesperson and the vehicle (chassis) of each.
+-- Workshop and counter attendances (ORIGEM O workshop, P counter); SITUACAO 0 and 1 are the
+-- open states; the department that serves it, the customer it is invoiced to, the salesperson
+-- and the vehicle (chassis).
 CREATE TABLE OFI_ATENDIMENTO (
-  EMPRESA  INTEGER NOT NULL,
-  REVENDA  INTEGER NOT NULL,
-  CONTATO  INTEGER NOT NULL,
-  VENDEDOR INTEGER,
-  CHASSI   VARCHAR(30),
+  EMPRESA             INTEGER NOT NULL,
+  REVENDA             INTEGER NOT NULL,
+  CONTATO             INTEGER NOT NULL,
+  DEPARTAMENTO        INTEGER,
+  CLIENTE_FATURAMENTO INTEGER,
+  ORIGEM              CHAR(1),
+  SITUACAO            INTEGER,
+  VENDEDOR            INTEGER,
+  CHASSI              VARCHAR(30),
   CONSTRAINT PK_OFI_ATENDIMENTO PRIMARY KEY (EMPRESA, REVENDA, CONTATO)
 );

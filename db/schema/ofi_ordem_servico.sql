@@ -1,10 +1,14 @@
--- Workshop orders of an attendance: situation (0 and 1 open) and internal-service kind.
+-- Workshop orders of an attendance (contact); the states of its external, periodic-service and
+-- franchise parts (9: none), its situation (0 and 1 open) and internal-service kind.
 CREATE TABLE OFI_ORDEM_SERVICO (
-  EMPRESA         INTEGER NOT NULL,
-  REVENDA         INTEGER NOT NULL,
-  NRO_OS          INTEGER NOT NULL,
-  CONTATO         INTEGER,
-  SITUACAO_OS     INTEGER,
-  SERVICO_INTERNO INTEGER,
+  EMPRESA           INTEGER NOT NULL,
+  REVENDA           INTEGER NOT NULL,
+  NRO_OS            INTEGER NOT NULL,
+  CONTATO           INTEGER,
+  SERVICO_EXTERNO   INTEGER,
+  SERVICO_REVISAO   INTEGER,
+  SITUACAO_FRANQUIA INTEGER,
+  SITUACAO_OS       INTEGER,
+  SERVICO_INTERNO   INTEGER,
   CONSTRAINT PK_OFI_ORDEM_SERVICO PRIMARY KEY (EMPRESA, REVENDA, NRO_OS)
 );

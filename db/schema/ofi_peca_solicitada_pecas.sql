@@ -1,10 +1,7 @@
--- A requested part: its request, kit, allocated quantity, values and discounts, total indicator.
+-- A requested part: its kit, allocated quantity, discount percentage and kind, total indicator.
 ALTER TABLE OFI_PECA_SOLICITADA
-  ADD NRO_SOLICITACAO INTEGER,
   ADD KIT INTEGER,
   ADD QTD_ALOCADA NUMERIC(15,3),
-  ADD VAL_DESCONTO NUMERIC(15,2),
   ADD PER_DESCONTO NUMERIC(9,4),
-  ADD VAL_UNITARIO NUMERIC(15,4),
   ADD TIPO_DESCONTO CHAR(1),
   ADD INDTOT INTEGER;
