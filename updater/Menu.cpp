@@ -16,6 +16,7 @@
 #include "modules/funcoes/Agenda.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
+#include "modules/geralbd/GeralBD.h"
 #include "ui/CodificacaoAnsi.h"
 #include "ui/VariaveisComponentes.h"
 
@@ -119,6 +120,7 @@ TfrmMenu::~TfrmMenu()
   if (frmLogin == pPvLogin)
     frmLogin = nullptr;
   pPvAgenda.reset();
+  pPvGeralBD.reset();
   pPvFuncoes.reset();
   pPvGeral.reset();
   if (dmConexao == pPvConexao.get())
@@ -187,6 +189,9 @@ bool TfrmMenu::FormCreate()
   pPvGeral->GravaLogAlteracao = std::bind_front(&TdmFuncoesGerais::GravaLogAlteracao, pPvFuncoes.get());
   // A master company's dealership settings are copied to its destination companies.
   pPvGeral->EmpresasDuplicacao = std::bind_front(&TdmFuncoesGerais::EmpresasDuplicacao, pPvFuncoes.get());
+  // The general database module, its changes going to the same change log.
+  pPvGeralBD = std::make_unique<TdmGeralBD>(apl, *pPvConexao, *pPvGeral);
+  pPvGeralBD->GravaLogAlteracao = pPvGeral->GravaLogAlteracao;
   pPvAgenda = std::make_unique<TAgenda>(apl, *pPvConexao);
 
   ProcessoLoginAutomatico = ProcessoAutomatico(inicioPv.lParametros);
@@ -197,6 +202,7 @@ bool TfrmMenu::FormCreate()
   VariaveisComponentes = pPvVariaveis.get();
   if (!pPvGeral->ConexaoOK())
     return Encerra(csBancoDados);
+  pPvGeralBD->PreparaCampos();
   // The database version check also loads the federated sign-in settings the sign-in reads.
   if (!apl.VersaoBDValida())
     return Encerra(csBancoDados);
@@ -276,6 +282,7 @@ bool TfrmMenu::VerificaNovaVersao()
 
 void TfrmMenu::ConfiguraTimerMensagens()
 {
+  dtsMensagemRec = pPvGeralBD->Cds(QStringLiteral("cdsMensagemRec"));
   int iMinutos = 0;
   try {
     TClientDataSet* cds = pPvGeral->Cds(QStringLiteral("cdsUsuarioCon"));
