@@ -64,7 +64,7 @@ TEST_F(GeralBDTeste, MensagensComLidaERemetente)
     l << cds->FieldByName("ASSUNTO")->AsString() + u'|' + cds->FieldByName("LIDA")->AsString() + u'|' +
              cds->FieldByName("ENVIADOPOR")->AsString();
   l.sort();
-  EXPECT_EQ(l, QStringList({"Ok|S|RUI", "Oi|N|RUI"}));
+  EXPECT_EQ(l, QStringList({"Oi|N|RUI", "Ok|S|RUI"}));
   EXPECT_EQ(cds->FieldByName("ASSUNTO")->DisplayLabel(), "Assunto");
   EXPECT_EQ(cds->FieldByName("DTA_MENSAGEM")->DisplayLabel(), "Data/Hora");
 
@@ -97,11 +97,19 @@ TEST_F(GeralBDTeste, CadaDataSetAbreNoEsquema)
       {"sdsMensagemRec2", {}},
       {"sdsSelPeca2", {}},
   };
+  // The management datasets format their columns after opening: the screens send the full column list.
+  Cds("cdsObjetivoDepartamento")->SetCommandText("select * from GER_OBJETIVO_DEPARTAMENTO where EMPRESA = -1");
+  Cds("cdscustoRentabilidade")->SetCommandText("select * from GER_CUSTO_RENTABILIDADE where EMPRESA = -1");
+  Cds("cdsCustoRentabilidadeLote")->SetCommandText("select * from GER_CUSTO_RENTABILIDADE_LOTE where EMPRESA = -1");
   for (const auto& c : casos) {
     TClientDataSet* cds = bd.Cds(QString::fromLatin1(c.sDataSet));
     for (const auto& [sNome, v] : c.lParametros)
       Param(cds, sNome, v, v.typeId() == QMetaType::QDateTime ? ftTimeStamp : ftInteger);
-    EXPECT_NO_THROW(cds->Open()) << c.sDataSet;
+    try {
+      cds->Open();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.sDataSet << ": " << e.what();
+    }
     EXPECT_TRUE(cds->Active()) << c.sDataSet;
     cds->Close();
   }
