@@ -88,9 +88,10 @@ QString NovoUsado(int iTipo)
   return iTipo == 0 ? u" AND VV.NOVO_USADO = 'N'"_qs : iTipo == 1 ? u" AND VV.NOVO_USADO = 'U'"_qs : QString();
 }
 
+// Vehicle codes are numbers; the list is written quoted, in groups of 900.
 QString Veiculos(const QString& sColuna, const QString& sLista)
 {
-  return sLista.trimmed().isEmpty() ? QString() : u" AND "_qs + MontaFiltroIn(sColuna, sLista, 900, true);
+  return ListaNumerosSQL(sLista).isEmpty() ? QString() : u" AND "_qs + MontaFiltroIn(sColuna, sLista, 900, true);
 }
 
 } // namespace

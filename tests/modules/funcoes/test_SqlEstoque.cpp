@@ -249,9 +249,9 @@ TEST_F(SqlPecasTerceiros, PecasDeTerceirosNaRevenda)
   Executa({"INSERT INTO FAT_MOVIMENTO_DESC_LIVRE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
            " TIPO_TRANSACAO, CONTADOR, ORDEM, CODIGO_ITEM, QUANTIDADE, CODFISCAL_OPERACAO, VAL_TOTAL_NOTA_ITEM)"
            " VALUES (1, 1, 4, '1', 'SREM', 1, 2, 'P-11', 1, 5949, 10)"});
-  EXPECT_EQ(linhas(Montador().MontaSQLQtdPecasPertenceTerceiros(Filtro(), "", true)),
-            QStringList({"2024-01-10|1|10|5|E", "2024-01-12|4|11|-1|S", "2024-01-12|4|11|-3|S",
-                         "2024-01-20|2|10|-2|S"}));
+  EXPECT_EQ(
+      linhas(Montador().MontaSQLQtdPecasPertenceTerceiros(Filtro(), "", true)),
+      QStringList({"2024-01-10|1|10|5|E", "2024-01-12|4|11|-1|S", "2024-01-12|4|11|-3|S", "2024-01-20|2|10|-2|S"}));
 }
 
 TEST_F(SqlPecasTerceiros, PecasDaRevendaComTerceiros)
@@ -280,16 +280,15 @@ TEST_F(SqlPecasTerceiros, PecasDaRevendaComTerceiros)
                           "VAL_TOTAL_NOTA_ITEM", "CLIENTE_NF"});
   };
   TFiltroPecasSQL f = Filtro();
-  EXPECT_EQ(
-      linhas(Montador().MontaSQLQtdPecasTerceiros(f, 2024, 1, false)),
-      QStringList({"10|77|SREM|2|100|5|20|100", "11||SFORA|4|100|6|40|0", "11|||7|200|0|70|200"}));
+  EXPECT_EQ(linhas(Montador().MontaSQLQtdPecasTerceiros(f, 2024, 1, false)),
+            QStringList({"10|77|SREM|2|100|5|20|100", "11||SFORA|4|100|6|40|0", "11|||7|200|0|70|200"}));
   EXPECT_EQ(Montador().sPvTransacoes_Fora, "'SFORA'");
 
   f.pDataInicial = Data(2024, 1, 1);
   f.pDataFinal = Data(2024, 1, 31);
   EXPECT_EQ(linhas(Montador().MontaSQLQtdPecasTerceiros(f, 2024, 1, true)),
-            QStringList({"10|77|SREM|2|100|5|20|100", "10||STRF|1|100|9|10|0",
-                         "11||SFORA|4|100|6|40|0", "11|||7|200|0|70|200"}));
+            QStringList({"10|77|SREM|2|100|5|20|100", "10||STRF|1|100|9|10|0", "11||SFORA|4|100|6|40|0",
+                         "11|||7|200|0|70|200"}));
   // Returned before the end date: the workshop part is no longer out.
   Executa({InsereNota({10, "ECONS", "2024-01-20", 100, 0, ", CONTATO", ", 601"}),
            "UPDATE OFI_PECA_OS SET CONTATO_NF_RETORNO = 601"});
@@ -321,11 +320,241 @@ TEST_F(SqlPecasTerceiros, Fulfillment)
       InsereItem(12, "NFFUL", 11, 1, 5102, 10),
   });
   const QStringList lColunas = {"TIP", "NUMERO_NOTA_FISCAL", "QUANTIDADE_TOTAL", "TIPO"};
-  EXPECT_EQ(Colunas(Montador().MontaSQLQtdFulfillment(Filtro(), "X"), lColunas),
-            QStringList({"S|12|1|S", "X|11|9|S"}));
+  EXPECT_EQ(Colunas(Montador().MontaSQLQtdFulfillment(Filtro(), "X"), lColunas), QStringList({"S|12|1|S", "X|11|9|S"}));
   // The subtype is one literal: only the fulfilment invoice of its transaction is left.
-  EXPECT_EQ(Colunas(Montador().MontaSQLQtdFulfillment(Filtro(), "X' OR 'A'='A"), lColunas),
-            QStringList({"S|12|1|S"}));
+  EXPECT_EQ(Colunas(Montador().MontaSQLQtdFulfillment(Filtro(), "X' OR 'A'='A"), lColunas), QStringList({"S|12|1|S"}));
+}
+
+// ---- vehicle stock position
+
+QString InsereLinhaVeiculo(int iNumero, const QString& sTransacao, int iVeiculo, double dCusto, double dTotal)
+{
+  return QStringLiteral("INSERT INTO FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+                        " TIPO_TRANSACAO, CONTADOR, ORDEM, VEICULO, VAL_CUSTO, VAL_TOTAL, CODFISCAL_OPERACAO,"
+                        " CODTRIBUTACAO_VEICULO) VALUES (1, 1, %1, '1', '%2', 1, 1, %3, %4, %5, 1102, 1)")
+      .arg(iNumero)
+      .arg(sTransacao)
+      .arg(iVeiculo)
+      .arg(dCusto)
+      .arg(dTotal);
+}
+
+QString InsereVeiculo(int iVeiculo, const QString& sModelo, const QString& sNovoUsado, double dCusto, int iNota,
+                      const QString& sEntrada)
+{
+  return QStringLiteral("INSERT INTO VEI_VEICULO (EMPRESA, VEICULO, CHASSI, MODELO, NOVO_USADO, SITUACAO,"
+                        " CATEGORIA_VEICULO, REVENDA_ORIGEM, VAL_CUSTO_CONTABIL, DTA_ENTRADA, EMPRESA_NFENTRADA,"
+                        " REVENDA_NFENTRADA, NUMERO_NOTA_NFENTRADA, SERIE_NOTA_NFENTRADA, TIPO_TRANSACAO_NFENTRADA,"
+                        " CONTADOR_NFENTRADA, POSICAO_FISCAL, COD_SEGMENTO_NCM, FORMULA) VALUES (1, %1, 'CH%1', '%2',"
+                        " '%3', 1, 1, 1, %4, '%6', 1, 1, %5, '1', 'EVN', 1, '87032100', 1, 1)")
+      .arg(iVeiculo)
+      .arg(sModelo, sNovoUsado)
+      .arg(dCusto)
+      .arg(iNota)
+      .arg(sEntrada);
+}
+
+class SqlVeiculos : public SqlEstoque
+{
+protected:
+  void SetUp() override
+  {
+    Executa({
+        "INSERT INTO GER_REVENDA (EMPRESA, REVENDA, MARCA) VALUES (1, 1, 'VW')",
+        "INSERT INTO FAT_CLIENTE (CLIENTE, NOME) VALUES (100, 'FABRICA')",
+        "INSERT INTO GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, CODIGO_CST, OPERACAO_FISCAL, ORIGEM)"
+        " VALUES (1, 1, '10', '1', 0)",
+        "INSERT INTO PEC_CLASS_FISCAL VALUES ('87032100', 1, '0101000')",
+        "INSERT INTO VEI_FAMILIA (EMPRESA, FAMILIA, DES_FAMILIA, MARCA) VALUES (1, 1, 'GOL', 'VW')",
+        "INSERT INTO VEI_FAMILIA (EMPRESA, FAMILIA, DES_FAMILIA, MARCA) VALUES (1, 2, 'KA', 'FORD')",
+        "INSERT INTO VEI_FAMILIA (EMPRESA, FAMILIA, DES_FAMILIA, MARCA) VALUES (1, 3, '208', 'PEUG')",
+        "INSERT INTO VEI_MODELO (EMPRESA, MODELO, DES_MODELO, FAMILIA) VALUES (1, 'GOL1', 'GOL 1.0', 1)",
+        "INSERT INTO VEI_MODELO (EMPRESA, MODELO, DES_MODELO, FAMILIA) VALUES (1, 'KA1', 'KA SE', 2)",
+        "INSERT INTO VEI_MODELO (EMPRESA, MODELO, DES_MODELO, FAMILIA) VALUES (1, 'P208', '208 ACTIVE', 3)",
+        "INSERT INTO FAT_TIPO_TRANSACAO VALUES ('EVN', 'Compra', 'E', 'N')",
+        "INSERT INTO FAT_TIPO_TRANSACAO VALUES ('SVN', 'Venda', 'S', 'N')",
+        "INSERT INTO FAT_TIPO_TRANSACAO VALUES ('AJV', 'Ajuste de custo', 'S', 'A')",
+        "INSERT INTO FAT_TIPO_TRANSACAO VALUES ('ECSG', 'Entrada em consignação', 'E', 'P')",
+        // Vehicle 1 bought on the 5th for 50,000 (cost adjusted by 1,000 on the 15th), sold on Feb 10th;
+        // vehicle 2 (used) bought on the 20th; vehicle 3 (another brand) on the 25th.
+        InsereVeiculo(1, "GOL1", "N", 50000, 101, "2024-01-05"),
+        InsereVeiculo(2, "KA1", "U", 30500, 102, "2024-01-20"),
+        InsereVeiculo(3, "P208", "N", 40000, 103, "2024-01-25"),
+        InsereNota({101, "EVN", "2024-01-05"}),
+        InsereLinhaVeiculo(101, "EVN", 1, 50000, 50000),
+        InsereNota({102, "EVN", "2024-01-20"}),
+        InsereLinhaVeiculo(102, "EVN", 2, 30000, 30000),
+        InsereNota({103, "EVN", "2024-01-25"}),
+        InsereLinhaVeiculo(103, "EVN", 3, 40000, 40000),
+        InsereNota({201, "SVN", "2024-02-10"}),
+        InsereLinhaVeiculo(201, "SVN", 1, 50000, 60000),
+        InsereNota({301, "AJV", "2024-01-15"}),
+        InsereLinhaVeiculo(301, "AJV", 1, 0, 1000),
+        "INSERT INTO OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, COMBUSTIVEL, IDENTIFICACAO) VALUES (1, 'CH1', 1, "
+        "'ABC1D23')",
+        "INSERT INTO OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, COMBUSTIVEL) VALUES (1, 'CH2', 2)",
+        "INSERT INTO OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, COMBUSTIVEL) VALUES (1, 'CH3', 1)",
+        // The purchase of vehicle 1: 50,000 in titles, 20,000 paid on the 20th.
+        "INSERT INTO FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, OPERACAO)"
+        " VALUES (1, 1, 1, 'A', 100, 'DP', 50000, 101)",
+        "INSERT INTO FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, SEQUENCIA,"
+        " VAL_PAGAMENTO, DTA_PAGAMENTO) VALUES (1, 1, 1, 'A', 100, 'DP', 1, 20000, '2024-01-20')",
+        // An internal workshop service of 3 x 100 on vehicle 1 after its entry.
+        "INSERT INTO VEI_PARAMETRO (EMPRESA, REVENDA, DTA_INVENTARIO_VEICULO) VALUES (1, 1, 'E')",
+        "INSERT INTO OFI_TIPO_SERVICO (EMPRESA, REVENDA, TIPO_SERVICO, TIPO_SERVICO_OS) VALUES (1, 1, 3, 'I')",
+        "INSERT INTO OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, CHASSI) VALUES (1, 1, 900, 'CH1')",
+        "INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, DTA_EMISSAO) VALUES (1, 1, 90, 900,"
+        " '2024-01-08')",
+        "INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, SEQUENCIA, TIPO_SERVICO, CONTATO, SITUACAO,"
+        " VAL_SERVICO, QUANTIDADE, TIPO_REQUISICAO) VALUES (1, 1, 90, 1, 3, 900, 'N', 100, 3, 1)",
+    });
+  }
+
+  TParametrosMontaSQL Parametros() const
+  {
+    TParametrosMontaSQL p;
+    p.iPfEmpresa = 1;
+    p.sPfRevendas = u"1"_qs;
+    p.bPfOrdenar = true;
+    p.tPfDataInventario = QDate(2024, 1, 31);
+    return p;
+  }
+};
+
+TEST_F(SqlVeiculos, EstoqueAtual)
+{
+  TParametrosMontaSQL p = Parametros();
+  p.bPfSituacaoPagar = true;
+  p.bPfIdentificacao = true;
+  p.bPfDesconsideraServicos = true;
+  const QStringList lColunas = {
+      "VEICULO", "VAL_CUSTO_CONTABIL", "CFOP_ENTRADA", "SITUACAO_PAGAR", "IDENTIFICACAO", "CEST", "DADOS", "TIPO"};
+  EXPECT_EQ(Colunas(Funcoes().MontaSQL(p), lColunas),
+            QStringList({"1|49700|1102|Pend.|ABC1D23|0101000|2024-01-05E101|E",
+                         "2|30500|1102|||0101000|2024-01-20E102|E", "3|40000|1102|||0101000|2024-01-25E103|E"}));
+
+  // Brand filters against the dealership's brand and of two-brand dealerships.
+  const auto veiculos = [this](const TParametrosMontaSQL& q) {
+    QStringList l;
+    for (const QString& s : Colunas(Funcoes().MontaSQL(q), {"VEICULO"}))
+      l << s;
+    return l.join(u',');
+  };
+  p = Parametros();
+  p.sPfOutrasMarcas = u"N"_qs;
+  EXPECT_EQ(veiculos(p), "1");
+  p.sPfOutrasMarcas = u"S"_qs;
+  EXPECT_EQ(veiculos(p), "2,3");
+  p = Parametros();
+  p.bPfRevendaBiMarca = true;
+  p.sPfMarca = u"CITR_OUTROS"_qs;
+  EXPECT_EQ(veiculos(p), "1,2");
+  p.sPfMarca = u"PEUG"_qs;
+  EXPECT_EQ(veiculos(p), "3");
+  p = Parametros();
+  p.iPfTipoVeiculo = 1;
+  EXPECT_EQ(veiculos(p), "2");
+  p = Parametros();
+  p.sPfComb = u"1"_qs;
+  p.sPfVeiculos = u"1,2"_qs;
+  EXPECT_EQ(veiculos(p), "1");
+  p.sPfVeiculos = u"1) OR (1=1"_qs;
+  EXPECT_THROW(Funcoes().MontaSQL(p), std::invalid_argument);
+  p = Parametros();
+  p.sPfSituacoes = u"1) OR (1=1"_qs;
+  EXPECT_THROW(Funcoes().MontaSQL(p), std::invalid_argument);
+}
+
+TEST_F(SqlVeiculos, EstoqueEmDataPassada)
+{
+  // At Jan 31st: vehicle 1 in stock (its cost plus the adjustment, less the service), 2 and 3
+  // entered; at Feb 29th vehicle 1 left.
+  TParametrosMontaSQL p = Parametros();
+  p.bPfDatasPassadas = true;
+  p.bPfDesconsideraServicos = true;
+  p.bPfSituacaoPagar = true;
+  p.bPfSituacaoPagarReferencia = true;
+  const QStringList lColunas = {"VEICULO", "VAL_CUSTO_CONTABIL", "CFOP_ENTRADA", "SITUACAO_PAGAR", "TIPO"};
+  EXPECT_EQ(Colunas(Funcoes().MontaSQL(p), lColunas),
+            QStringList({"1|50700|1102|Pend.|E", "2|30000|1102||E", "3|40000|1102||E"}));
+  p.tPfDataInventario = QDate(2024, 2, 29);
+  p.bPfDesconsideraServicos = false;
+  EXPECT_EQ(Colunas(Funcoes().MontaSQL(p), lColunas),
+            QStringList({"1|51000|1102|Pend.|S", "2|30000|1102||E", "3|40000|1102||E"}));
+
+  // Stock at the start of the 20th leaves out what entered that day.
+  p.tPfDataInventario = QDate(2024, 1, 20);
+  p.bCat42 = true;
+  EXPECT_EQ(Colunas(Funcoes().MontaSQL(p), {"VEICULO"}), QStringList({"1"}));
+  p.bCat42 = false;
+  EXPECT_EQ(Colunas(Funcoes().MontaSQL(p), {"VEICULO"}), QStringList({"1", "2"}));
+
+  // A book cost different from the line's cost takes the line's, and the expenses on request.
+  Executa({
+      "INSERT INTO VEI_DESPESA (EMPRESA, DESPESA, SINAL, COMPOE_CUSTO_CONTABIL) VALUES (1, 1, '-', 'S')",
+      "INSERT INTO VEI_DESPESA_VEICULO (EMPRESA, VEICULO, SEQUENCIA, DESPESA, DTA_DESPESA_VEICULO,"
+      " VAL_DESPESA_VEICULO) VALUES (1, 2, 1, 1, '2024-01-21', 700)",
+      "INSERT INTO VEI_VEICULO_CUSTEIO VALUES (1, 2, 1, 1, 0, 0)",
+      "INSERT INTO VEI_FORMULA_LINHA (EMPRESA, FORMULA, LINHA_FORMULA, STATUS, INCIDENCIA, CUSTO_CONTABIL)"
+      " VALUES (1, 1, 1, 'A', 'O', '+')",
+  });
+  p.tPfDataInventario = QDate(2024, 1, 31);
+  p.bPfConsideraDespesas = true;
+  p.sPfVeiculos = u"2"_qs;
+  EXPECT_EQ(Colunas(Funcoes().MontaSQL(p), {"VEICULO", "VAL_CUSTO_CONTABIL"}), QStringList({"2|30700"}));
+}
+
+TEST_F(SqlVeiculos, VeiculosDeTerceirosNaData)
+{
+  Executa({
+      InsereVeiculo(4, "GOL1", "U", 20000, 104, "2024-01-22"),
+      "UPDATE VEI_VEICULO SET TIPO_TRANSACAO_NFENTRADA = 'ECSG' WHERE VEICULO = 4",
+      InsereNota({104, "ECSG", "2024-01-22"}),
+      InsereLinhaVeiculo(104, "ECSG", 4, 20000, 20000),
+  });
+  TdmFuncoesGerais& f = Funcoes();
+  TParametrosMontaSQL p = Parametros();
+  f.MontaSQL(p);
+  const QString sSQL =
+      f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", Data(2024, 1, 31), QString(), QString(), QString(), "1", QString());
+  EXPECT_EQ(Colunas(sSQL, {"INDICA_PROPRIEDADE", "VEICULO", "TIPO_TRANSACAO", "VAL_CUSTO_CONTABIL", "ORIGEM_CST"}),
+            QStringList({"1|4|ECSG|20000|0"}));
+  EXPECT_THROW(f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", "CURRENT_DATE", {}, {}, {}, "1", {}),
+               std::invalid_argument);
+}
+
+TEST_F(SqlVeiculos, DialetosDosOutrosBancos)
+{
+  TdmFuncoesGerais& f = Funcoes();
+  TParametrosMontaSQL p = Parametros();
+  con.Apl().SetBancoDados(u"ORACLE"_qs);
+  QString s = f.MontaSQL(p);
+  EXPECT_TRUE(s.contains("TO_CHAR(VV.DTA_ENTRADA,'YYYY/MM/DD')||'E'||VV.NUMERO_NOTA_NFENTRADA DADOS, 'E' TIPO"));
+  EXPECT_TRUE(s.contains("TO_DATE('31/01/2024', 'DD/MM/YYYY')") || !s.contains("DTA_PAGAMENTO"));
+  s = f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", "TO_DATE('31/01/2024', 'DD/MM/YYYY')", {}, {}, {}, "1", {});
+  EXPECT_TRUE(
+      s.contains("TO_CHAR(MC.DTA_PROCESSAMENTO,'YYYY/MM/DD HH24:MI')||TT.TIPO||to_char(MC.OPERACAO,'0000000000') "
+                 "= (SELECT MAX(TO_CHAR(FMC1.DTA_PROCESSAMENTO"));
+
+  con.Apl().SetBancoDados(u"SQLSERVER"_qs);
+  p.bPfDatasPassadas = true;
+  p.bCat42 = true;
+  s = ConverteSQL(f.MontaSQL(p), u"SQLSERVER"_qs, 1, false);
+  EXPECT_TRUE(s.contains("MAX(convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)+TT.TIPO+cast(MC.NUMERO_NOTA_FISCAL as "
+                         "varchar)) DADOS, TT.TIPO"));
+  EXPECT_TRUE(s.contains("MC.DTA_ENTRADA_SAIDA < CONVERT(DATETIME, '20240131', 112)"));
+  EXPECT_FALSE(s.contains("||"));
+  p.bPfDatasPassadas = false;
+  s = ConverteSQL(f.MontaSQL(p), u"SQLSERVER"_qs, 1, false);
+  EXPECT_TRUE(s.contains("convert(varchar, VV.DTA_ENTRADA, 111)+'E'+cast(VV.NUMERO_NOTA_NFENTRADA as varchar) DADOS"));
+
+  // A thousand vehicles make two groups of the IN list.
+  QStringList lVeiculos;
+  for (int i = 1; i <= 1000; ++i)
+    lVeiculos << QString::number(i);
+  p.sPfVeiculos = lVeiculos.join(u',');
+  s = f.MontaSQL(p);
+  EXPECT_EQ(s.count("VV.VEICULO in ("), 2);
 }
 
 } // namespace
