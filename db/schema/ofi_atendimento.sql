@@ -1,6 +1,6 @@
 -- Workshop and counter attendances (ORIGEM O workshop, P counter); SITUACAO 0 and 1 are the
--- open states; the department that serves it, the customer it is invoiced to, the salesperson
--- and the vehicle (chassis).
+-- open states; the department that serves it, the customer it is invoiced to and the
+-- salesperson.
 CREATE TABLE OFI_ATENDIMENTO (
   EMPRESA             INTEGER NOT NULL,
   REVENDA             INTEGER NOT NULL,
@@ -10,6 +10,5 @@ CREATE TABLE OFI_ATENDIMENTO (
   ORIGEM              CHAR(1),
   SITUACAO            INTEGER,
   VENDEDOR            INTEGER,
-  CHASSI              VARCHAR(30),
   CONSTRAINT PK_OFI_ATENDIMENTO PRIMARY KEY (EMPRESA, REVENDA, CONTATO)
 );

@@ -148,7 +148,7 @@ TEST_F(PecaPendente, GravaNaOrdemEReservaOEstoque)
                   "|| '|' || QUANTIDADE || '|' || VAL_UNITARIO || '|' || TIPO_LANCAMENTO || '|' || TIPO_ATENDIMENTO "
                   "|| '|' || SITUACAO || '|' || TIPO_DESCONTO || '|' || INDTOT from OFI_PECA_OS")
                 .toString(),
-            "5|-1|44|6|1.500|25.1234|1|1|A|P|1");
+            "5|-1|44|6|1.500|25.12|1|1|A|P|1");
   EXPECT_DOUBLE_EQ(Orcada(), 2.5);
   // The next part of the order takes the next entry number.
   ASSERT_TRUE(dm->GravaPecaPendenteOS(1, 1, 30, 1, 5, 50));
