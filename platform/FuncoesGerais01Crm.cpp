@@ -16,9 +16,9 @@ void TFuncoesGerais01::DLL_EnviaSMS(QString& Retorno, int Empresa, int Revenda, 
              Provedor, cbPfMensagem, IdSessao);
 }
 
-void TFuncoesGerais01::DLL_EnviaSMSProvidencia(QString& Retorno, int Empresa, int Revenda, int Contato,
-                                               int Providencia, const QString& Provedor,
-                                               const TCallbackGeral01& cbPfMensagem, int IdSessao)
+void TFuncoesGerais01::DLL_EnviaSMSProvidencia(QString& Retorno, int Empresa, int Revenda, int Contato, int Providencia,
+                                               const QString& Provedor, const TCallbackGeral01& cbPfMensagem,
+                                               int IdSessao)
 {
   EnviaSMSDe(Retorno, QStringLiteral("CAC_PROVIDENCIA"), QStringLiteral("DES_PROVIDENCIA"), Empresa, Revenda, Contato,
              Providencia, Provedor, cbPfMensagem, IdSessao);
@@ -93,9 +93,9 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
 int TFuncoesGerais01::DLL_BuscaFrequenciaSMS(int Empresa, int Revenda, int IdSessao)
 {
   TSessaoGeral01& sessao = Sessao(IdSessao);
-  QSqlQuery q = ExecutaGeral01(sessao.Conexao().Banco(),
-                               QStringLiteral("select FREQUENCIA_SMS from CAC_PARAMETRO where EMPRESA = ? and REVENDA = ?"),
-                               {Empresa, Revenda});
+  QSqlQuery q = ExecutaGeral01(
+      sessao.Conexao().Banco(),
+      QStringLiteral("select FREQUENCIA_SMS from CAC_PARAMETRO where EMPRESA = ? and REVENDA = ?"), {Empresa, Revenda});
   return q.next() ? q.value(0).toInt() : 0;
 }
 
