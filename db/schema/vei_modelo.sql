@@ -1,8 +1,8 @@
--- Vehicle models and their families.
+-- Vehicle models of a company and the family each belongs to.
 CREATE TABLE VEI_MODELO (
   EMPRESA    INTEGER NOT NULL,
   MODELO     VARCHAR(20) NOT NULL,
-  FAMILIA    VARCHAR(20),
   DES_MODELO VARCHAR(60),
+  FAMILIA    INTEGER,
   CONSTRAINT PK_VEI_MODELO PRIMARY KEY (EMPRESA, MODELO)
 );

@@ -316,6 +316,17 @@ public:
   int BuscaGrupo(int PUsuario) { return pPvServidor->BuscaGrupo(PUsuario); }
   void PovoaUsa4CasasDecimais() { pPvServidor->PovoaUsa4CasasDecimais(); }
 
+  // ---- special-customer classification (credito/): the server half's, the processing date
+  //      turned into the workstation's date text.
+  int ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, const QString& BancoDados,
+                        const QDateTime& DataProcessamento, int Opcao);
+  bool TestaParametroClassificacao(TSQLConnection* Conexao, int Empresa, int Cliente, int NroVeiculos, int Aquisicao,
+                                   int Condicao, const QString& Marca, const QString& Modelo, const QString& Local,
+                                   const QString& NovoUsado, const QString& BancoDados,
+                                   const QDateTime& DataProcessamento);
+  int BuscaNroRevisoes(TSQLConnection* Conexao, const QString& Chassi, int Empresa, const QDateTime& DataProcessamento,
+                       int& TotalRevisoes);
+
   // ---- small dialogs and the confirmation mode of the record selection
   // A prompt and a drop-down list; True on OK, with Selecao the chosen text.
   bool InputComboBox(const QString& ACaption, const QString& APrompt, const QStringList& Lista, QString& Selecao)
@@ -508,6 +519,14 @@ public:
   bool ExisteProvidencia(int iE, int iR, int iC) { return pPvServidor->ExisteProvidencia(iE, iR, iC); }
   bool ExisteContatoLead(int iE, int iR, int iC) { return pPvServidor->ExisteContatoLead(iE, iR, iC); }
   QString BuscaTipoFamilia(const QString& sPfChassi) { return pPvServidor->BuscaTipoFamilia(sPfChassi); }
+
+  // ---- periodic maintenance (the server half's, with the general module's callback)
+  void CalculaPeriodicos(TSQLConnection* Conexao, const QString& pChassi, int pKM_Atual, bool pGeral,
+                         const QString& pMarca, const QString& pFamilia, const QString& pModelo,
+                         const QString& pCodigoTabelaPeriodico, bool pRecalcularRealizados,
+                         bool pAtualizarDataRealizados);
+  void AtualizaTipoRevisaoContatos(TSQLConnection* Conexao, const QString& pCodigoTabelaPeriodico);
+  bool KmValida(TSQLConnection* Conexao, const QString& pChassi, int pKM, int pNroVirada, const QString& pDataEmissao);
 
   // ---- maker programmes and workshop order reopening (the server half's)
   int BuscaFrequenciaFordFacil(int pEmpresa, int pRevenda)

@@ -67,3 +67,23 @@ bool TdmFuncoesGerais::AjustaVisitas(const QDateTime& dLcParamDataReferencia, in
                                     bLcParamConsiderarMeioExpediente, bLcParamNovoDia, iLcParamTamanhoSalto,
                                     iLcParamContadorSalto);
 }
+
+void TdmFuncoesGerais::CalculaPeriodicos(TSQLConnection* Conexao, const QString& pChassi, int pKM_Atual, bool pGeral,
+                                         const QString& pMarca, const QString& pFamilia, const QString& pModelo,
+                                         const QString& pCodigoTabelaPeriodico, bool pRecalcularRealizados,
+                                         bool pAtualizarDataRealizados)
+{
+  pPvServidor->CalculaPeriodicos(Conexao, pChassi, pKM_Atual, pPvGeral->MensagemCallback(), pGeral, pMarca, pFamilia,
+                                 pModelo, pCodigoTabelaPeriodico, pRecalcularRealizados, pAtualizarDataRealizados);
+}
+
+void TdmFuncoesGerais::AtualizaTipoRevisaoContatos(TSQLConnection* Conexao, const QString& pCodigoTabelaPeriodico)
+{
+  pPvServidor->AtualizaTipoRevisaoContatos(Conexao, pCodigoTabelaPeriodico, pPvGeral->MensagemCallback());
+}
+
+bool TdmFuncoesGerais::KmValida(TSQLConnection* Conexao, const QString& pChassi, int pKM, int pNroVirada,
+                                const QString& pDataEmissao)
+{
+  return pPvServidor->KmValida(Conexao, pChassi, pKM, pPvGeral->MensagemCallback(), pNroVirada, pDataEmissao);
+}

@@ -101,6 +101,18 @@ public:
   void PovoaUsa4CasasDecimais();
   bool Utiliza4DecimaisPecas() const { return bPvUtiliza4DecimaisPecas; }
 
+  // ---- special-customer classification (credito/): one classification module per call, on
+  //      the caller's connection (see TdmIntegracaoTrovDMSFuncoesGerais); dates as texts.
+  int ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, const QString& BancoDados,
+                        const QString& DataProcessamento, int Opcao);
+  bool TestaParametroClassificacao(TSQLConnection* Conexao, int Empresa, int Cliente, int NroVeiculos, int Aquisicao,
+                                   int Condicao, const QString& Marca, const QString& Modelo, const QString& Local,
+                                   const QString& NovoUsado, const QString& BancoDados,
+                                   const QString& DataProcessamento);
+  // The database kind is the application's.
+  int BuscaNroRevisoes(TSQLConnection* Conexao, const QString& Chassi, int Empresa, const QString& DataProcessamento,
+                       int& TotalRevisoes);
+
   // ---- folders, images, lookups and brand parameters of the general functions (the client
   // half shows the dialogs); database errors raise
   // Roots of the vehicles' attachment folders and of the proposals' linked documents
@@ -284,6 +296,25 @@ public:
   bool ExisteContatoLead(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
   QString BuscaTipoFamilia(const QString& sPfChassi);
 
+  // ---- periodic maintenance (FuncoesGeraisPeriodicos.cpp)
+  // Rebuilds the schedule of periodic services (OFI_FICHA_PERIODICOS) of one chassis, or of every
+  // vehicle with a maintenance cycle narrowed by brand, family, model and periodic table, in one
+  // transaction (the caller's when one is open). Done rows and rows entered by hand are kept.
+  // The statements run on the shared connection whatever Conexao is; pGeral and
+  // pAtualizarDataRealizados have no effect. Row updates that fail are reported through the
+  // callback and the run goes on; other errors roll back and raise EDatabaseError.
+  void CalculaPeriodicos(TSQLConnection* Conexao, const QString& pChassi, int pKM_Atual, TDBXCallback* cbPfMensagem,
+                         bool pGeral, const QString& pMarca, const QString& pFamilia, const QString& pModelo,
+                         const QString& pCodigoTabelaPeriodico, bool pRecalcularRealizados,
+                         bool pAtualizarDataRealizados);
+  // Links the contacts whose services carried out a revision of the periodic table to that
+  // revision, and the schedule rows to the contact. A table that is no number raises.
+  void AtualizaTipoRevisaoContatos(TSQLConnection* Conexao, const QString& pCodigoTabelaPeriodico,
+                                   TDBXCallback* cbPfMensagem);
+  // Whether the kilometres typed into a new workshop order fit the chassis' previous order.
+  bool KmValida(TSQLConnection* Conexao, const QString& pChassi, int pKM, TDBXCallback* cbPfMensagem, int pNroVirada,
+                const QString& pDataEmissao);
+
   // ---- maker programmes and workshop order reopening (FuncoesGeraisProgramas.cpp); the
   // frequencies are the current company's and dealership's, whatever is passed
   int BuscaFrequenciaFordFacil(int pEmpresa, int pRevenda);
@@ -325,6 +356,10 @@ private:
                         const QString& sErro);
   static TCallbackGeral01 CallbackBiblioteca(TDBXCallback* cb);
   TdmGeralServer* pPvGeralServer = nullptr;
+  // Periodic maintenance.
+  int CalculaDataPeriodico(int iQuantidade, const QDate& dInicio);
+  TResultadoConsulta ConsultaEm(TSQLConnection* pConexao, const QString& sComando, const QVariantMap& lValores);
+  void ExecutaEm(TSQLConnection* pConexao, const QString& sComando, const QVariantMap& lValores);
   // Visits and programmes.
   TResultadoConsulta CalendarioApos(int iEmpresa, int iRevenda, const QDate& dData, bool bSoUteis);
   bool ExisteDoContato(const char* sTabela, int iEmpresa, int iRevenda, int iContato);
