@@ -156,7 +156,7 @@ void TdmFuncoesGeraisServer::SetSQLsdsEnviaSMS()
       " cast('S' as char(1))"
       " from CAC_PROVIDENCIA P join CAC_CONTATO C on C.EMPRESA = P.EMPRESA and C.REVENDA = P.REVENDA"
       " and C.CONTATO = P.CONTATO join FAT_CLIENTE F on F.CLIENTE = C.CLIENTE"
-      " where P.EMPRESA = :EMPRESA1 and P.REVENDA = :REVENDA1 and P.STATUS_SMS is null"
+      " where P.EMPRESA = :EMPRESA and P.REVENDA = :REVENDA and P.STATUS_SMS is null"
       " and P.PAIS_CELULAR_SMS > 0 and P.DDD_CELULAR_SMS > 0 and P.CELULAR_SMS > 0"_qs);
 }
 

@@ -74,6 +74,9 @@ TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(QObject* pOwner, TAplicacao& apl,
     TClientDataSet* cds = NovoCds(QString::fromLatin1(pNome));
     ReligaProvider(cds, this);
   }
+  // The lead programme's rows are looked up by their key.
+  for (const char* pNome : {"Empresa", "Revenda", "Contato", "Providencia"})
+    Cds(u"cdsFordFacil"_qs)->Params().CreateParam(ftInteger, QLatin1String(pNome), ptInput);
 
   dmFuncoesGeraisServer = this;
   SetaConexao();

@@ -246,7 +246,7 @@ public:
   bool SMSCliente(int iPfCliente, int& iPfCodPais, int& iPfDDD, int& iPfCelular);
   bool SMSConfigurado(int iPfEmpresa, int iPfRevenda, const QString& sPfTipoSMS, const QString& sPfTipoOS);
   // Points sdsEnviaSMS at the waiting messages (contacts and follow-ups) of the parameters
-  // EMPRESA, REVENDA (contacts) and EMPRESA1, REVENDA1 (follow-ups).
+  // EMPRESA, REVENDA (one pair for each half of the query).
   void SetSQLsdsEnviaSMS();
   // Makes the message of the kind from the dealership's template and records it as a contact
   // (with a reminder before a workshop appointment); False when nothing was recorded, or when a

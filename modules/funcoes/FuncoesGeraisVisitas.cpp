@@ -40,10 +40,11 @@ QString TdmFuncoesGeraisServer::ProximoDiaUtil(int iLcEmpresa, int iLcRevenda, i
                               .arg(iLcRevenda)
                               .arg(d.toString(FormatoDataCurta())));
   };
+  // A full working day always counts; a half day when half days count; a Saturday (whatever
+  // the calendar says of it) when Saturdays count.
   const auto Conta = [&](const QDate& d, const QString& sTipo) {
-    if (!bLcParamConsiderarSabado && EhSabado(d))
-      return false;
-    return sTipo == u"N" || (MeioExpediente(sTipo) && bLcParamConsiderarMeioExpediente);
+    return sTipo == u"N" || (MeioExpediente(sTipo) && bLcParamConsiderarMeioExpediente) ||
+           (bLcParamConsiderarSabado && EhSabado(d));
   };
 
   if (bLcDiasCorridos) {
@@ -188,7 +189,6 @@ bool TdmFuncoesGeraisServer::VerificaContatos(int PMes, int PAno, int PUsuario, 
     const QDate d = r.DataHora(i, u"DTA_CALENDARIO"_qs).date();
     if (r.Texto(i, u"ULTIMO_DIA"_qs) == u"S") {
       dInicio = d;
-      dFim = d;
       bMarcado = true;
     } else if (bMarcado) {
       if (r.Texto(i, u"TIPO_DA_DATA"_qs) != u"N")
