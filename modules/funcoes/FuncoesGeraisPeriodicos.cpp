@@ -3,6 +3,7 @@
 // out a revision, and the check of the kilometres typed into a new workshop order. Chassis,
 // brand, family, model and periodic table reach SQL only as bound values.
 
+#include "modules/funcoes/DialetoPeriodicos.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
 
 #include "app/Aplicacao.h"
@@ -22,45 +23,6 @@ void EnviaMensagem(TDBXCallback* cb, const char* sTipo, const QString& sTexto)
   if (cb)
     cb->Execute(QJsonValue(QLatin1String(sTipo) + SeparadorMensagem.toString() + sTexto));
 }
-
-// What differs between the database kinds in the schedule rebuild. "f" is the alias of a
-// vehicle record (OFI_FICHA_SEGUIMENTO), "p" of a schedule row (OFI_FICHA_PERIODICOS).
-struct TDialetoPeriodicos
-{
-  QString sBanco;
-
-  bool Oracle() const { return sBanco == u"ORACLE"; }
-  bool SqlServer() const { return sBanco == u"SQLSERVER"; }
-
-  QString Venda(const QString& f) const
-  {
-    return sBanco == u"INTERBASE" ? u"coalesce(%1.DTA_PRIMEIRA_VENDA, cast(%1.DTA_VENDA as date))"_qs.arg(f)
-                                  : u"coalesce(%1.DTA_PRIMEIRA_VENDA, %1.DTA_VENDA)"_qs.arg(f);
-  }
-  QString MaisMeses(const QString& sData, const QString& sMeses) const
-  {
-    return Oracle() ? u"add_months(%1, %2)"_qs.arg(sData, sMeses) : u"dateadd(month, %1, %2)"_qs.arg(sMeses, sData);
-  }
-  // The sale date plus the days the row's kilometres take at the vehicle's monthly average;
-  // null without an average or beyond 10000 days. On the kinds that divide integers as integers
-  // the day count is written as kilometres * 30 / average, which keeps its whole days.
-  QString Estimativa(const QString& f, const QString& p, bool bTruncaDias) const
-  {
-    const QString sDias = u"%1.KILOMETRAGEM / %2.KM_MEDIA * 30"_qs.arg(p, f);
-    QString sData;
-    QString sLimite = sDias + u" < 10000"_qs;
-    if (Oracle())
-      sData = u"to_date(%1 + (%2), 'dd-mm-yy')"_qs.arg(Venda(f), sDias);
-    else if (SqlServer())
-      sData = u"cast(%1 + (%2) as DATETIME)"_qs.arg(Venda(f), bTruncaDias ? u"round(%1,0,1)"_qs.arg(sDias) : sDias);
-    else {
-      sData = u"cast(coalesce(%1.DTA_PRIMEIRA_VENDA, cast(%1.DTA_VENDA as date)) + (%2.KILOMETRAGEM * 30 / %1.KM_MEDIA)"
-              " as DATE)"_qs.arg(f, p);
-      sLimite = u"%1.KILOMETRAGEM * 30 < 10000 * %2.KM_MEDIA"_qs.arg(p, f);
-    }
-    return u"case when %1.KM_MEDIA > 0 and %2 then %3 end"_qs.arg(f, sLimite, sData);
-  }
-};
 
 // Which vehicles a rebuild works on: one chassis, or every vehicle with a maintenance cycle
 // narrowed by the filters given.

@@ -1,3 +1,4 @@
+#include "modules/funcoes/DialetoPeriodicos.h"
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 
 namespace {
@@ -209,4 +210,43 @@ TEST_F(Periodicos, FalhaDesfazARecomposicaoInteira)
   EXPECT_EQ(Linhas(u"select KM_ATUAL, KM_MEDIA from OFI_FICHA_SEGUIMENTO"_qs), QStringList{u"|"_qs});
   EXPECT_EQ(Agenda(), QStringList{u"X|P|M||||"_qs});
   EXPECT_FALSE(con.Conexao().EmTransacao());
+}
+
+TEST(DialetoPeriodicos, ExpressoesDeCadaBanco)
+{
+  struct TCaso
+  {
+    const char* sBanco;
+    const char* sVenda;
+    const char* sMaisMeses;
+    const char* sEstimativa;
+  };
+  const TCaso Casos[] = {
+      {"ORACLE", "coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA)", "add_months(D, 3)",
+       "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM / F.KM_MEDIA * 30 < 10000 then "
+       "to_date(coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA) + (P.KILOMETRAGEM / F.KM_MEDIA * 30), 'dd-mm-yy') end"},
+      {"SQLSERVER", "coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA)", "dateadd(month, 3, D)",
+       "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM / F.KM_MEDIA * 30 < 10000 then "
+       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA) + (round(P.KILOMETRAGEM / F.KM_MEDIA * 30,0,1)) as DATETIME) "
+       "end"},
+      {"INTERBASE", "coalesce(F.DTA_PRIMEIRA_VENDA, cast(F.DTA_VENDA as date))", "dateadd(month, 3, D)",
+       "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM * 30 < 10000 * F.KM_MEDIA then "
+       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, cast(F.DTA_VENDA as date)) + (P.KILOMETRAGEM * 30 / F.KM_MEDIA) as DATE) "
+       "end"},
+      {"DB2", "coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA)", "dateadd(month, 3, D)",
+       "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM * 30 < 10000 * F.KM_MEDIA then "
+       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, cast(F.DTA_VENDA as date)) + (P.KILOMETRAGEM * 30 / F.KM_MEDIA) as DATE) "
+       "end"},
+  };
+  for (const TCaso& c : Casos) {
+    SCOPED_TRACE(c.sBanco);
+    const TDialetoPeriodicos d{QLatin1String(c.sBanco)};
+    EXPECT_EQ(d.Venda(u"F"_qs), QLatin1String(c.sVenda));
+    EXPECT_EQ(d.MaisMeses(u"D"_qs, u"3"_qs), QLatin1String(c.sMaisMeses));
+    EXPECT_EQ(d.Estimativa(u"F"_qs, u"P"_qs, true), QLatin1String(c.sEstimativa));
+  }
+  // SQL Server keeps the fraction of a day outside the kilometres-first step.
+  EXPECT_TRUE(TDialetoPeriodicos{u"SQLSERVER"_qs}
+                  .Estimativa(u"F"_qs, u"P"_qs, false)
+                  .contains(u"+ (P.KILOMETRAGEM / F.KM_MEDIA * 30) as DATETIME"_qs));
 }
