@@ -91,7 +91,7 @@ TEST_F(Periodicos, RevisaoFeitaReiniciaAContagem)
            u"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CHASSI, TIPO_REVISAO_SERVICO)"
            " values (1, 1, 50, 'CH1', '1')"_qs,
            u"insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, DTA_EMISSAO, KILOMETRAGEM)"
-           " values (1, 1, 900, 50, '2025-05-20 10:00:00', 11000)"_qs,
+           " values (1, 1, 900, 50, '2025-05-20', 11000)"_qs,
            u"insert into OFI_SERVICO (EMPRESA, SERVICO, MAODEOBRA) values (1, 'S1', 'R10')"_qs,
            u"insert into OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, SEQUENCIA, SERVICO, CONTATO, SITUACAO)"
            " values (1, 1, 900, 1, 'S1', 50, 'N')"_qs});
@@ -169,11 +169,11 @@ TEST_F(Periodicos, QuilometragemDaNovaOrdem)
 
   Executa({u"insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, CHASSI) values (1, 2, 70, 'CH1')"_qs,
            u"insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, DTA_EMISSAO, KILOMETRAGEM,"
-           " NRO_VIRADA, SITUACAO_OS) values (1, 2, 900, 70, '2025-05-20 10:00:00', 50000, 0, 1)"_qs,
+           " NRO_VIRADA, SITUACAO_OS) values (1, 2, 900, 70, '2025-05-20', 50000, 0, 1)"_qs,
            // A later cancelled order does not count.
            u"insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, CHASSI) values (1, 2, 71, 'CH1')"_qs,
            u"insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, DTA_EMISSAO, KILOMETRAGEM,"
-           " NRO_VIRADA, SITUACAO_OS) values (1, 2, 950, 71, '2025-06-01 10:00:00', 90000, 0, 7)"_qs});
+           " NRO_VIRADA, SITUACAO_OS) values (1, 2, 950, 71, '2025-06-01', 90000, 0, 7)"_qs});
   struct TCaso
   {
     const char* sMarca;
