@@ -1,5 +1,5 @@
 -- Workshop orders of an attendance (contact); the states of its external, periodic-service and
--- franchise parts (9: none), its situation (0 and 1 open) and internal-service kind.
+-- franchise parts (9: none).
 CREATE TABLE OFI_ORDEM_SERVICO (
   EMPRESA           INTEGER NOT NULL,
   REVENDA           INTEGER NOT NULL,
@@ -8,7 +8,5 @@ CREATE TABLE OFI_ORDEM_SERVICO (
   SERVICO_EXTERNO   INTEGER,
   SERVICO_REVISAO   INTEGER,
   SITUACAO_FRANQUIA INTEGER,
-  SITUACAO_OS       INTEGER,
-  SERVICO_INTERNO   INTEGER,
   CONSTRAINT PK_OFI_ORDEM_SERVICO PRIMARY KEY (EMPRESA, REVENDA, NRO_OS)
 );
