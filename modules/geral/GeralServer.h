@@ -388,7 +388,6 @@ public:
 
   // The packing-list printer of a part by its store location (the user's by default).
   int ImpressoraRomaneio(int Item_Estoque);
-  bool EncerrarOSPorSolicitacaoScania();
   // Whether the transaction type is blocked by an open internal workshop order of the chassis;
   // sPfMsge lists those orders.
   bool VeiculoPossuiOSInternaAberta(const QString& psTipoTransacao, const QString& psChassi, QString& sPfMsge);

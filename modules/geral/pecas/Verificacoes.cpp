@@ -56,23 +56,6 @@ int TdmGeralServer::ImpressoraRomaneio(int Item_Estoque)
   return iResultado;
 }
 
-bool TdmGeralServer::EncerrarOSPorSolicitacaoScania()
-{
-  if (pPvAplicacao->Marca() != u"SCA")
-    return false;
-  try {
-    return pPvConexao
-               ->Consulta(QStringLiteral("select ENCERRAR_OS_POR_SOLICITACAO from OFI_PARAMETRO where EMPRESA = "
-                                         ":EMPRESA and REVENDA = :REVENDA"),
-                          {{QStringLiteral("EMPRESA"), pPvAplicacao->Empresa()},
-                           {QStringLiteral("REVENDA"), pPvAplicacao->Revenda()}})
-               .Texto(0, QStringLiteral("ENCERRAR_OS_POR_SOLICITACAO"))
-               .trimmed() == u"S";
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 bool TdmGeralServer::VeiculoPossuiOSInternaAberta(const QString& psTipoTransacao, const QString& psChassi,
                                                   QString& sPfMsge)
 {
