@@ -8,6 +8,8 @@
 // item's ICMS group: the value of each of its elements); the medians of the rounds give documents per second and the
 // ratio reader / plain walk. Memoria: 100,000 documents read one after another, with the resident memory after the
 // first 1,000 and at the end. The per-document benchmarks below give bytes and items per second of single documents.
+// The heap is set as the program sets it at start-up (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own.
+#include "app/Processo.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "tests/support/BancoTeste.h"
 
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -208,6 +211,18 @@ BENCHMARK_CAPTURE(LeDocumento, reforma, "samples/nfe-4.00/nfe_reforma_tributaria
 
 int main(int argc, char** argv)
 {
+  // The heap set as the program sets it at start-up; "--heap-padrao" keeps glibc's thresholds.
+  bool bHeapPadrao = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--heap-padrao") == 0) {
+      bHeapPadrao = true;
+      std::copy(argv + i + 1, argv + argc, argv + i);
+      --argc;
+      break;
+    }
+  if (!bHeapPadrao)
+    AjustaHeapDoPrograma();
+  std::printf("heap: %s\n", bHeapPadrao ? "limites do glibc" : "como o programa o ajusta");
   QCoreApplication App(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
