@@ -178,9 +178,7 @@ int Inteiro(TTexto<C> t, int nPadrao)
 // The one decimal element with two integer digits may be this one (pMixGN, or any prefixed name).
 bool TalvezPMixGN(const TXMLValor& Valor)
 {
-  if (!Valor.Elemento())
-    return false;
-  const char* sNome = Valor.Elemento().name();
+  const char* sNome = Valor.NomeElemento();
   return (sNome[0] == 'p' && sNome[1] == 'M') || std::strchr(sNome, ':');
 }
 
@@ -236,7 +234,7 @@ double LeDecimal(const TXMLValor& Valor)
   // Every decimal type of the layouts takes three integer digits but pMixGN's, which takes two;
   // more decimal digits than the layout writes only round.
   if (nInteiros > 3 || (nInteiros == 3 && TalvezPMixGN(Valor))) {
-    const char* sNome = Valor.Elemento() ? Valor.Elemento().name() : "";
+    const char* sNome = Valor.NomeElemento();
     if (const char* pDoisPontos = std::strchr(sNome, ':'))
       sNome = pDoisPontos + 1;
     const int nMaxInteiros = DigitosInteirosDoLayout(sNome);

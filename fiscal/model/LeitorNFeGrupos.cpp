@@ -10,23 +10,6 @@
 namespace {
 constexpr char sNfeProc[] = "nfeProc";
 
-// Local name of an element equal to the name.
-bool NomeLocal(pugi::xml_node No, const char* sNome)
-{
-  const char* sNo = No.name();
-  if (const char* p = std::strchr(sNo, ':'))
-    sNo = p + 1;
-  return std::strcmp(sNo, sNome) == 0;
-}
-
-// The first element of that local name, the root included, in document order.
-pugi::xml_node PrimeiroElemento(TXMLDocument& Doc, const char* sNome)
-{
-  const auto TemONome = [sNome](pugi::xml_node No) { return No.type() == pugi::node_element && NomeLocal(No, sNome); };
-  const pugi::xml_node Raiz = Doc.DOM().document_element();
-  return TemONome(Raiz) ? Raiz : Raiz.find_node(TemONome);
-}
-
 // Removes, in place, every carriage return + line feed + blank.
 void RemoveQuebrasComBranco(QByteArray& baXml)
 {
@@ -79,14 +62,14 @@ bool CarregaNFe(QByteArray baXml, TXMLDocument& Doc, TRaizNFe& Raiz)
   if (!Doc.LoadFromUtf8(std::move(baXml)))
     return false;
 
-  const pugi::xml_node Proc = bPodeTerNfeProc ? PrimeiroElemento(Doc, "nfeProc") : pugi::xml_node();
+  const TXMLNode Proc = bPodeTerNfeProc ? Doc.PrimeiroElemento("nfeProc") : TXMLNode();
   if (Proc) {
-    Raiz.Proc = TXMLNode(Proc, &Doc);
+    Raiz.Proc = Proc;
     if (!NoNamespaceNFe(Raiz.Proc, false) || Raiz.Proc.CountChildren("NFe") != 1)
       return false;
     Raiz.NFe = Raiz.Proc.FindChild("NFe");
-  } else if (const pugi::xml_node NFe = PrimeiroElemento(Doc, "NFe")) {
-    Raiz.NFe = TXMLNode(NFe, &Doc);
+  } else if (const TXMLNode NFe = Doc.PrimeiroElemento("NFe")) {
+    Raiz.NFe = NFe;
     if (!NoNamespaceNFe(Raiz.NFe, true))
       return false;
   }

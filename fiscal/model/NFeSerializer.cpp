@@ -197,14 +197,22 @@ bool TNFeSerializer::NotaToXML(TNotaFiscalEletronica& Nota, QString& Xml, QStrin
   return bOk;
 }
 
+namespace {
+// The reading serializer of the thread: a read leaves its document empty, and the index and
+// memory of its tree stay ready for the next read.
+TNFeSerializer& SerializerDeLeitura()
+{
+  thread_local TNFeSerializer Serializer;
+  return Serializer;
+}
+} // namespace
+
 bool XMLParaNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro)
 {
-  TNFeSerializer Serializer;
-  return Serializer.XMLToNota(Xml, Nota, Erro);
+  return SerializerDeLeitura().XMLToNota(Xml, Nota, Erro);
 }
 
 bool XMLParaNotaUtf8(const QByteArray& XmlUtf8, TNotaFiscalEletronica& Nota, QString& Erro)
 {
-  TNFeSerializer Serializer;
-  return Serializer.XMLToNotaUtf8(XmlUtf8, Nota, Erro);
+  return SerializerDeLeitura().XMLToNotaUtf8(XmlUtf8, Nota, Erro);
 }

@@ -84,7 +84,7 @@ private:
   TRelogio RelogioPv;
 };
 
-// The entry of every caller: a serializer for one read. TRUE MEANS THE READ FAILED.
+// The entry of every caller: the read of the thread's reading serializer. TRUE MEANS THE READ FAILED.
 bool XMLParaNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro);
 // The same from the document's UTF-8 bytes.
 bool XMLParaNotaUtf8(const QByteArray& XmlUtf8, TNotaFiscalEletronica& Nota, QString& Erro);

@@ -70,6 +70,7 @@
 #include <utility>
 
 class TXMLDocument;
+class TXMLPlano;
 
 // The one error of the node layer; the message is the platform's text.
 class EXMLDocError : public std::runtime_error
@@ -116,6 +117,10 @@ class TXMLValor
 public:
   TXMLValor() = default;
   TXMLValor(pugi::xml_node elemento, const char* sTexto) : noPv(elemento), sPvTexto(sTexto) {}
+  // A value of the element nElemento of a read-only tree.
+  TXMLValor(const TXMLPlano* pPlano, unsigned nElemento, const char* sTexto)
+      : sPvTexto(sTexto), pPvPlano(pPlano), nPvPlano(nElemento)
+  {}
 
   const char* Dados() const { return sPvTexto; }
   bool Vazio() const { return *sPvTexto == '\0'; }
@@ -125,6 +130,8 @@ public:
   // Equal to an ASCII text, case counting.
   bool operator==(const char* sOutro) const;
   pugi::xml_node Elemento() const { return noPv; }
+  // The qualified name of the element; "" for an absent one.
+  const char* NomeElemento() const;
   // The element's path from the document element ("nfeProc/NFe/infNFe/det[2]/prod/vProd"), an element
   // with an nItem attribute showing it between brackets: for messages about a value.
   QString Caminho() const;
@@ -132,6 +139,8 @@ public:
 private:
   pugi::xml_node noPv;
   const char* sPvTexto = "";
+  const TXMLPlano* pPvPlano = nullptr;
+  unsigned nPvPlano = 0;
 };
 
 class TXMLNode
@@ -139,11 +148,15 @@ class TXMLNode
 public:
   TXMLNode() = default;
   TXMLNode(pugi::xml_node no, TXMLDocument* pDocumento) : noPv(no), pDocPv(pDocumento) {}
+  // The element nElemento (not 0) of the document's read-only tree (XMLPlano.h): a document
+  // loaded in read mode holds one instead of a DOM when the text allows. Such a view reads
+  // like one of a DOM node; it has no DOM node, and writes through it change nothing.
+  TXMLNode(TXMLDocument* pDocumento, unsigned nElemento) : pDocPv(pDocumento), nPvPlano(nElemento) {}
 
-  bool IsNull() const { return !noPv; }
-  explicit operator bool() const { return bool(noPv); }
-  // Two views are equal when they stand for the same DOM node.
-  bool operator==(const TXMLNode& outro) const { return noPv == outro.noPv; }
+  bool IsNull() const { return !noPv && !nPvPlano; }
+  explicit operator bool() const { return !IsNull(); }
+  // Two views are equal when they stand for the same node.
+  bool operator==(const TXMLNode& outro) const { return noPv == outro.noPv && nPvPlano == outro.nPvPlano; }
 
   pugi::xml_node DOMNode() const { return noPv; }
   TXMLDocument* OwnerDocument() const { return pDocPv; }
@@ -198,8 +211,13 @@ protected:
   // Tells the document that the tree changes (drops its lookup index).
   void Alterou() const;
 
+  // The read-only tree of the document (for a view with nPvPlano).
+  const TXMLPlano& Plano() const;
+  friend class TXMLNodeCollection;
+
   pugi::xml_node noPv;
   TXMLDocument* pDocPv = nullptr;
+  unsigned nPvPlano = 0;
 };
 
 // Items of one tag among the children of a host element (the collection's own node).
@@ -221,10 +239,13 @@ public:
   void Delete(int iIndice) const;         // index checked
   int Remove(const TXMLNode& item) const; // index the item had, -1 when not an item
 
-  // The item nodes one after the other (what the iterators of the lists walk).
+  // The item nodes one after the other.
   bool EhItem(pugi::xml_node no) const;
   pugi::xml_node PrimeiroItem() const;
   pugi::xml_node ProximoItem(pugi::xml_node no) const;
+  // The same as views, in a DOM or a read-only tree (what the iterators of the lists walk).
+  TXMLNode PrimeiraVista() const;
+  TXMLNode ProximaVista(const TXMLNode& item) const;
 
 protected:
   TXMLNode CreateItem(int iIndice) const; // -1 (or any negative): appended last
@@ -240,16 +261,16 @@ class TXMLItemIterator
 {
 public:
   using iterator_category = std::forward_iterator_tag;
-  using value_type = decltype(std::declval<TLista>().ValorDoItem(pugi::xml_node()));
+  using value_type = decltype(std::declval<TLista>().ValorDoItem(TXMLNode()));
   using difference_type = std::ptrdiff_t;
   using pointer = void;
   using reference = value_type;
   TXMLItemIterator() = default;
-  TXMLItemIterator(const TLista* pLista, pugi::xml_node no) : pLista(pLista), no(no) {}
+  TXMLItemIterator(const TLista* pLista, const TXMLNode& no) : pLista(pLista), no(no) {}
   value_type operator*() const { return pLista->ValorDoItem(no); }
   TXMLItemIterator& operator++()
   {
-    no = pLista->ProximoItem(no);
+    no = pLista->ProximaVista(no);
     return *this;
   }
   TXMLItemIterator operator++(int)
@@ -262,7 +283,7 @@ public:
 
 private:
   const TLista* pLista = nullptr;
-  pugi::xml_node no;
+  TXMLNode no;
 };
 
 // Companion list (or sequence element) of complex items of class TItem.
@@ -277,9 +298,9 @@ public:
   TItem Get_Item(int iIndice) const { return TItem(ItemNode(iIndice)); }
   TItem operator[](int iIndice) const { return Get_Item(iIndice); }
 
-  TItem ValorDoItem(pugi::xml_node no) const { return TItem(TXMLNode(no, pDocPv)); }
-  TXMLItemIterator<TXMLNodeList> begin() const { return {this, PrimeiroItem()}; }
-  TXMLItemIterator<TXMLNodeList> end() const { return {this, pugi::xml_node()}; }
+  TItem ValorDoItem(const TXMLNode& no) const { return TItem(no); }
+  TXMLItemIterator<TXMLNodeList> begin() const { return {this, PrimeiraVista()}; }
+  TXMLItemIterator<TXMLNodeList> end() const { return {this, TXMLNode()}; }
 };
 
 // Companion list (or sequence element) of text items: Add and Insert take the item's text.
@@ -293,9 +314,9 @@ public:
   QString Get_Item(int iIndice) const { return ItemNode(iIndice).Text(); }
   QString operator[](int iIndice) const { return Get_Item(iIndice); }
 
-  QString ValorDoItem(pugi::xml_node no) const { return TXMLNode(no, pDocPv).Text(); }
-  TXMLItemIterator<TXMLStringList> begin() const { return {this, PrimeiroItem()}; }
-  TXMLItemIterator<TXMLStringList> end() const { return {this, pugi::xml_node()}; }
+  QString ValorDoItem(const TXMLNode& no) const { return no.Text(); }
+  TXMLItemIterator<TXMLStringList> begin() const { return {this, PrimeiraVista()}; }
+  TXMLItemIterator<TXMLStringList> end() const { return {this, TXMLNode()}; }
 };
 
 // The platform's interface names, for code written from them.

@@ -1,0 +1,109 @@
+#pragma once
+// A read-only tree of the elements of a UTF-8 text, built in one pass over the bytes: what the
+// node layer reads from in read mode when the text is of the plain form most fiscal documents
+// take. Internal to fiscal/xml (TXMLDocument::LoadFromUtf8 in read mode builds it).
+//
+// The plain form: an optional XML declaration at the start, then one element; names of ASCII
+// letters, digits, "_", "-", "." and ":"; texts and attribute values with the predefined
+// entities and character references; attribute values without line breaks or tabs; CDATA
+// sections without carriage returns; no comment, processing instruction, DOCTYPE, byte-order
+// mark or NUL byte. For a text of this form the tree holds
+// exactly what pugixml's tree holds with the node layer's parse options (white space between
+// elements dropped, entities expanded), so lookups, texts and attributes read the same. Any
+// other text, well-formed or not, is refused (Carrega gives false) and goes to pugixml.
+//
+// Like pugixml's in-place parse, the tree points into the text, which it changes (names and
+// values are ended by a NUL, entities expanded): keep the text while the tree is used.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TXMLPlano
+{
+public:
+  // An element. Index 0 stands for none: the elements are 1..Quantos() in document order.
+  struct TElemento
+  {
+    const char* sNome;      // qualified
+    const char* sNomeLocal; // after the first ":"
+    // Its text by the node layer's text rule: "" without child nodes, the value of a single
+    // text or CDATA child, null when it holds anything else.
+    const char* sTexto;
+    const char* sNamespace; // "" when none is in scope
+    unsigned nHash;         // XMLHashNome of the local name
+    unsigned nPai;
+    unsigned nPrimeiroFilho; // element children
+    unsigned nProximo;       // next sibling element
+    unsigned nAtributos;     // first attribute in Atributo()
+    unsigned nQuantosAtributos;
+    // In the parent's namespace (ignoring case), or the parent has none.
+    bool bNoNamespaceDoPai;
+    // Child nodes of any kind (elements, texts, CDATA sections) while the pass counts them.
+    unsigned nNos;
+  };
+  struct TAtributo
+  {
+    const char* sNome;
+    const char* sValor;
+  };
+
+  // Builds the tree from the text [pTexto, pTexto + nTamanho), which must be followed by a NUL.
+  // False when the text is not of the plain form (the tree is then empty).
+  bool Carrega(char* pTexto, size_t nTamanho);
+  void Limpa();
+  bool Vazio() const { return vPvElementos.size() <= 1; }
+
+  const TElemento& Elemento(unsigned n) const { return vPvElementos[n]; }
+  const TAtributo& Atributo(unsigned n) const { return vPvAtributos[n]; }
+  unsigned Quantos() const { return unsigned(vPvElementos.size()) - 1; }
+
+  // The first child element of that name (hash nHash) in the parent's namespace; 0 when none.
+  unsigned Filho(unsigned nPai, const char* sNome, unsigned nHash) const
+  {
+    for (unsigned n = vPvElementos[nPai].nPrimeiroFilho; n; n = vPvElementos[n].nProximo) {
+      const TElemento& e = vPvElementos[n];
+      if (e.nHash == nHash && e.bNoNamespaceDoPai && MesmoNome(e.sNomeLocal, sNome))
+        return n;
+    }
+    return 0;
+  }
+  // The next sibling of the element with the same name in the parent's namespace; 0 when none.
+  unsigned ProximoDoNome(unsigned n) const
+  {
+    const TElemento& Atual = vPvElementos[n];
+    for (unsigned m = Atual.nProximo; m; m = vPvElementos[m].nProximo) {
+      const TElemento& e = vPvElementos[m];
+      if (e.nHash == Atual.nHash && e.bNoNamespaceDoPai && MesmoNome(e.sNomeLocal, Atual.sNomeLocal))
+        return m;
+    }
+    return 0;
+  }
+  // The attribute by the node layer's rule (the first of that qualified name, or of that local
+  // name and no namespace declaration), or null.
+  const char* ValorAtributo(unsigned n, const char* sNome) const;
+
+private:
+  static bool MesmoNome(const char* a, const char* b)
+  {
+    for (; *a == *b; ++a, ++b)
+      if (*a == '\0')
+        return true;
+    return false;
+  }
+
+  std::vector<TElemento> vPvElementos;
+  std::vector<TAtributo> vPvAtributos;
+  // During the pass: the open elements, the last child of each, the namespace declarations in
+  // scope and where those of each open element start.
+  struct TDeclaracao
+  {
+    const char* sPrefixo;
+    size_t nPrefixo;
+    const char* sUri;
+  };
+  std::vector<unsigned> vPvAbertos;
+  std::vector<unsigned> vPvUltimoFilho;
+  std::vector<TDeclaracao> vPvDeclaracoes;
+  std::vector<unsigned> vPvInicioDeclaracoes;
+};
