@@ -279,6 +279,12 @@ QString TrocaCaracteresEspeciais(const QString& sTexto, const QString& sExtras, 
 {
   const qsizetype iTamanho = sTexto.size();
   const char16_t* pEntrada = reinterpret_cast<const char16_t*>(sTexto.constData());
+  // A text whose characters all stay needs no copy.
+  qsizetype iIguais = 0;
+  while (iIguais < iTamanho && pEntrada[iIguais] <= 255 && tabelaFiscal.troca[pEntrada[iIguais]] == 0)
+    ++iIguais;
+  if (iIguais == iTamanho)
+    return Apara(sTexto);
   QString sResultado(iTamanho, Qt::Uninitialized);
   char16_t* pSaida = reinterpret_cast<char16_t*>(sResultado.data());
   qsizetype k = 0;

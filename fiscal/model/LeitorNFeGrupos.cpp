@@ -8,7 +8,6 @@
 #include <utility>
 
 namespace {
-constexpr char sNfeProc[] = "nfeProc";
 
 // Removes, in place, every carriage return + line feed + blank.
 void RemoveQuebrasComBranco(QByteArray& baXml)
@@ -56,13 +55,10 @@ namespace LeitorNFe {
 bool CarregaNFe(QByteArray baXml, TXMLDocument& Doc, TRaizNFe& Raiz)
 {
   RemoveQuebrasComBranco(baXml);
-  // An element named nfeProc needs those letters in the text: without them no search is made.
-  const bool bPodeTerNfeProc = std::search(baXml.cbegin(), baXml.cend(),
-                                           std::boyer_moore_horspool_searcher(sNfeProc, sNfeProc + 7)) != baXml.cend();
   if (!Doc.LoadFromUtf8(std::move(baXml)))
     return false;
 
-  const TXMLNode Proc = bPodeTerNfeProc ? Doc.PrimeiroElemento("nfeProc") : TXMLNode();
+  const TXMLNode Proc = Doc.PrimeiroElemento("nfeProc");
   if (Proc) {
     Raiz.Proc = Proc;
     if (!NoNamespaceNFe(Raiz.Proc, false) || Raiz.Proc.CountChildren("NFe") != 1)

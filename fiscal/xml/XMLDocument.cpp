@@ -193,11 +193,16 @@ TXMLNode TXMLDocument::DocumentElement()
 TXMLNode TXMLDocument::PrimeiroElemento(const char* sNomeLocal)
 {
   if (!PlanoPv.Vazio()) {
+    const unsigned nHash = XMLHashNome(sNomeLocal);
     for (unsigned n = 1; n <= PlanoPv.Quantos(); ++n)
-      if (std::strcmp(XMLDom::NomeLocal(PlanoPv.Elemento(n).sNome), sNomeLocal) == 0)
+      if (PlanoPv.Elemento(n).nHash == nHash && std::strcmp(PlanoPv.Elemento(n).sNomeLocal, sNomeLocal) == 0)
         return {this, n};
     return {};
   }
+  // An element of that name needs those letters in a text parsed in place: without them no
+  // element is searched.
+  if (!baPvTexto.isEmpty() && !baPvTexto.contains(sNomeLocal))
+    return {};
   const auto TemONome = [sNomeLocal](pugi::xml_node No) {
     return No.type() == pugi::node_element && std::strcmp(XMLDom::NomeLocal(No.name()), sNomeLocal) == 0;
   };

@@ -41,6 +41,21 @@ char* PulaBrancos(char* p)
   return p;
 }
 
+// The same over the white space between elements, long runs of spaces (indentation) eight at a
+// time.
+char* PulaBrancosEntreElementos(char* p, const char* pFim)
+{
+  constexpr std::uint64_t nOitoEspacos = 0x2020202020202020ull;
+  while (true) {
+    std::uint64_t nOito;
+    while (pFim - p >= 8 && (std::memcpy(&nOito, p, 8), nOito == nOitoEspacos))
+      p += 8;
+    if (!Tem(*p, cBranco))
+      return p;
+    ++p;
+  }
+}
+
 // Writes the code point as UTF-8 at w.
 void EscreveUtf8(unsigned nCodigo, char*& w)
 {
@@ -176,7 +191,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
     // Content up to the next tag: a text unless blank. A text ends at "<" (a text that runs
     // to the end leaves an element open); only one holding a reference or a carriage return
     // is converted.
-    char* q = PulaBrancos(p);
+    char* q = PulaBrancosEntreElementos(p, pFim);
     if (*q == '\0')
       break;
     char* pMenor = q;
@@ -343,6 +358,15 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
       TElemento& Pai = vPvElementos[nPai];
       Pai.sTexto = nullptr;
       ++Pai.nNos;
+      if (e.bNoNamespaceDoPai) {
+        if (Pai.nNomesFilhos & Bit(e.nHash))
+          for (unsigned n = Pai.nPrimeiroFilho; n && !e.bRepetido; n = vPvElementos[n].nProximo) {
+            const TElemento& Irmao = vPvElementos[n];
+            e.bRepetido =
+                Irmao.nHash == e.nHash && Irmao.bNoNamespaceDoPai && MesmoNome(Irmao.sNomeLocal, e.sNomeLocal);
+          }
+        Pai.nNomesFilhos |= Bit(e.nHash);
+      }
       unsigned& nUltimo = vPvUltimoFilho.back();
       if (nUltimo)
         vPvElementos[nUltimo].nProximo = nNovo;

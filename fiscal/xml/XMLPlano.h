@@ -39,8 +39,15 @@ public:
     unsigned nQuantosAtributos;
     // In the parent's namespace (ignoring case), or the parent has none.
     bool bNoNamespaceDoPai;
-    // Child nodes of any kind (elements, texts, CDATA sections) while the pass counts them.
+    // Such a sibling of the same name comes before it: a lookup never gives it.
+    bool bRepetido;
+    // Child nodes of any kind (elements, texts, CDATA sections).
     unsigned nNos;
+    // A bit per name (Bit) of the element children in its namespace: a lookup of a name whose
+    // bit is off ends at once.
+    std::uint64_t nNomesFilhos;
+    // Where the next lookup among the children starts: they are read about in document order.
+    mutable unsigned nCursor;
   };
   struct TAtributo
   {
@@ -59,13 +66,23 @@ public:
   unsigned Quantos() const { return unsigned(vPvElementos.size()) - 1; }
 
   // The first child element of that name (hash nHash) in the parent's namespace; 0 when none.
+  // The one child of each name that a lookup can give is searched from where the last lookup
+  // stopped, round the children.
   unsigned Filho(unsigned nPai, const char* sNome, unsigned nHash) const
   {
-    for (unsigned n = vPvElementos[nPai].nPrimeiroFilho; n; n = vPvElementos[n].nProximo) {
+    const TElemento& Pai = vPvElementos[nPai];
+    if (!(Pai.nNomesFilhos & Bit(nHash)))
+      return 0;
+    const unsigned nInicio = Pai.nCursor ? Pai.nCursor : Pai.nPrimeiroFilho;
+    unsigned n = nInicio;
+    do {
       const TElemento& e = vPvElementos[n];
-      if (e.nHash == nHash && e.bNoNamespaceDoPai && MesmoNome(e.sNomeLocal, sNome))
+      if (e.nHash == nHash && e.bNoNamespaceDoPai && !e.bRepetido && MesmoNome(e.sNomeLocal, sNome)) {
+        Pai.nCursor = e.nProximo;
         return n;
-    }
+      }
+      n = e.nProximo ? e.nProximo : Pai.nPrimeiroFilho;
+    } while (n != nInicio);
     return 0;
   }
   // The next sibling of the element with the same name in the parent's namespace; 0 when none.
@@ -84,6 +101,7 @@ public:
   const char* ValorAtributo(unsigned n, const char* sNome) const;
 
 private:
+  static std::uint64_t Bit(unsigned nHash) { return std::uint64_t(1) << (nHash >> 26); }
   static bool MesmoNome(const char* a, const char* b)
   {
     for (; *a == *b; ++a, ++b)
