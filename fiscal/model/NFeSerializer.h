@@ -57,6 +57,9 @@ public:
   // Writes Nota in the layout of its Versao. True when written without error.
   bool NotaToXML(TNotaFiscalEletronica& Nota, QString& Xml, QString& Erro);
 
+  // The document the reads load their text into (its options apply to every read).
+  TXMLDocument& DocumentoXML() { return FXMLDoc; }
+
   // NCM code to taxable unit of exports.
   const QHash<QString, QString>& NT2016001();
   // Loads the table from that file: lines "NCM;unit" after a header line, a later NCM

@@ -52,7 +52,7 @@ bool TXMLDocument::LoadFromXML(const QString& sXML, QString* psErro)
 bool TXMLDocument::LoadFromUtf8(QByteArray baXML, QString* psErro)
 {
   Clear();
-  if (bPvLeitura) {
+  if (bPvLeitura && bPvUmaPassada) {
     // The one-pass tree changes the text it reads, even when it refuses it: pugixml then parses
     // the text as given.
     baPvTexto = baXML;

@@ -62,6 +62,10 @@ public:
   // layer meanwhile (its changes drop the index).
   bool ReadMode() const { return bPvLeitura; }
   void SetReadMode(bool bLeitura);
+  // Whether a text loaded in read mode may become the one-pass tree (LoadFromUtf8); on by
+  // default. Off, every text goes to pugixml (what the two are compared against).
+  bool LeituraEmUmaPassada() const { return bPvUmaPassada; }
+  void SetLeituraEmUmaPassada(bool bUmaPassada) { bPvUmaPassada = bUmaPassada; }
 
   // Child lookup of the node layer in read mode (first child element of that local name in the
   // parent's namespace), through the index. Internal to fiscal/xml.
@@ -180,6 +184,7 @@ private:
   QByteArray baPvTexto; // the text a tree parsed in place points into
   bool bPvAutoCria = true;
   bool bPvLeitura = false;
+  bool bPvUmaPassada = true;
   std::array<TIndiceFilhos, nIndices> aPvIndices;
   std::vector<TFilhoIndexado> vPvFilhos;
   std::vector<TFilhoIndexado> vPvLidos; // the children of the parent being indexed
