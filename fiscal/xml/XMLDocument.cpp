@@ -53,11 +53,15 @@ bool TXMLDocument::LoadFromUtf8(QByteArray baXML, QString* psErro)
 {
   Clear();
   if (bPvLeitura && bPvUmaPassada) {
-    // The one-pass tree changes the text it reads, even when it refuses it: pugixml then parses
-    // the text as given.
-    baPvTexto = baXML;
-    baPvTexto.detach();
-    if (PlanoPv.Carrega(baPvTexto.data(), size_t(baPvTexto.size())))
+    // The one-pass tree changes the text it reads, even when it refuses it: it reads a copy in
+    // the document's own buffer (kept from read to read), and pugixml then parses the text as
+    // given.
+    const size_t nTamanho = size_t(baXML.size());
+    if (vPvCopia.size() < nTamanho + 1)
+      vPvCopia.resize(nTamanho + 1);
+    std::memcpy(vPvCopia.data(), baXML.constData(), nTamanho);
+    vPvCopia[nTamanho] = '\0';
+    if (PlanoPv.Carrega(vPvCopia.data(), nTamanho))
       return true;
   }
   baPvTexto = std::move(baXML);
@@ -85,6 +89,9 @@ bool TXMLDocument::LoadFromFile(const QString& sArquivo, QString* psErro)
 void TXMLDocument::Clear()
 {
   PlanoPv.Limpa();
+  // The copy of a large text is not kept for the next one.
+  if (vPvCopia.size() > 4 * 1024 * 1024)
+    std::vector<char>().swap(vPvCopia);
   DescartaIndice();
   docPv.reset();
   baPvTexto.clear();

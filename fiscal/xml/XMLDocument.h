@@ -181,7 +181,8 @@ private:
 
   pugi::xml_document docPv;
   TXMLPlano PlanoPv;
-  QByteArray baPvTexto; // the text a tree parsed in place points into
+  std::vector<char> vPvCopia; // the text the one-pass tree points into
+  QByteArray baPvTexto;       // the text a tree parsed in place points into
   bool bPvAutoCria = true;
   bool bPvLeitura = false;
   bool bPvUmaPassada = true;
@@ -192,6 +193,8 @@ private:
 };
 
 using IXMLDocument = TXMLDocument;
+
+inline const TXMLPlano& TXMLNode::Plano() const { return pDocPv->Plano(); }
 
 // A root view that owns its document: what NewNfeProc and the like return. Use it through ->
 // or Raiz() while it lives; views taken from it must not outlive it.

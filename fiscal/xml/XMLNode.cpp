@@ -148,8 +148,6 @@ QString TXMLValor::Caminho() const
   return lPartes.join(u'/');
 }
 
-const TXMLPlano& TXMLNode::Plano() const { return pDocPv->Plano(); }
-
 QString TXMLNode::NodeName() const
 {
   return QString::fromUtf8(nPvPlano ? Plano().Elemento(nPvPlano).sNome : noPv.name());

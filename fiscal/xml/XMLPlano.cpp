@@ -257,19 +257,24 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
     if (!Tem(*t, cInicioNome) || (vPvAbertos.empty() && bRaizLida))
       return Recusa();
     TElemento& e = vPvElementos.emplace_back();
-    e.sNome = t;
-    e.sNomeLocal = t;
-    e.nHash = 2166136261u;
-    for (; Tem(*t, cNome); ++t) {
-      if (*t == ':' && e.sNomeLocal == e.sNome) {
-        e.sNomeLocal = t + 1;
-        e.nHash = 2166136261u;
-        continue;
+    {
+      char* const pNome = t;
+      char* pNomeLocal = t;
+      unsigned nHash = 2166136261u;
+      for (char c; Tem(c = *t, cNome); ++t) {
+        if (c == ':' && pNomeLocal == pNome) {
+          pNomeLocal = t + 1;
+          nHash = 2166136261u;
+          continue;
+        }
+        nHash = (nHash ^ static_cast<unsigned char>(c)) * 16777619u;
       }
-      e.nHash = (e.nHash ^ static_cast<unsigned char>(*t)) * 16777619u;
+      if (!Tem(*pNomeLocal, cInicioNome))
+        return Recusa();
+      e.sNome = pNome;
+      e.sNomeLocal = pNomeLocal;
+      e.nHash = nHash;
     }
-    if (*e.sNomeLocal == '\0' || !Tem(*e.sNomeLocal, cInicioNome))
-      return Recusa();
     e.nAtributos = unsigned(vPvAtributos.size());
     const unsigned nPai = vPvAbertos.empty() ? 0 : vPvAbertos.back();
     e.nPai = nPai;
@@ -314,7 +319,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
       }
       *w = '\0';
       c = *++t;
-      if (std::strncmp(pNome, "xmlns", 5) == 0 && (pNome[5] == '\0' || pNome[5] == ':')) {
+      if (pNome[0] == 'x' && std::memcmp(pNome, "xmlns", 5) == 0 && (pNome[5] == '\0' || pNome[5] == ':')) {
         const char* sPrefixo = pNome[5] ? pNome + 6 : "";
         const size_t nPrefixo = std::strlen(sPrefixo);
         bool bRepetida = false;
