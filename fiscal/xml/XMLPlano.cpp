@@ -122,7 +122,7 @@ char* Referencia(char* p, char*& w)
 
 // Converts in place the text [p, pFim) holding a reference or a carriage return (a line break
 // of two characters or a lone carriage return becomes a line feed) and ends it with a NUL;
-// false for a reference that the plain form does not take.
+// false for a reference that the plain form does not take and for a NUL.
 bool ConverteTexto(char* p, char* pFim)
 {
   char* w = p;
@@ -134,7 +134,9 @@ bool ConverteTexto(char* p, char* pFim)
     } else if (*r == '\r') {
       *w++ = '\n';
       r += r[1] == '\n' ? 2 : 1;
-    } else
+    } else if (*r == '\0')
+      return false;
+    else
       *w++ = *r++;
   }
   *w = '\0';
@@ -172,7 +174,8 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
     Limpa();
     return false;
   };
-  if (nTamanho == 0 || std::memchr(pTexto, '\0', nTamanho))
+  // A NUL byte inside the text is refused where the pass meets it.
+  if (nTamanho == 0)
     return Recusa();
   vPvElementos.reserve(nTamanho / 24 + 16);
   vPvAtributos.reserve(nTamanho / 256 + 16);
@@ -182,7 +185,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
   // The XML declaration, at the very start only.
   if (std::strncmp(p, "<?xml", 5) == 0 && Tem(p[5], cBranco)) {
     char* pFimDeclaracao = static_cast<char*>(memmem(p, size_t(pFim - p), "?>", 2));
-    if (!pFimDeclaracao)
+    if (!pFimDeclaracao || std::memchr(p, '\0', size_t(pFimDeclaracao - p)))
       return Recusa();
     p = pFimDeclaracao + 2;
   }
@@ -192,8 +195,11 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
     // to the end leaves an element open); only one holding a reference or a carriage return
     // is converted.
     char* q = PulaBrancosEntreElementos(p, pFim);
-    if (*q == '\0')
+    if (*q == '\0') {
+      if (q != pFim)
+        return Recusa();
       break;
+    }
     char* pMenor = q;
     if (*q != '<') {
       if (vPvAbertos.empty())
@@ -245,7 +251,8 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
         return Recusa();
       char* pValor = t + 8;
       char* pFimCData = static_cast<char*>(memmem(pValor, size_t(pFim - pValor), "]]>", 3));
-      if (!pFimCData || std::memchr(pValor, '\r', size_t(pFimCData - pValor)))
+      if (!pFimCData || std::memchr(pValor, '\r', size_t(pFimCData - pValor)) ||
+          std::memchr(pValor, '\0', size_t(pFimCData - pValor)))
         return Recusa();
       *pFimCData = '\0';
       TElemento& Pai = vPvElementos[vPvAbertos.back()];

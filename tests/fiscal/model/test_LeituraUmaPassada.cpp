@@ -59,7 +59,7 @@ void ComparaOsDoisCaminhos(const QString& sCaso, const QByteArray& baXml)
 }
 
 // The first occurrence of the element's text replaced.
-QByteArray TrocaTexto(QByteArray baXml, const char* sElemento, const char* sNovo)
+QByteArray TrocaTexto(QByteArray baXml, const char* sElemento, const QByteArray& baNovo)
 {
   const QByteArray baAbre = QByteArray("<") + sElemento + '>';
   const qsizetype nInicio = baXml.indexOf(baAbre);
@@ -67,7 +67,7 @@ QByteArray TrocaTexto(QByteArray baXml, const char* sElemento, const char* sNovo
     return baXml;
   const qsizetype nTexto = nInicio + baAbre.size();
   const qsizetype nFim = baXml.indexOf('<', nTexto);
-  return baXml.replace(nTexto, nFim - nTexto, sNovo);
+  return baXml.replace(nTexto, nFim - nTexto, baNovo);
 }
 
 } // namespace
@@ -123,6 +123,15 @@ TEST(LeituraUmaPassada, AmostrasEVariantesDanificadasLidasIgualPelosDoisCaminhos
       {"truncada no fim", [](const QByteArray& ba) { return ba.left(ba.size() - 3); }},
       {"texto depois do documento", [](const QByteArray& ba) { return ba + "x"; }},
       {"DOCTYPE", [](const QByteArray& ba) { return "<!DOCTYPE x>" + ba; }},
+      {"NUL num texto", [](const QByteArray& ba) { return TrocaTexto(ba, "xProd", QByteArray("A\0B", 3)); }},
+      {"NUL num texto com entidade",
+       [](const QByteArray& ba) { return TrocaTexto(ba, "xProd", QByteArray("A&amp;\0B", 8)); }},
+      {"NUL entre elementos",
+       [](const QByteArray& ba) {
+         QByteArray b = ba;
+         return b.replace("</ide>", QByteArray("</ide>\0", 7));
+       }},
+      {"NUL no fim", [](const QByteArray& ba) { return ba + QByteArray("\0", 1); }},
       {"prefixo do namespace",
        [](const QByteArray& ba) {
          QByteArray b = ba;
