@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <array>
 #include <cstring>
@@ -144,7 +145,11 @@ bool TNFeSerializer::XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, 
   // A text above the cap is not read.
   if (Xml.size() > nTamanhoMaximoXML)
     return LeUtf8(QByteArray(), nullptr, false, Nota, Erro);
-  return LeUtf8(Xml.toUtf8(), &Xml, true, Nota, Erro);
+  // The UTF-8 text goes to the serializer's own buffer, kept from read to read.
+  QStringEncoder Utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  FTextoUtf8.resize(Utf8.requiredSpace(Xml.size()));
+  FTextoUtf8.truncate(Utf8.appendToBuffer(FTextoUtf8.data(), Xml) - FTextoUtf8.constData());
+  return LeUtf8(FTextoUtf8, &Xml, true, Nota, Erro);
 }
 
 bool TNFeSerializer::XMLToNotaUtf8(const QByteArray& XmlUtf8, TNotaFiscalEletronica& Nota, QString& Erro)

@@ -80,6 +80,7 @@ private:
   bool LeUtf8(QByteArray baXml, const QString* pTexto, bool bAceito, TNotaFiscalEletronica& Nota, QString& Erro);
 
   TXMLDocument FXMLDoc;
+  QByteArray FTextoUtf8; // the text of the last read, in UTF-8
   QString FXML;
   QString FErroXML;
   QHash<QString, QString> NT2016001Pv;
