@@ -220,6 +220,12 @@ TXMLNode TXMLDocument::PrimeiroElemento(const char* sNomeLocal)
 
 TXMLNode TXMLDocument::GetDocBinding(const char* sTag, const char* sNamespace)
 {
+  if (!PlanoPv.Vazio()) {
+    const TXMLPlano::TElemento& Raiz = PlanoPv.Elemento(1);
+    if (!XMLDom::NomeConfere(Raiz.sNome, sTag) || !XMLDom::IguaisSemCaixa(Raiz.sNamespace, sNamespace))
+      throw EXMLDocError(QStringLiteral("Interface not supported"));
+    return {this, 1};
+  }
   pugi::xml_node raiz = docPv.document_element();
   if (!raiz) {
     raiz = docPv.append_child(sTag);

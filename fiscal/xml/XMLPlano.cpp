@@ -150,9 +150,7 @@ void TXMLPlano::Limpa()
   vPvElementos.clear();
   vPvAtributos.clear();
   vPvAbertos.clear();
-  vPvUltimoFilho.clear();
   vPvDeclaracoes.clear();
-  vPvInicioDeclaracoes.clear();
 }
 
 const char* TXMLPlano::ValorAtributo(unsigned n, const char* sNome) const
@@ -214,7 +212,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
         return Recusa();
       else
         *pMenor = '\0';
-      TElemento& Pai = vPvElementos[vPvAbertos.back()];
+      TElemento& Pai = vPvElementos[vPvAbertos.back().nElemento];
       Pai.sTexto = ++Pai.nNos == 1 ? p : nullptr;
     }
     char* t = pMenor + 1;
@@ -222,7 +220,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
       // End tag: the name of the open element, blanks, ">".
       if (vPvAbertos.empty())
         return Recusa();
-      TElemento& Atual = vPvElementos[vPvAbertos.back()];
+      TElemento& Atual = vPvElementos[vPvAbertos.back().nElemento];
       const char* sNome = Atual.sNome;
       ++t;
       while (*sNome && *t == *sNome) {
@@ -238,10 +236,8 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
         Atual.sTexto = "";
       else if (Atual.nNos > 1)
         Atual.sTexto = nullptr;
-      vPvDeclaracoes.resize(vPvInicioDeclaracoes.back());
-      vPvInicioDeclaracoes.pop_back();
+      vPvDeclaracoes.resize(vPvAbertos.back().nInicioDeclaracoes);
       vPvAbertos.pop_back();
-      vPvUltimoFilho.pop_back();
       p = t + 1;
       continue;
     }
@@ -255,7 +251,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
           std::memchr(pValor, '\0', size_t(pFimCData - pValor)))
         return Recusa();
       *pFimCData = '\0';
-      TElemento& Pai = vPvElementos[vPvAbertos.back()];
+      TElemento& Pai = vPvElementos[vPvAbertos.back().nElemento];
       Pai.sTexto = ++Pai.nNos == 1 ? pValor : nullptr;
       p = pFimCData + 3;
       continue;
@@ -283,7 +279,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
       e.nHash = nHash;
     }
     e.nAtributos = unsigned(vPvAtributos.size());
-    const unsigned nPai = vPvAbertos.empty() ? 0 : vPvAbertos.back();
+    const unsigned nPai = vPvAbertos.empty() ? 0 : vPvAbertos.back().nElemento;
     e.nPai = nPai;
     const unsigned nInicioDeclaracoes = unsigned(vPvDeclaracoes.size());
     char c = *t;
@@ -357,7 +353,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
     else
       for (size_t i = vPvDeclaracoes.size(); i-- > 0;)
         if (vPvDeclaracoes[i].nPrefixo == nPrefixo &&
-            std::strncmp(vPvDeclaracoes[i].sPrefixo, e.sNome, nPrefixo) == 0) {
+            (nPrefixo == 0 || std::strncmp(vPvDeclaracoes[i].sPrefixo, e.sNome, nPrefixo) == 0)) {
           e.sNamespace = vPvDeclaracoes[i].sUri;
           break;
         }
@@ -379,7 +375,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
           }
         Pai.nNomesFilhos |= Bit(e.nHash);
       }
-      unsigned& nUltimo = vPvUltimoFilho.back();
+      unsigned& nUltimo = vPvAbertos.back().nUltimoFilho;
       if (nUltimo)
         vPvElementos[nUltimo].nProximo = nNovo;
       else
@@ -389,9 +385,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
     if (bVazio)
       vPvDeclaracoes.resize(nInicioDeclaracoes);
     else {
-      vPvAbertos.push_back(nNovo);
-      vPvUltimoFilho.push_back(0);
-      vPvInicioDeclaracoes.push_back(nInicioDeclaracoes);
+      vPvAbertos.push_back({nNovo, 0, nInicioDeclaracoes});
     }
     bRaizLida = true;
   }

@@ -120,8 +120,12 @@ private:
     size_t nPrefixo;
     const char* sUri;
   };
-  std::vector<unsigned> vPvAbertos;
-  std::vector<unsigned> vPvUltimoFilho;
+  struct TAberto
+  {
+    unsigned nElemento;
+    unsigned nUltimoFilho;
+    unsigned nInicioDeclaracoes;
+  };
+  std::vector<TAberto> vPvAbertos;
   std::vector<TDeclaracao> vPvDeclaracoes;
-  std::vector<unsigned> vPvInicioDeclaracoes;
 };
