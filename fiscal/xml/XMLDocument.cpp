@@ -57,10 +57,10 @@ bool TXMLDocument::LoadFromUtf8(QByteArray baXML, QString* psErro)
     // the document's own buffer (kept from read to read), and pugixml then parses the text as
     // given.
     const size_t nTamanho = size_t(baXML.size());
-    if (vPvCopia.size() < nTamanho + 1)
-      vPvCopia.resize(nTamanho + 1);
+    if (vPvCopia.size() < nTamanho + 8)
+      vPvCopia.resize(nTamanho + 8);
     std::memcpy(vPvCopia.data(), baXML.constData(), nTamanho);
-    vPvCopia[nTamanho] = '\0';
+    std::memset(vPvCopia.data() + nTamanho, 0, 8);
     if (PlanoPv.Carrega(vPvCopia.data(), nTamanho))
       return true;
   }
@@ -126,18 +126,14 @@ void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
   for (pugi::xml_node filho = pai.first_child(); filho; filho = filho.next_sibling()) {
     if (filho.type() != pugi::node_element)
       continue;
-    // The local name, its hash and the prefix in one pass over the name.
+    // The local name and its hash.
     const char* sNome = filho.name();
     const char* sNomeLocal = sNome;
-    unsigned nHash = 2166136261u;
-    for (const char* c = sNome; *c; ++c) {
-      if (*c == ':' && sNomeLocal == sNome) {
+    const char* c = sNome;
+    for (; *c; ++c)
+      if (*c == ':' && sNomeLocal == sNome)
         sNomeLocal = c + 1;
-        nHash = 2166136261u;
-        continue;
-      }
-      nHash = (nHash ^ static_cast<unsigned char>(*c)) * 16777619u;
-    }
+    const unsigned nHash = XMLHashNome(sNomeLocal, size_t(c - sNomeLocal));
     // Same prefix as the parent and no namespace declaration of its own: the parent's namespace.
     const size_t nPrefixo = sNomeLocal == sNome ? 0 : size_t(sNomeLocal - sNome - 1);
     bool bMesmoNamespace = nPrefixo == nPrefixoPai && (nPrefixo == 0 || std::strncmp(sNome, sPai, nPrefixo) == 0);

@@ -65,8 +65,13 @@
 
 #include <pugixml.hpp>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 class TXMLDocument;
@@ -80,14 +85,42 @@ public:
   QString Mensagem() const { return QString::fromUtf8(what()); }
 };
 
-// FNV-1a of a name: the key of the child lookups of read mode.
-constexpr unsigned XMLHashNome(const char* sNome)
+// The hash of a name of nTamanho bytes: the key of the child lookups of read mode. It mixes the
+// name's first and last eight bytes (a shorter name padded with zeros) and its length, so that
+// a pass over a text finds the end of a name first and hashes it in a few steps.
+constexpr unsigned XMLMisturaNome(std::uint64_t nInicio, std::uint64_t nFim, size_t nTamanho)
 {
-  unsigned nHash = 2166136261u;
-  for (; *sNome; ++sNome)
-    nHash = (nHash ^ static_cast<unsigned char>(*sNome)) * 16777619u;
-  return nHash;
+  std::uint64_t nHash = nInicio * 0x9E3779B97F4A7C15ull ^ (nFim * 0xC2B2AE3D27D4EB4Full + nTamanho);
+  nHash ^= nHash >> 29;
+  nHash *= 0x165667B19E3779F9ull;
+  return unsigned(nHash >> 32);
 }
+constexpr unsigned XMLHashNome(const char* sNome, size_t nTamanho)
+{
+  std::uint64_t nInicio = 0;
+  std::uint64_t nFim = 0;
+  const size_t nPrimeiros = nTamanho < 8 ? nTamanho : 8;
+  for (size_t i = 0; i < nPrimeiros; ++i) {
+    nInicio |= std::uint64_t(static_cast<unsigned char>(sNome[i])) << (8 * i);
+    nFim |= std::uint64_t(static_cast<unsigned char>(sNome[nTamanho - nPrimeiros + i])) << (8 * i);
+  }
+  return XMLMisturaNome(nInicio, nFim, nTamanho);
+}
+// The same for a name followed by at least eight bytes that may be read.
+inline unsigned XMLHashNomeComFolga(const char* sNome, size_t nTamanho)
+{
+  if constexpr (std::endian::native != std::endian::little)
+    return XMLHashNome(sNome, nTamanho);
+  // Without branches: a name shorter than eight bytes is read whole, twice, and masked.
+  const bool bCurto = nTamanho < 8;
+  const std::uint64_t nMascara = bCurto ? (std::uint64_t(1) << (8 * (nTamanho & 7))) - 1 : ~std::uint64_t(0);
+  std::uint64_t nInicio;
+  std::uint64_t nFim;
+  std::memcpy(&nInicio, sNome, 8);
+  std::memcpy(&nFim, sNome + (bCurto ? 0 : nTamanho - 8), 8);
+  return XMLMisturaNome(nInicio & nMascara, nFim & nMascara, nTamanho);
+}
+constexpr unsigned XMLHashNome(const char* sNome) { return XMLHashNome(sNome, std::char_traits<char>::length(sNome)); }
 
 // A child's tag (no prefix) with the hash of its name. Written as a literal in the code, the
 // hash is computed when the program is compiled: TXMLTag("cProd").

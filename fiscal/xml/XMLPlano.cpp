@@ -1,8 +1,10 @@
 #include "fiscal/xml/XMLPlano.h"
 
 #include "fiscal/xml/XMLDom.h"
+#include "fiscal/xml/XMLNode.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -41,19 +43,57 @@ char* PulaBrancos(char* p)
   return p;
 }
 
-// The same over the white space between elements, long runs of spaces (indentation) eight at a
-// time.
+// Eight bytes of the text from p (the text must hold them), the first in the lowest byte.
+std::uint64_t Oito(const char* p)
+{
+  std::uint64_t n;
+  std::memcpy(&n, p, 8);
+  if constexpr (std::endian::native == std::endian::big)
+    n = __builtin_bswap64(n);
+  return n;
+}
+
+constexpr std::uint64_t Repete(char c) { return 0x0101010101010101ull * static_cast<unsigned char>(c); }
+
+// The high bit of each byte of n equal to c, exact up to the first of them.
+std::uint64_t BytesIguais(std::uint64_t n, char c)
+{
+  const std::uint64_t x = n ^ Repete(c);
+  return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+}
+
+// The same over the white space between elements, whose runs of spaces (indentation) are
+// passed eight bytes at a time.
 char* PulaBrancosEntreElementos(char* p, const char* pFim)
 {
-  constexpr std::uint64_t nOitoEspacos = 0x2020202020202020ull;
   while (true) {
-    std::uint64_t nOito;
-    while (pFim - p >= 8 && (std::memcpy(&nOito, p, 8), nOito == nOitoEspacos))
-      p += 8;
+    if (pFim - p >= 8) {
+      const std::uint64_t nOutros = Oito(p) ^ Repete(' ');
+      if (nOutros == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(nOutros) / 8;
+    }
     if (!Tem(*p, cBranco))
       return p;
     ++p;
   }
+}
+
+// The end of a text from p: the first "<", "&", carriage return or NUL, eight bytes at a time.
+char* FimDoTexto(char* p, const char* pFim)
+{
+  while (pFim - p >= 8) {
+    const std::uint64_t n = Oito(p);
+    const std::uint64_t nFins = BytesIguais(n, '<') | BytesIguais(n, '&') | BytesIguais(n, '\r') | BytesIguais(n, '\0');
+    if (nFins)
+      return p + std::countr_zero(nFins) / 8;
+    p += 8;
+  }
+  while (!Tem(*p, cFimTexto))
+    ++p;
+  return p;
 }
 
 // Writes the code point as UTF-8 at w.
@@ -202,8 +242,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
     if (*q != '<') {
       if (vPvAbertos.empty())
         return Recusa();
-      while (!Tem(*pMenor, cFimTexto))
-        ++pMenor;
+      pMenor = FimDoTexto(pMenor, pFim);
       if (*pMenor == '&' || *pMenor == '\r') {
         pMenor = static_cast<char*>(std::memchr(pMenor, '<', size_t(pFim - pMenor)));
         if (!pMenor || !ConverteTexto(p, pMenor))
@@ -263,20 +302,14 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
     {
       char* const pNome = t;
       char* pNomeLocal = t;
-      unsigned nHash = 2166136261u;
-      for (char c; Tem(c = *t, cNome); ++t) {
-        if (c == ':' && pNomeLocal == pNome) {
+      for (char c; Tem(c = *t, cNome); ++t)
+        if (c == ':' && pNomeLocal == pNome)
           pNomeLocal = t + 1;
-          nHash = 2166136261u;
-          continue;
-        }
-        nHash = (nHash ^ static_cast<unsigned char>(c)) * 16777619u;
-      }
       if (!Tem(*pNomeLocal, cInicioNome))
         return Recusa();
       e.sNome = pNome;
       e.sNomeLocal = pNomeLocal;
-      e.nHash = nHash;
+      e.nHash = XMLHashNomeComFolga(pNomeLocal, size_t(t - pNomeLocal));
     }
     e.nAtributos = unsigned(vPvAtributos.size());
     const unsigned nPai = vPvAbertos.empty() ? 0 : vPvAbertos.back().nElemento;

@@ -55,7 +55,8 @@ public:
     const char* sValor;
   };
 
-  // Builds the tree from the text [pTexto, pTexto + nTamanho), which must be followed by a NUL.
+  // Builds the tree from the text [pTexto, pTexto + nTamanho), which must be followed by eight
+  // NUL bytes.
   // False when the text is not of the plain form (the tree is then empty).
   bool Carrega(char* pTexto, size_t nTamanho);
   void Limpa();
