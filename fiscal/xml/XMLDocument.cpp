@@ -57,10 +57,10 @@ bool TXMLDocument::LoadFromUtf8(QByteArray baXML, QString* psErro)
     // the document's own buffer (kept from read to read), and pugixml then parses the text as
     // given.
     const size_t nTamanho = size_t(baXML.size());
-    if (vPvCopia.size() < nTamanho + 8)
-      vPvCopia.resize(nTamanho + 8);
+    if (vPvCopia.size() < nTamanho + 16)
+      vPvCopia.resize(nTamanho + 16);
     std::memcpy(vPvCopia.data(), baXML.constData(), nTamanho);
-    std::memset(vPvCopia.data() + nTamanho, 0, 8);
+    std::memset(vPvCopia.data() + nTamanho, 0, 16);
     if (PlanoPv.Carrega(vPvCopia.data(), nTamanho))
       return true;
   }

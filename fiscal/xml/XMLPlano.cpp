@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Character classes of the plain form.
@@ -43,7 +47,7 @@ char* PulaBrancos(char* p)
   return p;
 }
 
-// Eight bytes of the text from p (the text must hold them), the first in the lowest byte.
+// Eight bytes of the text from p, the first in the lowest byte.
 std::uint64_t Oito(const char* p)
 {
   std::uint64_t n;
@@ -53,47 +57,91 @@ std::uint64_t Oito(const char* p)
   return n;
 }
 
-constexpr std::uint64_t Repete(char c) { return 0x0101010101010101ull * static_cast<unsigned char>(c); }
-
-// The high bit of each byte of n equal to c, exact up to the first of them.
-std::uint64_t BytesIguais(std::uint64_t n, char c)
+#if defined(__SSE2__)
+// Sixteen bytes of the text from p (the text must hold them), compared a byte at a time: bit i
+// of a mask stands for byte i.
+__m128i Dezesseis(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+unsigned Mascara(__m128i v) { return unsigned(_mm_movemask_epi8(v)); }
+__m128i Iguais(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+__m128i Entre(__m128i v, char cDe, char cAte) // cDe..cAte, both below 0x80
 {
-  const std::uint64_t x = n ^ Repete(c);
-  return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+  return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(cDe - 1))),
+                       _mm_cmplt_epi8(v, _mm_set1_epi8(char(cAte + 1))));
 }
+#endif
 
-// The same over the white space between elements, whose runs of spaces (indentation) are
-// passed eight bytes at a time.
+// The white space between elements, sixteen bytes at a time.
 char* PulaBrancosEntreElementos(char* p, const char* pFim)
 {
-  while (true) {
-    if (pFim - p >= 8) {
-      const std::uint64_t nOutros = Oito(p) ^ Repete(' ');
-      if (nOutros == 0) {
-        p += 8;
-        continue;
-      }
-      p += std::countr_zero(nOutros) / 8;
-    }
-    if (!Tem(*p, cBranco))
-      return p;
-    ++p;
+#if defined(__SSE2__)
+  for (; pFim - p >= 16; p += 16) {
+    const __m128i v = Dezesseis(p);
+    const unsigned nBrancos = Mascara(
+        _mm_or_si128(_mm_or_si128(Iguais(v, ' '), Iguais(v, '\n')), _mm_or_si128(Iguais(v, '\t'), Iguais(v, '\r'))));
+    if (nBrancos != 0xFFFF)
+      return p + std::countr_one(nBrancos);
   }
+#endif
+  return PulaBrancos(p);
 }
 
-// The end of a text from p: the first "<", "&", carriage return or NUL, eight bytes at a time.
+// The end of a text from p: the first "<", "&", carriage return or NUL.
 char* FimDoTexto(char* p, const char* pFim)
 {
-  while (pFim - p >= 8) {
-    const std::uint64_t n = Oito(p);
-    const std::uint64_t nFins = BytesIguais(n, '<') | BytesIguais(n, '&') | BytesIguais(n, '\r') | BytesIguais(n, '\0');
+#if defined(__SSE2__)
+  for (; pFim - p >= 16; p += 16) {
+    const __m128i v = Dezesseis(p);
+    const unsigned nFins = Mascara(
+        _mm_or_si128(_mm_or_si128(Iguais(v, '<'), Iguais(v, '&')), _mm_or_si128(Iguais(v, '\r'), Iguais(v, '\0'))));
     if (nFins)
-      return p + std::countr_zero(nFins) / 8;
-    p += 8;
+      return p + std::countr_zero(nFins);
   }
+#endif
   while (!Tem(*p, cFimTexto))
     ++p;
   return p;
+}
+
+// The end of a name from p (the first character that cannot be in one) and where its local part
+// starts (after the first ":", else p).
+char* FimDoNome(char* p, char*& pNomeLocal)
+{
+  char* const pInicio = p;
+  pNomeLocal = p;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time (the text is followed by sixteen NUL bytes, so the loop ends there):
+  // outside a name are the bytes below "-" (those of 0x80 and above among them, as signed), "/",
+  // ";" to "@", "[" to "`" but "_", and those above "z".
+  for (;; p += 16) {
+    const __m128i v = Dezesseis(p);
+    const __m128i vFora = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8('-')), Iguais(v, '/')),
+        _mm_or_si128(_mm_or_si128(Entre(v, ';', '@'), _mm_andnot_si128(Iguais(v, '_'), Entre(v, '[', '`'))),
+                     _mm_cmpgt_epi8(v, _mm_set1_epi8('z'))));
+    const unsigned nFora = Mascara(vFora);
+    const unsigned nAte = nFora ? (nFora & (0u - nFora)) - 1 : 0xFFFF; // the bytes before the end
+    if (pNomeLocal == pInicio)
+      if (const unsigned nDoisPontos = Mascara(Iguais(v, ':')) & nAte)
+        pNomeLocal = p + std::countr_zero(nDoisPontos) + 1;
+    if (nFora)
+      return p + std::countr_zero(nFora);
+  }
+#else
+  for (char c; Tem(c = *p, cNome); ++p)
+    if (c == ':' && pNomeLocal == pInicio)
+      pNomeLocal = p + 1;
+  return p;
+#endif
+}
+
+// The n bytes at a and at b are the same; both are followed by at least eight bytes that may be
+// read.
+bool MesmosBytes(const char* a, const char* b, size_t n)
+{
+  for (; n >= 8; n -= 8, a += 8, b += 8)
+    if (Oito(a) != Oito(b))
+      return false;
+  return ((Oito(a) ^ Oito(b)) & ((std::uint64_t(1) << (8 * n)) - 1)) == 0;
 }
 
 // Writes the code point as UTF-8 at w.
@@ -260,14 +308,10 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
       if (vPvAbertos.empty())
         return Recusa();
       TElemento& Atual = vPvElementos[vPvAbertos.back().nElemento];
-      const char* sNome = Atual.sNome;
       ++t;
-      while (*sNome && *t == *sNome) {
-        ++t;
-        ++sNome;
-      }
-      if (*sNome || Tem(*t, cNome))
+      if (!MesmosBytes(t, Atual.sNome, Atual.nTamanhoNome) || Tem(t[Atual.nTamanhoNome], cNome))
         return Recusa();
+      t += Atual.nTamanhoNome;
       t = PulaBrancos(t);
       if (*t != '>')
         return Recusa();
@@ -301,14 +345,13 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
     TElemento& e = vPvElementos.emplace_back();
     {
       char* const pNome = t;
-      char* pNomeLocal = t;
-      for (char c; Tem(c = *t, cNome); ++t)
-        if (c == ':' && pNomeLocal == pNome)
-          pNomeLocal = t + 1;
+      char* pNomeLocal;
+      t = FimDoNome(t, pNomeLocal);
       if (!Tem(*pNomeLocal, cInicioNome))
         return Recusa();
       e.sNome = pNome;
       e.sNomeLocal = pNomeLocal;
+      e.nTamanhoNome = unsigned(t - pNome);
       e.nHash = XMLHashNomeComFolga(pNomeLocal, size_t(t - pNomeLocal));
     }
     e.nAtributos = unsigned(vPvAtributos.size());
@@ -378,21 +421,28 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
       return Recusa();
     p = t + 1;
 
-    // The namespace of its prefix, by the declarations in scope ("xml" has its own).
+    // The namespace of its prefix, by the declarations in scope ("xml" has its own): the
+    // parent's when neither has a prefix and the element declares none.
     const size_t nPrefixo = e.sNomeLocal == e.sNome ? 0 : size_t(e.sNomeLocal - e.sNome - 1);
-    e.sNamespace = "";
-    if (nPrefixo == 3 && std::strncmp(e.sNome, "xml", 3) == 0)
-      e.sNamespace = "http://www.w3.org/XML/1998/namespace";
-    else
-      for (size_t i = vPvDeclaracoes.size(); i-- > 0;)
-        if (vPvDeclaracoes[i].nPrefixo == nPrefixo &&
-            (nPrefixo == 0 || std::strncmp(vPvDeclaracoes[i].sPrefixo, e.sNome, nPrefixo) == 0)) {
-          e.sNamespace = vPvDeclaracoes[i].sUri;
-          break;
-        }
-    const char* sNamespacePai = nPai ? vPvElementos[nPai].sNamespace : "";
-    e.bNoNamespaceDoPai =
-        *sNamespacePai == '\0' || e.sNamespace == sNamespacePai || XMLDom::IguaisSemCaixa(sNamespacePai, e.sNamespace);
+    const TElemento* pPai = nPai ? &vPvElementos[nPai] : nullptr;
+    if (nPrefixo == 0 && pPai && pPai->sNomeLocal == pPai->sNome && vPvDeclaracoes.size() == nInicioDeclaracoes) {
+      e.sNamespace = pPai->sNamespace;
+      e.bNoNamespaceDoPai = true;
+    } else {
+      e.sNamespace = "";
+      if (nPrefixo == 3 && std::strncmp(e.sNome, "xml", 3) == 0)
+        e.sNamespace = "http://www.w3.org/XML/1998/namespace";
+      else
+        for (size_t i = vPvDeclaracoes.size(); i-- > 0;)
+          if (vPvDeclaracoes[i].nPrefixo == nPrefixo &&
+              (nPrefixo == 0 || std::strncmp(vPvDeclaracoes[i].sPrefixo, e.sNome, nPrefixo) == 0)) {
+            e.sNamespace = vPvDeclaracoes[i].sUri;
+            break;
+          }
+      const char* sNamespacePai = pPai ? pPai->sNamespace : "";
+      e.bNoNamespaceDoPai = *sNamespacePai == '\0' || e.sNamespace == sNamespacePai ||
+                            XMLDom::IguaisSemCaixa(sNamespacePai, e.sNamespace);
+    }
     e.sTexto = bVazio ? "" : nullptr;
     const unsigned nNovo = unsigned(vPvElementos.size()) - 1;
     if (nPai) {

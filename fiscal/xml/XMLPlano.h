@@ -27,6 +27,7 @@ public:
   {
     const char* sNome;      // qualified
     const char* sNomeLocal; // after the first ":"
+    unsigned nTamanhoNome;  // of the qualified name
     // Its text by the node layer's text rule: "" without child nodes, the value of a single
     // text or CDATA child, null when it holds anything else.
     const char* sTexto;
@@ -55,7 +56,7 @@ public:
     const char* sValor;
   };
 
-  // Builds the tree from the text [pTexto, pTexto + nTamanho), which must be followed by eight
+  // Builds the tree from the text [pTexto, pTexto + nTamanho), which must be followed by sixteen
   // NUL bytes.
   // False when the text is not of the plain form (the tree is then empty).
   bool Carrega(char* pTexto, size_t nTamanho);

@@ -107,6 +107,15 @@ TEST(XMLPlano, LeComoODomDoPugixml)
        "<item n=\"a&amp;b&#x41;&quot;'\"><cod> <b/> </cod></item><seq>  </seq><seqTexto>\t x \n</seqTexto></raiz>",
        true,
        {"cab", "cab/b", "obs", "vol/qVol", "vol/esp", "vol/pesoB", "item@n", "item/cod", "seq", "seqTexto"}},
+      // Long names: a prefix that ends past the first sixteen bytes, end tags compared in full.
+      {"<raiz xmlns=\"" NS "\"><umNomeDeElementoBemLongo>1</umNomeDeElementoBemLongo ><prefixoBemComprido:cab "
+       "xmlns:prefixoBemComprido=\"" NS "\">2</prefixoBemComprido:cab><p:vol xmlns:p=\"urn:o\"><qVol>3</qVol>"
+       "</p:vol></raiz>",
+       true,
+       {"umNomeDeElementoBemLongo", "cab", "ns:cab", "vol/qVol", "ns:vol"}},
+      {"<raiz><umNomeDeElementoBemLongo>1</umNomeDeElementoBemLongx></raiz>", false, {"cab"}},
+      {"<raiz><umNomeDeElementoBemLongo>1</umNomeDeElementoBemLong></raiz>", false, {"cab"}},
+      {"<raiz><cab>1</cab:x></raiz>", false, {"cab"}},
       {"<raiz xmlns=\"" NS "\"><cab><!-- c -->a</cab></raiz>", false, {"cab"}},
       {"<raiz xmlns=\"" NS "\"><cab>&nbsp;</cab></raiz>", false, {"cab"}},
       {"<raiz xmlns=\"" NS "\"><cab>&#0;</cab></raiz>", false, {"cab"}},
