@@ -198,7 +198,7 @@ TXMLNode TXMLDocument::PrimeiroElemento(const char* sNomeLocal)
   if (!PlanoPv.Vazio()) {
     const unsigned nHash = XMLHashNome(sNomeLocal);
     for (unsigned n = 1; n <= PlanoPv.Quantos(); ++n)
-      if (PlanoPv.Elemento(n).nHash == nHash && std::strcmp(PlanoPv.Elemento(n).sNomeLocal, sNomeLocal) == 0)
+      if (PlanoPv.Elemento(n).nHash == nHash && std::strcmp(PlanoPv.Elemento(n).NomeLocal(), sNomeLocal) == 0)
         return {this, n};
     return {};
   }

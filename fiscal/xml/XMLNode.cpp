@@ -29,7 +29,7 @@ EXMLDocError ErroTextoUnico(pugi::xml_node no) { return ErroTextoUnico(no.name()
 const char* AtributoExato(const TXMLPlano& Plano, unsigned n, const char* sNome)
 {
   const TXMLPlano::TElemento& e = Plano.Elemento(n);
-  for (unsigned i = e.nAtributos; i < e.nAtributos + e.nQuantosAtributos; ++i)
+  for (unsigned i = e.nAtributos; i < Plano.FimDosAtributos(n); ++i)
     if (std::strcmp(Plano.Atributo(i).sNome, sNome) == 0)
       return Plano.Atributo(i).sValor;
   return nullptr;

@@ -244,7 +244,7 @@ void TXMLPlano::Limpa()
 const char* TXMLPlano::ValorAtributo(unsigned n, const char* sNome) const
 {
   const TElemento& e = vPvElementos[n];
-  for (unsigned i = e.nAtributos; i < e.nAtributos + e.nQuantosAtributos; ++i) {
+  for (unsigned i = e.nAtributos; i < FimDosAtributos(n); ++i) {
     const char* sAtributo = vPvAtributos[i].sNome;
     if (std::strcmp(sAtributo, sNome) == 0 ||
         (!XMLDom::EhDeclaracao(sAtributo) && std::strcmp(XMLDom::NomeLocal(sAtributo), sNome) == 0))
@@ -349,9 +349,12 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
       t = FimDoNome(t, pNomeLocal);
       if (!Tem(*pNomeLocal, cInicioNome))
         return Recusa();
+      // Names and prefixes beyond the sizes the element keeps go to pugixml.
+      if (t - pNome > 0xFFFF || pNomeLocal - pNome > 0xFF)
+        return Recusa();
       e.sNome = pNome;
-      e.sNomeLocal = pNomeLocal;
-      e.nTamanhoNome = unsigned(t - pNome);
+      e.nInicioLocal = std::uint8_t(pNomeLocal - pNome);
+      e.nTamanhoNome = std::uint16_t(t - pNome);
       e.nHash = XMLHashNomeComFolga(pNomeLocal, size_t(t - pNomeLocal));
     }
     e.nAtributos = unsigned(vPvAtributos.size());
@@ -410,7 +413,6 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
       }
       vPvAtributos.push_back({pNome, pValor});
     }
-    e.nQuantosAtributos = unsigned(vPvAtributos.size()) - e.nAtributos;
     bool bVazio = false;
     if (c == '/') {
       if (t[1] != '>')
@@ -423,9 +425,9 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
 
     // The namespace of its prefix, by the declarations in scope ("xml" has its own): the
     // parent's when neither has a prefix and the element declares none.
-    const size_t nPrefixo = e.sNomeLocal == e.sNome ? 0 : size_t(e.sNomeLocal - e.sNome - 1);
+    const size_t nPrefixo = e.nInicioLocal == 0 ? 0 : size_t(e.nInicioLocal - 1);
     const TElemento* pPai = nPai ? &vPvElementos[nPai] : nullptr;
-    if (nPrefixo == 0 && pPai && pPai->sNomeLocal == pPai->sNome && vPvDeclaracoes.size() == nInicioDeclaracoes) {
+    if (nPrefixo == 0 && pPai && pPai->nInicioLocal == 0 && vPvDeclaracoes.size() == nInicioDeclaracoes) {
       e.sNamespace = pPai->sNamespace;
       e.bNoNamespaceDoPai = true;
     } else {
@@ -454,7 +456,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
           for (unsigned n = Pai.nPrimeiroFilho; n && !e.bRepetido; n = vPvElementos[n].nProximo) {
             const TElemento& Irmao = vPvElementos[n];
             e.bRepetido =
-                Irmao.nHash == e.nHash && Irmao.bNoNamespaceDoPai && MesmoNome(Irmao.sNomeLocal, e.sNomeLocal);
+                Irmao.nHash == e.nHash && Irmao.bNoNamespaceDoPai && MesmoNome(Irmao.NomeLocal(), e.NomeLocal());
           }
         Pai.nNomesFilhos |= Bit(e.nHash);
       }

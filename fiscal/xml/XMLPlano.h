@@ -22,33 +22,36 @@
 class TXMLPlano
 {
 public:
-  // An element. Index 0 stands for none: the elements are 1..Quantos() in document order.
-  struct TElemento
+  // An element. Index 0 stands for none: the elements are 1..Quantos() in document order. One
+  // takes a cache line.
+  struct alignas(64) TElemento
   {
-    const char* sNome;      // qualified
-    const char* sNomeLocal; // after the first ":"
-    unsigned nTamanhoNome;  // of the qualified name
+    const char* sNome; // qualified
     // Its text by the node layer's text rule: "" without child nodes, the value of a single
     // text or CDATA child, null when it holds anything else.
     const char* sTexto;
     const char* sNamespace; // "" when none is in scope
-    unsigned nHash;         // XMLHashNome of the local name
-    unsigned nPai;
-    unsigned nPrimeiroFilho; // element children
-    unsigned nProximo;       // next sibling element
-    unsigned nAtributos;     // first attribute in Atributo()
-    unsigned nQuantosAtributos;
-    // In the parent's namespace (ignoring case), or the parent has none.
-    bool bNoNamespaceDoPai;
-    // Such a sibling of the same name comes before it: a lookup never gives it.
-    bool bRepetido;
-    // Child nodes of any kind (elements, texts, CDATA sections).
-    unsigned nNos;
     // A bit per name (Bit) of the element children in its namespace: a lookup of a name whose
     // bit is off ends at once.
     std::uint64_t nNomesFilhos;
+    unsigned nHash; // XMLHashNome of the local name
+    unsigned nPai;
+    unsigned nPrimeiroFilho; // element children
+    unsigned nProximo;       // next sibling element
+    // Its attributes: Atributo(nAtributos) up to the first of the next element.
+    unsigned nAtributos;
+    // Child nodes of any kind (elements, texts, CDATA sections).
+    unsigned nNos;
     // Where the next lookup among the children starts: they are read about in document order.
     mutable unsigned nCursor;
+    std::uint16_t nTamanhoNome; // of the qualified name
+    std::uint8_t nInicioLocal;  // of the local name in sNome: after the first ":", else 0
+    // In the parent's namespace (ignoring case), or the parent has none.
+    bool bNoNamespaceDoPai : 1;
+    // Such a sibling of the same name comes before it: a lookup never gives it.
+    bool bRepetido : 1;
+
+    const char* NomeLocal() const { return sNome + nInicioLocal; }
   };
   struct TAtributo
   {
@@ -65,6 +68,11 @@ public:
 
   const TElemento& Elemento(unsigned n) const { return vPvElementos[n]; }
   const TAtributo& Atributo(unsigned n) const { return vPvAtributos[n]; }
+  // The end of the attributes of the element n.
+  unsigned FimDosAtributos(unsigned n) const
+  {
+    return n + 1 < vPvElementos.size() ? vPvElementos[n + 1].nAtributos : unsigned(vPvAtributos.size());
+  }
   unsigned Quantos() const { return unsigned(vPvElementos.size()) - 1; }
 
   // The first child element of that name (hash nHash) in the parent's namespace; 0 when none.
@@ -79,7 +87,7 @@ public:
     unsigned n = nInicio;
     do {
       const TElemento& e = vPvElementos[n];
-      if (e.nHash == nHash && e.bNoNamespaceDoPai && !e.bRepetido && MesmoNome(e.sNomeLocal, sNome)) {
+      if (e.nHash == nHash && e.bNoNamespaceDoPai && !e.bRepetido && MesmoNome(e.NomeLocal(), sNome)) {
         Pai.nCursor = e.nProximo;
         return n;
       }
@@ -93,7 +101,7 @@ public:
     const TElemento& Atual = vPvElementos[n];
     for (unsigned m = Atual.nProximo; m; m = vPvElementos[m].nProximo) {
       const TElemento& e = vPvElementos[m];
-      if (e.nHash == Atual.nHash && e.bNoNamespaceDoPai && MesmoNome(e.sNomeLocal, Atual.sNomeLocal))
+      if (e.nHash == Atual.nHash && e.bNoNamespaceDoPai && MesmoNome(e.NomeLocal(), Atual.NomeLocal()))
         return m;
     }
     return 0;

@@ -172,3 +172,19 @@ TEST(XMLPlano, ValorDeUmElementoNomeiaOCaminho)
     EXPECT_EQ(ErroXML([&] { xmlteste::GetRaiz(*pOutro); }), "Interface not supported");
   }
 }
+
+TEST(XMLPlano, NomeOuPrefixoLongoDemaisVaiAoPugixml)
+{
+  // The one-pass tree keeps names up to 65,535 bytes and prefixes up to 255.
+  const QByteArray baPrefixo(300, 'p');
+  const QByteArray baNome = QByteArray("c") + QByteArray(70000, 'a');
+  for (const QByteArray& baXml : {"<raiz xmlns=\"" NS "\"><" + baPrefixo + ":cab xmlns:" + baPrefixo +
+                                      "=\"" NS "\">1</" + baPrefixo + ":cab></raiz>",
+                                  "<raiz xmlns=\"" NS "\"><cab>1</cab><" + baNome + "/></raiz>"}) {
+    bool bCarregou = false;
+    auto pDoc = Le(baXml, true, bCarregou);
+    ASSERT_TRUE(bCarregou);
+    EXPECT_TRUE(pDoc->Plano().Vazio());
+    EXPECT_EQ(pDoc->DocumentElement().FindChild("cab").Text(), "1");
+  }
+}
