@@ -40,6 +40,8 @@ constexpr std::array<unsigned char, 256> Classes = [] {
 
 bool Tem(char c, unsigned char cClasse) { return Classes[static_cast<unsigned char>(c)] & cClasse; }
 
+// Blanks are passed one at a time: the runs between elements (a line break and the indentation
+// of the element's depth) repeat from line to line, and the processor predicts the loop well.
 char* PulaBrancos(char* p)
 {
   while (Tem(*p, cBranco))
@@ -69,21 +71,6 @@ __m128i Entre(__m128i v, char cDe, char cAte) // cDe..cAte, both below 0x80
                        _mm_cmplt_epi8(v, _mm_set1_epi8(char(cAte + 1))));
 }
 #endif
-
-// The white space between elements, sixteen bytes at a time.
-char* PulaBrancosEntreElementos(char* p, const char* pFim)
-{
-#if defined(__SSE2__)
-  for (; pFim - p >= 16; p += 16) {
-    const __m128i v = Dezesseis(p);
-    const unsigned nBrancos = Mascara(
-        _mm_or_si128(_mm_or_si128(Iguais(v, ' '), Iguais(v, '\n')), _mm_or_si128(Iguais(v, '\t'), Iguais(v, '\r'))));
-    if (nBrancos != 0xFFFF)
-      return p + std::countr_one(nBrancos);
-  }
-#endif
-  return PulaBrancos(p);
-}
 
 // The end of a text from p: the first "<", "&", carriage return or NUL.
 char* FimDoTexto(char* p, const char* pFim)
@@ -280,7 +267,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
     // Content up to the next tag: a text unless blank. A text ends at "<" (a text that runs
     // to the end leaves an element open); only one holding a reference or a carriage return
     // is converted.
-    char* q = PulaBrancosEntreElementos(p, pFim);
+    char* q = PulaBrancos(p);
     if (*q == '\0') {
       if (q != pFim)
         return Recusa();
