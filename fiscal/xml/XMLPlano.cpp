@@ -439,13 +439,13 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
       Pai.sTexto = nullptr;
       ++Pai.nNos;
       if (e.bNoNamespaceDoPai) {
-        if (Pai.nNomesFilhos & Bit(e.nHash))
+        if ((Pai.nNomesFilhos & Bits(e.nHash)) == Bits(e.nHash))
           for (unsigned n = Pai.nPrimeiroFilho; n && !e.bRepetido; n = vPvElementos[n].nProximo) {
             const TElemento& Irmao = vPvElementos[n];
             e.bRepetido =
                 Irmao.nHash == e.nHash && Irmao.bNoNamespaceDoPai && MesmoNome(Irmao.NomeLocal(), e.NomeLocal());
           }
-        Pai.nNomesFilhos |= Bit(e.nHash);
+        Pai.nNomesFilhos |= Bits(e.nHash);
       }
       unsigned& nUltimo = vPvAbertos.back().nUltimoFilho;
       if (nUltimo)

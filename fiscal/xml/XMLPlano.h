@@ -31,8 +31,8 @@ public:
     // text or CDATA child, null when it holds anything else.
     const char* sTexto;
     const char* sNamespace; // "" when none is in scope
-    // A bit per name (Bit) of the element children in its namespace: a lookup of a name whose
-    // bit is off ends at once.
+    // Two bits per name (Bits) of the element children in its namespace: a lookup of a name
+    // with a bit off ends at once.
     std::uint64_t nNomesFilhos;
     unsigned nHash; // XMLHashNome of the local name
     unsigned nPai;
@@ -42,7 +42,7 @@ public:
     unsigned nAtributos;
     // Child nodes of any kind (elements, texts, CDATA sections).
     unsigned nNos;
-    // Where the next lookup among the children starts: they are read about in document order.
+    // The child the last lookup among its children gave (Filho), 0 before any.
     mutable unsigned nCursor;
     std::uint16_t nTamanhoNome; // of the qualified name
     std::uint8_t nInicioLocal;  // of the local name in sNome: after the first ":", else 0
@@ -76,23 +76,35 @@ public:
   unsigned Quantos() const { return unsigned(vPvElementos.size()) - 1; }
 
   // The first child element of that name (hash nHash) in the parent's namespace; 0 when none.
-  // The one child of each name that a lookup can give is searched from where the last lookup
-  // stopped, round the children.
+  // The children are searched from the one after the child the last lookup gave, then that
+  // child (a value read twice), then round the others: a reader reads them about in document
+  // order.
   unsigned Filho(unsigned nPai, const char* sNome, unsigned nHash) const
   {
     const TElemento& Pai = vPvElementos[nPai];
-    if (!(Pai.nNomesFilhos & Bit(nHash)))
+    if ((Pai.nNomesFilhos & Bits(nHash)) != Bits(nHash))
       return 0;
-    const unsigned nInicio = Pai.nCursor ? Pai.nCursor : Pai.nPrimeiroFilho;
-    unsigned n = nInicio;
-    do {
+    const auto Confere = [&](unsigned n) {
       const TElemento& e = vPvElementos[n];
-      if (e.nHash == nHash && e.bNoNamespaceDoPai && !e.bRepetido && MesmoNome(e.NomeLocal(), sNome)) {
-        Pai.nCursor = e.nProximo;
+      return e.nHash == nHash && e.bNoNamespaceDoPai && !e.bRepetido && MesmoNome(e.NomeLocal(), sNome);
+    };
+    const auto Seguinte = [&](unsigned n) {
+      const unsigned nProximo = vPvElementos[n].nProximo;
+      return nProximo ? nProximo : Pai.nPrimeiroFilho;
+    };
+    const unsigned nUltimo = Pai.nCursor;
+    const unsigned nInicio = nUltimo ? Seguinte(nUltimo) : Pai.nPrimeiroFilho;
+    if (Confere(nInicio)) {
+      Pai.nCursor = nInicio;
+      return nInicio;
+    }
+    if (nUltimo && Confere(nUltimo))
+      return nUltimo;
+    for (unsigned n = Seguinte(nInicio); n != nInicio; n = Seguinte(n))
+      if (Confere(n)) {
+        Pai.nCursor = n;
         return n;
       }
-      n = e.nProximo ? e.nProximo : Pai.nPrimeiroFilho;
-    } while (n != nInicio);
     return 0;
   }
   // The next sibling of the element with the same name in the parent's namespace; 0 when none.
@@ -111,7 +123,11 @@ public:
   const char* ValorAtributo(unsigned n, const char* sNome) const;
 
 private:
-  static std::uint64_t Bit(unsigned nHash) { return std::uint64_t(1) << (nHash >> 26); }
+  // Two bits per name in a parent's nNomesFilhos, from two parts of its hash.
+  static std::uint64_t Bits(unsigned nHash)
+  {
+    return (std::uint64_t(1) << (nHash >> 26)) | (std::uint64_t(1) << ((nHash >> 20) & 63));
+  }
   static bool MesmoNome(const char* a, const char* b)
   {
     for (; *a == *b; ++a, ++b)
