@@ -18,7 +18,7 @@ struct TTexto
 };
 
 TTexto<char16_t> Texto(QStringView s) { return {s.utf16(), s.utf16() + s.size()}; }
-TTexto<char> Texto(const TXMLValor& v) { return {v.Dados(), v.Dados() + std::strlen(v.Dados())}; }
+TTexto<char> Texto(const TXMLValor& v) { return {v.Dados(), v.Dados() + v.Tamanho()}; }
 
 template <class C>
 bool EhDigito(C c)

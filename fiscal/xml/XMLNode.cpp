@@ -128,7 +128,10 @@ bool TXMLValor::Branco() const
 
 bool TXMLValor::operator==(const char* sOutro) const { return std::strcmp(sPvTexto, sOutro) == 0; }
 
-const char* TXMLValor::NomeElemento() const { return pPvPlano ? pPvPlano->Elemento(nPvPlano).sNome : noPv.name(); }
+const char* TXMLValor::NomeElemento() const
+{
+  return pPvPlano ? pPvPlano->Elemento(nPvPlano).sNome : Elemento().name();
+}
 
 QString TXMLValor::Caminho() const
 {
@@ -139,7 +142,7 @@ QString TXMLValor::Caminho() const
       sParte += u'[' + QString::fromUtf8(sItem) + u']';
     lPartes.prepend(sParte);
   }
-  for (pugi::xml_node no = noPv; no && no.type() == pugi::node_element; no = no.parent()) {
+  for (pugi::xml_node no = Elemento(); no && no.type() == pugi::node_element; no = no.parent()) {
     QString sParte = QString::fromUtf8(NomeLocal(no.name()));
     if (const pugi::xml_attribute nItem = no.attribute("nItem"))
       sParte += u'[' + QString::fromUtf8(nItem.value()) + u']';
@@ -211,7 +214,7 @@ TXMLValor TXMLNode::ValorFilho(const TXMLTag& Tag) const
     const TXMLPlano::TElemento& Filho = P.Elemento(nFilho);
     if (!Filho.sTexto)
       throw ErroTextoUnico(Filho.sNome);
-    return {&P, nFilho, Filho.sTexto};
+    return {&P, nFilho, Filho.sTexto, Filho.nTamanhoTexto};
   }
   if (!LeituraSemCriar(pDocPv))
     return ChildByTag(Tag).Valor();
@@ -230,7 +233,7 @@ TXMLValor TXMLNode::Valor() const
     const TXMLPlano::TElemento& e = Plano().Elemento(nPvPlano);
     if (!e.sTexto)
       throw ErroTextoUnico(e.sNome);
-    return {&Plano(), nPvPlano, e.sTexto};
+    return {&Plano(), nPvPlano, e.sTexto, e.nTamanhoTexto};
   }
   switch (noPv.type()) {
   case pugi::node_element: {
@@ -427,7 +430,9 @@ TXMLValor TXMLNode::AttributeValue(const char* sNome) const
 {
   if (nPvPlano) {
     const char* sValor = Plano().ValorAtributo(nPvPlano, sNome);
-    return {&Plano(), nPvPlano, sValor ? sValor : ""};
+    if (!sValor)
+      sValor = "";
+    return {&Plano(), nPvPlano, sValor, std::strlen(sValor)};
   }
   if (const pugi::xml_attribute a = ProcuraAtributo(noPv, sNome))
     return {noPv, a.value()};

@@ -149,20 +149,24 @@ class TXMLValor
 {
 public:
   TXMLValor() = default;
-  TXMLValor(pugi::xml_node elemento, const char* sTexto) : noPv(elemento), sPvTexto(sTexto) {}
-  // A value of the element nElemento of a read-only tree.
-  TXMLValor(const TXMLPlano* pPlano, unsigned nElemento, const char* sTexto)
-      : sPvTexto(sTexto), pPvPlano(pPlano), nPvPlano(nElemento)
+  TXMLValor(pugi::xml_node elemento, const char* sTexto)
+      : pPvNo(elemento.internal_object()), sPvTexto(sTexto), nPvTamanho(std::strlen(sTexto))
+  {}
+  // A value of the element nElemento of a read-only tree, of nTamanho bytes.
+  TXMLValor(const TXMLPlano* pPlano, unsigned nElemento, const char* sTexto, size_t nTamanho)
+      : sPvTexto(sTexto), nPvTamanho(nTamanho), pPvPlano(pPlano), nPvPlano(nElemento)
   {}
 
+  // The text, ended by a NUL, and its length in bytes.
   const char* Dados() const { return sPvTexto; }
+  size_t Tamanho() const { return nPvTamanho; }
   bool Vazio() const { return *sPvTexto == '\0'; }
   // Empty after removing characters up to U+0020 from both ends.
   bool Branco() const;
-  QString Texto() const { return QString::fromUtf8(sPvTexto); }
+  QString Texto() const { return QString::fromUtf8(sPvTexto, qsizetype(nPvTamanho)); }
   // Equal to an ASCII text, case counting.
   bool operator==(const char* sOutro) const;
-  pugi::xml_node Elemento() const { return noPv; }
+  pugi::xml_node Elemento() const { return pugi::xml_node(pPvNo); }
   // The qualified name of the element; "" for an absent one.
   const char* NomeElemento() const;
   // The element's path from the document element ("nfeProc/NFe/infNFe/det[2]/prod/vProd"), an element
@@ -170,8 +174,9 @@ public:
   QString Caminho() const;
 
 private:
-  pugi::xml_node noPv;
+  pugi::xml_node_struct* pPvNo = nullptr;
   const char* sPvTexto = "";
+  size_t nPvTamanho = 0;
   const TXMLPlano* pPvPlano = nullptr;
   unsigned nPvPlano = 0;
 };

@@ -196,26 +196,39 @@ char* Referencia(char* p, char*& w)
 }
 
 // Converts in place the text [p, pFim) holding a reference or a carriage return (a line break
-// of two characters or a lone carriage return becomes a line feed) and ends it with a NUL;
-// false for a reference that the plain form does not take and for a NUL.
-bool ConverteTexto(char* p, char* pFim)
+// of two characters or a lone carriage return becomes a line feed) and ends it with a NUL, which
+// it returns; null for a reference that the plain form does not take and for a NUL.
+char* ConverteTexto(char* p, char* pFim)
 {
   char* w = p;
   for (char* r = p; r < pFim;) {
     if (*r == '&') {
       r = Referencia(r, w);
       if (!r)
-        return false;
+        return nullptr;
     } else if (*r == '\r') {
       *w++ = '\n';
       r += r[1] == '\n' ? 2 : 1;
     } else if (*r == '\0')
-      return false;
+      return nullptr;
     else
       *w++ = *r++;
   }
   *w = '\0';
-  return true;
+  return w;
+}
+
+// One more child node of the element: its text is that of a first one, none after that.
+void MaisUmNo(TXMLPlano::TElemento& Pai, const char* sTexto, size_t nTamanho)
+{
+  if (Pai.nNos == 0) {
+    Pai.sTexto = sTexto;
+    Pai.nTamanhoTexto = unsigned(nTamanho);
+    Pai.nNos = 1;
+  } else {
+    Pai.sTexto = nullptr;
+    Pai.nNos = 2;
+  }
 }
 
 } // namespace
@@ -278,16 +291,16 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
       if (vPvAbertos.empty())
         return Recusa();
       pMenor = FimDoTexto(pMenor, pFim);
+      char* pFimTexto = pMenor;
       if (*pMenor == '&' || *pMenor == '\r') {
         pMenor = static_cast<char*>(std::memchr(pMenor, '<', size_t(pFim - pMenor)));
-        if (!pMenor || !ConverteTexto(p, pMenor))
+        if (!pMenor || !(pFimTexto = ConverteTexto(p, pMenor)))
           return Recusa();
       } else if (*pMenor == '\0')
         return Recusa();
       else
         *pMenor = '\0';
-      TElemento& Pai = vPvElementos[vPvAbertos.back().nElemento];
-      Pai.sTexto = ++Pai.nNos == 1 ? p : nullptr;
+      MaisUmNo(vPvElementos[vPvAbertos.back().nElemento], p, size_t(pFimTexto - p));
     }
     char* t = pMenor + 1;
     if (*t == '/') {
@@ -302,9 +315,10 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
       t = PulaBrancos(t);
       if (*t != '>')
         return Recusa();
-      if (Atual.nNos == 0)
+      if (Atual.nNos == 0) {
         Atual.sTexto = "";
-      else if (Atual.nNos > 1)
+        Atual.nTamanhoTexto = 0;
+      } else if (Atual.nNos > 1)
         Atual.sTexto = nullptr;
       vPvDeclaracoes.resize(vPvAbertos.back().nInicioDeclaracoes);
       vPvAbertos.pop_back();
@@ -321,8 +335,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
           std::memchr(pValor, '\0', size_t(pFimCData - pValor)))
         return Recusa();
       *pFimCData = '\0';
-      TElemento& Pai = vPvElementos[vPvAbertos.back().nElemento];
-      Pai.sTexto = ++Pai.nNos == 1 ? pValor : nullptr;
+      MaisUmNo(vPvElementos[vPvAbertos.back().nElemento], pValor, size_t(pFimCData - pValor));
       p = pFimCData + 3;
       continue;
     }
@@ -436,8 +449,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
     const unsigned nNovo = unsigned(vPvElementos.size()) - 1;
     if (nPai) {
       TElemento& Pai = vPvElementos[nPai];
-      Pai.sTexto = nullptr;
-      ++Pai.nNos;
+      MaisUmNo(Pai, nullptr, 0);
       if (e.bNoNamespaceDoPai) {
         if ((Pai.nNomesFilhos & Bits(e.nHash)) == Bits(e.nHash))
           for (unsigned n = Pai.nPrimeiroFilho; n && !e.bRepetido; n = vPvElementos[n].nProximo) {

@@ -40,12 +40,13 @@ public:
     unsigned nProximo;       // next sibling element
     // Its attributes: Atributo(nAtributos) up to the first of the next element.
     unsigned nAtributos;
-    // Child nodes of any kind (elements, texts, CDATA sections).
-    unsigned nNos;
     // The child the last lookup among its children gave (Filho), 0 before any.
     mutable unsigned nCursor;
+    unsigned nTamanhoTexto;     // of sTexto, in bytes
     std::uint16_t nTamanhoNome; // of the qualified name
     std::uint8_t nInicioLocal;  // of the local name in sNome: after the first ":", else 0
+    // Child nodes of any kind (elements, texts, CDATA sections): 0, 1, or 2 for more.
+    std::uint8_t nNos : 2;
     // In the parent's namespace (ignoring case), or the parent has none.
     bool bNoNamespaceDoPai : 1;
     // Such a sibling of the same name comes before it: a lookup never gives it.
