@@ -309,7 +309,10 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
         return Recusa();
       TElemento& Atual = vPvElementos[vPvAbertos.back().nElemento];
       ++t;
-      if (!MesmosBytes(t, Atual.sNome, Atual.nTamanhoNome) || Tem(t[Atual.nTamanhoNome], cNome))
+      // The name must fit before the end of the text (the comparison reads past it by up to
+      // seven bytes, inside the NUL bytes that follow the text).
+      if (size_t(pFim - t) < Atual.nTamanhoNome || !MesmosBytes(t, Atual.sNome, Atual.nTamanhoNome) ||
+          Tem(t[Atual.nTamanhoNome], cNome))
         return Recusa();
       t += Atual.nTamanhoNome;
       t = PulaBrancos(t);

@@ -115,6 +115,7 @@ TEST(XMLPlano, LeComoODomDoPugixml)
        {"umNomeDeElementoBemLongo", "cab", "ns:cab", "vol/qVol", "ns:vol"}},
       {"<raiz><umNomeDeElementoBemLongo>1</umNomeDeElementoBemLongx></raiz>", false, {"cab"}},
       {"<raiz><umNomeDeElementoBemLongo>1</umNomeDeElementoBemLong></raiz>", false, {"cab"}},
+      {"<raiz><umNomeDeElementoBemLongo>1</umNome", false, {"cab"}},
       {"<raiz><cab>1</cab:x></raiz>", false, {"cab"}},
       {"<raiz xmlns=\"" NS "\"><cab><!-- c -->a</cab></raiz>", false, {"cab"}},
       {"<raiz xmlns=\"" NS "\"><cab>&nbsp;</cab></raiz>", false, {"cab"}},
