@@ -38,6 +38,8 @@ constexpr std::array<unsigned char, 256> Classes = [] {
   return t;
 }();
 
+static_assert(sizeof(TXMLPlano::TElemento) == 64, "an element takes one cache line");
+
 bool Tem(char c, unsigned char cClasse) { return Classes[static_cast<unsigned char>(c)] & cClasse; }
 
 // Blanks are passed one at a time: the runs between elements (a line break and the indentation
