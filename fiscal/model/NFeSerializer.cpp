@@ -156,8 +156,9 @@ bool TNFeSerializer::XMLToNotaUtf8(const QByteArray& XmlUtf8, TNotaFiscalEletron
 {
   if (XmlUtf8.size() > nTamanhoMaximoXML)
     return LeUtf8(QByteArray(), nullptr, false, Nota, Erro);
-  // The reader parses its own copy in place.
-  return LeUtf8(QByteArray(XmlUtf8.constData(), XmlUtf8.size()), nullptr, true, Nota, Erro);
+  // The bytes are shared: the reader copies them where it changes them (the one-pass tree reads
+  // its own copy, and pugixml's in-place parse detaches them).
+  return LeUtf8(XmlUtf8, nullptr, true, Nota, Erro);
 }
 
 bool TNFeSerializer::LeUtf8(QByteArray baXml, const QString* pTexto, bool bAceito, TNotaFiscalEletronica& Nota,

@@ -51,8 +51,11 @@ std::vector<std::pair<QString, QByteArray>> Amostras400()
 
 void ComparaOsDoisCaminhos(const QString& sCaso, const QByteArray& baXml)
 {
+  const QByteArray baAntes(baXml.constData(), baXml.size());
   const TLeitura UmaPassada = Le(baXml, true);
   const TLeitura Pugixml = Le(baXml, false);
+  // The reader shares the caller's bytes and never changes them.
+  EXPECT_EQ(baXml, baAntes) << sCaso.toStdString();
   EXPECT_EQ(UmaPassada.bFalhou, Pugixml.bFalhou) << sCaso.toStdString();
   EXPECT_EQ(UmaPassada.sErro, Pugixml.sErro) << sCaso.toStdString();
   EXPECT_EQ(UmaPassada.lModelo, Pugixml.lModelo) << sCaso.toStdString();
