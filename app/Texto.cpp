@@ -106,6 +106,8 @@ QString Preenche(const QString& sTexto, int iTamanho, bool bEsquerda, QChar cPre
   if (iTamanho <= 0)
     return QString();
   const QString s = sTexto.left(iTamanho);
+  if (s.size() == iTamanho)
+    return s; // already of that size: shared, not copied
   const QString sFill(iTamanho - s.size(), cPreenche);
   return bEsquerda ? sFill + s : s + sFill;
 }
