@@ -16,6 +16,7 @@
 #include "modules/funcoes/Agenda.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
+#include "modules/relatorios/RelatoriosOrvane.h"
 #include "ui/CodificacaoAnsi.h"
 #include "ui/VariaveisComponentes.h"
 
@@ -119,6 +120,7 @@ TfrmMenu::~TfrmMenu()
   if (frmLogin == pPvLogin)
     frmLogin = nullptr;
   pPvAgenda.reset();
+  pPvRelatorios.reset();
   pPvFuncoes.reset();
   pPvGeral.reset();
   if (dmConexao == pPvConexao.get())
@@ -183,6 +185,8 @@ bool TfrmMenu::FormCreate()
   if (bPvFinalizar)
     return Encerra(csVersaoBiblioteca);
   pPvLogin->DefineFuncoesGerais(pPvFuncoes.get());
+  // The report module pair (CriaDMRelatoriosOrvane).
+  pPvRelatorios = std::make_unique<TdmRelatoriosOrvane>(apl, *pPvConexao);
   // Menu changes made through the general module go to the change log.
   pPvGeral->GravaLogAlteracao = std::bind_front(&TdmFuncoesGerais::GravaLogAlteracao, pPvFuncoes.get());
   pPvAgenda = std::make_unique<TAgenda>(apl, *pPvConexao);
