@@ -16,6 +16,7 @@
 #include "modules/funcoes/Agenda.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
+#include "modules/geral/correio/Correio.h"
 #include "modules/relatorios/RelatoriosOrvane.h"
 #include "ui/CodificacaoAnsi.h"
 #include "ui/VariaveisComponentes.h"
@@ -342,8 +343,8 @@ void TfrmMenu::mniItemFixoClick(int iTag)
   case 11000: TrocaAmbiente(); break;
   case 12000: EfetuaLogin(QString(), QString(), QString(), QString()); break;
   case 14000:
-  case 16000:
   case 999000: MensagemNaoDisponivel(iTag); break;
+  case 16000: AbreCorreio(*mdiArea, *pPvAplicacao, *pPvGeral); break;
   case 19000: close(); break;
   case 42900: Abretelaprograma1Click(); break;
   case 982000: mdiArea->cascadeSubWindows(); break;
