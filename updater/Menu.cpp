@@ -17,6 +17,8 @@
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/funcoes/soap/BindingsSoap.h"
 #include "modules/geral/Geral.h"
+#include "modules/geral/correio/Correio.h"
+#include "modules/relatorios/RelatoriosOrvane.h"
 #include "ui/CodificacaoAnsi.h"
 #include "ui/VariaveisComponentes.h"
 
@@ -120,6 +122,7 @@ TfrmMenu::~TfrmMenu()
   if (frmLogin == pPvLogin)
     frmLogin = nullptr;
   pPvAgenda.reset();
+  pPvRelatorios.reset();
   pPvFuncoes.reset();
   pPvGeral.reset();
   if (dmConexao == pPvConexao.get())
@@ -186,6 +189,8 @@ bool TfrmMenu::FormCreate()
   if (bPvFinalizar)
     return Encerra(csVersaoBiblioteca);
   pPvLogin->DefineFuncoesGerais(pPvFuncoes.get());
+  // The report module pair (CriaDMRelatoriosOrvane).
+  pPvRelatorios = std::make_unique<TdmRelatoriosOrvane>(apl, *pPvConexao);
   // Menu changes made through the general module go to the change log.
   pPvGeral->GravaLogAlteracao = std::bind_front(&TdmFuncoesGerais::GravaLogAlteracao, pPvFuncoes.get());
   pPvAgenda = std::make_unique<TAgenda>(apl, *pPvConexao);
@@ -341,8 +346,8 @@ void TfrmMenu::mniItemFixoClick(int iTag)
   case 11000: TrocaAmbiente(); break;
   case 12000: EfetuaLogin(QString(), QString(), QString(), QString()); break;
   case 14000:
-  case 16000:
   case 999000: MensagemNaoDisponivel(iTag); break;
+  case 16000: AbreCorreio(*mdiArea, *pPvAplicacao, *pPvGeral); break;
   case 19000: close(); break;
   case 42900: Abretelaprograma1Click(); break;
   case 982000: mdiArea->cascadeSubWindows(); break;

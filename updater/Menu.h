@@ -27,6 +27,7 @@ class TAgenda;
 class TdmConexao;
 class TdmGeral;
 class TdmFuncoesGerais;
+class TdmRelatoriosOrvane;
 class TfrmAtualizaDados;
 class TfrmLogin;
 struct TVariaveisComponentes;
@@ -106,6 +107,7 @@ public:
   TdmConexao* ConexaoPrograma() const { return pPvConexao.get(); }
   TdmGeral* GeralPrograma() const { return pPvGeral.get(); }
   TdmFuncoesGerais* FuncoesGeraisPrograma() const { return pPvFuncoes.get(); }
+  TdmRelatoriosOrvane* RelatoriosPrograma() const { return pPvRelatorios.get(); }
   TfrmLogin* LoginPrograma() const { return pPvLogin; }
 
 protected:
@@ -126,6 +128,7 @@ private:
   std::unique_ptr<TdmConexao> pPvConexao;
   std::unique_ptr<TdmGeral> pPvGeral;
   std::unique_ptr<TdmFuncoesGerais> pPvFuncoes;
+  std::unique_ptr<TdmRelatoriosOrvane> pPvRelatorios;
   std::unique_ptr<TAgenda> pPvAgenda;
   TfrmLogin* pPvLogin = nullptr;
   std::unique_ptr<TVariaveisComponentes> pPvVariaveis;
