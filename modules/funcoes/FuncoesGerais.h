@@ -557,6 +557,57 @@ public:
     return pPvServidor->DeveReabrirOS(iPfFatOperacaoOri, sPfTipoOS, sPfTipoNFOS, iPfContatoOS, sPfSolicitacoesOs);
   }
 
+  // ---- miscellaneous lookups (the server half's; integracoes/ConsultasDiversas.cpp)
+  bool BuscaMenuLiberado(int PMenu, int PUsuario) { return pPvServidor->BuscaMenuLiberado(PMenu, PUsuario); }
+  QString VerificaEmpresaRevenda(const QString& sPfCampo, const QString& sPfEmpresaRevenda, int iPfMenu,
+                                 int iPfUsuario)
+  {
+    return pPvServidor->VerificaEmpresaRevenda(sPfCampo, sPfEmpresaRevenda, iPfMenu, iPfUsuario);
+  }
+  bool UsaIntegracaoSimova(int iPfEmpresa, int iPfRevenda)
+  {
+    return pPvServidor->UsaIntegracaoSimova(iPfEmpresa, iPfRevenda);
+  }
+  QString BuscaDescricaoFuncao(int pfFuncao) { return pPvServidor->BuscaDescricaoFuncao(pfFuncao); }
+  double BuscaValorCompraVeicUsado(const QString& pEmpresa, const QString& pVeiculo)
+  {
+    return pPvServidor->BuscaValorCompraVeicUsado(pEmpresa, pVeiculo);
+  }
+  int BuscaFormularioNotaLocacao(const QString& PTransacao, int PContato)
+  {
+    return pPvServidor->BuscaFormularioNotaLocacao(PTransacao, PContato);
+  }
+  int BuscaFormularioBloquetoLocacao(const QString& PTransacao, int PContato)
+  {
+    return pPvServidor->BuscaFormularioBloquetoLocacao(PTransacao, PContato);
+  }
+  // With the general module's message callback; the source arrives as a decimal number.
+  bool PartwellLiberado(int PEmpresa, int PRevenda, bool ExibirMensagem);
+  QString BuscaAtributoTransacao(const QString& Transacao, const QString& Atributo, bool ExibirMsgErro);
+  QString BuscaAtributoFonteFornecedora(double Fonte, const QString& Atributo, bool ExibirMsgErro);
+
+  // ---- invoice salespeople and customer pool (the server half's; integracoes/VendedoresNota.cpp)
+  bool ExisteVendedorTipo(int Empresa, int Revenda, int NotaFiscal, const QString& Serie,
+                          const QString& TipoTransacao, int Contador, const QString& TipoVendedor, int Vendedor)
+  {
+    return pPvServidor->ExisteVendedorTipo(Empresa, Revenda, double(NotaFiscal), Serie, TipoTransacao, Contador,
+                                           TipoVendedor, Vendedor);
+  }
+  // With the general module's message callback.
+  bool ManutencaoVendedorNota(const QString& TipoOperacao, int Empresa, int Revenda, double NotaFiscal,
+                              const QString& Serie, const QString& TipoTransacao, int Contador, int Vendedor,
+                              const QString& TipoVendedor, int NovoVendedor);
+  void AtualizaClienteBolsao(int pCliente, const QString& pValor);
+
+  // ---- database space check (the server half's, with the general module's callback)
+  void VerificaTablespaces();
+
+  // ---- grid layouts and published queries (the server half's; integracoes/LayoutsGrade.cpp)
+  void GravaPadraoGrid(int pUsuario, const QString& pUnit, TcxGridDBTableView* pView, int iLcPContador,
+                       const QString& sLcPDesConfiguracao);
+  void RestauraPadraoGrid(int pUsuario, const QString& pUnit, TcxGridDBTableView* pView, int pContador);
+  bool PlublicaConsultaCxGrid(TCheckListBox* LstUsuarios, const QString& pFormulario, int PConsultaSalvar);
+
   // ---- stock, cost and parts statements of the reports (SQL text only; the builders keep
   // the state their calls share: ordering and dialect of the last MontaSQL, the parameter cache)
   TMontaSQLVeiculos& SqlVeiculos() { return sqlVeiculos; }

@@ -22,6 +22,8 @@
 #include <vector>
 
 class TAplicacao;
+class TCheckListBox;
+class TcxGridDBTableView;
 class TdmConexao;
 
 class TdmFuncoesGeraisServer : public TDataModule
@@ -329,6 +331,86 @@ public:
   bool DeveReabrirOS(int iPfFatOperacaoOri, QString& sPfTipoOS, QString& sPfTipoNFOS, int& iPfContatoOS,
                      QString& sPfSolicitacoesOs);
 
+  // ---- miscellaneous lookups (integracoes/ConsultasDiversas.cpp); read only. BuscaGrupo and
+  // UtilizaWebVeiculos are in the lookups above. The current company and dealership are the
+  // application's. Database errors raise unless said otherwise.
+  // True for user 0 without a group; otherwise whether the menu is granted to the user here.
+  bool BuscaMenuLiberado(int PMenu, int PUsuario);
+  // The items of the comma list (up to the first empty one) whose company ("E"), dealership of
+  // the current company ("R") or company.dealership pair ("ER") has the menu granted to the
+  // user; the whole list for a user without a group; "" for another mode.
+  QString VerificaEmpresaRevenda(const QString& sPfCampo, const QString& sPfEmpresaRevenda, int iPfMenu,
+                                 int iPfUsuario);
+  // QVB_PARAMETRO.PARTWELL is "S" (-1: the current company or dealership); false on any error,
+  // warning the user when ExibirMensagem.
+  bool PartwellLiberado(TDBXCallback* cbPfMensagem, int PEmpresa, int PRevenda, bool ExibirMensagem);
+  // SIM_PARAMETRO.USA_INTEGRACAO is "S"; false on any error.
+  bool UsaIntegracaoSimova(int iPfEmpresa, int iPfRevenda);
+  // One column, named by the caller, of the transaction type or of the supplier source, as text
+  // ("" when there is no row). A name that is not a column of the table, or any error, answers
+  // "" and, with ExibirMsgErro, reports the error through the callback.
+  QString BuscaAtributoTransacao(const QString& Transacao, const QString& Atributo, TDBXCallback* cbPfMensagem,
+                                 bool ExibirMsgErro);
+  QString BuscaAtributoFonteFornecedora(int Fonte, const QString& Atributo, TDBXCallback* cbPfMensagem,
+                                        bool ExibirMsgErro);
+  // GER_FUNCAO.DES_FUNCAO, or "FUNÇÃO NÃO ENCONTRADA".
+  QString BuscaDescricaoFuncao(int pfFuncao);
+  // VAL_CUSTO of the vehicle's entry invoice line; 0 when none. A company that is no number
+  // raises EDatabaseError.
+  double BuscaValorCompraVeicUsado(const QString& pEmpresa, const QString& pVeiculo);
+  // The rental invoice and bank collection form numbers (LOC_PARAMETRO) when every invoice of
+  // the transaction and contact is a rental one ("O"); 0 otherwise and on any error.
+  int BuscaFormularioNotaLocacao(const QString& PTransacao, int PContato);
+  int BuscaFormularioBloquetoLocacao(const QString& PTransacao, int PContato);
+
+  // ---- invoice salespeople and customer pool (integracoes/VendedoresNota.cpp)
+  // Whether the invoice has a salesperson of the type ("A" aggregated, "N" normal or null; any
+  // other: of any type), the given one or any when Vendedor is -1. Database errors raise.
+  bool ExisteVendedorTipo(int Empresa, int Revenda, double NotaFiscal, const QString& Serie,
+                          const QString& TipoTransacao, int Contador, const QString& TipoVendedor, int Vendedor);
+  // "INSERT", "UPDATE" (to NovoVendedor) or "DELETE" of a salesperson of the invoice, keeping
+  // one normal salesperson, the aggregated ones after it and each salesperson once; refusals go
+  // through the callback. True when a change was made; never raises.
+  bool ManutencaoVendedorNota(const QString& TipoOperacao, int Empresa, int Revenda, double NotaFiscal,
+                              const QString& Serie, const QString& TipoTransacao, int Contador, int Vendedor,
+                              const QString& TipoVendedor, TDBXCallback* cbPfMensagem, int NovoVendedor);
+  // Writes FAT_CLIENTE.BOLSAO (nothing for an empty value), in a transaction of its own when
+  // none is open; a failure is reported through the callback.
+  void AtualizaClienteBolsao(int pCliente, const QString& pValor, TDBXCallback* cbPfMensagem);
+
+  // ---- database space check (integracoes/EspacoBanco.cpp)
+  // Warns through the callback when the database is short of space (GER_REVENDA 1/1
+  // PCT_LIVRE_BD, TAMANHO_MAXIMO_BD) and when the updater service has not fetched scripts for
+  // over a day (also logged in GER_LOG_ERRO). Errors of the space part raise; a kind without
+  // a space statement is told the check is not available.
+  void VerificaTablespaces(TDBXCallback* cbPfMensagem);
+  // The space statement of the database kind; "" for a kind that has none.
+  static QString SQLEspacoBanco(const QString& sBancoDados);
+  // One row of the space statement (sizes in megabytes) and the warnings its rows give.
+  struct TEspacoBanco
+  {
+    QString sNome;
+    QString sAutoExtensivel; // "YES" or "NO"
+    double dTamanhoMaximo = 0;
+    double dTamanhoReal = 0;
+    double dEspacoOcupado = 0;
+    double dPercentualLivre = 0;
+  };
+  static QStringList AvisosEspacoBanco(const std::vector<TEspacoBanco>& lEspacos, double dPctLivre,
+                                       int iTamanhoMaximoBD);
+
+  // ---- grid layouts and published queries (integracoes/LayoutsGrade.cpp)
+  // Stores the view's layout as layout iLcPContador of the user, unit and view (names upper
+  // case), replacing the old one in one transaction (the caller's when open). Errors raise.
+  void GravaPadraoGrid(int pUsuario, const QString& pUnit, TcxGridDBTableView* pView, int iLcPContador,
+                       const QString& sLcPDesConfiguracao);
+  // Restores the view from the stored layout; nothing for a layout never stored. Errors raise.
+  void RestauraPadraoGrid(int pUsuario, const QString& pUnit, TcxGridDBTableView* pView, int pContador);
+  // Copies the signed-in user's query PConsultaSalvar of the form to every ticked login, each
+  // under its next number, in one transaction (the caller's when open); false, all undone, on
+  // the first error.
+  bool PlublicaConsultaCxGrid(TCheckListBox* LstUsuarios, const QString& pFormulario, int PConsultaSalvar);
+
   // ---- certificate check (FuncoesGeraisCertificados.cpp)
   // Starts the library's check of the dealerships' certificates on a thread of its own, with a
   // database connection of its own, and returns at once.
@@ -345,6 +427,8 @@ public:
   }
 
 private:
+  // The rental form column of LOC_PARAMETRO (integracoes/ConsultasDiversas.cpp).
+  int FormularioLocacao(const QString& PTransacao, int PContato, const QString& sColuna);
   // CRM SMS.
   struct TContatoSMS
   {
