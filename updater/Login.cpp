@@ -1,6 +1,7 @@
 #include "updater/Login.h"
 
 #include "updater/LinhaComando.h"
+#include "updater/MntSenha.h"
 
 #include "app/Aplicacao.h"
 #include "app/FiltrosSql.h"
@@ -430,12 +431,8 @@ bool TfrmLogin::ExecutaSucesso(const QVariantMap& lUsuario)
     return false;
   }
 
-  // 8.4 and 8.5 Password change: the window is not part of this version.
-  const auto trocaSenha = [] {
-    MensagemDlg(QStringLiteral("A troca de senha ainda não está disponível nesta versão.\r\n"
-                               "Troque a senha em outro programa do sistema e entre novamente."),
-                mtWarning, mbOK);
-  };
+  // 8.4 and 8.5 Password change; the sign-in then waits for a new attempt.
+  const auto trocaSenha = [this] { TfrmMntSenha::Executa(*pPvAplicacao, *pPvConexao, *pPvGeral, this); };
   if (apl.ProcessoLoginAutomatico().isEmpty() && apl.VerificaTrocaSenha()) {
     if (apl.UsuarioTrocaSenha()) {
       trocaSenha();

@@ -4,6 +4,7 @@
 #include "updater/LinhaComando.h"
 #include "updater/Login.h"
 #include "updater/MenuDesassistido.h"
+#include "updater/MntSenha.h"
 
 #include "app/Aplicacao.h"
 #include "app/Datas.h"
@@ -47,11 +48,6 @@ const QString sNomeAtualizador = QStringLiteral("ZEPUpd");
 // The run log of the working form and the name it is saved under.
 const QString sNomeLogExecucao = QStringLiteral("mmoLog");
 const QString sArquivoLogExecucao = QStringLiteral("AtualizaDadosXMLEntradaNota.log");
-
-void MensagemNaoDisponivel(int iNumero)
-{
-  MensagemDlg(QStringLiteral("Função não disponível nesta versão. Opção: %1").arg(iNumero), mtInformation, mbOK);
-}
 
 } // namespace
 
@@ -337,9 +333,9 @@ void TfrmMenu::mniItemFixoClick(int iTag)
   switch (iTag) {
   case 11000: TrocaAmbiente(); break;
   case 12000: EfetuaLogin(QString(), QString(), QString(), QString()); break;
-  case 14000:
-  case 16000:
-  case 999000: MensagemNaoDisponivel(iTag); break;
+  case 14000: TfrmMntSenha::Executa(*pPvAplicacao, *pPvConexao, *pPvGeral, this); break;
+  case 16000: ExibeCorreio(); break;
+  case 999000: ExibeSobre(); break;
   case 19000: close(); break;
   case 42900: Abretelaprograma1Click(); break;
   case 982000: mdiArea->cascadeSubWindows(); break;
@@ -348,8 +344,6 @@ void TfrmMenu::mniItemFixoClick(int iTag)
   default: MensagemDlg(QStringLiteral("Função Inválida. Opção: %1").arg(iTag), mtCustom, mbOK);
   }
 }
-
-void TfrmMenu::TrocaAmbiente() { MensagemNaoDisponivel(11000); }
 
 void TfrmMenu::FechaJanelasFilhas()
 {

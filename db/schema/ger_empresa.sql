@@ -1,5 +1,6 @@
 -- Companies of the dealer group; company 1 also carries the federated sign-in settings and the
--- time of the last sweep of expired user sessions, and the folder of its vehicle photos.
+-- time of the last sweep of expired user sessions, and the folder of its vehicle photos; the
+-- time of the last search for database update scripts (ULTIMA_BUSCA_SCRIPT).
 CREATE TABLE GER_EMPRESA (
   EMPRESA                   INTEGER NOT NULL,
   AUTENTICACAO_FEDERADA     CHAR(1),
@@ -12,5 +13,6 @@ CREATE TABLE GER_EMPRESA (
   BASE_PRODUCAO             VARCHAR(250),
   DIR_FOTO_VEI              VARCHAR(250),
   TIPOINT_NFE               CHAR(1),
+  ULTIMA_BUSCA_SCRIPT       TIMESTAMP,
   CONSTRAINT PK_GER_EMPRESA PRIMARY KEY (EMPRESA)
 );

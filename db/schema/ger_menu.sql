@@ -1,10 +1,14 @@
 -- Menu entries of the suite under their parent (MENU_PAI); TIPO_TELA "M" marks a maintenance
--- screen; ATIVO "N" hides the entry.
+-- screen; ATIVO "N" hides the entry. TIPO "F" is a fixed command of the program, "V" an outside
+-- program (PROGRAMA, started with PARAMETROS).
 CREATE TABLE GER_MENU (
   MENU       INTEGER NOT NULL PRIMARY KEY,
   TIPO_TELA  CHAR(1),
   MENU_PAI   INTEGER,
   DES_MENU   VARCHAR(100),
   ATIVO      CHAR(1),
-  ICONE      BLOB SUB_TYPE BINARY
+  ICONE      BLOB SUB_TYPE BINARY,
+  TIPO       CHAR(1),
+  PROGRAMA   VARCHAR(250),
+  PARAMETROS VARCHAR(250)
 );
