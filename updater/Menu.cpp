@@ -520,8 +520,10 @@ void TfrmMenu::closeEvent(QCloseEvent* pEvento)
 
 bool TfrmMenu::eventFilter(QObject* pObjeto, QEvent* pEvento)
 {
+  // Only a click on the window's own area: one on an inner form reaches the area as well.
   if (pObjeto == mdiArea->viewport() && pEvento->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(pEvento)->button() == Qt::RightButton) {
+      static_cast<QMouseEvent*>(pEvento)->button() == Qt::RightButton &&
+      !mdiArea->viewport()->childAt(static_cast<QMouseEvent*>(pEvento)->position().toPoint())) {
     popMenu->popup(static_cast<QMouseEvent*>(pEvento)->globalPosition().toPoint());
     return true;
   }
