@@ -30,57 +30,6 @@
 
 namespace {
 
-// A program folder and its main window, signed in by the switches.
-struct TProgramaComando
-{
-  // Signs in by the switches and runs the command; the window lives until the test ends.
-  bool Inicia(const QStringList& lExtras = {})
-  {
-    Janela = std::make_unique<TfrmMenu>(Programa.Inicio(QStringList{"/USU=DEMO", "/SEN=SEGREDO"} + lExtras));
-    if (!Janela->FormCreate())
-      return false;
-    return Janela->FormShow();
-  }
-  // The next modal window that opens: its caption, then it is closed (cancelled). Looked for
-  // until one opens: the event loop may run before the command does.
-  void FechaProximoModal()
-  {
-    auto* relogio = new QTimer(Janela ? static_cast<QObject*>(Janela.get()) : qApp);
-    relogio->setInterval(5);
-    QObject::connect(relogio, &QTimer::timeout, [this, relogio] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        sModal = w->windowTitle();
-        relogio->stop();
-        relogio->deleteLater();
-        w->close();
-      }
-    });
-    relogio->start();
-  }
-  int AcessosMenu(int iMenu)
-  {
-    QSqlQuery q(Programa.Banco().Conexao());
-    q.exec(QStringLiteral("select count(*) from GER_LOG_ACESSO_MENU where USUARIO = 1 and EMPRESA = 1 and "
-                          "REVENDA = 1 and MENU = %1 and DATAHORA_ACESSO is not null")
-               .arg(iMenu));
-    return q.next() ? q.value(0).toInt() : -1;
-  }
-  QList<QMdiSubWindow*> Janelas()
-  {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return Janela->mdiArea->subWindowList();
-  }
-  QString UltimaMensagem() const
-  {
-    return Dialogos.Mensagens.isEmpty() ? QString() : Dialogos.Mensagens.last().sMensagem;
-  }
-
-  TProgramaTeste Programa;
-  TDialogoRoteirizado Dialogos;
-  std::unique_ptr<TfrmMenu> Janela;
-  QString sModal;
-};
-
 class Comandos : public ::testing::Test, public TProgramaComando
 {};
 
