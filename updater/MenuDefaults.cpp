@@ -138,6 +138,9 @@ TClientDataSet* AbreDefault(TdmGeral& geral, const TAplicacao& apl, const QWidge
   parametro("FORMULARIO", PForm->objectName());
   parametro("USUARIO", apl.Usuario());
   parametro("CONTADOR", 0);
+  // The query also serves the stored schedules (counters below a limit); null here: only the
+  // defaults row of counter 0.
+  parametro("CONTADOR1", QVariant());
   cds->Open();
   return cds;
 }

@@ -12,6 +12,10 @@ TClientDataSet* AbreRevendaZIR(TdmGeral& geral, const QString& sComando)
   cds->Close();
   cds->SetCommandText(sComando);
   cds->Open();
+  // The general module's free datasets carry no key: the ZIR dealership's own (EMPRESA,
+  // REVENDA) locates the row of an edit, which would otherwise never reach the table.
+  for (const char* sCampo : {"EMPRESA", "REVENDA"})
+    cds->FieldByName(QLatin1String(sCampo))->SetProviderFlags(pfInUpdate | pfInWhere | pfInKey);
   return cds;
 }
 
