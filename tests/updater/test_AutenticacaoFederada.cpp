@@ -123,15 +123,13 @@ public:
   }
   ~TPlataformaTeste()
   {
+    // The server goes on its own thread; the context object once that thread has ended (never
+    // inside a call it is running).
     QMetaObject::invokeMethod(
-        pContexto,
-        [this] {
-          delete pServidor;
-          delete pContexto;
-        },
-        Qt::BlockingQueuedConnection);
+        pContexto, [this] { delete pServidor; }, Qt::BlockingQueuedConnection);
     Fio.quit();
     Fio.wait();
+    delete pContexto;
   }
 
   QString Host() const { return pServidor->Url(); }

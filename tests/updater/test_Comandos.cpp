@@ -133,6 +133,38 @@ TEST_F(Comandos, MenuPopup)
   EXPECT_FALSE(Janela->tmrMonitorando->isActive());
 }
 
+// The popup menu as a user drives it: right click on the empty area, arrow keys and Enter.
+TEST_F(Comandos, MenuPopupPeloTeclado)
+{
+  ASSERT_TRUE(Inicia());
+  Janela->ExecutaMenuFixo(984000);
+  ASSERT_TRUE(Janelas().isEmpty());
+  QTest::mouseClick(Janela->mdiArea->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+  ASSERT_TRUE(Janela->popMenu->isVisible());
+  QTest::keyClick(Janela->popMenu, Qt::Key_Down);
+  QTest::keyClick(Janela->popMenu, Qt::Key_Down);
+  EXPECT_EQ(Janela->popMenu->activeAction(), Janela->Abretelaprograma1);
+  QTest::keyClick(Janela->popMenu, Qt::Key_Return);
+  EXPECT_FALSE(Janela->popMenu->isVisible());
+  ASSERT_EQ(Janelas().size(), 1);
+  EXPECT_EQ(Janelas().first()->widget(), Janela->frmAtualizaDados);
+
+  // The SQL monitor on and off again; Escape closes the menu without running anything.
+  for (const QString& sPainel :
+       {QStringLiteral("Monitor"), Janela->AplicacaoPrograma()->DataProcessamento().toString("dd/MM/yyyy")}) {
+    Janela->ExecutaMenuFixo(984000);
+    QTest::mouseClick(Janela->mdiArea->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    QTest::keyClick(Janela->popMenu, Qt::Key_Down);
+    EXPECT_EQ(Janela->popMenu->activeAction(), Janela->MonitordeSQLmonitortxt1);
+    QTest::keyClick(Janela->popMenu, Qt::Key_Return);
+    EXPECT_EQ(Janela->TextoPainel(0), sPainel);
+  }
+  QTest::mouseClick(Janela->mdiArea->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+  QTest::keyClick(Janela->popMenu, Qt::Key_Escape);
+  EXPECT_FALSE(Janela->popMenu->isVisible());
+  EXPECT_TRUE(Janelas().isEmpty());
+}
+
 TEST_F(Comandos, DuploCliqueNaBarraTrocaOAmbiente)
 {
   ASSERT_TRUE(Inicia());
