@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TfrmLogin* frmLogin = nullptr;
@@ -270,8 +271,11 @@ bool TfrmLogin::LogaFederado()
   edtUsuario->setText(apl.UsuarioAutenticacaoFederada().Login);
   edtSenha->setText(apl.UsuarioAutenticacaoFederada().Passwd);
   pnlDadosUsuario->setVisible(false);
-  raise();
-  activateWindow();
+  // Back from the browser: the sign-in window comes to the front once shown.
+  QTimer::singleShot(0, this, [this] {
+    raise();
+    activateWindow();
+  });
   return exec() == QDialog::Accepted && ModalResult == mrOk;
 }
 

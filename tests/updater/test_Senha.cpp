@@ -391,9 +391,10 @@ TEST(SenhaNoLogin, PrimeiroAcessoMostraATrocaDeSenha)
         w->close();
       return;
     }
-    // The next answer is scheduled first: a click below may open a window of its own.
+    // The next answer is scheduled first: a click below may open a window of its own. The
+    // window is the timer's context: an answer still pending when the test ends never runs.
     if (!bEntrou)
-      QTimer::singleShot(10, responde);
+      QTimer::singleShot(10, &janela, responde);
     if (auto* senha = qobject_cast<TfrmMntSenha*>(w)) {
       sJanela = senha->windowTitle();
       senha->edtSenhaAtual->setText("SEGREDO");
@@ -408,7 +409,7 @@ TEST(SenhaNoLogin, PrimeiroAcessoMostraATrocaDeSenha)
       login->btnOk->click();
     }
   };
-  QTimer::singleShot(0, responde);
+  QTimer::singleShot(0, &janela, responde);
   ASSERT_TRUE(janela.FormShow());
   EXPECT_EQ(sJanela, "Altera Senha");
   EXPECT_EQ(iTentativa, 2);
