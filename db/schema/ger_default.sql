@@ -1,5 +1,4 @@
--- Default values a user keeps per form: CONFIGURACAO holds the form's input controls as
--- entries "name||value;;" (the main window's form defaults).
+-- Default values a user keeps per form.
 CREATE TABLE GER_DEFAULT (
   EMPRESA    INTEGER NOT NULL,
   REVENDA    INTEGER NOT NULL,
@@ -8,6 +7,5 @@ CREATE TABLE GER_DEFAULT (
   CONTADOR   INTEGER NOT NULL,
   CAMPO      VARCHAR(100),
   VALOR      VARCHAR(500),
-  CONFIGURACAO BLOB SUB_TYPE TEXT,
   CONSTRAINT PK_GER_DEFAULT PRIMARY KEY (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR)
 );

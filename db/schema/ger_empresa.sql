@@ -1,6 +1,7 @@
 -- Companies of the dealer group; company 1 also carries the federated sign-in settings and the
--- time of the last sweep of expired user sessions, and the folder of its vehicle photos; the
--- time of the last search for database update scripts (ULTIMA_BUSCA_SCRIPT).
+-- time of the last sweep of expired user sessions, and the folder of its vehicle photos. A master
+-- company (EMPRESA_MASTER 'S') lists in EMPRESAS_DESTINO the companies its records are
+-- duplicated to, separated by commas.
 CREATE TABLE GER_EMPRESA (
   EMPRESA                   INTEGER NOT NULL,
   AUTENTICACAO_FEDERADA     CHAR(1),
@@ -13,6 +14,7 @@ CREATE TABLE GER_EMPRESA (
   BASE_PRODUCAO             VARCHAR(250),
   DIR_FOTO_VEI              VARCHAR(250),
   TIPOINT_NFE               CHAR(1),
-  ULTIMA_BUSCA_SCRIPT       TIMESTAMP,
+  EMPRESA_MASTER            CHAR(1),
+  EMPRESAS_DESTINO          VARCHAR(250),
   CONSTRAINT PK_GER_EMPRESA PRIMARY KEY (EMPRESA)
 );

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 TdmFuncoesGerais* dmFuncoesGerais = nullptr;
@@ -23,15 +24,23 @@ TdmFuncoesGerais::TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& g
       pPvGeral(&geral),
       pPvBiblioteca(std::move(pBiblioteca)),
       fPvFinalizaAplicacao(std::move(fFinalizaAplicacao)),
-      pPvBibliotecaNfe(std::move(pBibliotecaNfe))
+      pPvBibliotecaNfe(std::move(pBibliotecaNfe)),
+      sqlVeiculos(apl),
+      sqlPecasTerceiros(apl, con)
 {
   setObjectName(QStringLiteral("dmFuncoesGerais"));
   dmFuncoesGerais = this;
   CriaDataSets();
-  bPbMontaSQLMostraMarca = false;
   FApenasConfirmaMultiSelecaoRegistros = false;
   FTextoJanela.clear();
   SetaConexao();
+  // The general module writes its error rows through this module's error log.
+  geral.GravaLogErro = [pEste = QPointer<TdmFuncoesGerais>(this)](
+                           int PUsuario, const QString& PFormulario, const QString& PEMessage, const QString& PSQL,
+                           const QString& PMensagem, int PEmpresa, int PRevenda, const QString& pTrovDMS) {
+    return pEste &&
+           pEste->GravaLogErro(PUsuario, PFormulario, PEMessage, PSQL, PMensagem, PEmpresa, PRevenda, pTrovDMS);
+  };
 }
 
 TdmFuncoesGerais::~TdmFuncoesGerais()
@@ -81,8 +90,6 @@ void TdmFuncoesGerais::SetaConexao()
     else if (QCoreApplication::instance())
       QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
   }
-  EmpresaA = -1;
-  RevendaA = QStringLiteral("-1");
 }
 
 void TdmFuncoesGerais::VinculaProvedorDataset(TClientDataSet* DataSet)
@@ -99,6 +106,11 @@ void TdmFuncoesGerais::VerificaVersao(const QString& pVersao, const QString& pAp
 QString TdmFuncoesGerais::DateTimeToSQLDateTime(const QDateTime& ADateTime, TDateOpc AOpc) const
 {
   return ::DateTimeToSQLDateTime(pPvAplicacao->BancoDados(), ADateTime, AOpc);
+}
+
+bool TdmFuncoesGerais::VerificaMenuWeb(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai)
+{
+  return pPvGeral->VerificaMenuWebEAbreNavegador(iPfMenu, bPfAbreNavegador, iPfMenuPai);
 }
 
 bool TdmFuncoesGerais::DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,

@@ -91,8 +91,8 @@ TEST_F(FuncoesGerais, ParCriadoELigadoPeloNome)
   EXPECT_EQ(dmFuncoesGeraisServer, s);
   EXPECT_EQ(s->parent(), &f);
   EXPECT_FALSE(f.VersaoIncompativel());
-  EXPECT_EQ(f.EmpresaA, -1);
-  EXPECT_EQ(f.RevendaA, u"-1"_qs);
+  EXPECT_EQ(f.SqlPecasTerceiros().EmpresaA, -1);
+  EXPECT_EQ(f.SqlPecasTerceiros().RevendaA, u"-1"_qs);
   EXPECT_TRUE(pBiblioteca->SessaoAberta(0));
 
   EXPECT_EQ(f.Cds(u"cdsAux"_qs)->Provider(), s->Dsp(u"dspAux"_qs));
@@ -141,7 +141,7 @@ TEST_F(FuncoesGerais, VersaoDaBibliotecaIncompativelEncerraAplicacao)
   EXPECT_TRUE(f.VersaoIncompativel());
   EXPECT_NE(f.Servidor(), nullptr);
   EXPECT_EQ(f.Cds(u"cdsAux"_qs)->Provider(), f.Servidor()->Dsp(u"dspAux"_qs));
-  EXPECT_EQ(f.RevendaA, u"-1"_qs);
+  EXPECT_EQ(f.SqlPecasTerceiros().RevendaA, u"-1"_qs);
 }
 
 TEST_F(FuncoesGerais, VerificaVersaoComNomeDoExecutavel)
@@ -295,4 +295,36 @@ TEST_F(FuncoesGerais, LinhaDeErroInformadaPeloChamador)
   EXPECT_EQ(con.Valor(u"select EMPRESA * 10 + REVENDA from GER_LOG_ERRO where FORMULARIO = 'frmTeste'"_qs).toInt(), 23);
   // A row the database refuses answers false.
   EXPECT_FALSE(Funcoes().GravaLogErro(5, u"frmTeste"_qs, QString(), QString(), QString(), 2, 3, u"NAO"_qs));
+}
+
+// The general module's web build check writes its failure through this module's error log.
+TEST_F(FuncoesGerais, VersaoWebSemRespostaGravaLogDeErro)
+{
+  con.Apl().SetAPITrovDMS(u"http://127.0.0.1:1"_qs);
+  con.Apl().SetsPbSenhaUsuario(u"x"_qs);
+  con.Apl().SetEmpresa(2);
+  con.Apl().SetRevenda(3);
+  EXPECT_FALSE(geral.TrovDMSWebDesatualizado());
+  EXPECT_EQ(con.Valor(u"select count(*) from GER_LOG_ERRO"_qs).toInt(), 0);
+  Funcoes();
+  EXPECT_FALSE(geral.TrovDMSWebDesatualizado());
+  EXPECT_EQ(con.Valor(u"select FORMULARIO || '|' || MENSAGEM || '|' || EMPRESA || '|' || REVENDA || '|' || TROV_DMS "
+                      "from GER_LOG_ERRO"_qs)
+                .toString(),
+            u"udmGeral|Não foi possível verificar a versão do Trov DMS Web na abertura do programa.|2|3|N"_qs);
+  EXPECT_FALSE(con.Valor(u"select EMESSAGE from GER_LOG_ERRO"_qs).toString().isEmpty());
+  // Once the module is gone nothing is written, and nothing fails.
+  pFuncoes.reset();
+  EXPECT_FALSE(geral.TrovDMSWebDesatualizado());
+  EXPECT_EQ(con.Valor(u"select count(*) from GER_LOG_ERRO"_qs).toInt(), 1);
+}
+
+// Before a desktop menu opens the general module decides whether the web front end serves it.
+TEST_F(FuncoesGerais, MenuWebDecididoPeloModuloGeral)
+{
+  con.Apl().SetURLTrovDMS(QString());
+  EXPECT_TRUE(Funcoes().VerificaMenuWeb(15020, true, 0));
+  EXPECT_EQ(dialogo.Mensagens.size(), 1);
+  EXPECT_FALSE(Funcoes().VerificaMenuWeb(70110, true, 0));
+  EXPECT_EQ(dialogo.Mensagens.size(), 1);
 }
