@@ -4,6 +4,7 @@
 #include "updater/LinhaComando.h"
 #include "updater/Login.h"
 #include "updater/MenuDesassistido.h"
+#include "updater/MntSenha.h"
 
 #include "app/Aplicacao.h"
 #include "app/Datas.h"
@@ -50,11 +51,6 @@ const QString sNomeAtualizador = QStringLiteral("ZEPUpd");
 // The run log of the working form and the name it is saved under.
 const QString sNomeLogExecucao = QStringLiteral("mmoLog");
 const QString sArquivoLogExecucao = QStringLiteral("AtualizaDadosXMLEntradaNota.log");
-
-void MensagemNaoDisponivel(int iNumero)
-{
-  MensagemDlg(QStringLiteral("Função não disponível nesta versão. Opção: %1").arg(iNumero), mtInformation, mbOK);
-}
 
 } // namespace
 
@@ -345,9 +341,9 @@ void TfrmMenu::mniItemFixoClick(int iTag)
   switch (iTag) {
   case 11000: TrocaAmbiente(); break;
   case 12000: EfetuaLogin(QString(), QString(), QString(), QString()); break;
-  case 14000:
-  case 999000: MensagemNaoDisponivel(iTag); break;
+  case 14000: TfrmMntSenha::Executa(*pPvAplicacao, *pPvConexao, *pPvGeral, this); break;
   case 16000: AbreCorreio(*mdiArea, *pPvAplicacao, *pPvGeral); break;
+  case 999000: ExibeSobre(); break;
   case 19000: close(); break;
   case 42900: Abretelaprograma1Click(); break;
   case 982000: mdiArea->cascadeSubWindows(); break;
@@ -356,8 +352,6 @@ void TfrmMenu::mniItemFixoClick(int iTag)
   default: MensagemDlg(QStringLiteral("Função Inválida. Opção: %1").arg(iTag), mtCustom, mbOK);
   }
 }
-
-void TfrmMenu::TrocaAmbiente() { MensagemNaoDisponivel(11000); }
 
 void TfrmMenu::FechaJanelasFilhas()
 {
@@ -534,8 +528,10 @@ void TfrmMenu::closeEvent(QCloseEvent* pEvento)
 
 bool TfrmMenu::eventFilter(QObject* pObjeto, QEvent* pEvento)
 {
+  // Only a click on the window's own area: one on an inner form reaches the area as well.
   if (pObjeto == mdiArea->viewport() && pEvento->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(pEvento)->button() == Qt::RightButton) {
+      static_cast<QMouseEvent*>(pEvento)->button() == Qt::RightButton &&
+      !mdiArea->viewport()->childAt(static_cast<QMouseEvent*>(pEvento)->position().toPoint())) {
     popMenu->popup(static_cast<QMouseEvent*>(pEvento)->globalPosition().toPoint());
     return true;
   }

@@ -792,3 +792,9 @@ public:
 
 // The general module of the application, set by start-up (tests build their own).
 extern TdmGeral* dmGeral;
+
+// ---- menus every user may open
+// Whether the menu number is one of them, whatever the user's rights.
+bool MenuSempreVisivel(int iMenu);
+// Their numbers as a comma list ("10000, 19000, ..."), for an SQL "in" list.
+QString LstMenuSempreVisivel();
