@@ -14,12 +14,17 @@
 #include "app/MensagemWeb.h"
 #include "ui/DialogosFuncoes.h"
 
+#include <array>
 #include <functional>
 
 class QWidget;
 class TdmGeral;
 class TfrmBuscaUmRegistro;
 class TSQLDataSetTrov;
+
+// Answer of the CST and classification choice: "S" or "N", the classification, its CST (the
+// fourth is not used).
+using TResultArray = std::array<QString, 4>;
 
 class TdmFuncoesGerais : public TDataModule
 {
@@ -452,6 +457,50 @@ public:
   }
   void VerificaCertificados() { pPvServidor->VerificaCertificados(); }
 
+  // ---- consumption-tax reform (CBS, IBS, IS): applicability and CST rules
+  // Whether the reform applies to the current company and dealership on the processing date:
+  // the dealership's optional date decides alone when it is set, else the database's mandatory
+  // date; a dealership in the simplified regime only with ENVIA_CBSIBSIS_SIMPLES_NACIONA "S".
+  bool ConsiderarReformaTributaria2025();
+  // Whether the invoice's reform values are those entered in the back office.
+  bool EntraComValoresRTCNaRetaguarda(const QString& sPfModadlidade, const QString& sPfTipoNotaCredDeb) const;
+  // EhNDAntecipacaoPagto: with the vehicle sale checks above.
+  // Offers the tax's CST rows (narrowed by the caller's SQL fragment) for one choice; "S", the
+  // chosen classification and its CST when a new one was chosen, else "N".
+  TResultArray BuscaCOD_CLASSIF_CBSIBS(const QString& sPfImposto, const QString& sPfCOD_CLASSIF_CBSIBS_Atual,
+                                       const QString& sPfFiltroGer_CST);
+  // A column (a plain column name) of the tax's row of that classification; empty when none.
+  QString BuscaStringNaGer_CST(const QString& sPfImposto, const QString& sPfCOD_CLASSIF_CBSIBS_Atual,
+                               const QString& sPfField);
+  // The CST rows of the classifications given and the reference rule of the transaction type and
+  // the customer (category, delivery state); the integers keep their values when nothing matches.
+  void RetornaIdTabelaGerCst(int& iPfIdCstIs, int& iPfIdCstIbsCbs, int& iPfIdCstRegular, QString& sPfIdReferenciaCst,
+                             const QString& sPfTipoTransacao, const QString& sPfCodFornecedor,
+                             const QString& sPfCodClassifIs, const QString& sPfCodClassifCbsIbs,
+                             const QString& sPfClassTribReg);
+  // The first inconsistency between the CSTs and the bases and regular values given, empty when
+  // there is none ("O CST [...] exige ..." / "... não permite informar ...").
+  QString ConsisteBaseECodCSTReforma(double dPfBaseCbsIbs, double dPfBaseIs, double dPfValTribCbsReg,
+                                     double dPfValTribIbsMunReg, double dPfValTribIbsUfReg, const QString& sCstCbsIbs,
+                                     const QString& sCstIs, const QString& sCstReg);
+  // The customer of the current dealership's contact; 0 when none.
+  int BuscaClienteTomador(int PContato);
+
+  // ---- consumption-tax reform: the tax-calculation web API
+  // The day's log file of the calculation in the dealership's file folder.
+  QString RetornaFileLogImpostos();
+  // Posts one item's request; the answer's JSON, or empty after a failure already shown. A
+  // request without any answer leaves with EOperacaoCancelada (messages shown, nothing else).
+  QString ChamaAPICalculoMovimentoImpostos(int PEmpresa, int PRevenda, const QString& PTipoTransacao,
+                                           const QString& POrigemDaTabelaImpostos, const QString& PRealizaGravacao,
+                                           int PContato, int PCodigoCliente, const QString& PVeiculoServico,
+                                           int PItemEstoque, int POrdemDoItem, const QString& PNCM,
+                                           double PBaseCalculo, int PPropostaVeiculo, int PNegociacaoVeiculo,
+                                           int PNroOs, int PNroLancamento, int PNroSolicitacao,
+                                           int PNroLancamentoSol, double PNBSServico, double dPQuantidade,
+                                           const QString& sPfUf, const QString& sPfMunicipio,
+                                           int iPfCategoriaCliente);
+
 private:
   void SetaConexao();
   void CriaDataSets();
@@ -459,6 +508,9 @@ private:
   // Record selection, workstation helpers and brand switches.
   bool CarregaParametrosImagem();
   bool AbrePasta(const QString& sRaiz, const QString& sMensagemSemRaiz, const QString& sPasta);
+  // Consumption-tax reform.
+  bool EnviaCBSIBSISSimplesNacional(const QString& sEnquadradoNoSimples, const QString& sLucroPresumido,
+                                    int iRegimeTributario);
   QString sPvUtilizaSalesForce;
 
   TAplicacao* pPvAplicacao;
