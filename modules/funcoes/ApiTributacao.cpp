@@ -202,13 +202,17 @@ QString TMovimentoImpostosMetodos::BuscaMovimentoImpostos(const QString& PJSONEn
   return FResponse;
 }
 
+void GravaLogMovimentoImpostos(const QString& sTexto1, const QString& sTexto2, const QString& sArquivo)
+{
+  const QString sMomento = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
+  AcrescentaLinha(sArquivo, sMomento + QStringLiteral(" Envio: ") + MascaraTraceWeb(sTexto1));
+  AcrescentaLinha(sArquivo, sMomento + QStringLiteral(" Erro.: ") + MascaraTraceWeb(sTexto2));
+}
+
 void TMovimentoImpostosMetodos::GravaLogImpostos(const QString& sTexto1, const QString& sTexto2,
                                                  const QString& sPfFileLog)
 {
-  // Secrets and personal data of the texts are masked before they reach the file.
-  const QString sMomento = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
-  AcrescentaLinha(sPfFileLog, sMomento + QStringLiteral(" Envio: ") + MascaraTraceWeb(sTexto1));
-  AcrescentaLinha(sPfFileLog, sMomento + QStringLiteral(" Erro.: ") + MascaraTraceWeb(sTexto2));
+  GravaLogMovimentoImpostos(sTexto1, sTexto2, sPfFileLog);
 }
 
 void TMovimentoImpostosMetodos::ExecutaRequisicaoImpostos(const QString& sRota, const QString& sVerbo,

@@ -21,6 +21,8 @@ class QWidget;
 class TdmGeral;
 class TfrmBuscaUmRegistro;
 class TSQLDataSetTrov;
+class TResponse_GeraMovimentoImpostos;
+class TResultadoConsulta;
 
 // Answer of the CST and classification choice: "S" or "N", the classification, its CST (the
 // fourth is not used).
@@ -501,6 +503,44 @@ public:
                                            const QString& sPfUf, const QString& sPfMunicipio,
                                            int iPfCategoriaCliente);
 
+  // ---- consumption-tax reform: item tax rows and invoice totals
+  // The query of the items of one invoice of one kind ("P" parts, "L" free description, "S"
+  // services, "V" vehicles) with the columns the tax rows read; empty for another kind.
+  QString RetornaSQLItensDaNF(int PNumeroNota, const QString& PSerieNota, const QString& PTipoTransacao,
+                              const QString& PTipoItem, int PContadorNota, int iPfEmpresa, int iPfRevenda) const;
+  // One FAT_MOVIMENTO_IMPOSTOS row per line of the invoice and the header's totals, when the
+  // reform applies (else only bPfEmitiuNFeDePecas := true). Runs in the caller's transaction, or
+  // in its own when none is open. False after any stop, with the rows rolled back and the reason
+  // in the day's log: sPfMensagem the user's message (customer without postal code, CST 400),
+  // sPfMsgException a database error; a refused calculation was already shown by the client. A
+  // request without any answer rolls back too and leaves with EOperacaoCancelada. sPfSQLInsert:
+  // the last statement written. Zero companies and dealerships are the current ones.
+  bool InsereMovimentoImpostos(int iPfNumeroNota, const QString& sPfSerieNota, const QString& sPfTipoTransacao,
+                               const QString& sPfTipoItem, const QString& sPfOrigemDaTabelaImpostos, int iPfContato,
+                               int iPfContadorNota, int iPfNumeroOs, bool bPfEhNFEletronicaServicos,
+                               bool bPfFormularioEhNFe, QString& sPfMensagem, bool& bPfEmitiuNFeDePecas,
+                               QString& sPfSQLInsert, QString& sPfMsgException, int iPfEmpresaDest,
+                               int iPfRevendaDest, int iPfEmpresaOrig, int iPfRevendaOrig);
+  // The invoice's sums of its tax rows and its invoice-level values into the header; false, the
+  // transaction rolled back and "[Erro 2133] ..." in sPfMsgException when that fails.
+  bool AtualizarImpostosNaCapaDaNF(int iPfNumeroNota, int iPfServidorPublico, int iPfTipoEnteGov, int iPfTipoOperGov,
+                                   int iPfContadorNota, const QString& sPfSerieNota, const QString& sPfTipoTransacao,
+                                   double dPfPercentualRedutorGov, bool bPfEhSuframa, bool bPfEhOrgaoPublico,
+                                   bool bPfEhZonaFranca, QString& sPfMsgException, int iPfEmpresa, int iPfRevenda,
+                                   const QString& sPfIndBemMovelUsado);
+  // State, municipality code and category of the address taxed for the customer of the sale, and
+  // the delivery customer (the sale's delivery place, else the customer itself).
+  void RetornaUfMunicipioCategoriaCliente(int iPfCodigoCliente, int iPfEmpresaDest, int iPfRevendaDest, int iPfContato,
+                                          QString& sPfUf, QString& sPfMunicipio, int& iPfCategoriaCliente,
+                                          int& iPfClienteEntrega);
+  // The next free ID_MOV_IMP, drawn on the shared connection (inside the caller's transaction).
+  QString BuscaIdMovImp();
+  // Taxable amount of a line: value + addition 1 - (taxes + addition 2), less the ICMS computed
+  // but not written; a negative result becomes the taxes ("L") or the value.
+  static double CalculaBaseImpostos(const QString& sPfTipoItem, const QString& sPfCalculaIcmsNaoGrava,
+                                    double dPfValorItem, double dPfImpostos, double dPfIcmsOutros,
+                                    double dPfAdicional1, double dPfAdicional2);
+
 private:
   void SetaConexao();
   void CriaDataSets();
@@ -511,6 +551,16 @@ private:
   // Consumption-tax reform.
   bool EnviaCBSIBSISSimplesNacional(const QString& sEnquadradoNoSimples, const QString& sLucroPresumido,
                                     int iRegimeTributario);
+  bool CopiaImpostosNotaReferenciada(const QString& sPfChaveRef, const QString& sPfCodigoItem, double dPfQuantidade,
+                                     const QString& sPfOrigem, int iPfEmpresaOrig, int iPfRevendaOrig,
+                                     TResponse_GeraMovimentoImpostos& A);
+  QString SQLInsereLinhaMovimentoImpostos(const QString& sPfIdMovImp, const TResultadoConsulta& l, qsizetype i,
+                                          const QString& sPfOrigem, const TResponse_GeraMovimentoImpostos& A);
+  QString SQLAtualizaValoresGovernoImpostos(const TResultadoConsulta& l, qsizetype i, const QString& sPfOrigem,
+                                            const TResponse_GeraMovimentoImpostos& A);
+  void BuscaEnderecoCliente(int iPfCliente, QString& sPfUf, QString& sPfMunicipio, int& iPfCategoriaCliente);
+  void BuscaEnderecoFrenteCaixa(int iPfNroEndereco, int iPfClienteEntrega, int iPfEmpresaDest, int iPfRevendaDest,
+                                int iPfContato, QString& sPfUf, QString& sPfMunicipio, int& iPfCategoriaCliente);
   QString sPvUtilizaSalesForce;
 
   TAplicacao* pPvAplicacao;
