@@ -22,6 +22,8 @@ class TdmGeral;
 class TfrmBuscaUmRegistro;
 class TSQLDataSetTrov;
 class TResponse_GeraMovimentoImpostos;
+class TNFRequest_bitributacao;
+class TNFRequest_Bitrib_Oficina;
 class TResultadoConsulta;
 
 // Answer of the CST and classification choice: "S" or "N", the classification, its CST (the
@@ -541,6 +543,29 @@ public:
                                     double dPfValorItem, double dPfImpostos, double dPfIcmsOutros,
                                     double dPfAdicional1, double dPfAdicional2);
 
+  // ---- parts with two tax regimes: entry batches of invoices, budgets and workshop orders
+  // Registers the entry invoice's batches through the web API (service kind "A", "O" or "P" from
+  // its transaction type); warns with the API's message when it answers an error code.
+  void ChamaGravaNotaPecPecaDuasTributacoes(int pEmpresa, int pRevenda, double pNumeroNotaFiscal,
+                                            const QString& pSerieNotaFiscal, const QString& pTipoTransacao,
+                                            int pContador);
+  // The item's batches with a balance, oldest first; a new dataset owned by the caller.
+  TClientDataSet* BuscaQtdDisponivel_PecPecaDuasTributacoes(int Empresa, int Revenda, int pItemEstoque);
+  // One outgoing invoice item takes from one batch (the caller's query's first row, else the
+  // oldest batch, capped at its balance): the reference is recorded and, unless pOpcao is "E",
+  // the balance reduced; the quantity taken, or 100000 when no batch is left. A reference that
+  // cannot be recorded raises EDatabaseError and reduces nothing.
+  double GravaFatMovimentoItemReferencia(TNFRequest_bitributacao& sLcClasseBitTribut, int pItemEstoque, int pOrdem,
+                                         double pQuantidade, TClientDataSet* cdsConsultaInvent,
+                                         const QString& pComandText, const QString& pOpcao);
+  // The first part row of the workshop order ("O") or budget request, allotted to its batches.
+  void ChamaGravaOSPecPecaDuasTributacoes(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut);
+  // Allots a workshop-order part (oldest batch, its balance reduced once) or a budget part (the
+  // oldest batch it is not yet allotted to, nothing reserved); the quantity allotted.
+  double GravaOficinaMaisTrib(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut, int pItemEstoque, double pQuantidade);
+  bool VerificaSeJaTemLancamentoNoOrcamento(int pOrcamento, int pNroLancamento, int pItemEstoque,
+                                            const TNFRequest_Bitrib_Oficina& sLcClasseBitTribut);
+
 private:
   void SetaConexao();
   void CriaDataSets();
@@ -558,6 +583,16 @@ private:
                                           const QString& sPfOrigem, const TResponse_GeraMovimentoImpostos& A);
   QString SQLAtualizaValoresGovernoImpostos(const TResultadoConsulta& l, qsizetype i, const QString& sPfOrigem,
                                             const TResponse_GeraMovimentoImpostos& A);
+  QString SQLLotesDisponiveis(int Empresa, int Revenda, int pItemEstoque) const;
+  void SubtraiSaldoLoteBitributacao(const TResultadoConsulta& Lote, qsizetype i, double dQuantidade);
+  QString TipoAtendimentoNotaEntrada(const QString& sTipoTransacao);
+  bool VerificaLancamentoOS(const TNFRequest_Bitrib_Oficina& r, int iLancamento, int pItemEstoque);
+  bool BuscaItensOrcamentoMaisTrib(const TNFRequest_Bitrib_Oficina& r, int iLancamento, int pItemEstoque,
+                                   int iNumeroLote, int iContadorLote, const QString& sTipoTransacaoLote,
+                                   const QString& sSerieLote);
+  QString SQLInsereMaisTrib(const QString& sTabela, const QString& sColunaDocumento,
+                            const TNFRequest_Bitrib_Oficina& r, int iLancamento, const TResultadoConsulta& Lotes,
+                            qsizetype i);
   void BuscaEnderecoCliente(int iPfCliente, QString& sPfUf, QString& sPfMunicipio, int& iPfCategoriaCliente);
   void BuscaEnderecoFrenteCaixa(int iPfNroEndereco, int iPfClienteEntrega, int iPfEmpresaDest, int iPfRevendaDest,
                                 int iPfContato, QString& sPfUf, QString& sPfMunicipio, int& iPfCategoriaCliente);
