@@ -508,3 +508,42 @@ TEST_F(ReformaImpostos, ConsultaDosItensDeCadaTipo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReformaImpostos, ValoresDaRetaguarda)
+{
+  ASSERT_TRUE(Insere().bOk);
+  // Modality "F": the lines' rows keep their values and get the government group and the
+  // reference value; the operation kind becomes 2.
+  Executa({u"update FAT_MOVIMENTO_CAPA set MODALIDADE = 'F'"_qs});
+  filaRespostas << TApiTeste::Resposta(200, Resposta({{"AliquotaCbsGov", 0.5}, {"TribCbsGov", 1.25}}))
+                << TApiTeste::Resposta(200, Resposta({{"AliquotaCbsGov", 0.5}, {"TribCbsGov", 0.75}}));
+  const TResultado r = Insere();
+  ASSERT_TRUE(r.bOk) << r.sExcecao.toStdString();
+  EXPECT_TRUE(r.sSQL.startsWith(u"update FAT_MOVIMENTO_IMPOSTOS set ALIQIBSUF_GOV = 0.00"_qs)) << r.sSQL.toStdString();
+  EXPECT_EQ(Linhas(u"select ORDEM_ITEM, ALIQCBS_GOV, VAL_TRIBCBS_GOV, VAL_TRIBIBSUF_GOV from FAT_MOVIMENTO_IMPOSTOS "
+                   "order by ORDEM_ITEM"_qs),
+            (QStringList{u"1|0.5|1.25|0"_qs, u"2|0.5|0.75|0"_qs}));
+  EXPECT_EQ(Valor(u"select TIPO_OPERACAO_GOVERNO from FAT_MOVIMENTO_CAPA"_qs).toInt(), 2);
+  EXPECT_EQ(Valor(u"select VAL_TRIBCBS_GOV from FAT_MOVIMENTO_CAPA"_qs).toDouble(), 2);
+
+  // Modality "J": nothing is written for the lines.
+  Executa({u"delete from FAT_MOVIMENTO_IMPOSTOS"_qs, u"update FAT_MOVIMENTO_CAPA set MODALIDADE = 'J'"_qs});
+  ASSERT_TRUE(Insere().bOk);
+  EXPECT_EQ(Valor(u"select count(*) from FAT_MOVIMENTO_IMPOSTOS"_qs).toInt(), 0);
+}
+
+TEST_F(ReformaImpostos, BemMovelUsadoNaEntrada)
+{
+  Executa({u"update FAT_TIPO_TRANSACAO set TIPO = 'E', SUBTIPO_TRANSACAO = 'C' where TIPO_TRANSACAO = 'V21'"_qs,
+           u"update FAT_CLIENTE set FISJUR = 'F', INDICADOR_IE = 9 where CLIENTE = 900"_qs});
+  ASSERT_TRUE(Insere().bOk);
+  EXPECT_EQ(Valor(u"select IND_BEM_MOVEL_USADO from FAT_MOVIMENTO_CAPA"_qs).toInt(), 1);
+  // A rural producer is left out.
+  Executa({u"delete from FAT_MOVIMENTO_IMPOSTOS"_qs, u"update FAT_CLIENTE set PRODUTOR_RURAL = 'S'"_qs});
+  ASSERT_TRUE(Insere().bOk);
+  EXPECT_TRUE(Valor(u"select IND_BEM_MOVEL_USADO from FAT_MOVIMENTO_CAPA"_qs).isNull());
+}
+
+} // namespace
