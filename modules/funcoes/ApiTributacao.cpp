@@ -152,11 +152,7 @@ void TMovimentoImpostosError::CamposJson(TCamposJson& c) { c.Campo(QStringLitera
 
 QString TMovimentoImpostosError::RetornaMensagemErro() const
 {
-  QString sMensagem = error->_message;
-  for (const TMovimentoImpostos& l : error->languages)
-    if (l.tag.compare(QLatin1String("pt-br"), Qt::CaseInsensitive) == 0)
-      sMensagem = l.description;
-  return sMensagem;
+  return MensagemErroPtBr(error->languages, error->_message);
 }
 
 // ---- client ----------------------------------------------------------------------------------

@@ -11,6 +11,18 @@
 class TAplicacao;
 class TdmGeral;
 
+// The error text of a web API error record: the description of its last "pt-br" language entry
+// (any case), else its message.
+template <class TLinguagem>
+QString MensagemErroPtBr(const std::vector<TLinguagem>& lLinguagens, const QString& sMensagem)
+{
+  QString s = sMensagem;
+  for (const TLinguagem& l : lLinguagens)
+    if (l.tag.compare(QLatin1String("pt-br"), Qt::CaseInsensitive) == 0)
+      s = l.description;
+  return s;
+}
+
 // One entry of the tax calculation's day log: the time (ddmmyyyyhhnnss) with " Envio: " and the
 // first text, then the time with " Erro.: " and the second; secrets and personal data of both
 // texts are masked.

@@ -2,6 +2,8 @@
 // and the web consultation screen.
 #include "modules/funcoes/Bitributacao.h"
 
+#include "modules/funcoes/ApiTributacao.h"
+
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
 #include "app/LogTexto.h"
@@ -167,11 +169,7 @@ void TBitributacaoError::CamposJson(TCamposJson& c) { c.Campo(QStringLiteral("er
 
 QString TBitributacaoError::RetornaMensagemErro() const
 {
-  QString sMensagem = error->_message;
-  for (const TBitributacaoLanguage& l : error->languages)
-    if (l.tag.compare(QLatin1String("pt-br"), Qt::CaseInsensitive) == 0)
-      sMensagem = l.description;
-  return sMensagem;
+  return MensagemErroPtBr(error->languages, error->_message);
 }
 
 // ---- logs ------------------------------------------------------------------------------------

@@ -270,6 +270,23 @@ TEST_F(ReformaImpostos, EnderecoConfiguradoSemAutenticacao)
   EXPECT_EQ(api.PedidosRota().last().Cabecalhos.value("authorization"), "Bearer tk-1");
 }
 
+TEST_F(ReformaImpostos, TlsVerificado)
+{
+  TApiTeste apiTls(true);
+  apiTls.Rota = [](const TPedidoRecebido&) { return TApiTeste::Resposta(200, Resposta()); };
+  con.Apl().SetAPITrovDMS(apiTls.Url());
+  auto chama = [&] {
+    return Funcoes().ChamaAPICalculoMovimentoImpostos(1, 1, u"V21"_qs, u"P"_qs, u"N"_qs, 77, 900, u"501"_qs, 501, 1,
+                                                      QString(), 10, 0, 0, 0, 0, 0, 0, 0, 1, u"SP"_qs, u"3550308"_qs,
+                                                      4);
+  };
+  // A certificate the program does not trust: nothing is sent and the request is abandoned.
+  EXPECT_THROW(chama(), EOperacaoCancelada);
+  EXPECT_TRUE(apiTls.PedidosRota().isEmpty());
+  TConfiaCertificado confia;
+  EXPECT_EQ(chama(), QString::fromUtf8(Resposta()));
+}
+
 TEST_F(ReformaImpostos, MensagemDeErroEmPortugues)
 {
   TMovimentoImpostosError e;
