@@ -48,10 +48,7 @@ TEST_F(Comandos, CadaComandoPelaLinhaDeComando)
        [](TProgramaComando& t) { EXPECT_TRUE(t.Janelas().isEmpty()); }},
       {12000, true, "Identificação ", false, [](TProgramaComando& t) { EXPECT_EQ(t.Janela->CodigoSaida(), csLogin); }},
       {14000, true, "Altera Senha", true, [](TProgramaComando& t) { EXPECT_EQ(t.Janelas().size(), 1); }},
-      {16000, false, "", true,
-       [](TProgramaComando& t) {
-         EXPECT_EQ(t.UltimaMensagem(), "A caixa de mensagens internas não está disponível nesta versão.");
-       }},
+      {16000, false, "", true, [](TProgramaComando& t) { EXPECT_EQ(t.Janelas().size(), 1); }},
       {19000, false, "", false, [](TProgramaComando& t) { EXPECT_EQ(t.Janela->CodigoSaida(), csSucesso); }},
       {42900, false, "", true,
        [](TProgramaComando& t) {
