@@ -6,6 +6,7 @@
 #include "db/Conexao.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
+#include "ui/RadioGroup.h"
 #include "ui/SelRegistro.h"
 #include "updater/FiltrosAtualizacao.h"
 #include "updater/ListagemLog.h"
@@ -87,13 +88,6 @@ QGroupBox* GrupoPeriodo(QWidget* pai, const char* sNome, const QString& sTitulo,
   return g;
 }
 
-QRadioButton* Opcao(QGroupBox* g, QLayout* l, const char* sNome, const QString& sTexto)
-{
-  auto* r = Nomeado(new QRadioButton(sTexto, g), sNome);
-  l->addWidget(r);
-  return r;
-}
-
 // Columns of the result grid: number, series, date, key, CNPJ, name.
 std::vector<TColunaModelo> ColunasResultado(bool bServicos)
 {
@@ -149,12 +143,11 @@ void TfrmAtualizaDados::CriaControles()
   // Kind of items and the form's buttons.
   auto* lTopo = new QHBoxLayout;
   lGeral->addLayout(lTopo);
-  rbtTipoItens = Nomeado(new QGroupBox(QStringLiteral(" Tipo "), pnlGeral), "rbtTipoItens");
-  auto* lTipo = new QHBoxLayout(rbtTipoItens);
-  rbtTipoItensPecas = Opcao(rbtTipoItens, lTipo, "rbtTipoItensPecas", QStringLiteral("Peças"));
-  rbtTipoItensVeiculos = Opcao(rbtTipoItens, lTipo, "rbtTipoItensVeiculos", QStringLiteral("Veículos"));
-  rbtTipoItensServicos = Opcao(rbtTipoItens, lTipo, "rbtTipoItensServicos", QStringLiteral("Serviços"));
-  rbtTipoItensPecas->setChecked(true);
+  rbtTipoItens = Nomeado(new TRadioGroup(QStringLiteral(" Tipo "), 3, pnlGeral), "rbtTipoItens");
+  rbtTipoItensPecas = rbtTipoItens->AdicionaItem(QStringLiteral("Peças"), QStringLiteral("rbtTipoItensPecas"));
+  rbtTipoItensVeiculos = rbtTipoItens->AdicionaItem(QStringLiteral("Veículos"), QStringLiteral("rbtTipoItensVeiculos"));
+  rbtTipoItensServicos = rbtTipoItens->AdicionaItem(QStringLiteral("Serviços"), QStringLiteral("rbtTipoItensServicos"));
+  rbtTipoItens->SetItemIndex(tiPecas);
   lTopo->addWidget(rbtTipoItens);
   lTopo->addStretch(1);
   btnLimpar = Nomeado(new QPushButton(QStringLiteral("&Limpar"), pnlGeral), "btnLimpar");
@@ -226,13 +219,14 @@ void TfrmAtualizaDados::CriaControles()
   ckbRemoverBarras = marca("ckbRemoverBarras", QStringLiteral("Barras"));
   ckbRemoveponto = marca("ckbRemoveponto", QStringLiteral("Pontos"));
   ckbRemovertraco = marca("ckbRemovertraco", QStringLiteral("Hífen"));
-  rgpRetirar = Nomeado(new QGroupBox(QStringLiteral("Retirar"), gbxRemoverCaracteres), "rgpRetirar");
-  auto* lRetirar = new QHBoxLayout(rgpRetirar);
-  rgpRetirarPrefixo = Opcao(rgpRetirar, lRetirar, "rgpRetirarPrefixo", QStringLiteral("Prefixo"));
-  rgpRetirarSufixo = Opcao(rgpRetirar, lRetirar, "rgpRetirarSufixo", QStringLiteral("Sufixo"));
-  rgpRetirarNenhum = Opcao(rgpRetirar, lRetirar, "rgpRetirarNenhum", QStringLiteral("Nenhum"));
-  rgpRetirarPrefixo->setChecked(true);
-  EdtRetirar = Nomeado(new QLineEdit(rgpRetirar), "EdtRetirar");
+  auto* lRetirar = new QHBoxLayout;
+  rgpRetirar = Nomeado(new TRadioGroup(QStringLiteral("Retirar"), 3, gbxRemoverCaracteres), "rgpRetirar");
+  rgpRetirarPrefixo = rgpRetirar->AdicionaItem(QStringLiteral("Prefixo"), QStringLiteral("rgpRetirarPrefixo"));
+  rgpRetirarSufixo = rgpRetirar->AdicionaItem(QStringLiteral("Sufixo"), QStringLiteral("rgpRetirarSufixo"));
+  rgpRetirarNenhum = rgpRetirar->AdicionaItem(QStringLiteral("Nenhum"), QStringLiteral("rgpRetirarNenhum"));
+  rgpRetirar->SetItemIndex(rtPrefixo);
+  lRetirar->addWidget(rgpRetirar);
+  EdtRetirar = Nomeado(new QLineEdit(gbxRemoverCaracteres), "EdtRetirar");
   EdtRetirar->setMaxLength(3);
   connect(EdtRetirar, &QLineEdit::textEdited, EdtRetirar, [this](const QString& s) {
     if (s != s.toUpper()) {
@@ -242,7 +236,7 @@ void TfrmAtualizaDados::CriaControles()
     }
   });
   lRetirar->addWidget(EdtRetirar);
-  lRemover->addWidget(rgpRetirar);
+  lRemover->addLayout(lRetirar);
   lOpcoes->addWidget(gbxRemoverCaracteres);
 
   // Search, result and log.
@@ -326,11 +320,7 @@ void TfrmAtualizaDados::CriaControles()
   connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
   connect(btnExecutar, &QPushButton::clicked, this, [this] { btnExecutarClick(); });
   connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
-  for (QRadioButton* r : {rbtTipoItensPecas, rbtTipoItensVeiculos, rbtTipoItensServicos})
-    connect(r, &QRadioButton::toggled, this, [this](bool bMarcado) {
-      if (bMarcado)
-        rbtTipoItensClick();
-    });
+  connect(rbtTipoItens, &TRadioGroup::ItemIndexChanged, this, [this] { rbtTipoItensClick(); });
   connect(chkLerDiretorio, &QCheckBox::toggled, this, [this] { chkLerDiretorioClick(); });
   connect(edtDirEntradaXML, &QLineEdit::editingFinished, this, [this] { edtDirEntradaXMLExit(); });
   edtDirEntradaXML->installEventFilter(this);
@@ -360,11 +350,11 @@ bool TfrmAtualizaDados::eventFilter(QObject* pObjeto, QEvent* pEvento)
 
 TTipoItens TfrmAtualizaDados::TipoItens() const
 {
-  if (rbtTipoItensServicos->isChecked())
-    return tiServicos;
-  if (rbtTipoItensVeiculos->isChecked())
-    return tiVeiculos;
-  return tiPecas;
+  switch (rbtTipoItens->ItemIndex()) {
+  case tiVeiculos: return tiVeiculos;
+  case tiServicos: return tiServicos;
+  default: return tiPecas;
+  }
 }
 
 void TfrmAtualizaDados::FormShow()
@@ -633,7 +623,11 @@ TOpcoesAtualizacao TfrmAtualizaDados::OpcoesDoFormulario() const
   o.Limpeza.bRemoverTraco = ckbRemovertraco->isChecked();
   o.Limpeza.bRemoverEspacos = ckbRemoverEspacos->isChecked();
   o.Limpeza.bRemovePonto = ckbRemoveponto->isChecked();
-  o.Limpeza.Retirar = rgpRetirarSufixo->isChecked() ? rtSufixo : rgpRetirarNenhum->isChecked() ? rtNenhum : rtPrefixo;
+  switch (rgpRetirar->ItemIndex()) {
+  case rtSufixo: o.Limpeza.Retirar = rtSufixo; break;
+  case rtNenhum: o.Limpeza.Retirar = rtNenhum; break;
+  default: o.Limpeza.Retirar = rtPrefixo; break;
+  }
   o.Limpeza.sRetirar = EdtRetirar->text().toUpper().left(3);
   return o;
 }

@@ -37,6 +37,7 @@ class TAplicacao;
 class TClientDataSet;
 class TDBGridZEP;
 class TDatePicker;
+class TRadioGroup;
 class TSelRegistro;
 class TfrmFindRegistro;
 class TfrmImpErros;
@@ -58,7 +59,9 @@ public:
   QPushButton* btnFechar;
   QPushButton* btnExecutar;
   QPushButton* btnLimpar;
-  QGroupBox* rbtTipoItens;
+  // Kind of items: item 0 "Peças", 1 "Veículos", 2 "Serviços" (the buttons keep names of
+  // their own, which older stored schedules name).
+  TRadioGroup* rbtTipoItens;
   QRadioButton* rbtTipoItensPecas;
   QRadioButton* rbtTipoItensVeiculos;
   QRadioButton* rbtTipoItensServicos;
@@ -95,7 +98,8 @@ public:
   QCheckBox* ckbRemoverBarras;
   QCheckBox* ckbRemoveponto;
   QCheckBox* ckbRemovertraco;
-  QGroupBox* rgpRetirar;
+  // Cut of the code: item 0 "Prefixo", 1 "Sufixo", 2 "Nenhum".
+  TRadioGroup* rgpRetirar;
   QRadioButton* rgpRetirarPrefixo;
   QRadioButton* rgpRetirarSufixo;
   QRadioButton* rgpRetirarNenhum;

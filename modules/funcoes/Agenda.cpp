@@ -7,6 +7,7 @@
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
 #include "ui/MAEdit.h"
+#include "ui/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,8 +36,11 @@ const QString sFimEntrada = QStringLiteral(";;");
 
 // Group boxes, tab widgets, stacked pages and plain panels are walked into; a plain panel is a
 // widget of class QWidget or QFrame itself (a tab page is one), not of a class derived from them.
+// A radio group is one control (its item index), not a container of its buttons.
 bool EhContainer(const QWidget* w)
 {
+  if (qobject_cast<const TRadioGroup*>(w))
+    return false;
   if (qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w) || qobject_cast<const QStackedWidget*>(w))
     return true;
   const char* sClasse = w->metaObject()->className();
@@ -127,6 +131,19 @@ std::optional<QString> ValorEntrada(const QString& sConfig, const QString& sChav
     iPos += 1;
   }
   return std::nullopt;
+}
+
+// A snapshot written before radio groups were stored by their index holds one entry per
+// button ("name||True" for the checked one): the checked button's item becomes the index.
+void RestauraBotoesGrupo(const QString& sConfig, TRadioGroup& rg)
+{
+  for (int i = 0; i < rg.Count(); ++i) {
+    const QString sBotao = rg.Botao(i)->objectName();
+    if (!sBotao.isEmpty() && ValorEntrada(sConfig, sBotao + sSepValor) == u"True") {
+      rg.SetItemIndex(i);
+      return;
+    }
+  }
 }
 
 // ---- date controls --------------------------------------------------------------------------
@@ -253,6 +270,8 @@ void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai)
       entrada(w, cbx->isEditable() ? cbx->currentText() : QString::number(cbx->currentIndex()));
     } else if (EhMemo(w)) {
       entrada(w, TextoMemo(w));
+    } else if (auto* rg = qobject_cast<TRadioGroup*>(w)) {
+      entrada(w, QString::number(rg->ItemIndex()));
     } else if (auto* chk = qobject_cast<QCheckBox*>(w)) {
       entrada(w, TextoBool(chk->isChecked()));
     } else if (auto* spn = qobject_cast<QSpinBox*>(w)) {
@@ -292,6 +311,13 @@ void TAgenda::RestauraConfiguracaoForm(QWidget* form, QWidget* pai)
       continue;
     }
     const std::optional<QString> v = ValorEntrada(sPvConfig, w->objectName() + sSepValor);
+    if (auto* rg = qobject_cast<TRadioGroup*>(w)) {
+      if (v)
+        rg->SetItemIndex(LeInteiro(*v));
+      else
+        RestauraBotoesGrupo(sPvConfig, *rg);
+      continue;
+    }
     if (!v)
       continue;
     if (auto* rb = qobject_cast<QRadioButton*>(w))

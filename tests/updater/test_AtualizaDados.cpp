@@ -309,4 +309,46 @@ TEST_F(AtualizaDadosForm, AgendaGuardaERestauraOsControles)
   EXPECT_EQ(outro.mmoLog->toPlainText(), sOk4);
 }
 
+// A schedule as the suite's schedule maintenance stores it: radio groups by their item index.
+// The kind and the cut option reach the run, and the schedule is stored back in that form.
+TEST_F(AtualizaDadosForm, AgendaNoFormatoDaSuite)
+{
+  // Document product 1123 is the stock part 11 once the suffix "23" is cut away; under the
+  // prefix rule it would stay 1123, which is not in stock, and be skipped.
+  Executa({u"delete from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 47605"_qs,
+           u"delete from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 1123"_qs});
+  Peca(11, u"11"_qs);
+  Item(47605, 2, 11, u"4"_qs);
+  QTemporaryDir pasta;
+  ASSERT_TRUE(QFile::copy(ArquivoFixture(sDoc4), pasta.filePath(u"a.xml"_qs)));
+  Executa({u"insert into GER_AGENDAMENTO (MENU, CONTADOR, FREQUENCIA, CONFIGURACAO) values (42900, 5, 'D', "
+           "'rbtTipoItens||0;;chkLerDiretorio||True;;edtDirEntradaXML||%1;;rgpRetirar||1;;EdtRetirar||23;;')"_qs.arg(
+               pasta.path())});
+  TAgenda agenda(con.Apl(), con.Conexao());
+  form->rbtTipoItensVeiculos->setChecked(true);
+  agenda.RestauraAgenda(form.get(), form->pnlGeral, 5, 42900);
+  EXPECT_EQ(form->TipoItens(), tiPecas);
+  EXPECT_TRUE(form->rgpRetirarSufixo->isChecked());
+  emit form->btnExecutar->clicked(false);
+  EXPECT_EQ(form->mmoLog->toPlainText(), sOk4);
+  EXPECT_EQ(ItemGravado(47605, 2).at(6), u"4"_qs);
+
+  agenda.GravaAgenda(form.get(), form->pnlGeral, true, 5, 42900, u"btnExecutar"_qs);
+  const QString sConfig = Linha(u"select CONFIGURACAO from GER_AGENDAMENTO where CONTADOR = 5"_qs).value(0);
+  EXPECT_TRUE(sConfig.startsWith(u"rbtTipoItens||0;;"_qs)) << sConfig.toStdString();
+  EXPECT_TRUE(sConfig.contains(u";;rgpRetirar||1;;EdtRetirar||23;;"_qs)) << sConfig.toStdString();
+  EXPECT_FALSE(sConfig.contains(u"rgpRetirarSufixo"_qs));
+
+  // Vehicles by index, and a row written by the older per-button form.
+  Executa({u"update GER_AGENDAMENTO set CONFIGURACAO = 'rbtTipoItens||1;;' where CONTADOR = 5"_qs});
+  agenda.RestauraAgenda(form.get(), form->pnlGeral, 5, 42900);
+  EXPECT_EQ(form->TipoItens(), tiVeiculos);
+  Executa({u"update GER_AGENDAMENTO set CONFIGURACAO = 'rbtTipoItensPecas||False;;rbtTipoItensVeiculos||False;;"
+           "rbtTipoItensServicos||True;;rgpRetirarPrefixo||False;;rgpRetirarSufixo||False;;rgpRetirarNenhum||True;;'"
+           " where CONTADOR = 5"_qs});
+  agenda.RestauraAgenda(form.get(), form->pnlGeral, 5, 42900);
+  EXPECT_EQ(form->TipoItens(), tiServicos);
+  EXPECT_TRUE(form->rgpRetirarNenhum->isChecked());
+}
+
 } // namespace

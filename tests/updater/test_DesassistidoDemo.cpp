@@ -202,10 +202,11 @@ TEST_F(Demonstracao, ExecucaoDesassistidaDoAgendamento)
                        "CONTADOR = 1") &&
                 q.next());
     const QString sConfig = q.value(0).toString();
-    EXPECT_TRUE(sConfig.startsWith("rbtTipoItensPecas||True;;")) << sConfig.toStdString();
+    EXPECT_TRUE(sConfig.startsWith("rbtTipoItens||0;;")) << sConfig.toStdString();
     EXPECT_TRUE(sConfig.contains("edtDirEntradaXML||" + QDir(sPasta).filePath("xml/pecas") + ";;"))
         << sConfig.toStdString();
-    EXPECT_TRUE(sConfig.contains("rgpRetirarNenhum||True;;")) << sConfig.toStdString();
+    EXPECT_TRUE(sConfig.contains("rgpRetirar||2;;")) << sConfig.toStdString();
+    EXPECT_FALSE(sConfig.contains("rgpRetirarNenhum")) << sConfig.toStdString();
     EXPECT_LE(std::abs(q.value(1).toDateTime().secsTo(QDateTime::currentDateTime())), 120);
     EXPECT_EQ(q.value(2).toString(), "D");
     ASSERT_TRUE(q.exec("select VAL_ICMS_RETIDO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101") && q.next());
