@@ -164,7 +164,7 @@ public:
   std::function<void(TfrmImpErros&)> AntesDeImprimir;
 
 protected:
-  bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+  bool event(QEvent* pEvento) override;
 
 private:
   // A record picker whose chosen keys go into an edit (pre-selected with its text).
@@ -193,6 +193,10 @@ private:
   void ExecutaServicos();
   void BuscaNotasServico();
   void ErroBusca(const QString& sMensagem);
+  // False, with a message, when both dates are filled and the final one comes first.
+  bool PeriodoValido(const TDatePicker* edtInicial, const TDatePicker* edtFinal);
+  // A run that found nothing to update: a line in the log, the message, and no success.
+  void NadaEncontrado();
 
   TAplicacao& aplPv;
   TdmConexao& conPv;
@@ -200,6 +204,8 @@ private:
   TExecucaoAtualizacao execucaoPv;
   std::unique_ptr<TClientDataSet> pPvNotas;
   bool bPvSucesso = true;
+  // The missing folder the user was last told of (told once until the text changes).
+  QString sPvDiretorioRecusado;
 };
 
 // Object name of the working form (the scheduled runs name it so).

@@ -27,6 +27,7 @@ QStringList TExecucaoAtualizacao::ArquivosXML(const QString& sPasta)
 bool TExecucaoAtualizacao::ExecutaDiretorio(const QString& sPasta)
 {
   sPvErro.clear();
+  iPvProcessadas = 0;
   if (!sPasta.trimmed().isEmpty() && !QDir(sPasta).exists())
     return false;
   const QStringList lArquivos = ArquivosXML(sPasta);
@@ -35,6 +36,7 @@ bool TExecucaoAtualizacao::ExecutaDiretorio(const QString& sPasta)
   for (const QString& sArquivo : lArquivos) {
     if (!atualizaPv.ProcessaXML(sArquivo, true))
       sPvErro = sMsgProblemasAtualizacao;
+    ++iPvProcessadas;
     Progresso(sProgressoAtualizando, int(lArquivos.size()), ++iPosicao);
   }
   Conclui();
@@ -52,6 +54,7 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, int iPrimeira, int 
 void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& lLinhas)
 {
   sPvErro.clear();
+  iPvProcessadas = 0;
   const int iTotal = cds.RecordCount();
   Progresso(sProgressoAtualizando, iTotal, 0);
   const TField* fXML = cds.FindField(QStringLiteral("XML_NOTA"));
@@ -63,6 +66,7 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& l
     const QString sXML = iCampo >= 0 ? cds.Valor(i, iCampo).toString() : QString();
     if (!atualizaPv.ProcessaXML(sXML, false))
       sPvErro = sMsgProblemasAtualizacao;
+    ++iPvProcessadas;
     Progresso(sProgressoAtualizando, iTotal, ++iPosicao);
   }
   Conclui();
@@ -71,6 +75,7 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& l
 bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QString* psErro)
 {
   sPvErro.clear();
+  iPvProcessadas = 0;
   QList<TNotaServico> lNotas;
   if (!servicosPv.SelecionaNotasServico(Filtro, lNotas, psErro)) {
     sPvErro = sMsgProblemasAtualizacao;
@@ -81,6 +86,7 @@ bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QStrin
   for (const TNotaServico& nota : lNotas) {
     if (!servicosPv.AtualizaNotaServico(nota))
       sPvErro = sMsgProblemasAtualizacao;
+    ++iPvProcessadas;
     Progresso(sProgressoAtualizando, int(lNotas.size()), ++iPosicao);
   }
   Conclui();

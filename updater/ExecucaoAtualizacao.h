@@ -31,6 +31,8 @@ public:
   // The error summary of the last run: empty, or "Problemas na atualização das notas. ...".
   const QString& ErroResumo() const { return sPvErro; }
   bool Sucesso() const { return sPvErro.isEmpty(); }
+  // Documents (files or stored rows) or services invoices the last run went through.
+  int Processadas() const { return iPvProcessadas; }
 
   // The *.xml files of the folder (any case of the extension), by name; an empty folder text
   // names the root folder.
@@ -56,4 +58,5 @@ private:
   TAtualizaNota atualizaPv;
   TServicosNota servicosPv;
   QString sPvErro;
+  int iPvProcessadas = 0;
 };
