@@ -2,7 +2,39 @@
 
 #include "db/SQLConnection.h"
 
+#include "app/FiltrosSql.h"
+
 #include <QSqlError>
+
+namespace {
+
+// The statement as the error trail shows it: the text, then the values bound to its markers.
+QString ComandoComValores(const QString& sComando, const std::vector<QVariant>& vValores)
+{
+  if (vValores.empty())
+    return sComando;
+  QStringList lValores;
+  for (const QVariant& v : vValores) {
+    if (v.isNull())
+      lValores.append(QStringLiteral("null"));
+    else if (v.typeId() == QMetaType::QString)
+      lValores.append(QuotedStr(v.toString()));
+    else
+      lValores.append(v.toString());
+  }
+  return sComando + QStringLiteral(" -- valores: ") + lValores.join(QStringLiteral(", "));
+}
+
+// Tells the connection of the failure, then raises it.
+[[noreturn]] void Falha(TSQLConnection& con, const QString& sErro, const QString& sComando,
+                        const std::vector<QVariant>& vValores)
+{
+  if (con.AoFalharComando)
+    con.AoFalharComando(sErro, ComandoComValores(sComando, vValores));
+  throw EDatabaseError(sErro);
+}
+
+} // namespace
 
 void TComandoPreparado::SetComando(const QString& sComando)
 {
@@ -21,7 +53,7 @@ QSqlQuery& TComandoPreparado::Executa(TSQLConnection& con, const std::vector<QVa
     if (!qPv->prepare(sPvComando)) {
       const QString sErro = TextoErroSQL(qPv->lastError());
       qPv.reset();
-      throw EDatabaseError(sErro);
+      Falha(con, sErro, sPvComando, vValores);
     }
     iPvSerie = con.SerieTransacao();
   } else {
@@ -30,6 +62,6 @@ QSqlQuery& TComandoPreparado::Executa(TSQLConnection& con, const std::vector<QVa
   for (size_t i = 0; i < vValores.size(); ++i)
     qPv->bindValue(int(i), vValores[i]);
   if (!qPv->exec())
-    throw EDatabaseError(TextoErroSQL(qPv->lastError()));
+    Falha(con, TextoErroSQL(qPv->lastError()), sPvComando, vValores);
   return *qPv;
 }

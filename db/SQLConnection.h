@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TSQLConnection : public QObject
@@ -70,6 +71,11 @@ public:
   // they belong to the transaction that is open (or to none, as then); once it differs, that
   // transaction is over and they must be prepared again before they run (TComandoPreparado).
   quint64 SerieTransacao() const { return iPvSerie; }
+
+  // Told of a statement that failed on this connection outside the statement API (kept prepared
+  // statements, TComandoPreparado): the error and the statement with its values. The connection
+  // module writes its error trail with it.
+  std::function<void(const QString& sErro, const QString& sComando)> AoFalharComando;
 
   // Runs a statement without preparing it and without parameters.
   void ExecuteDirect(const QString& sComando);

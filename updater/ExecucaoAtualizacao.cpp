@@ -1,8 +1,11 @@
 #include "updater/ExecucaoAtualizacao.h"
 
 #include "db/ClientDataSet.h"
+#include "fiscal/model/NFeSerializer.h"
+#include "fiscal/model/NotaFiscalEletronica.h"
 
 #include <QDir>
+#include <QFile>
 
 TExecucaoAtualizacao::TExecucaoAtualizacao(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes,
                                            TLogExecucao& log)
@@ -13,6 +16,45 @@ void TExecucaoAtualizacao::Progresso(const QString& sTexto, int iMaximo, int iPo
 {
   if (AoProgresso)
     AoProgresso(sTexto, iMaximo, iPosicao);
+}
+
+QString TExecucaoAtualizacao::LinhaDocumentoIlegivel(const QString& sOrigem, const QString& sErro)
+{
+  return sPrefixoNotaNaoEncontrada + sOrigem + QStringLiteral(" NOK. ") +
+         (sErro.trimmed().isEmpty() ? QString::fromLatin1(sErroMontarNota) : sErro.trimmed());
+}
+
+QString TExecucaoAtualizacao::RegistroArmazenado(const QVariant& vSequencia, const QString& sChave)
+{
+  QString s = QStringLiteral("FAT_XMLNFE_RECEBIDO SEQUENCIA ") + vSequencia.toString();
+  if (!sChave.trimmed().isEmpty())
+    s += QStringLiteral(" (chave ") + sChave.trimmed() + u')';
+  return s;
+}
+
+bool TExecucaoAtualizacao::ProcessaDocumento(const QString& sXML, const QString& sOrigem)
+{
+  TNotaFiscalEletronica nota;
+  QString sErro;
+  // The reader answers true when it failed.
+  if (XMLParaNota(sXML, nota, sErro)) {
+    logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, sErro));
+    return false;
+  }
+  return atualizaPv.AtualizaNota(nota);
+}
+
+bool TExecucaoAtualizacao::ProcessaArquivo(const QString& sArquivo)
+{
+  QFile arq(sArquivo);
+  QByteArray baTexto;
+  if (arq.open(QIODevice::ReadOnly))
+    baTexto = arq.readAll();
+  if (!arq.isOpen() || arq.error() != QFileDevice::NoError) {
+    logPv.Adiciona(LinhaDocumentoIlegivel(sArquivo, QStringLiteral("Não foi possível ler o arquivo.")));
+    return false;
+  }
+  return ProcessaDocumento(TAtualizaNota::TextoArquivoXML(baTexto), sArquivo);
 }
 
 QStringList TExecucaoAtualizacao::ArquivosXML(const QString& sPasta)
@@ -34,7 +76,7 @@ bool TExecucaoAtualizacao::ExecutaDiretorio(const QString& sPasta)
   Progresso(sProgressoAtualizando, int(lArquivos.size()), 0);
   int iPosicao = 0;
   for (const QString& sArquivo : lArquivos) {
-    if (!atualizaPv.ProcessaXML(sArquivo, true))
+    if (!ProcessaArquivo(sArquivo))
       sPvErro = sMsgProblemasAtualizacao;
     ++iPvProcessadas;
     Progresso(sProgressoAtualizando, int(lArquivos.size()), ++iPosicao);
@@ -59,12 +101,16 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& l
   Progresso(sProgressoAtualizando, iTotal, 0);
   const TField* fXML = cds.FindField(QStringLiteral("XML_NOTA"));
   const int iCampo = fXML ? fXML->Index() : -1;
+  const TField* fSequencia = cds.FindField(QStringLiteral("SEQUENCIA"));
+  const TField* fChave = cds.FindField(QStringLiteral("CHAVE_NFE"));
   int iPosicao = 0;
   for (const int i : lLinhas) {
     if (i < 0 || i >= iTotal)
       continue;
     const QString sXML = iCampo >= 0 ? cds.Valor(i, iCampo).toString() : QString();
-    if (!atualizaPv.ProcessaXML(sXML, false))
+    const QString sOrigem = RegistroArmazenado(fSequencia ? cds.Valor(i, fSequencia->Index()) : QVariant(i + 1),
+                                               fChave ? cds.Valor(i, fChave->Index()).toString() : QString());
+    if (!ProcessaDocumento(sXML, sOrigem))
       sPvErro = sMsgProblemasAtualizacao;
     ++iPvProcessadas;
     Progresso(sProgressoAtualizando, iTotal, ++iPosicao);
