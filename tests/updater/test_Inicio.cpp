@@ -135,8 +135,10 @@ TEST_F(Inicio, FalhasDoInicioTerminamComMensagemECodigo)
     EXPECT_FALSE(janela.FormCreate()) << c.sCaso;
     EXPECT_EQ(janela.CodigoSaida(), c.iCodigo) << c.sCaso;
     ASSERT_FALSE(dialogos.Mensagens.isEmpty()) << c.sCaso;
-    EXPECT_EQ(dialogos.Mensagens.last().sMensagem, QString(c.sMensagem).replace(Programa.Pasta(), programa.Pasta()))
-        << c.sCaso;
+    // The connection failure goes on with the driver's reason.
+    EXPECT_TRUE(dialogos.Mensagens.last().sMensagem.startsWith(
+        QString(c.sMensagem).replace(Programa.Pasta(), programa.Pasta())))
+        << c.sCaso << ": " << dialogos.Mensagens.last().sMensagem.toStdString();
     EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError) << c.sCaso;
     EXPECT_FALSE(janela.isVisible());
   }
