@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -222,6 +223,78 @@ TEST_F(Demonstracao, ExecucaoDesassistidaDoAgendamento)
   EXPECT_EQ(executa("2"), csSucesso);
   EXPECT_EQ(log("log-veiculos/AtualizaDadosXMLEntradaNota.log"),
             QByteArray("7701/E02 - 35261161820437000166550010000077011904177253 OK.\r\n"));
+}
+
+// Tells the test of each message of the unattended run before logging it.
+class TServicoEspiao : public TServicoDialogoDesassistido
+{
+public:
+  using TServicoDialogoDesassistido::TServicoDialogoDesassistido;
+  std::function<void(const TPedidoDialogo&)> AoMostrar;
+  int Mensagem(const TPedidoDialogo& Pedido) override
+  {
+    if (AoMostrar)
+      AoMostrar(Pedido);
+    return TServicoDialogoDesassistido::Mensagem(Pedido);
+  }
+};
+
+// A schedule over the stored documents searches with its stored filters, as the user would;
+// one whose filters find nothing says so and fails. The log file holds each line before the
+// run ends.
+TEST_F(Demonstracao, AgendamentoDasNotasArmazenadasBuscaAntes)
+{
+  ASSERT_TRUE(bCriada);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "demo-agenda");
+    db.setDatabaseName(QDir(sPasta).filePath(sArquivoBancoDemo));
+    db.setUserName("SYSDBA");
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    for (const auto& [iContador, sFiltro] :
+         {std::pair{3, QString("edtTransacoes||'E01';;")}, std::pair{4, QString("edtNumeroNota||999;;")}})
+      ASSERT_TRUE(q.exec(QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, FORMULARIO, PANEL, BOTAO, "
+                                        "CONFIGURACAO, FREQUENCIA, DIRETORIO, PERIODO) values (42900, %1, "
+                                        "'frmAtualizaDados', 'pnlGeral', 'btnExecutar', '%2', 'D', '%3', 'AU')")
+                             .arg(iContador)
+                             .arg(QString("rbtTipoItens||0;;chkLerDiretorio||False;;" + sFiltro +
+                                          "ckbRemoverZeros||True;;ckbRemoverBarras||True;;ckbRemovertraco||True;;")
+                                      .replace(u'\'', QLatin1String("''")),
+                                  sPasta)))
+          << q.lastError().text().toStdString();
+    q.finish();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("demo-agenda");
+
+  const QString sLog = QDir(sPasta).filePath("AtualizaDadosXMLEntradaNota.log");
+  const auto log = [&sLog] {
+    QFile arq(sLog);
+    return arq.open(QIODevice::ReadOnly) ? QString::fromLatin1(arq.readAll()) : QString("(sem log)");
+  };
+  TServicoEspiao espiao(dir.filePath("logorvane.txt"));
+  QString sLogNoAviso;
+  espiao.AoMostrar = [&](const TPedidoDialogo& p) {
+    if (p.sMensagem.startsWith("Problemas na atualização"))
+      sLogNoAviso = log();
+  };
+  const auto executa = [this](const QString& sProcesso) {
+    TfrmMenu janela(Inicio({"/USU=DEMO", "/SEN=DEMO", "/MEN=42900", "/PRO=" + sProcesso}));
+    EXPECT_TRUE(janela.FormCreate());
+    EXPECT_FALSE(janela.FormShow());
+    return janela.CodigoSaida();
+  };
+
+  EXPECT_EQ(executa("3"), csAgendamento); // 5102 lacks a part
+  const QStringList lLinhas = log().split("\r\n", Qt::SkipEmptyParts);
+  EXPECT_EQ(lLinhas.size(), 3) << log().toStdString();
+  EXPECT_EQ(lLinhas.filter(" OK.").size(), 2) << log().toStdString();
+  // The lines were in the file already when the run reported its failure.
+  EXPECT_EQ(sLogNoAviso, log());
+
+  espiao.ZeraErros();
+  EXPECT_EQ(executa("4"), csAgendamento);
+  EXPECT_EQ(log(), u"Nenhum registro encontrado para os parâmetros informados!\r\n"_qs);
 }
 
 } // namespace
