@@ -7,6 +7,7 @@
 #include "updater/MenuDesassistido.h"
 
 #include "app/widgets/DialogoQt.h"
+#include "app/widgets/TraducoesQt.h"
 #include "db/widgets/ReconcileErrorForm.h"
 #include "modules/geral/Geral.h"
 #include "modules/geral/MsgErro.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QString::fromUtf8(TituloPrograma));
+  // The standard dialogs (saving the log, printing) in Portuguese.
+  InstalaTraducoesQt(&app);
 
   const QStringList lParametros = QApplication::arguments().mid(1);
   // Nobody sits at the screen only when a stored schedule runs (/PRO with /MEN); /PRO alone
