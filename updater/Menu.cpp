@@ -529,8 +529,10 @@ bool TfrmMenu::eventFilter(QObject* pObjeto, QEvent* pEvento)
     popMenu->popup(static_cast<QMouseEvent*>(pEvento)->globalPosition().toPoint());
     return true;
   }
-  if (pObjeto == frmAtualizaDados && pEvento->type() == QEvent::Close) {
-    if (auto* janela = qobject_cast<QMdiSubWindow*>(frmAtualizaDados->parentWidget()))
+  // The working form is told by the event first and then by its class, never by casting the
+  // object: while it is being destroyed it still gets events, as a plain widget.
+  if (pEvento->type() == QEvent::Close && qobject_cast<TfrmAtualizaDados*>(pObjeto)) {
+    if (auto* janela = qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(pObjeto)->parentWidget()))
       QMetaObject::invokeMethod(
           janela,
           [janela] {
