@@ -255,8 +255,10 @@ public:
   // Waits (letting the event loop run) until the front end took the pending question: one
   // pause, then more while RetornoCallback is not empty, at most 30 pauses in all.
   void VerificaCallBack();
-  // Length of one pause of VerificaCallBack (tests shorten it).
+  // Length of one pause of the waits on the web front end (VerificaCallBack and a question's
+  // wait for its answer): 1000 ms; tests shorten it.
   void DefinePausaCallback(int iMilissegundos) { iPvPausaCallbackMs = iMilissegundos; }
+  int PausaCallback() const { return iPvPausaCallbackMs; }
   // The system's memory report in StrMensagem and its load in PctMemoriaUsada.
   void AtualizaMemoriaUsada(bool compheap = false);
 

@@ -223,6 +223,9 @@ bool TAplicacao::BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pTrovDMS, QString& 
   Dados.Encerramento = LeDataEncerramento(Banco, fEmpresa, fRevenda);
   const QDate dEncerramento = Dados.Encerramento ? Dados.Encerramento->first : fDataEncerramento;
 
+  // A query that failed is reported with the database's own text, not as missing rows.
+  if (!Empresas.sErro.isEmpty())
+    return Falha(Empresas.sErro);
   if (Empresas.Vazio())
     return Falha(QStringLiteral("[Erro 2005] Nenhuma empresa cadastrada."));
   if (Empresas.Localiza(QStringLiteral("EMPRESA"), QString::number(fEmpresa)) < 0)
@@ -231,6 +234,8 @@ bool TAplicacao::BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pTrovDMS, QString& 
   Dados.Revendas =
       Banco.ConsultaTolerante(sSqlRevenda + QString::number(fEmpresa) + QStringLiteral(" order by REVENDA"));
   const TResultadoConsulta& Revendas = Dados.Revendas;
+  if (!Revendas.sErro.isEmpty())
+    return Falha(Revendas.sErro);
   if (Revendas.Vazio())
     return Falha(QStringLiteral("[Erro 2007] Nenhuma revenda cadastrada."));
   const qsizetype iMatriz = Revendas.Localiza(QStringLiteral("REVENDA"), QStringLiteral("1"));

@@ -142,7 +142,14 @@ QString TDialetoInterbase::ComandoColunas() const
                         "order by RDB$FIELD_POSITION");
 }
 
-QString TDialetoDB2::ComandoChavePrimaria() const { return QString(); }
+QString TDialetoDB2::ComandoChavePrimaria() const
+{
+  // The primary key of the table of that name in the connection's own schema.
+  return QStringLiteral("select K.COLNAME from SYSCAT.KEYCOLUSE K "
+                        "inner join SYSCAT.TABCONST C on C.CONSTNAME = K.CONSTNAME and C.TABSCHEMA = K.TABSCHEMA "
+                        "and C.TABNAME = K.TABNAME "
+                        "where C.TABNAME = ? and C.TABSCHEMA = CURRENT SCHEMA and C.TYPE = 'P' order by K.COLSEQ");
+}
 
 QString TDialetoDB2::ComandoColunas() const
 {

@@ -24,7 +24,7 @@ public:
   virtual QString ComandoDataHora() const;
   virtual bool DataHoraEmTexto() const { return false; }
   // Catalogue queries with the table name as the one bound parameter ("?"): the primary-key
-  // columns in key order (empty text when the kind has none), and every column in table order.
+  // columns in key order, and every column in table order.
   virtual QString ComandoChavePrimaria() const = 0;
   virtual QString ComandoColunas() const = 0;
 

@@ -52,25 +52,29 @@ QString TMensagemWebConfirmacao::ToJson() const
 }
 
 TMensagemWebPergunta::TMensagemWebPergunta(int pTempoMilissegundo, TTiposMensagemPerguntas ptipo)
-    : id(QRandomGenerator::global()->bounded(99999)), tipo(ptipo), iPvTempoLimiteMs(pTempoMilissegundo)
-{}
+    : id(QRandomGenerator::global()->bounded(99999)), tipo(ptipo)
+{
+  CriaTimer(pTempoMilissegundo);
+}
 
 int TMensagemWebPergunta::Resposta(TAplicacao& A)
 {
+  int iResultado = mrOk;
   QDeadlineTimer Prazo(iPvTempoLimiteMs);
   while (!bPvWebRespondeu) {
     const std::shared_ptr<TMensagemWebConfirmacao> pConfirmacao = A.MensagemWebConfirmacao();
     if (pConfirmacao && pConfirmacao->id == id) {
       bPvWebRespondeu = true;
+      iResultado = pConfirmacao->Resposta;
       if (pConfirmacao->Tipo != ttSelecionaRegistro)
         A.SetMensagemWebConfirmacao(nullptr);
-      return pConfirmacao->Resposta;
-    }
-    if (Prazo.hasExpired())
+    } else if (Prazo.hasExpired()) {
       return mrCancel;
-    Pausa(int(std::min<qint64>(IntervaloEsperaMs, std::max<qint64>(Prazo.remainingTime(), 0))));
+    }
+    // Every look is followed by a pause, the one that took the answer too.
+    Pausa(A.PausaCallback());
   }
-  return mrOk;
+  return iResultado;
 }
 
 int TMensagemWebPergunta::Resposta() { return Resposta(AplicacaoAtual()); }

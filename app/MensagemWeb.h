@@ -2,7 +2,8 @@
 // Questions to the web front end: a server operation that cannot open a window posts its
 // question as JSON text (Aplicacao's RetornoCallback) and waits until the party serving the
 // front end stores the answer (Aplicacao's MensagemWebConfirmacao, matched by the question's id).
-// The wait keeps the event loop running and ends at the question's time limit.
+// The wait looks at the answer once per pause of the application (1000 ms), keeps the event loop
+// running, and ends one pause after the answer was taken, or at the question's time limit.
 
 #include <QJsonValue>
 #include <QObject>
@@ -56,8 +57,18 @@ public:
 class TMensagemWebPergunta
 {
 public:
-  // The id is a random whole number from 0 to 99998; the front end has pTempoMilissegundo to answer.
+  // The id is a random whole number from 0 to 99998; the front end has pTempoMilissegundo to
+  // answer (CriaTimer).
   TMensagemWebPergunta(int pTempoMilissegundo, TTiposMensagemPerguntas ptipo);
+
+  // Sets the time the front end has to answer: Resposta gives up once it has passed.
+  void CriaTimer(int pTempoMilissegundo) { iPvTempoLimiteMs = pTempoMilissegundo; }
+  // Forgets the answer taken: the next Resposta waits for a new one.
+  void VerificaResposta(QObject* Sender = nullptr)
+  {
+    Q_UNUSED(Sender);
+    bPvWebRespondeu = false;
+  }
 
   double id = 0;
   TTiposMensagemPerguntas tipo = ttPergunta;
@@ -66,9 +77,10 @@ public:
   int tempoEmSegundo = 0;
   QJsonValue dadosSelRegistro; // the record selection described, as its JSON object
 
-  // Waits for the answer with this id in A's MensagemWebConfirmacao, letting the event loop run,
-  // and answers its Resposta; the answer object is dropped from A unless it answers a record
-  // selection. mrCancel when the time limit passes first.
+  // Waits for the answer with this id in A's MensagemWebConfirmacao, looking once per pause of A
+  // and letting the event loop run, and answers its Resposta one pause after taking it; the
+  // answer object is dropped from A unless it answers a record selection. mrCancel when the
+  // time limit passes first.
   int Resposta(TAplicacao& A);
   int Resposta();
   bool Respondida() const { return bPvWebRespondeu; }
@@ -78,12 +90,9 @@ public:
   //  "dadosSelRegistro"}; the timer is always null.
   QString ToJson() const;
 
-  // Interval between two looks at the answer.
-  static constexpr int IntervaloEsperaMs = 100;
-
 private:
   bool bPvWebRespondeu = false;
-  int iPvTempoLimiteMs;
+  int iPvTempoLimiteMs = 0;
 };
 
 class TUtils

@@ -288,10 +288,10 @@ bool TdmConexaoServer::ExecutaDML(const QString& sPfComando, bool pClonaConexao)
   std::unique_ptr<TSQLConnection> pClone;
   if (pClonaConexao) {
     try {
-      pClone = pPvConexao->CloneConnection();
+      pClone = ClonaConexao ? ClonaConexao(*pPvConexao) : pPvConexao->CloneConnection();
       pClone->Open();
-    } catch (const EDatabaseError& e) {
-      sPvMensagemErro = QStringLiteral("Erro ao buscar/clonar a conexão - ") + e.Mensagem();
+    } catch (const std::exception& e) {
+      sPvMensagemErro = QStringLiteral("Erro ao buscar/clonar a conexão - ") + QString::fromUtf8(e.what());
       return false;
     }
     pCon = pClone.get();
@@ -310,8 +310,15 @@ bool TdmConexaoServer::ExecutaDML(const QString& sPfComando, bool pClonaConexao)
     bOk = false;
   }
   if (pClone) {
+    // The clone is closed and freed also after an error; a failed close is reported (the
+    // statement has been committed on the clone by then).
     sds->SetSQLConnection(pPvConexao);
-    pClone->Close();
+    try {
+      pClone->Close();
+    } catch (const std::exception& e) {
+      sPvMensagemErro = QStringLiteral("Erro ao liberar a conexão - ") + QString::fromUtf8(e.what());
+      bOk = false;
+    }
   }
   return bOk;
 }
@@ -454,11 +461,8 @@ QStringList TdmConexaoServer::ListaDoCatalogo(const QString& sComando, const QSt
 
 QString TdmConexaoServer::BuscaChavePrimaria(const QString& sTabela)
 {
-  const QString sComando = TDialetoBanco::DoTipo(pPvAplicacao->BancoDados()).ComandoChavePrimaria();
-  if (sComando.isEmpty())
-    throw EDatabaseError(QStringLiteral("Comando SQL vazio: não há consulta de chave primária para o banco %1.")
-                             .arg(pPvAplicacao->BancoDados()));
-  return ListaDoCatalogo(sComando, sTabela).join(QLatin1Char(','));
+  return ListaDoCatalogo(TDialetoBanco::DoTipo(pPvAplicacao->BancoDados()).ComandoChavePrimaria(), sTabela)
+      .join(QLatin1Char(','));
 }
 
 QStringList TdmConexaoServer::BuscaColunas(const QString& sTabela)

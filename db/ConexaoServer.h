@@ -61,7 +61,7 @@ public:
                        TResultadoAplicacao* pResultado = nullptr);
   // Applies a JSON write request; raises EDatabaseError when it cannot (nothing is written then).
   void GravaBanco(const QString& pJson);
-  // Primary-key columns of a table joined by "," (raises when the kind has no catalogue query).
+  // Primary-key columns of a table joined by "," (raises when the catalogue query fails).
   QString BuscaChavePrimaria(const QString& sTabela);
   // Columns of a table in table order (empty when the table does not exist).
   QStringList BuscaColunas(const QString& sTabela);
@@ -88,6 +88,9 @@ public:
   // The local clock of the sweep test and the random part of a session identifier.
   std::function<QDateTime()> RelogioLocal;
   std::function<int()> SorteioSessao;
+  // How ExecutaDML with pClonaConexao makes its clone of the shared connection (empty: the
+  // connection's own CloneConnection).
+  std::function<std::unique_ptr<TSQLConnection>(const TSQLConnection&)> ClonaConexao;
 
   // --- Handlers
   void sdsPadraoBeforeOpen(TSQLDataSet* DataSet);

@@ -45,7 +45,13 @@ TSQLConnection::TSQLConnection(QObject* pOwner)
 
 TSQLConnection::~TSQLConnection()
 {
-  Close();
+  try {
+    Close();
+  } catch (...) {
+    // The connection goes away anyway.
+    BeforeDisconnect = nullptr;
+    Close();
+  }
   if (QSqlDatabase::contains(sPvNomeQt))
     QSqlDatabase::removeDatabase(sPvNomeQt);
 }
@@ -130,6 +136,7 @@ void TSQLConnection::Open()
   }
   iPvTransacao = 0;
   NovaSerie();
+  iPvSerieAbertura = iPvSerie;
   if (AfterConnect)
     AfterConnect(this);
 }
@@ -138,6 +145,8 @@ void TSQLConnection::Close()
 {
   if (!QSqlDatabase::contains(sPvNomeQt))
     return;
+  if (BeforeDisconnect && Connected())
+    BeforeDisconnect(this);
   {
     QSqlDatabase db = QSqlDatabase::database(sPvNomeQt, false);
     if (db.isOpen() && iPvTransacao != 0)
@@ -145,6 +154,7 @@ void TSQLConnection::Close()
     db.close();
   }
   iPvTransacao = 0;
+  iPvSerieAbertura = 0;
   NovaSerie();
 }
 

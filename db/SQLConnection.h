@@ -54,6 +54,9 @@ public:
   void Close();
   void SetConnected(bool b) { b ? Open() : Close(); }
   std::function<void(TSQLConnection*)> AfterConnect;
+  // Called by Close while the connection is open; what it raises stops the close and reaches
+  // the caller (the connection stays open). The destructor closes regardless.
+  std::function<void(TSQLConnection*)> BeforeDisconnect;
   // The open Qt connection; raises when closed.
   QSqlDatabase Banco() const;
 
@@ -71,6 +74,10 @@ public:
   // they belong to the transaction that is open (or to none, as then); once it differs, that
   // transaction is over and they must be prepared again before they run (TComandoPreparado).
   quint64 SerieTransacao() const { return iPvSerie; }
+  // Attachment serial: handed out when the connection opens, 0 while it is closed. Statements
+  // kept on the database's own client API under another value belong to an attachment that is
+  // gone (TComandoFirebird).
+  quint64 SerieAbertura() const { return iPvSerieAbertura; }
 
   // Told of a statement that failed on this connection outside the statement API (kept prepared
   // statements, TComandoPreparado): the error and the statement with its values. The connection
@@ -89,6 +96,7 @@ private:
   int iPvTransacao = 0;
   int iPvProximaTransacao = 0;
   quint64 iPvSerie = 0;
+  quint64 iPvSerieAbertura = 0;
 };
 
 // Reads rows of an executed Qt query into the data layer's canonical values: nulls become

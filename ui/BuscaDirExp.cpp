@@ -52,7 +52,7 @@ TBuscaDirExp::TBuscaDirExp(QWidget* pPai) : QDialog(pPai)
   lay->addWidget(Panel1);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-  connect(btnExplora, &QToolButton::clicked, this, &TBuscaDirExp::btnExploraClick);
+  connect(btnExplora, &QToolButton::clicked, this, [this] { btnExploraClick(); });
 }
 
 void TBuscaDirExp::showEvent(QShowEvent* pEvento)

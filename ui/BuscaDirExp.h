@@ -28,7 +28,7 @@ public:
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
 
-  void btnExploraClick();
+  virtual void btnExploraClick();
 
 protected:
   void showEvent(QShowEvent* pEvento) override;

@@ -14,6 +14,7 @@
 
 #include "ui/Cores.h"
 #include "ui/DataLink.h"
+#include "ui/LigacaoORM.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -80,7 +81,7 @@ struct TEventosPicker
   std::function<void(T*, const QString& DateString, QDateTime& Date, bool& RaiseException)> OnDateConvertError;
 };
 
-class TDatePicker : public QWidget, public TAparenciaCalendario, public TEventosPicker<TDatePicker>
+class TDatePicker : public QWidget, public TAparenciaCalendario, public TEventosPicker<TDatePicker>, public TLigacaoORM
 {
   Q_OBJECT
 public:

@@ -36,6 +36,32 @@ bool SegundoCtrl(int& iContador, const QKeyEvent* pEvento)
 
 const TFormatoNumero fmtBrasil{QLatin1Char(','), QLatin1Char('.')};
 
+bool CampoNumerico(const TField* f)
+{
+  switch (f->DataType()) {
+  case ftFloat:
+  case ftCurrency:
+  case ftBCD:
+  case ftFMTBcd:
+  case ftInteger:
+  case ftSmallint:
+  case ftLargeint:
+  case ftWord:
+  case ftSingle: return true;
+  default: return false;
+  }
+}
+
+// Keys that, typed over the whole text of a browsing record, start a new value: the digits of
+// the main row, either minus, the comma and the decimal key of the numeric pad.
+bool TeclaIniciaValor(const QKeyEvent* pEvento)
+{
+  const int k = pEvento->key();
+  const bool bTeclado = pEvento->modifiers() & Qt::KeypadModifier;
+  return (k >= Qt::Key_0 && k <= Qt::Key_9 && !bTeclado) || k == Qt::Key_Minus || k == Qt::Key_Comma ||
+         (k == Qt::Key_Period && bTeclado);
+}
+
 } // namespace
 
 QString AjustaMascara(const QString& sMascara)
@@ -102,7 +128,7 @@ static bool ResultadoDentroDoLimite(const QString& sMascara, double dResultado, 
 
 TEditNumero::TEditNumero(QWidget* pPai) : QLineEdit(pPai)
 {
-  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  SetAlignment(taRightJustify);
   connect(this, &QLineEdit::textEdited, this, &TEditNumero::VerificaDigitacao);
 }
 
@@ -118,6 +144,15 @@ void TEditNumero::SetText(const QString& sValor)
   }
   FValue = 0;
   clear();
+}
+
+void TEditNumero::SetAlignment(TAlignment eAlinhamento)
+{
+  FAlignment = eAlinhamento;
+  const Qt::Alignment horizontal = eAlinhamento == taLeftJustify ? Qt::AlignLeft
+                                   : eAlinhamento == taCenter    ? Qt::AlignHCenter
+                                                                 : Qt::AlignRight;
+  setAlignment(horizontal | Qt::AlignVCenter);
 }
 
 void TEditNumero::SetValue(double dValor)
@@ -273,10 +308,7 @@ void TDBEditNumero::MostraCampo()
     DefineTexto(QString());
     return;
   }
-  const bool bNumerico = f->DataType() == ftFloat || f->DataType() == ftCurrency || f->DataType() == ftBCD ||
-                         f->DataType() == ftFMTBcd || f->DataType() == ftInteger || f->DataType() == ftSmallint ||
-                         f->DataType() == ftLargeint || f->DataType() == ftWord || f->DataType() == ftSingle;
-  if (!bNumerico)
+  if (!CampoNumerico(f))
     DefineTexto(f->AsString());
   else if (hasFocus() || StMascara.isEmpty())
     DefineTexto(FloatToStr(f->AsFloat()));
@@ -318,8 +350,17 @@ void TDBEditNumero::Alterado()
 
   if (FDataLink->Editing() && text().contains(QLatin1Char('.')))
     setText(text().remove(QLatin1Char('.')));
-  if (!hasFocus())
+  if (limpar) {
+    limpar = false;
+    if (!text().isEmpty())
+      setText(QString());
+  }
+  if (!hasFocus()) {
+    // Shown elsewhere (a grid), a numeric field follows the edit's mask.
+    if (TField* f = FDataLink->Field(); f && CampoNumerico(f))
+      f->SetDisplayFormat(StMascara);
     return;
+  }
   const QString s = text();
   QString sPermitidos = QStringLiteral("0123456789");
   if (StMascara.contains(QLatin1Char('.')))
@@ -362,6 +403,8 @@ void TDBEditNumero::focusInEvent(QFocusEvent* pEvento)
     return;
   setMaxLength(StMascara.isEmpty() ? 32767 : int(StMascara.size()));
   FDataLink->Reset(); // the field's editing text
+  val_entrada = text();
+  limpar = false;
   StMascara = AjustaMascara(StMascara);
   if (OnEnter)
     OnEnter(this);
@@ -399,7 +442,38 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* pEvento)
     AbreCalculadora();
     return;
   }
-  QLineEdit::keyPressEvent(pEvento);
+  if (!DigitaSobreSelecao(pEvento))
+    QLineEdit::keyPressEvent(pEvento);
+}
+
+bool TDBEditNumero::DigitaSobreSelecao(QKeyEvent* pEvento)
+{
+  if (FDataLink->Editing() || isReadOnly() || text().isEmpty() || selectedText() != text())
+    return false;
+  const int k = pEvento->key();
+  if (k == Qt::Key_Backspace || k == Qt::Key_Delete) {
+    // Both erase the whole text; the record goes into edit state with it.
+    limpar = true;
+    FDataLink->Modifica();
+    QKeyEvent apaga(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QLineEdit::keyPressEvent(&apaga);
+    return true;
+  }
+  if (!TeclaIniciaValor(pEvento))
+    return false;
+  // The text starts again from the field's value, which the erase below empties; then the key
+  // is typed into the empty text of the record now being edited.
+  limpar = true;
+  DefineTexto(QString());
+  FDataLink->Modifica();
+  FDataLink->Reset();
+  selectAll();
+  QKeyEvent apaga(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  keyPressEvent(&apaga);
+  limpar = false;
+  QKeyEvent tecla(QEvent::KeyPress, k, pEvento->modifiers(), pEvento->text());
+  QLineEdit::keyPressEvent(&tecla);
+  return true;
 }
 
 void TDBEditNumero::AbreCalculadora()

@@ -6,10 +6,13 @@
 // to 13 digits), reformatted with the mask when the user leaves it. Two presses of Ctrl open
 // a calculator; a result above the mask's limit (9999,99 for "#,##0.00") is refused with
 // "Número inválido!".
-// TDBEditNumero: the same entry rules on a dataset field, shown with the mask.
+// TDBEditNumero: the same entry rules on a dataset field, shown with the mask. While the
+// dataset is browsing, a digit, minus or comma typed over the whole text replaces it (and puts
+// the dataset in edit state); Backspace or Delete over the whole text empties it.
 
 #include "ui/Calculadora.h"
 #include "ui/DataLink.h"
+#include "ui/LigacaoORM.h"
 
 #include <QLineEdit>
 
@@ -28,6 +31,9 @@ TCapacidadeMascara CapacidadeMascara(const QString& sMascara);
 // The largest value a mask takes, as text: "#,##0.00" gives "9999,99".
 QString LimiteMascara(const QString& sMascara);
 
+// Alignment of an edit's text.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 // Properties the forms set on the numeric edits; the edits keep them without using them.
 struct TPropriedadesGuardadasNumero
 {
@@ -38,7 +44,7 @@ struct TPropriedadesGuardadasNumero
   bool ShowButton = true;
 };
 
-class TEditNumero : public QLineEdit, public TPropriedadesGuardadasNumero
+class TEditNumero : public QLineEdit, public TPropriedadesGuardadasNumero, public TLigacaoORM
 {
   Q_OBJECT
 public:
@@ -52,6 +58,9 @@ public:
   void SetText(const QString& sValor);
   double Value() const { return FValue; }
   void SetValue(double dValor);
+  // Right-justified unless a form says otherwise.
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment eAlinhamento);
   // The text as a number: points left out, the first comma as the decimal point; 0 for an
   // empty or unreadable text.
   double ValorFloat() const;
@@ -70,6 +79,7 @@ private:
   void VerificaDigitacao();
   void AbreCalculadora();
 
+  TAlignment FAlignment = taRightJustify;
   QString StMascara;
   bool saindo = false;
   bool editando = false;
@@ -92,6 +102,8 @@ public:
   void SetMascaraEdicao(const QString& s);
 
   double Value = 0; // kept, not used
+  // The text the edit held when it was entered.
+  QString ValEntrada() const { return val_entrada; }
 
   std::function<void(TDBEditNumero*)> OnEnter;
   std::function<void(TDBEditNumero*)> OnExit;
@@ -109,10 +121,14 @@ private:
   void ApagaUltimoCaracter();
   void DefineTexto(const QString& s);
   void AbreCalculadora();
+  // A key typed over the whole text while the dataset browses; True when it was handled.
+  bool DigitaSobreSelecao(QKeyEvent* pEvento);
 
   TFieldDataLink* FDataLink;
   QString StMascara;
+  QString val_entrada;
   QString ult_texto;
   bool sem_eventos = false;
+  bool limpar = false;
   int iPvQtdVezesTeclaCtrl = 0;
 };

@@ -5,6 +5,7 @@
 #include "app/Texto.h"
 #include "db/SQLConnection.h"
 #include "db/SQLDataSet.h"
+#include "ui/DataLink.h"
 #include "ui/FiltroInativo.h"
 #include "ui/FindRegistro.h"
 #include "ui/FocoJanela.h"
@@ -85,6 +86,21 @@ TEditSelRegistro::TEditSelRegistro(QWidget* pPai) : QWidget(pPai)
 }
 
 TEditSelRegistro::~TEditSelRegistro() = default;
+
+void TEditSelRegistro::CamposJson(TCamposJson& Campos)
+{
+  Campos.Campo(QStringLiteral("fCommandText"), fCommandText);
+  Campos.Campo(QStringLiteral("fCaption"), fCaption);
+  Campos.Campo(QStringLiteral("fCampoChave"), fCampoChave);
+  Campos.Campo(QStringLiteral("fFieldLabel"), fFieldLabel);
+  Campos.Campo(QStringLiteral("fTextEdit"), fTextEdit);
+  Campos.Campo(QStringLiteral("fCaptionTexto"), fCaptionTexto);
+  Campos.Campo(QStringLiteral("fMensagemInvalido"), fMensagemInvalido);
+  Campos.Campo(QStringLiteral("fTecnologia"), fTecnologia);
+  Campos.Campo(QStringLiteral("fBancoDados"), fBancoDados);
+  Campos.Campo(QStringLiteral("fFieldIndex"), fFieldIndex);
+  Campos.Campo(QStringLiteral("fListaRegsitros"), fListaRegsitros);
+}
 
 void TEditSelRegistro::Posiciona()
 {
@@ -393,4 +409,55 @@ bool TEditSelRegistro::ExecutaDialogo()
   }
   dlg.FinalizaSelecao();
   return bResultado;
+}
+
+// ---------------------------------------------------------------- data-aware form
+
+TDBEditSelRegistro::TDBEditSelRegistro(QWidget* pPai) : TEditSelRegistro(pPai)
+{
+  FDataLink = new TFieldDataLink(this);
+  FDataLink->OnDataChange = [this] { MostraCampo(); };
+}
+
+TClientDataSet* TDBEditSelRegistro::DataSet() const { return FDataLink->DataSet(); }
+
+void TDBEditSelRegistro::SetDataSet(TClientDataSet* p) { FDataLink->SetDataSet(p); }
+
+QString TDBEditSelRegistro::DataField() const { return FDataLink->FieldName(); }
+
+void TDBEditSelRegistro::SetDataField(const QString& s) { FDataLink->SetFieldName(s); }
+
+TField* TDBEditSelRegistro::Field() const { return FDataLink->Field(); }
+
+void TDBEditSelRegistro::MostraCampo()
+{
+  if (bPvGravando)
+    return;
+  TField* f = FDataLink->Field();
+  SetText(f ? f->AsString() : QString());
+}
+
+void TDBEditSelRegistro::EditCampoExit()
+{
+  TEditSelRegistro::EditCampoExit();
+  TField* f = FDataLink->Field();
+  if (!f || f->AsString() == Text())
+    return;
+  bPvGravando = true;
+  struct TFim
+  {
+    bool& b;
+    ~TFim() { b = false; }
+  } fim{bPvGravando};
+  try {
+    if (!FDataLink->Edit())
+      return;
+    if (Text().isEmpty())
+      f->Clear();
+    else
+      f->SetAsString(Text());
+  } catch (const std::exception& e) {
+    // A code the field cannot hold (accepted with LiberaInvalidos): the field keeps its value.
+    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+  }
 }

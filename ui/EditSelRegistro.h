@@ -15,8 +15,14 @@
 //   ... edt->Text() is the validated code, edt->LabelCaption() its description.
 // Errors of the query reach the caller of SetText/Carrega; when the user's typing or the
 // button caused the load they are shown as an error message.
+// TDBEditSelRegistro is the same control bound to a dataset field: it shows the field's code
+// and writes a validated code back to it.
+//
+// Written as JSON by the object marshaller, both controls give only fListaRegsitros,
+// fCaption, fFieldIndex and fFieldLabel; a TDBEditSelRegistro reads nothing back.
 
 #include "db/ClientDataSet.h"
+#include "db/Marshal.h"
 #include "ui/CamposColumns.h"
 
 #include <QWidget>
@@ -32,12 +38,21 @@ class TfrmFindRegistro;
 // Border of the description label.
 enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
 
-class TEditSelRegistro : public QWidget
+class TFieldDataLink;
+
+class TEditSelRegistro : public QWidget, public TObjetoJson
 {
   Q_OBJECT
 public:
   explicit TEditSelRegistro(QWidget* pPai = nullptr);
   ~TEditSelRegistro() override;
+
+  // The object marshaller's view of the control.
+  QString ClassName() const override { return QStringLiteral("TEditSelRegistro"); }
+  void CamposJson(TCamposJson& Campos) override;
+  // A list of records kept for hosts; the control itself does not use it.
+  QString ListaRegsitros() const { return fListaRegsitros; }
+  void SetListaRegsitros(const QString& s) { fListaRegsitros = s; }
 
   QLineEdit* EditCampo() const { return fEditCampo; }
   QToolButton* Botao() const { return fButton; }
@@ -107,7 +122,7 @@ public:
   // The handlers of the code edit and the button (public for hosts that drive them).
   void EditCampoEnter();
   void EditCampoChange();
-  void EditCampoExit();
+  virtual void EditCampoExit();
   void ButtonClick();
 
   QSize sizeHint() const override { return QSize(299, 23); }
@@ -153,4 +168,31 @@ private:
   bool fEnable = true;
   bool fSomenteMaiusculas = false;
   bool bPvMaiusculas = false; // character case of the code edit, set by Open
+  QString fListaRegsitros;
+};
+
+// The lookup edit bound to a dataset field: a change of record shows the field's code (with
+// its description, without messages or events); a code validated on leaving the edit, or
+// chosen with the button, is written to the field, the record going into edit state.
+class TDBEditSelRegistro : public TEditSelRegistro
+{
+  Q_OBJECT
+public:
+  explicit TDBEditSelRegistro(QWidget* pPai = nullptr);
+
+  QString ClassName() const override { return QStringLiteral("TDBEditSelRegistro"); }
+
+  TClientDataSet* DataSet() const;
+  void SetDataSet(TClientDataSet* p);
+  QString DataField() const;
+  void SetDataField(const QString& s);
+  TField* Field() const;
+
+  void EditCampoExit() override;
+
+private:
+  void MostraCampo();
+
+  TFieldDataLink* FDataLink;
+  bool bPvGravando = false;
 };

@@ -121,43 +121,8 @@ void TfrmFindRegistro::FinalizaSelecao()
 
 void TfrmFindRegistro::SelecionaRegistros(const QString& RegSelecionados)
 {
-  QString sLista = RegSelecionados == QLatin1String("-1") ? SelecaoString : RegSelecionados;
-  if (sLista.isEmpty() || !cdsConsRegistro->Active())
-    return;
-  if (sLista.startsWith(QLatin1Char(',')))
-    sLista.remove(0, 1);
-  if (sLista.endsWith(QLatin1Char(',')))
-    sLista.chop(1);
-  std::vector<QStringList> lChaves;
-  for (QString sPeca : sLista.split(QLatin1Char(','))) {
-    sPeca.remove(QLatin1Char('"'));
-    QStringList lPartes;
-    for (const QString& sParte : sPeca.trimmed().split(QLatin1Char('.')))
-      lPartes << QString(sParte).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
-    lChaves.push_back(lPartes);
-  }
-  TField* pSel = cdsConsRegistro->FindField(QStringLiteral("Sel"));
-  if (!pSel)
-    return;
-  std::vector<TField*> lCampos;
-  for (const QString& sNome : ListaCamposChave)
-    lCampos.push_back(cdsConsRegistro->FieldByName(sNome));
-  cdsConsRegistro->DisableControls();
-  for (cdsConsRegistro->First(); !cdsConsRegistro->Eof(); cdsConsRegistro->Next()) {
-    for (const QStringList& lPartes : lChaves) {
-      bool bIgual = true;
-      for (size_t j = 0; j < lCampos.size() && bIgual; ++j)
-        bIgual = int(j) < lPartes.size() && QString(lCampos[j]->AsString()).remove(QLatin1Char('.')) == lPartes[int(j)];
-      if (bIgual) {
-        cdsConsRegistro->Edit();
-        pSel->SetAsBoolean(true);
-        cdsConsRegistro->Post();
-        break;
-      }
-    }
-  }
-  cdsConsRegistro->First();
-  cdsConsRegistro->EnableControls();
+  MarcaPorListaChaves(cdsConsRegistro, ListaCamposChave,
+                      RegSelecionados == QLatin1String("-1") ? SelecaoString : RegSelecionados);
 }
 
 bool TfrmFindRegistro::VerificaTipoTelaManutencao()
@@ -178,30 +143,79 @@ void TfrmFindRegistro::btnNenhumClick() { MarcaTodos(false); }
 
 void TfrmFindRegistro::MarcaTodos(bool bMarca)
 {
-  if (!cdsConsRegistro->Active() || cdsConsRegistro->IsEmpty())
+  // Marking walks from the last row backwards, unmarking from the first.
+  MarcaLinhas(cdsConsRegistro, cxgrdbtblvwConsulta->Modelo(), bMarca, bMarca);
+}
+
+// ---------------------------------------------------------------- shared with the search dialog
+
+void MarcaPorListaChaves(TClientDataSet* cds, const QStringList& lCamposChave, QString sLista)
+{
+  if (sLista.isEmpty() || !cds->Active())
     return;
-  TField* pSel = cdsConsRegistro->FindField(QStringLiteral("Sel"));
+  if (sLista.startsWith(QLatin1Char(',')))
+    sLista.remove(0, 1);
+  if (sLista.endsWith(QLatin1Char(',')))
+    sLista.chop(1);
+  std::vector<QStringList> lChaves;
+  for (QString sPeca : sLista.split(QLatin1Char(','))) {
+    sPeca.remove(QLatin1Char('"'));
+    QStringList lPartes;
+    for (const QString& sParte : sPeca.trimmed().split(QLatin1Char('.')))
+      lPartes << QString(sParte).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+    lChaves.push_back(lPartes);
+  }
+  TField* pSel = cds->FindField(QStringLiteral("Sel"));
   if (!pSel)
     return;
-  TModeloDataSet* pModelo = cxgrdbtblvwConsulta->Modelo();
+  std::vector<TField*> lCampos;
+  for (const QString& sNome : lCamposChave)
+    lCampos.push_back(cds->FieldByName(sNome));
+  cds->DisableControls();
+  for (cds->First(); !cds->Eof(); cds->Next()) {
+    for (const QStringList& lPartes : lChaves) {
+      bool bIgual = true;
+      for (size_t j = 0; j < lCampos.size() && bIgual; ++j)
+        bIgual = int(j) < lPartes.size() && QString(lCampos[j]->AsString()).remove(QLatin1Char('.')) == lPartes[int(j)];
+      if (bIgual) {
+        cds->Edit();
+        pSel->SetAsBoolean(true);
+        cds->Post();
+        break;
+      }
+    }
+  }
+  cds->First();
+  cds->EnableControls();
+}
+
+void MarcaLinhas(TClientDataSet* cds, TModeloDataSet* pModelo, bool bMarca, bool bDoUltimo)
+{
+  if (!cds->Active() || cds->IsEmpty())
+    return;
+  TField* pSel = cds->FindField(QStringLiteral("Sel"));
+  if (!pSel)
+    return;
   std::vector<int> lRegistros;
   if (!pModelo->TextoFiltro().trimmed().isEmpty()) {
     // Only the rows the find panel shows.
     for (int i = 0; i < pModelo->rowCount(); ++i)
       lRegistros.push_back(pModelo->Registro(i));
   } else {
-    for (int i = 1; i <= cdsConsRegistro->RecordCount(); ++i)
+    for (int i = 1; i <= cds->RecordCount(); ++i)
       lRegistros.push_back(i);
+    if (bDoUltimo)
+      std::reverse(lRegistros.begin(), lRegistros.end());
   }
-  cdsConsRegistro->DisableControls();
+  cds->DisableControls();
   for (int iRegistro : lRegistros) {
-    cdsConsRegistro->SetRecNo(iRegistro);
-    cdsConsRegistro->Edit();
+    cds->SetRecNo(iRegistro);
+    cds->Edit();
     pSel->SetAsBoolean(bMarca);
-    cdsConsRegistro->Post();
+    cds->Post();
   }
-  cdsConsRegistro->First();
-  cdsConsRegistro->EnableControls();
+  cds->First();
+  cds->EnableControls();
 }
 
 void TfrmFindRegistro::MontaCamposConsulta(const TCamposColumns& lColunas, const TFieldDefs& lCampos)

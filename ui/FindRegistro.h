@@ -83,3 +83,12 @@ protected:
 private:
   void MarcaTodos(bool bMarca);
 };
+
+// Ticks "Sel" of the rows whose key fields (by name), as text without ".", equal the parts of a
+// key of the list: keys separated by "," (one leading and one trailing "," dropped), parts by
+// ".", double quotes and apostrophes left out. The dialogs' SelecionaRegistros.
+void MarcaPorListaChaves(TClientDataSet* cds, const QStringList& lCamposChave, QString sLista);
+// Sets "Sel" of every row (walking from the last one with bDoUltimo), or of the rows the model
+// shows while its find text is set; the grid stays still meanwhile and the dataset ends on its
+// first row.
+void MarcaLinhas(TClientDataSet* cds, TModeloDataSet* pModelo, bool bMarca, bool bDoUltimo);

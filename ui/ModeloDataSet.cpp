@@ -172,6 +172,29 @@ void TModeloDataSet::SetTextoFiltro(const QString& sTexto)
   emit LinhaAtualAlterada(LinhaAtual());
 }
 
+void TModeloDataSet::SetFiltroCampos(const TCondicoesCampos& lCondicoes)
+{
+  lPvFiltroCampos = lCondicoes;
+  beginResetModel();
+  ReordenaEFiltra();
+  endResetModel();
+  emit LinhaAtualAlterada(LinhaAtual());
+}
+
+void TModeloDataSet::SetFiltroColuna(int iColuna, const QString& sTexto)
+{
+  if (lPvFiltrosColunas.value(iColuna) == sTexto)
+    return;
+  if (sTexto.isEmpty())
+    lPvFiltrosColunas.remove(iColuna);
+  else
+    lPvFiltrosColunas.insert(iColuna, sTexto);
+  beginResetModel();
+  ReordenaEFiltra();
+  endResetModel();
+  emit LinhaAtualAlterada(LinhaAtual());
+}
+
 int TModeloDataSet::Linha(int iRegistro) const
 {
   if (iRegistro < 1 || iRegistro > int(vPvLinhaDoRegistro.size()))
@@ -297,6 +320,18 @@ void TModeloDataSet::ReordenaEFiltra()
 
 bool TModeloDataSet::PassaFiltro(int iFisica) const
 {
+  for (const auto& [sCampo, vValor] : lPvFiltroCampos) {
+    const int iCampo = IndiceCampo(sCampo);
+    if (iCampo < 0 || ValorComoTexto(ValorFisico(iFisica, iCampo)) != ValorComoTexto(vValor))
+      return false;
+  }
+  for (auto it = lPvFiltrosColunas.cbegin(); it != lPvFiltrosColunas.cend(); ++it) {
+    const int c = it.key();
+    const int iCampo = c >= 0 && size_t(c) < vPvIndiceColuna.size() ? vPvIndiceColuna[size_t(c)] : -1;
+    if (iCampo < 0 || !TextoExibicao(ValorFisico(iFisica, iCampo), lPvColunas[size_t(c)].sFormato)
+                           .contains(it.value(), Qt::CaseInsensitive))
+      return false;
+  }
   if (lPvPalavrasFiltro.isEmpty())
     return true;
   QString sLinha;

@@ -14,6 +14,7 @@
 #include "db/ClientDataSet.h"
 
 #include <QAbstractTableModel>
+#include <QMap>
 #include <QPointer>
 
 #include <vector>
@@ -53,6 +54,13 @@ public:
   QString TextoFiltro() const { return sPvFiltro; }
   // Words (or "quoted phrases") that must all occur, case-insensitively, in the row's cells.
   void SetTextoFiltro(const QString& sTexto);
+  // Rows whose fields hold these values (compared as text); empty: no such filter.
+  using TCondicoesCampos = std::vector<std::pair<QString, QVariant>>;
+  void SetFiltroCampos(const TCondicoesCampos& lCondicoes);
+  const TCondicoesCampos& FiltroCampos() const { return lPvFiltroCampos; }
+  // The filter row: rows whose cell of the column shows the text (any case); empty: none.
+  void SetFiltroColuna(int iColuna, const QString& sTexto);
+  QString FiltroColuna(int iColuna) const { return lPvFiltrosColunas.value(iColuna); }
 
   // Model row of a record number (1-based, dataset order) and back; -1 / 0 when absent.
   int Linha(int iRegistro) const;
@@ -94,6 +102,8 @@ private:
   QString sPvIndice;
   QString sPvFiltro;
   QStringList lPvPalavrasFiltro;
+  TCondicoesCampos lPvFiltroCampos;
+  QMap<int, QString> lPvFiltrosColunas;
 
   // Copy of the rows, in dataset order; vPvLinhas holds the visible ones in grid order.
   std::vector<QString> lPvNomesCampos;

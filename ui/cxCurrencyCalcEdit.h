@@ -6,6 +6,7 @@
 // format (",0.00;-,0.00", with "R$ " when MostrarSimboloMoeda); negative values in red.
 
 #include "ui/Calculadora.h"
+#include "ui/LigacaoORM.h"
 
 #include <QLineEdit>
 #include <QVariant>
@@ -38,7 +39,7 @@ public:
   static QString LimpaZerosCientifico(const QString& sTexto);
 };
 
-class TcxMoedaEdit : public QLineEdit
+class TcxMoedaEdit : public QLineEdit, public TLigacaoORM
 {
   Q_OBJECT
 public:

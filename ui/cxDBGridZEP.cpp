@@ -5,6 +5,8 @@
 #include "db/SQLDataSet.h"
 #include "ui/VariaveisComponentes.h"
 
+#include <QTabBar>
+#include <QVBoxLayout>
 #include <QVariant>
 
 namespace {
@@ -39,8 +41,21 @@ void MarcaDonoNaoVisual(QWidget* pJanela) { pJanela->setProperty(sPropriedadeDon
 
 TcxDBGridZEP::TcxDBGridZEP(QWidget* pPai) : QWidget(pPai)
 {
-  layPvViews = new QStackedLayout(this);
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  tabPvViews = new QTabBar(this);
+  tabPvViews->setObjectName(QStringLiteral("tabViews"));
+  tabPvViews->setDocumentMode(true);
+  tabPvViews->hide();
+  lay->addWidget(tabPvViews);
+  layPvViews = new QStackedLayout;
   layPvViews->setContentsMargins(0, 0, 0, 0);
+  lay->addLayout(layPvViews, 1);
+  connect(tabPvViews, &QTabBar::currentChanged, this, [this](int i) {
+    if (i >= 0 && i < int(lPvViews.size()) && lPvViews[size_t(i)] != pPvViewAtiva)
+      SetActiveView(lPvViews[size_t(i)]);
+  });
   NomeFormPai = NomeFormDono(this);
   fTecnologia = Variaveis().TecnologiaPadrao;
   auto cria = [this](const char* sNome, TColor cor) {
@@ -73,9 +88,35 @@ TcxGridDBTableView* TcxDBGridZEP::CriaView(const QString& sNome)
   // Defaults of the suite's result views: read-only rows, indicator shown.
   pView->SetIndicador(true);
   pView->SetEdicao(false);
+  AdicionaView(pView);
+  return pView;
+}
+
+TcxGridDBBandedTableView* TcxDBGridZEP::CriaBandedView(const QString& sNome)
+{
+  auto* pView = new TcxGridDBBandedTableView(sNome, this);
+  pView->SetIndicador(true);
+  pView->SetEdicao(false);
+  AdicionaView(pView);
+  return pView;
+}
+
+TcxGridDBChartView* TcxDBGridZEP::CriaChartView(const QString& sNome)
+{
+  auto* pView = new TcxGridDBChartView(sNome, this);
+  AdicionaView(pView);
+  return pView;
+}
+
+void TcxDBGridZEP::AdicionaView(TcxCustomGridView* pView)
+{
   layPvViews->addWidget(pView);
+  {
+    QSignalBlocker bloqueio(tabPvViews);
+    tabPvViews->addTab(pView->Caption.isEmpty() ? pView->Name() : pView->Caption);
+  }
   lPvViews.push_back(pView);
-  connect(pView, &TcxGridDBTableView::Pintada, this, [this, pView] {
+  connect(pView, &TcxCustomGridView::Pintada, this, [this, pView] {
     if (!RestauraConfig || pView != pPvViewAtiva || ViewPreparada(pView))
       return;
     try {
@@ -90,19 +131,32 @@ TcxGridDBTableView* TcxDBGridZEP::CriaView(const QString& sNome)
   });
   if (!pPvViewAtiva)
     SetActiveView(pView);
-  return pView;
 }
 
-void TcxDBGridZEP::SetActiveView(TcxGridDBTableView* pView)
+void TcxDBGridZEP::SetActiveView(TcxCustomGridView* pView)
 {
   pPvViewAtiva = pView;
-  if (pView)
+  if (pView) {
     layPvViews->setCurrentWidget(pView);
+    const auto it = std::find(lPvViews.begin(), lPvViews.end(), pView);
+    QSignalBlocker bloqueio(tabPvViews);
+    tabPvViews->setCurrentIndex(int(it - lPvViews.begin()));
+  }
   AjustaPropriedadesDefault(false);
   AjustaZebra(fZebrar);
 }
 
-bool TcxDBGridZEP::ViewPreparada(const TcxGridDBTableView* pView) const
+void TcxDBGridZEP::SetDetailTabsPosition(TcxGridDetailTabsPosition e)
+{
+  ePvAbas = e;
+  for (int i = 0; i < int(lPvViews.size()); ++i) {
+    const TcxCustomGridView* v = lPvViews[size_t(i)];
+    tabPvViews->setTabText(i, v->Caption.isEmpty() ? v->Name() : v->Caption);
+  }
+  tabPvViews->setVisible(e == dtpTop);
+}
+
+bool TcxDBGridZEP::ViewPreparada(const TcxCustomGridView* pView) const
 {
   return pView && sPvListaAbasCriadas.contains(QLatin1Char('<') + pView->Name() + QLatin1Char('>'));
 }
@@ -169,8 +223,10 @@ void TcxDBGridZEP::AplicaConfiguracao(const QByteArray& bBlob)
   // The view's own part; a layout written in another format (an older program's) is left
   // alone and the view keeps its columns.
   const QByteArray bView = iCores >= 0 ? bBlob.left(iCores) : bBlob;
-  if (TcxGridDBTableView::EhLayout(bView)) {
-    pPvViewAtiva->EscondeTodasColunas();
+  if (pPvViewAtiva->EhLayoutProprio(bView)) {
+    // Columns of a table view that the layout leaves out stay hidden.
+    if (auto* pTabela = qobject_cast<TcxGridDBTableView*>(pPvViewAtiva))
+      pTabela->EscondeTodasColunas();
     pPvViewAtiva->RestauraLayout(bView);
   }
 }
@@ -268,7 +324,7 @@ bool TcxDBGridZEP::GravaPadraoGrid(bool bLcSomenteUpdate)
 void TcxDBGridZEP::RestauraConfiguracaoPadrao()
 {
   try {
-    TcxGridDBTableView* pView = pPvViewAtiva;
+    TcxCustomGridView* pView = pPvViewAtiva;
     if (!pView || ViewPreparada(pView))
       return;
     const QString sNome = pView->Name();
@@ -295,7 +351,7 @@ void TcxDBGridZEP::RestauraConfiguracaoPadrao()
 void TcxDBGridZEP::LimpaConfiguracao()
 {
   try {
-    TcxGridDBTableView* pView = pPvViewAtiva;
+    TcxCustomGridView* pView = pPvViewAtiva;
     if (!ViewPreparada(pView))
       return;
     const QByteArray bIni = (QStringLiteral("<INICIO-") + pView->Name() + QLatin1Char('>')).toUtf8();
@@ -304,7 +360,8 @@ void TcxDBGridZEP::LimpaConfiguracao()
     const qsizetype iFim = sPvConfiguracoes.indexOf(bFim);
     if (iIni >= 0 && iFim > iIni) {
       const QByteArray bDesenho = sPvConfiguracoes.mid(iIni + bIni.size(), iFim - iIni - bIni.size());
-      pView->EscondeTodasColunas();
+      if (auto* pTabela = qobject_cast<TcxGridDBTableView*>(pView))
+        pTabela->EscondeTodasColunas();
       pView->RestauraLayout(bDesenho);
     }
     SetarVariaveisPadrao();
@@ -331,22 +388,64 @@ void TcxDBGridZEP::AjustaPropriedadesDefault(bool bLcReiniciaCores)
 {
   if (bLcReiniciaCores)
     SetarVariaveisPadrao();
-  if (!pPvViewAtiva)
+  // Table and banded table views take the grid's styles.
+  if (auto* pTabela = qobject_cast<TcxGridTableView*>(pPvViewAtiva)) {
+    pTabela->StyleContent = cxEstiloLinha;
+    pTabela->StyleFooter = cxEstiloTotalTitulo;
+    pTabela->StyleGroup = cxEstiloGrupo;
+    pTabela->StyleHeader = cxEstiloTitulo;
+    pTabela->AplicaEstilos();
+    if (auto* pBandas = qobject_cast<TcxGridDBBandedTableView*>(pTabela))
+      pBandas->Faixa()->update();
     return;
-  pPvViewAtiva->StyleContent = cxEstiloLinha;
-  pPvViewAtiva->StyleFooter = cxEstiloTotalTitulo;
-  pPvViewAtiva->StyleGroup = cxEstiloGrupo;
-  pPvViewAtiva->StyleHeader = cxEstiloTitulo;
-  pPvViewAtiva->AplicaEstilos();
+  }
+  // Chart views: the caption setting places the value captions of each diagram; any other
+  // setting leaves them as they are.
+  auto* pGrafico = qobject_cast<TcxGridDBChartView*>(pPvViewAtiva);
+  if (!pGrafico)
+    return;
+  struct TPosicoes
+  {
+    TcxGridChartValueCaptionPosition coluna, barra, pizza, linha, area;
+  };
+  static const TPosicoes lPosicoes[] = {
+      {cvcpNone, cvcpNone, cvcpNone, cvcpNone, cvcpNone},
+      {cvcpCenter, cvcpCenter, cvcpCenter, cvcpCenter, cvcpCenter},
+      {cvcpInsideBase, cvcpCenter, cvcpOutsideEnd, cvcpBelow, cvcpBelow},
+      {cvcpInsideEnd, cvcpInsideEnd, cvcpInsideEnd, cvcpAbove, cvcpAbove},
+      {cvcpOutsideEnd, cvcpOutsideEnd, cvcpOutsideEndWithLeaderLines, cvcpLeft, cvcpLeft},
+  };
+  const int iAjuste = cxEstiloGraficoLegenda->Tag;
+  if (iAjuste < 0 || iAjuste > 4)
+    return;
+  const TPosicoes& p = lPosicoes[iAjuste];
+  pGrafico->SetValueCaptionPosition(gdkColumn, p.coluna);
+  pGrafico->SetValueCaptionPosition(gdkBar, p.barra);
+  pGrafico->SetValueCaptionPosition(gdkPie, p.pizza);
+  pGrafico->SetValueCaptionPosition(gdkLine, p.linha);
+  pGrafico->SetValueCaptionPosition(gdkArea, p.area);
 }
 
 void TcxDBGridZEP::AjustaZebra(bool Value)
 {
   fZebrar = Value;
-  if (!pPvViewAtiva)
+  // Zebra rows belong to plain table views.
+  auto* pTabela = qobject_cast<TcxGridDBTableView*>(pPvViewAtiva);
+  if (!pTabela)
     return;
-  pPvViewAtiva->StyleContentOdd = Value ? cxEstiloZebrado : cxEstiloNormal;
-  pPvViewAtiva->AplicaEstilos();
+  pTabela->StyleContentOdd = Value ? cxEstiloZebrado : cxEstiloNormal;
+  pTabela->AplicaEstilos();
+}
+
+void TcxDBGridZEP::SetarPadraoGraficoZEP(TcxGridDBChartView* grafico)
+{
+  if (!grafico)
+    return;
+  grafico->SetLegendPosition(cppNone);
+  grafico->SetToolBoxBorder(false);
+  grafico->SetToolBoxCustomizeButton(true);
+  grafico->SetToolBoxDiagramSelector(true);
+  SetDetailTabsPosition(dtpTop);
 }
 
 void TcxDBGridZEP::AfterRestoreConf(QObject* pSender)

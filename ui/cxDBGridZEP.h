@@ -1,12 +1,15 @@
 #pragma once
 // TcxDBGridZEP: the suite's grid with per-user view layouts.
 //
-// The grid holds one or more table views (one shown at a time: the active view). For each
+// The grid holds one or more views (one shown at a time: the active view): table views,
+// banded table views and chart views; it can show them as tabs at its top. For each
 // view the user's layouts are kept in GER_GRID_USUARIO under the user, the owning form, the
 // view's name and a layout number (Contador, 0 = the user's default). The first paint of a
 // view takes a snapshot of its design and applies layout 0; LimpaConfiguracao goes back to
 // the snapshot. Four style colours (header, group rows, content rows, footer) and a chart
 // caption setting travel with each stored layout as a tagged text after the view's own part.
+// The colours are the table and banded views' styles; the caption setting (0 to 4) places the
+// value captions of the chart views' diagrams.
 //
 // Typical use:
 //   auto* grid = new TcxDBGridZEP(this);               // owner form named, e.g. "frmAtualizaDados"
@@ -19,6 +22,8 @@
 // Failures of the four layout operations raise EDatabaseError whose text is a fixed message,
 // a line feed and the cause.
 
+#include "ui/cxGridBandedView.h"
+#include "ui/cxGridChartView.h"
 #include "ui/cxGridView.h"
 
 #include <QByteArray>
@@ -27,7 +32,11 @@
 #include <functional>
 #include <memory>
 
+class QTabBar;
 class TSQLConnection;
+
+// Where the grid shows the tabs of its views.
+enum TcxGridDetailTabsPosition { dtpNone, dtpTop };
 
 class TcxDBGridZEP : public QWidget
 {
@@ -38,9 +47,15 @@ public:
 
   // ---- views
   TcxGridDBTableView* CriaView(const QString& sNome);
-  TcxGridDBTableView* ActiveView() const { return pPvViewAtiva; }
-  void SetActiveView(TcxGridDBTableView* pView);
-  const std::vector<TcxGridDBTableView*>& Views() const { return lPvViews; }
+  TcxGridDBBandedTableView* CriaBandedView(const QString& sNome);
+  TcxGridDBChartView* CriaChartView(const QString& sNome);
+  TcxCustomGridView* ActiveView() const { return pPvViewAtiva; }
+  void SetActiveView(TcxCustomGridView* pView);
+  const std::vector<TcxCustomGridView*>& Views() const { return lPvViews; }
+  // Tabs of the views (the root level's detail tabs): none, or at the top.
+  TcxGridDetailTabsPosition DetailTabsPosition() const { return ePvAbas; }
+  void SetDetailTabsPosition(TcxGridDetailTabsPosition e);
+  QTabBar* Abas() const { return tabPvViews; }
 
   // ---- properties
   int Usuario() const { return fUsuario; }
@@ -92,6 +107,9 @@ public:
   void SetarVariaveisPadrao();
   void AjustaPropriedadesDefault(bool bLcReiniciaCores);
   void AjustaZebra(bool Value);
+  // Chart defaults: no legend, a toolbox without border with the customize button and the
+  // diagram selector, and the views' tabs at the top of the grid.
+  void SetarPadraoGraficoZEP(TcxGridDBChartView* grafico);
   // Value of one tag of a colour text: "0" for LEG-BKG-VALOR and "clDefault" for the others
   // when the tag is missing.
   static QString ObtemTagConfiguracao(const QString& sTexto, const QString& sLcTagIni);
@@ -100,9 +118,10 @@ public:
   void AfterRestoreConf(QObject* pSender);
 
   // Whether the active view has been prepared.
-  bool ViewPreparada(const TcxGridDBTableView* pView) const;
+  bool ViewPreparada(const TcxCustomGridView* pView) const;
 
 private:
+  void AdicionaView(TcxCustomGridView* pView);
   QString NomeUnit();
   QByteArray MontaConfiguracao() const;
   void AplicaConfiguracao(const QByteArray& bBlob);
@@ -120,9 +139,11 @@ private:
   QString sPvListaAbasCriadas;
   QByteArray sPvConfiguracoes;
   std::vector<std::unique_ptr<TcxStyle>> lPvEstilos;
-  std::vector<TcxGridDBTableView*> lPvViews;
-  TcxGridDBTableView* pPvViewAtiva = nullptr;
+  std::vector<TcxCustomGridView*> lPvViews;
+  TcxCustomGridView* pPvViewAtiva = nullptr;
   QStackedLayout* layPvViews;
+  QTabBar* tabPvViews;
+  TcxGridDetailTabsPosition ePvAbas = dtpNone;
 };
 
 // Name of the form that owns a widget for the layout tables: the nearest window around it,

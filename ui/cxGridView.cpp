@@ -8,18 +8,43 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-// Marks a stored layout of this format.
-const QString sChaveFormato = QStringLiteral("eis-layout-view");
+// Marks a stored layout of a table view.
+const QString sFormatoTabela = QStringLiteral("eis-layout-view");
 constexpr int iLarguraPadrao = 100;
+
+QString FormatoDe(const QByteArray& bLayout)
+{
+  const QJsonDocument doc = QJsonDocument::fromJson(bLayout);
+  return doc.isObject() ? doc.object().value(QStringLiteral("formato")).toString() : QString();
+}
 } // namespace
 
-TcxGridDBTableView::TcxGridDBTableView(const QString& sNome, QWidget* pPai) : QWidget(pPai)
+// ---------------------------------------------------------------- TcxCustomGridView
+
+TcxCustomGridView::TcxCustomGridView(const QString& sNome, QWidget* pPai) : QWidget(pPai) { setObjectName(sNome); }
+
+void TcxCustomGridView::VigiaPintura(QWidget* pWidget)
 {
-  setObjectName(sNome);
+  pPvPintado = pWidget;
+  pWidget->installEventFilter(this);
+}
+
+bool TcxCustomGridView::eventFilter(QObject* pObjeto, QEvent* pEvento)
+{
+  if (pObjeto == pPvPintado && pEvento->type() == QEvent::Paint)
+    QMetaObject::invokeMethod(this, &TcxCustomGridView::Pintada, Qt::QueuedConnection);
+  return QWidget::eventFilter(pObjeto, pEvento);
+}
+
+// ---------------------------------------------------------------- TcxGridTableView
+
+TcxGridTableView::TcxGridTableView(const QString& sNome, QWidget* pPai) : TcxCustomGridView(sNome, pPai)
+{
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(2);
@@ -42,13 +67,13 @@ TcxGridDBTableView::TcxGridDBTableView(const QString& sNome, QWidget* pPai) : QW
   tvPvTabela->setWordWrap(false);
   lay->addWidget(edtPvBusca);
   lay->addWidget(tvPvTabela);
-  tvPvTabela->viewport()->installEventFilter(this);
+  VigiaPintura(tvPvTabela->viewport());
 
   tmrPvBusca = new QTimer(this);
   tmrPvBusca->setSingleShot(true);
   connect(tmrPvBusca, &QTimer::timeout, this, [this] { pPvModelo->SetTextoFiltro(edtPvBusca->text()); });
   connect(edtPvBusca, &QLineEdit::textChanged, this, [this] { tmrPvBusca->start(AtrasoBusca); });
-  connect(pPvModelo, &TModeloDataSet::LinhaAtualAlterada, this, &TcxGridDBTableView::SincronizaAtual);
+  connect(pPvModelo, &TModeloDataSet::LinhaAtualAlterada, this, &TcxGridTableView::SincronizaAtual);
   connect(tvPvTabela->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& atual) {
             if (atual.isValid())
@@ -62,7 +87,7 @@ TcxGridDBTableView::TcxGridDBTableView(const QString& sNome, QWidget* pPai) : QW
   });
 }
 
-int TcxGridDBTableView::CriaColuna(const QString& sCampo, const QString& sTitulo, int iLargura)
+int TcxGridTableView::CriaColuna(const QString& sCampo, const QString& sTitulo, int iLargura)
 {
   const int i = pPvModelo->AdicionaColuna(TColunaModelo{sCampo, sTitulo, QString(), false, true});
   lPvLarguras.resize(size_t(i + 1), 0);
@@ -70,7 +95,7 @@ int TcxGridDBTableView::CriaColuna(const QString& sCampo, const QString& sTitulo
   return i;
 }
 
-int TcxGridDBTableView::CriaColunaCheck(const QString& sCampo, const QString& sTitulo, int iLargura)
+int TcxGridTableView::CriaColunaCheck(const QString& sCampo, const QString& sTitulo, int iLargura)
 {
   const int i = pPvModelo->AdicionaColuna(TColunaModelo{sCampo, sTitulo, QString(), true, false});
   lPvLarguras.resize(size_t(i + 1), 0);
@@ -78,29 +103,30 @@ int TcxGridDBTableView::CriaColunaCheck(const QString& sCampo, const QString& sT
   return i;
 }
 
-QString TcxGridDBTableView::CampoColuna(int iColuna) const
+QString TcxGridTableView::CampoColuna(int iColuna) const
 {
   const auto& c = pPvModelo->Colunas();
   return iColuna >= 0 && iColuna < int(c.size()) ? c[size_t(iColuna)].sCampo : QString();
 }
 
-QString TcxGridDBTableView::TituloColuna(int iColuna) const
+QString TcxGridTableView::TituloColuna(int iColuna) const
 {
   return pPvModelo->headerData(iColuna, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
-bool TcxGridDBTableView::ColunaVisivel(int iColuna) const { return !tvPvTabela->isColumnHidden(iColuna); }
+bool TcxGridTableView::ColunaVisivel(int iColuna) const { return !tvPvTabela->isColumnHidden(iColuna); }
 
-void TcxGridDBTableView::SetColunaVisivel(int iColuna, bool b)
+void TcxGridTableView::SetColunaVisivel(int iColuna, bool b)
 {
   if (iColuna < 0 || iColuna >= ColumnCount())
     return;
   tvPvTabela->setColumnHidden(iColuna, !b);
   if (b && iColuna < int(lPvLarguras.size()) && lPvLarguras[size_t(iColuna)] > 0)
     tvPvTabela->setColumnWidth(iColuna, lPvLarguras[size_t(iColuna)]);
+  PosicionaFiltros();
 }
 
-int TcxGridDBTableView::LarguraColuna(int iColuna) const
+int TcxGridTableView::LarguraColuna(int iColuna) const
 {
   if (iColuna < 0 || iColuna >= ColumnCount())
     return 0;
@@ -109,7 +135,7 @@ int TcxGridDBTableView::LarguraColuna(int iColuna) const
   return iColuna < int(lPvLarguras.size()) ? lPvLarguras[size_t(iColuna)] : 0;
 }
 
-void TcxGridDBTableView::SetLarguraColuna(int iColuna, int iLargura)
+void TcxGridTableView::SetLarguraColuna(int iColuna, int iLargura)
 {
   if (iColuna < 0 || iColuna >= ColumnCount() || iLargura <= 0)
     return;
@@ -120,12 +146,9 @@ void TcxGridDBTableView::SetLarguraColuna(int iColuna, int iLargura)
     tvPvTabela->setColumnWidth(iColuna, iLargura);
 }
 
-int TcxGridDBTableView::PosicaoColuna(int iColuna) const
-{
-  return tvPvTabela->horizontalHeader()->visualIndex(iColuna);
-}
+int TcxGridTableView::PosicaoColuna(int iColuna) const { return tvPvTabela->horizontalHeader()->visualIndex(iColuna); }
 
-void TcxGridDBTableView::MoveColuna(int iColuna, int iPosicao)
+void TcxGridTableView::MoveColuna(int iColuna, int iPosicao)
 {
   QHeaderView* h = tvPvTabela->horizontalHeader();
   const int iDe = h->visualIndex(iColuna);
@@ -134,7 +157,7 @@ void TcxGridDBTableView::MoveColuna(int iColuna, int iPosicao)
   h->moveSection(iDe, iPosicao);
 }
 
-void TcxGridDBTableView::EscondeTodasColunas()
+void TcxGridTableView::EscondeTodasColunas()
 {
   for (int i = 0; i < ColumnCount(); ++i) {
     if (!tvPvTabela->isColumnHidden(i)) {
@@ -146,7 +169,7 @@ void TcxGridDBTableView::EscondeTodasColunas()
   }
 }
 
-void TcxGridDBTableView::SetFormatoColuna(int iColuna, const QString& sFormato)
+void TcxGridTableView::SetFormatoColuna(int iColuna, const QString& sFormato)
 {
   auto lColunas = pPvModelo->Colunas();
   if (iColuna < 0 || iColuna >= int(lColunas.size()))
@@ -159,11 +182,11 @@ void TcxGridDBTableView::SetFormatoColuna(int iColuna, const QString& sFormato)
   h->restoreState(estado);
 }
 
-void TcxGridDBTableView::SetPainelBuscaVisivel(bool b) { edtPvBusca->setVisible(b); }
+void TcxGridTableView::SetPainelBuscaVisivel(bool b) { edtPvBusca->setVisible(b); }
 
-bool TcxGridDBTableView::PainelBuscaVisivel() const { return !edtPvBusca->isHidden(); }
+bool TcxGridTableView::PainelBuscaVisivel() const { return !edtPvBusca->isHidden(); }
 
-void TcxGridDBTableView::AplicaBusca(const QString& sTexto)
+void TcxGridTableView::AplicaBusca(const QString& sTexto)
 {
   QSignalBlocker bloqueio(edtPvBusca);
   edtPvBusca->setText(sTexto);
@@ -171,15 +194,64 @@ void TcxGridDBTableView::AplicaBusca(const QString& sTexto)
   pPvModelo->SetTextoFiltro(sTexto);
 }
 
-void TcxGridDBTableView::SetIndicador(bool b) { tvPvTabela->verticalHeader()->setVisible(b); }
+void TcxGridTableView::SetLinhaFiltroVisivel(bool b)
+{
+  if (!pPvLinhaFiltro) {
+    pPvLinhaFiltro = new QWidget(this);
+    pPvLinhaFiltro->setObjectName(Name() + QStringLiteral("_LinhaFiltro"));
+    pPvLinhaFiltro->setFixedHeight(edtPvBusca->sizeHint().height());
+    InsereAcimaDaTabela(pPvLinhaFiltro);
+    QHeaderView* h = tvPvTabela->horizontalHeader();
+    connect(h, &QHeaderView::sectionResized, this, &TcxGridTableView::PosicionaFiltros);
+    connect(h, &QHeaderView::sectionMoved, this, &TcxGridTableView::PosicionaFiltros);
+    connect(h, &QHeaderView::geometriesChanged, this, &TcxGridTableView::PosicionaFiltros);
+    connect(tvPvTabela->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TcxGridTableView::PosicionaFiltros);
+    connect(pPvModelo, &QAbstractItemModel::modelReset, this, &TcxGridTableView::PosicionaFiltros);
+    connect(pPvModelo, &QAbstractItemModel::headerDataChanged, this, &TcxGridTableView::PosicionaFiltros);
+  }
+  pPvLinhaFiltro->setVisible(b);
+  PosicionaFiltros();
+}
 
-void TcxGridDBTableView::SetEdicao(bool b)
+bool TcxGridTableView::LinhaFiltroVisivel() const { return pPvLinhaFiltro && !pPvLinhaFiltro->isHidden(); }
+
+QLineEdit* TcxGridTableView::EdtFiltroColuna(int iColuna) const
+{
+  return iColuna >= 0 && size_t(iColuna) < lPvFiltros.size() ? lPvFiltros[size_t(iColuna)] : nullptr;
+}
+
+void TcxGridTableView::PosicionaFiltros()
+{
+  if (!pPvLinhaFiltro)
+    return;
+  while (int(lPvFiltros.size()) < ColumnCount()) {
+    const int c = int(lPvFiltros.size());
+    auto* e = new QLineEdit(pPvLinhaFiltro);
+    e->setObjectName(Name() + QStringLiteral("_Filtro") + QString::number(c));
+    e->setClearButtonEnabled(true);
+    connect(e, &QLineEdit::textChanged, this, [this, c](const QString& s) { pPvModelo->SetFiltroColuna(c, s); });
+    lPvFiltros.push_back(e);
+  }
+  QHeaderView* h = tvPvTabela->horizontalHeader();
+  const int iDeslocamento = h->viewport()->mapTo(this, QPoint(0, 0)).x() - pPvLinhaFiltro->x();
+  for (int c = 0; c < int(lPvFiltros.size()); ++c) {
+    QLineEdit* e = lPvFiltros[size_t(c)];
+    const bool bMostra = c < ColumnCount() && !tvPvTabela->isColumnHidden(c) && !pPvModelo->Colunas()[size_t(c)].bCheck;
+    e->setVisible(bMostra);
+    if (bMostra)
+      e->setGeometry(iDeslocamento + h->sectionViewportPosition(c), 0, h->sectionSize(c), pPvLinhaFiltro->height());
+  }
+}
+
+void TcxGridTableView::SetIndicador(bool b) { tvPvTabela->verticalHeader()->setVisible(b); }
+
+void TcxGridTableView::SetEdicao(bool b)
 {
   tvPvTabela->setEditTriggers(b ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                 : QAbstractItemView::NoEditTriggers);
 }
 
-void TcxGridDBTableView::AplicaEstilos()
+void TcxGridTableView::AplicaEstilos()
 {
   QPalette pal = tvPvTabela->palette();
   const QPalette base = palette();
@@ -196,7 +268,13 @@ void TcxGridDBTableView::AplicaEstilos()
                           : QString());
 }
 
-QByteArray TcxGridDBTableView::ArmazenaLayout() const
+void TcxGridTableView::InsereAcimaDaTabela(QWidget* pWidget)
+{
+  auto* lay = static_cast<QVBoxLayout*>(layout());
+  lay->insertWidget(lay->indexOf(tvPvTabela), pWidget);
+}
+
+QByteArray TcxGridTableView::ArmazenaLayout() const
 {
   QJsonArray lColunas;
   for (int i = 0; i < ColumnCount(); ++i) {
@@ -209,26 +287,25 @@ QByteArray TcxGridDBTableView::ArmazenaLayout() const
     lColunas.append(c);
   }
   QJsonObject raiz;
-  raiz[QStringLiteral("formato")] = sChaveFormato;
+  raiz[QStringLiteral("formato")] = FormatoLayout();
   raiz[QStringLiteral("view")] = Name();
   raiz[QStringLiteral("colunas")] = lColunas;
   raiz[QStringLiteral("ordem")] = pPvModelo->IndexFieldNames();
   raiz[QStringLiteral("filtro")] = pPvModelo->TextoFiltro();
+  ArmazenaExtra(raiz);
   return QJsonDocument(raiz).toJson(QJsonDocument::Compact);
 }
 
-bool TcxGridDBTableView::EhLayout(const QByteArray& bLayout)
+bool TcxGridTableView::EhLayoutProprio(const QByteArray& bLayout) const
 {
-  const QJsonDocument doc = QJsonDocument::fromJson(bLayout);
-  return doc.isObject() && doc.object().value(QStringLiteral("formato")).toString() == sChaveFormato;
+  return FormatoDe(bLayout) == FormatoLayout();
 }
 
-bool TcxGridDBTableView::RestauraLayout(const QByteArray& bLayout)
+bool TcxGridTableView::RestauraLayout(const QByteArray& bLayout)
 {
-  const QJsonDocument doc = QJsonDocument::fromJson(bLayout);
-  if (!doc.isObject() || doc.object().value(QStringLiteral("formato")).toString() != sChaveFormato)
+  if (!EhLayoutProprio(bLayout))
     return false;
-  const QJsonObject raiz = doc.object();
+  const QJsonObject raiz = QJsonDocument::fromJson(bLayout).object();
   struct TPosicao
   {
     int iColuna;
@@ -253,17 +330,11 @@ bool TcxGridDBTableView::RestauraLayout(const QByteArray& bLayout)
       MoveColuna(p.iColuna, p.iPosicao);
   pPvModelo->SetIndexFieldNames(raiz.value(QStringLiteral("ordem")).toString());
   AplicaBusca(raiz.value(QStringLiteral("filtro")).toString());
+  RestauraExtra(raiz);
   return true;
 }
 
-bool TcxGridDBTableView::eventFilter(QObject* pObjeto, QEvent* pEvento)
-{
-  if (pObjeto == tvPvTabela->viewport() && pEvento->type() == QEvent::Paint)
-    QMetaObject::invokeMethod(this, &TcxGridDBTableView::Pintada, Qt::QueuedConnection);
-  return QWidget::eventFilter(pObjeto, pEvento);
-}
-
-void TcxGridDBTableView::SincronizaAtual(int iLinha)
+void TcxGridTableView::SincronizaAtual(int iLinha)
 {
   QItemSelectionModel* sel = tvPvTabela->selectionModel();
   if (iLinha < 0) {
@@ -278,3 +349,9 @@ void TcxGridDBTableView::SincronizaAtual(int iLinha)
                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   tvPvTabela->viewport()->update();
 }
+
+// ---------------------------------------------------------------- TcxGridDBTableView
+
+QString TcxGridDBTableView::FormatoLayout() const { return sFormatoTabela; }
+
+bool TcxGridDBTableView::EhLayout(const QByteArray& bLayout) { return FormatoDe(bLayout) == sFormatoTabela; }

@@ -1,8 +1,12 @@
 #pragma once
-// A data-aware table view of the suite's grid (TcxDBGridZEP): a table over an in-memory
-// dataset with named columns, an optional find panel above it, and styles assigned by the
-// grid. The view stores its layout (columns, order, widths, captions, visibility, sort and
-// filter) as a small JSON document and restores itself from one.
+// The views of the suite's grid (TcxDBGridZEP). Every view has a name, stores its layout as a
+// small JSON document of its own kind and restores itself from one, and tells the grid when it
+// has been painted (the grid prepares a view at its first paint).
+//
+// TcxGridDBTableView: a table over an in-memory dataset with named columns, an optional find
+// panel above it, and styles assigned by the grid; its layout holds the columns (order, widths,
+// captions, visibility), the sort and the find text. The banded table view
+// (cxGridBandedView.h) and the chart view (cxGridChartView.h) are the other kinds.
 
 #include "ui/Cores.h"
 #include "ui/ModeloDataSet.h"
@@ -10,6 +14,7 @@
 #include <QTableView>
 #include <QWidget>
 
+class QJsonObject;
 class QLineEdit;
 class QTimer;
 class TClientDataSet;
@@ -24,13 +29,43 @@ public:
   int Tag = 0;
 };
 
-class TcxGridDBTableView : public QWidget
+// Base of the grid's views.
+class TcxCustomGridView : public QWidget
 {
   Q_OBJECT
 public:
-  explicit TcxGridDBTableView(const QString& sNome, QWidget* pPai = nullptr);
+  explicit TcxCustomGridView(const QString& sNome, QWidget* pPai = nullptr);
 
   QString Name() const { return objectName(); }
+  // Caption of the view's tab when the grid shows its views as tabs; empty shows the name.
+  QString Caption;
+
+  // The layout as stored, and a restore from a stored layout; False (and nothing changed) for
+  // a text that is not a layout of this view's kind.
+  virtual QByteArray ArmazenaLayout() const = 0;
+  virtual bool RestauraLayout(const QByteArray& bLayout) = 0;
+  virtual bool EhLayoutProprio(const QByteArray& bLayout) const = 0;
+
+signals:
+  // The view was painted.
+  void Pintada();
+
+protected:
+  // Reports the paints of a widget of the view as paints of the view.
+  void VigiaPintura(QWidget* pWidget);
+  bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+
+private:
+  QWidget* pPvPintado = nullptr;
+};
+
+// A table over an in-memory dataset: the common part of the table and banded table views.
+class TcxGridTableView : public TcxCustomGridView
+{
+  Q_OBJECT
+public:
+  explicit TcxGridTableView(const QString& sNome, QWidget* pPai = nullptr);
+
   QTableView* Tabela() const { return tvPvTabela; }
   TModeloDataSet* Modelo() const { return pPvModelo; }
 
@@ -66,6 +101,12 @@ public:
   // Applies a find text at once (as if typed and the delay elapsed).
   void AplicaBusca(const QString& sTexto);
 
+  // Filter row: one edit over each shown column (the check column has none); the text typed
+  // keeps the rows whose cell shows it.
+  void SetLinhaFiltroVisivel(bool b);
+  bool LinhaFiltroVisivel() const;
+  QLineEdit* EdtFiltroColuna(int iColuna) const;
+
   // Options.
   void SetIndicador(bool b);
   void SetEdicao(bool b);
@@ -79,26 +120,43 @@ public:
   // Paints with the styles' current colours.
   void AplicaEstilos();
 
-  // The layout as stored, and a restore from a stored layout: columns the layout names and
-  // the view lacks are created; False (and nothing changed) for a text of another format.
-  QByteArray ArmazenaLayout() const;
-  bool RestauraLayout(const QByteArray& bLayout);
-  // Whether a stored text is a layout of this format.
-  static bool EhLayout(const QByteArray& bLayout);
-
-signals:
-  // The table's viewport was painted.
-  void Pintada();
+  // Columns the stored layout names and the view lacks are created.
+  QByteArray ArmazenaLayout() const override;
+  bool RestauraLayout(const QByteArray& bLayout) override;
+  bool EhLayoutProprio(const QByteArray& bLayout) const override;
 
 protected:
-  bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+  // The kind's mark in its stored layouts.
+  virtual QString FormatoLayout() const = 0;
+  // What a kind adds to the stored layout, and reads back after the columns.
+  virtual void ArmazenaExtra(QJsonObject&) const {}
+  virtual void RestauraExtra(const QJsonObject&) {}
+  // Widget placed between the find panel and the table (the bands' captions).
+  void InsereAcimaDaTabela(QWidget* pWidget);
 
 private:
   void SincronizaAtual(int iLinha);
+  void PosicionaFiltros();
 
+  QWidget* pPvLinhaFiltro = nullptr;
+  std::vector<QLineEdit*> lPvFiltros;
   QLineEdit* edtPvBusca;
   QTableView* tvPvTabela;
   TModeloDataSet* pPvModelo;
   QTimer* tmrPvBusca;
   std::vector<int> lPvLarguras; // widths of hidden columns, kept for when they show again
+};
+
+// The data-aware table view.
+class TcxGridDBTableView : public TcxGridTableView
+{
+  Q_OBJECT
+public:
+  explicit TcxGridDBTableView(const QString& sNome, QWidget* pPai = nullptr) : TcxGridTableView(sNome, pPai) {}
+
+  // Whether a stored text is a layout of a table view.
+  static bool EhLayout(const QByteArray& bLayout);
+
+protected:
+  QString FormatoLayout() const override;
 };

@@ -45,7 +45,8 @@ QString ExpressaoCNPJEmissor(const QString& sBancoDados)
   const QString sKind = sBancoDados.trimmed().toUpper();
   if (sKind == u"ORACLE")
     return QStringLiteral("lpad(FXR.CNPJ_EMISSOR,14,'0')");
-  if (sKind == u"INTERBASE")
+  // Firebird and DB2 have no REPLICATE and concatenate with "||": both pad with lpad.
+  if (sKind == u"INTERBASE" || sKind == u"DB2")
     return QStringLiteral("lpad(cast(FXR.CNPJ_EMISSOR as varchar(14)),14,'0')");
   return QStringLiteral("RIGHT(REPLICATE('0', 14) + cast(FXR.CNPJ_EMISSOR as varchar(14)), 14)");
 }

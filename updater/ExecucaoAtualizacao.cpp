@@ -81,6 +81,7 @@ bool TExecucaoAtualizacao::ExecutaDiretorio(const QString& sPasta)
     ++iPvProcessadas;
     Progresso(sProgressoAtualizando, int(lArquivos.size()), ++iPosicao);
   }
+  atualizaPv.ConcluiExecucao();
   Conclui();
   return true;
 }
@@ -115,6 +116,7 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& l
     ++iPvProcessadas;
     Progresso(sProgressoAtualizando, iTotal, ++iPosicao);
   }
+  atualizaPv.ConcluiExecucao();
   Conclui();
 }
 
@@ -135,6 +137,7 @@ bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QStrin
     ++iPvProcessadas;
     Progresso(sProgressoAtualizando, int(lNotas.size()), ++iPosicao);
   }
+  servicosPv.ConcluiExecucao();
   Conclui();
   return true;
 }

@@ -219,8 +219,8 @@ bool TfrmLogin::LogaUsuario(const QString& UsuarioLoginAutomatico, const QString
     return semDialogo();
 
   if (lPvParametros.size() == 2 && apl.LoginUsuario().isEmpty()) {
-    // Other programs of the suite start this one with user and password: refusals are logged.
-    apl.SetELoginAutomatico(true);
+    // Other programs of the suite start this one with user and password. Only the user and
+    // password switches make the sign-in silent: here refusals are shown in their dialogs.
     edtSenha->setText(lPvParametros.at(1));
     edtUsuario->setText(lPvParametros.at(0).toUpper());
     return semDialogo();

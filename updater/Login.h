@@ -3,9 +3,9 @@
 // single-session, password-change and dealership rules, fills the application object with the
 // user's data, registers the user session and checks the program version. LogaUsuario runs it
 // automatically (user and password switches, or two plain command-line parameters) or as a
-// modal dialog. Refusals of an automatic sign-in go to the automatic sign-in log
-// "logorvane.txt" in the current folder instead of a dialog; the password itself is never
-// written anywhere.
+// modal dialog. Refusals of a sign-in by the user and password switches go to the automatic
+// sign-in log "logorvane.txt" in the current folder instead of a dialog (those of two plain
+// parameters are shown); the password itself is never written anywhere.
 
 #include <QDialog>
 #include <QStringList>

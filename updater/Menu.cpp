@@ -12,6 +12,7 @@
 #include "db/Conexao.h"
 #include "db/SQLDataSetTrov.h"
 #include "fiscal/nfe200/RegistroLeitoresNFe.h"
+#include "fiscal/writer/RegistroEscritoresNFe.h"
 #include "modules/funcoes/Agenda.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
@@ -145,8 +146,9 @@ bool TfrmMenu::FormCreate()
 {
   // Dates "dd/mm/yyyy", times "HH:mm:ss".
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-  // Documents of the layouts before 4.00 are read too.
+  // Documents of the layouts before 4.00 are read too, and models are written back as XML.
   RegistraLeitoresNFe();
+  RegistraEscritoresNFe();
 
   pPvAplicacao = std::make_unique<TAplicacao>();
   Aplicacao = pPvAplicacao.get();
@@ -191,6 +193,9 @@ bool TfrmMenu::FormCreate()
   // The shared components take the database kind that the connection check finds.
   VariaveisComponentes = pPvVariaveis.get();
   if (!pPvGeral->ConexaoOK())
+    return Encerra(csBancoDados);
+  // The database version check also loads the federated sign-in settings the sign-in reads.
+  if (!apl.VersaoBDValida())
     return Encerra(csBancoDados);
   return true;
 }

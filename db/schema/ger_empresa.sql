@@ -1,5 +1,5 @@
 -- Companies of the dealer group; company 1 also carries the federated sign-in settings and the
--- time of the last sweep of expired user sessions.
+-- time of the last sweep of expired user sessions, and the folder of its vehicle photos.
 CREATE TABLE GER_EMPRESA (
   EMPRESA                   INTEGER NOT NULL,
   AUTENTICACAO_FEDERADA     CHAR(1),
@@ -10,5 +10,7 @@ CREATE TABLE GER_EMPRESA (
   ESCOPO_AUTH_FEDERADA      VARCHAR(250),
   ULTIMA_ATUALIZACAO_SESSAO TIMESTAMP,
   BASE_PRODUCAO             VARCHAR(250),
+  DIR_FOTO_VEI              VARCHAR(250),
+  TIPOINT_NFE               CHAR(1),
   CONSTRAINT PK_GER_EMPRESA PRIMARY KEY (EMPRESA)
 );

@@ -1,4 +1,5 @@
--- Dealerships of each company: names, brand, folders, tax flags, web addresses and, on
+-- Dealerships of each company: names, brand, folders, tax flags, web addresses, NF-e settings
+-- (integration, certificate, environment, normal and contingency states) and, on
 -- company 1 dealership 1, the periodic password-change rule.
 CREATE TABLE GER_REVENDA (
   EMPRESA                   INTEGER NOT NULL,
@@ -40,5 +41,20 @@ CREATE TABLE GER_REVENDA (
   LIMITE_SENHAS_DIGITADAS   INTEGER,
   TROCA_SENHA_USR_NOVO      CHAR(1),
   USAR_4DECIMAIS_PECAS      CHAR(1),
+  DOWNLOAD_RAIZ_CNPJ        CHAR(1),
+  TIPO_UTILIZACAO_NFE       VARCHAR(10),
+  WS_INTEGRACAO_NFE         VARCHAR(250),
+  WS_RECEPCAO_DPEC_HOM      VARCHAR(250),
+  WS_RECEPCAO_DPEC_PRO      VARCHAR(250),
+  NFE_AMBIENTE              INTEGER,
+  PATH_CERTIFICADO          VARCHAR(250),
+  PASSWORD_CERTIFICADO      VARCHAR(250),
+  NFE_CERTIFICADO           VARCHAR(250),
+  NFE_UF_NORMAL             CHAR(2),
+  NFE_UF_CONTINGENCIA       CHAR(2),
+  DIR_ARQUIVOS_TXT          VARCHAR(250),
+  NFE_TIPO_CONTINGENCIA     CHAR(1),
+  NFE_TIPO_SVC              VARCHAR(10),
+  LOGOMARCA                 BLOB SUB_TYPE TEXT,
   CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );

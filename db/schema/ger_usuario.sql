@@ -1,6 +1,7 @@
 -- Users of the suite: login, password in stored form, group, state, the wrong-password count of
 -- the day and the lock, workstation address, extension, manager, the transaction types the
--- user may use on invoices (separated by blanks) and how the user handles approvals.
+-- user may use on invoices (separated by blanks), how the user handles approvals and the
+-- user's interface skin (empty or "Padrão": none).
 CREATE TABLE GER_USUARIO (
   USUARIO                    INTEGER NOT NULL,
   LOGIN                      VARCHAR(30),
@@ -28,5 +29,6 @@ CREATE TABLE GER_USUARIO (
   ALTERA_SENHA_PRIMEIRO_ACESSO CHAR(1),
   UTILIZAR_SESSAO_UNICA      CHAR(1),
   INTERVALO_MSG              INTEGER,
+  SKIN                       VARCHAR(60),
   CONSTRAINT PK_GER_USUARIO PRIMARY KEY (USUARIO)
 );

@@ -170,6 +170,9 @@ class TPIS
   EIS_PROPRIEDADE(double, vPIS)
   EIS_PROPRIEDADE(double, vBC)
   EIS_PROPRIEDADE(QString, CST)
+  // Quantity form (CST 03): the quantity sold and the amount per unit.
+  EIS_PROPRIEDADE(double, qBCProd)
+  EIS_PROPRIEDADE(double, vAliqProd)
 };
 
 class TPISST
@@ -186,6 +189,9 @@ class TCOFINS
   EIS_PROPRIEDADE(double, vCOFINS)
   EIS_PROPRIEDADE(double, vBC)
   EIS_PROPRIEDADE(QString, CST)
+  // Quantity form (CST 03): the quantity sold and the amount per unit.
+  EIS_PROPRIEDADE(double, qBCProd)
+  EIS_PROPRIEDADE(double, vAliqProd)
 };
 
 class TCOFINSST

@@ -5,6 +5,7 @@
 #include "app/Processo.h"
 #include "db/Conexao.h"
 #include "db/SQLDataSetTrov.h"
+#include "modules/geral/Geral.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,13 +15,15 @@ TdmFuncoesGerais* dmFuncoesGerais = nullptr;
 
 TdmFuncoesGerais::TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, QObject* pOwner,
                                    std::shared_ptr<TFuncoesGerais01> pBiblioteca,
-                                   std::function<void()> fFinalizaAplicacao)
+                                   std::function<void()> fFinalizaAplicacao,
+                                   std::shared_ptr<ITrovDmsNfeCon> pBibliotecaNfe)
     : TDataModule(pOwner),
       pPvAplicacao(&apl),
       pPvConexao(&con),
       pPvGeral(&geral),
       pPvBiblioteca(std::move(pBiblioteca)),
-      fPvFinalizaAplicacao(std::move(fFinalizaAplicacao))
+      fPvFinalizaAplicacao(std::move(fFinalizaAplicacao)),
+      pPvBibliotecaNfe(std::move(pBibliotecaNfe))
 {
   setObjectName(QStringLiteral("dmFuncoesGerais"));
   dmFuncoesGerais = this;
@@ -62,6 +65,7 @@ TSQLDataSetTrov* TdmFuncoesGerais::SdsTrov(const QString& sNome) const { return 
 void TdmFuncoesGerais::SetaConexao()
 {
   pPvServidor = std::make_unique<TdmFuncoesGeraisServer>(this, *pPvAplicacao, *pPvConexao, pPvBiblioteca);
+  pPvServidor->CriaServicosFiscais(*pPvGeral->Servidor(), pPvBibliotecaNfe);
   LigaDataSets(this, pPvServidor.get(), pPvConexao->SQLConnection(), Qt::CaseSensitive);
   for (const char* pNome : {"cdsAux", "cdsRateio", "cdsFordFacil", "cdsEnviaSMS", "cdsEmailSMS", "cdsFordSEIS"})
     pPvServidor->LigaHandlersPadrao(Cds(QString::fromLatin1(pNome)));
@@ -95,4 +99,16 @@ void TdmFuncoesGerais::VerificaVersao(const QString& pVersao, const QString& pAp
 QString TdmFuncoesGerais::DateTimeToSQLDateTime(const QDateTime& ADateTime, TDateOpc AOpc) const
 {
   return ::DateTimeToSQLDateTime(pPvAplicacao->BancoDados(), ADateTime, AOpc);
+}
+
+bool TdmFuncoesGerais::DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
+                                       const QString& pCNPJ)
+{
+  return pPvServidor->DistribuicaoDFe(pEmpresa, pRevenda, pNSU, pPvGeral->MensagemCallback(), pStatus, pMotivo, pCNPJ);
+}
+
+bool TdmFuncoesGerais::DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
+                                       const QString& pCNPJ)
+{
+  return pPvServidor->DistribuicaoCTe(pEmpresa, pRevenda, pNSU, pPvGeral->MensagemCallback(), pStatus, pMotivo, pCNPJ);
 }

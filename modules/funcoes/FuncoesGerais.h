@@ -10,6 +10,7 @@
 #include "modules/funcoes/TextoSQL.h"
 
 #include "app/MensagemWeb.h"
+#include "ui/DialogosFuncoes.h"
 
 #include <functional>
 
@@ -21,10 +22,12 @@ class TdmFuncoesGerais : public TDataModule
   Q_OBJECT
 public:
   // fFinalizaAplicacao: how creation tells the application to end after the version message
-  // (empty: the event loop quits as soon as it runs).
+  // (empty: the event loop quits as soon as it runs). pBibliotecaNfe: the fiscal service
+  // library of the fiscal operations.
   TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, QObject* pOwner = nullptr,
                    std::shared_ptr<TFuncoesGerais01> pBiblioteca = std::make_shared<TFuncoesGerais01>(),
-                   std::function<void()> fFinalizaAplicacao = {});
+                   std::function<void()> fFinalizaAplicacao = {},
+                   std::shared_ptr<ITrovDmsNfeCon> pBibliotecaNfe = BibliotecaNfeConPadrao());
   ~TdmFuncoesGerais() override;
 
   TAplicacao& Aplicacao() const { return *pPvAplicacao; }
@@ -114,7 +117,48 @@ public:
                                              PItemOriginal);
   }
   bool UtilizaWebVeiculos(int pEmpresa, int pRevenda) { return pPvServidor->UtilizaWebVeiculos(pEmpresa, pRevenda); }
+  // The user's GRUPO in GER_USUARIO; 0 when the user has none or does not exist.
+  int BuscaGrupo(int PUsuario) { return pPvServidor->BuscaGrupo(PUsuario); }
   void PovoaUsa4CasasDecimais() { pPvServidor->PovoaUsa4CasasDecimais(); }
+
+  // ---- small dialogs and the confirmation mode of the record selection
+  // A prompt and a drop-down list; True on OK, with Selecao the chosen text.
+  bool InputComboBox(const QString& ACaption, const QString& APrompt, const QStringList& Lista, QString& Selecao)
+  {
+    return ::InputComboBox(ACaption, APrompt, Lista, Selecao);
+  }
+  // The function rights of the comma-separated codes (code and description), read-only.
+  void MostraGrigFuncoes(const QString& pfFuncoes, const QString& pfCaption)
+  {
+    ::MostraGrigFuncoes(*pPvConexao, pfFuncoes, pfCaption);
+  }
+  // The next SelecionaRegistros shows its rows all ticked, for confirmation only, under this
+  // caption ("Confirme os dados" when empty).
+  void ApenasConfirmaMultiSelecaoRegistros(const QString& ATextoJanela)
+  {
+    FApenasConfirmaMultiSelecaoRegistros = true;
+    FTextoJanela = ATextoJanela;
+  }
+
+  // ---- fiscal web services and document download (the server half's, with the general
+  // module's message callback)
+  void CarregaParamNfeRevenda(int pEmpresa, int pRevenda, const QString& pTipoNota)
+  {
+    pPvServidor->CarregaParamNfeRevenda(pEmpresa, pRevenda, pTipoNota);
+  }
+  // Empties both out texts before the call.
+  bool VerificaServidoNFeZEP(int pEmpresa, int pRevenda, QString& PDescrStatusNFE, QString& PStatusNFE,
+                             bool pEmissaoNfe, const QString& pTipoNota)
+  {
+    PDescrStatusNFE.clear();
+    PStatusNFE.clear();
+    return pPvServidor->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe,
+                                              pTipoNota);
+  }
+  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
+                       const QString& pCNPJ);
+  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
+                       const QString& pCNPJ);
 
 private:
   void SetaConexao();
@@ -126,6 +170,7 @@ private:
   TdmGeral* pPvGeral;
   std::shared_ptr<TFuncoesGerais01> pPvBiblioteca;
   std::function<void()> fPvFinalizaAplicacao;
+  std::shared_ptr<ITrovDmsNfeCon> pPvBibliotecaNfe;
   std::unique_ptr<TdmFuncoesGeraisServer> pPvServidor;
   bool bPvVersaoIncompativel = false;
 };

@@ -313,3 +313,8 @@ void TdmFuncoesGeraisServer::PovoaUsa4CasasDecimais()
       {{u"EMPRESA"_qs, pPvAplicacao->Empresa()}, {u"REVENDA"_qs, pPvAplicacao->Revenda()}});
   bPvUtiliza4DecimaisPecas = r.Texto(0, u"USAR_4DECIMAIS_PECAS"_qs) == u"S";
 }
+
+void TdmFuncoesGeraisServer::CriaServicosFiscais(TdmGeralServer& geral, std::shared_ptr<ITrovDmsNfeCon> pBiblioteca)
+{
+  pPvServicosFiscais = std::make_unique<TServicosFiscais>(*pPvAplicacao, *pPvConexao, geral, std::move(pBiblioteca));
+}

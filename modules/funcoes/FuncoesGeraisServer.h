@@ -11,6 +11,7 @@
 #include "db/ClientDataSet.h"
 #include "db/DataModulo.h"
 #include "db/DataSetProvider.h"
+#include "modules/fiscal/ServicosFiscais.h"
 #include "modules/geral/GeralBibliotecas.h"
 #include "platform/FuncoesGerais01.h"
 
@@ -97,6 +98,32 @@ public:
   void PovoaUsa4CasasDecimais();
   bool Utiliza4DecimaisPecas() const { return bPvUtiliza4DecimaisPecas; }
 
+  // ---- fiscal web services and document download (TServicosFiscais, modules/fiscal)
+  // Made by the client half once it is created: the general module's server half numbers the
+  // stored documents, pBiblioteca is the fiscal service library.
+  void CriaServicosFiscais(TdmGeralServer& geral, std::shared_ptr<ITrovDmsNfeCon> pBiblioteca);
+  TServicosFiscais& ServicosFiscais() const { return *pPvServicosFiscais; }
+  void CarregaParamNfeRevenda(int pEmpresa, int pRevenda, const QString& pTipoNota)
+  {
+    pPvServicosFiscais->CarregaParamNfeRevenda(pEmpresa, pRevenda, pTipoNota);
+  }
+  bool VerificaServidoNFeZEP(int pEmpresa, int pRevenda, QString& PDescrStatusNFE, QString& PStatusNFE,
+                             bool pEmissaoNfe, const QString& pTipoNota)
+  {
+    return pPvServicosFiscais->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe,
+                                                     pTipoNota);
+  }
+  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
+                       QString& pMotivo, const QString& pCNPJ)
+  {
+    return pPvServicosFiscais->DistribuicaoDFe(pEmpresa, pRevenda, pNSU, cbPfMensagem, pStatus, pMotivo, pCNPJ);
+  }
+  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
+                       QString& pMotivo, const QString& pCNPJ)
+  {
+    return pPvServicosFiscais->DistribuicaoCTe(pEmpresa, pRevenda, pNSU, cbPfMensagem, pStatus, pMotivo, pCNPJ);
+  }
+
 private:
   TSQLDataSet* NovaSds(const QString& sNome, const QString& sComando = QString());
   TDataSetProvider* NovoDsp(const QString& sNome, const QString& sDataSet);
@@ -111,6 +138,7 @@ private:
   QString sPvMensagemErro;
   TMargemLucroST margemPv;
   bool bPvUtiliza4DecimaisPecas = false;
+  std::unique_ptr<TServicosFiscais> pPvServicosFiscais;
 };
 
 // The server half created by the general-functions module (nullptr before).

@@ -3,6 +3,7 @@
 #include "modules/geral/GeralDataSets.h"
 
 #include "app/Aplicacao.h"
+#include "app/ConsultaBanco.h"
 #include "app/FiltrosSql.h"
 #include "app/MensagemWeb.h"
 #include "db/Conexao.h"
@@ -186,3 +187,16 @@ QString TdmGeral::RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int p
 }
 
 QString TdmGeral::RetornaCNPJAPlicacao() const { return pPvAplicacao->CNPJ(); }
+
+// ---- files of a dealership -------------------------------------------------------------------
+
+QString TdmGeral::BuscaDirArquivo(int pfEmpresa, int pfRevenda)
+{
+  const TResultadoConsulta Revenda = pPvConexao->ConsultaTolerante(
+      QStringLiteral("select DIR_ARQUIVOS from GER_REVENDA  where EMPRESA = :EMPRESA   and REVENDA = :REVENDA"),
+      {{QStringLiteral("EMPRESA"), pfEmpresa}, {QStringLiteral("REVENDA"), pfRevenda}});
+  if (Revenda.Vazio())
+    return QString();
+  const QString sPasta = Revenda.Texto(0, QStringLiteral("DIR_ARQUIVOS"));
+  return sPasta.isEmpty() ? pPvAplicacao->PastaExecutavel() + u'/' : sPasta;
+}

@@ -8,8 +8,12 @@
 #include "modules/geral/GeralMensagens.h"
 #include "modules/geral/GeralServer.h"
 
+#include "platform/Skins.h"
+
 #include <QTimer>
 
+class QTableView;
+class TDatePicker;
 class TSQLDataSetTrov;
 class TfrmMsgErro;
 
@@ -143,6 +147,16 @@ public:
   QString RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int pfRevendaDestino,
                                const QString& pfTipoTransacaoOrigem);
   QString RetornaCNPJAPlicacao() const;
+
+  // ---- files and approval requests
+  // The files folder of a dealership (GER_REVENDA.DIR_ARQUIVOS), or the executable's folder
+  // (with its final separator) when the column is empty; empty when there is no such dealership.
+  QString BuscaDirArquivo(int pfEmpresa, int pfRevenda);
+  int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int& Aprovacao, int Condicao,
+                             double Valor_aprovacao)
+  {
+    return pPvServidor->BuscaSituacaoAprovacao(Empresa, Revenda, Contato, Funcao, Aprovacao, Condicao, Valor_aprovacao);
+  }
   bool AchouSchemaNfe() { return pPvServidor->AchouSchemaNfe(); }
   bool AchouDirNFe(QString& pPasta) { return pPvServidor->AchouDirNFe(pPasta); }
 
@@ -293,6 +307,83 @@ private:
   QSet<int> setPvMenusA;
   QSet<QString> setPvMenusB; // "MENU;EMPRESA;REVENDA"
   QSet<int> setPvFuncoes;
+
+  // ---- per-user interface persistence: grid layouts and skins, export periods and screen
+  //      snapshots, screen configuration files, grid text export and file services
+  //      (GeralPersistencia*.cpp). Forms are given as their root object; their components are
+  //      its named descendants (GeralPersistencia.h lists the controls that keep a value).
+public:
+  // Column layouts of a data grid (a QTableView over a TModeloDataSet; TDBGridZEP keeps its
+  // fixed columns too) in GER_USUARIO_GRID, under the signed-in user, the upper-cased NomeUnit
+  // and the upper-cased grid name, with bound values. LeGrid reads the rows of a form once and
+  // keeps them until the next save or removal, or until another form is read.
+  void LeGrid(const QString& NomeUnit, QTableView* XGrid);
+  // Replaces the stored layout in one transaction (a failure keeps the previous one); nothing
+  // for a blank NomeUnit.
+  void SalvaGrid(const QString& NomeUnit, QTableView* XGrid);
+  // Deletes the stored layout; a failure is shown and logged as the error notice.
+  void RemoveGrid(const QString& NomeUnit, QTableView* XGrid);
+  // Skins (Qt style sheets of the skin library): VerificaSkin after sign-in applies the user's
+  // GER_USUARIO.SKIN; TrocaSkin("Padrão") switches skins off.
+  void VerificaSkin();
+  void TrocaSkin(const QString& pSkin);
+  const QStringList& RetornaListaSkins() const { return sPvSkinList; }
+  // The skin controller: the skin name ("UserSkin" while a user skin is in use) and the switch.
+  QString SkinName() const { return sPvSkinNome; }
+  bool UseSkins() const { return bPvUsaSkins; }
+  std::shared_ptr<TSkins> Skins = std::make_shared<TSkins>();
+
+  // Export periods (GER_PERIODO and its movements): a save with "F" (with the generated file),
+  // "A", "C" or "G" (with a snapshot of the form's controls and grid datasets, and a change-log
+  // row per changed control). One transaction per save; identifiers are read inside it.
+  void SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataInicio, const QDate& pdDataFim,
+                    const QString& psStatus, QObject* PForm, const QString& pArquivo, bool pExibeTela);
+  // Writes the latest stored file of the period (or of a movement) into the folder and answers
+  // its full name; empty when there is none. The stored name is reduced to a plain file name.
+  QString BaixaArquivoPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataInicio,
+                              const QDate& pdDataFim, const QString& pCaminhoArquivo);
+  QString BaixaArquivoPeriodo(double pdID_PERIODO_MOVIMENTACAO, const QString& pCaminhoArquivo);
+  QString BuscaSituacaoPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataInicio,
+                               const QDate& pdDataFim);
+  // Restores the form from the latest snapshot; answers the name of the last component visited.
+  QString CarregaConfTelaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataInicio,
+                                 const QDate& pdDataFim, QObject* PForm);
+  // The generation date of an export screen ("Data da geração inválida." once per two checks).
+  bool PeriodoOK(TDatePicker* DatePicker);
+
+  // Screen configuration: a value of a screen text, a value put into a component (errors end it
+  // silently), the restore from the database or from a configuration file, and the file.
+  static QString LeValor(const QString& ComponentName, const QString& Config);
+  void ConfiguraComponente(QObject* Component, const QString& ValorComp, const QString& Config);
+  void CarregaConfTelaPeriodoExt(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataIni,
+                                 const QDate& pdDataFim, QObject* PForm);
+  void CarregaConfig(const QString& Arquivo, QObject* PForm, bool pExibeTela);
+  void GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataIni,
+                   const QDate& pdDataFim, QObject* PForm, bool pExibeTela, bool pLimpaTabelas);
+
+  // Text export of a grid's visible columns (";"-separated, a value holding ";" or a quote
+  // written between double quotes), into the dealership's export folder or a chosen file.
+  void GeraTexto(QTableView* grdAux, const QString& PArquivo);
+  void GeraTexto(const QString& PExtensao, QTableView* grdAux, const QString& PArquivo);
+  void GeraTexto(QTableView* grdAux, const QString& PArquivo, const QString& PDiretorio, const QString& pExtensao);
+  QString ObterDirFotoVei(int pEmpresa);
+  // Opens a document or address with the desktop (tests replace AbreNoShell).
+  void ExecutaShell(const QString& pfComando);
+  std::function<void(const QString&)> AbreNoShell;
+  // A picture file as a JPEG of largura × altura into a blob field of the current record (left
+  // in edit state).
+  void ReduzImagemJPG(const QString& CaminhoArquivo, int altura, int largura, TClientDataSet* cds,
+                      const QString& NomeCampo);
+
+private:
+  void CarregaSkinRecurso(const QString& sSkin, const QString& sRecurso);
+  void AplicaSkin();
+  QString SalvaTela(QObject* PForm, int iMovimentacao, const QString& sAnterior);
+  std::unique_ptr<TClientDataSet> cdsPvLeGrid;
+  QStringList sPvSkinList;
+  QString sPvSkinNome;
+  bool bPvUsaSkins = false;
+  QString sPvFolhaSkin;
 };
 
 // A post or delete refused after the user was told why (the platform's silent abort).

@@ -130,21 +130,15 @@ void TdmGeralServer::IncluiCampoDataSet(TClientDataSet* MDataSet, const QString&
 
 bool TdmGeralServer::EncontrouCampo(const QString& lista, const QString& Campo)
 {
-  QString sToken;
-  for (qsizetype i = 0; i < lista.size(); ++i) {
-    const QChar c = lista.at(i);
-    const bool bUltimo = i == lista.size() - 1;
-    if (c == u',' || bUltimo) {
-      if (bUltimo && c != u',' && c != u'\'')
-        sToken += c;
-      if (sToken == Campo)
-        return true;
-      sToken.clear();
-      ++i; // the blank after the comma
-      continue;
-    }
-    if (c != u'\'')
-      sToken += c;
+  // Entries are separated by commas, with or without blanks around them, and may stand
+  // between single quotes.
+  if (lista.isEmpty())
+    return false;
+  for (QStringView sEntrada : QStringView(lista).split(u',')) {
+    QString sToken = sEntrada.toString();
+    sToken.remove(u'\'');
+    if (sToken.trimmed() == Campo)
+      return true;
   }
   return false;
 }

@@ -2,9 +2,10 @@
 // signed in by the external-login token.
 #include "modules/geral/Geral.h"
 
+#include "modules/geral/DadosExternalLogin.h"
+
 #include "app/Aplicacao.h"
 #include "app/ConsultaBanco.h"
-#include "app/JsonOrdenado.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
 
@@ -19,22 +20,17 @@ const QString sAplicacaoPrincipal = QStringLiteral("TrovDMSPrincipal");
 const QString sPrefixoApp = QStringLiteral("--app=");
 
 // The external-login token: the sign-in data the web front end reads (company, dealership, user
-// with login and password, the route to open, data always null) as JSON, in Base64. The same
-// JSON serves every web application.
+// with login and password, the route to open, no data) as JSON, in Base64. The same JSON serves
+// every web application.
 QString TokenExternalLogin(const TAplicacao& apl, const QString& sPathFrontend)
 {
-  const QString sUsuario = TJsonOrdenado()
-                               .Membro(QStringLiteral("login"), apl.LoginUsuario())
-                               .Membro(QStringLiteral("senha"), apl.sPbSenhaUsuario())
-                               .Texto();
-  const QString sDados = TJsonOrdenado()
-                             .Membro(QStringLiteral("empresa"), apl.Empresa())
-                             .Membro(QStringLiteral("revenda"), apl.Revenda())
-                             .MembroJson(QStringLiteral("user"), sUsuario)
-                             .Membro(QStringLiteral("pathFrontend"), sPathFrontend)
-                             .Membro(QStringLiteral("data"), QJsonValue::Null)
-                             .Texto();
-  return Base64Mime(sDados.toUtf8());
+  TDadosExternalLogin Dados;
+  Dados.empresa = apl.Empresa();
+  Dados.revenda = apl.Revenda();
+  Dados.user.login = apl.LoginUsuario();
+  Dados.user.senha = apl.sPbSenhaUsuario();
+  Dados.pathFrontend = sPathFrontend;
+  return Base64Mime(Dados.ToJson().toUtf8());
 }
 
 // The parameters handed to the page: one is used as it stands; of more, every non-empty one in

@@ -132,6 +132,13 @@ public:
                                       int piUsuario, bool& pbExistemFuncoesComplementares, QString& psMsge);
   // One GER_LOG_ACESSO_MENU row for the current user, company and dealership; errors ignored.
   void GravaLogAcessoMenu(int Menu);
+  // Situation of the latest GER_APROVACAO request of the company, dealership, contact and
+  // function (only of condition Condicao when it is 0 or more; only for the requested value
+  // Valor_aprovacao when it is above 0): 1 pending, 2 refused ("N", "C"), 3 approved ("S", "B"),
+  // 0 without a request or for any other answer. Aprovacao gets the request's number for 1 to 3
+  // and 0 otherwise. Database errors raise.
+  int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int& Aprovacao, int Condicao,
+                             double Valor_aprovacao);
 
   // Runs a query on the server's own query dataset, the values bound in order to the markers
   // :P1, :P2 ..., and answers the first row (nothing when there is none). Raises EDatabaseError.
@@ -165,8 +172,8 @@ public:
                                       const QString& Rotulo, const QString& CampoChave, const QString& LkCampoChave,
                                       const QString& LkCampoResultado, int Tamanho);
   static void IncluiCampoDataSet(TClientDataSet* MDataSet, const QString& Nome, const QString& Rotulo);
-  // Whether Campo is an entry of lista ("'A', 'B'": entries separated by a comma and a blank,
-  // optionally between single quotes), case-sensitive.
+  // Whether Campo is an entry of lista ("'A', 'B'" or "A,B": entries separated by commas,
+  // blanks around them ignored, optionally between single quotes), case-sensitive.
   static bool EncontrouCampo(const QString& lista, const QString& Campo);
   // The platform's class name of a field kind ("TIntegerField" ...).
   static QString NomeClasseCampo(TFieldType eTipo);

@@ -175,6 +175,25 @@ TEST_F(RevendaAplicacao, MensagensNumeradasDaCarga)
     EXPECT_EQ(Pedido.Tipo, mtError);
 }
 
+TEST_F(RevendaAplicacao, ErroDoBancoNaCargaEhInformadoComoTal)
+{
+  // A dealership query the database refuses is reported with the database's text, not as
+  // "no dealership".
+  Banco.Executa({"alter table GER_REVENDA drop DOWNLOAD_DOC_CNPJ_REVENDA"});
+  EXPECT_FALSE(Carrega(1, 1));
+  EXPECT_TRUE(UltimaMensagem().contains("DOWNLOAD_DOC_CNPJ_REVENDA")) << UltimaMensagem().toStdString();
+  EXPECT_FALSE(UltimaMensagem().contains("2007"));
+  EXPECT_EQ(A.sPbMsgOrvaneWeb(), UltimaMensagem());
+
+  // The same for the companies.
+  Banco.Executa({"drop table GER_EMPRESA"});
+  EXPECT_FALSE(Carrega(1, 1));
+  EXPECT_TRUE(UltimaMensagem().contains("GER_EMPRESA")) << UltimaMensagem().toStdString();
+  EXPECT_FALSE(UltimaMensagem().contains("2005"));
+  for (const TPedidoDialogo& Pedido : Dialogos.Mensagens)
+    EXPECT_EQ(Pedido.Tipo, mtError);
+}
+
 TEST_F(RevendaAplicacao, PermissaoParaMudarADataDeProcessamento)
 {
   const QString s2454 =

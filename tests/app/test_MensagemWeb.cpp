@@ -56,6 +56,7 @@ TEST(MensagemWeb, FormasJson)
 TEST(MensagemWeb, EsperaARespostaDaPropriaPergunta)
 {
   TAplicacao A;
+  A.DefinePausaCallback(10);
   TMensagemWebPergunta Pergunta(60000, ttPergunta);
   // First an answer to another question, then the right one.
   QTimer::singleShot(20, [&] { A.SetMensagemWebConfirmacao(Resposta(Pergunta.id + 1, mrNo, ttPergunta)); });
@@ -72,6 +73,7 @@ TEST(MensagemWeb, EsperaARespostaDaPropriaPergunta)
 TEST(MensagemWeb, RespostaDeSelecaoFicaNaAplicacao)
 {
   TAplicacao A;
+  A.DefinePausaCallback(10);
   TMensagemWebPergunta Pergunta(60000, ttSelecionaRegistro);
   // The answer arrives from the thread that serves the front end.
   std::thread Servidor([&] {
@@ -87,6 +89,7 @@ TEST(MensagemWeb, RespostaDeSelecaoFicaNaAplicacao)
 TEST(MensagemWeb, SemRespostaNoPrazoCancela)
 {
   TAplicacao A;
+  A.DefinePausaCallback(10);
   TMensagemWebPergunta Pergunta(200, ttForm);
   bool bJanelaRespondeu = false;
   QTimer::singleShot(20, [&] { bJanelaRespondeu = true; });
@@ -95,9 +98,49 @@ TEST(MensagemWeb, SemRespostaNoPrazoCancela)
   EXPECT_TRUE(bJanelaRespondeu); // the event loop ran during the wait
 }
 
+TEST(MensagemWeb, UmaPausaDepoisDaRespostaTomada)
+{
+  TAplicacao A;
+  EXPECT_EQ(A.PausaCallback(), 1000);
+  A.DefinePausaCallback(10);
+  TMensagemWebPergunta Pergunta(60000, ttPergunta);
+  // The answer is there at the first look: the wait still ends only after one pause, during
+  // which the window goes on answering.
+  A.SetMensagemWebConfirmacao(Resposta(Pergunta.id, mrNo, ttPergunta));
+  bool bJanelaRespondeu = false;
+  QTimer::singleShot(0, [&] { bJanelaRespondeu = true; });
+  EXPECT_EQ(Pergunta.Resposta(A), mrNo);
+  EXPECT_TRUE(bJanelaRespondeu);
+}
+
+TEST(MensagemWeb, VerificaRespostaEsqueceARespostaTomada)
+{
+  TAplicacao A;
+  A.DefinePausaCallback(10);
+  TMensagemWebPergunta Pergunta(60000, ttPergunta);
+  A.SetMensagemWebConfirmacao(Resposta(Pergunta.id, mrYes, ttPergunta));
+  EXPECT_EQ(Pergunta.Resposta(A), mrYes);
+  EXPECT_TRUE(Pergunta.Respondida());
+
+  // Answered, the question gives its default at once; after VerificaResposta it waits for a
+  // new answer to the same id.
+  EXPECT_EQ(Pergunta.Resposta(A), mrOk);
+  Pergunta.VerificaResposta();
+  EXPECT_FALSE(Pergunta.Respondida());
+  QTimer::singleShot(20, [&] { A.SetMensagemWebConfirmacao(Resposta(Pergunta.id, mrRetry, ttPergunta)); });
+  EXPECT_EQ(Pergunta.Resposta(A), mrRetry);
+
+  // CriaTimer sets the time left to answer.
+  Pergunta.VerificaResposta();
+  Pergunta.CriaTimer(30);
+  EXPECT_EQ(Pergunta.TempoLimiteMs(), 30);
+  EXPECT_EQ(Pergunta.Resposta(A), mrCancel);
+}
+
 TEST(MensagemWeb, ExibeModalWebGuardaAPilha)
 {
   TAplicacao A;
+  A.DefinePausaCallback(10);
   QObject Form;
   A.SetPilhaCallback(3);
   int iPilhaNaEspera = -1;
@@ -128,6 +171,7 @@ TEST(MensagemWeb, ExibeModalWebGuardaAPilha)
 TEST(MensagemWeb, SelecaoDeRegistroPelaWeb)
 {
   TAplicacao A;
+  A.DefinePausaCallback(10);
   QString sPergunta;
   QTimer::singleShot(20, [&] {
     sPergunta = A.RetornoCallback();

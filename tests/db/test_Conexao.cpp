@@ -329,6 +329,43 @@ TEST(Conexao, TransactionsCommitRollBackAndRefuseNesting)
   EXPECT_FALSE(dm.EmTransacao());
 }
 
+TEST(Conexao, ClonedConnectionFailuresAreReported)
+{
+  TConexaoTeste t;
+  TdmConexao& dm = t.Conexao();
+  TdmConexaoServer& srv = *dm.Servidor();
+  t.Banco().Executa({"CREATE TABLE T (A INTEGER NOT NULL PRIMARY KEY)"});
+
+  // A clone that refuses to close: the statement ran and stays committed, the call fails.
+  bool bCloneFechado = false;
+  srv.ClonaConexao = [&](const TSQLConnection& con) {
+    std::unique_ptr<TSQLConnection> pClone = con.CloneConnection();
+    pClone->BeforeDisconnect = [&](TSQLConnection*) {
+      bCloneFechado = true;
+      throw EDatabaseError("conexão presa");
+    };
+    return pClone;
+  };
+  EXPECT_FALSE(dm.ExecutaDML("insert into T values (1)", true));
+  EXPECT_TRUE(bCloneFechado);
+  EXPECT_EQ(dm.GetMensagemErro(), QString::fromUtf8("Erro ao liberar a conexão - conexão presa"));
+  EXPECT_EQ(t.Valor("select count(*) from T").toInt(), 1);
+  // The shared connection is untouched and still runs statements.
+  EXPECT_TRUE(dm.ExecutaDML("insert into T values (2)"));
+
+  // A clone that cannot open runs nothing.
+  srv.ClonaConexao = [](const TSQLConnection& con) {
+    std::unique_ptr<TSQLConnection> pClone = con.CloneConnection();
+    pClone->Params.removeIf([](const QString& s) { return s.startsWith("DataBase=", Qt::CaseInsensitive); });
+    pClone->Params.append("DataBase=/nao/existe/banco.fdb");
+    return pClone;
+  };
+  EXPECT_FALSE(dm.ExecutaDML("insert into T values (3)", true));
+  EXPECT_TRUE(dm.GetMensagemErro().startsWith(QString::fromUtf8("Erro ao buscar/clonar a conexão - ")))
+      << dm.GetMensagemErro().toStdString();
+  EXPECT_EQ(t.Valor("select count(*) from T").toInt(), 2);
+}
+
 TEST(Conexao, DataHoraShiftsAndMovesOntoTheProcessingDate)
 {
   const QDateTime dtRelogio(QDate(2024, 3, 10), QTime(14, 25));

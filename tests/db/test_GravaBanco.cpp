@@ -1,3 +1,4 @@
+#include "app/DialetoBanco.h"
 #include "db/JsonDataSet.h"
 #include "tests/support/ConexaoTeste.h"
 
@@ -89,6 +90,23 @@ TEST_F(GravaBancoTeste, BadRequestsAreRefusedWithNothingWritten)
     EXPECT_EQ(Linhas(), 1) << c.pJson;
     EXPECT_FALSE(dm.EmTransacao());
   }
+}
+
+TEST_F(GravaBancoTeste, EveryKindHasAPrimaryKeyQuery)
+{
+  // Without "where" the key comes from the catalogue: each kind has its own query, with the
+  // table name as its one parameter.
+  for (const char* pTipo : {"ORACLE", "SQLSERVER", "INTERBASE", "DB2"}) {
+    const QString sComando = TDialetoBanco::DoTipo(QString::fromLatin1(pTipo)).ComandoChavePrimaria();
+    EXPECT_FALSE(sComando.isEmpty()) << pTipo;
+    EXPECT_EQ(sComando.count(u'?'), 1) << pTipo;
+  }
+  EXPECT_EQ(TDialetoBanco::DoTipo("DB2").ComandoChavePrimaria(),
+            "select K.COLNAME from SYSCAT.KEYCOLUSE K inner join SYSCAT.TABCONST C on C.CONSTNAME = K.CONSTNAME "
+            "and C.TABSCHEMA = K.TABSCHEMA and C.TABNAME = K.TABNAME where C.TABNAME = ? "
+            "and C.TABSCHEMA = CURRENT SCHEMA and C.TYPE = 'P' order by K.COLSEQ");
+  // The Firebird one runs: the key columns in key order.
+  EXPECT_EQ(dm.BuscaChavePrimaria("CLIENTE"), "EMPRESA,CODIGO");
 }
 
 TEST_F(GravaBancoTeste, ClientSideWriteMapsValuesByName)

@@ -212,6 +212,7 @@ TEST_F(SessaoUsuario, TraceDoSQLEmMonitorTxt)
 TEST_F(SessaoUsuario, ShowModalTrovPerguntaAWeb)
 {
   QString sComponente;
+  Con.Apl().DefinePausaCallback(10);
   QTimer::singleShot(20, [&] {
     auto pConfirmacao = std::make_shared<TMensagemWebConfirmacao>();
     pConfirmacao->id = Con.Apl().MensagemPergunta()->id;

@@ -196,6 +196,95 @@ TEST_F(Edits, DataAwareNumberEditWritesTheField)
   EXPECT_EQ(e->text(), "");
 }
 
+TEST_F(Edits, NumberEditAlignmentIsRightUnlessSet)
+{
+  auto* e = Novo<TEditNumero>();
+  EXPECT_EQ(e->Alignment(), taRightJustify);
+  EXPECT_TRUE(e->alignment() & Qt::AlignRight);
+  e->SetAlignment(taLeftJustify);
+  EXPECT_TRUE(e->alignment() & Qt::AlignLeft);
+  e->SetAlignment(taCenter);
+  EXPECT_TRUE(e->alignment() & Qt::AlignHCenter);
+}
+
+TEST_F(Edits, DataAwareNumberEditTypingOverTheWholeTextOfABrowsingRecord)
+{
+  struct Caso
+  {
+    const char* sNome;
+    Qt::Key tecla;
+    Qt::KeyboardModifiers modificadores;
+    const char* sTexto;
+  };
+  const Caso casos[] = {
+      {"digit replaces the value", Qt::Key_7, Qt::NoModifier, "7"},
+      {"backspace erases like delete", Qt::Key_Backspace, Qt::NoModifier, ""},
+      {"delete erases", Qt::Key_Delete, Qt::NoModifier, ""},
+      {"comma starts the decimals", Qt::Key_Comma, Qt::NoModifier, ","},
+      {"minus starts a negative value", Qt::Key_Minus, Qt::KeypadModifier, "-"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.sNome);
+    TClientDataSet cds;
+    PreencheDataSet(cds, {{"VALOR", ftFloat}}, {{1234.5}});
+    auto* e = Novo<TDBEditNumero>();
+    e->SetMascaraEdicao("#,##0.00");
+    e->SetDataSet(&cds);
+    e->SetDataField("VALOR");
+    Entra(e);
+    EXPECT_EQ(e->ValEntrada(), "1234,5");
+    e->selectAll();
+    ASSERT_EQ(cds.State(), dsBrowse);
+    QTest::keyClick(e, c.tecla, c.modificadores);
+    EXPECT_EQ(e->text(), c.sTexto);
+    EXPECT_EQ(cds.State(), dsEdit);
+    // A second key goes on typing into the new value.
+    if (c.tecla == Qt::Key_7) {
+      QTest::keyClick(e, Qt::Key_5);
+      EXPECT_EQ(e->text(), "75");
+    }
+    if (c.tecla == Qt::Key_Comma || c.tecla == Qt::Key_Minus) {
+      cds.Cancel();
+      delete e;
+      continue;
+    }
+    Sai();
+    if (c.tecla == Qt::Key_7)
+      EXPECT_DOUBLE_EQ(cds.FieldByName("VALOR")->AsFloat(), 75.0);
+    else
+      EXPECT_TRUE(cds.FieldByName("VALOR")->IsNull());
+    delete e;
+  }
+}
+
+TEST_F(Edits, DataAwareNumberEditKeepsTheEditingRulesOverAPartialSelectionAndReadOnly)
+{
+  TClientDataSet cds;
+  PreencheDataSet(cds, {{"VALOR", ftFloat}}, {{1234.5}});
+  auto* e = Novo<TDBEditNumero>();
+  e->SetMascaraEdicao("#,##0.00");
+  e->SetDataSet(&cds);
+  e->SetDataField("VALOR");
+  // Away from the edit, the numeric field is shown with the edit's mask.
+  e->setText("1");
+  EXPECT_EQ(cds.FieldByName("VALOR")->DisplayFormat(), "#,##0.00");
+  // A read-only edit takes no key.
+  e->setReadOnly(true);
+  Entra(e);
+  e->selectAll();
+  QTest::keyClick(e, Qt::Key_7);
+  EXPECT_EQ(cds.State(), dsBrowse);
+  EXPECT_EQ(e->text(), "1234,5");
+  Sai();
+  // Part of the text selected: the platform's editing.
+  e->setReadOnly(false);
+  Entra(e);
+  e->setSelection(0, 2);
+  QTest::keyClick(e, Qt::Key_9);
+  EXPECT_EQ(e->text(), "934,5");
+  EXPECT_EQ(cds.State(), dsEdit);
+}
+
 TEST_F(Edits, MoneyEditTypesCentsFirst)
 {
   auto* m = Novo<TcxMoedaEdit>();

@@ -4,7 +4,10 @@
 #include "ui/FindRegistro.h"
 #include "ui/VariaveisComponentes.h"
 
+#include "db/Marshal.h"
+
 #include <QApplication>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +217,76 @@ TEST_F(EditSel, AFieldIndexTheQueryLacksIsReportedWhenTyping)
   ASSERT_FALSE(dialogos.Mensagens.isEmpty());
   EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
   EXPECT_TRUE(edt->Carregado());
+}
+
+TEST_F(EditSel, MarshallerWritesOnlyTheFourFieldsOfBothControls)
+{
+  TDBEditSelRegistro db(&form);
+  db.SetCaption("Empresas");
+  db.SetFieldIndex("EMPRESA");
+  db.SetFieldLabel("NOME");
+  db.SetCommandText("select EMPRESA, NOME from EMPRESA");
+  db.SetListaRegsitros("1,12");
+  edt->SetCaption("Empresa");
+  edt->SetListaRegsitros("7");
+  edt->SetText("1");
+  TSuperRttiContext ctx;
+  const QStringList lQuatro{"fCaption", "fFieldIndex", "fFieldLabel", "fListaRegsitros"};
+  const QJsonObject e = ctx.ToJson(*edt).toObject();
+  EXPECT_EQ(e.keys(), lQuatro);
+  EXPECT_EQ(e.value("fCaption").toString(), "Empresa");
+  EXPECT_EQ(e.value("fListaRegsitros").toString(), "7");
+  const QJsonObject d = ctx.ToJson(db).toObject();
+  EXPECT_EQ(d.keys(), lQuatro);
+  EXPECT_EQ(d.value("fFieldLabel").toString(), "NOME");
+  EXPECT_EQ(d.value("fListaRegsitros").toString(), "1,12");
+
+  // The data-aware form reads nothing back; the plain one reads its fields.
+  const QJsonObject novo{{"fCaption", "Outro"}, {"fListaRegsitros", "9"}};
+  EXPECT_TRUE(ctx.FromJson(novo, db));
+  EXPECT_EQ(db.Caption(), "Empresas");
+  EXPECT_EQ(db.ListaRegsitros(), "1,12");
+  EXPECT_TRUE(ctx.FromJson(novo, *edt));
+  EXPECT_EQ(edt->Caption(), "Outro");
+  EXPECT_EQ(edt->ListaRegsitros(), "9");
+}
+
+TEST_F(EditSel, DataAwareFormShowsTheFieldAndWritesTheValidatedCode)
+{
+  TClientDataSet cds;
+  PreencheDataSet(cds, {{"EMPRESA", ftInteger}, {"OBS", ftString, 10}}, {{12, "a"}, {QVariant(), "b"}});
+  auto* db = new TDBEditSelRegistro(&form);
+  form.layout()->addWidget(db);
+  db->SetConnection(&con);
+  db->SetCommandText("select EMPRESA, NOME from EMPRESA");
+  db->SetFieldIndex("EMPRESA");
+  db->SetFieldLabel("NOME");
+  db->SetDataSet(&cds);
+  db->SetDataField("EMPRESA");
+  EXPECT_EQ(db->EditCampo()->text(), "12");
+  cds.Next();
+  EXPECT_EQ(db->EditCampo()->text(), "");
+  cds.First();
+  db->EditCampo()->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(db->LabelTexto()->text(), QString::fromUtf8("Concessionária Sul"));
+  db->EditCampo()->selectAll();
+  QTest::keyClicks(db->EditCampo(), "1");
+  Sai();
+  EXPECT_EQ(db->Text(), "1");
+  EXPECT_EQ(db->LabelCaption(), "Matriz");
+  EXPECT_EQ(cds.State(), dsEdit);
+  EXPECT_EQ(cds.FieldByName("EMPRESA")->AsInteger(), 1);
+  cds.Post();
+  // An unknown code is refused: the edit and the field are emptied.
+  db->EditCampo()->setFocus();
+  QApplication::processEvents();
+  db->EditCampo()->selectAll();
+  QTest::keyClicks(db->EditCampo(), "99");
+  Sai();
+  ASSERT_FALSE(dialogos.Mensagens.isEmpty());
+  EXPECT_EQ(dialogos.Mensagens.last().sMensagem, QString::fromUtf8("Registro não encontrado!"));
+  EXPECT_TRUE(cds.FieldByName("EMPRESA")->IsNull());
 }
 
 } // namespace

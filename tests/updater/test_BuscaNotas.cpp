@@ -122,6 +122,9 @@ TEST_F(BuscaNotas, ExpressaoDoEmitentePorBanco)
   EXPECT_EQ(ExpressaoCNPJEmissor(u"SQLSERVER"_qs),
             u"RIGHT(REPLICATE('0', 14) + cast(FXR.CNPJ_EMISSOR as varchar(14)), 14)"_qs);
   EXPECT_TRUE(SQLBuscaNotas(filtro, u"SQLSERVER"_qs).sComando.contains(u"REPLICATE"_qs));
+  // DB2 has neither REPLICATE nor "+" between texts.
+  EXPECT_EQ(ExpressaoCNPJEmissor(u"DB2"_qs), u"lpad(cast(FXR.CNPJ_EMISSOR as varchar(14)),14,'0')"_qs);
+  EXPECT_FALSE(SQLBuscaNotas(filtro, u"DB2"_qs).sComando.contains(u"REPLICATE"_qs));
 }
 
 TEST_F(BuscaNotas, ServicosPorClienteEPeriodo)

@@ -181,6 +181,19 @@ TEST_F(Inicio, SwitchesEntramSemDialogoEPreenchemABarra)
     EXPECT_NE(p.Tipo, mtError) << p.sMensagem.toStdString();
 }
 
+TEST_F(Inicio, VersaoDoBancoCarregaAAutenticacaoFederada)
+{
+  Programa.Banco().Executa({"update GER_EMPRESA set AUTENTICACAO_FEDERADA = 'S', TENANT_ID = 't1', "
+                            "APPLICATION_ID = 'a1', ESCOPO_AUTH_FEDERADA = 'openid' where EMPRESA = 1"});
+  ASSERT_TRUE(Cria({}));
+  const TAplicacao& apl = *Janela->AplicacaoPrograma();
+  // Start-up has read the federated sign-in settings before any sign-in.
+  EXPECT_TRUE(apl.UtilizaAutenticacaoFederada());
+  EXPECT_EQ(apl.Tenand_id(), "t1");
+  EXPECT_EQ(apl.Application_id(), "a1");
+  EXPECT_EQ(apl.scopo(), "openid");
+}
+
 TEST_F(Inicio, ComponentesRecebemOTipoDeBanco)
 {
   ASSERT_TRUE(Cria({"/USU=DEMO", "/SEN=SEGREDO"}));
@@ -203,7 +216,7 @@ TEST_F(Inicio, SenhaErradaVaiAoLogSemDialogoETermina)
   const struct
   {
     QStringList lParametros;
-  } Casos[] = {{{"/USU=DEMO", "/SEN=ERRADA"}}, {{"demo", "errada"}}, {{"/MEN=42900", "/PRO=1"}}};
+  } Casos[] = {{{"/USU=DEMO", "/SEN=ERRADA"}}, {{"/usu=demo", "/sen=errada", "/MEN=42900", "/PRO=1"}}};
   for (const auto& c : Casos) {
     TProgramaTeste programa;
     TDialogoRoteirizado dialogos;
@@ -219,6 +232,26 @@ TEST_F(Inicio, SenhaErradaVaiAoLogSemDialogoETermina)
     EXPECT_FALSE(lLog[0].contains("ERRADA", Qt::CaseInsensitive));
     for (const TPedidoDialogo& p : dialogos.Mensagens)
       EXPECT_FALSE(p.sMensagem.contains("inválida")) << p.sMensagem.toStdString();
+  }
+}
+
+TEST_F(Inicio, DoisParametrosSimplesMostramAsRecusas)
+{
+  // Two plain parameters are user and password, but not the silent sign-in of the switches:
+  // the refusal is a dialog, nothing goes to the log, and the program ends.
+  const QStringList Casos[] = {{"demo", "errada"}, {"/MEN=42900", "/PRO=1"}};
+  for (const QStringList& lParametros : Casos) {
+    TProgramaTeste programa;
+    TDialogoRoteirizado dialogos;
+    TfrmMenu janela(programa.Inicio(lParametros));
+    ASSERT_TRUE(janela.FormCreate());
+    EXPECT_FALSE(janela.FormShow());
+    EXPECT_EQ(janela.CodigoSaida(), csLogin);
+    EXPECT_FALSE(janela.AplicacaoPrograma()->ELoginAutomatico());
+    EXPECT_TRUE(programa.LinhasLogLogin().isEmpty()) << lParametros.join(u' ').toStdString();
+    ASSERT_FALSE(dialogos.Mensagens.isEmpty()) << lParametros.join(u' ').toStdString();
+    EXPECT_EQ(dialogos.Mensagens.last().sMensagem, QString::fromUtf8("Usuário ou senha inválida."));
+    EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtWarning);
   }
 }
 

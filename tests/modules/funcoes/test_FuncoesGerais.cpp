@@ -154,6 +154,15 @@ TEST_F(FuncoesGerais, VerificaVersaoComNomeDoExecutavel)
   EXPECT_THROW(Funcoes().VerificaVersao(QString(), u"Outro.exe"_qs), EGeral01);
 }
 
+TEST_F(FuncoesGerais, GrupoDoUsuarioPeloServidor)
+{
+  con.Banco().Executa({u"insert into GER_USUARIO (USUARIO, LOGIN, GRUPO) values (1, 'ANA', 7)"_qs,
+                       u"insert into GER_USUARIO (USUARIO, LOGIN) values (2, 'BIA')"_qs});
+  EXPECT_EQ(Funcoes().BuscaGrupo(1), 7);
+  EXPECT_EQ(Funcoes().BuscaGrupo(2), 0);
+  EXPECT_EQ(Funcoes().BuscaGrupo(99), 0);
+}
+
 TEST_F(FuncoesGerais, LogDeAlteracaoExclusaoEInclusao)
 {
   auto cds = Cadastro({7, u"ANA"_qs, u"CURITIBA"_qs, u"d'Ávila"_qs, 3, QVariant()});

@@ -17,9 +17,14 @@ TEST(GeralCamposLista, EncontrouCampo)
       {"'EMPRESA', 'REVENDA'", "revenda", false},
       {"'EMPRESA', 'REVENDA'", "EMPRESA", true},
       {"EMPRESA, REVENDA", "REVENDA", true},
-      {"EMPRESA,REVENDA", "REVENDA", false},
-      {"EMPRESA,REVENDA", "EVENDA", true},
+      // Without blanks after the commas no letter is lost.
+      {"EMPRESA,REVENDA", "REVENDA", true},
+      {"EMPRESA,REVENDA", "EVENDA", false},
+      {"1,2,10", "10", true},
+      {"1,2,10", "0", false},
+      {"'EMPRESA' ,  'REVENDA' ", "REVENDA", true},
       {"", "EMPRESA", false},
+      {"", "", false},
       {"A", "A", true},
   };
   for (const TCaso& c : casos)

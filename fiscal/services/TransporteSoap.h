@@ -1,0 +1,32 @@
+#pragma once
+// Transport of the fiscal service library: SOAP 1.2 posts over TLS with a client certificate.
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+
+// The dealership's certificate with its private key and the chain its file carries.
+struct TCertificadoCliente
+{
+  QSslCertificate Certificado;
+  QSslKey Chave;
+  QList<QSslCertificate> Cadeia;
+};
+
+// Reads a PKCS#12 file; a missing, unreadable or wrongly protected file throws EServicoFiscal.
+TCertificadoCliente CarregaCertificadoCliente(const QString& sArquivo, const QString& sSenha);
+
+// Largest answer a service may send.
+inline constexpr qint64 iTamanhoMaximoResposta = 32 * 1024 * 1024;
+
+// Posts the envelope to the https address with the SOAP 1.2 action and answers the body of the
+// reply. The server's certificate is verified against the system's authorities and lCAs; TLS
+// 1.2 or later. A transport error, a timeout, a reply over iTamanhoMaximoResposta or an HTTP
+// status other than 2xx without a SOAP body throws EServicoFiscal.
+QByteArray PostaSoap12(const QString& sUrl, const QString& sAcao, const QByteArray& baEnvelope,
+                       const TCertificadoCliente& certificado, const QList<QSslCertificate>& lCAs, int iTempoLimite);
+
+// Reachability of the host and port of an address (a plain TCP connection).
+bool EnderecoAlcancavel(const QString& sUrl, int iTempoLimite);

@@ -1,0 +1,229 @@
+#include "fiscal/services/TrovDmsNfeCon.h"
+
+#include "fiscal/services/TransporteSoap.h"
+#include "fiscal/xml/XMLDocument.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const char* const NS_NFE = "http://www.portalfiscal.inf.br/nfe";
+const char* const NS_CTE = "http://www.portalfiscal.inf.br/cte";
+const char* const NS_SOAP12 = "http://www.w3.org/2003/05/soap-envelope";
+
+// A CDATA section that keeps any "]]>" of the text (split across two sections).
+QString CData(const QString& sTexto)
+{
+  QString s = sTexto;
+  s.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
+  return QStringLiteral("<![CDATA[") + s + QStringLiteral("]]>");
+}
+
+QString Escapa(const QString& sTexto) { return sTexto.toHtmlEscaped(); }
+
+[[noreturn]] void NaoDisponivel(const char* sOperacao)
+{
+  throw EServicoFiscal(
+      QStringLiteral("Operação %1 não disponível nesta instalação do módulo.").arg(QString::fromLatin1(sOperacao)));
+}
+
+// SOAP 1.2 envelope whose body holds the method element (namespace sNsWsdl) and, inside it, the
+// message element carrying the request document (empty sMetodo: the message element alone).
+QByteArray EnvelopeSoap(const QString& sNsWsdl, const QString& sMetodo, const QString& sElementoDados,
+                        const QString& sDados)
+{
+  QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope xmlns:soap12=\"%1\">"
+                             "<soap12:Body>")
+                  .arg(QLatin1String(NS_SOAP12));
+  if (sMetodo.isEmpty())
+    s += QStringLiteral("<%1 xmlns=\"%2\">%3</%1>").arg(sElementoDados, sNsWsdl, sDados);
+  else
+    s += QStringLiteral("<%1 xmlns=\"%2\"><%3>%4</%3></%1>").arg(sMetodo, sNsWsdl, sElementoDados, sDados);
+  s += QStringLiteral("</soap12:Body></soap12:Envelope>");
+  return s.toUtf8();
+}
+
+// The first element of that local name in the tree, depth first; null when none.
+TXMLNode ProcuraElemento(const TXMLNode& no, const char* sLocal)
+{
+  for (pugi::xml_node filho = no.DOMNode().first_child(); filho; filho = filho.next_sibling()) {
+    if (filho.type() != pugi::node_element)
+      continue;
+    TXMLNode v(filho, no.OwnerDocument());
+    if (v.LocalName() == QLatin1String(sLocal))
+      return v;
+    TXMLNode achado = ProcuraElemento(v, sLocal);
+    if (achado)
+      return achado;
+  }
+  return {};
+}
+
+// Text of the first child element of that local name (no element is created).
+QString TextoFilho(const TXMLNode& no, const char* sLocal)
+{
+  for (pugi::xml_node filho = no.DOMNode().first_child(); filho; filho = filho.next_sibling())
+    if (filho.type() == pugi::node_element && TXMLNode(filho, no.OwnerDocument()).LocalName() == QLatin1String(sLocal))
+      return QString::fromUtf8(filho.text().get());
+  return {};
+}
+
+// Reads the SOAP answer: the element sResultado of the service wrapped in a "0000" envelope
+// with the request sent; a SOAP fault or an answer without that element throws.
+QString LeRespostaSoap(const QByteArray& baResposta, const char* sResultado, const QString& sEnviado)
+{
+  TXMLDocument doc;
+  QString sErro;
+  if (!doc.LoadFromBytes(baResposta, &sErro))
+    throw EServicoFiscal(QStringLiteral("Resposta do serviço ilegível: %1").arg(sErro));
+  const TXMLNode raiz = doc.DocumentElement();
+  if (const TXMLNode falha = ProcuraElemento(raiz, "Fault")) {
+    QString sTexto = TextoFilho(ProcuraElemento(falha, "Reason"), "Text");
+    if (sTexto.isEmpty())
+      sTexto = TextoFilho(falha, "faultstring");
+    throw EServicoFiscal(QStringLiteral("O serviço recusou o pedido: %1").arg(sTexto.trimmed()));
+  }
+  const TXMLNode retorno = ProcuraElemento(raiz, sResultado);
+  if (!retorno)
+    throw EServicoFiscal(QStringLiteral("Resposta do serviço sem o elemento %1.").arg(QLatin1String(sResultado)));
+  return MontaEnvelopeNfeCon(QStringLiteral("0000"), QStringLiteral("Processamento efetuado"), QString(),
+                             TextoFilho(retorno, "cStat"), TextoFilho(retorno, "xMotivo"), retorno.XML(), sEnviado);
+}
+
+QString SoDigitos(const QString& sTexto, int iTamanho, const char* sNome)
+{
+  const QString s = sTexto.trimmed();
+  bool bDigitos = s.size() == iTamanho;
+  for (QChar c : s)
+    bDigitos = bDigitos && c.isDigit() && c.unicode() < 128;
+  if (!bDigitos)
+    throw EServicoFiscal(QStringLiteral("%1 inválido para o serviço: [%2].").arg(QLatin1String(sNome), sTexto));
+  return s;
+}
+
+} // namespace
+
+QString MontaEnvelopeNfeCon(const QString& sStatus, const QString& sMotivo, const QString& sDetalhe,
+                            const QString& sCStat, const QString& sXMotivo, const QString& sXml, const QString& sEnv)
+{
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TrovDmNfeRet><NfeStatus>") + Escapa(sStatus) +
+         QStringLiteral("</NfeStatus><NfeMotivo>") + Escapa(sMotivo) + QStringLiteral("</NfeMotivo><NfeDetalhe>") +
+         CData(sDetalhe) + QStringLiteral("</NfeDetalhe><NfeCStat>") + Escapa(sCStat) +
+         QStringLiteral("</NfeCStat><NfeXMotivo>") + Escapa(sXMotivo) + QStringLiteral("</NfeXMotivo><NfeXml>") +
+         CData(sXml) + QStringLiteral("</NfeXml><NfeEnv>") + CData(sEnv) + QStringLiteral("</NfeEnv></TrovDmNfeRet>");
+}
+
+TTrovDmsNfeCon::TTrovDmsNfeCon(QList<QSslCertificate> lCAsAdicionais) : lPvCAs(std::move(lCAsAdicionais)) {}
+
+void TTrovDmsNfeCon::AcessoInternet(QString& Retorno, const QString&, const QString& WsIntegracao)
+{
+  Retorno = EnderecoAlcancavel(WsIntegracao, qMin(iPbTempoLimite, 15)) ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+void TTrovDmsNfeCon::ConsultaNfe(QString&, const QString&, const QString&, const QString&, int, int, const QString&,
+                                 const QString&, const QString&, const QString&, const QString&)
+{
+  NaoDisponivel("ConsultaNfe");
+}
+
+void TTrovDmsNfeCon::EventoNfe(QString&, const QString&, const QString&, const QString&, int, int, const QString&,
+                               const QString&, const QString&, const QString&, const QString&)
+{
+  NaoDisponivel("EventoNfe");
+}
+
+void TTrovDmsNfeCon::InutilizaNfe(QString&, const QString&, const QString&, const QString&, int, int, const QString&,
+                                  const QString&, const QString&, const QString&, const QString&)
+{
+  NaoDisponivel("InutilizaNfe");
+}
+
+void TTrovDmsNfeCon::ConsultaStatus(QString& Retorno, const QString&, const QString&, const QString&, int Ambiente,
+                                    int CodigoUF, const QString& UrlStatus, const QString&,
+                                    const QString& PathCertificado, const QString& PasswordCertificado)
+{
+  const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
+  const QString sPedido = QStringLiteral("<consStatServ xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb><cUF>%3</cUF>"
+                                         "<xServ>STATUS</xServ></consStatServ>")
+                              .arg(QLatin1String(NS_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"),
+                                   SoDigitos(QString::number(CodigoUF), 2, "Código da UF"));
+  const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4");
+  const QByteArray baResposta =
+      PostaSoap12(UrlStatus, sNs + QStringLiteral("/nfeStatusServicoNF"),
+                  EnvelopeSoap(sNs, QString(), QStringLiteral("nfeDadosMsg"), sPedido), cert, lPvCAs, iPbTempoLimite);
+  Retorno = LeRespostaSoap(baResposta, "retConsStatServ", sPedido);
+}
+
+QString TTrovDmsNfeCon::MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, const QString& Cnpj, int UltNSU)
+{
+  if (UltNSU < 0)
+    throw EServicoFiscal(QStringLiteral("NSU inválido para o serviço: [%1].").arg(UltNSU));
+  QString s = QStringLiteral("<distDFeInt xmlns=\"%1\" versao=\"%2\"><tpAmb>%3</tpAmb>")
+                  .arg(QLatin1String(bCTe ? NS_CTE : NS_NFE), bCTe ? QStringLiteral("1.00") : QStringLiteral("1.01"),
+                       SoDigitos(QString::number(Ambiente), 1, "Ambiente"));
+  if (CodigoUF > 0)
+    s += QStringLiteral("<cUFAutor>%1</cUFAutor>").arg(SoDigitos(QString::number(CodigoUF), 2, "Código da UF"));
+  s += QStringLiteral("<CNPJ>%1</CNPJ><distNSU><ultNSU>%2</ultNSU></distNSU></distDFeInt>")
+           .arg(SoDigitos(Cnpj, 14, "CNPJ"))
+           .arg(UltNSU, 15, 10, QChar(u'0'));
+  return s;
+}
+
+void TTrovDmsNfeCon::DistribuicaoNFe(QString& Retorno, const QString&, const QString&, const QString&, int Ambiente,
+                                     int CodigoUF, int UltNSU, const QString& Cnpj, const QString& UrlDistribuicao,
+                                     const QString&, const QString& PathCertificado, const QString& PasswordCertificado)
+{
+  Retorno = Distribui(false, Ambiente, CodigoUF, UltNSU, Cnpj, UrlDistribuicao, PathCertificado, PasswordCertificado);
+}
+
+void TTrovDmsNfeCon::DistribuicaoCTe(QString& Retorno, const QString&, const QString&, const QString&, int Ambiente,
+                                     int CodigoUF, int UltNSU, const QString& Cnpj, const QString& UrlDistribuicao,
+                                     const QString&, const QString& PathCertificado, const QString& PasswordCertificado)
+{
+  Retorno = Distribui(true, Ambiente, CodigoUF, UltNSU, Cnpj, UrlDistribuicao, PathCertificado, PasswordCertificado);
+}
+
+QString TTrovDmsNfeCon::Distribui(bool bCTe, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
+                                  const QString& UrlDistribuicao, const QString& PathCertificado,
+                                  const QString& PasswordCertificado)
+{
+  const QString sPedido = MontaDistDFeInt(bCTe, Ambiente, CodigoUF, Cnpj, UltNSU);
+  const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
+  const QString sDoc = bCTe ? QStringLiteral("cte") : QStringLiteral("nfe");
+  const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/%1/wsdl/%2DistribuicaoDFe")
+                          .arg(sDoc, bCTe ? QStringLiteral("CTe") : QStringLiteral("NFe"));
+  const QString sMetodo = sDoc + QStringLiteral("DistDFeInteresse");
+  const QByteArray baResposta =
+      PostaSoap12(UrlDistribuicao, sNs + u'/' + sMetodo,
+                  EnvelopeSoap(sNs, sMetodo, sDoc + QStringLiteral("DadosMsg"), sPedido), cert, lPvCAs, iPbTempoLimite);
+  return LeRespostaSoap(baResposta, "retDistDFeInt", sPedido);
+}
+
+void TTrovDmsNfeCon::DistribuicaoVarn(QString&, int, int, const QString&, const QString&, const QString&,
+                                      const QString&)
+{
+  NaoDisponivel("DistribuicaoVarn");
+}
+
+void TTrovDmsNfeCon::IniciaVendaVexaSat(QString&, const QString&, const QString&, const QString&, const QString&,
+                                        const QString&, double, double, const QString&, const QString&, const QString&,
+                                        const QString&, const QString&, QString&, QString&)
+{
+  NaoDisponivel("IniciaVendaVexaSat");
+}
+
+void TTrovDmsNfeCon::ConciliarCFeMFE(QString&, const QString&, const QString&, QString&)
+{
+  NaoDisponivel("ConciliarCFeMFE");
+}
+
+std::shared_ptr<ITrovDmsNfeCon> BibliotecaNfeConPadrao()
+{
+  QList<QSslCertificate> lCAs;
+  const QString sCadeia = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("cadeia-fiscal.pem"));
+  if (QFile::exists(sCadeia))
+    lCAs = QSslCertificate::fromPath(sCadeia, QSsl::Pem);
+  return std::make_shared<TTrovDmsNfeCon>(std::move(lCAs));
+}

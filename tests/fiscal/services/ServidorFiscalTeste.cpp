@@ -1,0 +1,168 @@
+#include "tests/fiscal/services/ServidorFiscalTeste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct TArquivosTls
+{
+  QTemporaryDir Pasta;
+  TCertificadosTeste Certificados;
+  QSslCertificate CertificadoServidor;
+  QSslKey ChaveServidor;
+};
+
+void OpenSsl(const QStringList& lArgumentos)
+{
+  QProcess p;
+  p.start(QStringLiteral("openssl"), lArgumentos);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    qFatal("openssl %s: %s", qPrintable(lArgumentos.join(u' ')), p.readAllStandardError().constData());
+}
+
+QByteArray Le(const QString& sArquivo)
+{
+  QFile f(sArquivo);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+TArquivosTls& Arquivos()
+{
+  static TArquivosTls a;
+  static std::once_flag uma;
+  std::call_once(uma, [] {
+    const QDir d(a.Pasta.path());
+    auto P = [&d](const char* s) { return d.filePath(QString::fromLatin1(s)); };
+    QFile ext(P("ext.cnf"));
+    ext.open(QIODevice::WriteOnly);
+    ext.write("subjectAltName=IP:127.0.0.1\n");
+    ext.close();
+    OpenSsl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", P("ac.key"), "-out", P("ac.pem"), "-days", "2",
+             "-subj", "/CN=Autoridade de Teste"});
+    OpenSsl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", P("srv.key"), "-out", P("srv.csr"), "-subj",
+             "/CN=127.0.0.1"});
+    OpenSsl({"x509", "-req", "-in", P("srv.csr"), "-CA", P("ac.pem"), "-CAkey", P("ac.key"), "-CAcreateserial", "-out",
+             P("srv.pem"), "-days", "2", "-extfile", P("ext.cnf")});
+    OpenSsl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", P("rev.key"), "-out", P("rev.csr"), "-subj",
+             "/CN=REVENDA DE TESTE:27373722000148"});
+    OpenSsl({"x509", "-req", "-in", P("rev.csr"), "-CA", P("ac.pem"), "-CAkey", P("ac.key"), "-CAcreateserial", "-out",
+             P("rev.pem"), "-days", "2"});
+    OpenSsl({"pkcs12", "-export", "-inkey", P("rev.key"), "-in", P("rev.pem"), "-certfile", P("ac.pem"), "-out",
+             P("rev.pfx"), "-passout", "pass:senha-teste"});
+    OpenSsl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", P("out.key"), "-out", P("out.pem"), "-days",
+             "2", "-subj", "/CN=Outra Autoridade"});
+    OpenSsl({"pkcs12", "-export", "-inkey", P("out.key"), "-in", P("out.pem"), "-out", P("out.pfx"), "-passout",
+             "pass:senha-teste"});
+    a.Certificados.Autoridade = QSslCertificate(Le(P("ac.pem")));
+    a.Certificados.sArquivoRevenda = P("rev.pfx");
+    a.Certificados.sSenhaRevenda = QStringLiteral("senha-teste");
+    a.Certificados.sArquivoEstranho = P("out.pfx");
+    a.CertificadoServidor = QSslCertificate(Le(P("srv.pem")));
+    a.ChaveServidor = QSslKey(Le(P("srv.key")), QSsl::Rsa);
+  });
+  return a;
+}
+
+} // namespace
+
+const TCertificadosTeste& CertificadosTeste() { return Arquivos().Certificados; }
+
+TServidorFiscalTeste::TServidorFiscalTeste()
+{
+  Arquivos();
+  if (!listen(QHostAddress::LocalHost, 0))
+    qFatal("test fiscal service could not listen on 127.0.0.1");
+}
+
+QString TServidorFiscalTeste::Url(const QString& sCaminho) const
+{
+  return QStringLiteral("https://127.0.0.1:%1%2").arg(serverPort()).arg(sCaminho);
+}
+
+void TServidorFiscalTeste::incomingConnection(qintptr iDescritor)
+{
+  auto* pSocket = new QSslSocket(this);
+  pSocket->setSocketDescriptor(iDescritor);
+  QSslConfiguration tls = pSocket->sslConfiguration();
+  tls.setLocalCertificate(Arquivos().CertificadoServidor);
+  tls.setPrivateKey(Arquivos().ChaveServidor);
+  tls.setCaCertificates({CertificadosTeste().Autoridade});
+  tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  pSocket->setSslConfiguration(tls);
+  auto pBuffer = std::make_shared<QByteArray>();
+  connect(pSocket, &QSslSocket::sslErrors, this, [this, pSocket](const QList<QSslError>&) {
+    ++iRecusas;
+    pSocket->abort();
+  });
+  connect(pSocket, &QSslSocket::disconnected, pSocket, &QObject::deleteLater);
+  connect(pSocket, &QSslSocket::readyRead, this, [this, pSocket, pBuffer] {
+    *pBuffer += pSocket->readAll();
+    const qsizetype iFim = pBuffer->indexOf("\r\n\r\n");
+    if (iFim < 0)
+      return;
+    TPedidoFiscal pedido;
+    qsizetype iTamanho = 0;
+    const QList<QByteArray> lLinhas = pBuffer->left(iFim).split('\n');
+    pedido.sCaminho = lLinhas.value(0).split(' ').value(1);
+    for (const QByteArray& l : lLinhas) {
+      const qsizetype i = l.indexOf(':');
+      const QByteArray sNome = l.left(i).trimmed().toLower();
+      if (sNome == "content-length")
+        iTamanho = l.mid(i + 1).trimmed().toLongLong();
+      else if (sNome == "content-type")
+        pedido.sTipoConteudo = l.mid(i + 1).trimmed();
+    }
+    if (pBuffer->size() < iFim + 4 + iTamanho)
+      return;
+    pedido.baCorpo = pBuffer->mid(iFim + 4, iTamanho);
+    pBuffer->clear();
+    const QStringList lCN = pSocket->peerCertificate().subjectInfo(QSslCertificate::CommonName);
+    pedido.sClienteCN = lCN.value(0);
+    Pedidos.append(pedido);
+    const TRespostaFiscal r = Responde ? Responde(pedido) : TRespostaFiscal();
+    pSocket->write("HTTP/1.1 " + QByteArray::number(r.iStatus) + " Resposta\r\nContent-Type: " + r.sTipo +
+                   "\r\nContent-Length: " + QByteArray::number(r.baCorpo.size()) + "\r\nConnection: close\r\n\r\n" +
+                   r.baCorpo);
+    pSocket->disconnectFromHost();
+  });
+  pSocket->startServerEncryption();
+}
+
+QByteArray RespostaSoapDistribuicao(const QString& sRetDistDFeInt, bool bCTe)
+{
+  const QString sNs = bCTe ? QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/CTeDistribuicaoDFe")
+                           : QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe");
+  const QString sMetodo = bCTe ? QStringLiteral("cteDistDFeInteresse") : QStringLiteral("nfeDistDFeInteresse");
+  return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                         "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><%1Response xmlns=\"%2\">"
+                         "<%1Result>%3</%1Result></%1Response></soap:Body></soap:Envelope>")
+              .arg(sMetodo, sNs, sRetDistDFeInt))
+      .toUtf8();
+}
+
+QString CompactaDocZip(const QByteArray& baDocumento)
+{
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  QByteArray baSaida(qsizetype(deflateBound(&z, uLong(baDocumento.size()))) + 64, Qt::Uninitialized);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(baDocumento.constData()));
+  z.avail_in = uInt(baDocumento.size());
+  z.next_out = reinterpret_cast<Bytef*>(baSaida.data());
+  z.avail_out = uInt(baSaida.size());
+  deflate(&z, Z_FINISH);
+  baSaida.resize(qsizetype(z.total_out));
+  deflateEnd(&z);
+  return QString::fromLatin1(baSaida.toBase64());
+}

@@ -1,0 +1,61 @@
+#pragma once
+// A fiscal web service on 127.0.0.1 for the tests: HTTPS with a certificate of a test authority
+// made with openssl, demanding a client certificate of that same authority (as the national
+// services demand the dealership's). It records each request and answers it through a script;
+// it runs on the test's thread, served while the client waits in its event loop.
+//
+// CertificadosTeste() holds the files, made once per test run: the authority (to be trusted by
+// the client), the dealership's PKCS#12 file and password, and a PKCS#12 file of another
+// authority that the server refuses.
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QTcpServer>
+
+#include <functional>
+
+struct TCertificadosTeste
+{
+  QSslCertificate Autoridade;
+  QString sArquivoRevenda; // PKCS#12 of the dealership, issued by Autoridade
+  QString sSenhaRevenda;
+  QString sArquivoEstranho; // PKCS#12 of a self-made authority, same password
+};
+const TCertificadosTeste& CertificadosTeste();
+
+struct TPedidoFiscal
+{
+  QByteArray sCaminho;
+  QByteArray sTipoConteudo;
+  QByteArray baCorpo;
+  QString sClienteCN; // common name of the client certificate presented
+};
+
+struct TRespostaFiscal
+{
+  int iStatus = 200;
+  QByteArray baCorpo;
+  QByteArray sTipo = "application/soap+xml; charset=utf-8";
+};
+
+class TServidorFiscalTeste : public QTcpServer
+{
+public:
+  TServidorFiscalTeste();
+  QString Url(const QString& sCaminho) const;
+
+  std::function<TRespostaFiscal(const TPedidoFiscal&)> Responde;
+  QList<TPedidoFiscal> Pedidos;
+  // Handshakes refused (no client certificate, or one of another authority).
+  int iRecusas = 0;
+
+protected:
+  void incomingConnection(qintptr iDescritor) override;
+};
+
+// A SOAP 1.2 answer of the NF-e or CT-e distribution with the given retDistDFeInt.
+QByteArray RespostaSoapDistribuicao(const QString& sRetDistDFeInt, bool bCTe = false);
+// The gzip stream of the bytes, as Base64 (a docZip's text).
+QString CompactaDocZip(const QByteArray& baDocumento);

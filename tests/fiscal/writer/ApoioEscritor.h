@@ -1,0 +1,50 @@
+#pragma once
+// Helpers of the writer tests: writing a model through the serializer, the schema check of a
+// written NFe and reading elements of the written text.
+
+#include "fiscal/model/NFeSerializer.h"
+#include "fiscal/nfe400/procNFe_v400.h"
+
+#include <QString>
+
+// The clock the tests give the serializer: 5 March 2024, 14:07:09.
+QDateTime RelogioTeste();
+
+// The result of one write.
+struct TEscrita
+{
+  bool bOk = false;
+  QString sXml;
+  QString sErro;
+};
+
+// Writes the model with a serializer whose clock is RelogioTeste (writers registered).
+TEscrita Escreve(TNotaFiscalEletronica& Nota);
+
+// The written NFe as the schema wants a signed document: a placeholder ds:Signature closes it.
+QString DocumentoParaEsquema(const QString& sXmlEscrito);
+
+// The schema's complaints about the written NFe (DocumentoParaEsquema), empty when valid;
+// bReforma chooses the schema of the consumption-tax reform.
+QString ErrosEsquemaNFe(const QString& sDocumento, bool bReforma = false);
+
+// The written text loaded for inspection; the root is the NFe.
+class TXmlEscrito
+{
+public:
+  explicit TXmlEscrito(const QString& sXml);
+  procNFe_v400::TXMLInfNFe Inf();
+  // Text of the element at the path of tags below infNFe; "(ausente)" when absent.
+  QString Texto(std::initializer_list<const char*> Caminho);
+  // The child tags of the element at the path, in order, joined by blanks.
+  QString Filhos(std::initializer_list<const char*> Caminho);
+  bool Existe(std::initializer_list<const char*> Caminho);
+
+private:
+  TXMLNode No(std::initializer_list<const char*> Caminho);
+  TXMLDocument DocPv;
+};
+
+// A model that writes a small valid 4.00 document: issuer in SP (CRT 3), recipient company in SP,
+// one item of ICMS00, PIS and COFINS 01, totals of that item, a technical person responsible.
+void PreencheNotaMinima(TNotaFiscalEletronica& Nota);

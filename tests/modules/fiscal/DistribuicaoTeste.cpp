@@ -1,0 +1,141 @@
+#include "tests/modules/fiscal/DistribuicaoTeste.h"
+
+#include "tests/fiscal/nfe400/ValidaEsquema.h"
+
+#include "platform/Utilitarios.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+QByteArray Amostra(const char* sArquivo)
+{
+  QFile f(ArquivoFixture(QString::fromLatin1(sArquivo)));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << sArquivo;
+  return f.readAll();
+}
+
+} // namespace
+
+DistribuicaoTeste::DistribuicaoTeste()
+{
+  Executa({
+      u"delete from GER_REVENDA"_qs,
+      u"delete from GER_EMPRESA"_qs,
+      u"delete from GER_ESTADO"_qs,
+      u"insert into GER_EMPRESA (EMPRESA, TIPOINT_NFE) values (1, 'N')"_qs,
+      u"insert into GER_ESTADO (UF, DES_ESTADO, COD_UF) values ('SP', 'SAO PAULO', 35)"_qs,
+      QStringLiteral("insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, CNPJ, UF, NFE_UF_NORMAL,"
+                     " NFE_AMBIENTE, TIPO_UTILIZACAO_NFE, PATH_CERTIFICADO, PASSWORD_CERTIFICADO, NFE_CERTIFICADO)"
+                     " values (1, 1, 'REVENDA DE TESTE', '%1', 'SP', 'SP', 2, 'WS', '%2', '%3', 'REVENDA')")
+          .arg(CNPJ_REVENDA, CertificadosTeste().sArquivoRevenda,
+               Utilitarios::Cript(CertificadosTeste().sSenhaRevenda).replace(u'\'', QStringLiteral("''"))),
+      QStringLiteral("insert into GER_NFE_WEBSERVICE (WS_UF, VERSAO, HOM_DISTRIBUICAO_NFE, HOM_DISTRIBUICAO_CTE,"
+                     " HOM_NFESTATUSSERVICO) values ('SP', '4.00', '%1', '%2', '%3')")
+          .arg(servidor.Url(u"/nfe"_qs), servidor.Url(u"/cte"_qs), servidor.Url(u"/status"_qs)),
+  });
+  geral.CreateCallback();
+  Apl().SetCNPJ(CNPJ_REVENDA);
+  Apl().SetDownloadDocCnpjRevenda(false);
+  pFuncoes = std::make_unique<TdmFuncoesGerais>(con.Apl(), con.Conexao(), geral, nullptr,
+                                                std::make_shared<TFuncoesGerais01>(u"2025.01.1"_qs),
+                                                std::function<void()>(), pBibliotecaNfe);
+  Funcoes().CarregaParamNfeRevenda(1, 1, u"NFe"_qs);
+  servidor.Responde = [this](const TPedidoFiscal&) { return resposta; };
+}
+
+qint64 DistribuicaoTeste::NSUGravado(const char* sTabela)
+{
+  return Valor(QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = 1 and REVENDA = 1"
+                              " and NUMERADOR = 'ULTIMO_NSU' and TABELA = '%1'")
+                   .arg(QLatin1String(sTabela)))
+      .toLongLong();
+}
+
+void DistribuicaoTeste::Responde(const QString& sCStat, qint64 iUltNSU, const QList<TItemLote>& lItens, bool bCTe)
+{
+  auto nsu = [](qint64 i) { return QStringLiteral("%1").arg(i, 15, 10, QChar(u'0')); };
+  QString s =
+      QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/%1\" versao=\"%2\"><tpAmb>2</tpAmb>"
+                     "<verAplic>1.0.0</verAplic><cStat>%3</cStat><xMotivo>%4</xMotivo>"
+                     "<dhResp>2024-06-10T10:00:00-03:00</dhResp><ultNSU>%5</ultNSU><maxNSU>%5</maxNSU>")
+          .arg(bCTe ? u"cte"_qs : u"nfe"_qs, bCTe ? u"1.00"_qs : u"1.01"_qs, sCStat,
+               sCStat == u"138" ? u"Documento(s) localizado(s)"_qs : u"Nenhum documento localizado"_qs, nsu(iUltNSU));
+  if (!lItens.isEmpty()) {
+    s += u"<loteDistDFeInt>"_qs;
+    for (const TItemLote& i : lItens)
+      s += QStringLiteral("<docZip NSU=\"%1\" schema=\"%2\">%3</docZip>").arg(nsu(i.iNSU), i.sSchema, i.sDocZip);
+    s += u"</loteDistDFeInt>"_qs;
+  }
+  s += u"</retDistDFeInt>"_qs;
+  if (!bCTe)
+    EXPECT_EQ(ErrosDeEsquema(s, ArquivoFixture(u"schemas/distribution/retDistDFeInt_v1.01.xsd"_qs)), "");
+  resposta = TRespostaFiscal{200, RespostaSoapDistribuicao(s, bCTe)};
+}
+
+bool DistribuicaoTeste::BaixaNFe(int iNSU, const QString& sCnpj)
+{
+  return Funcoes().DistribuicaoDFe(1, 1, iNSU, sStatus, sMotivo, sCnpj);
+}
+
+bool DistribuicaoTeste::BaixaCTe(int iNSU, const QString& sCnpj)
+{
+  return Funcoes().DistribuicaoCTe(1, 1, iNSU, sStatus, sMotivo, sCnpj);
+}
+
+QByteArray DistribuicaoTeste::NFeAcentuada()
+{
+  QByteArray ba = Amostra("samples/nfe-4.00/41170706117473000150550010000463201612756527-procNFe.xml");
+  ba.replace("<xNome>UNIMAKE SOLUCOES CORPORATIVAS LTDA</xNome>",
+             QStringLiteral("<xNome>UNIMAKE SOLUÇÕES CORPORATIVAS LTDA</xNome>").toUtf8());
+  return ba;
+}
+
+QByteArray DistribuicaoTeste::NFeOutroDestino()
+{
+  return Amostra("samples/distribution/docZip_NSU201_procNFe_v4.00.xml");
+}
+
+QByteArray DistribuicaoTeste::ResumoNFe(const QString& sChave, const QString& sCnpj)
+{
+  QByteArray ba = Amostra("samples/distribution/docZip_NSU200_resNFe_v1.00.xml");
+  if (!sChave.isEmpty())
+    ba.replace(CHAVE_RESUMO.toLatin1(), sChave.toLatin1());
+  if (!sCnpj.isEmpty())
+    ba.replace("<CNPJ>10588201000105</CNPJ>", "<CNPJ>" + sCnpj.toLatin1() + "</CNPJ>");
+  return ba;
+}
+
+QByteArray DistribuicaoTeste::ResumoEvento()
+{
+  const QString s =
+      QStringLiteral("<resEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><cOrgao>91</cOrgao>"
+                     "<CNPJ>10588201000105</CNPJ><chNFe>%1</chNFe><dhEvento>2020-10-07T10:00:00-03:00</dhEvento>"
+                     "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><xEvento>Cancelamento</xEvento>"
+                     "<dhRecbto>2020-10-07T10:00:05-03:00</dhRecbto><nProt>131203850706418</nProt></resEvento>")
+          .arg(CHAVE_RESUMO);
+  EXPECT_EQ(ErrosDeEsquema(s, ArquivoFixture(u"schemas/distribution/resEvento_v1.01.xsd"_qs)), "");
+  return s.toUtf8();
+}
+
+QByteArray DistribuicaoTeste::CTeToma3(const QString& sDestCnpj)
+{
+  QByteArray ba = Amostra("samples/cte-3.00/24210231626841000132570010000007811746401259.xml");
+  ba.replace("<CNPJ>01318353000105</CNPJ>", "<CNPJ>" + sDestCnpj.toLatin1() + "</CNPJ>");
+  return ba;
+}
+
+QByteArray DistribuicaoTeste::CTeToma4()
+{
+  QByteArray ba = Amostra("samples/cte-3.00/24210231626841000132570010000007811746401259.xml");
+  ba.replace(CHAVE_CTE3.toLatin1(), CHAVE_CTE4.toLatin1());
+  const QRegularExpression reToma3(u"<toma3>\\s*<toma>3</toma>\\s*</toma3>"_qs);
+  QString s = QString::fromUtf8(ba);
+  s.replace(reToma3, QStringLiteral("<toma4><toma>4</toma><CNPJ>%1</CNPJ><IE>123456789012</IE>"
+                                    "<xNome>REVENDA DE TESTE</xNome><enderToma><xLgr>RUA A</xLgr><nro>1</nro>"
+                                    "<xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun>"
+                                    "<UF>SP</UF></enderToma></toma4>")
+                         .arg(CNPJ_REVENDA));
+  return s.toUtf8();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The fixture of the fiscal module's tests: a general-functions pair on a fresh database whose
+// dealership (company 1, dealership 1, CNPJ 27373722000148, state SP) has its NF-e settings
+// pointing at a loopback fiscal service that demands the dealership's client certificate, and
+// the documents the service delivers, made from the published samples.
+
+#include "tests/fiscal/services/ServidorFiscalTeste.h"
+
+#include "modules/funcoes/FuncoesGerais.h"
+#include "modules/geral/Geral.h"
+#include "tests/support/ConexaoTeste.h"
+#include "tests/support/DialogoRoteirizado.h"
+
+#include <gtest/gtest.h>
+
+inline const QString CNPJ_REVENDA = QStringLiteral("27373722000148");
+
+// One docZip of a batch.
+struct TItemLote
+{
+  qint64 iNSU;
+  QString sSchema;
+  QString sDocZip;
+};
+
+class DistribuicaoTeste : public ::testing::Test
+{
+protected:
+  DistribuicaoTeste();
+
+  TdmFuncoesGerais& Funcoes() { return *pFuncoes; }
+  TAplicacao& Apl() { return con.Apl(); }
+  QVariant Valor(const QString& sSql) { return con.Valor(sSql); }
+  void Executa(const QStringList& l) { con.Banco().Executa(l); }
+  qint64 NSUGravado(const char* sTabela = "FAT_NFE_DOWNLOAD");
+  int Linhas(const char* sTabela)
+  {
+    return Valor(QStringLiteral("select count(*) from %1").arg(QLatin1String(sTabela))).toInt();
+  }
+
+  // The answer the service gives from now on: retDistDFeInt with that status and batch (NF-e
+  // answers are checked against the published schema first).
+  void Responde(const QString& sCStat, qint64 iUltNSU, const QList<TItemLote>& lItens, bool bCTe = false);
+  // NF-e download of the dealership; the status and reason land in sStatus and sMotivo.
+  bool BaixaNFe(int iNSU = 0, const QString& sCnpj = QString());
+  bool BaixaCTe(int iNSU = 0, const QString& sCnpj = QString());
+
+  // The documents (UTF-8 bytes) and their docZips.
+  static QByteArray NFeAcentuada();    // procNFe 4.00 addressed to the dealership, issuer's name accented
+  static QByteArray NFeOutroDestino(); // procNFe 4.00 of another recipient and issuer 59594315000157
+  static QByteArray ResumoNFe(const QString& sChave = QString(), const QString& sCnpj = QString());
+  static QByteArray ResumoEvento();
+  static QByteArray CTeToma3(const QString& sDestCnpj = CNPJ_REVENDA); // taker: the recipient ("3")
+  static QByteArray CTeToma4();                                        // taker given in toma4
+  static QString Zip(const QByteArray& ba) { return CompactaDocZip(ba); }
+
+  TConexaoTeste con;
+  TDialogoRoteirizado dialogo;
+  TdmGeral geral{con.Apl(), con.Conexao()};
+  TServidorFiscalTeste servidor;
+  std::shared_ptr<TTrovDmsNfeCon> pBibliotecaNfe =
+      std::make_shared<TTrovDmsNfeCon>(QList<QSslCertificate>{CertificadosTeste().Autoridade});
+  std::unique_ptr<TdmFuncoesGerais> pFuncoes;
+  TRespostaFiscal resposta;
+  QString sStatus, sMotivo;
+};
+
+inline const QString CHAVE_NFE = QStringLiteral("41170706117473000150550010000463201612756527");
+inline const QString CHAVE_RESUMO = QStringLiteral("31201010588201000105550010038421171838422178");
+inline const QString CHAVE_CTE3 = QStringLiteral("24210231626841000132570010000007811746401259");
+inline const QString CHAVE_CTE4 = QStringLiteral("24210231626841000132570010000007821746401259");

@@ -1,0 +1,357 @@
+// Export periods, screen snapshots and configuration files of the general module, on a real
+// database: values holding the separators, accents and quotes come back whole.
+#include "tests/modules/geral/GeralTeste.h"
+
+#include "ui/DBGridZEP.h"
+#include "ui/DatePicker.h"
+#include "ui/EditSelRegistro.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString sNomeDificil = "Ação || \"aspas\" ;; d'Oeste \\p";
+
+// An export screen with one control of each kind, its grid over cdsItens.
+struct TTela
+{
+  QWidget form;
+  QLineEdit* edtNome;
+  QLineEdit* edtOutro;
+  QCheckBox* chkAtivo;
+  QListWidget* chlMeses;
+  QListWidget* lstArquivos;
+  QComboBox* cbxTipo;
+  QButtonGroup* rgpOrdem;
+  QSpinBox* spnDias;
+  TDatePicker* dtpGeracao;
+  QPlainTextEdit* mmoObs;
+  TEditSelRegistro* edtRevenda;
+  TClientDataSet* cdsItens;
+  TDBGridZEP* grdItens;
+
+  explicit TTela(int nMeses = 3)
+  {
+    form.setObjectName("frmExporta");
+    auto* lay = new QVBoxLayout(&form);
+    auto novo = [&](auto* w, const char* sNome) {
+      w->setObjectName(sNome);
+      lay->addWidget(w);
+      return w;
+    };
+    edtNome = novo(new QLineEdit(&form), "edtNome");
+    edtOutro = novo(new QLineEdit(&form), "xedtNome"); // a name that ends with another's
+    chkAtivo = novo(new QCheckBox("Ativo", &form), "chkAtivo");
+    chkAtivo->setProperty("HelpKeyword", " Somente ativos ");
+    chlMeses = novo(new QListWidget(&form), "chlMeses");
+    for (int i = 0; i < nMeses; ++i) {
+      auto* item = new QListWidgetItem(QString("Mês %1").arg(i + 1), chlMeses);
+      item->setCheckState(Qt::Unchecked);
+    }
+    lstArquivos = novo(new QListWidget(&form), "lstArquivos");
+    cbxTipo = novo(new QComboBox(&form), "cbxTipo");
+    cbxTipo->addItems({"Mensal", "Anual"});
+    rgpOrdem = new QButtonGroup(&form);
+    rgpOrdem->setObjectName("rgpOrdem");
+    for (const char* s : {"Código", "Nome"})
+      rgpOrdem->addButton(novo(new QRadioButton(s, &form), ""));
+    spnDias = novo(new QSpinBox(&form), "spnDias");
+    dtpGeracao = novo(new TDatePicker(&form), "dtpGeracao");
+    mmoObs = novo(new QPlainTextEdit(&form), "mmoObs");
+    edtRevenda = novo(new TEditSelRegistro(&form), "edtRevenda");
+    cdsItens = new TClientDataSet(&form);
+    cdsItens->SetName("cdsItens");
+    cdsItens->FieldDefs() = {{"CODIGO", ftInteger}, {"DESCRICAO", ftString, 60}};
+    cdsItens->CreateDataSet();
+    grdItens = novo(new TDBGridZEP(&form), "grdItens");
+    grdItens->GravarEstado = false;
+    grdItens->SetDataSet(cdsItens);
+    grdItens->AdicionaColuna("CODIGO");
+    grdItens->AdicionaColuna("DESCRICAO");
+  }
+
+  void Preenche()
+  {
+    edtNome->setText(sNomeDificil);
+    edtOutro->setText("outro");
+    chkAtivo->setChecked(true);
+    chlMeses->item(0)->setCheckState(Qt::Checked);
+    chlMeses->item(2)->setCheckState(Qt::Checked);
+    lstArquivos->addItems({"a.txt", "b;c.txt"});
+    cbxTipo->setCurrentIndex(1);
+    rgpOrdem->buttons()[1]->setChecked(true);
+    spnDias->setValue(42);
+    dtpGeracao->SetDate(QDate(2024, 2, 29));
+    mmoObs->setPlainText("linha 1\nlinha 2 || ;;");
+    edtRevenda->SetText("12");
+    cdsItens->AppendRecord({1, "Peça \"A\"; ok"});
+    cdsItens->AppendRecord({2, "Ação"});
+  }
+};
+
+void ConfereRestaurada(const TTela& t)
+{
+  EXPECT_EQ(t.edtNome->text(), sNomeDificil);
+  EXPECT_EQ(t.edtOutro->text(), "outro");
+  EXPECT_TRUE(t.chkAtivo->isChecked());
+  EXPECT_EQ(t.chlMeses->item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(t.chlMeses->item(1)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(t.chlMeses->item(2)->checkState(), Qt::Checked);
+  ASSERT_EQ(t.lstArquivos->count(), 2);
+  EXPECT_EQ(t.lstArquivos->item(1)->text(), "b;c.txt");
+  EXPECT_EQ(t.cbxTipo->currentIndex(), 1);
+  EXPECT_TRUE(t.rgpOrdem->buttons()[1]->isChecked());
+  EXPECT_EQ(t.spnDias->value(), 42);
+  EXPECT_EQ(t.dtpGeracao->Date(), QDate(2024, 2, 29));
+  EXPECT_EQ(t.mmoObs->toPlainText(), "linha 1\nlinha 2 || ;;");
+  EXPECT_EQ(t.edtRevenda->Text(), "12");
+  ASSERT_EQ(t.cdsItens->RecordCount(), 2);
+  t.cdsItens->First();
+  EXPECT_EQ(t.cdsItens->FieldByName("DESCRICAO")->AsString(), "Peça \"A\"; ok");
+}
+
+class GeralTela : public TGeralTeste
+{
+protected:
+  const QDate di{2024, 1, 1}, df{2024, 1, 31};
+  void Salva(const QString& s, QObject* f, const QString& sArquivo = QString(), int iMenu = 500)
+  {
+    dm->SalvaPeriodo(1, 1, iMenu, di, df, s, f, sArquivo, false);
+  }
+  int Conta(const QString& sTabela) { return Valor("select count(*) from " + sTabela).toInt(); }
+};
+
+TEST_F(GeralTela, PeriodsStartWithAFileOrASnapshotAndCloseWithC)
+{
+  TTela t;
+  Salva("A", &t.form); // a new range: nothing recorded
+  Salva("X", &t.form);
+  EXPECT_EQ(Conta("GER_PERIODO"), 0);
+  EXPECT_EQ(Conta("GER_PERIODO_MOVIMENTACAO"), 0);
+  Salva("G", &t.form);
+  EXPECT_EQ(Valor("select trim(STATUS) from GER_PERIODO").toString(), "A");
+  EXPECT_EQ(Valor("select trim(STATUS) || USUARIO from GER_PERIODO_MOVIMENTACAO").toString(), "G1");
+  EXPECT_EQ(dm->BuscaSituacaoPeriodo(1, 1, 500, di, df), "A");
+  Salva("C", &t.form);
+  EXPECT_EQ(dm->BuscaSituacaoPeriodo(1, 1, 500, di, df), "C");
+  // The next file save starts a new period for the same range.
+  const QString sArquivo = Banco().Pasta() + "/export 'jan'.txt";
+  QFile f(sArquivo);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("conteúdo;1\r\n");
+  f.close();
+  Salva("F", &t.form, sArquivo);
+  EXPECT_EQ(Conta("GER_PERIODO"), 2);
+  EXPECT_EQ(dm->BuscaSituacaoPeriodo(1, 1, 500, di, df), "F");
+  EXPECT_EQ(Valor("select NOME_ARQUIVO from GER_PERIODO_MOV_ARQ").toString(), "export 'jan'.txt");
+  const QString sPasta = Banco().Pasta() + "/baixa";
+  QDir().mkpath(sPasta);
+  const QString sBaixado = dm->BaixaArquivoPeriodo(1, 1, 500, di, df, sPasta);
+  EXPECT_EQ(sBaixado, sPasta + "/export 'jan'.txt");
+  QFile b(sBaixado);
+  ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+  EXPECT_EQ(b.readAll(), QByteArray("conteúdo;1\r\n"));
+  EXPECT_EQ(dm->BaixaArquivoPeriodo(1, 1, 501, di, df, sPasta), "");
+  EXPECT_EQ(dm->BaixaArquivoPeriodo(1, 1, 500, di, df, "  "), "");
+  // A "F" save without an existing file records the movement without a file.
+  Salva("F", &t.form, "/nao/existe.txt");
+  EXPECT_EQ(Conta("GER_PERIODO_MOV_ARQ"), 1);
+  EXPECT_EQ(Conta("GER_PERIODO_MOVIMENTACAO"), 4);
+  // Identifiers follow each other.
+  EXPECT_EQ(Valor("select max(ID) from GER_PERIODO_MOVIMENTACAO").toInt(), 4);
+}
+
+TEST_F(GeralTela, AStoredFileNameNeverLeavesTheChosenFolder)
+{
+  Banco().Executa({"insert into GER_PERIODO_MOV_ARQ (ID, ID_PERIODO_MOVIMENTACAO, NOME_ARQUIVO, ARQUIVO) "
+                   "values (1, 77, '../../fora\\..\\escape.txt', 'x')",
+                   "insert into GER_PERIODO_MOV_ARQ (ID, ID_PERIODO_MOVIMENTACAO, NOME_ARQUIVO, ARQUIVO) "
+                   "values (2, 78, '..', 'x')"});
+  const QString sPasta = Banco().Pasta() + "/dentro/";
+  QDir().mkpath(sPasta);
+  EXPECT_EQ(dm->BaixaArquivoPeriodo(77.0, sPasta), sPasta + "escape.txt");
+  EXPECT_TRUE(QFile::exists(sPasta + "escape.txt"));
+  EXPECT_EQ(dm->BaixaArquivoPeriodo(78.0, sPasta), "");
+}
+
+TEST_F(GeralTela, SnapshotsKeepTheLatestLogTheChangesAndRestoreEveryControl)
+{
+  TTela t;
+  t.Preenche();
+  Salva("G", &t.form);
+  EXPECT_EQ(Conta("GER_PERIODO_MOV_CONFTELA"), 2); // the screen text and the grid's dataset
+  EXPECT_EQ(Valor("select CAMPO from GER_PERIODO_MOV_CONFTELA where TIPO = 'C'").toString(), "cdsItens");
+  t.chkAtivo->setChecked(false);
+  t.cbxTipo->setCurrentIndex(0);
+  Salva("G", &t.form);
+  EXPECT_EQ(Conta("GER_PERIODO_MOV_CONFTELA"), 2); // only the latest snapshot stays
+  EXPECT_EQ(Valor("select min(ID_PERIODO_MOVIMENTACAO) from GER_PERIODO_MOV_CONFTELA").toInt(), 2);
+  EXPECT_EQ(Conta("GER_PERIODO_MOV_LOG"), 2);
+  EXPECT_EQ(Valor("select VALOR_ANTERIOR || ' > ' || VALOR_ATUAL from GER_PERIODO_MOV_LOG where CAMPO = "
+                  "'Somente ativos'")
+                .toString(),
+            "Marcado > Desmarcado");
+  EXPECT_EQ(Valor("select VALOR_ANTERIOR || ' > ' || VALOR_ATUAL from GER_PERIODO_MOV_LOG where CAMPO = 'cbxTipo'")
+                .toString(),
+            "Anual > Mensal");
+  t.chkAtivo->setChecked(true);
+  t.cbxTipo->setCurrentIndex(1);
+  Salva("G", &t.form);
+
+  // Restored on a fresh screen; a control the snapshot lacks keeps its value, except a list box.
+  TTela r(2);
+  auto* extra = new QLineEdit(&r.form);
+  extra->setObjectName("edtExtra");
+  extra->setText("fica");
+  r.lstArquivos->addItem("sai");
+  const QString sUltimo = dm->CarregaConfTelaPeriodo(1, 1, 500, di, df, &r.form);
+  EXPECT_EQ(r.edtNome->text(), sNomeDificil);
+  EXPECT_EQ(r.edtOutro->text(), "outro");
+  EXPECT_TRUE(r.chkAtivo->isChecked());
+  EXPECT_EQ(r.chlMeses->item(0)->checkState(), Qt::Checked); // the third item has no place here
+  EXPECT_EQ(r.lstArquivos->count(), 2);
+  EXPECT_EQ(r.cbxTipo->currentIndex(), 1);
+  EXPECT_TRUE(r.rgpOrdem->buttons()[1]->isChecked());
+  EXPECT_EQ(r.spnDias->value(), 42);
+  EXPECT_EQ(r.dtpGeracao->Date(), QDate(2024, 2, 29));
+  EXPECT_EQ(r.mmoObs->toPlainText(), "linha 1\nlinha 2 || ;;");
+  EXPECT_EQ(r.edtRevenda->Text(), "12");
+  EXPECT_EQ(extra->text(), "fica");
+  ASSERT_EQ(r.cdsItens->RecordCount(), 2);
+  r.cdsItens->First();
+  EXPECT_EQ(r.cdsItens->FieldByName("DESCRICAO")->AsString(), "Peça \"A\"; ok");
+  EXPECT_EQ(sUltimo, "edtExtra");
+}
+
+TEST_F(GeralTela, AFailedSaveRecordsNothingAndClosesTheWaitWindow)
+{
+  TTela t;
+  t.Preenche();
+  Banco().Executa({"CREATE EXCEPTION E_FOTO 'recusado'",
+                   "CREATE TRIGGER TR_FOTO FOR GER_PERIODO_MOV_CONFTELA BEFORE INSERT AS BEGIN "
+                   "IF (NEW.TIPO = 'T') THEN EXCEPTION E_FOTO; END"});
+  EXPECT_THROW(dm->SalvaPeriodo(1, 1, 500, di, df, "G", &t.form, QString(), true), std::exception);
+  EXPECT_EQ(Conta("GER_PERIODO"), 0);
+  EXPECT_EQ(Conta("GER_PERIODO_MOVIMENTACAO"), 0);
+  EXPECT_EQ(Conta("GER_PERIODO_MOV_CONFTELA"), 0);
+  EXPECT_FALSE(con.Conexao().EmTransacao());
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->objectName() == "frmAguarde" && w->isVisible());
+}
+
+TEST_F(GeralTela, ValuesAreReadByWholeKeysAndOldTextsAsTheyAre)
+{
+  struct Caso
+  {
+    const char* sChave;
+    QString sTexto;
+    QString sValor;
+  };
+  const Caso casos[] = {
+      {"Edit1", "xEdit1||errado;;Edit1||certo;;", "certo"},
+      {"Edit1", "xEdit1||errado;;", ""},
+      {"Edit1", "Edit1||primeiro;;", "primeiro"},
+      {"Edit1", "Edit1||sem fim", ""},
+      {"Edit1", "Edit1||a\\pb\\s;;", "a\\pb\\s"},                   // an older program's text: as written
+      {"Edit1", "#V2||1;;Edit1||a\\p\\pb\\s\\s\\\\;;", "a||b;;\\"}, // escaped
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(TdmGeral::LeValor(c.sChave, c.sTexto), c.sValor) << c.sTexto.toStdString();
+}
+
+TEST_F(GeralTela, ConfigurationFileRoundTripsAndSetsMissingControlsEmpty)
+{
+  TTela t;
+  t.Preenche();
+  Salva("G", &t.form);
+  Salva("G", &t.form, QString(), 600); // another menu's snapshot
+  const QString sArquivo = Banco().Pasta() + "/tela.cfg";
+  dm->GravaConfig(sArquivo, 1, 1, 500, di, df, &t.form, false, true);
+  QFile f(sArquivo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lLinhas = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+  f.close();
+  ASSERT_EQ(lLinhas.size(), 3);
+  EXPECT_EQ(lLinhas[0], "[frmExporta]");
+  const QStringList lTela = lLinhas.filter(QRegularExpression("^Components="));
+  ASSERT_EQ(lTela.size(), 1);
+  EXPECT_TRUE(lTela[0].startsWith("Components=#V2||1;;")) << lTela[0].toStdString();
+  EXPECT_TRUE(lTela[0].contains("linha 1$|#linha 2"));
+  EXPECT_EQ(lLinhas.filter(QRegularExpression("^cdsItens=\\[")).size(), 1);
+  // Only this range's snapshot rows were removed.
+  EXPECT_EQ(Conta("GER_PERIODO_MOV_CONFTELA"), 2);
+  EXPECT_EQ(Valor("select count(*) from GER_PERIODO_MOV_CONFTELA C join GER_PERIODO_MOVIMENTACAO M on M.ID = "
+                  "C.ID_PERIODO_MOVIMENTACAO join GER_PERIODO P on P.ID = M.ID_PERIODO where P.MENU = 600")
+                .toInt(),
+            2);
+
+  TTela r;
+  r.edtNome->setText("antes");
+  auto* extra = new QLineEdit(&r.form);
+  extra->setObjectName("edtExtra");
+  extra->setText("some");
+  dm->CarregaConfig(sArquivo, &r.form, false);
+  ConfereRestaurada(r);
+  EXPECT_EQ(extra->text(), ""); // absent from the file: emptied
+
+  // No snapshot for the range: no file, nothing deleted.
+  const QString sNenhum = Banco().Pasta() + "/nenhum.cfg";
+  dm->GravaConfig(sNenhum, 1, 1, 700, di, df, &t.form, false, true);
+  EXPECT_EQ(Conta("GER_PERIODO_MOV_CONFTELA"), 2);
+  EXPECT_FALSE(QFile::exists(sNenhum));
+  // A missing file changes nothing.
+  dm->CarregaConfig(sNenhum, &r.form, false);
+  EXPECT_EQ(r.edtNome->text(), sNomeDificil);
+}
+
+TEST_F(GeralTela, RestoreFromTheDatabaseSetsEveryControl)
+{
+  TTela t;
+  t.Preenche();
+  Salva("G", &t.form);
+  TTela r;
+  auto* extra = new QLineEdit(&r.form);
+  extra->setObjectName("edtExtra");
+  extra->setText("some");
+  dm->CarregaConfTelaPeriodoExt(1, 1, 500, di, df, &r.form);
+  ConfereRestaurada(r);
+  EXPECT_EQ(extra->text(), "");
+  // A radio group without a value goes to its first item; a wrong value changes nothing.
+  dm->ConfiguraComponente(r.rgpOrdem, "", "");
+  EXPECT_TRUE(r.rgpOrdem->buttons()[0]->isChecked());
+  dm->ConfiguraComponente(r.spnDias, "abc", "");
+  EXPECT_EQ(r.spnDias->value(), 42);
+}
+
+TEST_F(GeralTela, GenerationDateCheckShowsItsMessageOncePerPair)
+{
+  TDatePicker dtp;
+  dtp.Clear(); // the empty mask
+  EXPECT_FALSE(dm->PeriodoOK(&dtp));
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+  dtp.SetEditText("31/02/2024");
+  EXPECT_FALSE(dm->PeriodoOK(&dtp));
+  EXPECT_FALSE(dm->PeriodoOK(&dtp));
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem, "Data da geração inválida.");
+  EXPECT_FALSE(dm->PeriodoOK(&dtp));
+  EXPECT_EQ(dialogos.Mensagens.size(), 2);
+  dtp.setProperty("Tag", 5);
+  EXPECT_TRUE(dm->PeriodoOK(&dtp));
+  dtp.SetEditText("29/02/2024");
+  EXPECT_TRUE(dm->PeriodoOK(&dtp));
+}
+
+} // namespace
