@@ -2,35 +2,15 @@
 
 #include "db/SQLConnection.h"
 
-#include "app/FiltrosSql.h"
-
 #include <QSqlError>
 
 namespace {
-
-// The statement as the error trail shows it: the text, then the values bound to its markers.
-QString ComandoComValores(const QString& sComando, const std::vector<QVariant>& vValores)
-{
-  if (vValores.empty())
-    return sComando;
-  QStringList lValores;
-  for (const QVariant& v : vValores) {
-    if (v.isNull())
-      lValores.append(QStringLiteral("null"));
-    else if (v.typeId() == QMetaType::QString)
-      lValores.append(QuotedStr(v.toString()));
-    else
-      lValores.append(v.toString());
-  }
-  return sComando + QStringLiteral(" -- valores: ") + lValores.join(QStringLiteral(", "));
-}
 
 // Tells the connection of the failure, then raises it.
 [[noreturn]] void Falha(TSQLConnection& con, const QString& sErro, const QString& sComando,
                         const std::vector<QVariant>& vValores)
 {
-  if (con.AoFalharComando)
-    con.AoFalharComando(sErro, ComandoComValores(sComando, vValores));
+  con.FalhaComando(sErro, sComando, vValores);
   throw EDatabaseError(sErro);
 }
 
