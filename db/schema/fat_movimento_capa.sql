@@ -1,4 +1,6 @@
--- Invoices (header), keyed by company, dealership, number, series, transaction type and counter.
+-- Invoices (header), keyed by company, dealership, number, series, transaction type and counter;
+-- the attendance (CONTATO) it bills, its gatehouse operation (FATOPERACAO), the modality and
+-- the kind of credit or debit note (TIPO_NF_CREDDEB).
 CREATE TABLE FAT_MOVIMENTO_CAPA (
   EMPRESA            INTEGER NOT NULL,
   REVENDA            INTEGER NOT NULL,
@@ -23,6 +25,20 @@ CREATE TABLE FAT_MOVIMENTO_CAPA (
   VAL_COFINS         NUMERIC(15,2),
   VAL_ISENTO         NUMERIC(15,2),
   VAL_OUTROS_ICMS    NUMERIC(15,2),
+  CONTATO                     INTEGER,
+  OPERACAO                    INTEGER,
+  FATOPERACAO                 INTEGER,
+  DTA_PROCESSAMENTO           TIMESTAMP,
+  EMPRESA_ORIGINAL_TRANS      INTEGER,
+  REVENDA_ORIGINAL_TRANS      INTEGER,
+  NF_ORIGINAL_TRANS           INTEGER,
+  OPERACAO_ORIGINAL_TRANS     INTEGER,
+  TOT_CUSTO_MEDIO             NUMERIC(15,2),
+  TOT_CUSTO_MEDIO_SEM_ICMSRET NUMERIC(15,2),
+  BASE_ICMSRET_ARECOLHER      NUMERIC(15,2),
+  VALOR_ICMSRET_ARECOLHER     NUMERIC(15,2),
+  MODALIDADE                  CHAR(1),
+  TIPO_NF_CREDDEB             VARCHAR(2),
   CONSTRAINT PK_FAT_MOVIMENTO_CAPA PRIMARY KEY (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
 );
 CREATE INDEX IX_FAT_MOVIMENTO_CAPA_CHAVE ON FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO);

@@ -1,6 +1,8 @@
 -- Dealerships of each company: names, brand, folders, tax flags, web addresses, NF-e settings
--- (integration, certificate, environment, normal and contingency states) and, on
--- company 1 dealership 1, the periodic password-change rule.
+-- (integration, certificate, environment, normal and contingency states), mail settings
+-- (SENHA_EMAIL in the suite's stored form), the logo (picture bytes, or the DANFE's logo file),
+-- the partner addresses, the folders and file names of customer images and, on company 1
+-- dealership 1, the periodic password-change rule.
 CREATE TABLE GER_REVENDA (
   EMPRESA                   INTEGER NOT NULL,
   REVENDA                   INTEGER NOT NULL,
@@ -55,6 +57,27 @@ CREATE TABLE GER_REVENDA (
   DIR_ARQUIVOS_TXT          VARCHAR(250),
   NFE_TIPO_CONTINGENCIA     CHAR(1),
   NFE_TIPO_SVC              VARCHAR(10),
-  LOGOMARCA                 BLOB SUB_TYPE TEXT,
+  LOGOMARCA                 BLOB SUB_TYPE 0,
+  USUARIO_EMAIL             VARCHAR(100),
+  SENHA_EMAIL               VARCHAR(100),
+  HOST_EMAIL                VARCHAR(100),
+  PORT_EMAIL                INTEGER,
+  UTILIZA_SSL_EMAIL         CHAR(1),
+  REQUER_TLS_EMAIL          CHAR(1),
+  UTILIZA_OFFICE_365        CHAR(1),
+  READTIMEOUT               INTEGER,
+  EMAIL_AGENDA              VARCHAR(100),
+  USUARIO_RETORNO           INTEGER,
+  WS_CAPTURA_LEADS_ITAU     VARCHAR(250),
+  USAR_PER_ACRESCIMO_PARTILHA CHAR(1),
+  MODELO_NFVEICULOS         INTEGER,
+  MODELO_NFPECAS            INTEGER,
+  MODELO_NFOFICINA          INTEGER,
+  MODELO_NFENTRADA          INTEGER,
+  FUSO_HORARIO              INTEGER,
+  DIR_IMAGEM_CLIENTE        VARCHAR(250),
+  DIR_IMAGEM_NOTA_FISCAL    VARCHAR(250),
+  SEPARADOR_IMAGEM          VARCHAR(10),
+  TERMINACAO_IMAGEM         VARCHAR(100),
   CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );

@@ -1,0 +1,12 @@
+-- Vehicles of a company's stock: chassis (its follow-up record holds model, colour, options and
+-- years), stock situation, date bought from the factory and package.
+CREATE TABLE VEI_VEICULO (
+  EMPRESA            INTEGER NOT NULL,
+  VEICULO            INTEGER NOT NULL,
+  CHASSI             VARCHAR(30),
+  SITUACAO           INTEGER,
+  DTA_COMPRA_FABRICA DATE,
+  PACOTE             VARCHAR(20),
+  CONSTRAINT PK_VEI_VEICULO PRIMARY KEY (EMPRESA, VEICULO)
+);
+CREATE INDEX IX_VEI_VEICULO_CHASSI ON VEI_VEICULO (CHASSI);
