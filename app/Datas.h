@@ -45,3 +45,10 @@ QDate PrimeiroDiaMes(const QDate& dData);
 // offset, which is left out) read with the date order of sPadrao ("yyyy-mm-dd"); the time
 // of day may be missing. An invalid QDateTime when the text is no date-time.
 QDateTime StrISOParaDataHora(const QString& sTexto, const QString& sPadrao);
+
+// A date-time as the workstation writes it ("dd/mm/yyyy", then " HH:mm:ss" unless it is
+// midnight): the form in which dates cross between the two halves of a module pair.
+QString DateTimeToStr(const QDateTime& dtDataHora);
+// Reads that text back (also without seconds or leading zeros); throws std::invalid_argument
+// for a text that is no date.
+QDateTime StrToDateTime(const QString& sTexto);
