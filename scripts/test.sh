@@ -9,9 +9,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
 
-# The sanitizer build: lightly optimised, line tables only (reports name file and line), no
+# The sanitizer build: unoptimised (instrumented code at -O1 takes twice the compile time of the
+# Release build, at -O0 a quarter more), line tables only (reports name file and line), no
 # benchmarks.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEIS_ASAN=ON -DEIS_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
 cmake --build build-asan
 QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
