@@ -8,6 +8,10 @@
 
 #include "modules/funcoes/Anonimizacao.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
+#include "modules/funcoes/RateioLote.h"
+#include "modules/funcoes/SqlCusteioVeiculo.h"
+#include "modules/funcoes/SqlEstoqueVeiculos.h"
+#include "modules/funcoes/SqlPecasTerceiros.h"
 #include "modules/funcoes/TextoSQL.h"
 #include "modules/funcoes/Validacoes.h"
 
@@ -41,12 +45,9 @@ public:
   TClientDataSet* Cds(const QString& sNome) const { return Componente<TClientDataSet>(sNome); }
   TSQLDataSetTrov* SdsTrov(const QString& sNome) const;
 
-  // ---- state read by the record selection and the SQL builders
-  bool bPbMontaSQLMostraMarca = false;
+  // ---- state read by the record selection
   bool FApenasConfirmaMultiSelecaoRegistros = false;
   QString FTextoJanela;
-  int EmpresaA = -1;
-  QString RevendaA = QStringLiteral("-1");
 
   // ---- life cycle
   // Whether creation ended in the version message (the application was told to end).
@@ -292,8 +293,8 @@ public:
   double VerificarValorDisponivelEmpenho(int iOrigem, int iDepartamento, int icliente, int iEmpresa, int iRevenda,
                                          double dValorSol, int& iOrcamento)
   {
-    return pPvServidor->VerificarValorDisponivelEmpenho(iOrigem, iDepartamento, icliente, iEmpresa, iRevenda,
-                                                        dValorSol, iOrcamento);
+    return pPvServidor->VerificarValorDisponivelEmpenho(iOrigem, iDepartamento, icliente, iEmpresa, iRevenda, dValorSol,
+                                                        iOrcamento);
   }
   // Returns the quantities of the day's counter parts never sent to the cash desk to their
   // two-tax-regime batches and deletes them, part by part, in one transaction (the caller's,
@@ -452,6 +453,167 @@ public:
   }
   void VerificaCertificados() { pPvServidor->VerificaCertificados(); }
 
+  // ---- CRM SMS messages (the server half's, with the general module's message callback)
+  bool UsaSMS(int iPfEmpresa, int iPfRevenda) { return pPvServidor->UsaSMS(iPfEmpresa, iPfRevenda); }
+  bool SMSCliente(int iPfCliente, int& iPfCodPais, int& iPfDDD, int& iPfCelular)
+  {
+    return pPvServidor->SMSCliente(iPfCliente, iPfCodPais, iPfDDD, iPfCelular);
+  }
+  bool SMSConfigurado(int iPfEmpresa, int iPfRevenda, const QString& sPfTipoSMS, const QString& sPfTipoOS)
+  {
+    return pPvServidor->SMSConfigurado(iPfEmpresa, iPfRevenda, sPfTipoSMS, sPfTipoOS);
+  }
+  // Then cdsEnviaSMS takes the integer parameters EMPRESA, REVENDA, EMPRESA, REVENDA (one pair
+  // for each half of the query, in order).
+  void SetSQLsdsEnviaSMS();
+  bool GeraContatoSMS(int iPfCliente, int iPfCodPais, int iPfDDD, int iPfCelular, const QString& sPfTipoSMS,
+                      const QString& sPfTextoTAG, bool bPfPerguntar, const QString& sPfTipoOS, int iPfNroOS,
+                      int iPfNroContato, int iPfEmpresaProposta, int iPfRevendaProposta, int iPfPropostaProposta,
+                      int iPfTipoRevisaoServico, const QString& iPfChassi, const QString& iPfCampanhaRecall);
+  bool GravaProvidenciaEmail(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfUsuario,
+                             int iPfFormaContato, const QDateTime& tPfDtaProvidencia, const QString& sPfTexto);
+  bool GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfCodPais, int iPfDDD,
+                           int iPfCelular, int iPfFormaContato, const QDateTime& tPfDtaProvidencia,
+                           const QString& sPfTexto, const QString& sPfTipoSMS);
+  QString EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString& sPfProvedor);
+  QString EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
+                              const QString& sPfProvedor);
+  int BuscaFrequenciaSMS(int iPfEmpresa, int iPfRevenda)
+  {
+    return pPvServidor->BuscaFrequenciaSMS(iPfEmpresa, iPfRevenda);
+  }
+
+  // ---- contacts, visits and working days (the server half's; date-times travel as text)
+  QDateTime ProximoDiaUtil(int iLcEmpresa, int iLcRevenda, int iLcQtdDias, const QDateTime& dLcParamDataReferencia,
+                           bool bLcParamConsiderarSabado, bool bLcParamConsiderarMeioExpediente, bool bLcDiasCorridos)
+  {
+    return TdmFuncoesGeraisServer::TextoParaDataHora(pPvServidor->ProximoDiaUtil(
+        iLcEmpresa, iLcRevenda, iLcQtdDias, TdmFuncoesGeraisServer::DataHoraParaTexto(dLcParamDataReferencia),
+        bLcParamConsiderarSabado, bLcParamConsiderarMeioExpediente, bLcDiasCorridos));
+  }
+  bool DiaMeioExpediente(const QDateTime& dLcParamDataReferencia)
+  {
+    return pPvServidor->DiaMeioExpediente(TdmFuncoesGeraisServer::DataHoraParaTexto(dLcParamDataReferencia));
+  }
+  bool AjustaVisitas(const QDateTime& dLcParamDataReferencia, int iLcParamUsuarioVisita, bool bLcParamConsiderarSabado,
+                     bool bLcParamConsiderarMeioExpediente, bool bLcParamNovoDia, int iLcParamTamanhoSalto,
+                     int iLcParamContadorSalto);
+  bool VerificaContatos(int PMes, int PAno, int PUsuario, const QString& PSistematica)
+  {
+    return pPvServidor->VerificaContatos(PMes, PAno, PUsuario, PSistematica);
+  }
+  int ObtemQtdDiasProximaVisita(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamTamanhoFrota,
+                                int iLcParamPropensaoCompra, const QString& sPfRegiao)
+  {
+    return pPvServidor->ObtemQtdDiasProximaVisita(iLcParamEmpresa, iLcParamRevenda, iLcParamTamanhoFrota,
+                                                  iLcParamPropensaoCompra, sPfRegiao);
+  }
+  int ObtemTamanhoFrota(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato, int iLcFrota)
+  {
+    return pPvServidor->ObtemTamanhoFrota(iLcParamEmpresa, iLcParamRevenda, iLcParamContato, iLcFrota);
+  }
+  int ObtemPropensaoCompra(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato)
+  {
+    return pPvServidor->ObtemPropensaoCompra(iLcParamEmpresa, iLcParamRevenda, iLcParamContato);
+  }
+  bool ExisteInteresse(int iE, int iR, int iC) { return pPvServidor->ExisteInteresse(iE, iR, iC); }
+  bool ExisteProvidencia(int iE, int iR, int iC) { return pPvServidor->ExisteProvidencia(iE, iR, iC); }
+  bool ExisteContatoLead(int iE, int iR, int iC) { return pPvServidor->ExisteContatoLead(iE, iR, iC); }
+  QString BuscaTipoFamilia(const QString& sPfChassi) { return pPvServidor->BuscaTipoFamilia(sPfChassi); }
+
+  // ---- periodic maintenance (the server half's, with the general module's callback)
+  void CalculaPeriodicos(TSQLConnection* Conexao, const QString& pChassi, int pKM_Atual, bool pGeral,
+                         const QString& pMarca, const QString& pFamilia, const QString& pModelo,
+                         const QString& pCodigoTabelaPeriodico, bool pRecalcularRealizados,
+                         bool pAtualizarDataRealizados);
+  void AtualizaTipoRevisaoContatos(TSQLConnection* Conexao, const QString& pCodigoTabelaPeriodico);
+  bool KmValida(TSQLConnection* Conexao, const QString& pChassi, int pKM, int pNroVirada, const QString& pDataEmissao);
+
+  // ---- maker programmes and workshop order reopening (the server half's)
+  int BuscaFrequenciaFordFacil(int pEmpresa, int pRevenda)
+  {
+    return pPvServidor->BuscaFrequenciaFordFacil(pEmpresa, pRevenda);
+  }
+  int BuscaFrequenciaFordSEIS(int pEmpresa, int pRevenda)
+  {
+    return pPvServidor->BuscaFrequenciaFordSEIS(pEmpresa, pRevenda);
+  }
+  int BuscaFrequenciaAgendaFord(int pEmpresa, int pRevenda)
+  {
+    return pPvServidor->BuscaFrequenciaAgendaFord(pEmpresa, pRevenda);
+  }
+  int BuscaFrequenciaAgendaRemessa(int pEmpresa, int pRevenda)
+  {
+    return pPvServidor->BuscaFrequenciaAgendaRemessa(pEmpresa, pRevenda);
+  }
+  int BuscaFrequenciaPartnet(int iPfTipo, int iPfEmpresa, int iPfRevenda)
+  {
+    return pPvServidor->BuscaFrequenciaPartnet(iPfTipo, iPfEmpresa, iPfRevenda);
+  }
+  void PesquisaContatosFordFacil() { pPvServidor->PesquisaContatosFordFacil(); }
+  bool DeveReabrirOS(int iPfFatOperacaoOri, QString& sPfTipoOS, QString& sPfTipoNFOS, int& iPfContatoOS,
+                     QString& sPfSolicitacoesOs)
+  {
+    return pPvServidor->DeveReabrirOS(iPfFatOperacaoOri, sPfTipoOS, sPfTipoNFOS, iPfContatoOS, sPfSolicitacoesOs);
+  }
+
+  // ---- stock, cost and parts statements of the reports (SQL text only; the builders keep
+  // the state their calls share: ordering and dialect of the last MontaSQL, the parameter cache)
+  TMontaSQLVeiculos& SqlVeiculos() { return sqlVeiculos; }
+  TMontaSQLPecasTerceiros& SqlPecasTerceiros() { return sqlPecasTerceiros; }
+  QString MontaSQL(const TParametrosMontaSQL& p) { return sqlVeiculos.MontaSQL(p); }
+  QString MontaSQL(int iPfRevenda, TParametrosMontaSQL p)
+  {
+    p.sPfRevendas = QString::number(iPfRevenda);
+    return sqlVeiculos.MontaSQL(p);
+  }
+  QString DesconsideraServicos(const QString& pEmpresa, const QString& pRevenda_Origem, const QString& pChassi) const
+  {
+    return sqlVeiculos.DesconsideraServicos(pEmpresa, pRevenda_Origem, pChassi);
+  }
+  QString MontaSQLQtdVeicTerceiros(int PEmpresa, const QString& PRevenda, const QString& PTransaPoderTerceiros,
+                                   const QString& PDataInvVeiculo, const QString& PDataIniTerc,
+                                   const QString& PDataFimTerc, const QString& PSQLValCustoContabil,
+                                   const QString& PIndicaPropriedade, const QString& sPfVeiculos)
+  {
+    return sqlVeiculos.MontaSQLQtdVeicTerceiros(PEmpresa, PRevenda, PTransaPoderTerceiros, PDataInvVeiculo,
+                                                PDataIniTerc, PDataFimTerc, PSQLValCustoContabil, PIndicaPropriedade,
+                                                sPfVeiculos);
+  }
+  QString MontaSQLValorCustoHistorico(const QString& P, const QString& V) const
+  {
+    return ::MontaSQLValorCustoHistorico(P, V);
+  }
+  QString MontaSQLValorCustoPresente(const QString& P, const QString& V) const
+  {
+    return ::MontaSQLValorCustoPresente(P, V);
+  }
+  QString MontaSQLValorLucroBruto(const QString& P, const QString& V) const { return ::MontaSQLValorLucroBruto(P, V); }
+  QString MontaSQLValorLucroGerencial(const QString& P, const QString& V) const
+  {
+    return ::MontaSQLValorLucroGerencial(P, V);
+  }
+  QString MontaSQLValorPresenteVenda(const QString& P, const QString& V) const
+  {
+    return ::MontaSQLValorPresenteVenda(P, V);
+  }
+  TCamposTabelaDetalhe GeraCamposParaTabelaDetalhe(const TValoresItemLote& v) const
+  {
+    return ::GeraCamposParaTabelaDetalhe(v);
+  }
+  QString MontaSQLQtdPecasPertenceTerceiros(const TFiltroPecasSQL& f, const QString& pMostrarPT, bool PBalcao)
+  {
+    return sqlPecasTerceiros.MontaSQLQtdPecasPertenceTerceiros(f, pMostrarPT, PBalcao);
+  }
+  QString MontaSQLQtdPecasTerceiros(const TFiltroPecasSQL& f, int PAno, int PMes, bool PConsideraTransfTerceiros)
+  {
+    return sqlPecasTerceiros.MontaSQLQtdPecasTerceiros(f, PAno, PMes, PConsideraTransfTerceiros);
+  }
+  QString MontaSQLQtdFulfillment(const TFiltroPecasSQL& f, const QString& pTipoFulfillment)
+  {
+    return sqlPecasTerceiros.MontaSQLQtdFulfillment(f, pTipoFulfillment);
+  }
+
 private:
   void SetaConexao();
   void CriaDataSets();
@@ -468,6 +630,8 @@ private:
   std::function<void()> fPvFinalizaAplicacao;
   std::shared_ptr<ITrovDmsNfeCon> pPvBibliotecaNfe;
   std::unique_ptr<TdmFuncoesGeraisServer> pPvServidor;
+  TMontaSQLVeiculos sqlVeiculos;
+  TMontaSQLPecasTerceiros sqlPecasTerceiros;
   bool bPvVersaoIncompativel = false;
 };
 
