@@ -1,5 +1,7 @@
 #include "ui/ConfiguracaoControles.h"
 
+#include "ui/RadioGroup.h"
+
 #include <QGroupBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -8,6 +10,9 @@ namespace ConfiguracaoControles {
 
 bool EhContainer(const QWidget* w)
 {
+  // A radio group is one control (its item index), not a container of its buttons.
+  if (qobject_cast<const TRadioGroup*>(w))
+    return false;
   if (qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w) || qobject_cast<const QStackedWidget*>(w))
     return true;
   const char* sClasse = w->metaObject()->className();

@@ -16,7 +16,7 @@ namespace ConfiguracaoControles {
 inline const QString sSepValor = QStringLiteral("||");
 inline const QString sFimEntrada = QStringLiteral(";;");
 
-// Containers walked into: group boxes, tab widgets, stacked widgets and plain panels (a widget
+// Containers walked into (a radio group is one control, not a container): group boxes, tab widgets, stacked widgets and plain panels (a widget
 // of class QWidget or QFrame itself, as a tab page is; not of a class derived from them).
 bool EhContainer(const QWidget* w);
 // The controls whose parent is pai, in child order (for a tab widget or a stack: its pages).

@@ -48,9 +48,8 @@ namespace {
 
 // The updater program beside the executable.
 const QString sNomeAtualizador = QStringLiteral("ZEPUpd");
-// The run log of the working form and the name it is saved under.
+// The run log of the working form.
 const QString sNomeLogExecucao = QStringLiteral("mmoLog");
-const QString sArquivoLogExecucao = QStringLiteral("AtualizaDadosXMLEntradaNota.log");
 
 } // namespace
 
@@ -464,9 +463,14 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
                           .arg(iMenu)
                           .arg(iContador),
                       mtError, mbOK);
+        // The working form writes each line of its log into the log file as it goes, and tells
+        // whether its run found and updated what it should.
+        auto* frmAtualiza = qobject_cast<TfrmAtualizaDados*>(form);
+        if (frmAtualiza)
+          frmAtualiza->Log().DefineArquivo(ArquivoLogAgendado(apl.AgendCamin()));
         // The button runs even when it is disabled, as a click by the program does.
         emit botao->clicked(false);
-        bExecutou = true;
+        bExecutou = !frmAtualiza || frmAtualiza->UltimaExecucaoSucesso();
         const QString sLog = GravaLogExecucao(form, apl.AgendCamin());
         if (!sLog.isEmpty())
           std::fprintf(stderr, "Log de execução: %s\n", qPrintable(QDir::toNativeSeparators(sLog)));
@@ -491,8 +495,7 @@ QString TfrmMenu::GravaLogExecucao(QWidget* pForm, const QString& sPasta)
     sTexto = t->toPlainText();
   else
     return QString();
-  const QString sDiretorio = QFileInfo(sPasta).isDir() ? sPasta : QDir::currentPath();
-  const QString sArquivo = QDir(sDiretorio).filePath(sArquivoLogExecucao);
+  const QString sArquivo = ArquivoLogAgendado(sPasta);
   QSaveFile arq(sArquivo);
   QString sConteudo = sTexto;
   sConteudo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\n', QLatin1String("\r\n"));
@@ -535,8 +538,10 @@ bool TfrmMenu::eventFilter(QObject* pObjeto, QEvent* pEvento)
     popMenu->popup(static_cast<QMouseEvent*>(pEvento)->globalPosition().toPoint());
     return true;
   }
-  if (pObjeto == frmAtualizaDados && pEvento->type() == QEvent::Close) {
-    if (auto* janela = qobject_cast<QMdiSubWindow*>(frmAtualizaDados->parentWidget()))
+  // The working form is told by the event first and then by its class, never by casting the
+  // object: while it is being destroyed it still gets events, as a plain widget.
+  if (pEvento->type() == QEvent::Close && qobject_cast<TfrmAtualizaDados*>(pObjeto)) {
+    if (auto* janela = qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(pObjeto)->parentWidget()))
       QMetaObject::invokeMethod(
           janela,
           [janela] {

@@ -8,6 +8,7 @@
 
 #include "app/Processo.h"
 #include "app/widgets/DialogoQt.h"
+#include "app/widgets/TraducoesQt.h"
 #include "db/widgets/ReconcileErrorForm.h"
 #include "modules/geral/Geral.h"
 #include "modules/geral/MsgErro.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
   AjustaHeapDoPrograma();
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QString::fromUtf8(TituloPrograma));
+  // The standard dialogs (saving the log, printing) in Portuguese.
+  InstalaTraducoesQt(&app);
 
   const QStringList lParametros = QApplication::arguments().mid(1);
   // Nobody sits at the screen only when a stored schedule runs (/PRO with /MEN); /PRO alone

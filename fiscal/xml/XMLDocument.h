@@ -122,7 +122,9 @@ private:
     // sNaoLido until then.
     const char* sTexto;
   };
-  static constexpr const char* sNaoLido = "\x01";
+  // Compared by address: an array has one address in every unit (equal string literals need
+  // not, and do not under the address sanitizer).
+  static constexpr char sNaoLido[] = "\x01";
   // Two names equal (short names: no library call).
   static bool MesmoNome(const char* a, const char* b)
   {

@@ -8,6 +8,7 @@
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
 #include "ui/MAEdit.h"
+#include "ui/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,6 +63,19 @@ QString TextoMemo(const QWidget* w)
 }
 
 bool EhMemo(const QWidget* w) { return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w); }
+
+// A snapshot written before radio groups were stored by their index holds one entry per
+// button ("name||True" for the checked one): the checked button's item becomes the index.
+void RestauraBotoesGrupo(const QString& sConfig, TRadioGroup& rg)
+{
+  for (int i = 0; i < rg.Count(); ++i) {
+    const QString sBotao = rg.Botao(i)->objectName();
+    if (!sBotao.isEmpty() && ValorEntrada(sConfig, sBotao + sSepValor) == u"True") {
+      rg.SetItemIndex(i);
+      return;
+    }
+  }
+}
 
 // ---- date controls --------------------------------------------------------------------------
 
@@ -187,6 +201,8 @@ void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai)
       entrada(w, cbx->isEditable() ? cbx->currentText() : QString::number(cbx->currentIndex()));
     } else if (EhMemo(w)) {
       entrada(w, TextoMemo(w));
+    } else if (auto* rg = qobject_cast<TRadioGroup*>(w)) {
+      entrada(w, QString::number(rg->ItemIndex()));
     } else if (auto* chk = qobject_cast<QCheckBox*>(w)) {
       entrada(w, TextoBool(chk->isChecked()));
     } else if (auto* spn = qobject_cast<QSpinBox*>(w)) {
@@ -226,6 +242,13 @@ void TAgenda::RestauraConfiguracaoForm(QWidget* form, QWidget* pai)
       continue;
     }
     const std::optional<QString> v = ValorEntrada(sPvConfig, w->objectName() + sSepValor);
+    if (auto* rg = qobject_cast<TRadioGroup*>(w)) {
+      if (v)
+        rg->SetItemIndex(LeInteiro(*v));
+      else
+        RestauraBotoesGrupo(sPvConfig, *rg);
+      continue;
+    }
     if (!v)
       continue;
     if (auto* rb = qobject_cast<QRadioButton*>(w))

@@ -153,7 +153,7 @@ bool TdmGeral::ConexaoOK()
   } catch (const std::exception&) {
   }
   if (!bPbNaoMostraTela)
-    MensagemDlg(MensagemErroConexao(), mtError, mbOK);
+    MensagemDlg(MensagemErroConexao(pPvConexao->GetMensagemErro()), mtError, mbOK);
   return false;
 }
 
