@@ -56,5 +56,14 @@ CREATE TABLE GER_REVENDA (
   NFE_TIPO_CONTINGENCIA     CHAR(1),
   NFE_TIPO_SVC              VARCHAR(10),
   LOGOMARCA                 BLOB SUB_TYPE TEXT,
+  -- Tax rules: PIS/COFINS rates, the regional benefit (SUFRAMA/north-east) and whether PIS and
+  -- COFINS join the relieved ICMS, the share of the destination state in interstate sales to
+  -- final consumers and the dealership's method for it.
+  PCT_PIS                       NUMERIC(9,4),
+  PCT_COFINS                    NUMERIC(9,4),
+  UTILIZA_SUFRAMA_NORDESTE      CHAR(1),
+  EXCL_PIS_COFINS_SUFRAMA_NORDT CHAR(1),
+  PCT_PARTILHA_ICMS_INTER       NUMERIC(9,4),
+  FORMA_CALC_IMPOSTOS_NT2015_03 CHAR(1),
   CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );

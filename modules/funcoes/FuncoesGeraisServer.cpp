@@ -316,5 +316,6 @@ void TdmFuncoesGeraisServer::PovoaUsa4CasasDecimais()
 
 void TdmFuncoesGeraisServer::CriaServicosFiscais(TdmGeralServer& geral, std::shared_ptr<ITrovDmsNfeCon> pBiblioteca)
 {
+  pPvGeralServidor = &geral;
   pPvServicosFiscais = std::make_unique<TServicosFiscais>(*pPvAplicacao, *pPvConexao, geral, std::move(pBiblioteca));
 }

@@ -7,6 +7,7 @@
 
 #include "modules/funcoes/MargemLucroST.h"
 
+#include "app/Arredonda.h"
 #include "app/MensagemWeb.h"
 #include "db/ClientDataSet.h"
 #include "db/DataModulo.h"
@@ -88,6 +89,53 @@ public:
                               const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
                               const QString& PItemOriginal);
 
+  // ---- ICMS relief, ICMS-ST, FCP-ST and DIFAL switches (FuncoesGeraisICMSServer.cpp). Values
+  // are bound; money is rounded to cents with Arredonda at every step (the ST computations half
+  // away from zero); a zero divisor gives 0. Database errors raise EDatabaseError.
+  // Relief formula of the customer's state: GER_ESTADO.ICMSDESONERADO_NOVAFORMULA ("S" for
+  // null); the state text itself when the state has no row (empty for an unknown customer).
+  QString RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm);
+  // Relieved ICMS of a part, a vehicle and a free-description line; pEmpresa/pRevenda -1 for the
+  // current ones. Without a CFOP for the situation the callback gets the [Erro 2081] warning
+  // and the result is 0.
+  double CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString& PCodigoTransacao, double PValLiquidoItem_I,
+                         TDBXCallback* cbPfMensagem, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                         bool PConsumidorFinal);
+  double CalculaICMSDesoneradoVeiculo(const QString& PVeiculo, int PCodigoCliente, const QString& PCodigoTransacao,
+                                      int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo,
+                                      TDBXCallback* cbPfMensagem, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                      bool PConsumidorFinal);
+  double CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString& PCodigoTransacao, int PCodigoTributacao,
+                                        int PCodigoOperacao, double PValLiquido, TDBXCallback* cbPfMensagem,
+                                        int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                        double PValorPisMaisValorCofins);
+  // The shared ICMS-ST computation with the current dealership's state; PValFCP is kept unless
+  // the poverty fund applies.
+  void CalculaValorICMSRetido(const QString& PPara_ICMS_Retido, double Quantidade, double Valor_IPI,
+                              double Pct_Margem_Lucro, double Base_ICMS_Retido, double Valor_Total_Item,
+                              double Aliquota_ICMS, double Aliq_ICMS_Retido, double ICMS_Interestadual,
+                              double& BaseF_ICMS_Retido, double& Valor_ICMS_Retido, double& Valor_ICMS_Operacao_Propria,
+                              double& PValFCP, const QString& PSuframa, double ValorTotalItemICMSNormal,
+                              double PPctCargaTribMedia, bool PUtilizaSuframaNordeste,
+                              const QString& PSomaIPIICMSCalcST, double PctBaseICMSRetido, const QString& PUFCliente,
+                              double PPctFECP, double PAliqFCPST, bool PbFCPCompoeICMSSTDIFAL,
+                              const QString& PEhOrgaoPublico, bool PbSomaICMSSTBasePCC, double PValICMSComoDesconto,
+                              int PNroOS, const QString& PConsumidorFinal);
+  void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria, double Valor_Total_Item,
+                                double Pct_Margem_Lucro, double Aliquota_ICMS_Ret, double& Basef_ICMS_Retido,
+                                double& Valor_ICMS_Retido, double& Valor_ICMS_Operacao_Propria)
+  {
+    ::CalculaValorICMSRetidoOP(quantidade, Base_ICMS_Operacao_Propria, Valor_Total_Item, Pct_Margem_Lucro,
+                               Aliquota_ICMS_Ret, Basef_ICMS_Retido, Valor_ICMS_Retido, Valor_ICMS_Operacao_Propria);
+  }
+  // FCP-ST rate of the CFOP for the customer's delivery state (pUFRevenda when it has none);
+  // 0 for an unknown customer or without a FAT_CFOP_UF row.
+  double RetornaAliqFCPST(int pEmpresa, int pRevenda, int pCodCFO, int pCodCliente, const QString& pUFRevenda);
+  // State switches of GER_ESTADO (exactly "S"; false for a state without a row).
+  bool RetornaICMSSTPelaDIFAL(const QString& pUFCliente);
+  bool CalculaStVeiculoNovoPorDIFAL(const QString& pUFCliente);
+  bool RetornaFCPCompoeICMSSTDIFAL(const QString& pUFCliente);
+
   // ---- lookups
   // GER_USUARIO.GRUPO of the user; 0 when none. Database errors raise.
   int BuscaGrupo(int PUsuario);
@@ -129,6 +177,10 @@ private:
   TDataSetProvider* NovoDsp(const QString& sNome, const QString& sDataSet);
   TClientDataSet* NovoCds(const QString& sNome);
   void MarcaChaves(TSQLDataSet* DataSet, std::initializer_list<const char*> lCampos);
+  // ---- tax rules
+  struct TItemDesonerado;
+  double CalculaICMSDesonerado(const TItemDesonerado& item, TDBXCallback* cbPfMensagem);
+  TdmGeralServer& GeralServidor() const;
 
   TAplicacao* pPvAplicacao;
   TdmConexao* pPvConexao;
@@ -139,6 +191,7 @@ private:
   TMargemLucroST margemPv;
   bool bPvUtiliza4DecimaisPecas = false;
   std::unique_ptr<TServicosFiscais> pPvServicosFiscais;
+  TdmGeralServer* pPvGeralServidor = nullptr; // the general module's server half (tax code, CFOP)
 };
 
 // The server half created by the general-functions module (nullptr before).
