@@ -65,5 +65,10 @@ CREATE TABLE GER_REVENDA (
   EXCL_PIS_COFINS_SUFRAMA_NORDT CHAR(1),
   PCT_PARTILHA_ICMS_INTER       NUMERIC(9,4),
   FORMA_CALC_IMPOSTOS_NT2015_03 CHAR(1),
+  USAR_PER_ACRESCIMO_PARTILHA   CHAR(1),
+  -- Income tax withheld: on parts, on services, on services to public bodies of other states.
+  PCT_IR_PECAS                  NUMERIC(9,4),
+  PCT_IR                        NUMERIC(9,4),
+  PCT_IR_SERVICOS_GOVERNO       NUMERIC(9,4),
   CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );

@@ -168,6 +168,89 @@ public:
   // state registration, indicator 1, or a natural person whose indicator is neither 9 nor null).
   bool ClienteAptoParaDifal(int PCliente);
 
+  // ---- PIS/COFINS and IPI codes (the server half's; FuncoesGeraisPisCofins.cpp)
+  template <typename... TArgs>
+  QString RetornaCSTIPI(TArgs&&... args)
+  {
+    return pPvServidor->RetornaCSTIPI(std::forward<TArgs>(args)...);
+  }
+  template <typename... TArgs>
+  QString RetornaCSTPisCofins(TArgs&&... args)
+  {
+    return pPvServidor->RetornaCSTPisCofins(std::forward<TArgs>(args)...);
+  }
+  QString RetornaCSTPisCofinsPorRegra(double PBasePisCofins, const QString& PCFOP, const QString& PSubTipo,
+                                      const QString& PPessoaFisJur)
+  {
+    return pPvServidor->RetornaCSTPisCofinsPorRegra(PBasePisCofins, PCFOP, PSubTipo, PPessoaFisJur);
+  }
+  // Nature of the credit base of a PIS/COFINS CST: "13" for "70", "03" for 50-56 and 60-66,
+  // else empty. A CST that is no number (other than "70") throws std::invalid_argument.
+  QString RetornaNatBCCreditoPISCOFINSPorRegra(const QString& sPfCST);
+  bool EnquadramentoIPI(int pEmpresa, int pRevenda, const QString& pTipoTransacao, int pCodigo_tribut, int pCodCliente)
+  {
+    return pPvServidor->EnquadramentoIPI(pEmpresa, pRevenda, pTipoTransacao, pCodigo_tribut, pCodCliente);
+  }
+  template <typename... TArgs>
+  void RetornaBasePisCofinsRefNCM(TArgs&&... args)
+  {
+    pPvServidor->RetornaBasePisCofinsRefNCM(std::forward<TArgs>(args)...);
+  }
+
+  // ---- income-tax and PCC withholding (FuncoesGeraisRetencao.cpp). Each item of an invoice is
+  // computed in turn (PContadorItem 1 to PQtdServico); the caller keeps the accumulators, zero
+  // before the first. Rounding mode "A" rounds to cents, any other text truncates (TruncaValor).
+  double BuscaAliquotaIR(int PCliente, const QString& PTipo) { return pPvServidor->BuscaAliquotaIR(PCliente, PTipo); }
+  void CalculaIrServico(int PClienteEmissaoNFServ, int PContadorItem, int PQtdServico, const QString& PTipoCalculo,
+                        double PValTotal, double& PBaseTotalIR, double& PValorIrItem, double& PValorTotalItem,
+                        double& PSomatorioIRItem, double& PAliquotaIrServico, const QString& PArredondaTruncaIR);
+  void CalculaPCCServico(int iPfContadorItem, int iPfQtdServico, const QString& sPfTipoCalculo,
+                         const QString& sPfArredondaTruncaPCC, double dPfValServico, double dPfPAliquota,
+                         double& dPfValBaseAcumulada, double& dPfValItemAcumulado, double& dPfValItemCalculado,
+                         double& dPfDiferenca);
+  // IR of one part: its kind (fiscal class, else category; "P" for an unknown part) and rate,
+  // its base (with the withheld ICMS for a public body that sums it) and value (not rounded).
+  void CalcularIrPecas_PorItem(const QString& PEmpresa, const QString& PTipoNota, const QString& PSomaICMSRetido,
+                               const QString& POrgaoPublico, int PProduto, int PCliente, double PValTotal,
+                               double PValIcmsRetido, QString& Pcategoria, QString& PDescCategoria, double& PBaseIRItem,
+                               double& PBaseTotalIR, double& PValorIrItem, double& PSomatorioIRItem,
+                               double& PAliquotaIRItem);
+  // IR of all the parts of a workshop order ("O"), counter sale ("B") or contact's requested
+  // parts ("R"), summed per run of equal kinds; PValorIrItem is kept when the last run sums 0.
+  void CalcularIrPecas_PorTotal(const QString& PEmpresa, const QString& PTipoNota, const QString& PTipoServicoS,
+                                const QString& PSomaICMSRetido, const QString& POrgaoPublico, int PIdentificador,
+                                int& PCliente, double& PValorIrItem);
+
+  // ---- invoice totals, presence indicator and prorating of additional data
+  // (FuncoesGeraisTotais.cpp)
+  void TotalizaNF(TClientDataSet* cdsCapa) { pPvServidor->TotalizaNF(cdsCapa->Data()); }
+  int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP)
+  {
+    return pPvServidor->RetornaIndTotCFOP(pEmpresa, pRevenda, pCFOP);
+  }
+  // Whether the CFOP of the current dealership has INDTOT 1 (null counts as 1); false without a
+  // row or for a code that is no number.
+  bool TestaSomarAoTotalNF(const QString& pCodCFO);
+  void RetornaIndicadorPresencaConsumidorFinal(int PEmpresa, int PRevenda, int PContato, const QString& POrigem,
+                                               int& PIndicadorPresenca, bool& PConsumidorFinal)
+  {
+    pPvServidor->RetornaIndicadorPresencaConsumidorFinal(PEmpresa, PRevenda, PContato, POrigem, PIndicadorPresenca,
+                                                         PConsumidorFinal);
+  }
+  QString RetornaUFCliente(int Empresa, int Revenda, int Cliente)
+  {
+    return pPvServidor->RetornaUFCliente(Empresa, Revenda, Cliente);
+  }
+  // Spreads the freight, insurance, packing and financial charges of the sale's additional data
+  // over the item lines of dtsTabelaRateio in proportion to their values, each rounded to
+  // cents; the rounding remainder goes to the first line that carries that amount (or, when
+  // none does, to the first line with a value), so the lines add up to the amount. With
+  // QuantidadeQTde "QL" only the lines given are the selected part of a PTotalPecas sale and
+  // carry their share. An error is shown and ends the spreading.
+  void RateioDadosAdicionais(TClientDataSet* dtsTabelaRateio, int PContato, const QString& POrigem,
+                             const QString& PEmpresa, const QString& PRevenda, double PTotalPecas,
+                             const QString& QuantidadeQTde);
+
   // ---- interstate sale to a final consumer: ICMS sharing and FCP (FuncoesGeraisPartilha.cpp).
   // PCliente and PCodCFOP are codes given as text (a text that is no number raises
   // EDatabaseError); other database errors raise too, except the two method lookups.

@@ -2,30 +2,15 @@
 // free-description lines, the ICMS-ST entry points, the FCP-ST rate and the state switches of the
 // ICMS-ST of final-consumer sales by the difference of rates.
 #include "modules/funcoes/FuncoesGeraisServer.h"
+#include "modules/funcoes/TributosComum.h"
 
 #include "app/Aplicacao.h"
-#include "app/Arredonda.h"
 #include "db/Conexao.h"
 #include "modules/geral/GeralServer.h"
 
-#include <cmath>
+using namespace Tributos;
 
 namespace {
-
-double R2(double d) { return Arredonda(d, -2); }
-
-// a / b, 0 for a zero divisor.
-double Divide(double a, double b) { return b == 0 ? 0.0 : a / b; }
-
-QVariantMap Valores(std::initializer_list<std::pair<const char*, QVariant>> lValores)
-{
-  QVariantMap m;
-  for (const auto& [pNome, v] : lValores)
-    m.insert(QString::fromLatin1(pNome), v);
-  return m;
-}
-
-bool EhS(const QString& s) { return s == u"S"; }
 
 const QString sMensagemSemCFOP =
     QStringLiteral("mtWarning#$#[Erro 2081] Não foram encontradas operações fiscais para esta situação. \r\n\r\n"
@@ -72,9 +57,10 @@ QString TdmFuncoesGeraisServer::RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoCli
     if (sUF.isEmpty())
       sUF = pPvAplicacao->UFRevenda();
   }
-  const TResultadoConsulta est = pPvConexao->Consulta(
-      QStringLiteral("select coalesce(ICMSDESONERADO_NOVAFORMULA, 'S') FORMULA from GER_ESTADO where UF = :UF"),
-      Valores({{"UF", sUF}}));
+  const TResultadoConsulta est =
+      pPvConexao->Consulta(QStringLiteral("select coalesce(ICMSDESONERADO_NOVAFORMULA, 'S') FORMULA from GER_ESTADO "
+                                          "where UF = cast(:UF as varchar(60))"),
+                           Valores({{"UF", sUF}}));
   return est.Vazio() ? sUF : est.Texto(0, u"FORMULA"_qs).trimmed();
 }
 
@@ -102,10 +88,10 @@ double TdmFuncoesGeraisServer::CalculaICMSDesonerado(const TItemDesonerado& item
       item.tipo == TItemDesonerado::Peca && item.iCliente == 0 ? pPvAplicacao->Codigo_do_Cliente() : item.iCliente;
   bool bCalculaPisCofins = false, bIsentoZFM = false, bZonaFranca = false;
   if (item.tipo != TItemDesonerado::DescLivre) {
-    const TResultadoConsulta tt =
-        pPvConexao->Consulta(QStringLiteral("select CALCULA_PIS_COFINS, ISENTO_CALCULA_PIS_COFINS_ZFM "
-                                            "from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = :TIPO"),
-                             Valores({{"TIPO", item.sTipoTransacao}}));
+    const TResultadoConsulta tt = pPvConexao->Consulta(
+        QStringLiteral("select CALCULA_PIS_COFINS, ISENTO_CALCULA_PIS_COFINS_ZFM "
+                       "from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = cast(:TIPO as varchar(60))"),
+        Valores({{"TIPO", item.sTipoTransacao}}));
     bCalculaPisCofins = EhS(tt.Texto(0, u"CALCULA_PIS_COFINS"_qs));
     bIsentoZFM = EhS(tt.Texto(0, u"ISENTO_CALCULA_PIS_COFINS_ZFM"_qs));
     bZonaFranca =
@@ -131,10 +117,7 @@ double TdmFuncoesGeraisServer::CalculaICMSDesonerado(const TItemDesonerado& item
     dBaseCofins = peca.Real(0, u"BASE_COFINS"_qs);
     sNCM = peca.Texto(0, u"POSICAO_FISCAL"_qs).trimmed();
   } else if (item.tipo == TItemDesonerado::Veiculo) {
-    bool bNumero = false;
-    const int iVeiculo = item.sVeiculo.trimmed().toInt(&bNumero);
-    if (!bNumero)
-      throw EDatabaseError(QStringLiteral("Código de veículo inválido: [%1].").arg(item.sVeiculo));
+    const qint64 iVeiculo = Codigo(item.sVeiculo);
     const TResultadoConsulta vei =
         pPvConexao->Consulta(QStringLiteral("select TRIBUTA_VEICULO, PCT_BASE_PIS, PCT_BASE_COFINS "
                                             "from VEI_VEICULO where EMPRESA = :EMPRESA and VEICULO = :VEICULO"),
@@ -346,7 +329,7 @@ double TdmFuncoesGeraisServer::RetornaAliqFCPST(int pEmpresa, int pRevenda, int 
     sUF = pUFRevenda;
   return pPvConexao
       ->Consulta(QStringLiteral("select ALIQ_FCP_ST from FAT_CFOP_UF where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
-                                "and CODFISCAL_OPERACAO = :CFOP and UF = :UF"),
+                                "and CODFISCAL_OPERACAO = :CFOP and UF = cast(:UF as varchar(60))"),
                  Valores({{"EMPRESA", pEmpresa}, {"REVENDA", pRevenda}, {"CFOP", pCodCFO}, {"UF", sUF}}))
       .Real(0, u"ALIQ_FCP_ST"_qs);
 }
@@ -357,7 +340,7 @@ namespace {
 TResultadoConsulta ChavesEstado(TdmConexao& con, const QString& sUF)
 {
   return con.Consulta(QStringLiteral("select ICMSST_PELA_DIFAL, ICMSST_DIFAL_VEI_NOVO, FCP_COMPOE_ICMSST_DIFAL "
-                                     "from GER_ESTADO where UF = :UF"),
+                                     "from GER_ESTADO where UF = cast(:UF as varchar(60))"),
                       Valores({{"UF", sUF}}));
 }
 

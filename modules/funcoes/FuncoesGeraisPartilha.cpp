@@ -2,40 +2,27 @@
 // ICMS of an item is shared between the states, with the base at destination, the shares of
 // both states and the poverty fund (FCP) with its deferred and effective parts.
 #include "modules/funcoes/FuncoesGerais.h"
+#include "modules/funcoes/TributosComum.h"
 
 #include "app/Aplicacao.h"
-#include "app/Arredonda.h"
 #include "app/FiltrosSql.h"
 #include "db/Conexao.h"
 
 #include <cmath>
 
+using namespace Tributos;
+
 namespace {
-
-double R2(double d) { return Arredonda(d, -2); }
-
-// a / b, 0 for a zero divisor.
-double Divide(double a, double b) { return b == 0 ? 0.0 : a / b; }
-
-// A customer or CFOP code typed as text; a text that is no number is refused as the database
-// would refuse it.
-int Codigo(const QString& sCodigo)
-{
-  bool bNumero = false;
-  const int i = sCodigo.trimmed().toInt(&bNumero);
-  if (!bNumero)
-    throw EDatabaseError(QStringLiteral("Código inválido: [%1].").arg(sCodigo));
-  return i;
-}
 
 // Final-consumer flag and presence indicator of the contact's sale: the additional data of the
 // pair, contact and origin, else the customer's category (CAT) and the way of contact.
 const QString sConsumidorFinal =
     u"coalesce((select max(D.CONSUMIDOR_FINAL) from FAT_DADO_ADICIONAL D where D.EMPRESA = :EMPRESA "
-    "and D.REVENDA = :REVENDA and D.CONTATO = :CONTATO and D.ORIGEM = :ORIGEM), CAT.CONSUMIDOR_FINAL)"_qs;
+    "and D.REVENDA = :REVENDA and D.CONTATO = :CONTATO and D.ORIGEM = cast(:ORIGEM as varchar(60))), CAT.CONSUMIDOR_FINAL)"_qs;
 const QString sIndicadorPresenca =
     u"coalesce((select max(cast(D.INDICADOR_PRESENCA as varchar(2))) from FAT_DADO_ADICIONAL D "
-    "where D.EMPRESA = :EMPRESA and D.REVENDA = :REVENDA and D.CONTATO = :CONTATO and D.ORIGEM = :ORIGEM), "
+    "where D.EMPRESA = :EMPRESA and D.REVENDA = :REVENDA and D.CONTATO = :CONTATO and D.ORIGEM = cast(:ORIGEM as "
+    "varchar(60))), "
     "(select max(FC.INDICADOR_PRESENCA) from CAC_CONTATO CC inner join CAC_FORMA_CONTATO FC "
     "on FC.EMPRESA = CC.EMPRESA and FC.FORMA_CONTATO = CC.FORMA_CONTATO "
     "where CC.EMPRESA = :EMPRESA and CC.REVENDA = :REVENDA and CC.CONTATO = :CONTATO))"_qs;
@@ -99,7 +86,7 @@ void TdmFuncoesGerais::ConfereEnderecoEntrega(const QString& PCliente, const QSt
 {
   const TResultadoConsulta r = pPvConexao->Consulta(
       u"select (select max(D.UF_ENTREGA) from FAT_DADO_ADICIONAL D where D.EMPRESA = :EMPRESA "
-      "and D.REVENDA = :REVENDA and D.CONTATO = :CONTATO and D.ORIGEM = :ORIGEM) UF_CLIENTE_ENTREGA, "_qs +
+      "and D.REVENDA = :REVENDA and D.CONTATO = :CONTATO and D.ORIGEM = cast(:ORIGEM as varchar(60))) UF_CLIENTE_ENTREGA, "_qs +
           sConsumidorFinal + u" CONSUMIDOR_FINAL_ENTREGA, J.INSCRICAO_ESTADUAL IE_CLIENTE_ENTREGA, "_qs +
           sIndicadorPresenca +
           u" INDICADOR_PRESENCA from FAT_CLIENTE C left join FAT_PESSOA_JURIDICA J on J.CLIENTE = C.CLIENTE "
@@ -129,7 +116,7 @@ void TdmFuncoesGerais::VeSeCalcICMSOperInter(
   PPctParilhaICMSInter = PAliqICMSUFDest = PAliqICMSUFEnvol = PAliqICMSCombPobre = 0;
   PValICMSPartilUFRem = PValICMSPartilUFDest = PValICMSCombPobreza = PVBCUFDest = 0;
   pPCT_FCP_DIFERIDO = pVAL_FCP_DIFERIDO = pVAL_FCP_EFETIVO = pVAL_ICMS_Normal = 0;
-  const int iCliente = Codigo(PCliente);
+  const qint64 iCliente = Codigo(PCliente);
 
   // A separate delivery place of the contact.
   const TResultadoConsulta ent =
@@ -221,7 +208,7 @@ void TdmFuncoesGerais::VeSeCalcICMSOperInter(
       u"select U.ALIQ_ICMS_UF_DESTINO, U.ALIQ_ICMS_UF_ENVOLVI, U.ALIQ_ICMS_COMB_POBRE, U.PCT_BASE, "
       "O.ALIQ_DIFERIMENTO_ICMS from FAT_CFOP_UF U inner join FAT_CODFISCAL_OPERACAO O on O.EMPRESA = U.EMPRESA "
       "and O.REVENDA = U.REVENDA and O.CODFISCAL_OPERACAO = U.CODFISCAL_OPERACAO where U.EMPRESA = :EMPRESA "
-      "and U.REVENDA = :REVENDA and U.CODFISCAL_OPERACAO = :CFOP and U.UF = :UF"_qs,
+      "and U.REVENDA = :REVENDA and U.CODFISCAL_OPERACAO = :CFOP and U.UF = cast(:UF as varchar(60))"_qs,
       {{u"EMPRESA"_qs, pPvAplicacao->Empresa()},
        {u"REVENDA"_qs, pPvAplicacao->Revenda()},
        {u"CFOP"_qs, Codigo(PCodCFOP)},

@@ -136,6 +136,48 @@ public:
   bool CalculaStVeiculoNovoPorDIFAL(const QString& pUFCliente);
   bool RetornaFCPCompoeICMSSTDIFAL(const QString& pUFCliente);
 
+  // ---- PIS/COFINS and IPI codes, income tax, invoice totals (FuncoesGeraisPisCofinsServer.cpp,
+  // FuncoesGeraisTotaisServer.cpp). Values are bound; codes given as text that are no number
+  // raise EDatabaseError, as do database errors.
+  // CST of IPI and of PIS/COFINS for the item's situation; person kind "O" falls back to "F";
+  // an empty fiscal position is 0; a one-character CST gets a leading "0".
+  QString RetornaCSTIPI(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao,
+                        const QString& PCFOP, const QString& PPessoaFisicaJurica, const QString& PComSemValorIPI,
+                        const QString& PPosicaoFiscal, const QString& PComSemBaseIPI);
+  QString RetornaCSTPisCofins(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao,
+                              const QString& PCFOP, const QString& PPessoaFisicaJurica,
+                              const QString& PComSemValorPisCofins, const QString& PPosicaoFiscal,
+                              QString& sPfNatOperacaoCred, const QString& PComSemBasePisCofins, QString& sPfNAT_REC);
+  // CST of PIS/COFINS of an entry by the fixed rule of the base, the CFOP, the sub-type and the
+  // person kind ("50", "60", "70", "73" or "98").
+  QString RetornaCSTPisCofinsPorRegra(double PBasePisCofins, const QString& PCFOP, const QString& PSubTipo,
+                                      const QString& PPessoaFisJur);
+  // Whether the tax code has an IPI framing in the transaction type for the customer (a row for
+  // customer 0 or less frames every customer).
+  bool EnquadramentoIPI(int pEmpresa, int pRevenda, const QString& pTipoTransacao, int pCodigo_tribut, int pCodCliente);
+  // PIS/COFINS bases and rates of the NCM reference for the customer's state; for an unknown
+  // customer the four outputs are left as they are, otherwise both bases are set (0 without a
+  // reference row) and the rates only from a row.
+  void RetornaBasePisCofinsRefNCM(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao,
+                                  int Cliente, int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio,
+                                  const QString& NCM, int PIndicadorPresenca, double& PBasePISRefNCM,
+                                  double& PBaseCOFINSRefNCM, double& PPctPisRefNCM, double& PPctCofinsRefNCM);
+  // Income-tax rate (percent) of the customer for a kind of item (its first letter: A, C, L, O,
+  // P, S, V): the customer's own when it withholds and has one, else the dealership's rate of
+  // parts, of services or of services to a public body of another state.
+  double BuscaAliquotaIR(int PCliente, const QString& PTipo);
+  // Recomputes the header totals of the packet's invoice (its first row) from its items; numbers
+  // are bound, so no locale reaches the statement. Runs in the caller's transaction.
+  void TotalizaNF(const TPacoteDados& cdsPCapa);
+  // INDTOT of the CFOP (1 for null or no row).
+  int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP);
+  // Final consumer and presence indicator of the sale's additional data; without a row True
+  // and 0.
+  void RetornaIndicadorPresencaConsumidorFinal(int PEmpresa, int PRevenda, int PContato, const QString& POrigem,
+                                               int& PIndicadorPresenca, bool& PConsumidorFinal);
+  // State of the customer by its address kind, else the dealership's; empty for an unknown one.
+  QString RetornaUFCliente(int Empresa, int Revenda, int Cliente);
+
   // ---- lookups
   // GER_USUARIO.GRUPO of the user; 0 when none. Database errors raise.
   int BuscaGrupo(int PUsuario);

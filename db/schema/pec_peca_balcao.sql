@@ -1,0 +1,20 @@
+-- Parts of a counter attendance (ATENDE_BALCAO: the attendance's CONTATO) with their values:
+-- total, IPI, freight, insurance, packing, financial charges, ICMS given as discount and the
+-- ICMS withheld.
+CREATE TABLE PEC_PECA_BALCAO (
+  EMPRESA                  INTEGER NOT NULL,
+  REVENDA                  INTEGER NOT NULL,
+  ATENDE_BALCAO            INTEGER NOT NULL,
+  SEQUENCIA                INTEGER NOT NULL,
+  ITEM_ESTOQUE             INTEGER,
+  QUANTIDADE               NUMERIC(15,3),
+  VAL_TOTAL                NUMERIC(15,2),
+  VAL_IPI                  NUMERIC(15,2),
+  VAL_FRETE                NUMERIC(15,2),
+  VAL_SEGURO               NUMERIC(15,2),
+  VAL_EMBALAGEM            NUMERIC(15,2),
+  VAL_ENCARGOS_FINANCEIROS NUMERIC(15,2),
+  VAL_ICMS_DESCONTO        NUMERIC(15,2),
+  VALOR_ICMS_RETIDO        NUMERIC(15,2),
+  CONSTRAINT PK_PEC_PECA_BALCAO PRIMARY KEY (EMPRESA, REVENDA, ATENDE_BALCAO, SEQUENCIA)
+);
