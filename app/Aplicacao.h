@@ -56,7 +56,7 @@ struct TUsuarioAutenticacaoFederada
 
 // One property: a private field fNome with the read accessor Nome() and the write accessor SetNome().
 // clang-format off
-#define EIS_PROPRIEDADE(Tipo, Nome)                                                                \
+#define EIS_PROPRIEDADE_APLICACAO(Tipo, Nome)                                                                \
 public:                                                                                            \
   Tipo Nome() const { return f##Nome; }                                                            \
   void Set##Nome(const Tipo& Valor) { f##Nome = Valor; }                                           \
@@ -327,12 +327,12 @@ public:
   QString RetornaMsgPeriodoInvalidoRevisaoSerieQV(const QString& pChassi, int pPeriodo);
   int RetornaFaixaSolicitacaoRevisaoQV(int pContato, int pSolicitacao);
 
-  EIS_APLICACAO_CONFIGURACAO(EIS_PROPRIEDADE)
-  EIS_APLICACAO_USUARIO(EIS_PROPRIEDADE)
-  EIS_APLICACAO_EMPRESA(EIS_PROPRIEDADE)
-  EIS_APLICACAO_NFE(EIS_PROPRIEDADE)
-  EIS_APLICACAO_WEB_MEMORIA(EIS_PROPRIEDADE)
-  EIS_APLICACAO_LEGADO(EIS_PROPRIEDADE)
+  EIS_APLICACAO_CONFIGURACAO(EIS_PROPRIEDADE_APLICACAO)
+  EIS_APLICACAO_USUARIO(EIS_PROPRIEDADE_APLICACAO)
+  EIS_APLICACAO_EMPRESA(EIS_PROPRIEDADE_APLICACAO)
+  EIS_APLICACAO_NFE(EIS_PROPRIEDADE_APLICACAO)
+  EIS_APLICACAO_WEB_MEMORIA(EIS_PROPRIEDADE_APLICACAO)
+  EIS_APLICACAO_LEGADO(EIS_PROPRIEDADE_APLICACAO)
 
 private:
   struct TPoliticaPreco;

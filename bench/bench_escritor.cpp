@@ -1,7 +1,8 @@
 // links: fiscal_writer
-// Writing NF-e 4.00 documents from models read off the public samples: documents and items
-// written per second.
+// Writing whole NF-e documents (layouts 4.00, 3.10 and 2.00) from models read off the public
+// samples: documents and items written per second.
 #include "fiscal/model/NFeSerializer.h"
+#include "fiscal/nfe200/RegistroLeitoresNFe.h"
 #include "fiscal/writer/RegistroEscritoresNFe.h"
 #include "tests/support/BancoTeste.h"
 
@@ -18,6 +19,7 @@ void EscreveDocumento(benchmark::State& Estado, const char* sArquivo)
     Estado.SkipWithError("amostra ausente");
     return;
   }
+  RegistraLeitoresNFe();
   TNotaFiscalEletronica Nota;
   QString sErro;
   if (XMLParaNota(QString::fromUtf8(Arquivo.readAll()), Nota, sErro)) {
@@ -44,6 +46,8 @@ BENCHMARK_CAPTURE(EscreveDocumento, um_item,
 BENCHMARK_CAPTURE(EscreveDocumento, dezesseis_itens,
                   "samples/nfe-4.00/35180834128745000152550010000476491552806942-nfe.xml");
 BENCHMARK_CAPTURE(EscreveDocumento, quarenta_e_um_itens, "samples/nfe-4.00/spedda_nfe_41itens.xml");
+BENCHMARK_CAPTURE(EscreveDocumento, layout_310, "samples/nfe-3.10/mod55-nfe.xml");
+BENCHMARK_CAPTURE(EscreveDocumento, layout_200, "samples/nfe-2.00/nfe_with_fci.xml");
 
 int main(int argc, char** argv)
 {

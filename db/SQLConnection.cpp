@@ -136,6 +136,7 @@ void TSQLConnection::Open()
   }
   iPvTransacao = 0;
   NovaSerie();
+  iPvSerieAbertura = iPvSerie;
   if (AfterConnect)
     AfterConnect(this);
 }
@@ -153,6 +154,7 @@ void TSQLConnection::Close()
     db.close();
   }
   iPvTransacao = 0;
+  iPvSerieAbertura = 0;
   NovaSerie();
 }
 

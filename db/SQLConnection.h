@@ -73,6 +73,10 @@ public:
   // they belong to the transaction that is open (or to none, as then); once it differs, that
   // transaction is over and they must be prepared again before they run (TComandoPreparado).
   quint64 SerieTransacao() const { return iPvSerie; }
+  // Attachment serial: handed out when the connection opens, 0 while it is closed. Statements
+  // kept on the database's own client API under another value belong to an attachment that is
+  // gone (TComandoFirebird).
+  quint64 SerieAbertura() const { return iPvSerieAbertura; }
 
   // Runs a statement without preparing it and without parameters.
   void ExecuteDirect(const QString& sComando);
@@ -86,6 +90,7 @@ private:
   int iPvTransacao = 0;
   int iPvProximaTransacao = 0;
   quint64 iPvSerie = 0;
+  quint64 iPvSerieAbertura = 0;
 };
 
 // Reads rows of an executed Qt query into the data layer's canonical values: nulls become

@@ -48,14 +48,16 @@ constexpr int iFaixaCript = u'~' - u'!' + 1;
 
 int DeslocamentoCript(qsizetype iPosicao) { return int((11 + 7 * (iPosicao % iFaixaCript)) % iFaixaCript); }
 
-QString TransformaCript(const QString& sTexto, int iSentido)
+QString TransformaCript(const QString& sTexto, int iSentido, const QString& sChave = QString())
 {
   QString sResultado = sTexto;
   for (qsizetype i = 0; i < sResultado.size(); ++i) {
     const int iCodigo = sResultado.at(i).unicode() - cPrimeiroCript;
     if (iCodigo < 0 || iCodigo >= iFaixaCript)
       continue;
-    const int iNovo = (iCodigo + iSentido * DeslocamentoCript(i) + iFaixaCript) % iFaixaCript;
+    const int iChave = sChave.isEmpty() ? 0 : sChave.at(i % sChave.size()).unicode() % iFaixaCript;
+    const int iDeslocamento = (DeslocamentoCript(i) + iChave) % iFaixaCript;
+    const int iNovo = (iCodigo + iSentido * iDeslocamento + iFaixaCript) % iFaixaCript;
     sResultado[i] = QChar(char16_t(cPrimeiroCript + iNovo));
   }
   return sResultado;
@@ -160,5 +162,9 @@ QString RetiraStrings(const QString& sCaracteres, const QString& sTexto)
 QString Cript(const QString& sTexto) { return TransformaCript(sTexto, 1); }
 
 QString DeCript(const QString& sTexto) { return TransformaCript(sTexto, -1); }
+
+QString Cript(const QString& sTexto, const QString& sChave) { return TransformaCript(sTexto, 1, sChave); }
+
+QString DeCript(const QString& sTexto, const QString& sChave) { return TransformaCript(sTexto, -1, sChave); }
 
 } // namespace Utilitarios

@@ -47,5 +47,9 @@ QString RetiraStrings(const QString& sCaracteres, const QString& sTexto);
 // their position; every other character is kept, so the length never changes.
 QString Cript(const QString& sTexto);
 QString DeCript(const QString& sTexto);
+// The same transformation with a key: each position is shifted further by the key's character
+// at that position (the key repeated); an empty key gives Cript and DeCript.
+QString Cript(const QString& sTexto, const QString& sChave);
+QString DeCript(const QString& sTexto, const QString& sChave);
 
 } // namespace Utilitarios

@@ -11,6 +11,7 @@ PACOTES=(
   libpugixml-dev zlib1g-dev libssl-dev libxml2-dev libxml2-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core openssl poppler-utils
+  libcurl4-openssl-dev python3-aiosmtpd
 )
 instalados=$(dpkg-query -W -f='${db:Status-Status}\n' "${PACOTES[@]}" 2>/dev/null | grep -c '^installed$' || true)
 if [ "$instalados" -eq "${#PACOTES[@]}" ]; then

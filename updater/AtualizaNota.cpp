@@ -59,7 +59,7 @@ QString MensagemExcecao(const std::exception& e)
 } // namespace
 
 TAtualizaNota::TAtualizaNota(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes, TLogExecucao& log)
-    : conPv(con), geralPv(geral), funcoesPv(funcoes), logPv(log)
+    : conPv(con), geralPv(geral), funcoesPv(funcoes), logPv(log), trPv(con)
 {
   cmdAtualizaCapa.SetComando(
       QStringLiteral("update FAT_MOVIMENTO_CAPA set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
@@ -97,6 +97,9 @@ void TAtualizaNota::DefineOpcoes(const TOpcoesAtualizacao& Opcoes)
 {
   opcoesPv = Opcoes;
   lPvPrefixos = ListaPrefixos(Opcoes.sPrefixos);
+  mPvEstoque.clear();
+  mPvSubstitutos.clear();
+  mPvTributacao.clear();
   QString sCapa = QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL,"
                                  " FMC.TIPO_TRANSACAO, FMC.CONTADOR, FMC.CLIENTE, FMC.UF_CLIENTE,"
                                  " FMC.VAL_BASE_ICM_RETIDO, FMC.VAL_ICMS_RETIDO, FMC.BASE_ICMS_AUX_OUTROS,"
@@ -107,7 +110,24 @@ void TAtualizaNota::DefineOpcoes(const TOpcoesAtualizacao& Opcoes)
                                  " AND FMC.EMPRESA = ? AND FMC.REVENDA = ?");
   if (!Opcoes.lTransacoes.isEmpty())
     sCapa += QStringLiteral(" AND TT.TIPO_TRANSACAO in (%1)").arg(MarcadoresLista(Opcoes.lTransacoes.size()));
-  cmdCapa.SetComando(sCapa);
+  // Kept prepared while the text stays the same.
+  if (sCapa != cmdCapa.Comando())
+    cmdCapa.SetComando(sCapa);
+}
+
+void TAtualizaNota::ConcluiExecucao()
+{
+  LiberaComandos();
+  mPvEstoque.clear();
+  mPvSubstitutos.clear();
+  mPvTributacao.clear();
+}
+
+void TAtualizaNota::LiberaComandos()
+{
+  for (TComandoAtualizacao* p : {&cmdCapa, &cmdAtualizaCapa, &cmdEstoque, &cmdSubstituto, &cmdItensNota,
+                                 &cmdAtualizaItem, &cmdVeiculos, &cmdAtualizaVeiculo})
+    p->Libera();
 }
 
 QString TAtualizaNota::TextoArquivoXML(const QByteArray& baArquivo)
@@ -165,8 +185,9 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
     return false;
   }
 
-  if (!conPv.IniciaTransacao()) {
-    const QString sErro = QStringLiteral("Erro na atualização das notas: ") + conPv.GetMensagemErro();
+  QString sErroTransacao;
+  if (!trPv.Inicia(sErroTransacao)) {
+    const QString sErro = QStringLiteral("Erro na atualização das notas: ") + sErroTransacao;
     logPv.Adiciona(sPrefixoNotaNaoEncontrada + sChave + QStringLiteral(" NOK. ") + sErro);
     if (AoErro)
       AoErro(sErro);
@@ -174,63 +195,71 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
   }
   lPvOrdensUsadas.clear();
   bPvItensLidos = false;
-  TSQLConnection& db = *conPv.SQLConnection();
   std::optional<TNotaArmazenada> nota;
-
-  auto Desfaz = [&] { conPv.RollbackTransacao(); };
 
   try {
     std::vector<QVariant> vCapa{sChave, opcoesPv.Empresa, opcoesPv.Revenda};
     for (const QString& sTransacao : opcoesPv.lTransacoes)
       vCapa.push_back(sTransacao);
-    QSqlQuery& qCapa = cmdCapa.Executa(db, vCapa);
-    if (!qCapa.next()) {
-      qCapa.finish();
+    cmdCapa.Executa(trPv, vCapa);
+    if (!cmdCapa.Proxima()) {
       logPv.Adiciona(sPrefixoNotaNaoEncontrada + sChave + QStringLiteral(" NOK. Nota Fiscal não encontrada."));
-      Desfaz();
+      trPv.Desfaz();
       return false;
     }
     nota.emplace();
-    nota->iEmpresa = qCapa.value(0).toInt();
-    nota->iRevenda = qCapa.value(1).toInt();
-    nota->iNumero = qCapa.value(2).toInt();
-    nota->sSerie = Texto(qCapa.value(3));
-    nota->sTransacao = Texto(qCapa.value(4));
-    nota->iContador = qCapa.value(5).toInt();
-    nota->iCliente = qCapa.value(6).toInt();
-    nota->sUFCliente = Texto(qCapa.value(7));
-    qCapa.finish();
+    nota->iEmpresa = cmdCapa.Valor(0).toInt();
+    nota->iRevenda = cmdCapa.Valor(1).toInt();
+    nota->iNumero = cmdCapa.Valor(2).toInt();
+    nota->sSerie = Texto(cmdCapa.Valor(3));
+    nota->sTransacao = Texto(cmdCapa.Valor(4));
+    nota->iContador = cmdCapa.Valor(5).toInt();
+    nota->iCliente = cmdCapa.Valor(6).toInt();
+    nota->sUFCliente = Texto(cmdCapa.Valor(7));
+    cmdCapa.Fecha();
 
     const auto* pTotal = Nota.TotalICMS();
     cmdAtualizaCapa.Executa(
-        db, ValoresComChave({Duas(pTotal->vBCST()), Duas(pTotal->vST()), Duas(pTotal->vBC()), Duas(pTotal->vICMS())},
-                            *nota));
+        trPv, ValoresComChave({Duas(pTotal->vBCST()), Duas(pTotal->vST()), Duas(pTotal->vBC()), Duas(pTotal->vICMS())},
+                              *nota));
     if (cmdAtualizaCapa.LinhasAfetadas() < 1)
       throw EFalhaNota(QStringLiteral("o cabeçalho da nota não foi atualizado."));
 
     bool bFalhou = false;
+    int iAtualizados = 0;
     const auto* pProdutos = Nota.Produtos();
     for (int i = 0; i < pProdutos->Count(); ++i) {
       QString sMensagem;
       const TProduto& produto = *pProdutos->Items(i);
       const bool bAtualizou = opcoesPv.Tipo == tiVeiculos ? AtualizaItemVeiculo(*nota, sChave, produto, i, sMensagem)
                                                           : AtualizaItemPeca(*nota, sChave, produto, i, sMensagem);
-      if (!bAtualizou && !sMensagem.isEmpty()) {
+      if (bAtualizou)
+        ++iAtualizados;
+      else if (!sMensagem.isEmpty()) {
         logPv.Adiciona(sMensagem);
         bFalhou = true;
       }
     }
+    // A parts run meets the vehicle invoices too when no transaction type is chosen: none of
+    // their products is a part, and such an invoice is not done.
+    if (!bFalhou && iAtualizados == 0 && opcoesPv.Tipo == tiPecas && pProdutos->Count() > 0 &&
+        NotaDeVeiculos(*nota, Nota)) {
+      logPv.Adiciona(PrefixoLinha(*nota, sChave) + sMsgNotaDeVeiculos);
+      bFalhou = true;
+    }
     if (bFalhou) {
-      Desfaz();
+      trPv.Desfaz();
       return false;
     }
-    if (!conPv.ComitaTransacao())
-      throw EFalhaNota(conPv.GetMensagemErro());
+    QString sErroCommit;
+    if (!trPv.Comita(sErroCommit))
+      throw EFalhaNota(sErroCommit);
     logPv.Adiciona(PrefixoLinha(*nota, sChave) + QStringLiteral(" OK."));
     return true;
   } catch (const std::exception& e) {
-    if (conPv.EmTransacao())
-      conPv.RollbackTransacao();
+    trPv.Desfaz();
+    // Prepared again by the next invoice: what failed may be a table that changed meanwhile.
+    LiberaComandos();
     const QString sErro = QStringLiteral("Erro na atualização das notas: ") + MensagemExcecao(e);
     logPv.Adiciona((nota ? PrefixoLinha(*nota, sChave) : sPrefixoNotaNaoEncontrada + sChave) +
                    QStringLiteral(" NOK. ") + sErro);
@@ -240,19 +269,57 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
   }
 }
 
+bool TAtualizaNota::NotaDeVeiculos(const TNotaArmazenada& nota, TNotaFiscalEletronica& Nota)
+{
+  // A vehicle by the document: its vehicle group, or the NCM heading of a motor vehicle
+  // (8701 to 8705: tractors, buses, cars, lorries, special vehicles; 8711: motorcycles).
+  const auto* pProdutos = Nota.Produtos();
+  for (int i = 0; i < pProdutos->Count(); ++i) {
+    const TProduto& produto = *pProdutos->Items(i);
+    if (!produto.veicProd()->chassi().trimmed().isEmpty())
+      return true;
+    const QString sPosicao = produto.NCM().left(4);
+    if ((sPosicao >= u"8701" && sPosicao <= u"8705") || sPosicao == u"8711")
+      return true;
+  }
+  // By the stored invoice: it was entered with vehicle rows.
+  cmdVeiculos.Executa(trPv, nota.Valores());
+  const bool bVeiculos = cmdVeiculos.Proxima();
+  cmdVeiculos.Fecha();
+  return bVeiculos;
+}
+
 std::optional<TAtualizaNota::TItemEstoque> TAtualizaNota::BuscaItemEstoque(const QString& sItemPub)
 {
-  QSqlQuery& q = cmdEstoque.Executa(*conPv.SQLConnection(), {opcoesPv.Empresa, sItemPub});
+  // A code longer than the column is no stock code: it is not looked up (the database would
+  // refuse the value).
+  if (sItemPub.size() > iTamanhoItemEstoquePub)
+    return std::nullopt;
+  if (const auto it = mPvEstoque.find(sItemPub); it != mPvEstoque.end())
+    return it->second;
+  cmdEstoque.Executa(trPv, {opcoesPv.Empresa, sItemPub});
   std::optional<TItemEstoque> item;
-  if (q.next()) {
+  if (cmdEstoque.Proxima()) {
     item.emplace();
-    item->iItem = q.value(0).toInt();
-    item->sNCM = Texto(q.value(1));
-    item->sItemPub = Texto(q.value(2));
-    item->sItemDeFabrica = Texto(q.value(3));
+    item->iItem = cmdEstoque.Valor(0).toInt();
+    item->sNCM = Texto(cmdEstoque.Valor(1));
+    item->sItemPub = Texto(cmdEstoque.Valor(2));
+    item->sItemDeFabrica = Texto(cmdEstoque.Valor(3));
   }
-  q.finish();
+  cmdEstoque.Fecha();
+  mPvEstoque.emplace(sItemPub, item);
   return item;
+}
+
+QString TAtualizaNota::BuscaSubstituto(const QString& sItemPub)
+{
+  if (const auto it = mPvSubstitutos.find(sItemPub); it != mPvSubstitutos.end())
+    return it->second;
+  cmdSubstituto.Executa(trPv, {opcoesPv.Empresa, sItemPub});
+  const QString sSubstituto = cmdSubstituto.Proxima() ? Texto(cmdSubstituto.Valor(2)) : QString();
+  cmdSubstituto.Fecha();
+  mPvSubstitutos.emplace(sItemPub, sSubstituto);
+  return sSubstituto;
 }
 
 std::optional<int> TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom)
@@ -260,11 +327,12 @@ std::optional<int> TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, 
   // The invoice's rows are read once per invoice; quantities compare exactly, in millionths.
   if (!bPvItensLidos) {
     vPvItensNota.clear();
-    QSqlQuery& q = cmdItensNota.Executa(*conPv.SQLConnection(), nota.Valores());
-    while (q.next())
-      vPvItensNota.push_back({q.value(0).toInt(), q.value(1).toInt(), Milionesimos(q.value(2)),
-                              q.value(4).isNull() ? std::nullopt : Milionesimos(q.value(3))});
-    q.finish();
+    cmdItensNota.Executa(trPv, nota.Valores());
+    while (cmdItensNota.Proxima())
+      vPvItensNota.push_back({cmdItensNota.Valor(0).toInt(), cmdItensNota.Valor(1).toInt(),
+                              Milionesimos(cmdItensNota.Valor(2)),
+                              cmdItensNota.Valor(4).isNull() ? std::nullopt : Milionesimos(cmdItensNota.Valor(3))});
+    cmdItensNota.Fecha();
     bPvItensLidos = true;
   }
   const std::optional<qint64> iQuantidade = Milionesimos(qCom);
@@ -292,21 +360,15 @@ bool TAtualizaNota::AtualizaItemPeca(const TNotaArmazenada& nota, const QString&
     const std::optional<TItemEstoque> item = BuscaItemEstoque(sPrefixo + sCodigo);
     if (!item)
       continue;
-    if (const auto iOrdem = LocalizaItemNota(nota, item->iItem, Produto.qCom())) {
-      EscreveItemPeca(nota, Produto, iProduto, *iOrdem, icms, *item);
-      sMensagem.clear();
-      return true;
-    }
+    if (const auto iOrdem = LocalizaItemNota(nota, item->iItem, Produto.qCom()))
+      return EscreveItemPeca(nota, sChave, Produto, iProduto, *iOrdem, icms, *item, sMensagem);
 
     // The replacement chain of the code, until it ends or comes back to a code already seen.
     QStringList lVistos{item->sItemPub};
     QString sAtual = item->sItemPub;
     for (;;) {
-      QSqlQuery& q = cmdSubstituto.Executa(*conPv.SQLConnection(), {opcoesPv.Empresa, sAtual});
-      const bool bTem = q.next();
-      sAtual = bTem ? Texto(q.value(2)) : QString();
-      q.finish();
-      if (!bTem || sAtual.isEmpty() || lVistos.contains(sAtual))
+      sAtual = BuscaSubstituto(sAtual);
+      if (sAtual.isEmpty() || lVistos.contains(sAtual))
         break;
       lVistos.append(sAtual);
       const std::optional<TItemEstoque> substituto = BuscaItemEstoque(sAtual);
@@ -315,9 +377,7 @@ bool TAtualizaNota::AtualizaItemPeca(const TNotaArmazenada& nota, const QString&
       if (const auto iOrdem = LocalizaItemNota(nota, substituto->iItem, Produto.qCom())) {
         TItemEstoque escrito = *item;
         escrito.iItem = substituto->iItem;
-        EscreveItemPeca(nota, Produto, iProduto, *iOrdem, icms, escrito);
-        sMensagem.clear();
-        return true;
+        return EscreveItemPeca(nota, sChave, Produto, iProduto, *iOrdem, icms, escrito, sMensagem);
       }
     }
     sMensagem = PrefixoLinha(nota, sChave) + QStringLiteral(" Item não Encontrado na Nota (") + Produto.cProd() +
@@ -326,47 +386,73 @@ bool TAtualizaNota::AtualizaItemPeca(const TNotaArmazenada& nota, const QString&
   return false;
 }
 
-void TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const TProduto& Produto, int iProduto, int iOrdem,
-                                    const TICMSEntrada& icms, const TItemEstoque& item)
+TAtualizaNota::TTributacaoItem TAtualizaNota::BuscaTributacao(const TNotaArmazenada& nota, const TItemEstoque& item)
 {
-  const int iCodTributacao =
+  const TChaveTributacao chave{nota.iEmpresa,   nota.iRevenda, nota.sTransacao,    nota.iCliente,
+                               nota.sUFCliente, item.sNCM,     item.sItemDeFabrica};
+  if (const auto it = mPvTributacao.find(chave); it != mPvTributacao.end())
+    return it->second;
+  TTributacaoItem t;
+  t.iCodTributacao =
       geralPv.RetornaCodTributacao(nota.iEmpresa, nota.iRevenda, nota.sTransacao, 0, nota.iCliente, item.sNCM, 0);
-  const double dMargem =
-      funcoesPv.BuscaPercMargemLucro(nota.iEmpresa, nota.iRevenda, nota.iCliente, iCodTributacao, nota.sTransacao,
-                                     nota.sUFCliente, item.sNCM, item.sItemDeFabrica);
+  t.dMargem = funcoesPv.BuscaPercMargemLucro(nota.iEmpresa, nota.iRevenda, nota.iCliente, t.iCodTributacao,
+                                             nota.sTransacao, nota.sUFCliente, item.sNCM, item.sItemDeFabrica);
+  mPvTributacao.emplace(chave, t);
+  return t;
+}
+
+bool TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto,
+                                    int iProduto, int iOrdem, const TICMSEntrada& icms, const TItemEstoque& item,
+                                    QString& sMensagem)
+{
+  // The fiscal codes go into integer columns: each within its domain, or the item fails.
   const auto* pICMS = Produto.Imposto()->ICMS();
+  const std::optional<QVariant> vCFOP = ValorCodigo(Produto.CFOP(), 4, 4);
+  const std::optional<QVariant> vOrigem = ValorCodigo(pICMS->orig(), 1, 1);
+  const std::optional<QVariant> vCST = ValorCodigo(pICMS->CST(), 2, 3);
+  for (const auto& [pValor, sNome, sTexto] :
+       {std::tuple{&vCFOP, "CFOP", Produto.CFOP()}, std::tuple{&vOrigem, "Origem", pICMS->orig()},
+        std::tuple{&vCST, "CST", pICMS->CST()}})
+    if (!*pValor) {
+      sMensagem = PrefixoLinha(nota, sChave) + QStringLiteral(" NOK. %1 inválido (%2) no item %3 (%4).")
+                                                   .arg(QLatin1String(sNome), sTexto.trimmed())
+                                                   .arg(iProduto + 1)
+                                                   .arg(Produto.cProd());
+      return false;
+    }
+
+  const TTributacaoItem t = BuscaTributacao(nota, item);
   cmdAtualizaItem.Executa(
-      *conPv.SQLConnection(),
-      ValoresComChave({Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC), Duas(icms.vICMS), Duas(icms.pICMS),
-                       Duas(dMargem), iProduto + 1, ValorCodigo(Produto.CFOP()), ValorCodigo(pICMS->orig()),
-                       ValorCodigo(pICMS->CST())},
-                      nota, {item.iItem, iOrdem}));
+      trPv, ValoresComChave({Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC), Duas(icms.vICMS),
+                             Duas(icms.pICMS), Duas(t.dMargem), iProduto + 1, *vCFOP, *vOrigem, *vCST},
+                            nota, {item.iItem, iOrdem}));
   if (cmdAtualizaItem.LinhasAfetadas() < 1)
     throw EFalhaNota(
         QStringLiteral("o item %1 (%2) da nota não foi atualizado.").arg(iProduto + 1).arg(Produto.cProd()));
+  sMensagem.clear();
+  return true;
 }
 
 bool TAtualizaNota::AtualizaItemVeiculo(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto,
                                         int iProduto, QString& sMensagem)
 {
   sMensagem.clear();
-  TSQLConnection& db = *conPv.SQLConnection();
   // The product's own row: the one of its chassis when the document names it, else the row in
   // the product's position.
   const QString sChassi = Produto.veicProd()->chassi().trimmed();
-  QSqlQuery& q = cmdVeiculos.Executa(db, nota.Valores());
+  cmdVeiculos.Executa(trPv, nota.Valores());
   std::optional<int> iOrdem;
   double dValorAtual = 0;
-  for (int iLinha = 0; q.next(); ++iLinha) {
+  for (int iLinha = 0; cmdVeiculos.Proxima(); ++iLinha) {
     const bool bEsta =
-        sChassi.isEmpty() ? iLinha == iProduto : Texto(q.value(1)).compare(sChassi, Qt::CaseInsensitive) == 0;
+        sChassi.isEmpty() ? iLinha == iProduto : Texto(cmdVeiculos.Valor(1)).compare(sChassi, Qt::CaseInsensitive) == 0;
     if (bEsta) {
-      iOrdem = q.value(0).toInt();
-      dValorAtual = q.value(4).toDouble();
+      iOrdem = cmdVeiculos.Valor(0).toInt();
+      dValorAtual = cmdVeiculos.Valor(4).toDouble();
       break;
     }
   }
-  q.finish();
+  cmdVeiculos.Fecha();
   if (!iOrdem) {
     sMensagem = PrefixoLinha(nota, sChave) + QStringLiteral(" Item não Encontrado na nota (") + Produto.cProd() +
                 QStringLiteral(").");
@@ -377,7 +463,7 @@ bool TAtualizaNota::AtualizaItemVeiculo(const TNotaArmazenada& nota, const QStri
     return false;
 
   cmdAtualizaVeiculo.Executa(
-      db, ValoresComChave({Duas(pICMS->vBC()), Duas(pICMS->pICMS()), Duas(pICMS->vICMS())}, nota, {*iOrdem}));
+      trPv, ValoresComChave({Duas(pICMS->vBC()), Duas(pICMS->pICMS()), Duas(pICMS->vICMS())}, nota, {*iOrdem}));
   if (cmdAtualizaVeiculo.LinhasAfetadas() < 1)
     throw EFalhaNota(QStringLiteral("o veículo %1 da nota não foi atualizado.").arg(iProduto + 1));
   return true;

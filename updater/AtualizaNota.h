@@ -3,12 +3,15 @@
 // the document is found by its access key and, in one transaction, its header takes the
 // document's ICMS totals and its parts items (or vehicle items) the tax values of the document's
 // products. Each outcome becomes a line of the run log; only a committed invoice gets its
-// "OK." line, and anything that fails (an item missing from the invoice, a statement that fails
-// or writes no row, an error of a lookup) rolls the whole invoice back.
+// "OK." line, and anything that fails (an item missing from the invoice, a fiscal code outside
+// its domain, a statement that fails or writes no row, an error of a lookup, a vehicle invoice
+// met by a parts run) rolls the whole invoice back.
 //
 // Works without a window: the working form and the unattended run both drive it. Values from
-// the document are bound, never pasted into the statements, which stay prepared for the
-// invoice's transaction.
+// the document are bound, never pasted into the statements, which stay prepared for the whole
+// run while every invoice is its own transaction (updater/ComandoPreparado.h). The stock items,
+// replacements, tax codes and margins an invoice looks up are kept for the rest of the run
+// (a run begins with DefineOpcoes), since they do not change while it goes on.
 
 #include "updater/ChaveNota.h"
 #include "updater/CodigoPeca.h"
@@ -16,8 +19,11 @@
 #include "updater/LogExecucao.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class TdmConexao;
@@ -46,8 +52,11 @@ public:
   TAtualizaNota(const TAtualizaNota&) = delete;
   TAtualizaNota& operator=(const TAtualizaNota&) = delete;
 
-  // The selection of the run; the statements are built for it.
+  // The selection of a run that begins: the statements are built for it and the lookups kept
+  // by the previous run are forgotten.
   void DefineOpcoes(const TOpcoesAtualizacao& Opcoes);
+  // The run is over: its statements are dropped, so that they hold no table between runs.
+  void ConcluiExecucao();
   const TOpcoesAtualizacao& Opcoes() const { return opcoesPv; }
 
   // Reads the XML text (bArquivo false) or the file of that path (bArquivo true) into a
@@ -56,6 +65,10 @@ public:
   bool ProcessaXML(const QString& sXMLOuArquivo, bool bArquivo);
   // Updates the invoice of the filled document model; True when it was committed.
   bool AtualizaNota(TNotaFiscalEletronica& Nota);
+
+  // The invoices' transactions and statements; on a Firebird connection they go through its
+  // client API unless switched off (TTransacaoAtualizacao::bClienteFirebird).
+  TTransacaoAtualizacao& Transacao() { return trPv; }
 
   // Told of an error that ended an invoice ("Erro na atualização das notas: " + the reason);
   // the form shows it in an error dialog, an unattended run leaves it unset.
@@ -88,6 +101,13 @@ private:
     double pICMS = 0;
   };
 
+  // The tax code and margin of a parts item of the invoice.
+  struct TTributacaoItem
+  {
+    int iCodTributacao = 0;
+    double dMargem = 0;
+  };
+
   bool AtualizaItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto, int iProduto,
                         QString& sMensagem);
   bool AtualizaItemVeiculo(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto, int iProduto,
@@ -95,10 +115,18 @@ private:
   // The invoice's row of the stock item with the document's quantity (by the quantity in the
   // purchase unit first, then by the quantity), skipping rows already matched in this invoice.
   std::optional<int> LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom);
+  // The stock item of a public code; none for a code that cannot be one (longer than the column).
   std::optional<TItemEstoque> BuscaItemEstoque(const QString& sItemPub);
-  void EscreveItemPeca(const TNotaArmazenada& nota, const TProduto& Produto, int iProduto, int iOrdem,
-                       const TICMSEntrada& icms, const TItemEstoque& item);
+  // The latest replacement of a public code; empty when it has none.
+  QString BuscaSubstituto(const QString& sItemPub);
+  TTributacaoItem BuscaTributacao(const TNotaArmazenada& nota, const TItemEstoque& item);
+  // Writes the item; false with the message of a fiscal code outside its domain.
+  bool EscreveItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto, int iProduto,
+                       int iOrdem, const TICMSEntrada& icms, const TItemEstoque& item, QString& sMensagem);
+  // The stored invoice is one of vehicles, or the document's products are vehicles.
+  bool NotaDeVeiculos(const TNotaArmazenada& nota, TNotaFiscalEletronica& Nota);
   QString PrefixoLinha(const TNotaArmazenada& nota, const QString& sChave) const;
+  void LiberaComandos();
 
   TdmConexao& conPv;
   TdmGeral& geralPv;
@@ -107,14 +135,23 @@ private:
   TOpcoesAtualizacao opcoesPv;
   QStringList lPvPrefixos;
 
-  TComandoPreparado cmdCapa;
-  TComandoPreparado cmdAtualizaCapa;
-  TComandoPreparado cmdEstoque;
-  TComandoPreparado cmdSubstituto;
-  TComandoPreparado cmdItensNota;
-  TComandoPreparado cmdAtualizaItem;
-  TComandoPreparado cmdVeiculos;
-  TComandoPreparado cmdAtualizaVeiculo;
+  TTransacaoAtualizacao trPv;
+  TComandoAtualizacao cmdCapa;
+  TComandoAtualizacao cmdAtualizaCapa;
+  TComandoAtualizacao cmdEstoque;
+  TComandoAtualizacao cmdSubstituto;
+  TComandoAtualizacao cmdItensNota;
+  TComandoAtualizacao cmdAtualizaItem;
+  TComandoAtualizacao cmdVeiculos;
+  TComandoAtualizacao cmdAtualizaVeiculo;
+
+  // Lookups of the run: stock items by public code, the replacement of a code, and the tax
+  // code and margin by everything they depend on (company, dealership, transaction type,
+  // customer, customer's state, NCM, factory flag).
+  std::unordered_map<QString, std::optional<TItemEstoque>> mPvEstoque;
+  std::unordered_map<QString, QString> mPvSubstitutos;
+  using TChaveTributacao = std::tuple<int, int, QString, int, QString, QString, QString>;
+  std::map<TChaveTributacao, TTributacaoItem> mPvTributacao;
 
   // Rows of FAT_MOVIMENTO_ITEM of the current invoice (read at its first lookup), quantities
   // in millionths; the purchase-unit quantity only for rows entered in a purchase unit.
@@ -133,3 +170,9 @@ private:
 
 // Texts of the run log.
 inline const QString sPrefixoNotaNaoEncontrada = QStringLiteral("           - ");
+inline const QString sMsgNotaDeVeiculos =
+    QStringLiteral(" NOK. Nenhum item da nota foi encontrado no estoque de peças: nota de veículos.");
+
+// Width of the public code of a stock part (PEC_ITEM_ESTOQUE.ITEM_ESTOQUE_PUB): a longer code
+// with its prefix is no stock code.
+constexpr qsizetype iTamanhoItemEstoquePub = 30;

@@ -37,6 +37,7 @@ bool TExecucaoAtualizacao::ExecutaDiretorio(const QString& sPasta)
       sPvErro = sMsgProblemasAtualizacao;
     Progresso(sProgressoAtualizando, int(lArquivos.size()), ++iPosicao);
   }
+  atualizaPv.ConcluiExecucao();
   Conclui();
   return true;
 }
@@ -65,6 +66,7 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& l
       sPvErro = sMsgProblemasAtualizacao;
     Progresso(sProgressoAtualizando, iTotal, ++iPosicao);
   }
+  atualizaPv.ConcluiExecucao();
   Conclui();
 }
 
@@ -83,6 +85,7 @@ bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QStrin
       sPvErro = sMsgProblemasAtualizacao;
     Progresso(sProgressoAtualizando, int(lNotas.size()), ++iPosicao);
   }
+  servicosPv.ConcluiExecucao();
   Conclui();
   return true;
 }

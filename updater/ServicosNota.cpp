@@ -36,7 +36,7 @@ TTotaisServico CalculaItemServico(double dTotal, double dPctICMS, double dPctPIS
   return t;
 }
 
-TServicosNota::TServicosNota(TdmConexao& con, TLogExecucao& log) : conPv(con), logPv(log)
+TServicosNota::TServicosNota(TdmConexao& con, TLogExecucao& log) : conPv(con), logPv(log), trPv(con)
 {
   cmdItens.SetComando(QStringLiteral("SELECT FDL.ORDEM, FDL.BASE_ICMS, FDL.BASE_PIS, FDL.BASE_COFINS, FDL.VAL_ICMS,"
                                      " FDL.VAL_PIS, FDL.VAL_COFINS, FDL.VAL_ISENTO, FDL.VAL_OUTROS,"
@@ -76,24 +76,24 @@ bool TServicosNota::SelecionaNotasServico(const TFiltroServicos& Filtro, QList<T
 void TServicosNota::AtualizaItensServico(const TNotaServico& Nota, TTotaisServico& Totais)
 {
   LimpaTotaisServico(Totais);
-  TSQLConnection& db = *conPv.SQLConnection();
   struct TItem
   {
     int iOrdem;
     TTotaisServico valores;
   };
   std::vector<TItem> vItens;
-  QSqlQuery& q = cmdItens.Executa(db, Nota.Valores());
-  while (q.next())
-    vItens.push_back({q.value(0).toInt(), CalculaItemServico(q.value(9).toDouble(), q.value(10).toDouble(),
-                                                             q.value(11).toDouble(), q.value(12).toDouble())});
-  q.finish();
+  cmdItens.Executa(trPv, Nota.Valores());
+  while (cmdItens.Proxima())
+    vItens.push_back(
+        {cmdItens.Valor(0).toInt(), CalculaItemServico(cmdItens.Valor(9).toDouble(), cmdItens.Valor(10).toDouble(),
+                                                       cmdItens.Valor(11).toDouble(), cmdItens.Valor(12).toDouble())});
+  cmdItens.Fecha();
 
   for (const TItem& item : vItens) {
     const TTotaisServico& t = item.valores;
-    TComandoPreparado& cmd = t.Total > 0 && t.ValICMS > 0 ? cmdAtualizaItem : cmdAtualizaItemSemIsento;
-    cmd.Executa(db, ValoresComChave({t.BaseICMS, t.BasePIS, t.BaseCOFINS, t.ValICMS, t.ValPIS, t.ValCOFINS}, Nota,
-                                    {item.iOrdem}));
+    TComandoAtualizacao& cmd = t.Total > 0 && t.ValICMS > 0 ? cmdAtualizaItem : cmdAtualizaItemSemIsento;
+    cmd.Executa(trPv, ValoresComChave({t.BaseICMS, t.BasePIS, t.BaseCOFINS, t.ValICMS, t.ValPIS, t.ValCOFINS}, Nota,
+                                      {item.iOrdem}));
     if (cmd.LinhasAfetadas() < 1)
       throw EDatabaseError(QStringLiteral("o item %1 não foi atualizado.").arg(item.iOrdem));
     Totais.Total += t.Total;
@@ -110,11 +110,10 @@ void TServicosNota::AtualizaCapaServico(const TNotaServico& Nota, const TTotaisS
 {
   // Sums of cents: back to two decimals before they are written.
   const auto Cents = [](double d) { return ArredondaCentavos(d); };
-  TComandoPreparado& cmd = Totais.BaseICMS > 0 && Totais.ValICMS > 0 ? cmdAtualizaCapa : cmdAtualizaCapaSemIsento;
-  cmd.Executa(*conPv.SQLConnection(),
-              ValoresComChave({Cents(Totais.BaseICMS), Cents(Totais.BasePIS), Cents(Totais.BaseCOFINS),
-                               Cents(Totais.ValICMS), Cents(Totais.ValPIS), Cents(Totais.ValCOFINS)},
-                              Nota));
+  TComandoAtualizacao& cmd = Totais.BaseICMS > 0 && Totais.ValICMS > 0 ? cmdAtualizaCapa : cmdAtualizaCapaSemIsento;
+  cmd.Executa(trPv, ValoresComChave({Cents(Totais.BaseICMS), Cents(Totais.BasePIS), Cents(Totais.BaseCOFINS),
+                                     Cents(Totais.ValICMS), Cents(Totais.ValPIS), Cents(Totais.ValCOFINS)},
+                                    Nota));
   if (cmd.LinhasAfetadas() < 1)
     throw EDatabaseError(QStringLiteral("o cabeçalho da nota não foi atualizado."));
 }
@@ -123,22 +122,31 @@ bool TServicosNota::AtualizaNotaServico(const TNotaServico& Nota)
 {
   const QString sNota =
       QStringLiteral("%1.%2/%3/%4").arg(Nota.iEmpresa).arg(Nota.iRevenda).arg(Nota.iNumero).arg(Nota.sTransacao);
-  if (!conPv.IniciaTransacao()) {
-    logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + conPv.GetMensagemErro());
+  QString sErro;
+  if (!trPv.Inicia(sErro)) {
+    logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + sErro);
     return false;
   }
   try {
     TTotaisServico Totais;
     AtualizaItensServico(Nota, Totais);
     AtualizaCapaServico(Nota, Totais);
-    if (!conPv.ComitaTransacao())
-      throw EDatabaseError(conPv.GetMensagemErro());
+    if (!trPv.Comita(sErro))
+      throw EDatabaseError(sErro);
   } catch (const EDatabaseError& e) {
-    if (conPv.EmTransacao())
-      conPv.RollbackTransacao();
+    trPv.Desfaz();
+    // Prepared again by the next invoice: what failed may be a table that changed meanwhile.
+    ConcluiExecucao();
     logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + e.Mensagem());
     return false;
   }
   logPv.Adiciona(sNota + QStringLiteral(" - OK"));
   return true;
+}
+
+void TServicosNota::ConcluiExecucao()
+{
+  for (TComandoAtualizacao* p :
+       {&cmdItens, &cmdAtualizaItem, &cmdAtualizaItemSemIsento, &cmdAtualizaCapa, &cmdAtualizaCapaSemIsento})
+    p->Libera();
 }

@@ -2,7 +2,8 @@
 // Services mode: the ICMS, PIS and COFINS of the free-description items of incoming invoices
 // (FAT_MOVIMENTO_DESC_LIVRE) are recomputed from each item's total and rates and written back
 // row by row, and their sums go into the invoice header. Each invoice is one transaction; an
-// invoice whose statements fail is rolled back and logged, the others get their OK line.
+// invoice whose statements fail is rolled back and logged, the others get their OK line. The
+// statements stay prepared for the run, as the update's do (updater/ComandoPreparado.h).
 
 #include "updater/BuscaNotas.h"
 #include "updater/ChaveNota.h"
@@ -52,13 +53,19 @@ public:
   // Inside the invoice's transaction: the items (sums into Totais) and the header.
   void AtualizaItensServico(const TNotaServico& Nota, TTotaisServico& Totais);
   void AtualizaCapaServico(const TNotaServico& Nota, const TTotaisServico& Totais);
+  // The run is over: its statements are dropped, so that they hold no table between runs.
+  void ConcluiExecucao();
+
+  // The invoices' transactions and statements (TTransacaoAtualizacao::bClienteFirebird).
+  TTransacaoAtualizacao& Transacao() { return trPv; }
 
 private:
   TdmConexao& conPv;
   TLogExecucao& logPv;
-  TComandoPreparado cmdItens;
-  TComandoPreparado cmdAtualizaItem;
-  TComandoPreparado cmdAtualizaItemSemIsento;
-  TComandoPreparado cmdAtualizaCapa;
-  TComandoPreparado cmdAtualizaCapaSemIsento;
+  TTransacaoAtualizacao trPv;
+  TComandoAtualizacao cmdItens;
+  TComandoAtualizacao cmdAtualizaItem;
+  TComandoAtualizacao cmdAtualizaItemSemIsento;
+  TComandoAtualizacao cmdAtualizaCapa;
+  TComandoAtualizacao cmdAtualizaCapaSemIsento;
 };

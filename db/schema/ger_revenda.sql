@@ -1,6 +1,7 @@
 -- Dealerships of each company: names, brand, folders, tax flags, web addresses, NF-e settings
--- (integration, certificate, environment, normal and contingency states) and, on
--- company 1 dealership 1, the periodic password-change rule.
+-- (integration, certificate, environment, normal and contingency states), mail settings
+-- (SENHA_EMAIL in the suite's stored form), the logo (picture bytes, or the DANFE's logo file),
+-- the partner addresses and, on company 1 dealership 1, the periodic password-change rule.
 CREATE TABLE GER_REVENDA (
   EMPRESA                   INTEGER NOT NULL,
   REVENDA                   INTEGER NOT NULL,
@@ -55,7 +56,23 @@ CREATE TABLE GER_REVENDA (
   DIR_ARQUIVOS_TXT          VARCHAR(250),
   NFE_TIPO_CONTINGENCIA     CHAR(1),
   NFE_TIPO_SVC              VARCHAR(10),
-  LOGOMARCA                 BLOB SUB_TYPE TEXT,
+  LOGOMARCA                 BLOB SUB_TYPE 0,
+  USUARIO_EMAIL             VARCHAR(100),
+  SENHA_EMAIL               VARCHAR(100),
+  HOST_EMAIL                VARCHAR(100),
+  PORT_EMAIL                INTEGER,
+  UTILIZA_SSL_EMAIL         CHAR(1),
+  REQUER_TLS_EMAIL          CHAR(1),
+  UTILIZA_OFFICE_365        CHAR(1),
+  READTIMEOUT               INTEGER,
+  EMAIL_AGENDA              VARCHAR(100),
+  USUARIO_RETORNO           INTEGER,
+  WS_CAPTURA_LEADS_ITAU     VARCHAR(250),
+  USAR_PER_ACRESCIMO_PARTILHA CHAR(1),
+  MODELO_NFVEICULOS         INTEGER,
+  MODELO_NFPECAS            INTEGER,
+  MODELO_NFOFICINA          INTEGER,
+  MODELO_NFENTRADA          INTEGER,
   -- Tax rules: PIS/COFINS rates, the regional benefit (SUFRAMA/north-east) and whether PIS and
   -- COFINS join the relieved ICMS, the share of the destination state in interstate sales to
   -- final consumers and the dealership's method for it.
@@ -65,7 +82,6 @@ CREATE TABLE GER_REVENDA (
   EXCL_PIS_COFINS_SUFRAMA_NORDT CHAR(1),
   PCT_PARTILHA_ICMS_INTER       NUMERIC(9,4),
   FORMA_CALC_IMPOSTOS_NT2015_03 CHAR(1),
-  USAR_PER_ACRESCIMO_PARTILHA   CHAR(1),
   -- Income tax withheld: on parts, on services, on services to public bodies of other states.
   PCT_IR_PECAS                  NUMERIC(9,4),
   PCT_IR                        NUMERIC(9,4),

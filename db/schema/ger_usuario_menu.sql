@@ -1,9 +1,11 @@
--- Menus granted to a user per company and dealership (POP_UP S: on the user's pop-up menu).
+-- Menus granted to a user per company and dealership (POP_UP S: on the user's pop-up menu;
+-- PRIVILEGIO L: the menu opens on the web front end).
 CREATE TABLE GER_USUARIO_MENU (
   USUARIO INTEGER NOT NULL,
   EMPRESA INTEGER NOT NULL,
   REVENDA INTEGER NOT NULL,
   MENU    INTEGER NOT NULL,
   POP_UP  CHAR(1),
+  PRIVILEGIO CHAR(1),
   CONSTRAINT PK_GER_USUARIO_MENU PRIMARY KEY (USUARIO, EMPRESA, REVENDA, MENU)
 );

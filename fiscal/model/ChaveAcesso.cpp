@@ -39,6 +39,7 @@ char CodigoFormaEmissao(TFormaEmissao tpEmis)
   case feSVCAN: return '6';
   case feSVCRS: return '7';
   case feContingenciaNFCE: return '9';
+  case feContingenciaFSDA: return '5';
   }
   return '1';
 }

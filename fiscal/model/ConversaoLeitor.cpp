@@ -2,96 +2,256 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
-bool EhDigito(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-// Reads one run of digits at nPos (at most nMax of them); false when there is none.
-bool LeParte(QStringView sTexto, qsizetype& nPos, int& nValor, int nMax = 9)
+// The conversions read both UTF-16 (QStringView) and UTF-8 (the parser's text) the same way:
+// a view of code units with an end.
+template <class C>
+struct TTexto
 {
-  const qsizetype nInicio = nPos;
-  nValor = 0;
-  while (nPos < sTexto.size() && nPos - nInicio < nMax && EhDigito(sTexto[nPos]))
-    nValor = nValor * 10 + (sTexto[nPos++].unicode() - '0');
-  return nPos > nInicio;
+  const C* p;
+  const C* pFim;
+
+  bool Fim() const { return p >= pFim; }
+  unsigned Atual() const { return static_cast<unsigned>(*p); }
+};
+
+TTexto<char16_t> Texto(QStringView s) { return {s.utf16(), s.utf16() + s.size()}; }
+TTexto<char> Texto(const TXMLValor& v) { return {v.Dados(), v.Dados() + std::strlen(v.Dados())}; }
+
+template <class C>
+bool EhDigito(C c)
+{
+  return c >= C('0') && c <= C('9');
 }
 
-bool Separador(QStringView sTexto, qsizetype& nPos, char cSeparador)
+template <class C>
+void AparaBrancos(TTexto<C>& t)
 {
-  if (nPos >= sTexto.size() || sTexto[nPos] != QLatin1Char(cSeparador))
+  while (t.p < t.pFim && static_cast<unsigned>(*t.p) <= 0x20)
+    ++t.p;
+  while (t.pFim > t.p && static_cast<unsigned>(t.pFim[-1]) <= 0x20)
+    --t.pFim;
+}
+
+// One run of digits (at most nMax of them); false when there is none.
+template <class C>
+bool LeParte(TTexto<C>& t, int& nValor, int nMax = 9)
+{
+  const C* pInicio = t.p;
+  nValor = 0;
+  while (!t.Fim() && t.p - pInicio < nMax && EhDigito(*t.p))
+    nValor = nValor * 10 + int(*t.p++ - C('0'));
+  return t.p > pInicio;
+}
+
+template <class C>
+bool Separador(TTexto<C>& t, char cSeparador)
+{
+  if (t.Fim() || *t.p != C(cSeparador))
     return false;
-  ++nPos;
+  ++t.p;
   return true;
 }
 
-// Year, month and day separated by "-", from the start of the text.
-QDate LeParteData(QStringView sTexto, qsizetype& nPos)
+// Year, month and day separated by "-".
+template <class C>
+QDate LeParteData(TTexto<C>& t)
 {
   int nAno, nMes, nDia;
-  nPos = 0;
-  if (!LeParte(sTexto, nPos, nAno) || !Separador(sTexto, nPos, '-') || !LeParte(sTexto, nPos, nMes) ||
-      !Separador(sTexto, nPos, '-') || !LeParte(sTexto, nPos, nDia))
+  if (!LeParte(t, nAno) || !Separador(t, '-') || !LeParte(t, nMes) || !Separador(t, '-') || !LeParte(t, nDia))
     return {};
   return QDate(nAno, nMes, nDia);
 }
-} // namespace
 
-double LeNumero(QStringView sTexto)
+// Hours, then optional minutes and seconds after ":", then an optional fraction of a second.
+// bSoHora: the hours alone are a time (after a date); otherwise the minutes are required.
+template <class C>
+QTime LeParteHora(TTexto<C>& t, bool bSoHora)
 {
-  // The layouts write plain decimals: parsed from a small Latin-1 copy, without locale.
-  while (!sTexto.isEmpty() && sTexto.front().unicode() <= ' ')
-    sTexto = sTexto.mid(1);
-  while (!sTexto.isEmpty() && sTexto.back().unicode() <= ' ')
-    sTexto.chop(1);
-  if (!sTexto.isEmpty() && sTexto.front() == u'+')
-    sTexto = sTexto.mid(1);
+  int nHora, nMinuto = 0, nSegundo = 0, nMilesimos = 0;
+  if (!LeParte(t, nHora, 2))
+    return {};
+  if (Separador(t, ':')) {
+    if (!LeParte(t, nMinuto, 2))
+      return {};
+    if (Separador(t, ':')) {
+      if (!LeParte(t, nSegundo, 2))
+        return {};
+      if (t.p + 1 < t.pFim && (*t.p == C('.') || *t.p == C(',')) && EhDigito(t.p[1])) {
+        ++t.p;
+        int nDigitos = 0;
+        for (; !t.Fim() && EhDigito(*t.p); ++t.p)
+          if (nDigitos < 3) {
+            nMilesimos = nMilesimos * 10 + int(*t.p - C('0'));
+            ++nDigitos;
+          }
+        for (; nDigitos < 3; ++nDigitos)
+          nMilesimos *= 10;
+      }
+    }
+  } else if (!bSoHora)
+    return {};
+  return QTime(nHora, nMinuto, nSegundo, nMilesimos);
+}
+
+QDateTime DataHoraComoEscrita(QDate Data, QTime Hora) { return QDateTime(Data, Hora, Qt::UTC); }
+
+template <class C>
+QDateTime DataHora(TTexto<C> t)
+{
+  const TTexto<C> Inicio = t;
+  const QDate Data = LeParteData(t);
+  if (!Data.isValid()) {
+    // A time alone: on the zero date.
+    t = Inicio;
+    AparaBrancos(t);
+    const QTime Hora = LeParteHora(t, false);
+    return Hora.isValid() ? DataHoraComoEscrita(QDate(1899, 12, 30), Hora) : QDateTime();
+  }
+  while (!t.Fim() && !EhDigito(*t.p))
+    ++t.p;
+  if (t.Fim())
+    return DataHoraComoEscrita(Data, QTime(0, 0));
+  const QTime Hora = LeParteHora(t, true);
+  return Hora.isValid() ? DataHoraComoEscrita(Data, Hora) : QDateTime();
+}
+
+template <class C>
+QDateTime SoData(TTexto<C> t)
+{
+  const QDate Data = LeParteData(t);
+  while (!t.Fim() && t.Atual() <= 0x20)
+    ++t.p;
+  if (!Data.isValid() || !t.Fim())
+    return {};
+  return DataHoraComoEscrita(Data, QTime(0, 0));
+}
+
+template <class C>
+double Numero(TTexto<C> t)
+{
+  // The layouts write plain decimals: parsed from a small ASCII copy, without locale.
+  AparaBrancos(t);
+  if (!t.Fim() && *t.p == C('+'))
+    ++t.p;
   char Buffer[64];
-  if (sTexto.isEmpty() || sTexto.size() >= qsizetype(sizeof Buffer))
+  const qsizetype n = t.pFim - t.p;
+  if (n == 0 || n >= qsizetype(sizeof Buffer))
     return 0.0;
-  for (qsizetype i = 0; i < sTexto.size(); ++i) {
-    const char16_t c = sTexto[i].unicode();
+  for (qsizetype i = 0; i < n; ++i) {
+    const unsigned c = static_cast<unsigned>(t.p[i]);
     if (c > 0x7f)
       return 0.0;
     Buffer[i] = char(c);
   }
   double dValor = 0.0;
-  const char* pFim = Buffer + sTexto.size();
-  const auto [pLido, Erro] = std::from_chars(Buffer, pFim, dValor);
-  return Erro == std::errc() && pLido == pFim && std::isfinite(dValor) ? dValor : 0.0;
+  const auto [pLido, Erro] = std::from_chars(Buffer, Buffer + n, dValor);
+  return Erro == std::errc() && pLido == Buffer + n && std::isfinite(dValor) ? dValor : 0.0;
 }
 
-int LeInteiro(QStringView sTexto, int nPadrao)
+template <class C>
+int Inteiro(TTexto<C> t, int nPadrao)
 {
-  bool bOk = false;
-  const int nValor = sTexto.trimmed().toInt(&bOk, 10);
-  return bOk ? nValor : nPadrao;
+  AparaBrancos(t);
+  bool bNegativo = false;
+  if (!t.Fim() && (*t.p == C('+') || *t.p == C('-'))) {
+    bNegativo = *t.p == C('-');
+    ++t.p;
+  }
+  if (t.Fim())
+    return nPadrao;
+  long long nValor = 0;
+  for (; !t.Fim(); ++t.p) {
+    if (!EhDigito(*t.p))
+      return nPadrao;
+    nValor = nValor * 10 + (*t.p - C('0'));
+    if (nValor > 2147483648LL)
+      return nPadrao;
+  }
+  if (bNegativo)
+    nValor = -nValor;
+  return nValor > 2147483647LL ? nPadrao : int(nValor);
 }
 
-QDateTime LeDataHora(QStringView sTexto)
+// The one decimal element with two integer digits may be this one (pMixGN, or any prefixed name).
+bool TalvezPMixGN(const TXMLValor& Valor)
 {
-  qsizetype nPos = 0;
-  const QDate Data = LeParteData(sTexto, nPos);
-  if (!Data.isValid())
-    return {};
-  while (nPos < sTexto.size() && !EhDigito(sTexto[nPos]))
-    ++nPos;
-  if (nPos >= sTexto.size())
-    return QDateTime(Data, QTime(0, 0));
-
-  int nHora, nMinuto, nSegundo = 0;
-  if (!LeParte(sTexto, nPos, nHora, 2) || !Separador(sTexto, nPos, ':') || !LeParte(sTexto, nPos, nMinuto, 2))
-    return {};
-  if (Separador(sTexto, nPos, ':') && !LeParte(sTexto, nPos, nSegundo, 2))
-    return {};
-  const QTime Hora(nHora, nMinuto, nSegundo);
-  return Hora.isValid() ? QDateTime(Data, Hora) : QDateTime();
+  if (!Valor.Elemento())
+    return false;
+  const char* sNome = Valor.Elemento().name();
+  return (sNome[0] == 'p' && sNome[1] == 'M') || std::strchr(sNome, ':');
 }
 
-QDateTime LeData(QStringView sTexto)
+// 10^n for the digits of a decimal value.
+constexpr double Potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+} // namespace
+
+EValorInvalido::EValorInvalido(const QString& sCaminho)
+    : std::runtime_error(QStringLiteral("valor inválido em %1").arg(sCaminho).toStdString()), sPvCaminho(sCaminho)
+{}
+
+double LeNumero(QStringView sTexto) { return Numero(Texto(sTexto)); }
+double LeNumero(const TXMLValor& Valor) { return Numero(Texto(Valor)); }
+
+int LeInteiro(QStringView sTexto, int nPadrao) { return Inteiro(Texto(sTexto), nPadrao); }
+int LeInteiro(const TXMLValor& Valor, int nPadrao) { return Inteiro(Texto(Valor), nPadrao); }
+
+QDateTime LeDataHora(QStringView sTexto) { return DataHora(Texto(sTexto)); }
+QDateTime LeDataHora(const TXMLValor& Valor) { return DataHora(Texto(Valor)); }
+
+QDateTime LeData(QStringView sTexto) { return SoData(Texto(sTexto)); }
+QDateTime LeData(const TXMLValor& Valor) { return SoData(Texto(Valor)); }
+
+double LeDecimal(const TXMLValor& Valor)
 {
-  qsizetype nPos = 0;
-  const QDate Data = LeParteData(sTexto, nPos);
-  if (!Data.isValid() || nPos != sTexto.size())
-    return {};
-  return QDateTime(Data, QTime(0, 0));
+  TTexto<char> t = Texto(Valor);
+  AparaBrancos(t);
+  if (t.Fim())
+    return 0.0;
+  const auto Invalido = [&Valor] { return EValorInvalido(Valor.Caminho()); };
+  // Integer digits (leading zeros not counted), then "." and the decimal digits.
+  const char* pNumero = t.p;
+  const char* pDigitos = t.p;
+  while (!t.Fim() && *t.p == '0')
+    ++t.p;
+  const char* pSignificativos = t.p;
+  while (!t.Fim() && EhDigito(*t.p))
+    ++t.p;
+  if (t.p == pDigitos)
+    throw Invalido();
+  const int nInteiros = int(t.p - pSignificativos);
+  int nDecimais = 0;
+  if (Separador(t, '.')) {
+    const char* pDecimais = t.p;
+    while (!t.Fim() && EhDigito(*t.p))
+      ++t.p;
+    nDecimais = int(t.p - pDecimais);
+    if (nDecimais == 0)
+      throw Invalido();
+  }
+  if (!t.Fim())
+    throw Invalido();
+  // Every decimal type of the layouts takes three integer digits but pMixGN's, which takes two;
+  // more decimal digits than the layout writes only round.
+  if (nInteiros > 3 || (nInteiros == 3 && TalvezPMixGN(Valor))) {
+    const char* sNome = Valor.Elemento() ? Valor.Elemento().name() : "";
+    if (const char* pDoisPontos = std::strchr(sNome, ':'))
+      sNome = pDoisPontos + 1;
+    const int nMaxInteiros = DigitosInteirosDoLayout(sNome);
+    if (nMaxInteiros == 0 || nInteiros > nMaxInteiros)
+      throw Invalido();
+  }
+  if (nInteiros + nDecimais <= 15) {
+    // Exact integer of the digits over a power of ten: the correctly rounded value.
+    long long nMantissa = 0;
+    for (const char* p = pSignificativos; p < t.pFim; ++p)
+      if (*p != '.')
+        nMantissa = nMantissa * 10 + (*p - '0');
+    return double(nMantissa) / Potencias[nDecimais];
+  }
+  double dValor = 0.0;
+  std::from_chars(pNumero, t.pFim, dValor);
+  return dValor;
 }

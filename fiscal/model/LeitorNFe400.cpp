@@ -2,6 +2,8 @@
 
 #include "fiscal/model/LeitorNFe400Passos.h"
 
+#include <cstring>
+
 namespace {
 using namespace LeitorNFe400;
 
@@ -30,22 +32,22 @@ void LeIde400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 {
   const auto Ide = Inf.Get_ide();
   const bool bReforma = Nota.GeraTagsReforma();
-  LeIdentificacao(Ide, Nota, [bReforma](const QString& sCodigo) { return Finalidade(sCodigo, true, bReforma); });
+  LeIdentificacao(Ide, Nota, [bReforma](const TXMLValor& Codigo) { return Finalidade(Codigo, true, bReforma); });
   TIde* Destino = Nota.Identificacao();
-  Destino->SetdtPrevEntrega(LeDataHora(Ide.Get_dPrevEntrega()));
+  Destino->SetdtPrevEntrega(LeDataHora(Ide.Val_dPrevEntrega()));
   if (const auto CompraGov = Grupo<TXMLTCompraGov>(Ide, "gCompraGov")) {
-    const QString sTpEnteGov = CompraGov->Get_tpEnteGov();
-    if (!sTpEnteGov.isEmpty()) {
-      Destino->gCompraGov()->SettpEnteGov(LeInteiro(sTpEnteGov));
-      Destino->gCompraGov()->SetpRedutor(LeNumero(CompraGov->Get_pRedutor()));
-      Destino->gCompraGov()->SettpOperGov(LeInteiro(CompraGov->Get_tpOperGov()));
+    const TXMLValor TpEnteGov = CompraGov->Val_tpEnteGov();
+    if (!TpEnteGov.Vazio()) {
+      Destino->gCompraGov()->SettpEnteGov(LeInteiro(TpEnteGov));
+      Destino->gCompraGov()->SetpRedutor(LeDecimal(CompraGov->Val_pRedutor()));
+      Destino->gCompraGov()->SettpOperGov(LeInteiro(CompraGov->Val_tpOperGov()));
     }
   }
 
   // The intermediary indicator exists only for the presences that admit one.
-  const QString sIndPres = Ide.Get_indPres();
-  if (!sIndPres.isEmpty() && QStringView(u"2349").contains(sIndPres.at(0))) {
-    const int nIndIntermed = LeInteiro(Ide.Get_indIntermed());
+  const char cIndPres = *Ide.Val_indPres().Dados();
+  if (cIndPres != '\0' && std::strchr("2349", cIndPres)) {
+    const int nIndIntermed = LeInteiro(Ide.Val_indIntermed());
     if (nIndIntermed != -1)
       Destino->SetindIntermed(nIndIntermed);
   }
@@ -60,20 +62,23 @@ void LeLocais400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 }
 } // namespace LeitorNFe400
 
-void LeXML400(const QString& Xml, TContextoNFe& Contexto)
+void LeXML400(const QString& Xml, TContextoNFe& Contexto) { LeXML400Utf8(Xml.toUtf8(), Contexto); }
+
+void LeXML400Utf8(QByteArray XmlUtf8, TContextoNFe& Contexto)
 {
-  LeDocumento(Xml, Contexto, tv400, QLatin1StringView("4.00"), &GetNfeProc,
-              [](const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota) {
-                LeIde400(Inf, Nota);
-                LeEmitente(Inf, Nota);
-                LeDestinatario(Inf, Nota, false);
-                LeDet400(Inf, Nota);
-                LeTotais400(Inf, Nota);
-                LeIBSCBSTot400(Inf, Nota);
-                LeTransporte(Inf, Nota, u'4');
-                LeCobranca(Inf, Nota);
-                LeInfAdic400(Inf, Nota);
-                LeCompra400(Inf, Nota);
-                LeLocais400(Inf, Nota);
-              });
+  LeDocumento(std::move(XmlUtf8), Contexto, tv400, &GetNfeProc, [](const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota) {
+    LeIde400(Inf, Nota);
+    LeEmitente(Inf, Nota);
+    LeDestinatario(Inf, Nota, false);
+    LeDet400(Inf, Nota);
+    LeTotais400(Inf, Nota);
+    LeIBSCBSTot400(Inf, Nota);
+    LeTransporte(Inf, Nota, '4');
+    LeCobranca(Inf, Nota);
+    LePagamento400(Inf, Nota);
+    LeInfAdic400(Inf, Nota);
+    LeCompra400(Inf, Nota);
+    LeLocais400(Inf, Nota);
+    LeGruposFinais400(Inf, Nota);
+  });
 }

@@ -12,9 +12,9 @@ template <class G>
 void LeST(const G& Grupo, TIcms& ICMS)
 {
   LeValoresST(Grupo, ICMS);
-  ICMS.SetvBCFCPST(LeNumero(Grupo.Get_vBCFCPST()));
-  ICMS.SetpFCPST(LeNumero(Grupo.Get_pFCPST()));
-  ICMS.SetvFCPST(LeNumero(Grupo.Get_vFCPST()));
+  ICMS.SetvBCFCPST(LeDecimal(Grupo.Val_vBCFCPST()));
+  ICMS.SetpFCPST(LeDecimal(Grupo.Val_pFCPST()));
+  ICMS.SetvFCPST(LeDecimal(Grupo.Val_vFCPST()));
 }
 
 // gRed and gDif of one sphere of IBS/CBS into the fields of that sphere.
@@ -24,11 +24,11 @@ void LeReducaoEDiferimento(const TEsfera& Esfera, TRed& Red, void (TRed::*SetRed
                            void (TDif::*SetVDif)(double))
 {
   const auto Reducao = Esfera.Get_gRed();
-  (Red.*SetRedAliq)(LeNumero(Reducao.Get_pRedAliq()));
-  (Red.*SetAliqEfet)(LeNumero(Reducao.Get_pAliqEfet()));
+  (Red.*SetRedAliq)(LeDecimal(Reducao.Val_pRedAliq()));
+  (Red.*SetAliqEfet)(LeDecimal(Reducao.Val_pAliqEfet()));
   const auto Diferimento = Esfera.Get_gDif();
-  (Dif.*SetPDif)(LeNumero(Diferimento.Get_pDif()));
-  (Dif.*SetVDif)(LeNumero(Diferimento.Get_vDif()));
+  (Dif.*SetPDif)(LeDecimal(Diferimento.Val_pDif()));
+  (Dif.*SetVDif)(LeDecimal(Diferimento.Val_vDif()));
 }
 } // namespace
 
@@ -41,36 +41,36 @@ void LeICMS400(const TXMLImposto& Imposto, TIcms& ICMS)
   // The groups are examined in this order; a later one overwrites what an earlier one wrote.
   if (const auto G = GrupoCST<TXMLICMS00>(*Origem, "ICMS00")) {
     LeCabecalho(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBC()));
+    ICMS.SetmodBC(ModBC(G->Val_modBC()));
     LeProprio(*G, ICMS);
-    ICMS.SetpFCP(LeNumero(G->Get_pFCP()));
-    ICMS.SetvFCP(LeNumero(G->Get_vFCP()));
+    ICMS.SetpFCP(LeDecimal(G->Val_pFCP()));
+    ICMS.SetvFCP(LeDecimal(G->Val_vFCP()));
   }
   if (const auto G = GrupoCST<TXMLICMS10>(*Origem, "ICMS10")) {
     LeCabecalho(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBC()));
+    ICMS.SetmodBC(ModBC(G->Val_modBC()));
     LeProprio(*G, ICMS);
     LeMargemST(*G, ICMS, msValorOperacao);
     LeST(*G, ICMS);
-    ICMS.SetvBCFCP(LeNumero(G->Get_vBCFCP()));
-    ICMS.SetpFCP(LeNumero(G->Get_pFCP()));
-    ICMS.SetvFCP(LeNumero(G->Get_vFCP()));
+    ICMS.SetvBCFCP(LeDecimal(G->Val_vBCFCP()));
+    ICMS.SetpFCP(LeDecimal(G->Val_pFCP()));
+    ICMS.SetvFCP(LeDecimal(G->Val_vFCP()));
   }
   if (const auto G = GrupoCST<TXMLICMSPart>(*Origem, "ICMSPart")) {
     LeCabecalho(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBC()));
+    ICMS.SetmodBC(ModBC(G->Val_modBC()));
     LeProprio(*G, ICMS);
-    ICMS.SetpRedBC(LeNumero(G->Get_pRedBC()));
+    ICMS.SetpRedBC(LeDecimal(G->Val_pRedBC()));
     LeMargemST(*G, ICMS, msValorOperacao);
     LeST(*G, ICMS);
-    ICMS.SetpBCOp(LeNumero(G->Get_pBCOp()));
+    ICMS.SetpBCOp(LeDecimal(G->Val_pBCOp()));
     ICMS.SetUFST(G->Get_UFST());
   }
   if (const auto G = GrupoCST<TXMLICMS20>(*Origem, "ICMS20")) {
     LeCabecalho(*G, ICMS);
     LeProprioReduzido(*G, ICMS);
-    ICMS.SetpFCP(LeNumero(G->Get_pFCP()));
-    ICMS.SetvFCP(LeNumero(G->Get_vFCP()));
+    ICMS.SetpFCP(LeDecimal(G->Val_pFCP()));
+    ICMS.SetvFCP(LeDecimal(G->Val_vFCP()));
     LeDesoneracao(*G, ICMS, false);
   }
   if (const auto G = GrupoCST<TXMLICMS30>(*Origem, "ICMS30")) {
@@ -86,18 +86,18 @@ void LeICMS400(const TXMLImposto& Imposto, TIcms& ICMS)
   if (const auto G = GrupoCST<TXMLICMS51>(*Origem, "ICMS51")) {
     LeCabecalho(*G, ICMS);
     LeProprioReduzido(*G, ICMS);
-    ICMS.SetpDif(LeNumero(G->Get_pDif()));
-    ICMS.SetvICMSDif(LeNumero(G->Get_vICMSDif()));
+    ICMS.SetpDif(LeDecimal(G->Val_pDif()));
+    ICMS.SetvICMSDif(LeDecimal(G->Val_vICMSDif()));
   }
   if (const auto G = GrupoCST<TXMLICMS60>(*Origem, "ICMS60")) {
     LeCabecalho(*G, ICMS);
     LeRetido(*G, ICMS);
-    ICMS.SetpST(LeNumero(G->Get_pST()));
-    ICMS.SetpRedBCEfet(LeNumero(G->Get_pRedBCEfet()));
-    ICMS.SetvBCEfet(LeNumero(G->Get_vBCEfet()));
-    ICMS.SetpICMSEfet(LeNumero(G->Get_pICMSEfet()));
-    ICMS.SetvICMSEfet(LeNumero(G->Get_vICMSEfet()));
-    ICMS.SetvICMSSubstituto(LeNumero(G->Get_vICMSSubstituto()));
+    ICMS.SetpST(LeDecimal(G->Val_pST()));
+    ICMS.SetpRedBCEfet(LeDecimal(G->Val_pRedBCEfet()));
+    ICMS.SetvBCEfet(LeDecimal(G->Val_vBCEfet()));
+    ICMS.SetpICMSEfet(LeDecimal(G->Val_pICMSEfet()));
+    ICMS.SetvICMSEfet(LeDecimal(G->Val_vICMSEfet()));
+    ICMS.SetvICMSSubstituto(LeDecimal(G->Val_vICMSSubstituto()));
   }
   if (const auto G = GrupoCST<TXMLICMS70>(*Origem, "ICMS70")) {
     LeCabecalho(*G, ICMS);
@@ -123,12 +123,12 @@ void LeICMS400(const TXMLImposto& Imposto, TIcms& ICMS)
     LeCabecalhoSN(*G, ICMS);
     LeST(*G, ICMS);
     LeCreditoSN(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBCST()));
+    ICMS.SetmodBC(ModBC(G->Val_modBCST()));
   }
   if (const auto G = GrupoCSOSN<TXMLICMSSN202>(*Origem, "ICMSSN202")) {
     LeCabecalhoSN(*G, ICMS);
     LeST(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBCST()));
+    ICMS.SetmodBC(ModBC(G->Val_modBCST()));
   }
   if (const auto G = GrupoCSOSN<TXMLICMSSN500>(*Origem, "ICMSSN500")) {
     LeCabecalhoSN(*G, ICMS);
@@ -139,12 +139,12 @@ void LeICMS400(const TXMLImposto& Imposto, TIcms& ICMS)
     LeProprio(*G, ICMS);
     LeST(*G, ICMS);
     LeCreditoSN(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBCST()));
+    ICMS.SetmodBC(ModBC(G->Val_modBCST()));
   }
   if (const auto G = GrupoCST<TXMLICMSST>(*Origem, "ICMSST")) {
     LeCabecalho(*G, ICMS);
     LeRetido(*G, ICMS);
-    ICMS.SetpST(LeNumero(G->Get_pST()));
+    ICMS.SetpST(LeDecimal(G->Val_pST()));
   }
 }
 
@@ -154,8 +154,8 @@ void LeTributos400(const TXMLDet& Det, TProduto& Produto)
   TImposto* Destino = Produto.Imposto();
 
   if (const auto II = Grupo<TXMLII>(Imposto, "II")) {
-    Destino->II()->SetvII(LeNumero(II->Get_vII()));
-    Destino->II()->SetvDespAdu(LeNumero(II->Get_vDespAdu()));
+    Destino->II()->SetvII(LeDecimal(II->Val_vII()));
+    Destino->II()->SetvDespAdu(LeDecimal(II->Val_vDespAdu()));
   }
 
   LeIPI(Imposto, *Destino->IPI());
@@ -163,8 +163,8 @@ void LeTributos400(const TXMLDet& Det, TProduto& Produto)
   LeISSQN(Imposto, *Destino->ISSQN());
 
   if (const auto Devol = Grupo<TXMLImpostoDevol>(Det, "impostoDevol")) {
-    Produto.ImpostoDevolvido()->SetpDevol(LeNumero(Devol->Get_pDevol()));
-    Produto.ImpostoDevolvido()->SetvIPIDevol(LeNumero(Devol->Get_IPI().Get_vIPIDevol()));
+    Produto.ImpostoDevolvido()->SetpDevol(LeDecimal(Devol->Val_pDevol()));
+    Produto.ImpostoDevolvido()->SetvIPIDevol(LeDecimal(Devol->Get_IPI().Val_vIPIDevol()));
   }
 }
 
@@ -176,45 +176,45 @@ void LeReforma400(const TXMLImposto& Imposto, TProduto& Produto)
   if (IS && !IS->Get_cClassTribIS().isEmpty()) {
     ISel->SetCSTIS(IS->Get_CSTIS());
     ISel->SetCClassTribIS(IS->Get_cClassTribIS());
-    ISel->SetvBCIS(LeNumero(IS->Get_vBCIS()));
-    ISel->SetpIS(LeNumero(IS->Get_pIS()));
+    ISel->SetvBCIS(LeDecimal(IS->Val_vBCIS()));
+    ISel->SetpIS(LeDecimal(IS->Val_pIS()));
     ISel->SetuTrib(IS->Get_uTrib());
-    ISel->SetqTrib(LeNumero(IS->Get_qTrib()));
-    ISel->SetvIS(LeNumero(IS->Get_vIS()));
+    ISel->SetqTrib(LeDecimal(IS->Val_qTrib()));
+    ISel->SetvIS(LeDecimal(IS->Val_vIS()));
   }
 
   const auto IBSCBS = GrupoCST<TXMLTTribNFe>(Imposto, "IBSCBS");
   if (!IBSCBS)
     return;
   const auto GIBSCBS = IBSCBS->Get_gIBSCBS();
-  Destino->IBSCBS()->SetvBC(LeNumero(GIBSCBS.Get_vBC()));
-  Destino->IBSCBS()->SetvIBS(LeNumero(GIBSCBS.Get_vIBS()));
+  Destino->IBSCBS()->SetvBC(LeDecimal(GIBSCBS.Val_vBC()));
+  Destino->IBSCBS()->SetvIBS(LeDecimal(GIBSCBS.Val_vIBS()));
 
   TTribNFe* TribNFe = Destino->TribNFe();
   TribNFe->SetCST(IBSCBS->Get_CST());
   TribNFe->SetcClassTrib(IBSCBS->Get_cClassTrib());
   TribNFe->SetIndDoacao(IBSCBS->Get_indDoacao());
-  TribNFe->SetvIBS(LeNumero(GIBSCBS.Get_vIBS()));
+  TribNFe->SetvIBS(LeDecimal(GIBSCBS.Val_vIBS()));
   // Without a basis the whole item value is exempt.
   TribNFe->SetvIsento(std::fabs(Destino->IBSCBS()->vBC()) <= 0.001 ? Produto.vProd() : 0.0);
 
   // Each sphere fills, in its own TRed and TDif, the fields named after it.
   TIBSCBS* Grupos = TribNFe->GIBSCBS();
   if (const auto CBS = Grupo<TXMLGCBS>(GIBSCBS, "gCBS")) {
-    Grupos->CBS()->SetpCBS(LeNumero(CBS->Get_pCBS()));
-    Grupos->CBS()->SetvCBS(LeNumero(CBS->Get_vCBS()));
+    Grupos->CBS()->SetpCBS(LeDecimal(CBS->Val_pCBS()));
+    Grupos->CBS()->SetvCBS(LeDecimal(CBS->Val_vCBS()));
     LeReducaoEDiferimento(*CBS, *Grupos->CBS()->Red(), &TRed::SetPRedAliqCBS, &TRed::SetPAliqEfetCBS,
                           *Grupos->CBS()->Dif(), &TDif::SetPDifCBS, &TDif::SetVDifCBS);
   }
   if (const auto UF = Grupo<TXMLGIBSUF>(GIBSCBS, "gIBSUF")) {
-    Grupos->IBSUF()->SetpIBSUF(LeNumero(UF->Get_pIBSUF()));
-    Grupos->IBSUF()->SetvIBSUF(LeNumero(UF->Get_vIBSUF()));
+    Grupos->IBSUF()->SetpIBSUF(LeDecimal(UF->Val_pIBSUF()));
+    Grupos->IBSUF()->SetvIBSUF(LeDecimal(UF->Val_vIBSUF()));
     LeReducaoEDiferimento(*UF, *Grupos->IBSUF()->Red(), &TRed::SetpRedAliqUF, &TRed::SetpAliqEfetUF,
                           *Grupos->IBSUF()->Dif(), &TDif::SetPDifIBSUF, &TDif::SetVDifIBSUF);
   }
   if (const auto Mun = Grupo<TXMLGIBSMun>(GIBSCBS, "gIBSMun")) {
-    Grupos->IBSMun()->SetpIBSMun(LeNumero(Mun->Get_pIBSMun()));
-    Grupos->IBSMun()->SetvIBSMun(LeNumero(Mun->Get_vIBSMun()));
+    Grupos->IBSMun()->SetpIBSMun(LeDecimal(Mun->Val_pIBSMun()));
+    Grupos->IBSMun()->SetvIBSMun(LeDecimal(Mun->Val_vIBSMun()));
     LeReducaoEDiferimento(*Mun, *Grupos->IBSMun()->Red(), &TRed::SetpRedAliqMun, &TRed::SetpAliqEfetMun,
                           *Grupos->IBSMun()->Dif(), &TDif::SetpDifIBSMun, &TDif::SetvDifIBSMun);
   }
@@ -223,30 +223,30 @@ void LeReforma400(const TXMLImposto& Imposto, TProduto& Produto)
   if (IS) {
     ISel->SetCSTIS(IS->Get_CSTIS());
     ISel->SetCClassTribIS(IS->Get_cClassTribIS());
-    ISel->SetvBCIS(LeNumero(IS->Get_vBCIS()));
-    ISel->SetpIS(LeNumero(IS->Get_pIS()));
-    ISel->SetvIS(LeNumero(IS->Get_vIS()));
+    ISel->SetvBCIS(LeDecimal(IS->Val_vBCIS()));
+    ISel->SetpIS(LeDecimal(IS->Val_pIS()));
+    ISel->SetvIS(LeDecimal(IS->Val_vIS()));
   }
 
   if (const auto Regular = Grupo<TXMLTTribRegular>(GIBSCBS, "gTribRegular")) {
     TTribRegular* Trib = Destino->TribRegular();
     Trib->SetCSTReg(Regular->Get_CSTReg());
     Trib->SetcClassTribReg(Regular->Get_cClassTribReg());
-    Trib->SetpAliqEfetRegIBSUF(LeNumero(Regular->Get_pAliqEfetRegIBSUF()));
-    Trib->SetvTribRegIBSUF(LeNumero(Regular->Get_vTribRegIBSUF()));
-    Trib->SetpAliqEfetRegIBSMun(LeNumero(Regular->Get_pAliqEfetRegIBSMun()));
-    Trib->SetvTribRegIBSMun(LeNumero(Regular->Get_vTribRegIBSMun()));
-    Trib->SetpAliqEfetRegCBS(LeNumero(Regular->Get_pAliqEfetRegCBS()));
-    Trib->SetvTribRegCBS(LeNumero(Regular->Get_vTribRegCBS()));
+    Trib->SetpAliqEfetRegIBSUF(LeDecimal(Regular->Val_pAliqEfetRegIBSUF()));
+    Trib->SetvTribRegIBSUF(LeDecimal(Regular->Val_vTribRegIBSUF()));
+    Trib->SetpAliqEfetRegIBSMun(LeDecimal(Regular->Val_pAliqEfetRegIBSMun()));
+    Trib->SetvTribRegIBSMun(LeDecimal(Regular->Val_vTribRegIBSMun()));
+    Trib->SetpAliqEfetRegCBS(LeDecimal(Regular->Val_pAliqEfetRegCBS()));
+    Trib->SetvTribRegCBS(LeDecimal(Regular->Val_vTribRegCBS()));
   }
   if (const auto CompraGov = Grupo<TXMLTTribCompraGov>(GIBSCBS, "gTribCompraGov")) {
     TTribCompraGov* Trib = Destino->TribCompraGov();
-    Trib->SetpAliqIBSUF(LeNumero(CompraGov->Get_pAliqIBSUF()));
-    Trib->SetvTribIBSUF(LeNumero(CompraGov->Get_vTribIBSUF()));
-    Trib->SetpAliqIBSMun(LeNumero(CompraGov->Get_pAliqIBSMun()));
-    Trib->SetvTribIBSMun(LeNumero(CompraGov->Get_vTribIBSMun()));
-    Trib->SetpAliqCBS(LeNumero(CompraGov->Get_pAliqCBS()));
-    Trib->SetvTribCBS(LeNumero(CompraGov->Get_vTribCBS()));
+    Trib->SetpAliqIBSUF(LeDecimal(CompraGov->Val_pAliqIBSUF()));
+    Trib->SetvTribIBSUF(LeDecimal(CompraGov->Val_vTribIBSUF()));
+    Trib->SetpAliqIBSMun(LeDecimal(CompraGov->Val_pAliqIBSMun()));
+    Trib->SetvTribIBSMun(LeDecimal(CompraGov->Val_vTribIBSMun()));
+    Trib->SetpAliqCBS(LeDecimal(CompraGov->Val_pAliqCBS()));
+    Trib->SetvTribCBS(LeDecimal(CompraGov->Val_vTribCBS()));
   }
 }
 } // namespace LeitorNFe400

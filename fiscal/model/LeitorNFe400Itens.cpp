@@ -11,8 +11,8 @@ void LeCreditoPresumido(const TXMLProd& Prod, TProduto& Produto)
     return;
   const auto Credito = Creditos.Get_Item(0);
   Produto.SetCCredPresumido(Credito.Get_cCredPresumido());
-  Produto.SetPCredPresumido(LeNumero(Credito.Get_pCredPresumido()));
-  Produto.SetVCredPresumido(LeNumero(Credito.Get_vCredPresumido()));
+  Produto.SetPCredPresumido(LeDecimal(Credito.Val_pCredPresumido()));
+  Produto.SetVCredPresumido(LeDecimal(Credito.Val_vCredPresumido()));
 }
 
 // Item texts that must not lose the item: an unreadable one is left empty (or 0).
@@ -20,7 +20,7 @@ void LeTextosItem(const TXMLDet& Det, TProduto& Produto)
 {
   LeInfAdProd(Det, Produto);
   try {
-    Produto.SetvItem(LeNumero(Det.Get_vItem()));
+    Produto.SetvItem(LeDecimal(Det.Val_vItem()));
   } catch (const EXMLDocError&) {
     Produto.SetvItem(0);
   }

@@ -1,4 +1,5 @@
-// Layout 4.00 reader: totals, additional information and purchase.
+// Layout 4.00 reader: totals, payment, additional information, purchase and the small groups
+// after them.
 #include "fiscal/model/LeitorNFe400Passos.h"
 
 namespace LeitorNFe400 {
@@ -8,15 +9,21 @@ void LeTotais400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
   LeTotaisComuns(Total, Nota);
   if (const auto ICMSTot = Grupo<TXMLICMSTot>(Total, "ICMSTot")) {
     TTotalICMS* Destino = Nota.TotalICMS();
-    Destino->SetvICMSDeson(LeNumero(ICMSTot->Get_vICMSDeson()));
-    Destino->SetvFCPST(LeNumero(ICMSTot->Get_vFCPST()));
-    Destino->SetvFCP(LeNumero(ICMSTot->Get_vFCP()));
-    Destino->SetvIPIDevol(LeNumero(ICMSTot->Get_vIPIDevol()));
+    Destino->SetvICMSDeson(LeDecimal(ICMSTot->Val_vICMSDeson()));
+    Destino->SetvFCPST(LeDecimal(ICMSTot->Val_vFCPST()));
+    Destino->SetvFCP(LeDecimal(ICMSTot->Val_vFCP()));
+    Destino->SetvIPIDevol(LeDecimal(ICMSTot->Val_vIPIDevol()));
+    Destino->SetvFCPSTRet(LeDecimal(ICMSTot->Val_vFCPSTRet()));
+    Destino->SetvFCPUFDest(LeDecimal(ICMSTot->Val_vFCPUFDest()));
+    Destino->SetvICMSUFDest(LeDecimal(ICMSTot->Val_vICMSUFDest()));
+    Destino->SetvICMSUFRemet(LeDecimal(ICMSTot->Val_vICMSUFRemet()));
   }
-  if (const auto ISSQNtot = Grupo<TXMLISSQNtot>(Total, "ISSQNtot"))
-    Nota.TotalISSQN()->SetvISSRet(LeNumero(ISSQNtot->Get_vISSRet()));
+  if (const auto ISSQNtot = Grupo<TXMLISSQNtot>(Total, "ISSQNtot")) {
+    Nota.TotalISSQN()->SetvISSRet(LeDecimal(ISSQNtot->Val_vISSRet()));
+    Nota.TotalISSQN()->SetvDeducao(LeDecimal(ISSQNtot->Val_vDeducao()));
+  }
   if (const auto ISTot = Grupo<TXMLTISTot>(Total, "ISTot"))
-    Nota.TotalISeletivo()->SetvIS(LeNumero(ISTot->Get_vIS()));
+    Nota.TotalISeletivo()->SetvIS(LeDecimal(ISTot->Val_vIS()));
 }
 
 void LeIBSCBSTot400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
@@ -24,27 +31,27 @@ void LeIBSCBSTot400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
   const auto Total = Inf.Get_total();
   TTotalIBSCBSTot* Destino = Nota.TotalIBSCBSTot();
   if (const auto Tot = Grupo<TXMLTIBSCBSMonoTot>(Total, "IBSCBSTot")) {
-    Destino->SetvBCIBSCBS(LeNumero(Tot->Get_vBCIBSCBS()));
+    Destino->SetvBCIBSCBS(LeDecimal(Tot->Val_vBCIBSCBS()));
     if (const auto GIBS = Grupo<TXMLGIBS>(*Tot, "gIBS")) {
       if (const auto UF = Grupo<TXMLGIBSUF>(*GIBS, "gIBSUF")) {
-        Destino->SetvDif_IBSUF(LeNumero(UF->Get_vDif()));
-        Destino->SetvDevTrib_IBSUF(LeNumero(UF->Get_vDevTrib()));
-        Destino->SetvIBSUF(LeNumero(UF->Get_vIBSUF()));
+        Destino->SetvDif_IBSUF(LeDecimal(UF->Val_vDif()));
+        Destino->SetvDevTrib_IBSUF(LeDecimal(UF->Val_vDevTrib()));
+        Destino->SetvIBSUF(LeDecimal(UF->Val_vIBSUF()));
       }
       if (const auto Mun = Grupo<TXMLGIBSMun>(*GIBS, "gIBSMun")) {
-        Destino->SetvDif_IBSMun(LeNumero(Mun->Get_vDif()));
-        Destino->SetvDevTrib_IBSMun(LeNumero(Mun->Get_vDevTrib()));
-        Destino->SetvIBSMun(LeNumero(Mun->Get_vIBSMun()));
+        Destino->SetvDif_IBSMun(LeDecimal(Mun->Val_vDif()));
+        Destino->SetvDevTrib_IBSMun(LeDecimal(Mun->Val_vDevTrib()));
+        Destino->SetvIBSMun(LeDecimal(Mun->Val_vIBSMun()));
       }
-      Destino->SetvIBS(LeNumero(GIBS->Get_vIBS()));
+      Destino->SetvIBS(LeDecimal(GIBS->Val_vIBS()));
     }
     if (const auto CBS = Grupo<TXMLGCBS>(*Tot, "gCBS")) {
-      Destino->SetvDif_CBS(LeNumero(CBS->Get_vDif()));
-      Destino->SetvDevTrib_CBS(LeNumero(CBS->Get_vDevTrib()));
-      Destino->SetvCBS(LeNumero(CBS->Get_vCBS()));
+      Destino->SetvDif_CBS(LeDecimal(CBS->Val_vDif()));
+      Destino->SetvDevTrib_CBS(LeDecimal(CBS->Val_vDevTrib()));
+      Destino->SetvCBS(LeDecimal(CBS->Val_vCBS()));
     }
   }
-  Destino->SetvNFTot(LeNumero(Total.Get_vNFTot()));
+  Destino->SetvNFTot(LeDecimal(Total.Val_vNFTot()));
 }
 
 void LeInfAdic400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
@@ -97,5 +104,60 @@ void LeCompra400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
   Nota.Compra()->SetxNEmp(Compra->Get_xNEmp());
   Nota.Compra()->SetxPed(Compra->Get_xPed());
   Nota.Compra()->SetxCont(Compra->Get_xCont());
+}
+void LePagamento400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
+{
+  const auto Pag = Grupo<TXMLPag>(Inf, "pag");
+  if (!Pag)
+    return;
+  for (const auto DetPag : Pag->Get_detPag()) {
+    TTPag* Destino = Nota.Pag()->Novo();
+    Destino->SettPag(LeInteiro(DetPag.Get_tPag()));
+    Destino->SetxPag(DetPag.Get_xPag());
+    Destino->SetvPag(LeDecimal(DetPag.Val_vPag()));
+    Destino->SetdPag(LeData(DetPag.Get_dPag()));
+    Destino->SetCNPJPag(DetPag.Get_CNPJPag());
+    Destino->SetUFPag(DetPag.Get_UFPag());
+    if (const auto Card = Grupo<TXMLCard>(DetPag, "card")) {
+      Tcard* Cartao = Destino->card();
+      Cartao->SettpIntegra(LeInteiro(Card->Get_tpIntegra()));
+      Cartao->SetCNPJ(Card->Get_CNPJ());
+      Cartao->SettBand(LeInteiro(Card->Get_tBand()));
+      Cartao->SetcAut(Card->Get_cAut());
+      Cartao->SetCNPJReceb(Card->Get_CNPJReceb());
+      Cartao->SetidTermPag(Card->Get_idTermPag());
+    }
+  }
+  Nota.SetvTroco(LeDecimal(Pag->Val_vTroco()));
+}
+
+void LeGruposFinais400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
+{
+  for (const auto AutXML : Inf.Get_autXML())
+    Nota.AutXML()->Novo()->SetCNPJCPF(AutXML.Get_CNPJ() + AutXML.Get_CPF());
+  if (const auto Intermed = Grupo<TXMLInfIntermed>(Inf, "infIntermed")) {
+    TInfIntermed* Destino = Nota.InfIntermed()->Novo();
+    Destino->SetCNPJ(Intermed->Get_CNPJ());
+    Destino->SetidCadIntTran(Intermed->Get_idCadIntTran());
+  }
+  if (const auto InfAdic = Grupo<TXMLInfAdic>(Inf, "infAdic"))
+    for (const auto Obs : InfAdic->Get_obsFisco()) {
+      TObsFisco* Destino = Nota.ObsFisco()->Novo();
+      Destino->SetxCampo(Obs.Get_xCampo());
+      Destino->SetxTexto(Obs.Get_xTexto());
+    }
+  if (const auto Exporta = Grupo<TXMLExporta>(Inf, "exporta")) {
+    Nota.Exporta()->SetUFEmbarq(Exporta->Get_UFSaidaPais());
+    Nota.Exporta()->SetxLocEmbarq(Exporta->Get_xLocExporta());
+  }
+  if (const auto RespTec = Grupo<TXMLTInfRespTec>(Inf, "infRespTec")) {
+    TRespTec* Destino = Nota.RespTecnico();
+    Destino->SetCNPJ(RespTec->Get_CNPJ());
+    Destino->SetXContato(RespTec->Get_xContato());
+    Destino->SetEmail(RespTec->Get_email());
+    Destino->SetFone(RespTec->Get_fone());
+    Destino->SetIdCSRT(RespTec->Get_idCSRT());
+    Destino->SetCSRT(RespTec->Get_hashCSRT());
+  }
 }
 } // namespace LeitorNFe400

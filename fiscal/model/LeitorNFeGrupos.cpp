@@ -2,104 +2,148 @@
 
 #include "fiscal/nfe400/procNFe_v400.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <utility>
 
 namespace {
-// The first element of that local name, the root included, in document order.
-pugi::xml_node PrimeiroElemento(TXMLDocument& Doc, QLatin1StringView sNome)
+constexpr char sNfeProc[] = "nfeProc";
+
+// Local name of an element equal to the name.
+bool NomeLocal(pugi::xml_node No, const char* sNome)
 {
-  const auto TemONome = [&Doc, sNome](pugi::xml_node No) {
-    return No.type() == pugi::node_element && TXMLNode(No, &Doc).LocalName() == sNome;
-  };
+  const char* sNo = No.name();
+  if (const char* p = std::strchr(sNo, ':'))
+    sNo = p + 1;
+  return std::strcmp(sNo, sNome) == 0;
+}
+
+// The first element of that local name, the root included, in document order.
+pugi::xml_node PrimeiroElemento(TXMLDocument& Doc, const char* sNome)
+{
+  const auto TemONome = [sNome](pugi::xml_node No) { return No.type() == pugi::node_element && NomeLocal(No, sNome); };
   const pugi::xml_node Raiz = Doc.DOM().document_element();
   return TemONome(Raiz) ? Raiz : Raiz.find_node(TemONome);
 }
 
+// Removes, in place, every carriage return + line feed + blank.
+void RemoveQuebrasComBranco(QByteArray& baXml)
+{
+  const char* pInicio = baXml.constData();
+  const char* pRetorno = static_cast<const char*>(std::memchr(pInicio, '\r', size_t(baXml.size())));
+  if (!pRetorno)
+    return;
+  char* p = baXml.data() + (pRetorno - pInicio);
+  char* pFim = baXml.data() + baXml.size();
+  char* pSaida = p;
+  while (p < pFim) {
+    if (p[0] == '\r' && pFim - p >= 3 && p[1] == '\n' && p[2] == ' ') {
+      p += 3;
+      continue;
+    }
+    *pSaida++ = *p++;
+  }
+  baXml.truncate(pSaida - baXml.constData());
+}
+
+// The namespace of the element is the NF-e one (compared ignoring case), or, with bSemNamespace,
+// none at all.
+bool NoNamespaceNFe(const TXMLNode& No, bool bSemNamespace)
+{
+  const QString sNamespace = No.NamespaceURI();
+  return (bSemNamespace && sNamespace.isEmpty()) ||
+         sNamespace.compare(QLatin1String(procNFe_v400::TargetNamespace), Qt::CaseInsensitive) == 0;
+}
+
 // The value of a one-character code found in the table; Outro for any other text.
 template <class T, size_t N>
-T PorCodigo(const QString& sCodigo, const std::pair<char16_t, T> (&Tabela)[N], T Outro)
+T PorCodigo(const TXMLValor& Codigo, const std::pair<char, T> (&Tabela)[N], T Outro)
 {
-  if (sCodigo.size() == 1)
+  const char* s = Codigo.Dados();
+  if (s[0] != '\0' && s[1] == '\0')
     for (const auto& [cCodigo, Valor] : Tabela)
-      if (sCodigo.at(0) == cCodigo)
+      if (s[0] == cCodigo)
         return Valor;
   return Outro;
 }
 } // namespace
 
 namespace LeitorNFe {
-bool CarregaNfeProc(const QString& Xml, TXMLDocument& Doc, QLatin1StringView sVersao)
+bool CarregaNFe(QByteArray baXml, TXMLDocument& Doc, TRaizNFe& Raiz)
 {
-  QString sTexto = Xml;
-  if (sTexto.contains(u'\r'))
-    sTexto.remove(QStringLiteral("\r\n "));
-  if (!Doc.LoadFromXML(sTexto))
+  RemoveQuebrasComBranco(baXml);
+  // An element named nfeProc needs those letters in the text: without them no search is made.
+  const bool bPodeTerNfeProc = std::search(baXml.cbegin(), baXml.cend(),
+                                           std::boyer_moore_horspool_searcher(sNfeProc, sNfeProc + 7)) != baXml.cend();
+  if (!Doc.LoadFromUtf8(std::move(baXml)))
     return false;
 
-  const pugi::xml_node Proc = PrimeiroElemento(Doc, QLatin1StringView("nfeProc"));
-  if (Proc && Proc == Doc.DOM().document_element())
-    return true;
-  QString sNfeProc;
-  if (Proc)
-    sNfeProc = TXMLNode(Proc, &Doc).XML();
-  else if (const pugi::xml_node NFe = PrimeiroElemento(Doc, QLatin1StringView("NFe")))
-    sNfeProc = QStringLiteral("<nfeProc versao=\"%1\" xmlns=\"%2\">%3</nfeProc>")
-                   .arg(sVersao, QLatin1String(procNFe_v400::TargetNamespace), TXMLNode(NFe, &Doc).XML());
-  else
-    return false;
-  return Doc.LoadFromXML(sNfeProc);
+  const pugi::xml_node Proc = bPodeTerNfeProc ? PrimeiroElemento(Doc, "nfeProc") : pugi::xml_node();
+  if (Proc) {
+    Raiz.Proc = TXMLNode(Proc, &Doc);
+    if (!NoNamespaceNFe(Raiz.Proc, false) || Raiz.Proc.CountChildren("NFe") != 1)
+      return false;
+    Raiz.NFe = Raiz.Proc.FindChild("NFe");
+  } else if (const pugi::xml_node NFe = PrimeiroElemento(Doc, "NFe")) {
+    Raiz.NFe = TXMLNode(NFe, &Doc);
+    if (!NoNamespaceNFe(Raiz.NFe, true))
+      return false;
+  }
+  return Raiz.NFe && Raiz.NFe.FindChild("infNFe");
 }
 
-TFormaPagamento FormaPagamento(const QString& sCodigo)
+TFormaPagamento FormaPagamento(const TXMLValor& Codigo)
 {
-  static constexpr std::pair<char16_t, TFormaPagamento> Formas[] = {{u'0', fpAVista}, {u'1', fpAPrazo}};
-  return PorCodigo(sCodigo, Formas, fpOutros);
+  static constexpr std::pair<char, TFormaPagamento> Formas[] = {{'0', fpAVista}, {'1', fpAPrazo}};
+  return PorCodigo(Codigo, Formas, fpOutros);
 }
 
-TFormaEmissao FormaEmissao(const QString& sCodigo, TFormaEmissao Atual)
+TFormaEmissao FormaEmissao(const TXMLValor& Codigo, TFormaEmissao Atual)
 {
-  static constexpr std::pair<char16_t, TFormaEmissao> Formas[] = {
-      {u'1', feNormal}, {u'2', feContingenciaOFF}, {u'3', feContingenciaSCAN},
-      {u'4', feDPEC},   {u'6', feSVCAN},           {u'7', feSVCRS}};
-  return PorCodigo(sCodigo, Formas, Atual);
+  static constexpr std::pair<char, TFormaEmissao> Formas[] = {
+      {'1', feNormal}, {'2', feContingenciaOFF}, {'3', feContingenciaSCAN}, {'4', feDPEC}, {'5', feContingenciaFSDA},
+      {'6', feSVCAN},  {'7', feSVCRS},           {'9', feContingenciaNFCE}};
+  return PorCodigo(Codigo, Formas, Atual);
 }
 
-TProcessoEmissao ProcessoEmissao(const QString& sCodigo)
+TProcessoEmissao ProcessoEmissao(const TXMLValor& Codigo)
 {
-  static constexpr std::pair<char16_t, TProcessoEmissao> Processos[] = {
-      {u'0', peAplicativoContribuinte}, {u'1', peAvusaFisco}, {u'2', peAvulsaSiteFisco}};
-  return PorCodigo(sCodigo, Processos, peAvulsaAplicativoFisco);
+  static constexpr std::pair<char, TProcessoEmissao> Processos[] = {
+      {'0', peAplicativoContribuinte}, {'1', peAvusaFisco}, {'2', peAvulsaSiteFisco}};
+  return PorCodigo(Codigo, Processos, peAvulsaAplicativoFisco);
 }
 
-TFinalidade Finalidade(const QString& sCodigo, bool bDevolucao, bool bReforma)
+TFinalidade Finalidade(const TXMLValor& Codigo, bool bDevolucao, bool bReforma)
 {
-  if (sCodigo == u"1")
+  if (Codigo == "1")
     return fnNormal;
-  if (sCodigo == u"2")
+  if (Codigo == "2")
     return fnComplementar;
-  if (bDevolucao && sCodigo == u"4")
+  if (bDevolucao && Codigo == "4")
     return fnDevolucaoRetorno;
-  if (bReforma && sCodigo == u"5")
+  if (bReforma && Codigo == "5")
     return fnCredito;
-  if (bReforma && sCodigo == u"6")
+  if (bReforma && Codigo == "6")
     return fnDebito;
   return fnAjuste;
 }
 
-TModDetBaseCalculoICMS ModBC(const QString& sCodigo)
+TModDetBaseCalculoICMS ModBC(const TXMLValor& Codigo)
 {
-  static constexpr std::pair<char16_t, TModDetBaseCalculoICMS> Bases[] = {
-      {u'0', miMargemValorAgregado}, {u'1', miPauta}, {u'2', miPrecoTabelado}};
-  return PorCodigo(sCodigo, Bases, miValorOperacao);
+  static constexpr std::pair<char, TModDetBaseCalculoICMS> Bases[] = {
+      {'0', miMargemValorAgregado}, {'1', miPauta}, {'2', miPrecoTabelado}};
+  return PorCodigo(Codigo, Bases, miValorOperacao);
 }
 
-TModDetBaseCalculoICMSST ModBCST(const QString& sCodigo, TModDetBaseCalculoICMSST Outro, char16_t cUltimo)
+TModDetBaseCalculoICMSST ModBCST(const TXMLValor& Codigo, TModDetBaseCalculoICMSST Outro, char cUltimo)
 {
   static constexpr TModDetBaseCalculoICMSST Codigos[] = {msPrecoTabelado, msListaNegativa,       msListaPositiva,
                                                          msListaNeutra,   msMargemValorAgregado, msPauta,
                                                          msValorOperacao};
-  if (sCodigo.size() == 1 && sCodigo.at(0) >= u'0' && sCodigo.at(0) <= cUltimo)
-    return Codigos[sCodigo.at(0).unicode() - u'0'];
+  const char* s = Codigo.Dados();
+  if (s[0] >= '0' && s[0] <= cUltimo && s[1] == '\0')
+    return Codigos[s[0] - '0'];
   return Outro;
 }
 
@@ -114,12 +158,13 @@ TTipoOperacaoVeic TipoOperacao(int nCodigo, TTipoOperacaoVeic Atual)
   }
 }
 
-TModalidadeFrete ModalidadeFrete(const QString& sCodigo, char16_t cUltimo)
+TModalidadeFrete ModalidadeFrete(const TXMLValor& Codigo, char cUltimo)
 {
   static constexpr TModalidadeFrete Modalidades[] = {pcEmitente, pcDestinatario, pcTerceito, pcProprioRemetente,
                                                      pcProprioDestinataio};
-  if (sCodigo.size() == 1 && sCodigo.at(0) >= u'0' && sCodigo.at(0) <= cUltimo)
-    return Modalidades[sCodigo.at(0).unicode() - u'0'];
+  const char* s = Codigo.Dados();
+  if (s[0] >= '0' && s[0] <= cUltimo && s[1] == '\0')
+    return Modalidades[s[0] - '0'];
   return pcSemFrete;
 }
 

@@ -4,7 +4,8 @@
 // the steps are templates over the group they read. A value that only some layouts carry is read
 // where the layout's group has it (the "requires" tests below). Values are converted as the
 // layouts write them (ConversaoLeitor.h); a step throws only what the binding throws for a
-// malformed document (EXMLDocError).
+// malformed document (EXMLDocError) and what the conversions throw for a value the layout does
+// not allow (EValorInvalido). The document is walked in read mode: nothing absent is created.
 
 #include "app/Texto.h"
 #include "fiscal/model/ConversaoLeitor.h"
@@ -16,13 +17,14 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace LeitorNFe {
 // The child group of that tag when the document has it, without adding it when it has not.
 template <class TGrupo>
-std::optional<TGrupo> Grupo(const TXMLNode& Pai, const char* sTag)
+std::optional<TGrupo> Grupo(const TXMLNode& Pai, const TXMLTag& Tag)
 {
-  const TXMLNode No = Pai.FindChild(sTag);
+  const TXMLNode No = Pai.FindChild(Tag);
   if (No.IsNull())
     return std::nullopt;
   return TGrupo(No);
@@ -30,44 +32,56 @@ std::optional<TGrupo> Grupo(const TXMLNode& Pai, const char* sTag)
 
 // The group when the document has it and its code (CST, or CSOSN) is not blank.
 template <class TGrupo>
-std::optional<TGrupo> GrupoCST(const TXMLNode& Pai, const char* sTag)
+std::optional<TGrupo> GrupoCST(const TXMLNode& Pai, const TXMLTag& Tag)
 {
-  auto Resultado = Grupo<TGrupo>(Pai, sTag);
-  if (Resultado && XMLEhBranco(Resultado->Get_CST()))
+  auto Resultado = Grupo<TGrupo>(Pai, Tag);
+  if (Resultado && Resultado->Val_CST().Branco())
     Resultado.reset();
   return Resultado;
 }
 
 template <class TGrupo>
-std::optional<TGrupo> GrupoCSOSN(const TXMLNode& Pai, const char* sTag)
+std::optional<TGrupo> GrupoCSOSN(const TXMLNode& Pai, const TXMLTag& Tag)
 {
-  auto Resultado = Grupo<TGrupo>(Pai, sTag);
-  if (Resultado && XMLEhBranco(Resultado->Get_CSOSN()))
+  auto Resultado = Grupo<TGrupo>(Pai, Tag);
+  if (Resultado && Resultado->Val_CSOSN().Branco())
     Resultado.reset();
   return Resultado;
 }
 
-// Loads the text so that its root is the nfeProc of the document: the document's own root when
-// it is one, else the first nfeProc inside it (an envelope such as nfeProcB2B), else its first
-// NFe wrapped in an nfeProc of that layout version (which then has no protocol). A line break
-// followed by a blank loses the two line-break characters and that blank, as the documents
-// stored by the suite have always been read. False when the text is not well-formed XML (a
-// DOCTYPE included) or holds neither element.
-bool CarregaNfeProc(const QString& Xml, TXMLDocument& Doc, QLatin1StringView sVersao);
+// The invoice of a document: the nfeProc (the document's root, or the first nfeProc inside an
+// envelope such as nfeProcB2B) with its NFe, or, without any nfeProc, the document's first NFe
+// alone (Proc then null: no protocol).
+struct TRaizNFe
+{
+  TXMLNode Proc;
+  TXMLNode NFe;
+};
 
-// Codes of the layouts. Each gives the value of an unknown code as its comment says.
-TFormaPagamento FormaPagamento(const QString& sCodigo);                  // fpOutros
-TFormaEmissao FormaEmissao(const QString& sCodigo, TFormaEmissao Atual); // Atual
-TProcessoEmissao ProcessoEmissao(const QString& sCodigo);                // peAvulsaAplicativoFisco
+// Loads the UTF-8 text into Doc and finds its invoice. A line break followed by a blank loses
+// the two line-break characters and that blank first, as the documents stored by the suite have
+// always been read. False when the text is not well-formed XML (a DOCTYPE included), holds
+// neither element, when the nfeProc or the NFe is in another namespace than the NF-e one (an NFe
+// in no namespace is taken as in it), when the nfeProc holds more than one NFe (the others would
+// be lost) and when the NFe has no infNFe.
+bool CarregaNFe(QByteArray baXml, TXMLDocument& Doc, TRaizNFe& Raiz);
+
+// Codes of the layouts, compared exactly. Each gives the value of an unknown code as its
+// comment says.
+TFormaPagamento FormaPagamento(const TXMLValor& Codigo); // fpOutros
+// "1" normal, "2" offline contingency, "3" SCAN, "4" DPEC, "5" security form (FS-DA),
+// "6" SVC-AN, "7" SVC-RS, "9" offline NFC-e contingency.
+TFormaEmissao FormaEmissao(const TXMLValor& Codigo, TFormaEmissao Atual); // Atual
+TProcessoEmissao ProcessoEmissao(const TXMLValor& Codigo);                // peAvulsaAplicativoFisco
 // Purpose: "1" normal, "2" complementary, "4" return (bDevolucao: from layout 3.10 on), "5"
 // credit and "6" debit (bReforma: documents of the consumption-tax reform); else adjustment.
-TFinalidade Finalidade(const QString& sCodigo, bool bDevolucao, bool bReforma);
-TModDetBaseCalculoICMS ModBC(const QString& sCodigo); // miValorOperacao
+TFinalidade Finalidade(const TXMLValor& Codigo, bool bDevolucao, bool bReforma);
+TModDetBaseCalculoICMS ModBC(const TXMLValor& Codigo); // miValorOperacao
 // ICMS-ST basis by the codes "0" up to cUltimo; any other text gives Outro.
-TModDetBaseCalculoICMSST ModBCST(const QString& sCodigo, TModDetBaseCalculoICMSST Outro, char16_t cUltimo = u'6');
+TModDetBaseCalculoICMSST ModBCST(const TXMLValor& Codigo, TModDetBaseCalculoICMSST Outro, char cUltimo = '6');
 TTipoOperacaoVeic TipoOperacao(int nCodigo, TTipoOperacaoVeic Atual); // Atual
 // Freight by the codes "0" up to cUltimo; any other text gives pcSemFrete.
-TModalidadeFrete ModalidadeFrete(const QString& sCodigo, char16_t cUltimo = u'4');
+TModalidadeFrete ModalidadeFrete(const TXMLValor& Codigo, char cUltimo = '4');
 
 // The program's print options before a document's options text is applied.
 void ReiniciaOpcoesImpressao(TNotaFiscalEletronica& Nota);
@@ -75,13 +89,14 @@ void ReiniciaOpcoesImpressao(TNotaFiscalEletronica& Nota);
 // ObsCont entry; a key given twice counts twice, the last one winning.
 void AplicaOpcoesImpressao(const QString& sOpcoes, TNotaFiscalEletronica& Nota);
 
-// Runs one layout's reader: loads the text (CarregaNfeProc), binds it with GetNfeProc, reads the
-// protocol and the access key, then the layout's own steps LePassos(infNFe, Nota). On any failure
-// (a text that does not load or bind, a document without NFe and infNFe, an error of a step)
-// ErroXML becomes "Erro ao montar Nota" and the document keeps what was read before it.
+// Runs one layout's reader on the UTF-8 text: loads it and finds the invoice (CarregaNFe), binds
+// it with the classes of the layout's GetNfeProc, reads the protocol and the access key, then the
+// layout's own steps LePassos(infNFe, Nota). On any failure (a text that does not load, a
+// document without its invoice, an error of a step) ErroXML becomes "Erro ao montar Nota", with
+// the element when a value is one the layout does not allow, and the document keeps what was
+// read before it.
 template <class TGetNfeProc, class TLePassos>
-void LeDocumento(const QString& Xml, TContextoNFe& Contexto, TVersao Versao, QLatin1StringView sVersao,
-                 TGetNfeProc GetNfeProc, TLePassos LePassos);
+void LeDocumento(QByteArray baXml, TContextoNFe& Contexto, TVersao Versao, TGetNfeProc GetNfeProc, TLePassos LePassos);
 
 // ---- header groups ----
 
@@ -112,16 +127,16 @@ void LeReferencia(const TRef& Origem, TNFref& Ref)
   Ref.SetrefCTe(Origem.Get_refCTe());
   if (const auto RefNF = Grupo<decltype(Origem.Get_refNF())>(Origem, "refNF")) {
     TRefNF* Destino = Ref.RefNF();
-    Destino->SetcUF(LeInteiro(RefNF->Get_cUF()));
+    Destino->SetcUF(LeInteiro(RefNF->Val_cUF()));
     Destino->SetAAMM(RefNF->Get_AAMM());
     Destino->SetCNPJ(RefNF->Get_CNPJ());
     Destino->Setmodelo(RefNF->Get_mod());
-    Destino->Setserie(LeInteiro(RefNF->Get_serie()));
-    Destino->SetnNF(LeInteiro(RefNF->Get_nNF()));
+    Destino->Setserie(LeInteiro(RefNF->Val_serie()));
+    Destino->SetnNF(LeInteiro(RefNF->Val_nNF()));
   }
   if (const auto RefNFP = Grupo<decltype(Origem.Get_refNFP())>(Origem, "refNFP")) {
     TRefNFP* Destino = Ref.RefNFP();
-    Destino->SetcUF(LeInteiro(RefNFP->Get_cUF()));
+    Destino->SetcUF(LeInteiro(RefNFP->Val_cUF()));
     Destino->SetAAMM(RefNFP->Get_AAMM());
     const QString sCNPJ = RefNFP->Get_CNPJ();
     Destino->SetCNPJCPF(sCNPJ.isEmpty() ? RefNFP->Get_CPF() : sCNPJ);
@@ -129,8 +144,8 @@ void LeReferencia(const TRef& Origem, TNFref& Ref)
     if (!sIE.isEmpty())
       Destino->SetIE(sIE);
     Destino->Setmodelo(RefNFP->Get_mod());
-    Destino->Setserie(LeInteiro(RefNFP->Get_serie()));
-    Destino->SetnNF(LeInteiro(RefNFP->Get_nNF()));
+    Destino->Setserie(LeInteiro(RefNFP->Val_serie()));
+    Destino->SetnNF(LeInteiro(RefNFP->Val_nNF()));
   }
   if (const auto RefECF = Grupo<decltype(Origem.Get_refECF())>(Origem, "refECF")) {
     TRefECF* Destino = Ref.RefECF();
@@ -152,31 +167,31 @@ template <class TGrupoIde, class TFinalidadePorCodigo>
 void LeIdentificacao(const TGrupoIde& Ide, TNotaFiscalEletronica& Nota, TFinalidadePorCodigo Finalidade)
 {
   TIde* Destino = Nota.Identificacao();
-  Destino->SetcUF(LeInteiro(Ide.Get_cUF()));
-  Destino->SetcNF(LeNumero(Ide.Get_cNF()));
+  Destino->SetcUF(LeInteiro(Ide.Val_cUF()));
+  Destino->SetcNF(LeNumero(Ide.Val_cNF()));
   Destino->SetnatOp(Ide.Get_natOp());
   if constexpr (requires { Ide.Get_indPag(); })
-    Destino->SetindPag(FormaPagamento(Ide.Get_indPag()));
+    Destino->SetindPag(FormaPagamento(Ide.Val_indPag()));
   Destino->SetmodNF(Ide.Get_mod());
-  Destino->Setserie(LeInteiro(Ide.Get_serie()));
-  Destino->SetnNF(LeNumero(Ide.Get_nNF()));
+  Destino->Setserie(LeInteiro(Ide.Val_serie()));
+  Destino->SetnNF(LeNumero(Ide.Val_nNF()));
   if constexpr (requires { Ide.Get_dhEmi(); }) {
-    Destino->SetdhEmi(LeDataHora(Ide.Get_dhEmi()));
-    Destino->SetdhSaiEnt(LeDataHora(Ide.Get_dhSaiEnt()));
+    Destino->SetdhEmi(LeDataHora(Ide.Val_dhEmi()));
+    Destino->SetdhSaiEnt(LeDataHora(Ide.Val_dhSaiEnt()));
   } else {
-    Destino->SetdhEmi(LeDataHora(Ide.Get_dEmi()));
-    Destino->SetdhSaiEnt(LeDataHora(Ide.Get_dSaiEnt()));
+    Destino->SetdhEmi(LeDataHora(Ide.Val_dEmi()));
+    Destino->SetdhSaiEnt(LeDataHora(Ide.Val_dSaiEnt()));
   }
-  Destino->SettpNF(Ide.Get_tpNF() == u"1" ? tnSaida : tnEntrada);
-  Destino->SetcMunFG(LeInteiro(Ide.Get_cMunFG()));
-  Destino->SettpImp(Ide.Get_tpImp() == u"1" ? tiRetrato : tiPaisagem);
-  Destino->SettpEmis(FormaEmissao(Ide.Get_tpEmis(), Destino->tpEmis()));
-  Destino->SetcDV(LeInteiro(Ide.Get_cDV()));
-  Destino->SettpAmb(Ide.Get_tpAmb() == u"1" ? taProducao : taHomologacao);
-  Destino->SetfinNFe(Finalidade(Ide.Get_finNFe()));
-  Destino->SetprocEmi(ProcessoEmissao(Ide.Get_procEmi()));
+  Destino->SettpNF(Ide.Val_tpNF() == "1" ? tnSaida : tnEntrada);
+  Destino->SetcMunFG(LeInteiro(Ide.Val_cMunFG()));
+  Destino->SettpImp(Ide.Val_tpImp() == "1" ? tiRetrato : tiPaisagem);
+  Destino->SettpEmis(FormaEmissao(Ide.Val_tpEmis(), Destino->tpEmis()));
+  Destino->SetcDV(LeInteiro(Ide.Val_cDV()));
+  Destino->SettpAmb(Ide.Val_tpAmb() == "1" ? taProducao : taHomologacao);
+  Destino->SetfinNFe(Finalidade(Ide.Val_finNFe()));
+  Destino->SetprocEmi(ProcessoEmissao(Ide.Val_procEmi()));
   Destino->SetverProc(Ide.Get_verProc());
-  Destino->SetdhCont(LeDataHora(Ide.Get_dhCont()));
+  Destino->SetdhCont(LeDataHora(Ide.Val_dhCont()));
   Destino->SetxJust(Ide.Get_xJust());
   for (const auto Ref : Ide.Get_NFref())
     LeReferencia(Ref, *Destino->NFref()->Novo());
@@ -189,11 +204,11 @@ void LeEndereco(const TEnder& Ender, TEndereco& Endereco)
   Endereco.Setnro(Ender.Get_nro());
   Endereco.SetxCpl(Ender.Get_xCpl());
   Endereco.SetxBairro(Ender.Get_xBairro());
-  Endereco.SetcMun(LeInteiro(Ender.Get_cMun()));
+  Endereco.SetcMun(LeInteiro(Ender.Val_cMun()));
   Endereco.SetxMun(Ender.Get_xMun());
   Endereco.SetUF(Ender.Get_UF());
-  Endereco.SetCEP(LeInteiro(Ender.Get_CEP()));
-  Endereco.SetcPais(LeInteiro(Ender.Get_cPais()));
+  Endereco.SetCEP(LeInteiro(Ender.Val_CEP()));
+  Endereco.SetcPais(LeInteiro(Ender.Val_cPais()));
   Endereco.SetxPais(Ender.Get_xPais());
   Endereco.Setfone(Ender.Get_fone());
 }
@@ -259,18 +274,18 @@ void LeProduto(const TProd& Prod, TProduto& Produto)
   Produto.SetEXTIPI(Prod.Get_EXTIPI());
   Produto.SetCFOP(Prod.Get_CFOP());
   Produto.SetuCom(Prod.Get_uCom());
-  Produto.SetqCom(LeNumero(Prod.Get_qCom()));
-  Produto.SetvUnCom(LeNumero(Prod.Get_vUnCom()));
-  Produto.SetvProd(LeNumero(Prod.Get_vProd()));
+  Produto.SetqCom(LeDecimal(Prod.Val_qCom()));
+  Produto.SetvUnCom(LeDecimal(Prod.Val_vUnCom()));
+  Produto.SetvProd(LeDecimal(Prod.Val_vProd()));
   Produto.SetcEANTrib(Prod.Get_cEANTrib());
   Produto.SetuTrib(Prod.Get_uTrib());
-  Produto.SetqTrib(LeNumero(Prod.Get_qTrib()));
-  Produto.SetvUnTrib(LeNumero(Prod.Get_vUnTrib()));
-  Produto.SetvFrete(LeNumero(Prod.Get_vFrete()));
-  Produto.SetvSeg(LeNumero(Prod.Get_vSeg()));
-  Produto.SetvDesc(LeNumero(Prod.Get_vDesc()));
-  Produto.SetvOutro(LeNumero(Prod.Get_vOutro()));
-  Produto.SetindTot(LeInteiro(Prod.Get_indTot(), 1));
+  Produto.SetqTrib(LeDecimal(Prod.Val_qTrib()));
+  Produto.SetvUnTrib(LeDecimal(Prod.Val_vUnTrib()));
+  Produto.SetvFrete(LeDecimal(Prod.Val_vFrete()));
+  Produto.SetvSeg(LeDecimal(Prod.Val_vSeg()));
+  Produto.SetvDesc(LeDecimal(Prod.Val_vDesc()));
+  Produto.SetvOutro(LeDecimal(Prod.Val_vOutro()));
+  Produto.SetindTot(LeInteiro(Prod.Val_indTot(), 1));
   if constexpr (requires { Prod.Get_indBemMovelUsado(); })
     Produto.SetindBemMovelUsado(Prod.Get_indBemMovelUsado());
   Produto.SetxPed(Prod.Get_xPed());
@@ -278,7 +293,7 @@ void LeProduto(const TProd& Prod, TProduto& Produto)
 }
 
 // The first import declaration and its first addition; a declaration without any addition
-// makes the document fail.
+// leaves the addition's values empty.
 template <class TProd>
 void LeDeclaracaoImportacao(const TProd& Prod, TDI& DI)
 {
@@ -287,16 +302,19 @@ void LeDeclaracaoImportacao(const TProd& Prod, TDI& DI)
     return;
   const auto Declaracao = Declaracoes.Get_Item(0);
   DI.SetnDI(Declaracao.Get_nDI());
-  DI.SetdDI(LeData(Declaracao.Get_dDI()));
+  DI.SetdDI(LeData(Declaracao.Val_dDI()));
   DI.SetxLocDesemb(Declaracao.Get_xLocDesemb());
   DI.SetUFDesemb(Declaracao.Get_UFDesemb());
-  DI.SetdDesemb(LeData(Declaracao.Get_dDesemb()));
+  DI.SetdDesemb(LeData(Declaracao.Val_dDesemb()));
   DI.SetcExportador(Declaracao.Get_cExportador());
-  const auto Adicao = Declaracao.Get_adi().Get_Item(0);
-  DI.SetnAdicao(LeInteiro(Adicao.Get_nAdicao()));
-  DI.SetnSeqAdic(LeInteiro(Adicao.Get_nSeqAdic()));
+  const auto Adicoes = Declaracao.Get_adi();
+  if (Adicoes.Count() == 0)
+    return;
+  const auto Adicao = Adicoes.Get_Item(0);
+  DI.SetnAdicao(LeInteiro(Adicao.Val_nAdicao()));
+  DI.SetnSeqAdic(LeInteiro(Adicao.Val_nSeqAdic()));
   DI.SetcFabricante(Adicao.Get_cFabricante());
-  DI.SetvDescDI(LeNumero(Adicao.Get_vDescDI()));
+  DI.SetvDescDI(LeDecimal(Adicao.Val_vDescDI()));
 }
 
 template <class TProd>
@@ -308,7 +326,7 @@ void LeVeiculo(const TProd& Prod, TVeiculos& Veiculo)
     Veiculo.SettpOp(TipoOperacao(0, Veiculo.tpOp()));
     return;
   }
-  Veiculo.SettpOp(TipoOperacao(LeInteiro(VeicProd->Get_tpOp()), Veiculo.tpOp()));
+  Veiculo.SettpOp(TipoOperacao(LeInteiro(VeicProd->Val_tpOp()), Veiculo.tpOp()));
   Veiculo.Setchassi(VeicProd->Get_chassi());
   Veiculo.SetcCor(VeicProd->Get_cCor());
   Veiculo.SetxCor(VeicProd->Get_xCor());
@@ -321,17 +339,17 @@ void LeVeiculo(const TProd& Prod, TVeiculos& Veiculo)
   Veiculo.SetnMotor(VeicProd->Get_nMotor());
   Veiculo.SetCMKG(VeicProd->Get_CMT());
   Veiculo.Setdist(VeicProd->Get_dist());
-  Veiculo.SetanoMod(LeInteiro(VeicProd->Get_anoMod()));
-  Veiculo.SetanoFab(LeInteiro(VeicProd->Get_anoFab()));
+  Veiculo.SetanoMod(LeInteiro(VeicProd->Val_anoMod()));
+  Veiculo.SetanoFab(LeInteiro(VeicProd->Val_anoFab()));
   Veiculo.SettpPint(VeicProd->Get_tpPint());
-  Veiculo.SettpVeic(LeInteiro(VeicProd->Get_tpVeic()));
-  Veiculo.SetespVeic(LeInteiro(VeicProd->Get_espVeic()));
+  Veiculo.SettpVeic(LeInteiro(VeicProd->Val_tpVeic()));
+  Veiculo.SetespVeic(LeInteiro(VeicProd->Val_espVeic()));
   Veiculo.SetVIN(VeicProd->Get_VIN());
-  Veiculo.SetcondVeic(LeInteiro(VeicProd->Get_condVeic()));
+  Veiculo.SetcondVeic(LeInteiro(VeicProd->Val_condVeic()));
   Veiculo.SetcMod(VeicProd->Get_cMod());
   Veiculo.SetcCorDENATRAN(VeicProd->Get_cCorDENATRAN());
-  Veiculo.Setlota(LeInteiro(VeicProd->Get_lota()));
-  Veiculo.SettpRest(LeInteiro(VeicProd->Get_tpRest()));
+  Veiculo.Setlota(LeInteiro(VeicProd->Val_lota()));
+  Veiculo.SettpRest(LeInteiro(VeicProd->Val_tpRest()));
 }
 
 // Fuel: only the ANP product code, when given.
@@ -365,10 +383,10 @@ void LeItens(const TInf& Inf, TNotaFiscalEletronica& Nota, TLeItem LeItem)
 {
   for (const auto Det : Inf.Get_det()) {
     const auto Prod = Det.Get_prod();
-    if (XMLEhBranco(Prod.Get_cProd()))
+    if (Prod.Val_cProd().Branco())
       continue;
     auto Produto = std::make_unique<TProduto>();
-    Produto->SetnItem(LeInteiro(Det.Get_nItem()));
+    Produto->SetnItem(LeInteiro(Det.Val_nItem()));
     LeProduto(Prod, *Produto);
     LeDeclaracaoImportacao(Prod, *Produto->DI());
     Produto->SetnFCI(Prod.Get_nFCI());
@@ -398,17 +416,17 @@ void LeCabecalhoSN(const G& Grupo, TIcms& ICMS)
 template <class G>
 void LeProprio(const G& Grupo, TIcms& ICMS)
 {
-  ICMS.SetvBC(LeNumero(Grupo.Get_vBC()));
-  ICMS.SetpICMS(LeNumero(Grupo.Get_pICMS()));
-  ICMS.SetvICMS(LeNumero(Grupo.Get_vICMS()));
+  ICMS.SetvBC(LeDecimal(Grupo.Val_vBC()));
+  ICMS.SetpICMS(LeDecimal(Grupo.Val_pICMS()));
+  ICMS.SetvICMS(LeDecimal(Grupo.Val_vICMS()));
 }
 
 // The basis kind, its reduction and the own ICMS.
 template <class G>
 void LeProprioReduzido(const G& Grupo, TIcms& ICMS)
 {
-  ICMS.SetmodBC(ModBC(Grupo.Get_modBC()));
-  ICMS.SetpRedBC(LeNumero(Grupo.Get_pRedBC()));
+  ICMS.SetmodBC(ModBC(Grupo.Val_modBC()));
+  ICMS.SetpRedBC(LeDecimal(Grupo.Val_pRedBC()));
   LeProprio(Grupo, ICMS);
 }
 
@@ -416,31 +434,31 @@ void LeProprioReduzido(const G& Grupo, TIcms& ICMS)
 template <class G>
 void LeValoresST(const G& Grupo, TIcms& ICMS)
 {
-  ICMS.SetvBCST(LeNumero(Grupo.Get_vBCST()));
-  ICMS.SetpICMSST(LeNumero(Grupo.Get_pICMSST()));
-  ICMS.SetvICMSST(LeNumero(Grupo.Get_vICMSST()));
+  ICMS.SetvBCST(LeDecimal(Grupo.Val_vBCST()));
+  ICMS.SetpICMSST(LeDecimal(Grupo.Val_pICMSST()));
+  ICMS.SetvICMSST(LeDecimal(Grupo.Val_vICMSST()));
 }
 
 template <class G>
-void LeMargemST(const G& Grupo, TIcms& ICMS, TModDetBaseCalculoICMSST Outro, char16_t cUltimo = u'6')
+void LeMargemST(const G& Grupo, TIcms& ICMS, TModDetBaseCalculoICMSST Outro, char cUltimo = '6')
 {
-  ICMS.SetmodBCST(ModBCST(Grupo.Get_modBCST(), Outro, cUltimo));
-  ICMS.SetpMVAST(LeNumero(Grupo.Get_pMVAST()));
-  ICMS.SetpRedBCST(LeNumero(Grupo.Get_pRedBCST()));
+  ICMS.SetmodBCST(ModBCST(Grupo.Val_modBCST(), Outro, cUltimo));
+  ICMS.SetpMVAST(LeDecimal(Grupo.Val_pMVAST()));
+  ICMS.SetpRedBCST(LeDecimal(Grupo.Val_pRedBCST()));
 }
 
 template <class G>
 void LeCreditoSN(const G& Grupo, TIcms& ICMS)
 {
-  ICMS.SetpCredSN(LeNumero(Grupo.Get_pCredSN()));
-  ICMS.SetvCredICMSSN(LeNumero(Grupo.Get_vCredICMSSN()));
+  ICMS.SetpCredSN(LeDecimal(Grupo.Val_pCredSN()));
+  ICMS.SetvCredICMSSN(LeDecimal(Grupo.Val_vCredICMSSN()));
 }
 
 // Relief: stored only when there is some; with bZera a group without relief clears it.
 template <class G>
 void LeDesoneracao(const G& Grupo, TIcms& ICMS, bool bZera)
 {
-  const double dDesoneracao = LeNumero(Grupo.Get_vICMSDeson());
+  const double dDesoneracao = LeDecimal(Grupo.Val_vICMSDeson());
   if (dDesoneracao > 0) {
     ICMS.SetvICMSDeson(dDesoneracao);
     ICMS.SetmotDesICMS(Grupo.Get_motDesICMS());
@@ -451,8 +469,8 @@ void LeDesoneracao(const G& Grupo, TIcms& ICMS, bool bZera)
 template <class G>
 void LeRetido(const G& Grupo, TIcms& ICMS)
 {
-  ICMS.SetvBCSTRet(LeNumero(Grupo.Get_vBCSTRet()));
-  ICMS.SetvICMSSTRet(LeNumero(Grupo.Get_vICMSSTRet()));
+  ICMS.SetvBCSTRet(LeDecimal(Grupo.Val_vBCSTRet()));
+  ICMS.SetvICMSSTRet(LeDecimal(Grupo.Val_vICMSSTRet()));
 }
 
 // ---- the other taxes of an item ----
@@ -465,9 +483,9 @@ void LeIPI(const TGrupoImposto& Imposto, TIPI& Ipi)
     return;
   if (const auto Trib = GrupoCST<decltype(IPI->Get_IPITrib())>(*IPI, "IPITrib")) {
     Ipi.SetCST(Trib->Get_CST());
-    Ipi.SetvBC(LeNumero(Trib->Get_vBC()));
-    Ipi.SetpIPI(LeNumero(Trib->Get_pIPI()));
-    Ipi.SetvIPI(LeNumero(Trib->Get_vIPI()));
+    Ipi.SetvBC(LeDecimal(Trib->Val_vBC()));
+    Ipi.SetpIPI(LeDecimal(Trib->Val_pIPI()));
+    Ipi.SetvIPI(LeDecimal(Trib->Val_vIPI()));
   }
   if (const auto NT = GrupoCST<decltype(IPI->Get_IPINT())>(*IPI, "IPINT"))
     Ipi.SetCST(NT->Get_CST());
@@ -476,18 +494,18 @@ void LeIPI(const TGrupoImposto& Imposto, TIPI& Ipi)
 // PIS and COFINS share one shape: a rate group, a non-taxed group (code only) and an "other"
 // group, examined in that order, each read when its CST is not blank.
 template <class TAliq, class TNT, class TOutr, class TDestino, class TLeValores>
-void LeContribuicao(const TXMLNode& Grupo, const char* sAliq, const char* sNT, const char* sOutr, TDestino& Destino,
-                    TLeValores LeValores)
+void LeContribuicao(const TXMLNode& Grupo, const TXMLTag& Aliq, const TXMLTag& NT, const TXMLTag& Outr,
+                    TDestino& Destino, TLeValores LeValores)
 {
-  if (const auto Aliq = GrupoCST<TAliq>(Grupo, sAliq)) {
-    Destino.SetCST(Aliq->Get_CST());
-    LeValores(*Aliq);
+  if (const auto GrupoAliq = GrupoCST<TAliq>(Grupo, Aliq)) {
+    Destino.SetCST(GrupoAliq->Get_CST());
+    LeValores(*GrupoAliq);
   }
-  if (const auto NT = GrupoCST<TNT>(Grupo, sNT))
-    Destino.SetCST(NT->Get_CST());
-  if (const auto Outr = GrupoCST<TOutr>(Grupo, sOutr)) {
-    Destino.SetCST(Outr->Get_CST());
-    LeValores(*Outr);
+  if (const auto GrupoNT = GrupoCST<TNT>(Grupo, NT))
+    Destino.SetCST(GrupoNT->Get_CST());
+  if (const auto GrupoOutr = GrupoCST<TOutr>(Grupo, Outr)) {
+    Destino.SetCST(GrupoOutr->Get_CST());
+    LeValores(*GrupoOutr);
   }
 }
 
@@ -498,14 +516,14 @@ void LePisCofins(const TGrupoImposto& Imposto, TImposto& Destino)
   if (const auto PIS = Grupo<decltype(Imposto.Get_PIS())>(Imposto, "PIS"))
     LeContribuicao<decltype(PIS->Get_PISAliq()), decltype(PIS->Get_PISNT()), decltype(PIS->Get_PISOutr())>(
         *PIS, "PISAliq", "PISNT", "PISOutr", *Destino.Pis(), [Pis = Destino.Pis()](const auto& Valores) {
-          Pis->SetvBC(LeNumero(Valores.Get_vBC()));
-          Pis->SetpPIS(LeNumero(Valores.Get_pPIS()));
-          Pis->SetvPIS(LeNumero(Valores.Get_vPIS()));
+          Pis->SetvBC(LeDecimal(Valores.Val_vBC()));
+          Pis->SetpPIS(LeDecimal(Valores.Val_pPIS()));
+          Pis->SetvPIS(LeDecimal(Valores.Val_vPIS()));
         });
   if (const auto PISST = Grupo<decltype(Imposto.Get_PISST())>(Imposto, "PISST")) {
-    Destino.PisST()->SetvBC(LeNumero(PISST->Get_vBC()));
-    Destino.PisST()->SetpPIS(LeNumero(PISST->Get_pPIS()));
-    Destino.PisST()->SetvPIS(LeNumero(PISST->Get_vPIS()));
+    Destino.PisST()->SetvBC(LeDecimal(PISST->Val_vBC()));
+    Destino.PisST()->SetpPIS(LeDecimal(PISST->Val_pPIS()));
+    Destino.PisST()->SetvPIS(LeDecimal(PISST->Val_vPIS()));
   }
 
   if (const auto COFINS = Grupo<decltype(Imposto.Get_COFINS())>(Imposto, "COFINS"))
@@ -513,14 +531,14 @@ void LePisCofins(const TGrupoImposto& Imposto, TImposto& Destino)
                    decltype(COFINS->Get_COFINSOutr())>(*COFINS, "COFINSAliq", "COFINSNT", "COFINSOutr",
                                                        *Destino.Cofins(),
                                                        [Cofins = Destino.Cofins()](const auto& Valores) {
-                                                         Cofins->SetvBC(LeNumero(Valores.Get_vBC()));
-                                                         Cofins->SetpCOFINS(LeNumero(Valores.Get_pCOFINS()));
-                                                         Cofins->SetvCOFINS(LeNumero(Valores.Get_vCOFINS()));
+                                                         Cofins->SetvBC(LeDecimal(Valores.Val_vBC()));
+                                                         Cofins->SetpCOFINS(LeDecimal(Valores.Val_pCOFINS()));
+                                                         Cofins->SetvCOFINS(LeDecimal(Valores.Val_vCOFINS()));
                                                        });
   if (const auto COFINSST = Grupo<decltype(Imposto.Get_COFINSST())>(Imposto, "COFINSST")) {
-    Destino.CofinsST()->SetvBC(LeNumero(COFINSST->Get_vBC()));
-    Destino.CofinsST()->SetpCOFINS(LeNumero(COFINSST->Get_pCOFINS()));
-    Destino.CofinsST()->SetvCOFINS(LeNumero(COFINSST->Get_vCOFINS()));
+    Destino.CofinsST()->SetvBC(LeDecimal(COFINSST->Val_vBC()));
+    Destino.CofinsST()->SetpCOFINS(LeDecimal(COFINSST->Val_pCOFINS()));
+    Destino.CofinsST()->SetvCOFINS(LeDecimal(COFINSST->Val_vCOFINS()));
   }
 }
 
@@ -530,13 +548,13 @@ void LeISSQN(const TGrupoImposto& Imposto, TISSQN& Issqn)
   const auto ISSQN = Grupo<decltype(Imposto.Get_ISSQN())>(Imposto, "ISSQN");
   if (!ISSQN)
     return;
-  Issqn.SetvBC(LeNumero(ISSQN->Get_vBC()));
-  Issqn.SetvAliq(LeNumero(ISSQN->Get_vAliq()));
-  Issqn.SetvISSQN(LeNumero(ISSQN->Get_vISSQN()));
-  Issqn.SetcMunFG(LeInteiro(ISSQN->Get_cMunFG()));
+  Issqn.SetvBC(LeDecimal(ISSQN->Val_vBC()));
+  Issqn.SetvAliq(LeDecimal(ISSQN->Val_vAliq()));
+  Issqn.SetvISSQN(LeDecimal(ISSQN->Val_vISSQN()));
+  Issqn.SetcMunFG(LeInteiro(ISSQN->Val_cMunFG()));
   Issqn.SetcListServ(ISSQN->Get_cListServ());
   if constexpr (requires { ISSQN->Get_vISSRet(); })
-    Issqn.SetvISSRet(LeNumero(ISSQN->Get_vISSRet()));
+    Issqn.SetvISSRet(LeDecimal(ISSQN->Val_vISSRet()));
 }
 
 // ---- totals, transport, billing ----
@@ -548,49 +566,49 @@ void LeTotaisComuns(const TTotal& Total, TNotaFiscalEletronica& Nota)
 {
   if (const auto ICMSTot = Grupo<decltype(Total.Get_ICMSTot())>(Total, "ICMSTot")) {
     TTotalICMS* Destino = Nota.TotalICMS();
-    Destino->SetvBC(LeNumero(ICMSTot->Get_vBC()));
-    Destino->SetvICMS(LeNumero(ICMSTot->Get_vICMS()));
-    Destino->SetvBCST(LeNumero(ICMSTot->Get_vBCST()));
-    Destino->SetvST(LeNumero(ICMSTot->Get_vST()));
-    Destino->SetvProd(LeNumero(ICMSTot->Get_vProd()));
-    Destino->SetvFrete(LeNumero(ICMSTot->Get_vFrete()));
-    Destino->SetvSeg(LeNumero(ICMSTot->Get_vSeg()));
-    Destino->SetvDesc(LeNumero(ICMSTot->Get_vDesc()));
-    Destino->SetvII(LeNumero(ICMSTot->Get_vII()));
-    Destino->SetvIPI(LeNumero(ICMSTot->Get_vIPI()));
-    Destino->SetvPIS(LeNumero(ICMSTot->Get_vPIS()));
-    Destino->SetvCOFINS(LeNumero(ICMSTot->Get_vCOFINS()));
-    Destino->SetvOutro(LeNumero(ICMSTot->Get_vOutro()));
-    Destino->SetvNF(LeNumero(ICMSTot->Get_vNF()));
+    Destino->SetvBC(LeDecimal(ICMSTot->Val_vBC()));
+    Destino->SetvICMS(LeDecimal(ICMSTot->Val_vICMS()));
+    Destino->SetvBCST(LeDecimal(ICMSTot->Val_vBCST()));
+    Destino->SetvST(LeDecimal(ICMSTot->Val_vST()));
+    Destino->SetvProd(LeDecimal(ICMSTot->Val_vProd()));
+    Destino->SetvFrete(LeDecimal(ICMSTot->Val_vFrete()));
+    Destino->SetvSeg(LeDecimal(ICMSTot->Val_vSeg()));
+    Destino->SetvDesc(LeDecimal(ICMSTot->Val_vDesc()));
+    Destino->SetvII(LeDecimal(ICMSTot->Val_vII()));
+    Destino->SetvIPI(LeDecimal(ICMSTot->Val_vIPI()));
+    Destino->SetvPIS(LeDecimal(ICMSTot->Val_vPIS()));
+    Destino->SetvCOFINS(LeDecimal(ICMSTot->Val_vCOFINS()));
+    Destino->SetvOutro(LeDecimal(ICMSTot->Val_vOutro()));
+    Destino->SetvNF(LeDecimal(ICMSTot->Val_vNF()));
   }
   if (const auto ISSQNtot = Grupo<decltype(Total.Get_ISSQNtot())>(Total, "ISSQNtot")) {
     TTotalISSQN* Destino = Nota.TotalISSQN();
-    Destino->SetvServ(LeNumero(ISSQNtot->Get_vServ()));
-    Destino->SetvBC(LeNumero(ISSQNtot->Get_vBC()));
-    Destino->SetvISS(LeNumero(ISSQNtot->Get_vISS()));
-    Destino->SetvPIS(LeNumero(ISSQNtot->Get_vPIS()));
-    Destino->SetvCOFINS(LeNumero(ISSQNtot->Get_vCOFINS()));
+    Destino->SetvServ(LeDecimal(ISSQNtot->Val_vServ()));
+    Destino->SetvBC(LeDecimal(ISSQNtot->Val_vBC()));
+    Destino->SetvISS(LeDecimal(ISSQNtot->Val_vISS()));
+    Destino->SetvPIS(LeDecimal(ISSQNtot->Val_vPIS()));
+    Destino->SetvCOFINS(LeDecimal(ISSQNtot->Val_vCOFINS()));
   }
   if (const auto RetTrib = Grupo<decltype(Total.Get_retTrib())>(Total, "retTrib")) {
     TTotalRetencaoTributos* Destino = Nota.TotalRetencaoTributos();
-    Destino->SetvRetPIS(LeNumero(RetTrib->Get_vRetPIS()));
-    Destino->SetvRetCOFINS(LeNumero(RetTrib->Get_vRetCOFINS()));
-    Destino->SetvRetCSLL(LeNumero(RetTrib->Get_vRetCSLL()));
-    Destino->SetvBCIRRF(LeNumero(RetTrib->Get_vBCIRRF()));
-    Destino->SetvIRRF(LeNumero(RetTrib->Get_vIRRF()));
-    Destino->SetvBCRetPrev(LeNumero(RetTrib->Get_vBCRetPrev()));
-    Destino->SetvRetPrev(LeNumero(RetTrib->Get_vRetPrev()));
+    Destino->SetvRetPIS(LeDecimal(RetTrib->Val_vRetPIS()));
+    Destino->SetvRetCOFINS(LeDecimal(RetTrib->Val_vRetCOFINS()));
+    Destino->SetvRetCSLL(LeDecimal(RetTrib->Val_vRetCSLL()));
+    Destino->SetvBCIRRF(LeDecimal(RetTrib->Val_vBCIRRF()));
+    Destino->SetvIRRF(LeDecimal(RetTrib->Val_vIRRF()));
+    Destino->SetvBCRetPrev(LeDecimal(RetTrib->Val_vBCRetPrev()));
+    Destino->SetvRetPrev(LeDecimal(RetTrib->Val_vRetPrev()));
   }
 }
 
 // Transport. The carrier's document is its CNPJ when given, else its CPF, each stored with the
 // person kind it stands for, so a CPF keeps its 11 digits.
 template <class TInf>
-void LeTransporte(const TInf& Inf, TNotaFiscalEletronica& Nota, char16_t cUltimaModalidade)
+void LeTransporte(const TInf& Inf, TNotaFiscalEletronica& Nota, char cUltimaModalidade)
 {
   const auto Transp = Inf.Get_transp();
   TFrete* Frete = Nota.Frete();
-  Frete->SetmodFrete(ModalidadeFrete(Transp.Get_modFrete(), cUltimaModalidade));
+  Frete->SetmodFrete(ModalidadeFrete(Transp.Val_modFrete(), cUltimaModalidade));
 
   if (const auto Transporta = Grupo<decltype(Transp.Get_transporta())>(Transp, "transporta")) {
     Frete->SetxNome(Transporta->Get_xNome());
@@ -610,12 +628,12 @@ void LeTransporte(const TInf& Inf, TNotaFiscalEletronica& Nota, char16_t cUltima
     Frete->SetTipoPessoa(tpPessoaFisica);
 
   if (const auto RetTransp = Grupo<decltype(Transp.Get_retTransp())>(Transp, "retTransp")) {
-    Frete->SetvServ(LeNumero(RetTransp->Get_vServ()));
-    Frete->SetvBCRet(LeNumero(RetTransp->Get_vBCRet()));
-    Frete->SetpICMSRet(LeNumero(RetTransp->Get_pICMSRet()));
-    Frete->SetvICMSRet(LeNumero(RetTransp->Get_vICMSRet()));
+    Frete->SetvServ(LeDecimal(RetTransp->Val_vServ()));
+    Frete->SetvBCRet(LeDecimal(RetTransp->Val_vBCRet()));
+    Frete->SetpICMSRet(LeDecimal(RetTransp->Val_pICMSRet()));
+    Frete->SetvICMSRet(LeDecimal(RetTransp->Val_vICMSRet()));
     Frete->SetCFOP(RetTransp->Get_CFOP());
-    Frete->SetcMunFG(LeInteiro(RetTransp->Get_cMunFG()));
+    Frete->SetcMunFG(LeInteiro(RetTransp->Val_cMunFG()));
   }
   if (const auto Veiculo = Grupo<decltype(Transp.Get_veicTransp())>(Transp, "veicTransp")) {
     Frete->Setplaca(Veiculo->Get_placa());
@@ -626,12 +644,12 @@ void LeTransporte(const TInf& Inf, TNotaFiscalEletronica& Nota, char16_t cUltima
   const auto Volumes = Transp.Get_vol();
   if (Volumes.Count() > 0) {
     const auto Vol = Volumes.Get_Item(0);
-    Frete->SetqVol(LeInteiro(Vol.Get_qVol()));
+    Frete->SetqVol(LeInteiro(Vol.Val_qVol()));
     Frete->Setesp(Vol.Get_esp());
     Frete->Setmarca(Vol.Get_marca());
     Frete->SetnVol(Vol.Get_nVol());
-    Frete->SetpesoL(LeNumero(Vol.Get_pesoL()));
-    Frete->SetpesoB(LeNumero(Vol.Get_pesoB()));
+    Frete->SetpesoL(LeDecimal(Vol.Val_pesoL()));
+    Frete->SetpesoB(LeDecimal(Vol.Val_pesoB()));
   }
 }
 
@@ -648,8 +666,8 @@ void LeCobranca(const TInf& Inf, TNotaFiscalEletronica& Nota)
       continue;
     TTitulo* Titulo = Nota.Titulos()->Novo();
     Titulo->SetnDup(sNDup);
-    Titulo->SetdVenc(LeData(Dup.Get_dVenc()));
-    Titulo->SetvDup(LeNumero(Dup.Get_vDup()));
+    Titulo->SetdVenc(LeData(Dup.Val_dVenc()));
+    Titulo->SetvDup(LeDecimal(Dup.Val_vDup()));
   }
 }
 
@@ -668,28 +686,31 @@ auto LeTextosAdicionais(const TInf& Inf, TNotaFiscalEletronica& Nota)
 // ---- the driver ----
 
 template <class TGetNfeProc, class TLePassos>
-void LeDocumento(const QString& Xml, TContextoNFe& Contexto, TVersao Versao, QLatin1StringView sVersao,
-                 TGetNfeProc GetNfeProc, TLePassos LePassos)
+void LeDocumento(QByteArray baXml, TContextoNFe& Contexto, TVersao Versao, TGetNfeProc GetNfeProc, TLePassos LePassos)
 {
+  using TProc = decltype(GetNfeProc(Contexto.XMLDoc));
+  using TNFe = decltype(std::declval<TProc>().Get_NFe());
   TNotaFiscalEletronica& Nota = Contexto.Nota;
   Nota.SetVersao(Versao);
+  TXMLDocument& Doc = Contexto.XMLDoc;
+  const bool bLeituraAntes = Doc.ReadMode();
+  Doc.SetReadMode(true);
   try {
-    if (!CarregaNfeProc(Xml, Contexto.XMLDoc, sVersao))
+    TRaizNFe Raiz;
+    if (!CarregaNFe(std::move(baXml), Doc, Raiz))
       throw EXMLDocError(QString::fromLatin1(sErroMontarNota));
-    const auto Proc = GetNfeProc(Contexto.XMLDoc);
-    // A document without its NFe and infNFe (another namespace, say) is no invoice: it would
-    // read as an empty one.
-    const TXMLNode NFe = Proc.FindChild("NFe");
-    if (NFe.IsNull() || NFe.FindChild("infNFe").IsNull())
-      throw EXMLDocError(QString::fromLatin1(sErroMontarNota));
-    const auto Inf = Proc.Get_NFe().Get_infNFe();
+    const TProc Proc(Raiz.Proc);
+    const auto Inf = TNFe(Raiz.NFe).Get_infNFe();
     LeProtocolo(Proc, Nota);
     // The 44 characters after the "NFe" of the Id, or what there is of them.
     Nota.SetChaveDeAcesso(Inf.Get_Id().mid(3, 44));
     LePassos(Inf, Nota);
+  } catch (const EValorInvalido& Erro) {
+    Contexto.ErroXML = QString::fromLatin1(sErroMontarNota) + QStringLiteral(": ") + QString::fromUtf8(Erro.what());
   } catch (const std::exception&) {
     Contexto.ErroXML = QString::fromLatin1(sErroMontarNota);
   }
-  Contexto.XMLDoc.Clear();
+  Doc.Clear();
+  Doc.SetReadMode(bLeituraAntes);
 }
 } // namespace LeitorNFe

@@ -9,6 +9,8 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cstring>
+#include <string.h>
 
 namespace {
 // Larger texts are refused: an authorised NF-e stays far below this.
@@ -28,6 +30,72 @@ std::array<TLayout, tv400 + 1>& Layouts()
     return t;
   }();
   return Tabela;
+}
+
+// The versions written versao="x.yy" in the text of the first NFe element: from the character
+// before the first "NFe" of the text to the end of the first "</NFe>" after it, as a plain text
+// search cuts that element out.
+struct TVersoesNFe
+{
+  bool b310 = false;
+  bool b400 = false;
+  bool b110 = false;
+};
+
+constexpr char sFecho[] = "</NFe>";
+constexpr size_t nFecho = sizeof sFecho - 1;
+
+// The last "</NFe>" that starts in [pDe, pAte), or null; the buffer holds its 6 characters.
+const char* UltimoFecho(const char* pDe, const char* pAte)
+{
+  for (const char* p = pAte; p > pDe;) {
+    p = static_cast<const char*>(memrchr(pDe, '<', size_t(p - pDe)));
+    if (!p)
+      return nullptr;
+    if (std::memcmp(p, sFecho, nFecho) == 0)
+      return p;
+  }
+  return nullptr;
+}
+
+TVersoesNFe VersoesNFe(const QByteArray& baXml)
+{
+  TVersoesNFe Versoes;
+  const char* pTexto = baXml.constData();
+  const char* pFim = pTexto + baXml.size();
+  const char* pNFe = static_cast<const char*>(memmem(pTexto, size_t(baXml.size()), "NFe", 3));
+  if (!pNFe)
+    return Versoes;
+  const char* pInicio = pNFe > pTexto ? pNFe - 1 : pTexto;
+  // Without any "</NFe>" the element is not cut out at all.
+  const char* pUltimo = UltimoFecho(pNFe, pFim - (nFecho - 1));
+  if (!pUltimo)
+    return Versoes;
+  const char* pSemFechoAte = pNFe; // [pNFe, pSemFechoAte) holds no "</NFe>"
+  for (const char* q = pInicio; q < pFim; ++q) {
+    q = static_cast<const char*>(std::memchr(q, '"', size_t(pFim - q)));
+    if (!q)
+      break;
+    const char* pVersao = q - 7;
+    if (pVersao < pInicio || pFim - q < 6 || std::memcmp(pVersao, "versao=", 7) != 0 || q[5] != '"')
+      continue;
+    bool* pMarca = std::memcmp(q + 1, "3.10", 4) == 0   ? &Versoes.b310
+                   : std::memcmp(q + 1, "4.00", 4) == 0 ? &Versoes.b400
+                   : std::memcmp(q + 1, "1.10", 4) == 0 ? &Versoes.b110
+                                                        : nullptr;
+    if (!pMarca)
+      continue;
+    // Inside the element when no "</NFe>" starts before the attribute does, and one follows.
+    if (pVersao > pUltimo)
+      break;
+    if (pVersao >= pSemFechoAte) {
+      if (UltimoFecho(pSemFechoAte, pVersao + 1))
+        break;
+      pSemFechoAte = pVersao + 1;
+    }
+    *pMarca = true;
+  }
+  return Versoes;
 }
 } // namespace
 
@@ -73,28 +141,41 @@ void TNFeSerializer::CarregaTabelaNT2016001(const QString& sArquivo)
 
 bool TNFeSerializer::XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro)
 {
+  // A text above the cap is not read.
+  if (Xml.size() > nTamanhoMaximoXML)
+    return LeUtf8(QByteArray(), nullptr, false, Nota, Erro);
+  return LeUtf8(Xml.toUtf8(), &Xml, true, Nota, Erro);
+}
+
+bool TNFeSerializer::XMLToNotaUtf8(const QByteArray& XmlUtf8, TNotaFiscalEletronica& Nota, QString& Erro)
+{
+  if (XmlUtf8.size() > nTamanhoMaximoXML)
+    return LeUtf8(QByteArray(), nullptr, false, Nota, Erro);
+  // The reader parses its own copy in place.
+  return LeUtf8(QByteArray(XmlUtf8.constData(), XmlUtf8.size()), nullptr, true, Nota, Erro);
+}
+
+bool TNFeSerializer::LeUtf8(QByteArray baXml, const QString* pTexto, bool bAceito, TNotaFiscalEletronica& Nota,
+                            QString& Erro)
+{
   FErroXML.clear();
   TContextoNFe Contexto{Nota, FXMLDoc, FErroXML, FXML, *this};
 
-  // The layout is told by the first NFe element of the text; a text above the cap is not read.
-  const bool bTamanhoAceito = Xml.size() <= nTamanhoMaximoXML;
-  const QString sNFe = bTamanhoAceito ? ExtraiTagXML(Xml, QStringLiteral("NFe"), true) : QString();
-  TVersao Layout = tv200;
-  if (sNFe.contains(QLatin1String("versao=\"3.10\"")))
-    Layout = tv310;
-  else if (sNFe.contains(QLatin1String("versao=\"4.00\"")))
-    Layout = tv400;
-
+  const TVersoesNFe Versoes = VersoesNFe(baXml);
+  const TVersao Layout = Versoes.b310 ? tv310 : Versoes.b400 ? tv400 : tv200;
   const TLeitorNFe Leitor = Layouts()[Layout].Leitor;
-  if (bTamanhoAceito && Leitor)
-    Leitor(Xml, Contexto);
+  if (bAceito && Leitor == &LeXML400)
+    LeXML400Utf8(std::move(baXml), Contexto);
+  else if (bAceito && Leitor)
+    Leitor(pTexto ? *pTexto : QString::fromUtf8(baXml), Contexto);
   else {
-    // No reader for this layout here: the document keeps its layout and the read fails.
+    // No reader for this layout here (or a text above the cap): the document keeps its layout
+    // and the read fails.
     Nota.SetVersao(Layout);
     FErroXML = QString::fromLatin1(sErroMontarNota);
   }
 
-  if (sNFe.contains(QLatin1String("versao=\"1.10\"")))
+  if (Versoes.b110)
     Nota.SetVersao(tv110);
   // A key field holding a non-digit leaves the document without a key: the read failed.
   if (!Nota.GeraChave())
@@ -120,4 +201,10 @@ bool XMLParaNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro)
 {
   TNFeSerializer Serializer;
   return Serializer.XMLToNota(Xml, Nota, Erro);
+}
+
+bool XMLParaNotaUtf8(const QByteArray& XmlUtf8, TNotaFiscalEletronica& Nota, QString& Erro)
+{
+  TNFeSerializer Serializer;
+  return Serializer.XMLToNotaUtf8(XmlUtf8, Nota, Erro);
 }

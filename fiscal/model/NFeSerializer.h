@@ -46,8 +46,14 @@ public:
 
   // Reads the XML text into Nota with the reader of the layout found in its NFe element and
   // builds the key when the document carried none. TRUE MEANS THE READ FAILED: Erro then holds
-  // "Erro ao montar Nota" and Nota keeps what was read before the failure.
+  // "Erro ao montar Nota" (followed by the element when a value is one the layout does not
+  // allow) and Nota keeps what was read before the failure. The layout is the version written
+  // versao="3.10" (else "4.00", else 2.00) anywhere in the text of the first NFe element, as the
+  // suite has always chosen it; the text is converted to UTF-8 once and the 4.00 reader parses
+  // that copy in place.
   bool XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro);
+  // The same from the document's UTF-8 bytes (as files and the database give them).
+  bool XMLToNotaUtf8(const QByteArray& XmlUtf8, TNotaFiscalEletronica& Nota, QString& Erro);
   // Writes Nota in the layout of its Versao. True when written without error.
   bool NotaToXML(TNotaFiscalEletronica& Nota, QString& Xml, QString& Erro);
 
@@ -66,6 +72,10 @@ public:
   static void RegistraEscritor(TVersao Versao, TEscritorNFe Escritor);
 
 private:
+  // Reads the UTF-8 text (parsed in place); pTexto is the same text as given, for the readers
+  // registered with the QString entry. A text not bAceito (above the size cap) fails unread.
+  bool LeUtf8(QByteArray baXml, const QString* pTexto, bool bAceito, TNotaFiscalEletronica& Nota, QString& Erro);
+
   TXMLDocument FXMLDoc;
   QString FXML;
   QString FErroXML;
@@ -76,6 +86,8 @@ private:
 
 // The entry of every caller: a serializer for one read. TRUE MEANS THE READ FAILED.
 bool XMLParaNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro);
+// The same from the document's UTF-8 bytes.
+bool XMLParaNotaUtf8(const QByteArray& XmlUtf8, TNotaFiscalEletronica& Nota, QString& Erro);
 
 // The error text of every failed read.
 inline constexpr const char* sErroMontarNota = "Erro ao montar Nota";

@@ -24,7 +24,9 @@ enum TFormaEmissao : int {
   feDPEC,
   feSVCAN,
   feSVCRS,
-  feContingenciaNFCE
+  feContingenciaNFCE,
+  // Security-form contingency (FS-DA), code 5.
+  feContingenciaFSDA
 };
 
 enum TTipoAmbiente : int { taProducao, taHomologacao };

@@ -62,15 +62,15 @@ QString TextoSemCDATA(const QString& Xml)
 
 void LeXML200(const QString& Xml, TContextoNFe& Contexto)
 {
-  LeDocumento(TextoSemCDATA(Xml), Contexto, tv200, QLatin1StringView("2.00"), &GetNfeProc,
+  LeDocumento(TextoSemCDATA(Xml).toUtf8(), Contexto, tv200, &GetNfeProc,
               [](const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota) {
                 LeIdentificacao(Inf.Get_ide(), Nota,
-                                [](const QString& sCodigo) { return Finalidade(sCodigo, false, false); });
+                                [](const TXMLValor& Codigo) { return Finalidade(Codigo, false, false); });
                 LeEmitente(Inf, Nota);
                 LeDestinatario(Inf, Nota, true);
                 LeItensAntigos(Inf, Nota, true);
                 LeTotaisComuns(Inf.Get_total(), Nota);
-                LeTransporte(Inf, Nota, u'4');
+                LeTransporte(Inf, Nota, '4');
                 LeCobranca(Inf, Nota);
                 LeInfAdic(Inf, Nota);
               });

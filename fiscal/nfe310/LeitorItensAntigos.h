@@ -28,14 +28,14 @@ void LeICMSAntigo(const TICMS& Origem, TIcms& ICMS, bool bICMS40Primeiro)
     Le40();
   if (const auto G = GrupoCST<decltype(Origem.Get_ICMS00())>(Origem, "ICMS00")) {
     LeCabecalho(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBC()));
+    ICMS.SetmodBC(ModBC(G->Val_modBC()));
     LeProprio(*G, ICMS);
   }
   if (const auto G = GrupoCST<decltype(Origem.Get_ICMS10())>(Origem, "ICMS10")) {
     LeCabecalho(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBC()));
+    ICMS.SetmodBC(ModBC(G->Val_modBC()));
     LeProprio(*G, ICMS);
-    LeMargemST(*G, ICMS, msPauta, u'4');
+    LeMargemST(*G, ICMS, msPauta, '4');
     LeValoresST(*G, ICMS);
   }
   if (const auto G = GrupoCST<decltype(Origem.Get_ICMS20())>(Origem, "ICMS20")) {
@@ -45,7 +45,7 @@ void LeICMSAntigo(const TICMS& Origem, TIcms& ICMS, bool bICMS40Primeiro)
   }
   if (const auto G = GrupoCST<decltype(Origem.Get_ICMS30())>(Origem, "ICMS30")) {
     LeCabecalho(*G, ICMS);
-    LeMargemST(*G, ICMS, msPauta, u'4');
+    LeMargemST(*G, ICMS, msPauta, '4');
     LeValoresST(*G, ICMS);
     LeDesoneracaoSeHouver(*G);
   }
@@ -62,14 +62,14 @@ void LeICMSAntigo(const TICMS& Origem, TIcms& ICMS, bool bICMS40Primeiro)
   if (const auto G = GrupoCST<decltype(Origem.Get_ICMS70())>(Origem, "ICMS70")) {
     LeCabecalho(*G, ICMS);
     LeProprioReduzido(*G, ICMS);
-    LeMargemST(*G, ICMS, msPauta, u'4');
+    LeMargemST(*G, ICMS, msPauta, '4');
     LeValoresST(*G, ICMS);
     LeDesoneracaoSeHouver(*G);
   }
   if (const auto G = GrupoCST<decltype(Origem.Get_ICMS90())>(Origem, "ICMS90")) {
     LeCabecalho(*G, ICMS);
     LeProprioReduzido(*G, ICMS);
-    LeMargemST(*G, ICMS, msPauta, u'4');
+    LeMargemST(*G, ICMS, msPauta, '4');
     LeValoresST(*G, ICMS);
   }
   if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN101())>(Origem, "ICMSSN101")) {
@@ -82,12 +82,12 @@ void LeICMSAntigo(const TICMS& Origem, TIcms& ICMS, bool bICMS40Primeiro)
     LeCabecalhoSN(*G, ICMS);
     LeValoresST(*G, ICMS);
     LeCreditoSN(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBCST()));
+    ICMS.SetmodBC(ModBC(G->Val_modBCST()));
   }
   if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN202())>(Origem, "ICMSSN202")) {
     LeCabecalhoSN(*G, ICMS);
     LeValoresST(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBCST()));
+    ICMS.SetmodBC(ModBC(G->Val_modBCST()));
   }
   if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN500())>(Origem, "ICMSSN500")) {
     LeCabecalhoSN(*G, ICMS);
@@ -96,11 +96,11 @@ void LeICMSAntigo(const TICMS& Origem, TIcms& ICMS, bool bICMS40Primeiro)
   if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN900())>(Origem, "ICMSSN900")) {
     // The group's own tax value is not read in these layouts: its basis and rate are.
     LeCabecalhoSN(*G, ICMS);
-    ICMS.SetvBC(LeNumero(G->Get_vBC()));
-    ICMS.SetpICMS(LeNumero(G->Get_pICMS()));
+    ICMS.SetvBC(LeDecimal(G->Val_vBC()));
+    ICMS.SetpICMS(LeDecimal(G->Val_pICMS()));
     LeValoresST(*G, ICMS);
     LeCreditoSN(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Get_modBCST()));
+    ICMS.SetmodBC(ModBC(G->Val_modBCST()));
   }
 }
 

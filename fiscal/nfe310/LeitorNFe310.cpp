@@ -14,7 +14,7 @@ void LeTotal(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
   const auto Total = Inf.Get_total();
   LeTotaisComuns(Total, Nota);
   if (const auto ICMSTot = Grupo<TXMLICMSTot>(Total, "ICMSTot"))
-    Nota.TotalICMS()->SetvICMSDeson(LeNumero(ICMSTot->Get_vICMSDeson()));
+    Nota.TotalICMS()->SetvICMSDeson(LeDecimal(ICMSTot->Val_vICMSDeson()));
 }
 
 // The print options travel in the first obsCont; without the program's marker "OBSZEP" the
@@ -44,16 +44,14 @@ void LeInfAdic(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 
 void LeXML310(const QString& Xml, TContextoNFe& Contexto)
 {
-  LeDocumento(Xml, Contexto, tv310, QLatin1StringView("3.10"), &GetNfeProc,
-              [](const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota) {
-                LeIdentificacao(Inf.Get_ide(), Nota,
-                                [](const QString& sCodigo) { return Finalidade(sCodigo, true, false); });
-                LeEmitente(Inf, Nota);
-                LeDestinatario(Inf, Nota, false);
-                LeItensAntigos(Inf, Nota, false);
-                LeTotal(Inf, Nota);
-                LeTransporte(Inf, Nota, u'2');
-                LeCobranca(Inf, Nota);
-                LeInfAdic(Inf, Nota);
-              });
+  LeDocumento(Xml.toUtf8(), Contexto, tv310, &GetNfeProc, [](const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota) {
+    LeIdentificacao(Inf.Get_ide(), Nota, [](const TXMLValor& Codigo) { return Finalidade(Codigo, true, false); });
+    LeEmitente(Inf, Nota);
+    LeDestinatario(Inf, Nota, false);
+    LeItensAntigos(Inf, Nota, false);
+    LeTotal(Inf, Nota);
+    LeTransporte(Inf, Nota, '2');
+    LeCobranca(Inf, Nota);
+    LeInfAdic(Inf, Nota);
+  });
 }

@@ -161,16 +161,13 @@ void GeraProd(const TIt& Item)
   const TDI& DI = *P.DI();
   if (!DI.nDI().isEmpty() && !DI.xLocDesemb().isEmpty() && !DI.UFDesemb().isEmpty())
     GeraDI(Item);
-  if constexpr (V == tv200)
-    if (!P.nFCI().isEmpty())
-      G.Set_nFCI(P.nFCI());
   if (!P.xPed().isEmpty())
     G.Set_xPed(P.xPed());
   if (V == tv400 ? !P.nItemPed().trimmed().isEmpty() : !P.nItemPed().isEmpty())
     G.Set_nItemPed(P.nItemPed());
-  if constexpr (V != tv200)
-    if (!P.nFCI().isEmpty())
-      G.Set_nFCI(P.nFCI());
+  // Every layout, 2.00 included, has the FCI number after the order item.
+  if (!P.nFCI().isEmpty())
+    G.Set_nFCI(P.nFCI());
   if (!P.veicProd()->chassi().isEmpty())
     GeraVeiculo(Item);
   if (!P.cProdANP().isEmpty())

@@ -23,12 +23,22 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   // Reading the key builds it (and the check digit) when the model has none.
   Inf.Set_Id(QStringLiteral("NFe") + Nota.ChaveDeAcesso());
 
-  TEscrita400 Escrita{Nota, Contexto.Serializer, Proc, Inf, bGeraGruposICMS, QString()};
+  TEscrita400 Escrita{Nota, Contexto.Serializer, Contexto.ErroXML, Proc, Inf, bGeraGruposICMS, QString()};
   GeraIde400(Escrita);
   GeraEmitDest400(Escrita);
   GeraLocais400(Escrita);
   // The groups after the places, in the order of the schema.
+  if (!Nota.AutXML()->isEmpty())
+    GeraAutXML400(Escrita);
   EscritorItens::GeraDet(TEscritaItens<tv400, TXMLInfNFe>{Nota, Contexto.Serializer, Inf, bGeraGruposICMS});
+  GeraTotal400(Escrita);
+  GeraTotaisReforma400(Escrita);
+  GeraTransp400(Escrita);
+  GeraCobr400(Escrita);
+  GeraInfIntermed400(Escrita);
+  GeraInfAdic400(Escrita);
+  GeraCompra400(Escrita);
+  GeraInfRespTec400(Escrita);
 
   QString sXml = Proc.Get_NFe().XML();
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), Escrita.sHoraContingencia);

@@ -12,9 +12,12 @@
 struct TEscrita400
 {
   // The model being written. The writers read it; the few values they change are named where
-  // they change them (model code, access key, recipient's IE in homologation).
+  // they change them (model code, access key, recipient's IE in homologation, payments,
+  // instalments and change).
   TNotaFiscalEletronica& Nota;
   TNFeSerializer& Serializer;
+  // The error text of the write, for the group writer that records its own error and goes on.
+  QString& ErroXML;
   // The root nfeProc and the infNFe under it; values already written are read back through them.
   procNFe_v400::TXMLTNfeProc Proc;
   procNFe_v400::TXMLInfNFe Inf;
@@ -32,6 +35,22 @@ bool GeraXML400(TContextoNFe& Contexto);
 void GeraIde400(TEscrita400& Escrita);
 void GeraEmitDest400(TEscrita400& Escrita);
 void GeraLocais400(TEscrita400& Escrita);
+// Inside ide, after gCompraGov.
+void GeraGPagAntecipado400(TEscrita400& Escrita, const procNFe_v400::TXMLIde& Ide);
+
+// The groups after the places, in document order (autXML before the items, the rest after).
+void GeraAutXML400(TEscrita400& Escrita);
+void GeraTotal400(TEscrita400& Escrita);
+void GeraTotaisReforma400(TEscrita400& Escrita);
+void GeraTransp400(TEscrita400& Escrita);
+// Reconciles the model's payments, instalments and change with the total (the values it changes
+// stay in the model) and writes cobr and pag.
+void GeraCobr400(TEscrita400& Escrita);
+void GeraInfIntermed400(TEscrita400& Escrita);
+// Catches its own errors: they are added to the error text and the document is still written.
+void GeraInfAdic400(TEscrita400& Escrita);
+void GeraCompra400(TEscrita400& Escrita);
+void GeraInfRespTec400(TEscrita400& Escrita);
 
 // The eight-digit CNPJ root whose documents always go to the homologation environment.
 inline constexpr const char* sRaizCNPJHomologacao = "99999999";

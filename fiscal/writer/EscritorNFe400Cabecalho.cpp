@@ -1,6 +1,7 @@
 // Layout 4.00 writer: identification (with referenced documents and government purchase),
 // issuer, recipient, pick-up and delivery places.
 #include "app/Texto.h"
+#include "fiscal/writer/EscritorCabecalhos.h"
 #include "fiscal/writer/EscritorNFe.h"
 #include "fiscal/writer/EscritorNFe400.h"
 #include "fiscal/writer/FormatoNFe.h"
@@ -8,11 +9,9 @@
 using namespace procNFe_v400;
 
 namespace {
+using EscritorCabecalhos::EhConsumidor;
+using EscritorCabecalhos::Limpo;
 const QString sModeloNFe = QStringLiteral("55");
-
-bool EhConsumidor(const QString& sModelo) { return sModelo == u"65" || sModelo == u"59"; }
-
-QString Limpo(const QString& sTexto) { return TrocaCaracteresEspeciais(sTexto); }
 
 QString CodigoFormaEmissao(TFormaEmissao Forma)
 {
@@ -24,6 +23,7 @@ QString CodigoFormaEmissao(TFormaEmissao Forma)
   case feSVCAN: return QStringLiteral("6");
   case feSVCRS: return QStringLiteral("7");
   case feContingenciaNFCE: return QStringLiteral("9");
+  case feContingenciaFSDA: return QStringLiteral("5");
   }
   return QString();
 }
@@ -69,63 +69,6 @@ bool DeveGerarDPrevEntrega(const TNotaFiscalEletronica& Nota, const QDateTime& d
     return false;
   const TModalidadeFrete Modalidade = Nota.Frete()->modFrete();
   return Modalidade != pcDestinatario && Modalidade != pcProprioDestinataio && Modalidade != pcSemFrete;
-}
-
-void GeraNFref(const TIde& Ide, const TXMLIde& Destino)
-{
-  for (const auto& Ref : *Ide.NFref()) {
-    const auto NFref = Destino.Get_NFref().Add();
-    if (!Ref->refNFe().isEmpty())
-      NFref.Set_refNFe(Ref->refNFe());
-    if (const TRefNF* RefNF = Ref->RefNF(); RefNF->cUF() != 0) {
-      const auto G = NFref.Get_refNF();
-      G.Set_cUF(FormataInteiro(RefNF->cUF()));
-      G.Set_AAMM(RefNF->AAMM());
-      G.Set_CNPJ(RefNF->CNPJ());
-      G.Set_mod(RefNF->modelo());
-      G.Set_serie(FormataInteiro(RefNF->serie()));
-      G.Set_nNF(FormataInteiro(RefNF->nNF()));
-    }
-    if (const TRefNFP* RefNFP = Ref->RefNFP(); RefNFP->cUF() != 0) {
-      const auto G = NFref.Get_refNFP();
-      G.Set_cUF(FormataInteiro(RefNFP->cUF()));
-      G.Set_AAMM(RefNFP->AAMM());
-      if (RefNFP->CNPJCPF().size() < 12)
-        G.Set_CPF(RefNFP->CNPJCPF());
-      else
-        G.Set_CNPJ(RefNFP->CNPJCPF());
-      G.Set_IE(RefNFP->IE());
-      G.Set_mod(RefNFP->modelo());
-      G.Set_serie(FormataInteiro(RefNFP->serie()));
-      G.Set_nNF(FormataInteiro(RefNFP->nNF()));
-    }
-    if (const TRefECF* RefECF = Ref->RefECF(); !RefECF->modelo().isEmpty()) {
-      const auto G = NFref.Get_refECF();
-      G.Set_mod(RefECF->modelo());
-      G.Set_nECF(RefECF->nECF());
-      G.Set_nCOO(RefECF->nCOO());
-    }
-    if (!Ref->RefNFeSig().isEmpty())
-      NFref.Set_refNFeSig(Ref->RefNFeSig());
-  }
-}
-
-// The address children of enderEmit and enderDest.
-template <class TEnder>
-void GeraEndereco(const TEndereco& Endereco, const TEnder& Destino)
-{
-  Destino.Set_xLgr(Limpo(Endereco.xLgr()));
-  Destino.Set_nro(Endereco.nro());
-  if (const QString sComplemento = Limpo(Endereco.xCpl()); !sComplemento.isEmpty())
-    Destino.Set_xCpl(sComplemento);
-  Destino.Set_xBairro(Limpo(Endereco.xBairro()));
-  Destino.Set_cMun(FormataInteiro(Endereco.cMun()));
-  Destino.Set_xMun(Limpo(Endereco.xMun()));
-  Destino.Set_UF(Endereco.UF());
-  Destino.Set_CEP(FormataInteiro(Endereco.CEP(), 8));
-  Destino.Set_cPais(FormataInteiro(Endereco.cPais()));
-  Destino.Set_xPais(Endereco.xPais());
-  Destino.Set_fone(Endereco.fone());
 }
 
 void GeraLocal(const TLocal& Local, const TXMLTLocal& Destino)
@@ -210,98 +153,17 @@ void GeraIde400(TEscrita400& Escrita)
   }
 
   if (!Ide->NFref()->isEmpty())
-    GeraNFref(*Ide, Destino);
+    EscritorCabecalhos::GeraNFref(*Ide, Destino);
   if (const TGCompraGov* CompraGov = Ide->gCompraGov(); Nota.EhOrgaoPublico() && CompraGov->tpEnteGov() != 0) {
     const auto G = Destino.Get_gCompraGov();
     G.Set_tpEnteGov(FormataInteiro(CompraGov->tpEnteGov()));
     G.Set_pRedutor(Dec2(CompraGov->pRedutor()));
     G.Set_tpOperGov(FormataInteiro(CompraGov->tpOperGov()));
   }
+  GeraGPagAntecipado400(Escrita, Destino);
 }
 
-void GeraEmitDest400(TEscrita400& Escrita)
-{
-  TNotaFiscalEletronica& Nota = Escrita.Nota;
-  const QString& sModelo = Nota.Identificacao()->modNF();
-  const bool bHomologacao = Nota.Identificacao()->tpAmb() == taHomologacao;
-  const TEmitente* Emitente = Nota.Emitente();
-  TDestinatario* Destinatario = Nota.Destinatario();
-  const bool bEstrangeiro = Destinatario->enderDest()->UF() == u"EX";
-  const bool bCurto = Destinatario->CNPJCPF().size() < 12;
-
-  const auto Emit = Escrita.Inf.Get_emit();
-  Emit.Set_CNPJ(Emitente->CNPJ());
-  Emit.Set_xNome(Limpo(Emitente->xNome()));
-  Emit.Set_xFant(Limpo(Emitente->xFant()));
-  GeraEndereco(*Emitente->enderEmit(), Emit.Get_enderEmit());
-
-  // The recipient's identification is its first child.
-  const auto Dest = Escrita.Inf.Get_dest();
-  const QString sIdEstrangeiro = CompletaString(Destinatario->idEstrangeiro(), 20, true, u'0');
-  if (bEstrangeiro)
-    Dest.Set_idEstrangeiro(sIdEstrangeiro);
-  else if (!bCurto || bHomologacao)
-    Dest.Set_CNPJ(Destinatario->CNPJCPF());
-  else
-    Dest.Set_CPF(Destinatario->CNPJCPF());
-
-  if (!XMLEhBranco(Emitente->IE()))
-    Emit.Set_IE(Emitente->IE());
-  if (!XMLEhBranco(Emitente->IEST()))
-    Emit.Set_IEST(Emitente->IEST());
-  if (!Emitente->IM().isEmpty())
-    Emit.Set_IM(Emitente->IM());
-  if (!Emitente->CNAE().isEmpty())
-    Emit.Set_CNAE(Emitente->CNAE());
-  if (!Emitente->CRT().isEmpty())
-    Emit.Set_CRT(Emitente->CRT());
-
-  Dest.Set_xNome(bHomologacao ? QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
-                              : Destinatario->xNome());
-  const TEndereco* EnderDest = Destinatario->enderDest();
-  if (sModelo == sModeloNFe || (EhConsumidor(sModelo) && !Limpo(EnderDest->xLgr()).isEmpty()))
-    GeraEndereco(*EnderDest, Dest.Get_enderDest());
-
-  const QString& sIE = Destinatario->IE();
-  const bool bIsento = sIE == u"ISENTO";
-  QString sIndIEDest;
-  if (EhConsumidor(sModelo) || bEstrangeiro)
-    sIndIEDest = QStringLiteral("9");
-  else if (!Destinatario->indIEDest().isEmpty())
-    sIndIEDest = Destinatario->indIEDest();
-  else {
-    sIndIEDest = bIsento ? QStringLiteral("2") : sIE.isEmpty() ? QStringLiteral("9") : QStringLiteral("1");
-    if (Nota.Identificacao()->indFinal() == u"1")
-      sIndIEDest = QStringLiteral("9");
-  }
-  Dest.Set_indIEDest(sIndIEDest);
-
-  if (!EhConsumidor(sModelo)) {
-    const QString sIEEscrita = TiraPontuacao(sIE);
-    const bool bContribuinte = !sIEEscrita.isEmpty() && !bIsento;
-    const bool bEscreve =
-        bHomologacao ? (!bEstrangeiro && !bCurto && bContribuinte) || (Destinatario->TpFisProdRural() && !sIE.isEmpty())
-                     : bContribuinte;
-    if (bEscreve)
-      Dest.Set_IE(sIEEscrita);
-  }
-  if (!Destinatario->ISUF().isEmpty())
-    Dest.Set_ISUF(Destinatario->ISUF());
-  if (!Destinatario->IM().isEmpty())
-    Dest.Set_IM(Destinatario->IM());
-  if (!Destinatario->Email().isEmpty())
-    Dest.Set_email(Destinatario->Email());
-
-  // A recipient of the homologation environment: the test CNPJ for a person in the country, and
-  // no state registration kept in the model for a person or a foreign recipient.
-  if (bHomologacao && (bCurto || bEstrangeiro)) {
-    if (bEstrangeiro)
-      Dest.Set_idEstrangeiro(sIdEstrangeiro);
-    else
-      Dest.Set_CNPJ(QStringLiteral("99999999000191"));
-    Destinatario->SetIE(QString());
-  }
-}
+void GeraEmitDest400(TEscrita400& Escrita) { EscritorCabecalhos::GeraEmitDest<tv400>(Escrita.Nota, Escrita.Inf); }
 
 void GeraLocais400(TEscrita400& Escrita)
 {

@@ -25,8 +25,9 @@
 // class below it is the same in both layouts (XML_REUSA(Transp, procNFe_v400::TXMLTransp)).
 //
 // Members, in schema order (attributes first), with the tag exactly as the schema writes it:
-//   XA(tag)            attribute: QString Get_tag(), void Set_tag(Value)
-//   XT(tag)            text element: QString Get_tag(), void Set_tag(Value)
+//   XA(tag)            attribute: QString Get_tag(), TXMLValor Val_tag(), void Set_tag(Value)
+//   XT(tag)            text element: QString Get_tag(), void Set_tag(Value), and
+//                      TXMLValor Val_tag() (the same text, not copied, for conversions)
 //   XC(tag, Type)      single complex child: TXMLType Get_tag() (created when absent)
 //   XL(tag, Item)      repeated complex child: TXMLItemList Get_tag()
 //   XN(tag, ListName)  repeated text child: TXMLListName Get_tag(), a TXMLStringList
@@ -43,7 +44,7 @@
 // gives
 //
 //   class TXMLVol : public TXMLNode {
-//     QString Get_qVol() const;  ...  QString Get_pesoB() const;
+//     QString Get_qVol() const;  TXMLValor Val_qVol() const;  ...  QString Get_pesoB() const;
 //     TXMLLacresList Get_lacres() const;
 //     void Set_qVol(const QString& Value) const;  ...  void Set_pesoB(const QString& Value) const;
 //     static const TXMLClasse& XMLClasse();     // the row, for generic walks

@@ -12,8 +12,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class TXMLDocument
 {
@@ -28,6 +32,8 @@ public:
   // Bytes in the encoding their byte-order mark or declaration names (UTF-8 by default,
   // UTF-16, ISO-8859-1 ...).
   bool LoadFromBytes(const QByteArray& baXML, QString* psErro = nullptr);
+  // UTF-8 bytes parsed in place: the document keeps them (no copy is made) while it holds the tree.
+  bool LoadFromUtf8(QByteArray baXML, QString* psErro = nullptr);
   bool LoadFromFile(const QString& sArquivo, QString* psErro = nullptr);
   void Clear();
 
@@ -40,6 +46,51 @@ public:
   bool NodeAutoCreate() const { return bPvAutoCria; }
   void SetNodeAutoCreate(bool bAutoCria) { bPvAutoCria = bAutoCria; }
 
+  // Read mode, for readers that walk a parsed document: a read of an absent child element or
+  // attribute gives an empty view ("" as text, no items as a list) and adds nothing, whatever
+  // NodeAutoCreate says. Writes still create what they write. The child lookups of a read use
+  // an index of each parent's children, built in one pass when the parent is first searched and
+  // kept for the parents searched last: change the tree and its texts only through the node
+  // layer meanwhile (its changes drop the index).
+  bool ReadMode() const { return bPvLeitura; }
+  void SetReadMode(bool bLeitura);
+
+  // Child lookup of the node layer in read mode (first child element of that local name in the
+  // parent's namespace), through the index. Internal to fiscal/xml.
+  pugi::xml_node ProcuraFilho(pugi::xml_node pai, const TXMLTag& Tag)
+  {
+    // A tag has no prefix: the local name compares.
+    const TIndiceFilhos& indice = Indice(pai);
+    const TFilhoIndexado* pFim = vPvFilhos.data() + indice.nInicio + indice.nQuantos;
+    for (const TFilhoIndexado* f = vPvFilhos.data() + indice.nInicio; f < pFim; ++f)
+      if (f->nHash == Tag.nHash && MesmoNome(f->sNomeLocal, Tag.sNome))
+        return f->filho;
+    return {};
+  }
+  // How many children that lookup finds (the items of a list), through the index.
+  int ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag);
+  // The child found by that lookup and its text by the text rule: false when the child is
+  // absent (or the parent null); a null psTexto when the child holds something else than a
+  // single text.
+  bool TextoFilho(pugi::xml_node pai, const TXMLTag& Tag, pugi::xml_node& filho, const char*& psTexto)
+  {
+    if (!pai.internal_object())
+      return false;
+    const TIndiceFilhos& indice = Indice(pai);
+    TFilhoIndexado* pFim = vPvFilhos.data() + indice.nInicio + indice.nQuantos;
+    for (TFilhoIndexado* f = vPvFilhos.data() + indice.nInicio; f < pFim; ++f)
+      if (f->nHash == Tag.nHash && MesmoNome(f->sNomeLocal, Tag.sNome)) {
+        if (f->sTexto == sNaoLido)
+          f->sTexto = TextoDe(f->filho);
+        filho = f->filho;
+        psTexto = f->sTexto;
+        return true;
+      }
+    return false;
+  }
+  // Drops the index; the node layer calls it when it changes the tree or a text.
+  void DescartaIndice();
+
   // Root binding of the layouts' root functions: the document element, created with that tag
   // and the namespace declared as default when the document has none. Fails with "Interface
   // not supported" when the element's tag (qualified or local) or namespace (ignoring case)
@@ -51,9 +102,67 @@ public:
 private:
   bool Carrega(void* pDados, size_t nTamanho, pugi::xml_encoding codificacao, QString* psErro, bool bNoLugar);
 
+  // One child of an indexed parent: an element child in the parent's namespace.
+  struct TFilhoIndexado
+  {
+    unsigned nHash; // of the local name
+    const char* sNomeLocal;
+    pugi::xml_node filho;
+    // Its text by the text rule, read on the first request: null when it holds something else,
+    // sNaoLido until then.
+    const char* sTexto;
+  };
+  static constexpr const char* sNaoLido = "\x01";
+  // Two names equal (short names: no library call).
+  static bool MesmoNome(const char* a, const char* b)
+  {
+    for (; *a == *b; ++a, ++b)
+      if (*a == '\0')
+        return true;
+    return false;
+  }
+  // An indexed parent: its children are vPvFilhos[nInicio, nInicio + nQuantos), in document order.
+  struct TIndiceFilhos
+  {
+    pugi::xml_node_struct* pai = nullptr;
+    unsigned nInicio = 0;
+    unsigned nQuantos = 0;
+    unsigned long long nUso = 0;
+  };
+  // The parents indexed last: sets of four slots chosen by the hash of the parent's address,
+  // the slot used longest ago replaced first.
+  static constexpr size_t nConjuntos = 32;
+  static constexpr size_t nVias = 4;
+  static constexpr size_t nIndices = nConjuntos * nVias;
+  // The index of the parent, built when absent.
+  const TIndiceFilhos& Indice(pugi::xml_node pai)
+  {
+    pugi::xml_node_struct* const pPai = pai.internal_object();
+    const size_t nConjunto = (reinterpret_cast<uintptr_t>(pPai) * 0x9E3779B97F4A7C15ull) >> 59;
+    TIndiceFilhos* pConjunto = &aPvIndices[nConjunto * nVias];
+    for (size_t i = 0; i < nVias; ++i)
+      if (pConjunto[i].pai == pPai) {
+        pConjunto[i].nUso = ++nPvUso;
+        return pConjunto[i];
+      }
+    TIndiceFilhos* pVelho = pConjunto;
+    for (size_t i = 1; i < nVias; ++i)
+      if (pConjunto[i].nUso < pVelho->nUso)
+        pVelho = &pConjunto[i];
+    ConstroiIndice(*pVelho, pai);
+    pVelho->nUso = ++nPvUso;
+    return *pVelho;
+  }
+  void ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai);
+  static const char* TextoDe(pugi::xml_node filho);
+
   pugi::xml_document docPv;
   QByteArray baPvTexto; // the text a tree parsed in place points into
   bool bPvAutoCria = true;
+  bool bPvLeitura = false;
+  std::array<TIndiceFilhos, nIndices> aPvIndices;
+  std::vector<TFilhoIndexado> vPvFilhos;
+  unsigned long long nPvUso = 0;
 };
 
 using IXMLDocument = TXMLDocument;

@@ -4,6 +4,7 @@
 #include "fiscal/xml/XMLDom.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <cstring>
 #include <string>
@@ -28,10 +29,31 @@ EXMLDocError ErroNaoEncontrado(const char* sNome)
 
 bool AutoCria(const TXMLDocument* pDoc) { return !pDoc || pDoc->NodeAutoCreate(); }
 
+bool LeituraSemCriar(const TXMLDocument* pDoc) { return pDoc && pDoc->ReadMode(); }
+
+// Qualified or local name equal to the tag (which has no prefix), without a library call for
+// the names that differ at once, as most siblings do.
+inline bool NomeDoFilho(const char* sNome, const char* sTag)
+{
+  const char* n = sNome;
+  const char* t = sTag;
+  while (*n == *t) {
+    if (*n == '\0')
+      return true;
+    ++n;
+    ++t;
+  }
+  // The characters before n equal the tag's, so a prefix ends at n or later.
+  for (; *n; ++n)
+    if (*n == ':')
+      return std::strcmp(n + 1, sTag) == 0;
+  return false;
+}
+
 pugi::xml_node Procura(pugi::xml_node pai, const char* sTag)
 {
   for (pugi::xml_node filho = pai.first_child(); filho; filho = filho.next_sibling()) {
-    if (filho.type() == pugi::node_element && NomeConfere(filho.name(), sTag) && NoNamespaceDoPai(pai, filho))
+    if (filho.type() == pugi::node_element && NomeDoFilho(filho.name(), sTag) && NoNamespaceDoPai(pai, filho))
       return filho;
   }
   return {};
@@ -83,6 +105,28 @@ bool XMLEhBranco(const QString& sValor)
   return true;
 }
 
+bool TXMLValor::Branco() const
+{
+  for (const char* p = sPvTexto; *p; ++p)
+    if (static_cast<unsigned char>(*p) > 0x20)
+      return false;
+  return true;
+}
+
+bool TXMLValor::operator==(const char* sOutro) const { return std::strcmp(sPvTexto, sOutro) == 0; }
+
+QString TXMLValor::Caminho() const
+{
+  QStringList lPartes;
+  for (pugi::xml_node no = noPv; no && no.type() == pugi::node_element; no = no.parent()) {
+    QString sParte = QString::fromUtf8(NomeLocal(no.name()));
+    if (const pugi::xml_attribute nItem = no.attribute("nItem"))
+      sParte += u'[' + QString::fromUtf8(nItem.value()) + u']';
+    lPartes.prepend(sParte);
+  }
+  return lPartes.join(u'/');
+}
+
 QString TXMLNode::NodeName() const { return QString::fromUtf8(noPv.name()); }
 
 QString TXMLNode::LocalName() const { return QString::fromUtf8(NomeLocal(noPv.name())); }
@@ -124,8 +168,40 @@ QString TXMLNode::Text() const
   }
 }
 
+TXMLValor TXMLNode::ValorFilho(const TXMLTag& Tag) const
+{
+  if (!LeituraSemCriar(pDocPv))
+    return ChildByTag(Tag).Valor();
+  pugi::xml_node filho;
+  const char* sTexto = nullptr;
+  if (!pDocPv->TextoFilho(noPv, Tag, filho, sTexto))
+    return {};
+  if (!sTexto)
+    throw ErroTextoUnico(filho);
+  return {filho, sTexto};
+}
+
+TXMLValor TXMLNode::Valor() const
+{
+  switch (noPv.type()) {
+  case pugi::node_element: {
+    const pugi::xml_node filho = noPv.first_child();
+    if (!filho)
+      return {noPv, ""};
+    if (filho.next_sibling() || !EhTexto(filho))
+      throw ErroTextoUnico(noPv);
+    return {noPv, filho.value()};
+  }
+  case pugi::node_pcdata:
+  case pugi::node_cdata:
+  case pugi::node_comment: return {noPv, noPv.value()};
+  default: return {};
+  }
+}
+
 void TXMLNode::SetText(const QString& sValor) const
 {
+  Alterou();
   pugi::xml_node no = noPv;
   switch (no.type()) {
   case pugi::node_element: {
@@ -202,18 +278,33 @@ TXMLNode TXMLNode::ChildNode(int iIndice) const
   return {};
 }
 
-TXMLNode TXMLNode::FindChild(const char* sTag) const { return {Procura(noPv, sTag), pDocPv}; }
-
-TXMLNode TXMLNode::ChildByTag(const char* sTag) const
+pugi::xml_node TXMLNode::ProcuraFilho(const TXMLTag& Tag) const
 {
   if (!noPv)
     return {};
-  pugi::xml_node filho = Procura(noPv, sTag);
-  if (filho)
+  return LeituraSemCriar(pDocPv) ? pDocPv->ProcuraFilho(noPv, Tag) : Procura(noPv, Tag.sNome);
+}
+
+TXMLNode TXMLNode::FindChild(const TXMLTag& Tag) const { return {ProcuraFilho(Tag), pDocPv}; }
+
+TXMLNode TXMLNode::ChildByTag(const TXMLTag& Tag) const
+{
+  if (!noPv)
+    return {};
+  if (pugi::xml_node filho = ProcuraFilho(Tag))
     return {filho, pDocPv};
+  if (LeituraSemCriar(pDocPv))
+    return {};
+  return CriaFilho(Tag.sNome);
+}
+
+TXMLNode TXMLNode::CriaFilho(const char* sTag) const
+{
   if (!AutoCria(pDocPv))
     throw ErroNaoEncontrado(sTag);
+  Alterou();
   pugi::xml_node pai = noPv;
+  pugi::xml_node filho;
   const char* sPai = pai.name();
   const size_t nPrefixo = TamanhoPrefixo(sPai);
   if (nPrefixo == 0) {
@@ -226,6 +317,21 @@ TXMLNode TXMLNode::ChildByTag(const char* sTag) const
   return {filho, pDocPv};
 }
 
+int TXMLNode::CountChildren(const char* sTag) const
+{
+  int n = 0;
+  for (pugi::xml_node filho = noPv.first_child(); filho; filho = filho.next_sibling())
+    if (filho.type() == pugi::node_element && NomeDoFilho(filho.name(), sTag) && NoNamespaceDoPai(noPv, filho))
+      ++n;
+  return n;
+}
+
+void TXMLNode::Alterou() const
+{
+  if (pDocPv)
+    pDocPv->DescartaIndice();
+}
+
 bool TXMLNode::HasAttribute(const char* sNome) const { return bool(ProcuraAtributo(noPv, sNome)); }
 
 QString TXMLNode::GetAttribute(const char* sNome) const
@@ -233,7 +339,7 @@ QString TXMLNode::GetAttribute(const char* sNome) const
   const pugi::xml_attribute a = ProcuraAtributo(noPv, sNome);
   if (a)
     return QString::fromUtf8(a.value());
-  if (noPv.type() != pugi::node_element)
+  if (noPv.type() != pugi::node_element || LeituraSemCriar(pDocPv))
     return {};
   if (!AutoCria(pDocPv))
     throw ErroNaoEncontrado(sNome);
@@ -242,22 +348,33 @@ QString TXMLNode::GetAttribute(const char* sNome) const
   return {};
 }
 
+TXMLValor TXMLNode::AttributeValue(const char* sNome) const
+{
+  if (const pugi::xml_attribute a = ProcuraAtributo(noPv, sNome))
+    return {noPv, a.value()};
+  GetAttribute(sNome); // creates it where a read does
+  return {noPv, ""};
+}
+
 void TXMLNode::SetAttribute(const char* sNome, const QString& sValor) const
 {
   pugi::xml_node no = noPv;
   if (no.type() != pugi::node_element)
     return;
+  Alterou();
   pugi::xml_attribute a = no.attribute(sNome);
   if (!a)
     a = no.append_attribute(sNome);
   a.set_value(sValor.toUtf8().constData());
 }
 
-void TXMLNode::SetTextoFilho(const char* sTag, const QString& sValor, TXMLEscrita escrita) const
+void TXMLNode::SetTextoFilho(const TXMLTag& Tag, const QString& sValor, TXMLEscrita escrita) const
 {
   if (escrita == TXMLEscrita::xeIgnoraBranco && XMLEhBranco(sValor))
     return;
-  ChildByTag(sTag).SetText(sValor);
+  // A write creates its element in read mode too.
+  const TXMLNode filho = ChildByTag(Tag);
+  (filho || !noPv ? filho : CriaFilho(Tag.sNome)).SetText(sValor);
 }
 
 void TXMLNode::SetAtributo(const char* sNome, const QString& sValor, TXMLEscrita escrita) const
@@ -277,6 +394,8 @@ bool TXMLNodeCollection::EhItem(pugi::xml_node no) const
 
 pugi::xml_node TXMLNodeCollection::PrimeiroItem() const
 {
+  if (LeituraSemCriar(pDocPv))
+    return noPv ? pDocPv->ProcuraFilho(noPv, TXMLTag(sPvItemTag, nPvHashItem)) : pugi::xml_node();
   for (pugi::xml_node no = noPv.first_child(); no; no = no.next_sibling())
     if (EhItem(no))
       return no;
@@ -293,6 +412,8 @@ pugi::xml_node TXMLNodeCollection::ProximoItem(pugi::xml_node no) const
 
 int TXMLNodeCollection::Count() const
 {
+  if (LeituraSemCriar(pDocPv))
+    return noPv ? pDocPv->ContaFilhos(noPv, TXMLTag(sPvItemTag, nPvHashItem)) : 0;
   int n = 0;
   for (pugi::xml_node no = PrimeiroItem(); no; no = ProximoItem(no))
     ++n;
@@ -314,6 +435,7 @@ TXMLNode TXMLNodeCollection::Node(int iIndice) const { return ItemNode(iIndice);
 
 void TXMLNodeCollection::Clear() const
 {
+  Alterou();
   pugi::xml_node hospedeiro = noPv;
   pugi::xml_node no = PrimeiroItem();
   while (no) {
@@ -325,6 +447,7 @@ void TXMLNodeCollection::Clear() const
 
 void TXMLNodeCollection::Delete(int iIndice) const
 {
+  Alterou();
   pugi::xml_node hospedeiro = noPv;
   hospedeiro.remove_child(ItemNode(iIndice).DOMNode());
 }
@@ -334,6 +457,7 @@ int TXMLNodeCollection::Remove(const TXMLNode& item) const
   int n = 0;
   for (pugi::xml_node no = PrimeiroItem(); no; no = ProximoItem(no), ++n) {
     if (no == item.DOMNode()) {
+      Alterou();
       pugi::xml_node hospedeiro = noPv;
       hospedeiro.remove_child(no);
       return n;
@@ -347,6 +471,7 @@ TXMLNode TXMLNodeCollection::CreateItem(int iIndice) const
   pugi::xml_node hospedeiro = noPv;
   if (hospedeiro.type() != pugi::node_element)
     return {};
+  Alterou();
   pugi::xml_node antes;
   if (iIndice >= 0) {
     int n = 0;

@@ -16,6 +16,8 @@
 //    is on (the default), a new element with that tag, this element's prefix and namespace is
 //    appended as the last child and used; with the option off the lookup fails with
 //    "Node "%s" not found". Reading an absent child therefore adds it, empty, at the end.
+//    A document in read mode (TXMLDocument::SetReadMode, what the readers use) creates nothing
+//    on a read: the absent child is an empty view, which reads "" and has no children or items.
 //  - Text: an element without child nodes reads ""; one with a single text or CDATA child reads
 //    that child's value; anything else fails with "Element "%s" does not contain a single text
 //    node". Writing follows the same rule and replaces the value of that single child.
@@ -77,11 +79,60 @@ public:
   QString Mensagem() const { return QString::fromUtf8(what()); }
 };
 
+// FNV-1a of a name: the key of the child lookups of read mode.
+constexpr unsigned XMLHashNome(const char* sNome)
+{
+  unsigned nHash = 2166136261u;
+  for (; *sNome; ++sNome)
+    nHash = (nHash ^ static_cast<unsigned char>(*sNome)) * 16777619u;
+  return nHash;
+}
+
+// A child's tag (no prefix) with the hash of its name. Written as a literal in the code, the
+// hash is computed when the program is compiled: TXMLTag("cProd").
+struct TXMLTag
+{
+  consteval TXMLTag(const char* sTag) : sNome(sTag), nHash(XMLHashNome(sTag)) {}
+  // A tag known only when the program runs.
+  static TXMLTag DoTexto(const char* sTag) { return TXMLTag(sTag, XMLHashNome(sTag)); }
+  // A tag whose hash was computed before.
+  constexpr TXMLTag(const char* sTag, unsigned nHashTag) : sNome(sTag), nHash(nHashTag) {}
+
+  const char* sNome;
+  unsigned nHash;
+};
+
 // How a setter treats a blank value (see the header comment).
 enum class TXMLEscrita { xeSempre, xeIgnoraBranco };
 
 // True when the text is empty after removing characters up to U+0020 from both ends.
 bool XMLEhBranco(const QString& sValor);
+
+// The text of an element by the text rule, as the parser holds it (UTF-8, not copied): what a
+// reader converts to a number or date without making a QString first. Valid while the
+// document is. An absent element reads "" and has a null Elemento().
+class TXMLValor
+{
+public:
+  TXMLValor() = default;
+  TXMLValor(pugi::xml_node elemento, const char* sTexto) : noPv(elemento), sPvTexto(sTexto) {}
+
+  const char* Dados() const { return sPvTexto; }
+  bool Vazio() const { return *sPvTexto == '\0'; }
+  // Empty after removing characters up to U+0020 from both ends.
+  bool Branco() const;
+  QString Texto() const { return QString::fromUtf8(sPvTexto); }
+  // Equal to an ASCII text, case counting.
+  bool operator==(const char* sOutro) const;
+  pugi::xml_node Elemento() const { return noPv; }
+  // The element's path from the document element ("nfeProc/NFe/infNFe/det[2]/prod/vProd"), an element
+  // with an nItem attribute showing it between brackets: for messages about a value.
+  QString Caminho() const;
+
+private:
+  pugi::xml_node noPv;
+  const char* sPvTexto = "";
+};
 
 class TXMLNode
 {
@@ -105,6 +156,8 @@ public:
 
   // The node's text by the text rule above (a text, CDATA or comment node gives its value).
   QString Text() const;
+  // The same text without a copy.
+  TXMLValor Valor() const;
   void SetText(const QString& sValor) const;
 
   // Serialised subtree: no declaration, no added white space, "<a></a>" for an empty element,
@@ -117,20 +170,33 @@ public:
   TXMLNode ChildNode(int iIndice) const; // null view outside the range
 
   // Child element by the lookup rule, created when absent (auto-create on).
-  TXMLNode ChildByTag(const char* sTag) const;
+  TXMLNode ChildByTag(const char* sTag) const { return ChildByTag(TXMLTag::DoTexto(sTag)); }
+  TXMLNode ChildByTag(const TXMLTag& Tag) const;
   // The same lookup without creating anything: a null view when absent.
-  TXMLNode FindChild(const char* sTag) const;
+  TXMLNode FindChild(const char* sTag) const { return FindChild(TXMLTag::DoTexto(sTag)); }
+  TXMLNode FindChild(const TXMLTag& Tag) const;
+  // Number of child elements found by that lookup rule (repeated children of one tag).
+  int CountChildren(const char* sTag) const;
 
   bool HasAttribute(const char* sNome) const;
   // Attribute by the attribute rule; the read creates an absent attribute (auto-create on).
   QString GetAttribute(const char* sNome) const;
+  // The same value without a copy (its Elemento() is this element).
+  TXMLValor AttributeValue(const char* sNome) const;
   void SetAttribute(const char* sNome, const QString& sValor) const;
 
 protected:
   // Accessor bodies of the bindings.
-  QString TextoFilho(const char* sTag) const { return ChildByTag(sTag).Text(); }
-  void SetTextoFilho(const char* sTag, const QString& sValor, TXMLEscrita escrita) const;
+  QString TextoFilho(const TXMLTag& Tag) const { return ValorFilho(Tag).Texto(); }
+  TXMLValor ValorFilho(const TXMLTag& Tag) const;
+  void SetTextoFilho(const TXMLTag& Tag, const QString& sValor, TXMLEscrita escrita) const;
   void SetAtributo(const char* sNome, const QString& sValor, TXMLEscrita escrita) const;
+  // Appends the child by the create-on-access rule (fails when auto-create is off).
+  TXMLNode CriaFilho(const char* sTag) const;
+  // The first child element by the lookup rule, or null.
+  pugi::xml_node ProcuraFilho(const TXMLTag& Tag) const;
+  // Tells the document that the tree changes (drops its lookup index).
+  void Alterou() const;
 
   pugi::xml_node noPv;
   TXMLDocument* pDocPv = nullptr;
@@ -141,7 +207,12 @@ class TXMLNodeCollection : public TXMLNode
 {
 public:
   TXMLNodeCollection() = default;
-  TXMLNodeCollection(const TXMLNode& hospedeiro, const char* sItemTag) : TXMLNode(hospedeiro), sPvItemTag(sItemTag) {}
+  TXMLNodeCollection(const TXMLNode& hospedeiro, const char* sItemTag)
+      : TXMLNode(hospedeiro), sPvItemTag(sItemTag), nPvHashItem(XMLHashNome(sItemTag))
+  {}
+  TXMLNodeCollection(const TXMLNode& hospedeiro, const TXMLTag& ItemTag)
+      : TXMLNode(hospedeiro), sPvItemTag(ItemTag.sNome), nPvHashItem(ItemTag.nHash)
+  {}
 
   const char* ItemTag() const { return sPvItemTag; }
   int Count() const;
@@ -160,6 +231,7 @@ protected:
   TXMLNode ItemNode(int iIndice) const;   // throws the list-index error
 
   const char* sPvItemTag = "";
+  unsigned nPvHashItem = XMLHashNome("");
 };
 
 // Forward iteration over the items of a list, cheaper than Get_Item in a loop.

@@ -71,35 +71,50 @@
 // A tag reaches the helper macros only pasted or quoted, never as a bare token that a macro of
 // the same name (Qt's emit) could replace.
 #define XML_GET_TEXTO(Get, sTag)                                                                                       \
-  QString Get() const { return TextoFilho(sTag); }
+  QString Get() const { return TextoFilho(TXMLTag(sTag)); }
+#define XML_VAL_TEXTO(Val, sTag)                                                                                       \
+  TXMLValor Val() const { return ValorFilho(TXMLTag(sTag)); }
 #define XML_SET_TEXTO(Set, sTag, Escrita)                                                                              \
-  void Set(const QString& Value) const { SetTextoFilho(sTag, Value, Escrita); }
+  void Set(const QString& Value) const { SetTextoFilho(TXMLTag(sTag), Value, Escrita); }
 #define XML_GET_ATRIBUTO(Get, sTag)                                                                                    \
   QString Get() const { return GetAttribute(sTag); }
+#define XML_VAL_ATRIBUTO(Val, sTag)                                                                                    \
+  TXMLValor Val() const { return AttributeValue(sTag); }
 #define XML_SET_ATRIBUTO(Set, sTag, Escrita)                                                                           \
   void Set(const QString& Value) const { SetAtributo(sTag, Value, Escrita); }
-#define XA(tag) XML_GET_ATRIBUTO(Get_##tag, #tag) XML_SET_ATRIBUTO(Set_##tag, #tag, EscritaAtributo)
-#define XAW(tag) XML_GET_ATRIBUTO(Get_##tag, #tag) XML_SET_ATRIBUTO(Set_##tag, #tag, TXMLEscrita::xeSempre)
-#define XAB(tag) XML_GET_ATRIBUTO(Get_##tag, #tag) XML_SET_ATRIBUTO(Set_##tag, #tag, TXMLEscrita::xeIgnoraBranco)
-#define XT(tag) XML_GET_TEXTO(Get_##tag, #tag) XML_SET_TEXTO(Set_##tag, #tag, EscritaTexto)
-#define XTW(tag) XML_GET_TEXTO(Get_##tag, #tag) XML_SET_TEXTO(Set_##tag, #tag, TXMLEscrita::xeSempre)
-#define XTB(tag) XML_GET_TEXTO(Get_##tag, #tag) XML_SET_TEXTO(Set_##tag, #tag, TXMLEscrita::xeIgnoraBranco)
-#define XTG(tag) XML_GET_TEXTO(Get_##tag, #tag)
+#define XA(tag)                                                                                                        \
+  XML_GET_ATRIBUTO(Get_##tag, #tag) XML_VAL_ATRIBUTO(Val_##tag, #tag) XML_SET_ATRIBUTO(Set_##tag, #tag, EscritaAtributo)
+#define XAW(tag)                                                                                                       \
+  XML_GET_ATRIBUTO(Get_##tag, #tag)                                                                                    \
+  XML_VAL_ATRIBUTO(Val_##tag, #tag) XML_SET_ATRIBUTO(Set_##tag, #tag, TXMLEscrita::xeSempre)
+#define XAB(tag)                                                                                                       \
+  XML_GET_ATRIBUTO(Get_##tag, #tag)                                                                                    \
+  XML_VAL_ATRIBUTO(Val_##tag, #tag) XML_SET_ATRIBUTO(Set_##tag, #tag, TXMLEscrita::xeIgnoraBranco)
+#define XT(tag)                                                                                                        \
+  XML_GET_TEXTO(Get_##tag, #tag) XML_VAL_TEXTO(Val_##tag, #tag) XML_SET_TEXTO(Set_##tag, #tag, EscritaTexto)
+#define XTW(tag)                                                                                                       \
+  XML_GET_TEXTO(Get_##tag, #tag) XML_VAL_TEXTO(Val_##tag, #tag) XML_SET_TEXTO(Set_##tag, #tag, TXMLEscrita::xeSempre)
+#define XTB(tag)                                                                                                       \
+  XML_GET_TEXTO(Get_##tag, #tag)                                                                                       \
+  XML_VAL_TEXTO(Val_##tag, #tag) XML_SET_TEXTO(Set_##tag, #tag, TXMLEscrita::xeIgnoraBranco)
+#define XTG(tag) XML_GET_TEXTO(Get_##tag, #tag) XML_VAL_TEXTO(Val_##tag, #tag)
 #define XTS(tag) XML_SET_TEXTO(Set_##tag, #tag, EscritaTexto)
 #define XC(tag, Tipo)                                                                                                  \
   template <class TFilho = TXML##Tipo>                                                                                 \
   TFilho Get_##tag() const                                                                                             \
   {                                                                                                                    \
-    return TFilho(ChildByTag(#tag));                                                                                   \
+    return TFilho(ChildByTag(TXMLTag(#tag)));                                                                          \
   }
 #define XL(tag, Item)                                                                                                  \
-  TXML##Item##List Get_##tag() const { return TXML##Item##List(*this, #tag); }
+  TXML##Item##List Get_##tag() const { return TXML##Item##List(*this, TXMLTag(#tag)); }
 #define XN(tag, Lista)                                                                                                 \
-  TXML##Lista Get_##tag() const { return TXML##Lista(*this, #tag); }
+  TXML##Lista Get_##tag() const { return TXML##Lista(*this, TXMLTag(#tag)); }
 #include XML_TABELA
 #include "fiscal/xml/XMLTabelaFim.h"
 #undef XML_CORPO
 #undef XML_GET_TEXTO
+#undef XML_VAL_TEXTO
 #undef XML_SET_TEXTO
 #undef XML_GET_ATRIBUTO
+#undef XML_VAL_ATRIBUTO
 #undef XML_SET_ATRIBUTO

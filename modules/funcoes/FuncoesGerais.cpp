@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 TdmFuncoesGerais* dmFuncoesGerais = nullptr;
@@ -32,6 +33,13 @@ TdmFuncoesGerais::TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& g
   FApenasConfirmaMultiSelecaoRegistros = false;
   FTextoJanela.clear();
   SetaConexao();
+  // The general module writes its error rows through this module's error log.
+  geral.GravaLogErro = [pEste = QPointer<TdmFuncoesGerais>(this)](
+                           int PUsuario, const QString& PFormulario, const QString& PEMessage, const QString& PSQL,
+                           const QString& PMensagem, int PEmpresa, int PRevenda, const QString& pTrovDMS) {
+    return pEste &&
+           pEste->GravaLogErro(PUsuario, PFormulario, PEMessage, PSQL, PMensagem, PEmpresa, PRevenda, pTrovDMS);
+  };
 }
 
 TdmFuncoesGerais::~TdmFuncoesGerais()
@@ -99,6 +107,11 @@ void TdmFuncoesGerais::VerificaVersao(const QString& pVersao, const QString& pAp
 QString TdmFuncoesGerais::DateTimeToSQLDateTime(const QDateTime& ADateTime, TDateOpc AOpc) const
 {
   return ::DateTimeToSQLDateTime(pPvAplicacao->BancoDados(), ADateTime, AOpc);
+}
+
+bool TdmFuncoesGerais::VerificaMenuWeb(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai)
+{
+  return pPvGeral->VerificaMenuWebEAbreNavegador(iPfMenu, bPfAbreNavegador, iPfMenuPai);
 }
 
 bool TdmFuncoesGerais::DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,

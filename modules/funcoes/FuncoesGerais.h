@@ -54,6 +54,9 @@ public:
   void VerificaVersao(const QString& pVersao, const QString& pAplicacao);
   // The module as a modal exchange with the web front end; answers the modal result there.
   int ShowModalTrov() { return ExibeModalWeb(*this, *pPvAplicacao); }
+  // Whether the menu is served by the web front end (the desktop must not open it); opens it
+  // in the browser when bPfAbreNavegador. The general module decides.
+  bool VerificaMenuWeb(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai);
 
   // ---- dataset hooks (the server half's)
   void cdsPadraoAfterPost(TClientDataSet* DataSet) { pPvServidor->cdsPadraoAfterPost(DataSet); }

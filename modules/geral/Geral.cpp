@@ -71,6 +71,7 @@ void TdmGeral::CriaDataSets()
   cdsMenu->BeforePost = [this](TClientDataSet* d) { cdsMenuBeforePost(d); };
   cdsMenu->BeforeDelete = [this](TClientDataSet* d) { cdsMenuBeforeDelete(d); };
   cdsMenu->AfterDelete = [this](TClientDataSet* d) { cdsMenuAfterDelete(d); };
+  LigaHandlersAprovacao();
 }
 
 void TdmGeral::SetaConexao()

@@ -5,12 +5,16 @@
 // their version against the database. Most operations forward unchanged to the server half;
 // the message channel, the error notice, the rights caches and the password counters live here.
 
+#include "modules/geral/GerLogLgpd.h"
 #include "modules/geral/GeralMensagens.h"
 #include "modules/geral/GeralServer.h"
+#include "modules/geral/GeralWeb.h"
 
 #include "platform/Skins.h"
 
 #include <QTimer>
+
+#include <map>
 
 class QTableView;
 class TDatePicker;
@@ -260,6 +264,167 @@ public:
   QString sPbDepartamentoPromocao() const { return pPvServidor->sPbDepartamentoPromocao; }
   void SetsPbDepartamentoPromocao(const QString& s) { pPvServidor->sPbDepartamentoPromocao = s; }
 
+  // ---- presence indicator, final consumer and tax-benefit codes (forwarded)
+  void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, const QString& PUFRevenda, int& PIndPres,
+                                QString& PConsFinal, bool& PEhZonaFrancaManaus)
+  {
+    pPvServidor->RetornaIndPresEConsFinal(PEmpresa, PRevenda, PContato, PUFRevenda, PIndPres, PConsFinal,
+                                          PEhZonaFrancaManaus);
+  }
+  bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato)
+  {
+    return pPvServidor->ExisteIndicadorPresenca(PEmpresa, PRevenda, PContato);
+  }
+  QString RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                   const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                   int PIndicadorPresenca)
+  {
+    return pPvServidor->RetornaCodBenefFiscalRBC(pEmpresa, pRevenda, pCliente, PCodTributacao, pTipoTransacao, pUF,
+                                                 PNCM, PIndicadorPresenca);
+  }
+  QString RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                       const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                       int PIndicadorPresenca)
+  {
+    return pPvServidor->RetornaCodBenefCredPresumido(pEmpresa, pRevenda, pCliente, PCodTributacao, pTipoTransacao, pUF,
+                                                     PNCM, PIndicadorPresenca);
+  }
+  void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS, int PCodFiscal,
+                                 double& pAliqICMSEFetiva, double& pValCredPresumido)
+  {
+    pPvServidor->CalculaValorCredPresumido(pBaseICMS, pAliqICMS, pValICMS, PCodFiscal, pAliqICMSEFetiva,
+                                           pValCredPresumido);
+  }
+
+  // ---- invoice forms, series, numbers and duplicate check
+  // The server half's lookups, told through the shared-utilities callback.
+  int BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem);
+  QString BuscaSerieNota(int CodFormulario);
+  int BuscaNumeroNF(int PCodFormulario, const QString& PScan)
+  {
+    return pPvServidor->BuscaNumeroNF(PCodFormulario, PScan);
+  }
+  // True when the typed invoice must not be entered: the same supplier (CPF/CNPJ) already has it
+  // and the user, told so, either lacks function 456 or answered No to going on.
+  bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada, const QString& pSerieNotaDigitada,
+                                             const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
+                                             QString& pSerieExistente, QString& pCodFornecNotaExistente);
+
+  // ---- last purchase invoice and invoice tax adjustments (forwarded)
+  TPacoteDados BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, const QString& PCodigoProduto,
+                                     const QString& PTipoProduto, const QDateTime& PDataEntSai)
+  {
+    return pPvServidor->BuscaUltimaNotaCompra(PEmpresa, PRevenda, PCodigoProduto, PTipoProduto, PDataEntSai);
+  }
+  void AtualizaTotalOutros(const QString& PNrContato, const QString& PNrNota, const QString& PTransacao,
+                           const QString& PSerie, const QStringList& PValores)
+  {
+    pPvServidor->AtualizaTotalOutros(PNrContato, PNrNota, PTransacao, PSerie, PValores);
+  }
+  TGeral01::TImpostosAjuste CalculaImpostoNFAjuste(const TGeral01::TEntradaAjuste& Entrada)
+  {
+    return pPvServidor->CalculaImpostoNFAjuste(Entrada);
+  }
+
+  // ---- approval requests
+  // Whether the latest request of the contact and function was approved for exactly these
+  // amounts (each positive one compared to 0.001); with bPfVerificaTipoTela only users of
+  // request screen "L" are answered, and a request still waiting is told and flagged.
+  bool SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfFuncao, int iPfUsuario,
+                           double dPfVlrSolicitado, double dPfVlrSolicitadoMO, double dPfPerSolicitado,
+                           double dPfPerSolicitadoMO, bool bPfVerificaTipoTela, bool& bPfAguardandoAprovacao);
+  // Whether the value is covered by the request's approved value (told when it is not).
+  bool AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, int pCondicao, double pValor);
+  // The approver of the request; 0 when no request matches.
+  int BuscaUsuarioAprovacao(int Empresa, int Revenda, int Aprovacao, int Funcao, int Contato);
+  // New request rows take their keys from the dataset's parameters (and today's date).
+  void cdsAprovacaoBeforePost(TClientDataSet* DataSet);
+  void cdsMntAprovacaoBeforePost(TClientDataSet* DataSet);
+
+  // ---- web API requests, remote logs and monitor trace
+  // One request to the suite's web API; with PAutenticaTrovDMS the signed-in user's password is
+  // first read from GER_USUARIO when the application object has none. The answer goes into
+  // PMemoryRetorno when given (authenticated requests only; the result is then empty). Raises
+  // EErroREST on transport and HTTP errors.
+  QString RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo, bool PAjustaCodificacao,
+                         bool PAutenticaTrovDMS, QIODevice* PMemoryRetorno = nullptr);
+  static QString TrataRetornoTrovDMS(const QString& PRetorno) { return TdmGeralServer::TrataRetornoTrovDMS(PRetorno); }
+  void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao, int PSeveridade,
+                        const QString& PDescricao)
+  {
+    pPvServidor->GravaSisLogAsync(PEmpresa, PRevenda, PUsuario, PProcesso, POperacao, PSeveridade, PDescricao);
+  }
+  void RegistraMonitor(const QString& sPfRegistro) { pPvServidor->RegistraMonitor(sPfRegistro); }
+  bool MonitorAtivo() const { return pPvServidor->MonitorAtivo(); }
+  // Tells the web API that an incoming XML-batch invoice was cancelled or deleted; True when it
+  // answered "true". Never raises.
+  bool CancelaNotaEntradaLoteXml(NotaFiscalModel& request);
+  // Whether the web application's build is more than ten days older than the processing date;
+  // a failure is written to GER_LOG_ERRO (GravaLogErro) and gives False.
+  bool TrovDMSWebDesatualizado();
+  // The error log of the general-functions module (GravaLogErro: user, form, exception text,
+  // SQL, message, company, dealership, web flag), wired when that module is created.
+  std::function<bool(int, const QString&, const QString&, const QString&, const QString&, int, int, const QString&)>
+      GravaLogErro;
+
+  // ---- LGPD log of personal-data transfers
+  // Collects the entries of one operation under Key (the collection exists from the first
+  // CriaLogLgpd until the last container is sent).
+  void CriaLogLgpd(int Key);
+  // One entry for Key (its container made when missing); nothing before any CriaLogLgpd.
+  // PJSONDadosEnviados: the JSON of MontaDadosEnviadosLgpd; an invalid one records no data.
+  void AdicionaLogLgpd(int Key, int PEmpresa, int PRevenda, int PUsuario, int PCliente, const QString& PProcesso,
+                       const QString& PTipoDeInformacao, const QString& PInstituicao, const QString& PCnpj,
+                       const QString& PJSONDadosEnviados);
+  // Posts the entries of Key to the web API and drops its container; False when there was none,
+  // it was empty or the post failed.
+  bool EnviaLogLgpd(int Key);
+  static QString MontaDadosEnviadosLgpd(const QString& PNome, const QString& PEndereco, const QString& PCidade,
+                                        const QString& PBairro, const QString& PUF, const QString& PCep,
+                                        const QString& PTelefone);
+  // The customer of a CPF by the web API; 0 when there is none or the request fails.
+  int BuscaCodCliente(const QString& CPF);
+  // The containers being collected, by key (nullopt: none).
+  const std::optional<std::map<int, TGerLogLgpdContainer>>& LogContainer() const { return mapPvLogContainer; }
+
+  // ---- partner web pages (F&I platform, bank leads and cross-sell)
+  // The partner addresses of the dealership ('' when not configured or not in use).
+  QString BuscaURLAvonale(int pfEmpresa, int pfRevenda);
+  QString BuscaURLCrossSellItau(int pfEmpresa, int pfRevenda);
+  QString BuscaURLLeadsItau(int pfEmpresa, int pfRevenda);
+  // Opens the F&I page of the kind pfTipo ("I" proposal, "S", "M" monitoring, "OD" and "MD"
+  // dispatcher) for the seller's CPF and the store's CNPJ; False with pfMensagem when the address
+  // or a value is missing. pfMonitoracao is not consulted.
+  bool IntegracaoFIAvonale(const QString& pfTipo, const QString& pfCnpjLoja, int pfVendedor, int pfEmpresa,
+                           int pfRevenda, int pfProposta, bool pfMonitoracao, QString& pfMensagem);
+  bool IntegracaoItauPainelDeControle(int pfEmpresa, int pfRevenda, int pfUsuario, QString& pfMensagem);
+  // Opens the bank's lead page with the values present (texts not empty, numbers and dates
+  // above zero); nothing when the dealership has no lead address. pfPossuiSeguro is not consulted.
+  void IndiqueItau(int pfEmpresa, int pfRevenda, const QString& pfDMS, const QString& pfIndicadorVenda,
+                   const QString& pfMomentoAtendimento, const QString& pfCNPJPDV, const QString& pfCNPJCORBAN,
+                   const QString& pfRazaoSocial, const QString& pfFantasia, const QString& pfMunicipio,
+                   const QString& pfUF, double pfCPF, const QString& pfNome, const QString& pfTelefone,
+                   const QString& pfEmail, const QDate& pfDataNascimento, const QDate& pfDataRenovacaoSeguro,
+                   const QString& pfPossuiSeguro, int pfAno, const QString& pfMarca, const QString& pfModelo,
+                   const QString& pfChassi, const QString& pfPlaca);
+  // FAT_VENDEDOR.CPF of the seller; 0 without a row.
+  double BuscaCpfVendedor(int pfEmpresa, int pfRevenda, int pfVendedor);
+
+  // ---- e-mail
+  bool EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
+                  const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
+                  const QString& pNomeConsultor)
+  {
+    return pPvServidor->EnviaEmail(pAssunto, pMensagem, pDestinatario, pAnexo, pEmailResposta, pEmailCopia,
+                                   pNomeConsultor);
+  }
+  QString RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const QString& pConteudo)
+  {
+    return pPvServidor->RetornaLogoCorpoEmail(pEmpresa, pRevenda, pConteudo);
+  }
+  // The address with only letters a-z and A-Z, digits and "_.@-" kept, in order.
+  static QString RemoveCaracterEspecialEmail(const QString& Email);
+
   // ---- web front end
   // After sign-in: when the web application of the system that runs (TAplicacao::Sistema) is
   // controlled for the current company and dealership in GER_CONTROLE_MENU, opens it in the
@@ -272,6 +437,27 @@ public:
   // default) with its arguments, without waiting; tests replace it. The arguments carry the
   // user's password inside the token: never log them.
   std::function<void(const QString& sNavegador, const QStringList& lArgumentos)> IniciaNavegador;
+  // Starts the browser in application mode on pURL followed by pParametros; only an http or
+  // https address is opened.
+  void AbrirNavegador(const QString& pURL, const QString& pParametros);
+  // Opens the web page where the dealership's Microsoft mail consent is configured.
+  void ConfiguracaoMicrosoftOAuth2();
+  // Before a desktop menu opens: True when the web front end serves it for the user (opened in
+  // the browser with bPfAbreNavegador) or only the web front end has it ("Este menu só pode ser
+  // acessado através do Trov DMS (Web)..." shown); False: the desktop opens it. A web menu
+  // whose number is not a number raises std::invalid_argument.
+  bool VerificaMenuWebEAbreNavegador(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai);
+  // Whether the web API lists the menu among the user's web menus (the list is kept per user,
+  // company and dealership); sets the web application that serves it.
+  bool MenuDisponivelWEB(int iPfMenu, int iPfMenuPai);
+  // Whether the user holds the menu with privilege "L" in GER_USUARIO_MENU (kept per user,
+  // company and dealership).
+  bool ForcarAberturaMenuWEB(int iPfMenu);
+  bool MenuAtivo();
+  // The menus only the web front end serves, in ascending order.
+  static const std::vector<int>& MenusSomenteWeb();
+  // The user's web menus as last loaded (nullptr before the first load).
+  const TListaMenus* ListaMenusTrovDMS() const { return pPvListaMenusTrovDMS.get(); }
 
   // ---- public fields
   bool bPbNaoMostraTela = false;
@@ -295,11 +481,24 @@ private:
   int iPvUsuarioMenu = -1;
   int iPvUsuarioFuncao = -1;
   int iPvUsuarioAnt = -1;
-  int iPvEmpresaAnt = -1;
-  int iPvRevendaAnt = -1;
+  int iPvEmpresaAnt = 0;
+  int iPvRevendaAnt = 0;
   QString sPvNomeUnitAnt;
   // Web application of the last web menu found ("TrovDMSOficina"...); empty for the main one.
   QString sPvAplicacaoWeb;
+  std::optional<std::map<int, TGerLogLgpdContainer>> mapPvLogContainer;
+  // The user's web menus and the user, company and dealership they were loaded for.
+  std::unique_ptr<TListaMenus> pPvListaMenusTrovDMS;
+  // Menus of privilege "L" of the user, and the user, company and dealership they are of.
+  std::optional<QSet<int>> setPvMenuWeb;
+  int iPvUsuarioMenuWeb = -1;
+  int iPvEmpresaMenuWeb = -1;
+  int iPvRevendaMenuWeb = -1;
+  void CarregaMenusWeb(int iPfMenuPai);
+  // Gives the approval datasets their before-post handlers.
+  void LigaHandlersAprovacao();
+  // Starts the browser (the test's starter when set) with the arguments.
+  void Navega(const QString& sNavegador, const QStringList& lArgumentos);
   void AtualizaCacheMenu(bool bPorRevenda);
   void AtualizaCacheFuncao(int iUsuario);
   // The list of transaction types of the user (or of the user's group); empty: no restriction.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class QIODevice;
 class TAplicacao;
 class TdmConexao;
 class TdmGeral;
@@ -178,6 +179,90 @@ public:
   // The platform's class name of a field kind ("TIntegerField" ...).
   static QString NomeClasseCampo(TFieldType eTipo);
 
+  // ---- web API requests, remote logs and monitor trace
+  // One request to the suite's web API (PTipo "GET", "POST", "PUT" or "DELETE"), authenticated
+  // as the signed-in user with PAutenticaTrovDMS (the password as the application object holds
+  // it); traced, masked, in the SQL monitor when it is on. The answer goes into pResposta when
+  // given (the result is then empty). Raises EErroREST on transport and HTTP errors.
+  QString RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo, bool PAjustaCodificacao,
+                         bool PAutenticaTrovDMS, QIODevice* pResposta = nullptr);
+  // The answer without its enclosing double quotes, with the escaped line breaks made real.
+  static QString TrataRetornoTrovDMS(const QString& PRetorno);
+  // Posts an application-log entry to the web API; the answer is ignored, errors raise.
+  void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao, int PSeveridade,
+                        const QString& PDescricao);
+  // A line of the SQL monitor's trace (written to monitor.txt) while the monitor is on.
+  void RegistraMonitor(const QString& sPfRegistro);
+  bool MonitorAtivo() const;
+
+  // ---- e-mail
+  // Sends an HTML mail with the current dealership's settings (GER_REVENDA): by SMTP, or through
+  // the web API for an Office 365 dealership; pAnexo, when given, is attached. True when it was
+  // sent; a failure (settings, message or send) is told to the dealership's return user
+  // (USUARIO_RETORNO) by an internal message "Erro ao enviar e-mail" when that user is set.
+  bool EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
+                  const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
+                  const QString& pNomeConsultor);
+  // An HTML body: the content followed by the dealership's logo (GER_REVENDA.LOGOMARCA) inline.
+  QString RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const QString& pConteudo);
+  // Each word's first letter upper case, the rest lower case.
+  static QString CapitalizaNome(const QString& sNome);
+  // Key of the mail password's stored form (nullopt: the program's setting).
+  std::optional<QString> sPbChaveSenhaEmail;
+  // Pause of the sender before it connects, in ms.
+  int iPbEsperaEmail = 1000;
+
+  // ---- presence indicator, final consumer and tax-benefit codes
+  // indPres, final-consumer flag ("S"/"N") and free-zone flag of a contact; the outputs keep
+  // the caller's values where no rule sets them. A default indicator that is not a number
+  // raises std::invalid_argument; query failures raise EDatabaseError.
+  void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, const QString& PUFRevenda, int& PIndPres,
+                                QString& PConsFinal, bool& PEhZonaFrancaManaus);
+  bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato);
+  // The cBenef of a base reduction (CST 51, after the NT 2019.001 start date) or of a presumed
+  // credit, by the customer's category and UF, else by the NCM range; empty when none applies.
+  QString RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                   const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                   int PIndicadorPresenca);
+  QString RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                       const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                       int PIndicadorPresenca);
+  // The presumed credit from the effective rate of the CFOP (FAT_ALIQ_EFETIVA).
+  void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS, int PCodFiscal,
+                                 double& pAliqICMSEFetiva, double& pValCredPresumido);
+
+  // ---- invoice forms, series, numbers and duplicate check
+  // The form of an entry invoice ("E") or of the origin's invoices, -1 when none; sets
+  // bPbFormularioEhNFe and the series. A dealership without forms is told through the callback.
+  int BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem, TDBXCallback* cbPfMensagem);
+  QString BuscaSerieNota(int CodFormulario, TDBXCallback* cbPfMensagem);
+  // Takes the next invoice number of the form (PScan "S": the second numbering) for the current
+  // company and dealership: in the caller's transaction when one is open, else in one of its
+  // own; the counter row stays locked until that transaction ends.
+  int BuscaNumeroNF(int PCodFormulario, const QString& PScan);
+  // Whether a supplier with the same CPF/CNPJ as the typed one already has a finished entry
+  // invoice of that number and series, in any company or dealership.
+  bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada, const QString& pSerieNotaDigitada,
+                                             const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
+                                             QString& pSerieExistente, QString& pCodFornecNotaExistente,
+                                             QString& pEmpRevenda);
+
+  // ---- last purchase invoice and invoice tax adjustments
+  // The lines of the last purchase of a part ("P") or vehicle up to a date, following the
+  // transfers between dealerships back to the purchase (at most 50 steps); the first row in
+  // unit values.
+  TPacoteDados BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, const QString& PCodigoProduto,
+                                     const QString& PTipoProduto, const QDateTime& PDataEntSai);
+  // Rewrites the tax totals of an invoice header; the values are numbers written with a point.
+  // Raises EDatabaseError when a value is not a number or the update fails.
+  void AtualizaTotalOutros(const QString& PNrContato, const QString& PNrNota, const QString& PTransacao,
+                           const QString& PSerie, const QStringList& PValores);
+  TGeral01::TImpostosAjuste CalculaImpostoNFAjuste(const TGeral01::TEntradaAjuste& Entrada);
+  // The ICMS of a value by its tax code, with its split into base, exempt and other amounts.
+  double CalculaICMSFSEE(const QString& PArredonda, const QString& PBCReduz, double PValor, double PAliq_ICMS,
+                         int PCodtributacao, double& PValIsento, double& PValOutros, double& PValBase,
+                         double& PICMS_Reduzido, bool& PSubstituicao);
+
   // ---- state published through the client half
   bool AtendeLigacao = false;
   int DDDLigacaoTelefonica = 0;
@@ -198,11 +283,17 @@ protected:
   QString sPvDepartamentoPromocaoAnt;
   int iPvUsuarioFuncao = -1;
   QSet<int> setPvFuncoes; // index of the server's function cache
+  // Whether the dealership uses the share surcharge (set by RetornaIndPresEConsFinal).
+  bool bPvUsarPctAcrescPartilha = false;
 
 private:
   void CriaDataSets();
   // The after-open handler of that name (key marking), or the standard one.
   void InstalaAfterOpen(TSQLDataSet* sds, const QString& sHandler);
+  // The benefit code of the column by the customer's category and UF, else by the NCM range.
+  QString CodigoBeneficio(const QString& sColuna, int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                          const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                          int PIndicadorPresenca);
   // Runs one call of the general library after handing it the application and the connection
   // (the shared one unless pConexao); its failure is raised as the connection layer's error.
   void ChamaGeral01(const std::function<void(TGeral01&, TConexaoGeral01&)>& fChamada,

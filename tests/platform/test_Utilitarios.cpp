@@ -92,4 +92,18 @@ TEST(Utilitarios, CriptEhReversivelENaoGuardaOTexto)
     EXPECT_TRUE(c == u' ' || (c >= u'!' && c <= u'~'));
 }
 
+TEST(Utilitarios, CriptComChave)
+{
+  const QString textos[] = {"", "senha", "S3nh@ Forte!~", "çãõ ÁÉ", QString(200, u'x')};
+  for (const QString& s : textos) {
+    // Without a key, the plain transformation the suite reads.
+    EXPECT_EQ(Cript(s, QString()), Cript(s));
+    EXPECT_EQ(DeCript(Cript(s, "chave"), "chave"), s);
+    EXPECT_EQ(Cript(s, "chave").size(), s.size());
+  }
+  EXPECT_NE(Cript("senha", "chave"), Cript("senha"));
+  EXPECT_NE(Cript("senha", "chave"), Cript("senha", "outra"));
+  EXPECT_NE(DeCript(Cript("senha", "chave"), "outra"), "senha");
+}
+
 } // namespace

@@ -233,6 +233,238 @@ TEST_F(AtualizaNota, ChaveDeAcessoAusenteOuInvalida)
   EXPECT_TRUE(log.Linhas()[0].endsWith(u" NOK. Chave de acesso inválida."_qs));
 }
 
+// The document read into its model, for changes the reader would not let through.
+std::unique_ptr<TNotaFiscalEletronica> Modelo(const QString& sXML)
+{
+  auto pNota = std::make_unique<TNotaFiscalEletronica>();
+  QString sErro;
+  XMLParaNota(sXML, *pNota, sErro);
+  return pNota;
+}
+
+// The access key of the 4-product document with its number part made n.
+QString Chave4(int n) { return sChave4.left(25) + u"%1"_qs.arg(n, 9, 10, QChar(u'0')) + sChave4.mid(34); }
+
+TEST_F(AtualizaNota, CodigoFiscalForaDoDominioFalhaOItem)
+{
+  Nota(47649, sChave16);
+  Peca(1094, u"1094"_qs);
+  Item(47649, 1, 1094, u"6"_qs);
+  const QString sLinha = u"47649/E01 - "_qs + sChave16 + u" NOK. "_qs;
+  // Field changed on the first product (1094, CFOP 6401, origin 0, CST 10) and its line.
+  struct TCaso
+  {
+    const char* pCampo;
+    const char* pValor;
+    const char* pMensagem; // null: written
+  };
+  const TCaso aCasos[] = {
+      {"CFOP", "64O1", "CFOP inválido (64O1) no item 1 (1094)."},
+      {"CFOP", "640", "CFOP inválido (640) no item 1 (1094)."},
+      {"CFOP", "64011", "CFOP inválido (64011) no item 1 (1094)."},
+      {"orig", "A", "Origem inválido (A) no item 1 (1094)."},
+      {"orig", "10", "Origem inválido (10) no item 1 (1094)."},
+      {"CST", "1X", "CST inválido (1X) no item 1 (1094)."},
+      {"CST", "10A", "CST inválido (10A) no item 1 (1094)."},
+      {"CST", "102", nullptr}, // a CSOSN
+      {"CFOP", "5102", nullptr},
+  };
+  for (const TCaso& c : aCasos) {
+    SCOPED_TRACE(std::string(c.pCampo) + "=" + c.pValor);
+    Executa({u"update FAT_MOVIMENTO_ITEM set CFOP_NF_ENTRADA = null, ORIGEM_CST_NF_ENTRADA = null,"
+             " CST_NF_ENTRADA = null, N_ITEM_NF_ENTRADA = null"_qs,
+             u"update FAT_MOVIMENTO_CAPA set VAL_BASE_ICM_RETIDO = null"_qs});
+    auto pNota = Modelo(Documento(sDoc16));
+    TProduto& produto = *pNota->Produtos()->Items(0);
+    const QString sValor = QString::fromUtf8(c.pValor);
+    if (qstrcmp(c.pCampo, "CFOP") == 0)
+      produto.SetCFOP(sValor);
+    else if (qstrcmp(c.pCampo, "orig") == 0)
+      produto.Imposto()->ICMS()->Setorig(sValor);
+    else
+      produto.Imposto()->ICMS()->SetCST(sValor);
+    log.Limpa();
+    const bool bGravou = atualiza.AtualizaNota(*pNota);
+    if (c.pMensagem) {
+      EXPECT_FALSE(bGravou);
+      EXPECT_EQ(log.Linhas(), QStringList{sLinha + QString::fromUtf8(c.pMensagem)});
+      EXPECT_EQ(ItemGravado(47649, 1).mid(6), QStringList(4, QString()));
+      EXPECT_EQ(Capa(47649).at(0), QString());
+    } else {
+      EXPECT_TRUE(bGravou) << log.Linhas().join(u'\n').toStdString();
+      const QStringList lItem = ItemGravado(47649, 1);
+      EXPECT_EQ(lItem.at(6), u"1"_qs);
+      EXPECT_EQ(lItem.at(qstrcmp(c.pCampo, "CFOP") == 0 ? 7 : 9), sValor);
+    }
+  }
+}
+
+TEST_F(AtualizaNota, CodigoMaiorQueOCodigoDoEstoqueNaoEhEncontrado)
+{
+  // Product 1 (1094) in stock and in the invoice; product 2 with a code of 61 characters,
+  // product 3 with one of 28 that is in stock under the prefix VO (30 characters, the column's
+  // width): with LGE, VP or DV it would be longer than any stock code.
+  Nota(47649, sChave16);
+  Peca(1094, u"1094"_qs);
+  Item(47649, 1, 1094, u"6"_qs);
+  const QString sLongo = QString(61, u'7');
+  const QString sVinteOito = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ12"_qs;
+  Peca(2095, u"VO"_qs + sVinteOito);
+  Item(47649, 3, 2095, u"6"_qs);
+  auto pNota = Modelo(Documento(sDoc16));
+  pNota->Produtos()->Items(1)->SetcProd(sLongo);
+  pNota->Produtos()->Items(2)->SetcProd(sVinteOito);
+  ASSERT_TRUE(atualiza.AtualizaNota(*pNota)) << log.Linhas().join(u'\n').toStdString();
+  EXPECT_EQ(log.Linhas(), QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs});
+  EXPECT_EQ(ItemGravado(47649, 1).at(6), u"1"_qs);
+  EXPECT_EQ(ItemGravado(47649, 3).at(6), u"3"_qs);
+
+  // A code of 29 characters in stock but not in the invoice is not found: its line, and no
+  // error for the prefixes that would make it too long.
+  Executa({u"delete from FAT_MOVIMENTO_ITEM where ORDEM = 3"_qs,
+           u"update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = '%1' where ITEM_ESTOQUE = 2095"_qs.arg(sVinteOito + u'3')});
+  pNota->Produtos()->Items(2)->SetcProd(sVinteOito + u'3');
+  TOpcoesAtualizacao opcoes = atualiza.Opcoes();
+  atualiza.DefineOpcoes(opcoes);
+  log.Limpa();
+  EXPECT_FALSE(atualiza.AtualizaNota(*pNota));
+  EXPECT_EQ(log.Linhas(),
+            QStringList{u"47649/E01 - "_qs + sChave16 + u" Item não Encontrado na Nota ("_qs + sVinteOito + u"3)."_qs});
+  EXPECT_TRUE(lErros.isEmpty()) << lErros.join(u'\n').toStdString();
+}
+
+TEST_F(AtualizaNota, ConsultasGuardadasSoDuranteAExecucao)
+{
+  Nota16Completa();
+  ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  EXPECT_EQ(ItemGravado(47649, 1).at(5), u"40"_qs);
+
+  // Another margin and another stock code: a run that begins sees them.
+  Executa({u"update FAT_REF_NCM_COD_TRIB set PCT_MARGEM_LUCRO_NCM = 45 where COD_TRIBUTACAO_ORI = 60"_qs,
+           u"update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = 'LGE1018' where ITEM_ESTOQUE = 1018"_qs,
+           u"update FAT_MOVIMENTO_ITEM set N_ITEM_NF_ENTRADA = null"_qs});
+  atualiza.DefineOpcoes(atualiza.Opcoes());
+  ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  EXPECT_EQ(ItemGravado(47649, 1).at(5), u"45"_qs);
+  EXPECT_EQ(ItemGravado(47649, 2).at(6), u"2"_qs); // found under LGE
+  EXPECT_EQ(ItemGravado(47649, 16).at(5), u"45"_qs);
+}
+
+TEST_F(AtualizaNota, NotaQueFalhaNoMeioDaExecucaoNaoLevaAsOutras)
+{
+  // Three invoices of the 4-product document; the second is refused by the database.
+  for (const int n : {101, 102, 103}) {
+    Nota(n, Chave4(n));
+    for (const auto& [iOrdem, iItem, sQtd] : {std::tuple{1, 1095, u"12"_qs}, std::tuple{2, 1096, u"12"_qs},
+                                              std::tuple{3, 1097, u"12"_qs}, std::tuple{4, 1123, u"4"_qs}})
+      Item(n, iOrdem, iItem, sQtd);
+  }
+  for (const int iItem : {1095, 1096, 1097, 1123})
+    Peca(iItem, QString::number(iItem));
+  Executa({u"CREATE EXCEPTION E_NOTA 'nota bloqueada'"_qs,
+           u"CREATE TRIGGER TR_NOTA FOR FAT_MOVIMENTO_ITEM BEFORE UPDATE AS BEGIN"
+           " IF (NEW.NUMERO_NOTA_FISCAL = 102 AND NEW.ORDEM = 3) THEN EXCEPTION E_NOTA; END"_qs});
+  QList<bool> lResultados;
+  for (const int n : {101, 102, 103})
+    lResultados << atualiza.ProcessaXML(Documento(sDoc4, {{sChave4, Chave4(n)}}), false);
+  EXPECT_EQ(lResultados, (QList<bool>{true, false, true}));
+  ASSERT_EQ(log.Linhas().size(), 3);
+  EXPECT_EQ(log.Linhas()[0], u"101/E01 - "_qs + Chave4(101) + u" OK."_qs);
+  EXPECT_TRUE(log.Linhas()[1].startsWith(u"102/E01 - "_qs + Chave4(102) + u" NOK. Erro na atualização das notas: "_qs));
+  EXPECT_TRUE(log.Linhas()[1].contains(u"nota bloqueada"_qs));
+  EXPECT_EQ(log.Linhas()[2], u"103/E01 - "_qs + Chave4(103) + u" OK."_qs);
+  for (const int n : {101, 103}) {
+    EXPECT_EQ(Capa(n).at(3), u"61.63"_qs) << n;
+    EXPECT_EQ(ItemGravado(n, 4).at(6), u"4"_qs) << n;
+  }
+  EXPECT_EQ(Capa(102).at(3), QString());
+  EXPECT_EQ(ItemGravado(102, 1).at(6), QString());
+}
+
+TEST_F(AtualizaNota, TransacaoDaConexaoGravaOMesmo)
+{
+  // The general road (the connection's transaction, Qt's statements) writes what the
+  // Firebird client road writes.
+  Nota16Completa();
+  atualiza.Transacao().bClienteFirebird = false;
+  ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  EXPECT_FALSE(con.Conexao().EmTransacao());
+  QList<QStringList> lQt{Capa(47649)};
+  for (int iOrdem = 1; iOrdem <= 16; ++iOrdem)
+    lQt << ItemGravado(47649, iOrdem);
+  Executa({u"update FAT_MOVIMENTO_ITEM set VAL_BASE_ICM_RETIDO = null, VAL_ICMS_RETIDO = null,"
+           " BASE_ICMS_AUX_OUTROS = null, VALOR_ICMS_AUX_OUTROS = null, ALIQ_ICMS_AUX_OUTROS = null,"
+           " PCT_MARGEM_LUCRO_ITEM = null, N_ITEM_NF_ENTRADA = null, CFOP_NF_ENTRADA = null,"
+           " ORIGEM_CST_NF_ENTRADA = null, CST_NF_ENTRADA = null"_qs,
+           u"update FAT_MOVIMENTO_CAPA set VAL_BASE_ICM_RETIDO = null, VAL_ICMS_RETIDO = null,"
+           " BASE_ICMS_AUX_OUTROS = null, VALOR_ICMS_AUX_OUTROS = null"_qs});
+  atualiza.Transacao().bClienteFirebird = true;
+  atualiza.DefineOpcoes(atualiza.Opcoes());
+  ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  QList<QStringList> lFirebird{Capa(47649)};
+  for (int iOrdem = 1; iOrdem <= 16; ++iOrdem)
+    lFirebird << ItemGravado(47649, iOrdem);
+  EXPECT_EQ(lFirebird, lQt);
+  EXPECT_EQ(lQt[1].at(6), u"1"_qs);
+
+  // A refused statement rolls the invoice back on the general road too.
+  atualiza.Transacao().bClienteFirebird = false;
+  Executa({u"CREATE EXCEPTION E_TESTE 'item bloqueado'"_qs,
+           u"CREATE TRIGGER TR_TESTE FOR FAT_MOVIMENTO_CAPA BEFORE UPDATE AS BEGIN EXCEPTION E_TESTE; END"_qs});
+  log.Limpa();
+  EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  ASSERT_EQ(log.Linhas().size(), 1);
+  EXPECT_TRUE(log.Linhas()[0].contains(u"item bloqueado"_qs));
+  EXPECT_FALSE(con.Conexao().EmTransacao());
+}
+
+// A parts run without a transaction filter meets the vehicle invoices too: none of their
+// products is a part, and they are failures of their own, rolled back; a parts invoice whose
+// parts are unknown to stock is still done with its header.
+TEST_F(AtualizaNota, ExecucaoDePecasComNotasDeVeiculos)
+{
+  Nota16Completa();
+  // 201: vehicle invoice entered with its vehicle row; 202: entered without it, the document's
+  // products are cars by their NCM; 203: the same, the products carry the vehicle group.
+  for (const int n : {201, 202, 203})
+    Nota(n, Chave4(n), u"E02"_qs);
+  Executa({u"insert into FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+           " TIPO_TRANSACAO, CONTADOR, ORDEM, VEICULO, CHASSI) values (1, 1, 201, '1', 'E02', 1, 1, 501, 'CH1')"_qs});
+  // 204: a parts invoice whose parts the stock does not know.
+  Nota(204, Chave4(204));
+  Item(204, 1, 9999, u"12"_qs);
+
+  const auto Veiculos = [](int n) {
+    auto pNota = Modelo(Documento(sDoc4, {{sChave4, Chave4(n)}}));
+    for (int i = 0; i < pNota->Produtos()->Count(); ++i) {
+      TProduto& produto = *pNota->Produtos()->Items(i);
+      produto.SetcProd(u"MDV%1"_qs.arg(i));
+      if (n == 202)
+        produto.SetNCM(u"87032310"_qs);
+      if (n == 203)
+        produto.veicProd()->Setchassi(u"9BWDEMO00T000000%1"_qs.arg(i));
+    }
+    return pNota;
+  };
+  QList<bool> lResultados{atualiza.ProcessaXML(Documento(sDoc16), false)};
+  for (const int n : {201, 202, 203})
+    lResultados << atualiza.AtualizaNota(*Veiculos(n));
+  auto pPecas = Modelo(Documento(sDoc4, {{sChave4, Chave4(204)}}));
+  for (int i = 0; i < pPecas->Produtos()->Count(); ++i)
+    pPecas->Produtos()->Items(i)->SetcProd(u"ACS-%1"_qs.arg(i));
+  lResultados << atualiza.AtualizaNota(*pPecas);
+  EXPECT_EQ(lResultados, (QList<bool>{true, false, false, false, true}));
+  EXPECT_EQ(
+      log.Linhas(),
+      (QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs, u"201/E02 - "_qs + Chave4(201) + sMsgNotaDeVeiculos,
+                   u"202/E02 - "_qs + Chave4(202) + sMsgNotaDeVeiculos,
+                   u"203/E02 - "_qs + Chave4(203) + sMsgNotaDeVeiculos, u"204/E01 - "_qs + Chave4(204) + u" OK."_qs}));
+  for (const int n : {201, 202, 203})
+    EXPECT_EQ(Capa(n), QStringList(4, QString())) << n;
+  EXPECT_EQ(Capa(204).at(3), u"61.63"_qs);
+  EXPECT_EQ(Capa(47649).at(0), u"467.99"_qs);
+}
+
 // ---- vehicles
 
 class AtualizaVeiculo : public AtualizaBase

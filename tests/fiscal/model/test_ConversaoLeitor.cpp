@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 TEST(ConversaoLeitor, Numeros)
 {
@@ -48,5 +50,55 @@ TEST(ConversaoLeitor, DatasInteiras)
   EXPECT_TRUE(LeData(u"").isNull());
   EXPECT_TRUE(LeData(u"2024-03-15T10:00:00").isNull());
   EXPECT_TRUE(LeData(u"2024-13-01").isNull());
+}
+
+// What the layouts of the older documents write, and a date as a stored copy may carry it.
+TEST(ConversaoLeitor, HoraSemMinutosHoraSozinhaEDataComBrancos)
+{
+  const std::pair<const char*, QDateTime> DatasHoras[] = {
+      {"2016-03-10T14", QDateTime(QDate(2016, 3, 10), QTime(14, 0))},
+      {"2016-03-10T14-03:00", QDateTime(QDate(2016, 3, 10), QTime(14, 0))},
+      {"2016-03-10T14:25:30.250-03:00", QDateTime(QDate(2016, 3, 10), QTime(14, 25, 30, 250))},
+      {"2016-03-10   ", QDateTime(QDate(2016, 3, 10), QTime(0, 0))},
+      {"14:25:30", QDateTime(QDate(1899, 12, 30), QTime(14, 25, 30))},
+      {"14:25", QDateTime(QDate(1899, 12, 30), QTime(14, 25))},
+      {"2016-03-10T14:", QDateTime()},
+      {"2016-03-10T99", QDateTime()},
+      {"14", QDateTime()},
+  };
+  for (const auto& [sTexto, dhEsperado] : DatasHoras) {
+    const QDateTime dhLido = LeDataHora(QString::fromLatin1(sTexto));
+    EXPECT_EQ(dhLido.isValid(), dhEsperado.isValid()) << sTexto;
+    if (dhEsperado.isValid()) {
+      EXPECT_EQ(dhLido.date(), dhEsperado.date()) << sTexto;
+      EXPECT_EQ(dhLido.time(), dhEsperado.time()) << sTexto;
+    }
+  }
+  EXPECT_EQ(LeData(u"2016-03-10  ").date(), QDate(2016, 3, 10));
+  EXPECT_EQ(LeData(u"2016-03-10\t").date(), QDate(2016, 3, 10));
+  EXPECT_TRUE(LeData(u"2016-03-10 x").isNull());
+}
+
+// A date-time is the one written, whatever the machine's time zone: midnight of the start of
+// Brazilian summer time in 2018 does not exist in that zone, and is read all the same.
+TEST(ConversaoLeitor, DatasSemFusoDaMaquina)
+{
+  const QByteArray baFusoAntes = qgetenv("TZ");
+  const bool bTinhaFuso = qEnvironmentVariableIsSet("TZ");
+  qputenv("TZ", "America/Sao_Paulo");
+  tzset();
+  const QDateTime dhLido = LeDataHora(u"2018-11-04T00:30:00-02:00");
+  const QDateTime dhData = LeData(u"2018-11-04");
+  if (bTinhaFuso)
+    qputenv("TZ", baFusoAntes);
+  else
+    qunsetenv("TZ");
+  tzset();
+  ASSERT_TRUE(dhLido.isValid());
+  EXPECT_EQ(dhLido.date(), QDate(2018, 11, 4));
+  EXPECT_EQ(dhLido.time(), QTime(0, 30));
+  ASSERT_TRUE(dhData.isValid());
+  EXPECT_EQ(dhData.date(), QDate(2018, 11, 4));
+  EXPECT_EQ(dhData.time(), QTime(0, 0));
 }
 } // namespace

@@ -208,7 +208,11 @@ struct TCasoIde
 TEST(LeitorNFe400, CodigosDaIdentificacao)
 {
   const TCasoIde Casos[] = {
-      {"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>", false, [](const TIde& i) { return i.tpEmis() == feNormal; }},
+      {"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>", false,
+       [](const TIde& i) { return i.tpEmis() == feContingenciaNFCE; }},
+      {"<tpEmis>1</tpEmis>", "<tpEmis>5</tpEmis>", false,
+       [](const TIde& i) { return i.tpEmis() == feContingenciaFSDA; }},
+      {"<tpEmis>1</tpEmis>", "<tpEmis>8</tpEmis>", false, [](const TIde& i) { return i.tpEmis() == feNormal; }},
       {"<tpEmis>1</tpEmis>", "<tpEmis>6</tpEmis>", false, [](const TIde& i) { return i.tpEmis() == feSVCAN; }},
       {"<tpEmis>1</tpEmis>", "<tpEmis>4</tpEmis>", false, [](const TIde& i) { return i.tpEmis() == feDPEC; }},
       {"<finNFe>1</finNFe>", "<finNFe>4</finNFe>", false,

@@ -187,7 +187,6 @@ TEST(ItensNFe400, DadosDoProduto)
     std::function<bool(const TProduto&)> Confere;
   } Casos[] = {
       {"<qCom>1.0000</qCom>", "<qCom>10.5000</qCom>", [](const TProduto& p) { return p.qCom() == 10.5; }},
-      {"<vProd>150.00</vProd>", "<vProd>10,50</vProd>", [](const TProduto& p) { return p.vProd() == 0; }},
       {"<NCM>87089990</NCM>", "<NCM>8708.99.90</NCM>", [](const TProduto& p) { return p.NCM() == "8708.99."; }},
       {"<vUnTrib>150.00</vUnTrib>", "<vUnTrib>150.00</vUnTrib><indTot>0</indTot>",
        [](const TProduto& p) { return p.indTot() == 0; }},
@@ -243,9 +242,87 @@ TEST(ItensNFe400, DeclaracaoDeImportacaoCreditoECombustivel)
   EXPECT_TRUE(Item->descANP().isEmpty()) << "not read";
 }
 
-TEST(ItensNFe400, DeclaracaoSemAdicaoFalhaODocumento)
+TEST(ItensNFe400, DeclaracaoSemAdicaoLidaSemAdicao)
 {
-  EXPECT_TRUE(FalhaAoLer(ItemCom("<DI><nDI>1</nDI><dDI>2024-03-15</dDI></DI>", "")));
+  const TProduto Item = ItemLido("<DI><nDI>1</nDI><dDI>2024-03-15</dDI><cExportador>EXP</cExportador></DI>", "");
+  EXPECT_EQ(Item.DI()->nDI(), "1");
+  EXPECT_EQ(Item.DI()->dDI().date(), QDate(2024, 3, 15));
+  EXPECT_EQ(Item.DI()->cExportador(), "EXP");
+  EXPECT_EQ(Item.DI()->nAdicao(), 0);
+  EXPECT_EQ(Item.DI()->nSeqAdic(), 0);
+  EXPECT_TRUE(Item.DI()->cFabricante().isEmpty());
+  EXPECT_DOUBLE_EQ(Item.DI()->vDescDI(), 0);
+}
+
+// A decimal value that the layout does not allow makes the document unreadable, with the
+// element named; it is never read as 0.
+TEST(ItensNFe400, ValorForaDoLayoutFalhaODocumento)
+{
+  const struct
+  {
+    const char* sDe;
+    const char* sPara;
+    const char* sElemento;
+  } Casos[] = {
+      {"<vProd>150.00</vProd>", "<vProd>10,50</vProd>", "det[1]/prod/vProd"},
+      {"<vProd>150.00</vProd>", "<vProd>abc</vProd>", "det[1]/prod/vProd"},
+      {"<vProd>150.00</vProd>", "<vProd>NaN</vProd>", "det[1]/prod/vProd"},
+      {"<vProd>150.00</vProd>", "<vProd>1e3</vProd>", "det[1]/prod/vProd"},
+      {"<vProd>150.00</vProd>", "<vProd>-150.00</vProd>", "det[1]/prod/vProd"},
+      {"<vProd>150.00</vProd>", "<vProd>+150.00</vProd>", "det[1]/prod/vProd"},
+      {"<vProd>150.00</vProd>", "<vProd>.50</vProd>", "det[1]/prod/vProd"},
+      {"<vProd>150.00</vProd>", "<vProd>150.</vProd>", "det[1]/prod/vProd"},
+      {"<vProd>150.00</vProd>", "<vProd>1 50</vProd>", "det[1]/prod/vProd"},
+      // Fourteen integer digits where the layout writes thirteen; the value that overflowed.
+      {"<vProd>150.00</vProd>", "<vProd>92233720368547.58</vProd>", "det[1]/prod/vProd"},
+      {"<vProd>150.00</vProd>", "<vProd>92233720368547758.08</vProd>", "det[1]/prod/vProd"},
+      // A rate has three integer digits, a quantity eleven.
+      {"<pICMS>18.00</pICMS>", "<pICMS>1234.00</pICMS>", "det[1]/imposto/ICMS/ICMS00/pICMS"},
+      {"<qCom>1.0000</qCom>", "<qCom>123456789012.0000</qCom>", "det[1]/prod/qCom"},
+      {"<vICMS>18.00</vICMS>", "<vICMS>9.2e16</vICMS>", "det[1]/imposto/ICMS/ICMS00/vICMS"},
+  };
+  for (const auto& Caso : Casos) {
+    TPartesNFe Partes;
+    Partes.sDet = ItemCom("", "<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>150.00</vBC>"
+                              "<pICMS>18.00</pICMS><vICMS>18.00</vICMS></ICMS00></ICMS>")
+                      .replace(Caso.sDe, Caso.sPara);
+    TNotaFiscalEletronica Nota;
+    QString sErro;
+    EXPECT_TRUE(XMLParaNota(Partes.NfeProc(), Nota, sErro)) << Caso.sPara;
+    EXPECT_EQ(sErro, QString("Erro ao montar Nota: valor inválido em nfeProc/NFe/infNFe/") + Caso.sElemento)
+        << Caso.sPara;
+    EXPECT_TRUE(Nota.Produtos()->isEmpty()) << Caso.sPara;
+  }
+  // In the totals as well.
+  TPartesNFe Partes;
+  Partes.sDepoisDet.replace("<vICMS>18.00</vICMS>", "<vICMS>-18.00</vICMS>");
+  TNotaFiscalEletronica Nota;
+  QString sErro;
+  EXPECT_TRUE(XMLParaNota(Partes.NfeProc(), Nota, sErro));
+  EXPECT_EQ(sErro, "Erro ao montar Nota: valor inválido em nfeProc/NFe/infNFe/total/ICMSTot/vICMS");
+}
+
+TEST(ItensNFe400, ValoresQueOLayoutAdmite)
+{
+  const std::pair<const char*, double> Casos[] = {
+      {"9999999999999.99", 9999999999999.99},
+      {"0000150.00", 150},
+      {" 150.00 ", 150},
+      {"150", 150},
+      {"0.5", 0.5},
+      {"150.12345", 150.12345},
+      {"", 0},
+      {"0", 0},
+  };
+  for (const auto& [sValor, dEsperado] : Casos) {
+    QString sItem = ItemCom("", "");
+    sItem.replace("<vProd>150.00</vProd>", QString("<vProd>%1</vProd>").arg(sValor));
+    EXPECT_DOUBLE_EQ(LeItens(sItem)->Produtos()->First()->vProd(), dEsperado) << sValor;
+  }
+  // The unit value has eleven integer digits and ten decimals.
+  QString sItem = ItemCom("", "");
+  sItem.replace("<vUnCom>150.00</vUnCom>", "<vUnCom>99999999999.1234567891</vUnCom>");
+  EXPECT_DOUBLE_EQ(LeItens(sItem)->Produtos()->First()->vUnCom(), 99999999999.1234567891);
 }
 
 TEST(ItensNFe400, Veiculo)

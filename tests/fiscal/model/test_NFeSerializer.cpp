@@ -1,11 +1,13 @@
 // XMLToNota / XMLParaNota: choice of the layout reader, failures, the key after every read and
 // the NT2016-001.csv table.
+#include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "tests/fiscal/model/DocumentosTeste.h"
 #include "tests/fiscal/model/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -130,6 +132,62 @@ TEST(Serializador, ChaveCalculadaQuandoODocumentoNaoTraz)
   LeSemErro(sXml, Nota);
   EXPECT_EQ(Nota.ChaveDeAcesso(), "35240312345678000195550010000000421123456789");
   EXPECT_EQ(Nota.Identificacao()->cDV(), 9);
+}
+
+// An nfeProc holds one invoice: one with two would be read as the first, the second lost.
+TEST(Serializador, NfeProcComDuasNFeRecusado)
+{
+  const TPartesNFe Partes;
+  QString sDuas = Partes.NfeProc();
+  sDuas.replace("</NFe>", "</NFe>" + Partes.NFe());
+  TNotaFiscalEletronica Nota;
+  QString sErro;
+  EXPECT_TRUE(XMLParaNota(sDuas, Nota, sErro));
+  EXPECT_EQ(sErro, "Erro ao montar Nota");
+}
+
+// The emission form is the key's 35th digit: contingency forms 5 and 9 are kept for it.
+TEST(Serializador, ChaveCalculadaComAFormaDeEmissao)
+{
+  for (const char* sForma : {"5", "9", "2"}) {
+    TPartesNFe Partes;
+    Partes.sIde.replace("<tpEmis>1</tpEmis>", QString("<tpEmis>%1</tpEmis>").arg(sForma));
+    QString sXml = Partes.NfeProc();
+    sXml.replace(QRegularExpression("Id=\"NFe\\d+\""), "");
+    TNotaFiscalEletronica Nota;
+    LeSemErro(sXml, Nota);
+    const QString sChave = Nota.ChaveDeAcesso();
+    ASSERT_EQ(sChave.size(), 44) << sForma;
+    EXPECT_EQ(sChave.mid(34, 1), sForma);
+    QString sDigito;
+    ASSERT_TRUE(CalculaDigitoModulo11(sChave.left(43), 9, false, sDigito));
+    EXPECT_EQ(sChave.right(1), sDigito) << sForma;
+  }
+}
+
+// The text and its UTF-8 bytes give the same document.
+TEST(Serializador, TextoEBytesDaoAMesmaNota)
+{
+  const QDir Pasta(ArquivoFixture("samples/nfe-4.00"));
+  for (const QString& sNome : Pasta.entryList({"*.xml"}, QDir::Files, QDir::Name)) {
+    QFile Arquivo(Pasta.filePath(sNome));
+    ASSERT_TRUE(Arquivo.open(QIODevice::ReadOnly));
+    const QByteArray baXml = Arquivo.readAll();
+    TNotaFiscalEletronica PeloTexto, PelosBytes;
+    QString sErroTexto, sErroBytes;
+    EXPECT_EQ(XMLParaNota(QString::fromUtf8(baXml), PeloTexto, sErroTexto),
+              XMLParaNotaUtf8(baXml, PelosBytes, sErroBytes));
+    EXPECT_EQ(sErroTexto, sErroBytes) << sNome.toStdString();
+    EXPECT_EQ(PeloTexto.ChaveDeAcesso(), PelosBytes.ChaveDeAcesso()) << sNome.toStdString();
+    EXPECT_EQ(PeloTexto.Emitente()->xNome(), PelosBytes.Emitente()->xNome()) << sNome.toStdString();
+    ASSERT_EQ(PeloTexto.Produtos()->Count(), PelosBytes.Produtos()->Count()) << sNome.toStdString();
+    for (int i = 0; i < PeloTexto.Produtos()->Count(); ++i) {
+      EXPECT_EQ(PeloTexto.Produtos()->Items(i)->xProd(), PelosBytes.Produtos()->Items(i)->xProd());
+      EXPECT_DOUBLE_EQ(PeloTexto.Produtos()->Items(i)->Imposto()->ICMS()->vICMS(),
+                       PelosBytes.Produtos()->Items(i)->Imposto()->ICMS()->vICMS());
+    }
+    EXPECT_DOUBLE_EQ(PeloTexto.TotalICMS()->vNF(), PelosBytes.TotalICMS()->vNF());
+  }
 }
 
 TEST(Serializador, TabelaNT2016001)

@@ -141,7 +141,7 @@ TEST(LeitorNFe200, IdentificacaoDoLeiaute)
       .replace("<verProc>1.0</verProc>", "<verProc>1.0</verProc><dhCont>2010-05-03T10:00:00</dhCont><xJust>X</xJust>");
   const auto Nota = LeNota(Doc.NfeProc());
   const TIde* Ide = Nota->Identificacao();
-  EXPECT_EQ(Ide->tpEmis(), feNormal);
+  EXPECT_EQ(Ide->tpEmis(), feContingenciaFSDA);
   EXPECT_EQ(Ide->finNFe(), fnAjuste);
   EXPECT_EQ(Ide->indPag(), fpOutros);
   EXPECT_EQ(Ide->tpNF(), tnEntrada);
@@ -243,6 +243,18 @@ TEST(LeitorNFe200, ProdutoVeiculoEIPI)
   EXPECT_DOUBLE_EQ(P->Imposto()->IPI()->vIPI(), 10);
   EXPECT_DOUBLE_EQ(P->Imposto()->PisST()->vPIS(), 0.02);
   EXPECT_TRUE(P->CEST().isEmpty());
+}
+
+TEST(LeitorNFe200, DeclaracaoSemAdicao)
+{
+  const auto Nota =
+      LeItens(ItemTeste("A", "", "<DI><nDI>7</nDI><dDI>2010-05-01</dDI></DI>") + ItemTeste("B", "", {}, 2));
+  ASSERT_EQ(Nota->Produtos()->Count(), 2);
+  const TDI* DI = Nota->Produtos()->First()->DI();
+  EXPECT_EQ(DI->nDI(), "7");
+  EXPECT_EQ(DI->dDI(), DataHora(2010, 5, 1));
+  EXPECT_EQ(DI->nAdicao(), 0);
+  EXPECT_EQ(DI->nSeqAdic(), 0);
 }
 
 // ---- totals, transport, billing, additional information ----

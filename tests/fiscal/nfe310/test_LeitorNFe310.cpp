@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LeitorNFe310, AmostrasComDetalhesDoLeiaute)
 {
   const auto Sda = LeNota(TextoAmostra("samples/nfe-3.10/mod55-nfe_4_fsda.xml"));
-  // FS-DA (5) has no value of its own: the issuing form stays as created.
-  EXPECT_EQ(Sda->Identificacao()->tpEmis(), feNormal);
+  // FS-DA (5) is kept, so the key computed for such a document carries that form.
+  EXPECT_EQ(Sda->Identificacao()->tpEmis(), feContingenciaFSDA);
   EXPECT_EQ(Sda->Identificacao()->indPag(), fpAPrazo);
   EXPECT_EQ(Sda->Titulos()->First()->nDup(), "992346");
   EXPECT_EQ(Sda->Titulos()->First()->dVenc(), DataHora(2015, 4, 24));
@@ -169,7 +169,8 @@ TEST(LeitorNFe310, ConversoesECodigosDaIdentificacao)
        }},
       {"<verProc>1.0</verProc>", "<verProc>1.0</verProc><dhCont>2016-03-10</dhCont>",
        [](const TIde& I) { EXPECT_EQ(I.dhCont(), DataHora(2016, 3, 10)); }},
-      {"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>", [](const TIde& I) { EXPECT_EQ(I.tpEmis(), feNormal); }},
+      {"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>", [](const TIde& I) { EXPECT_EQ(I.tpEmis(), feContingenciaNFCE); }},
+      {"<tpEmis>1</tpEmis>", "<tpEmis>5</tpEmis>", [](const TIde& I) { EXPECT_EQ(I.tpEmis(), feContingenciaFSDA); }},
       {"<tpEmis>1</tpEmis>", "<tpEmis>7</tpEmis>", [](const TIde& I) { EXPECT_EQ(I.tpEmis(), feSVCRS); }},
       {"<finNFe>1</finNFe>", "<finNFe>4</finNFe>", [](const TIde& I) { EXPECT_EQ(I.finNFe(), fnDevolucaoRetorno); }},
       {"<finNFe>1</finNFe>", "<finNFe>3</finNFe>", [](const TIde& I) { EXPECT_EQ(I.finNFe(), fnAjuste); }},

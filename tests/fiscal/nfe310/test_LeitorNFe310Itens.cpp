@@ -107,12 +107,12 @@ TEST(LeitorNFe310Itens, PrimeiraDeclaracaoDeImportacaoEPrimeiraAdicao)
   EXPECT_DOUBLE_EQ(DI.vDescDI(), 1.25);
   EXPECT_TRUE(DI.tpViaTransp().isEmpty()) << "not read";
 
-  // A declaration without addition fails the document; the items read before it stay.
-  QString sErro;
-  const auto Nota = LeItens(ItemTeste("A", {}) + ItemTeste("B", {}, "<DI><nDI>1</nDI></DI>", 2), &sErro);
-  EXPECT_EQ(sErro, "Erro ao montar Nota");
-  ASSERT_EQ(Nota->Produtos()->Count(), 1);
-  EXPECT_EQ(Nota->Produtos()->First()->cProd(), "A");
+  // A declaration without addition is read without one; the document is read whole.
+  const auto Nota = LeItens(ItemTeste("A", {}) + ItemTeste("B", {}, "<DI><nDI>1</nDI></DI>", 2));
+  ASSERT_EQ(Nota->Produtos()->Count(), 2);
+  EXPECT_EQ(Nota->Produtos()->Items(1)->DI()->nDI(), "1");
+  EXPECT_EQ(Nota->Produtos()->Items(1)->DI()->nAdicao(), 0);
+  EXPECT_TRUE(Nota->Produtos()->Items(1)->DI()->cFabricante().isEmpty());
 }
 
 TEST(LeitorNFe310Itens, CombustivelETextoAdicional)

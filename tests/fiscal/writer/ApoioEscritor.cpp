@@ -16,11 +16,6 @@ QString TextoDoNo(const pugi::xml_node& No)
   return QString::fromStdString(Saida.str());
 }
 
-pugi::xml_node Procura(const pugi::xml_node& Raiz, const char* sNome)
-{
-  return Raiz.find_node([sNome](const pugi::xml_node& No) { return std::strcmp(No.name(), sNome) == 0; });
-}
-
 const char* sAssinatura =
     "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
     "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
@@ -44,26 +39,13 @@ TEscrita Escreve(TNotaFiscalEletronica& Nota)
   return Escrita;
 }
 
-QString DocumentoParaEsquema(const QString& sXmlEscrito, const QString& sTextoCompleto)
+QString DocumentoParaEsquema(const QString& sXmlEscrito)
 {
   pugi::xml_document Doc;
   if (!Doc.load_string(sXmlEscrito.toUtf8().constData()))
     return sXmlEscrito;
   pugi::xml_node NFe = Doc.document_element();
-  pugi::xml_node Inf = NFe.child("infNFe");
-  if (!Inf.child("total")) {
-    pugi::xml_document Completo;
-    if (!sTextoCompleto.isEmpty())
-      Completo.load_string(sTextoCompleto.toUtf8().constData());
-    else
-      Completo.load_string(("<infNFe>" + GruposFinaisMinimos() + "</infNFe>").toUtf8().constData());
-    const pugi::xml_node InfCompleto = Procura(Completo, "infNFe");
-    pugi::xml_node Ultimo;
-    for (pugi::xml_node Det = InfCompleto.child("det"); Det; Det = Det.next_sibling("det"))
-      Ultimo = Det;
-    for (pugi::xml_node No = Ultimo ? Ultimo.next_sibling() : InfCompleto.first_child(); No; No = No.next_sibling())
-      Inf.append_copy(No);
-  }
+  const pugi::xml_node Inf = NFe.child("infNFe");
   if (!NFe.child("Signature")) {
     pugi::xml_document Assinatura;
     QString sTexto = QString::fromLatin1(sAssinatura);
@@ -72,17 +54,6 @@ QString DocumentoParaEsquema(const QString& sXmlEscrito, const QString& sTextoCo
     NFe.append_copy(Assinatura.document_element());
   }
   return TextoDoNo(NFe);
-}
-
-QString GruposFinaisMinimos()
-{
-  return QStringLiteral(
-      "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP>"
-      "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>0.00</vProd>"
-      "<vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI>"
-      "<vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>0.00</vNF>"
-      "</ICMSTot></total><transp><modFrete>9</modFrete></transp><pag><detPag><tPag>90</tPag><vPag>0.00</vPag>"
-      "</detPag></pag>");
 }
 
 QString ErrosEsquemaNFe(const QString& sDocumento, bool bReforma)
@@ -199,4 +170,17 @@ void PreencheNotaMinima(TNotaFiscalEletronica& Nota)
   Imposto->Cofins()->SetvBC(100);
   Imposto->Cofins()->SetpCOFINS(7.6);
   Imposto->Cofins()->SetvCOFINS(7.6);
+
+  TTotalICMS* Total = Nota.TotalICMS();
+  Total->SetvBC(100);
+  Total->SetvICMS(18);
+  Total->SetvProd(100);
+  Total->SetvPIS(1.65);
+  Total->SetvCOFINS(7.6);
+  Total->SetvNF(100);
+  TRespTec* Responsavel = Nota.RespTecnico();
+  Responsavel->SetCNPJ(QStringLiteral("11222333000181"));
+  Responsavel->SetXContato(QStringLiteral("SUPORTE"));
+  Responsavel->SetEmail(QStringLiteral("suporte@exemplo.com.br"));
+  Responsavel->SetFone(QStringLiteral("1133335555"));
 }

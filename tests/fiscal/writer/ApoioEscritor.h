@@ -21,14 +21,8 @@ struct TEscrita
 // Writes the model with a serializer whose clock is RelogioTeste (writers registered).
 TEscrita Escreve(TNotaFiscalEletronica& Nota);
 
-// The written NFe as the schema wants a whole document: the groups after the items that the
-// writer does not write yet (totals, transport, payment ...) are taken from sTextoCompleto when
-// given, and a placeholder ds:Signature closes the NFe.
-QString DocumentoParaEsquema(const QString& sXmlEscrito, const QString& sTextoCompleto = QString());
-
-// The groups after the items of a minimal document (totals, transport, payment), for models built
-// by the tests.
-QString GruposFinaisMinimos();
+// The written NFe as the schema wants a signed document: a placeholder ds:Signature closes it.
+QString DocumentoParaEsquema(const QString& sXmlEscrito);
 
 // The schema's complaints about the written NFe (DocumentoParaEsquema), empty when valid;
 // bReforma chooses the schema of the consumption-tax reform.
@@ -52,5 +46,5 @@ private:
 };
 
 // A model that writes a small valid 4.00 document: issuer in SP (CRT 3), recipient company in SP,
-// one item of ICMS00, PIS and COFINS 01.
+// one item of ICMS00, PIS and COFINS 01, totals of that item, a technical person responsible.
 void PreencheNotaMinima(TNotaFiscalEletronica& Nota);

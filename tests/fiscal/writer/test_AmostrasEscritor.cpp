@@ -1,11 +1,14 @@
-// Documents written from the models read off the public 4.00 samples are valid against the
-// published schema, apart from the empty elements that the writer writes whatever the model holds.
+// The public 4.00 samples through the reader and the writer and back: the two written documents
+// are equal, the two models equal but for the fields that do not come back by design, and the
+// written document is valid against the published schema apart from the empty elements that the
+// writer writes whatever the model holds.
+#include "tests/fiscal/model/ImpressaoQt.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
+#include "tests/fiscal/writer/IdaEVoltaAmostras.h"
 
 #include "tests/support/BancoTeste.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -15,39 +18,9 @@
 
 namespace {
 
-QString TextoAmostra(const QString& sArquivo)
-{
-  QFile Arquivo(sArquivo);
-  EXPECT_TRUE(Arquivo.open(QIODevice::ReadOnly)) << sArquivo.toStdString();
-  return QString::fromUtf8(Arquivo.readAll());
-}
-
 pugi::xml_node InfNFe(const pugi::xml_document& Doc)
 {
   return Doc.find_node([](const pugi::xml_node& No) { return std::strcmp(No.name(), "infNFe") == 0; });
-}
-
-// The values that the 4.00 reader does not carry into the model (presence and final-consumer
-// indicators, the zone of the dates, the DI's transport way and AFRMM), taken from the sample.
-void CompletaModelo(const QString& sTexto, TNotaFiscalEletronica& Nota)
-{
-  pugi::xml_document Doc;
-  ASSERT_TRUE(Doc.load_string(sTexto.toUtf8().constData()));
-  const pugi::xml_node Inf = InfNFe(Doc);
-  const pugi::xml_node Ide = Inf.child("ide");
-  Nota.Identificacao()->SetindFinal(QString::fromUtf8(Ide.child_value("indFinal")));
-  Nota.Identificacao()->SetindPres(QString::fromUtf8(Ide.child_value("indPres")));
-  const QString sEmissao = QString::fromUtf8(Ide.child_value("dhEmi"));
-  Nota.SetTimeZone(sEmissao.mid(19, 3).toInt());
-  int i = 0;
-  for (pugi::xml_node Det = Inf.child("det"); Det; Det = Det.next_sibling("det"), ++i) {
-    const pugi::xml_node DI = Det.child("prod").child("DI");
-    if (!DI)
-      continue;
-    TDI* Destino = Nota.Produtos()->Items(i)->DI();
-    Destino->SettpViaTransp(QString::fromUtf8(DI.child_value("tpViaTransp")));
-    Destino->SetvAFRMM(QString::fromUtf8(DI.child_value("vAFRMM")).toDouble());
-  }
 }
 
 // The tag of the group chosen inside each item's tax of that name ("ICMS40", "PISNT" ...).
@@ -76,33 +49,65 @@ QSet<QString> ElementosInvalidos(const QString& sErros)
   return Elementos;
 }
 
-// The writer writes fone of each address and the emitter's xFant whatever the model holds, and
-// cPais as a number: a sample without them gives empty elements (and cPais 0) that the schema
-// refuses.
+// Fields of every 4.00 document that do not come back.
+const std::vector<TCampoDeIda> CamposDeIda = {
+    {"Nota\\.Protocolo\\..*", "the written NFe carries no authorisation protocol"},
+    {"Nota\\.Identificacao\\.tpImp", "tpImp follows the model of document (1, or 4 for 65 and 59)"},
+    {"Nota\\.Identificacao\\.(dhCont|xJust)", "a contingency gets the time of writing and the fixed justification"},
+    {"Nota\\.Titulos\\[\\d+\\]\\.nDup", "the writer numbers the instalments 001, 002 ..."},
+    {"Nota\\.Frete\\.(esp|marca)", "the writer cleans the volume texts (accents, symbols)"},
+};
+
+// The instalments are written only for a payment by cheque, trade bill or boleto (and never in
+// an NFC-e): a sample that pays otherwise loses them.
+const TCampoDeIda SemFatura = {"Nota\\.Titulos\\[\\d+\\]\\..*", "instalments without a payment by bill"};
+// Homologation: the recipient's name is the fixed homologation text, a CPF holder's CNPJ is the
+// test CNPJ.
+const TCampoDeIda DestinatarioHomologacao = {"Nota\\.Destinatario\\.(xNome|CNPJCPF|TipoPessoa|IE)",
+                                             "the recipient of the homologation environment"};
+
+// The writer writes fone of each address, the emitter's xFant and the technical person
+// responsible whatever the model holds, and cPais as a number: a sample without them gives
+// empty elements (and cPais 0) that the schema refuses. Samples whose model loses fields by
+// design name them too.
 struct TAmostra
 {
   const char* sArquivo;
   QSet<QString> Invalidos;
+  std::vector<TCampoDeIda> CamposDeIda = {};
+  // A part of the first written text that the second does not have, by design.
+  TCampoDeIda TextoDeIda = {nullptr, nullptr};
 };
 
+// A sample without a technical person responsible gets an empty infRespTec.
+#define SEM_RESPONSAVEL QStringLiteral("xContato"), QStringLiteral("email"), QStringLiteral("fone")
+
+const TCampoDeIda TaxaCreditoSN = {"Nota\\.Produtos\\[\\d+\\]\\.Imposto\\.ICMS\\.pCredSN",
+                                   "the credit rate is written with two decimals (2.4199 as 2.42)"};
+
 const TAmostra Amostras[] = {
-    {"26180875335849000115550010000016871192213331-nfe.xml", {}},
+    {"26180875335849000115550010000016871192213331-nfe.xml", {SEM_RESPONSAVEL}, {SemFatura}},
     {"35180834128745000152550010000474281920007498-nfe.xml", {QStringLiteral("fone")}},
-    {"35180834128745000152550010000476051695511860-nfe.xml", {}},
-    {"35180834128745000152550010000476491552806942-nfe.xml", {}},
-    {"35180834128745000152550010000476861118934859-nfe.xml", {}},
-    {"41170706117473000150550010000463201612756527-procNFe.xml", {}},
+    {"35180834128745000152550010000476051695511860-nfe.xml", {SEM_RESPONSAVEL}},
+    {"35180834128745000152550010000476491552806942-nfe.xml", {SEM_RESPONSAVEL}},
+    {"35180834128745000152550010000476861118934859-nfe.xml", {SEM_RESPONSAVEL}},
+    {"41170706117473000150550010000463201612756527-procNFe.xml", {SEM_RESPONSAVEL}, {TaxaCreditoSN}},
     {"42210775277525000178550030000266631762885493-procNFe.xml", {QStringLiteral("fone")}},
-    {"42220575277525000178550030000292481295366801-procNFe.xml", {QStringLiteral("fone")}},
-    {"exemplo_xml_envia_lote_modelo_55.xml", {QStringLiteral("cPais"), QStringLiteral("fone")}},
-    {"exemplo_xml_envia_lote_modelo_65.xml", {QStringLiteral("cPais")}},
-    {"nfce_65_proc.xml", {QStringLiteral("fone")}},
+    {"42220575277525000178550030000292481295366801-procNFe.xml", {QStringLiteral("fone")}, {SemFatura}},
+    {"exemplo_xml_envia_lote_modelo_55.xml",
+     {QStringLiteral("cPais"), QStringLiteral("fone")},
+     {DestinatarioHomologacao}},
+    {"exemplo_xml_envia_lote_modelo_65.xml", {QStringLiteral("cPais")}, {DestinatarioHomologacao}},
+    {"nfce_65_proc.xml",
+     {QStringLiteral("fone")},
+     {DestinatarioHomologacao, SemFatura},
+     {"<cobr>.*</cobr>", "the fat of an NFC-e paid by cheque rests on instalments that an NFC-e does not carry"}},
     {"nfe_epec.xml", {}},
-    {"nfe_layout4.xml", {QStringLiteral("xFant")}},
-    {"nfe_layout4_com_prot.xml", {QStringLiteral("xFant")}},
-    {"nfe_layout4_contingencia_sem_assinatura.xml", {QStringLiteral("xFant")}},
-    {"nfe_reforma_tributaria.xml", {QStringLiteral("cPais")}},
-    {"spedda_nfe_41itens.xml", {QStringLiteral("xFant"), QStringLiteral("fone")}},
+    {"nfe_layout4.xml", {QStringLiteral("xFant"), SEM_RESPONSAVEL}, {SemFatura}},
+    {"nfe_layout4_com_prot.xml", {QStringLiteral("xFant"), SEM_RESPONSAVEL}, {SemFatura}},
+    {"nfe_layout4_contingencia_sem_assinatura.xml", {QStringLiteral("xFant"), SEM_RESPONSAVEL}, {SemFatura}},
+    {"nfe_reforma_tributaria.xml", {QStringLiteral("cPais"), SEM_RESPONSAVEL}},
+    {"spedda_nfe_41itens.xml", {QStringLiteral("xFant"), QStringLiteral("fone"), SEM_RESPONSAVEL}, {SemFatura}},
 };
 
 TEST(AmostrasEscritor, TodasAsAmostrasEstaoNaTabela)
@@ -114,29 +119,39 @@ TEST(AmostrasEscritor, TodasAsAmostrasEstaoNaTabela)
   EXPECT_EQ(Pasta.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name), Tabela);
 }
 
-TEST(AmostrasEscritor, DocumentosEscritosValidamNoEsquema)
+TEST(AmostrasEscritor, IdaEVoltaEDocumentoValidoNoEsquema)
 {
-  const QDir Pasta(ArquivoFixture(QStringLiteral("samples/nfe-4.00")));
   for (const TAmostra& Amostra : Amostras) {
     const QString sNome = QString::fromLatin1(Amostra.sArquivo);
     SCOPED_TRACE(Amostra.sArquivo);
-    const QString sTexto = TextoAmostra(Pasta.filePath(sNome));
-    TNotaFiscalEletronica Nota;
-    QString sErro;
-    ASSERT_FALSE(XMLParaNota(sTexto, Nota, sErro)) << sErro.toStdString();
-    CompletaModelo(sTexto, Nota);
-    const TEscrita Escrita = Escreve(Nota);
-    ASSERT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
-    EXPECT_TRUE(Escrita.sErro.isEmpty());
+    const TIdaEVolta R = FazIdaEVolta(TextoFixture(QStringLiteral("samples/nfe-4.00/") + sNome));
+    ASSERT_TRUE(R.bOk1) << R.sErro1.toStdString();
+    ASSERT_TRUE(R.bOk2) << R.sErro2.toStdString();
+    if (Amostra.TextoDeIda.sPadrao) {
+      const QRegularExpression Padrao(QString::fromLatin1(Amostra.TextoDeIda.sPadrao));
+      EXPECT_TRUE(Padrao.match(R.sT1).hasMatch()) << Amostra.TextoDeIda.sMotivo;
+      EXPECT_EQ(QString(R.sT1).remove(Padrao), QString(R.sT2).remove(Padrao));
+    } else
+      EXPECT_EQ(R.sT1, R.sT2);
+
+    std::vector<TCampoDeIda> Campos = CamposDeIda;
+    Campos.insert(Campos.end(), Amostra.CamposDeIda.begin(), Amostra.CamposDeIda.end());
+    const QStringList M1 = SemCamposDeIda(R.M1, Campos);
+    const QStringList M2 = SemCamposDeIda(R.M2, Campos);
+    EXPECT_TRUE(M1 == M2) << DiferencaLinhas(M1, M2).toStdString();
 
     // The reform sample's own totals need the schema of the reform.
     const bool bReforma = sNome.contains(QStringLiteral("reforma"));
-    const QString sErros = ErrosEsquemaNFe(DocumentoParaEsquema(Escrita.sXml, sTexto), bReforma);
-    EXPECT_EQ(ElementosInvalidos(sErros), Amostra.Invalidos) << sErros.toStdString();
+    const QString sErros = ErrosEsquemaNFe(DocumentoParaEsquema(R.sT1), bReforma);
+    QStringList Invalidos = ElementosInvalidos(sErros).values();
+    QStringList Esperados = Amostra.Invalidos.values();
+    Invalidos.sort();
+    Esperados.sort();
+    EXPECT_EQ(Invalidos.join(u' '), Esperados.join(u' ')) << sErros.toStdString();
 
     // Every item chose the tax groups that the sample has.
     for (const char* sImposto : {"ICMS", "IPI", "PIS", "COFINS"})
-      EXPECT_EQ(GruposEscolhidos(Escrita.sXml, sImposto), GruposEscolhidos(sTexto, sImposto)) << sImposto;
+      EXPECT_EQ(GruposEscolhidos(R.sT1, sImposto), GruposEscolhidos(R.sOriginal, sImposto)) << sImposto;
   }
 }
 

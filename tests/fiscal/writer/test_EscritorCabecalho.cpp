@@ -368,7 +368,7 @@ TEST(EscritorCabecalho, OrdemDosGrupos)
   Nota.LocalEntrega()->SetCpfCnpj(QStringLiteral("12345678909"));
   const TEscrita Escrita = Escreve(Nota);
   TXmlEscrito Xml(Escrita.sXml);
-  EXPECT_EQ(Xml.Filhos({}), QStringLiteral("ide emit dest retirada entrega det"));
+  EXPECT_EQ(Xml.Filhos({}), QStringLiteral("ide emit dest retirada entrega det total transp pag infRespTec"));
   EXPECT_EQ(Xml.Filhos({"emit"}), QStringLiteral("CNPJ xNome xFant enderEmit IE CRT"));
   EXPECT_EQ(Xml.Filhos({"dest"}), QStringLiteral("CNPJ xNome enderDest indIEDest IE"));
   EXPECT_EQ(Xml.Filhos({"retirada"}), QStringLiteral("CPF xLgr nro xBairro cMun xMun UF"));

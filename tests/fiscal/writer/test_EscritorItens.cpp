@@ -160,7 +160,7 @@ const std::vector<TCasoItem> CasosProduto = {
      {F({"det", "prod", "DI"}, "nDI dDI xLocDesemb UFDesemb dDesemb cExportador adi"),
       T({"det", "prod", "DI", "adi", "vDescDI"}, "10.00"),
       F({"det", "prod"}, "cProd cEAN xProd NCM CFOP uCom qCom vUnCom vProd cEANTrib uTrib qTrib vUnTrib indTot DI "
-                         "nFCI xPed")}},
+                         "xPed nFCI")}},
     {"declaracao por rodovia",
      {tv400, tv310},
      [](TNota&, TProduto& P) {

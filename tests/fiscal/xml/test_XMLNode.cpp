@@ -106,6 +106,75 @@ TEST(XMLCriacao, SemAutoCriacaoAusenteFalha)
   EXPECT_EQ(pDoc->XML(), "<raiz xmlns=\"" NS "\" versao=\"4.00\"><cab>d</cab></raiz>");
 }
 
+// Read mode: the reads of a reader add nothing; the lookup rules are the same; writes create.
+TEST(XMLLeitura, ModoLeituraNaoCriaNada)
+{
+  const QString sXml = "<raiz xmlns=\"" NS "\" versao=\"4.00\"><cab>c</cab><obs>a</obs><obs>b</obs>"
+                       "<obs xmlns=\"urn:outro\">x</obs><item n=\"1\"><cod>A</cod></item><item n=\"2\"></item>"
+                       "<vol><qVol>3</qVol></vol></raiz>";
+  auto pDoc = Carrega(sXml);
+  pDoc->SetReadMode(true);
+  const auto raiz = xmlteste::GetRaiz(*pDoc);
+  const QString sAntes = pDoc->XML();
+  EXPECT_EQ(raiz.Get_obs(), "a") << "the first in the parent's namespace";
+  EXPECT_EQ(raiz.Val_cab().Dados(), std::string("c"));
+  EXPECT_EQ(raiz.Get_vol().Get_qVol(), "3");
+  EXPECT_EQ(raiz.Get_vol().Get_esp(), "");
+  EXPECT_TRUE(raiz.Get_vol().Val_esp().Vazio());
+  EXPECT_TRUE(raiz.Get_seq().IsNull());
+  EXPECT_EQ(raiz.Get_item().Count(), 2);
+  EXPECT_EQ(raiz.Get_item().Get_Item(0).Get_cod(), "A");
+  EXPECT_EQ(raiz.Get_item().Get_Item(1).Get_cod(), "");
+  EXPECT_EQ(raiz.Get_vol().Get_lacres().Count(), 0);
+  EXPECT_EQ(raiz.Get_versao(), "4.00");
+  EXPECT_EQ(raiz.Get_seqTexto().Get_Algorithm(), "");
+  EXPECT_EQ(pDoc->XML(), sAntes) << "nothing was added";
+
+  // A write creates what it writes, and the reads after it see it.
+  raiz.Get_vol().Set_esp("CAIXA");
+  raiz.Set_obs("um texto mais longo que o lido antes");
+  raiz.Set_cab("");
+  EXPECT_EQ(raiz.Get_vol().Get_esp(), "CAIXA");
+  EXPECT_EQ(raiz.Get_obs(), "um texto mais longo que o lido antes");
+  EXPECT_EQ(raiz.Get_cab(), "");
+  raiz.Set_cab("de novo");
+  EXPECT_EQ(raiz.Get_cab(), "de novo");
+  raiz.Get_item().Add().Set_cod("C");
+  EXPECT_EQ(raiz.Get_item().Count(), 3);
+  EXPECT_EQ(raiz.Get_item().Get_Item(2).Get_cod(), "C");
+
+  // Without read mode the document reads as before: absent children are added.
+  pDoc->SetReadMode(false);
+  EXPECT_EQ(raiz.Get_seq().Get_tipo(), "");
+  EXPECT_TRUE(pDoc->XML().contains("<seq tipo=\"\"></seq>"));
+}
+
+TEST(XMLLeitura, ModoLeituraComPrefixosEMuitosGrupos)
+{
+  // More groups than the lookup index keeps, read back and forth, give the same values.
+  QString sXml = "<t:raiz xmlns:t=\"" NS "\">";
+  for (int i = 0; i < 300; ++i)
+    sXml += QString("<t:item n=\"%1\"><t:cod>C%1</t:cod></t:item>").arg(i);
+  sXml += "<t:obs>o</t:obs></t:raiz>";
+  auto pDoc = Carrega(sXml);
+  pDoc->SetReadMode(true);
+  const auto raiz = xmlteste::GetRaiz(*pDoc);
+  const auto itens = raiz.Get_item();
+  ASSERT_EQ(itens.Count(), 300);
+  for (int volta = 0; volta < 2; ++volta)
+    for (int i = 0; i < 300; i += 7) {
+      EXPECT_EQ(itens.Get_Item(i).Get_cod(), QString("C%1").arg(i));
+      EXPECT_EQ(itens.Get_Item(i).Get_n(), QString::number(i));
+      EXPECT_EQ(raiz.Get_obs(), "o");
+    }
+  EXPECT_EQ(ErroXML([&] {
+              auto pOutro = Carrega("<raiz xmlns=\"" NS "\"><obs>a<b/></obs></raiz>");
+              pOutro->SetReadMode(true);
+              xmlteste::GetRaiz(*pOutro).Val_obs();
+            }),
+            "Element \"obs\" does not contain a single text node");
+}
+
 TEST(XMLTexto, UmUnicoNoDeTexto)
 {
   struct Caso

@@ -296,3 +296,35 @@ TEST_F(FuncoesGerais, LinhaDeErroInformadaPeloChamador)
   // A row the database refuses answers false.
   EXPECT_FALSE(Funcoes().GravaLogErro(5, u"frmTeste"_qs, QString(), QString(), QString(), 2, 3, u"NAO"_qs));
 }
+
+// The general module's web build check writes its failure through this module's error log.
+TEST_F(FuncoesGerais, VersaoWebSemRespostaGravaLogDeErro)
+{
+  con.Apl().SetAPITrovDMS(u"http://127.0.0.1:1"_qs);
+  con.Apl().SetsPbSenhaUsuario(u"x"_qs);
+  con.Apl().SetEmpresa(2);
+  con.Apl().SetRevenda(3);
+  EXPECT_FALSE(geral.TrovDMSWebDesatualizado());
+  EXPECT_EQ(con.Valor(u"select count(*) from GER_LOG_ERRO"_qs).toInt(), 0);
+  Funcoes();
+  EXPECT_FALSE(geral.TrovDMSWebDesatualizado());
+  EXPECT_EQ(con.Valor(u"select FORMULARIO || '|' || MENSAGEM || '|' || EMPRESA || '|' || REVENDA || '|' || TROV_DMS "
+                      "from GER_LOG_ERRO"_qs)
+                .toString(),
+            u"udmGeral|Não foi possível verificar a versão do Trov DMS Web na abertura do programa.|2|3|N"_qs);
+  EXPECT_FALSE(con.Valor(u"select EMESSAGE from GER_LOG_ERRO"_qs).toString().isEmpty());
+  // Once the module is gone nothing is written, and nothing fails.
+  pFuncoes.reset();
+  EXPECT_FALSE(geral.TrovDMSWebDesatualizado());
+  EXPECT_EQ(con.Valor(u"select count(*) from GER_LOG_ERRO"_qs).toInt(), 1);
+}
+
+// Before a desktop menu opens the general module decides whether the web front end serves it.
+TEST_F(FuncoesGerais, MenuWebDecididoPeloModuloGeral)
+{
+  con.Apl().SetURLTrovDMS(QString());
+  EXPECT_TRUE(Funcoes().VerificaMenuWeb(15020, true, 0));
+  EXPECT_EQ(dialogo.Mensagens.size(), 1);
+  EXPECT_FALSE(Funcoes().VerificaMenuWeb(70110, true, 0));
+  EXPECT_EQ(dialogo.Mensagens.size(), 1);
+}

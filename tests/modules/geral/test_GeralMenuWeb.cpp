@@ -1,11 +1,13 @@
 // The web application opened after sign-in: the system switch, the control table of the
 // dealership, the browser's command line with the external-login token and the page parameters.
+#include "tests/modules/geral/ApiTeste.h"
 #include "tests/modules/geral/GeralTeste.h"
 
 #include "app/Aplicacao.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 namespace {
 
@@ -50,10 +52,13 @@ protected:
       l.sParametros = s.mid(iParametros + 11);
     return l;
   }
-  static QByteArray Decodifica(const QString& sBase64)
+  // A value of the address: URL-encoded Base64 with the encoder's line breaks.
+  static QByteArray Decodifica(const QString& sValor)
   {
-    return QByteArray::fromBase64(QString(sBase64).remove(QStringLiteral("\r\n")).toLatin1(),
-                                  QByteArray::AbortOnBase64DecodingErrors);
+    EXPECT_FALSE(sValor.contains(u'\r') || sValor.contains(u'+') || sValor.contains(u'=')) << sValor.toStdString();
+    return QByteArray::fromBase64(
+        QUrl::fromPercentEncoding(sValor.toLatin1()).remove(QStringLiteral("\r\n")).toLatin1(),
+        QByteArray::AbortOnBase64DecodingErrors);
   }
 
   QList<TAbertura> lAberturas;
@@ -117,8 +122,8 @@ TEST_F(GeralMenuWeb, TokenDeLoginExterno)
   const QByteArray baJson = Decodifica(sToken);
   EXPECT_EQ(baJson, R"({"empresa":1,"revenda":2,"user":{"login":"ANA","senha":"segredo"},"pathFrontend":"70110",)"
                     R"("data":null})");
-  // The platform's encoder: a CR LF after every 76 characters.
-  const QStringList lLinhas = sToken.split(QStringLiteral("\r\n"));
+  // The platform's encoder: a CR LF after every 76 characters, URL-encoded in the address.
+  const QStringList lLinhas = QUrl::fromPercentEncoding(sToken.toLatin1()).split(QStringLiteral("\r\n"));
   ASSERT_EQ(lLinhas.size(), 2);
   EXPECT_EQ(lLinhas[0].size(), 76);
   EXPECT_EQ(lLinhas[0] + lLinhas[1], QString::fromLatin1(baJson.toBase64()));
@@ -151,8 +156,185 @@ TEST_F(GeralMenuWeb, ParametrosDaPagina)
   }
   // A long list is broken like the token.
   dm->AbreMenuWeb("rota", {QString(40, u'x'), QString(40, u'y')});
-  EXPECT_TRUE(UltimaLinha().sParametros.contains(u"\r\n"));
+  EXPECT_TRUE(UltimaLinha().sParametros.contains(u"%0D%0A"));
   EXPECT_EQ(Decodifica(UltimaLinha().sParametros), "[\"" + QByteArray(40, 'x') + "\",\"" + QByteArray(40, 'y') + "\"]");
+}
+
+// ---- menus served by the web front end
+
+class GeralMenusWeb : public GeralMenuWeb
+{
+protected:
+  void SetUp() override
+  {
+    GeralMenuWeb::SetUp();
+    Apl().SetAPITrovDMS(api.Url());
+    api.Rota = [this](const TPedidoRecebido&) { return TApiTeste::Resposta(iStatus, baMenus); };
+  }
+  QStringList MensagensMostradas() const
+  {
+    QStringList l;
+    for (const TPedidoDialogo& p : dialogos.Mensagens)
+      l.append(p.sMensagem);
+    return l;
+  }
+
+  TApiTeste api;
+  int iStatus = 200;
+  QByteArray baMenus =
+      R"([{"menu":"70110","menuPai":"70000","desMenu":"Ordens","rota":"os","aplicacao":"TrovDMSOficina"},
+                           {"menu":70120,"aplicacao":"TrovDMSPrincipal"}])";
+};
+
+TEST_F(GeralMenusWeb, SemEnderecoWebSoOsMenusExclusivosAvisam)
+{
+  Apl().SetURLTrovDMS(QString());
+  const std::vector<int>& vSomenteWeb = TdmGeral::MenusSomenteWeb();
+  EXPECT_EQ(vSomenteWeb.size(), 309u);
+  EXPECT_TRUE(std::is_sorted(vSomenteWeb.begin(), vSomenteWeb.end()));
+  const struct
+  {
+    int iMenu;
+    bool bWeb;
+  } Casos[] = {{15020, true}, {113020, true}, {99217, true}, {70110, false}, {15021, false}, {0, false}};
+  for (const auto& c : Casos) {
+    dialogos.Mensagens.clear();
+    EXPECT_EQ(dm->VerificaMenuWebEAbreNavegador(c.iMenu, true, 0), c.bWeb) << c.iMenu;
+    EXPECT_EQ(dialogos.Mensagens.size(), c.bWeb ? 1 : 0) << c.iMenu;
+  }
+  dm->VerificaMenuWebEAbreNavegador(15020, true, 0);
+  EXPECT_EQ(MensagensMostradas().last(),
+            QString::fromUtf8("Este menu só pode ser acessado através do Trov DMS (Web).\r\nContate o administrador do "
+                              "sistema solicitando a instalação/atualização."));
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
+  EXPECT_TRUE(lAberturas.isEmpty());
+  EXPECT_TRUE(api.Pedidos.isEmpty());
+}
+
+TEST_F(GeralMenusWeb, MenuDaListaWebAbreNaAplicacaoQueOServe)
+{
+  EXPECT_TRUE(dm->VerificaMenuWebEAbreNavegador(70110, true, 70000));
+  const QList<TPedidoRecebido> lPedidos = api.PedidosRota();
+  ASSERT_EQ(lPedidos.size(), 1);
+  EXPECT_EQ(lPedidos[0].sCaminho,
+            "/Geral/Cadastros/Usuarios/MenusLiberadosWEB/?empresa=1&revenda=2&usuario=1&menupai=70000");
+  EXPECT_EQ(lPedidos[0].Cabecalhos.value("authorization"), "Bearer tk-1");
+  ASSERT_EQ(lAberturas.size(), 1);
+  EXPECT_EQ(UltimaLinha().sEndereco, "--app=https://web.exemplo/TrovDMSOficina/#/externallogin");
+  EXPECT_EQ(QJsonDocument::fromJson(Decodifica(UltimaLinha().sToken)).object()["pathFrontend"].toString(), "70110");
+
+  // Another parent menu uses the kept list; without bPfAbreNavegador nothing opens.
+  EXPECT_TRUE(dm->VerificaMenuWebEAbreNavegador(70120, false, 80000));
+  EXPECT_EQ(lAberturas.size(), 1);
+  EXPECT_FALSE(dm->VerificaMenuWebEAbreNavegador(70130, true, 0));
+  EXPECT_EQ(api.PedidosRota().size(), 1);
+  ASSERT_TRUE(dm->ListaMenusTrovDMS());
+  EXPECT_EQ(dm->ListaMenusTrovDMS()->Menus.size(), 2u);
+  EXPECT_EQ(dm->ListaMenusTrovDMS()->Menus[0].desMenu, "Ordens");
+
+  // Another user reads the list again, without a parent menu.
+  Apl().SetUsuario(7);
+  dm->MenuDisponivelWEB(70110, 0);
+  ASSERT_EQ(api.PedidosRota().size(), 2);
+  EXPECT_EQ(api.PedidosRota()[1].sCaminho,
+            "/Geral/Cadastros/Usuarios/MenusLiberadosWEB/?empresa=1&revenda=2&usuario=7");
+  Apl().SetEmpresa(3);
+  dm->MenuDisponivelWEB(70110, 0);
+  EXPECT_EQ(api.PedidosRota().size(), 3);
+}
+
+TEST_F(GeralMenusWeb, FalhaDaListaAvisaUmaVez)
+{
+  iStatus = 500;
+  EXPECT_FALSE(dm->VerificaMenuWebEAbreNavegador(70110, true, 0));
+  EXPECT_FALSE(dm->VerificaMenuWebEAbreNavegador(70110, true, 0));
+  EXPECT_EQ(api.PedidosRota().size(), 1);
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_TRUE(MensagensMostradas()[0].startsWith("Falha ao carregar os menus Web.HTTP 500"))
+      << MensagensMostradas()[0].toStdString();
+  // A reply that is not a list fails the same way.
+  Apl().SetUsuario(8);
+  iStatus = 200;
+  baMenus = "menus";
+  EXPECT_FALSE(dm->MenuDisponivelWEB(70110, 0));
+  EXPECT_EQ(dialogos.Mensagens.size(), 2);
+}
+
+TEST_F(GeralMenusWeb, MenuQueNaoENumeroLevanta)
+{
+  baMenus = R"([{"menu":"abc"},{"menu":"70110"}])";
+  EXPECT_THROW(dm->VerificaMenuWebEAbreNavegador(70110, true, 0), std::invalid_argument);
+  baMenus = R"([{"menu":"70110"},{"menu":"abc"}])";
+  Apl().SetUsuario(9);
+  EXPECT_TRUE(dm->VerificaMenuWebEAbreNavegador(70110, false, 0));
+}
+
+TEST_F(GeralMenusWeb, PrivilegioWebDoUsuarioNaRevenda)
+{
+  baMenus = "[]";
+  Banco().Executa(
+      {"insert into GER_USUARIO_MENU (USUARIO, EMPRESA, REVENDA, MENU, PRIVILEGIO) values (1, 1, 2, 60100, 'L')",
+       "insert into GER_USUARIO_MENU (USUARIO, EMPRESA, REVENDA, MENU, PRIVILEGIO) values (1, 1, 2, 60200, 'N')",
+       "insert into GER_USUARIO_MENU (USUARIO, EMPRESA, REVENDA, MENU, PRIVILEGIO) values (2, 1, 2, 60300, 'L')",
+       "insert into GER_USUARIO_MENU (USUARIO, EMPRESA, REVENDA, MENU, PRIVILEGIO) values (1, 1, 3, 60300, 'L')"});
+  const struct
+  {
+    int iUsuario, iRevenda, iMenu;
+    bool bWeb;
+  } Casos[] = {
+      {1, 2, 60100, true},
+      {1, 2, 60200, false},
+      {1, 2, 60300, false},
+      // The privileges read are of the user, company and dealership they were read for.
+      {2, 2, 60300, true},
+      {2, 2, 60100, false},
+      {1, 3, 60300, true},
+      {1, 3, 60100, false},
+  };
+  for (const auto& c : Casos) {
+    Apl().SetUsuario(c.iUsuario);
+    Apl().SetRevenda(c.iRevenda);
+    lAberturas.clear();
+    EXPECT_EQ(dm->VerificaMenuWebEAbreNavegador(c.iMenu, true, 0), c.bWeb) << c.iUsuario << " " << c.iMenu;
+    EXPECT_EQ(lAberturas.size(), c.bWeb ? 1 : 0);
+    EXPECT_EQ(dm->ForcarAberturaMenuWEB(c.iMenu), c.bWeb);
+  }
+  Apl().SetURLTrovDMS(QString());
+  EXPECT_FALSE(dm->ForcarAberturaMenuWEB(60100));
+}
+
+TEST_F(GeralMenusWeb, MenuAtivo)
+{
+  EXPECT_FALSE(dm->MenuAtivo());
+  Banco().Executa({"insert into GER_MENU (MENU) values (56950)"});
+  EXPECT_TRUE(dm->MenuAtivo());
+}
+
+TEST_F(GeralMenusWeb, SoEnderecosWebAbrem)
+{
+  dm->AbrirNavegador("https://parceiro.exemplo/pagina", "?a=1");
+  ASSERT_EQ(lAberturas.size(), 1);
+  EXPECT_EQ(lAberturas[0].lArgumentos, QStringList({"--app=https://parceiro.exemplo/pagina?a=1"}));
+  EXPECT_TRUE(lAberturas[0].sNavegador.isEmpty());
+  for (const char* sEndereco : {"file:///etc/passwd", "javascript:alert(1)", "--disable-web-security", "", "http://"}) {
+    dm->AbrirNavegador(sEndereco, QString());
+    EXPECT_EQ(lAberturas.size(), 1) << sEndereco;
+  }
+  Apl().SetURLTrovDMS("file:///tmp/TrovDMSPrincipal");
+  dm->AbreMenuWeb("70110");
+  dm->ConfiguracaoMicrosoftOAuth2();
+  EXPECT_EQ(lAberturas.size(), 1);
+}
+
+TEST_F(GeralMenusWeb, ConsentimentoMicrosoft)
+{
+  dm->ConfiguracaoMicrosoftOAuth2();
+  ASSERT_EQ(lAberturas.size(), 1);
+  EXPECT_TRUE(lAberturas[0].sNavegador.isEmpty());
+  EXPECT_EQ(UltimaLinha().sEndereco, "--app=https://web.exemplo/TrovDMSPrincipal/#/externallogin");
+  const QJsonObject obj = QJsonDocument::fromJson(Decodifica(UltimaLinha().sToken)).object();
+  EXPECT_EQ(obj["pathFrontend"].toString(), "mnt-email-microsoft-oauth2");
+  EXPECT_EQ(obj["user"].toObject()["login"].toString(), "ANA");
 }
 
 } // namespace

@@ -1,0 +1,561 @@
+#include "db/ComandoFirebird.h"
+
+#include "db/SQLConnection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QTime>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#include <ibase.h>
+
+static_assert(std::is_same_v<isc_db_handle, unsigned int> && std::is_same_v<isc_tr_handle, unsigned int>,
+              "the handles of the client API are kept as unsigned int");
+
+namespace {
+
+// The engine's text of a failed call: every message of the status vector.
+QString TextoErro(const ISC_STATUS* pStatus)
+{
+  QString s;
+  char aTexto[1024];
+  const ISC_STATUS* p = pStatus;
+  while (fb_interpret(aTexto, sizeof aTexto, &p) > 0) {
+    if (!s.isEmpty())
+      s += QLatin1Char(' ');
+    s += QString::fromUtf8(aTexto);
+  }
+  return s.isEmpty() ? QStringLiteral("Erro do Firebird sem texto.") : s;
+}
+
+bool Falhou(const ISC_STATUS* pStatus) { return pStatus[0] == 1 && pStatus[1] != 0; }
+
+void Verifica(const ISC_STATUS* pStatus)
+{
+  if (Falhou(pStatus))
+    throw EDatabaseError(TextoErro(pStatus));
+}
+
+isc_db_handle HandleDoBanco(TSQLConnection& con)
+{
+  const QSqlDatabase db = con.Banco();
+  if (db.driverName() != QLatin1String("QIBASE"))
+    throw EDatabaseError(QStringLiteral("A conexão não é do Firebird."));
+  const QVariant v = db.driver()->handle();
+  if (!v.isValid() || v.metaType().sizeOf() != qsizetype(sizeof(isc_db_handle)))
+    throw EDatabaseError(QStringLiteral("A conexão do Firebird não entregou o seu identificador."));
+  const isc_db_handle h = *static_cast<const isc_db_handle*>(v.constData());
+  if (h == 0)
+    throw EDatabaseError(QStringLiteral("A conexão com o banco de dados não está aberta."));
+  return h;
+}
+
+// Read committed with record versions, waiting on locks, read-write.
+constexpr char aTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+
+// Days between 1858-11-17, day 0 of the engine's dates, and QDate's Julian day numbers.
+constexpr qint64 iDiaZero = 2400001;
+
+qint64 PotenciaDez(int iExpoente)
+{
+  qint64 i = 1;
+  while (iExpoente-- > 0)
+    i *= 10;
+  return i;
+}
+
+XSQLDA* NovaArea(short n)
+{
+  auto* p = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
+  p->version = SQLDA_VERSION1;
+  p->sqln = n;
+  return p;
+}
+
+} // namespace
+
+bool ConexaoFirebird(const TSQLConnection& con)
+{
+  return con.Connected() && con.Banco().driverName() == QLatin1String("QIBASE");
+}
+
+// ---------------------------------------------------------------- transaction
+
+TTransacaoFirebird::~TTransacaoFirebird()
+{
+  if (hPvTransacao) {
+    ISC_STATUS_ARRAY status{};
+    isc_rollback_transaction(status, &hPvTransacao);
+    hPvTransacao = 0;
+  }
+}
+
+void TTransacaoFirebird::Inicia()
+{
+  if (hPvTransacao || pPvConexao->InTransaction())
+    throw EDatabaseError(QStringLiteral("A transaction is already active"));
+  hPvBanco = HandleDoBanco(*pPvConexao);
+  ISC_STATUS_ARRAY status{};
+  isc_start_transaction(status, &hPvTransacao, 1, &hPvBanco, short(sizeof aTpb), aTpb);
+  if (Falhou(status)) {
+    hPvTransacao = 0;
+    throw EDatabaseError(TextoErro(status));
+  }
+}
+
+void TTransacaoFirebird::Comita()
+{
+  if (!hPvTransacao)
+    throw EDatabaseError(QStringLiteral("Invalid transaction Object"));
+  ISC_STATUS_ARRAY status{};
+  isc_commit_transaction(status, &hPvTransacao);
+  if (Falhou(status)) {
+    const QString sErro = TextoErro(status);
+    ISC_STATUS_ARRAY statusDesfaz{};
+    isc_rollback_transaction(statusDesfaz, &hPvTransacao);
+    hPvTransacao = 0;
+    throw EDatabaseError(sErro);
+  }
+  hPvTransacao = 0;
+}
+
+void TTransacaoFirebird::Desfaz()
+{
+  if (!hPvTransacao)
+    throw EDatabaseError(QStringLiteral("Invalid transaction Object"));
+  ISC_STATUS_ARRAY status{};
+  isc_rollback_transaction(status, &hPvTransacao);
+  hPvTransacao = 0;
+  Verifica(status);
+}
+
+// ---------------------------------------------------------------- statement
+
+struct TComandoFirebird::TDados
+{
+  // The connection and the attachment the statement was prepared on.
+  QPointer<TSQLConnection> pConexao;
+  quint64 iSerieAbertura = 0;
+  isc_stmt_handle hComando = 0;
+  bool bConsulta = false;
+  bool bCursorAberto = false;
+  bool bLinhaUnica = false; // a statement that answers one row without a cursor
+  int iLinhasAfetadas = 0;
+
+  XSQLDA* pEntrada = nullptr;
+  XSQLDA* pSaida = nullptr;
+  // Types the statement describes for its markers, kept apart from the area each run fills.
+  struct TTipo
+  {
+    short sqltype;
+    short sqlscale;
+    short sqlsubtype;
+  };
+  std::vector<TTipo> vTiposEntrada;
+  // Per marker: room for a number and for a text; the null indicator.
+  struct TValorEntrada
+  {
+    alignas(8) char aNumero[16];
+    QByteArray baTexto;
+    short iNulo = 0;
+  };
+  std::vector<TValorEntrada> vEntrada;
+  std::vector<QByteArray> vSaida;
+  std::vector<short> vNulosSaida;
+
+  ~TDados()
+  {
+    Descarta();
+    std::free(pEntrada);
+    std::free(pSaida);
+  }
+
+  // Drops the statement on the engine when its attachment is still the one it was prepared on
+  // (statements of an attachment that is gone went with it).
+  void Descarta()
+  {
+    if (hComando && pConexao && pConexao->Connected() && pConexao->SerieAbertura() == iSerieAbertura) {
+      ISC_STATUS_ARRAY status{};
+      isc_dsql_free_statement(status, &hComando, DSQL_drop);
+    }
+    hComando = 0;
+    bCursorAberto = false;
+    bLinhaUnica = false;
+  }
+
+  void FechaCursor()
+  {
+    if (bCursorAberto) {
+      ISC_STATUS_ARRAY status{};
+      isc_dsql_free_statement(status, &hComando, DSQL_close);
+      bCursorAberto = false;
+    }
+    bLinhaUnica = false;
+  }
+};
+
+TComandoFirebird::TComandoFirebird() : d(std::make_unique<TDados>()) {}
+
+TComandoFirebird::TComandoFirebird(QString sComando) : sPvComando(std::move(sComando)), d(std::make_unique<TDados>()) {}
+
+TComandoFirebird::~TComandoFirebird() = default;
+
+void TComandoFirebird::SetComando(const QString& sComando)
+{
+  Libera();
+  sPvComando = sComando;
+}
+
+void TComandoFirebird::Libera()
+{
+  d->Descarta();
+  d->iLinhasAfetadas = 0;
+}
+
+bool TComandoFirebird::Preparado() const { return d->hComando != 0; }
+
+void TComandoFirebird::Prepara(TTransacaoFirebird& Transacao)
+{
+  TSQLConnection& con = Transacao.Conexao();
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle hBanco = Transacao.HandleBanco();
+  isc_dsql_allocate_statement(status, &hBanco, &d->hComando);
+  if (Falhou(status)) {
+    d->hComando = 0;
+    throw EDatabaseError(TextoErro(status));
+  }
+  d->pConexao = &con;
+  d->iSerieAbertura = con.SerieAbertura();
+
+  try {
+    const QByteArray baComando = sPvComando.toUtf8();
+    if (!d->pSaida)
+      d->pSaida = NovaArea(16);
+    isc_dsql_prepare(status, Transacao.Handle(), &d->hComando, 0, baComando.constData(), SQL_DIALECT_V6, d->pSaida);
+    Verifica(status);
+    if (d->pSaida->sqld > d->pSaida->sqln) {
+      const short n = d->pSaida->sqld;
+      std::free(d->pSaida);
+      d->pSaida = NovaArea(n);
+      isc_dsql_describe(status, &d->hComando, 1, d->pSaida);
+      Verifica(status);
+    }
+    if (!d->pEntrada)
+      d->pEntrada = NovaArea(16);
+    isc_dsql_describe_bind(status, &d->hComando, 1, d->pEntrada);
+    Verifica(status);
+    if (d->pEntrada->sqld > d->pEntrada->sqln) {
+      const short n = d->pEntrada->sqld;
+      std::free(d->pEntrada);
+      d->pEntrada = NovaArea(n);
+      isc_dsql_describe_bind(status, &d->hComando, 1, d->pEntrada);
+      Verifica(status);
+    }
+
+    // Kind of statement: a query opens a cursor.
+    const char aPedido[] = {isc_info_sql_stmt_type};
+    char aResposta[16];
+    isc_dsql_sql_info(status, &d->hComando, sizeof aPedido, aPedido, sizeof aResposta, aResposta);
+    Verifica(status);
+    int iTipo = 0;
+    if (aResposta[0] == isc_info_sql_stmt_type) {
+      const short iTamanho = short(isc_vax_integer(aResposta + 1, 2));
+      iTipo = int(isc_vax_integer(aResposta + 3, iTamanho));
+    }
+    d->bConsulta = iTipo == isc_info_sql_stmt_select || iTipo == isc_info_sql_stmt_select_for_upd;
+
+    d->vTiposEntrada.clear();
+    d->vEntrada.assign(size_t(d->pEntrada->sqld), {});
+    for (int i = 0; i < d->pEntrada->sqld; ++i) {
+      const XSQLVAR& x = d->pEntrada->sqlvar[i];
+      d->vTiposEntrada.push_back({short(x.sqltype & ~1), x.sqlscale, x.sqlsubtype});
+    }
+    d->vSaida.assign(size_t(d->pSaida->sqld), {});
+    d->vNulosSaida.assign(size_t(d->pSaida->sqld), 0);
+    for (int i = 0; i < d->pSaida->sqld; ++i) {
+      XSQLVAR& x = d->pSaida->sqlvar[i];
+      switch (x.sqltype & ~1) {
+      case SQL_TEXT:
+      case SQL_VARYING:
+      case SQL_SHORT:
+      case SQL_LONG:
+      case SQL_INT64:
+      case SQL_FLOAT:
+      case SQL_DOUBLE:
+      case SQL_D_FLOAT:
+      case SQL_TYPE_DATE:
+      case SQL_TYPE_TIME:
+      case SQL_TIMESTAMP:
+      case SQL_BOOLEAN: break;
+      default:
+        throw EDatabaseError(
+            QStringLiteral("A coluna %1 é de um tipo que este comando não lê.").arg(QString::fromUtf8(x.aliasname)));
+      }
+      d->vSaida[size_t(i)].resize(x.sqllen + 2);
+      x.sqldata = d->vSaida[size_t(i)].data();
+      x.sqlind = &d->vNulosSaida[size_t(i)];
+      x.sqltype |= 1;
+    }
+  } catch (...) {
+    d->Descarta();
+    throw;
+  }
+}
+
+void TComandoFirebird::Liga(const std::vector<QVariant>& vValores)
+{
+  XSQLDA* p = d->pEntrada;
+  if (int(vValores.size()) != p->sqld)
+    throw EDatabaseError(
+        QStringLiteral("O comando espera %1 valores e recebeu %2.").arg(p->sqld).arg(int(vValores.size())));
+  for (int i = 0; i < p->sqld; ++i) {
+    XSQLVAR& x = p->sqlvar[i];
+    TDados::TValorEntrada& e = d->vEntrada[size_t(i)];
+    const TDados::TTipo& tipo = d->vTiposEntrada[size_t(i)];
+    const QVariant& v = vValores[size_t(i)];
+    x.sqlind = &e.iNulo;
+    x.sqldata = e.aNumero;
+    x.sqlscale = 0;
+    x.sqlsubtype = 0;
+    if (v.isNull()) {
+      // A null of any type: the value is not read.
+      e.iNulo = -1;
+      x.sqltype = SQL_TEXT | 1;
+      x.sqllen = 0;
+      continue;
+    }
+    e.iNulo = 0;
+    const auto Texto = [&](const QByteArray& ba) {
+      e.baTexto = ba;
+      x.sqltype = SQL_TEXT | 1;
+      x.sqllen = short(std::min<qsizetype>(ba.size(), 32767));
+      x.sqldata = e.baTexto.data();
+      // Texts bound to text columns keep the column's character set; others are the engine's to read.
+      x.sqlsubtype = (tipo.sqltype == SQL_TEXT || tipo.sqltype == SQL_VARYING) ? tipo.sqlsubtype : 0;
+    };
+    const auto Inteiro64 = [&](qint64 iValor, short iEscala) {
+      std::memcpy(e.aNumero, &iValor, sizeof iValor);
+      x.sqltype = SQL_INT64 | 1;
+      x.sqllen = sizeof(ISC_INT64);
+      x.sqlscale = iEscala;
+    };
+    const auto Duplo = [&](double dValor) {
+      std::memcpy(e.aNumero, &dValor, sizeof dValor);
+      x.sqltype = SQL_DOUBLE | 1;
+      x.sqllen = sizeof(double);
+    };
+
+    switch (v.typeId()) {
+    case QMetaType::QString: Texto(v.toString().toUtf8()); continue;
+    case QMetaType::QByteArray: Texto(v.toByteArray()); continue;
+    case QMetaType::QDate: {
+      const ISC_DATE iData = ISC_DATE(v.toDate().toJulianDay() - iDiaZero);
+      std::memcpy(e.aNumero, &iData, sizeof iData);
+      x.sqltype = SQL_TYPE_DATE | 1;
+      x.sqllen = sizeof(ISC_DATE);
+      continue;
+    }
+    case QMetaType::QTime: {
+      const ISC_TIME iHora = ISC_TIME(v.toTime().msecsSinceStartOfDay() * 10);
+      std::memcpy(e.aNumero, &iHora, sizeof iHora);
+      x.sqltype = SQL_TYPE_TIME | 1;
+      x.sqllen = sizeof(ISC_TIME);
+      continue;
+    }
+    case QMetaType::QDateTime: {
+      const QDateTime dt = v.toDateTime();
+      ISC_TIMESTAMP ts;
+      ts.timestamp_date = ISC_DATE(dt.date().toJulianDay() - iDiaZero);
+      ts.timestamp_time = ISC_TIME(dt.time().msecsSinceStartOfDay() * 10);
+      std::memcpy(e.aNumero, &ts, sizeof ts);
+      x.sqltype = SQL_TIMESTAMP | 1;
+      x.sqllen = sizeof(ISC_TIMESTAMP);
+      continue;
+    }
+    case QMetaType::Bool:
+      if (tipo.sqltype == SQL_BOOLEAN) {
+        e.aNumero[0] = v.toBool() ? 1 : 0;
+        x.sqltype = SQL_BOOLEAN | 1;
+        x.sqllen = 1;
+      } else {
+        Inteiro64(v.toBool() ? 1 : 0, 0);
+      }
+      continue;
+    case QMetaType::Float:
+    case QMetaType::Double: {
+      const double dValor = v.toDouble();
+      const bool bInteiro = tipo.sqltype == SQL_SHORT || tipo.sqltype == SQL_LONG || tipo.sqltype == SQL_INT64;
+      // Decimals of an exact column: scaled here, to the column's places, halves away from zero.
+      if (bInteiro && tipo.sqlscale < 0 && std::isfinite(dValor) &&
+          std::fabs(dValor) < 9e18 / double(PotenciaDez(-tipo.sqlscale)))
+        Inteiro64(std::llround(dValor * double(PotenciaDez(-tipo.sqlscale))), tipo.sqlscale);
+      else
+        Duplo(dValor);
+      continue;
+    }
+    default: break;
+    }
+    bool bOk = false;
+    const qint64 iValor = v.toLongLong(&bOk);
+    if (bOk)
+      Inteiro64(iValor, 0);
+    else
+      Texto(v.toString().toUtf8());
+  }
+}
+
+void TComandoFirebird::Executa(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores)
+{
+  if (!Transacao.Ativa())
+    throw EDatabaseError(QStringLiteral("Invalid transaction Object"));
+  TSQLConnection& con = Transacao.Conexao();
+  if (d->hComando && (d->pConexao != &con || d->iSerieAbertura != con.SerieAbertura()))
+    d->Descarta();
+  d->FechaCursor();
+  d->iLinhasAfetadas = 0;
+  if (!d->hComando)
+    Prepara(Transacao);
+  Liga(vValores);
+
+  ISC_STATUS_ARRAY status{};
+  if (d->bConsulta) {
+    isc_dsql_execute(status, Transacao.Handle(), &d->hComando, 1, d->pEntrada);
+    Verifica(status);
+    d->bCursorAberto = true;
+    return;
+  }
+  if (d->pSaida->sqld > 0) {
+    // A statement that answers one row (RETURNING, a procedure): the row is read now.
+    isc_dsql_execute2(status, Transacao.Handle(), &d->hComando, 1, d->pEntrada, d->pSaida);
+    Verifica(status);
+    d->bLinhaUnica = true;
+  } else {
+    isc_dsql_execute(status, Transacao.Handle(), &d->hComando, 1, d->pEntrada);
+    Verifica(status);
+  }
+
+  const char aPedido[] = {isc_info_sql_records};
+  char aResposta[64];
+  isc_dsql_sql_info(status, &d->hComando, sizeof aPedido, aPedido, sizeof aResposta, aResposta);
+  Verifica(status);
+  if (aResposta[0] == isc_info_sql_records) {
+    const char* p = aResposta + 3;
+    const char* pFim = aResposta + sizeof aResposta;
+    while (p < pFim && *p != isc_info_end) {
+      const char iItem = *p++;
+      const short iTamanho = short(isc_vax_integer(p, 2));
+      p += 2;
+      const int iValor = int(isc_vax_integer(p, iTamanho));
+      p += iTamanho;
+      if (iItem == isc_info_req_update_count || iItem == isc_info_req_insert_count ||
+          iItem == isc_info_req_delete_count)
+        d->iLinhasAfetadas += iValor;
+    }
+  }
+}
+
+bool TComandoFirebird::Proxima()
+{
+  if (d->bLinhaUnica) {
+    // The one row was read by the run; it is current until the next call.
+    d->bLinhaUnica = false;
+    return true;
+  }
+  if (!d->bCursorAberto)
+    return false;
+  ISC_STATUS_ARRAY status{};
+  const ISC_STATUS iResultado = isc_dsql_fetch(status, &d->hComando, 1, d->pSaida);
+  if (iResultado == 100) {
+    d->FechaCursor();
+    return false;
+  }
+  if (Falhou(status)) {
+    const QString sErro = TextoErro(status);
+    d->FechaCursor();
+    throw EDatabaseError(sErro);
+  }
+  return true;
+}
+
+void TComandoFirebird::Fecha() { d->FechaCursor(); }
+
+int TComandoFirebird::Colunas() const { return d->pSaida ? d->pSaida->sqld : 0; }
+
+int TComandoFirebird::LinhasAfetadas() const { return d->iLinhasAfetadas; }
+
+QVariant TComandoFirebird::Valor(int i) const
+{
+  if (!d->pSaida || i < 0 || i >= d->pSaida->sqld)
+    return QVariant();
+  const XSQLVAR& x = d->pSaida->sqlvar[i];
+  if (*x.sqlind < 0)
+    return QVariant();
+  const char* p = x.sqldata;
+  const auto Escalado = [&](qint64 iValor) -> QVariant {
+    if (x.sqlscale < 0)
+      return double(iValor) / double(PotenciaDez(-x.sqlscale));
+    return iValor;
+  };
+  switch (x.sqltype & ~1) {
+  case SQL_TEXT: {
+    qsizetype n = x.sqllen;
+    while (n > 0 && p[n - 1] == ' ')
+      --n;
+    return QString::fromUtf8(p, n);
+  }
+  case SQL_VARYING: {
+    short n;
+    std::memcpy(&n, p, sizeof n);
+    return QString::fromUtf8(p + 2, n);
+  }
+  case SQL_SHORT: {
+    short iValor;
+    std::memcpy(&iValor, p, sizeof iValor);
+    return x.sqlscale < 0 ? Escalado(iValor) : QVariant(int(iValor));
+  }
+  case SQL_LONG: {
+    ISC_LONG iValor;
+    std::memcpy(&iValor, p, sizeof iValor);
+    return x.sqlscale < 0 ? Escalado(iValor) : QVariant(int(iValor));
+  }
+  case SQL_INT64: {
+    ISC_INT64 iValor;
+    std::memcpy(&iValor, p, sizeof iValor);
+    return x.sqlscale < 0 ? Escalado(iValor) : QVariant(qlonglong(iValor));
+  }
+  case SQL_FLOAT: {
+    float fValor;
+    std::memcpy(&fValor, p, sizeof fValor);
+    return double(fValor);
+  }
+  case SQL_DOUBLE:
+  case SQL_D_FLOAT: {
+    double dValor;
+    std::memcpy(&dValor, p, sizeof dValor);
+    return dValor;
+  }
+  case SQL_TYPE_DATE: {
+    ISC_DATE iData;
+    std::memcpy(&iData, p, sizeof iData);
+    return QDate::fromJulianDay(qint64(iData) + iDiaZero);
+  }
+  case SQL_TYPE_TIME: {
+    ISC_TIME iHora;
+    std::memcpy(&iHora, p, sizeof iHora);
+    return QTime::fromMSecsSinceStartOfDay(int(iHora / 10));
+  }
+  case SQL_TIMESTAMP: {
+    ISC_TIMESTAMP ts;
+    std::memcpy(&ts, p, sizeof ts);
+    return QDateTime(QDate::fromJulianDay(qint64(ts.timestamp_date) + iDiaZero),
+                     QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10)));
+  }
+  case SQL_BOOLEAN: return bool(p[0]);
+  default: return QVariant();
+  }
+}

@@ -1,0 +1,104 @@
+#pragma once
+// Statements through Firebird's own client API, on the attachment of an open TSQLConnection of
+// the Firebird kind, for code that runs the same few statements for thousands of invoices.
+//
+// Qt's Firebird driver ties a prepared statement to the transaction it was prepared in, so a
+// statement kept across transactions has to be prepared again after every commit. The client
+// API does not: a statement is prepared once on the attachment and runs in any of its
+// transactions. TComandoFirebird keeps its statement for as long as the connection stays open
+// (it is prepared again, by itself, once the connection was closed or opened anew), and each
+// run names the TTransacaoFirebird it runs in.
+//
+// A TTransacaoFirebird is a transaction of its own on the connection's attachment, besides the
+// connection's one transaction (TSQLConnection::BeginTransaction), which must not be open while
+// it starts: statements run through Qt meanwhile are not part of it. Read committed (newest
+// committed versions), waiting on locks, read-write: the isolation the connection is
+// configured with.
+//
+// Values are bound in order to the "?" markers: null, integers, doubles, texts (UTF-8, the
+// connection's character set), QDate, QTime, QDateTime; each is handed to the engine in its own
+// type and converted there to the column's (a text that is no number raises, nothing becomes 0),
+// except decimals, which are scaled here to the column's exact decimal places. Rows are read as
+// the data layer reads Qt rows: nulls invalid, fixed-width texts without their trailing blanks,
+// scaled numbers as double. Errors raise EDatabaseError with the engine's text.
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class TSQLConnection;
+
+// The connection is open on the Firebird driver: the client API reaches its attachment.
+bool ConexaoFirebird(const TSQLConnection& con);
+
+class TTransacaoFirebird
+{
+public:
+  explicit TTransacaoFirebird(TSQLConnection& con) : pPvConexao(&con) {}
+  // A transaction still open is rolled back.
+  ~TTransacaoFirebird();
+  TTransacaoFirebird(const TTransacaoFirebird&) = delete;
+  TTransacaoFirebird& operator=(const TTransacaoFirebird&) = delete;
+
+  // Starts the transaction; raises while it or the connection's own transaction is open.
+  void Inicia();
+  // Commits; on failure the transaction is rolled back and the commit's error raised.
+  void Comita();
+  // Rolls back; the transaction is over even when the engine reports an error (raised).
+  void Desfaz();
+  bool Ativa() const { return hPvTransacao != 0; }
+
+  TSQLConnection& Conexao() const { return *pPvConexao; }
+  // The engine's handles of the open transaction and of its attachment.
+  unsigned int* Handle() { return &hPvTransacao; }
+  unsigned int HandleBanco() const { return hPvBanco; }
+
+private:
+  TSQLConnection* pPvConexao;
+  unsigned int hPvTransacao = 0;
+  unsigned int hPvBanco = 0;
+};
+
+class TComandoFirebird
+{
+public:
+  TComandoFirebird();
+  explicit TComandoFirebird(QString sComando);
+  ~TComandoFirebird();
+  TComandoFirebird(const TComandoFirebird&) = delete;
+  TComandoFirebird& operator=(const TComandoFirebird&) = delete;
+
+  const QString& Comando() const { return sPvComando; }
+  // Another statement: the prepared one is dropped.
+  void SetComando(const QString& sComando);
+
+  // Binds the values in order and runs the statement in the transaction (which must be
+  // open), preparing it first on the transaction's attachment when it is not prepared there;
+  // rows of the previous run are dropped. A statement that fails to prepare is not kept; one
+  // that fails to run stays prepared.
+  void Executa(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
+  // The next row of a query; false once the rows are over (the cursor is then closed).
+  bool Proxima();
+  // Column i of the current row.
+  QVariant Valor(int i) const;
+  int Colunas() const;
+  // Closes the cursor of a query whose rows are no longer read.
+  void Fecha();
+  // Rows written by the last run of a statement that writes.
+  int LinhasAfetadas() const;
+
+  // Drops the prepared statement.
+  void Libera();
+  bool Preparado() const;
+
+private:
+  struct TDados;
+  void Prepara(TTransacaoFirebird& Transacao);
+  void Liga(const std::vector<QVariant>& vValores);
+
+  QString sPvComando;
+  std::unique_ptr<TDados> d;
+};

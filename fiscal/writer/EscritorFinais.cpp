@@ -1,0 +1,42 @@
+// What the writers of every layout share after the items: the IPI total, the carrier's CPF and
+// the text of the OBSZEP observation.
+#include "fiscal/writer/EscritorTotaisTransporte.h"
+
+namespace EscritorFinais {
+
+QString TotalIPI(const TNotaFiscalEletronica& Nota)
+{
+  bool bCST99 = false;
+  bool bOutroComIPI = false;
+  for (const auto& Produto : *Nota.Produtos()) {
+    const TIPI* IPI = Produto->Imposto()->IPI();
+    if (IPI->CST() == u"99")
+      bCST99 = true;
+    else if (Positivo(IPI->vIPI()))
+      bOutroComIPI = true;
+  }
+  return bCST99 && !bOutroComIPI ? QStringLiteral("0.00") : Dec2(Nota.TotalICMS()->vIPI());
+}
+
+QString CPFTransportador(const QString& sCNPFCPF)
+{
+  if (sCNPFCPF.size() <= 11)
+    return sCNPFCPF;
+  const QStringView sExcesso = QStringView(sCNPFCPF).left(sCNPFCPF.size() - 11);
+  const bool bSoZeros = std::all_of(sExcesso.begin(), sExcesso.end(), [](QChar c) { return c == u'0'; });
+  return bSoZeros ? sCNPFCPF.right(11) : sCNPFCPF;
+}
+
+QString TextoOBSZEP(const TNotaFiscalEletronica& Nota, bool bIncluiPAG)
+{
+  QString sTexto;
+  for (const auto& Obs : *Nota.ObsCont()) {
+    if (!bIncluiPAG && Obs->xCampo() == u"PAG")
+      continue;
+    sTexto += Obs->xCampo() + u'=' + TrocaCaracteresEspeciais(Obs->xTexto()) + u';';
+  }
+  sTexto.chop(1);
+  return sTexto;
+}
+
+} // namespace EscritorFinais

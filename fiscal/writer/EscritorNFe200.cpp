@@ -1,0 +1,198 @@
+// Layout 2.00 writer: the whole NF-e, with dates without time zone, the contingency of the
+// layout and the single observation groups.
+#include "fiscal/writer/EscritorNFe200.h"
+
+#include "fiscal/nfe200/procNFe_v200.h"
+#include "fiscal/writer/EscritorCabecalhos.h"
+#include "fiscal/writer/EscritorItens.h"
+#include "fiscal/writer/EscritorTotaisTransporte.h"
+
+using namespace procNFe_v200;
+using EscritorCabecalhos::Limpo;
+
+namespace {
+// The contingency date-time of the layout: no time zone.
+QString DataHoraSemFuso(const QDateTime& dhValor) { return FormataDataHoraFuso(dhValor, 0).left(19); }
+
+QString CodigoFormaEmissao(TFormaEmissao Forma)
+{
+  switch (Forma) {
+  case feNormal: return QStringLiteral("1");
+  case feContingenciaOFF: return QStringLiteral("2");
+  case feContingenciaSCAN: return QStringLiteral("3");
+  case feDPEC: return QStringLiteral("4");
+  case feContingenciaFSDA: return QStringLiteral("5");
+  case feSVCAN: return QStringLiteral("6");
+  case feSVCRS: return QStringLiteral("7");
+  case feContingenciaNFCE: break;
+  }
+  return QString();
+}
+
+// ide, with the referenced documents between cMunFG and tpImp. Returns the contingency date-time
+// the last text fix-up puts in front of the fixed justification (empty when the model's own
+// justification is used).
+QString GeraIde(const TNotaFiscalEletronica& Nota, TNFeSerializer& Serializer, const TXMLInfNFe& Inf)
+{
+  const TIde* Ide = Nota.Identificacao();
+  const auto G = Inf.Get_ide();
+  G.Set_cUF(FormataInteiro(Ide->cUF(), 2));
+  G.Set_cNF(FormataFloat(u"00000000", Ide->cNF()));
+  G.Set_natOp(Ide->natOp());
+  G.Set_indPag(FormataInteiro(int(Ide->indPag())));
+  G.Set_mod(Ide->modNF());
+  G.Set_serie(FormataInteiro(Ide->serie()));
+  G.Set_nNF(FormataFloat(u"0", Ide->nNF()));
+  G.Set_dEmi(FormataData(Ide->dhEmi()));
+  if (!Ide->dhSaiEnt().isNull())
+    G.Set_dSaiEnt(FormataData(Ide->dhSaiEnt()));
+  G.Set_tpNF(Ide->tpNF() == tnSaida ? QStringLiteral("1") : QStringLiteral("0"));
+  G.Set_cMunFG(FormataInteiro(Ide->cMunFG()));
+  if (!Ide->NFref()->isEmpty())
+    EscritorCabecalhos::GeraNFref(*Ide, G);
+  G.Set_tpImp(QStringLiteral("1"));
+  G.Set_tpEmis(CodigoFormaEmissao(Ide->tpEmis()));
+  G.Set_cDV(FormataInteiro(Ide->cDV()));
+  G.Set_tpAmb(Ide->tpAmb() == taHomologacao ? QStringLiteral("2") : QStringLiteral("1"));
+  if (Ide->finNFe() <= fnAjuste)
+    G.Set_finNFe(FormataInteiro(int(Ide->finNFe()) + 1));
+  G.Set_procEmi(FormataInteiro(int(Ide->procEmi())));
+  G.Set_verProc(Ide->verProc());
+
+  // The model's own contingency date and justification (codes 2, 3, 4); then the fixed
+  // justification, with the time of writing, where none was given (codes 2, 4, 6, 7).
+  const QString sForma = TextoEscrito(G, {"tpEmis"});
+  if (sForma == u"2" || sForma == u"3" || sForma == u"4") {
+    if (!Ide->dhCont().isNull())
+      G.Set_dhCont(DataHoraSemFuso(Ide->dhCont()));
+    if (!Ide->xJust().isEmpty())
+      G.Set_xJust(Ide->xJust());
+  }
+  QString sHoraContingencia;
+  if ((sForma == u"2" || sForma == u"4" || sForma == u"6" || sForma == u"7") &&
+      XMLEhBranco(TextoEscrito(G, {"xJust"}))) {
+    sHoraContingencia = DataHoraSemFuso(Serializer.Agora());
+    G.Set_xJust(QString::fromLatin1(sJustificativaContingencia));
+  }
+  return sHoraContingencia;
+}
+
+void GeraEmitDest(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
+{
+  const TEmitente* Emitente = Nota.Emitente();
+  const TDestinatario* Destinatario = Nota.Destinatario();
+  const bool bHomologacao = Nota.Identificacao()->tpAmb() == taHomologacao;
+  const bool bEstrangeiro = Destinatario->enderDest()->UF() == u"EX";
+  const QString& sDocumento = Destinatario->CNPJCPF();
+
+  const auto Emit = Inf.Get_emit();
+  Emit.Set_CNPJ(Emitente->CNPJ());
+  Emit.Set_xNome(Limpo(Emitente->xNome()));
+  Emit.Set_xFant(Limpo(Emitente->xFant()));
+  EscritorCabecalhos::GeraEndereco(*Emitente->enderEmit(), Emit.Get_enderEmit());
+
+  // The recipient's identification; "-" stands for an empty CNPJ until the text fix-ups.
+  const auto Dest = Inf.Get_dest();
+  if (bHomologacao)
+    Dest.Set_CNPJ(!bEstrangeiro && sDocumento.size() > 11 ? QStringLiteral("99999999000191") : QStringLiteral("-"));
+  else if (bEstrangeiro)
+    Dest.Set_CNPJ(QStringLiteral("-"));
+  else if (sDocumento.size() < 12)
+    Dest.Set_CPF(sDocumento);
+  else
+    Dest.Set_CNPJ(sDocumento);
+
+  if (!XMLEhBranco(Emitente->IE()))
+    Emit.Set_IE(Emitente->IE());
+  if (!XMLEhBranco(Emitente->IEST()))
+    Emit.Set_IEST(Emitente->IEST());
+  if (!Emitente->IM().isEmpty())
+    Emit.Set_IM(Emitente->IM());
+  if (!Emitente->CNAE().isEmpty())
+    Emit.Set_CNAE(Emitente->CNAE());
+  if (!Emitente->CRT().isEmpty())
+    Emit.Set_CRT(Emitente->CRT());
+
+  Dest.Set_xNome(bHomologacao ? QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                              : Destinatario->xNome());
+  EscritorCabecalhos::GeraEndereco(*Destinatario->enderDest(), Dest.Get_enderDest());
+  const QString sIE = TiraPontuacao(Destinatario->IE());
+  Dest.Set_IE(bHomologacao || sIE.isEmpty() ? QStringLiteral("-") : sIE);
+  if (!Destinatario->ISUF().isEmpty())
+    Dest.Set_ISUF(Destinatario->ISUF());
+}
+
+void EscreveInfAdic(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
+{
+  const auto InfAdic = Inf.Get_infAdic();
+  if (!Nota.infAdFisco().isEmpty())
+    InfAdic.Set_infAdFisco(TrocaCaracteresEspeciais(Nota.infAdFisco()));
+  if (!Nota.infCpl().isEmpty())
+    InfAdic.Set_infCpl(TrocaCaracteresEspeciais(Nota.infCpl()));
+  // The layout has one obsCont: every observation of the model goes into its text.
+  if (!Nota.ObsCont()->isEmpty()) {
+    const auto Obs = InfAdic.Get_obsCont();
+    Obs.Set_xCampo(QStringLiteral("OBSZEP"));
+    Obs.Set_xTexto(EscritorFinais::TextoOBSZEP(Nota, true));
+  }
+  if (!Nota.RegDpec().isEmpty()) {
+    const auto Obs = InfAdic.Get_obsFisco();
+    Obs.Set_xCampo(QStringLiteral("REGDPEC"));
+    Obs.Set_xTexto(Nota.RegDpec());
+  }
+}
+
+QString EscreveDocumento(TContextoNFe& Contexto)
+{
+  TNotaFiscalEletronica& Nota = Contexto.Nota;
+  Contexto.XMLDoc.Clear();
+  const auto Proc = GetNfeProc(Contexto.XMLDoc);
+  Proc.Set_versao(QStringLiteral("2.00"));
+  Nota.Identificacao()->SetmodNF(QStringLiteral("55"));
+  const auto Inf = Proc.Get_NFe().Get_infNFe();
+  Inf.Set_versao(QStringLiteral("2.00"));
+  Inf.Set_Id(QStringLiteral("NFe") + Nota.ChaveDeAcesso());
+
+  const QString sHoraContingencia = GeraIde(Nota, Contexto.Serializer, Inf);
+  GeraEmitDest(Nota, Inf);
+  EscritorItens::GeraDet(TEscritaItens<tv200, TXMLInfNFe>{Nota, Contexto.Serializer, Inf, true});
+  const auto Total = Inf.Get_total();
+  EscritorFinais::GeraICMSTot<tv200>(Nota, Total);
+  EscritorFinais::GeraISSQNtot<tv200>(Nota, Total);
+  EscritorFinais::GeraRetTrib(Nota, Total);
+  EscritorFinais::GeraTransp<tv200>(Nota, Inf.Get_transp());
+  for (const auto& Titulo : *Nota.Titulos()) {
+    if (Titulo->vDup() == 0)
+      continue;
+    const auto Dup = Inf.Get_cobr().Get_dup().Add();
+    Dup.Set_nDup(Titulo->nDup());
+    Dup.Set_dVenc(FormataData(Titulo->dVenc()));
+    Dup.Set_vDup(Dec2(Titulo->vDup()));
+  }
+  // An error in the additional information costs only its rest; the document is still written.
+  // The DPEC registration and the export group are written whenever the model has them.
+  const bool bInfAdic = !Nota.infAdFisco().isEmpty() || !Nota.infCpl().isEmpty() || !Nota.ObsCont()->isEmpty() ||
+                        !Nota.RegDpec().isEmpty();
+  try {
+    if (bInfAdic)
+      EscreveInfAdic(Nota, Inf);
+    const TExporta& Exporta = *Nota.Exporta();
+    if (!Exporta.UFEmbarq().isEmpty() || !Exporta.xLocEmbarq().isEmpty()) {
+      const auto G = Inf.Get_exporta();
+      G.Set_UFEmbarq(Exporta.UFEmbarq());
+      G.Set_xLocEmbarq(Exporta.xLocEmbarq());
+    }
+  } catch (const std::exception& Erro) {
+    AnotaErroEscrita(Contexto.ErroXML, QString::fromUtf8(Erro.what()));
+  }
+
+  QString sXml = Proc.Get_NFe().XML();
+  AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), sHoraContingencia);
+  return sXml;
+}
+} // namespace
+
+bool GeraXML200(TContextoNFe& Contexto)
+{
+  return ExecutaEscritor(Contexto, [&Contexto] { return EscreveDocumento(Contexto); });
+}

@@ -1,0 +1,389 @@
+#include "modules/geral/EmailTrov.h"
+
+#include "modules/geral/GeralWeb.h"
+
+#include "app/RequisicaoREST.h"
+#include "platform/Utilitarios.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSslConfiguration>
+#include <QThread>
+#include <QUrl>
+#include <QUuid>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// ---- message texts -------------------------------------------------------------------------
+
+// A header value on one line: line breaks would start headers of their own.
+QString UmaLinha(const QString& s)
+{
+  QString r = s;
+  r.replace(u'\r', u' ').replace(u'\n', u' ');
+  return r.trimmed();
+}
+
+bool SoAscii(const QString& s)
+{
+  for (const QChar c : s)
+    if (c.unicode() > 0x7e || c.unicode() < 0x20)
+      return false;
+  return true;
+}
+
+// A header text: as it is in plain ASCII, else encoded words of UTF-8 in Base64 (short enough
+// for one line each).
+QByteArray TextoCabecalho(const QString& sTexto)
+{
+  const QString s = UmaLinha(sTexto);
+  if (SoAscii(s))
+    return s.toLatin1();
+  QByteArrayList lPalavras;
+  for (qsizetype i = 0; i < s.size();) {
+    qsizetype n = qMin<qsizetype>(12, s.size() - i);
+    if (s.at(i + n - 1).isHighSurrogate() && i + n < s.size())
+      ++n;
+    lPalavras.append("=?UTF-8?B?" + s.mid(i, n).toUtf8().toBase64() + "?=");
+    i += n;
+  }
+  return lPalavras.join(' ');
+}
+
+// "Name <address>", the name encoded or quoted as needed.
+QByteArray EnderecoCabecalho(const QString& sNome, const QString& sEndereco)
+{
+  const QByteArray baEndereco = "<" + UmaLinha(sEndereco).toLatin1() + ">";
+  const QString sNomeLimpo = UmaLinha(sNome);
+  if (sNomeLimpo.isEmpty())
+    return baEndereco;
+  if (!SoAscii(sNomeLimpo))
+    return TextoCabecalho(sNomeLimpo) + " " + baEndereco;
+  QString sAspas = sNomeLimpo;
+  sAspas.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+  return "\"" + sAspas.toLatin1() + "\" " + baEndereco;
+}
+
+// The address part of "Nome <a@b>" or of a bare address.
+QString SoEndereco(const QString& sItem)
+{
+  const qsizetype iAbre = sItem.lastIndexOf(u'<');
+  const qsizetype iFecha = sItem.lastIndexOf(u'>');
+  if (iAbre >= 0 && iFecha > iAbre)
+    return sItem.mid(iAbre + 1, iFecha - iAbre - 1).trimmed();
+  return sItem.trimmed();
+}
+
+// A date as mail headers write it: "Tue, 05 Mar 2024 14:30:00 -0300".
+QByteArray DataCabecalho(const QDateTime& dt)
+{
+  const int iMinutos = dt.offsetFromUtc() / 60;
+  return QLocale::c().toString(dt, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() +
+         QByteArray(iMinutos < 0 ? " -" : " +") +
+         QByteArray::number(qAbs(iMinutos) / 60 * 100 + qAbs(iMinutos) % 60).rightJustified(4, '0');
+}
+
+// The certificates the program trusts (the system's and any the program added), as PEM.
+QByteArray CertificadosConfiaveis()
+{
+  QByteArray baPem;
+  for (const QSslCertificate& c : QSslConfiguration::defaultConfiguration().caCertificates())
+    baPem += c.toPem();
+  return baPem;
+}
+
+struct TLiberaLista
+{
+  void operator()(curl_slist* p) const { curl_slist_free_all(p); }
+};
+struct TLiberaMime
+{
+  void operator()(curl_mime* p) const { curl_mime_free(p); }
+};
+using TLista = std::unique_ptr<curl_slist, TLiberaLista>;
+
+void Adiciona(TLista& lista, const QByteArray& ba)
+{
+  curl_slist* pNova = curl_slist_append(lista.get(), ba.constData());
+  if (!pNova)
+    throw std::runtime_error("sem memória");
+  (void)lista.release();
+  lista.reset(pNova);
+}
+
+void Verifica(CURLcode eCodigo)
+{
+  if (eCodigo != CURLE_OK)
+    throw std::runtime_error(curl_easy_strerror(eCodigo));
+}
+
+QString ChaveSenhaEmailConfigurada()
+{
+  const QSettings Configuracao(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TrovDMS"),
+                               QStringLiteral("AtualizaDadosXMLEntradaNota"));
+  return Configuracao.value(QStringLiteral("Email/ChaveSenha")).toString();
+}
+
+// libcurl is set up once for the process.
+void IniciaCurl()
+{
+  static const bool bIniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (!bIniciado)
+    throw std::runtime_error("libcurl não pôde ser iniciada");
+}
+
+} // namespace
+
+QString CriptSenhaEmail(const QString& sSenha, const std::optional<QString>& sChave)
+{
+  return Utilitarios::Cript(sSenha, sChave.value_or(ChaveSenhaEmailConfigurada()));
+}
+
+QString DeCriptSenhaEmail(const QString& sGuardada, const std::optional<QString>& sChave)
+{
+  return Utilitarios::DeCript(sGuardada, sChave.value_or(ChaveSenhaEmailConfigurada()));
+}
+
+// ---- messages and payloads -----------------------------------------------------------------
+
+QStringList TIdMessage::ListaEnderecos(const QString& sLista)
+{
+  QStringList lEnderecos;
+  for (const QString& sItem : sLista.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
+    const QString sEndereco = SoEndereco(sItem);
+    if (!sEndereco.isEmpty())
+      lEnderecos.append(sEndereco);
+  }
+  return lEnderecos;
+}
+
+void TRevenda::CamposJson(TCamposJson& c)
+{
+  c.Campo(QStringLiteral("Empresa"), Empresa);
+  c.Campo(QStringLiteral("Revenda"), Revenda);
+}
+
+QString TRevenda::ToJson() { return TextoJsonObjeto(*this); }
+
+void TEmailMicrosoft2::CamposJson(TCamposJson& c)
+{
+  TRevenda::CamposJson(c);
+  c.Campo(QStringLiteral("Destinatario"), Destinatario);
+  c.Campo(QStringLiteral("Assunto"), Assunto);
+  c.Campo(QStringLiteral("Mensagem"), Mensagem);
+  c.Campo(QStringLiteral("Anexos"), Anexos);
+  c.Campo(QStringLiteral("ConteudoAnexos"), ConteudoAnexos);
+}
+
+// ---- sender --------------------------------------------------------------------------------
+
+struct TEmailTrovObject::TParametrosSmtp
+{
+  QString sServidor;
+  int iPorta = 0;
+  QString sUsuario;
+  QString sSenha;
+  bool bTlsImplicito = false;
+  bool bSomenteTls12 = false;
+  bool bAutentica = false;
+  int iTempoLimite = 10; // seconds
+};
+
+TEmailTrovObject::TEmailTrovObject() : pPvSmtp(nullptr)
+{
+  try {
+    IniciaCurl();
+    pPvSmtp = curl_easy_init();
+  } catch (const std::exception&) {
+    pPvSmtp = nullptr;
+  }
+}
+
+TEmailTrovObject::~TEmailTrovObject()
+{
+  if (pPvSmtp)
+    curl_easy_cleanup(static_cast<CURL*>(pPvSmtp));
+}
+
+bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Mensagem)
+{
+  try {
+    CURL* pCurl = static_cast<CURL*>(pPvSmtp);
+    if (!pCurl)
+      throw std::runtime_error("cliente SMTP indisponível");
+    curl_easy_reset(pCurl);
+    char aErro[CURL_ERROR_SIZE] = {};
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_ERRORBUFFER, aErro));
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L));
+
+    // Implicit TLS from the first byte, or STARTTLS that must succeed: never in the clear.
+    const QByteArray baUrl = (p.bTlsImplicito ? QByteArrayLiteral("smtps://") : QByteArrayLiteral("smtp://")) +
+                             QUrl::toAce(p.sServidor.trimmed()) + ':' + QByteArray::number(p.iPorta);
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_URL, baUrl.constData()));
+    if (!p.bTlsImplicito)
+      Verifica(curl_easy_setopt(pCurl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL)));
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_SSLVERSION,
+                              p.bSomenteTls12 ? long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2)
+                                              : long(CURL_SSLVERSION_TLSv1_2)));
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYPEER, 1L));
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYHOST, 2L));
+    QByteArray baCertificados = CertificadosConfiaveis();
+    curl_blob Certificados{baCertificados.data(), size_t(baCertificados.size()), CURL_BLOB_NOCOPY};
+    if (!baCertificados.isEmpty())
+      Verifica(curl_easy_setopt(pCurl, CURLOPT_CAINFO_BLOB, &Certificados));
+
+    const QByteArray baUsuario = p.sUsuario.toUtf8();
+    const QByteArray baSenha = p.sSenha.toUtf8();
+    if (p.bAutentica) {
+      Verifica(curl_easy_setopt(pCurl, CURLOPT_USERNAME, baUsuario.constData()));
+      Verifica(curl_easy_setopt(pCurl, CURLOPT_PASSWORD, baSenha.constData()));
+    }
+    // The time limit covers connecting, the server's greeting and every wait for data.
+    const long iLimite = qMax(1, p.iTempoLimite);
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_CONNECTTIMEOUT, iLimite));
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_TIME, iLimite));
+
+    const QByteArray baDe = "<" + UmaLinha(Mensagem.FromAddress).toUtf8() + ">";
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, baDe.constData()));
+    TLista Destinos;
+    for (const QStringList* pLista : {&Mensagem.Recipients, &Mensagem.BccList})
+      for (const QString& s : *pLista)
+        Adiciona(Destinos, "<" + UmaLinha(s).toUtf8() + ">");
+    if (!Destinos)
+      throw std::runtime_error("nenhum destinatário informado");
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_MAIL_RCPT, Destinos.get()));
+
+    // Headers; the blind copies appear in none.
+    TLista Cabecalhos;
+    Adiciona(Cabecalhos, "Date: " + DataCabecalho(QDateTime::currentDateTime()));
+    Adiciona(Cabecalhos, "From: " + EnderecoCabecalho(Mensagem.FromName, Mensagem.FromAddress));
+    QByteArrayList lPara;
+    for (const QString& s : Mensagem.Recipients)
+      lPara.append("<" + UmaLinha(s).toUtf8() + ">");
+    Adiciona(Cabecalhos, "To: " + lPara.join(", "));
+    if (!Mensagem.ReplyTo.trimmed().isEmpty())
+      Adiciona(Cabecalhos, "Reply-To: <" + UmaLinha(SoEndereco(Mensagem.ReplyTo)).toUtf8() + ">");
+    Adiciona(Cabecalhos, "Subject: " + TextoCabecalho(Mensagem.Subject));
+    Adiciona(Cabecalhos, "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" +
+                             QUrl::toAce(SoEndereco(Mensagem.FromAddress).section(u'@', 1)) + ">");
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, Cabecalhos.get()));
+
+    // multipart/mixed: the HTML body, then each attached file's content in Base64.
+    std::unique_ptr<curl_mime, TLiberaMime> Mime(curl_mime_init(pCurl));
+    curl_mimepart* pTexto = curl_mime_addpart(Mime.get());
+    const QByteArray baCorpo = Mensagem.Body.toUtf8();
+    Verifica(curl_mime_data(pTexto, baCorpo.constData(), size_t(baCorpo.size())));
+    Verifica(curl_mime_type(pTexto, "text/html; charset=UTF-8"));
+    Verifica(curl_mime_encoder(pTexto, "quoted-printable"));
+    for (const QString& sArquivo : Mensagem.Anexos) {
+      if (!QFileInfo(sArquivo).isFile() || !QFileInfo(sArquivo).isReadable())
+        throw std::runtime_error(QStringLiteral("Não foi possível ler o anexo [%1].").arg(sArquivo).toStdString());
+      curl_mimepart* pAnexo = curl_mime_addpart(Mime.get());
+      Verifica(curl_mime_filedata(pAnexo, QFile::encodeName(sArquivo).constData()));
+      Verifica(curl_mime_filename(pAnexo, QFileInfo(sArquivo).fileName().toUtf8().constData()));
+      Verifica(curl_mime_type(pAnexo, "application/octet-stream"));
+      Verifica(curl_mime_encoder(pAnexo, "base64"));
+    }
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, Mime.get()));
+
+    if (iPbEsperaConexao > 0)
+      QThread::msleep(ulong(iPbEsperaConexao));
+    const CURLcode eResultado = curl_easy_perform(pCurl);
+    // Nothing of the message or the credentials stays in the handle.
+    curl_easy_reset(pCurl);
+    if (eResultado != CURLE_OK)
+      throw std::runtime_error(aErro[0] ? aErro : curl_easy_strerror(eResultado));
+    return true;
+  } catch (const std::exception& e) {
+    MensagemErro = QStringLiteral("Erro ao enviar e-mail: ") + QString::fromUtf8(e.what());
+    return false;
+  }
+}
+
+bool TEmailTrovObject::Enviar(const QString& ServidorSmtp, const QString& Usuario, const QString& Senha, int Porta,
+                              bool UtilizaSSL, const TIdMessage& Mensagem, int iLcTimeOut, bool RequerTLS)
+{
+  TParametrosSmtp p;
+  p.sServidor = ServidorSmtp;
+  p.iPorta = Porta;
+  p.sUsuario = Usuario;
+  p.sSenha = Senha;
+  p.bAutentica = !Usuario.trimmed().isEmpty() && !Senha.trimmed().isEmpty();
+  p.bTlsImplicito = UtilizaSSL && !RequerTLS;
+  p.iTempoLimite = iLcTimeOut;
+  return EnviaSmtp(p, Mensagem);
+}
+
+bool TEmailTrovObject::Enviar365(const QString& ServidorSmtp, const QString& Usuario, const QString& Senha, int Porta,
+                                 const TIdMessage& Mensagem, int iLcTimeOut, int Empresa, int Revenda,
+                                 const QString& ApiTrovDMS)
+{
+  if (Empresa > 0 && Revenda > 0 && !ApiTrovDMS.isEmpty() && RevendaUsaMicrosoftOAuth2(Empresa, Revenda, ApiTrovDMS))
+    return EnviarMicrosoftOAuth2(Empresa, Revenda, Mensagem.RecipientsTexto(), Mensagem.Subject,
+                                 ObterCaminhoDosAnexosArray(Mensagem),
+                                 Mensagem.Body.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))), ApiTrovDMS);
+  TParametrosSmtp p;
+  p.sServidor = ServidorSmtp;
+  p.iPorta = Porta;
+  p.sUsuario = Usuario;
+  p.sSenha = Senha;
+  p.bAutentica = !Usuario.isEmpty();
+  p.bSomenteTls12 = true;
+  p.iTempoLimite = iLcTimeOut;
+  return EnviaSmtp(p, Mensagem);
+}
+
+bool TEmailTrovObject::RevendaUsaMicrosoftOAuth2(int Empresa, int Revenda, const QString& ApiTrovDMS)
+{
+  try {
+    TRevenda Pedido;
+    Pedido.Empresa = Empresa;
+    Pedido.Revenda = Revenda;
+    return RequisicaoREST(ApiTrovDMS + QStringLiteral("/Geral/EmailNFeOAuth2/NFeUsaMicrosoftOAuth2"),
+                          QStringLiteral("POST"), Pedido.ToJson(), true, QStringLiteral("application/json"))
+        .contains(QLatin1String("true"));
+  } catch (const std::exception& e) {
+    MensagemErro = QStringLiteral("Erro ao buscar parâmetro: ") + QString::fromUtf8(e.what());
+    return false;
+  }
+}
+
+bool TEmailTrovObject::EnviarMicrosoftOAuth2(int Empresa, int Revenda, const QString& Destinatario,
+                                             const QString& Assunto, const QStringList& Anexos,
+                                             const QStringList& Mensagem, const QString& ApiTrovDMS)
+{
+  try {
+    TEmailMicrosoft2 Email;
+    Email.Empresa = Empresa;
+    Email.Revenda = Revenda;
+    Email.Destinatario = Destinatario;
+    Email.Assunto = Assunto;
+    Email.Mensagem = Mensagem;
+    // The web API cannot read this workstation's files: each attachment goes with its content.
+    for (const QString& sArquivo : Anexos) {
+      QFile Arquivo(sArquivo);
+      if (!Arquivo.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Não foi possível ler o anexo [%1].").arg(sArquivo).toStdString());
+      Email.Anexos.append(QFileInfo(sArquivo).fileName());
+      Email.ConteudoAnexos.append(QString::fromLatin1(Arquivo.readAll().toBase64()));
+    }
+    RequisicaoREST(ApiTrovDMS + QStringLiteral("/Geral/EmailNFeOAuth2/EnviarEmail"), QStringLiteral("POST"),
+                   TextoJsonObjeto(Email), true, QStringLiteral("application/json"));
+    return true;
+  } catch (const std::exception& e) {
+    MensagemErro = QStringLiteral("Erro ao enviar e-mail: ") + QString::fromUtf8(e.what());
+    return false;
+  }
+}

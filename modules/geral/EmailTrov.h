@@ -1,0 +1,100 @@
+#pragma once
+// The e-mail sender of every module: SMTP through libcurl, always over TLS with the server's
+// certificate verified (the certificates the program trusts for HTTPS), or, for a dealership
+// whose Office 365 account was consented through Microsoft OAuth2, through the suite's web API.
+// The sender never raises: a failure answers False with its text in MensagemErro.
+
+#include "db/Marshal.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One mail message: sender, reply-to, recipients, blind copies, subject, an HTML body and the
+// files attached (sent as their content, in this order).
+class TIdMessage
+{
+public:
+  QString FromAddress;
+  QString FromName;
+  QString ReplyTo;
+  QStringList Recipients;
+  QStringList BccList;
+  QString Subject;
+  QString Body;
+  QStringList Anexos;
+
+  // The addresses of a list written "a@x.com, Nome <b@y.com>; c@z.com" (commas or semicolons).
+  static QStringList ListaEnderecos(const QString& sLista);
+  // The recipients as one text, the addresses separated by ", ".
+  QString RecipientsTexto() const { return Recipients.join(QStringLiteral(", ")); }
+  void Clear() { *this = TIdMessage(); }
+};
+
+// A dealership of a request to the web API's mail routes.
+class TRevenda : public TObjetoJson
+{
+public:
+  int Empresa = 0;
+  int Revenda = 0;
+
+  QString ClassName() const override { return QStringLiteral("TRevenda"); }
+  void CamposJson(TCamposJson& c) override;
+  QString ToJson();
+};
+
+// A message handed to the web API for an Office 365 dealership: the attachments go as their
+// names (Anexos) and their content in Base64 (ConteudoAnexos, same order).
+class TEmailMicrosoft2 : public TRevenda
+{
+public:
+  QString Destinatario;
+  QString Assunto;
+  QStringList Mensagem;
+  QStringList Anexos;
+  QStringList ConteudoAnexos;
+
+  QString ClassName() const override { return QStringLiteral("TEmailMicrosoft2"); }
+  void CamposJson(TCamposJson& c) override;
+};
+
+class TEmailTrovObject
+{
+public:
+  TEmailTrovObject();
+  ~TEmailTrovObject();
+  TEmailTrovObject(const TEmailTrovObject&) = delete;
+  TEmailTrovObject& operator=(const TEmailTrovObject&) = delete;
+
+  // SMTP with the dealership's settings: implicit TLS with UtilizaSSL and not RequerTLS, else
+  // STARTTLS, which must succeed (a server that does not offer it is refused); authenticated
+  // when account and password are both given. iLcTimeOut in seconds.
+  bool Enviar(const QString& ServidorSmtp, const QString& Usuario, const QString& Senha, int Porta, bool UtilizaSSL,
+              const TIdMessage& Mensagem, int iLcTimeOut, bool RequerTLS);
+  // Through the web API when the dealership uses Microsoft OAuth2 (company and dealership above
+  // 0 and an API address), otherwise SMTP with STARTTLS and TLS 1.2 only.
+  bool Enviar365(const QString& ServidorSmtp, const QString& Usuario, const QString& Senha, int Porta,
+                 const TIdMessage& Mensagem, int iLcTimeOut, int Empresa, int Revenda, const QString& ApiTrovDMS);
+  bool EnviarMicrosoftOAuth2(int Empresa, int Revenda, const QString& Destinatario, const QString& Assunto,
+                             const QStringList& Anexos, const QStringList& Mensagem, const QString& ApiTrovDMS);
+  bool RevendaUsaMicrosoftOAuth2(int Empresa, int Revenda, const QString& ApiTrovDMS);
+  static QStringList ObterCaminhoDosAnexosArray(const TIdMessage& Mensagem) { return Mensagem.Anexos; }
+  static QStringList StringListToArray(const QStringList& List) { return List; }
+
+  QString MensagemErro;
+  // Pause before connecting, in ms.
+  int iPbEsperaConexao = 1000;
+
+private:
+  struct TParametrosSmtp;
+  bool EnviaSmtp(const TParametrosSmtp& Parametros, const TIdMessage& Mensagem);
+
+  void* pPvSmtp; // the libcurl handle
+};
+
+// The stored form of the dealership's mail password (GER_REVENDA.SENHA_EMAIL): the suite's
+// password transformation keyed by the setting "Email/ChaveSenha" of the program's settings
+// (the plain transformation while none is set). sChave, when given, stands for the setting.
+QString CriptSenhaEmail(const QString& sSenha, const std::optional<QString>& sChave = std::nullopt);
+QString DeCriptSenhaEmail(const QString& sGuardada, const std::optional<QString>& sChave = std::nullopt);

@@ -1,0 +1,265 @@
+// Requests to the suite's web API, the application log and the web build check, with what the
+// SQL monitor may trace of them.
+#include "modules/geral/Geral.h"
+
+#include "app/Aplicacao.h"
+#include "app/RequisicaoREST.h"
+#include "db/Conexao.h"
+#include "platform/Utilitarios.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+// ---- payloads --------------------------------------------------------------------------------
+
+QString TextoJsonObjeto(TObjetoJson& Objeto)
+{
+  TSuperRttiContext ctx;
+  return QString::fromUtf8(QJsonDocument(ctx.ToJson(Objeto).toObject()).toJson(QJsonDocument::Compact));
+}
+
+bool EnderecoWeb(const QString& sEndereco)
+{
+  const QUrl url(sEndereco, QUrl::StrictMode);
+  return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
+}
+
+QString ValorUrl(const QString& sValor) { return QString::fromLatin1(QUrl::toPercentEncoding(sValor)); }
+
+void TRequestSisLog::CamposJson(TCamposJson& c)
+{
+  c.Campo(QStringLiteral("Empresa"), Empresa);
+  c.Campo(QStringLiteral("Revenda"), Revenda);
+  c.Campo(QStringLiteral("Usuario"), Usuario);
+  c.Campo(QStringLiteral("Processo"), Processo);
+  c.Campo(QStringLiteral("Operacao"), Operacao);
+  c.Campo(QStringLiteral("Descricao"), Descricao);
+}
+
+QString TRequestSisLog::ToJson() { return TextoJsonObjeto(*this); }
+
+void NotaFiscalModel::CamposJson(TCamposJson& c)
+{
+  c.Campo(QStringLiteral("Empresa"), Empresa);
+  c.Campo(QStringLiteral("Revenda"), Revenda);
+  c.Campo(QStringLiteral("NumeroNotaFiscal"), NumeroNotaFiscal);
+  c.Campo(QStringLiteral("SerieNotaFiscal"), SerieNotaFiscal);
+  c.Campo(QStringLiteral("TipoTransacao"), TipoTransacao);
+  c.Campo(QStringLiteral("Contador"), Contador);
+  c.Campo(QStringLiteral("ChaveAcessoNfe"), ChaveAcessoNfe);
+  c.Campo(QStringLiteral("UsuarioCancelamento"), UsuarioCancelamento);
+}
+
+QString NotaFiscalModel::ToJson() { return TextoJsonObjeto(*this); }
+
+void TInfoAplicacaoTrovDMSWeb::CamposJson(TCamposJson& c)
+{
+  c.Campo(QStringLiteral("versaoBuildAplicacao"), versaoBuildAplicacao);
+}
+
+void TMenuUsuario::CamposJson(TCamposJson& c)
+{
+  c.Campo(QStringLiteral("menu"), menu);
+  c.Campo(QStringLiteral("menuPai"), menuPai);
+  c.Campo(QStringLiteral("desMenu"), desMenu);
+  c.Campo(QStringLiteral("rota"), rota);
+  c.Campo(QStringLiteral("aplicacao"), aplicacao);
+}
+
+void TListaMenus::CamposJson(TCamposJson& c)
+{
+  TListaJsonDe<TMenuUsuario> lista(Menus);
+  c.Campo(QStringLiteral("Menus"), lista);
+}
+
+// ---- masking of the trace ------------------------------------------------------------------
+
+namespace {
+
+constexpr qsizetype iMaximoTrace = 2000;
+const QString sMascara = QStringLiteral("***");
+
+// Keys whose values are secrets or personal data (compared in lower case, by part of the name).
+bool ChaveSensivel(const QString& sChave)
+{
+  static const char* const aPartes[] = {"senha", "password", "passwd",   "token",  "secret", "authorization",
+                                        "cpf",   "cnpj",     "cgc",      "nome",   "email",  "telefone",
+                                        "fone",  "celular",  "endereco", "bairro", "cep",    "nascimento"};
+  const QString sMinuscula = sChave.toLower();
+  for (const char* p : aPartes)
+    if (sMinuscula.contains(QLatin1String(p)))
+      return true;
+  return false;
+}
+
+QJsonValue MascaraJson(const QJsonValue& v);
+
+QJsonObject MascaraObjeto(const QJsonObject& obj)
+{
+  QJsonObject r;
+  for (auto it = obj.begin(); it != obj.end(); ++it)
+    r.insert(it.key(),
+             ChaveSensivel(it.key()) && !it.value().isNull() ? QJsonValue(sMascara) : MascaraJson(it.value()));
+  return r;
+}
+
+QJsonValue MascaraJson(const QJsonValue& v)
+{
+  if (v.isObject())
+    return MascaraObjeto(v.toObject());
+  if (v.isArray()) {
+    QJsonArray a;
+    for (const QJsonValue& e : v.toArray())
+      a.append(MascaraJson(e));
+    return a;
+  }
+  return v;
+}
+
+// E-mail addresses, CPF and CNPJ (with or without their punctuation) and other long numbers.
+QString MascaraTextoLivre(QString sTexto)
+{
+  static const QRegularExpression reEmail(QStringLiteral("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+"));
+  static const QRegularExpression reDocumento(
+      QStringLiteral("\\b\\d{3}\\.\\d{3}\\.\\d{3}-\\d{2}\\b|\\b\\d{2}\\.\\d{3}\\.\\d{3}/\\d{4}-\\d{2}\\b|\\d{11,}"));
+  sTexto.replace(reEmail, sMascara);
+  sTexto.replace(reDocumento, sMascara);
+  return sTexto;
+}
+
+} // namespace
+
+QString MascaraTraceWeb(const QString& sTexto)
+{
+  QString sResultado = sTexto;
+  QJsonParseError erro;
+  const QJsonDocument doc = QJsonDocument::fromJson(sTexto.toUtf8(), &erro);
+  if (erro.error == QJsonParseError::NoError && (doc.isObject() || doc.isArray()))
+    sResultado = QString::fromUtf8((doc.isObject() ? QJsonDocument(MascaraObjeto(doc.object()))
+                                                   : QJsonDocument(MascaraJson(doc.array()).toArray()))
+                                       .toJson(QJsonDocument::Compact));
+  sResultado = MascaraTextoLivre(sResultado);
+  if (sResultado.size() > iMaximoTrace)
+    sResultado = sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
+  return sResultado;
+}
+
+// ---- server half ---------------------------------------------------------------------------
+
+QString TdmGeralServer::RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo,
+                                       bool PAjustaCodificacao, bool PAutenticaTrovDMS, QIODevice* pResposta)
+{
+  const bool bMonitor = MonitorAtivo();
+  if (bMonitor) {
+    RegistraMonitor(PTipo + QStringLiteral(" - ") + MascaraTraceWeb(PUrl));
+    if (!PCorpo.isEmpty())
+      RegistraMonitor(QStringLiteral("Request: ") + MascaraTraceWeb(PCorpo));
+  }
+  QString sResposta;
+  if (PAutenticaTrovDMS) {
+    const TAplicacao& apl = *pPvAplicacao;
+    const QString sBase = apl.APITrovDMS();
+    // The route is taken below the configured base address, so the user's token and
+    // password only ever go to the web API's own origin.
+    const QString sRota = QString(PUrl).remove(sBase + u'/');
+    sResposta = RequisicaoRESTAutenticada(sBase, sRota, PTipo, PCorpo, apl.LoginUsuario(), apl.sPbSenhaUsuario(),
+                                          apl.Usuario(), pResposta);
+  } else {
+    sResposta = RequisicaoREST(PUrl, PTipo, PCorpo, PAjustaCodificacao, QStringLiteral("application/json"));
+  }
+  if (bMonitor && !sResposta.isEmpty())
+    RegistraMonitor(QStringLiteral("Response: ") + MascaraTraceWeb(sResposta));
+  return sResposta;
+}
+
+QString TdmGeralServer::TrataRetornoTrovDMS(const QString& PRetorno)
+{
+  QString sResultado = PRetorno;
+  if (!sResultado.isEmpty() && sResultado.startsWith(u'"') && sResultado.endsWith(u'"'))
+    sResultado = sResultado.size() == 1 ? QString() : sResultado.mid(1, sResultado.size() - 2);
+  return sResultado.replace(QStringLiteral("\\r\\n"), QStringLiteral("\r\n"));
+}
+
+void TdmGeralServer::GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao,
+                                      int PSeveridade, const QString& PDescricao)
+{
+  TRequestSisLog Log;
+  Log.Empresa = PEmpresa;
+  Log.Revenda = PRevenda;
+  Log.Usuario = PUsuario;
+  Log.Processo = PProcesso;
+  Log.Operacao = POperacao;
+  Log.Descricao = PDescricao;
+  RequisicaoJSON(pPvAplicacao->APITrovDMS() + QStringLiteral("/SisLog/GravarLogAplicacaoAsync/") +
+                     QString::number(PSeveridade),
+                 QStringLiteral("POST"), Log.ToJson(), false, true);
+}
+
+void TdmGeralServer::RegistraMonitor(const QString& sPfRegistro)
+{
+  TMonitorSQL* pMonitor = pPvConexao->SQLMonitor1;
+  if (!pMonitor->Active())
+    return;
+  pMonitor->TraceList.append(sPfRegistro);
+  pPvConexao->SQLMonitor1LogTrace(pMonitor);
+}
+
+bool TdmGeralServer::MonitorAtivo() const { return pPvConexao->SQLMonitor1->Active(); }
+
+// ---- client half ---------------------------------------------------------------------------
+
+QString TdmGeral::RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo,
+                                 bool PAjustaCodificacao, bool PAutenticaTrovDMS, QIODevice* PMemoryRetorno)
+{
+  TAplicacao& apl = *pPvAplicacao;
+  if (PAutenticaTrovDMS && apl.sPbSenhaUsuario().isEmpty()) {
+    const auto linha = pPvServidor->PrimeiraLinha(QStringLiteral("select SENHA from GER_USUARIO where USUARIO = :P1"),
+                                                  {apl.Usuario()});
+    if (linha)
+      apl.SetsPbSenhaUsuario(Utilitarios::DeCript(linha->at(0).toString()));
+  }
+  return pPvServidor->RequisicaoJSON(PUrl, PTipo, PCorpo, PAjustaCodificacao, PAutenticaTrovDMS,
+                                     PAutenticaTrovDMS ? PMemoryRetorno : nullptr);
+}
+
+bool TdmGeral::CancelaNotaEntradaLoteXml(NotaFiscalModel& request)
+{
+  try {
+    return RequisicaoJSON(
+               pPvAplicacao->APITrovDMS() +
+                   QStringLiteral("/Pecas/Transacoes/Entradas/EntradaLoteXmlNfe/NotaCanceladaExcluidaSistema"),
+               QStringLiteral("POST"), request.ToJson(), true, true)
+        .contains(QLatin1String("true"));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TdmGeral::TrovDMSWebDesatualizado()
+{
+  const TAplicacao& apl = *pPvAplicacao;
+  try {
+    TInfoAplicacaoTrovDMSWeb Info;
+    const QString sResposta = RequisicaoJSON(apl.APITrovDMS() + QStringLiteral("/Geral/InfoAplicacao/Obter"),
+                                             QStringLiteral("GET"), QString(), false, true);
+    TSuperRttiContext().FromJson(QJsonDocument::fromJson(sResposta.toUtf8()).object(), Info);
+    const QString sVersao = Info.versaoBuildAplicacao;
+    bool bAno = false, bMes = false, bDia = false;
+    const QDate dBuild(sVersao.mid(0, 4).toInt(&bAno), sVersao.mid(4, 2).toInt(&bMes), sVersao.mid(6, 2).toInt(&bDia));
+    if (sVersao.size() < 8 || !bAno || !bMes || !bDia || !dBuild.isValid())
+      throw std::runtime_error(
+          QStringLiteral("Versão do Trov DMS Web inválida: '%1'.").arg(sVersao.left(40)).toStdString());
+    const QDate dLimite = dBuild.addDays(10);
+    const QDate dHoje = pPvConexao->DataHora(false, true).date();
+    return dLimite < dHoje;
+  } catch (const std::exception& e) {
+    if (GravaLogErro)
+      GravaLogErro(apl.Usuario(), QStringLiteral("udmGeral"), QString::fromUtf8(e.what()), QString(),
+                   QStringLiteral("Não foi possível verificar a versão do Trov DMS Web na abertura do programa."),
+                   apl.Empresa(), apl.Revenda(), QStringLiteral("N"));
+    return false;
+  }
+}

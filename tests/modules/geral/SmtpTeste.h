@@ -1,0 +1,85 @@
+#pragma once
+// An SMTP server on 127.0.0.1 for the mail sender's tests: Python's aiosmtpd run by
+// servidor_smtp_teste.py, with STARTTLS, implicit TLS or no TLS, optionally requiring a login,
+// and a certificate of 127.0.0.1 made once per test run with openssl. Received messages are
+// read back from its folder.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+class TServidorSmtpTeste
+{
+public:
+  struct TRecebida
+  {
+    QByteArray baMensagem;
+    QStringList lEnvelope; // sender, then each recipient
+  };
+
+  TServidorSmtpTeste(const QString& sModo, const QString& sUsuario = QString(), const QString& sSenha = QString())
+  {
+    QStringList lArgumentos = {QStringLiteral(EIS_SERVIDOR_SMTP), dirPv.path(), sModo, Pasta() + "/certificado.pem",
+                               Pasta() + "/chave.pem"};
+    if (!sUsuario.isEmpty())
+      lArgumentos << sUsuario << sSenha;
+    prcPv.start(QStringLiteral("/usr/bin/python3"), lArgumentos);
+    if (!prcPv.waitForReadyRead(20000))
+      ADD_FAILURE() << "SMTP server did not start: " << prcPv.readAllStandardError().toStdString();
+    iPvPorta = prcPv.readLine().trimmed().toInt();
+  }
+  ~TServidorSmtpTeste()
+  {
+    prcPv.closeWriteChannel();
+    if (!prcPv.waitForFinished(10000)) {
+      prcPv.kill();
+      prcPv.waitForFinished(5000);
+    }
+  }
+
+  int Porta() const { return iPvPorta; }
+  bool Autenticado() const { return QFile::exists(dirPv.filePath("autenticado")); }
+  QList<TRecebida> Recebidas() const
+  {
+    QList<TRecebida> l;
+    for (int i = 1; QFile::exists(dirPv.filePath(QStringLiteral("%1.eml").arg(i))); ++i) {
+      QFile eml(dirPv.filePath(QStringLiteral("%1.eml").arg(i)));
+      QFile env(dirPv.filePath(QStringLiteral("%1.env").arg(i)));
+      eml.open(QIODevice::ReadOnly);
+      env.open(QIODevice::ReadOnly);
+      l.append({eml.readAll(), QString::fromUtf8(env.readAll()).split(u'\n')});
+    }
+    return l;
+  }
+
+  // The certificate and key of 127.0.0.1 shared by the servers of the run.
+  static QString Pasta()
+  {
+    static QTemporaryDir dir;
+    static const bool bFeito = [] {
+      QProcess openssl;
+      openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.filePath("chave.pem"),
+                                "-out", dir.filePath("certificado.pem"), "-days", "2", "-subj", "/CN=127.0.0.1",
+                                "-addext", "subjectAltName=IP:127.0.0.1"});
+      return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
+    }();
+    if (!bFeito)
+      ADD_FAILURE() << "openssl could not make the SMTP certificate";
+    return dir.path();
+  }
+  static QSslCertificate Certificado()
+  {
+    QFile arq(Pasta() + "/certificado.pem");
+    arq.open(QIODevice::ReadOnly);
+    return QSslCertificate(arq.readAll());
+  }
+
+private:
+  QTemporaryDir dirPv;
+  QProcess prcPv;
+  int iPvPorta = 0;
+};

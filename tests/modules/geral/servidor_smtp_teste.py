@@ -1,0 +1,61 @@
+"""SMTP server on 127.0.0.1 for the mail sender's tests (aiosmtpd).
+
+Usage: servidor_smtp_teste.py PASTA MODO CERTIFICADO CHAVE [USUARIO SENHA]
+MODO: starttls (STARTTLS offered and required), implicito (TLS from the first byte) or
+simples (no TLS offered). Each message received is written to PASTA as N.eml, with its
+envelope (sender and recipients, one a line) in N.env. Prints the port, then serves until its
+standard input closes.
+"""
+import socket
+import ssl
+import sys
+from pathlib import Path
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+pasta = Path(sys.argv[1])
+modo = sys.argv[2]
+certificado, chave = sys.argv[3], sys.argv[4]
+usuario = sys.argv[5] if len(sys.argv) > 5 else ""
+senha = sys.argv[6] if len(sys.argv) > 6 else ""
+
+
+class Gravador:
+    def __init__(self):
+        self.n = 0
+
+    async def handle_DATA(self, server, session, envelope):
+        self.n += 1
+        (pasta / f"{self.n}.eml").write_bytes(envelope.original_content or envelope.content)
+        (pasta / f"{self.n}.env").write_text("\n".join([envelope.mail_from] + list(envelope.rcpt_tos)))
+        return "250 OK"
+
+
+def autenticador(server, session, envelope, mechanism, auth_data):
+    if isinstance(auth_data, LoginPassword) and auth_data.login.decode() == usuario \
+            and auth_data.password.decode() == senha:
+        (pasta / "autenticado").write_text(usuario)
+        return AuthResult(success=True)
+    return AuthResult(success=False, handled=False)
+
+
+contexto = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+contexto.load_cert_chain(certificado, chave)
+
+with socket.socket() as s:
+    s.bind(("127.0.0.1", 0))
+    porta = s.getsockname()[1]
+
+argumentos = dict(hostname="127.0.0.1", port=porta, auth_required=bool(usuario),
+                  authenticator=autenticador if usuario else None)
+if modo == "starttls":
+    controlador = Controller(Gravador(), tls_context=contexto, require_starttls=True, **argumentos)
+elif modo == "implicito":
+    controlador = Controller(Gravador(), ssl_context=contexto, auth_require_tls=False, **argumentos)
+else:
+    controlador = Controller(Gravador(), auth_require_tls=False, **argumentos)
+controlador.start()
+print(porta, flush=True)
+sys.stdin.read()
+controlador.stop()

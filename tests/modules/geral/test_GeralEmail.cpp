@@ -1,0 +1,337 @@
+// The mail sender against an SMTP server on 127.0.0.1 (STARTTLS, implicit TLS, no TLS), the
+// general module's own mail with the dealership's settings, the Office 365 route through the
+// web API, and the helpers of mail texts.
+#include "tests/modules/geral/ApiTeste.h"
+#include "tests/modules/geral/GeralTeste.h"
+#include "tests/modules/geral/SmtpTeste.h"
+
+#include "modules/geral/EmailTrov.h"
+
+#include "app/Aplicacao.h"
+#include "platform/Utilitarios.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTcpServer>
+
+namespace {
+
+// A header of the received message, its encoded words turned back into text.
+QString Cabecalho(const QByteArray& baMensagem, const QByteArray& baNome)
+{
+  const QByteArray baCabecalhos = baMensagem.left(baMensagem.indexOf("\r\n\r\n"));
+  for (const QByteArray& baLinha : baCabecalhos.split('\n'))
+    if (baLinha.toLower().startsWith(baNome.toLower() + ":")) {
+      QString s = QString::fromLatin1(baLinha.mid(baNome.size() + 1).trimmed());
+      static const QRegularExpression rePalavra(QStringLiteral("=\\?UTF-8\\?B\\?([^?]*)\\?=(\\s+(?==\\?))?"));
+      QString sTexto;
+      qsizetype iUltimo = 0;
+      for (auto it = rePalavra.globalMatch(s); it.hasNext();) {
+        const auto m = it.next();
+        sTexto += s.mid(iUltimo, m.capturedStart() - iUltimo) +
+                  QString::fromUtf8(QByteArray::fromBase64(m.captured(1).toLatin1()));
+        iUltimo = m.capturedEnd();
+      }
+      return sTexto + s.mid(iUltimo);
+    }
+  return QString();
+}
+
+// The content of the attached file of that name.
+QByteArray Anexo(const QByteArray& baMensagem, const QByteArray& baNome)
+{
+  const qsizetype iNome = baMensagem.indexOf("filename=\"" + baNome + "\"");
+  if (iNome < 0)
+    return {};
+  const qsizetype iInicio = baMensagem.indexOf("\r\n\r\n", iNome) + 4;
+  const qsizetype iFim = baMensagem.indexOf("\r\n--", iInicio);
+  return QByteArray::fromBase64(baMensagem.mid(iInicio, iFim - iInicio).replace("\r\n", ""));
+}
+
+class GeralEmail : public TGeralTeste
+{
+protected:
+  void SetUp() override
+  {
+    TGeralTeste::SetUp();
+    dm->Servidor()->iPbEsperaEmail = 0;
+    dm->Servidor()->sPbChaveSenhaEmail = QStringLiteral("chave-de-teste");
+    sAnexo = Banco().Pasta() + "/relatorio.txt";
+    QFile arq(sAnexo);
+    arq.open(QIODevice::WriteOnly);
+    arq.write("conteúdo do anexo\r\nlinha 2\n");
+  }
+
+  TIdMessage Mensagem() const
+  {
+    TIdMessage m;
+    m.FromAddress = "agenda@revenda.exemplo";
+    m.FromName = QString::fromUtf8("Agenda Revenda");
+    m.Recipients = {"cliente@exemplo.com", "outro@exemplo.com"};
+    m.BccList = {"oculto@exemplo.com"};
+    m.ReplyTo = "vendas@revenda.exemplo";
+    m.Subject = QString::fromUtf8("Orçamento nº 12\r\nBcc: intruso@x.com");
+    m.Body = QString::fromUtf8("<p>Olá, segue o orçamento.</p>");
+    m.Anexos = {sAnexo};
+    return m;
+  }
+
+  void RevendaComEmail(int iPorta, const QString& sSsl, const QString& sTls, const QString& sSenha)
+  {
+    Banco().Executa(
+        {QStringLiteral("insert into GER_REVENDA (EMPRESA, REVENDA, HOST_EMAIL, PORT_EMAIL, UTILIZA_SSL_EMAIL, "
+                        "REQUER_TLS_EMAIL, USUARIO_EMAIL, SENHA_EMAIL, EMAIL_AGENDA, USUARIO_RETORNO, READTIMEOUT) "
+                        "values (1, 1, '127.0.0.1', %1, '%2', '%3', 'conta', '%4', 'agenda@revenda.exemplo', 5, 0)")
+             .arg(iPorta)
+             .arg(sSsl, sTls, CriptSenhaEmail(sSenha, QStringLiteral("chave-de-teste")))});
+  }
+  QStringList NotasDeFalha()
+  {
+    QSqlQuery q(Banco().Conexao());
+    q.exec("select USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, MENSAGEM from GER_MENSAGEM order by DTA_MENSAGEM");
+    QStringList l;
+    while (q.next())
+      l.append(QStringLiteral("%1>%2 %3: %4")
+                   .arg(q.value(0).toInt())
+                   .arg(q.value(1).toInt())
+                   .arg(q.value(2).toString(), q.value(3).toString()));
+    return l;
+  }
+
+  QString sAnexo;
+  TConfiaCertificado confia{TServidorSmtpTeste::Certificado()};
+};
+
+TEST_F(GeralEmail, StartTlsAutenticadoComAnexo)
+{
+  TServidorSmtpTeste smtp("starttls", "conta", "segredo");
+  TEmailTrovObject email;
+  email.iPbEsperaConexao = 0;
+  ASSERT_TRUE(email.Enviar("127.0.0.1", "conta", "segredo", smtp.Porta(), true, Mensagem(), 5, true))
+      << email.MensagemErro.toStdString();
+  EXPECT_TRUE(smtp.Autenticado());
+  const auto lRecebidas = smtp.Recebidas();
+  ASSERT_EQ(lRecebidas.size(), 1);
+  const QByteArray& ba = lRecebidas[0].baMensagem;
+  EXPECT_EQ(lRecebidas[0].lEnvelope,
+            QStringList({"agenda@revenda.exemplo", "cliente@exemplo.com", "outro@exemplo.com", "oculto@exemplo.com"}));
+  EXPECT_EQ(Cabecalho(ba, "From"), "\"Agenda Revenda\" <agenda@revenda.exemplo>");
+  EXPECT_EQ(Cabecalho(ba, "To"), "<cliente@exemplo.com>, <outro@exemplo.com>");
+  EXPECT_EQ(Cabecalho(ba, "Reply-To"), "<vendas@revenda.exemplo>");
+  // A line break in the subject cannot add a header; the blind copy is in no header.
+  EXPECT_EQ(Cabecalho(ba, "Subject"), QString::fromUtf8("Orçamento nº 12  Bcc: intruso@x.com"));
+  EXPECT_TRUE(Cabecalho(ba, "Bcc").isEmpty());
+  EXPECT_FALSE(ba.contains("oculto@exemplo.com"));
+  EXPECT_TRUE(Cabecalho(ba, "Content-Type").startsWith("multipart/mixed"));
+  EXPECT_TRUE(ba.contains("text/html; charset=UTF-8"));
+  EXPECT_EQ(Anexo(ba, "relatorio.txt"), QByteArray("conteúdo do anexo\r\nlinha 2\n"));
+}
+
+TEST_F(GeralEmail, TlsImplicitoESemAutenticacao)
+{
+  TServidorSmtpTeste smtp("implicito");
+  TEmailTrovObject email;
+  email.iPbEsperaConexao = 0;
+  // An account without a password does not authenticate.
+  ASSERT_TRUE(email.Enviar("127.0.0.1", "conta", "  ", smtp.Porta(), true, Mensagem(), 5, false))
+      << email.MensagemErro.toStdString();
+  EXPECT_FALSE(smtp.Autenticado());
+  EXPECT_EQ(smtp.Recebidas().size(), 1);
+}
+
+TEST_F(GeralEmail, RecusasDoEnvio)
+{
+  TEmailTrovObject email;
+  email.iPbEsperaConexao = 0;
+  {
+    // Without a password the login the server requires never happens.
+    TServidorSmtpTeste smtp("starttls", "conta", "segredo");
+    EXPECT_FALSE(email.Enviar("127.0.0.1", "conta", "", smtp.Porta(), true, Mensagem(), 5, true));
+    EXPECT_TRUE(email.MensagemErro.startsWith("Erro ao enviar e-mail: ")) << email.MensagemErro.toStdString();
+    EXPECT_FALSE(email.Enviar("127.0.0.1", "conta", "errada", smtp.Porta(), true, Mensagem(), 5, true));
+    EXPECT_TRUE(smtp.Recebidas().isEmpty());
+  }
+  {
+    // No TLS on offer: nothing goes in the clear, also when the dealership does not ask for TLS.
+    TServidorSmtpTeste smtp("simples");
+    EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), false, Mensagem(), 5, false));
+    EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 5, true));
+    EXPECT_TRUE(smtp.Recebidas().isEmpty());
+  }
+  {
+    // A missing attachment fails the send.
+    TServidorSmtpTeste smtp("starttls");
+    TIdMessage m = Mensagem();
+    m.Anexos = {Banco().Pasta() + "/nao-existe.pdf"};
+    EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, m, 5, true));
+    EXPECT_TRUE(email.MensagemErro.contains("nao-existe.pdf"));
+    EXPECT_TRUE(smtp.Recebidas().isEmpty());
+  }
+}
+
+TEST_F(GeralEmail, CertificadoNaoConfiavelERecusado)
+{
+  TServidorSmtpTeste smtp("starttls");
+  QSslConfiguration Config = QSslConfiguration::defaultConfiguration();
+  const QSslConfiguration Anterior = Config;
+  Config.setCaCertificates({});
+  QSslConfiguration::setDefaultConfiguration(Config);
+  TEmailTrovObject email;
+  email.iPbEsperaConexao = 0;
+  EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 5, true));
+  QSslConfiguration::setDefaultConfiguration(Anterior);
+  EXPECT_TRUE(email.MensagemErro.startsWith("Erro ao enviar e-mail: "));
+  EXPECT_TRUE(smtp.Recebidas().isEmpty());
+}
+
+TEST_F(GeralEmail, ServidorMudoEsgotaOTempo)
+{
+  // Accepts the connection (in the listen queue) and never greets.
+  QTcpServer mudo;
+  ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost, 0));
+  TEmailTrovObject email;
+  email.iPbEsperaConexao = 0;
+  EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", mudo.serverPort(), true, Mensagem(), 1, true));
+  EXPECT_TRUE(email.MensagemErro.startsWith("Erro ao enviar e-mail: "));
+}
+
+TEST_F(GeralEmail, EnviaEmailComAsConfiguracoesDaRevenda)
+{
+  TServidorSmtpTeste smtp("starttls", "conta", "s3gr3d0");
+  RevendaComEmail(smtp.Porta(), "S", "S", "s3gr3d0");
+  // The password is kept transformed by the configured key.
+  EXPECT_NE(Valor("select SENHA_EMAIL from GER_REVENDA").toString(), Utilitarios::Cript("s3gr3d0"));
+  EXPECT_EQ(
+      DeCriptSenhaEmail(Valor("select SENHA_EMAIL from GER_REVENDA").toString(), QStringLiteral("chave-de-teste")),
+      "s3gr3d0");
+
+  EXPECT_TRUE(dm->EnviaEmail("Assunto", "<b>corpo</b>", "a@exemplo.com; B <b@exemplo.com>", sAnexo, QString(),
+                             "copia@exemplo.com", QString::fromUtf8("JOÃO DA SILVA")));
+  EXPECT_TRUE(
+      dm->EnviaEmail("Sem consultor", "x", "a@exemplo.com", "  ", "resposta@exemplo.com", QString(), QString()));
+  const auto lRecebidas = smtp.Recebidas();
+  ASSERT_EQ(lRecebidas.size(), 2);
+  EXPECT_EQ(Cabecalho(lRecebidas[0].baMensagem, "From"), QString::fromUtf8("João Da Silva <agenda@revenda.exemplo>"));
+  EXPECT_EQ(Cabecalho(lRecebidas[0].baMensagem, "Reply-To"), "<agenda@revenda.exemplo>");
+  EXPECT_EQ(lRecebidas[0].lEnvelope.mid(1), QStringList({"a@exemplo.com", "b@exemplo.com", "copia@exemplo.com"}));
+  EXPECT_EQ(Anexo(lRecebidas[0].baMensagem, "relatorio.txt"), QByteArray("conteúdo do anexo\r\nlinha 2\n"));
+  EXPECT_EQ(Cabecalho(lRecebidas[1].baMensagem, "From"), "\"agenda@revenda.exemplo\" <agenda@revenda.exemplo>");
+  EXPECT_EQ(Cabecalho(lRecebidas[1].baMensagem, "Reply-To"), "<resposta@exemplo.com>");
+  EXPECT_TRUE(NotasDeFalha().isEmpty());
+
+  // A send that fails is reported and told to the dealership's return user.
+  Banco().Executa({QStringLiteral("update GER_REVENDA set SENHA_EMAIL = '%1'")
+                       .arg(CriptSenhaEmail("errada", QStringLiteral("chave-de-teste")))});
+  EXPECT_FALSE(dm->EnviaEmail("Assunto", "corpo", "a@exemplo.com", QString(), QString(), QString(), QString()));
+  // So is an attachment that is not there.
+  EXPECT_FALSE(dm->EnviaEmail("Assunto", "corpo", "a@exemplo.com", Banco().Pasta() + "/sumiu.pdf", QString(), QString(),
+                              QString()));
+  const QStringList lNotas = NotasDeFalha();
+  ASSERT_EQ(lNotas.size(), 2);
+  EXPECT_TRUE(lNotas[0].startsWith("0>5 Erro ao enviar e-mail: Erro ao enviar e-mail: ")) << lNotas[0].toStdString();
+  EXPECT_TRUE(lNotas[1].contains("sumiu.pdf")) << lNotas[1].toStdString();
+  EXPECT_EQ(smtp.Recebidas().size(), 2);
+
+  // Without a return user nothing is written.
+  Banco().Executa({"update GER_REVENDA set USUARIO_RETORNO = null"});
+  EXPECT_FALSE(dm->EnviaEmail("Assunto", "corpo", "a@exemplo.com", QString(), QString(), QString(), QString()));
+  EXPECT_EQ(NotasDeFalha().size(), 2);
+}
+
+TEST_F(GeralEmail, Office365PelaApiWeb)
+{
+  TApiTeste api;
+  bool bUsaOAuth2 = true;
+  api.Rota = [&bUsaOAuth2](const TPedidoRecebido& p) {
+    if (p.sCaminho.endsWith("NFeUsaMicrosoftOAuth2"))
+      return TApiTeste::Resposta(200, bUsaOAuth2 ? "true" : "false");
+    return TApiTeste::Resposta(200, "enviado");
+  };
+  Apl().SetAPITrovDMS(api.Url());
+  TServidorSmtpTeste smtp("starttls", "conta", "segredo");
+  RevendaComEmail(smtp.Porta(), "N", "N", "segredo");
+  Banco().Executa({"update GER_REVENDA set UTILIZA_OFFICE_365 = 'S'"});
+
+  EXPECT_TRUE(dm->EnviaEmail(QString::fromUtf8("Relatório"), "linha 1\r\nlinha 2", "a@exemplo.com, b@exemplo.com",
+                             sAnexo, QString(), QString(), QString()));
+  ASSERT_EQ(api.Pedidos.size(), 2);
+  EXPECT_EQ(api.Pedidos[0].sCaminho, "/Geral/EmailNFeOAuth2/NFeUsaMicrosoftOAuth2");
+  EXPECT_EQ(QJsonDocument::fromJson(api.Pedidos[0].baCorpo).object(), QJsonObject({{"Empresa", 1}, {"Revenda", 1}}));
+  EXPECT_EQ(api.Pedidos[1].sCaminho, "/Geral/EmailNFeOAuth2/EnviarEmail");
+  const QJsonObject obj = QJsonDocument::fromJson(api.Pedidos[1].baCorpo).object();
+  EXPECT_EQ(obj["Destinatario"].toString(), "a@exemplo.com, b@exemplo.com");
+  EXPECT_EQ(obj["Assunto"].toString(), QString::fromUtf8("Relatório"));
+  EXPECT_EQ(obj["Mensagem"].toArray(), QJsonArray({"linha 1", "linha 2"}));
+  EXPECT_EQ(obj["Anexos"].toArray(), QJsonArray({"relatorio.txt"}));
+  EXPECT_EQ(QByteArray::fromBase64(obj["ConteudoAnexos"].toArray().at(0).toString().toLatin1()),
+            QByteArray("conteúdo do anexo\r\nlinha 2\n"));
+  EXPECT_TRUE(smtp.Recebidas().isEmpty());
+
+  // A dealership that does not use OAuth2 goes by SMTP with STARTTLS.
+  bUsaOAuth2 = false;
+  EXPECT_TRUE(dm->EnviaEmail("Assunto", "corpo", "a@exemplo.com", QString(), QString(), QString(), QString()));
+  EXPECT_EQ(smtp.Recebidas().size(), 1);
+
+  // Company 0 never asks the web API.
+  bUsaOAuth2 = true;
+  api.Pedidos.clear();
+  TEmailTrovObject email;
+  email.iPbEsperaConexao = 0;
+  EXPECT_TRUE(email.Enviar365("127.0.0.1", "conta", "segredo", smtp.Porta(), Mensagem(), 5, 0, 1, api.Url()))
+      << email.MensagemErro.toStdString();
+  EXPECT_TRUE(api.Pedidos.isEmpty());
+  EXPECT_EQ(smtp.Recebidas().size(), 2);
+
+  // The OAuth2 question failing is told and the mail goes by SMTP.
+  TEmailTrovObject email2;
+  email2.iPbEsperaConexao = 0;
+  EXPECT_TRUE(
+      email2.Enviar365("127.0.0.1", "conta", "segredo", smtp.Porta(), Mensagem(), 5, 1, 1, "http://127.0.0.1:1"));
+  EXPECT_TRUE(email2.MensagemErro.startsWith(QString::fromUtf8("Erro ao buscar parâmetro: ")));
+  EXPECT_EQ(smtp.Recebidas().size(), 3);
+}
+
+TEST_F(GeralEmail, TextosDoEmail)
+{
+  const struct
+  {
+    const char* sNome;
+    const char* sEsperado;
+  } Nomes[] = {{"JOÃO DA SILVA", "João Da Silva"}, {"ana  maria", "Ana  Maria"}, {"", ""}, {" x", " X"}};
+  for (const auto& c : Nomes)
+    EXPECT_EQ(TdmGeralServer::CapitalizaNome(QString::fromUtf8(c.sNome)), QString::fromUtf8(c.sEsperado)) << c.sNome;
+
+  const struct
+  {
+    const char* sEmail;
+    const char* sEsperado;
+  } Enderecos[] = {{"joão silva@exemplo.com", "joosilva@exemplo.com"},
+                   {"a.b_c-d@x.com.br", "a.b_c-d@x.com.br"},
+                   {"Ana,Maria@X.COM", "AnaMaria@X.COM"},
+                   {"", ""}};
+  for (const auto& c : Enderecos)
+    EXPECT_EQ(TdmGeral::RemoveCaracterEspecialEmail(QString::fromUtf8(c.sEmail)), QString::fromUtf8(c.sEsperado))
+        << c.sEmail;
+
+  EXPECT_EQ(TIdMessage::ListaEnderecos(" a@x.com; Nome <b@y.com>,,c@z.com "),
+            QStringList({"a@x.com", "b@y.com", "c@z.com"}));
+}
+
+TEST_F(GeralEmail, LogotipoNoCorpo)
+{
+  const QByteArray baLogo(100, '\xff');
+  QSqlQuery q(Banco().Conexao());
+  q.prepare("insert into GER_REVENDA (EMPRESA, REVENDA, LOGOMARCA) values (1, 2, ?)");
+  q.addBindValue(baLogo);
+  ASSERT_TRUE(q.exec());
+  const QString sCorpo = dm->RetornaLogoCorpoEmail(1, 2, "<p>Oi</p>");
+  const QString sBase64 = QString::fromLatin1(baLogo.toBase64());
+  EXPECT_EQ(sCorpo, "<html><body><p>Oi</p><h1> </h1><img src=\"data:image/jpeg;base64, " + sBase64.left(76) + "\r\n" +
+                        sBase64.mid(76) + "\"></body></html>");
+  EXPECT_EQ(dm->RetornaLogoCorpoEmail(1, 9, "x"),
+            "<html><body>x<h1> </h1><img src=\"data:image/jpeg;base64, \"></body></html>");
+}
+
+} // namespace

@@ -1,0 +1,282 @@
+// Requests to the suite's web API against a server on 127.0.0.1: authentication, the trace of
+// the SQL monitor (masked), the application log, the cancelled-invoice notice and the check of
+// the web build.
+#include "tests/modules/geral/ApiTeste.h"
+#include "tests/modules/geral/GeralTeste.h"
+
+#include "app/Aplicacao.h"
+#include "app/RequisicaoREST.h"
+#include "platform/Utilitarios.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+class GeralWeb : public TGeralTeste
+{
+protected:
+  void SetUp() override
+  {
+    TGeralTeste::SetUp();
+    Apl().SetAPITrovDMS(api.Url());
+    Apl().SetLoginUsuario("ANA");
+    Banco().Executa({QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, SENHA) values (1, 'ANA', '%1')")
+                         .arg(Utilitarios::Cript("S3nh@"))});
+  }
+  void TearDown() override
+  {
+    DefineTempoLimiteLeituraREST(0);
+    TGeralTeste::TearDown();
+  }
+  static QJsonObject Objeto(const QByteArray& ba) { return QJsonDocument::fromJson(ba).object(); }
+
+  TApiTeste api;
+};
+
+TEST_F(GeralWeb, AutenticadaPedeTokenComASenhaGuardadaDoUsuario)
+{
+  api.Rota = [](const TPedidoRecebido& p) { return TApiTeste::Resposta(200, "resposta de " + p.sCaminho); };
+  EXPECT_EQ(dm->RequisicaoJSON(Apl().APITrovDMS() + "/Geral/X?a=1", "POST", R"({"a":1})", false, true),
+            "resposta de /Geral/X?a=1");
+  // The password comes from GER_USUARIO, turned back, and stays in the application object.
+  EXPECT_EQ(Apl().sPbSenhaUsuario(), "S3nh@");
+  ASSERT_EQ(api.Pedidos.size(), 2);
+  EXPECT_TRUE(api.Pedidos[0].baCorpo.contains("S3nh@"));
+  EXPECT_TRUE(api.Pedidos[0].baCorpo.contains("ANA"));
+  const TPedidoRecebido& p = api.Pedidos[1];
+  EXPECT_EQ(p.sMetodo, "POST");
+  EXPECT_EQ(p.Cabecalhos.value("authorization"), "Bearer tk-1");
+  EXPECT_EQ(p.Cabecalhos.value("coduser"), "1");
+  EXPECT_EQ(p.baCorpo, R"({"a":1})");
+
+  // An address outside the base is still sent to the web API's own origin, as a route.
+  api.Pedidos.clear();
+  dm->RequisicaoJSON("http://outro.exemplo/rota", "GET", QString(), true, true);
+  ASSERT_EQ(api.PedidosRota().size(), 1);
+  EXPECT_TRUE(api.PedidosRota()[0].sCaminho.endsWith("outro.exemplo/rota")) << api.PedidosRota()[0].sCaminho.data();
+}
+
+TEST_F(GeralWeb, SemAutenticacaoNaoLevaCredenciais)
+{
+  api.Rota = [](const TPedidoRecebido& p) { return TApiTeste::Resposta(200, p.baCorpo); };
+  const QString sCorpo = QString::fromUtf8(R"({"obs":"revisão"})");
+  EXPECT_EQ(dm->RequisicaoJSON(api.Url("/a"), "PUT", sCorpo, true, false), sCorpo);
+  dm->RequisicaoJSON(api.Url("/a"), "POST", sCorpo, false, false);
+  ASSERT_EQ(api.Pedidos.size(), 2);
+  EXPECT_FALSE(api.Pedidos[0].Cabecalhos.contains("authorization"));
+  EXPECT_EQ(api.Pedidos[0].baCorpo, sCorpo.toUtf8());
+  EXPECT_EQ(api.Pedidos[1].baCorpo, sCorpo.toLatin1());
+  EXPECT_EQ(api.Pedidos[0].Cabecalhos.value("content-type"), "application/json");
+  // The password is read only for an authenticated request.
+  EXPECT_TRUE(Apl().sPbSenhaUsuario().isEmpty());
+}
+
+TEST_F(GeralWeb, FalhasLevantam)
+{
+  api.Rota = [](const TPedidoRecebido& p) {
+    TRespostaTeste r = TApiTeste::Resposta(p.sCaminho == "/erro" ? 500 : 200, "falhou");
+    r.bSilencio = p.sCaminho == "/lento";
+    return r;
+  };
+  EXPECT_THROW(dm->RequisicaoJSON(api.Url("/erro"), "GET", QString(), true, false), EErroHTTP);
+  DefineTempoLimiteLeituraREST(300);
+  EXPECT_THROW(dm->RequisicaoJSON(api.Url("/lento"), "GET", QString(), true, false), EErroREST);
+  // No server there.
+  Apl().SetAPITrovDMS("http://127.0.0.1:1");
+  EXPECT_THROW(dm->GravaSisLogAsync(1, 1, 1, 1, 1, 1, "x"), EErroREST);
+}
+
+TEST_F(GeralWeb, TlsVerificado)
+{
+  TApiTeste apiTls(true);
+  apiTls.Rota = [](const TPedidoRecebido&) { return TApiTeste::Resposta(200, "ok"); };
+  Apl().SetAPITrovDMS(apiTls.Url());
+  // A certificate the program does not trust is refused before anything is sent.
+  EXPECT_THROW(dm->RequisicaoJSON(apiTls.Url("/a"), "GET", QString(), true, true), EErroREST);
+  EXPECT_TRUE(apiTls.Pedidos.isEmpty());
+  TConfiaCertificado confia;
+  EXPECT_EQ(dm->RequisicaoJSON(apiTls.Url("/a"), "GET", QString(), true, true), "ok");
+}
+
+TEST_F(GeralWeb, MonitorRegistraSemSegredosNemDadosPessoais)
+{
+  Apl().DefinePastaExecutavel(Banco().Pasta());
+  api.Rota = [](const TPedidoRecebido&) {
+    return TApiTeste::Resposta(200, R"({"cliente":{"Nome":"Maria","Cpf":"12345678901"},"ok":true})");
+  };
+  EXPECT_FALSE(dm->MonitorAtivo());
+  dm->RequisicaoJSON(api.Url("/sem-monitor"), "GET", QString(), true, false);
+  con.Conexao().HabilitaMonitor(true);
+  EXPECT_TRUE(dm->MonitorAtivo());
+  dm->RequisicaoJSON(Apl().APITrovDMS() + "/GerLogLgpd/BuscaCodCliente/12345678901", "POST",
+                     R"({"senha":"S3nh@","Email":"maria@exemplo.com","valor":10,"itens":[{"telefone":"5199"}]})", true,
+                     true);
+  con.Conexao().HabilitaMonitor(false);
+
+  QFile arq(Banco().Pasta() + "/monitor.txt");
+  ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
+  const QString sTrace = QString::fromUtf8(arq.readAll());
+  EXPECT_FALSE(sTrace.contains("sem-monitor"));
+  EXPECT_TRUE(sTrace.contains("POST - ")) << sTrace.toStdString();
+  EXPECT_TRUE(sTrace.contains("Request: ")) << sTrace.toStdString();
+  EXPECT_TRUE(sTrace.contains("Response: ")) << sTrace.toStdString();
+  EXPECT_TRUE(sTrace.contains("\"valor\":10")) << sTrace.toStdString();
+  for (const char* sSegredo : {"S3nh@", "maria@exemplo.com", "12345678901", "Maria", "5199", "tk-1"})
+    EXPECT_FALSE(sTrace.contains(QString::fromUtf8(sSegredo))) << sSegredo << "\n" << sTrace.toStdString();
+}
+
+TEST_F(GeralWeb, MascaraDoTrace)
+{
+  const struct
+  {
+    const char* sTexto;
+    const char* sEsperado;
+  } Casos[] = {
+      {R"({"a":1,"Senha":"x"})", R"({"Senha":"***","a":1})"},
+      {R"([{"NomeCliente":"Ana","x":null,"CPF":null}])", R"([{"CPF":null,"NomeCliente":"***","x":null}])"},
+      {R"({"dados":{"endereco":{"rua":"A"}}})", R"({"dados":{"endereco":"***"}})"},
+      {"texto livre de ana@x.com.br com 123.456.789-01 e 12.345.678/0001-90", "texto livre de *** com *** e ***"},
+      {"\"12345678901234\"", "\"***\""},
+      {"pedido 42", "pedido 42"},
+      {"", ""},
+  };
+  for (const auto& c : Casos)
+    EXPECT_EQ(MascaraTraceWeb(QString::fromUtf8(c.sTexto)), QString::fromUtf8(c.sEsperado)) << c.sTexto;
+  const QString sLongo = MascaraTraceWeb(QString(5000, u'a'));
+  EXPECT_LT(sLongo.size(), 2100);
+  EXPECT_TRUE(sLongo.endsWith("[5000 caracteres]"));
+}
+
+TEST_F(GeralWeb, TrataRetorno)
+{
+  const struct
+  {
+    const char* sRetorno;
+    const char* sEsperado;
+  } Casos[] = {
+      {"\"ok\"", "ok"},
+      {"\"ok", "\"ok"},
+      {"", ""},
+      {"\"", ""},
+      {"\"\"", ""},
+      {"a\\r\\nb", "a\r\nb"},
+      {"\"linha\\r\\n\"", "linha\r\n"},
+      {"a\\nb", "a\\nb"},
+  };
+  for (const auto& c : Casos)
+    EXPECT_EQ(TdmGeral::TrataRetornoTrovDMS(c.sRetorno), c.sEsperado) << c.sRetorno;
+}
+
+TEST_F(GeralWeb, LogDaAplicacao)
+{
+  dm->GravaSisLogAsync(2, 3, 4, 5, 6, 7, QString::fromUtf8("Importação"));
+  ASSERT_EQ(api.PedidosRota().size(), 1);
+  const TPedidoRecebido p = api.PedidosRota()[0];
+  EXPECT_EQ(p.sMetodo, "POST");
+  EXPECT_EQ(p.sCaminho, "/SisLog/GravarLogAplicacaoAsync/7");
+  EXPECT_EQ(p.Cabecalhos.value("authorization"), "Bearer tk-1");
+  const QJsonObject obj = Objeto(p.baCorpo);
+  EXPECT_EQ(obj.size(), 6);
+  EXPECT_EQ(obj["Empresa"].toInt(), 2);
+  EXPECT_EQ(obj["Revenda"].toInt(), 3);
+  EXPECT_EQ(obj["Usuario"].toInt(), 4);
+  EXPECT_EQ(obj["Processo"].toInt(), 5);
+  EXPECT_EQ(obj["Operacao"].toInt(), 6);
+  EXPECT_EQ(obj["Descricao"].toString(), QString::fromUtf8("Importação"));
+}
+
+TEST_F(GeralWeb, NotaEntradaLoteCancelada)
+{
+  QByteArray baResposta;
+  int iStatus = 200;
+  api.Rota = [&](const TPedidoRecebido&) { return TApiTeste::Resposta(iStatus, baResposta); };
+  NotaFiscalModel nota;
+  nota.Empresa = 1;
+  nota.Revenda = 2;
+  nota.NumeroNotaFiscal = 345;
+  nota.SerieNotaFiscal = "1";
+  nota.TipoTransacao = "E01";
+  nota.Contador = 9;
+  nota.ChaveAcessoNfe = QString(44, u'3');
+  nota.UsuarioCancelamento = 7;
+  const struct
+  {
+    int iStatus;
+    const char* sResposta;
+    bool bEsperado;
+  } Casos[] = {{200, "true", true}, {200, "{\"sucesso\":true}", true}, {200, "false", false}, {500, "true", false}};
+  for (const auto& c : Casos) {
+    iStatus = c.iStatus;
+    baResposta = c.sResposta;
+    EXPECT_EQ(dm->CancelaNotaEntradaLoteXml(nota), c.bEsperado) << c.iStatus << c.sResposta;
+  }
+  const TPedidoRecebido p = api.PedidosRota().first();
+  EXPECT_EQ(p.sCaminho, "/Pecas/Transacoes/Entradas/EntradaLoteXmlNfe/NotaCanceladaExcluidaSistema");
+  const QJsonObject obj = Objeto(p.baCorpo);
+  EXPECT_EQ(obj["NumeroNotaFiscal"].toInt(), 345);
+  EXPECT_EQ(obj["SerieNotaFiscal"].toString(), "1");
+  EXPECT_EQ(obj["TipoTransacao"].toString(), "E01");
+  EXPECT_EQ(obj["Contador"].toInt(), 9);
+  EXPECT_EQ(obj["ChaveAcessoNfe"].toString(), QString(44, u'3'));
+  EXPECT_EQ(obj["UsuarioCancelamento"].toInt(), 7);
+  // No server at all.
+  Apl().SetAPITrovDMS("http://127.0.0.1:1");
+  EXPECT_FALSE(dm->CancelaNotaEntradaLoteXml(nota));
+}
+
+TEST_F(GeralWeb, VersaoDaAplicacaoWeb)
+{
+  struct TLog
+  {
+    int iUsuario;
+    QString sForm, sErro, sSQL, sMensagem;
+    int iEmpresa, iRevenda;
+    QString sTrov;
+  };
+  QList<TLog> lLogs;
+  dm->GravaLogErro = [&](int u, const QString& f, const QString& e, const QString& s, const QString& m, int em, int r,
+                         const QString& t) {
+    lLogs.append({u, f, e, s, m, em, r, t});
+    return true;
+  };
+  QByteArray baResposta;
+  api.Rota = [&](const TPedidoRecebido&) { return TApiTeste::Resposta(200, baResposta); };
+  const QDate dHoje = QDate::currentDate();
+  Apl().SetDataProcessamento(dHoje);
+  const auto versao = [](const QDate& d) {
+    return "{\"versaoBuildAplicacao\":\"" + d.toString("yyyyMMdd").toLatin1() + ".3\"}";
+  };
+  const struct
+  {
+    QByteArray sResposta;
+    bool bDesatualizado;
+    bool bLog;
+  } Casos[] = {
+      {versao(dHoje), false, false},
+      {versao(dHoje.addDays(-10)), false, false},
+      {versao(dHoje.addDays(-11)), true, false},
+      {R"({"versaoBuildAplicacao":"2024"})", false, true},
+      {R"({"versaoBuildAplicacao":"2024ab01"})", false, true},
+      {R"({"versaoBuildAplicacao":"20241399"})", false, true},
+      {"não é json", false, true},
+  };
+  for (const auto& c : Casos) {
+    lLogs.clear();
+    baResposta = c.sResposta;
+    EXPECT_EQ(dm->TrovDMSWebDesatualizado(), c.bDesatualizado) << c.sResposta.data();
+    EXPECT_EQ(lLogs.size(), c.bLog ? 1 : 0) << c.sResposta.data();
+  }
+  ASSERT_EQ(lLogs.size(), 1);
+  EXPECT_EQ(lLogs[0].sForm, "udmGeral");
+  EXPECT_EQ(lLogs[0].sMensagem, QString::fromUtf8("Não foi possível verificar a versão do Trov DMS Web na abertura do "
+                                                  "programa."));
+  EXPECT_EQ(lLogs[0].sTrov, "N");
+  EXPECT_TRUE(lLogs[0].sSQL.isEmpty());
+  EXPECT_EQ(lLogs[0].iUsuario, 1);
+  EXPECT_EQ(api.PedidosRota().last().sCaminho, "/Geral/InfoAplicacao/Obter");
+  EXPECT_EQ(api.PedidosRota().last().sMetodo, "GET");
+}
+
+} // namespace
