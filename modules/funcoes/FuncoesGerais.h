@@ -254,6 +254,29 @@ public:
                              const QString& PEmpresa, const QString& PRevenda, double PTotalPecas,
                              const QString& QuantidadeQTde);
 
+  // ---- part prices and the parts price selection (the server half's; GravaPrecoHistorico with
+  // the general module's message callback)
+  double RetornaPrecoPublico(const QString& pValorizacao, bool pUsaPrecoMarkUp, int CodItem)
+  {
+    return pPvServidor->RetornaPrecoPublico(pValorizacao, pUsaPrecoMarkUp, CodItem);
+  }
+  bool UsaPrecoMarkUp(int pEmpresa, int pRevenda) { return pPvServidor->UsaPrecoMarkUp(pEmpresa, pRevenda); }
+  double DescontoLoteEconomico(int cod_item, int num_lote)
+  {
+    return pPvServidor->DescontoLoteEconomico(cod_item, num_lote);
+  }
+  bool GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, bool bPfAgenda);
+  template <typename... TArgs>
+  void InsereSelecao(TArgs&&... args)
+  {
+    pPvServidor->InsereSelecao(std::forward<TArgs>(args)...);
+  }
+  template <typename... TArgs>
+  void InsereUmItem(TArgs&&... args)
+  {
+    pPvServidor->InsereUmItem(std::forward<TArgs>(args)...);
+  }
+
   // ---- interstate sale to a final consumer: ICMS sharing and FCP (FuncoesGeraisPartilha.cpp).
   // PCliente and PCodCFOP are codes given as text (a text that is no number raises
   // EDatabaseError); other database errors raise too, except the two method lookups.

@@ -178,6 +178,43 @@ public:
   // State of the customer by its address kind, else the dealership's; empty for an unknown one.
   QString RetornaUFCliente(int Empresa, int Revenda, int Cliente);
 
+  // ---- part prices and the parts price selection (FuncoesGeraisPrecosServer.cpp,
+  // FuncoesGeraisSelecaoPecasServer.cpp). Prices are read through the dealership's price table
+  // as every price column of PEC_ITEM_ESTOQUE is. Database errors raise EDatabaseError unless
+  // said otherwise.
+  // Price of a part of the current company by the valuation: "G" guarantee, "M"/"R" cost, with
+  // mark-up the mark-up price when above 0, else the public price; 0 for an unknown part.
+  double RetornaPrecoPublico(const QString& pValorizacao, bool pUsaPrecoMarkUp, int CodItem);
+  // PEC_PARAMETRO.USA_PRECO_MARKUP of the company and dealership is "S".
+  bool UsaPrecoMarkUp(int pEmpresa, int pRevenda);
+  // Discount 1 to 5 of the part's economic batch; 0 for another number or without a batch.
+  double DescontoLoteEconomico(int cod_item, int num_lote);
+  // Records the public price of a part for the processing date (one row per date, the last
+  // price); false on any error, told through the callback unless bPfAgenda.
+  bool GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, TDBXCallback* cbPfMensagem, bool bPfAgenda);
+  // The selected rows of pcdsSelecionado become item rows of pcdsSelecao (see InsereItemSelecao);
+  // the p*Campo* arguments name the fields of the selected rows.
+  void InsereSelecao(TPacoteDados& pcdsSelecao, const TPacoteDados& pcdsSelecionado, const QString& Para_ICMS_Retido,
+                     const QString& TipoTransacao, bool pEnquadradoSimples, int CEmpresa, int CRevenda,
+                     const QString& pValorizacao, const QString& SubTipoTransacao, const QString& pIpiVendaTransacao,
+                     const QString& Categoria_Pecas_ST, const QString& CalculaICMRetVendaDE, const QString& pUFCliente,
+                     const QString& pFisjur, const QString& pSuframa, const QString& pSomaIPIICMSCalcST,
+                     bool pUsaPrecoMarkUp, bool pCalculaIPIValorizacao, double ICMS_InterEstadual,
+                     double pPctCargaTribMedia, const QString& pCampoOrdem, const QString& pCampoCodigo,
+                     const QString& pCampoQuantidade, const QString& pCampoPreco, const QString& pCampoDesconto,
+                     const QString& pCampoPreco4Casas, const QString& pCampoPerDesconto, int PIndicadorPresenca,
+                     bool pCalculaComDifal);
+  // One part given by its values becomes an item row of pcdsSelecao.
+  void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto,
+                    double val_frete, TPacoteDados& pcdsSelecao, const QString& Para_ICMS_Retido,
+                    const QString& TipoTransacao, bool pEnquadradoSimples, int CEmpresa, int CRevenda,
+                    const QString& pValorizacao, const QString& SubTipoTransacao, const QString& pIpiVendaTransacao,
+                    const QString& Categoria_Pecas_ST, const QString& CalculaICMRetVendaDE, const QString& pUFCliente,
+                    const QString& pFisjur, const QString& pSuframa, const QString& pSomaIPIICMSCalcST,
+                    bool pUsaPrecoMarkUp, bool pCalculaIPIValorizacao, double ICMS_InterEstadual,
+                    double pPctCargaTribMedia, const QString& pOrdemCompraCliente, const QString& pCodItemPedidoCompra,
+                    int PIndicadorPresenca, bool pCalculaComDifal);
+
   // ---- lookups
   // GER_USUARIO.GRUPO of the user; 0 when none. Database errors raise.
   int BuscaGrupo(int PUsuario);
@@ -223,6 +260,23 @@ private:
   struct TItemDesonerado;
   double CalculaICMSDesonerado(const TItemDesonerado& item, TDBXCallback* cbPfMensagem);
   TdmGeralServer& GeralServidor() const;
+  // The settings of a parts selection, as InsereSelecao and InsereUmItem receive them.
+  struct TConfigSelecao
+  {
+    QString Para_ICMS_Retido, TipoTransacao;
+    bool pEnquadradoSimples = false;
+    int CEmpresa = 0, CRevenda = 0;
+    QString pValorizacao, SubTipoTransacao, pIpiVendaTransacao, Categoria_Pecas_ST, CalculaICMRetVendaDE, pUFCliente,
+        pFisjur, pSuframa, pSomaIPIICMSCalcST;
+    bool pUsaPrecoMarkUp = false, pCalculaIPIValorizacao = false;
+    double ICMS_InterEstadual = 0, pPctCargaTribMedia = 0;
+    int PIndicadorPresenca = 0;
+    bool pCalculaComDifal = false;
+  };
+  // One item row of the open item dataset: the part, its price, discount, IPI, ICMS-ST and FCP.
+  void InsereItemSelecao(TClientDataSet& cdsSelecao, int Ordem, int itemestoque, double quantidade, double valor,
+                         double desconto, double pctdesconto, double val_frete, const TConfigSelecao& cfg,
+                         const QString& pOrdemCompraCliente, const QString& pCodItemPedidoCompra);
 
   TAplicacao* pPvAplicacao;
   TdmConexao* pPvConexao;
@@ -232,6 +286,7 @@ private:
   QString sPvMensagemErro;
   TMargemLucroST margemPv;
   bool bPvUtiliza4DecimaisPecas = false;
+  QString sPvUFClienteAux; // the customer's state handed to the ST computation when DIFAL applies
   std::unique_ptr<TServicosFiscais> pPvServicosFiscais;
   TdmGeralServer* pPvGeralServidor = nullptr; // the general module's server half (tax code, CFOP)
 };
