@@ -3,11 +3,16 @@
 // general-functions module opens at start-up, with the check that the library fits the database
 // version, and the version check of a program after sign-in. Every call after the session's
 // start is preceded by DLL_AtualizaTAplicacaoFuncoesGerais01 with the application object and
-// the shared connection for the caller's session id (0 in process).
+// the shared connection for the caller's session id (0 in process). What a call hands over is
+// kept per session id and calling thread, so a thread of its own (the certificate check) works
+// with its own application view and connection while the user goes on with the shared ones.
 
 #include "platform/Geral01Contexto.h"
 
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 // Version of this library; the database versions it fits follow VersaoBDCompativel.
 inline constexpr const char* VersaoFuncoesGerais01Padrao = "2025.01.1";
@@ -30,12 +35,20 @@ public:
   // session is not open or was not handed the application, or when name or version is missing.
   virtual bool DLL_VerificaVersao(const QString& sPrograma, const QString& sVersao, int iIDSessao);
   void DLL_FinalizaFuncoesGerais01(int iIDSessao);
+  // The check of the dealerships' digital certificates (GER_REVENDA.PATH_CERTIFICADO with its
+  // enciphered password): one internal message to the session's user for each certificate
+  // that cannot be read, has expired, or expires within iPbDiasAvisoCertificado days. Throws
+  // EGeral01 when the session is not open or was not handed the application on this thread.
+  virtual void DLL_VerificaCertificados(int iIDSessao);
+  int iPbDiasAvisoCertificado = 30;
 
-  bool SessaoAberta(int iIDSessao) const { return mapPvSessoes.count(iIDSessao) > 0; }
+  bool SessaoAberta(int iIDSessao) const;
 
 private:
   TSessaoGeral01& Sessao(int iIDSessao);
 
   QString sPvVersao;
-  std::map<int, TSessaoGeral01> mapPvSessoes;
+  mutable std::mutex mtxPv;
+  std::set<int> setPvSessoes;
+  std::map<std::pair<int, std::thread::id>, TSessaoGeral01> mapPvContextos;
 };

@@ -97,22 +97,5 @@ QDateTime TGeral01::DLL_DataHoraBD(bool bDataBanco, bool bFusoHorario, int iIDSe
 void TGeral01::DLL_GravaMensagem(int iUsuarioOrigem, int iUsuarioDestino, const QString& sAssunto,
                                  const QString& sMensagem, int iIDSessao)
 {
-  TSessaoGeral01& sessao = Sessao(iIDSessao);
-  TConexaoGeral01& conexao = sessao.Conexao();
-  QDateTime dtMensagem = sessao.Aplicacao().DataHora(false, true);
-  ComTransacaoGeral01(conexao, [&] {
-    const QSqlDatabase db = conexao.Banco();
-    // A row is keyed by its instant, sender and recipient: take the next free millisecond.
-    QSqlQuery qUltima =
-        ExecutaGeral01(db,
-                       QStringLiteral("select max(DTA_MENSAGEM) from GER_MENSAGEM "
-                                      "where USUARIO_ORIGEM = ? and USUARIO_DESTINO = ? and DTA_MENSAGEM >= ?"),
-                       {iUsuarioOrigem, iUsuarioDestino, dtMensagem});
-    if (qUltima.next() && !qUltima.value(0).isNull())
-      dtMensagem = qUltima.value(0).toDateTime().addMSecs(1);
-    ExecutaGeral01(db,
-                   QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, "
-                                  "MENSAGEM, SITUACAO) values (?, ?, ?, ?, ?, 'N')"),
-                   {iUsuarioOrigem, iUsuarioDestino, dtMensagem, sAssunto.left(40), sMensagem});
-  });
+  GravaMensagemGeral01(Sessao(iIDSessao), iUsuarioOrigem, iUsuarioDestino, sAssunto, sMensagem);
 }

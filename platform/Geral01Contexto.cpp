@@ -153,3 +153,25 @@ bool VersaoBDCompativel(const QString& sVersaoBD, const QString& sVersaoBibliote
     return false;
   return lBanco[0].trimmed() == lBiblioteca[0] && lBanco[1].trimmed() == lBiblioteca[1];
 }
+
+void GravaMensagemGeral01(TSessaoGeral01& sessao, int iUsuarioOrigem, int iUsuarioDestino, const QString& sAssunto,
+                          const QString& sMensagem)
+{
+  TConexaoGeral01& conexao = sessao.Conexao();
+  QDateTime dtMensagem = sessao.Aplicacao().DataHora(false, true);
+  ComTransacaoGeral01(conexao, [&] {
+    const QSqlDatabase db = conexao.Banco();
+    // A row is keyed by its instant, sender and recipient: take the next free millisecond.
+    QSqlQuery qUltima =
+        ExecutaGeral01(db,
+                       QStringLiteral("select max(DTA_MENSAGEM) from GER_MENSAGEM "
+                                      "where USUARIO_ORIGEM = ? and USUARIO_DESTINO = ? and DTA_MENSAGEM >= ?"),
+                       {iUsuarioOrigem, iUsuarioDestino, dtMensagem});
+    if (qUltima.next() && !qUltima.value(0).isNull())
+      dtMensagem = qUltima.value(0).toDateTime().addMSecs(1);
+    ExecutaGeral01(db,
+                   QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, "
+                                  "MENSAGEM, SITUACAO) values (?, ?, ?, ?, ?, 'N')"),
+                   {iUsuarioOrigem, iUsuarioDestino, dtMensagem, sAssunto.left(40), sMensagem});
+  });
+}

@@ -115,6 +115,12 @@ struct TSessaoGeral01
   TConexaoGeral01& Conexao() const;
 };
 
+// Stores an internal message (GER_MENSAGEM) from the origin user to the destination user, at
+// the session's clock (the next free millisecond of that pair), in the caller's transaction or
+// one of its own.
+void GravaMensagemGeral01(TSessaoGeral01& sessao, int iUsuarioOrigem, int iUsuarioDestino, const QString& sAssunto,
+                          const QString& sMensagem);
+
 // The sessions of one library, by session id: opened by the start call when the library fits
 // the database version, refreshed before every call, closed by the end call.
 class TSessoesGeral01

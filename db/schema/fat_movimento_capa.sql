@@ -1,4 +1,6 @@
--- Invoices (header), keyed by company, dealership, number, series, transaction type and counter.
+-- Invoices (header), keyed by company, dealership, number, series, transaction type and counter;
+-- the attendance (CONTATO) it bills, its gatehouse operation (FATOPERACAO), the modality and
+-- the kind of credit or debit note (TIPO_NF_CREDDEB).
 CREATE TABLE FAT_MOVIMENTO_CAPA (
   EMPRESA            INTEGER NOT NULL,
   REVENDA            INTEGER NOT NULL,
@@ -25,6 +27,7 @@ CREATE TABLE FAT_MOVIMENTO_CAPA (
   VAL_OUTROS_ICMS    NUMERIC(15,2),
   CONTATO                     INTEGER,
   OPERACAO                    INTEGER,
+  FATOPERACAO                 INTEGER,
   DTA_PROCESSAMENTO           TIMESTAMP,
   EMPRESA_ORIGINAL_TRANS      INTEGER,
   REVENDA_ORIGINAL_TRANS      INTEGER,
@@ -34,6 +37,8 @@ CREATE TABLE FAT_MOVIMENTO_CAPA (
   TOT_CUSTO_MEDIO_SEM_ICMSRET NUMERIC(15,2),
   BASE_ICMSRET_ARECOLHER      NUMERIC(15,2),
   VALOR_ICMSRET_ARECOLHER     NUMERIC(15,2),
+  MODALIDADE                  CHAR(1),
+  TIPO_NF_CREDDEB             VARCHAR(2),
   TOT_MERCADORIA     NUMERIC(15,2),
   TOT_IPI            NUMERIC(15,2),
   CALCULAR_IPI       CHAR(1),

@@ -1,5 +1,7 @@
 -- Addresses of the NF-e web services of each state (WS_UF), in production (PRO_) and
--- homologation (HOM_), with the layout version and the kind of synchronism of the state.
+-- homologation (HOM_), with the layout version and the kind of synchronism of the state, the
+-- codes of the organs that receive events, cancellations, manifestations and correction
+-- letters, and the kind of authoriser (TIPO_AUTORIZADO "SV": a virtual authoriser).
 CREATE TABLE GER_NFE_WEBSERVICE (
   WS_UF                     CHAR(2) NOT NULL,
   VERSAO                    VARCHAR(10),
@@ -26,5 +28,14 @@ CREATE TABLE GER_NFE_WEBSERVICE (
   HOM_DISTRIBUICAO_NFE      VARCHAR(250),
   PRO_DISTRIBUICAO_CTE      VARCHAR(250),
   HOM_DISTRIBUICAO_CTE      VARCHAR(250),
+  TIPO_AUTORIZADO           VARCHAR(2),
+  PRO_ORGAO_EVENTO          VARCHAR(5),
+  HOM_ORGAO_EVENTO          VARCHAR(5),
+  PRO_ORGAO_CANCEL          VARCHAR(5),
+  HOM_ORGAO_CANCEL          VARCHAR(5),
+  PRO_ORGAO_MANDEST         VARCHAR(5),
+  HOM_ORGAO_MANDEST         VARCHAR(5),
+  PRO_ORGAO_CCORRECAO       VARCHAR(5),
+  HOM_ORGAO_CCORRECAO       VARCHAR(5),
   CONSTRAINT PK_GER_NFE_WEBSERVICE PRIMARY KEY (WS_UF)
 );

@@ -1,4 +1,4 @@
--- Gatehouse records of vehicles in and out.
+-- Gatehouse records of vehicles in and out; SITUACAO 'N' holds the vehicle back.
 CREATE TABLE GER_PORTARIA (
   EMPRESA      INTEGER NOT NULL,
   REVENDA      INTEGER NOT NULL,
@@ -6,5 +6,6 @@ CREATE TABLE GER_PORTARIA (
   OPERACAO     INTEGER,
   PROPOSTA     INTEGER,
   DTA_PORTARIA TIMESTAMP,
+  SITUACAO     CHAR(1),
   CONSTRAINT PK_GER_PORTARIA PRIMARY KEY (EMPRESA, REVENDA, PORTARIA)
 );

@@ -1,7 +1,8 @@
 -- Dealerships of each company: names, brand, folders, tax flags, web addresses, NF-e settings
 -- (integration, certificate, environment, normal and contingency states), mail settings
 -- (SENHA_EMAIL in the suite's stored form), the logo (picture bytes, or the DANFE's logo file),
--- the partner addresses and, on company 1 dealership 1, the periodic password-change rule.
+-- the partner addresses, the folders and file names of customer images and, on company 1
+-- dealership 1, the periodic password-change rule.
 CREATE TABLE GER_REVENDA (
   EMPRESA                   INTEGER NOT NULL,
   REVENDA                   INTEGER NOT NULL,
@@ -73,6 +74,11 @@ CREATE TABLE GER_REVENDA (
   MODELO_NFPECAS            INTEGER,
   MODELO_NFOFICINA          INTEGER,
   MODELO_NFENTRADA          INTEGER,
+  FUSO_HORARIO              INTEGER,
+  DIR_IMAGEM_CLIENTE        VARCHAR(250),
+  DIR_IMAGEM_NOTA_FISCAL    VARCHAR(250),
+  SEPARADOR_IMAGEM          VARCHAR(10),
+  TERMINACAO_IMAGEM         VARCHAR(100),
   -- Tax rules: PIS/COFINS rates, the regional benefit (SUFRAMA/north-east) and whether PIS and
   -- COFINS join the relieved ICMS, the share of the destination state in interstate sales to
   -- final consumers and the dealership's method for it.

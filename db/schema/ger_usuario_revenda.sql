@@ -1,4 +1,5 @@
--- Dealerships a user may work in, with the cash desk and printer there; PADRAO 'S' marks the default.
+-- Dealerships a user may work in, with the cash desk and printer there; PADRAO 'S' marks the default;
+-- VISUALIZAR_VENDEDORES 'S': the user sees the salespeople of the dealership.
 CREATE TABLE GER_USUARIO_REVENDA (
   USUARIO    INTEGER NOT NULL,
   EMPRESA    INTEGER NOT NULL,
@@ -6,5 +7,6 @@ CREATE TABLE GER_USUARIO_REVENDA (
   CAIXA      INTEGER,
   IMPRESSORA INTEGER,
   PADRAO     CHAR(1),
+  VISUALIZAR_VENDEDORES CHAR(1),
   CONSTRAINT PK_GER_USUARIO_REVENDA PRIMARY KEY (USUARIO, EMPRESA, REVENDA)
 );

@@ -1,14 +1,17 @@
--- Parts of a workshop order, charged to a request of its contact, with their values: unit value,
--- freight, insurance, packing, financial charges, IPI, ICMS given as discount, discount and the
--- ICMS withheld; SITUACAO "B" marks a part given back.
+-- Parts of a workshop order, with the service type they are charged to and their kit, the
+-- request of its contact they belong to, and their values: unit value, freight, insurance,
+-- packing, financial charges, IPI, ICMS given as discount, discount and the ICMS withheld;
+-- SITUACAO "B" marks a part given back.
 CREATE TABLE OFI_PECA_OS (
   EMPRESA                  INTEGER NOT NULL,
   REVENDA                  INTEGER NOT NULL,
   NRO_OS                   INTEGER NOT NULL,
   SEQUENCIA                INTEGER NOT NULL,
+  ITEM_ESTOQUE             INTEGER,
+  TIPO_SERVICO             INTEGER,
+  KIT                      INTEGER,
   CONTATO                  INTEGER,
   NRO_SOLICITACAO          INTEGER,
-  ITEM_ESTOQUE             INTEGER,
   QUANTIDADE               NUMERIC(15,3),
   VAL_UNITARIO             NUMERIC(15,4),
   SITUACAO                 CHAR(1),

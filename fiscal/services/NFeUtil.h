@@ -76,3 +76,9 @@ private:                                                                        
 public:
   QList<TRetornoIntegradorList> RetornoIntegradorList;
 };
+
+// Reads the fiscal integrator's JSON answer into v, member by name: the texts of the object,
+// and the list RetornoIntegradorList whose IdReferenciaClient, IdPagamento and IdFila are
+// integers (numbers or texts of digits). A text that is no JSON object, or a member of the
+// wrong kind, throws EServicoFiscal.
+void LeValorRetorno(const QString& sJson, TValorRetorno& v);

@@ -4,19 +4,6 @@
 #include "app/Datas.h"
 #include "app/Texto.h"
 
-namespace {
-
-QString Tag(const QString& sTexto, const char* sTag) { return ExtraiTagXML(sTexto, QLatin1String(sTag), false); }
-
-// Processing date of an answer ("yyyy-mm-ddThh:nn:ss"); the current moment when it does not convert.
-QDateTime DataHoraResposta(const QString& sTexto)
-{
-  const QDateTime dt = StrISOParaDataHora(sTexto, QStringLiteral("yyyy/mm/dd hh:nn:ss"));
-  return dt.isValid() ? dt : QDateTime::currentDateTime();
-}
-
-} // namespace
-
 bool TConsultaNFe::Executa()
 {
   ChamaBiblioteca([this](ITrovDmsNfeCon& b, QString& sResposta) {

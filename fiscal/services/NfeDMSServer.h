@@ -11,6 +11,8 @@
 //     if (dist.Executa() && dist.Status() == u"138")
 //       Processa(dist.XmlRetorno());       // the retDistDFeInt answer
 
+#include "fiscal/services/Evento.h"
+#include "fiscal/services/Inutilizacao.h"
 #include "fiscal/services/NfeObjeto.h"
 
 #include <QDateTime>

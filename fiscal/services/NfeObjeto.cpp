@@ -1,13 +1,18 @@
 #include "fiscal/services/NfeObjeto.h"
 
+#include "app/Datas.h"
 #include "app/Texto.h"
 
-namespace {
+QString TNfeObjeto::Tag(const QString& sTexto, const char* sTag)
+{
+  return ExtraiTagXML(sTexto, QLatin1String(sTag), false);
+}
 
-// One element of the envelope or of a fiscal XML, by the plain tag extractor.
-QString Tag(const QString& sTexto, const char* sTag) { return ExtraiTagXML(sTexto, QLatin1String(sTag), false); }
-
-} // namespace
+QDateTime TNfeObjeto::DataHoraResposta(const QString& sTexto)
+{
+  const QDateTime dt = StrISOParaDataHora(sTexto, QStringLiteral("yyyy/mm/dd hh:nn:ss"));
+  return dt.isValid() ? dt : QDateTime::currentDateTime();
+}
 
 QString MensagemErroModuloNfe() { return QStringLiteral("Erro ao executar módulo [TrovDmsNfeCon]"); }
 

@@ -10,6 +10,7 @@
 
 #include "fiscal/services/TrovDmsNfeCon.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -68,6 +69,11 @@ protected:
   // Unpacks the compressed XML (kept as it is when that fails) and takes its nProt; an empty
   // compressed XML leaves the protocol alone.
   static void ObtemProtocolo(QString& sProtocolo, const QString& sXmlCompactado);
+  // One element of an envelope or of a fiscal XML, by the plain tag extractor.
+  static QString Tag(const QString& sTexto, const char* sTag);
+  // Processing date of an answer ("yyyy-mm-ddThh:nn:ss"); the current moment when it does not
+  // convert.
+  static QDateTime DataHoraResposta(const QString& sTexto);
 
   ITrovDmsNfeCon& Biblioteca() const { return *FBiblioteca; }
 

@@ -27,8 +27,14 @@ TCertificadoCliente CarregaCertificadoCliente(const QString& sArquivo, const QSt
   return c;
 }
 
-QByteArray PostaSoap12(const QString& sUrl, const QString& sAcao, const QByteArray& baEnvelope,
-                       const TCertificadoCliente& certificado, const QList<QSslCertificate>& lCAs, int iTempoLimite)
+namespace {
+
+// One request over https: the server's certificate verified against the system's authorities
+// and lCAs, TLS 1.2 or later, the client certificate presented when given. An error status
+// passes only when its body is of the accepted kind (a SOAP fault's XML).
+QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByteArray& baCorpo,
+                     const QString& sTipoConteudo, const TCertificadoCliente* pCertificado,
+                     const QList<QSslCertificate>& lCAs, int iTempoLimite, const char* sCorpoDeErroAceito)
 {
   const QUrl url(sUrl.trimmed());
   if (!url.isValid() || url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
@@ -38,21 +44,23 @@ QByteArray PostaSoap12(const QString& sUrl, const QString& sAcao, const QByteArr
   tls.setProtocol(QSsl::TlsV1_2OrLater);
   tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
   tls.addCaCertificates(lCAs);
-  tls.setLocalCertificate(certificado.Certificado);
-  tls.setPrivateKey(certificado.Chave);
-  if (!certificado.Cadeia.isEmpty())
-    tls.setLocalCertificateChain(QList<QSslCertificate>{certificado.Certificado} + certificado.Cadeia);
+  if (pCertificado) {
+    tls.setLocalCertificate(pCertificado->Certificado);
+    tls.setPrivateKey(pCertificado->Chave);
+    if (!pCertificado->Cadeia.isEmpty())
+      tls.setLocalCertificateChain(QList<QSslCertificate>{pCertificado->Certificado} + pCertificado->Cadeia);
+  }
 
   QNetworkRequest pedido(url);
   pedido.setSslConfiguration(tls);
-  pedido.setHeader(QNetworkRequest::ContentTypeHeader,
-                   QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(sAcao));
+  if (!sTipoConteudo.isEmpty())
+    pedido.setHeader(QNetworkRequest::ContentTypeHeader, sTipoConteudo);
   pedido.setTransferTimeout(iTempoLimite * 1000);
   pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
   QNetworkAccessManager rede;
   rede.setAutoDeleteReplies(false);
-  std::unique_ptr<QNetworkReply> resposta(rede.post(pedido, baEnvelope));
+  std::unique_ptr<QNetworkReply> resposta(sMetodo == "GET" ? rede.get(pedido) : rede.post(pedido, baCorpo));
   QEventLoop laco;
   bool bGrandeDemais = false;
   QObject::connect(resposta.get(), &QNetworkReply::downloadProgress, &laco, [&](qint64 iRecebidos, qint64) {
@@ -69,16 +77,34 @@ QByteArray PostaSoap12(const QString& sUrl, const QString& sAcao, const QByteArr
     throw EServicoFiscal(
         QStringLiteral("Resposta do serviço recusada: passa de %1 bytes.").arg(iTamanhoMaximoResposta));
   const int iStatus = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QByteArray baCorpo = resposta->readAll();
+  const QByteArray baResposta = resposta->readAll();
   const QString sTipo = resposta->header(QNetworkRequest::ContentTypeHeader).toString();
-  const bool bCorpoXml = sTipo.contains(QStringLiteral("xml"), Qt::CaseInsensitive) && !baCorpo.isEmpty();
-  // A SOAP fault comes with status 500 and an XML body: the caller reads the fault.
-  if (iStatus != 0 && (iStatus < 200 || iStatus > 299) && !bCorpoXml)
+  const bool bCorpoAceito = sCorpoDeErroAceito &&
+                            sTipo.contains(QLatin1String(sCorpoDeErroAceito), Qt::CaseInsensitive) &&
+                            !baResposta.isEmpty();
+  if (iStatus != 0 && (iStatus < 200 || iStatus > 299) && !bCorpoAceito)
     throw EServicoFiscal(QStringLiteral("O serviço [%1] respondeu HTTP %2.").arg(sUrl).arg(iStatus));
-  if (iStatus == 0 || (resposta->error() != QNetworkReply::NoError && !bCorpoXml))
+  if (iStatus == 0 || (resposta->error() != QNetworkReply::NoError && !bCorpoAceito))
     throw EServicoFiscal(
         QStringLiteral("Falha na comunicação com o serviço [%1]: %2").arg(sUrl, resposta->errorString()));
-  return baCorpo;
+  return baResposta;
+}
+
+} // namespace
+
+QByteArray PostaSoap12(const QString& sUrl, const QString& sAcao, const QByteArray& baEnvelope,
+                       const TCertificadoCliente& certificado, const QList<QSslCertificate>& lCAs, int iTempoLimite)
+{
+  // A SOAP fault comes with status 500 and an XML body: the caller reads the fault.
+  return Requisita("POST", sUrl, baEnvelope,
+                   QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(sAcao), &certificado, lCAs,
+                   iTempoLimite, "xml");
+}
+
+QByteArray RequisicaoHttps(const QByteArray& sMetodo, const QString& sUrl, const QByteArray& baCorpo,
+                           const QString& sTipoConteudo, const QList<QSslCertificate>& lCAs, int iTempoLimite)
+{
+  return Requisita(sMetodo, sUrl, baCorpo, sTipoConteudo, nullptr, lCAs, iTempoLimite, nullptr);
 }
 
 bool EnderecoAlcancavel(const QString& sUrl, int iTempoLimite)

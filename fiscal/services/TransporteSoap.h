@@ -28,5 +28,10 @@ inline constexpr qint64 iTamanhoMaximoResposta = 32 * 1024 * 1024;
 QByteArray PostaSoap12(const QString& sUrl, const QString& sAcao, const QByteArray& baEnvelope,
                        const TCertificadoCliente& certificado, const QList<QSslCertificate>& lCAs, int iTempoLimite);
 
+// A GET or POST (sMetodo) over https without a client certificate (the suite's NF-e
+// middleware), with the same checks; any status other than 2xx throws.
+QByteArray RequisicaoHttps(const QByteArray& sMetodo, const QString& sUrl, const QByteArray& baCorpo,
+                           const QString& sTipoConteudo, const QList<QSslCertificate>& lCAs, int iTempoLimite);
+
 // Reachability of the host and port of an address (a plain TCP connection).
 bool EnderecoAlcancavel(const QString& sUrl, int iTempoLimite);

@@ -1,11 +1,17 @@
 #include "fiscal/services/TrovDmsNfeCon.h"
 
+#include "fiscal/services/AssinaturaXml.h"
 #include "fiscal/services/TransporteSoap.h"
 #include "fiscal/xml/XMLDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -70,9 +76,17 @@ QString TextoFilho(const TXMLNode& no, const char* sLocal)
   return {};
 }
 
+// What the system reads of a service's answer into the envelope.
+struct TLeituraServico
+{
+  QString sCStat, sXMotivo, sChave, sProtocolo, sDataHora;
+};
+
 // Reads the SOAP answer: the element sResultado of the service wrapped in a "0000" envelope
-// with the request sent; a SOAP fault or an answer without that element throws.
-QString LeRespostaSoap(const QByteArray& baResposta, const char* sResultado, const QString& sEnviado)
+// with the request sent; its cStat and xMotivo, or what fLe reads of it. A SOAP fault or an
+// answer without that element throws.
+QString LeRespostaSoap(const QByteArray& baResposta, const char* sResultado, const QString& sEnviado,
+                       const std::function<void(const TXMLNode&, TLeituraServico&)>& fLe = {})
 {
   TXMLDocument doc;
   QString sErro;
@@ -88,8 +102,34 @@ QString LeRespostaSoap(const QByteArray& baResposta, const char* sResultado, con
   const TXMLNode retorno = ProcuraElemento(raiz, sResultado);
   if (!retorno)
     throw EServicoFiscal(QStringLiteral("Resposta do serviço sem o elemento %1.").arg(QLatin1String(sResultado)));
-  return MontaEnvelopeNfeCon(QStringLiteral("0000"), QStringLiteral("Processamento efetuado"), QString(),
-                             TextoFilho(retorno, "cStat"), TextoFilho(retorno, "xMotivo"), retorno.XML(), sEnviado);
+  TLeituraServico l{TextoFilho(retorno, "cStat"), TextoFilho(retorno, "xMotivo"), {}, {}, {}};
+  if (fLe)
+    fLe(retorno, l);
+  return MontaEnvelopeNfeCon(QStringLiteral("0000"), QStringLiteral("Processamento efetuado"), QString(), l.sCStat,
+                             l.sXMotivo, retorno.XML(), sEnviado, l.sChave, l.sProtocolo, l.sDataHora);
+}
+
+// Date and time of an answer as the envelope carries it: "yyyy-mm-ddThh:nn:ss", without the
+// time-zone suffix.
+QString DataHoraServico(const QString& s) { return s.trimmed().left(19); }
+
+// The operations that the suite's NF-e middleware and the SAT/MF-e integrator would carry
+// (kinds "MI", "MD" and "SS") are not spoken by this implementation.
+void RecusaMiddleware(const char* sOperacao, const QString& sTipoServico)
+{
+  if (sTipoServico == u"MI" || sTipoServico == u"MD" || sTipoServico == u"SS")
+    throw EServicoFiscal(QStringLiteral("Operação %1 pelo middleware (tipo %2) não disponível nesta instalação do "
+                                        "módulo.")
+                             .arg(QLatin1String(sOperacao), sTipoServico));
+}
+
+// Posts a signed or plain request to the SOAP 1.2 service sServico (wsdl name) and method sMetodo.
+QByteArray PostaServicoNfe(const QString& sUrl, const char* sServico, const char* sMetodo, const QString& sPedido,
+                           const TCertificadoCliente& cert, const QList<QSslCertificate>& lCAs, int iTempoLimite)
+{
+  const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/%1").arg(QLatin1String(sServico));
+  return PostaSoap12(sUrl, sNs + u'/' + QLatin1String(sMetodo),
+                     EnvelopeSoap(sNs, QString(), QStringLiteral("nfeDadosMsg"), sPedido), cert, lCAs, iTempoLimite);
 }
 
 QString SoDigitos(const QString& sTexto, int iTamanho, const char* sNome)
@@ -106,13 +146,22 @@ QString SoDigitos(const QString& sTexto, int iTamanho, const char* sNome)
 } // namespace
 
 QString MontaEnvelopeNfeCon(const QString& sStatus, const QString& sMotivo, const QString& sDetalhe,
-                            const QString& sCStat, const QString& sXMotivo, const QString& sXml, const QString& sEnv)
+                            const QString& sCStat, const QString& sXMotivo, const QString& sXml, const QString& sEnv,
+                            const QString& sChave, const QString& sProtocolo, const QString& sDtHrProcessamento)
 {
-  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TrovDmNfeRet><NfeStatus>") + Escapa(sStatus) +
-         QStringLiteral("</NfeStatus><NfeMotivo>") + Escapa(sMotivo) + QStringLiteral("</NfeMotivo><NfeDetalhe>") +
-         CData(sDetalhe) + QStringLiteral("</NfeDetalhe><NfeCStat>") + Escapa(sCStat) +
-         QStringLiteral("</NfeCStat><NfeXMotivo>") + Escapa(sXMotivo) + QStringLiteral("</NfeXMotivo><NfeXml>") +
-         CData(sXml) + QStringLiteral("</NfeXml><NfeEnv>") + CData(sEnv) + QStringLiteral("</NfeEnv></TrovDmNfeRet>");
+  QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TrovDmNfeRet><NfeStatus>") + Escapa(sStatus) +
+              QStringLiteral("</NfeStatus><NfeMotivo>") + Escapa(sMotivo) + QStringLiteral("</NfeMotivo><NfeDetalhe>") +
+              CData(sDetalhe) + QStringLiteral("</NfeDetalhe><NfeCStat>") + Escapa(sCStat) +
+              QStringLiteral("</NfeCStat><NfeXMotivo>") + Escapa(sXMotivo) + QStringLiteral("</NfeXMotivo>");
+  if (!sChave.isEmpty())
+    s += QStringLiteral("<NfeChave>") + Escapa(sChave) + QStringLiteral("</NfeChave>");
+  if (!sProtocolo.isEmpty())
+    s += QStringLiteral("<NfeProtocolo>") + Escapa(sProtocolo) + QStringLiteral("</NfeProtocolo>");
+  if (!sDtHrProcessamento.isEmpty())
+    s += QStringLiteral("<NfeDtHrProcessamento>") + Escapa(sDtHrProcessamento) +
+         QStringLiteral("</NfeDtHrProcessamento>");
+  return s + QStringLiteral("<NfeXml>") + CData(sXml) + QStringLiteral("</NfeXml><NfeEnv>") + CData(sEnv) +
+         QStringLiteral("</NfeEnv></TrovDmNfeRet>");
 }
 
 TTrovDmsNfeCon::TTrovDmsNfeCon(QList<QSslCertificate> lCAsAdicionais) : lPvCAs(std::move(lCAsAdicionais)) {}
@@ -122,22 +171,71 @@ void TTrovDmsNfeCon::AcessoInternet(QString& Retorno, const QString&, const QStr
   Retorno = EnderecoAlcancavel(WsIntegracao, qMin(iPbTempoLimite, 15)) ? QStringLiteral("S") : QStringLiteral("N");
 }
 
-void TTrovDmsNfeCon::ConsultaNfe(QString&, const QString&, const QString&, const QString&, int, int, const QString&,
-                                 const QString&, const QString&, const QString&, const QString&)
+void TTrovDmsNfeCon::ConsultaNfe(QString& Retorno, const QString&, const QString& TipoServico, const QString&,
+                                 int Ambiente, int, const QString& UrlConsulta, const QString&,
+                                 const QString& PathCertificado, const QString& PasswordCertificado,
+                                 const QString& ChaveNfe)
 {
-  NaoDisponivel("ConsultaNfe");
+  RecusaMiddleware("ConsultaNfe", TipoServico);
+  const QString sPedido = QStringLiteral("<consSitNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb>"
+                                         "<xServ>CONSULTAR</xServ><chNFe>%3</chNFe></consSitNFe>")
+                              .arg(QLatin1String(NS_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"),
+                                   SoDigitos(ChaveNfe, 44, "Chave de acesso"));
+  const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
+  const QByteArray baResposta =
+      PostaServicoNfe(UrlConsulta, "NFeConsultaProtocolo4", "nfeConsultaNF", sPedido, cert, lPvCAs, iPbTempoLimite);
+  Retorno = LeRespostaSoap(baResposta, "retConsSitNFe", sPedido, [](const TXMLNode& r, TLeituraServico& l) {
+    const TXMLNode infProt = ProcuraElemento(ProcuraElemento(r, "protNFe"), "infProt");
+    l.sChave = TextoFilho(r, "chNFe");
+    l.sProtocolo = TextoFilho(infProt, "nProt");
+    const QString sRecebimento = TextoFilho(infProt, "dhRecbto");
+    l.sDataHora = DataHoraServico(sRecebimento.isEmpty() ? TextoFilho(r, "dhRecbto") : sRecebimento);
+  });
 }
 
-void TTrovDmsNfeCon::EventoNfe(QString&, const QString&, const QString&, const QString&, int, int, const QString&,
-                               const QString&, const QString&, const QString&, const QString&)
+void TTrovDmsNfeCon::EventoNfe(QString& Retorno, const QString&, const QString& TipoServico, const QString&, int, int,
+                               const QString& UrlEvento, const QString&, const QString& PathCertificado,
+                               const QString& PasswordCertificado, const QString& XmlEvento)
 {
-  NaoDisponivel("EventoNfe");
+  RecusaMiddleware("EventoNfe", TipoServico);
+  // The event layouts are at version 1.00, whatever NF-e layout the dealership's state uses.
+  QString sPedido = XmlEvento;
+  sPedido.replace(QStringLiteral("@Versao@"), QStringLiteral("1.00"));
+  const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
+  const QString sAssinado = AssinaXml(sPedido, "infEvento", cert);
+  const QByteArray baResposta =
+      PostaServicoNfe(UrlEvento, "NFeRecepcaoEvento4", "nfeRecepcaoEvento", sAssinado, cert, lPvCAs, iPbTempoLimite);
+  // The status is the event's own when the batch carries it (135, 136 ...), else the batch's.
+  Retorno = LeRespostaSoap(baResposta, "retEnvEvento", sAssinado, [](const TXMLNode& r, TLeituraServico& l) {
+    const TXMLNode inf = ProcuraElemento(ProcuraElemento(r, "retEvento"), "infEvento");
+    if (!inf)
+      return;
+    l.sCStat = TextoFilho(inf, "cStat");
+    l.sXMotivo = TextoFilho(inf, "xMotivo");
+    l.sChave = TextoFilho(inf, "chNFe");
+    l.sProtocolo = TextoFilho(inf, "nProt");
+    l.sDataHora = DataHoraServico(TextoFilho(inf, "dhRegEvento"));
+  });
 }
 
-void TTrovDmsNfeCon::InutilizaNfe(QString&, const QString&, const QString&, const QString&, int, int, const QString&,
-                                  const QString&, const QString&, const QString&, const QString&)
+void TTrovDmsNfeCon::InutilizaNfe(QString& Retorno, const QString&, const QString& TipoServico, const QString&, int,
+                                  int, const QString& UrlInutilizacao, const QString&, const QString& PathCertificado,
+                                  const QString& PasswordCertificado, const QString& XmlInutilizacao)
 {
-  NaoDisponivel("InutilizaNfe");
+  RecusaMiddleware("InutilizaNfe", TipoServico);
+  const QString sPedido = QStringLiteral("<inutNFe xmlns=\"%1\" versao=\"4.00\">").arg(QLatin1String(NS_NFE)) +
+                          XmlInutilizacao + QStringLiteral("</inutNFe>");
+  const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
+  const QString sAssinado = AssinaXml(sPedido, "infInut", cert);
+  const QByteArray baResposta = PostaServicoNfe(UrlInutilizacao, "NFeInutilizacao4", "nfeInutilizacaoNF", sAssinado,
+                                                cert, lPvCAs, iPbTempoLimite);
+  Retorno = LeRespostaSoap(baResposta, "retInutNFe", sAssinado, [](const TXMLNode& r, TLeituraServico& l) {
+    const TXMLNode inf = ProcuraElemento(r, "infInut");
+    l.sCStat = TextoFilho(inf, "cStat");
+    l.sXMotivo = TextoFilho(inf, "xMotivo");
+    l.sProtocolo = TextoFilho(inf, "nProt");
+    l.sDataHora = DataHoraServico(TextoFilho(inf, "dhRecbto"));
+  });
 }
 
 void TTrovDmsNfeCon::ConsultaStatus(QString& Retorno, const QString&, const QString&, const QString&, int Ambiente,
@@ -207,16 +305,51 @@ void TTrovDmsNfeCon::DistribuicaoVarn(QString&, int, int, const QString&, const 
   NaoDisponivel("DistribuicaoVarn");
 }
 
-void TTrovDmsNfeCon::IniciaVendaVexaSat(QString&, const QString&, const QString&, const QString&, const QString&,
-                                        const QString&, double, double, const QString&, const QString&, const QString&,
-                                        const QString&, const QString&, QString&, QString&)
+void TTrovDmsNfeCon::IniciaVendaVexaSat(QString& Retorno, const QString& UrlServico, const QString& ChaveRequisicao,
+                                        const QString& Estabelecimento, const QString& SerialPos, const QString& Cnpj,
+                                        double IcmsBase, double ValorTotalVenda,
+                                        const QString& HabilitarMultiplosPagamentos,
+                                        const QString& HabilitarControleAntiFraude, const QString& CodigoMoeda,
+                                        const QString& EmitirCupomNFCE, const QString& OrigemPagamento,
+                                        QString& IdPagamento, QString& IdReferenciaClient)
 {
-  NaoDisponivel("IniciaVendaVexaSat");
+  const QJsonObject pedido{{QStringLiteral("ChaveRequisicao"), ChaveRequisicao},
+                           {QStringLiteral("Estabelecimento"), Estabelecimento},
+                           {QStringLiteral("SerialPos"), SerialPos},
+                           {QStringLiteral("Cnpj"), Cnpj},
+                           {QStringLiteral("IcmsBase"), IcmsBase},
+                           {QStringLiteral("ValorTotalVenda"), ValorTotalVenda},
+                           {QStringLiteral("HabilitarMultiplosPagamentos"), HabilitarMultiplosPagamentos},
+                           {QStringLiteral("HabilitarControleAntiFraude"), HabilitarControleAntiFraude},
+                           {QStringLiteral("CodigoMoeda"), CodigoMoeda},
+                           {QStringLiteral("EmitirCupomNFCE"), EmitirCupomNFCE},
+                           {QStringLiteral("OrigemPagamento"), OrigemPagamento}};
+  const QByteArray baResposta =
+      RequisicaoHttps("POST", UrlServico + QStringLiteral("Integrador/IniciaVenda"),
+                      QJsonDocument(pedido).toJson(QJsonDocument::Compact),
+                      QStringLiteral("application/json; charset=utf-8"), lPvCAs, iPbTempoLimite);
+  Retorno = QString::fromUtf8(baResposta);
+  QJsonParseError erro{};
+  const QJsonDocument doc = QJsonDocument::fromJson(baResposta, &erro);
+  if (erro.error != QJsonParseError::NoError || !doc.isObject())
+    throw EServicoFiscal(QStringLiteral("Resposta do integrador ilegível: %1").arg(erro.errorString()));
+  // The identifiers come as numbers or texts.
+  auto texto = [&doc](const char* sNome) {
+    const QJsonValue v = doc.object().value(QLatin1String(sNome));
+    return v.isDouble() ? QString::number(qint64(v.toDouble())) : v.toString();
+  };
+  IdPagamento = texto("IdPagamento");
+  IdReferenciaClient = texto("IdReferenciaClient");
 }
 
-void TTrovDmsNfeCon::ConciliarCFeMFE(QString&, const QString&, const QString&, QString&)
+void TTrovDmsNfeCon::ConciliarCFeMFE(QString& Retorno, const QString& UrlGetConciliacao, const QString& Chave,
+                                     QString& RetornoConciliacao)
 {
-  NaoDisponivel("ConciliarCFeMFE");
+  const QByteArray baResposta =
+      RequisicaoHttps("GET", UrlGetConciliacao + QString::fromLatin1(QUrl::toPercentEncoding(Chave)), QByteArray(),
+                      QString(), lPvCAs, iPbTempoLimite);
+  Retorno = QString::fromUtf8(baResposta);
+  RetornoConciliacao = Retorno;
 }
 
 std::shared_ptr<ITrovDmsNfeCon> BibliotecaNfeConPadrao()

@@ -12,12 +12,18 @@
 // operation that cannot be done throws (EServicoFiscal or any std::exception): the service
 // objects turn that into the "9000" envelope (TNfeObjeto).
 //
-// TTrovDmsNfeCon is this system's own implementation. It speaks to the national services
-// directly: SOAP 1.2 over TLS (peer verified, TLS 1.2 or later) with the dealership's client
-// certificate, read from its PKCS#12 file and password. Implemented: the availability check,
-// the NF-e service status and the NF-e and CT-e distribution (which always speaks the
-// service's current layout, whatever version the caller hands it). Every other operation
-// throws with the reason.
+// TTrovDmsNfeCon is this system's own implementation. It speaks to the state and national
+// services directly: SOAP 1.2 over TLS (peer verified, TLS 1.2 or later) with the dealership's
+// client certificate, read from its PKCS#12 file and password, always in the services' current
+// layouts whatever version the caller hands it (NF-e 4.00, events 1.00, distribution 1.01 and
+// 1.00). Implemented: the availability check, the NF-e service status, the query of a document,
+// the events (the request's "@Versao@" becomes "1.00" and each infEvento is signed), the voiding
+// (infInut wrapped in inutNFe and signed), the NF-e and CT-e distribution, and, at the suite's
+// NF-e middleware over https, the MF-e card payment start (POST of a JSON request to
+// "Integrador/IniciaVenda" under the service address, answering IdPagamento and
+// IdReferenciaClient) and the conciliation query (GET of the address followed by the key).
+// Query, events and voiding through the middleware (kinds "MI", "MD", "SS") and the
+// alternative distribution throw with the reason.
 
 #include "fiscal/services/NFeUtil.h"
 
@@ -75,7 +81,9 @@ public:
 // XML received and the XML sent. Texts in CDATA sections keep any "]]>" they hold.
 QString MontaEnvelopeNfeCon(const QString& sStatus, const QString& sMotivo, const QString& sDetalhe,
                             const QString& sCStat = QString(), const QString& sXMotivo = QString(),
-                            const QString& sXml = QString(), const QString& sEnv = QString());
+                            const QString& sXml = QString(), const QString& sEnv = QString(),
+                            const QString& sChave = QString(), const QString& sProtocolo = QString(),
+                            const QString& sDtHrProcessamento = QString());
 
 class TTrovDmsNfeCon : public ITrovDmsNfeCon
 {

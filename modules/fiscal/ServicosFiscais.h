@@ -14,16 +14,22 @@
 // XML_NOTA holds the document exactly as received (its UTF-8 text); CT-e rows carry
 // CONHECIMENTO_FRETE 'S' and NF-e rows 'N'.
 
+#include "fiscal/services/Evento.h"
 #include "fiscal/services/TrovDmsNfeCon.h"
 
+#include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TAplicacao;
 class TdmConexao;
 class TdmGeralServer;
 class TDBXCallback;
+
+// The integration through which a DANFE is produced.
+enum TTipoIntegracaoNFe { tiOrvane = 0, tiVexaTrov = 1 };
 
 class TServicosFiscais
 {
@@ -55,9 +61,119 @@ public:
   bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
                        QString& pMotivo, const QString& pCNPJ);
 
+  // ---- NF-e events (EventosNfe.cpp)
+  // Each sends one TEvento with the dealership's settings loaded in the application object;
+  // the result is the event object's Executa. When it is True the XML outputs and the event
+  // protocol are written; pDescrStatus and pStatus (the status as a number, 99 when it is
+  // not one) always. An accepted event's answer is saved in PathNfeEmitida as
+  // <key><sequence>-<suffix>.xml (a cancellation as <key>-can.xml); a key that is not 44
+  // digits is not saved, and a save that fails is told at the end of pDescrStatus.
+  bool EventoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                 const QString& pWebService, const QString& MotivoEvento, double PNrRequisicao, QString& pDescrStatus,
+                 QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento, int pFusoLocal,
+                 const QString& POrgao, const QString& pCNPJ);
+  bool EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
+                             const QString& pChaveAcesso, const QString& pWebService, const QString& MotivoEvento,
+                             const QString& sPfProtAutNFe, double PNrRequisicao, QString& pDescrStatus,
+                             QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
+                             int pFusoLocal, const QString& POrgao, const QString& pCNPJ);
+  bool EventoAtorInteressado(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
+                             const QString& pChaveAcesso, const QString& pWebService, const QString& MotivoEvento,
+                             double PNrRequisicao, QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus,
+                             QString& pXmlEvento, QString& pXmlEnvioEvento, int pFusoLocal, const QString& POrgao,
+                             const QString& pCNPJ, const QString& pCNPJAutorizado, const QString& pTpAutorizacao);
+  bool EventoCBSIBS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                    const QString& pOrdem, const QString& pWebService, const QString& MotivoEvento,
+                    const QString& sPfProtAutNFe, double PNrRequisicao, QString& pDescrStatus,
+                    QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
+                    int pFusoLocal, const QString& POrgao, const QString& pCNPJ, const QString& pUNIDADE, double pIBS,
+                    double pCBS, double pQUANTIDADE, double pCRED_IBS, double pCRED_CBS, const QDateTime& dtPfData,
+                    double pBC, double pPCRED_IBS, double pPCRED_CBS, int pCCredPres);
+  bool EventoECONF(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                   const QString& pWebService, const QString& MotivoEvento, double PNrRequisicao, QString& pDescrStatus,
+                   QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
+                   int pFusoLocal, const QString& POrgao, const QString& pCNPJ, const QString& sPfTPAG,
+                   const QString& sPfIndPag, const QString& sPfCNPJPag, const QString& sPfUFPag,
+                   const QString& sPfCNPJIF, const QString& sPftBand, const QString& sPfcAut,
+                   const QString& sPfCNPJReceb, const QString& sPfUFReceb, double dPfValor,
+                   const QDateTime& dtPfDataRec);
+  bool CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pChaveAcesso,
+                        const QString& MotivoCC, double PNrRequisicao, QString& pDescrStatus, QString& pProtocoloEvento,
+                        int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento, int pFusoLocal,
+                        const QString& POrgao);
+  // A key of emission type 6 or 7 goes to the contingency state's services; the application's
+  // WsNfeEvento and WsNfeCancelamento are put back before returning, also after an exception.
+  bool CancelaNFe(int pEmpresa, int pRevenda, const QString& pChaveAcesso, const QString& pProtocoloEmissao,
+                  const QString& pJustificativa, const QString& pWebService, const QString& pVersao,
+                  double PNrRequisicao, QString& pDescrStatusNFE, QString& pProtocoloCancel, int& pStatus,
+                  QString& pXmlCancel, int pFusoLocal, QString& pDanfe, const QString& sPfTipoEvento, int iPfSequencia);
+
+  // ---- what the client half passes to the event operations (time zone, receiving organ)
+  // FUSO_HORARIO of the dealership (null: 0); 0 gives the workstation's bias (ObtemActiveTimeBias).
+  int FusoHorarioRevenda(int pEmpresa, int pRevenda);
+  // The workstation's time-zone bias in minutes (UTC minus local time); tests replace it.
+  std::function<int()> ObtemActiveTimeBias = TEvento::FusoHorarioSistema;
+  // The organ of the events (or of the correction letters, when WsNfeCartaCorrecao is set) of
+  // the dealership's normal state; empty or "0": "91" for a virtual authoriser (SV), else the
+  // organ of the application's state (GER_ESTADO).
+  QString BuscaOrgaoEvento(int pEmpresa, int pRevenda);
+  // The organ of the manifestations (PRO_/HOM_ORGAO_MANDEST) or, with bManifestacao off, of
+  // the events (PRO_/HOM_ORGAO_EVENTO) of the normal state; empty: the organ of the
+  // application's state.
+  QString OrgaoEventoRevenda(int pEmpresa, int pRevenda, bool bManifestacao);
+
+  // ---- voiding, query, DANFE settings (InutilizacaoConsulta.cpp)
+  bool InutilizaNFE(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial,
+                    double pNroFinal, QString& pStatus, QString& pMotivo, QString& pProtocolo,
+                    QString& pXmlInutilizacao);
+  bool InutilizaNFEServer(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial,
+                          double pNroFinal, int pNfeCodigoUf, int pNfeAmbiente, const QString& pWsNfeInutilizacao,
+                          const QString& pNfeTipoUtilizacao, const QString& pWsIntegracaoNfe, const QString& pCNPJ,
+                          const QString& pNfeCertificado, const QString& pPathCertificado,
+                          const QString& pPasswordCertificado, QString& pStatus, QString& pMotivo, QString& pProtocolo,
+                          QString& pXmlInutilizacao);
+  // pDtHrProcessamento: the application's date-time format, the date alone at midnight.
+  void ConsultaNfe(const QString& pChaveNFe, QString& pStatus, QString& pMotivo, QString& pProtoco,
+                   QString& pDtHrProcessamento, TDBXCallback* cbPfMensagem, int pRequisicao);
+  void CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString& pChaveNFe, int& pTipoIntegracaoNFe,
+                        QString& pLogotipo, QString& pMarcaDagua, bool PUtiliza4DecimaisPecas);
+
+  // ---- MF-e card payment at the fiscal integrator (PagamentoSat.cpp)
+  // The request key sent when the point of sale gives none. A deployment value.
+  QString sPbGuidPOSPadrao = QStringLiteral("71804263-3027-4410-2073-180492736504");
+  // False when the integrator handed back no client reference or the call failed.
+  bool IniciaVendaSatVexa(int pEmpresa, int pRevenda, const QString& pEstabelecimento, const QString& pSerialPos,
+                          const QString& pCnpj, double pIcmsBaseSAT, double pValorTotalVenda,
+                          QString& pReferenciaClient, QString& pIdPagamento, const QString& pGuidPOS);
+  // Copies the identifiers the integrator reports for the coupon into the sale's payment
+  // conditions (FAT_OPERACAO_CONDICAO); an answer that cannot be read or a database error
+  // is told through the callback ("Erro ao conciliar o MFE") and answers False.
+  bool ConciliarCFeMFE(int pEmpresa, int pRevenda, int pOperacao, const QString& pChave, TDBXCallback* cbPfMensagem);
+
+  // ---- fiscal printer's control file (ImpressoraFiscal.cpp)
+  bool ImpressoraFiscalOK(const QString& PCaixa, TDBXCallback* cbPfMensagem);
+  void AtualizaVendaBrutaEcf(const QString& PPastaArqCriptECF, const QString& PSerieECF, double PGrandeTotal);
+  void RetornaDadosUltimaRedZOrvane(const QString& Pimpressora, QString& PDataReducao, QString& PUltimaContadorReducaoZ,
+                                    QString& PUltimaContadorCOO, QString& PUltimaContadorCRO,
+                                    QString& PUltimaVendaBruta);
+  bool PodeRecomporArquivoEcfSC(int PContadorReducaoZ, int PContadorCRO, double PVendaBruta, const QString& PConteudo,
+                                const QString& PSerieOuValor, const QString& PImpressora);
+
   std::shared_ptr<ITrovDmsNfeCon> Biblioteca() const { return pPvBiblioteca; }
 
 private:
+  struct TPedidoEvento;
+  bool ExecutaEvento(const TPedidoEvento& pedido, const std::function<void(TEvento&)>& fProprias, QString& pDescrStatus,
+                     QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento);
+  // Fills what every event takes from the application object (URL, state, integration,
+  // certificate, kind) and the request's common properties.
+  void PreparaEvento(TEvento& e, const TPedidoEvento& pedido);
+  void CarregaWsCancelamentoContingencia(int pEmpresa, int pRevenda);
+  QString RetornaTipoAutorizado(int pEmpresa, int pRevenda);
+  // Saves the authority's answer as <sNome>-<sSufixo>.xml in the folder; an empty text when it
+  // was saved, else why not.
+  QString SalvaXmlEvento(const QString& sPasta, const QString& sNome, const QString& sXml, const QString& sSufixo);
+
   enum class TDocumentos { NFe, CTe };
   struct TLote;
   bool Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,

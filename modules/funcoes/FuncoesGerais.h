@@ -6,15 +6,19 @@
 // whose version must fit the database version or the application ends. Operations that have a
 // server operation of the same name forward to it unchanged.
 
+#include "modules/funcoes/Anonimizacao.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
 #include "modules/funcoes/TextoSQL.h"
+#include "modules/funcoes/Validacoes.h"
 
 #include "app/MensagemWeb.h"
 #include "ui/DialogosFuncoes.h"
 
 #include <functional>
 
+class QWidget;
 class TdmGeral;
+class TfrmBuscaUmRegistro;
 class TSQLDataSetTrov;
 
 class TdmFuncoesGerais : public TDataModule
@@ -110,6 +114,194 @@ public:
     return ::ReplaceString(Value, Search, Replace);
   }
   QDate StrParaData(const QString& pTexto) const { return ::StrParaData(pTexto); }
+
+  // ---- record selection
+  // Offers the rows of SqlString in the record-search dialog and answers whether the user
+  // confirmed. TituloJanela starting with "NOTMULT" asks for one row (captioned with the rest),
+  // otherwise several may be ticked. CampoChave: the key columns separated by ";", named by
+  // their titles; ListaTitulos: "Title|width;..." (fields beyond them take their own names).
+  // SeleStList holds the keys ticked on entry and receives the chosen ones on OK (fields of a
+  // key joined by "<|>"); with one key column the entry keys are the texts of the query field
+  // at SeleIndex. A width that is no number throws std::invalid_argument, an unknown key column
+  // and a failing query EDatabaseError (no dialog is shown then).
+  bool SelecionaRegistros(const QString& SqlString, const QString& CampoChave, const QString& TituloJanela,
+                          const QString& ListaTitulos, int SeleIndex, QStringList& SeleStList);
+  bool SelecionaRegistros(const QString& SqlString, const QString& CampoChave, const QString& TituloJanela,
+                          const QString& ListaTitulos, QStringList& SeleStList)
+  {
+    return SelecionaRegistros(SqlString, CampoChave, TituloJanela, ListaTitulos, 0, SeleStList);
+  }
+  // Called with the selection dialog just before it is shown modally (tests answer it).
+  std::function<void(TfrmBuscaUmRegistro*)> AntesDeExibirSelecao;
+
+  // ---- validations and formatting (brand rules of the current dealership)
+  int ChassiValido(const QString& chassi) const;
+  bool ChecaCEP(int pfCep, const QString& pfEstado) const { return ::ChecaCEP(pfCep, pfEstado); }
+  QString FaixaCEPValidos(const QString& pfEstado) const { return ::FaixaCEPValidos(pfEstado); }
+  // The problems of a dealer number for the brand, empty when valid; with bExibeMensagem they
+  // are also shown for the brands that require the number.
+  QString ValidarNumeroDN(const QString& sNumeroDN, const QString& sDigitoDN, const QString& sMarca,
+                          bool bExibeMensagem, const QString& sMsg);
+  QString ExtraiDigito7DoNumeroDN(const QString& sPfNumeroDN) const { return ::ExtraiDigito7DoNumeroDN(sPfNumeroDN); }
+  QString IncluiDigito7NoNumeroDN(const QString& sPfNumeroDN, const QString& sPfTabela) const
+  {
+    return ::IncluiDigito7NoNumeroDN(sPfNumeroDN, sPfTabela);
+  }
+  // The digit is not used.
+  QString FormataNumeroDN(const QString& sPvNumeroDN, const QString& sPvDigitoDN, bool bFormata) const;
+  QString FormataCNPJCPF(const QString& sPfCNPJCPF) const { return ::FormataCNPJCPF(sPfCNPJCPF); }
+  QString ValidarFormatoAnoMes(const QString& sPfAnoMes) const { return ::ValidarFormatoAnoMes(sPfAnoMes); }
+  bool ValidaMarca() const;
+  // Warns and answers true when pCampo holds pCaracter.
+  bool ProcuraStringEmString(const QString& pCampo, const QString& pCaracter);
+  QString RetiraZeros(const QString& Codigo) const { return ::RetiraZeros(Codigo); }
+  QString RetiraBarras(const QString& Codigo) const { return ::RetiraBarras(Codigo); }
+  QString RetiraEspacos(const QString& Codigo) const { return ::RetiraEspacos(Codigo); }
+  QString RetiraPontos(const QString& Codigo) const { return ::RetiraPontos(Codigo); }
+  QString Retiratraco(const QString& Codigo) const { return ::Retiratraco(Codigo); }
+
+  // ---- personal-data masking (brand and brand type of the current dealership)
+  QString RetornaAnonimizado(const QString& sPbInformacao, TTipoCampoAnonimizacao iPbTipo) const;
+  QString AjustaNomeClienteLGPD(const QString& pNome, const QString& sLcMarca) const
+  {
+    return ::AjustaNomeClienteLGPD(pNome, sLcMarca);
+  }
+  QString AjustaPlacaLGPD(const QString& Placa) const { return ::AjustaPlacaLGPD(Placa); }
+
+  // ---- workstation, folders and images
+  // The Oracle client's language is a Windows registry setting there; here the client reads
+  // NLS_LANG from the environment of the program, so there is nothing to check or repair.
+  void VerificaNLSLang() {}
+  // Undecided data-aware check boxes (TDBCheckBox) of the form whose dataset is being edited
+  // or inserted get their unchecked value written into the field.
+  void AjustaCampoIndeterminado(QWidget* PForm);
+  // Open the vehicle's attachment folder (root/chassis) or the proposal's linked documents
+  // (root/company-dealership-proposal), offering to create a missing one. Paths with ".."
+  // are refused.
+  void AbrePastaAnexos(int pfEmpresa, int pfRevenda, const QString& pfChassi);
+  void AbrePastaDocVinculados(int PEmpresa, int PRevenda, const QString& PProposta);
+  // Opens every image file of the customer and sequence found under the configured
+  // extensions; true when one was opened, and also when the parameters are incomplete (after
+  // saying so).
+  bool VisualizaImagemCliente(int PCliente, int PSequencia);
+  // Starts the browser with the link (its first 299 characters) as its one argument and waits
+  // for it to end (at most an hour); true when it ran.
+  bool VisualizaLink(const QString& PNavegador, const QString& PLink);
+  // Opens a folder or a file with the desktop's own program (no shell line); answers whether it
+  // started. Unset: QDesktopServices. Tests record what would be opened.
+  std::function<bool(const QString& sCaminho)> AbreNoSistema;
+  // Image parameters of the current dealership (CarregaParametrosImagem) and the customer's
+  // CPF/CNPJ as 14 digits.
+  QString dir_imagem_cliente;
+  QString dir_imagem_nota_fiscal;
+  QString separador;
+  QString terminacao;
+  QString Cliente;
+
+  // ---- lookups, parameter switches and small computations
+  // Texts of the company, dealership and brand pickers: a user with a group (PUsuario not 0)
+  // sees only the dealerships where the menu PMenu is granted to him.
+  QString BuscaEmpresaRevendaUsuario(int PMenu, int PUsuario);
+  QString BuscaEmpresaRevendaUsuarioVendedorPadrao(int PMenu, int PUsuario);
+  QString BuscaRevendaUsuario(int PMenu, int PUsuario);
+  QString BuscaEmpresaUsuario(int PMenu, int PUsuario);
+  QString BuscaMarcaUsuario(int PMenu, int PUsuario);
+  // PSelecao "N": PMarca is a comma list of brands and the user is not considered.
+  QString BuscaRevendaMarcaUsuario(int PMenu, int PUsuario, const QString& PMarca, const QString& PSelecao);
+  QList<int> EmpresasDuplicacao(int PEmpresaOrigem) { return pPvServidor->EmpresasDuplicacao(PEmpresaOrigem); }
+  QString PegaDescricaoCategoria(const QString& pTipoCategPeca) const;
+  // Whether the menu is granted in the company and dealership; warns when it is not.
+  bool PermissaoMenuLancamentos(int Menu, int Empresa, int Revenda, qint64 Titulo, const QString& Duplicata,
+                                const QString& txtTipo, const QString& txtCaminho, const QString& txtTipoOrig);
+  // Brand programmes of the current dealership. The FORD sales platform switch is read once
+  // per run.
+  bool UtilizaSalesForceFord();
+  bool UtilizaAgendaOnlineFCA();
+  bool UtilizaWebVeiculos();
+  // The fiscal-printer program's code of the dealership's state, else of "SP", else "".
+  QString RetornaCodigoMD5();
+  // Field Campo (from 1) of the line split at Separador, without points; "" beyond the last.
+  QString BuscaValorCampo(const QString& LinhaArq, const QString& Separador, int Campo) const;
+  // The next entry number of the workshop contact's parts requests (1 for the first; 1, after
+  // the error is shown, when the query fails).
+  int BuscaProximoNroLancamento(int Contato);
+  // Monthly average mileage since the sale, up to the processing date.
+  int CalculaKmMedia(int KmAtual, const QDate& DtaVenda) const;
+  // With BAlteraPeriodicidade the period kind ("H", "D", "M") and whole quantity are derived
+  // from the two dates; then PDtaExclusaoAlt is the start plus that period. A quantity that is
+  // no whole number throws std::invalid_argument.
+  void CalculaTempo(const QDateTime& PDtaInclusao, const QDateTime& PDtaExclusao, bool BAlteraPeriodicidade,
+                    QString& SPeriodicidade, QString& SQtdPeriodicidade, QDateTime& PDtaExclusaoAlt) const;
+
+  // ---- vehicle sale checks (the server half's; nothing is changed)
+  bool PortariaLiberada(int pProposta, int pEmpresa, int pRevenda, QDate& pDtLiberacao)
+  {
+    return pPvServidor->PortariaLiberada(pProposta, pEmpresa, pRevenda, pDtLiberacao);
+  }
+  bool PortariaLiberada(int pProposta, int pEmpresa, int pRevenda)
+  {
+    QDate dLiberacao;
+    return PortariaLiberada(pProposta, pEmpresa, pRevenda, dLiberacao);
+  }
+  bool ExisteVeiculosMaisAntigos(int pfEmpresa, int pfRevenda, int pfProposta, const QString& pfVeiculo,
+                                 QString& pfVeiculoMaisAntigo)
+  {
+    return pPvServidor->ExisteVeiculosMaisAntigos(pfEmpresa, pfRevenda, pfProposta, pfVeiculo, pfVeiculoMaisAntigo);
+  }
+  bool VerificaTransacoesVinculadas(int iPfEmpresa, const QString& sPfVeiculo, const QString& sPfTransacao,
+                                    QString& sPfMensErro)
+  {
+    return pPvServidor->VerificaTransacoesVinculadas(iPfEmpresa, sPfVeiculo, sPfTransacao, sPfMensErro);
+  }
+  // Of the current company and dealership.
+  int VerificaCondPagto(const QString& sPfTipoDeConsulta, const QString& sPfNrContato, const QString& sPfNrProposta);
+  // With an advance-payment condition on the order or proposal, whether the referenced key is
+  // a debit note of payment advance of the current dealership; true otherwise.
+  bool AdiantamentoReferenciadoOK(const QString& sPfChaveRef, const QString& sPfNrContato,
+                                  const QString& sPfNrProposta);
+  bool EhNDAntecipacaoPagto(int pEmpresa, int pRevenda, const QString& sPfChaveRef)
+  {
+    return pPvServidor->EhNDAntecipacaoPagto(pEmpresa, pRevenda, sPfChaveRef);
+  }
+
+  // ---- workshop diagnostics, inspection check-list and maker orders
+  // DTC grid: one row per system of the vehicle (TIPO_DTC 1 to 7, its description, DTC1 to
+  // DTC6), filled from the stored rows of the source (COD_DTC_1 to COD_DTC_6) from its current
+  // row on; bPfCriarLinhas makes the seven rows anew.
+  void CarregaGridDTC(TClientDataSet* dPfCdsGrid, TClientDataSet* dPfCdsFonte, bool bPfCriarLinhas);
+  // Whether a code was typed for the engine (types 1 to 3) or the communication (6).
+  bool VerificaDTC(TClientDataSet* dPfCdsGrid);
+  // Writes the grid into the order's stored rows: emptied types deleted, others changed or
+  // inserted (with LINHA and SEQUENCIA 1 unless iPfNroLinha is -1).
+  void AtualizaDTC(TClientDataSet* dPfCdsGrid, TClientDataSet* dPfCdsDestino, int iPfNroOS, int iPfNroLinha);
+  // Fills cdsRelCheckListInspecao with the check-list of the order's kits for the printed kinds
+  // ("N": not printed); true when it has rows.
+  bool GravaCheckListInspecao(int pNrOS, const QString& Impressao_Externa, const QString& Impressao_Interna,
+                              const QString& Impressao_Garantia, const QString& Impressao_Revisao);
+  bool AtualizaPedidoSalesFord(int pEmpresa, int pRevenda, int pPedido, const QString& pStatus)
+  {
+    return pPvServidor->AtualizaPedidoSalesFord(pEmpresa, pRevenda, pPedido, pStatus);
+  }
+  // The amount as a negative number, from a text edit (Sender), then from the row whose CODIGO
+  // is sLcConta in dtsValor's dataset, then in cdsValor; each source given replaces the result
+  // of the one before. Any error gives 0.
+  double SnapOn_ObtemValorContaNegativa(QObject* Sender, TClientDataSet* dtsValor, const QString& sLcConta,
+                                        TClientDataSet* cdsValor);
+
+  // ---- budget availability and closing of counter attendances
+  double VerificarValorDisponivelEmpenho(int iOrigem, int iDepartamento, int icliente, int iEmpresa, int iRevenda,
+                                         double dValorSol, int& iOrcamento)
+  {
+    return pPvServidor->VerificarValorDisponivelEmpenho(iOrigem, iDepartamento, icliente, iEmpresa, iRevenda,
+                                                        dValorSol, iOrcamento);
+  }
+  // Returns the quantities of the day's counter parts never sent to the cash desk to their
+  // two-tax-regime batches and deletes them, part by part, in one transaction (the caller's,
+  // or one of its own). sPDataCaixa is the day as the workstation writes it ("dd/mm/yyyy").
+  // The first failing statement is shown in the error notice and stops the clean-up: in its
+  // own transaction everything is rolled back, in the caller's the caller must roll back.
+  // False then, or when the cash desk or the day is no number or date (nothing runs).
+  bool VerificaAtendemintosBalcaoPendentes(const QString& sPCaixa, const QString& sPDataCaixa);
 
   // ---- forwarded to the server half
   double BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
@@ -323,18 +515,108 @@ public:
   {
     PDescrStatusNFE.clear();
     PStatusNFE.clear();
-    return pPvServidor->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe,
-                                              pTipoNota);
+    return pPvServidor->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe, pTipoNota);
   }
-  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
-                       const QString& pCNPJ);
-  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
-                       const QString& pCNPJ);
+  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo, const QString& pCNPJ);
+  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo, const QString& pCNPJ);
+
+  // ---- NF-e events, voiding, query, DANFE settings, key validation, MF-e payment, fiscal
+  // printer and certificates (FuncoesGeraisFiscal.cpp). The event operations pass the
+  // dealership's time zone and receiving organ to the server half; the others forward with the
+  // general module's message callback where the server takes one.
+  bool EventoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                 const QString& pWebService, const QString& MotivoEvento, double PNrRequisicao, QString& pDescrStatus,
+                 QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
+                 const QString& pCNPJ);
+  bool EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
+                             const QString& pChaveAcesso, const QString& pWebService, const QString& sPfMotivoEvento,
+                             const QString& sPfProtAutNFe, double PNrRequisicao, QString& pDescrStatus,
+                             QString& pProtEnvioEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
+                             const QString& pCNPJ);
+  bool EventoAtorInteressado(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
+                             const QString& pChaveAcesso, const QString& pWebService, const QString& MotivoEvento,
+                             double PNrRequisicao, QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus,
+                             QString& pXmlEvento, QString& pXmlEnvioEvento, int pFusoLocal, const QString& POrgao,
+                             const QString& pCNPJ, const QString& pCNPJAutorizado, const QString& pTpAutorizacao);
+  bool EventoCBSIBS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                    const QString& pOrdem, const QString& pWebService, const QString& sPfMotivoEvento,
+                    const QString& sPfProtAutNFe, double PNrRequisicao, QString& pDescrStatus,
+                    QString& pProtEnvioEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
+                    const QString& pCNPJ, const QString& pUNIDADE, double pIBS, double pCBS, double pQUANTIDADE,
+                    double pCRED_IBS, double pCRED_CBS, const QDateTime& dtPfData, double pBC, double pPCRED_IBS,
+                    double pPCRED_CBS, int pCCredPres);
+  bool EventoECONF(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                   const QString& pWebService, const QString& sPfMotivoEvento, double PNrRequisicao,
+                   QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
+                   QString& pXmlEnvioEvento, const QString& pCNPJ, const QString& sPfTPAG, const QString& sPfIndPag,
+                   const QString& sPfCNPJPag, const QString& sPfUFPag, const QString& sPfCNPJIF,
+                   const QString& sPftBand, const QString& sPfcAut, const QString& sPfCNPJReceb,
+                   const QString& sPfUFReceb, double dPfValor, const QDateTime& dtPfDataRec);
+  bool CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pChaveAcesso,
+                        const QString& MotivoCC, double PNrRequisicao, QString& pDescrStatus, QString& pProtocoloEvento,
+                        int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento);
+  bool CancelaNFe(int pEmpresa, int pRevenda, const QString& pChaveAcesso, const QString& pProtocoloEmissao,
+                  const QString& pJustificativa, const QString& pWebService, const QString& pVersao,
+                  double PNrRequisicao, QString& pDescrStatusNFE, QString& pProtocoloCancel, int& pStatus,
+                  QString& pXmlCancel, QString& pDanfe, const QString& sPfTipoEvento, int iPfSequencia);
+  // FUSO_HORARIO of the current dealership; 0: the workstation's time-zone bias.
+  int ObtemFusoHorario();
+  bool InutilizaNFE(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial,
+                    double pNroFinal, QString& pStatus, QString& pMotivo, QString& pProtocolo,
+                    QString& pXmlInutilizacao)
+  {
+    return pPvServidor->InutilizaNFE(pAno, pModelo, pSerie, pJustificativa, pNroInicial, pNroFinal, pStatus, pMotivo,
+                                     pProtocolo, pXmlInutilizacao);
+  }
+  template <typename... TArgs>
+  bool InutilizaNFEServer(TArgs&&... args)
+  {
+    return pPvServidor->InutilizaNFEServer(std::forward<TArgs>(args)...);
+  }
+  // pDtHrProcessamento goes as text in the application's format and comes back as a date-time.
+  void ConsultaNfe(const QString& pChaveNFe, QString& pStatus, QString& pMotivo, QString& pProtoco,
+                   QDateTime& pDtHrProcessamento, int pRequisicao);
+  // Any number other than 0 and 1 leaves pTipoIntegracaoNFe as it was.
+  void CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString& pChaveNFe, TTipoIntegracaoNFe& pTipoIntegracaoNFe,
+                        QString& pLogotipo, QString& pMarcaDagua, bool PUtiliza4DecimaisPecas);
+  // The typed key of an NF-e (model 55): check digit, the state's service and the invoice's
+  // situation at the authority; a refusal is shown as the [Erro 2647] warning. An empty key or
+  // one of another model is valid. The application's query address and state code are put
+  // back whatever happens.
+  bool ValidaChaveAcesso(int pEmpresa, int pRevenda, const QString& pChaveAcesso);
+  bool IniciaVendaSatVexa(int pEmpresa, int pRevenda, const QString& pEstabelecimento, const QString& pSerialPos,
+                          const QString& pCnpj, double pIcmsBaseSAT, double pValorTotalVenda,
+                          QString& pReferenciaClient, QString& pIdPagamento, const QString& pGuidPOS)
+  {
+    return pPvServidor->IniciaVendaSatVexa(pEmpresa, pRevenda, pEstabelecimento, pSerialPos, pCnpj, pIcmsBaseSAT,
+                                           pValorTotalVenda, pReferenciaClient, pIdPagamento, pGuidPOS);
+  }
+  bool ConciliarCFeMFE(int pEmpresa, int pRevenda, int pOperacao, const QString& pChave);
+  bool ImpressoraFiscalOK(const QString& PCaixa);
+  void AtualizaVendaBrutaEcf(const QString& PPastaArqCriptECF, const QString& PSerieECF, double PGrandeTotal)
+  {
+    pPvServidor->AtualizaVendaBrutaEcf(PPastaArqCriptECF, PSerieECF, PGrandeTotal);
+  }
+  // PDataReducao goes as text in the application's format and comes back as a date-time.
+  void RetornaDadosUltimaRedZOrvane(const QString& Pimpressora, QDateTime& PDataReducao,
+                                    QString& PUltimaContadorReducaoZ, QString& PUltimaContadorCOO,
+                                    QString& PUltimaContadorCRO, QString& PUltimaVendaBruta);
+  bool PodeRecomporArquivoEcfSC(int PContadorReducaoZ, int PContadorCRO, double PVendaBruta, const QString& PConteudo,
+                                const QString& PSerieOuValor, const QString& PImpressora)
+  {
+    return pPvServidor->PodeRecomporArquivoEcfSC(PContadorReducaoZ, PContadorCRO, PVendaBruta, PConteudo, PSerieOuValor,
+                                                 PImpressora);
+  }
+  void VerificaCertificados() { pPvServidor->VerificaCertificados(); }
 
 private:
   void SetaConexao();
   void CriaDataSets();
   QString ChaveDosAgregados(TClientDataSet* DataSet) const;
+  // Record selection, workstation helpers and brand switches.
+  bool CarregaParametrosImagem();
+  bool AbrePasta(const QString& sRaiz, const QString& sMensagemSemRaiz, const QString& sPasta);
+  QString sPvUtilizaSalesForce;
 
   TAplicacao* pPvAplicacao;
   TdmConexao* pPvConexao;

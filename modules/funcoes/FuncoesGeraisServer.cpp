@@ -80,6 +80,7 @@ TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(QObject* pOwner, TAplicacao& apl,
 
 TdmFuncoesGeraisServer::~TdmFuncoesGeraisServer()
 {
+  AguardaVerificacoesCertificados();
   try {
     pPvBiblioteca->DLL_FinalizaFuncoesGerais01(iPvIDSessao);
   } catch (...) {

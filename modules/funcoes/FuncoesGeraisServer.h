@@ -8,6 +8,7 @@
 #include "modules/funcoes/MargemLucroST.h"
 
 #include "app/Arredonda.h"
+#include "app/ConsultaBanco.h"
 #include "app/MensagemWeb.h"
 #include "db/ClientDataSet.h"
 #include "db/DataModulo.h"
@@ -17,6 +18,8 @@
 #include "platform/FuncoesGerais01.h"
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 class TAplicacao;
 class TdmConexao;
@@ -225,6 +228,78 @@ public:
   void PovoaUsa4CasasDecimais();
   bool Utiliza4DecimaisPecas() const { return bPvUtiliza4DecimaisPecas; }
 
+  // ---- folders, images, lookups and brand parameters of the general functions (the client
+  // half shows the dialogs); database errors raise
+  // Roots of the vehicles' attachment folders and of the proposals' linked documents
+  // (VEI_PARAMETRO), trimmed; "" when not set.
+  QString DirPastaAnexos(int pEmpresa, int pRevenda);
+  QString DirPastaDocVinculado(int pEmpresa, int pRevenda);
+  struct TParametrosImagem
+  {
+    QString sDirImagemCliente;
+    QString sDirImagemNotaFiscal;
+    QString sSeparador;
+    QString sTerminacao;
+  };
+  // Customer-image settings of GER_REVENDA; all empty for an unknown dealership.
+  TParametrosImagem ParametrosImagem(int pEmpresa, int pRevenda);
+  // The customer's CPF plus CNPJ as one number, each 0 when missing or not a number.
+  qint64 NumeroCPFCNPJCliente(int PCliente);
+  // Destination companies of a master company (EMPRESAS_DESTINO split at ","; 0 for a piece that
+  // is no number); empty for another company.
+  QList<int> EmpresasDuplicacao(int PEmpresaOrigem);
+  // FOR_PARAMETRO.UTILIZA_SALES_FORCE and FCA_PARAMETRO.UTILIZA_AGENDAMENTO_ONLINE_FCA; "" when
+  // there is no row.
+  QString UtilizaSalesForce(int pEmpresa, int pRevenda);
+  QString UtilizaAgendamentoOnlineFCA(int pEmpresa, int pRevenda);
+  // GER_DADOS_PAF_ECF.CODIGO_MD5 of the state, else of "SP"; "" when neither exists.
+  QString RetornaCodigoMD5(const QString& sUF);
+  // Highest NRO_LANCAMENTO of the contact's OFI_PECA_SOLICITADA rows; 0 when none.
+  int UltimoNroLancamento(int pEmpresa, int pRevenda, int pContato);
+
+  // ---- vehicle sale checks (read only; database errors raise unless said otherwise)
+  // False when the proposal has no row or a gatehouse row of its invoices holds the vehicle
+  // ("N"); pDtLiberacao: the expected delivery date of the last row read.
+  bool PortariaLiberada(int pProposta, int pEmpresa, int pRevenda, QDate& pDtLiberacao);
+  // An identical vehicle in stock bought from the factory earlier and not reserved by another
+  // proposal; the most recently bought of them in pfVeiculoMaisAntigo (emptied when none). A
+  // vehicle code that is no number finds none.
+  bool ExisteVeiculosMaisAntigos(int pfEmpresa, int pfRevenda, int pfProposta, const QString& pfVeiculo,
+                                 QString& pfVeiculoMaisAntigo);
+  // Whether an invoice of type sPfTransacao may follow the vehicle's last finished invoice; the
+  // explanation in sPfMensErro when it may not.
+  bool VerificaTransacoesVinculadas(int iPfEmpresa, const QString& sPfVeiculo, const QString& sPfTransacao,
+                                    QString& sPfMensErro);
+  // Payment conditions of the kind ("D", "B", "A", other: any) of the proposal (when given) or
+  // the workshop contact: their count; 0 for neither number; -1 when the query fails or the
+  // number is no number (kept and logged by the connection).
+  int VerificaCondPagto(int pEmpresa, int pRevenda, const QString& sPfTipoDeConsulta, const QString& sPfNrContato,
+                        const QString& sPfNrProposta);
+  // Whether the access key is a debit note of payment advance of the dealership.
+  bool EhNDAntecipacaoPagto(int pEmpresa, int pRevenda, const QString& sPfChaveRef);
+
+  // ---- workshop check-list and maker orders
+  // Check-list rows of the kits used in the order by services of the given kinds of order.
+  TPacoteDados CheckListInspecao(int pEmpresa, int pRevenda, int pNrOS, const QStringList& lTiposServicoOS);
+  // The order's state on the FORD sales platform ("Entrega" is sent as "Billed"), marked to be
+  // sent, with the proposal's expected delivery date; false (error kept in the connection's
+  // GetMensagemErro) when the statement fails.
+  bool AtualizaPedidoSalesFord(int pEmpresa, int pRevenda, int pPedido, const QString& pStatus);
+
+  // ---- budget availability and counter closing
+  // Available value of the first budget in force (by number) of the origin and department above
+  // dValorSol, whose number goes to iOrcamento; 0 when none (iOrcamento unchanged).
+  double VerificarValorDisponivelEmpenho(int iOrigem, int iDepartamento, int icliente, int iEmpresa, int iRevenda,
+                                         double dValorSol, int& iOrcamento);
+  // Parts of the day's counter attendances not sent to the cash desk (SITUACAO 'N') that came
+  // from an entry batch, for an existing cash desk of the dealership.
+  TResultadoConsulta AtendimentosBalcaoPendentes(int pEmpresa, int pRevenda, int iCaixa, const QDate& dCaixa);
+  // One pending part (a row of AtendimentosBalcaoPendentes): its quantity back to its batch's
+  // balance, its counter row deleted. Each raises EDatabaseError; sComando receives the statement
+  // with its values for the error notice.
+  void DevolveSaldoDuasTributacoes(const TResultadoConsulta& Pecas, qsizetype iLinha, QString& sComando);
+  void ExcluiPecaBalcao(const TResultadoConsulta& Pecas, qsizetype iLinha, QString& sComando);
+
   // ---- fiscal web services and document download (TServicosFiscais, modules/fiscal)
   // Made by the client half once it is created: the general module's server half numbers the
   // stored documents, pBiblioteca is the fiscal service library.
@@ -250,6 +325,40 @@ public:
   {
     return pPvServicosFiscais->DistribuicaoCTe(pEmpresa, pRevenda, pNSU, cbPfMensagem, pStatus, pMotivo, pCNPJ);
   }
+
+  // ---- NF-e events, voiding, query, DANFE settings, MF-e payment, fiscal printer
+  // (TServicosFiscais, modules/fiscal: same names and parameters)
+#define EIS_REPASSA_SERVICO_FISCAL(Nome)                                                                               \
+  template <typename... TArgs>                                                                                         \
+  decltype(auto) Nome(TArgs&&... args)                                                                                 \
+  {                                                                                                                    \
+    return pPvServicosFiscais->Nome(std::forward<TArgs>(args)...);                                                     \
+  }
+  EIS_REPASSA_SERVICO_FISCAL(EventoNFe)
+  EIS_REPASSA_SERVICO_FISCAL(EventoProrrogSuspICMS)
+  EIS_REPASSA_SERVICO_FISCAL(EventoAtorInteressado)
+  EIS_REPASSA_SERVICO_FISCAL(EventoCBSIBS)
+  EIS_REPASSA_SERVICO_FISCAL(EventoECONF)
+  EIS_REPASSA_SERVICO_FISCAL(CartaCorrecaoNFe)
+  EIS_REPASSA_SERVICO_FISCAL(CancelaNFe)
+  EIS_REPASSA_SERVICO_FISCAL(InutilizaNFE)
+  EIS_REPASSA_SERVICO_FISCAL(InutilizaNFEServer)
+  EIS_REPASSA_SERVICO_FISCAL(ConsultaNfe)
+  EIS_REPASSA_SERVICO_FISCAL(CriaImprimeDanfe)
+  EIS_REPASSA_SERVICO_FISCAL(IniciaVendaSatVexa)
+  EIS_REPASSA_SERVICO_FISCAL(ConciliarCFeMFE)
+  EIS_REPASSA_SERVICO_FISCAL(ImpressoraFiscalOK)
+  EIS_REPASSA_SERVICO_FISCAL(AtualizaVendaBrutaEcf)
+  EIS_REPASSA_SERVICO_FISCAL(RetornaDadosUltimaRedZOrvane)
+  EIS_REPASSA_SERVICO_FISCAL(PodeRecomporArquivoEcfSC)
+#undef EIS_REPASSA_SERVICO_FISCAL
+
+  // ---- certificate check (FuncoesGeraisCertificados.cpp)
+  // Starts the library's check of the dealerships' certificates on a thread of its own, with a
+  // database connection of its own, and returns at once.
+  void VerificaCertificados();
+  // Waits for the checks started by this module (tests, and the module's end).
+  void AguardaVerificacoesCertificados();
 
 private:
   TSQLDataSet* NovaSds(const QString& sNome, const QString& sComando = QString());
@@ -277,6 +386,9 @@ private:
   void InsereItemSelecao(TClientDataSet& cdsSelecao, int Ordem, int itemestoque, double quantidade, double valor,
                          double desconto, double pctdesconto, double val_frete, const TConfigSelecao& cfg,
                          const QString& pOrdemCompraCliente, const QString& pCodItemPedidoCompra);
+  // Query or statement with bound values on sdsAuxiliar (raise EDatabaseError).
+  TPacoteDados AbrePacote(const QString& sComando, const QVariantMap& lValores);
+  void ExecutaComValores(const QString& sComando, const QVariantMap& lValores, QString& sComandoComValores);
 
   TAplicacao* pPvAplicacao;
   TdmConexao* pPvConexao;
@@ -289,6 +401,7 @@ private:
   QString sPvUFClienteAux; // the customer's state handed to the ST computation when DIFAL applies
   std::unique_ptr<TServicosFiscais> pPvServicosFiscais;
   TdmGeralServer* pPvGeralServidor = nullptr; // the general module's server half (tax code, CFOP)
+  std::vector<std::thread> lPvVerificacoesCertificados;
 };
 
 // The server half created by the general-functions module (nullptr before).

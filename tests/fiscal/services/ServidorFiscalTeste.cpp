@@ -99,7 +99,7 @@ void TServidorFiscalTeste::incomingConnection(qintptr iDescritor)
   tls.setLocalCertificate(Arquivos().CertificadoServidor);
   tls.setPrivateKey(Arquivos().ChaveServidor);
   tls.setCaCertificates({CertificadosTeste().Autoridade});
-  tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  tls.setPeerVerifyMode(bExigeCertificadoCliente ? QSslSocket::VerifyPeer : QSslSocket::VerifyNone);
   pSocket->setSslConfiguration(tls);
   auto pBuffer = std::make_shared<QByteArray>();
   connect(pSocket, &QSslSocket::sslErrors, this, [this, pSocket](const QList<QSslError>&) {
@@ -165,4 +165,44 @@ QString CompactaDocZip(const QByteArray& baDocumento)
   baSaida.resize(qsizetype(z.total_out));
   deflateEnd(&z);
   return QString::fromLatin1(baSaida.toBase64());
+}
+
+QByteArray RespostaSoapNfe(const char* sServico, const QString& sRetorno)
+{
+  return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                         "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
+                         "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/%1\">%2</nfeResultMsg></soap:Body>"
+                         "</soap:Envelope>")
+              .arg(QLatin1String(sServico), sRetorno))
+      .toUtf8();
+}
+
+QString ElementoEnviado(const QByteArray& baCorpo, const char* sElemento)
+{
+  const QString s = QString::fromUtf8(baCorpo);
+  const QString sInicio = QStringLiteral("<%1").arg(QLatin1String(sElemento));
+  const QString sFim = QStringLiteral("</%1>").arg(QLatin1String(sElemento));
+  qsizetype i = s.indexOf(sInicio);
+  while (i >= 0 && s.at(i + sInicio.size()) != u' ' && s.at(i + sInicio.size()) != u'>')
+    i = s.indexOf(sInicio, i + 1);
+  const qsizetype f = i < 0 ? -1 : s.indexOf(sFim, i);
+  return f < 0 ? QString() : s.mid(i, f + sFim.size() - i);
+}
+
+QString FalhaAssinatura(const QString& sXml)
+{
+  QTemporaryDir pasta;
+  const QString sArquivo = pasta.filePath(QStringLiteral("assinado.xml"));
+  QFile f(sArquivo);
+  if (!f.open(QIODevice::WriteOnly))
+    return QStringLiteral("cannot write the document");
+  f.write(sXml.toUtf8());
+  f.close();
+  QProcess p;
+  p.start(QStringLiteral("xmlsec1"), {"--verify", "--insecure", "--enabled-reference-uris", "same-doc", "--id-attr:Id",
+                                      "infEvento", "--id-attr:Id", "infInut", sArquivo});
+  if (!p.waitForFinished(60000))
+    return QStringLiteral("xmlsec1 did not finish");
+  const QString sSaida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : sSaida;
 }

@@ -48,6 +48,8 @@ public:
 
   std::function<TRespostaFiscal(const TPedidoFiscal&)> Responde;
   QList<TPedidoFiscal> Pedidos;
+  // Off: the service takes clients without a certificate (the suite's NF-e middleware).
+  bool bExigeCertificadoCliente = true;
   // Handshakes refused (no client certificate, or one of another authority).
   int iRecusas = 0;
 
@@ -59,3 +61,13 @@ protected:
 QByteArray RespostaSoapDistribuicao(const QString& sRetDistDFeInt, bool bCTe = false);
 // The gzip stream of the bytes, as Base64 (a docZip's text).
 QString CompactaDocZip(const QByteArray& baDocumento);
+
+// A SOAP 1.2 answer of an NF-e service (wsdl name, for example "NFeRecepcaoEvento4") carrying
+// the service's answer document in nfeResultMsg.
+QByteArray RespostaSoapNfe(const char* sServico, const QString& sRetorno);
+// The element of that name in a request body, exactly as sent (from its start tag to its end
+// tag); empty when absent.
+QString ElementoEnviado(const QByteArray& baCorpo, const char* sElemento);
+// Checks the XML signatures of a document with "xmlsec1 --verify" (the signed elements found by
+// their Id attribute); empty when they verify, else what xmlsec1 said.
+QString FalhaAssinatura(const QString& sXml);

@@ -228,13 +228,13 @@ TEST(NfeObjeto, InicioDeVendaEConciliacao)
   EXPECT_EQ(v.XmlRetorno(), "Erro ao executar módulo [TrovDmsNfeCon]");
   EXPECT_EQ(v.IdPagamento(), "");
 
-  // This system's library does not reach the fiscal integrator: the reason is told.
+  // This system's library refuses what it cannot send: the reason is told.
   TConciliarCFeMFE c(std::make_shared<TTrovDmsNfeCon>());
   EXPECT_FALSE(c.Executa());
   EXPECT_EQ(c.XmlRetorno(), "Erro ao executar módulo [TrovDmsNfeCon]");
   TConsultaNFe n(std::make_shared<TTrovDmsNfeCon>());
   EXPECT_FALSE(n.Executa());
-  EXPECT_EQ(n.Detalhe(), "Operação ConsultaNfe não disponível nesta instalação do módulo.");
+  EXPECT_EQ(n.Detalhe(), "Chave de acesso inválido para o serviço: [].");
 }
 
 TEST(Descompacta, TextoUtf8DeUmGzipEmBase64)

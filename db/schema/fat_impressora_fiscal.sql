@@ -1,0 +1,12 @@
+-- Fiscal printers (ECF) of a dealership: serial number, grand total and counters.
+CREATE TABLE FAT_IMPRESSORA_FISCAL (
+  EMPRESA              INTEGER NOT NULL,
+  REVENDA              INTEGER NOT NULL,
+  IMPRESSORA           INTEGER NOT NULL,
+  NUMERO_SERIE         VARCHAR(30),
+  VAL_GRANDE_TOTAL_ECF NUMERIC(18, 2),
+  CREDUCOES_Z          INTEGER,
+  NUM_CRO              INTEGER,
+  VENDA_BRUTA          NUMERIC(18, 2),
+  CONSTRAINT PK_FAT_IMPRESSORA_FISCAL PRIMARY KEY (EMPRESA, REVENDA, IMPRESSORA)
+);

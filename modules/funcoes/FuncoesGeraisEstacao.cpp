@@ -1,0 +1,134 @@
+// Workstation helpers of the client half: undecided check boxes of a form, the attachment
+// folders of vehicles and proposals, the customer's image files and links opened in a given
+// browser. Folders and files open with the desktop's own program and programs start with an
+// argument list: no text reaches a shell.
+#include "modules/funcoes/FuncoesGerais.h"
+
+#include "app/Aplicacao.h"
+#include "app/Dialogos.h"
+#include "app/Processo.h"
+#include "ui/DBCheckBox.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+constexpr int iTamanhoMaximoLink = 299;
+constexpr int iMaximoTerminacoes = 12;
+
+// A path that climbs out of its folder ("..") is never opened nor created.
+bool SobePasta(const QString& sCaminho)
+{
+  static const QRegularExpression reSeparador(QStringLiteral("[/\\\\]"));
+  return sCaminho.split(reSeparador).contains(QStringLiteral(".."));
+}
+
+void AvisaCaminhoInvalido(const QString& sCaminho)
+{
+  MensagemDlg(QStringLiteral("Caminho [%1] inválido.").arg(sCaminho), mtError, mbOK);
+}
+
+bool AbrePadrao(const QString& sCaminho) { return QDesktopServices::openUrl(QUrl::fromLocalFile(sCaminho)); }
+
+} // namespace
+
+void TdmFuncoesGerais::AjustaCampoIndeterminado(QWidget* PForm)
+{
+  if (!PForm)
+    return;
+  for (TDBCheckBox* chk : PForm->findChildren<TDBCheckBox*>()) {
+    TClientDataSet* ds = chk->DataSet();
+    if (chk->checkState() != Qt::PartiallyChecked || !ds || chk->DataField().isEmpty())
+      continue;
+    if (ds->State() != dsEdit && ds->State() != dsInsert)
+      continue;
+    ds->FieldByName(chk->DataField())->SetAsString(chk->ValueUnchecked);
+  }
+}
+
+bool TdmFuncoesGerais::AbrePasta(const QString& sRaiz, const QString& sMensagemSemRaiz, const QString& sPasta)
+{
+  if (sRaiz.isEmpty()) {
+    MensagemDlg(sMensagemSemRaiz, mtWarning, mbOK);
+    return false;
+  }
+  if (!QFileInfo(sRaiz).isDir()) {
+    MensagemDlg(QStringLiteral("Diretório [%1] não existe.").arg(sRaiz), mtInformation, mbOK);
+    return false;
+  }
+  const QString sCaminho = sRaiz + u'/' + sPasta;
+  if (SobePasta(sCaminho)) {
+    AvisaCaminhoInvalido(sCaminho);
+    return false;
+  }
+  if (!QFileInfo(sCaminho).isDir()) {
+    if (MensagemDlg(QStringLiteral("Pasta de anexos [%1] não existe. Deseja criar?").arg(sCaminho), mtConfirmation,
+                    mbYes | mbNo) != mrYes)
+      return false;
+    if (!QDir().mkpath(sCaminho)) {
+      MensagemDlg(QStringLiteral("Não foi possível criar a pasta [%1].").arg(sCaminho), mtError, mbOK);
+      return false;
+    }
+  }
+  return AbreNoSistema ? AbreNoSistema(sCaminho) : AbrePadrao(sCaminho);
+}
+
+void TdmFuncoesGerais::AbrePastaAnexos(int pfEmpresa, int pfRevenda, const QString& pfChassi)
+{
+  if (pfChassi.trimmed().isEmpty())
+    return;
+  AbrePasta(pPvServidor->DirPastaAnexos(pfEmpresa, pfRevenda),
+            QStringLiteral("Diretório da pasta de anexos não informada nos parâmetros de veículos."), pfChassi);
+}
+
+void TdmFuncoesGerais::AbrePastaDocVinculados(int PEmpresa, int PRevenda, const QString& PProposta)
+{
+  AbrePasta(pPvServidor->DirPastaDocVinculado(PEmpresa, PRevenda),
+            QStringLiteral("Diretório da Pasta de Documentos Vinculados não informada nos Parâmetros do Veículo."),
+            QStringLiteral("%1-%2-%3").arg(PEmpresa).arg(PRevenda).arg(PProposta));
+}
+
+bool TdmFuncoesGerais::CarregaParametrosImagem()
+{
+  const TdmFuncoesGeraisServer::TParametrosImagem p =
+      pPvServidor->ParametrosImagem(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
+  dir_imagem_cliente = p.sDirImagemCliente;
+  dir_imagem_nota_fiscal = p.sDirImagemNotaFiscal;
+  separador = p.sSeparador;
+  terminacao = p.sTerminacao;
+  if (dir_imagem_cliente.isEmpty() || dir_imagem_nota_fiscal.isEmpty() || separador.isEmpty() || terminacao.isEmpty()) {
+    MensagemDlg(QStringLiteral("Parâmetros de visualização de imagens incorretos."), mtInformation, mbOK);
+    return false;
+  }
+  return true;
+}
+
+bool TdmFuncoesGerais::VisualizaImagemCliente(int PCliente, int PSequencia)
+{
+  if (!CarregaParametrosImagem())
+    return true;
+  Cliente = QStringLiteral("%1").arg(pPvServidor->NumeroCPFCNPJCliente(PCliente), 14, 10, QLatin1Char('0'));
+
+  QStringList lTerminacoes = terminacao.split(u',');
+  if (lTerminacoes.size() > iMaximoTerminacoes)
+    lTerminacoes.resize(iMaximoTerminacoes);
+  bool bAbriu = false;
+  for (const QString& sTerminacao : lTerminacoes) {
+    const QString sArquivo =
+        dir_imagem_cliente + Cliente + separador + QString::number(PSequencia) + u'.' + sTerminacao.trimmed();
+    if (SobePasta(sArquivo) || !QFileInfo(sArquivo).isFile())
+      continue;
+    if (AbreNoSistema ? AbreNoSistema(sArquivo) : AbrePadrao(sArquivo))
+      bAbriu = true;
+  }
+  return bAbriu;
+}
+
+bool TdmFuncoesGerais::VisualizaLink(const QString& PNavegador, const QString& PLink)
+{
+  return ExecutaEEspera(PNavegador, {PLink.left(iTamanhoMaximoLink)}) == 0;
+}

@@ -1,0 +1,36 @@
+// The check of the dealerships' certificates: started in the background with a connection of
+// its own, it leaves one internal message per certificate that needs attention.
+
+#include "tests/modules/fiscal/DistribuicaoTeste.h"
+
+#include "db/Conexao.h"
+#include "platform/Utilitarios.h"
+
+TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosEmSegundoPlano)
+{
+  Apl().SetUsuario(5);
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, PATH_CERTIFICADO, PASSWORD_CERTIFICADO)"
+           " values (1, 2, 'SEM ARQUIVO', '/nao/existe.pfx', 'x')"_qs,
+           u"insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL) values (1, 3, 'SEM CERTIFICADO')"_qs});
+  // The user's own transaction stays open on the shared connection while the check writes:
+  // the check's messages are committed on its own connection and survive its rollback.
+  ASSERT_TRUE(con.Conexao().IniciaTransacao());
+  Funcoes().VerificaCertificados();
+  Funcoes().Servidor()->AguardaVerificacoesCertificados();
+  con.Conexao().RollbackTransacao();
+
+  EXPECT_EQ(Valor(u"select count(*) from GER_MENSAGEM where USUARIO_DESTINO = 5 and USUARIO_ORIGEM = 5"
+                  " and ASSUNTO = 'Certificado digital'"_qs)
+                .toInt(),
+            2);
+  const QString sVence = Valor(u"select MENSAGEM from GER_MENSAGEM where MENSAGEM like '%revenda 1 %'"_qs).toString();
+  EXPECT_TRUE(sVence.startsWith(u"O certificado digital da empresa 1, revenda 1 ["_qs +
+                                CertificadosTeste().sArquivoRevenda + u"] vence em "_qs))
+      << sVence.toStdString() << " (the test certificate expires within days)";
+  EXPECT_EQ(Valor(u"select MENSAGEM from GER_MENSAGEM where MENSAGEM like '%revenda 2 %'"_qs).toString(),
+            "O certificado digital da empresa 1, revenda 2 [/nao/existe.pfx] não pôde ser lido (arquivo ausente ou "
+            "senha inválida).");
+
+  // The user's session with the library is untouched by the check's thread.
+  EXPECT_NO_THROW(Funcoes().VerificaVersao(u"1.0"_qs, u"PROGRAMA.EXE"_qs));
+}
