@@ -70,3 +70,8 @@ QDateTime StrISOParaDataHora(const QString& sTexto, const QString& sPadrao)
     return QDateTime();
   return QDateTime(dData, tHora);
 }
+
+int BiasFusoHorario(const QTimeZone& fuso, const QDateTime& dtInstante)
+{
+  return fuso.isValid() ? -fuso.offsetFromUtc(dtInstante) / 60 : 0;
+}

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 using Utilitarios::AmPMesAno;
 using Utilitarios::Ano;
@@ -45,3 +46,8 @@ QDate PrimeiroDiaMes(const QDate& dData);
 // offset, which is left out) read with the date order of sPadrao ("yyyy-mm-dd"); the time
 // of day may be missing. An invalid QDateTime when the text is no date-time.
 QDateTime StrISOParaDataHora(const QString& sTexto, const QString& sPadrao);
+
+// Time-zone bias in minutes west of UTC (180 for UTC-3), as the fiscal documents' time zone is
+// kept, of the zone at that instant: summer time included when the zone had it then. 0 for an
+// invalid zone.
+int BiasFusoHorario(const QTimeZone& fuso, const QDateTime& dtInstante);

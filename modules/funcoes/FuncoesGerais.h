@@ -469,6 +469,34 @@ public:
     pPvServidor->InsereUmItem(std::forward<TArgs>(args)...);
   }
 
+  // ---- fiscal document helpers (FuncoesGeraisDocumentos.cpp)
+  // Whether every electronic entry invoice of the operation is authorised (none pending, "A");
+  // a failed query counts as none.
+  bool NotasOrigemValidadasSefaz(int pfEmpresa, int pfRevenda, int pfOperacao);
+  // The number as shown: its last nine characters when it has ten or more.
+  QString DefineNumeroNota(const QString& sPfNumeroNF) const;
+  // Block of the PIS/COFINS bookkeeping file (EFD) of a document model and CFOP: "A100", "C100",
+  // "C500", "D100", "D500" or "F".
+  QString RetornaBlocoPisCofins(const QString& sPfModeloDoc, const QString& sPfCFOP) const;
+  bool VaiParaC500(const QString& sPfModelo, const QString& sPfCFOP) const;
+  // Document model of an invoice by its series, model, keys, CFOP, services and caller.
+  QString fRetornaModeloNF(const QString& sPfSERIE_NOTA_FISCAL, const QString& sPfCOD_MODELO_NF_USOFISCAL,
+                           const QString& sPfNFE_CHAVE_ACESSO, const QString& sPfNFSE_CHAVE_ACESSO,
+                           const QString& sPfCFOP, double dPfTOT_servicos, const QString& sPfChamadoDe,
+                           const QString& sPfVersaoLayOut) const;
+  // Copies the DANFE file into the dealership's invoice-image folder as customer key, number,
+  // series and "Danfe" (separated by the dealership's separator) with the source's extension;
+  // sPbNomeArquivo gets that name. False for a missing source, a number or series that would
+  // leave the folder, or a failed copy.
+  bool GravaArquivoDanfe(const QString& PArquivoOrigem, int PCliente, const QString& Pnota, const QString& PSerie);
+  // Opens a stored DANFE file of the invoice-image folder; true for an empty name; false when
+  // the name is not a plain file name there or the file is missing.
+  bool VisualizaArquivoDanfe(const QString& PNomeArquivo);
+  // Opens every image of the invoice (one per configured extension) that exists.
+  bool VisualizaNota(int PCliente, const QString& Pnota, const QString& PSerie);
+  // Name of the last DANFE file stored.
+  QString sPbNomeArquivo;
+
   // ---- interstate sale to a final consumer: ICMS sharing and FCP (FuncoesGeraisPartilha.cpp).
   // PCliente and PCodCFOP are codes given as text (a text that is no number raises
   // EDatabaseError); other database errors raise too, except the two method lookups.
@@ -559,7 +587,8 @@ public:
                   const QString& pJustificativa, const QString& pWebService, const QString& pVersao,
                   double PNrRequisicao, QString& pDescrStatusNFE, QString& pProtocoloCancel, int& pStatus,
                   QString& pXmlCancel, QString& pDanfe, const QString& sPfTipoEvento, int iPfSequencia);
-  // FUSO_HORARIO of the current dealership; 0: the workstation's time-zone bias.
+  // FUSO_HORARIO of the current dealership (through the statement API: -1 without a row or on
+  // error); 0 or null: the workstation's time-zone bias (FuncoesGeraisDocumentos.cpp).
   int ObtemFusoHorario();
   bool InutilizaNFE(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial,
                     double pNroFinal, QString& pStatus, QString& pMotivo, QString& pProtocolo,
@@ -615,6 +644,12 @@ private:
   QString ChaveDosAgregados(TClientDataSet* DataSet) const;
   // Record selection, workstation helpers and brand switches.
   bool CarregaParametrosImagem();
+  // The customer's CPF/CNPJ as 14 digits into Cliente.
+  void CarregaChaveCliente(int PCliente);
+  // A folder or file opened with AbreNoSistema, or the desktop's program when it is unset.
+  bool AbreArquivo(const QString& sCaminho);
+  // Time-zone bias of the workstation in minutes west of UTC, as the fiscal services compute it.
+  void ObtemActiveTimeBias(int& iBias);
   bool AbrePasta(const QString& sRaiz, const QString& sMensagemSemRaiz, const QString& sPasta);
   QString sPvUtilizaSalesForce;
 
