@@ -24,20 +24,19 @@ const QString sMensagemSemCFOP =
 struct TdmFuncoesGeraisServer::TItemDesonerado
 {
   enum TTipo { Peca, Veiculo, DescLivre } tipo = Peca;
-  int iItem = 0;    // part
-  QString sVeiculo; // vehicle
-  int iCodTributacao = 0;
-  int iCFOP = -1; // free-description line
-  double dValor = 0;
-  double dPisMaisCofins = 0; // free-description line
   int iCliente = 0;
   QString sTipoTransacao;
+  double dValor = 0;
   int iEmpresa = -1;
   int iRevenda = -1;
   int iIndicadorPresenca = 0;
   bool bConsumidorFinal = false;
+  int iItem = 0;             // part
+  QString sVeiculo;          // vehicle
+  int iCodTributacao = 0;    // vehicle (when above 0), free-description line
+  int iCFOP = -1;            // free-description line
+  double dPisMaisCofins = 0; // free-description line
 };
-
 TdmGeralServer& TdmFuncoesGeraisServer::GeralServidor() const
 {
   if (!pPvGeralServidor)
@@ -216,17 +215,16 @@ double TdmFuncoesGeraisServer::CalculaICMSItem(int PCodigoItem, int PCodigoClien
                                                double PValLiquidoItem_I, TDBXCallback* cbPfMensagem, int pEmpresa,
                                                int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal)
 {
-  TItemDesonerado item;
-  item.tipo = TItemDesonerado::Peca;
-  item.iItem = PCodigoItem;
-  item.iCliente = PCodigoCliente;
-  item.sTipoTransacao = PCodigoTransacao;
-  item.dValor = PValLiquidoItem_I;
-  item.iEmpresa = pEmpresa;
-  item.iRevenda = pRevenda;
-  item.iIndicadorPresenca = PIndicadorPresenca;
-  item.bConsumidorFinal = PConsumidorFinal;
-  return CalculaICMSDesonerado(item, cbPfMensagem);
+  return CalculaICMSDesonerado({.tipo = TItemDesonerado::Peca,
+                                .iCliente = PCodigoCliente,
+                                .sTipoTransacao = PCodigoTransacao,
+                                .dValor = PValLiquidoItem_I,
+                                .iEmpresa = pEmpresa,
+                                .iRevenda = pRevenda,
+                                .iIndicadorPresenca = PIndicadorPresenca,
+                                .bConsumidorFinal = PConsumidorFinal,
+                                .iItem = PCodigoItem},
+                               cbPfMensagem);
 }
 
 double TdmFuncoesGeraisServer::CalculaICMSDesoneradoVeiculo(const QString& PVeiculo, int PCodigoCliente,
@@ -235,18 +233,17 @@ double TdmFuncoesGeraisServer::CalculaICMSDesoneradoVeiculo(const QString& PVeic
                                                             TDBXCallback* cbPfMensagem, int pEmpresa, int pRevenda,
                                                             int PIndicadorPresenca, bool PConsumidorFinal)
 {
-  TItemDesonerado item;
-  item.tipo = TItemDesonerado::Veiculo;
-  item.sVeiculo = PVeiculo;
-  item.iCodTributacao = PCodigoTributacaoVeiculo;
-  item.iCliente = PCodigoCliente;
-  item.sTipoTransacao = PCodigoTransacao;
-  item.dValor = PValLiquidoVeiculo;
-  item.iEmpresa = pEmpresa;
-  item.iRevenda = pRevenda;
-  item.iIndicadorPresenca = PIndicadorPresenca;
-  item.bConsumidorFinal = PConsumidorFinal;
-  return CalculaICMSDesonerado(item, cbPfMensagem);
+  return CalculaICMSDesonerado({.tipo = TItemDesonerado::Veiculo,
+                                .iCliente = PCodigoCliente,
+                                .sTipoTransacao = PCodigoTransacao,
+                                .dValor = PValLiquidoVeiculo,
+                                .iEmpresa = pEmpresa,
+                                .iRevenda = pRevenda,
+                                .iIndicadorPresenca = PIndicadorPresenca,
+                                .bConsumidorFinal = PConsumidorFinal,
+                                .sVeiculo = PVeiculo,
+                                .iCodTributacao = PCodigoTributacaoVeiculo},
+                               cbPfMensagem);
 }
 
 double TdmFuncoesGeraisServer::CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString& PCodigoTransacao,
@@ -255,18 +252,17 @@ double TdmFuncoesGeraisServer::CalculaICMSDesoneradoDescLivre(int PCodigoCliente
                                                               int pEmpresa, int pRevenda, int PIndicadorPresenca,
                                                               double PValorPisMaisValorCofins)
 {
-  TItemDesonerado item;
-  item.tipo = TItemDesonerado::DescLivre;
-  item.iCodTributacao = PCodigoTributacao;
-  item.iCFOP = PCodigoOperacao;
-  item.iCliente = PCodigoCliente;
-  item.sTipoTransacao = PCodigoTransacao;
-  item.dValor = PValLiquido;
-  item.dPisMaisCofins = PValorPisMaisValorCofins;
-  item.iEmpresa = pEmpresa;
-  item.iRevenda = pRevenda;
-  item.iIndicadorPresenca = PIndicadorPresenca;
-  return CalculaICMSDesonerado(item, cbPfMensagem);
+  return CalculaICMSDesonerado({.tipo = TItemDesonerado::DescLivre,
+                                .iCliente = PCodigoCliente,
+                                .sTipoTransacao = PCodigoTransacao,
+                                .dValor = PValLiquido,
+                                .iEmpresa = pEmpresa,
+                                .iRevenda = pRevenda,
+                                .iIndicadorPresenca = PIndicadorPresenca,
+                                .iCodTributacao = PCodigoTributacao,
+                                .iCFOP = PCodigoOperacao,
+                                .dPisMaisCofins = PValorPisMaisValorCofins},
+                               cbPfMensagem);
 }
 
 // ---------------------------------------------------------------- ICMS-ST, FCP-ST and DIFAL

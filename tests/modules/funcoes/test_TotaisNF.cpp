@@ -40,6 +40,19 @@ protected:
     for (size_t i = 0; i < v.size(); ++i)
       EXPECT_CENTS(v[i], vEsperado[i]) << "line " << i + 1;
   }
+  // The header of invoice iNota (series 1, transaction V01) as the invoicing screens hold it.
+  static std::unique_ptr<TClientDataSet> Capa(int iNota)
+  {
+    auto capa = std::make_unique<TClientDataSet>();
+    capa->FieldDefs() = {{u"EMPRESA"_qs, ftInteger},
+                         {u"REVENDA"_qs, ftInteger},
+                         {u"NUMERO_NOTA_FISCAL"_qs, ftInteger},
+                         {u"SERIE_NOTA_FISCAL"_qs, ftString, 3},
+                         {u"TIPO_TRANSACAO"_qs, ftString, 5}};
+    capa->CreateDataSet();
+    capa->AppendRecord({1, 1, iNota, u"1"_qs, u"V01"_qs});
+    return capa;
+  }
   void Adicionais(const QString& sValores)
   {
     Executa({u"insert into FAT_DADO_ADICIONAL (EMPRESA, REVENDA, CONTATO, ORIGEM, VAL_FRETE, VAL_SEGURO, "
@@ -70,15 +83,8 @@ TEST_F(TotaisNF, TotalizaNFIndependeDoLocal)
            Item(2, 0, 55, u"234.00, null, null, 28.08, 0, 0"_qs),
            Item(3, 1, 55, u"9999, 9999, 9999, 9999, 9999, 9999"_qs),
            Item(1, 0, 56, u"9999, 9999, 9999, 9999, 9999, 9999"_qs)});
-  TClientDataSet capa;
-  capa.FieldDefs() = {{u"EMPRESA"_qs, ftInteger},
-                      {u"REVENDA"_qs, ftInteger},
-                      {u"NUMERO_NOTA_FISCAL"_qs, ftInteger},
-                      {u"SERIE_NOTA_FISCAL"_qs, ftString, 3},
-                      {u"TIPO_TRANSACAO"_qs, ftString, 5}};
-  capa.CreateDataSet();
-  capa.AppendRecord({1, 1, 55, u"1"_qs, u"V01"_qs});
-  Funcoes().TotalizaNF(&capa);
+  auto capa = Capa(55);
+  Funcoes().TotalizaNF(capa.get());
   QLocale::setDefault(localAnterior);
   const QString sCapa = u"from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 55"_qs;
   EXPECT_CENTS(Valor(u"select TOT_MERCADORIA "_qs + sCapa).toDouble(), 1234.56);
@@ -90,7 +96,7 @@ TEST_F(TotaisNF, TotalizaNFIndependeDoLocal)
   EXPECT_EQ(Valor(u"select CALCULAR_IPI "_qs + sCapa).toString().trimmed(), u"N"_qs);
   // With IPI above 0.001 the header computes IPI.
   Executa({u"update FAT_MOVIMENTO_ITEM set VAL_IPI = 0.01 where NUMERO_NOTA_FISCAL = 55 and ORDEM = 2"_qs});
-  Funcoes().TotalizaNF(&capa);
+  Funcoes().TotalizaNF(capa.get());
   EXPECT_CENTS(Valor(u"select TOT_IPI "_qs + sCapa).toDouble(), 0.01);
   EXPECT_EQ(Valor(u"select CALCULAR_IPI "_qs + sCapa).toString().trimmed(), u"S"_qs);
 }
@@ -101,16 +107,9 @@ TEST_F(TotaisNF, TotalizaNFNaTransacaoDoChamador)
            "CONTADOR, TOT_MERCADORIA) values (1, 1, 57, '1', 'V01', 0, 5)"_qs,
            u"insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
            "CONTADOR, ORDEM, VAL_TOTAL_REAL_ITEM) values (1, 1, 57, '1', 'V01', 0, 1, 10)"_qs});
-  TClientDataSet capa;
-  capa.FieldDefs() = {{u"EMPRESA"_qs, ftInteger},
-                      {u"REVENDA"_qs, ftInteger},
-                      {u"NUMERO_NOTA_FISCAL"_qs, ftInteger},
-                      {u"SERIE_NOTA_FISCAL"_qs, ftString, 3},
-                      {u"TIPO_TRANSACAO"_qs, ftString, 5}};
-  capa.CreateDataSet();
-  capa.AppendRecord({1, 1, 57, u"1"_qs, u"V01"_qs});
+  auto capa = Capa(57);
   ASSERT_TRUE(con.Conexao().IniciaTransacao());
-  Funcoes().TotalizaNF(&capa);
+  Funcoes().TotalizaNF(capa.get());
   ASSERT_TRUE(con.Conexao().RollbackTransacao());
   EXPECT_CENTS(Valor(u"select TOT_MERCADORIA from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 57"_qs).toDouble(), 5);
 }
