@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 QString DataPSql(const QString& sBancoDados, const QDate& dData)
 {
@@ -74,4 +75,23 @@ QDateTime StrISOParaDataHora(const QString& sTexto, const QString& sPadrao)
 int BiasFusoHorario(const QTimeZone& fuso, const QDateTime& dtInstante)
 {
   return fuso.isValid() ? -fuso.offsetFromUtc(dtInstante) / 60 : 0;
+}
+
+QString DateTimeToStr(const QDateTime& dtDataHora)
+{
+  QString s = dtDataHora.date().toString(QStringLiteral("dd/MM/yyyy"));
+  if (dtDataHora.time() != QTime(0, 0))
+    s += u' ' + dtDataHora.time().toString(QStringLiteral("HH:mm:ss"));
+  return s;
+}
+
+QDateTime StrToDateTime(const QString& sTexto)
+{
+  const QString s = sTexto.trimmed();
+  for (const char* sFormato : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy H:m:s", "d/M/yyyy"}) {
+    const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(sFormato));
+    if (dt.isValid())
+      return dt;
+  }
+  throw std::invalid_argument(QStringLiteral("'%1' não é uma data válida.").arg(sTexto).toStdString());
 }

@@ -51,3 +51,9 @@ QDateTime StrISOParaDataHora(const QString& sTexto, const QString& sPadrao);
 // kept, of the zone at that instant: summer time included when the zone had it then. 0 for an
 // invalid zone.
 int BiasFusoHorario(const QTimeZone& fuso, const QDateTime& dtInstante);
+// A date-time as the workstation writes it ("dd/mm/yyyy", then " HH:mm:ss" unless it is
+// midnight): the form in which dates cross between the two halves of a module pair.
+QString DateTimeToStr(const QDateTime& dtDataHora);
+// Reads that text back (also without seconds or leading zeros); throws std::invalid_argument
+// for a text that is no date.
+QDateTime StrToDateTime(const QString& sTexto);

@@ -1,5 +1,6 @@
--- Payment conditions of a company: the kind of payment (TIPO_PAGTO) and whether the condition
--- goes through the credit check (BLOQUEIA_CREDITO 'S').
+-- Payment conditions of a company: the kind of payment (TIPO_PAGTO; P, F and N are credit
+-- payments, A needs an approval) and whether the condition goes through the credit check
+-- (BLOQUEIA_CREDITO 'S').
 CREATE TABLE FAT_CONDICAO_PAGAMENTO (
   EMPRESA          INTEGER NOT NULL,
   CONDICAO         INTEGER NOT NULL,

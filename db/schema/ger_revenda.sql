@@ -79,18 +79,8 @@ CREATE TABLE GER_REVENDA (
   DIR_IMAGEM_NOTA_FISCAL    VARCHAR(250),
   SEPARADOR_IMAGEM          VARCHAR(10),
   TERMINACAO_IMAGEM         VARCHAR(100),
-  -- Tax rules: PIS/COFINS rates, the regional benefit (SUFRAMA/north-east) and whether PIS and
-  -- COFINS join the relieved ICMS, the share of the destination state in interstate sales to
-  -- final consumers and the dealership's method for it.
-  PCT_PIS                       NUMERIC(9,4),
-  PCT_COFINS                    NUMERIC(9,4),
-  UTILIZA_SUFRAMA_NORDESTE      CHAR(1),
-  EXCL_PIS_COFINS_SUFRAMA_NORDT CHAR(1),
-  PCT_PARTILHA_ICMS_INTER       NUMERIC(9,4),
-  FORMA_CALC_IMPOSTOS_NT2015_03 CHAR(1),
-  -- Income tax withheld: on parts, on services, on services to public bodies of other states.
-  PCT_IR_PECAS                  NUMERIC(9,4),
-  PCT_IR                        NUMERIC(9,4),
-  PCT_IR_SERVICOS_GOVERNO       NUMERIC(9,4),
+  USA_POSCONECT             CHAR(1),
+  CONDICAO_PAGCRE_POSCONECT INTEGER,
+  CONDICAO_PAGDEB_POSCONECT INTEGER,
   CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );

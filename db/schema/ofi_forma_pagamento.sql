@@ -1,10 +1,15 @@
--- Payment conditions of a workshop attendance (contact).
+-- Payment entries of a workshop or counter attendance (contact); CONTADOR the visit, ORIGEM P
+-- the entries of the attendance's payment plan.
 CREATE TABLE OFI_FORMA_PAGAMENTO (
   EMPRESA   INTEGER NOT NULL,
   REVENDA   INTEGER NOT NULL,
   CONTATO   INTEGER NOT NULL,
   SEQUENCIA INTEGER NOT NULL,
+  CONTADOR  INTEGER,
+  ORIGEM    CHAR(1),
   CONDICAO  INTEGER,
+  NRO_DIAS  INTEGER,
+  ORDEM     INTEGER,
   VALOR     NUMERIC(15,2),
   CONSTRAINT PK_OFI_FORMA_PAGAMENTO PRIMARY KEY (EMPRESA, REVENDA, CONTATO, SEQUENCIA)
 );

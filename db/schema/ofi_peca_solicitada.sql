@@ -1,13 +1,14 @@
 -- Parts requested for a workshop attendance (contact), one row per request entry, charged to a
--- request of the contact, with their unit value.
+-- request of the contact, with unit value and discount.
 CREATE TABLE OFI_PECA_SOLICITADA (
   EMPRESA         INTEGER NOT NULL,
   REVENDA         INTEGER NOT NULL,
   CONTATO         INTEGER NOT NULL,
   NRO_LANCAMENTO  INTEGER NOT NULL,
+  NRO_SOLICITACAO INTEGER,
   ITEM_ESTOQUE    INTEGER,
   QUANTIDADE      NUMERIC(15,3),
-  NRO_SOLICITACAO INTEGER,
   VAL_UNITARIO    NUMERIC(15,4),
+  VAL_DESCONTO    NUMERIC(15,2),
   CONSTRAINT PK_OFI_PECA_SOLICITADA PRIMARY KEY (EMPRESA, REVENDA, CONTATO, NRO_LANCAMENTO)
 );

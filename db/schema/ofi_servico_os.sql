@@ -1,4 +1,5 @@
--- Services of a workshop order, with their service type and kit.
+-- Services of a workshop order, with their service type and kit, the attendance (contact) and
+-- the service's situation (N: carried out).
 CREATE TABLE OFI_SERVICO_OS (
   EMPRESA      INTEGER NOT NULL,
   REVENDA      INTEGER NOT NULL,
@@ -7,5 +8,7 @@ CREATE TABLE OFI_SERVICO_OS (
   SERVICO      VARCHAR(20),
   TIPO_SERVICO INTEGER,
   KIT          INTEGER,
+  CONTATO      INTEGER,
+  SITUACAO     CHAR(1),
   CONSTRAINT PK_OFI_SERVICO_OS PRIMARY KEY (EMPRESA, REVENDA, NRO_OS, SEQUENCIA)
 );

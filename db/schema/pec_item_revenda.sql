@@ -14,16 +14,5 @@ CREATE TABLE PEC_ITEM_REVENDA (
   QTD_ORCADA_OFICINA        NUMERIC(15,3),
   DTA_PRIMEIRA_MOVIMENTACAO TIMESTAMP,
   ENCERRADO                 CHAR(1),
-  -- ICMS-ST base and stock value without ST of the stock, the ST margin of the part at the
-  -- dealership, the quantity held for third parties and the shelf location.
-  BASE_ICMS_RETIDO          NUMERIC(15,2),
-  VAL_ESTOQUE_SEM_ICMSRET   NUMERIC(15,2),
-  PCT_MARGEM_LUCRO          NUMERIC(9,4),
-  QTD_PERTENCE_TERCEIROS    NUMERIC(15,3),
-  LOCACAO_ZONA              VARCHAR(10),
-  LOCACAO_RUA               VARCHAR(10),
-  LOCACAO_ESTANTE           VARCHAR(10),
-  LOCACAO_PRATELEIRA        VARCHAR(10),
-  LOCACAO_NUMERO            VARCHAR(10),
   CONSTRAINT PK_PEC_ITEM_REVENDA PRIMARY KEY (EMPRESA, REVENDA, ITEM_ESTOQUE)
 );

@@ -1,7 +1,7 @@
 -- Parts of a counter attendance (ATENDE_BALCAO: the attendance's CONTATO), each drawn from an
--- entry batch (the entry invoice item *_E); SITUACAO 'N': not yet sent to the cash desk. Their
--- values: total, IPI, freight, insurance, packing, financial charges, ICMS given as discount and
--- the ICMS withheld.
+-- entry batch (the entry invoice item *_E); SITUACAO 'N': not yet sent to the cash desk; their
+-- values (total, IPI, freight, insurance, packing, financial charges, ICMS given as discount and
+-- the ICMS withheld) and the attendance's customer.
 CREATE TABLE PEC_PECA_BALCAO (
   EMPRESA                  INTEGER NOT NULL,
   REVENDA                  INTEGER NOT NULL,
@@ -25,5 +25,6 @@ CREATE TABLE PEC_PECA_BALCAO (
   VAL_ENCARGOS_FINANCEIROS NUMERIC(15,2),
   VAL_ICMS_DESCONTO        NUMERIC(15,2),
   VALOR_ICMS_RETIDO        NUMERIC(15,2),
+  CLIENTE_ATENDIMENTO      INTEGER,
   CONSTRAINT PK_PEC_PECA_BALCAO PRIMARY KEY (EMPRESA, REVENDA, ATENDE_BALCAO, SEQUENCIA)
 );

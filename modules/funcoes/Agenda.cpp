@@ -67,25 +67,6 @@ QList<QWidget*> Controles(QWidget* pai)
 
 QString TextoBool(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
-QString TextoDataHora(const QDateTime& dt)
-{
-  QString s = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-  if (dt.time() != QTime(0, 0))
-    s += u' ' + dt.time().toString(QStringLiteral("HH:mm:ss"));
-  return s;
-}
-
-QDateTime LeDataHora(const QString& sValor)
-{
-  const QString s = sValor.trimmed();
-  for (const char* sFormato : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy H:m:s", "d/M/yyyy"}) {
-    const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(sFormato));
-    if (dt.isValid())
-      return dt;
-  }
-  throw std::invalid_argument(QStringLiteral("'%1' não é uma data válida.").arg(sValor).toStdString());
-}
-
 int LeInteiro(const QString& sValor)
 {
   bool bOk = false;
@@ -239,7 +220,7 @@ void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai)
   for (QWidget* w : Controles(pai)) {
     if (auto* data = qobject_cast<QDateTimeEdit*>(w)) {
       if (!data->text().isEmpty() && !data->isHidden())
-        entrada(w, TextoDataHora(data->dateTime()));
+        entrada(w, DateTimeToStr(data->dateTime()));
     } else if (auto* edt = qobject_cast<QLineEdit*>(w)) {
       entrada(w, edt->text());
     } else if (auto* rb = qobject_cast<QRadioButton*>(w)) {
@@ -258,7 +239,7 @@ void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai)
     } else if (auto* spn = qobject_cast<QSpinBox*>(w)) {
       entrada(w, QString::number(spn->value()));
     } else if (auto* dtp = qobject_cast<TDatePicker*>(w)) {
-      entrada(w, dtp->Date().isValid() ? TextoDataHora(dtp->Date().startOfDay()) : QString());
+      entrada(w, dtp->Date().isValid() ? DateTimeToStr(dtp->Date().startOfDay()) : QString());
     } else if (auto* lista = qobject_cast<QListWidget*>(w)) {
       if (ItensMarcaveis(lista)) {
         for (int i = 0; i < lista->count(); ++i)
@@ -313,9 +294,9 @@ void TAgenda::RestauraConfiguracaoForm(QWidget* form, QWidget* pai)
     else if (auto* spn = qobject_cast<QSpinBox*>(w))
       spn->setValue(LeInteiro(*v));
     else if (auto* data = qobject_cast<QDateTimeEdit*>(w))
-      data->setDateTime(LeDataHora(*v));
+      data->setDateTime(StrToDateTime(*v));
     else if (auto* dtp = qobject_cast<TDatePicker*>(w))
-      v->trimmed().isEmpty() ? dtp->Clear() : dtp->SetDate(LeDataHora(*v).date());
+      v->trimmed().isEmpty() ? dtp->Clear() : dtp->SetDate(StrToDateTime(*v).date());
     else if (auto* lst = qobject_cast<QListWidget*>(w)) {
       lst->clear();
       if (!v->isEmpty())

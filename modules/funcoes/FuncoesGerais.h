@@ -512,6 +512,17 @@ public:
                               QString& pUF_ClienteEntrega, QString& pConsumidorFinal_ClienteEntrega,
                               QString& pContribuinte_ClienteEntrega, QString& pIndicadorPresencao_ClienteEntrega);
 
+  // ---- special-customer classification (credito/): the server half's, the processing date
+  //      turned into the workstation's date text.
+  int ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, const QString& BancoDados,
+                        const QDateTime& DataProcessamento, int Opcao);
+  bool TestaParametroClassificacao(TSQLConnection* Conexao, int Empresa, int Cliente, int NroVeiculos, int Aquisicao,
+                                   int Condicao, const QString& Marca, const QString& Modelo, const QString& Local,
+                                   const QString& NovoUsado, const QString& BancoDados,
+                                   const QDateTime& DataProcessamento);
+  int BuscaNroRevisoes(TSQLConnection* Conexao, const QString& Chassi, int Empresa, const QDateTime& DataProcessamento,
+                       int& TotalRevisoes);
+
   // ---- small dialogs and the confirmation mode of the record selection
   // A prompt and a drop-down list; True on OK, with Selecao the chosen text.
   bool InputComboBox(const QString& ACaption, const QString& APrompt, const QStringList& Lista, QString& Selecao)

@@ -228,6 +228,18 @@ public:
   void PovoaUsa4CasasDecimais();
   bool Utiliza4DecimaisPecas() const { return bPvUtiliza4DecimaisPecas; }
 
+  // ---- special-customer classification (credito/): one classification module per call, on
+  //      the caller's connection (see TdmIntegracaoTrovDMSFuncoesGerais); dates as texts.
+  int ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, const QString& BancoDados,
+                        const QString& DataProcessamento, int Opcao);
+  bool TestaParametroClassificacao(TSQLConnection* Conexao, int Empresa, int Cliente, int NroVeiculos, int Aquisicao,
+                                   int Condicao, const QString& Marca, const QString& Modelo, const QString& Local,
+                                   const QString& NovoUsado, const QString& BancoDados,
+                                   const QString& DataProcessamento);
+  // The database kind is the application's.
+  int BuscaNroRevisoes(TSQLConnection* Conexao, const QString& Chassi, int Empresa, const QString& DataProcessamento,
+                       int& TotalRevisoes);
+
   // ---- folders, images, lookups and brand parameters of the general functions (the client
   // half shows the dialogs); database errors raise
   // Roots of the vehicles' attachment folders and of the proposals' linked documents

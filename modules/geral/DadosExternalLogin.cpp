@@ -4,6 +4,8 @@
 
 QString TUsuarioExternalLogin::ToJson() const
 {
+  if (!token.isEmpty())
+    return TJsonOrdenado().Membro(QStringLiteral("login"), login).Membro(QStringLiteral("token"), token).Texto();
   return TJsonOrdenado().Membro(QStringLiteral("login"), login).Membro(QStringLiteral("senha"), senha).Texto();
 }
 

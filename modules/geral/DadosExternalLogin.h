@@ -14,8 +14,10 @@ class TUsuarioExternalLogin
 public:
   QString login;
   QString senha;
+  // A short-lived token of the web API; when set it signs the user in instead of the password.
+  QString token;
 
-  // {"login", "senha"}.
+  // {"login", "senha"}, or {"login", "token"} when there is a token.
   QString ToJson() const;
 };
 

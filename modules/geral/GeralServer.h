@@ -188,6 +188,50 @@ public:
   // The platform's class name of a field kind ("TIntegerField" ...).
   static QString NomeClasseCampo(TFieldType eTipo);
 
+  // ---- customer credit and payment (credito/): the credit check, the invoicing-customer test,
+  //      the unbilled attendances, the monthly open titles, the zero-value condition block, the
+  //      outside credit analysis and the credit-limit queue. Values reach SQL bound; errors of
+  //      the database raise (ValorTitulosAbertoMensal answers false instead).
+  // The exposure (open and partially paid titles, optionally the unbilled attendances, less the
+  // vehicle-sale titles and the returns) of the customer or group against its limit: 14 when it
+  // is over the limit (block code other than "0"), else the integration module's code (4 also
+  // overrides 14 with Status 4). dPfTotPrazo gets the exposure, dPfTotVencido the overdue total.
+  // The processing date and the database kind are the application's.
+  int VerificaCreditoClienteB(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente, int Status,
+                              const QString& Tipo_Servico_OS, const QString& DataProcessamento,
+                              const QString& BancoDados, double& dPfTotPrazo, double& dPfTotVencido,
+                              const QString& pParcelas, bool pConsideraContatoAtual);
+  // The credit integration module's code (TdmIntegracaoTrovDMSGeral) on this half's connection.
+  int VerificaCreditoClienteA(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente, int Status,
+                              const QString& Tipo_Servico_OS, const QString& DataProcessamento,
+                              const QString& BancoDados, const QString& pParcelas);
+  // 0 when ClienteFat is the attendance's customer or no entry has a condition of kind "A";
+  // otherwise the approval (function 368) of the contact: 1 none, 2 pending, 3 refused,
+  // 4 approved.
+  int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
+                               const QString& Tipo_Servico_os);
+  // Open attendances not yet invoiced of the customer (or of pGrupo's customers when not 0),
+  // by the switches of FIN_PARAMETRO; pcontato left out unless pConsideraContatoAtual.
+  double BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual);
+  // Rows MES ("MM/AAAA"), VALOR (open value of the month) and SALDO (limit less it), earliest
+  // month first, of the open receivable titles of the customer (pGrupo < 1) or group; false
+  // without titles or when a query fails (pDatset untouched).
+  bool ValorTitulosAbertoMensal(TPacoteDados& pDatset, int pCliente, int pGrupo);
+
+  // The zero-value condition block of a contact of the current company and dealership: false
+  // when a return (transaction kind E, subtype D) of the contact comes from an operation whose
+  // invoices total 0 where the workshop does not block zero-value orders.
+  bool BloqueiaCondicaoZerada(int pContato);
+  // Outside credit analysis through the web API when the dealership's integration is active
+  // (GER_INTEGRA_DEPS.ATIVO P or H, read only with bPfVerificarUtilizaIntegracao): true when the
+  // answer holds "OK CLIENTE" (upper-cased, "|" as line breaks, quotes removed, in sPfRetorno);
+  // true without a request when inactive. A failed request answers false with its message.
+  bool ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente, double dPfLimiteRequisitado,
+                                   QString& sPfRetorno, bool bPfVerificarUtilizaIntegracao);
+  // Queues the customer's limit for the PLR API (REN_LIMITE_CREDITO with an empty send date)
+  // when the dealership uses it (read only with pbVerificaUtilizaIntegracao).
+  void GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente, bool pbVerificaUtilizaIntegracao);
+
   // ---- web API requests, remote logs and monitor trace
   // One request to the suite's web API (PTipo "GET", "POST", "PUT" or "DELETE"), authenticated
   // as the signed-in user with PAutenticaTrovDMS (the password as the application object holds

@@ -1,5 +1,6 @@
 #include "modules/funcoes/FuncoesGeraisServer.h"
-#include "modules/funcoes/IntegracaoTrovDMS.h"
+#include "modules/funcoes/credito/IntegracaoTrovDMSFuncoesGerais.h"
+#include "modules/geral/credito/IntegracaoTrovDMSGeral.h"
 
 #include "db/SQLDataSet.h"
 #include "tests/support/ConexaoTeste.h"

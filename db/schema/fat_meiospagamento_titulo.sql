@@ -1,0 +1,21 @@
+-- The online payment item (the *_QRTROV columns) that pays a payment entry of a counter
+-- attendance (the *_FORMPAG columns) or of a work order (the *_OS columns).
+CREATE TABLE FAT_MEIOSPAGAMENTO_TITULO (
+  EMP_FORMPAG         INTEGER,
+  REV_FORMPAG         INTEGER,
+  CONTATO_FORMPAG     INTEGER,
+  CONTADOR_FORMPAG    INTEGER,
+  CONDICAO_FORMPAG    INTEGER,
+  NRO_DIAS_FORMPAG    INTEGER,
+  EMP_FORMPAG_OS      INTEGER,
+  REV_FORMPAG_OS      INTEGER,
+  NRO_OS              INTEGER,
+  TIPO_SERVICO_OS     VARCHAR(2),
+  CONDICAO_FORMPAG_OS INTEGER,
+  ORIGEM_OS           CHAR(1),
+  NRO_DIAS_FORMPAG_OS INTEGER,
+  EMP_QRTROV          INTEGER,
+  REV_QRTROV          INTEGER,
+  CONTATO_QRTROV      INTEGER,
+  SEQUENCIA_QRTROV    INTEGER
+);

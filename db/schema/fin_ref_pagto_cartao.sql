@@ -1,0 +1,7 @@
+-- Payment conditions of a dealership registered as card payments (through the card terminals).
+CREATE TABLE FIN_REF_PAGTO_CARTAO (
+  EMPRESA  INTEGER NOT NULL,
+  REVENDA  INTEGER NOT NULL,
+  CONDICAO INTEGER NOT NULL,
+  CONSTRAINT PK_FIN_REF_PAGTO_CARTAO PRIMARY KEY (EMPRESA, REVENDA, CONDICAO)
+);

@@ -1,0 +1,6 @@
+-- Customer credit limits waiting to be sent to the PLR API (DTA_ENVIO empty while waiting).
+CREATE TABLE REN_LIMITE_CREDITO (
+  CLIENTE   INTEGER NOT NULL,
+  DTA_ENVIO TIMESTAMP,
+  CONSTRAINT PK_REN_LIMITE_CREDITO PRIMARY KEY (CLIENTE)
+);

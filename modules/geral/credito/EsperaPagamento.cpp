@@ -1,0 +1,45 @@
+#include "modules/geral/credito/EsperaPagamento.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TfrmEsperaPagamento::TfrmEsperaPagamento(std::function<bool()> fPago, int iIntervalo, int iTempoLimite, QWidget* pPai)
+    : QDialog(pPai), fPvPago(std::move(fPago))
+{
+  setObjectName(QStringLiteral("frmEsperaPagamento"));
+  setWindowTitle(QStringLiteral("Pagamento online"));
+  labMensagem =
+      new QLabel(QStringLiteral("Aguardando a conclusão do pagamento na página de meios de pagamento..."), this);
+  labMensagem->setObjectName(QStringLiteral("labMensagem"));
+  btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+  btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(labMensagem);
+  layout->addWidget(btnCancelar, 0, Qt::AlignRight);
+  connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+  tmrVerifica = new QTimer(this);
+  tmrVerifica->setInterval(iIntervalo);
+  connect(tmrVerifica, &QTimer::timeout, this, &TfrmEsperaPagamento::Verifica);
+  tmrVerifica->start();
+  tmrLimite = new QTimer(this);
+  tmrLimite->setSingleShot(true);
+  connect(tmrLimite, &QTimer::timeout, this, [this] {
+    bPvTempoEsgotado = true;
+    reject();
+  });
+  tmrLimite->start(iTempoLimite);
+}
+
+void TfrmEsperaPagamento::Verifica()
+{
+  // One question at a time: a slow answer does not pile up checks.
+  tmrVerifica->stop();
+  if (fPvPago()) {
+    accept();
+    return;
+  }
+  tmrVerifica->start();
+}
