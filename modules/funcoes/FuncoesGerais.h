@@ -657,6 +657,9 @@ private:
   bool CarregaParametrosImagem();
   // The customer's CPF/CNPJ as 14 digits into Cliente.
   void CarregaChaveCliente(int PCliente);
+  // The invoice-image folder and separator of the current dealership into the module fields;
+  // false, after the information dialog, when the folder is not set.
+  bool CarregaPastaDanfe();
   // A folder or file opened with AbreNoSistema, or the desktop's program when it is unset.
   bool AbreArquivo(const QString& sCaminho);
   // Time-zone bias of the workstation in minutes west of UTC, as the fiscal services compute it.

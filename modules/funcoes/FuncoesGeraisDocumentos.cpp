@@ -130,8 +130,7 @@ bool TdmFuncoesGerais::AbreArquivo(const QString& sCaminho)
   return AbreNoSistema ? AbreNoSistema(sCaminho) : AbrePadrao(sCaminho);
 }
 
-bool TdmFuncoesGerais::GravaArquivoDanfe(const QString& PArquivoOrigem, int PCliente, const QString& Pnota,
-                                         const QString& PSerie)
+bool TdmFuncoesGerais::CarregaPastaDanfe()
 {
   const TdmFuncoesGeraisServer::TParametrosImagem p =
       pPvServidor->ParametrosImagem(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
@@ -141,6 +140,14 @@ bool TdmFuncoesGerais::GravaArquivoDanfe(const QString& PArquivoOrigem, int PCli
     MensagemDlg(sParametrosIncorretos, mtInformation, mbOK);
     return false;
   }
+  return true;
+}
+
+bool TdmFuncoesGerais::GravaArquivoDanfe(const QString& PArquivoOrigem, int PCliente, const QString& Pnota,
+                                         const QString& PSerie)
+{
+  if (!CarregaPastaDanfe())
+    return false;
   CarregaChaveCliente(PCliente);
   const QString sSufixo = QFileInfo(PArquivoOrigem).suffix();
   sPbNomeArquivo = Cliente + separador + Pnota + separador + PSerie + separador + u"Danfe"_qs +
@@ -160,14 +167,8 @@ bool TdmFuncoesGerais::VisualizaArquivoDanfe(const QString& PNomeArquivo)
 {
   if (PNomeArquivo.isEmpty())
     return true;
-  const TdmFuncoesGeraisServer::TParametrosImagem p =
-      pPvServidor->ParametrosImagem(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
-  dir_imagem_nota_fiscal = p.sDirImagemNotaFiscal;
-  separador = p.sSeparador;
-  if (dir_imagem_nota_fiscal.isEmpty()) {
-    MensagemDlg(sParametrosIncorretos, mtInformation, mbOK);
+  if (!CarregaPastaDanfe())
     return false;
-  }
   // Only a file of the folder is opened.
   if (!NomeDeArquivoSimples(PNomeArquivo))
     return false;
