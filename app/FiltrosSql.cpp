@@ -2,6 +2,7 @@
 
 #include "app/Texto.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -265,4 +266,117 @@ QString SQLChaveComposta(const QString& sLista, const QString& sCampos, const QS
     sTexto = lTermos.join(u" or "_qs);
   }
   return u'(' + sTexto + u')';
+}
+
+namespace {
+
+[[noreturn]] void ValorInvalido(const QString& sValor)
+{
+  throw std::invalid_argument(QStringLiteral("Valor inválido em filtro SQL: '%1'.").arg(sValor).toStdString());
+}
+
+// The items of a comma list whose text literals may hold commas and doubled quotes; each item
+// is returned as written (trimmed).
+QStringList ItensLiterais(const QString& sLista)
+{
+  QStringList lItens;
+  const qsizetype n = sLista.size();
+  qsizetype i = 0;
+  while (true) {
+    while (i < n && sLista.at(i).isSpace())
+      ++i;
+    const qsizetype iInicio = i;
+    if (i < n && sLista.at(i) == u'\'') {
+      ++i;
+      while (true) {
+        if (i >= n)
+          ValorInvalido(sLista);
+        if (sLista.at(i) == u'\'') {
+          if (i + 1 < n && sLista.at(i + 1) == u'\'') {
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        ++i;
+      }
+    } else {
+      while (i < n && sLista.at(i) != u',')
+        ++i;
+    }
+    lItens << sLista.mid(iInicio, i - iInicio).trimmed();
+    while (i < n && sLista.at(i).isSpace())
+      ++i;
+    if (i >= n)
+      break;
+    if (sLista.at(i) != u',')
+      ValorInvalido(sLista);
+    ++i;
+  }
+  return lItens;
+}
+
+} // namespace
+
+QString ListaNumerosSQL(const QString& sLista)
+{
+  if (sLista.trimmed().isEmpty())
+    return QString();
+  static const QRegularExpression reInteiro(QStringLiteral(R"(^[+-]?\d+$)"));
+  QStringList lItens = sLista.split(u',');
+  for (QString& sItem : lItens) {
+    sItem = sItem.trimmed();
+    if (!reInteiro.match(sItem).hasMatch())
+      ValorInvalido(sItem);
+  }
+  return lItens.join(u',');
+}
+
+QString ListaLiteraisSQL(const QString& sLista)
+{
+  if (sLista.trimmed().isEmpty())
+    return QString();
+  static const QRegularExpression reNumero(QStringLiteral(R"(^[+-]?\d+(\.\d+)?$)"));
+  QStringList lItens = ItensLiterais(sLista);
+  for (QString& sItem : lItens) {
+    if (sItem.startsWith(u'\'')) {
+      // The item was read up to its closing quote: undo the doubling and quote it again.
+      QString sValor = sItem.mid(1, sItem.size() - 2);
+      sValor.replace(u"''"_qs, u"'"_qs);
+      sItem = QuotedStr(sValor);
+    } else if (!reNumero.match(sItem).hasMatch()) {
+      ValorInvalido(sItem);
+    }
+  }
+  return lItens.join(u',');
+}
+
+QString LiteralDataSQL(const QString& sLiteral)
+{
+  const QString s = sLiteral.trimmed();
+  if (s.isEmpty())
+    return s;
+  static const QRegularExpression formas[] = {
+      QRegularExpression(QStringLiteral(R"(^TO_DATE\('([0-9/: ]+)', *'DD/MM/YYYY( HH24:MI:SS)?'\)$)"),
+                         QRegularExpression::CaseInsensitiveOption),
+      QRegularExpression(QStringLiteral(R"(^CONVERT\(DATETIME, *'([0-9T:-]+)', *(112|126)\)$)"),
+                         QRegularExpression::CaseInsensitiveOption),
+      QRegularExpression(QStringLiteral(R"(^CAST\('([0-9: -]+)' AS (DATE|TIMESTAMP)\)$)"),
+                         QRegularExpression::CaseInsensitiveOption),
+      QRegularExpression(QStringLiteral(R"(^(?:DATE|TIMESTAMP)\('([0-9.-]+)'\)$)"),
+                         QRegularExpression::CaseInsensitiveOption),
+  };
+  static const char* const datas[] = {
+      "dd/MM/yyyy", "dd/MM/yyyy HH:mm:ss", "yyyyMMdd",           "yyyy-MM-dd'T'HH:mm:ss",
+      "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd-HH.mm.ss"};
+  for (const QRegularExpression& re : formas) {
+    const QRegularExpressionMatch m = re.match(s);
+    if (!m.hasMatch())
+      continue;
+    for (const char* sData : datas)
+      if (QDateTime::fromString(m.captured(1), QString::fromLatin1(sData)).isValid())
+        return s;
+  }
+  ValorInvalido(sLiteral);
 }

@@ -39,3 +39,15 @@ QString SQLEmpresaRevenda(const QString& sListaEmpresas, const QString& sCampoEm
 // without formats give one IN list (at most 951 values) per first value.
 QString SQLChaveComposta(const QString& sLista, const QString& sCampos, const QString& sSeparadorCampos,
                          const QString& sSeparadorRegistros, const QString& sFormatos);
+
+// Lists and literals that callers hand to the SQL builders as text, checked against their domain
+// before they are written into a statement; anything else is refused (std::invalid_argument).
+// A comma list of integers, rewritten "1,2,3"; an empty or blank list gives an empty text.
+QString ListaNumerosSQL(const QString& sLista);
+// A comma list whose items are text literals ('A', with inner quotes doubled) or numbers,
+// rewritten with every literal quoted again; an empty or blank list gives an empty text.
+QString ListaLiteraisSQL(const QString& sLista);
+// A date or date-time literal as DataPSql and DataHoraPSql write it for any database kind
+// (TO_DATE('31/01/2024', 'DD/MM/YYYY'), CAST('2024-01-31' AS DATE), ...), holding a real date;
+// returned trimmed. An empty text stays empty.
+QString LiteralDataSQL(const QString& sLiteral);

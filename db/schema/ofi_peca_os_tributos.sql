@@ -1,11 +1,7 @@
 -- Values of a workshop-order part: its request, quantity and unit value, freight, insurance,
 -- packing, charges, IPI, ICMS given as discount, discount, ICMS withheld; SITUACAO "B" given back.
 ALTER TABLE OFI_PECA_OS
-  ADD CONTATO INTEGER,
   ADD NRO_SOLICITACAO INTEGER,
-  ADD QUANTIDADE NUMERIC(15,3),
-  ADD VAL_UNITARIO NUMERIC(15,4),
-  ADD SITUACAO CHAR(1),
   ADD VAL_FRETE NUMERIC(15,2),
   ADD VAL_SEGURO NUMERIC(15,2),
   ADD VAL_EMBALAGEM NUMERIC(15,2),

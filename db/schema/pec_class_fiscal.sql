@@ -1,9 +1,7 @@
--- Fiscal classes of parts: an NCM (CLASSIFICACAO) and its segment, with the CEST and the kind of
--- item for income tax (TIPO_CATEGORIA), which overrides the category's.
+-- Fiscal classifications (NCM) of parts and vehicles by segment, with their CEST.
 CREATE TABLE PEC_CLASS_FISCAL (
   CLASSIFICACAO    VARCHAR(12) NOT NULL,
   COD_SEGMENTO_NCM INTEGER NOT NULL,
-  CEST             VARCHAR(10),
-  TIPO_CATEGORIA   VARCHAR(20),
+  CEST             VARCHAR(7),
   CONSTRAINT PK_PEC_CLASS_FISCAL PRIMARY KEY (CLASSIFICACAO, COD_SEGMENTO_NCM)
 );

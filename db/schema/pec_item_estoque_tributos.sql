@@ -1,7 +1,6 @@
--- Category, NCM segment, economic batch, supplier, imported PIS and cost price of a part.
+-- Category, economic batch, supplier, imported PIS and cost price of a part.
 ALTER TABLE PEC_ITEM_ESTOQUE
   ADD CATEGORIA VARCHAR(10),
-  ADD COD_SEGMENTO_NCM INTEGER,
   ADD LOTE_ECONOMICO INTEGER,
   ADD FORNECEDOR INTEGER,
   ADD PCT_PIS_IMPORTA NUMERIC(9,4),

@@ -1,7 +1,6 @@
 -- Stock ST base, stock value without ST, margin, third parties' quantity and shelf location of
 -- a part in a dealership.
 ALTER TABLE PEC_ITEM_REVENDA
-  ADD BASE_ICMS_RETIDO NUMERIC(15,2),
   ADD VAL_ESTOQUE_SEM_ICMSRET NUMERIC(15,2),
   ADD PCT_MARGEM_LUCRO NUMERIC(9,4),
   ADD QTD_PERTENCE_TERCEIROS NUMERIC(15,3),

@@ -24,12 +24,13 @@ TdmFuncoesGerais::TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& g
       pPvGeral(&geral),
       pPvBiblioteca(std::move(pBiblioteca)),
       fPvFinalizaAplicacao(std::move(fFinalizaAplicacao)),
-      pPvBibliotecaNfe(std::move(pBibliotecaNfe))
+      pPvBibliotecaNfe(std::move(pBibliotecaNfe)),
+      sqlVeiculos(apl),
+      sqlPecasTerceiros(apl, con)
 {
   setObjectName(QStringLiteral("dmFuncoesGerais"));
   dmFuncoesGerais = this;
   CriaDataSets();
-  bPbMontaSQLMostraMarca = false;
   FApenasConfirmaMultiSelecaoRegistros = false;
   FTextoJanela.clear();
   SetaConexao();
@@ -89,8 +90,6 @@ void TdmFuncoesGerais::SetaConexao()
     else if (QCoreApplication::instance())
       QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
   }
-  EmpresaA = -1;
-  RevendaA = QStringLiteral("-1");
 }
 
 void TdmFuncoesGerais::VinculaProvedorDataset(TClientDataSet* DataSet)

@@ -8,6 +8,10 @@
 
 #include "modules/funcoes/Anonimizacao.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
+#include "modules/funcoes/RateioLote.h"
+#include "modules/funcoes/SqlCusteioVeiculo.h"
+#include "modules/funcoes/SqlEstoqueVeiculos.h"
+#include "modules/funcoes/SqlPecasTerceiros.h"
 #include "modules/funcoes/TextoSQL.h"
 #include "modules/funcoes/Validacoes.h"
 
@@ -41,12 +45,9 @@ public:
   TClientDataSet* Cds(const QString& sNome) const { return Componente<TClientDataSet>(sNome); }
   TSQLDataSetTrov* SdsTrov(const QString& sNome) const;
 
-  // ---- state read by the record selection and the SQL builders
-  bool bPbMontaSQLMostraMarca = false;
+  // ---- state read by the record selection
   bool FApenasConfirmaMultiSelecaoRegistros = false;
   QString FTextoJanela;
-  int EmpresaA = -1;
-  QString RevendaA = QStringLiteral("-1");
 
   // ---- life cycle
   // Whether creation ended in the version message (the application was told to end).
@@ -292,8 +293,8 @@ public:
   double VerificarValorDisponivelEmpenho(int iOrigem, int iDepartamento, int icliente, int iEmpresa, int iRevenda,
                                          double dValorSol, int& iOrcamento)
   {
-    return pPvServidor->VerificarValorDisponivelEmpenho(iOrigem, iDepartamento, icliente, iEmpresa, iRevenda,
-                                                        dValorSol, iOrcamento);
+    return pPvServidor->VerificarValorDisponivelEmpenho(iOrigem, iDepartamento, icliente, iEmpresa, iRevenda, dValorSol,
+                                                        iOrcamento);
   }
   // Returns the quantities of the day's counter parts never sent to the cash desk to their
   // two-tax-regime batches and deletes them, part by part, in one transaction (the caller's,
@@ -649,6 +650,63 @@ public:
   }
   void VerificaCertificados() { pPvServidor->VerificaCertificados(); }
 
+  // ---- stock, cost and parts statements of the reports (SQL text only; the builders keep
+  // the state their calls share: ordering and dialect of the last MontaSQL, the parameter cache)
+  TMontaSQLVeiculos& SqlVeiculos() { return sqlVeiculos; }
+  TMontaSQLPecasTerceiros& SqlPecasTerceiros() { return sqlPecasTerceiros; }
+  QString MontaSQL(const TParametrosMontaSQL& p) { return sqlVeiculos.MontaSQL(p); }
+  QString MontaSQL(int iPfRevenda, TParametrosMontaSQL p)
+  {
+    p.sPfRevendas = QString::number(iPfRevenda);
+    return sqlVeiculos.MontaSQL(p);
+  }
+  QString DesconsideraServicos(const QString& pEmpresa, const QString& pRevenda_Origem, const QString& pChassi) const
+  {
+    return sqlVeiculos.DesconsideraServicos(pEmpresa, pRevenda_Origem, pChassi);
+  }
+  QString MontaSQLQtdVeicTerceiros(int PEmpresa, const QString& PRevenda, const QString& PTransaPoderTerceiros,
+                                   const QString& PDataInvVeiculo, const QString& PDataIniTerc,
+                                   const QString& PDataFimTerc, const QString& PSQLValCustoContabil,
+                                   const QString& PIndicaPropriedade, const QString& sPfVeiculos)
+  {
+    return sqlVeiculos.MontaSQLQtdVeicTerceiros(PEmpresa, PRevenda, PTransaPoderTerceiros, PDataInvVeiculo,
+                                                PDataIniTerc, PDataFimTerc, PSQLValCustoContabil, PIndicaPropriedade,
+                                                sPfVeiculos);
+  }
+  QString MontaSQLValorCustoHistorico(const QString& P, const QString& V) const
+  {
+    return ::MontaSQLValorCustoHistorico(P, V);
+  }
+  QString MontaSQLValorCustoPresente(const QString& P, const QString& V) const
+  {
+    return ::MontaSQLValorCustoPresente(P, V);
+  }
+  QString MontaSQLValorLucroBruto(const QString& P, const QString& V) const { return ::MontaSQLValorLucroBruto(P, V); }
+  QString MontaSQLValorLucroGerencial(const QString& P, const QString& V) const
+  {
+    return ::MontaSQLValorLucroGerencial(P, V);
+  }
+  QString MontaSQLValorPresenteVenda(const QString& P, const QString& V) const
+  {
+    return ::MontaSQLValorPresenteVenda(P, V);
+  }
+  TCamposTabelaDetalhe GeraCamposParaTabelaDetalhe(const TValoresItemLote& v) const
+  {
+    return ::GeraCamposParaTabelaDetalhe(v);
+  }
+  QString MontaSQLQtdPecasPertenceTerceiros(const TFiltroPecasSQL& f, const QString& pMostrarPT, bool PBalcao)
+  {
+    return sqlPecasTerceiros.MontaSQLQtdPecasPertenceTerceiros(f, pMostrarPT, PBalcao);
+  }
+  QString MontaSQLQtdPecasTerceiros(const TFiltroPecasSQL& f, int PAno, int PMes, bool PConsideraTransfTerceiros)
+  {
+    return sqlPecasTerceiros.MontaSQLQtdPecasTerceiros(f, PAno, PMes, PConsideraTransfTerceiros);
+  }
+  QString MontaSQLQtdFulfillment(const TFiltroPecasSQL& f, const QString& pTipoFulfillment)
+  {
+    return sqlPecasTerceiros.MontaSQLQtdFulfillment(f, pTipoFulfillment);
+  }
+
 private:
   void SetaConexao();
   void CriaDataSets();
@@ -674,6 +732,8 @@ private:
   std::function<void()> fPvFinalizaAplicacao;
   std::shared_ptr<ITrovDmsNfeCon> pPvBibliotecaNfe;
   std::unique_ptr<TdmFuncoesGeraisServer> pPvServidor;
+  TMontaSQLVeiculos sqlVeiculos;
+  TMontaSQLPecasTerceiros sqlPecasTerceiros;
   bool bPvVersaoIncompativel = false;
 };
 

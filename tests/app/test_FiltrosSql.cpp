@@ -1,4 +1,5 @@
 // SQL literals and the filters built from lists of codes.
+#include "app/Datas.h"
 #include "app/FiltrosSql.h"
 
 #include "tests/support/BancoTeste.h"
@@ -111,6 +112,27 @@ TEST(FiltrosSql, ValorComAspaNaoSaiDoLiteralNoBanco)
                      sFiltro));
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
+TEST(FiltrosSql, ListasELiteraisDeChamadores)
+{
+  EXPECT_EQ(ListaNumerosSQL(" 1, 2 ,3"), "1,2,3");
+  EXPECT_EQ(ListaNumerosSQL("  "), "");
+  EXPECT_EQ(ListaLiteraisSQL("'A', 'O''B' ,7, 'x,y'"), "'A','O''B',7,'x,y'");
+  EXPECT_EQ(ListaLiteraisSQL(""), "");
+  for (const char* sLista : {"1) or (1=1", "'A') or ('1'='1", "'A' 'B'", "'sem fim", "ABC", "1,"})
+    EXPECT_THROW(ListaLiteraisSQL(sLista), std::invalid_argument) << sLista;
+  for (const char* sLista : {"1 or 1=1", "1.5", "1,,2", "'1'"})
+    EXPECT_THROW(ListaNumerosSQL(sLista), std::invalid_argument) << sLista;
+
+  for (const char* sBanco : {"ORACLE", "SQLSERVER", "INTERBASE", "DB2"}) {
+    const QString sData = DataPSql(sBanco, QDate(2024, 2, 29));
+    EXPECT_EQ(LiteralDataSQL(u" "_qs + sData), sData) << sBanco;
+  }
+  EXPECT_EQ(LiteralDataSQL(""), "");
+  for (const char* sLiteral :
+       {"CAST('2024-02-30' AS DATE)", "CAST('2024-01-01' AS DATE) OR 1=1", "'2024-01-01'", "CURRENT_DATE"})
+    EXPECT_THROW(LiteralDataSQL(sLiteral), std::invalid_argument) << sLiteral;
 }
 
 } // namespace

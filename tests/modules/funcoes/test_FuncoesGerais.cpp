@@ -91,8 +91,8 @@ TEST_F(FuncoesGerais, ParCriadoELigadoPeloNome)
   EXPECT_EQ(dmFuncoesGeraisServer, s);
   EXPECT_EQ(s->parent(), &f);
   EXPECT_FALSE(f.VersaoIncompativel());
-  EXPECT_EQ(f.EmpresaA, -1);
-  EXPECT_EQ(f.RevendaA, u"-1"_qs);
+  EXPECT_EQ(f.SqlPecasTerceiros().EmpresaA, -1);
+  EXPECT_EQ(f.SqlPecasTerceiros().RevendaA, u"-1"_qs);
   EXPECT_TRUE(pBiblioteca->SessaoAberta(0));
 
   EXPECT_EQ(f.Cds(u"cdsAux"_qs)->Provider(), s->Dsp(u"dspAux"_qs));
@@ -141,7 +141,7 @@ TEST_F(FuncoesGerais, VersaoDaBibliotecaIncompativelEncerraAplicacao)
   EXPECT_TRUE(f.VersaoIncompativel());
   EXPECT_NE(f.Servidor(), nullptr);
   EXPECT_EQ(f.Cds(u"cdsAux"_qs)->Provider(), f.Servidor()->Dsp(u"dspAux"_qs));
-  EXPECT_EQ(f.RevendaA, u"-1"_qs);
+  EXPECT_EQ(f.SqlPecasTerceiros().RevendaA, u"-1"_qs);
 }
 
 TEST_F(FuncoesGerais, VerificaVersaoComNomeDoExecutavel)

@@ -1,0 +1,2 @@
+-- Date of a payment of a title.
+ALTER TABLE FIN_TITULO_PAGAMENTO ADD DTA_PAGAMENTO DATE;

@@ -1,0 +1,2 @@
+-- Goods origin of a tax code.
+ALTER TABLE GER_CODIGO_TRIBUTACAO ADD ORIGEM INTEGER;

@@ -1,0 +1,2 @@
+-- Chassis of the vehicle an attendance serves.
+ALTER TABLE OFI_ATENDIMENTO ADD CHASSI VARCHAR(30);
