@@ -9,6 +9,7 @@
 
 #include "platform/Geral01Contexto.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -42,10 +43,44 @@ public:
   virtual void DLL_VerificaCertificados(int iIDSessao);
   int iPbDiasAvisoCertificado = 30;
 
+  // ---- SMS of the CRM
+  // Sends the waiting message (STATUS_SMS null) of the contact, or of the follow-up, through
+  // the named provider; on success STATUS_SMS becomes "E" and SMS the provider's message id.
+  // Retorno answers what happened; failures are also sent through the callback as mtError
+  // and leave the message waiting. Throws EGeral01 when the session is not open.
+  virtual void DLL_EnviaSMS(QString& Retorno, int Empresa, int Revenda, int Contato, const QString& Provedor,
+                            const TCallbackGeral01& cbPfMensagem, int IdSessao);
+  virtual void DLL_EnviaSMSProvidencia(QString& Retorno, int Empresa, int Revenda, int Contato, int Providencia,
+                                       const QString& Provedor, const TCallbackGeral01& cbPfMensagem, int IdSessao);
+  // Minutes between two runs of the SMS job (CAC_PARAMETRO.FREQUENCIA_SMS; 0 when not set).
+  virtual int DLL_BuscaFrequenciaSMS(int Empresa, int Revenda, int IdSessao);
+  // One message as the SMS providers are handed it.
+  struct TMensagemSMS
+  {
+    QString sProvedor;
+    QString sDestino; // country code, area code and number, digits only
+    QString sTexto;
+  };
+  // The providers the library reaches, by name (upper case): each sends one message and answers
+  // its id, or throws EGeral01 with the provider's refusal. None is configured by default.
+  std::map<QString, std::function<QString(const TMensagemSMS&)>> ProvedoresSMS;
+
+  // ---- data lake and vehicle evaluation
+  // Asks the data lake at EnderecoWeb (http or https, peer verified) for the customer of the
+  // CPF: a GET with the query items cpf, usuario and cnpj; Retorno is the answer's text, empty
+  // without an address. A failed request throws EGeral01.
+  virtual void DLL_BuscaClienteDataLake(QString& Retorno, const QString& Cpf, const QString& Usuario,
+                                        const QString& CgcEmpresa, const QString& EnderecoWeb, int IdSessao);
+  // Keeps the evaluation service's answer of an evaluation (VEI_AVALIACAO_QUELLMOT, one row per
+  // evaluation, replaced by a newer answer).
+  virtual void DLL_AtualizaQuellmot(int Avaliacao, int IDQuellmot, const QString& JSon, int IdSessao);
+
   bool SessaoAberta(int iIDSessao) const;
 
 private:
   TSessaoGeral01& Sessao(int iIDSessao);
+  void EnviaSMSDe(QString& Retorno, const QString& sTabela, const QString& sCampoTexto, int Empresa, int Revenda,
+                  int Contato, int Providencia, const QString& Provedor, const TCallbackGeral01& cb, int IdSessao);
 
   QString sPvVersao;
   mutable std::mutex mtxPv;

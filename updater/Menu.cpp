@@ -15,6 +15,7 @@
 #include "fiscal/writer/RegistroEscritoresNFe.h"
 #include "modules/funcoes/Agenda.h"
 #include "modules/funcoes/FuncoesGerais.h"
+#include "modules/funcoes/soap/BindingsSoap.h"
 #include "modules/geral/Geral.h"
 #include "ui/CodificacaoAnsi.h"
 #include "ui/VariaveisComponentes.h"
@@ -150,6 +151,8 @@ bool TfrmMenu::FormCreate()
   // Documents of the layouts before 4.00 are read too, and models are written back as XML.
   RegistraLeitoresNFe();
   RegistraEscritoresNFe();
+  // The SOAP bindings of the outside services and of the workshop-order interface.
+  RegistraBindingsSoap(RegistroSoapPrograma());
 
   pPvAplicacao = std::make_unique<TAplicacao>();
   Aplicacao = pPvAplicacao.get();

@@ -37,11 +37,12 @@ struct TdmFuncoesGeraisServer::TItemDesonerado
   int iCFOP = -1;            // free-description line
   double dPisMaisCofins = 0; // free-description line
 };
+
 TdmGeralServer& TdmFuncoesGeraisServer::GeralServidor() const
 {
-  if (!pPvGeralServidor)
+  if (!pPvGeralServer)
     throw EDatabaseError(QStringLiteral("Módulo geral não vinculado às funções gerais."));
-  return *pPvGeralServidor;
+  return *pPvGeralServer;
 }
 
 QString TdmFuncoesGeraisServer::RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm)

@@ -63,6 +63,7 @@ TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(QObject* pOwner, TAplicacao& apl,
   Sds(u"sdsRateio"_qs)->AfterOpen = [this](TSQLDataSet* d) { sdsAuxAfterOpen(d); };
   Sds(u"sdsEnviaSMS"_qs)->AfterOpen = [this](TSQLDataSet* d) { sdsEnviaSMSAfterOpen(d); };
   Sds(u"sdsFordFacil"_qs)->AfterOpen = [this](TSQLDataSet* d) { sdsFordFacilAfterOpen(d); };
+  Sds(u"sdsFordSEIS"_qs)->AfterOpen = [this](TSQLDataSet* d) { sdsFordSEISAfterOpen(d); };
 
   for (const char* pSufixo : {"Aux", "Aux2", "Disponivel", "Rateio", "FordAux", "FordFacil", "FordSEIS", "EnviaSMS",
                               "EmailSMS", "MovtoItemSubstituido", "MovtoCapaSubstituido"})
@@ -73,6 +74,9 @@ TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(QObject* pOwner, TAplicacao& apl,
     TClientDataSet* cds = NovoCds(QString::fromLatin1(pNome));
     ReligaProvider(cds, this);
   }
+  // The lead programme's rows are looked up by their key.
+  for (const char* pNome : {"Empresa", "Revenda", "Contato", "Providencia"})
+    Cds(u"cdsFordFacil"_qs)->Params().CreateParam(ftInteger, QLatin1String(pNome), ptInput);
 
   dmFuncoesGeraisServer = this;
   SetaConexao();
@@ -317,6 +321,6 @@ void TdmFuncoesGeraisServer::PovoaUsa4CasasDecimais()
 
 void TdmFuncoesGeraisServer::CriaServicosFiscais(TdmGeralServer& geral, std::shared_ptr<ITrovDmsNfeCon> pBiblioteca)
 {
-  pPvGeralServidor = &geral;
+  pPvGeralServer = &geral;
   pPvServicosFiscais = std::make_unique<TServicosFiscais>(*pPvAplicacao, *pPvConexao, geral, std::move(pBiblioteca));
 }

@@ -365,6 +365,96 @@ public:
   EIS_REPASSA_SERVICO_FISCAL(PodeRecomporArquivoEcfSC)
 #undef EIS_REPASSA_SERVICO_FISCAL
 
+  // ---- CRM SMS messages (FuncoesGeraisCrmSms.cpp). Dates travel as text in the application's
+  // date-time format ("dd/MM/yyyy HH:mm:ss").
+  bool UsaSMS(int iPfEmpresa, int iPfRevenda);
+  // The customer's mobile number when the current dealership sends SMS and the customer accepts
+  // them; the numbers are left untouched otherwise.
+  bool SMSCliente(int iPfCliente, int& iPfCodPais, int& iPfDDD, int& iPfCelular);
+  bool SMSConfigurado(int iPfEmpresa, int iPfRevenda, const QString& sPfTipoSMS, const QString& sPfTipoOS);
+  // Points sdsEnviaSMS at the waiting messages (contacts and follow-ups) of the parameters
+  // EMPRESA, REVENDA (one pair for each half of the query).
+  void SetSQLsdsEnviaSMS();
+  // Makes the message of the kind from the dealership's template and records it as a contact
+  // (with a reminder before a workshop appointment); False when nothing was recorded, or when a
+  // contact failed to be written (reported through the callback).
+  bool GeraContatoSMS(int iPfCliente, int iPfCodPais, int iPfDDD, int iPfCelular, const QString& sPfTipoSMS,
+                      const QString& sPfTextoTAG, bool bPfPerguntar, TDBXCallback* cbPfMensagem,
+                      const QString& sPfTipoOS, int iPfNroOS, int iPfNroContato, int iPfEmpresaProposta,
+                      int iPfRevendaProposta, int iPfPropostaProposta, int iPfTipoRevisaoServico,
+                      const QString& iPfChassi, const QString& iPfCampanhaRecall);
+  // Follow-ups of a contact, numbered under a lock of the contact (in the caller's transaction
+  // or one of their own).
+  bool GravaProvidenciaEmail(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfUsuario,
+                             int iPfFormaContato, const QString& tPfDtaProvidencia, const QString& sPfTexto,
+                             TDBXCallback* cbPfMensagem);
+  bool GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfCodPais, int iPfDDD,
+                           int iPfCelular, int iPfFormaContato, const QString& tPfDtaProvidencia,
+                           const QString& sPfTexto, const QString& sPfTipoSMS, TDBXCallback* cbPfMensagem);
+  // Sending and the job's frequency belong to the general-functions library.
+  QString EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString& sPfProvedor,
+                   TDBXCallback* cbPfMensagem);
+  QString EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
+                              const QString& sPfProvedor, TDBXCallback* cbPfMensagem);
+  int BuscaFrequenciaSMS(int iPfEmpresa, int iPfRevenda);
+  static QDateTime TextoParaDataHora(const QString& sTexto);
+  static QString DataHoraParaTexto(const QDateTime& dt);
+
+  // ---- contacts, visits and working days (FuncoesGeraisVisitas.cpp)
+  // The next working day of the dealership's calendar after the reference (calendar days, or
+  // the iLcQtdDias-th counted working day). A calendar that ends first raises EDatabaseError.
+  QString ProximoDiaUtil(int iLcEmpresa, int iLcRevenda, int iLcQtdDias, const QString& pParamDataReferencia,
+                         bool bLcParamConsiderarSabado, bool bLcParamConsiderarMeioExpediente, bool bLcDiasCorridos);
+  bool DiaMeioExpediente(const QString& dLcParamDataReferencia);
+  // Moves the salesperson's lowest-propensity visits of a day over the daily maximum to the next
+  // working day, day after day; False after reporting an error.
+  bool AjustaVisitas(const QString& dLcParamDataReferencia, int iLcParamUsuarioVisita, TDBXCallback* cbPfMensagem,
+                     bool bLcParamConsiderarSabado, bool bLcParamConsiderarMeioExpediente, bool bLcParamNovoDia,
+                     int iLcParamTamanhoSalto, int iLcParamContadorSalto);
+  bool VerificaContatos(int PMes, int PAno, int PUsuario, const QString& PSistematica);
+  // sPfRegiao: the comparison of the region ("= 'SUL'"), whose region is bound; any other form
+  // raises EDatabaseError.
+  int ObtemQtdDiasProximaVisita(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamTamanhoFrota,
+                                int iLcParamPropensaoCompra, const QString& sPfRegiao);
+  int ObtemTamanhoFrota(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato, int iLcFrota);
+  int ObtemPropensaoCompra(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+  bool ExisteInteresse(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+  bool ExisteProvidencia(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+  bool ExisteContatoLead(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+  QString BuscaTipoFamilia(const QString& sPfChassi);
+
+  // ---- periodic maintenance (FuncoesGeraisPeriodicos.cpp)
+  // Rebuilds the schedule of periodic services (OFI_FICHA_PERIODICOS) of one chassis, or of every
+  // vehicle with a maintenance cycle narrowed by brand, family, model and periodic table, in one
+  // transaction (the caller's when one is open). Done rows and rows entered by hand are kept.
+  // The statements run on the shared connection whatever Conexao is; pGeral and
+  // pAtualizarDataRealizados have no effect. Row updates that fail are reported through the
+  // callback and the run goes on; other errors roll back and raise EDatabaseError.
+  void CalculaPeriodicos(TSQLConnection* Conexao, const QString& pChassi, int pKM_Atual, TDBXCallback* cbPfMensagem,
+                         bool pGeral, const QString& pMarca, const QString& pFamilia, const QString& pModelo,
+                         const QString& pCodigoTabelaPeriodico, bool pRecalcularRealizados,
+                         bool pAtualizarDataRealizados);
+  // Links the contacts whose services carried out a revision of the periodic table to that
+  // revision, and the schedule rows to the contact. A table that is no number raises.
+  void AtualizaTipoRevisaoContatos(TSQLConnection* Conexao, const QString& pCodigoTabelaPeriodico,
+                                   TDBXCallback* cbPfMensagem);
+  // Whether the kilometres typed into a new workshop order fit the chassis' previous order.
+  bool KmValida(TSQLConnection* Conexao, const QString& pChassi, int pKM, TDBXCallback* cbPfMensagem, int pNroVirada,
+                const QString& pDataEmissao);
+
+  // ---- maker programmes and workshop order reopening (FuncoesGeraisProgramas.cpp); the
+  // frequencies are the current company's and dealership's, whatever is passed
+  int BuscaFrequenciaFordFacil(int pEmpresa, int pRevenda);
+  int BuscaFrequenciaFordSEIS(int pEmpresa, int pRevenda);
+  int BuscaFrequenciaAgendaFord(int pEmpresa, int pRevenda);
+  int BuscaFrequenciaAgendaRemessa(int pEmpresa, int pRevenda);
+  int BuscaFrequenciaPartnet(int iPfTipo, int iPfEmpresa, int iPfRevenda);
+  // Records in FOR_FORD_FACIL the vehicle-department contacts changed since yesterday.
+  void PesquisaContatosFordFacil();
+  void sdsFordSEISAfterOpen(TSQLDataSet* DataSet);
+  bool DeveReabrirOS(int iPfFatOperacaoOri, QString& sPfTipoOS, QString& sPfTipoNFOS, int& iPfContatoOS,
+                     QString& sPfSolicitacoesOs);
+
   // ---- certificate check (FuncoesGeraisCertificados.cpp)
   // Starts the library's check of the dealerships' certificates on a thread of its own, with a
   // database connection of its own, and returns at once.
@@ -373,6 +463,35 @@ public:
   void AguardaVerificacoesCertificados();
 
 private:
+  // CRM SMS.
+  struct TContatoSMS
+  {
+    QString sMensagem, sTipo;
+    QDateTime dtContato;
+    int iTipoContato = 0, iSubTipoContato = 0, iFormaContato = 0, iOrigemTrafego = 0;
+    int iCodPais = 0, iDDD = 0, iCelular = 0, iCliente = 0, iNroOS = 0, iContatoOrigem = 0, iTipoRevisao = 0;
+    QString sChassi, sCampanhaRecall;
+  };
+  bool SMSTipoOSConfigurado(const QString& sTipoOS, const TResultadoConsulta& Parametros);
+  static QString PrimeiraPalavra(const QString& sTexto);
+  bool GravaContatoSMS(const TContatoSMS& c, TDBXCallback* cbPfMensagem);
+  // The company and dealership of the contact of that number and customer: kept when it exists
+  // there, else those of its latest row elsewhere.
+  void EmpresaRevendaDoContato(int iPfContato, int iPfCliente, int& iEmpresa, int& iRevenda);
+  int ProximaProvidencia(int iEmpresa, int iRevenda, int iContato);
+  bool GravaProvidencia(int iEmpresa, int iRevenda, int iContato, QVariantMap v, TDBXCallback* cb,
+                        const QString& sErro);
+  static TCallbackGeral01 CallbackBiblioteca(TDBXCallback* cb);
+  TdmGeralServer* pPvGeralServer = nullptr;
+  // Periodic maintenance.
+  int CalculaDataPeriodico(int iQuantidade, const QDate& dInicio);
+  TResultadoConsulta ConsultaEm(TSQLConnection* pConexao, const QString& sComando, const QVariantMap& lValores);
+  void ExecutaEm(TSQLConnection* pConexao, const QString& sComando, const QVariantMap& lValores);
+  // Visits and programmes.
+  TResultadoConsulta CalendarioApos(int iEmpresa, int iRevenda, const QDate& dData, bool bSoUteis);
+  bool ExisteDoContato(const char* sTabela, int iEmpresa, int iRevenda, int iContato);
+  int FrequenciaDe(const char* sTabela, const char* sColuna);
+
   TSQLDataSet* NovaSds(const QString& sNome, const QString& sComando = QString());
   TDataSetProvider* NovoDsp(const QString& sNome, const QString& sDataSet);
   TClientDataSet* NovoCds(const QString& sNome);
@@ -412,7 +531,6 @@ private:
   bool bPvUtiliza4DecimaisPecas = false;
   QString sPvUFClienteAux; // the customer's state handed to the ST computation when DIFAL applies
   std::unique_ptr<TServicosFiscais> pPvServicosFiscais;
-  TdmGeralServer* pPvGeralServidor = nullptr; // the general module's server half (tax code, CFOP)
   std::vector<std::thread> lPvVerificacoesCertificados;
 };
 

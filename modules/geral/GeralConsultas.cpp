@@ -312,3 +312,17 @@ QString TdmGeralServer::ListaDLL()
   }
   return sLista;
 }
+
+bool TdmGeralServer::EncerrarOSPorSolicitacaoScania()
+{
+  if (pPvAplicacao->Marca() != u"SCA")
+    return false;
+  try {
+    return pPvConexao
+               ->Consulta(u"select ENCERRAR_OS_POR_SOLICITACAO from OFI_PARAMETRO where EMPRESA = :E and REVENDA = :R"_qs,
+                          {{u"E"_qs, pPvAplicacao->Empresa()}, {u"R"_qs, pPvAplicacao->Revenda()}})
+               .Texto(0, u"ENCERRAR_OS_POR_SOLICITACAO"_qs) == u"S";
+  } catch (const std::exception&) {
+    return false;
+  }
+}

@@ -87,6 +87,9 @@ public:
   int BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
                              const QString& PCampo, int PIncremento);
   void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto, const QString& Mensagem);
+  // Brand "SCA" and OFI_PARAMETRO.ENCERRAR_OS_POR_SOLICITACAO = "S" for the current company and
+  // dealership (workshop orders are closed request by request); a failing query answers False.
+  bool EncerrarOSPorSolicitacaoScania();
   void IntervaloMsgTimer(int pUsuario, bool& pAbreMensagem, bool& pAbreAutoriza, bool& pAbreSolicita);
   QString SelQueryStr(const QString& pCmd);
   int SelQueryInt(const QString& pCmd);

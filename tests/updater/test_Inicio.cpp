@@ -6,6 +6,7 @@
 #include "app/Aplicacao.h"
 #include "db/ClientDataSet.h"
 #include "modules/funcoes/FuncoesGerais.h"
+#include "modules/funcoes/soap/BindingsSoap.h"
 #include "modules/geral/Geral.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "ui/VariaveisComponentes.h"
@@ -154,6 +155,9 @@ TEST_F(Inicio, SwitchesEntramSemDialogoEPreenchemABarra)
 {
   ASSERT_TRUE(Cria({"/usu=demo", "/sen=segredo"}));
   EXPECT_NE(Janela->AplicacaoPrograma()->IP(), QString::fromLatin1(EnderecoDesassistido));
+  // Start-up registered the SOAP bindings.
+  for (const char* sInterface : {"ITrovOssGM", "StatusPortType", "VendaPortType", "SmsService"})
+    EXPECT_TRUE(RegistroSoapPrograma().Interface(QLatin1String(sInterface))) << sInterface;
   ASSERT_TRUE(Janela->FormShow()) << Mensagens().join(u'|').toStdString();
   const TAplicacao& apl = *Janela->AplicacaoPrograma();
   EXPECT_EQ(apl.LoginUsuario(), "DEMO");

@@ -1,0 +1,7 @@
+-- Letter and SMS templates; tags in angle brackets are filled when a message is made.
+CREATE TABLE CAC_TEXTO_CARTA (
+  EMPRESA     INTEGER NOT NULL,
+  TEXTO_CARTA INTEGER NOT NULL,
+  TEXTO       VARCHAR(4000),
+  CONSTRAINT PK_CAC_TEXTO_CARTA PRIMARY KEY (EMPRESA, TEXTO_CARTA)
+);

@@ -1,0 +1,3 @@
+-- The consultant and the vehicle of a scheduled delivery (post-sale SMS).
+ALTER TABLE VEI_AGENDA_ENTREGA ADD USUARIO INTEGER;
+ALTER TABLE VEI_AGENDA_ENTREGA ADD VEICULO INTEGER;

@@ -1,0 +1,20 @@
+#pragma once
+// What differs between the database kinds in the rebuild of the periodic-service schedule:
+// the sale date of a vehicle record, a date plus months, and the expected date by kilometres.
+// "f" is the alias of a vehicle record (OFI_FICHA_SEGUIMENTO), "p" of a schedule row
+// (OFI_FICHA_PERIODICOS).
+
+#include <QString>
+
+struct TDialetoPeriodicos
+{
+  QString sBanco; // TAplicacao::BancoDados
+
+  QString Venda(const QString& f) const;
+  QString MaisMeses(const QString& sData, const QString& sMeses) const;
+  // The sale date plus the days the row's kilometres take at the vehicle's monthly average;
+  // null without an average or beyond 10000 days. bTruncaDias: whole days on SQL Server. On the
+  // kinds that divide integers as integers the day count is written as kilometres * 30 /
+  // average, which keeps its whole days.
+  QString Estimativa(const QString& f, const QString& p, bool bTruncaDias) const;
+};

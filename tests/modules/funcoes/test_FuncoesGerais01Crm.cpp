@@ -1,0 +1,87 @@
+// The general-functions library's SMS sending, SMS job frequency, data-lake customer lookup and
+// vehicle-evaluation answers, on a test database and a web server on 127.0.0.1.
+
+#include "modules/geral/GeralBibliotecas.h"
+#include "tests/app/ServidorHTTPTeste.h"
+#include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+
+#include <QUrlQuery>
+
+namespace {
+
+class Biblioteca01 : public FuncoesGeraisTeste
+{
+protected:
+  void SetUp() override
+  {
+    geral.CreateCallback();
+    Funcoes(); // opens the library session
+    Executa({u"insert into CAC_PARAMETRO (EMPRESA, REVENDA, FREQUENCIA_SMS) values (1, 1, 15)"_qs,
+             u"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) values (1, 1, 5, 10)"_qs});
+  }
+  // What the library is handed before a call made directly.
+  void Atualiza() { pBiblioteca->DLL_AtualizaTAplicacaoFuncoesGerais01(aplicacao, conexao, 0); }
+
+  TAplicacaoGeral01Adaptador aplicacao{con.Apl(), [](bool, bool) { return QDateTime(QDate(2025, 3, 3), QTime(8, 0)); }};
+  TConexaoGeral01Adaptador conexao{*con.Conexao().SQLConnection()};
+};
+
+} // namespace
+
+TEST_F(Biblioteca01, SmsDaProvidenciaPeloProvedorNomeado)
+{
+  ASSERT_TRUE(Funcoes().GravaProvidenciaSMS(1, 1, 5, 10, 55, 41, 988776655, 2,
+                                            QDateTime(QDate(2025, 3, 3), QTime(9, 0)), u"Seu carro & cia"_qs, u"M"_qs));
+  QList<TFuncoesGerais01::TMensagemSMS> lEnviadas;
+  pBiblioteca->ProvedoresSMS[u"ZENVIA"_qs] = [&](const TFuncoesGerais01::TMensagemSMS& m) {
+    lEnviadas << m;
+    return u"msg-77"_qs;
+  };
+  // An unknown provider: reported, and the message keeps waiting.
+  EXPECT_EQ(Funcoes().EnviaSMSProvidencia(1, 1, 5, 1, u"outro"_qs), u"Provedor de SMS [outro] não configurado."_qs);
+  EXPECT_EQ(Mensagens(), QStringList{u"Provedor de SMS [outro] não configurado."_qs});
+  EXPECT_EQ(Linhas(u"select STATUS_SMS from CAC_PROVIDENCIA"_qs), QStringList{QString()});
+
+  EXPECT_EQ(Funcoes().EnviaSMSProvidencia(1, 1, 5, 1, u"zenvia"_qs), u"Mensagem SMS enviada (providência 5/1)."_qs);
+  ASSERT_EQ(lEnviadas.size(), 1);
+  EXPECT_EQ(lEnviadas[0].sDestino, u"5541988776655"_qs);
+  EXPECT_EQ(lEnviadas[0].sTexto, u"Seu carro & cia"_qs);
+  EXPECT_EQ(Linhas(u"select STATUS_SMS, SMS from CAC_PROVIDENCIA"_qs), QStringList{u"E|msg-77"_qs});
+  // A follow-up that does not exist.
+  EXPECT_EQ(Funcoes().EnviaSMSProvidencia(1, 1, 5, 9, u"zenvia"_qs),
+            u"Mensagem SMS não encontrada (providência 5/9)."_qs);
+
+  EXPECT_EQ(Funcoes().BuscaFrequenciaSMS(1, 1), 15);
+  EXPECT_EQ(Funcoes().BuscaFrequenciaSMS(1, 2), 0);
+}
+
+TEST_F(Biblioteca01, ClienteDoDataLakeEAvaliacaoDoVeiculo)
+{
+  TServidorHTTPTeste servidor;
+  servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{200, R"({"nome":"Maria"})", {}}; };
+  Atualiza();
+  QString sRetorno = u"antigo"_qs;
+  pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"123.456.789-00"_qs, u"ana&bia"_qs, u"00111222000133"_qs,
+                                        servidor.Url(u"/clientes"_qs), 0);
+  EXPECT_EQ(sRetorno, uR"({"nome":"Maria"})"_qs);
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  const QUrlQuery consulta(QUrl(QString::fromLatin1(servidor.Pedidos[0].sCaminho)).query());
+  EXPECT_EQ(consulta.queryItemValue(u"cpf"_qs), u"123.456.789-00"_qs);
+  EXPECT_EQ(consulta.queryItemValue(u"usuario"_qs, QUrl::FullyDecoded), u"ana&bia"_qs);
+  EXPECT_EQ(consulta.queryItemValue(u"cnpj"_qs), u"00111222000133"_qs);
+  // Without an address nothing is asked; a refused request raises.
+  pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"1"_qs, u"u"_qs, u"c"_qs, QString(), 0);
+  EXPECT_EQ(sRetorno, QString());
+  servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{500, "falha", {}}; };
+  EXPECT_THROW(pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"1"_qs, u"u"_qs, u"c"_qs, servidor.Url(), 0), EGeral01);
+  EXPECT_THROW(pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"1"_qs, u"u"_qs, u"c"_qs, u"file:///etc/passwd"_qs, 0),
+               EGeral01);
+
+  // The evaluation service's answer: one row per evaluation, the newer one kept.
+  Atualiza();
+  pBiblioteca->DLL_AtualizaQuellmot(31, 900, uR"({"valor":1})"_qs, 0);
+  Atualiza();
+  pBiblioteca->DLL_AtualizaQuellmot(31, 901, uR"({"valor":2})"_qs, 0);
+  EXPECT_EQ(Linhas(u"select AVALIACAO, ID_QUELLMOT, RETORNO, DTA_ATUALIZACAO from VEI_AVALIACAO_QUELLMOT"_qs),
+            QStringList{uR"(31|901|{"valor":2}|2025-03-03T08:00:00.000)"_qs});
+}
