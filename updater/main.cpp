@@ -6,6 +6,7 @@
 #include "updater/Menu.h"
 #include "updater/MenuDesassistido.h"
 
+#include "app/Processo.h"
 #include "app/widgets/DialogoQt.h"
 #include "db/widgets/ReconcileErrorForm.h"
 #include "modules/geral/Geral.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char** argv)
 {
+  AjustaHeapDoPrograma();
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QString::fromUtf8(TituloPrograma));
 

@@ -811,6 +811,13 @@ public:
     return sqlPecasTerceiros.MontaSQLQtdFulfillment(f, pTipoFulfillment);
   }
 
+  // ---- moving weighted average of the item taxes
+  void BuscaMediaImpostos(int pEmpresa, int pRevenda, int pItemestoque, const QDateTime& pDtaInicio,
+                          const QDateTime& pDtaFim, const QString& pPastaLog)
+  {
+    pPvServidor->BuscaMediaImpostos(pEmpresa, pRevenda, pItemestoque, pDtaInicio, pDtaFim, pPastaLog);
+  }
+
 private:
   void SetaConexao();
   void CriaDataSets();

@@ -6,6 +6,7 @@
 // TdmFuncoesGerais.
 
 #include "modules/funcoes/MargemLucroST.h"
+#include "modules/funcoes/integracoes/MediaMovelPonderada.h"
 
 #include "app/Arredonda.h"
 #include "app/ConsultaBanco.h"
@@ -461,6 +462,14 @@ public:
   void VerificaCertificados();
   // Waits for the checks started by this module (tests, and the module's end).
   void AguardaVerificacoesCertificados();
+
+  // ---- moving weighted average of the item taxes (digital tax bookkeeping)
+  void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, const QDateTime& pDtaInicio,
+                          const QDateTime& pDtaFim, const QString& pPastaLog)
+  {
+    TMediaMovelPonderada(*pPvAplicacao, *pPvConexao)
+        .BuscaMediaImpostos(pEmpresa, pRevenda, PitemEstoque, pDtaInicio, pDtaFim, pPastaLog);
+  }
 
 private:
   // CRM SMS.
