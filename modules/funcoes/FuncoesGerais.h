@@ -326,6 +326,202 @@ public:
   int BuscaGrupo(int PUsuario) { return pPvServidor->BuscaGrupo(PUsuario); }
   void PovoaUsa4CasasDecimais() { pPvServidor->PovoaUsa4CasasDecimais(); }
 
+  // ---- ICMS relief, ICMS-ST, FCP-ST and DIFAL (the server half's, with the general module's
+  // message callback; FuncoesGeraisICMS.cpp)
+  QString RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm)
+  {
+    return pPvServidor->RetornaICMSDESONERADO_NOVAFORMULA(PCodigoClienteNFrm);
+  }
+  double CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString& PCodigoTransacao, double PValLiquidoItem_I,
+                         int pEmpresa, int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal);
+  double CalculaICMSDesoneradoVeiculo(const QString& PVeiculo, int PCodigoCliente, const QString& PCodigoTransacao,
+                                      int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo, int pEmpresa,
+                                      int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal);
+  double CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString& PCodigoTransacao, int PCodigoTributacao,
+                                        int PCodigoOperacao, double PValLiquido, int pEmpresa, int pRevenda,
+                                        int PIndicadorPresenca, double PValorPisMaisValorCofins);
+  // Whether the relief reason fits the CST text; otherwise false with the reasons it accepts
+  // in sPErro. A CST of no known family accepts any reason.
+  bool VerificaMotivoDesoneracaoPorCST(const QString& sPCST, const QString& sPMotivoDesoneracao, QString& sPErro);
+  template <typename... TArgs>
+  void CalculaValorICMSRetido(TArgs&&... args)
+  {
+    pPvServidor->CalculaValorICMSRetido(std::forward<TArgs>(args)...);
+  }
+  void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria, double Valor_Total_Item,
+                                double Pct_Margem_Lucro, double Aliquota_ICMS_Ret, double& Basef_ICMS_Retido,
+                                double& Valor_ICMS_Retido, double& Valor_ICMS_Operacao_Propria)
+  {
+    pPvServidor->CalculaValorICMSRetidoOP(quantidade, Base_ICMS_Operacao_Propria, Valor_Total_Item, Pct_Margem_Lucro,
+                                          Aliquota_ICMS_Ret, Basef_ICMS_Retido, Valor_ICMS_Retido,
+                                          Valor_ICMS_Operacao_Propria);
+  }
+  double RetornaAliqFCPST(int pEmpresa, int pRevenda, int pCodCFO, int pCodCliente, const QString& pUFRevenda)
+  {
+    return pPvServidor->RetornaAliqFCPST(pEmpresa, pRevenda, pCodCFO, pCodCliente, pUFRevenda);
+  }
+  bool RetornaICMSSTPelaDIFAL(const QString& pUFCliente) { return pPvServidor->RetornaICMSSTPelaDIFAL(pUFCliente); }
+  bool CalculaStVeiculoNovoPorDIFAL(const QString& pUFCliente)
+  {
+    return pPvServidor->CalculaStVeiculoNovoPorDIFAL(pUFCliente);
+  }
+  bool RetornaFCPCompoeICMSSTDIFAL(const QString& pUFCliente)
+  {
+    return pPvServidor->RetornaFCPCompoeICMSSTDIFAL(pUFCliente);
+  }
+  // Whether the customer is an ICMS taxpayer for the DIFAL (rural producer or company with a
+  // state registration, indicator 1, or a natural person whose indicator is neither 9 nor null).
+  bool ClienteAptoParaDifal(int PCliente);
+
+  // ---- PIS/COFINS and IPI codes (the server half's; FuncoesGeraisPisCofins.cpp)
+  template <typename... TArgs>
+  QString RetornaCSTIPI(TArgs&&... args)
+  {
+    return pPvServidor->RetornaCSTIPI(std::forward<TArgs>(args)...);
+  }
+  template <typename... TArgs>
+  QString RetornaCSTPisCofins(TArgs&&... args)
+  {
+    return pPvServidor->RetornaCSTPisCofins(std::forward<TArgs>(args)...);
+  }
+  QString RetornaCSTPisCofinsPorRegra(double PBasePisCofins, const QString& PCFOP, const QString& PSubTipo,
+                                      const QString& PPessoaFisJur)
+  {
+    return pPvServidor->RetornaCSTPisCofinsPorRegra(PBasePisCofins, PCFOP, PSubTipo, PPessoaFisJur);
+  }
+  // Nature of the credit base of a PIS/COFINS CST: "13" for "70", "03" for 50-56 and 60-66,
+  // else empty. A CST that is no number (other than "70") throws std::invalid_argument.
+  QString RetornaNatBCCreditoPISCOFINSPorRegra(const QString& sPfCST);
+  bool EnquadramentoIPI(int pEmpresa, int pRevenda, const QString& pTipoTransacao, int pCodigo_tribut, int pCodCliente)
+  {
+    return pPvServidor->EnquadramentoIPI(pEmpresa, pRevenda, pTipoTransacao, pCodigo_tribut, pCodCliente);
+  }
+  template <typename... TArgs>
+  void RetornaBasePisCofinsRefNCM(TArgs&&... args)
+  {
+    pPvServidor->RetornaBasePisCofinsRefNCM(std::forward<TArgs>(args)...);
+  }
+
+  // ---- income-tax and PCC withholding (FuncoesGeraisRetencao.cpp). Each item of an invoice is
+  // computed in turn (PContadorItem 1 to PQtdServico); the caller keeps the accumulators, zero
+  // before the first. Rounding mode "A" rounds to cents, any other text truncates (TruncaValor).
+  double BuscaAliquotaIR(int PCliente, const QString& PTipo) { return pPvServidor->BuscaAliquotaIR(PCliente, PTipo); }
+  void CalculaIrServico(int PClienteEmissaoNFServ, int PContadorItem, int PQtdServico, const QString& PTipoCalculo,
+                        double PValTotal, double& PBaseTotalIR, double& PValorIrItem, double& PValorTotalItem,
+                        double& PSomatorioIRItem, double& PAliquotaIrServico, const QString& PArredondaTruncaIR);
+  void CalculaPCCServico(int iPfContadorItem, int iPfQtdServico, const QString& sPfTipoCalculo,
+                         const QString& sPfArredondaTruncaPCC, double dPfValServico, double dPfPAliquota,
+                         double& dPfValBaseAcumulada, double& dPfValItemAcumulado, double& dPfValItemCalculado,
+                         double& dPfDiferenca);
+  // IR of one part: its kind (fiscal class, else category; "P" for an unknown part) and rate,
+  // its base (with the withheld ICMS for a public body that sums it) and value (not rounded).
+  void CalcularIrPecas_PorItem(const QString& PEmpresa, const QString& PTipoNota, const QString& PSomaICMSRetido,
+                               const QString& POrgaoPublico, int PProduto, int PCliente, double PValTotal,
+                               double PValIcmsRetido, QString& Pcategoria, QString& PDescCategoria, double& PBaseIRItem,
+                               double& PBaseTotalIR, double& PValorIrItem, double& PSomatorioIRItem,
+                               double& PAliquotaIRItem);
+  // IR of all the parts of a workshop order ("O"), counter sale ("B") or contact's requested
+  // parts ("R"), summed per run of equal kinds; PValorIrItem is kept when the last run sums 0.
+  void CalcularIrPecas_PorTotal(const QString& PEmpresa, const QString& PTipoNota, const QString& PTipoServicoS,
+                                const QString& PSomaICMSRetido, const QString& POrgaoPublico, int PIdentificador,
+                                int& PCliente, double& PValorIrItem);
+
+  // ---- invoice totals, presence indicator and prorating of additional data
+  // (FuncoesGeraisTotais.cpp)
+  void TotalizaNF(TClientDataSet* cdsCapa) { pPvServidor->TotalizaNF(cdsCapa->Data()); }
+  int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP)
+  {
+    return pPvServidor->RetornaIndTotCFOP(pEmpresa, pRevenda, pCFOP);
+  }
+  // Whether the CFOP of the current dealership has INDTOT 1 (null counts as 1); false without a
+  // row or for a code that is no number.
+  bool TestaSomarAoTotalNF(const QString& pCodCFO);
+  void RetornaIndicadorPresencaConsumidorFinal(int PEmpresa, int PRevenda, int PContato, const QString& POrigem,
+                                               int& PIndicadorPresenca, bool& PConsumidorFinal)
+  {
+    pPvServidor->RetornaIndicadorPresencaConsumidorFinal(PEmpresa, PRevenda, PContato, POrigem, PIndicadorPresenca,
+                                                         PConsumidorFinal);
+  }
+  QString RetornaUFCliente(int Empresa, int Revenda, int Cliente)
+  {
+    return pPvServidor->RetornaUFCliente(Empresa, Revenda, Cliente);
+  }
+  // Spreads the freight, insurance, packing and financial charges of the sale's additional data
+  // over the item lines of dtsTabelaRateio in proportion to their values, each rounded to
+  // cents; the rounding remainder goes to the first line that carries that amount (or, when
+  // none does, to the first line with a value), so the lines add up to the amount. With
+  // QuantidadeQTde "QL" only the lines given are the selected part of a PTotalPecas sale and
+  // carry their share. An error is shown and ends the spreading.
+  void RateioDadosAdicionais(TClientDataSet* dtsTabelaRateio, int PContato, const QString& POrigem,
+                             const QString& PEmpresa, const QString& PRevenda, double PTotalPecas,
+                             const QString& QuantidadeQTde);
+
+  // ---- part prices and the parts price selection (the server half's; GravaPrecoHistorico with
+  // the general module's message callback)
+  double RetornaPrecoPublico(const QString& pValorizacao, bool pUsaPrecoMarkUp, int CodItem)
+  {
+    return pPvServidor->RetornaPrecoPublico(pValorizacao, pUsaPrecoMarkUp, CodItem);
+  }
+  bool UsaPrecoMarkUp(int pEmpresa, int pRevenda) { return pPvServidor->UsaPrecoMarkUp(pEmpresa, pRevenda); }
+  double DescontoLoteEconomico(int cod_item, int num_lote)
+  {
+    return pPvServidor->DescontoLoteEconomico(cod_item, num_lote);
+  }
+  bool GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, bool bPfAgenda);
+  template <typename... TArgs>
+  void InsereSelecao(TArgs&&... args)
+  {
+    pPvServidor->InsereSelecao(std::forward<TArgs>(args)...);
+  }
+  template <typename... TArgs>
+  void InsereUmItem(TArgs&&... args)
+  {
+    pPvServidor->InsereUmItem(std::forward<TArgs>(args)...);
+  }
+
+  // ---- fiscal document helpers (FuncoesGeraisDocumentos.cpp)
+  // Whether every electronic entry invoice of the operation is authorised (none pending, "A");
+  // a failed query counts as none.
+  bool NotasOrigemValidadasSefaz(int pfEmpresa, int pfRevenda, int pfOperacao);
+  // The number as shown: its last nine characters when it has ten or more.
+  QString DefineNumeroNota(const QString& sPfNumeroNF) const;
+  // Block of the PIS/COFINS bookkeeping file (EFD) of a document model and CFOP: "A100", "C100",
+  // "C500", "D100", "D500" or "F".
+  QString RetornaBlocoPisCofins(const QString& sPfModeloDoc, const QString& sPfCFOP) const;
+  bool VaiParaC500(const QString& sPfModelo, const QString& sPfCFOP) const;
+  // Document model of an invoice by its series, model, keys, CFOP, services and caller.
+  QString fRetornaModeloNF(const QString& sPfSERIE_NOTA_FISCAL, const QString& sPfCOD_MODELO_NF_USOFISCAL,
+                           const QString& sPfNFE_CHAVE_ACESSO, const QString& sPfNFSE_CHAVE_ACESSO,
+                           const QString& sPfCFOP, double dPfTOT_servicos, const QString& sPfChamadoDe,
+                           const QString& sPfVersaoLayOut) const;
+  // Copies the DANFE file into the dealership's invoice-image folder as customer key, number,
+  // series and "Danfe" (separated by the dealership's separator) with the source's extension;
+  // sPbNomeArquivo gets that name. False for a missing source, a number or series that would
+  // leave the folder, or a failed copy.
+  bool GravaArquivoDanfe(const QString& PArquivoOrigem, int PCliente, const QString& Pnota, const QString& PSerie);
+  // Opens a stored DANFE file of the invoice-image folder; true for an empty name; false when
+  // the name is not a plain file name there or the file is missing.
+  bool VisualizaArquivoDanfe(const QString& PNomeArquivo);
+  // Opens every image of the invoice (one per configured extension) that exists.
+  bool VisualizaNota(int PCliente, const QString& Pnota, const QString& PSerie);
+  // Name of the last DANFE file stored.
+  QString sPbNomeArquivo;
+
+  // ---- interstate sale to a final consumer: ICMS sharing and FCP (FuncoesGeraisPartilha.cpp).
+  // PCliente and PCodCFOP are codes given as text (a text that is no number raises
+  // EDatabaseError); other database errors raise too, except the two method lookups.
+  void VeSeCalcICMSOperInter(const QString& PCliente, const QString& PCodCFOP, const QString& Porigem, int PContato,
+                             double PValorLiq, double PValIPI, QString& PUFCliente, bool& PCalcICMSOperInter,
+                             double& PPctParilhaICMSInter, double& PAliqICMSUFDest, double& PAliqICMSUFEnvol,
+                             double& PAliqICMSCombPobre, double& PValICMSPartilUFRem, double& PValICMSPartilUFDest,
+                             double& PValICMSCombPobreza, double& PVBCUFDest, double& PBCFCP, double& pPCT_FCP_DIFERIDO,
+                             double& pVAL_FCP_DIFERIDO, double& pVAL_FCP_EFETIVO, double& pVAL_ICMS_Normal);
+  // Data of a separate delivery customer: state, final-consumer flag, state registration and
+  // presence indicator; kept when the customer is not found.
+  void ConfereEnderecoEntrega(const QString& PCliente, const QString& POrigem, int PContato,
+                              QString& pUF_ClienteEntrega, QString& pConsumidorFinal_ClienteEntrega,
+                              QString& pContribuinte_ClienteEntrega, QString& pIndicadorPresencao_ClienteEntrega);
+
   // ---- special-customer classification (credito/): the server half's, the processing date
   //      turned into the workstation's date text.
   int ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, const QString& BancoDados,
@@ -412,7 +608,8 @@ public:
                   const QString& pJustificativa, const QString& pWebService, const QString& pVersao,
                   double PNrRequisicao, QString& pDescrStatusNFE, QString& pProtocoloCancel, int& pStatus,
                   QString& pXmlCancel, QString& pDanfe, const QString& sPfTipoEvento, int iPfSequencia);
-  // FUSO_HORARIO of the current dealership; 0: the workstation's time-zone bias.
+  // FUSO_HORARIO of the current dealership (through the statement API: -1 without a row or on
+  // error); 0 or null: the workstation's time-zone bias (FuncoesGeraisDocumentos.cpp).
   int ObtemFusoHorario();
   bool InutilizaNFE(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial,
                     double pNroFinal, QString& pStatus, QString& pMotivo, QString& pProtocolo,
@@ -792,6 +989,15 @@ private:
   QString ChaveDosAgregados(TClientDataSet* DataSet) const;
   // Record selection, workstation helpers and brand switches.
   bool CarregaParametrosImagem();
+  // The customer's CPF/CNPJ as 14 digits into Cliente.
+  void CarregaChaveCliente(int PCliente);
+  // The invoice-image folder and separator of the current dealership into the module fields;
+  // false, after the information dialog, when the folder is not set.
+  bool CarregaPastaDanfe();
+  // A folder or file opened with AbreNoSistema, or the desktop's program when it is unset.
+  bool AbreArquivo(const QString& sCaminho);
+  // Time-zone bias of the workstation in minutes west of UTC, as the fiscal services compute it.
+  void ObtemActiveTimeBias(int& iBias);
   bool AbrePasta(const QString& sRaiz, const QString& sMensagemSemRaiz, const QString& sPasta);
   // Consumption-tax reform.
   bool EnviaCBSIBSISSimplesNacional(const QString& sEnquadradoNoSimples, const QString& sLucroPresumido,

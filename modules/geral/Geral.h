@@ -98,6 +98,22 @@ public:
   int SelQueryInt(const QString& pCmd) { return pPvServidor->SelQueryInt(pCmd); }
   QString ListaDLL() { return pPvServidor->ListaDLL(); }
 
+  // ---- parts stock (forwarded): quantity 0 reads the figure, another moves it (see the server
+  // half); without a connection the shared one, without UsaTransacao a transaction of its own.
+  double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo, const QString& Opcao,
+                       double Quantidade)
+  {
+    return MovimentaItem(PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade, true);
+  }
+  double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo, const QString& Opcao,
+                       double Quantidade, bool UsaTransacao);
+  double MovimentaItem(TSQLConnection* PConexao, int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
+                       const QString& Opcao, double Quantidade, bool UsaTransacao)
+  {
+    return pPvServidor->MovimentaItem(PConexao, PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade,
+                                      UsaTransacao);
+  }
+
   // ---- fiscal lookups (forwarded)
   int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao, int pCodCliente,
                            const QString& NCM, int PIndicadorPresenca)

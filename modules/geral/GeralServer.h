@@ -97,6 +97,15 @@ public:
   // Folder whose libraries ListaDLL lists (the executable's; tests point it elsewhere).
   QString sPbPastaExecutavel;
 
+  // ---- parts stock (GeralPecas.cpp)
+  // The stock figure PCampo ("DISPONIVEL", "ORCADA") of the sales area Opcao ("BALCAO",
+  // "OFICINA") of a part, through the parts library on PConexao: quantity 0 reads it, another
+  // quantity moves it by that much and answers the new figure, -1 when the movement failed;
+  // UsaTransacao lets the library commit the movement itself when the caller holds no
+  // transaction.
+  double MovimentaItem(TSQLConnection* PConexao, int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
+                       const QString& Opcao, double Quantidade, bool UsaTransacao);
+
   // ---- fiscal lookups
   int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao, int pCodCliente,
                            const QString& NCM, int PIndicadorPresenca);
