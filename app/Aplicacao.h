@@ -74,7 +74,8 @@ private:                                                                        
   P(QString, DriverBanco) P(QString, Redirecionador) P(QString, UsuarioOracle)                     \
   P(QString, LoginPadrao) P(QString, SenhaPadrao) P(QString, EditorPadrao) P(QString, ModuloDanfe) \
   P(QString, NavegadorPadrao) P(QString, Desenvolvimento) P(QString, URLAzure)                     \
-  P(QString, URL_API_TROV) P(QString, Sistema)                                                     \
+  P(QString, URL_API_TROV) P(QString, Sistema) P(QString, URLLoginFederado)                        \
+  P(QString, EmissorLoginFederado)                                                                 \
   P(int, TempoLock) P(int, PctMaxMemoriaUsada) P(int, Idioma) P(int, VersaoSQLServer)              \
   P(double, VersaoOracle)                                                                          \
   P(bool, MonitorSQLNaAbertura) P(bool, AbrirMenusWebNoDesktop) P(bool, UsuarioPadraoFirebird)     \

@@ -213,6 +213,9 @@ void TAplicacao::LeLinhaConexao(const QString& sLinha)
       // A language that is not a number keeps the default and the rest of the file is still read.
       {"[IDIOMA]", 100, [](TAplicacao& A, const QString& v) { A.fIdioma = Inteiro(v.trimmed()).value_or(1); }},
       {"[NAVEGADOR]", 100, [](TAplicacao& A, const QString& v) { A.fNavegadorPadrao = v; }},
+      // The identity platform of the federated sign-in: its login address and the issuer of its tokens.
+      {"[URL_LOGIN_FEDERADO]", 150, [](TAplicacao& A, const QString& v) { A.fURLLoginFederado = v.trimmed(); }},
+      {"[EMISSOR_LOGIN_FEDERADO]", 150, [](TAplicacao& A, const QString& v) { A.fEmissorLoginFederado = v.trimmed(); }},
       {"[MONITORSQL]", 100,
        [](TAplicacao& A, const QString& v) { A.fMonitorSQLNaAbertura = v.trimmed() == QLatin1String("S"); }},
       {"[ABRIR_MENUSWEB_NODESKTOP]", 100,

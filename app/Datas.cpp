@@ -72,6 +72,11 @@ QDateTime StrISOParaDataHora(const QString& sTexto, const QString& sPadrao)
   return QDateTime(dData, tHora);
 }
 
+int BiasFusoHorario(const QTimeZone& fuso, const QDateTime& dtInstante)
+{
+  return fuso.isValid() ? -fuso.offsetFromUtc(dtInstante) / 60 : 0;
+}
+
 QString DateTimeToStr(const QDateTime& dtDataHora)
 {
   QString s = dtDataHora.date().toString(QStringLiteral("dd/MM/yyyy"));

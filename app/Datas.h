@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 using Utilitarios::AmPMesAno;
 using Utilitarios::Ano;
@@ -46,6 +47,10 @@ QDate PrimeiroDiaMes(const QDate& dData);
 // of day may be missing. An invalid QDateTime when the text is no date-time.
 QDateTime StrISOParaDataHora(const QString& sTexto, const QString& sPadrao);
 
+// Time-zone bias in minutes west of UTC (180 for UTC-3), as the fiscal documents' time zone is
+// kept, of the zone at that instant: summer time included when the zone had it then. 0 for an
+// invalid zone.
+int BiasFusoHorario(const QTimeZone& fuso, const QDateTime& dtInstante);
 // A date-time as the workstation writes it ("dd/mm/yyyy", then " HH:mm:ss" unless it is
 // midnight): the form in which dates cross between the two halves of a module pair.
 QString DateTimeToStr(const QDateTime& dtDataHora);

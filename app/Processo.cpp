@@ -61,6 +61,12 @@ void LiberaMemoria()
     QCoreApplication::processEvents();
 }
 
+void AjustaHeapDoPrograma()
+{
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+}
+
 qint64 MemoriaProcessoKB()
 {
   QFile f(QStringLiteral("/proc/self/statm"));

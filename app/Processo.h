@@ -16,6 +16,11 @@ int ExecutaEEspera(const QString& sPrograma, const QStringList& lArgumentos, int
 
 // Returns the memory the process no longer uses to the system, then lets the event loop run once.
 void LiberaMemoria();
+// Start-up setting of a program that reads document after document: the heap keeps what a
+// document's read frees for the next one (glibc would hand its free top back to the system past
+// 128 KiB and map it again at once, and would map every block from 128 KiB up on its own).
+// LiberaMemoria still returns it when asked.
+void AjustaHeapDoPrograma();
 // Resident memory of the process in KB; 0 when it cannot be read.
 qint64 MemoriaProcessoKB();
 

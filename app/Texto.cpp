@@ -106,6 +106,8 @@ QString Preenche(const QString& sTexto, int iTamanho, bool bEsquerda, QChar cPre
   if (iTamanho <= 0)
     return QString();
   const QString s = sTexto.left(iTamanho);
+  if (s.size() == iTamanho)
+    return s; // already of that size: shared, not copied
   const QString sFill(iTamanho - s.size(), cPreenche);
   return bEsquerda ? sFill + s : s + sFill;
 }
@@ -279,6 +281,12 @@ QString TrocaCaracteresEspeciais(const QString& sTexto, const QString& sExtras, 
 {
   const qsizetype iTamanho = sTexto.size();
   const char16_t* pEntrada = reinterpret_cast<const char16_t*>(sTexto.constData());
+  // A text whose characters all stay needs no copy.
+  qsizetype iIguais = 0;
+  while (iIguais < iTamanho && pEntrada[iIguais] <= 255 && tabelaFiscal.troca[pEntrada[iIguais]] == 0)
+    ++iIguais;
+  if (iIguais == iTamanho)
+    return Apara(sTexto);
   QString sResultado(iTamanho, Qt::Uninitialized);
   char16_t* pSaida = reinterpret_cast<char16_t*>(sResultado.data());
   qsizetype k = 0;

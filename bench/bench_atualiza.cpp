@@ -14,6 +14,7 @@
 // Prints invoices per second of each and the ratios to the loop; the time per invoice must stay
 // flat as N grows. Rounds are interleaved (update N, update without reader N, loop N, ...) so
 // that the ratios compare moments of a shared, noisy machine that lie close together.
+#include "app/Processo.h"
 #include "db/Conexao.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "modules/funcoes/FuncoesGerais.h"
@@ -35,8 +36,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-
-#include <malloc.h>
 
 #include <ibase.h>
 
@@ -506,10 +505,8 @@ void Resumo()
 
 int main(int argc, char** argv)
 {
-  // glibc hands the heap's free top back to the kernel as soon as it passes 128 KiB and maps
-  // it again on the next invoice: a document's read frees more than that every time. The run
-  // is measured with the thresholds raised (a setting for a program's start-up);
-  // "--heap-padrao" keeps glibc's own.
+  // The run is measured with the heap set as the program sets it at start-up
+  // (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds.
   bool bHeapPadrao = false;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--heap-padrao") == 0) {
@@ -518,10 +515,8 @@ int main(int argc, char** argv)
       --argc;
       break;
     }
-  if (!bHeapPadrao) {
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  }
+  if (!bHeapPadrao)
+    AjustaHeapDoPrograma();
   std::printf("heap: %s\n", bHeapPadrao ? "limites do glibc" : "sem devolução ao sistema (limites elevados)");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

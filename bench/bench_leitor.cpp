@@ -4,10 +4,14 @@
 //
 // Comparacao: interleaved rounds over the 17 public 4.00 samples held in memory; each round
 // times the reader (XMLParaNota on the text as the updater holds it, and XMLParaNotaUtf8 on the
-// UTF-8 bytes as the database and files give them) and the plain walk (pugixml parses the UTF-8 bytes and reads every
-// item's ICMS group: the value of each of its elements); the medians of the rounds give documents per second and the
-// ratio reader / plain walk. Memoria: 100,000 documents read one after another, with the resident memory after the
-// first 1,000 and at the end. The per-document benchmarks below give bytes and items per second of single documents.
+// UTF-8 bytes as the database and files give them) and the plain walk (pugixml parses the UTF-8
+// bytes and reads every item's ICMS group: the value of each of its elements), in the thread's
+// processor time; the medians of the rounds give documents per second and the ratio reader /
+// plain walk. Memoria: 100,000 documents read one after another, with the resident memory after
+// the first 1,000 and at the end. The per-document benchmarks below give bytes and items per
+// second of single documents. The heap is set as the program sets it at start-up
+// (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own.
+#include "app/Processo.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "tests/support/BancoTeste.h"
 
@@ -19,9 +23,10 @@
 #include <QFile>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -108,27 +113,39 @@ double Mediana(std::vector<double> lValores)
   return lValores[lValores.size() / 2];
 }
 
+// Seconds of processor time of this thread: on a shared machine a round is not charged the time
+// the thread waited for a processor.
+double TempoDaThread()
+{
+  timespec Agora{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Agora);
+  return double(Agora.tv_sec) + double(Agora.tv_nsec) * 1e-9;
+}
+
 // Documents per second of nCiclos passes over the samples with Le(index).
 template <class TLe>
 double Taxa(int nCiclos, size_t nDocumentos, TLe Le)
 {
-  const auto Inicio = std::chrono::steady_clock::now();
+  const double dInicio = TempoDaThread();
   for (int c = 0; c < nCiclos; ++c)
     for (size_t i = 0; i < nDocumentos; ++i)
       Le(i);
-  const std::chrono::duration<double> Duracao = std::chrono::steady_clock::now() - Inicio;
-  return double(nCiclos) * double(nDocumentos) / Duracao.count();
+  return double(nCiclos) * double(nDocumentos) / (TempoDaThread() - dInicio);
 }
 
 void Comparacao(benchmark::State& Estado)
 {
   const TAmostras& A = Amostras();
   const size_t n = A.lBytes.size();
-  if (n != 17)
+  if (n != 17) {
     Estado.SkipWithError("as 17 amostras 4.00 não foram encontradas");
+    return;
+  }
   for (size_t i = 0; i < n; ++i)
-    if (!LeTexto(A.lTextos[i]) || !LeBytes(A.lBytes[i]))
+    if (!LeTexto(A.lTextos[i]) || !LeBytes(A.lBytes[i])) {
       Estado.SkipWithError("leitura de amostra falhou");
+      return;
+    }
   pugi::xml_document Doc;
   constexpr int nRodadas = 15;
   constexpr int nCiclos = 40;
@@ -208,6 +225,18 @@ BENCHMARK_CAPTURE(LeDocumento, reforma, "samples/nfe-4.00/nfe_reforma_tributaria
 
 int main(int argc, char** argv)
 {
+  // The heap set as the program sets it at start-up; "--heap-padrao" keeps glibc's thresholds.
+  bool bHeapPadrao = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--heap-padrao") == 0) {
+      bHeapPadrao = true;
+      std::copy(argv + i + 1, argv + argc, argv + i);
+      --argc;
+      break;
+    }
+  if (!bHeapPadrao)
+    AjustaHeapDoPrograma();
+  std::printf("heap: %s\n", bHeapPadrao ? "limites do glibc" : "como o programa o ajusta");
   QCoreApplication App(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

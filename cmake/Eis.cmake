@@ -41,6 +41,17 @@ function(eis_library target)
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
 endfunction()
 
+# Built with the sanitizers, every test stops at the first report and fails the run; leaks and
+# undefined behaviour inside the system's libraries (Qt, Firebird, fontconfig) are suppressed
+# by tests/sanitizers/*.supp, never the project's own.
+if(EIS_ASAN)
+  set(_supp "${CMAKE_SOURCE_DIR}/tests/sanitizers")
+  set(EIS_AMBIENTE_SANITIZADORES
+      "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1"
+      "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${_supp}/ubsan.supp"
+      "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0")
+endif()
+
 # eis_test(<name> [LINKS <targets...>])
 # One GoogleTest executable from every .cpp of the calling tests folder, registered with ctest.
 function(eis_test name)
@@ -55,4 +66,7 @@ function(eis_test name)
   target_compile_definitions(${name} PRIVATE EIS_FIXTURES_DIR="${EIS_FIXTURES_DIR}")
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
+  if(EIS_AMBIENTE_SANITIZADORES)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${EIS_AMBIENTE_SANITIZADORES})
+  endif()
 endfunction()

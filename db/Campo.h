@@ -44,6 +44,10 @@ public:
   void SetDisplayFormat(const QString& s) { defPv.DisplayFormat = s; }
   int Precision() const { return defPv.Precision; }
   void SetPrecision(int i) { defPv.Precision = i; }
+  const QString& EditMask() const { return defPv.EditMask; }
+  void SetEditMask(const QString& s) { defPv.EditMask = s; }
+  const QString& ConstraintErrorMessage() const { return defPv.ConstraintErrorMessage; }
+  void SetConstraintErrorMessage(const QString& s) { defPv.ConstraintErrorMessage = s; }
   int DisplayWidth() const;
   void SetDisplayWidth(int i) { defPv.DisplayWidth = i; }
   const QString& EditMask() const { return defPv.EditMask; }

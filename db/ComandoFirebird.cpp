@@ -411,6 +411,16 @@ void TComandoFirebird::Liga(const std::vector<QVariant>& vValores)
 
 void TComandoFirebird::Executa(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores)
 {
+  try {
+    ExecutaNaTransacao(Transacao, vValores);
+  } catch (const EDatabaseError& e) {
+    Transacao.Conexao().FalhaComando(e.Mensagem(), sPvComando, vValores);
+    throw;
+  }
+}
+
+void TComandoFirebird::ExecutaNaTransacao(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores)
+{
   if (!Transacao.Ativa())
     throw EDatabaseError(QStringLiteral("Invalid transaction Object"));
   TSQLConnection& con = Transacao.Conexao();

@@ -78,7 +78,8 @@ public:
   // Binds the values in order and runs the statement in the transaction (which must be
   // open), preparing it first on the transaction's attachment when it is not prepared there;
   // rows of the previous run are dropped. A statement that fails to prepare is not kept; one
-  // that fails to run stays prepared.
+  // that fails to run stays prepared. A failure is told to the connection
+  // (TSQLConnection::FalhaComando) before it is raised.
   void Executa(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
   // The next row of a query; false once the rows are over (the cursor is then closed).
   bool Proxima();
@@ -97,6 +98,7 @@ public:
 private:
   struct TDados;
   void Prepara(TTransacaoFirebird& Transacao);
+  void ExecutaNaTransacao(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
   void Liga(const std::vector<QVariant>& vValores);
 
   QString sPvComando;

@@ -4,6 +4,18 @@
 
 #include <QSqlError>
 
+namespace {
+
+// Tells the connection of the failure, then raises it.
+[[noreturn]] void Falha(TSQLConnection& con, const QString& sErro, const QString& sComando,
+                        const std::vector<QVariant>& vValores)
+{
+  con.FalhaComando(sErro, sComando, vValores);
+  throw EDatabaseError(sErro);
+}
+
+} // namespace
+
 void TComandoPreparado::SetComando(const QString& sComando)
 {
   qPv.reset();
@@ -21,7 +33,7 @@ QSqlQuery& TComandoPreparado::Executa(TSQLConnection& con, const std::vector<QVa
     if (!qPv->prepare(sPvComando)) {
       const QString sErro = TextoErroSQL(qPv->lastError());
       qPv.reset();
-      throw EDatabaseError(sErro);
+      Falha(con, sErro, sPvComando, vValores);
     }
     iPvSerie = con.SerieTransacao();
   } else {
@@ -30,6 +42,6 @@ QSqlQuery& TComandoPreparado::Executa(TSQLConnection& con, const std::vector<QVa
   for (size_t i = 0; i < vValores.size(); ++i)
     qPv->bindValue(int(i), vValores[i]);
   if (!qPv->exec())
-    throw EDatabaseError(TextoErroSQL(qPv->lastError()));
+    Falha(con, TextoErroSQL(qPv->lastError()), sPvComando, vValores);
   return *qPv;
 }

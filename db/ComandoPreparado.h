@@ -41,8 +41,9 @@ public:
 
   // Binds the values in order and executes the statement on con, preparing it first when it
   // is not prepared under the connection's current serial or no transaction is open (rows of
-  // the previous run are dropped). Raises EDatabaseError with the driver's text; a statement
-  // that failed to prepare is not kept, one that failed to run stays prepared.
+  // the previous run are dropped). Raises EDatabaseError with the driver's text, after telling
+  // the connection (TSQLConnection::AoFalharComando); a statement that failed to prepare is not
+  // kept, one that failed to run stays prepared.
   QSqlQuery& Executa(TSQLConnection& con, const std::vector<QVariant>& vValores);
 
   // Rows written by the last run of the statement.

@@ -37,7 +37,13 @@ QDateTime AjustaDataHora(const QDateTime& dtRelogio, bool DataBanco, bool FusoHo
   return dt;
 }
 
-QString MensagemErroConexao() { return QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."); }
+QString MensagemErroConexao(const QString& sMotivo)
+{
+  QString s = QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.");
+  if (!sMotivo.trimmed().isEmpty())
+    s += u'\n' + sMotivo.trimmed();
+  return s;
+}
 
 TdmConexao::TdmConexao(TAplicacao& apl, QObject* pOwner)
     : TDataModule(pOwner), credFirebird(CredenciaisFirebird()), pPvAplicacao(&apl)

@@ -29,8 +29,10 @@ struct TCredenciaisFirebird
 TCredenciaisFirebird CredenciaisFirebird(const QSettings& Configuracao);
 TCredenciaisFirebird CredenciaisFirebird();
 
-// "[Erro 2004] Não consegui conectar com o banco de dados."
-QString MensagemErroConexao();
+// "[Erro 2004] Não consegui conectar com o banco de dados.", followed on a line of its own by
+// the reason the database driver gave (when one is given), so that the user, or the log of an
+// unattended run, tells a locked or damaged database from a wrong configuration.
+QString MensagemErroConexao(const QString& sMotivo = QString());
 
 // The database clock as DataHora answers it: iHorasDif hours added when FusoHorario, and moved
 // onto the processing date (time of day kept) unless DataBanco. An invalid clock counts as day 0.

@@ -106,6 +106,8 @@ TdmConexaoServer::~TdmConexaoServer()
   }
   for (TSQLDataSet* sds : findChildren<TSQLDataSet*>(QString(), Qt::FindDirectChildrenOnly))
     sds->Close();
+  if (pPvConexao)
+    pPvConexao->AoFalharComando = nullptr;
   if (dmConexaoServer == this)
     dmConexaoServer = nullptr;
 }
@@ -125,6 +127,10 @@ void TdmConexaoServer::SetaConexao(TAplicacao& apl)
   sPvChave.clear();
   pPvAplicacao = &apl;
   pPvConexao = static_cast<TdmConexao*>(parent())->SQLConnection();
+  // Kept prepared statements that fail leave their trail as the statement API's do.
+  pPvConexao->AoFalharComando = [this](const QString& sErro, const QString& sComando) {
+    GravaLogErro(sErro, sComando, "ComandoPreparado");
+  };
   for (TSQLDataSet* sds : findChildren<TSQLDataSet*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (!sds->BeforeOpen)
       sds->BeforeOpen = [this](TSQLDataSet* ds) { sdsPadraoBeforeOpen(ds); };

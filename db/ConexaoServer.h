@@ -7,7 +7,8 @@
 // The statement API never raises for a database error: it answers false, the empty text or -1
 // and keeps the error text (GetMensagemErro). A failed ExecutaDML/ExecutaSQLString/Integer/Float
 // also writes a GER_LOG_ERRO row, on a connection of its own so that the caller's rollback
-// keeps it.
+// keeps it; so does a kept prepared statement (TComandoPreparado) that fails on the shared
+// connection (routine "ComandoPreparado", the statement followed by its values).
 
 #include "db/ConexaoServerClient.h"
 #include "db/DataModulo.h"

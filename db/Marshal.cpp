@@ -3,6 +3,8 @@
 #include "db/ClientDataSet.h"
 #include "db/JsonDataSet.h"
 
+#include "app/JsonOrdenado.h"
+
 #include <QJsonArray>
 
 namespace {
@@ -42,9 +44,13 @@ QJsonValue ValorDeVariant(const QVariant& v)
 class TEscritorJson : public TCamposJson
 {
 public:
-  TEscritorJson(TSuperRttiContext& ctx, const QString& sClasse) : ctx(ctx), bSoSelRegistro(ClasseSelRegistro(sClasse))
+  // bEmOrdem: the members are written as text in the order the fields are listed (ordem),
+  // instead of into obj.
+  TEscritorJson(TSuperRttiContext& ctx, const QString& sClasse, bool bEmOrdem = false)
+      : ctx(ctx), bSoSelRegistro(ClasseSelRegistro(sClasse)), bPvEmOrdem(bEmOrdem)
   {}
   QJsonObject obj;
+  TJsonOrdenado ordem;
 
   void Campo(const QString& sNome, QString& v) override
   {
@@ -73,12 +79,24 @@ public:
   }
   void Campo(const QString& sNome, TObjetoJson* v) override
   {
+    if (bPvEmOrdem) {
+      if (!bSoSelRegistro || CampoDeSelRegistro(sNome))
+        ordem.MembroJson(sNome, v ? ctx.ToJsonTexto(*v) : QStringLiteral("null"));
+      return;
+    }
     Poe(sNome, v ? ctx.ToJson(*v) : QJsonValue(QJsonValue::Null));
   }
   void Campo(const QString& sNome, TListaJson& v) override
   {
     if (bSoSelRegistro && !CampoDeSelRegistro(sNome))
       return;
+    if (bPvEmOrdem) {
+      QStringList lElementos;
+      for (int i = 0; i < v.Count(); ++i)
+        lElementos << ctx.ToJsonTexto(v.Item(i));
+      ordem.MembroJson(sNome, TextoArrayJson(lElementos));
+      return;
+    }
     QJsonArray a;
     for (int i = 0; i < v.Count(); ++i)
       a.append(ctx.ToJson(v.Item(i)));
@@ -88,11 +106,16 @@ public:
 private:
   void Poe(const QString& sNome, const QJsonValue& v)
   {
-    if (!bSoSelRegistro || CampoDeSelRegistro(sNome))
+    if (bSoSelRegistro && !CampoDeSelRegistro(sNome))
+      return;
+    if (bPvEmOrdem)
+      ordem.Membro(sNome, v);
+    else
       obj.insert(sNome, v);
   }
   TSuperRttiContext& ctx;
   bool bSoSelRegistro;
+  bool bPvEmOrdem;
 };
 
 class TLeitorJson : public TCamposJson
@@ -210,6 +233,22 @@ QJsonValue TSuperRttiContext::ToJson(TObjetoJson& Objeto)
   }
   vPvEmEscrita.pop_back();
   return escritor.obj;
+}
+
+QString TSuperRttiContext::ToJsonTexto(TObjetoJson& Objeto)
+{
+  if (std::find(vPvEmEscrita.begin(), vPvEmEscrita.end(), &Objeto) != vPvEmEscrita.end())
+    return QStringLiteral("null");
+  vPvEmEscrita.push_back(&Objeto);
+  TEscritorJson escritor(*this, Objeto.ClassName(), true);
+  try {
+    Objeto.CamposJson(escritor);
+  } catch (...) {
+    vPvEmEscrita.pop_back();
+    throw;
+  }
+  vPvEmEscrita.pop_back();
+  return escritor.ordem.Texto();
 }
 
 QJsonValue TSuperRttiContext::ToJson(TClientDataSet* DataSet, bool SomenteLinhaDataSet)

@@ -88,6 +88,9 @@ class TSuperRttiContext
 {
 public:
   QJsonValue ToJson(TObjetoJson& Objeto);
+  // The same object as compact JSON text whose members keep the order the fields are listed in
+  // (nested objects and lists too), as the suite's web APIs expect their records.
+  QString ToJsonTexto(TObjetoJson& Objeto);
   // A dataset value: the rows' JSON as a JSON string (only the current row with
   // SomenteLinhaDataSet), "[{}]" without fields, null for none.
   QJsonValue ToJson(TClientDataSet* DataSet, bool SomenteLinhaDataSet = false);

@@ -7,9 +7,15 @@
 // conversion runs.
 //
 // A reference is written when ":NAME" (any case) is followed by a blank or ")". A text that was
-// written before (it holds no ":" any more) gets the value behind each marker refreshed.
+// written before (it holds no ":" any more) gets the value behind each marker refreshed. The
+// text is rewritten in one pass: quoted literals and comments (the markers among them) are
+// copied as they stand, so a value already written is never searched for references or markers,
+// whatever it holds.
 
 #include <QString>
+
+#include <utility>
+#include <vector>
 
 class TSQLDataSet;
 
@@ -27,6 +33,7 @@ struct TRegraParametrosNoTexto
 
 void EscreveParametrosNoTexto(TSQLDataSet* DataSet, const TRegraParametrosNoTexto& regra);
 
-// One parameter's value written into a text prepared by the rewrite (line feeds already
-// blanks, one blank appended). False when the value is empty and nothing was written.
-bool EscreveParametroNoTexto(QString& sTexto, const QString& sNome, const QString& sValor);
+// The parameters' values (name, value) written into a text prepared by the rewrite (line feeds
+// already blanks, one blank appended); empty values are not written. False when every value is
+// empty.
+bool EscreveParametrosNoTexto(QString& sTexto, const std::vector<std::pair<QString, QString>>& lParametros);

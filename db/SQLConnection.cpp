@@ -1,5 +1,6 @@
 #include "db/SQLConnection.h"
 
+#include "app/FiltrosSql.h"
 #include "db/MonitorSQL.h"
 
 #include <QRegularExpression>
@@ -156,6 +157,28 @@ void TSQLConnection::Close()
   iPvTransacao = 0;
   iPvSerieAbertura = 0;
   NovaSerie();
+}
+
+void TSQLConnection::FalhaComando(const QString& sErro, const QString& sComando,
+                                  const std::vector<QVariant>& vValores) const
+{
+  if (!AoFalharComando)
+    return;
+  // The statement as the error trail shows it: its text, then the values bound to its markers.
+  QString sTexto = sComando;
+  if (!vValores.empty()) {
+    QStringList lValores;
+    for (const QVariant& v : vValores) {
+      if (v.isNull())
+        lValores.append(QStringLiteral("null"));
+      else if (v.typeId() == QMetaType::QString)
+        lValores.append(QuotedStr(v.toString()));
+      else
+        lValores.append(v.toString());
+    }
+    sTexto += QStringLiteral(" -- valores: ") + lValores.join(QStringLiteral(", "));
+  }
+  AoFalharComando(sErro, sTexto);
 }
 
 void TSQLConnection::NovaSerie() { iPvSerie = ++iSerieTransacoes; }

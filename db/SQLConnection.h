@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TSQLConnection : public QObject
@@ -77,6 +78,13 @@ public:
   // kept on the database's own client API under another value belong to an attachment that is
   // gone (TComandoFirebird).
   quint64 SerieAbertura() const { return iPvSerieAbertura; }
+
+  // Told of a statement that failed on this connection outside the statement API (kept prepared
+  // statements: TComandoPreparado, TComandoFirebird): the error and the statement followed by
+  // its bound values. The connection module writes its error trail with it.
+  std::function<void(const QString& sErro, const QString& sComando)> AoFalharComando;
+  // Tells AoFalharComando, when set, of a statement that failed with these bound values.
+  void FalhaComando(const QString& sErro, const QString& sComando, const std::vector<QVariant>& vValores) const;
 
   // Runs a statement without preparing it and without parameters.
   void ExecuteDirect(const QString& sComando);

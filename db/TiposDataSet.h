@@ -90,7 +90,10 @@ struct TFieldDef
   QString DisplayFormat{}; // numeric mask ("###,##0.00"); empty: the plain value
   int Precision = 0;       // significant digits of a real number, digits of a BCD; 0: the kind's own
   int DisplayWidth = 0;    // characters; 0: the size of a text field, the viewer's choice otherwise
-  QString EditMask{};      // edit mask of the platform's editing controls; empty: free text
+  QString EditMask{};      // input mask of an edit ("!90:00:\\0\\0;1;_"); empty: none
+  // The message of the field's constraint; the report exports also read it as a marker
+  // ("NAO MOSTRA": a field never offered for export).
+  QString ConstraintErrorMessage{};
 };
 using TFieldDefs = std::vector<TFieldDef>;
 

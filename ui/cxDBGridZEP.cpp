@@ -220,15 +220,26 @@ void TcxDBGridZEP::AplicaConfiguracao(const QByteArray& bBlob)
     cxEstiloGraficoLegenda->Tag = ObtemTagConfiguracao(sTexto, QStringLiteral("LEG-BKG-VALOR")).trimmed().toInt();
     AjustaPropriedadesDefault(false);
   }
-  // The view's own part; a layout written in another format (an older program's) is left
-  // alone and the view keeps its columns.
-  const QByteArray bView = iCores >= 0 ? bBlob.left(iCores) : bBlob;
-  if (pPvViewAtiva->EhLayoutProprio(bView)) {
-    // Columns of a table view that the layout leaves out stay hidden.
-    if (auto* pTabela = qobject_cast<TcxGridDBTableView*>(pPvViewAtiva))
-      pTabela->EscondeTodasColunas();
-    pPvViewAtiva->RestauraLayout(bView);
-  }
+  RestauraLayoutView(pPvViewAtiva, bBlob);
+}
+
+QByteArray TcxDBGridZEP::ParteDaView(const QByteArray& bBlob)
+{
+  const qsizetype iCores = bBlob.lastIndexOf(sMarcaConfiguracao.toLatin1());
+  return iCores >= 0 ? bBlob.left(iCores) : bBlob;
+}
+
+bool TcxDBGridZEP::RestauraLayoutView(TcxCustomGridView* pView, const QByteArray& bBlob)
+{
+  // A layout written in another format (an older program's) is left alone and the view keeps
+  // its columns.
+  const QByteArray bView = ParteDaView(bBlob);
+  if (!pView->EhLayoutProprio(bView))
+    return false;
+  // Columns of a table view that the layout leaves out stay hidden.
+  if (auto* pTabela = qobject_cast<TcxGridDBTableView*>(pView))
+    pTabela->EscondeTodasColunas();
+  return pView->RestauraLayout(bView);
 }
 
 // ---------------------------------------------------------------- layouts

@@ -117,6 +117,12 @@ public:
   QString StringConfigAuxiliar() const;
   void AfterRestoreConf(QObject* pSender);
 
+  // The view's own part of a stored layout (without the colour text that may follow it), and
+  // the restore of a view from a stored layout: False, and the view unchanged, for a layout of
+  // another kind or format.
+  static QByteArray ParteDaView(const QByteArray& bBlob);
+  static bool RestauraLayoutView(TcxCustomGridView* pView, const QByteArray& bBlob);
+
   // Whether the active view has been prepared.
   bool ViewPreparada(const TcxCustomGridView* pView) const;
 

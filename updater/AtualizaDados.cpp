@@ -6,6 +6,7 @@
 #include "db/Conexao.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
+#include "ui/RadioGroup.h"
 #include "ui/SelRegistro.h"
 #include "updater/FiltrosAtualizacao.h"
 #include "updater/ListagemLog.h"
@@ -20,8 +21,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -34,11 +38,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 const QString sMsgNenhumRegistro = QStringLiteral("Nenhum registro encontrado para os parâmetros informados!");
+const QString sMsgPeriodoInvertido = QStringLiteral("A data final não pode ser anterior à data inicial.");
 const QString sMascaraCNPJ = QStringLiteral("99.999.999/9999-99;_");
 
 template <class T>
@@ -87,13 +93,6 @@ QGroupBox* GrupoPeriodo(QWidget* pai, const char* sNome, const QString& sTitulo,
   return g;
 }
 
-QRadioButton* Opcao(QGroupBox* g, QLayout* l, const char* sNome, const QString& sTexto)
-{
-  auto* r = Nomeado(new QRadioButton(sTexto, g), sNome);
-  l->addWidget(r);
-  return r;
-}
-
 // Columns of the result grid: number, series, date, key, CNPJ, name.
 std::vector<TColunaModelo> ColunasResultado(bool bServicos)
 {
@@ -113,6 +112,20 @@ std::vector<TColunaModelo> ColunasResultado(bool bServicos)
           coluna("RAZAO_SOCIAL", QStringLiteral("Razão Social"))};
 }
 constexpr int iColunaChave = 3;
+
+// An inner window in normal state brought inside the visible part of its area.
+void CabeNaArea(QMdiSubWindow& janela)
+{
+  if (!janela.mdiArea() || janela.isMaximized() || janela.isMinimized())
+    return;
+  const QSize area = janela.mdiArea()->viewport()->size();
+  QRect r = janela.geometry();
+  r.setSize(r.size().boundedTo(area));
+  r.moveLeft(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())));
+  r.moveTop(std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
+  if (r != janela.geometry())
+    janela.setGeometry(r);
+}
 
 } // namespace
 
@@ -149,20 +162,19 @@ void TfrmAtualizaDados::CriaControles()
   // Kind of items and the form's buttons.
   auto* lTopo = new QHBoxLayout;
   lGeral->addLayout(lTopo);
-  rbtTipoItens = Nomeado(new QGroupBox(QStringLiteral(" Tipo "), pnlGeral), "rbtTipoItens");
-  auto* lTipo = new QHBoxLayout(rbtTipoItens);
-  rbtTipoItensPecas = Opcao(rbtTipoItens, lTipo, "rbtTipoItensPecas", QStringLiteral("Peças"));
-  rbtTipoItensVeiculos = Opcao(rbtTipoItens, lTipo, "rbtTipoItensVeiculos", QStringLiteral("Veículos"));
-  rbtTipoItensServicos = Opcao(rbtTipoItens, lTipo, "rbtTipoItensServicos", QStringLiteral("Serviços"));
-  rbtTipoItensPecas->setChecked(true);
+  rbtTipoItens = Nomeado(new TRadioGroup(QStringLiteral(" Tipo "), 3, pnlGeral), "rbtTipoItens");
+  rbtTipoItensPecas = rbtTipoItens->AdicionaItem(QStringLiteral("Peças"), QStringLiteral("rbtTipoItensPecas"));
+  rbtTipoItensVeiculos = rbtTipoItens->AdicionaItem(QStringLiteral("Veículos"), QStringLiteral("rbtTipoItensVeiculos"));
+  rbtTipoItensServicos = rbtTipoItens->AdicionaItem(QStringLiteral("Serviços"), QStringLiteral("rbtTipoItensServicos"));
+  rbtTipoItens->SetItemIndex(tiPecas);
   lTopo->addWidget(rbtTipoItens);
   lTopo->addStretch(1);
   btnLimpar = Nomeado(new QPushButton(QStringLiteral("&Limpar"), pnlGeral), "btnLimpar");
   btnLimpar->setToolTip(QStringLiteral("Limpa os campos"));
-  btnExecutar = Nomeado(new QPushButton(QStringLiteral("Executar"), pnlGeral), "btnExecutar");
+  btnExecutar = Nomeado(new QPushButton(QStringLiteral("&Executar"), pnlGeral), "btnExecutar");
   btnExecutar->setDefault(true);
   btnExecutar->setEnabled(false);
-  btnFechar = Nomeado(new QPushButton(QStringLiteral("Fechar"), pnlGeral), "btnFechar");
+  btnFechar = Nomeado(new QPushButton(QStringLiteral("&Fechar"), pnlGeral), "btnFechar");
   lTopo->addWidget(btnLimpar);
   lTopo->addWidget(btnExecutar);
   lTopo->addWidget(btnFechar);
@@ -226,13 +238,14 @@ void TfrmAtualizaDados::CriaControles()
   ckbRemoverBarras = marca("ckbRemoverBarras", QStringLiteral("Barras"));
   ckbRemoveponto = marca("ckbRemoveponto", QStringLiteral("Pontos"));
   ckbRemovertraco = marca("ckbRemovertraco", QStringLiteral("Hífen"));
-  rgpRetirar = Nomeado(new QGroupBox(QStringLiteral("Retirar"), gbxRemoverCaracteres), "rgpRetirar");
-  auto* lRetirar = new QHBoxLayout(rgpRetirar);
-  rgpRetirarPrefixo = Opcao(rgpRetirar, lRetirar, "rgpRetirarPrefixo", QStringLiteral("Prefixo"));
-  rgpRetirarSufixo = Opcao(rgpRetirar, lRetirar, "rgpRetirarSufixo", QStringLiteral("Sufixo"));
-  rgpRetirarNenhum = Opcao(rgpRetirar, lRetirar, "rgpRetirarNenhum", QStringLiteral("Nenhum"));
-  rgpRetirarPrefixo->setChecked(true);
-  EdtRetirar = Nomeado(new QLineEdit(rgpRetirar), "EdtRetirar");
+  auto* lRetirar = new QHBoxLayout;
+  rgpRetirar = Nomeado(new TRadioGroup(QStringLiteral("Retirar"), 3, gbxRemoverCaracteres), "rgpRetirar");
+  rgpRetirarPrefixo = rgpRetirar->AdicionaItem(QStringLiteral("Prefixo"), QStringLiteral("rgpRetirarPrefixo"));
+  rgpRetirarSufixo = rgpRetirar->AdicionaItem(QStringLiteral("Sufixo"), QStringLiteral("rgpRetirarSufixo"));
+  rgpRetirarNenhum = rgpRetirar->AdicionaItem(QStringLiteral("Nenhum"), QStringLiteral("rgpRetirarNenhum"));
+  rgpRetirar->SetItemIndex(rtPrefixo);
+  lRetirar->addWidget(rgpRetirar);
+  EdtRetirar = Nomeado(new QLineEdit(gbxRemoverCaracteres), "EdtRetirar");
   EdtRetirar->setMaxLength(3);
   connect(EdtRetirar, &QLineEdit::textEdited, EdtRetirar, [this](const QString& s) {
     if (s != s.toUpper()) {
@@ -242,7 +255,7 @@ void TfrmAtualizaDados::CriaControles()
     }
   });
   lRetirar->addWidget(EdtRetirar);
-  lRemover->addWidget(rgpRetirar);
+  lRemover->addLayout(lRetirar);
   lOpcoes->addWidget(gbxRemoverCaracteres);
 
   // Search, result and log.
@@ -261,7 +274,7 @@ void TfrmAtualizaDados::CriaControles()
   edtCNPJ->setInputMask(sMascaraCNPJ);
   grpPeriodoDatas = GrupoPeriodo(grpFiltro, "grpPeriodoDatas", QStringLiteral("Período de Emissão"), edtDataIni,
                                  "edtDataIni", edtDataFin, "edtDataFin");
-  btnBuscar = Nomeado(new QPushButton(QStringLiteral("Buscar"), grpFiltro), "btnBuscar");
+  btnBuscar = Nomeado(new QPushButton(QStringLiteral("&Buscar"), grpFiltro), "btnBuscar");
   lFiltro->addWidget(new QLabel(QStringLiteral("Número"), grpFiltro), 0, 0);
   lFiltro->addWidget(edtNumeroNota, 1, 0);
   lFiltro->addWidget(new QLabel(QStringLiteral("Série"), grpFiltro), 0, 1);
@@ -280,6 +293,9 @@ void TfrmAtualizaDados::CriaControles()
   gridResultado->SQLConnection = conPv.SQLConnection();
   gridResultado->Usuario = aplPv.Usuario();
   gridResultado->setContextMenuPolicy(Qt::CustomContextMenu);
+  // Tab leaves the grid (the arrows move between its cells); the last column takes the room left.
+  gridResultado->setTabKeyNavigation(false);
+  gridResultado->horizontalHeader()->setStretchLastSection(true);
   popResultado = Nomeado(new QMenu(this), "popResultado");
   AtualizaNota = Nomeado(popResultado->addAction(QStringLiteral("Atualiza Nota Selecionada")), "AtualizaNota");
   connect(gridResultado, &QWidget::customContextMenuRequested, this,
@@ -326,14 +342,9 @@ void TfrmAtualizaDados::CriaControles()
   connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
   connect(btnExecutar, &QPushButton::clicked, this, [this] { btnExecutarClick(); });
   connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
-  for (QRadioButton* r : {rbtTipoItensPecas, rbtTipoItensVeiculos, rbtTipoItensServicos})
-    connect(r, &QRadioButton::toggled, this, [this](bool bMarcado) {
-      if (bMarcado)
-        rbtTipoItensClick();
-    });
+  connect(rbtTipoItens, &TRadioGroup::ItemIndexChanged, this, [this] { rbtTipoItensClick(); });
   connect(chkLerDiretorio, &QCheckBox::toggled, this, [this] { chkLerDiretorioClick(); });
   connect(edtDirEntradaXML, &QLineEdit::editingFinished, this, [this] { edtDirEntradaXMLExit(); });
-  edtDirEntradaXML->installEventFilter(this);
   connect(btnSelEmpresaRevenda, &QToolButton::clicked, this, [this] { btnSelEmpresaRevendaClick(); });
   connect(bselTransacao, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
   connect(bselTransacaoServ, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
@@ -348,23 +359,30 @@ void TfrmAtualizaDados::CriaControles()
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
 }
 
-bool TfrmAtualizaDados::eventFilter(QObject* pObjeto, QEvent* pEvento)
+bool TfrmAtualizaDados::event(QEvent* pEvento)
 {
-  // A click into the directory edit checks the folder as leaving it does.
-  if (pObjeto == edtDirEntradaXML && pEvento->type() == QEvent::MouseButtonRelease)
-    edtDirEntradaXMLExit();
-  return QWidget::eventFilter(pObjeto, pEvento);
+  // Inside the main window: restored from maximized, the inner window fits the main window.
+  if (pEvento->type() == QEvent::ParentChange)
+    if (auto* janela = qobject_cast<QMdiSubWindow*>(parentWidget()))
+      connect(janela, &QMdiSubWindow::windowStateChanged, janela, [janela](Qt::WindowStates, Qt::WindowStates estado) {
+        if (estado & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+          return;
+        // After the window took back its normal geometry.
+        QMetaObject::invokeMethod(
+            janela, [janela] { CabeNaArea(*janela); }, Qt::QueuedConnection);
+      });
+  return QWidget::event(pEvento);
 }
 
 // ---- state of the form ---------------------------------------------------------------------------------
 
 TTipoItens TfrmAtualizaDados::TipoItens() const
 {
-  if (rbtTipoItensServicos->isChecked())
-    return tiServicos;
-  if (rbtTipoItensVeiculos->isChecked())
-    return tiVeiculos;
-  return tiPecas;
+  switch (rbtTipoItens->ItemIndex()) {
+  case tiVeiculos: return tiVeiculos;
+  case tiServicos: return tiServicos;
+  default: return tiPecas;
+  }
 }
 
 void TfrmAtualizaDados::FormShow()
@@ -420,10 +438,16 @@ void TfrmAtualizaDados::edtDirEntradaXMLExit()
 {
   const QString sPasta = edtDirEntradaXML->text().trimmed();
   if (!sPasta.isEmpty() && !QDir(sPasta).exists()) {
+    // Told once per text: leaving the edit again without changing it (or the dialog taking
+    // the focus) does not repeat it while the user corrects the folder; the run checks it too.
+    if (sPasta == sPvDiretorioRecusado)
+      return;
+    sPvDiretorioRecusado = sPasta;
     MensagemDlg(QStringLiteral("Informe um diretório de entrada válido."), mtError, mbOK);
     edtDirEntradaXML->setFocus();
     return;
   }
+  sPvDiretorioRecusado.clear();
   btnExecutar->setEnabled(true);
 }
 
@@ -544,6 +568,22 @@ void TfrmAtualizaDados::ErroBusca(const QString& sMensagem)
   MensagemDlg(sMensagem, mtError, mbOK);
 }
 
+bool TfrmAtualizaDados::PeriodoValido(const TDatePicker* edtInicial, const TDatePicker* edtFinal)
+{
+  if (!edtInicial->Date().isValid() || !edtFinal->Date().isValid() || edtFinal->Date() >= edtInicial->Date())
+    return true;
+  bPvSucesso = false;
+  MensagemDlg(sMsgPeriodoInvertido, mtWarning, mbOK);
+  return false;
+}
+
+void TfrmAtualizaDados::NadaEncontrado()
+{
+  bPvSucesso = false;
+  logPv.Adiciona(sMsgNenhumRegistro);
+  MensagemDlg(sMsgNenhumRegistro, mtWarning, mbOK);
+}
+
 void TfrmAtualizaDados::MostraNotas(std::unique_ptr<TClientDataSet> pNotas)
 {
   DescartaNotas();
@@ -554,6 +594,8 @@ void TfrmAtualizaDados::MostraNotas(std::unique_ptr<TClientDataSet> pNotas)
   pPvNotas = std::move(pNotas);
   pPvNotas->First();
   gridResultado->SetDataSet(pPvNotas.get());
+  // Key, CNPJ and name shown whole.
+  gridResultado->resizeColumnsToContents();
   PageControl1->setCurrentWidget(tabResultado);
   btnExecutar->setEnabled(true);
   IniciaProgresso(QString(), 100);
@@ -568,6 +610,8 @@ void TfrmAtualizaDados::DescartaNotas()
 void TfrmAtualizaDados::btnBuscarClick()
 {
   bPvSucesso = true;
+  if (!PeriodoValido(edtDataIni, edtDataFin))
+    return;
   if (TipoItens() == tiServicos) {
     BuscaNotasServico();
     return;
@@ -633,7 +677,11 @@ TOpcoesAtualizacao TfrmAtualizaDados::OpcoesDoFormulario() const
   o.Limpeza.bRemoverTraco = ckbRemovertraco->isChecked();
   o.Limpeza.bRemoverEspacos = ckbRemoverEspacos->isChecked();
   o.Limpeza.bRemovePonto = ckbRemoveponto->isChecked();
-  o.Limpeza.Retirar = rgpRetirarSufixo->isChecked() ? rtSufixo : rgpRetirarNenhum->isChecked() ? rtNenhum : rtPrefixo;
+  switch (rgpRetirar->ItemIndex()) {
+  case rtSufixo: o.Limpeza.Retirar = rtSufixo; break;
+  case rtNenhum: o.Limpeza.Retirar = rtNenhum; break;
+  default: o.Limpeza.Retirar = rtPrefixo; break;
+  }
   o.Limpeza.sRetirar = EdtRetirar->text().toUpper().left(3);
   return o;
 }
@@ -657,6 +705,7 @@ void TfrmAtualizaDados::btnExecutarClick()
     return;
   }
   logPv.Limpa();
+  bPvSucesso = true;
   AssumeEmpresaRevenda();
   execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
 
@@ -666,19 +715,30 @@ void TfrmAtualizaDados::btnExecutarClick()
       MensagemDlg(QStringLiteral("Diretório não encontrado"), mtError, mbOK);
       return;
     }
-  } else if (pPvNotas && pPvNotas->RecordCount() > 0) {
+  } else {
+    // Nothing found yet (a scheduled run presses "Executar" right away): search with the
+    // filters first, as the user would. A search that finds nothing says so.
+    if (!pPvNotas || pPvNotas->RecordCount() == 0) {
+      btnBuscarClick();
+      if (!pPvNotas) {
+        if (bPvSucesso)
+          logPv.Adiciona(sMsgNenhumRegistro);
+        bPvSucesso = false;
+        return;
+      }
+    }
     // From the selected row to the last one, in the order the grid shows them.
     const TModeloDataSet* modelo = gridResultado->Modelo();
     QList<int> lLinhas;
     for (int iLinha = std::max(modelo->LinhaAtual(), 0); iLinha < modelo->rowCount(); ++iLinha)
       lLinhas.append(modelo->Registro(iLinha) - 1);
     execucaoPv.ExecutaNotas(*pPvNotas, lLinhas);
-  } else {
-    IniciaProgresso(sProgressoConcluido, 100);
   }
   btnExecutar->setEnabled(false);
   ConcluiExecucao();
-  if (bPvSucesso)
+  if (bPvSucesso && execucaoPv.Processadas() == 0)
+    NadaEncontrado(); // a folder without documents
+  else if (bPvSucesso)
     MensagemDlg(sMsgProcessoConcluido, mtInformation, mbOK);
   if (!chkLerDiretorio->isChecked())
     DescartaNotas();
@@ -708,6 +768,7 @@ void TfrmAtualizaDados::AtualizaNotaClick()
 void TfrmAtualizaDados::ExecutaServicos()
 {
   logPv.Limpa();
+  bPvSucesso = true;
   TFiltroServicos f;
   f.Empresa = aplPv.Empresa();
   if (pPvNotas && pPvNotas->RecordCount() > 0)
@@ -718,6 +779,8 @@ void TfrmAtualizaDados::ExecutaServicos()
       MensagemDlg(QStringLiteral("Datas devem ser preenchidas"), mtError, mbOK);
       return;
     }
+    if (!PeriodoValido(edtDataIniServ, edtDataFimServ))
+      return;
     const std::optional<QList<int>> lRevendas = ListaRevendas(edtRevendas->text());
     if (!lRevendas) {
       ErroBusca(QStringLiteral("Revendas inválidas: ") + edtRevendas->text());
@@ -733,8 +796,11 @@ void TfrmAtualizaDados::ExecutaServicos()
     ErroBusca(sErro);
     return;
   }
-  // A successful services run ends without a message; an invoice that failed is reported.
+  // A successful services run ends without a message; an invoice that failed is reported,
+  // and so is a selection without invoices.
   ConcluiExecucao();
+  if (bPvSucesso && execucaoPv.Processadas() == 0)
+    NadaEncontrado();
 }
 
 void TfrmAtualizaDados::btnLimparClick()

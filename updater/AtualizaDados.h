@@ -37,6 +37,7 @@ class TAplicacao;
 class TClientDataSet;
 class TDBGridZEP;
 class TDatePicker;
+class TRadioGroup;
 class TSelRegistro;
 class TfrmFindRegistro;
 class TfrmImpErros;
@@ -58,7 +59,9 @@ public:
   QPushButton* btnFechar;
   QPushButton* btnExecutar;
   QPushButton* btnLimpar;
-  QGroupBox* rbtTipoItens;
+  // Kind of items: item 0 "Peças", 1 "Veículos", 2 "Serviços" (the buttons keep names of
+  // their own, which older stored schedules name).
+  TRadioGroup* rbtTipoItens;
   QRadioButton* rbtTipoItensPecas;
   QRadioButton* rbtTipoItensVeiculos;
   QRadioButton* rbtTipoItensServicos;
@@ -95,7 +98,8 @@ public:
   QCheckBox* ckbRemoverBarras;
   QCheckBox* ckbRemoveponto;
   QCheckBox* ckbRemovertraco;
-  QGroupBox* rgpRetirar;
+  // Cut of the code: item 0 "Prefixo", 1 "Sufixo", 2 "Nenhum".
+  TRadioGroup* rgpRetirar;
   QRadioButton* rgpRetirarPrefixo;
   QRadioButton* rgpRetirarSufixo;
   QRadioButton* rgpRetirarNenhum;
@@ -160,7 +164,7 @@ public:
   std::function<void(TfrmImpErros&)> AntesDeImprimir;
 
 protected:
-  bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+  bool event(QEvent* pEvento) override;
 
 private:
   // A record picker whose chosen keys go into an edit (pre-selected with its text).
@@ -189,6 +193,10 @@ private:
   void ExecutaServicos();
   void BuscaNotasServico();
   void ErroBusca(const QString& sMensagem);
+  // False, with a message, when both dates are filled and the final one comes first.
+  bool PeriodoValido(const TDatePicker* edtInicial, const TDatePicker* edtFinal);
+  // A run that found nothing to update: a line in the log, the message, and no success.
+  void NadaEncontrado();
 
   TAplicacao& aplPv;
   TdmConexao& conPv;
@@ -196,6 +204,8 @@ private:
   TExecucaoAtualizacao execucaoPv;
   std::unique_ptr<TClientDataSet> pPvNotas;
   bool bPvSucesso = true;
+  // The missing folder the user was last told of (told once until the text changes).
+  QString sPvDiretorioRecusado;
 };
 
 // Object name of the working form (the scheduled runs name it so).

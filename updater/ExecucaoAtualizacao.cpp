@@ -1,8 +1,11 @@
 #include "updater/ExecucaoAtualizacao.h"
 
 #include "db/ClientDataSet.h"
+#include "fiscal/model/NFeSerializer.h"
+#include "fiscal/model/NotaFiscalEletronica.h"
 
 #include <QDir>
+#include <QFile>
 
 TExecucaoAtualizacao::TExecucaoAtualizacao(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes,
                                            TLogExecucao& log)
@@ -13,6 +16,45 @@ void TExecucaoAtualizacao::Progresso(const QString& sTexto, int iMaximo, int iPo
 {
   if (AoProgresso)
     AoProgresso(sTexto, iMaximo, iPosicao);
+}
+
+QString TExecucaoAtualizacao::LinhaDocumentoIlegivel(const QString& sOrigem, const QString& sErro)
+{
+  return sPrefixoNotaNaoEncontrada + sOrigem + QStringLiteral(" NOK. ") +
+         (sErro.trimmed().isEmpty() ? QString::fromLatin1(sErroMontarNota) : sErro.trimmed());
+}
+
+QString TExecucaoAtualizacao::RegistroArmazenado(const QVariant& vSequencia, const QString& sChave)
+{
+  QString s = QStringLiteral("FAT_XMLNFE_RECEBIDO SEQUENCIA ") + vSequencia.toString();
+  if (!sChave.trimmed().isEmpty())
+    s += QStringLiteral(" (chave ") + sChave.trimmed() + u')';
+  return s;
+}
+
+bool TExecucaoAtualizacao::ProcessaDocumento(const QString& sXML, const QString& sOrigem)
+{
+  TNotaFiscalEletronica nota;
+  QString sErro;
+  // The reader answers true when it failed.
+  if (XMLParaNota(sXML, nota, sErro)) {
+    logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, sErro));
+    return false;
+  }
+  return atualizaPv.AtualizaNota(nota);
+}
+
+bool TExecucaoAtualizacao::ProcessaArquivo(const QString& sArquivo)
+{
+  QFile arq(sArquivo);
+  QByteArray baTexto;
+  if (arq.open(QIODevice::ReadOnly))
+    baTexto = arq.readAll();
+  if (!arq.isOpen() || arq.error() != QFileDevice::NoError) {
+    logPv.Adiciona(LinhaDocumentoIlegivel(sArquivo, QStringLiteral("Não foi possível ler o arquivo.")));
+    return false;
+  }
+  return ProcessaDocumento(TAtualizaNota::TextoArquivoXML(baTexto), sArquivo);
 }
 
 QStringList TExecucaoAtualizacao::ArquivosXML(const QString& sPasta)
@@ -27,14 +69,16 @@ QStringList TExecucaoAtualizacao::ArquivosXML(const QString& sPasta)
 bool TExecucaoAtualizacao::ExecutaDiretorio(const QString& sPasta)
 {
   sPvErro.clear();
+  iPvProcessadas = 0;
   if (!sPasta.trimmed().isEmpty() && !QDir(sPasta).exists())
     return false;
   const QStringList lArquivos = ArquivosXML(sPasta);
   Progresso(sProgressoAtualizando, int(lArquivos.size()), 0);
   int iPosicao = 0;
   for (const QString& sArquivo : lArquivos) {
-    if (!atualizaPv.ProcessaXML(sArquivo, true))
+    if (!ProcessaArquivo(sArquivo))
       sPvErro = sMsgProblemasAtualizacao;
+    ++iPvProcessadas;
     Progresso(sProgressoAtualizando, int(lArquivos.size()), ++iPosicao);
   }
   atualizaPv.ConcluiExecucao();
@@ -53,17 +97,23 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, int iPrimeira, int 
 void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& lLinhas)
 {
   sPvErro.clear();
+  iPvProcessadas = 0;
   const int iTotal = cds.RecordCount();
   Progresso(sProgressoAtualizando, iTotal, 0);
   const TField* fXML = cds.FindField(QStringLiteral("XML_NOTA"));
   const int iCampo = fXML ? fXML->Index() : -1;
+  const TField* fSequencia = cds.FindField(QStringLiteral("SEQUENCIA"));
+  const TField* fChave = cds.FindField(QStringLiteral("CHAVE_NFE"));
   int iPosicao = 0;
   for (const int i : lLinhas) {
     if (i < 0 || i >= iTotal)
       continue;
     const QString sXML = iCampo >= 0 ? cds.Valor(i, iCampo).toString() : QString();
-    if (!atualizaPv.ProcessaXML(sXML, false))
+    const QString sOrigem = RegistroArmazenado(fSequencia ? cds.Valor(i, fSequencia->Index()) : QVariant(i + 1),
+                                               fChave ? cds.Valor(i, fChave->Index()).toString() : QString());
+    if (!ProcessaDocumento(sXML, sOrigem))
       sPvErro = sMsgProblemasAtualizacao;
+    ++iPvProcessadas;
     Progresso(sProgressoAtualizando, iTotal, ++iPosicao);
   }
   atualizaPv.ConcluiExecucao();
@@ -73,6 +123,7 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& l
 bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QString* psErro)
 {
   sPvErro.clear();
+  iPvProcessadas = 0;
   QList<TNotaServico> lNotas;
   if (!servicosPv.SelecionaNotasServico(Filtro, lNotas, psErro)) {
     sPvErro = sMsgProblemasAtualizacao;
@@ -83,6 +134,7 @@ bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QStrin
   for (const TNotaServico& nota : lNotas) {
     if (!servicosPv.AtualizaNotaServico(nota))
       sPvErro = sMsgProblemasAtualizacao;
+    ++iPvProcessadas;
     Progresso(sProgressoAtualizando, int(lNotas.size()), ++iPosicao);
   }
   servicosPv.ConcluiExecucao();

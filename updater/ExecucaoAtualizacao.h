@@ -3,6 +3,9 @@
 // the stored documents found by the search, or of a services selection, one after the other,
 // with the progress told to whoever shows it. The form drives it and shows the closing
 // messages; the unattended run drives it the same way.
+//
+// A document that cannot be read (or read as an NF-e) gets a failed line that names where it
+// came from, the file or the stored row, and the reader's error; no invoice is touched.
 
 #include "updater/AtualizaNota.h"
 #include "updater/ServicosNota.h"
@@ -31,6 +34,8 @@ public:
   // The error summary of the last run: empty, or "Problemas na atualização das notas. ...".
   const QString& ErroResumo() const { return sPvErro; }
   bool Sucesso() const { return sPvErro.isEmpty(); }
+  // Documents (files or stored rows) or services invoices the last run went through.
+  int Processadas() const { return iPvProcessadas; }
 
   // The *.xml files of the folder (any case of the extension), by name; an empty folder text
   // names the root folder.
@@ -48,12 +53,23 @@ public:
   // selection cannot be read (nothing is updated then).
   bool ExecutaServicos(const TFiltroServicos& Filtro, QString* psErro = nullptr);
 
+  // The line of a document that could not be read: sOrigem (file path, or the stored row as
+  // RegistroArmazenado names it) and the reason.
+  static QString LinhaDocumentoIlegivel(const QString& sOrigem, const QString& sErro);
+  // "FAT_XMLNFE_RECEBIDO SEQUENCIA n" (with the key the row was stored under, when it has one).
+  static QString RegistroArmazenado(const QVariant& vSequencia, const QString& sChave);
+
 private:
   void Progresso(const QString& sTexto, int iMaximo, int iPosicao);
+  // Reads the document (sXML) and updates its invoice; an unreadable one is logged as coming
+  // from sOrigem.
+  bool ProcessaDocumento(const QString& sXML, const QString& sOrigem);
+  bool ProcessaArquivo(const QString& sArquivo);
   void Conclui() { Progresso(sProgressoConcluido, 100, 100); }
 
   TLogExecucao& logPv;
   TAtualizaNota atualizaPv;
   TServicosNota servicosPv;
   QString sPvErro;
+  int iPvProcessadas = 0;
 };

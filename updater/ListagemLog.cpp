@@ -1,7 +1,9 @@
 #include "updater/ListagemLog.h"
 
 #include "app/Aplicacao.h"
+#include "app/Dialogos.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QToolBar>
 #include <QXmlStreamWriter>
 
 TfrmImpErros::TfrmImpErros(TAplicacao& apl, QObject* pOwner)
@@ -18,12 +21,33 @@ TfrmImpErros::TfrmImpErros(TAplicacao& apl, QObject* pOwner)
 {
   ExibePreview = [](TfrmImpErros& frm) {
     QPrinter impressora(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&impressora);
-    preview.setWindowTitle(frm.labTitulo1);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&frm](QPrinter* p) { frm.Imprime(*p); });
-    preview.exec();
+    frm.CriaPreview(impressora)->exec();
   };
+}
+
+std::unique_ptr<QPrintPreviewDialog> TfrmImpErros::CriaPreview(QPrinter& Impressora)
+{
+  auto preview = std::make_unique<QPrintPreviewDialog>(&Impressora);
+  preview->setWindowTitle(labTitulo1);
+  connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(), [this](QPrinter* p) { Imprime(*p); });
+  // Saved straight to a PDF document, as the suite's report previews do.
+  if (auto* barra = preview->findChild<QToolBar*>()) {
+    QAction* salvar = barra->addAction(QStringLiteral("Salvar PDF"));
+    salvar->setObjectName(QString::fromLatin1(AcaoSalvarPDF));
+    salvar->setToolTip(QStringLiteral("Salvar a listagem como documento PDF"));
+    connect(salvar, &QAction::triggered, preview.get(), [this] {
+      TPedidoArquivo pedido;
+      pedido.Modo = TPedidoArquivo::Salvar;
+      pedido.sTitulo = QStringLiteral("Salvar PDF");
+      pedido.sFiltro = QStringLiteral("Documento PDF|*.pdf");
+      pedido.sExtensaoPadrao = QStringLiteral("pdf");
+      pedido.sArquivo = QStringLiteral("AtualizaDadosXMLEntradaNota.pdf");
+      QString sArquivo;
+      if (ServicoDialogo().EscolheArquivo(pedido, sArquivo) && !GeraPDF(sArquivo))
+        MensagemDlg(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(sArquivo), mtError, mbOK);
+    });
+  }
+  return preview;
 }
 
 void TfrmImpErros::CriaArqErros()
@@ -68,7 +92,7 @@ QString TfrmImpErros::labEmpresa() const { return aplPv.NomeEmpresa(); }
 QString TfrmImpErros::labRevenda() const { return aplPv.RazaoSocial(); }
 QString TfrmImpErros::labUsuario() const { return aplPv.NomeUsuario(); }
 
-void TfrmImpErros::Imprime(QPrinter& Impressora)
+bool TfrmImpErros::Imprime(QPrinter& Impressora)
 {
   if (Orientacao == u"L")
     Impressora.setPageOrientation(QPageLayout::Landscape);
@@ -76,7 +100,7 @@ void TfrmImpErros::Imprime(QPrinter& Impressora)
 
   QPainter p;
   if (!p.begin(&Impressora))
-    return;
+    return false;
   const QRect rPagina = Impressora.pageLayout().paintRectPixels(Impressora.resolution());
   const QRect r(0, 0, rPagina.width(), rPagina.height());
 
@@ -124,7 +148,8 @@ void TfrmImpErros::Imprime(QPrinter& Impressora)
     y += iLinhaTitulo;
     Texto(fonte, iLinha, Qt::AlignLeft, labNumeroDN());
     y += iLinha;
-    Texto(negrito, iLinha, Qt::AlignHCenter, labCabecalho);
+    // The column header in the lines' own font and place: each title over its column.
+    Texto(fonte, iLinha, Qt::AlignLeft, labCabecalho.left(iLarguraLinha));
     y += iLinha + iLinha / 4;
     p.drawLine(0, y, r.width(), y);
     y += iLinha / 4;
@@ -142,7 +167,7 @@ void TfrmImpErros::Imprime(QPrinter& Impressora)
     p.drawLine(0, yRodape - iLinha / 4, r.width(), yRodape - iLinha / 4);
     p.drawText(QRect(0, yRodape, r.width(), iLinha), Qt::AlignRight | Qt::AlignVCenter, labUsuario());
   }
-  p.end();
+  return p.end();
 }
 
 bool TfrmImpErros::GeraPDF(const QString& sArquivo)
@@ -152,8 +177,7 @@ bool TfrmImpErros::GeraPDF(const QString& sArquivo)
   impressora.setOutputFileName(sArquivo);
   impressora.setPageSize(QPageSize(QPageSize::A4));
   impressora.setDocName(labTitulo1);
-  Imprime(impressora);
-  return QFile::exists(sArquivo);
+  return Imprime(impressora);
 }
 
 void TfrmImpErros::Executa()

@@ -1,16 +1,19 @@
 #pragma once
 // TfrmImpErros: the printed listing of a run log, "LOG DE EXECUÇÃO" / "ATUALIZAÇÃO DAS NOTAS DE
 // ENTRADA", on landscape pages in a fixed-width font: company and dealership, titles, issue date
-// and page number on every page, the column header of the log, one printed line per log line
-// (cut at 132 characters) and the user's name at the foot. Never shown itself: its preview
-// prints it or exports it to PDF. The printed rows are kept in a data file beside the program
+// and page number on every page, the column header of the log (in the lines' own font and
+// place, so that it stands over their columns), one printed line per log line (cut at 132
+// characters) and the user's name at the foot. Never shown itself: its preview prints it or
+// saves it as a PDF document. The printed rows are kept in a data file beside the program
 // ("TMP" + user code + ".XML") until the next listing replaces it.
 
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class QPrintPreviewDialog;
 class QPrinter;
 class TAplicacao;
 
@@ -44,11 +47,16 @@ public:
   QString labNumeroDN() const { return QStringLiteral("Número DN: ") + NumeroDN; }
   QString labUsuario() const;
 
-  // Lays the listing out on the printer's pages (landscape when Orientacao is "L").
-  void Imprime(QPrinter& Impressora);
+  // Lays the listing out on the printer's pages (landscape when Orientacao is "L"); false when
+  // the printer (or the PDF file) cannot be written.
+  bool Imprime(QPrinter& Impressora);
   // Writes the listing to a PDF file; false when the file cannot be written.
   bool GeraPDF(const QString& sArquivo);
-  // The modal preview (print, or export to PDF); replaced by tests.
+  // The preview of the listing on the printer, with its "Salvar PDF" action (AcaoSalvarPDF),
+  // which asks for a file name and writes the listing there.
+  std::unique_ptr<QPrintPreviewDialog> CriaPreview(QPrinter& Impressora);
+  static constexpr const char* AcaoSalvarPDF = "acSalvarPDF";
+  // The modal preview (print, or save as PDF); replaced by tests.
   std::function<void(TfrmImpErros&)> ExibePreview;
   // Fills the data file and shows the preview.
   void Executa();

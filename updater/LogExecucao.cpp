@@ -2,11 +2,30 @@
 
 #include "ui/CodificacaoAnsi.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+namespace {
+
+QByteArray LinhaArquivo(const QString& sLinha) { return CodificaWindows1252(sLinha + QStringLiteral("\r\n")); }
+
+} // namespace
+
+QString ArquivoLogAgendado(const QString& sPasta)
+{
+  return QDir(QFileInfo(sPasta).isDir() ? sPasta : QDir::currentPath()).filePath(sArquivoLogPadrao);
+}
+
+TLogExecucao::TLogExecucao() = default;
+TLogExecucao::~TLogExecucao() = default;
 
 void TLogExecucao::Limpa()
 {
   lPvLinhas.clear();
+  if (pPvArquivo)
+    pPvArquivo->resize(0);
   if (AoLimpar)
     AoLimpar();
 }
@@ -14,18 +33,41 @@ void TLogExecucao::Limpa()
 void TLogExecucao::Adiciona(const QString& sLinha)
 {
   lPvLinhas.append(sLinha);
+  if (pPvArquivo)
+    EscreveArquivo(LinhaArquivo(sLinha));
   if (AoAdicionar)
     AoAdicionar(sLinha);
 }
 
+void TLogExecucao::EscreveArquivo(const QByteArray& baTexto)
+{
+  // Handed to the system at once: the line is there even when the process is killed next.
+  pPvArquivo->write(baTexto);
+  pPvArquivo->flush();
+}
+
+bool TLogExecucao::DefineArquivo(const QString& sArquivo, QString* psErro)
+{
+  pPvArquivo.reset();
+  if (sArquivo.isEmpty())
+    return true;
+  auto arq = std::make_unique<QFile>(sArquivo);
+  if (!arq->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (psErro)
+      *psErro = QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, arq->errorString());
+    return false;
+  }
+  pPvArquivo = std::move(arq);
+  EscreveArquivo(TextoArquivo());
+  return true;
+}
+
 QByteArray TLogExecucao::TextoArquivo() const
 {
-  QString s;
-  for (const QString& sLinha : lPvLinhas) {
-    s += sLinha;
-    s += QStringLiteral("\r\n");
-  }
-  return CodificaWindows1252(s);
+  QByteArray ba;
+  for (const QString& sLinha : lPvLinhas)
+    ba += LinhaArquivo(sLinha);
+  return ba;
 }
 
 bool TLogExecucao::Salva(const QString& sArquivo, QString* psErro) const

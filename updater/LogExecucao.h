@@ -2,11 +2,16 @@
 // The run log of the working form: one outcome per line, in order, under a header that names
 // the columns of the kind of run. The form shows it in its memo; the user saves it as a text
 // file in the workstation's ANSI code page (Windows-1252) with CR LF line ends, or prints it.
+// A scheduled run also names a file that receives each line as it is made (written through to
+// the system at once), so that a run that is killed leaves the lines it got to.
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class QFile;
 
 // Kinds of items of a run (the form's "Tipo" choice).
 enum TTipoItens { tiPecas = 0, tiVeiculos = 1, tiServicos = 2 };
@@ -19,10 +24,18 @@ inline QString CabecalhoLog(TTipoItens Tipo) { return Tipo == tiServicos ? sCabe
 
 // The file name the save dialog proposes.
 inline const QString sArquivoLogPadrao = QStringLiteral("AtualizaDadosXMLEntradaNota.log");
+// The run log of a scheduled run: that name in the schedule's folder, or in the current folder
+// when the schedule's folder does not exist.
+QString ArquivoLogAgendado(const QString& sPasta);
 
 class TLogExecucao
 {
 public:
+  TLogExecucao();
+  ~TLogExecucao();
+  TLogExecucao(const TLogExecucao&) = delete;
+  TLogExecucao& operator=(const TLogExecucao&) = delete;
+
   void Limpa();
   void Adiciona(const QString& sLinha);
   const QStringList& Linhas() const { return lPvLinhas; }
@@ -39,6 +52,14 @@ public:
   // Writes the file (replacing it); false with the reason in psErro when it cannot be written.
   bool Salva(const QString& sArquivo, QString* psErro = nullptr) const;
 
+  // From now on every line is appended to this file as it is added, and emptying the log
+  // empties the file; it starts with the lines the log holds. False, with the reason in psErro,
+  // when the file cannot be written (the log goes on without it). An empty name stops it.
+  bool DefineArquivo(const QString& sArquivo, QString* psErro = nullptr);
+
 private:
+  void EscreveArquivo(const QByteArray& baTexto);
+
   QStringList lPvLinhas;
+  std::unique_ptr<QFile> pPvArquivo;
 };

@@ -1,6 +1,8 @@
 #include "updater/Login.h"
 
+#include "updater/AzureFederatedAuth.h"
 #include "updater/LinhaComando.h"
+#include "updater/MntSenha.h"
 
 #include "app/Aplicacao.h"
 #include "app/FiltrosSql.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TfrmLogin* frmLogin = nullptr;
@@ -227,11 +230,52 @@ bool TfrmLogin::LogaUsuario(const QString& UsuarioLoginAutomatico, const QString
   }
 
   if (apl.UtilizaAutenticacaoFederada())
-    MensagemDlg(QStringLiteral("A autenticação federada (conta Microsoft) ainda não está disponível nesta versão.\r\n"
-                               "Entre com usuário e senha."),
-                mtWarning, mbOK);
+    return LogaFederado();
 
-  pnlDadosUsuario->setVisible(true);
+  return exec() == QDialog::Accepted && ModalResult == mrOk;
+}
+
+bool TfrmLogin::LogaFederado()
+{
+  TAplicacao& apl = *pPvAplicacao;
+  try {
+    TAzureFederatedAuth Autenticacao(apl.Application_id(), apl.Url_Callback_Desktop(), apl.scopo(), apl.Tenand_id(),
+                                     apl.URLLoginFederado().isEmpty() ? QString::fromLatin1(HostLoginFederadoPadrao)
+                                                                      : apl.URLLoginFederado(),
+                                     apl.EmissorLoginFederado());
+    Autenticacao.sNavegador = apl.NavegadorPadrao();
+    if (AbreNavegadorFederado)
+      Autenticacao.AbreNavegador = AbreNavegadorFederado;
+    Autenticacao.TempoLimiteEspera = iTempoLimiteFederado;
+    Autenticacao.RequestUserLogin();
+    const QString sCodigo = Autenticacao.WaitForAuthorizationCode();
+    if (sCodigo.isEmpty())
+      return false;
+    Autenticacao.decodeJWTpart(Autenticacao.GetAccessToken(sCodigo));
+    const QString sEmail = Autenticacao.Usuario().Login;
+    if (sEmail.isEmpty() || !apl.BuscaUsuarioAutenticacaoFederada(sEmail)) {
+      Recusa(sEmail.isEmpty()
+                 ? QStringLiteral("A conta Microsoft autenticada não informou o login do usuário.")
+                 : QStringLiteral("Nenhum usuário do sistema está cadastrado com o e-mail %1.").arg(sEmail),
+             mtWarning);
+      return false;
+    }
+  } catch (const EAutenticacaoFederada& e) {
+    Recusa(e.Mensagem, mtError);
+    return false;
+  } catch (const std::exception& e) {
+    Recusa(QString::fromUtf8(e.what()), mtError);
+    return false;
+  }
+  // The user confirms the date; the user fields stay hidden.
+  edtUsuario->setText(apl.UsuarioAutenticacaoFederada().Login);
+  edtSenha->setText(apl.UsuarioAutenticacaoFederada().Passwd);
+  pnlDadosUsuario->setVisible(false);
+  // Back from the browser: the sign-in window comes to the front once shown.
+  QTimer::singleShot(0, this, [this] {
+    raise();
+    activateWindow();
+  });
   return exec() == QDialog::Accepted && ModalResult == mrOk;
 }
 
@@ -430,12 +474,8 @@ bool TfrmLogin::ExecutaSucesso(const QVariantMap& lUsuario)
     return false;
   }
 
-  // 8.4 and 8.5 Password change: the window is not part of this version.
-  const auto trocaSenha = [] {
-    MensagemDlg(QStringLiteral("A troca de senha ainda não está disponível nesta versão.\r\n"
-                               "Troque a senha em outro programa do sistema e entre novamente."),
-                mtWarning, mbOK);
-  };
+  // 8.4 and 8.5 Password change; the sign-in then waits for a new attempt.
+  const auto trocaSenha = [this] { TfrmMntSenha::Executa(*pPvAplicacao, *pPvConexao, *pPvGeral, this); };
   if (apl.ProcessoLoginAutomatico().isEmpty() && apl.VerificaTrocaSenha()) {
     if (apl.UsuarioTrocaSenha()) {
       trocaSenha();

@@ -2,13 +2,16 @@
 // TfrmLogin: the sign-in. It identifies the user against GER_USUARIO, applies the
 // single-session, password-change and dealership rules, fills the application object with the
 // user's data, registers the user session and checks the program version. LogaUsuario runs it
-// automatically (user and password switches, or two plain command-line parameters) or as a
+// automatically (user and password switches, or two plain command-line parameters), through the
+// federated sign-in (the identity platform names the user, who then confirms the date) or as a
 // modal dialog. Refusals of a sign-in by the user and password switches go to the automatic
 // sign-in log "logorvane.txt" in the current folder instead of a dialog (those of two plain
 // parameters are shown); the password itself is never written anywhere.
 
 #include <QDialog>
 #include <QStringList>
+
+#include <functional>
 
 class QDateEdit;
 class QFrame;
@@ -19,6 +22,8 @@ class TAplicacao;
 class TdmConexao;
 class TdmGeral;
 class TdmFuncoesGerais;
+class QUrl;
+struct TInicioNavegador;
 
 class TfrmLogin : public QDialog
 {
@@ -76,6 +81,10 @@ public:
   bool bPbTokenValido = false;
   // mrOk once the checks passed.
   int ModalResult = 0;
+  // Federated sign-in: the opener of the authorization page (empty: the workstation's browser)
+  // and the time limit of the wait for the browser's return, in ms.
+  std::function<bool(const QUrl&, TInicioNavegador&)> AbreNavegadorFederado;
+  int iTempoLimiteFederado = 300000;
 
 protected:
   void showEvent(QShowEvent* pEvento) override;
@@ -89,6 +98,8 @@ private:
   void RecusaCredenciais(const QString& sMensagemToken);
   // The dialog closes without success.
   void FechaSemSucesso();
+  // The sign-in through the identity platform: the user confirms the date once identified.
+  bool LogaFederado();
   bool ExecutaSucesso(const QVariantMap& lUsuario);
   QVariantMap LeUsuario();
 
@@ -106,5 +117,7 @@ extern TfrmLogin* frmLogin;
 // The program's version shown by the sign-in and handed to the version check.
 inline constexpr const char* VersaoPrograma = "V 5.19";
 inline constexpr const char* DataCompilacaoPrograma = "28/03/2026 - 04:14";
+// The identity platform's login address when the workstation's configuration names none.
+inline constexpr const char* HostLoginFederadoPadrao = "https://login.microsoftonline.com";
 // Workstation address of an unattended run.
 inline constexpr const char* EnderecoDesassistido = "999.999.999.999";

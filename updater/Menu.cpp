@@ -4,6 +4,7 @@
 #include "updater/LinhaComando.h"
 #include "updater/Login.h"
 #include "updater/MenuDesassistido.h"
+#include "updater/MntSenha.h"
 
 #include "app/Aplicacao.h"
 #include "app/Datas.h"
@@ -18,6 +19,8 @@
 #include "modules/funcoes/soap/BindingsSoap.h"
 #include "modules/geral/Geral.h"
 #include "modules/geralbd/GeralBD.h"
+#include "modules/geral/correio/Correio.h"
+#include "modules/relatorios/RelatoriosOrvane.h"
 #include "ui/CodificacaoAnsi.h"
 #include "ui/VariaveisComponentes.h"
 
@@ -46,14 +49,8 @@ namespace {
 
 // The updater program beside the executable.
 const QString sNomeAtualizador = QStringLiteral("ZEPUpd");
-// The run log of the working form and the name it is saved under.
+// The run log of the working form.
 const QString sNomeLogExecucao = QStringLiteral("mmoLog");
-const QString sArquivoLogExecucao = QStringLiteral("AtualizaDadosXMLEntradaNota.log");
-
-void MensagemNaoDisponivel(int iNumero)
-{
-  MensagemDlg(QStringLiteral("Função não disponível nesta versão. Opção: %1").arg(iNumero), mtInformation, mbOK);
-}
 
 } // namespace
 
@@ -122,6 +119,7 @@ TfrmMenu::~TfrmMenu()
     frmLogin = nullptr;
   pPvAgenda.reset();
   pPvGeralBD.reset();
+  pPvRelatorios.reset();
   pPvFuncoes.reset();
   pPvGeral.reset();
   if (dmConexao == pPvConexao.get())
@@ -188,6 +186,8 @@ bool TfrmMenu::FormCreate()
   if (bPvFinalizar)
     return Encerra(csVersaoBiblioteca);
   pPvLogin->DefineFuncoesGerais(pPvFuncoes.get());
+  // The report module pair (CriaDMRelatoriosOrvane).
+  pPvRelatorios = std::make_unique<TdmRelatoriosOrvane>(apl, *pPvConexao);
   // Menu changes made through the general module go to the change log.
   pPvGeral->GravaLogAlteracao = std::bind_front(&TdmFuncoesGerais::GravaLogAlteracao, pPvFuncoes.get());
   // A master company's dealership settings are copied to its destination companies.
@@ -349,9 +349,9 @@ void TfrmMenu::mniItemFixoClick(int iTag)
   switch (iTag) {
   case 11000: TrocaAmbiente(); break;
   case 12000: EfetuaLogin(QString(), QString(), QString(), QString()); break;
-  case 14000:
-  case 16000:
-  case 999000: MensagemNaoDisponivel(iTag); break;
+  case 14000: TfrmMntSenha::Executa(*pPvAplicacao, *pPvConexao, *pPvGeral, this); break;
+  case 16000: AbreCorreio(*mdiArea, *pPvAplicacao, *pPvGeral); break;
+  case 999000: ExibeSobre(); break;
   case 19000: close(); break;
   case 42900: Abretelaprograma1Click(); break;
   case 982000: mdiArea->cascadeSubWindows(); break;
@@ -360,8 +360,6 @@ void TfrmMenu::mniItemFixoClick(int iTag)
   default: MensagemDlg(QStringLiteral("Função Inválida. Opção: %1").arg(iTag), mtCustom, mbOK);
   }
 }
-
-void TfrmMenu::TrocaAmbiente() { MensagemNaoDisponivel(11000); }
 
 void TfrmMenu::FechaJanelasFilhas()
 {
@@ -474,9 +472,14 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
                           .arg(iMenu)
                           .arg(iContador),
                       mtError, mbOK);
+        // The working form writes each line of its log into the log file as it goes, and tells
+        // whether its run found and updated what it should.
+        auto* frmAtualiza = qobject_cast<TfrmAtualizaDados*>(form);
+        if (frmAtualiza)
+          frmAtualiza->Log().DefineArquivo(ArquivoLogAgendado(apl.AgendCamin()));
         // The button runs even when it is disabled, as a click by the program does.
         emit botao->clicked(false);
-        bExecutou = true;
+        bExecutou = !frmAtualiza || frmAtualiza->UltimaExecucaoSucesso();
         const QString sLog = GravaLogExecucao(form, apl.AgendCamin());
         if (!sLog.isEmpty())
           std::fprintf(stderr, "Log de execução: %s\n", qPrintable(QDir::toNativeSeparators(sLog)));
@@ -501,8 +504,7 @@ QString TfrmMenu::GravaLogExecucao(QWidget* pForm, const QString& sPasta)
     sTexto = t->toPlainText();
   else
     return QString();
-  const QString sDiretorio = QFileInfo(sPasta).isDir() ? sPasta : QDir::currentPath();
-  const QString sArquivo = QDir(sDiretorio).filePath(sArquivoLogExecucao);
+  const QString sArquivo = ArquivoLogAgendado(sPasta);
   QSaveFile arq(sArquivo);
   QString sConteudo = sTexto;
   sConteudo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\n', QLatin1String("\r\n"));
@@ -538,13 +540,17 @@ void TfrmMenu::closeEvent(QCloseEvent* pEvento)
 
 bool TfrmMenu::eventFilter(QObject* pObjeto, QEvent* pEvento)
 {
+  // Only a click on the window's own area: one on an inner form reaches the area as well.
   if (pObjeto == mdiArea->viewport() && pEvento->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(pEvento)->button() == Qt::RightButton) {
+      static_cast<QMouseEvent*>(pEvento)->button() == Qt::RightButton &&
+      !mdiArea->viewport()->childAt(static_cast<QMouseEvent*>(pEvento)->position().toPoint())) {
     popMenu->popup(static_cast<QMouseEvent*>(pEvento)->globalPosition().toPoint());
     return true;
   }
-  if (pObjeto == frmAtualizaDados && pEvento->type() == QEvent::Close) {
-    if (auto* janela = qobject_cast<QMdiSubWindow*>(frmAtualizaDados->parentWidget()))
+  // The working form is told by the event first and then by its class, never by casting the
+  // object: while it is being destroyed it still gets events, as a plain widget.
+  if (pEvento->type() == QEvent::Close && qobject_cast<TfrmAtualizaDados*>(pObjeto)) {
+    if (auto* janela = qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(pObjeto)->parentWidget()))
       QMetaObject::invokeMethod(
           janela,
           [janela] {

@@ -8,6 +8,7 @@
 // Start-up failures end the program with their message (through the dialog service) and an
 // exit code of TCodigoSaida.
 
+#include "app/Listas.h"
 #include "modules/geral/GeralServer.h"
 #include "platform/FuncoesGerais01.h"
 
@@ -24,11 +25,13 @@ class QMenu;
 class QTimer;
 class TAplicacao;
 class TAgenda;
+class TClientDataSet;
 class TdmConexao;
 class TdmGeral;
 class TdmFuncoesGerais;
 class TdmGeralBD;
 class TClientDataSet;
+class TdmRelatoriosOrvane;
 class TfrmAtualizaDados;
 class TfrmLogin;
 struct TVariaveisComponentes;
@@ -83,6 +86,10 @@ public:
   void ExecutaMenuFixo(int iNumero);
   void mniItemFixoClick(int iTag);
   void FechaJanelasFilhas();
+  // Environment switch: date, company and dealership (also a double click on the status bar).
+  void TrocaAmbiente();
+  // The about box inside the window: shown when it is there, otherwise created.
+  void ExibeSobre();
   void Abretelaprograma1Click();
   // The working form inside the window: shown when it is there, otherwise created.
   TfrmAtualizaDados* AbreAtualizaDados();
@@ -90,6 +97,40 @@ public:
   // True when the form is one of the window's inner forms.
   bool JaExiste(const QWidget* PForm) const;
   QString TextoPainel(int iPainel) const;
+
+  // ---- background and status bar
+  // The background picture for a screen of that width, beside the executable.
+  QString ArquivoFundo(int iLarguraTela) const;
+  // Paints the background picture of the screen's width behind the inner forms, when it exists.
+  void FormPaint();
+  // Hint handler while the menu is built: a menu's number into status panel 2.
+  void DisplayHint(const QString& sHint);
+
+  // ---- menu builder over GER_MENU (the menu bar of this program is left empty)
+  // Builds the entries under an item (nullptr: the first level, in the menu bar).
+  void MontaMenu(QAction* pItem);
+  // Adds the first entry under the item so that it shows as a parent; True when it added one.
+  bool MontaSubMenu(QAction* pItem);
+  // An item with entries is completed when it is opened.
+  void MenuPrincipalHighlighted(QAction* pItem);
+  // Starts the outside program of a GER_MENU entry.
+  void mniItemVariavelClick(int iTag);
+  // Numbers of the entries built, and of the entries whose entries are complete.
+  TIntList lstMenus;
+  TIntList lstPossuiTodosFilhos;
+
+  // ---- per-user defaults of a form's input controls (GER_DEFAULT)
+  // PGravar: stores the controls under PPai as the user's defaults of the form; otherwise
+  // deletes them.
+  void GravaDefault(QWidget* PForm, QWidget* PPai, bool PGravar);
+  // Writes the user's stored defaults into the controls under PPai.
+  void RestauraDefault(QWidget* PForm, QWidget* PPai);
+  void ObjetoToDefault(QWidget* PForm, QWidget* PPai);
+  void DefaultToObjeto(QWidget* PForm, QWidget* PPai);
+  // The defaults text being written or read.
+  QString Config;
+  // Read-only switch of the data controls owned by a component.
+  void HabilitaDesabilitaCampos(QObject* Compo, bool Habilita);
 
   QMdiArea* mdiArea;
   QLabel* barAmbientePaineis[4];
@@ -112,16 +153,23 @@ public:
   TdmGeral* GeralPrograma() const { return pPvGeral.get(); }
   TdmFuncoesGerais* FuncoesGeraisPrograma() const { return pPvFuncoes.get(); }
   TdmGeralBD* GeralBDPrograma() const { return pPvGeralBD.get(); }
+  TdmRelatoriosOrvane* RelatoriosPrograma() const { return pPvRelatorios.get(); }
   TfrmLogin* LoginPrograma() const { return pPvLogin; }
 
 protected:
   void closeEvent(QCloseEvent* pEvento) override;
   bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+  bool event(QEvent* pEvento) override;
+  void showEvent(QShowEvent* pEvento) override;
 
 private:
   bool Encerra(TCodigoSaida Codigo);
   void PreenchePaineis();
-  void TrocaAmbiente();
+  // A built menu entry: caption, number, name and hint, its click as the entry's kind asks.
+  QAction* CriaItemMenu(QWidget* pDono, int iMenu, const QString& sDescricao, const QString& sTipo,
+                        const QString& sPrograma, bool bSubMenu);
+  // The rows of the menu query under the item on the dataset, in the shape the user asks for.
+  void ConsultaMenus(TClientDataSet* cds, QAction* pItem, bool bSeparadores);
   QWidget* FormularioPorNome(const QString& sNome) const;
   // Writes the working form's run log of an unattended run into its folder; the file's path.
   QString GravaLogExecucao(QWidget* pForm, const QString& sPasta);
@@ -133,10 +181,13 @@ private:
   std::unique_ptr<TdmGeral> pPvGeral;
   std::unique_ptr<TdmFuncoesGerais> pPvFuncoes;
   std::unique_ptr<TdmGeralBD> pPvGeralBD;
+  std::unique_ptr<TdmRelatoriosOrvane> pPvRelatorios;
   std::unique_ptr<TAgenda> pPvAgenda;
   TfrmLogin* pPvLogin = nullptr;
   std::unique_ptr<TVariaveisComponentes> pPvVariaveis;
   bool bPvFinalizar = false;
+  // The hint handler is on once the menu builder ran.
+  bool bPvDisplayHint = false;
 };
 
 // The main window of the application, set by start-up.
@@ -145,5 +196,8 @@ extern TfrmMenu* frmMenu;
 // Title of the program, and the caption of its main window.
 inline constexpr const char* TituloPrograma = "Atualiza os dados do XML de Entrada na Nota fiscal";
 inline constexpr const char* TituloJanelaPrincipal = "Atualiza dados da NF a partir do XML de entrada";
+// The environment variable that carries the signed-in user's password to the suite's programs
+// started with the same user (never their command line).
+inline constexpr const char* VariavelSenhaPrograma = "TROVDMS_SENHA";
 // The primary IPv4 address of the machine as dotted text.
 QString EnderecoLocal();

@@ -6,7 +6,9 @@
 #include "updater/Menu.h"
 #include "updater/MenuDesassistido.h"
 
+#include "app/Processo.h"
 #include "app/widgets/DialogoQt.h"
+#include "app/widgets/TraducoesQt.h"
 #include "db/widgets/ReconcileErrorForm.h"
 #include "modules/geral/Geral.h"
 #include "modules/geral/MsgErro.h"
@@ -18,8 +20,11 @@
 
 int main(int argc, char** argv)
 {
+  AjustaHeapDoPrograma();
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QString::fromUtf8(TituloPrograma));
+  // The standard dialogs (saving the log, printing) in Portuguese.
+  InstalaTraducoesQt(&app);
 
   const QStringList lParametros = QApplication::arguments().mid(1);
   // Nobody sits at the screen only when a stored schedule runs (/PRO with /MEN); /PRO alone

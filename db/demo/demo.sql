@@ -127,16 +127,15 @@ INSERT INTO FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, CNPJ_EMISSOR, NUMERO_NOTA
 INSERT INTO GER_AGENDAMENTO (MENU, CONTADOR, FORMULARIO, PANEL, BOTAO, CONFIGURACAO, EMPRESA, REVENDA, USUARIO, SITUACAO,
   PROGRAMA, FREQUENCIA, DIA_GERACAO, HORA_GERACAO, DIRETORIO, PERIODO, ULTIMA_GERACAO)
   VALUES (42900, 1, 'frmAtualizaDados', 'pnlGeral', 'btnExecutar',
-  'rbtTipoItensPecas||True;;rbtTipoItensVeiculos||False;;rbtTipoItensServicos||False;;chkLerDiretorio||True;;'
+  'rbtTipoItens||0;;chkLerDiretorio||True;;'
   || 'edtDirEntradaXML||{PASTA_DEMO}/xml/pecas;;edtPrefixos||VO; LGE; VP; DV;;ckbRemoverZeros||True;;'
   || 'ckbRemoverEspacos||True;;ckbRemoverBarras||True;;ckbRemoveponto||False;;ckbRemovertraco||True;;'
-  || 'rgpRetirarPrefixo||False;;rgpRetirarSufixo||False;;rgpRetirarNenhum||True;;EdtRetirar||;;',
+  || 'rgpRetirar||2;;EdtRetirar||;;',
   1, 1, 1, 'A', 'AtualizaDadosXMLEntradaNota', 'D', '1', '06:00:00', '{PASTA_DEMO}/log', 'AU',
   DATEADD(-1 DAY TO CURRENT_TIMESTAMP));
 INSERT INTO GER_AGENDAMENTO (MENU, CONTADOR, FORMULARIO, PANEL, BOTAO, CONFIGURACAO, EMPRESA, REVENDA, USUARIO, SITUACAO,
   PROGRAMA, FREQUENCIA, DIA_GERACAO, HORA_GERACAO, DIRETORIO, PERIODO, ULTIMA_GERACAO)
   VALUES (42900, 2, 'frmAtualizaDados', 'pnlGeral', 'btnExecutar',
-  'rbtTipoItensPecas||False;;rbtTipoItensVeiculos||True;;rbtTipoItensServicos||False;;chkLerDiretorio||True;;'
-  || 'edtDirEntradaXML||{PASTA_DEMO}/xml/veiculos;;',
+  'rbtTipoItens||1;;chkLerDiretorio||True;;edtDirEntradaXML||{PASTA_DEMO}/xml/veiculos;;',
   1, 1, 1, 'A', 'AtualizaDadosXMLEntradaNota', 'D', '1', '06:00:00', '{PASTA_DEMO}/log-veiculos', 'AU',
   DATEADD(-1 DAY TO CURRENT_TIMESTAMP));

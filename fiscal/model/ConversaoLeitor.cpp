@@ -18,7 +18,7 @@ struct TTexto
 };
 
 TTexto<char16_t> Texto(QStringView s) { return {s.utf16(), s.utf16() + s.size()}; }
-TTexto<char> Texto(const TXMLValor& v) { return {v.Dados(), v.Dados() + std::strlen(v.Dados())}; }
+TTexto<char> Texto(const TXMLValor& v) { return {v.Dados(), v.Dados() + v.Tamanho()}; }
 
 template <class C>
 bool EhDigito(C c)
@@ -178,9 +178,7 @@ int Inteiro(TTexto<C> t, int nPadrao)
 // The one decimal element with two integer digits may be this one (pMixGN, or any prefixed name).
 bool TalvezPMixGN(const TXMLValor& Valor)
 {
-  if (!Valor.Elemento())
-    return false;
-  const char* sNome = Valor.Elemento().name();
+  const char* sNome = Valor.NomeElemento();
   return (sNome[0] == 'p' && sNome[1] == 'M') || std::strchr(sNome, ':');
 }
 
@@ -206,52 +204,53 @@ QDateTime LeData(const TXMLValor& Valor) { return SoData(Texto(Valor)); }
 
 double LeDecimal(const TXMLValor& Valor)
 {
-  TTexto<char> t = Texto(Valor);
-  AparaBrancos(t);
-  if (t.Fim())
+  // One pass over the text (which ends at its NUL): blanks, the integer digits (leading zeros
+  // not counted), "." and the decimal digits, blanks, the end.
+  const auto Branco = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= 0x20; };
+  const char* p = Valor.Dados();
+  while (Branco(*p))
+    ++p;
+  if (*p == '\0')
     return 0.0;
   const auto Invalido = [&Valor] { return EValorInvalido(Valor.Caminho()); };
-  // Integer digits (leading zeros not counted), then "." and the decimal digits.
-  const char* pNumero = t.p;
-  const char* pDigitos = t.p;
-  while (!t.Fim() && *t.p == '0')
-    ++t.p;
-  const char* pSignificativos = t.p;
-  while (!t.Fim() && EhDigito(*t.p))
-    ++t.p;
-  if (t.p == pDigitos)
+  const char* const pNumero = p;
+  while (*p == '0')
+    ++p;
+  const char* const pSignificativos = p;
+  unsigned long long nMantissa = 0; // exact while there are at most 15 digits
+  while (EhDigito(*p))
+    nMantissa = nMantissa * 10 + unsigned(*p++ - '0');
+  if (p == pNumero)
     throw Invalido();
-  const int nInteiros = int(t.p - pSignificativos);
+  const int nInteiros = int(p - pSignificativos);
   int nDecimais = 0;
-  if (Separador(t, '.')) {
-    const char* pDecimais = t.p;
-    while (!t.Fim() && EhDigito(*t.p))
-      ++t.p;
-    nDecimais = int(t.p - pDecimais);
+  if (*p == '.') {
+    const char* const pDecimais = ++p;
+    while (EhDigito(*p))
+      nMantissa = nMantissa * 10 + unsigned(*p++ - '0');
+    nDecimais = int(p - pDecimais);
     if (nDecimais == 0)
       throw Invalido();
   }
-  if (!t.Fim())
+  const char* const pFimNumero = p;
+  while (Branco(*p))
+    ++p;
+  if (*p != '\0')
     throw Invalido();
   // Every decimal type of the layouts takes three integer digits but pMixGN's, which takes two;
   // more decimal digits than the layout writes only round.
   if (nInteiros > 3 || (nInteiros == 3 && TalvezPMixGN(Valor))) {
-    const char* sNome = Valor.Elemento() ? Valor.Elemento().name() : "";
+    const char* sNome = Valor.NomeElemento();
     if (const char* pDoisPontos = std::strchr(sNome, ':'))
       sNome = pDoisPontos + 1;
     const int nMaxInteiros = DigitosInteirosDoLayout(sNome);
     if (nMaxInteiros == 0 || nInteiros > nMaxInteiros)
       throw Invalido();
   }
-  if (nInteiros + nDecimais <= 15) {
-    // Exact integer of the digits over a power of ten: the correctly rounded value.
-    long long nMantissa = 0;
-    for (const char* p = pSignificativos; p < t.pFim; ++p)
-      if (*p != '.')
-        nMantissa = nMantissa * 10 + (*p - '0');
+  // Exact integer of the digits over a power of ten: the correctly rounded value.
+  if (nInteiros + nDecimais <= 15)
     return double(nMantissa) / Potencias[nDecimais];
-  }
   double dValor = 0.0;
-  std::from_chars(pNumero, t.pFim, dValor);
+  std::from_chars(pNumero, pFimNumero, dValor);
   return dValor;
 }

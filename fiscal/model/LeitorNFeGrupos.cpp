@@ -8,24 +8,6 @@
 #include <utility>
 
 namespace {
-constexpr char sNfeProc[] = "nfeProc";
-
-// Local name of an element equal to the name.
-bool NomeLocal(pugi::xml_node No, const char* sNome)
-{
-  const char* sNo = No.name();
-  if (const char* p = std::strchr(sNo, ':'))
-    sNo = p + 1;
-  return std::strcmp(sNo, sNome) == 0;
-}
-
-// The first element of that local name, the root included, in document order.
-pugi::xml_node PrimeiroElemento(TXMLDocument& Doc, const char* sNome)
-{
-  const auto TemONome = [sNome](pugi::xml_node No) { return No.type() == pugi::node_element && NomeLocal(No, sNome); };
-  const pugi::xml_node Raiz = Doc.DOM().document_element();
-  return TemONome(Raiz) ? Raiz : Raiz.find_node(TemONome);
-}
 
 // Removes, in place, every carriage return + line feed + blank.
 void RemoveQuebrasComBranco(QByteArray& baXml)
@@ -73,20 +55,17 @@ namespace LeitorNFe {
 bool CarregaNFe(QByteArray baXml, TXMLDocument& Doc, TRaizNFe& Raiz)
 {
   RemoveQuebrasComBranco(baXml);
-  // An element named nfeProc needs those letters in the text: without them no search is made.
-  const bool bPodeTerNfeProc = std::search(baXml.cbegin(), baXml.cend(),
-                                           std::boyer_moore_horspool_searcher(sNfeProc, sNfeProc + 7)) != baXml.cend();
   if (!Doc.LoadFromUtf8(std::move(baXml)))
     return false;
 
-  const pugi::xml_node Proc = bPodeTerNfeProc ? PrimeiroElemento(Doc, "nfeProc") : pugi::xml_node();
+  const TXMLNode Proc = Doc.PrimeiroElemento("nfeProc");
   if (Proc) {
-    Raiz.Proc = TXMLNode(Proc, &Doc);
+    Raiz.Proc = Proc;
     if (!NoNamespaceNFe(Raiz.Proc, false) || Raiz.Proc.CountChildren("NFe") != 1)
       return false;
     Raiz.NFe = Raiz.Proc.FindChild("NFe");
-  } else if (const pugi::xml_node NFe = PrimeiroElemento(Doc, "NFe")) {
-    Raiz.NFe = TXMLNode(NFe, &Doc);
+  } else if (const TXMLNode NFe = Doc.PrimeiroElemento("NFe")) {
+    Raiz.NFe = NFe;
     if (!NoNamespaceNFe(Raiz.NFe, true))
       return false;
   }

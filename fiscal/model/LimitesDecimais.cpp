@@ -1,9 +1,10 @@
 // Integer digits that the NF-e layouts (2.00, 3.10, 4.00 and its tax-reform groups) allow in
 // each decimal element: the published schemas' TDec_IIDD types, the widest one where an element
-// name has more than one type. Kept sorted by name (byte order).
+// name has more than one type.
 #include "fiscal/model/ConversaoLeitor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -53,13 +54,30 @@ constexpr TLimiteDecimal Limites[] = {
     {"vUnCom", 11},  {"vUnTrib", 11},  {"vUnid", 11},
 };
 // clang-format on
+
+// The table by the hash of the names (XMLHashNome), so that a lookup compares numbers and then
+// one name.
+struct TPorHash
+{
+  unsigned nHash;
+  unsigned nIndice;
+};
+constexpr auto PorHash = [] {
+  std::array<TPorHash, std::size(Limites)> a{};
+  for (size_t i = 0; i < a.size(); ++i)
+    a[i] = {XMLHashNome(Limites[i].sElemento), unsigned(i)};
+  std::sort(a.begin(), a.end(), [](const TPorHash& x, const TPorHash& y) { return x.nHash < y.nHash; });
+  return a;
+}();
 } // namespace
 
 int DigitosInteirosDoLayout(const char* sElemento)
 {
-  const auto* pFim = std::end(Limites);
-  const auto* p = std::lower_bound(std::begin(Limites), pFim, sElemento, [](const TLimiteDecimal& l, const char* s) {
-    return std::strcmp(l.sElemento, s) < 0;
-  });
-  return p != pFim && std::strcmp(p->sElemento, sElemento) == 0 ? p->nInteiros : 0;
+  const unsigned nHash = XMLHashNome(sElemento);
+  const auto* p = std::lower_bound(PorHash.begin(), PorHash.end(), nHash,
+                                   [](const TPorHash& t, unsigned n) { return t.nHash < n; });
+  for (; p != PorHash.end() && p->nHash == nHash; ++p)
+    if (std::strcmp(Limites[p->nIndice].sElemento, sElemento) == 0)
+      return Limites[p->nIndice].nInteiros;
+  return 0;
 }

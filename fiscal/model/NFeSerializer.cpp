@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <array>
 #include <cstring>
@@ -144,15 +145,20 @@ bool TNFeSerializer::XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, 
   // A text above the cap is not read.
   if (Xml.size() > nTamanhoMaximoXML)
     return LeUtf8(QByteArray(), nullptr, false, Nota, Erro);
-  return LeUtf8(Xml.toUtf8(), &Xml, true, Nota, Erro);
+  // The UTF-8 text goes to the serializer's own buffer, kept from read to read.
+  QStringEncoder Utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  FTextoUtf8.resize(Utf8.requiredSpace(Xml.size()));
+  FTextoUtf8.truncate(Utf8.appendToBuffer(FTextoUtf8.data(), Xml) - FTextoUtf8.constData());
+  return LeUtf8(FTextoUtf8, &Xml, true, Nota, Erro);
 }
 
 bool TNFeSerializer::XMLToNotaUtf8(const QByteArray& XmlUtf8, TNotaFiscalEletronica& Nota, QString& Erro)
 {
   if (XmlUtf8.size() > nTamanhoMaximoXML)
     return LeUtf8(QByteArray(), nullptr, false, Nota, Erro);
-  // The reader parses its own copy in place.
-  return LeUtf8(QByteArray(XmlUtf8.constData(), XmlUtf8.size()), nullptr, true, Nota, Erro);
+  // The bytes are shared: the reader copies them where it changes them (the one-pass tree reads
+  // its own copy, and pugixml's in-place parse detaches them).
+  return LeUtf8(XmlUtf8, nullptr, true, Nota, Erro);
 }
 
 bool TNFeSerializer::LeUtf8(QByteArray baXml, const QString* pTexto, bool bAceito, TNotaFiscalEletronica& Nota,
@@ -197,14 +203,22 @@ bool TNFeSerializer::NotaToXML(TNotaFiscalEletronica& Nota, QString& Xml, QStrin
   return bOk;
 }
 
+namespace {
+// The reading serializer of the thread: a read leaves its document empty, and the index and
+// memory of its tree stay ready for the next read.
+TNFeSerializer& SerializerDeLeitura()
+{
+  thread_local TNFeSerializer Serializer;
+  return Serializer;
+}
+} // namespace
+
 bool XMLParaNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro)
 {
-  TNFeSerializer Serializer;
-  return Serializer.XMLToNota(Xml, Nota, Erro);
+  return SerializerDeLeitura().XMLToNota(Xml, Nota, Erro);
 }
 
 bool XMLParaNotaUtf8(const QByteArray& XmlUtf8, TNotaFiscalEletronica& Nota, QString& Erro)
 {
-  TNFeSerializer Serializer;
-  return Serializer.XMLToNotaUtf8(XmlUtf8, Nota, Erro);
+  return SerializerDeLeitura().XMLToNotaUtf8(XmlUtf8, Nota, Erro);
 }

@@ -57,6 +57,9 @@ public:
   // Writes Nota in the layout of its Versao. True when written without error.
   bool NotaToXML(TNotaFiscalEletronica& Nota, QString& Xml, QString& Erro);
 
+  // The document the reads load their text into (its options apply to every read).
+  TXMLDocument& DocumentoXML() { return FXMLDoc; }
+
   // NCM code to taxable unit of exports.
   const QHash<QString, QString>& NT2016001();
   // Loads the table from that file: lines "NCM;unit" after a header line, a later NCM
@@ -77,6 +80,7 @@ private:
   bool LeUtf8(QByteArray baXml, const QString* pTexto, bool bAceito, TNotaFiscalEletronica& Nota, QString& Erro);
 
   TXMLDocument FXMLDoc;
+  QByteArray FTextoUtf8; // the text of the last read, in UTF-8
   QString FXML;
   QString FErroXML;
   QHash<QString, QString> NT2016001Pv;
@@ -84,7 +88,7 @@ private:
   TRelogio RelogioPv;
 };
 
-// The entry of every caller: a serializer for one read. TRUE MEANS THE READ FAILED.
+// The entry of every caller: the read of the thread's reading serializer. TRUE MEANS THE READ FAILED.
 bool XMLParaNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro);
 // The same from the document's UTF-8 bytes.
 bool XMLParaNotaUtf8(const QByteArray& XmlUtf8, TNotaFiscalEletronica& Nota, QString& Erro);

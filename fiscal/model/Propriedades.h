@@ -13,12 +13,13 @@ template <typename T>
 using TValorLido = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
 }
 
-// A value stored unchanged.
+// A value stored unchanged. The setter takes its value by value and moves it in, so that a
+// value made for it (a text just read) is stored without another reference count.
 // clang-format off
 #define EIS_PROPRIEDADE(Tipo, Nome)                                                                \
 public:                                                                                            \
   eis::modelo::TValorLido<Tipo> Nome() const { return F##Nome; }                                   \
-  void Set##Nome(eis::modelo::TValorLido<Tipo> Valor) { F##Nome = Valor; }                         \
+  void Set##Nome(Tipo Valor) { F##Nome = std::move(Valor); }                                       \
                                                                                                    \
 private:                                                                                           \
   Tipo F##Nome{};

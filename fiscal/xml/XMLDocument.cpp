@@ -52,6 +52,18 @@ bool TXMLDocument::LoadFromXML(const QString& sXML, QString* psErro)
 bool TXMLDocument::LoadFromUtf8(QByteArray baXML, QString* psErro)
 {
   Clear();
+  if (bPvLeitura && bPvUmaPassada) {
+    // The one-pass tree changes the text it reads, even when it refuses it: it reads a copy in
+    // the document's own buffer (kept from read to read), and pugixml then parses the text as
+    // given.
+    const size_t nTamanho = size_t(baXML.size());
+    if (vPvCopia.size() < nTamanho + 16)
+      vPvCopia.resize(nTamanho + 16);
+    std::memcpy(vPvCopia.data(), baXML.constData(), nTamanho);
+    std::memset(vPvCopia.data() + nTamanho, 0, 16);
+    if (PlanoPv.Carrega(vPvCopia.data(), nTamanho))
+      return true;
+  }
   baPvTexto = std::move(baXML);
   return Carrega(baPvTexto.data(), size_t(baPvTexto.size()), pugi::encoding_utf8, psErro, true);
 }
@@ -76,6 +88,10 @@ bool TXMLDocument::LoadFromFile(const QString& sArquivo, QString* psErro)
 
 void TXMLDocument::Clear()
 {
+  PlanoPv.Limpa();
+  // The copy of a large text is not kept for the next one.
+  if (vPvCopia.size() > 4 * 1024 * 1024)
+    std::vector<char>().swap(vPvCopia);
   DescartaIndice();
   docPv.reset();
   baPvTexto.clear();
@@ -89,37 +105,35 @@ void TXMLDocument::SetReadMode(bool bLeitura)
 
 void TXMLDocument::DescartaIndice()
 {
-  if (vPvFilhos.capacity() == 0)
-    vPvFilhos.reserve(256);
+  if (vPvFilhos.capacity() == 0) {
+    vPvFilhos.reserve(1024);
+    vPvLidos.reserve(64);
+  }
   aPvIndices.fill(TIndiceFilhos());
   vPvFilhos.clear();
 }
 
 void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
 {
-  // The children of the parent replaced in this slot stay in the list until the document
+  // The tables of the parents replaced in the slots stay in the list until the document
   // changes; a long walk starts the list again.
   if (vPvFilhos.size() > 65536)
     DescartaIndice();
   indice.pai = pai.internal_object();
-  indice.nInicio = unsigned(vPvFilhos.size());
+  vPvLidos.clear();
   const char* sPai = pai.name();
   const size_t nPrefixoPai = XMLDom::TamanhoPrefixo(sPai);
   for (pugi::xml_node filho = pai.first_child(); filho; filho = filho.next_sibling()) {
     if (filho.type() != pugi::node_element)
       continue;
-    // The local name, its hash and the prefix in one pass over the name.
+    // The local name and its hash.
     const char* sNome = filho.name();
     const char* sNomeLocal = sNome;
-    unsigned nHash = 2166136261u;
-    for (const char* c = sNome; *c; ++c) {
-      if (*c == ':' && sNomeLocal == sNome) {
+    const char* c = sNome;
+    for (; *c; ++c)
+      if (*c == ':' && sNomeLocal == sNome)
         sNomeLocal = c + 1;
-        nHash = 2166136261u;
-        continue;
-      }
-      nHash = (nHash ^ static_cast<unsigned char>(*c)) * 16777619u;
-    }
+    const unsigned nHash = XMLHashNome(sNomeLocal, size_t(c - sNomeLocal));
     // Same prefix as the parent and no namespace declaration of its own: the parent's namespace.
     const size_t nPrefixo = sNomeLocal == sNome ? 0 : size_t(sNomeLocal - sNome - 1);
     bool bMesmoNamespace = nPrefixo == nPrefixoPai && (nPrefixo == 0 || std::strncmp(sNome, sPai, nPrefixo) == 0);
@@ -127,9 +141,30 @@ void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
       bMesmoNamespace = !XMLDom::EhDeclaracao(a.name());
     if (!bMesmoNamespace && !XMLDom::NoNamespaceDoPai(pai, filho))
       continue;
-    vPvFilhos.push_back({nHash, sNomeLocal, filho, sNaoLido});
+    vPvLidos.push_back({nHash, 1, sNomeLocal, filho, sNaoLido});
   }
-  indice.nQuantos = unsigned(vPvFilhos.size()) - indice.nInicio;
+  // The table: twice as many entries as children, so that a lookup stops at a free one soon.
+  unsigned nTamanho = 1;
+  while (nTamanho < 2 * vPvLidos.size())
+    nTamanho *= 2;
+  indice.nInicio = unsigned(vPvFilhos.size());
+  indice.nMascara = nTamanho - 1;
+  vPvFilhos.resize(vPvFilhos.size() + nTamanho, TFilhoIndexado{0, 0, nullptr, {}, nullptr});
+  TFilhoIndexado* pTabela = vPvFilhos.data() + indice.nInicio;
+  for (const TFilhoIndexado& Lido : vPvLidos) {
+    for (unsigned i = Posicao(Lido.nHash) & indice.nMascara;; i = (i + 1) & indice.nMascara) {
+      TFilhoIndexado& f = pTabela[i];
+      if (!f.sNomeLocal) {
+        f = Lido;
+        break;
+      }
+      // A later child of a name already there: counted, the first one stays.
+      if (f.nHash == Lido.nHash && MesmoNome(f.sNomeLocal, Lido.sNomeLocal)) {
+        ++f.nQuantos;
+        break;
+      }
+    }
+  }
 }
 
 const char* TXMLDocument::TextoDe(pugi::xml_node filho)
@@ -142,17 +177,6 @@ const char* TXMLDocument::TextoDe(pugi::xml_node filho)
                                                                                              : nullptr;
 }
 
-int TXMLDocument::ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag)
-{
-  const TIndiceFilhos& indice = Indice(pai);
-  const TFilhoIndexado* pFim = vPvFilhos.data() + indice.nInicio + indice.nQuantos;
-  int n = 0;
-  for (const TFilhoIndexado* f = vPvFilhos.data() + indice.nInicio; f < pFim; ++f)
-    if (f->nHash == Tag.nHash && MesmoNome(f->sNomeLocal, Tag.sNome))
-      ++n;
-  return n;
-}
-
 QString TXMLDocument::XML(bool bDeclaracao) const
 {
   QByteArray ba;
@@ -162,10 +186,42 @@ QString TXMLDocument::XML(bool bDeclaracao) const
   return QString::fromUtf8(ba);
 }
 
-TXMLNode TXMLDocument::DocumentElement() { return {docPv.document_element(), this}; }
+TXMLNode TXMLDocument::DocumentElement()
+{
+  if (!PlanoPv.Vazio())
+    return {this, 1};
+  return {docPv.document_element(), this};
+}
+
+TXMLNode TXMLDocument::PrimeiroElemento(const char* sNomeLocal)
+{
+  if (!PlanoPv.Vazio()) {
+    const unsigned nHash = XMLHashNome(sNomeLocal);
+    for (unsigned n = 1; n <= PlanoPv.Quantos(); ++n)
+      if (PlanoPv.Elemento(n).nHash == nHash && std::strcmp(PlanoPv.Elemento(n).NomeLocal(), sNomeLocal) == 0)
+        return {this, n};
+    return {};
+  }
+  // An element of that name needs those letters in a text parsed in place: without them no
+  // element is searched.
+  if (!baPvTexto.isEmpty() && !baPvTexto.contains(sNomeLocal))
+    return {};
+  const auto TemONome = [sNomeLocal](pugi::xml_node No) {
+    return No.type() == pugi::node_element && std::strcmp(XMLDom::NomeLocal(No.name()), sNomeLocal) == 0;
+  };
+  const pugi::xml_node Raiz = docPv.document_element();
+  const pugi::xml_node Achado = TemONome(Raiz) ? Raiz : Raiz.find_node(TemONome);
+  return Achado ? TXMLNode(Achado, this) : TXMLNode();
+}
 
 TXMLNode TXMLDocument::GetDocBinding(const char* sTag, const char* sNamespace)
 {
+  if (!PlanoPv.Vazio()) {
+    const TXMLPlano::TElemento& Raiz = PlanoPv.Elemento(1);
+    if (!XMLDom::NomeConfere(Raiz.sNome, sTag) || !XMLDom::IguaisSemCaixa(Raiz.sNamespace, sNamespace))
+      throw EXMLDocError(QStringLiteral("Interface not supported"));
+    return {this, 1};
+  }
   pugi::xml_node raiz = docPv.document_element();
   if (!raiz) {
     raiz = docPv.append_child(sTag);

@@ -8,6 +8,7 @@
 // no indentation, "<a></a>" for an empty element.
 
 #include "fiscal/xml/XMLNode.h"
+#include "fiscal/xml/XMLPlano.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,7 +33,9 @@ public:
   // Bytes in the encoding their byte-order mark or declaration names (UTF-8 by default,
   // UTF-16, ISO-8859-1 ...).
   bool LoadFromBytes(const QByteArray& baXML, QString* psErro = nullptr);
-  // UTF-8 bytes parsed in place: the document keeps them (no copy is made) while it holds the tree.
+  // UTF-8 bytes parsed in place: the document keeps them while it holds the tree. In read mode
+  // a text of the plain form (XMLPlano.h) becomes a read-only tree built in one pass, which the
+  // views read exactly as they would read the DOM; any other text is parsed by pugixml.
   bool LoadFromUtf8(QByteArray baXML, QString* psErro = nullptr);
   bool LoadFromFile(const QString& sArquivo, QString* psErro = nullptr);
   void Clear();
@@ -42,6 +45,11 @@ public:
   QString XML(bool bDeclaracao = false) const;
 
   TXMLNode DocumentElement();
+  // The first element of that local name in document order, the document element included;
+  // a null view when there is none.
+  TXMLNode PrimeiroElemento(const char* sNomeLocal);
+  // The read-only tree the document holds instead of a DOM (empty when it holds a DOM).
+  const TXMLPlano& Plano() const { return PlanoPv; }
 
   bool NodeAutoCreate() const { return bPvAutoCria; }
   void SetNodeAutoCreate(bool bAutoCria) { bPvAutoCria = bAutoCria; }
@@ -54,21 +62,24 @@ public:
   // layer meanwhile (its changes drop the index).
   bool ReadMode() const { return bPvLeitura; }
   void SetReadMode(bool bLeitura);
+  // Whether a text loaded in read mode may become the one-pass tree (LoadFromUtf8); on by
+  // default. Off, every text goes to pugixml (what the two are compared against).
+  bool LeituraEmUmaPassada() const { return bPvUmaPassada; }
+  void SetLeituraEmUmaPassada(bool bUmaPassada) { bPvUmaPassada = bUmaPassada; }
 
   // Child lookup of the node layer in read mode (first child element of that local name in the
   // parent's namespace), through the index. Internal to fiscal/xml.
   pugi::xml_node ProcuraFilho(pugi::xml_node pai, const TXMLTag& Tag)
   {
-    // A tag has no prefix: the local name compares.
-    const TIndiceFilhos& indice = Indice(pai);
-    const TFilhoIndexado* pFim = vPvFilhos.data() + indice.nInicio + indice.nQuantos;
-    for (const TFilhoIndexado* f = vPvFilhos.data() + indice.nInicio; f < pFim; ++f)
-      if (f->nHash == Tag.nHash && MesmoNome(f->sNomeLocal, Tag.sNome))
-        return f->filho;
-    return {};
+    const TFilhoIndexado* f = Procura(Indice(pai), Tag);
+    return f ? f->filho : pugi::xml_node();
   }
   // How many children that lookup finds (the items of a list), through the index.
-  int ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag);
+  int ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag)
+  {
+    const TFilhoIndexado* f = Procura(Indice(pai), Tag);
+    return f ? int(f->nQuantos) : 0;
+  }
   // The child found by that lookup and its text by the text rule: false when the child is
   // absent (or the parent null); a null psTexto when the child holds something else than a
   // single text.
@@ -76,17 +87,14 @@ public:
   {
     if (!pai.internal_object())
       return false;
-    const TIndiceFilhos& indice = Indice(pai);
-    TFilhoIndexado* pFim = vPvFilhos.data() + indice.nInicio + indice.nQuantos;
-    for (TFilhoIndexado* f = vPvFilhos.data() + indice.nInicio; f < pFim; ++f)
-      if (f->nHash == Tag.nHash && MesmoNome(f->sNomeLocal, Tag.sNome)) {
-        if (f->sTexto == sNaoLido)
-          f->sTexto = TextoDe(f->filho);
-        filho = f->filho;
-        psTexto = f->sTexto;
-        return true;
-      }
-    return false;
+    TFilhoIndexado* f = Procura(Indice(pai), Tag);
+    if (!f)
+      return false;
+    if (f->sTexto == sNaoLido)
+      f->sTexto = TextoDe(f->filho);
+    filho = f->filho;
+    psTexto = f->sTexto;
+    return true;
   }
   // Drops the index; the node layer calls it when it changes the tree or a text.
   void DescartaIndice();
@@ -102,17 +110,21 @@ public:
 private:
   bool Carrega(void* pDados, size_t nTamanho, pugi::xml_encoding codificacao, QString* psErro, bool bNoLugar);
 
-  // One child of an indexed parent: an element child in the parent's namespace.
+  // The children of one local name of an indexed parent (element children in the parent's
+  // namespace): the first of them and how many there are. An entry without a name is free.
   struct TFilhoIndexado
   {
     unsigned nHash; // of the local name
+    unsigned nQuantos;
     const char* sNomeLocal;
     pugi::xml_node filho;
     // Its text by the text rule, read on the first request: null when it holds something else,
     // sNaoLido until then.
     const char* sTexto;
   };
-  static constexpr const char* sNaoLido = "\x01";
+  // Compared by address: an array has one address in every unit (equal string literals need
+  // not, and do not under the address sanitizer).
+  static constexpr char sNaoLido[] = "\x01";
   // Two names equal (short names: no library call).
   static bool MesmoNome(const char* a, const char* b)
   {
@@ -121,14 +133,27 @@ private:
         return true;
     return false;
   }
-  // An indexed parent: its children are vPvFilhos[nInicio, nInicio + nQuantos), in document order.
+  // An indexed parent: its children by name in an open-addressing table of nMascara + 1 entries
+  // (a power of two, at least twice the names) at vPvFilhos[nInicio].
   struct TIndiceFilhos
   {
     pugi::xml_node_struct* pai = nullptr;
     unsigned nInicio = 0;
-    unsigned nQuantos = 0;
+    unsigned nMascara = 0;
     unsigned long long nUso = 0;
   };
+  static unsigned Posicao(unsigned nHash) { return nHash ^ (nHash >> 16); }
+  TFilhoIndexado* Procura(const TIndiceFilhos& indice, const TXMLTag& Tag)
+  {
+    TFilhoIndexado* pTabela = vPvFilhos.data() + indice.nInicio;
+    for (unsigned i = Posicao(Tag.nHash) & indice.nMascara;; i = (i + 1) & indice.nMascara) {
+      TFilhoIndexado& f = pTabela[i];
+      if (!f.sNomeLocal)
+        return nullptr;
+      if (f.nHash == Tag.nHash && MesmoNome(f.sNomeLocal, Tag.sNome))
+        return &f;
+    }
+  }
   // The parents indexed last: sets of four slots chosen by the hash of the parent's address,
   // the slot used longest ago replaced first.
   static constexpr size_t nConjuntos = 32;
@@ -157,15 +182,21 @@ private:
   static const char* TextoDe(pugi::xml_node filho);
 
   pugi::xml_document docPv;
-  QByteArray baPvTexto; // the text a tree parsed in place points into
+  TXMLPlano PlanoPv;
+  std::vector<char> vPvCopia; // the text the one-pass tree points into
+  QByteArray baPvTexto;       // the text a tree parsed in place points into
   bool bPvAutoCria = true;
   bool bPvLeitura = false;
+  bool bPvUmaPassada = true;
   std::array<TIndiceFilhos, nIndices> aPvIndices;
   std::vector<TFilhoIndexado> vPvFilhos;
+  std::vector<TFilhoIndexado> vPvLidos; // the children of the parent being indexed
   unsigned long long nPvUso = 0;
 };
 
 using IXMLDocument = TXMLDocument;
+
+inline const TXMLPlano& TXMLNode::Plano() const { return pDocPv->Plano(); }
 
 // A root view that owns its document: what NewNfeProc and the like return. Use it through ->
 // or Raiz() while it lives; views taken from it must not outlive it.

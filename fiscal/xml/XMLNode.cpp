@@ -2,6 +2,7 @@
 
 #include "fiscal/xml/XMLDocument.h"
 #include "fiscal/xml/XMLDom.h"
+#include "fiscal/xml/XMLPlano.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -16,10 +17,22 @@ namespace {
 
 bool EhTexto(pugi::xml_node no) { return no.type() == pugi::node_pcdata || no.type() == pugi::node_cdata; }
 
-EXMLDocError ErroTextoUnico(pugi::xml_node no)
+EXMLDocError ErroTextoUnico(const char* sNome)
 {
   return EXMLDocError(
-      QStringLiteral("Element \"%1\" does not contain a single text node").arg(QString::fromUtf8(no.name())));
+      QStringLiteral("Element \"%1\" does not contain a single text node").arg(QString::fromUtf8(sNome)));
+}
+
+EXMLDocError ErroTextoUnico(pugi::xml_node no) { return ErroTextoUnico(no.name()); }
+
+// The first attribute named exactly so, in a read-only tree.
+const char* AtributoExato(const TXMLPlano& Plano, unsigned n, const char* sNome)
+{
+  const TXMLPlano::TElemento& e = Plano.Elemento(n);
+  for (unsigned i = e.nAtributos; i < Plano.FimDosAtributos(n); ++i)
+    if (std::strcmp(Plano.Atributo(i).sNome, sNome) == 0)
+      return Plano.Atributo(i).sValor;
+  return nullptr;
 }
 
 EXMLDocError ErroNaoEncontrado(const char* sNome)
@@ -115,10 +128,21 @@ bool TXMLValor::Branco() const
 
 bool TXMLValor::operator==(const char* sOutro) const { return std::strcmp(sPvTexto, sOutro) == 0; }
 
+const char* TXMLValor::NomeElemento() const
+{
+  return pPvPlano ? pPvPlano->Elemento(nPvPlano).sNome : Elemento().name();
+}
+
 QString TXMLValor::Caminho() const
 {
   QStringList lPartes;
-  for (pugi::xml_node no = noPv; no && no.type() == pugi::node_element; no = no.parent()) {
+  for (unsigned n = pPvPlano ? nPvPlano : 0; n; n = pPvPlano->Elemento(n).nPai) {
+    QString sParte = QString::fromUtf8(NomeLocal(pPvPlano->Elemento(n).sNome));
+    if (const char* sItem = AtributoExato(*pPvPlano, n, "nItem"))
+      sParte += u'[' + QString::fromUtf8(sItem) + u']';
+    lPartes.prepend(sParte);
+  }
+  for (pugi::xml_node no = Elemento(); no && no.type() == pugi::node_element; no = no.parent()) {
     QString sParte = QString::fromUtf8(NomeLocal(no.name()));
     if (const pugi::xml_attribute nItem = no.attribute("nItem"))
       sParte += u'[' + QString::fromUtf8(nItem.value()) + u']';
@@ -127,18 +151,26 @@ QString TXMLValor::Caminho() const
   return lPartes.join(u'/');
 }
 
-QString TXMLNode::NodeName() const { return QString::fromUtf8(noPv.name()); }
+QString TXMLNode::NodeName() const
+{
+  return QString::fromUtf8(nPvPlano ? Plano().Elemento(nPvPlano).sNome : noPv.name());
+}
 
-QString TXMLNode::LocalName() const { return QString::fromUtf8(NomeLocal(noPv.name())); }
+QString TXMLNode::LocalName() const
+{
+  return QString::fromUtf8(NomeLocal(nPvPlano ? Plano().Elemento(nPvPlano).sNome : noPv.name()));
+}
 
 QString TXMLNode::Prefix() const
 {
-  const char* sNome = noPv.name();
+  const char* sNome = nPvPlano ? Plano().Elemento(nPvPlano).sNome : noPv.name();
   return QString::fromUtf8(sNome, qsizetype(TamanhoPrefixo(sNome)));
 }
 
 QString TXMLNode::NamespaceURI() const
 {
+  if (nPvPlano)
+    return QString::fromUtf8(Plano().Elemento(nPvPlano).sNamespace);
   if (noPv.type() != pugi::node_element)
     return {};
   return QString::fromUtf8(NamespaceDe(noPv));
@@ -146,12 +178,16 @@ QString TXMLNode::NamespaceURI() const
 
 bool TXMLNode::IsTextElement() const
 {
+  if (nPvPlano)
+    return Plano().Elemento(nPvPlano).nNos == 1 && Plano().Elemento(nPvPlano).sTexto;
   const pugi::xml_node filho = noPv.first_child();
   return noPv.type() == pugi::node_element && filho && !filho.next_sibling() && EhTexto(filho);
 }
 
 QString TXMLNode::Text() const
 {
+  if (nPvPlano)
+    return Valor().Texto();
   switch (noPv.type()) {
   case pugi::node_element: {
     const pugi::xml_node filho = noPv.first_child();
@@ -170,6 +206,16 @@ QString TXMLNode::Text() const
 
 TXMLValor TXMLNode::ValorFilho(const TXMLTag& Tag) const
 {
+  if (nPvPlano) {
+    const TXMLPlano& P = Plano();
+    const unsigned nFilho = P.Filho(nPvPlano, Tag.sNome, Tag.nHash);
+    if (!nFilho)
+      return {};
+    const TXMLPlano::TElemento& Filho = P.Elemento(nFilho);
+    if (!Filho.sTexto)
+      throw ErroTextoUnico(Filho.sNome);
+    return {&P, nFilho, Filho.sTexto, Filho.nTamanhoTexto};
+  }
   if (!LeituraSemCriar(pDocPv))
     return ChildByTag(Tag).Valor();
   pugi::xml_node filho;
@@ -183,6 +229,12 @@ TXMLValor TXMLNode::ValorFilho(const TXMLTag& Tag) const
 
 TXMLValor TXMLNode::Valor() const
 {
+  if (nPvPlano) {
+    const TXMLPlano::TElemento& e = Plano().Elemento(nPvPlano);
+    if (!e.sTexto)
+      throw ErroTextoUnico(e.sNome);
+    return {&Plano(), nPvPlano, e.sTexto, e.nTamanhoTexto};
+  }
   switch (noPv.type()) {
   case pugi::node_element: {
     const pugi::xml_node filho = noPv.first_child();
@@ -255,6 +307,10 @@ QString TXMLNode::XML() const
 
 TXMLNode TXMLNode::ParentNode() const
 {
+  if (nPvPlano) {
+    const unsigned nPai = Plano().Elemento(nPvPlano).nPai;
+    return nPai ? TXMLNode(pDocPv, nPai) : TXMLNode();
+  }
   const pugi::xml_node pai = noPv.parent();
   if (pai.type() == pugi::node_document)
     return {};
@@ -285,10 +341,19 @@ pugi::xml_node TXMLNode::ProcuraFilho(const TXMLTag& Tag) const
   return LeituraSemCriar(pDocPv) ? pDocPv->ProcuraFilho(noPv, Tag) : Procura(noPv, Tag.sNome);
 }
 
-TXMLNode TXMLNode::FindChild(const TXMLTag& Tag) const { return {ProcuraFilho(Tag), pDocPv}; }
+TXMLNode TXMLNode::FindChild(const TXMLTag& Tag) const
+{
+  if (nPvPlano) {
+    const unsigned nFilho = Plano().Filho(nPvPlano, Tag.sNome, Tag.nHash);
+    return nFilho ? TXMLNode(pDocPv, nFilho) : TXMLNode();
+  }
+  return {ProcuraFilho(Tag), pDocPv};
+}
 
 TXMLNode TXMLNode::ChildByTag(const TXMLTag& Tag) const
 {
+  if (nPvPlano)
+    return FindChild(Tag);
   if (!noPv)
     return {};
   if (pugi::xml_node filho = ProcuraFilho(Tag))
@@ -320,6 +385,12 @@ TXMLNode TXMLNode::CriaFilho(const char* sTag) const
 int TXMLNode::CountChildren(const char* sTag) const
 {
   int n = 0;
+  if (nPvPlano) {
+    const TXMLPlano& P = Plano();
+    for (unsigned m = P.Filho(nPvPlano, sTag, XMLHashNome(sTag)); m; m = P.ProximoDoNome(m))
+      ++n;
+    return n;
+  }
   for (pugi::xml_node filho = noPv.first_child(); filho; filho = filho.next_sibling())
     if (filho.type() == pugi::node_element && NomeDoFilho(filho.name(), sTag) && NoNamespaceDoPai(noPv, filho))
       ++n;
@@ -332,10 +403,17 @@ void TXMLNode::Alterou() const
     pDocPv->DescartaIndice();
 }
 
-bool TXMLNode::HasAttribute(const char* sNome) const { return bool(ProcuraAtributo(noPv, sNome)); }
+bool TXMLNode::HasAttribute(const char* sNome) const
+{
+  if (nPvPlano)
+    return Plano().ValorAtributo(nPvPlano, sNome);
+  return bool(ProcuraAtributo(noPv, sNome));
+}
 
 QString TXMLNode::GetAttribute(const char* sNome) const
 {
+  if (nPvPlano)
+    return QString::fromUtf8(Plano().ValorAtributo(nPvPlano, sNome));
   const pugi::xml_attribute a = ProcuraAtributo(noPv, sNome);
   if (a)
     return QString::fromUtf8(a.value());
@@ -350,6 +428,12 @@ QString TXMLNode::GetAttribute(const char* sNome) const
 
 TXMLValor TXMLNode::AttributeValue(const char* sNome) const
 {
+  if (nPvPlano) {
+    const char* sValor = Plano().ValorAtributo(nPvPlano, sNome);
+    if (!sValor)
+      sValor = "";
+    return {&Plano(), nPvPlano, sValor, std::strlen(sValor)};
+  }
   if (const pugi::xml_attribute a = ProcuraAtributo(noPv, sNome))
     return {noPv, a.value()};
   GetAttribute(sNome); // creates it where a read does
@@ -410,8 +494,28 @@ pugi::xml_node TXMLNodeCollection::ProximoItem(pugi::xml_node no) const
   return {};
 }
 
+TXMLNode TXMLNodeCollection::PrimeiraVista() const
+{
+  if (nPvPlano)
+    return FindChild(TXMLTag(sPvItemTag, nPvHashItem));
+  const pugi::xml_node no = PrimeiroItem();
+  return no ? TXMLNode(no, pDocPv) : TXMLNode();
+}
+
+TXMLNode TXMLNodeCollection::ProximaVista(const TXMLNode& item) const
+{
+  if (item.nPvPlano) {
+    const unsigned nProximo = Plano().ProximoDoNome(item.nPvPlano);
+    return nProximo ? TXMLNode(pDocPv, nProximo) : TXMLNode();
+  }
+  const pugi::xml_node no = ProximoItem(item.DOMNode());
+  return no ? TXMLNode(no, pDocPv) : TXMLNode();
+}
+
 int TXMLNodeCollection::Count() const
 {
+  if (nPvPlano)
+    return CountChildren(sPvItemTag);
   if (LeituraSemCriar(pDocPv))
     return noPv ? pDocPv->ContaFilhos(noPv, TXMLTag(sPvItemTag, nPvHashItem)) : 0;
   int n = 0;
@@ -422,7 +526,12 @@ int TXMLNodeCollection::Count() const
 
 TXMLNode TXMLNodeCollection::ItemNode(int iIndice) const
 {
-  if (iIndice >= 0) {
+  if (nPvPlano && iIndice >= 0) {
+    int n = 0;
+    for (TXMLNode no = PrimeiraVista(); no; no = ProximaVista(no), ++n)
+      if (n == iIndice)
+        return no;
+  } else if (iIndice >= 0) {
     int n = 0;
     for (pugi::xml_node no = PrimeiroItem(); no; no = ProximoItem(no), ++n)
       if (n == iIndice)

@@ -65,11 +65,17 @@
 
 #include <pugixml.hpp>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 class TXMLDocument;
+class TXMLPlano;
 
 // The one error of the node layer; the message is the platform's text.
 class EXMLDocError : public std::runtime_error
@@ -79,14 +85,42 @@ public:
   QString Mensagem() const { return QString::fromUtf8(what()); }
 };
 
-// FNV-1a of a name: the key of the child lookups of read mode.
-constexpr unsigned XMLHashNome(const char* sNome)
+// The hash of a name of nTamanho bytes: the key of the child lookups of read mode. It mixes the
+// name's first and last eight bytes (a shorter name padded with zeros) and its length, so that
+// a pass over a text finds the end of a name first and hashes it in a few steps.
+constexpr unsigned XMLMisturaNome(std::uint64_t nInicio, std::uint64_t nFim, size_t nTamanho)
 {
-  unsigned nHash = 2166136261u;
-  for (; *sNome; ++sNome)
-    nHash = (nHash ^ static_cast<unsigned char>(*sNome)) * 16777619u;
-  return nHash;
+  std::uint64_t nHash = nInicio * 0x9E3779B97F4A7C15ull ^ (nFim * 0xC2B2AE3D27D4EB4Full + nTamanho);
+  nHash ^= nHash >> 29;
+  nHash *= 0x165667B19E3779F9ull;
+  return unsigned(nHash >> 32);
 }
+constexpr unsigned XMLHashNome(const char* sNome, size_t nTamanho)
+{
+  std::uint64_t nInicio = 0;
+  std::uint64_t nFim = 0;
+  const size_t nPrimeiros = nTamanho < 8 ? nTamanho : 8;
+  for (size_t i = 0; i < nPrimeiros; ++i) {
+    nInicio |= std::uint64_t(static_cast<unsigned char>(sNome[i])) << (8 * i);
+    nFim |= std::uint64_t(static_cast<unsigned char>(sNome[nTamanho - nPrimeiros + i])) << (8 * i);
+  }
+  return XMLMisturaNome(nInicio, nFim, nTamanho);
+}
+// The same for a name followed by at least eight bytes that may be read.
+inline unsigned XMLHashNomeComFolga(const char* sNome, size_t nTamanho)
+{
+  if constexpr (std::endian::native != std::endian::little)
+    return XMLHashNome(sNome, nTamanho);
+  // Without branches: a name shorter than eight bytes is read whole, twice, and masked.
+  const bool bCurto = nTamanho < 8;
+  const std::uint64_t nMascara = bCurto ? (std::uint64_t(1) << (8 * (nTamanho & 7))) - 1 : ~std::uint64_t(0);
+  std::uint64_t nInicio;
+  std::uint64_t nFim;
+  std::memcpy(&nInicio, sNome, 8);
+  std::memcpy(&nFim, sNome + (bCurto ? 0 : nTamanho - 8), 8);
+  return XMLMisturaNome(nInicio & nMascara, nFim & nMascara, nTamanho);
+}
+constexpr unsigned XMLHashNome(const char* sNome) { return XMLHashNome(sNome, std::char_traits<char>::length(sNome)); }
 
 // A child's tag (no prefix) with the hash of its name. Written as a literal in the code, the
 // hash is computed when the program is compiled: TXMLTag("cProd").
@@ -115,23 +149,36 @@ class TXMLValor
 {
 public:
   TXMLValor() = default;
-  TXMLValor(pugi::xml_node elemento, const char* sTexto) : noPv(elemento), sPvTexto(sTexto) {}
+  TXMLValor(pugi::xml_node elemento, const char* sTexto)
+      : pPvNo(elemento.internal_object()), sPvTexto(sTexto), nPvTamanho(std::strlen(sTexto))
+  {}
+  // A value of the element nElemento of a read-only tree, of nTamanho bytes.
+  TXMLValor(const TXMLPlano* pPlano, unsigned nElemento, const char* sTexto, size_t nTamanho)
+      : sPvTexto(sTexto), nPvTamanho(nTamanho), pPvPlano(pPlano), nPvPlano(nElemento)
+  {}
 
+  // The text, ended by a NUL, and its length in bytes.
   const char* Dados() const { return sPvTexto; }
+  size_t Tamanho() const { return nPvTamanho; }
   bool Vazio() const { return *sPvTexto == '\0'; }
   // Empty after removing characters up to U+0020 from both ends.
   bool Branco() const;
-  QString Texto() const { return QString::fromUtf8(sPvTexto); }
+  QString Texto() const { return QString::fromUtf8(sPvTexto, qsizetype(nPvTamanho)); }
   // Equal to an ASCII text, case counting.
   bool operator==(const char* sOutro) const;
-  pugi::xml_node Elemento() const { return noPv; }
+  pugi::xml_node Elemento() const { return pugi::xml_node(pPvNo); }
+  // The qualified name of the element; "" for an absent one.
+  const char* NomeElemento() const;
   // The element's path from the document element ("nfeProc/NFe/infNFe/det[2]/prod/vProd"), an element
   // with an nItem attribute showing it between brackets: for messages about a value.
   QString Caminho() const;
 
 private:
-  pugi::xml_node noPv;
+  pugi::xml_node_struct* pPvNo = nullptr;
   const char* sPvTexto = "";
+  size_t nPvTamanho = 0;
+  const TXMLPlano* pPvPlano = nullptr;
+  unsigned nPvPlano = 0;
 };
 
 class TXMLNode
@@ -139,11 +186,15 @@ class TXMLNode
 public:
   TXMLNode() = default;
   TXMLNode(pugi::xml_node no, TXMLDocument* pDocumento) : noPv(no), pDocPv(pDocumento) {}
+  // The element nElemento (not 0) of the document's read-only tree (XMLPlano.h): a document
+  // loaded in read mode holds one instead of a DOM when the text allows. Such a view reads
+  // like one of a DOM node; it has no DOM node, and writes through it change nothing.
+  TXMLNode(TXMLDocument* pDocumento, unsigned nElemento) : pDocPv(pDocumento), nPvPlano(nElemento) {}
 
-  bool IsNull() const { return !noPv; }
-  explicit operator bool() const { return bool(noPv); }
-  // Two views are equal when they stand for the same DOM node.
-  bool operator==(const TXMLNode& outro) const { return noPv == outro.noPv; }
+  bool IsNull() const { return !noPv && !nPvPlano; }
+  explicit operator bool() const { return !IsNull(); }
+  // Two views are equal when they stand for the same node.
+  bool operator==(const TXMLNode& outro) const { return noPv == outro.noPv && nPvPlano == outro.nPvPlano; }
 
   pugi::xml_node DOMNode() const { return noPv; }
   TXMLDocument* OwnerDocument() const { return pDocPv; }
@@ -198,8 +249,13 @@ protected:
   // Tells the document that the tree changes (drops its lookup index).
   void Alterou() const;
 
+  // The read-only tree of the document (for a view with nPvPlano).
+  const TXMLPlano& Plano() const;
+  friend class TXMLNodeCollection;
+
   pugi::xml_node noPv;
   TXMLDocument* pDocPv = nullptr;
+  unsigned nPvPlano = 0;
 };
 
 // Items of one tag among the children of a host element (the collection's own node).
@@ -221,10 +277,13 @@ public:
   void Delete(int iIndice) const;         // index checked
   int Remove(const TXMLNode& item) const; // index the item had, -1 when not an item
 
-  // The item nodes one after the other (what the iterators of the lists walk).
+  // The item nodes one after the other.
   bool EhItem(pugi::xml_node no) const;
   pugi::xml_node PrimeiroItem() const;
   pugi::xml_node ProximoItem(pugi::xml_node no) const;
+  // The same as views, in a DOM or a read-only tree (what the iterators of the lists walk).
+  TXMLNode PrimeiraVista() const;
+  TXMLNode ProximaVista(const TXMLNode& item) const;
 
 protected:
   TXMLNode CreateItem(int iIndice) const; // -1 (or any negative): appended last
@@ -240,16 +299,16 @@ class TXMLItemIterator
 {
 public:
   using iterator_category = std::forward_iterator_tag;
-  using value_type = decltype(std::declval<TLista>().ValorDoItem(pugi::xml_node()));
+  using value_type = decltype(std::declval<TLista>().ValorDoItem(TXMLNode()));
   using difference_type = std::ptrdiff_t;
   using pointer = void;
   using reference = value_type;
   TXMLItemIterator() = default;
-  TXMLItemIterator(const TLista* pLista, pugi::xml_node no) : pLista(pLista), no(no) {}
+  TXMLItemIterator(const TLista* pLista, const TXMLNode& no) : pLista(pLista), no(no) {}
   value_type operator*() const { return pLista->ValorDoItem(no); }
   TXMLItemIterator& operator++()
   {
-    no = pLista->ProximoItem(no);
+    no = pLista->ProximaVista(no);
     return *this;
   }
   TXMLItemIterator operator++(int)
@@ -262,7 +321,7 @@ public:
 
 private:
   const TLista* pLista = nullptr;
-  pugi::xml_node no;
+  TXMLNode no;
 };
 
 // Companion list (or sequence element) of complex items of class TItem.
@@ -277,9 +336,9 @@ public:
   TItem Get_Item(int iIndice) const { return TItem(ItemNode(iIndice)); }
   TItem operator[](int iIndice) const { return Get_Item(iIndice); }
 
-  TItem ValorDoItem(pugi::xml_node no) const { return TItem(TXMLNode(no, pDocPv)); }
-  TXMLItemIterator<TXMLNodeList> begin() const { return {this, PrimeiroItem()}; }
-  TXMLItemIterator<TXMLNodeList> end() const { return {this, pugi::xml_node()}; }
+  TItem ValorDoItem(const TXMLNode& no) const { return TItem(no); }
+  TXMLItemIterator<TXMLNodeList> begin() const { return {this, PrimeiraVista()}; }
+  TXMLItemIterator<TXMLNodeList> end() const { return {this, TXMLNode()}; }
 };
 
 // Companion list (or sequence element) of text items: Add and Insert take the item's text.
@@ -293,9 +352,9 @@ public:
   QString Get_Item(int iIndice) const { return ItemNode(iIndice).Text(); }
   QString operator[](int iIndice) const { return Get_Item(iIndice); }
 
-  QString ValorDoItem(pugi::xml_node no) const { return TXMLNode(no, pDocPv).Text(); }
-  TXMLItemIterator<TXMLStringList> begin() const { return {this, PrimeiroItem()}; }
-  TXMLItemIterator<TXMLStringList> end() const { return {this, pugi::xml_node()}; }
+  QString ValorDoItem(const TXMLNode& no) const { return no.Text(); }
+  TXMLItemIterator<TXMLStringList> begin() const { return {this, PrimeiraVista()}; }
+  TXMLItemIterator<TXMLStringList> end() const { return {this, TXMLNode()}; }
 };
 
 // The platform's interface names, for code written from them.

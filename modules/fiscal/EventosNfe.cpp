@@ -4,6 +4,7 @@
 #include "modules/fiscal/ServicosFiscais.h"
 
 #include "app/Aplicacao.h"
+#include "app/FiltrosSql.h"
 #include "db/Conexao.h"
 #include "fiscal/services/NfeDMSServer.h"
 
@@ -433,7 +434,9 @@ QString TServicosFiscais::BuscaOrgaoEvento(int pEmpresa, int pRevenda)
     return sOrgao;
   if (r.Texto(0, QStringLiteral("TIPO_AUTORIZADO")) == u"SV")
     return QStringLiteral("91");
-  return OrgaoDoEstado(conPv, aplPv.UFRevenda());
+  // Through the statement API: a failed lookup of the state's organ answers the empty text.
+  return conPv.ExecutaSQLString(QStringLiteral("select ORGAO_RECEPCAO_EVENTO_NFE from GER_ESTADO where UF = ") +
+                                QuotedStr(aplPv.UFRevenda()));
 }
 
 QString TServicosFiscais::OrgaoEventoRevenda(int pEmpresa, int pRevenda, bool bManifestacao)

@@ -14,6 +14,7 @@
 // XML_NOTA holds the document exactly as received (its UTF-8 text); CT-e rows carry
 // CONHECIMENTO_FRETE 'S' and NF-e rows 'N'.
 
+#include "app/Datas.h"
 #include "fiscal/services/Evento.h"
 #include "fiscal/services/TrovDmsNfeCon.h"
 
@@ -112,7 +113,9 @@ public:
   // FUSO_HORARIO of the dealership (null: 0); 0 gives the workstation's bias (ObtemActiveTimeBias).
   int FusoHorarioRevenda(int pEmpresa, int pRevenda);
   // The workstation's time-zone bias in minutes (UTC minus local time); tests replace it.
-  std::function<int()> ObtemActiveTimeBias = TEvento::FusoHorarioSistema;
+  std::function<int()> ObtemActiveTimeBias = [] {
+    return BiasFusoHorario(QTimeZone::systemTimeZone(), QDateTime::currentDateTime());
+  };
   // The organ of the events (or of the correction letters, when WsNfeCartaCorrecao is set) of
   // the dealership's normal state; empty or "0": "91" for a virtual authoriser (SV), else the
   // organ of the application's state (GER_ESTADO).

@@ -4,22 +4,21 @@
 #include "app/Datas.h"
 #include "app/Processo.h"
 #include "db/Conexao.h"
+#include "ui/ConfiguracaoControles.h"
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
 #include "ui/MAEdit.h"
+#include "ui/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QTextEdit>
 
 #include <memory>
@@ -28,40 +27,11 @@
 
 namespace {
 
-const QString sSepValor = QStringLiteral("||");
-const QString sFimEntrada = QStringLiteral(";;");
-
-// ---- the walk -------------------------------------------------------------------------------
-
-// Group boxes, tab widgets, stacked pages and plain panels are walked into; a plain panel is a
-// widget of class QWidget or QFrame itself (a tab page is one), not of a class derived from them.
-bool EhContainer(const QWidget* w)
-{
-  if (qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w) || qobject_cast<const QStackedWidget*>(w))
-    return true;
-  const char* sClasse = w->metaObject()->className();
-  return qstrcmp(sClasse, "QWidget") == 0 || qstrcmp(sClasse, "QFrame") == 0;
-}
-
-// The controls whose parent is pai, in child order (for a tab widget or a stack: its pages).
-QList<QWidget*> Controles(QWidget* pai)
-{
-  QList<QWidget*> lControles;
-  if (auto* tab = qobject_cast<QTabWidget*>(pai)) {
-    for (int i = 0; i < tab->count(); ++i)
-      lControles.append(tab->widget(i));
-    return lControles;
-  }
-  if (auto* pilha = qobject_cast<QStackedWidget*>(pai)) {
-    for (int i = 0; i < pilha->count(); ++i)
-      lControles.append(pilha->widget(i));
-    return lControles;
-  }
-  for (QObject* o : pai->children())
-    if (o->isWidgetType())
-      lControles.append(static_cast<QWidget*>(o));
-  return lControles;
-}
+using ConfiguracaoControles::Controles;
+using ConfiguracaoControles::EhContainer;
+using ConfiguracaoControles::sFimEntrada;
+using ConfiguracaoControles::sSepValor;
+using ConfiguracaoControles::ValorEntrada;
 
 // ---- values -----------------------------------------------------------------------------------
 
@@ -94,20 +64,17 @@ QString TextoMemo(const QWidget* w)
 
 bool EhMemo(const QWidget* w) { return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w); }
 
-// Value of an entry: text between the first "||" and the first ";;" after the entry's start.
-// The entry starts where the key does, at the start of the text or right after a ";;".
-std::optional<QString> ValorEntrada(const QString& sConfig, const QString& sChave)
+// A snapshot written before radio groups were stored by their index holds one entry per
+// button ("name||True" for the checked one): the checked button's item becomes the index.
+void RestauraBotoesGrupo(const QString& sConfig, TRadioGroup& rg)
 {
-  qsizetype iPos = 0;
-  while ((iPos = sConfig.indexOf(sChave, iPos)) >= 0) {
-    if (iPos == 0 || QStringView(sConfig).mid(0, iPos).endsWith(sFimEntrada)) {
-      const qsizetype iValor = sConfig.indexOf(sSepValor, iPos) + sSepValor.size();
-      const qsizetype iFim = sConfig.indexOf(sFimEntrada, iValor);
-      return sConfig.mid(iValor, iFim < 0 ? -1 : iFim - iValor);
+  for (int i = 0; i < rg.Count(); ++i) {
+    const QString sBotao = rg.Botao(i)->objectName();
+    if (!sBotao.isEmpty() && ValorEntrada(sConfig, sBotao + sSepValor) == u"True") {
+      rg.SetItemIndex(i);
+      return;
     }
-    iPos += 1;
   }
-  return std::nullopt;
 }
 
 // ---- date controls --------------------------------------------------------------------------
@@ -234,6 +201,8 @@ void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai)
       entrada(w, cbx->isEditable() ? cbx->currentText() : QString::number(cbx->currentIndex()));
     } else if (EhMemo(w)) {
       entrada(w, TextoMemo(w));
+    } else if (auto* rg = qobject_cast<TRadioGroup*>(w)) {
+      entrada(w, QString::number(rg->ItemIndex()));
     } else if (auto* chk = qobject_cast<QCheckBox*>(w)) {
       entrada(w, TextoBool(chk->isChecked()));
     } else if (auto* spn = qobject_cast<QSpinBox*>(w)) {
@@ -273,6 +242,13 @@ void TAgenda::RestauraConfiguracaoForm(QWidget* form, QWidget* pai)
       continue;
     }
     const std::optional<QString> v = ValorEntrada(sPvConfig, w->objectName() + sSepValor);
+    if (auto* rg = qobject_cast<TRadioGroup*>(w)) {
+      if (v)
+        rg->SetItemIndex(LeInteiro(*v));
+      else
+        RestauraBotoesGrupo(sPvConfig, *rg);
+      continue;
+    }
     if (!v)
       continue;
     if (auto* rb = qobject_cast<QRadioButton*>(w))

@@ -19,6 +19,9 @@
 //   editable combo box                             its text
 //   memo (QPlainTextEdit, QTextEdit)               its text, line breaks kept
 //   combo box                                      item index
+//   radio group (TRadioGroup)                      item index; a snapshot of an older form
+//                                                  with one "True"/"False" entry per button
+//                                                  of the group is read too
 //   spin box                                       value
 //   date picker (TDatePicker)                      its date (empty text for no date)
 //   list whose items carry a check state           one entry per item

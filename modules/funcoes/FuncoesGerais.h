@@ -18,12 +18,21 @@
 #include "app/MensagemWeb.h"
 #include "ui/DialogosFuncoes.h"
 
+#include <array>
 #include <functional>
 
 class QWidget;
 class TdmGeral;
 class TfrmBuscaUmRegistro;
 class TSQLDataSetTrov;
+class TResponse_GeraMovimentoImpostos;
+class TNFRequest_bitributacao;
+class TNFRequest_Bitrib_Oficina;
+class TResultadoConsulta;
+
+// Answer of the CST and classification choice: "S" or "N", the classification, its CST (the
+// fourth is not used).
+using TResultArray = std::array<QString, 4>;
 
 class TdmFuncoesGerais : public TDataModule
 {
@@ -317,6 +326,202 @@ public:
   int BuscaGrupo(int PUsuario) { return pPvServidor->BuscaGrupo(PUsuario); }
   void PovoaUsa4CasasDecimais() { pPvServidor->PovoaUsa4CasasDecimais(); }
 
+  // ---- ICMS relief, ICMS-ST, FCP-ST and DIFAL (the server half's, with the general module's
+  // message callback; FuncoesGeraisICMS.cpp)
+  QString RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm)
+  {
+    return pPvServidor->RetornaICMSDESONERADO_NOVAFORMULA(PCodigoClienteNFrm);
+  }
+  double CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString& PCodigoTransacao, double PValLiquidoItem_I,
+                         int pEmpresa, int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal);
+  double CalculaICMSDesoneradoVeiculo(const QString& PVeiculo, int PCodigoCliente, const QString& PCodigoTransacao,
+                                      int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo, int pEmpresa,
+                                      int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal);
+  double CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString& PCodigoTransacao, int PCodigoTributacao,
+                                        int PCodigoOperacao, double PValLiquido, int pEmpresa, int pRevenda,
+                                        int PIndicadorPresenca, double PValorPisMaisValorCofins);
+  // Whether the relief reason fits the CST text; otherwise false with the reasons it accepts
+  // in sPErro. A CST of no known family accepts any reason.
+  bool VerificaMotivoDesoneracaoPorCST(const QString& sPCST, const QString& sPMotivoDesoneracao, QString& sPErro);
+  template <typename... TArgs>
+  void CalculaValorICMSRetido(TArgs&&... args)
+  {
+    pPvServidor->CalculaValorICMSRetido(std::forward<TArgs>(args)...);
+  }
+  void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria, double Valor_Total_Item,
+                                double Pct_Margem_Lucro, double Aliquota_ICMS_Ret, double& Basef_ICMS_Retido,
+                                double& Valor_ICMS_Retido, double& Valor_ICMS_Operacao_Propria)
+  {
+    pPvServidor->CalculaValorICMSRetidoOP(quantidade, Base_ICMS_Operacao_Propria, Valor_Total_Item, Pct_Margem_Lucro,
+                                          Aliquota_ICMS_Ret, Basef_ICMS_Retido, Valor_ICMS_Retido,
+                                          Valor_ICMS_Operacao_Propria);
+  }
+  double RetornaAliqFCPST(int pEmpresa, int pRevenda, int pCodCFO, int pCodCliente, const QString& pUFRevenda)
+  {
+    return pPvServidor->RetornaAliqFCPST(pEmpresa, pRevenda, pCodCFO, pCodCliente, pUFRevenda);
+  }
+  bool RetornaICMSSTPelaDIFAL(const QString& pUFCliente) { return pPvServidor->RetornaICMSSTPelaDIFAL(pUFCliente); }
+  bool CalculaStVeiculoNovoPorDIFAL(const QString& pUFCliente)
+  {
+    return pPvServidor->CalculaStVeiculoNovoPorDIFAL(pUFCliente);
+  }
+  bool RetornaFCPCompoeICMSSTDIFAL(const QString& pUFCliente)
+  {
+    return pPvServidor->RetornaFCPCompoeICMSSTDIFAL(pUFCliente);
+  }
+  // Whether the customer is an ICMS taxpayer for the DIFAL (rural producer or company with a
+  // state registration, indicator 1, or a natural person whose indicator is neither 9 nor null).
+  bool ClienteAptoParaDifal(int PCliente);
+
+  // ---- PIS/COFINS and IPI codes (the server half's; FuncoesGeraisPisCofins.cpp)
+  template <typename... TArgs>
+  QString RetornaCSTIPI(TArgs&&... args)
+  {
+    return pPvServidor->RetornaCSTIPI(std::forward<TArgs>(args)...);
+  }
+  template <typename... TArgs>
+  QString RetornaCSTPisCofins(TArgs&&... args)
+  {
+    return pPvServidor->RetornaCSTPisCofins(std::forward<TArgs>(args)...);
+  }
+  QString RetornaCSTPisCofinsPorRegra(double PBasePisCofins, const QString& PCFOP, const QString& PSubTipo,
+                                      const QString& PPessoaFisJur)
+  {
+    return pPvServidor->RetornaCSTPisCofinsPorRegra(PBasePisCofins, PCFOP, PSubTipo, PPessoaFisJur);
+  }
+  // Nature of the credit base of a PIS/COFINS CST: "13" for "70", "03" for 50-56 and 60-66,
+  // else empty. A CST that is no number (other than "70") throws std::invalid_argument.
+  QString RetornaNatBCCreditoPISCOFINSPorRegra(const QString& sPfCST);
+  bool EnquadramentoIPI(int pEmpresa, int pRevenda, const QString& pTipoTransacao, int pCodigo_tribut, int pCodCliente)
+  {
+    return pPvServidor->EnquadramentoIPI(pEmpresa, pRevenda, pTipoTransacao, pCodigo_tribut, pCodCliente);
+  }
+  template <typename... TArgs>
+  void RetornaBasePisCofinsRefNCM(TArgs&&... args)
+  {
+    pPvServidor->RetornaBasePisCofinsRefNCM(std::forward<TArgs>(args)...);
+  }
+
+  // ---- income-tax and PCC withholding (FuncoesGeraisRetencao.cpp). Each item of an invoice is
+  // computed in turn (PContadorItem 1 to PQtdServico); the caller keeps the accumulators, zero
+  // before the first. Rounding mode "A" rounds to cents, any other text truncates (TruncaValor).
+  double BuscaAliquotaIR(int PCliente, const QString& PTipo) { return pPvServidor->BuscaAliquotaIR(PCliente, PTipo); }
+  void CalculaIrServico(int PClienteEmissaoNFServ, int PContadorItem, int PQtdServico, const QString& PTipoCalculo,
+                        double PValTotal, double& PBaseTotalIR, double& PValorIrItem, double& PValorTotalItem,
+                        double& PSomatorioIRItem, double& PAliquotaIrServico, const QString& PArredondaTruncaIR);
+  void CalculaPCCServico(int iPfContadorItem, int iPfQtdServico, const QString& sPfTipoCalculo,
+                         const QString& sPfArredondaTruncaPCC, double dPfValServico, double dPfPAliquota,
+                         double& dPfValBaseAcumulada, double& dPfValItemAcumulado, double& dPfValItemCalculado,
+                         double& dPfDiferenca);
+  // IR of one part: its kind (fiscal class, else category; "P" for an unknown part) and rate,
+  // its base (with the withheld ICMS for a public body that sums it) and value (not rounded).
+  void CalcularIrPecas_PorItem(const QString& PEmpresa, const QString& PTipoNota, const QString& PSomaICMSRetido,
+                               const QString& POrgaoPublico, int PProduto, int PCliente, double PValTotal,
+                               double PValIcmsRetido, QString& Pcategoria, QString& PDescCategoria, double& PBaseIRItem,
+                               double& PBaseTotalIR, double& PValorIrItem, double& PSomatorioIRItem,
+                               double& PAliquotaIRItem);
+  // IR of all the parts of a workshop order ("O"), counter sale ("B") or contact's requested
+  // parts ("R"), summed per run of equal kinds; PValorIrItem is kept when the last run sums 0.
+  void CalcularIrPecas_PorTotal(const QString& PEmpresa, const QString& PTipoNota, const QString& PTipoServicoS,
+                                const QString& PSomaICMSRetido, const QString& POrgaoPublico, int PIdentificador,
+                                int& PCliente, double& PValorIrItem);
+
+  // ---- invoice totals, presence indicator and prorating of additional data
+  // (FuncoesGeraisTotais.cpp)
+  void TotalizaNF(TClientDataSet* cdsCapa) { pPvServidor->TotalizaNF(cdsCapa->Data()); }
+  int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP)
+  {
+    return pPvServidor->RetornaIndTotCFOP(pEmpresa, pRevenda, pCFOP);
+  }
+  // Whether the CFOP of the current dealership has INDTOT 1 (null counts as 1); false without a
+  // row or for a code that is no number.
+  bool TestaSomarAoTotalNF(const QString& pCodCFO);
+  void RetornaIndicadorPresencaConsumidorFinal(int PEmpresa, int PRevenda, int PContato, const QString& POrigem,
+                                               int& PIndicadorPresenca, bool& PConsumidorFinal)
+  {
+    pPvServidor->RetornaIndicadorPresencaConsumidorFinal(PEmpresa, PRevenda, PContato, POrigem, PIndicadorPresenca,
+                                                         PConsumidorFinal);
+  }
+  QString RetornaUFCliente(int Empresa, int Revenda, int Cliente)
+  {
+    return pPvServidor->RetornaUFCliente(Empresa, Revenda, Cliente);
+  }
+  // Spreads the freight, insurance, packing and financial charges of the sale's additional data
+  // over the item lines of dtsTabelaRateio in proportion to their values, each rounded to
+  // cents; the rounding remainder goes to the first line that carries that amount (or, when
+  // none does, to the first line with a value), so the lines add up to the amount. With
+  // QuantidadeQTde "QL" only the lines given are the selected part of a PTotalPecas sale and
+  // carry their share. An error is shown and ends the spreading.
+  void RateioDadosAdicionais(TClientDataSet* dtsTabelaRateio, int PContato, const QString& POrigem,
+                             const QString& PEmpresa, const QString& PRevenda, double PTotalPecas,
+                             const QString& QuantidadeQTde);
+
+  // ---- part prices and the parts price selection (the server half's; GravaPrecoHistorico with
+  // the general module's message callback)
+  double RetornaPrecoPublico(const QString& pValorizacao, bool pUsaPrecoMarkUp, int CodItem)
+  {
+    return pPvServidor->RetornaPrecoPublico(pValorizacao, pUsaPrecoMarkUp, CodItem);
+  }
+  bool UsaPrecoMarkUp(int pEmpresa, int pRevenda) { return pPvServidor->UsaPrecoMarkUp(pEmpresa, pRevenda); }
+  double DescontoLoteEconomico(int cod_item, int num_lote)
+  {
+    return pPvServidor->DescontoLoteEconomico(cod_item, num_lote);
+  }
+  bool GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, bool bPfAgenda);
+  template <typename... TArgs>
+  void InsereSelecao(TArgs&&... args)
+  {
+    pPvServidor->InsereSelecao(std::forward<TArgs>(args)...);
+  }
+  template <typename... TArgs>
+  void InsereUmItem(TArgs&&... args)
+  {
+    pPvServidor->InsereUmItem(std::forward<TArgs>(args)...);
+  }
+
+  // ---- fiscal document helpers (FuncoesGeraisDocumentos.cpp)
+  // Whether every electronic entry invoice of the operation is authorised (none pending, "A");
+  // a failed query counts as none.
+  bool NotasOrigemValidadasSefaz(int pfEmpresa, int pfRevenda, int pfOperacao);
+  // The number as shown: its last nine characters when it has ten or more.
+  QString DefineNumeroNota(const QString& sPfNumeroNF) const;
+  // Block of the PIS/COFINS bookkeeping file (EFD) of a document model and CFOP: "A100", "C100",
+  // "C500", "D100", "D500" or "F".
+  QString RetornaBlocoPisCofins(const QString& sPfModeloDoc, const QString& sPfCFOP) const;
+  bool VaiParaC500(const QString& sPfModelo, const QString& sPfCFOP) const;
+  // Document model of an invoice by its series, model, keys, CFOP, services and caller.
+  QString fRetornaModeloNF(const QString& sPfSERIE_NOTA_FISCAL, const QString& sPfCOD_MODELO_NF_USOFISCAL,
+                           const QString& sPfNFE_CHAVE_ACESSO, const QString& sPfNFSE_CHAVE_ACESSO,
+                           const QString& sPfCFOP, double dPfTOT_servicos, const QString& sPfChamadoDe,
+                           const QString& sPfVersaoLayOut) const;
+  // Copies the DANFE file into the dealership's invoice-image folder as customer key, number,
+  // series and "Danfe" (separated by the dealership's separator) with the source's extension;
+  // sPbNomeArquivo gets that name. False for a missing source, a number or series that would
+  // leave the folder, or a failed copy.
+  bool GravaArquivoDanfe(const QString& PArquivoOrigem, int PCliente, const QString& Pnota, const QString& PSerie);
+  // Opens a stored DANFE file of the invoice-image folder; true for an empty name; false when
+  // the name is not a plain file name there or the file is missing.
+  bool VisualizaArquivoDanfe(const QString& PNomeArquivo);
+  // Opens every image of the invoice (one per configured extension) that exists.
+  bool VisualizaNota(int PCliente, const QString& Pnota, const QString& PSerie);
+  // Name of the last DANFE file stored.
+  QString sPbNomeArquivo;
+
+  // ---- interstate sale to a final consumer: ICMS sharing and FCP (FuncoesGeraisPartilha.cpp).
+  // PCliente and PCodCFOP are codes given as text (a text that is no number raises
+  // EDatabaseError); other database errors raise too, except the two method lookups.
+  void VeSeCalcICMSOperInter(const QString& PCliente, const QString& PCodCFOP, const QString& Porigem, int PContato,
+                             double PValorLiq, double PValIPI, QString& PUFCliente, bool& PCalcICMSOperInter,
+                             double& PPctParilhaICMSInter, double& PAliqICMSUFDest, double& PAliqICMSUFEnvol,
+                             double& PAliqICMSCombPobre, double& PValICMSPartilUFRem, double& PValICMSPartilUFDest,
+                             double& PValICMSCombPobreza, double& PVBCUFDest, double& PBCFCP, double& pPCT_FCP_DIFERIDO,
+                             double& pVAL_FCP_DIFERIDO, double& pVAL_FCP_EFETIVO, double& pVAL_ICMS_Normal);
+  // Data of a separate delivery customer: state, final-consumer flag, state registration and
+  // presence indicator; kept when the customer is not found.
+  void ConfereEnderecoEntrega(const QString& PCliente, const QString& POrigem, int PContato,
+                              QString& pUF_ClienteEntrega, QString& pConsumidorFinal_ClienteEntrega,
+                              QString& pContribuinte_ClienteEntrega, QString& pIndicadorPresencao_ClienteEntrega);
+
   // ---- special-customer classification (credito/): the server half's, the processing date
   //      turned into the workstation's date text.
   int ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, const QString& BancoDados,
@@ -403,7 +608,8 @@ public:
                   const QString& pJustificativa, const QString& pWebService, const QString& pVersao,
                   double PNrRequisicao, QString& pDescrStatusNFE, QString& pProtocoloCancel, int& pStatus,
                   QString& pXmlCancel, QString& pDanfe, const QString& sPfTipoEvento, int iPfSequencia);
-  // FUSO_HORARIO of the current dealership; 0: the workstation's time-zone bias.
+  // FUSO_HORARIO of the current dealership (through the statement API: -1 without a row or on
+  // error); 0 or null: the workstation's time-zone bias (FuncoesGeraisDocumentos.cpp).
   int ObtemFusoHorario();
   bool InutilizaNFE(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial,
                     double pNroFinal, QString& pStatus, QString& pMotivo, QString& pProtocolo,
@@ -452,6 +658,111 @@ public:
                                                  PImpressora);
   }
   void VerificaCertificados() { pPvServidor->VerificaCertificados(); }
+
+  // ---- consumption-tax reform (CBS, IBS, IS): applicability and CST rules
+  // Whether the reform applies to the current company and dealership on the processing date:
+  // the dealership's optional date decides alone when it is set, else the database's mandatory
+  // date; a dealership in the simplified regime only with ENVIA_CBSIBSIS_SIMPLES_NACIONA "S".
+  bool ConsiderarReformaTributaria2025();
+  // Whether the invoice's reform values are those entered in the back office.
+  bool EntraComValoresRTCNaRetaguarda(const QString& sPfModadlidade, const QString& sPfTipoNotaCredDeb) const;
+  // EhNDAntecipacaoPagto: with the vehicle sale checks above.
+  // Offers the tax's CST rows (narrowed by the caller's SQL fragment) for one choice; "S", the
+  // chosen classification and its CST when a new one was chosen, else "N".
+  TResultArray BuscaCOD_CLASSIF_CBSIBS(const QString& sPfImposto, const QString& sPfCOD_CLASSIF_CBSIBS_Atual,
+                                       const QString& sPfFiltroGer_CST);
+  // A column (a plain column name) of the tax's row of that classification; empty when none.
+  QString BuscaStringNaGer_CST(const QString& sPfImposto, const QString& sPfCOD_CLASSIF_CBSIBS_Atual,
+                               const QString& sPfField);
+  // The CST rows of the classifications given and the reference rule of the transaction type and
+  // the customer (category, delivery state); the integers keep their values when nothing matches.
+  void RetornaIdTabelaGerCst(int& iPfIdCstIs, int& iPfIdCstIbsCbs, int& iPfIdCstRegular, QString& sPfIdReferenciaCst,
+                             const QString& sPfTipoTransacao, const QString& sPfCodFornecedor,
+                             const QString& sPfCodClassifIs, const QString& sPfCodClassifCbsIbs,
+                             const QString& sPfClassTribReg);
+  // The first inconsistency between the CSTs and the bases and regular values given, empty when
+  // there is none ("O CST [...] exige ..." / "... não permite informar ...").
+  QString ConsisteBaseECodCSTReforma(double dPfBaseCbsIbs, double dPfBaseIs, double dPfValTribCbsReg,
+                                     double dPfValTribIbsMunReg, double dPfValTribIbsUfReg, const QString& sCstCbsIbs,
+                                     const QString& sCstIs, const QString& sCstReg);
+  // The customer of the current dealership's contact; 0 when none.
+  int BuscaClienteTomador(int PContato);
+
+  // ---- consumption-tax reform: the tax-calculation web API
+  // The day's log file of the calculation in the dealership's file folder.
+  QString RetornaFileLogImpostos();
+  // Posts one item's request; the answer's JSON, or empty after a failure already shown. A
+  // request without any answer leaves with EOperacaoCancelada (messages shown, nothing else).
+  QString ChamaAPICalculoMovimentoImpostos(int PEmpresa, int PRevenda, const QString& PTipoTransacao,
+                                           const QString& POrigemDaTabelaImpostos, const QString& PRealizaGravacao,
+                                           int PContato, int PCodigoCliente, const QString& PVeiculoServico,
+                                           int PItemEstoque, int POrdemDoItem, const QString& PNCM,
+                                           double PBaseCalculo, int PPropostaVeiculo, int PNegociacaoVeiculo,
+                                           int PNroOs, int PNroLancamento, int PNroSolicitacao,
+                                           int PNroLancamentoSol, double PNBSServico, double dPQuantidade,
+                                           const QString& sPfUf, const QString& sPfMunicipio,
+                                           int iPfCategoriaCliente);
+
+  // ---- consumption-tax reform: item tax rows and invoice totals
+  // The query of the items of one invoice of one kind ("P" parts, "L" free description, "S"
+  // services, "V" vehicles) with the columns the tax rows read; empty for another kind.
+  QString RetornaSQLItensDaNF(int PNumeroNota, const QString& PSerieNota, const QString& PTipoTransacao,
+                              const QString& PTipoItem, int PContadorNota, int iPfEmpresa, int iPfRevenda) const;
+  // One FAT_MOVIMENTO_IMPOSTOS row per line of the invoice and the header's totals, when the
+  // reform applies (else only bPfEmitiuNFeDePecas := true). Runs in the caller's transaction, or
+  // in its own when none is open. False after any stop, with the rows rolled back and the reason
+  // in the day's log: sPfMensagem the user's message (customer without postal code, CST 400),
+  // sPfMsgException a database error; a refused calculation was already shown by the client. A
+  // request without any answer rolls back too and leaves with EOperacaoCancelada. sPfSQLInsert:
+  // the last statement written. Zero companies and dealerships are the current ones.
+  bool InsereMovimentoImpostos(int iPfNumeroNota, const QString& sPfSerieNota, const QString& sPfTipoTransacao,
+                               const QString& sPfTipoItem, const QString& sPfOrigemDaTabelaImpostos, int iPfContato,
+                               int iPfContadorNota, int iPfNumeroOs, bool bPfEhNFEletronicaServicos,
+                               bool bPfFormularioEhNFe, QString& sPfMensagem, bool& bPfEmitiuNFeDePecas,
+                               QString& sPfSQLInsert, QString& sPfMsgException, int iPfEmpresaDest,
+                               int iPfRevendaDest, int iPfEmpresaOrig, int iPfRevendaOrig);
+  // The invoice's sums of its tax rows and its invoice-level values into the header; false, the
+  // transaction rolled back and "[Erro 2133] ..." in sPfMsgException when that fails.
+  bool AtualizarImpostosNaCapaDaNF(int iPfNumeroNota, int iPfServidorPublico, int iPfTipoEnteGov, int iPfTipoOperGov,
+                                   int iPfContadorNota, const QString& sPfSerieNota, const QString& sPfTipoTransacao,
+                                   double dPfPercentualRedutorGov, bool bPfEhSuframa, bool bPfEhOrgaoPublico,
+                                   bool bPfEhZonaFranca, QString& sPfMsgException, int iPfEmpresa, int iPfRevenda,
+                                   const QString& sPfIndBemMovelUsado);
+  // State, municipality code and category of the address taxed for the customer of the sale, and
+  // the delivery customer (the sale's delivery place, else the customer itself).
+  void RetornaUfMunicipioCategoriaCliente(int iPfCodigoCliente, int iPfEmpresaDest, int iPfRevendaDest, int iPfContato,
+                                          QString& sPfUf, QString& sPfMunicipio, int& iPfCategoriaCliente,
+                                          int& iPfClienteEntrega);
+  // The next free ID_MOV_IMP, drawn on the shared connection (inside the caller's transaction).
+  QString BuscaIdMovImp();
+  // Taxable amount of a line: value + addition 1 - (taxes + addition 2), less the ICMS computed
+  // but not written; a negative result becomes the taxes ("L") or the value.
+  static double CalculaBaseImpostos(const QString& sPfTipoItem, const QString& sPfCalculaIcmsNaoGrava,
+                                    double dPfValorItem, double dPfImpostos, double dPfIcmsOutros,
+                                    double dPfAdicional1, double dPfAdicional2);
+
+  // ---- parts with two tax regimes: entry batches of invoices, budgets and workshop orders
+  // Registers the entry invoice's batches through the web API (service kind "A", "O" or "P" from
+  // its transaction type); warns with the API's message when it answers an error code.
+  void ChamaGravaNotaPecPecaDuasTributacoes(int pEmpresa, int pRevenda, double pNumeroNotaFiscal,
+                                            const QString& pSerieNotaFiscal, const QString& pTipoTransacao,
+                                            int pContador);
+  // The item's batches with a balance, oldest first; a new dataset owned by the caller.
+  TClientDataSet* BuscaQtdDisponivel_PecPecaDuasTributacoes(int Empresa, int Revenda, int pItemEstoque);
+  // One outgoing invoice item takes from one batch (the caller's query's first row, else the
+  // oldest batch, capped at its balance): the reference is recorded and, unless pOpcao is "E",
+  // the balance reduced; the quantity taken, or 100000 when no batch is left. A reference that
+  // cannot be recorded raises EDatabaseError and reduces nothing.
+  double GravaFatMovimentoItemReferencia(TNFRequest_bitributacao& sLcClasseBitTribut, int pItemEstoque, int pOrdem,
+                                         double pQuantidade, TClientDataSet* cdsConsultaInvent,
+                                         const QString& pComandText, const QString& pOpcao);
+  // The first part row of the workshop order ("O") or budget request, allotted to its batches.
+  void ChamaGravaOSPecPecaDuasTributacoes(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut);
+  // Allots a workshop-order part (oldest batch, its balance reduced once) or a budget part (the
+  // oldest batch it is not yet allotted to, nothing reserved); the quantity allotted.
+  double GravaOficinaMaisTrib(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut, int pItemEstoque, double pQuantidade);
+  bool VerificaSeJaTemLancamentoNoOrcamento(int pOrcamento, int pNroLancamento, int pItemEstoque,
+                                            const TNFRequest_Bitrib_Oficina& sLcClasseBitTribut);
 
   // ---- CRM SMS messages (the server half's, with the general module's message callback)
   bool UsaSMS(int iPfEmpresa, int iPfRevenda) { return pPvServidor->UsaSMS(iPfEmpresa, iPfRevenda); }
@@ -557,6 +868,57 @@ public:
     return pPvServidor->DeveReabrirOS(iPfFatOperacaoOri, sPfTipoOS, sPfTipoNFOS, iPfContatoOS, sPfSolicitacoesOs);
   }
 
+  // ---- miscellaneous lookups (the server half's; integracoes/ConsultasDiversas.cpp)
+  bool BuscaMenuLiberado(int PMenu, int PUsuario) { return pPvServidor->BuscaMenuLiberado(PMenu, PUsuario); }
+  QString VerificaEmpresaRevenda(const QString& sPfCampo, const QString& sPfEmpresaRevenda, int iPfMenu,
+                                 int iPfUsuario)
+  {
+    return pPvServidor->VerificaEmpresaRevenda(sPfCampo, sPfEmpresaRevenda, iPfMenu, iPfUsuario);
+  }
+  bool UsaIntegracaoSimova(int iPfEmpresa, int iPfRevenda)
+  {
+    return pPvServidor->UsaIntegracaoSimova(iPfEmpresa, iPfRevenda);
+  }
+  QString BuscaDescricaoFuncao(int pfFuncao) { return pPvServidor->BuscaDescricaoFuncao(pfFuncao); }
+  double BuscaValorCompraVeicUsado(const QString& pEmpresa, const QString& pVeiculo)
+  {
+    return pPvServidor->BuscaValorCompraVeicUsado(pEmpresa, pVeiculo);
+  }
+  int BuscaFormularioNotaLocacao(const QString& PTransacao, int PContato)
+  {
+    return pPvServidor->BuscaFormularioNotaLocacao(PTransacao, PContato);
+  }
+  int BuscaFormularioBloquetoLocacao(const QString& PTransacao, int PContato)
+  {
+    return pPvServidor->BuscaFormularioBloquetoLocacao(PTransacao, PContato);
+  }
+  // With the general module's message callback; the source arrives as a decimal number.
+  bool PartwellLiberado(int PEmpresa, int PRevenda, bool ExibirMensagem);
+  QString BuscaAtributoTransacao(const QString& Transacao, const QString& Atributo, bool ExibirMsgErro);
+  QString BuscaAtributoFonteFornecedora(double Fonte, const QString& Atributo, bool ExibirMsgErro);
+
+  // ---- invoice salespeople and customer pool (the server half's; integracoes/VendedoresNota.cpp)
+  bool ExisteVendedorTipo(int Empresa, int Revenda, int NotaFiscal, const QString& Serie,
+                          const QString& TipoTransacao, int Contador, const QString& TipoVendedor, int Vendedor)
+  {
+    return pPvServidor->ExisteVendedorTipo(Empresa, Revenda, double(NotaFiscal), Serie, TipoTransacao, Contador,
+                                           TipoVendedor, Vendedor);
+  }
+  // With the general module's message callback.
+  bool ManutencaoVendedorNota(const QString& TipoOperacao, int Empresa, int Revenda, double NotaFiscal,
+                              const QString& Serie, const QString& TipoTransacao, int Contador, int Vendedor,
+                              const QString& TipoVendedor, int NovoVendedor);
+  void AtualizaClienteBolsao(int pCliente, const QString& pValor);
+
+  // ---- database space check (the server half's, with the general module's callback)
+  void VerificaTablespaces();
+
+  // ---- grid layouts and published queries (the server half's; integracoes/LayoutsGrade.cpp)
+  void GravaPadraoGrid(int pUsuario, const QString& pUnit, TcxGridDBTableView* pView, int iLcPContador,
+                       const QString& sLcPDesConfiguracao);
+  void RestauraPadraoGrid(int pUsuario, const QString& pUnit, TcxGridDBTableView* pView, int pContador);
+  bool PlublicaConsultaCxGrid(TCheckListBox* LstUsuarios, const QString& pFormulario, int PConsultaSalvar);
+
   // ---- stock, cost and parts statements of the reports (SQL text only; the builders keep
   // the state their calls share: ordering and dialect of the last MontaSQL, the parameter cache)
   TMontaSQLVeiculos& SqlVeiculos() { return sqlVeiculos; }
@@ -627,7 +989,39 @@ private:
   QString ChaveDosAgregados(TClientDataSet* DataSet) const;
   // Record selection, workstation helpers and brand switches.
   bool CarregaParametrosImagem();
+  // The customer's CPF/CNPJ as 14 digits into Cliente.
+  void CarregaChaveCliente(int PCliente);
+  // The invoice-image folder and separator of the current dealership into the module fields;
+  // false, after the information dialog, when the folder is not set.
+  bool CarregaPastaDanfe();
+  // A folder or file opened with AbreNoSistema, or the desktop's program when it is unset.
+  bool AbreArquivo(const QString& sCaminho);
+  // Time-zone bias of the workstation in minutes west of UTC, as the fiscal services compute it.
+  void ObtemActiveTimeBias(int& iBias);
   bool AbrePasta(const QString& sRaiz, const QString& sMensagemSemRaiz, const QString& sPasta);
+  // Consumption-tax reform.
+  bool EnviaCBSIBSISSimplesNacional(const QString& sEnquadradoNoSimples, const QString& sLucroPresumido,
+                                    int iRegimeTributario);
+  bool CopiaImpostosNotaReferenciada(const QString& sPfChaveRef, const QString& sPfCodigoItem, double dPfQuantidade,
+                                     const QString& sPfOrigem, int iPfEmpresaOrig, int iPfRevendaOrig,
+                                     TResponse_GeraMovimentoImpostos& A);
+  QString SQLInsereLinhaMovimentoImpostos(const QString& sPfIdMovImp, const TResultadoConsulta& l, qsizetype i,
+                                          const QString& sPfOrigem, const TResponse_GeraMovimentoImpostos& A);
+  QString SQLAtualizaValoresGovernoImpostos(const TResultadoConsulta& l, qsizetype i, const QString& sPfOrigem,
+                                            const TResponse_GeraMovimentoImpostos& A);
+  QString SQLLotesDisponiveis(int Empresa, int Revenda, int pItemEstoque) const;
+  void SubtraiSaldoLoteBitributacao(const TResultadoConsulta& Lote, qsizetype i, double dQuantidade);
+  QString TipoAtendimentoNotaEntrada(const QString& sTipoTransacao);
+  bool VerificaLancamentoOS(const TNFRequest_Bitrib_Oficina& r, int iLancamento, int pItemEstoque);
+  bool BuscaItensOrcamentoMaisTrib(const TNFRequest_Bitrib_Oficina& r, int iLancamento, int pItemEstoque,
+                                   int iNumeroLote, int iContadorLote, const QString& sTipoTransacaoLote,
+                                   const QString& sSerieLote);
+  QString SQLInsereMaisTrib(const QString& sTabela, const QString& sColunaDocumento,
+                            const TNFRequest_Bitrib_Oficina& r, int iLancamento, const TResultadoConsulta& Lotes,
+                            qsizetype i);
+  void BuscaEnderecoCliente(int iPfCliente, QString& sPfUf, QString& sPfMunicipio, int& iPfCategoriaCliente);
+  void BuscaEnderecoFrenteCaixa(int iPfNroEndereco, int iPfClienteEntrega, int iPfEmpresaDest, int iPfRevendaDest,
+                                int iPfContato, QString& sPfUf, QString& sPfMunicipio, int& iPfCategoriaCliente);
   QString sPvUtilizaSalesForce;
 
   TAplicacao* pPvAplicacao;

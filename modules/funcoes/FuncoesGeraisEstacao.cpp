@@ -2,6 +2,7 @@
 // folders of vehicles and proposals, the customer's image files and links opened in a given
 // browser. Folders and files open with the desktop's own program and programs start with an
 // argument list: no text reaches a shell.
+#include "modules/funcoes/CaminhosEstacao.h"
 #include "modules/funcoes/FuncoesGerais.h"
 
 #include "app/Aplicacao.h"
@@ -20,19 +21,10 @@ namespace {
 constexpr int iTamanhoMaximoLink = 299;
 constexpr int iMaximoTerminacoes = 12;
 
-// A path that climbs out of its folder ("..") is never opened nor created.
-bool SobePasta(const QString& sCaminho)
-{
-  static const QRegularExpression reSeparador(QStringLiteral("[/\\\\]"));
-  return sCaminho.split(reSeparador).contains(QStringLiteral(".."));
-}
-
 void AvisaCaminhoInvalido(const QString& sCaminho)
 {
   MensagemDlg(QStringLiteral("Caminho [%1] inválido.").arg(sCaminho), mtError, mbOK);
 }
-
-bool AbrePadrao(const QString& sCaminho) { return QDesktopServices::openUrl(QUrl::fromLocalFile(sCaminho)); }
 
 } // namespace
 
@@ -74,7 +66,7 @@ bool TdmFuncoesGerais::AbrePasta(const QString& sRaiz, const QString& sMensagemS
       return false;
     }
   }
-  return AbreNoSistema ? AbreNoSistema(sCaminho) : AbrePadrao(sCaminho);
+  return AbreArquivo(sCaminho);
 }
 
 void TdmFuncoesGerais::AbrePastaAnexos(int pfEmpresa, int pfRevenda, const QString& pfChassi)
@@ -111,7 +103,7 @@ bool TdmFuncoesGerais::VisualizaImagemCliente(int PCliente, int PSequencia)
 {
   if (!CarregaParametrosImagem())
     return true;
-  Cliente = QStringLiteral("%1").arg(pPvServidor->NumeroCPFCNPJCliente(PCliente), 14, 10, QLatin1Char('0'));
+  CarregaChaveCliente(PCliente);
 
   QStringList lTerminacoes = terminacao.split(u',');
   if (lTerminacoes.size() > iMaximoTerminacoes)
@@ -122,7 +114,7 @@ bool TdmFuncoesGerais::VisualizaImagemCliente(int PCliente, int PSequencia)
         dir_imagem_cliente + Cliente + separador + QString::number(PSequencia) + u'.' + sTerminacao.trimmed();
     if (SobePasta(sArquivo) || !QFileInfo(sArquivo).isFile())
       continue;
-    if (AbreNoSistema ? AbreNoSistema(sArquivo) : AbrePadrao(sArquivo))
+    if (AbreArquivo(sArquivo))
       bAbriu = true;
   }
   return bAbriu;

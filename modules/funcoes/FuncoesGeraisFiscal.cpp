@@ -29,11 +29,6 @@ QDateTime LeDataHora(const QString& s)
 
 } // namespace
 
-int TdmFuncoesGerais::ObtemFusoHorario()
-{
-  return pPvServidor->ServicosFiscais().FusoHorarioRevenda(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
-}
-
 bool TdmFuncoesGerais::EventoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
                                  const QString& pChaveAcesso, const QString& pWebService, const QString& MotivoEvento,
                                  double PNrRequisicao, QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus,

@@ -8,6 +8,7 @@
 #include "modules/funcoes/MargemLucroST.h"
 #include "modules/funcoes/integracoes/MediaMovelPonderada.h"
 
+#include "app/Arredonda.h"
 #include "app/ConsultaBanco.h"
 #include "app/MensagemWeb.h"
 #include "db/ClientDataSet.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 class TAplicacao;
+class TCheckListBox;
+class TcxGridDBTableView;
 class TdmConexao;
 
 class TdmFuncoesGeraisServer : public TDataModule
@@ -91,6 +94,132 @@ public:
   double BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
                               const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
                               const QString& PItemOriginal);
+
+  // ---- ICMS relief, ICMS-ST, FCP-ST and DIFAL switches (FuncoesGeraisICMSServer.cpp). Values
+  // are bound; money is rounded to cents with Arredonda at every step (the ST computations half
+  // away from zero); a zero divisor gives 0. Database errors raise EDatabaseError.
+  // Relief formula of the customer's state: GER_ESTADO.ICMSDESONERADO_NOVAFORMULA ("S" for
+  // null); the state text itself when the state has no row (empty for an unknown customer).
+  QString RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm);
+  // Relieved ICMS of a part, a vehicle and a free-description line; pEmpresa/pRevenda -1 for the
+  // current ones. Without a CFOP for the situation the callback gets the [Erro 2081] warning
+  // and the result is 0.
+  double CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString& PCodigoTransacao, double PValLiquidoItem_I,
+                         TDBXCallback* cbPfMensagem, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                         bool PConsumidorFinal);
+  double CalculaICMSDesoneradoVeiculo(const QString& PVeiculo, int PCodigoCliente, const QString& PCodigoTransacao,
+                                      int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo,
+                                      TDBXCallback* cbPfMensagem, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                      bool PConsumidorFinal);
+  double CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString& PCodigoTransacao, int PCodigoTributacao,
+                                        int PCodigoOperacao, double PValLiquido, TDBXCallback* cbPfMensagem,
+                                        int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                        double PValorPisMaisValorCofins);
+  // The shared ICMS-ST computation with the current dealership's state; PValFCP is kept unless
+  // the poverty fund applies.
+  void CalculaValorICMSRetido(const QString& PPara_ICMS_Retido, double Quantidade, double Valor_IPI,
+                              double Pct_Margem_Lucro, double Base_ICMS_Retido, double Valor_Total_Item,
+                              double Aliquota_ICMS, double Aliq_ICMS_Retido, double ICMS_Interestadual,
+                              double& BaseF_ICMS_Retido, double& Valor_ICMS_Retido, double& Valor_ICMS_Operacao_Propria,
+                              double& PValFCP, const QString& PSuframa, double ValorTotalItemICMSNormal,
+                              double PPctCargaTribMedia, bool PUtilizaSuframaNordeste,
+                              const QString& PSomaIPIICMSCalcST, double PctBaseICMSRetido, const QString& PUFCliente,
+                              double PPctFECP, double PAliqFCPST, bool PbFCPCompoeICMSSTDIFAL,
+                              const QString& PEhOrgaoPublico, bool PbSomaICMSSTBasePCC, double PValICMSComoDesconto,
+                              int PNroOS, const QString& PConsumidorFinal);
+  void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria, double Valor_Total_Item,
+                                double Pct_Margem_Lucro, double Aliquota_ICMS_Ret, double& Basef_ICMS_Retido,
+                                double& Valor_ICMS_Retido, double& Valor_ICMS_Operacao_Propria)
+  {
+    ::CalculaValorICMSRetidoOP(quantidade, Base_ICMS_Operacao_Propria, Valor_Total_Item, Pct_Margem_Lucro,
+                               Aliquota_ICMS_Ret, Basef_ICMS_Retido, Valor_ICMS_Retido, Valor_ICMS_Operacao_Propria);
+  }
+  // FCP-ST rate of the CFOP for the customer's delivery state (pUFRevenda when it has none);
+  // 0 for an unknown customer or without a FAT_CFOP_UF row.
+  double RetornaAliqFCPST(int pEmpresa, int pRevenda, int pCodCFO, int pCodCliente, const QString& pUFRevenda);
+  // State switches of GER_ESTADO (exactly "S"; false for a state without a row).
+  bool RetornaICMSSTPelaDIFAL(const QString& pUFCliente);
+  bool CalculaStVeiculoNovoPorDIFAL(const QString& pUFCliente);
+  bool RetornaFCPCompoeICMSSTDIFAL(const QString& pUFCliente);
+
+  // ---- PIS/COFINS and IPI codes, income tax, invoice totals (FuncoesGeraisPisCofinsServer.cpp,
+  // FuncoesGeraisTotaisServer.cpp). Values are bound; codes given as text that are no number
+  // raise EDatabaseError, as do database errors.
+  // CST of IPI and of PIS/COFINS for the item's situation; person kind "O" falls back to "F";
+  // an empty fiscal position is 0; a one-character CST gets a leading "0".
+  QString RetornaCSTIPI(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao,
+                        const QString& PCFOP, const QString& PPessoaFisicaJurica, const QString& PComSemValorIPI,
+                        const QString& PPosicaoFiscal, const QString& PComSemBaseIPI);
+  QString RetornaCSTPisCofins(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao,
+                              const QString& PCFOP, const QString& PPessoaFisicaJurica,
+                              const QString& PComSemValorPisCofins, const QString& PPosicaoFiscal,
+                              QString& sPfNatOperacaoCred, const QString& PComSemBasePisCofins, QString& sPfNAT_REC);
+  // CST of PIS/COFINS of an entry by the fixed rule of the base, the CFOP, the sub-type and the
+  // person kind ("50", "60", "70", "73" or "98").
+  QString RetornaCSTPisCofinsPorRegra(double PBasePisCofins, const QString& PCFOP, const QString& PSubTipo,
+                                      const QString& PPessoaFisJur);
+  // Whether the tax code has an IPI framing in the transaction type for the customer (a row for
+  // customer 0 or less frames every customer).
+  bool EnquadramentoIPI(int pEmpresa, int pRevenda, const QString& pTipoTransacao, int pCodigo_tribut, int pCodCliente);
+  // PIS/COFINS bases and rates of the NCM reference for the customer's state; for an unknown
+  // customer the four outputs are left as they are, otherwise both bases are set (0 without a
+  // reference row) and the rates only from a row.
+  void RetornaBasePisCofinsRefNCM(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao,
+                                  int Cliente, int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio,
+                                  const QString& NCM, int PIndicadorPresenca, double& PBasePISRefNCM,
+                                  double& PBaseCOFINSRefNCM, double& PPctPisRefNCM, double& PPctCofinsRefNCM);
+  // Income-tax rate (percent) of the customer for a kind of item (its first letter: A, C, L, O,
+  // P, S, V): the customer's own when it withholds and has one, else the dealership's rate of
+  // parts, of services or of services to a public body of another state.
+  double BuscaAliquotaIR(int PCliente, const QString& PTipo);
+  // Recomputes the header totals of the packet's invoice (its first row) from its items; numbers
+  // are bound, so no locale reaches the statement. Runs in the caller's transaction.
+  void TotalizaNF(const TPacoteDados& cdsPCapa);
+  // INDTOT of the CFOP (1 for null or no row).
+  int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP);
+  // Final consumer and presence indicator of the sale's additional data; without a row True
+  // and 0.
+  void RetornaIndicadorPresencaConsumidorFinal(int PEmpresa, int PRevenda, int PContato, const QString& POrigem,
+                                               int& PIndicadorPresenca, bool& PConsumidorFinal);
+  // State of the customer by its address kind, else the dealership's; empty for an unknown one.
+  QString RetornaUFCliente(int Empresa, int Revenda, int Cliente);
+
+  // ---- part prices and the parts price selection (FuncoesGeraisPrecosServer.cpp,
+  // FuncoesGeraisSelecaoPecasServer.cpp). Prices are read through the dealership's price table
+  // as every price column of PEC_ITEM_ESTOQUE is. Database errors raise EDatabaseError unless
+  // said otherwise.
+  // Price of a part of the current company by the valuation: "G" guarantee, "M"/"R" cost, with
+  // mark-up the mark-up price when above 0, else the public price; 0 for an unknown part.
+  double RetornaPrecoPublico(const QString& pValorizacao, bool pUsaPrecoMarkUp, int CodItem);
+  // PEC_PARAMETRO.USA_PRECO_MARKUP of the company and dealership is "S".
+  bool UsaPrecoMarkUp(int pEmpresa, int pRevenda);
+  // Discount 1 to 5 of the part's economic batch; 0 for another number or without a batch.
+  double DescontoLoteEconomico(int cod_item, int num_lote);
+  // Records the public price of a part for the processing date (one row per date, the last
+  // price); false on any error, told through the callback unless bPfAgenda.
+  bool GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, TDBXCallback* cbPfMensagem, bool bPfAgenda);
+  // The selected rows of pcdsSelecionado become item rows of pcdsSelecao (see InsereItemSelecao);
+  // the p*Campo* arguments name the fields of the selected rows.
+  void InsereSelecao(TPacoteDados& pcdsSelecao, const TPacoteDados& pcdsSelecionado, const QString& Para_ICMS_Retido,
+                     const QString& TipoTransacao, bool pEnquadradoSimples, int CEmpresa, int CRevenda,
+                     const QString& pValorizacao, const QString& SubTipoTransacao, const QString& pIpiVendaTransacao,
+                     const QString& Categoria_Pecas_ST, const QString& CalculaICMRetVendaDE, const QString& pUFCliente,
+                     const QString& pFisjur, const QString& pSuframa, const QString& pSomaIPIICMSCalcST,
+                     bool pUsaPrecoMarkUp, bool pCalculaIPIValorizacao, double ICMS_InterEstadual,
+                     double pPctCargaTribMedia, const QString& pCampoOrdem, const QString& pCampoCodigo,
+                     const QString& pCampoQuantidade, const QString& pCampoPreco, const QString& pCampoDesconto,
+                     const QString& pCampoPreco4Casas, const QString& pCampoPerDesconto, int PIndicadorPresenca,
+                     bool pCalculaComDifal);
+  // One part given by its values becomes an item row of pcdsSelecao.
+  void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto,
+                    double val_frete, TPacoteDados& pcdsSelecao, const QString& Para_ICMS_Retido,
+                    const QString& TipoTransacao, bool pEnquadradoSimples, int CEmpresa, int CRevenda,
+                    const QString& pValorizacao, const QString& SubTipoTransacao, const QString& pIpiVendaTransacao,
+                    const QString& Categoria_Pecas_ST, const QString& CalculaICMRetVendaDE, const QString& pUFCliente,
+                    const QString& pFisjur, const QString& pSuframa, const QString& pSomaIPIICMSCalcST,
+                    bool pUsaPrecoMarkUp, bool pCalculaIPIValorizacao, double ICMS_InterEstadual,
+                    double pPctCargaTribMedia, const QString& pOrdemCompraCliente, const QString& pCodItemPedidoCompra,
+                    int PIndicadorPresenca, bool pCalculaComDifal);
 
   // ---- lookups
   // GER_USUARIO.GRUPO of the user; 0 when none. Database errors raise.
@@ -329,6 +458,86 @@ public:
   bool DeveReabrirOS(int iPfFatOperacaoOri, QString& sPfTipoOS, QString& sPfTipoNFOS, int& iPfContatoOS,
                      QString& sPfSolicitacoesOs);
 
+  // ---- miscellaneous lookups (integracoes/ConsultasDiversas.cpp); read only. BuscaGrupo and
+  // UtilizaWebVeiculos are in the lookups above. The current company and dealership are the
+  // application's. Database errors raise unless said otherwise.
+  // True for user 0 without a group; otherwise whether the menu is granted to the user here.
+  bool BuscaMenuLiberado(int PMenu, int PUsuario);
+  // The items of the comma list (up to the first empty one) whose company ("E"), dealership of
+  // the current company ("R") or company.dealership pair ("ER") has the menu granted to the
+  // user; the whole list for a user without a group; "" for another mode.
+  QString VerificaEmpresaRevenda(const QString& sPfCampo, const QString& sPfEmpresaRevenda, int iPfMenu,
+                                 int iPfUsuario);
+  // QVB_PARAMETRO.PARTWELL is "S" (-1: the current company or dealership); false on any error,
+  // warning the user when ExibirMensagem.
+  bool PartwellLiberado(TDBXCallback* cbPfMensagem, int PEmpresa, int PRevenda, bool ExibirMensagem);
+  // SIM_PARAMETRO.USA_INTEGRACAO is "S"; false on any error.
+  bool UsaIntegracaoSimova(int iPfEmpresa, int iPfRevenda);
+  // One column, named by the caller, of the transaction type or of the supplier source, as text
+  // ("" when there is no row). A name that is not a column of the table, or any error, answers
+  // "" and, with ExibirMsgErro, reports the error through the callback.
+  QString BuscaAtributoTransacao(const QString& Transacao, const QString& Atributo, TDBXCallback* cbPfMensagem,
+                                 bool ExibirMsgErro);
+  QString BuscaAtributoFonteFornecedora(int Fonte, const QString& Atributo, TDBXCallback* cbPfMensagem,
+                                        bool ExibirMsgErro);
+  // GER_FUNCAO.DES_FUNCAO, or "FUNÇÃO NÃO ENCONTRADA".
+  QString BuscaDescricaoFuncao(int pfFuncao);
+  // VAL_CUSTO of the vehicle's entry invoice line; 0 when none. A company that is no number
+  // raises EDatabaseError.
+  double BuscaValorCompraVeicUsado(const QString& pEmpresa, const QString& pVeiculo);
+  // The rental invoice and bank collection form numbers (LOC_PARAMETRO) when every invoice of
+  // the transaction and contact is a rental one ("O"); 0 otherwise and on any error.
+  int BuscaFormularioNotaLocacao(const QString& PTransacao, int PContato);
+  int BuscaFormularioBloquetoLocacao(const QString& PTransacao, int PContato);
+
+  // ---- invoice salespeople and customer pool (integracoes/VendedoresNota.cpp)
+  // Whether the invoice has a salesperson of the type ("A" aggregated, "N" normal or null; any
+  // other: of any type), the given one or any when Vendedor is -1. Database errors raise.
+  bool ExisteVendedorTipo(int Empresa, int Revenda, double NotaFiscal, const QString& Serie,
+                          const QString& TipoTransacao, int Contador, const QString& TipoVendedor, int Vendedor);
+  // "INSERT", "UPDATE" (to NovoVendedor) or "DELETE" of a salesperson of the invoice, keeping
+  // one normal salesperson, the aggregated ones after it and each salesperson once; refusals go
+  // through the callback. True when a change was made; never raises.
+  bool ManutencaoVendedorNota(const QString& TipoOperacao, int Empresa, int Revenda, double NotaFiscal,
+                              const QString& Serie, const QString& TipoTransacao, int Contador, int Vendedor,
+                              const QString& TipoVendedor, TDBXCallback* cbPfMensagem, int NovoVendedor);
+  // Writes FAT_CLIENTE.BOLSAO (nothing for an empty value), in a transaction of its own when
+  // none is open; a failure is reported through the callback.
+  void AtualizaClienteBolsao(int pCliente, const QString& pValor, TDBXCallback* cbPfMensagem);
+
+  // ---- database space check (integracoes/EspacoBanco.cpp)
+  // Warns through the callback when the database is short of space (GER_REVENDA 1/1
+  // PCT_LIVRE_BD, TAMANHO_MAXIMO_BD) and when the updater service has not fetched scripts for
+  // over a day (also logged in GER_LOG_ERRO). Errors of the space part raise; a kind without
+  // a space statement is told the check is not available.
+  void VerificaTablespaces(TDBXCallback* cbPfMensagem);
+  // The space statement of the database kind; "" for a kind that has none.
+  static QString SQLEspacoBanco(const QString& sBancoDados);
+  // One row of the space statement (sizes in megabytes) and the warnings its rows give.
+  struct TEspacoBanco
+  {
+    QString sNome;
+    QString sAutoExtensivel; // "YES" or "NO"
+    double dTamanhoMaximo = 0;
+    double dTamanhoReal = 0;
+    double dEspacoOcupado = 0;
+    double dPercentualLivre = 0;
+  };
+  static QStringList AvisosEspacoBanco(const std::vector<TEspacoBanco>& lEspacos, double dPctLivre,
+                                       int iTamanhoMaximoBD);
+
+  // ---- grid layouts and published queries (integracoes/LayoutsGrade.cpp)
+  // Stores the view's layout as layout iLcPContador of the user, unit and view (names upper
+  // case), replacing the old one in one transaction (the caller's when open). Errors raise.
+  void GravaPadraoGrid(int pUsuario, const QString& pUnit, TcxGridDBTableView* pView, int iLcPContador,
+                       const QString& sLcPDesConfiguracao);
+  // Restores the view from the stored layout; nothing for a layout never stored. Errors raise.
+  void RestauraPadraoGrid(int pUsuario, const QString& pUnit, TcxGridDBTableView* pView, int pContador);
+  // Copies the signed-in user's query PConsultaSalvar of the form to every ticked login, each
+  // under its next number, in one transaction (the caller's when open); false, all undone, on
+  // the first error.
+  bool PlublicaConsultaCxGrid(TCheckListBox* LstUsuarios, const QString& pFormulario, int PConsultaSalvar);
+
   // ---- certificate check (FuncoesGeraisCertificados.cpp)
   // Starts the library's check of the dealerships' certificates on a thread of its own, with a
   // database connection of its own, and returns at once.
@@ -345,6 +554,8 @@ public:
   }
 
 private:
+  // The rental form column of LOC_PARAMETRO (integracoes/ConsultasDiversas.cpp).
+  int FormularioLocacao(const QString& PTransacao, int PContato, const QString& sColuna);
   // CRM SMS.
   struct TContatoSMS
   {
@@ -378,6 +589,27 @@ private:
   TDataSetProvider* NovoDsp(const QString& sNome, const QString& sDataSet);
   TClientDataSet* NovoCds(const QString& sNome);
   void MarcaChaves(TSQLDataSet* DataSet, std::initializer_list<const char*> lCampos);
+  // ---- tax rules
+  struct TItemDesonerado;
+  double CalculaICMSDesonerado(const TItemDesonerado& item, TDBXCallback* cbPfMensagem);
+  TdmGeralServer& GeralServidor() const;
+  // The settings of a parts selection, as InsereSelecao and InsereUmItem receive them.
+  struct TConfigSelecao
+  {
+    QString Para_ICMS_Retido, TipoTransacao;
+    bool pEnquadradoSimples = false;
+    int CEmpresa = 0, CRevenda = 0;
+    QString pValorizacao, SubTipoTransacao, pIpiVendaTransacao, Categoria_Pecas_ST, CalculaICMRetVendaDE, pUFCliente,
+        pFisjur, pSuframa, pSomaIPIICMSCalcST;
+    bool pUsaPrecoMarkUp = false, pCalculaIPIValorizacao = false;
+    double ICMS_InterEstadual = 0, pPctCargaTribMedia = 0;
+    int PIndicadorPresenca = 0;
+    bool pCalculaComDifal = false;
+  };
+  // One item row of the open item dataset: the part, its price, discount, IPI, ICMS-ST and FCP.
+  void InsereItemSelecao(TClientDataSet& cdsSelecao, int Ordem, int itemestoque, double quantidade, double valor,
+                         double desconto, double pctdesconto, double val_frete, const TConfigSelecao& cfg,
+                         const QString& pOrdemCompraCliente, const QString& pCodItemPedidoCompra);
   // Query or statement with bound values on sdsAuxiliar (raise EDatabaseError).
   TPacoteDados AbrePacote(const QString& sComando, const QVariantMap& lValores);
   void ExecutaComValores(const QString& sComando, const QVariantMap& lValores, QString& sComandoComValores);
@@ -390,6 +622,7 @@ private:
   QString sPvMensagemErro;
   TMargemLucroST margemPv;
   bool bPvUtiliza4DecimaisPecas = false;
+  QString sPvUFClienteAux; // the customer's state handed to the ST computation when DIFAL applies
   std::unique_ptr<TServicosFiscais> pPvServicosFiscais;
   std::vector<std::thread> lPvVerificacoesCertificados;
 };

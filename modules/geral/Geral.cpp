@@ -73,6 +73,7 @@ void TdmGeral::CriaDataSets()
   cdsMenu->AfterDelete = [this](TClientDataSet* d) { cdsMenuAfterDelete(d); };
   LigaHandlersAprovacao();
   LigaHandlersCadastros();
+  LigaHandlersCRM();
 }
 
 void TdmGeral::SetaConexao()
@@ -153,7 +154,7 @@ bool TdmGeral::ConexaoOK()
   } catch (const std::exception&) {
   }
   if (!bPbNaoMostraTela)
-    MensagemDlg(MensagemErroConexao(), mtError, mbOK);
+    MensagemDlg(MensagemErroConexao(pPvConexao->GetMensagemErro()), mtError, mbOK);
   return false;
 }
 

@@ -10,6 +10,8 @@
 #include "modules/geral/GeralServer.h"
 #include "modules/geral/GeralWeb.h"
 
+#include "app/Encaminhamento.h"
+
 #include "platform/Skins.h"
 
 #include <QTimer>
@@ -95,6 +97,22 @@ public:
   QString SelQueryStr(const QString& pCmd) { return pPvServidor->SelQueryStr(pCmd); }
   int SelQueryInt(const QString& pCmd) { return pPvServidor->SelQueryInt(pCmd); }
   QString ListaDLL() { return pPvServidor->ListaDLL(); }
+
+  // ---- parts stock (forwarded): quantity 0 reads the figure, another moves it (see the server
+  // half); without a connection the shared one, without UsaTransacao a transaction of its own.
+  double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo, const QString& Opcao,
+                       double Quantidade)
+  {
+    return MovimentaItem(PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade, true);
+  }
+  double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo, const QString& Opcao,
+                       double Quantidade, bool UsaTransacao);
+  double MovimentaItem(TSQLConnection* PConexao, int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
+                       const QString& Opcao, double Quantidade, bool UsaTransacao)
+  {
+    return pPvServidor->MovimentaItem(PConexao, PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade,
+                                      UsaTransacao);
+  }
 
   // ---- fiscal lookups (forwarded)
   int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao, int pCodCliente,
@@ -323,6 +341,137 @@ public:
   void SetsPbSerieNFeContingencia(const QString& s) { pPvServidor->sPbSerieNFeContingencia = s; }
   QString sPbDepartamentoPromocao() const { return pPvServidor->sPbDepartamentoPromocao; }
   void SetsPbDepartamentoPromocao(const QString& s) { pPvServidor->sPbDepartamentoPromocao = s; }
+
+  // ---- CRM (crm/): forwarded to the server half (see there); the month counts tell through the
+  //      shared utilities' callback, the other operations through this module's.
+  double DiasUteis(int Mes, int Ano) { return pPvServidor->DiasUteisA(Mes, Ano, ::MensagemCallback); }
+  double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano)
+  {
+    return pPvServidor->DiasUteisEmpRev(Empresa, Revenda, Mes, Ano, ::MensagemCallback);
+  }
+  double DiasUteis(const QDateTime& DataIni, const QDateTime& DataFim)
+  {
+    return pPvServidor->DiasUteisB(DataIni, DataFim);
+  }
+  double DiasUteis(const QDateTime& DataRef) { return pPvServidor->DiasUteisC(DataRef.date()); }
+  int NroFeriados(const QDateTime& DataIni, const QDateTime& DataFim)
+  {
+    return pPvServidor->NroFeriados(DataIni, DataFim);
+  }
+  QDateTime CalculaDataValidade(int Empresa, int Revenda, int NroDias, const QDateTime& DataBase)
+  {
+    return pPvServidor->CalculaDataValidade(Empresa, Revenda, NroDias, DataBase);
+  }
+  int GravaContatoCampanha(int Empresa, int Revenda, int Cliente, int Campanha, int Vendedor, const QString& Descricao,
+                           const QString& Origem, int pTipoRevisaoServico, const QString& pChassi, int pTipoContato,
+                           int pSubTipoContato, int Ano_Agenda, int Mes_Agenda, int pFormaContato, int pOrigemTrafego,
+                           int pPeriodoRespostaQues, const QString& pQuestionarioResp,
+                           const QString& pDataInicialContato, int pContatoReparoPendente, int pEmpresaReparoPendente,
+                           int pRevendaReparoPendente)
+  {
+    return pPvServidor->GravaContatoCampanha(Empresa, Revenda, Cliente, Campanha, Vendedor, pPvCallback.get(),
+                                             Descricao, Origem, pTipoRevisaoServico, pChassi, pTipoContato,
+                                             pSubTipoContato, Ano_Agenda, Mes_Agenda, pFormaContato, pOrigemTrafego,
+                                             pPeriodoRespostaQues, pQuestionarioResp, pDataInicialContato,
+                                             pContatoReparoPendente, pEmpresaReparoPendente, pRevendaReparoPendente);
+  }
+  bool MostrarCampanhas() { return pPvServidor->MostrarCampanhas(); }
+  // The client half keeps a campaign of its own (not forwarded).
+  void SetaNroCampanha(int NroCampanha, const QString& TipoCampanha)
+  {
+    iPvNroCampanha = NroCampanha;
+    sPvTipoCampanha = TipoCampanha;
+  }
+  int BuscaNroCampanha(QString& TipoCampanha) const
+  {
+    TipoCampanha = sPvTipoCampanha;
+    return iPvNroCampanha;
+  }
+  // One contact per customer of pClientes (CLIENTE; TIPO_REVISAO_SERVICO for origin "R";
+  // optionally CONTATO with CHASSI, EMPRESA_ORIGEM, REVENDA_ORIGEM), forwarded to the customer's
+  // linked salesperson among pedtSelVendedorCampanha ("emp.rev.vendedor" comma list, links in
+  // pcdsVenCliente), the salesperson of the last contact, or the next of plstVendedorCampanha
+  // (one per line): contacts of the campaign pCampanha when pedtSelCampanha is filled, otherwise
+  // generated contacts of origin psLcOrigem. pDataInicialContato invalid: no start date.
+  void DistribuiContatos(const TPacoteDados& pClientes, const TPacoteDados& pcdsVenCliente,
+                         const TPacoteDados& pVeiculos, const QString& psLcOrigem, const QString& psLcChassi,
+                         const QString& pedtSelCampanha, const QString& plstVendedorCampanha,
+                         const QString& psLcDescricao, const QString& pDestino, const QString& pedtSelVendedorCampanha,
+                         const QString& pedtDescricaoContatoGerado, int piLcTipoRevisaoServico, int piLcTipoContato,
+                         int piLcSubTipoContato, int piLcFormaContato, int piLcOrigemTrafego, int piLcAno, int piLcMes,
+                         int pCampanha, bool pckbVerificarContatoAberto, bool pckbEncaminharUltimoUsuario,
+                         const QDate& pDataInicialContato, TTipoEncaminhamento TipoEncaminhamento,
+                         TPrioridadeEncaminhamento PrioridadeEncaminhamento, const QString& ListaDepartamentos);
+  void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, int Contato, int Usuario,
+                            const QString& Tipo, const QString& Banco, const QString& TipoServicoOS,
+                            const QString& TipoVeiculo, const QString& pChassi)
+  {
+    pPvServidor->GravaContatoPosVenda(Conexao, Empresa, Revenda, Cliente, Contato, Usuario, Tipo, Banco, TipoServicoOS,
+                                      TipoVeiculo, pChassi);
+  }
+  void GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, int Contato, int Usuario, const QString& Tipo,
+                            const QString& Banco, const QString& TipoServicoOS, const QString& TipoVeiculo,
+                            const QString& pChassi);
+  void FechaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Contato, const QString& Banco,
+                            int TipoPesquisa)
+  {
+    pPvServidor->FechaContatoPosVenda(Conexao, Empresa, Revenda, Contato, Banco, TipoPesquisa);
+  }
+  void FechaContatoPosVenda(int Empresa, int Revenda, int Contato, const QString& Banco, int TipoPesquisa);
+  void SetaLigacaoTelefonica(int DDD, int Numero)
+  {
+    SetDDDLigacaoTelefonica(DDD);
+    SetNroLigacaoTelefonica(Numero);
+  }
+  void FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, int Contato, int DDD, qint64 Telefone,
+                              const QString& Origem)
+  {
+    pPvServidor->FechaContatoLigacaoTel(Empresa, Revenda, Cliente, Contato, DDD, Telefone, Origem);
+  }
+  bool UtilizaIntegracaoCentralTelefonica() { return pPvServidor->UtilizaIntegracaoCentralTelefonica(); }
+  int BuscaStatusLeads(int Status, const QDateTime& DtaContato)
+  {
+    return pPvServidor->BuscaStatusLeads(Status, DtaContato);
+  }
+  bool PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString& Tipo, QString& contatos,
+                               int Cliente)
+  {
+    return pPvServidor->PossuiAtendimentoAberto(Empresa, Revenda, Vendedor, Tipo, contatos, Cliente);
+  }
+  int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario)
+  {
+    return pPvServidor->BuscaUsuarioResgate(iPfEmpresa, iPfRevenda, iPfUsuario);
+  }
+  void AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado,
+                          int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados, QDate& pDataLembrar,
+                          QDate& pDataPreAgendado, QDate& pDataToleranciaPre, QDate& pDataToleranciaLem)
+  {
+    pPvServidor->AtualizaParametros(pClienteOSGarantiaFabrica, iDiasLembrar, iDiasPreAgendado, iDiasToleranciaPre,
+                                    iDiasToleranciaLem, pBuscarDados, pDataLembrar, pDataPreAgendado,
+                                    pDataToleranciaPre, pDataToleranciaLem, pPvCallback.get());
+  }
+  QString Procura_Email(const QString& email_casa, const QString& email_trabalho, int CodCli)
+  {
+    return pPvServidor->Procura_Email(email_casa, email_trabalho, CodCli);
+  }
+  QString Procura_Telefones(const QString& ddd, const QString& telefone, const QString& dddcelular,
+                            const QString& celular, int CodCli)
+  {
+    return pPvServidor->Procura_Telefones(ddd, telefone, dddcelular, celular, CodCli);
+  }
+  QString BuscaNomeCliente(int Cliente) { return pPvServidor->BuscaNomeCliente(Cliente); }
+  int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int& Departamento)
+  {
+    return pPvServidor->BuscaVendedorPorUsuario(Empresa, Revenda, Usuario, Departamento);
+  }
+  // Dataset handlers of the call centre: the call's customer written back, and three read-only
+  // lists whose edits are never sent to the database.
+  void cdsRealizaChamadaAfterPost(TClientDataSet* DataSet);
+  void cdsDigitroStatusAfterOpen(TClientDataSet* DataSet);
+  void cdsContatosAbertosAfterOpen(TClientDataSet* DataSet);
+  void cdsBuscaClienteAfterOpen(TClientDataSet* DataSet);
+  // The call window's switch: a posted call also writes the customer's phone back.
+  bool bPbGravaTelefoneChamada = false;
 
   // ---- presence indicator, final consumer and tax-benefit codes (forwarded)
   void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, const QString& PUFRevenda, int& PIndPres,
@@ -722,6 +871,11 @@ private:
   // Stamps the e-commerce price change of the current dealership's integrated items, active
   // integrated kits and integrated groups with the database clock.
   void MarcaAlteracaoPrecoEcommerce();
+  // Gives the call-centre datasets their handlers.
+  void LigaHandlersCRM();
+  // The campaign kept by the client half.
+  int iPvNroCampanha = 0;
+  QString sPvTipoCampanha;
   // Starts the browser (the test's starter when set) with the arguments.
   void Navega(const QString& sNavegador, const QStringList& lArgumentos);
   void AtualizaCacheMenu(bool bPorRevenda);
@@ -819,3 +973,9 @@ public:
 
 // The general module of the application, set by start-up (tests build their own).
 extern TdmGeral* dmGeral;
+
+// ---- menus every user may open
+// Whether the menu number is one of them, whatever the user's rights.
+bool MenuSempreVisivel(int iMenu);
+// Their numbers as a comma list ("10000, 19000, ..."), for an SQL "in" list.
+QString LstMenuSempreVisivel();

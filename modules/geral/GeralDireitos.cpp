@@ -11,14 +11,6 @@
 
 namespace {
 
-// Menu tags every user may open (the application's always-visible menus).
-constexpr int MenusSempreVisiveis[] = {10000, 19000, 980000, 982000, 983000, 984000, 990000, 999000};
-
-bool MenuSempreVisivel(int iMenu)
-{
-  return std::binary_search(std::begin(MenusSempreVisiveis), std::end(MenusSempreVisiveis), iMenu);
-}
-
 QString ChaveMenu(const QVariant& vMenu, const QVariant& vEmpresa, const QVariant& vRevenda)
 {
   return QStringLiteral("%1;%2;%3").arg(vMenu.toInt()).arg(vEmpresa.toInt()).arg(vRevenda.toInt());

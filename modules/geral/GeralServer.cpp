@@ -103,6 +103,10 @@ void TdmGeralServer::CriaDataSets()
 
 void TdmGeralServer::InstalaAfterOpen(TSQLDataSet* sds, const QString& sHandler)
 {
+  if (sHandler == u"sdsConCampanhaAfterOpen") {
+    sds->AfterOpen = [this](TSQLDataSet* ds) { sdsConCampanhaAfterOpen(ds); };
+    return;
+  }
   const GeralDataSets::TDefMarcacao* m = Marcacao(sHandler);
   if (!m) {
     sds->AfterOpen = [this](TSQLDataSet* ds) { sdsPadraoAfterOpen(ds); };

@@ -101,6 +101,15 @@ public:
   // Folder whose libraries ListaDLL lists (the executable's; tests point it elsewhere).
   QString sPbPastaExecutavel;
 
+  // ---- parts stock (GeralPecas.cpp)
+  // The stock figure PCampo ("DISPONIVEL", "ORCADA") of the sales area Opcao ("BALCAO",
+  // "OFICINA") of a part, through the parts library on PConexao: quantity 0 reads it, another
+  // quantity moves it by that much and answers the new figure, -1 when the movement failed;
+  // UsaTransacao lets the library commit the movement itself when the caller holds no
+  // transaction.
+  double MovimentaItem(TSQLConnection* PConexao, int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
+                       const QString& Opcao, double Quantidade, bool UsaTransacao);
+
   // ---- fiscal lookups
   int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao, int pCodCliente,
                            const QString& NCM, int PIndicadorPresenca);
@@ -398,6 +407,97 @@ public:
 
   // ---- CRM rescue user (answered by the CRM companion library)
   int BuscaUsuarioResgateCRM(int Empresa, int Revenda, int Usuario);
+  // ---- CRM (crm/): the dealership calendar, campaign contacts and their distribution, post-sale
+  //      and phone contacts, leads and the agenda, customer lookups. Values reach SQL bound;
+  //      database errors raise. An operation that told the user why it stops (or that stops
+  //      without a word) raises EOperacaoCancelada.
+  // Working days of a month of the current (or the given) company and dealership: each "N" date
+  // counts 1 and each half shift ("1", "2") PEC_PARAMETRO.VALOR_MEIO_TURNO. A month without a
+  // calendar row gives 0 and "[Erro 2043] ..." through the callback (the company and dealership
+  // written 12 by DiasUteisA, 1.2 by DiasUteisEmpRev).
+  double DiasUteisA(int Mes, int Ano, TDBXCallback* cbPfMensagem);
+  double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano, TDBXCallback* cbPfMensagem);
+  // Working days from pDataIni to pDataFim, both included (a calendar date counts when it is
+  // not before pDataIni and not after pDataFim); 0 as soon as a month of the range has no
+  // calendar row.
+  double DiasUteisB(const QDateTime& pDataIni, const QDateTime& pDataFim);
+  // The value of one date; 0 without a calendar row.
+  double DiasUteisC(const QDate& DataRef);
+  // Minutes of the days off between the two instants (1440 per day; a day off that is the
+  // processing date counts only up to DataFim's time); with CAC_PARAMETRO.FERIADO_NACIONAL "S"
+  // the regional holidays ("R") do not count.
+  int NroFeriados(const QDateTime& DataIni, const QDateTime& DataFim);
+  // DataBase plus NroDias days, moved on past every holiday ("F") of the calendar.
+  QDateTime CalculaDataValidade(int Empresa, int Revenda, int NroDias, const QDateTime& DataBase);
+
+  // Creates one open CRM contact (CAC_CONTATO) for the customer and answers its number: the
+  // campaign's validity and kind, the classification of the originating area, the salesperson's
+  // daily quota (the date moves to the next working day while it is full). pTipoContato and
+  // pSubTipoContato -1, pFormaContato and pOrigemTrafego 0 take the area's defaults;
+  // pQuestionarioResp is a comma list of questionnaire numbers; pDataInicialContato a date text
+  // ("dd/mm/yyyy", empty: the processing date); -1 leaves the pending repair out.
+  int GravaContatoCampanha(int Empresa, int Revenda, int Cliente, int Campanha, int Vendedor,
+                           TDBXCallback* cbPfMensagem, const QString& Descricao, const QString& Origem,
+                           int pTipoRevisaoServico, const QString& pChassi, int pTipoContato, int pSubTipoContato,
+                           int Ano_Agenda, int Mes_Agenda, int pFormaContato, int pOrigemTrafego,
+                           int pPeriodoRespostaQues, const QString& pQuestionarioResp,
+                           const QString& pDataInicialContato, int pContatoReparoPendente, int pEmpresaReparoPendente,
+                           int pRevendaReparoPendente);
+  bool MostrarCampanhas();
+  void SetaNroCampanha(int NroCampanha, const QString& TipoCampanha);
+  int BuscaNroCampanha(QString& TipoCampanha);
+  void sdsConCampanhaAfterOpen(TSQLDataSet* DataSet);
+  // One contact per customer of pClientes (see TdmGeral::DistribuiContatos), each with its turn
+  // of the round robin taken in one transaction with the contact: the last salesperson served
+  // is kept per company and dealership (CAC_VEZ_DISTRIBUICAO), so runs on any workstation go on
+  // from one another and two of them never hand out the same turn.
+  void DistribuiContatos(const TPacoteDados& pClientes, const TPacoteDados& pcdsVenCliente,
+                         const TPacoteDados& pVeiculos, const QString& psLcOrigem, const QString& psLcChassi,
+                         const QString& pedtSelCampanha, const QString& plstVendedorCampanha,
+                         const QString& psLcDescricao, const QString& pDestino, const QString& pedtSelVendedorCampanha,
+                         const QString& pedtDescricaoContatoGerado, int piLcTipoRevisaoServico, int piLcTipoContato,
+                         int piLcSubTipoContato, int piLcFormaContato, int piLcOrigemTrafego, int piLcAno, int piLcMes,
+                         int pCampanha, bool pckbVerificarContatoAberto, bool pckbEncaminharUltimoUsuario,
+                         const QString& pDataInicialContato, int pTipoEncaminhamento, int pPrioridadeEncaminhamento,
+                         const QString& ListaDepartamentos, TDBXCallback* cbPfMensagem);
+
+  // Post-sale contacts: recorded by the general library (the connection is not handed to it),
+  // closed on the given connection (its transaction, when open, holds the change).
+  void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, int Contato, int Usuario,
+                            const QString& Tipo, const QString& Banco, const QString& TipoServicoOS,
+                            const QString& TipoVeiculo, const QString& pChassi);
+  void FechaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Contato, const QString& Banco,
+                            int TipoPesquisa);
+  // Phone calls: the current call, and the closing of the customer's latest phone contact with
+  // an action row.
+  void SetaLigacaoTelefonica(int DDD, int Numero);
+  void FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, int Contato, int DDD, qint64 Telefone,
+                              const QString& Origem);
+  bool UtilizaIntegracaoCentralTelefonica();
+  // Lead state 1 or 2 from the working hours since DtaContato against the alert hours; any other
+  // state comes back unchanged.
+  int BuscaStatusLeads(int Status, const QDateTime& DtaContato);
+  // Open workshop attendances of the salesperson not yet turned into orders and past their
+  // validity; their numbers are appended to contatos ("12, 15").
+  bool PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString& Tipo, QString& contatos,
+                               int Cliente);
+  // The user a CRM contact is handed back to: asked of the CRM library through
+  // BuscaUsuarioResgateCRM; 0 while the CRM module is not there.
+  int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario);
+  std::function<int(int iEmpresa, int iRevenda, int iUsuario)> BuscaUsuarioResgateCRM;
+  // The service-agenda parameters and dates (counted on the calendar's working days after the
+  // processing date) into the application object, and back to the caller.
+  void AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado,
+                          int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados, QDate& pDataLembrar,
+                          QDate& pDataPreAgendado, QDate& pDataToleranciaPre, QDate& pDataToleranciaLem,
+                          TDBXCallback* cbPfMensagem);
+  // Customer lookups: the name of another holder customer (not CodCli) with the e-mail or the
+  // phone given; empty when there is none.
+  QString Procura_Email(const QString& email_casa, const QString& email_trabalho, int CodCli);
+  QString Procura_Telefones(const QString& ddd, const QString& telefone, const QString& dddcelular,
+                            const QString& celular, int CodCli);
+  QString BuscaNomeCliente(int Cliente);
+  int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int& Departamento);
 
   // ---- state published through the client half
   bool AtendeLigacao = false;
@@ -472,6 +572,28 @@ private:
   // Session id handed to the libraries: the server session of the creating thread (none in
   // process: 0).
   int iPvIDSessao = 0;
+
+  // ---- CRM (crm/)
+  // The campaign kept by this half (SetaNroCampanha / BuscaNroCampanha).
+  int Nro_Campanha = 0;
+  QString Tipo_Campanha;
+  // The first working day of the calendar after x's date, at x's hour; aborts without one.
+  QDateTime ProximoDiaUtil(const QDateTime& x);
+  // Open contacts forwarded to the user on that day, of origins V, R, K and the given one.
+  int ContaContatosAbertos(int iUsuario, const QString& sOrigem, const QDate& dDia);
+  // The salesperson of a distributed contact: the customer's linked salesperson among the
+  // selected ones (sChavesVinculo: "empresa.revenda.vendedor.cliente"), or the one of the
+  // customer's last contact; 0 when none.
+  int BuscaVendedorContato(int iCliente, const QString& sSelecionados, const QString& sDepartamentos, int iPrioridade,
+                           int iTipoEncaminhamento, const QSet<QString>& sChavesVinculo, bool bUltimoUsuario);
+  // The first day within 120 days of dInicio on which the salesperson's contacts are below the
+  // daily quota; an invalid date when the salesperson has no quota or no day is free.
+  QDate ContaContatosPeriodo(int iVendedor, const QList<QDate>& lDiasUteis, const QDate& dInicio);
+  QString BuscaDescricaoRevisao(int iTipoRevisao);
+  // Runs fCorpo in a transaction that holds the distribution turn of the current company and
+  // dealership: fCorpo gets the last salesperson served (0: none yet) and answers the one that
+  // took the turn now (0: the turn stays). Retried when another workstation holds the turn.
+  void ComVezDistribuicao(const std::function<int(int iUltimoVendedor)>& fCorpo);
 };
 
 // The server half made by the general module (set while it lives).

@@ -132,7 +132,9 @@ TEST_F(ConfiguracaoLocal, ConexaoDatCadaChave)
                         "[IDIOMA]= 2 \n"
                         "[NAVEGADOR]=firefox\n"
                         "[MONITORSQL]= S\n"
-                        "[ABRIR_MENUSWEB_NODESKTOP]=S \n"));
+                        "[ABRIR_MENUSWEB_NODESKTOP]=S \n"
+                        "[URL_LOGIN_FEDERADO]= https://login.exemplo \n"
+                        "[EMISSOR_LOGIN_FEDERADO]=https://sts.exemplo/inquilino/\n"));
   EXPECT_EQ(A.BancoDados(), "INTERBASE");
   EXPECT_EQ(A.DataBase(), "/dados/dealer.fdb");
   EXPECT_EQ(A.lstServers, QStringList({"/dados/dealer.fdb"}));
@@ -156,6 +158,8 @@ TEST_F(ConfiguracaoLocal, ConexaoDatCadaChave)
   EXPECT_EQ(A.NavegadorPadrao(), "firefox");
   EXPECT_TRUE(A.MonitorSQLNaAbertura());
   EXPECT_TRUE(A.AbrirMenusWebNoDesktop());
+  EXPECT_EQ(A.URLLoginFederado(), "https://login.exemplo");
+  EXPECT_EQ(A.EmissorLoginFederado(), "https://sts.exemplo/inquilino/");
   EXPECT_EQ(A.Porta(), "211");
   EXPECT_TRUE(Dialogos.Mensagens.isEmpty());
 }

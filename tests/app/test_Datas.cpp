@@ -77,4 +77,37 @@ TEST(Datas, StrISOParaDataHora)
     EXPECT_FALSE(StrISOParaDataHora(s, "yyyy-mm-dd").isValid()) << s;
 }
 
+TEST(Datas, BiasFusoHorarioDeZonasBrasileiras)
+{
+  // Minutes west of UTC at noon UTC of the date; Brazil kept summer time until February 2019.
+  struct TCaso
+  {
+    const char* pZona;
+    QDate dData;
+    int iBias;
+  } casos[] = {
+      {"America/Sao_Paulo", QDate(2018, 1, 15), 120}, // summer time 2017/2018: UTC-2
+      {"America/Sao_Paulo", QDate(2018, 7, 15), 180}, // winter: UTC-3
+      {"America/Sao_Paulo", QDate(2018, 11, 3), 180}, // the day before summer time began
+      {"America/Sao_Paulo", QDate(2018, 11, 5), 120}, // summer time 2018/2019
+      {"America/Sao_Paulo", QDate(2019, 2, 15), 120}, // its last day
+      {"America/Sao_Paulo", QDate(2020, 1, 15), 180}, // no summer time any more
+      {"America/Cuiaba", QDate(2018, 1, 15), 180},    // UTC-4 with summer time
+      {"America/Cuiaba", QDate(2018, 7, 15), 240},
+      {"America/Manaus", QDate(2018, 1, 15), 240}, // never had it in these years
+      {"America/Noronha", QDate(2024, 6, 1), 120},
+      {"America/Rio_Branco", QDate(2010, 6, 1), 240}, // UTC-4 from 2008 to 2013
+      {"America/Rio_Branco", QDate(2015, 6, 1), 300},
+      {"America/Bahia", QDate(2012, 1, 15), 120}, // summer time of 2011/2012 only
+      {"America/Bahia", QDate(2013, 1, 15), 180},
+  };
+  for (const TCaso& c : casos) {
+    const QTimeZone fuso(QByteArray(c.pZona));
+    ASSERT_TRUE(fuso.isValid()) << c.pZona;
+    EXPECT_EQ(BiasFusoHorario(fuso, QDateTime(c.dData, QTime(12, 0), QTimeZone::utc())), c.iBias)
+        << c.pZona << " " << c.dData.toString(Qt::ISODate).toStdString();
+  }
+  EXPECT_EQ(BiasFusoHorario(QTimeZone(), QDateTime::currentDateTime()), 0);
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "db/ComandoPreparado.h"
 #include "db/Conexao.h"
 #include "tests/support/ConexaoTeste.h"
 
@@ -141,6 +142,8 @@ TEST(Conexao, MissingDriverIsAnErrorNotACrash)
   EXPECT_FALSE(dm.GetMensagemErro().isEmpty());
   EXPECT_FALSE(dm.SQLConnection()->Connected());
   EXPECT_EQ(MensagemErroConexao(), "[Erro 2004] Não consegui conectar com o banco de dados.");
+  EXPECT_EQ(MensagemErroConexao(" lock time-out on wait transaction\n"),
+            "[Erro 2004] Não consegui conectar com o banco de dados.\nlock time-out on wait transaction");
   // The statement API answers its failure values.
   EXPECT_EQ(dm.ExecutaSQLInteger("select 1 from RDB$DATABASE"), -1);
   EXPECT_FALSE(dm.ExecutaDML("delete from T"));
@@ -232,6 +235,42 @@ TEST(Conexao, FailedStatementLeavesAnErrorRowWithTheSuiteColumns)
   // ExecutaDireto keeps the error text and writes no row.
   EXPECT_FALSE(dm.ExecutaDireto("delete from NAO_EXISTE"));
   EXPECT_EQ(t.Valor("select count(*) from GER_LOG_ERRO").toInt(), 2);
+}
+
+// A kept prepared statement that fails inside a transaction leaves its error row (the
+// statement and its values) after the caller rolls the transaction back.
+TEST(Conexao, FailedPreparedStatementLeavesAnErrorRowThatSurvivesTheRollback)
+{
+  TConexaoTeste t;
+  TdmConexao& dm = t.Conexao();
+  t.Banco().Executa({"CREATE TABLE T (A INTEGER NOT NULL PRIMARY KEY, B VARCHAR(5))"});
+  TComandoPreparado cmd(u"insert into T (A, B) values (?, ?)"_qs);
+  ASSERT_TRUE(dm.IniciaTransacao());
+  cmd.Executa(*dm.SQLConnection(), {1, u"um"_qs});
+  EXPECT_THROW(cmd.Executa(*dm.SQLConnection(), {1, u"it's"_qs}), EDatabaseError); // duplicate key
+  EXPECT_THROW(cmd.Executa(*dm.SQLConnection(), {2, u"longo demais"_qs}), EDatabaseError);
+  EXPECT_TRUE(dm.RollbackTransacao());
+  EXPECT_EQ(t.Valor("select count(*) from T").toInt(), 0);
+
+  QSqlQuery q(t.Banco().Conexao());
+  ASSERT_TRUE(q.exec("select SQL, MENSAGEM, EMESSAGE from GER_LOG_ERRO order by DTA_ERRO"));
+  QStringList lComandos;
+  while (q.next()) {
+    lComandos.append(QString::fromUtf8(q.value(0).toByteArray()));
+    EXPECT_EQ(QString::fromUtf8(q.value(1).toByteArray()), "Erro ao executar a rotina [ComandoPreparado]");
+    EXPECT_FALSE(q.value(2).toByteArray().isEmpty());
+  }
+  lComandos.sort();
+  EXPECT_EQ(lComandos, QStringList({"insert into T (A, B) values (?, ?) -- valores: 1, 'it''s'",
+                                    "insert into T (A, B) values (?, ?) -- valores: 2, 'longo demais'"}));
+
+  // Not prepared either: the trail too.
+  TComandoPreparado invalido(u"select X from NAO_EXISTE where A = ?"_qs);
+  EXPECT_THROW(invalido.Executa(*dm.SQLConnection(), {QVariant()}), EDatabaseError);
+  EXPECT_EQ(t.Valor("select count(*) from GER_LOG_ERRO where SQL starting with 'select X from NAO_EXISTE where A = ? "
+                    "-- valores: null'")
+                .toInt(),
+            1);
 }
 
 TEST(Conexao, TransactionsCommitRollBackAndRefuseNesting)

@@ -43,6 +43,13 @@ TEST(ParametrosNoTexto, EscritaNoSQLServerEParametrosNosDemais)
        {{"Nome", u"O'Brien' or 1=1 --"_qs}},
        "select A from T where NOME = /*Nome*/'O''Brien'' or 1=1 --'",
        0},
+      // A value holding the next parameter's reference is not searched again.
+      {"SQLSERVER",
+       false,
+       "select A from T where NOME = :P1 and B = :P2",
+       {{"P1", u"x :P2 y"_qs}, {"P2", u"' or 1=1 --"_qs}},
+       "select A from T where NOME = /*P1*/'x :P2 y' and B = /*P2*/''' or 1=1 --'",
+       0},
       // An empty value is not written and stays a parameter.
       {"SQLSERVER",
        false,
@@ -109,13 +116,34 @@ TEST(ParametrosNoTexto, EscritaNoSQLServerEParametrosNosDemais)
 TEST(ParametrosNoTexto, ValorRenovadoNumTextoJaEscrito)
 {
   QString sTexto = u"select A from T where B = /*B*/'1' and C = /*C*/'it''s' and D = /*D*/X "_qs;
-  EXPECT_TRUE(EscreveParametroNoTexto(sTexto, u"b"_qs, u"22"_qs));
-  EXPECT_TRUE(EscreveParametroNoTexto(sTexto, u"C"_qs, u"no"_qs));
-  EXPECT_TRUE(EscreveParametroNoTexto(sTexto, u"D"_qs, u"4"_qs));
-  EXPECT_FALSE(EscreveParametroNoTexto(sTexto, u"E"_qs, QString()));
+  EXPECT_TRUE(
+      EscreveParametrosNoTexto(sTexto, {{u"b"_qs, u"22"_qs}, {u"C"_qs, u"no"_qs}, {u"D"_qs, u"4"_qs}, {u"E"_qs, {}}}));
   EXPECT_EQ(sTexto, u"select A from T where B = /*b*/'22'  and C = /*C*/'no'  and D = /*D*/'4' "_qs);
+  EXPECT_FALSE(EscreveParametrosNoTexto(sTexto, {{u"E"_qs, {}}}));
 
   QString sFim = u"select A from T where B = /*B*/'1'"_qs;
-  EscreveParametroNoTexto(sFim, u"B"_qs, u"9"_qs);
+  EscreveParametrosNoTexto(sFim, {{u"B"_qs, u"9"_qs}});
   EXPECT_EQ(sFim, u"select A from T where B = /*B*/'9'"_qs);
+}
+
+// A value that holds another parameter's reference or marker stays a value: the text is
+// written in one pass and nothing is ever written inside a value.
+TEST(ParametrosNoTexto, ValorComNomeDeOutroParametroNaoEReescrito)
+{
+  const std::vector<std::pair<QString, QString>> lValores{{u"P1"_qs, u"x :P2 y"_qs}, {u"P2"_qs, u"' or 1=1 --"_qs}};
+  QString sTexto = u"select A from T where NOME = :P1 and SOBRENOME = :P2 "_qs;
+  ASSERT_TRUE(EscreveParametrosNoTexto(sTexto, lValores));
+  EXPECT_EQ(sTexto, u"select A from T where NOME = /*P1*/'x :P2 y' and SOBRENOME = /*P2*/''' or 1=1 --' "_qs);
+
+  // Renewed in a text written before: the first value now holds the second one's marker.
+  QString sEscrito = u"select A from T where NOME = /*P1*/'a' and SOBRENOME = /*P2*/'b' "_qs;
+  ASSERT_TRUE(EscreveParametrosNoTexto(sEscrito, {{u"P1"_qs, u"x /*P2*/ y"_qs}, {u"P2"_qs, u"' or 2=2 --"_qs}}));
+  EXPECT_EQ(sEscrito, u"select A from T where NOME = /*P1*/'x /*P2*/ y'  and SOBRENOME = /*P2*/''' or 2=2 --'  "_qs)
+      << sEscrito.toStdString();
+
+  // A reference inside a literal of the statement is no reference; a comment of the statement
+  // that names no parameter stays.
+  QString sLiteral = u"select A from T where B = ':P1 ' and C = :P1 /* nota */ "_qs;
+  EscreveParametrosNoTexto(sLiteral, lValores);
+  EXPECT_EQ(sLiteral, u"select A from T where B = ':P1 ' and C = /*P1*/'x :P2 y' /* nota */ "_qs);
 }

@@ -9,6 +9,7 @@
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
 #include "ui/MAEdit.h"
+#include "ui/RadioGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,11 @@ struct TFormTeste
     dtpEmissao = Novo<TDatePicker>(pnlGeral, "dtpEmissao");
     edtMesAno = Novo<TMesAnoEdit>(pnlGeral, "edtMesAno");
     edtRevenda = Novo<TEditSelRegistro>(pnlGeral, "edtRevenda");
+    rgpOpcao = new TRadioGroup("Opção", 1, pnlGeral);
+    rgpOpcao->setObjectName("rgpOpcao");
+    for (const char* s : {"rgpOpcaoA", "rgpOpcaoB", "rgpOpcaoC"})
+      rgpOpcao->AdicionaItem(QString::fromLatin1(s).right(1), QString::fromLatin1(s));
+    rgpOpcao->SetItemIndex(0);
     edtFora = Novo<QLineEdit>(&form, "edtFora");
   }
 
@@ -102,6 +108,7 @@ struct TFormTeste
     dtpEmissao->SetDate(QDate(2024, 2, 29));
     edtMesAno->SetText("02/2024");
     edtRevenda->SetText("1.2");
+    rgpOpcao->SetItemIndex(1);
   }
 
   void Limpa()
@@ -122,6 +129,7 @@ struct TFormTeste
     dtpEmissao->Clear();
     edtMesAno->SetText("01/2000");
     edtRevenda->SetText("9.9");
+    rgpOpcao->SetItemIndex(0);
   }
 
   QWidget form;
@@ -147,6 +155,7 @@ struct TFormTeste
   TDatePicker* dtpEmissao;
   TMesAnoEdit* edtMesAno;
   TEditSelRegistro* edtRevenda;
+  TRadioGroup* rgpOpcao;
 };
 
 class Agenda : public ::testing::Test
@@ -178,6 +187,9 @@ TEST_F(Agenda, GravaERestauraCadaTipoDeControle)
   EXPECT_TRUE(sConfig.contains("edtDataIni||01/03/2024;;edtDataFim||31/03/2024;;"));
   EXPECT_TRUE(sConfig.contains("mmoTexto||linha 1\nlinha 2;;"));
   EXPECT_TRUE(sConfig.contains("dtpEmissao||29/02/2024;;edtMesAno||02/2024;;edtRevenda||1.2;;"));
+  // A radio group is its item index, never one entry per button.
+  EXPECT_TRUE(sConfig.contains(";;rgpOpcao||1;;")) << sConfig.toStdString();
+  EXPECT_FALSE(sConfig.contains("rgpOpcaoB"));
   EXPECT_FALSE(sConfig.contains("lblIgnorado"));
   EXPECT_FALSE(sConfig.contains("edtNaRolagem"));
   EXPECT_FALSE(sConfig.contains("edtFora"));
@@ -206,6 +218,42 @@ TEST_F(Agenda, GravaERestauraCadaTipoDeControle)
   EXPECT_EQ(f.dtpEmissao->Date(), QDate(2024, 2, 29));
   EXPECT_EQ(f.edtMesAno->Text(), "02/2024");
   EXPECT_EQ(f.edtRevenda->Text(), "1.2");
+  EXPECT_EQ(f.rgpOpcao->ItemIndex(), 1);
+}
+
+// Radio groups as the suite's schedule maintenance writes them (the item index), and as an
+// older form wrote them (one entry per button): both are read; the index wins over the buttons.
+TEST_F(Agenda, GrupoDeOpcoesPeloIndiceOuPorBotao)
+{
+  const struct
+  {
+    const char* sConfig;
+    int iEsperado;
+  } Casos[] = {
+      {"edtTexto||x;;rgpOpcao||2;;", 2},
+      {"rgpOpcao||-1;;", -1},
+      {"rgpOpcao||9;;", 2}, // past the last item: the last one
+      {"rgpOpcaoA||False;;rgpOpcaoB||True;;rgpOpcaoC||False;;", 1},
+      {"rgpOpcaoA||False;;rgpOpcaoB||True;;rgpOpcao||2;;", 2},
+      {"rgpOpcaoA||False;;rgpOpcaoB||False;;rgpOpcaoC||False;;", 0}, // no checked button: unchanged
+      {"edtTexto||x;;", 0},
+  };
+  for (const auto& c : Casos) {
+    Con.Banco().Executa({"delete from GER_AGENDAMENTO",
+                         QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, CONFIGURACAO) values "
+                                        "(42900, 1, '%1')")
+                             .arg(QString::fromLatin1(c.sConfig))});
+    f.rgpOpcao->SetItemIndex(0);
+    agenda.RestauraAgenda(&f.form, f.pnlGeral, 1, 42900);
+    EXPECT_EQ(f.rgpOpcao->ItemIndex(), c.iEsperado) << c.sConfig;
+  }
+  // Stored back in the suite's form.
+  agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+  EXPECT_TRUE(agenda.Config().contains(";;rgpOpcao||0;;")) << agenda.Config().toStdString();
+  EXPECT_FALSE(agenda.Config().contains("rgpOpcaoA"));
+
+  Con.Banco().Executa({"update GER_AGENDAMENTO set CONFIGURACAO = 'rgpOpcao||B;;'"});
+  EXPECT_THROW(agenda.RestauraAgenda(&f.form, f.pnlGeral, 1, 42900), std::invalid_argument);
 }
 
 TEST_F(Agenda, LinhaNovaRecebeOsPadroesQueAManutencaoDepoisMantem)

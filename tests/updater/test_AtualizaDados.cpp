@@ -8,6 +8,7 @@
 #include "updater/AtualizaDados.h"
 #include "updater/ListagemLog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QSqlError>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -307,6 +309,179 @@ TEST_F(AtualizaDadosForm, AgendaGuardaERestauraOsControles)
   emit outro.btnExecutar->clicked(false);
   EXPECT_TRUE(outro.UltimaExecucaoSucesso());
   EXPECT_EQ(outro.mmoLog->toPlainText(), sOk4);
+}
+
+// A schedule as the suite's schedule maintenance stores it: radio groups by their item index.
+// The kind and the cut option reach the run, and the schedule is stored back in that form.
+TEST_F(AtualizaDadosForm, AgendaNoFormatoDaSuite)
+{
+  // Document product 1123 is the stock part 11 once the suffix "23" is cut away; under the
+  // prefix rule it would stay 1123, which is not in stock, and be skipped.
+  Executa({u"delete from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 47605"_qs,
+           u"delete from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 1123"_qs});
+  Peca(11, u"11"_qs);
+  Item(47605, 2, 11, u"4"_qs);
+  QTemporaryDir pasta;
+  ASSERT_TRUE(QFile::copy(ArquivoFixture(sDoc4), pasta.filePath(u"a.xml"_qs)));
+  Executa({u"insert into GER_AGENDAMENTO (MENU, CONTADOR, FREQUENCIA, CONFIGURACAO) values (42900, 5, 'D', "
+           "'rbtTipoItens||0;;chkLerDiretorio||True;;edtDirEntradaXML||%1;;rgpRetirar||1;;EdtRetirar||23;;')"_qs.arg(
+               pasta.path())});
+  TAgenda agenda(con.Apl(), con.Conexao());
+  form->rbtTipoItensVeiculos->setChecked(true);
+  agenda.RestauraAgenda(form.get(), form->pnlGeral, 5, 42900);
+  EXPECT_EQ(form->TipoItens(), tiPecas);
+  EXPECT_TRUE(form->rgpRetirarSufixo->isChecked());
+  emit form->btnExecutar->clicked(false);
+  EXPECT_EQ(form->mmoLog->toPlainText(), sOk4);
+  EXPECT_EQ(ItemGravado(47605, 2).at(6), u"4"_qs);
+
+  agenda.GravaAgenda(form.get(), form->pnlGeral, true, 5, 42900, u"btnExecutar"_qs);
+  const QString sConfig = Linha(u"select CONFIGURACAO from GER_AGENDAMENTO where CONTADOR = 5"_qs).value(0);
+  EXPECT_TRUE(sConfig.startsWith(u"rbtTipoItens||0;;"_qs)) << sConfig.toStdString();
+  EXPECT_TRUE(sConfig.contains(u";;rgpRetirar||1;;EdtRetirar||23;;"_qs)) << sConfig.toStdString();
+  EXPECT_FALSE(sConfig.contains(u"rgpRetirarSufixo"_qs));
+
+  // Vehicles by index, and a row written by the older per-button form.
+  Executa({u"update GER_AGENDAMENTO set CONFIGURACAO = 'rbtTipoItens||1;;' where CONTADOR = 5"_qs});
+  agenda.RestauraAgenda(form.get(), form->pnlGeral, 5, 42900);
+  EXPECT_EQ(form->TipoItens(), tiVeiculos);
+  Executa({u"update GER_AGENDAMENTO set CONFIGURACAO = 'rbtTipoItensPecas||False;;rbtTipoItensVeiculos||False;;"
+           "rbtTipoItensServicos||True;;rgpRetirarPrefixo||False;;rgpRetirarSufixo||False;;rgpRetirarNenhum||True;;'"
+           " where CONTADOR = 5"_qs});
+  agenda.RestauraAgenda(form.get(), form->pnlGeral, 5, 42900);
+  EXPECT_EQ(form->TipoItens(), tiServicos);
+  EXPECT_TRUE(form->rgpRetirarNenhum->isChecked());
+}
+
+// The window on screen, active, so that the keyboard reaches it.
+void MostraAtivo(QWidget& w)
+{
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// Every action from the keyboard: mnemonics on the buttons, and Tab leaves the result grid
+// instead of walking its cells.
+TEST_F(AtualizaDadosForm, TecladoAlcancaCadaAcaoESaiDaGrade)
+{
+  MostraAtivo(*form);
+  for (QPushButton* b : {form->btnBuscar, form->btnExecutar, form->btnFechar})
+    EXPECT_TRUE(b->text().startsWith(u'&')) << b->text().toStdString();
+
+  // A mnemonic clicks its button the way a click by the user looks (after a short while).
+  const auto atalho = [this](Qt::Key tecla, const std::function<bool()>& fFeito) {
+    QTest::keyClick(form.get(), tecla, Qt::AltModifier);
+    return QTest::qWaitFor(fFeito, 2000);
+  };
+  ASSERT_TRUE(atalho(Qt::Key_B, [this] { return Encontradas() == 2; }));
+  form->gridResultado->setFocus();
+  form->gridResultado->setCurrentIndex(form->gridResultado->model()->index(0, 0));
+  ASSERT_EQ(QApplication::focusWidget(), form->gridResultado);
+  QTest::keyClick(form->gridResultado, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), form->gridResultado);
+
+  EXPECT_TRUE(atalho(Qt::Key_E, [this] { return LinhasMemo().size() == 2; }));
+  EXPECT_TRUE(atalho(Qt::Key_F, [this] { return !form->isVisible(); }));
+}
+
+// A folder that does not exist is told once when the edit is left; clicking back into the
+// edit to correct it does not repeat the message.
+TEST_F(AtualizaDadosForm, DiretorioInvalidoAvisadoUmaVez)
+{
+  MostraAtivo(*form);
+  form->chkLerDiretorio->click();
+  QTemporaryDir pasta;
+  form->edtDirEntradaXML->setFocus();
+  QTest::keyClicks(form->edtDirEntradaXML, pasta.filePath(u"nao-existe"_qs));
+  form->edtPrefixos->setFocus();
+  EXPECT_EQ(Mensagens(), QStringList{u"Informe um diretório de entrada válido."_qs});
+  EXPECT_EQ(QApplication::focusWidget(), form->edtDirEntradaXML);
+  QTest::mouseClick(form->edtDirEntradaXML, Qt::LeftButton);
+  QTest::mouseClick(form->edtDirEntradaXML, Qt::LeftButton);
+  form->edtDirEntradaXMLExit();
+  EXPECT_EQ(Mensagens().size(), 1);
+  EXPECT_FALSE(form->btnExecutar->isEnabled());
+
+  // Corrected: accepted at once.
+  form->edtDirEntradaXML->selectAll();
+  QTest::keyClicks(form->edtDirEntradaXML, pasta.path());
+  form->edtPrefixos->setFocus();
+  EXPECT_EQ(Mensagens().size(), 1);
+  EXPECT_TRUE(form->btnExecutar->isEnabled());
+}
+
+// An end date before the start date, and a run that finds nothing, are said so.
+TEST_F(AtualizaDadosForm, PeriodoInvertidoENadaEncontrado)
+{
+  const QString sInvertido = u"A data final não pode ser anterior à data inicial."_qs;
+  form->edtDataIni->SetDate(QDate(2018, 8, 31));
+  form->edtDataFin->SetDate(QDate(2018, 8, 1));
+  form->btnBuscar->click();
+  EXPECT_EQ(Mensagens(), QStringList{sInvertido});
+  EXPECT_EQ(Encontradas(), 0);
+
+  form->rbtTipoItensServicos->setChecked(true);
+  form->edtDataIni->Clear();
+  form->edtDataFin->Clear();
+  form->edtDataIniServ->SetDate(QDate(2024, 3, 31));
+  form->edtDataFimServ->SetDate(QDate(2024, 3, 1));
+  form->btnExecutar->click();
+  EXPECT_EQ(Mensagens().last(), sInvertido);
+  EXPECT_FALSE(form->UltimaExecucaoSucesso());
+
+  // No invoice with ICMS in the period: the services run says so and is no success.
+  form->edtDataIniServ->SetDate(QDate(2024, 3, 1));
+  form->edtDataFimServ->SetDate(QDate(2024, 3, 31));
+  form->btnExecutar->click();
+  EXPECT_EQ(Mensagens().last(), u"Nenhum registro encontrado para os parâmetros informados!"_qs);
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtWarning);
+  EXPECT_FALSE(form->UltimaExecucaoSucesso());
+  EXPECT_EQ(LinhasMemo(), QStringList{u"Nenhum registro encontrado para os parâmetros informados!"_qs});
+
+  // A folder without documents updates nothing: no "Processo Concluído com Sucesso.".
+  form->rbtTipoItensPecas->setChecked(true);
+  QTemporaryDir pasta;
+  form->chkLerDiretorio->click();
+  form->edtDirEntradaXML->setText(pasta.path());
+  form->btnExecutar->click();
+  EXPECT_EQ(Mensagens().last(), u"Nenhum registro encontrado para os parâmetros informados!"_qs);
+  EXPECT_FALSE(form->UltimaExecucaoSucesso());
+}
+
+// "Executar" with nothing found yet (as a scheduled run presses it) searches with the filters
+// first; a search that finds nothing is no success.
+TEST_F(AtualizaDadosForm, ExecutarSemBuscaBuscaAntes)
+{
+  form->edtNumeroNota->setValue(47605);
+  emit form->btnExecutar->clicked(false);
+  EXPECT_EQ(LinhasMemo(), QStringList{sOk4});
+  EXPECT_TRUE(form->UltimaExecucaoSucesso());
+  EXPECT_EQ(Mensagens().last(), u"Processo Concluído com Sucesso."_qs);
+
+  form->edtNumeroNota->setValue(1);
+  emit form->btnExecutar->clicked(false);
+  EXPECT_FALSE(form->UltimaExecucaoSucesso());
+  EXPECT_EQ(Mensagens().last(), u"Nenhum registro encontrado para os parâmetros informados!"_qs);
+  EXPECT_EQ(LinhasMemo(), QStringList{u"Nenhum registro encontrado para os parâmetros informados!"_qs});
+}
+
+// The result grid shows the key, the CNPJ and the name whole.
+TEST_F(AtualizaDadosForm, ColunasDaGradeMostramOConteudo)
+{
+  Executa(
+      {u"insert into FAT_CLIENTE (CLIENTE, NOME) values (20, 'DISTRIBUIDORA DE AUTOPECAS DO INTERIOR PAULISTA LTDA')"_qs,
+       u"insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC) values (20, '34128745000152')"_qs});
+  MostraAtivo(*form);
+  form->btnBuscar->click();
+  ASSERT_EQ(Encontradas(), 2);
+  TDBGridZEP* g = form->gridResultado;
+  const QFontMetrics fm = g->fontMetrics();
+  for (int iColuna : {3, 4, 5}) {
+    const QString sTexto = g->model()->index(0, iColuna).data().toString();
+    ASSERT_FALSE(sTexto.isEmpty()) << iColuna;
+    EXPECT_GE(g->columnWidth(iColuna), fm.horizontalAdvance(sTexto)) << sTexto.toStdString();
+  }
 }
 
 } // namespace

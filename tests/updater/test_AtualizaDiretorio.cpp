@@ -111,4 +111,72 @@ TEST_F(AtualizaDiretorio, NotasArmazenadasDaLinhaAtualAteAUltima)
   EXPECT_EQ(ItemGravado(47649, 1).at(6), u"1"_qs);
 }
 
+// A document the reader cannot make an NF-e of gets a line that names the file, or the stored
+// row, with the reader's error, never a key of its own making; the run goes on.
+TEST_F(AtualizaDiretorio, DocumentoIlegivelNomeiaOrigemEErro)
+{
+  const QString sDoc = Documento(sDoc4);
+  const auto escreve = [this](const QString& sNome, const QByteArray& ba) {
+    QFile arq(pasta.filePath(sNome));
+    ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
+    arq.write(ba);
+  };
+  escreve(u"a-truncado.xml"_qs, sDoc.left(sDoc.size() / 2).toUtf8());
+  escreve(u"b-outro.xml"_qs, "<?xml version=\"1.0\"?><pedido><numero>1</numero></pedido>");
+  Copia(sDoc16, u"c.xml"_qs);
+  ASSERT_TRUE(execucao.ExecutaDiretorio(pasta.path()));
+  EXPECT_FALSE(execucao.Sucesso());
+  ASSERT_EQ(log.Linhas().size(), 3) << log.Linhas().join(u'\n').toStdString();
+  for (const char* sNome : {"a-truncado.xml", "b-outro.xml"}) {
+    const QString sLinha = log.Linhas()[sNome[0] == 'a' ? 0 : 1];
+    EXPECT_TRUE(sLinha.startsWith(u"           - "_qs + pasta.filePath(QString::fromLatin1(sNome)) + u" NOK. "_qs))
+        << sLinha.toStdString();
+    EXPECT_TRUE(sLinha.contains(u"Erro ao montar Nota"_qs)) << sLinha.toStdString();
+  }
+  EXPECT_EQ(log.Linhas()[2], u"47649/E01 - "_qs + sChave16 + u" OK."_qs);
+
+  // A stored row: named by its sequence and key.
+  QSqlQuery q(con.Banco().Conexao());
+  ASSERT_TRUE(q.prepare(u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, NUMERO_NOTA_FISCAL, XML_NOTA)"
+                        " values (7, ?, 47605, ?)"_qs));
+  q.addBindValue(sChave4);
+  q.addBindValue(sDoc.left(300));
+  ASSERT_TRUE(q.exec());
+  TFiltroBusca filtro;
+  filtro.Empresa = filtro.Revenda = 1;
+  std::unique_ptr<TClientDataSet> cds = AbreConsulta(con.Conexao(), SQLBuscaNotas(filtro, u"INTERBASE"_qs));
+  ASSERT_TRUE(cds);
+  ASSERT_EQ(cds->RecordCount(), 1);
+  log.Limpa();
+  execucao.ExecutaNotas(*cds, 0, 0);
+  ASSERT_EQ(log.Linhas().size(), 1);
+  EXPECT_TRUE(log.Linhas()[0].startsWith(u"           - FAT_XMLNFE_RECEBIDO SEQUENCIA 7 (chave "_qs + sChave4 +
+                                         u") NOK. Erro ao montar Nota"_qs))
+      << log.Linhas()[0].toStdString();
+  EXPECT_EQ(Capa(47605), (QStringList{QString(), QString(), QString(), QString()}));
+}
+
+// A statement that fails during a run rolls its invoice back and leaves its GER_LOG_ERRO row,
+// which the rollback does not take with it.
+TEST_F(AtualizaDiretorio, ComandoQueFalhaDeixaSuaLinhaEmGerLogErro)
+{
+  Executa({u"create exception E_ITEM_BLOQUEADO 'item bloqueado para alteracao'"_qs,
+           u"create trigger TR_ITEM_BLOQUEADO for FAT_MOVIMENTO_ITEM before update as begin"
+           " if (new.ITEM_ESTOQUE = 1123) then exception E_ITEM_BLOQUEADO; end"_qs});
+  Copia(sDoc4, u"a.xml"_qs);
+  ASSERT_TRUE(execucao.ExecutaDiretorio(pasta.path()));
+  EXPECT_FALSE(execucao.Sucesso());
+  ASSERT_EQ(log.Linhas().size(), 1);
+  EXPECT_TRUE(log.Linhas()[0].contains(u"NOK."_qs)) << log.Linhas()[0].toStdString();
+  EXPECT_EQ(Capa(47605), (QStringList{QString(), QString(), QString(), QString()}));
+
+  QSqlQuery q(con.Banco().Conexao());
+  ASSERT_TRUE(q.exec(u"select SQL, EMESSAGE from GER_LOG_ERRO"
+                     " where MENSAGEM = 'Erro ao executar a rotina [ComandoPreparado]'"_qs));
+  ASSERT_TRUE(q.next());
+  EXPECT_TRUE(QString::fromUtf8(q.value(0).toByteArray()).contains(u"FAT_MOVIMENTO_ITEM"_qs));
+  EXPECT_TRUE(QString::fromUtf8(q.value(1).toByteArray()).contains(u"item bloqueado"_qs));
+  EXPECT_FALSE(q.next());
+}
+
 } // namespace

@@ -17,8 +17,10 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStandardPaths>
 
 namespace {
 
@@ -183,6 +185,60 @@ TEST_F(Desassistida, AgendamentoAusenteNaoExecutaNada)
   QFile arq(QDir(Programa.Pasta()).filePath("logorvane.txt"));
   ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QString::fromUtf8(arq.readAll()).contains("Função Inválida. Opção: 0"));
+}
+
+// A database that does not open: the unattended run's log (and its standard error output)
+// holds the suite's [Erro 2004] text followed by the reason the database gave.
+TEST_F(Desassistida, BancoQueNaoAbreDizOMotivo)
+{
+  const QString sDanificado = QDir(Programa.Pasta()).filePath("danificado.fdb");
+  {
+    QFile arq(sDanificado);
+    ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
+    arq.write(QByteArray(16384, 'x'));
+  }
+  const QString sDesligado = QDir(Programa.Pasta()).filePath("desligado.fdb");
+  ASSERT_TRUE(QFile::copy(Programa.Banco().Arquivo(), sDesligado));
+  const QString sGfix = QStandardPaths::findExecutable("gfix");
+  const auto conexao = [this](const QString& sTexto) {
+    QFile arq(QDir(Programa.Pasta()).filePath("config/conexao.dat"));
+    ASSERT_TRUE(arq.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arq.write(sTexto.toUtf8());
+  };
+  const struct
+  {
+    const char* sCaso;
+    std::function<void()> fPrepara;
+    QString sMotivo;
+  } Casos[] = {
+      {"arquivo danificado", [&] { Programa.EscreveConexao(sDanificado); }, "danificado.fdb"},
+      {"conexao.dat truncado", [&] { conexao("[BANCODADOS]=INTERBA"); },
+       "Nenhum driver de banco de dados configurado."},
+      {"banco desligado",
+       [&] {
+         // Shut down by its owner: nobody may attach to it.
+         QProcess gfix;
+         gfix.start(sGfix, {"-shut", "full", "-force", "0", "-user", "SYSDBA", sDesligado});
+         ASSERT_TRUE(gfix.waitForFinished());
+         Programa.EscreveConexao(sDesligado);
+       },
+       "shutdown"},
+  };
+  for (const auto& c : Casos) {
+    if (sGfix.isEmpty() && QString(c.sCaso) == "banco desligado")
+      continue;
+    QFile::remove(QDir(Programa.Pasta()).filePath("logorvane.txt"));
+    c.fPrepara();
+    TfrmMenu janela(Programa.Inicio({"/USU=DEMO", "/SEN=SEGREDO", "/MEN=42900", "/PRO=3"}));
+    EXPECT_FALSE(janela.FormCreate()) << c.sCaso;
+    EXPECT_EQ(janela.CodigoSaida(), csBancoDados) << c.sCaso;
+    const QStringList lLog = Programa.LinhasLogLogin();
+    ASSERT_FALSE(lLog.isEmpty()) << c.sCaso;
+    EXPECT_TRUE(lLog.last().contains("Erro: [Erro 2004] Não consegui conectar com o banco de dados. "))
+        << lLog.last().toStdString();
+    EXPECT_TRUE(lLog.last().contains(c.sMotivo, Qt::CaseInsensitive)) << c.sCaso << ": " << lLog.last().toStdString();
+  }
+  EXPECT_EQ(form.iCliques, 0);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -136,8 +137,10 @@ TEST_F(Inicio, FalhasDoInicioTerminamComMensagemECodigo)
     EXPECT_FALSE(janela.FormCreate()) << c.sCaso;
     EXPECT_EQ(janela.CodigoSaida(), c.iCodigo) << c.sCaso;
     ASSERT_FALSE(dialogos.Mensagens.isEmpty()) << c.sCaso;
-    EXPECT_EQ(dialogos.Mensagens.last().sMensagem, QString(c.sMensagem).replace(Programa.Pasta(), programa.Pasta()))
-        << c.sCaso;
+    // The connection failure goes on with the driver's reason.
+    EXPECT_TRUE(dialogos.Mensagens.last().sMensagem.startsWith(
+        QString(c.sMensagem).replace(Programa.Pasta(), programa.Pasta())))
+        << c.sCaso << ": " << dialogos.Mensagens.last().sMensagem.toStdString();
     EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError) << c.sCaso;
     EXPECT_FALSE(janela.isVisible());
   }
@@ -436,6 +439,25 @@ TEST_F(Inicio, LoginCarregaQuatroDecimaisDaRevenda)
   EXPECT_FALSE(Janela->FuncoesGeraisPrograma()->Servidor()->Utiliza4DecimaisPecas());
   ASSERT_TRUE(Janela->FormShow()) << Mensagens().join(u'|').toStdString();
   EXPECT_TRUE(Janela->FuncoesGeraisPrograma()->Servidor()->Utiliza4DecimaisPecas());
+}
+
+} // namespace
+
+namespace {
+
+// Restored from maximized, the working form's inner window fits the main window.
+TEST_F(Inicio, JanelaInternaRestauradaCabeNaPrincipal)
+{
+  ASSERT_TRUE(Cria({"/usu=demo", "/sen=segredo"}));
+  ASSERT_TRUE(Janela->FormShow());
+  auto* janela = qobject_cast<QMdiSubWindow*>(Janela->frmAtualizaDados->parentWidget());
+  ASSERT_TRUE(janela);
+  EXPECT_TRUE(janela->isMaximized());
+  janela->showNormal();
+  QApplication::processEvents();
+  const QRect area = janela->mdiArea()->viewport()->rect();
+  EXPECT_TRUE(area.contains(janela->geometry())) << janela->geometry().width() << "x" << janela->geometry().height()
+                                                 << " in " << area.width() << "x" << area.height();
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 
 #include "platform/Utilitarios.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
+#include <QSqlQuery>
 #include <QTextStream>
+#include <QTimer>
 
 namespace {
 
@@ -87,4 +91,52 @@ QStringList TProgramaTeste::LinhasLogLogin() const
   if (!arq.open(QIODevice::ReadOnly))
     return {};
   return QString::fromUtf8(arq.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool TProgramaComando::Inicia(const QStringList& lExtras)
+{
+  Janela = std::make_unique<TfrmMenu>(Programa.Inicio(QStringList{"/USU=DEMO", "/SEN=SEGREDO"} + lExtras));
+  if (!Janela->FormCreate())
+    return false;
+  return Janela->FormShow();
+}
+
+void TProgramaComando::FechaProximoModal()
+{
+  RespondeProximoModal([](QWidget* w) { w->close(); });
+}
+
+void TProgramaComando::RespondeProximoModal(std::function<void(QWidget*)> fResposta)
+{
+  auto* relogio = new QTimer(Janela ? static_cast<QObject*>(Janela.get()) : qApp);
+  relogio->setInterval(5);
+  QObject::connect(relogio, &QTimer::timeout, [this, relogio, fResposta] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      sModal = w->windowTitle();
+      relogio->stop();
+      relogio->deleteLater();
+      fResposta(w);
+    }
+  });
+  relogio->start();
+}
+
+int TProgramaComando::AcessosMenu(int iMenu)
+{
+  QSqlQuery q(Programa.Banco().Conexao());
+  q.exec(QStringLiteral("select count(*) from GER_LOG_ACESSO_MENU where USUARIO = 1 and EMPRESA = 1 and "
+                        "REVENDA = 1 and MENU = %1 and DATAHORA_ACESSO is not null")
+             .arg(iMenu));
+  return q.next() ? q.value(0).toInt() : -1;
+}
+
+QList<QMdiSubWindow*> TProgramaComando::Janelas()
+{
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return Janela->mdiArea->subWindowList();
+}
+
+QString TProgramaComando::UltimaMensagem() const
+{
+  return Dialogos.Mensagens.isEmpty() ? QString() : Dialogos.Mensagens.last().sMensagem;
 }

@@ -8,9 +8,16 @@
 // 2 INATIVO "SEGREDO" (inactive), 3 SEMREVENDA "SEGREDO" (no default dealership).
 
 #include "tests/support/BancoTeste.h"
+#include "tests/support/DialogoRoteirizado.h"
 #include "updater/Menu.h"
 
+class QMdiSubWindow;
+
+#include <QList>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
 
 #include <ostream>
 
@@ -40,6 +47,29 @@ public:
 private:
   TBancoTeste banco;
   QString sPvPastaAnterior;
+};
+
+// A program folder and its main window, signed in by the switches, with scripted dialogs.
+struct TProgramaComando
+{
+  // Signs in by the switches (and runs the command of lExtras); the window lives until the
+  // object goes.
+  bool Inicia(const QStringList& lExtras = {});
+  // The next modal window that opens: its caption into sModal, then it is closed (cancelled).
+  // Looked for until one opens: the event loop may run before the command does.
+  void FechaProximoModal();
+  // The same, answered by fResposta.
+  void RespondeProximoModal(std::function<void(QWidget*)> fResposta);
+  // Rows of the menu access log of user 1 in dealership 1.1 for the menu.
+  int AcessosMenu(int iMenu);
+  // The inner windows, once the closed ones are gone.
+  QList<QMdiSubWindow*> Janelas();
+  QString UltimaMensagem() const;
+
+  TProgramaTeste Programa;
+  TDialogoRoteirizado Dialogos;
+  std::unique_ptr<TfrmMenu> Janela;
+  QString sModal;
 };
 
 // The users and the dealership of the program folder, written to a test database.

@@ -1,9 +1,12 @@
 #include "updater/LogExecucao.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -58,6 +61,56 @@ TEST(LogExecucao, CabecalhoPorTipo)
   EXPECT_EQ(CabecalhoLog(tiPecas), u"Nota/Transação       Chave NFe                                  Mensagem"_qs);
   EXPECT_EQ(CabecalhoLog(tiVeiculos), CabecalhoLog(tiPecas));
   EXPECT_EQ(CabecalhoLog(tiServicos), u"Revenda/Nota/Transação      Mensagem"_qs);
+}
+
+QByteArray Conteudo(const QString& sArquivo)
+{
+  QFile arq(sArquivo);
+  return arq.open(QIODevice::ReadOnly) ? arq.readAll() : QByteArray("(sem arquivo)");
+}
+
+// A scheduled run's log file receives each line as it is made.
+TEST(LogExecucao, ArquivoRecebeCadaLinhaNaHora)
+{
+  QTemporaryDir pasta;
+  const QString sArquivo = pasta.filePath(sArquivoLogPadrao);
+  TLogExecucao log;
+  log.Adiciona(u"antes"_qs);
+  ASSERT_TRUE(log.DefineArquivo(sArquivo));
+  EXPECT_EQ(Conteudo(sArquivo), QByteArray("antes\r\n"));
+  log.Limpa();
+  EXPECT_EQ(Conteudo(sArquivo), QByteArray());
+  log.Adiciona(u"5101/E01 - 3526 OK."_qs);
+  EXPECT_EQ(Conteudo(sArquivo), QByteArray("5101/E01 - 3526 OK.\r\n"));
+  log.Adiciona(u"5102/E01 - 3526 Item não Encontrado na Nota (9912)."_qs);
+  EXPECT_EQ(Conteudo(sArquivo), log.TextoArquivo());
+
+  // A run killed after a line leaves that line in the file.
+  // Forked: the child writes where this process would.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const QString sMorto = pasta.filePath(u"morto.log"_qs);
+  EXPECT_EXIT(
+      {
+        TLogExecucao logMorto;
+        logMorto.DefineArquivo(sMorto);
+        logMorto.Adiciona(u"5101/E01 - 3526 OK."_qs);
+        std::_Exit(9);
+      },
+      ::testing::ExitedWithCode(9), "");
+  EXPECT_EQ(Conteudo(sMorto), QByteArray("5101/E01 - 3526 OK.\r\n"));
+
+  QString sErro;
+  EXPECT_FALSE(log.DefineArquivo(u"/nao/existe/x.log"_qs, &sErro));
+  EXPECT_TRUE(sErro.startsWith(u"Não foi possível gravar o arquivo"_qs)) << sErro.toStdString();
+  log.Adiciona(u"sem arquivo"_qs);
+  EXPECT_EQ(log.Linhas().size(), 3);
+}
+
+TEST(LogExecucao, ArquivoDoAgendamento)
+{
+  QTemporaryDir pasta;
+  EXPECT_EQ(ArquivoLogAgendado(pasta.path()), pasta.filePath(sArquivoLogPadrao));
+  EXPECT_EQ(ArquivoLogAgendado(pasta.filePath(u"nao-existe"_qs)), QDir::current().filePath(sArquivoLogPadrao));
 }
 
 } // namespace

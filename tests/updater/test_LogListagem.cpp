@@ -1,8 +1,15 @@
 #include "app/Aplicacao.h"
+#include "tests/support/DialogoRoteirizado.h"
 #include "updater/ListagemLog.h"
 
+#include <QAction>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
 #include <QFile>
+#include <QMultiMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -109,6 +116,97 @@ TEST_F(LogListagem, PDFComPaginasParaVer)
     ASSERT_TRUE(png.waitForFinished());
     EXPECT_EQ(png.exitCode(), 0);
   }
+}
+
+// The text of a PDF as pdftotext lays it out (columns kept), or empty without poppler-utils.
+QString TextoPDF(const QString& sPDF)
+{
+  const QString sPdftotext = QStandardPaths::findExecutable(u"pdftotext"_qs);
+  if (sPdftotext.isEmpty())
+    return QString();
+  QProcess texto;
+  texto.start(sPdftotext, {u"-layout"_qs, sPDF, u"-"_qs});
+  texto.waitForFinished();
+  return QString::fromUtf8(texto.readAllStandardOutput());
+}
+
+// Left edge (points) of each word of a PDF, by pdftotext's word boxes; empty without
+// poppler-utils.
+QMultiMap<QString, double> EsquerdaDasPalavras(const QString& sPDF)
+{
+  QMultiMap<QString, double> lPalavras;
+  const QString sPdftotext = QStandardPaths::findExecutable(u"pdftotext"_qs);
+  if (sPdftotext.isEmpty())
+    return lPalavras;
+  QProcess texto;
+  texto.start(sPdftotext, {u"-bbox"_qs, sPDF, u"-"_qs});
+  texto.waitForFinished();
+  static const QRegularExpression rePalavra(uR"re(<word xMin="([0-9.]+)"[^>]*>([^<]*)</word>)re"_qs);
+  const QString sSaida = QString::fromUtf8(texto.readAllStandardOutput());
+  for (auto it = rePalavra.globalMatch(sSaida); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    lPalavras.insert(m.captured(2), m.captured(1).toDouble());
+  }
+  return lPalavras;
+}
+
+// The column header stands over the columns of the lines: the same font, the same left edge,
+// so each title starts where its column does.
+TEST_F(LogListagem, CabecalhoDasColunasAlinhadoComAsLinhas)
+{
+  listagem.CriaArqErros();
+  // A line laid out as the header's columns are: number/transaction, key at 21, message at 64.
+  const QString sLinha =
+      u"47649/E01"_qs.leftJustified(21) + u"351808341287450001525500"_qs.leftJustified(43) + u"OK."_qs;
+  listagem.AdicionaErro(sLinha);
+  const QString sPDF = pasta.filePath(u"colunas.pdf"_qs);
+  ASSERT_TRUE(listagem.GeraPDF(sPDF));
+  const QMultiMap<QString, double> lPalavras = EsquerdaDasPalavras(sPDF);
+  if (lPalavras.isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+  const struct
+  {
+    const char16_t* sTitulo;
+    const char16_t* sValor;
+  } Colunas[] = {{u"Nota/Transação", u"47649/E01"}, {u"Chave", u"351808341287450001525500"}, {u"Mensagem", u"OK."}};
+  for (const auto& c : Colunas) {
+    const QString sTitulo = QString::fromUtf16(c.sTitulo);
+    const QString sValor = QString::fromUtf16(c.sValor);
+    ASSERT_TRUE(lPalavras.contains(sTitulo)) << sTitulo.toStdString();
+    ASSERT_TRUE(lPalavras.contains(sValor)) << sValor.toStdString();
+    EXPECT_NEAR(lPalavras.value(sTitulo), lPalavras.value(sValor), 0.5) << sTitulo.toStdString();
+  }
+}
+
+// The preview saves the listing as a PDF document itself.
+TEST_F(LogListagem, PreviewSalvaPDF)
+{
+  TDialogoRoteirizado dialogos;
+  listagem.CriaArqErros();
+  listagem.AdicionaErro(u"47649/E01 - 35180834128745000152550010000476491552806942 OK."_qs);
+  QPrinter impressora(QPrinter::HighResolution);
+  const std::unique_ptr<QPrintPreviewDialog> preview = listagem.CriaPreview(impressora);
+  auto* salvar = preview->findChild<QAction*>(QString::fromLatin1(TfrmImpErros::AcaoSalvarPDF));
+  ASSERT_TRUE(salvar);
+  EXPECT_EQ(salvar->text(), u"Salvar PDF"_qs);
+
+  const QString sPDF = pasta.filePath(u"salvo.pdf"_qs);
+  dialogos.RespondeArquivo(sPDF);
+  salvar->trigger();
+  ASSERT_EQ(dialogos.Arquivos.size(), 1);
+  EXPECT_EQ(dialogos.Arquivos[0].sFiltro, u"Documento PDF|*.pdf"_qs);
+  EXPECT_TRUE(Arquivo(sPDF).startsWith("%PDF"));
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+  const QString sTexto = TextoPDF(sPDF);
+  if (!sTexto.isEmpty())
+    EXPECT_TRUE(sTexto.contains(u"47649/E01"_qs)) << sTexto.toStdString();
+
+  // Cancelled: nothing written. A folder that does not exist: the error is shown.
+  salvar->trigger();
+  dialogos.RespondeArquivo(pasta.filePath(u"nao/existe/x.pdf"_qs));
+  salvar->trigger();
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_TRUE(dialogos.Mensagens[0].sMensagem.startsWith(u"Não foi possível gravar o arquivo"_qs));
 }
 
 } // namespace

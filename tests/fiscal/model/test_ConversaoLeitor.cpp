@@ -27,6 +27,16 @@ TEST(ConversaoLeitor, Inteiros)
   EXPECT_EQ(LeInteiro(u"-1"), -1);
 }
 
+TEST(ConversaoLeitor, DigitosInteirosDosDecimaisDoLayout)
+{
+  const std::pair<const char*, int> Casos[] = {
+      {"adRemCBS", 3}, {"pMixGN", 2},  {"pICMS", 3}, {"qCom", 11},     {"qLote", 8}, {"vProd", 13},
+      {"vUnid", 11},   {"vUnCom", 11}, {"xProd", 0}, {"vProdutos", 0}, {"", 0},      {"VPROD", 0},
+  };
+  for (const auto& [sNome, nDigitos] : Casos)
+    EXPECT_EQ(DigitosInteirosDoLayout(sNome), nDigitos) << sNome;
+}
+
 TEST(ConversaoLeitor, DatasEHoras)
 {
   const std::pair<const char*, QDateTime> Casos[] = {

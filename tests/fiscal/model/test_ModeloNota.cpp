@@ -15,9 +15,10 @@ struct TCasoEscrita
   QString sEsperado;
 };
 
-// Writes the value through the property's write accessor and reads it back.
-template <typename TObjeto>
-std::function<QString(const QString&)> Via(void (TObjeto::*Set)(const QString&), QString (*Get)(const TObjeto&))
+// Writes the value through the property's write accessor (which takes a QString or a reference
+// to one) and reads it back.
+template <typename TObjeto, typename TParametro>
+std::function<QString(const QString&)> Via(void (TObjeto::*Set)(TParametro), QString (*Get)(const TObjeto&))
 {
   return [Set, Get](const QString& sValor) {
     TObjeto Objeto;

@@ -162,8 +162,11 @@ TEST(GeralConexao, SemBancoMostraErro2004)
       continue;
     }
     ASSERT_EQ(dialogos.Mensagens.size(), 1);
-    EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
-              QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."));
+    // The suite's text, then the driver's own reason.
+    const QStringList lLinhas = dialogos.Mensagens[0].sMensagem.split(u'\n');
+    ASSERT_EQ(lLinhas.size(), 2) << dialogos.Mensagens[0].sMensagem.toStdString();
+    EXPECT_EQ(lLinhas[0], QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."));
+    EXPECT_TRUE(lLinhas[1].contains("/nao/existe/banco.fdb")) << lLinhas[1].toStdString();
     EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
     EXPECT_EQ(apl.DriverBanco(), QStringLiteral("dbxint30.dll"));
   }

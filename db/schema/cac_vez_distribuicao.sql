@@ -1,0 +1,8 @@
+-- The round robin of the CRM contact distribution: the salesperson who took the last turn in a
+-- company and dealership. A distribution holds this row (locked) while it hands out a turn.
+CREATE TABLE CAC_VEZ_DISTRIBUICAO (
+  EMPRESA  INTEGER NOT NULL,
+  REVENDA  INTEGER NOT NULL,
+  VENDEDOR INTEGER,
+  CONSTRAINT PK_CAC_VEZ_DISTRIBUICAO PRIMARY KEY (EMPRESA, REVENDA)
+);

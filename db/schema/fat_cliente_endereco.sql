@@ -1,0 +1,7 @@
+-- Further addresses of a customer, numbered per customer, with their postal code.
+CREATE TABLE FAT_CLIENTE_ENDERECO (
+  CLIENTE      INTEGER NOT NULL,
+  NRO_ENDERECO INTEGER NOT NULL,
+  CEP          INTEGER,
+  CONSTRAINT PK_FAT_CLIENTE_ENDERECO PRIMARY KEY (CLIENTE, NRO_ENDERECO)
+);

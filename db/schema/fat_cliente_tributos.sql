@@ -1,0 +1,13 @@
+-- Tax rules of a customer: rural producer, taxpayer indicator of the NF-e (1, 2, 9), and the
+-- income tax it withholds ("S") with its rates per kind of item.
+ALTER TABLE FAT_CLIENTE
+  ADD PRODUTOR_RURAL CHAR(1),
+  ADD INDICADOR_IE INTEGER,
+  ADD RETER_IR CHAR(1),
+  ADD PCT_IR_ACESSORIO NUMERIC(9,4),
+  ADD PCT_IR_COMBUSTIVEL NUMERIC(9,4),
+  ADD PCT_IR_LUBRIFICANTES NUMERIC(9,4),
+  ADD PCT_IR_OUTROS NUMERIC(9,4),
+  ADD PCT_IR_PECA NUMERIC(9,4),
+  ADD PCT_IR_SERVICO NUMERIC(9,4),
+  ADD PCT_IR_VEICULO NUMERIC(9,4);

@@ -1,0 +1,14 @@
+-- Delivery place of a sale: the delivery customer and the number of its address.
+-- Columns are added only when missing, so that other families adding the same columns
+-- in files of their own leave the schema valid.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FAT_DADO_ADICIONAL'
+                  AND RDB$FIELD_NAME = 'COD_LOCAL_ENTREGA')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE FAT_DADO_ADICIONAL ADD COD_LOCAL_ENTREGA INTEGER';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FAT_DADO_ADICIONAL'
+                  AND RDB$FIELD_NAME = 'NRO_ENDERECO_CLI_ENTREGA')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE FAT_DADO_ADICIONAL ADD NRO_ENDERECO_CLI_ENTREGA INTEGER';
+END^
+SET TERM ; ^

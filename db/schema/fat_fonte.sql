@@ -1,0 +1,6 @@
+-- Supplier sources of the parts purchases.
+CREATE TABLE FAT_FONTE (
+  FONTE     INTEGER NOT NULL,
+  DES_FONTE VARCHAR(50),
+  CONSTRAINT PK_FAT_FONTE PRIMARY KEY (FONTE)
+);

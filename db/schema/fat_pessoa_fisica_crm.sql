@@ -1,0 +1,3 @@
+-- The business phone of a natural person, written back by the call centre.
+ALTER TABLE FAT_PESSOA_FISICA ADD DDD_COMERCIAL INTEGER;
+ALTER TABLE FAT_PESSOA_FISICA ADD TELEFONE_COMERCIAL BIGINT;

@@ -1,0 +1,3 @@
+-- The phone of a company's contact person, written back by the call centre.
+ALTER TABLE FAT_PESSOA_JURIDICA ADD DDD_LOCADOR INTEGER;
+ALTER TABLE FAT_PESSOA_JURIDICA ADD TELEFONE_LOCADOR BIGINT;

@@ -1,0 +1,6 @@
+-- Delivery states a CST reference rule applies to.
+CREATE TABLE FAT_REF_CST_UF (
+  ID_REFERENCIA_CST VARCHAR(40) NOT NULL,
+  UF                CHAR(2) NOT NULL,
+  CONSTRAINT PK_FAT_REF_CST_UF PRIMARY KEY (ID_REFERENCIA_CST, UF)
+);

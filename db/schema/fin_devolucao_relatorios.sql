@@ -1,0 +1,2 @@
+-- Date of a title's reversal.
+ALTER TABLE FIN_DEVOLUCAO ADD DTA_DEVOLUCAO DATE;

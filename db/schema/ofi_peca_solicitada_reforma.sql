@@ -1,0 +1,14 @@
+-- The request and the situation (1: in the budget) of a requested part.
+-- Columns are added only when missing, so that other families adding the same columns
+-- in files of their own leave the schema valid.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'OFI_PECA_SOLICITADA'
+                  AND RDB$FIELD_NAME = 'NRO_SOLICITACAO')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE OFI_PECA_SOLICITADA ADD NRO_SOLICITACAO INTEGER';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'OFI_PECA_SOLICITADA'
+                  AND RDB$FIELD_NAME = 'SITUACAO')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE OFI_PECA_SOLICITADA ADD SITUACAO INTEGER';
+END^
+SET TERM ; ^

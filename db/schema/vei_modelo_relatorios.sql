@@ -1,0 +1,2 @@
+-- Public price of a model.
+ALTER TABLE VEI_MODELO ADD PRECO_PUBLICO NUMERIC(15,2);

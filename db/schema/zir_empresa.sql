@@ -1,0 +1,5 @@
+-- Companies of the executive information system (ZIR).
+CREATE TABLE ZIR_EMPRESA (
+  EMPRESA INTEGER NOT NULL,
+  CONSTRAINT PK_ZIR_EMPRESA PRIMARY KEY (EMPRESA)
+);

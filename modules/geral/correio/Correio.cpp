@@ -1,0 +1,469 @@
+#include "modules/geral/correio/Correio.h"
+
+#include "modules/geral/Geral.h"
+#include "modules/geral/correio/DadosCorreio.h"
+#include "modules/geral/correio/NovaMensagem.h"
+#include "modules/geral/correio/OpcoesCorreio.h"
+
+#include "app/Aplicacao.h"
+#include "app/Datas.h"
+#include "app/Dialogos.h"
+#include "db/Conexao.h"
+#include "ui/ModeloDataSet.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString DataHoraTexto(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+
+// Breaks a text into printed lines of at most iLargura characters, at blanks where it can.
+QStringList Quebra(const QString& sTexto, int iLargura)
+{
+  QStringList l;
+  for (QString sLinha : sTexto.split(u'\n')) {
+    sLinha.remove(u'\r');
+    while (sLinha.size() > iLargura) {
+      int iCorte = sLinha.lastIndexOf(u' ', iLargura);
+      if (iCorte <= 0)
+        iCorte = iLargura;
+      l << sLinha.left(iCorte);
+      sLinha = sLinha.mid(iCorte).trimmed();
+    }
+    l << sLinha;
+  }
+  return l;
+}
+
+} // namespace
+
+TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
+    : QWidget(pPai), aplPv(apl), geralPv(geral), dadosPv(TDadosCorreio::Do(geral))
+{
+  setObjectName(QStringLiteral("frmCorreio"));
+  setWindowTitle(QStringLiteral("Correio Eletrônico"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  resize(653, 423);
+  auto* layout = new QHBoxLayout(this);
+  auto* centro = new QVBoxLayout;
+  ckbTodas = new QCheckBox(QStringLiteral("Todas as Mensagens"), this);
+  centro->addWidget(ckbTodas);
+  pgeCaixa = new QTabWidget(this);
+  auto grade = [this](QWidget*& tab, QTableView*& grd, const char* sNome, const QString& sTitulo, TClientDataSet* cds,
+                      const char* sCaixa, const char* sLogin, const QString& sTituloLogin) {
+    tab = new QWidget(pgeCaixa);
+    grd = new QTableView(tab);
+    grd->setObjectName(QLatin1String(sNome));
+    grd->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grd->setSelectionMode(QAbstractItemView::SingleSelection);
+    grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* modelo = new TModeloDataSet(grd);
+    modelo->SetDataSet(cds);
+    modelo->DefineColunas({{QStringLiteral("LIDA"), QStringLiteral("Lida")},
+                           {QLatin1String(sLogin), sTituloLogin},
+                           {QStringLiteral("ASSUNTO"), QStringLiteral("Assunto")},
+                           {QStringLiteral("DTA_MENSAGEM"), QStringLiteral("Data Mensagem")},
+                           {QStringLiteral("USUARIO_ORIGEM"), QStringLiteral("Usuário origem")},
+                           {QStringLiteral("USUARIO_DESTINO"), QStringLiteral("Usuário destino")}});
+    modelo->SetFiltroCampos({{QStringLiteral("CAIXA"), QString::fromLatin1(sCaixa)}});
+    grd->setModel(modelo);
+    connect(grd->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, grd](const QModelIndex& atual) { LinhaAlterada(grd, atual.row()); });
+    grd->installEventFilter(this);
+    auto* l = new QVBoxLayout(tab);
+    l->addWidget(grd);
+    pgeCaixa->addTab(tab, sTitulo);
+  };
+  grade(tabEntrada, grdEntrada, "grdEntrada", QStringLiteral("&Entrada"), dadosPv.cdsMensagemRec, "E", "ENVIADOPOR",
+        QStringLiteral("Enviado por"));
+  grade(tabEnviados, grdEnviados, "grdEnviados", QStringLiteral("En&viados"), dadosPv.cdsMensagemEnv, "V",
+        "ENVIADOPARA", QStringLiteral("Enviado para"));
+  grade(tabLixeira, grdLixeira, "grdLixeira", QStringLiteral("Li&xeira"), dadosPv.cdsMensagemRec, "L", "ENVIADOPOR",
+        QStringLiteral("Enviado por"));
+  connect(grdEntrada, &QTableView::clicked, this, [this](const QModelIndex& i) { grdEntradaCellClick(i.row()); });
+  centro->addWidget(pgeCaixa);
+  mmoMensagem = new QPlainTextEdit(this);
+  mmoMensagem->setReadOnly(true);
+  mmoMensagem->installEventFilter(this);
+  centro->addWidget(mmoMensagem);
+  layout->addLayout(centro);
+
+  auto* botoes = new QVBoxLayout;
+  auto botao = [this, botoes](const QString& sTexto, const QString& sDica) {
+    auto* b = new QPushButton(sTexto, this);
+    b->setToolTip(sDica);
+    botoes->addWidget(b);
+    return b;
+  };
+  btnNova = botao(QStringLiteral("&Nova"), QStringLiteral("Nova mensagem"));
+  btnExcluir = botao(QStringLiteral("Ex&cluir"), QStringLiteral("Exclui mensagem"));
+  btnEncaminhar = botao(QStringLiteral("Encamin&har"), QStringLiteral("Encaminha mensagem"));
+  btnOpcoes = botao(QStringLiteral("&Opções"), QStringLiteral("Configura opções do correio"));
+  btnResponder = botao(QStringLiteral("&Responder"), QStringLiteral("Responde ao rementente"));
+  btnReceber = botao(QStringLiteral("Rece&ber"), QStringLiteral("Atualiza caixa de entrada"));
+  btnImprimeEmail = botao(QStringLiteral("Imprimir "), QString());
+  btnFechar = botao(QStringLiteral("&Fechar"), QString());
+  botoes->addStretch();
+  layout->addLayout(botoes);
+
+  connect(btnNova, &QPushButton::clicked, this, &TfrmCorreio::btnNovaClick);
+  connect(btnExcluir, &QPushButton::clicked, this, &TfrmCorreio::btnExcluirClick);
+  connect(btnEncaminhar, &QPushButton::clicked, this, &TfrmCorreio::btnEncaminharClick);
+  connect(btnOpcoes, &QPushButton::clicked, this, &TfrmCorreio::btnOpcoesClick);
+  connect(btnResponder, &QPushButton::clicked, this, &TfrmCorreio::btnResponderClick);
+  connect(btnReceber, &QPushButton::clicked, this, &TfrmCorreio::btnReceberClick);
+  connect(btnImprimeEmail, &QPushButton::clicked, this, &TfrmCorreio::btnImprimeEmailClick);
+  connect(btnFechar, &QPushButton::clicked, this, &TfrmCorreio::btnFecharClick);
+  connect(ckbTodas, &QCheckBox::clicked, this, &TfrmCorreio::ckbTodasClick);
+  connect(pgeCaixa, &QTabWidget::currentChanged, this, &TfrmCorreio::pgeCaixaChange);
+
+  ExibePreview = [](TfrmCorreio& frm) {
+    QPrinter impressora(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&impressora, &frm);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&frm](QPrinter* p) { frm.Imprime(*p); });
+    preview.exec();
+  };
+}
+
+void TfrmCorreio::showEvent(QShowEvent* pEvento)
+{
+  QWidget::showEvent(pEvento);
+  if (!pEvento->spontaneous())
+    FormShow();
+}
+
+bool TfrmCorreio::eventFilter(QObject* pObjeto, QEvent* pEvento)
+{
+  if (pEvento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(pEvento)->key() == Qt::Key_Escape) {
+    btnFecharClick();
+    return true;
+  }
+  return QWidget::eventFilter(pObjeto, pEvento);
+}
+
+TModeloDataSet* TfrmCorreio::Modelo(QTableView* grd) const { return static_cast<TModeloDataSet*>(grd->model()); }
+
+QTableView* TfrmCorreio::GradeAtiva() const
+{
+  if (pgeCaixa->currentWidget() == tabEnviados)
+    return grdEnviados;
+  return pgeCaixa->currentWidget() == tabLixeira ? grdLixeira : grdEntrada;
+}
+
+TClientDataSet* TfrmCorreio::DataSetAtivo() const
+{
+  return GradeAtiva() == grdEnviados ? dadosPv.cdsMensagemEnv : dadosPv.cdsMensagemRec;
+}
+
+void TfrmCorreio::FormShow()
+{
+  CampoIndice = QStringLiteral("DTA_MENSAGEM");
+  btnReceberClick();
+  if (pgeCaixa->currentWidget() != tabEntrada)
+    pgeCaixa->setCurrentWidget(tabEntrada); // runs the tab rules
+  else
+    pgeCaixaChange();
+}
+
+void TfrmCorreio::btnReceberClick()
+{
+  const QDateTime dIni =
+      ckbTodas->isChecked() ? QDate(1900, 1, 1).startOfDay() : aplPv.DataProcessamento().addDays(-30).startOfDay();
+  TDadosCorreio::Abre(dadosPv.cdsMensagemRec, dIni, aplPv.Usuario());
+  if (pgeCaixa->currentWidget() == tabEnviados)
+    TDadosCorreio::Abre(dadosPv.cdsMensagemEnv, dIni, aplPv.Usuario());
+  for (QTableView* grd : {grdEntrada, grdEnviados, grdLixeira})
+    Modelo(grd)->Recarrega();
+}
+
+void TfrmCorreio::pgeCaixaChange()
+{
+  QTableView* grd = GradeAtiva();
+  if (grd == grdEnviados) {
+    const QDateTime dIni =
+        ckbTodas->isChecked() ? QDate(1900, 1, 1).startOfDay() : aplPv.DataProcessamento().addDays(-30).startOfDay();
+    TDadosCorreio::Abre(dadosPv.cdsMensagemEnv, dIni, aplPv.Usuario());
+  }
+  TModeloDataSet* modelo = Modelo(grd);
+  modelo->Recarrega();
+  if (modelo->IndexFieldNames().isEmpty())
+    modelo->SetIndexFieldNames(CampoIndice);
+  int iLinha = modelo->rowCount() > 0 ? 0 : -1;
+  if (grd == grdEntrada)
+    for (int i = 0; i < modelo->rowCount(); ++i)
+      if (modelo->Valor(i, QStringLiteral("SITUACAO")).toString() == u"N") {
+        iLinha = i;
+        break;
+      }
+  bPvMarcando = true; // positioning by the tab rules marks nothing
+  if (iLinha >= 0) {
+    grd->setCurrentIndex(modelo->index(iLinha, 0));
+    modelo->PosicionaDataSet(iLinha);
+  }
+  bPvMarcando = false;
+  MostraMensagem();
+  btnExcluir->setText(grd == grdLixeira ? QStringLiteral("Ex&cluir (342)") : QStringLiteral("Ex&cluir"));
+  btnExcluir->setEnabled(grd != grdLixeira || geralPv.PermissaoFuncao(aplPv.Usuario(), 342));
+  btnResponder->setEnabled(grd != grdEnviados);
+  grd->setFocus();
+}
+
+void TfrmCorreio::MostraMensagem()
+{
+  QTableView* grd = GradeAtiva();
+  TModeloDataSet* modelo = Modelo(grd);
+  const int iLinha = grd->currentIndex().isValid() ? grd->currentIndex().row() : -1;
+  mmoMensagem->setPlainText(iLinha >= 0 && iLinha < modelo->rowCount()
+                                ? modelo->Valor(iLinha, QStringLiteral("MENSAGEM")).toString()
+                                : QString());
+}
+
+void TfrmCorreio::LinhaAlterada(QTableView* grd, int iLinha)
+{
+  if (bPvMarcando || iLinha < 0)
+    return;
+  Modelo(grd)->PosicionaDataSet(iLinha);
+  if (grd == GradeAtiva())
+    MostraMensagem();
+  if (grd == grdEntrada && grdEntrada->hasFocus())
+    MarcaMensagemLida();
+}
+
+void TfrmCorreio::grdEntradaCellClick(int iLinha)
+{
+  if (iLinha < 0 || iLinha >= Modelo(grdEntrada)->rowCount())
+    return;
+  bPvMarcando = true;
+  grdEntrada->setCurrentIndex(Modelo(grdEntrada)->index(iLinha, 0));
+  bPvMarcando = false;
+  Modelo(grdEntrada)->PosicionaDataSet(iLinha);
+  MostraMensagem();
+  MarcaMensagemLida();
+}
+
+void TfrmCorreio::AplicaEPermaneceEmEdicao(TClientDataSet* cds)
+{
+  if (cds->ApplyUpdates(-1) > 0)
+    cds->Edit();
+}
+
+void TfrmCorreio::MarcaMensagemLida()
+{
+  TClientDataSet* cds = dadosPv.cdsMensagemRec;
+  if (bPvMarcando || !cds->Active() || cds->IsEmpty())
+    return;
+  bPvMarcando = true;
+  const int iRegistro = cds->RecNo();
+  if (cds->FieldByName(QStringLiteral("SITUACAO"))->AsString() == u"N") {
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("SITUACAO"))->SetAsString(QStringLiteral("L"));
+    cds->Post();
+    AplicaEPermaneceEmEdicao(cds);
+  }
+  if (cds->State() == dsBrowse)
+    cds->SetRecNo(iRegistro);
+  bPvMarcando = false;
+}
+
+QString TfrmCorreio::BuscaNomeUsuario(const QString& sUsuario)
+{
+  TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsConsulta"));
+  cds->Close();
+  cds->SetCommandText(QStringLiteral("select NOME from GER_USUARIO where USUARIO = ") +
+                      QString::number(sUsuario.toInt()));
+  cds->Open();
+  const QString sNome = cds->IsEmpty() ? QString() : cds->FieldByName(QStringLiteral("NOME"))->AsString();
+  cds->Close();
+  return sNome;
+}
+
+QString TfrmCorreio::Assinatura(const QString& sNome, const QDateTime& dData) const
+{
+  return sNome + u'\n' + DiaDaSemana(1, dData.date()) + QStringLiteral(", ") + DataHoraTexto(dData);
+}
+
+void TfrmCorreio::Compoe(const QString& sPara, const QString& sAssunto, const QString& sTexto)
+{
+  TfrmNovaMensagem frm(aplPv, geralPv, this);
+  frm.edtPara->setText(sPara);
+  frm.edtAssunto->setText(sAssunto);
+  frm.mmoMensagem->setPlainText(sTexto);
+  const int iResultado = ExibeNovaMensagem ? ExibeNovaMensagem(frm) : frm.exec();
+  if (iResultado == QDialog::Accepted) {
+    btnReceberClick();
+    pgeCaixaChange();
+  }
+}
+
+void TfrmCorreio::btnNovaClick()
+{
+  Compoe(QString(), QString(), QStringLiteral("\n\n") + Assinatura(aplPv.NomeUsuario(), QDateTime::currentDateTime()));
+}
+
+void TfrmCorreio::btnResponderClick()
+{
+  TClientDataSet* cds = dadosPv.cdsMensagemRec;
+  QTableView* grd = GradeAtiva() == grdEnviados ? grdEntrada : GradeAtiva();
+  if (Modelo(grd)->rowCount() == 0)
+    return;
+  Modelo(grd)->PosicionaDataSet(std::max(grd->currentIndex().row(), 0));
+  const QString sRemetente = BuscaNomeUsuario(cds->FieldByName(QStringLiteral("USUARIO_ORIGEM"))->AsString());
+  QString sTexto = cds->FieldByName(QStringLiteral("MENSAGEM"))->AsString();
+  if (!sTexto.contains(sRemetente))
+    sTexto += u'\n' + Assinatura(sRemetente, cds->FieldByName(QStringLiteral("DTA_MENSAGEM"))->AsDateTime());
+  const QString sCabecalho = Assinatura(aplPv.NomeUsuario(), QDateTime::currentDateTime()) +
+                             QStringLiteral("\n-------------- MENSAGEM ORIGINAL --------------");
+  Compoe(cds->FieldByName(QStringLiteral("ENVIADOPOR"))->AsString(),
+         QStringLiteral("RESPOSTA: ") + cds->FieldByName(QStringLiteral("ASSUNTO"))->AsString(),
+         QStringLiteral("\n\n") + sCabecalho + u'\n' + sTexto);
+}
+
+void TfrmCorreio::btnEncaminharClick()
+{
+  QTableView* grd = GradeAtiva();
+  TClientDataSet* cds = DataSetAtivo();
+  if (Modelo(grd)->rowCount() == 0)
+    return;
+  Modelo(grd)->PosicionaDataSet(std::max(grd->currentIndex().row(), 0));
+  const QString sRemetente = BuscaNomeUsuario(cds->FieldByName(QStringLiteral("USUARIO_ORIGEM"))->AsString());
+  const QString sProcura = grd == grdEnviados ? sRemetente : cds->FieldByName(QStringLiteral("ENVIADOPOR"))->AsString();
+  QString sTexto = cds->FieldByName(QStringLiteral("MENSAGEM"))->AsString();
+  if (!sTexto.contains(sProcura))
+    sTexto += u'\n' + Assinatura(sRemetente, cds->FieldByName(QStringLiteral("DTA_MENSAGEM"))->AsDateTime());
+  const QString sCabecalho = Assinatura(aplPv.NomeUsuario(), QDateTime::currentDateTime()) +
+                             QStringLiteral("\n-------------- MENSAGEM ORIGINAL --------------");
+  Compoe(QString(), QStringLiteral("ENC.: ") + cds->FieldByName(QStringLiteral("ASSUNTO"))->AsString(),
+         QStringLiteral("\n\n") + sCabecalho + u'\n' + sTexto);
+}
+
+void TfrmCorreio::btnExcluirClick()
+{
+  QTableView* grd = GradeAtiva();
+  TModeloDataSet* modelo = Modelo(grd);
+  if (modelo->rowCount() == 0)
+    return;
+  TClientDataSet* cds = DataSetAtivo();
+  modelo->PosicionaDataSet(std::max(grd->currentIndex().row(), 0));
+  const char* sCampo = grd == grdEnviados ? "SITUACAO_ORIGEM" : "SITUACAO";
+  QString sNovo = QStringLiteral("E");
+  if (grd == grdLixeira) {
+    if (MensagemDlg(QStringLiteral("Deseja excluir permanentemente esta mensagem?"), mtConfirmation, mbYes | mbNo) !=
+            mrYes ||
+        cds->FieldByName(QStringLiteral("SITUACAO"))->AsString() != u"E")
+      return;
+    sNovo = QStringLiteral("D");
+  }
+  cds->Edit();
+  cds->FieldByName(QLatin1String(sCampo))->SetAsString(sNovo);
+  cds->Post();
+  AplicaEPermaneceEmEdicao(cds);
+  for (QTableView* g : {grdEntrada, grdEnviados, grdLixeira})
+    Modelo(g)->Recarrega();
+  MostraMensagem();
+}
+
+void TfrmCorreio::btnFecharClick()
+{
+  if (auto* janela = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    janela->close();
+  else
+    close();
+}
+
+void TfrmCorreio::btnOpcoesClick()
+{
+  TfrmOpcoesCorreio frm(aplPv, geralPv, this);
+  if (ExibeOpcoes)
+    ExibeOpcoes(frm);
+  else
+    frm.exec();
+}
+
+void TfrmCorreio::btnImprimeEmailClick()
+{
+  QTableView* grd = GradeAtiva();
+  TModeloDataSet* modelo = Modelo(grd);
+  if (modelo->rowCount() == 0) {
+    MensagemDlg(QStringLiteral("Mensagem a ser impressa não encontrada!"), mtWarning, mbOK);
+    return;
+  }
+  TClientDataSet* cds = DataSetAtivo();
+  modelo->PosicionaDataSet(std::max(grd->currentIndex().row(), 0));
+  TituloImpressao = grd == grdEnviados  ? QStringLiteral("Mensagem Enviada")
+                    : grd == grdEntrada ? QStringLiteral("Mensagem Recebida")
+                                        : QStringLiteral("Mensagem");
+  const QDateTime dData = cds->FieldByName(QStringLiteral("DTA_MENSAGEM"))->AsDateTime();
+  LinhasImpressao = {
+      QStringLiteral("De: ") + BuscaNomeUsuario(cds->FieldByName(QStringLiteral("USUARIO_ORIGEM"))->AsString()),
+      QStringLiteral("Para: ") + BuscaNomeUsuario(cds->FieldByName(QStringLiteral("USUARIO_DESTINO"))->AsString()),
+      QStringLiteral("Assunto: ") + cds->FieldByName(QStringLiteral("ASSUNTO"))->AsString(),
+      QStringLiteral("Enviado em: ") + DiaDaSemana(1, dData.date()) + QStringLiteral(", ") + DataHoraTexto(dData),
+      QString()};
+  // The text wrapped to the printed column, one row per printed line.
+  LinhasImpressao << Quebra(cds->FieldByName(QStringLiteral("MENSAGEM"))->AsString(), 100);
+  ExibePreview(*this);
+}
+
+void TfrmCorreio::Imprime(QPrinter& Impressora)
+{
+  QPainter p(&Impressora);
+  const QRect area = p.viewport();
+  QFont fonte(QStringLiteral("Courier New"), 10);
+  p.setFont(fonte);
+  const int iAltura = p.fontMetrics().height();
+  int iPagina = 1;
+  int y = 0;
+  auto cabecalho = [&]() {
+    p.drawText(0, iAltura, QStringLiteral("Data: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    p.drawText(area.width() / 3, iAltura, aplPv.NomeEmpresa());
+    p.drawText(area.width() - 20 * p.fontMetrics().averageCharWidth(), iAltura,
+               QStringLiteral("Página: ") + QString::number(iPagina));
+    p.drawText(area.width() / 3, 2 * iAltura, aplPv.RazaoSocial());
+    p.drawText(0, 4 * iAltura, QStringLiteral("Email´s do Correio Eletrônico do Trov DMS"));
+    p.drawText(0, 6 * iAltura, TituloImpressao);
+    y = 8 * iAltura;
+  };
+  auto rodape = [&]() { p.drawText(0, area.height() - iAltura, aplPv.NomeUsuario()); };
+  cabecalho();
+  for (const QString& sLinha : LinhasImpressao) {
+    if (y > area.height() - 3 * iAltura) {
+      rodape();
+      Impressora.newPage();
+      ++iPagina;
+      cabecalho();
+    }
+    p.drawText(0, y, sLinha);
+    y += iAltura;
+  }
+  rodape();
+}
+
+TfrmCorreio* AbreCorreio(QMdiArea& mdiArea, TAplicacao& apl, TdmGeral& geral)
+{
+  for (QMdiSubWindow* janela : mdiArea.subWindowList())
+    if (auto* frm = qobject_cast<TfrmCorreio*>(janela->widget())) {
+      janela->show();
+      mdiArea.setActiveSubWindow(janela);
+      return frm;
+    }
+  auto* frm = new TfrmCorreio(apl, geral);
+  QMdiSubWindow* janela = mdiArea.addSubWindow(frm);
+  janela->setAttribute(Qt::WA_DeleteOnClose);
+  janela->show();
+  return frm;
+}

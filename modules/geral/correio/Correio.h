@@ -1,0 +1,102 @@
+#pragma once
+// TfrmCorreio ("Correio Eletrônico"): the signed-in user's internal mail. Entrada lists the
+// received messages (unread and read), Enviados the sent ones the sender has not deleted,
+// Lixeira the received ones moved to the trash. Selecting an unread message in Entrada marks
+// it read; Excluir moves a received message to the trash, purges it from the trash (right 342,
+// confirmed) or hides a sent one from its sender; Nova, Responder and Encaminhar compose in
+// TfrmNovaMensagem; Imprimir previews the message of the active tab. Rows are never deleted.
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QMdiArea;
+class QPlainTextEdit;
+class QPrinter;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class TAplicacao;
+class TClientDataSet;
+class TDadosCorreio;
+class TModeloDataSet;
+class TdmGeral;
+class TfrmNovaMensagem;
+class TfrmOpcoesCorreio;
+
+class TfrmCorreio : public QWidget
+{
+  Q_OBJECT
+public:
+  TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai = nullptr);
+
+  QPushButton* btnNova;
+  QPushButton* btnExcluir;
+  QPushButton* btnEncaminhar;
+  QPushButton* btnOpcoes;
+  QPushButton* btnResponder;
+  QPushButton* btnReceber;
+  QPushButton* btnFechar;
+  QPushButton* btnImprimeEmail;
+  QCheckBox* ckbTodas;
+  QTabWidget* pgeCaixa;
+  QWidget* tabEntrada;
+  QWidget* tabEnviados;
+  QWidget* tabLixeira;
+  QTableView* grdEntrada;
+  QTableView* grdEnviados;
+  QTableView* grdLixeira;
+  QPlainTextEdit* mmoMensagem;
+  QString CampoIndice;
+
+  void FormShow();
+  void btnReceberClick();
+  void ckbTodasClick() { btnReceberClick(); }
+  void pgeCaixaChange();
+  void grdEntradaCellClick(int iLinha);
+  void btnNovaClick();
+  void btnResponderClick();
+  void btnEncaminharClick();
+  void btnExcluirClick();
+  void btnOpcoesClick();
+  // Closes the window (its inner window too, inside the main window); closing frees it.
+  void btnFecharClick();
+  void btnImprimeEmailClick();
+
+  // The model of a grid (its rows are those its tab shows).
+  TModeloDataSet* Modelo(QTableView* grd) const;
+  // The lines of the message being printed, each as printed.
+  QStringList LinhasImpressao;
+  QString TituloImpressao;
+  // Lays the printout of a message on the printer's pages.
+  void Imprime(QPrinter& Impressora);
+
+  // How the modal windows are shown; tests answer them.
+  std::function<int(TfrmNovaMensagem&)> ExibeNovaMensagem;
+  std::function<int(TfrmOpcoesCorreio&)> ExibeOpcoes;
+  std::function<void(TfrmCorreio&)> ExibePreview;
+
+protected:
+  void showEvent(QShowEvent* pEvento) override;
+  bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+
+private:
+  QTableView* GradeAtiva() const;
+  TClientDataSet* DataSetAtivo() const;
+  void MostraMensagem();
+  void LinhaAlterada(QTableView* grd, int iLinha);
+  void MarcaMensagemLida();
+  void AplicaEPermaneceEmEdicao(TClientDataSet* cds);
+  QString BuscaNomeUsuario(const QString& sUsuario);
+  QString Assinatura(const QString& sNome, const QDateTime& dData) const;
+  void Compoe(const QString& sPara, const QString& sAssunto, const QString& sTexto);
+
+  TAplicacao& aplPv;
+  TdmGeral& geralPv;
+  TDadosCorreio& dadosPv;
+  bool bPvMarcando = false;
+};
+
+// The main window's mail command: brings the open mailbox to the front, or opens one.
+TfrmCorreio* AbreCorreio(QMdiArea& mdiArea, TAplicacao& apl, TdmGeral& geral);

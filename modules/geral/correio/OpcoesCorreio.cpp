@@ -1,0 +1,83 @@
+#include "modules/geral/correio/OpcoesCorreio.h"
+
+#include "modules/geral/Geral.h"
+
+#include "app/Aplicacao.h"
+#include "app/Dialogos.h"
+#include "db/Conexao.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <memory>
+
+TfrmOpcoesCorreio::TfrmOpcoesCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
+    : QDialog(pPai), aplPv(apl), geralPv(geral)
+{
+  setObjectName(QStringLiteral("frmOpcoesCorreio"));
+  setWindowTitle(QStringLiteral("Opções de Correio Eletrônico"));
+  auto* layout = new QVBoxLayout(this);
+  auto* linha = new QHBoxLayout;
+  edtIntervaloMsg = new QSpinBox(this);
+  edtIntervaloMsg->setRange(1, 99);
+  edtIntervaloMsg->setValue(1);
+  linha->addWidget(new QLabel(QStringLiteral("Verificar novas mensagens a cada"), this));
+  linha->addWidget(edtIntervaloMsg);
+  linha->addWidget(new QLabel(QStringLiteral("minutos."), this));
+  layout->addLayout(linha);
+  auto* botoes = new QHBoxLayout;
+  btnOk = new QPushButton(QStringLiteral("OK"), this);
+  btnOk->setEnabled(false);
+  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  botoes->addWidget(btnOk);
+  botoes->addWidget(btnCancelar);
+  layout->addLayout(botoes);
+  connect(btnOk, &QPushButton::clicked, this, &TfrmOpcoesCorreio::btnOkClick);
+  connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmOpcoesCorreio::showEvent(QShowEvent* pEvento)
+{
+  QDialog::showEvent(pEvento);
+  FormShow();
+}
+
+void TfrmOpcoesCorreio::FormShow()
+{
+  TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsUsuarioCon"));
+  if (!cds->Active())
+    cds->Open();
+  disconnect(edtIntervaloMsg, nullptr, this, nullptr);
+  if (cds->Locate(QStringLiteral("USUARIO"), aplPv.Usuario()) &&
+      !cds->FieldByName(QStringLiteral("INTERVALO_MSG"))->IsNull())
+    edtIntervaloMsg->setValue(cds->FieldByName(QStringLiteral("INTERVALO_MSG"))->AsInteger());
+  connect(edtIntervaloMsg, &QSpinBox::valueChanged, this, &TfrmOpcoesCorreio::edtIntervaloMsgChange);
+  btnOk->setEnabled(false);
+}
+
+void TfrmOpcoesCorreio::btnOkClick()
+{
+  // The user's row, written back at once (the general module's user list is read-only).
+  TClientDataSet* cdsUsuario = nullptr;
+  TdmConexao& con = geralPv.Conexao();
+  if (!con.RetornaDataset(
+          cdsUsuario,
+          QStringLiteral("select USUARIO, INTERVALO_MSG from GER_USUARIO where USUARIO = %1").arg(aplPv.Usuario()),
+          QStringLiteral("GER_USUARIO"), QStringLiteral("USUARIO")))
+    throw EDatabaseError(con.GetMensagemErro());
+  std::unique_ptr<TClientDataSet> guarda(cdsUsuario);
+  if (!cdsUsuario->IsEmpty()) {
+    cdsUsuario->Edit();
+    cdsUsuario->FieldByName(QStringLiteral("INTERVALO_MSG"))->SetAsInteger(edtIntervaloMsg->value());
+    cdsUsuario->Post();
+  }
+  MensagemDlg(QStringLiteral("A aplicação precisa ser reinicializada para que as novas configurações sejam "
+                             "aplicadas."),
+              mtInformation, mbOK);
+  accept();
+}
+
+void TfrmOpcoesCorreio::edtIntervaloMsgChange() { btnOk->setEnabled(true); }

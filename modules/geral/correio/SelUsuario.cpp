@@ -1,0 +1,232 @@
+#include "modules/geral/correio/SelUsuario.h"
+
+#include "modules/geral/Geral.h"
+
+#include "app/Aplicacao.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+TfrmSelUsuario::TfrmSelUsuario(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
+    : QDialog(pPai), aplPv(apl), geralPv(geral)
+{
+  setObjectName(QStringLiteral("frmSelUsuario"));
+  setWindowTitle(QStringLiteral("Seleção de Usuários"));
+  auto* layout = new QHBoxLayout(this);
+  clbUsuarios = new QListWidget(this);
+  clbUsuarios->setSortingEnabled(true);
+  layout->addWidget(clbUsuarios);
+  auto* opcoes = new QGridLayout;
+  radTodos = new QRadioButton(QStringLiteral("&Todos"), this);
+  radLogados = new QRadioButton(QStringLiteral("&Logados"), this);
+  radGrupo = new QRadioButton(QStringLiteral("Do &Grupo"), this);
+  cbxGrupo = new QComboBox(this);
+  radRevenda = new QRadioButton(QStringLiteral("Da &Revenda"), this);
+  cbxRevenda = new QComboBox(this);
+  rbtAcaoCorretiva = new QRadioButton(QStringLiteral("Recebem &Ação Corretiva"), this);
+  chkInativos = new QCheckBox(QStringLiteral("Incluir Inativos"), this);
+  btnMarcaTodos = new QPushButton(QStringLiteral("+"), this);
+  btnMarcaTodos->setToolTip(QStringLiteral("Marca todos"));
+  btnDesmarcaTodos = new QPushButton(QStringLiteral("-"), this);
+  btnDesmarcaTodos->setToolTip(QStringLiteral("Desmarca todos"));
+  btnOk = new QPushButton(QStringLiteral("OK"), this);
+  btnOk->setDefault(true);
+  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  int iLinha = 0;
+  for (QWidget* w :
+       {static_cast<QWidget*>(radTodos), static_cast<QWidget*>(radLogados), static_cast<QWidget*>(radGrupo),
+        static_cast<QWidget*>(cbxGrupo), static_cast<QWidget*>(radRevenda), static_cast<QWidget*>(cbxRevenda),
+        static_cast<QWidget*>(rbtAcaoCorretiva), static_cast<QWidget*>(chkInativos)})
+    opcoes->addWidget(w, iLinha++, 0, 1, 2);
+  opcoes->addWidget(btnMarcaTodos, iLinha, 0);
+  opcoes->addWidget(btnDesmarcaTodos, iLinha++, 1);
+  opcoes->addWidget(btnOk, iLinha, 0);
+  opcoes->addWidget(btnCancelar, iLinha, 1);
+  auto* coluna = new QVBoxLayout;
+  coluna->addLayout(opcoes);
+  coluna->addStretch();
+  layout->addLayout(coluna);
+  cbxGrupo->setEnabled(false);
+  cbxRevenda->setEnabled(false);
+
+  connect(radTodos, &QRadioButton::clicked, this, &TfrmSelUsuario::radTodosClick);
+  connect(radLogados, &QRadioButton::clicked, this, &TfrmSelUsuario::radLogadosClick);
+  connect(radGrupo, &QRadioButton::clicked, this, &TfrmSelUsuario::radGrupoClick);
+  connect(cbxGrupo, &QComboBox::activated, this, &TfrmSelUsuario::cbxGrupoChange);
+  connect(radRevenda, &QRadioButton::clicked, this, &TfrmSelUsuario::radRevendaClick);
+  connect(cbxRevenda, &QComboBox::activated, this, &TfrmSelUsuario::cbxRevendaChange);
+  connect(rbtAcaoCorretiva, &QRadioButton::clicked, this, &TfrmSelUsuario::rbtAcaoCorretivaClick);
+  connect(chkInativos, &QCheckBox::clicked, this, &TfrmSelUsuario::chkInativosClick);
+  connect(btnMarcaTodos, &QPushButton::clicked, this, &TfrmSelUsuario::btnMarcaTodosClick);
+  connect(btnDesmarcaTodos, &QPushButton::clicked, this, &TfrmSelUsuario::btnDesmarcaTodosClick);
+  connect(btnOk, &QPushButton::clicked, this, &TfrmSelUsuario::btnOkClick);
+  connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmSelUsuario::showEvent(QShowEvent* pEvento)
+{
+  QDialog::showEvent(pEvento);
+  FormShow();
+}
+
+void TfrmSelUsuario::FormShow() { Aplica(rTodos); }
+
+void TfrmSelUsuario::radTodosClick() { Aplica(rTodos); }
+void TfrmSelUsuario::radLogadosClick() { Aplica(rLogados); }
+void TfrmSelUsuario::rbtAcaoCorretivaClick() { Aplica(rAcaoCorretiva); }
+
+void TfrmSelUsuario::radGrupoClick()
+{
+  if (!bPvGruposCarregados) {
+    TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsGrupoCon"));
+    cds->Close();
+    cds->Open();
+    int iAtual = -1;
+    for (cds->First(); !cds->Eof(); cds->Next()) {
+      if (cds->FieldByName(QStringLiteral("GRUPO"))->AsInteger() == aplPv.GrupoUsu())
+        iAtual = cbxGrupo->count();
+      cbxGrupo->addItem(cds->FieldByName(QStringLiteral("DES_GRUPO"))->AsString(),
+                        cds->FieldByName(QStringLiteral("GRUPO"))->Value());
+    }
+    cbxGrupo->setCurrentIndex(iAtual);
+    bPvGruposCarregados = true;
+  }
+  cbxGrupoChange();
+}
+
+void TfrmSelUsuario::cbxGrupoChange()
+{
+  iPvGrupo = cbxGrupo->currentIndex() < 0 ? -1 : cbxGrupo->currentData().toInt();
+  Aplica(rGrupo);
+}
+
+void TfrmSelUsuario::radRevendaClick()
+{
+  TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsRevendaCon"));
+  if (!cds->Active())
+    cds->Open();
+  cbxRevenda->clear();
+  int iAtual = -1;
+  for (cds->First(); !cds->Eof(); cds->Next()) {
+    if (cds->FieldByName(QStringLiteral("REVENDA"))->AsInteger() == aplPv.Revenda())
+      iAtual = cbxRevenda->count();
+    cbxRevenda->addItem(cds->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString());
+  }
+  cbxRevenda->setCurrentIndex(iAtual);
+  cbxRevendaChange();
+}
+
+void TfrmSelUsuario::cbxRevendaChange()
+{
+  // The first dealership listed with the chosen name.
+  iPvEmpresaRevenda = iPvRevenda = -1;
+  TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsRevendaCon"));
+  for (cds->First(); !cds->Eof(); cds->Next())
+    if (cds->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString() == cbxRevenda->currentText()) {
+      iPvEmpresaRevenda = cds->FieldByName(QStringLiteral("EMPRESA"))->AsInteger();
+      iPvRevenda = cds->FieldByName(QStringLiteral("REVENDA"))->AsInteger();
+      break;
+    }
+  Aplica(rRevenda);
+}
+
+void TfrmSelUsuario::chkInativosClick() { Aplica(eRegraPv); }
+
+void TfrmSelUsuario::Aplica(TRegra eRegra)
+{
+  eRegraPv = eRegra;
+  cbxGrupo->setEnabled(eRegra == rGrupo);
+  cbxRevenda->setEnabled(eRegra == rRevenda);
+  TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsUsuarioCon"));
+  cds->Close();
+  cds->Open();
+  CarregaUsuarios();
+}
+
+bool TfrmSelUsuario::PassaRegra(TClientDataSet* cds) const
+{
+  const bool bAtivo = cds->FieldByName(QStringLiteral("ATIVO"))->AsString() == u"S";
+  const bool bInativos = chkInativos->isChecked();
+  switch (eRegraPv) {
+  case rTodos: return bInativos || bAtivo;
+  case rLogados: return (bInativos || bAtivo) && !cds->FieldByName(QStringLiteral("IP"))->IsNull();
+  case rAcaoCorretiva:
+    return (bInativos || bAtivo) && cds->FieldByName(QStringLiteral("RECEBE_ACAO_CORRETIVA"))->AsString() == u"S";
+  case rGrupo:
+    return (bInativos || bAtivo) && !cds->FieldByName(QStringLiteral("GRUPO"))->IsNull() &&
+           cds->FieldByName(QStringLiteral("GRUPO"))->AsInteger() == iPvGrupo;
+  case rRevenda: return true;
+  }
+  return false;
+}
+
+void TfrmSelUsuario::CarregaUsuarios()
+{
+  clbUsuarios->clear();
+  // The dealerships of each user.
+  QSet<QString> lVinculos;
+  TClientDataSet* cdsAux = geralPv.Cds(QStringLiteral("cdsAux"));
+  cdsAux->Close();
+  cdsAux->SetCommandText(
+      QStringLiteral("select EMPRESA, REVENDA, USUARIO from GER_USUARIO_REVENDA order by EMPRESA, REVENDA, USUARIO"));
+  cdsAux->Open();
+  for (cdsAux->First(); !cdsAux->Eof(); cdsAux->Next())
+    lVinculos.insert(cdsAux->FieldByName(QStringLiteral("EMPRESA"))->AsString() + u'.' +
+                     cdsAux->FieldByName(QStringLiteral("REVENDA"))->AsString() + u'.' +
+                     cdsAux->FieldByName(QStringLiteral("USUARIO"))->AsString());
+  cdsAux->Close();
+
+  TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsUsuarioCon"));
+  for (cds->First(); !cds->Eof(); cds->Next()) {
+    if (!PassaRegra(cds))
+      continue;
+    if (!chkInativos->isChecked() && cds->FieldByName(QStringLiteral("ATIVO"))->AsString() != u"S")
+      continue;
+    if (radRevenda->isChecked() || eRegraPv == rRevenda) {
+      const QString sChave = QStringLiteral("%1.%2.").arg(iPvEmpresaRevenda).arg(iPvRevenda) +
+                             cds->FieldByName(QStringLiteral("USUARIO"))->AsString();
+      if (!lVinculos.contains(sChave))
+        continue;
+    }
+    auto* item = new QListWidgetItem(cds->FieldByName(QStringLiteral("LOGIN"))->AsString());
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    clbUsuarios->addItem(item);
+  }
+}
+
+void TfrmSelUsuario::btnMarcaTodosClick()
+{
+  for (int i = 0; i < clbUsuarios->count(); ++i)
+    clbUsuarios->item(i)->setCheckState(Qt::Checked);
+}
+
+void TfrmSelUsuario::btnDesmarcaTodosClick()
+{
+  for (int i = 0; i < clbUsuarios->count(); ++i)
+    clbUsuarios->item(i)->setCheckState(Qt::Unchecked);
+}
+
+void TfrmSelUsuario::btnOkClick()
+{
+  lstUsuarios.clear();
+  for (int i = 0; i < clbUsuarios->count(); ++i)
+    if (clbUsuarios->item(i)->checkState() == Qt::Checked)
+      lstUsuarios << clbUsuarios->item(i)->text();
+  accept();
+}
+
+QStringList TfrmSelUsuario::Listados() const
+{
+  QStringList l;
+  for (int i = 0; i < clbUsuarios->count(); ++i)
+    l << clbUsuarios->item(i)->text();
+  return l;
+}

@@ -1,0 +1,416 @@
+// Internal mail driven offscreen on a test database: composing and sending, two users reading
+// each other's mail, the trash, replies, printing, the options and the recipient picker.
+#include "tests/modules/geral/GeralTeste.h"
+
+#include "modules/geral/correio/Correio.h"
+#include "modules/geral/correio/DadosCorreio.h"
+#include "modules/geral/correio/NovaMensagem.h"
+#include "modules/geral/correio/OpcoesCorreio.h"
+#include "modules/geral/correio/SelUsuario.h"
+
+#include "ui/ModeloDataSet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+class Correio : public TGeralTeste
+{
+protected:
+  void SetUp() override
+  {
+    TGeralTeste::SetUp();
+    Banco().Executa({
+        "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO, GRUPO, IP, INTERVALO_MSG, RECEBE_ACAO_CORRETIVA) "
+        "values (1, 'ANA', 'Ana Souza', 'S', 10, '10.0.0.1', 5, 'S')",
+        "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO, GRUPO, IP) values (2, 'BETO', 'Beto Lima', 'S', 20, "
+        "null)",
+        "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO, GRUPO, IP) values (3, 'CAIO', 'Caio Reis', 'N', 10, "
+        "'10.0.0.3')",
+        "insert into GER_GRUPO (GRUPO, DES_GRUPO) values (10, 'Vendas')",
+        "insert into GER_GRUPO (GRUPO, DES_GRUPO) values (20, 'Oficina')",
+        "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 1, 'Matriz')",
+        "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 2, 'Filial')",
+        "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (2, 1, 2)",
+        "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (3, 1, 2)",
+    });
+    Entra(1);
+    Apl().SetDataProcessamento(QDate::currentDate());
+  }
+
+  void Entra(int iUsuario)
+  {
+    Apl().SetUsuario(iUsuario);
+    Apl().SetNomeUsuario(
+        con.Valor(QStringLiteral("select NOME from GER_USUARIO where USUARIO = %1").arg(iUsuario)).toString());
+  }
+
+  // Composes and sends as the signed-in user; whether the window ended with OK.
+  bool Envia(const QString& sPara, const QString& sAssunto, const QString& sTexto)
+  {
+    TfrmNovaMensagem frm(Apl(), *dm);
+    frm.edtPara->setText(sPara);
+    frm.edtAssunto->setText(sAssunto);
+    frm.mmoMensagem->setPlainText(sTexto);
+    frm.btnEnviarClick();
+    return frm.result() == QDialog::Accepted;
+  }
+
+  std::unique_ptr<TfrmCorreio> Abre()
+  {
+    auto frm = std::make_unique<TfrmCorreio>(Apl(), *dm);
+    frm->setAttribute(Qt::WA_DeleteOnClose, false);
+    frm->FormShow();
+    return frm;
+  }
+
+  static QStringList Assuntos(TfrmCorreio& frm, QTableView* grd)
+  {
+    QStringList l;
+    TModeloDataSet* m = frm.Modelo(grd);
+    for (int i = 0; i < m->rowCount(); ++i)
+      l << m->Valor(i, "ASSUNTO").toString() + u'/' + m->Valor(i, "LIDA").toString();
+    return l;
+  }
+
+  QString Situacao(const QString& sAssunto, int iDestino)
+  {
+    return con
+        .Valor(QStringLiteral("select trim(coalesce(SITUACAO, '')) || '/' || trim(coalesce(SITUACAO_ORIGEM, '')) from "
+                              "GER_MENSAGEM where ASSUNTO = '%1' and USUARIO_DESTINO = %2")
+                   .arg(sAssunto)
+                   .arg(iDestino))
+        .toString();
+  }
+
+  QStringList Mensagens() const
+  {
+    QStringList l;
+    for (const TPedidoDialogo& p : dialogos.Mensagens)
+      l << p.sMensagem;
+    return l;
+  }
+};
+
+} // namespace
+
+TEST_F(Correio, EnviaUmaLinhaPorDestinatarioEOutroUsuarioLe)
+{
+  ASSERT_TRUE(Envia("BETO, CAIO", "Reunião", "Amanhã às 9h"));
+  EXPECT_EQ(con.Valor("select count(*) from GER_MENSAGEM where USUARIO_ORIGEM = 1 and ASSUNTO = 'Reunião' and "
+                      "MENSAGEM = 'Amanhã às 9h' and SITUACAO = 'N' and SITUACAO_ORIGEM is null")
+                .toInt(),
+            2);
+
+  Entra(2);
+  auto frm = Abre();
+  EXPECT_EQ(frm->windowTitle(), u"Correio Eletrônico");
+  EXPECT_EQ(Assuntos(*frm, frm->grdEntrada), QStringList({"Reunião/N"}));
+  EXPECT_EQ(frm->Modelo(frm->grdEntrada)->Valor(0, "ENVIADOPOR").toString(), u"ANA");
+  EXPECT_EQ(frm->mmoMensagem->toPlainText(), u"Amanhã às 9h");
+  // Opening the box marks nothing; a click on the message marks it read.
+  EXPECT_EQ(Situacao("Reunião", 2), u"N/");
+  frm->grdEntradaCellClick(0);
+  EXPECT_EQ(Situacao("Reunião", 2), u"L/");
+  EXPECT_EQ(Assuntos(*frm, frm->grdEntrada), QStringList({"Reunião/S"}));
+  EXPECT_EQ(Situacao("Reunião", 3), u"N/");
+
+  // The sender sees it in Enviados, with the recipient's login.
+  Entra(1);
+  auto env = Abre();
+  env->pgeCaixa->setCurrentWidget(env->tabEnviados);
+  QStringList lPara;
+  for (int i = 0; i < env->Modelo(env->grdEnviados)->rowCount(); ++i)
+    lPara << env->Modelo(env->grdEnviados)->Valor(i, "ENVIADOPARA").toString();
+  lPara.sort();
+  EXPECT_EQ(lPara, QStringList({"BETO", "CAIO"}));
+  EXPECT_FALSE(env->btnResponder->isEnabled());
+}
+
+TEST_F(Correio, LixeiraExclusaoDefinitivaEEnviados)
+{
+  Banco().Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (2, 342)"});
+  // Purging needs the right 342, which Ana lacks.
+  {
+    auto ana = Abre();
+    ana->pgeCaixa->setCurrentWidget(ana->tabLixeira);
+    EXPECT_EQ(ana->btnExcluir->text(), u"Ex&cluir (342)");
+    EXPECT_FALSE(ana->btnExcluir->isEnabled());
+  }
+  ASSERT_TRUE(Envia("BETO", "Assunto 1", "Texto"));
+  Entra(2);
+  auto frm = Abre();
+  frm->btnExcluirClick(); // Entrada: to the trash
+  EXPECT_EQ(Situacao("Assunto 1", 2), u"E/");
+  EXPECT_TRUE(Assuntos(*frm, frm->grdEntrada).isEmpty());
+  frm->pgeCaixa->setCurrentWidget(frm->tabLixeira);
+  EXPECT_EQ(Assuntos(*frm, frm->grdLixeira), QStringList({"Assunto 1/S"}));
+  EXPECT_TRUE(frm->btnExcluir->isEnabled());
+  dialogos.RespondeMensagem(mrNo);
+  frm->btnExcluirClick();
+  EXPECT_EQ(Situacao("Assunto 1", 2), u"E/");
+  dialogos.RespondeMensagem(mrYes);
+  frm->btnExcluirClick();
+  EXPECT_EQ(Mensagens().last(), u"Deseja excluir permanentemente esta mensagem?");
+  EXPECT_EQ(Situacao("Assunto 1", 2), u"D/");
+  EXPECT_TRUE(Assuntos(*frm, frm->grdLixeira).isEmpty());
+  EXPECT_EQ(con.Valor("select count(*) from GER_MENSAGEM").toInt(), 1); // never deleted
+
+  // The sender (Beto) hides a sent message from Enviados only; Ana still has it.
+  ASSERT_TRUE(Envia("ANA", "Assunto 2", "Texto"));
+  auto env = Abre();
+  env->pgeCaixa->setCurrentWidget(env->tabEnviados);
+  ASSERT_EQ(env->Modelo(env->grdEnviados)->rowCount(), 1);
+  env->btnExcluirClick();
+  EXPECT_EQ(Situacao("Assunto 2", 1), u"N/E");
+  EXPECT_EQ(env->Modelo(env->grdEnviados)->rowCount(), 0);
+  Entra(1);
+  auto ana = Abre();
+  EXPECT_EQ(Assuntos(*ana, ana->grdEntrada), QStringList({"Assunto 2/N"}));
+}
+
+TEST_F(Correio, MensagensAntigasSoComTodas)
+{
+  Banco().Executa({QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, "
+                                  "MENSAGEM, SITUACAO) values (2, 1, '%1 10:00:00', 'Velha', 'x', 'N')")
+                       .arg(QDate::currentDate().addDays(-31).toString("yyyy-MM-dd")),
+                   QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, "
+                                  "MENSAGEM, SITUACAO) values (2, 1, '%1 10:00:00', 'Nova', 'y', 'L')")
+                       .arg(QDate::currentDate().addDays(-1).toString("yyyy-MM-dd"))});
+  auto frm = Abre();
+  EXPECT_EQ(Assuntos(*frm, frm->grdEntrada), QStringList({"Nova/S"}));
+  frm->ckbTodas->setChecked(true);
+  frm->ckbTodasClick();
+  frm->pgeCaixaChange();
+  EXPECT_EQ(Assuntos(*frm, frm->grdEntrada), QStringList({"Velha/N", "Nova/S"}));
+  // The tab rules stand on the first unread message.
+  EXPECT_EQ(frm->mmoMensagem->toPlainText(), u"x");
+}
+
+TEST_F(Correio, ValidacoesDoEnvio)
+{
+  const struct
+  {
+    const char* sPara;
+    const char* sAssunto;
+    const char* sTexto;
+    const char* sAviso;
+  } Casos[] = {
+      {"", "A", "T", "Campo requerido não informado. [Para]"},
+      {"BETO", " ", "T", "Campo requerido não informado. [Assunto]"},
+      {"BETO", "A", "  ", "Campo requerido não informado. [Mensagem]"},
+      {"BETO,,CAIO", "A", "T", "Usuário não encontrado. []."},
+      {"BETO,ZECA", "A", "T", "Usuário não encontrado. [ZECA]."},
+      {"beto", "A", "T", "Usuário não encontrado. [beto]."}, // logins match exactly
+  };
+  for (const auto& c : Casos) {
+    EXPECT_FALSE(Envia(QString::fromUtf8(c.sPara), c.sAssunto, c.sTexto)) << c.sPara;
+    EXPECT_EQ(Mensagens().last(), QString::fromUtf8(c.sAviso));
+  }
+  EXPECT_EQ(con.Valor("select count(*) from GER_MENSAGEM").toInt(), 0);
+
+  // Typed recipients become upper case.
+  TfrmNovaMensagem frm(Apl(), *dm);
+  emit frm.edtPara->textEdited("beto");
+  EXPECT_EQ(frm.edtPara->text(), u"BETO");
+  EXPECT_EQ(frm.edtAssunto->maxLength(), 40);
+}
+
+TEST_F(Correio, EnvioRecusadoAvisaENaoPerdeAMensagem)
+{
+  Banco().Executa({"create exception E_CORREIO 'Caixa bloqueada'",
+                   "create trigger T_CORREIO for GER_MENSAGEM before insert as begin if (new.USUARIO_DESTINO = 3) "
+                   "then exception E_CORREIO; end"});
+  TfrmNovaMensagem frm(Apl(), *dm);
+  frm.edtPara->setText("BETO,CAIO");
+  frm.edtAssunto->setText("Aviso");
+  frm.mmoMensagem->setPlainText("Texto importante");
+  EXPECT_FALSE(frm.btnEnviarClick());
+  EXPECT_NE(frm.result(), QDialog::Accepted);
+  EXPECT_TRUE(Mensagens().last().startsWith("A mensagem não foi enviada."));
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
+  // Nothing half-sent, the text still in the window, no change left pending.
+  EXPECT_EQ(con.Valor("select count(*) from GER_MENSAGEM").toInt(), 0);
+  EXPECT_EQ(frm.mmoMensagem->toPlainText(), u"Texto importante");
+  EXPECT_EQ(TDadosCorreio::Do(*dm).cdsMensagemEnv->ChangeCount(), 0);
+  frm.edtPara->setText("BETO");
+  EXPECT_TRUE(frm.btnEnviarClick());
+  EXPECT_EQ(con.Valor("select count(*) from GER_MENSAGEM").toInt(), 1);
+}
+
+TEST_F(Correio, ResponderEncaminharENova)
+{
+  ASSERT_TRUE(Envia("BETO", "Pedido", "Preciso do relatório"));
+  Entra(2);
+  auto frm = Abre();
+  QString sPara, sAssunto, sTexto;
+  frm->ExibeNovaMensagem = [&](TfrmNovaMensagem& n) {
+    sPara = n.edtPara->text();
+    sAssunto = n.edtAssunto->text();
+    sTexto = n.mmoMensagem->toPlainText();
+    return n.btnEnviarClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+  };
+  frm->btnResponderClick();
+  EXPECT_EQ(sPara, u"ANA");
+  EXPECT_EQ(sAssunto, u"RESPOSTA: Pedido");
+  const QStringList l = sTexto.split(u'\n');
+  ASSERT_GE(l.size(), 7);
+  EXPECT_EQ(l[0], u"");
+  EXPECT_EQ(l[1], u"");
+  EXPECT_EQ(l[2], u"Beto Lima");
+  EXPECT_EQ(l[4], u"-------------- MENSAGEM ORIGINAL --------------");
+  EXPECT_EQ(l[5], u"Preciso do relatório");
+  EXPECT_EQ(l[6], u"Ana Souza"); // the sender's signature added once
+  EXPECT_EQ(sTexto.count("Ana Souza"), 1);
+  EXPECT_EQ(con.Valor("select count(*) from GER_MENSAGEM where ASSUNTO = 'RESPOSTA: Pedido' and "
+                      "USUARIO_DESTINO = 1")
+                .toInt(),
+            1);
+
+  // A reply that already carries the sender's name gets no second signature.
+  Entra(1);
+  auto ana = Abre();
+  ana->ExibeNovaMensagem = frm->ExibeNovaMensagem;
+  sTexto.clear();
+  ana->btnResponderClick();
+  EXPECT_EQ(sTexto.count("Ana Souza"), 2); // the reply header and the signature already there
+  EXPECT_EQ(sTexto.count("Beto Lima"), 1);
+
+  // Forward: no recipient, "ENC.:"; a new message starts with the signature block.
+  ana->ExibeNovaMensagem = [&](TfrmNovaMensagem& n) {
+    sPara = n.edtPara->text();
+    sAssunto = n.edtAssunto->text();
+    sTexto = n.mmoMensagem->toPlainText();
+    return int(QDialog::Rejected);
+  };
+  ana->btnEncaminharClick();
+  EXPECT_TRUE(sPara.isEmpty());
+  EXPECT_TRUE(sAssunto.startsWith("ENC.: "));
+  ana->btnNovaClick();
+  EXPECT_TRUE(sTexto.startsWith("\n\nAna Souza\n"));
+}
+
+TEST_F(Correio, Impressao)
+{
+  auto frm = Abre();
+  int iPreviews = 0;
+  frm->ExibePreview = [&](TfrmCorreio&) { ++iPreviews; };
+  frm->btnImprimeEmailClick();
+  EXPECT_EQ(Mensagens().last(), u"Mensagem a ser impressa não encontrada!");
+  EXPECT_EQ(iPreviews, 0);
+
+  ASSERT_TRUE(Envia("ANA", "Relatório", QString("palavra ").repeated(40).trimmed() + "\nfim"));
+  frm->btnReceberClick();
+  frm->pgeCaixaChange();
+  frm->btnImprimeEmailClick();
+  EXPECT_EQ(iPreviews, 1);
+  EXPECT_EQ(frm->TituloImpressao, u"Mensagem Recebida");
+  ASSERT_GE(frm->LinhasImpressao.size(), 8);
+  EXPECT_EQ(frm->LinhasImpressao[0], u"De: Ana Souza");
+  EXPECT_EQ(frm->LinhasImpressao[1], u"Para: Ana Souza");
+  EXPECT_EQ(frm->LinhasImpressao[2], u"Assunto: Relatório");
+  for (const QString& s : frm->LinhasImpressao)
+    EXPECT_LE(s.size(), 100);
+  EXPECT_EQ(frm->LinhasImpressao.last(), u"fim");
+
+  // The pages are laid out (to a PDF file here).
+  QPrinter impressora;
+  impressora.setOutputFormat(QPrinter::PdfFormat);
+  impressora.setOutputFileName(Banco().Pasta() + "/mensagem.pdf");
+  frm->Imprime(impressora);
+  EXPECT_GT(QFileInfo(Banco().Pasta() + "/mensagem.pdf").size(), 0);
+}
+
+TEST_F(Correio, OpcoesGravamOIntervalo)
+{
+  TfrmOpcoesCorreio frm(Apl(), *dm);
+  frm.FormShow();
+  EXPECT_EQ(frm.edtIntervaloMsg->value(), 5);
+  EXPECT_FALSE(frm.btnOk->isEnabled());
+  frm.edtIntervaloMsg->setValue(12);
+  EXPECT_TRUE(frm.btnOk->isEnabled());
+  frm.btnOkClick();
+  EXPECT_EQ(con.Valor("select INTERVALO_MSG from GER_USUARIO where USUARIO = 1").toInt(), 12);
+  EXPECT_EQ(Mensagens().last(),
+            u"A aplicação precisa ser reinicializada para que as novas configurações sejam aplicadas.");
+}
+
+TEST_F(Correio, SeletorDeDestinatarios)
+{
+  TfrmSelUsuario frm(Apl(), *dm);
+  frm.FormShow();
+  EXPECT_EQ(frm.Listados(), QStringList({"ANA", "BETO"}));
+  frm.chkInativos->setChecked(true);
+  frm.chkInativosClick();
+  EXPECT_EQ(frm.Listados(), QStringList({"ANA", "BETO", "CAIO"}));
+
+  frm.radLogados->setChecked(true);
+  frm.radLogadosClick();
+  EXPECT_EQ(frm.Listados(), QStringList({"ANA", "CAIO"}));
+  frm.chkInativos->setChecked(false);
+  frm.chkInativosClick();
+  EXPECT_EQ(frm.Listados(), QStringList({"ANA"}));
+
+  frm.rbtAcaoCorretiva->setChecked(true);
+  frm.rbtAcaoCorretivaClick();
+  EXPECT_EQ(frm.Listados(), QStringList({"ANA"}));
+
+  Apl().SetGrupoUsu(10);
+  frm.radGrupo->setChecked(true);
+  frm.radGrupoClick();
+  EXPECT_EQ(frm.cbxGrupo->currentText(), u"Vendas");
+  EXPECT_EQ(frm.Listados(), QStringList({"ANA"}));
+  frm.cbxGrupo->setCurrentText("Oficina");
+  frm.cbxGrupoChange();
+  EXPECT_EQ(frm.Listados(), QStringList({"BETO"}));
+
+  // The dealership's users; an inactive one only with "Incluir Inativos".
+  Apl().SetRevenda(2);
+  frm.radRevenda->setChecked(true);
+  frm.radRevendaClick();
+  EXPECT_EQ(frm.cbxRevenda->currentText(), u"Filial");
+  EXPECT_EQ(frm.Listados(), QStringList({"BETO"}));
+  frm.chkInativos->setChecked(true);
+  frm.chkInativosClick();
+  EXPECT_EQ(frm.Listados(), QStringList({"BETO", "CAIO"}));
+
+  frm.btnMarcaTodosClick();
+  frm.btnOkClick();
+  EXPECT_EQ(frm.lstUsuarios, QStringList({"BETO", "CAIO"}));
+
+  // The composing window takes the chosen logins.
+  TfrmNovaMensagem nova(Apl(), *dm);
+  nova.ExibeSelUsuario = [](TfrmSelUsuario& s) {
+    s.FormShow();
+    s.btnMarcaTodosClick();
+    s.btnOkClick();
+    return int(QDialog::Accepted);
+  };
+  nova.btnParaClick();
+  EXPECT_EQ(nova.edtPara->text(), u"ANA,BETO");
+}
+
+TEST_F(Correio, ComandoAbreUmaJanelaSo)
+{
+  QMdiArea area;
+  TfrmCorreio* a = AbreCorreio(area, Apl(), *dm);
+  TfrmCorreio* b = AbreCorreio(area, Apl(), *dm);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(area.subWindowList().size(), 1);
+  a->btnFecharClick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(area.subWindowList().size(), 0);
+}

@@ -1,0 +1,209 @@
+// The environment dialog and the environment switch of the main window on a real database:
+// the dealerships offered, the stock recount in the chosen dealership, the user's cashier,
+// salesman and department there, the session row, and the switch applied or undone.
+
+#include "tests/updater/test_InicioBase.h"
+
+#include "app/Aplicacao.h"
+#include "db/Conexao.h"
+#include "modules/geral/Geral.h"
+#include "ui/DatePicker.h"
+#include "updater/AtualizaDados.h"
+#include "updater/MntAmbiente.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSqlQuery>
+
+namespace {
+
+class Ambiente : public ::testing::Test, public TProgramaComando
+{
+protected:
+  void SetUp() override
+  {
+    Programa.Banco().Executa({
+        "insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, NOME_FANTASIA, USA_NOME_FANTASIA_RODAPE, UF) "
+        "values (1, 2, 'FILIAL LTDA', 'FILIAL', 'N', 'SP')",
+        "insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, NOME_FANTASIA, USA_NOME_FANTASIA_RODAPE, UF) "
+        "values (2, 1, 'OUTRA EMPRESA LTDA', 'OUTRA', 'N', 'SP')",
+        "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, PADRAO) values (1, 1, 2, 7, 'N')",
+        "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, DEPARTAMENTO) values (1, 2, 33, 1, 4)",
+    });
+    ASSERT_TRUE(Inicia());
+  }
+  TAplicacao& Apl() { return *Janela->AplicacaoPrograma(); }
+  std::unique_ptr<TfrmMntAmbiente> Dialogo()
+  {
+    auto dlg = std::make_unique<TfrmMntAmbiente>(Apl(), *Janela->ConexaoPrograma(), *Janela->GeralPrograma());
+    dlg->FormShow();
+    return dlg;
+  }
+  QStringList Itens(const TfrmMntAmbiente& dlg)
+  {
+    QStringList l;
+    for (int i = 0; i < dlg.cbxRevenda->count(); ++i)
+      l << dlg.cbxRevenda->itemText(i);
+    return l;
+  }
+  void Escolhe(TfrmMntAmbiente& dlg, const QString& sInicio)
+  {
+    for (int i = 0; i < dlg.cbxRevenda->count(); ++i)
+      if (dlg.cbxRevenda->itemText(i).startsWith(sInicio))
+        dlg.cbxRevenda->setCurrentIndex(i);
+  }
+  QVariantList Sessao()
+  {
+    QSqlQuery q(Programa.Banco().Conexao());
+    q.exec(QStringLiteral("select EMPRESA, REVENDA from GER_SESSAO_USUARIO where ID = %1")
+               .arg(qint64(Janela->ConexaoPrograma()->RetornaIDSessaoUsuario())));
+    return q.next() ? QVariantList{q.value(0), q.value(1)} : QVariantList{};
+  }
+};
+
+TEST_F(Ambiente, RevendasOferecidas)
+{
+  // A user without group reaches every dealership; the name follows the footer switch.
+  auto dlg = Dialogo();
+  EXPECT_EQ(Itens(*dlg), (QStringList{"[1.1] AUTO CENTER", "[1.2] FILIAL LTDA", "[2.1] OUTRA EMPRESA LTDA"}));
+  EXPECT_EQ(dlg->cbxRevenda->currentIndex(), 0);
+  EXPECT_EQ(dlg->dtpData->Date(), Apl().DataProcessamento());
+  EXPECT_EQ(dlg->windowTitle(), "Ambiente");
+  EXPECT_EQ(dlg->lblBanco->text(), "INTERBASE");
+  EXPECT_EQ(dlg->lblLocal->text(), "ZEP - " + Apl().DataBase());
+
+  // A user of a group reaches his own dealerships only.
+  Apl().SetGrupoUsu(3);
+  Apl().SetRevenda(2);
+  dlg = Dialogo();
+  EXPECT_EQ(Itens(*dlg), (QStringList{"[1.1] AUTO CENTER", "[1.2] FILIAL LTDA"}));
+  EXPECT_EQ(dlg->cbxRevenda->currentText(), "[1.2] FILIAL LTDA");
+  // The current dealership out of the list: the first one is chosen.
+  Apl().SetEmpresa(2);
+  Apl().SetRevenda(1);
+  dlg = Dialogo();
+  EXPECT_EQ(dlg->cbxRevenda->currentIndex(), 0);
+  Apl().SetEmpresa(1);
+  Apl().SetRevenda(1);
+  Apl().SetGrupoUsu(0);
+}
+
+TEST_F(Ambiente, OkPreparaOUsuarioEMoveASessao)
+{
+  ASSERT_EQ(Sessao(), (QVariantList{1, 1}));
+  auto dlg = Dialogo();
+  Escolhe(*dlg, "[1.2]");
+  const QDate dNova = QDate::currentDate().addDays(-10);
+  dlg->dtpData->SetDate(dNova);
+  dlg->btnOk->click();
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_EQ(dlg->NovaData, dNova);
+  EXPECT_EQ(dlg->NovaEmpresa, 1);
+  EXPECT_EQ(dlg->NovaRevenda, 2);
+  EXPECT_EQ(Apl().CaixaUsuarioRevenda(), 7);
+  EXPECT_EQ(Apl().VendedorUsuario(), 33);
+  EXPECT_EQ(Apl().DepartamentoUsuario(), 4);
+  EXPECT_EQ(Sessao(), (QVariantList{1, 2}));
+  // The application object itself is the caller's to change.
+  EXPECT_EQ(Apl().Revenda(), 1);
+}
+
+TEST_F(Ambiente, CancelarNaoMudaNada)
+{
+  auto dlg = Dialogo();
+  Escolhe(*dlg, "[1.2]");
+  dlg->btnCancelar->click();
+  EXPECT_EQ(dlg->result(), QDialog::Rejected);
+  EXPECT_FALSE(dlg->NovaData.isValid());
+  EXPECT_EQ(dlg->NovaEmpresa, 0);
+  EXPECT_EQ(dlg->NovaRevenda, 0);
+  EXPECT_EQ(Sessao(), (QVariantList{1, 1}));
+}
+
+TEST_F(Ambiente, ApuracaoDeEstoqueNaRevendaEscolhida)
+{
+  Programa.Banco().Executa({"insert into GER_SESSAO_USUARIO (ID, USUARIO, EMPRESA, REVENDA, ACERTA_ESTOQUE) "
+                            "values (-5, 2, 1, 2, 'S')"});
+  const QString sApuracao = "O usuário USUARIO INATIVO está executando o processo de Apuração de quantidades "
+                            "e saldos do estoque, para todo o estoque.";
+  // A signed-in user may not switch.
+  auto dlg = Dialogo();
+  Escolhe(*dlg, "[1.2]");
+  dlg->btnOk->click();
+  EXPECT_EQ(dlg->result(), QDialog::Rejected);
+  EXPECT_EQ(UltimaMensagem(), sApuracao + " Troca de ambiente não permitida.");
+  EXPECT_EQ(Dialogos.Mensagens.last().Tipo, mtInformation);
+  EXPECT_EQ(dlg->NovaEmpresa, 0);
+  EXPECT_EQ(Sessao(), (QVariantList{1, 1}));
+  // The administrator is asked; No keeps the environment, Yes switches.
+  Apl().SetUsuario(0);
+  for (int iResposta : {mrNo, mrYes}) {
+    dlg = Dialogo();
+    Escolhe(*dlg, "[1.2]");
+    Dialogos.RespondeMensagem(iResposta);
+    dlg->btnOk->click();
+    EXPECT_EQ(UltimaMensagem(), sApuracao + " Continuar a troca de ambiente?");
+    EXPECT_EQ(Dialogos.Mensagens.last().Tipo, mtWarning);
+    EXPECT_EQ(dlg->result(), iResposta == mrYes ? QDialog::Accepted : QDialog::Rejected);
+    EXPECT_EQ(dlg->NovaRevenda, iResposta == mrYes ? 2 : 0);
+  }
+  Apl().SetUsuario(1);
+  // Another dealership is free.
+  dlg = Dialogo();
+  Escolhe(*dlg, "[1.1]");
+  dlg->btnOk->click();
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+// The command 11000 applies the chosen environment to the program.
+TEST_F(Ambiente, TrocaDeAmbienteDaJanelaPrincipal)
+{
+  // Moving the processing date is a right of its own.
+  Programa.Banco().Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (1, 247)"});
+  const QDate dNova = QDate::currentDate().addDays(-3);
+  RespondeProximoModal([dNova](QWidget* w) {
+    auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+    dlg->cbxRevenda->setCurrentIndex(1);
+    dlg->dtpData->SetDate(dNova);
+    dlg->btnOk->click();
+  });
+  Janela->ExecutaMenuFixo(11000);
+  EXPECT_EQ(sModal, "Ambiente");
+  EXPECT_TRUE(Dialogos.Mensagens.isEmpty()) << UltimaMensagem().toStdString();
+  EXPECT_EQ(Apl().Empresa(), 1);
+  EXPECT_EQ(Apl().Revenda(), 2);
+  EXPECT_EQ(Apl().DataProcessamento(), dNova);
+  EXPECT_EQ(Apl().VendedorUsuario(), 33);
+  EXPECT_EQ(Janela->TextoPainel(0), dNova.toString("dd/MM/yyyy"));
+  EXPECT_EQ(Janela->TextoPainel(2), "");
+  EXPECT_EQ(Janela->TextoPainel(3), "Empresa/Revenda [1.2] - " + Apl().RevendaRodape());
+  EXPECT_EQ(Apl().RevendaRodape(), "FILIAL LTDA");
+  // The working form was closed and opened again.
+  ASSERT_EQ(Janelas().size(), 1);
+  EXPECT_EQ(Janelas().first()->widget(), Janela->frmAtualizaDados);
+}
+
+// A dealership whose data cannot be loaded puts the previous environment back.
+TEST_F(Ambiente, RevendaQueNaoCarregaVoltaAoAmbienteAnterior)
+{
+  const QDate dAnterior = Apl().DataProcessamento();
+  RespondeProximoModal([](QWidget* w) {
+    auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+    dlg->cbxRevenda->setCurrentIndex(2);
+    dlg->dtpData->SetDate(QDate(2020, 1, 1));
+    dlg->btnOk->click();
+  });
+  Janela->ExecutaMenuFixo(11000);
+  EXPECT_EQ(UltimaMensagem(), "[Erro 2006] Empresa não encontrada. Código [2]");
+  EXPECT_EQ(Apl().Empresa(), 1);
+  EXPECT_EQ(Apl().Revenda(), 1);
+  EXPECT_EQ(Apl().DataProcessamento(), dAnterior);
+  EXPECT_EQ(Apl().RevendaRodape(), "AUTO CENTER");
+  EXPECT_EQ(Janela->TextoPainel(3), "Empresa/Revenda [1.1] - AUTO CENTER");
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// The main window's fixed commands, each run from the command line (/MEN=n) after an automatic
+// sign-in and recorded in the menu access log; the popup menu, the status bar and the
+// background picture.
+
+#include "tests/updater/test_InicioBase.h"
+
+#include "app/Aplicacao.h"
+#include "tests/support/DialogoRoteirizado.h"
+#include "updater/AtualizaDados.h"
+#include "updater/Login.h"
+#include "updater/MntAmbiente.h"
+#include "updater/MntSenha.h"
+#include "updater/Sobre.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class Comandos : public ::testing::Test, public TProgramaComando
+{};
+
+TEST_F(Comandos, CadaComandoPelaLinhaDeComando)
+{
+  const struct
+  {
+    int iMenu;
+    bool bModal; // a modal window opens (and is cancelled)
+    const char* sModal;
+    bool bVisivel; // the main window stays open
+    std::function<void(TProgramaComando&)> fConfere;
+  } Casos[] = {
+      {11000, true, "Ambiente", true,
+       // Cancelled: the inner windows were closed and nothing else happened.
+       [](TProgramaComando& t) { EXPECT_TRUE(t.Janelas().isEmpty()); }},
+      {12000, true, "Identificação ", false, [](TProgramaComando& t) { EXPECT_EQ(t.Janela->CodigoSaida(), csLogin); }},
+      {14000, true, "Altera Senha", true, [](TProgramaComando& t) { EXPECT_EQ(t.Janelas().size(), 1); }},
+      {16000, false, "", true, [](TProgramaComando& t) { EXPECT_EQ(t.Janelas().size(), 1); }},
+      {19000, false, "", false, [](TProgramaComando& t) { EXPECT_EQ(t.Janela->CodigoSaida(), csSucesso); }},
+      {42900, false, "", true,
+       [](TProgramaComando& t) {
+         ASSERT_EQ(t.Janelas().size(), 1);
+         EXPECT_EQ(t.Janelas().first()->widget(), t.Janela->frmAtualizaDados);
+       }},
+      {982000, false, "", true,
+       [](TProgramaComando& t) {
+         ASSERT_EQ(t.Janelas().size(), 1);
+         EXPECT_FALSE(t.Janelas().first()->isMaximized());
+       }},
+      {983000, false, "", true,
+       [](TProgramaComando& t) {
+         ASSERT_EQ(t.Janelas().size(), 1);
+         EXPECT_FALSE(t.Janelas().first()->isMaximized());
+       }},
+      {984000, false, "", true, [](TProgramaComando& t) { EXPECT_TRUE(t.Janelas().isEmpty()); }},
+      {999000, false, "", true,
+       [](TProgramaComando& t) {
+         ASSERT_TRUE(FrmSobre);
+         EXPECT_TRUE(t.Janela->JaExiste(FrmSobre));
+         EXPECT_EQ(FrmSobre->lblVerPrograma->text(), "Programa versão: 5.19");
+         // A second request shows the open box.
+         TFrmSobre* frm = FrmSobre;
+         t.Janela->ExecutaMenuFixo(999000);
+         EXPECT_EQ(FrmSobre, frm);
+         EXPECT_EQ(t.Janelas().size(), 2);
+       }},
+      {0, false, "", true, [](TProgramaComando& t) { EXPECT_EQ(t.UltimaMensagem(), "Função Inválida. Opção: 0"); }},
+      {777, false, "", true, [](TProgramaComando& t) { EXPECT_EQ(t.UltimaMensagem(), "Função Inválida. Opção: 777"); }},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.iMenu);
+    TProgramaComando t;
+    if (c.bModal)
+      t.FechaProximoModal();
+    const bool bAberta = t.Inicia({QStringLiteral("/MEN=%1").arg(c.iMenu)});
+    EXPECT_EQ(bAberta, c.bVisivel);
+    EXPECT_EQ(t.Janela->isVisible(), c.bVisivel);
+    EXPECT_EQ(t.sModal, QString::fromUtf8(c.sModal));
+    EXPECT_EQ(t.Janela->iPbUltimoTagMenu, c.iMenu);
+    EXPECT_EQ(t.AcessosMenu(c.iMenu), 1);
+    c.fConfere(t);
+  }
+}
+
+// The popup menu opens on the main window's own area only; its two entries.
+TEST_F(Comandos, MenuPopup)
+{
+  ASSERT_TRUE(Inicia());
+  QWidget* area = Janela->mdiArea->viewport();
+  // On the working form: no popup.
+  Janela->frmAtualizaDados->resize(100, 100);
+  QTest::mouseClick(Janela->frmAtualizaDados, Qt::RightButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(Janela->popMenu->isVisible());
+
+  Janela->ExecutaMenuFixo(984000);
+  ASSERT_TRUE(Janelas().isEmpty());
+  QTest::mouseClick(area, Qt::RightButton, {}, QPoint(20, 20));
+  EXPECT_TRUE(Janela->popMenu->isVisible());
+  const QList<QAction*> acoes = Janela->popMenu->actions();
+  ASSERT_EQ(acoes.size(), 2);
+  EXPECT_EQ(acoes[0]->text(), "Monitor de SQL (monitor.txt)");
+  EXPECT_EQ(acoes[1]->text(), "Abre tela programa");
+  Janela->popMenu->hide();
+
+  // "Abre tela programa" opens the working form again.
+  acoes[1]->trigger();
+  ASSERT_EQ(Janelas().size(), 1);
+  EXPECT_TRUE(Janela->JaExiste(Janela->frmAtualizaDados));
+
+  // The SQL monitor: "Monitor" in panel 0 while on, the processing date again when off.
+  acoes[0]->trigger();
+  EXPECT_TRUE(acoes[0]->isChecked());
+  EXPECT_EQ(Janela->TextoPainel(0), "Monitor");
+  EXPECT_TRUE(Janela->tmrMonitorando->isActive());
+  acoes[0]->trigger();
+  EXPECT_EQ(Janela->TextoPainel(0), Janela->AplicacaoPrograma()->DataProcessamento().toString("dd/MM/yyyy"));
+  EXPECT_FALSE(Janela->tmrMonitorando->isActive());
+}
+
+// The popup menu as a user drives it: right click on the empty area, arrow keys and Enter.
+TEST_F(Comandos, MenuPopupPeloTeclado)
+{
+  ASSERT_TRUE(Inicia());
+  Janela->ExecutaMenuFixo(984000);
+  ASSERT_TRUE(Janelas().isEmpty());
+  QTest::mouseClick(Janela->mdiArea->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+  ASSERT_TRUE(Janela->popMenu->isVisible());
+  QTest::keyClick(Janela->popMenu, Qt::Key_Down);
+  QTest::keyClick(Janela->popMenu, Qt::Key_Down);
+  EXPECT_EQ(Janela->popMenu->activeAction(), Janela->Abretelaprograma1);
+  QTest::keyClick(Janela->popMenu, Qt::Key_Return);
+  EXPECT_FALSE(Janela->popMenu->isVisible());
+  ASSERT_EQ(Janelas().size(), 1);
+  EXPECT_EQ(Janelas().first()->widget(), Janela->frmAtualizaDados);
+
+  // The SQL monitor on and off again; Escape closes the menu without running anything.
+  for (const QString& sPainel :
+       {QStringLiteral("Monitor"), Janela->AplicacaoPrograma()->DataProcessamento().toString("dd/MM/yyyy")}) {
+    Janela->ExecutaMenuFixo(984000);
+    QTest::mouseClick(Janela->mdiArea->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    QTest::keyClick(Janela->popMenu, Qt::Key_Down);
+    EXPECT_EQ(Janela->popMenu->activeAction(), Janela->MonitordeSQLmonitortxt1);
+    QTest::keyClick(Janela->popMenu, Qt::Key_Return);
+    EXPECT_EQ(Janela->TextoPainel(0), sPainel);
+  }
+  QTest::mouseClick(Janela->mdiArea->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+  QTest::keyClick(Janela->popMenu, Qt::Key_Escape);
+  EXPECT_FALSE(Janela->popMenu->isVisible());
+  EXPECT_TRUE(Janelas().isEmpty());
+}
+
+TEST_F(Comandos, DuploCliqueNaBarraTrocaOAmbiente)
+{
+  ASSERT_TRUE(Inicia());
+  FechaProximoModal();
+  QTest::mouseDClick(Janela->statusBar(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(sModal, "Ambiente");
+}
+
+TEST_F(Comandos, DicaDeMenuNoPainelDois)
+{
+  ASSERT_TRUE(Inicia());
+  Janela->DisplayHint("MenuOpcao:42900");
+  EXPECT_EQ(Janela->TextoPainel(2), "42900");
+  Janela->DisplayHint("MenuOpcao:123456789012345678901234567890");
+  EXPECT_EQ(Janela->TextoPainel(2), "12345678901234567890");
+  Janela->DisplayHint("Outra dica");
+  EXPECT_EQ(Janela->TextoPainel(2), "");
+  // Once the menu builder ran, the hints of the menu entries reach the panel.
+  Janela->MontaMenu(nullptr);
+  QStatusTipEvent dica("MenuOpcao:999000");
+  QApplication::sendEvent(Janela.get(), &dica);
+  EXPECT_EQ(Janela->TextoPainel(2), "999000");
+}
+
+TEST_F(Comandos, FiguraDeFundoPelaLarguraDaTela)
+{
+  ASSERT_TRUE(Inicia());
+  const QString sPasta = QFileInfo(Programa.Executavel()).absolutePath();
+  EXPECT_EQ(Janela->ArquivoFundo(800), sPasta + "/Fundo800.bmp");
+  EXPECT_EQ(Janela->ArquivoFundo(801), sPasta + "/Fundo1024.bmp");
+  EXPECT_EQ(Janela->ArquivoFundo(1024), sPasta + "/Fundo1024.bmp");
+  EXPECT_EQ(Janela->ArquivoFundo(1025), sPasta + "/Fundo1280.bmp");
+
+  // Without the picture nothing is painted; with it, it is the background.
+  const QBrush padrao = Janela->mdiArea->background();
+  Janela->FormPaint();
+  EXPECT_EQ(Janela->mdiArea->background(), padrao);
+  QImage figura(4, 4, QImage::Format_RGB32);
+  figura.fill(Qt::darkCyan);
+  ASSERT_TRUE(figura.save(Janela->ArquivoFundo(Janela->screen()->geometry().width()), "BMP"));
+  Janela->FormPaint();
+  EXPECT_EQ(Janela->mdiArea->background().texture().toImage().pixelColor(1, 1), QColor(Qt::darkCyan));
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// The main window's commands besides the fixed-command table: the environment switch, the mail
+// and about windows, the background picture and the menu hints of the status bar.
+#include "updater/Menu.h"
+
+#include "updater/AtualizaDados.h"
+#include "updater/MntAmbiente.h"
+#include "updater/Sobre.h"
+
+#include "app/Aplicacao.h"
+#include "app/Datas.h"
+#include "db/ClientDataSet.h"
+#include "db/Conexao.h"
+#include "db/SQLDataSetTrov.h"
+#include "modules/geral/Geral.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QScreen>
+#include <QStatusTipEvent>
+
+void TfrmMenu::TrocaAmbiente()
+{
+  FechaJanelasFilhas();
+  TAplicacao& apl = *pPvAplicacao;
+  TfrmMntAmbiente dlg(apl, *pPvConexao, *pPvGeral, this);
+  if (dlg.exec() != QDialog::Accepted)
+    return;
+
+  const QDate dAnterior = apl.DataProcessamento();
+  const int iEmpresaAnterior = apl.Empresa();
+  const int iRevendaAnterior = apl.Revenda();
+  apl.SetDataProcessamento(dlg.NovaData);
+  apl.SetEmpresa(dlg.NovaEmpresa);
+  apl.SetRevenda(dlg.NovaRevenda);
+  if (!apl.BuscaDadosRevenda(true)) {
+    // The previous environment comes back.
+    apl.SetDataProcessamento(dAnterior);
+    apl.SetEmpresa(iEmpresaAnterior);
+    apl.SetRevenda(iRevendaAnterior);
+    apl.BuscaDadosRevenda(true);
+    return;
+  }
+  barAmbientePaineis[0]->setText(apl.DataProcessamento().toString(FormatoDataCurta()));
+  barAmbientePaineis[2]->clear();
+  barAmbientePaineis[3]->setText(QStringLiteral("Empresa/Revenda [%1.%2] - ").arg(apl.Empresa()).arg(apl.Revenda()) +
+                                 apl.RevendaRodape());
+
+  try {
+    TSQLDataSetTrov* sds = pPvGeral->SdsTrov(QStringLiteral("sdsAAux"));
+    sds->Close();
+    sds->SetCommandText(QStringLiteral("select vendedor from fat_vendedor  where empresa = %1   and revenda = %2"
+                                       "   and usuario = %3")
+                            .arg(apl.Empresa())
+                            .arg(apl.Revenda())
+                            .arg(apl.Usuario()));
+    sds->Open();
+    if (!sds->IsEmpty())
+      apl.SetVendedorUsuario(sds->FieldByName(QStringLiteral("VENDEDOR"))->AsInteger());
+    sds->Close();
+  } catch (const std::exception& e) {
+    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+  }
+  AbreAtualizaDados();
+}
+
+void TfrmMenu::ExibeSobre()
+{
+  if (FrmSobre && JaExiste(FrmSobre)) {
+    for (QMdiSubWindow* janela : mdiArea->subWindowList())
+      if (janela->widget() == FrmSobre) {
+        janela->showNormal();
+        mdiArea->setActiveSubWindow(janela);
+      }
+    return;
+  }
+  auto* frm = new TFrmSobre(*pPvAplicacao, *pPvConexao);
+  QMdiSubWindow* janela = mdiArea->addSubWindow(frm);
+  // Closing the box closes its inner window too.
+  connect(frm, &QObject::destroyed, janela, &QWidget::close);
+  janela->show();
+  mdiArea->setActiveSubWindow(janela);
+}
+
+// ---- background and hints ------------------------------------------------------------------------
+
+QString TfrmMenu::ArquivoFundo(int iLarguraTela) const
+{
+  const QString sNome = iLarguraTela <= 800   ? QStringLiteral("/Fundo800.bmp")
+                        : iLarguraTela > 1024 ? QStringLiteral("/Fundo1280.bmp")
+                                              : QStringLiteral("/Fundo1024.bmp");
+  return QFileInfo(inicioPv.sExecutavel).absolutePath() + sNome;
+}
+
+void TfrmMenu::FormPaint()
+{
+  const QScreen* tela = screen();
+  const QString sArquivo = ArquivoFundo(tela ? tela->geometry().width() : 1024);
+  if (!QFileInfo::exists(sArquivo))
+    return;
+  const QPixmap fundo(sArquivo);
+  if (!fundo.isNull())
+    mdiArea->setBackground(QBrush(fundo));
+}
+
+void TfrmMenu::showEvent(QShowEvent* pEvento)
+{
+  QMainWindow::showEvent(pEvento);
+  FormPaint();
+}
+
+void TfrmMenu::DisplayHint(const QString& sHint)
+{
+  barAmbientePaineis[2]->setText(sHint.left(10) == u"MenuOpcao:" ? sHint.mid(10, 20) : QString());
+}
+
+bool TfrmMenu::event(QEvent* pEvento)
+{
+  if (bPvDisplayHint && pEvento->type() == QEvent::StatusTip) {
+    DisplayHint(static_cast<QStatusTipEvent*>(pEvento)->tip());
+    return true;
+  }
+  return QMainWindow::event(pEvento);
+}

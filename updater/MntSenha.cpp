@@ -1,0 +1,192 @@
+#include "updater/MntSenha.h"
+
+#include "app/Aplicacao.h"
+#include "app/Dialogos.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* EditSenha(QWidget* pai, const char* sNome)
+{
+  auto* edt = new QLineEdit(pai);
+  edt->setObjectName(QString::fromLatin1(sNome));
+  edt->setEchoMode(QLineEdit::Password);
+  return edt;
+}
+
+QLabel* PainelForca(QWidget* pai, const char* sNome)
+{
+  auto* pnl = new QLabel(pai);
+  pnl->setObjectName(QString::fromLatin1(sNome));
+  pnl->setAlignment(Qt::AlignCenter);
+  pnl->setAutoFillBackground(true);
+  pnl->setMinimumWidth(60);
+  pnl->setVisible(false);
+  return pnl;
+}
+
+void PintaPainel(QLabel* pnl, Qt::GlobalColor cor, const QString& sTexto)
+{
+  QPalette paleta = pnl->palette();
+  paleta.setColor(QPalette::Window, cor);
+  paleta.setColor(QPalette::WindowText, Qt::white);
+  pnl->setPalette(paleta);
+  pnl->setText(sTexto);
+  pnl->setVisible(true);
+}
+
+} // namespace
+
+TfrmMntSenha::TfrmMntSenha(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, QWidget* pParent)
+    : QDialog(pParent), pPvAplicacao(&apl), pPvSenhaFrm(std::make_unique<TdmSenhaFrm>(apl, con, geral))
+{
+  setObjectName(QStringLiteral("frmMntSenha"));
+  setWindowTitle(QStringLiteral("Altera Senha"));
+  setModal(true);
+
+  edtSenhaAtual = EditSenha(this, "edtSenhaAtual");
+  edtNovaSenha = EditSenha(this, "edtNovaSenha");
+  edtConfirmacao = EditSenha(this, "edtConfirmacao");
+  pnlFraca = PainelForca(this, "pnlFraca");
+  pnlMedia = PainelForca(this, "pnlMedia");
+  pnlForte = PainelForca(this, "pnlForte");
+  btnOk = new QPushButton(QStringLiteral("OK"), this);
+  btnOk->setObjectName(QStringLiteral("btnOk"));
+  btnOk->setDefault(true);
+  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+  btnCancelar->setAutoDefault(false);
+
+  auto* laCampos = new QGridLayout;
+  laCampos->addWidget(new QLabel(QStringLiteral("Senha Atual"), this), 0, 0);
+  laCampos->addWidget(edtSenhaAtual, 0, 1);
+  laCampos->addWidget(new QLabel(QStringLiteral("Nova Senha"), this), 1, 0);
+  laCampos->addWidget(edtNovaSenha, 1, 1);
+  laCampos->addWidget(new QLabel(QStringLiteral("Confirma Senha"), this), 2, 0);
+  laCampos->addWidget(edtConfirmacao, 2, 1);
+  auto* laForca = new QHBoxLayout;
+  laForca->addWidget(pnlFraca);
+  laForca->addWidget(pnlMedia);
+  laForca->addWidget(pnlForte);
+  laForca->addStretch();
+  laCampos->addLayout(laForca, 3, 1);
+  auto* laBotoes = new QHBoxLayout;
+  laBotoes->addStretch();
+  laBotoes->addWidget(btnOk);
+  laBotoes->addWidget(btnCancelar);
+  auto* laForm = new QVBoxLayout(this);
+  laForm->addLayout(laCampos);
+  laForm->addLayout(laBotoes);
+  setTabOrder(edtSenhaAtual, edtNovaSenha);
+  setTabOrder(edtNovaSenha, edtConfirmacao);
+  setTabOrder(edtConfirmacao, btnOk);
+  setTabOrder(btnOk, btnCancelar);
+
+  connect(edtNovaSenha, &QLineEdit::textChanged, this, &TfrmMntSenha::edtNovaSenhaChange);
+  connect(btnOk, &QPushButton::clicked, this, &TfrmMntSenha::btnOkClick);
+  connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmMntSenha::~TfrmMntSenha() = default;
+
+bool TfrmMntSenha::Executa(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, QWidget* pParent)
+{
+  TfrmMntSenha frm(apl, con, geral, pParent);
+  return frm.exec() == QDialog::Accepted;
+}
+
+void TfrmMntSenha::showEvent(QShowEvent* pEvento)
+{
+  QDialog::showEvent(pEvento);
+  edtSenhaAtual->setFocus();
+  if (bPvPreparado || !pPvSenhaFrm)
+    return;
+  bPvPreparado = true;
+  try {
+    PreparaSenhaResposta = pPvSenhaFrm->PreparaSenha();
+  } catch (const std::exception& e) {
+    PreparaSenhaResposta.MensagemErro = QString::fromUtf8(e.what());
+  }
+}
+
+void TfrmMntSenha::edtNovaSenhaChange()
+{
+  const QString sSenha = edtNovaSenha->text();
+  for (QLabel* pnl : {pnlFraca, pnlMedia, pnlForte}) {
+    pnl->clear();
+    pnl->setVisible(false);
+  }
+  if (sSenha.isEmpty())
+    return;
+  switch (TdmSenhaFrm::ForcadaSenhaFrm(sSenha)) {
+  case 0: PintaPainel(pnlFraca, Qt::red, QStringLiteral("Fraca")); break;
+  case 1:
+    PintaPainel(pnlFraca, Qt::blue, QString());
+    PintaPainel(pnlMedia, Qt::blue, QStringLiteral("Media"));
+    break;
+  default:
+    PintaPainel(pnlFraca, Qt::darkGreen, QString());
+    PintaPainel(pnlMedia, Qt::darkGreen, QString());
+    PintaPainel(pnlForte, Qt::darkGreen, QStringLiteral("Forte"));
+  }
+}
+
+void TfrmMntSenha::Recusa(const QString& sMensagem)
+{
+  MensagemDlg(sMensagem, mtWarning, mbOK);
+  edtNovaSenha->setFocus();
+}
+
+void TfrmMntSenha::btnOkClick()
+{
+  if (!pPvSenhaFrm)
+    return;
+  if (edtNovaSenha->text().trimmed().isEmpty())
+    return Recusa(QStringLiteral("Senha não pode estar em branco."));
+  if (edtNovaSenha->text() != edtConfirmacao->text())
+    return Recusa(QStringLiteral("\"Senha\" e \"Confirma senha\" devem ser iguais."));
+  if (edtNovaSenha->text().trimmed() == edtSenhaAtual->text().trimmed())
+    return Recusa(QStringLiteral("Nova Senha não pode ser igual Senha Atual."));
+
+  TTrocaSenha troca;
+  troca.ForcaSenha = PreparaSenhaResposta.ForcaSenha;
+  troca.NroSenhas = PreparaSenhaResposta.NroSenhas;
+  troca.UsaControleSenhas = PreparaSenhaResposta.UsaControleSenhas;
+  troca.SenhaAtual = edtSenhaAtual->text();
+  troca.SenhaNova = edtNovaSenha->text();
+  TTrocaSenhaResposta resposta;
+  try {
+    resposta = pPvSenhaFrm->TrocaSenha(troca);
+  } catch (const std::exception& e) {
+    resposta.MensagemErro = QString::fromUtf8(e.what());
+  }
+  // The signed-in user's password in memory follows the stored one, never a refused one.
+  if (resposta.Ok)
+    pPvAplicacao->SetsPbSenhaUsuario(troca.SenhaNova);
+  if (!resposta.MensagemErro.isEmpty())
+    MensagemDlg(resposta.MensagemErro, mtWarning, mbOK);
+  if (resposta.Acao == arRetry) {
+    edtNovaSenha->setFocus();
+    return;
+  }
+  done(resposta.Ok ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TfrmMntSenha::done(int iResultado)
+{
+  if (pPvSenhaFrm) {
+    try {
+      pPvSenhaFrm->FinalizaMntSenha();
+    } catch (const std::exception&) {
+      // The dataset is read-only again; it is reopened by its next user.
+    }
+    pPvSenhaFrm.reset();
+  }
+  QDialog::done(iResultado);
+}
