@@ -1,6 +1,5 @@
 -- Workshop and counter attendances (ORIGEM O workshop, P counter); SITUACAO 0 and 1 are the
--- open states; the department that serves it, the customer it is invoiced to and the
--- salesperson.
+-- open states; the department that serves it and the customer it is invoiced to.
 CREATE TABLE OFI_ATENDIMENTO (
   EMPRESA             INTEGER NOT NULL,
   REVENDA             INTEGER NOT NULL,
@@ -9,6 +8,5 @@ CREATE TABLE OFI_ATENDIMENTO (
   CLIENTE_FATURAMENTO INTEGER,
   ORIGEM              CHAR(1),
   SITUACAO            INTEGER,
-  VENDEDOR            INTEGER,
   CONSTRAINT PK_OFI_ATENDIMENTO PRIMARY KEY (EMPRESA, REVENDA, CONTATO)
 );
