@@ -1,7 +1,6 @@
--- Category, economic batch, supplier, imported PIS and cost price of a part.
+-- Category, economic batch, supplier and cost price of a part (its imported PIS comes with the reports).
 ALTER TABLE PEC_ITEM_ESTOQUE
   ADD CATEGORIA VARCHAR(10),
   ADD LOTE_ECONOMICO INTEGER,
   ADD FORNECEDOR INTEGER,
-  ADD PCT_PIS_IMPORTA NUMERIC(9,4),
   ADD PRECO_CUSTO NUMERIC(15,2);
