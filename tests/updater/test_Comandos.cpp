@@ -12,6 +12,8 @@
 #include "updater/MntSenha.h"
 #include "updater/Sobre.h"
 
+#include "modules/geral/correio/Correio.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -48,7 +50,14 @@ TEST_F(Comandos, CadaComandoPelaLinhaDeComando)
        [](TProgramaComando& t) { EXPECT_TRUE(t.Janelas().isEmpty()); }},
       {12000, true, "Identificação ", false, [](TProgramaComando& t) { EXPECT_EQ(t.Janela->CodigoSaida(), csLogin); }},
       {14000, true, "Altera Senha", true, [](TProgramaComando& t) { EXPECT_EQ(t.Janelas().size(), 1); }},
-      {16000, false, "", true, [](TProgramaComando& t) { EXPECT_EQ(t.Janelas().size(), 1); }},
+      {16000, false, "", true,
+       [](TProgramaComando& t) {
+         // The mailbox opens inside the main window.
+         bool bCorreio = false;
+         for (QMdiSubWindow* j : t.Janelas())
+           bCorreio = bCorreio || qobject_cast<TfrmCorreio*>(j->widget());
+         EXPECT_TRUE(bCorreio);
+       }},
       {19000, false, "", false, [](TProgramaComando& t) { EXPECT_EQ(t.Janela->CodigoSaida(), csSucesso); }},
       {42900, false, "", true,
        [](TProgramaComando& t) {

@@ -235,7 +235,7 @@ TEST_F(RetencaoIR, IrDePecasPorTotal)
   Funcoes().CalcularIrPecas_PorTotal(u"1"_qs, u"O"_qs, u"C"_qs, u"S"_qs, u"S"_qs, 900, iCliente, dIr);
   EXPECT_CENTS(dIr, 4.50);
 
-  // Counter sale 910: accessory 100.00; part 100.00 + IPI 10 + freight 2 - ICMS discount 1 +
+  // Counter sale 910: accessory 100.00; the part, 100.00 + IPI 10 + freight 2 - ICMS discount 1 +
   // withheld 5 = 116.00: 1.00 + 1.74 = 2.74.
   Executa({u"insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, SEQUENCIA, ITEM_ESTOQUE, VAL_TOTAL) "
            "values (1, 1, 910, 1, 810, 100)"_qs,

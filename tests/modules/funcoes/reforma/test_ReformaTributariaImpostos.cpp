@@ -157,7 +157,7 @@ TEST_F(ReformaImpostos, RequisicaoCalculadaSemLog)
                                                                        12, 0, 0, 0, 0, 2, u"SP"_qs, u"3550308"_qs, 4);
   EXPECT_EQ(sResposta, QString::fromUtf8(Resposta()));
   ASSERT_EQ(api.PedidosRota().size(), 1);
-  const TPedidoRecebido& p = api.PedidosRota().first();
+  const TPedidoRecebido p = api.PedidosRota().first();
   EXPECT_EQ(p.sMetodo, "POST");
   EXPECT_EQ(p.sCaminho, "/api/fiscal/tributacao");
   EXPECT_EQ(p.Cabecalhos.value("authorization"), "Bearer tk-1");
