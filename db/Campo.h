@@ -50,8 +50,6 @@ public:
   void SetConstraintErrorMessage(const QString& s) { defPv.ConstraintErrorMessage = s; }
   int DisplayWidth() const;
   void SetDisplayWidth(int i) { defPv.DisplayWidth = i; }
-  const QString& EditMask() const { return defPv.EditMask; }
-  void SetEditMask(const QString& s) { defPv.EditMask = s; }
   bool Visible() const { return bPvVisivel; }
   void SetVisible(bool b) { bPvVisivel = b; }
   bool ReadOnly() const { return bPvSomenteLeitura; }

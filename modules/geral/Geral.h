@@ -712,16 +712,6 @@ public:
 
   // ---- parts: stock movements and costs, discounts and promotions, two-tax-regime batches,
   //      parts, workshop and vehicle checks (pecas/); most forward to the server half
-  double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo, const QString& Opcao,
-                       double Quantidade);
-  double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo, const QString& Opcao,
-                       double Quantidade, bool UsaTransacao);
-  double MovimentaItem(TSQLConnection* PConexao, int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
-                       const QString& Opcao, double Quantidade, bool UsaTransacao)
-  {
-    return pPvServidor->MovimentaItem(PConexao, PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade,
-                                      UsaTransacao);
-  }
   double CalculaCustoReposicao(int PEmpresa, int PRevenda, int Codigo_Interno)
   {
     return pPvServidor->CalculaCustoReposicao(PEmpresa, PRevenda, Codigo_Interno);

@@ -325,12 +325,6 @@ public:
 
   // ---- parts: stock movements and costs, discounts and promotions, two-tax-regime batches,
   //      parts, workshop and vehicle checks (pecas/)
-  // A stock figure ("DISPONIVEL", "ORCADA") of a sales area ("BALCAO", "OFICINA") of the part,
-  // read (quantity 0) or moved by the quantity through the parts library on PConexao: in the
-  // caller's transaction when one is open, otherwise in its own (UsaTransacao) or refused.
-  // -1: the movement failed and no figure changed.
-  double MovimentaItem(TSQLConnection* PConexao, int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
-                       const QString& Opcao, double Quantidade, bool UsaTransacao);
   double CalculaCustoReposicao(int PEmpresa, int PRevenda, int Codigo_Interno);
   // pDataInicialMovimento: "dd/mm/yyyy" with the time when it is not midnight.
   bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& pDataInicialMovimento,
@@ -481,10 +475,8 @@ public:
   // validity; their numbers are appended to contatos ("12, 15").
   bool PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString& Tipo, QString& contatos,
                                int Cliente);
-  // The user a CRM contact is handed back to: asked of the CRM library through
-  // BuscaUsuarioResgateCRM; 0 while the CRM module is not there.
+  // The user a CRM contact is handed back to (BuscaUsuarioResgateCRM); 0: none.
   int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario);
-  std::function<int(int iEmpresa, int iRevenda, int iUsuario)> BuscaUsuarioResgateCRM;
   // The service-agenda parameters and dates (counted on the calendar's working days after the
   // processing date) into the application object, and back to the caller.
   void AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado,

@@ -34,23 +34,6 @@ void TdmGeralServer::ChamaPecas01(const std::function<void(TPecas01&)>& fChamada
   }
 }
 
-double TdmGeralServer::MovimentaItem(TSQLConnection* PConexao, int PEmpresa, int PRevenda, int Codigo_Interno,
-                                     const QString& PCampo, const QString& Opcao, double Quantidade, bool UsaTransacao)
-{
-  double dResultado = -1;
-  ChamaPecas01([&](TPecas01& pecas) {
-    if (!PConexao || PConexao == pPvConexao->SQLConnection()) {
-      dResultado = pecas.DLL_MovimentaItemCon(conexaoGeral01Pv, PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao,
-                                              Quantidade, UsaTransacao, 0);
-      return;
-    }
-    TConexaoGeral01Adaptador conexao(*PConexao);
-    dResultado = pecas.DLL_MovimentaItemCon(conexao, PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade,
-                                            UsaTransacao, 0);
-  });
-  return dResultado;
-}
-
 bool TdmGeralServer::LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
                                            const QString& pDataInicialMovimento, bool pEncerramento)
 {
@@ -311,19 +294,6 @@ int TdmGeralServer::ItemSubstituido(int codempresa, int coditem)
 }
 
 // ---- client half ---------------------------------------------------------------------------
-
-double TdmGeral::MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
-                               const QString& Opcao, double Quantidade)
-{
-  return MovimentaItem(PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade, true);
-}
-
-double TdmGeral::MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
-                               const QString& Opcao, double Quantidade, bool UsaTransacao)
-{
-  return MovimentaItem(pPvConexao->SQLConnection(), PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade,
-                       UsaTransacao);
-}
 
 bool TdmGeral::LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
                                      const QDateTime& pDataInicialMovimento, bool pEncerramento)

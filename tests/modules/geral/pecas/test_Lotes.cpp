@@ -19,18 +19,23 @@ protected:
     Servidor().sPbArquivoLogBitributacao = pasta.filePath(QStringLiteral("LogProcessoBitributacao.txt"));
     // Two batches of part 10; workshop order 50 used 3 (1 returned) from the first and 2 from
     // the second, entries 1 and 2 of request 1 of attendance 30.
-    Executa({"insert into PEC_PECA_DUAS_TRIBUTACOES (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-             "TIPO_TRANSACAO, CONTADOR, ORDEM_ITEM_NF, ITEM_ESTOQUE, QTDE_SALDO) values (1, 1, 900, '1', 'E01', 1, 1, "
-             "10, 10)",
-             "insert into PEC_PECA_DUAS_TRIBUTACOES (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-             "TIPO_TRANSACAO, CONTADOR, ORDEM_ITEM_NF, ITEM_ESTOQUE, QTDE_SALDO) values (1, 1, 901, 'U', 'E01', 1, 2, "
-             "10, 20)",
-             "insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, SEQUENCIA, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
-             "ITEM_ESTOQUE, QUANTIDADE, QTD_DEVOLVIDA) values (1, 1, 50, 1, 1, 30, 1, 10, 3, 1)",
-             "insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, SEQUENCIA, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
-             "ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 50, 2, 2, 30, 1, 10, 2)",
-             "insert into OFI_PECA_OS_MAISTRIB values (1, 1, 50, 1, 30, 1, 1, 1, 900, '1', 'E01', 1, 1)",
-             "insert into OFI_PECA_OS_MAISTRIB values (1, 1, 50, 2, 30, 1, 1, 1, 901, 'U', 'E01', 1, 2)"});
+    Executa(
+        {"insert into PEC_PECA_DUAS_TRIBUTACOES (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+         "TIPO_TRANSACAO, CONTADOR, ORDEM_ITEM_NF, ITEM_ESTOQUE, QTDE_SALDO) values (1, 1, 900, '1', 'E01', 1, 1, "
+         "10, 10)",
+         "insert into PEC_PECA_DUAS_TRIBUTACOES (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+         "TIPO_TRANSACAO, CONTADOR, ORDEM_ITEM_NF, ITEM_ESTOQUE, QTDE_SALDO) values (1, 1, 901, 'U', 'E01', 1, 2, "
+         "10, 20)",
+         "insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, SEQUENCIA, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
+         "ITEM_ESTOQUE, QUANTIDADE, QTD_DEVOLVIDA) values (1, 1, 50, 1, 1, 30, 1, 10, 3, 1)",
+         "insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, SEQUENCIA, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
+         "ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 50, 2, 2, 30, 1, 10, 2)",
+         "insert into OFI_PECA_OS_MAISTRIB (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
+         "EMPRESA_NOTA_FISCAL_E, REVENDA_NOTA_FISCAL_E, NUMERO_NOTA_FISCAL_E, SERIE_NOTA_FISCAL_E, TIPO_TRANSACAO_E, "
+         "CONTADOR_E, ORDEM_ITEM_NF_E) values (1, 1, 50, 1, 30, 1, 1, 1, 900, '1', 'E01', 1, 1)",
+         "insert into OFI_PECA_OS_MAISTRIB (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
+         "EMPRESA_NOTA_FISCAL_E, REVENDA_NOTA_FISCAL_E, NUMERO_NOTA_FISCAL_E, SERIE_NOTA_FISCAL_E, TIPO_TRANSACAO_E, "
+         "CONTADOR_E, ORDEM_ITEM_NF_E) values (1, 1, 50, 2, 30, 1, 1, 1, 901, 'U', 'E01', 1, 2)"});
   }
   QStringList Saldos()
   {
@@ -108,9 +113,12 @@ TEST_F(Lotes, ExclusaoDeUmLancamento)
 
 TEST_F(Lotes, OrcamentoAlocaELiberaQuantidadeInteira)
 {
-  Executa({"insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_LANCAMENTO, NRO_SOLICITACAO, ITEM_ESTOQUE, "
-           "QUANTIDADE, QTD_ALOCADA) values (1, 1, 30, 5, 1, 10, 3, 2.7)",
-           "insert into OFI_ORCAMENTO_MAISTRIB values (1, 1, 30, 1, 5, 77, 1, 1, 900, '1', 'E01', 1, 1)"});
+  Executa(
+      {"insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_LANCAMENTO, NRO_SOLICITACAO, ITEM_ESTOQUE, "
+       "QUANTIDADE, QTD_ALOCADA) values (1, 1, 30, 5, 1, 10, 3, 2.7)",
+       "insert into OFI_ORCAMENTO_MAISTRIB (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, NRO_ORCAMENTO, "
+       "EMPRESA_NOTA_FISCAL_E, REVENDA_NOTA_FISCAL_E, NUMERO_NOTA_FISCAL_E, SERIE_NOTA_FISCAL_E, TIPO_TRANSACAO_E, "
+       "CONTADOR_E, ORDEM_ITEM_NF_E) values (1, 1, 30, 1, 5, 77, 1, 1, 900, '1', 'E01', 1, 1)"});
   EXPECT_TRUE(dm->Orcamento_OperacoesNaPecPecaDuasTrib(1, 1, 30, 77, 1, 5, 10, "S"));
   EXPECT_EQ(Saldos(), QStringList({"8", "20"}));
   EXPECT_TRUE(dm->Orcamento_OperacoesNaPecPecaDuasTrib(1, 1, 30, 77, 1, 5, 10, "E"));
