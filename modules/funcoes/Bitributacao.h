@@ -175,6 +175,19 @@ public:
   QString SelecionaNotaBiTributacoesPendetes(const QString& PJSONEnvio);
   // Posts nothing.
   QString ChamaGravaOSOfiPecaDuasTributacoes(const QString& PJSONEnvio);
+
+  // Batch balances of the general module, same parameters and results.
+  void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                            const QString& SerieNotaFiscal, const QString& TipoTransacao, int Contador,
+                                            int ItemEstoque, int OrdemItemNf, double quantidadeDevolvida);
+  void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                               const QString& SerieNotaFiscal, const QString& TipoTransacao,
+                                               int Contador, int ItemEstoque, int OrdemItemNf,
+                                               double quantidadeUtilizada);
+  bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento, double Quantidade);
+  bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento);
+  bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento, int NroSolicitacao,
+                                            int NroLancamento, int ItemEstoque, const QString& TipoOperacao);
   // Opens the web consultation of the batches in the browser, signed in by a short-lived token
   // of the web API (the password is not put into the browser's command line).
   void AbreTelaExternaConsultaMovimentoBiTributacao(TFiltrosConsultaMovimentoBiTributacao& Filtros);
