@@ -150,25 +150,6 @@ void TFiltrosConsultaMovimentoBiTributacao::CamposJson(TCamposJson& c)
   CampoDataHora(c, QStringLiteral("DataFinal"), DataFinal);
 }
 
-void TBitributacaoLanguage::CamposJson(TCamposJson& c)
-{
-  c.Campo(QStringLiteral("tag"), tag);
-  c.Campo(QStringLiteral("description"), description);
-}
-
-void TBitributacaoErrorModel::CamposJson(TCamposJson& c)
-{
-  c.Campo(QStringLiteral("code"), code);
-  c.Campo(QStringLiteral("_message"), _message);
-  c.Campo(QStringLiteral("_type"), _type);
-  TListaJsonDe<TBitributacaoLanguage> lista(languages);
-  c.Campo(QStringLiteral("languages"), lista);
-}
-
-void TBitributacaoError::CamposJson(TCamposJson& c) { c.Campo(QStringLiteral("error"), error.get()); }
-
-QString TBitributacaoError::RetornaMensagemErro() const { return MensagemErroPtBr(error->languages, error->_message); }
-
 // ---- logs ------------------------------------------------------------------------------------
 
 QString PastaLogBitributacao(TAplicacao& apl, TdmGeral& geral)
