@@ -1,19 +1,12 @@
--- Parts of the maker's warranty repurchase (GM), the sale invoice line that gave them back and the purchase invoice that brought them.
+-- Parts sold back to the brand: each row names the sale invoice it came from.
 CREATE TABLE GMC_RECOMPRA (
-  EMPRESA                INTEGER NOT NULL,
-  REVENDA                INTEGER NOT NULL,
-  SEQUENCIA              INTEGER NOT NULL,
-  ITEM_ESTOQUE           INTEGER,
-  ITEM_SUBSTITUTO        INTEGER,
-  SITUACAO_ITEM          CHAR(1),
-  NUMERO_NOTA_SAIDA      INTEGER,
-  SERIE_NOTA_SAIDA       VARCHAR(5),
-  TIPO_TRANSACAO_SAIDA   VARCHAR(5),
-  CONTADOR_SAIDA         INTEGER,
-  ORDEM_NOTA_SAIDA       INTEGER,
-  NUMERO_NOTA_ENTRADA    INTEGER,
-  SERIE_NOTA_ENTRADA     VARCHAR(5),
-  TIPO_TRANSACAO_ENTRADA VARCHAR(5),
-  CONTADOR_ENTRADA       INTEGER,
+  EMPRESA              INTEGER NOT NULL,
+  REVENDA              INTEGER NOT NULL,
+  SEQUENCIA            INTEGER NOT NULL,
+  ITEM_ESTOQUE         INTEGER,
+  NUMERO_NOTA_SAIDA    INTEGER,
+  SERIE_NOTA_SAIDA     VARCHAR(3),
+  TIPO_TRANSACAO_SAIDA VARCHAR(5),
+  CONTADOR_SAIDA       INTEGER,
   CONSTRAINT PK_GMC_RECOMPRA PRIMARY KEY (EMPRESA, REVENDA, SEQUENCIA)
 );

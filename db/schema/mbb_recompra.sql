@@ -1,15 +1,12 @@
--- Parts of the maker's warranty repurchase (MBB) and the sale invoice line that gave them back.
+-- Parts sold back to the brand: each row names the sale invoice it came from.
 CREATE TABLE MBB_RECOMPRA (
-  EMPRESA                INTEGER NOT NULL,
-  REVENDA                INTEGER NOT NULL,
-  SEQUENCIA              INTEGER NOT NULL,
-  ITEM_ESTOQUE           INTEGER,
-  ITEM_SUBSTITUTO        INTEGER,
-  SITUACAO_ITEM          CHAR(1),
-  NUMERO_NOTA_SAIDA      INTEGER,
-  SERIE_NOTA_SAIDA       VARCHAR(5),
-  TIPO_TRANSACAO_SAIDA   VARCHAR(5),
-  CONTADOR_SAIDA         INTEGER,
-  ORDEM_NOTA_SAIDA       INTEGER,
+  EMPRESA              INTEGER NOT NULL,
+  REVENDA              INTEGER NOT NULL,
+  SEQUENCIA            INTEGER NOT NULL,
+  ITEM_ESTOQUE         INTEGER,
+  NUMERO_NOTA_SAIDA    INTEGER,
+  SERIE_NOTA_SAIDA     VARCHAR(3),
+  TIPO_TRANSACAO_SAIDA VARCHAR(5),
+  CONTADOR_SAIDA       INTEGER,
   CONSTRAINT PK_MBB_RECOMPRA PRIMARY KEY (EMPRESA, REVENDA, SEQUENCIA)
 );
