@@ -46,14 +46,17 @@ QString Tributacao(const QString& sEmpresa, const QString& sCodigo)
 // The repurchase table of the brand joined to the parts line.
 QString JuntaRecompra(const QString& sMarca, bool bNotaCumpas)
 {
+  // The Cummins tables keep their item codes as text.
   const auto Junta = [](const QString& sTabela, const QString& sAlias, const QString& sSubstituto, const QString& sItem,
                         const QString& sSituacao) {
+    const QString sItemNota =
+        sAlias == u"CUM"_qs ? u"CAST(NOTA.ITEM_ESTOQUE AS VARCHAR(30))"_qs : u"NOTA.ITEM_ESTOQUE"_qs;
     return QStringLiteral(" INNER JOIN %1 %2 ON %2.EMPRESA = NOTA.EMPRESA AND %2.REVENDA = NOTA.REVENDA"
-                          " AND NOTA.ITEM_ESTOQUE = COALESCE(%2.%3, %2.%4) AND %2.SITUACAO_ITEM %5"
+                          " AND %6 = COALESCE(%2.%3, %2.%4) AND %2.SITUACAO_ITEM %5"
                           " AND %2.NUMERO_NOTA_SAIDA = NOTA.NUMERO_NOTA_FISCAL AND %2.SERIE_NOTA_SAIDA ="
                           " NOTA.SERIE_NOTA_FISCAL AND %2.TIPO_TRANSACAO_SAIDA = NOTA.TIPO_TRANSACAO"
                           " AND %2.CONTADOR_SAIDA = NOTA.CONTADOR AND %2.ORDEM_NOTA_SAIDA = NOTA.ORDEM")
-        .arg(sTabela, sAlias, sSubstituto, sItem, sSituacao);
+        .arg(sTabela, sAlias, sSubstituto, sItem, sSituacao, sItemNota);
   };
   if (sMarca == u"CUMI"_qs)
     return Junta(bNotaCumpas ? u"CUM_CUMPAS_PEDIDO_ITENS"_qs : u"CUM_PARTNET"_qs, u"CUM"_qs,
