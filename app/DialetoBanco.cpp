@@ -20,6 +20,15 @@ QString Texto(const QDateTime& dtDataHora, const char* sFormato)
   return Momento(dtDataHora).toString(QLatin1String(sFormato));
 }
 
+// The query with sLimite right after its leading SELECT.
+QString AposSelect(const QString& sConsulta, const QString& sLimite)
+{
+  const QString sAparada = sConsulta.trimmed();
+  if (!sAparada.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+    throw std::invalid_argument("A consulta limitada deve começar por SELECT.");
+  return sAparada.left(6) + u' ' + sLimite + sAparada.mid(6);
+}
+
 } // namespace
 
 const TDialetoBanco& TDialetoBanco::DoTipo(const QString& sBancoDados)
@@ -223,4 +232,24 @@ QString TDialetoDB2::ConsultaIdSessao() const
 QString TDialetoDB2::CondicaoItemLista(const QString& sColuna, const QString& sParametro) const
 {
   return QStringLiteral("LOCATE(%2, ',' || %1 || ',') > 0").arg(sColuna, sParametro);
+}
+
+QString TDialetoOracle::PrimeirasLinhas(const QString& sConsulta, int iLinhas) const
+{
+  return QStringLiteral("SELECT * FROM (%1) WHERE ROWNUM <= %2").arg(sConsulta.trimmed()).arg(iLinhas);
+}
+
+QString TDialetoSQLServer::PrimeirasLinhas(const QString& sConsulta, int iLinhas) const
+{
+  return AposSelect(sConsulta, QStringLiteral("TOP %1").arg(iLinhas));
+}
+
+QString TDialetoInterbase::PrimeirasLinhas(const QString& sConsulta, int iLinhas) const
+{
+  return AposSelect(sConsulta, QStringLiteral("FIRST %1").arg(iLinhas));
+}
+
+QString TDialetoDB2::PrimeirasLinhas(const QString& sConsulta, int iLinhas) const
+{
+  return QStringLiteral("%1 FETCH FIRST %2 ROWS ONLY").arg(sConsulta.trimmed()).arg(iLinhas);
 }

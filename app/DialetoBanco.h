@@ -39,6 +39,8 @@ public:
   // A condition true when the comma list held by sColuna contains the item of the parameter
   // sParametro (":MARCA"), bound wrapped in commas (",FIAT,").
   virtual QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const = 0;
+  // The query (beginning with SELECT) limited to its first iLinhas rows, in its order.
+  virtual QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const = 0;
 
   // The dialect of a kind (name in any case, blanks around it ignored).
   // Throws std::invalid_argument for a name that is no known kind.
@@ -60,6 +62,7 @@ public:
   QString ConsultaIdSessao() const override;
   QString ConsultaIdConexao() const override;
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
+  QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
 };
 
 class TDialetoSQLServer final : public TDialetoBanco
@@ -76,6 +79,7 @@ public:
   QString DataHoraAtualMaisMinutos(int iMinutos) const override;
   QString ConsultaIdSessao() const override;
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
+  QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
 };
 
 class TDialetoInterbase final : public TDialetoBanco
@@ -90,6 +94,7 @@ public:
   QString DataHoraAtualMaisMinutos(int iMinutos) const override;
   QString ConsultaIdSessao() const override;
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
+  QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
 };
 
 class TDialetoDB2 final : public TDialetoBanco
@@ -104,4 +109,5 @@ public:
   QString DataHoraAtualMaisMinutos(int iMinutos) const override;
   QString ConsultaIdSessao() const override;
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
+  QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
 };

@@ -179,6 +179,7 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     Resposta.iStatus = vStatus.toInt();
     Resposta.baCorpo = pResposta->readAll();
     Resposta.baTipoConteudo = pResposta->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    Resposta.baMotivo = pResposta->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     const QByteArray baDestino = pResposta->rawHeader("Location");
     const bool bRedireciona =
         (Resposta.iStatus >= 301 && Resposta.iStatus <= 303) || Resposta.iStatus == 307 || Resposta.iStatus == 308;

@@ -61,6 +61,7 @@ struct TRespostaHTTP
   int iStatus = -1;
   QByteArray baCorpo;
   QByteArray baTipoConteudo;
+  QByteArray baMotivo; // the reason phrase of the status line
   // The body as text, by the charset of the answer (UTF-8 when it names none).
   QString Texto() const;
 };

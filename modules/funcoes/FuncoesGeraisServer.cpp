@@ -78,6 +78,7 @@ TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(QObject* pOwner, TAplicacao& apl,
   for (const char* pNome : {"Empresa", "Revenda", "Contato", "Providencia"})
     Cds(u"cdsFordFacil"_qs)->Params().CreateParam(ftInteger, QLatin1String(pNome), ptInput);
 
+  pPvDataLake = std::make_unique<TDataLake>(*this, TAjustesDataLake::DaConfiguracao());
   dmFuncoesGeraisServer = this;
   SetaConexao();
 }
@@ -85,6 +86,7 @@ TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(QObject* pOwner, TAplicacao& apl,
 TdmFuncoesGeraisServer::~TdmFuncoesGeraisServer()
 {
   AguardaVerificacoesCertificados();
+  pPvDataLake.reset();
   try {
     pPvBiblioteca->DLL_FinalizaFuncoesGerais01(iPvIDSessao);
   } catch (...) {

@@ -6,6 +6,7 @@
 // TdmFuncoesGerais.
 
 #include "modules/funcoes/MargemLucroST.h"
+#include "modules/funcoes/integracoes/DataLake.h"
 #include "modules/funcoes/integracoes/MediaMovelPonderada.h"
 
 #include "app/Arredonda.h"
@@ -16,6 +17,7 @@
 #include "db/DataSetProvider.h"
 #include "modules/fiscal/ServicosFiscais.h"
 #include "modules/geral/GeralBibliotecas.h"
+#include "platform/DataLakeNFePdt.h"
 #include "platform/FuncoesGerais01.h"
 
 #include <memory>
@@ -553,6 +555,37 @@ public:
         .BuscaMediaImpostos(pEmpresa, pRevenda, PitemEstoque, pDtaInicio, pDtaFim, pPastaLog);
   }
 
+  // ---- data-lake export (integracoes/DataLake*.cpp). Each export builds its document on the
+  // caller's thread and posts it on a thread of its own; the rows it flags are marked once the
+  // post is accepted. Errors of the configuration and of the builds raise to the caller.
+  bool UtilizaDataLake(int PEmpresa) const;
+  void EnviaSoldItemsDataLake(int pEmpresa, int pRevenda, int pNumeroNota, const QString& pSerieNota,
+                              const QString& pTipoTransacao, int pContato, int pContador);
+  void EnviaSoldItemsFullDataLake(int pEmpresa, int pRevenda, const QDateTime& pDtaInicio, const QDateTime& pDtaFim);
+  void EnviaStoresDataLake(int pEmpresa, int pRevenda);
+  void EnviaCustomersDataLake(int pEmpresa, int pRevenda, int pCliente);
+  void EnviaItemEstoqueDataLake(int pEmpresa, int pRevenda, int pItemEstoque);
+  void EnviaProductInventoriesDataLake(int pEmpresa, int pRevenda, const QDateTime& pDtaInicio,
+                                       const QDateTime& pDtaFim);
+  // Waits for the posts started so far and writes their marks (tests, and before the module ends).
+  void AguardaEnviosDataLake() { pPvDataLake->AguardaEnvios(); }
+  TDataLake& DataLake() const { return *pPvDataLake; }
+  // The vehicle or labour service through the data-lake library (its errors reach the caller).
+  void EnviaVeiculoDataLake(int pEmpresa, int pRevenda, const QString& pVeiculo);
+  void EnviaMaoDeObraDataLake(int pEmpresa, int pRevenda, int pServico);
+  void DefineBibliotecaDataLake(std::shared_ptr<TDataLakeNFePdt> p) { pPvBibliotecaDataLake = std::move(p); }
+  // The data-lake customer of a CPF and the vehicle-evaluation update, through the
+  // general-functions library.
+  QString BuscaClienteDataLake(const QString& pCpf, const QString& pUsuario, const QString& pCgcEmpresa,
+                               const QString& pEnderecoWeb);
+  void AtualizaQuellmot(int pAvaliacao, int pIDQuellmot, const QString& pJSon);
+  // Origin letter of an invoice ("P" parts, "A" repurchase, "L" free description, "V" vehicle,
+  // "E", "O" workshop order, "S" workshop services ...) and whether it belongs to the Cummins
+  // repurchase-order process (integracoes/OrigemNota.cpp). Values are bound; errors raise.
+  QString BuscaOrigem(int PEmpresa, int PRevenda, int PNumeroNota, int PContador, const QString& PSerieNota,
+                      const QString& PTipoTransacao);
+  bool VerificaSeNotaCumpas(const QString& PEmpresa, const QString& PRevenda, const QString& NroNota);
+
 private:
   // The rental form column of LOC_PARAMETRO (integracoes/ConsultasDiversas.cpp).
   int FormularioLocacao(const QString& PTransacao, int PContato, const QString& sColuna);
@@ -625,6 +658,8 @@ private:
   QString sPvUFClienteAux; // the customer's state handed to the ST computation when DIFAL applies
   std::unique_ptr<TServicosFiscais> pPvServicosFiscais;
   std::vector<std::thread> lPvVerificacoesCertificados;
+  std::shared_ptr<TDataLakeNFePdt> pPvBibliotecaDataLake = std::make_shared<TDataLakeNFePdt>();
+  std::unique_ptr<TDataLake> pPvDataLake;
 };
 
 // The server half created by the general-functions module (nullptr before).

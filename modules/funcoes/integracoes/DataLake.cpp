@@ -1,0 +1,335 @@
+// Data-lake export: configuration of the dealership, the post of one record on a thread of its
+// own, the diagnostic log and the send marks.
+
+#include "modules/funcoes/integracoes/DataLake.h"
+
+#include "modules/funcoes/FuncoesGeraisServer.h"
+#include "modules/funcoes/integracoes/ApoioIntegracoes.h"
+
+#include "app/Aplicacao.h"
+#include "app/RequisicaoREST.h"
+#include "app/Texto.h"
+#include "db/Conexao.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+// CNPJ root of the organisation whose dealerships always post as a demonstration.
+const QString RaizCnpjDemonstracao = QStringLiteral("11222333");
+
+// Appends to the daily logs are serialised across the post threads.
+std::mutex mtxLog;
+
+} // namespace
+
+TAjustesDataLake TAjustesDataLake::DaConfiguracao(const QSettings& Configuracao)
+{
+  TAjustesDataLake a;
+  a.sEnderecoRegistro = Configuracao.value(QStringLiteral("DataLake/EnderecoRegistro"), a.sEnderecoRegistro).toString();
+  a.sLinkApi = Configuracao.value(QStringLiteral("DataLake/EnderecoApi"), a.sLinkApi).toString();
+  a.sUsuario = Configuracao.value(QStringLiteral("DataLake/Usuario"), a.sUsuario).toString();
+  a.sSenha = Configuracao.value(QStringLiteral("DataLake/Senha"), a.sSenha).toString();
+  return a;
+}
+
+TAjustesDataLake TAjustesDataLake::DaConfiguracao()
+{
+  const QSettings Configuracao(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TrovDMS"),
+                               QStringLiteral("AtualizaDadosXMLEntradaNota"));
+  return DaConfiguracao(Configuracao);
+}
+
+TDataLake::TDataLake(TdmFuncoesGeraisServer& srv, TAjustesDataLake Ajustes)
+    : srv(srv), apl(srv.Aplicacao()), con(srv.Conexao()), ajustesPv(std::move(Ajustes))
+{}
+
+TDataLake::~TDataLake()
+{
+  // The posts hold this object: each one ends before it does. Marks of posts accepted now are
+  // not written; those records go again with the next export.
+  for (QThread* pThread : lPvEnvios) {
+    pThread->wait();
+    delete pThread;
+  }
+}
+
+// ---------------------------------------------------------------- configuration
+
+QString TDataLake::Ambiente(const QString& sCNPJAplicacao, const QString& sFantasia)
+{
+  if (sCNPJAplicacao.contains(RaizCnpjDemonstracao))
+    return QStringLiteral("H");
+  const QString sNome = QLocale().toUpper(sFantasia);
+  for (const char* sMarca : {"TESTE", "TROV", "TREINAMENTO"})
+    if (sNome.contains(QLatin1String(sMarca)))
+      return QStringLiteral("H");
+  return QStringLiteral("P");
+}
+
+void TDataLake::CarregaConfigDataLake(int iEmpresa, int iRevenda)
+{
+  if (iEmpresa != iPvEmpresaConfig || iRevenda != iPvRevendaConfig) {
+    cfgPv = TConfigDataLake();
+    iPvEmpresaConfig = iEmpresa;
+    iPvRevendaConfig = iRevenda;
+  }
+  std::exception_ptr pErro;
+  try {
+    const TResultadoConsulta r = con.Consulta(
+        u"select EMP.URL_API_DATALAKE, EMP.USR_DATALAKE, EMP.PWD_DATALAKE, EMP.DMN_DATALAKE, REV.CNPJ, REV.MARCA,"
+        u" REV.NOME_FANTASIA, FCP.COD_MUNICIPIO from GER_REVENDA REV inner join GER_EMPRESA EMP on REV.EMPRESA ="
+        u" EMP.EMPRESA inner join FAT_CLIENTE CLI on REV.CLIENTE = CLI.CLIENTE inner join FAT_CEP FCP on"
+        u" CLI.CEP_ENTREGA = FCP.CEP where REV.EMPRESA = :EMPRESA and REV.REVENDA = :REVENDA"_qs,
+        {{u"EMPRESA"_qs, iEmpresa}, {u"REVENDA"_qs, iRevenda}});
+    if (!r.Vazio()) {
+      const auto Campo = [&](const char* sCampo) { return r.Texto(0, QLatin1String(sCampo)).trimmed(); };
+      cfgPv.FLinkDataLake = Campo("URL_API_DATALAKE");
+      cfgPv.FUsuarioDataLake = Campo("USR_DATALAKE");
+      cfgPv.FSenhaDataLake = Campo("PWD_DATALAKE");
+      cfgPv.FDominioDataLake = Campo("DMN_DATALAKE");
+      cfgPv.FCNPJDataLake = Campo("CNPJ");
+      cfgPv.FMarcaDataLake = Campo("MARCA");
+      cfgPv.FFantasiaDataLake = Campo("NOME_FANTASIA");
+      cfgPv.FCodigoMunicipio = Campo("COD_MUNICIPIO");
+    }
+  } catch (...) {
+    pErro = std::current_exception();
+  }
+  // The trade name is tested before its default is applied.
+  cfgPv.FAmbienteDataLake = Ambiente(apl.CNPJ(), cfgPv.FFantasiaDataLake);
+  const auto Padrao = [](QString& sCampo, const QString& sPadrao) {
+    if (sCampo.isEmpty())
+      sCampo = sPadrao;
+  };
+  Padrao(cfgPv.FLinkDataLake, ajustesPv.sLinkApi);
+  Padrao(cfgPv.FDominioDataLake, QStringLiteral("orvane"));
+  Padrao(cfgPv.FUsuarioDataLake, ajustesPv.sUsuario);
+  Padrao(cfgPv.FSenhaDataLake, ajustesPv.sSenha);
+  Padrao(cfgPv.FCNPJDataLake, apl.CNPJ());
+  Padrao(cfgPv.FMarcaDataLake, apl.Marca());
+  Padrao(cfgPv.FFantasiaDataLake, apl.NomeFantasia());
+  if (pErro)
+    std::rethrow_exception(pErro);
+}
+
+// ---------------------------------------------------------------- log
+
+void TDataLake::EscreveLogDataLake(const QString& sPasta, const QString& sLogin, const QString& sMensagem)
+{
+  const QDir dir(sPasta);
+  if (!QFileInfo::exists(dir.filePath(QStringLiteral("TrovDmsDlkNfe.cfg"))))
+    return;
+  const QDateTime dtAgora = QDateTime::currentDateTime();
+  const QString sLinha = sMensagem.isEmpty()
+                             ? QString()
+                             : u'[' + sLogin + u' ' + dtAgora.toString(u"HH:mm:ss"_qs) + u"]-> "_qs + sMensagem;
+  std::lock_guard<std::mutex> trava(mtxLog);
+  QFile f(dir.filePath(u"TrovDmsDlkNfe_"_qs + dtAgora.toString(u"yyyyMMdd"_qs) + u".log"_qs));
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    throw std::runtime_error(
+        QStringLiteral("Não foi possível abrir o log [%1]: %2").arg(f.fileName(), f.errorString()).toStdString());
+  const QByteArray baLinha = (sLinha + u"\r\n"_qs).toUtf8();
+  if (f.write(baLinha) != baLinha.size())
+    throw std::runtime_error(
+        QStringLiteral("Não foi possível gravar o log [%1]: %2").arg(f.fileName(), f.errorString()).toStdString());
+}
+
+void TDataLake::LogAviso(const QString& sTexto) const
+{
+  EscreveLogDataLake(apl.PastaExecutavel(), apl.LoginUsuario(), sTexto);
+}
+
+// ---------------------------------------------------------------- post
+
+QList<QPair<QString, QString>> TDataLake::FormularioRegistro(const TRegistroDataLake& r, const QDateTime& dtAgora)
+{
+  const QString sFantasia = r.sAmbiente == u"H"_qs ? u"Demonstracao"_qs : r.sFantasia;
+  const QDate dReferencia = r.dReferencia.isValid() ? r.dReferencia : dtAgora.date();
+  const QList<QPair<QString, QString>> lCampos = {{u"operacao"_qs, r.sOperacao},
+                                                  {u"company"_qs, TiraAcentos(sFantasia)},
+                                                  {u"razao"_qs, r.sRazaoSocial},
+                                                  {u"ibge"_qs, r.sMunicipio},
+                                                  {u"dlkauto"_qs, r.Composto.sDlkAuto},
+                                                  {u"placa"_qs, r.Composto.sPlaca},
+                                                  {u"chassi"_qs, r.Composto.sChassi},
+                                                  {u"origem"_qs, r.Composto.sOrigem},
+                                                  {u"versao"_qs, u"5.19"_qs},
+                                                  {u"CNPJ"_qs, r.sCNPJ},
+                                                  {u"referenceDate"_qs, dReferencia.toString(u"yyyy-MM-dd"_qs)},
+                                                  {u"dateTime"_qs, dtAgora.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs)},
+                                                  {u"bodyJson"_qs, r.sDocumento}};
+  QList<QPair<QString, QString>> lForm;
+  for (const auto& campo : lCampos)
+    if (!campo.second.isEmpty())
+      lForm.append(campo);
+  return lForm;
+}
+
+bool TDataLake::EnviaRegistroDataLake(const TRegistroDataLake& r, const QString& sEndereco, const QString& sPastaLog)
+{
+  const auto Log = [&](const QString& s) { EscreveLogDataLake(sPastaLog, r.sLogin, s); };
+  struct TFim
+  {
+    std::function<void(const QString&)> Log;
+    ~TFim()
+    {
+      try {
+        Log(u"===== Fim Envio Trov DLK ====="_qs);
+        Log(QString());
+      } catch (...) {
+      }
+    }
+  };
+  const QString sFantasia = r.sAmbiente == u"H"_qs ? u"Demonstracao"_qs : r.sFantasia;
+  TFim fim{Log};
+  Log(QString());
+  Log(u"===== Inicio Envio Trov DLK ====="_qs);
+  Log(u"Empresa: ["_qs + sFantasia + u']');
+  Log(u"Operacao: ["_qs + r.sOperacao + u']');
+  Log(u"Envio: "_qs + r.sDocumento);
+
+  const QUrl url(sEndereco.trimmed());
+  if (url.scheme() == u"http"_qs)
+    Log(u"Aviso: envio sem criptografia (http) para ["_qs + url.toString(QUrl::RemoveUserInfo) + u']');
+  else if (url.scheme() != u"https"_qs || url.host().isEmpty()) {
+    Log(u"Erro ao enviar Trov DLK: [Endereço de registro inválido: "_qs + url.toString(QUrl::RemoveUserInfo) + u']');
+    return false;
+  }
+
+  QByteArray baCorpo;
+  for (const auto& [sNome, sValor] : FormularioRegistro(r, QDateTime::currentDateTime())) {
+    if (!baCorpo.isEmpty())
+      baCorpo += '&';
+    baCorpo += QUrl::toPercentEncoding(sNome) + '=' + QUrl::toPercentEncoding(sValor);
+  }
+  TCustomIdHTTP Cliente;
+  const TRespostaHTTP Resposta =
+      Cliente.Executa("POST", url,
+                      {{"Content-Type", "application/x-www-form-urlencoded; charset=UTF-8"},
+                       {"Accept-Charset", "UTF-8"},
+                       {"User-Agent", "Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:25.0) Gecko/20100101 Firefox/25.0"},
+                       {"Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,"},
+                       {"Content-Encoding", "raw"}},
+                      baCorpo);
+  if (Resposta.iStatus >= 400) {
+    static const QList<int> lComCorpo = {400, 401, 403, 404, 422};
+    QString sErro = Resposta.Texto();
+    if (!lComCorpo.contains(Resposta.iStatus) && sErro.isEmpty())
+      sErro = QStringLiteral("HTTP/1.1 %1 %2").arg(Resposta.iStatus).arg(QString::fromLatin1(Resposta.baMotivo));
+    Log(u"Erro ao enviar Trov DLK: ["_qs + sErro + u']');
+    return false;
+  }
+  Log(u"Retorno: "_qs + Resposta.Texto());
+  return Resposta.iStatus >= 200 && Resposta.iStatus < 300;
+}
+
+void TDataLake::IniciaEnvio(const QString& sOperacao, const QString& sDocumento, const TCompostoDataLake& Composto,
+                            const QDate& dReferencia, std::vector<TMarcaDataLake> lMarcas)
+{
+  if (sDocumento.isEmpty())
+    return;
+  // Posts that ended are let go.
+  std::erase_if(lPvEnvios, [](QThread* pThread) {
+    if (!pThread->isFinished())
+      return false;
+    pThread->wait();
+    delete pThread;
+    return true;
+  });
+  TRegistroDataLake r;
+  r.sOperacao = sOperacao;
+  r.sDocumento = sDocumento;
+  r.Composto = Composto;
+  r.dReferencia = dReferencia;
+  r.sFantasia = cfgPv.FFantasiaDataLake;
+  r.sCNPJ = cfgPv.FCNPJDataLake;
+  r.sAmbiente = cfgPv.FAmbienteDataLake;
+  r.sMunicipio = cfgPv.FCodigoMunicipio;
+  r.sRazaoSocial = apl.RazaoSocial();
+  r.sLogin = apl.LoginUsuario();
+  r.lMarcas = std::move(lMarcas);
+  QThread* pThread = QThread::create(
+      [this, r = std::move(r), sEndereco = ajustesPv.sEnderecoRegistro, sPasta = apl.PastaExecutavel()]() mutable {
+        bool bAceito = false;
+        try {
+          bAceito = EnviaRegistroDataLake(r, sEndereco, sPasta);
+        } catch (...) {
+          // A post that fails ends with its thread; its records go again with the next export.
+        }
+        Finaliza(QThread::currentThread(), bAceito, std::move(r.lMarcas));
+      });
+  lPvEnvios.push_back(pThread);
+  pThread->start();
+}
+
+void TDataLake::Finaliza(QThread*, bool bAceito, std::vector<TMarcaDataLake> lMarcas)
+{
+  if (!bAceito || lMarcas.empty())
+    return;
+  {
+    std::lock_guard<std::mutex> trava(mtxPv);
+    for (TMarcaDataLake& m : lMarcas)
+      lPvMarcasAceitas.push_back(std::move(m));
+  }
+  QMetaObject::invokeMethod(
+      this, [this] { GravaMarcasEnviadas(); }, Qt::QueuedConnection);
+}
+
+void TDataLake::AguardaEnvios()
+{
+  for (QThread* pThread : lPvEnvios) {
+    while (!pThread->wait(QDeadlineTimer(20)))
+      QCoreApplication::processEvents();
+    delete pThread;
+  }
+  lPvEnvios.clear();
+  GravaMarcasEnviadas();
+}
+
+// ---------------------------------------------------------------- marks
+
+void TDataLake::GravaMarcasEnviadas()
+{
+  if (con.EmTransacao())
+    return; // written by a later call, outside the caller's transaction
+  std::vector<TMarcaDataLake> lMarcas;
+  {
+    std::lock_guard<std::mutex> trava(mtxPv);
+    lMarcas.swap(lPvMarcasAceitas);
+  }
+  static const char* const sComandos[] = {
+      "update GER_REVENDA set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA"
+      " where EMPRESA = :EMPRESA and REVENDA = :CHAVE",
+      "update FAT_CLIENTE set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA where CLIENTE = :CHAVE",
+      "update PEC_ITEM_ESTOQUE set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA"
+      " where EMPRESA = :EMPRESA and ITEM_ESTOQUE = :CHAVE",
+      "update PEC_ITEM_REVENDA set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA"
+      " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and ITEM_ESTOQUE = :CHAVE"};
+  TSQLDataSet* sds = srv.Sds(u"sdsAuxiliar"_qs);
+  for (size_t i = 0; i < lMarcas.size(); ++i) {
+    const TMarcaDataLake& m = lMarcas[i];
+    QVariantMap lValores = {{u"DATA"_qs, m.dtEnvio.isValid() ? m.dtEnvio : QDateTime::currentDateTime()},
+                            {u"CHAVE"_qs, m.iChave}};
+    if (m.eTabela != TMarcaDataLake::Cliente)
+      lValores.insert(u"EMPRESA"_qs, m.iEmpresa);
+    if (m.eTabela == TMarcaDataLake::ItemRevenda)
+      lValores.insert(u"REVENDA"_qs, m.iRevenda);
+    try {
+      ExecutaComando(sds, QString::fromLatin1(sComandos[m.eTabela]), lValores);
+    } catch (...) {
+      // Kept for the next call.
+      std::lock_guard<std::mutex> trava(mtxPv);
+      lPvMarcasAceitas.insert(lPvMarcasAceitas.end(), lMarcas.begin() + qsizetype(i), lMarcas.end());
+      return;
+    }
+  }
+}

@@ -1,0 +1,159 @@
+#pragma once
+// Export of dealership data to the maker's data lake: the configuration of the dealership, the
+// post of one record to the registration service on a thread of its own, the diagnostic log and
+// the send marks. The documents themselves are built by DataLakeSoldItems.cpp (sold items) and
+// DataLakeCadastros.cpp (stores, customers, products, product inventories).
+//
+// Each post works on a copy of everything it sends (document, configuration, legal name, login),
+// taken when the export starts. The rows a document flags as sent are marked only after the
+// service accepted the post, on the thread of the module and outside any open transaction, so a
+// post that failed is sent again by the next export. The object waits for its posts before it
+// ends.
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <QVariantMap>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class QSettings;
+class QThread;
+class TAplicacao;
+class TdmConexao;
+class TdmFuncoesGeraisServer;
+class TResultadoConsulta;
+
+// Settings of the program ("DataLake/..."): the registration service, the data-lake API and its
+// login. The defaults are the suite's; a plain "http" address is used as given, with a warning in
+// the log, any other address only over verified TLS.
+struct TAjustesDataLake
+{
+  QString sEnderecoRegistro = QStringLiteral("https://registro.datalake.orvane.com.br/datalake/restregistra.php");
+  QString sLinkApi = QStringLiteral("https://api.datalake.orvane.com.br/v1/datalake-dry-run/ponds/");
+  QString sUsuario = QStringLiteral("orvane.datalake");
+  QString sSenha = QStringLiteral("q3mb9xk2wh7p4rzn5vd");
+
+  static TAjustesDataLake DaConfiguracao(const QSettings& Configuracao);
+  static TAjustesDataLake DaConfiguracao();
+};
+
+// A row flagged as sent once its post is accepted.
+struct TMarcaDataLake
+{
+  enum TTabela { Revenda, Cliente, ItemEstoque, ItemRevenda };
+  TTabela eTabela = Revenda;
+  int iEmpresa = 0;
+  int iRevenda = 0;
+  int iChave = 0; // dealership, customer or stock item
+  QDateTime dtEnvio;
+};
+
+// The composite of the sold items of one invoice: the "dlkauto" summary, the vehicle and the
+// origin letter ("P" parts, "V" vehicle, "S" services).
+struct TCompostoDataLake
+{
+  QString sDlkAuto, sPlaca, sChassi, sOrigem;
+  bool Vazio() const { return sDlkAuto.isEmpty() && sPlaca.isEmpty() && sChassi.isEmpty() && sOrigem.isEmpty(); }
+};
+
+// One record to post, with copies of everything the post reads.
+struct TRegistroDataLake
+{
+  QString sOperacao;
+  QString sDocumento;
+  TCompostoDataLake Composto;
+  QDate dReferencia; // null: the date of the post
+  QString sFantasia, sCNPJ, sAmbiente, sMunicipio, sRazaoSocial, sLogin;
+  std::vector<TMarcaDataLake> lMarcas;
+};
+
+// The configuration loaded for a dealership.
+struct TConfigDataLake
+{
+  QString FLinkDataLake, FUsuarioDataLake, FSenhaDataLake, FDominioDataLake, FCNPJDataLake, FMarcaDataLake,
+      FFantasiaDataLake, FCodigoMunicipio, FAmbienteDataLake;
+};
+
+class TDataLake : public QObject
+{
+public:
+  TDataLake(TdmFuncoesGeraisServer& srv, TAjustesDataLake Ajustes);
+  ~TDataLake() override;
+
+  const TAjustesDataLake& Ajustes() const { return ajustesPv; }
+  void DefineAjustes(const TAjustesDataLake& a) { ajustesPv = a; }
+  const TConfigDataLake& Config() const { return cfgPv; }
+
+  // Loads the dealership's configuration and its environment ("H" or "P"); a new company or
+  // dealership starts from an empty configuration. Query errors raise after the defaults.
+  void CarregaConfigDataLake(int iEmpresa, int iRevenda);
+  // The environment rule on the signed-in dealership's CNPJ and the trade name.
+  static QString Ambiente(const QString& sCNPJAplicacao, const QString& sFantasia);
+
+  // Starts the post of a document on a thread of its own (nothing for an empty document).
+  void IniciaEnvio(const QString& sOperacao, const QString& sDocumento, const TCompostoDataLake& Composto,
+                   const QDate& dReferencia, std::vector<TMarcaDataLake> lMarcas);
+  // Waits for every post started here, letting the event loop run, then writes their marks.
+  void AguardaEnvios();
+  // Writes the marks of the posts that were accepted, when no transaction is open.
+  void GravaMarcasEnviadas();
+
+  // The post of one record (run on the post's thread); true when the service accepted it.
+  static bool EnviaRegistroDataLake(const TRegistroDataLake& r, const QString& sEndereco, const QString& sPastaLog);
+  // Appends "[login hh:nn:ss]-> text" (an empty line for an empty text) to the day's log in
+  // the folder, while the marker file TrovDmsDlkNfe.cfg stands there. Write errors raise.
+  static void EscreveLogDataLake(const QString& sPasta, const QString& sLogin, const QString& sMensagem);
+  // The registration form, in its order and without empty values.
+  static QList<QPair<QString, QString>> FormularioRegistro(const TRegistroDataLake& r, const QDateTime& dtAgora);
+
+  // ---- documents
+  QString MontaJsonSoldItemsNota(int iEmpresa, int iRevenda, int iNumero, int iContato, const QString& sSerie,
+                                 const QString& sTipo, int iContador, TCompostoDataLake& Composto);
+  QString MontaJsonSoldItemsPeriodo(int iEmpresa, int iRevenda, const QDate& dInicio, const QDate& dFim);
+  QString MontaJsonStores(int iEmpresa, int iRevenda, std::vector<TMarcaDataLake>& lMarcas);
+  QString MontaJsonCustomers(int iEmpresa, int iRevenda, int iCliente, std::vector<TMarcaDataLake>& lMarcas);
+  QString MontaJsonProducts(int iEmpresa, int iRevenda, int iItem, std::vector<TMarcaDataLake>& lMarcas);
+  QString MontaJsonProductInventories(int iEmpresa, int iRevenda, const QDate& dInicio, const QDate& dFim,
+                                      std::vector<TMarcaDataLake>& lMarcas);
+
+  // The item statement of an invoice for its origin letter ("" for an unknown one), and the
+  // services statement; the invoice's values are the bound parameters EMPRESA, REVENDA, NUMERO,
+  // SERIE and TIPO.
+  static QString SqlItensNota(const QString& sOrigem, const QString& sMarca, bool bNotaCumpas);
+  static QString SqlServicosNota();
+  // The NCM of a line from the fiscal position.
+  static QString NCM(const QString& sPosicaoFiscal);
+
+private:
+  struct TUltimaCompra
+  {
+    QString sData, sCnpjCpf, sMunicipio, sQuantidade, sValor;
+    bool bTemValor = false;
+  };
+  // The line objects of one invoice, comma-separated, without brackets. With bComposto the
+  // composite is built.
+  QString MontaJsonSoldItems(int iEmpresa, int iRevenda, int iNumero, const QString& sSerie, const QString& sTipo,
+                             int iContador, bool bComposto, TCompostoDataLake& Composto);
+  TUltimaCompra BuscaUltimaCompraItem(int iEmpresa, int iRevenda, int iItem);
+  QString MontaJsonVendasPecas(const QVariantMap& lNota, const TResultadoConsulta& rNota, TCompostoDataLake& c);
+  QString MontaJsonVendasVeiculos(const QVariantMap& lNota, const TResultadoConsulta& rNota, TCompostoDataLake& c);
+  QString MontaJsonVendasServicos(const QVariantMap& lNota, const TResultadoConsulta& rNota, TCompostoDataLake& c);
+  void LogAviso(const QString& sTexto) const;
+  void Finaliza(QThread* pThread, bool bAceito, std::vector<TMarcaDataLake> lMarcas);
+
+  TdmFuncoesGeraisServer& srv;
+  TAplicacao& apl;
+  TdmConexao& con;
+  TAjustesDataLake ajustesPv;
+  TConfigDataLake cfgPv;
+  int iPvEmpresaConfig = -1;
+  int iPvRevendaConfig = -1;
+  std::mutex mtxPv;
+  std::vector<QThread*> lPvEnvios;
+  std::vector<TMarcaDataLake> lPvMarcasAceitas;
+};

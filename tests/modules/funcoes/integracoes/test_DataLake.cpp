@@ -1,0 +1,757 @@
+#include "tests/app/ServidorHTTPTeste.h"
+#include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+
+#include "app/DialetoBanco.h"
+#include "modules/funcoes/FuncoesGeraisServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+namespace {
+
+// A dealership (company 1, dealership 1, its own customer 900 in the municipality 3550308), a
+// registration service on 127.0.0.1 that records every post, and the log beside the "executable".
+class DataLake : public FuncoesGeraisTeste
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(pasta.isValid());
+    QFile marcador(QDir(pasta.path()).filePath(u"TrovDmsDlkNfe.cfg"_qs));
+    ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
+    marcador.close();
+    TAplicacao& apl = con.Apl();
+    apl.DefinePastaExecutavel(pasta.path());
+    apl.SetCNPJ(u"44555666000177"_qs);
+    apl.SetMarca(u"VW"_qs);
+    apl.SetNomeFantasia(u"Orvane Aplicação"_qs);
+    apl.SetRazaoSocial(u"Orvane Veículos Ltda"_qs);
+    apl.SetLoginUsuario(u"ANA"_qs);
+    Executa(
+        {u"insert into GER_EMPRESA (EMPRESA, DMN_DATALAKE, PWD_DATALAKE) values (1, 'orvane-sul', 'segredo-db')"_qs,
+         u"insert into FAT_CEP (CEP, COD_MUNICIPIO) values (1001000, '3550308')"_qs,
+         u"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, CEP_ENTREGA, ENVIADO_DATALAKE) values"
+         " (900, 'ORVANE CENTRO', 'J', 1001000, 'S')"_qs,
+         u"insert into GER_REVENDA (EMPRESA, REVENDA, CLIENTE, CNPJ, NOME_FANTASIA, MARCA, RAZAO_SOCIAL,"
+         " ENVIADO_DATALAKE) values (1, 1, 900, '44555666000177', 'Orvane Centro', 'VW', 'Orvane Centro Ltda', 'S')"_qs});
+    TAjustesDataLake a;
+    a.sEnderecoRegistro = servidor.Url(u"/datalake/restregistra.php"_qs);
+    Servidor().DataLake().DefineAjustes(a);
+  }
+
+  TdmFuncoesGeraisServer& Servidor() { return *Funcoes().Servidor(); }
+
+  // The fields of a recorded post, in order.
+  static QList<QPair<QString, QString>> Campos(const TPedidoRecebido& p)
+  {
+    return QUrlQuery(QString::fromUtf8(p.baCorpo)).queryItems(QUrl::FullyDecoded);
+  }
+  static QString Campo(const TPedidoRecebido& p, const QString& sNome)
+  {
+    return QUrlQuery(QString::fromUtf8(p.baCorpo)).queryItemValue(sNome, QUrl::FullyDecoded);
+  }
+  static QStringList Nomes(const TPedidoRecebido& p)
+  {
+    QStringList l;
+    for (const auto& c : Campos(p))
+      l << c.first;
+    return l;
+  }
+  static QJsonArray Documento(const TPedidoRecebido& p)
+  {
+    return QJsonDocument::fromJson(Campo(p, u"bodyJson"_qs).toUtf8()).array();
+  }
+  // The messages of the day's log, without the login and time.
+  QStringList Log() const
+  {
+    QFile f(
+        QDir(pasta.path()).filePath(u"TrovDmsDlkNfe_"_qs + QDate::currentDate().toString(u"yyyyMMdd"_qs) + u".log"_qs));
+    if (!f.open(QIODevice::ReadOnly))
+      return {};
+    static const QRegularExpression rePrefixo(u"^\\[ANA \\d\\d:\\d\\d:\\d\\d\\]-> "_qs);
+    QStringList l;
+    for (QString s : QString::fromUtf8(f.readAll()).split(u"\r\n"_qs)) {
+      if (!s.isEmpty() && !s.contains(rePrefixo))
+        ADD_FAILURE() << s.toStdString();
+      l << s.remove(rePrefixo);
+    }
+    if (!l.isEmpty() && l.last().isEmpty())
+      l.removeLast();
+    return l;
+  }
+
+  // A finished parts sale V21 of dealership 1/1: invoice 123 series 1 counter 1 to customer 500.
+  void NotaPecas()
+  {
+    Executa(
+        {u"insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('V21', 'S', 'N')"_qs,
+         u"insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('E10', 'E', 'N')"_qs,
+         u"insert into FAT_CEP (CEP, COD_MUNICIPIO) values (2002000, '4106902')"_qs,
+         u"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, CEP_COBRANCA, CEP_ENTREGA, E_MAIL_CASA, E_MAIL_TRABALHO)"
+         " values (500, 'BIA', 'F', 2002000, 1001000, ' sem-arroba ', 'bia@oficina.com ')"_qs,
+         u"insert into FAT_PESSOA_FISICA (CLIENTE, CPF) values (500, '1234567890')"_qs,
+         u"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, CEP_ENTREGA) values (600, 'FORNECEDOR', 'J', 1001000)"_qs,
+         u"insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC) values (600, '12345678000190')"_qs,
+         u"insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, CODIGO_LIVROFISCAL)"
+         " values (1, 1, 7, 5405)"_qs,
+         u"insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO) values (1, 60)"_qs,
+         u"insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_EDICAO, DES_ITEM_ESTOQUE,"
+         " POSICAO_FISCAL, UNIDADE_MEDIDA, COD_EAN_GTIN) values (1, 10, 'F10', '5U0.807', 'FILTRO; OLEO ', "
+         "'84212300', 'PC', 'SEM GTIN')"_qs,
+         u"insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_EDICAO, DES_ITEM_ESTOQUE,"
+         " POSICAO_FISCAL, UNIDADE_MEDIDA, COD_EAN_GTIN, DES_ITEM_ESTOQUE_ANP) values (1, 11, 'V11', '', 'VELA',"
+         " '8511', 'UN', '7891234567895', 'VELA ANP')"_qs,
+         u"insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, DTA_ULT_COMPRA, QTD_ULT_COMPRA,"
+         " CUS_ULT_COMPRA) values (1, 1, 10, '2024-01-02', 3, 9.999)"_qs,
+         u"insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, DTA_ULT_COMPRA, QTD_ULT_COMPRA,"
+         " CUS_ULT_COMPRA) values (1, 1, 11, '2024-02-03', 8, 4.5)"_qs,
+         u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+         " CONTADOR, STATUS, CANCELAR, CLIENTE, DTA_PROCESSAMENTO, DTA_ENTRADA_SAIDA, TIPO_NF,"
+         " COD_MODELO_NF_USOFISCAL, VALDESCONTO, VALDESCONTO_MO, CONTATO) values (1, 1, 123, '1', 'V21', 1,"
+         " 'F', 'C', 500, '2024-03-15', '2024-03-15', 'S', '55', 2, 0.5, 77)"_qs,
+         u"insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+         " TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO_ITEM_4CASAS,"
+         " VAL_TOTAL_NOTA_ITEM, VAL_DESCONTO, CODFISCAL_OPERACAO, CODTRIBUTACAO_ITEM) values"
+         " (1, 1, 123, '1', 'V21', 1, 1, 10, 2, 0, 25, 1.5, 7, 60)"_qs,
+         u"insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+         " TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO_ITEM_4CASAS,"
+         " VAL_TOTAL_NOTA_ITEM, VAL_DESCONTO, CODFISCAL_OPERACAO, CODTRIBUTACAO_ITEM) values"
+         " (1, 1, 123, '1', 'V21', 1, 2, 11, 4, 7.1234, 28.49, 0, 7, 60)"_qs,
+         // The last purchase of item 10: supplier 600, 5 units for 40.00 less 2.50.
+         u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+         " CONTADOR, STATUS, CLIENTE, DTA_ENTRADA_SAIDA) values (1, 1, 50, '1', 'E10', 1, 'F', 600, '2024-02-20')"_qs,
+         u"insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+         " TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_TOTAL_NOTA_ITEM, VAL_DESCONTO)"
+         " values (1, 1, 50, '1', 'E10', 1, 1, 10, 5, 40, 2.5)"_qs,
+         u"insert into FAT_DADO_ADICIONAL (EMPRESA, REVENDA, CONTATO, ORIGEM, CONSUMIDOR_FINAL)"
+         " values (1, 1, 77, 'P', 'S')"_qs});
+  }
+
+  QTemporaryDir pasta;
+  TServidorHTTPTeste servidor;
+};
+
+} // namespace
+
+TEST_F(DataLake, ItensVendidosDeUmaNotaDePecas)
+{
+  NotaPecas();
+  Servidor().EnviaSoldItemsDataLake(1, 1, 123, u"1"_qs, u"V21"_qs, 77, 1);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  const TPedidoRecebido& p = servidor.Pedidos.at(0);
+  EXPECT_EQ(p.sMetodo, "POST");
+  EXPECT_EQ(p.sCaminho, "/datalake/restregistra.php");
+  EXPECT_TRUE(p.Cabecalhos.value("content-type").startsWith("application/x-www-form-urlencoded"));
+  // Parts: no plate, no chassis.
+  EXPECT_EQ(Nomes(p), (QStringList{u"operacao"_qs, u"company"_qs, u"razao"_qs, u"ibge"_qs, u"dlkauto"_qs, u"origem"_qs,
+                                   u"versao"_qs, u"CNPJ"_qs, u"referenceDate"_qs, u"dateTime"_qs, u"bodyJson"_qs}));
+  EXPECT_EQ(Campo(p, u"operacao"_qs), u"sold-items"_qs);
+  EXPECT_EQ(Campo(p, u"company"_qs), u"Orvane Centro"_qs);
+  EXPECT_EQ(Campo(p, u"razao"_qs), u"Orvane Veículos Ltda"_qs);
+  EXPECT_EQ(Campo(p, u"ibge"_qs), u"3550308"_qs);
+  EXPECT_EQ(Campo(p, u"origem"_qs), u"P"_qs);
+  EXPECT_EQ(Campo(p, u"versao"_qs), u"5.19"_qs);
+  EXPECT_EQ(Campo(p, u"CNPJ"_qs), u"44555666000177"_qs);
+  EXPECT_EQ(Campo(p, u"referenceDate"_qs), QDate::currentDate().toString(u"yyyy-MM-dd"_qs));
+  EXPECT_TRUE(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"_qs)
+                  .match(Campo(p, u"dateTime"_qs))
+                  .hasMatch());
+
+  const QJsonArray lLinhas = Documento(p);
+  ASSERT_EQ(lLinhas.size(), 2);
+  const QJsonObject l1 = lLinhas.at(0).toObject();
+  const QJsonObject l1Esperada{{u"NCM"_qs, u"84212300"_qs},
+                               {u"cfop"_qs, u"5405"_qs},
+                               {u"channel"_qs, u"offline"_qs},
+                               {u"currency"_qs, u"BRL"_qs},
+                               {u"customerCpf"_qs, u"01234567890"_qs},
+                               {u"customerDatabaseId"_qs, u"500"_qs},
+                               {u"customerEmail"_qs, u"bia@oficina.com "_qs},
+                               {u"datetime"_qs, u"2024-03-15T00:00:00Z"_qs},
+                               {u"device"_qs, u"traditional"_qs},
+                               {u"discountValue"_qs, 1.5},
+                               {u"division"_qs, u"concessionárias"_qs},
+                               {u"documentModel"_qs, u"55"_qs},
+                               {u"documentNumber"_qs, u"123"_qs},
+                               {u"documentSerialNumber"_qs, u"1"_qs},
+                               {u"domain"_qs, u"orvane-sul"_qs},
+                               {u"orderDiscountValue"_qs, 2.5},
+                               {u"orderId"_qs, u"202400000000123"_qs},
+                               {u"orderTotalValue"_qs, 25},
+                               {u"productCode"_qs, u"5U0.807"_qs},
+                               {u"productName"_qs, u"FILTRO; OLEO"_qs},
+                               {u"quantity"_qs, 2},
+                               {u"sequenceNumber"_qs, 1},
+                               {u"status"_qs, u"CONFIRMED"_qs},
+                               {u"storeCnpj"_qs, u"44555666000177"_qs},
+                               {u"terminalId"_qs, u"1"_qs},
+                               {u"unit"_qs, u"PC"_qs},
+                               {u"unitPrice"_qs, 12.5}};
+  for (const QString& sChave : l1Esperada.keys())
+    EXPECT_EQ(l1.value(sChave), l1Esperada.value(sChave)) << sChave.toStdString();
+  EXPECT_EQ(l1.keys(), l1Esperada.keys()); // no gtin ("SEM GTIN"), no customerCnpj
+  const QJsonObject l2 = lLinhas.at(1).toObject();
+  EXPECT_EQ(l2.value(u"NCM"_qs).toString(), u"85"_qs);
+  EXPECT_EQ(l2.value(u"gtin"_qs).toString(), u"7891234567895"_qs);
+  EXPECT_EQ(l2.value(u"productName"_qs).toString(), u"VELA ANP"_qs);
+  EXPECT_EQ(l2.value(u"productCode"_qs).toString(), u"CFOP5405"_qs); // no edition code, no municipal code
+  EXPECT_DOUBLE_EQ(l2.value(u"unitPrice"_qs).toDouble(), 7.1234);
+  EXPECT_EQ(l2.value(u"sequenceNumber"_qs).toInt(), 2);
+
+  // The summary of the sale, one entry per line.
+  const QJsonArray lVendas =
+      QJsonDocument::fromJson(Campo(p, u"dlkauto"_qs).toUtf8()).object().value(u"vendas"_qs).toArray();
+  ASSERT_EQ(lVendas.size(), 2);
+  EXPECT_EQ(lVendas.at(0).toObject(), (QJsonObject{{u"Item"_qs, u"VW.F10"_qs},
+                                                   {u"Descricao"_qs, u"FILTRO  OLEO"_qs},
+                                                   {u"Fornecedor"_qs, u"12345678000190"_qs},
+                                                   {u"MunicipioFornecedor"_qs, u"3550308"_qs},
+                                                   {u"Cliente"_qs, u"01234567890"_qs},
+                                                   {u"MunicipioCliente"_qs, u"4106902"_qs},
+                                                   {u"TipoVenda"_qs, u"B2C"_qs},
+                                                   {u"QtEntrada"_qs, 5},
+                                                   {u"ValUntEnt"_qs, 7.5},
+                                                   {u"QtSaida"_qs, 2},
+                                                   {u"ValUntSai"_qs, 11.75},
+                                                   {u"DataCompra"_qs, u"2024-02-20"_qs}}));
+  // Never bought: the stock item's last-purchase columns.
+  const QJsonObject v2 = lVendas.at(1).toObject();
+  EXPECT_EQ(v2.value(u"Item"_qs).toString(), u"7891234567895"_qs);
+  EXPECT_EQ(v2.value(u"Fornecedor"_qs).toString(), QString());
+  EXPECT_EQ(v2.value(u"QtEntrada"_qs).toDouble(), 8);
+  EXPECT_EQ(v2.value(u"ValUntEnt"_qs).toDouble(), 4.5);
+  EXPECT_EQ(v2.value(u"DataCompra"_qs).toString(), u"2024-02-03"_qs);
+
+  // The log of the post; sold items mark nothing.
+  const QStringList lLog = Log();
+  ASSERT_GE(lLog.size(), 9);
+  EXPECT_EQ(lLog.mid(0, 5),
+            (QStringList{QString(), u"===== Inicio Envio Trov DLK ====="_qs, u"Empresa: [Orvane Centro]"_qs,
+                         u"Operacao: [sold-items]"_qs, u"Envio: "_qs + Campo(p, u"bodyJson"_qs)}));
+  EXPECT_TRUE(lLog.at(5).startsWith(u"Aviso: envio sem criptografia (http) para [http://127.0.0.1:"_qs));
+  EXPECT_EQ(lLog.mid(6), (QStringList{u"Retorno: "_qs, u"===== Fim Envio Trov DLK ====="_qs, QString()}));
+  EXPECT_FALSE(Log().join(u'\n').contains(u"segredo"_qs));
+  EXPECT_FALSE(Log().join(u'\n').contains(Servidor().DataLake().Ajustes().sSenha));
+}
+
+TEST_F(DataLake, NotaComChaveEClientePessoaJuridica)
+{
+  NotaPecas();
+  Executa({u"update FAT_MOVIMENTO_CAPA set TIPO_NF = 'E', NFE_CHAVE_ACESSO = "
+           u"'35240344555666000177550010000001231000001234',"
+           " CLIENTE = 600 where NUMERO_NOTA_FISCAL = 123"_qs});
+  Servidor().EnviaSoldItemsDataLake(1, 1, 123, u"1"_qs, u"V21"_qs, 0, 1);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  const QJsonObject l1 = Documento(servidor.Pedidos.at(0)).at(0).toObject();
+  EXPECT_EQ(l1.value(u"orderId"_qs).toString(), u"35240344555666000177550010000001231000001234"_qs);
+  EXPECT_EQ(l1.value(u"customerCnpj"_qs).toString(), u"12345678000190"_qs);
+  EXPECT_FALSE(l1.contains(u"customerCpf"_qs));
+  EXPECT_FALSE(l1.contains(u"customerEmail"_qs));
+}
+
+TEST_F(DataLake, ClientesMarcadosSoDepoisDoEnvioAceito)
+{
+  Executa({u"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, CEP_ENTREGA, UF_ENTREGA, DDD_CELULAR, CELULAR,"
+           " DDD_TELEFONE, TELEFONE, E_MAIL_TRABALHO, E_MAIL_CASA) values (501, 'CAIO', 'F', 1001000, 'SP', 11,"
+           " 987654321, 11, 1234567, 'caio@x.com', 'sem')"_qs,
+           u"insert into FAT_PESSOA_FISICA (CLIENTE, CPF, SEXO, ESTADO_CIVIL, FORMACAO_ACADEMICA, CARTEIRA_HABILITACAO)"
+           " values (501, '98765432100', 'M', 0, 4, '0')"_qs,
+           u"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, ENVIADO_DATALAKE) values (502, 'DANI LTDA', 'J', 'N')"_qs,
+           u"insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC, DTA_FUNDACAO) values (502, '123000190', '2001-05-06')"_qs});
+  // The service refuses the first post: nothing is marked and the next export sends the same
+  // customers again.
+  servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{500, {}, {}, false}; };
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  EXPECT_EQ(Linhas(u"select CLIENTE from FAT_CLIENTE where ENVIADO_DATALAKE = 'S' order by CLIENTE"_qs),
+            QStringList{u"900"_qs});
+  EXPECT_TRUE(Log().contains(u"Erro ao enviar Trov DLK: [HTTP/1.1 500 Resposta]"_qs));
+
+  servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{200, "ok", {}, false}; };
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 2);
+  EXPECT_EQ(Documento(servidor.Pedidos.at(0)), Documento(servidor.Pedidos.at(1)));
+  EXPECT_EQ(Linhas(u"select CLIENTE from FAT_CLIENTE where ENVIADO_DATALAKE = 'S' and (CLIENTE = 900 or"
+                   " DTA_ENVIADO_DATALAKE is not null) order by CLIENTE"_qs),
+            (QStringList{u"501"_qs, u"502"_qs, u"900"_qs}));
+  EXPECT_TRUE(Log().contains(u"Retorno: ok"_qs));
+
+  const QJsonArray lClientes = Documento(servidor.Pedidos.at(1));
+  ASSERT_EQ(lClientes.size(), 2);
+  QJsonObject caio, dani;
+  for (const QJsonValue& v : lClientes)
+    (v.toObject().value(u"databaseId"_qs).toString() == u"501"_qs ? caio : dani) = v.toObject();
+  EXPECT_EQ(caio.value(u"cpf"_qs).toString(), u"98765432100"_qs);
+  EXPECT_EQ(caio.value(u"birthDate"_qs).toString(), u"1899-12-30T00:00:00Z"_qs);
+  EXPECT_EQ(caio.value(u"maritalStatus"_qs).toString(), u"single"_qs);
+  EXPECT_EQ(caio.value(u"educationLevel"_qs).toString(), u"bachelor"_qs);
+  EXPECT_EQ(caio.value(u"gender"_qs).toString(), u"male"_qs);
+  EXPECT_FALSE(caio.contains(u"driverLicense"_qs));
+  // A seven-digit landline is left out; the mobile keeps its nine digits.
+  EXPECT_EQ(caio.value(u"phones"_qs).toArray(), QJsonArray{u"+5511987654321"_qs});
+  EXPECT_EQ(caio.value(u"emails"_qs).toArray(), QJsonArray{u"caio@x.com"_qs});
+  const QJsonObject endereco = caio.value(u"addresses"_qs).toArray().at(0).toObject();
+  EXPECT_EQ(endereco.value(u"zipcode"_qs).toString(), u"001001000"_qs);
+  EXPECT_EQ(endereco.value(u"addressType"_qs).toString(), u"shipping"_qs);
+  EXPECT_EQ(caio.value(u"storeCnpj"_qs).toString(), u"44555666000177"_qs);
+  EXPECT_EQ(caio.value(u"storeBrand"_qs).toString(), u"VW"_qs);
+  // A company with at most 11 significant digits goes as a CPF; no marital status without one.
+  EXPECT_EQ(dani.value(u"cpf"_qs).toString(), u"00123000190"_qs);
+  EXPECT_EQ(dani.value(u"birthDate"_qs).toString(), u"2001-05-06T00:00:00Z"_qs);
+  EXPECT_FALSE(dani.contains(u"maritalStatus"_qs));
+  EXPECT_FALSE(dani.contains(u"phones"_qs));
+
+  // Everything sent: no document, no post, no log lines.
+  const qsizetype iLinhasLog = Log().size();
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().AguardaEnviosDataLake();
+  EXPECT_EQ(servidor.Pedidos.size(), 2);
+  EXPECT_EQ(Log().size(), iLinhasLog);
+  // A customer named is sent whatever its flag.
+  Servidor().EnviaCustomersDataLake(1, 1, 502);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 3);
+  EXPECT_EQ(Documento(servidor.Pedidos.at(2)).size(), 1);
+}
+
+TEST_F(DataLake, LojasComEnderecoEMarcaDeEnvio)
+{
+  Executa(
+      {u"update GER_REVENDA set ENVIADO_DATALAKE = null, CEP = 1001000, ENDERECO = 'PAULISTA', TIPOVIA = 'AV',"
+       " COD_CNAE_FISCAL = '4511101', INSC_ESTADUAL = '111', CIDADE = 'SAO PAULO', UF = 'SP'"_qs,
+       u"insert into GER_TIPOVIA (TIPOVIA, DES_TIPOVIA) values ('AV', 'AVENIDA')"_qs,
+       u"update FAT_CLIENTE set E_MAIL_CASA = 'loja@orvane.com', DDD_TELEFONE = 11, TELEFONE = 33334444"
+       " where CLIENTE = 900"_qs,
+       u"insert into GER_REVENDA (EMPRESA, REVENDA, CNPJ, ENVIADO_DATALAKE) values (1, 2, '44555666000258', 'S')"_qs});
+  Servidor().EnviaStoresDataLake(1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  const QJsonArray lLojas = Documento(servidor.Pedidos.at(0));
+  ASSERT_EQ(lLojas.size(), 1);
+  const QJsonObject loja = lLojas.at(0).toObject();
+  EXPECT_EQ(loja.value(u"cnae"_qs).toArray(), QJsonArray{u"4511101"_qs});
+  EXPECT_EQ(loja.value(u"emails"_qs).toArray(), QJsonArray{u"loja@orvane.com"_qs});
+  EXPECT_EQ(loja.value(u"phones"_qs).toArray(), QJsonArray{u"+551133334444"_qs});
+  EXPECT_EQ(loja.value(u"name"_qs).toString(), u"Orvane Centro Ltda"_qs);
+  const QJsonObject endereco = loja.value(u"addresses"_qs).toArray().at(0).toObject();
+  EXPECT_EQ(endereco.value(u"street"_qs).toString(), u"AVENIDA PAULISTA"_qs);
+  EXPECT_EQ(endereco.value(u"zipcode"_qs).toString(), u"01001000"_qs);
+  EXPECT_EQ(endereco.value(u"addressType"_qs).toString(), u"billing"_qs);
+  EXPECT_EQ(Linhas(u"select REVENDA from GER_REVENDA where ENVIADO_DATALAKE = 'S' and"
+                   " (REVENDA = 2 or DTA_ENVIADO_DATALAKE is not null) order by REVENDA"_qs),
+            (QStringList{u"1"_qs, u"2"_qs}));
+  // All sent now: no post and no log lines.
+  const qsizetype iLinhasLog = Log().size();
+  Servidor().EnviaStoresDataLake(1, 0);
+  Servidor().AguardaEnviosDataLake();
+  EXPECT_EQ(servidor.Pedidos.size(), 1);
+  EXPECT_EQ(Log().size(), iLinhasLog);
+  // A dealership named is sent again; dealership 0 has no configuration row: a new
+  // configuration from the defaults, without municipality.
+  Servidor().EnviaStoresDataLake(1, 1);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 2);
+  EXPECT_EQ(Campo(servidor.Pedidos.at(1), u"ibge"_qs), u"3550308"_qs);
+  EXPECT_EQ(Campo(servidor.Pedidos.at(0), u"ibge"_qs), QString());
+  EXPECT_EQ(Campo(servidor.Pedidos.at(0), u"company"_qs), u"Orvane Aplicacao"_qs);
+}
+
+TEST_F(DataLake, ProdutosEPosicoesDeEstoque)
+{
+  NotaPecas();
+  Executa({u"update PEC_ITEM_ESTOQUE set CATEGORIA = 'FIL', GRUPO = 3, MARCA = 'VW', PRECO_PUBLICO_ATUAL = 19.9"_qs,
+           u"insert into PEC_CATEGORIA (EMPRESA, CATEGORIA, DES_CATEGORIA) values (1, 'FIL', 'FILTROS')"_qs,
+           u"insert into PEC_GRUPO (MARCA, GRUPO, DES_GRUPO) values ('VW', 3, 'MOTOR')"_qs,
+           u"update PEC_ITEM_REVENDA set QTD_CONTABIL = 10, QTD_ALOCADA = 4, QTD_ORCADA = 7 where ITEM_ESTOQUE = 10"_qs,
+           u"update PEC_ITEM_REVENDA set QTD_CONTABIL = 10, QTD_ALOCADA = 4 where ITEM_ESTOQUE = 11"_qs});
+  Servidor().EnviaItemEstoqueDataLake(1, 1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  const QJsonArray lProdutos = Documento(servidor.Pedidos.at(0));
+  ASSERT_EQ(lProdutos.size(), 2);
+  for (const QJsonValue& v : lProdutos) {
+    const QJsonObject o = v.toObject();
+    EXPECT_EQ(o.value(u"categories"_qs).toArray(), QJsonArray{u"FILTROS"_qs});
+    if (o.value(u"productCode"_qs).toString() == u"V11"_qs)
+      EXPECT_EQ(o.value(u"gtin"_qs).toArray(), QJsonArray{u"7891234567895"_qs});
+    else
+      EXPECT_FALSE(o.contains(u"gtin"_qs));
+  }
+  EXPECT_EQ(Linhas(u"select ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where ENVIADO_DATALAKE = 'S' order by 1"_qs),
+            (QStringList{u"10"_qs, u"11"_qs}));
+
+  // The period's moved items: stock available, never below zero, marked with the period's end.
+  Servidor().EnviaProductInventoriesDataLake(1, 1, QDateTime(QDate(2024, 3, 1), QTime()),
+                                             QDateTime(QDate(2024, 3, 31), QTime()));
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 2);
+  EXPECT_EQ(Campo(servidor.Pedidos.at(1), u"operacao"_qs), u"product-inventories"_qs);
+  EXPECT_EQ(Campo(servidor.Pedidos.at(1), u"referenceDate"_qs), u"2024-03-31"_qs);
+  QMap<QString, QJsonObject> lPosicoes;
+  for (const QJsonValue& v : Documento(servidor.Pedidos.at(1)))
+    lPosicoes.insert(v.toObject().value(u"productCode"_qs).toString(), v.toObject());
+  ASSERT_EQ(lPosicoes.keys(), (QStringList{u"F10"_qs, u"V11"_qs}));
+  EXPECT_EQ(lPosicoes[u"F10"_qs].value(u"stock"_qs).toDouble(), 0);
+  EXPECT_EQ(lPosicoes[u"V11"_qs].value(u"stock"_qs).toDouble(), 6);
+  EXPECT_EQ(lPosicoes[u"V11"_qs].value(u"gtin"_qs).toString(), u"7891234567895"_qs);
+  EXPECT_DOUBLE_EQ(lPosicoes[u"V11"_qs].value(u"price"_qs).toDouble(), 19.9);
+  EXPECT_EQ(lPosicoes[u"V11"_qs].value(u"datetime"_qs).toString(), u"2024-03-15T00:00:00Z"_qs);
+  EXPECT_EQ(Linhas(u"select ITEM_ESTOQUE, ENVIADO_DATALAKE, CAST(DTA_ENVIADO_DATALAKE AS DATE) from PEC_ITEM_REVENDA"
+                   " order by 1"_qs),
+            (QStringList{u"10|S|2024-03-31"_qs, u"11|S|2024-03-31"_qs}));
+}
+
+TEST_F(DataLake, OrigemDesconhecidaPulaSoAquelaNota)
+{
+  NotaPecas();
+  // Invoice 124: a contact of origin "E" without parts or vehicle lines.
+  Executa({u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+           " CONTADOR, STATUS, CANCELAR, CLIENTE, DTA_PROCESSAMENTO, DTA_ENTRADA_SAIDA, CONTATO) values (1, 1, 124,"
+           " '1', 'V21', 1, 'F', 'C', 500, '2024-03-16', '2024-03-16', 78)"_qs,
+           u"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, ORIGEM) values (1, 1, 78, 'E')"_qs});
+  EXPECT_EQ(Servidor().BuscaOrigem(1, 1, 124, 1, u"1"_qs, u"V21"_qs), u"E"_qs);
+  EXPECT_EQ(Servidor().BuscaOrigem(1, 1, 123, 1, u"1"_qs, u"V21"_qs), u"P"_qs);
+  Servidor().EnviaSoldItemsFullDataLake(1, 1, QDateTime(QDate(2024, 3, 1), QTime()),
+                                        QDateTime(QDate(2024, 3, 31), QTime()));
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  const TPedidoRecebido& p = servidor.Pedidos.at(0);
+  EXPECT_EQ(Documento(p).size(), 2); // the lines of invoice 123
+  EXPECT_FALSE(Nomes(p).contains(u"dlkauto"_qs));
+  EXPECT_TRUE(Log().contains(u"Nota 124/1/V21 da empresa 1, revenda 1 não enviada: origem [E] desconhecida."_qs));
+}
+
+TEST_F(DataLake, ConfiguracaoAmbienteEPadroes)
+{
+  // Environment: the fixed CNPJ root of the signed-in dealership, or the trade name.
+  struct TCaso
+  {
+    const char *sCNPJ, *sFantasia, *sAmbiente;
+  };
+  for (const TCaso& c : {TCaso{"44555666000177", "Orvane Centro", "P"}, TCaso{"44555666000177", "Loja teste", "H"},
+                         TCaso{"44555666000177", "trovão motors", "H"}, TCaso{"44555666000177", "Treinamento", "H"},
+                         TCaso{"11222333000181", "Orvane Centro", "H"}})
+    EXPECT_EQ(TDataLake::Ambiente(QLatin1String(c.sCNPJ), QString::fromUtf8(c.sFantasia)), QLatin1String(c.sAmbiente))
+        << c.sFantasia;
+
+  TDataLake& dl = Servidor().DataLake();
+  dl.CarregaConfigDataLake(1, 1);
+  EXPECT_EQ(dl.Config().FDominioDataLake, u"orvane-sul"_qs);
+  EXPECT_EQ(dl.Config().FSenhaDataLake, u"segredo-db"_qs);
+  EXPECT_EQ(dl.Config().FCodigoMunicipio, u"3550308"_qs);
+  EXPECT_EQ(dl.Config().FAmbienteDataLake, u"P"_qs);
+  // Another dealership without a row starts over from the defaults.
+  dl.CarregaConfigDataLake(1, 5);
+  EXPECT_EQ(dl.Config().FDominioDataLake, u"orvane"_qs);
+  EXPECT_EQ(dl.Config().FSenhaDataLake, u"q3mb9xk2wh7p4rzn5vd"_qs);
+  EXPECT_EQ(dl.Config().FFantasiaDataLake, u"Orvane Aplicação"_qs);
+  EXPECT_EQ(dl.Config().FCNPJDataLake, u"44555666000177"_qs);
+  EXPECT_EQ(dl.Config().FCodigoMunicipio, QString());
+
+  // A test dealership posts as a demonstration.
+  Executa({u"update GER_REVENDA set NOME_FANTASIA = 'Revenda Teste'"_qs});
+  Servidor().EnviaStoresDataLake(1, 1);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  EXPECT_EQ(Campo(servidor.Pedidos.at(0), u"company"_qs), u"Demonstracao"_qs);
+  EXPECT_TRUE(Log().contains(u"Empresa: [Demonstracao]"_qs));
+
+  // The password is a setting with the suite's default; the service addresses too.
+  QTemporaryDir dirIni;
+  QSettings ini(QDir(dirIni.path()).filePath(u"a.ini"_qs), QSettings::IniFormat);
+  EXPECT_EQ(TAjustesDataLake::DaConfiguracao(ini).sSenha, u"q3mb9xk2wh7p4rzn5vd"_qs);
+  EXPECT_TRUE(TAjustesDataLake::DaConfiguracao(ini).sEnderecoRegistro.startsWith(u"https://"_qs));
+  ini.setValue(u"DataLake/Senha"_qs, u"outra"_qs);
+  ini.setValue(u"DataLake/EnderecoRegistro"_qs, u"https://127.0.0.1:1/r"_qs);
+  EXPECT_EQ(TAjustesDataLake::DaConfiguracao(ini).sSenha, u"outra"_qs);
+  EXPECT_EQ(TAjustesDataLake::DaConfiguracao(ini).sEnderecoRegistro, u"https://127.0.0.1:1/r"_qs);
+}
+
+TEST_F(DataLake, ErrosDoServicoNoLog)
+{
+  struct TCaso
+  {
+    int iStatus;
+    QByteArray baCorpo;
+    const char* sLinha;
+  };
+  const TCaso lCasos[] = {{404, "", "Erro ao enviar Trov DLK: []"},
+                          {422, "campo invalido", "Erro ao enviar Trov DLK: [campo invalido]"},
+                          {500, "", "Erro ao enviar Trov DLK: [HTTP/1.1 500 Resposta]"},
+                          {503, "fora", "Erro ao enviar Trov DLK: [fora]"}};
+  for (const TCaso& c : lCasos) {
+    servidor.Responde = [&](const TPedidoRecebido&) { return TRespostaTeste{c.iStatus, c.baCorpo, {}, false}; };
+    Servidor().EnviaStoresDataLake(1, 1);
+    Servidor().AguardaEnviosDataLake();
+    EXPECT_TRUE(Log().contains(QString::fromUtf8(c.sLinha))) << c.iStatus;
+  }
+  // Nothing accepted, nothing marked.
+  EXPECT_TRUE(Valor(u"select DTA_ENVIADO_DATALAKE from GER_REVENDA where REVENDA = 1"_qs).isNull());
+
+  // An address that is neither http nor https is refused without a connection.
+  TAjustesDataLake a = Servidor().DataLake().Ajustes();
+  a.sEnderecoRegistro = u"ftp://127.0.0.1/x"_qs;
+  Servidor().DataLake().DefineAjustes(a);
+  const qsizetype iPedidos = servidor.Pedidos.size();
+  Servidor().EnviaStoresDataLake(1, 1);
+  Servidor().AguardaEnviosDataLake();
+  EXPECT_EQ(servidor.Pedidos.size(), iPedidos);
+  EXPECT_TRUE(Log().contains(u"Erro ao enviar Trov DLK: [Endereço de registro inválido: ftp://127.0.0.1/x]"_qs));
+  EXPECT_EQ(Log().last(), QString());
+  EXPECT_EQ(Log().at(Log().size() - 2), u"===== Fim Envio Trov DLK ====="_qs);
+}
+
+TEST_F(DataLake, SemArquivoMarcadorNadaEhRegistrado)
+{
+  ASSERT_TRUE(QFile::remove(QDir(pasta.path()).filePath(u"TrovDmsDlkNfe.cfg"_qs)));
+  Servidor().EnviaStoresDataLake(1, 1);
+  Servidor().AguardaEnviosDataLake();
+  EXPECT_EQ(servidor.Pedidos.size(), 1);
+  EXPECT_EQ(Log(), QStringList());
+  EXPECT_FALSE(Valor(u"select DTA_ENVIADO_DATALAKE from GER_REVENDA where REVENDA = 1"_qs).isNull());
+}
+
+TEST(DataLakeSql, PrimeirasLinhasEDeclaracoesPorOrigem)
+{
+  const QString q = u"select A from T where B = 1"_qs;
+  EXPECT_EQ(TDialetoBanco::DoTipo(u"INTERBASE"_qs).PrimeirasLinhas(q, 300),
+            u"select FIRST 300 A from T where B = 1"_qs);
+  EXPECT_EQ(TDialetoBanco::DoTipo(u"SQLSERVER"_qs).PrimeirasLinhas(q, 1), u"select TOP 1 A from T where B = 1"_qs);
+  EXPECT_EQ(TDialetoBanco::DoTipo(u"ORACLE"_qs).PrimeirasLinhas(q, 300),
+            u"SELECT * FROM (select A from T where B = 1) WHERE ROWNUM <= 300"_qs);
+  EXPECT_EQ(TDialetoBanco::DoTipo(u"DB2"_qs).PrimeirasLinhas(q, 300),
+            u"select A from T where B = 1 FETCH FIRST 300 ROWS ONLY"_qs);
+
+  EXPECT_EQ(TDataLake::SqlItensNota(u"X"_qs, u"VW"_qs, false), QString());
+  EXPECT_EQ(TDataLake::SqlItensNota(u"E"_qs, u"VW"_qs, false), QString());
+  EXPECT_TRUE(TDataLake::SqlItensNota(u"P"_qs, u"FORD"_qs, false).contains(u"ITEM.ITEM_ESTOQUE_PUB AS PROD_CODIGO"_qs));
+  EXPECT_TRUE(TDataLake::SqlItensNota(u"O"_qs, u"VW"_qs, false).contains(u"ITEM.ITEM_EDICAO AS PROD_CODIGO"_qs));
+  EXPECT_TRUE(TDataLake::SqlItensNota(u"A"_qs, u"CUMI"_qs, true).contains(u"CUM_CUMPAS_PEDIDO_ITENS CUM"_qs));
+  EXPECT_TRUE(TDataLake::SqlItensNota(u"A"_qs, u"CUMI"_qs, false).contains(u"CUM_PARTNET CUM"_qs));
+  EXPECT_TRUE(TDataLake::SqlItensNota(u"A"_qs, u"MBB"_qs, false).contains(u"MBB_RECOMPRA MBB"_qs));
+  EXPECT_TRUE(TDataLake::SqlItensNota(u"A"_qs, u"GM"_qs, false).contains(u"FAT_MOVIMENTO_CAPA CAPG"_qs));
+  EXPECT_TRUE(TDataLake::SqlItensNota(u"L"_qs, u"VW"_qs, false).contains(u"FAT_MOVIMENTO_DESC_LIVRE NOTA"_qs));
+  EXPECT_TRUE(TDataLake::SqlItensNota(u"V"_qs, u"VW"_qs, false).contains(u"FAT_MOVIMENTO_VEICULO NOTA"_qs));
+  EXPECT_EQ(TDataLake::SqlItensNota(u"F"_qs, u"VW"_qs, false), TDataLake::SqlServicosNota());
+
+  EXPECT_EQ(TDataLake::NCM(u"84212300"_qs), u"84212300"_qs);
+  EXPECT_EQ(TDataLake::NCM(u"842123001"_qs), u"84212300"_qs);
+  EXPECT_EQ(TDataLake::NCM(u"8421"_qs), u"84"_qs);
+  EXPECT_EQ(TDataLake::NCM(u"99"_qs), u"00000000"_qs);
+  EXPECT_EQ(TDataLake::NCM(QString()), u"00000000"_qs);
+  EXPECT_EQ(TDataLake::NCM(u"0"_qs), u"0"_qs);
+}
+
+TEST_F(DataLake, VendaDeVeiculoComPlacaEChassi)
+{
+  NotaPecas();
+  Executa(
+      {u"insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('V10', 'S', 'N')"_qs,
+       u"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, ORIGEM) values (1, 1, 80, 'E')"_qs,
+       u"insert into VEI_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"_qs,
+       u"insert into VEI_MODELO (EMPRESA, MODELO, DES_MODELO) values (1, 'POLO', 'POLO TSI')"_qs,
+       u"insert into VEI_VEICULO (EMPRESA, VEICULO, MODELO, CHASSI, NOVO_USADO, POSICAO_FISCAL, EMPRESA_NFENTRADA,"
+       " REVENDA_NFENTRADA, NUMERO_NOTA_NFENTRADA, SERIE_NOTA_NFENTRADA, TIPO_TRANSACAO_NFENTRADA,"
+       " CONTADOR_NFENTRADA) values (1, 31, 'POLO', '9BWZZZ', 'N', '87032310', 1, 1, 50, '1', 'E10', 1)"_qs,
+       u"insert into OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, PLACA) values (1, '9BWZZZ', 'ABC1D23')"_qs,
+       u"update FAT_MOVIMENTO_CAPA set TOT_NOTA_FISCAL = 70000 where NUMERO_NOTA_FISCAL = 50"_qs,
+       u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+       " CONTADOR, STATUS, CANCELAR, CLIENTE, DTA_PROCESSAMENTO, CONTATO, TOT_NOTA_FISCAL) values (1, 1, 200, '1',"
+       " 'V10', 1, 'F', 'C', 500, '2024-04-01', 80, 80000)"_qs,
+       u"insert into FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+       " CONTADOR, ORDEM, VEICULO, VAL_TOTAL, VAL_DESCONTO, ICMS_DESONERADO, CODFISCAL_OPERACAO,"
+       " CODTRIBUTACAO_VEICULO) values (1, 1, 200, '1', 'V10', 1, 1, 31, 80000, 500, 100, 7, 60)"_qs});
+  EXPECT_EQ(Servidor().BuscaOrigem(1, 1, 200, 1, u"1"_qs, u"V10"_qs), u"V"_qs);
+  Servidor().EnviaSoldItemsDataLake(1, 1, 200, u"1"_qs, u"V10"_qs, 80, 1);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  const TPedidoRecebido& p = servidor.Pedidos.at(0);
+  EXPECT_EQ(Campo(p, u"placa"_qs), u"ABC1D23"_qs);
+  EXPECT_EQ(Campo(p, u"chassi"_qs), u"9BWZZZ"_qs);
+  EXPECT_EQ(Campo(p, u"origem"_qs), u"V"_qs);
+  EXPECT_EQ(QJsonDocument::fromJson(Campo(p, u"dlkauto"_qs).toUtf8()).object(),
+            (QJsonObject{{u"vendas"_qs, QJsonArray{QJsonObject{{u"NovoUsado"_qs, u"N"_qs},
+                                                               {u"DataEntrada"_qs, u"2024-02-20"_qs},
+                                                               {u"ValorCompra"_qs, 70000},
+                                                               {u"ValorVenda"_qs, 80000},
+                                                               {u"Fornecedor"_qs, u"12345678000190"_qs},
+                                                               {u"MunicipioFornecedor"_qs, u"3550308"_qs},
+                                                               {u"Cliente"_qs, u"01234567890"_qs},
+                                                               {u"MunicipioCliente"_qs, u"4106902"_qs}}}}}));
+  const QJsonArray lLinhas = Documento(p);
+  ASSERT_EQ(lLinhas.size(), 1);
+  const QJsonObject l = lLinhas.at(0).toObject();
+  EXPECT_EQ(l.value(u"productCode"_qs).toString(), u"31"_qs);
+  EXPECT_EQ(l.value(u"productName"_qs).toString(), u"POLO TSI"_qs);
+  EXPECT_EQ(l.value(u"unit"_qs).toString(), u"UN"_qs);
+  EXPECT_EQ(l.value(u"quantity"_qs).toDouble(), 1);
+  EXPECT_EQ(l.value(u"discountValue"_qs).toDouble(), 600); // a sale adds the relieved ICMS
+  EXPECT_EQ(l.value(u"NCM"_qs).toString(), u"87032310"_qs);
+}
+
+TEST_F(DataLake, OrdemDeServicoSemPecasEnviaOsServicos)
+{
+  NotaPecas();
+  Executa({u"insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('O21', 'S', 'N')"_qs,
+           u"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, ORIGEM, CHASSI, NRO_OS) values (1, 1, 81, 'O',"
+           " '9BWOS', 700)"_qs,
+           u"insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS) values (1, 1, 700)"_qs,
+           u"insert into OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, PLACA) values (1, '9BWOS', 'OSX1234')"_qs,
+           u"insert into OFI_MAODEOBRA (EMPRESA, MAODEOBRA, DES_RESUMIDA) values (1, 'TROCA', 'TROCA; OLEO ')"_qs,
+           u"insert into OFI_SERVICO (EMPRESA, SERVICO, MAODEOBRA) values (1, 'S1', 'TROCA')"_qs,
+           u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+           " CONTADOR, STATUS, CANCELAR, CLIENTE, DTA_PROCESSAMENTO, CONTATO) values (1, 1, 300, '1', 'O21', 1, 'F',"
+           " 'C', 500, '2024-04-02', 81)"_qs,
+           u"insert into FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+           " TIPO_TRANSACAO, CONTADOR, SEQUENCIA, ORDEM, SERVICO, QUANTIDADE, VAL_NOTA_UNITARIO, VAL_NOTA_TOTAL,"
+           " VAL_DESCONTO, DESCRICAO, CODFISCAL_OPERACAO, CODTRIBUTACAO_SERVICO) values (1, 1, 300, '1', 'O21', 1, 1,"
+           " 1, 'S1', 1.5, 100, 150, 0, 'TROCA DE OLEO', 7, 60)"_qs});
+  // Origin "S": the services summary, then (no parts) the service lines.
+  EXPECT_EQ(Servidor().BuscaOrigem(1, 1, 300, 1, u"1"_qs, u"O21"_qs), u"S"_qs);
+  Servidor().EnviaSoldItemsDataLake(1, 1, 300, u"1"_qs, u"O21"_qs, 81, 1);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  const TPedidoRecebido& p = servidor.Pedidos.at(0);
+  EXPECT_EQ(Campo(p, u"origem"_qs), u"S"_qs);
+  EXPECT_EQ(Campo(p, u"placa"_qs), u"OSX1234"_qs);
+  EXPECT_EQ(QJsonDocument::fromJson(Campo(p, u"dlkauto"_qs).toUtf8()).object().value(u"vendas"_qs).toArray(),
+            (QJsonArray{QJsonObject{{u"Servico"_qs, u"VW.TROCA"_qs},
+                                    {u"Descricao"_qs, u"TROCA  OLEO"_qs},
+                                    {u"Quantidade"_qs, 1.5},
+                                    {u"Valor"_qs, 100},
+                                    {u"Cliente"_qs, u"01234567890"_qs},
+                                    {u"MunicipioCliente"_qs, u"4106902"_qs}}}));
+  const QJsonArray lLinhas = Documento(p);
+  ASSERT_EQ(lLinhas.size(), 1);
+  EXPECT_EQ(lLinhas.at(0).toObject().value(u"unit"_qs).toString(), u"HR"_qs);
+  EXPECT_EQ(lLinhas.at(0).toObject().value(u"NCM"_qs).toString(), u"0"_qs);
+  EXPECT_EQ(lLinhas.at(0).toObject().value(u"productCode"_qs).toString(), u"TROCA"_qs);
+  EXPECT_EQ(lLinhas.at(0).toObject().value(u"orderTotalValue"_qs).toDouble(), 150);
+}
+
+TEST_F(DataLake, RecompraEDescricaoLivre)
+{
+  NotaPecas();
+  con.Apl().SetMarca(u"MBB"_qs);
+  Executa({u"insert into MBB_RECOMPRA (EMPRESA, REVENDA, SEQUENCIA, ITEM_ESTOQUE, SITUACAO_ITEM, NUMERO_NOTA_SAIDA,"
+           " SERIE_NOTA_SAIDA, TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA, ORDEM_NOTA_SAIDA) values (1, 1, 1, 11, 'E', 123,"
+           " '1', 'V21', 1, 2)"_qs});
+  EXPECT_EQ(Servidor().BuscaOrigem(1, 1, 123, 1, u"1"_qs, u"V21"_qs), u"A"_qs);
+  Servidor().EnviaSoldItemsDataLake(1, 1, 123, u"1"_qs, u"V21"_qs, 77, 1);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  // Only the line given back; no summary for a repurchase.
+  const QJsonArray lLinhas = Documento(servidor.Pedidos.at(0));
+  ASSERT_EQ(lLinhas.size(), 1);
+  EXPECT_EQ(lLinhas.at(0).toObject().value(u"sequenceNumber"_qs).toInt(), 2);
+  EXPECT_FALSE(Nomes(servidor.Pedidos.at(0)).contains(u"dlkauto"_qs));
+
+  con.Apl().SetMarca(u"VW"_qs);
+  Executa({u"insert into FAT_MOVIMENTO_DESC_LIVRE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+           " TIPO_TRANSACAO, CONTADOR, ORDEM, TIPO, CODIGO_ITEM, DESCRICAO, QUANTIDADE, VAL_TOTAL_NOTA_ITEM,"
+           " VAL_DESCONTO, PREF_COD_MUNICIPAL, CODFISCAL_OPERACAO, CODIGO_TRIBUTACAO) values (1, 1, 123, '1', 'V21', 1,"
+           " 1, 'S', '', 'MONTAGEM', 3, 10, 0, '1401', 7, 60)"_qs});
+  EXPECT_EQ(Servidor().BuscaOrigem(1, 1, 123, 1, u"1"_qs, u"V21"_qs), u"L"_qs);
+  Servidor().EnviaSoldItemsDataLake(1, 1, 123, u"1"_qs, u"V21"_qs, 77, 1);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 2);
+  const QJsonArray lLivres = Documento(servidor.Pedidos.at(1));
+  ASSERT_EQ(lLivres.size(), 1);
+  const QJsonObject l = lLivres.at(0).toObject();
+  EXPECT_EQ(l.value(u"productCode"_qs).toString(), u"1401"_qs);
+  EXPECT_EQ(l.value(u"unit"_qs).toString(), u"UN"_qs);
+  EXPECT_EQ(l.value(u"NCM"_qs).toString(), u"00000000"_qs);
+  EXPECT_NEAR(l.value(u"unitPrice"_qs).toDouble(), 3.3333, 0.0001);
+}
+
+TEST_F(DataLake, MarcasEsperamATransacaoAberta)
+{
+  Executa({u"update GER_REVENDA set ENVIADO_DATALAKE = null"_qs});
+  ASSERT_TRUE(con.Conexao().IniciaTransacao());
+  Servidor().EnviaStoresDataLake(1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  ASSERT_TRUE(con.Conexao().ComitaTransacao());
+  EXPECT_TRUE(Valor(u"select ENVIADO_DATALAKE from GER_REVENDA where REVENDA = 1"_qs).isNull());
+  // The next call outside a transaction writes them.
+  Servidor().DataLake().GravaMarcasEnviadas();
+  EXPECT_EQ(Valor(u"select ENVIADO_DATALAKE from GER_REVENDA where REVENDA = 1"_qs).toString().trimmed(), u"S"_qs);
+}
+
+TEST_F(DataLake, CadaEnvioLevaSuaPropriaConfiguracao)
+{
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, CLIENTE, CNPJ, NOME_FANTASIA, MARCA) values (1, 2, 900,"
+           " '44555666000258', 'Orvane Norte', 'VW')"_qs});
+  // The service answers only after both exports started.
+  servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{200, "ok", {}, false}; };
+  Servidor().EnviaStoresDataLake(1, 1);
+  Servidor().EnviaStoresDataLake(1, 2);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 2);
+  QStringList lEnvios;
+  for (const TPedidoRecebido& p : servidor.Pedidos)
+    lEnvios << Campo(p, u"company"_qs) + u'|' + Campo(p, u"CNPJ"_qs);
+  lEnvios.sort();
+  EXPECT_EQ(lEnvios, (QStringList{u"Orvane Centro|44555666000177"_qs, u"Orvane Norte|44555666000258"_qs}));
+}
+
+namespace {
+
+// The data-lake library as an installation that reaches a data lake would have it.
+class TBibliotecaDataLakeTeste : public TDataLakeNFePdt
+{
+public:
+  QStringList Chamadas;
+  void EnviaDLVeiculo(TConexaoGeral01& Conexao, const QByteArray& sTecnologia, int Empresa, int Revenda,
+                      const QString& Veiculo) override
+  {
+    Chamadas << QStringLiteral("V|%1|%2|%3|%4|%5")
+                    .arg(QString::fromLatin1(sTecnologia))
+                    .arg(Empresa)
+                    .arg(Revenda)
+                    .arg(Veiculo)
+                    .arg(Conexao.Banco().isOpen());
+  }
+  void EnviaDLMaoDeObra(TConexaoGeral01&, const QByteArray& sTecnologia, int Empresa, int Revenda, int Servico) override
+  {
+    Chamadas
+        << QStringLiteral("M|%1|%2|%3|%4").arg(QString::fromLatin1(sTecnologia)).arg(Empresa).arg(Revenda).arg(Servico);
+  }
+};
+
+} // namespace
+
+TEST_F(DataLake, ChamadasDasBibliotecas)
+{
+  // Without the library's service the caller learns it.
+  EXPECT_THROW(Funcoes().EnviaVeiculoDataLake(1, 1, u"31"_qs), EDataLakeNFePdt);
+  EXPECT_THROW(Funcoes().EnviaMaoDeObraDataLake(1, 1, 7), EDataLakeNFePdt);
+  auto pBibliotecaDL = std::make_shared<TBibliotecaDataLakeTeste>();
+  Servidor().DefineBibliotecaDataLake(pBibliotecaDL);
+  Funcoes().EnviaVeiculoDataLake(1, 2, u"31"_qs);
+  Funcoes().EnviaMaoDeObraDataLake(1, 2, 7);
+  EXPECT_EQ(pBibliotecaDL->Chamadas, (QStringList{u"V|CLIENTSERVER|1|2|31|1"_qs, u"M|CLIENTSERVER|1|2|7"_qs}));
+  EXPECT_TRUE(Funcoes().UtilizaDataLake(0));
+
+  // The customer lookup answers the web service's text; the evaluation update stores the JSON.
+  servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{200, R"({"nome":"ANA"})", {}, false}; };
+  EXPECT_EQ(
+      Funcoes().BuscaClienteDataLake(u"12345678900"_qs, u"ANA"_qs, u"44555666000177"_qs, servidor.Url(u"/clientes"_qs)),
+      uR"({"nome":"ANA"})"_qs);
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  EXPECT_TRUE(servidor.Pedidos.at(0).sCaminho.startsWith("/clientes?cpf=12345678900"));
+  Funcoes().AtualizaQuellmot(31, 900, uR"({"valor":1})"_qs);
+  EXPECT_EQ(Linhas(u"select AVALIACAO, ID_QUELLMOT, RETORNO from VEI_AVALIACAO_QUELLMOT"_qs),
+            QStringList{uR"(31|900|{"valor":1})"_qs});
+}
