@@ -125,7 +125,9 @@ QString TdmFuncoesGeraisServer::MontaJsonParcelasVelmo(const TPacoteDados& pData
 {
   QStringList lstParcelas;
   for (int i = 0; i < pDatasetPagamentos.Linhas(); ++i)
-    lstParcelas << u"{"_qs + Membro("installment", ValorPacote(pDatasetPagamentos, i, u"PARCELA"_qs).toString()) +
+    lstParcelas << u"{"_qs +
+                       Membro("installment",
+                              QString::number(ValorPacote(pDatasetPagamentos, i, u"PARCELA"_qs).toLongLong())) +
                        u',' + Membro("amount", Numero(ValorPacote(pDatasetPagamentos, i, u"VALOR"_qs))) + u',' +
                        Membro("withInterest", u"false"_qs) + u'}';
   return u"\"credit\":{\"acceptedBrand\":[\"AMX\",\"AVI\",\"BNC\",\"CAB\",\"CDZ\",\"CUP\",\"DCI\",\"ELO\",\"HIP\","
