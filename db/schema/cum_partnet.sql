@@ -1,12 +1,10 @@
--- Parts sold back to the brand: each row names the sale invoice it came from.
+-- Items of the maker's parts-network orders, with their reconditioned flag.
 CREATE TABLE CUM_PARTNET (
   EMPRESA              INTEGER NOT NULL,
   REVENDA              INTEGER NOT NULL,
+  PEDIDO               INTEGER NOT NULL,
   SEQUENCIA            INTEGER NOT NULL,
-  ITEM_ESTOQUE         INTEGER,
-  NUMERO_NOTA_SAIDA    INTEGER,
-  SERIE_NOTA_SAIDA     VARCHAR(3),
-  TIPO_TRANSACAO_SAIDA VARCHAR(5),
-  CONTADOR_SAIDA       INTEGER,
-  CONSTRAINT PK_CUM_PARTNET PRIMARY KEY (EMPRESA, REVENDA, SEQUENCIA)
+  ITEM_ESTOQUE_CUMMINS VARCHAR(30),
+  ITEM_RECON           CHAR(1),
+  CONSTRAINT PK_CUM_PARTNET PRIMARY KEY (EMPRESA, REVENDA, PEDIDO, SEQUENCIA)
 );

@@ -378,9 +378,13 @@ TEST_F(Verificacoes, OrigemDaNota)
 
   // Parts sold back to the brand: the repurchase table of the brand.
   const auto recompra = [&](const char* sTabela, int iNota) {
-    Executa({u"insert into %1 (EMPRESA, REVENDA, SEQUENCIA, NUMERO_NOTA_SAIDA, SERIE_NOTA_SAIDA,"
-             " TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA) values (1, 1, %2, %2, '1', 'S1', 1)"_qs.arg(QLatin1String(sTabela))
-                 .arg(iNota)});
+    // The maker's order tables also name their order.
+    const bool bPedido = QLatin1String(sTabela).startsWith(QLatin1String("CUM_"));
+    Executa(
+        {u"insert into %1 (EMPRESA, REVENDA, %3SEQUENCIA, NUMERO_NOTA_SAIDA, SERIE_NOTA_SAIDA,"
+         " TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA) values (1, 1, %4%2, %2, '1', 'S1', 1)"_qs.arg(QLatin1String(sTabela))
+             .arg(iNota)
+             .arg(bPedido ? u"PEDIDO, "_qs : QString(), bPedido ? u"1, "_qs : QString())});
   };
   recompra("MBB_RECOMPRA", 3);
   recompra("CUM_CUMPAS_PEDIDO_ITENS", 3);
