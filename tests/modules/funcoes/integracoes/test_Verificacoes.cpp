@@ -380,11 +380,12 @@ TEST_F(Verificacoes, OrigemDaNota)
   const auto recompra = [&](const char* sTabela, int iNota) {
     // The maker's order tables also name their order.
     const bool bPedido = QLatin1String(sTabela).startsWith(QLatin1String("CUM_"));
+    const QString sNota = QString::number(iNota);
     Executa(
-        {u"insert into %1 (EMPRESA, REVENDA, %3SEQUENCIA, NUMERO_NOTA_SAIDA, SERIE_NOTA_SAIDA,"
-         " TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA) values (1, 1, %4%2, %2, '1', 'S1', 1)"_qs.arg(QLatin1String(sTabela))
-             .arg(iNota)
-             .arg(bPedido ? u"PEDIDO, "_qs : QString(), bPedido ? u"1, "_qs : QString())});
+        {u"insert into "_qs + QLatin1String(sTabela) + u" (EMPRESA, REVENDA, "_qs +
+         (bPedido ? u"PEDIDO, "_qs : QString()) +
+         u"SEQUENCIA, NUMERO_NOTA_SAIDA, SERIE_NOTA_SAIDA, TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA) values (1, 1, "_qs +
+         (bPedido ? u"1, "_qs : QString()) + sNota + u", "_qs + sNota + u", '1', 'S1', 1)"_qs});
   };
   recompra("MBB_RECOMPRA", 3);
   recompra("CUM_CUMPAS_PEDIDO_ITENS", 3);
