@@ -1032,6 +1032,82 @@ public:
     pPvServidor->BuscaMediaImpostos(pEmpresa, pRevenda, pItemestoque, pDtaInicio, pDtaFim, pPastaLog);
   }
 
+  // ---- payment hub (integracoes/PagamentoHub.cpp, PagamentoHubPreCheckout.cpp)
+  bool UtilizaVelmo(int PEmpresa, int PRevenda) { return pPvServidor->UtilizaVelmo(PEmpresa, PRevenda); }
+  bool UtilizaVelmo();
+  bool UtilizaPagarme(int PEmpresa, int PRevenda) { return pPvServidor->UtilizaPagarme(PEmpresa, PRevenda); }
+  bool UtilizaPagarme();
+  QString AutenticacaoVelmo(int pEmpresa, int pRevenda) { return pPvServidor->AutenticacaoVelmo(pEmpresa, pRevenda); }
+  QString BuscaPagamentoVelMo(int pEmpresa, int pRevenda, int pNroOs, const QString& pToken, const QString& pOrder)
+  {
+    return pPvServidor->BuscaPagamentoVelMo(pEmpresa, pRevenda, pNroOs, pToken, pOrder);
+  }
+  QString EnviaCancelVelMo(int pEmpresa, int pRevenda, const QString& pToken, const QString& pSecretKey,
+                           const QString& pMerchantOrderId, const QString& pRequestId)
+  {
+    return pPvServidor->EnviaCancelVelMo(pEmpresa, pRevenda, pToken, pSecretKey, pMerchantOrderId, pRequestId);
+  }
+  QString BuscaPagamentoMundipagg(const QString& pOrder) { return pPvServidor->BuscaPagamentoMundipagg(pOrder); }
+  QString PreCheckoutVelmo(int pEmpresa, int pRevenda, int pNroOs, const QString& pToken, const QString& pEmailCliente,
+                           double pValTotal, double pValDesconto, const TPacoteDados& pDatasetPagamentos,
+                           const TPacoteDados& pDatasetItens, const QString& pTipo)
+  {
+    return pPvServidor->PreCheckoutVelmo(pEmpresa, pRevenda, pNroOs, pToken, pEmailCliente, pValTotal, pValDesconto,
+                                         pDatasetPagamentos, pDatasetItens, pTipo);
+  }
+
+  // ---- e-mail sending rules (integracoes/EmailRegras.cpp)
+  // pdatapagto goes as text in the application's date-time format.
+  void EnviaEmailPagar(const QString& PDestinatario, const QString& pempresa, const QString& prevenda,
+                       const QString& PNrotitulo, const QString& pnroduplicata, double pvalor,
+                       const QDateTime& pdatapagto);
+  void EnviaEmailGenerico(const QString& sPfDestinatario, const QString& sPfAssunto, const QString& sPfCorpo,
+                          const QString& sPfAnexo)
+  {
+    pPvServidor->EnviaEmailGenerico(sPfDestinatario, sPfAssunto, sPfCorpo, sPfAnexo);
+  }
+  void EnviaEmails(const QString& Anexo, const QString& Padrao) { pPvServidor->EnviaEmails(Anexo, Padrao); }
+  void EnviaEmailsNFSe(const QStringList& pMensagem) { pPvServidor->EnviaEmailsNFSe(pMensagem); }
+  void EnviaEmailsLocacao(const QString& Anexo, int Recibo, const QDateTime& DataEmissao, QString& Retorno,
+                          const QString& NumeroNota, const QString& SerieNota, const QString& NomeCliente);
+  // The attachment travels as a read stream on a copy "OSTemp<time>.pdf" in the temporary
+  // folder, where at most five such copies are kept.
+  QString EnviaEmailVelmo(const QString& pEmail, const QString& pUrl, const QString& pAnexo, const QString& pNroOS,
+                          const QString& pTipo, const QString& pStatus);
+
+  // ---- storage-return and receivable-title mails (integracoes/EmailTitulos.cpp)
+  void PreparaEmailArmazenagem(const TPacoteDados& pcdsPvAux) { pPvServidor->PreparaEmailarmazenagem(pcdsPvAux); }
+  void PreparaEmailTitulosReceber(const TPacoteDados& pcdsPvAux, bool pEnvUsuario, bool pSenhaBoleto)
+  {
+    pPvServidor->PreparaEmailTitulosReceber(pcdsPvAux, pEnvUsuario, pSenhaBoleto);
+  }
+  bool EnviaEmailsTitulosReceber(const QString& pAssunto, const QString& pConteudo, const QString& pEmailUsuario,
+                                 const QString& pDestinatarios, const TPacoteDados& pArquivos, bool pEnvUsuario)
+  {
+    return pPvServidor->EnviaEmailsTitulosReceber(pAssunto, pConteudo, pEmailUsuario, pDestinatarios, pArquivos,
+                                                  pEnvUsuario);
+  }
+
+  // ---- rental, ERP credit and other checks (integracoes/Verificacoes.cpp)
+  // Shows the waiting window while the server polls for the ERP's answer.
+  bool VerificaClienteSAP(int pCliente, double& pVlrLimite, double& pVlrUtilizado, double& pVlrDisponivel,
+                          int& pCodClienteFaturamento);
+  bool VerificaCentroCustoInativo(int pEmpresa, int pRevenda, int pVendedor, QString& pMensagemInativo)
+  {
+    return pPvServidor->VerificaCentroCustoInativo(pEmpresa, pRevenda, pVendedor, pMensagemInativo);
+  }
+  void ConsisteMovimentosLocacoes();
+  bool RetornaCMC7Dividido(const QString& pCMC7, int& pBanco, int& pAgencia, int& pNroCheque, QString& pConta)
+  {
+    return pPvServidor->RetornaCMC7Dividido(pCMC7, pBanco, pAgencia, pNroCheque, pConta);
+  }
+  QString RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString& Veiculo,
+                                                 const QDateTime& DataLimite, int& pCliente, QString& pFisJur);
+  QString RetornaContratosManutencao(const QString& PChassi)
+  {
+    return pPvServidor->RetornaContratosManutencao(PChassi);
+  }
+
 private:
   void SetaConexao();
   void CriaDataSets();

@@ -8,6 +8,7 @@
 #include "modules/funcoes/MargemLucroST.h"
 #include "modules/funcoes/integracoes/DataLake.h"
 #include "modules/funcoes/integracoes/MediaMovelPonderada.h"
+#include "modules/geral/EmailTrov.h"
 
 #include "app/Arredonda.h"
 #include "app/ConsultaBanco.h"
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+class QIODevice;
 class TAplicacao;
 class TCheckListBox;
 class TcxGridDBTableView;
@@ -547,6 +549,103 @@ public:
   // Waits for the checks started by this module (tests, and the module's end).
   void AguardaVerificacoesCertificados();
 
+  // ---- payment hub (integracoes/PagamentoHub.cpp, PagamentoHubPreCheckout.cpp). Every request
+  // goes over TLS 1.2 with the hub's certificate verified and with the settings of the
+  // dealership it names; an error status of the hub comes back as the answer, any other failure
+  // raises EErroREST. Each exchange is written to the hub log beside the executable
+  // ("TrovVelmo_yyyymmdd.log"), bearer tokens and personal documents masked.
+  // USA_VELMO "S" with the five hub settings filled (blanks count as filled).
+  bool UtilizaVelmo(int pEmpresa, int pRevenda);
+  // The older gateway: USA_VELMO "S" and USR_VELMO filled, but not the hub.
+  bool UtilizaPagarme(int pEmpresa, int pRevenda);
+  // The token request with the current dealership's client credentials (whatever is passed).
+  QString AutenticacaoVelmo(int pEmpresa, int pRevenda);
+  // The state of one hub order (pNroOs is not read).
+  QString BuscaPagamentoVelMo(int pEmpresa, int pRevenda, int pNroOs, const QString& pToken, const QString& pOrder);
+  // Cancels a hub sale, signed with the merchant's secret key (which is never logged).
+  QString EnviaCancelVelMo(int pEmpresa, int pRevenda, const QString& pToken, const QString& pSecretKey,
+                           const QString& pMerchantOrderId, const QString& pRequestId);
+  // The order of the older gateway through the suite's web API; an error's text is the answer.
+  QString BuscaPagamentoMundipagg(const QString& pOrder);
+  // Asks the hub to prepare the payment of a workshop order (or of CRM attendance pNroOs when
+  // pTipo is "B"); answers the hub's answer with the merchant order id put before its
+  // requestId, the item error, or the hub's error document.
+  QString PreCheckoutVelmo(int pEmpresa, int pRevenda, int pNroOs, const QString& pToken, const QString& pEmailCliente,
+                           double pValTotal, double pValDesconto, const TPacoteDados& pDatasetPagamentos,
+                           const TPacoteDados& pDatasetItens, const QString& pTipo);
+  // The pieces of the pre-checkout document (each ends with a line break).
+  QString MontaJsonItensVelmo(const TPacoteDados& pDatasetItens);
+  QString MontaJsonClienteVelmo(int pEmpresa, int pRevenda, const QString& pEmailCliente, const QString& pTipo,
+                                int pNumero);
+  QString MontaJsonParcelasVelmo(const TPacoteDados& pDatasetPagamentos);
+  QString MontaJsonVendedorVelmo(int pEmpresa, int pRevenda, const QString& pTipo, int pNumero);
+  // SHA-256 of the text's Latin-1 bytes as 64 lower-case hexadecimal digits.
+  static QString AssinaturaSha256(const QString& sTexto);
+  // One entry of the hub log ("[login hh:nn:ss]-> text"; an empty text is an empty line).
+  void EscreveLogVelmo(const QString& sTexto);
+  // The last item error of a pre-checkout.
+  const QString& ErroVelmo() const { return sPvErroVelmo; }
+
+  // ---- e-mail sending rules (integracoes/EmailRegras.cpp). The current dealership's general
+  // or NF-e account of GER_REVENDA; a mail the sender could not send is a failure like any
+  // other: it is told as each operation says (note to USUARIO_RETORNO, Retorno or result).
+  // The supplier notice that a payable title was paid, from the NF-e account; silent.
+  void EnviaEmailPagar(const QString& PDestinatario, const QString& pempresa, const QString& prevenda,
+                       const QString& PNrotitulo, const QString& pnroduplicata, double pvalor,
+                       const QString& pdatapagto);
+  void EnviaEmailGenerico(const QString& sPfDestinatario, const QString& sPfAssunto, const QString& sPfCorpo,
+                          const QString& sPfAnexo);
+  // The result of the scheduled run being executed (TAplicacao::AgendDest).
+  void EnviaEmails(const QString& Anexo, const QString& Padrao);
+  void EnviaEmailsNFSe(const QStringList& pMensagem);
+  // The rental receipt or invoice from the NF-e account; Retorno receives the failure text.
+  void EnviaEmailsLocacao(const QString& Anexo, int Recibo, const QString& DataEmissao, QString& Retorno,
+                          const QString& NumeroNota, const QString& SerieNota, const QString& NomeCliente);
+  // The payment link (or confirmation, pTipo "R") of the hub; empty when sent, else the error.
+  QString EnviaEmailVelmo(const QString& pEmail, const QString& pUrl, const QString& pAnexo, const QString& pNroOS,
+                          QIODevice* pFileStr, const QString& pTipo, const QString& pStatus);
+  // The generic failure note to the user.
+  void NotificaErroEmail(const QString& sErro, int iUsuario);
+  // The module's shared message, cleared after every operation that uses it.
+  TIdMessage IdMsg;
+
+  // ---- storage-return and receivable-title mails (integracoes/EmailTitulos.cpp); HTML bodies
+  // whose values are escaped, sent from the general account.
+  void PreparaEmailarmazenagem(const TPacoteDados& pcdsPvAux);
+  bool EnviaEmailsarmazenagem(const QString& pAssunto, const QString& pConteudo, const QString& pEmailUsuario,
+                              const QString& pDestinatarios);
+  // One mail per customer of the list; its titles are marked as e-mailed only once it was sent.
+  void PreparaEmailTitulosReceber(const TPacoteDados& pcdsPvAux, bool pEnvUsuario, bool pSenhaBoleto);
+  // pArquivos: rows of PDF_BOLETO (content) and PDF_NOME (file name), attached under their base
+  // names from a temporary folder. False when the mail did not leave.
+  bool EnviaEmailsTitulosReceber(const QString& pAssunto, const QString& pConteudo, const QString& pEmailUsuario,
+                                 const QString& pDestinatarios, const TPacoteDados& pArquivos, bool pEnvUsuario);
+  bool ValidaDadosLinkBoleto(const TPacoteDados& pcdsPvAux, int pCliente);
+
+  // ---- rental, ERP credit and other checks (integracoes/Verificacoes.cpp)
+  // Asks the ERP for the customer's credit through IWS_COMANDO and waits for the answer of that
+  // command; false on any failure, with the limit -1 when no answer came in time.
+  bool VerificaClienteSAP(int pCliente, double& pVlrLimite, double& pVlrUtilizado, double& pVlrDisponivel,
+                          int& pCodClienteFaturamento);
+  // Pause between two polls of the ERP answer, in ms.
+  int iPbIntervaloSAP = 500;
+  bool VerificaCentroCustoInativo(int pEmpresa, int pRevenda, int pVendedor, QString& pMensagemInativo);
+  // Rental invoices whose total differs from their contracts' billed movements: a report left as
+  // an internal message, and for methods "A" and "L" a warning.
+  void ConsisteMovimentosLocacoes(TDBXCallback* cbPfMensagem);
+  QString MontaRelatorioInconsistenciasLocacao();
+  void GravaMensagemUsuario(int iOrigem, int iDestino, const QString& sAssunto, bool bSubstitui, bool bLida,
+                            const QString& sTexto);
+  bool RetornaCMC7Dividido(const QString& pCMC7, int& pBanco, int& pAgencia, int& pNroCheque, QString& pConta);
+  // "0", "1" or "2": the ownership of the vehicle at the date (a date-time text).
+  QString RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString& Veiculo,
+                                                 const QString& DataLimite, int& pCliente, QString& pFisJur);
+  QString RetornaContratosManutencao(const QString& PChassi);
+  bool VerificaSeNotaCumpas(const QString& PEmpresa, const QString& PRevenda, const QString& NroNota);
+  // The origin letter of an invoice ("A", "L", "P", "V", "S", "E", "O" ...).
+  QString BuscaOrigem(int PEmpresa, int PRevenda, int PNumeroNota, int PContador, const QString& PSerieNota,
+                      const QString& PTipoTransacao);
+
   // ---- moving weighted average of the item taxes (digital tax bookkeeping)
   void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, const QDateTime& pDtaInicio,
                           const QDateTime& pDtaFim, const QString& pPastaLog)
@@ -579,14 +678,27 @@ public:
   QString BuscaClienteDataLake(const QString& pCpf, const QString& pUsuario, const QString& pCgcEmpresa,
                                const QString& pEnderecoWeb);
   void AtualizaQuellmot(int pAvaliacao, int pIDQuellmot, const QString& pJSon);
-  // Origin letter of an invoice ("P" parts, "A" repurchase, "L" free description, "V" vehicle,
-  // "E", "O" workshop order, "S" workshop services ...) and whether it belongs to the Cummins
-  // repurchase-order process (integracoes/OrigemNota.cpp). Values are bound; errors raise.
-  QString BuscaOrigem(int PEmpresa, int PRevenda, int PNumeroNota, int PContador, const QString& PSerieNota,
-                      const QString& PTipoTransacao);
-  bool VerificaSeNotaCumpas(const QString& PEmpresa, const QString& PRevenda, const QString& NroNota);
 
 private:
+  // Payment hub: the settings of the last loaded dealership and the last item error.
+  void CarregaConfigVelmo(int pEmpresa, int pRevenda);
+  QString FUsernameVelmo, FPasswordVelmo, FUrlCredencialVelmo, FUrlEnvioPagtoVelmo, FUrlBuscaPagtoVelmo;
+  QString sPvErroVelmo;
+  // Mail: sends the message with the general ("") or the NF-e ("NFE_") account of the current
+  // dealership's row; false with the sender's error text in sErro.
+  struct TContaEmail
+  {
+    QString sServidor, sUsuario, sSenha, sRemetente, sAssunto, sMensagem;
+    int iPorta = 0;
+    int iTempoLimite = 10; // seconds
+    bool bSSL = false, bRequerTLS = false, bOffice365 = false;
+    QVariant vUsuarioRetorno; // null: nobody is told
+    QString sNomeFantasia;
+  };
+  TContaEmail ContaEmail(bool bNFe);
+  bool EnviaComConta(const TContaEmail& conta, const TIdMessage& msg, QString& sErro);
+  // The internal message of a failed mail to the return user (apostrophes removed).
+  void NotaFalhaEmail(const QVariant& vUsuarioRetorno, const QString& sAssunto, const QString& sTexto);
   // The rental form column of LOC_PARAMETRO (integracoes/ConsultasDiversas.cpp).
   int FormularioLocacao(const QString& PTransacao, int PContato, const QString& sColuna);
   // CRM SMS.

@@ -258,7 +258,7 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
     const QByteArray baDe = "<" + UmaLinha(Mensagem.FromAddress).toUtf8() + ">";
     Verifica(curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, baDe.constData()));
     TLista Destinos;
-    for (const QStringList* pLista : {&Mensagem.Recipients, &Mensagem.BccList})
+    for (const QStringList* pLista : {&Mensagem.Recipients, &Mensagem.CCList, &Mensagem.BccList})
       for (const QString& s : *pLista)
         Adiciona(Destinos, "<" + UmaLinha(s).toUtf8() + ">");
     if (!Destinos)
@@ -273,8 +273,17 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
     for (const QString& s : Mensagem.Recipients)
       lPara.append("<" + UmaLinha(s).toUtf8() + ">");
     Adiciona(Cabecalhos, "To: " + lPara.join(", "));
-    if (!Mensagem.ReplyTo.trimmed().isEmpty())
-      Adiciona(Cabecalhos, "Reply-To: <" + UmaLinha(SoEndereco(Mensagem.ReplyTo)).toUtf8() + ">");
+    if (!Mensagem.CCList.isEmpty()) {
+      QByteArrayList lCopia;
+      for (const QString& s : Mensagem.CCList)
+        lCopia.append("<" + UmaLinha(s).toUtf8() + ">");
+      Adiciona(Cabecalhos, "Cc: " + lCopia.join(", "));
+    }
+    QByteArrayList lResposta;
+    for (const QString& s : TIdMessage::ListaEnderecos(Mensagem.ReplyTo))
+      lResposta.append("<" + UmaLinha(s).toUtf8() + ">");
+    if (!lResposta.isEmpty())
+      Adiciona(Cabecalhos, "Reply-To: " + lResposta.join(", "));
     Adiciona(Cabecalhos, "Subject: " + TextoCabecalho(Mensagem.Subject));
     Adiciona(Cabecalhos, "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" +
                              QUrl::toAce(SoEndereco(Mensagem.FromAddress).section(u'@', 1)) + ">");
@@ -285,7 +294,10 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
     curl_mimepart* pTexto = curl_mime_addpart(Mime.get());
     const QByteArray baCorpo = Mensagem.Body.toUtf8();
     Verifica(curl_mime_data(pTexto, baCorpo.constData(), size_t(baCorpo.size())));
-    Verifica(curl_mime_type(pTexto, "text/html; charset=UTF-8"));
+    const QByteArray baTipoCorpo = (Mensagem.ContentType.trimmed() == u"text/plain" ? QByteArrayLiteral("text/plain")
+                                                                                    : QByteArrayLiteral("text/html")) +
+                                   "; charset=UTF-8";
+    Verifica(curl_mime_type(pTexto, baTipoCorpo.constData()));
     Verifica(curl_mime_encoder(pTexto, "quoted-printable"));
     for (const QString& sArquivo : Mensagem.Anexos) {
       if (!QFileInfo(sArquivo).isFile() || !QFileInfo(sArquivo).isReadable())

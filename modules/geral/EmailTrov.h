@@ -11,18 +11,22 @@
 
 #include <optional>
 
-// One mail message: sender, reply-to, recipients, blind copies, subject, an HTML body and the
-// files attached (sent as their content, in this order).
+// One mail message: sender, reply-to, recipients, copies, blind copies, subject, the body (HTML
+// unless ContentType says "text/plain") and the files attached (sent as their content, in this
+// order).
 class TIdMessage
 {
 public:
   QString FromAddress;
   QString FromName;
-  QString ReplyTo;
+  QString ReplyTo; // one address or a list (commas or semicolons)
   QStringList Recipients;
+  QStringList CCList;
   QStringList BccList;
   QString Subject;
   QString Body;
+  // The type of the body: "text/html" or "text/plain" (always written in UTF-8).
+  QString ContentType = QStringLiteral("text/html");
   QStringList Anexos;
 
   // The addresses of a list written "a@x.com, Nome <b@y.com>; c@z.com" (commas or semicolons).

@@ -37,3 +37,12 @@ int ExecutaComando(TSQLDataSet* sds, const QString& sComando, const QVariantMap&
   Prepara(sds, sComando, lValores);
   return sds->ExecSQL();
 }
+
+QVariant ValorPacote(const TPacoteDados& pacote, int iLinha, const QString& sCampo)
+{
+  const std::size_t nCampos = pacote.lCampos.size();
+  for (std::size_t i = 0; i < nCampos; ++i)
+    if (pacote.lCampos[i].Name.compare(sCampo, Qt::CaseInsensitive) == 0)
+      return pacote.vValores.at(std::size_t(iLinha) * nCampos + i);
+  return QVariant();
+}

@@ -25,3 +25,6 @@ std::optional<QVariantList> PrimeiraLinha(TSQLDataSet* sds, const QString& sComa
 
 // Runs the statement on the dataset with the values bound by name; answers the rows affected.
 int ExecutaComando(TSQLDataSet* sds, const QString& sComando, const QVariantMap& lValores = {});
+
+// A value of a data packet's row by field name (any case); invalid for an unknown field.
+QVariant ValorPacote(const TPacoteDados& pacote, int iLinha, const QString& sCampo);

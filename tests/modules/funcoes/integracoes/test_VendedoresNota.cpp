@@ -43,8 +43,9 @@ TEST_F(VendedoresNota, IncluiNormalDepoisAgregadosSemRepetir)
   EXPECT_EQ(Mensagens(), QStringList{sJaAssociado});
   // Another invoice is apart.
   EXPECT_TRUE(Funcoes().ManutencaoVendedorNota(u"INSERT"_qs, 1, 1, 101, u"1"_qs, u"V21"_qs, 1, 10, QString(), -1));
-  EXPECT_EQ(Valor(u"select TIPO_VENDEDOR from FAT_NOTAS_VENDEDOR where NUMERO_NOTA_FISCAL = 101"_qs).toString().trimmed(),
-            u"N"_qs);
+  EXPECT_EQ(
+      Valor(u"select TIPO_VENDEDOR from FAT_NOTAS_VENDEDOR where NUMERO_NOTA_FISCAL = 101"_qs).toString().trimmed(),
+      u"N"_qs);
 }
 
 TEST_F(VendedoresNota, TipoNuloContaComoNormal)

@@ -1,0 +1,11 @@
+-- Banks of a dealership with the payment-link data shown in the receivable-title mails.
+CREATE TABLE FIN_BANCO (
+  EMPRESA              INTEGER NOT NULL,
+  REVENDA              INTEGER NOT NULL,
+  BANCO                INTEGER NOT NULL,
+  NOME                 VARCHAR(60),
+  LINKBOLETO_NOMEBANCO VARCHAR(30),
+  LINKBOLETO_URLBANCO  VARCHAR(250),
+  LINKBOLETO_INSTRUCAO VARCHAR(595),
+  CONSTRAINT PK_FIN_BANCO PRIMARY KEY (EMPRESA, REVENDA, BANCO)
+);

@@ -1,0 +1,10 @@
+-- Kinds of entries of rental contracts: whether they are billed and whether they are credits.
+CREATE TABLE LOC_TIPO_LANCAMENTO (
+  EMPRESA         INTEGER NOT NULL,
+  REVENDA         INTEGER NOT NULL,
+  TIPO_LANCAMENTO INTEGER NOT NULL,
+  DESCRICAO       VARCHAR(60),
+  FATURAR         CHAR(1),
+  NATUREZA        CHAR(1),
+  CONSTRAINT PK_LOC_TIPO_LANCAMENTO PRIMARY KEY (EMPRESA, REVENDA, TIPO_LANCAMENTO)
+);
