@@ -298,18 +298,19 @@ void TModeloDataSet::ReordenaEFiltra()
   for (int i = 0; i < nPvRegistros; ++i)
     if (PassaFiltro(i))
       vPvLinhas.push_back(i);
-  std::vector<int> lCampos;
+  std::vector<std::pair<int, bool>> lCampos; // field, descending
   for (const QString& s : sPvIndice.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    const int iCampo = IndiceCampo(s.trimmed());
+    const bool bDesc = s.trimmed().endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive);
+    const int iCampo = IndiceCampo(bDesc ? s.trimmed().chopped(5).trimmed() : s.trimmed());
     if (iCampo >= 0)
-      lCampos.push_back(iCampo);
+      lCampos.emplace_back(iCampo, bDesc);
   }
   if (!lCampos.empty())
     std::stable_sort(vPvLinhas.begin(), vPvLinhas.end(), [&](int a, int b) {
-      for (int iCampo : lCampos) {
+      for (const auto& [iCampo, bDesc] : lCampos) {
         const int c = ComparaValores(ValorFisico(a, iCampo), ValorFisico(b, iCampo));
         if (c != 0)
-          return c < 0;
+          return bDesc ? c > 0 : c < 0;
       }
       return false;
     });

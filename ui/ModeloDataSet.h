@@ -4,7 +4,7 @@
 // The model keeps a copy of the dataset's rows, refreshed when the dataset reports new data
 // and row by row when the current record changes, so painting never moves the dataset's
 // cursor. On top of the dataset's own order it keeps the grid's order (IndexFieldNames,
-// ";"-separated field names, ascending) and the find text's filter; Linha() and Registro()
+// ";"-separated field names, ascending unless a name is followed by " DESC") and the find text's filter; Linha() and Registro()
 // translate between a model row and the dataset's record number.
 //
 // Columns are bound to fields by name; a field the dataset lacks shows empty cells. A

@@ -1,0 +1,158 @@
+#include "ui/dxGridReportLink.h"
+
+#include "ui/cxDBGridZEP.h"
+
+#include <QChartView>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <stdexcept>
+
+namespace {
+
+// Millimetre thousandths to device pixels.
+double Px(int iMilesimos, const QPagedPaintDevice& d) { return iMilesimos / 25400.0 * d.logicalDpiY(); }
+
+// One part of a header or footer: its lines, the last one on the base line, aligned to a side.
+void DesenhaParte(QPainter& p, const QStringList& lLinhas, int iPagina, const QRectF& area, Qt::Alignment eLado)
+{
+  const double dAltura = p.fontMetrics().lineSpacing();
+  double y = area.bottom() - dAltura * lLinhas.size();
+  for (const QString& s : lLinhas) {
+    p.drawText(QRectF(area.left(), y, area.width(), dAltura), int(eLado | Qt::AlignVCenter),
+               TdxGridReportLink::TextoDaPagina(s, iPagina));
+    y += dAltura;
+  }
+}
+
+} // namespace
+
+TdxGridReportLink::TdxGridReportLink(TcxDBGridZEP* pGrade, QObject* pOwner) : QObject(pOwner), pPvGrade(pGrade) {}
+
+QString TdxGridReportLink::TextoDaPagina(const QString& sLinha, int iPagina)
+{
+  QString s = sLinha;
+  return s.replace(QStringLiteral("[Página #]"), QString::number(iPagina));
+}
+
+int TdxGridReportLink::Imprime(QPagedPaintDevice& d)
+{
+  d.setPageMargins(QMarginsF(0, 0, 0, 0));
+  QPainter p(&d);
+  if (!p.isActive())
+    return 0;
+  QFont fonte(QStringLiteral("DejaVu Sans"));
+  fonte.setPointSizeF(8);
+  p.setFont(fonte);
+  const QRectF pagina(0, 0, d.width(), d.height());
+  const QRectF corpo = pagina.adjusted(Px(PrinterPage.MarginLeft, d), Px(PrinterPage.MarginTop, d),
+                                       -Px(PrinterPage.MarginRight, d), -Px(PrinterPage.MarginBottom, d));
+  const double dLinha = p.fontMetrics().lineSpacing() * 1.3;
+  int iPagina = 0;
+  // Header above the body, footer below it.
+  auto NovaPagina = [&] {
+    if (iPagina > 0)
+      d.newPage();
+    ++iPagina;
+    const QRectF cabecalho(corpo.left(), 0, corpo.width(), corpo.top() - Px(1000, d));
+    DesenhaParte(p, PageHeader.LeftTitle, iPagina, cabecalho, Qt::AlignLeft);
+    DesenhaParte(p, PageHeader.CenterTitle, iPagina, cabecalho, Qt::AlignHCenter);
+    DesenhaParte(p, PageHeader.RightTitle, iPagina, cabecalho, Qt::AlignRight);
+    const double dRodape =
+        p.fontMetrics().lineSpacing() * std::max({qsizetype(1), PageFooter.LeftTitle.size(),
+                                                  PageFooter.CenterTitle.size(), PageFooter.RightTitle.size()});
+    const QRectF rodape(corpo.left(), corpo.bottom() + Px(1000, d), corpo.width(), dRodape);
+    DesenhaParte(p, PageFooter.LeftTitle, iPagina, rodape, Qt::AlignLeft);
+    DesenhaParte(p, PageFooter.CenterTitle, iPagina, rodape, Qt::AlignHCenter);
+    DesenhaParte(p, PageFooter.RightTitle, iPagina, rodape, Qt::AlignRight);
+  };
+  NovaPagina();
+  double y = corpo.top();
+  if (!ReportTitleText.isEmpty()) {
+    p.drawText(QRectF(corpo.left(), y, corpo.width(), dLinha), Qt::AlignHCenter | Qt::AlignVCenter, ReportTitleText);
+    y += dLinha;
+  }
+  TcxCustomGridView* pView = pPvGrade ? pPvGrade->ActiveView() : nullptr;
+  if (auto* pGrafico = qobject_cast<TcxGridDBChartView*>(pView)) {
+    QWidget* w = pGrafico->Grafico();
+    const QRectF area(corpo.left(), y, corpo.width(), corpo.bottom() - y);
+    QSizeF tamanho = w->size();
+    if (PrinterPage.ScaleMode == smFit || tamanho.isEmpty())
+      tamanho = area.size();
+    else
+      tamanho.scale(area.size(), Qt::KeepAspectRatio);
+    p.save();
+    p.translate(area.topLeft());
+    p.scale(tamanho.width() / std::max(1, w->width()), tamanho.height() / std::max(1, w->height()));
+    w->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    p.restore();
+  } else if (auto* pTabela = qobject_cast<TcxGridTableView*>(pView)) {
+    // The shown columns in their visual order, widths fitted to the page when wider.
+    std::vector<int> lColunas;
+    for (int iPos = 0; iPos < pTabela->ColumnCount(); ++iPos)
+      for (int c = 0; c < pTabela->ColumnCount(); ++c)
+        if (pTabela->PosicaoColuna(c) == iPos && pTabela->ColunaVisivel(c))
+          lColunas.push_back(c);
+    double dTotal = 0;
+    for (int c : lColunas)
+      dTotal += std::max(pTabela->LarguraColuna(c), 20);
+    const double dEscala = dTotal <= 0                                                ? 1
+                           : PrinterPage.ScaleMode == smFit || dTotal > corpo.width() ? corpo.width() / dTotal
+                                                                                      : 1;
+    auto Linha = [&](const std::function<QString(int)>& fTexto, bool bNegrito) {
+      QFont f = fonte;
+      f.setBold(bNegrito);
+      p.setFont(f);
+      double x = corpo.left();
+      for (int c : lColunas) {
+        const double w = std::max(pTabela->LarguraColuna(c), 20) * dEscala;
+        p.drawText(QRectF(x + 2, y, w - 4, dLinha), Qt::AlignLeft | Qt::AlignVCenter, fTexto(c));
+        x += w;
+      }
+      p.setFont(fonte);
+      y += dLinha;
+    };
+    auto Cabecalho = [&] { Linha([&](int c) { return pTabela->TituloColuna(c); }, true); };
+    Cabecalho();
+    TModeloDataSet* m = pTabela->Modelo();
+    for (int r = 0; r < m->rowCount(); ++r) {
+      if (y + dLinha > corpo.bottom()) {
+        NovaPagina();
+        y = corpo.top();
+        Cabecalho();
+      }
+      Linha([&](int c) { return m->TextoCelula(r, c); }, false);
+    }
+  }
+  return iPagina;
+}
+
+bool TdxGridReportLink::ExportaPDF(const QString& sArquivo)
+{
+  QPdfWriter pdf(sArquivo);
+  pdf.setPageSize(QPageSize(QPageSize::A4));
+  pdf.setResolution(300);
+  return Imprime(pdf) > 0;
+}
+
+void TdxGridReportLink::Preview()
+{
+  if (ExibePreview) {
+    ExibePreview(*this);
+    return;
+  }
+  QPrinter impressora(QPrinter::HighResolution);
+  QPrintPreviewDialog dlg(&impressora, pPvGrade ? pPvGrade->window() : nullptr);
+  connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { Imprime(*p); });
+  dlg.exec();
+}
+
+QVariant TcxGridTableDataCellViewInfo::Values(int iColuna) const
+{
+  if (!GridView || iColuna < 0 || iColuna >= GridView->ColumnCount())
+    throw std::out_of_range(QStringLiteral("Índice de coluna fora dos limites: %1").arg(iColuna).toStdString());
+  return GridView->Modelo()->Valor(RecordIndex, GridView->CampoColuna(iColuna));
+}
