@@ -78,17 +78,22 @@ int TdxGridReportLink::Imprime(QPagedPaintDevice& d)
   TcxCustomGridView* pView = pPvGrade ? pPvGrade->ActiveView() : nullptr;
   if (auto* pGrafico = qobject_cast<TcxGridDBChartView*>(pView)) {
     QWidget* w = pGrafico->Grafico();
+    const double dPontos = d.logicalDpiX() / 96.0;
     const QRectF area(corpo.left(), y, corpo.width(), corpo.bottom() - y);
-    QSizeF tamanho = w->size();
-    if (PrinterPage.ScaleMode == smFit || tamanho.isEmpty())
-      tamanho = area.size();
-    else
-      tamanho.scale(area.size(), Qt::KeepAspectRatio);
+    // The chart drawn at a screen size and scaled to the device: the page's own size when
+    // fitted (or never shown), else the size it has on screen, kept in proportion.
+    const QSize tamanhoAnterior = w->size();
+    const QSize tamanhoPagina = (area.size() / dPontos).toSize();
+    if (PrinterPage.ScaleMode == smFit || !w->isVisible())
+      w->resize(tamanhoPagina);
+    const double dEscala = std::min(area.width() / w->width(), area.height() / w->height());
     p.save();
     p.translate(area.topLeft());
-    p.scale(tamanho.width() / std::max(1, w->width()), tamanho.height() / std::max(1, w->height()));
+    p.scale(dEscala, dEscala);
     w->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
     p.restore();
+    if (w->size() != tamanhoAnterior)
+      w->resize(tamanhoAnterior);
   } else if (auto* pTabela = qobject_cast<TcxGridTableView*>(pView)) {
     // The shown columns in their visual order, widths fitted to the page when wider.
     std::vector<int> lColunas;
@@ -96,9 +101,12 @@ int TdxGridReportLink::Imprime(QPagedPaintDevice& d)
       for (int c = 0; c < pTabela->ColumnCount(); ++c)
         if (pTabela->PosicaoColuna(c) == iPos && pTabela->ColunaVisivel(c))
           lColunas.push_back(c);
+    // Screen widths (96 dots an inch) in the device's dots.
+    const double dPontos = d.logicalDpiX() / 96.0;
+    auto Largura = [&](int c) { return std::max(pTabela->LarguraColuna(c), 20) * dPontos; };
     double dTotal = 0;
     for (int c : lColunas)
-      dTotal += std::max(pTabela->LarguraColuna(c), 20);
+      dTotal += Largura(c);
     const double dEscala = dTotal <= 0                                                ? 1
                            : PrinterPage.ScaleMode == smFit || dTotal > corpo.width() ? corpo.width() / dTotal
                                                                                       : 1;
@@ -108,8 +116,10 @@ int TdxGridReportLink::Imprime(QPagedPaintDevice& d)
       p.setFont(f);
       double x = corpo.left();
       for (int c : lColunas) {
-        const double w = std::max(pTabela->LarguraColuna(c), 20) * dEscala;
-        p.drawText(QRectF(x + 2, y, w - 4, dLinha), Qt::AlignLeft | Qt::AlignVCenter, fTexto(c));
+        const double w = Largura(c) * dEscala;
+        const double dMargem = 2 * dPontos;
+        p.drawText(QRectF(x + dMargem, y, w - 2 * dMargem, dLinha), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(fTexto(c), Qt::ElideRight, int(w - 2 * dMargem)));
         x += w;
       }
       p.setFont(fonte);

@@ -131,9 +131,9 @@ TEST_F(ExportacaoTexto, MestreEDetalheNaPastaDeExportacao)
   EXPECT_EQ(iDialogos, 0);
   EXPECT_EQ(iCargas, 3); // the header's, then one per master row
   // Header in field order; ";" removed from values; the line break of a value stays.
-  EXPECT_EQ(Linhas(PelaPasta()), (QStringList{u"CODIGO;NOME;OBS;"_qs, u";ITEM;VALOR"_qs, u"1;ab;linha1"_qs,
-                                               u"linha2;"_qs, u"Pneuaro;10.5;"_qs, u"Roda;20;"_qs,
-                                               u"2;\u00c7\u00e3o;;"_qs}));
+  EXPECT_EQ(Linhas(PelaPasta()),
+            (QStringList{u"CODIGO;NOME;OBS;"_qs, u";ITEM;VALOR"_qs, u"1;ab;linha1"_qs, u"linha2;"_qs,
+                         u"Pneuaro;10.5;"_qs, u"Roda;20;"_qs, u"2;\u00c7\u00e3o;;"_qs}));
   EXPECT_EQ(Mensagens().value(0), u"Arquivo Texto [%1] gerado."_qs.arg(PelaPasta()));
 }
 
@@ -156,8 +156,7 @@ TEST_F(ExportacaoTexto, NomeDoArquivo)
   bCancelaDialogo = true;
   Funcoes().GeraTextoRelatorios(&master, false, false);
   EXPECT_EQ(iDialogos, 1);
-  EXPECT_EQ(Mensagens().value(0),
-            u"Campo requerido não informado. [Diretorio/Nome do arquivo de exportação]"_qs);
+  EXPECT_EQ(Mensagens().value(0), u"Campo requerido não informado. [Diretorio/Nome do arquivo de exportação]"_qs);
   EXPECT_TRUE(QDir(pasta).isEmpty());
 
   // A folder where a file name is expected is refused.

@@ -49,20 +49,13 @@ TEST(LayoutTxt, ValorDeUmaColuna)
     const char* sPad;
     const char* sEsperado;
   } Casos[] = {
-      {ftInteger, 123, 10, "0", "0000000123"},
-      {ftInteger, 0, 10, "0", "0000000000"},
-      {ftInteger, -5, 10, "0", "0000000000"},
-      {ftCurrency, 12.5, 4, "0", "1250"},
-      {ftCurrency, 123.45, 4, "0", "1234"},
-      {ftString, "ABCDEFG", 4, "", "ABCD"},
-      {ftString, "AB", 4, "", "AB"},
-      {ftString, "F", 2, "M", "MM"},
-      {ftString, "12", 4, "0", "0012"},
-      {ftInteger, 7, 5, "AB", "ABAB7"},
-      {ftInteger, 7, 4, "AB", "BAB7"},
-      {ftFloat, 7.0, 10, "", "7"},
-      {ftFloat, 7.25, 10, "", "7,25"},
-      {ftDate, QDate(2025, 5, 12), 10, "", "12/05/2025"},
+      {ftInteger, 123, 10, "0", "0000000123"}, {ftInteger, 0, 10, "0", "0000000000"},
+      {ftInteger, -5, 10, "0", "0000000000"},  {ftCurrency, 12.5, 4, "0", "1250"},
+      {ftCurrency, 123.45, 4, "0", "1234"},    {ftString, "ABCDEFG", 4, "", "ABCD"},
+      {ftString, "AB", 4, "", "AB"},           {ftString, "F", 2, "M", "MM"},
+      {ftString, "12", 4, "0", "0012"},        {ftInteger, 7, 5, "AB", "ABAB7"},
+      {ftInteger, 7, 4, "AB", "BAB7"},         {ftFloat, 7.0, 10, "", "7"},
+      {ftFloat, 7.25, 10, "", "7,25"},         {ftDate, QDate(2025, 5, 12), 10, "", "12/05/2025"},
       {ftString, QVariant(), 3, "X", "XXX"},
   };
   for (const auto& c : Casos) {
@@ -89,7 +82,8 @@ TEST(LayoutTxt, ColunasPorPosicaoSemSeparador)
 {
   // Without a separator every column takes its whole width, so each one is read at its place.
   TClientDataSet cds;
-  cds.FieldDefs() = {{QStringLiteral("COD"), ftInteger, 0}, {QStringLiteral("NOME"), ftString, 40},
+  cds.FieldDefs() = {{QStringLiteral("COD"), ftInteger, 0},
+                     {QStringLiteral("NOME"), ftString, 40},
                      {QStringLiteral("VALOR"), ftFloat, 0}};
   cds.CreateDataSet();
   cds.AppendRecord({12, QStringLiteral("Ana"), 10.5});
@@ -201,12 +195,13 @@ TEST(LayoutTxt, ArquivoCriadoNaPasta)
 TEST(LayoutTxt, LayoutDaFolhaLidoPorPosicao)
 {
   TClientDataSet cds;
-  cds.FieldDefs() = {{QStringLiteral("USUARIO"), ftInteger, 0},       {QStringLiteral("EMPRESA"), ftInteger, 0},
-                     {QStringLiteral("REVENDA"), ftInteger, 0},       {QStringLiteral("TP_PESSOA"), ftString, 2},
-                     {QStringLiteral("COD_PGTO"), ftInteger, 0},      {QStringLiteral("COMPETENCIA"), ftInteger, 0},
-                     {QStringLiteral("VERBA"), ftInteger, 0},         {QStringLiteral("DT_LANCAMENTO"), ftDate, 0},
-                     {QStringLiteral("COD_LOTACAO"), ftString, 17},   {QStringLiteral("COD_CENTRO_CUSTO"), ftString, 20},
-                     {QStringLiteral("CP_REFERENCIA"), ftString, 30}, {QStringLiteral("VALOR_COMISSAO"), ftCurrency, 0}};
+  cds.FieldDefs() = {
+      {QStringLiteral("USUARIO"), ftInteger, 0},       {QStringLiteral("EMPRESA"), ftInteger, 0},
+      {QStringLiteral("REVENDA"), ftInteger, 0},       {QStringLiteral("TP_PESSOA"), ftString, 2},
+      {QStringLiteral("COD_PGTO"), ftInteger, 0},      {QStringLiteral("COMPETENCIA"), ftInteger, 0},
+      {QStringLiteral("VERBA"), ftInteger, 0},         {QStringLiteral("DT_LANCAMENTO"), ftDate, 0},
+      {QStringLiteral("COD_LOTACAO"), ftString, 17},   {QStringLiteral("COD_CENTRO_CUSTO"), ftString, 20},
+      {QStringLiteral("CP_REFERENCIA"), ftString, 30}, {QStringLiteral("VALOR_COMISSAO"), ftCurrency, 0}};
   cds.CreateDataSet();
   cds.AppendRecord({77, 1, 2, QStringLiteral("F"), 10, 202505, 350, QDate(2025, 5, 31), QString(),
                     QStringLiteral("CC-01"), QStringLiteral("Comissão de maio"), 1234.5});
@@ -215,9 +210,18 @@ TEST(LayoutTxt, LayoutDaFolhaLidoPorPosicao)
   ASSERT_EQ(l.size(), 1);
   const QStringList c = l[0].split(u';');
   ASSERT_EQ(c.size(), 12);
-  const QStringList esperado = {u"0000000077"_qs, u"001"_qs,  u"0002"_qs,       u"MM"_qs,
-                                u"0010"_qs,       u"202505"_qs, u"0350"_qs,     u"31/05/2025"_qs,
-                                u"XXXXXXXXXXXXXXXXX"_qs, u"CC-01"_qs, u"Comiss\u00e3o de maio"_qs, u"1234,50"_qs};
+  const QStringList esperado = {u"0000000077"_qs,
+                                u"001"_qs,
+                                u"0002"_qs,
+                                u"MM"_qs,
+                                u"0010"_qs,
+                                u"202505"_qs,
+                                u"0350"_qs,
+                                u"31/05/2025"_qs,
+                                u"XXXXXXXXXXXXXXXXX"_qs,
+                                u"CC-01"_qs,
+                                u"Comiss\u00e3o de maio"_qs,
+                                u"1234,50"_qs};
   EXPECT_EQ(c, esperado);
   EXPECT_TRUE(layout->TextoLayout().startsWith(QStringLiteral("LAYOUT\r\nNúmero de Matrícula - 10 posições\r\n")));
 }

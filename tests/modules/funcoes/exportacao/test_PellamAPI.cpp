@@ -24,15 +24,20 @@ protected:
         return TRespostaTeste{200, R"({"access_token":"tok","token_type":"Bearer","expires_in":60})", {}};
       return Resposta;
     };
-    cds.FieldDefs() = {{u"USUARIO"_qs, ftInteger, 0},        {u"COD_PGTO"_qs, ftInteger, 0},
-                       {u"COMPETENCIA"_qs, ftString, 6},     {u"VERBA"_qs, ftInteger, 0},
-                       {u"DT_LANCAMENTO"_qs, ftDate, 0},     {u"COD_LOTACAO"_qs, ftString, 17},
-                       {u"COD_CENTRO_CUSTO"_qs, ftString, 17}, {u"VALOR_COMISSAO"_qs, ftCurrency, 0},
+    cds.FieldDefs() = {{u"USUARIO"_qs, ftInteger, 0},
+                       {u"COD_PGTO"_qs, ftInteger, 0},
+                       {u"COMPETENCIA"_qs, ftString, 6},
+                       {u"VERBA"_qs, ftInteger, 0},
+                       {u"DT_LANCAMENTO"_qs, ftDate, 0},
+                       {u"COD_LOTACAO"_qs, ftString, 17},
+                       {u"COD_CENTRO_CUSTO"_qs, ftString, 17},
+                       {u"VALOR_COMISSAO"_qs, ftCurrency, 0},
                        {u"CPF"_qs, ftString, 14}};
     cds.CreateDataSet();
-    Executa({u"insert into GER_USUARIO (USUARIO, LOGIN, CPF) values (7, 'BIA', 22233344455)"_qs,
-             u"insert into GER_USUARIO (USUARIO, LOGIN) values (8, 'CAIO')"_qs,
-             u"insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, CPF) values (1, 1, 1, 6, 11122233344)"_qs});
+    Executa(
+        {u"insert into GER_USUARIO (USUARIO, LOGIN, CPF) values (7, 'BIA', 22233344455)"_qs,
+         u"insert into GER_USUARIO (USUARIO, LOGIN) values (8, 'CAIO')"_qs,
+         u"insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, CPF) values (1, 1, 1, 6, 11122233344)"_qs});
   }
 
   // The movement requests the server received (the token requests left out).
@@ -120,7 +125,9 @@ TEST_F(PellamAPI, RespostasViramLinhasDeErro)
   } Casos[] = {
       {204, "", true, {}},
       {200, R"({"naoImportados":[]})", true, {}},
-      {200, R"({"naoImportados":[{"cpf":"11122233344","menssagem":"Sem cadastro"},7]})", false,
+      {200,
+       R"({"naoImportados":[{"cpf":"11122233344","menssagem":"Sem cadastro"},7]})",
+       false,
        {u"CPF \"11122233344\": Sem cadastro"_qs}},
       {200, R"({"naoImportados":[{"cpf":"1"}]})", false, {u"{\"naoImportados\":[{\"cpf\":\"1\"}]}"_qs}},
       {400, "", false, {u"Erro 400"_qs}},
