@@ -140,10 +140,14 @@ void TdmFuncoesGerais::SelecionaCamposArquivo(TClientDataSet* dtsTabela, bool Ta
 
 namespace {
 
-// Export-folder rule: folder + processing date without "/" + user + ".txt".
+// Export-folder rule: the file processing date without "/" + user + ".txt" inside the export
+// folder (a folder written without its closing separator still holds the file).
 QString NomePelaPasta(const TAplicacao& apl)
 {
-  return apl.DirArquivosExportacao() + apl.DataProcessamento().toString(QStringLiteral("dd/MM/yyyy")).remove(u'/') +
+  QString sPasta = apl.DirArquivosExportacao();
+  if (!sPasta.endsWith(u'/') && !sPasta.endsWith(u'\\'))
+    sPasta += u'/';
+  return sPasta + apl.DataProcessamento().toString(QStringLiteral("dd/MM/yyyy")).remove(u'/') +
          QString::number(apl.Usuario()) + QStringLiteral(".txt");
 }
 

@@ -170,6 +170,11 @@ TEST_F(ExportacaoTexto, NomeDoArquivo)
   Funcoes().CaminhoeNomeArquivo = u"   "_qs;
   Funcoes().GeraTextoRelatorios(&master, false);
   EXPECT_EQ(Linhas(PelaPasta()), (QStringList{u"CODIGO;"_qs, u"1;"_qs, u"2;"_qs}));
+  // A folder written without its closing separator holds the file all the same.
+  QFile::remove(PelaPasta());
+  con.Apl().SetDirArquivosExportacao(pasta.chopped(1));
+  Funcoes().GeraTextoRelatorios(&master, false);
+  EXPECT_EQ(Linhas(PelaPasta()).size(), 3);
   Funcoes().CaminhoeNomeArquivo = QDir(pasta).filePath(u"fixo.txt"_qs);
   Funcoes().GeraTextoRelatorios(&master, true);
   EXPECT_EQ(Linhas(Funcoes().CaminhoeNomeArquivo).size(), 3);
