@@ -98,6 +98,11 @@ public:
   int SortIndex(int iColuna) const;
   TcxDataSortOrder SortOrder(int iColuna) const;
   void SetOrdenacaoColuna(int iColuna, int iSortIndex, TcxDataSortOrder eOrdem = soAscending);
+  // Groups of the rows: the fields grouped (outer first; none: no groups), and all groups
+  // expanded or collapsed to their outer group rows.
+  void SetCamposGrupo(const QStringList& lCampos) { pPvModelo->SetCamposGrupo(lCampos); }
+  void FullExpand() { pPvModelo->SetGruposExpandidos(true); }
+  void FullCollapse() { pPvModelo->SetGruposExpandidos(false); }
 
   // Find panel: always shown or hidden; the text filters the rows after a delay.
   void SetPainelBuscaVisivel(bool b);

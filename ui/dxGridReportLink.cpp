@@ -134,6 +134,17 @@ int TdxGridReportLink::Imprime(QPagedPaintDevice& d)
         y = corpo.top();
         Cabecalho();
       }
+      if (m->EhLinhaGrupo(r)) {
+        // A group row: its text across the row.
+        QFont f = fonte;
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(corpo.left(), y, corpo.width(), dLinha), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString(m->NivelGrupo(r) * 4, u' ') + m->TextoCelula(r, 0));
+        p.setFont(fonte);
+        y += dLinha;
+        continue;
+      }
       Linha([&](int c) { return m->TextoCelula(r, c); }, false);
     }
   }

@@ -28,6 +28,7 @@ class TdmGeral;
 class TfrmBuscaUmRegistro;
 class TfrmBuscaDiretorioExportacao;
 class TDataSource;
+class QAbstractButton;
 class QDialog;
 class TcxCustomGridView;
 class TcxGridTableView;
@@ -1063,6 +1064,8 @@ public:
   void ConfiguraGrafico(TcxGridDBChartView* pLevel, int pItem);
   // Series pContador shown when its field name contains pTipo, hidden otherwise.
   void TipoGrafico(const QString& pTipo, int pContador, TcxGridDBChartView* pView);
+  // "spdExpande" expands every group of the view, "spdAgrupa" collapses them; others nothing.
+  void AgrupaExpandeGrid(QAbstractButton* pBotao, TcxGridTableView* pView);
   // The field of the last sorted column in column order ("A"/"D" and IndiceDefault True); empty,
   // and the out values untouched, without a sorted column.
   QString RetornarIndiceCxGridZEP(QString& AscDesc, bool& IndiceDefault, TcxGridTableView* Grade) const;

@@ -128,6 +128,14 @@ void TdmFuncoesGerais::ConfiguraGrafico(TcxGridDBChartView* pLevel, int pItem)
   }
 }
 
+void TdmFuncoesGerais::AgrupaExpandeGrid(QAbstractButton* pBotao, TcxGridTableView* pView)
+{
+  if (pBotao->objectName() == u"spdExpande")
+    pView->FullExpand();
+  else if (pBotao->objectName() == u"spdAgrupa")
+    pView->FullCollapse();
+}
+
 QString TdmFuncoesGerais::RetornarIndiceCxGridZEP(QString& AscDesc, bool& IndiceDefault, TcxGridTableView* Grade) const
 {
   QString sResultado;

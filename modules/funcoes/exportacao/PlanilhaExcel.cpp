@@ -117,8 +117,15 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
     lFormatos.push_back(f);
     worksheet_write_string(pFolha, 0, lxw_col_t(j), pView->TituloColuna(lColunas[j]).toUtf8().constData(), fmtTitulo);
   }
+  // Every group expanded for the export; the groups come back as the user left them.
   TModeloDataSet* m = pView->Modelo();
-  for (int r = 0; r < m->rowCount(); ++r)
+  const bool bExpandidos = m->GruposExpandidos();
+  m->SetGruposExpandidos(true);
+  for (int r = 0; r < m->rowCount(); ++r) {
+    if (m->EhLinhaGrupo(r)) {
+      worksheet_write_string(pFolha, lxw_row_t(r + 1), 0, m->TextoCelula(r, 0).toUtf8().constData(), fmtTitulo);
+      continue;
+    }
     for (size_t j = 0; j < lColunas.size(); ++j) {
       const lxw_row_t iLinha = lxw_row_t(r + 1);
       const QVariant v = m->Valor(r, pView->CampoColuna(lColunas[j]));
@@ -139,6 +146,8 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
                                nullptr);
       }
     }
+  }
+  m->SetGruposExpandidos(bExpandidos);
   const lxw_error erro = workbook_close(pLivro);
   if (erro != LXW_NO_ERROR)
     throw std::runtime_error(QStringLiteral("Erro ao gravar o arquivo [%1]: %2")

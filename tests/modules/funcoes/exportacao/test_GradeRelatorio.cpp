@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -373,4 +374,50 @@ TEST_F(GradeRelatorio, FiltrosDescritos)
   Funcoes().ExportaFiltro(&janela, &janela);
   EXPECT_TRUE(Linhas().contains(u" =item 3"_qs));
   EXPECT_FALSE(Linhas().contains(u"Cliente=Ana"_qs));
+}
+
+TEST_F(GradeRelatorio, GruposExpandidosERecolhidos)
+{
+  Linhas(4);
+  for (cds.First(); !cds.Eof(); cds.Next()) {
+    cds.Edit();
+    cds.FieldByName(u"OCULTO"_qs)->SetAsString(cds.RecNo() % 2 ? u"b"_qs : u"a"_qs);
+    cds.Post();
+  }
+  view->SetCamposGrupo({u"OCULTO"_qs});
+  auto Visao = [&] {
+    QStringList l;
+    for (int r = 0; r < view->Modelo()->rowCount(); ++r)
+      l << view->Modelo()->TextoCelula(r, 0);
+    return l;
+  };
+  const QStringList lAberta = {u"T_OCULTO: a (2)"_qs, u"2"_qs, u"4"_qs, u"T_OCULTO: b (2)"_qs, u"1"_qs, u"3"_qs};
+  EXPECT_EQ(Visao(), lAberta);
+  QPushButton agrupa, expande, outro;
+  agrupa.setObjectName(u"spdAgrupa"_qs);
+  expande.setObjectName(u"spdExpande"_qs);
+  outro.setObjectName(u"spdOutro"_qs);
+  Funcoes().AgrupaExpandeGrid(&agrupa, view);
+  EXPECT_EQ(Visao(), (QStringList{u"T_OCULTO: a (2)"_qs, u"T_OCULTO: b (2)"_qs}));
+  Funcoes().AgrupaExpandeGrid(&outro, view);
+  EXPECT_EQ(Visao().size(), 2);
+  // A group row is no record: it positions nothing and holds no value.
+  EXPECT_EQ(view->Modelo()->Registro(0), 0);
+  EXPECT_FALSE(view->Modelo()->Valor(0, u"CODIGO"_qs).isValid());
+
+  // The export writes every group expanded, each group row in the first column.
+  const QString sArquivo = Funcoes().ExportaGridExcel(QDir(dir.path()).filePath(u"grupos.xlsx"_qs), view, false);
+  const QString sColunaA =
+      Programa(u"/usr/bin/python3"_qs, {u"-c"_qs,
+                                        u"import sys,openpyxl\n"
+                                        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                        "print('|'.join(str(r[0].value) for r in ws.iter_rows()))"_qs,
+                                        sArquivo});
+  EXPECT_EQ(sColunaA.trimmed(), u"T_CODIGO|T_OCULTO: a (2)|2|4|T_OCULTO: b (2)|1|3");
+  EXPECT_EQ(Visao().size(), 2); // still collapsed on screen
+
+  Funcoes().AgrupaExpandeGrid(&expande, view);
+  EXPECT_EQ(Visao(), lAberta);
+  view->SetCamposGrupo({});
+  EXPECT_EQ(Visao(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs}));
 }
