@@ -3,11 +3,17 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMap>
+#include <QMutex>
+#include <QReadWriteLock>
 #include <QTranslator>
 
 namespace {
 
+// The packs are shared by every application object of the process, whatever its thread: the
+// texts are read under a read lock, replaced under a write lock; the listeners have a mutex.
+QReadWriteLock TravaTextos;
 QHash<QString, QString> lstTextos[2];
+QMutex TravaOuvintes;
 QMap<int, std::function<void()>> lstOuvintes;
 int iProximoOuvinte = 1;
 
@@ -167,6 +173,7 @@ private:
 
 void SubstituiTextoPacote(TPacote Pacote, const QString& sIngles, const QString& sNovo)
 {
+  const QWriteLocker Trava(&TravaTextos);
   lstTextos[Pacote].insert(sIngles, sNovo);
 }
 
@@ -176,25 +183,40 @@ void SubstituiTextosPacote(TPacote Pacote, std::span<const TLinhaPacote> lstLinh
     SubstituiTextoPacote(Pacote, QString::fromUtf8(Linha.sIngles), QString::fromUtf8(Linha.sPortugues));
 }
 
-QString TextoPacote(TPacote Pacote, const QString& sIngles) { return lstTextos[Pacote].value(sIngles, sIngles); }
+QString TextoPacote(TPacote Pacote, const QString& sIngles)
+{
+  const QReadLocker Trava(&TravaTextos);
+  return lstTextos[Pacote].value(sIngles, sIngles);
+}
 
 int RegistraOuvinteFormatos(std::function<void()> fnOuvinte)
 {
+  const QMutexLocker Trava(&TravaOuvintes);
   lstOuvintes.insert(iProximoOuvinte, std::move(fnOuvinte));
   return iProximoOuvinte++;
 }
 
-void RemoveOuvinteFormatos(int iOuvinte) { lstOuvintes.remove(iOuvinte); }
+void RemoveOuvinteFormatos(int iOuvinte)
+{
+  const QMutexLocker Trava(&TravaOuvintes);
+  lstOuvintes.remove(iOuvinte);
+}
 
 void NotificaFormatosPacote()
 {
-  const QMap<int, std::function<void()>> lstAtuais = lstOuvintes;
+  QMap<int, std::function<void()>> lstAtuais;
+  {
+    const QMutexLocker Trava(&TravaOuvintes);
+    lstAtuais = lstOuvintes;
+  }
   for (const auto& fnOuvinte : lstAtuais)
     fnOuvinte();
 }
 
 void InstalaTradutorPacote()
 {
+  static QMutex Trava;
+  const QMutexLocker Travado(&Trava);
   static TTradutorPacote* pTradutor = nullptr;
   if (pTradutor || !QCoreApplication::instance())
     return;

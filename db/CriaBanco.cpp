@@ -100,7 +100,13 @@ bool AplicaScripts(QSqlDatabase& db, const QStringList& lScripts, QString* sErro
         return false;
       }
       q.finish();
-      db.commit();
+      // Firebird runs the work of DDL at commit: that is where it fails.
+      if (!db.commit()) {
+        if (sErro)
+          *sErro = db.lastError().text() + QStringLiteral("\n") + sComando;
+        db.rollback();
+        return false;
+      }
     }
   }
   return true;

@@ -18,6 +18,7 @@
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/funcoes/soap/BindingsSoap.h"
 #include "modules/geral/Geral.h"
+#include "modules/geralbd/GeralBD.h"
 #include "modules/geral/correio/Correio.h"
 #include "modules/relatorios/RelatoriosOrvane.h"
 #include "ui/CodificacaoAnsi.h"
@@ -117,6 +118,7 @@ TfrmMenu::~TfrmMenu()
   if (frmLogin == pPvLogin)
     frmLogin = nullptr;
   pPvAgenda.reset();
+  pPvGeralBD.reset();
   pPvRelatorios.reset();
   pPvFuncoes.reset();
   pPvGeral.reset();
@@ -188,6 +190,11 @@ bool TfrmMenu::FormCreate()
   pPvRelatorios = std::make_unique<TdmRelatoriosOrvane>(apl, *pPvConexao);
   // Menu changes made through the general module go to the change log.
   pPvGeral->GravaLogAlteracao = std::bind_front(&TdmFuncoesGerais::GravaLogAlteracao, pPvFuncoes.get());
+  // A master company's dealership settings are copied to its destination companies.
+  pPvGeral->EmpresasDuplicacao = std::bind_front(&TdmFuncoesGerais::EmpresasDuplicacao, pPvFuncoes.get());
+  // The general database module, its changes going to the same change log.
+  pPvGeralBD = std::make_unique<TdmGeralBD>(apl, *pPvConexao, *pPvGeral);
+  pPvGeralBD->GravaLogAlteracao = pPvGeral->GravaLogAlteracao;
   pPvAgenda = std::make_unique<TAgenda>(apl, *pPvConexao);
 
   ProcessoLoginAutomatico = ProcessoAutomatico(inicioPv.lParametros);
@@ -198,6 +205,7 @@ bool TfrmMenu::FormCreate()
   VariaveisComponentes = pPvVariaveis.get();
   if (!pPvGeral->ConexaoOK())
     return Encerra(csBancoDados);
+  pPvGeralBD->PreparaCampos();
   // The database version check also loads the federated sign-in settings the sign-in reads.
   if (!apl.VersaoBDValida())
     return Encerra(csBancoDados);
@@ -277,6 +285,7 @@ bool TfrmMenu::VerificaNovaVersao()
 
 void TfrmMenu::ConfiguraTimerMensagens()
 {
+  dtsMensagemRec = pPvGeralBD->Cds(QStringLiteral("cdsMensagemRec"));
   int iMinutos = 0;
   try {
     TClientDataSet* cds = pPvGeral->Cds(QStringLiteral("cdsUsuarioCon"));

@@ -29,6 +29,8 @@ class TClientDataSet;
 class TdmConexao;
 class TdmGeral;
 class TdmFuncoesGerais;
+class TdmGeralBD;
+class TClientDataSet;
 class TdmRelatoriosOrvane;
 class TfrmAtualizaDados;
 class TfrmLogin;
@@ -142,11 +144,15 @@ public:
   // The working form while it is open.
   QPointer<TfrmAtualizaDados> frmAtualizaDados;
   int iPbUltimoTagMenu = 0;
+  // The data source of the received messages: the general database module's dataset once the
+  // message timer is set up.
+  TClientDataSet* dtsMensagemRec = nullptr;
 
   TAplicacao* AplicacaoPrograma() const { return pPvAplicacao.get(); }
   TdmConexao* ConexaoPrograma() const { return pPvConexao.get(); }
   TdmGeral* GeralPrograma() const { return pPvGeral.get(); }
   TdmFuncoesGerais* FuncoesGeraisPrograma() const { return pPvFuncoes.get(); }
+  TdmGeralBD* GeralBDPrograma() const { return pPvGeralBD.get(); }
   TdmRelatoriosOrvane* RelatoriosPrograma() const { return pPvRelatorios.get(); }
   TfrmLogin* LoginPrograma() const { return pPvLogin; }
 
@@ -174,6 +180,7 @@ private:
   std::unique_ptr<TdmConexao> pPvConexao;
   std::unique_ptr<TdmGeral> pPvGeral;
   std::unique_ptr<TdmFuncoesGerais> pPvFuncoes;
+  std::unique_ptr<TdmGeralBD> pPvGeralBD;
   std::unique_ptr<TdmRelatoriosOrvane> pPvRelatorios;
   std::unique_ptr<TAgenda> pPvAgenda;
   TfrmLogin* pPvLogin = nullptr;

@@ -1,7 +1,9 @@
--- Economic batches of parts: the discounts of buying the batch's quantities 1 to 5.
+-- Economic batches of parts with their maximum discount.
 CREATE TABLE PEC_LOTE_ECONOMICO (
-  EMPRESA    INTEGER NOT NULL,
-  COD_LOTE   INTEGER NOT NULL,
+  EMPRESA         INTEGER NOT NULL,
+  COD_LOTE        INTEGER NOT NULL,
+  DES_LOTE        VARCHAR(60),
+  DESCONTO_MAXIMO NUMERIC(9,4),
   DESCONTO_1 NUMERIC(9,4),
   DESCONTO_2 NUMERIC(9,4),
   DESCONTO_3 NUMERIC(9,4),

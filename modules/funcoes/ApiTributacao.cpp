@@ -133,28 +133,6 @@ void TResponse_GeraMovimentoImpostos::FromJson(const QString& sJson)
   TSuperRttiContext().FromJson(doc.object(), *this);
 }
 
-void TMovimentoImpostos::CamposJson(TCamposJson& c)
-{
-  c.Campo(QStringLiteral("tag"), tag);
-  c.Campo(QStringLiteral("description"), description);
-}
-
-void TMovimentoImpostosErrorModel::CamposJson(TCamposJson& c)
-{
-  c.Campo(QStringLiteral("code"), code);
-  c.Campo(QStringLiteral("_message"), _message);
-  c.Campo(QStringLiteral("_type"), _type);
-  TListaJsonDe<TMovimentoImpostos> lista(languages);
-  c.Campo(QStringLiteral("languages"), lista);
-}
-
-void TMovimentoImpostosError::CamposJson(TCamposJson& c) { c.Campo(QStringLiteral("error"), error.get()); }
-
-QString TMovimentoImpostosError::RetornaMensagemErro() const
-{
-  return MensagemErroPtBr(error->languages, error->_message);
-}
-
 // ---- client ----------------------------------------------------------------------------------
 
 TMovimentoImpostosMetodos::TMovimentoImpostosMetodos(TAplicacao& apl, TdmGeral& geral)

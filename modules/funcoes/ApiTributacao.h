@@ -4,24 +4,13 @@
 // that posts a request and turns every failure into a logged, user-visible message.
 
 #include "db/Marshal.h"
+#include "modules/funcoes/ErroApiWeb.h"
 
 #include <memory>
 #include <vector>
 
 class TAplicacao;
 class TdmGeral;
-
-// The error text of a web API error record: the description of its last "pt-br" language entry
-// (any case), else its message.
-template <class TLinguagem>
-QString MensagemErroPtBr(const std::vector<TLinguagem>& lLinguagens, const QString& sMensagem)
-{
-  QString s = sMensagem;
-  for (const TLinguagem& l : lLinguagens)
-    if (l.tag.compare(QLatin1String("pt-br"), Qt::CaseInsensitive) == 0)
-      s = l.description;
-  return s;
-}
 
 // One entry of the tax calculation's day log: the time (ddmmyyyyhhnnss) with " Envio: " and the
 // first text, then the time with " Erro.: " and the second; secrets and personal data of both
@@ -102,40 +91,16 @@ public:
   void FromJson(const QString& sJson);
 };
 
-// One language entry of an error.
-class TMovimentoImpostos : public TObjetoJson
+// The error records of the route.
+struct TNomesErroMovimentoImpostos
 {
-public:
-  QString tag;
-  QString description;
-
-  QString ClassName() const override { return QStringLiteral("TMovimentoImpostos"); }
-  void CamposJson(TCamposJson& c) override;
+  static constexpr const char* Linguagem = "TMovimentoImpostos";
+  static constexpr const char* Modelo = "TMovimentoImpostosErrorModel";
+  static constexpr const char* Erro = "TMovimentoImpostosError";
 };
-
-class TMovimentoImpostosErrorModel : public TObjetoJson
-{
-public:
-  QString code;
-  QString _message;
-  int _type = 0;
-  std::vector<TMovimentoImpostos> languages; // TImpostosLanguages
-
-  QString ClassName() const override { return QStringLiteral("TMovimentoImpostosErrorModel"); }
-  void CamposJson(TCamposJson& c) override;
-};
-
-class TMovimentoImpostosError : public TObjetoJson
-{
-public:
-  TMovimentoImpostosError() : error(std::make_unique<TMovimentoImpostosErrorModel>()) {}
-  std::unique_ptr<TMovimentoImpostosErrorModel> error;
-
-  QString ClassName() const override { return QStringLiteral("TMovimentoImpostosError"); }
-  void CamposJson(TCamposJson& c) override;
-  // The description of the last "pt-br" entry (any case), else the message.
-  QString RetornaMensagemErro() const;
-};
+using TMovimentoImpostos = TLinguagemErroApi<TNomesErroMovimentoImpostos>;
+using TMovimentoImpostosErrorModel = TModeloErroApi<TNomesErroMovimentoImpostos>;
+using TMovimentoImpostosError = TErroApi<TNomesErroMovimentoImpostos>;
 
 // The client of the route, made by its caller for one request. Failures are logged in the day's
 // log file and shown: an HTTP error status comes back as the outcome ("... [Erro: <status>]"),

@@ -150,28 +150,6 @@ void TFiltrosConsultaMovimentoBiTributacao::CamposJson(TCamposJson& c)
   CampoDataHora(c, QStringLiteral("DataFinal"), DataFinal);
 }
 
-void TBitributacaoLanguage::CamposJson(TCamposJson& c)
-{
-  c.Campo(QStringLiteral("tag"), tag);
-  c.Campo(QStringLiteral("description"), description);
-}
-
-void TBitributacaoErrorModel::CamposJson(TCamposJson& c)
-{
-  c.Campo(QStringLiteral("code"), code);
-  c.Campo(QStringLiteral("_message"), _message);
-  c.Campo(QStringLiteral("_type"), _type);
-  TListaJsonDe<TBitributacaoLanguage> lista(languages);
-  c.Campo(QStringLiteral("languages"), lista);
-}
-
-void TBitributacaoError::CamposJson(TCamposJson& c) { c.Campo(QStringLiteral("error"), error.get()); }
-
-QString TBitributacaoError::RetornaMensagemErro() const
-{
-  return MensagemErroPtBr(error->languages, error->_message);
-}
-
 // ---- logs ------------------------------------------------------------------------------------
 
 QString PastaLogBitributacao(TAplicacao& apl, TdmGeral& geral)
@@ -252,6 +230,45 @@ QString TBitributacaoMetodos::ChamaGravaOSOfiPecaDuasTributacoes(const QString& 
 {
   Q_UNUSED(PJSONEnvio)
   return QString();
+}
+
+void TBitributacaoMetodos::SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                                                const QString& SerieNotaFiscal,
+                                                                const QString& TipoTransacao, int Contador,
+                                                                int ItemEstoque, int OrdemItemNf,
+                                                                double quantidadeDevolvida)
+{
+  pPvGeral->SomaQuantidadePecPecaDuasTributacoes(Empresa, Revenda, NumeroNotaFiscal, SerieNotaFiscal, TipoTransacao,
+                                                 Contador, ItemEstoque, OrdemItemNf, quantidadeDevolvida);
+}
+
+void TBitributacaoMetodos::SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                                                   const QString& SerieNotaFiscal,
+                                                                   const QString& TipoTransacao, int Contador,
+                                                                   int ItemEstoque, int OrdemItemNf,
+                                                                   double quantidadeUtilizada)
+{
+  pPvGeral->SubtraiQuantidadePecPecaDuasTributacoes(Empresa, Revenda, NumeroNotaFiscal, SerieNotaFiscal, TipoTransacao,
+                                                    Contador, ItemEstoque, OrdemItemNf, quantidadeUtilizada);
+}
+
+bool TBitributacaoMetodos::DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento,
+                                         double Quantidade)
+{
+  return pPvGeral->DevolveItemOS(Empresa, Revenda, Contato, NroSolicitacao, NroLancamento, Quantidade);
+}
+
+bool TBitributacaoMetodos::ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento)
+{
+  return pPvGeral->ExclusaoItemOS(Empresa, Revenda, Contato, NroSolicitacao, NroLancamento);
+}
+
+bool TBitributacaoMetodos::Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento,
+                                                                int NroSolicitacao, int NroLancamento, int ItemEstoque,
+                                                                const QString& TipoOperacao)
+{
+  return pPvGeral->Orcamento_OperacoesNaPecPecaDuasTrib(Empresa, Revenda, Contato, NroOrcamento, NroSolicitacao,
+                                                        NroLancamento, ItemEstoque, TipoOperacao);
 }
 
 QString TBitributacaoMetodos::GeraGuidSemChaves() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }

@@ -4,6 +4,7 @@
 // and the web consultation screen of the batches.
 
 #include "db/Marshal.h"
+#include "modules/funcoes/ErroApiWeb.h"
 
 #include <memory>
 #include <vector>
@@ -120,34 +121,16 @@ public:
   void CamposJson(TCamposJson& c) override;
 };
 
-class TBitributacaoLanguage : public TObjetoJson
+// The error records of the routes.
+struct TNomesErroBitributacao
 {
-public:
-  QString tag, description;
-  QString ClassName() const override { return QStringLiteral("TBitributacaoLanguage"); }
-  void CamposJson(TCamposJson& c) override;
+  static constexpr const char* Linguagem = "TBitributacaoLanguage";
+  static constexpr const char* Modelo = "TBitributacaoErrorModel";
+  static constexpr const char* Erro = "TBitributacaoError";
 };
-
-class TBitributacaoErrorModel : public TObjetoJson
-{
-public:
-  QString code, _message;
-  int _type = 0;
-  std::vector<TBitributacaoLanguage> languages; // TQRTrovLanguages
-  QString ClassName() const override { return QStringLiteral("TBitributacaoErrorModel"); }
-  void CamposJson(TCamposJson& c) override;
-};
-
-class TBitributacaoError : public TObjetoJson
-{
-public:
-  TBitributacaoError() : error(std::make_unique<TBitributacaoErrorModel>()) {}
-  std::unique_ptr<TBitributacaoErrorModel> error;
-  QString ClassName() const override { return QStringLiteral("TBitributacaoError"); }
-  void CamposJson(TCamposJson& c) override;
-  // The description of the last "pt-br" entry (any case), else the message.
-  QString RetornaMensagemErro() const;
-};
+using TBitributacaoLanguage = TLinguagemErroApi<TNomesErroBitributacao>;
+using TBitributacaoErrorModel = TModeloErroApi<TNomesErroBitributacao>;
+using TBitributacaoError = TErroApi<TNomesErroBitributacao>;
 
 // The folder of the two-tax-regime logs: the dealership's file folder (the program's folder when
 // it has none). The process log is "LogProcessoBitributacao.txt" there and the error files go to
@@ -175,6 +158,19 @@ public:
   QString SelecionaNotaBiTributacoesPendetes(const QString& PJSONEnvio);
   // Posts nothing.
   QString ChamaGravaOSOfiPecaDuasTributacoes(const QString& PJSONEnvio);
+
+  // Batch balances of the general module, same parameters and results.
+  void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                            const QString& SerieNotaFiscal, const QString& TipoTransacao, int Contador,
+                                            int ItemEstoque, int OrdemItemNf, double quantidadeDevolvida);
+  void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                               const QString& SerieNotaFiscal, const QString& TipoTransacao,
+                                               int Contador, int ItemEstoque, int OrdemItemNf,
+                                               double quantidadeUtilizada);
+  bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento, double Quantidade);
+  bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento);
+  bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento, int NroSolicitacao,
+                                            int NroLancamento, int ItemEstoque, const QString& TipoOperacao);
   // Opens the web consultation of the batches in the browser, signed in by a short-lived token
   // of the web API (the password is not put into the browser's command line).
   void AbreTelaExternaConsultaMovimentoBiTributacao(TFiltrosConsultaMovimentoBiTributacao& Filtros);

@@ -56,22 +56,14 @@ TClientDataSet* TdmFuncoesGerais::BuscaQtdDisponivel_PecPecaDuasTributacoes(int 
 
 void TdmFuncoesGerais::SubtraiSaldoLoteBitributacao(const TResultadoConsulta& Lote, qsizetype i, double dQuantidade)
 {
-  // Two decimals with a point, as the balance is kept.
-  const QString sComando =
-      QStringLiteral("update PEC_PECA_DUAS_TRIBUTACOES set QTDE_SALDO = QTDE_SALDO - ") +
-      QString::number(dQuantidade, 'f', 2) + QStringLiteral(" where EMPRESA = ") +
-      QString::number(Lote.Inteiro(i, u"EMPRESA"_qs)) + QStringLiteral(" and REVENDA = ") +
-      QString::number(Lote.Inteiro(i, u"REVENDA"_qs)) + QStringLiteral(" and NUMERO_NOTA_FISCAL = ") +
-      QString::number(Lote.Inteiro(i, u"NUMERO_NOTA_FISCAL"_qs)) + QStringLiteral(" and SERIE_NOTA_FISCAL = ") +
-      QuotedStr(Lote.Texto(i, u"SERIE_NOTA_FISCAL"_qs).trimmed()) + QStringLiteral(" and TIPO_TRANSACAO = ") +
-      QuotedStr(Lote.Texto(i, u"TIPO_TRANSACAO"_qs).trimmed()) + QStringLiteral(" and CONTADOR = ") +
-      QString::number(Lote.Inteiro(i, u"CONTADOR"_qs)) + QStringLiteral(" and ITEM_ESTOQUE = ") +
-      QString::number(Lote.Inteiro(i, u"ITEM_ESTOQUE"_qs)) + QStringLiteral(" and ORDEM_ITEM_NF = ") +
-      QString::number(Lote.Inteiro(i, u"ORDEM_ITEM_NF"_qs));
-  GravaLogBitributacao(PastaLogBitributacao(*pPvAplicacao, *pPvGeral),
-                       QStringLiteral("SQL SubtraiQuantidadePecPecaDuasTributacoes  "), sComando);
-  if (!pPvConexao->ExecutaDML(sComando))
-    throw EDatabaseError(pPvConexao->GetMensagemErro());
+  // The general module moves the balance and logs it in this dealership's process log.
+  pPvGeral->Servidor()->sPbArquivoLogBitributacao =
+      QDir(PastaLogBitributacao(*pPvAplicacao, *pPvGeral)).filePath(QStringLiteral("LogProcessoBitributacao.txt"));
+  pPvGeral->SubtraiQuantidadePecPecaDuasTributacoes(
+      Lote.Inteiro(i, u"EMPRESA"_qs), Lote.Inteiro(i, u"REVENDA"_qs), Lote.Inteiro(i, u"NUMERO_NOTA_FISCAL"_qs),
+      Lote.Texto(i, u"SERIE_NOTA_FISCAL"_qs).trimmed(), Lote.Texto(i, u"TIPO_TRANSACAO"_qs).trimmed(),
+      Lote.Inteiro(i, u"CONTADOR"_qs), Lote.Inteiro(i, u"ITEM_ESTOQUE"_qs), Lote.Inteiro(i, u"ORDEM_ITEM_NF"_qs),
+      dQuantidade);
 }
 
 QString TdmFuncoesGerais::TipoAtendimentoNotaEntrada(const QString& sTipoTransacao)

@@ -72,6 +72,7 @@ void TdmGeral::CriaDataSets()
   cdsMenu->BeforeDelete = [this](TClientDataSet* d) { cdsMenuBeforeDelete(d); };
   cdsMenu->AfterDelete = [this](TClientDataSet* d) { cdsMenuAfterDelete(d); };
   LigaHandlersAprovacao();
+  LigaHandlersCadastros();
   LigaHandlersCRM();
 }
 

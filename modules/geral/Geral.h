@@ -668,6 +668,154 @@ public:
   // The user's web menus as last loaded (nullptr before the first load).
   const TListaMenus* ListaMenusTrovDMS() const { return pPvListaMenusTrovDMS.get(); }
 
+  // ---- master data: change log, copy before a deletion, defaults, dealership and numbering
+  //      rules of the maintenance screens' datasets (cadastros/)
+  // The logged datasets write one change-log entry per insertion or alteration (before the post)
+  // and per deletion the database accepted (from the copy taken before it), under their table
+  // and the key fields' values joined by "-".
+  void LogCadastroBeforePost(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves);
+  void CopiaAntesDeExcluir(TClientDataSet* DataSet);
+  void LogCadastroAfterDelete(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves);
+  void cdsEmpresaAfterScroll(TClientDataSet* DataSet);
+  void cdsDepartamentoAfterInsert(TClientDataSet* DataSet);
+  void cdsCadDepartamentoBeforePost(TClientDataSet* DataSet);
+  void cdsDocumentoAfterInsert(TClientDataSet* DataSet);
+  void cdsMotivoAfterInsert(TClientDataSet* DataSet);
+  void cdsRomaneioUsuarioBeforePost(TClientDataSet* DataSet);
+  void cdsServidorNFeAfterInsert(TClientDataSet* DataSet);
+  // A check constraint broken by a tax-code update asks for the complementary script; any
+  // other error goes to the reconcile dialog, whose action is handed back.
+  TReconcileAction cdsCodigoTributacaoReconcileError(TClientDataSet* DataSet, TUpdateKind UpdateKind,
+                                                     const EReconcileError& E,
+                                                     std::vector<std::pair<int, QVariant>>* pCorrigidos);
+  // 'S' when the signed-in dealership sends the PDF with its NF-e mail, else 'N'.
+  QString PadraoEnviaPdfNFe();
+  QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa, const QString& PCampoRevenda,
+                            int Opcao);
+  // Whether the database accepts listagg (Oracle only).
+  bool UsaListag();
+  // Dealership rules of cdsRevenda: CNPJ checks, defaults, FlyChat fields, single head office
+  // and the copy of the settings to the destination companies of a master company.
+  void cdsRevendaBeforeOpen(TClientDataSet* DataSet);
+  void cdsRevendaAfterOpen(TClientDataSet* DataSet);
+  void cdsRevendaAfterInsert(TClientDataSet* DataSet);
+  void cdsRevendaBeforePost(TClientDataSet* DataSet);
+  void cdsRevendaAfterPost(TClientDataSet* DataSet);
+  // Refuses a next number that would repeat one already used in the numbered table.
+  void cdsMntNumeradorBeforePost(TClientDataSet* DataSet);
+  // The destination companies of a master company (the general-functions module's
+  // EmpresasDuplicacao, wired by start-up); unset: none.
+  std::function<QList<int>(int)> EmpresasDuplicacao;
+  // The ZIR link of the dealership maintenance window that is open (set by that window for the
+  // posted cdsRevenda row); unset: no such window, nothing to link.
+  std::function<void(TClientDataSet*)> AtualizaRevendaZIR;
+
+  // ---- parts: stock movements and costs, discounts and promotions, two-tax-regime batches,
+  //      parts, workshop and vehicle checks (pecas/); most forward to the server half
+  double CalculaCustoReposicao(int PEmpresa, int PRevenda, int Codigo_Interno)
+  {
+    return pPvServidor->CalculaCustoReposicao(PEmpresa, PRevenda, Codigo_Interno);
+  }
+  bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QDateTime& pDataInicialMovimento,
+                             bool pEncerramento);
+  double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote, bool pGeral)
+  {
+    return pPvServidor->CalculaCustoFidelidade(PEmpresa, PRevenda, Codigo_Interno, Perc_Lote, pGeral);
+  }
+  void CalculaCustoFidelidadeDataset(TPacoteDados& pCds) { pPvServidor->CalculaCustoFidelidadeDataset(pCds); }
+  double CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque, const QString& TipoTransacao, int pCliente)
+  {
+    return pPvServidor->CalculaPrecoCusto(Empresa, Revenda, ItemEstoque, TipoTransacao, pCliente);
+  }
+  double CalculaPrecoAcrescimo(int PEmpresa, int PRevenda, int PItemEstoque, const QString& PTipoTransacao,
+                               double PValor)
+  {
+    return pPvServidor->CalculaPrecoAcrescimo(PEmpresa, PRevenda, PItemEstoque, PTipoTransacao, PValor);
+  }
+  int ItemSubstituido(int codempresa, int coditem) { return pPvServidor->ItemSubstituido(codempresa, coditem); }
+  int Desconto_Individual(int Item_Estoque, double Pct_Desconto, bool VerificarPermissaoItem, int Nro_cliente,
+                          const QString& OrigemContato)
+  {
+    return Desconto_Individual(Item_Estoque, Pct_Desconto, 0, VerificarPermissaoItem, Nro_cliente, 0, OrigemContato);
+  }
+  int Desconto_Individual(int Item_Estoque, double Pct_Desconto, double Vlr_Peca, bool VerificarPermissaoItem,
+                          int Nro_cliente, int Politica, const QString& OrigemContato)
+  {
+    return pPvServidor->Desconto_Individual(Item_Estoque, Pct_Desconto, Vlr_Peca, VerificarPermissaoItem, Nro_cliente,
+                                            Politica, OrigemContato);
+  }
+  // On the processing date; the last form discards the price.
+  int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao);
+  int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao, const QDate& PData);
+  int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno);
+  void DefinirUtilizaPrecoMarkup(int Departamento) { pPvServidor->DefinirUtilizaPrecoMarkup(Departamento); }
+  static double ArredondaUmValor(const QString& PTipoArredondamento, double PValor)
+  {
+    return TdmGeralServer::ArredondaUmValor(PTipoArredondamento, PValor);
+  }
+  void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                            const QString& SerieNotaFiscal, const QString& TipoTransacao, int Contador,
+                                            int ItemEstoque, int OrdemItemNf, double quantidadeDevolvida)
+  {
+    pPvServidor->SomaQuantidadePecPecaDuasTributacoes(Empresa, Revenda, NumeroNotaFiscal, SerieNotaFiscal,
+                                                      TipoTransacao, Contador, ItemEstoque, OrdemItemNf,
+                                                      quantidadeDevolvida);
+  }
+  void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                               const QString& SerieNotaFiscal, const QString& TipoTransacao,
+                                               int Contador, int ItemEstoque, int OrdemItemNf,
+                                               double quantidadeUtilizada)
+  {
+    pPvServidor->SubtraiQuantidadePecPecaDuasTributacoes(Empresa, Revenda, NumeroNotaFiscal, SerieNotaFiscal,
+                                                         TipoTransacao, Contador, ItemEstoque, OrdemItemNf,
+                                                         quantidadeUtilizada);
+  }
+  bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento, double Quantidade)
+  {
+    return pPvServidor->DevolveItemOS(Empresa, Revenda, Contato, NroSolicitacao, NroLancamento, Quantidade);
+  }
+  bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento)
+  {
+    return pPvServidor->ExclusaoItemOS(Empresa, Revenda, Contato, NroSolicitacao, NroLancamento);
+  }
+  bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento, int NroSolicitacao,
+                                            int NroLancamento, int ItemEstoque, const QString& TipoOperacao)
+  {
+    return pPvServidor->Orcamento_OperacoesNaPecPecaDuasTrib(Empresa, Revenda, Contato, NroOrcamento, NroSolicitacao,
+                                                             NroLancamento, ItemEstoque, TipoOperacao);
+  }
+  bool GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, int Nro_Solicitacao, int Nro_Lancamento, int Nro_OS)
+  {
+    return pPvServidor->GravaPecaPendenteOS(Empresa, Revenda, Contato, Nro_Solicitacao, Nro_Lancamento, Nro_OS,
+                                            pPvCallback.get());
+  }
+  int ImpressoraRomaneio(int Item_Estoque) { return pPvServidor->ImpressoraRomaneio(Item_Estoque); }
+  bool EncerrarOSPorSolicitacaoScania() { return pPvServidor->EncerrarOSPorSolicitacaoScania(); }
+  bool VeiculoPossuiOSInternaAberta(const QString& psTipoTransacao, const QString& psChassi, QString& sPfMsge)
+  {
+    return pPvServidor->VeiculoPossuiOSInternaAberta(psTipoTransacao, psChassi, sPfMsge);
+  }
+  // The query of the stored goods of a part still available (the callers run it).
+  QString VerificaArmazem(int Contato, int item, const QString& tipo);
+  // Empty when the warranty service reached its minimum completion (or none applies); else the
+  // message (shown as a warning with pPfMsg).
+  QString VerificaTempoServicoGarantia(int iPfEmpresa, int iPfRevenda, int iPfNroOS, int iPfServico, double dPfTPR,
+                                       double dPfTempoAtual, const QString& sPfTipoServ, bool pPfMsg,
+                                       const QString& sPfModelo, const QString& sPfMo);
+  // Days a reconditioned part may take to come back (999: no reconditioned part involved).
+  int VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, const QString& tipo);
+  // Empty when the parts report may run for the period; else why not.
+  QString BloqueiaRelPecas(const QDate& PDataFim, const QString& PRevendaRel, const QString& PTipoRel);
+  bool UtilizaServicoAutomatico(int AEmpresa, int ARevenda, bool AVeiculoNovo);
+  bool BuscaPoliticaOrigem(int Empresa, int Revenda, double& Percentual, const QString& Origem)
+  {
+    return pPvServidor->BuscaPoliticaOrigem(Empresa, Revenda, Percentual, Origem);
+  }
+  int BuscaUsuarioResgateCRM(int Empresa, int Revenda, int Usuario)
+  {
+    return pPvServidor->BuscaUsuarioResgateCRM(Empresa, Revenda, Usuario);
+  }
+
   // ---- public fields
   bool bPbNaoMostraTela = false;
   bool bPbNotaEntradaERRO = false;
@@ -706,6 +854,13 @@ private:
   void CarregaMenusWeb(int iPfMenuPai);
   // Gives the approval datasets their before-post handlers.
   void LigaHandlersAprovacao();
+  // Gives the master-data datasets their handlers and their server datasets their key fields.
+  void LigaHandlersCadastros();
+  // Copies the dealership settings of company S, dealership R to dealership R of company D.
+  void CopiaParametrosRevenda(int iEmpresaOrigem, int iRevenda, int iEmpresaDestino);
+  // Stamps the e-commerce price change of the current dealership's integrated items, active
+  // integrated kits and integrated groups with the database clock.
+  void MarcaAlteracaoPrecoEcommerce();
   // Gives the call-centre datasets their handlers.
   void LigaHandlersCRM();
   // The campaign kept by the client half.

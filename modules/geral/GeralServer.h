@@ -6,14 +6,17 @@
 
 #include "modules/geral/GeralBibliotecas.h"
 
+#include "app/ConsultaBanco.h"
 #include "app/MensagemCallback.h"
 #include "db/ClientDataSet.h"
 #include "db/DataModulo.h"
 #include "db/DataSetProvider.h"
+#include "platform/CRM01.h"
 #include "platform/Geral01.h"
 #include "platform/Pecas01.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -30,6 +33,7 @@ struct TBibliotecasGeral
 {
   std::shared_ptr<TGeral01> pGeral01 = std::make_shared<TGeral01>();
   std::shared_ptr<TPecas01> pPecas01 = std::make_shared<TPecas01>();
+  std::shared_ptr<TCRM01> pCRM01 = std::make_shared<TCRM01>();
 };
 
 class TdmGeralServer : public TDataModule
@@ -319,6 +323,84 @@ public:
                          int PCodtributacao, double& PValIsento, double& PValOutros, double& PValBase,
                          double& PICMS_Reduzido, bool& PSubstituicao);
 
+  // ---- parts: stock movements and costs, discounts and promotions, two-tax-regime batches,
+  //      parts, workshop and vehicle checks (pecas/)
+  double CalculaCustoReposicao(int PEmpresa, int PRevenda, int Codigo_Interno);
+  // pDataInicialMovimento: "dd/mm/yyyy" with the time when it is not midnight.
+  bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& pDataInicialMovimento,
+                             bool pEncerramento);
+  // Net loyalty cost of a "FORD" part (0 for other brands), less the batch percentage; with
+  // pGeral the company's parts and groups are read once and kept for later calls.
+  double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote, bool pGeral);
+  // The loyalty costs of each row of the packet (ITEM_ESTOQUE, DESCONTO_1..5 and the cost
+  // columns they fill), for the current company and dealership.
+  void CalculaCustoFidelidadeDataset(TPacoteDados& pCds);
+  struct TValoresFidelidade
+  {
+    QString sMarca;
+    double dPrecoAVista = 0, dAliquotaIPI = 0, dBasePis = 0, dBaseCofins = 0;
+    double dPctDesconto = 0, dPctDescMonofasicas = 0;
+    double dPercFidelidade = 0, dFatAjusteBA = 0, dFatAjusteSP = 0;
+    QString sOpcCalcRepos;
+  };
+  static double CalculaCustoLiquido(const TValoresFidelidade& v, double Perc_Lote);
+  // Cost price of the part at the dealership (stock value over accounting quantity), raised by
+  // the transaction type's average-cost and PIS/COFINS increases where they apply.
+  double CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque, const QString& TipoTransacao, int pCliente);
+  double CalculaPrecoAcrescimo(int PEmpresa, int PRevenda, int PItemEstoque, const QString& PTipoTransacao,
+                               double PValor);
+  // The stock part that replaces a public item code; 0 when it is the item itself or none.
+  int ItemSubstituido(int codempresa, int coditem);
+  // Set by CalculaPrecoCusto from the customer and the transaction type.
+  bool EhZonaFrancaManaus() const { return bPvEhZonaFrancaManaus; }
+  bool IsentoCalculaPisCofinsZFM() const { return bPvIsentoCalculaPisCofinsZFM; }
+
+  // Which rule an individual discount (or increase) of a part breaks: 0 allowed, 1 item
+  // maximum, 2 user limit, 3 below average cost, 4 no item or an increase not cleared, 5 no
+  // change allowed, 6 discounts only, 7 increases only, 8 customer's discount, 9 segment's.
+  int Desconto_Individual(int Item_Estoque, double Pct_Desconto, double Vlr_Peca, bool VerificarPermissaoItem,
+                          int Nro_cliente, int Politica, const QString& OrigemContato);
+  // The first promotion valid on PData ("dd/mm/yyyy") for the department filter that prices
+  // the part, with its price in PrecoPromocao (untouched when none: 0).
+  int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao, const QString& PData);
+  void DefinirUtilizaPrecoMarkup(int Departamento);
+  bool UsaPrecoMarkup() const { return bpvUsaPrecoMarkUp; }
+  static double ArredondaUmValor(const QString& PTipoArredondamento, double PValor);
+
+  // Balances of the entry batches of parts with two tax regimes (nothing when the application
+  // does not use them), logged one line each in sPbArquivoLogBitributacao.
+  void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                            const QString& SerieNotaFiscal, const QString& TipoTransacao, int Contador,
+                                            int ItemEstoque, int OrdemItemNf, double quantidadeDevolvida);
+  void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                               const QString& SerieNotaFiscal, const QString& TipoTransacao,
+                                               int Contador, int ItemEstoque, int OrdemItemNf,
+                                               double quantidadeUtilizada);
+  bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento, double Quantidade);
+  bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento);
+  bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento, int NroSolicitacao,
+                                            int NroLancamento, int ItemEstoque, const QString& TipoOperacao);
+  // Moves a requested part into the workshop order and reserves its stock; one transaction
+  // (the caller's when open): False, with nothing written, when the part or its reservation
+  // fails.
+  bool GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, int Nro_Solicitacao, int Nro_Lancamento, int Nro_OS,
+                           TDBXCallback* cbPfMensagem);
+  // The process log of the two tax regimes; empty: LogProcessoBitributacao.txt in the system's
+  // temporary folder.
+  QString sPbArquivoLogBitributacao;
+
+  // The packing-list printer of a part by its store location (the user's by default).
+  int ImpressoraRomaneio(int Item_Estoque);
+  // Whether the transaction type is blocked by an open internal workshop order of the chassis;
+  // sPfMsge lists those orders.
+  bool VeiculoPossuiOSInternaAberta(const QString& psTipoTransacao, const QString& psChassi, QString& sPfMsge);
+
+  // Whether the dealership prices parts by their origin; Percentual is then the percentage of
+  // the origin ("I" imported, anything else national), else 0. Query errors raise.
+  bool BuscaPoliticaOrigem(int Empresa, int Revenda, double& Percentual, const QString& Origem);
+
+  // ---- CRM rescue user (answered by the CRM companion library)
+  int BuscaUsuarioResgateCRM(int Empresa, int Revenda, int Usuario);
   // ---- CRM (crm/): the dealership calendar, campaign contacts and their distribution, post-sale
   //      and phone contacts, leads and the agenda, customer lookups. Values reach SQL bound;
   //      database errors raise. An operation that told the user why it stops (or that stops
@@ -393,10 +475,8 @@ public:
   // validity; their numbers are appended to contatos ("12, 15").
   bool PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString& Tipo, QString& contatos,
                                int Cliente);
-  // The user a CRM contact is handed back to: asked of the CRM library through
-  // BuscaUsuarioResgateCRM; 0 while the CRM module is not there.
+  // The user a CRM contact is handed back to (BuscaUsuarioResgateCRM); 0: none.
   int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario);
-  std::function<int(int iEmpresa, int iRevenda, int iUsuario)> BuscaUsuarioResgateCRM;
   // The service-agenda parameters and dates (counted on the calendar's working days after the
   // processing date) into the application object, and back to the caller.
   void AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado,
@@ -433,9 +513,38 @@ protected:
   QSet<int> setPvFuncoes; // index of the server's function cache
   // Whether the dealership uses the share surcharge (set by RetornaIndPresEConsFinal).
   bool bPvUsarPctAcrescPartilha = false;
+  // State of the parts family: cost flags of the last cost price, the markup switch, and the
+  // loyalty caches of the company's parts (by item), discount groups (by group) and the
+  // dealership's maker parameters, loaded for EmpresaA/RevendaA.
+  bool bPvEhZonaFrancaManaus = false;
+  bool bPvIsentoCalculaPisCofinsZFM = false;
+  bool bpvUsaPrecoMarkUp = false;
+  struct TItemFidelidade
+  {
+    QString sGrupoDesconto, sMarca;
+    double dPrecoAVista = 0, dAliquotaIPI = 0, dBasePis = 0, dBaseCofins = 0;
+  };
+  struct TCacheFidelidade
+  {
+    QHash<int, TItemFidelidade> cdsPvItemEstoque;
+    std::optional<TValoresFidelidade> cdsPvForParametro;          // only its maker fields
+    QHash<QString, std::pair<double, double>> cdsPvGrupoDesconto; // PCT_DESCONTO, PCT_DESC_MONOFASICAS
+  };
+  std::unique_ptr<TCacheFidelidade> pPvCacheFidelidade;
 
 private:
   void CriaDataSets();
+  // The batches a workshop-order part (all of the request when NroLancamento is 0, all of the
+  // attendance when NroSolicitacao is 0) was drawn from.
+  TResultadoConsulta BuscaNotaEntradaMaisTrib(int Empresa, int Revenda, int Contato, int NroSolicitacao,
+                                              int NroLancamento);
+  void ExcluiPecaMaisTrib(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento);
+  void AtualizaSaldoLote(int Empresa, int Revenda, int NumeroNotaFiscal, const QString& SerieNotaFiscal,
+                         const QString& TipoTransacao, int Contador, int ItemEstoque, int OrdemItemNf,
+                         double dQuantidade, bool bSoma);
+  // Runs a call of the parts library after handing it the application and the shared
+  // connection; its failure is raised as the connection layer's error.
+  void ChamaPecas01(const std::function<void(TPecas01&)>& fChamada);
   // The after-open handler of that name (key marking), or the standard one.
   void InstalaAfterOpen(TSQLDataSet* sds, const QString& sHandler);
   // The benefit code of the column by the customer's category and UF, else by the NCM range.

@@ -44,3 +44,21 @@ TEST(CriaBanco, RefusesAnExistingFile)
   EXPECT_FALSE(CriaArquivoFirebird(banco.Arquivo(), &sErro));
   EXPECT_FALSE(sErro.isEmpty());
 }
+
+TEST(CriaBanco, DdlFailingAtCommitStopsTheScripts)
+{
+  TBancoTeste banco;
+  QSqlDatabase db = banco.Conexao();
+  // Firebird builds an index when its statement commits: that is where a duplicate fails.
+  QString sErro;
+  EXPECT_FALSE(AplicaScripts(db,
+                             {QStringLiteral("CREATE TABLE DUPLA (A INTEGER);\nINSERT INTO DUPLA VALUES (1);\n"
+                                             "INSERT INTO DUPLA VALUES (1);\nCREATE UNIQUE INDEX UX_DUPLA ON DUPLA (A);\n"
+                                             "CREATE TABLE DEPOIS (B INTEGER);\n")},
+                             &sErro));
+  EXPECT_TRUE(sErro.contains(QStringLiteral("UX_DUPLA"))) << sErro.toStdString();
+  QSqlQuery q(db);
+  ASSERT_TRUE(q.exec("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'DEPOIS'"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 0);
+}

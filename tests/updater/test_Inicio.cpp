@@ -8,6 +8,7 @@
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/funcoes/soap/BindingsSoap.h"
 #include "modules/geral/Geral.h"
+#include "modules/geralbd/GeralBD.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "ui/VariaveisComponentes.h"
 #include "updater/AtualizaDados.h"
@@ -183,6 +184,20 @@ TEST_F(Inicio, SwitchesEntramSemDialogoEPreenchemABarra)
   EXPECT_EQ(q.value(0).toInt(), 1);
   for (const TPedidoDialogo& p : Dialogos.Mensagens)
     EXPECT_NE(p.Tipo, mtError) << p.sMensagem.toStdString();
+}
+
+TEST_F(Inicio, ModuloGeralBDCriadoEMensagensLigadas)
+{
+  ASSERT_TRUE(Cria({"/usu=demo", "/sen=segredo"}));
+  // Start-up creates the general database module and prepares its fields after the connection check.
+  TdmGeralBD* bd = Janela->GeralBDPrograma();
+  ASSERT_NE(bd, nullptr);
+  EXPECT_EQ(dmGeralBD, bd);
+  EXPECT_TRUE(bd->CamposPreparados());
+  EXPECT_EQ(Janela->dtsMensagemRec, nullptr);
+  ASSERT_TRUE(Janela->FormShow()) << Mensagens().join(u'|').toStdString();
+  // The message timer's data source shows the module's received messages.
+  EXPECT_EQ(Janela->dtsMensagemRec, bd->Cds(QStringLiteral("cdsMensagemRec")));
 }
 
 TEST_F(Inicio, VersaoDoBancoCarregaAAutenticacaoFederada)

@@ -296,7 +296,7 @@ bool TdmGeralServer::PossuiAtendimentoAberto(int Empresa, int Revenda, int Vende
 
 int TdmGeralServer::BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario)
 {
-  return BuscaUsuarioResgateCRM ? BuscaUsuarioResgateCRM(iPfEmpresa, iPfRevenda, iPfUsuario) : 0;
+  return BuscaUsuarioResgateCRM(iPfEmpresa, iPfRevenda, iPfUsuario);
 }
 
 void TdmGeralServer::AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado,

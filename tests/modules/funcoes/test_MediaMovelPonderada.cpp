@@ -55,9 +55,12 @@ protected:
     con.Apl().SetUFRevenda(u"SP"_qs);
     QStringList l = {
         "INSERT INTO GER_ESTADO (UF, USA_MEDIA_MOVEL_PONDERADA) VALUES ('SP', 'S')",
-        "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('EN', 'Compra', 'E', 'N')",
-        "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('ED', 'Devolução de venda', 'E', 'D')",
-        "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('SV', 'Venda', 'S', 'N')",
+        "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('EN', "
+        "'Compra', 'E', 'N')",
+        "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('ED', "
+        "'Devolução de venda', 'E', 'D')",
+        "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('SV', "
+        "'Venda', 'S', 'N')",
         "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB) VALUES (1, 10, 'P-10')",
         "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB) VALUES (1, 11, 'P-11')",
         "INSERT INTO PEC_ESTOQUEINICIAL VALUES (1, 1, 10, 2024, 3, 10)",
@@ -96,12 +99,12 @@ TEST_F(MediaMovel, MesInteiroComMediasDaTabela)
   Roda();
   // Values as the database gives them back; the history's leading blank is trimmed by the reading.
   EXPECT_EQ(Medias(), QStringList({
-                        "10|2024-02-29|1|2|10|0.2|FEV",
-                        "10|2024-03-05|1.5|3|15|0.4|1(EN +10 Sld:20) 2(SV -5 Sld:15)",
-                        "10|2024-03-10|1.5|3|15|0.4|3(ED +2 Sld:17)",
-                        "10|2024-03-12|1.5|3|15|0.4|4(SV -17 Sld:0)",
-                        "10|2024-03-15|3|0|0|0|5(EN +4 Sld:4)",
-                        "11|2024-03-20|1|0|0|0|6(EN +5 Sld:5)",
+                          "10|2024-02-29|1|2|10|0.2|FEV",
+                          "10|2024-03-05|1.5|3|15|0.4|1(EN +10 Sld:20) 2(SV -5 Sld:15)",
+                          "10|2024-03-10|1.5|3|15|0.4|3(ED +2 Sld:17)",
+                          "10|2024-03-12|1.5|3|15|0.4|4(SV -17 Sld:0)",
+                          "10|2024-03-15|3|0|0|0|5(EN +4 Sld:4)",
+                          "11|2024-03-20|1|0|0|0|6(EN +5 Sld:5)",
                       }));
 }
 

@@ -312,6 +312,36 @@ TEST_F(LotesBitributacao, OrdemDeServicoBaixaUmaVezSo)
   EXPECT_TRUE(LogProcesso().contains(u"QUANTIDADE POR NF ENTRADA 2"_qs));
 }
 
+// The client moves the batches of a workshop-order part through the general module: a return
+// goes back to the part's batch, a deletion returns what is left and drops the link, and the
+// balance operations log into this dealership's process log.
+TEST_F(LotesBitributacao, ClienteMoveOsLotesPeloModuloGeral)
+{
+  Executa({u"insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, SEQUENCIA, ITEM_ESTOQUE, CONTATO, NRO_SOLICITACAO, "
+           "NRO_LANCAMENTO, QUANTIDADE) values (1, 1, 40, 1, 501, 7, 2, 11, 2)"_qs});
+  TNFRequest_Bitrib_Oficina Os;
+  Os.Empresa = 1;
+  Os.Revenda = 1;
+  Os.Contato = 7;
+  Os.NroDocumento = 40;
+  Os.NroSolicitacao = 2;
+  Os.TipoAtendimento = u"O"_qs;
+  Funcoes().ChamaGravaOSPecPecaDuasTributacoes(Os);
+  EXPECT_EQ(Saldos(), (QStringList{u"100|1"_qs, u"200|5"_qs, u"300|2"_qs}));
+  EXPECT_TRUE(LogProcesso().contains(u"SubtraiQuantidadePecPecaDuasTributacoes"_qs));
+
+  TBitributacaoMetodos m(con.Apl(), geral);
+  EXPECT_TRUE(m.DevolveItemOS(1, 1, 7, 2, 11, 1));
+  EXPECT_EQ(Saldos(), (QStringList{u"100|2"_qs, u"200|5"_qs, u"300|2"_qs}));
+  m.SubtraiQuantidadePecPecaDuasTributacoes(1, 1, 200, u"1"_qs, u"E01"_qs, 1, 501, 1, 0.5);
+  m.SomaQuantidadePecPecaDuasTributacoes(1, 1, 300, u"1"_qs, u"E01"_qs, 1, 502, 1, 1.25);
+  EXPECT_EQ(Saldos(), (QStringList{u"100|2"_qs, u"200|4.5"_qs, u"300|3.25"_qs}));
+  EXPECT_TRUE(m.ExclusaoItemOS(1, 1, 7, 2, 11));
+  EXPECT_EQ(Valor(u"select count(*) from OFI_PECA_OS_MAISTRIB"_qs).toInt(), 0);
+  // A budget without an allocation moves nothing.
+  EXPECT_TRUE(m.Orcamento_OperacoesNaPecPecaDuasTrib(1, 1, 7, 99, 2, 11, 501, u"S"_qs));
+}
+
 TEST_F(LotesBitributacao, OrcamentoNaoReservaEPulaLoteJaAlocado)
 {
   TNFRequest_Bitrib_Oficina Orc;

@@ -173,10 +173,11 @@ TEST_F(GeralPosVenda, AtendimentosAbertosDoVendedor)
 TEST_F(GeralPosVenda, UsuarioDeResgate)
 {
   EXPECT_EQ(dm->BuscaUsuarioResgate(1, 1, 5), 0);
-  dm->Servidor()->BuscaUsuarioResgateCRM = [](int iEmpresa, int iRevenda, int iUsuario) {
-    return iEmpresa * 100 + iRevenda * 10 + iUsuario;
-  };
-  EXPECT_EQ(dm->BuscaUsuarioResgate(1, 2, 5), 125);
+  Banco().Executa({"insert into GER_USUARIO (USUARIO, GERENTE, ATIVO) values (5, 6, 'S')",
+                   "insert into GER_USUARIO (USUARIO, GERENTE, ATIVO) values (6, null, 'S')",
+                   "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (6, 1, 2)"});
+  EXPECT_EQ(dm->BuscaUsuarioResgate(1, 2, 5), 6);
+  EXPECT_EQ(dm->BuscaUsuarioResgate(1, 1, 5), 0); // the manager does not work there
 }
 
 TEST_F(GeralPosVenda, ParametrosDaAgenda)

@@ -1,0 +1,10 @@
+-- Items of the maker's parts-network orders, with their reconditioned flag.
+CREATE TABLE CUM_PARTNET (
+  EMPRESA              INTEGER NOT NULL,
+  REVENDA              INTEGER NOT NULL,
+  PEDIDO               INTEGER NOT NULL,
+  SEQUENCIA            INTEGER NOT NULL,
+  ITEM_ESTOQUE_CUMMINS VARCHAR(30),
+  ITEM_RECON           CHAR(1),
+  CONSTRAINT PK_CUM_PARTNET PRIMARY KEY (EMPRESA, REVENDA, PEDIDO, SEQUENCIA)
+);

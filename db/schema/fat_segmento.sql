@@ -1,0 +1,7 @@
+-- Customer segments with the discount their customers may get.
+CREATE TABLE FAT_SEGMENTO (
+  SEGMENTO            INTEGER NOT NULL,
+  DES_SEGMENTO        VARCHAR(60),
+  PCTO_DESC_PERMITIDO NUMERIC(9,4),
+  CONSTRAINT PK_FAT_SEGMENTO PRIMARY KEY (SEGMENTO)
+);

@@ -1,0 +1,8 @@
+-- Part groups of a dealership sent to the e-commerce integration, with their last change.
+CREATE TABLE PEC_GRUPOS_INTEGRADOS (
+  EMPRESA       INTEGER NOT NULL,
+  REVENDA       INTEGER NOT NULL,
+  GRUPO         VARCHAR(10) NOT NULL,
+  DTA_ALTERACAO TIMESTAMP,
+  CONSTRAINT PK_PEC_GRUPOS_INTEGRADOS PRIMARY KEY (EMPRESA, REVENDA, GRUPO)
+);

@@ -1,0 +1,7 @@
+-- Where a part is kept in the dealership's store: zone, shelf, street, number and shelving.
+ALTER TABLE PEC_ITEM_REVENDA
+  ADD LOCACAO_ZONA VARCHAR(10),
+  ADD LOCACAO_PRATELEIRA VARCHAR(10),
+  ADD LOCACAO_RUA INTEGER,
+  ADD LOCACAO_NUMERO INTEGER,
+  ADD LOCACAO_ESTANTE INTEGER;

@@ -1,0 +1,8 @@
+-- Kits of a dealership sent to the e-commerce integration ('S' once integrated).
+CREATE TABLE PEC_KITS_INTEGRADOS (
+  EMPRESA   INTEGER NOT NULL,
+  REVENDA   INTEGER NOT NULL,
+  KIT       INTEGER NOT NULL,
+  INTEGRADO CHAR(1),
+  CONSTRAINT PK_PEC_KITS_INTEGRADOS PRIMARY KEY (EMPRESA, REVENDA, KIT)
+);

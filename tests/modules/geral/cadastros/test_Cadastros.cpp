@@ -1,0 +1,247 @@
+// Master-data datasets on a real database: change log of insertions, alterations and
+// deletions, the copy a deletion is logged from, defaults of single datasets.
+#include "tests/modules/geral/cadastros/CadastrosTeste.h"
+
+#include "app/FiltrosSql.h"
+
+namespace {
+
+class Cadastros : public CadastrosTeste
+{
+protected:
+  void SetUp() override
+  {
+    Executa({"insert into GER_ESTADO (UF, DES_ESTADO) values ('SP', 'Sao Paulo')",
+             "insert into GER_ESTADO (UF, DES_ESTADO) values ('PR', 'Parana')",
+             "insert into GER_IMPRESSORA (EMPRESA, REVENDA, IMPRESSORA, DES_IMPRESSORA) values (1, 2, 3, 'Balcao')",
+             "insert into GER_IMPRESSORA (EMPRESA, REVENDA, IMPRESSORA, DES_IMPRESSORA) values (1, 2, 4, 'Oficina')"});
+  }
+
+  TClientDataSet* AbreImpressoras()
+  {
+    TClientDataSet* cds = Cds("cdsImpressora");
+    cds->Params().CreateParam(ftInteger, QStringLiteral("Empresa")).SetValue(1);
+    cds->Params().CreateParam(ftInteger, QStringLiteral("Revenda")).SetValue(2);
+    cds->Open();
+    return cds;
+  }
+};
+
+TEST_F(Cadastros, AlteracaoRegistraChaveETipoAEGrava)
+{
+  TClientDataSet* cds = Cds("cdsEstado");
+  cds->Open();
+  ASSERT_TRUE(cds->Locate(QStringLiteral("UF"), QStringLiteral("SP")));
+  cds->Edit();
+  cds->FieldByName(QStringLiteral("DES_ESTADO"))->SetAsString(QStringLiteral("São Paulo"));
+  cds->Post();
+  EXPECT_EQ(Logs(), QStringList{QStringLiteral("A|GER_ESTADO")});
+  EXPECT_EQ(ItensUltimoLog(), QStringList{QStringLiteral("DES_ESTADO|Sao Paulo|São Paulo|SP")});
+  // The alteration reached the database (rows are located by their key field).
+  EXPECT_EQ(Valor("select DES_ESTADO from GER_ESTADO where UF = 'SP'").toString(), QStringLiteral("São Paulo"));
+  EXPECT_EQ(Valor("select DES_ESTADO from GER_ESTADO where UF = 'PR'").toString(), QStringLiteral("Parana"));
+}
+
+TEST_F(Cadastros, PostSemAlteracaoPendenteNaoRegistra)
+{
+  TClientDataSet* cds = Cds("cdsEstado");
+  cds->Open();
+  geral.LogCadastroBeforePost(cds, QStringLiteral("GER_ESTADO"), QStringLiteral("UF"));
+  EXPECT_TRUE(Logs().isEmpty());
+}
+
+TEST_F(Cadastros, InclusaoRegistraTipoIComOPrimeiroCampo)
+{
+  TClientDataSet* cds = Cds("cdsMarca");
+  cds->Open();
+  cds->Append();
+  cds->FieldByName(QStringLiteral("MARCA"))->SetAsString(QStringLiteral("FORD"));
+  cds->FieldByName(QStringLiteral("DES_MARCA"))->SetAsString(QStringLiteral("Ford"));
+  cds->Post();
+  EXPECT_EQ(Logs(), QStringList{QStringLiteral("I|GER_MARCA")});
+  EXPECT_EQ(ItensUltimoLog(), QStringList{QStringLiteral("MARCA||FORD|FORD")});
+  EXPECT_EQ(Valor("select DES_MARCA from GER_MARCA where MARCA = 'FORD'").toString(), QStringLiteral("Ford"));
+}
+
+TEST_F(Cadastros, ExclusaoRegistraAChaveDaCopiaFeitaAntes)
+{
+  TClientDataSet* cds = AbreImpressoras();
+  ASSERT_TRUE(cds->Locate(QStringLiteral("IMPRESSORA"), 3));
+  cds->Delete();
+  EXPECT_EQ(Logs(), QStringList{QStringLiteral("E|GER_IMPRESSORA")});
+  EXPECT_EQ(ItensUltimoLog(),
+            QStringList({QStringLiteral("DES_IMPRESSORA|Balcao||1-2-3"), QStringLiteral("EMPRESA|1||1-2-3"),
+                         QStringLiteral("IMPRESSORA|3||1-2-3"), QStringLiteral("REVENDA|2||1-2-3")}));
+  EXPECT_EQ(Linhas("select IMPRESSORA from GER_IMPRESSORA order by IMPRESSORA"), QStringList{QStringLiteral("4")});
+  ASSERT_TRUE(geral.cdsLcDelete);
+  EXPECT_EQ(geral.cdsLcDelete->FieldByName(QStringLiteral("IMPRESSORA"))->AsInteger(), 3);
+}
+
+TEST_F(Cadastros, ExclusaoRecusadaVoltaORegistroSemRegistrarLog)
+{
+  Executa({"create exception E_RECUSA 'exclusão recusada'",
+           "create trigger TR_RECUSA for GER_IMPRESSORA before delete as begin exception E_RECUSA; end"});
+  TClientDataSet* cds = AbreImpressoras();
+  ASSERT_TRUE(cds->Locate(QStringLiteral("IMPRESSORA"), 3));
+  cds->Delete();
+  EXPECT_TRUE(Logs().isEmpty());
+  EXPECT_EQ(cds->RecordCount(), 2);
+  EXPECT_EQ(cds->ChangeCount(), 0);
+  EXPECT_TRUE(cds->Locate(QStringLiteral("IMPRESSORA"), 3));
+  EXPECT_EQ(Valor("select count(*) from GER_IMPRESSORA").toInt(), 2);
+}
+
+TEST_F(Cadastros, DepartamentoNovoSegueOEnvioDePdfDaRevenda)
+{
+  struct TCaso
+  {
+    const char* sEnviaPdf;
+    const char* sEsperado;
+  } casos[] = {{"null", "N"}, {"'N'", "N"}, {"'S'", "S"}, {"'s'", "N"}};
+  for (const TCaso& c : casos) {
+    Executa({"delete from GER_REVENDA",
+             QStringLiteral("insert into GER_REVENDA (EMPRESA, REVENDA, NFE_ENVIA_PDF) values (1, 1, %1)")
+                 .arg(QLatin1String(c.sEnviaPdf))});
+    for (const char* sNome : {"cdsDepartamento", "cdsCadDepartamento", "cdsConDepartamento"}) {
+      TClientDataSet* cds = Cds(sNome);
+      cds->Close();
+      cds->Params().CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetValue(1);
+      cds->Params().CreateParam(ftInteger, QStringLiteral("REVENDA")).SetValue(1);
+      cds->Open();
+      cds->Append();
+      EXPECT_EQ(cds->FieldByName(QStringLiteral("COBRA_TAXA"))->AsString(), QStringLiteral("N")) << sNome;
+      EXPECT_EQ(cds->FieldByName(QStringLiteral("NFE_ENVIA_PDF"))->AsString(), QLatin1String(c.sEsperado))
+          << sNome << " " << c.sEnviaPdf;
+      cds->Cancel();
+    }
+  }
+  // Without the dealership's row: 'N'.
+  Executa({"delete from GER_REVENDA"});
+  EXPECT_EQ(geral.PadraoEnviaPdfNFe(), QStringLiteral("N"));
+}
+
+TEST_F(Cadastros, DepartamentoDoCadastroGanhaModalidadeVSemRegistrarLog)
+{
+  TClientDataSet* cds = Cds("cdsCadDepartamento");
+  cds->Params().CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetValue(1);
+  cds->Params().CreateParam(ftInteger, QStringLiteral("REVENDA")).SetValue(1);
+  cds->Open();
+  cds->Append();
+  cds->FieldByName(QStringLiteral("EMPRESA"))->SetAsInteger(1);
+  cds->FieldByName(QStringLiteral("REVENDA"))->SetAsInteger(1);
+  cds->FieldByName(QStringLiteral("DEPARTAMENTO"))->SetAsInteger(7);
+  cds->Post();
+  cds->Append();
+  cds->FieldByName(QStringLiteral("EMPRESA"))->SetAsInteger(1);
+  cds->FieldByName(QStringLiteral("REVENDA"))->SetAsInteger(1);
+  cds->FieldByName(QStringLiteral("DEPARTAMENTO"))->SetAsInteger(8);
+  cds->FieldByName(QStringLiteral("MODALIDADE"))->SetAsString(QStringLiteral("O"));
+  cds->Post();
+  EXPECT_EQ(Linhas("select DEPARTAMENTO, MODALIDADE, COBRA_TAXA from GER_DEPARTAMENTO order by DEPARTAMENTO"),
+            QStringList({QStringLiteral("7|V|N"), QStringLiteral("8|O|N")}));
+  EXPECT_TRUE(Logs().isEmpty());
+}
+
+TEST_F(Cadastros, DefaultsDeDocumentoMotivoEServidor)
+{
+  Apl().SetEmpresa(4);
+  TClientDataSet* cdsDocumento = Cds("cdsDocumento");
+  cdsDocumento->Params().CreateParam(ftInteger, QStringLiteral("Empresa")).SetValue(4);
+  cdsDocumento->Open();
+  cdsDocumento->Append();
+  EXPECT_EQ(cdsDocumento->FieldByName(QStringLiteral("EMPRESA"))->AsInteger(), 4);
+  EXPECT_EQ(cdsDocumento->FieldByName(QStringLiteral("TIPO"))->AsString(), QStringLiteral("C"));
+  cdsDocumento->FieldByName(QStringLiteral("DOCUMENTO"))->SetAsString(QStringLiteral("DUP"));
+  cdsDocumento->Post();
+  EXPECT_EQ(Logs(), QStringList{QStringLiteral("I|GER_DOCUMENTO")});
+  EXPECT_EQ(ItensUltimoLog(), QStringList{QStringLiteral("EMPRESA||4|4-DUP")});
+
+  for (const char* sNome : {"cdsMotivo", "cdsMotivo1"}) {
+    TClientDataSet* cds = Cds(sNome);
+    cds->Params().CreateParam(ftInteger, QStringLiteral("Empresa")).SetValue(1);
+    cds->Params().CreateParam(ftInteger, QStringLiteral("Revenda")).SetValue(1);
+    cds->Open();
+    cds->Append();
+    EXPECT_EQ(cds->FieldByName(QStringLiteral("TIPO_MOTIVO"))->AsString(), QStringLiteral("T")) << sNome;
+    cds->Cancel();
+  }
+
+  TClientDataSet* cdsServidor = Cds("cdsServidorNFe");
+  cdsServidor->Open();
+  cdsServidor->Append();
+  EXPECT_EQ(cdsServidor->FieldByName(QStringLiteral("CRIADO"))->AsString(), QStringLiteral("N"));
+  EXPECT_EQ(cdsServidor->FieldByName(QStringLiteral("ATIVO"))->AsString(), QStringLiteral("N"));
+  cdsServidor->Cancel();
+}
+
+TEST_F(Cadastros, RomaneioDoUsuarioCompletaAChaveComOsParametros)
+{
+  TClientDataSet* cds = Cds("cdsRomaneioUsuario");
+  cds->Params().CreateParam(ftInteger, QStringLiteral("Empresa")).SetValue(1);
+  cds->Params().CreateParam(ftInteger, QStringLiteral("Revenda")).SetValue(2);
+  cds->Params().CreateParam(ftInteger, QStringLiteral("Usuario")).SetValue(9);
+  cds->Open();
+  cds->Append();
+  cds->FieldByName(QStringLiteral("IMPRESSORA"))->SetAsInteger(3);
+  cds->Post();
+  // A key field already filled keeps its value.
+  cds->Append();
+  cds->FieldByName(QStringLiteral("USUARIO"))->SetAsInteger(10);
+  cds->FieldByName(QStringLiteral("IMPRESSORA"))->SetAsInteger(4);
+  cds->Post();
+  EXPECT_EQ(Linhas("select EMPRESA, REVENDA, USUARIO, IMPRESSORA from GER_USUARIO_ROMANEIO order by USUARIO"),
+            QStringList({QStringLiteral("1|2|9|3"), QStringLiteral("1|2|10|4")}));
+}
+
+TEST_F(Cadastros, CodigoTributacaoComCheckPedeOScriptComplementar)
+{
+  Executa({"alter table GER_CODIGO_TRIBUTACAO add constraint CK_BASE_ICM check (BASE_ICM <= 100)",
+           "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, BASE_ICM) values (1, 10, 100)"});
+  for (const char* sNome : {"cdsCodigoTributacao", "cdsCodigoTributacaoSai", "cdsCodigoTributacaoBonif"}) {
+    dialogo.Mensagens.clear();
+    TClientDataSet* cds = Cds(sNome);
+    cds->Params().CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetValue(1);
+    cds->Open();
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("BASE_ICM"))->SetAsFloat(150);
+    cds->Post();
+    EXPECT_EQ(Mensagens(), QStringList{QStringLiteral("Execute o scrip complementar da versão 2.07.")}) << sNome;
+    ASSERT_FALSE(dialogo.Mensagens.isEmpty());
+    EXPECT_EQ(dialogo.Mensagens.first().Tipo, mtError);
+    cds->Cancel();
+    cds->Close();
+  }
+  EXPECT_EQ(Valor("select BASE_ICM from GER_CODIGO_TRIBUTACAO").toDouble(), 100.0);
+
+  // Another error goes to the reconcile question (no answer installed: abort), no message.
+  dialogo.Mensagens.clear();
+  const EReconcileError erro{QStringLiteral("violation of PRIMARY or UNIQUE KEY"), QString(), nullptr, nullptr};
+  EXPECT_EQ(geral.cdsCodigoTributacaoReconcileError(Cds("cdsCodigoTributacao"), ukInsert, erro, nullptr), raAbort);
+  EXPECT_TRUE(dialogo.Mensagens.isEmpty());
+}
+
+TEST_F(Cadastros, RolarEmpresasAbreAsRevendasDaEmpresaSemTrocarAAplicacao)
+{
+  Executa({"insert into GER_EMPRESA (EMPRESA) values (1)", "insert into GER_EMPRESA (EMPRESA) values (2)",
+           "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 1, 'Um')",
+           "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (2, 1, 'Dois A')",
+           "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (2, 2, 'Dois B')"});
+  TClientDataSet* cdsEmpresa = Cds("cdsEmpresa");
+  cdsEmpresa->Open();
+  TClientDataSet* cdsRevenda = Cds("cdsRevenda");
+  EXPECT_EQ(cdsRevenda->RecordCount(), 1);
+  ASSERT_TRUE(cdsEmpresa->Locate(QStringLiteral("EMPRESA"), 2));
+  EXPECT_EQ(cdsRevenda->RecordCount(), 2);
+  EXPECT_EQ(cdsRevenda->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString(), QStringLiteral("Dois A"));
+  EXPECT_EQ(Apl().Empresa(), 1);
+}
+
+TEST_F(Cadastros, AuxiliaresDeFiltroEListagg)
+{
+  EXPECT_EQ(geral.SQLEmpresaRevenda(QStringLiteral("1.1,1.2"), QStringLiteral("E"), QStringLiteral("R"), 0),
+            SQLEmpresaRevenda(QStringLiteral("1.1,1.2"), QStringLiteral("E"), QStringLiteral("R"), 0));
+  // listagg is Oracle's: any other kind answers False without asking the database.
+  EXPECT_FALSE(geral.UsaListag());
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// The general database module pair: binding, field preparation, every dataset on the schema,
+// and the change log of the editable datasets.
+#include "GeralBDTeste.h"
+
+#include "app/Aplicacao.h"
+#include "db/DataSetProvider.h"
+#include "db/SQLDataSetTrov.h"
+
+namespace {
+
+TEST_F(GeralBDTeste, ProvedoresPelaRegraDeNomes)
+{
+  // The replacement keeps the rest of the name's case; the look-up ignores it.
+  ASSERT_NE(Cds("cdscustoRentabilidade")->Provider(), nullptr);
+  EXPECT_EQ(Cds("cdscustoRentabilidade")->Provider()->Name(), "dspCustoRentabilidade");
+  EXPECT_EQ(Cds("cdsSelPeca")->Provider()->Name(), "dspSelPeca");
+  EXPECT_EQ(bd.SdsTrov("sdsAux")->Provider()->Name(), "dspAux");
+  EXPECT_EQ(bd.SdsTrov("sdsAux")->Tecnologia(), tClientServer);
+  // No counterpart on the server: no provider, and opening fails.
+  EXPECT_EQ(Cds("cdsPrecoRegiao")->Provider(), nullptr);
+  EXPECT_ANY_THROW(Cds("cdsPrecoRegiao")->Open());
+  EXPECT_EQ(dmGeralBD, &bd);
+  EXPECT_EQ(dmGeralBDServer, bd.Servidor());
+}
+
+TEST_F(GeralBDTeste, CamposPreparadosUmaVez)
+{
+  EXPECT_FALSE(bd.CamposPreparados());
+  TClientDataSet* cds = Cds("cdsMensagemRec");
+  Param(cds, "DataIni", QDateTime(QDate(2024, 1, 1), QTime()), ftTimeStamp);
+  Param(cds, "Usuario", 1);
+  cds->Open();
+  EXPECT_TRUE(bd.CamposPreparados());
+  const int nCampos = cds->FieldCount();
+  for (const char* s : {"LIDA", "ENVIADOPOR"})
+    EXPECT_NE(cds->FindField(QString::fromLatin1(s)), nullptr) << s;
+  EXPECT_NE(Cds("cdsMensagemEnv")->FindField("ENVIADOPARA"), nullptr);
+  for (const char* s : {"PRECO_REAL", "PRC_CUSTO", "GIRO_IDEAL", "PRAZO_ENTREGA", "CL_ABC123", "DRT_MBB", "ORIGEM_PECA",
+                        "ITEM_PUB_REFERENCIADO", "QT_PEDIDO_MINIMO"})
+    EXPECT_NE(Cds("cdsSelPeca")->FindField(QString::fromLatin1(s)), nullptr) << s;
+  EXPECT_NE(Cds("cdsAlternativa")->FindField("DISPONIVEL"), nullptr);
+  cds->Close();
+  cds->Open();
+  bd.PreparaCampos();
+  EXPECT_EQ(cds->FieldCount(), nCampos);
+}
+
+TEST_F(GeralBDTeste, MensagensComLidaERemetente)
+{
+  Executa({"insert into GER_USUARIO (USUARIO, LOGIN) values (1, 'ANA')",
+           "insert into GER_USUARIO (USUARIO, LOGIN) values (2, 'RUI')",
+           "insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, SITUACAO) values (2, 1, "
+           "'2024-03-01 10:00:00', 'Oi', 'N')",
+           "insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, SITUACAO) values (2, 1, "
+           "'2024-03-02 10:00:00', 'Ok', 'L')"});
+  geral.Cds(QStringLiteral("cdsUsuarioCon"))->Open();
+  TClientDataSet* cds = Cds("cdsMensagemRec");
+  Param(cds, "DataIni", QDateTime(QDate(2024, 1, 1), QTime()), ftTimeStamp);
+  Param(cds, "Usuario", 1);
+  cds->Open();
+  ASSERT_EQ(cds->RecordCount(), 2);
+  QStringList l;
+  for (cds->First(); !cds->Eof(); cds->Next())
+    l << cds->FieldByName("ASSUNTO")->AsString() + u'|' + cds->FieldByName("LIDA")->AsString() + u'|' +
+             cds->FieldByName("ENVIADOPOR")->AsString();
+  l.sort();
+  EXPECT_EQ(l, QStringList({"Oi|N|RUI", "Ok|S|RUI"}));
+  EXPECT_EQ(cds->FieldByName("ASSUNTO")->DisplayLabel(), "Assunto");
+  EXPECT_EQ(cds->FieldByName("DTA_MENSAGEM")->DisplayLabel(), "Data/Hora");
+
+  // A change stays pending until the screen applies it, and is logged by its key.
+  cds->First();
+  cds->Edit();
+  cds->FieldByName("SITUACAO")->SetAsString("L");
+  cds->Post();
+  EXPECT_EQ(cds->ChangeCount(), 1);
+  ASSERT_EQ(lLogs.size(), 1);
+  EXPECT_TRUE(lLogs[0].startsWith("A|GER_MENSAGEM|")) << lLogs[0].toStdString();
+  EXPECT_EQ(cds->ApplyUpdates(0), 0);
+  EXPECT_EQ(Valor("select count(*) from GER_MENSAGEM where SITUACAO = 'L'").toInt(), 2);
+}
+
+TEST_F(GeralBDTeste, CadaDataSetAbreNoEsquema)
+{
+  const struct
+  {
+    const char* sDataSet;
+    QList<std::pair<const char*, QVariant>> lParametros;
+  } casos[] = {
+      {"cdsRevenda", {{"Empresa", 1}, {"Item_Estoque", 10}}},
+      {"cdsDetPeca", {{"Empresa", 1}, {"Revenda", 1}, {"Item_Estoque", 10}}},
+      {"cdsKitCon", {{"Empresa", 1}, {"Kit", 5}}},
+      {"cdsMensagemEnv", {{"DataIni", QDateTime(QDate(2024, 1, 1), QTime())}, {"Usuario", 1}}},
+      {"cdsObjetivoDepartamento", {}},
+      {"cdscustoRentabilidade", {}},
+      {"cdsCustoRentabilidadeLote", {}},
+      {"sdsMensagemRec2", {}},
+      {"sdsSelPeca2", {}},
+  };
+  // The management datasets format their columns after opening: the screens send the full column list.
+  Cds("cdsObjetivoDepartamento")->SetCommandText("select * from GER_OBJETIVO_DEPARTAMENTO where EMPRESA = -1");
+  Cds("cdscustoRentabilidade")->SetCommandText("select * from GER_CUSTO_RENTABILIDADE where EMPRESA = -1");
+  Cds("cdsCustoRentabilidadeLote")->SetCommandText("select * from GER_CUSTO_RENTABILIDADE_LOTE where EMPRESA = -1");
+  for (const auto& c : casos) {
+    TClientDataSet* cds = bd.Cds(QString::fromLatin1(c.sDataSet));
+    for (const auto& [sNome, v] : c.lParametros)
+      Param(cds, sNome, v, v.typeId() == QMetaType::QDateTime ? ftTimeStamp : ftInteger);
+    try {
+      cds->Open();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.sDataSet << ": " << e.what();
+    }
+    EXPECT_TRUE(cds->Active()) << c.sDataSet;
+    cds->Close();
+  }
+  // The alternatives and the part selection take the screens' texts on the prepared fields.
+  bd.PreparaCampos();
+  TClientDataSet* cdsAlternativa = Cds("cdsAlternativa");
+  cdsAlternativa->SetCommandText(
+      "select PIA.EMPRESA, PIA.ITEM_ESTOQUE, PIA.ITEM_ESTOQUE_REFERENCIADO, PIA.COD_REFERENCIA_MBB, "
+      "PIE.ITEM_ESTOQUE_PUB, PIR.REVENDA, PIE.PRECO_PUBLICO_ATUAL PRECO, PIE.PRECO_ALTERNATIVO from PEC_ITEM_ESTOQUE "
+      "PIE, "
+      "PEC_ITEM_ALTERNATIVO PIA left join PEC_ITEM_REVENDA PIR ON (PIA.EMPRESA = PIR.EMPRESA AND "
+      "PIA.ITEM_ESTOQUE_REFERENCIADO = PIR.ITEM_ESTOQUE) where PIA.EMPRESA = PIE.EMPRESA and "
+      "PIA.ITEM_ESTOQUE_REFERENCIADO = PIE.ITEM_ESTOQUE and PIA.EMPRESA = 1 and PIA.ITEM_ESTOQUE = 10");
+  EXPECT_NO_THROW(cdsAlternativa->Open());
+}
+
+class Gestao : public GeralBDTeste
+{
+protected:
+  void SetUp() override
+  {
+    Executa({"insert into GER_OBJETIVO_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, ANO_MES, QTD_VENDEDORES) "
+             "values (1, 1, 3, 202403, 4)"});
+    cds = Cds("cdsObjetivoDepartamento");
+    cds->SetCommandText("select * from GER_OBJETIVO_DEPARTAMENTO where EMPRESA = 1");
+    cds->Open();
+  }
+  TClientDataSet* cds = nullptr;
+};
+
+TEST_F(Gestao, FormatosEGravacaoImediataComLog)
+{
+  EXPECT_EQ(cds->FieldByName("ANO_MES")->DisplayFormat(), "0000/00");
+  EXPECT_EQ(cds->FieldByName("QTD_VENDEDORES")->DisplayFormat(), "##,##0");
+  EXPECT_EQ(cds->FieldByName("VAL_ISC")->DisplayFormat(), "###,###,##0.00");
+  cds->Edit();
+  cds->FieldByName("QTD_VENDEDORES")->SetAsInteger(6);
+  cds->Post();
+  EXPECT_EQ(cds->ChangeCount(), 0);
+  EXPECT_EQ(Valor("select QTD_VENDEDORES from GER_OBJETIVO_DEPARTAMENTO").toInt(), 6);
+  cds->Append();
+  for (const auto& [s, v] :
+       {std::pair<const char*, int>{"EMPRESA", 1}, {"REVENDA", 1}, {"DEPARTAMENTO", 4}, {"ANO_MES", 202404}})
+    cds->FieldByName(QString::fromLatin1(s))->SetAsInteger(v);
+  cds->Post();
+  EXPECT_EQ(Valor("select count(*) from GER_OBJETIVO_DEPARTAMENTO").toInt(), 2);
+  cds->Delete();
+  EXPECT_EQ(Valor("select count(*) from GER_OBJETIVO_DEPARTAMENTO").toInt(), 1);
+  EXPECT_EQ(lLogs, QStringList({"A|GER_OBJETIVO_DEPARTAMENTO|1-1-3-202403", "I|GER_OBJETIVO_DEPARTAMENTO|1-1-4-202404",
+                                "E|GER_OBJETIVO_DEPARTAMENTO|1-1-4-202404"}));
+}
+
+TEST_F(Gestao, ChaveNulaNaoGravaNemRegistra)
+{
+  TClientDataSet* cdsCusto = Cds("cdscustoRentabilidade");
+  cdsCusto->SetCommandText("select * from GER_CUSTO_RENTABILIDADE where EMPRESA = 1");
+  cdsCusto->Open();
+  EXPECT_EQ(cdsCusto->FieldByName("PERCENTUAL")->DisplayFormat(), "##,##0");
+  cdsCusto->Append();
+  for (const char* s : {"EMPRESA", "REVENDA", "DEPARTAMENTO"})
+    cdsCusto->FieldByName(QString::fromLatin1(s))->SetAsInteger(1);
+  EXPECT_THROW(cdsCusto->Post(), EOperacaoCancelada);
+  EXPECT_EQ(cdsCusto->State(), dsInsert);
+  EXPECT_TRUE(lLogs.isEmpty());
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+  EXPECT_EQ(Valor("select count(*) from GER_CUSTO_RENTABILIDADE").toInt(), 0);
+}
+
+TEST_F(Gestao, ExclusaoRecusadaVoltaORegistroSemLog)
+{
+  // Another user deleted the row meanwhile: the delete cannot be written.
+  Executa({"delete from GER_OBJETIVO_DEPARTAMENTO"});
+  cds->Delete();
+  EXPECT_EQ(cds->RecordCount(), 1);
+  EXPECT_EQ(cds->ChangeCount(), 0);
+  EXPECT_TRUE(lLogs.isEmpty());
+}
+
+} // namespace
