@@ -12,6 +12,7 @@ PACOTES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core openssl poppler-utils
   libcurl4-openssl-dev python3-aiosmtpd qt6-translations-l10n tzdata
+  libxlsxwriter-dev python3-openpyxl
 )
 instalados=$(dpkg-query -W -f='${db:Status-Status}\n' "${PACOTES[@]}" 2>/dev/null | grep -c '^installed$' || true)
 if [ "$instalados" -eq "${#PACOTES[@]}" ]; then

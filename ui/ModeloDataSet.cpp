@@ -5,8 +5,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFont>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -204,7 +206,7 @@ int TModeloDataSet::Linha(int iRegistro) const
 
 int TModeloDataSet::Registro(int iLinha) const
 {
-  if (iLinha < 0 || iLinha >= int(vPvLinhas.size()))
+  if (iLinha < 0 || iLinha >= int(vPvLinhas.size()) || vPvLinhas[size_t(iLinha)] < 0)
     return 0;
   return vPvLinhas[size_t(iLinha)] + 1;
 }
@@ -226,7 +228,7 @@ void TModeloDataSet::PosicionaDataSet(int iLinha)
 QVariant TModeloDataSet::Valor(int iLinha, const QString& sCampo) const
 {
   const int iCampo = IndiceCampo(sCampo);
-  if (iCampo < 0 || iLinha < 0 || iLinha >= int(vPvLinhas.size()))
+  if (iCampo < 0 || iLinha < 0 || iLinha >= int(vPvLinhas.size()) || vPvLinhas[size_t(iLinha)] < 0)
     return QVariant();
   return ValorFisico(vPvLinhas[size_t(iLinha)], iCampo);
 }
@@ -235,6 +237,8 @@ QString TModeloDataSet::TextoCelula(int iLinha, int iColuna) const
 {
   if (iColuna < 0 || iColuna >= int(lPvColunas.size()) || iLinha < 0 || iLinha >= int(vPvLinhas.size()))
     return QString();
+  if (const int iEntrada = vPvLinhas[size_t(iLinha)]; iEntrada < 0)
+    return iColuna == 0 ? vPvGrupos[size_t(-iEntrada - 1)].sTexto : QString();
   const int iCampo = vPvIndiceColuna[size_t(iColuna)];
   if (iCampo < 0)
     return QString();
@@ -298,24 +302,32 @@ void TModeloDataSet::ReordenaEFiltra()
   for (int i = 0; i < nPvRegistros; ++i)
     if (PassaFiltro(i))
       vPvLinhas.push_back(i);
-  std::vector<int> lCampos;
+  std::vector<std::pair<int, bool>> lCampos; // field, descending
+  for (const QString& s : lPvCamposGrupo)
+    if (const int iCampo = IndiceCampo(s); iCampo >= 0)
+      lCampos.emplace_back(iCampo, false);
   for (const QString& s : sPvIndice.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    const int iCampo = IndiceCampo(s.trimmed());
+    const bool bDesc = s.trimmed().endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive);
+    const int iCampo = IndiceCampo(bDesc ? s.trimmed().chopped(5).trimmed() : s.trimmed());
     if (iCampo >= 0)
-      lCampos.push_back(iCampo);
+      lCampos.emplace_back(iCampo, bDesc);
   }
   if (!lCampos.empty())
     std::stable_sort(vPvLinhas.begin(), vPvLinhas.end(), [&](int a, int b) {
-      for (int iCampo : lCampos) {
+      for (const auto& [iCampo, bDesc] : lCampos) {
         const int c = ComparaValores(ValorFisico(a, iCampo), ValorFisico(b, iCampo));
         if (c != 0)
-          return c < 0;
+          return bDesc ? c > 0 : c < 0;
       }
       return false;
     });
+  vPvGrupos.clear();
+  if (!lPvCamposGrupo.isEmpty())
+    Agrupa();
   vPvLinhaDoRegistro.assign(size_t(nPvRegistros), -1);
   for (size_t i = 0; i < vPvLinhas.size(); ++i)
-    vPvLinhaDoRegistro[size_t(vPvLinhas[i])] = int(i);
+    if (vPvLinhas[i] >= 0)
+      vPvLinhaDoRegistro[size_t(vPvLinhas[i])] = int(i);
 }
 
 bool TModeloDataSet::PassaFiltro(int iFisica) const
@@ -374,6 +386,16 @@ QVariant TModeloDataSet::data(const QModelIndex& index, int role) const
 {
   if (!index.isValid() || index.column() >= int(lPvColunas.size()))
     return QVariant();
+  if (const int iEntrada = vPvLinhas[size_t(index.row())]; iEntrada < 0) {
+    if (role == Qt::DisplayRole && index.column() == 0)
+      return vPvGrupos[size_t(-iEntrada - 1)].sTexto;
+    if (role == Qt::FontRole) {
+      QFont f;
+      f.setBold(true);
+      return f;
+    }
+    return QVariant();
+  }
   const TColunaModelo& coluna = lPvColunas[size_t(index.column())];
   const int iCampo = vPvIndiceColuna[size_t(index.column())];
   const QVariant& v = iCampo < 0 ? vNulo : ValorFisico(vPvLinhas[size_t(index.row())], iCampo);
@@ -409,7 +431,7 @@ QVariant TModeloDataSet::data(const QModelIndex& index, int role) const
 
 bool TModeloDataSet::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-  if (!index.isValid() || !pPvDataSet || !pPvDataSet->Active())
+  if (!index.isValid() || !pPvDataSet || !pPvDataSet->Active() || EhLinhaGrupo(index.row()))
     return false;
   const TColunaModelo& coluna = lPvColunas[size_t(index.column())];
   if (coluna.bSomenteLeitura)
@@ -449,8 +471,74 @@ Qt::ItemFlags TModeloDataSet::flags(const QModelIndex& index) const
   if (!index.isValid())
     return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (EhLinhaGrupo(index.row()))
+    return f;
   const TColunaModelo& c = lPvColunas[size_t(index.column())];
   if (!c.bSomenteLeitura)
     f |= c.bCheck ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
   return f;
+}
+
+// ---- groups -------------------------------------------------------------------------------
+
+void TModeloDataSet::SetCamposGrupo(const QStringList& lCampos)
+{
+  if (lPvCamposGrupo == lCampos)
+    return;
+  beginResetModel();
+  lPvCamposGrupo = lCampos;
+  ReordenaEFiltra();
+  endResetModel();
+  emit LinhaAtualAlterada(LinhaAtual());
+}
+
+void TModeloDataSet::SetGruposExpandidos(bool b)
+{
+  if (bPvGruposExpandidos == b)
+    return;
+  beginResetModel();
+  bPvGruposExpandidos = b;
+  ReordenaEFiltra();
+  endResetModel();
+  emit LinhaAtualAlterada(LinhaAtual());
+}
+
+int TModeloDataSet::NivelGrupo(int iLinha) const
+{
+  return EhLinhaGrupo(iLinha) ? vPvGrupos[size_t(-vPvLinhas[size_t(iLinha)] - 1)].iNivel : -1;
+}
+
+void TModeloDataSet::Agrupa()
+{
+  // The sorted rows, split level by level into runs of equal group values.
+  const std::vector<int> vOrdenadas = std::move(vPvLinhas);
+  vPvLinhas.clear();
+  std::vector<int> lCampos;
+  for (const QString& s : lPvCamposGrupo)
+    lCampos.push_back(IndiceCampo(s));
+  auto Titulo = [&](int iNivel) {
+    for (const TColunaModelo& c : lPvColunas)
+      if (c.sCampo.compare(lPvCamposGrupo[iNivel], Qt::CaseInsensitive) == 0 && !c.sTitulo.isEmpty())
+        return c.sTitulo;
+    return lPvCamposGrupo[iNivel];
+  };
+  std::function<void(size_t, size_t, int)> Nivel = [&](size_t iIni, size_t iFim, int iNivel) {
+    if (iNivel >= int(lCampos.size())) {
+      vPvLinhas.insert(vPvLinhas.end(), vOrdenadas.begin() + qsizetype(iIni), vOrdenadas.begin() + qsizetype(iFim));
+      return;
+    }
+    for (size_t i = iIni; i < iFim;) {
+      const QVariant& v = ValorFisico(vOrdenadas[i], lCampos[size_t(iNivel)]);
+      size_t j = i;
+      while (j < iFim && ComparaValores(ValorFisico(vOrdenadas[j], lCampos[size_t(iNivel)]), v) == 0)
+        ++j;
+      vPvGrupos.push_back(
+          {iNivel, QStringLiteral("%1: %2 (%3)").arg(Titulo(iNivel), TextoExibicao(v, QString())).arg(j - i)});
+      vPvLinhas.push_back(-int(vPvGrupos.size()));
+      if (bPvGruposExpandidos)
+        Nivel(i, j, iNivel + 1);
+      i = j;
+    }
+  };
+  Nivel(0, vOrdenadas.size(), 0);
 }

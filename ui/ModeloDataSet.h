@@ -4,8 +4,10 @@
 // The model keeps a copy of the dataset's rows, refreshed when the dataset reports new data
 // and row by row when the current record changes, so painting never moves the dataset's
 // cursor. On top of the dataset's own order it keeps the grid's order (IndexFieldNames,
-// ";"-separated field names, ascending) and the find text's filter; Linha() and Registro()
+// ";"-separated field names, ascending unless a name is followed by " DESC") and the find text's filter; Linha() and Registro()
 // translate between a model row and the dataset's record number.
+//
+// Rows may be grouped by fields, each group led by a group row of its own (no record behind it).
 //
 // Columns are bound to fields by name; a field the dataset lacks shows empty cells. A
 // Boolean column may be a check column: its cells are check boxes, and a click edits and
@@ -51,6 +53,16 @@ public:
   // Grid order and filter.
   QString IndexFieldNames() const { return sPvIndice; }
   void SetIndexFieldNames(const QString& sCampos);
+  // Groups: the rows grouped by these fields (in this order, each ascending, before the index),
+  // a group row ("Title: value (rows)" in the first column) before the rows of each group.
+  // Collapsed, only the outer group rows are shown.
+  void SetCamposGrupo(const QStringList& lCampos);
+  const QStringList& CamposGrupo() const { return lPvCamposGrupo; }
+  void SetGruposExpandidos(bool b);
+  bool GruposExpandidos() const { return bPvGruposExpandidos; }
+  // Whether a model row is a group row, and its level (0: outer); -1 for a record's row.
+  bool EhLinhaGrupo(int iLinha) const { return iLinha >= 0 && iLinha < int(vPvLinhas.size()) && vPvLinhas[size_t(iLinha)] < 0; }
+  int NivelGrupo(int iLinha) const;
   QString TextoFiltro() const { return sPvFiltro; }
   // Words (or "quoted phrases") that must all occur, case-insensitively, in the row's cells.
   void SetTextoFiltro(const QString& sTexto);
@@ -92,6 +104,7 @@ private:
   void DadosAlterados();
   void RegistroAlterado();
   void ReordenaEFiltra();
+  void Agrupa();
   bool PassaFiltro(int iFisica) const;
   int IndiceCampo(const QString& sCampo) const;
   const QVariant& ValorFisico(int iFisica, int iCampo) const;
@@ -114,6 +127,15 @@ private:
   std::vector<int> vPvLinhas;
   std::vector<int> vPvLinhaDoRegistro;
   std::vector<int> vPvIndiceColuna; // field index of each column, -1 when missing
+  // Group rows: in vPvLinhas as -(position in vPvGrupos + 1).
+  struct TGrupo
+  {
+    int iNivel;
+    QString sTexto;
+  };
+  QStringList lPvCamposGrupo;
+  bool bPvGruposExpandidos = true;
+  std::vector<TGrupo> vPvGrupos;
 };
 
 // Order of two values in a grid's index: null first, then by value.

@@ -169,6 +169,54 @@ void TcxGridTableView::EscondeTodasColunas()
   }
 }
 
+namespace {
+
+// The entries of an index text: field name and whether it is descending.
+std::vector<std::pair<QString, bool>> EntradasIndice(const QString& sIndice)
+{
+  std::vector<std::pair<QString, bool>> l;
+  for (const QString& s : sIndice.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const bool bDesc = s.trimmed().endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive);
+    l.emplace_back(bDesc ? s.trimmed().chopped(5).trimmed() : s.trimmed(), bDesc);
+  }
+  return l;
+}
+
+} // namespace
+
+int TcxGridTableView::SortIndex(int iColuna) const
+{
+  const QString sCampo = CampoColuna(iColuna);
+  const auto l = EntradasIndice(pPvModelo->IndexFieldNames());
+  for (size_t i = 0; i < l.size(); ++i)
+    if (!sCampo.isEmpty() && l[i].first.compare(sCampo, Qt::CaseInsensitive) == 0)
+      return int(i);
+  return -1;
+}
+
+TcxDataSortOrder TcxGridTableView::SortOrder(int iColuna) const
+{
+  const int i = SortIndex(iColuna);
+  if (i < 0)
+    return soNone;
+  return EntradasIndice(pPvModelo->IndexFieldNames())[size_t(i)].second ? soDescending : soAscending;
+}
+
+void TcxGridTableView::SetOrdenacaoColuna(int iColuna, int iSortIndex, TcxDataSortOrder eOrdem)
+{
+  const QString sCampo = CampoColuna(iColuna);
+  if (sCampo.isEmpty())
+    return;
+  auto l = EntradasIndice(pPvModelo->IndexFieldNames());
+  std::erase_if(l, [&](const auto& e) { return e.first.compare(sCampo, Qt::CaseInsensitive) == 0; });
+  if (iSortIndex >= 0 && eOrdem != soNone)
+    l.insert(l.begin() + std::min<qsizetype>(iSortIndex, qsizetype(l.size())), {sCampo, eOrdem == soDescending});
+  QStringList lTexto;
+  for (const auto& [s, bDesc] : l)
+    lTexto << (bDesc ? s + QStringLiteral(" DESC") : s);
+  pPvModelo->SetIndexFieldNames(lTexto.join(u';'));
+}
+
 void TcxGridTableView::SetFormatoColuna(int iColuna, const QString& sFormato)
 {
   auto lColunas = pPvModelo->Colunas();

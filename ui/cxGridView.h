@@ -19,6 +19,8 @@ class QLineEdit;
 class QTimer;
 class TClientDataSet;
 
+enum TcxDataSortOrder { soNone, soAscending, soDescending };
+
 // A named style: a background colour and a free integer.
 class TcxStyle
 {
@@ -91,6 +93,16 @@ public:
   void EscondeTodasColunas();
   void SetColunaSomenteLeitura(int iColuna, bool b) { pPvModelo->SetSomenteLeitura(iColuna, b); }
   void SetFormatoColuna(int iColuna, const QString& sFormato);
+  // Sort of a column: its place among the sorted columns (-1: not sorted) and direction, kept
+  // as the model's IndexFieldNames. iSortIndex -1 removes the column from the sort.
+  int SortIndex(int iColuna) const;
+  TcxDataSortOrder SortOrder(int iColuna) const;
+  void SetOrdenacaoColuna(int iColuna, int iSortIndex, TcxDataSortOrder eOrdem = soAscending);
+  // Groups of the rows: the fields grouped (outer first; none: no groups), and all groups
+  // expanded or collapsed to their outer group rows.
+  void SetCamposGrupo(const QStringList& lCampos) { pPvModelo->SetCamposGrupo(lCampos); }
+  void FullExpand() { pPvModelo->SetGruposExpandidos(true); }
+  void FullCollapse() { pPvModelo->SetGruposExpandidos(false); }
 
   // Find panel: always shown or hidden; the text filters the rows after a delay.
   void SetPainelBuscaVisivel(bool b);

@@ -4,6 +4,7 @@
 #include "app/Dialogos.h"
 #include "app/Processo.h"
 #include "db/Conexao.h"
+#include "db/DataSource.h"
 #include "db/SQLDataSetTrov.h"
 #include "modules/geral/Geral.h"
 
@@ -67,6 +68,8 @@ void TdmFuncoesGerais::CriaDataSets()
     auto* cds = new TClientDataSet(this);
     cds->SetName(QString::fromLatin1(pNome));
   }
+  DtsCamposArquivo = new TDataSource(this, Cds(QStringLiteral("cdsCamposArquivo")));
+  DtsCamposArquivo->SetName(QStringLiteral("DtsCamposArquivo"));
 }
 
 TSQLDataSetTrov* TdmFuncoesGerais::SdsTrov(const QString& sNome) const { return Componente<TSQLDataSetTrov>(sNome); }

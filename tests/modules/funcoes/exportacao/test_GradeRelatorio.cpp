@@ -1,0 +1,423 @@
+// Grid, chart, spreadsheet and filter operations of the general-functions module: the .xlsx
+// read back by openpyxl, the printed grid checked page by page with pdftotext.
+#include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+
+#include "ui/CheckListBox.h"
+#include "ui/DatePicker.h"
+#include "ui/RadioGroup.h"
+#include "ui/cxDBGridZEP.h"
+#include "ui/dxGridReportLink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+class GradeRelatorio : public FuncoesGeraisTeste
+{
+protected:
+  void SetUp() override
+  {
+    cds.FieldDefs() = {{u"CODIGO"_qs, ftInteger, 0}, {u"NOME"_qs, ftString, 40},  {u"VALOR"_qs, ftFloat, 0},
+                       {u"DATA"_qs, ftDate, 0},      {u"OCULTO"_qs, ftString, 5}, {u"DIAS"_qs, ftString, 5}};
+    cds.CreateDataSet();
+    grade = new TcxDBGridZEP(&form);
+    view = grade->CriaView(u"grdView"_qs);
+    view->SetDataSet(&cds);
+    for (const char* s : {"CODIGO", "NOME", "VALOR", "DATA", "OCULTO", "DIAS"})
+      view->CriaColuna(QString::fromLatin1(s), QStringLiteral("T_") + QString::fromLatin1(s), 80);
+    view->SetFormatoColuna(2, u"#,##0.00"_qs);
+    view->SetColunaVisivel(4, false);
+  }
+  void Linhas(int n)
+  {
+    for (int i = 1; i <= n; ++i)
+      cds.AppendRecord({i, u"Linha %1"_qs.arg(i, 3, 10, QChar(u'0')), i * 1.5, QDate(2025, 1, 1).addDays(i), u"x"_qs,
+                        QString::number(i)});
+  }
+  // Runs a program and answers its standard output.
+  static QString Programa(const QString& sPrograma, const QStringList& lArgumentos)
+  {
+    QProcess p;
+    p.start(sPrograma, lArgumentos);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+      ADD_FAILURE() << sPrograma.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+  static QString TextoPagina(const QString& sPdf, int iPagina)
+  {
+    const QString n = QString::number(iPagina);
+    return Programa(u"pdftotext"_qs, {u"-f"_qs, n, u"-l"_qs, n, u"-layout"_qs, sPdf, u"-"_qs});
+  }
+  static int Paginas(const QString& sPdf)
+  {
+    for (const QString& s : Programa(u"pdfinfo"_qs, {sPdf}).split(u'\n'))
+      if (s.startsWith(u"Pages:"_qs))
+        return s.mid(6).trimmed().toInt();
+    return 0;
+  }
+
+  QTemporaryDir dir;
+  QWidget form;
+  TClientDataSet cds;
+  TcxDBGridZEP* grade = nullptr;
+  TcxGridDBTableView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(GradeRelatorio, PlanilhaXlsxLidaDeVolta)
+{
+  Linhas(3);
+  view->MoveColuna(1, 0); // NOME first
+  QStringList lAbertos;
+  Funcoes().AbreNoSistema = [&](const QString& s) {
+    lAbertos << s;
+    return true;
+  };
+  const QString sArquivo = Funcoes().ExportaGridExcel(QDir(dir.path()).filePath(u"estoque.xls"_qs), view, true);
+  EXPECT_EQ(sArquivo, QDir(dir.path()).filePath(u"estoque.xlsx"_qs));
+  EXPECT_TRUE(lAbertos.isEmpty()); // user 1 has not the right 269
+  const QString sJson =
+      Programa(u"/usr/bin/python3"_qs, {u"-c"_qs,
+                                        u"import json,sys,openpyxl\n"
+                                        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                        "print(json.dumps([[('B:' if c.font.b else '') + (c.value.strftime('%d/%m/%Y') "
+                                        "if hasattr(c.value, 'strftime') else repr(c.value)) for c in r] for r in "
+                                        "ws.iter_rows()]))"_qs,
+                                        sArquivo});
+  const QJsonArray linhas = QJsonDocument::fromJson(sJson.toUtf8()).array();
+  ASSERT_EQ(linhas.size(), 4) << sJson.toStdString();
+  auto Linha = [&](int i) {
+    QStringList l;
+    for (const QJsonValue& v : linhas[i].toArray())
+      l << v.toString();
+    return l;
+  };
+  EXPECT_EQ(Linha(0),
+            (QStringList{u"B:'T_NOME'"_qs, u"B:'T_CODIGO'"_qs, u"B:'T_VALOR'"_qs, u"B:'T_DATA'"_qs, u"B:'T_DIAS'"_qs}));
+  EXPECT_EQ(Linha(1), (QStringList{u"'Linha 001'"_qs, u"1"_qs, u"1.5"_qs, u"02/01/2025"_qs, u"'1'"_qs}));
+  EXPECT_EQ(Linha(3), (QStringList{u"'Linha 003'"_qs, u"3"_qs, u"4.5"_qs, u"04/01/2025"_qs, u"'3'"_qs}));
+
+  // A user with the right gets the file opened.
+  con.Apl().SetUsuario(8);
+  Executa({u"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (8, 269)"_qs});
+  Funcoes().ExportaGridExcel(sArquivo, view, true);
+  EXPECT_EQ(lAbertos, QStringList{sArquivo});
+  Funcoes().ExportaGridExcel(sArquivo, view, false);
+  EXPECT_EQ(lAbertos.size(), 1);
+
+  // Only a plain file name in an existing folder is written.
+  for (const QString& s : {QDir(dir.path()).filePath(u"nao/existe.xls"_qs), QDir(dir.path()).filePath(u".xls"_qs)})
+    EXPECT_TRUE(Funcoes().ExportaGridExcel(s, view, false).isEmpty()) << s.toStdString();
+  EXPECT_EQ(Mensagens().size(), 2);
+}
+
+TEST_F(GradeRelatorio, CelulasDaPlanilhaEmOrdemDeChave)
+{
+  TdmFuncoesGerais& f = Funcoes();
+  f.CriaDatasetPlanilhaExcel();
+  const char* Celulas[][2] = {{"S2", "A1"}, {"S1", "B1"}, {"S1", "A2"}, {"S1", "A1"}, {"S3", "C9"}};
+  for (const auto& c : Celulas)
+    f.GravaDatasetPlanilhaExcel(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), u"v"_qs, u"E"_qs, 1, true,
+                                u"Arial"_qs, 10, 0, false, false, u"2007"_qs);
+  TClientDataSet* p = f.Cds(u"cdsPlanilhaExcel"_qs);
+  EXPECT_THROW(f.GravaDatasetPlanilhaExcel(u"S1"_qs, u"A2"_qs, u"outro"_qs, QString(), 0, false, QString(), 0, 0, false,
+                                           false, QString()),
+               EDatabaseError);
+  QStringList l;
+  for (p->First(); !p->Eof(); p->Next())
+    l << p->FieldByName(u"WORKSHEET"_qs)->AsString() + u'!' + p->FieldByName(u"CELULA"_qs)->AsString();
+  EXPECT_EQ(l, (QStringList{u"S1!A1"_qs, u"S1!A2"_qs, u"S1!B1"_qs, u"S2!A1"_qs, u"S3!C9"_qs}));
+  EXPECT_EQ(p->FieldCount(), 12);
+  p->First();
+  EXPECT_TRUE(p->FieldByName(u"NEGRITO"_qs)->AsBoolean());
+  EXPECT_EQ(p->FieldByName(u"VERSAO_PLANILHA"_qs)->AsString(), u"2007");
+  f.CriaDatasetPlanilhaExcel();
+  EXPECT_TRUE(p->IsEmpty());
+}
+
+TEST_F(GradeRelatorio, CabecalhoDaGradeImpressaPaginaAPagina)
+{
+  struct
+  {
+    const char* f4;
+    const char* f5;
+    int iMargem;
+    int iLinhasCentro;
+  } Casos[] = {{"", "", 25000, 3}, {"Filtro 4", "", 28000, 4}, {"", "Filtro 5", 31000, 4}, {"F4", "F5", 31000, 5}};
+  TdxGridReportLink link(grade);
+  for (const auto& c : Casos) {
+    Funcoes().PadraoRelatorio(&link, u"Estoque"_qs, u"ANA"_qs, u"1 - Matriz"_qs, u"2 - Filial"_qs, u"Filtro 1"_qs,
+                              QString(), u"Filtro 3"_qs, QString::fromLatin1(c.f4), QString::fromLatin1(c.f5));
+    EXPECT_EQ(link.PrinterPage.MarginTop, c.iMargem) << c.f4 << c.f5;
+    EXPECT_EQ(link.PageHeader.CenterTitle.size(), c.iLinhasCentro);
+    EXPECT_EQ(link.PageHeader.CenterTitle.last(), u"Estoque");
+    // The title is level with the last line on the left.
+    EXPECT_EQ(link.PageHeader.LeftTitle.size(), c.iLinhasCentro + 2);
+  }
+  EXPECT_EQ(link.PageHeader.LeftTitle, (QStringList{u"Empresa: 1 - Matriz"_qs, u"Revenda: 2 - Filial"_qs,
+                                                    u"Filtro 1"_qs, QString(), u"Filtro 3"_qs, u"F4"_qs, u"F5"_qs}));
+  EXPECT_EQ(link.PageHeader.RightTitle.value(0), u"Página: [Página #]");
+  EXPECT_TRUE(link.PageHeader.RightTitle.value(1).startsWith(u" Data: "_qs));
+  EXPECT_EQ(link.PageFooter.RightTitle, QStringList{u"ANA"_qs});
+
+  Linhas(150);
+  link.ReportTitleText = u"apagado"_qs;
+  Funcoes().PadraoRelatorio(&link, u"Posição de Estoque"_qs, u"ANA"_qs, u"1 - Matriz"_qs, u"2 - Filial"_qs,
+                            u"Período: 05/2025"_qs, QString(), QString(), QString(), QString());
+  EXPECT_TRUE(link.ReportTitleText.isEmpty());
+  const QString sPdf = QDir(dir.path()).filePath(u"grade.pdf"_qs);
+  ASSERT_TRUE(link.ExportaPDF(sPdf));
+  const int n = Paginas(sPdf);
+  ASSERT_GE(n, 2);
+  QString sTodas;
+  for (int i = 1; i <= n; ++i) {
+    const QString s = TextoPagina(sPdf, i);
+    sTodas += s;
+    EXPECT_TRUE(s.contains(u"Empresa: 1 - Matriz"_qs)) << i;
+    EXPECT_TRUE(s.contains(u"Revenda: 2 - Filial"_qs)) << i;
+    EXPECT_TRUE(s.contains(u"Período: 05/2025"_qs)) << i;
+    EXPECT_TRUE(s.contains(u"Posição de Estoque"_qs)) << i;
+    EXPECT_TRUE(s.contains(u"Página: %1"_qs.arg(i))) << i;
+    EXPECT_TRUE(s.contains(u"T_NOME"_qs)) << i; // the column titles on every page
+    EXPECT_FALSE(s.contains(u"T_OCULTO"_qs)) << i;
+    const QStringList lLinhas = s.trimmed().split(u'\n');
+    EXPECT_EQ(lLinhas.last().trimmed(), u"ANA") << i; // the footer
+  }
+  EXPECT_TRUE(TextoPagina(sPdf, 1).contains(u"Linha 001"_qs));
+  EXPECT_TRUE(TextoPagina(sPdf, n).contains(u"Linha 150"_qs));
+  for (int i = 1; i <= 150; ++i)
+    EXPECT_EQ(sTodas.count(u"Linha %1"_qs.arg(i, 3, 10, QChar(u'0'))), 1) << i;
+}
+
+TEST_F(GradeRelatorio, GraficoNaPreviaEImpresso)
+{
+  Linhas(4);
+  TcxGridDBChartView* graf = grade->CriaChartView(u"grdGrafico"_qs);
+  graf->SetDataSet(&cds);
+  graf->SetCampoCategorias(u"NOME"_qs);
+  graf->CriaSerie(u"VALOR_VLR"_qs);
+  graf->CriaSerie(u"CODIGO_QTD"_qs);
+  graf->CriaSerie(u"DIAS_PER"_qs);
+  graf->CriaSerie(u"OUTRO_VLR_PER"_qs);
+  TdxGridReportLink link(grade);
+  std::vector<TdxScaleMode> lModos;
+  link.ExibePreview = [&](TdxGridReportLink& l) { lModos.push_back(l.PrinterPage.ScaleMode); };
+  link.PrinterPage.ScaleMode = smFit;
+  grade->SetActiveView(view);
+  Funcoes().ImprimeGridGrafico(&link, graf, u"T"_qs, u"U"_qs, u"E"_qs, u"R"_qs, QString(), QString(), QString(),
+                               QString(), QString());
+  auto Visiveis = [&] {
+    QString s;
+    for (int i = 0; i < graf->SeriesCount(); ++i)
+      s += graf->Serie(i).Visible ? u'1' : u'0';
+    return s;
+  };
+  const struct
+  {
+    int iItem;
+    const char* sVisiveis;
+  } Casos[] = {{0, "1001"}, {1, "0100"}, {2, "0011"}, {3, "1111"}, {7, "1111"}, {0, "1001"}, {-1, "1001"}};
+  for (const auto& c : Casos) {
+    Funcoes().ConfiguraGrafico(graf, c.iItem);
+    EXPECT_EQ(Visiveis(), QString::fromLatin1(c.sVisiveis)) << c.iItem;
+  }
+  EXPECT_EQ(grade->ActiveView(), graf);
+  Funcoes().ImprimeGridGrafico(&link, graf, u"Vendas do mês"_qs, u"U"_qs, u"E"_qs, u"R"_qs, QString(), QString(),
+                               QString(), QString(), QString());
+  EXPECT_EQ(lModos, (std::vector<TdxScaleMode>{smFit, smAdjust}));
+  EXPECT_EQ(link.PrinterPage.ScaleMode, smFit);
+  const QString sPdf = QDir(dir.path()).filePath(u"grafico.pdf"_qs);
+  ASSERT_TRUE(link.ExportaPDF(sPdf));
+  EXPECT_EQ(Paginas(sPdf), 1);
+  const QString sPagina = TextoPagina(sPdf, 1);
+  EXPECT_TRUE(sPagina.contains(u"Vendas do mês"_qs)) << sPagina.toStdString();
+  EXPECT_TRUE(sPagina.contains(u"Linha 004"_qs)) << sPagina.toStdString(); // a category of the chart
+}
+
+TEST_F(GradeRelatorio, OrdemDaGradeECoresDosDias)
+{
+  Linhas(3);
+  QString sAscDesc = u"?"_qs;
+  bool bPadrao = false;
+  EXPECT_EQ(Funcoes().RetornarIndiceCxGridZEP(sAscDesc, bPadrao, view), QString());
+  EXPECT_EQ(sAscDesc, u"?");
+  EXPECT_FALSE(bPadrao);
+  view->SetOrdenacaoColuna(2, 0, soDescending);
+  view->SetOrdenacaoColuna(0, 1, soAscending);
+  EXPECT_EQ(view->Modelo()->IndexFieldNames(), u"VALOR DESC;CODIGO");
+  EXPECT_EQ(view->Modelo()->TextoCelula(0, 1), u"Linha 003"); // descending by value
+  EXPECT_EQ(Funcoes().RetornarIndiceCxGridZEP(sAscDesc, bPadrao, view), u"VALOR");
+  EXPECT_EQ(sAscDesc, u"D");
+  EXPECT_TRUE(bPadrao);
+  view->SetOrdenacaoColuna(2, -1);
+  EXPECT_EQ(Funcoes().RetornarIndiceCxGridZEP(sAscDesc, bPadrao, view), u"CODIGO");
+  EXPECT_EQ(sAscDesc, u"A");
+
+  const struct
+  {
+    QVariant v;
+    QColor cor;
+  } Casos[] = {{15, QColor(0, 0, 0)},     {16, QColor(128, 128, 128)}, {30, QColor(128, 128, 128)},
+               {31, QColor(0, 128, 128)}, {60, QColor(0, 128, 128)},   {61, QColor(0, 0, 255)},
+               {90, QColor(0, 0, 255)},   {91, QColor(255, 0, 0)},     {u"45"_qs, QColor(0, 128, 128)}};
+  for (const auto& c : Casos) {
+    cds.First();
+    cds.Edit();
+    cds.FieldByName(u"DIAS"_qs)->SetValue(c.v);
+    cds.Post();
+    TcxGridTableDataCellViewInfo info{view, view->Modelo()->Linha(1)};
+    TcxCanvas canvas;
+    Funcoes().CorDiasEstoque(5, info, canvas);
+    EXPECT_EQ(canvas.FontColor, c.cor) << c.v.toString().toStdString();
+  }
+  TcxCanvas canvas;
+  EXPECT_THROW(Funcoes().CorDiasEstoque(6, {view, 0}, canvas), std::out_of_range);
+}
+
+TEST_F(GradeRelatorio, PainelDeLegendaNoDialogo)
+{
+  QWidget pai;
+  auto* painel = new QFrame(&pai);
+  painel->resize(120, 40);
+  painel->move(7, 9);
+  painel->hide();
+  bool bExibido = false;
+  Funcoes().ExibeFormLegenda = [&](QDialog& dlg) {
+    bExibido = true;
+    EXPECT_EQ(dlg.windowTitle(), u"Legenda");
+    EXPECT_EQ(painel->parentWidget(), &dlg);
+    EXPECT_EQ(painel->pos(), QPoint(1, 1));
+    EXPECT_FALSE(painel->isHidden());
+    EXPECT_EQ(dlg.size(), QSize(122, 42));
+    return int(QDialog::Accepted);
+  };
+  Funcoes().AbreFormLegenda(u"Legenda"_qs, painel);
+  EXPECT_TRUE(bExibido);
+  EXPECT_EQ(painel->parentWidget(), &pai);
+  EXPECT_TRUE(painel->isHidden());
+}
+
+TEST_F(GradeRelatorio, FiltrosDescritos)
+{
+  QWidget janela;
+  auto Chave = [](QWidget* w, const char* s) {
+    w->setProperty("HelpKeyword", QString::fromUtf8(s));
+    return w;
+  };
+  auto* edtCliente = static_cast<QLineEdit*>(Chave(new QLineEdit(u"Ana"_qs, &janela), "Cliente"));
+  Chave(new QLineEdit(&janela), "Vazio");
+  Chave(new QLineEdit(u"sem chave"_qs, &janela), "");
+  auto* oculto = Chave(new QLineEdit(u"x"_qs, &janela), "Oculto");
+  oculto->hide();
+  auto* abas = new QTabWidget(&janela);
+  auto* aba = new QWidget;
+  abas->addTab(aba, u"Aba"_qs);
+  auto* painel = new QFrame(aba);
+  Chave(new QLineEdit(u"dentro"_qs, painel), "No painel");
+  auto* combo = static_cast<QComboBox*>(Chave(new QComboBox(&janela), "Combo"));
+  combo->setEditable(true);
+  combo->addItems({u"Um"_qs, u"Dois"_qs});
+  combo->setCurrentIndex(1);
+  auto* digitado = static_cast<QComboBox*>(Chave(new QComboBox(&janela), "Digitado"));
+  digitado->setEditable(true);
+  digitado->addItems({u"Um"_qs});
+  digitado->setEditText(u"Outro"_qs);
+  auto* grupo = new QGroupBox(&janela);
+  auto* radio = static_cast<TRadioGroup*>(Chave(new TRadioGroup(u"Situação"_qs, 1, grupo), "Situação"));
+  radio->AdicionaItem(u"Aberto"_qs);
+  radio->AdicionaItem(u"Fechado"_qs);
+  auto* marca = static_cast<QCheckBox*>(Chave(new QCheckBox(grupo), "Marcado"));
+  marca->setChecked(true);
+  static_cast<QSpinBox*>(Chave(new QSpinBox(grupo), "Dias"))->setValue(30);
+  static_cast<TDatePicker*>(Chave(new TDatePicker(grupo), "Data"))->SetDate(QDate(2025, 5, 12));
+  auto* lista = static_cast<QListWidget*>(Chave(new QListWidget(&janela), "Lista"));
+  lista->addItems({u"a"_qs, u"b"_qs});
+  auto* marcas = static_cast<TCheckListBox*>(Chave(new TCheckListBox(&janela), "Marcas"));
+  for (int i = 1; i <= 4; ++i)
+    marcas->AddItem(u"item %1"_qs.arg(i), i != 2);
+  static_cast<QPlainTextEdit*>(Chave(new QPlainTextEdit(u"obs"_qs, &janela), "Memo"));
+
+  Funcoes().ExportaFiltro(&janela, &janela);
+  TClientDataSet* p = Funcoes().Cds(u"cdsParametrosRel"_qs);
+  auto Linhas = [&] {
+    QStringList l;
+    for (p->First(); !p->Eof(); p->Next())
+      l << p->FieldByName(u"NOME_CAMPO"_qs)->AsString() + u'=' + p->FieldByName(u"VALOR_CAMPO"_qs)->AsString();
+    return l;
+  };
+  EXPECT_EQ(Linhas(), (QStringList{u"Cliente=Ana"_qs, u"No painel=dentro"_qs, u"Combo=Dois"_qs,
+                                   u"Digitado=: Nenhum item selecionado"_qs, u"Situação=: Nenhum item selecionado"_qs,
+                                   u"Marcado=True"_qs, u"Dias=30"_qs, u"Data=12/05/2025"_qs, u"Lista=a\r\nb\r\n"_qs,
+                                   u" =item 4"_qs, u" =item 3"_qs, u"Marcas=item 1"_qs, u"Memo=obs"_qs}));
+  // Described again from scratch; a check list without keyword still gives its blank rows.
+  edtCliente->clear();
+  radio->SetItemIndex(1);
+  marcas->setProperty("HelpKeyword", QString());
+  Funcoes().ExportaFiltro(&janela, grupo);
+  EXPECT_EQ(Linhas(), (QStringList{u"Situação=Fechado"_qs, u"Marcado=True"_qs, u"Dias=30"_qs, u"Data=12/05/2025"_qs}));
+  Funcoes().ExportaFiltro(&janela, &janela);
+  EXPECT_TRUE(Linhas().contains(u" =item 3"_qs));
+  EXPECT_FALSE(Linhas().contains(u"Cliente=Ana"_qs));
+}
+
+TEST_F(GradeRelatorio, GruposExpandidosERecolhidos)
+{
+  Linhas(4);
+  for (cds.First(); !cds.Eof(); cds.Next()) {
+    cds.Edit();
+    cds.FieldByName(u"OCULTO"_qs)->SetAsString(cds.RecNo() % 2 ? u"b"_qs : u"a"_qs);
+    cds.Post();
+  }
+  view->SetCamposGrupo({u"OCULTO"_qs});
+  auto Visao = [&] {
+    QStringList l;
+    for (int r = 0; r < view->Modelo()->rowCount(); ++r)
+      l << view->Modelo()->TextoCelula(r, 0);
+    return l;
+  };
+  const QStringList lAberta = {u"T_OCULTO: a (2)"_qs, u"2"_qs, u"4"_qs, u"T_OCULTO: b (2)"_qs, u"1"_qs, u"3"_qs};
+  EXPECT_EQ(Visao(), lAberta);
+  QPushButton agrupa, expande, outro;
+  agrupa.setObjectName(u"spdAgrupa"_qs);
+  expande.setObjectName(u"spdExpande"_qs);
+  outro.setObjectName(u"spdOutro"_qs);
+  Funcoes().AgrupaExpandeGrid(&agrupa, view);
+  EXPECT_EQ(Visao(), (QStringList{u"T_OCULTO: a (2)"_qs, u"T_OCULTO: b (2)"_qs}));
+  Funcoes().AgrupaExpandeGrid(&outro, view);
+  EXPECT_EQ(Visao().size(), 2);
+  // A group row is no record: it positions nothing and holds no value.
+  EXPECT_EQ(view->Modelo()->Registro(0), 0);
+  EXPECT_FALSE(view->Modelo()->Valor(0, u"CODIGO"_qs).isValid());
+
+  // The export writes every group expanded, each group row in the first column.
+  const QString sArquivo = Funcoes().ExportaGridExcel(QDir(dir.path()).filePath(u"grupos.xlsx"_qs), view, false);
+  const QString sColunaA =
+      Programa(u"/usr/bin/python3"_qs, {u"-c"_qs,
+                                        u"import sys,openpyxl\n"
+                                        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                        "print('|'.join(str(r[0].value) for r in ws.iter_rows()))"_qs,
+                                        sArquivo});
+  EXPECT_EQ(sColunaA.trimmed(), u"T_CODIGO|T_OCULTO: a (2)|2|4|T_OCULTO: b (2)|1|3");
+  EXPECT_EQ(Visao().size(), 2); // still collapsed on screen
+
+  Funcoes().AgrupaExpandeGrid(&expande, view);
+  EXPECT_EQ(Visao(), lAberta);
+  view->SetCamposGrupo({});
+  EXPECT_EQ(Visao(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs}));
+}
