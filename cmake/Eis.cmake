@@ -13,6 +13,12 @@ macro(eis_lista_arquivos target arquivos)
   include("${_lista}")
 endmacro()
 
+# Every target links Qt Core: its common headers (and the standard library's) are parsed once
+# per target into a precompiled header instead of once per source file.
+set(EIS_CABECALHOS_PRECOMPILADOS
+    <QDateTime> <QHash> <QList> <QMap> <QObject> <QString> <QStringList> <QVariant>
+    <functional> <memory> <optional> <vector>)
+
 # eis_library(<target> [SUBDIRS <folders...>] [LINKS <targets...>])
 # Builds every .cpp/.h of the calling folder, and of the sub-folders named in SUBDIRS (a family
 # of the folder's module kept in a room of its own), into one static library.
@@ -38,6 +44,7 @@ function(eis_library target)
   eis_lista_arquivos(${target} "${headers}")
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_precompile_headers(${target} PRIVATE ${EIS_CABECALHOS_PRECOMPILADOS})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
 endfunction()
 
@@ -64,6 +71,7 @@ function(eis_test name)
   eis_lista_arquivos(${name} "${sources}")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE EIS_FIXTURES_DIR="${EIS_FIXTURES_DIR}")
+  target_precompile_headers(${name} PRIVATE ${EIS_CABECALHOS_PRECOMPILADOS} <gtest/gtest.h>)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
   if(EIS_AMBIENTE_SANITIZADORES)
