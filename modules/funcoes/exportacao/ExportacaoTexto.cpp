@@ -10,6 +10,7 @@
 #include "ui/BuscaDiretorioExportacao.h"
 #include "ui/BuscaUmRegistro.h"
 #include "ui/CodificacaoAnsi.h"
+#include "ui/SelecaoCamposArquivo.h"
 
 #include <QApplication>
 #include <QFile>
@@ -94,46 +95,13 @@ void TdmFuncoesGerais::CriaDatasetCamposArquivo()
 
 void TdmFuncoesGerais::SelecionaCamposArquivo(TClientDataSet* dtsTabela, bool TabelaMaster, const QString& NomeTabela)
 {
-  TfrmBuscaUmRegistro dlg;
-  dlg.setWindowTitle(QStringLiteral("Selecione os Campos ") + NomeTabela);
-  dlg.SelecaoMultipla = true;
-  dlg.CriaCampos(QStringLiteral("Ordem"), ftInteger, 0, QStringLiteral("ORDEM"));
-  dlg.CriaCampos(QStringLiteral("Campo"), ftString, 70, QStringLiteral("CAMPO"));
-  dlg.CriaIndice(QStringLiteral("Ordem"));
-  const QString sAtual = TabelaMaster ? CamposTabelaMaster : CamposTabelaDetalhe;
-
   TClientDataSet* cds = DtsCamposArquivo->DataSet();
   if (!cds->Active())
     CriaDatasetCamposArquivo();
-  for (int i = 0; i < dtsTabela->FieldCount(); ++i) {
-    const TField* f = dtsTabela->Fields(i);
-    if (f->ConstraintErrorMessage() == u"NAO MOSTRA" || f->FieldName().startsWith(QLatin1String("QUEBRA")))
-      continue;
-    cds->AppendRecord({i, f->FieldName()});
-  }
-  TClientDataSet* cdsDlg = dlg.cdsConsRegistro;
-  for (cds->First(); !cds->Eof(); cds->Next()) {
-    const QString sCampo = cds->FieldByName(QStringLiteral("CAMPO"))->AsString();
-    cdsDlg->Append();
-    cdsDlg->FieldByName(QStringLiteral("Ordem"))->SetValue(cds->FieldByName(QStringLiteral("ORDEM"))->Value());
-    cdsDlg->FieldByName(QStringLiteral("Campo"))->SetAsString(sCampo);
-    cdsDlg->FieldByName(QStringLiteral("Sel"))->SetAsBoolean(TdmGeral::EncontrouCampo(sAtual, sCampo));
-    cdsDlg->Post();
-  }
-  cds->Close();
-
-  const int iResultado = ExibeSelecaoCampos ? ExibeSelecaoCampos(dlg) : dlg.exec();
-  QString sLista;
-  if (iResultado == QDialog::Accepted) {
-    QStringList l;
-    for (cdsDlg->First(); !cdsDlg->Eof(); cdsDlg->Next())
-      if (cdsDlg->FieldByName(QStringLiteral("Sel"))->AsBoolean())
-        l << u'\'' + cdsDlg->FieldByName(QStringLiteral("Campo"))->AsString() + u'\'';
-    sLista = l.join(u',');
-  } else {
-    sLista = QStringLiteral("Cancelou");
-  }
-  (TabelaMaster ? CamposTabelaMaster : CamposTabelaDetalhe) = sLista;
+  const QString sAtual = TabelaMaster ? CamposTabelaMaster : CamposTabelaDetalhe;
+  (TabelaMaster ? CamposTabelaMaster : CamposTabelaDetalhe) = ::SelecionaCamposArquivo(
+      dtsTabela, cds, NomeTabela, [&sAtual](const QString& sCampo) { return TdmGeral::EncontrouCampo(sAtual, sCampo); },
+      ExibeSelecaoCampos);
 }
 
 // ---------------------------------------------------------------- file names
