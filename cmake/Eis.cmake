@@ -1,7 +1,8 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# Public NF-e schemas and sample documents live beside the project, read in place.
-set(EIS_FIXTURES_DIR "${CMAKE_SOURCE_DIR}/../shared/fixtures" CACHE PATH "Public NF-e schemas and sample documents")
+# Public NF-e schemas and sample documents, kept in the repository byte for byte with their
+# provenance (tests/fixtures/README.md).
+set(EIS_FIXTURES_DIR "${CMAKE_SOURCE_DIR}/tests/fixtures" CACHE PATH "Public NF-e schemas and sample documents")
 
 # With Ninja, AUTOMOC re-runs only when one of the folder's list files (or a file it parsed)
 # changes: a file that a glob picks up later would never be moc'ed in an existing build folder.
