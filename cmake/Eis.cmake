@@ -15,16 +15,50 @@ macro(eis_lista_arquivos target arquivos)
 endmacro()
 
 # Every target links Qt Core: its common headers (and the standard library's) are parsed once
-# per target into a precompiled header instead of once per source file.
+# into a precompiled header instead of once per source file. One header serves every library
+# (eis_pch) and one, with GoogleTest's, every test (eis_pch_testes): each is built once and reused
+# by the targets, which compile with the same options as far as the header's contents go (Qt
+# Core's definitions, the build type's and the sanitizers' switches).
 set(EIS_CABECALHOS_PRECOMPILADOS
     <QDateTime> <QHash> <QList> <QMap> <QObject> <QString> <QStringList> <QVariant>
     <functional> <memory> <optional> <vector>)
 
-# eis_library(<target> [SUBDIRS <folders...>] [LINKS <targets...>])
+# eis_cabecalho_precompilado(<target> LINKS <targets...> CABECALHOS <headers...>)
+function(eis_cabecalho_precompilado target)
+  cmake_parse_arguments(ARG "" "" "LINKS;CABECALHOS" ${ARGN})
+  set(fonte "${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp")
+  file(CONFIGURE OUTPUT "${fonte}" CONTENT "// Holder of the shared precompiled header.\n")
+  add_library(${target} OBJECT "${fonte}")
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+  target_precompile_headers(${target} PRIVATE ${ARG_CABECALHOS})
+endfunction()
+
+# Unity builds: the sources of a target are compiled in batches of EIS_UNITY_LOTE files, one
+# translation unit a batch, so the headers they share are parsed and their templates
+# instantiated once a batch. Sources whose file-local names clash with another file's of the same
+# target (a family of per-layout writers with the same local helpers, say) are named SEPARADOS
+# and compiled on their own. EIS_UNITY=OFF compiles every file on its own, which rebuilds less
+# after a one-file change.
+option(EIS_UNITY "Compile each target's sources in batches (unity build)" ON)
+set(EIS_UNITY_LOTE 16 CACHE STRING "Source files per unity batch")
+
+# eis_unidade(<target> [SEM_UNIDADE <bool>] [SEPARADOS <files...>])
+function(eis_unidade target)
+  cmake_parse_arguments(ARG "" "SEM_UNIDADE" "SEPARADOS" ${ARGN})
+  if(NOT EIS_UNITY OR ARG_SEM_UNIDADE)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${EIS_UNITY_LOTE})
+  foreach(arquivo IN LISTS ARG_SEPARADOS)
+    set_source_files_properties(${arquivo} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
+# eis_library(<target> [SUBDIRS <folders...>] [LINKS <targets...>] [SEPARADOS <files...>])
 # Builds every .cpp/.h of the calling folder, and of the sub-folders named in SUBDIRS (a family
 # of the folder's module kept in a room of its own), into one static library.
 function(eis_library target)
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;LINKS;SEPARADOS" ${ARGN})
   set(folders "${CMAKE_CURRENT_SOURCE_DIR}")
   foreach(sub IN LISTS ARG_SUBDIRS)
     list(APPEND folders "${CMAKE_CURRENT_SOURCE_DIR}/${sub}")
@@ -45,8 +79,9 @@ function(eis_library target)
   eis_lista_arquivos(${target} "${headers}")
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
-  target_precompile_headers(${target} PRIVATE ${EIS_CABECALHOS_PRECOMPILADOS})
+  target_precompile_headers(${target} REUSE_FROM eis_pch)
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+  eis_unidade(${target} SEPARADOS ${ARG_SEPARADOS})
 endfunction()
 
 # Built with the sanitizers, every test stops at the first report and fails the run; leaks and
@@ -60,10 +95,11 @@ if(EIS_ASAN)
       "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0")
 endif()
 
-# eis_test(<name> [LINKS <targets...>])
+# eis_test(<name> [LINKS <targets...>] [SEPARADOS <files...>] [SEM_UNIDADE])
 # One GoogleTest executable from every .cpp of the calling tests folder, registered with ctest.
+# SEM_UNIDADE: every file on its own (test files whose case tables share local names).
 function(eis_test name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "SEM_UNIDADE" "" "LINKS;SEPARADOS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(NOT sources)
     return()
@@ -72,7 +108,10 @@ function(eis_test name)
   eis_lista_arquivos(${name} "${sources}")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE EIS_FIXTURES_DIR="${EIS_FIXTURES_DIR}")
-  target_precompile_headers(${name} PRIVATE ${EIS_CABECALHOS_PRECOMPILADOS} <gtest/gtest.h>)
+  target_precompile_headers(${name} REUSE_FROM eis_pch_testes)
+  # A fixture in an anonymous namespace of a batched file is not in the batch's main file.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  eis_unidade(${name} SEM_UNIDADE ${ARG_SEM_UNIDADE} SEPARADOS ${ARG_SEPARADOS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
   if(EIS_AMBIENTE_SANITIZADORES)

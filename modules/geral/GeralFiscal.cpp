@@ -11,11 +11,6 @@
 
 namespace {
 
-QString Texto(const std::optional<std::vector<QVariant>>& linha, size_t iColuna = 0)
-{
-  return linha && !linha->at(iColuna).isNull() ? linha->at(iColuna).toString().trimmed() : QString();
-}
-
 double Numero(const std::optional<std::vector<QVariant>>& linha, size_t iColuna = 0)
 {
   return linha ? linha->at(iColuna).toDouble() : 0;
@@ -69,14 +64,14 @@ int TdmGeralServer::PegaCodTributacaoPeca(const QString& ItemEstoque, const QStr
 
 QString TdmGeralServer::RetornaCodigoCST(int PEmpresa, int PCodTributacao)
 {
-  return Texto(PrimeiraLinha(
+  return TextoDaLinha(PrimeiraLinha(
       QStringLiteral("select CODIGO_CST from GER_CODIGO_TRIBUTACAO where EMPRESA = :P1 and CODIGO_TRIBUTACAO = :P2"),
       {PEmpresa, PCodTributacao}));
 }
 
 QString TdmGeralServer::RetornaSubstituicao(int PEmpresa, int PCodTributacao)
 {
-  return Texto(PrimeiraLinha(
+  return TextoDaLinha(PrimeiraLinha(
       QStringLiteral("select SUBSTITUICAO from GER_CODIGO_TRIBUTACAO where EMPRESA = :P1 and CODIGO_TRIBUTACAO = :P2"),
       {PEmpresa, PCodTributacao}));
 }
@@ -90,7 +85,7 @@ void TdmGeralServer::RetornaPctPisPctCofins(int Empresa, int Revenda, const QStr
       PrimeiraLinha(QStringLiteral("select UF_ENTREGA, CATEGORIA from FAT_CLIENTE where CLIENTE = :P1"), {Cliente});
   if (!cliente)
     return;
-  QString sUF = Texto(cliente, 0);
+  QString sUF = TextoDaLinha(cliente, 0);
   if (sUF.isEmpty())
     sUF = UF;
   if (!UFForaMunicipio.isEmpty())
@@ -119,7 +114,7 @@ void TdmGeralServer::RetornaPctPisPctCofins(int Empresa, int Revenda, const QStr
 
 bool TdmGeralServer::ItemTributaIPI(int PEmpresa, int CodigoInterno)
 {
-  return Texto(PrimeiraLinha(
+  return TextoDaLinha(PrimeiraLinha(
              QStringLiteral("select IPI_VENDA from PEC_ITEM_ESTOQUE where EMPRESA = :P1 and ITEM_ESTOQUE = :P2"),
              {PEmpresa, CodigoInterno})) == u"S";
 }
@@ -156,9 +151,9 @@ bool TdmGeralServer::AchouSchemaNfe()
   const auto linha = PrimeiraLinha(
       QStringLiteral("select USA_NFE, PATH_SCHEMA_NFE from GER_REVENDA where EMPRESA = :P1 and REVENDA = :P2"),
       {pPvAplicacao->Empresa(), pPvAplicacao->Revenda()});
-  if (Texto(linha, 0) != u"S")
+  if (TextoDaLinha(linha, 0) != u"S")
     return true;
-  const QString sPasta = Texto(linha, 1);
+  const QString sPasta = TextoDaLinha(linha, 1);
   return !sPasta.isEmpty() && QDir(sPasta).exists();
 }
 
@@ -168,9 +163,9 @@ bool TdmGeralServer::AchouDirNFe(QString& pPasta)
   const auto linha = PrimeiraLinha(
       QStringLiteral("select USA_NFE, PASTA_NFE_EMITIDA from GER_REVENDA where EMPRESA = :P1 and REVENDA = :P2"),
       {pPvAplicacao->Empresa(), pPvAplicacao->Revenda()});
-  if (Texto(linha, 0) != u"S")
+  if (TextoDaLinha(linha, 0) != u"S")
     return true;
-  const QString sPasta = Texto(linha, 1);
+  const QString sPasta = TextoDaLinha(linha, 1);
   if (!sPasta.isEmpty() && QDir(sPasta).exists())
     return true;
   pPasta = sPasta;

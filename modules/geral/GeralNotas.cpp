@@ -10,11 +10,6 @@ namespace {
 
 using TLinha = std::optional<std::vector<QVariant>>;
 
-QString Texto(const TLinha& linha, size_t iColuna = 0)
-{
-  return linha && !linha->at(iColuna).isNull() ? linha->at(iColuna).toString().trimmed() : QString();
-}
-
 void Avisa(TDBXCallback* cbPfMensagem, const QString& sTexto)
 {
   if (cbPfMensagem)
@@ -58,9 +53,9 @@ int TdmGeralServer::BuscaFormularioNotas(const QString& PSaidaEntrada, const QSt
                                    "where EMPRESA = :P1 and FORMULARIO = :P2"),
                     {apl.Empresa(), iFormulario});
   if (formulario) {
-    bPbFormularioEhNFe = Texto(formulario, 0) == u"S";
-    sPbSerieNFe = Texto(formulario, 2);
-    sPbSerieNFeContingencia = Texto(formulario, 1);
+    bPbFormularioEhNFe = TextoDaLinha(formulario, 0) == u"S";
+    sPbSerieNFe = TextoDaLinha(formulario, 2);
+    sPbSerieNFeContingencia = TextoDaLinha(formulario, 1);
   }
   return iFormulario;
 }
@@ -80,7 +75,7 @@ QString TdmGeralServer::BuscaSerieNota(int CodFormulario, TDBXCallback* cbPfMens
               .arg(apl.Revenda()));
     return QString();
   }
-  return Texto(serie);
+  return TextoDaLinha(serie);
 }
 
 int TdmGeralServer::BuscaNumeroNF(int PCodFormulario, const QString& PScan)
@@ -107,15 +102,15 @@ bool TdmGeralServer::ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNo
   if (!bFornecedor || !bNumero)
     return false;
   const QString sTipo =
-      Texto(PrimeiraLinha(QStringLiteral("select FISJUR from FAT_CLIENTE where CLIENTE = :P1"), {iFornecedor}));
+      TextoDaLinha(PrimeiraLinha(QStringLiteral("select FISJUR from FAT_CLIENTE where CLIENTE = :P1"), {iFornecedor}));
   QString sDocumento, sPessoas;
   if (sTipo == u"F") {
     sDocumento =
-        Texto(PrimeiraLinha(QStringLiteral("select CPF from FAT_PESSOA_FISICA where CLIENTE = :P1"), {iFornecedor}));
+        TextoDaLinha(PrimeiraLinha(QStringLiteral("select CPF from FAT_PESSOA_FISICA where CLIENTE = :P1"), {iFornecedor}));
     sPessoas = QStringLiteral("select CLIENTE from FAT_PESSOA_FISICA where CPF = cast(:P3 as varchar(20))");
   } else if (sTipo == u"J") {
     sDocumento =
-        Texto(PrimeiraLinha(QStringLiteral("select CGC from FAT_PESSOA_JURIDICA where CLIENTE = :P1"), {iFornecedor}));
+        TextoDaLinha(PrimeiraLinha(QStringLiteral("select CGC from FAT_PESSOA_JURIDICA where CLIENTE = :P1"), {iFornecedor}));
     sPessoas = QStringLiteral("select CLIENTE from FAT_PESSOA_JURIDICA where CGC = cast(:P3 as varchar(20))");
   } else {
     return false;
@@ -131,10 +126,10 @@ bool TdmGeralServer::ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNo
       {iNumero, pSerieNotaDigitada, sDocumento});
   if (!nota)
     return false;
-  pNroNotaExistente = Texto(nota, 0);
-  pSerieExistente = Texto(nota, 1);
-  pCodFornecNotaExistente = Texto(nota, 2);
-  pEmpRevenda = Texto(nota, 3) + u'.' + Texto(nota, 4);
+  pNroNotaExistente = TextoDaLinha(nota, 0);
+  pSerieExistente = TextoDaLinha(nota, 1);
+  pCodFornecNotaExistente = TextoDaLinha(nota, 2);
+  pEmpRevenda = TextoDaLinha(nota, 3) + u'.' + TextoDaLinha(nota, 4);
   return true;
 }
 

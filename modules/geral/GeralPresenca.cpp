@@ -12,11 +12,6 @@ namespace {
 
 using TLinha = std::optional<std::vector<QVariant>>;
 
-QString Texto(const TLinha& linha, size_t iColuna = 0)
-{
-  return linha && !linha->at(iColuna).isNull() ? linha->at(iColuna).toString().trimmed() : QString();
-}
-
 bool Nulo(const TLinha& linha, size_t iColuna) { return !linha || linha->at(iColuna).isNull(); }
 
 // An indicator kept as text, read as a number.
@@ -53,13 +48,13 @@ void TdmGeralServer::RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PC
   if (PContato <= 0)
     return;
   const TAplicacao& apl = *pPvAplicacao;
-  bPvUsarPctAcrescPartilha = Texto(PrimeiraLinha(QStringLiteral("select USAR_PER_ACRESCIMO_PARTILHA from GER_REVENDA "
+  bPvUsarPctAcrescPartilha = TextoDaLinha(PrimeiraLinha(QStringLiteral("select USAR_PER_ACRESCIMO_PARTILHA from GER_REVENDA "
                                                                 "where EMPRESA = :P1 and REVENDA = :P2"),
                                                  {apl.Empresa(), apl.Revenda()})) == u"S";
 
   // The area of the contact's department picks the parameter table of the default contact form.
   QString sArea =
-      Texto(PrimeiraLinha(QStringLiteral("select DEP.IDENTIFICACAO from CAC_CONTATO CTO "
+      TextoDaLinha(PrimeiraLinha(QStringLiteral("select DEP.IDENTIFICACAO from CAC_CONTATO CTO "
                                          "join GER_DEPARTAMENTO DEP on DEP.EMPRESA = CTO.EMPRESA "
                                          "and DEP.REVENDA = CTO.REVENDA and DEP.DEPARTAMENTO = CTO.DEPARTAMENTO "
                                          "where CTO.EMPRESA = :P1 and CTO.REVENDA = :P2 and CTO.CONTATO = :P3"),
@@ -68,7 +63,7 @@ void TdmGeralServer::RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PC
                              : sArea == u"O" ? QStringLiteral("OFI_PARAMETRO")
                                              : QStringLiteral("PEC_PARAMETRO");
   const QString sPadrao =
-      Texto(PrimeiraLinha(QStringLiteral("select FCT.INDICADOR_PRESENCA from ") + sParametro +
+      TextoDaLinha(PrimeiraLinha(QStringLiteral("select FCT.INDICADOR_PRESENCA from ") + sParametro +
                               QStringLiteral(" PAR join CAC_FORMA_CONTATO FCT on FCT.EMPRESA = PAR.EMPRESA "
                                              "and FCT.FORMA_CONTATO = PAR.FORMA_CONTATO "
                                              "where PAR.EMPRESA = :P1 and PAR.REVENDA = :P2"),
@@ -81,7 +76,7 @@ void TdmGeralServer::RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PC
       PIndPres = IndicadorNumerico(sIndicadorLinha);
     else if (!sPadrao.isEmpty() && !bPvUsarPctAcrescPartilha)
       PIndPres = IndicadorNumerico(sPadrao);
-    else if (bPvUsarPctAcrescPartilha && Texto(linha, 4) != PUFRevenda.trimmed())
+    else if (bPvUsarPctAcrescPartilha && TextoDaLinha(linha, 4) != PUFRevenda.trimmed())
       PIndPres = 3;
     else
       PIndPres = 1;
@@ -99,15 +94,15 @@ void TdmGeralServer::RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PC
                      "where FDA.EMPRESA = :P1 and FDA.REVENDA = :P2 and FDA.CONTATO = :P3"),
       {PEmpresa, PRevenda, PContato});
   if (dados) {
-    PEhZonaFrancaManaus = Texto(dados, 5) == u"S";
-    if (!Texto(dados, 1).isEmpty())
-      PConsFinal = Texto(dados, 1);
-    else if (!Texto(dados, 2).isEmpty())
-      PConsFinal = Texto(dados, 2);
+    PEhZonaFrancaManaus = TextoDaLinha(dados, 5) == u"S";
+    if (!TextoDaLinha(dados, 1).isEmpty())
+      PConsFinal = TextoDaLinha(dados, 1);
+    else if (!TextoDaLinha(dados, 2).isEmpty())
+      PConsFinal = TextoDaLinha(dados, 2);
     // A natural person of a final-consumer category is a final consumer.
-    if (PConsFinal == u"N" && Texto(dados, 3) == u"F" && Texto(dados, 2) == u"S")
+    if (PConsFinal == u"N" && TextoDaLinha(dados, 3) == u"F" && TextoDaLinha(dados, 2) == u"S")
       PConsFinal = QStringLiteral("S");
-    indicador(dados, Texto(dados, 0), Nulo(dados, 0));
+    indicador(dados, TextoDaLinha(dados, 0), Nulo(dados, 0));
     return;
   }
 
@@ -121,10 +116,10 @@ void TdmGeralServer::RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PC
           "where CTO.EMPRESA = :P1 and CTO.REVENDA = :P2 and CTO.CONTATO = :P3"),
       {PEmpresa, PRevenda, PContato});
   if (contato) {
-    PEhZonaFrancaManaus = Texto(contato, 5) == u"S";
-    if (!Texto(contato, 2).isEmpty())
-      PConsFinal = Texto(contato, 2);
-    indicador(contato, Texto(contato, 0), Texto(contato, 0).isEmpty());
+    PEhZonaFrancaManaus = TextoDaLinha(contato, 5) == u"S";
+    if (!TextoDaLinha(contato, 2).isEmpty())
+      PConsFinal = TextoDaLinha(contato, 2);
+    indicador(contato, TextoDaLinha(contato, 0), TextoDaLinha(contato, 0).isEmpty());
     return;
   }
   if (!sPadrao.isEmpty() && !bPvUsarPctAcrescPartilha)
@@ -152,7 +147,7 @@ QString TdmGeralServer::RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int
   if (!inicio)
     return QString();
   // A null start counts as the earliest date.
-  if (!Nulo(inicio, 0) && QDateTime::currentDateTime() <= DataHoraParametro(Texto(inicio)))
+  if (!Nulo(inicio, 0) && QDateTime::currentDateTime() <= DataHoraParametro(TextoDaLinha(inicio)))
     return QString();
   return CodigoBeneficio(QStringLiteral("COD_BENEF_FISCAL_RBC"), pEmpresa, pRevenda, pCliente, PCodTributacao,
                          pTipoTransacao, pUF, PNCM, PIndicadorPresenca);
@@ -178,7 +173,7 @@ QString TdmGeralServer::CodigoBeneficio(const QString& sColuna, int pEmpresa, in
   QString sUF = QStringLiteral("");
   if (cliente) {
     iCategoria = cliente->at(1).toInt();
-    const QString sUFEntrega = Texto(cliente, 0);
+    const QString sUFEntrega = TextoDaLinha(cliente, 0);
     // Away from the counter the customer's delivery state counts.
     sUF = PIndicadorPresenca != 0 && PIndicadorPresenca != 1 && !sUFEntrega.isEmpty() ? sUFEntrega : pUF;
     const TLinha porCategoria = PrimeiraLinha(
@@ -188,7 +183,7 @@ QString TdmGeralServer::CodigoBeneficio(const QString& sColuna, int pEmpresa, in
                            "and UF = cast(:P6 as varchar(60))"),
         {pEmpresa, pRevenda, iCategoria, PCodTributacao, pTipoTransacao, sUF});
     if (!Nulo(porCategoria, 0))
-      return Texto(porCategoria);
+      return TextoDaLinha(porCategoria);
   }
   if (PNCM.isEmpty())
     return QString();
@@ -198,7 +193,7 @@ QString TdmGeralServer::CodigoBeneficio(const QString& sColuna, int pEmpresa, in
   } catch (const EGeral01& e) {
     throw EDatabaseError(e.Mensagem());
   }
-  return Texto(PrimeiraLinha(QStringLiteral("select ") + sColuna +
+  return TextoDaLinha(PrimeiraLinha(QStringLiteral("select ") + sColuna +
                                  QStringLiteral(" from FAT_REF_NCM_COD_TRIB where EMPRESA = :P1 and REVENDA = :P2 "
                                                 "and :P3 between NCM_INICIAL and NCM_FINAL "
                                                 "and TIPO_TRANSACAO = cast(:P4 as varchar(60)) "

@@ -6,15 +6,6 @@
 #include "db/Conexao.h"
 #include "platform/Utilitarios.h"
 
-namespace {
-
-QString Texto(const std::optional<std::vector<QVariant>>& linha, size_t iColuna = 0)
-{
-  return linha && !linha->at(iColuna).isNull() ? linha->at(iColuna).toString().trimmed() : QString();
-}
-
-} // namespace
-
 // ---- server half ---------------------------------------------------------------------------
 
 int TdmGeralServer::ExecutaComando(const QString& sComando, const QVariantList& lValores)
@@ -47,7 +38,7 @@ void TdmGeralServer::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, 
                    {pIP, pUsuario});
     if (const auto l =
             PrimeiraLinha(QStringLiteral("select RAMAL_TELEFONICO from GER_USUARIO where USUARIO = :P1"), {pUsuario}))
-      apl.SetRamalUsuario(Texto(l));
+      apl.SetRamalUsuario(TextoDaLinha(l));
     if (const auto l = PrimeiraLinha(QStringLiteral("select VENDEDOR, DEPARTAMENTO from FAT_VENDEDOR "
                                                     "where EMPRESA = :P1 and REVENDA = :P2 and USUARIO = :P3"),
                                      {pEmpresa, pRevenda, pUsuario})) {
@@ -57,7 +48,7 @@ void TdmGeralServer::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, 
     if (const auto l = PrimeiraLinha(QStringLiteral("select MODALIDADE from GER_DEPARTAMENTO "
                                                     "where EMPRESA = :P1 and REVENDA = :P2 and DEPARTAMENTO = :P3"),
                                      {pEmpresa, pRevenda, apl.DepartamentoUsuario()}))
-      apl.SetModalidade(Texto(l));
+      apl.SetModalidade(TextoDaLinha(l));
     if (const auto l = PrimeiraLinha(QStringLiteral("select MECANICO from OFI_MECANICO "
                                                     "where EMPRESA = :P1 and REVENDA = :P2 and USUARIO = :P3"),
                                      {pEmpresa, pRevenda, pUsuario}))
@@ -65,7 +56,7 @@ void TdmGeralServer::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, 
     if (const auto l =
             PrimeiraLinha(QStringLiteral("select TIPO_MARCA from GER_REVENDA where EMPRESA = :P1 and REVENDA = :P2"),
                           {pEmpresa, pRevenda}))
-      apl.SetTipoMarca(Texto(l));
+      apl.SetTipoMarca(TextoDaLinha(l));
   } catch (const std::exception&) {
     // Sign-in goes on with the variables read so far.
   }
@@ -172,7 +163,7 @@ bool TdmGeral::EhBaseDeProducao()
       pPvServidor->PrimeiraLinha(QStringLiteral("select BASE_PRODUCAO from GER_EMPRESA where EMPRESA = :P1"), {1});
   if (!linha)
     return false; // without company 1 no database can be told apart
-  const QString sGuardada = Texto(linha);
+  const QString sGuardada = TextoDaLinha(linha);
   if (!sGuardada.isEmpty())
     return sGuardada == sMarca;
   pPvServidor->ExecutaComando(QStringLiteral("update GER_EMPRESA set BASE_PRODUCAO = :P1 where EMPRESA = :P2"),

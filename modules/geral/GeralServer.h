@@ -588,5 +588,11 @@ private:
   void ComVezDistribuicao(const std::function<int(int iUltimoVendedor)>& fCorpo);
 };
 
+// The column iColuna of a row of PrimeiraLinha as trimmed text; empty without a row or for a null.
+inline QString TextoDaLinha(const std::optional<std::vector<QVariant>>& linha, size_t iColuna = 0)
+{
+  return linha && !linha->at(iColuna).isNull() ? linha->at(iColuna).toString().trimmed() : QString();
+}
+
 // The server half made by the general module (set while it lives).
 extern TdmGeralServer* dmGeralServer;

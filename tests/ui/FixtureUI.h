@@ -6,6 +6,7 @@
 #include "db/SQLConnection.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@
 #include <QVariant>
 
 #include <functional>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 struct BancoUI : ::testing::Test
 {

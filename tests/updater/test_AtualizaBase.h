@@ -9,6 +9,7 @@
 
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -23,8 +24,6 @@ inline const QString sChave16 = QStringLiteral("35180834128745000152550010000476
 // 4 products 1095, 1096, 1097 (12 each) and 1123 (4), ICMS 70 with vICMS.
 inline const QString sDoc4 = QStringLiteral("samples/nfe-4.00/35180834128745000152550010000476051695511860-nfe.xml");
 inline const QString sChave4 = QStringLiteral("35180834128745000152550010000476051695511860");
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // A column as the tests compare it: "" for null, numbers in their shortest decimal form.
 inline QString TextoColuna(const QVariant& v)

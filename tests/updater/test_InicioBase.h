@@ -10,6 +10,7 @@
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "updater/Menu.h"
+#include "tests/support/ImpressaoQt.h"
 
 class QMdiSubWindow;
 
@@ -19,10 +20,6 @@ class QMdiSubWindow;
 #include <functional>
 #include <memory>
 
-#include <ostream>
-
-// Texts in test failures as text.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class TProgramaTeste
 {

@@ -102,7 +102,7 @@ double TdmGeralServer::CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Co
              Itens.Real(i, QStringLiteral("BASE_COFINS"))});
       const TResultadoConsulta Parametro = pPvConexao->Consulta(sParametro, mapEmpresaRevenda);
       if (!Parametro.Vazio())
-        leParametro(Parametro, cache->cdsPvForParametro.emplace());
+        leParametro(Parametro, cache->cdsPvForParametro.emplace(TValoresFidelidade{}));
       const TResultadoConsulta Grupos = pPvConexao->Consulta(
           QStringLiteral("select GRUPO_DESCONTO, PCT_DESCONTO, PCT_DESC_MONOFASICAS from PEC_GRUPO_DESCONTO "
                          "where EMPRESA = :EMPRESA"),

@@ -5,7 +5,7 @@
 #include "fiscal/distribuicao/resNFe_v100.h"
 #include "fiscal/distribuicao/retDistCTeInt_v100.h"
 #include "fiscal/distribuicao/retDistDFeInt_v100.h"
-#include "tests/fiscal/xml/TesteXML.h"
+#include "tests/support/ImpressaoQt.h"
 #include "tests/support/BancoTeste.h"
 
 #include <gtest/gtest.h>

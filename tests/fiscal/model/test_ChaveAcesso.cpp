@@ -1,7 +1,7 @@
 // Access key, check digit and contingency text.
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/NotaFiscalEletronica.h"
-#include "tests/fiscal/model/ImpressaoQt.h"
+#include "tests/support/ImpressaoQt.h"
 #include "tests/support/BancoTeste.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Text-to-value conversions of the NF-e readers.
 #include "fiscal/model/ConversaoLeitor.h"
-#include "tests/fiscal/model/ImpressaoQt.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 

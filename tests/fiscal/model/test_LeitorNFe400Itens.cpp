@@ -2,7 +2,7 @@
 #include "app/Texto.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "tests/fiscal/model/DocumentosTeste.h"
-#include "tests/fiscal/model/ImpressaoQt.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 

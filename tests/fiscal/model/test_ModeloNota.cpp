@@ -1,6 +1,6 @@
 // Write rules, defaults and ownership of the document model.
 #include "fiscal/model/NotaFiscalEletronica.h"
-#include "tests/fiscal/model/ImpressaoQt.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "tests/fiscal/model/DocumentosTeste.h"
-#include "tests/fiscal/model/ImpressaoQt.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 

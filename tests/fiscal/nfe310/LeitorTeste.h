@@ -4,7 +4,7 @@
 // item of a real document against its XML, read apart from the reader.
 
 #include "fiscal/model/NFeSerializer.h"
-#include "tests/fiscal/model/ImpressaoQt.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <QDateTime>
 #include <QString>

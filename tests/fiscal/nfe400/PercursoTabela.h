@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "tests/fiscal/xml/TesteXML.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <set>
 

@@ -4,7 +4,7 @@
 #include "tests/fiscal/services/ServidorFiscalTeste.h"
 
 #include "fiscal/services/NfeDMSServer.h"
-#include "tests/fiscal/xml/TesteXML.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "fiscal/services/NfeDMSServer.h"
 #include "fiscal/xml/XMLDocument.h"
-#include "tests/fiscal/xml/TesteXML.h"
+#include "tests/support/ImpressaoQt.h"
 #include "tests/support/BancoTeste.h"
 
 #include <gtest/gtest.h>

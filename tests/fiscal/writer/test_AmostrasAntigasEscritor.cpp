@@ -2,7 +2,7 @@
 // as the 4.00 samples: equal written documents, equal models but for the fields that do not come
 // back by design, and documents valid against the published schema of the layout apart from the
 // empty elements that the writer writes whatever the model holds.
-#include "tests/fiscal/model/ImpressaoQt.h"
+#include "tests/support/ImpressaoQt.h"
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
 #include "tests/fiscal/writer/IdaEVoltaAmostras.h"

@@ -2,7 +2,7 @@
 // are equal, the two models equal but for the fields that do not come back by design, and the
 // written document is valid against the published schema apart from the empty elements that the
 // writer writes whatever the model holds.
-#include "tests/fiscal/model/ImpressaoQt.h"
+#include "tests/support/ImpressaoQt.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
 #include "tests/fiscal/writer/IdaEVoltaAmostras.h"
 

@@ -1,6 +1,6 @@
 // The groups of layout 4.00 after the items: totals (with the reform totals), transport, billing
 // and payment reconciled with the total, additional information and the small groups.
-#include "tests/fiscal/model/ImpressaoQt.h"
+#include "tests/support/ImpressaoQt.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The document writers of layouts 3.10 and 2.00: identification, recipient, places, totals,
 // transport, billing, additional information, and what each changes in the model.
-#include "tests/fiscal/model/ImpressaoQt.h"
+#include "tests/support/ImpressaoQt.h"
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
 

@@ -3,7 +3,7 @@
 
 #include "fiscal/xml/XMLBinding.h"
 #include "fiscal/xml/XMLDocument.h"
-#include "tests/fiscal/xml/TesteXML.h"
+#include "tests/support/ImpressaoQt.h"
 
 namespace xmlteste {
 inline constexpr const char* TargetNamespace = "http://exemplo.com.br/teste";

@@ -3,7 +3,7 @@
 // errors, in any order of reading; texts outside its plain form go to pugixml.
 #include "tests/fiscal/xml/ErroXML.h"
 #include "tests/fiscal/xml/LayoutTeste.h"
-#include "tests/fiscal/xml/TesteXML.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 

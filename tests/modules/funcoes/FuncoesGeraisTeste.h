@@ -6,15 +6,13 @@
 #include "modules/geral/Geral.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class FuncoesGeraisTeste : public ::testing::Test
 {

@@ -7,15 +7,13 @@
 
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class CadastrosTeste : public ::testing::Test
 {
