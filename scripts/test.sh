@@ -2,6 +2,12 @@
 # Sets up the machine, builds everything and runs every test; then builds the tests again with
 # AddressSanitizer and UBSan (build-asan) and runs them once more: any report from the project's
 # code fails the run (tests/sanitizers holds the system libraries' suppressions).
+#
+# The sanitizer build uses clang 19 and its runtime: GCC 12's LeakSanitizer misreads the dynamic
+# TLS block of a library loaded at run time (the embedded Firebird engine) whenever glibc places
+# that block 16 bytes past a page boundary, and its exit check then crashes; clang 19's runtime
+# reads the block from its allocator instead. clang also compiles the unoptimised, instrumented
+# code in less than half GCC's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -9,10 +15,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
 
-# The sanitizer build: unoptimised (instrumented code at -O1 takes twice the compile time of the
-# Release build, at -O0 a quarter more), line tables only (reports name file and line), no
-# benchmarks.
+# The sanitizer build: unoptimised, line tables only (reports name file and line), the test
+# executables only (no program, tools or benchmarks).
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEIS_ASAN=ON -DEIS_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
-cmake --build build-asan
+cmake --build build-asan --target testes
 QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
