@@ -50,7 +50,7 @@ void GeraGIBSCBS(const TImposto& Imposto, bool bReducao, const TXMLTCIBS& G)
 {
   const TIBSCBS& Valores = *Imposto.IBSCBS();
   const bool bDiferimento = Indicador(Imposto.IND_GDIF());
-  G.Set_vBC(Dec2(Imposto.TribNFe()->GIBSCBS()->vBC()));
+  G.Set_vBC(Dec2(Valores.vBC()));
 
   const TIBSUF& UF = *Valores.IBSUF();
   const auto GUF = G.Get_gIBSUF();
@@ -106,7 +106,7 @@ void GeraTribCompraGov(const TTribCompraGov& CompraGov, const TXMLTTribCompraGov
 
 void GeraCredPres(const TCredPres& Credito, const TXMLTCredPres& G)
 {
-  G.Set_pCredPres(Dec2(Credito.pCredPres()));
+  G.Set_pCredPres(Dec4(Credito.pCredPres()));
   G.Set_vCredPres(Dec2(Credito.vCredPres()));
 }
 } // namespace

@@ -94,7 +94,7 @@ DESCREVE(TCredPres, V(pCredPres) V(vCredPres) V(vCredPresCondSus))
 DESCREVE(TCredPresOper, V(vBCCredPres) V(cCredPres) P(IBSCredPres) P(CBSCredPres))
 DESCREVE(TImposto,
          P(ICMS) P(IPI) P(II) P(Cofins) P(CofinsST) P(ISSQN) P(Pis) P(PisST) V(vTotTrib) V(competApur) P(ICMSUFDest)
-             P(ISel) P(TribNFe) P(IBSCBS) P(TribRegular) P(TribCompraGov) P(CredPresOper) V(IND_GCREDPRESIBSZFM)
+             P(ISel) P(TribNFe) P(TribRegular) P(TribCompraGov) P(CredPresOper) V(IND_GCREDPRESIBSZFM)
                  V(IND_GRED) V(IND_CRED_PRES) V(IND_GIBSCBSMONO) V(IND_G_TRIB_REGULAR) V(IND_GDIF) V(IND_GTRANSFCRED)
                      V(IND_GESTORNOCRED) V(IND_GAJUSTECOMPET) V(IND_GIBSCBS) P(Red))
 DESCREVE(TVeiculos, V(RENAVAM) V(anoMod) V(anoFab) V(nSerie) V(tpComb) V(pot) V(xCor) V(CMKG) V(tpPint) V(chassi) V(CM3)
