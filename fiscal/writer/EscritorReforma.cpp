@@ -41,8 +41,11 @@ void GeraIS(const TIS& ISel, const TXMLImposto& Imposto)
   G.Set_cClassTribIS(Codigo(ISel.CClassTribIS(), 6));
   G.Set_vBCIS(Dec2(ISel.vBCIS()));
   G.Set_pIS(Dec4(ISel.pIS()));
-  G.Set_uTrib(ISel.uTrib());
-  G.Set_qTrib(Dec4(ISel.qTrib()));
+  // The taxable unit and quantity go together, when the model has the unit.
+  if (!ISel.uTrib().isEmpty()) {
+    G.Set_uTrib(ISel.uTrib());
+    G.Set_qTrib(Dec4(ISel.qTrib()));
+  }
   G.Set_vIS(Dec2(ISel.vIS()));
 }
 
