@@ -88,6 +88,33 @@ inline bool SemDestinatario(const TDestinatario& Destinatario)
   return bSemDocumento && XMLEhBranco(Destinatario.idEstrangeiro()) && XMLEhBranco(Destinatario.xNome());
 }
 
+// emit up to its address; the recipient's identification follows, then GeraEmitFinal.
+template <class TEmit>
+void GeraEmitInicio(const TEmitente& Emitente, const TEmit& Emit)
+{
+  Emit.Set_CNPJ(Emitente.CNPJ());
+  Emit.Set_xNome(Limpo(Emitente.xNome()));
+  if (const QString sFantasia = Limpo(Emitente.xFant()); !sFantasia.isEmpty())
+    Emit.Set_xFant(sFantasia);
+  GeraEndereco(*Emitente.enderEmit(), Emit.Get_enderEmit());
+}
+
+// The rest of emit: IE, IEST, IM, CNAE and CRT, each when the model has it.
+template <class TEmit>
+void GeraEmitFinal(const TEmitente& Emitente, const TEmit& Emit)
+{
+  if (!XMLEhBranco(Emitente.IE()))
+    Emit.Set_IE(Emitente.IE());
+  if (!XMLEhBranco(Emitente.IEST()))
+    Emit.Set_IEST(Emitente.IEST());
+  if (!Emitente.IM().isEmpty())
+    Emit.Set_IM(Emitente.IM());
+  if (!Emitente.CNAE().isEmpty())
+    Emit.Set_CNAE(Emitente.CNAE());
+  if (!Emitente.CRT().isEmpty())
+    Emit.Set_CRT(Emitente.CRT());
+}
+
 // emit and dest, the recipient's identification written between the issuer's address and its
 // IE; in homologation the recipient's IE is cleared in the model for a person or a foreign
 // recipient. A consumer document without a recipient (SemDestinatario) gets no dest.
@@ -103,27 +130,9 @@ void GeraEmitDest(TNotaFiscalEletronica& Nota, const TInf& Inf)
   const bool bConsumidor = EhConsumidor(sModelo);
 
   const auto Emit = Inf.Get_emit();
-  Emit.Set_CNPJ(Emitente->CNPJ());
-  Emit.Set_xNome(Limpo(Emitente->xNome()));
-  if (const QString sFantasia = Limpo(Emitente->xFant()); !sFantasia.isEmpty())
-    Emit.Set_xFant(sFantasia);
-  GeraEndereco(*Emitente->enderEmit(), Emit.Get_enderEmit());
-
-  const bool bDest = !bConsumidor || !SemDestinatario(*Destinatario);
-  const auto GeraEmitFinal = [&Emitente, &Emit] {
-    if (!XMLEhBranco(Emitente->IE()))
-      Emit.Set_IE(Emitente->IE());
-    if (!XMLEhBranco(Emitente->IEST()))
-      Emit.Set_IEST(Emitente->IEST());
-    if (!Emitente->IM().isEmpty())
-      Emit.Set_IM(Emitente->IM());
-    if (!Emitente->CNAE().isEmpty())
-      Emit.Set_CNAE(Emitente->CNAE());
-    if (!Emitente->CRT().isEmpty())
-      Emit.Set_CRT(Emitente->CRT());
-  };
-  if (!bDest) {
-    GeraEmitFinal();
+  GeraEmitInicio(*Emitente, Emit);
+  if (bConsumidor && SemDestinatario(*Destinatario)) {
+    GeraEmitFinal(*Emitente, Emit);
     return;
   }
 
@@ -137,7 +146,7 @@ void GeraEmitDest(TNotaFiscalEletronica& Nota, const TInf& Inf)
   else
     Dest.Set_CPF(Destinatario->CNPJCPF());
 
-  GeraEmitFinal();
+  GeraEmitFinal(*Emitente, Emit);
 
   // A consumer document may name no recipient (the layouts leave the name optional there).
   if (bHomologacao)

@@ -9,7 +9,6 @@
 #include "fiscal/writer/VerificacaoDocumento.h"
 
 using namespace procNFe_v200;
-using EscritorCabecalhos::Limpo;
 
 namespace {
 // What the layout requires of the groups this writer writes, where a blank model value leaves
@@ -120,10 +119,7 @@ void GeraEmitDest(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
   const QString& sDocumento = Destinatario->CNPJCPF();
 
   const auto Emit = Inf.Get_emit();
-  Emit.Set_CNPJ(Emitente->CNPJ());
-  Emit.Set_xNome(Limpo(Emitente->xNome()));
-  Emit.Set_xFant(Limpo(Emitente->xFant()));
-  EscritorCabecalhos::GeraEndereco(*Emitente->enderEmit(), Emit.Get_enderEmit());
+  EscritorCabecalhos::GeraEmitInicio(*Emitente, Emit);
 
   // The recipient's identification; "-" stands for an empty CNPJ until the text fix-ups.
   const auto Dest = Inf.Get_dest();
@@ -136,16 +132,7 @@ void GeraEmitDest(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
   else
     Dest.Set_CNPJ(sDocumento);
 
-  if (!XMLEhBranco(Emitente->IE()))
-    Emit.Set_IE(Emitente->IE());
-  if (!XMLEhBranco(Emitente->IEST()))
-    Emit.Set_IEST(Emitente->IEST());
-  if (!Emitente->IM().isEmpty())
-    Emit.Set_IM(Emitente->IM());
-  if (!Emitente->CNAE().isEmpty())
-    Emit.Set_CNAE(Emitente->CNAE());
-  if (!Emitente->CRT().isEmpty())
-    Emit.Set_CRT(Emitente->CRT());
+  EscritorCabecalhos::GeraEmitFinal(*Emitente, Emit);
 
   Dest.Set_xNome(bHomologacao ? QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
                               : Destinatario->xNome());
@@ -195,15 +182,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   EscritorFinais::GeraISSQNtot<tv200>(Nota, Total);
   EscritorFinais::GeraRetTrib(Nota, Total);
   EscritorFinais::GeraTransp<tv200>(Nota, Inf.Get_transp());
-  for (const auto& Titulo : *Nota.Titulos()) {
-    if (Titulo->vDup() == 0)
-      continue;
-    const auto Dup = Inf.Get_cobr().Get_dup().Add();
-    Dup.Set_nDup(Titulo->nDup());
-    if (!Titulo->dVenc().isNull())
-      Dup.Set_dVenc(FormataData(Titulo->dVenc()));
-    Dup.Set_vDup(Dec2(Titulo->vDup()));
-  }
+  EscritorFinais::GeraDuplicatas(Nota, Inf);
   // An error in the additional information costs only its rest; the document is still written.
   // The DPEC registration and the export group are written whenever the model has them.
   const bool bInfAdic = !Nota.infAdFisco().isEmpty() || !Nota.infCpl().isEmpty() || !Nota.ObsCont()->isEmpty() ||

@@ -141,15 +141,7 @@ void GeraTotal(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
 void GeraCobr(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
 {
   if (!EhConsumidor(Nota.Identificacao()->modNF())) {
-    for (const auto& Titulo : *Nota.Titulos()) {
-      if (Titulo->vDup() == 0)
-        continue;
-      const auto Dup = Inf.Get_cobr().Get_dup().Add();
-      Dup.Set_nDup(Titulo->nDup());
-      if (!Titulo->dVenc().isNull())
-        Dup.Set_dVenc(FormataData(Titulo->dVenc()));
-      Dup.Set_vDup(Dec2(Titulo->vDup()));
-    }
+    EscritorFinais::GeraDuplicatas(Nota, Inf);
     return;
   }
   for (const auto& Pag : *Nota.Pag()) {

@@ -218,6 +218,22 @@ void GeraTransp(const TNotaFiscalEletronica& Nota, const TTransp& G)
   }
 }
 
+// Layouts 3.10 and 2.00: one dup for each instalment with a value, numbered as the model has
+// them, without fat; the due date when the model has one.
+template <class TInf>
+void GeraDuplicatas(const TNotaFiscalEletronica& Nota, const TInf& Inf)
+{
+  for (const auto& Titulo : *Nota.Titulos()) {
+    if (Titulo->vDup() == 0)
+      continue;
+    const auto Dup = Inf.Get_cobr().Get_dup().Add();
+    Dup.Set_nDup(Titulo->nDup());
+    if (!Titulo->dVenc().isNull())
+      Dup.Set_dVenc(FormataData(Titulo->dVenc()));
+    Dup.Set_vDup(Dec2(Titulo->vDup()));
+  }
+}
+
 // The print options and free observations of the model as one text "field=text;field=text"
 // (texts cleaned), for the OBSZEP observation; bIncluiPAG false leaves out the entries whose
 // field is exactly "PAG".

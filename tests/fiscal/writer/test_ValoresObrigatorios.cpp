@@ -26,6 +26,15 @@ QString EsquemaDoLayout(TVersao Versao)
                                           : QStringLiteral("schemas/nfe-2.00/nfe_v2.00.xsd"));
 }
 
+// The minimal model of the layout, changed by Ajusta, written.
+TEscrita EscreveAjustada(TVersao Versao, const std::function<void(TNota&)>& Ajusta)
+{
+  TNota Nota;
+  PreencheNotaMinima(Nota, Versao);
+  Ajusta(Nota);
+  return Escreve(Nota);
+}
+
 struct TRecusa
 {
   const char* sNome;
@@ -116,10 +125,7 @@ TEST(ValoresObrigatorios, ValorQueFaltaEErroQueONomeia)
   for (const TRecusa& Caso : Recusas)
     for (const TVersao Versao : Caso.Layouts) {
       SCOPED_TRACE(std::string(Caso.sNome) + " / " + NomeLayout(Versao));
-      TNota Nota;
-      PreencheNotaMinima(Nota, Versao);
-      Caso.Ajusta(Nota);
-      const TEscrita Escrita = Escreve(Nota);
+      const TEscrita Escrita = EscreveAjustada(Versao, Caso.Ajusta);
       EXPECT_FALSE(Escrita.bOk);
       EXPECT_TRUE(Escrita.sXml.isEmpty());
       EXPECT_EQ(Escrita.sErro.toStdString(), "\n\r" + std::string(Caso.sErro));
@@ -204,10 +210,7 @@ TEST(ValoresObrigatorios, OpcionalSemValorFicaDeForaEODocumentoValida)
   for (const TOpcional& Caso : Opcionais)
     for (const TVersao Versao : Caso.Layouts) {
       SCOPED_TRACE(std::string(Caso.sNome) + " / " + NomeLayout(Versao));
-      TNota Nota;
-      PreencheNotaMinima(Nota, Versao);
-      Caso.Ajusta(Nota);
-      const TEscrita Escrita = Escreve(Nota);
+      const TEscrita Escrita = EscreveAjustada(Versao, Caso.Ajusta);
       ASSERT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
       const QString sErros = ErrosDeEsquema(DocumentoParaEsquema(Escrita.sXml), EsquemaDoLayout(Versao));
       EXPECT_TRUE(sErros.isEmpty()) << sErros.toStdString();
