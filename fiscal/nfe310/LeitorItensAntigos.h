@@ -3,8 +3,8 @@
 // the groups are probed in a fixed order and every group whose CST (CSOSN) is not blank is read,
 // a later one overwriting what an earlier one wrote; ICMSPart and ICMSST are not read. The ST
 // basis takes the codes 0 to 4 (any other text is the list price), in the Simples Nacional groups
-// too, where each basis goes to its own property. The relief of groups 20, 30, 40 and 70 is read where the
-// layout has it (3.10).
+// too, where each basis goes to its own property. The relief of groups 20, 30, 40 and 70 is read
+// where the layout has it (3.10).
 
 #include "fiscal/model/LeitorNFeGrupos.h"
 
