@@ -1,6 +1,7 @@
 // links: fiscal_writer
 // Writing whole NF-e documents (layouts 4.00, 3.10 and 2.00) from models read off the public
 // samples: documents and items written per second.
+#include "app/Texto.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "fiscal/nfe200/RegistroLeitoresNFe.h"
 #include "fiscal/writer/RegistroEscritoresNFe.h"
@@ -22,10 +23,14 @@ void EscreveDocumento(benchmark::State& Estado, const char* sArquivo)
   RegistraLeitoresNFe();
   TNotaFiscalEletronica Nota;
   QString sErro;
-  if (XMLParaNota(QString::fromUtf8(Arquivo.readAll()), Nota, sErro)) {
+  const QString sTexto = QString::fromUtf8(Arquivo.readAll());
+  if (XMLParaNota(sTexto, Nota, sErro)) {
     Estado.SkipWithError("leitura falhou");
     return;
   }
+  // The indicators that the readers leave to the suite (layouts 3.10 and 4.00 require them).
+  Nota.Identificacao()->SetindFinal(ExtraiTagXML(sTexto, QStringLiteral("indFinal"), false));
+  Nota.Identificacao()->SetindPres(ExtraiTagXML(sTexto, QStringLiteral("indPres"), false));
   RegistraEscritoresNFe();
   TNFeSerializer Serializer;
   QString sXml;

@@ -118,17 +118,18 @@ void LeICMS400(const TXMLImposto& Imposto, TIcms& ICMS)
   }
   if (const auto G = GrupoCSOSN<TXMLICMSSN102>(*Origem, "ICMSSN102"))
     LeCabecalhoSN(*G, ICMS);
-  // In the Simples Nacional groups with ST the ST basis is kept in modBC, by map A.
+  // In the Simples Nacional groups with ST each basis goes to its own property, the ST basis
+  // by the codes of the other ST groups.
   if (const auto G = GrupoCSOSN<TXMLICMSSN201>(*Origem, "ICMSSN201")) {
     LeCabecalhoSN(*G, ICMS);
     LeST(*G, ICMS);
     LeCreditoSN(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Val_modBCST()));
+    ICMS.SetmodBCST(ModBCST(G->Val_modBCST(), msValorOperacao));
   }
   if (const auto G = GrupoCSOSN<TXMLICMSSN202>(*Origem, "ICMSSN202")) {
     LeCabecalhoSN(*G, ICMS);
     LeST(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Val_modBCST()));
+    ICMS.SetmodBCST(ModBCST(G->Val_modBCST(), msValorOperacao));
   }
   if (const auto G = GrupoCSOSN<TXMLICMSSN500>(*Origem, "ICMSSN500")) {
     LeCabecalhoSN(*G, ICMS);
@@ -136,10 +137,11 @@ void LeICMS400(const TXMLImposto& Imposto, TIcms& ICMS)
   }
   if (const auto G = GrupoCSOSN<TXMLICMSSN900>(*Origem, "ICMSSN900")) {
     LeCabecalhoSN(*G, ICMS);
+    ICMS.SetmodBC(ModBC(G->Val_modBC()));
     LeProprio(*G, ICMS);
     LeST(*G, ICMS);
     LeCreditoSN(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Val_modBCST()));
+    ICMS.SetmodBCST(ModBCST(G->Val_modBCST(), msValorOperacao));
   }
   if (const auto G = GrupoCST<TXMLICMSST>(*Origem, "ICMSST")) {
     LeCabecalho(*G, ICMS);
@@ -161,6 +163,7 @@ void LeTributos400(const TXMLDet& Det, TProduto& Produto)
   LeIPI(Imposto, *Destino->IPI());
   LePisCofins(Imposto, *Destino);
   LeISSQN(Imposto, *Destino->ISSQN());
+  LeICMSUFDest(Imposto, *Destino->ICMSUFDest());
 
   if (const auto Devol = Grupo<TXMLImpostoDevol>(Det, "impostoDevol")) {
     Produto.ImpostoDevolvido()->SetpDevol(LeDecimal(Devol->Val_pDevol()));
@@ -187,8 +190,10 @@ void LeReforma400(const TXMLImposto& Imposto, TProduto& Produto)
   if (!IBSCBS)
     return;
   const auto GIBSCBS = IBSCBS->Get_gIBSCBS();
-  Destino->IBSCBS()->SetvBC(LeDecimal(GIBSCBS.Val_vBC()));
-  Destino->IBSCBS()->SetvIBS(LeDecimal(GIBSCBS.Val_vIBS()));
+  // The item's one TIBSCBS, where the writer takes the gIBSCBS values from.
+  TIBSCBS* Grupos = Destino->IBSCBS();
+  Grupos->SetvBC(LeDecimal(GIBSCBS.Val_vBC()));
+  Grupos->SetvIBS(LeDecimal(GIBSCBS.Val_vIBS()));
 
   TTribNFe* TribNFe = Destino->TribNFe();
   TribNFe->SetCST(IBSCBS->Get_CST());
@@ -196,10 +201,9 @@ void LeReforma400(const TXMLImposto& Imposto, TProduto& Produto)
   TribNFe->SetIndDoacao(IBSCBS->Get_indDoacao());
   TribNFe->SetvIBS(LeDecimal(GIBSCBS.Val_vIBS()));
   // Without a basis the whole item value is exempt.
-  TribNFe->SetvIsento(std::fabs(Destino->IBSCBS()->vBC()) <= 0.001 ? Produto.vProd() : 0.0);
+  TribNFe->SetvIsento(std::fabs(Grupos->vBC()) <= 0.001 ? Produto.vProd() : 0.0);
 
   // Each sphere fills, in its own TRed and TDif, the fields named after it.
-  TIBSCBS* Grupos = TribNFe->GIBSCBS();
   if (const auto CBS = Grupo<TXMLGCBS>(GIBSCBS, "gCBS")) {
     Grupos->CBS()->SetpCBS(LeDecimal(CBS->Val_pCBS()));
     Grupos->CBS()->SetvCBS(LeDecimal(CBS->Val_vCBS()));

@@ -557,6 +557,27 @@ void LeISSQN(const TGrupoImposto& Imposto, TISSQN& Issqn)
     Issqn.SetvISSRet(LeDecimal(ISSQN->Val_vISSRet()));
 }
 
+// The ICMS due to the state of destination (layouts 3.10 and 4.00; nothing in layout 2.00).
+template <class TGrupoImposto>
+void LeICMSUFDest(const TGrupoImposto& Imposto, TICMSUFDest& UFDest)
+{
+  if constexpr (requires { Imposto.Get_ICMSUFDest(); }) {
+    const auto G = Grupo<decltype(Imposto.Get_ICMSUFDest())>(Imposto, "ICMSUFDest");
+    if (!G)
+      return;
+    UFDest.SetvBCUFDest(LeDecimal(G->Val_vBCUFDest()));
+    if constexpr (requires { G->Val_vBCFCPUFDest(); })
+      UFDest.SetvBCFCPUFDest(LeDecimal(G->Val_vBCFCPUFDest()));
+    UFDest.SetpFCPUFDest(LeDecimal(G->Val_pFCPUFDest()));
+    UFDest.SetpICMSUFDest(LeDecimal(G->Val_pICMSUFDest()));
+    UFDest.SetpICMSInter(LeDecimal(G->Val_pICMSInter()));
+    UFDest.SetpICMSInterPart(LeDecimal(G->Val_pICMSInterPart()));
+    UFDest.SetvFCPUFDest(LeDecimal(G->Val_vFCPUFDest()));
+    UFDest.SetvICMSUFDest(LeDecimal(G->Val_vICMSUFDest()));
+    UFDest.SetvICMSUFRemet(LeDecimal(G->Val_vICMSUFRemet()));
+  }
+}
+
 // ---- totals, transport, billing ----
 
 // The totals every layout has: the ICMS totals as layout 2.00 has them, ISSQNtot and retTrib.

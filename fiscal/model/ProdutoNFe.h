@@ -331,7 +331,8 @@ class TIBSCBS
   EIS_PARTE(TTribCompraGov, TribCompraGov)
 };
 
-// The IBSCBS group of an item.
+// The IBSCBS group of an item. Its gIBSCBS values are the item's one TIBSCBS, which TImposto
+// also hands out as IBSCBS: the reader and the writer meet in the same object.
 class TTribNFe
 {
   EIS_PROPRIEDADE(QString, CST)
@@ -379,7 +380,10 @@ public:
   EIS_PARTE(TICMSUFDest, ICMSUFDest)
   EIS_PARTE(TIS, ISel)
   EIS_PARTE(TTribNFe, TribNFe)
-  EIS_PARTE(TIBSCBS, IBSCBS)
+public:
+  // The gIBSCBS values of TribNFe, under the name the writers give them.
+  TIBSCBS* IBSCBS() { return FTribNFe.GIBSCBS(); }
+  const TIBSCBS* IBSCBS() const { return FTribNFe.GIBSCBS(); }
   EIS_PARTE(TTribRegular, TribRegular)
   EIS_PARTE(TTribCompraGov, TribCompraGov)
   EIS_PARTE(TCredPresOper, CredPresOper)

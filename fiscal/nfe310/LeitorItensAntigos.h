@@ -2,9 +2,9 @@
 // Items of the layouts before 4.00 (3.10 and 2.00). The ICMS of an item goes into its one TIcms:
 // the groups are probed in a fixed order and every group whose CST (CSOSN) is not blank is read,
 // a later one overwriting what an earlier one wrote; ICMSPart and ICMSST are not read. The ST
-// basis takes the codes 0 to 4 (any other text is the list price), and in the Simples Nacional
-// groups the ST basis is kept in modBC. The relief of groups 20, 30, 40 and 70 is read where the
-// layout has it (3.10).
+// basis takes the codes 0 to 4 (any other text is the list price), in the Simples Nacional groups
+// too, where each basis goes to its own property. The relief of groups 20, 30, 40 and 70 is read
+// where the layout has it (3.10).
 
 #include "fiscal/model/LeitorNFeGrupos.h"
 
@@ -82,12 +82,12 @@ void LeICMSAntigo(const TICMS& Origem, TIcms& ICMS, bool bICMS40Primeiro)
     LeCabecalhoSN(*G, ICMS);
     LeValoresST(*G, ICMS);
     LeCreditoSN(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Val_modBCST()));
+    ICMS.SetmodBCST(ModBCST(G->Val_modBCST(), msPauta, '4'));
   }
   if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN202())>(Origem, "ICMSSN202")) {
     LeCabecalhoSN(*G, ICMS);
     LeValoresST(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Val_modBCST()));
+    ICMS.SetmodBCST(ModBCST(G->Val_modBCST(), msPauta, '4'));
   }
   if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN500())>(Origem, "ICMSSN500")) {
     LeCabecalhoSN(*G, ICMS);
@@ -96,16 +96,17 @@ void LeICMSAntigo(const TICMS& Origem, TIcms& ICMS, bool bICMS40Primeiro)
   if (const auto G = GrupoCSOSN<decltype(Origem.Get_ICMSSN900())>(Origem, "ICMSSN900")) {
     // The group's own tax value is not read in these layouts: its basis and rate are.
     LeCabecalhoSN(*G, ICMS);
+    ICMS.SetmodBC(ModBC(G->Val_modBC()));
     ICMS.SetvBC(LeDecimal(G->Val_vBC()));
     ICMS.SetpICMS(LeDecimal(G->Val_pICMS()));
     LeValoresST(*G, ICMS);
     LeCreditoSN(*G, ICMS);
-    ICMS.SetmodBC(ModBC(G->Val_modBCST()));
+    ICMS.SetmodBCST(ModBCST(G->Val_modBCST(), msPauta, '4'));
   }
 }
 
-// The items of these layouts with their taxes (ICMS, IPI, PIS and COFINS with their ST, ISSQN)
-// and free text.
+// The items of these layouts with their taxes (ICMS, IPI, PIS and COFINS with their ST, ISSQN,
+// the ICMS due to the state of destination) and free text.
 template <class TInf>
 void LeItensAntigos(const TInf& Inf, TNotaFiscalEletronica& Nota, bool bICMS40Primeiro)
 {
@@ -117,6 +118,7 @@ void LeItensAntigos(const TInf& Inf, TNotaFiscalEletronica& Nota, bool bICMS40Pr
     LeIPI(Imposto, *Destino->IPI());
     LePisCofins(Imposto, *Destino);
     LeISSQN(Imposto, *Destino->ISSQN());
+    LeICMSUFDest(Imposto, *Destino->ICMSUFDest());
     LeInfAdProd(Det, Produto);
   });
 }

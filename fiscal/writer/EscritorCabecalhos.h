@@ -8,6 +8,8 @@
 #include "fiscal/writer/EscritorNFe.h"
 #include "fiscal/writer/FormatoNFe.h"
 
+#include <algorithm>
+
 namespace EscritorCabecalhos {
 
 inline bool EhConsumidor(const QString& sModelo) { return sModelo == u"65" || sModelo == u"59"; }
@@ -54,7 +56,8 @@ void GeraNFref(const TIde& Ide, const TGrupoIde& Destino)
   }
 }
 
-// The address children of enderEmit and enderDest.
+// The address children of enderEmit and enderDest. The country and the phone, which the layouts
+// leave optional, are left out when the model has none (a country code 0 is none).
 template <class TEnder>
 void GeraEndereco(const TEndereco& Endereco, const TEnder& Destino)
 {
@@ -67,14 +70,54 @@ void GeraEndereco(const TEndereco& Endereco, const TEnder& Destino)
   Destino.Set_xMun(Limpo(Endereco.xMun()));
   Destino.Set_UF(Endereco.UF());
   Destino.Set_CEP(FormataInteiro(Endereco.CEP(), 8));
-  Destino.Set_cPais(FormataInteiro(Endereco.cPais()));
-  Destino.Set_xPais(Endereco.xPais());
-  Destino.Set_fone(Endereco.fone());
+  if (Endereco.cPais() != 0)
+    Destino.Set_cPais(FormataInteiro(Endereco.cPais()));
+  if (!Endereco.xPais().isEmpty())
+    Destino.Set_xPais(Endereco.xPais());
+  if (!Endereco.fone().isEmpty())
+    Destino.Set_fone(Endereco.fone());
+}
+
+// A consumer document's recipient that the model leaves without identification and name (the
+// person who does not identify himself at the counter): no dest is written for it.
+inline bool SemDestinatario(const TDestinatario& Destinatario)
+{
+  const QString& sDocumento = Destinatario.CNPJCPF();
+  const bool bSemDocumento =
+      std::all_of(sDocumento.begin(), sDocumento.end(), [](QChar c) { return c == u'0' || c.isSpace(); });
+  return bSemDocumento && XMLEhBranco(Destinatario.idEstrangeiro()) && XMLEhBranco(Destinatario.xNome());
+}
+
+// emit up to its address; the recipient's identification follows, then GeraEmitFinal.
+template <class TEmit>
+void GeraEmitInicio(const TEmitente& Emitente, const TEmit& Emit)
+{
+  Emit.Set_CNPJ(Emitente.CNPJ());
+  Emit.Set_xNome(Limpo(Emitente.xNome()));
+  if (const QString sFantasia = Limpo(Emitente.xFant()); !sFantasia.isEmpty())
+    Emit.Set_xFant(sFantasia);
+  GeraEndereco(*Emitente.enderEmit(), Emit.Get_enderEmit());
+}
+
+// The rest of emit: IE, IEST, IM, CNAE and CRT, each when the model has it.
+template <class TEmit>
+void GeraEmitFinal(const TEmitente& Emitente, const TEmit& Emit)
+{
+  if (!XMLEhBranco(Emitente.IE()))
+    Emit.Set_IE(Emitente.IE());
+  if (!XMLEhBranco(Emitente.IEST()))
+    Emit.Set_IEST(Emitente.IEST());
+  if (!Emitente.IM().isEmpty())
+    Emit.Set_IM(Emitente.IM());
+  if (!Emitente.CNAE().isEmpty())
+    Emit.Set_CNAE(Emitente.CNAE());
+  if (!Emitente.CRT().isEmpty())
+    Emit.Set_CRT(Emitente.CRT());
 }
 
 // emit and dest, the recipient's identification written between the issuer's address and its
 // IE; in homologation the recipient's IE is cleared in the model for a person or a foreign
-// recipient.
+// recipient. A consumer document without a recipient (SemDestinatario) gets no dest.
 template <TVersao V, class TInf>
 void GeraEmitDest(TNotaFiscalEletronica& Nota, const TInf& Inf)
 {
@@ -84,12 +127,14 @@ void GeraEmitDest(TNotaFiscalEletronica& Nota, const TInf& Inf)
   TDestinatario* Destinatario = Nota.Destinatario();
   const bool bEstrangeiro = Destinatario->enderDest()->UF() == u"EX";
   const bool bCurto = Destinatario->CNPJCPF().size() < 12;
+  const bool bConsumidor = EhConsumidor(sModelo);
 
   const auto Emit = Inf.Get_emit();
-  Emit.Set_CNPJ(Emitente->CNPJ());
-  Emit.Set_xNome(Limpo(Emitente->xNome()));
-  Emit.Set_xFant(Limpo(Emitente->xFant()));
-  GeraEndereco(*Emitente->enderEmit(), Emit.Get_enderEmit());
+  GeraEmitInicio(*Emitente, Emit);
+  if (bConsumidor && SemDestinatario(*Destinatario)) {
+    GeraEmitFinal(*Emitente, Emit);
+    return;
+  }
 
   // The recipient's identification is its first child.
   const auto Dest = Inf.Get_dest();
@@ -101,27 +146,21 @@ void GeraEmitDest(TNotaFiscalEletronica& Nota, const TInf& Inf)
   else
     Dest.Set_CPF(Destinatario->CNPJCPF());
 
-  if (!XMLEhBranco(Emitente->IE()))
-    Emit.Set_IE(Emitente->IE());
-  if (!XMLEhBranco(Emitente->IEST()))
-    Emit.Set_IEST(Emitente->IEST());
-  if (!Emitente->IM().isEmpty())
-    Emit.Set_IM(Emitente->IM());
-  if (!Emitente->CNAE().isEmpty())
-    Emit.Set_CNAE(Emitente->CNAE());
-  if (!Emitente->CRT().isEmpty())
-    Emit.Set_CRT(Emitente->CRT());
+  GeraEmitFinal(*Emitente, Emit);
 
-  Dest.Set_xNome(bHomologacao ? QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
-                              : Destinatario->xNome());
+  // A consumer document may name no recipient (the layouts leave the name optional there).
+  if (bHomologacao)
+    Dest.Set_xNome(QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+  else if (!bConsumidor || !XMLEhBranco(Destinatario->xNome()))
+    Dest.Set_xNome(Destinatario->xNome());
   const TEndereco* EnderDest = Destinatario->enderDest();
-  if (sModelo == u"55" || (EhConsumidor(sModelo) && !Limpo(EnderDest->xLgr()).isEmpty()))
+  if (sModelo == u"55" || (bConsumidor && !Limpo(EnderDest->xLgr()).isEmpty()))
     GeraEndereco(*EnderDest, Dest.Get_enderDest());
 
   const QString& sIE = Destinatario->IE();
   const bool bIsento = sIE == u"ISENTO";
   QString sIndIEDest;
-  if (EhConsumidor(sModelo) || bEstrangeiro)
+  if (bConsumidor || bEstrangeiro)
     sIndIEDest = QStringLiteral("9");
   else if (!Destinatario->indIEDest().isEmpty())
     sIndIEDest = Destinatario->indIEDest();
@@ -132,7 +171,7 @@ void GeraEmitDest(TNotaFiscalEletronica& Nota, const TInf& Inf)
   }
   Dest.Set_indIEDest(sIndIEDest);
 
-  if (!EhConsumidor(sModelo)) {
+  if (!bConsumidor) {
     const QString sIEEscrita = TiraPontuacao(sIE);
     const bool bContribuinte = !sIEEscrita.isEmpty() && !bIsento;
     // Layout 3.10 knows no rural producer exception in homologation.

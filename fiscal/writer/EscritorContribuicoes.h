@@ -85,7 +85,7 @@ void GeraPISST(const TIt& Item)
   G.Set_pPIS(Dec2(PisST.pPIS()));
   G.Set_vPIS(Dec2(PisST.vPIS()));
   if constexpr (TIt::Versao == tv400)
-    if (Item.Nota().GeraIndSomaPISCOFINSST())
+    if (Item.Nota().GeraIndSomaPISCOFINSST() && !PisST.indSomaPISST().isEmpty())
       G.Set_indSomaPISST(PisST.indSomaPISST());
 }
 
@@ -100,7 +100,7 @@ void GeraCOFINSST(const TIt& Item)
   G.Set_pCOFINS(Dec2(CofinsST.pCOFINS()));
   G.Set_vCOFINS(Dec2(CofinsST.vCOFINS()));
   if constexpr (TIt::Versao == tv400)
-    if (Item.Nota().GeraIndSomaPISCOFINSST())
+    if (Item.Nota().GeraIndSomaPISCOFINSST() && !CofinsST.indSomaCOFINSST().isEmpty())
       G.Set_indSomaCOFINSST(CofinsST.indSomaCOFINSST());
 }
 

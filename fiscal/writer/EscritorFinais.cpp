@@ -1,22 +1,8 @@
-// What the writers of every layout share after the items: the IPI total, the carrier's CPF and
-// the text of the OBSZEP observation.
+// What the writers of every layout share after the items: the carrier's CPF and the text of the
+// OBSZEP observation.
 #include "fiscal/writer/EscritorTotaisTransporte.h"
 
 namespace EscritorFinais {
-
-QString TotalIPI(const TNotaFiscalEletronica& Nota)
-{
-  bool bCST99 = false;
-  bool bOutroComIPI = false;
-  for (const auto& Produto : *Nota.Produtos()) {
-    const TIPI* IPI = Produto->Imposto()->IPI();
-    if (IPI->CST() == u"99")
-      bCST99 = true;
-    else if (Positivo(IPI->vIPI()))
-      bOutroComIPI = true;
-  }
-  return bCST99 && !bOutroComIPI ? QStringLiteral("0.00") : Dec2(Nota.TotalICMS()->vIPI());
-}
 
 QString CPFTransportador(const QString& sCNPFCPF)
 {

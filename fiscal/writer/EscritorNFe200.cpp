@@ -6,14 +6,40 @@
 #include "fiscal/writer/EscritorCabecalhos.h"
 #include "fiscal/writer/EscritorItens.h"
 #include "fiscal/writer/EscritorTotaisTransporte.h"
+#include "fiscal/writer/VerificacaoDocumento.h"
 
 using namespace procNFe_v200;
-using EscritorCabecalhos::Limpo;
 
 namespace {
+// What the layout requires of the groups this writer writes, where a blank model value leaves
+// the element out (the layout's binding drops blank texts).
+const TRegrasObrigatorias Obrigatorios200 = {
+    {"infNFe", "det"},
+    {"ide", "natOp verProc"},
+    {"emit", "CNPJ|CPF xNome IE CRT"},
+    {"dest", "CNPJ|CPF xNome IE"},
+    {"enderEmit enderDest", "xLgr nro xBairro xMun UF"},
+    {"refNF", "AAMM CNPJ mod"},
+    {"refNFP", "AAMM CNPJ|CPF IE mod"},
+    {"refECF", "mod nECF nCOO"},
+    {"prod", "cProd cEAN xProd NCM CFOP uCom cEANTrib uTrib"},
+    {"DI", "nDI xLocDesemb UFDesemb cExportador"},
+    {"adi", "cFabricante"},
+    {"veicProd", "chassi cCor xCor pot cilin pesoL pesoB nSerie tpComb nMotor CMT dist tpPint VIN cMod cCorDENATRAN"},
+    {"comb", "cProdANP UFCons"},
+    {"ICMS00 ICMS10 ICMS20 ICMS30 ICMS40 ICMS51 ICMS60 ICMS70 ICMS90", "orig CST"},
+    {"ICMSSN101 ICMSSN102 ICMSSN201 ICMSSN202 ICMSSN500 ICMSSN900", "orig CSOSN"},
+    {"IPITrib IPINT PISAliq PISQtde PISNT PISOutr COFINSAliq COFINSQtde COFINSNT COFINSOutr", "CST"},
+    {"ISSQN", "cListServ cSitTrib"},
+    {"veicTransp", "placa UF"},
+    {"obsCont obsFisco", "xTexto"},
+    {"exporta", "UFEmbarq xLocEmbarq"},
+};
+
 // The contingency date-time of the layout: no time zone.
 QString DataHoraSemFuso(const QDateTime& dhValor) { return FormataDataHoraFuso(dhValor, 0).left(19); }
 
+// The layout has no code for the NFC-e offline contingency.
 QString CodigoFormaEmissao(TFormaEmissao Forma)
 {
   switch (Forma) {
@@ -26,7 +52,15 @@ QString CodigoFormaEmissao(TFormaEmissao Forma)
   case feSVCRS: return QStringLiteral("7");
   case feContingenciaNFCE: break;
   }
-  return QString();
+  throw EEscritorNFe(SemCodigoNoLeiaute(QStringLiteral("ide/tpEmis"), QStringLiteral("2.00")));
+}
+
+// The layout knows normal, complementary and adjustment documents only.
+QString CodigoFinalidade(TFinalidade Finalidade)
+{
+  if (Finalidade > fnAjuste)
+    throw EEscritorNFe(SemCodigoNoLeiaute(QStringLiteral("ide/finNFe"), QStringLiteral("2.00")));
+  return FormataInteiro(int(Finalidade) + 1);
 }
 
 // ide, with the referenced documents between cMunFG and tpImp. Returns the contingency date-time
@@ -54,8 +88,7 @@ QString GeraIde(const TNotaFiscalEletronica& Nota, TNFeSerializer& Serializer, c
   G.Set_tpEmis(CodigoFormaEmissao(Ide->tpEmis()));
   G.Set_cDV(FormataInteiro(Ide->cDV()));
   G.Set_tpAmb(Ide->tpAmb() == taHomologacao ? QStringLiteral("2") : QStringLiteral("1"));
-  if (Ide->finNFe() <= fnAjuste)
-    G.Set_finNFe(FormataInteiro(int(Ide->finNFe()) + 1));
+  G.Set_finNFe(CodigoFinalidade(Ide->finNFe()));
   G.Set_procEmi(FormataInteiro(int(Ide->procEmi())));
   G.Set_verProc(Ide->verProc());
 
@@ -86,10 +119,7 @@ void GeraEmitDest(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
   const QString& sDocumento = Destinatario->CNPJCPF();
 
   const auto Emit = Inf.Get_emit();
-  Emit.Set_CNPJ(Emitente->CNPJ());
-  Emit.Set_xNome(Limpo(Emitente->xNome()));
-  Emit.Set_xFant(Limpo(Emitente->xFant()));
-  EscritorCabecalhos::GeraEndereco(*Emitente->enderEmit(), Emit.Get_enderEmit());
+  EscritorCabecalhos::GeraEmitInicio(*Emitente, Emit);
 
   // The recipient's identification; "-" stands for an empty CNPJ until the text fix-ups.
   const auto Dest = Inf.Get_dest();
@@ -102,16 +132,7 @@ void GeraEmitDest(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
   else
     Dest.Set_CNPJ(sDocumento);
 
-  if (!XMLEhBranco(Emitente->IE()))
-    Emit.Set_IE(Emitente->IE());
-  if (!XMLEhBranco(Emitente->IEST()))
-    Emit.Set_IEST(Emitente->IEST());
-  if (!Emitente->IM().isEmpty())
-    Emit.Set_IM(Emitente->IM());
-  if (!Emitente->CNAE().isEmpty())
-    Emit.Set_CNAE(Emitente->CNAE());
-  if (!Emitente->CRT().isEmpty())
-    Emit.Set_CRT(Emitente->CRT());
+  EscritorCabecalhos::GeraEmitFinal(*Emitente, Emit);
 
   Dest.Set_xNome(bHomologacao ? QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
                               : Destinatario->xNome());
@@ -161,14 +182,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   EscritorFinais::GeraISSQNtot<tv200>(Nota, Total);
   EscritorFinais::GeraRetTrib(Nota, Total);
   EscritorFinais::GeraTransp<tv200>(Nota, Inf.Get_transp());
-  for (const auto& Titulo : *Nota.Titulos()) {
-    if (Titulo->vDup() == 0)
-      continue;
-    const auto Dup = Inf.Get_cobr().Get_dup().Add();
-    Dup.Set_nDup(Titulo->nDup());
-    Dup.Set_dVenc(FormataData(Titulo->dVenc()));
-    Dup.Set_vDup(Dec2(Titulo->vDup()));
-  }
+  EscritorFinais::GeraDuplicatas(Nota, Inf);
   // An error in the additional information costs only its rest; the document is still written.
   // The DPEC registration and the export group are written whenever the model has them.
   const bool bInfAdic = !Nota.infAdFisco().isEmpty() || !Nota.infCpl().isEmpty() || !Nota.ObsCont()->isEmpty() ||
@@ -185,6 +199,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   } catch (const std::exception& Erro) {
     AnotaErroEscrita(Contexto.ErroXML, QString::fromUtf8(Erro.what()));
   }
+  VerificaDocumento(Inf, Obrigatorios200);
 
   QString sXml = Proc.Get_NFe().XML();
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), sHoraContingencia);

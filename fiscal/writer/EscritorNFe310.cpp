@@ -5,16 +5,19 @@
 #include "fiscal/writer/EscritorCabecalhos.h"
 #include "fiscal/writer/EscritorItens.h"
 #include "fiscal/writer/EscritorTotaisTransporte.h"
+#include "fiscal/writer/VerificacaoDocumento.h"
 
 using namespace procNFe_v310;
 using EscritorCabecalhos::EhConsumidor;
 using EscritorCabecalhos::Limpo;
 
 namespace {
+// What the layout requires and the writer writes only from a value of the model.
+const TRegrasObrigatorias Obrigatorios310 = {
+    {"infNFe", "det"}, {"emit", "IE CRT"}, {"exporta", "UFSaidaPais xLocExporta"}};
+
 QString CodigoFormaPagamento(TFormaPagamento Forma) { return FormataInteiro(int(Forma)); }
 
-// The layout has no code for the NFC-e offline contingency, nor for the reform's credit and
-// debit notes: nothing is written for them.
 QString CodigoFormaEmissao(TFormaEmissao Forma)
 {
   switch (Forma) {
@@ -25,14 +28,17 @@ QString CodigoFormaEmissao(TFormaEmissao Forma)
   case feContingenciaFSDA: return QStringLiteral("5");
   case feSVCAN: return QStringLiteral("6");
   case feSVCRS: return QStringLiteral("7");
-  case feContingenciaNFCE: break;
+  case feContingenciaNFCE: return QStringLiteral("9");
   }
   return QString();
 }
 
+// The layout has no code for the reform's credit and debit notes.
 QString CodigoFinalidade(TFinalidade Finalidade)
 {
-  return Finalidade <= fnDevolucaoRetorno ? FormataInteiro(int(Finalidade) + 1) : QString();
+  if (Finalidade > fnDevolucaoRetorno)
+    throw EEscritorNFe(SemCodigoNoLeiaute(QStringLiteral("ide/finNFe"), QStringLiteral("3.10")));
+  return FormataInteiro(int(Finalidade) + 1);
 }
 
 QString CodigoDestino(const TNotaFiscalEletronica& Nota)
@@ -69,12 +75,10 @@ QString GeraIde(const TNotaFiscalEletronica& Nota, TNFeSerializer& Serializer, c
   G.Set_idDest(CodigoDestino(Nota));
   G.Set_cMunFG(FormataInteiro(Ide->cMunFG()));
   G.Set_tpImp(bConsumidor ? QStringLiteral("4") : QStringLiteral("1"));
-  if (const QString sCodigo = CodigoFormaEmissao(Ide->tpEmis()); !sCodigo.isEmpty())
-    G.Set_tpEmis(sCodigo);
+  G.Set_tpEmis(CodigoFormaEmissao(Ide->tpEmis()));
   G.Set_cDV(FormataInteiro(Ide->cDV()));
   G.Set_tpAmb(Ide->tpAmb() == taHomologacao ? QStringLiteral("2") : QStringLiteral("1"));
-  if (const QString sCodigo = CodigoFinalidade(Ide->finNFe()); !sCodigo.isEmpty())
-    G.Set_finNFe(sCodigo);
+  G.Set_finNFe(CodigoFinalidade(Ide->finNFe()));
   G.Set_indFinal(Ide->indFinal());
   G.Set_indPres(Ide->indPres());
   G.Set_procEmi(FormataInteiro(int(Ide->procEmi())));
@@ -82,7 +86,7 @@ QString GeraIde(const TNotaFiscalEletronica& Nota, TNFeSerializer& Serializer, c
 
   QString sHoraContingencia;
   static const QStringList Contingencias = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                                            QStringLiteral("6"), QStringLiteral("7")};
+                                            QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("9")};
   if (Contingencias.contains(TextoEscrito(G, {"tpEmis"}))) {
     G.Set_dhCont(FormataDataHoraFuso(Serializer.Agora(), Nota.TimeZone()));
     sHoraContingencia = TextoEscrito(G, {"dhCont"});
@@ -137,14 +141,7 @@ void GeraTotal(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
 void GeraCobr(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
 {
   if (!EhConsumidor(Nota.Identificacao()->modNF())) {
-    for (const auto& Titulo : *Nota.Titulos()) {
-      if (Titulo->vDup() == 0)
-        continue;
-      const auto Dup = Inf.Get_cobr().Get_dup().Add();
-      Dup.Set_nDup(Titulo->nDup());
-      Dup.Set_dVenc(FormataData(Titulo->dVenc()));
-      Dup.Set_vDup(Dec2(Titulo->vDup()));
-    }
+    EscritorFinais::GeraDuplicatas(Nota, Inf);
     return;
   }
   for (const auto& Pag : *Nota.Pag()) {
@@ -155,7 +152,8 @@ void GeraCobr(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
       const auto C = G.Get_card();
       C.Set_CNPJ(CompletaString(Card->CNPJ(), 14, true, u'0'));
       C.Set_tBand(FormataInteiro(Card->tBand(), 2));
-      C.Set_cAut(Card->cAut());
+      if (!Card->cAut().isEmpty())
+        C.Set_cAut(Card->cAut());
     }
   }
 }
@@ -240,6 +238,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   }
   if (!Nota.xNEmp().isEmpty())
     Inf.Get_compra().Set_xNEmp(Nota.xNEmp());
+  VerificaDocumento(Inf, Obrigatorios310);
 
   QString sXml = Proc.Get_NFe().XML();
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), sHoraContingencia);

@@ -3,10 +3,15 @@
 
 #include "fiscal/writer/EscritorItens.h"
 #include "fiscal/writer/EscritorNFe.h"
+#include "fiscal/writer/VerificacaoDocumento.h"
 
 using namespace procNFe_v400;
 
 namespace {
+// What the layout requires and the writer writes only from a value of the model.
+const TRegrasObrigatorias Obrigatorios400 = {
+    {"infNFe", "det"}, {"emit", "IE CRT"}, {"exporta", "UFSaidaPais xLocExporta"}};
+
 QString EscreveDocumento(TContextoNFe& Contexto)
 {
   TNotaFiscalEletronica& Nota = Contexto.Nota;
@@ -39,6 +44,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   GeraInfAdic400(Escrita);
   GeraCompra400(Escrita);
   GeraInfRespTec400(Escrita);
+  VerificaDocumento(Inf, Obrigatorios400);
 
   QString sXml = Proc.Get_NFe().XML();
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), Escrita.sHoraContingencia);

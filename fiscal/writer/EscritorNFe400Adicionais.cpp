@@ -5,6 +5,9 @@
 #include "fiscal/writer/EscritorNFe400.h"
 #include "fiscal/writer/EscritorTotaisTransporte.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace procNFe_v400;
 
 namespace {
@@ -121,7 +124,12 @@ void GeraCompra400(TEscrita400& Escrita)
 
 void GeraInfRespTec400(TEscrita400& Escrita)
 {
+  // A model without a technical person responsible writes no group for one.
   const TRespTec& Responsavel = *Escrita.Nota.RespTecnico();
+  const QString* Valores[] = {&Responsavel.CNPJ(), &Responsavel.XContato(), &Responsavel.Email(),
+                              &Responsavel.Fone(), &Responsavel.IdCSRT(),   &Responsavel.CSRT()};
+  if (std::all_of(std::begin(Valores), std::end(Valores), [](const QString* s) { return s->isEmpty(); }))
+    return;
   const auto G = Escrita.Inf.Get_infRespTec();
   G.Set_CNPJ(Responsavel.CNPJ());
   G.Set_xContato(Responsavel.XContato());

@@ -30,7 +30,9 @@ void GeraDetPag(const TNotaFiscalEletronica& Nota, const TTPag& Pag, const TXMLD
       C.Set_tpIntegra(QStringLiteral("1"));
       C.Set_CNPJ(CNPJ14(Card.CNPJ()));
       C.Set_tBand(FormataInteiro(Card.tBand(), 2));
-      C.Set_cAut(Card.cAut());
+      // The authorisation code is optional in the layout: none without one.
+      if (!Card.cAut().isEmpty())
+        C.Set_cAut(Card.cAut());
     } else if (nTPag == 3 || nTPag == 4) {
       const auto C = G.Get_card();
       C.Set_tpIntegra(QStringLiteral("2"));
@@ -48,7 +50,8 @@ void GeraDetPag(const TNotaFiscalEletronica& Nota, const TTPag& Pag, const TXMLD
   const auto Recebedor = [&Card](const TXMLCard& C) {
     if (!Card.CNPJReceb().isEmpty()) {
       C.Set_CNPJReceb(CNPJ14(Card.CNPJReceb()));
-      C.Set_idTermPag(Card.idTermPag());
+      if (!Card.idTermPag().isEmpty())
+        C.Set_idTermPag(Card.idTermPag());
     }
   };
   const bool bAutorizado = !Card.CNPJ().isEmpty() && Card.tpIntegra() > 0 && !Card.cAut().isEmpty();
@@ -121,12 +124,13 @@ void GeraCobr400(TEscrita400& Escrita)
   if (dPago > 0 && dPago > dVNF)
     Nota.SetvTroco(dPago - dVNF);
 
-  if (dFaturado > 0) {
+  // The bill of an NF-e; a consumer document carries no instalments and no bill made up of its
+  // payments. The model holds no discount of the bill, so none is claimed (vDesc is left out).
+  if (dFaturado > 0 && !bConsumidor) {
     const auto Fat = Escrita.Inf.Get_cobr().Get_fat();
     const double dOriginal = dParcelas >= dVNF || dParcelas > 0 ? dParcelas : dFaturado;
     Fat.Set_nFat(TextoEscrito(Escrita.Inf, {"ide", "nNF"}));
     Fat.Set_vOrig(Dec2(dOriginal));
-    Fat.Set_vDesc(QStringLiteral("0.00"));
     Fat.Set_vLiq(Dec2(dOriginal));
   }
 
@@ -145,7 +149,8 @@ void GeraCobr400(TEscrita400& Escrita)
           continue;
         const auto Dup = Escrita.Inf.Get_cobr().Get_dup().Add();
         Dup.Set_nDup(FormataInteiro(++nDup, 3));
-        Dup.Set_dVenc(FormataData(Titulo->dVenc()));
+        if (!Titulo->dVenc().isNull())
+          Dup.Set_dVenc(FormataData(Titulo->dVenc()));
         Dup.Set_vDup(Dec2(Titulo->vDup()));
       }
     }

@@ -41,8 +41,11 @@ void GeraIS(const TIS& ISel, const TXMLImposto& Imposto)
   G.Set_cClassTribIS(Codigo(ISel.CClassTribIS(), 6));
   G.Set_vBCIS(Dec2(ISel.vBCIS()));
   G.Set_pIS(Dec4(ISel.pIS()));
-  G.Set_uTrib(ISel.uTrib());
-  G.Set_qTrib(Dec4(ISel.qTrib()));
+  // The taxable unit and quantity go together, when the model has the unit.
+  if (!ISel.uTrib().isEmpty()) {
+    G.Set_uTrib(ISel.uTrib());
+    G.Set_qTrib(Dec4(ISel.qTrib()));
+  }
   G.Set_vIS(Dec2(ISel.vIS()));
 }
 
@@ -50,7 +53,7 @@ void GeraGIBSCBS(const TImposto& Imposto, bool bReducao, const TXMLTCIBS& G)
 {
   const TIBSCBS& Valores = *Imposto.IBSCBS();
   const bool bDiferimento = Indicador(Imposto.IND_GDIF());
-  G.Set_vBC(Dec2(Imposto.TribNFe()->GIBSCBS()->vBC()));
+  G.Set_vBC(Dec2(Valores.vBC()));
 
   const TIBSUF& UF = *Valores.IBSUF();
   const auto GUF = G.Get_gIBSUF();
@@ -106,7 +109,7 @@ void GeraTribCompraGov(const TTribCompraGov& CompraGov, const TXMLTTribCompraGov
 
 void GeraCredPres(const TCredPres& Credito, const TXMLTCredPres& G)
 {
-  G.Set_pCredPres(Dec2(Credito.pCredPres()));
+  G.Set_pCredPres(Dec4(Credito.pCredPres()));
   G.Set_vCredPres(Dec2(Credito.vCredPres()));
 }
 } // namespace

@@ -19,11 +19,6 @@ namespace EscritorFinais {
 
 inline bool EhConsumidor(const QString& sModelo) { return sModelo == u"65" || sModelo == u"59"; }
 
-// vIPI of ICMSTot: "0.00" when an item has the IPI CST 99 and no item of another CST has a
-// positive IPI (the documents whose only IPI is that of CST 99, kept out of the total);
-// otherwise the model's total.
-QString TotalIPI(const TNotaFiscalEletronica& Nota);
-
 // ICMSTot. bFCPNoDestino (layout 4.00): an interstate sale to a final consumer who pays no ICMS,
 // whose FCP goes to the state of destination (vFCP "0.00"); otherwise the FCP stays with the
 // issuer's state and vFCPUFDest is written "0.00".
@@ -63,7 +58,7 @@ void GeraICMSTot(const TNotaFiscalEletronica& Nota, const TTotal& Total, bool bF
   G.Set_vSeg(Dec2(T.vSeg()));
   G.Set_vDesc(Dec2(T.vDesc()));
   G.Set_vII(Dec2(T.vII()));
-  G.Set_vIPI(TotalIPI(Nota));
+  G.Set_vIPI(Dec2(T.vIPI()));
   if constexpr (V == tv400)
     G.Set_vIPIDevol(Dec2(T.vIPIDevol()));
   G.Set_vPIS(Dec2(T.vPIS()));
@@ -126,16 +121,21 @@ void GeraRetTrib(const TNotaFiscalEletronica& Nota, const TTotal& Total)
     G.Set_vRetPrev(Dec2(T.vRetPrev()));
 }
 
-// The freight mode codes of the layout: 3.10 knows only 0, 1, 2 (third party) and 9.
+// The freight mode codes of the layout. Layouts 3.10 and 2.00 have no own-transport codes (3, 4):
+// there the freight is on the account of the party that transports, 0 for the issuer and 1 for
+// the other party, and the sender is the issuer of an outgoing document.
 template <TVersao V>
-QString CodigoModalidadeFrete(TModalidadeFrete Modalidade)
+QString CodigoModalidadeFrete(TModalidadeFrete Modalidade, TTipoNota TipoNota)
 {
+  const bool bEmitenteRemete = TipoNota == tnSaida;
   switch (Modalidade) {
   case pcEmitente: return QStringLiteral("0");
   case pcDestinatario: return QStringLiteral("1");
   case pcTerceito: return QStringLiteral("2");
-  case pcProprioRemetente: return V == tv310 ? QStringLiteral("9") : QStringLiteral("3");
-  case pcProprioDestinataio: return V == tv310 ? QStringLiteral("9") : QStringLiteral("4");
+  case pcProprioRemetente:
+    return V == tv400 ? QStringLiteral("3") : bEmitenteRemete ? QStringLiteral("0") : QStringLiteral("1");
+  case pcProprioDestinataio:
+    return V == tv400 ? QStringLiteral("4") : bEmitenteRemete ? QStringLiteral("1") : QStringLiteral("0");
   case pcSemFrete: return QStringLiteral("9");
   }
   return QStringLiteral("9");
@@ -155,7 +155,7 @@ void GeraTransp(const TNotaFiscalEletronica& Nota, const TTransp& G)
     G.Set_modFrete(QStringLiteral("9"));
     return;
   }
-  G.Set_modFrete(CodigoModalidadeFrete<V>(F.modFrete()));
+  G.Set_modFrete(CodigoModalidadeFrete<V>(F.modFrete(), Nota.Identificacao()->tpNF()));
   const bool bSemFrete = V == tv200 && TextoEscrito(G, {"modFrete"}) == u"9";
 
   const bool bTransportador = !F.CNPFCPF().isEmpty() || !F.xNome().isEmpty() || !F.xEnder().isEmpty() ||
@@ -215,6 +215,22 @@ void GeraTransp(const TNotaFiscalEletronica& Nota, const TTransp& G)
       Vol.Set_pesoL(Dec3(F.pesoL()));
     if (F.pesoB() > 0)
       Vol.Set_pesoB(Dec3(F.pesoB()));
+  }
+}
+
+// Layouts 3.10 and 2.00: one dup for each instalment with a value, numbered as the model has
+// them, without fat; the due date when the model has one.
+template <class TInf>
+void GeraDuplicatas(const TNotaFiscalEletronica& Nota, const TInf& Inf)
+{
+  for (const auto& Titulo : *Nota.Titulos()) {
+    if (Titulo->vDup() == 0)
+      continue;
+    const auto Dup = Inf.Get_cobr().Get_dup().Add();
+    Dup.Set_nDup(Titulo->nDup());
+    if (!Titulo->dVenc().isNull())
+      Dup.Set_dVenc(FormataData(Titulo->dVenc()));
+    Dup.Set_vDup(Dec2(Titulo->vDup()));
   }
 }
 

@@ -78,9 +78,9 @@ std::string DigitosArredondados(double dAbsoluto, int nDecimais)
 QString FormataFloat(QStringView sMascara, double dValor)
 {
   if (std::isnan(dValor))
-    return QStringLiteral("NAN");
+    return ValorInvalido(u"NAN");
   if (std::isinf(dValor))
-    return dValor < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    return ValorInvalido(dValor < 0 ? u"-INF" : u"INF");
 
   const TMascara Mascara = LeMascara(sMascara);
   std::string sDigitos = DigitosArredondados(std::fabs(dValor), Mascara.nDecimais);
@@ -114,13 +114,17 @@ QString FormataInteiro(qint64 nValor, int nDigitos)
 
 QString FormataData(const QDateTime& dhValor)
 {
-  const QDate Data = dhValor.isNull() ? QDate(1899, 12, 30) : dhValor.date();
+  if (dhValor.isNull())
+    return ValorInvalido(u"data vazia");
+  const QDate Data = dhValor.date();
   return FormataInteiro(Data.year(), 4) + u'-' + FormataInteiro(Data.month(), 2) + u'-' + FormataInteiro(Data.day(), 2);
 }
 
 QString FormataDataHoraFuso(const QDateTime& dhValor, int nFusoHoras)
 {
-  const QTime Hora = dhValor.isNull() ? QTime(0, 0) : dhValor.time();
+  if (dhValor.isNull())
+    return FormataData(dhValor);
+  const QTime Hora = dhValor.time();
   QString sTexto = FormataData(dhValor);
   sTexto += u'T';
   sTexto += FormataInteiro(Hora.hour(), 2) + u':' + FormataInteiro(Hora.minute(), 2) + u':' +

@@ -6,11 +6,17 @@
 #include <QString>
 #include <QStringView>
 
+// The text of a value that cannot be written (a number that is not finite, an empty date): the
+// reason behind a character that XML does not allow, so that the check of the finished document
+// (VerificaDocumento) names the element instead of handing out an invalid document.
+inline constexpr QChar cValorInvalido = QChar(0xFFFF);
+inline QString ValorInvalido(QStringView sMotivo) { return cValorInvalido + sMotivo.toString(); }
+
 // A number written through a format pattern: "0" a digit always written, "#" a digit written only
 // when significant, "." the decimal point ("0.00", "0.0000000000", "##############0", "00000000").
 // The value is first taken in its decimal form (15 significant digits, as the number is shown)
 // and that form is rounded to the pattern's decimals, halves away from zero; a negative value gets
-// a leading "-" unless it rounds to zero.
+// a leading "-" unless it rounds to zero. A NaN or an infinite value gives ValorInvalido.
 QString FormataFloat(QStringView sMascara, double dValor);
 
 // The patterns the writers use.
@@ -23,11 +29,13 @@ inline QString Dec10(double dValor) { return FormataFloat(u"0.0000000000", dValo
 // An integer with at least nDigitos digits, zero-filled on the left ("00", "0000000" ...).
 QString FormataInteiro(qint64 nValor, int nDigitos = 1);
 
-// "YYYY-MM-DD"; a null date-time stands for the empty date, 30 December 1899.
+// "YYYY-MM-DD"; a null date-time (the empty date) gives ValorInvalido, no layout having a date
+// that a writer could put in its place.
 QString FormataData(const QDateTime& dhValor);
 
 // "YYYY-MM-DDTHH:NN:SS" and the zone offset of nFusoHoras whole hours: "-03:00", "+02:00",
-// "+00:00" (the offset always carries its sign, as the layouts' date-time type requires).
+// "+00:00" (the offset always carries its sign, as the layouts' date-time type requires); a
+// null date-time gives ValorInvalido.
 QString FormataDataHoraFuso(const QDateTime& dhValor, int nFusoHoras);
 
 // Zero tests with the tolerance 0.001: present is |x| > 0.001, positive is x > 0.001.

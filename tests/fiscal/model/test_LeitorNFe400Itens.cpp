@@ -562,8 +562,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "<pCredSN>1.00</pCredSN><vCredICMSSN>1.50</vCredICMSSN></ICMSSN201>",
                   [](const TIcms& I) {
                     EXPECT_EQ(I.CST(), "201");
-                    EXPECT_EQ(I.modBC(), miValorOperacao);
-                    EXPECT_EQ(I.modBCST(), msPrecoTabelado);
+                    EXPECT_EQ(I.modBCST(), msMargemValorAgregado) << "the ST basis in its own property";
+                    EXPECT_EQ(I.modBC(), miMargemValorAgregado) << "the own basis untouched";
                     EXPECT_DOUBLE_EQ(I.pMVAST(), 0) << "not read";
                     ConfereST(I);
                     EXPECT_DOUBLE_EQ(I.vCredICMSSN(), 1.5);
@@ -571,7 +571,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCasoICMS{"<ICMSSN202><orig>0</orig><CSOSN>202</CSOSN><modBCST>1</modBCST>" + QString(sST) + "</ICMSSN202>",
                   [](const TIcms& I) {
                     EXPECT_EQ(I.CST(), "202");
-                    EXPECT_EQ(I.modBC(), miPauta);
+                    EXPECT_EQ(I.modBCST(), msListaNegativa);
+                    EXPECT_EQ(I.modBC(), miMargemValorAgregado);
                     ConfereST(I);
                   }},
         TCasoICMS{"<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>50.00</vBCSTRet><pST>18</pST>"
@@ -586,7 +587,8 @@ INSTANTIATE_TEST_SUITE_P(
                       sST + "<pCredSN>1.00</pCredSN><vCredICMSSN>1.00</vCredICMSSN></ICMSSN900>",
                   [](const TIcms& I) {
                     EXPECT_EQ(I.CST(), "900");
-                    EXPECT_EQ(I.modBC(), miPrecoTabelado);
+                    EXPECT_EQ(I.modBC(), miMargemValorAgregado) << "modBC 0";
+                    EXPECT_EQ(I.modBCST(), msListaPositiva) << "modBCST 2";
                     ConfereProprio(I);
                     ConfereST(I);
                     EXPECT_DOUBLE_EQ(I.pCredSN(), 1);
@@ -621,6 +623,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return "caso" + std::to_string(Info.index); });
 
 // ---- Other taxes of the item ----
+
+// The ICMS due to the state of destination of an interstate sale to a final consumer.
+TEST(ItensNFe400, ICMSDaUFDeDestino)
+{
+  const TProduto Item =
+      ItemLido("", "<ICMSUFDest><vBCUFDest>61.71</vBCUFDest><vBCFCPUFDest>61.70</vBCFCPUFDest>"
+                   "<pFCPUFDest>2.00</pFCPUFDest><pICMSUFDest>18.00</pICMSUFDest><pICMSInter>12.00</pICMSInter>"
+                   "<pICMSInterPart>80.00</pICMSInterPart><vFCPUFDest>1.23</vFCPUFDest>"
+                   "<vICMSUFDest>2.96</vICMSUFDest><vICMSUFRemet>0.74</vICMSUFRemet></ICMSUFDest>");
+  const TICMSUFDest& U = *Item.Imposto()->ICMSUFDest();
+  EXPECT_DOUBLE_EQ(U.vBCUFDest(), 61.71);
+  EXPECT_DOUBLE_EQ(U.vBCFCPUFDest(), 61.70);
+  EXPECT_DOUBLE_EQ(U.pFCPUFDest(), 2);
+  EXPECT_DOUBLE_EQ(U.pICMSUFDest(), 18);
+  EXPECT_DOUBLE_EQ(U.pICMSInter(), 12);
+  EXPECT_DOUBLE_EQ(U.pICMSInterPart(), 80);
+  EXPECT_DOUBLE_EQ(U.vFCPUFDest(), 1.23);
+  EXPECT_DOUBLE_EQ(U.vICMSUFDest(), 2.96);
+  EXPECT_DOUBLE_EQ(U.vICMSUFRemet(), 0.74);
+}
 
 TEST(ItensNFe400, IPIImportacaoPISCOFINSISSQNEDevolucao)
 {
@@ -749,8 +771,9 @@ TEST(ItensNFe400, GruposIBSCBS)
   EXPECT_DOUBLE_EQ(Grupos->CBS()->vCBS(), 1.35);
   EXPECT_DOUBLE_EQ(Grupos->CBS()->Dif()->PDifCBS(), 3);
   EXPECT_DOUBLE_EQ(Grupos->CBS()->Dif()->VDifCBS(), 4);
-  EXPECT_DOUBLE_EQ(Grupos->vBC(), 0) << "the second IBSCBS keeps its own basis";
-  EXPECT_DOUBLE_EQ(Imp->IBSCBS()->CBS()->vCBS(), 0) << "the first IBSCBS keeps no sub-group";
+  // One object holds the basis, the sum and the spheres, where the writer takes them from.
+  EXPECT_DOUBLE_EQ(Grupos->vBC(), 150);
+  EXPECT_DOUBLE_EQ(Imp->IBSCBS()->CBS()->vCBS(), 1.35);
   EXPECT_DOUBLE_EQ(Imp->TribCompraGov()->vTribCBS(), 0.6);
   EXPECT_DOUBLE_EQ(Imp->TribCompraGov()->pAliqIBSMun(), 0.3);
   EXPECT_TRUE(Imp->TribRegular()->CSTReg().isEmpty());

@@ -173,15 +173,16 @@ TEST(Modelo, ItemNovo)
   EXPECT_TRUE(Item.Imposto()->ICMS()->CST().isEmpty());
 }
 
-TEST(Modelo, OsDoisGruposIBSCBSSaoDistintos)
+// The gIBSCBS values of an item are one object: what is set through one name is read through
+// the other.
+TEST(Modelo, OsValoresDoGIBSCBSSaoUmSoObjeto)
 {
   TProduto Item;
   TImposto* Imposto = Item.Imposto();
-  ASSERT_NE(Imposto->IBSCBS(), Imposto->TribNFe()->GIBSCBS());
   Imposto->IBSCBS()->SetvBC(150);
-  Imposto->IBSCBS()->CBS()->SetvCBS(3);
-  EXPECT_EQ(Imposto->TribNFe()->GIBSCBS()->vBC(), 0);
-  EXPECT_EQ(Imposto->TribNFe()->GIBSCBS()->CBS()->vCBS(), 0);
+  Imposto->TribNFe()->GIBSCBS()->CBS()->SetvCBS(3);
+  EXPECT_EQ(Imposto->TribNFe()->GIBSCBS()->vBC(), 150);
+  EXPECT_EQ(Imposto->IBSCBS()->CBS()->vCBS(), 3);
   EXPECT_NE(Imposto->TribRegular(), Imposto->IBSCBS()->TribRegular());
 }
 

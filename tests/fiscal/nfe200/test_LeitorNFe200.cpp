@@ -215,8 +215,8 @@ TEST(LeitorNFe200, ICMSComecandoPeloGrupo40)
   EXPECT_TRUE(B->motDesICMS().isEmpty());
   const TIcms* C = Nota->Produtos()->Items(2)->Imposto()->ICMS();
   EXPECT_EQ(C->CST(), "201");
-  EXPECT_EQ(C->modBC(), miValorOperacao);
-  EXPECT_EQ(C->modBCST(), msPrecoTabelado);
+  EXPECT_EQ(C->modBCST(), msMargemValorAgregado) << "the ST basis in its own property";
+  EXPECT_EQ(C->modBC(), miMargemValorAgregado);
   EXPECT_DOUBLE_EQ(C->vCredICMSSN(), 0.1);
   EXPECT_EQ(Nota->Produtos()->Items(3)->Imposto()->ICMS()->modBCST(), msPauta);
 }

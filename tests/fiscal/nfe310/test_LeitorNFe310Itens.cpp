@@ -228,13 +228,13 @@ TEST(LeitorNFe310Itens, GruposDeICMS)
        "<pICMSST>18</pICMSST><vICMSST>7.2</vICMSST></ICMSSN202>",
        [](const TIcms& I) {
          EXPECT_EQ(I.CST(), "202");
-         EXPECT_EQ(I.modBC(), miValorOperacao);
-         EXPECT_EQ(I.modBCST(), msPrecoTabelado);
+         EXPECT_EQ(I.modBCST(), msMargemValorAgregado) << "the ST basis in its own property";
+         EXPECT_EQ(I.modBC(), miMargemValorAgregado) << "the own basis untouched";
          EXPECT_DOUBLE_EQ(I.pMVAST(), 0);
          EXPECT_DOUBLE_EQ(I.vICMSST(), 7.2);
        }},
       {"ICMSSN202 with ST basis 1", "<ICMSSN202><orig>0</orig><CSOSN>202</CSOSN><modBCST>1</modBCST></ICMSSN202>",
-       [](const TIcms& I) { EXPECT_EQ(I.modBC(), miPauta); }},
+       [](const TIcms& I) { EXPECT_EQ(I.modBCST(), msListaNegativa); }},
       {"ICMSSN900",
        "<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><modBC>3</modBC><vBC>10</vBC><pICMS>7</pICMS><vICMS>0.7</vICMS>"
        "<modBCST>0</modBCST><vBCST>12</vBCST><pICMSST>7</pICMSST><vICMSST>0.14</vICMSST><pCredSN>1</pCredSN>"
@@ -244,7 +244,8 @@ TEST(LeitorNFe310Itens, GruposDeICMS)
          EXPECT_DOUBLE_EQ(I.pICMS(), 7);
          EXPECT_DOUBLE_EQ(I.vICMS(), 0) << "not read in this group";
          EXPECT_DOUBLE_EQ(I.vICMSST(), 0.14);
-         EXPECT_EQ(I.modBC(), miMargemValorAgregado);
+         EXPECT_EQ(I.modBC(), miValorOperacao) << "modBC 3";
+         EXPECT_EQ(I.modBCST(), msPrecoTabelado) << "modBCST 0";
        }},
       {"ICMSST only",
        "<ICMSST><orig>0</orig><CST>41</CST><vBCSTRet>1</vBCSTRet><vICMSSTRet>1</vICMSSTRet><vBCSTDest>1</vBCSTDest>"
@@ -295,5 +296,23 @@ TEST(LeitorNFe310Itens, IPIPISCOFINSEISSQN)
   EXPECT_EQ(I.ISSQN()->cListServ(), "14.01");
   EXPECT_DOUBLE_EQ(I.ISSQN()->vISSRet(), 1.5);
   EXPECT_EQ(I.ISSQN()->indISS(), 0) << "not read";
+}
+
+// The ICMS due to the state of destination of an interstate sale to a final consumer.
+TEST(LeitorNFe310Itens, ICMSDaUFDeDestino)
+{
+  const auto Nota = LeItens(ItemTeste(
+      "U", "<ICMSUFDest><vBCUFDest>100.00</vBCUFDest><pFCPUFDest>2.00</pFCPUFDest><pICMSUFDest>18.00</pICMSUFDest>"
+           "<pICMSInter>12.00</pICMSInter><pICMSInterPart>40.00</pICMSInterPart><vFCPUFDest>2.00</vFCPUFDest>"
+           "<vICMSUFDest>2.40</vICMSUFDest><vICMSUFRemet>3.60</vICMSUFRemet></ICMSUFDest>"));
+  const TICMSUFDest& U = *Unico(Nota).Imposto()->ICMSUFDest();
+  EXPECT_DOUBLE_EQ(U.vBCUFDest(), 100);
+  EXPECT_DOUBLE_EQ(U.pFCPUFDest(), 2);
+  EXPECT_DOUBLE_EQ(U.pICMSUFDest(), 18);
+  EXPECT_DOUBLE_EQ(U.pICMSInter(), 12);
+  EXPECT_DOUBLE_EQ(U.pICMSInterPart(), 40);
+  EXPECT_DOUBLE_EQ(U.vFCPUFDest(), 2);
+  EXPECT_DOUBLE_EQ(U.vICMSUFDest(), 2.4);
+  EXPECT_DOUBLE_EQ(U.vICMSUFRemet(), 3.6);
 }
 } // namespace

@@ -184,3 +184,26 @@ void PreencheNotaMinima(TNotaFiscalEletronica& Nota)
   Responsavel->SetEmail(QStringLiteral("suporte@exemplo.com.br"));
   Responsavel->SetFone(QStringLiteral("1133335555"));
 }
+
+void PreencheNotaMinima(TNotaFiscalEletronica& Nota, TVersao Versao)
+{
+  PreencheNotaMinima(Nota);
+  Nota.SetVersao(Versao);
+  if (Versao != tv400) {
+    Nota.Produtos()->First()->SetcEAN(QString());
+    Nota.Produtos()->First()->SetcEANTrib(QString());
+  }
+}
+
+TProduto* NovoItem(TNotaFiscalEletronica& Nota, const QString& sCodigo)
+{
+  TProduto* Produto = Nota.Produtos()->Novo();
+  Produto->SetcProd(sCodigo);
+  Produto->SetxProd(QStringLiteral("ITEM ") + sCodigo);
+  Produto->SetNCM(QStringLiteral("87089990"));
+  Produto->SetCFOP(QStringLiteral("5102"));
+  Produto->SetuCom(QStringLiteral("UN"));
+  Produto->SetuTrib(QStringLiteral("UN"));
+  Produto->Imposto()->ICMS()->Setorig(QStringLiteral("0"));
+  return Produto;
+}

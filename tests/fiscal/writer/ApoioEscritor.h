@@ -48,3 +48,11 @@ private:
 // A model that writes a small valid 4.00 document: issuer in SP (CRT 3), recipient company in SP,
 // one item of ICMS00, PIS and COFINS 01, totals of that item, a technical person responsible.
 void PreencheNotaMinima(TNotaFiscalEletronica& Nota);
+
+// The same model in the layout given ("SEM GTIN", which came with layout 4.00, left out of the
+// older ones).
+void PreencheNotaMinima(TNotaFiscalEletronica& Nota, TVersao Versao);
+
+// Appends an item with what every layout requires of its product (code, description, NCM, CFOP,
+// units, ICMS origin); its taxes are the caller's.
+TProduto* NovoItem(TNotaFiscalEletronica& Nota, const QString& sCodigo);

@@ -17,18 +17,10 @@ pugi::xml_node InfNFe(const pugi::xml_document& Doc)
   return Doc.find_node([](const pugi::xml_node& No) { return std::strcmp(No.name(), "infNFe") == 0; });
 }
 
-// The ST basis code of a Simples Nacional group as the model keeps it.
-TModDetBaseCalculoICMSST ModBCST(const char* sCodigo)
-{
-  const int nCodigo = QString::fromLatin1(sCodigo).toInt();
-  return nCodigo >= 0 && nCodigo <= int(msValorOperacao) ? TModDetBaseCalculoICMSST(nCodigo) : msPrecoTabelado;
-}
-
-// The values that the readers leave out of the model, from the document: the presence and
-// final-consumer indicators and the zone of the dates (layouts 3.10 and 4.00); in 4.00 the DI's
-// transport way and AFRMM, the ST basis of the Simples Nacional groups 201, 202 and 900 (the
-// reader keeps it in modBC only), and the writer's switches that the caller sets for a document
-// of the consumption-tax reform (reform groups, their totals, government purchase).
+// What the readers leave to the suite, taken from the document itself: the destination, the
+// final-consumer and presence indicators and the zone of the dates (layouts 3.10 and 4.00), and
+// the generation switches of a document of the consumption-tax reform (reform groups of each
+// item, their totals, government purchase).
 void CompletaModelo(const QString& sTexto, TNotaFiscalEletronica& Nota)
 {
   if (Nota.Versao() != tv400 && Nota.Versao() != tv310)
@@ -37,42 +29,24 @@ void CompletaModelo(const QString& sTexto, TNotaFiscalEletronica& Nota)
   ASSERT_TRUE(Doc.load_string(sTexto.toUtf8().constData()));
   const pugi::xml_node Inf = InfNFe(Doc);
   const pugi::xml_node Ide = Inf.child("ide");
+  Nota.Identificacao()->SetidDest(QString::fromUtf8(Ide.child_value("idDest")).toInt());
   Nota.Identificacao()->SetindFinal(QString::fromUtf8(Ide.child_value("indFinal")));
   Nota.Identificacao()->SetindPres(QString::fromUtf8(Ide.child_value("indPres")));
   const QString sEmissao = QString::fromUtf8(Ide.child_value("dhEmi"));
   Nota.SetTimeZone(sEmissao.mid(19, 3).toInt());
-  if (Nota.Versao() != tv400)
-    return;
-  int i = 0;
-  for (pugi::xml_node Det = Inf.child("det"); Det; Det = Det.next_sibling("det"), ++i) {
-    const pugi::xml_node DI = Det.child("prod").child("DI");
-    if (!DI)
-      continue;
-    TDI* Destino = Nota.Produtos()->Items(i)->DI();
-    Destino->SettpViaTransp(QString::fromUtf8(DI.child_value("tpViaTransp")));
-    Destino->SetvAFRMM(QString::fromUtf8(DI.child_value("vAFRMM")).toDouble());
-  }
-  i = 0;
-  for (pugi::xml_node Det = Inf.child("det"); Det; Det = Det.next_sibling("det"), ++i)
-    for (const char* sGrupo : {"ICMSSN201", "ICMSSN202", "ICMSSN900"})
-      if (const pugi::xml_node G = Det.child("imposto").child("ICMS").child(sGrupo))
-        Nota.Produtos()->Items(i)->Imposto()->ICMS()->SetmodBCST(ModBCST(G.child_value("modBCST")));
 
   const pugi::xml_node Total = Inf.child("total");
-  if (Inf.find_node([](const pugi::xml_node& No) { return std::strcmp(No.name(), "IBSCBS") == 0; }) ||
-      Total.child("IBSCBSTot") || Total.child("ISTot")) {
-    Nota.SetGeraTagsReforma(true);
-    Nota.SetDeveGerarTotaisIS(bool(Total.child("ISTot")));
-    Nota.SetDeveGerarTotaisCBSIBS(bool(Total.child("IBSCBSTot").child("vBCIBSCBS")));
-    Nota.SetDeveGerarIBSeCBSNosTotais(bool(Total.child("IBSCBSTot").child("gIBS")));
-    Nota.SetDeveGerarTotaisEstCred(bool(Total.child("IBSCBSTot").child("gEstornoCred")));
-  }
+  const bool bReforma = Inf.find_node([](const pugi::xml_node& No) { return std::strcmp(No.name(), "IBSCBS") == 0; }) ||
+                        Total.child("IBSCBSTot") || Total.child("ISTot");
+  if (Nota.Versao() != tv400 || !bReforma)
+    return;
+  Nota.SetGeraTagsReforma(true);
+  Nota.SetDeveGerarTotaisIS(bool(Total.child("ISTot")));
+  Nota.SetDeveGerarTotaisCBSIBS(bool(Total.child("IBSCBSTot").child("vBCIBSCBS")));
+  Nota.SetDeveGerarIBSeCBSNosTotais(bool(Total.child("IBSCBSTot").child("gIBS")));
+  Nota.SetDeveGerarTotaisEstCred(bool(Total.child("IBSCBSTot").child("gEstornoCred")));
   Nota.SetEhOrgaoPublico(bool(Ide.child("gCompraGov")));
-
-  // The reform groups of each item: the writer's switches, and the values where the writer takes
-  // them (the reader keeps the IBS and CBS of gIBSCBS in TribNFe.GIBSCBS and its basis in
-  // IBSCBS, the writer the other way round).
-  i = 0;
+  int i = 0;
   for (pugi::xml_node Det = Inf.child("det"); Det; Det = Det.next_sibling("det"), ++i) {
     const pugi::xml_node IBSCBS = Det.child("imposto").child("IBSCBS");
     const pugi::xml_node G = IBSCBS.child("gIBSCBS");
@@ -85,13 +59,6 @@ void CompletaModelo(const QString& sTexto, TNotaFiscalEletronica& Nota)
     Imposto->SetIND_GTRANSFCRED(Tem(IBSCBS.child("gTransfCred")));
     Imposto->SetIND_GAJUSTECOMPET(Tem(IBSCBS.child("gAjusteCompet")));
     Imposto->SetIND_GESTORNOCRED(Tem(IBSCBS.child("gEstornoCred")));
-    const TIBSCBS& Lido = *Imposto->TribNFe()->GIBSCBS();
-    TIBSCBS* Escrito = Imposto->IBSCBS();
-    *Escrito->IBSUF() = *Lido.IBSUF();
-    *Escrito->IBSMun() = *Lido.IBSMun();
-    *Escrito->CBS() = *Lido.CBS();
-    Escrito->SetvIBS(Lido.vIBS());
-    Imposto->TribNFe()->GIBSCBS()->SetvBC(Escrito->vBC());
   }
 }
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // The round trip of a public sample through the reader and the writer of its layout:
 //   m1 = read(x), t1 = write(m1), m2 = read(t1), t2 = write(m2).
-// "read" is the layout's reader followed by the values that the reader leaves out and the test
-// takes from the document itself (each layout's list says which). The models are compared as
-// DescreveNota lines, less the fields that do not come back by design (each listed with why).
+// "read" is XMLParaNota followed by what the readers leave to the suite and the test takes from
+// the document itself: idDest, indFinal, indPres, the zone of the dates and the generation
+// switches of a reform document. The models are compared as DescreveNota lines, less the fields
+// that do not come back by design (each listed with why).
 
 #include "fiscal/model/NotaFiscalEletronica.h"
 
@@ -29,8 +30,8 @@ struct TIdaEVolta
   QStringList M1, M2; // m1 after the write (the writer's corrections included), m2
 };
 
-// Reads the text (layout found by the serializer) and completes the model with the values
-// the reader leaves out, taken from the same text.
+// Reads the text (layout found by the serializer) and completes the model with what the readers
+// leave to the suite, taken from the same text.
 void LeAmostra(const QString& sTexto, TNotaFiscalEletronica& Nota);
 
 TIdaEVolta FazIdaEVolta(const QString& sTexto);

@@ -92,6 +92,19 @@ const QString sAusente = QStringLiteral("(ausente)");
 
 TProduto* Item(TNotaFiscalEletronica& Nota) { return Nota.Produtos()->First(); }
 
+// A place with the address the layout requires.
+TLocal* Local(TLocal* Local, const char* sCpfCnpj)
+{
+  Local->SetCpfCnpj(QString::fromLatin1(sCpfCnpj));
+  Local->SetLogradouro(QStringLiteral("RUA B"));
+  Local->SetNumero(QStringLiteral("2"));
+  Local->SetBairro(QStringLiteral("CENTRO"));
+  Local->SetCodMunicipio(QStringLiteral("3550308"));
+  Local->SetNomeMunicipio(QStringLiteral("SAO PAULO"));
+  Local->SetUF(QStringLiteral("SP"));
+  return Local;
+}
+
 const std::vector<TCasoCabecalho> CasosCabecalho = {
     {"identificacao basica",
      [](TNotaFiscalEletronica&) {},
@@ -275,6 +288,8 @@ const std::vector<TCasoCabecalho> CasosCabecalho = {
      [](TNotaFiscalEletronica& N) {
        TNFref* Ref = N.Identificacao()->NFref()->Novo();
        Ref->RefNFP()->SetcUF(35);
+       Ref->RefNFP()->SetAAMM(QStringLiteral("2403"));
+       Ref->RefNFP()->SetIE(QStringLiteral("ISENTO"));
        Ref->RefNFP()->SetCNPJCPF(QStringLiteral("12345678909"));
        Ref->RefNFP()->Setmodelo(QStringLiteral("04"));
        Ref->RefNFP()->Setserie(2);
@@ -309,8 +324,7 @@ const std::vector<TCasoCabecalho> CasosCabecalho = {
       {{"emit", "IEST"}, sAusente}}},
     {"retirada com CPF",
      [](TNotaFiscalEletronica& N) {
-       TLocal* Local = N.LocalRetirada();
-       Local->SetCpfCnpj(QStringLiteral("12345678909"));
+       TLocal* Local = ::Local(N.LocalRetirada(), "12345678909");
        Local->SetLogradouro(QStringLiteral("RUA C"));
        Local->SetCEP(QStringLiteral(" 1310100 "));
      },
@@ -320,8 +334,7 @@ const std::vector<TCasoCabecalho> CasosCabecalho = {
       {{"retirada", "IE"}, sAusente}}},
     {"entrega com CNPJ e CEP nao numerico",
      [](TNotaFiscalEletronica& N) {
-       TLocal* Local = N.LocalEntrega();
-       Local->SetCpfCnpj(QStringLiteral("98765432000198"));
+       TLocal* Local = ::Local(N.LocalEntrega(), "98765432000198");
        Local->SetNome(QStringLiteral("LOJA"));
        Local->SetCEP(QStringLiteral("01310-100"));
        Local->SetIE(QStringLiteral("333"));
@@ -364,9 +377,10 @@ TEST(EscritorCabecalho, OrdemDosGrupos)
 {
   TNotaFiscalEletronica Nota;
   PreencheNotaMinima(Nota);
-  Nota.LocalRetirada()->SetCpfCnpj(QStringLiteral("12345678909"));
-  Nota.LocalEntrega()->SetCpfCnpj(QStringLiteral("12345678909"));
+  Local(Nota.LocalRetirada(), "12345678909");
+  Local(Nota.LocalEntrega(), "12345678909");
   const TEscrita Escrita = Escreve(Nota);
+  ASSERT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
   TXmlEscrito Xml(Escrita.sXml);
   EXPECT_EQ(Xml.Filhos({}), QStringLiteral("ide emit dest retirada entrega det total transp pag infRespTec"));
   EXPECT_EQ(Xml.Filhos({"emit"}), QStringLiteral("CNPJ xNome xFant enderEmit IE CRT"));

@@ -72,8 +72,7 @@ void VerificaCasos(const std::vector<TCasoFinal>& Casos)
 TProduto* SegundoItemIPI(TNota& N, const char* sCST1, const char* sCST2, double dVIPI2)
 {
   N.Produtos()->First()->Imposto()->IPI()->SetCST(QString::fromLatin1(sCST1));
-  TProduto* P = N.Produtos()->Novo();
-  P->SetCFOP(QStringLiteral("5102"));
+  TProduto* P = NovoItem(N, QStringLiteral("P2"));
   P->Imposto()->ICMS()->SetCST(QStringLiteral("41"));
   P->Imposto()->Pis()->SetCST(QStringLiteral("07"));
   P->Imposto()->Cofins()->SetCST(QStringLiteral("07"));
@@ -112,12 +111,18 @@ const std::vector<TCasoFinal> CasosTotais = {
        N.TotalICMS()->SetvIPI(10);
      },
      {{{"total", "ICMSTot", "vIPI"}, "10.00"}}},
-    {"Só IPI 99 fora do total",
+    // The total of the model agrees with its items also when their only IPI is of CST 99.
+    {"IPI 99 no total",
      [](TNota& N) {
-       SegundoItemIPI(N, "99", "50", 0);
-       N.TotalICMS()->SetvIPI(10);
+       TIPI* Ipi = N.Produtos()->First()->Imposto()->IPI();
+       Ipi->SetCST(QStringLiteral("99"));
+       Ipi->SetcEnq(QStringLiteral("999"));
+       Ipi->SetvBC(100);
+       Ipi->SetpIPI(15);
+       Ipi->SetvIPI(15);
+       N.TotalICMS()->SetvIPI(15);
      },
-     {{{"total", "ICMSTot", "vIPI"}, "0.00"}}},
+     {{{"det", "imposto", "IPI", "IPITrib", "vIPI"}, "15.00"}, {{"total", "ICMSTot", "vIPI"}, "15.00"}}},
     {"Serviço quase zero", [](TNota& N) { N.TotalISSQN()->SetvServ(0.0005); }, {{{"total", "ISSQNtot"}, "(ausente)"}}},
     {"Serviço sem dedução",
      [](TNota& N) {
@@ -280,9 +285,9 @@ const std::vector<TCasoFinal> CasosPagamento = {
        Parcelas(N, {50, 49.95});
      },
      {{{"cobr", "@filhos"}, "fat dup dup"},
+      {{"cobr", "fat", "@filhos"}, "nFat vOrig vLiq"},
       {{"cobr", "fat", "nFat"}, "42"},
       {{"cobr", "fat", "vOrig"}, "99.95"},
-      {{"cobr", "fat", "vDesc"}, "0.00"},
       {{"cobr", "fat", "vLiq"}, "99.95"},
       {{"cobr", "dup", "nDup"}, "001"},
       {{"cobr", "dup", "dVenc"}, "2024-04-01"}},
@@ -306,6 +311,16 @@ const std::vector<TCasoFinal> CasosPagamento = {
        Parcelas(N, {0, 100});
      },
      {{{"cobr", "@filhos"}, "fat dup"}, {{"cobr", "dup", "nDup"}, "001"}, {{"cobr", "dup", "dVenc"}, "2024-04-02"}}},
+    // A consumer document paid partly by cheque carries no instalments, and no bill made of the
+    // cheque either.
+    {"NFC-e paga em parte com cheque",
+     [](TNota& N) {
+       N.Identificacao()->SetmodNF(QStringLiteral("65"));
+       Pagamento(N, 1, 85);
+       Pagamento(N, 2, 15);
+       Parcelas(N, {30.67, 30.67, 30.66});
+     },
+     {{{"cobr"}, "(ausente)"}, {{"pag", "@filhos"}, "detPag detPag"}}},
     {"Devolução sem pagamento",
      [](TNota& N) {
        N.Identificacao()->SetfinNFe(fnDevolucaoRetorno);
@@ -362,8 +377,7 @@ const std::vector<TCasoFinal> CasosPagamento = {
      {{{"pag", "detPag", "card", "@filhos"}, "tpIntegra CNPJ cAut"}}},
     {"Cartão antes da NT 2023.004 em qualquer meio",
      [](TNota& N) { Pagamento(N, 1, 100)->card()->SetCNPJ(QStringLiteral("123")); },
-     {{{"pag", "detPag", "card", "@filhos"}, "tpIntegra CNPJ tBand cAut"},
-      {{"pag", "detPag", "card", "tpIntegra"}, "1"}}},
+     {{{"pag", "detPag", "card", "@filhos"}, "tpIntegra CNPJ tBand"}, {{"pag", "detPag", "card", "tpIntegra"}, "1"}}},
     {"Cartão de débito sem credenciadora antes da NT",
      [](TNota& N) { Pagamento(N, 4, 100); },
      {{{"pag", "detPag", "card", "@filhos"}, "tpIntegra tBand"}, {{"pag", "detPag", "card", "tpIntegra"}, "2"}}},
@@ -448,9 +462,9 @@ const std::vector<TCasoFinal> CasosAdicionais = {
      [](TNota& N) { N.AutXML()->Novo()->SetCNPJCPF(QStringLiteral("12345678909")); },
      {{{"autXML", "@filhos"}, "CPF"}, {{"autXML", "CPF"}, "12345678909"}}},
     {"Compra", [](TNota& N) { N.SetxNEmp(QStringLiteral("NE1")); }, {{{"compra", "@filhos"}, "xNEmp"}}},
-    {"Responsável técnico vazio",
+    {"Sem responsável técnico",
      [](TNota& N) { N.SetRespTecnico(std::make_unique<TRespTec>()); },
-     {{{"infRespTec", "@filhos"}, "CNPJ xContato email fone"}, {{"infRespTec", "CNPJ"}, ""}}},
+     {{{"infRespTec"}, "(ausente)"}}},
     {"Responsável técnico com CSRT",
      [](TNota& N) {
        N.RespTecnico()->SetIdCSRT(QStringLiteral("01"));

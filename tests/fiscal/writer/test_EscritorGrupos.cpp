@@ -130,6 +130,7 @@ const std::vector<TCasoItem> CasosICMS = {
      Codigo("3", "60",
             [](TNota&, TProduto& P) {
               P.SetcProdANP(QStringLiteral(" 320101001 "));
+              P.SetdescANP(QStringLiteral("GASOLINA"));
               P.Imposto()->ICMSUFDest()->SetvBCUFDest(100);
               ICMS(P).SetvBCSTDest(999);
             }),
@@ -138,7 +139,11 @@ const std::vector<TCasoItem> CasosICMS = {
       T({"det", "imposto", "ICMS", "ICMSST", "vICMSSTDest"}, "0.00")}},
     {"ICMS60 de codigo ANP parcial",
      So400,
-     Codigo("3", "60", [](TNota&, TProduto& P) { P.SetcProdANP(QStringLiteral("32010100")); }),
+     Codigo("3", "60",
+            [](TNota&, TProduto& P) {
+              P.SetcProdANP(QStringLiteral("32010100"));
+              P.SetdescANP(QStringLiteral("GASOLINA"));
+            }),
      {T({"det", "imposto", "ICMS", "ICMS60", "CST"}, "60")}},
     {"ICMS70",
      So400,
@@ -413,8 +418,8 @@ const std::vector<TCasoItem> CasosOutros = {
        P.Imposto()->CofinsST()->SetvCOFINS(1);
        P.Imposto()->CofinsST()->SetindSomaCOFINSST(QStringLiteral("1"));
      },
-     {F({"det", "imposto", "PISST"}, "vBC pPIS vPIS indSomaPISST"), T({"det", "imposto", "PISST", "indSomaPISST"}, ""),
-      T({"det", "imposto", "COFINSST", "indSomaCOFINSST"}, "1")}},
+     // An indicator the model does not have is left out (the layout makes it optional).
+     {F({"det", "imposto", "PISST"}, "vBC pPIS vPIS"), T({"det", "imposto", "COFINSST", "indSomaCOFINSST"}, "1")}},
     {"ST sem indicador nos antigos",
      Antigos,
      [](TNota& N, TProduto& P) {
@@ -464,13 +469,17 @@ const std::vector<TCasoItem> CasosOutros = {
      So400,
      [](TNota&, TProduto& P) {
        P.Imposto()->ISSQN()->SetvISSQN(5);
+       P.Imposto()->ISSQN()->SetcListServ(QStringLiteral("14.01"));
        P.Imposto()->ISSQN()->SetindISS(2);
        P.Imposto()->ISSQN()->SetvISSRet(0.001);
      },
      {F({"det", "imposto", "ISSQN"}, "vBC vAliq vISSQN cMunFG cListServ indISS")}},
     {"ISSQN do regime normal",
      {tv400, tv310},
-     [](TNota&, TProduto& P) { P.Imposto()->ISSQN()->SetvISSQN(5); },
+     [](TNota&, TProduto& P) {
+       P.Imposto()->ISSQN()->SetvISSQN(5);
+       P.Imposto()->ISSQN()->SetcListServ(QStringLiteral("14.01"));
+     },
      {T({"det", "imposto", "ISSQN", "indISS"}, "1"), T({"det", "imposto", "ISSQN", "indIncentivo"}, "2"),
       T({"det", "imposto", "ISSQN", "cMunFG"}, "0000000")}},
     {"ISSQN so com lista sem deducao",

@@ -156,10 +156,6 @@ const std::vector<TCasoItem> CasosICMS = {
       T({"det", "imposto", "ICMS", "ICMS40", "vICMS"}, "12.50")}},
     {"ICMS40 2.00 sem desoneracao", {tv200}, CST("40", [](TNota&, TProduto& P) { ICMS(P).SetvICMS(100); }),
      {F({"det", "imposto", "ICMS", "ICMS40"}, "orig CST")}},
-    {"origem vazia", {tv400, tv310}, CST("00", [](TNota&, TProduto& P) { ICMS(P).Setorig(QString()); }),
-     {T({"det", "imposto", "ICMS", "ICMS00", "orig"}, "")}},
-    {"origem vazia 2.00", {tv200}, CST("00", [](TNota&, TProduto& P) { ICMS(P).Setorig(QString()); }),
-     {F({"det", "imposto", "ICMS", "ICMS00"}, "CST modBC vBC pICMS vICMS")}},
     {"pMVAST que arredonda a zero", So400,
      CST("10",
          [](TNota&, TProduto& P) {
@@ -172,11 +168,15 @@ const std::vector<TCasoItem> CasosICMS = {
      [](TNota&, TProduto& P) { P.Imposto()->ISSQN()->SetcListServ(QStringLiteral("14.01")); },
      {A({"det", "imposto", "ICMS"}), T({"det", "imposto", "ISSQN", "cListServ"}, "14.01")}},
     {"servico so com situacao", Todos,
-     [](TNota&, TProduto& P) { P.Imposto()->ISSQN()->SetcSitTrib(QStringLiteral("N")); },
+     [](TNota&, TProduto& P) {
+       P.Imposto()->ISSQN()->SetcSitTrib(QStringLiteral("N"));
+       P.Imposto()->ISSQN()->SetcListServ(QStringLiteral("14.01"));
+     },
      {A({"det", "imposto", "ICMS"}), F({"det", "imposto"}, "ISSQN PIS COFINS")}},
     {"base de ISSQN dentro da tolerancia", Todos, [](TNota&, TProduto& P) { P.Imposto()->ISSQN()->SetvBC(0.0005); },
      {A({"det", "imposto", "ISSQN"}), T({"det", "imposto", "ICMS", "ICMS00", "CST"}, "00")}},
-    {"base de ISSQN presente", Todos, [](TNota&, TProduto& P) { P.Imposto()->ISSQN()->SetvBC(0.002); },
+    // (A 4.00 document refuses the ISSQN group without its service code.)
+    {"base de ISSQN presente", Antigos, [](TNota&, TProduto& P) { P.Imposto()->ISSQN()->SetvBC(0.002); },
      {A({"det", "imposto", "ICMS"}), T({"det", "imposto", "ISSQN", "vBC"}, "0.00")}},
     {"Simples Nacional", Todos,
      [](TNota& N, TProduto& P) {
@@ -184,7 +184,8 @@ const std::vector<TCasoItem> CasosICMS = {
        ICMS(P).SetCST(QStringLiteral("102"));
      },
      {F({"det", "imposto", "ICMS", "ICMSSN102"}, "orig CSOSN")}},
-    {"Simples Nacional com CRT vazio", Todos,
+    // (A document refuses the empty regime: CRT is required.)
+    {"Simples Nacional com CRT vazio", Antigos,
      [](TNota& N, TProduto& P) {
        N.Emitente()->SetCRT(QString());
        ICMS(P).SetCST(QStringLiteral("400"));

@@ -31,6 +31,19 @@ void PreencheVeiculo(TProduto& P)
   V->Setchassi(QStringLiteral("9BWZZZ377VT004251"));
   V->SetcCor(QStringLiteral("01"));
   V->SetxCor(QStringLiteral("PRATA"));
+  V->Setpot(QStringLiteral("120"));
+  V->SetCM3(QStringLiteral("1598"));
+  V->SetpesoL(QStringLiteral("1100"));
+  V->SetpesoB(QStringLiteral("1500"));
+  V->SetnSerie(QStringLiteral("S1"));
+  V->SettpComb(QStringLiteral("16"));
+  V->SetnMotor(QStringLiteral("M1"));
+  V->SetCMKG(QStringLiteral("1.5"));
+  V->Setdist(QStringLiteral("2600"));
+  V->SettpPint(QStringLiteral("S"));
+  V->SetVIN(QStringLiteral("R"));
+  V->SetcMod(QStringLiteral("123456"));
+  V->SetcCorDENATRAN(QStringLiteral("01"));
   V->SetanoMod(999);
   V->SetanoFab(2024);
   V->SettpVeic(6);
@@ -186,7 +199,7 @@ const std::vector<TCasoItem> CasosProduto = {
      [](TNota&, TProduto& P) { PreencheVeiculo(P); },
      {F({"det", "prod", "veicProd"}, "tpOp chassi cCor xCor pot cilin pesoL pesoB nSerie tpComb nMotor CMT dist anoMod "
                                      "anoFab tpPint tpVeic espVeic VIN condVeic cMod cCorDENATRAN lota tpRest"),
-      T({"det", "prod", "veicProd", "pot"}, "")}},
+      T({"det", "prod", "veicProd", "pot"}, "120")}},
     {"veiculo sem chassi",
      Todos,
      [](TNota&, TProduto& P) {
@@ -207,6 +220,7 @@ const std::vector<TCasoItem> CasosProduto = {
      {tv400, tv310},
      [](TNota& N, TProduto& P) {
        P.SetcProdANP(QStringLiteral("320101001"));
+       P.SetdescANP(QStringLiteral("GASOLINA"));
        P.SetCFOP(QStringLiteral("6102"));
        N.Destinatario()->enderDest()->SetUF(QStringLiteral("RJ"));
      },
@@ -287,21 +301,23 @@ TEST(EscritorItens, LacoDosItens)
     SCOPED_TRACE(NomeLayout(Versao));
     TNotaFiscalEletronica Nota;
     PreencheNotaMinima(Nota);
-    Nota.Produtos()->Novo()->SetcProd(QStringLiteral("VAZIO"));
-    Nota.Produtos()->Last()->Imposto()->ICMS()->SetCST(QStringLiteral("41"));
-    Nota.Produtos()->Novo()->SetcProd(QStringLiteral("TERCEIRO"));
-    Nota.Produtos()->Last()->Imposto()->ICMS()->SetCST(QStringLiteral("40"));
+    NovoItem(Nota, QStringLiteral("SEGUNDO"))->Imposto()->ICMS()->SetCST(QStringLiteral("41"));
+    NovoItem(Nota, QStringLiteral("TERCEIRO"))->Imposto()->ICMS()->SetCST(QStringLiteral("40"));
     TXmlEscrito Xml(EscreveItens(Versao, Nota));
     const auto Dets = Xml.Inf().Get_det();
     ASSERT_EQ(Dets.Count(), 3);
     EXPECT_EQ(Dets.Get_Item(2).Get_nItem(), QStringLiteral("3"));
     EXPECT_EQ(Dets.Get_Item(2).Get_prod().Get_cProd(), QStringLiteral("TERCEIRO"));
 
+    // A document needs at least one item: a model without any is refused.
     TNotaFiscalEletronica SemItens;
     PreencheNotaMinima(SemItens);
+    SemItens.SetVersao(Versao);
     SemItens.Produtos()->Clear();
-    TXmlEscrito Vazio(EscreveItens(Versao, SemItens));
-    EXPECT_FALSE(Vazio.Existe({"det"}));
+    const TEscrita Escrita = Escreve(SemItens);
+    EXPECT_FALSE(Escrita.bOk);
+    EXPECT_TRUE(Escrita.sXml.isEmpty());
+    EXPECT_EQ(Escrita.sErro, QStringLiteral("\n\rO elemento det é obrigatório e está sem valor"));
   }
 }
 

@@ -14,21 +14,10 @@ namespace {
 
 using TNota = TNotaFiscalEletronica;
 
-// The minimal model of the 4.00 tests in the layout given.
-void NotaNoLayout(TNota& N, TVersao Versao)
-{
-  PreencheNotaMinima(N);
-  N.SetVersao(Versao);
-  // "SEM GTIN" came with layout 4.00: the older layouts leave the codes empty.
-  N.Produtos()->First()->SetcEAN(QString());
-  N.Produtos()->First()->SetcEANTrib(QString());
-}
-
 // A second item, exempt from ICMS, PIS and COFINS, with the IPI given.
 void SegundoItem(TNota& N, const char* sCSTIPI, double dVIPI)
 {
-  TProduto* P = N.Produtos()->Novo();
-  P->SetCFOP(QStringLiteral("5102"));
+  TProduto* P = NovoItem(N, QStringLiteral("P2"));
   P->Imposto()->ICMS()->SetCST(QStringLiteral("41"));
   P->Imposto()->Pis()->SetCST(QStringLiteral("07"));
   P->Imposto()->Cofins()->SetCST(QStringLiteral("07"));
@@ -78,7 +67,7 @@ void VerificaCasos(const std::vector<TCasoAntigo>& Casos)
   for (const TCasoAntigo& Caso : Casos) {
     SCOPED_TRACE(Caso.sNome);
     TNota Nota;
-    NotaNoLayout(Nota, Caso.Versao);
+    PreencheNotaMinima(Nota, Caso.Versao);
     Caso.Ajusta(Nota);
     const TEscrita Escrita = Escreve(Nota);
     ASSERT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
@@ -145,12 +134,13 @@ const std::vector<TCasoAntigo> Casos310 = {
      {{{"ide", "tpEmis"}, "3"},
       {{"ide", "dhCont"}, "2024-03-05T14:07:09-03:00"},
       {{"ide", "xJust"}, "Contingencia em funcao de problemas tecnico de internet"}}},
-    // The layout has no code for the NFC-e offline contingency; reading the code back leaves no
-    // empty element behind.
-    {"Contingência de NFC-e sem código",
+    // The NFC-e offline contingency has its code in this layout, with the contingency's time.
+    {"Contingência de NFC-e",
      tv310,
      [](TNota& N) { N.Identificacao()->SettpEmis(feContingenciaNFCE); },
-     {{{"ide", "tpEmis"}, "(ausente)"}, {{"ide", "dhCont"}, "(ausente)"}}},
+     {{{"ide", "tpEmis"}, "9"},
+      {{"ide", "dhCont"}, "2024-03-05T14:07:09-03:00"},
+      {{"ide", "xJust"}, "Contingencia em funcao de problemas tecnico de internet"}}},
     {"Homologação com CPF",
      tv310,
      [](TNota& N) { Homologacao(N, "12345678909"); },
@@ -236,10 +226,30 @@ const std::vector<TCasoAntigo> Casos310 = {
      tv310,
      [](TNota& N) { N.Frete()->SetmodFrete(pcTerceito); },
      {{{"transp", "modFrete"}, "2"}}},
-    {"Frete próprio sem código no leiaute",
+    // Own transport has no code of its own here: the freight is on the account of the party that
+    // transports, the issuer when it sends the goods.
+    {"Frete próprio do remetente numa saída",
      tv310,
      [](TNota& N) { N.Frete()->SetmodFrete(pcProprioRemetente); },
-     {{{"transp", "modFrete"}, "9"}}},
+     {{{"transp", "modFrete"}, "0"}}},
+    {"Frete próprio do destinatário numa saída",
+     tv310,
+     [](TNota& N) { N.Frete()->SetmodFrete(pcProprioDestinataio); },
+     {{{"transp", "modFrete"}, "1"}}},
+    {"Frete próprio do remetente numa entrada",
+     tv310,
+     [](TNota& N) {
+       N.Identificacao()->SettpNF(tnEntrada);
+       N.Frete()->SetmodFrete(pcProprioRemetente);
+     },
+     {{{"transp", "modFrete"}, "1"}}},
+    {"IPI 99 no total",
+     tv310,
+     [](TNota& N) {
+       ItemIPI(N, "99", 15);
+       N.TotalICMS()->SetvIPI(15);
+     },
+     {{{"total", "ICMSTot", "vIPI"}, "15.00"}}},
     {"IPI de outro CST mantém o total",
      tv310,
      [](TNota& N) {
@@ -307,10 +317,6 @@ const std::vector<TCasoAntigo> Casos200 = {
      tv200,
      [](TNota& N) { N.Identificacao()->SettpEmis(feContingenciaSCAN); },
      {{{"ide", "xJust"}, "(ausente)"}, {{"ide", "dhCont"}, "(ausente)"}}},
-    {"Contingência de NFC-e sem código",
-     tv200,
-     [](TNota& N) { N.Identificacao()->SettpEmis(feContingenciaNFCE); },
-     {{{"ide", "tpEmis"}, "(ausente)"}}},
     {"Uma observação só",
      tv200,
      [](TNota& N) {
@@ -336,6 +342,24 @@ const std::vector<TCasoAntigo> Casos200 = {
        N.Exporta()->SetxLocEmbarq(QStringLiteral("SANTOS"));
      },
      {{{"infAdic", "@filhos"}, "obsFisco"}, {{"exporta", "@filhos"}, "UFEmbarq xLocEmbarq"}}},
+    {"IPI 99 no total",
+     tv200,
+     [](TNota& N) {
+       ItemIPI(N, "99", 15);
+       N.TotalICMS()->SetvIPI(15);
+     },
+     {{{"total", "ICMSTot", "vIPI"}, "15.00"}}},
+    {"Frete próprio do destinatário numa entrada",
+     tv200,
+     [](TNota& N) {
+       N.Identificacao()->SettpNF(tnEntrada);
+       N.Frete()->SetmodFrete(pcProprioDestinataio);
+     },
+     {{{"transp", "modFrete"}, "0"}}},
+    {"Frete próprio do remetente numa saída",
+     tv200,
+     [](TNota& N) { N.Frete()->SetmodFrete(pcProprioRemetente); },
+     {{{"transp", "modFrete"}, "0"}}},
     {"IPI de outro CST mantém o total",
      tv200,
      [](TNota& N) {
@@ -372,7 +396,7 @@ TEST(EscritoresAntigos, DocumentoMinimoValidaNoEsquema)
   for (const auto& [Versao, sEsquema] :
        {std::pair{tv310, "schemas/nfe-3.10/nfe_v3.10.xsd"}, std::pair{tv200, "schemas/nfe-2.00/nfe_v2.00.xsd"}}) {
     TNota Nota;
-    NotaNoLayout(Nota, Versao);
+    PreencheNotaMinima(Nota, Versao);
     const TEscrita Escrita = Escreve(Nota);
     ASSERT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
     const QString sErros =

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct TCasoNumero
@@ -84,13 +86,21 @@ TEST(FormatoNFe, DatasEHorasComFuso)
       {dh, 12, "2024-03-05T14:07:09+12:00"},
       {dh, 0, "2024-03-05T14:07:09+00:00"},
       {QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), -2, "2024-12-31T23:59:59-02:00"},
-      {QDateTime(), -3, "1899-12-30T00:00:00-03:00"},
   };
   for (const TCasoData& Caso : Casos)
     EXPECT_EQ(FormataDataHoraFuso(Caso.dhValor, Caso.nFuso).toStdString(), Caso.sEsperado);
   EXPECT_EQ(FormataData(dh), QStringLiteral("2024-03-05"));
   EXPECT_EQ(FormataData(QDateTime(QDate(987, 1, 2), QTime())), QStringLiteral("0987-01-02"));
-  EXPECT_EQ(FormataData(QDateTime()), QStringLiteral("1899-12-30"));
+  // The empty date is no date a layout accepts: the value that cannot be written.
+  EXPECT_EQ(FormataData(QDateTime()), ValorInvalido(u"data vazia"));
+  EXPECT_EQ(FormataDataHoraFuso(QDateTime(), -3), ValorInvalido(u"data vazia"));
+}
+
+TEST(FormatoNFe, NumeroNaoFinitoNaoViraTexto)
+{
+  EXPECT_EQ(Dec2(std::numeric_limits<double>::quiet_NaN()), ValorInvalido(u"NAN"));
+  EXPECT_EQ(Dec2(std::numeric_limits<double>::infinity()), ValorInvalido(u"INF"));
+  EXPECT_EQ(Dec4(-std::numeric_limits<double>::infinity()), ValorInvalido(u"-INF"));
 }
 
 TEST(FormatoNFe, PresenteEPositivo)

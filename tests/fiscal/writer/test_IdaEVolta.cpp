@@ -564,6 +564,8 @@ TEST(IdaEVolta, FormasDosGruposDaReforma)
   P.Imposto()->ISel()->SetCSTIS(QStringLiteral("AB"));
   P.Imposto()->ISel()->SetCClassTribIS(QStringLiteral("1"));
   P.Imposto()->CredPresOper()->SetvBCCredPres(10);
+  P.Imposto()->CredPresOper()->SetcCredPres(1);
+  P.Imposto()->CredPresOper()->IBSCredPres()->SetpCredPres(1.2345);
   const TEscrita Escrita = Escreve(Nota);
   ASSERT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
   TXmlEscrito Xml(Escrita.sXml);
@@ -571,8 +573,12 @@ TEST(IdaEVolta, FormasDosGruposDaReforma)
   EXPECT_EQ(Xml.Texto({"det", "imposto", "IBSCBS", "gIBSCBS", "gIBSUF", "pIBSUF"}), QStringLiteral("0.1234"));
   // Both groups are written when the indicators ask for both.
   EXPECT_EQ(Xml.Texto({"det", "imposto", "IBSCBS", "gTransfCred", "vIBS"}), QStringLiteral("3.01"));
-  EXPECT_EQ(Xml.Filhos({"det", "imposto", "IBSCBS"}), QStringLiteral("CST cClassTrib gIBSCBS gTransfCred"));
+  EXPECT_EQ(Xml.Filhos({"det", "imposto", "IBSCBS"}),
+            QStringLiteral("CST cClassTrib gIBSCBS gTransfCred gCredPresOper"));
   EXPECT_EQ(Xml.Filhos({"det", "imposto", "IBSCBS", "gIBSCBS", "gCBS"}), QStringLiteral("pCBS vCBS"));
+  // The presumed-credit rate has the four decimals of its schema type.
+  EXPECT_EQ(Xml.Texto({"det", "imposto", "IBSCBS", "gCredPresOper", "gIBSCredPres", "pCredPres"}),
+            QStringLiteral("1.2345"));
   EXPECT_EQ(Xml.Texto({"det", "imposto", "IS", "CSTIS"}), QStringLiteral("000"));
   EXPECT_EQ(Xml.Texto({"det", "imposto", "IS", "cClassTribIS"}), QStringLiteral("000001"));
 

@@ -1,0 +1,52 @@
+#pragma once
+// The last look of every layout writer at the document it built, before the text is taken: an
+// element that stands empty where the layout wants a value, one that the layout requires and the
+// writer left out (a value the model does not have), or one holding a value the writer could not
+// write (see ValorInvalido of FormatoNFe.h) is never handed out as a document.
+
+#include "fiscal/xml/XMLNode.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// Children that a layout requires of a group and that its writer writes only when the model has
+// a value for them: sGrupos names the groups (tags separated by blanks), sFilhos their required
+// children (separated by blanks; "CNPJ|CPF" is a choice).
+struct TObrigatorios
+{
+  const char* sGrupos;
+  const char* sFilhos;
+};
+
+// The rules of one layout, made once from its table.
+class TRegrasObrigatorias
+{
+public:
+  // One required child: its alternatives.
+  using TAlternativas = std::vector<std::string>;
+
+  TRegrasObrigatorias(std::initializer_list<TObrigatorios> Tabela);
+  // The required children of the group; null for none.
+  const std::vector<TAlternativas>* Filhos(const char* sGrupo) const;
+
+private:
+  struct TRegra
+  {
+    std::string sGrupo;
+    std::vector<TAlternativas> Filhos;
+  };
+  std::vector<TRegra> PvRegras; // sorted by group
+};
+
+// Raises EEscritorNFe naming, by its path below infNFe ("det[2]/prod/DI/tpViaTransp"), every
+// element without children whose text is empty, every child that Regras requires and the group
+// lacks, and every element holding a value that could not be written; one line for each, in
+// document order. The empty elements that the layouts allow (cEAN, cEANTrib, the recipient's IE
+// and CNPJ of layout 2.00) still hold their "-" placeholder here, which the text fix-ups empty
+// afterwards.
+void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras);
+
+// The message of a model value for which the layout has no code (sElemento: its path below
+// infNFe, sLeiaute: "3.10" ...).
+QString SemCodigoNoLeiaute(const QString& sElemento, const QString& sLeiaute);
