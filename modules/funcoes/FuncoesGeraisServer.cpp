@@ -79,6 +79,7 @@ TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(QObject* pOwner, TAplicacao& apl,
     Cds(u"cdsFordFacil"_qs)->Params().CreateParam(ftInteger, QLatin1String(pNome), ptInput);
 
   pPvDataLake = std::make_unique<TDataLake>(*this, TAjustesDataLake::DaConfiguracao());
+  EntregaGatewaySms();
   dmFuncoesGeraisServer = this;
   SetaConexao();
 }
