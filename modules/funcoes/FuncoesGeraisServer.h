@@ -672,10 +672,10 @@ public:
   // Waits for the posts started so far and writes their marks (tests, and before the module ends).
   void AguardaEnviosDataLake() { pPvDataLake->AguardaEnvios(); }
   TDataLake& DataLake() const { return *pPvDataLake; }
-  // The vehicle or labour service through the data-lake library (its errors reach the caller).
+  // The vehicle or labour service through the data-lake library (integracoes/DataLakeVeiculos.h;
+  // its errors reach the caller).
   void EnviaVeiculoDataLake(int pEmpresa, int pRevenda, const QString& pVeiculo);
   void EnviaMaoDeObraDataLake(int pEmpresa, int pRevenda, int pServico);
-  void DefineBibliotecaDataLake(std::shared_ptr<TDataLakeNFePdt> p) { pPvBibliotecaDataLake = std::move(p); }
   // The data-lake customer of a CPF and the vehicle-evaluation update, through the
   // general-functions library.
   QString BuscaClienteDataLake(const QString& pCpf, const QString& pUsuario, const QString& pCgcEmpresa,
@@ -774,9 +774,9 @@ private:
   QString sPvUFClienteAux; // the customer's state handed to the ST computation when DIFAL applies
   std::unique_ptr<TServicosFiscais> pPvServicosFiscais;
   std::vector<std::thread> lPvVerificacoesCertificados;
-  std::shared_ptr<TDataLakeNFePdt> pPvBibliotecaDataLake = std::make_shared<TDataLakeNFePdt>();
   std::shared_ptr<Human_Sms::TAjustesGatewaySms> pPvAjustesGatewaySms;
   std::unique_ptr<TDataLake> pPvDataLake;
+  std::shared_ptr<TDataLakeNFePdt> pPvBibliotecaDataLake;
 };
 
 // The server half created by the general-functions module (nullptr before).
