@@ -84,10 +84,11 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
   try {
     int iTomadas = 0;
     ComTransacaoGeral01(conexao, [&] {
-      iTomadas = Executa(QStringLiteral("update %1 set STATUS_SMS = 'P', SMS = ?%2 and STATUS_SMS is null")
-                             .arg(sTabela, sChave),
-                         {mensagem.sId})
-                     .numRowsAffected();
+      iTomadas =
+          Executa(
+              QStringLiteral("update %1 set STATUS_SMS = 'P', SMS = ?%2 and STATUS_SMS is null").arg(sTabela, sChave),
+              {mensagem.sId})
+              .numRowsAffected();
     });
     if (iTomadas != 1)
       return Falha(QStringLiteral("Mensagem SMS já enviada (%1).").arg(sOrigem));
@@ -100,11 +101,13 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
     sResposta = itProvedor->second(mensagem);
   } catch (const std::exception& e) {
     // Refused: the message waits again.
-    QString sTexto = QStringLiteral("Erro ao enviar a mensagem SMS (%1): %2").arg(sOrigem, QString::fromStdString(e.what()));
+    QString sTexto =
+        QStringLiteral("Erro ao enviar a mensagem SMS (%1): %2").arg(sOrigem, QString::fromStdString(e.what()));
     try {
       ComTransacaoGeral01(conexao, [&] {
-        Executa(QStringLiteral("update %1 set STATUS_SMS = null, SMS = null%2 and STATUS_SMS = 'P'").arg(sTabela, sChave),
-                {});
+        Executa(
+            QStringLiteral("update %1 set STATUS_SMS = null, SMS = null%2 and STATUS_SMS = 'P'").arg(sTabela, sChave),
+            {});
       });
     } catch (const EGeral01& eVolta) {
       sTexto += QStringLiteral(" A mensagem continua marcada como em envio: %1").arg(eVolta.Mensagem());
@@ -117,9 +120,10 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
               {(mensagem.sId + u' ' + sResposta).trimmed().left(100)});
     });
   } catch (const EGeral01& e) {
-    return Falha(QStringLiteral("Mensagem SMS enviada (%1), mas a situação não foi gravada: %2 Ela continua marcada como "
-                                "em envio e não é enviada de novo.")
-                     .arg(sOrigem, e.Mensagem()));
+    return Falha(
+        QStringLiteral("Mensagem SMS enviada (%1), mas a situação não foi gravada: %2 Ela continua marcada como "
+                       "em envio e não é enviada de novo.")
+            .arg(sOrigem, e.Mensagem()));
   }
   Retorno = QStringLiteral("Mensagem SMS enviada (%1).").arg(sOrigem);
 }

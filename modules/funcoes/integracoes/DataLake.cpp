@@ -321,10 +321,11 @@ void TDataLake::GravaMarcasEnviadas()
   TSQLDataSet* sds = srv.Sds(u"sdsAuxiliar"_qs);
   for (size_t i = 0; i < lMarcas.size(); ++i) {
     const TMarcaDataLake& m = lMarcas[i];
-    // A labour service's code is text in its table.
     QVariantMap lValores = {{u"DATA"_qs, m.dtEnvio.isValid() ? m.dtEnvio : QDateTime::currentDateTime()},
-                            {u"CHAVE"_qs, m.eTabela == TMarcaDataLake::Servico ? QVariant(QString::number(m.iChave))
-                                                                               : QVariant(m.iChave)}};
+                            {u"CHAVE"_qs, m.iChave}};
+    // A labour service's code is text in its table.
+    if (m.eTabela == TMarcaDataLake::Servico)
+      lValores.insert(u"CHAVE"_qs, QString::number(m.iChave));
     if (m.eTabela != TMarcaDataLake::Cliente)
       lValores.insert(u"EMPRESA"_qs, m.iEmpresa);
     if (m.eTabela == TMarcaDataLake::ItemRevenda)

@@ -88,8 +88,8 @@ QString TDataLakeNFePdtExportacao::MontaJsonVehicles(int iEmpresa, int iRevenda,
   if (!sGtin.contains(u"SEM GTIN"_qs))
     SeHouver(o, u"gtin"_qs, sGtin);
   SeHouver(o, u"licensePlate"_qs, Texto("PLACA"));
-  for (const auto& [sChave, sCampo] : {std::pair{u"manufactureYear"_qs, "ANO_FABRICACAO"},
-                                      std::pair{u"modelYear"_qs, "ANO_MODELO"}})
+  for (const auto& [sChave, sCampo] :
+       {std::pair{u"manufactureYear"_qs, "ANO_FABRICACAO"}, std::pair{u"modelYear"_qs, "ANO_MODELO"}})
     if (!Texto(sCampo).isEmpty())
       o.insert(sChave, r.Inteiro(0, QLatin1String(sCampo)));
   SeHouver(o, u"saleDate"_qs, Data(r.DataHora(0, u"DTA_VENDA"_qs)));
@@ -148,8 +148,7 @@ void TDataLakeNFePdtExportacao::EnviaDLMaoDeObra(TConexaoGeral01&, const QByteAr
                                                  int Revenda, int Servico)
 {
   VerificaTecnologia(sTecnologia);
-  Envia(srv.DataLake(), u"labor-services"_qs, QStringLiteral("Serviço %1 da empresa %2").arg(Servico).arg(Empresa),
-        [&](std::vector<TMarcaDataLake>& lMarcas) {
-          return MontaJsonLaborServices(Empresa, Revenda, Servico, lMarcas);
-        });
+  Envia(
+      srv.DataLake(), u"labor-services"_qs, QStringLiteral("Serviço %1 da empresa %2").arg(Servico).arg(Empresa),
+      [&](std::vector<TMarcaDataLake>& lMarcas) { return MontaJsonLaborServices(Empresa, Revenda, Servico, lMarcas); });
 }

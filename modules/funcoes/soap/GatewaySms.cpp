@@ -61,8 +61,8 @@ QString EnviaSmsGateway(const TAjustesGatewaySms& Ajustes, const QString& sId, c
     throw EGeral01(QStringLiteral("Conta do gateway de SMS não configurada (Sms/Conta e Sms/Senha)."));
 
   TRegistroSoap registro;
-  RegistraHuman_Sms(registro, Ajustes.sNamespace.isEmpty() ? QString::fromLatin1(NsSmsServicePadrao)
-                                                           : Ajustes.sNamespace);
+  RegistraHuman_Sms(registro,
+                    Ajustes.sNamespace.isEmpty() ? QString::fromLatin1(NsSmsServicePadrao) : Ajustes.sNamespace);
   TSmsServiceSoap servico(registro, Ajustes.sEndereco);
   servico.DefineCredenciais(Ajustes.sConta, Ajustes.sSenha);
   sendSmsReq pedido;

@@ -108,6 +108,7 @@ TEST_F(SmsGateway, RecusadaEsperaAProximaVez)
 
   Resposta = Aceita;
   EXPECT_EQ(Funcoes().EnviaSMS(1, 1, 7, u"HUMAN"_qs), u"Mensagem SMS enviada (contato 7)."_qs);
-  EXPECT_EQ(Linhas(u"select STATUS_SMS, SMS from CAC_CONTATO"_qs), QStringList{u"E|C1.1.7 00 Ok / 000 Message Sent"_qs});
+  EXPECT_EQ(Linhas(u"select STATUS_SMS, SMS from CAC_CONTATO"_qs),
+            QStringList{u"E|C1.1.7 00 Ok / 000 Message Sent"_qs});
   EXPECT_EQ(Servidor.Pedidos.size(), 2);
 }

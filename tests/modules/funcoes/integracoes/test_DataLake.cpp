@@ -736,14 +736,14 @@ TEST_F(DataLake, VeiculoEServicoPelaBibliotecaDoDataLake)
     EXPECT_EQ(Campo(p, u"ibge"_qs), u"3550308"_qs);
     EXPECT_EQ(Campo(p, u"CNPJ"_qs), u"44555666000177"_qs);
   }
-  EXPECT_EQ(Documento(lPosts.value(u"vehicles"_qs)),
-            QJsonDocument::fromJson(
-                uR"([{"NCM":"87032310","brand":"VW","chassis":"9BWAB45U0LT000031","channel":"offline",
+  EXPECT_EQ(
+      Documento(lPosts.value(u"vehicles"_qs)),
+      QJsonDocument::fromJson(uR"([{"NCM":"87032310","brand":"VW","chassis":"9BWAB45U0LT000031","channel":"offline",
                      "color":"PRETO NINJA","condition":"new","division":"concessionárias","domain":"orvane-sul",
                      "entryDate":"2024-02-10","family":"GOL","licensePlate":"ABC1D23","manufactureYear":2024,
                      "modelCode":"GOL16","modelName":"GOL 1.6 MSI","modelYear":2025,"productCode":"31",
                      "storeBrand":"VW","storeCnpj":"44555666000177"}])"_qs.toUtf8())
-                .array());
+          .array());
   EXPECT_EQ(Documento(lPosts.value(u"labor-services"_qs)),
             QJsonDocument::fromJson(
                 uR"([{"category":2,"channel":"offline","currency":"BRL","description":"Troca de óleo do motor",

@@ -29,10 +29,7 @@ protected:
     Ajustes.sSenha = QStringLiteral("s3nh@-gateway");
     Ajustes.sNamespace = NS;
   }
-  static QByteArray Corpo(const QString& s)
-  {
-    return EnvelopeResposta(s, QStringLiteral("xmlns:ns=\"%1\"").arg(NS));
-  }
+  static QByteArray Corpo(const QString& s) { return EnvelopeResposta(s, QStringLiteral("xmlns:ns=\"%1\"").arg(NS)); }
   // The failure's text, or "" when the message was accepted.
   QString Falha(const TAjustesGatewaySms& a)
   {
@@ -95,8 +92,9 @@ TEST_F(GatewaySms, RecusasDoGatewayViramErros)
              "<ns:SmsServiceException><message>Saldo insuficiente</message></ns:SmsServiceException></detail>"
              "</soapenv:Fault>"),
        QStringLiteral("O gateway de SMS recusou a mensagem: Saldo insuficiente")},
-      {500, Corpo("<soapenv:Fault><faultcode>soapenv:Client</faultcode><faultstring>Conta bloqueada</faultstring>"
-                  "</soapenv:Fault>"),
+      {500,
+       Corpo("<soapenv:Fault><faultcode>soapenv:Client</faultcode><faultstring>Conta bloqueada</faultstring>"
+             "</soapenv:Fault>"),
        QStringLiteral("O gateway de SMS recusou a mensagem: Conta bloqueada")},
       {200, Corpo("<ns:sendSmsResp><statusMessage>Ok</statusMessage></ns:sendSmsResp>"),
        QStringLiteral("O gateway de SMS respondeu sem a situação do envio.")},
@@ -127,9 +125,11 @@ TEST_F(GatewaySms, AjustesIncompletosNaoSaem)
   EXPECT_EQ(Com([](TAjustesGatewaySms& a) { a.sEndereco.replace(QStringLiteral("https:"), QStringLiteral("http:")); }),
             QStringLiteral("Endereço do gateway de SMS inválido: [%1] (https, sem usuário ou senha).")
                 .arg(QString(sHttp).replace(QStringLiteral("https:"), QStringLiteral("http:"))));
-  const QString sComLogin = Com(
-      [](TAjustesGatewaySms& a) { a.sEndereco.replace(QStringLiteral("https://"), QStringLiteral("https://u:segredo@")); });
-  EXPECT_EQ(sComLogin, QStringLiteral("Endereço do gateway de SMS inválido: [%1] (https, sem usuário ou senha).").arg(sHttp));
+  const QString sComLogin = Com([](TAjustesGatewaySms& a) {
+    a.sEndereco.replace(QStringLiteral("https://"), QStringLiteral("https://u:segredo@"));
+  });
+  EXPECT_EQ(sComLogin,
+            QStringLiteral("Endereço do gateway de SMS inválido: [%1] (https, sem usuário ou senha).").arg(sHttp));
   EXPECT_EQ(Com([](TAjustesGatewaySms& a) { a.sSenha.clear(); }),
             QStringLiteral("Conta do gateway de SMS não configurada (Sms/Conta e Sms/Senha)."));
   EXPECT_TRUE(Servidor.Pedidos.isEmpty());
