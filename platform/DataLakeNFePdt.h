@@ -1,9 +1,9 @@
 #pragma once
-// TDataLakeNFePdt: the closed data-lake library TrovDmsDlkNFePdt, which sends one vehicle or one
-// labour service of the dealer database to the data lake on the caller's connection. The
-// library's service cannot be reached from this system: the default implementation checks its
-// arguments and raises EDataLakeNFePdt saying so; installations and tests that reach a data lake
-// put their own implementation in its place.
+// TDataLakeNFePdt: the data-lake library TrovDmsDlkNFePdt, which sends one vehicle or one labour
+// service of the dealer database to the data lake on the caller's connection. This system's
+// implementation belongs to the general-functions module, which builds the documents and posts
+// them with its data-lake export (modules/funcoes/integracoes/DataLakeVeiculos.h); this is the
+// border its callers see.
 
 #include "platform/Geral01Contexto.h"
 
@@ -23,9 +23,13 @@ class TDataLakeNFePdt
 {
 public:
   virtual ~TDataLakeNFePdt() = default;
-  // sTecnologia: "CLIENTSERVER" (a single-byte text); any other technology raises.
+  // sTecnologia: "CLIENTSERVER" (a single-byte text). Failures raise EDataLakeNFePdt.
   virtual void EnviaDLVeiculo(TConexaoGeral01& Conexao, const QByteArray& sTecnologia, int Empresa, int Revenda,
-                              const QString& Veiculo);
+                              const QString& Veiculo) = 0;
   virtual void EnviaDLMaoDeObra(TConexaoGeral01& Conexao, const QByteArray& sTecnologia, int Empresa, int Revenda,
-                                int Servico);
+                                int Servico) = 0;
+
+protected:
+  // Raises for any technology but "CLIENTSERVER", the one the library serves.
+  static void VerificaTecnologia(const QByteArray& sTecnologia);
 };

@@ -45,9 +45,15 @@ public:
 
   // ---- SMS of the CRM
   // Sends the waiting message (STATUS_SMS null) of the contact, or of the follow-up, through
-  // the named provider; on success STATUS_SMS becomes "E" and SMS the provider's message id.
-  // Retorno answers what happened; failures are also sent through the callback as mtError
-  // and leave the message waiting. Throws EGeral01 when the session is not open.
+  // the named provider. The message is first marked as being sent (STATUS_SMS "P", SMS its
+  // identification, the same on every attempt: "C" or "P", then company, dealership, contact and
+  // follow-up joined by dots); once the provider accepted it, STATUS_SMS becomes "E" and SMS the
+  // identification followed by the provider's answer (100 characters at most). A refusal puts
+  // the message back to waiting. A message marked "P" is never sent again: the provider may
+  // have it, as when its acceptance could not be recorded. Each mark is committed at once,
+  // unless the caller holds a transaction, whose end it then follows.
+  // Retorno answers what happened; failures are also sent through the callback as mtError.
+  // Throws EGeral01 when the session is not open.
   virtual void DLL_EnviaSMS(QString& Retorno, int Empresa, int Revenda, int Contato, const QString& Provedor,
                             const TCallbackGeral01& cbPfMensagem, int IdSessao);
   virtual void DLL_EnviaSMSProvidencia(QString& Retorno, int Empresa, int Revenda, int Contato, int Providencia,
@@ -58,11 +64,13 @@ public:
   struct TMensagemSMS
   {
     QString sProvedor;
+    QString sId;      // the message's identification
     QString sDestino; // country code, area code and number, digits only
     QString sTexto;
   };
   // The providers the library reaches, by name (upper case): each sends one message and answers
-  // its id, or throws EGeral01 with the provider's refusal. None is configured by default.
+  // its acceptance as a line of text, or throws EGeral01 with its refusal. The general-functions
+  // module hands the library its SMS gateway (GatewaySms.h) when it is created.
   std::map<QString, std::function<QString(const TMensagemSMS&)>> ProvedoresSMS;
 
   // ---- data lake and vehicle evaluation

@@ -33,6 +33,13 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
   const bool bProvidencia = Providencia >= 0;
   const QString sChave = QStringLiteral(" where EMPRESA = ? and REVENDA = ? and CONTATO = ?") +
                          (bProvidencia ? QStringLiteral(" and PROVIDENCIA = ?") : QString());
+  // A statement of the message's row: its values, then the key's.
+  const auto Executa = [&](const QString& sComando, std::vector<QVariant> lValores) {
+    lValores.insert(lValores.end(), {Empresa, Revenda, Contato});
+    if (bProvidencia)
+      lValores.push_back(Providencia);
+    return ExecutaGeral01(conexao.Banco(), sComando, lValores);
+  };
   const auto Falha = [&](const QString& sTexto) {
     Retorno = sTexto;
     if (cb)
@@ -42,28 +49,25 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
                                        : QStringLiteral("contato %1").arg(Contato);
 
   TMensagemSMS mensagem;
-  QString sStatus;
+  QString sStatus, sRegistro;
   {
-    QSqlQuery q = bProvidencia
-                      ? ExecutaGeral01(conexao.Banco(),
-                                       QStringLiteral("select %1, PAIS_CELULAR_SMS, DDD_CELULAR_SMS, CELULAR_SMS, "
-                                                      "STATUS_SMS from %2")
-                                               .arg(sCampoTexto, sTabela) +
-                                           sChave,
-                                       {Empresa, Revenda, Contato, Providencia})
-                      : ExecutaGeral01(conexao.Banco(),
-                                       QStringLiteral("select %1, PAIS_CELULAR_SMS, DDD_CELULAR_SMS, CELULAR_SMS, "
-                                                      "STATUS_SMS from %2")
-                                               .arg(sCampoTexto, sTabela) +
-                                           sChave,
-                                       {Empresa, Revenda, Contato});
+    QSqlQuery q = Executa(QStringLiteral("select %1, PAIS_CELULAR_SMS, DDD_CELULAR_SMS, CELULAR_SMS, STATUS_SMS, SMS "
+                                         "from %2")
+                                  .arg(sCampoTexto, sTabela) +
+                              sChave,
+                          {});
     if (!q.next())
       return Falha(QStringLiteral("Mensagem SMS não encontrada (%1).").arg(sOrigem));
     mensagem.sTexto = q.value(0).toString();
     if (q.value(1).toLongLong() > 0 && q.value(2).toLongLong() > 0 && q.value(3).toLongLong() > 0)
       mensagem.sDestino = q.value(1).toString() + q.value(2).toString() + q.value(3).toString();
-    sStatus = q.value(4).toString();
+    sStatus = q.value(4).toString().trimmed();
+    sRegistro = q.value(5).toString().trimmed();
   }
+  if (sStatus == u"P")
+    return Falha(QStringLiteral("Mensagem SMS com envio não confirmado (%1), identificação [%2] no provedor: ela não é "
+                                "enviada de novo.")
+                     .arg(sOrigem, sRegistro));
   if (!sStatus.isEmpty())
     return Falha(QStringLiteral("Mensagem SMS já enviada (%1).").arg(sOrigem));
   if (mensagem.sDestino.isEmpty())
@@ -72,21 +76,55 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
   auto itProvedor = ProvedoresSMS.find(mensagem.sProvedor);
   if (itProvedor == ProvedoresSMS.end())
     return Falha(QStringLiteral("Provedor de SMS [%1] não configurado.").arg(Provedor));
+  mensagem.sId = bProvidencia ? QStringLiteral("P%1.%2.%3.%4").arg(Empresa).arg(Revenda).arg(Contato).arg(Providencia)
+                              : QStringLiteral("C%1.%2.%3").arg(Empresa).arg(Revenda).arg(Contato);
 
-  QString sId;
+  // The message is taken before it leaves: a second sender finds it taken, and a message the
+  // provider accepted stays taken even when its acceptance cannot be recorded.
   try {
-    sId = itProvedor->second(mensagem);
+    int iTomadas = 0;
+    ComTransacaoGeral01(conexao, [&] {
+      iTomadas =
+          Executa(
+              QStringLiteral("update %1 set STATUS_SMS = 'P', SMS = ?%2 and STATUS_SMS is null").arg(sTabela, sChave),
+              {mensagem.sId})
+              .numRowsAffected();
+    });
+    if (iTomadas != 1)
+      return Falha(QStringLiteral("Mensagem SMS já enviada (%1).").arg(sOrigem));
   } catch (const EGeral01& e) {
     return Falha(QStringLiteral("Erro ao enviar a mensagem SMS (%1): %2").arg(sOrigem, e.Mensagem()));
   }
-  ComTransacaoGeral01(conexao, [&] {
-    if (bProvidencia)
-      ExecutaGeral01(conexao.Banco(), QStringLiteral("update %1 set STATUS_SMS = 'E', SMS = ?").arg(sTabela) + sChave,
-                     {sId.left(100), Empresa, Revenda, Contato, Providencia});
-    else
-      ExecutaGeral01(conexao.Banco(), QStringLiteral("update %1 set STATUS_SMS = 'E', SMS = ?").arg(sTabela) + sChave,
-                     {sId.left(100), Empresa, Revenda, Contato});
-  });
+
+  QString sResposta;
+  try {
+    sResposta = itProvedor->second(mensagem);
+  } catch (const std::exception& e) {
+    // Refused: the message waits again.
+    QString sTexto =
+        QStringLiteral("Erro ao enviar a mensagem SMS (%1): %2").arg(sOrigem, QString::fromStdString(e.what()));
+    try {
+      ComTransacaoGeral01(conexao, [&] {
+        Executa(
+            QStringLiteral("update %1 set STATUS_SMS = null, SMS = null%2 and STATUS_SMS = 'P'").arg(sTabela, sChave),
+            {});
+      });
+    } catch (const EGeral01& eVolta) {
+      sTexto += QStringLiteral(" A mensagem continua marcada como em envio: %1").arg(eVolta.Mensagem());
+    }
+    return Falha(sTexto);
+  }
+  try {
+    ComTransacaoGeral01(conexao, [&] {
+      Executa(QStringLiteral("update %1 set STATUS_SMS = 'E', SMS = ?%2").arg(sTabela, sChave),
+              {(mensagem.sId + u' ' + sResposta).trimmed().left(100)});
+    });
+  } catch (const EGeral01& e) {
+    return Falha(
+        QStringLiteral("Mensagem SMS enviada (%1), mas a situação não foi gravada: %2 Ela continua marcada como "
+                       "em envio e não é enviada de novo.")
+            .arg(sOrigem, e.Mensagem()));
+  }
   Retorno = QStringLiteral("Mensagem SMS enviada (%1).").arg(sOrigem);
 }
 

@@ -74,6 +74,13 @@ QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, std::i
   return q;
 }
 
+QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, const std::vector<QVariant>& lValores)
+{
+  QSqlQuery q(db);
+  PreparaEExecuta(q, sComando, lValores);
+  return q;
+}
+
 QSqlQuery& TConexaoGeral01::ExecutaMantido(const QString& sComando, const std::vector<QVariant>& vValores)
 {
   PreparaEExecuta(qPvAvulsa.emplace(Banco()), sComando, vValores);

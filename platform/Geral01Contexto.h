@@ -100,6 +100,7 @@ private:
 // Prepares sComando ("?" markers) on the connection, binds the values in order and runs it.
 // Throws EGeral01 with the database's text.
 QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, std::initializer_list<QVariant> lValores);
+QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, const std::vector<QVariant>& lValores);
 
 // Runs fCorpo in the caller's transaction, or in transactions of its own retried a few times
 // while the database reports a conflict with another connection.

@@ -1,7 +1,8 @@
 // CRM SMS messages: whether SMS is used and switched on per kind, the customer's mobile number,
 // the message made from the dealership's template and recorded as a contact (or a follow-up),
 // the query of the waiting messages, and the hand-over of sending to the general-functions
-// library. Values reach SQL only as bound parameters.
+// library, whose provider "HUMAN" is this module's SMS gateway. Values reach SQL only as bound
+// parameters.
 
 #include "modules/funcoes/FuncoesGeraisServer.h"
 
@@ -519,6 +520,17 @@ bool TdmFuncoesGeraisServer::GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda,
                            {u"CELULAR_SMS"_qs, iPfCelular},
                            {u"TIPO_SMS"_qs, sPfTipoSMS}},
                           cbPfMensagem, u"Erro ao gravar o providência de SMS"_qs);
+}
+
+void TdmFuncoesGeraisServer::EntregaGatewaySms()
+{
+  pPvAjustesGatewaySms =
+      std::make_shared<Human_Sms::TAjustesGatewaySms>(Human_Sms::TAjustesGatewaySms::DaConfiguracao());
+  pPvBiblioteca->ProvedoresSMS.insert_or_assign(
+      QString::fromLatin1(Human_Sms::ProvedorGatewaySms),
+      [pAjustes = pPvAjustesGatewaySms](const TFuncoesGerais01::TMensagemSMS& m) {
+        return Human_Sms::EnviaSmsGateway(*pAjustes, m.sId, m.sDestino, m.sTexto);
+      });
 }
 
 TCallbackGeral01 TdmFuncoesGeraisServer::CallbackBiblioteca(TDBXCallback* cb)

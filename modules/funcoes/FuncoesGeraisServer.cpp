@@ -2,6 +2,7 @@
 
 #include "db/ParametrosNoTexto.h"
 #include "modules/funcoes/TextoSQL.h"
+#include "modules/funcoes/integracoes/DataLakeVeiculos.h"
 
 #include "app/Aplicacao.h"
 #include "app/FiltrosSql.h"
@@ -79,6 +80,8 @@ TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(QObject* pOwner, TAplicacao& apl,
     Cds(u"cdsFordFacil"_qs)->Params().CreateParam(ftInteger, QLatin1String(pNome), ptInput);
 
   pPvDataLake = std::make_unique<TDataLake>(*this, TAjustesDataLake::DaConfiguracao());
+  pPvBibliotecaDataLake = std::make_shared<TDataLakeNFePdtExportacao>(*this);
+  EntregaGatewaySms();
   dmFuncoesGeraisServer = this;
   SetaConexao();
 }

@@ -8,6 +8,7 @@
 #include "modules/funcoes/MargemLucroST.h"
 #include "modules/funcoes/integracoes/DataLake.h"
 #include "modules/funcoes/integracoes/MediaMovelPonderada.h"
+#include "modules/funcoes/soap/GatewaySms.h"
 #include "modules/geral/EmailTrov.h"
 
 #include "app/Arredonda.h"
@@ -398,7 +399,9 @@ public:
   bool GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfCodPais, int iPfDDD,
                            int iPfCelular, int iPfFormaContato, const QString& tPfDtaProvidencia,
                            const QString& sPfTexto, const QString& sPfTipoSMS, TDBXCallback* cbPfMensagem);
-  // Sending and the job's frequency belong to the general-functions library.
+  // Sending and the job's frequency belong to the general-functions library, which this module
+  // hands its SMS gateway (provider "HUMAN", settings read when the module is created).
+  void DefineAjustesGatewaySms(const Human_Sms::TAjustesGatewaySms& a) { *pPvAjustesGatewaySms = a; }
   QString EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString& sPfProvedor,
                    TDBXCallback* cbPfMensagem);
   QString EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
@@ -669,10 +672,10 @@ public:
   // Waits for the posts started so far and writes their marks (tests, and before the module ends).
   void AguardaEnviosDataLake() { pPvDataLake->AguardaEnvios(); }
   TDataLake& DataLake() const { return *pPvDataLake; }
-  // The vehicle or labour service through the data-lake library (its errors reach the caller).
+  // The vehicle or labour service through the data-lake library (integracoes/DataLakeVeiculos.h;
+  // its errors reach the caller).
   void EnviaVeiculoDataLake(int pEmpresa, int pRevenda, const QString& pVeiculo);
   void EnviaMaoDeObraDataLake(int pEmpresa, int pRevenda, int pServico);
-  void DefineBibliotecaDataLake(std::shared_ptr<TDataLakeNFePdt> p) { pPvBibliotecaDataLake = std::move(p); }
   // The data-lake customer of a CPF and the vehicle-evaluation update, through the
   // general-functions library.
   QString BuscaClienteDataLake(const QString& pCpf, const QString& pUsuario, const QString& pCgcEmpresa,
@@ -713,6 +716,7 @@ private:
   bool SMSTipoOSConfigurado(const QString& sTipoOS, const TResultadoConsulta& Parametros);
   static QString PrimeiraPalavra(const QString& sTexto);
   bool GravaContatoSMS(const TContatoSMS& c, TDBXCallback* cbPfMensagem);
+  void EntregaGatewaySms();
   // The company and dealership of the contact of that number and customer: kept when it exists
   // there, else those of its latest row elsewhere.
   void EmpresaRevendaDoContato(int iPfContato, int iPfCliente, int& iEmpresa, int& iRevenda);
@@ -770,8 +774,9 @@ private:
   QString sPvUFClienteAux; // the customer's state handed to the ST computation when DIFAL applies
   std::unique_ptr<TServicosFiscais> pPvServicosFiscais;
   std::vector<std::thread> lPvVerificacoesCertificados;
-  std::shared_ptr<TDataLakeNFePdt> pPvBibliotecaDataLake = std::make_shared<TDataLakeNFePdt>();
+  std::shared_ptr<Human_Sms::TAjustesGatewaySms> pPvAjustesGatewaySms;
   std::unique_ptr<TDataLake> pPvDataLake;
+  std::shared_ptr<TDataLakeNFePdt> pPvBibliotecaDataLake;
 };
 
 // The server half created by the general-functions module (nullptr before).

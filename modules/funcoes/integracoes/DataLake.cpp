@@ -313,12 +313,19 @@ void TDataLake::GravaMarcasEnviadas()
       "update PEC_ITEM_ESTOQUE set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA"
       " where EMPRESA = :EMPRESA and ITEM_ESTOQUE = :CHAVE",
       "update PEC_ITEM_REVENDA set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA"
-      " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and ITEM_ESTOQUE = :CHAVE"};
+      " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and ITEM_ESTOQUE = :CHAVE",
+      "update VEI_VEICULO set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA"
+      " where EMPRESA = :EMPRESA and VEICULO = :CHAVE",
+      "update OFI_SERVICO set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA"
+      " where EMPRESA = :EMPRESA and SERVICO = :CHAVE"};
   TSQLDataSet* sds = srv.Sds(u"sdsAuxiliar"_qs);
   for (size_t i = 0; i < lMarcas.size(); ++i) {
     const TMarcaDataLake& m = lMarcas[i];
     QVariantMap lValores = {{u"DATA"_qs, m.dtEnvio.isValid() ? m.dtEnvio : QDateTime::currentDateTime()},
                             {u"CHAVE"_qs, m.iChave}};
+    // A labour service's code is text in its table.
+    if (m.eTabela == TMarcaDataLake::Servico)
+      lValores.insert(u"CHAVE"_qs, QString::number(m.iChave));
     if (m.eTabela != TMarcaDataLake::Cliente)
       lValores.insert(u"EMPRESA"_qs, m.iEmpresa);
     if (m.eTabela == TMarcaDataLake::ItemRevenda)

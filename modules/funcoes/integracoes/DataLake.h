@@ -1,8 +1,9 @@
 #pragma once
 // Export of dealership data to the maker's data lake: the configuration of the dealership, the
 // post of one record to the registration service on a thread of its own, the diagnostic log and
-// the send marks. The documents themselves are built by DataLakeSoldItems.cpp (sold items) and
-// DataLakeCadastros.cpp (stores, customers, products, product inventories).
+// the send marks. The documents themselves are built by DataLakeSoldItems.cpp (sold items),
+// DataLakeCadastros.cpp (stores, customers, products, product inventories) and
+// DataLakeVeiculos.cpp (vehicles and labour services).
 //
 // Each post works on a copy of everything it sends (document, configuration, legal name, login),
 // taken when the export starts. The rows a document flags as sent are marked only after the
@@ -45,11 +46,11 @@ struct TAjustesDataLake
 // A row flagged as sent once its post is accepted.
 struct TMarcaDataLake
 {
-  enum TTabela { Revenda, Cliente, ItemEstoque, ItemRevenda };
+  enum TTabela { Revenda, Cliente, ItemEstoque, ItemRevenda, Veiculo, Servico };
   TTabela eTabela = Revenda;
   int iEmpresa = 0;
   int iRevenda = 0;
-  int iChave = 0; // dealership, customer or stock item
+  int iChave = 0; // dealership, customer, stock item, vehicle or labour service
   QDateTime dtEnvio;
 };
 

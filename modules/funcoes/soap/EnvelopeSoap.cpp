@@ -440,15 +440,29 @@ TClienteSoap::TClienteSoap(const TRegistroSoap& registro, const QString& sInterf
     throw std::invalid_argument(QStringLiteral("Interface SOAP não registrada: %1").arg(sInterface).toStdString());
 }
 
+void TClienteSoap::DefineCredenciais(const QString& sUsuario, const QString& sSenha)
+{
+  baPvAutorizacao = "Basic " + (sUsuario + u':' + sSenha).toUtf8().toBase64();
+}
+
 TValorSoap TClienteSoap::Invoca(const QString& sOperacao, const std::vector<TArgumentoSoap>& lArgumentos) const
 {
+  const QUrl url(sPvUrl);
+  // Messages name the address without any login it may carry.
+  const QString sEndereco = url.toString(QUrl::RemoveUserInfo);
+  if (!baPvAutorizacao.isEmpty() && url.scheme() != u"https")
+    throw ESOAPHTTPException(QStringLiteral("O serviço [%1] exige conta: o endereço deve ser https.").arg(sEndereco),
+                             0);
   const QByteArray baEnvelope = MontaEnvelopeSoap(*pPvRegistro, *pPvInterface, sOperacao, lArgumentos);
   const QByteArray baAcao = '"' + pPvInterface->Acao(NomeExterno(*pPvInterface, sOperacao)).toUtf8() + '"';
+  QList<QPair<QByteArray, QByteArray>> lCabecalhos = {{"Content-Type", "text/xml; charset=utf-8"},
+                                                      {"SOAPAction", baAcao}};
+  if (!baPvAutorizacao.isEmpty())
+    lCabecalhos.append({"Authorization", baPvAutorizacao});
   TRespostaHTTP resposta;
   try {
     TCustomIdHTTP http;
-    resposta = http.Executa("POST", QUrl(sPvUrl), {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", baAcao}},
-                            baEnvelope);
+    resposta = http.Executa("POST", url, lCabecalhos, baEnvelope);
   } catch (const EErroREST& e) {
     throw ESOAPHTTPException(e.Mensagem, 0);
   }
@@ -456,7 +470,7 @@ TValorSoap TClienteSoap::Invoca(const QString& sOperacao, const std::vector<TArg
   const bool bXml = resposta.baTipoConteudo.contains("xml");
   if ((resposta.iStatus != 200 && resposta.iStatus != 500) || !bXml)
     throw ESOAPHTTPException(
-        QStringLiteral("O serviço [%1] respondeu HTTP %2 sem envelope SOAP.").arg(sPvUrl).arg(resposta.iStatus),
+        QStringLiteral("O serviço [%1] respondeu HTTP %2 sem envelope SOAP.").arg(sEndereco).arg(resposta.iStatus),
         resposta.iStatus);
   return LeRespostaSoap(*pPvRegistro, *pPvInterface, sOperacao, resposta.baCorpo);
 }

@@ -45,6 +45,9 @@ class TClienteSoap
 public:
   // Throws std::invalid_argument when the interface is not registered.
   TClienteSoap(const TRegistroSoap& registro, const QString& sInterface, QString sUrl);
+  // The account of the service, sent as HTTP basic authentication with every request; a client
+  // with an account posts only over https. The password goes nowhere but that header.
+  void DefineCredenciais(const QString& sUsuario, const QString& sSenha);
   // Transport failures and answers that are no envelope throw ESOAPHTTPException.
   TValorSoap Invoca(const QString& sOperacao, const std::vector<TArgumentoSoap>& lArgumentos) const;
   const TRegistroSoap& Registro() const { return *pPvRegistro; }
@@ -75,4 +78,5 @@ private:
   const TRegistroSoap* pPvRegistro;
   const TInterfaceRegistrada* pPvInterface;
   QString sPvUrl;
+  QByteArray baPvAutorizacao;
 };

@@ -1,9 +1,9 @@
 #pragma once
 // Client binding of the SMS gateway's SOAP service (document style, literal messages): the
-// interface SmsService, its records, faults, enumeration and lists. The CRM's messages go out
-// through the general-functions library, not through this service; the binding is the wire
-// contract, registered at start-up. Every field is unqualified: only the message's top element
-// belongs to the service namespace.
+// interface SmsService, its records, faults, enumeration and lists, registered at start-up. The
+// CRM's messages go out through the general-functions library, which hands each one to the
+// gateway through this binding (GatewaySms.h). Every field is unqualified: only the message's
+// top element belongs to the service namespace.
 
 #include "modules/funcoes/soap/EnvelopeSoap.h"
 
@@ -122,6 +122,8 @@ class TSmsServiceSoap : public SmsService
 {
 public:
   TSmsServiceSoap(const TRegistroSoap& registro, const QString& sUrl) : cliente(registro, "SmsService", sUrl) {}
+  // The gateway account (HTTP basic authentication, over https only).
+  void DefineCredenciais(const QString& sConta, const QString& sSenha) { cliente.DefineCredenciais(sConta, sSenha); }
   std::unique_ptr<cancelSmsResp> cancelSms(const cancelSmsReq& pedido) override;
   std::unique_ptr<getMoResp> getMo(const getMoReq& pedido) override;
   std::unique_ptr<sendSmsResp> sendSms(const sendSmsReq& pedido) override;

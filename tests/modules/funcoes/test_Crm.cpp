@@ -49,7 +49,8 @@ TEST_F(Crm, MensagemSmsPreenchidaEGravadaComoContato)
   const int iContato = Valor(u"select CONTATO from CAC_CONTATO"_qs).toInt();
   EXPECT_EQ(Funcoes().EnviaSMS(1, 1, iContato, u"teste"_qs),
             QStringLiteral("Mensagem SMS enviada (contato %1).").arg(iContato));
-  EXPECT_EQ(Linhas(u"select STATUS_SMS, SMS from CAC_CONTATO"_qs), QStringList{u"E|id-1"_qs});
+  EXPECT_EQ(Linhas(u"select STATUS_SMS, SMS from CAC_CONTATO"_qs),
+            QStringList{QStringLiteral("E|C1.1.%1 id-1").arg(iContato)});
   EXPECT_EQ(Funcoes().EnviaSMS(1, 1, iContato, u"teste"_qs),
             QStringLiteral("Mensagem SMS já enviada (contato %1).").arg(iContato));
 }

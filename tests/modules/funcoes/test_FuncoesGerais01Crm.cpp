@@ -46,13 +46,59 @@ TEST_F(Biblioteca01, SmsDaProvidenciaPeloProvedorNomeado)
   ASSERT_EQ(lEnviadas.size(), 1);
   EXPECT_EQ(lEnviadas[0].sDestino, u"5541988776655"_qs);
   EXPECT_EQ(lEnviadas[0].sTexto, u"Seu carro & cia"_qs);
-  EXPECT_EQ(Linhas(u"select STATUS_SMS, SMS from CAC_PROVIDENCIA"_qs), QStringList{u"E|msg-77"_qs});
+  EXPECT_EQ(Linhas(u"select STATUS_SMS, SMS from CAC_PROVIDENCIA"_qs), QStringList{u"E|P1.1.5.1 msg-77"_qs});
   // A follow-up that does not exist.
   EXPECT_EQ(Funcoes().EnviaSMSProvidencia(1, 1, 5, 9, u"zenvia"_qs),
             u"Mensagem SMS não encontrada (providência 5/9)."_qs);
 
   EXPECT_EQ(Funcoes().BuscaFrequenciaSMS(1, 1), 15);
   EXPECT_EQ(Funcoes().BuscaFrequenciaSMS(1, 2), 0);
+}
+
+TEST_F(Biblioteca01, AceitaSemSituacaoGravadaNaoSaiDeNovo)
+{
+  Executa({u"update CAC_CONTATO set ORIGEM = 'A', DES_CONTATO = 'Oi', PAIS_CELULAR_SMS = 55, DDD_CELULAR_SMS = 41,"
+           " CELULAR_SMS = 999887766 where CONTATO = 5"_qs,
+           u"insert into FAT_CLIENTE (CLIENTE, NOME) values (10, 'Maria')"_qs,
+           u"CREATE EXCEPTION E_SITUACAO_SMS 'situação recusada'"_qs,
+           u"CREATE TRIGGER TR_SITUACAO_SMS FOR CAC_CONTATO BEFORE UPDATE AS BEGIN "
+           "IF (NEW.STATUS_SMS = 'E') THEN EXCEPTION E_SITUACAO_SMS; END"_qs});
+  // The messages the SMS job finds waiting.
+  const auto Esperando = [&] {
+    Funcoes().SetSQLsdsEnviaSMS();
+    TClientDataSet* cds = Funcoes().Cds(u"cdsEnviaSMS"_qs);
+    for (int i = 0; i < 4; ++i)
+      cds->Params()[i].SetValue(1);
+    cds->Open();
+    int iLinhas = 0;
+    for (cds->First(); !cds->Eof(); cds->Next())
+      ++iLinhas;
+    cds->Close();
+    return iLinhas;
+  };
+  EXPECT_EQ(Esperando(), 1);
+  int iEnvios = 0;
+  pBiblioteca->ProvedoresSMS[u"ZENVIA"_qs] = [&](const TFuncoesGerais01::TMensagemSMS&) {
+    ++iEnvios;
+    return u"aceita"_qs;
+  };
+  // The provider accepted it, but its status cannot be written: reported as sent without it.
+  QString sRetorno;
+  EXPECT_NO_THROW(sRetorno = Funcoes().EnviaSMS(1, 1, 5, u"zenvia"_qs));
+  EXPECT_TRUE(sRetorno.startsWith(u"Mensagem SMS enviada (contato 5), mas a situação não foi gravada: "_qs))
+      << sRetorno.toStdString();
+  EXPECT_TRUE(sRetorno.contains(u"situação recusada"_qs)) << sRetorno.toStdString();
+  EXPECT_TRUE(sRetorno.endsWith(u"Ela continua marcada como em envio e não é enviada de novo."_qs))
+      << sRetorno.toStdString();
+  EXPECT_EQ(Mensagens(), QStringList{sRetorno});
+  EXPECT_EQ(Linhas(u"select STATUS_SMS, SMS from CAC_CONTATO"_qs), QStringList{u"P|C1.1.5"_qs});
+
+  // It never leaves again, and the SMS job does not see it waiting.
+  EXPECT_EQ(Funcoes().EnviaSMS(1, 1, 5, u"zenvia"_qs),
+            u"Mensagem SMS com envio não confirmado (contato 5), identificação [C1.1.5] no provedor: ela não é enviada"
+            " de novo."_qs);
+  EXPECT_EQ(iEnvios, 1);
+  EXPECT_EQ(Esperando(), 0);
 }
 
 TEST_F(Biblioteca01, ClienteDoDataLakeEAvaliacaoDoVeiculo)

@@ -3,6 +3,7 @@
 
 #include "app/DialetoBanco.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
+#include "modules/funcoes/integracoes/DataLakeVeiculos.h"
 
 #include <QDir>
 #include <QFile>
@@ -706,44 +707,84 @@ TEST_F(DataLake, CadaEnvioLevaSuaPropriaConfiguracao)
   EXPECT_EQ(lEnvios, (QStringList{u"Orvane Centro|44555666000177"_qs, u"Orvane Norte|44555666000258"_qs}));
 }
 
-namespace {
-
-// The data-lake library as an installation that reaches a data lake would have it.
-class TBibliotecaDataLakeTeste : public TDataLakeNFePdt
+TEST_F(DataLake, VeiculoEServicoPelaBibliotecaDoDataLake)
 {
-public:
-  QStringList Chamadas;
-  void EnviaDLVeiculo(TConexaoGeral01& Conexao, const QByteArray& sTecnologia, int Empresa, int Revenda,
-                      const QString& Veiculo) override
-  {
-    Chamadas << QStringLiteral("V|%1|%2|%3|%4|%5")
-                    .arg(QString::fromLatin1(sTecnologia))
-                    .arg(Empresa)
-                    .arg(Revenda)
-                    .arg(Veiculo)
-                    .arg(Conexao.Banco().isOpen());
+  Executa({u"insert into VEI_FAMILIA (EMPRESA, FAMILIA, DES_FAMILIA, MARCA) values (1, 4, 'GOL', 'VW')"_qs,
+           u"insert into VEI_MODELO (EMPRESA, MODELO, DES_MODELO, FAMILIA) values (1, 'GOL16', 'GOL 1.6 MSI', 4)"_qs,
+           u"insert into VEI_COR (EMPRESA, COR, DES_COR) values (1, 'PR', 'PRETO NINJA')"_qs,
+           u"insert into VEI_VEICULO (EMPRESA, VEICULO, CHASSI, MODELO, NOVO_USADO, COR, POSICAO_FISCAL, COD_EAN_GTIN,"
+           " DTA_ENTRADA) values (1, 31, '9BWAB45U0LT000031', 'GOL16', 'N', 'PR', '87032310', 'SEM GTIN',"
+           " '2024-02-10')"_qs,
+           u"insert into OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, ANO_MODELO, ANO_FABRICACAO, PLACA) values (1,"
+           " '9BWAB45U0LT000031', 2025, 2024, 'ABC1D23')"_qs,
+           u"insert into OFI_MAODEOBRA (EMPRESA, MAODEOBRA, DES_RESUMIDA, DESCRICAO, CATEGORIA_SERVICO) values (1,"
+           " 'MO-TROCA', 'TROCA OLEO', 'Troca de óleo do motor', 2)"_qs,
+           u"insert into OFI_SERVICO (EMPRESA, SERVICO, DES_SERVICO, MAODEOBRA, VAL_SERVICO_UNITARIO) values (1, '7',"
+           " 'TROCA DE OLEO', 'MO-TROCA', 89.9)"_qs});
+  Funcoes().EnviaVeiculoDataLake(1, 1, u"31"_qs);
+  Funcoes().EnviaMaoDeObraDataLake(1, 1, 7);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 2);
+  QMap<QString, TPedidoRecebido> lPosts;
+  for (const TPedidoRecebido& p : servidor.Pedidos)
+    lPosts.insert(Campo(p, u"operacao"_qs), p);
+  ASSERT_EQ(lPosts.keys(), (QStringList{u"labor-services"_qs, u"vehicles"_qs}));
+  for (const TPedidoRecebido& p : lPosts) {
+    EXPECT_EQ(Nomes(p), (QStringList{u"operacao"_qs, u"company"_qs, u"razao"_qs, u"ibge"_qs, u"versao"_qs, u"CNPJ"_qs,
+                                     u"referenceDate"_qs, u"dateTime"_qs, u"bodyJson"_qs}));
+    EXPECT_EQ(Campo(p, u"company"_qs), u"Orvane Centro"_qs);
+    EXPECT_EQ(Campo(p, u"ibge"_qs), u"3550308"_qs);
+    EXPECT_EQ(Campo(p, u"CNPJ"_qs), u"44555666000177"_qs);
   }
-  void EnviaDLMaoDeObra(TConexaoGeral01&, const QByteArray& sTecnologia, int Empresa, int Revenda, int Servico) override
-  {
-    Chamadas
-        << QStringLiteral("M|%1|%2|%3|%4").arg(QString::fromLatin1(sTecnologia)).arg(Empresa).arg(Revenda).arg(Servico);
-  }
-};
+  EXPECT_EQ(
+      Documento(lPosts.value(u"vehicles"_qs)),
+      QJsonDocument::fromJson(uR"([{"NCM":"87032310","brand":"VW","chassis":"9BWAB45U0LT000031","channel":"offline",
+                     "color":"PRETO NINJA","condition":"new","division":"concessionárias","domain":"orvane-sul",
+                     "entryDate":"2024-02-10","family":"GOL","licensePlate":"ABC1D23","manufactureYear":2024,
+                     "modelCode":"GOL16","modelName":"GOL 1.6 MSI","modelYear":2025,"productCode":"31",
+                     "storeBrand":"VW","storeCnpj":"44555666000177"}])"_qs.toUtf8())
+          .array());
+  EXPECT_EQ(Documento(lPosts.value(u"labor-services"_qs)),
+            QJsonDocument::fromJson(
+                uR"([{"category":2,"channel":"offline","currency":"BRL","description":"Troca de óleo do motor",
+                     "division":"concessionárias","domain":"orvane-sul","name":"TROCA DE OLEO",
+                     "productCode":"MO-TROCA","serviceCode":"7","storeBrand":"VW","storeCnpj":"44555666000177",
+                     "unit":"HR","unitPrice":89.9}])"_qs.toUtf8())
+                .array());
+  // Marked once the posts were accepted; both in the log.
+  EXPECT_EQ(Linhas(u"select VEICULO, ENVIADO_DATALAKE from VEI_VEICULO where DTA_ENVIADO_DATALAKE is not null"_qs),
+            QStringList{u"31|S"_qs});
+  EXPECT_EQ(Linhas(u"select SERVICO, ENVIADO_DATALAKE from OFI_SERVICO where DTA_ENVIADO_DATALAKE is not null"_qs),
+            QStringList{u"7|S"_qs});
+  EXPECT_TRUE(Log().contains(u"Operacao: [vehicles]"_qs));
+  EXPECT_TRUE(Log().contains(u"Operacao: [labor-services]"_qs));
 
-} // namespace
+  // What cannot be sent reaches the caller, and nothing is posted.
+  const auto Erro = [&](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const EDataLakeNFePdt& e) {
+      return e.Mensagem();
+    }
+    return QString();
+  };
+  EXPECT_EQ(Erro([&] { Funcoes().EnviaVeiculoDataLake(1, 1, u"99"_qs); }),
+            u"Veículo 99 da empresa 1 não encontrado: não enviado ao data lake."_qs);
+  EXPECT_EQ(Erro([&] { Funcoes().EnviaVeiculoDataLake(1, 1, u"3A"_qs); }),
+            u"Código de veículo inválido para o data lake: [3A]."_qs);
+  EXPECT_EQ(Erro([&] { Funcoes().EnviaMaoDeObraDataLake(1, 1, 8); }),
+            u"Serviço 8 da empresa 1 não encontrado: não enviado ao data lake."_qs);
+  TConexaoGeral01Adaptador conexao(*con.Conexao().SQLConnection());
+  TDataLakeNFePdtExportacao biblioteca(Servidor());
+  EXPECT_EQ(Erro([&] { biblioteca.EnviaDLVeiculo(conexao, "WEB", 1, 1, u"31"_qs); }),
+            u"Tecnologia [WEB] não suportada pela biblioteca TrovDmsDlkNFePdt."_qs);
+  Servidor().AguardaEnviosDataLake();
+  EXPECT_EQ(servidor.Pedidos.size(), 2);
+}
 
-TEST_F(DataLake, ChamadasDasBibliotecas)
+TEST_F(DataLake, ClienteEAvaliacaoPelaBibliotecaGeral)
 {
-  // Without the library's service the caller learns it.
-  EXPECT_THROW(Funcoes().EnviaVeiculoDataLake(1, 1, u"31"_qs), EDataLakeNFePdt);
-  EXPECT_THROW(Funcoes().EnviaMaoDeObraDataLake(1, 1, 7), EDataLakeNFePdt);
-  auto pBibliotecaDL = std::make_shared<TBibliotecaDataLakeTeste>();
-  Servidor().DefineBibliotecaDataLake(pBibliotecaDL);
-  Funcoes().EnviaVeiculoDataLake(1, 2, u"31"_qs);
-  Funcoes().EnviaMaoDeObraDataLake(1, 2, 7);
-  EXPECT_EQ(pBibliotecaDL->Chamadas, (QStringList{u"V|CLIENTSERVER|1|2|31|1"_qs, u"M|CLIENTSERVER|1|2|7"_qs}));
   EXPECT_TRUE(Funcoes().UtilizaDataLake(0));
-
   // The customer lookup answers the web service's text; the evaluation update stores the JSON.
   servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{200, R"({"nome":"ANA"})", {}, false}; };
   EXPECT_EQ(
