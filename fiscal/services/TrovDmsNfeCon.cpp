@@ -254,9 +254,10 @@ void TTrovDmsNfeCon::ConsultaStatus(QString& Retorno, const QString&, const QStr
   Retorno = LeRespostaSoap(baResposta, "retConsStatServ", sPedido);
 }
 
-QString TTrovDmsNfeCon::MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, const QString& Cnpj, int UltNSU)
+QString TTrovDmsNfeCon::MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, const QString& Cnpj, qint64 UltNSU)
 {
-  if (UltNSU < 0)
+  // The layout's NSU has 15 digits.
+  if (UltNSU < 0 || UltNSU > 999999999999999LL)
     throw EServicoFiscal(QStringLiteral("NSU inválido para o serviço: [%1].").arg(UltNSU));
   QString s = QStringLiteral("<distDFeInt xmlns=\"%1\" versao=\"%2\"><tpAmb>%3</tpAmb>")
                   .arg(QLatin1String(bCTe ? NS_CTE : NS_NFE), bCTe ? QStringLiteral("1.00") : QStringLiteral("1.01"),
@@ -270,20 +271,20 @@ QString TTrovDmsNfeCon::MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, c
 }
 
 void TTrovDmsNfeCon::DistribuicaoNFe(QString& Retorno, const QString&, const QString&, const QString&, int Ambiente,
-                                     int CodigoUF, int UltNSU, const QString& Cnpj, const QString& UrlDistribuicao,
+                                     int CodigoUF, qint64 UltNSU, const QString& Cnpj, const QString& UrlDistribuicao,
                                      const QString&, const QString& PathCertificado, const QString& PasswordCertificado)
 {
   Retorno = Distribui(false, Ambiente, CodigoUF, UltNSU, Cnpj, UrlDistribuicao, PathCertificado, PasswordCertificado);
 }
 
 void TTrovDmsNfeCon::DistribuicaoCTe(QString& Retorno, const QString&, const QString&, const QString&, int Ambiente,
-                                     int CodigoUF, int UltNSU, const QString& Cnpj, const QString& UrlDistribuicao,
+                                     int CodigoUF, qint64 UltNSU, const QString& Cnpj, const QString& UrlDistribuicao,
                                      const QString&, const QString& PathCertificado, const QString& PasswordCertificado)
 {
   Retorno = Distribui(true, Ambiente, CodigoUF, UltNSU, Cnpj, UrlDistribuicao, PathCertificado, PasswordCertificado);
 }
 
-QString TTrovDmsNfeCon::Distribui(bool bCTe, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
+QString TTrovDmsNfeCon::Distribui(bool bCTe, int Ambiente, int CodigoUF, qint64 UltNSU, const QString& Cnpj,
                                   const QString& UrlDistribuicao, const QString& PathCertificado,
                                   const QString& PasswordCertificado)
 {

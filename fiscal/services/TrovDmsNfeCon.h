@@ -57,11 +57,11 @@ public:
                               const QString& SerialCertificado, const QString& PathCertificado,
                               const QString& PasswordCertificado) = 0;
   virtual void DistribuicaoNFe(QString& Retorno, const QString& Versao, const QString& TipoServico,
-                               const QString& UrlWebService, int Ambiente, int CodigoUF, int UltNSU,
+                               const QString& UrlWebService, int Ambiente, int CodigoUF, qint64 UltNSU,
                                const QString& Cnpj, const QString& UrlDistribuicao, const QString& SerialCertificado,
                                const QString& PathCertificado, const QString& PasswordCertificado) = 0;
   virtual void DistribuicaoCTe(QString& Retorno, const QString& Versao, const QString& TipoServico,
-                               const QString& UrlWebService, int Ambiente, int CodigoUF, int UltNSU,
+                               const QString& UrlWebService, int Ambiente, int CodigoUF, qint64 UltNSU,
                                const QString& Cnpj, const QString& UrlDistribuicao, const QString& SerialCertificado,
                                const QString& PathCertificado, const QString& PasswordCertificado) = 0;
   // An envelope, or "null" when there is nothing.
@@ -111,11 +111,11 @@ public:
                       int Ambiente, int CodigoUF, const QString& UrlStatus, const QString& SerialCertificado,
                       const QString& PathCertificado, const QString& PasswordCertificado) override;
   void DistribuicaoNFe(QString& Retorno, const QString& Versao, const QString& TipoServico,
-                       const QString& UrlWebService, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
+                       const QString& UrlWebService, int Ambiente, int CodigoUF, qint64 UltNSU, const QString& Cnpj,
                        const QString& UrlDistribuicao, const QString& SerialCertificado, const QString& PathCertificado,
                        const QString& PasswordCertificado) override;
   void DistribuicaoCTe(QString& Retorno, const QString& Versao, const QString& TipoServico,
-                       const QString& UrlWebService, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
+                       const QString& UrlWebService, int Ambiente, int CodigoUF, qint64 UltNSU, const QString& Cnpj,
                        const QString& UrlDistribuicao, const QString& SerialCertificado, const QString& PathCertificado,
                        const QString& PasswordCertificado) override;
   void DistribuicaoVarn(QString& Retorno, int Empresa, int Revenda, const QString& UrlWebService,
@@ -131,11 +131,11 @@ public:
 
   // The distribution request (distDFeInt) for the NF-e or the CT-e service: exposed for the
   // schema check of what is sent.
-  static QString MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, const QString& Cnpj, int UltNSU);
+  static QString MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, const QString& Cnpj, qint64 UltNSU);
 
 private:
   // The distribution request of either service, posted, and its answer in the envelope.
-  QString Distribui(bool bCTe, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
+  QString Distribui(bool bCTe, int Ambiente, int CodigoUF, qint64 UltNSU, const QString& Cnpj,
                     const QString& UrlDistribuicao, const QString& PathCertificado, const QString& PasswordCertificado);
 
   QList<QSslCertificate> lPvCAs;

@@ -9,8 +9,11 @@
 // 'FAT_NFE_DOWNLOAD' or 'FAT_CTE_DOWNLOAD' of the company and dealership) are asked once; with
 // the status "138" each docZip of the batch is unpacked and filtered, and each document's rows
 // are written together with the NSU it reaches, in one transaction (joining the caller's when
-// one is open). A document that cannot be unpacked or read stops the batch before it: nothing
-// of it is stored and the NSU stays on the previous one, so the next call asks for it again.
+// one is open). Amounts follow the NF-e reader's rules. A document that cannot be unpacked or
+// read (or that the database refuses) does not stop the batch: it is logged in
+// FAT_NFE_DOWNLOAD_FALHA with its NSU, schema, access key when that was read, and reason; a
+// known key also gets its FAT_NFE_DOWNLOAD row (number, series and issuer from the key, no
+// NFE_DOWNLOAD), so the document can be asked for again by key; the NSU goes past it.
 // XML_NOTA holds the document exactly as received (its UTF-8 text); CT-e rows carry
 // CONHECIMENTO_FRETE 'S' and NF-e rows 'N'.
 
@@ -20,6 +23,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -55,11 +59,12 @@ public:
   // One request of the documents after the stored NSU (pNSU other than 0 replaces it for this
   // request); pCNPJ is the CNPJ the filters compare with (empty: the dealership's). pStatus and
   // pMotivo receive the service's status and reason. False when the request failed (the
-  // library's "9..." status) or a document of the batch could not be read (pMotivo then says
-  // which); database errors raise after pStatus and pMotivo were set.
-  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
+  // library's "9..." status), the answer could not be read, or the database refused a document
+  // (pMotivo then says which, with the database's reason). Documents left out are told once
+  // through cbPfMensagem.
+  bool DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
                        QString& pMotivo, const QString& pCNPJ);
-  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
+  bool DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
                        QString& pMotivo, const QString& pCNPJ);
 
   // ---- NF-e events (EventosNfe.cpp)
@@ -179,11 +184,29 @@ private:
 
   enum class TDocumentos { NFe, CTe };
   struct TLote;
-  bool Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
-                 const QString& pCNPJ);
+  struct TDocumentoLote;
+  // What a batch left out: the documents that could not be read (logged, the batch went on past
+  // them), and the documents the database refused or why the batch stopped.
+  struct TResultadoLote
+  {
+    QStringList lIgnorados;
+    QStringList lFalhas;
+  };
+  bool Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem,
+                 QString& pStatus, QString& pMotivo, const QString& pCNPJ);
   qint64 LeUltimoNSU(int pEmpresa, int pRevenda, const QString& sTabela);
-  // Runs the batch; an empty text when it went through, else why it stopped.
-  QString ProcessaLote(TDocumentos tipo, const QString& sResposta, TLote& lote);
+  TResultadoLote ProcessaLote(const QString& sResposta, TLote& lote);
+  // The rows of one docZip item (none when the filters skip it); a document that cannot be read
+  // throws, sChave holding its access key once that was read.
+  TDocumentoLote LeDocumento(const TLote& lote, const QString& sSchema, const QString& sTexto, QString& sChave);
+  // The log of a document left out, with the row of its key when it is known.
+  static TDocumentoLote DocumentoFalho(const TLote& lote, const QString& sSchema, const QString& sChave,
+                                       const QString& sMotivo);
+  // Writes the rows of a document and the NSU it reaches, in one transaction (joining the
+  // caller's when one is open).
+  void GravaDocumento(TLote& lote, const TDocumentoLote& d, qint64 iNSUItem);
+  // The next SEQUENCIA of FAT_XMLNFE_RECEBIDO not yet in the table.
+  int SequenciaLivre(TLote& lote);
   // Status of the middleware probe and its reason.
   QString ConsultaStatusNfceTeste(QString& sMotivo);
 

@@ -152,10 +152,10 @@ QByteArray RespostaSoapDistribuicao(const QString& sRetDistDFeInt, bool bCTe)
       .toUtf8();
 }
 
-QString CompactaDocZip(const QByteArray& baDocumento)
+QString CompactaDocZip(const QByteArray& baDocumento, int iNivel)
 {
   z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, iNivel, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   QByteArray baSaida(qsizetype(deflateBound(&z, uLong(baDocumento.size()))) + 64, Qt::Uninitialized);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(baDocumento.constData()));
   z.avail_in = uInt(baDocumento.size());

@@ -35,7 +35,7 @@ public:
   {
     Responde("ConsultaStatus", Retorno);
   }
-  void DistribuicaoNFe(QString& Retorno, const QString&, const QString&, const QString&, int, int, int, const QString&,
+  void DistribuicaoNFe(QString& Retorno, const QString&, const QString&, const QString&, int, int, qint64, const QString&,
                        const QString&, const QString&, const QString&, const QString&) override
   {
     Responde("DistribuicaoNFe", Retorno);
@@ -243,6 +243,21 @@ TEST(Descompacta, TextoUtf8DeUmGzipEmBase64)
   EXPECT_EQ(DescompactaXML(CompactaDocZip(baXml)), QString::fromUtf8(baXml));
   EXPECT_EQ(DescompactaXML(QStringLiteral("  ") + CompactaDocZip(baXml) + QStringLiteral("\n")),
             QString::fromUtf8(baXml));
+  // xs:base64Binary allows blanks between the characters: lines of any length, CR LF or LF.
+  const QString sZip = CompactaDocZip(baXml);
+  QString sLinhas;
+  for (qsizetype i = 0; i < sZip.size(); i += 10)
+    sLinhas += sZip.mid(i, 10) + (i % 20 == 0 ? QStringLiteral("\r\n") : QStringLiteral(" \t\n"));
+  EXPECT_EQ(DescompactaXML(sLinhas), QString::fromUtf8(baXml));
+  EXPECT_EQ(DescompactaXML(sZip.left(8) + u'\n' + sZip.mid(8)), QString::fromUtf8(baXml));
+  // A long text: 3 MB of a document stored without compression, about 4 MB of Base64.
+  QByteArray baLongo = "<a>" + QByteArray(3 * 1024 * 1024, 'x') + "</a>";
+  const QString sLongo = CompactaDocZip(baLongo, 0);
+  ASSERT_GT(sLongo.size(), 4 * 1024 * 1024);
+  EXPECT_EQ(DescompactaXML(sLongo).size(), baLongo.size());
+  // A document of exactly the largest size unpacked.
+  EXPECT_EQ(DescompactaBytes(CompactaDocZip(QByteArray(iTamanhoMaximoDescompactado, ' '))).size(),
+            iTamanhoMaximoDescompactado);
 }
 
 TEST(Descompacta, EntradasRecusadas)
@@ -253,7 +268,11 @@ TEST(Descompacta, EntradasRecusadas)
   const std::pair<const char*, QString> casos[] = {
       {"empty", QString()},
       {"outside the Base64 alphabet", sValido.left(8) + u'*' + sValido.mid(9)},
-      {"Base64 with a break inside", sValido.left(8) + u'\n' + sValido.mid(8)},
+      {"padding inside", sValido.left(8) + u'=' + sValido.mid(9)},
+      {"three padding characters", sValido.left(sValido.size() - 4) + QStringLiteral("A===")},
+      {"a length that is not a multiple of four", sValido + QStringLiteral("QQ")},
+      {"a character outside Latin-1", sValido.left(8) + QChar(0x0100) + sValido.mid(9)},
+      {"only blanks", QStringLiteral(" \r\n\t ")},
       {"Base64 of something that is no gzip", QString::fromLatin1(QByteArray("nada de gzip aqui").toBase64())},
       {"gzip cut short", QString::fromLatin1(QByteArray::fromBase64(sValido.toLatin1()).chopped(6).toBase64())},
       {"data after the gzip member",
