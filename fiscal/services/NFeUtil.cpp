@@ -11,6 +11,7 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
 
 QString RemoveCDATA(const QString& sTexto)
 {
@@ -162,9 +163,11 @@ int InteiroJson(const QJsonObject& o, const char* sNome)
   bool bOk = false;
   int i = 0;
   if (v.isDouble()) {
+    // Checked before the conversion: a number outside int's range has no int value.
     const double d = v.toDouble();
-    bOk = d == double(qint64(d)) && d >= INT_MIN && d <= INT_MAX;
-    i = int(d);
+    bOk = d >= INT_MIN && d <= INT_MAX && d == std::trunc(d);
+    if (bOk)
+      i = int(d);
   } else if (v.isString()) {
     i = v.toString().trimmed().toInt(&bOk);
   }

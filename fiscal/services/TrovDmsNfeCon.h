@@ -22,8 +22,9 @@
 // NF-e middleware over https, the MF-e card payment start (POST of a JSON request to
 // "Integrador/IniciaVenda" under the service address, answering IdPagamento and
 // IdReferenciaClient) and the conciliation query (GET of the address followed by the key).
-// Query, events and voiding through the middleware (kinds "MI", "MD", "SS") and the
-// alternative distribution throw with the reason.
+// Every operation of the middleware route (kinds "MI", "MD", "SS": status, query, events,
+// voiding, NF-e and CT-e distribution) and the alternative distribution throw with the reason,
+// before any connection. A client certificate outside its dates is refused before connecting.
 
 #include "fiscal/services/NFeUtil.h"
 
@@ -38,7 +39,7 @@ class ITrovDmsNfeCon
 public:
   virtual ~ITrovDmsNfeCon() = default;
 
-  // "S" when the integration service address answers a connection.
+  // "S" when the service address given answers a connection.
   virtual void AcessoInternet(QString& Retorno, const QString& TipoUtilizacao, const QString& WsIntegracao) = 0;
   virtual void ConsultaNfe(QString& Retorno, const QString& Versao, const QString& TipoServico,
                            const QString& UrlWebService, int Ambiente, int CodigoUF, const QString& UrlConsulta,

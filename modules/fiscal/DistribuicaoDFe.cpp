@@ -14,6 +14,7 @@
 #include "fiscal/model/ConversaoLeitor.h"
 #include "fiscal/nfe310/procNFe_v310.h"
 #include "fiscal/services/NfeDMSServer.h"
+#include "modules/fiscal/AjustesFiscais.h"
 #include "modules/fiscal/LeituraNota.h"
 #include "modules/geral/GeralServer.h"
 
@@ -223,7 +224,12 @@ struct TServicosFiscais::TLote
 TServicosFiscais::TServicosFiscais(TAplicacao& apl, TdmConexao& con, TdmGeralServer& geral,
                                    std::shared_ptr<ITrovDmsNfeCon> pBiblioteca)
     : aplPv(apl), conPv(con), geralPv(geral), pPvBiblioteca(std::move(pBiblioteca))
-{}
+{
+  const TAjustesFiscais ajustes = TAjustesFiscais::DaConfiguracao();
+  sPbRaizCnpjTeste = ajustes.sRaizCnpjTeste;
+  sPbGuidPOSPadrao = ajustes.sGuidPOSPadrao;
+  sPbDominioAmbienteNacional = ajustes.sDominioAmbienteNacional;
+}
 
 bool TServicosFiscais::DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem,
                                        QString& pStatus, QString& pMotivo, const QString& pCNPJ)

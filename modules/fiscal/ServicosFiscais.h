@@ -42,15 +42,21 @@ public:
   TServicosFiscais(TAplicacao& apl, TdmConexao& con, TdmGeralServer& geral,
                    std::shared_ptr<ITrovDmsNfeCon> pBiblioteca = BibliotecaNfeConPadrao());
 
+  // Deployment values, from the program settings (AjustesFiscais.h) when the object is made.
   // The 8-digit CNPJ root of the test dealerships: a dealership whose CNPJ begins with it
-  // always gets the homologation addresses. A deployment value.
-  QString sPbRaizCnpjTeste = QStringLiteral("99999999");
+  // always gets the homologation addresses.
+  QString sPbRaizCnpjTeste;
+  // The request key of an MF-e card payment when the point of sale gives none.
+  QString sPbGuidPOSPadrao;
+  // The address text by which the events' national environment is recognised (TEvento).
+  QString sPbDominioAmbienteNacional;
 
   // ---- settings and availability
   // Loads the dealership's NF-e settings and service addresses into the application object.
   // pTipoNota: "NFe", "NFCe" or "CFe". Database errors raise.
   void CarregaParamNfeRevenda(int pEmpresa, int pRevenda, const QString& pTipoNota);
-  // Loads the settings, then checks the middleware (NFC-e), the internet and the authoriser's
+  // Loads the settings, then checks the middleware (NFC-e: a probe that does not reach it is
+  // "M9999"), the internet (a connection to the status service's address) and the authoriser's
   // status; False when the services may not be used, with the status and its text.
   bool VerificaServidoNFeZEP(int pEmpresa, int pRevenda, QString& PDescrStatusNFE, QString& PStatusNFE,
                              bool pEmissaoNfe, const QString& pTipoNota);
@@ -69,8 +75,8 @@ public:
 
   // ---- NF-e events (EventosNfe.cpp)
   // Each sends one TEvento with the dealership's settings loaded in the application object;
-  // the result is the event object's Executa. When it is True the XML outputs and the event
-  // protocol are written; pDescrStatus and pStatus (the status as a number, 99 when it is
+  // the result is the event object's Executa, False also when the authority refused the event
+  // (StatusDeRecusa). When it is True the XML outputs and the event protocol are written; pDescrStatus and pStatus (the status as a number, 99 when it is
   // not one) always. An accepted event's answer is saved in PathNfeEmitida as
   // <key><sequence>-<suffix>.xml (a cancellation as <key>-can.xml); a key that is not 44
   // digits is not saved, and a save that fails is told at the end of pDescrStatus.
@@ -131,6 +137,8 @@ public:
   QString OrgaoEventoRevenda(int pEmpresa, int pRevenda, bool bManifestacao);
 
   // ---- voiding, query, DANFE settings (InutilizacaoConsulta.cpp)
+  // A voiding is False when the call failed or the authority refused it; its status, reason,
+  // protocol and document are handed back whatever the result.
   bool InutilizaNFE(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial,
                     double pNroFinal, QString& pStatus, QString& pMotivo, QString& pProtocolo,
                     QString& pXmlInutilizacao);
@@ -147,8 +155,6 @@ public:
                         QString& pLogotipo, QString& pMarcaDagua, bool PUtiliza4DecimaisPecas);
 
   // ---- MF-e card payment at the fiscal integrator (PagamentoSat.cpp)
-  // The request key sent when the point of sale gives none. A deployment value.
-  QString sPbGuidPOSPadrao = QStringLiteral("71804263-3027-4410-2073-180492736504");
   // False when the integrator handed back no client reference or the call failed.
   bool IniciaVendaSatVexa(int pEmpresa, int pRevenda, const QString& pEstabelecimento, const QString& pSerialPos,
                           const QString& pCnpj, double pIcmsBaseSAT, double pValorTotalVenda,

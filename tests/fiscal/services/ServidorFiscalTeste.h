@@ -22,6 +22,10 @@ struct TCertificadosTeste
   QString sArquivoRevenda; // PKCS#12 of the dealership, issued by Autoridade
   QString sSenhaRevenda;
   QString sArquivoEstranho; // PKCS#12 of a self-made authority, same password
+  // PKCS#12 files of the dealership issued by Autoridade, same password: one valid from
+  // 2020-01-01 to 2020-01-02, one from 2099-01-01 (00:00 UTC).
+  QString sArquivoVencido;
+  QString sArquivoFuturo;
 };
 const TCertificadosTeste& CertificadosTeste();
 

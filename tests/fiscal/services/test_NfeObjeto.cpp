@@ -80,8 +80,17 @@ TEST(NfeObjeto, LeituraDoEnvelope)
        Envelope("<NfeStatus>0000</NfeStatus><NfeMotivo>OK</NfeMotivo><NfeCStat>100</NfeCStat>"
                 "<NfeXMotivo>Autorizado o uso</NfeXMotivo>"),
        "100", "Autorizado o uso", true},
-      {"no fiscal status: the library's stays",
-       Envelope("<NfeStatus>0000</NfeStatus><NfeMotivo>Processado</NfeMotivo>"), "0000", "Processado", true},
+      {"\"0000\" without the service's status is a failure",
+       Envelope("<NfeStatus>0000</NfeStatus><NfeMotivo>Processado</NfeMotivo>"), "9000",
+       "Erro ao executar módulo [TrovDmsNfeCon]]: <![CDATA[Resposta do módulo sem o status do serviço (cStat).]]>",
+       false},
+      {"model 55 with plain XML without cStat is a failure too",
+       Envelope(
+           "<NfeStatus>0000</NfeStatus><NfeMotivo>OK</NfeMotivo><NfeChave>35240612345678000190550010000000011000000017"
+           "</NfeChave><NfceXmlComp><![CDATA[<retConsSitNFe/>]]></NfceXmlComp>"),
+       "9000",
+       "Erro ao executar módulo [TrovDmsNfeCon]]: <![CDATA[Resposta do módulo sem o status do serviço (cStat).]]>",
+       false},
       {"NFC-e with a compressed XML that is not Base64: status from the envelope",
        Envelope(
            "<NfeStatus>0000</NfeStatus><NfeMotivo>OK</NfeMotivo><NfeChave>35240612345678000190650010000000011000000019"
@@ -283,4 +292,22 @@ TEST(Descompacta, EntradasRecusadas)
   for (const auto& [sNome, sTexto] : casos)
     EXPECT_THROW(DescompactaXML(sTexto), EServicoFiscal) << sNome;
   EXPECT_LT(CompactaDocZip(baBomba).size(), 100000) << "the bomb is small when packed";
+}
+
+TEST(RespostaDoIntegrador, InteirosForaDaFaixaRecusados)
+{
+  TValorRetorno v;
+  LeValorRetorno(QStringLiteral("{\"RetornoIntegradorList\": [{\"IdReferenciaClient\": 2147483647, "
+                                "\"IdPagamento\": \"-2147483648\", \"IdFila\": 3.0}]}"),
+                 v);
+  ASSERT_EQ(v.RetornoIntegradorList.size(), 1);
+  EXPECT_EQ(v.RetornoIntegradorList[0].IdReferenciaClient, 2147483647);
+  EXPECT_EQ(v.RetornoIntegradorList[0].IdPagamento, -2147483648LL);
+  EXPECT_EQ(v.RetornoIntegradorList[0].IdFila, 3);
+  for (const char* sNumero : {"2147483648", "-2147483649", "1e300", "-1e300", "9.3e18", "1.5"})
+    EXPECT_THROW(LeValorRetorno(QStringLiteral("{\"RetornoIntegradorList\": [{\"IdPagamento\": %1}]}")
+                                    .arg(QLatin1String(sNumero)),
+                                v),
+                 EServicoFiscal)
+        << sNumero;
 }
