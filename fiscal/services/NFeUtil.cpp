@@ -97,10 +97,16 @@ QByteArray DescompactaBytes(const QString& sTexto)
   };
   z.next_in = reinterpret_cast<Bytef*>(baEntrada.data());
   z.avail_in = uInt(baEntrada.size());
-  // Inflated in place: the buffer grows by doubling up to one byte past the limit, which a
-  // stream that reaches it is refused for.
+  // Inflated in place, into a buffer of the size the gzip trailer announces (ISIZE, the last
+  // four bytes, little-endian): a hint only, checked by the inflate itself. The buffer grows by
+  // doubling up to one byte past the limit, which a stream that reaches it is refused for.
   constexpr qsizetype iTeto = iTamanhoMaximoDescompactado + 1;
-  QByteArray baSaida(qBound<qsizetype>(64 * 1024, baEntrada.size() * 8, iTeto), Qt::Uninitialized);
+  qsizetype iAnunciado = 0;
+  if (baEntrada.size() >= 4) {
+    const auto* p = reinterpret_cast<const unsigned char*>(baEntrada.constData() + baEntrada.size() - 4);
+    iAnunciado = qsizetype(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+  }
+  QByteArray baSaida(qBound<qsizetype>(4 * 1024, iAnunciado + 1, iTeto), Qt::Uninitialized);
   for (;;) {
     z.next_out = reinterpret_cast<Bytef*>(baSaida.data()) + z.total_out;
     z.avail_out = uInt(baSaida.size() - qsizetype(z.total_out));

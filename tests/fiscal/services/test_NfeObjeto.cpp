@@ -287,6 +287,11 @@ TEST(Descompacta, EntradasRecusadas)
       {"data after the gzip member",
        QString::fromLatin1((QByteArray::fromBase64(sValido.toLatin1()) + "lixo").toBase64())},
       {"a bomb that inflates past the limit", CompactaDocZip(baBomba)},
+      {"a trailer that lies about the size", [&] {
+         QByteArray ba = QByteArray::fromBase64(sValido.toLatin1());
+         ba[ba.size() - 4] = char(ba[ba.size() - 4] + 1);
+         return QString::fromLatin1(ba.toBase64());
+       }()},
       {"bytes that are not UTF-8", CompactaDocZip(baLatin1)},
   };
   for (const auto& [sNome, sTexto] : casos)
