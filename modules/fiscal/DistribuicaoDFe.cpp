@@ -100,15 +100,8 @@ QVariant CnpjNumerico(const QString& s)
 }
 
 // A value of the layouts' TDec_1302 (vNF of a summary, vTPrest of a CT-e; the columns are
-// NUMERIC(15,2)) by the NF-e reader's rule: one it does not allow makes the document unreadable.
-double Valor1302(const TXMLNode& no)
-{
-  try {
-    return LeDecimal(no.Valor(), 13);
-  } catch (const std::exception& e) {
-    throw EDocumentoIlegivel(QString::fromStdString(e.what()));
-  }
-}
+// NUMERIC(15,2)) by the NF-e reader's rule: one it does not allow throws (EValorInvalido).
+double Valor1302(const TXMLNode& no) { return LeDecimal(no.Valor(), 13); }
 
 // An issue date "yyyy-mm-ddThh:nn:ss..." taken apart as "dd/mm/yyyy hh:nn:ss"; the current
 // moment when that does not convert.
@@ -157,17 +150,6 @@ QString CarregaDocumento(const QString& sDocZip, TXMLDocument& doc)
   if (!doc.LoadFromXML(sXml, &sErro))
     throw EDocumentoIlegivel(sErro);
   return sXml;
-}
-
-// Runs f on a binding; an element of another kind makes the document unreadable.
-template <class F>
-auto Liga(F f)
-{
-  try {
-    return f();
-  } catch (const EXMLDocError& e) {
-    throw EDocumentoIlegivel(e.Mensagem());
-  }
 }
 
 QVariant Nulo(QMetaType t) { return QVariant(t); }
@@ -417,13 +399,13 @@ TServicosFiscais::TDocumentoLote TServicosFiscais::LeDocumento(const TLote& lote
   if (!lote.bCTe && sSchema.contains(QLatin1String("procNFe_"))) {
     TXMLDocument doc;
     const QString sXml = CarregaDocumento(sTexto, doc);
-    const auto proc = Liga([&] { return procNFe_v310::GetNfeProc(doc); });
-    const auto inf = Liga([&] { return proc.Get_NFe().Get_infNFe(); });
+    const auto proc = procNFe_v310::GetNfeProc(doc);
+    const auto inf = proc.Get_NFe().Get_infNFe();
     const bool bRecebedor = !aplPv.DownloadDocCnpjRevenda() || inf.Get_dest().Get_CNPJ() == aplPv.CNPJ();
     const bool bRaizPropria = lote.sCnpjFiltro.left(8) == inf.Get_emit().Get_CNPJ().left(8) && !lote.bRaiz;
     if (!bRecebedor || bRaizPropria)
       return d;
-    sChave = ChaveValida(Liga([&] { return proc.Get_protNFe().Get_infProt().Get_chNFe(); }));
+    sChave = ChaveValida(proc.Get_protNFe().Get_infProt().Get_chNFe());
     TDadosNotaRecebida nota;
     QString sErroNota;
     if (!LeNotaRecebida(sXml, nota, sErroNota))
@@ -451,64 +433,64 @@ TServicosFiscais::TDocumentoLote TServicosFiscais::LeDocumento(const TLote& lote
   } else if (!lote.bCTe && sSchema.contains(QLatin1String("resNFe_"))) {
     TXMLDocument doc;
     CarregaDocumento(sTexto, doc);
-    const auto res = Liga([&] { return resNFe_v100::GetResNFe(doc); });
-    const QString sEmitente = Liga([&] { return res.Get_CNPJ() + res.Get_CPF(); });
+    const auto res = resNFe_v100::GetResNFe(doc);
+    const QString sEmitente = res.Get_CNPJ() + res.Get_CPF();
     if (lote.sCnpjFiltro.left(8) == sEmitente.left(8) && !lote.bRaiz)
       return d;
-    sChave = ChaveValida(Liga([&] { return res.Get_chNFe(); }));
+    sChave = ChaveValida(res.Get_chNFe());
     TLinhaDownload l;
     l.sChave = sChave;
     l.iNumero = InteiroOuZero(sChave.mid(25, 9));
     l.iSerie = InteiroOuZero(sChave.mid(22, 3));
-    l.dValor = Liga([&] { return Valor1302(res.FindChild("vNF")); });
-    l.dtEmissao = DataHoraEmissao(Liga([&] { return res.Get_dhEmi(); }));
-    l.sStatus = Liga([&] { return res.Get_cSitNFe(); });
+    l.dValor = Valor1302(res.FindChild("vNF"));
+    l.dtEmissao = DataHoraEmissao(res.Get_dhEmi());
+    l.sStatus = res.Get_cSitNFe();
     l.bCompleto = false;
     l.sCnpjEmitente = sEmitente;
-    l.sIEEmitente = Liga([&] { return res.Get_IE(); });
-    l.sRazaoSocial = Liga([&] { return res.Get_xNome(); });
+    l.sIEEmitente = res.Get_IE();
+    l.sRazaoSocial = res.Get_xNome();
     d.download = l;
   } else if (lote.bCTe && sSchema.contains(QLatin1String("procCTe_"))) {
     TXMLDocument doc;
     const QString sXml = CarregaDocumento(sTexto, doc);
-    const auto inf = Liga([&] { return procCTe_v300::GetCteProc(doc).Get_CTe().Get_infCte(); });
-    const auto ide = Liga([&] { return inf.Get_ide(); });
-    QString sTomador = Liga([&] { return ide.Get_toma4().Get_CNPJ(); });
+    const auto inf = procCTe_v300::GetCteProc(doc).Get_CTe().Get_infCte();
+    const auto ide = inf.Get_ide();
+    QString sTomador = ide.Get_toma4().Get_CNPJ();
     if (sTomador.isEmpty()) {
-      const QString sPapel = Liga([&] { return ide.Get_toma3().Get_toma(); });
+      const QString sPapel = ide.Get_toma3().Get_toma();
       if (sPapel == u"0")
-        sTomador = Liga([&] { return inf.Get_rem().Get_CNPJ(); });
+        sTomador = inf.Get_rem().Get_CNPJ();
       else if (sPapel == u"1")
-        sTomador = Liga([&] { return inf.Get_exped().Get_CNPJ(); });
+        sTomador = inf.Get_exped().Get_CNPJ();
       else if (sPapel == u"2")
-        sTomador = Liga([&] { return inf.Get_receb().Get_CNPJ(); });
+        sTomador = inf.Get_receb().Get_CNPJ();
       else if (sPapel == u"3")
-        sTomador = Liga([&] { return inf.Get_dest().Get_CNPJ(); });
+        sTomador = inf.Get_dest().Get_CNPJ();
     }
     const bool bRecebedor = !aplPv.DownloadDocCnpjRevenda() || sTomador == aplPv.CNPJ();
     const bool bTomador =
         sTomador == lote.sCnpjFiltro || (lote.bRaiz && sTomador.left(8) == lote.sCnpjFiltro.left(8));
     if (!bRecebedor || !bTomador)
       return d;
-    sChave = ChaveValida(Liga([&] { return inf.Get_Id().remove(QStringLiteral("CTe")); }));
-    const double dValor = Liga([&] { return Valor1302(inf.Get_vPrest().FindChild("vTPrest")); });
-    const auto emitente = Liga([&] { return inf.Get_emit(); });
+    sChave = ChaveValida(inf.Get_Id().remove(QStringLiteral("CTe")));
+    const double dValor = Valor1302(inf.Get_vPrest().FindChild("vTPrest"));
+    const auto emitente = inf.Get_emit();
     TLinhaDownload l;
     l.sChave = sChave;
-    l.iNumero = InteiroOuZero(Liga([&] { return ide.Get_nCT(); }));
-    l.iSerie = InteiroOuZero(Liga([&] { return ide.Get_serie(); }));
+    l.iNumero = InteiroOuZero(ide.Get_nCT());
+    l.iSerie = InteiroOuZero(ide.Get_serie());
     l.dValor = dValor;
-    l.dtEmissao = DataHoraEmissao(Liga([&] { return ide.Get_dhEmi(); }));
+    l.dtEmissao = DataHoraEmissao(ide.Get_dhEmi());
     l.sStatus = QStringLiteral("1");
-    l.vModelo = Liga([&] { return ide.Get_mod(); });
-    l.sCnpjEmitente = Liga([&] { return emitente.Get_CNPJ(); });
-    l.sIEEmitente = Liga([&] { return emitente.Get_IE(); });
-    l.sRazaoSocial = Liga([&] { return emitente.Get_xNome(); });
+    l.vModelo = ide.Get_mod();
+    l.sCnpjEmitente = emitente.Get_CNPJ();
+    l.sIEEmitente = emitente.Get_IE();
+    l.sRazaoSocial = emitente.Get_xNome();
     TLinhaXml x;
     x.sCnpjEmissor = l.sCnpjEmitente;
-    x.vNumero = InteiroOuNulo(Liga([&] { return ide.Get_nCT(); }));
-    x.vSerie = InteiroOuNulo(Liga([&] { return ide.Get_serie(); }));
-    x.dEmissao = QDate::fromString(Liga([&] { return ide.Get_dhEmi(); }).left(10), Qt::ISODate);
+    x.vNumero = InteiroOuNulo(ide.Get_nCT());
+    x.vSerie = InteiroOuNulo(ide.Get_serie());
+    x.dEmissao = QDate::fromString(ide.Get_dhEmi().left(10), Qt::ISODate);
     x.sCnpjDestinatario = sTomador;
     x.dValor = dValor;
     x.sXml = sXml;
@@ -557,13 +539,14 @@ TServicosFiscais::TResultadoLote TServicosFiscais::ProcessaLote(const QString& s
   for (const auto& [sNSU, sSchema, sTexto] : lItens) {
     const qint64 iNSUItem = NSUOuZero(sNSU);
     const QString sItem = QStringLiteral("NSU %1 (%2)").arg(sNSU, sSchema);
-    // A document that cannot be read is logged with what can be stored of it (the row of its
-    // key), and the batch goes on past it.
+    // A document that cannot be read (unpacking, XML, an element of another kind, a value the
+    // layout does not allow) is logged with what can be stored of it (the row of its key), and
+    // the batch goes on past it.
     QString sChave;
     TDocumentoLote d;
     try {
       d = LeDocumento(lote, sSchema, sTexto, sChave);
-    } catch (const EDocumentoIlegivel& e) {
+    } catch (const std::exception& e) {
       d = DocumentoFalho(lote, sSchema, sChave, QString::fromStdString(e.what()));
       r.lIgnorados << sItem + QStringLiteral(": ") + d.falha->sMotivo;
     }

@@ -203,7 +203,7 @@ private:
   qint64 LeUltimoNSU(int pEmpresa, int pRevenda, const QString& sTabela);
   TResultadoLote ProcessaLote(const QString& sResposta, TLote& lote);
   // The rows of one docZip item (none when the filters skip it); a document that cannot be read
-  // throws, sChave holding its access key once that was read.
+  // throws (std::exception), sChave holding its access key once that was read.
   TDocumentoLote LeDocumento(const TLote& lote, const QString& sSchema, const QString& sTexto, QString& sChave);
   // The log of a document left out, with the row of its key when it is known.
   static TDocumentoLote DocumentoFalho(const TLote& lote, const QString& sSchema, const QString& sChave,

@@ -164,11 +164,13 @@ TEST_F(Distribuicao, DocumentoIlegivelRegistradoEPulado)
 {
   const QByteArray baBomba(17 * 1024 * 1024, ' ');
   const QString sOutraChave = u"31201010588201000105550010038421181838422178"_qs;
+  const QString sTerceiraChave = u"31201010588201000105550010038421191838422178"_qs;
   struct TCaso
   {
     const char* sNome;
     TItemLote item;
     QString sChave; // the key the download could read from it, if any
+    int iNumero = 0; // the number that key gives
   };
   const TCaso casos[] = {
       {"a gzip bomb", {0, u"procNFe_v4.00.xsd"_qs, Zip(baBomba)}, {}},
@@ -178,7 +180,12 @@ TEST_F(Distribuicao, DocumentoIlegivelRegistradoEPulado)
       {"a DOCTYPE", {0, u"resNFe_v1.00.xsd"_qs, Zip("<!DOCTYPE r [<!ENTITY e \"x\">]><resNFe>&e;</resNFe>")}, {}},
       {"a whole NF-e the reader refuses",
        {0, u"procNFe_v4.00.xsd"_qs, Zip(TrocaElemento(NFeAcentuada(), "vNF", "84,90"))},
-       CHAVE_NFE},
+       CHAVE_NFE,
+       46320},
+      {"a summary with an element where a text goes",
+       {0, u"resNFe_v1.00.xsd"_qs, Zip(TrocaElemento(ResumoNFe(sTerceiraChave), "xNome", "<b>ZAP</b>"))},
+       sTerceiraChave,
+       3842119},
   };
   qint64 iNSU = 10;
   for (const TCaso& c : casos) {
@@ -216,7 +223,7 @@ TEST_F(Distribuicao, DocumentoIlegivelRegistradoEPulado)
       EXPECT_EQ(q.value(0).toLongLong(), iNSU + 2);
       EXPECT_TRUE(q.value(1).isNull()) << "not marked as downloaded";
       EXPECT_TRUE(q.value(2).isNull());
-      EXPECT_EQ(q.value(3).toInt(), 46320);
+      EXPECT_EQ(q.value(3).toInt(), c.iNumero);
     }
     QCoreApplication::processEvents();
     ASSERT_EQ(dialogo.Mensagens.size(), 1) << "the user is told once what was left out";
