@@ -296,12 +296,16 @@ bool TServicosFiscais::Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, q
     return true;
   const TResultadoLote r = ProcessaLote(pObjeto->XmlRetorno(), lote);
   // The user hears once of what this batch left out; the next calls go on after it.
-  if (cbPfMensagem && (!r.lIgnorados.isEmpty() || !r.lFalhas.isEmpty()))
-    cbPfMensagem->Execute(QJsonValue(
-        QStringLiteral("mtWarning") + SeparadorMensagem.toString() +
-        QStringLiteral("Documentos da distribuição não gravados (registrados em FAT_NFE_DOWNLOAD_FALHA, para "
-                       "nova consulta pela chave):\n") +
-        (r.lFalhas + r.lIgnorados).join(u'\n')));
+  QStringList lAviso;
+  if (!r.lRegistrados.isEmpty())
+    lAviso << QStringLiteral("Documentos da distribuição não gravados, registrados em FAT_NFE_DOWNLOAD_FALHA para "
+                             "nova consulta:")
+           << r.lRegistrados;
+  for (const QString& sFalha : r.lFalhas)
+    if (!r.lRegistrados.contains(sFalha))
+      lAviso << sFalha;
+  if (cbPfMensagem && !lAviso.isEmpty())
+    cbPfMensagem->Execute(QJsonValue(QStringLiteral("mtWarning") + SeparadorMensagem.toString() + lAviso.join(u'\n')));
   if (r.lFalhas.isEmpty())
     return true;
   pMotivo = r.lFalhas.join(u'\n');
@@ -548,10 +552,11 @@ TServicosFiscais::TResultadoLote TServicosFiscais::ProcessaLote(const QString& s
       d = LeDocumento(lote, sSchema, sTexto, sChave);
     } catch (const std::exception& e) {
       d = DocumentoFalho(lote, sSchema, sChave, QString::fromStdString(e.what()));
-      r.lIgnorados << sItem + QStringLiteral(": ") + d.falha->sMotivo;
     }
     try {
       GravaDocumento(lote, d, iNSUItem);
+      if (d.falha)
+        r.lRegistrados << sItem + QStringLiteral(": ") + d.falha->sMotivo;
       continue;
     } catch (const std::exception& e) {
       r.lFalhas << sItem + QStringLiteral(" não gravado: ") + QString::fromStdString(e.what());
@@ -560,6 +565,7 @@ TServicosFiscais::TResultadoLote TServicosFiscais::ProcessaLote(const QString& s
     // stops before it.
     try {
       GravaDocumento(lote, DocumentoFalho(lote, sSchema, sChave, r.lFalhas.last()), iNSUItem);
+      r.lRegistrados << r.lFalhas.last();
     } catch (const std::exception& e) {
       r.lFalhas << QStringLiteral("Distribuição interrompida no NSU %1: %2").arg(sNSU, QString::fromStdString(e.what()));
       return r;

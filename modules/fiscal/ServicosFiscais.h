@@ -191,11 +191,13 @@ private:
   enum class TDocumentos { NFe, CTe };
   struct TLote;
   struct TDocumentoLote;
-  // What a batch left out: the documents that could not be read (logged, the batch went on past
-  // them), and the documents the database refused or why the batch stopped.
+  // What a batch left out: the documents logged in FAT_NFE_DOWNLOAD_FALHA (unreadable, or
+  // refused by the database), the batch going on past them; and the failures that make the
+  // call False (a document the database refused, an answer that cannot be read, a batch that
+  // stopped).
   struct TResultadoLote
   {
-    QStringList lIgnorados;
+    QStringList lRegistrados;
     QStringList lFalhas;
   };
   bool Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem,

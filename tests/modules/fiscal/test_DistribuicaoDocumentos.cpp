@@ -143,6 +143,9 @@ TEST_F(Distribuicao, ValorMaiorQueAColunaFalhaComORegistro)
   EXPECT_EQ(Valor(u"select count(*) from FAT_NFE_DOWNLOAD where RAZAO_SOCIAL is not null"_qs).toInt(), 1)
       << "the next document is stored";
   EXPECT_EQ(NSUGravado(), 2);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dialogo.Mensagens.size(), 1) << "the user is told once";
+  EXPECT_TRUE(dialogo.Mensagens[0].sMensagem.contains(u"NSU 000000000000001"_qs));
 }
 
 TEST_F(Distribuicao, ConhecimentoPeloExpedidor)
