@@ -202,10 +202,13 @@ QDateTime LeDataHora(const TXMLValor& Valor) { return DataHora(Texto(Valor)); }
 QDateTime LeData(QStringView sTexto) { return SoData(Texto(sTexto)); }
 QDateTime LeData(const TXMLValor& Valor) { return SoData(Texto(Valor)); }
 
-double LeDecimal(const TXMLValor& Valor)
+namespace {
+// The one pass of a decimal element: blanks, the integer digits (leading zeros not counted), "."
+// and the decimal digits, blanks, the end; Excede(integer digits) says whether the element
+// takes that many.
+template <class FExcede>
+double DecimalDoLayout(const TXMLValor& Valor, FExcede Excede)
 {
-  // One pass over the text (which ends at its NUL): blanks, the integer digits (leading zeros
-  // not counted), "." and the decimal digits, blanks, the end.
   const auto Branco = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= 0x20; };
   const char* p = Valor.Dados();
   while (Branco(*p))
@@ -235,22 +238,33 @@ double LeDecimal(const TXMLValor& Valor)
   const char* const pFimNumero = p;
   while (Branco(*p))
     ++p;
-  if (*p != '\0')
+  if (*p != '\0' || Excede(nInteiros))
     throw Invalido();
-  // Every decimal type of the layouts takes three integer digits but pMixGN's, which takes two;
-  // more decimal digits than the layout writes only round.
-  if (nInteiros > 3 || (nInteiros == 3 && TalvezPMixGN(Valor))) {
-    const char* sNome = Valor.NomeElemento();
-    if (const char* pDoisPontos = std::strchr(sNome, ':'))
-      sNome = pDoisPontos + 1;
-    const int nMaxInteiros = DigitosInteirosDoLayout(sNome);
-    if (nMaxInteiros == 0 || nInteiros > nMaxInteiros)
-      throw Invalido();
-  }
   // Exact integer of the digits over a power of ten: the correctly rounded value.
   if (nInteiros + nDecimais <= 15)
     return double(nMantissa) / Potencias[nDecimais];
   double dValor = 0.0;
   std::from_chars(pNumero, pFimNumero, dValor);
   return dValor;
+}
+} // namespace
+
+double LeDecimal(const TXMLValor& Valor)
+{
+  // Every decimal type of the layouts takes three integer digits but pMixGN's, which takes two;
+  // more decimal digits than the layout writes only round.
+  return DecimalDoLayout(Valor, [&Valor](int nInteiros) {
+    if (nInteiros < 3 || (nInteiros == 3 && !TalvezPMixGN(Valor)))
+      return false;
+    const char* sNome = Valor.NomeElemento();
+    if (const char* pDoisPontos = std::strchr(sNome, ':'))
+      sNome = pDoisPontos + 1;
+    const int nMaxInteiros = DigitosInteirosDoLayout(sNome);
+    return nMaxInteiros == 0 || nInteiros > nMaxInteiros;
+  });
+}
+
+double LeDecimal(const TXMLValor& Valor, int nMaxInteiros)
+{
+  return DecimalDoLayout(Valor, [nMaxInteiros](int nInteiros) { return nInteiros > nMaxInteiros; });
 }

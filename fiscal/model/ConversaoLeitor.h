@@ -52,6 +52,9 @@ private:
 // and so for the columns it is written to) throws EValorInvalido: such a value is never taken
 // as 0.
 double LeDecimal(const TXMLValor& Valor);
+// The same rule with the integer digits given (a decimal of another layout: the CT-e's and the
+// distribution's TDec_1302 take 13).
+double LeDecimal(const TXMLValor& Valor, int nMaxInteiros);
 
 // Integer digits the layouts allow in that decimal element; 0 for a name the layouts do not give
 // a decimal type.

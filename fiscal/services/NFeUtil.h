@@ -24,9 +24,10 @@ inline constexpr qsizetype iTamanhoMaximoDescompactado = 16 * 1024 * 1024;
 // Removes every "<![CDATA[" and every "]]>", in any case.
 QString RemoveCDATA(const QString& sTexto);
 
-// Base64 text of a gzip stream to the inflated bytes. The Base64 is strict (only the alphabet
-// and its padding, blanks around the text aside); the stream must be one whole gzip member
-// that inflates to at most iTamanhoMaximoDescompactado bytes. Any failure throws
+// Base64 text of a gzip stream to the inflated bytes, in time linear in the text. The Base64
+// is strict but for blanks: only the alphabet and its padding at the end, with spaces, tabs and
+// line ends allowed anywhere (as xs:base64Binary allows lines); the stream must be one whole
+// gzip member that inflates to at most iTamanhoMaximoDescompactado bytes. Any failure throws
 // EServicoFiscal.
 QByteArray DescompactaBytes(const QString& sTexto);
 

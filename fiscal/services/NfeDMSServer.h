@@ -72,8 +72,8 @@ public:
   bool Executa();
   bool ExecutaVarn();
 
-  int ultNSU() const { return FultNSU; }
-  void SetultNSU(int Valor) { FultNSU = Valor; }
+  qint64 ultNSU() const { return FultNSU; }
+  void SetultNSU(qint64 Valor) { FultNSU = Valor; }
   QString urlDistribuicaoDFe() const { return FurlDistribuicaoDFe; }
   void SeturlDistribuicaoDFe(const QString& Valor) { FurlDistribuicaoDFe = Valor; }
   int VarnEmpresa() const { return FVarnEmpresa; }
@@ -84,7 +84,7 @@ public:
   void SetVarnCorpoJson(const QString& Valor) { FVarnCorpoJson = Valor; }
 
 private:
-  int FultNSU = 0;
+  qint64 FultNSU = 0;
   QString FurlDistribuicaoDFe;
   int FVarnEmpresa = 0;
   int FVarnRevenda = 0;
@@ -98,13 +98,13 @@ public:
   using TNfeObjeto::TNfeObjeto;
   bool Executa();
 
-  int ultNSU() const { return FultNSU; }
-  void SetultNSU(int Valor) { FultNSU = Valor; }
+  qint64 ultNSU() const { return FultNSU; }
+  void SetultNSU(qint64 Valor) { FultNSU = Valor; }
   QString urlDistribuicaoCTe() const { return FurlDistribuicaoCTe; }
   void SeturlDistribuicaoCTe(const QString& Valor) { FurlDistribuicaoCTe = Valor; }
 
 private:
-  int FultNSU = 0;
+  qint64 FultNSU = 0;
   QString FurlDistribuicaoCTe;
 };
 

@@ -16,6 +16,16 @@ QDateTime TNfeObjeto::DataHoraResposta(const QString& sTexto)
 
 QString MensagemErroModuloNfe() { return QStringLiteral("Erro ao executar módulo [TrovDmsNfeCon]"); }
 
+bool StatusDeRecusa(const QString& sStatus)
+{
+  if (sStatus.size() != 3)
+    return false;
+  for (QChar c : sStatus)
+    if (c < u'0' || c > u'9')
+      return false;
+  return sStatus.at(0) >= u'2';
+}
+
 QString EnvelopeFalhaNfe(const QString& sMotivo, const QString& sDetalhe)
 {
   QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TrovDmNfeRet>  "
@@ -91,8 +101,14 @@ void TNfeObjeto::TrataRetorno()
         FMotivo = Tag(X, "xMotivo");
       }
     }
-    if (FStatus.isEmpty())
-      FStatus = sPrimeiroStatus;
+    // "0000" says that the service's status lies in the envelope: without it, the envelope
+    // tells nothing of the call, which is then the failure of the module.
+    if (FStatus.isEmpty()) {
+      FXmlRetorno = EnvelopeFalhaNfe(MensagemErroModuloNfe(),
+                                     QStringLiteral("Resposta do módulo sem o status do serviço (cStat)."));
+      TrataRetorno();
+      return;
+    }
     if (FMotivo.isEmpty())
       FMotivo = sPrimeiroMotivo;
   }

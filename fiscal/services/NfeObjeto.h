@@ -4,7 +4,8 @@
 // reads the results and frees it. Each call reaches the fiscal library (ITrovDmsNfeCon) once:
 // an exception of the library never escapes, it becomes the "9000" envelope
 // ("Erro ao executar módulo [TrovDmsNfeCon]" with the exception's text as detail); an answer
-// that is not an envelope, or an envelope without a status, is turned into that failure too.
+// that is not an envelope, an envelope without a status, or a "0000" envelope without the
+// service's status (cStat), is turned into that failure too.
 // The envelope is then read by TrataRetorno into Status, Motivo, Detalhe, XmlRetorno (from then
 // on the fiscal XML the service returned) and XmlEnvio.
 
@@ -18,6 +19,11 @@
 
 // "Erro ao executar módulo [TrovDmsNfeCon]"
 QString MensagemErroModuloNfe();
+
+// A status by which the authority refuses the request: the layouts' three-digit codes from 200
+// up (rejections, denials, and the 9xx failures); the 1xx codes say that the request was
+// processed. Any other text is no refusal of the authority.
+bool StatusDeRecusa(const QString& sStatus);
 
 // The envelope the system builds when a call of the library fails.
 QString EnvelopeFalhaNfe(const QString& sMotivo, const QString& sDetalhe);

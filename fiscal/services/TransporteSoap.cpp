@@ -2,6 +2,7 @@
 
 #include "fiscal/services/NFeUtil.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -24,6 +25,17 @@ TCertificadoCliente CarregaCertificadoCliente(const QString& sArquivo, const QSt
       c.Certificado.isNull() || c.Chave.isNull())
     throw EServicoFiscal(
         QStringLiteral("Não foi possível ler o certificado digital [%1]: arquivo ou senha inválidos.").arg(sArquivo));
+  // The services refuse a certificate outside its dates at the handshake, without a word: the
+  // user is told here, before any connection.
+  const QDateTime dtAgora = QDateTime::currentDateTimeUtc();
+  auto Data = [](const QDateTime& dt) { return dt.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); };
+  if (c.Certificado.expiryDate() < dtAgora)
+    throw EServicoFiscal(
+        QStringLiteral("O certificado digital [%1] venceu em %2: renove-o para usar os serviços fiscais.")
+            .arg(sArquivo, Data(c.Certificado.expiryDate())));
+  if (c.Certificado.effectiveDate() > dtAgora)
+    throw EServicoFiscal(QStringLiteral("O certificado digital [%1] só é válido a partir de %2.")
+                             .arg(sArquivo, Data(c.Certificado.effectiveDate())));
   return c;
 }
 

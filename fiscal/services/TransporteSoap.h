@@ -15,7 +15,8 @@ struct TCertificadoCliente
   QList<QSslCertificate> Cadeia;
 };
 
-// Reads a PKCS#12 file; a missing, unreadable or wrongly protected file throws EServicoFiscal.
+// Reads a PKCS#12 file; a missing, unreadable or wrongly protected file, or a certificate
+// expired or not yet valid, throws EServicoFiscal.
 TCertificadoCliente CarregaCertificadoCliente(const QString& sArquivo, const QString& sSenha);
 
 // Largest answer a service may send.

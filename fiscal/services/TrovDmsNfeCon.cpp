@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -105,6 +106,9 @@ QString LeRespostaSoap(const QByteArray& baResposta, const char* sResultado, con
   TLeituraServico l{TextoFilho(retorno, "cStat"), TextoFilho(retorno, "xMotivo"), {}, {}, {}};
   if (fLe)
     fLe(retorno, l);
+  if (l.sCStat.trimmed().isEmpty())
+    throw EServicoFiscal(
+        QStringLiteral("Resposta do serviço sem o status (cStat) em %1.").arg(QLatin1String(sResultado)));
   return MontaEnvelopeNfeCon(QStringLiteral("0000"), QStringLiteral("Processamento efetuado"), QString(), l.sCStat,
                              l.sXMotivo, retorno.XML(), sEnviado, l.sChave, l.sProtocolo, l.sDataHora);
 }
@@ -114,7 +118,8 @@ QString LeRespostaSoap(const QByteArray& baResposta, const char* sResultado, con
 QString DataHoraServico(const QString& s) { return s.trimmed().left(19); }
 
 // The operations that the suite's NF-e middleware and the SAT/MF-e integrator would carry
-// (kinds "MI", "MD" and "SS") are not spoken by this implementation.
+// (kinds "MI", "MD" and "SS") are not spoken by this implementation: each is refused before any
+// connection.
 void RecusaMiddleware(const char* sOperacao, const QString& sTipoServico)
 {
   if (sTipoServico == u"MI" || sTipoServico == u"MD" || sTipoServico == u"SS")
@@ -238,10 +243,11 @@ void TTrovDmsNfeCon::InutilizaNfe(QString& Retorno, const QString&, const QStrin
   });
 }
 
-void TTrovDmsNfeCon::ConsultaStatus(QString& Retorno, const QString&, const QString&, const QString&, int Ambiente,
-                                    int CodigoUF, const QString& UrlStatus, const QString&,
+void TTrovDmsNfeCon::ConsultaStatus(QString& Retorno, const QString&, const QString& TipoServico, const QString&,
+                                    int Ambiente, int CodigoUF, const QString& UrlStatus, const QString&,
                                     const QString& PathCertificado, const QString& PasswordCertificado)
 {
+  RecusaMiddleware("ConsultaStatus", TipoServico);
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
   const QString sPedido = QStringLiteral("<consStatServ xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb><cUF>%3</cUF>"
                                          "<xServ>STATUS</xServ></consStatServ>")
@@ -254,9 +260,10 @@ void TTrovDmsNfeCon::ConsultaStatus(QString& Retorno, const QString&, const QStr
   Retorno = LeRespostaSoap(baResposta, "retConsStatServ", sPedido);
 }
 
-QString TTrovDmsNfeCon::MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, const QString& Cnpj, int UltNSU)
+QString TTrovDmsNfeCon::MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, const QString& Cnpj, qint64 UltNSU)
 {
-  if (UltNSU < 0)
+  // The layout's NSU has 15 digits.
+  if (UltNSU < 0 || UltNSU > 999999999999999LL)
     throw EServicoFiscal(QStringLiteral("NSU inválido para o serviço: [%1].").arg(UltNSU));
   QString s = QStringLiteral("<distDFeInt xmlns=\"%1\" versao=\"%2\"><tpAmb>%3</tpAmb>")
                   .arg(QLatin1String(bCTe ? NS_CTE : NS_NFE), bCTe ? QStringLiteral("1.00") : QStringLiteral("1.01"),
@@ -269,21 +276,25 @@ QString TTrovDmsNfeCon::MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, c
   return s;
 }
 
-void TTrovDmsNfeCon::DistribuicaoNFe(QString& Retorno, const QString&, const QString&, const QString&, int Ambiente,
-                                     int CodigoUF, int UltNSU, const QString& Cnpj, const QString& UrlDistribuicao,
-                                     const QString&, const QString& PathCertificado, const QString& PasswordCertificado)
+void TTrovDmsNfeCon::DistribuicaoNFe(QString& Retorno, const QString&, const QString& TipoServico, const QString&,
+                                     int Ambiente, int CodigoUF, qint64 UltNSU, const QString& Cnpj,
+                                     const QString& UrlDistribuicao, const QString&, const QString& PathCertificado,
+                                     const QString& PasswordCertificado)
 {
+  RecusaMiddleware("DistribuicaoNFe", TipoServico);
   Retorno = Distribui(false, Ambiente, CodigoUF, UltNSU, Cnpj, UrlDistribuicao, PathCertificado, PasswordCertificado);
 }
 
-void TTrovDmsNfeCon::DistribuicaoCTe(QString& Retorno, const QString&, const QString&, const QString&, int Ambiente,
-                                     int CodigoUF, int UltNSU, const QString& Cnpj, const QString& UrlDistribuicao,
-                                     const QString&, const QString& PathCertificado, const QString& PasswordCertificado)
+void TTrovDmsNfeCon::DistribuicaoCTe(QString& Retorno, const QString&, const QString& TipoServico, const QString&,
+                                     int Ambiente, int CodigoUF, qint64 UltNSU, const QString& Cnpj,
+                                     const QString& UrlDistribuicao, const QString&, const QString& PathCertificado,
+                                     const QString& PasswordCertificado)
 {
+  RecusaMiddleware("DistribuicaoCTe", TipoServico);
   Retorno = Distribui(true, Ambiente, CodigoUF, UltNSU, Cnpj, UrlDistribuicao, PathCertificado, PasswordCertificado);
 }
 
-QString TTrovDmsNfeCon::Distribui(bool bCTe, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
+QString TTrovDmsNfeCon::Distribui(bool bCTe, int Ambiente, int CodigoUF, qint64 UltNSU, const QString& Cnpj,
                                   const QString& UrlDistribuicao, const QString& PathCertificado,
                                   const QString& PasswordCertificado)
 {
@@ -333,10 +344,17 @@ void TTrovDmsNfeCon::IniciaVendaVexaSat(QString& Retorno, const QString& UrlServ
   const QJsonDocument doc = QJsonDocument::fromJson(baResposta, &erro);
   if (erro.error != QJsonParseError::NoError || !doc.isObject())
     throw EServicoFiscal(QStringLiteral("Resposta do integrador ilegível: %1").arg(erro.errorString()));
-  // The identifiers come as numbers or texts.
+  // The identifiers come as texts or as whole numbers (those a double holds exactly).
   auto texto = [&doc](const char* sNome) {
     const QJsonValue v = doc.object().value(QLatin1String(sNome));
-    return v.isDouble() ? QString::number(qint64(v.toDouble())) : v.toString();
+    if (!v.isDouble())
+      return v.toString();
+    const double d = v.toDouble();
+    constexpr double dMaiorExato = 9007199254740992.0; // 2^53
+    if (!(d >= -dMaiorExato && d <= dMaiorExato) || d != std::trunc(d))
+      throw EServicoFiscal(QStringLiteral("Resposta do integrador com %1 inválido: %2")
+                               .arg(QLatin1String(sNome), QString::number(d, 'g', 17)));
+    return QString::number(qint64(d));
   };
   IdPagamento = texto("IdPagamento");
   IdReferenciaClient = texto("IdReferenciaClient");

@@ -22,8 +22,9 @@
 // NF-e middleware over https, the MF-e card payment start (POST of a JSON request to
 // "Integrador/IniciaVenda" under the service address, answering IdPagamento and
 // IdReferenciaClient) and the conciliation query (GET of the address followed by the key).
-// Query, events and voiding through the middleware (kinds "MI", "MD", "SS") and the
-// alternative distribution throw with the reason.
+// Every operation of the middleware route (kinds "MI", "MD", "SS": status, query, events,
+// voiding, NF-e and CT-e distribution) and the alternative distribution throw with the reason,
+// before any connection. A client certificate outside its dates is refused before connecting.
 
 #include "fiscal/services/NFeUtil.h"
 
@@ -38,7 +39,7 @@ class ITrovDmsNfeCon
 public:
   virtual ~ITrovDmsNfeCon() = default;
 
-  // "S" when the integration service address answers a connection.
+  // "S" when the service address given answers a connection.
   virtual void AcessoInternet(QString& Retorno, const QString& TipoUtilizacao, const QString& WsIntegracao) = 0;
   virtual void ConsultaNfe(QString& Retorno, const QString& Versao, const QString& TipoServico,
                            const QString& UrlWebService, int Ambiente, int CodigoUF, const QString& UrlConsulta,
@@ -57,11 +58,11 @@ public:
                               const QString& SerialCertificado, const QString& PathCertificado,
                               const QString& PasswordCertificado) = 0;
   virtual void DistribuicaoNFe(QString& Retorno, const QString& Versao, const QString& TipoServico,
-                               const QString& UrlWebService, int Ambiente, int CodigoUF, int UltNSU,
+                               const QString& UrlWebService, int Ambiente, int CodigoUF, qint64 UltNSU,
                                const QString& Cnpj, const QString& UrlDistribuicao, const QString& SerialCertificado,
                                const QString& PathCertificado, const QString& PasswordCertificado) = 0;
   virtual void DistribuicaoCTe(QString& Retorno, const QString& Versao, const QString& TipoServico,
-                               const QString& UrlWebService, int Ambiente, int CodigoUF, int UltNSU,
+                               const QString& UrlWebService, int Ambiente, int CodigoUF, qint64 UltNSU,
                                const QString& Cnpj, const QString& UrlDistribuicao, const QString& SerialCertificado,
                                const QString& PathCertificado, const QString& PasswordCertificado) = 0;
   // An envelope, or "null" when there is nothing.
@@ -111,11 +112,11 @@ public:
                       int Ambiente, int CodigoUF, const QString& UrlStatus, const QString& SerialCertificado,
                       const QString& PathCertificado, const QString& PasswordCertificado) override;
   void DistribuicaoNFe(QString& Retorno, const QString& Versao, const QString& TipoServico,
-                       const QString& UrlWebService, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
+                       const QString& UrlWebService, int Ambiente, int CodigoUF, qint64 UltNSU, const QString& Cnpj,
                        const QString& UrlDistribuicao, const QString& SerialCertificado, const QString& PathCertificado,
                        const QString& PasswordCertificado) override;
   void DistribuicaoCTe(QString& Retorno, const QString& Versao, const QString& TipoServico,
-                       const QString& UrlWebService, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
+                       const QString& UrlWebService, int Ambiente, int CodigoUF, qint64 UltNSU, const QString& Cnpj,
                        const QString& UrlDistribuicao, const QString& SerialCertificado, const QString& PathCertificado,
                        const QString& PasswordCertificado) override;
   void DistribuicaoVarn(QString& Retorno, int Empresa, int Revenda, const QString& UrlWebService,
@@ -131,11 +132,11 @@ public:
 
   // The distribution request (distDFeInt) for the NF-e or the CT-e service: exposed for the
   // schema check of what is sent.
-  static QString MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, const QString& Cnpj, int UltNSU);
+  static QString MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, const QString& Cnpj, qint64 UltNSU);
 
 private:
   // The distribution request of either service, posted, and its answer in the envelope.
-  QString Distribui(bool bCTe, int Ambiente, int CodigoUF, int UltNSU, const QString& Cnpj,
+  QString Distribui(bool bCTe, int Ambiente, int CodigoUF, qint64 UltNSU, const QString& Cnpj,
                     const QString& UrlDistribuicao, const QString& PathCertificado, const QString& PasswordCertificado);
 
   QList<QSslCertificate> lPvCAs;

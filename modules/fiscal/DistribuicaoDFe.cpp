@@ -11,20 +11,23 @@
 #include "fiscal/distribuicao/resNFe_v100.h"
 #include "fiscal/distribuicao/retDistCTeInt_v100.h"
 #include "fiscal/distribuicao/retDistDFeInt_v100.h"
+#include "fiscal/model/ConversaoLeitor.h"
 #include "fiscal/nfe310/procNFe_v310.h"
 #include "fiscal/services/NfeDMSServer.h"
+#include "modules/fiscal/AjustesFiscais.h"
 #include "modules/fiscal/LeituraNota.h"
 #include "modules/geral/GeralServer.h"
 
 #include <QJsonValue>
 
+#include <limits>
 #include <optional>
 
 namespace {
 
 const QString NUMERADOR_NSU = QStringLiteral("ULTIMO_NSU");
 
-// A document the batch cannot go past.
+// A document the download cannot store.
 class EDocumentoIlegivel : public std::runtime_error
 {
 public:
@@ -37,8 +40,8 @@ struct TLinhaDownload
   QString sChave;
   int iNumero = 0;
   int iSerie = 0;
-  double dValor = 0;
-  QDateTime dtEmissao;
+  std::optional<double> dValor; // unset: not known
+  QDateTime dtEmissao;          // invalid: not known
   QString sStatus;
   QVariant vModelo;      // CT-e only
   bool bCompleto = true; // NFE_DOWNLOAD 'S' (a summary leaves it unset)
@@ -57,11 +60,12 @@ struct TLinhaXml
   bool bConhecimento = false;
 };
 
-// What one docZip item comes to: rows to write, or only its NSU.
-struct TDocumento
+// A document left out: the row of FAT_NFE_DOWNLOAD_FALHA.
+struct TFalha
 {
-  std::optional<TLinhaDownload> download;
-  std::optional<TLinhaXml> xml;
+  QString sSchema;
+  QString sChave; // empty when it could not be read
+  QString sMotivo;
 };
 
 int InteiroOuZero(const QString& s)
@@ -95,15 +99,9 @@ QVariant CnpjNumerico(const QString& s)
   return sDigitos.isEmpty() ? QVariant() : QVariant(sDigitos.toLongLong());
 }
 
-// Amount with "." as the decimal point and "," between thousands; 0 when it is not a number.
-double StrToFloatPonto(const QString& s)
-{
-  QString t = s;
-  t.remove(u',');
-  bool bOk = false;
-  const double d = t.trimmed().toDouble(&bOk);
-  return bOk ? d : 0;
-}
+// A value of the layouts' TDec_1302 (vNF of a summary, vTPrest of a CT-e; the columns are
+// NUMERIC(15,2)) by the NF-e reader's rule: one it does not allow throws (EValorInvalido).
+double Valor1302(const TXMLNode& no) { return LeDecimal(no.Valor(), 13); }
 
 // An issue date "yyyy-mm-ddThh:nn:ss..." taken apart as "dd/mm/yyyy hh:nn:ss"; the current
 // moment when that does not convert.
@@ -124,6 +122,21 @@ QString ChaveValida(const QString& sChave)
   return sChave;
 }
 
+// The row of a document known only by its access key: number, series, issuer (and model) as
+// the key gives them, nothing else.
+TLinhaDownload LinhaDaChave(const QString& sChave, bool bCTe)
+{
+  TLinhaDownload l;
+  l.sChave = sChave;
+  l.iNumero = InteiroOuZero(sChave.mid(25, 9));
+  l.iSerie = InteiroOuZero(sChave.mid(22, 3));
+  l.bCompleto = false;
+  if (bCTe)
+    l.vModelo = sChave.mid(20, 2);
+  l.sCnpjEmitente = sChave.mid(6, 14);
+  return l;
+}
+
 // The unpacked document as text, loaded into doc.
 QString CarregaDocumento(const QString& sDocZip, TXMLDocument& doc)
 {
@@ -139,24 +152,24 @@ QString CarregaDocumento(const QString& sDocZip, TXMLDocument& doc)
   return sXml;
 }
 
-// Runs f on a binding; an element of another kind makes the document unreadable.
-template <class F>
-auto Liga(F f)
-{
-  try {
-    return f();
-  } catch (const EXMLDocError& e) {
-    throw EDocumentoIlegivel(e.Mensagem());
-  }
-}
+QVariant Nulo(QMetaType t) { return QVariant(t); }
 
 } // namespace
+
+// What one docZip item comes to: rows to write, the log of a document left out, or only its NSU.
+struct TServicosFiscais::TDocumentoLote
+{
+  std::optional<TLinhaDownload> download;
+  std::optional<TLinhaXml> xml;
+  std::optional<TFalha> falha;
+};
 
 // The statements of one call, kept prepared across its transactions.
 struct TServicosFiscais::TLote
 {
   int iEmpresa = 0;
   int iRevenda = 0;
+  bool bCTe = false;
   QString sTabelaNSU;
   QString sCnpjFiltro;
   bool bRaiz = false;
@@ -170,10 +183,21 @@ struct TServicosFiscais::TLote
       " DT_EMISSAO, STATUS_DOCTO, COD_MODELO_NF_USOFISCAL, CNPJ_EMITENTE, IE_EMITENTE, RAZAO_SOCIAL, NSU,"
       " NFE_DOWNLOAD) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
   TComandoPreparado cmdBuscaXml{QStringLiteral("select count(*) from FAT_XMLNFE_RECEBIDO where CHAVE_NFE = ?")};
+  TComandoPreparado cmdSequenciaUsada{
+      QStringLiteral("select count(*) from FAT_XMLNFE_RECEBIDO where SEQUENCIA = ?")};
+  TComandoPreparado cmdMaiorSequencia{QStringLiteral("select max(SEQUENCIA) from FAT_XMLNFE_RECEBIDO")};
   TComandoPreparado cmdInsereXml{QStringLiteral(
       "insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, CNPJ_EMISSOR, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
       " DTA_EMISSAO, CNPJ_DESTINATARIO, VAL_NOTA, CONHECIMENTO_FRETE, XML_NOTA)"
       " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
+  TComandoPreparado cmdBuscaFalha{QStringLiteral("select count(*) from FAT_NFE_DOWNLOAD_FALHA where EMPRESA = ?"
+                                                 " and REVENDA = ? and TABELA = ? and NSU = ?")};
+  TComandoPreparado cmdAtualizaFalha{
+      QStringLiteral("update FAT_NFE_DOWNLOAD_FALHA set SCHEMA_DOC = ?, CHAVE_NFE = ?, MOTIVO = ?, DTA_REGISTRO = ?"
+                     " where EMPRESA = ? and REVENDA = ? and TABELA = ? and NSU = ?")};
+  TComandoPreparado cmdInsereFalha{
+      QStringLiteral("insert into FAT_NFE_DOWNLOAD_FALHA (SCHEMA_DOC, CHAVE_NFE, MOTIVO, DTA_REGISTRO, EMPRESA,"
+                     " REVENDA, TABELA, NSU) values (?, ?, ?, ?, ?, ?, ?, ?)")};
   TComandoPreparado cmdAvancaNSU{
       QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = ? where EMPRESA = ? and REVENDA = ?"
                      " and NUMERADOR = ? and TABELA = ? and coalesce(PROXIMO_NUMERO, 0) < ?")};
@@ -182,24 +206,23 @@ struct TServicosFiscais::TLote
 TServicosFiscais::TServicosFiscais(TAplicacao& apl, TdmConexao& con, TdmGeralServer& geral,
                                    std::shared_ptr<ITrovDmsNfeCon> pBiblioteca)
     : aplPv(apl), conPv(con), geralPv(geral), pPvBiblioteca(std::move(pBiblioteca))
-{}
-
-bool TServicosFiscais::DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, TDBXCallback* cbPfMensagem,
-                                       QString& pStatus, QString& pMotivo, const QString& pCNPJ)
 {
-  const bool bOk = Distribui(TDocumentos::NFe, pEmpresa, pRevenda, pNSU, pStatus, pMotivo, pCNPJ);
-  if (!bOk && cbPfMensagem && pStatus == u"138")
-    cbPfMensagem->Execute(QJsonValue(QStringLiteral("mtWarning") + SeparadorMensagem.toString() + pMotivo));
-  return bOk;
+  const TAjustesFiscais ajustes = TAjustesFiscais::DaConfiguracao();
+  sPbRaizCnpjTeste = ajustes.sRaizCnpjTeste;
+  sPbGuidPOSPadrao = ajustes.sGuidPOSPadrao;
+  sPbDominioAmbienteNacional = ajustes.sDominioAmbienteNacional;
 }
 
-bool TServicosFiscais::DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, TDBXCallback* cbPfMensagem,
+bool TServicosFiscais::DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem,
                                        QString& pStatus, QString& pMotivo, const QString& pCNPJ)
 {
-  const bool bOk = Distribui(TDocumentos::CTe, pEmpresa, pRevenda, pNSU, pStatus, pMotivo, pCNPJ);
-  if (!bOk && cbPfMensagem && pStatus == u"138")
-    cbPfMensagem->Execute(QJsonValue(QStringLiteral("mtWarning") + SeparadorMensagem.toString() + pMotivo));
-  return bOk;
+  return Distribui(TDocumentos::NFe, pEmpresa, pRevenda, pNSU, cbPfMensagem, pStatus, pMotivo, pCNPJ);
+}
+
+bool TServicosFiscais::DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem,
+                                       QString& pStatus, QString& pMotivo, const QString& pCNPJ)
+{
+  return Distribui(TDocumentos::CTe, pEmpresa, pRevenda, pNSU, cbPfMensagem, pStatus, pMotivo, pCNPJ);
 }
 
 qint64 TServicosFiscais::LeUltimoNSU(int pEmpresa, int pRevenda, const QString& sTabela)
@@ -221,13 +244,14 @@ qint64 TServicosFiscais::LeUltimoNSU(int pEmpresa, int pRevenda, const QString& 
   return 0;
 }
 
-bool TServicosFiscais::Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, int pNSU, QString& pStatus,
-                                 QString& pMotivo, const QString& pCNPJ)
+bool TServicosFiscais::Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, qint64 pNSU,
+                                 TDBXCallback* cbPfMensagem, QString& pStatus, QString& pMotivo, const QString& pCNPJ)
 {
   const bool bCTe = tipo == TDocumentos::CTe;
   TLote lote;
   lote.iEmpresa = pEmpresa;
   lote.iRevenda = pRevenda;
+  lote.bCTe = bCTe;
   lote.sTabelaNSU = bCTe ? QStringLiteral("FAT_CTE_DOWNLOAD") : QStringLiteral("FAT_NFE_DOWNLOAD");
   lote.sCnpjFiltro = pCNPJ.isEmpty() ? aplPv.CNPJ() : pCNPJ;
   lote.bRaiz = conPv
@@ -243,13 +267,13 @@ bool TServicosFiscais::Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, i
   std::function<bool()> fExecuta;
   if (bCTe) {
     auto p = std::make_unique<TDistribuicaoCTe>(pPvBiblioteca);
-    p->SetultNSU(int(iNSU));
+    p->SetultNSU(iNSU);
     p->SeturlDistribuicaoCTe(aplPv.WsNfeDistribuicaoCTe());
     fExecuta = [o = p.get()] { return o->Executa(); };
     pObjeto = std::move(p);
   } else {
     auto p = std::make_unique<TDistribuicaoDFe>(pPvBiblioteca);
-    p->SetultNSU(int(iNSU));
+    p->SetultNSU(iNSU);
     p->SeturlDistribuicaoDFe(aplPv.WsNfeDistribuicaoDFe());
     fExecuta = [o = p.get()] { return o->Executa(); };
     pObjeto = std::move(p);
@@ -270,69 +294,226 @@ bool TServicosFiscais::Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, i
     return false;
   if (pStatus != u"138")
     return true;
-  const QString sParada = ProcessaLote(tipo, pObjeto->XmlRetorno(), lote);
-  if (sParada.isEmpty())
+  const TResultadoLote r = ProcessaLote(pObjeto->XmlRetorno(), lote);
+  // The user hears once of what this batch left out; the next calls go on after it.
+  QStringList lAviso;
+  if (!r.lRegistrados.isEmpty())
+    lAviso << QStringLiteral("Documentos da distribuição não gravados, registrados em FAT_NFE_DOWNLOAD_FALHA para "
+                             "nova consulta:")
+           << r.lRegistrados;
+  for (const QString& sFalha : r.lFalhas)
+    if (!r.lRegistrados.contains(sFalha))
+      lAviso << sFalha;
+  if (cbPfMensagem && !lAviso.isEmpty())
+    cbPfMensagem->Execute(QJsonValue(QStringLiteral("mtWarning") + SeparadorMensagem.toString() + lAviso.join(u'\n')));
+  if (r.lFalhas.isEmpty())
     return true;
-  pMotivo = sParada;
+  pMotivo = r.lFalhas.join(u'\n');
   return false;
 }
 
-QString TServicosFiscais::ProcessaLote(TDocumentos tipo, const QString& sResposta, TLote& lote)
+int TServicosFiscais::SequenciaLivre(TLote& lote)
 {
   TSQLConnection& con = *conPv.SQLConnection();
-  const bool bCTe = tipo == TDocumentos::CTe;
+  const QString sTabela = QStringLiteral("FAT_XMLNFE_RECEBIDO");
+  const QString sCampo = QStringLiteral("SEQUENCIA");
+  const int iNumero = geralPv.BuscaProximoNumeroTran(&con, 1, 1, sTabela, sCampo, 1);
+  QSqlQuery& q = lote.cmdSequenciaUsada.Executa(con, {iNumero});
+  if (!(q.next() && q.value(0).toInt() > 0))
+    return iNumero;
+  // Numbers written by other means: the counter moves past the highest of them, whose next
+  // number is taken (the last of the block drawn).
+  QSqlQuery& qMaior = lote.cmdMaiorSequencia.Executa(con, {});
+  const qint64 iMaior = qMaior.next() ? qMaior.value(0).toLongLong() : iNumero;
+  if (iMaior >= std::numeric_limits<int>::max())
+    throw EDatabaseError(QStringLiteral("Numerador [%1/%2] passou do maior número permitido.").arg(sTabela, sCampo));
+  const int iSalto = int(iMaior - iNumero + 1);
+  return geralPv.BuscaProximoNumeroTran(&con, 1, 1, sTabela, sCampo, iSalto) + iSalto - 1;
+}
 
-  // Writes the rows of a document (if any) and the NSU it reaches, together.
-  auto Grava = [&](const TDocumento& d, qint64 iNSUItem) {
-    const bool bMinha = !conPv.EmTransacao();
-    if (bMinha && !conPv.IniciaTransacao())
-      throw EDatabaseError(conPv.GetMensagemErro());
-    try {
-      if (d.download) {
-        const TLinhaDownload& l = *d.download;
-        const QVariant vCompleto =
-            l.bCompleto ? QVariant(QStringLiteral("S")) : QVariant(QMetaType::fromType<QString>());
-        QSqlQuery& q = lote.cmdBuscaDownload.Executa(con, {lote.iEmpresa, lote.iRevenda, l.sChave});
-        const bool bExiste = q.next() && q.value(0).toInt() > 0;
-        if (bExiste)
-          lote.cmdAtualizaDownload.Executa(con, {iNSUItem, vCompleto, lote.iEmpresa, lote.iRevenda, l.sChave});
-        else
-          lote.cmdInsereDownload.Executa(
-              con, {lote.iEmpresa, lote.iRevenda, l.sChave, l.iNumero, l.iSerie, l.dValor,
-                    l.dtEmissao.isValid() ? QVariant(l.dtEmissao) : QVariant(QMetaType::fromType<QDateTime>()),
-                    l.sStatus, l.vModelo.isValid() ? l.vModelo : QVariant(QMetaType::fromType<QString>()),
-                    l.sCnpjEmitente, l.sIEEmitente, l.sRazaoSocial, iNSUItem, vCompleto});
+void TServicosFiscais::GravaDocumento(TLote& lote, const TDocumentoLote& d, qint64 iNSUItem)
+{
+  TSQLConnection& con = *conPv.SQLConnection();
+  const bool bMinha = !conPv.EmTransacao();
+  if (bMinha && !conPv.IniciaTransacao())
+    throw EDatabaseError(conPv.GetMensagemErro());
+  try {
+    if (d.download) {
+      const TLinhaDownload& l = *d.download;
+      const QVariant vCompleto = l.bCompleto ? QVariant(QStringLiteral("S")) : Nulo(QMetaType::fromType<QString>());
+      QSqlQuery& q = lote.cmdBuscaDownload.Executa(con, {lote.iEmpresa, lote.iRevenda, l.sChave});
+      const bool bExiste = q.next() && q.value(0).toInt() > 0;
+      if (bExiste) {
+        lote.cmdAtualizaDownload.Executa(con, {iNSUItem, vCompleto, lote.iEmpresa, lote.iRevenda, l.sChave});
+      } else {
+        // A row known only by its key has no value, date or issuer's data of its own.
+        const bool bSoChave = !l.dValor;
+        auto Texto = [bSoChave](const QString& s) {
+          return bSoChave ? Nulo(QMetaType::fromType<QString>()) : QVariant(s);
+        };
+        lote.cmdInsereDownload.Executa(
+            con, {lote.iEmpresa, lote.iRevenda, l.sChave, l.iNumero, l.iSerie,
+                  l.dValor ? QVariant(*l.dValor) : Nulo(QMetaType::fromType<double>()),
+                  l.dtEmissao.isValid() ? QVariant(l.dtEmissao) : Nulo(QMetaType::fromType<QDateTime>()),
+                  Texto(l.sStatus), l.vModelo.isValid() ? l.vModelo : Nulo(QMetaType::fromType<QString>()),
+                  l.sCnpjEmitente, Texto(l.sIEEmitente), Texto(l.sRazaoSocial), iNSUItem, vCompleto});
       }
-      if (d.xml) {
-        const TLinhaXml& x = *d.xml;
-        QSqlQuery& q = lote.cmdBuscaXml.Executa(con, {d.download->sChave});
-        if (!(q.next() && q.value(0).toInt() > 0)) {
-          const int iSequencia = geralPv.BuscaProximoNumeroTran(&con, 1, 1, QStringLiteral("FAT_XMLNFE_RECEBIDO"),
-                                                                QStringLiteral("SEQUENCIA"), 1);
-          auto Nulo = [](const QVariant& v, QMetaType t) { return v.isValid() ? v : QVariant(t); };
-          lote.cmdInsereXml.Executa(
-              con, {iSequencia, d.download->sChave, Nulo(CnpjNumerico(x.sCnpjEmissor), QMetaType::fromType<qint64>()),
-                    Nulo(x.vNumero, QMetaType::fromType<int>()), Nulo(x.vSerie, QMetaType::fromType<int>()),
-                    x.dEmissao.isValid() ? QVariant(x.dEmissao) : QVariant(QMetaType::fromType<QDate>()),
-                    Nulo(CnpjNumerico(x.sCnpjDestinatario), QMetaType::fromType<qint64>()), x.dValor,
-                    x.bConhecimento ? QStringLiteral("S") : QStringLiteral("N"), x.sXml});
-        }
-      }
-      lote.cmdAvancaNSU.Executa(con,
-                                {iNSUItem, lote.iEmpresa, lote.iRevenda, NUMERADOR_NSU, lote.sTabelaNSU, iNSUItem});
-      if (bMinha && !conPv.ComitaTransacao())
-        throw EDatabaseError(conPv.GetMensagemErro());
-    } catch (...) {
-      if (bMinha)
-        conPv.RollbackTransacao();
-      throw;
     }
-  };
+    if (d.xml) {
+      const TLinhaXml& x = *d.xml;
+      QSqlQuery& q = lote.cmdBuscaXml.Executa(con, {d.download->sChave});
+      if (!(q.next() && q.value(0).toInt() > 0)) {
+        auto Ou = [](const QVariant& v, QMetaType t) { return v.isValid() ? v : Nulo(t); };
+        lote.cmdInsereXml.Executa(
+            con, {SequenciaLivre(lote), d.download->sChave,
+                  Ou(CnpjNumerico(x.sCnpjEmissor), QMetaType::fromType<qint64>()),
+                  Ou(x.vNumero, QMetaType::fromType<int>()), Ou(x.vSerie, QMetaType::fromType<int>()),
+                  x.dEmissao.isValid() ? QVariant(x.dEmissao) : Nulo(QMetaType::fromType<QDate>()),
+                  Ou(CnpjNumerico(x.sCnpjDestinatario), QMetaType::fromType<qint64>()), x.dValor,
+                  x.bConhecimento ? QStringLiteral("S") : QStringLiteral("N"), x.sXml});
+      }
+    }
+    if (d.falha) {
+      const TFalha& f = *d.falha;
+      const std::vector<QVariant> vChave{lote.iEmpresa, lote.iRevenda, lote.sTabelaNSU, iNSUItem};
+      std::vector<QVariant> vValores{f.sSchema.left(60),
+                                     f.sChave.isEmpty() ? Nulo(QMetaType::fromType<QString>()) : QVariant(f.sChave),
+                                     f.sMotivo.left(1000), conPv.DataHora(false, true)};
+      vValores.insert(vValores.end(), vChave.begin(), vChave.end());
+      QSqlQuery& q = lote.cmdBuscaFalha.Executa(con, vChave);
+      if (q.next() && q.value(0).toInt() > 0)
+        lote.cmdAtualizaFalha.Executa(con, vValores);
+      else
+        lote.cmdInsereFalha.Executa(con, vValores);
+    }
+    lote.cmdAvancaNSU.Executa(con, {iNSUItem, lote.iEmpresa, lote.iRevenda, NUMERADOR_NSU, lote.sTabelaNSU, iNSUItem});
+    if (bMinha && !conPv.ComitaTransacao())
+      throw EDatabaseError(conPv.GetMensagemErro());
+  } catch (...) {
+    if (bMinha)
+      conPv.RollbackTransacao();
+    throw;
+  }
+}
 
+TServicosFiscais::TDocumentoLote TServicosFiscais::LeDocumento(const TLote& lote, const QString& sSchema,
+                                                              const QString& sTexto, QString& sChave)
+{
+  TDocumentoLote d;
+  if (!lote.bCTe && sSchema.contains(QLatin1String("procNFe_"))) {
+    TXMLDocument doc;
+    const QString sXml = CarregaDocumento(sTexto, doc);
+    const auto proc = procNFe_v310::GetNfeProc(doc);
+    const auto inf = proc.Get_NFe().Get_infNFe();
+    const bool bRecebedor = !aplPv.DownloadDocCnpjRevenda() || inf.Get_dest().Get_CNPJ() == aplPv.CNPJ();
+    const bool bRaizPropria = lote.sCnpjFiltro.left(8) == inf.Get_emit().Get_CNPJ().left(8) && !lote.bRaiz;
+    if (!bRecebedor || bRaizPropria)
+      return d;
+    sChave = ChaveValida(proc.Get_protNFe().Get_infProt().Get_chNFe());
+    TDadosNotaRecebida nota;
+    QString sErroNota;
+    if (!LeNotaRecebida(sXml, nota, sErroNota))
+      throw EDocumentoIlegivel(sErroNota);
+    TLinhaDownload l;
+    l.sChave = sChave;
+    l.iNumero = InteiroOuZero(sChave.mid(25, 9));
+    l.iSerie = InteiroOuZero(sChave.mid(22, 3));
+    l.dValor = nota.dValor;
+    l.dtEmissao = nota.dtEmissao;
+    l.sStatus = QStringLiteral("1");
+    l.sCnpjEmitente = nota.sCnpjEmitente;
+    l.sIEEmitente = nota.sIEEmitente;
+    l.sRazaoSocial = nota.sNomeEmitente;
+    TLinhaXml x;
+    x.sCnpjEmissor = nota.sCnpjEmitente;
+    x.vNumero = nota.iNumero;
+    x.vSerie = nota.iSerie;
+    x.dEmissao = nota.dtEmissao.date();
+    x.sCnpjDestinatario = aplPv.CNPJ();
+    x.dValor = nota.dValor;
+    x.sXml = sXml;
+    d.download = l;
+    d.xml = x;
+  } else if (!lote.bCTe && sSchema.contains(QLatin1String("resNFe_"))) {
+    TXMLDocument doc;
+    CarregaDocumento(sTexto, doc);
+    const auto res = resNFe_v100::GetResNFe(doc);
+    const QString sEmitente = res.Get_CNPJ() + res.Get_CPF();
+    if (lote.sCnpjFiltro.left(8) == sEmitente.left(8) && !lote.bRaiz)
+      return d;
+    sChave = ChaveValida(res.Get_chNFe());
+    TLinhaDownload l;
+    l.sChave = sChave;
+    l.iNumero = InteiroOuZero(sChave.mid(25, 9));
+    l.iSerie = InteiroOuZero(sChave.mid(22, 3));
+    l.dValor = Valor1302(res.FindChild("vNF"));
+    l.dtEmissao = DataHoraEmissao(res.Get_dhEmi());
+    l.sStatus = res.Get_cSitNFe();
+    l.bCompleto = false;
+    l.sCnpjEmitente = sEmitente;
+    l.sIEEmitente = res.Get_IE();
+    l.sRazaoSocial = res.Get_xNome();
+    d.download = l;
+  } else if (lote.bCTe && sSchema.contains(QLatin1String("procCTe_"))) {
+    TXMLDocument doc;
+    const QString sXml = CarregaDocumento(sTexto, doc);
+    const auto inf = procCTe_v300::GetCteProc(doc).Get_CTe().Get_infCte();
+    const auto ide = inf.Get_ide();
+    QString sTomador = ide.Get_toma4().Get_CNPJ();
+    if (sTomador.isEmpty()) {
+      const QString sPapel = ide.Get_toma3().Get_toma();
+      if (sPapel == u"0")
+        sTomador = inf.Get_rem().Get_CNPJ();
+      else if (sPapel == u"1")
+        sTomador = inf.Get_exped().Get_CNPJ();
+      else if (sPapel == u"2")
+        sTomador = inf.Get_receb().Get_CNPJ();
+      else if (sPapel == u"3")
+        sTomador = inf.Get_dest().Get_CNPJ();
+    }
+    const bool bRecebedor = !aplPv.DownloadDocCnpjRevenda() || sTomador == aplPv.CNPJ();
+    const bool bTomador =
+        sTomador == lote.sCnpjFiltro || (lote.bRaiz && sTomador.left(8) == lote.sCnpjFiltro.left(8));
+    if (!bRecebedor || !bTomador)
+      return d;
+    sChave = ChaveValida(inf.Get_Id().remove(QStringLiteral("CTe")));
+    const double dValor = Valor1302(inf.Get_vPrest().FindChild("vTPrest"));
+    const auto emitente = inf.Get_emit();
+    TLinhaDownload l;
+    l.sChave = sChave;
+    l.iNumero = InteiroOuZero(ide.Get_nCT());
+    l.iSerie = InteiroOuZero(ide.Get_serie());
+    l.dValor = dValor;
+    l.dtEmissao = DataHoraEmissao(ide.Get_dhEmi());
+    l.sStatus = QStringLiteral("1");
+    l.vModelo = ide.Get_mod();
+    l.sCnpjEmitente = emitente.Get_CNPJ();
+    l.sIEEmitente = emitente.Get_IE();
+    l.sRazaoSocial = emitente.Get_xNome();
+    TLinhaXml x;
+    x.sCnpjEmissor = l.sCnpjEmitente;
+    x.vNumero = InteiroOuNulo(ide.Get_nCT());
+    x.vSerie = InteiroOuNulo(ide.Get_serie());
+    x.dEmissao = QDate::fromString(ide.Get_dhEmi().left(10), Qt::ISODate);
+    x.sCnpjDestinatario = sTomador;
+    x.dValor = dValor;
+    x.sXml = sXml;
+    x.bConhecimento = true;
+    d.download = l;
+    d.xml = x;
+  }
+  return d;
+}
+
+TServicosFiscais::TResultadoLote TServicosFiscais::ProcessaLote(const QString& sResposta, TLote& lote)
+{
+  TResultadoLote r;
   TXMLDocument docResposta;
   QString sErro;
-  if (!docResposta.LoadFromXML(sResposta, &sErro))
-    return QStringLiteral("Resposta da distribuição ilegível: %1").arg(sErro);
+  if (!docResposta.LoadFromXML(sResposta, &sErro)) {
+    r.lFalhas << QStringLiteral("Resposta da distribuição ilegível: %1").arg(sErro);
+    return r;
+  }
   // The batch read through the answer's binding (the NF-e or the CT-e unit).
   struct TItem
   {
@@ -346,126 +527,59 @@ QString TServicosFiscais::ProcessaLote(TDocumentos tipo, const QString& sRespost
       lItens.append({item.Get_NSU(), item.Get_schema(), item.Text()});
   };
   try {
-    if (bCTe)
+    if (lote.bCTe)
       LeLote(retDistCTeInt_v100::GetRetDistDFeInt(docResposta));
     else
       LeLote(retDistDFeInt_v100::GetRetDistDFeInt(docResposta));
   } catch (const EXMLDocError& e) {
-    return QStringLiteral("Resposta da distribuição ilegível: %1").arg(e.Mensagem());
+    r.lFalhas << QStringLiteral("Resposta da distribuição ilegível: %1").arg(e.Mensagem());
+    return r;
   }
 
   if (lItens.isEmpty()) {
-    Grava(TDocumento{}, iUltNSU);
-    return QString();
+    GravaDocumento(lote, TDocumentoLote{}, iUltNSU);
+    return r;
   }
   for (const auto& [sNSU, sSchema, sTexto] : lItens) {
     const qint64 iNSUItem = NSUOuZero(sNSU);
-    TDocumento d;
+    const QString sItem = QStringLiteral("NSU %1 (%2)").arg(sNSU, sSchema);
+    // A document that cannot be read (unpacking, XML, an element of another kind, a value the
+    // layout does not allow) is logged with what can be stored of it (the row of its key), and
+    // the batch goes on past it.
+    QString sChave;
+    TDocumentoLote d;
     try {
-      if (!bCTe && sSchema.contains(QLatin1String("procNFe_"))) {
-        TXMLDocument doc;
-        const QString sXml = CarregaDocumento(sTexto, doc);
-        const auto proc = Liga([&] { return procNFe_v310::GetNfeProc(doc); });
-        const auto inf = proc.Get_NFe().Get_infNFe();
-        const bool bRecebedor = !aplPv.DownloadDocCnpjRevenda() || inf.Get_dest().Get_CNPJ() == aplPv.CNPJ();
-        const bool bRaizPropria = lote.sCnpjFiltro.left(8) == inf.Get_emit().Get_CNPJ().left(8) && !lote.bRaiz;
-        if (bRecebedor && !bRaizPropria) {
-          TDadosNotaRecebida nota;
-          QString sErroNota;
-          if (!LeNotaRecebida(sXml, nota, sErroNota))
-            throw EDocumentoIlegivel(sErroNota);
-          TLinhaDownload l;
-          l.sChave = ChaveValida(proc.Get_protNFe().Get_infProt().Get_chNFe());
-          l.iNumero = InteiroOuZero(l.sChave.mid(25, 9));
-          l.iSerie = InteiroOuZero(l.sChave.mid(22, 3));
-          l.dValor = nota.dValor;
-          l.dtEmissao = nota.dtEmissao;
-          l.sStatus = QStringLiteral("1");
-          l.sCnpjEmitente = nota.sCnpjEmitente;
-          l.sIEEmitente = nota.sIEEmitente;
-          l.sRazaoSocial = nota.sNomeEmitente;
-          TLinhaXml x;
-          x.sCnpjEmissor = nota.sCnpjEmitente;
-          x.vNumero = nota.iNumero;
-          x.vSerie = nota.iSerie;
-          x.dEmissao = nota.dtEmissao.date();
-          x.sCnpjDestinatario = aplPv.CNPJ();
-          x.dValor = nota.dValor;
-          x.sXml = sXml;
-          d.download = l;
-          d.xml = x;
-        }
-      } else if (!bCTe && sSchema.contains(QLatin1String("resNFe_"))) {
-        TXMLDocument doc;
-        CarregaDocumento(sTexto, doc);
-        const auto res = Liga([&] { return resNFe_v100::GetResNFe(doc); });
-        const QString sEmitente = res.Get_CNPJ() + res.Get_CPF();
-        if (!(lote.sCnpjFiltro.left(8) == sEmitente.left(8) && !lote.bRaiz)) {
-          TLinhaDownload l;
-          l.sChave = ChaveValida(res.Get_chNFe());
-          l.iNumero = InteiroOuZero(l.sChave.mid(25, 9));
-          l.iSerie = InteiroOuZero(l.sChave.mid(22, 3));
-          l.dValor = StrToFloatPonto(res.Get_vNF());
-          l.dtEmissao = DataHoraEmissao(res.Get_dhEmi());
-          l.sStatus = res.Get_cSitNFe();
-          l.bCompleto = false;
-          l.sCnpjEmitente = sEmitente;
-          l.sIEEmitente = res.Get_IE();
-          l.sRazaoSocial = res.Get_xNome();
-          d.download = l;
-        }
-      } else if (bCTe && sSchema.contains(QLatin1String("procCTe_"))) {
-        TXMLDocument doc;
-        const QString sXml = CarregaDocumento(sTexto, doc);
-        const auto inf = Liga([&] { return procCTe_v300::GetCteProc(doc); }).Get_CTe().Get_infCte();
-        const auto ide = inf.Get_ide();
-        QString sTomador = ide.Get_toma4().Get_CNPJ();
-        if (sTomador.isEmpty()) {
-          const QString sPapel = ide.Get_toma3().Get_toma();
-          if (sPapel == u"0")
-            sTomador = inf.Get_rem().Get_CNPJ();
-          else if (sPapel == u"1")
-            sTomador = inf.Get_exped().Get_CNPJ();
-          else if (sPapel == u"2")
-            sTomador = inf.Get_receb().Get_CNPJ();
-          else if (sPapel == u"3")
-            sTomador = inf.Get_dest().Get_CNPJ();
-        }
-        const bool bRecebedor = !aplPv.DownloadDocCnpjRevenda() || sTomador == aplPv.CNPJ();
-        const bool bTomador =
-            sTomador == lote.sCnpjFiltro || (lote.bRaiz && sTomador.left(8) == lote.sCnpjFiltro.left(8));
-        if (bRecebedor && bTomador) {
-          const auto emitente = inf.Get_emit();
-          const QString sValor = inf.Get_vPrest().Get_vTPrest();
-          TLinhaDownload l;
-          l.sChave = ChaveValida(inf.Get_Id().remove(QStringLiteral("CTe")));
-          l.iNumero = InteiroOuZero(ide.Get_nCT());
-          l.iSerie = InteiroOuZero(ide.Get_serie());
-          l.dValor = StrToFloatPonto(sValor);
-          l.dtEmissao = DataHoraEmissao(ide.Get_dhEmi());
-          l.sStatus = QStringLiteral("1");
-          l.vModelo = ide.Get_mod();
-          l.sCnpjEmitente = emitente.Get_CNPJ();
-          l.sIEEmitente = emitente.Get_IE();
-          l.sRazaoSocial = emitente.Get_xNome();
-          TLinhaXml x;
-          x.sCnpjEmissor = emitente.Get_CNPJ();
-          x.vNumero = InteiroOuNulo(ide.Get_nCT());
-          x.vSerie = InteiroOuNulo(ide.Get_serie());
-          x.dEmissao = QDate::fromString(ide.Get_dhEmi().left(10), Qt::ISODate);
-          x.sCnpjDestinatario = sTomador;
-          x.dValor = StrToFloatPonto(sValor);
-          x.sXml = sXml;
-          x.bConhecimento = true;
-          d.download = l;
-          d.xml = x;
-        }
-      }
-    } catch (const EDocumentoIlegivel& e) {
-      return QStringLiteral("Documento de NSU %1 (%2) não pôde ser lido: %3")
-          .arg(sNSU, sSchema, QString::fromStdString(e.what()));
+      d = LeDocumento(lote, sSchema, sTexto, sChave);
+    } catch (const std::exception& e) {
+      d = DocumentoFalho(lote, sSchema, sChave, QString::fromStdString(e.what()));
     }
-    Grava(d, iNSUItem);
+    try {
+      GravaDocumento(lote, d, iNSUItem);
+      if (d.falha)
+        r.lRegistrados << sItem + QStringLiteral(": ") + d.falha->sMotivo;
+      continue;
+    } catch (const std::exception& e) {
+      r.lFalhas << sItem + QStringLiteral(" não gravado: ") + QString::fromStdString(e.what());
+    }
+    // A document the database refused is logged the same way; when even that fails, the batch
+    // stops before it.
+    try {
+      GravaDocumento(lote, DocumentoFalho(lote, sSchema, sChave, r.lFalhas.last()), iNSUItem);
+      r.lRegistrados << r.lFalhas.last();
+    } catch (const std::exception& e) {
+      r.lFalhas << QStringLiteral("Distribuição interrompida no NSU %1: %2").arg(sNSU, QString::fromStdString(e.what()));
+      return r;
+    }
   }
-  return QString();
+  return r;
+}
+
+TServicosFiscais::TDocumentoLote TServicosFiscais::DocumentoFalho(const TLote& lote, const QString& sSchema,
+                                                                 const QString& sChave, const QString& sMotivo)
+{
+  TDocumentoLote d;
+  if (!sChave.isEmpty())
+    d.download = LinhaDaChave(sChave, lote.bCTe);
+  d.falha = TFalha{sSchema, sChave, sMotivo};
+  return d;
 }

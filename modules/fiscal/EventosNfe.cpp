@@ -108,6 +108,7 @@ void TServicosFiscais::PreparaEvento(TEvento& e, const TPedidoEvento& p)
   e.Lote = p.dLote;
   e.SetVersao(aplPv.VersaoNfeOrigem());
   e.OrgaoRecepcaoEve = p.sOrgao;
+  e.sPbDominioAmbienteNacional = sPbDominioAmbienteNacional;
 }
 
 QString TServicosFiscais::SalvaXmlEvento(const QString& sPasta, const QString& sNome, const QString& sXml,
@@ -142,7 +143,8 @@ bool TServicosFiscais::ExecutaEvento(const TPedidoEvento& pedido, const std::fun
   if (fProprias)
     fProprias(e);
   AplicaDesvio(e, pedido.desvio, aplPv);
-  const bool bResultado = e.Executa();
+  // An event the authority refuses is a failure: its outputs are not written.
+  const bool bResultado = e.Executa() && !StatusDeRecusa(e.Status());
   QString sFalhaGravacao;
   if (bResultado) {
     pXmlEvento = e.XmlRetorno();
@@ -371,7 +373,7 @@ bool TServicosFiscais::CancelaNFe(int pEmpresa, int pRevenda, const QString& pCh
   const bool bSemProtocolo = sProtocoloRecebido.isEmpty() || sProtocoloRecebido == u"null";
   e.Protocolo = bSemProtocolo ? pProtocoloEmissao : sProtocoloRecebido;
   AplicaDesvio(e, TDesvio::A, aplPv);
-  const bool bResultado = e.Executa();
+  const bool bResultado = e.Executa() && !StatusDeRecusa(e.Status());
 
   QString sFalhaGravacao;
   if (bResultado) {

@@ -31,7 +31,8 @@ bool Inutiliza(TInutilizaNfe& i, int pAno, int pModelo, int pSerie, const QStrin
   i.nNFFin = pNroFinal;
   i.SetVersao(apl.VersaoNfeOrigem());
   DesviaMiddleware(i, QString::number(pModelo), apl);
-  const bool bResultado = i.Executa();
+  // A voiding the authority refuses is a failure, its status, reason and document told all the same.
+  const bool bResultado = i.Executa() && !StatusDeRecusa(i.Status());
   pStatus = i.Status();
   pMotivo = i.Motivo();
   pProtocolo = i.Protocolo();

@@ -157,9 +157,10 @@ QString TServicosFiscais::ConsultaStatusNfceTeste(QString& sMotivo)
   QString sDigito;
   CalculaDigitoModulo11(sChave, 9, false, sDigito);
   consulta.SetChaveNfe(sChave + sDigito);
-  consulta.Executa();
+  // A probe that did not reach the middleware ("9..."): the middleware is not available.
+  const bool bRespondeu = consulta.Executa();
   sMotivo = consulta.Motivo();
-  return consulta.Status();
+  return bRespondeu ? consulta.Status() : QStringLiteral("M9999");
 }
 
 bool TServicosFiscais::VerificaServidoNFeZEP(int pEmpresa, int pRevenda, QString& PDescrStatusNFE, QString& PStatusNFE,
@@ -178,8 +179,10 @@ bool TServicosFiscais::VerificaServidoNFeZEP(int pEmpresa, int pRevenda, QString
   const QString sTipo = aplPv.NfeTipoUtilizacao();
   const bool bDireta = sTipo != u"MI" && sTipo != u"SS";
   if (bDireta) {
+    // The address probed is the one the status query calls: this system's fiscal library
+    // speaks to the state's services itself and never calls WS_INTEGRACAO_NFE.
     QString sMensagem;
-    if (!VerificaAcessoInternet(sTipo, aplPv.WsIntegracaoNfe(), sMensagem, pPvBiblioteca)) {
+    if (!VerificaAcessoInternet(sTipo, aplPv.WsNfeStatusServico(), sMensagem, pPvBiblioteca)) {
       PDescrStatusNFE = QStringLiteral("Sem acesso a internet.");
       PStatusNFE = QStringLiteral("9909");
       return false;

@@ -9,8 +9,11 @@
 // 'FAT_NFE_DOWNLOAD' or 'FAT_CTE_DOWNLOAD' of the company and dealership) are asked once; with
 // the status "138" each docZip of the batch is unpacked and filtered, and each document's rows
 // are written together with the NSU it reaches, in one transaction (joining the caller's when
-// one is open). A document that cannot be unpacked or read stops the batch before it: nothing
-// of it is stored and the NSU stays on the previous one, so the next call asks for it again.
+// one is open). Amounts follow the NF-e reader's rules. A document that cannot be unpacked or
+// read (or that the database refuses) does not stop the batch: it is logged in
+// FAT_NFE_DOWNLOAD_FALHA with its NSU, schema, access key when that was read, and reason; a
+// known key also gets its FAT_NFE_DOWNLOAD row (number, series and issuer from the key, no
+// NFE_DOWNLOAD), so the document can be asked for again by key; the NSU goes past it.
 // XML_NOTA holds the document exactly as received (its UTF-8 text); CT-e rows carry
 // CONHECIMENTO_FRETE 'S' and NF-e rows 'N'.
 
@@ -20,6 +23,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -38,15 +42,21 @@ public:
   TServicosFiscais(TAplicacao& apl, TdmConexao& con, TdmGeralServer& geral,
                    std::shared_ptr<ITrovDmsNfeCon> pBiblioteca = BibliotecaNfeConPadrao());
 
+  // Deployment values, from the program settings (AjustesFiscais.h) when the object is made.
   // The 8-digit CNPJ root of the test dealerships: a dealership whose CNPJ begins with it
-  // always gets the homologation addresses. A deployment value.
-  QString sPbRaizCnpjTeste = QStringLiteral("99999999");
+  // always gets the homologation addresses.
+  QString sPbRaizCnpjTeste;
+  // The request key of an MF-e card payment when the point of sale gives none.
+  QString sPbGuidPOSPadrao;
+  // The address text by which the events' national environment is recognised (TEvento).
+  QString sPbDominioAmbienteNacional;
 
   // ---- settings and availability
   // Loads the dealership's NF-e settings and service addresses into the application object.
   // pTipoNota: "NFe", "NFCe" or "CFe". Database errors raise.
   void CarregaParamNfeRevenda(int pEmpresa, int pRevenda, const QString& pTipoNota);
-  // Loads the settings, then checks the middleware (NFC-e), the internet and the authoriser's
+  // Loads the settings, then checks the middleware (NFC-e: a probe that does not reach it is
+  // "M9999"), the internet (a connection to the status service's address) and the authoriser's
   // status; False when the services may not be used, with the status and its text.
   bool VerificaServidoNFeZEP(int pEmpresa, int pRevenda, QString& PDescrStatusNFE, QString& PStatusNFE,
                              bool pEmissaoNfe, const QString& pTipoNota);
@@ -55,17 +65,18 @@ public:
   // One request of the documents after the stored NSU (pNSU other than 0 replaces it for this
   // request); pCNPJ is the CNPJ the filters compare with (empty: the dealership's). pStatus and
   // pMotivo receive the service's status and reason. False when the request failed (the
-  // library's "9..." status) or a document of the batch could not be read (pMotivo then says
-  // which); database errors raise after pStatus and pMotivo were set.
-  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
+  // library's "9..." status), the answer could not be read, or the database refused a document
+  // (pMotivo then says which, with the database's reason). Documents left out are told once
+  // through cbPfMensagem.
+  bool DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
                        QString& pMotivo, const QString& pCNPJ);
-  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
+  bool DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
                        QString& pMotivo, const QString& pCNPJ);
 
   // ---- NF-e events (EventosNfe.cpp)
   // Each sends one TEvento with the dealership's settings loaded in the application object;
-  // the result is the event object's Executa. When it is True the XML outputs and the event
-  // protocol are written; pDescrStatus and pStatus (the status as a number, 99 when it is
+  // the result is the event object's Executa, False also when the authority refused the event
+  // (StatusDeRecusa). When it is True the XML outputs and the event protocol are written; pDescrStatus and pStatus (the status as a number, 99 when it is
   // not one) always. An accepted event's answer is saved in PathNfeEmitida as
   // <key><sequence>-<suffix>.xml (a cancellation as <key>-can.xml); a key that is not 44
   // digits is not saved, and a save that fails is told at the end of pDescrStatus.
@@ -126,6 +137,8 @@ public:
   QString OrgaoEventoRevenda(int pEmpresa, int pRevenda, bool bManifestacao);
 
   // ---- voiding, query, DANFE settings (InutilizacaoConsulta.cpp)
+  // A voiding is False when the call failed or the authority refused it; its status, reason,
+  // protocol and document are handed back whatever the result.
   bool InutilizaNFE(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial,
                     double pNroFinal, QString& pStatus, QString& pMotivo, QString& pProtocolo,
                     QString& pXmlInutilizacao);
@@ -142,8 +155,6 @@ public:
                         QString& pLogotipo, QString& pMarcaDagua, bool PUtiliza4DecimaisPecas);
 
   // ---- MF-e card payment at the fiscal integrator (PagamentoSat.cpp)
-  // The request key sent when the point of sale gives none. A deployment value.
-  QString sPbGuidPOSPadrao = QStringLiteral("71804263-3027-4410-2073-180492736504");
   // False when the integrator handed back no client reference or the call failed.
   bool IniciaVendaSatVexa(int pEmpresa, int pRevenda, const QString& pEstabelecimento, const QString& pSerialPos,
                           const QString& pCnpj, double pIcmsBaseSAT, double pValorTotalVenda,
@@ -179,11 +190,31 @@ private:
 
   enum class TDocumentos { NFe, CTe };
   struct TLote;
-  bool Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
-                 const QString& pCNPJ);
+  struct TDocumentoLote;
+  // What a batch left out: the documents logged in FAT_NFE_DOWNLOAD_FALHA (unreadable, or
+  // refused by the database), the batch going on past them; and the failures that make the
+  // call False (a document the database refused, an answer that cannot be read, a batch that
+  // stopped).
+  struct TResultadoLote
+  {
+    QStringList lRegistrados;
+    QStringList lFalhas;
+  };
+  bool Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem,
+                 QString& pStatus, QString& pMotivo, const QString& pCNPJ);
   qint64 LeUltimoNSU(int pEmpresa, int pRevenda, const QString& sTabela);
-  // Runs the batch; an empty text when it went through, else why it stopped.
-  QString ProcessaLote(TDocumentos tipo, const QString& sResposta, TLote& lote);
+  TResultadoLote ProcessaLote(const QString& sResposta, TLote& lote);
+  // The rows of one docZip item (none when the filters skip it); a document that cannot be read
+  // throws (std::exception), sChave holding its access key once that was read.
+  TDocumentoLote LeDocumento(const TLote& lote, const QString& sSchema, const QString& sTexto, QString& sChave);
+  // The log of a document left out, with the row of its key when it is known.
+  static TDocumentoLote DocumentoFalho(const TLote& lote, const QString& sSchema, const QString& sChave,
+                                       const QString& sMotivo);
+  // Writes the rows of a document and the NSU it reaches, in one transaction (joining the
+  // caller's when one is open).
+  void GravaDocumento(TLote& lote, const TDocumentoLote& d, qint64 iNSUItem);
+  // The next SEQUENCIA of FAT_XMLNFE_RECEBIDO not yet in the table.
+  int SequenciaLivre(TLote& lote);
   // Status of the middleware probe and its reason.
   QString ConsultaStatusNfceTeste(QString& sMotivo);
 

@@ -111,4 +111,22 @@ TEST(ConversaoLeitor, DatasSemFusoDaMaquina)
   EXPECT_EQ(dhData.date(), QDate(2018, 11, 4));
   EXPECT_EQ(dhData.time(), QTime(0, 0));
 }
+TEST(ConversaoLeitor, DecimalComDigitosDados)
+{
+  // The CT-e's and the distribution's TDec_1302: 13 integer digits, by the reader's rule.
+  const std::pair<const char*, double> Aceitos[] = {
+      {"9999999999999.99", 9999999999999.99}, {"0000000000000012.50", 12.5}, {" 4840.42 ", 4840.42}, {"", 0}};
+  for (const auto& [sTexto, dEsperado] : Aceitos) {
+    pugi::xml_document Doc;
+    ASSERT_TRUE(Doc.load_string((std::string("<vTPrest>") + sTexto + "</vTPrest>").c_str()));
+    EXPECT_DOUBLE_EQ(LeDecimal(TXMLValor(Doc.first_child(), Doc.first_child().text().get()), 13), dEsperado)
+        << sTexto;
+  }
+  for (const char* sTexto : {"10000000000000.00", "1e20", "nan", "-1.00", "1,50", "abc", "1."}) {
+    pugi::xml_document Doc;
+    ASSERT_TRUE(Doc.load_string((std::string("<vTPrest>") + sTexto + "</vTPrest>").c_str()));
+    EXPECT_THROW(LeDecimal(TXMLValor(Doc.first_child(), Doc.first_child().text().get()), 13), EValorInvalido)
+        << sTexto;
+  }
+}
 } // namespace

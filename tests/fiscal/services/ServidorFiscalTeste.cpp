@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -65,6 +66,28 @@ TArquivosTls& Arquivos()
              "2", "-subj", "/CN=Outra Autoridade"});
     OpenSsl({"pkcs12", "-export", "-inkey", P("out.key"), "-in", P("out.pem"), "-out", P("out.pfx"), "-passout",
              "pass:senha-teste"});
+    // Certificates with given dates go through "openssl ca", which takes them.
+    QFile ca(P("ca.cnf"));
+    ca.open(QIODevice::WriteOnly);
+    ca.write("[ca]\ndefault_ca=d\n[d]\ndatabase=" + P("index.txt").toUtf8() + "\nnew_certs_dir=" +
+             a.Pasta.path().toUtf8() + "\nserial=" + P("serial").toUtf8() +
+             "\ndefault_md=sha256\npolicy=p\nunique_subject=no\n[p]\ncommonName=supplied\n");
+    ca.close();
+    QFile(P("index.txt")).open(QIODevice::WriteOnly);
+    QFile serie(P("serial"));
+    serie.open(QIODevice::WriteOnly);
+    serie.write("1000\n");
+    serie.close();
+    for (const auto& [sNome, sInicio, sFim] : {std::tuple{"venc", "20200101000000Z", "20200102000000Z"},
+                                               std::tuple{"fut", "20990101000000Z", "20990102000000Z"}}) {
+      const QString sBase = QString::fromLatin1(sNome);
+      OpenSsl({"ca", "-batch", "-notext", "-config", P("ca.cnf"), "-cert", P("ac.pem"), "-keyfile", P("ac.key"), "-in",
+               P("rev.csr"), "-out", d.filePath(sBase + ".pem"), "-startdate", sInicio, "-enddate", sFim});
+      OpenSsl({"pkcs12", "-export", "-inkey", P("rev.key"), "-in", d.filePath(sBase + ".pem"), "-certfile",
+               P("ac.pem"), "-out", d.filePath(sBase + ".pfx"), "-passout", "pass:senha-teste"});
+    }
+    a.Certificados.sArquivoVencido = P("venc.pfx");
+    a.Certificados.sArquivoFuturo = P("fut.pfx");
     a.Certificados.Autoridade = QSslCertificate(Le(P("ac.pem")));
     a.Certificados.sArquivoRevenda = P("rev.pfx");
     a.Certificados.sSenhaRevenda = QStringLiteral("senha-teste");
@@ -152,10 +175,10 @@ QByteArray RespostaSoapDistribuicao(const QString& sRetDistDFeInt, bool bCTe)
       .toUtf8();
 }
 
-QString CompactaDocZip(const QByteArray& baDocumento)
+QString CompactaDocZip(const QByteArray& baDocumento, int iNivel)
 {
   z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, iNivel, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   QByteArray baSaida(qsizetype(deflateBound(&z, uLong(baDocumento.size()))) + 64, Qt::Uninitialized);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(baDocumento.constData()));
   z.avail_in = uInt(baDocumento.size());

@@ -22,6 +22,10 @@ struct TCertificadosTeste
   QString sArquivoRevenda; // PKCS#12 of the dealership, issued by Autoridade
   QString sSenhaRevenda;
   QString sArquivoEstranho; // PKCS#12 of a self-made authority, same password
+  // PKCS#12 files of the dealership issued by Autoridade, same password: one valid from
+  // 2020-01-01 to 2020-01-02, one from 2099-01-01 (00:00 UTC).
+  QString sArquivoVencido;
+  QString sArquivoFuturo;
 };
 const TCertificadosTeste& CertificadosTeste();
 
@@ -59,8 +63,9 @@ protected:
 
 // A SOAP 1.2 answer of the NF-e or CT-e distribution with the given retDistDFeInt.
 QByteArray RespostaSoapDistribuicao(const QString& sRetDistDFeInt, bool bCTe = false);
-// The gzip stream of the bytes, as Base64 (a docZip's text).
-QString CompactaDocZip(const QByteArray& baDocumento);
+// The gzip stream of the bytes, as Base64 (a docZip's text); iNivel the compression level (0:
+// stored as it is).
+QString CompactaDocZip(const QByteArray& baDocumento, int iNivel = 9);
 
 // A SOAP 1.2 answer of an NF-e service (wsdl name, for example "NFeRecepcaoEvento4") carrying
 // the service's answer document in nfeResultMsg.

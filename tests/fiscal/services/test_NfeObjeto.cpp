@@ -35,7 +35,7 @@ public:
   {
     Responde("ConsultaStatus", Retorno);
   }
-  void DistribuicaoNFe(QString& Retorno, const QString&, const QString&, const QString&, int, int, int, const QString&,
+  void DistribuicaoNFe(QString& Retorno, const QString&, const QString&, const QString&, int, int, qint64, const QString&,
                        const QString&, const QString&, const QString&, const QString&) override
   {
     Responde("DistribuicaoNFe", Retorno);
@@ -80,8 +80,17 @@ TEST(NfeObjeto, LeituraDoEnvelope)
        Envelope("<NfeStatus>0000</NfeStatus><NfeMotivo>OK</NfeMotivo><NfeCStat>100</NfeCStat>"
                 "<NfeXMotivo>Autorizado o uso</NfeXMotivo>"),
        "100", "Autorizado o uso", true},
-      {"no fiscal status: the library's stays",
-       Envelope("<NfeStatus>0000</NfeStatus><NfeMotivo>Processado</NfeMotivo>"), "0000", "Processado", true},
+      {"\"0000\" without the service's status is a failure",
+       Envelope("<NfeStatus>0000</NfeStatus><NfeMotivo>Processado</NfeMotivo>"), "9000",
+       "Erro ao executar módulo [TrovDmsNfeCon]]: <![CDATA[Resposta do módulo sem o status do serviço (cStat).]]>",
+       false},
+      {"model 55 with plain XML without cStat is a failure too",
+       Envelope(
+           "<NfeStatus>0000</NfeStatus><NfeMotivo>OK</NfeMotivo><NfeChave>35240612345678000190550010000000011000000017"
+           "</NfeChave><NfceXmlComp><![CDATA[<retConsSitNFe/>]]></NfceXmlComp>"),
+       "9000",
+       "Erro ao executar módulo [TrovDmsNfeCon]]: <![CDATA[Resposta do módulo sem o status do serviço (cStat).]]>",
+       false},
       {"NFC-e with a compressed XML that is not Base64: status from the envelope",
        Envelope(
            "<NfeStatus>0000</NfeStatus><NfeMotivo>OK</NfeMotivo><NfeChave>35240612345678000190650010000000011000000019"
@@ -243,6 +252,21 @@ TEST(Descompacta, TextoUtf8DeUmGzipEmBase64)
   EXPECT_EQ(DescompactaXML(CompactaDocZip(baXml)), QString::fromUtf8(baXml));
   EXPECT_EQ(DescompactaXML(QStringLiteral("  ") + CompactaDocZip(baXml) + QStringLiteral("\n")),
             QString::fromUtf8(baXml));
+  // xs:base64Binary allows blanks between the characters: lines of any length, CR LF or LF.
+  const QString sZip = CompactaDocZip(baXml);
+  QString sLinhas;
+  for (qsizetype i = 0; i < sZip.size(); i += 10)
+    sLinhas += sZip.mid(i, 10) + (i % 20 == 0 ? QStringLiteral("\r\n") : QStringLiteral(" \t\n"));
+  EXPECT_EQ(DescompactaXML(sLinhas), QString::fromUtf8(baXml));
+  EXPECT_EQ(DescompactaXML(sZip.left(8) + u'\n' + sZip.mid(8)), QString::fromUtf8(baXml));
+  // A long text: 3 MB of a document stored without compression, about 4 MB of Base64.
+  QByteArray baLongo = "<a>" + QByteArray(3 * 1024 * 1024, 'x') + "</a>";
+  const QString sLongo = CompactaDocZip(baLongo, 0);
+  ASSERT_GT(sLongo.size(), 4 * 1024 * 1024);
+  EXPECT_EQ(DescompactaXML(sLongo).size(), baLongo.size());
+  // A document of exactly the largest size unpacked.
+  EXPECT_EQ(DescompactaBytes(CompactaDocZip(QByteArray(iTamanhoMaximoDescompactado, ' '))).size(),
+            iTamanhoMaximoDescompactado);
 }
 
 TEST(Descompacta, EntradasRecusadas)
@@ -253,15 +277,42 @@ TEST(Descompacta, EntradasRecusadas)
   const std::pair<const char*, QString> casos[] = {
       {"empty", QString()},
       {"outside the Base64 alphabet", sValido.left(8) + u'*' + sValido.mid(9)},
-      {"Base64 with a break inside", sValido.left(8) + u'\n' + sValido.mid(8)},
+      {"padding inside", sValido.left(8) + u'=' + sValido.mid(9)},
+      {"three padding characters", sValido.left(sValido.size() - 4) + QStringLiteral("A===")},
+      {"a length that is not a multiple of four", sValido + QStringLiteral("QQ")},
+      {"a character outside Latin-1", sValido.left(8) + QChar(0x0100) + sValido.mid(9)},
+      {"only blanks", QStringLiteral(" \r\n\t ")},
       {"Base64 of something that is no gzip", QString::fromLatin1(QByteArray("nada de gzip aqui").toBase64())},
       {"gzip cut short", QString::fromLatin1(QByteArray::fromBase64(sValido.toLatin1()).chopped(6).toBase64())},
       {"data after the gzip member",
        QString::fromLatin1((QByteArray::fromBase64(sValido.toLatin1()) + "lixo").toBase64())},
       {"a bomb that inflates past the limit", CompactaDocZip(baBomba)},
+      {"a trailer that lies about the size", [&] {
+         QByteArray ba = QByteArray::fromBase64(sValido.toLatin1());
+         ba[ba.size() - 4] = char(ba[ba.size() - 4] + 1);
+         return QString::fromLatin1(ba.toBase64());
+       }()},
       {"bytes that are not UTF-8", CompactaDocZip(baLatin1)},
   };
   for (const auto& [sNome, sTexto] : casos)
     EXPECT_THROW(DescompactaXML(sTexto), EServicoFiscal) << sNome;
   EXPECT_LT(CompactaDocZip(baBomba).size(), 100000) << "the bomb is small when packed";
+}
+
+TEST(RespostaDoIntegrador, InteirosForaDaFaixaRecusados)
+{
+  TValorRetorno v;
+  LeValorRetorno(QStringLiteral("{\"RetornoIntegradorList\": [{\"IdReferenciaClient\": 2147483647, "
+                                "\"IdPagamento\": \"-2147483648\", \"IdFila\": 3.0}]}"),
+                 v);
+  ASSERT_EQ(v.RetornoIntegradorList.size(), 1);
+  EXPECT_EQ(v.RetornoIntegradorList[0].IdReferenciaClient, 2147483647);
+  EXPECT_EQ(v.RetornoIntegradorList[0].IdPagamento, -2147483648LL);
+  EXPECT_EQ(v.RetornoIntegradorList[0].IdFila, 3);
+  for (const char* sNumero : {"2147483648", "-2147483649", "1e300", "-1e300", "9.3e18", "1.5"})
+    EXPECT_THROW(LeValorRetorno(QStringLiteral("{\"RetornoIntegradorList\": [{\"IdPagamento\": %1}]}")
+                                    .arg(QLatin1String(sNumero)),
+                                v),
+                 EServicoFiscal)
+        << sNumero;
 }

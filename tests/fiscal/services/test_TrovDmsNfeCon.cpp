@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 namespace {
 
 const char* const RET_138 =
@@ -153,6 +155,12 @@ TEST_F(BibliotecaFiscal, FalhasDaTrocaViram9000)
        "sem o elemento retDistDFeInt", true},
       {"answer with a DOCTYPE", CertificadosTeste().sArquivoRevenda, CertificadosTeste().sSenhaRevenda, "/d",
        TRespostaFiscal{200, "<!DOCTYPE x [<!ENTITY e \"y\">]><x>&e;</x>"}, "Resposta do serviço ilegível", true},
+      {"answer without the service's status", CertificadosTeste().sArquivoRevenda, CertificadosTeste().sSenhaRevenda,
+       "/d",
+       TRespostaFiscal{200, RespostaSoapDistribuicao("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                                                     "versao=\"1.01\"><tpAmb>2</tpAmb><xMotivo>?</xMotivo>"
+                                                     "</retDistDFeInt>")},
+       "Resposta do serviço sem o status (cStat) em retDistDFeInt.", true},
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.sNome);
@@ -169,6 +177,65 @@ TEST_F(BibliotecaFiscal, FalhasDaTrocaViram9000)
     EXPECT_TRUE(d.Detalhe().contains(QString::fromUtf8(c.sDetalhe))) << d.Detalhe().toStdString();
     EXPECT_EQ(servidor.Pedidos.size(), c.bChegaAoServidor ? 1 : 0);
   }
+}
+
+TEST_F(BibliotecaFiscal, CertificadoForaDaValidadeNaoEEnviado)
+{
+  // The dates the test authority gave the two certificates (TCertificadosTeste).
+  auto Local = [](int iAno, int iMes, int iDia) {
+    return QDateTime(QDate(iAno, iMes, iDia), QTime(0, 0), Qt::UTC)
+        .toLocalTime()
+        .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+  };
+  const std::pair<QString, QString> casos[] = {
+      {CertificadosTeste().sArquivoVencido,
+       QStringLiteral("O certificado digital [%1] venceu em %2: renove-o para usar os serviços fiscais.")
+           .arg(CertificadosTeste().sArquivoVencido, Local(2020, 1, 2))},
+      {CertificadosTeste().sArquivoFuturo,
+       QStringLiteral("O certificado digital [%1] só é válido a partir de %2.")
+           .arg(CertificadosTeste().sArquivoFuturo, Local(2099, 1, 1))},
+  };
+  for (const auto& [sArquivo, sDetalhe] : casos) {
+    TDistribuicaoDFe d(pBiblioteca);
+    Prepara(d, sArquivo);
+    d.SeturlDistribuicaoDFe(servidor.Url(QStringLiteral("/d")));
+    EXPECT_FALSE(d.Executa());
+    EXPECT_EQ(d.Status(), "9000");
+    EXPECT_EQ(d.Detalhe(), sDetalhe);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(servidor.Pedidos.isEmpty());
+  EXPECT_EQ(servidor.iRecusas, 0) << "no connection is tried";
+}
+
+TEST_F(BibliotecaFiscal, RotaDoMiddlewareRecusadaAntesDeConectar)
+{
+  for (const QString sTipo : {QStringLiteral("MI"), QStringLiteral("MD"), QStringLiteral("SS")}) {
+    SCOPED_TRACE(sTipo.toStdString());
+    TDistribuicaoDFe d(pBiblioteca);
+    Prepara(d);
+    d.SetTipoServico(sTipo);
+    d.SeturlDistribuicaoDFe(servidor.Url(QStringLiteral("/vexa/NFe/GetChaves_Destinacao")));
+    EXPECT_FALSE(d.Executa());
+    EXPECT_EQ(d.Detalhe(), QStringLiteral("Operação DistribuicaoNFe pelo middleware (tipo %1) não disponível nesta "
+                                          "instalação do módulo.")
+                               .arg(sTipo));
+    TDistribuicaoCTe c(pBiblioteca);
+    Prepara(c);
+    c.SetTipoServico(sTipo);
+    c.SeturlDistribuicaoCTe(servidor.Url(QStringLiteral("/cte")));
+    EXPECT_FALSE(c.Executa());
+    EXPECT_TRUE(c.Detalhe().contains(QStringLiteral("não disponível"))) << c.Detalhe().toStdString();
+    QString sStatus, sMotivo;
+    ConsultaStatusServico(QStringLiteral("4.00"), servidor.Url(QStringLiteral("/vexa/Vexa/Consulta_Status")), 2, 35,
+                          QString(), QStringLiteral("27373722000148"), QString(), CertificadosTeste().sArquivoRevenda,
+                          CertificadosTeste().sSenhaRevenda, sTipo, sStatus, sMotivo, pBiblioteca);
+    EXPECT_EQ(sStatus, "9000");
+    EXPECT_TRUE(sMotivo.contains(QStringLiteral("pelo middleware (tipo %1) não disponível").arg(sTipo)));
+  }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(servidor.Pedidos.isEmpty());
+  EXPECT_EQ(servidor.iRecusas, 0) << "no connection is tried";
 }
 
 TEST_F(BibliotecaFiscal, EnderecoSemTlsRecusado)

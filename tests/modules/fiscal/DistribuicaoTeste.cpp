@@ -139,3 +139,35 @@ QByteArray DistribuicaoTeste::CTeToma4()
                          .arg(CNPJ_REVENDA));
   return s.toUtf8();
 }
+
+QByteArray DistribuicaoTeste::CTeExpedidor(const QString& sExpedCnpj, const QString& sChave)
+{
+  QByteArray ba = CTeToma3(u"01318353000105"_qs);
+  ba.replace(CHAVE_CTE3.toLatin1(), sChave.toLatin1());
+  const QRegularExpression reToma3(u"<toma3>\\s*<toma>3</toma>\\s*</toma3>"_qs);
+  QString s = QString::fromUtf8(ba);
+  s.replace(reToma3, u"<toma3><toma>1</toma></toma3>"_qs);
+  s.replace(u"</rem>"_qs, QStringLiteral("</rem><exped><CNPJ>%1</CNPJ><IE>ISENTO</IE><xNome>EXPEDIDOR</xNome>"
+                                         "<enderExped><xLgr>RUA B</xLgr><nro>2</nro><xBairro>CENTRO</xBairro>"
+                                         "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderExped></exped>")
+                              .arg(sExpedCnpj));
+  return s.toUtf8();
+}
+
+QString DistribuicaoTeste::ZipEmLinhas(const QByteArray& ba)
+{
+  const QString s = Zip(ba);
+  QString sLinhas;
+  for (qsizetype i = 0; i < s.size(); i += 76)
+    sLinhas += s.mid(i, 76) + u"\r\n"_qs;
+  return sLinhas;
+}
+
+QByteArray DistribuicaoTeste::TrocaElemento(QByteArray ba, const char* sElemento, const QByteArray& baValor)
+{
+  const QByteArray baInicio = QByteArray("<") + sElemento + ">";
+  const qsizetype i = ba.indexOf(baInicio);
+  const qsizetype f = ba.indexOf(QByteArray("</") + sElemento + ">", i);
+  EXPECT_TRUE(i >= 0 && f > i) << sElemento;
+  return ba.replace(i + baInicio.size(), f - i - baInicio.size(), baValor);
+}

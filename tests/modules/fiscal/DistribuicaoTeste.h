@@ -45,6 +45,7 @@ protected:
   bool BaixaNFe(int iNSU = 0, const QString& sCnpj = QString());
   bool BaixaCTe(int iNSU = 0, const QString& sCnpj = QString());
 
+public:
   // The documents (UTF-8 bytes) and their docZips.
   static QByteArray NFeAcentuada();    // procNFe 4.00 addressed to the dealership, issuer's name accented
   static QByteArray NFeOutroDestino(); // procNFe 4.00 of another recipient and issuer 59594315000157
@@ -52,7 +53,17 @@ protected:
   static QByteArray ResumoEvento();
   static QByteArray CTeToma3(const QString& sDestCnpj = CNPJ_REVENDA); // taker: the recipient ("3")
   static QByteArray CTeToma4();                                        // taker given in toma4
+  // Taker given by toma3 "1": the dispatcher, a party the sample lacks, with that CNPJ.
+  static QByteArray CTeExpedidor(const QString& sExpedCnpj, const QString& sChave);
   static QString Zip(const QByteArray& ba) { return CompactaDocZip(ba); }
+  // The docZip in lines of 76 characters ended by CR LF, as MIME writes Base64.
+  static QString ZipEmLinhas(const QByteArray& ba);
+  // The docZip of the document stored without compression: a text longer than the document.
+  static QString ZipArmazenado(const QByteArray& ba) { return CompactaDocZip(ba, 0); }
+  // The text of an element of a document replaced (its first occurrence).
+  static QByteArray TrocaElemento(QByteArray ba, const char* sElemento, const QByteArray& baValor);
+
+protected:
 
   TConexaoTeste con;
   TDialogoRoteirizado dialogo;

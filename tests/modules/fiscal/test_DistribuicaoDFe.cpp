@@ -160,36 +160,83 @@ TEST_F(Distribuicao, SemDocumentosOuFalhaNadaGravado)
   EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD") + Linhas("FAT_XMLNFE_RECEBIDO"), 0);
 }
 
-TEST_F(Distribuicao, DocumentoIlegivelParaOLote)
+TEST_F(Distribuicao, DocumentoIlegivelRegistradoEPulado)
 {
   const QByteArray baBomba(17 * 1024 * 1024, ' ');
-  const std::pair<const char*, TItemLote> casos[] = {
-      {"a gzip bomb", {12, u"procNFe_v4.00.xsd"_qs, Zip(baBomba)}},
-      {"Base64 that is not", {12, u"resNFe_v1.00.xsd"_qs, u"bm9v*YmFzZTY0"_qs}},
-      {"a summary whose key is not 44 digits", {12, u"resNFe_v1.00.xsd"_qs, Zip(ResumoNFe(u"3120101058"_qs))}},
-      {"a whole NF-e that is a summary", {12, u"procNFe_v4.00.xsd"_qs, Zip(ResumoNFe())}},
-      {"a DOCTYPE", {12, u"resNFe_v1.00.xsd"_qs, Zip("<!DOCTYPE r [<!ENTITY e \"x\">]><resNFe>&e;</resNFe>")}},
+  const QString sOutraChave = u"31201010588201000105550010038421181838422178"_qs;
+  const QString sTerceiraChave = u"31201010588201000105550010038421191838422178"_qs;
+  struct TCaso
+  {
+    const char* sNome;
+    TItemLote item;
+    QString sChave; // the key the download could read from it, if any
+    int iNumero = 0; // the number that key gives
+  };
+  const TCaso casos[] = {
+      {"a gzip bomb", {0, u"procNFe_v4.00.xsd"_qs, Zip(baBomba)}, {}},
+      {"Base64 that is not", {0, u"resNFe_v1.00.xsd"_qs, u"bm9v*YmFzZTY0"_qs}, {}},
+      {"a summary whose key is not 44 digits", {0, u"resNFe_v1.00.xsd"_qs, Zip(ResumoNFe(u"3120101058"_qs))}, {}},
+      {"a whole NF-e that is a summary", {0, u"procNFe_v4.00.xsd"_qs, Zip(ResumoNFe())}, {}},
+      {"a DOCTYPE", {0, u"resNFe_v1.00.xsd"_qs, Zip("<!DOCTYPE r [<!ENTITY e \"x\">]><resNFe>&e;</resNFe>")}, {}},
+      {"a whole NF-e the reader refuses",
+       {0, u"procNFe_v4.00.xsd"_qs, Zip(TrocaElemento(NFeAcentuada(), "vNF", "84,90"))},
+       CHAVE_NFE,
+       46320},
+      {"a summary with an element where a text goes",
+       {0, u"resNFe_v1.00.xsd"_qs, Zip(TrocaElemento(ResumoNFe(sTerceiraChave), "xNome", "<b>ZAP</b>"))},
+       sTerceiraChave,
+       3842119},
   };
   qint64 iNSU = 10;
-  for (const auto& [sNome, item] : casos) {
-    SCOPED_TRACE(sNome);
-    Executa({u"delete from FAT_NFE_DOWNLOAD"_qs});
-    TItemLote ruim = item;
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.sNome);
+    Executa({u"delete from FAT_NFE_DOWNLOAD"_qs, u"delete from FAT_NFE_DOWNLOAD_FALHA"_qs});
+    dialogo.Mensagens.clear();
+    TItemLote ruim = c.item;
     ruim.iNSU = iNSU + 2;
     Responde(u"138"_qs, iNSU + 3,
              {{iNSU + 1, u"resNFe_v1.00.xsd"_qs, Zip(ResumoNFe())},
               ruim,
-              {iNSU + 3, u"resEvento_v1.01.xsd"_qs, Zip(ResumoEvento())}});
-    EXPECT_FALSE(BaixaNFe());
+              {iNSU + 3, u"resNFe_v1.00.xsd"_qs, Zip(ResumoNFe(sOutraChave))}});
+    EXPECT_TRUE(BaixaNFe()) << sMotivo.toStdString();
     EXPECT_EQ(sStatus, "138");
-    EXPECT_TRUE(sMotivo.contains(QStringLiteral("NSU %1").arg(iNSU + 2, 15, 10, QChar(u'0')))) << sMotivo.toStdString();
-    EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD"), 1) << "the document before it is stored";
-    EXPECT_EQ(NSUGravado(), iNSU + 1) << "the NSU stops before it";
+    EXPECT_EQ(NSUGravado(), iNSU + 3) << "the download goes past it";
+    EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD"), c.sChave.isEmpty() ? 2 : 3) << "the documents around it are stored";
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from FAT_NFE_DOWNLOAD where CHAVE_NFE = '%1'").arg(sOutraChave))
+                  .toInt(),
+              1);
+    QSqlQuery q(con.Banco().Conexao());
+    ASSERT_TRUE(q.exec(u"select NSU, SCHEMA_DOC, CHAVE_NFE, MOTIVO, DTA_REGISTRO from FAT_NFE_DOWNLOAD_FALHA"
+                       " where EMPRESA = 1 and REVENDA = 1 and TABELA = 'FAT_NFE_DOWNLOAD'"_qs));
+    ASSERT_TRUE(q.next()) << "the document is logged";
+    EXPECT_EQ(q.value(0).toLongLong(), iNSU + 2);
+    EXPECT_EQ(q.value(1).toString(), ruim.sSchema);
+    EXPECT_EQ(q.value(2).toString(), c.sChave);
+    EXPECT_FALSE(q.value(3).toString().isEmpty());
+    EXPECT_TRUE(q.value(4).toDateTime().isValid());
+    EXPECT_FALSE(q.next());
+    if (!c.sChave.isEmpty()) {
+      ASSERT_TRUE(q.exec(QStringLiteral("select NSU, NFE_DOWNLOAD, VAL_DOCUMENTO, NRO_DOCUMENTO from FAT_NFE_DOWNLOAD"
+                                        " where CHAVE_NFE = '%1'")
+                             .arg(c.sChave)));
+      ASSERT_TRUE(q.next()) << "the key is kept, to ask for the document again";
+      EXPECT_EQ(q.value(0).toLongLong(), iNSU + 2);
+      EXPECT_TRUE(q.value(1).isNull()) << "not marked as downloaded";
+      EXPECT_TRUE(q.value(2).isNull());
+      EXPECT_EQ(q.value(3).toInt(), c.iNumero);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogo.Mensagens.size(), 1) << "the user is told once what was left out";
+    EXPECT_TRUE(dialogo.Mensagens[0].sMensagem.contains(QStringLiteral("NSU %1").arg(iNSU + 2, 15, 10, QChar(u'0'))));
+
+    // The next call does not meet it again.
+    Responde(u"137"_qs, iNSU + 3, {});
+    EXPECT_TRUE(BaixaNFe());
+    EXPECT_TRUE(servidor.Pedidos.last().baCorpo.contains(
+        QStringLiteral("<ultNSU>%1</ultNSU>").arg(iNSU + 3, 15, 10, QChar(u'0')).toLatin1()));
     iNSU += 3;
   }
   EXPECT_EQ(Linhas("FAT_XMLNFE_RECEBIDO"), 0);
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(dialogo.Mensagens.isEmpty()) << "the user is told why the download stopped";
 }
 
 TEST_F(Distribuicao, FiltrosDeDestinatarioERaiz)

@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -66,12 +69,34 @@ TEST_F(EventosNfe, CienciaDaOperacaoAceitaESalva)
 TEST_F(EventosNfe, RecusadoEFalhaNaoSalvam)
 {
   const QString K = ChaveRevenda();
-  // Refused by the authority: its status and reason; the answer is not saved.
+  // Refused by the authority: False with its status and reason; the event XML and protocol
+  // outputs keep the caller's values, and the answer is not saved.
   Responde(u"/manifesto"_qs, "NFeRecepcaoEvento4", RetEnvEvento(u"128"_qs, u"573"_qs, K));
-  EXPECT_TRUE(Manifesta(u"210220"_qs, K));
+  EXPECT_FALSE(Manifesta(u"210220"_qs, K));
   EXPECT_EQ(iStatus, 573);
   EXPECT_EQ(sDescr, "Motivo 573");
+  EXPECT_EQ(sXml, "antes");
+  EXPECT_EQ(sXmlEnvio, "antes");
+  EXPECT_EQ(sProtocolo, "antes");
   EXPECT_FALSE(QFile::exists(Emitidas(K + u"01-eve.xml"_qs)));
+  // A correction letter refused the same way.
+  Responde(u"/evento"_qs, "NFeRecepcaoEvento4", RetEnvEvento(u"128"_qs, u"501"_qs, K, u"110110"_qs));
+  EXPECT_FALSE(Funcoes().CartaCorrecaoNFe(1, 1, 1, K, u"Correcao do peso bruto do volume"_qs, 3, sDescr, sProtocolo,
+                                          iStatus, sXml, sXmlEnvio));
+  EXPECT_EQ(iStatus, 501);
+  EXPECT_EQ(sXml, "antes");
+  EXPECT_EQ(sProtocolo, "antes");
+  // A cancellation refused: its XML and protocol outputs untouched too.
+  Responde(u"/cancela"_qs, "NFeRecepcaoEvento4", RetEnvEvento(u"128"_qs, u"218"_qs, K, u"110111"_qs));
+  QString sProtCanc = u"null"_qs, sDanfe = u"antes"_qs;
+  EXPECT_FALSE(Funcoes().CancelaNFe(1, 1, K, u"135240000000001"_qs, u"Cancelada por erro de digitação"_qs, QString(),
+                                    QString(), 5, sDescr, sProtCanc, iStatus, sXml, sDanfe, QString(), 0));
+  EXPECT_EQ(iStatus, 218);
+  EXPECT_EQ(sDescr, "Motivo 218");
+  EXPECT_EQ(sProtCanc, "null");
+  EXPECT_EQ(sXml, "antes");
+  EXPECT_EQ(sDanfe, "antes");
+  EXPECT_FALSE(QFile::exists(Emitidas(K + u"-can.xml"_qs)));
 
   // The library fails ("9000"): False, the outputs other than the reason and the status keep
   // the caller's values.
@@ -285,4 +310,35 @@ TEST_F(EventosNfe, OrgaoEFusoDoCliente)
   EXPECT_EQ(ServicosFiscais().OrgaoEventoRevenda(1, 1, true), "91");
   Executa({u"update GER_NFE_WEBSERVICE set HOM_ORGAO_MANDEST = null where WS_UF = 'SP'"_qs});
   EXPECT_EQ(ServicosFiscais().OrgaoEventoRevenda(1, 1, true), "77");
+}
+
+TEST_F(EventosNfe, ValoresDeImplantacaoDaConfiguracaoDoPrograma)
+{
+  // The program settings, in a folder of the test's own.
+  QTemporaryDir pastaConfiguracao;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, pastaConfiguracao.path());
+  {
+    QSettings c(QSettings::IniFormat, QSettings::UserScope, u"TrovDMS"_qs, u"AtualizaDadosXMLEntradaNota"_qs);
+    c.setValue(u"Fiscal/RaizCnpjTeste"_qs, CNPJ_REVENDA.left(8));
+    c.setValue(u"Fiscal/GuidPOSPadrao"_qs, u"GUID-DA-CONFIGURACAO"_qs);
+    // The loopback service stands for the national environment's domain.
+    c.setValue(u"Fiscal/DominioAmbienteNacional"_qs, QStringLiteral("127.0.0.1:%1/").arg(servidor.serverPort()));
+  }
+  TServicosFiscais s(Apl(), con.Conexao(), *geral.Servidor(), pBibliotecaNfe);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                     QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  EXPECT_EQ(s.sPbGuidPOSPadrao, "GUID-DA-CONFIGURACAO");
+
+  // The test root: homologation addresses in production.
+  Executa({u"update GER_REVENDA set NFE_AMBIENTE = 1"_qs});
+  s.CarregaParamNfeRevenda(1, 1, u"NFe"_qs);
+  EXPECT_EQ(Apl().WsNfeEvento(), servidor.Url(u"/evento"_qs));
+
+  // The national domain: an event to that address goes to organ 91.
+  const QString K = ChaveRevenda();
+  Responde(u"/evento"_qs, "NFeRecepcaoEvento4", RetEnvEvento(u"128"_qs, u"135"_qs, K, u"110110"_qs));
+  ASSERT_TRUE(s.CartaCorrecaoNFe(1, 1, 1, K, u"Correcao do peso bruto do volume"_qs, 1, sDescr, sProtocolo, iStatus,
+                                 sXml, sXmlEnvio, 0, QString()))
+      << sDescr.toStdString();
+  EXPECT_EQ(Tag(EventoRecebido(u"/evento"_qs), "cOrgao"), "91");
 }

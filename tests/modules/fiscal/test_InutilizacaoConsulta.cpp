@@ -60,10 +60,12 @@ TEST_F(InutilizacaoConsulta, InutilizacaoComAsConfiguracoesDaRevenda)
   EXPECT_TRUE(sXml.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe versao=\"4.00\""_qs));
   EXPECT_TRUE(sXml.contains(u"<cStat>102</cStat>"_qs));
 
-  // Refused: the status, the reason and the document all the same.
+  // Refused by the authority: False, with the status, the reason and the document all the same.
   Responde(u"/inutiliza"_qs, "NFeInutilizacao4", RetInut(u"241"_qs));
-  Funcoes().InutilizaNFE(2024, 55, 1, u"Numeração saltada pelo sistema"_qs, 10, 20, sStatus, sMotivo, sProtocolo, sXml);
+  EXPECT_FALSE(Funcoes().InutilizaNFE(2024, 55, 1, u"Numeração saltada pelo sistema"_qs, 10, 20, sStatus, sMotivo,
+                                      sProtocolo, sXml));
   EXPECT_EQ(sStatus, "241");
+  EXPECT_EQ(sMotivo, "Motivo 241");
   EXPECT_TRUE(sXml.contains(u"<cStat>241</cStat>"_qs));
 
   // Every setting from the caller.
@@ -166,7 +168,7 @@ TEST_F(InutilizacaoConsulta, ValidacaoDaChaveDeAcesso)
   EXPECT_EQ(Apl().NfeCodigoUf(), 35);
 
   // The state's service unreachable: its status and text.
-  Executa({u"update GER_REVENDA set WS_INTEGRACAO_NFE = 'https://127.0.0.1:1/'"_qs});
+  Executa({u"update GER_NFE_WEBSERVICE set HOM_NFESTATUSSERVICO = 'https://127.0.0.1:1/' where WS_UF = 'SP'"_qs});
   dialogo.Mensagens.clear();
   EXPECT_FALSE(Funcoes().ValidaChaveAcesso(1, 1, KPR));
   ASSERT_EQ(dialogo.Mensagens.size(), 1);

@@ -71,6 +71,19 @@ TEST_F(PagamentoSat, InicioDoPagamento)
       Funcoes().IniciaVendaSatVexa(1, 1, QString(), QString(), QString(), 0, 1, sReferencia, sPagamento, QString()));
   EXPECT_EQ(sReferencia, "");
   EXPECT_EQ(sPagamento, "");
+
+  // Identifiers that are no whole numbers a double holds exactly are refused, not cut.
+  for (const char* sJson : {"{\"IdPagamento\": 1e20, \"IdReferenciaClient\": 77}",
+                            "{\"IdPagamento\": 9001, \"IdReferenciaClient\": 1.5}",
+                            "{\"IdPagamento\": 9001, \"IdReferenciaClient\": -1e300}"}) {
+    respostas[u"/vexa/Integrador/IniciaVenda"_qs] = TRespostaFiscal{200, sJson, "application/json"};
+    sReferencia = sPagamento = u"antes"_qs;
+    EXPECT_FALSE(
+        Funcoes().IniciaVendaSatVexa(1, 1, QString(), QString(), QString(), 0, 1, sReferencia, sPagamento, QString()))
+        << sJson;
+    EXPECT_EQ(sReferencia, "") << sJson;
+    EXPECT_EQ(sPagamento, "") << sJson;
+  }
 }
 
 TEST_F(PagamentoSat, ConciliacaoGravaOsIdentificadores)

@@ -4,6 +4,11 @@
 #include "tests/modules/fiscal/DistribuicaoTeste.h"
 
 #include "fiscal/services/NfeDMSServer.h"
+#include "modules/fiscal/AjustesFiscais.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -103,9 +108,9 @@ TEST_F(ParametrosNfe, SemLinhaTudoVazio)
 
 TEST_F(ParametrosNfe, DisponibilidadeDosServicos)
 {
-  // Direct integration: the internet check reaches the integration address, then the status.
-  Executa({QStringLiteral("update GER_REVENDA set WS_INTEGRACAO_NFE = '%1'").arg(servidor.Url(u"/"_qs)),
-           QStringLiteral("update GER_NFE_WEBSERVICE set HOM_NFESTATUSSERVICO = '%1' where WS_UF = 'SP'")
+  // Direct integration: the internet check reaches the status service's address, then the
+  // status is asked there.
+  Executa({QStringLiteral("update GER_NFE_WEBSERVICE set HOM_NFESTATUSSERVICO = '%1' where WS_UF = 'SP'")
                .arg(servidor.Url(u"/status"_qs))});
   resposta = TRespostaFiscal{
       200, "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
@@ -123,23 +128,81 @@ TEST_F(ParametrosNfe, DisponibilidadeDosServicos)
   EXPECT_EQ(sStatus, "");
   EXPECT_EQ(servidor.Pedidos.size(), 1);
 
-  // No internet: "9909".
+  // The integration address plays no part: empty, the check still passes.
   Executa({u"update GER_REVENDA set WS_INTEGRACAO_NFE = ''"_qs});
+  EXPECT_TRUE(Funcoes().VerificaServidoNFeZEP(1, 1, sDescricao, sStatus, true, u"NFe"_qs));
+  EXPECT_EQ(sStatus, "107");
+
+  // No connection to the status service: "9909", whatever the integration address.
+  Executa({QStringLiteral("update GER_REVENDA set WS_INTEGRACAO_NFE = '%1'").arg(servidor.Url(u"/"_qs)),
+           u"update GER_NFE_WEBSERVICE set HOM_NFESTATUSSERVICO = 'https://127.0.0.1:1/status' where WS_UF = 'SP'"_qs});
   EXPECT_FALSE(Funcoes().VerificaServidoNFeZEP(1, 1, sDescricao, sStatus, true, u"NFe"_qs));
   EXPECT_EQ(sStatus, "9909");
   EXPECT_EQ(sDescricao, "Sem acesso a internet.");
 
   // A failing status query is told, and the answer stays True.
-  Executa({QStringLiteral("update GER_REVENDA set WS_INTEGRACAO_NFE = '%1'").arg(servidor.Url(u"/"_qs))});
+  Executa({QStringLiteral("update GER_NFE_WEBSERVICE set HOM_NFESTATUSSERVICO = '%1' where WS_UF = 'SP'")
+               .arg(servidor.Url(u"/status"_qs))});
   resposta = TRespostaFiscal{503, "fora", "text/plain"};
   EXPECT_TRUE(Funcoes().VerificaServidoNFeZEP(1, 1, sDescricao, sStatus, true, u"NFe"_qs));
   EXPECT_EQ(sStatus, "9000");
   EXPECT_TRUE(sDescricao.startsWith(QStringLiteral("Erro ao executar módulo [TrovDmsNfeCon]")));
 
-  // NFC-e through the middleware: only the probe, whose "M9999" forbids.
+  // NFC-e through the middleware: only the probe, which this library cannot carry to the
+  // middleware: "M9999" with the reason, and the services may not be used.
   Executa({u"update GER_REVENDA set USA_NFCE = 'S'"_qs});
-  EXPECT_TRUE(Funcoes().VerificaServidoNFeZEP(1, 1, sDescricao, sStatus, true, u"NFCe"_qs))
-      << "the probe failing in the library is not M9999";
+  const int iPedidos = servidor.Pedidos.size();
+  EXPECT_FALSE(Funcoes().VerificaServidoNFeZEP(1, 1, sDescricao, sStatus, true, u"NFCe"_qs));
+  EXPECT_EQ(sStatus, "M9999");
+  EXPECT_TRUE(sDescricao.startsWith(u"Trov VEXA-e Retornou: [Erro ao executar módulo [TrovDmsNfeCon]]: "_qs))
+      << sDescricao.toStdString();
+  EXPECT_TRUE(sDescricao.contains(u"ConsultaNfe pelo middleware (tipo MD) não disponível"_qs));
+  EXPECT_TRUE(sDescricao.endsWith(u"]"_qs));
+  EXPECT_EQ(servidor.Pedidos.size(), iPedidos);
+}
+
+TEST_F(ParametrosNfe, RotaDoMiddlewareRecusadaEmTodaOperacao)
+{
+  // TIPOINT_NFE 'M': every operation of the route answers "9000" before any connection; the
+  // middleware's address is the loopback service, which hears nothing.
+  Executa({u"update GER_EMPRESA set TIPOINT_NFE = 'M'"_qs,
+           QStringLiteral("update GER_REVENDA set NFCE_ENDERECO = '%1'").arg(servidor.Url(u"/vexa/"_qs))});
+  Funcoes().CarregaParamNfeRevenda(1, 1, u"NFe"_qs);
+  ASSERT_EQ(Apl().NfeTipoUtilizacao(), "MI");
+  const QString K = u"35240627373722000148550010000001231000001238"_qs;
+  auto Recusado = [](const QString& sTexto) { return sTexto.contains(u"pelo middleware (tipo MI) não disponível"_qs); };
+
+  EXPECT_FALSE(BaixaNFe());
+  EXPECT_EQ(sStatus, "9000");
+  EXPECT_TRUE(Recusado(sMotivo)) << sMotivo.toStdString();
+  EXPECT_FALSE(BaixaCTe());
+  EXPECT_TRUE(Recusado(sMotivo)) << sMotivo.toStdString();
+
+  QString sDescr, sSt, sProt, sXml, sEnv, sDanfe;
+  int iStatus = 0;
+  EXPECT_TRUE(Funcoes().VerificaServidoNFeZEP(1, 1, sDescr, sSt, true, u"NFe"_qs)) << "the caller judges the status";
+  EXPECT_EQ(sSt, "9000");
+  EXPECT_TRUE(Recusado(sDescr)) << sDescr.toStdString();
+  EXPECT_FALSE(Funcoes().EventoNFe(1, 1, 1, u"210210"_qs, K, QString(), QString(), 1, sDescr, sProt, iStatus, sXml,
+                                   sEnv, QString()));
+  EXPECT_TRUE(Recusado(sDescr)) << sDescr.toStdString();
+  EXPECT_FALSE(Funcoes().CartaCorrecaoNFe(1, 1, 1, K, u"Correcao do peso bruto do volume"_qs, 1, sDescr, sProt, iStatus,
+                                          sXml, sEnv));
+  EXPECT_TRUE(Recusado(sDescr)) << sDescr.toStdString();
+  EXPECT_FALSE(Funcoes().CancelaNFe(1, 1, K, u"135240000000001"_qs, u"Cancelada por erro de digitacao"_qs, QString(),
+                                    QString(), 1, sDescr, sProt, iStatus, sXml, sDanfe, QString(), 0));
+  EXPECT_TRUE(Recusado(sDescr)) << sDescr.toStdString();
+  EXPECT_FALSE(Funcoes().InutilizaNFE(2024, 55, 1, u"Numeracao saltada pelo sistema"_qs, 10, 20, sSt, sDescr, sProt,
+                                      sXml));
+  EXPECT_TRUE(Recusado(sDescr)) << sDescr.toStdString();
+  QDateTime dt;
+  Funcoes().ConsultaNfe(K, sSt, sDescr, sProt, dt, 0);
+  EXPECT_EQ(sSt, "9000");
+  EXPECT_TRUE(Recusado(sDescr)) << sDescr.toStdString();
+
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(servidor.Pedidos.isEmpty());
+  EXPECT_EQ(servidor.iRecusas, 0) << "no connection is tried";
 }
 
 TEST_F(ParametrosNfe, ConfiguracaoDoDanfe)
@@ -153,4 +216,18 @@ TEST_F(ParametrosNfe, ConfiguracaoDoDanfe)
   TImprimeDanfe semLinha(1, 2, con.Conexao(), CHAVE_NFE);
   EXPECT_EQ(semLinha.Logotipo(), "");
   EXPECT_FALSE(semLinha.Utiliza4DecimaisPecas());
+}
+
+TEST(AjustesFiscais, ValoresDaSuiteSemConfiguracao)
+{
+  QTemporaryDir dir;
+  QSettings vazia(dir.filePath(u"vazia.ini"_qs), QSettings::IniFormat);
+  const TAjustesFiscais padrao = TAjustesFiscais::DaConfiguracao(vazia);
+  EXPECT_EQ(padrao.sRaizCnpjTeste, "99999999");
+  EXPECT_EQ(padrao.sGuidPOSPadrao, "71804263-3027-4410-2073-180492736504");
+  EXPECT_EQ(padrao.sDominioAmbienteNacional, "www.nfe.fazenda.gov.br/");
+  QSettings configurada(dir.filePath(u"configurada.ini"_qs), QSettings::IniFormat);
+  configurada.setValue(u"Fiscal/RaizCnpjTeste"_qs, u"11222333"_qs);
+  EXPECT_EQ(TAjustesFiscais::DaConfiguracao(configurada).sRaizCnpjTeste, "11222333");
+  EXPECT_EQ(TAjustesFiscais::DaConfiguracao(configurada).sGuidPOSPadrao, padrao.sGuidPOSPadrao);
 }

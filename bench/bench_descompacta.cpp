@@ -1,0 +1,207 @@
+// links: fiscal_services ZLIB::ZLIB OpenSSL::Crypto
+// Unpacking the docZips of a distribution answer (DescompactaXML: Base64 with its checks, the
+// bounded gzip inflate, the UTF-8 text), beside the plain work on the same docZips in the same
+// run: OpenSSL's Base64 decode of the text's bytes and one zlib inflate into a buffer made ready.
+//
+// The docZips are the public NF-e 4.00, CT-e 3.00 and distribution samples packed as the
+// national distribution packs them (gzip of the document, in Base64), and one large document
+// (the 41-item NF-e repeated to about 1 MB). Comparacao: interleaved rounds, each timing both
+// sides over every docZip in the thread's processor time; the medians give megabytes of docZip
+// text per second for each side and the ratio DescompactaXML / plain work. The per-docZip
+// benchmarks below give the rate of single docZips. The heap is set as the program sets it at
+// start-up (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own.
+#include "app/Processo.h"
+#include "fiscal/services/NFeUtil.h"
+#include "tests/support/BancoTeste.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+QByteArray Gzip(const QByteArray& baDocumento)
+{
+  z_stream z{};
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  QByteArray baSaida(qsizetype(deflateBound(&z, uLong(baDocumento.size()))) + 64, Qt::Uninitialized);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(baDocumento.constData()));
+  z.avail_in = uInt(baDocumento.size());
+  z.next_out = reinterpret_cast<Bytef*>(baSaida.data());
+  z.avail_out = uInt(baSaida.size());
+  deflate(&z, Z_FINISH);
+  baSaida.resize(qsizetype(z.total_out));
+  deflateEnd(&z);
+  return baSaida;
+}
+
+// One docZip: its text as the binding gives it, the same text's bytes, and the document's size.
+struct TDocZip
+{
+  QString sTexto;
+  QByteArray baTexto;
+  qsizetype iTamanho = 0;
+};
+
+TDocZip Empacota(const QByteArray& baDocumento)
+{
+  const QByteArray baBase64 = Gzip(baDocumento).toBase64();
+  return {QString::fromLatin1(baBase64), baBase64, baDocumento.size()};
+}
+
+const std::vector<TDocZip>& DocZips()
+{
+  static const std::vector<TDocZip> lDocZips = [] {
+    std::vector<TDocZip> l;
+    for (const char* sPasta : {"samples/nfe-4.00", "samples/cte-3.00", "samples/distribution"}) {
+      const QDir Pasta(ArquivoFixture(QString::fromLatin1(sPasta)));
+      for (const QString& sNome : Pasta.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+        QFile Arquivo(Pasta.filePath(sNome));
+        if (Arquivo.open(QIODevice::ReadOnly))
+          l.push_back(Empacota(Arquivo.readAll()));
+      }
+    }
+    QFile Grande(ArquivoFixture(QStringLiteral("samples/nfe-4.00/spedda_nfe_41itens.xml")));
+    if (Grande.open(QIODevice::ReadOnly))
+      l.push_back(Empacota(Grande.readAll().repeated(10)));
+    return l;
+  }();
+  return lDocZips;
+}
+
+// ---- the plain work: Base64 decode, then one inflate into a buffer big enough ----
+
+size_t Simples(const TDocZip& d, std::vector<unsigned char>& Compactado, std::vector<unsigned char>& Saida)
+{
+  const int iDecodificados =
+      EVP_DecodeBlock(Compactado.data(), reinterpret_cast<const unsigned char*>(d.baTexto.constData()),
+                      int(d.baTexto.size()));
+  const int iPreenchimento = int(d.baTexto.endsWith("==") ? 2 : d.baTexto.endsWith('=') ? 1 : 0);
+  z_stream z{};
+  inflateInit2(&z, 16 + MAX_WBITS);
+  z.next_in = Compactado.data();
+  z.avail_in = uInt(iDecodificados - iPreenchimento);
+  z.next_out = Saida.data();
+  z.avail_out = uInt(Saida.size());
+  inflate(&z, Z_FINISH);
+  const size_t iTamanho = z.total_out;
+  inflateEnd(&z);
+  return iTamanho;
+}
+
+qsizetype DoSistema(const TDocZip& d) { return DescompactaXML(d.sTexto).size(); }
+
+double Mediana(std::vector<double> lValores)
+{
+  std::sort(lValores.begin(), lValores.end());
+  return lValores[lValores.size() / 2];
+}
+
+// Seconds of processor time of this thread: on a shared machine a round is not charged the time
+// the thread waited for a processor.
+double TempoDaThread()
+{
+  timespec Agora{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Agora);
+  return double(Agora.tv_sec) + double(Agora.tv_nsec) * 1e-9;
+}
+
+// Megabytes of docZip text per second of nCiclos passes over every docZip with Le.
+template <class TLe>
+double Taxa(int nCiclos, const std::vector<TDocZip>& l, TLe Le)
+{
+  double dBytes = 0;
+  const double dInicio = TempoDaThread();
+  for (int c = 0; c < nCiclos; ++c)
+    for (const TDocZip& d : l) {
+      Le(d);
+      dBytes += double(d.baTexto.size());
+    }
+  return dBytes / (TempoDaThread() - dInicio) / 1e6;
+}
+
+void Comparacao(benchmark::State& Estado)
+{
+  const std::vector<TDocZip>& l = DocZips();
+  if (l.size() < 20) {
+    Estado.SkipWithError("as amostras públicas não foram encontradas");
+    return;
+  }
+  size_t iMaiorTexto = 0, iMaiorDocumento = 0;
+  for (const TDocZip& d : l) {
+    iMaiorTexto = std::max(iMaiorTexto, size_t(d.baTexto.size()));
+    iMaiorDocumento = std::max(iMaiorDocumento, size_t(d.iTamanho));
+  }
+  std::vector<unsigned char> Compactado(iMaiorTexto), Saida(iMaiorDocumento + 1);
+  // Both sides give every document whole before they are timed.
+  for (const TDocZip& d : l)
+    if (Simples(d, Compactado, Saida) != size_t(d.iTamanho) || DescompactaBytes(d.sTexto).size() != d.iTamanho) {
+      Estado.SkipWithError("docZip não descompactado por inteiro");
+      return;
+    }
+  constexpr int nRodadas = 15;
+  constexpr int nCiclos = 20;
+  std::vector<double> lSistema, lSimples, lRazao;
+  for (auto _ : Estado) {
+    for (int r = 0; r < nRodadas; ++r) {
+      lSistema.push_back(Taxa(nCiclos, l, [](const TDocZip& d) { benchmark::DoNotOptimize(DoSistema(d)); }));
+      lSimples.push_back(Taxa(nCiclos, l, [&](const TDocZip& d) {
+        benchmark::DoNotOptimize(Simples(d, Compactado, Saida));
+      }));
+      lRazao.push_back(lSistema.back() / lSimples.back());
+    }
+  }
+  Estado.counters["DescompactaXML_MB/s"] = Mediana(lSistema);
+  Estado.counters["base64_zlib_MB/s"] = Mediana(lSimples);
+  Estado.counters["razao"] = Mediana(lRazao);
+  Estado.counters["docZips"] = double(l.size());
+}
+BENCHMARK(Comparacao)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void UmDocZip(benchmark::State& Estado, bool bGrande)
+{
+  const std::vector<TDocZip>& l = DocZips();
+  if (l.empty()) {
+    Estado.SkipWithError("as amostras públicas não foram encontradas");
+    return;
+  }
+  const TDocZip& d = bGrande ? l.back() : l.front();
+  for (auto _ : Estado)
+    benchmark::DoNotOptimize(DoSistema(d));
+  Estado.SetBytesProcessed(Estado.iterations() * d.baTexto.size());
+  Estado.counters["docZip_bytes"] = double(d.baTexto.size());
+}
+BENCHMARK_CAPTURE(UmDocZip, pequeno, false);
+BENCHMARK_CAPTURE(UmDocZip, grande, true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  bool bHeapPadrao = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--heap-padrao") == 0) {
+      bHeapPadrao = true;
+      std::copy(argv + i + 1, argv + argc, argv + i);
+      --argc;
+      break;
+    }
+  if (!bHeapPadrao)
+    AjustaHeapDoPrograma();
+  std::printf("heap: %s\n", bHeapPadrao ? "limites do glibc" : "como o programa o ajusta");
+  QCoreApplication App(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

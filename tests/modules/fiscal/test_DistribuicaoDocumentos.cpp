@@ -1,0 +1,242 @@
+// The download against the loopback distribution service with the documents a dealership
+// meets: large and line-wrapped docZips, amounts the layout does not allow, NSU values of the
+// layout's 15 digits, a value too long for its column, the CT-e taker given as the dispatcher,
+// and the first download on the demo database.
+
+#include "tests/modules/fiscal/DistribuicaoTeste.h"
+
+#include "db/demo/BancoDemo.h"
+#include "platform/Utilitarios.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+using Distribuicao = DistribuicaoTeste;
+
+// A summary of key sChave (another number of CHAVE_RESUMO's issuer) with its value vNF.
+QByteArray Resumo(const QString& sChave, const QByteArray& baValor = "897.93")
+{
+  return DistribuicaoTeste::TrocaElemento(DistribuicaoTeste::ResumoNFe(sChave), "vNF", baValor);
+}
+
+const QString CHAVE_RESUMO2 = QStringLiteral("31201010588201000105550010038421181838422178");
+const QString CHAVE_RESUMO3 = QStringLiteral("31201010588201000105550010038421191838422178");
+
+} // namespace
+
+TEST_F(Distribuicao, DocZipGrandeEEmLinhasGravados)
+{
+  // A document whose docZip is longer than 400 KB: the NF-e with a long comment before its root.
+  QByteArray baGrande = NFeAcentuada();
+  baGrande.insert(baGrande.indexOf("<nfeProc"), "<!-- " + QByteArray(310 * 1024, 'x') + " -->");
+  const QString sGrande = ZipArmazenado(baGrande);
+  ASSERT_GT(sGrande.size(), 400 * 1024);
+  const QString sEmLinhas = ZipEmLinhas(ResumoNFe());
+  ASSERT_TRUE(sEmLinhas.contains(u"\r\n"_qs));
+  Responde(u"138"_qs, 2, {{1, u"resNFe_v1.01.xsd"_qs, sEmLinhas}, {2, u"procNFe_v4.00.xsd"_qs, sGrande}});
+
+  ASSERT_TRUE(BaixaNFe()) << sMotivo.toStdString();
+  EXPECT_EQ(NSUGravado(), 2);
+  EXPECT_DOUBLE_EQ(
+      Valor(QStringLiteral("select VAL_DOCUMENTO from FAT_NFE_DOWNLOAD where CHAVE_NFE = '%1'").arg(CHAVE_RESUMO))
+          .toDouble(),
+      897.93)
+      << "the line-wrapped summary is read";
+  EXPECT_EQ(Valor(QStringLiteral("select XML_NOTA from FAT_XMLNFE_RECEBIDO where CHAVE_NFE = '%1'").arg(CHAVE_NFE))
+                .toString(),
+            QString::fromUtf8(baGrande))
+      << "the large document stored as received";
+  EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD_FALHA"), 0);
+}
+
+TEST_F(Distribuicao, ValoresForaDoLayoutNaoSaoGravados)
+{
+  // vNF and vTPrest are decimals of 13 integer digits and 2 decimals, as the columns are.
+  const std::pair<const char*, QByteArray> casos[] = {
+      {"exponent", "1e20"},        {"too many integer digits", "99999999999999999.99"},
+      {"not a number", "nan"},     {"letters", "abc"},
+      {"a sign", "-1.00"},         {"a decimal comma", "1,50"},
+      {"infinity", "inf"},         {"fourteen integer digits", "12345678901234.00"},
+  };
+  qint64 iNSU = 0;
+  for (const auto& [sNome, baValor] : casos) {
+    SCOPED_TRACE(sNome);
+    Executa({u"delete from FAT_NFE_DOWNLOAD"_qs, u"delete from FAT_NFE_DOWNLOAD_FALHA"_qs});
+    Responde(u"138"_qs, iNSU + 2,
+             {{iNSU + 1, u"resNFe_v1.01.xsd"_qs, Zip(Resumo(CHAVE_RESUMO, baValor))},
+              {iNSU + 2, u"resNFe_v1.01.xsd"_qs, Zip(Resumo(CHAVE_RESUMO2))}});
+    ASSERT_TRUE(BaixaNFe()) << sMotivo.toStdString();
+    EXPECT_EQ(NSUGravado(), iNSU + 2) << "the document after it is stored";
+    QSqlQuery q(con.Banco().Conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("select VAL_DOCUMENTO, NRO_DOCUMENTO, NSU, NFE_DOWNLOAD from FAT_NFE_DOWNLOAD"
+                                      " where CHAVE_NFE = '%1'")
+                           .arg(CHAVE_RESUMO)));
+    ASSERT_TRUE(q.next()) << "the key is kept, to ask for the document again";
+    EXPECT_TRUE(q.value(0).isNull()) << "no value written: " << q.value(0).toString().toStdString();
+    EXPECT_EQ(q.value(1).toInt(), 3842117);
+    EXPECT_EQ(q.value(2).toLongLong(), iNSU + 1);
+    EXPECT_TRUE(q.value(3).isNull());
+    ASSERT_TRUE(q.exec(QStringLiteral("select NSU, CHAVE_NFE, MOTIVO from FAT_NFE_DOWNLOAD_FALHA")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), iNSU + 1);
+    EXPECT_EQ(q.value(1).toString(), CHAVE_RESUMO);
+    EXPECT_TRUE(q.value(2).toString().contains(u"vNF"_qs)) << q.value(2).toString().toStdString();
+    EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select VAL_DOCUMENTO from FAT_NFE_DOWNLOAD where CHAVE_NFE = '%1'")
+                               .arg(CHAVE_RESUMO2))
+                         .toDouble(),
+                     897.93);
+    iNSU += 2;
+  }
+
+  // The largest value of the layout is stored exactly.
+  Responde(u"138"_qs, iNSU + 1, {{iNSU + 1, u"resNFe_v1.01.xsd"_qs, Zip(Resumo(CHAVE_RESUMO3, "9999999999999.99"))}});
+  ASSERT_TRUE(BaixaNFe());
+  EXPECT_EQ(Valor(QStringLiteral("select cast(VAL_DOCUMENTO as varchar(20)) from FAT_NFE_DOWNLOAD"
+                                 " where CHAVE_NFE = '%1'")
+                      .arg(CHAVE_RESUMO3))
+                .toString(),
+            "9999999999999.99");
+
+  // A CT-e whose service value does not fit: its key kept, no document stored.
+  Executa({u"delete from FAT_NFE_DOWNLOAD"_qs, u"delete from FAT_NFE_DOWNLOAD_FALHA"_qs});
+  Responde(u"138"_qs, 41, {{41, u"procCTe_v3.00.xsd"_qs, Zip(TrocaElemento(CTeToma3(), "vTPrest", "1e20"))}}, true);
+  ASSERT_TRUE(BaixaCTe()) << sMotivo.toStdString();
+  EXPECT_EQ(NSUGravado("FAT_CTE_DOWNLOAD"), 41);
+  EXPECT_EQ(Linhas("FAT_XMLNFE_RECEBIDO"), 0);
+  EXPECT_TRUE(
+      Valor(QStringLiteral("select VAL_DOCUMENTO from FAT_NFE_DOWNLOAD where CHAVE_NFE = '%1'").arg(CHAVE_CTE3)).isNull());
+  EXPECT_EQ(Valor(u"select TABELA || ' ' || NSU || ' ' || CHAVE_NFE from FAT_NFE_DOWNLOAD_FALHA"_qs).toString(),
+            u"FAT_CTE_DOWNLOAD 41 "_qs + CHAVE_CTE3);
+}
+
+TEST_F(Distribuicao, NSUDeQuinzeDigitos)
+{
+  const qint64 iNSU = 987654321012345;
+  Responde(u"138"_qs, iNSU, {{iNSU, u"resNFe_v1.01.xsd"_qs, Zip(ResumoNFe())}});
+  ASSERT_TRUE(BaixaNFe()) << sMotivo.toStdString();
+  EXPECT_EQ(NSUGravado(), iNSU);
+  EXPECT_EQ(Valor(u"select NSU from FAT_NFE_DOWNLOAD"_qs).toLongLong(), iNSU);
+
+  Responde(u"137"_qs, iNSU, {});
+  ASSERT_TRUE(BaixaNFe()) << sMotivo.toStdString();
+  EXPECT_EQ(sStatus, "137");
+  EXPECT_TRUE(servidor.Pedidos.last().baCorpo.contains("<ultNSU>987654321012345</ultNSU>"))
+      << "the next request starts after it";
+}
+
+TEST_F(Distribuicao, ValorMaiorQueAColunaFalhaComORegistro)
+{
+  // RAZAO_SOCIAL holds 100 characters.
+  Responde(u"138"_qs, 2,
+           {{1, u"resNFe_v1.01.xsd"_qs, Zip(TrocaElemento(ResumoNFe(), "xNome", QByteArray(150, 'A')))},
+            {2, u"resNFe_v1.01.xsd"_qs, Zip(Resumo(CHAVE_RESUMO2))}});
+  bool bOk = true;
+  EXPECT_NO_THROW(bOk = BaixaNFe());
+  EXPECT_FALSE(bOk);
+  EXPECT_EQ(sStatus, "138");
+  EXPECT_TRUE(sMotivo.contains(u"NSU 000000000000001"_qs)) << sMotivo.toStdString();
+  EXPECT_EQ(Valor(u"select NSU from FAT_NFE_DOWNLOAD_FALHA"_qs).toLongLong(), 1) << "the document is logged";
+  EXPECT_EQ(Valor(u"select count(*) from FAT_NFE_DOWNLOAD where RAZAO_SOCIAL is not null"_qs).toInt(), 1)
+      << "the next document is stored";
+  EXPECT_EQ(NSUGravado(), 2);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dialogo.Mensagens.size(), 1) << "the user is told once";
+  EXPECT_TRUE(dialogo.Mensagens[0].sMensagem.contains(u"NSU 000000000000001"_qs));
+}
+
+TEST_F(Distribuicao, ConhecimentoPeloExpedidor)
+{
+  const QString sChaveAlheia = u"24210231626841000132570010000007911746401259"_qs;
+  Responde(u"138"_qs, 52,
+           {{51, u"procCTe_v3.00.xsd"_qs, Zip(CTeExpedidor(CNPJ_REVENDA, CHAVE_CTE3))},
+            {52, u"procCTe_v3.00.xsd"_qs, Zip(CTeExpedidor(u"11222333000181"_qs, sChaveAlheia))}},
+           true);
+  ASSERT_TRUE(BaixaCTe()) << sMotivo.toStdString();
+  EXPECT_EQ(NSUGravado("FAT_CTE_DOWNLOAD"), 52);
+  QSqlQuery q(con.Banco().Conexao());
+  ASSERT_TRUE(q.exec(u"select CHAVE_NFE, CNPJ_DESTINATARIO from FAT_XMLNFE_RECEBIDO"_qs));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toString(), CHAVE_CTE3);
+  EXPECT_EQ(q.value(1).toLongLong(), 27373722000148LL) << "the dispatcher is the taker";
+  EXPECT_FALSE(q.next()) << "a CT-e whose dispatcher is another company is not the dealership's";
+  EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD"), 1);
+}
+
+TEST_F(Distribuicao, NumeroOcupadoSorteadoDeNovo)
+{
+  // The counter of the received documents is behind the rows already there.
+  Executa({u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE) values (1, 'A')"_qs,
+           u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE) values (2, 'B')"_qs,
+           u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE) values (40, 'C')"_qs,
+           u"insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
+           " values (1, 1, 'SEQUENCIA', 'FAT_XMLNFE_RECEBIDO', 2)"_qs});
+  Responde(u"138"_qs, 2, {{2, u"procNFe_v4.00.xsd"_qs, Zip(NFeAcentuada())}});
+  ASSERT_TRUE(BaixaNFe()) << sMotivo.toStdString();
+  EXPECT_EQ(
+      Valor(QStringLiteral("select SEQUENCIA from FAT_XMLNFE_RECEBIDO where CHAVE_NFE = '%1'").arg(CHAVE_NFE)).toInt(),
+      41);
+}
+
+// The demo database as the main command builds it, with the loopback service's addresses and
+// the test certificate as its dealership's settings.
+TEST(DistribuicaoDemonstracao, PrimeiroDownloadGrava)
+{
+  QTemporaryDir dir;
+  const QString sPasta = dir.filePath(u"demo"_qs);
+  QString sErro;
+  ASSERT_TRUE(CriaPastaDemo(sPasta, &sErro)) << sErro.toStdString();
+  TAplicacao apl;
+  apl.SetBancoDados(u"INTERBASE"_qs);
+  apl.SetDataBase(QDir(sPasta).filePath(sArquivoBancoDemo));
+  apl.SetUsuarioPadraoFirebird(true);
+  apl.SetUsuario(1);
+  apl.SetEmpresa(1);
+  apl.SetRevenda(1);
+  TdmConexao con(apl);
+  ASSERT_TRUE(con.AbreConexao()) << con.GetMensagemErro().toStdString();
+  TAplicacao* pAplicacaoAnterior = Aplicacao;
+  TdmConexao* pConexaoAnterior = dmConexao;
+  Aplicacao = &apl;
+  dmConexao = &con;
+  {
+    TServidorFiscalTeste servidor;
+    TDialogoRoteirizado dialogo;
+    QSqlQuery q(con.SQLConnection()->Banco());
+    for (const QString& s :
+         {u"insert into GER_ESTADO (UF, DES_ESTADO, COD_UF) values ('SP', 'SAO PAULO', 35)"_qs,
+          QStringLiteral("update GER_REVENDA set NFE_UF_NORMAL = 'SP', NFE_AMBIENTE = 2, TIPO_UTILIZACAO_NFE = 'WS',"
+                         " PATH_CERTIFICADO = '%1', PASSWORD_CERTIFICADO = '%2'")
+              .arg(CertificadosTeste().sArquivoRevenda,
+                   Utilitarios::Cript(CertificadosTeste().sSenhaRevenda).replace(u'\'', u"''"_qs)),
+          QStringLiteral("insert into GER_NFE_WEBSERVICE (WS_UF, VERSAO, HOM_DISTRIBUICAO_NFE) values ('SP', '4.00', '%1')")
+              .arg(servidor.Url(u"/nfe"_qs))})
+      ASSERT_TRUE(q.exec(s)) << s.toStdString();
+    TdmGeral geral{apl, con};
+    geral.CreateCallback();
+    TdmFuncoesGerais funcoes(apl, con, geral, nullptr, std::make_shared<TFuncoesGerais01>(u"2025.01.1"_qs),
+                             std::function<void()>(),
+                             std::make_shared<TTrovDmsNfeCon>(QList<QSslCertificate>{CertificadosTeste().Autoridade}));
+    funcoes.CarregaParamNfeRevenda(1, 1, u"NFe"_qs);
+    apl.SetCNPJ(u"23984715000121"_qs);
+    const QString sRet =
+        u"<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"
+        "<verAplic>1</verAplic><cStat>138</cStat><xMotivo>Documento(s) localizado(s)</xMotivo>"
+        "<dhResp>2026-11-12T10:00:00-03:00</dhResp><ultNSU>000000000000001</ultNSU><maxNSU>000000000000001</maxNSU>"
+        "<loteDistDFeInt><docZip NSU=\"000000000000001\" schema=\"procNFe_v4.00.xsd\">"_qs +
+        CompactaDocZip(DistribuicaoTeste::NFeAcentuada()) + u"</docZip></loteDistDFeInt></retDistDFeInt>"_qs;
+    servidor.Responde = [&sRet](const TPedidoFiscal&) { return TRespostaFiscal{200, RespostaSoapDistribuicao(sRet)}; };
+    QString sStatus, sMotivo;
+    bool bOk = false;
+    EXPECT_NO_THROW(bOk = funcoes.DistribuicaoDFe(1, 1, 0, sStatus, sMotivo, QString()));
+    EXPECT_TRUE(bOk) << sMotivo.toStdString();
+    ASSERT_TRUE(q.exec(QStringLiteral("select SEQUENCIA from FAT_XMLNFE_RECEBIDO where CHAVE_NFE = '%1'").arg(CHAVE_NFE)));
+    ASSERT_TRUE(q.next()) << "the document is stored";
+    EXPECT_EQ(q.value(0).toInt(), 8) << "after the demo's seven documents";
+  }
+  Aplicacao = pAplicacaoAnterior;
+  dmConexao = pConexaoAnterior;
+}
