@@ -26,6 +26,7 @@ struct TRespostaTeste
   QByteArray baCorpo;
   QList<QPair<QByteArray, QByteArray>> Cabecalhos;
   bool bSilencio = false; // never answers
+  bool bSemTamanho = false; // no Content-Length: the body ends with the connection
 };
 
 class TServidorHTTPTeste : public QTcpServer
