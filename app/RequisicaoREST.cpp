@@ -160,8 +160,10 @@ QString TRespostaHTTP::Texto() const
 // ---- client ------------------------------------------------------------------------------
 
 TCustomIdHTTP::TCustomIdHTTP(QObject* AOwner)
-    : QObject(AOwner), iTempoLimiteLeitura(TempoLimiteLeituraREST()),
-      iTamanhoMaximoResposta(TamanhoMaximoRespostaREST()), pPvRede(new QNetworkAccessManager(this))
+    : QObject(AOwner),
+      iTempoLimiteLeitura(TempoLimiteLeituraREST()),
+      iTamanhoMaximoResposta(TamanhoMaximoRespostaREST()),
+      pPvRede(new QNetworkAccessManager(this))
 {}
 
 TCustomIdHTTP::~TCustomIdHTTP() = default;
@@ -257,8 +259,7 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     const QVariant vStatus = pResposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError eErro = pResposta->error();
     if (!vStatus.isValid() || (eErro != QNetworkReply::NoError && eErro <= QNetworkReply::UnknownNetworkError))
-      throw EErroREST(
-          QStringLiteral("Falha na requisição a %1: %2").arg(TextoUrl(urlAtual), pResposta->errorString()));
+      throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(TextoUrl(urlAtual), pResposta->errorString()));
 
     Resposta.iStatus = vStatus.toInt();
     Resposta.baCorpo += pResposta->readAll();
@@ -276,7 +277,8 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
       throw EErroREST(QStringLiteral("Redirecionamentos demais a partir de %1").arg(TextoUrl(url)));
     const QUrl urlNova = urlAtual.resolved(QUrl::fromEncoded(baDestino));
     if (urlAtual.scheme() == QLatin1String("https") && urlNova.scheme() != QLatin1String("https"))
-      throw EErroREST(QStringLiteral("Redirecionamento recusado de %1 para %2").arg(TextoUrl(urlAtual), TextoUrl(urlNova)));
+      throw EErroREST(
+          QStringLiteral("Redirecionamento recusado de %1 para %2").arg(TextoUrl(urlAtual), TextoUrl(urlNova)));
     if (!MesmaOrigem(url, urlNova) && (bCredenciais || !baCorpo.isEmpty()))
       throw EErroREST(QStringLiteral("Redirecionamento recusado de %1 para %2: outro servidor não recebe o corpo nem "
                                      "as credenciais da requisição.")

@@ -227,8 +227,9 @@ TEST_F(RequisicaoREST_, RedirecionamentoParaOutraOrigemNaoLevaCorpoNemCredenciai
     iStatus = iRedireciona;
     const std::string sStatus = std::to_string(iRedireciona);
     Recusado([&] { ObtemTokenAutenticacao(Servidor.Url("/api"), "ANA", "s3nh@"); }, ("token " + sStatus).c_str());
-    Recusado([&] { RequisicaoREST(Servidor.Url("/lgpd"), "POST", "{\"Cpf\":\"12345678901\"}", true, "application/json"); },
-             ("post " + sStatus).c_str());
+    Recusado(
+        [&] { RequisicaoREST(Servidor.Url("/lgpd"), "POST", "{\"Cpf\":\"12345678901\"}", true, "application/json"); },
+        ("post " + sStatus).c_str());
   }
   bToken = true;
   iStatus = 302;
