@@ -640,11 +640,13 @@ public:
   // browser. True when it was opened (the desktop program then ends); any error gives False.
   bool AbrirWebControleMenus();
   // Opens a route (or a menu number) of the web front end in a browser window in application
-  // mode, signed in by the external-login token; sPfParametros go to the page as urlParams.
+  // mode, signed in by the external-login token (it carries a short-lived token of the web API,
+  // never the password; without one the user is told and nothing opens); sPfParametros go to
+  // the page as urlParams.
   void AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros = {});
   // Starts the browser (sNavegador: TAplicacao::NavegadorPadrao, empty for the desktop's
-  // default) with its arguments, without waiting; tests replace it. The arguments carry the
-  // user's password inside the token: never log them.
+  // default) with its arguments, without waiting; tests replace it. The arguments carry a
+  // token that signs the user in: never log them.
   std::function<void(const QString& sNavegador, const QStringList& lArgumentos)> IniciaNavegador;
   // Starts the browser in application mode on pURL followed by pParametros; only an http or
   // https address is opened.
