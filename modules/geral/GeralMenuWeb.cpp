@@ -87,22 +87,23 @@ void IniciaNavegadorPadrao(const QString& sNavegador, const QStringList& lArgume
 
 } // namespace
 
-void TdmGeral::AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros)
+bool TdmGeral::AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros)
 {
   const TAplicacao& apl = Aplicacao();
   QString sEndereco = apl.URLTrovDMS();
   if (!sPvAplicacaoWeb.isEmpty() && sPvAplicacaoWeb != sAplicacaoPrincipal)
     sEndereco.replace(sAplicacaoPrincipal, sPvAplicacaoWeb);
   if (!EnderecoWeb(sEndereco))
-    return;
+    return false;
 
   const std::optional<QString> sToken = TokenExternalLogin(apl, sPfMenu);
   if (!sToken)
-    return;
+    return false;
   QString sLinhaComando = sPrefixoApp + sEndereco + QStringLiteral("/#/externallogin?token=") + ValorUrl(*sToken);
   if (!sPfParametros.isEmpty())
     sLinhaComando += QStringLiteral("&urlParams=") + ValorUrl(ParametrosUrl(sPfParametros));
   Navega(apl.NavegadorPadrao(), {sLinhaComando});
+  return true;
 }
 
 void TdmGeral::Navega(const QString& sNavegador, const QStringList& lArgumentos)
@@ -162,8 +163,7 @@ bool TdmGeral::AbrirWebControleMenus()
       return false;
 
     sPvAplicacaoWeb = QString::fromUtf16(pSistema->sAplicacao);
-    AbreMenuWeb(QString());
-    return true;
+    return AbreMenuWeb(QString());
   } catch (const std::exception&) {
     return false;
   }

@@ -151,10 +151,14 @@ TEST_F(GeralMenuWeb, TokenDeLoginExterno)
 TEST_F(GeralMenuWeb, SemTokenDaApiNadaAbre)
 {
   api.Responde = [](const TPedidoRecebido&) { return TApiTeste::Resposta(401, "negado"); };
-  dm->AbreMenuWeb("70110");
+  EXPECT_FALSE(dm->AbreMenuWeb("70110"));
   dm->ConfiguracaoMicrosoftOAuth2();
+  // After sign-in: nothing opened, so the desktop program is not left.
+  Banco().Executa({"insert into GER_CONTROLE_MENU (MENU, EMPRESA, REVENDA) values (70000, 1, 2)"});
+  Apl().SetSistema("FO");
+  EXPECT_FALSE(dm->AbrirWebControleMenus());
   EXPECT_TRUE(lAberturas.isEmpty());
-  ASSERT_EQ(dialogos.Mensagens.size(), 2);
+  ASSERT_EQ(dialogos.Mensagens.size(), 3);
   for (const TPedidoDialogo& p : dialogos.Mensagens) {
     EXPECT_EQ(p.sMensagem,
               QString::fromUtf8("Não foi possível obter o acesso ao Trov DMS (Web): HTTP 401 em ") + api.Url("/token"));
