@@ -253,3 +253,25 @@ QString TDialetoDB2::PrimeirasLinhas(const QString& sConsulta, int iLinhas) cons
 {
   return QStringLiteral("%1 FETCH FIRST %2 ROWS ONLY").arg(sConsulta.trimmed()).arg(iLinhas);
 }
+
+// ---- sequences ---------------------------------------------------------------------------
+
+QString TDialetoOracle::ProximoValorSequencia(const QString& sSequencia) const
+{
+  return QStringLiteral("SELECT %1.NEXTVAL FROM DUAL").arg(sSequencia);
+}
+
+QString TDialetoSQLServer::ProximoValorSequencia(const QString& sSequencia) const
+{
+  return QStringLiteral("SELECT NEXT VALUE FOR %1").arg(sSequencia);
+}
+
+QString TDialetoInterbase::ProximoValorSequencia(const QString& sSequencia) const
+{
+  return QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(sSequencia);
+}
+
+QString TDialetoDB2::ProximoValorSequencia(const QString& sSequencia) const
+{
+  return QStringLiteral("SELECT NEXT VALUE FOR %1 FROM SYSIBM.SYSDUMMY1").arg(sSequencia);
+}

@@ -41,6 +41,9 @@ public:
   virtual QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const = 0;
   // The query (beginning with SELECT) limited to its first iLinhas rows, in its order.
   virtual QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const = 0;
+  // A query whose one row and column is the next value of the sequence (a generator on
+  // Firebird): taken outside any transaction, never handed out twice.
+  virtual QString ProximoValorSequencia(const QString& sSequencia) const = 0;
 
   // The dialect of a kind (name in any case, blanks around it ignored).
   // Throws std::invalid_argument for a name that is no known kind.
@@ -63,6 +66,7 @@ public:
   QString ConsultaIdConexao() const override;
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
+  QString ProximoValorSequencia(const QString& sSequencia) const override;
 };
 
 class TDialetoSQLServer final : public TDialetoBanco
@@ -80,6 +84,7 @@ public:
   QString ConsultaIdSessao() const override;
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
+  QString ProximoValorSequencia(const QString& sSequencia) const override;
 };
 
 class TDialetoInterbase final : public TDialetoBanco
@@ -95,6 +100,7 @@ public:
   QString ConsultaIdSessao() const override;
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
+  QString ProximoValorSequencia(const QString& sSequencia) const override;
 };
 
 class TDialetoDB2 final : public TDialetoBanco
@@ -110,4 +116,5 @@ public:
   QString ConsultaIdSessao() const override;
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
+  QString ProximoValorSequencia(const QString& sSequencia) const override;
 };

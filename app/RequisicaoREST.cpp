@@ -10,14 +10,19 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QSslConfiguration>
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 int iTempoLimiteConexao = 10000;
+// Defined by the program for its requests; 0: the setting.
 int iTempoLimiteLeitura = 0;
+qint64 iTamanhoMaximoResposta = 0;
 int iUltimoStatus = -1;
 constexpr int MaximoRedirecionamentos = 10;
 
@@ -42,9 +47,24 @@ bool MesmaOrigem(const QUrl& urlA, const QUrl& urlB)
          Porta(urlA) == Porta(urlB);
 }
 
+QString TextoUrl(const QUrl& url) { return url.toString(QUrl::RemoveUserInfo); }
+
 QString TextoStatus(const TRespostaHTTP& Resposta, const QUrl& url)
 {
-  return QStringLiteral("HTTP %1 em %2").arg(Resposta.iStatus).arg(url.toString(QUrl::RemoveUserInfo));
+  return QStringLiteral("HTTP %1 em %2").arg(Resposta.iStatus).arg(TextoUrl(url));
+}
+
+EErroREST ErroTamanho(qint64 iMaximo, const QUrl& url)
+{
+  return EErroREST(
+      QStringLiteral("Resposta recusada: passa do tamanho máximo de %1 bytes: %2").arg(iMaximo).arg(TextoUrl(url)));
+}
+
+TLimitesREST LimitesConfigurados()
+{
+  const QSettings Configuracao(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TrovDMS"),
+                               QStringLiteral("AtualizaDadosXMLEntradaNota"));
+  return LimitesREST(Configuracao);
 }
 
 // Sends through a new client; the status of the answer (or -1) becomes the last status, and an
@@ -68,13 +88,36 @@ TRespostaHTTP Envia(const QByteArray& sMetodo, const QUrl& url, TCabecalhos lstC
 
 } // namespace
 
+TLimitesREST LimitesREST(const QSettings& Configuracao)
+{
+  TLimitesREST Limites;
+  bool bOk = false;
+  const int iLeitura = Configuracao.value(QStringLiteral("API/TempoLimiteLeitura")).toInt(&bOk);
+  if (bOk && iLeitura > 0)
+    Limites.iTempoLimiteLeitura = iLeitura;
+  const qint64 iTamanho = Configuracao.value(QStringLiteral("API/TamanhoMaximoResposta")).toLongLong(&bOk);
+  if (bOk && iTamanho > 0)
+    Limites.iTamanhoMaximoResposta = iTamanho;
+  return Limites;
+}
+
 int TempoLimiteConexaoREST() { return iTempoLimiteConexao; }
 
 void DefineTempoLimiteConexaoREST(int iMilissegundos) { iTempoLimiteConexao = iMilissegundos; }
 
-int TempoLimiteLeituraREST() { return iTempoLimiteLeitura; }
+int TempoLimiteLeituraREST()
+{
+  return iTempoLimiteLeitura > 0 ? iTempoLimiteLeitura : LimitesConfigurados().iTempoLimiteLeitura;
+}
 
 void DefineTempoLimiteLeituraREST(int iMilissegundos) { iTempoLimiteLeitura = iMilissegundos; }
+
+qint64 TamanhoMaximoRespostaREST()
+{
+  return iTamanhoMaximoResposta > 0 ? iTamanhoMaximoResposta : LimitesConfigurados().iTamanhoMaximoResposta;
+}
+
+void DefineTamanhoMaximoRespostaREST(qint64 iBytes) { iTamanhoMaximoResposta = iBytes; }
 
 int StatusUltimaRequisicao() { return iUltimoStatus; }
 
@@ -116,23 +159,30 @@ QString TRespostaHTTP::Texto() const
 
 // ---- client ------------------------------------------------------------------------------
 
-TCustomIdHTTP::TCustomIdHTTP(QObject* AOwner) : QObject(AOwner), pPvRede(new QNetworkAccessManager(this)) {}
+TCustomIdHTTP::TCustomIdHTTP(QObject* AOwner)
+    : QObject(AOwner),
+      iTempoLimiteLeitura(TempoLimiteLeituraREST()),
+      iTamanhoMaximoResposta(TamanhoMaximoRespostaREST()),
+      pPvRede(new QNetworkAccessManager(this))
+{}
 
 TCustomIdHTTP::~TCustomIdHTTP() = default;
 
 TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url, const TCabecalhos& lstCabecalhos,
                                      const QByteArray& baCorpo)
 {
-  // Only the headers any server may see travel after a redirect to another origin.
+  // Only the headers any server may see travel after a redirect to another origin; a request
+  // with any other header carries credentials.
   static const QList<QByteArray> lstCabecalhosGerais = {"content-type", "accept"};
+  const bool bCredenciais = std::any_of(lstCabecalhos.begin(), lstCabecalhos.end(), [](const auto& Cabecalho) {
+    return !lstCabecalhosGerais.contains(Cabecalho.first.toLower());
+  });
   QUrl urlAtual = url;
   QByteArray sMetodoAtual = sMetodo;
   QByteArray baCorpoAtual = baCorpo;
   for (int iRedirecionamentos = 0;; ++iRedirecionamentos) {
     QNetworkRequest Pedido(urlAtual);
     Pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (iTempoLimiteLeitura > 0)
-      Pedido.setTransferTimeout(iTempoLimiteLeitura);
     if (urlAtual.scheme() == QLatin1String("https")) {
       QSslConfiguration Tls = QSslConfiguration::defaultConfiguration();
       Tls.setProtocol(QSsl::TlsV1_2);
@@ -150,34 +200,71 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> pDono(pResposta,
                                                                    [](QNetworkReply* p) { p->deleteLater(); });
 
-    // The connection must stand within its time limit; TLS errors end the request.
+    // The connection must stand within its time limit, and once the request is sent the server
+    // may stay silent no longer than the read limit; the answer is read as it comes, up to the
+    // size limit. TLS errors end the request.
+    enum class TFim { Resposta, SemConexao, SemLeitura, Grande } Fim = TFim::Resposta;
     QEventLoop Laco;
-    QTimer tmrConexao;
-    bool bSemConexao = false;
+    QTimer tmrConexao, tmrLeitura;
     tmrConexao.setSingleShot(true);
-    connect(&tmrConexao, &QTimer::timeout, &Laco, [&] {
-      bSemConexao = true;
+    tmrLeitura.setSingleShot(true);
+    const auto Encerra = [&](TFim Motivo) {
+      if (Fim == TFim::Resposta)
+        Fim = Motivo;
       pResposta->abort();
+    };
+    // Every sign of life of the connected server starts the read limit again.
+    const auto Aguarda = [&] {
+      tmrConexao.stop();
+      if (iTempoLimiteLeitura > 0)
+        tmrLeitura.start(iTempoLimiteLeitura);
+    };
+    TRespostaHTTP Resposta;
+    connect(&tmrConexao, &QTimer::timeout, &Laco, [&] { Encerra(TFim::SemConexao); });
+    connect(&tmrLeitura, &QTimer::timeout, &Laco, [&] { Encerra(TFim::SemLeitura); });
+    connect(pResposta, &QNetworkReply::requestSent, &Laco, Aguarda);
+    connect(pResposta, &QNetworkReply::uploadProgress, &Laco, Aguarda);
+    connect(pResposta, &QNetworkReply::metaDataChanged, &Laco, [&] {
+      Aguarda();
+      bool bOk = false;
+      const qint64 iTamanho = pResposta->header(QNetworkRequest::ContentLengthHeader).toLongLong(&bOk);
+      if (bOk && iTamanho > iTamanhoMaximoResposta)
+        Encerra(TFim::Grande);
     });
-    connect(pResposta, &QNetworkReply::requestSent, &tmrConexao, &QTimer::stop);
+    connect(pResposta, &QNetworkReply::readyRead, &Laco, [&] {
+      Aguarda();
+      Resposta.baCorpo += pResposta->read(iTamanhoMaximoResposta + 1 - Resposta.baCorpo.size());
+      if (Resposta.baCorpo.size() > iTamanhoMaximoResposta)
+        Encerra(TFim::Grande);
+    });
     connect(pResposta, &QNetworkReply::finished, &Laco, &QEventLoop::quit);
     tmrConexao.start(iTempoLimiteConexao);
     if (!pResposta->isFinished())
       Laco.exec();
+    tmrConexao.stop();
+    tmrLeitura.stop();
 
-    const QVariant vStatus = pResposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!vStatus.isValid()) {
-      if (bSemConexao)
-        throw EErroREST(QStringLiteral("Tempo de conexão esgotado (%1 ms): %2")
-                            .arg(iTempoLimiteConexao)
-                            .arg(urlAtual.toString(QUrl::RemoveUserInfo)));
-      throw EErroREST(QStringLiteral("Falha na requisição a %1: %2")
-                          .arg(urlAtual.toString(QUrl::RemoveUserInfo), pResposta->errorString()));
+    switch (Fim) {
+    case TFim::SemConexao:
+      throw EErroREST(
+          QStringLiteral("Tempo de conexão esgotado (%1 ms): %2").arg(iTempoLimiteConexao).arg(TextoUrl(urlAtual)));
+    case TFim::SemLeitura:
+      throw EErroREST(QStringLiteral("Tempo de leitura esgotado: o servidor ficou %1 ms sem responder: %2")
+                          .arg(iTempoLimiteLeitura)
+                          .arg(TextoUrl(urlAtual)));
+    case TFim::Grande: throw ErroTamanho(iTamanhoMaximoResposta, urlAtual);
+    case TFim::Resposta: break;
     }
+    // A transport failure (even after the status line came) leaves no whole answer.
+    const QVariant vStatus = pResposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError eErro = pResposta->error();
+    if (!vStatus.isValid() || (eErro != QNetworkReply::NoError && eErro <= QNetworkReply::UnknownNetworkError))
+      throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(TextoUrl(urlAtual), pResposta->errorString()));
 
-    TRespostaHTTP Resposta;
     Resposta.iStatus = vStatus.toInt();
-    Resposta.baCorpo = pResposta->readAll();
+    Resposta.baCorpo += pResposta->readAll();
+    if (Resposta.baCorpo.size() > iTamanhoMaximoResposta)
+      throw ErroTamanho(iTamanhoMaximoResposta, urlAtual);
     Resposta.baTipoConteudo = pResposta->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     Resposta.baMotivo = pResposta->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     const QByteArray baDestino = pResposta->rawHeader("Location");
@@ -187,12 +274,15 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
       return Resposta;
 
     if (iRedirecionamentos >= MaximoRedirecionamentos)
-      throw EErroREST(
-          QStringLiteral("Redirecionamentos demais a partir de %1").arg(url.toString(QUrl::RemoveUserInfo)));
+      throw EErroREST(QStringLiteral("Redirecionamentos demais a partir de %1").arg(TextoUrl(url)));
     const QUrl urlNova = urlAtual.resolved(QUrl::fromEncoded(baDestino));
     if (urlAtual.scheme() == QLatin1String("https") && urlNova.scheme() != QLatin1String("https"))
-      throw EErroREST(QStringLiteral("Redirecionamento recusado de %1 para %2")
-                          .arg(urlAtual.toString(QUrl::RemoveUserInfo), urlNova.toString(QUrl::RemoveUserInfo)));
+      throw EErroREST(
+          QStringLiteral("Redirecionamento recusado de %1 para %2").arg(TextoUrl(urlAtual), TextoUrl(urlNova)));
+    if (!MesmaOrigem(url, urlNova) && (bCredenciais || !baCorpo.isEmpty()))
+      throw EErroREST(QStringLiteral("Redirecionamento recusado de %1 para %2: outro servidor não recebe o corpo nem "
+                                     "as credenciais da requisição.")
+                          .arg(TextoUrl(urlAtual), TextoUrl(urlNova)));
     // A form posted and answered with 301, 302 or 303 is fetched with GET; 307 and 308 repeat it.
     if (Resposta.iStatus == 303 || (sMetodoAtual == "POST" && Resposta.iStatus <= 302)) {
       sMetodoAtual = "GET";

@@ -4,11 +4,14 @@
 // blocks until the answer arrives while the event loop keeps running.
 //
 // Errors raise: EErroHTTP for an answer with status 400 or above (its status and text),
-// EErroREST for a failure of the transport (name, connection, TLS, time-out). The status of the
-// last answer, 4xx and 5xx included (-1 when none came), is StatusUltimaRequisicao().
+// EErroREST for a failure of the transport (name, connection, TLS, time-out, an answer over the
+// size limit, a refused redirect). The status of the last answer, 4xx and 5xx included (-1 when
+// none came), is StatusUltimaRequisicao().
 //
-// Redirects are followed (at most 10, never from https to http); the pending headers (the
-// user's authorization) go only to the origin of the first address.
+// Redirects are followed (at most 10, never from https to http). A redirect to another origin
+// is followed only by a request without body and without credentials (headers other than
+// Content-Type and Accept); any other request stops there with EErroREST, so that neither the
+// body nor the credentials reach a server the caller did not name.
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +23,7 @@
 
 class QIODevice;
 class QNetworkAccessManager;
+class QSettings;
 
 class EErroREST : public std::runtime_error
 {
@@ -74,21 +78,41 @@ public:
   ~TCustomIdHTTP() override;
 
   // Sends the request (following redirects) and answers the last answer; raises EErroREST when
-  // no answer came. Statuses of 400 and above are answers here, not errors.
+  // no whole answer came. Statuses of 400 and above are answers here, not errors.
   TRespostaHTTP Executa(const QByteArray& sMetodo, const QUrl& url,
                         const QList<QPair<QByteArray, QByteArray>>& lstCabecalhos,
                         const QByteArray& baCorpo = QByteArray());
+
+  // Limits of this client's requests, taken from TempoLimiteLeituraREST and
+  // TamanhoMaximoRespostaREST when it is made: the longest silence once the request is sent,
+  // in ms, and the largest answer body, in bytes.
+  int iTempoLimiteLeitura;
+  qint64 iTamanhoMaximoResposta;
 
 private:
   QNetworkAccessManager* pPvRede;
 };
 
-// Time limits of every request, in ms: connecting (10000) and waiting for data once connected
-// (0: no limit of its own).
+// The limits of the web client in the program settings: "API/TempoLimiteLeitura" (ms, 60000)
+// and "API/TamanhoMaximoResposta" (bytes, 64 MiB); a missing or non-positive value keeps the
+// default.
+struct TLimitesREST
+{
+  int iTempoLimiteLeitura = 60000;
+  qint64 iTamanhoMaximoResposta = qint64(64) * 1024 * 1024;
+};
+TLimitesREST LimitesREST(const QSettings& Configuracao);
+
+// Time limits of every request, in ms: connecting (10000) and the longest silence once the
+// request is sent (the setting above; defining 0 goes back to it).
 int TempoLimiteConexaoREST();
 void DefineTempoLimiteConexaoREST(int iMilissegundos);
 int TempoLimiteLeituraREST();
 void DefineTempoLimiteLeituraREST(int iMilissegundos);
+// The largest answer body of every request, in bytes (the setting above; defining 0 goes back
+// to it).
+qint64 TamanhoMaximoRespostaREST();
+void DefineTamanhoMaximoRespostaREST(qint64 iBytes);
 
 // The status of the last answer of RequisicaoREST or PostMultipart; -1 when none came.
 int StatusUltimaRequisicao();

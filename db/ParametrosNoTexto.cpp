@@ -38,12 +38,14 @@ qsizetype FimDoComentario(const QString& sTexto, qsizetype iAbre)
   return iFim < 0 ? sTexto.size() : iFim + 2;
 }
 
-// The parameter referenced by ":NAME" at iPos (the colon), NAME followed by a blank or ")".
+// The parameter referenced by ":NAME" at iPos (the colon): NAME whole, followed by a character
+// no name holds (a blank, ")", the "," of a list, a line end ...).
 const TValorTexto* Referencia(const QString& sTexto, qsizetype iPos, const std::vector<TValorTexto>& lValores)
 {
+  const auto ContinuaNome = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
   for (const TValorTexto& v : lValores) {
     const qsizetype iApos = iPos + 1 + v.sNome.size();
-    if (iApos < sTexto.size() && (sTexto.at(iApos) == u' ' || sTexto.at(iApos) == u')') &&
+    if (iApos < sTexto.size() && !ContinuaNome(sTexto.at(iApos)) &&
         QStringView(sTexto).mid(iPos + 1, v.sNome.size()).compare(v.sNome, Qt::CaseInsensitive) == 0)
       return &v;
   }

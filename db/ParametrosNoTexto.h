@@ -6,7 +6,8 @@
 // Server dialect; on the other database kinds the parameters stay parameters and only the
 // conversion runs.
 //
-// A reference is written when ":NAME" (any case) is followed by a blank or ")". A text that was
+// A reference is written when ":NAME" (any case) is followed by a character no name holds (a
+// blank, ")", the "," of a list ":TRANSACAO1, :TRANSACAO2", a line end). A text that was
 // written before (it holds no ":" any more) gets the value behind each marker refreshed. The
 // text is rewritten in one pass: quoted literals and comments (the markers among them) are
 // copied as they stand, so a value already written is never searched for references or markers,

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -62,27 +63,13 @@ QString TextoErroPlataforma(const TRespostaHTTP& Resposta)
   return sErro.isEmpty() ? QStringLiteral("HTTP %1").arg(Resposta.iStatus) : sErro;
 }
 
-// The read time limit of the web client for the requests of one step, put back afterwards.
-class TLimiteLeitura
-{
-public:
-  explicit TLimiteLeitura(int iMilissegundos) : iAnterior(TempoLimiteLeituraREST())
-  {
-    DefineTempoLimiteLeituraREST(iMilissegundos);
-  }
-  ~TLimiteLeitura() { DefineTempoLimiteLeituraREST(iAnterior); }
-
-private:
-  int iAnterior;
-};
-
 // One request to the platform; a transport failure (TLS refused, no connection, time-out)
 // becomes the user's message.
 TRespostaHTTP Requisita(const QByteArray& sMetodo, const QString& sURL, const QByteArray& baCorpo, int iLimite,
                         const QString& sEtapa)
 {
-  TLimiteLeitura Limite(iLimite);
   TCustomIdHTTP Cliente;
+  Cliente.iTempoLimiteLeitura = iLimite;
   try {
     QList<QPair<QByteArray, QByteArray>> lstCabecalhos{{"Accept", "application/json"}};
     if (!baCorpo.isEmpty())
@@ -92,6 +79,18 @@ TRespostaHTTP Requisita(const QByteArray& sMetodo, const QString& sURL, const QB
     throw EAutenticacaoFederada(
         QStringLiteral("Falha na comunicação com a plataforma de identidade (%1): %2").arg(sEtapa, e.Mensagem));
   }
+}
+
+// The platform is reached over https only: the code exchange and the signing keys must not
+// travel in clear. Plain http is taken only on the machine itself (a platform of the tests).
+bool EnderecoPlataformaSeguro(const QUrl& url)
+{
+  if (url.scheme() == QLatin1String("https"))
+    return !url.host().isEmpty();
+  if (url.scheme() != QLatin1String("http"))
+    return false;
+  return url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+         QHostAddress(url.host()).isLoopback();
 }
 
 } // namespace
@@ -205,6 +204,10 @@ TAzureFederatedAuth::TAzureFederatedAuth(const QString& ClientId, const QString&
   QString sBase = sHost.trimmed();
   while (sBase.endsWith(u'/'))
     sBase.chop(1);
+  if (!EnderecoPlataformaSeguro(QUrl(sBase, QUrl::StrictMode)))
+    throw EAutenticacaoFederada(QStringLiteral("O endereço da plataforma de identidade [%1] foi recusado: a "
+                                               "autenticação federada só é feita por https.")
+                                    .arg(sBase));
   const QString sTenant = Codifica(FTenantName);
   FAuthEndpoint = sBase + u'/' + sTenant + QStringLiteral("/oauth2/v2.0/authorize");
   FTokenEndpoint = sBase + u'/' + sTenant + QStringLiteral("/oauth2/v2.0/token");

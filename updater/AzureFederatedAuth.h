@@ -52,6 +52,7 @@ class TAzureFederatedAuth
 {
 public:
   // sHost: the platform's login address (scheme and host, as "https://login.microsoftonline.com");
+  // an address that is not https (plain http is taken only on the machine itself) raises.
   // sEmissor: the issuer its tokens carry (empty: host + "/" + tenant + "/v2.0").
   TAzureFederatedAuth(const QString& ClientId, const QString& RedirectUri, const QString& Scope,
                       const QString& TenantName, const QString& sHost, const QString& sEmissor = QString());

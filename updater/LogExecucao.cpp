@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -15,7 +16,26 @@ QByteArray LinhaArquivo(const QString& sLinha) { return CodificaWindows1252(sLin
 
 QString ArquivoLogAgendado(const QString& sPasta)
 {
-  return QDir(QFileInfo(sPasta).isDir() ? sPasta : QDir::currentPath()).filePath(sArquivoLogPadrao);
+  // The first folder where the file can be written: the schedule's, the current one, the
+  // user's data folder. Trying to open it is the one sure test (permissions, read-only mounts).
+  QStringList lPastas;
+  if (QFileInfo(sPasta).isDir())
+    lPastas << sPasta;
+  lPastas << QDir::currentPath();
+  const QString sDadosUsuario = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  if (!sDadosUsuario.isEmpty() && QDir().mkpath(sDadosUsuario))
+    lPastas << sDadosUsuario;
+  for (const QString& sCandidata : std::as_const(lPastas)) {
+    QFile arq(QDir(sCandidata).filePath(sArquivoLogPadrao));
+    const bool bExistia = arq.exists();
+    if (!arq.open(QIODevice::WriteOnly | QIODevice::Append))
+      continue;
+    arq.close();
+    if (!bExistia)
+      arq.remove();
+    return arq.fileName();
+  }
+  return QDir(lPastas.first()).filePath(sArquivoLogPadrao);
 }
 
 TLogExecucao::TLogExecucao() = default;

@@ -24,8 +24,9 @@ inline QString CabecalhoLog(TTipoItens Tipo) { return Tipo == tiServicos ? sCabe
 
 // The file name the save dialog proposes.
 inline const QString sArquivoLogPadrao = QStringLiteral("AtualizaDadosXMLEntradaNota.log");
-// The run log of a scheduled run: that name in the schedule's folder, or in the current folder
-// when the schedule's folder does not exist.
+// The run log of a scheduled run: that name in the schedule's folder; in the current folder when
+// the schedule's folder does not exist or the file cannot be written there; in the user's data
+// folder when not in the current one either.
 QString ArquivoLogAgendado(const QString& sPasta);
 
 class TLogExecucao

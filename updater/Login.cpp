@@ -2,6 +2,7 @@
 
 #include "updater/AzureFederatedAuth.h"
 #include "updater/LinhaComando.h"
+#include "updater/Menu.h"
 #include "updater/MntSenha.h"
 
 #include "app/Aplicacao.h"
@@ -33,6 +34,15 @@ TfrmLogin* frmLogin = nullptr;
 namespace {
 
 const QString sLogLoginAutomatico = QStringLiteral("logorvane.txt");
+
+// The password another program of the suite hands to this one in its environment. Read once
+// and removed, so that the programs this one starts do not inherit it.
+QString SenhaDoAmbiente()
+{
+  const QString sSenha = qEnvironmentVariable(VariavelSenhaPrograma);
+  qunsetenv(VariavelSenhaPrograma);
+  return sSenha;
+}
 
 // Upper case as the user field shows it while typed.
 class TEdtMaiusculas : public QLineEdit
@@ -191,6 +201,7 @@ bool TfrmLogin::LogaUsuario(const QString& UsuarioLoginAutomatico, const QString
                             const QString& DtaRetroativaAutomatica, const QString& tokenAutomatico)
 {
   TAplicacao& apl = *pPvAplicacao;
+  const QString sSenhaAmbiente = SenhaDoAmbiente();
   dta_compilacao = QString::fromLatin1(DataCompilacaoPrograma);
   lblVersoes->setText(QString::fromLatin1(VersaoPrograma));
   if (!DtaRetroativaAutomatica.isEmpty())
@@ -221,10 +232,13 @@ bool TfrmLogin::LogaUsuario(const QString& UsuarioLoginAutomatico, const QString
   if (!UsuarioLoginAutomatico.isEmpty() && (!SenhaLoginAutomatico.isEmpty() || !tokenAutomatico.isEmpty()))
     return semDialogo();
 
-  if (lPvParametros.size() == 2 && apl.LoginUsuario().isEmpty()) {
-    // Other programs of the suite start this one with user and password. Only the user and
-    // password switches make the sign-in silent: here refusals are shown in their dialogs.
-    edtSenha->setText(lPvParametros.at(1));
+  // Other programs of the suite start this one with the user's login and the password in the
+  // environment (older ones put it as a second parameter, where every user of the machine can
+  // read it). Only the user and password switches make the sign-in silent: here refusals are
+  // shown in their dialogs.
+  const bool bSoLogin = lPvParametros.size() == 1 && !sSenhaAmbiente.isEmpty() && !lPvParametros.at(0).startsWith(u'/');
+  if ((lPvParametros.size() == 2 || bSoLogin) && apl.LoginUsuario().isEmpty()) {
+    edtSenha->setText(!sSenhaAmbiente.isEmpty() ? sSenhaAmbiente : lPvParametros.at(1));
     edtUsuario->setText(lPvParametros.at(0).toUpper());
     return semDialogo();
   }

@@ -2,11 +2,12 @@
 // TfrmLogin: the sign-in. It identifies the user against GER_USUARIO, applies the
 // single-session, password-change and dealership rules, fills the application object with the
 // user's data, registers the user session and checks the program version. LogaUsuario runs it
-// automatically (user and password switches, or two plain command-line parameters), through the
-// federated sign-in (the identity platform names the user, who then confirms the date) or as a
-// modal dialog. Refusals of a sign-in by the user and password switches go to the automatic
-// sign-in log "logorvane.txt" in the current folder instead of a dialog (those of two plain
-// parameters are shown); the password itself is never written anywhere.
+// automatically (user and password switches; the login as a plain parameter with the password in
+// the environment variable TROVDMS_SENHA, which comes first; or two plain command-line
+// parameters), through the federated sign-in (the identity platform names the user, who then
+// confirms the date) or as a modal dialog. Refusals of a sign-in by the user and password
+// switches go to the automatic sign-in log "logorvane.txt" in the current folder instead of a
+// dialog (those of plain parameters are shown); the password itself is never written anywhere.
 
 #include <QDialog>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // Workstation helpers of the client half: undecided check boxes of a form, the attachment
-// folders of vehicles and proposals, the customer's image files and links opened in a given
-// browser. Folders and files open with the desktop's own program and programs start with an
+// folders of vehicles and proposals, the customer's image files and web or file links opened in
+// a given browser. Folders and files open with the desktop's own program and programs start with an
 // argument list: no text reaches a shell.
 #include "modules/funcoes/CaminhosEstacao.h"
 #include "modules/funcoes/FuncoesGerais.h"
@@ -122,5 +122,14 @@ bool TdmFuncoesGerais::VisualizaImagemCliente(int PCliente, int PSequencia)
 
 bool TdmFuncoesGerais::VisualizaLink(const QString& PNavegador, const QString& PLink)
 {
-  return ExecutaEEspera(PNavegador, {PLink.left(iTamanhoMaximoLink)}) == 0;
+  // Only web and file addresses reach the browser, after "--": no link is read as an option.
+  const QString sLink = PLink.left(iTamanhoMaximoLink);
+  static const QRegularExpression reEndereco(QStringLiteral("^(https?|file):"),
+                                             QRegularExpression::CaseInsensitiveOption);
+  if (!reEndereco.match(sLink).hasMatch()) {
+    MensagemDlg(QStringLiteral("Link [%1] não aberto: só são abertos endereços http, https ou file.").arg(sLink),
+                mtError, mbOK);
+    return false;
+  }
+  return ExecutaEEspera(PNavegador, {QStringLiteral("--"), sLink}) == 0;
 }

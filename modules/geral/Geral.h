@@ -637,14 +637,17 @@ public:
   // ---- web front end
   // After sign-in: when the web application of the system that runs (TAplicacao::Sistema) is
   // controlled for the current company and dealership in GER_CONTROLE_MENU, opens it in the
-  // browser. True when it was opened (the desktop program then ends); any error gives False.
+  // browser. True when it was opened (the desktop program then ends); any error, a web API that
+  // gives no token included, gives False.
   bool AbrirWebControleMenus();
   // Opens a route (or a menu number) of the web front end in a browser window in application
-  // mode, signed in by the external-login token; sPfParametros go to the page as urlParams.
-  void AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros = {});
+  // mode, signed in by the external-login token (it carries a short-lived token of the web API,
+  // never the password; without one the user is told and nothing opens); sPfParametros go to
+  // the page as urlParams. True when the browser was started.
+  bool AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros = {});
   // Starts the browser (sNavegador: TAplicacao::NavegadorPadrao, empty for the desktop's
-  // default) with its arguments, without waiting; tests replace it. The arguments carry the
-  // user's password inside the token: never log them.
+  // default) with its arguments, without waiting; tests replace it. The arguments carry a
+  // token that signs the user in: never log them.
   std::function<void(const QString& sNavegador, const QStringList& lArgumentos)> IniciaNavegador;
   // Starts the browser in application mode on pURL followed by pParametros; only an http or
   // https address is opened.

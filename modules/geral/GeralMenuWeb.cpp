@@ -9,6 +9,7 @@
 #include "app/Aplicacao.h"
 #include "app/ConsultaBanco.h"
 #include "app/Dialogos.h"
+#include "app/RequisicaoREST.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
 #include "modules/geral/GeralWeb.h"
@@ -19,21 +20,30 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 const QString sAplicacaoPrincipal = QStringLiteral("TrovDMSPrincipal");
 const QString sPrefixoApp = QStringLiteral("--app=");
 
-// The external-login token: the sign-in data the web front end reads (company, dealership, user
-// with login and password, the route to open, no data) as JSON, in Base64. The same JSON serves
-// every web application.
-QString TokenExternalLogin(const TAplicacao& apl, const QString& sPathFrontend)
+// The external-login token: the sign-in data the web front end reads (company, dealership, the
+// user's login with a short-lived token of the web API instead of the password, the route to
+// open, no data) as JSON, in Base64. The same JSON serves every web application. A command line
+// can be read by every user of the machine, so the password never goes there; when the web API
+// gives no token the user is told and nothing is opened.
+std::optional<QString> TokenExternalLogin(const TAplicacao& apl, const QString& sPathFrontend)
 {
   TDadosExternalLogin Dados;
   Dados.empresa = apl.Empresa();
   Dados.revenda = apl.Revenda();
   Dados.user.login = apl.LoginUsuario();
-  Dados.user.senha = apl.sPbSenhaUsuario();
+  try {
+    Dados.user.token = ObtemTokenAutenticacao(apl.APITrovDMS(), apl.LoginUsuario(), apl.sPbSenhaUsuario());
+  } catch (const EErroREST& e) {
+    MensagemDlg(QStringLiteral("Não foi possível obter o acesso ao Trov DMS (Web): ") + e.Mensagem, mtError, mbOK);
+    return std::nullopt;
+  }
   Dados.pathFrontend = sPathFrontend;
   return Base64Mime(Dados.ToJson().toUtf8());
 }
@@ -77,20 +87,23 @@ void IniciaNavegadorPadrao(const QString& sNavegador, const QStringList& lArgume
 
 } // namespace
 
-void TdmGeral::AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros)
+bool TdmGeral::AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros)
 {
   const TAplicacao& apl = Aplicacao();
   QString sEndereco = apl.URLTrovDMS();
   if (!sPvAplicacaoWeb.isEmpty() && sPvAplicacaoWeb != sAplicacaoPrincipal)
     sEndereco.replace(sAplicacaoPrincipal, sPvAplicacaoWeb);
   if (!EnderecoWeb(sEndereco))
-    return;
+    return false;
 
-  QString sLinhaComando =
-      sPrefixoApp + sEndereco + QStringLiteral("/#/externallogin?token=") + ValorUrl(TokenExternalLogin(apl, sPfMenu));
+  const std::optional<QString> sToken = TokenExternalLogin(apl, sPfMenu);
+  if (!sToken)
+    return false;
+  QString sLinhaComando = sPrefixoApp + sEndereco + QStringLiteral("/#/externallogin?token=") + ValorUrl(*sToken);
   if (!sPfParametros.isEmpty())
     sLinhaComando += QStringLiteral("&urlParams=") + ValorUrl(ParametrosUrl(sPfParametros));
   Navega(apl.NavegadorPadrao(), {sLinhaComando});
+  return true;
 }
 
 void TdmGeral::Navega(const QString& sNavegador, const QStringList& lArgumentos)
@@ -112,8 +125,9 @@ void TdmGeral::ConfiguracaoMicrosoftOAuth2()
   const TAplicacao& apl = Aplicacao();
   if (!EnderecoWeb(apl.URLTrovDMS()))
     return;
-  Navega(QString(), {sPrefixoApp + apl.URLTrovDMS() + QStringLiteral("/#/externallogin?token=") +
-                     ValorUrl(TokenExternalLogin(apl, QStringLiteral("mnt-email-microsoft-oauth2")))});
+  const std::optional<QString> sToken = TokenExternalLogin(apl, QStringLiteral("mnt-email-microsoft-oauth2"));
+  if (sToken)
+    Navega(QString(), {sPrefixoApp + apl.URLTrovDMS() + QStringLiteral("/#/externallogin?token=") + ValorUrl(*sToken)});
 }
 
 bool TdmGeral::AbrirWebControleMenus()
@@ -149,8 +163,7 @@ bool TdmGeral::AbrirWebControleMenus()
       return false;
 
     sPvAplicacaoWeb = QString::fromUtf16(pSistema->sAplicacao);
-    AbreMenuWeb(QString());
-    return true;
+    return AbreMenuWeb(QString());
   } catch (const std::exception&) {
     return false;
   }

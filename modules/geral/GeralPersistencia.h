@@ -80,8 +80,8 @@ QString TextoItem(QObject* o, TClasse c, int i);
 // ---- statements on the module's connection, values bound as :P1, :P2 ...
 TPacoteDados Consulta(TdmConexao& con, const QString& sComando, const QVariantList& lValores = {});
 int Executa(TdmConexao& con, const QString& sComando, const QVariantList& lValores = {});
-// The next identifier of a table, read inside the caller's transaction (the tables' primary
-// key refuses an identifier a concurrent save took first).
+// The next identifier of a table, from its sequence "GEN_" + table (a generator on Firebird):
+// two workstations saving at once never get the same one.
 int ProximoId(TdmConexao& con, const QString& sTabela);
 
 // The latest movement of a period's range with the movement status given, among the periods

@@ -1,6 +1,8 @@
 // Screen text, controls, bound statements and the wait window of the screen persistence.
 #include "modules/geral/GeralPersistencia.h"
 
+#include "app/Aplicacao.h"
+#include "app/DialetoBanco.h"
 #include "db/Conexao.h"
 #include "db/Marshal.h"
 #include "db/SQLDataSet.h"
@@ -337,10 +339,13 @@ int Executa(TdmConexao& con, const QString& sComando, const QVariantList& lValor
 
 int ProximoId(TdmConexao& con, const QString& sTabela)
 {
-  const TPacoteDados p = Consulta(con, QStringLiteral("select max(ID) from ") + sTabela);
+  const TPacoteDados p = Consulta(
+      con, TDialetoBanco::DoTipo(con.Aplicacao().BancoDados()).ProximoValorSequencia(QStringLiteral("GEN_") + sTabela));
   bool bOk = false;
   const int i = p.vValores.empty() ? 0 : p.vValores[0].toInt(&bOk);
-  return (bOk ? i : 0) + 1;
+  if (!bOk || i <= 0)
+    throw EDatabaseError(QStringLiteral("A sequência GEN_%1 não deu um identificador válido.").arg(sTabela));
+  return i;
 }
 
 TTransacao::TTransacao(TdmConexao& con) : con(con), bPropria(!con.EmTransacao())

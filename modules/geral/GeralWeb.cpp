@@ -119,12 +119,33 @@ QJsonValue MascaraJson(const QJsonValue& v)
   return v;
 }
 
-// E-mail addresses, CPF and CNPJ (with or without their punctuation) and other long numbers.
+// The values of query-string items ("?senha=...", "&token=...") whose names are sensitive.
+QString MascaraConsultaUrl(const QString& sTexto)
+{
+  static const QRegularExpression reItem(QStringLiteral("([?&])([^=&#?\\s\"]+)=([^&#\\s\"]*)"));
+  QString sResultado;
+  qsizetype iFim = 0;
+  for (const QRegularExpressionMatch& m : reItem.globalMatch(sTexto)) {
+    if (!ChaveSensivel(QUrl::fromPercentEncoding(m.captured(2).toUtf8())) || m.capturedLength(3) == 0)
+      continue;
+    sResultado += QStringView(sTexto).mid(iFim, m.capturedStart(3) - iFim);
+    sResultado += sMascara;
+    iFim = m.capturedEnd(3);
+  }
+  sResultado += QStringView(sTexto).mid(iFim);
+  return sResultado;
+}
+
+// E-mail addresses, CPF and CNPJ (with or without their punctuation, which may be
+// percent-encoded in an address) and other long numbers.
 QString MascaraTextoLivre(QString sTexto)
 {
-  static const QRegularExpression reEmail(QStringLiteral("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+"));
+  static const QRegularExpression reEmail(QStringLiteral("[A-Za-z0-9._%+-]+(@|%40)[A-Za-z0-9.-]+"),
+                                          QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression reDocumento(
-      QStringLiteral("\\b\\d{3}\\.\\d{3}\\.\\d{3}-\\d{2}\\b|\\b\\d{2}\\.\\d{3}\\.\\d{3}/\\d{4}-\\d{2}\\b|\\d{11,}"));
+      QStringLiteral("(?<![0-9])(\\d{3}(\\.|%2E)\\d{3}(\\.|%2E)\\d{3}(-|%2D)\\d{2}|"
+                     "\\d{2}(\\.|%2E)\\d{3}(\\.|%2E)\\d{3}(/|%2F)\\d{4}(-|%2D)\\d{2})(?![0-9])|\\d{11,}"),
+      QRegularExpression::CaseInsensitiveOption);
   sTexto.replace(reEmail, sMascara);
   sTexto.replace(reDocumento, sMascara);
   return sTexto;
@@ -141,7 +162,7 @@ QString MascaraTraceWeb(const QString& sTexto)
     sResultado = QString::fromUtf8((doc.isObject() ? QJsonDocument(MascaraObjeto(doc.object()))
                                                    : QJsonDocument(MascaraJson(doc.array()).toArray()))
                                        .toJson(QJsonDocument::Compact));
-  sResultado = MascaraTextoLivre(sResultado);
+  sResultado = MascaraTextoLivre(MascaraConsultaUrl(sResultado));
   if (sResultado.size() > iMaximoTrace)
     sResultado = sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
   return sResultado;

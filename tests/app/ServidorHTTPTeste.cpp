@@ -100,8 +100,9 @@ void TServidorHTTPTeste::Atende(QTcpSocket* pSocket, QByteArray& baBuffer)
   QByteArray baResposta = "HTTP/1.1 " + QByteArray::number(Resposta.iStatus) + " Resposta\r\n";
   for (const auto& [baNome, baValor] : Resposta.Cabecalhos)
     baResposta += baNome + ": " + baValor + "\r\n";
-  baResposta += "Content-Length: " + QByteArray::number(Resposta.baCorpo.size()) + "\r\nConnection: close\r\n\r\n" +
-                Resposta.baCorpo;
+  if (!Resposta.bSemTamanho)
+    baResposta += "Content-Length: " + QByteArray::number(Resposta.baCorpo.size()) + "\r\n";
+  baResposta += "Connection: close\r\n\r\n" + Resposta.baCorpo;
   pSocket->write(baResposta);
   pSocket->disconnectFromHost();
 }

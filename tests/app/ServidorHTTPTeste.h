@@ -25,7 +25,8 @@ struct TRespostaTeste
   int iStatus = 200;
   QByteArray baCorpo;
   QList<QPair<QByteArray, QByteArray>> Cabecalhos;
-  bool bSilencio = false; // never answers
+  bool bSilencio = false;   // never answers
+  bool bSemTamanho = false; // no Content-Length: the body ends with the connection
 };
 
 class TServidorHTTPTeste : public QTcpServer

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QSettings>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -33,6 +35,7 @@ protected:
   {
     DefineTempoLimiteConexaoREST(10000);
     DefineTempoLimiteLeituraREST(0);
+    DefineTamanhoMaximoRespostaREST(0);
   }
   TServidorHTTPTeste Servidor;
 };
@@ -189,17 +192,56 @@ TEST_F(RequisicaoREST_, RedirecionamentoNaoLevaAutorizacaoParaOutroHost)
   EXPECT_EQ(Servidor.Pedidos.last().sCaminho, "/api/final");
   EXPECT_EQ(Servidor.Pedidos.last().Cabecalhos.value("authorization"), "Bearer abc");
 
-  EXPECT_EQ(RequisicaoRESTAutenticada(Servidor.Url("/api"), "outro", "POST", "{}", "ANA", "x", 15), "outro POST {}");
-  ASSERT_EQ(Outro.Pedidos.size(), 1);
-  EXPECT_FALSE(Outro.Pedidos[0].Cabecalhos.contains("authorization"));
-  EXPECT_FALSE(Outro.Pedidos[0].Cabecalhos.contains("coduser"));
-  EXPECT_EQ(Outro.Pedidos[0].Cabecalhos.value("content-type"), "application/json");
-
   // A form posted and answered with 303 is fetched with GET.
   Servidor.Responde = [&](const TPedidoRecebido& p) {
     return p.sCaminho == "/form" ? Resposta(303, "", {{"Location", "/visto"}}) : Resposta(200, p.sMetodo);
   };
   EXPECT_EQ(RequisicaoREST(Servidor.Url("/form"), "POST", "a=1", true, "text/plain"), "GET");
+}
+
+// A request with a body or credentials never goes on to another origin: the token request (the
+// user's password), an authenticated request (its token) and a post of personal data stop with
+// an error that names the refused address; the other server receives nothing.
+TEST_F(RequisicaoREST_, RedirecionamentoParaOutraOrigemNaoLevaCorpoNemCredenciais)
+{
+  TServidorHTTPTeste Outro;
+  Outro.Responde = [](const TPedidoRecebido& p) { return Resposta(200, "outro " + p.sMetodo + " " + p.baCorpo); };
+  int iStatus = 307;
+  bool bToken = false;
+  Servidor.Responde = [&](const TPedidoRecebido& p) {
+    if (p.sCaminho == "/api/token" && bToken)
+      return Resposta(200, "{\"access_token\":\"abc\",\"token_type\":\"Bearer\"}");
+    return Resposta(iStatus, "", {{"Location", Outro.Url("/captura").toUtf8()}});
+  };
+  const auto Recusado = [&](const std::function<void()>& fRequisicao, const char* sCaso) {
+    try {
+      fRequisicao();
+      ADD_FAILURE() << "followed: " << sCaso;
+    } catch (const EErroREST& e) {
+      EXPECT_TRUE(e.Mensagem.startsWith(QString::fromUtf8("Redirecionamento recusado de ") + Servidor.Url()))
+          << sCaso << ": " << e.what();
+      EXPECT_TRUE(e.Mensagem.contains(Outro.Url("/captura"))) << sCaso;
+    }
+  };
+  for (const int iRedireciona : {307, 308, 302, 301, 303}) {
+    iStatus = iRedireciona;
+    const std::string sStatus = std::to_string(iRedireciona);
+    Recusado([&] { ObtemTokenAutenticacao(Servidor.Url("/api"), "ANA", "s3nh@"); }, ("token " + sStatus).c_str());
+    Recusado(
+        [&] { RequisicaoREST(Servidor.Url("/lgpd"), "POST", "{\"Cpf\":\"12345678901\"}", true, "application/json"); },
+        ("post " + sStatus).c_str());
+  }
+  bToken = true;
+  iStatus = 302;
+  Recusado([&] { RequisicaoRESTAutenticada(Servidor.Url("/api"), "notas", "GET", "", "ANA", "s3nh@", 15); },
+           "authenticated get");
+  EXPECT_TRUE(Outro.Pedidos.isEmpty()) << Outro.Pedidos.value(0).baCorpo.constData();
+  EXPECT_EQ(StatusUltimaRequisicao(), -1);
+
+  // A plain GET, with neither body nor credentials, still follows.
+  EXPECT_EQ(RequisicaoREST(Servidor.Url("/pagina"), "GET", "", true, "application/json"), "outro GET ");
+  ASSERT_EQ(Outro.Pedidos.size(), 1);
+  EXPECT_EQ(Outro.Pedidos[0].sCaminho, "/captura");
 }
 
 TEST_F(RequisicaoREST_, TlsComCertificadoVerificado)
@@ -248,4 +290,81 @@ TEST_F(RequisicaoREST_, TemposLimite)
   DefineTempoLimiteLeituraREST(300);
   EXPECT_THROW(RequisicaoREST(Servidor.Url("/x"), "GET", "", true, "application/json"), EErroREST);
   EXPECT_EQ(Servidor.Pedidos.size(), 1);
+}
+
+TEST_F(RequisicaoREST_, SilencioDoServidorTemLimitePorPadrao)
+{
+  // With no limit defined by the program, the setting's (or its default) holds.
+  EXPECT_GT(TempoLimiteLeituraREST(), 0);
+  EXPECT_GT(TCustomIdHTTP().iTempoLimiteLeitura, 0);
+  EXPECT_GT(TamanhoMaximoRespostaREST(), 0);
+
+  Servidor.Responde = [](const TPedidoRecebido&) {
+    TRespostaTeste R;
+    R.bSilencio = true;
+    return R;
+  };
+  DefineTempoLimiteLeituraREST(300);
+  try {
+    RequisicaoREST(Servidor.Url("/mudo"), "POST", "{}", true, "application/json");
+    ADD_FAILURE() << "no time-out";
+  } catch (const EErroREST& e) {
+    EXPECT_EQ(e.Mensagem, QString::fromUtf8("Tempo de leitura esgotado: o servidor ficou 300 ms sem responder: ") +
+                              Servidor.Url("/mudo"));
+  }
+  EXPECT_EQ(StatusUltimaRequisicao(), -1);
+}
+
+TEST_F(RequisicaoREST_, RespostaMaiorQueOLimiteERecusada)
+{
+  const QByteArray baGrande(5000, 'x');
+  bool bSemTamanho = false;
+  Servidor.Responde = [&](const TPedidoRecebido& p) {
+    TRespostaTeste R = Resposta(200, p.sCaminho == "/grande" ? baGrande : baGrande.left(1000));
+    R.bSemTamanho = bSemTamanho;
+    return R;
+  };
+  DefineTamanhoMaximoRespostaREST(1000);
+  // Announced by its length, or known only as it comes.
+  for (const bool b : {false, true}) {
+    bSemTamanho = b;
+    try {
+      RequisicaoREST(Servidor.Url("/grande"), "GET", "", true, "application/json");
+      ADD_FAILURE() << "read whole, without length: " << b;
+    } catch (const EErroREST& e) {
+      EXPECT_EQ(e.Mensagem, QString::fromUtf8("Resposta recusada: passa do tamanho máximo de 1000 bytes: ") +
+                                Servidor.Url("/grande"));
+    }
+    EXPECT_EQ(StatusUltimaRequisicao(), -1);
+    // At the limit the answer is whole.
+    EXPECT_EQ(RequisicaoREST(Servidor.Url("/limite"), "GET", "", true, "application/json").size(), 1000);
+  }
+}
+
+TEST(LimitesREST, DaConfiguracao)
+{
+  QTemporaryDir Pasta;
+  const struct
+  {
+    const char* sLeitura; // nullptr: not written
+    const char* sTamanho;
+    int iLeitura;
+    qint64 iTamanho;
+  } Casos[] = {
+      {nullptr, nullptr, 60000, 64 * 1024 * 1024},
+      {"15000", "1048576", 15000, 1048576},
+      {"0", "-5", 60000, 64 * 1024 * 1024},
+      {"muito", "", 60000, 64 * 1024 * 1024},
+  };
+  int i = 0;
+  for (const auto& c : Casos) {
+    QSettings Configuracao(Pasta.filePath(QString::number(++i) + ".ini"), QSettings::IniFormat);
+    if (c.sLeitura)
+      Configuracao.setValue("API/TempoLimiteLeitura", c.sLeitura);
+    if (c.sTamanho)
+      Configuracao.setValue("API/TamanhoMaximoResposta", c.sTamanho);
+    const TLimitesREST Limites = LimitesREST(Configuracao);
+    EXPECT_EQ(Limites.iTempoLimiteLeitura, c.iLeitura) << i;
+    EXPECT_EQ(Limites.iTamanhoMaximoResposta, c.iTamanho) << i;
+  }
 }

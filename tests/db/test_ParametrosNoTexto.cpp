@@ -29,13 +29,22 @@ TEST(ParametrosNoTexto, EscritaNoSQLServerEParametrosNosDemais)
        {{"Empresa", 3}, {"Revenda", 7}},
        "select * from FOR_FORD_FACIL where EMPRESA = /*Empresa*/'3' and REVENDA = /*Revenda*/'7' order by CONTATO",
        0},
-      // Twice referenced, written in capitals, closed by a parenthesis; a comma stops the match.
+      // Referenced three times, written in capitals, closed by a parenthesis or a comma.
       {"SQLSERVER",
        false,
        "select A from T where (B = :Empresa) or C = :EMPRESA and D in (:Empresa, 1)",
        {{"Empresa", 5}},
-       "select A from T where (B = /*Empresa*/'5') or C = /*Empresa*/'5' and D in (:Empresa, 1)",
-       1},
+       "select A from T where (B = /*Empresa*/'5') or C = /*Empresa*/'5' and D in (/*Empresa*/'5', 1)",
+       0},
+      // A list of transaction codes: every item written, a longer name never taken for a shorter
+      // one, a line end closes a name too.
+      {"SQLSERVER",
+       false,
+       "select A from T where TIPO_TRANSACAO in (:TRANSACAO1, :TRANSACAO2,:TRANSACAO10)\r\nand B = :B",
+       {{"TRANSACAO1", "E01"}, {"TRANSACAO2", "E12"}, {"TRANSACAO10", "S05"}, {"B", 2}},
+       "select A from T where TIPO_TRANSACAO in (/*TRANSACAO1*/'E01', /*TRANSACAO2*/'E12',/*TRANSACAO10*/'S05')\r"
+       " and B = /*B*/'2'",
+       0},
       // Quotes of a value are doubled: the value cannot end its literal.
       {"SQLSERVER",
        false,

@@ -380,6 +380,28 @@ protected:
   QString sRetorno;
 };
 
+// The code exchange and the signing keys travel only over https: any other address of the
+// platform is refused before anything is opened or sent (plain http only on the machine itself).
+TEST_F(AutenticacaoFederada, SoPlataformaHttps)
+{
+  const QString sLocal = QStringLiteral("http://localhost:%1/retorno").arg(PortaLivre());
+  for (const char* sHost : {"http://login.exemplo.com.br", "HTTP://login.exemplo.com.br/", "http://10.1.2.3:8080",
+                            "ftp://login.exemplo.com.br", "login.exemplo.com.br", "https://", ""}) {
+    try {
+      TAzureFederatedAuth Auth(sCliente, sLocal, sEscopo, sTenant, QString::fromLatin1(sHost));
+      ADD_FAILURE() << "accepted: " << sHost;
+    } catch (const EAutenticacaoFederada& e) {
+      EXPECT_TRUE(
+          e.Mensagem.startsWith(QString::fromUtf8("O endereço da plataforma de identidade [")) &&
+          e.Mensagem.endsWith(QString::fromUtf8("] foi recusado: a autenticação federada só é feita por https.")))
+          << sHost << ": " << e.what();
+    }
+  }
+  for (const char* sHost :
+       {"https://login.exemplo.com.br", "http://127.0.0.1:1", "http://localhost:1", "http://[::1]:1"})
+    EXPECT_NO_THROW(TAzureFederatedAuth(sCliente, sLocal, sEscopo, sTenant, QString::fromLatin1(sHost))) << sHost;
+}
+
 TEST_F(AutenticacaoFederada, FluxoCompletoComPKCEEEstadoAleatorio)
 {
   TConfiaPlataforma Confia;

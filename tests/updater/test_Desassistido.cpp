@@ -171,6 +171,27 @@ TEST_F(Desassistida, RestauraMoveGravaExecutaEFecha)
                        "2/A01       Nota Fiscal n\xE3o encontrada.\r\n"));
 }
 
+// A schedule folder where the run log cannot be written: the lines go to the current folder.
+TEST_F(Desassistida, PastaDoAgendamentoSemEscritaGravaNaPastaAtual)
+{
+  const QString sPasta = QDir(Programa.Pasta()).filePath("somente-leitura");
+  ASSERT_TRUE(QDir().mkpath(QDir(sPasta).filePath("AtualizaDadosXMLEntradaNota.log")));
+  QFile::setPermissions(sPasta, QFile::ReadOwner | QFile::ExeOwner);
+  QSqlQuery q(Programa.Banco().Conexao());
+  ASSERT_TRUE(q.exec(QStringLiteral("update GER_AGENDAMENTO set DIRETORIO = '%1'").arg(sPasta)));
+
+  EXPECT_EQ(Executa({"/USU=DEMO", "/SEN=SEGREDO", "/MEN=42900", "/PRO=3"}), csSucesso);
+  QFile::setPermissions(sPasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile log(QDir::current().filePath("AtualizaDadosXMLEntradaNota.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(log.readAll(),
+            QByteArray("1/A01       12345678901234567890123456789012345678901234 Atualiza\xE7\xE3o OK.\r\n"
+                       "2/A01       Nota Fiscal n\xE3o encontrada.\r\n"));
+  QFile mensagens(QDir(Programa.Pasta()).filePath("logorvane.txt"));
+  if (mensagens.open(QIODevice::ReadOnly))
+    EXPECT_FALSE(QString::fromUtf8(mensagens.readAll()).contains(QString::fromUtf8("Não foi possível gravar")));
+}
+
 TEST_F(Desassistida, ErroNaExecucaoDaCodigoDeFalha)
 {
   form.bFalha = true;

@@ -230,6 +230,44 @@ TEST_F(Inicio, DoisParametrosSimplesSaoUsuarioESenha)
   EXPECT_EQ(Janela->AplicacaoPrograma()->LoginUsuario(), "DEMO");
 }
 
+// Another program of the suite starts this one with the login alone and the password in its
+// environment, where no other user of the machine can read it; it comes before a second plain
+// parameter. It is read once and removed: the programs this one starts do not inherit it. The
+// switches of a scheduled run keep their own password.
+TEST_F(Inicio, SenhaDoAmbienteVemPrimeiro)
+{
+  const QStringList Casos[] = {{"demo"}, {"demo", "errada"}, {"/USU=DEMO", "/SEN=SEGREDO"}};
+  for (const QStringList& lParametros : Casos) {
+    qputenv(VariavelSenhaPrograma, lParametros.size() == 2 && lParametros[0].startsWith(u'/') ? "errada" : "segredo");
+    TProgramaTeste programa;
+    TDialogoRoteirizado dialogos;
+    TfrmMenu janela(programa.Inicio(lParametros));
+    ASSERT_TRUE(janela.FormCreate());
+    // A sign-in dialog that opens instead is closed: the sign-in is cancelled.
+    QTimer::singleShot(0, [] {
+      if (QWidget* w = QApplication::activeModalWidget())
+        w->close();
+    });
+    EXPECT_TRUE(janela.FormShow()) << lParametros.join(u' ').toStdString();
+    EXPECT_EQ(janela.AplicacaoPrograma()->LoginUsuario(), "DEMO") << lParametros.join(u' ').toStdString();
+    EXPECT_FALSE(qEnvironmentVariableIsSet(VariavelSenhaPrograma)) << lParametros.join(u' ').toStdString();
+    qunsetenv(VariavelSenhaPrograma);
+  }
+  // A switch alone is no login, whatever the environment holds.
+  qputenv(VariavelSenhaPrograma, "segredo");
+  TProgramaTeste programa;
+  TDialogoRoteirizado dialogos;
+  TfrmMenu janela(programa.Inicio({"/MEN=42900"}));
+  ASSERT_TRUE(janela.FormCreate());
+  QTimer::singleShot(0, [] {
+    if (QWidget* w = QApplication::activeModalWidget())
+      w->close();
+  });
+  EXPECT_FALSE(janela.FormShow());
+  EXPECT_EQ(janela.CodigoSaida(), csLogin);
+  qunsetenv(VariavelSenhaPrograma);
+}
+
 TEST_F(Inicio, SenhaErradaVaiAoLogSemDialogoETermina)
 {
   const struct

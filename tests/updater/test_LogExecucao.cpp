@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,42 @@ TEST(LogExecucao, ArquivoDoAgendamento)
   QTemporaryDir pasta;
   EXPECT_EQ(ArquivoLogAgendado(pasta.path()), pasta.filePath(sArquivoLogPadrao));
   EXPECT_EQ(ArquivoLogAgendado(pasta.filePath(u"nao-existe"_qs)), QDir::current().filePath(sArquivoLogPadrao));
+  // Choosing writes nothing.
+  EXPECT_FALSE(QFileInfo::exists(pasta.filePath(sArquivoLogPadrao)));
+}
+
+// A folder where the file cannot be written (read-only, or its name taken by a folder, which
+// stops the superuser too) gives way to the current folder, and that to the user's data folder.
+TEST(LogExecucao, PastaSemEscritaCedeAVez)
+{
+  QTemporaryDir agendamento, atual;
+  const QString sAnterior = QDir::currentPath();
+  const auto Bloqueia = [](const QString& sPasta) {
+    QDir(sPasta).mkdir(sArquivoLogPadrao);
+    QFile::setPermissions(sPasta, QFile::ReadOwner | QFile::ExeOwner);
+  };
+  Bloqueia(agendamento.path());
+  QDir::setCurrent(atual.path());
+  const QString sArquivo = ArquivoLogAgendado(agendamento.path());
+  EXPECT_EQ(sArquivo, QDir(atual.path()).filePath(sArquivoLogPadrao));
+  TLogExecucao log;
+  EXPECT_TRUE(log.DefineArquivo(sArquivo));
+  log.Adiciona(u"5101/E01 - 3526 OK."_qs);
+  QFile arq(sArquivo);
+  ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
+  EXPECT_EQ(arq.readAll(), QByteArray("5101/E01 - 3526 OK.\r\n"));
+  log.DefineArquivo(QString());
+  arq.close();
+
+  QFile::remove(sArquivo);
+  Bloqueia(atual.path());
+  QStandardPaths::setTestModeEnabled(true);
+  const QString sDados = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  EXPECT_EQ(ArquivoLogAgendado(agendamento.path()), QDir(sDados).filePath(sArquivoLogPadrao));
+  QStandardPaths::setTestModeEnabled(false);
+  QDir::setCurrent(sAnterior);
+  for (const QString& sPasta : {agendamento.path(), atual.path()})
+    QFile::setPermissions(sPasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace

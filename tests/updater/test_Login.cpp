@@ -8,6 +8,7 @@
 #include "modules/geral/Geral.h"
 #include "platform/Utilitarios.h"
 #include "tests/app/ServidorHTTPTeste.h"
+#include "tests/modules/geral/ApiTeste.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "updater/Login.h"
@@ -258,9 +259,12 @@ TEST_F(Login, BaseRestauradaAvisaOUsuarioAdministrador)
 } // namespace
 
 // A system whose web application is in use in the dealership: the signed-in user goes to the web
-// and the sign-in ends the program; a refused sign-in never opens it.
+// (signed in there by a token of the web API on 127.0.0.1) and the sign-in ends the program; a
+// refused sign-in never opens it, and a web API that gives no token leaves the user here.
 TEST_F(Login, AplicacaoWebDoSistemaEncerraOLogin)
 {
+  TApiTeste api;
+  con.Apl().SetURL_API_TROV(api.Url());
   QStringList lAberturas;
   dm->IniciaNavegador = [&lAberturas](const QString&, const QStringList& lArgumentos) {
     lAberturas.append(lArgumentos.join(u' '));
@@ -282,4 +286,16 @@ TEST_F(Login, AplicacaoWebDoSistemaEncerraOLogin)
   ASSERT_EQ(lAberturas.size(), 1);
   EXPECT_TRUE(lAberturas[0].startsWith("--app=https://web.exemplo/TrovDMSOficina/#/externallogin?token="))
       << lAberturas[0].left(60).toStdString();
+  ASSERT_EQ(api.Pedidos.size(), 1);
+  EXPECT_EQ(api.Pedidos[0].sCaminho, "/token");
+
+  // No token: the user is told and stays in the desktop program.
+  api.Responde = [](const TPedidoRecebido&) { return TApiTeste::Resposta(503, "fora"); };
+  dialogos.Mensagens.clear();
+  EXPECT_TRUE(Entra("DEMO", "SEGREDO"));
+  EXPECT_FALSE(frm->bPbEncerra);
+  EXPECT_EQ(lAberturas.size(), 1);
+  EXPECT_TRUE(
+      UltimaMensagem().startsWith(QString::fromUtf8("Não foi possível obter o acesso ao Trov DMS (Web): HTTP 503")))
+      << UltimaMensagem().toStdString();
 }

@@ -5,12 +5,14 @@
 #include "modules/geral/crm/CrmComum.h"
 
 #include "app/Aplicacao.h"
+#include "app/Dialogos.h"
 #include "app/FiltrosSql.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
 #include "db/SQLDataSet.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 
 namespace {
 
@@ -219,17 +221,38 @@ void TdmGeral::cdsRealizaChamadaAfterPost(TClientDataSet* DataSet)
   cdsPadraoAfterPost(DataSet);
   if (!bPbGravaTelefoneChamada)
     return;
-  const auto valor = [DataSet](const char* sCampo) {
+  // The phone typed in the call window goes to the customer's numeric columns as bound values
+  // (an empty one as null). A text that is no number, or a write the database refuses, is told
+  // to the user and nothing is written.
+  const auto numero = [DataSet](const char* sCampo, int iMaximoDigitos) {
     const QString s = DataSet->FieldByName(QString::fromLatin1(sCampo))->AsString().trimmed();
-    return s.isEmpty() ? QStringLiteral("null") : QuotedStr(s);
+    if (s.isEmpty())
+      return QVariant();
+    static const QRegularExpression reDigitos(QStringLiteral("^[0-9]+$"));
+    if (s.size() > iMaximoDigitos || !reDigitos.match(s).hasMatch())
+      throw std::invalid_argument(QStringLiteral("[%1] não é um número de telefone.").arg(s).toStdString());
+    return QVariant(s.toLongLong());
   };
   const bool bFisica = DataSet->FieldByName(QStringLiteral("FISJUR"))->AsString().trimmed() == u"F";
   const QString sComando =
-      (bFisica ? QStringLiteral("update FAT_PESSOA_FISICA set DDD_COMERCIAL = %1, TELEFONE_COMERCIAL = %2")
-               : QStringLiteral("update FAT_PESSOA_JURIDICA set DDD_LOCADOR = %1, TELEFONE_LOCADOR = %2"))
-          .arg(valor("DDD_PESSOA"), valor("FONE_PESSOA")) +
-      QStringLiteral(" where CLIENTE = %1").arg(DataSet->FieldByName(QStringLiteral("CLIENTE"))->AsInteger());
-  pPvConexao->ExecutaDML(sComando);
+      bFisica ? QStringLiteral("update FAT_PESSOA_FISICA set DDD_COMERCIAL = :DDD, TELEFONE_COMERCIAL = :FONE "
+                               "where CLIENTE = :CLIENTE")
+              : QStringLiteral("update FAT_PESSOA_JURIDICA set DDD_LOCADOR = :DDD, TELEFONE_LOCADOR = :FONE "
+                               "where CLIENTE = :CLIENTE");
+  try {
+    Crm::Executa(*pPvConexao, sComando,
+                 {{QStringLiteral("DDD"), numero("DDD_PESSOA", 4)},
+                  {QStringLiteral("FONE"), numero("FONE_PESSOA", 15)},
+                  {QStringLiteral("CLIENTE"), DataSet->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()}});
+  } catch (const std::exception& e) {
+    const QString sErro = QString::fromUtf8(e.what());
+    if (GravaLogErro)
+      GravaLogErro(pPvAplicacao->Usuario(), QStringLiteral("udmGeral"), sErro, sComando,
+                   QStringLiteral("Telefone da chamada não gravado no cliente."), pPvAplicacao->Empresa(),
+                   pPvAplicacao->Revenda(), QStringLiteral("N"));
+    MensagemDlg(QStringLiteral("O telefone informado não foi gravado no cadastro do cliente: %1").arg(sErro), mtError,
+                mbOK);
+  }
 }
 
 namespace {

@@ -169,15 +169,33 @@ TEST_F(Estacao, LinkComoUmArgumentoDoNavegador)
                                        : QStringList();
   };
 
+  // The link follows "--": the browser reads no option from it.
   const QString sLink = u"https://exemplo.com/pagina?a=1&b=$(touch x); echo 'y' | cat"_qs;
   EXPECT_TRUE(Funcoes().VisualizaLink(sNavegador, sLink));
-  EXPECT_EQ(argumentos(), QStringList({sLink}));
+  EXPECT_EQ(argumentos(), QStringList({u"--"_qs, sLink}));
   EXPECT_FALSE(QFileInfo::exists(u"x"_qs));
+  for (const QString& s : {u"HTTP://exemplo.com"_qs, u"file:///srv/manuais/revisao.pdf"_qs}) {
+    EXPECT_TRUE(Funcoes().VisualizaLink(sNavegador, s)) << s.toStdString();
+    EXPECT_EQ(argumentos(), QStringList({u"--"_qs, s}));
+  }
 
   // The link is cut at 299 characters.
   const QString sLongo = u"https://exemplo.com/"_qs + QString(400, u'a');
   EXPECT_TRUE(Funcoes().VisualizaLink(sNavegador, sLongo));
-  EXPECT_EQ(argumentos(), QStringList({sLongo.left(299)}));
+  EXPECT_EQ(argumentos(), QStringList({u"--"_qs, sLongo.left(299)}));
+
+  // Anything but an http, https or file address is not opened, and the user is told.
+  QFile::remove(sSaida);
+  for (const QString& s : {u"--user-data-dir=/tmp/x"_qs, u"-incognito"_qs, u"javascript:alert(1)"_qs,
+                           u"ftp://exemplo.com/a"_qs, u"exemplo.com"_qs, QString()}) {
+    dialogo.Mensagens.clear();
+    EXPECT_FALSE(Funcoes().VisualizaLink(sNavegador, s)) << s.toStdString();
+    EXPECT_EQ(Mensagens(),
+              QStringList({u"Link [%1] não aberto: só são abertos endereços http, https ou file."_qs.arg(s)}));
+    EXPECT_EQ(dialogo.Mensagens.value(0).Tipo, mtError);
+  }
+  EXPECT_FALSE(QFileInfo::exists(sSaida));
+  dialogo.Mensagens.clear();
 
   EXPECT_FALSE(Funcoes().VisualizaLink(dir.path() + u"/nao-existe"_qs, sLink));
   EXPECT_FALSE(Funcoes().VisualizaLink(QString(), sLink));

@@ -293,6 +293,28 @@ TEST_F(GeralEmail, Office365PelaApiWeb)
   EXPECT_EQ(smtp.Recebidas().size(), 3);
 }
 
+// The mail posted to the web API never follows a redirect to another server: the sending
+// fails with the reason, and that server receives neither the message nor its attachments.
+TEST_F(GeralEmail, Office365NaoSegueRedirecionamentoParaOutroServidor)
+{
+  TServidorHTTPTeste outro;
+  TApiTeste api;
+  api.Rota = [&outro](const TPedidoRecebido& p) {
+    if (p.sCaminho.endsWith("NFeUsaMicrosoftOAuth2"))
+      return TApiTeste::Resposta(200, "true");
+    TRespostaTeste r = TApiTeste::Resposta(307, QByteArray());
+    r.Cabecalhos = {{"Location", outro.Url("/recebe").toUtf8()}};
+    return r;
+  };
+  TEmailTrovObject email;
+  email.iPbEsperaConexao = 0;
+  EXPECT_FALSE(email.Enviar365("127.0.0.1", "conta", "segredo", 1, Mensagem(), 5, 1, 1, api.Url()));
+  EXPECT_TRUE(email.MensagemErro.startsWith(QString::fromUtf8("Erro ao enviar e-mail: Redirecionamento recusado de ") +
+                                            api.Url("/Geral/EmailNFeOAuth2/EnviarEmail")))
+      << email.MensagemErro.toStdString();
+  EXPECT_TRUE(outro.Pedidos.isEmpty());
+}
+
 TEST_F(GeralEmail, TextosDoEmail)
 {
   const struct

@@ -1,5 +1,6 @@
 // The web application opened after sign-in: the system switch, the control table of the
-// dealership, the browser's command line with the external-login token and the page parameters.
+// dealership, the browser's command line with the external-login token (a token of the web API
+// on 127.0.0.1, never the password) and the page parameters.
 #include "tests/modules/geral/ApiTeste.h"
 #include "tests/modules/geral/GeralTeste.h"
 
@@ -25,6 +26,7 @@ protected:
     Apl().SetLoginUsuario("ANA");
     Apl().SetsPbSenhaUsuario("segredo");
     Apl().SetURLTrovDMS("https://web.exemplo/TrovDMSPrincipal");
+    Apl().SetAPITrovDMS(api.Url());
   }
 
   struct TAbertura
@@ -62,6 +64,7 @@ protected:
   }
 
   QList<TAbertura> lAberturas;
+  TApiTeste api;
 };
 
 TEST_F(GeralMenuWeb, SistemaComAplicacaoWebControladaNaRevenda)
@@ -118,10 +121,17 @@ TEST_F(GeralMenuWeb, TokenDeLoginExterno)
   // No web application found yet: the main one.
   EXPECT_EQ(UltimaLinha().sEndereco, "--app=https://web.exemplo/TrovDMSPrincipal/#/externallogin");
 
+  // The page signs in with a token of the web API; the password went only to its /token.
   const QString sToken = UltimaLinha().sToken;
   const QByteArray baJson = Decodifica(sToken);
-  EXPECT_EQ(baJson, R"({"empresa":1,"revenda":2,"user":{"login":"ANA","senha":"segredo"},"pathFrontend":"70110",)"
-                    R"("data":null})");
+  EXPECT_EQ(baJson, R"({"empresa":1,"revenda":2,"user":{"login":"ANA","token":"Bearer tk-1"},)"
+                    R"("pathFrontend":"70110","data":null})");
+  ASSERT_EQ(api.Pedidos.size(), 1);
+  EXPECT_EQ(api.Pedidos[0].sCaminho, "/token");
+  EXPECT_TRUE(api.Pedidos[0].baCorpo.contains("name=\"username\"\r\n\r\nANA\r\n"));
+  EXPECT_TRUE(api.Pedidos[0].baCorpo.contains("\r\n\r\nsegredo\r\n"));
+  EXPECT_FALSE(lAberturas[0].lArgumentos.join(u' ').contains(u"segredo"));
+  EXPECT_FALSE(baJson.contains("segredo"));
   // The platform's encoder: a CR LF after every 76 characters, URL-encoded in the address.
   const QStringList lLinhas = QUrl::fromPercentEncoding(sToken.toLatin1()).split(QStringLiteral("\r\n"));
   ASSERT_EQ(lLinhas.size(), 2);
@@ -129,12 +139,31 @@ TEST_F(GeralMenuWeb, TokenDeLoginExterno)
   EXPECT_EQ(lLinhas[0] + lLinhas[1], QString::fromLatin1(baJson.toBase64()));
 
   // Texts are written as JSON texts, in UTF-8.
-  Apl().SetsPbSenhaUsuario(QString::fromUtf8("p\"ão\\"));
+  Apl().SetLoginUsuario(QString::fromUtf8("jo\"ão\\"));
   dm->AbreMenuWeb(QString());
   const QJsonObject obj = QJsonDocument::fromJson(Decodifica(UltimaLinha().sToken)).object();
-  EXPECT_EQ(obj["user"].toObject()["senha"].toString(), QString::fromUtf8("p\"ão\\"));
+  EXPECT_EQ(obj["user"].toObject()["login"].toString(), QString::fromUtf8("jo\"ão\\"));
+  EXPECT_FALSE(obj["user"].toObject().contains("senha"));
   EXPECT_EQ(obj["pathFrontend"].toString(), "");
   EXPECT_TRUE(obj["data"].isNull());
+}
+
+TEST_F(GeralMenuWeb, SemTokenDaApiNadaAbre)
+{
+  api.Responde = [](const TPedidoRecebido&) { return TApiTeste::Resposta(401, "negado"); };
+  EXPECT_FALSE(dm->AbreMenuWeb("70110"));
+  dm->ConfiguracaoMicrosoftOAuth2();
+  // After sign-in: nothing opened, so the desktop program is not left.
+  Banco().Executa({"insert into GER_CONTROLE_MENU (MENU, EMPRESA, REVENDA) values (70000, 1, 2)"});
+  Apl().SetSistema("FO");
+  EXPECT_FALSE(dm->AbrirWebControleMenus());
+  EXPECT_TRUE(lAberturas.isEmpty());
+  ASSERT_EQ(dialogos.Mensagens.size(), 3);
+  for (const TPedidoDialogo& p : dialogos.Mensagens) {
+    EXPECT_EQ(p.sMensagem,
+              QString::fromUtf8("Não foi possível obter o acesso ao Trov DMS (Web): HTTP 401 em ") + api.Url("/token"));
+    EXPECT_EQ(p.Tipo, mtError);
+  }
 }
 
 TEST_F(GeralMenuWeb, ParametrosDaPagina)
@@ -168,7 +197,6 @@ protected:
   void SetUp() override
   {
     GeralMenuWeb::SetUp();
-    Apl().SetAPITrovDMS(api.Url());
     api.Rota = [this](const TPedidoRecebido&) { return TApiTeste::Resposta(iStatus, baMenus); };
   }
   QStringList MensagensMostradas() const
@@ -179,7 +207,6 @@ protected:
     return l;
   }
 
-  TApiTeste api;
   int iStatus = 200;
   QByteArray baMenus =
       R"([{"menu":"70110","menuPai":"70000","desMenu":"Ordens","rota":"os","aplicacao":"TrovDMSOficina"},
@@ -334,7 +361,7 @@ TEST_F(GeralMenusWeb, ConsentimentoMicrosoft)
   EXPECT_EQ(UltimaLinha().sEndereco, "--app=https://web.exemplo/TrovDMSPrincipal/#/externallogin");
   const QJsonObject obj = QJsonDocument::fromJson(Decodifica(UltimaLinha().sToken)).object();
   EXPECT_EQ(obj["pathFrontend"].toString(), "mnt-email-microsoft-oauth2");
-  EXPECT_EQ(obj["user"].toObject()["login"].toString(), "ANA");
+  EXPECT_EQ(obj["user"].toObject(), QJsonObject({{"login", "ANA"}, {"token", "Bearer tk-1"}}));
 }
 
 } // namespace

@@ -173,6 +173,34 @@ TEST_F(GeralTela, PeriodsStartWithAFileOrASnapshotAndCloseWithC)
   EXPECT_EQ(Valor("select max(ID) from GER_PERIODO_MOVIMENTACAO").toInt(), 4);
 }
 
+// Two workstations saving at once: the second one's transaction began before the first one's
+// save was committed and cannot see its rows, yet both saves are kept, each with identifiers of
+// its own.
+TEST_F(GeralTela, TwoWorkstationsSavingAtOnceKeepBothSaves)
+{
+  TdmConexao outra(Apl());
+  ASSERT_TRUE(outra.AbreConexao()) << outra.GetMensagemErro().toStdString();
+  TdmGeral dmOutro(Apl(), outra, nullptr, TBibliotecasGeral{}, [] {});
+  TTela t1, t2;
+  t1.Preenche();
+  t2.Preenche();
+  t2.edtNome->setText("segunda");
+  ASSERT_TRUE(outra.IniciaTransacao());
+  EXPECT_EQ(outra.Consulta("select count(*) from GER_PERIODO").Valor(0, 0).toInt(), 0);
+  Salva("G", &t1.form);
+  EXPECT_NO_THROW(dmOutro.SalvaPeriodo(1, 1, 501, di, df, "G", &t2.form, QString(), false));
+  ASSERT_TRUE(outra.ComitaTransacao());
+
+  EXPECT_EQ(Conta("GER_PERIODO"), 2);
+  EXPECT_EQ(Conta("GER_PERIODO_MOVIMENTACAO"), 2);
+  EXPECT_EQ(Valor("select count(distinct ID_PERIODO_MOVIMENTACAO) from GER_PERIODO_MOV_CONFTELA").toInt(), 2);
+  TTela r1, r2;
+  dm->CarregaConfTelaPeriodo(1, 1, 500, di, df, &r1.form);
+  dm->CarregaConfTelaPeriodo(1, 1, 501, di, df, &r2.form);
+  EXPECT_EQ(r1.edtNome->text(), sNomeDificil);
+  EXPECT_EQ(r2.edtNome->text(), "segunda");
+}
+
 TEST_F(GeralTela, AStoredFileNameNeverLeavesTheChosenFolder)
 {
   Banco().Executa({"insert into GER_PERIODO_MOV_ARQ (ID, ID_PERIODO_MOVIMENTACAO, NOME_ARQUIVO, ARQUIVO) "

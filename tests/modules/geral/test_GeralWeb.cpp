@@ -113,6 +113,8 @@ TEST_F(GeralWeb, MonitorRegistraSemSegredosNemDadosPessoais)
   dm->RequisicaoJSON(Apl().APITrovDMS() + "/GerLogLgpd/BuscaCodCliente/12345678901", "POST",
                      R"({"senha":"S3nh@","Email":"maria@exemplo.com","valor":10,"itens":[{"telefone":"5199"}]})", true,
                      true);
+  dm->RequisicaoJSON(Apl().APITrovDMS() + "/Clientes/12.345.678%2F0001-90?senha=Outr4&token=tk-9", "GET", QString(),
+                     true, false);
   con.Conexao().HabilitaMonitor(false);
 
   QFile arq(Banco().Pasta() + "/monitor.txt");
@@ -123,7 +125,9 @@ TEST_F(GeralWeb, MonitorRegistraSemSegredosNemDadosPessoais)
   EXPECT_TRUE(sTrace.contains("Request: ")) << sTrace.toStdString();
   EXPECT_TRUE(sTrace.contains("Response: ")) << sTrace.toStdString();
   EXPECT_TRUE(sTrace.contains("\"valor\":10")) << sTrace.toStdString();
-  for (const char* sSegredo : {"S3nh@", "maria@exemplo.com", "12345678901", "Maria", "5199", "tk-1"})
+  EXPECT_TRUE(sTrace.contains("/Clientes/***?senha=***&token=***")) << sTrace.toStdString();
+  for (const char* sSegredo :
+       {"S3nh@", "maria@exemplo.com", "12345678901", "Maria", "5199", "tk-1", "Outr4", "tk-9", "0001-90"})
     EXPECT_FALSE(sTrace.contains(QString::fromUtf8(sSegredo))) << sSegredo << "\n" << sTrace.toStdString();
 }
 
@@ -141,6 +145,15 @@ TEST_F(GeralWeb, MascaraDoTrace)
       {"\"12345678901234\"", "\"***\""},
       {"pedido 42", "pedido 42"},
       {"", ""},
+      // Addresses: secrets in the query string, documents with their punctuation percent-encoded.
+      {"GET - http://h/api/Login?usuario=ANA&senha=S3nh%40&token=abc.def#fim",
+       "GET - http://h/api/Login?usuario=ANA&senha=***&token=***#fim"},
+      {"http://h/a?access%5Ftoken=x1&Password=&p=1", "http://h/a?access%5Ftoken=***&Password=&p=1"},
+      {"POST - http://h/Clientes/12.345.678%2F0001-90/Notas?pagina=2", "POST - http://h/Clientes/***/Notas?pagina=2"},
+      {"http://h/x/12%2E345%2E678%2f0001%2D90/y", "http://h/x/***/y"},
+      {"http://h/x/123%2E456%2E789%2D01", "http://h/x/***"},
+      {"http://h/busca?email=ana%40x.com.br&p=1", "http://h/busca?email=***&p=1"},
+      {"http://h/de/ana%40x.com.br", "http://h/de/***"},
   };
   for (const auto& c : Casos)
     EXPECT_EQ(MascaraTraceWeb(QString::fromUtf8(c.sTexto)), QString::fromUtf8(c.sEsperado)) << c.sTexto;

@@ -120,11 +120,42 @@ TEST_F(GeralPosVenda, TelefoneDaChamadaGravadoNoCliente)
   chama(8, "J", QString(), QStringLiteral("98887777"));
   EXPECT_TRUE(Valor("select DDD_LOCADOR from FAT_PESSOA_JURIDICA where CLIENTE = 8").isNull());
   EXPECT_EQ(Valor("select TELEFONE_LOCADOR from FAT_PESSOA_JURIDICA where CLIENTE = 8").toLongLong(), 98887777);
-  // A typed text that is no phone is refused by the database as a value, and the failure is kept.
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+  // A typed text that is no phone is refused by the database as a bound value: nothing changes,
+  // the user is told and the failure goes to the error log.
+  QStringList lLog;
+  dm->GravaLogErro = [&lLog](int, const QString&, const QString& sErro, const QString& sSql, const QString& sMensagem,
+                             int, int, const QString&) {
+    lLog << sMensagem << sSql;
+    EXPECT_FALSE(sErro.isEmpty());
+    return true;
+  };
   chama(8, "J", QStringLiteral("11"), QStringLiteral("1', DDD_LOCADOR = '99"));
   EXPECT_TRUE(Valor("select DDD_LOCADOR from FAT_PESSOA_JURIDICA where CLIENTE = 8").isNull());
-  EXPECT_FALSE(con.Conexao().GetMensagemErro().isEmpty());
-  EXPECT_GE(Valor("select count(*) from GER_LOG_ERRO").toInt(), 1);
+  EXPECT_EQ(Valor("select TELEFONE_LOCADOR from FAT_PESSOA_JURIDICA where CLIENTE = 8").toLongLong(), 98887777);
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
+            QString::fromUtf8("O telefone informado não foi gravado no cadastro do cliente: [1', DDD_LOCADOR = '99] "
+                              "não é um número de telefone."));
+  EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
+  EXPECT_EQ(lLog, QStringList({QString::fromUtf8("Telefone da chamada não gravado no cliente."),
+                               "update FAT_PESSOA_JURIDICA set DDD_LOCADOR = :DDD, TELEFONE_LOCADOR = :FONE where "
+                               "CLIENTE = :CLIENTE"}));
+  // Punctuation or an area code too long are no number either.
+  chama(8, "J", QStringLiteral("11"), QStringLiteral("9888-7777"));
+  chama(8, "J", QStringLiteral("123456"), QStringLiteral("98887777"));
+  EXPECT_EQ(dialogos.Mensagens.size(), 3);
+  EXPECT_TRUE(Valor("select DDD_LOCADOR from FAT_PESSOA_JURIDICA where CLIENTE = 8").isNull());
+  // A write the database refuses is told the same way.
+  Banco().Executa({"CREATE EXCEPTION E_FONE 'cadastro bloqueado'",
+                   "CREATE TRIGGER TR_FONE FOR FAT_PESSOA_FISICA BEFORE UPDATE AS BEGIN EXCEPTION E_FONE; END"});
+  chama(7, "F", QStringLiteral("41"), QStringLiteral("30305050"));
+  ASSERT_EQ(dialogos.Mensagens.size(), 4);
+  EXPECT_TRUE(dialogos.Mensagens[3].sMensagem.contains("cadastro bloqueado"))
+      << dialogos.Mensagens[3].sMensagem.toStdString();
+  EXPECT_EQ(
+      Valor("select DDD_COMERCIAL || '-' || TELEFONE_COMERCIAL from FAT_PESSOA_FISICA where CLIENTE = 7").toString(),
+      "31-33334444");
 }
 
 TEST_F(GeralPosVenda, EstadoDosLeads)
