@@ -884,7 +884,8 @@ public:
   // Column layouts of a data grid (a QTableView over a TModeloDataSet; TDBGridZEP keeps its
   // fixed columns too) in GER_USUARIO_GRID, under the signed-in user, the upper-cased NomeUnit
   // and the upper-cased grid name, with bound values. LeGrid reads the rows of a form once and
-  // keeps them until the next save or removal, or until another form is read.
+  // keeps them until the next save or removal, or until another form is read; a read that fails
+  // keeps its error (GetMensagemErro) and leaves the grid as designed.
   void LeGrid(const QString& NomeUnit, QTableView* XGrid);
   // Replaces the stored layout in one transaction (a failure keeps the previous one); nothing
   // for a blank NomeUnit.
