@@ -164,33 +164,36 @@ double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(TNFRequest_bitributacao
 {
   Q_UNUSED(cdsConsultaInvent)
   const QString sPasta = PastaLogBitributacao(*pPvAplicacao, *pPvGeral);
+  const bool bBaixa = pOpcao != u"E";
+  const bool bLoteDoChamador = !pComandText.trimmed().isEmpty();
   TResultadoConsulta Lotes;
-  double dSaldo = 0;
-  if (!pComandText.trimmed().isEmpty()) {
-    // The caller chose the batch with a query of its own; what it may take is the batch's
-    // stored balance, never more.
+  double dQuantidade = pQuantidade;
+  if (bLoteDoChamador) {
+    // The caller chose the batch with a query of its own.
     Lotes = pPvConexao->Consulta(pComandText);
-    if (!Lotes.Vazio())
-      dSaldo = SaldoLoteBitributacao(Lotes, 0);
   } else {
     Lotes =
         pPvConexao->Consulta(SQLLotesDisponiveis(sLcClasseBitTribut.Empresa, sLcClasseBitTribut.Revenda, pItemEstoque));
-    dSaldo = Lotes.Vazio() ? 0 : Lotes.Real(0, u"QTDE_SALDO"_qs);
+    dQuantidade = Lotes.Vazio() ? 0 : std::min(pQuantidade, Lotes.Real(0, u"QTDE_SALDO"_qs));
   }
   if (Lotes.Vazio()) {
     GravaLogBitributacao(sPasta, QStringLiteral("Nao localizamos nota de entrada do item : "),
                          QString::number(pItemEstoque));
     return 100000;
   }
-  // A batch without balance gives nothing: nothing is written and the caller learns that no
-  // batch is left, as when there is none.
-  if (dSaldo <= 0) {
-    GravaLogBitributacao(sPasta, QStringLiteral("Lote sem saldo para o item : "),
-                         QString::number(pItemEstoque) + QStringLiteral(" Nota: ") +
-                             QString::number(Lotes.Inteiro(0, u"NUMERO_NOTA_FISCAL"_qs)));
-    return 100000;
+  // A batch of the caller's that is charged gives at most its stored balance; without balance it
+  // gives nothing: nothing is written and the caller learns that no batch is left, as when there
+  // is none.
+  if (bLoteDoChamador && bBaixa) {
+    const double dSaldo = SaldoLoteBitributacao(Lotes, 0);
+    if (dSaldo <= 0) {
+      GravaLogBitributacao(sPasta, QStringLiteral("Lote sem saldo para o item : "),
+                           QString::number(pItemEstoque) + QStringLiteral(" Nota: ") +
+                               QString::number(Lotes.Inteiro(0, u"NUMERO_NOTA_FISCAL"_qs)));
+      return 100000;
+    }
+    dQuantidade = std::min(dQuantidade, dSaldo);
   }
-  const double dQuantidade = std::min(pQuantidade, dSaldo);
   const QString sComando =
       QStringLiteral("insert into FAT_MOVIMENTO_ITEM_REFERENCIA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
                      "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, REF_EMPRESA, REF_REVENDA, "
@@ -216,7 +219,7 @@ double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(TNFRequest_bitributacao
   GravaLogBitributacao(sPasta, QStringLiteral("SQL inclusão na FAT_MOVIMENTO_ITEM_REFERENCIA : "), sComando);
   // The reference and the batch's charge are written together or not at all.
   try {
-    GravaUsoDoLote(sComando, Lotes, 0, pOpcao != u"E" ? dQuantidade : 0);
+    GravaUsoDoLote(sComando, Lotes, 0, bBaixa ? dQuantidade : 0);
   } catch (const EUsoDoLoteNaoGravado& e) {
     GravaLogBitributacao(sPasta, QStringLiteral("Erro na inclusão da FAT_MOVIMENTO_ITEM_REFERENCIA : "), e.Mensagem());
     throw;

@@ -763,10 +763,10 @@ public:
   // The item's batches with a balance, oldest first; a new dataset owned by the caller.
   TClientDataSet* BuscaQtdDisponivel_PecPecaDuasTributacoes(int Empresa, int Revenda, int pItemEstoque);
   // One outgoing invoice item takes from one batch (the caller's query's first row, else the
-  // oldest batch), at most its balance (the stored one for a batch of the caller's query): the
-  // reference is recorded and, unless pOpcao is "E", the balance reduced, both or neither; the
-  // quantity taken, or 100000 when no batch with balance is left. A reference or a reduction
-  // that cannot be written raises EDatabaseError and leaves nothing written.
+  // oldest batch), at most its balance (for a batch of the caller's query the stored one, unless
+  // pOpcao is "E"): the reference is recorded and, unless pOpcao is "E", the balance reduced,
+  // both or neither; the quantity taken, or 100000 when no batch (with balance) is left. A
+  // reference or a reduction that cannot be written raises EDatabaseError and leaves nothing.
   double GravaFatMovimentoItemReferencia(TNFRequest_bitributacao& sLcClasseBitTribut, int pItemEstoque, int pOrdem,
                                          double pQuantidade, TClientDataSet* cdsConsultaInvent,
                                          const QString& pComandText, const QString& pOpcao);
