@@ -26,6 +26,16 @@ bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha)
   return bGravou && arq.error() == QFileDevice::NoError;
 }
 
+bool GravaArquivo(const QString& sArquivo, const QByteArray& baConteudo, QString* psErro)
+{
+  QFile arq(sArquivo);
+  const bool bGravou = arq.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       arq.write(baConteudo) == baConteudo.size() && arq.flush();
+  if (!bGravou && psErro)
+    *psErro = arq.errorString();
+  return bGravou;
+}
+
 QString GravaLogTexto(const QString& sArquivo, const QString& sTexto)
 {
   const QDateTime dtAgora = QDateTime::currentDateTime();

@@ -1,5 +1,6 @@
 #pragma once
-// Text logs: whole-file logs such as logeis.txt, and growing logs set aside past a size.
+// Text logs: whole-file logs such as logeis.txt, and growing logs set aside past a size; and the
+// checked write of a whole file.
 
 #include <QString>
 
@@ -16,3 +17,7 @@ QString GravaLogArquivo(const QString& sArquivo, const QString& sTexto, const QS
 // Appends one line to a text file, adding the line break a previous last line may lack.
 // False when the file could not be written; what it held before is kept.
 bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha);
+
+// Writes the content as the whole file (created or emptied). False, with the reason in psErro,
+// when the file cannot be opened or does not take every byte (a full disk).
+bool GravaArquivo(const QString& sArquivo, const QByteArray& baConteudo, QString* psErro = nullptr);

@@ -54,6 +54,22 @@ int ExecutaEEspera(const QString& sPrograma, const QStringList& lArgumentos, int
   return ETIMEDOUT;
 }
 
+bool ProcessoEmExecucao(qint64 iPid)
+{
+  if (iPid <= 0)
+    return false;
+  QFile arq(QStringLiteral("/proc/%1/stat").arg(iPid));
+  if (!arq.open(QIODevice::ReadOnly))
+    return false;
+  // "pid (name) state ...": the state follows the name's closing parenthesis.
+  const QByteArray baStat = arq.readAll();
+  const qsizetype i = baStat.lastIndexOf(')');
+  if (i < 0 || i + 2 >= baStat.size())
+    return false;
+  const char cEstado = baStat.at(i + 2);
+  return cEstado != 'Z' && cEstado != 'X';
+}
+
 void LiberaMemoria()
 {
   malloc_trim(0);

@@ -14,6 +14,10 @@ QString NomeModulo();
 // still running after iTempoLimiteMs (it is then left running).
 int ExecutaEEspera(const QString& sPrograma, const QStringList& lArgumentos, int iTempoLimiteMs = 3600000);
 
+// Whether the process of that id still runs (a process that ended but was not yet collected
+// counts as ended). Linux: read from /proc.
+bool ProcessoEmExecucao(qint64 iPid);
+
 // Returns the memory the process no longer uses to the system, then lets the event loop run once.
 void LiberaMemoria();
 // Start-up setting of a program that reads document after document: the heap keeps what a

@@ -70,6 +70,11 @@ public:
 
   // --- Statement API (forwarded to the server half)
   QString ExecutaSQLString(const QString& sPfComando) { return Srv()->ExecutaSQLString(sPfComando); }
+  // False when the query fails (kept and logged as above); an empty answer is true.
+  bool ExecutaSQLString(const QString& sPfComando, QString& sPfValor)
+  {
+    return Srv()->ExecutaSQLString(sPfComando, sPfValor);
+  }
   int ExecutaSQLInteger(const QString& sPfComando) { return Srv()->ExecutaSQLInteger(sPfComando); }
   double ExecutaSQLFloat(const QString& sPfComando) { return Srv()->ExecutaSQLFloat(sPfComando); }
   bool ExecutaDML(const QString& sPfComando, bool pClonaConexao = false)
@@ -78,6 +83,10 @@ public:
   }
   bool ExecutaDireto(const QString& sPfComando) { return Srv()->ExecutaDireto(sPfComando); }
   bool ExecutaDMLParam(TSQLDataSet* sdsPfDataset) { return Srv()->ExecutaDMLParam(sdsPfDataset); }
+  bool GravaEmConexaoPropria(const std::function<void(TSQLConnection&)>& fEscrita, const char* pRotina)
+  {
+    return Srv()->GravaEmConexaoPropria(fEscrita, pRotina);
+  }
   bool IniciaTransacao() { return Srv()->IniciaTransacao(); }
   bool ComitaTransacao() { return Srv()->ComitaTransacao(); }
   bool RollbackTransacao() { return Srv()->RollbackTransacao(); }

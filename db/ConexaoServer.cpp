@@ -185,6 +185,49 @@ void TdmConexaoServer::dspExecutaDMLParamDSAfterExecute(TDataSetProvider*)
 
 // ---------------------------------------------------------------- statement API
 
+TSQLConnection& TdmConexaoServer::ConexaoRegistros()
+{
+  try {
+    if (!pPvConexaoLog)
+      pPvConexaoLog = pPvConexao->CloneConnection();
+    pPvConexaoLog->Open();
+    return *pPvConexaoLog;
+  } catch (const EDatabaseError&) {
+    pPvConexaoLog.reset();
+    throw;
+  }
+}
+
+bool TdmConexaoServer::GravaEmConexaoPropria(const std::function<void(TSQLConnection&)>& fEscrita,
+                                             const char* pRotina)
+{
+  QString sErro;
+  try {
+    TSQLConnection& con = ConexaoRegistros();
+    const int iTransacao = con.BeginTransaction();
+    try {
+      fEscrita(con);
+      con.Commit(iTransacao);
+      return true;
+    } catch (const std::exception&) {
+      try {
+        if (con.InTransaction())
+          con.Rollback(iTransacao);
+      } catch (const std::exception&) {
+        // The write's own failure is the one to report.
+      }
+      throw;
+    }
+  } catch (const EDatabaseError& e) {
+    sErro = e.Mensagem();
+  } catch (const std::exception& e) {
+    sErro = QString::fromUtf8(e.what());
+  }
+  sPvMensagemErro = sErro;
+  GravaLogErro(sErro, QString(), pRotina);
+  return false;
+}
+
 void TdmConexaoServer::GravaLogErro(const QString& sErro, const QString& sComando, const char* pRotina)
 {
   try {
@@ -192,12 +235,9 @@ void TdmConexaoServer::GravaLogErro(const QString& sErro, const QString& sComand
     // transaction must not erase the trail of its own failure.
     TSQLConnection* pCon = pPvConexao;
     try {
-      if (!pPvConexaoLog)
-        pPvConexaoLog = pPvConexao->CloneConnection();
-      pPvConexaoLog->Open();
-      pCon = pPvConexaoLog.get();
+      pCon = &ConexaoRegistros();
     } catch (const EDatabaseError&) {
-      pPvConexaoLog.reset();
+      // The shared connection carries it then.
     }
     const QDateTime dtErro = static_cast<TdmConexao*>(parent())->DataHora(false, true);
     QSqlQuery q(pCon->Banco());
@@ -235,11 +275,21 @@ std::optional<QVariant> TdmConexaoServer::PrimeiroValor(const QString& sComando,
 
 QString TdmConexaoServer::ExecutaSQLString(const QString& sPfComando)
 {
+  QString sValor;
+  ExecutaSQLString(sPfComando, sValor);
+  return sValor;
+}
+
+bool TdmConexaoServer::ExecutaSQLString(const QString& sPfComando, QString& sPfValor)
+{
+  sPfValor.clear();
   try {
     const auto v = PrimeiroValor(sPfComando, "ExecutaSQLString");
-    return v ? ValorComoTexto(*v) : QString();
+    if (v)
+      sPfValor = ValorComoTexto(*v);
+    return true;
   } catch (const EDatabaseError&) {
-    return QString();
+    return false;
   }
 }
 

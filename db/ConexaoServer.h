@@ -38,6 +38,8 @@ public:
 
   // --- Statement API
   QString ExecutaSQLString(const QString& sPfComando);
+  // The same query, telling a failure (false) from an empty answer; the value goes to sPfValor.
+  bool ExecutaSQLString(const QString& sPfComando, QString& sPfValor);
   int ExecutaSQLInteger(const QString& sPfComando) override;
   double ExecutaSQLFloat(const QString& sPfComando);
   bool ExecutaDML(const QString& sPfComando, bool pClonaConexao = false) override;
@@ -51,6 +53,13 @@ public:
   void SetMensagemErro(const QString& sPfMensagemErro) { sPvMensagemErro = sPfMensagemErro; }
   void FechaSds(const QString& pNomeSds);
   void SetChaveSdsConsulta(const QString& pChave) { sPvChave = pChave; }
+
+  // --- Trails kept apart from the shared connection's transaction
+  // Runs fEscrita in a transaction of its own on the trail connection (a clone of the shared
+  // one, opened on first use, that also carries the GER_LOG_ERRO rows), committed when it
+  // returns: a rollback of the caller's transaction keeps what it wrote. False when it raises:
+  // rolled back, the error kept and a GER_LOG_ERRO row written for the routine pRotina.
+  bool GravaEmConexaoPropria(const std::function<void(TSQLConnection&)>& fEscrita, const char* pRotina);
 
   // --- Writes from memory and JSON
   // Applies a change packet to pTabela (located by the packet's key fields when pChave is not
@@ -118,6 +127,8 @@ private:
   // Runs the query of the statement API on sdsExecutaSQL; nullopt after an error (kept and logged).
   std::optional<QVariant> PrimeiroValor(const QString& sComando, const char* pRotina);
   void GravaLogErro(const QString& sErro, const QString& sComando, const char* pRotina);
+  // The trail connection, opened (raises EDatabaseError when it cannot be).
+  TSQLConnection& ConexaoRegistros();
   QString ExecutaSQLStringLocal(const QString& sComando, const std::vector<QVariant>& vValores = {});
   QStringList ListaDoCatalogo(const QString& sComando, const QString& sTabela);
 

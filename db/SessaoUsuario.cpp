@@ -82,14 +82,17 @@ void TdmConexaoServer::IncluiSessaoUsuario(int Usuario, const QString& pExeName)
   idUsuario = Usuario;
   // A row left over with the same identifier goes first.
   RemoveSessaoAtiva();
-  ExecutaDML(QStringLiteral("insert into GER_SESSAO_USUARIO       (ID, USUARIO, DTA_VALIDADE, NOME_APLICATIVO, "
-                            "EMPRESA, REVENDA, ID_BANCO) values (%1 , %2, %3, %4, %5, %6, %7)")
-                 .arg(Numero(idSessaoAtiva))
-                 .arg(Usuario)
-                 .arg(Dialeto.DataHoraAtualMaisMinutos(MinutosValidadeSessao), QuotedStr(pExeName))
-                 .arg(pPvAplicacao->Empresa())
-                 .arg(pPvAplicacao->Revenda())
-                 .arg(Numero(RetornaIDGeralBD())));
+  // A row the database refuses opens no session: no identifier is answered and nothing is renewed
+  // (the error is kept and logged by the statement API).
+  if (!ExecutaDML(QStringLiteral("insert into GER_SESSAO_USUARIO       (ID, USUARIO, DTA_VALIDADE, NOME_APLICATIVO, "
+                                 "EMPRESA, REVENDA, ID_BANCO) values (%1 , %2, %3, %4, %5, %6, %7)")
+                      .arg(Numero(idSessaoAtiva))
+                      .arg(Usuario)
+                      .arg(Dialeto.DataHoraAtualMaisMinutos(MinutosValidadeSessao), QuotedStr(pExeName))
+                      .arg(pPvAplicacao->Empresa())
+                      .arg(pPvAplicacao->Revenda())
+                      .arg(Numero(RetornaIDGeralBD()))))
+    idSessaoAtiva = -1;
   AtualizaTimerSessoes();
 }
 

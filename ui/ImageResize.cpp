@@ -1,6 +1,7 @@
 #include "ui/ImageResize.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QImage>
 #include <QPainter>
 
@@ -223,6 +224,12 @@ bool ResizeImageToJpeg(QIODevice& Origem, QIODevice& Destino, int Width, int Hei
   saida.open(QIODevice::WriteOnly);
   if (!destino.save(&saida, "JPG", 80))
     throw std::runtime_error("Não foi possível gravar a imagem JPEG.");
-  Destino.write(saida.data());
+  // A destination that does not take the whole picture (a full disk) is a failure, not a
+  // picture written.
+  bool bGravou = Destino.write(saida.data()) == saida.data().size();
+  if (auto* pArquivo = qobject_cast<QFileDevice*>(&Destino))
+    bGravou = bGravou && pArquivo->flush();
+  if (!bGravou)
+    throw std::runtime_error("Não foi possível gravar a imagem JPEG.");
   return true;
 }

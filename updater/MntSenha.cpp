@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,6 +113,13 @@ void TfrmMntSenha::showEvent(QShowEvent* pEvento)
     PreparaSenhaResposta = pPvSenhaFrm->PreparaSenha();
   } catch (const std::exception& e) {
     PreparaSenhaResposta.MensagemErro = QString::fromUtf8(e.what());
+    PreparaSenhaResposta.Acao = arStop;
+  }
+  // Without its rules no password is taken: the user is told and the window closes.
+  if (PreparaSenhaResposta.Acao == arStop) {
+    MensagemDlg(TdmSenhaFrm::sPoliticaNaoLida + QStringLiteral("\r\n") + PreparaSenhaResposta.MensagemErro, mtError,
+                mbOK);
+    QTimer::singleShot(0, this, &TfrmMntSenha::reject);
   }
 }
 

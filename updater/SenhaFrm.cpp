@@ -13,6 +13,9 @@ const QString sCdsUsuario = QStringLiteral("cdsUsuarioConAlt");
 
 } // namespace
 
+const QString TdmSenhaFrm::sPoliticaNaoLida =
+    QStringLiteral("A política de senhas não pôde ser lida; a senha não foi alterada.");
+
 void TPreparaSenhaResposta::CamposJson(TCamposJson& Campos)
 {
   TResposta::CamposJson(Campos);
@@ -68,7 +71,10 @@ TPreparaSenhaResposta TdmSenhaFrm::PreparaSenha()
   if (!pPvConexao->RetornaDataset(cds, QStringLiteral("select USA_CONTROLE_SENHAS, CRITERIO_SEGURANCA_SENHA, "
                                                       "NRO_SENHAS_UTILIZADAS, LIMITE_SENHAS_DIGITADAS "
                                                       "from GER_REVENDA where EMPRESA = 1 and REVENDA = 1"))) {
+    // Without the policy no password may change: the rules would otherwise be off.
+    bPvPoliticaLida = false;
     Resposta.MensagemErro = pPvConexao->GetMensagemErro();
+    Resposta.Acao = arStop;
     return Resposta;
   }
   const std::unique_ptr<TClientDataSet> politica(cds);
@@ -89,6 +95,7 @@ TPreparaSenhaResposta TdmSenhaFrm::PreparaSenha()
   }
   AbreUsuarios(
       QStringLiteral("select USUARIO, SENHA, DTA_ULT_TROCA_SENHA from GER_USUARIO where USUARIO >= 0 order by NOME"));
+  bPvPoliticaLida = true;
   return Resposta;
 }
 
@@ -100,6 +107,11 @@ TTrocaSenhaResposta TdmSenhaFrm::TrocaSenha(const TTrocaSenha& pTrocaSenha)
     Resposta.Acao = arRetry;
     return Resposta;
   };
+  if (!bPvPoliticaLida) {
+    Resposta.MensagemErro = sPoliticaNaoLida;
+    Resposta.Acao = arStop;
+    return Resposta;
+  }
   const int iUsuario = pPvAplicacao->Usuario();
   // Only the signed-in user's own row may change.
   if (!cdsPvUsuario->Active() || !cdsPvUsuario->Locate(QStringLiteral("USUARIO"), iUsuario))
@@ -133,17 +145,22 @@ TTrocaSenhaResposta TdmSenhaFrm::TrocaSenha(const TTrocaSenha& pTrocaSenha)
     return recusa(
         QStringLiteral("A nova senha não pode ser igual a uma das últimas [%1] senhas já utilizadas.").arg(iNroSenhas));
 
-  if (GravaSenha(iUsuario, sNovaGravada)) {
-    Resposta.MensagemErro = QStringLiteral("Senha alterada com sucesso.");
-    Resposta.Ok = true;
-    Resposta.Acao = arNone;
+  if (!GravaSenha(iUsuario, sNovaGravada)) {
+    const QString sErro = pPvConexao->GetMensagemErro();
+    return recusa(QStringLiteral("Não foi possível gravar a nova senha; a senha atual continua valendo.") +
+                  (sErro.isEmpty() ? QString() : QStringLiteral("\r\n") + sErro));
   }
+  Resposta.MensagemErro = QStringLiteral("Senha alterada com sucesso.");
+  Resposta.Ok = true;
+  Resposta.Acao = arNone;
   return Resposta;
 }
 
 bool TdmSenhaFrm::GravaSenha(int iUsuario, const QString& sSenhaGravada)
 {
   TdmConexao& con = *pPvConexao;
+  // The error text told to the user is this write's own.
+  con.SetMensagemErro(QString());
   cdsPvUsuario->Edit();
   cdsPvUsuario->FieldByName(QStringLiteral("SENHA"))->SetAsString(sSenhaGravada);
   cdsPvUsuario->FieldByName(QStringLiteral("DTA_ULT_TROCA_SENHA"))->SetValue(pPvGeral->DataBD());

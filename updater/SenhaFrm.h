@@ -61,10 +61,13 @@ public:
   TdmSenhaFrm(const TdmSenhaFrm&) = delete;
   TdmSenhaFrm& operator=(const TdmSenhaFrm&) = delete;
 
-  // The policy; the user dataset is made writable and opened on the password columns.
+  // The policy; the user dataset is made writable and opened on the password columns. A policy
+  // that cannot be read answers its error with arStop.
   TPreparaSenhaResposta PreparaSenha();
-  // Checks and stores the new password of the signed-in user (PreparaSenha first).
+  // Checks and stores the new password of the signed-in user (PreparaSenha first). Refused
+  // (arStop) while the policy has not been read; a store that fails answers why, with arRetry.
   TTrocaSenhaResposta TrocaSenha(const TTrocaSenha& pTrocaSenha);
+  static const QString sPoliticaNaoLida;
   // Strength level of a password: 0 weak, 1 medium, 2 strong.
   static int ForcadaSenhaFrm(const QString& pSenha);
   // Puts the user dataset back into its read-only form.
@@ -86,4 +89,5 @@ private:
   TDataSetNotifyEvent evPvBeforePost;
   TDataSetNotifyEvent evPvBeforeDelete;
   bool bPvGravavel = false;
+  bool bPvPoliticaLida = false;
 };

@@ -10,6 +10,7 @@
 #include "app/FiltrosSql.h"
 #include "db/Conexao.h"
 #include "modules/geral/Geral.h"
+#include "modules/geral/GeralPersistencia.h"
 
 #include <QDir>
 
@@ -18,6 +19,14 @@
 namespace {
 
 QString Numero(double d) { return QString::number(d, 'g', 15); }
+
+// A batch use (an invoice item's reference or a workshop order's row, with the batch's charge)
+// that could not be written: none of it was kept.
+class EUsoDoLoteNaoGravado : public EDatabaseError
+{
+public:
+  using EDatabaseError::EDatabaseError;
+};
 
 // The values of a query written after it, for the process log.
 QString ComValores(const QString& sComando, const QVariantMap& mValores)
@@ -64,6 +73,40 @@ void TdmFuncoesGerais::SubtraiSaldoLoteBitributacao(const TResultadoConsulta& Lo
       Lote.Texto(i, u"SERIE_NOTA_FISCAL"_qs).trimmed(), Lote.Texto(i, u"TIPO_TRANSACAO"_qs).trimmed(),
       Lote.Inteiro(i, u"CONTADOR"_qs), Lote.Inteiro(i, u"ITEM_ESTOQUE"_qs), Lote.Inteiro(i, u"ORDEM_ITEM_NF"_qs),
       dQuantidade);
+}
+
+double TdmFuncoesGerais::SaldoLoteBitributacao(const TResultadoConsulta& Lote, qsizetype i)
+{
+  const TResultadoConsulta Saldo = pPvConexao->Consulta(
+      QStringLiteral("select QTDE_SALDO from PEC_PECA_DUAS_TRIBUTACOES where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
+                     "and NUMERO_NOTA_FISCAL = :NUMERO and SERIE_NOTA_FISCAL = :SERIE and TIPO_TRANSACAO = :TIPO and "
+                     "CONTADOR = :CONTADOR and ITEM_ESTOQUE = :ITEM and ORDEM_ITEM_NF = :ORDEM"),
+      {{u"EMPRESA"_qs, Lote.Inteiro(i, u"EMPRESA"_qs)},
+       {u"REVENDA"_qs, Lote.Inteiro(i, u"REVENDA"_qs)},
+       {u"NUMERO"_qs, Lote.Inteiro(i, u"NUMERO_NOTA_FISCAL"_qs)},
+       {u"SERIE"_qs, Lote.Texto(i, u"SERIE_NOTA_FISCAL"_qs).trimmed()},
+       {u"TIPO"_qs, Lote.Texto(i, u"TIPO_TRANSACAO"_qs).trimmed()},
+       {u"CONTADOR"_qs, Lote.Inteiro(i, u"CONTADOR"_qs)},
+       {u"ITEM"_qs, Lote.Inteiro(i, u"ITEM_ESTOQUE"_qs)},
+       {u"ORDEM"_qs, Lote.Inteiro(i, u"ORDEM_ITEM_NF"_qs)}});
+  return Saldo.Vazio() ? 0 : Saldo.Real(0, u"QTDE_SALDO"_qs);
+}
+
+void TdmFuncoesGerais::GravaUsoDoLote(const QString& sComando, const TResultadoConsulta& Lote, qsizetype i,
+                                      double dCarga)
+{
+  try {
+    GeralPersistencia::TTransacao Transacao(*pPvConexao);
+    if (!pPvConexao->ExecutaDML(sComando))
+      throw EDatabaseError(pPvConexao->GetMensagemErro());
+    if (dCarga > 0)
+      SubtraiSaldoLoteBitributacao(Lote, i, dCarga);
+    Transacao.Confirma();
+  } catch (const EDatabaseError& e) {
+    throw EUsoDoLoteNaoGravado(e.Mensagem());
+  } catch (const std::exception& e) {
+    throw EUsoDoLoteNaoGravado(QString::fromUtf8(e.what()));
+  }
 }
 
 QString TdmFuncoesGerais::TipoAtendimentoNotaEntrada(const QString& sTipoTransacao)
@@ -121,9 +164,11 @@ double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(TNFRequest_bitributacao
 {
   Q_UNUSED(cdsConsultaInvent)
   const QString sPasta = PastaLogBitributacao(*pPvAplicacao, *pPvGeral);
+  const bool bBaixa = pOpcao != u"E";
+  const bool bLoteDoChamador = !pComandText.trimmed().isEmpty();
   TResultadoConsulta Lotes;
   double dQuantidade = pQuantidade;
-  if (!pComandText.trimmed().isEmpty()) {
+  if (bLoteDoChamador) {
     // The caller chose the batch with a query of its own.
     Lotes = pPvConexao->Consulta(pComandText);
   } else {
@@ -135,6 +180,19 @@ double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(TNFRequest_bitributacao
     GravaLogBitributacao(sPasta, QStringLiteral("Nao localizamos nota de entrada do item : "),
                          QString::number(pItemEstoque));
     return 100000;
+  }
+  // A batch of the caller's that is charged gives at most its stored balance; without balance it
+  // gives nothing: nothing is written and the caller learns that no batch is left, as when there
+  // is none.
+  if (bLoteDoChamador && bBaixa) {
+    const double dSaldo = SaldoLoteBitributacao(Lotes, 0);
+    if (dSaldo <= 0) {
+      GravaLogBitributacao(sPasta, QStringLiteral("Lote sem saldo para o item : "),
+                           QString::number(pItemEstoque) + QStringLiteral(" Nota: ") +
+                               QString::number(Lotes.Inteiro(0, u"NUMERO_NOTA_FISCAL"_qs)));
+      return 100000;
+    }
+    dQuantidade = std::min(dQuantidade, dSaldo);
   }
   const QString sComando =
       QStringLiteral("insert into FAT_MOVIMENTO_ITEM_REFERENCIA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
@@ -159,14 +217,13 @@ double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(TNFRequest_bitributacao
           .join(u',') +
       u')';
   GravaLogBitributacao(sPasta, QStringLiteral("SQL inclusão na FAT_MOVIMENTO_ITEM_REFERENCIA : "), sComando);
-  // The balance is reduced only once the reference of the item is recorded.
-  if (!pPvConexao->ExecutaDML(sComando)) {
-    const QString sErro = pPvConexao->GetMensagemErro();
-    GravaLogBitributacao(sPasta, QStringLiteral("Erro na inclusão da FAT_MOVIMENTO_ITEM_REFERENCIA : "), sErro);
-    throw EDatabaseError(sErro);
+  // The reference and the batch's charge are written together or not at all.
+  try {
+    GravaUsoDoLote(sComando, Lotes, 0, bBaixa ? dQuantidade : 0);
+  } catch (const EUsoDoLoteNaoGravado& e) {
+    GravaLogBitributacao(sPasta, QStringLiteral("Erro na inclusão da FAT_MOVIMENTO_ITEM_REFERENCIA : "), e.Mensagem());
+    throw;
   }
-  if (pOpcao != u"E")
-    SubtraiSaldoLoteBitributacao(Lotes, 0, dQuantidade);
   return dQuantidade;
 }
 
@@ -329,9 +386,9 @@ double TdmFuncoesGerais::GravaOficinaMaisTrib(TNFRequest_Bitrib_Oficina& sLcClas
                              QStringLiteral("INSERT OFI_PECA_OS_MAISTRIB") + QStringLiteral(" ITEM:") +
                                  QString::number(pItemEstoque) + QStringLiteral(" comando = "),
                              sComando);
-        if (!pPvConexao->ExecutaDML(sComando))
-          throw EDatabaseError(pPvConexao->GetMensagemErro());
-        SubtraiSaldoLoteBitributacao(Lotes, 0, dLote);
+        // The order's row and the batch's charge go together; their failure is the caller's to
+        // know, with nothing of it left written.
+        GravaUsoDoLote(sComando, Lotes, 0, dLote);
       }
       dAlocada = dLote;
     } else {
@@ -356,6 +413,9 @@ double TdmFuncoesGerais::GravaOficinaMaisTrib(TNFRequest_Bitrib_Oficina& sLcClas
         break;
       }
     }
+  } catch (const EUsoDoLoteNaoGravado& e) {
+    GravaLogBitributacao(sPasta, QStringLiteral("Erro TdmFuncoesGerais.GravaOficinaMaisTrib : "), e.Mensagem());
+    throw;
   } catch (const std::exception& e) {
     // Errors of the allotment are logged; what was allotted so far is answered.
     GravaLogBitributacao(sPasta, QStringLiteral("Erro TdmFuncoesGerais.GravaOficinaMaisTrib : "),

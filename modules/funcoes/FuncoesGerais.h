@@ -98,7 +98,8 @@ public:
   // ---- change log and error log
   // Logs the change of the dataset's current record ("I", "A" or "E") in GER_LOG_CADASTROS and
   // one GER_LOG_CADASTROS_ITENS row per logged field; pEmpresa/pRevenda -1 for the current ones.
-  // Reports nothing: a failed statement is recorded by the connection layer.
+  // The rows are written together on a connection of their own, so a rollback of the caller's
+  // transaction keeps them. Reports nothing: a failure is recorded by the connection layer.
   void GravaLogAlteracao(TClientDataSet* DataSet, const QString& sPfTabela, const QString& sPfChave,
                          const QString& sPfTipo, int pEmpresa = -1, int pRevenda = -1);
   // Before-post and after-delete handlers that take table and key from the dataset's aggregates:
@@ -494,7 +495,7 @@ public:
 
   // ---- fiscal document helpers (FuncoesGeraisDocumentos.cpp)
   // Whether every electronic entry invoice of the operation is authorised (none pending, "A");
-  // a failed query counts as none.
+  // false when the query fails (its error kept by the connection).
   bool NotasOrigemValidadasSefaz(int pfEmpresa, int pfRevenda, int pfOperacao);
   // The number as shown: its last nine characters when it has ten or more.
   QString DefineNumeroNota(const QString& sPfNumeroNF) const;
@@ -763,16 +764,19 @@ public:
   // The item's batches with a balance, oldest first; a new dataset owned by the caller.
   TClientDataSet* BuscaQtdDisponivel_PecPecaDuasTributacoes(int Empresa, int Revenda, int pItemEstoque);
   // One outgoing invoice item takes from one batch (the caller's query's first row, else the
-  // oldest batch, capped at its balance): the reference is recorded and, unless pOpcao is "E",
-  // the balance reduced; the quantity taken, or 100000 when no batch is left. A reference that
-  // cannot be recorded raises EDatabaseError and reduces nothing.
+  // oldest batch), at most its balance (for a batch of the caller's query the stored one, unless
+  // pOpcao is "E"): the reference is recorded and, unless pOpcao is "E", the balance reduced,
+  // both or neither; the quantity taken, or 100000 when no batch (with balance) is left. A
+  // reference or a reduction that cannot be written raises EDatabaseError and leaves nothing.
   double GravaFatMovimentoItemReferencia(TNFRequest_bitributacao& sLcClasseBitTribut, int pItemEstoque, int pOrdem,
                                          double pQuantidade, TClientDataSet* cdsConsultaInvent,
                                          const QString& pComandText, const QString& pOpcao);
   // The first part row of the workshop order ("O") or budget request, allotted to its batches.
   void ChamaGravaOSPecPecaDuasTributacoes(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut);
   // Allots a workshop-order part (oldest batch, its balance reduced once) or a budget part (the
-  // oldest batch it is not yet allotted to, nothing reserved); the quantity allotted.
+  // oldest batch it is not yet allotted to, nothing reserved); the quantity allotted. An order's
+  // row and its batch's reduction are written together: when either fails, neither is kept and
+  // EDatabaseError is raised; other errors of the allotment are logged and swallowed.
   double GravaOficinaMaisTrib(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut, int pItemEstoque, double pQuantidade);
   bool VerificaSeJaTemLancamentoNoOrcamento(int pOrcamento, int pNroLancamento, int pItemEstoque,
                                             const TNFRequest_Bitrib_Oficina& sLcClasseBitTribut);
@@ -1227,6 +1231,11 @@ private:
                                             const TResponse_GeraMovimentoImpostos& A);
   QString SQLLotesDisponiveis(int Empresa, int Revenda, int pItemEstoque) const;
   void SubtraiSaldoLoteBitributacao(const TResultadoConsulta& Lote, qsizetype i, double dQuantidade);
+  // The stored balance of batch row i (0 when the batch is not found).
+  double SaldoLoteBitributacao(const TResultadoConsulta& Lote, qsizetype i);
+  // Runs the statement of a batch use and reduces the batch by dCarga (none when 0), in the
+  // caller's transaction or one of its own: both or neither; a failure raises EDatabaseError.
+  void GravaUsoDoLote(const QString& sComando, const TResultadoConsulta& Lote, qsizetype i, double dCarga);
   QString TipoAtendimentoNotaEntrada(const QString& sTipoTransacao);
   bool VerificaLancamentoOS(const TNFRequest_Bitrib_Oficina& r, int iLancamento, int pItemEstoque);
   bool BuscaItensOrcamentoMaisTrib(const TNFRequest_Bitrib_Oficina& r, int iLancamento, int pItemEstoque,

@@ -52,14 +52,18 @@ int TdmFuncoesGerais::ObtemFusoHorario()
 
 bool TdmFuncoesGerais::NotasOrigemValidadasSefaz(int pfEmpresa, int pfRevenda, int pfOperacao)
 {
-  // An electronic invoice without a situation is not authorised either.
-  return pPvConexao
-      ->ExecutaSQLString(u"select distinct coalesce(NFE_SITUACAO,'N') from FAT_MOVIMENTO_CAPA where EMPRESA = %1 "
-                         "and REVENDA = %2 and OPERACAO = %3 and STATUS <> 'C' and TIPO_NF = 'E' "
-                         "and coalesce(NFE_SITUACAO,'N') <> 'A'"_qs.arg(pfEmpresa)
-                             .arg(pfRevenda)
-                             .arg(pfOperacao))
-      .isEmpty();
+  // An electronic invoice without a situation is not authorised either; a check that could not
+  // run authorises nothing.
+  QString sPendente;
+  if (!pPvConexao->ExecutaSQLString(
+          u"select distinct coalesce(NFE_SITUACAO,'N') from FAT_MOVIMENTO_CAPA where EMPRESA = %1 "
+          "and REVENDA = %2 and OPERACAO = %3 and STATUS <> 'C' and TIPO_NF = 'E' "
+          "and coalesce(NFE_SITUACAO,'N') <> 'A'"_qs.arg(pfEmpresa)
+              .arg(pfRevenda)
+              .arg(pfOperacao),
+          sPendente))
+    return false;
+  return sPendente.isEmpty();
 }
 
 QString TdmFuncoesGerais::DefineNumeroNota(const QString& sPfNumeroNF) const

@@ -6,6 +6,7 @@
 #include "app/Datas.h"
 #include "app/FiltrosSql.h"
 #include "db/Conexao.h"
+#include "db/SQLConnection.h"
 #include "modules/geral/Geral.h"
 
 namespace {
@@ -30,8 +31,13 @@ void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet* DataSet, const QString&
   const bool bInclusao = sPfTipo == u"I";
   const bool bExclusao = sPfTipo == u"E";
   const bool bAtendimento = sPfTabela == u"OFI_ATENDIMENTO";
-  int iLog = 0;
 
+  // The logged fields: name, value before, value after.
+  struct TItemLog
+  {
+    QString sCampo, sAnterior, sAtual;
+  };
+  std::vector<TItemLog> vItens;
   for (int i = 0; i < DataSet->FieldCount(); ++i) {
     TField* campo = DataSet->Fields(i);
     if (campo->FieldKind() != fkData)
@@ -43,41 +49,47 @@ void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet* DataSet, const QString&
     if (bInclusao) {
       sAnterior.clear();
       // An insertion logs its first non-empty field only (OFI_ATENDIMENTO: its department).
-      if (bAtendimento ? campo->FieldName().compare(u"DEPARTAMENTO", Qt::CaseInsensitive) != 0 : iLog > 0)
+      if (bAtendimento ? campo->FieldName().compare(u"DEPARTAMENTO", Qt::CaseInsensitive) != 0 : !vItens.empty())
         sAtual.clear();
     }
     if (sAnterior.size() > iTamanhoMaximoLogado || sAtual.size() > iTamanhoMaximoLogado || sAnterior == sAtual)
       continue;
-
-    if (iLog == 0) {
-      QDateTime dtAlteracao;
-      try {
-        iLog = pPvConexao->EmTransacao() ? pPvGeral->BuscaProximoNumeroTran(pPvConexao->SQLConnection(), 1, 1,
-                                                                            QStringLiteral("GER_LOG_CADASTROS"),
-                                                                            QStringLiteral("LOG_CADASTROS"), 1)
-                                         : pPvGeral->BuscaProximoNumero(1, 1, QStringLiteral("GER_LOG_CADASTROS"),
-                                                                        QStringLiteral("LOG_CADASTROS"), 1);
-        dtAlteracao = pPvGeral->DataHoraBD(false, true);
-      } catch (const std::exception&) {
-        // The numbering service and the clock report their own failures.
-        return;
-      }
-      if (iLog <= 0)
-        return;
-      pPvConexao->ExecutaDML(
-          QStringLiteral("insert into GER_LOG_CADASTROS (LOG_CADASTROS, EMPRESA, REVENDA, USUARIO, DTA_ALTERACAO, "
-                         "TIPO_ALTERACAO, TABELA) values (%1, %2, %3, %4, %5, %6, %7)")
-              .arg(iLog)
-              .arg(pEmpresa)
-              .arg(pRevenda)
-              .arg(pPvAplicacao->Usuario())
-              .arg(DataHoraPSql(pPvAplicacao->BancoDados(), dtAlteracao), Texto(sPfTipo), Texto(sPfTabela)));
-    }
-    pPvConexao->ExecutaDML(QStringLiteral("insert into GER_LOG_CADASTROS_ITENS (LOG_CADASTROS, CAMPO, VALOR_ANTERIOR, "
-                                          "VALOR_ATUAL, CONTEUDO_CHAVE) values (%1, %2, %3, %4, %5)")
-                               .arg(iLog)
-                               .arg(Texto(campo->FieldName()), Texto(sAnterior), Texto(sAtual), Texto(sPfChave)));
+    vItens.push_back({campo->FieldName(), sAnterior, sAtual});
   }
+  if (vItens.empty())
+    return;
+
+  QDateTime dtAlteracao;
+  try {
+    dtAlteracao = pPvGeral->DataHoraBD(false, true);
+  } catch (const std::exception&) {
+    // The clock reports its own failure.
+    return;
+  }
+  // The header, its number and its items go together on a connection of their own: a rollback
+  // of the caller's transaction keeps the trail, and a failure leaves neither half (its error
+  // is kept and logged by the connection).
+  pPvConexao->GravaEmConexaoPropria(
+      [&](TSQLConnection& con) {
+        const int iLog = pPvGeral->BuscaProximoNumeroTran(&con, 1, 1, QStringLiteral("GER_LOG_CADASTROS"),
+                                                          QStringLiteral("LOG_CADASTROS"), 1);
+        if (iLog <= 0)
+          throw EDatabaseError(QStringLiteral("Não foi possível numerar o log de alterações [%1].").arg(sPfTabela));
+        con.ExecuteDirect(
+            QStringLiteral("insert into GER_LOG_CADASTROS (LOG_CADASTROS, EMPRESA, REVENDA, USUARIO, DTA_ALTERACAO, "
+                           "TIPO_ALTERACAO, TABELA) values (%1, %2, %3, %4, %5, %6, %7)")
+                .arg(iLog)
+                .arg(pEmpresa)
+                .arg(pRevenda)
+                .arg(pPvAplicacao->Usuario())
+                .arg(DataHoraPSql(pPvAplicacao->BancoDados(), dtAlteracao), Texto(sPfTipo), Texto(sPfTabela)));
+        for (const TItemLog& item : vItens)
+          con.ExecuteDirect(QStringLiteral("insert into GER_LOG_CADASTROS_ITENS (LOG_CADASTROS, CAMPO, VALOR_ANTERIOR, "
+                                           "VALOR_ATUAL, CONTEUDO_CHAVE) values (%1, %2, %3, %4, %5)")
+                                .arg(iLog)
+                                .arg(Texto(item.sCampo), Texto(item.sAnterior), Texto(item.sAtual), Texto(sPfChave)));
+      },
+      "GravaLogAlteracao");
 }
 
 QString TdmFuncoesGerais::ChaveDosAgregados(TClientDataSet* DataSet) const

@@ -304,8 +304,11 @@ public:
   // The online payment page: opens the web front end's "meios-de-pagamento" page in the user's
   // browser, signed in by a short-lived token of the web API, and waits in a window that checks
   // FAT_PAGTO_QRTROV_ITEM every iPbIntervaloPagamentoOnline ms until the payment is complete, the
-  // user gives up or iPbTempoLimitePagamentoOnline ms pass. Answers whether the payment is
-  // complete (with pFrenteCaixa: every POS-connected entry paid).
+  // user gives up, the browser started for the page ends or iPbTempoLimitePagamentoOnline ms
+  // pass; the last two, unpaid, are told to the user. A page that cannot be opened (a browser
+  // that does not start; none configured and an address that is not http(s)) is told at once,
+  // without a wait. Answers whether the payment is complete (with pFrenteCaixa: every
+  // POS-connected entry paid).
   bool PagamentOnline(int empresa, int revenda, int contato, int cliente, const QString& TipoAtendimento,
                       const QString& TipoServicoOS, double valorTotal, double valorCond,
                       const QString& sPfSolicitacoesOs, bool pFrenteCaixa);
@@ -887,7 +890,8 @@ public:
   // Column layouts of a data grid (a QTableView over a TModeloDataSet; TDBGridZEP keeps its
   // fixed columns too) in GER_USUARIO_GRID, under the signed-in user, the upper-cased NomeUnit
   // and the upper-cased grid name, with bound values. LeGrid reads the rows of a form once and
-  // keeps them until the next save or removal, or until another form is read.
+  // keeps them until the next save or removal, or until another form is read; a read that fails
+  // keeps its error (GetMensagemErro) and leaves the grid as designed.
   void LeGrid(const QString& NomeUnit, QTableView* XGrid);
   // Replaces the stored layout in one transaction (a failure keeps the previous one); nothing
   // for a blank NomeUnit.

@@ -85,12 +85,19 @@ void TdmGeral::GeraTexto(QTableView* grdAux, const QString& PArquivo, const QStr
     if (!grdAux->isColumnHidden(c))
       lColunas.push_back(c);
   }
+  // Every line must reach the file: a write that fails (a full disk, a lost share) ends the export.
+  bool bGravou = true;
+  const auto grava = [&f, &bGravou](const QString& sLinha) {
+    const QByteArray ba = CodificaWindows1252(sLinha + QStringLiteral("\r\n"));
+    bGravou = f.write(ba) == ba.size();
+    return bGravou;
+  };
   QString sLinha;
   for (int c : lColunas)
     sLinha += Celula(modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + QLatin1Char(';');
-  f.write(CodificaWindows1252(sLinha + QStringLiteral("\r\n")));
+  grava(sLinha);
   TClientDataSet* cds = modelo ? modelo->DataSet() : nullptr;
-  if (cds && cds->Active()) {
+  if (bGravou && cds && cds->Active()) {
     std::vector<TField*> lCampos;
     for (int c : lColunas)
       lCampos.push_back(cds->FindField(modelo->Colunas()[size_t(c)].sCampo));
@@ -98,11 +105,20 @@ void TdmGeral::GeraTexto(QTableView* grdAux, const QString& PArquivo, const QStr
       sLinha.clear();
       for (TField* campo : lCampos)
         sLinha += (campo ? Celula(campo->AsString()) : QString()) + QLatin1Char(';');
-      f.write(CodificaWindows1252(sLinha + QStringLiteral("\r\n")));
+      if (!grava(sLinha))
+        break;
       QApplication::processEvents();
     }
   }
+  bGravou = bGravou && f.flush();
+  const QString sErro = f.errorString();
   f.close();
+  if (!bGravou) {
+    // A half-written export is no export.
+    f.remove();
+    MensagemDlg(QStringLiteral("Não foi possível gravar o arquivo texto [%1]: %2").arg(sArquivo, sErro), mtError, mbOK);
+    return;
+  }
   MensagemDlg(QStringLiteral("Arquivo Texto [%1] gerado.").arg(sArquivo), mtInformation, mbOK);
 }
 

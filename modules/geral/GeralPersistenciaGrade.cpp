@@ -68,11 +68,19 @@ void TdmGeral::LeGrid(const QString& NomeUnit, QTableView* XGrid)
 {
   const QString sUnit = NomeUnit.toUpper();
   if (!cdsPvLeGrid || sPvNomeUnitAnt != sUnit) {
+    cdsPvLeGrid.reset();
     auto cds = std::make_unique<TClientDataSet>();
-    cds->SetData(Consulta(*pPvConexao,
-                          QStringLiteral("select NOME_CAMPO, NOME_GRID, TITULO_CAMPO, LARGURA, POSICAO, FIXO "
-                                         "from GER_USUARIO_GRID where USUARIO = :P1 and NOME_UNIT = :P2"),
-                          {pPvAplicacao->Usuario(), sUnit}));
+    try {
+      cds->SetData(Consulta(*pPvConexao,
+                            QStringLiteral("select NOME_CAMPO, NOME_GRID, TITULO_CAMPO, LARGURA, POSICAO, FIXO "
+                                           "from GER_USUARIO_GRID where USUARIO = :P1 and NOME_UNIT = :P2"),
+                            {pPvAplicacao->Usuario(), sUnit}));
+    } catch (const EDatabaseError& e) {
+      // The error is kept as the statement API keeps it; the grid stays as designed and the
+      // next read tries again.
+      pPvConexao->SetMensagemErro(e.Mensagem());
+      return;
+    }
     cdsPvLeGrid = std::move(cds);
     sPvNomeUnitAnt = sUnit;
   }

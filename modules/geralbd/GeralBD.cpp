@@ -70,6 +70,25 @@ QString TextoChave(TClientDataSet* DataSet, const QStringList& lChaves, bool bVa
   return lValores.join(u'-');
 }
 
+// The current record as the change log reads it once the record is written: a copy in edit
+// whose old values are the record's values before the change and whose values are the new ones.
+std::unique_ptr<TClientDataSet> CopiaAlteracao(TClientDataSet* DataSet)
+{
+  TPacoteDados pacote;
+  for (int i = 0; i < DataSet->FieldCount(); ++i) {
+    pacote.lCampos.push_back(DataSet->Fields(i)->Def());
+    pacote.vValores.push_back(DataSet->Fields(i)->OldValue());
+  }
+  auto copia = std::make_unique<TClientDataSet>();
+  copia->SetName(QStringLiteral("cdsLcAlteracao"));
+  copia->SetData(std::move(pacote));
+  copia->Edit();
+  for (int i = 0; i < DataSet->FieldCount(); ++i)
+    if (DataSet->Fields(i)->FieldKind() == fkData)
+      copia->Fields(i)->SetValue(DataSet->Fields(i)->Value());
+  return copia;
+}
+
 } // namespace
 
 TdmGeralBD::TdmGeralBD(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, QObject* pOwner)
@@ -149,23 +168,29 @@ void TdmGeralBD::LigaHandlersAuditoria(const QString& sDataSet, const QString& s
   const QStringList lChaves = sChaves.split(u';');
   const QStringList lObrigatorios = sObrigatorios.split(u';', Qt::SkipEmptyParts);
   const bool bGestao = !lObrigatorios.isEmpty();
-  cds->BeforePost = [this, sTabela, lChaves, lObrigatorios](TClientDataSet* d) {
+  cds->BeforePost = [this, sTabela, lChaves, lObrigatorios, bGestao](TClientDataSet* d) {
     // A record without its key is not posted, silently.
     for (const QString& sCampo : lObrigatorios)
       if (d->FieldByName(sCampo)->IsNull())
         throw EOperacaoCancelada();
-    QString sTipo;
-    if (d->State() == dsEdit)
-      sTipo = QStringLiteral("A");
-    else if (d->State() == dsInsert)
-      sTipo = QStringLiteral("I");
-    else
+    // The management datasets write at once and log in their after-post, once written.
+    if (bGestao || !GravaLogAlteracao || (d->State() != dsEdit && d->State() != dsInsert))
       return;
-    if (GravaLogAlteracao)
-      GravaLogAlteracao(d, sTabela, TextoChave(d, lChaves, false), sTipo, -1, -1);
+    GravaLogAlteracao(d, sTabela, TextoChave(d, lChaves, false),
+                      d->State() == dsEdit ? QStringLiteral("A") : QStringLiteral("I"), -1, -1);
   };
   if (bGestao) {
-    cds->AfterPost = PadraoAfterPost;
+    cds->AfterPost = [this, sTabela, lChaves](TClientDataSet* d) {
+      const TUpdateStatus eSituacao = d->UpdateStatus();
+      std::unique_ptr<TClientDataSet> alteracao;
+      if (GravaLogAlteracao && (eSituacao == usModified || eSituacao == usInserted))
+        alteracao = CopiaAlteracao(d);
+      PadraoAfterPost(d);
+      // Only a change the database took is logged; a refused one stays in edit, unlogged.
+      if (alteracao && d->State() == dsBrowse && d->ChangeCount() == 0)
+        GravaLogAlteracao(alteracao.get(), sTabela, TextoChave(d, lChaves, false),
+                          eSituacao == usInserted ? QStringLiteral("I") : QStringLiteral("A"), -1, -1);
+    };
     cds->AfterCancel = PadraoAfterCancel;
   }
   cds->BeforeDelete = [this](TClientDataSet* d) {

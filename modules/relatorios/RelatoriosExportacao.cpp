@@ -105,11 +105,24 @@ public:
   {
     const QByteArray b = CodificaWindows1252(sLinha) + "\r\n";
     if (arq.write(b) != b.size())
-      throw std::runtime_error(
-          QStringLiteral("Erro ao gravar o arquivo [%1]: %2").arg(arq.fileName(), arq.errorString()).toStdString());
+      Falha();
+  }
+  // Hands the buffered lines to the file: a file that does not take them (a full disk) fails
+  // here, before any "gerado".
+  void Fecha()
+  {
+    if (!arq.flush())
+      Falha();
+    arq.close();
   }
 
 private:
+  [[noreturn]] void Falha()
+  {
+    throw std::runtime_error(
+        QStringLiteral("Erro ao gravar o arquivo [%1]: %2").arg(arq.fileName(), arq.errorString()).toStdString());
+  }
+
   QFile arq;
 };
 
@@ -297,6 +310,7 @@ void TdmRelatoriosOrvane::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, b
           arq.WriteLn(sLinha);
       }
     }
+    arq.Fecha();
   }
   Aviso(QStringLiteral("Arquivo Texto [%1] gerado.").arg(sArquivo), mtInformation);
 }
@@ -324,6 +338,7 @@ void TdmRelatoriosOrvane::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, b
         sLinha += FuncaoWriteLn(dtsTabelaMaster);
       arq.WriteLn(sLinha);
     }
+    arq.Fecha();
   }
   if (ExibeMensagem)
     Aviso(QStringLiteral("Arquivo Texto [%1] gerado.").arg(sArquivo), mtInformation);
@@ -378,6 +393,7 @@ void TdmRelatoriosOrvane::GeraTextoRelatoriosUmaLinha(TClientDataSet* dtsTabelaM
       if (!pRepeteCapa && !sLinha.trimmed().isEmpty())
         arq.WriteLn(sLinha);
     }
+    arq.Fecha();
   }
   Aviso(QStringLiteral("Arquivo Texto [%1] gerado.").arg(sArquivo), mtInformation);
 }

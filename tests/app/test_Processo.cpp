@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -39,6 +42,22 @@ TEST(Processo, ModuloEMemoria)
   EXPECT_GT(MemoriaProcessoKB(), 0);
   LiberaMemoria();
   EXPECT_GT(MemoriaProcessoKB(), 0);
+}
+
+// A program started apart is seen running until it ends, also when nobody collects it.
+TEST(Processo, ProcessoEmExecucaoAteTerminar)
+{
+  EXPECT_TRUE(ProcessoEmExecucao(QCoreApplication::applicationPid()));
+  EXPECT_FALSE(ProcessoEmExecucao(0));
+  EXPECT_FALSE(ProcessoEmExecucao(-1));
+  qint64 iPid = 0;
+  ASSERT_TRUE(QProcess::startDetached("sleep", {"0.3"}, QString(), &iPid));
+  EXPECT_TRUE(ProcessoEmExecucao(iPid));
+  QElapsedTimer tempo;
+  tempo.start();
+  while (ProcessoEmExecucao(iPid) && tempo.elapsed() < 10000)
+    QThread::msleep(20);
+  EXPECT_FALSE(ProcessoEmExecucao(iPid));
 }
 
 TEST(Processo, LimpaArquivosAntigosDeixaOsUltimos)

@@ -79,6 +79,20 @@ TEST_F(SessaoUsuario, AberturaGravaUmaLinhaDoPrograma)
   EXPECT_EQ(Con.Valor("select count(*) from GER_LOG_ERRO").toInt(), 0);
 }
 
+// A session row the database refuses opens no session: no identifier, no renewal, the error
+// recorded.
+TEST_F(SessaoUsuario, LinhaRecusadaNaoAbreSessao)
+{
+  Con.Banco().Executa({"create exception E_SESSAO 'sessao recusada'",
+                       "create trigger T_SESSAO for GER_SESSAO_USUARIO before insert as begin exception E_SESSAO; end"});
+  Con.Conexao().IncluiSessaoUsuario(8);
+  EXPECT_EQ(Con.Conexao().RetornaIDSessaoUsuario(), -1);
+  EXPECT_FALSE(Servidor.tmrSessoes->isActive());
+  EXPECT_EQ(Contagem("USUARIO = 8"), 0);
+  EXPECT_TRUE(Con.Conexao().GetMensagemErro().contains("sessao recusada"))
+      << Con.Conexao().GetMensagemErro().toStdString();
+}
+
 TEST_F(SessaoUsuario, RemocaoLevaAsLinhasWebDoUsuarioSozinho)
 {
   Con.Conexao().IncluiSessaoUsuario(8);

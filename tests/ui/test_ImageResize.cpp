@@ -3,6 +3,7 @@
 #include "ui/ImageResize.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 
@@ -127,6 +128,18 @@ TEST(ImageResize, UnknownPicturesWriteNothingAndBrokenOnesRaise)
   QBuffer origem2(&quebrado);
   origem2.open(QIODevice::ReadOnly);
   EXPECT_THROW(ResizeImageToJpeg(origem2, destino, 10, 10, clBlack), std::runtime_error);
+}
+
+// A destination that does not take the picture (a full disk: /dev/full) is an error, never a
+// picture written.
+TEST(ImageResize, ADestinationThatTakesNothingRaises)
+{
+  QByteArray png = Imagem(50, 50, "PNG");
+  QBuffer origem(&png);
+  origem.open(QIODevice::ReadOnly);
+  QFile cheio("/dev/full");
+  ASSERT_TRUE(cheio.open(QIODevice::WriteOnly));
+  EXPECT_THROW(ResizeImageToJpeg(origem, cheio, 10, 10, clBlack), std::runtime_error);
 }
 
 } // namespace

@@ -217,11 +217,39 @@ TEST_F(Senha, FalhaDoHistoricoDesfazTudo)
                        "begin exception E_HISTORICO; end"});
   const TTrocaSenhaResposta r = Troca("Segredo1", "Outra1");
   EXPECT_FALSE(r.Ok);
-  EXPECT_TRUE(r.MensagemErro.isEmpty());
+  // The user learns that nothing changed, and why.
+  EXPECT_EQ(r.Acao, arRetry);
+  EXPECT_TRUE(r.MensagemErro.startsWith("Não foi possível gravar a nova senha; a senha atual continua valendo."))
+      << r.MensagemErro.toStdString();
+  EXPECT_TRUE(r.MensagemErro.contains("historico indisponivel")) << r.MensagemErro.toStdString();
   EXPECT_EQ(Gravada(), Utilitarios::Cript("Segredo1"));
   EXPECT_EQ(PrimeiroAcesso(), "S");
   EXPECT_EQ(Historicos(), 0);
   EXPECT_FALSE(con.Conexao().EmTransacao());
+}
+
+// A policy that cannot be read turns no rule off: the change is refused, whatever the request
+// says of the rules.
+TEST_F(Senha, PoliticaIlegivelRecusaATroca)
+{
+  Politica(2, "S", 3);
+  con.Banco().Executa({"alter table GER_REVENDA drop LIMITE_SENHAS_DIGITADAS"});
+  TdmSenhaFrm senha(con.Apl(), con.Conexao(), *dm);
+  const TPreparaSenhaResposta politica = senha.PreparaSenha();
+  EXPECT_EQ(politica.Acao, arStop);
+  EXPECT_TRUE(politica.MensagemErro.contains("LIMITE_SENHAS_DIGITADAS")) << politica.MensagemErro.toStdString();
+  TTrocaSenha troca;
+  troca.ForcaSenha = politica.ForcaSenha;
+  troca.NroSenhas = politica.NroSenhas;
+  troca.UsaControleSenhas = politica.UsaControleSenhas;
+  troca.SenhaAtual = "Segredo1";
+  troca.SenhaNova = "fraca";
+  const TTrocaSenhaResposta r = senha.TrocaSenha(troca);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Acao, arStop);
+  EXPECT_EQ(r.MensagemErro, "A política de senhas não pôde ser lida; a senha não foi alterada.");
+  EXPECT_EQ(Gravada(), Utilitarios::Cript("Segredo1"));
+  EXPECT_EQ(Historicos(), 0);
 }
 
 // A password row the database refuses clears no first-access flag.
@@ -320,6 +348,38 @@ TEST_F(JanelaSenha, TrocaPeloTecladoFechaAJanela)
   EXPECT_EQ(frm->dmSenhaFrm(), nullptr);
   EXPECT_EQ(con.Apl().sPbSenhaUsuario(), "Nova1");
   EXPECT_EQ(Gravada(), Utilitarios::Cript("Nova1"));
+}
+
+// A store the database refuses is told, and the window stays for another try or Cancel.
+TEST_F(JanelaSenha, GravacaoRecusadaEAvisada)
+{
+  con.Banco().Executa({"create exception E_HISTORICO 'historico indisponivel'",
+                       "create trigger T_HISTORICO for GER_USUARIO_HISTORICO before insert as "
+                       "begin exception E_HISTORICO; end"});
+  Abre();
+  Digita("Segredo1", "Nova1", "Nova1");
+  frm->btnOk->click();
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_TRUE(UltimaMensagem().startsWith("Não foi possível gravar a nova senha")) << UltimaMensagem().toStdString();
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtWarning);
+  EXPECT_TRUE(frm->isVisible());
+  EXPECT_EQ(Gravada(), Utilitarios::Cript("Segredo1"));
+  EXPECT_TRUE(con.Apl().sPbSenhaUsuario().isEmpty());
+}
+
+// Without the policy the window says so as it opens and closes; nothing can be stored.
+TEST_F(JanelaSenha, PoliticaIlegivelFechaAJanela)
+{
+  Politica(2, "N", 0);
+  con.Banco().Executa({"alter table GER_REVENDA drop CRITERIO_SEGURANCA_SENHA"});
+  Abre();
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_TRUE(UltimaMensagem().startsWith("A política de senhas não pôde ser lida; a senha não foi alterada.\r\n"))
+      << UltimaMensagem().toStdString();
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !frm->isVisible(); }, 2000));
+  EXPECT_EQ(frm->result(), QDialog::Rejected);
+  EXPECT_EQ(Gravada(), Utilitarios::Cript("Segredo1"));
 }
 
 TEST_F(JanelaSenha, CancelarNaoGrava)

@@ -69,6 +69,14 @@ public:
     if (!arq.isOpen() || arq.write(b) != b.size())
       Falha();
   }
+  // Hands the buffered lines to the file: a file that does not take them (a full disk) fails
+  // here, before any "gerado".
+  void Fecha()
+  {
+    if (!arq.flush())
+      Falha();
+    arq.close();
+  }
 
 private:
   [[noreturn]] void Falha()
@@ -182,6 +190,7 @@ void TdmFuncoesGerais::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool
       for (; !dtsTabelaDetalhe->Eof(); dtsTabelaDetalhe->Next())
         arq.WriteLn(Linha(lDetalhe));
     }
+    arq.Fecha();
   }
   Aviso(QStringLiteral("Arquivo Texto [%1] gerado.").arg(sArquivo), mtInformation);
 }
@@ -222,6 +231,7 @@ void TdmFuncoesGerais::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool
       throw EOperacaoCancelada();
     }
     EscreveMaster(arq, dtsTabelaMaster, CamposTabelaMaster);
+    arq.Fecha();
   }
   Aviso(QStringLiteral("Arquivo Texto [%1] gerado.").arg(sArquivo), mtInformation);
 }
@@ -239,6 +249,7 @@ void TdmFuncoesGerais::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool
     TArquivoExportacao arq(sArquivo);
     arq.AbreOuFalha();
     EscreveMaster(arq, dtsTabelaMaster, CamposTabelaMaster);
+    arq.Fecha();
   } catch (...) {
     CursorPadrao();
     throw;

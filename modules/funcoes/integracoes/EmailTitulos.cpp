@@ -8,13 +8,13 @@
 #include "modules/funcoes/integracoes/ApoioIntegracoes.h"
 
 #include "app/Aplicacao.h"
+#include "app/LogTexto.h"
 #include "db/Conexao.h"
 #include "modules/geral/GeralServer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -139,14 +139,13 @@ bool TdmFuncoesGeraisServer::EnviaEmailsTitulosReceber(const QString& pAssunto, 
       const QString sNome = QFileInfo(ValorPacote(pArquivos, i, u"PDF_NOME"_qs).toString().trimmed()).fileName();
       if (sNome.isEmpty() || sNome == u"." || sNome == u"..")
         continue;
-      QFile Arquivo(dirAnexos.filePath(sNome));
-      if (!Arquivo.open(QIODevice::WriteOnly))
-        throw std::runtime_error(
-            u"Não foi possível gravar o anexo [%1]: %2"_qs.arg(sNome, Arquivo.errorString()).toStdString());
-      Arquivo.write(ValorPacote(pArquivos, i, u"PDF_BOLETO"_qs).toByteArray());
-      Arquivo.close();
-      if (QFileInfo::exists(Arquivo.fileName()) && !msg.Anexos.contains(Arquivo.fileName()))
-        msg.Anexos << Arquivo.fileName();
+      // A boleto that is not written whole is not sent: the mail fails and its titles stay unmarked.
+      const QString sArquivo = dirAnexos.filePath(sNome);
+      QString sErro;
+      if (!GravaArquivo(sArquivo, ValorPacote(pArquivos, i, u"PDF_BOLETO"_qs).toByteArray(), &sErro))
+        throw std::runtime_error(u"Não foi possível gravar o anexo [%1]: %2"_qs.arg(sNome, sErro).toStdString());
+      if (!msg.Anexos.contains(sArquivo))
+        msg.Anexos << sArquivo;
     }
     QString sErro;
     if (!EnviaComConta(conta, msg, sErro))

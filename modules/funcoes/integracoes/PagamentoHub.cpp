@@ -153,7 +153,10 @@ void TdmFuncoesGeraisServer::EscreveLogVelmo(const QString& sTexto)
   const QString sLinha = sTexto.isEmpty() ? QString()
                                           : u"["_qs + pPvAplicacao->LoginUsuario() + u' ' +
                                                 QTime::currentTime().toString(u"HH:mm:ss"_qs) + u"]-> "_qs + sTexto;
-  Arquivo.write(sLinha.toLatin1() + "\r\n");
+  const QByteArray baLinha = sLinha.toLatin1() + "\r\n";
+  if (Arquivo.write(baLinha) != baLinha.size() || !Arquivo.flush())
+    throw std::runtime_error(
+        u"Não foi possível gravar o log [%1]: %2"_qs.arg(sArquivo, Arquivo.errorString()).toStdString());
 }
 
 QString TdmFuncoesGeraisServer::AssinaturaSha256(const QString& sTexto)

@@ -60,19 +60,33 @@ void TfrmOpcoesCorreio::FormShow()
 
 void TfrmOpcoesCorreio::btnOkClick()
 {
-  // The user's row, written back at once (the general module's user list is read-only).
+  // The user's row, written back at once (the general module's user list is read-only). Only a
+  // stored value is worth the restart; otherwise the user is told and the dialog stays.
+  const QString sNaoGravado = QStringLiteral("Não foi possível gravar o intervalo de verificação de mensagens.");
   TClientDataSet* cdsUsuario = nullptr;
   TdmConexao& con = geralPv.Conexao();
   if (!con.RetornaDataset(
           cdsUsuario,
           QStringLiteral("select USUARIO, INTERVALO_MSG from GER_USUARIO where USUARIO = %1").arg(aplPv.Usuario()),
-          QStringLiteral("GER_USUARIO"), QStringLiteral("USUARIO")))
-    throw EDatabaseError(con.GetMensagemErro());
+          QStringLiteral("GER_USUARIO"), QStringLiteral("USUARIO"))) {
+    MensagemDlg(sNaoGravado + QStringLiteral("\r\n") + con.GetMensagemErro(), mtError, mbOK);
+    return;
+  }
   std::unique_ptr<TClientDataSet> guarda(cdsUsuario);
-  if (!cdsUsuario->IsEmpty()) {
-    cdsUsuario->Edit();
-    cdsUsuario->FieldByName(QStringLiteral("INTERVALO_MSG"))->SetAsInteger(edtIntervaloMsg->value());
-    cdsUsuario->Post();
+  if (cdsUsuario->IsEmpty()) {
+    MensagemDlg(sNaoGravado + QStringLiteral("\r\nUsuário [%1] não encontrado.").arg(aplPv.Usuario()), mtError,
+                mbOK);
+    return;
+  }
+  con.SetMensagemErro(QString());
+  cdsUsuario->Edit();
+  cdsUsuario->FieldByName(QStringLiteral("INTERVALO_MSG"))->SetAsInteger(edtIntervaloMsg->value());
+  cdsUsuario->Post();
+  // A refused write leaves the row in edit with its change pending.
+  if (cdsUsuario->State() != dsBrowse || cdsUsuario->ChangeCount() > 0) {
+    const QString sErro = con.GetMensagemErro();
+    MensagemDlg(sNaoGravado + (sErro.isEmpty() ? QString() : QStringLiteral("\r\n") + sErro), mtError, mbOK);
+    return;
   }
   MensagemDlg(QStringLiteral("A aplicação precisa ser reinicializada para que as novas configurações sejam "
                              "aplicadas."),

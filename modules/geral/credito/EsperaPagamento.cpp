@@ -5,8 +5,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TfrmEsperaPagamento::TfrmEsperaPagamento(std::function<bool()> fPago, int iIntervalo, int iTempoLimite, QWidget* pPai)
-    : QDialog(pPai), fPvPago(std::move(fPago))
+TfrmEsperaPagamento::TfrmEsperaPagamento(std::function<bool()> fPago, std::function<bool()> fPaginaAberta,
+                                         int iIntervalo, int iTempoLimite, QWidget* pPai)
+    : QDialog(pPai), fPvPago(std::move(fPago)), fPvPaginaAberta(std::move(fPaginaAberta))
 {
   setObjectName(QStringLiteral("frmEsperaPagamento"));
   setWindowTitle(QStringLiteral("Pagamento online"));
@@ -41,5 +42,14 @@ void TfrmEsperaPagamento::Verifica()
     accept();
     return;
   }
+  if (fPvPaginaAberta && !fPvPaginaAberta()) {
+    if (iPvVerificacoes > 0) {
+      bPvPaginaFechada = true;
+      reject();
+      return;
+    }
+    fPvPaginaAberta = nullptr;
+  }
+  ++iPvVerificacoes;
   tmrVerifica->start();
 }

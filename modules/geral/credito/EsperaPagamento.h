@@ -1,8 +1,13 @@
 #pragma once
 // TfrmEsperaPagamento: the window that waits while the user pays on the web front end's payment
 // page in the browser. It asks fPago every iIntervalo ms and closes itself as soon as the payment
-// is complete (accepted), when the user gives up ("Cancelar", rejected) or when iTempoLimite ms
-// have passed (rejected, TempoEsgotado() true).
+// is complete (accepted), when the user gives up ("Cancelar", rejected), when the page's browser
+// has ended (rejected, PaginaFechada() true) or when iTempoLimite ms have passed (rejected,
+// TempoEsgotado() true).
+//
+// fPaginaAberta (may be empty) tells whether the browser started for the page still runs. A
+// browser already gone at the first check has handed the page to one that was open before (as
+// Chromium does): the page is then followed through the payment only.
 
 #include <QDialog>
 
@@ -16,9 +21,11 @@ class TfrmEsperaPagamento : public QDialog
 {
   Q_OBJECT
 public:
-  TfrmEsperaPagamento(std::function<bool()> fPago, int iIntervalo, int iTempoLimite, QWidget* pPai = nullptr);
+  TfrmEsperaPagamento(std::function<bool()> fPago, std::function<bool()> fPaginaAberta, int iIntervalo,
+                      int iTempoLimite, QWidget* pPai = nullptr);
 
   bool TempoEsgotado() const { return bPvTempoEsgotado; }
+  bool PaginaFechada() const { return bPvPaginaFechada; }
 
   QLabel* labMensagem;
   QPushButton* btnCancelar;
@@ -27,7 +34,10 @@ private:
   void Verifica();
 
   std::function<bool()> fPvPago;
+  std::function<bool()> fPvPaginaAberta;
   QTimer* tmrVerifica;
   QTimer* tmrLimite;
+  int iPvVerificacoes = 0;
   bool bPvTempoEsgotado = false;
+  bool bPvPaginaFechada = false;
 };

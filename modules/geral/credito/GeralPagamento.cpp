@@ -11,6 +11,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
+#include "app/Processo.h"
 #include "app/RequisicaoREST.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
@@ -266,19 +267,6 @@ bool TdmGeral::PagamentOnline(int empresa, int revenda, int contato, int cliente
   const QString sEndereco = apl.URLTrovDMS() + QStringLiteral("/#/externallogin?token=") +
                             QString::fromLatin1(QUrl::toPercentEncoding(sToken));
 
-  // The page in the user's browser; the wait ends when the payment is complete, when the user
-  // gives up or after the time limit.
-  const QString sLinhaComando = QStringLiteral("--app=") + sEndereco;
-  if (IniciaNavegador)
-    IniciaNavegador(apl.NavegadorPadrao(), {sLinhaComando});
-  else if (!apl.NavegadorPadrao().isEmpty())
-    QProcess::startDetached(apl.NavegadorPadrao(), {sLinhaComando});
-  else {
-    const QUrl url(sEndereco);
-    if (url.scheme() == u"http" || url.scheme() == u"https")
-      QDesktopServices::openUrl(url);
-  }
-
   auto fPago = [&] {
     if (pFrenteCaixa)
       return CondicoesPosConnectPagamentoCompleto(empresa, revenda, contato, TipoAtendimento, TipoServicoOS);
@@ -290,8 +278,44 @@ bool TdmGeral::PagamentOnline(int empresa, int revenda, int contato, int cliente
                           {QStringLiteral("Contato"), contato}})
                .Inteiro(0, QStringLiteral("STATUS")) > 0;
   };
-  TfrmEsperaPagamento espera(fPago, iPbIntervaloPagamentoOnline, iPbTempoLimitePagamentoOnline,
+
+  // The page in the user's browser. A page that cannot be opened is told at once, and the
+  // payment is read as it stands; otherwise the wait ends when the payment is complete, when the
+  // user gives up, when the browser started for the page ends, or after the time limit.
+  const QString sLinhaComando = QStringLiteral("--app=") + sEndereco;
+  qint64 iPidNavegador = 0;
+  QString sNaoAbriu;
+  if (IniciaNavegador) {
+    IniciaNavegador(apl.NavegadorPadrao(), {sLinhaComando});
+  } else if (!apl.NavegadorPadrao().isEmpty()) {
+    if (!QProcess::startDetached(apl.NavegadorPadrao(), {sLinhaComando}, QString(), &iPidNavegador))
+      sNaoAbriu = QStringLiteral("O navegador [%1] não pôde ser iniciado.").arg(apl.NavegadorPadrao());
+  } else {
+    const QUrl url(sEndereco);
+    if (url.scheme() != u"http" && url.scheme() != u"https")
+      sNaoAbriu = QStringLiteral("Nenhum navegador está configurado e o endereço [%1] não é http nem https.")
+                      .arg(apl.URLTrovDMS());
+    else if (!QDesktopServices::openUrl(url))
+      sNaoAbriu = QStringLiteral("O navegador padrão não abriu a página.");
+  }
+  if (!sNaoAbriu.isEmpty()) {
+    MensagemDlg(QStringLiteral("Não foi possível abrir a página de pagamento online. ") + sNaoAbriu, mtError, mbOK);
+    return fPago();
+  }
+
+  std::function<bool()> fPaginaAberta;
+  if (iPidNavegador > 0)
+    fPaginaAberta = [iPidNavegador] { return ProcessoEmExecucao(iPidNavegador); };
+  TfrmEsperaPagamento espera(fPago, fPaginaAberta, iPbIntervaloPagamentoOnline, iPbTempoLimitePagamentoOnline,
                              QApplication::activeWindow());
-  espera.exec();
-  return fPago();
+  if (espera.exec() == QDialog::Accepted)
+    return true;
+  const bool bPago = fPago();
+  // The user learns how a wait that he did not end himself ended.
+  if (!bPago && espera.TempoEsgotado())
+    MensagemDlg(QStringLiteral("O tempo de espera do pagamento online terminou e o pagamento não foi concluído."),
+                mtWarning, mbOK);
+  else if (!bPago && espera.PaginaFechada())
+    MensagemDlg(QStringLiteral("A página de pagamento foi fechada e o pagamento não foi concluído."), mtWarning, mbOK);
+  return bPago;
 }

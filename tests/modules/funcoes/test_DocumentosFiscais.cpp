@@ -87,6 +87,19 @@ TEST_F(DocumentosFiscais, NotasDaOperacaoAutorizadas)
   EXPECT_FALSE(Funcoes().NotasOrigemValidadasSefaz(1, 1, 10));
 }
 
+// A check that cannot run authorises nothing: its error is kept and logged, the answer is False.
+TEST_F(DocumentosFiscais, NotasDaOperacaoSemConsultaNaoAutorizam)
+{
+  ASSERT_TRUE(Funcoes().NotasOrigemValidadasSefaz(1, 1, 11));
+  Executa({u"alter table FAT_MOVIMENTO_CAPA drop NFE_SITUACAO"_qs});
+  EXPECT_FALSE(Funcoes().NotasOrigemValidadasSefaz(1, 1, 11));
+  EXPECT_TRUE(con.Conexao().GetMensagemErro().contains(u"NFE_SITUACAO"_qs))
+      << con.Conexao().GetMensagemErro().toStdString();
+  EXPECT_EQ(Valor(u"select count(*) from GER_LOG_ERRO where MENSAGEM = 'Erro ao executar a rotina [ExecutaSQLString]'"_qs)
+                .toInt(),
+            1);
+}
+
 TEST_F(DocumentosFiscais, NumeroBlocoEModelo)
 {
   EXPECT_EQ(Funcoes().DefineNumeroNota(u"0000012345"_qs), u"000012345"_qs);

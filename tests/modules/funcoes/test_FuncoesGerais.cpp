@@ -233,7 +233,9 @@ TEST_F(FuncoesGerais, TextoAcimaDe400CaracteresNaoEhLogado)
   EXPECT_EQ(Itens(UltimoLog()).at(0).sAtual, QString(400, u'y'));
 }
 
-TEST_F(FuncoesGerais, LogDentroDaTransacaoDoChamadorVoltaComEla)
+// The trail is written on a connection of its own: the caller's rollback does not erase it, and
+// its number is drawn there too, so the next change gets the next number.
+TEST_F(FuncoesGerais, LogSobreviveAoRollbackDoChamador)
 {
   auto cds = Cadastro({1, u"A"_qs, QVariant(), QVariant(), QVariant(), QVariant()});
   cds->Edit();
@@ -241,9 +243,32 @@ TEST_F(FuncoesGerais, LogDentroDaTransacaoDoChamadorVoltaComEla)
   ASSERT_TRUE(con.Conexao().IniciaTransacao());
   Funcoes().GravaLogAlteracao(cds.get(), u"GER_TESTE"_qs, u"1"_qs, u"A"_qs);
   ASSERT_TRUE(con.Conexao().RollbackTransacao());
-  EXPECT_EQ(Cabecalhos(), 0);
+  ASSERT_EQ(Cabecalhos(), 1);
+  const int iPrimeiro = UltimoLog();
+  EXPECT_EQ(Itens(iPrimeiro), (std::vector<TLinhaLog>{{u"NOME"_qs, u"A"_qs, u"B"_qs, u"1"_qs}}));
   Funcoes().GravaLogAlteracao(cds.get(), u"GER_TESTE"_qs, u"1"_qs, u"A"_qs);
-  EXPECT_EQ(Cabecalhos(), 1);
+  EXPECT_EQ(Cabecalhos(), 2);
+  EXPECT_EQ(UltimoLog(), iPrimeiro + 1);
+}
+
+// A header never stands without its items: an item the database refuses takes the header and
+// its number back, and the failure is recorded.
+TEST_F(FuncoesGerais, LogRecusadoNaoDeixaCabecalhoSozinho)
+{
+  auto cds = Cadastro({1, u"A"_qs, QVariant(), QVariant(), QVariant(), QVariant()});
+  cds->Edit();
+  cds->FieldByName(u"NOME"_qs)->SetAsString(u"B"_qs);
+  con.Banco().Executa({u"create exception E_ITEM 'item recusado'"_qs,
+                       u"create trigger T_ITEM for GER_LOG_CADASTROS_ITENS before insert as "
+                       "begin exception E_ITEM; end"_qs});
+  Funcoes().GravaLogAlteracao(cds.get(), u"GER_TESTE"_qs, u"1"_qs, u"A"_qs);
+  EXPECT_EQ(Cabecalhos(), 0);
+  EXPECT_TRUE(con.Conexao().GetMensagemErro().contains(u"item recusado"_qs))
+      << con.Conexao().GetMensagemErro().toStdString();
+  EXPECT_EQ(
+      con.Valor(u"select count(*) from GER_LOG_ERRO where MENSAGEM = 'Erro ao executar a rotina [GravaLogAlteracao]'"_qs)
+          .toInt(),
+      1);
 }
 
 TEST_F(FuncoesGerais, ManipuladoresTiramTabelaEChaveDosAgregados)

@@ -116,6 +116,24 @@ TEST_F(GeralGrade, RowsOfAFormAreReadOnceUntilAnotherFormOrASave)
   EXPECT_EQ(g->LarguraColuna(0), 211);
 }
 
+// A layout that cannot be read stops no screen: the grid keeps its designed columns, the error
+// is kept, and the next read tries again.
+TEST_F(GeralGrade, AFailedReadKeepsTheDesignedGrid)
+{
+  TDBGridZEP* g = Grade({"NOTA", "EMITENTE"});
+  g->SetLarguraColuna(0, 150);
+  dm->SalvaGrid("frmA", g);
+  Banco().Executa({"alter table GER_USUARIO_GRID drop FIXO"});
+  TDBGridZEP* nova = Grade({"NOTA", "EMITENTE"}, "grdNotas");
+  EXPECT_NO_THROW(dm->LeGrid("frmA", nova));
+  EXPECT_EQ(nova->LarguraColuna(0), 80);
+  EXPECT_EQ(Ordem(nova), QStringList({"NOTA", "EMITENTE"}));
+  EXPECT_TRUE(con.Conexao().GetMensagemErro().contains("FIXO")) << con.Conexao().GetMensagemErro().toStdString();
+  Banco().Executa({"alter table GER_USUARIO_GRID add FIXO char(1)"});
+  dm->LeGrid("frmA", nova);
+  EXPECT_EQ(nova->LarguraColuna(0), 150);
+}
+
 TEST_F(GeralGrade, AFailedSaveKeepsThePreviousLayoutAndAFailedRemovalIsReported)
 {
   TDBGridZEP* g = Grade({"NOTA", "EMITENTE"});
@@ -248,6 +266,24 @@ TEST_F(GeralGrade, TextExportKeepsEveryColumnInPlace)
   // A folder that cannot be written.
   dm->GeraTexto(g, "notas", "/nao/existe/", "");
   EXPECT_TRUE(dialogos.Mensagens.last().sMensagem.startsWith("O diretório para geração do arquivo"));
+}
+
+// A file that opens but does not take the lines (a full disk: /dev/full) is not reported as
+// generated.
+TEST_F(GeralGrade, TextExportThatCannotBeWrittenIsNotReportedAsGenerated)
+{
+  TDBGridZEP* g = Grade({"NOTA", "EMITENTE"});
+  const QString sExporta = Banco().Pasta() + "/cheio/";
+  QDir().mkpath(sExporta);
+  ASSERT_TRUE(QFile::link("/dev/full", sExporta + "notas.txt"));
+  dm->GeraTexto(g, "notas", sExporta, "");
+  ASSERT_FALSE(dialogos.Mensagens.isEmpty());
+  const QString sMensagem = dialogos.Mensagens.last().sMensagem;
+  EXPECT_TRUE(sMensagem.startsWith("Não foi possível gravar o arquivo texto [" + sExporta + "notas.txt]"))
+      << sMensagem.toStdString();
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
+  for (const TPedidoDialogo& p : dialogos.Mensagens)
+    EXPECT_FALSE(p.sMensagem.contains("gerado.")) << p.sMensagem.toStdString();
 }
 
 TEST_F(GeralGrade, TextExportWithoutFolderAsksForTheFile)

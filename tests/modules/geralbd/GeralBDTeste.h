@@ -1,7 +1,8 @@
 #pragma once
 // The general database module pair over a general module on a fresh test database; the change
-// log is recorded, not written.
+// log is the general-functions module's, written to GER_LOG_CADASTROS as the program wires it.
 
+#include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
 #include "modules/geralbd/GeralBD.h"
 
@@ -10,13 +11,37 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
 class GeralBDTeste : public ::testing::Test
 {
 protected:
-  GeralBDTeste()
+  GeralBDTeste() { bd.GravaLogAlteracao = std::bind_front(&TdmFuncoesGerais::GravaLogAlteracao, &funcoes); }
+
+  // The logged changes in their order: kind, table and key of each header.
+  QStringList Logs()
   {
-    bd.GravaLogAlteracao = [this](TClientDataSet*, const QString& sTabela, const QString& sChave, const QString& sTipo,
-                                  int, int) { lLogs << sTipo + u'|' + sTabela + u'|' + sChave; };
+    QSqlQuery q(con.Banco().Conexao());
+    q.exec(QStringLiteral("select C.TIPO_ALTERACAO, C.TABELA, (select first 1 I.CONTEUDO_CHAVE from "
+                          "GER_LOG_CADASTROS_ITENS I where I.LOG_CADASTROS = C.LOG_CADASTROS) from GER_LOG_CADASTROS C "
+                          "order by C.LOG_CADASTROS"));
+    QStringList l;
+    while (q.next())
+      l << q.value(0).toString().trimmed() + u'|' + q.value(1).toString().trimmed() + u'|' + q.value(2).toString();
+    return l;
+  }
+  // The fields of one logged change: field, value before, value after.
+  QStringList Itens(int iPosicao)
+  {
+    QSqlQuery q(con.Banco().Conexao());
+    q.exec(QStringLiteral("select CAMPO, VALOR_ANTERIOR, VALOR_ATUAL from GER_LOG_CADASTROS_ITENS where LOG_CADASTROS = "
+                          "(select max(LOG_CADASTROS) from (select first %1 LOG_CADASTROS from GER_LOG_CADASTROS "
+                          "order by LOG_CADASTROS)) order by RDB$DB_KEY")
+               .arg(iPosicao + 1));
+    QStringList l;
+    while (q.next())
+      l << q.value(0).toString().trimmed() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+    return l;
   }
 
   TAplicacao& Apl() { return con.Apl(); }
@@ -33,5 +58,6 @@ protected:
   TDialogoRoteirizado dialogos;
   TdmGeral geral{con.Apl(), con.Conexao()};
   TdmGeralBD bd{con.Apl(), con.Conexao(), geral};
-  QStringList lLogs;
+  TdmFuncoesGerais funcoes{con.Apl(), con.Conexao(), geral, nullptr,
+                           std::make_shared<TFuncoesGerais01>(QStringLiteral("2025.01.1"))};
 };

@@ -74,8 +74,8 @@ TEST_F(GeralBDTeste, MensagensComLidaERemetente)
   cds->FieldByName("SITUACAO")->SetAsString("L");
   cds->Post();
   EXPECT_EQ(cds->ChangeCount(), 1);
-  ASSERT_EQ(lLogs.size(), 1);
-  EXPECT_TRUE(lLogs[0].startsWith("A|GER_MENSAGEM|")) << lLogs[0].toStdString();
+  ASSERT_EQ(Logs().size(), 1);
+  EXPECT_TRUE(Logs()[0].startsWith("A|GER_MENSAGEM|")) << Logs()[0].toStdString();
   EXPECT_EQ(cds->ApplyUpdates(0), 0);
   EXPECT_EQ(Valor("select count(*) from GER_MENSAGEM where SITUACAO = 'L'").toInt(), 2);
 }
@@ -158,8 +158,31 @@ TEST_F(Gestao, FormatosEGravacaoImediataComLog)
   EXPECT_EQ(Valor("select count(*) from GER_OBJETIVO_DEPARTAMENTO").toInt(), 2);
   cds->Delete();
   EXPECT_EQ(Valor("select count(*) from GER_OBJETIVO_DEPARTAMENTO").toInt(), 1);
-  EXPECT_EQ(lLogs, QStringList({"A|GER_OBJETIVO_DEPARTAMENTO|1-1-3-202403", "I|GER_OBJETIVO_DEPARTAMENTO|1-1-4-202404",
-                                "E|GER_OBJETIVO_DEPARTAMENTO|1-1-4-202404"}));
+  EXPECT_EQ(Logs(), QStringList({"A|GER_OBJETIVO_DEPARTAMENTO|1-1-3-202403", "I|GER_OBJETIVO_DEPARTAMENTO|1-1-4-202404",
+                                  "E|GER_OBJETIVO_DEPARTAMENTO|1-1-4-202404"}));
+  EXPECT_EQ(Itens(0), QStringList({"QTD_VENDEDORES|4|6"}));
+  EXPECT_EQ(Itens(1), QStringList({"EMPRESA||1"}));
+}
+
+// A change the database refuses stays in edit and is not logged; once it is written, it is
+// logged with the values before and after.
+TEST_F(Gestao, AlteracaoRecusadaNaoERegistrada)
+{
+  Executa({"create exception E_OBJETIVO 'objetivo recusado'",
+           "create trigger T_OBJETIVO for GER_OBJETIVO_DEPARTAMENTO before update as "
+           "begin if (new.QTD_VENDEDORES > 10) then exception E_OBJETIVO; end"});
+  cds->Edit();
+  cds->FieldByName("QTD_VENDEDORES")->SetAsInteger(12);
+  cds->Post();
+  EXPECT_EQ(cds->State(), dsEdit);
+  EXPECT_EQ(Valor("select QTD_VENDEDORES from GER_OBJETIVO_DEPARTAMENTO").toInt(), 4);
+  EXPECT_TRUE(Logs().isEmpty()) << Logs().join(u' ').toStdString();
+
+  cds->FieldByName("QTD_VENDEDORES")->SetAsInteger(7);
+  cds->Post();
+  EXPECT_EQ(Valor("select QTD_VENDEDORES from GER_OBJETIVO_DEPARTAMENTO").toInt(), 7);
+  EXPECT_EQ(Logs(), QStringList({"A|GER_OBJETIVO_DEPARTAMENTO|1-1-3-202403"}));
+  EXPECT_EQ(Itens(0), QStringList({"QTD_VENDEDORES|4|7"}));
 }
 
 TEST_F(Gestao, ChaveNulaNaoGravaNemRegistra)
@@ -173,7 +196,7 @@ TEST_F(Gestao, ChaveNulaNaoGravaNemRegistra)
     cdsCusto->FieldByName(QString::fromLatin1(s))->SetAsInteger(1);
   EXPECT_THROW(cdsCusto->Post(), EOperacaoCancelada);
   EXPECT_EQ(cdsCusto->State(), dsInsert);
-  EXPECT_TRUE(lLogs.isEmpty());
+  EXPECT_TRUE(Logs().isEmpty());
   EXPECT_TRUE(dialogos.Mensagens.isEmpty());
   EXPECT_EQ(Valor("select count(*) from GER_CUSTO_RENTABILIDADE").toInt(), 0);
 }
@@ -185,7 +208,7 @@ TEST_F(Gestao, ExclusaoRecusadaVoltaORegistroSemLog)
   cds->Delete();
   EXPECT_EQ(cds->RecordCount(), 1);
   EXPECT_EQ(cds->ChangeCount(), 0);
-  EXPECT_TRUE(lLogs.isEmpty());
+  EXPECT_TRUE(Logs().isEmpty());
 }
 
 } // namespace

@@ -237,6 +237,25 @@ TEST_F(RelatoriosExportacao, UmaLinhaPorMestre)
   EXPECT_TRUE(LeDeVolta().isEmpty());
 }
 
+// A file that opens but does not take the lines (a full disk: /dev/full) raises before any
+// "gerado": each of the three exports.
+TEST_F(RelatoriosExportacao, ArquivoQueNaoRecebeAsLinhasNaoEGerado)
+{
+  dm->CamposTabelaMaster = "'CODIGO'";
+  dm->CamposTabelaDetalhe = "'ITEM'";
+  sArquivo = QDir(Banco().Pasta()).filePath("cheio.txt");
+  ASSERT_TRUE(QFile::link("/dev/full", sArquivo));
+  EXPECT_THROW(dm->GeraTextoRelatorios(&master, false, nullptr, false, true), std::runtime_error);
+  EXPECT_THROW(dm->GeraTextoRelatorios(
+                   &master, true, &detalhe, [this] { CarregaDetalhe(); }, true, nullptr),
+               std::runtime_error);
+  EXPECT_THROW(dm->GeraTextoRelatoriosUmaLinha(
+                   &master, true, &detalhe, [this] { CarregaDetalhe(); }, 2, false),
+               std::runtime_error);
+  for (const QString& s : Mensagens())
+    EXPECT_FALSE(s.contains("gerado")) << s.toStdString();
+}
+
 TEST_F(RelatoriosExportacao, NomeDoArquivo)
 {
   dm->CamposTabelaMaster = "'CODIGO'";

@@ -197,6 +197,23 @@ TEST_F(ExportacaoTexto, ArquivoQueNaoPodeSerCriado)
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A file that opens but does not take the lines (a full disk: /dev/full) raises before any
+// "gerado": each of the three exports.
+TEST_F(ExportacaoTexto, ArquivoQueNaoRecebeAsLinhasNaoEGerado)
+{
+  Escolhe(&master, true, {u"CODIGO"_qs});
+  const QString sCheio = QDir(pasta).filePath(u"cheio.txt"_qs);
+  ASSERT_TRUE(QFile::link(u"/dev/full"_qs, sCheio));
+  Funcoes().CaminhoeNomeArquivo = sCheio;
+  EXPECT_THROW(Funcoes().GeraTextoRelatorios(&master, false), std::runtime_error);
+  sRespostaDialogo = sCheio;
+  EXPECT_THROW(Funcoes().GeraTextoRelatorios(&master, false, true), std::runtime_error);
+  EXPECT_THROW(Funcoes().GeraTextoRelatorios(&master, false, &detalhe, [] {}), std::runtime_error);
+  for (const QString& s : Mensagens())
+    EXPECT_FALSE(s.contains(u"gerado"_qs)) << s.toStdString();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(ExportacaoTexto, ClienteSmtpDoModulo)
 {
   TConfiaCertificado confia{TServidorSmtpTeste::Certificado()};

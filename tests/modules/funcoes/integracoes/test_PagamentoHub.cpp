@@ -238,6 +238,19 @@ TEST_F(PagamentoHub, EntradaVaziaDoLogEUmaLinhaVazia)
   EXPECT_TRUE(sLog.endsWith(u"]-> linha 1\r\nlinha 2\r\n"_qs));
 }
 
+// A log that opens but takes no line (a full disk: /dev/full) is an error of the request, not a
+// request that went through unrecorded.
+TEST_F(PagamentoHub, LogQueNaoGravaEErroDoPedido)
+{
+  RevendaComHub(1, 1);
+  hub.Responde = [](const TPedidoRecebido&) { return Resposta(200, R"({"access_token":"t"})"); };
+  ASSERT_TRUE(QFile::link(u"/dev/full"_qs, QDir(dirExecutavel.path())
+                                               .filePath(u"TrovVelmo_"_qs +
+                                                         QDate::currentDate().toString(u"yyyyMMdd"_qs) + u".log"_qs)));
+  EXPECT_THROW(Funcoes().Servidor()->EscreveLogVelmo(u"linha"_qs), std::runtime_error);
+  EXPECT_THROW(Funcoes().AutenticacaoVelmo(1, 1), std::runtime_error);
+}
+
 TEST_F(PagamentoHub, PedidoDoGatewayAntigoPelaApi)
 {
   TApiTeste api(true);

@@ -230,6 +230,20 @@ protected:
   {
     return Funcoes().GravaFatMovimentoItemReferencia(Saida, 501, iOrdem, dQuantidade, nullptr, sComando, sOpcao);
   }
+  // Workshop order 40 of contact 7 with its part 501 (request 2, entry 11, 2 units), and its request.
+  TNFRequest_Bitrib_Oficina OrdemDeServico()
+  {
+    Executa({u"insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, SEQUENCIA, ITEM_ESTOQUE, CONTATO, NRO_SOLICITACAO, "
+             "NRO_LANCAMENTO, QUANTIDADE) values (1, 1, 40, 1, 501, 7, 2, 11, 2)"_qs});
+    TNFRequest_Bitrib_Oficina Os;
+    Os.Empresa = 1;
+    Os.Revenda = 1;
+    Os.Contato = 7;
+    Os.NroDocumento = 40;
+    Os.NroSolicitacao = 2;
+    Os.TipoAtendimento = u"O"_qs;
+    return Os;
+  }
   QStringList Referencias()
   {
     return Linhas(u"select ORDEM, REF_NUMERO_NOTA_FISCAL, REF_ORDEM, REF_ITEM_NF from FAT_MOVIMENTO_ITEM_REFERENCIA "
@@ -273,11 +287,33 @@ TEST_F(LotesBitributacao, OpcaoESoRegistraEComandoDoChamador)
 {
   EXPECT_EQ(Item(1, 2, u"E"_qs), 2);
   EXPECT_EQ(Saldos(), (QStringList{u"100|3"_qs, u"200|5"_qs, u"300|2"_qs}));
-  // The caller's query chooses the batch; its quantity is taken as given.
-  EXPECT_EQ(Item(2, 7, QString(),
-                 u"select * from PEC_PECA_DUAS_TRIBUTACOES where NUMERO_NOTA_FISCAL = 200 and ITEM_ESTOQUE = 501"_qs),
-            7);
-  EXPECT_EQ(Saldos(), (QStringList{u"100|3"_qs, u"200|-2"_qs, u"300|2"_qs}));
+  // The caller's query chooses the batch; it gives at most its balance (5 of the 7 asked), and
+  // once empty it gives nothing: no reference, no charge, the answer for "no batch left".
+  const QString sLote200 = u"select * from PEC_PECA_DUAS_TRIBUTACOES where NUMERO_NOTA_FISCAL = 200 and ITEM_ESTOQUE = 501"_qs;
+  EXPECT_EQ(Item(2, 7, QString(), sLote200), 5);
+  EXPECT_EQ(Saldos(), (QStringList{u"100|3"_qs, u"200|0"_qs, u"300|2"_qs}));
+  EXPECT_EQ(Item(3, 2, QString(), sLote200), 100000);
+  EXPECT_EQ(Saldos(), (QStringList{u"100|3"_qs, u"200|0"_qs, u"300|2"_qs}));
+  EXPECT_EQ(Referencias(), (QStringList{u"1|100|1|501"_qs, u"2|200|1|501"_qs}));
+  EXPECT_TRUE(LogProcesso().contains(u"Lote sem saldo para o item : 501 Nota: 200"_qs));
+}
+
+// A charge the database refuses takes the reference back with it, and the caller learns of it:
+// an invoice item and a workshop-order part alike.
+TEST_F(LotesBitributacao, BaixaRecusadaDesfazOUsoDoLote)
+{
+  Executa({u"create exception E_SALDO 'saldo bloqueado'"_qs,
+           u"create trigger T_SALDO for PEC_PECA_DUAS_TRIBUTACOES before update as "
+           "begin exception E_SALDO; end"_qs});
+  EXPECT_THROW(Item(1, 2), EDatabaseError);
+  EXPECT_TRUE(Referencias().isEmpty());
+
+  TNFRequest_Bitrib_Oficina Os = OrdemDeServico();
+  EXPECT_THROW(Funcoes().ChamaGravaOSPecPecaDuasTributacoes(Os), EDatabaseError);
+  EXPECT_EQ(Valor(u"select count(*) from OFI_PECA_OS_MAISTRIB"_qs).toInt(), 0);
+  EXPECT_EQ(Saldos(), (QStringList{u"100|3"_qs, u"200|5"_qs, u"300|2"_qs}));
+  EXPECT_TRUE(LogProcesso().contains(u"Erro TdmFuncoesGerais.GravaOficinaMaisTrib : "_qs));
+  EXPECT_FALSE(con.Conexao().EmTransacao());
 }
 
 TEST_F(LotesBitributacao, ReferenciaRecusadaNaoBaixaOSaldo)
@@ -290,15 +326,7 @@ TEST_F(LotesBitributacao, ReferenciaRecusadaNaoBaixaOSaldo)
 
 TEST_F(LotesBitributacao, OrdemDeServicoBaixaUmaVezSo)
 {
-  Executa({u"insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, SEQUENCIA, ITEM_ESTOQUE, CONTATO, NRO_SOLICITACAO, "
-           "NRO_LANCAMENTO, QUANTIDADE) values (1, 1, 40, 1, 501, 7, 2, 11, 2)"_qs});
-  TNFRequest_Bitrib_Oficina Os;
-  Os.Empresa = 1;
-  Os.Revenda = 1;
-  Os.Contato = 7;
-  Os.NroDocumento = 40;
-  Os.NroSolicitacao = 2;
-  Os.TipoAtendimento = u"O"_qs;
+  TNFRequest_Bitrib_Oficina Os = OrdemDeServico();
   Funcoes().ChamaGravaOSPecPecaDuasTributacoes(Os);
   EXPECT_EQ(Os.NroLancamento, 11);
   EXPECT_EQ(Linhas(u"select NRO_OS, NRO_LANCAMENTO, NUMERO_NOTA_FISCAL_E, NFE_CHAVE_ACESSO_E, CODTRIBUTACAO_ITEM_E, "
@@ -317,15 +345,7 @@ TEST_F(LotesBitributacao, OrdemDeServicoBaixaUmaVezSo)
 // balance operations log into this dealership's process log.
 TEST_F(LotesBitributacao, ClienteMoveOsLotesPeloModuloGeral)
 {
-  Executa({u"insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, SEQUENCIA, ITEM_ESTOQUE, CONTATO, NRO_SOLICITACAO, "
-           "NRO_LANCAMENTO, QUANTIDADE) values (1, 1, 40, 1, 501, 7, 2, 11, 2)"_qs});
-  TNFRequest_Bitrib_Oficina Os;
-  Os.Empresa = 1;
-  Os.Revenda = 1;
-  Os.Contato = 7;
-  Os.NroDocumento = 40;
-  Os.NroSolicitacao = 2;
-  Os.TipoAtendimento = u"O"_qs;
+  TNFRequest_Bitrib_Oficina Os = OrdemDeServico();
   Funcoes().ChamaGravaOSPecPecaDuasTributacoes(Os);
   EXPECT_EQ(Saldos(), (QStringList{u"100|1"_qs, u"200|5"_qs, u"300|2"_qs}));
   EXPECT_TRUE(LogProcesso().contains(u"SubtraiQuantidadePecPecaDuasTributacoes"_qs));

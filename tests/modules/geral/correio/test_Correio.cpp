@@ -348,6 +348,34 @@ TEST_F(Correio, OpcoesGravamOIntervalo)
             u"A aplicação precisa ser reinicializada para que as novas configurações sejam aplicadas.");
 }
 
+// A value the database refuses, or a user without a row, is not stored: no restart is asked for,
+// the user is told and the dialog stays open.
+TEST_F(Correio, OpcoesNaoGravadasNaoPedemReinicio)
+{
+  Banco().Executa({"create exception E_INTERVALO 'intervalo recusado'",
+                   "create trigger T_INTERVALO for GER_USUARIO before update as "
+                   "begin if (new.INTERVALO_MSG is distinct from old.INTERVALO_MSG) then exception E_INTERVALO; end"});
+  const QString sNaoGravado = u"Não foi possível gravar o intervalo de verificação de mensagens."_qs;
+  TfrmOpcoesCorreio frm(Apl(), *dm);
+  frm.show();
+  frm.edtIntervaloMsg->setValue(12);
+  frm.btnOkClick();
+  EXPECT_EQ(con.Valor("select INTERVALO_MSG from GER_USUARIO where USUARIO = 1").toInt(), 5);
+  ASSERT_FALSE(Mensagens().isEmpty());
+  EXPECT_TRUE(Mensagens().last().startsWith(sNaoGravado)) << Mensagens().last().toStdString();
+  EXPECT_TRUE(Mensagens().last().contains(u"intervalo recusado"_qs)) << Mensagens().last().toStdString();
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
+  EXPECT_TRUE(frm.isVisible());
+  EXPECT_NE(frm.result(), QDialog::Accepted);
+
+  Entra(9); // no row of its own
+  frm.btnOkClick();
+  EXPECT_TRUE(Mensagens().last().startsWith(sNaoGravado)) << Mensagens().last().toStdString();
+  EXPECT_FALSE(Mensagens().contains(
+      u"A aplicação precisa ser reinicializada para que as novas configurações sejam aplicadas."_qs));
+  EXPECT_TRUE(frm.isVisible());
+}
+
 TEST_F(Correio, SeletorDeDestinatarios)
 {
   TfrmSelUsuario frm(Apl(), *dm);

@@ -10,9 +10,11 @@
 #include "modules/geral/credito/EsperaPagamento.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -257,15 +259,89 @@ TEST_F(PagamentoOnline, CanceladoOuSemResposta)
   bCancela = true;
   dm->iPbTempoLimitePagamentoOnline = 20000;
   EXPECT_FALSE(Paga()) << "cancelled by the user";
+  // The user's own Cancelar needs no word; a time limit reached is told.
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
   bCancela = false;
   dm->iPbTempoLimitePagamentoOnline = 200;
   EXPECT_FALSE(Paga()) << "time limit";
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
+            u"O tempo de espera do pagamento online terminou e o pagamento não foi concluído."_qs);
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtWarning);
   EXPECT_EQ(lChamadas.size(), 2);
   // A payment completed before the wait ends it at once.
   d.Executa({"insert into FAT_PAGTO_QRTROV_ITEM (EMPRESA, REVENDA, CONTATO, SEQUENCIA, STATUS)"
              " values (1, 1, 630, 9, 5)"});
   dm->iPbTempoLimitePagamentoOnline = 20000;
   EXPECT_TRUE(Paga());
+}
+
+// The browser started for the page (here a program that stands for it): once it ends after the
+// page was up, the wait ends and the user learns the payment was not completed. One that ends
+// before the first check handed the page to a browser already open: the wait goes on.
+TEST_F(PagamentoOnline, NavegadorFechadoEncerraAEspera)
+{
+  QTemporaryDir pasta;
+  const auto Navegador = [&pasta](const char* sNome, const char* sCorpo) {
+    const QString sArquivo = pasta.filePath(QString::fromLatin1(sNome));
+    QFile f(sArquivo);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("#!/bin/sh\n") + sCorpo + "\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return sArquivo;
+  };
+  dm->IniciaNavegador = nullptr;
+  Apl().SetNavegadorPadrao(Navegador("fecha", "sleep 0.5"));
+  dm->iPbTempoLimitePagamentoOnline = 20000;
+  EXPECT_FALSE(Paga());
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
+            u"A página de pagamento foi fechada e o pagamento não foi concluído."_qs);
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtWarning);
+
+  Apl().SetNavegadorPadrao(Navegador("delega", "exit 0"));
+  dm->iPbIntervaloPagamentoOnline = 300;
+  dm->iPbTempoLimitePagamentoOnline = 1000;
+  EXPECT_FALSE(Paga());
+  ASSERT_EQ(dialogos.Mensagens.size(), 2);
+  EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
+            u"O tempo de espera do pagamento online terminou e o pagamento não foi concluído."_qs);
+}
+
+// A page that cannot be opened is told at once and nothing is waited for; the payment is read as
+// it stands.
+TEST_F(PagamentoOnline, PaginaQueNaoAbreEAvisadaNaHora)
+{
+  dm->IniciaNavegador = nullptr;
+  dm->iPbTempoLimitePagamentoOnline = 60000;
+  Apl().SetNavegadorPadrao(QString());
+  Apl().SetURLTrovDMS(u"front-local"_qs);
+  bool bEsperou = false;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&bEsperou] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* frm = qobject_cast<TfrmEsperaPagamento*>(w); frm && frm->isVisible()) {
+        bEsperou = true;
+        frm->btnCancelar->click();
+      }
+  });
+  vigia.start(20);
+  EXPECT_FALSE(Paga());
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
+            u"Não foi possível abrir a página de pagamento online. Nenhum navegador está configurado e o endereço "
+            "[front-local] não é http nem https."_qs);
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
+
+  Apl().SetNavegadorPadrao(u"/nao/existe/navegador"_qs);
+  d.Executa({"insert into FAT_PAGTO_QRTROV_ITEM (EMPRESA, REVENDA, CONTATO, SEQUENCIA, STATUS) values (1, 1, 630, 9, 5)"});
+  EXPECT_TRUE(Paga()) << "paid before: the payment as it stands";
+  ASSERT_EQ(dialogos.Mensagens.size(), 2);
+  EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
+            u"Não foi possível abrir a página de pagamento online. O navegador [/nao/existe/navegador] não pôde ser "
+            "iniciado."_qs);
+  EXPECT_FALSE(bEsperou) << "no wait window";
 }
 
 TEST_F(PagamentoOnline, FrenteDeCaixaEValorInvalido)
