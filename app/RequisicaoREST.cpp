@@ -310,7 +310,9 @@ QString RequisicaoREST(const QString& sURL, const QString& sMetodo, const QStrin
   if (sMetodo == QLatin1String("DELETE"))
     return {};
   if (pResposta && sMetodo != QLatin1String("PUT")) {
-    pResposta->write(Resposta.baCorpo);
+    if (pResposta->write(Resposta.baCorpo) != Resposta.baCorpo.size())
+      throw EErroREST(QStringLiteral("Não foi possível gravar a resposta de %1: %2")
+                          .arg(QUrl(sURL).toDisplayString(QUrl::RemoveUserInfo), pResposta->errorString()));
     return {};
   }
   return Resposta.Texto();

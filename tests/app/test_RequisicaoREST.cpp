@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -89,6 +90,20 @@ TEST_F(RequisicaoREST_, CorpoEmUTF8OuLatin1)
   Fluxo.open(QIODevice::WriteOnly);
   EXPECT_EQ(RequisicaoREST(Servidor.Url("/a"), "POST", "x", true, "application/json", &Fluxo), "");
   EXPECT_EQ(Fluxo.data(), "recebido:x");
+}
+
+TEST_F(RequisicaoREST_, FluxoQueNaoRecebeARespostaEErro)
+{
+  Servidor.Responde = [](const TPedidoRecebido&) { return Resposta(200, "{\"nome\":\"Maria\"}"); };
+  // A full disk takes nothing: the caller must not read an empty file as the answer.
+  QFile Cheio(QStringLiteral("/dev/full"));
+  ASSERT_TRUE(Cheio.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  try {
+    RequisicaoREST(Servidor.Url("/clientes/1"), "GET", "", true, "application/json", &Cheio);
+    FAIL() << "a resposta que não foi gravada passou como recebida";
+  } catch (const EErroREST& e) {
+    EXPECT_TRUE(e.Mensagem.startsWith(QStringLiteral("Não foi possível gravar a resposta de "))) << e.what();
+  }
 }
 
 TEST_F(RequisicaoREST_, PutEDelete)
