@@ -132,7 +132,8 @@ public:
 private:
   struct TUltimaCompra
   {
-    QString sData, sCnpjCpf, sMunicipio, sQuantidade, sValor;
+    QString sData, sCnpjCpf, sMunicipio;
+    double dQuantidade = 0, dValor = 0;
     bool bTemValor = false;
   };
   // The line objects of one invoice, comma-separated, without brackets. With bComposto the
