@@ -4,6 +4,8 @@
 #include "app/DialetoBanco.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -671,6 +673,65 @@ TEST_F(DataLake, MarcasEsperamATransacaoAberta)
   // The next call outside a transaction writes them.
   Servidor().DataLake().GravaMarcasEnviadas();
   EXPECT_EQ(Valor(u"select ENVIADO_DATALAKE from GER_REVENDA where REVENDA = 1"_qs).toString().trimmed(), u"S"_qs);
+}
+
+TEST_F(DataLake, MarcasDaTransacaoAbertaNaoSePerdem)
+{
+  Executa({u"update GER_REVENDA set ENVIADO_DATALAKE = null"_qs});
+  // Accepted while a transaction is open: written once it closes, with no export to follow.
+  ASSERT_TRUE(con.Conexao().IniciaTransacao());
+  Servidor().EnviaStoresDataLake(1, 0);
+  Servidor().AguardaEnviosDataLake();
+  // Whatever the post queued runs while the transaction is still open.
+  for (QDeadlineTimer espera(300); !espera.hasExpired();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(con.Conexao().ComitaTransacao());
+  const QString sMarca = u"select coalesce(ENVIADO_DATALAKE, 'N') from GER_REVENDA where REVENDA = 1"_qs;
+  QDeadlineTimer prazo(10000);
+  while (Valor(sMarca).toString().trimmed() != u"S"_qs && !prazo.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(Valor(sMarca).toString().trimmed(), u"S"_qs);
+
+  // Accepted in a transaction and the module ends right after it: written on the way out.
+  Executa({u"update GER_REVENDA set ENVIADO_DATALAKE = null"_qs});
+  ASSERT_TRUE(con.Conexao().IniciaTransacao());
+  Servidor().EnviaStoresDataLake(1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_TRUE(con.Conexao().ComitaTransacao());
+  pFuncoes.reset();
+  EXPECT_EQ(Valor(sMarca).toString().trimmed(), u"S"_qs);
+  EXPECT_EQ(servidor.Pedidos.size(), 2);
+}
+
+TEST_F(DataLake, RegistroEmEnvioNaoVaiDuasVezes)
+{
+  Executa({u"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (501, 'CAIO', 'F')"_qs,
+           u"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (502, 'DANI', 'F')"_qs});
+  // The service answers only when the test waits: the second export starts while the first
+  // post of the same customers is on its way, and has nothing left to send.
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  EXPECT_EQ(Documento(servidor.Pedidos.at(0)).size(), 2);
+  EXPECT_EQ(Linhas(u"select CLIENTE from FAT_CLIENTE where CLIENTE in (501, 502) and ENVIADO_DATALAKE = 'S'"
+                   " order by CLIENTE"_qs),
+            (QStringList{u"501"_qs, u"502"_qs}));
+
+  // A post refused while another export waited: that export skipped its customers, the next
+  // one sends them.
+  Executa({u"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (503, 'EVA', 'F')"_qs});
+  servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{500, {}, {}, false}; };
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 2);
+  servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{200, "ok", {}, false}; };
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 3);
+  EXPECT_EQ(Documento(servidor.Pedidos.at(2)).at(0).toObject().value(u"databaseId"_qs).toString(), u"503"_qs);
+  EXPECT_EQ(Valor(u"select ENVIADO_DATALAKE from FAT_CLIENTE where CLIENTE = 503"_qs).toString().trimmed(), u"S"_qs);
 }
 
 TEST_F(DataLake, CadaEnvioLevaSuaPropriaConfiguracao)
