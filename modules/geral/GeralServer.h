@@ -480,8 +480,8 @@ public:
   // The service-agenda parameters and dates (counted on the calendar's working days after the
   // processing date) into the application object, and back to the caller.
   void AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado,
-                          int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados, QDate& pDataLembrar,
-                          QDate& pDataPreAgendado, QDate& pDataToleranciaPre, QDate& pDataToleranciaLem,
+                          int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados, QDateTime& pDataLembrar,
+                          QDateTime& pDataPreAgendado, QDateTime& pDataToleranciaPre, QDateTime& pDataToleranciaLem,
                           TDBXCallback* cbPfMensagem);
   // Customer lookups: the name of another holder customer (not CodCli) with the e-mail or the
   // phone given; empty when there is none.
