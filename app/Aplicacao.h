@@ -112,8 +112,8 @@ private:                                                                        
   P(int, Empresa) P(int, Revenda) P(int, ClienteRevenda) P(int, ClienteOSGarantiaFabrica)          \
   P(int, QtdHorasDifServidor) P(int, SistemaSAT) P(int, Politica_Atual) P(int, Codigo_do_Cliente)  \
   P(double, Politica_1) P(double, Politica_2) P(double, Politica_3) P(double, Politica_4)          \
-  P(QDate, DataEncerramento) P(QDateTime, DataDB) P(QDate, DataLembrar) P(QDate, DataPreAgendado)  \
-  P(QDate, DataToleranciaPre) P(QDate, DataToleranciaLem)                                          \
+  P(QDate, DataEncerramento) P(QDateTime, DataDB) P(QDateTime, DataLembrar)                        \
+  P(QDateTime, DataPreAgendado) P(QDateTime, DataToleranciaPre) P(QDateTime, DataToleranciaLem)    \
   P(bool, MostrarAGCO) P(bool, Regime_Pecas_ST) P(bool, Tributa_IPI_Pecas) P(bool, UsaPAFECF)      \
   P(bool, Homologacao) P(bool, IntegraICarros) P(bool, DownloadDocCnpjRevenda) P(bool, UsaNFCe)    \
   P(bool, Usa_FordSEIS) P(bool, UsaPPSoJSON) P(bool, Usa_Politica_Preco) P(bool, Usa_Preco_Pacote) \

@@ -157,6 +157,23 @@ double ArredondaValor(double dValor, int iDecimais, double dTolerancia)
   return LeDecimal(sInteiro, k, dValor < 0);
 }
 
+double ArredondaPar(double dValor, int iDecimais)
+{
+  if (!std::isfinite(dValor))
+    return dValor;
+  const int n = std::clamp(iDecimais, 0, iCasasExatas - 2);
+  const TDigitos d = DigitosExatos(std::fabs(dValor));
+  const size_t iCorte = d.iInteiros + size_t(n);
+  std::string sFixo = d.sDigitos.substr(0, iCorte);
+  const std::string sResto = d.sDigitos.substr(iCorte);
+  const bool bMaisQueMeio =
+      sResto[0] > '5' || (sResto[0] == '5' && sResto.find_first_not_of('0', 1) != std::string::npos);
+  const bool bMeio = sResto[0] == '5' && !bMaisQueMeio;
+  if (bMaisQueMeio || (bMeio && !sFixo.empty() && (sFixo.back() - '0') % 2 == 1))
+    SomaUm(sFixo);
+  return LeDecimal(sFixo, n, dValor < 0);
+}
+
 double TruncaDecimais(int iDecimais, double dValor)
 {
   if (!std::isfinite(dValor))

@@ -13,6 +13,10 @@
 double Arredonda(double dValor, int iExpoente);
 double Arredonda(int, double) = delete; // the value comes first
 
+// To iDecimais places, to nearest with ties to even, decided on the double's exact value:
+// 0.125 gives 0.12, 0.375 gives 0.38, the double just below 2.675 gives 2.67.
+double ArredondaPar(double dValor, int iDecimais);
+
 // Half away from zero to two decimals, without bias: a double stored just below a half
 // (2.675) rounds down.
 double ArredondaCentavos(double dValor);

@@ -272,6 +272,22 @@ TField::TField(TClientDataSet* pDataSet, int iIndice, const TFieldDef& def)
 
 void TField::SetProviderFlags(TProviderFlags f) { defPv.ProviderFlags = f; }
 
+void TField::SetFieldKind(TFieldKind e)
+{
+  if (e == defPv.FieldKind)
+    return;
+  const TFieldDef defAntes = defPv;
+  defPv.FieldKind = e;
+  if (e != fkData)
+    defPv.ProviderFlags = 0;
+  try {
+    pPvDataSet->RedefineCampo(*this);
+  } catch (...) {
+    defPv = defAntes;
+    throw;
+  }
+}
+
 int TField::DisplayWidth() const
 {
   if (defPv.DisplayWidth > 0)

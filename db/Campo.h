@@ -31,6 +31,9 @@ public:
   int Size() const { return defPv.Size; }
   int Index() const { return iPvIndice; }
   TFieldKind FieldKind() const { return defPv.FieldKind; }
+  // A kept field's kind changes only while its dataset is closed (a calculated field made from a
+  // query column leaves the column to the rows' calculation and is never written back).
+  void SetFieldKind(TFieldKind e);
   bool Required() const { return defPv.Required; }
   TClientDataSet* DataSet() const { return pPvDataSet; }
   const TFieldDef& Def() const { return defPv; }

@@ -120,6 +120,15 @@ TField* TClientDataSet::CriaCampo(const TFieldDef& def)
   return vPvCampos.back().get();
 }
 
+void TClientDataSet::RedefineCampo(const TField& f)
+{
+  if (Active())
+    throw EDatabaseError(QStringLiteral("%1: Não é possível executar esta operação em um dataset aberto.").arg(Name()));
+  if (size_t(f.Index()) < lPvFieldDefs.size())
+    lPvFieldDefs[size_t(f.Index())] = f.Def();
+  bPvDerivados = bPvDerivados || f.FieldKind() != fkData;
+}
+
 void TClientDataSet::LigaCampos(TPacoteDados& pacote)
 {
   const int nColunas = int(pacote.lCampos.size());

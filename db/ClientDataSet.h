@@ -196,6 +196,9 @@ signals:
   void EstadoAlterado();
 
 private:
+  friend class TField;
+  // A kept field changed its kind (TField::SetFieldKind).
+  void RedefineCampo(const TField& f);
   enum TSituacao : unsigned char { sNormal, sAlterado, sIncluido, sExcluido, sDescartado };
   struct TInfoLinha
   {

@@ -186,15 +186,15 @@ bool TfrmMenu::FormCreate()
   if (bPvFinalizar)
     return Encerra(csVersaoBiblioteca);
   pPvLogin->DefineFuncoesGerais(pPvFuncoes.get());
-  // The report module pair (CriaDMRelatoriosOrvane).
-  pPvRelatorios = std::make_unique<TdmRelatoriosOrvane>(apl, *pPvConexao);
   // Menu changes made through the general module go to the change log.
   pPvGeral->GravaLogAlteracao = std::bind_front(&TdmFuncoesGerais::GravaLogAlteracao, pPvFuncoes.get());
   // A master company's dealership settings are copied to its destination companies.
   pPvGeral->EmpresasDuplicacao = std::bind_front(&TdmFuncoesGerais::EmpresasDuplicacao, pPvFuncoes.get());
-  // The general database module, its changes going to the same change log.
+  // The general database module, its changes going to the same change log; then the report
+  // module pair (CriaDMRelatoriosOrvane).
   pPvGeralBD = std::make_unique<TdmGeralBD>(apl, *pPvConexao, *pPvGeral);
   pPvGeralBD->GravaLogAlteracao = pPvGeral->GravaLogAlteracao;
+  pPvRelatorios = std::make_unique<TdmRelatoriosOrvane>(apl, *pPvConexao);
   pPvAgenda = std::make_unique<TAgenda>(apl, *pPvConexao);
 
   ProcessoLoginAutomatico = ProcessoAutomatico(inicioPv.lParametros);

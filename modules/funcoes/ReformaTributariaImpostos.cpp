@@ -589,6 +589,9 @@ bool TdmFuncoesGerais::InsereMovimentoImpostos(int iPfNumeroNota, const QString&
   };
 
   const QString sOrigem = sPfOrigemDaTabelaImpostos;
+  // Each row names its line by the order column of its origin.
+  if (ColunaOrdem(sOrigem).isEmpty())
+    return para({QStringLiteral("Origem da tabela de impostos desconhecida: [%1].").arg(sOrigem), QString()});
   bool bEhSuframa = false, bEhOrgaoPublico = false, bEhZonaFranca = false;
   int iServidorPublico = 0, iTipoEnteGov = 0, iTipoOperGov = 0;
   double dPercentualRedutorGov = 0;

@@ -14,12 +14,14 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSslConfiguration>
+#include <QStringEncoder>
 #include <QThread>
 #include <QUrl>
 #include <QUuid>
 
 #include <curl/curl.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -92,6 +94,96 @@ QByteArray DataCabecalho(const QDateTime& dt)
   return QLocale::c().toString(dt, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() +
          QByteArray(iMinutos < 0 ? " -" : " +") +
          QByteArray::number(qAbs(iMinutos) / 60 * 100 + qAbs(iMinutos) % 60).rightJustified(4, '0');
+}
+
+// How a message goes out: its own Content-Type header (empty: the sender's multipart/mixed), the
+// type of its body part, the body's bytes and whether the body is the whole message.
+struct TFormaMensagem
+{
+  QByteArray baTipoMensagem;
+  QByteArray baTipoCorpo;
+  QByteArray baCorpo;
+  bool bUmaParte = false;
+};
+
+TFormaMensagem FormaMensagem(const TIdMessage& Mensagem)
+{
+  const QString sTipo = UmaLinha(Mensagem.ContentType);
+  const QString sBase = sTipo.section(u';', 0, 0).trimmed().toLower();
+  static const QRegularExpression reCharset(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  QString sCharset = UmaLinha(Mensagem.CharSet);
+  if (sCharset.isEmpty())
+    sCharset = reCharset.match(sTipo).captured(1);
+  QStringEncoder Codificador(sCharset.isEmpty() ? "UTF-8" : sCharset.toLatin1().constData());
+  if (!Codificador.isValid())
+    throw std::runtime_error(QStringLiteral("conjunto de caracteres desconhecido [%1]").arg(sCharset).toStdString());
+  if (sCharset.isEmpty())
+    sCharset = QStringLiteral("UTF-8");
+
+  TFormaMensagem f;
+  f.baCorpo = Codificador.encode(Mensagem.Body);
+  const bool bMultipart = sBase.startsWith(u"multipart/");
+  const bool bComParametros = sTipo.contains(u';');
+  if (bMultipart)
+    f.baTipoMensagem = sTipo.toLatin1();
+  f.baTipoCorpo = (sBase == u"text/html" ? QByteArrayLiteral("text/html") : QByteArrayLiteral("text/plain")) +
+                  "; charset=" + sCharset.toLatin1();
+  if (!bMultipart && bComParametros && sBase.startsWith(u"text/") && Mensagem.Anexos.isEmpty()) {
+    f.bUmaParte = true;
+    f.baTipoMensagem = sTipo.toLatin1();
+  }
+  return f;
+}
+
+// Quoted-printable text (RFC 2045): CR LF pairs stay line breaks, lines are cut at 76.
+QByteArray QuotedPrintable(const QByteArray& ba)
+{
+  static const char Hex[] = "0123456789ABCDEF";
+  QByteArray r;
+  r.reserve(ba.size() * 3 / 2);
+  int iColuna = 0;
+  for (qsizetype i = 0; i < ba.size(); ++i) {
+    const uchar c = uchar(ba.at(i));
+    if (c == '\r' && i + 1 < ba.size() && ba.at(i + 1) == '\n') {
+      r += "\r\n";
+      ++i;
+      iColuna = 0;
+      continue;
+    }
+    const bool bFimDeLinha = i + 1 == ba.size() || ba.at(i + 1) == '\r';
+    const bool bLiteral = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !bFimDeLinha);
+    const int iLargura = bLiteral ? 1 : 3;
+    if (iColuna + iLargura > 75) {
+      r += "=\r\n";
+      iColuna = 0;
+    }
+    if (bLiteral)
+      r += char(c);
+    else {
+      r += '=';
+      r += Hex[c >> 4];
+      r += Hex[c & 15];
+    }
+    iColuna += iLargura;
+  }
+  return r;
+}
+
+// The message handed to libcurl's upload, read in pieces.
+struct TLeitura
+{
+  QByteArray baDados;
+  qsizetype iPosicao = 0;
+};
+
+size_t LeMensagem(char* pDestino, size_t iTamanho, size_t nItens, void* pDados)
+{
+  auto* l = static_cast<TLeitura*>(pDados);
+  const size_t n = qMin(iTamanho * nItens, size_t(l->baDados.size() - l->iPosicao));
+  memcpy(pDestino, l->baDados.constData() + l->iPosicao, n);
+  l->iPosicao += qsizetype(n);
+  return n;
 }
 
 // The certificates the program trusts (the system's and any the program added), as PEM.
@@ -287,28 +379,42 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
     Adiciona(Cabecalhos, "Subject: " + TextoCabecalho(Mensagem.Subject));
     Adiciona(Cabecalhos, "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" +
                              QUrl::toAce(SoEndereco(Mensagem.FromAddress).section(u'@', 1)) + ">");
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, Cabecalhos.get()));
-
-    // multipart/mixed: the HTML body, then each attached file's content in Base64.
-    std::unique_ptr<curl_mime, TLiberaMime> Mime(curl_mime_init(pCurl));
-    curl_mimepart* pTexto = curl_mime_addpart(Mime.get());
-    const QByteArray baCorpo = Mensagem.Body.toUtf8();
-    Verifica(curl_mime_data(pTexto, baCorpo.constData(), size_t(baCorpo.size())));
-    const QByteArray baTipoCorpo = (Mensagem.ContentType.trimmed() == u"text/plain" ? QByteArrayLiteral("text/plain")
-                                                                                    : QByteArrayLiteral("text/html")) +
-                                   "; charset=UTF-8";
-    Verifica(curl_mime_type(pTexto, baTipoCorpo.constData()));
-    Verifica(curl_mime_encoder(pTexto, "quoted-printable"));
-    for (const QString& sArquivo : Mensagem.Anexos) {
-      if (!QFileInfo(sArquivo).isFile() || !QFileInfo(sArquivo).isReadable())
-        throw std::runtime_error(QStringLiteral("Não foi possível ler o anexo [%1].").arg(sArquivo).toStdString());
-      curl_mimepart* pAnexo = curl_mime_addpart(Mime.get());
-      Verifica(curl_mime_filedata(pAnexo, QFile::encodeName(sArquivo).constData()));
-      Verifica(curl_mime_filename(pAnexo, QFileInfo(sArquivo).fileName().toUtf8().constData()));
-      Verifica(curl_mime_type(pAnexo, "application/octet-stream"));
-      Verifica(curl_mime_encoder(pAnexo, "base64"));
+    const TFormaMensagem Forma = FormaMensagem(Mensagem);
+    std::unique_ptr<curl_mime, TLiberaMime> Mime;
+    TLeitura Leitura;
+    if (Forma.bUmaParte) {
+      // One text part: the headers and the body written here, uploaded as they are.
+      Adiciona(Cabecalhos, "MIME-Version: 1.0");
+      Adiciona(Cabecalhos, "Content-Type: " + Forma.baTipoMensagem);
+      Adiciona(Cabecalhos, "Content-Transfer-Encoding: quoted-printable");
+      for (const curl_slist* pItem = Cabecalhos.get(); pItem; pItem = pItem->next)
+        Leitura.baDados += QByteArray(pItem->data) + "\r\n";
+      Leitura.baDados += "\r\n" + QuotedPrintable(Forma.baCorpo) + "\r\n";
+      Verifica(curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, &LeMensagem));
+      Verifica(curl_easy_setopt(pCurl, CURLOPT_READDATA, &Leitura));
+      Verifica(curl_easy_setopt(pCurl, CURLOPT_UPLOAD, 1L));
+    } else {
+      // multipart/mixed (or the type asked for): the body, then each attached file's content
+      // in Base64.
+      if (!Forma.baTipoMensagem.isEmpty())
+        Adiciona(Cabecalhos, "Content-Type: " + Forma.baTipoMensagem);
+      Verifica(curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, Cabecalhos.get()));
+      Mime.reset(curl_mime_init(pCurl));
+      curl_mimepart* pTexto = curl_mime_addpart(Mime.get());
+      Verifica(curl_mime_data(pTexto, Forma.baCorpo.constData(), size_t(Forma.baCorpo.size())));
+      Verifica(curl_mime_type(pTexto, Forma.baTipoCorpo.constData()));
+      Verifica(curl_mime_encoder(pTexto, "quoted-printable"));
+      for (const QString& sArquivo : Mensagem.Anexos) {
+        if (!QFileInfo(sArquivo).isFile() || !QFileInfo(sArquivo).isReadable())
+          throw std::runtime_error(QStringLiteral("Não foi possível ler o anexo [%1].").arg(sArquivo).toStdString());
+        curl_mimepart* pAnexo = curl_mime_addpart(Mime.get());
+        Verifica(curl_mime_filedata(pAnexo, QFile::encodeName(sArquivo).constData()));
+        Verifica(curl_mime_filename(pAnexo, QFileInfo(sArquivo).fileName().toUtf8().constData()));
+        Verifica(curl_mime_type(pAnexo, "application/octet-stream"));
+        Verifica(curl_mime_encoder(pAnexo, "base64"));
+      }
+      Verifica(curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, Mime.get()));
     }
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, Mime.get()));
 
     if (iPbEsperaConexao > 0)
       QThread::msleep(ulong(iPbEsperaConexao));

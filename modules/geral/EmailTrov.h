@@ -11,9 +11,17 @@
 
 #include <optional>
 
-// One mail message: sender, reply-to, recipients, copies, blind copies, subject, the body (HTML
-// unless ContentType says "text/plain") and the files attached (sent as their content, in this
-// order).
+// One mail message: sender, reply-to, recipients, copies, blind copies, subject, the body and
+// the files attached (sent as their content, in this order).
+//
+// ContentType is the message's type as the mail component takes it:
+// - a bare "text/html" or "text/plain" (the default) names only the body's type: the message is
+//   multipart/mixed, the body its first part;
+// - a multipart type is the message's own header as written (the boundary appended), the body
+//   its first part, in text/plain;
+// - a text type with parameters ("text/plain; charset=iso-8859-1") is the whole message when
+//   nothing is attached: one part, typed exactly so; with files it becomes multipart/mixed.
+// The body is written in CharSet, else in the charset ContentType names, else in UTF-8.
 class TIdMessage
 {
 public:
@@ -25,8 +33,8 @@ public:
   QStringList BccList;
   QString Subject;
   QString Body;
-  // The type of the body: "text/html" or "text/plain" (always written in UTF-8).
   QString ContentType = QStringLiteral("text/html");
+  QString CharSet;
   QStringList Anexos;
 
   // The addresses of a list written "a@x.com, Nome <b@y.com>; c@z.com" (commas or semicolons).

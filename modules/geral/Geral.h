@@ -446,8 +446,8 @@ public:
     return pPvServidor->BuscaUsuarioResgate(iPfEmpresa, iPfRevenda, iPfUsuario);
   }
   void AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado,
-                          int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados, QDate& pDataLembrar,
-                          QDate& pDataPreAgendado, QDate& pDataToleranciaPre, QDate& pDataToleranciaLem)
+                          int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados, QDateTime& pDataLembrar,
+                          QDateTime& pDataPreAgendado, QDateTime& pDataToleranciaPre, QDateTime& pDataToleranciaLem)
   {
     pPvServidor->AtualizaParametros(pClienteOSGarantiaFabrica, iDiasLembrar, iDiasPreAgendado, iDiasToleranciaPre,
                                     iDiasToleranciaLem, pBuscarDados, pDataLembrar, pDataPreAgendado,

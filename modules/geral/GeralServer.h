@@ -442,9 +442,9 @@ public:
   int BuscaNroCampanha(QString& TipoCampanha);
   void sdsConCampanhaAfterOpen(TSQLDataSet* DataSet);
   // One contact per customer of pClientes (see TdmGeral::DistribuiContatos), each with its turn
-  // of the round robin taken in one transaction with the contact: the last salesperson served
-  // is kept per company and dealership (CAC_VEZ_DISTRIBUICAO), so runs on any workstation go on
-  // from one another and two of them never hand out the same turn.
+  // of the round robin taken in one transaction with the contact: the last turn (salesperson and
+  // line of the list) is kept per company and dealership (CAC_VEZ_DISTRIBUICAO), so runs on any
+  // workstation go on from one another and two of them never hand out the same turn.
   void DistribuiContatos(const TPacoteDados& pClientes, const TPacoteDados& pcdsVenCliente,
                          const TPacoteDados& pVeiculos, const QString& psLcOrigem, const QString& psLcChassi,
                          const QString& pedtSelCampanha, const QString& plstVendedorCampanha,
@@ -480,8 +480,8 @@ public:
   // The service-agenda parameters and dates (counted on the calendar's working days after the
   // processing date) into the application object, and back to the caller.
   void AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado,
-                          int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados, QDate& pDataLembrar,
-                          QDate& pDataPreAgendado, QDate& pDataToleranciaPre, QDate& pDataToleranciaLem,
+                          int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados, QDateTime& pDataLembrar,
+                          QDateTime& pDataPreAgendado, QDateTime& pDataToleranciaPre, QDateTime& pDataToleranciaLem,
                           TDBXCallback* cbPfMensagem);
   // Customer lookups: the name of another holder customer (not CodCli) with the e-mail or the
   // phone given; empty when there is none.
@@ -582,10 +582,17 @@ private:
   // daily quota; an invalid date when the salesperson has no quota or no day is free.
   QDate ContaContatosPeriodo(int iVendedor, const QList<QDate>& lDiasUteis, const QDate& dInicio);
   QString BuscaDescricaoRevisao(int iTipoRevisao);
+  // A turn of the distribution's round robin: the salesperson served and the line of the list
+  // that named him (-1: not known).
+  struct TVezDistribuicao
+  {
+    int iVendedor = 0;
+    int iPosicao = -1;
+  };
   // Runs fCorpo in a transaction that holds the distribution turn of the current company and
-  // dealership: fCorpo gets the last salesperson served (0: none yet) and answers the one that
-  // took the turn now (0: the turn stays). Retried when another workstation holds the turn.
-  void ComVezDistribuicao(const std::function<int(int iUltimoVendedor)>& fCorpo);
+  // dealership: fCorpo gets the last turn (salesperson 0: none yet) and answers the one taken
+  // now (salesperson 0: the turn stays). Retried when another workstation holds the turn.
+  void ComVezDistribuicao(const std::function<TVezDistribuicao(TVezDistribuicao ultima)>& fCorpo);
 };
 
 // The column iColuna of a row of PrimeiraLinha as trimmed text; empty without a row or for a null.

@@ -292,7 +292,7 @@ double TdmGeralServer::CalculaICMSFSEE(const QString& PArredonda, const QString&
   }
   const bool bCorta = PArredonda == u"N";
   // Cut to two places, or round half to even.
-  const auto arredonda = [bCorta](double d) { return bCorta ? TruncaDecimais(2, d) : Arredonda(d, -2); };
+  const auto arredonda = [bCorta](double d) { return bCorta ? TruncaDecimais(2, d) : ArredondaPar(d, 2); };
   const bool bReduz = PBCReduz == u"S";
   const double dICMS = arredonda(PValor * dBaseICM / 100 * PAliq_ICMS / 100);
   PValBase = dBaseICM < 100 && bReduz ? PValor : arredonda(PValor * dBaseICM / 100);

@@ -275,6 +275,10 @@ void TdmGeralBD::PreparaCampos()
 
   TClientDataSet* cdsSelPeca = Cds(QStringLiteral("cdsSelPeca"));
   geral.PreparaCamposSds(QString::fromUtf8(ComandoCamposSelPeca), cdsSelPeca, false);
+  // The promotion flag, the stock and the sharing price are the query's placeholders: each
+  // row's calculation fills them.
+  for (const char* s : {"TEM_PROMOCAO", "DISPONIVEL", "PRECO_ACRESCIMO_PARTILHA"})
+    cdsSelPeca->FieldByName(QString::fromLatin1(s))->SetFieldKind(fkCalculated);
   TdmGeral::IncluiCampoFloatCalculado(cdsSelPeca, QStringLiteral("PRECO_REAL"), QString::fromLatin1(MascaraValor),
                                       QStringLiteral("Preço Real"), 2);
   TdmGeral::IncluiCampoFloatCalculado(cdsSelPeca, QStringLiteral("PRC_CUSTO"), QString::fromLatin1(MascaraValor),

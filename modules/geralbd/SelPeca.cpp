@@ -84,6 +84,9 @@ void TdmGeralBD::cdsSelPecaCalcFields(TClientDataSet* DataSet)
   double dPctPartilha = 0;
   TField* fPreco = DataSet->FindField(QStringLiteral("PRECO"));
   double dPreco = fPreco ? fPreco->AsFloat() : 0;
+  // Without the sharing increase the row keeps the query's 0.
+  if (TField* f = DataSet->FindField(QStringLiteral("PRECO_ACRESCIMO_PARTILHA")); f && f->FieldKind() != fkData)
+    f->SetAsFloat(0);
 
   // Interstate sale to a buyer who is not present: the sharing increase of the CFOP.
   if (sPbUFCLiente != apl.UFRevenda() &&
@@ -136,12 +139,12 @@ void TdmGeralBD::cdsSelPecaCalcFields(TClientDataSet* DataSet)
   DataSet->FieldByName(QStringLiteral("PRECO_REAL"))->SetAsFloat(dPrecoReal);
   if (TField* f = DataSet->FindField(QStringLiteral("PRC_CUSTO")))
     f->SetAsFloat(dPvPrecoCusto);
-  // The promotion flag and the stock are columns of the row: the dataset keeps the values read,
-  // the screens read the computed ones through the display of DISPONIVEL.
-  for (const auto& [sCampo, vValor] : {std::pair<const char*, QVariant>{"TEM_PROMOCAO", sPromocao},
-                                       std::pair<const char*, QVariant>{"DISPONIVEL", dPvDisponivel}})
-    if (TField* f = DataSet->FindField(QString::fromLatin1(sCampo)); f && f->FieldKind() != fkData)
-      f->SetValue(vValor);
+  // The prepared fields calculate these three; a dataset that reads them from its query keeps
+  // the values read. Without a price the stock was not computed.
+  if (TField* f = DataSet->FindField(QStringLiteral("TEM_PROMOCAO")); f && f->FieldKind() != fkData)
+    f->SetAsString(sPromocao);
+  if (TField* f = DataSet->FindField(QStringLiteral("DISPONIVEL")); f && f->FieldKind() != fkData && fPreco)
+    f->SetAsFloat(dPvDisponivel);
 }
 
 // ---- stock and cost texts --------------------------------------------------------------------

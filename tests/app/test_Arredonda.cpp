@@ -51,6 +51,20 @@ TEST(Arredonda, ArredondaValorMetadeParaPar)
   EXPECT_EQ(ArredondaValor(3.5, 0, 0.00001), 4.0);
 }
 
+TEST(Arredonda, ArredondaParNoValorExato)
+{
+  // Exact halves go to the even digit; a double stored just off a half goes to its side
+  // (2.675 is stored below it, 1.135 and 0.135 above).
+  const TCaso casos[] = {
+      {0.125, 0.12},  {0.375, 0.38}, {-0.125, -0.12}, {2.675, 2.67},    {1.135, 1.14}, {-0.135, -0.14}, {1.1251, 1.13},
+      {1.1249, 1.12}, {9.995, 9.99}, {19.999, 20.0},  {1540.0, 1540.0}, {0.005, 0.01}, {0.0, 0.0},      {1e-300, 0.0},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(ArredondaPar(c.dValor, 2), c.dEsperado) << c.dValor;
+  EXPECT_EQ(ArredondaPar(2.5, 0), 2.0);
+  EXPECT_EQ(ArredondaPar(3.5, 0), 4.0);
+}
+
 TEST(Arredonda, Truncamentos)
 {
   const TCaso decimais[] = {{1.4567, 1.45}, {-1.4567, -1.45}, {1.9996, 2.0}, {0.4599, 0.46}, {12.0, 12.0}};

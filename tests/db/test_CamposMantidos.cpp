@@ -146,6 +146,28 @@ TEST_F(CamposMantidos, EditsRefillDerivedFieldsAndWriteOnlyDataFields)
   EXPECT_EQ(Valor("select NOME from T_PECA where ID = 5").toString(), "Nova");
 }
 
+TEST_F(CamposMantidos, DataFieldTurnedCalculatedIsFilledByTheRowsAndNeverWritten)
+{
+  CriaCampos();
+  // SIGLA comes from the query but each row calculates it.
+  cdsPeca.CriaCampo(Def("SIGLA", ftString, 3))->SetFieldKind(fkCalculated);
+  EXPECT_EQ(cdsPeca.FieldByName("SIGLA")->ProviderFlags(), TProviderFlags(0));
+  cdsPeca.OnCalcFields = [](TClientDataSet* ds) {
+    ds->FieldByName("SIGLA")->SetAsString(ds->FieldByName("NOME")->AsString().left(1));
+  };
+  cdsPeca.Open();
+  EXPECT_EQ(cdsPeca.FieldByName("SIGLA")->AsString(), "P") << "not the column's 'PI'";
+  EXPECT_THROW(cdsPeca.FieldByName("NOME")->SetFieldKind(fkCalculated), EDatabaseError) << "open";
+  EXPECT_EQ(cdsPeca.FieldByName("NOME")->FieldKind(), fkData);
+  cdsPeca.Edit();
+  cdsPeca.FieldByName("NOME")->SetAsString("Xisto");
+  cdsPeca.Post();
+  EXPECT_EQ(cdsPeca.FieldByName("SIGLA")->AsString(), "X");
+  ASSERT_EQ(cdsPeca.ApplyUpdates(0), 0);
+  EXPECT_EQ(Valor("select SIGLA from T_PECA where ID = 1").toString().trimmed(), "PI");
+  EXPECT_EQ(Valor("select NOME from T_PECA where ID = 1").toString(), "Xisto");
+}
+
 TEST_F(CamposMantidos, LookupDatasetClosedOrGoneGivesNull)
 {
   CriaCampos();

@@ -9,6 +9,7 @@
 #include "modules/funcoes/soap/BindingsSoap.h"
 #include "modules/geral/Geral.h"
 #include "modules/geralbd/GeralBD.h"
+#include "modules/relatorios/RelatoriosOrvane.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "ui/VariaveisComponentes.h"
 #include "updater/AtualizaDados.h"
@@ -198,6 +199,33 @@ TEST_F(Inicio, ModuloGeralBDCriadoEMensagensLigadas)
   ASSERT_TRUE(Janela->FormShow()) << Mensagens().join(u'|').toStdString();
   // The message timer's data source shows the module's received messages.
   EXPECT_EQ(Janela->dtsMensagemRec, bd->Cds(QStringLiteral("cdsMensagemRec")));
+}
+
+TEST_F(Inicio, ModuloGeralBDAntesDoModuloDeRelatorios)
+{
+  // Watches the report module being filled with its datasets: the general database module must
+  // be there already.
+  struct TObservador : QObject
+  {
+    bool bRelatoriosVisto = false;
+    bool bGeralBDJaCriado = false;
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override
+    {
+      if (pEvento->type() == QEvent::ChildAdded && !bRelatoriosVisto && qobject_cast<TdmRelatoriosOrvane*>(pObjeto)) {
+        bRelatoriosVisto = true;
+        bGeralBDJaCriado = dmGeralBD != nullptr;
+      }
+      return false;
+    }
+  } observador;
+  ASSERT_EQ(dmGeralBD, nullptr);
+  qApp->installEventFilter(&observador);
+  const bool bCriado = Cria({"/usu=demo", "/sen=segredo"});
+  qApp->removeEventFilter(&observador);
+  ASSERT_TRUE(bCriado);
+  EXPECT_TRUE(observador.bRelatoriosVisto);
+  EXPECT_TRUE(observador.bGeralBDJaCriado);
+  EXPECT_EQ(dmGeralBD, Janela->GeralBDPrograma());
 }
 
 TEST_F(Inicio, VersaoDoBancoCarregaAAutenticacaoFederada)

@@ -50,15 +50,24 @@ TAjustesDataLake TAjustesDataLake::DaConfiguracao()
 
 TDataLake::TDataLake(TdmFuncoesGeraisServer& srv, TAjustesDataLake Ajustes)
     : srv(srv), apl(srv.Aplicacao()), con(srv.Conexao()), ajustesPv(std::move(Ajustes))
-{}
+{
+  tmrPvMarcas.setInterval(500);
+  tmrPvMarcas.setSingleShot(true);
+  connect(&tmrPvMarcas, &QTimer::timeout, this, [this] { GravaMarcasEnviadas(); });
+}
 
 TDataLake::~TDataLake()
 {
-  // The posts hold this object: each one ends before it does. Marks of posts accepted now are
-  // not written; those records go again with the next export.
+  // The posts hold this object: each one ends before it does. The marks still waiting are
+  // written now, on the shared connection as it stands.
   for (QThread* pThread : lPvEnvios) {
     pThread->wait();
     delete pThread;
+  }
+  try {
+    EscreveMarcas();
+  } catch (...) {
+    // Nobody is left to tell: those records go again with a later export.
   }
 }
 
@@ -256,6 +265,11 @@ void TDataLake::IniciaEnvio(const QString& sOperacao, const QString& sDocumento,
   r.sMunicipio = cfgPv.FCodigoMunicipio;
   r.sRazaoSocial = apl.RazaoSocial();
   r.sLogin = apl.LoginUsuario();
+  {
+    std::lock_guard<std::mutex> trava(mtxPv);
+    for (const TMarcaDataLake& m : lMarcas)
+      setPvEmEnvio.insert(ChaveMarca(m));
+  }
   r.lMarcas = std::move(lMarcas);
   QThread* pThread = QThread::create(
       [this, r = std::move(r), sEndereco = ajustesPv.sEnderecoRegistro, sPasta = apl.PastaExecutavel()]() mutable {
@@ -273,13 +287,20 @@ void TDataLake::IniciaEnvio(const QString& sOperacao, const QString& sDocumento,
 
 void TDataLake::Finaliza(QThread*, bool bAceito, std::vector<TMarcaDataLake> lMarcas)
 {
-  if (!bAceito || lMarcas.empty())
+  if (lMarcas.empty())
     return;
   {
     std::lock_guard<std::mutex> trava(mtxPv);
-    for (TMarcaDataLake& m : lMarcas)
-      lPvMarcasAceitas.push_back(std::move(m));
+    for (TMarcaDataLake& m : lMarcas) {
+      // A refused post frees its rows for the next export.
+      if (!bAceito)
+        setPvEmEnvio.remove(ChaveMarca(m));
+      else
+        lPvMarcasAceitas.push_back(std::move(m));
+    }
   }
+  if (!bAceito)
+    return;
   QMetaObject::invokeMethod(
       this, [this] { GravaMarcasEnviadas(); }, Qt::QueuedConnection);
 }
@@ -297,10 +318,34 @@ void TDataLake::AguardaEnvios()
 
 // ---------------------------------------------------------------- marks
 
+QString TDataLake::ChaveMarca(const TMarcaDataLake& m)
+{
+  // A customer is one row whatever the company; the other tables are per company.
+  const int iEmpresa = m.eTabela == TMarcaDataLake::Cliente ? 0 : m.iEmpresa;
+  const int iRevenda = m.eTabela == TMarcaDataLake::ItemRevenda ? m.iRevenda : 0;
+  return QStringLiteral("%1|%2|%3|%4").arg(int(m.eTabela)).arg(iEmpresa).arg(iRevenda).arg(m.iChave);
+}
+
+bool TDataLake::EmEnvio(const TMarcaDataLake& m) const
+{
+  std::lock_guard<std::mutex> trava(mtxPv);
+  return setPvEmEnvio.contains(ChaveMarca(m));
+}
+
 void TDataLake::GravaMarcasEnviadas()
 {
-  if (con.EmTransacao())
-    return; // written by a later call, outside the caller's transaction
+  if (con.EmTransacao()) {
+    // Written outside the caller's transaction, as soon as it closes.
+    std::lock_guard<std::mutex> trava(mtxPv);
+    if (!lPvMarcasAceitas.empty())
+      tmrPvMarcas.start();
+    return;
+  }
+  EscreveMarcas();
+}
+
+void TDataLake::EscreveMarcas()
+{
   std::vector<TMarcaDataLake> lMarcas;
   {
     std::lock_guard<std::mutex> trava(mtxPv);
@@ -338,5 +383,7 @@ void TDataLake::GravaMarcasEnviadas()
       lPvMarcasAceitas.insert(lPvMarcasAceitas.end(), lMarcas.begin() + qsizetype(i), lMarcas.end());
       return;
     }
+    std::lock_guard<std::mutex> trava(mtxPv);
+    setPvEmEnvio.remove(ChaveMarca(m));
   }
 }

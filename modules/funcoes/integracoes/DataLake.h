@@ -8,14 +8,17 @@
 // Each post works on a copy of everything it sends (document, configuration, legal name, login),
 // taken when the export starts. The rows a document flags as sent are marked only after the
 // service accepted the post, on the thread of the module and outside any open transaction, so a
-// post that failed is sent again by the next export. The object waits for its posts before it
-// ends.
+// post that failed is sent again by the next export. While a post is on its way (or its marks
+// wait for a transaction to close) its rows are left out of the "not yet sent" selections, so
+// no row goes twice. Marks waiting for a transaction are written as soon as it closes, and at
+// the latest when the object ends, after it waited for its posts.
 
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
-
+#include <QTimer>
 #include <QVariantMap>
 
 #include <functional>
@@ -101,8 +104,11 @@ public:
                    const QDate& dReferencia, std::vector<TMarcaDataLake> lMarcas);
   // Waits for every post started here, letting the event loop run, then writes their marks.
   void AguardaEnvios();
-  // Writes the marks of the posts that were accepted, when no transaction is open.
+  // Writes the marks of the posts that were accepted; inside an open transaction they wait
+  // until it closes.
   void GravaMarcasEnviadas();
+  // Whether the row of the mark is on its way (its post not answered, or its mark not written).
+  bool EmEnvio(const TMarcaDataLake& m) const;
 
   // The post of one record (run on the post's thread); true when the service accepted it.
   static bool EnviaRegistroDataLake(const TRegistroDataLake& r, const QString& sEndereco, const QString& sPastaLog);
@@ -133,7 +139,8 @@ public:
 private:
   struct TUltimaCompra
   {
-    QString sData, sCnpjCpf, sMunicipio, sQuantidade, sValor;
+    QString sData, sCnpjCpf, sMunicipio;
+    double dQuantidade = 0, dValor = 0;
     bool bTemValor = false;
   };
   // The line objects of one invoice, comma-separated, without brackets. With bComposto the
@@ -146,6 +153,10 @@ private:
   QString MontaJsonVendasServicos(const QVariantMap& lNota, const TResultadoConsulta& rNota, TCompostoDataLake& c);
   void LogAviso(const QString& sTexto) const;
   void Finaliza(QThread* pThread, bool bAceito, std::vector<TMarcaDataLake> lMarcas);
+  // Writes the accepted marks now on the shared connection (in its transaction, when one is
+  // open); the ones a statement refused stay for a later call.
+  void EscreveMarcas();
+  static QString ChaveMarca(const TMarcaDataLake& m);
 
   TdmFuncoesGeraisServer& srv;
   TAplicacao& apl;
@@ -154,7 +165,9 @@ private:
   TConfigDataLake cfgPv;
   int iPvEmpresaConfig = -1;
   int iPvRevendaConfig = -1;
-  std::mutex mtxPv;
+  mutable std::mutex mtxPv;
   std::vector<QThread*> lPvEnvios;
   std::vector<TMarcaDataLake> lPvMarcasAceitas;
+  QSet<QString> setPvEmEnvio;
+  QTimer tmrPvMarcas; // tries the marks again while a transaction keeps them waiting
 };

@@ -1,7 +1,7 @@
 // Data-lake master data: stores (dealerships), customers, products (stock items) and product
 // inventories (the available stock of the items moved in a period). Each document is an array
 // of objects written by the JSON writer; each exported row gets its send mark once the post is
-// accepted.
+// accepted. The "not yet sent" selections leave out the rows whose earlier post is on its way.
 
 #include "modules/funcoes/integracoes/DataLake.h"
 
@@ -60,6 +60,11 @@ QString TDataLake::MontaJsonStores(int iEmpresa, int iRevenda, std::vector<TMarc
       lValores);
   QStringList lObjetos;
   for (qsizetype i = 0; i < r.Quantidade(); ++i) {
+    const TMarcaDataLake marca{
+        TMarcaDataLake::Revenda, iEmpresa, r.Inteiro(i, u"REVENDA"_qs), r.Inteiro(i, u"REVENDA"_qs), {}};
+    // A dealership on its way in an earlier post is not sent again.
+    if (iRevenda <= 0 && EmEnvio(marca))
+      continue;
     const auto Texto = [&](const char* sCampo) { return r.Texto(i, QLatin1String(sCampo)).trimmed(); };
     const QVariant vCep = r.Valor(i, u"CEP"_qs);
     QJsonObject o{{u"addresses"_qs,
@@ -99,8 +104,7 @@ QString TDataLake::MontaJsonStores(int iEmpresa, int iRevenda, std::vector<TMarc
     if (!lFones.isEmpty())
       o.insert(u"phones"_qs, lFones);
     lObjetos << Compacto(o);
-    lMarcas.push_back(
-        {TMarcaDataLake::Revenda, iEmpresa, r.Inteiro(i, u"REVENDA"_qs), r.Inteiro(i, u"REVENDA"_qs), {}});
+    lMarcas.push_back(marca);
   }
   return Documento(lObjetos);
 }
@@ -141,6 +145,9 @@ QString TDataLake::MontaJsonCustomers(int iEmpresa, int iRevenda, int iCliente, 
                                            u"divorced"_qs, u"separated"_qs, u"engaged"_qs};
   QStringList lObjetos;
   for (qsizetype i = 0; i < r.Quantidade(); ++i) {
+    const TMarcaDataLake marca{TMarcaDataLake::Cliente, iEmpresa, iRevenda, r.Inteiro(i, u"CLIENTE"_qs), {}};
+    if (iCliente == 0 && EmEnvio(marca))
+      continue;
     const auto Texto = [&](const char* sCampo) { return r.Texto(i, QLatin1String(sCampo)).trimmed(); };
     const QDateTime dtNascimento =
         r.DataHora(i, Texto("CLI_FISJUR") == u"F"_qs ? u"PF_DTA_NASCIMENTO"_qs : u"PJ_DTA_NASCIMENTO"_qs);
@@ -203,7 +210,7 @@ QString TDataLake::MontaJsonCustomers(int iEmpresa, int iRevenda, int iCliente, 
     if (!Texto("IDENTIDADE").isEmpty())
       o.insert(u"rg"_qs, Texto("IDENTIDADE"));
     lObjetos << Compacto(o);
-    lMarcas.push_back({TMarcaDataLake::Cliente, iEmpresa, iRevenda, r.Inteiro(i, u"CLIENTE"_qs), {}});
+    lMarcas.push_back(marca);
   }
   return Documento(lObjetos);
 }
@@ -229,6 +236,9 @@ QString TDataLake::MontaJsonProducts(int iEmpresa, int iRevenda, int iItem, std:
   const TResultadoConsulta r = con.Consulta(sSql, lValores);
   QStringList lObjetos;
   for (qsizetype i = 0; i < r.Quantidade(); ++i) {
+    const TMarcaDataLake marca{TMarcaDataLake::ItemEstoque, iEmpresa, iRevenda, r.Inteiro(i, u"ITEM_ESTOQUE"_qs), {}};
+    if (iItem == 0 && EmEnvio(marca))
+      continue;
     const auto Texto = [&](const char* sCampo) { return r.Texto(i, QLatin1String(sCampo)).trimmed(); };
     QJsonObject o{{u"NCM"_qs, NCM(Texto("PROD_CODIGO_NCM"))},
                   {u"categories"_qs, QJsonArray{Texto("DES_CATEGORIA")}},
@@ -245,7 +255,7 @@ QString TDataLake::MontaJsonProducts(int iEmpresa, int iRevenda, int iItem, std:
     if (GtinValido(Texto("COD_EAN_GTIN")))
       o.insert(u"gtin"_qs, QJsonArray{Texto("COD_EAN_GTIN")});
     lObjetos << Compacto(o);
-    lMarcas.push_back({TMarcaDataLake::ItemEstoque, iEmpresa, iRevenda, r.Inteiro(i, u"ITEM_ESTOQUE"_qs), {}});
+    lMarcas.push_back(marca);
   }
   return Documento(lObjetos);
 }

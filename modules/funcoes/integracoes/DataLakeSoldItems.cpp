@@ -8,14 +8,12 @@
 #include "app/Aplicacao.h"
 #include "app/ConsultaBanco.h"
 #include "app/DialetoBanco.h"
+#include "app/JsonOrdenado.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <cmath>
 
 namespace {
 
@@ -93,12 +91,6 @@ const QString sPessoasCeps = u" LEFT JOIN FAT_PESSOA_FISICA FPF ON FPF.CLIENTE =
 
 bool GtinValido(const QString& sGtin) { return !sGtin.isEmpty() && !sGtin.contains(u"SEM GTIN"_qs); }
 
-double Casas(double d, int iCasas)
-{
-  const double dFator = std::pow(10.0, iCasas);
-  return std::round(d * dFator) / dFator;
-}
-
 QString Descricao(QString s) { return s.replace(u';', u' ').trimmed(); }
 
 // The invoice customer's CNPJ filled to 14 digits, or else the CPF filled to 11; empty without.
@@ -117,10 +109,35 @@ QString MunicipioCliente(const TResultadoConsulta& rNota)
   return s.isEmpty() ? rNota.Texto(0, u"COD_MUNICIPIO_E"_qs).trimmed() : s;
 }
 
-QString Dlkauto(const QJsonArray& lVendas)
+// One entry of the dlkauto summary, written piece by piece as its readers take it: each piece
+// is the text before a value, the value and the text after it, blanks included. Texts are JSON
+// strings (escaped, so a quote in a description keeps the summary valid); numbers are written
+// with a fixed number of decimals and a point.
+class TEntradaDlkauto
 {
-  return QString::fromUtf8(QJsonDocument(QJsonObject{{u"vendas"_qs, lVendas}}).toJson(QJsonDocument::Compact));
-}
+public:
+  TEntradaDlkauto& Texto(const char* sAntes, const QString& sValor, const char* sDepois)
+  {
+    sPv += QLatin1String(sAntes) + TextoValorJson(sValor) + QLatin1String(sDepois);
+    return *this;
+  }
+  TEntradaDlkauto& Numero(const char* sAntes, double dValor, int iCasas, const char* sDepois)
+  {
+    sPv += QLatin1String(sAntes) + QString::number(dValor, 'f', iCasas) + QLatin1String(sDepois);
+    return *this;
+  }
+  // The customer's piece, only when the invoice customer has a CNPJ or CPF.
+  TEntradaDlkauto& Cliente(const QString& sCliente, const char* sDepois)
+  {
+    return sCliente.isEmpty() ? *this : Texto(" \"Cliente\": ", sCliente, sDepois);
+  }
+  const QString& Fim() const { return sPv; }
+
+private:
+  QString sPv;
+};
+
+QString Dlkauto(const QStringList& lEntradas) { return u"{\"vendas\": ["_qs + lEntradas.join(u", "_qs) + u"]}"_qs; }
 
 QString Data(const QDateTime& dt) { return dt.isValid() ? dt.date().toString(u"yyyy-MM-dd"_qs) : QString(); }
 
@@ -228,8 +245,8 @@ TDataLake::TUltimaCompra TDataLake::BuscaUltimaCompraItem(int iEmpresa, int iRev
   uc.sMunicipio = r.Texto(0, u"COD_MUNICIPIO"_qs).trimmed();
   if (uc.sMunicipio.isEmpty())
     uc.sMunicipio = r.Texto(0, u"COD_MUNICIPIO_E"_qs).trimmed();
-  uc.sQuantidade = QString::number(r.Real(0, u"QUANTIDADE"_qs), 'f', 1);
-  uc.sValor = QString::number(r.Real(0, u"VALOR_UNITARIO"_qs), 'f', 1);
+  uc.dQuantidade = r.Real(0, u"QUANTIDADE"_qs);
+  uc.dValor = r.Real(0, u"VALOR_UNITARIO"_qs);
   return uc;
 }
 
@@ -249,26 +266,32 @@ QString TDataLake::MontaJsonVendasPecas(const QVariantMap& lNota, const TResulta
           FiltroChave(u"FMI"_qs) + u" ORDER BY FMI.ORDEM"_qs,
       lNota);
   const QString sCliente = DocumentoCliente(rNota);
-  QJsonArray lVendas;
+  QStringList lVendas;
   for (qsizetype i = 0; i < r.Quantidade(); ++i) {
     const QString sGtin = r.Texto(i, u"COD_EAN_GTIN"_qs).trimmed();
     const TUltimaCompra uc = BuscaUltimaCompraItem(
         lNota.value(u"EMPRESA"_qs).toInt(), lNota.value(u"REVENDA"_qs).toInt(), r.Inteiro(i, u"ITEM_ESTOQUE"_qs));
-    QJsonObject v{
-        {u"Item"_qs, GtinValido(sGtin) ? sGtin : apl.Marca() + u'.' + r.Texto(i, u"ITEM_ESTOQUE_PUB"_qs).trimmed()},
-        {u"Descricao"_qs, Descricao(r.Texto(i, u"DES_ITEM_ESTOQUE"_qs))},
-        {u"Fornecedor"_qs, uc.sCnpjCpf},
-        {u"MunicipioFornecedor"_qs, uc.sMunicipio},
-        {u"MunicipioCliente"_qs, MunicipioCliente(rNota)},
-        {u"TipoVenda"_qs, r.Texto(i, u"CONSUMIDOR_FINAL"_qs).trimmed() == u"S"_qs ? u"B2C"_qs : u"B2B"_qs},
-        {u"QtEntrada"_qs, uc.bTemValor ? uc.sQuantidade.toDouble() : Casas(r.Real(i, u"QTD_ULT_COMPRA"_qs), 2)},
-        {u"ValUntEnt"_qs, uc.bTemValor ? uc.sValor.toDouble() : Casas(r.Real(i, u"CUS_ULT_COMPRA"_qs), 2)},
-        {u"QtSaida"_qs, Casas(r.Real(i, u"QUANTIDADE"_qs), 2)},
-        {u"ValUntSai"_qs, Casas(r.Real(i, u"VALOR_UNITARIO"_qs), 2)},
-        {u"DataCompra"_qs, uc.bTemValor ? uc.sData : Data(r.DataHora(i, u"DTA_ULT_COMPRA"_qs))}};
-    if (!sCliente.isEmpty())
-      v.insert(u"Cliente"_qs, sCliente);
-    lVendas.append(v);
+    // The last purchase's quantity and value have one decimal; the stock item's columns two.
+    const int iCasasEntrada = uc.bTemValor ? 1 : 2;
+    lVendas << TEntradaDlkauto()
+                   .Texto("{\"Item\": ",
+                          GtinValido(sGtin) ? sGtin : apl.Marca() + u'.' + r.Texto(i, u"ITEM_ESTOQUE_PUB"_qs).trimmed(),
+                          ",")
+                   .Texto("\"Descricao\": ", Descricao(r.Texto(i, u"DES_ITEM_ESTOQUE"_qs)), ", ")
+                   .Texto("\"Fornecedor\": ", uc.sCnpjCpf, ",")
+                   .Texto("\"MunicipioFornecedor\": ", uc.sMunicipio, ",")
+                   .Cliente(sCliente, ",")
+                   .Texto("\"MunicipioCliente\": ", MunicipioCliente(rNota), ",")
+                   .Texto("\"TipoVenda\": ",
+                          r.Texto(i, u"CONSUMIDOR_FINAL"_qs).trimmed() == u"S"_qs ? u"B2C"_qs : u"B2B"_qs, ",")
+                   .Numero("\"QtEntrada\": ", uc.bTemValor ? uc.dQuantidade : r.Real(i, u"QTD_ULT_COMPRA"_qs),
+                           iCasasEntrada, ",")
+                   .Numero("\"ValUntEnt\": ", uc.bTemValor ? uc.dValor : r.Real(i, u"CUS_ULT_COMPRA"_qs), iCasasEntrada,
+                           ",")
+                   .Numero("\"QtSaida\": ", r.Real(i, u"QUANTIDADE"_qs), 2, ",")
+                   .Numero("\"ValUntSai\": ", r.Real(i, u"VALOR_UNITARIO"_qs), 2, ",")
+                   .Texto("\"DataCompra\": ", uc.bTemValor ? uc.sData : Data(r.DataHora(i, u"DTA_ULT_COMPRA"_qs)), "}")
+                   .Fim();
   }
   c = {Dlkauto(lVendas), QString(), QString(), u"P"_qs};
   return c.sDlkAuto;
@@ -291,23 +314,22 @@ QString TDataLake::MontaJsonVendasVeiculos(const QVariantMap& lNota, const TResu
           u" VVE.CONTADOR_NFENTRADA INNER JOIN FAT_CLIENTE CLI ON CLI.CLIENTE = FME.CLIENTE"_qs +
           sPessoasCeps + FiltroChave(u"FMV"_qs) + u" ORDER BY FMV.ORDEM"_qs,
       lNota);
-  QJsonArray lVendas;
+  QStringList lVendas;
   c = {QString(), QString(), QString(), u"V"_qs};
   if (!r.Vazio()) {
     QString sMunicipio = r.Texto(0, u"COD_MUNICIPIO"_qs).trimmed();
     if (sMunicipio.isEmpty())
       sMunicipio = r.Texto(0, u"COD_MUNICIPIO_E"_qs).trimmed();
-    QJsonObject v{{u"NovoUsado"_qs, r.Texto(0, u"NOVO_USADO"_qs).trimmed()},
-                  {u"DataEntrada"_qs, Data(r.DataHora(0, u"DTA_ENTRADA_SAIDA"_qs))},
-                  {u"ValorCompra"_qs, Casas(r.Real(0, u"VAL_ENTRADA"_qs), 2)},
-                  {u"ValorVenda"_qs, Casas(r.Real(0, u"VAL_SAIDA"_qs), 2)},
-                  {u"Fornecedor"_qs, r.Texto(0, u"CNPJ_CPF"_qs).trimmed()},
-                  {u"MunicipioFornecedor"_qs, sMunicipio},
-                  {u"MunicipioCliente"_qs, MunicipioCliente(rNota)}};
-    const QString sCliente = DocumentoCliente(rNota);
-    if (!sCliente.isEmpty())
-      v.insert(u"Cliente"_qs, sCliente);
-    lVendas.append(v);
+    lVendas << TEntradaDlkauto()
+                   .Texto("{\"NovoUsado\": ", r.Texto(0, u"NOVO_USADO"_qs).trimmed(), ", ")
+                   .Texto("\"DataEntrada\": ", Data(r.DataHora(0, u"DTA_ENTRADA_SAIDA"_qs)), ", ")
+                   .Numero("\"ValorCompra\": ", r.Real(0, u"VAL_ENTRADA"_qs), 2, ", ")
+                   .Numero("\"ValorVenda\": ", r.Real(0, u"VAL_SAIDA"_qs), 2, ", ")
+                   .Texto("\"Fornecedor\": ", r.Texto(0, u"CNPJ_CPF"_qs).trimmed(), ", ")
+                   .Texto("\"MunicipioFornecedor\": ", sMunicipio, ", ")
+                   .Cliente(DocumentoCliente(rNota), ", ")
+                   .Texto("\"MunicipioCliente\": ", MunicipioCliente(rNota), "}")
+                   .Fim();
     c.sPlaca = r.Texto(0, u"PLACA"_qs).trimmed();
     c.sChassi = r.Texto(0, u"CHASSI"_qs).trimmed();
   }
@@ -331,17 +353,16 @@ QString TDataLake::MontaJsonVendasServicos(const QVariantMap& lNota, const TResu
           FiltroChave(u"FMC"_qs) + u" ORDER BY FMS.ORDEM"_qs,
       lNota);
   const QString sCliente = DocumentoCliente(rNota);
-  QJsonArray lVendas;
-  for (qsizetype i = 0; i < r.Quantidade(); ++i) {
-    QJsonObject v{{u"Servico"_qs, apl.Marca() + u'.' + r.Texto(i, u"MAODEOBRA"_qs).trimmed()},
-                  {u"Descricao"_qs, Descricao(r.Texto(i, u"DES_RESUMIDA"_qs))},
-                  {u"Quantidade"_qs, Casas(r.Real(i, u"QUANTIDADE"_qs), 2)},
-                  {u"Valor"_qs, Casas(r.Real(i, u"VAL_NOTA_UNITARIO"_qs), 2)},
-                  {u"MunicipioCliente"_qs, MunicipioCliente(rNota)}};
-    if (!sCliente.isEmpty())
-      v.insert(u"Cliente"_qs, sCliente);
-    lVendas.append(v);
-  }
+  QStringList lVendas;
+  for (qsizetype i = 0; i < r.Quantidade(); ++i)
+    lVendas << TEntradaDlkauto()
+                   .Texto("{\"Servico\": ", apl.Marca() + u'.' + r.Texto(i, u"MAODEOBRA"_qs).trimmed(), ", ")
+                   .Texto("\"Descricao\": ", Descricao(r.Texto(i, u"DES_RESUMIDA"_qs)), ", ")
+                   .Numero("\"Quantidade\": ", r.Real(i, u"QUANTIDADE"_qs), 2, ", ")
+                   .Numero("\"Valor\": ", r.Real(i, u"VAL_NOTA_UNITARIO"_qs), 2, ", ")
+                   .Cliente(sCliente, ", ")
+                   .Texto("\"MunicipioCliente\": ", MunicipioCliente(rNota), "}")
+                   .Fim();
   c = {Dlkauto(lVendas), r.Texto(0, u"PLACA"_qs).trimmed(), r.Texto(0, u"CHASSI"_qs).trimmed(), u"S"_qs};
   return c.sDlkAuto;
 }

@@ -159,7 +159,7 @@ void TdmFuncoesGeraisServer::EnviaEmailGenerico(const QString& sPfDestinatario, 
     const TContaEmail conta = ContaEmail(false);
     vUsuarioRetorno = conta.vUsuarioRetorno;
     IdMsg.Clear();
-    IdMsg.ContentType = u"text/plain"_qs;
+    IdMsg.ContentType = u"multipart/mixed;charset=\"utf-8\""_qs;
     IdMsg.Body = sPfCorpo;
     IdMsg.FromAddress = conta.sRemetente;
     IdMsg.FromName = conta.sRemetente;
@@ -191,7 +191,7 @@ void TdmFuncoesGeraisServer::EnviaEmails(const QString& Anexo, const QString& Pa
          {u"Contador"_qs, NumeroAgenda(apl.ProcessoLoginAutomatico())}});
     const QString sCorpo = agenda.Texto(0, u"CORPO_MENSAGEM"_qs);
     IdMsg.Clear();
-    IdMsg.ContentType = u"text/plain"_qs;
+    IdMsg.ContentType = u"multipart/mixed"_qs;
     IdMsg.Body = sCorpo + u"\r\n"_qs;
     IdMsg.FromAddress = conta.sRemetente;
     IdMsg.FromName = conta.sRemetente;
@@ -229,7 +229,7 @@ void TdmFuncoesGeraisServer::EnviaEmailsNFSe(const QStringList& pMensagem)
         {{u"Menu"_qs, NumeroAgenda(apl.MenuLoginAutomatico())},
          {u"Contador"_qs, NumeroAgenda(apl.ProcessoLoginAutomatico())}});
     IdMsg.Clear();
-    IdMsg.ContentType = u"text/plain"_qs;
+    IdMsg.ContentType = u"multipart/mixed"_qs;
     IdMsg.Body = pMensagem.join(u"\r\n"_qs);
     IdMsg.FromAddress = conta.sRemetente;
     IdMsg.FromName = conta.sRemetente;
@@ -260,7 +260,7 @@ void TdmFuncoesGeraisServer::EnviaEmailsLocacao(const QString& Anexo, int /*Reci
     // A rental has no carrier: only the customer's name goes in.
     sCorpo.replace(u"@NOME_CLIENTE@"_qs, NomeCliente, Qt::CaseInsensitive);
     IdMsg.Clear();
-    IdMsg.ContentType = u"text/plain"_qs;
+    IdMsg.ContentType = u"multipart/mixed"_qs;
     IdMsg.Body = sCorpo + u"\r\n"_qs;
     IdMsg.FromAddress = conta.sRemetente;
     IdMsg.FromName = conta.sRemetente;
@@ -314,14 +314,19 @@ QString TdmFuncoesGeraisServer::EnviaEmailVelmo(const QString& pEmail, const QSt
     }
     lstLinhas << pUrl + u"\r\n"_qs << sFantasia;
     IdMsg.Clear();
-    IdMsg.ContentType = u"text/plain"_qs;
+    IdMsg.ContentType = u"text/plain; charset=iso-8859-1"_qs;
     IdMsg.Body = lstLinhas.join(u"\r\n"_qs);
     IdMsg.FromAddress = conta.sRemetente;
     IdMsg.FromName = conta.sRemetente;
     IdMsg.Recipients = TIdMessage::ListaEnderecos(pEmail);
     IdMsg.Subject = sAssunto;
-    if (!pAnexo.trimmed().isEmpty() && QFileInfo::exists(pAnexo))
-      IdMsg.Anexos << pAnexo;
+    // With a file named the message is multipart/mixed; the text keeps its charset.
+    if (!pAnexo.trimmed().isEmpty()) {
+      IdMsg.ContentType = u"multipart/mixed"_qs;
+      IdMsg.CharSet = u"iso-8859-1"_qs;
+      if (QFileInfo::exists(pAnexo))
+        IdMsg.Anexos << pAnexo;
+    }
     QString sErro;
     if (!EnviaComConta(conta, IdMsg, sErro)) {
       sResultado = sErro;

@@ -114,7 +114,7 @@ bool TfrmNovaMensagem::btnEnviarClick()
       return false;
     }
 
-  // Each login, exactly as typed, must be a user's.
+  // Each login, exactly as typed, must be a user's. A user named twice gets the message once.
   TClientDataSet* cdsUsuarios = geralPv.Cds(QStringLiteral("cdsUsuarioConUsuLog"));
   if (!cdsUsuarios->Active())
     cdsUsuarios->Open();
@@ -124,7 +124,9 @@ bool TfrmNovaMensagem::btnEnviarClick()
     bool bAchou = false;
     for (cdsUsuarios->First(); !cdsUsuarios->Eof() && !bAchou; cdsUsuarios->Next())
       if (cdsUsuarios->FieldByName(QStringLiteral("LOGIN"))->AsString() == sItem) {
-        lDestinos << cdsUsuarios->FieldByName(QStringLiteral("USUARIO"))->AsInteger();
+        const int iDestino = cdsUsuarios->FieldByName(QStringLiteral("USUARIO"))->AsInteger();
+        if (!lDestinos.contains(iDestino))
+          lDestinos << iDestino;
         bAchou = true;
       }
     if (!bAchou) {

@@ -162,14 +162,19 @@ void TdmGeralServer::DistribuiContatos(
         continue;
     }
 
-    ComVezDistribuicao([&](int iUltimoVendedor) {
-      // The turn goes to the salesperson after the last one served (the first when unknown).
-      const qsizetype iPosicao = lRodizio.isEmpty() ? 0 : (lRodizio.indexOf(iUltimoVendedor) + 1) % lRodizio.size();
-      const int iVendedorVez = lRodizio.value(iPosicao, 0);
+    ComVezDistribuicao([&](TVezDistribuicao ultima) {
+      // The turn goes to the line after the last one served, so a salesperson listed twice
+      // takes two turns of a round. When that line no longer names him (another list), the
+      // turn goes to the line after his first one (the first line when he is not listed).
+      qsizetype iUltimaLinha = ultima.iPosicao;
+      if (iUltimaLinha < 0 || iUltimaLinha >= lRodizio.size() || lRodizio[iUltimaLinha] != ultima.iVendedor)
+        iUltimaLinha = lRodizio.indexOf(ultima.iVendedor);
+      const int iPosicao = lRodizio.isEmpty() ? 0 : int((iUltimaLinha + 1) % lRodizio.size());
+      const TVezDistribuicao vez{lRodizio.value(iPosicao, 0), iPosicao};
       const int iVendedorCliente =
           BuscaVendedorContato(iCliente, pedtSelVendedorCampanha, ListaDepartamentos, pPrioridadeEncaminhamento,
                                pTipoEncaminhamento, sChavesVinculo, pckbEncaminharUltimoUsuario);
-      const int iVendedor = iVendedorCliente >= 1 ? iVendedorCliente : iVendedorVez;
+      const int iVendedor = iVendedorCliente >= 1 ? iVendedorCliente : vez.iVendedor;
 
       QDate dContato = dInicio;
       if (bCota) {
@@ -180,20 +185,20 @@ void TdmGeralServer::DistribuiContatos(
       const QString sData = Crm::TextoDaData(dContato);
 
       if (bCampanha) {
-        int iVez = 0;
+        TVezDistribuicao vezTomada;
         if (pDestino == u"A" || pDestino == u"T") {
           GravaContatoCampanha(apl.Empresa(), apl.Revenda(), iCliente, pCampanha, iVendedor, cbPfMensagem, QString(),
                                QString(), iTipoRevisao, sChassi, piLcTipoContato, piLcSubTipoContato, piLcAno, piLcMes,
                                piLcFormaContato, piLcOrigemTrafego, 0, QString(), sData, iContatoReparo, iEmpresaReparo,
                                iRevendaReparo);
-          iVez = iVendedorVez;
+          vezTomada = vez;
         }
         if (pDestino == u"M" || pDestino == u"T")
           GravaContatoCampanha(apl.Empresa(), apl.Revenda(), iCliente, pCampanha, apl.VendedorUsuario(), cbPfMensagem,
                                QString(), QString(), iTipoRevisao, sChassi, piLcTipoContato, piLcSubTipoContato,
                                piLcAno, piLcMes, piLcFormaContato, piLcOrigemTrafego, 0, QString(), sData,
                                iContatoReparo, iEmpresaReparo, iRevendaReparo);
-        return iVez;
+        return vezTomada;
       }
 
       QString sDescricao = pedtDescricaoContatoGerado;
@@ -210,12 +215,12 @@ void TdmGeralServer::DistribuiContatos(
                            sDescricao, psLcOrigem, iTipoRevisao, sChassi, piLcTipoContato, piLcSubTipoContato, piLcAno,
                            piLcMes, piLcFormaContato, piLcOrigemTrafego, 0, QString(), sData, iContatoReparo,
                            iEmpresaReparo, iRevendaReparo);
-      return iVendedorVez;
+      return vez;
     });
   }
 }
 
-void TdmGeralServer::ComVezDistribuicao(const std::function<int(int)>& fCorpo)
+void TdmGeralServer::ComVezDistribuicao(const std::function<TVezDistribuicao(TVezDistribuicao)>& fCorpo)
 {
   TdmConexao& con = *pPvConexao;
   const QVariantMap mChave = EmpRev(*pPvAplicacao);
@@ -235,16 +240,19 @@ void TdmGeralServer::ComVezDistribuicao(const std::function<int(int)>& fCorpo)
                      QStringLiteral("insert into CAC_VEZ_DISTRIBUICAO (EMPRESA, REVENDA, VENDEDOR) values (:EMPRESA, "
                                     ":REVENDA, 0)"),
                      mChave);
-      const TResultadoConsulta r = con.Consulta(
-          QStringLiteral("select VENDEDOR from CAC_VEZ_DISTRIBUICAO where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
-          mChave);
-      const int iVez = fCorpo(r.Inteiro(0, QStringLiteral("VENDEDOR")));
-      if (iVez > 0) {
+      const TResultadoConsulta r =
+          con.Consulta(QStringLiteral("select VENDEDOR, coalesce(POSICAO, -1) POSICAO from CAC_VEZ_DISTRIBUICAO "
+                                      "where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+                       mChave);
+      const TVezDistribuicao vez =
+          fCorpo({r.Inteiro(0, QStringLiteral("VENDEDOR")), r.Inteiro(0, QStringLiteral("POSICAO"))});
+      if (vez.iVendedor > 0) {
         QVariantMap m = mChave;
-        m.insert(QStringLiteral("VENDEDOR"), iVez);
+        m.insert(QStringLiteral("VENDEDOR"), vez.iVendedor);
+        m.insert(QStringLiteral("POSICAO"), vez.iPosicao);
         Crm::Executa(con,
-                     QStringLiteral("update CAC_VEZ_DISTRIBUICAO set VENDEDOR = :VENDEDOR where EMPRESA = :EMPRESA "
-                                    "and REVENDA = :REVENDA"),
+                     QStringLiteral("update CAC_VEZ_DISTRIBUICAO set VENDEDOR = :VENDEDOR, POSICAO = :POSICAO where "
+                                    "EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
                      m);
       }
       if (bPropria && !con.ComitaTransacao())

@@ -42,7 +42,10 @@ std::optional<std::vector<QVariant>> PrimeiraLinhaEm(TSQLConnection* pConexao, c
 }
 
 // The n-th date of the list (from 1); its last date beyond it.
-QDate EnesimoDia(const QList<QDate>& lDias, int n) { return lDias.value(std::min<qsizetype>(n, lDias.size()) - 1); }
+QDateTime EnesimoDia(const QList<QDate>& lDias, int n)
+{
+  return lDias.value(std::min<qsizetype>(n, lDias.size()) - 1).startOfDay();
+}
 
 } // namespace
 
@@ -324,8 +327,9 @@ int TdmGeralServer::BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfU
 
 void TdmGeralServer::AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado,
                                         int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados,
-                                        QDate& pDataLembrar, QDate& pDataPreAgendado, QDate& pDataToleranciaPre,
-                                        QDate& pDataToleranciaLem, TDBXCallback* cbPfMensagem)
+                                        QDateTime& pDataLembrar, QDateTime& pDataPreAgendado,
+                                        QDateTime& pDataToleranciaPre, QDateTime& pDataToleranciaLem,
+                                        TDBXCallback* cbPfMensagem)
 {
   TAplicacao& apl = *pPvAplicacao;
   TdmConexao& con = *pPvConexao;
@@ -361,11 +365,12 @@ void TdmGeralServer::AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDi
     pBuscarDados = false;
   }
   if (pBuscarDados) {
-    // Each date counts from the first working day; a count of 0 or less repeats the one before.
-    const QDate dLembrar = iDiasLembrar > 0 ? EnesimoDia(lDias, iDiasLembrar) : QDate::currentDate();
-    const QDate dPre = iDiasPreAgendado > 0 ? EnesimoDia(lDias, iDiasPreAgendado) : dLembrar;
-    const QDate dTolPre = iDiasToleranciaPre > 0 ? EnesimoDia(lDias, iDiasToleranciaPre) : dPre;
-    const QDate dTolLem = iDiasToleranciaLem > 0 ? EnesimoDia(lDias, iDiasToleranciaLem) : dTolPre;
+    // Each date counts from the first working day; a count of 0 or less repeats the one before
+    // (the first takes the workstation's date and time).
+    const QDateTime dLembrar = iDiasLembrar > 0 ? EnesimoDia(lDias, iDiasLembrar) : QDateTime::currentDateTime();
+    const QDateTime dPre = iDiasPreAgendado > 0 ? EnesimoDia(lDias, iDiasPreAgendado) : dLembrar;
+    const QDateTime dTolPre = iDiasToleranciaPre > 0 ? EnesimoDia(lDias, iDiasToleranciaPre) : dPre;
+    const QDateTime dTolLem = iDiasToleranciaLem > 0 ? EnesimoDia(lDias, iDiasToleranciaLem) : dTolPre;
     apl.SetDataLembrar(dLembrar);
     apl.SetDataPreAgendado(dPre);
     apl.SetDataToleranciaPre(dTolPre);

@@ -354,6 +354,11 @@ TEST_F(GeralUltimaCompra, DivisaoDoValorPeloCodigoDeTributacao)
       // Rounding: half to even, or cut.
       {"S", "N", 10.15, 18, 4, 1.83, 0, 0, 10.15, 0, false},
       {"N", "N", 10.15, 18, 4, 1.82, 0, 0, 10.15, 0, false},
+      // An exact half goes to the even cent: 1.25 x 10 % = 0.125 -> 0.12, 3.75 x 10 % = 0.375 -> 0.38;
+      // 26.75 x 10 % is the double just below 2.675 -> 2.67.
+      {"S", "N", 1.25, 10, 4, 0.12, 0, 0, 1.25, 0, false},
+      {"S", "N", 3.75, 10, 4, 0.38, 0, 0, 3.75, 0, false},
+      {"S", "N", 26.75, 10, 4, 2.67, 0, 0, 26.75, 0, false},
       // Reduced base: the whole value is the base; the difference to the full ICMS.
       {"S", "S", 1000.00, 18, 1, 108.00, 0, 0, 1000.00, 72.00, true},
   };

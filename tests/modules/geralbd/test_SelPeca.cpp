@@ -24,6 +24,35 @@ protected:
              "insert into PEC_MODELO_REPOSICAO (EMPRESA, CLASS_ABC, CLASS_XYZ, GIRO_IDEAL, PRAZO_ENTREGA) "
              "values (1, 'A', 'X', 3.5, 12)"});
   }
+  // The part selection of item 10 with the query its fields are made from.
+  TClientDataSet* AbreSelecao()
+  {
+    bd.PreparaCampos();
+    TClientDataSet* cds = Cds("cdsSelPeca");
+    const QString sComando = QStringLiteral(
+        "select case when PIE.DRT_MBB = 'S' then 'Sim' else 'Não' end DRT_MBB, PIE.ITEM_ESTOQUE, PIE.ITEM_ESTOQUE_PUB, "
+        "PIE.ITEM_EDICAO, PIE.DES_ITEM_ESTOQUE, PIE.GRUPO_DESCONTO, PIE.ITEM_ESTOQUE_SUBSTITUTO, PIE.UNIDADE_MEDIDA, "
+        "PIE.UTILIZACAO_ITEM, PIE.PRECO_PUBLICO_ATUAL PRECO, PIE.PRECO_GARANTIA, PIE.PRECO_GARANTIA_BALCAO, "
+        "PIE.PRECO_BASE_GARANTIA, PIE.CLASSE_FABRICA, PIE.PRECO_A_VISTA, PIE.GRUPO, PIE.DTA_DO_CADASTRO, "
+        "PIE.QTD_EMBALAGEM, NIE.QT_PEDIDO_MINIMO, PIE.CATEGORIA, PIE.ALIQUOTA_IPI, PIE.DTA_PRECO_ATUAL, "
+        "PIE.DEMANDA_DIARIA_GMB, PIE.ITEM_DE_FABRICA, PIE.ACRESCIMO_DESCONTO, PIE.IPI_VENDA, PIE.FORNECEDOR, "
+        "PIE.LOTE_ECONOMICO, PGR.GRUPO_DA_MONTADORA, PGD.PCT_DESCONTO_VENDA, PGD.PCT_DESCONTO, PIE.PRECO_ALTERNATIVO, "
+        "PIE.CANCEL_DISTRIB, PIE.DTA_CANCEL_DISTRIB, PIE.SITUACAO, cast('N' as char(1)) TEM_PROMOCAO, "
+        "PIE.CANCELADO_FABRICA, PIE.BASE_DA_TROCA, PIE.CODIGO_TRIBUTACAO_S, cast(0 as numeric(5,2)) MVA, "
+        "cast(0 as integer) NRO_DIAS, PIE.BASE_PIS, PIE.ITEM_RECON, PIE.BASE_COFINS, PIRJ.CODIGO_ITEM_KESTRAL, "
+        "PIE.LOTE_COMPRA, cast(0 as numeric(5,2)) DISPONIVEL, cast(0 as numeric(11,2)) PRECO_ACRESCIMO_PARTILHA, "
+        "cast(0 as numeric(12,2)) QTD_PERTENCE_TERCEIROS, cast(0 as numeric(12,2)) QTD_CLIENTE_CWS, "
+        "cast(0 as numeric(12,2)) QTD_ESTOQUE_PADRAO, cast(null as varchar(30)) ITEM_PUB_REFERENCIADO, "
+        "PIE.PCT_PIS_IMPORTA, PIE.SUBSTITUIDO_VNR_FIAT, PIE.SUBSTITUIDO_CITROEN_PEUGEOT, PIE.ORIGEM_PECA "
+        "from PEC_ITEM_ESTOQUE PIE left join NIS_ITEM_ESTOQUE NIE on (NIE.EMPRESA = PIE.EMPRESA and NIE.ITEM_ESTOQUE = "
+        "PIE.ITEM_ESTOQUE) left join PEC_GRUPO_DESCONTO PGD on (PGD.EMPRESA = PIE.EMPRESA and PGD.GRUPO_DESCONTO = "
+        "PIE.GRUPO_DESCONTO) left join PEC_GRUPO PGR on (PGR.MARCA = PIE.MARCA and PGR.GRUPO = PIE.GRUPO) inner join "
+        "PEC_ITEM_REVENDA PIRJ on (PIRJ.EMPRESA = PIE.EMPRESA and PIRJ.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE and "
+        "PIRJ.REVENDA = 1) where PIE.ITEM_ESTOQUE = 10");
+    cds->SetCommandText(sComando);
+    cds->Open();
+    return cds;
+  }
   struct TValores
   {
     double dGiro = 0, dPreco = 0, dCusto = 0, dDisponivel = 0;
@@ -153,30 +182,7 @@ TEST_F(SelPeca, DataSetDeSelecaoCalculaCadaLinha)
            "values (1, 1, 'S', 0)"});
   bd.sPbDeptoPromo = QStringLiteral("5");
   bd.sPbUFCLiente = QStringLiteral("SP");
-  bd.PreparaCampos();
-  TClientDataSet* cds = Cds("cdsSelPeca");
-  QString sComando = QStringLiteral(
-      "select case when PIE.DRT_MBB = 'S' then 'Sim' else 'Não' end DRT_MBB, PIE.ITEM_ESTOQUE, PIE.ITEM_ESTOQUE_PUB, "
-      "PIE.ITEM_EDICAO, PIE.DES_ITEM_ESTOQUE, PIE.GRUPO_DESCONTO, PIE.ITEM_ESTOQUE_SUBSTITUTO, PIE.UNIDADE_MEDIDA, "
-      "PIE.UTILIZACAO_ITEM, PIE.PRECO_PUBLICO_ATUAL PRECO, PIE.PRECO_GARANTIA, PIE.PRECO_GARANTIA_BALCAO, "
-      "PIE.PRECO_BASE_GARANTIA, PIE.CLASSE_FABRICA, PIE.PRECO_A_VISTA, PIE.GRUPO, PIE.DTA_DO_CADASTRO, "
-      "PIE.QTD_EMBALAGEM, NIE.QT_PEDIDO_MINIMO, PIE.CATEGORIA, PIE.ALIQUOTA_IPI, PIE.DTA_PRECO_ATUAL, "
-      "PIE.DEMANDA_DIARIA_GMB, PIE.ITEM_DE_FABRICA, PIE.ACRESCIMO_DESCONTO, PIE.IPI_VENDA, PIE.FORNECEDOR, "
-      "PIE.LOTE_ECONOMICO, PGR.GRUPO_DA_MONTADORA, PGD.PCT_DESCONTO_VENDA, PGD.PCT_DESCONTO, PIE.PRECO_ALTERNATIVO, "
-      "PIE.CANCEL_DISTRIB, PIE.DTA_CANCEL_DISTRIB, PIE.SITUACAO, cast('N' as char(1)) TEM_PROMOCAO, "
-      "PIE.CANCELADO_FABRICA, PIE.BASE_DA_TROCA, PIE.CODIGO_TRIBUTACAO_S, cast(0 as numeric(5,2)) MVA, "
-      "cast(0 as integer) NRO_DIAS, PIE.BASE_PIS, PIE.ITEM_RECON, PIE.BASE_COFINS, PIRJ.CODIGO_ITEM_KESTRAL, "
-      "PIE.LOTE_COMPRA, cast(0 as numeric(5,2)) DISPONIVEL, cast(0 as numeric(11,2)) PRECO_ACRESCIMO_PARTILHA, "
-      "cast(0 as numeric(12,2)) QTD_PERTENCE_TERCEIROS, cast(0 as numeric(12,2)) QTD_CLIENTE_CWS, "
-      "cast(0 as numeric(12,2)) QTD_ESTOQUE_PADRAO, cast(null as varchar(30)) ITEM_PUB_REFERENCIADO, "
-      "PIE.PCT_PIS_IMPORTA, PIE.SUBSTITUIDO_VNR_FIAT, PIE.SUBSTITUIDO_CITROEN_PEUGEOT, PIE.ORIGEM_PECA "
-      "from PEC_ITEM_ESTOQUE PIE left join NIS_ITEM_ESTOQUE NIE on (NIE.EMPRESA = PIE.EMPRESA and NIE.ITEM_ESTOQUE = "
-      "PIE.ITEM_ESTOQUE) left join PEC_GRUPO_DESCONTO PGD on (PGD.EMPRESA = PIE.EMPRESA and PGD.GRUPO_DESCONTO = "
-      "PIE.GRUPO_DESCONTO) left join PEC_GRUPO PGR on (PGR.MARCA = PIE.MARCA and PGR.GRUPO = PIE.GRUPO) inner join "
-      "PEC_ITEM_REVENDA PIRJ on (PIRJ.EMPRESA = PIE.EMPRESA and PIRJ.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE and "
-      "PIRJ.REVENDA = 1) where PIE.ITEM_ESTOQUE = 10");
-  cds->SetCommandText(sComando);
-  cds->Open();
+  TClientDataSet* cds = AbreSelecao();
   EXPECT_EQ(bd.Validades, QStringList({"S", "N"}));
   EXPECT_EQ(bd.Promocoes, QStringList({"1"}));
   ASSERT_EQ(cds->RecordCount(), 1);
@@ -200,6 +206,46 @@ TEST_F(SelPeca, DataSetDeSelecaoCalculaCadaLinha)
   cds->Close();
   cds->Open();
   EXPECT_DOUBLE_EQ(cds->FieldByName("PRECO_REAL")->AsFloat(), 7);
+}
+
+TEST_F(SelPeca, LinhaTrazPromocaoEstoqueEAcrescimoDaPartilha)
+{
+  // A sale from SP to a buyer in RJ who is not present (indicator 2): CFOP 6102, interstate, 5 %.
+  Apl().SetDataProcessamento(QDate(2024, 3, 7));
+  Apl().SetUFRevenda("SP");
+  Executa({"insert into PEC_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, DTA_INICIO, DTA_FIM, DEPARTAMENTOS_VALIDADE) "
+           "values (1, 1, 2, '2024-03-01', '2024-03-10', '4')",
+           "insert into PEC_ITEM_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, ITEM_ESTOQUE, PRECO_PROMOCAO) "
+           "values (1, 1, 2, 10, 7)",
+           "insert into GER_REVENDA (EMPRESA, REVENDA, UF, USAR_PER_ACRESCIMO_PARTILHA) values (1, 1, 'SP', 'S')",
+           "insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, TIPO_TRANSACAO, UF, CATEGORIA, "
+           "CODIGO_TRIBUTACAO_ORI, CODIGO_TRIBUTACAO, CODFISCAL_OPERACAO) values (1, 1, 'S21', 'RJ', 0, 0, 0, 6102)",
+           "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, IDENT_DESTINO) "
+           "values (1, 1, 6102, '2')",
+           "insert into FAT_CFOP_UF (EMPRESA, REVENDA, CODFISCAL_OPERACAO, UF, ALIQ_ICMS_UF_DESTINO, "
+           "ALIQ_ICMS_UF_ENVOLVI, PER_ACRESCIMO_PARTILHA) values (1, 1, 6102, 'RJ', 20, 12, 5)"});
+  bd.sPbDeptoPromo = QStringLiteral("4");
+  bd.sPbUFCLiente = QStringLiteral("RJ");
+  bd.sPbTipoTransacao = QStringLiteral("S21");
+  bd.iPbIndicadorPresenca = 2;
+  TClientDataSet* cds = AbreSelecao();
+  ASSERT_EQ(cds->RecordCount(), 1);
+  // 10.01 + 5 % = 10.5105; the promotion prices the part at 7 and says so; the counter stock -2.
+  EXPECT_NEAR(cds->FieldByName("PRECO_ACRESCIMO_PARTILHA")->AsFloat(), 10.5105, 1e-9);
+  EXPECT_DOUBLE_EQ(cds->FieldByName("PRECO_REAL")->AsFloat(), 7);
+  EXPECT_EQ(cds->FieldByName("TEM_PROMOCAO")->AsString(), "S");
+  EXPECT_DOUBLE_EQ(cds->FieldByName("DISPONIVEL")->AsFloat(), -2);
+
+  // Same state: no increase (the query's 0), no promotion in department 5, the shop's stock 3.
+  bd.sPbUFCLiente = QStringLiteral("SP");
+  bd.sPbDeptoPromo = QStringLiteral("5");
+  Apl().SetUltimoMenuChamado(70200);
+  cds->Close();
+  cds->Open();
+  EXPECT_DOUBLE_EQ(cds->FieldByName("PRECO_ACRESCIMO_PARTILHA")->AsFloat(), 0);
+  EXPECT_FALSE(cds->FieldByName("PRECO_ACRESCIMO_PARTILHA")->IsNull());
+  EXPECT_EQ(cds->FieldByName("TEM_PROMOCAO")->AsString(), "N");
+  EXPECT_DOUBLE_EQ(cds->FieldByName("DISPONIVEL")->AsFloat(), 3);
 }
 
 TEST_F(SelPeca, EstoqueNegativoNasListasApareceZero)

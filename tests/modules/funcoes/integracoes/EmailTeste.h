@@ -72,20 +72,33 @@ protected:
     return QString();
   }
 
-  // The text of the body part (quoted-printable decoded) and its content type.
+  // The text of the body (quoted-printable decoded, in the charset its type names) and its
+  // content type: the message itself when it is one text part, else its first text part.
   static QString Corpo(const QByteArray& baMensagem, QByteArray* pTipo = nullptr)
   {
-    const qsizetype iTipo = baMensagem.indexOf("Content-Type: text/");
-    if (iTipo < 0)
+    const bool bUmaParte = Cabecalho(baMensagem, "Content-Type").startsWith(u"text/"_qs);
+    const qsizetype iTipo =
+        bUmaParte ? baMensagem.indexOf("\nContent-Type: text/") + 1 : baMensagem.indexOf("Content-Type: text/");
+    if (iTipo <= 0)
       return QString();
+    const QByteArray baTipo = baMensagem.mid(iTipo + 14, baMensagem.indexOf("\r\n", iTipo) - iTipo - 14);
     if (pTipo)
-      *pTipo = baMensagem.mid(iTipo + 14, baMensagem.indexOf("\r\n", iTipo) - iTipo - 14);
+      *pTipo = baTipo;
     const qsizetype iInicio = baMensagem.indexOf("\r\n\r\n", iTipo) + 4;
-    // The part ends at the next boundary of the message.
-    const qsizetype iFronteira = baMensagem.indexOf("boundary=");
-    QByteArray baFronteira = baMensagem.mid(iFronteira + 9, baMensagem.indexOf("\r\n", iFronteira) - iFronteira - 9);
-    baFronteira = "\r\n--" + baFronteira.replace('"', "").split(';').first().trimmed();
-    const QByteArray baQP = baMensagem.mid(iInicio, baMensagem.indexOf(baFronteira, iInicio) - iInicio);
+    QByteArray baQP;
+    if (bUmaParte) {
+      // The message's last line break ends it, not the text.
+      baQP = baMensagem.mid(iInicio);
+      if (baQP.endsWith("\r\n"))
+        baQP.chop(2);
+    }
+    else {
+      // The part ends at the next boundary of the message.
+      const qsizetype iFronteira = baMensagem.indexOf("boundary=");
+      QByteArray baFronteira = baMensagem.mid(iFronteira + 9, baMensagem.indexOf("\r\n", iFronteira) - iFronteira - 9);
+      baFronteira = "\r\n--" + baFronteira.replace('"', "").split(';').first().trimmed();
+      baQP = baMensagem.mid(iInicio, baMensagem.indexOf(baFronteira, iInicio) - iInicio);
+    }
     QByteArray ba;
     for (qsizetype i = 0; i < baQP.size(); ++i) {
       if (baQP.at(i) == '=' && baQP.mid(i + 1, 2) == "\r\n")
@@ -96,7 +109,7 @@ protected:
       } else
         ba.append(baQP.at(i));
     }
-    return QString::fromUtf8(ba);
+    return baTipo.toLower().contains("iso-8859-1") ? QString::fromLatin1(ba) : QString::fromUtf8(ba);
   }
 
   // The names of the attached files.

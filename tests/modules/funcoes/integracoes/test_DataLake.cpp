@@ -5,6 +5,8 @@
 #include "modules/funcoes/FuncoesGeraisServer.h"
 #include "modules/funcoes/integracoes/DataLakeVeiculos.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -124,7 +126,7 @@ protected:
          u"insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
          " TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO_ITEM_4CASAS,"
          " VAL_TOTAL_NOTA_ITEM, VAL_DESCONTO, CODFISCAL_OPERACAO, CODTRIBUTACAO_ITEM) values"
-         " (1, 1, 123, '1', 'V21', 1, 2, 11, 4, 7.1234, 28.49, 0, 7, 60)"_qs,
+         " (1, 1, 123, '1', 'V21', 1, 2, 11, 4, 7.1234, 28.48, 0, 7, 60)"_qs,
          // The last purchase of item 10: supplier 600, 5 units for 40.00 less 2.50.
          u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
          " CONTADOR, STATUS, CLIENTE, DTA_ENTRADA_SAIDA) values (1, 1, 50, '1', 'E10', 1, 'F', 600, '2024-02-20')"_qs,
@@ -207,29 +209,18 @@ TEST_F(DataLake, ItensVendidosDeUmaNotaDePecas)
   EXPECT_DOUBLE_EQ(l2.value(u"unitPrice"_qs).toDouble(), 7.1234);
   EXPECT_EQ(l2.value(u"sequenceNumber"_qs).toInt(), 2);
 
-  // The summary of the sale, one entry per line.
-  const QJsonArray lVendas =
-      QJsonDocument::fromJson(Campo(p, u"dlkauto"_qs).toUtf8()).object().value(u"vendas"_qs).toArray();
-  ASSERT_EQ(lVendas.size(), 2);
-  EXPECT_EQ(lVendas.at(0).toObject(), (QJsonObject{{u"Item"_qs, u"VW.F10"_qs},
-                                                   {u"Descricao"_qs, u"FILTRO  OLEO"_qs},
-                                                   {u"Fornecedor"_qs, u"12345678000190"_qs},
-                                                   {u"MunicipioFornecedor"_qs, u"3550308"_qs},
-                                                   {u"Cliente"_qs, u"01234567890"_qs},
-                                                   {u"MunicipioCliente"_qs, u"4106902"_qs},
-                                                   {u"TipoVenda"_qs, u"B2C"_qs},
-                                                   {u"QtEntrada"_qs, 5},
-                                                   {u"ValUntEnt"_qs, 7.5},
-                                                   {u"QtSaida"_qs, 2},
-                                                   {u"ValUntSai"_qs, 11.75},
-                                                   {u"DataCompra"_qs, u"2024-02-20"_qs}}));
-  // Never bought: the stock item's last-purchase columns.
-  const QJsonObject v2 = lVendas.at(1).toObject();
-  EXPECT_EQ(v2.value(u"Item"_qs).toString(), u"7891234567895"_qs);
-  EXPECT_EQ(v2.value(u"Fornecedor"_qs).toString(), QString());
-  EXPECT_EQ(v2.value(u"QtEntrada"_qs).toDouble(), 8);
-  EXPECT_EQ(v2.value(u"ValUntEnt"_qs).toDouble(), 4.5);
-  EXPECT_EQ(v2.value(u"DataCompra"_qs).toString(), u"2024-02-03"_qs);
+  // The summary of the sale, one entry per line, as its readers take it: 5 units bought for
+  // 40.00 less 2.50 (7.5 each, one decimal); 2 sold for 25.00 less 1.50 (11.75 each). The
+  // second item was never bought: the stock item's 8 at 4.50 (two decimals); 28.48 / 4 = 7.12.
+  EXPECT_EQ(Campo(p, u"dlkauto"_qs).toStdString(),
+            "{\"vendas\": [{\"Item\": \"VW.F10\",\"Descricao\": \"FILTRO  OLEO\", \"Fornecedor\": "
+            "\"12345678000190\",\"MunicipioFornecedor\": \"3550308\", \"Cliente\": \"01234567890\","
+            "\"MunicipioCliente\": \"4106902\",\"TipoVenda\": \"B2C\",\"QtEntrada\": 5.0,\"ValUntEnt\": 7.5,"
+            "\"QtSaida\": 2.00,\"ValUntSai\": 11.75,\"DataCompra\": \"2024-02-20\"}, "
+            "{\"Item\": \"7891234567895\",\"Descricao\": \"VELA\", \"Fornecedor\": \"\",\"MunicipioFornecedor\": "
+            "\"\", \"Cliente\": \"01234567890\",\"MunicipioCliente\": \"4106902\",\"TipoVenda\": \"B2C\","
+            "\"QtEntrada\": 8.00,\"ValUntEnt\": 4.50,\"QtSaida\": 4.00,\"ValUntSai\": 7.12,\"DataCompra\": "
+            "\"2024-02-03\"}]}");
 
   // The log of the post; sold items mark nothing.
   const QStringList lLog = Log();
@@ -581,15 +572,10 @@ TEST_F(DataLake, VendaDeVeiculoComPlacaEChassi)
   EXPECT_EQ(Campo(p, u"placa"_qs), u"ABC1D23"_qs);
   EXPECT_EQ(Campo(p, u"chassi"_qs), u"9BWZZZ"_qs);
   EXPECT_EQ(Campo(p, u"origem"_qs), u"V"_qs);
-  EXPECT_EQ(QJsonDocument::fromJson(Campo(p, u"dlkauto"_qs).toUtf8()).object(),
-            (QJsonObject{{u"vendas"_qs, QJsonArray{QJsonObject{{u"NovoUsado"_qs, u"N"_qs},
-                                                               {u"DataEntrada"_qs, u"2024-02-20"_qs},
-                                                               {u"ValorCompra"_qs, 70000},
-                                                               {u"ValorVenda"_qs, 80000},
-                                                               {u"Fornecedor"_qs, u"12345678000190"_qs},
-                                                               {u"MunicipioFornecedor"_qs, u"3550308"_qs},
-                                                               {u"Cliente"_qs, u"01234567890"_qs},
-                                                               {u"MunicipioCliente"_qs, u"4106902"_qs}}}}}));
+  EXPECT_EQ(Campo(p, u"dlkauto"_qs).toStdString(),
+            "{\"vendas\": [{\"NovoUsado\": \"N\", \"DataEntrada\": \"2024-02-20\", \"ValorCompra\": 70000.00, "
+            "\"ValorVenda\": 80000.00, \"Fornecedor\": \"12345678000190\", \"MunicipioFornecedor\": \"3550308\", "
+            " \"Cliente\": \"01234567890\", \"MunicipioCliente\": \"4106902\"}]}");
   const QJsonArray lLinhas = Documento(p);
   ASSERT_EQ(lLinhas.size(), 1);
   const QJsonObject l = lLinhas.at(0).toObject();
@@ -604,20 +590,21 @@ TEST_F(DataLake, VendaDeVeiculoComPlacaEChassi)
 TEST_F(DataLake, OrdemDeServicoSemPecasEnviaOsServicos)
 {
   NotaPecas();
-  Executa({u"insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('O21', 'S', 'N')"_qs,
-           u"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, ORIGEM, CHASSI, NRO_OS) values (1, 1, 81, 'O',"
-           " '9BWOS', 700)"_qs,
-           u"insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS) values (1, 1, 700)"_qs,
-           u"insert into OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, PLACA) values (1, '9BWOS', 'OSX1234')"_qs,
-           u"insert into OFI_MAODEOBRA (EMPRESA, MAODEOBRA, DES_RESUMIDA) values (1, 'TROCA', 'TROCA; OLEO ')"_qs,
-           u"insert into OFI_SERVICO (EMPRESA, SERVICO, MAODEOBRA) values (1, 'S1', 'TROCA')"_qs,
-           u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
-           " CONTADOR, STATUS, CANCELAR, CLIENTE, DTA_PROCESSAMENTO, CONTATO) values (1, 1, 300, '1', 'O21', 1, 'F',"
-           " 'C', 500, '2024-04-02', 81)"_qs,
-           u"insert into FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
-           " TIPO_TRANSACAO, CONTADOR, SEQUENCIA, ORDEM, SERVICO, QUANTIDADE, VAL_NOTA_UNITARIO, VAL_NOTA_TOTAL,"
-           " VAL_DESCONTO, DESCRICAO, CODFISCAL_OPERACAO, CODTRIBUTACAO_SERVICO) values (1, 1, 300, '1', 'O21', 1, 1,"
-           " 1, 'S1', 1.5, 100, 150, 0, 'TROCA DE OLEO', 7, 60)"_qs});
+  Executa(
+      {u"insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('O21', 'S', 'N')"_qs,
+       u"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, ORIGEM, CHASSI, NRO_OS) values (1, 1, 81, 'O',"
+       " '9BWOS', 700)"_qs,
+       u"insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS) values (1, 1, 700)"_qs,
+       u"insert into OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, PLACA) values (1, '9BWOS', 'OSX1234')"_qs,
+       u"insert into OFI_MAODEOBRA (EMPRESA, MAODEOBRA, DES_RESUMIDA) values (1, 'TROCA', 'TROCA; OLEO \"5W30\" ')"_qs,
+       u"insert into OFI_SERVICO (EMPRESA, SERVICO, MAODEOBRA) values (1, 'S1', 'TROCA')"_qs,
+       u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+       " CONTADOR, STATUS, CANCELAR, CLIENTE, DTA_PROCESSAMENTO, CONTATO) values (1, 1, 300, '1', 'O21', 1, 'F',"
+       " 'C', 500, '2024-04-02', 81)"_qs,
+       u"insert into FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+       " TIPO_TRANSACAO, CONTADOR, SEQUENCIA, ORDEM, SERVICO, QUANTIDADE, VAL_NOTA_UNITARIO, VAL_NOTA_TOTAL,"
+       " VAL_DESCONTO, DESCRICAO, CODFISCAL_OPERACAO, CODTRIBUTACAO_SERVICO) values (1, 1, 300, '1', 'O21', 1, 1,"
+       " 1, 'S1', 1.5, 100, 150, 0, 'TROCA DE OLEO', 7, 60)"_qs});
   // Origin "S": the services summary, then (no parts) the service lines.
   EXPECT_EQ(Servidor().BuscaOrigem(1, 1, 300, 1, u"1"_qs, u"O21"_qs), u"S"_qs);
   Servidor().EnviaSoldItemsDataLake(1, 1, 300, u"1"_qs, u"O21"_qs, 81, 1);
@@ -626,13 +613,12 @@ TEST_F(DataLake, OrdemDeServicoSemPecasEnviaOsServicos)
   const TPedidoRecebido& p = servidor.Pedidos.at(0);
   EXPECT_EQ(Campo(p, u"origem"_qs), u"S"_qs);
   EXPECT_EQ(Campo(p, u"placa"_qs), u"OSX1234"_qs);
-  EXPECT_EQ(QJsonDocument::fromJson(Campo(p, u"dlkauto"_qs).toUtf8()).object().value(u"vendas"_qs).toArray(),
-            (QJsonArray{QJsonObject{{u"Servico"_qs, u"VW.TROCA"_qs},
-                                    {u"Descricao"_qs, u"TROCA  OLEO"_qs},
-                                    {u"Quantidade"_qs, 1.5},
-                                    {u"Valor"_qs, 100},
-                                    {u"Cliente"_qs, u"01234567890"_qs},
-                                    {u"MunicipioCliente"_qs, u"4106902"_qs}}}));
+  // A quote of the description is escaped: the summary stays valid JSON.
+  EXPECT_EQ(Campo(p, u"dlkauto"_qs).toStdString(),
+            "{\"vendas\": [{\"Servico\": \"VW.TROCA\", \"Descricao\": \"TROCA  OLEO \\\"5W30\\\"\", "
+            "\"Quantidade\": 1.50, \"Valor\": 100.00,  \"Cliente\": \"01234567890\", \"MunicipioCliente\": "
+            "\"4106902\"}]}");
+  EXPECT_FALSE(QJsonDocument::fromJson(Campo(p, u"dlkauto"_qs).toUtf8()).isNull());
   const QJsonArray lLinhas = Documento(p);
   ASSERT_EQ(lLinhas.size(), 1);
   EXPECT_EQ(lLinhas.at(0).toObject().value(u"unit"_qs).toString(), u"HR"_qs);
@@ -688,6 +674,65 @@ TEST_F(DataLake, MarcasEsperamATransacaoAberta)
   // The next call outside a transaction writes them.
   Servidor().DataLake().GravaMarcasEnviadas();
   EXPECT_EQ(Valor(u"select ENVIADO_DATALAKE from GER_REVENDA where REVENDA = 1"_qs).toString().trimmed(), u"S"_qs);
+}
+
+TEST_F(DataLake, MarcasDaTransacaoAbertaNaoSePerdem)
+{
+  Executa({u"update GER_REVENDA set ENVIADO_DATALAKE = null"_qs});
+  // Accepted while a transaction is open: written once it closes, with no export to follow.
+  ASSERT_TRUE(con.Conexao().IniciaTransacao());
+  Servidor().EnviaStoresDataLake(1, 0);
+  Servidor().AguardaEnviosDataLake();
+  // Whatever the post queued runs while the transaction is still open.
+  for (QDeadlineTimer espera(300); !espera.hasExpired();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(con.Conexao().ComitaTransacao());
+  const QString sMarca = u"select coalesce(ENVIADO_DATALAKE, 'N') from GER_REVENDA where REVENDA = 1"_qs;
+  QDeadlineTimer prazo(10000);
+  while (Valor(sMarca).toString().trimmed() != u"S"_qs && !prazo.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(Valor(sMarca).toString().trimmed(), u"S"_qs);
+
+  // Accepted in a transaction and the module ends right after it: written on the way out.
+  Executa({u"update GER_REVENDA set ENVIADO_DATALAKE = null"_qs});
+  ASSERT_TRUE(con.Conexao().IniciaTransacao());
+  Servidor().EnviaStoresDataLake(1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_TRUE(con.Conexao().ComitaTransacao());
+  pFuncoes.reset();
+  EXPECT_EQ(Valor(sMarca).toString().trimmed(), u"S"_qs);
+  EXPECT_EQ(servidor.Pedidos.size(), 2);
+}
+
+TEST_F(DataLake, RegistroEmEnvioNaoVaiDuasVezes)
+{
+  Executa({u"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (501, 'CAIO', 'F')"_qs,
+           u"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (502, 'DANI', 'F')"_qs});
+  // The service answers only when the test waits: the second export starts while the first
+  // post of the same customers is on its way, and has nothing left to send.
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  EXPECT_EQ(Documento(servidor.Pedidos.at(0)).size(), 2);
+  EXPECT_EQ(Linhas(u"select CLIENTE from FAT_CLIENTE where CLIENTE in (501, 502) and ENVIADO_DATALAKE = 'S'"
+                   " order by CLIENTE"_qs),
+            (QStringList{u"501"_qs, u"502"_qs}));
+
+  // A post refused while another export waited: that export skipped its customers, the next
+  // one sends them.
+  Executa({u"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (503, 'EVA', 'F')"_qs});
+  servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{500, {}, {}, false}; };
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 2);
+  servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{200, "ok", {}, false}; };
+  Servidor().EnviaCustomersDataLake(1, 1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 3);
+  EXPECT_EQ(Documento(servidor.Pedidos.at(2)).at(0).toObject().value(u"databaseId"_qs).toString(), u"503"_qs);
+  EXPECT_EQ(Valor(u"select ENVIADO_DATALAKE from FAT_CLIENTE where CLIENTE = 503"_qs).toString().trimmed(), u"S"_qs);
 }
 
 TEST_F(DataLake, CadaEnvioLevaSuaPropriaConfiguracao)

@@ -75,6 +75,9 @@ TEST_F(EmailRegras, EmailGenericoComAnexoEFalhaNotificada)
     EXPECT_EQ(Cabecalho(ba, "Subject"), u"E-mail Automático - Resumo"_qs);
     EXPECT_EQ(Cabecalho(ba, "From"), u"\"agenda@revenda.exemplo\" <agenda@revenda.exemplo>"_qs);
     EXPECT_EQ(Corpo(ba), u"Olá"_qs);
+    // The message's own type names its charset as the mail rules write it.
+    EXPECT_TRUE(Cabecalho(ba, "Content-Type").startsWith(u"multipart/mixed;charset=\"utf-8\"; boundary="_qs))
+        << Cabecalho(ba, "Content-Type").toStdString();
     EXPECT_EQ(Anexos(ba), QStringList{u"relatorio.txt"_qs});
     // The Date header is the time of sending.
     EXPECT_TRUE(Cabecalho(ba, "Date").contains(QDate::currentDate().toString(u"dd"_qs)));
@@ -129,6 +132,13 @@ TEST_F(EmailRegras, ResultadoDoAgendamento)
   EXPECT_EQ(Corpo(l[2].baMensagem), u"Vendas do dia\r\n"_qs);
   EXPECT_EQ(Cabecalho(l[3].baMensagem, "Subject"), u"E-mail Automático"_qs);
   EXPECT_EQ(Corpo(l[3].baMensagem), u"linha 1\r\nlinha 2"_qs);
+  // Each a multipart/mixed message, with or without a file, the body a UTF-8 text part.
+  for (const auto& r : l) {
+    QByteArray baTipo;
+    Corpo(r.baMensagem, &baTipo);
+    EXPECT_TRUE(Cabecalho(r.baMensagem, "Content-Type").startsWith(u"multipart/mixed; boundary="_qs));
+    EXPECT_EQ(baTipo, "text/plain; charset=UTF-8");
+  }
   EXPECT_EQ(NotasDeFalha().size(), 1);
 }
 
@@ -149,6 +159,7 @@ TEST_F(EmailRegras, ReciboDeLocacao)
     EXPECT_EQ(Cabecalho(l[0].baMensagem, "Subject"), u"Recibo de locação"_qs);
     EXPECT_EQ(Corpo(l[0].baMensagem), u"Nota 77\nCliente: Maria - emitida em 05/03/2024 10:00:00\r\n"_qs);
     EXPECT_EQ(Anexos(l[0].baMensagem), QStringList{u"relatorio.txt"_qs});
+    EXPECT_TRUE(Cabecalho(l[0].baMensagem, "Content-Type").startsWith(u"multipart/mixed; boundary="_qs));
   }
   // Unsent: the failure text comes back, no note is written.
   Executa({u"update GER_REVENDA set NFE_PORTA_EMAIL = %1"_qs.arg(PortaFechada())});
@@ -177,10 +188,18 @@ TEST_F(EmailRegras, LinkDePagamento)
     ASSERT_EQ(l.size(), 3);
     EXPECT_EQ(Cabecalho(l[0].baMensagem, "Subject"), u"Revenda Modelo - Consulta Pagamento"_qs);
     EXPECT_TRUE(Cabecalho(l[0].baMensagem, "Reply-To").isEmpty());
+    // Without a file the link is one text part in ISO-8859-1: the "ú" of "número" is the byte FA.
+    EXPECT_EQ(Cabecalho(l[0].baMensagem, "Content-Type"), u"text/plain; charset=iso-8859-1"_qs);
+    EXPECT_TRUE(l[0].baMensagem.contains("n=FAmero 500"));
     const QString sHoje = QDate::currentDate().toString(u"dd/MM/yyyy"_qs);
     EXPECT_EQ(Corpo(l[0].baMensagem), u"Prezado(a) cliente,\r\n\r\nO pagamento, do atentimento de número 500 realizado "
                                       "em nossa concessionária, na data de "_qs +
                                           sHoje + u",\r\n\r\nPago\r\n\r\nhttps://pagar/abc\r\n\r\nRevenda Modelo"_qs);
+    // With a file the message is multipart/mixed, the text still in ISO-8859-1.
+    QByteArray baTipo;
+    EXPECT_TRUE(Corpo(l[2].baMensagem, &baTipo).contains(u"referente a(s) peça(s)"_qs));
+    EXPECT_EQ(baTipo, "text/plain; charset=iso-8859-1");
+    EXPECT_TRUE(Cabecalho(l[2].baMensagem, "Content-Type").startsWith(u"multipart/mixed; boundary="_qs));
     EXPECT_EQ(Cabecalho(l[1].baMensagem, "Subject"), u"Revenda Modelo - Link para pagamento de serviços"_qs);
     EXPECT_TRUE(Anexos(l[1].baMensagem).isEmpty());
     EXPECT_TRUE(Corpo(l[1].baMensagem).contains(u"clique no link abaixo : \r\nhttps://pagar/abc\r\n"_qs));
@@ -193,8 +212,9 @@ TEST_F(EmailRegras, LinkDePagamento)
   EXPECT_TRUE(sErro.startsWith(u"Erro ao enviar e-mail: "_qs)) << sErro.toStdString();
   const QStringList lNotas = NotasDeFalha();
   ASSERT_EQ(lNotas.size(), 1);
-  EXPECT_TRUE(lNotas[0].contains(u"Ocorreu um erro ao enviar o relatório agendado \nAbaixo seguem maiores detalhes sobre o ocorrido:\n"_qs +
-                                 sErro.remove(u'\'')))
+  EXPECT_TRUE(lNotas[0].contains(
+      u"Ocorreu um erro ao enviar o relatório agendado \nAbaixo seguem maiores detalhes sobre o ocorrido:\n"_qs +
+      sErro.remove(u'\'')))
       << lNotas[0].toStdString();
   EXPECT_TRUE(lNotas[0].startsWith(u"0|5|Erro ao enviar e-mail de Pagamento"_qs));
 }

@@ -123,6 +123,20 @@ TEST_F(Verificacoes, RespostaDaUltimaConsultaNaoEEsgotamento)
   EXPECT_DOUBLE_EQ(c.dLimite, 20.5);
 }
 
+TEST_F(Verificacoes, ServicoQueNaoGravaOComandoNaResposta)
+{
+  TLocalBrasil local;
+  // An integration program that writes only the answer's own columns: ID_COMANDO stays empty
+  // and the answer is found by the customer alone.
+  ServicoResponde(false);
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 1)"_qs});
+  Resposta(7, u"1500.75"_qs, u"@ "_qs);
+  const TCredito c = Credito(7);
+  EXPECT_TRUE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, 1500.75);
+  EXPECT_DOUBLE_EQ(c.dDisponivel, 1000.5);
+}
+
 TEST_F(Verificacoes, CentroDeCustoInativo)
 {
   Executa(

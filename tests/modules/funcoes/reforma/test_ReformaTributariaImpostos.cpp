@@ -426,6 +426,46 @@ TEST_F(ReformaImpostos, ClienteSemCep)
   EXPECT_EQ(Pedidos().first().value("CodigoCliente").toInt(), 900);
 }
 
+TEST_F(ReformaImpostos, ClienteNoExteriorSomaOISNaBase)
+{
+  // A customer abroad has no CEP. The line: 120.00 less 20.00 of ICMS, import tax 10.00 and
+  // customs 5.00, IPI 3.00.
+  Executa({u"insert into FAT_CLIENTE (CLIENTE, CATEGORIA, UF_ENTREGA, FISJUR) values (902, 1, 'EX', 'J')"_qs});
+  Nota(11, u"V21"_qs, 902);
+  Item(11, u"V21"_qs, 1, 501, 2, 120, 20);
+  Executa({u"update FAT_MOVIMENTO_ITEM set IMPOSTO_IMPORTACAO = 10, VAL_DESP_ADUANEIRA = 5, VAL_IPI = 3 where "
+           "NUMERO_NOTA_FISCAL = 11"_qs});
+  filaRespostas << TApiTeste::Resposta(200, Resposta({{"ValorIs", 7.5}, {"BaseIs", 99.0}}))
+                << TApiTeste::Resposta(
+                       200,
+                       Resposta({{"EhNullGrupoIs", false}, {"ValorIs", 1.0}, {"BaseIs", 2.0}, {"AliquotaIs", 3.0}}));
+  const TResultado r = Insere(11);
+  ASSERT_TRUE(r.bOk) << r.sExcecao.toStdString() << r.sMensagem.toStdString();
+  // Two requests: the base of the line (100.00), then with the import costs and the first
+  // answer's IS: 120 + 10 + 5 + 7.5 - (20 + 3) = 119.50.
+  const QList<QJsonObject> lPedidos = Pedidos();
+  ASSERT_EQ(lPedidos.size(), 2);
+  EXPECT_EQ(lPedidos[0].value("UFCliente").toString(), u"EX"_qs);
+  EXPECT_EQ(lPedidos[0].value("BaseCalculo").toDouble(), 100.0);
+  EXPECT_EQ(lPedidos[1].value("UFCliente").toString(), u"EX"_qs);
+  EXPECT_EQ(lPedidos[1].value("BaseCalculo").toDouble(), 119.5);
+  // The row keeps the first answer's IS value on the first base; the rate is the second answer's.
+  EXPECT_EQ(Linhas(u"select BASE_IS, VAL_IS, ALIQ_IS from FAT_MOVIMENTO_IMPOSTOS where NUMERO_NOTA_FISCAL = 11"_qs),
+            QStringList{u"100|7.5|3"_qs});
+  EXPECT_EQ(Linhas(u"select BASE_IS, VAL_IS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 11"_qs),
+            QStringList{u"100|7.5"_qs});
+}
+
+TEST_F(ReformaImpostos, OrigemDesconhecidaNaoGravaNada)
+{
+  const TResultado r = Insere(10, u"V21"_qs, u"X"_qs);
+  EXPECT_FALSE(r.bOk);
+  EXPECT_EQ(r.sMensagem, u"Origem da tabela de impostos desconhecida: [X]."_qs);
+  EXPECT_TRUE(api.Pedidos.isEmpty());
+  EXPECT_EQ(Valor(u"select count(*) from FAT_MOVIMENTO_IMPOSTOS"_qs).toInt(), 0);
+  EXPECT_FALSE(con.Conexao().EmTransacao());
+}
+
 TEST_F(ReformaImpostos, LinhaDeDevolucaoCopiaANotaReferenciadaNaProporcao)
 {
   // The sale of 10 units of part 502 has its tax row.

@@ -97,6 +97,19 @@ TEST_F(GeralDistribuicao, RodizioSegueEntreExecucoes)
   EXPECT_EQ(Valor("select count(*) from CAC_CONTATO where DES_CONTATO = 'Contato gerado' and ORIGEM = 'V'").toInt(), 8);
 }
 
+TEST_F(GeralDistribuicao, RodizioGuardaAPosicaoNaLista)
+{
+  // A salesperson listed twice takes two turns of every three, in this run and the next.
+  TDistribuicao d;
+  d.sRodizio = QStringLiteral("10\n20\n10");
+  d.clientes = Pacote({QStringLiteral("CLIENTE")}, {{101}, {102}, {103}, {104}});
+  Distribui(d);
+  EXPECT_EQ(Encaminhados(), (QStringList{"101:110", "102:120", "103:110", "104:110"}));
+  d.clientes = Pacote({QStringLiteral("CLIENTE")}, {{105}, {106}});
+  Distribui(d);
+  EXPECT_EQ(Encaminhados(5), (QStringList{"105:120", "106:110"}));
+}
+
 TEST_F(GeralDistribuicao, OutraEstacaoComAVezEsperaEContinuaDepois)
 {
   // Another workstation is handing out a turn: it holds the row, gives it to 10, commits later.

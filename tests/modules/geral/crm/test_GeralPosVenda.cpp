@@ -218,17 +218,17 @@ TEST_F(GeralPosVenda, ParametrosDaAgenda)
                    "(1, 1, 77, 'S', 2, 0, 40, -1)"});
   // Only ten working days after the processing date.
   Calendario(1, 1, QDate(2025, 3, 11), QDate(2025, 3, 24), DiaSemana);
-  Apl().SetDataLembrar(QDate(2020, 1, 1));
+  Apl().SetDataLembrar(QDateTime(QDate(2020, 1, 1), QTime(8, 30)));
   int iCliente = 0, iLembrar = 0, iPre = 0, iTolPre = 0, iTolLem = 0;
   bool bBuscar = true;
-  QDate dLembrar, dPre, dTolPre, dTolLem;
+  QDateTime dLembrar, dPre, dTolPre, dTolLem;
   dm->AtualizaParametros(iCliente, iLembrar, iPre, iTolPre, iTolLem, bBuscar, dLembrar, dPre, dTolPre, dTolLem);
   EXPECT_FALSE(bBuscar);
   EXPECT_EQ(Mensagens(), QStringList{QString::fromUtf8("O calendário para o próximo mês não está cadastrado.\rAcesse o "
                                                        "menu: Configuração > Cadastros > Calendário, e inclua os dados "
                                                        "solicitados.")});
   EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtInformation);
-  EXPECT_EQ(dLembrar, QDate(2020, 1, 1));
+  EXPECT_EQ(dLembrar, QDateTime(QDate(2020, 1, 1), QTime(8, 30)));
   EXPECT_EQ(iCliente, 77);
   EXPECT_EQ(Apl().ClienteOSGarantiaFabrica(), 77);
   EXPECT_EQ((std::vector<int>{iLembrar, iPre, iTolPre, iTolLem}), (std::vector<int>{2, 0, 40, -1}));
@@ -238,14 +238,19 @@ TEST_F(GeralPosVenda, ParametrosDaAgenda)
   bBuscar = true;
   dm->AtualizaParametros(iCliente, iLembrar, iPre, iTolPre, iTolLem, bBuscar, dLembrar, dPre, dTolPre, dTolLem);
   EXPECT_TRUE(bBuscar);
-  EXPECT_EQ(dLembrar, QDate(2025, 3, 12));
-  EXPECT_EQ(dPre, QDate(2025, 3, 12));
-  EXPECT_EQ(dTolPre, QDate(2025, 4, 30));
-  EXPECT_EQ(dTolLem, QDate(2025, 4, 30));
-  EXPECT_EQ(Apl().DataToleranciaPre(), QDate(2025, 4, 30));
+  EXPECT_EQ(dLembrar, QDate(2025, 3, 12).startOfDay());
+  EXPECT_EQ(dPre, QDate(2025, 3, 12).startOfDay());
+  EXPECT_EQ(dTolPre, QDate(2025, 4, 30).startOfDay());
+  EXPECT_EQ(dTolLem, QDate(2025, 4, 30).startOfDay());
+  EXPECT_EQ(Apl().DataToleranciaPre(), QDate(2025, 4, 30).startOfDay());
   // Without the factory-warranty switch there is no warranty customer.
   Banco().Executa({"update OFI_PARAMETRO set OS_GARANTIA_FABRICA = 'N', AGENDA_DIAS_LEMBRAR = 0"});
+  // A count of 0 takes the workstation's date and time, and the dates after it repeat it.
+  const QDateTime dAntes = QDateTime::currentDateTime().addMSecs(-1000);
   dm->AtualizaParametros(iCliente, iLembrar, iPre, iTolPre, iTolLem, bBuscar, dLembrar, dPre, dTolPre, dTolLem);
+  const QDateTime dDepois = QDateTime::currentDateTime().addMSecs(1000);
   EXPECT_EQ(iCliente, 0);
-  EXPECT_EQ(dLembrar, QDate::currentDate());
+  EXPECT_TRUE(dLembrar >= dAntes && dLembrar <= dDepois) << dLembrar.toString().toStdString();
+  EXPECT_EQ(dPre, dLembrar);
+  EXPECT_EQ(Apl().DataLembrar(), dLembrar);
 }
