@@ -111,7 +111,6 @@ TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   };
   btnNova = botao(QStringLiteral("&Nova"), QStringLiteral("Nova mensagem"));
   btnExcluir = botao(QStringLiteral("Ex&cluir"), QStringLiteral("Exclui mensagem"));
-  btnRestaurar = botao(QStringLiteral("Res&taurar"), QStringLiteral("Devolve a mensagem à caixa de entrada"));
   btnEncaminhar = botao(QStringLiteral("Encamin&har"), QStringLiteral("Encaminha mensagem"));
   btnOpcoes = botao(QStringLiteral("&Opções"), QStringLiteral("Configura opções do correio"));
   btnResponder = botao(QStringLiteral("&Responder"), QStringLiteral("Responde ao rementente"));
@@ -123,7 +122,6 @@ TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
 
   connect(btnNova, &QPushButton::clicked, this, &TfrmCorreio::btnNovaClick);
   connect(btnExcluir, &QPushButton::clicked, this, &TfrmCorreio::btnExcluirClick);
-  connect(btnRestaurar, &QPushButton::clicked, this, &TfrmCorreio::btnRestaurarClick);
   connect(btnEncaminhar, &QPushButton::clicked, this, &TfrmCorreio::btnEncaminharClick);
   connect(btnOpcoes, &QPushButton::clicked, this, &TfrmCorreio::btnOpcoesClick);
   connect(btnResponder, &QPushButton::clicked, this, &TfrmCorreio::btnResponderClick);
@@ -221,7 +219,6 @@ void TfrmCorreio::pgeCaixaChange()
   MostraMensagem();
   btnExcluir->setText(grd == grdLixeira ? QStringLiteral("Ex&cluir (342)") : QStringLiteral("Ex&cluir"));
   btnExcluir->setEnabled(grd != grdLixeira || geralPv.PermissaoFuncao(aplPv.Usuario(), 342));
-  btnRestaurar->setEnabled(grd == grdLixeira);
   btnResponder->setEnabled(grd != grdEnviados);
   grd->setFocus();
 }
@@ -371,22 +368,6 @@ void TfrmCorreio::btnExcluirClick()
       return;
     sNovo = QStringLiteral("D");
   }
-  MudaSituacao(sCampo, sNovo);
-}
-
-void TfrmCorreio::btnRestaurarClick()
-{
-  QTableView* grd = GradeAtiva();
-  if (grd != grdLixeira || Modelo(grd)->rowCount() == 0)
-    return;
-  Modelo(grd)->PosicionaDataSet(std::max(grd->currentIndex().row(), 0));
-  if (dadosPv.cdsMensagemRec->FieldByName(QStringLiteral("SITUACAO"))->AsString() == u"E")
-    MudaSituacao("SITUACAO", QStringLiteral("L"));
-}
-
-void TfrmCorreio::MudaSituacao(const char* sCampo, const QString& sNovo)
-{
-  TClientDataSet* cds = DataSetAtivo();
   cds->Edit();
   cds->FieldByName(QLatin1String(sCampo))->SetAsString(sNovo);
   cds->Post();

@@ -3,8 +3,7 @@
 // received messages (unread and read), Enviados the sent ones the sender has not deleted,
 // Lixeira the received ones moved to the trash. Selecting an unread message in Entrada marks
 // it read; Excluir moves a received message to the trash, purges it from the trash (right 342,
-// confirmed) or hides a sent one from its sender; Restaurar brings a message of the trash
-// back to Entrada, read; Nova, Responder and Encaminhar compose in
+// confirmed) or hides a sent one from its sender; Nova, Responder and Encaminhar compose in
 // TfrmNovaMensagem; Imprimir previews the message of the active tab. Rows are never deleted.
 
 #include <QWidget>
@@ -34,7 +33,6 @@ public:
 
   QPushButton* btnNova;
   QPushButton* btnExcluir;
-  QPushButton* btnRestaurar;
   QPushButton* btnEncaminhar;
   QPushButton* btnOpcoes;
   QPushButton* btnResponder;
@@ -61,7 +59,6 @@ public:
   void btnResponderClick();
   void btnEncaminharClick();
   void btnExcluirClick();
-  void btnRestaurarClick();
   void btnOpcoesClick();
   // Closes the window (its inner window too, inside the main window); closing frees it.
   void btnFecharClick();
@@ -91,8 +88,6 @@ private:
   void LinhaAlterada(QTableView* grd, int iLinha);
   void MarcaMensagemLida();
   void AplicaEPermaneceEmEdicao(TClientDataSet* cds);
-  // Gives the current row of the active tab a new value of sCampo, applies it and refreshes.
-  void MudaSituacao(const char* sCampo, const QString& sNovo);
   QString BuscaNomeUsuario(const QString& sUsuario);
   QString Assinatura(const QString& sNome, const QDateTime& dData) const;
   void Compoe(const QString& sPara, const QString& sAssunto, const QString& sTexto);

@@ -182,39 +182,6 @@ TEST_F(Correio, LixeiraExclusaoDefinitivaEEnviados)
   EXPECT_EQ(Assuntos(*ana, ana->grdEntrada), QStringList({"Assunto 2/N"}));
 }
 
-TEST_F(Correio, LixeiraRestauraParaAEntrada)
-{
-  ASSERT_TRUE(Envia("BETO", "Assunto 1", "Texto"));
-  ASSERT_TRUE(Envia("BETO", "Assunto 2", "Outro"));
-  Entra(2);
-  auto frm = Abre();
-  // Restoring belongs to the trash only.
-  EXPECT_FALSE(frm->btnRestaurar->isEnabled());
-  frm->btnExcluirClick();
-  frm->btnExcluirClick();
-  EXPECT_EQ(Situacao("Assunto 1", 2), u"E/");
-  EXPECT_EQ(Situacao("Assunto 2", 2), u"E/");
-  frm->pgeCaixa->setCurrentWidget(frm->tabLixeira);
-  ASSERT_EQ(Assuntos(*frm, frm->grdLixeira), QStringList({"Assunto 1/S", "Assunto 2/S"}));
-  EXPECT_TRUE(frm->btnRestaurar->isEnabled());
-  frm->grdLixeira->setCurrentIndex(frm->Modelo(frm->grdLixeira)->index(1, 0));
-  frm->btnRestaurarClick();
-  // The chosen message is back in Entrada, read; the other stays in the trash.
-  EXPECT_EQ(Situacao("Assunto 2", 2), u"L/");
-  EXPECT_EQ(Situacao("Assunto 1", 2), u"E/");
-  EXPECT_EQ(Assuntos(*frm, frm->grdLixeira), QStringList({"Assunto 1/S"}));
-  frm->pgeCaixa->setCurrentWidget(frm->tabEntrada);
-  EXPECT_EQ(Assuntos(*frm, frm->grdEntrada), QStringList({"Assunto 2/S"}));
-  EXPECT_FALSE(frm->btnRestaurar->isEnabled());
-  // A purged message never comes back.
-  Banco().Executa({"update GER_MENSAGEM set SITUACAO = 'D' where ASSUNTO = 'Assunto 1'"});
-  frm->btnReceberClick();
-  frm->pgeCaixa->setCurrentWidget(frm->tabLixeira);
-  EXPECT_TRUE(Assuntos(*frm, frm->grdLixeira).isEmpty());
-  frm->btnRestaurarClick();
-  EXPECT_EQ(Situacao("Assunto 1", 2), u"D/");
-}
-
 TEST_F(Correio, DestinatarioRepetidoRecebeUmaVez)
 {
   ASSERT_TRUE(Envia("BETO, CAIO,BETO", "Aviso", "Texto"));
