@@ -135,6 +135,12 @@ public:
   static QString SqlServicosNota();
   // The NCM of a line from the fiscal position.
   static QString NCM(const QString& sPosicaoFiscal);
+  // The division every document of the dealership names.
+  static inline const QString Divisao = QStringLiteral("concessionárias");
+  // A date as the data lake's documents write it (yyyy-MM-dd; empty for none).
+  static QString DataDocumento(const QDateTime& dt);
+  // Whether a GTIN code names a product ("SEM GTIN" and an empty code do not).
+  static bool GtinValido(const QString& sGtin);
 
 private:
   struct TUltimaCompra

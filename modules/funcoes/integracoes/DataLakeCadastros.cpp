@@ -20,16 +20,12 @@
 
 namespace {
 
-const QString sDivisao = u"concessionárias"_qs;
-
 QString Documento(const QStringList& lObjetos)
 {
   return lObjetos.isEmpty() ? QString() : u'[' + lObjetos.join(u',') + u']';
 }
 
 QString Compacto(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
-
-bool GtinValido(const QString& sGtin) { return !sGtin.isEmpty() && !sGtin.contains(u"SEM GTIN"_qs); }
 
 // The street: the kind of way, a blank and the address.
 QString Rua(const QString& sTipoVia, const QString& sEndereco) { return sTipoVia.trimmed() + u' ' + sEndereco; }
@@ -82,7 +78,7 @@ QString TDataLake::MontaJsonStores(int iEmpresa, int iRevenda, std::vector<TMarc
                   {u"brand"_qs, Texto("MARCA")},
                   {u"channel"_qs, u"offline"_qs},
                   {u"cnpj"_qs, Texto("CNPJ")},
-                  {u"division"_qs, sDivisao},
+                  {u"division"_qs, TDataLake::Divisao},
                   {u"domain"_qs, cfgPv.FDominioDataLake},
                   {u"municipalRegistration"_qs, Texto("INSC_MUNICIPAL")},
                   {u"name"_qs, Texto("RAZAO_SOCIAL")},
@@ -166,7 +162,7 @@ QString TDataLake::MontaJsonCustomers(int iEmpresa, int iRevenda, int iCliente, 
         {u"birthDate"_qs, dNascimento.toString(u"yyyy-MM-dd"_qs) + u"T00:00:00Z"_qs},
         {u"channel"_qs, u"offline"_qs},
         {u"databaseId"_qs, Texto("CLIENTE")},
-        {u"division"_qs, sDivisao},
+        {u"division"_qs, TDataLake::Divisao},
         {u"domain"_qs, cfgPv.FDominioDataLake},
         {u"name"_qs, Texto("CLI_NOME")},
         {u"storeBrand"_qs, cfgPv.FMarcaDataLake},
@@ -244,7 +240,7 @@ QString TDataLake::MontaJsonProducts(int iEmpresa, int iRevenda, int iItem, std:
                   {u"categories"_qs, QJsonArray{Texto("DES_CATEGORIA")}},
                   {u"channel"_qs, u"offline"_qs},
                   {u"description"_qs, Texto("DES_ITEM_ESTOQUE")},
-                  {u"division"_qs, sDivisao},
+                  {u"division"_qs, TDataLake::Divisao},
                   {u"domain"_qs, cfgPv.FDominioDataLake},
                   {u"name"_qs, Texto("DES_ITEM_ESTOQUE")},
                   {u"productBrand"_qs, Texto("MARCA")},
@@ -289,7 +285,7 @@ QString TDataLake::MontaJsonProductInventories(int iEmpresa, int iRevenda, const
     QJsonObject o{{u"channel"_qs, u"offline"_qs},
                   {u"currency"_qs, u"BRL"_qs},
                   {u"datetime"_qs, r.DataHora(i, u"DTA_ENTRADA_SAIDA"_qs).toString(u"yyyy-MM-ddTHH:mm:ss"_qs) + u'Z'},
-                  {u"division"_qs, sDivisao},
+                  {u"division"_qs, TDataLake::Divisao},
                   {u"domain"_qs, cfgPv.FDominioDataLake},
                   {u"price"_qs, r.Real(i, u"PRECO_PUBLICO_ATUAL"_qs)},
                   {u"productCode"_qs, Texto("PROD_CODIGO")},

@@ -89,7 +89,6 @@ const QString sPessoasCeps = u" LEFT JOIN FAT_PESSOA_FISICA FPF ON FPF.CLIENTE =
                              u" LEFT JOIN FAT_CEP CP ON CP.CEP = CLI.CEP_COBRANCA"
                              u" LEFT JOIN FAT_CEP CPE ON CPE.CEP = CLI.CEP_ENTREGA"_qs;
 
-bool GtinValido(const QString& sGtin) { return !sGtin.isEmpty() && !sGtin.contains(u"SEM GTIN"_qs); }
 
 QString Descricao(QString s) { return s.replace(u';', u' ').trimmed(); }
 
@@ -139,9 +138,14 @@ private:
 
 QString Dlkauto(const QStringList& lEntradas) { return u"{\"vendas\": ["_qs + lEntradas.join(u", "_qs) + u"]}"_qs; }
 
-QString Data(const QDateTime& dt) { return dt.isValid() ? dt.date().toString(u"yyyy-MM-dd"_qs) : QString(); }
-
 } // namespace
+
+QString TDataLake::DataDocumento(const QDateTime& dt)
+{
+  return dt.isValid() ? dt.date().toString(u"yyyy-MM-dd"_qs) : QString();
+}
+
+bool TDataLake::GtinValido(const QString& sGtin) { return !sGtin.isEmpty() && !sGtin.contains(u"SEM GTIN"_qs); }
 
 QString TDataLake::NCM(const QString& sPosicaoFiscal)
 {
@@ -240,7 +244,7 @@ TDataLake::TUltimaCompra TDataLake::BuscaUltimaCompraItem(int iEmpresa, int iRev
   if (r.Vazio())
     return uc;
   uc.bTemValor = true;
-  uc.sData = Data(r.DataHora(0, u"DTA_ENTRADA_SAIDA"_qs));
+  uc.sData = DataDocumento(r.DataHora(0, u"DTA_ENTRADA_SAIDA"_qs));
   uc.sCnpjCpf = r.Texto(0, u"CNPJCPF"_qs).trimmed();
   uc.sMunicipio = r.Texto(0, u"COD_MUNICIPIO"_qs).trimmed();
   if (uc.sMunicipio.isEmpty())
@@ -290,7 +294,7 @@ QString TDataLake::MontaJsonVendasPecas(const QVariantMap& lNota, const TResulta
                            ",")
                    .Numero("\"QtSaida\": ", r.Real(i, u"QUANTIDADE"_qs), 2, ",")
                    .Numero("\"ValUntSai\": ", r.Real(i, u"VALOR_UNITARIO"_qs), 2, ",")
-                   .Texto("\"DataCompra\": ", uc.bTemValor ? uc.sData : Data(r.DataHora(i, u"DTA_ULT_COMPRA"_qs)), "}")
+                   .Texto("\"DataCompra\": ", uc.bTemValor ? uc.sData : DataDocumento(r.DataHora(i, u"DTA_ULT_COMPRA"_qs)), "}")
                    .Fim();
   }
   c = {Dlkauto(lVendas), QString(), QString(), u"P"_qs};
@@ -322,7 +326,7 @@ QString TDataLake::MontaJsonVendasVeiculos(const QVariantMap& lNota, const TResu
       sMunicipio = r.Texto(0, u"COD_MUNICIPIO_E"_qs).trimmed();
     lVendas << TEntradaDlkauto()
                    .Texto("{\"NovoUsado\": ", r.Texto(0, u"NOVO_USADO"_qs).trimmed(), ", ")
-                   .Texto("\"DataEntrada\": ", Data(r.DataHora(0, u"DTA_ENTRADA_SAIDA"_qs)), ", ")
+                   .Texto("\"DataEntrada\": ", DataDocumento(r.DataHora(0, u"DTA_ENTRADA_SAIDA"_qs)), ", ")
                    .Numero("\"ValorCompra\": ", r.Real(0, u"VAL_ENTRADA"_qs), 2, ", ")
                    .Numero("\"ValorVenda\": ", r.Real(0, u"VAL_SAIDA"_qs), 2, ", ")
                    .Texto("\"Fornecedor\": ", r.Texto(0, u"CNPJ_CPF"_qs).trimmed(), ", ")

@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString sDivisao = u"concessionárias"_qs;
-
 QString Documento(const QJsonObject& o)
 {
   return u'[' + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u']';
@@ -24,7 +22,7 @@ QString Documento(const QJsonObject& o)
 void Loja(QJsonObject& o, const TConfigDataLake& cfg)
 {
   o.insert(u"channel"_qs, u"offline"_qs);
-  o.insert(u"division"_qs, sDivisao);
+  o.insert(u"division"_qs, TDataLake::Divisao);
   o.insert(u"domain"_qs, cfg.FDominioDataLake);
   o.insert(u"storeBrand"_qs, cfg.FMarcaDataLake);
   o.insert(u"storeCnpj"_qs, cfg.FCNPJDataLake);
@@ -35,8 +33,6 @@ void SeHouver(QJsonObject& o, const QString& sChave, const QString& sValor)
   if (!sValor.isEmpty())
     o.insert(sChave, sValor);
 }
-
-QString Data(const QDateTime& dt) { return dt.isValid() ? dt.date().toString(u"yyyy-MM-dd"_qs) : QString(); }
 
 // Writes the marks of the posts accepted so far, builds the document and starts its post; a row
 // that does not exist raises with sFalta.
@@ -82,7 +78,7 @@ QString TDataLakeNFePdtExportacao::MontaJsonVehicles(int iEmpresa, int iRevenda,
   SeHouver(o, u"color"_qs, Texto("DES_COR"));
   const QString sNovoUsado = Texto("NOVO_USADO");
   SeHouver(o, u"condition"_qs, sNovoUsado == u"N"_qs ? u"new"_qs : sNovoUsado == u"U"_qs ? u"used"_qs : QString());
-  SeHouver(o, u"entryDate"_qs, Data(r.DataHora(0, u"DTA_ENTRADA"_qs)));
+  SeHouver(o, u"entryDate"_qs, TDataLake::DataDocumento(r.DataHora(0, u"DTA_ENTRADA"_qs)));
   SeHouver(o, u"family"_qs, Texto("DES_FAMILIA"));
   const QString sGtin = Texto("COD_EAN_GTIN");
   if (!sGtin.contains(u"SEM GTIN"_qs))
@@ -92,7 +88,7 @@ QString TDataLakeNFePdtExportacao::MontaJsonVehicles(int iEmpresa, int iRevenda,
        {std::pair{u"manufactureYear"_qs, "ANO_FABRICACAO"}, std::pair{u"modelYear"_qs, "ANO_MODELO"}})
     if (!Texto(sCampo).isEmpty())
       o.insert(sChave, r.Inteiro(0, QLatin1String(sCampo)));
-  SeHouver(o, u"saleDate"_qs, Data(r.DataHora(0, u"DTA_VENDA"_qs)));
+  SeHouver(o, u"saleDate"_qs, TDataLake::DataDocumento(r.DataHora(0, u"DTA_VENDA"_qs)));
   lMarcas.push_back({TMarcaDataLake::Veiculo, iEmpresa, iRevenda, iVeiculo, {}});
   return Documento(o);
 }
