@@ -32,10 +32,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -153,7 +155,16 @@ TfrmAtualizaDados::TfrmAtualizaDados(TAplicacao& apl, TdmConexao& con, TdmGeral&
   setWindowTitle(QStringLiteral("Atualiza os dados do XML de Entrada na Nota fiscal"));
   CriaControles();
 
-  logPv.AoAdicionar = [this](const QString& sLinha) { mmoLog->appendPlainText(sLinha); };
+  logPv.AoAdicionar = [this](const QString& sLinha) {
+    mmoLog->appendPlainText(sLinha);
+    // The lines are shown from their first column, under the header: the cursor waits at the
+    // start of the last line.
+    QTextCursor cursor = mmoLog->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    mmoLog->setTextCursor(cursor);
+    mmoLog->horizontalScrollBar()->setValue(0);
+  };
   logPv.AoLimpar = [this] { mmoLog->clear(); };
   execucaoPv.AoProgresso = [this](const QString& sTexto, int iMaximo, int iPosicao) {
     if (iPosicao == 0 || sTexto != sPvTextoProgresso)
@@ -1081,8 +1092,10 @@ void TfrmAtualizaDados::btnImprimirClick()
   imp.labTitulo2 = QStringLiteral("ATUALIZAÇÃO DAS NOTAS DE ENTRADA");
   imp.labCabecalho = pnlCabecalho->text();
   imp.CriaArqErros();
+  // The errors, as the button says: the lines of invoices updated are left out.
   for (const QString& sLinha : logPv.Linhas())
-    imp.AdicionaErro(sLinha);
+    if (!LinhaSemErro(sLinha))
+      imp.AdicionaErro(sLinha);
   if (AntesDeImprimir)
     AntesDeImprimir(imp);
   imp.Executa();

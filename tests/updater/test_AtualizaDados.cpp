@@ -238,7 +238,8 @@ TEST_F(AtualizaDadosForm, LogSalvoEImpresso)
     };
   };
   form->btnImprimirClick();
-  EXPECT_EQ(lImpressas, (QStringList{sOk16, sOk4}));
+  // Both invoices were updated: the error listing has no line.
+  EXPECT_TRUE(lImpressas.isEmpty()) << lImpressas.join(u'\n').toStdString();
   EXPECT_EQ(sCabecalho, form->pnlCabecalho->text());
   EXPECT_TRUE(QFile::exists(pasta.filePath(u"TMP1.XML"_qs)));
 }

@@ -7,6 +7,7 @@
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
 #include "updater/ExecucaoAtualizacao.h"
+#include "updater/ListagemLog.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -299,6 +301,27 @@ TEST_F(AtualizaDadosTeclado, ContagemEEscInterrompeEntreNotas)
   dialogos.Mensagens.clear();
   QTest::keyClick(form.get(), Qt::Key_Escape);
   EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+}
+
+// "Imprimir Erros", reached by its mnemonic on the log tab, prints the errors only; the log
+// itself keeps every line and shows them from their first column, under its header.
+TEST_F(AtualizaDadosTeclado, ImprimirErrosImprimeSoOsErros)
+{
+  Executa({u"delete from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 47605"_qs});
+  const QString sErro4 = u"47605/E01 - "_qs + sChave4 + u" Item não Encontrado na Nota (1123)."_qs;
+  ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() == 2; }));
+  ASSERT_TRUE(Atalho(Qt::Key_E, [this] { return LinhasMemo().size() == 2; }));
+  ASSERT_EQ(LinhasMemo(), (QStringList{sOk16, sErro4}));
+  ASSERT_EQ(form->PageControl1->currentWidget(), form->tabLog);
+  EXPECT_EQ(form->mmoLog->horizontalScrollBar()->value(), 0);
+
+  QStringList lImpressas;
+  form->AntesDeImprimir = [&](TfrmImpErros& imp) {
+    imp.ExibePreview = [&](TfrmImpErros& frm) { lImpressas = frm.Erros(); };
+  };
+  ASSERT_TRUE(Atalho(Qt::Key_I, [&] { return !lImpressas.isEmpty(); }));
+  EXPECT_EQ(lImpressas, QStringList{sErro4});
+  EXPECT_EQ(LinhasMemo(), (QStringList{sOk16, sErro4}));
 }
 
 } // namespace
