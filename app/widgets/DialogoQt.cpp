@@ -4,12 +4,48 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHash>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
+
+// The file lists of the file dialogs in the program's language and formats, where Qt takes them
+// from the workstation's system locale (dates) or has no Portuguese text of its own (the kind
+// of a folder or of a drive).
+class TModeloArquivosLocal : public QIdentityProxyModel
+{
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& Indice, int iPapel) const override
+  {
+    const auto* pArquivos = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (pArquivos && iPapel == Qt::DisplayRole) {
+      const QModelIndex origem = mapToSource(Indice);
+      if (Indice.column() == iColunaData)
+        return QLocale().toString(pArquivos->lastModified(origem), QLocale::ShortFormat);
+      if (Indice.column() == iColunaTipo && pArquivos->isDir(origem))
+        return pArquivos->fileInfo(origem).isRoot() ? QStringLiteral("Unidade") : QStringLiteral("Pasta");
+    }
+    return QIdentityProxyModel::data(Indice, iPapel);
+  }
+
+private:
+  static constexpr int iColunaTipo = 2;
+  static constexpr int iColunaData = 3;
+};
+
+// Qt's own dialog on every platform, so that it looks and speaks the same everywhere.
+void PreparaDialogoArquivos(QFileDialog& Dialogo)
+{
+  Dialogo.setOption(QFileDialog::DontUseNativeDialog);
+  Dialogo.setProxyModel(new TModeloArquivosLocal(&Dialogo));
+}
 
 QMessageBox::Icon IconeTipo(TMsgDlgType Tipo)
 {
@@ -105,16 +141,20 @@ bool TServicoDialogoQt::PerguntaLocalServidor(QString& sPasta)
 
 bool TServicoDialogoQt::EscolheDiretorio(const QString& sTitulo, QString& sPasta)
 {
-  const QString sEscolhida = QFileDialog::getExistingDirectory(QApplication::activeWindow(), sTitulo, sPasta);
-  if (sEscolhida.isEmpty())
+  QFileDialog dlg(QApplication::activeWindow(), sTitulo, sPasta);
+  PreparaDialogoArquivos(dlg);
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
     return false;
-  sPasta = sEscolhida;
+  sPasta = dlg.selectedFiles().constFirst();
   return true;
 }
 
 bool TServicoDialogoQt::EscolheArquivo(const TPedidoArquivo& Pedido, QString& sArquivo)
 {
   QFileDialog dlg(QApplication::activeWindow(), Pedido.sTitulo);
+  PreparaDialogoArquivos(dlg);
   dlg.setAcceptMode(Pedido.Modo == TPedidoArquivo::Salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(Pedido.Modo == TPedidoArquivo::Salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!Pedido.sFiltro.isEmpty())

@@ -322,6 +322,12 @@ TEST_F(AtualizaDadosTeclado, ImprimirErrosImprimeSoOsErros)
   ASSERT_TRUE(Atalho(Qt::Key_I, [&] { return !lImpressas.isEmpty(); }));
   EXPECT_EQ(lImpressas, QStringList{sErro4});
   EXPECT_EQ(LinhasMemo(), (QStringList{sOk16, sErro4}));
+
+  // From another tab: the log tab by its mnemonic, then "Salvar Log" by its own.
+  ASSERT_TRUE(Atalho(Qt::Key_N, [this] { return form->PageControl1->currentWidget() == form->tabBusca; }));
+  ASSERT_TRUE(Atalho(Qt::Key_O, [this] { return form->PageControl1->currentWidget() == form->tabLog; }));
+  ASSERT_TRUE(Atalho(Qt::Key_S, [this] { return !dialogos.Arquivos.isEmpty(); }));
+  EXPECT_EQ(dialogos.Arquivos.first().sTitulo, u"Salvar Log"_qs);
 }
 
 } // namespace
