@@ -53,6 +53,8 @@ void TfrmMenu::TrocaAmbiente()
   barAmbientePaineis[2]->clear();
   barAmbientePaineis[3]->setText(QStringLiteral("Empresa/Revenda [%1.%2] - ").arg(apl.Empresa()).arg(apl.Revenda()) +
                                  apl.RevendaRodape());
+  // The entries a user may reach depend on the dealership.
+  ConstroiMenuPrincipal();
 
   try {
     TSQLDataSetTrov* sds = pPvGeral->SdsTrov(QStringLiteral("sdsAAux"));
