@@ -51,8 +51,8 @@ TfrmImpErros::TTextoColunas TfrmImpErros::Colunas(const QString& sCabecalho, con
   if (iEsquerda < 0 || lTitulos.size() < 2)
     return {sCabecalho, lLinhas};
 
-  // Where the rests start: after the widest left part, and never under the first title.
-  const int iColuna = std::max(iEsquerda + int(sSeparador.size()), int(lTitulos[0].size()) + 1);
+  // Where the rests start: after the widest left part, and two blanks after the first title.
+  const int iColuna = std::max(iEsquerda + int(sSeparador.size()), int(lTitulos[0].size()) + 2);
   TTextoColunas t;
   for (const QString& sLinha : lLinhas) {
     const qsizetype i = sLinha.indexOf(sSeparador);
@@ -174,13 +174,19 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
   const QRect rPagina = Impressora.pageLayout().paintRectPixels(Impressora.resolution());
   const QRect r(0, 0, rPagina.width(), rPagina.height());
 
+  // The lines keep their 132 characters: the columns' padding widens the page's text instead.
+  const TTextoColunas texto = Colunas(labCabecalho, lPvErros);
+  qsizetype iColunas = std::max<qsizetype>(iLarguraLinha, texto.sCabecalho.size());
+  for (const QString& sLinha : texto.lLinhas)
+    iColunas = std::max(iColunas, sLinha.size());
+
   QFont fonte(QStringLiteral("Courier New"));
   fonte.setStyleHint(QFont::TypeWriter);
   fonte.setFixedPitch(true);
   // The widest line must fit the page width.
   fonte.setPointSizeF(8);
   p.setFont(fonte);
-  while (fonte.pointSizeF() > 4 && p.fontMetrics().horizontalAdvance(QString(iLarguraLinha, u'M')) > r.width()) {
+  while (fonte.pointSizeF() > 4 && p.fontMetrics().horizontalAdvance(QString(iColunas, u'M')) > r.width()) {
     fonte.setPointSizeF(fonte.pointSizeF() - 0.5);
     p.setFont(fonte);
   }
@@ -196,7 +202,6 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
   const int iLinhasPagina = std::max(1, (r.height() - iCabecalho - iRodape) / iLinha);
   const int iPaginas = std::max<int>(1, int((lPvErros.size() + iLinhasPagina - 1) / iLinhasPagina));
   const QString sEmissao = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-  const TTextoColunas texto = Colunas(labCabecalho, lPvErros);
 
   for (int iPagina = 1; iPagina <= iPaginas; ++iPagina) {
     if (iPagina > 1)
@@ -220,7 +225,7 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
     Texto(fonte, iLinha, Qt::AlignLeft, labNumeroDN());
     y += iLinha;
     // The column header in the lines' own font and place: each title over its column.
-    Texto(fonte, iLinha, Qt::AlignLeft, texto.sCabecalho.left(iLarguraLinha));
+    Texto(fonte, iLinha, Qt::AlignLeft, texto.sCabecalho);
     y += iLinha + iLinha / 4;
     p.drawLine(0, y, r.width(), y);
     y += iLinha / 4;
@@ -229,8 +234,7 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
     p.setFont(fonte);
     const qsizetype iPrimeira = qsizetype(iPagina - 1) * iLinhasPagina;
     for (qsizetype i = iPrimeira; i < lPvErros.size() && i < iPrimeira + iLinhasPagina; ++i) {
-      p.drawText(QRect(0, y, r.width(), iLinha), Qt::AlignLeft | Qt::AlignVCenter,
-                 texto.lLinhas[i].left(iLarguraLinha));
+      p.drawText(QRect(0, y, r.width(), iLinha), Qt::AlignLeft | Qt::AlignVCenter, texto.lLinhas[i]);
       y += iLinha;
     }
 

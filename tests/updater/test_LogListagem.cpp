@@ -194,6 +194,10 @@ TEST_F(LogListagem, TitulosSobreAsColunasDasLinhasDoLog)
   listagem.AdicionaErro(u"5101/E01 - "_qs + sChave1 + u" OK."_qs);
   listagem.AdicionaErro(u"123456789/E02 - "_qs + sChave2 + u" NOK. Nenhum item da nota foi encontrado."_qs);
   listagem.AdicionaErro(u"           - "_qs + sChave3 + u" NOK. Nota Fiscal não encontrada."_qs);
+  // 132 characters: padded into the columns it is still printed whole.
+  const QString sCheia = (u"5102/E01 - "_qs + sChave1 + u" NOK."_qs).leftJustified(126, u'x') + u" FINAL"_qs;
+  ASSERT_EQ(sCheia.size(), TfrmImpErros::iLarguraLinha);
+  listagem.AdicionaErro(sCheia);
   for (int i = 0; i < 60; ++i)
     listagem.AdicionaErro(u"Nenhum registro encontrado para os parâmetros informados!"_qs);
   const QString sPDF = pasta.filePath(u"log.pdf"_qs);
@@ -216,6 +220,7 @@ TEST_F(LogListagem, TitulosSobreAsColunasDasLinhasDoLog)
   for (const double x : lPalavras.values(u"NOK."_qs))
     EXPECT_NEAR(x, xMensagem, 0.5);
   EXPECT_EQ(lPalavras.values(u"NOK."_qs).size(), 2);
+  EXPECT_TRUE(lPalavras.contains(u"FINAL"_qs));
 
   const QString sTexto = TextoPDF(sPDF);
   EXPECT_TRUE(sTexto.contains(u"Página: 1 de 2"_qs)) << sTexto.toStdString();
