@@ -5,12 +5,16 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QHash>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace {
 
@@ -40,11 +44,30 @@ private:
   static constexpr int iColunaData = 3;
 };
 
-// Qt's own dialog on every platform, so that it looks and speaks the same everywhere.
+// Qt's own dialog on every platform, so that it looks and speaks the same everywhere; the date
+// column and the side bar wide enough for their texts ("Computador").
 void PreparaDialogoArquivos(QFileDialog& Dialogo)
 {
   Dialogo.setOption(QFileDialog::DontUseNativeDialog);
   Dialogo.setProxyModel(new TModeloArquivosLocal(&Dialogo));
+  const QFontMetrics fm(Dialogo.font());
+  Dialogo.resize(std::max(Dialogo.width(), 100 * fm.averageCharWidth()), Dialogo.height());
+  if (auto* pLista = Dialogo.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    const int iData = fm.horizontalAdvance(QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)),
+                                                              QLocale::ShortFormat)) +
+                      3 * fm.averageCharWidth();
+    if (pLista->header()->count() > 3 && pLista->header()->sectionSize(3) < iData)
+      pLista->header()->resizeSection(3, iData);
+  }
+  if (auto* pDivisor = Dialogo.findChild<QSplitter*>(QStringLiteral("splitter"))) {
+    QList<int> lTamanhos = pDivisor->sizes();
+    const int iLateral = fm.horizontalAdvance(QStringLiteral("Computador")) + 6 * fm.averageCharWidth();
+    if (lTamanhos.size() == 2 && lTamanhos[0] < iLateral) {
+      lTamanhos[1] = std::max(lTamanhos[1] - (iLateral - lTamanhos[0]), 0);
+      lTamanhos[0] = iLateral;
+      pDivisor->setSizes(lTamanhos);
+    }
+  }
 }
 
 QMessageBox::Icon IconeTipo(TMsgDlgType Tipo)
