@@ -855,7 +855,8 @@ QString TfrmAtualizaDados::TextoInicioNaSelecionada(int iLinha) const
 {
   const TModeloDataSet* modelo = gridResultado->Modelo();
   const TField* fNumero = pPvNotas->FindField(QStringLiteral("NUMERO_NOTA_FISCAL"));
-  const QString sNumero = fNumero ? pPvNotas->Valor(modelo->Registro(iLinha) - 1, fNumero->Index()).toString() : QString();
+  const QString sNumero =
+      fNumero ? pPvNotas->Valor(modelo->Registro(iLinha) - 1, fNumero->Index()).toString() : QString();
   return QStringLiteral("nota %1, linha %2 de %3").arg(sNumero).arg(iLinha + 1).arg(modelo->rowCount());
 }
 

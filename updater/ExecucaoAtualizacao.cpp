@@ -79,8 +79,9 @@ bool TExecucaoAtualizacao::ParaAntesDaProxima(int iTotal)
   if (!bPvInterromper)
     return false;
   bPvInterrompida = true;
-  const QString sLinha =
-      QStringLiteral("Atualização interrompida pelo usuário: %1 de %2 notas processadas.").arg(iPvProcessadas).arg(iTotal);
+  const QString sLinha = QStringLiteral("Atualização interrompida pelo usuário: %1 de %2 notas processadas.")
+                             .arg(iPvProcessadas)
+                             .arg(iTotal);
   logPv.Adiciona(sLinha);
   // Failures of the invoices done are still told.
   sPvErro = sPvErro.isEmpty() ? sLinha : sLinha + u'\n' + sPvErro;

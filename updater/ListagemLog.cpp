@@ -15,9 +15,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QXmlStreamWriter>
 
@@ -90,8 +90,9 @@ std::unique_ptr<QPrintPreviewDialog> TfrmImpErros::CriaPreview(QPrinter& Impress
     const QRect area = tela->availableGeometry();
     preview->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, area.size() * 9 / 10, area));
   }
-  connect(preview.get(), &QDialog::finished, preview.get(),
-          [dlg = preview.get()] { TamanhoPreview() = dlg->isMaximized() ? dlg->normalGeometry().size() : dlg->size(); });
+  connect(preview.get(), &QDialog::finished, preview.get(), [dlg = preview.get()] {
+    TamanhoPreview() = dlg->isMaximized() ? dlg->normalGeometry().size() : dlg->size();
+  });
   // Saved straight to a PDF document, as the suite's report previews do; from the keyboard by
   // Ctrl+S, or by Tab to its button and Space.
   if (auto* barra = preview->findChild<QToolBar*>()) {

@@ -3,10 +3,11 @@
 // ENTRADA", on landscape pages in a fixed-width font: company and dealership, titles, issue date
 // and "Página: n de m" on every page, the column header of the log over the columns of the lines
 // (see Colunas), one printed line per log line (cut at 132 characters, the font fitting the
-// widest line to the page) and the user's name at the foot. Never shown itself: its preview prints it or saves it as a PDF document (Ctrl+S, or
-// its button, which Tab reaches); the preview opens as large as the screen allows and keeps the
-// size the user gives it for the next listing. The printed rows are kept in a data file beside
-// the program ("TMP" + user code + ".XML") until the next listing replaces it.
+// widest line to the page) and the user's name at the foot. Never shown itself: its preview
+// prints it or saves it as a PDF document (Ctrl+S, or its button, which Tab reaches); the preview
+// opens as large as the screen allows and keeps the size the user gives it for the next listing.
+// The printed rows are kept in a data file beside the program ("TMP" + user code + ".XML") until
+// the next listing replaces it.
 
 #include <QObject>
 #include <QStringList>

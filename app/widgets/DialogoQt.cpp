@@ -6,8 +6,8 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontMetrics>
-#include <QHeaderView>
 #include <QHash>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLocale>
@@ -53,9 +53,9 @@ void PreparaDialogoArquivos(QFileDialog& Dialogo)
   const QFontMetrics fm(Dialogo.font());
   Dialogo.resize(std::max(Dialogo.width(), 100 * fm.averageCharWidth()), Dialogo.height());
   if (auto* pLista = Dialogo.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-    const int iData = fm.horizontalAdvance(QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)),
-                                                              QLocale::ShortFormat)) +
-                      3 * fm.averageCharWidth();
+    const int iData =
+        fm.horizontalAdvance(QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat)) +
+        3 * fm.averageCharWidth();
     if (pLista->header()->count() > 3 && pLista->header()->sectionSize(3) < iData)
       pLista->header()->resizeSection(3, iData);
   }

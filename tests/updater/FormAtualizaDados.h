@@ -63,4 +63,3 @@ inline void MostraAtivo(QWidget& w)
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
-

@@ -16,8 +16,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTest>

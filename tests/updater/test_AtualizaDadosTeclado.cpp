@@ -123,10 +123,17 @@ TEST_F(AtualizaDadosTeclado, PrimeiroFocoEOrdemDoTab)
   // Services: their own page takes the place of the parts page, and Executar is a stop.
   form->rbtTipoItensServicos->setChecked(true);
   form->rbtTipoItensServicos->setFocus();
-  const QList<QWidget*> lServicos{form->rbtTipoItensServicos, form->btnLimpar,           form->btnExecutar,
-                                  form->btnFechar,            form->edtDataIniServ->Edit(), form->edtDataFimServ->Edit(),
-                                  form->edtTransacServ,       form->bselTransacaoServ,    form->edtRevendas,
-                                  form->btnSelRevendas,       form->ckbRemoverZeros};
+  const QList<QWidget*> lServicos{form->rbtTipoItensServicos,
+                                  form->btnLimpar,
+                                  form->btnExecutar,
+                                  form->btnFechar,
+                                  form->edtDataIniServ->Edit(),
+                                  form->edtDataFimServ->Edit(),
+                                  form->edtTransacServ,
+                                  form->bselTransacaoServ,
+                                  form->edtRevendas,
+                                  form->btnSelRevendas,
+                                  form->ckbRemoverZeros};
   QList<QWidget*> lVisitadosServicos{Foco()};
   for (qsizetype i = 1; i < lServicos.size(); ++i) {
     QTest::keyClick(Foco(), Qt::Key_Tab);
@@ -192,8 +199,8 @@ TEST_F(AtualizaDadosTeclado, BuscaDeServicosComPastaMarcadaNasPecas)
   QTest::keyClick(form->rbtTipoItensPecas, Qt::Key_Right);
   QTest::keyClick(Foco(), Qt::Key_Right);
   ASSERT_EQ(form->TipoItens(), tiServicos);
-  for (QWidget* w : std::initializer_list<QWidget*>{form->btnBuscar, form->edtNumeroNota, form->edtSerie,
-                                                    form->edtCNPJ, form->grpPeriodoDatas})
+  for (QWidget* w : std::initializer_list<QWidget*>{form->btnBuscar, form->edtNumeroNota, form->edtSerie, form->edtCNPJ,
+                                                    form->grpPeriodoDatas})
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() > 0; }));
   EXPECT_EQ(Encontradas(), 2);
@@ -292,8 +299,7 @@ TEST_F(AtualizaDadosTeclado, ContagemEEscInterrompeEntreNotas)
   EXPECT_EQ(dialogos.Mensagens[0].Botoes, TMsgDlgButtons(mbYes | mbNo));
   EXPECT_EQ(dialogos.Mensagens[1].sMensagem, u"Atualização interrompida pelo usuário: 1 de 2 notas processadas."_qs);
   EXPECT_EQ(dialogos.Mensagens[1].Tipo, mtWarning);
-  EXPECT_EQ(LinhasMemo(),
-            (QStringList{sOk16, u"Atualização interrompida pelo usuário: 1 de 2 notas processadas."_qs}));
+  EXPECT_EQ(LinhasMemo(), (QStringList{sOk16, u"Atualização interrompida pelo usuário: 1 de 2 notas processadas."_qs}));
   EXPECT_FALSE(form->UltimaExecucaoSucesso());
   EXPECT_EQ(ItemGravado(47605, 1).at(6), QString()); // the second invoice was not touched
 

@@ -183,8 +183,8 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   janela.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
   ASSERT_TRUE(janela.frmAtualizaDados);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return QApplication::focusWidget() == janela.frmAtualizaDados->rbtTipoItensPecas; }, 2000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return QApplication::focusWidget() == janela.frmAtualizaDados->rbtTipoItensPecas; }, 2000));
 
   const auto textos = [](const QList<QAction*>& lAcoes) {
     QStringList l;

@@ -12,6 +12,7 @@
 #include "ui/ModeloDataSet.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QFontMetrics>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>

@@ -367,7 +367,8 @@ TEST_F(Correio, ImpressaoQuebraNaLarguraDaPagina)
   const double dLargura = pagina.captured(1).toDouble();
   int iPalavras = 0;
   qsizetype iXis = 0;
-  static const QRegularExpression rePalavra(R"re(<word xMin="([0-9.-]+)" yMin="[0-9.-]+" xMax="([0-9.-]+)"[^>]*>([^<]*)</word>)re");
+  static const QRegularExpression rePalavra(
+      R"re(<word xMin="([0-9.-]+)" yMin="[0-9.-]+" xMax="([0-9.-]+)"[^>]*>([^<]*)</word>)re");
   for (auto it = rePalavra.globalMatch(sSaida); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     EXPECT_LE(m.captured(2).toDouble(), dLargura) << m.captured(3).toStdString();
