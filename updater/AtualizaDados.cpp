@@ -38,6 +38,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -1066,7 +1067,16 @@ void TfrmAtualizaDados::btnFecharClick()
 
 // ---- run log ---------------------------------------------------------------------------------------------
 
-void TfrmAtualizaDados::tabLogShow() { btnImprimir->setEnabled(!logPv.Vazio()); }
+void TfrmAtualizaDados::tabLogShow()
+{
+  btnImprimir->setEnabled(!logPv.Vazio());
+  // The last lines in view, from their first column, once the tab has its size (lines added
+  // while it was hidden were placed for the size it had then).
+  QTimer::singleShot(0, mmoLog, [this] {
+    mmoLog->verticalScrollBar()->setValue(mmoLog->verticalScrollBar()->maximum());
+    mmoLog->horizontalScrollBar()->setValue(0);
+  });
+}
 
 void TfrmAtualizaDados::btnSalvarLogClick()
 {

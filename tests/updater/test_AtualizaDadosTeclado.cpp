@@ -336,4 +336,26 @@ TEST_F(AtualizaDadosTeclado, ImprimirErrosImprimeSoOsErros)
   EXPECT_EQ(dialogos.Arquivos.first().sTitulo, u"Salvar Log"_qs);
 }
 
+// A long log made while another tab was shown opens on its last lines, from their first column.
+TEST_F(AtualizaDadosTeclado, LogAbreNasUltimasLinhas)
+{
+  // The log tab seen once in a tall window, then the window made shorter on another tab.
+  form->resize(900, 1000);
+  form->PageControl1->setCurrentWidget(form->tabLog);
+  QTest::qWait(20);
+  form->PageControl1->setCurrentWidget(form->tabBusca);
+  form->resize(900, 600);
+  QTest::qWait(20);
+  for (int i = 1; i <= 200; ++i)
+    form->Log().Adiciona(u"%1/E01 - "_qs.arg(i) + sChave4 +
+                         u" NOK. Uma mensagem longa o bastante para rolar a tela."_qs);
+  ASSERT_NE(form->PageControl1->currentWidget(), form->tabLog);
+  ASSERT_TRUE(Atalho(Qt::Key_O, [this] { return form->PageControl1->currentWidget() == form->tabLog; }));
+  QScrollBar* vertical = form->mmoLog->verticalScrollBar();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return vertical->maximum() > 0 && vertical->value() == vertical->maximum(); }, 1000))
+      << vertical->value() << " de " << vertical->maximum();
+  EXPECT_EQ(form->mmoLog->horizontalScrollBar()->value(), 0);
+}
+
 } // namespace
