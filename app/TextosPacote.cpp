@@ -25,7 +25,21 @@ struct TTextoQt
   TPacote Pacote;
   const char* sChave;   // the pack's English text
   const char* sProprio; // the Portuguese text where the packs have no row
+  // Qt shows the text where no mnemonic is drawn (a list item): the pack's "&" is left out.
+  bool bSemAtalho = false;
 };
+
+// The text without its mnemonic marker ("&&" stays a plain "&").
+QString SemAtalho(const QString& sTexto)
+{
+  QString s;
+  for (qsizetype i = 0; i < sTexto.size(); ++i) {
+    if (sTexto[i] == u'&' && i + 1 < sTexto.size())
+      ++i;
+    s += sTexto[i];
+  }
+  return s;
+}
 
 constexpr TTextoQt aTextosQt[] = {
     // Edit menus of line and text editors.
@@ -65,7 +79,7 @@ constexpr TTextoQt aTextosQt[] = {
     // Print dialog.
     {"QPrintDialog", "Print", pcImpressao, "Print", nullptr},
     {"QPrintDialog", "&Print", pcImpressao, nullptr, "&Imprimir"},
-    {"QPrintDialog", "Print to File (PDF)", pcImpressao, "Print to &File", nullptr},
+    {"QPrintDialog", "Print to File (PDF)", pcImpressao, "Print to &File", nullptr, true},
     {"QPrintDialog", "All Pages", pcImpressao, "All", nullptr},
     {"QPrintDialog", "Odd Pages", pcImpressao, "Odd", nullptr},
     {"QPrintDialog", "Even Pages", pcImpressao, "Even", nullptr},
@@ -160,8 +174,9 @@ public:
     const TTextoQt* pTexto = lstPvTextos.value(Chave(sContexto, sFonte));
     if (!pTexto)
       return {};
-    return pTexto->sChave ? TextoPacote(pTexto->Pacote, QString::fromUtf8(pTexto->sChave))
-                          : QString::fromUtf8(pTexto->sProprio);
+    const QString sTexto = pTexto->sChave ? TextoPacote(pTexto->Pacote, QString::fromUtf8(pTexto->sChave))
+                                          : QString::fromUtf8(pTexto->sProprio);
+    return pTexto->bSemAtalho ? SemAtalho(sTexto) : sTexto;
   }
 
 private:

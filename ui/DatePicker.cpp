@@ -118,6 +118,11 @@ void EventosDoEdit(T* pPicker, QLineEdit* pEdit, QToolButton* pBotao, QObject* p
         auto* k = static_cast<QKeyEvent*>(pEvento);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier)
           pPicker->ValidaTexto(true);
+        if ((k->key() == Qt::Key_Down && k->modifiers() == Qt::AltModifier) ||
+            (k->key() == Qt::Key_F4 && k->modifiers() == Qt::NoModifier)) {
+          if (!pPicker->IsDroppedDown())
+            pPicker->AbreCalendario();
+        }
         if (pPicker->OnKeyDown)
           pPicker->OnKeyDown(pPicker, k);
         if (pPicker->OnKeyPress && !k->text().isEmpty())
@@ -171,6 +176,8 @@ void TDropDown::Mostra(int X, int Y, const QDate& dData)
   move(X, Y);
   show();
   resize(Calendario->sizeHint() + QSize(2, 2));
+  // The keyboard goes to the calendar: the arrows move the day, Enter takes it.
+  Calendario->setFocus(Qt::PopupFocusReason);
 }
 
 void TDropDown::hideEvent(QHideEvent* pEvento)
@@ -256,8 +263,15 @@ void TDatePicker::ValidaTexto(bool bAvisa)
       SetDate(dtData.date());
     }
   }
+  FEdit->setModified(false);
   if (bAvisa)
     TextoAlterado();
+}
+
+void TDatePicker::ConfirmaEdicao()
+{
+  if (FEdit->isModified())
+    ValidaTexto(true);
 }
 
 void TDatePicker::FechaPopup(QObject*, const QDate& dData)

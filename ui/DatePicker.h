@@ -8,6 +8,8 @@
 // time (Kind), with or without seconds (TimeFormat); an invalid text raises unless the
 // handler clears RaiseException.
 // TDropDown: the pop-up month calendar both use; whenever it closes it hands its date back.
+// From the keyboard, Alt+Down or F4 in the edit opens it with the keyboard on the calendar: the
+// arrows move the day, Enter takes it, Esc closes it.
 //
 // Errors of the text reading are EConvertError; when the user's leaving the edit caused them
 // they are shown as an error message.
@@ -110,6 +112,9 @@ public:
 
   // Reads the edit's text into the date; bAvisa raises OnChange.
   void ValidaTexto(bool bAvisa);
+  // A text typed since the date was last read is read now, as leaving the edit reads it: an
+  // action started without leaving the edit (a mnemonic, a menu) works on the date it shows.
+  void ConfirmaEdicao();
   void FechaPopup(QObject* pSender, const QDate& dData);
   void AbreCalendario();
   virtual void TextoAlterado();

@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -31,10 +32,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,6 +49,8 @@ namespace {
 
 const QString sMsgNenhumRegistro = QStringLiteral("Nenhum registro encontrado para os parâmetros informados!");
 const QString sMsgPeriodoInvertido = QStringLiteral("A data final não pode ser anterior à data inicial.");
+const QString sMsgDiretorioNaoEncontrado = QStringLiteral("Diretório não encontrado");
+const QString sPerguntaInterromper = QStringLiteral("Interromper a atualização após a nota em andamento?");
 const QString sMascaraCNPJ = QStringLiteral("99.999.999/9999-99;_");
 
 template <class T>
@@ -127,6 +133,19 @@ void CabeNaArea(QMdiSubWindow& janela)
     janela.setGeometry(r);
 }
 
+// Marks a run as going through its invoices while it lives.
+class TEmExecucao
+{
+public:
+  explicit TEmExecucao(bool& b) : bPv(b) { bPv = true; }
+  ~TEmExecucao() { bPv = false; }
+  TEmExecucao(const TEmExecucao&) = delete;
+  TEmExecucao& operator=(const TEmExecucao&) = delete;
+
+private:
+  bool& bPv;
+};
+
 } // namespace
 
 TfrmAtualizaDados::TfrmAtualizaDados(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes,
@@ -137,10 +156,19 @@ TfrmAtualizaDados::TfrmAtualizaDados(TAplicacao& apl, TdmConexao& con, TdmGeral&
   setWindowTitle(QStringLiteral("Atualiza os dados do XML de Entrada na Nota fiscal"));
   CriaControles();
 
-  logPv.AoAdicionar = [this](const QString& sLinha) { mmoLog->appendPlainText(sLinha); };
+  logPv.AoAdicionar = [this](const QString& sLinha) {
+    mmoLog->appendPlainText(sLinha);
+    // The lines are shown from their first column, under the header: the cursor waits at the
+    // start of the last line.
+    QTextCursor cursor = mmoLog->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    mmoLog->setTextCursor(cursor);
+    mmoLog->horizontalScrollBar()->setValue(0);
+  };
   logPv.AoLimpar = [this] { mmoLog->clear(); };
   execucaoPv.AoProgresso = [this](const QString& sTexto, int iMaximo, int iPosicao) {
-    if (iPosicao == 0 || sTexto != cxProgressBar->format())
+    if (iPosicao == 0 || sTexto != sPvTextoProgresso)
       IniciaProgresso(sTexto, iMaximo);
     AvancaProgresso(iPosicao);
   };
@@ -184,6 +212,9 @@ void TfrmAtualizaDados::CriaControles()
   lGeral->addLayout(lOpcoes);
   pcOptions = Nomeado(new QTabWidget(pnlGeral), "pcOptions");
   pcOptions->tabBar()->hide();
+  // Its tab bar is hidden: the keyboard goes through the page's own controls only.
+  pcOptions->tabBar()->setFocusPolicy(Qt::NoFocus);
+  pcOptions->setFocusPolicy(Qt::NoFocus);
   lOpcoes->addWidget(pcOptions, 1);
 
   tsPecasVeic = Nomeado(new QWidget, "tsPecasVeic");
@@ -258,7 +289,7 @@ void TfrmAtualizaDados::CriaControles()
   lRemover->addLayout(lRetirar);
   lOpcoes->addWidget(gbxRemoverCaracteres);
 
-  // Search, result and log.
+  // Search, result and log; each tab reached by its mnemonic too.
   PageControl1 = Nomeado(new QTabWidget(pnlGeral), "PageControl1");
   lGeral->addWidget(PageControl1, 1);
 
@@ -285,7 +316,7 @@ void TfrmAtualizaDados::CriaControles()
   lFiltro->addWidget(btnBuscar, 1, 4);
   lBusca->addWidget(grpFiltro);
   lBusca->addStretch(1);
-  PageControl1->addTab(tabBusca, QStringLiteral("Busca Notas"));
+  PageControl1->addTab(tabBusca, QStringLiteral("Busca &Notas"));
 
   tabResultado = Nomeado(new QWidget, "tabResultado");
   auto* lResultado = new QVBoxLayout(tabResultado);
@@ -301,7 +332,7 @@ void TfrmAtualizaDados::CriaControles()
   connect(gridResultado, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { popResultado->popup(gridResultado->viewport()->mapToGlobal(p)); });
   lResultado->addWidget(gridResultado);
-  PageControl1->addTab(tabResultado, QStringLiteral("Resultado"));
+  PageControl1->addTab(tabResultado, QStringLiteral("&Resultado"));
 
   tabLog = Nomeado(new QWidget, "tabLog");
   auto* lLog = new QVBoxLayout(tabLog);
@@ -324,7 +355,7 @@ void TfrmAtualizaDados::CriaControles()
   lLog->addWidget(pnlCabecalho);
   lLog->addWidget(mmoLog, 1);
   lLog->addWidget(pnlBotoes);
-  PageControl1->addTab(tabLog, QStringLiteral("Log de Execução"));
+  PageControl1->addTab(tabLog, QStringLiteral("L&og de Execução"));
 
   // Bottom: progress and status bar.
   pnlProgresso = Nomeado(new QWidget(this), "pnlProgresso");
@@ -357,6 +388,93 @@ void TfrmAtualizaDados::CriaControles()
   });
   connect(btnSalvarLog, &QPushButton::clicked, this, [this] { btnSalvarLogClick(); });
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+  DefineOrdemTab();
+}
+
+void TfrmAtualizaDados::DefineOrdemTab()
+{
+  // Radio groups: Tab stops at the checked button of each. Disabled controls and those of the
+  // hidden page or tab are passed over.
+  const QList<QWidget*> lOrdem{rbtTipoItensPecas,
+                               rbtTipoItensVeiculos,
+                               rbtTipoItensServicos,
+                               btnLimpar,
+                               btnExecutar,
+                               btnFechar,
+                               edtEmpresaRevenda,
+                               btnSelEmpresaRevenda,
+                               edtTransacoes,
+                               bselTransacao,
+                               chkLerDiretorio,
+                               edtDirEntradaXML,
+                               edtPrefixos,
+                               edtDataIniServ,
+                               edtDataFimServ,
+                               edtTransacServ,
+                               bselTransacaoServ,
+                               edtRevendas,
+                               btnSelRevendas,
+                               ckbRemoverZeros,
+                               ckbRemoverEspacos,
+                               ckbRemoverBarras,
+                               ckbRemoveponto,
+                               ckbRemovertraco,
+                               rgpRetirarPrefixo,
+                               rgpRetirarSufixo,
+                               rgpRetirarNenhum,
+                               EdtRetirar,
+                               PageControl1,
+                               edtNumeroNota,
+                               edtSerie,
+                               edtCNPJ,
+                               edtDataIni,
+                               edtDataFin,
+                               btnBuscar,
+                               gridResultado,
+                               mmoLog,
+                               btnSalvarLog,
+                               btnImprimir};
+  for (qsizetype i = 1; i < lOrdem.size(); ++i)
+    setTabOrder(lOrdem[i - 1], lOrdem[i]);
+}
+
+void TfrmAtualizaDados::showEvent(QShowEvent* pEvento)
+{
+  QWidget::showEvent(pEvento);
+  // The first time on screen the keyboard starts at "Tipo".
+  if (bPvPrimeiroFoco)
+    return;
+  bPvPrimeiroFoco = true;
+  if (QRadioButton* b = rbtTipoItens->Botao(rbtTipoItens->ItemIndex()))
+    b->setFocus(Qt::TabFocusReason);
+}
+
+void TfrmAtualizaDados::keyPressEvent(QKeyEvent* pEvento)
+{
+  // Esc during a run asks to stop it; the invoice under way ends first, each invoice being its
+  // own transaction.
+  if (pEvento->key() == Qt::Key_Escape && pEvento->modifiers() == Qt::NoModifier && bPvExecutando) {
+    pEvento->accept();
+    if (MensagemDlg(sPerguntaInterromper, mtConfirmation, mbYes | mbNo) == mrYes)
+      execucaoPv.Interrompe();
+    return;
+  }
+  QWidget::keyPressEvent(pEvento);
+}
+
+bool TfrmAtualizaDados::ConfirmaDatas()
+{
+  for (TDatePicker* d : findChildren<TDatePicker*>()) {
+    try {
+      d->ConfirmaEdicao();
+    } catch (const EConvertError& e) {
+      bPvSucesso = false;
+      MensagemDlg(e.Mensagem(), mtError, mbOK);
+      d->setFocus();
+      return false;
+    }
+  }
+  return true;
 }
 
 bool TfrmAtualizaDados::event(QEvent* pEvento)
@@ -390,16 +508,20 @@ void TfrmAtualizaDados::FormShow()
   ConfiguraTipoItens(TipoItens());
   edtPrefixos->setText(sPrefixosPadrao);
   const bool bDiretorio = chkLerDiretorio->isChecked();
-  grpPeriodoDatas->setEnabled(!bDiretorio);
   gbxDiretorio->setEnabled(bDiretorio);
-  btnBuscar->setEnabled(!bDiretorio);
+  HabilitaBusca();
   if (bDiretorio) {
     edtDataIni->Clear();
     edtDataFin->Clear();
-    for (QWidget* w : std::initializer_list<QWidget*>{edtNumeroNota, edtSerie, edtCNPJ})
-      w->setEnabled(false);
   }
   PageControl1->setCurrentWidget(tabBusca);
+}
+
+void TfrmAtualizaDados::HabilitaBusca()
+{
+  const bool bBusca = TipoItens() == tiServicos || !chkLerDiretorio->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{grpPeriodoDatas, edtNumeroNota, edtSerie, edtCNPJ, btnBuscar})
+    w->setEnabled(bBusca);
 }
 
 void TfrmAtualizaDados::rbtTipoItensClick() { ConfiguraTipoItens(TipoItens()); }
@@ -414,15 +536,14 @@ void TfrmAtualizaDados::ConfiguraTipoItens(int iTipo)
   pnlCabecalho->setText(logPv.Cabecalho);
   gridResultado->Modelo()->DefineColunas(ColunasResultado(bServicos));
   gridResultado->setColumnHidden(iColunaChave, bServicos);
+  HabilitaBusca();
 }
 
 void TfrmAtualizaDados::chkLerDiretorioClick()
 {
   const bool bDiretorio = chkLerDiretorio->isChecked();
-  grpPeriodoDatas->setEnabled(!bDiretorio);
   gbxDiretorio->setEnabled(bDiretorio);
-  for (QWidget* w : std::initializer_list<QWidget*>{edtNumeroNota, edtSerie, edtCNPJ, btnBuscar})
-    w->setEnabled(!bDiretorio);
+  HabilitaBusca();
   if (bDiretorio) {
     edtDataIni->Clear();
     edtDataFin->Clear();
@@ -443,6 +564,8 @@ void TfrmAtualizaDados::edtDirEntradaXMLExit()
     if (sPasta == sPvDiretorioRecusado)
       return;
     sPvDiretorioRecusado = sPasta;
+    // Not runnable until a valid folder is given (a click on Executar that left the edit ends here).
+    btnExecutar->setEnabled(false);
     MensagemDlg(QStringLiteral("Informe um diretório de entrada válido."), mtError, mbOK);
     edtDirEntradaXML->setFocus();
     return;
@@ -453,9 +576,12 @@ void TfrmAtualizaDados::edtDirEntradaXMLExit()
 
 void TfrmAtualizaDados::IniciaProgresso(const QString& sTexto, int iMaximo)
 {
+  sPvTextoProgresso = sTexto;
   cxProgressBar->setRange(0, std::max(iMaximo, 1));
   cxProgressBar->setValue(0);
-  cxProgressBar->setFormat(sTexto);
+  // While invoices are being updated the bar counts them and tells how to stop.
+  cxProgressBar->setFormat(sTexto == sProgressoAtualizando ? sTexto + QStringLiteral(": %v de %m (Esc interrompe)")
+                                                           : sTexto);
   cxProgressBar->setVisible(true);
   QApplication::processEvents();
 }
@@ -565,6 +691,7 @@ TFiltroBusca TfrmAtualizaDados::FiltroDoFormulario() const
 void TfrmAtualizaDados::ErroBusca(const QString& sMensagem)
 {
   bPvSucesso = false;
+  DescartaBusca();
   MensagemDlg(sMensagem, mtError, mbOK);
 }
 
@@ -588,6 +715,7 @@ void TfrmAtualizaDados::MostraNotas(std::unique_ptr<TClientDataSet> pNotas)
 {
   DescartaNotas();
   if (!pNotas || pNotas->RecordCount() == 0) {
+    DescartaBusca();
     MensagemDlg(sMsgNenhumRegistro, mtWarning, mbOK);
     return;
   }
@@ -607,11 +735,26 @@ void TfrmAtualizaDados::DescartaNotas()
   pPvNotas.reset();
 }
 
+void TfrmAtualizaDados::DescartaBusca()
+{
+  DescartaNotas();
+  if (TipoItens() != tiServicos)
+    btnExecutar->setEnabled(false);
+  if (PageControl1->currentWidget() == tabResultado)
+    PageControl1->setCurrentWidget(tabBusca);
+}
+
 void TfrmAtualizaDados::btnBuscarClick()
 {
   bPvSucesso = true;
-  if (!PeriodoValido(edtDataIni, edtDataFin))
+  if (!ConfirmaDatas()) {
+    DescartaBusca();
     return;
+  }
+  if (!PeriodoValido(edtDataIni, edtDataFin)) {
+    DescartaBusca();
+    return;
+  }
   if (TipoItens() == tiServicos) {
     BuscaNotasServico();
     return;
@@ -691,34 +834,76 @@ void TfrmAtualizaDados::ConcluiExecucao()
   cxProgressBar->setValue(cxProgressBar->maximum());
   bPvSucesso = execucaoPv.Sucesso();
   if (!bPvSucesso) {
-    MensagemDlg(execucaoPv.ErroResumo(), mtError, mbOK);
+    // Stopped by the user with no invoice failing: a warning; a failure is an error.
+    const bool bSoInterrompida =
+        execucaoPv.Interrompida() && !execucaoPv.ErroResumo().contains(sMsgProblemasAtualizacao);
+    MensagemDlg(execucaoPv.ErroResumo(), bSoInterrompida ? mtWarning : mtError, mbOK);
     tabLog->setVisible(true);
     btnImprimir->setEnabled(true);
     PageControl1->setCurrentWidget(tabLog);
   }
 }
 
+void TfrmAtualizaDados::RecusaExecucao(const QString& sMensagem)
+{
+  bPvSucesso = false;
+  btnExecutar->setEnabled(false);
+  cxProgressBar->setVisible(false);
+  MensagemDlg(sMensagem, mtError, mbOK);
+}
+
+QString TfrmAtualizaDados::TextoInicioNaSelecionada(int iLinha) const
+{
+  const TModeloDataSet* modelo = gridResultado->Modelo();
+  const TField* fNumero = pPvNotas->FindField(QStringLiteral("NUMERO_NOTA_FISCAL"));
+  const QString sNumero =
+      fNumero ? pPvNotas->Valor(modelo->Registro(iLinha) - 1, fNumero->Index()).toString() : QString();
+  return QStringLiteral("nota %1, linha %2 de %3").arg(sNumero).arg(iLinha + 1).arg(modelo->rowCount());
+}
+
+bool TfrmAtualizaDados::ConfirmaInicioNaSelecionada(int iLinha)
+{
+  return MensagemDlg(QStringLiteral("A atualização começa a partir da nota selecionada (%1).\n"
+                                    "Notas acima dela que não serão atualizadas: %2.\nDeseja continuar?")
+                         .arg(TextoInicioNaSelecionada(iLinha))
+                         .arg(iLinha),
+                     mtConfirmation, mbYes | mbNo) == mrYes;
+}
+
 void TfrmAtualizaDados::btnExecutarClick()
 {
+  if (!ConfirmaDatas())
+    return;
   if (TipoItens() == tiServicos) {
     ExecutaServicos();
     return;
   }
-  logPv.Limpa();
   bPvSucesso = true;
-  AssumeEmpresaRevenda();
-  execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
 
   if (chkLerDiretorio->isChecked()) {
-    if (!execucaoPv.ExecutaDiretorio(edtDirEntradaXML->text().trimmed())) {
-      bPvSucesso = false;
-      MensagemDlg(QStringLiteral("Diretório não encontrado"), mtError, mbOK);
+    // A folder that went away since it was accepted is refused before anything changes.
+    const QString sPasta = edtDirEntradaXML->text().trimmed();
+    if (!sPasta.isEmpty() && !QDir(sPasta).exists()) {
+      RecusaExecucao(sMsgDiretorioNaoEncontrado);
+      return;
+    }
+    logPv.Limpa();
+    AssumeEmpresaRevenda();
+    execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
+    bool bExecutou = false;
+    {
+      const TEmExecucao emExecucao(bPvExecutando);
+      bExecutou = execucaoPv.ExecutaDiretorio(sPasta);
+    }
+    if (!bExecutou) {
+      RecusaExecucao(sMsgDiretorioNaoEncontrado);
       return;
     }
   } else {
     // Nothing found yet (a scheduled run presses "Executar" right away): search with the
     // filters first, as the user would. A search that finds nothing says so.
     if (!pPvNotas || pPvNotas->RecordCount() == 0) {
+      logPv.Limpa();
       btnBuscarClick();
       if (!pPvNotas) {
         if (bPvSucesso)
@@ -727,11 +912,24 @@ void TfrmAtualizaDados::btnExecutarClick()
         return;
       }
     }
-    // From the selected row to the last one, in the order the grid shows them.
+    // From the selected row to the last one, in the order the grid shows them; the rows
+    // above the selected one are skipped only when the user confirms it.
     const TModeloDataSet* modelo = gridResultado->Modelo();
+    const int iPrimeira = std::max(modelo->LinhaAtual(), 0);
+    if (iPrimeira > 0 && !ConfirmaInicioNaSelecionada(iPrimeira))
+      return;
+    logPv.Limpa();
+    if (iPrimeira > 0)
+      logPv.Adiciona(QStringLiteral("Atualização a partir da nota selecionada (%1); notas acima dela não "
+                                    "processadas: %2.")
+                         .arg(TextoInicioNaSelecionada(iPrimeira))
+                         .arg(iPrimeira));
+    AssumeEmpresaRevenda();
+    execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
     QList<int> lLinhas;
-    for (int iLinha = std::max(modelo->LinhaAtual(), 0); iLinha < modelo->rowCount(); ++iLinha)
+    for (int iLinha = iPrimeira; iLinha < modelo->rowCount(); ++iLinha)
       lLinhas.append(modelo->Registro(iLinha) - 1);
+    const TEmExecucao emExecucao(bPvExecutando);
     execucaoPv.ExecutaNotas(*pPvNotas, lLinhas);
   }
   btnExecutar->setEnabled(false);
@@ -792,7 +990,12 @@ void TfrmAtualizaDados::ExecutaServicos()
     f.dFinal = edtDataFimServ->Date();
   }
   QString sErro;
-  if (!execucaoPv.ExecutaServicos(f, &sErro)) {
+  bool bExecutou = false;
+  {
+    const TEmExecucao emExecucao(bPvExecutando);
+    bExecutou = execucaoPv.ExecutaServicos(f, &sErro);
+  }
+  if (!bExecutou) {
     ErroBusca(sErro);
     return;
   }
@@ -864,7 +1067,16 @@ void TfrmAtualizaDados::btnFecharClick()
 
 // ---- run log ---------------------------------------------------------------------------------------------
 
-void TfrmAtualizaDados::tabLogShow() { btnImprimir->setEnabled(!logPv.Vazio()); }
+void TfrmAtualizaDados::tabLogShow()
+{
+  btnImprimir->setEnabled(!logPv.Vazio());
+  // The last lines in view, from their first column, once the tab has its size (lines added
+  // while it was hidden were placed for the size it had then).
+  QTimer::singleShot(0, mmoLog, [this] {
+    mmoLog->verticalScrollBar()->setValue(mmoLog->verticalScrollBar()->maximum());
+    mmoLog->horizontalScrollBar()->setValue(0);
+  });
+}
 
 void TfrmAtualizaDados::btnSalvarLogClick()
 {
@@ -891,8 +1103,10 @@ void TfrmAtualizaDados::btnImprimirClick()
   imp.labTitulo2 = QStringLiteral("ATUALIZAÇÃO DAS NOTAS DE ENTRADA");
   imp.labCabecalho = pnlCabecalho->text();
   imp.CriaArqErros();
+  // The errors, as the button says: the lines of invoices updated are left out.
   for (const QString& sLinha : logPv.Linhas())
-    imp.AdicionaErro(sLinha);
+    if (!LinhaSemErro(sLinha))
+      imp.AdicionaErro(sLinha);
   if (AntesDeImprimir)
     AntesDeImprimir(imp);
   imp.Executa();

@@ -9,6 +9,10 @@
 // and click the stored button. The form is ready when constructed (its initial state is set
 // there), so an unattended run may use it without showing it; the outcome of the last run is
 // in UltimaExecucaoSucesso, and every message goes through the dialog service.
+//
+// From the keyboard: the form opens on "Tipo" and Tab walks every field and button in reading
+// order; every action reads the dates as they are typed; during a run the bar counts the
+// invoices ("n de N") and Esc asks to stop before the next one.
 
 #include "updater/ExecucaoAtualizacao.h"
 #include "updater/LogExecucao.h"
@@ -165,6 +169,8 @@ public:
 
 protected:
   bool event(QEvent* pEvento) override;
+  void showEvent(QShowEvent* pEvento) override;
+  void keyPressEvent(QKeyEvent* pEvento) override;
 
 private:
   // A record picker whose chosen keys go into an edit (pre-selected with its text).
@@ -182,6 +188,12 @@ private:
   // True when the user confirmed and the edit took the choice.
   bool ExecutaSelecao(const TSelecao& Selecao, QLineEdit* pEdit);
   void CriaControles();
+  // Tab walks the controls in reading order, the option page shown and the search tab included.
+  void DefineOrdemTab();
+  // The dates being typed are read; false, with the message, when one is no date.
+  bool ConfirmaDatas();
+  // The search filters serve the database source and the services kind, not the folder source.
+  void HabilitaBusca();
   void IniciaProgresso(const QString& sTexto, int iMaximo);
   void AvancaProgresso(int iPosicao);
   void AssumeEmpresaRevenda();
@@ -189,6 +201,14 @@ private:
   TFiltroBusca FiltroDoFormulario() const;
   void MostraNotas(std::unique_ptr<TClientDataSet> pNotas);
   void DescartaNotas();
+  // A search refused or without rows: nothing is left for Executar (outside the services kind).
+  void DescartaBusca();
+  // A run refused before it started: its message; the previous log and state stay.
+  void RecusaExecucao(const QString& sMensagem);
+  // A run that starts below the first row found: the user confirms that the rows above are
+  // skipped, and the log says so. iLinha is the model row (0-based) the run starts from.
+  bool ConfirmaInicioNaSelecionada(int iLinha);
+  QString TextoInicioNaSelecionada(int iLinha) const;
   void ConcluiExecucao();
   void ExecutaServicos();
   void BuscaNotasServico();
@@ -204,6 +224,11 @@ private:
   TExecucaoAtualizacao execucaoPv;
   std::unique_ptr<TClientDataSet> pPvNotas;
   bool bPvSucesso = true;
+  // True while a run goes through its invoices (Esc may stop it then).
+  bool bPvExecutando = false;
+  // Text of the progress being shown (the bar's format adds the count to it).
+  QString sPvTextoProgresso;
+  bool bPvPrimeiroFoco = false;
   // The missing folder the user was last told of (told once until the text changes).
   QString sPvDiretorioRecusado;
 };

@@ -66,16 +66,39 @@ QStringList TExecucaoAtualizacao::ArquivosXML(const QString& sPasta)
   return lArquivos;
 }
 
-bool TExecucaoAtualizacao::ExecutaDiretorio(const QString& sPasta)
+void TExecucaoAtualizacao::Inicia()
 {
   sPvErro.clear();
   iPvProcessadas = 0;
+  bPvInterromper = false;
+  bPvInterrompida = false;
+}
+
+bool TExecucaoAtualizacao::ParaAntesDaProxima(int iTotal)
+{
+  if (!bPvInterromper)
+    return false;
+  bPvInterrompida = true;
+  const QString sLinha = QStringLiteral("Atualização interrompida pelo usuário: %1 de %2 notas processadas.")
+                             .arg(iPvProcessadas)
+                             .arg(iTotal);
+  logPv.Adiciona(sLinha);
+  // Failures of the invoices done are still told.
+  sPvErro = sPvErro.isEmpty() ? sLinha : sLinha + u'\n' + sPvErro;
+  return true;
+}
+
+bool TExecucaoAtualizacao::ExecutaDiretorio(const QString& sPasta)
+{
+  Inicia();
   if (!sPasta.trimmed().isEmpty() && !QDir(sPasta).exists())
     return false;
   const QStringList lArquivos = ArquivosXML(sPasta);
   Progresso(sProgressoAtualizando, int(lArquivos.size()), 0);
   int iPosicao = 0;
   for (const QString& sArquivo : lArquivos) {
+    if (ParaAntesDaProxima(int(lArquivos.size())))
+      break;
     if (!ProcessaArquivo(sArquivo))
       sPvErro = sMsgProblemasAtualizacao;
     ++iPvProcessadas;
@@ -96,18 +119,22 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, int iPrimeira, int 
 
 void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& lLinhas)
 {
-  sPvErro.clear();
-  iPvProcessadas = 0;
-  const int iTotal = cds.RecordCount();
+  Inicia();
+  const int iRegistros = cds.RecordCount();
+  QList<int> lValidas;
+  for (const int i : lLinhas)
+    if (i >= 0 && i < iRegistros)
+      lValidas.append(i);
+  const int iTotal = int(lValidas.size());
   Progresso(sProgressoAtualizando, iTotal, 0);
   const TField* fXML = cds.FindField(QStringLiteral("XML_NOTA"));
   const int iCampo = fXML ? fXML->Index() : -1;
   const TField* fSequencia = cds.FindField(QStringLiteral("SEQUENCIA"));
   const TField* fChave = cds.FindField(QStringLiteral("CHAVE_NFE"));
   int iPosicao = 0;
-  for (const int i : lLinhas) {
-    if (i < 0 || i >= iTotal)
-      continue;
+  for (const int i : lValidas) {
+    if (ParaAntesDaProxima(iTotal))
+      break;
     const QString sXML = iCampo >= 0 ? cds.Valor(i, iCampo).toString() : QString();
     const QString sOrigem = RegistroArmazenado(fSequencia ? cds.Valor(i, fSequencia->Index()) : QVariant(i + 1),
                                                fChave ? cds.Valor(i, fChave->Index()).toString() : QString());
@@ -122,8 +149,7 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& l
 
 bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QString* psErro)
 {
-  sPvErro.clear();
-  iPvProcessadas = 0;
+  Inicia();
   QList<TNotaServico> lNotas;
   if (!servicosPv.SelecionaNotasServico(Filtro, lNotas, psErro)) {
     sPvErro = sMsgProblemasAtualizacao;
@@ -132,6 +158,8 @@ bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QStrin
   Progresso(sProgressoAtualizando, int(lNotas.size()), 0);
   int iPosicao = 0;
   for (const TNotaServico& nota : lNotas) {
+    if (ParaAntesDaProxima(int(lNotas.size())))
+      break;
     if (!servicosPv.AtualizaNotaServico(nota))
       sPvErro = sMsgProblemasAtualizacao;
     ++iPvProcessadas;

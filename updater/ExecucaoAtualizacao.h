@@ -27,13 +27,19 @@ public:
   TServicosNota& Servicos() { return servicosPv; }
   TLogExecucao& Log() { return logPv; }
 
-  // Progress of the run: the text of the bar, its maximum and its position (0 at the start,
-  // one more per invoice; "Processamento concluído" at 100 of 100 at the end).
+  // Progress of the run: the text of the bar, its maximum (the invoices of the run) and its
+  // position (0 at the start, one more per invoice; "Processamento concluído" at 100 of 100 at
+  // the end).
   std::function<void(const QString& sTexto, int iMaximo, int iPosicao)> AoProgresso;
 
   // The error summary of the last run: empty, or "Problemas na atualização das notas. ...".
   const QString& ErroResumo() const { return sPvErro; }
   bool Sucesso() const { return sPvErro.isEmpty(); }
+  // Asks the run under way to stop before its next invoice (the one under way ends as it
+  // would: each invoice is its own transaction). A stopped run says so in the log and in
+  // ErroResumo, and Interrompida is true.
+  void Interrompe() { bPvInterromper = true; }
+  bool Interrompida() const { return bPvInterrompida; }
   // Documents (files or stored rows) or services invoices the last run went through.
   int Processadas() const { return iPvProcessadas; }
 
@@ -66,10 +72,16 @@ private:
   bool ProcessaDocumento(const QString& sXML, const QString& sOrigem);
   bool ProcessaArquivo(const QString& sArquivo);
   void Conclui() { Progresso(sProgressoConcluido, 100, 100); }
+  // A run starts: no summary, nothing counted, not stopped.
+  void Inicia();
+  // True, with the run's line and summary, when the user asked to stop before the next invoice.
+  bool ParaAntesDaProxima(int iTotal);
 
   TLogExecucao& logPv;
   TAtualizaNota atualizaPv;
   TServicosNota servicosPv;
   QString sPvErro;
   int iPvProcessadas = 0;
+  bool bPvInterromper = false;
+  bool bPvInterrompida = false;
 };

@@ -8,13 +8,65 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QXmlStreamWriter>
+
+namespace {
+
+// The size the user gave the preview, for the next one of the run.
+QSize& TamanhoPreview()
+{
+  static QSize tamanho;
+  return tamanho;
+}
+
+constexpr int iLarguraChave = 44;
+
+} // namespace
+
+TfrmImpErros::TTextoColunas TfrmImpErros::Colunas(const QString& sCabecalho, const QStringList& lLinhas)
+{
+  static const QString sSeparador = QStringLiteral(" - ");
+  static const QRegularExpression reTitulos(QStringLiteral("\\S+(?: \\S+)*"));
+  QStringList lTitulos;
+  for (auto it = reTitulos.globalMatch(sCabecalho); it.hasNext();)
+    lTitulos.append(it.next().captured());
+
+  int iEsquerda = -1;
+  for (const QString& sLinha : lLinhas) {
+    const qsizetype i = sLinha.indexOf(sSeparador);
+    if (i >= 0)
+      iEsquerda = std::max(iEsquerda, int(sLinha.left(i).trimmed().size()));
+  }
+  if (iEsquerda < 0 || lTitulos.size() < 2)
+    return {sCabecalho, lLinhas};
+
+  // Where the rests start: after the widest left part, and two blanks after the first title.
+  const int iColuna = std::max(iEsquerda + int(sSeparador.size()), int(lTitulos[0].size()) + 2);
+  TTextoColunas t;
+  for (const QString& sLinha : lLinhas) {
+    const qsizetype i = sLinha.indexOf(sSeparador);
+    t.lLinhas.append(i < 0 ? sLinha
+                           : sLinha.left(i).trimmed().leftJustified(iColuna - int(sSeparador.size())) + sSeparador +
+                                 sLinha.mid(i + sSeparador.size()));
+  }
+  t.sCabecalho = lTitulos[0].leftJustified(iColuna) + lTitulos[1];
+  if (lTitulos.size() > 2) {
+    t.sCabecalho = t.sCabecalho.leftJustified(iColuna + iLarguraChave + 1);
+    t.sCabecalho += lTitulos.mid(2).join(QStringLiteral("  "));
+  }
+  return t;
+}
 
 TfrmImpErros::TfrmImpErros(TAplicacao& apl, QObject* pOwner)
     : QObject(pOwner), sPastaDados(QCoreApplication::applicationDirPath()), aplPv(apl)
@@ -30,11 +82,30 @@ std::unique_ptr<QPrintPreviewDialog> TfrmImpErros::CriaPreview(QPrinter& Impress
   auto preview = std::make_unique<QPrintPreviewDialog>(&Impressora);
   preview->setWindowTitle(labTitulo1);
   connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(), [this](QPrinter* p) { Imprime(*p); });
-  // Saved straight to a PDF document, as the suite's report previews do.
+  // As large as the screen allows, or as the user left the last one; the size he gives it is
+  // kept for the next listing.
+  if (TamanhoPreview().isValid()) {
+    preview->resize(TamanhoPreview());
+  } else if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+    const QRect area = tela->availableGeometry();
+    preview->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, area.size() * 9 / 10, area));
+  }
+  connect(preview.get(), &QDialog::finished, preview.get(), [dlg = preview.get()] {
+    TamanhoPreview() = dlg->isMaximized() ? dlg->normalGeometry().size() : dlg->size();
+  });
+  // Saved straight to a PDF document, as the suite's report previews do; from the keyboard by
+  // Ctrl+S, or by Tab to its button and Space.
   if (auto* barra = preview->findChild<QToolBar*>()) {
-    QAction* salvar = barra->addAction(QStringLiteral("Salvar PDF"));
+    // First on the bar: a narrow window never moves it into the bar's overflow.
+    auto* salvar = new QAction(QStringLiteral("Salvar PDF"), barra);
+    barra->insertAction(barra->actions().value(0), salvar);
+    barra->insertSeparator(barra->actions().value(1));
     salvar->setObjectName(QString::fromLatin1(AcaoSalvarPDF));
-    salvar->setToolTip(QStringLiteral("Salvar a listagem como documento PDF"));
+    salvar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    salvar->setShortcutContext(Qt::WindowShortcut);
+    salvar->setToolTip(QStringLiteral("Salvar a listagem como documento PDF (Ctrl+S)"));
+    if (QWidget* botao = barra->widgetForAction(salvar))
+      botao->setFocusPolicy(Qt::StrongFocus);
     connect(salvar, &QAction::triggered, preview.get(), [this] {
       TPedidoArquivo pedido;
       pedido.Modo = TPedidoArquivo::Salvar;
@@ -104,13 +175,19 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
   const QRect rPagina = Impressora.pageLayout().paintRectPixels(Impressora.resolution());
   const QRect r(0, 0, rPagina.width(), rPagina.height());
 
+  // The lines keep their 132 characters: the columns' padding widens the page's text instead.
+  const TTextoColunas texto = Colunas(labCabecalho, lPvErros);
+  qsizetype iColunas = std::max<qsizetype>(iLarguraLinha, texto.sCabecalho.size());
+  for (const QString& sLinha : texto.lLinhas)
+    iColunas = std::max(iColunas, sLinha.size());
+
   QFont fonte(QStringLiteral("Courier New"));
   fonte.setStyleHint(QFont::TypeWriter);
   fonte.setFixedPitch(true);
   // The widest line must fit the page width.
   fonte.setPointSizeF(8);
   p.setFont(fonte);
-  while (fonte.pointSizeF() > 4 && p.fontMetrics().horizontalAdvance(QString(iLarguraLinha, u'M')) > r.width()) {
+  while (fonte.pointSizeF() > 4 && p.fontMetrics().horizontalAdvance(QString(iColunas, u'M')) > r.width()) {
     fonte.setPointSizeF(fonte.pointSizeF() - 0.5);
     p.setFont(fonte);
   }
@@ -140,7 +217,7 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
     Texto(fonte, iLinha, Qt::AlignRight, QStringLiteral("Emissão: ") + sEmissao);
     y += iLinha;
     Texto(fonte, iLinha, Qt::AlignLeft, labRevenda());
-    Texto(fonte, iLinha, Qt::AlignRight, QStringLiteral("Página: ") + QString::number(iPagina));
+    Texto(fonte, iLinha, Qt::AlignRight, QStringLiteral("Página: %1 de %2").arg(iPagina).arg(iPaginas));
     y += iLinha;
     Texto(titulo, iLinhaTitulo, Qt::AlignHCenter, labTitulo1);
     y += iLinhaTitulo;
@@ -149,7 +226,7 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
     Texto(fonte, iLinha, Qt::AlignLeft, labNumeroDN());
     y += iLinha;
     // The column header in the lines' own font and place: each title over its column.
-    Texto(fonte, iLinha, Qt::AlignLeft, labCabecalho.left(iLarguraLinha));
+    Texto(fonte, iLinha, Qt::AlignLeft, texto.sCabecalho);
     y += iLinha + iLinha / 4;
     p.drawLine(0, y, r.width(), y);
     y += iLinha / 4;
@@ -158,7 +235,7 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
     p.setFont(fonte);
     const qsizetype iPrimeira = qsizetype(iPagina - 1) * iLinhasPagina;
     for (qsizetype i = iPrimeira; i < lPvErros.size() && i < iPrimeira + iLinhasPagina; ++i) {
-      p.drawText(QRect(0, y, r.width(), iLinha), Qt::AlignLeft | Qt::AlignVCenter, lPvErros[i]);
+      p.drawText(QRect(0, y, r.width(), iLinha), Qt::AlignLeft | Qt::AlignVCenter, texto.lLinhas[i]);
       y += iLinha;
     }
 

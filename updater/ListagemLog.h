@@ -1,11 +1,13 @@
 #pragma once
 // TfrmImpErros: the printed listing of a run log, "LOG DE EXECUÇÃO" / "ATUALIZAÇÃO DAS NOTAS DE
 // ENTRADA", on landscape pages in a fixed-width font: company and dealership, titles, issue date
-// and page number on every page, the column header of the log (in the lines' own font and
-// place, so that it stands over their columns), one printed line per log line (cut at 132
-// characters) and the user's name at the foot. Never shown itself: its preview prints it or
-// saves it as a PDF document. The printed rows are kept in a data file beside the program
-// ("TMP" + user code + ".XML") until the next listing replaces it.
+// and "Página: n de m" on every page, the column header of the log over the columns of the lines
+// (see Colunas), one printed line per log line (cut at 132 characters, the font fitting the
+// widest line to the page) and the user's name at the foot. Never shown itself: its preview
+// prints it or saves it as a PDF document (Ctrl+S, or its button, which Tab reaches); the preview
+// opens as large as the screen allows and keeps the size the user gives it for the next listing.
+// The printed rows are kept in a data file beside the program ("TMP" + user code + ".XML") until
+// the next listing replaces it.
 
 #include <QObject>
 #include <QStringList>
@@ -62,6 +64,19 @@ public:
   void Executa();
 
   static constexpr int iLarguraLinha = 132;
+
+  // The header and the lines as printed. The outcome lines of a run have the form "left - rest"
+  // (number/transaction, or dealership/number/transaction, then the access key or the message):
+  // their left parts are padded to one width, so that every rest starts at one column, and the
+  // header's titles (separated by two blanks or more) are placed over the columns: the first at
+  // the left, the second where the rests start and a third where the message follows the 44
+  // digits of an access key. Without such lines both are printed as they are.
+  struct TTextoColunas
+  {
+    QString sCabecalho;
+    QStringList lLinhas;
+  };
+  static TTextoColunas Colunas(const QString& sCabecalho, const QStringList& lLinhas);
 
 private:
   TAplicacao& aplPv;

@@ -22,6 +22,13 @@ inline const QString sCabecalhoLogServicos = QStringLiteral("Revenda/Nota/Transa
 // The header of the log for a kind of run.
 inline QString CabecalhoLog(TTipoItens Tipo) { return Tipo == tiServicos ? sCabecalhoLogServicos : sCabecalhoLogNotas; }
 
+// True for the line of an invoice updated without failure ("... OK." of the invoice update,
+// "... - OK" of the services run): the printed error listing leaves such lines out.
+inline bool LinhaSemErro(const QString& sLinha)
+{
+  return sLinha.endsWith(QLatin1String(" OK.")) || sLinha.endsWith(QLatin1String(" - OK"));
+}
+
 // The file name the save dialog proposes.
 inline const QString sArquivoLogPadrao = QStringLiteral("AtualizaDadosXMLEntradaNota.log");
 // The run log of a scheduled run: that name in the schedule's folder; in the current folder when

@@ -73,7 +73,7 @@ TfrmMenu::TfrmMenu(TInicioPrograma inicio, QWidget* pParent)
   mdiArea->setObjectName(QStringLiteral("mdiArea"));
   setCentralWidget(mdiArea);
   mdiArea->viewport()->installEventFilter(this);
-  // The main menu bar carries no entries in this program.
+  // The menu bar shows the entries of GER_MENU once a user is signed in.
   menuBar()->setObjectName(QStringLiteral("mnuPrincipal"));
   menuBar()->setVisible(false);
 
@@ -241,6 +241,7 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
   if (!pPvLogin->LogaUsuario(Usuario, Senha, Empresa, Revenda, QString(), QString()))
     return Encerra(csLogin);
   PreenchePaineis();
+  ConstroiMenuPrincipal();
   AbreAtualizaDados();
   ConfiguraTimerMensagens();
   return true;

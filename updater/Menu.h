@@ -106,7 +106,10 @@ public:
   // Hint handler while the menu is built: a menu's number into status panel 2.
   void DisplayHint(const QString& sHint);
 
-  // ---- menu builder over GER_MENU (the menu bar of this program is left empty)
+  // ---- menu builder over GER_MENU
+  // The menu bar of the signed-in user, built afresh; hidden when the database holds no entry
+  // for him.
+  void ConstroiMenuPrincipal();
   // Builds the entries under an item (nullptr: the first level, in the menu bar).
   void MontaMenu(QAction* pItem);
   // Adds the first entry under the item so that it shows as a parent; True when it added one.

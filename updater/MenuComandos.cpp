@@ -24,7 +24,7 @@
 
 void TfrmMenu::TrocaAmbiente()
 {
-  FechaJanelasFilhas();
+  // The inner windows, with their unsaved work, stay until the switch is made.
   TAplicacao& apl = *pPvAplicacao;
   TfrmMntAmbiente dlg(apl, *pPvConexao, *pPvGeral, this);
   if (dlg.exec() != QDialog::Accepted)
@@ -36,18 +36,25 @@ void TfrmMenu::TrocaAmbiente()
   apl.SetDataProcessamento(dlg.NovaData);
   apl.SetEmpresa(dlg.NovaEmpresa);
   apl.SetRevenda(dlg.NovaRevenda);
-  if (!apl.BuscaDadosRevenda(true)) {
-    // The previous environment comes back.
+  // The dialog's preparations (session row, cashier, salesman, department) are kept only with
+  // the new dealership loaded; otherwise they are undone and the previous environment comes back.
+  const bool bCarregada = apl.BuscaDadosRevenda(true);
+  if (!bCarregada)
+    dlg.DesfazTroca();
+  if (!bCarregada || !dlg.ConfirmaTroca()) {
     apl.SetDataProcessamento(dAnterior);
     apl.SetEmpresa(iEmpresaAnterior);
     apl.SetRevenda(iRevendaAnterior);
     apl.BuscaDadosRevenda(true);
     return;
   }
+  FechaJanelasFilhas();
   barAmbientePaineis[0]->setText(apl.DataProcessamento().toString(FormatoDataCurta()));
   barAmbientePaineis[2]->clear();
   barAmbientePaineis[3]->setText(QStringLiteral("Empresa/Revenda [%1.%2] - ").arg(apl.Empresa()).arg(apl.Revenda()) +
                                  apl.RevendaRodape());
+  // The entries a user may reach depend on the dealership.
+  ConstroiMenuPrincipal();
 
   try {
     TSQLDataSetTrov* sds = pPvGeral->SdsTrov(QStringLiteral("sdsAAux"));

@@ -1,11 +1,13 @@
 // The main window's menu builder over GER_MENU and the launcher of the outside programs its
-// entries name. The menu bar of this program is left empty, so the builder runs only when a
-// caller asks for it; entries are built level by level, an entry's own entries when it opens.
+// entries name. The menu bar shows the entries of the program's own commands that the database
+// holds for the user (built at each sign-in and environment switch); a database without them
+// leaves the bar hidden. Entries are built level by level, an entry's own entries when it opens.
 #include "updater/Menu.h"
 
 #include "updater/Login.h"
 
 #include "app/Aplicacao.h"
+#include "app/Dialogos.h"
 #include "db/ClientDataSet.h"
 #include "modules/geral/Geral.h"
 
@@ -92,6 +94,26 @@ QAction* TfrmMenu::CriaItemMenu(QWidget* pDono, int iMenu, const QString& sDescr
   case Nenhum: break;
   }
   return item;
+}
+
+void TfrmMenu::ConstroiMenuPrincipal()
+{
+  QMenuBar* barra = menuBar();
+  for (QAction* item : barra->actions())
+    delete item;
+  lstMenus.Clear();
+  lstPossuiTodosFilhos.Clear();
+  try {
+    MontaMenu(nullptr);
+  } catch (const std::exception& e) {
+    MensagemDlg(QStringLiteral("Não foi possível montar o menu: ") + QString::fromUtf8(e.what()), mtError, mbOK);
+  }
+  // Nothing to show: as if it was never built.
+  if (barra->actions().isEmpty()) {
+    lstMenus.Clear();
+    lstPossuiTodosFilhos.Clear();
+  }
+  barra->setVisible(!barra->actions().isEmpty());
 }
 
 void TfrmMenu::MontaMenu(QAction* pItem)

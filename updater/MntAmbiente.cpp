@@ -87,6 +87,8 @@ TfrmMntAmbiente::TfrmMntAmbiente(TAplicacao& apl, TdmConexao& con, TdmGeral& ger
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+TfrmMntAmbiente::~TfrmMntAmbiente() { DesfazTroca(); }
+
 void TfrmMntAmbiente::showEvent(QShowEvent* pEvento)
 {
   QDialog::showEvent(pEvento);
@@ -208,17 +210,60 @@ void TfrmMntAmbiente::btnOkClick()
     }
   }
 
+  // The preparations wait, in one transaction, for the caller to load the new dealership.
+  if (!con.IniciaTransacao()) {
+    MensagemDlg(QStringLiteral("Troca de ambiente não realizada: ") + con.GetMensagemErro(), mtError, mbOK);
+    reject();
+    return;
+  }
+  usuarioAnteriorPv = TUsuarioAnterior{apl.CaixaUsuarioRevenda(), apl.VendedorUsuario(), apl.DepartamentoUsuario()};
+  try {
+    PreparaUsuario(iEmpresa, iRevenda);
+    // The session row follows the user; a failure is recorded by the connection and the switch
+    // goes on.
+    con.ExecutaDML(QStringLiteral("update GER_SESSAO_USUARIO    set EMPRESA = %1,        REVENDA = %2 where ID = %3")
+                       .arg(iEmpresa)
+                       .arg(iRevenda)
+                       .arg(qint64(con.RetornaIDSessaoUsuario())));
+  } catch (const std::exception& e) {
+    DesfazTroca();
+    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    reject();
+    return;
+  }
   NovaData = dtpData->Date();
   NovaEmpresa = iEmpresa;
   NovaRevenda = iRevenda;
-  PreparaUsuario(iEmpresa, iRevenda);
-
-  // The session row follows the user; a failure is recorded by the connection and the switch goes on.
-  con.ExecutaDML(QStringLiteral("update GER_SESSAO_USUARIO    set EMPRESA = %1,        REVENDA = %2 where ID = %3")
-                     .arg(iEmpresa)
-                     .arg(iRevenda)
-                     .arg(qint64(con.RetornaIDSessaoUsuario())));
   accept();
+}
+
+bool TfrmMntAmbiente::ConfirmaTroca()
+{
+  if (!usuarioAnteriorPv)
+    return true;
+  TdmConexao& con = *pPvConexao;
+  if (con.ComitaTransacao()) {
+    usuarioAnteriorPv.reset();
+    return true;
+  }
+  const QString sErro = con.GetMensagemErro();
+  DesfazTroca();
+  MensagemDlg(QStringLiteral("Troca de ambiente não gravada: ") + sErro, mtError, mbOK);
+  return false;
+}
+
+void TfrmMntAmbiente::DesfazTroca()
+{
+  if (!usuarioAnteriorPv)
+    return;
+  TdmConexao& con = *pPvConexao;
+  if (con.EmTransacao())
+    con.RollbackTransacao();
+  TAplicacao& apl = *pPvAplicacao;
+  apl.SetCaixaUsuarioRevenda(usuarioAnteriorPv->iCaixa);
+  apl.SetVendedorUsuario(usuarioAnteriorPv->iVendedor);
+  apl.SetDepartamentoUsuario(usuarioAnteriorPv->iDepartamento);
+  usuarioAnteriorPv.reset();
 }
 
 // Cashier, salesman and department of the signed-in user in the new dealership.

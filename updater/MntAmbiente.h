@@ -4,9 +4,16 @@
 // refused while another user runs the stock recount of the chosen dealership. On OK the user's
 // cashier, salesman and department of the new dealership are prepared and the user's session
 // row moves there; the caller applies NovaData, NovaEmpresa and NovaRevenda.
+//
+// The preparations of OK are one transaction of the connection, left open for the caller: it
+// confirms them (ConfirmaTroca) once the new dealership is loaded, or undoes them (DesfazTroca)
+// when the dealership is refused: the session row stays where it was and the user gets back his
+// cashier, salesman and department. A dialog that goes with neither undoes them.
 
 #include <QDate>
 #include <QDialog>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -25,6 +32,7 @@ class TfrmMntAmbiente : public QDialog
   Q_OBJECT
 public:
   TfrmMntAmbiente(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, QWidget* pParent = nullptr);
+  ~TfrmMntAmbiente() override;
 
   TDatePicker* dtpData;
   QComboBox* cbxRevenda;
@@ -42,6 +50,11 @@ public:
   void FormShow();
   // The checks and preparations of OK; the dialog closes with OK or as cancelled.
   void btnOkClick();
+  // Commits the preparations of OK; false, with the message, when the database refuses them
+  // (they are undone then).
+  bool ConfirmaTroca();
+  // Rolls the preparations of OK back and puts the user's cashier, salesman and department back.
+  void DesfazTroca();
 
   // Company and dealership of an item text "[company.dealership] name"; False for another text.
   static bool EmpresaRevendaItem(const QString& sItem, int& iEmpresa, int& iRevenda);
@@ -51,6 +64,15 @@ protected:
 
 private:
   void PreparaUsuario(int iEmpresa, int iRevenda);
+
+  // The user's values before OK changed them; set while the preparations await the caller.
+  struct TUsuarioAnterior
+  {
+    int iCaixa = 0;
+    int iVendedor = 0;
+    int iDepartamento = 0;
+  };
+  std::optional<TUsuarioAnterior> usuarioAnteriorPv;
 
   TAplicacao* pPvAplicacao;
   TdmConexao* pPvConexao;

@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -117,6 +118,16 @@ TFrmSobre::TFrmSobre(TAplicacao& apl, TdmConexao& con, QWidget* pParent)
   FrmSobre = this;
 }
 
+void TFrmSobre::keyPressEvent(QKeyEvent* pEvento)
+{
+  if (pEvento->key() == Qt::Key_Escape && pEvento->modifiers() == Qt::NoModifier) {
+    pEvento->accept();
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(pEvento);
+}
+
 TFrmSobre::~TFrmSobre()
 {
   if (FrmSobre == this)
@@ -126,8 +137,11 @@ TFrmSobre::~TFrmSobre()
 void TFrmSobre::showEvent(QShowEvent* pEvento)
 {
   QWidget::showEvent(pEvento);
-  if (!pEvento->spontaneous())
+  if (!pEvento->spontaneous()) {
     FormShow();
+    // The keyboard is on the box: Enter takes OK, Esc closes it.
+    Button1->setFocus();
+  }
 }
 
 QString TFrmSobre::ComandoUltimaBusca(const QString& sBancoDados)

@@ -56,6 +56,8 @@ public:
 protected:
   void showEvent(QShowEvent* pEvento) override;
   void closeEvent(QCloseEvent* pEvento) override;
+  // Esc closes the box, as its OK does.
+  void keyPressEvent(QKeyEvent* pEvento) override;
 
 private:
   TAplicacao* pPvAplicacao;

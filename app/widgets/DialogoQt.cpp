@@ -4,12 +4,71 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QHash>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace {
+
+// The file lists of the file dialogs in the program's language and formats, where Qt takes them
+// from the workstation's system locale (dates) or has no Portuguese text of its own (the kind
+// of a folder or of a drive).
+class TModeloArquivosLocal : public QIdentityProxyModel
+{
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& Indice, int iPapel) const override
+  {
+    const auto* pArquivos = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (pArquivos && iPapel == Qt::DisplayRole) {
+      const QModelIndex origem = mapToSource(Indice);
+      if (Indice.column() == iColunaData)
+        return QLocale().toString(pArquivos->lastModified(origem), QLocale::ShortFormat);
+      if (Indice.column() == iColunaTipo && pArquivos->isDir(origem))
+        return pArquivos->fileInfo(origem).isRoot() ? QStringLiteral("Unidade") : QStringLiteral("Pasta");
+    }
+    return QIdentityProxyModel::data(Indice, iPapel);
+  }
+
+private:
+  static constexpr int iColunaTipo = 2;
+  static constexpr int iColunaData = 3;
+};
+
+// Qt's own dialog on every platform, so that it looks and speaks the same everywhere; the date
+// column and the side bar wide enough for their texts ("Computador").
+void PreparaDialogoArquivos(QFileDialog& Dialogo)
+{
+  Dialogo.setOption(QFileDialog::DontUseNativeDialog);
+  Dialogo.setProxyModel(new TModeloArquivosLocal(&Dialogo));
+  const QFontMetrics fm(Dialogo.font());
+  Dialogo.resize(std::max(Dialogo.width(), 100 * fm.averageCharWidth()), Dialogo.height());
+  if (auto* pLista = Dialogo.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    const int iData =
+        fm.horizontalAdvance(QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat)) +
+        3 * fm.averageCharWidth();
+    if (pLista->header()->count() > 3 && pLista->header()->sectionSize(3) < iData)
+      pLista->header()->resizeSection(3, iData);
+  }
+  if (auto* pDivisor = Dialogo.findChild<QSplitter*>(QStringLiteral("splitter"))) {
+    QList<int> lTamanhos = pDivisor->sizes();
+    const int iLateral = fm.horizontalAdvance(QStringLiteral("Computador")) + 6 * fm.averageCharWidth();
+    if (lTamanhos.size() == 2 && lTamanhos[0] < iLateral) {
+      lTamanhos[1] = std::max(lTamanhos[1] - (iLateral - lTamanhos[0]), 0);
+      lTamanhos[0] = iLateral;
+      pDivisor->setSizes(lTamanhos);
+    }
+  }
+}
 
 QMessageBox::Icon IconeTipo(TMsgDlgType Tipo)
 {
@@ -105,16 +164,20 @@ bool TServicoDialogoQt::PerguntaLocalServidor(QString& sPasta)
 
 bool TServicoDialogoQt::EscolheDiretorio(const QString& sTitulo, QString& sPasta)
 {
-  const QString sEscolhida = QFileDialog::getExistingDirectory(QApplication::activeWindow(), sTitulo, sPasta);
-  if (sEscolhida.isEmpty())
+  QFileDialog dlg(QApplication::activeWindow(), sTitulo, sPasta);
+  PreparaDialogoArquivos(dlg);
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
     return false;
-  sPasta = sEscolhida;
+  sPasta = dlg.selectedFiles().constFirst();
   return true;
 }
 
 bool TServicoDialogoQt::EscolheArquivo(const TPedidoArquivo& Pedido, QString& sArquivo)
 {
   QFileDialog dlg(QApplication::activeWindow(), Pedido.sTitulo);
+  PreparaDialogoArquivos(dlg);
   dlg.setAcceptMode(Pedido.Modo == TPedidoArquivo::Salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(Pedido.Modo == TPedidoArquivo::Salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!Pedido.sFiltro.isEmpty())

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 
@@ -174,6 +177,53 @@ TEST(ServicoDialogoQt, SalvarArquivo)
   sArquivo.clear();
   EXPECT_FALSE(Servico.EscolheArquivo(Pedido, sArquivo));
   EXPECT_TRUE(sArquivo.isEmpty());
+}
+
+// Qt's own file dialog, never the platform's, and in Portuguese also where Qt's translation
+// falls short: the kind of a folder, and the dates in the program's format.
+TEST(ServicoDialogoQt, DialogoDeArquivosEmPortugues)
+{
+  const QLocale anterior;
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  TServicoDialogoQt Servico;
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("pasta"));
+  QFile arq(dir.filePath("a.log"));
+  ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(arq.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30)), QFileDevice::FileModificationTime));
+  arq.close();
+  TPedidoArquivo Pedido;
+  Pedido.Modo = TPedidoArquivo::Salvar;
+  Pedido.sTitulo = "Salvar Log";
+  Pedido.sFiltro = "Log|*.log";
+  Pedido.sArquivo = dir.filePath("novo.log");
+  bool bProprio = false;
+  QString sTipoPasta, sDataArquivo;
+  NoDialogo<QFileDialog>([&](QFileDialog* pDialogo) {
+    bProprio = pDialogo->testOption(QFileDialog::DontUseNativeDialog);
+    auto* pLista = pDialogo->findChild<QTreeView*>("treeView");
+    ASSERT_NE(pLista, nullptr);
+    QAbstractItemModel* pModelo = pLista->model();
+    const auto linha = [&](const QString& sNome) {
+      const QModelIndex raiz = pLista->rootIndex();
+      for (int i = 0; i < pModelo->rowCount(raiz); ++i)
+        if (pModelo->index(i, 0, raiz).data().toString() == sNome)
+          return i;
+      return -1;
+    };
+    // The folder is read by the model's own thread.
+    for (QDeadlineTimer prazo(5000); !prazo.hasExpired() && (linha("pasta") < 0 || linha("a.log") < 0);)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    sTipoPasta = pModelo->index(linha("pasta"), 2, pLista->rootIndex()).data().toString();
+    sDataArquivo = pModelo->index(linha("a.log"), 3, pLista->rootIndex()).data().toString();
+    pDialogo->reject();
+  });
+  QString sArquivo;
+  Servico.EscolheArquivo(Pedido, sArquivo);
+  QLocale::setDefault(anterior);
+  EXPECT_TRUE(bProprio);
+  EXPECT_EQ(sTipoPasta, "Pasta");
+  EXPECT_EQ(sDataArquivo, "05/03/2024 14:30");
 }
 
 TEST(ServicoDialogoQt, FiltroDeArquivo)

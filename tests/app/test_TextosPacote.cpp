@@ -101,7 +101,8 @@ TEST(TextosPacote, DialogoDeImpressao)
   for (QComboBox* pCombo : Dialogo.findChildren<QComboBox*>())
     for (int i = 0; i < pCombo->count(); ++i)
       lstItens.append(pCombo->itemText(i));
-  EXPECT_TRUE(lstItens.contains("Imprimir para &Arquivo")) << lstItens.join('|').toStdString();
+  // A list item draws no mnemonic: the pack's "Imprimir para &Arquivo" without its marker.
+  EXPECT_TRUE(lstItens.contains("Imprimir para Arquivo")) << lstItens.join('|').toStdString();
   EXPECT_EQ(Dialogo.windowTitle(), "Imprimir");
 }
 

@@ -141,6 +141,66 @@ TEST_F(Datas, CalendarDropDownHandsItsDayBack)
   EXPECT_EQ(p->Date(), dEscolhida);
 }
 
+// From the keyboard: Alt+Down or F4 opens the calendar with the keyboard on it; the arrows move
+// the day, Enter takes it and the edit has the focus again; Esc closes it too.
+TEST_F(Datas, CalendarFromTheKeyboard)
+{
+  auto* p = Novo<TDatePicker>();
+  p->SetDate(QDate(2023, 3, 15));
+  p->Edit()->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(p->Edit(), Qt::Key_Down, Qt::AltModifier);
+  TDropDown* dd = p->Calendario();
+  ASSERT_TRUE(dd->isVisible());
+  QWidget* pTeclado = QApplication::focusWidget();
+  ASSERT_NE(pTeclado, nullptr);
+  EXPECT_TRUE(dd->isAncestorOf(pTeclado));
+  QTest::keyClick(pTeclado, Qt::Key_Right);
+  QTest::keyClick(pTeclado, Qt::Key_Down);
+  QTest::keyClick(pTeclado, Qt::Key_Return);
+  EXPECT_FALSE(dd->isVisible());
+  EXPECT_FALSE(p->IsDroppedDown());
+  EXPECT_EQ(p->Date(), QDate(2023, 3, 23));
+  EXPECT_EQ(QApplication::focusWidget(), p->Edit());
+
+  QTest::keyClick(p->Edit(), Qt::Key_F4);
+  ASSERT_TRUE(dd->isVisible());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(dd->isVisible());
+  EXPECT_FALSE(p->IsDroppedDown());
+  EXPECT_EQ(p->Date(), QDate(2023, 3, 23));
+}
+
+// A text being typed is read when the action that needs it asks (a mnemonic or a menu leaves
+// the edit where it is); a text already read, or set by the program, is left as it is.
+TEST_F(Datas, TypedTextIsReadWhenAnActionAsks)
+{
+  auto* p = Novo<TDatePicker>();
+  p->AllowNoDate = true;
+  p->Clear();
+  int iMudancas = 0;
+  p->OnChange = [&](TDatePicker*) { ++iMudancas; };
+  Digita(p->Edit(), "05032024");
+  EXPECT_FALSE(p->Date().isValid()); // still in the edit
+  iMudancas = 0;
+  p->ConfirmaEdicao();
+  EXPECT_EQ(p->Date(), QDate(2024, 3, 5));
+  EXPECT_EQ(iMudancas, 1);
+  p->ConfirmaEdicao();
+  EXPECT_EQ(iMudancas, 1);
+
+  p->SetDate(QDate(2020, 1, 1));
+  iMudancas = 0;
+  p->ConfirmaEdicao();
+  EXPECT_EQ(p->Date(), QDate(2020, 1, 1));
+  EXPECT_EQ(iMudancas, 0);
+
+  // Emptied in the edit: no date.
+  Digita(p->Edit(), "");
+  p->ConfirmaEdicao();
+  EXPECT_FALSE(p->Date().isValid());
+}
+
 TEST_F(Datas, DataAwarePickerWritesDatesAndTimes)
 {
   TClientDataSet cds;

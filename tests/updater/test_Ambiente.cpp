@@ -16,8 +16,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
+#include <QTest>
 
 namespace {
 
@@ -107,9 +110,33 @@ TEST_F(Ambiente, OkPreparaOUsuarioEMoveASessao)
   EXPECT_EQ(Apl().CaixaUsuarioRevenda(), 7);
   EXPECT_EQ(Apl().VendedorUsuario(), 33);
   EXPECT_EQ(Apl().DepartamentoUsuario(), 4);
+  // The session row moves with the caller's confirmation, in the same transaction.
+  EXPECT_EQ(Sessao(), (QVariantList{1, 1}));
+  EXPECT_TRUE(dlg->ConfirmaTroca());
   EXPECT_EQ(Sessao(), (QVariantList{1, 2}));
   // The application object itself is the caller's to change.
   EXPECT_EQ(Apl().Revenda(), 1);
+}
+
+// A switch left unconfirmed (the dialog goes without it) is undone: session row, cashier,
+// salesman and department as they were.
+TEST_F(Ambiente, OkSemConfirmacaoEDesfeito)
+{
+  Apl().SetCaixaUsuarioRevenda(3);
+  Apl().SetVendedorUsuario(11);
+  Apl().SetDepartamentoUsuario(12);
+  {
+    auto dlg = Dialogo();
+    Escolhe(*dlg, "[1.2]");
+    dlg->btnOk->click();
+    ASSERT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(Apl().VendedorUsuario(), 33);
+  }
+  EXPECT_EQ(Sessao(), (QVariantList{1, 1}));
+  EXPECT_EQ(Apl().CaixaUsuarioRevenda(), 3);
+  EXPECT_EQ(Apl().VendedorUsuario(), 11);
+  EXPECT_EQ(Apl().DepartamentoUsuario(), 12);
+  EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
 }
 
 TEST_F(Ambiente, CancelarNaoMudaNada)
@@ -182,9 +209,46 @@ TEST_F(Ambiente, TrocaDeAmbienteDaJanelaPrincipal)
   EXPECT_EQ(Janela->TextoPainel(2), "");
   EXPECT_EQ(Janela->TextoPainel(3), "Empresa/Revenda [1.2] - " + Apl().RevendaRodape());
   EXPECT_EQ(Apl().RevendaRodape(), "FILIAL LTDA");
+  EXPECT_EQ(Sessao(), (QVariantList{1, 2}));
+  EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
   // The working form was closed and opened again.
   ASSERT_EQ(Janelas().size(), 1);
   EXPECT_EQ(Janelas().first()->widget(), Janela->frmAtualizaDados);
+}
+
+// The working window stays, with its log, until the switch is made: a switch cancelled from the
+// keyboard, or refused, leaves it as it was.
+TEST_F(Ambiente, JanelaDeTrabalhoFicaAteATrocaSerFeita)
+{
+  ASSERT_EQ(Janelas().size(), 1);
+  QPointer<TfrmAtualizaDados> form = Janela->frmAtualizaDados.data();
+  ASSERT_TRUE(form);
+  form->Log().Adiciona("linha ainda não salva");
+
+  // Opened by the double click on the status bar, cancelled with Esc.
+  RespondeProximoModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+  QTest::mouseDClick(Janela->statusBar(), Qt::LeftButton);
+  EXPECT_EQ(sModal, "Ambiente");
+  ASSERT_TRUE(form);
+  ASSERT_EQ(Janelas().size(), 1);
+  EXPECT_EQ(Janelas().first()->widget(), form.data());
+  EXPECT_EQ(form->Log().Linhas(), QStringList{"linha ainda não salva"});
+
+  // A dealership whose data cannot be loaded, chosen and confirmed from the keyboard.
+  sModal.clear();
+  RespondeProximoModal([](QWidget* w) {
+    auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+    dlg->cbxRevenda->setFocus();
+    QTest::keyClick(dlg->cbxRevenda, Qt::Key_End);
+    QTest::keyClick(dlg->cbxRevenda, Qt::Key_Return);
+  });
+  QTest::mouseDClick(Janela->statusBar(), Qt::LeftButton);
+  EXPECT_EQ(sModal, "Ambiente");
+  EXPECT_EQ(UltimaMensagem(), "[Erro 2006] Empresa não encontrada. Código [2]");
+  ASSERT_TRUE(form);
+  ASSERT_EQ(Janelas().size(), 1);
+  EXPECT_EQ(form->Log().Linhas(), QStringList{"linha ainda não salva"});
+  EXPECT_EQ(Apl().Revenda(), 1);
 }
 
 // A dealership whose data cannot be loaded puts the previous environment back.
@@ -204,6 +268,32 @@ TEST_F(Ambiente, RevendaQueNaoCarregaVoltaAoAmbienteAnterior)
   EXPECT_EQ(Apl().DataProcessamento(), dAnterior);
   EXPECT_EQ(Apl().RevendaRodape(), "AUTO CENTER");
   EXPECT_EQ(Janela->TextoPainel(3), "Empresa/Revenda [1.1] - AUTO CENTER");
+}
+
+// The dealership refused after the dialog prepared the user for it: the session row and the
+// user's cashier, salesman and department of the new dealership are undone together.
+TEST_F(Ambiente, RevendaRecusadaDesfazSessaoECaixaVendedorDepartamento)
+{
+  Programa.Banco().Executa({
+      "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, PADRAO) values (1, 2, 1, 8, 'N')",
+      "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, DEPARTAMENTO) values (2, 1, 55, 1, 9)",
+  });
+  Apl().SetCaixaUsuarioRevenda(3);
+  Apl().SetVendedorUsuario(11);
+  Apl().SetDepartamentoUsuario(12);
+  ASSERT_EQ(Sessao(), (QVariantList{1, 1}));
+  RespondeProximoModal([](QWidget* w) {
+    auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+    dlg->cbxRevenda->setCurrentIndex(2);
+    dlg->btnOk->click();
+  });
+  Janela->ExecutaMenuFixo(11000);
+  EXPECT_EQ(UltimaMensagem(), "[Erro 2006] Empresa não encontrada. Código [2]");
+  EXPECT_EQ(Sessao(), (QVariantList{1, 1}));
+  EXPECT_EQ(Apl().CaixaUsuarioRevenda(), 3);
+  EXPECT_EQ(Apl().VendedorUsuario(), 11);
+  EXPECT_EQ(Apl().DepartamentoUsuario(), 12);
+  EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "tests/updater/test_AtualizaBase.h"
+#include "tests/updater/FormAtualizaDados.h"
 
 #include "db/ClientDataSet.h"
 #include "modules/funcoes/Agenda.h"
@@ -27,50 +27,6 @@
 #include <QToolButton>
 
 namespace {
-
-class AtualizaDadosForm : public AtualizaBase
-{
-protected:
-  AtualizaDadosForm()
-  {
-    // Both documents entered and stored.
-    NotasDosDocumentos();
-    QSqlQuery q(con.Banco().Conexao());
-    EXPECT_TRUE(q.prepare(u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, NUMERO_NOTA_FISCAL,"
-                          " SERIE_NOTA_FISCAL, DTA_EMISSAO, CNPJ_EMISSOR, XML_NOTA) values (?, ?, ?, 1, ?, ?, ?)"_qs));
-    const QList<std::tuple<int, QString, int, QDate, QString>> lDocs{{1, sChave16, 47649, QDate(2018, 8, 10), sDoc16},
-                                                                     {2, sChave4, 47605, QDate(2018, 8, 20), sDoc4}};
-    for (const auto& [iSeq, sChave, iNumero, dEmissao, sDoc] : lDocs) {
-      q.addBindValue(iSeq);
-      q.addBindValue(sChave);
-      q.addBindValue(iNumero);
-      q.addBindValue(dEmissao);
-      q.addBindValue(qint64(34128745000152));
-      q.addBindValue(Documento(sDoc));
-      EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    }
-    form = std::make_unique<TfrmAtualizaDados>(con.Apl(), con.Conexao(), geral, funcoes);
-  }
-
-  QStringList Mensagens() const
-  {
-    QStringList l;
-    for (const TPedidoDialogo& p : dialogos.Mensagens)
-      l.append(p.sMensagem);
-    return l;
-  }
-  QStringList LinhasMemo() const
-  {
-    const QString s = form->mmoLog->toPlainText();
-    return s.isEmpty() ? QStringList() : s.split(u'\n');
-  }
-  int Encontradas() const { return form->NotasEncontradas() ? form->NotasEncontradas()->RecordCount() : 0; }
-
-  std::unique_ptr<TfrmAtualizaDados> form;
-};
-
-const QString sOk16 = u"47649/E01 - "_qs + sChave16 + u" OK."_qs;
-const QString sOk4 = u"47605/E01 - "_qs + sChave4 + u" OK."_qs;
 
 TEST_F(AtualizaDadosForm, EstadoInicialETipos)
 {
@@ -282,7 +238,8 @@ TEST_F(AtualizaDadosForm, LogSalvoEImpresso)
     };
   };
   form->btnImprimirClick();
-  EXPECT_EQ(lImpressas, (QStringList{sOk16, sOk4}));
+  // Both invoices were updated: the error listing has no line.
+  EXPECT_TRUE(lImpressas.isEmpty()) << lImpressas.join(u'\n').toStdString();
   EXPECT_EQ(sCabecalho, form->pnlCabecalho->text());
   EXPECT_TRUE(QFile::exists(pasta.filePath(u"TMP1.XML"_qs)));
 }
@@ -351,14 +308,6 @@ TEST_F(AtualizaDadosForm, AgendaNoFormatoDaSuite)
   agenda.RestauraAgenda(form.get(), form->pnlGeral, 5, 42900);
   EXPECT_EQ(form->TipoItens(), tiServicos);
   EXPECT_TRUE(form->rgpRetirarNenhum->isChecked());
-}
-
-// The window on screen, active, so that the keyboard reaches it.
-void MostraAtivo(QWidget& w)
-{
-  w.show();
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
 // Every action from the keyboard: mnemonics on the buttons, and Tab leaves the result grid

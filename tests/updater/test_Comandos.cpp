@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -46,8 +47,11 @@ TEST_F(Comandos, CadaComandoPelaLinhaDeComando)
     std::function<void(TProgramaComando&)> fConfere;
   } Casos[] = {
       {11000, true, "Ambiente", true,
-       // Cancelled: the inner windows were closed and nothing else happened.
-       [](TProgramaComando& t) { EXPECT_TRUE(t.Janelas().isEmpty()); }},
+       // Cancelled: nothing happened, the inner windows stay as they were.
+       [](TProgramaComando& t) {
+         ASSERT_EQ(t.Janelas().size(), 1);
+         EXPECT_EQ(t.Janelas().first()->widget(), t.Janela->frmAtualizaDados);
+       }},
       {12000, true, "Identificação ", false, [](TProgramaComando& t) { EXPECT_EQ(t.Janela->CodigoSaida(), csLogin); }},
       {14000, true, "Altera Senha", true, [](TProgramaComando& t) { EXPECT_EQ(t.Janelas().size(), 1); }},
       {16000, false, "", true,
@@ -85,6 +89,10 @@ TEST_F(Comandos, CadaComandoPelaLinhaDeComando)
          t.Janela->ExecutaMenuFixo(999000);
          EXPECT_EQ(FrmSobre, frm);
          EXPECT_EQ(t.Janelas().size(), 2);
+         // Esc closes it.
+         QTest::keyClick(frm, Qt::Key_Escape);
+         EXPECT_EQ(FrmSobre, nullptr);
+         EXPECT_EQ(t.Janelas().size(), 1);
        }},
       {0, false, "", true, [](TProgramaComando& t) { EXPECT_EQ(t.UltimaMensagem(), "Função Inválida. Opção: 0"); }},
       {777, false, "", true, [](TProgramaComando& t) { EXPECT_EQ(t.UltimaMensagem(), "Função Inválida. Opção: 777"); }},

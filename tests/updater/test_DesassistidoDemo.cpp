@@ -7,6 +7,7 @@
 #include "updater/AtualizaDados.h"
 #include "updater/ExecucaoAtualizacao.h"
 #include "updater/MenuDesassistido.h"
+#include "updater/Sobre.h"
 
 #include "app/Aplicacao.h"
 #include "db/ClientDataSet.h"
@@ -15,15 +16,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -161,6 +169,81 @@ TEST_F(Demonstracao, JanelaBuscaEAtualizaAsNotasArmazenadas)
   EXPECT_EQ(form->Log().Linhas().size(), 3);
   EXPECT_EQ(form->Log().Linhas().filter(" OK.").size(), 2);
   EXPECT_EQ(form->Log().Linhas().filter("Item não Encontrado na Nota (9912).").size(), 1);
+}
+
+// The demo's menu bar holds the program's commands, and the user reaches them from the keyboard:
+// the working window opens with the keyboard on its first field, the environment dialog, the
+// inner windows and the about box (closed by Esc) come from the menus by their mnemonics.
+TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
+{
+  ASSERT_TRUE(bCriada);
+  TfrmMenu janela(Inicio({"/USU=DEMO", "/SEN=DEMO"}));
+  ASSERT_TRUE(janela.FormCreate());
+  ASSERT_TRUE(janela.FormShow());
+  janela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+  ASSERT_TRUE(janela.frmAtualizaDados);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return QApplication::focusWidget() == janela.frmAtualizaDados->rbtTipoItensPecas; }, 2000));
+
+  const auto textos = [](const QList<QAction*>& lAcoes) {
+    QStringList l;
+    for (const QAction* a : lAcoes)
+      l.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    return l;
+  };
+  const auto abre = [&](Qt::Key Tecla) {
+    // A dialog that closed leaves the offscreen platform without an active window.
+    janela.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&janela));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &janela, Tecla, Qt::AltModifier);
+    QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  };
+  ASSERT_TRUE(janela.menuBar()->isVisible());
+  EXPECT_EQ(textos(janela.menuBar()->actions()), (QStringList{"&Arquivo", "&Janelas", "Aj&uda"}));
+  QMenu* menu = abre(Qt::Key_A);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(textos(menu->actions()),
+            (QStringList{"A&mbiente", "Trocar &Usuário", "Alterar &Senha", "&Correio Eletrônico", "-", "Sai&r"}));
+
+  // The environment dialog from the menu, cancelled with Esc.
+  QString sModal;
+  QTimer relogio;
+  relogio.setInterval(5);
+  QObject::connect(&relogio, &QTimer::timeout, [&] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      sModal = w->windowTitle();
+      relogio.stop();
+      QTest::keyClick(w, Qt::Key_Escape);
+    }
+  });
+  relogio.start();
+  QTest::keyClick(menu, Qt::Key_M);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, 2000));
+  EXPECT_EQ(sModal, "Ambiente");
+  ASSERT_TRUE(janela.frmAtualizaDados);
+
+  // The about box, closed by Esc.
+  menu = abre(Qt::Key_U);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(textos(menu->actions()), QStringList{"&Sobre"});
+  QTest::keyClick(menu, Qt::Key_S);
+  ASSERT_TRUE(QTest::qWaitFor([] { return FrmSobre && FrmSobre->isVisible(); }, 2000));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : FrmSobre, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([] { return FrmSobre == nullptr; }, 2000));
+
+  // The inner windows closed, and the working window again, from the same menu.
+  menu = abre(Qt::Key_J);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(textos(menu->actions()),
+            (QStringList{"&Atualiza Dados do XML", "&Cascata", "&Lado a Lado", "&Fechar Todas"}));
+  QTest::keyClick(menu, Qt::Key_F);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return janela.mdiArea->subWindowList().isEmpty(); }, 2000));
+  menu = abre(Qt::Key_J);
+  ASSERT_TRUE(menu);
+  QTest::keyClick(menu, Qt::Key_A);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return janela.frmAtualizaDados && janela.frmAtualizaDados->isVisible(); }, 2000));
 }
 
 // The main command's road: the stored schedule restored into the working form, run by its

@@ -3,8 +3,13 @@
 #include "updater/ListagemLog.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
 
 #include <QFile>
 #include <QMultiMap>
@@ -176,6 +181,107 @@ TEST_F(LogListagem, CabecalhoDasColunasAlinhadoComAsLinhas)
     ASSERT_TRUE(lPalavras.contains(sValor)) << sValor.toStdString();
     EXPECT_NEAR(lPalavras.value(sTitulo), lPalavras.value(sValor), 0.5) << sTitulo.toStdString();
   }
+}
+
+// The outcome lines as the runs write them, whatever the width of their number: each title
+// stands over its column in the printed page, and the page count is on every page.
+TEST_F(LogListagem, TitulosSobreAsColunasDasLinhasDoLog)
+{
+  const QString sChave1 = u"35261145731089000102550010000051011417305180"_qs;
+  const QString sChave2 = u"35261161820437000166550010000077011904177253"_qs;
+  const QString sChave3 = u"35261161820437000166550010000077021915200364"_qs;
+  listagem.CriaArqErros();
+  listagem.AdicionaErro(u"5101/E01 - "_qs + sChave1 + u" OK."_qs);
+  listagem.AdicionaErro(u"123456789/E02 - "_qs + sChave2 + u" NOK. Nenhum item da nota foi encontrado."_qs);
+  listagem.AdicionaErro(u"           - "_qs + sChave3 + u" NOK. Nota Fiscal não encontrada."_qs);
+  // 132 characters: padded into the columns it is still printed whole.
+  const QString sCheia = (u"5102/E01 - "_qs + sChave1 + u" NOK."_qs).leftJustified(126, u'x') + u" FINAL"_qs;
+  ASSERT_EQ(sCheia.size(), TfrmImpErros::iLarguraLinha);
+  listagem.AdicionaErro(sCheia);
+  for (int i = 0; i < 60; ++i)
+    listagem.AdicionaErro(u"Nenhum registro encontrado para os parâmetros informados!"_qs);
+  const QString sPDF = pasta.filePath(u"log.pdf"_qs);
+  ASSERT_TRUE(listagem.GeraPDF(sPDF));
+  const QMultiMap<QString, double> lPalavras = EsquerdaDasPalavras(sPDF);
+  if (lPalavras.isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+  const auto esquerda = [&](const QString& s) {
+    EXPECT_TRUE(lPalavras.contains(s)) << s.toStdString();
+    return lPalavras.value(s, -1);
+  };
+  const double xNota = esquerda(u"Nota/Transação"_qs);
+  const double xChave = esquerda(u"Chave"_qs);
+  const double xMensagem = esquerda(u"Mensagem"_qs);
+  EXPECT_NEAR(esquerda(u"5101/E01"_qs), xNota, 0.5);
+  EXPECT_NEAR(esquerda(u"123456789/E02"_qs), xNota, 0.5);
+  for (const QString& s : {sChave1, sChave2, sChave3})
+    EXPECT_NEAR(esquerda(s), xChave, 0.5) << s.toStdString();
+  EXPECT_NEAR(esquerda(u"OK."_qs), xMensagem, 0.5);
+  for (const double x : lPalavras.values(u"NOK."_qs))
+    EXPECT_NEAR(x, xMensagem, 0.5);
+  EXPECT_EQ(lPalavras.values(u"NOK."_qs).size(), 2);
+  EXPECT_TRUE(lPalavras.contains(u"FINAL"_qs));
+
+  const QString sTexto = TextoPDF(sPDF);
+  EXPECT_TRUE(sTexto.contains(u"Página: 1 de 2"_qs)) << sTexto.toStdString();
+  EXPECT_TRUE(sTexto.contains(u"Página: 2 de 2"_qs));
+
+  // The services run: dealership/number/transaction, then the message.
+  listagem.labCabecalho = u"Revenda/Nota/Transação      Mensagem"_qs;
+  listagem.CriaArqErros();
+  listagem.AdicionaErro(u"1.1/47605/E01 - OK"_qs);
+  listagem.AdicionaErro(u"1.12/1234567/E01 - NOK. Erro na atualização das notas: falhou"_qs);
+  ASSERT_TRUE(listagem.GeraPDF(sPDF));
+  const QMultiMap<QString, double> lServicos = EsquerdaDasPalavras(sPDF);
+  ASSERT_TRUE(lServicos.contains(u"Mensagem"_qs));
+  EXPECT_NEAR(lServicos.value(u"OK"_qs), lServicos.value(u"Mensagem"_qs), 0.5);
+  EXPECT_NEAR(lServicos.value(u"NOK."_qs), lServicos.value(u"Mensagem"_qs), 0.5);
+  EXPECT_NEAR(lServicos.value(u"1.1/47605/E01"_qs), lServicos.value(u"Revenda/Nota/Transação"_qs), 0.5);
+}
+
+// The preview from the keyboard: Ctrl+S saves the PDF, and Tab reaches the button too; it opens
+// within the screen and keeps the size the user gave it for the next listing.
+TEST_F(LogListagem, PreviewPeloTecladoEComTamanhoMantido)
+{
+  TDialogoRoteirizado dialogos;
+  listagem.CriaArqErros();
+  listagem.AdicionaErro(u"47649/E01 - 35180834128745000152550010000476491552806942 NOK. Falhou."_qs);
+  QPrinter impressora(QPrinter::HighResolution);
+  std::unique_ptr<QPrintPreviewDialog> preview = listagem.CriaPreview(impressora);
+  preview->show();
+  preview->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(area.contains(preview->frameGeometry())) << preview->width() << "x" << preview->height();
+
+  const QString sPDF = pasta.filePath(u"teclado.pdf"_qs);
+  dialogos.RespondeArquivo(sPDF);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : preview.get(), Qt::Key_S,
+                  Qt::ControlModifier);
+  ASSERT_EQ(dialogos.Arquivos.size(), 1);
+  EXPECT_TRUE(Arquivo(sPDF).startsWith("%PDF"));
+
+  // Tab walks to the button; Space presses it.
+  auto* salvar = preview->findChild<QAction*>(QString::fromLatin1(TfrmImpErros::AcaoSalvarPDF));
+  ASSERT_TRUE(salvar);
+  bool bAlcancado = false;
+  for (int i = 0; i < 40 && !bAlcancado; ++i) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : preview.get(), Qt::Key_Tab);
+    auto* botao = qobject_cast<QToolButton*>(QApplication::focusWidget());
+    bAlcancado = botao && botao->defaultAction() == salvar;
+  }
+  ASSERT_TRUE(bAlcancado);
+  dialogos.RespondeArquivo(sPDF);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(dialogos.Arquivos.size(), 2);
+
+  // The size given is the size of the next one.
+  const QSize tamanho(area.width() / 2, area.height() / 2);
+  preview->resize(tamanho);
+  preview->accept();
+  preview.reset();
+  preview = listagem.CriaPreview(impressora);
+  EXPECT_EQ(preview->size(), tamanho);
 }
 
 // The preview saves the listing as a PDF document itself.

@@ -12,6 +12,7 @@
 #include "ui/ModeloDataSet.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -46,6 +47,25 @@ QStringList Quebra(const QString& sTexto, int iLargura)
     }
     l << sLinha;
   }
+  return l;
+}
+
+// Breaks a printed line into lines no wider than iLargura pixels of the font, at blanks where
+// it can, inside a word where the word alone is wider.
+QStringList QuebraNaLargura(const QString& sLinha, const QFontMetrics& fm, int iLargura)
+{
+  QStringList l;
+  QString sResto = sLinha;
+  while (fm.horizontalAdvance(sResto) > iLargura) {
+    qsizetype iCabe = 1;
+    while (iCabe < sResto.size() && fm.horizontalAdvance(sResto.left(iCabe + 1)) <= iLargura)
+      ++iCabe;
+    const qsizetype iBranco = sResto.lastIndexOf(u' ', iCabe);
+    const qsizetype iCorte = iBranco > 0 ? iBranco : iCabe;
+    l << sResto.left(iCorte);
+    sResto = sResto.mid(iCorte).trimmed();
+  }
+  l << sResto;
   return l;
 }
 
@@ -424,6 +444,7 @@ void TfrmCorreio::Imprime(QPrinter& Impressora)
   QPainter p(&Impressora);
   const QRect area = p.viewport();
   QFont fonte(QStringLiteral("Courier New"), 10);
+  fonte.setStyleHint(QFont::TypeWriter);
   p.setFont(fonte);
   const int iAltura = p.fontMetrics().height();
   int iPagina = 1;
@@ -440,7 +461,11 @@ void TfrmCorreio::Imprime(QPrinter& Impressora)
   };
   auto rodape = [&]() { p.drawText(0, area.height() - iAltura, aplPv.NomeUsuario()); };
   cabecalho();
-  for (const QString& sLinha : LinhasImpressao) {
+  // Each row within the page's width, whatever the printer and the font it gets.
+  QStringList lLinhas;
+  for (const QString& sLinha : LinhasImpressao)
+    lLinhas << QuebraNaLargura(sLinha, p.fontMetrics(), area.width());
+  for (const QString& sLinha : lLinhas) {
     if (y > area.height() - 3 * iAltura) {
       rodape();
       Impressora.newPage();

@@ -19,9 +19,12 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -340,6 +343,49 @@ TEST_F(Correio, Impressao)
   impressora.setOutputFileName(Banco().Pasta() + "/mensagem.pdf");
   frm->Imprime(impressora);
   EXPECT_GT(QFileInfo(Banco().Pasta() + "/mensagem.pdf").size(), 0);
+}
+
+// The printed message stays inside the page: every line is wrapped to the page's width (the
+// words of a long line go on to the next lines, none is cut), whatever the font the system
+// gives for the printing font.
+TEST_F(Correio, ImpressaoQuebraNaLarguraDaPagina)
+{
+  const QString sPDF = Banco().Pasta() + "/largura.pdf";
+  const QString sPalavras = QString("palavra ").repeated(40).trimmed();
+  ASSERT_TRUE(Envia("ANA", "Relatório", sPalavras + "\n" + QString(150, 'x')));
+  auto frm = Abre();
+  frm->ExibePreview = [](TfrmCorreio&) {};
+  frm->btnReceberClick();
+  frm->pgeCaixaChange();
+  frm->btnImprimeEmailClick();
+  QPrinter impressora;
+  impressora.setOutputFormat(QPrinter::PdfFormat);
+  impressora.setOutputFileName(sPDF);
+  frm->Imprime(impressora);
+
+  const QString sPdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (sPdftotext.isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+  QProcess texto;
+  texto.start(sPdftotext, {"-bbox", sPDF, "-"});
+  ASSERT_TRUE(texto.waitForFinished());
+  const QString sSaida = QString::fromUtf8(texto.readAllStandardOutput());
+  const QRegularExpressionMatch pagina = QRegularExpression(R"re(<page width="([0-9.]+)")re").match(sSaida);
+  ASSERT_TRUE(pagina.hasMatch()) << sSaida.toStdString();
+  const double dLargura = pagina.captured(1).toDouble();
+  int iPalavras = 0;
+  qsizetype iXis = 0;
+  static const QRegularExpression rePalavra(
+      R"re(<word xMin="([0-9.-]+)" yMin="[0-9.-]+" xMax="([0-9.-]+)"[^>]*>([^<]*)</word>)re");
+  for (auto it = rePalavra.globalMatch(sSaida); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    EXPECT_LE(m.captured(2).toDouble(), dLargura) << m.captured(3).toStdString();
+    iPalavras += m.captured(3) == "palavra";
+    if (m.captured(3).startsWith('x') && m.captured(3).count('x') == m.captured(3).size())
+      iXis += m.captured(3).size();
+  }
+  EXPECT_EQ(iPalavras, 40);
+  EXPECT_EQ(iXis, 150);
 }
 
 TEST_F(Correio, OpcoesGravamOIntervalo)
