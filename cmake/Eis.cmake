@@ -23,13 +23,18 @@ set(EIS_CABECALHOS_PRECOMPILADOS
     <QDateTime> <QHash> <QList> <QMap> <QObject> <QString> <QStringList> <QVariant>
     <functional> <memory> <optional> <vector>)
 
-# eis_cabecalho_precompilado(<target> LINKS <targets...> CABECALHOS <headers...>)
+# Test code is compiled unoptimised whatever the build type: the libraries under test keep their
+# build type's optimisation, and the test files compile in less than half the time.
+set(EIS_OPCOES_TESTES -O0)
+
+# eis_cabecalho_precompilado(<target> LINKS <targets...> CABECALHOS <headers...> [OPCOES <flags...>])
 function(eis_cabecalho_precompilado target)
-  cmake_parse_arguments(ARG "" "" "LINKS;CABECALHOS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;CABECALHOS;OPCOES" ${ARGN})
   set(fonte "${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp")
   file(CONFIGURE OUTPUT "${fonte}" CONTENT "// Holder of the shared precompiled header.\n")
   add_library(${target} OBJECT "${fonte}")
   target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+  target_compile_options(${target} PRIVATE ${ARG_OPCOES})
   target_precompile_headers(${target} PRIVATE ${ARG_CABECALHOS})
 endfunction()
 
@@ -110,6 +115,7 @@ function(eis_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE EIS_FIXTURES_DIR="${EIS_FIXTURES_DIR}")
   target_precompile_headers(${name} REUSE_FROM eis_pch_testes)
+  target_compile_options(${name} PRIVATE ${EIS_OPCOES_TESTES})
   # A fixture in an anonymous namespace of a batched file is not in the batch's main file.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   eis_unidade(${name} SEM_UNIDADE ${ARG_SEM_UNIDADE} SEPARADOS ${ARG_SEPARADOS})
