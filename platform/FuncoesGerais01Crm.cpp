@@ -157,9 +157,21 @@ void TFuncoesGerais01::DLL_BuscaClienteDataLake(QString& Retorno, const QString&
   pedido.setTransferTimeout(30000);
   std::unique_ptr<QNetworkReply> resposta(rede.get(pedido));
   QEventLoop laco;
+  // An answer over the limit ends the request as it arrives, before it fills the memory.
+  bool bGrandeDemais = false;
+  QObject::connect(resposta.get(), &QNetworkReply::downloadProgress, &laco, [&](qint64 iRecebidos, qint64 iTotal) {
+    if (iRecebidos > iPbTamanhoMaximoRespostaDataLake || iTotal > iPbTamanhoMaximoRespostaDataLake) {
+      bGrandeDemais = true;
+      resposta->abort();
+    }
+  });
   QObject::connect(resposta.get(), &QNetworkReply::finished, &laco, &QEventLoop::quit);
   if (!resposta->isFinished())
     laco.exec(QEventLoop::ExcludeUserInputEvents);
+  if (bGrandeDemais)
+    throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake: a resposta passa do tamanho máximo de %1 "
+                                  "bytes.")
+                       .arg(iPbTamanhoMaximoRespostaDataLake));
   if (resposta->error() != QNetworkReply::NoError)
     throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake: %1").arg(resposta->errorString()));
   Retorno = QString::fromUtf8(resposta->readAll());

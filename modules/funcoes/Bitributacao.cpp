@@ -352,6 +352,6 @@ void TBitributacaoMetodos::AbreTelaExternaConsultaMovimentoBiTributacao(TFiltros
   auto pFiltros = std::make_unique<TFiltrosConsultaMovimentoBiTributacao>(Filtros);
   Dados.data = std::move(pFiltros);
   const QString sToken = QString::fromLatin1(Dados.ToJson().toUtf8().toBase64());
-  // The browser's start is not checked: a missing browser leaves nothing open.
+  // A browser that does not start is told to the user by the general module.
   pPvGeral->AbrirNavegador(apl.URLTrovDMS() + QStringLiteral("/#/externallogin?token="), ValorUrl(sToken));
 }

@@ -653,7 +653,7 @@ public:
   // token that signs the user in: never log them.
   std::function<void(const QString& sNavegador, const QStringList& lArgumentos)> IniciaNavegador;
   // Starts the browser in application mode on pURL followed by pParametros; only an http or
-  // https address is opened.
+  // https address is opened, and a browser that does not start is told to the user.
   void AbrirNavegador(const QString& pURL, const QString& pParametros);
   // Opens the web page where the dealership's Microsoft mail consent is configured.
   void ConfiguracaoMicrosoftOAuth2();
@@ -872,8 +872,9 @@ private:
   // The campaign kept by the client half.
   int iPvNroCampanha = 0;
   QString sPvTipoCampanha;
-  // Starts the browser (the test's starter when set) with the arguments.
-  void Navega(const QString& sNavegador, const QStringList& lArgumentos);
+  // Starts the browser (the test's starter when set, taken as started) with the arguments;
+  // False, the user told why, when no browser started.
+  bool Navega(const QString& sNavegador, const QStringList& lArgumentos);
   void AtualizaCacheMenu(bool bPorRevenda);
   void AtualizaCacheFuncao(int iUsuario);
   // The list of transaction types of the user (or of the user's group); empty: no restriction.

@@ -64,8 +64,8 @@ QString ParametrosUrl(const QStringList& lParametros)
 
 // The browser with the arguments, not waited for. Without a configured browser: Chromium or
 // Chrome from the PATH (they know the application mode), else the desktop's opener with the
-// address. Start errors are not reported.
-void IniciaNavegadorPadrao(const QString& sNavegador, const QStringList& lArgumentos)
+// address. False, with the reason in sErro, when nothing was started.
+bool IniciaNavegadorPadrao(const QString& sNavegador, const QStringList& lArgumentos, QString& sErro)
 {
   QString sPrograma = sNavegador;
   for (const char* pNome : {"chromium", "google-chrome"}) {
@@ -74,15 +74,17 @@ void IniciaNavegadorPadrao(const QString& sNavegador, const QStringList& lArgume
     sPrograma = QStandardPaths::findExecutable(QString::fromLatin1(pNome));
   }
   if (!sPrograma.isEmpty()) {
-    QProcess::startDetached(sPrograma, lArgumentos);
-    return;
+    if (QProcess::startDetached(sPrograma, lArgumentos))
+      return true;
+    sErro = QStringLiteral("O navegador [%1] não pôde ser iniciado.").arg(sPrograma);
+    return false;
   }
-  if (lArgumentos.isEmpty())
-    return;
-  const QString sEndereco =
-      lArgumentos.first().startsWith(sPrefixoApp) ? lArgumentos.first().mid(sPrefixoApp.size()) : lArgumentos.first();
-  if (EnderecoWeb(sEndereco))
-    QDesktopServices::openUrl(QUrl(sEndereco));
+  const QString sArgumento = lArgumentos.value(0);
+  const QString sEndereco = sArgumento.startsWith(sPrefixoApp) ? sArgumento.mid(sPrefixoApp.size()) : sArgumento;
+  if (EnderecoWeb(sEndereco) && QDesktopServices::openUrl(QUrl(sEndereco)))
+    return true;
+  sErro = QStringLiteral("O navegador padrão não abriu a página.");
+  return false;
 }
 
 } // namespace
@@ -102,16 +104,21 @@ bool TdmGeral::AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParamet
   QString sLinhaComando = sPrefixoApp + sEndereco + QStringLiteral("/#/externallogin?token=") + ValorUrl(*sToken);
   if (!sPfParametros.isEmpty())
     sLinhaComando += QStringLiteral("&urlParams=") + ValorUrl(ParametrosUrl(sPfParametros));
-  Navega(apl.NavegadorPadrao(), {sLinhaComando});
-  return true;
+  return Navega(apl.NavegadorPadrao(), {sLinhaComando});
 }
 
-void TdmGeral::Navega(const QString& sNavegador, const QStringList& lArgumentos)
+bool TdmGeral::Navega(const QString& sNavegador, const QStringList& lArgumentos)
 {
-  if (IniciaNavegador)
+  if (IniciaNavegador) {
     IniciaNavegador(sNavegador, lArgumentos);
-  else
-    IniciaNavegadorPadrao(sNavegador, lArgumentos);
+    return true;
+  }
+  // A page that did not open is told: nothing may go on as if it were open.
+  QString sErro;
+  if (IniciaNavegadorPadrao(sNavegador, lArgumentos, sErro))
+    return true;
+  MensagemDlg(QStringLiteral("Não foi possível abrir o Trov DMS (Web). ") + sErro, mtError, mbOK);
+  return false;
 }
 
 void TdmGeral::AbrirNavegador(const QString& pURL, const QString& pParametros)

@@ -237,8 +237,14 @@ bool TDataLake::EnviaRegistroDataLake(const TRegistroDataLake& r, const QString&
     Log(u"Erro ao enviar Trov DLK: ["_qs + sErro + u']');
     return false;
   }
-  Log(u"Retorno: "_qs + Resposta.Texto());
-  return Resposta.iStatus >= 200 && Resposta.iStatus < 300;
+  const bool bAceito = Resposta.iStatus >= 200 && Resposta.iStatus < 300;
+  // The post stands once the service answered: a log that cannot take the line does not send
+  // the records again with the next export.
+  try {
+    Log(u"Retorno: "_qs + Resposta.Texto());
+  } catch (const std::exception&) {
+  }
+  return bAceito;
 }
 
 void TDataLake::IniciaEnvio(const QString& sOperacao, const QString& sDocumento, const TCompostoDataLake& Composto,

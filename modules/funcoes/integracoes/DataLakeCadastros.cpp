@@ -30,8 +30,6 @@ QString Compacto(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(
 // The street: the kind of way, a blank and the address.
 QString Rua(const QString& sTipoVia, const QString& sEndereco) { return sTipoVia.trimmed() + u' ' + sEndereco; }
 
-QString NCM(const QString& sPosicaoFiscal) { return TDataLake::NCM(sPosicaoFiscal); }
-
 } // namespace
 
 // ---------------------------------------------------------------- stores

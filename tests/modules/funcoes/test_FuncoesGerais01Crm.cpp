@@ -122,6 +122,21 @@ TEST_F(Biblioteca01, ClienteDoDataLakeEAvaliacaoDoVeiculo)
   EXPECT_THROW(pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"1"_qs, u"u"_qs, u"c"_qs, servidor.Url(), 0), EGeral01);
   EXPECT_THROW(pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"1"_qs, u"u"_qs, u"c"_qs, u"file:///etc/passwd"_qs, 0),
                EGeral01);
+  // An answer larger than the limit is refused, with or without its size announced.
+  pBiblioteca->iPbTamanhoMaximoRespostaDataLake = 1000;
+  for (const bool bSemTamanho : {false, true}) {
+    servidor.Responde = [bSemTamanho](const TPedidoRecebido&) {
+      return TRespostaTeste{200, QByteArray(5000, 'x'), {}, false, bSemTamanho};
+    };
+    sRetorno = u"antigo"_qs;
+    try {
+      pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"1"_qs, u"u"_qs, u"c"_qs, servidor.Url(), 0);
+      ADD_FAILURE() << "accepted " << sRetorno.size() << " bytes";
+    } catch (const EGeral01& e) {
+      EXPECT_EQ(e.Mensagem(),
+                u"Erro na consulta do cliente no data lake: a resposta passa do tamanho máximo de 1000 bytes."_qs);
+    }
+  }
 
   // The evaluation service's answer: one row per evaluation, the newer one kept.
   Atualiza();

@@ -166,6 +166,24 @@ TEST_F(GeralMenuWeb, SemTokenDaApiNadaAbre)
   }
 }
 
+// A browser that cannot be started opened nothing: the user is told, and after sign-in the
+// desktop program stays instead of ending as if the web application were open.
+TEST_F(GeralMenuWeb, NavegadorQueNaoIniciaNaoContaComoAberto)
+{
+  dm->IniciaNavegador = nullptr;
+  Apl().SetNavegadorPadrao("/nao/existe/navegador");
+  Banco().Executa({"insert into GER_CONTROLE_MENU (MENU, EMPRESA, REVENDA) values (70000, 1, 2)"});
+  Apl().SetSistema("FO");
+  EXPECT_FALSE(dm->AbrirWebControleMenus());
+  EXPECT_FALSE(dm->AbreMenuWeb("70110"));
+  ASSERT_EQ(dialogos.Mensagens.size(), 2);
+  for (const TPedidoDialogo& p : dialogos.Mensagens) {
+    EXPECT_EQ(p.sMensagem, QString::fromUtf8("Não foi possível abrir o Trov DMS (Web). O navegador "
+                                             "[/nao/existe/navegador] não pôde ser iniciado."));
+    EXPECT_EQ(p.Tipo, mtError);
+  }
+}
+
 TEST_F(GeralMenuWeb, ParametrosDaPagina)
 {
   const struct

@@ -514,6 +514,27 @@ TEST_F(DataLake, SemArquivoMarcadorNadaEhRegistrado)
   EXPECT_FALSE(Valor(u"select DTA_ENVIADO_DATALAKE from GER_REVENDA where REVENDA = 1"_qs).isNull());
 }
 
+TEST_F(DataLake, PostAceitoComLogQueNaoGravaFicaMarcado)
+{
+  Executa({u"update GER_REVENDA set ENVIADO_DATALAKE = null"_qs});
+  // While the service answers, the day's log stops taking lines (a folder takes its name): the
+  // accepted post is marked all the same, so the next export does not send the store again.
+  const QString sLog =
+      QDir(pasta.path()).filePath(u"TrovDmsDlkNfe_"_qs + QDate::currentDate().toString(u"yyyyMMdd"_qs) + u".log"_qs);
+  servidor.Responde = [&](const TPedidoRecebido&) {
+    QFile::remove(sLog);
+    QDir().mkpath(sLog);
+    return TRespostaTeste{200, "ok", {}, false};
+  };
+  Servidor().EnviaStoresDataLake(1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  EXPECT_EQ(Valor(u"select ENVIADO_DATALAKE from GER_REVENDA where REVENDA = 1"_qs).toString().trimmed(), u"S"_qs);
+  Servidor().EnviaStoresDataLake(1, 0);
+  Servidor().AguardaEnviosDataLake();
+  EXPECT_EQ(servidor.Pedidos.size(), 1);
+}
+
 TEST(DataLakeSql, PrimeirasLinhasEDeclaracoesPorOrigem)
 {
   const QString q = u"select A from T where B = 1"_qs;
