@@ -126,6 +126,12 @@ TEST_F(Distribuicao, NSUDeQuinzeDigitos)
   EXPECT_EQ(sStatus, "137");
   EXPECT_TRUE(servidor.Pedidos.last().baCorpo.contains("<ultNSU>987654321012345</ultNSU>"))
       << "the next request starts after it";
+
+  // A download again from an earlier point of 15 digits, through the client module.
+  ASSERT_TRUE(BaixaNFe(iNSU - 5)) << sMotivo.toStdString();
+  EXPECT_TRUE(servidor.Pedidos.last().baCorpo.contains("<ultNSU>987654321012340</ultNSU>"))
+      << servidor.Pedidos.last().baCorpo.toStdString();
+  EXPECT_EQ(NSUGravado(), iNSU);
 }
 
 TEST_F(Distribuicao, ValorMaiorQueAColunaFalhaComORegistro)
