@@ -100,8 +100,14 @@ QVariant CnpjNumerico(const QString& s)
 }
 
 // A value of the layouts' TDec_1302 (vNF of a summary, vTPrest of a CT-e; the columns are
-// NUMERIC(15,2)) by the NF-e reader's rule: one it does not allow throws (EValorInvalido).
-double Valor1302(const TXMLNode& no) { return LeDecimal(no.Valor(), 13); }
+// NUMERIC(15,2)) by the NF-e reader's rule: one it does not allow throws (EValorInvalido). The
+// layouts require it: an element missing or empty is no value 0, the document is unreadable.
+double Valor1302(const TXMLNode& no, const char* sNome)
+{
+  if (no.IsNull() || no.Text().trimmed().isEmpty())
+    throw EDocumentoIlegivel(QStringLiteral("valor ausente em %1").arg(QLatin1String(sNome)));
+  return LeDecimal(no.Valor(), 13);
+}
 
 // An issue date "yyyy-mm-ddThh:nn:ss..." taken apart as "dd/mm/yyyy hh:nn:ss"; the current
 // moment when that does not convert.
@@ -446,7 +452,7 @@ TServicosFiscais::TDocumentoLote TServicosFiscais::LeDocumento(const TLote& lote
     l.sChave = sChave;
     l.iNumero = InteiroOuZero(sChave.mid(25, 9));
     l.iSerie = InteiroOuZero(sChave.mid(22, 3));
-    l.dValor = Valor1302(res.FindChild("vNF"));
+    l.dValor = Valor1302(res.FindChild("vNF"), "vNF");
     l.dtEmissao = DataHoraEmissao(res.Get_dhEmi());
     l.sStatus = res.Get_cSitNFe();
     l.bCompleto = false;
@@ -477,7 +483,7 @@ TServicosFiscais::TDocumentoLote TServicosFiscais::LeDocumento(const TLote& lote
     if (!bRecebedor || !bTomador)
       return d;
     sChave = ChaveValida(inf.Get_Id().remove(QStringLiteral("CTe")));
-    const double dValor = Valor1302(inf.Get_vPrest().FindChild("vTPrest"));
+    const double dValor = Valor1302(inf.Get_vPrest().FindChild("vTPrest"), "vTPrest");
     const auto emitente = inf.Get_emit();
     TLinhaDownload l;
     l.sChave = sChave;

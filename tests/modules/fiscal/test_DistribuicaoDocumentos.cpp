@@ -23,6 +23,16 @@ QByteArray Resumo(const QString& sChave, const QByteArray& baValor = "897.93")
   return DistribuicaoTeste::TrocaElemento(DistribuicaoTeste::ResumoNFe(sChave), "vNF", baValor);
 }
 
+// The document without that element.
+QByteArray SemElemento(QByteArray ba, const char* sElemento)
+{
+  const qsizetype i = ba.indexOf(QByteArray("<") + sElemento + ">");
+  const QByteArray baFim = QByteArray("</") + sElemento + ">";
+  const qsizetype f = ba.indexOf(baFim, i);
+  EXPECT_TRUE(i >= 0 && f > i) << sElemento;
+  return ba.remove(i, f + baFim.size() - i);
+}
+
 const QString CHAVE_RESUMO2 = QStringLiteral("31201010588201000105550010038421181838422178");
 const QString CHAVE_RESUMO3 = QStringLiteral("31201010588201000105550010038421191838422178");
 
@@ -55,19 +65,23 @@ TEST_F(Distribuicao, DocZipGrandeEEmLinhasGravados)
 
 TEST_F(Distribuicao, ValoresForaDoLayoutNaoSaoGravados)
 {
-  // vNF and vTPrest are decimals of 13 integer digits and 2 decimals, as the columns are.
+  // vNF and vTPrest are decimals of 13 integer digits and 2 decimals, as the columns are, and
+  // the layouts require them.
   const std::pair<const char*, QByteArray> casos[] = {
-      {"exponent", "1e20"},        {"too many integer digits", "99999999999999999.99"},
-      {"not a number", "nan"},     {"letters", "abc"},
-      {"a sign", "-1.00"},         {"a decimal comma", "1,50"},
-      {"infinity", "inf"},         {"fourteen integer digits", "12345678901234.00"},
+      {"exponent", "1e20"},    {"too many integer digits", "99999999999999999.99"},
+      {"not a number", "nan"}, {"letters", "abc"},
+      {"a sign", "-1.00"},     {"a decimal comma", "1,50"},
+      {"infinity", "inf"},     {"fourteen integer digits", "12345678901234.00"},
+      {"empty", ""},           {"absent", {}},
   };
   qint64 iNSU = 0;
   for (const auto& [sNome, baValor] : casos) {
     SCOPED_TRACE(sNome);
     Executa({u"delete from FAT_NFE_DOWNLOAD"_qs, u"delete from FAT_NFE_DOWNLOAD_FALHA"_qs});
+    const QByteArray baResumo =
+        baValor.isNull() ? SemElemento(ResumoNFe(CHAVE_RESUMO), "vNF") : Resumo(CHAVE_RESUMO, baValor);
     Responde(u"138"_qs, iNSU + 2,
-             {{iNSU + 1, u"resNFe_v1.01.xsd"_qs, Zip(Resumo(CHAVE_RESUMO, baValor))},
+             {{iNSU + 1, u"resNFe_v1.01.xsd"_qs, Zip(baResumo)},
               {iNSU + 2, u"resNFe_v1.01.xsd"_qs, Zip(Resumo(CHAVE_RESUMO2))}});
     ASSERT_TRUE(BaixaNFe()) << sMotivo.toStdString();
     EXPECT_EQ(NSUGravado(), iNSU + 2) << "the document after it is stored";
@@ -85,10 +99,10 @@ TEST_F(Distribuicao, ValoresForaDoLayoutNaoSaoGravados)
     EXPECT_EQ(q.value(0).toLongLong(), iNSU + 1);
     EXPECT_EQ(q.value(1).toString(), CHAVE_RESUMO);
     EXPECT_TRUE(q.value(2).toString().contains(u"vNF"_qs)) << q.value(2).toString().toStdString();
-    EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select VAL_DOCUMENTO from FAT_NFE_DOWNLOAD where CHAVE_NFE = '%1'")
-                               .arg(CHAVE_RESUMO2))
-                         .toDouble(),
-                     897.93);
+    EXPECT_DOUBLE_EQ(
+        Valor(QStringLiteral("select VAL_DOCUMENTO from FAT_NFE_DOWNLOAD where CHAVE_NFE = '%1'").arg(CHAVE_RESUMO2))
+            .toDouble(),
+        897.93);
     iNSU += 2;
   }
 
@@ -101,16 +115,25 @@ TEST_F(Distribuicao, ValoresForaDoLayoutNaoSaoGravados)
                 .toString(),
             "9999999999999.99");
 
-  // A CT-e whose service value does not fit: its key kept, no document stored.
-  Executa({u"delete from FAT_NFE_DOWNLOAD"_qs, u"delete from FAT_NFE_DOWNLOAD_FALHA"_qs});
-  Responde(u"138"_qs, 41, {{41, u"procCTe_v3.00.xsd"_qs, Zip(TrocaElemento(CTeToma3(), "vTPrest", "1e20"))}}, true);
-  ASSERT_TRUE(BaixaCTe()) << sMotivo.toStdString();
-  EXPECT_EQ(NSUGravado("FAT_CTE_DOWNLOAD"), 41);
-  EXPECT_EQ(Linhas("FAT_XMLNFE_RECEBIDO"), 0);
-  EXPECT_TRUE(
-      Valor(QStringLiteral("select VAL_DOCUMENTO from FAT_NFE_DOWNLOAD where CHAVE_NFE = '%1'").arg(CHAVE_CTE3)).isNull());
-  EXPECT_EQ(Valor(u"select TABELA || ' ' || NSU || ' ' || CHAVE_NFE from FAT_NFE_DOWNLOAD_FALHA"_qs).toString(),
-            u"FAT_CTE_DOWNLOAD 41 "_qs + CHAVE_CTE3);
+  // A CT-e whose service value does not fit, or that has none: its key kept, no document stored.
+  const std::pair<const char*, QByteArray> conhecimentos[] = {
+      {"exponent", TrocaElemento(CTeToma3(), "vTPrest", "1e20")},
+      {"absent", SemElemento(CTeToma3(), "vTPrest")},
+  };
+  qint64 iNSUCTe = 40;
+  for (const auto& [sNome, baCTe] : conhecimentos) {
+    SCOPED_TRACE(sNome);
+    ++iNSUCTe;
+    Executa({u"delete from FAT_NFE_DOWNLOAD"_qs, u"delete from FAT_NFE_DOWNLOAD_FALHA"_qs});
+    Responde(u"138"_qs, iNSUCTe, {{iNSUCTe, u"procCTe_v3.00.xsd"_qs, Zip(baCTe)}}, true);
+    ASSERT_TRUE(BaixaCTe()) << sMotivo.toStdString();
+    EXPECT_EQ(NSUGravado("FAT_CTE_DOWNLOAD"), iNSUCTe);
+    EXPECT_EQ(Linhas("FAT_XMLNFE_RECEBIDO"), 0);
+    EXPECT_TRUE(Valor(QStringLiteral("select VAL_DOCUMENTO from FAT_NFE_DOWNLOAD where CHAVE_NFE = '%1'").arg(CHAVE_CTE3))
+                    .isNull());
+    EXPECT_EQ(Valor(u"select TABELA || ' ' || NSU || ' ' || CHAVE_NFE from FAT_NFE_DOWNLOAD_FALHA"_qs).toString(),
+              QStringLiteral("FAT_CTE_DOWNLOAD %1 ").arg(iNSUCTe) + CHAVE_CTE3);
+  }
 }
 
 TEST_F(Distribuicao, NSUDeQuinzeDigitos)
