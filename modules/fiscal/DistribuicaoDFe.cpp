@@ -543,7 +543,13 @@ TServicosFiscais::TResultadoLote TServicosFiscais::ProcessaLote(const QString& s
   }
 
   if (lItens.isEmpty()) {
-    GravaDocumento(lote, TDocumentoLote{}, iUltNSU);
+    try {
+      GravaDocumento(lote, TDocumentoLote{}, iUltNSU);
+    } catch (const std::exception& e) {
+      r.lFalhas << QStringLiteral("NSU %1 não gravado: %2")
+                       .arg(iUltNSU, 15, 10, QChar(u'0'))
+                       .arg(QString::fromStdString(e.what()));
+    }
     return r;
   }
   for (const auto& [sNSU, sSchema, sTexto] : lItens) {

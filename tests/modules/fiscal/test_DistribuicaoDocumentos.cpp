@@ -177,6 +177,26 @@ TEST_F(Distribuicao, ValorMaiorQueAColunaFalhaComORegistro)
   EXPECT_TRUE(dialogo.Mensagens[0].sMensagem.contains(u"NSU 000000000000001"_qs));
 }
 
+TEST_F(Distribuicao, NSUQueOBancoRecusaFalhaComOMotivo)
+{
+  // The database takes no NSU from 1000 on.
+  Executa({u"alter table GER_NUMERADOR add constraint CK_TESTE_NSU check (PROXIMO_NUMERO < 1000)"_qs});
+  const std::pair<const char*, QList<TItemLote>> casos[] = {
+      {"a batch of no document", {}},
+      {"a batch of events", {{5000, u"resEvento_v1.01.xsd"_qs, Zip(ResumoEvento())}}},
+  };
+  for (const auto& [sNome, lItens] : casos) {
+    SCOPED_TRACE(sNome);
+    Responde(u"138"_qs, 5000, lItens);
+    bool bOk = true;
+    EXPECT_NO_THROW(bOk = BaixaNFe());
+    EXPECT_FALSE(bOk);
+    EXPECT_EQ(sStatus, "138");
+    EXPECT_TRUE(sMotivo.contains(u"CK_TESTE_NSU"_qs)) << sMotivo.toStdString();
+    EXPECT_EQ(NSUGravado(), 0);
+  }
+}
+
 TEST_F(Distribuicao, ConhecimentoPeloExpedidor)
 {
   const QString sChaveAlheia = u"24210231626841000132570010000007911746401259"_qs;
