@@ -3,6 +3,7 @@
 #include "modules/fiscal/ServicosFiscais.h"
 
 #include "app/Aplicacao.h"
+#include "app/DialetoBanco.h"
 #include "app/MensagemCallback.h"
 #include "db/ComandoPreparado.h"
 #include "db/Conexao.h"
@@ -340,9 +341,17 @@ int TServicosFiscais::SequenciaLivre(TLote& lote)
 void TServicosFiscais::GravaDocumento(TLote& lote, const TDocumentoLote& d, qint64 iNSUItem)
 {
   TSQLConnection& con = *conPv.SQLConnection();
+  // The document's rows stand or fall together: in a transaction of their own or, inside the
+  // caller's, under a savepoint that a failure goes back to.
   const bool bMinha = !conPv.EmTransacao();
-  if (bMinha && !conPv.IniciaTransacao())
-    throw EDatabaseError(conPv.GetMensagemErro());
+  const TDialetoBanco& dialeto = TDialetoBanco::DoTipo(aplPv.BancoDados());
+  const QString sSavepoint = QStringLiteral("DOCUMENTO_DFE");
+  if (bMinha) {
+    if (!conPv.IniciaTransacao())
+      throw EDatabaseError(conPv.GetMensagemErro());
+  } else {
+    con.ExecuteDirect(dialeto.AbreSavepoint(sSavepoint));
+  }
   try {
     if (d.download) {
       const TLinhaDownload& l = *d.download;
@@ -396,8 +405,16 @@ void TServicosFiscais::GravaDocumento(TLote& lote, const TDocumentoLote& d, qint
     if (bMinha && !conPv.ComitaTransacao())
       throw EDatabaseError(conPv.GetMensagemErro());
   } catch (...) {
-    if (bMinha)
+    if (bMinha) {
       conPv.RollbackTransacao();
+    } else {
+      // Failing to go back leaves the caller's transaction as it is; the document's own error
+      // is the one told.
+      try {
+        con.ExecuteDirect(dialeto.DesfazSavepoint(sSavepoint));
+      } catch (const EDatabaseError&) {
+      }
+    }
     throw;
   }
 }

@@ -177,6 +177,49 @@ TEST_F(Distribuicao, ValorMaiorQueAColunaFalhaComORegistro)
   EXPECT_TRUE(dialogo.Mensagens[0].sMensagem.contains(u"NSU 000000000000001"_qs));
 }
 
+TEST_F(Distribuicao, DocumentoRecusadoNaoDeixaMetadeDasLinhas)
+{
+  // The database refuses the received document's row, after its FAT_NFE_DOWNLOAD row was
+  // written: none of the document's rows stays, in a transaction of the call's own or in the
+  // caller's.
+  Executa({QStringLiteral("alter table FAT_XMLNFE_RECEBIDO add constraint CK_TESTE_CHAVE check (CHAVE_NFE <> '%1')")
+               .arg(CHAVE_NFE)});
+  Responde(u"138"_qs, 2,
+           {{1, u"procNFe_v4.00.xsd"_qs, Zip(NFeAcentuada())}, {2, u"resNFe_v1.01.xsd"_qs, Zip(ResumoNFe())}});
+  for (const bool bTransacaoDoChamador : {false, true}) {
+    SCOPED_TRACE(bTransacaoDoChamador ? "the caller's transaction" : "the call's own transactions");
+    Executa({u"delete from FAT_NFE_DOWNLOAD"_qs, u"delete from FAT_NFE_DOWNLOAD_FALHA"_qs,
+             u"delete from GER_NUMERADOR"_qs});
+    if (bTransacaoDoChamador)
+      ASSERT_TRUE(con.Conexao().IniciaTransacao());
+    EXPECT_FALSE(BaixaNFe());
+    EXPECT_TRUE(sMotivo.contains(u"CK_TESTE_CHAVE"_qs)) << sMotivo.toStdString();
+    if (bTransacaoDoChamador) {
+      EXPECT_TRUE(con.Conexao().EmTransacao()) << "the caller's transaction stays the caller's";
+      ASSERT_TRUE(con.Conexao().ComitaTransacao());
+    }
+    QSqlQuery q(con.Banco().Conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("select NFE_DOWNLOAD, VAL_DOCUMENTO, RAZAO_SOCIAL, NSU from FAT_NFE_DOWNLOAD"
+                                      " where CHAVE_NFE = '%1'")
+                           .arg(CHAVE_NFE)));
+    ASSERT_TRUE(q.next()) << "the row of the key, to ask for the document again";
+    EXPECT_TRUE(q.value(0).isNull()) << "not marked as downloaded";
+    EXPECT_TRUE(q.value(1).isNull());
+    EXPECT_TRUE(q.value(2).isNull());
+    EXPECT_EQ(q.value(3).toLongLong(), 1);
+    EXPECT_EQ(Linhas("FAT_XMLNFE_RECEBIDO"), 0);
+    EXPECT_EQ(Valor(u"select count(*) from GER_NUMERADOR where TABELA = 'FAT_XMLNFE_RECEBIDO'"_qs).toInt(), 0)
+        << "no number drawn for it";
+    EXPECT_EQ(Valor(u"select NSU from FAT_NFE_DOWNLOAD_FALHA"_qs).toLongLong(), 1);
+    EXPECT_DOUBLE_EQ(
+        Valor(QStringLiteral("select VAL_DOCUMENTO from FAT_NFE_DOWNLOAD where CHAVE_NFE = '%1'").arg(CHAVE_RESUMO))
+            .toDouble(),
+        897.93)
+        << "the next document is stored";
+    EXPECT_EQ(NSUGravado(), 2);
+  }
+}
+
 TEST_F(Distribuicao, NSUQueOBancoRecusaFalhaComOMotivo)
 {
   // The database takes no NSU from 1000 on.
