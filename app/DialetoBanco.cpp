@@ -46,6 +46,13 @@ const TDialetoBanco& TDialetoBanco::DoTipo(const QString& sBancoDados)
       QStringLiteral("Tipo de banco de dados desconhecido: '%1'.").arg(sBancoDados).toStdString());
 }
 
+QString TDialetoBanco::AbreSavepoint(const QString& sNome) const { return QStringLiteral("SAVEPOINT ") + sNome; }
+
+QString TDialetoBanco::DesfazSavepoint(const QString& sNome) const
+{
+  return QStringLiteral("ROLLBACK TO SAVEPOINT ") + sNome;
+}
+
 QString TDialetoOracle::Nome() const { return QStringLiteral("ORACLE"); }
 
 QString TDialetoOracle::DataPSql(const QDate& dData) const
@@ -59,6 +66,16 @@ QString TDialetoOracle::DataHoraPSql(const QDateTime& dtDataHora) const
 }
 
 QString TDialetoSQLServer::Nome() const { return QStringLiteral("SQLSERVER"); }
+
+QString TDialetoSQLServer::AbreSavepoint(const QString& sNome) const
+{
+  return QStringLiteral("SAVE TRANSACTION ") + sNome;
+}
+
+QString TDialetoSQLServer::DesfazSavepoint(const QString& sNome) const
+{
+  return QStringLiteral("ROLLBACK TRANSACTION ") + sNome;
+}
 
 QString TDialetoSQLServer::DataPSql(const QDate& dData) const
 {
@@ -83,6 +100,11 @@ QString TDialetoInterbase::DataHoraPSql(const QDateTime& dtDataHora) const
 }
 
 QString TDialetoDB2::Nome() const { return QStringLiteral("DB2"); }
+
+QString TDialetoDB2::AbreSavepoint(const QString& sNome) const
+{
+  return QStringLiteral("SAVEPOINT %1 ON ROLLBACK RETAIN CURSORS").arg(sNome);
+}
 
 QString TDialetoDB2::DataPSql(const QDate& dData) const
 {

@@ -45,6 +45,12 @@ public:
   // Firebird): taken outside any transaction, never handed out twice.
   virtual QString ProximoValorSequencia(const QString& sSequencia) const = 0;
 
+  // The statements that set a savepoint of that name in the current transaction, and that undo
+  // the work done since it (the transaction goes on). A savepoint set again under the same name
+  // takes the place of the earlier one.
+  virtual QString AbreSavepoint(const QString& sNome) const;
+  virtual QString DesfazSavepoint(const QString& sNome) const;
+
   // The dialect of a kind (name in any case, blanks around it ignored).
   // Throws std::invalid_argument for a name that is no known kind.
   static const TDialetoBanco& DoTipo(const QString& sBancoDados);
@@ -85,6 +91,8 @@ public:
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
+  QString AbreSavepoint(const QString& sNome) const override;
+  QString DesfazSavepoint(const QString& sNome) const override;
 };
 
 class TDialetoInterbase final : public TDialetoBanco
@@ -117,4 +125,5 @@ public:
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
+  QString AbreSavepoint(const QString& sNome) const override;
 };

@@ -166,9 +166,12 @@ void EscreveInfAdic(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
   if (!Nota.infCpl().isEmpty())
     InfAdic.Set_infCpl(TrocaCaracteresEspeciais(Nota.infCpl()));
   if (!Nota.ObsCont()->isEmpty()) {
-    const auto Opcoes = InfAdic.Get_obsCont().Add();
-    Opcoes.Set_xCampo(QStringLiteral("OBSZEP"));
-    Opcoes.Set_xTexto(EscritorFinais::TextoOBSZEP(Nota, false));
+    // Observations of payment alone leave no option text: no obsCont of options then.
+    if (const QString sOpcoes = EscritorFinais::TextoOBSZEP(Nota, false); !sOpcoes.isEmpty()) {
+      const auto Opcoes = InfAdic.Get_obsCont().Add();
+      Opcoes.Set_xCampo(QStringLiteral("OBSZEP"));
+      Opcoes.Set_xTexto(sOpcoes);
+    }
     // The payment observations after it, named by their place in the model's list.
     for (int i = 0; i < Nota.ObsCont()->Count(); ++i) {
       const TObsCont* Obs = Nota.ObsCont()->Items(i);

@@ -15,8 +15,9 @@ namespace {
 // sound document builds no string.
 struct TAchado
 {
-  pugi::xml_node No;            // the empty or unwritable element, or the group lacking a child
-  const char* sFilho = nullptr; // the child the group lacks
+  pugi::xml_node No;              // the empty or unwritable element, or the group lacking a child
+  const char* sFilho = nullptr;   // the child the group lacks
+  pugi::xml_attribute Atributo{}; // the attribute holding a character XML cannot carry
 };
 
 // UTF-8 of cValorInvalido.
@@ -24,8 +25,26 @@ constexpr char sMarca[] = "\xEF\xBF\xBF";
 
 bool ValorInvalido(const char* sTexto) { return std::strncmp(sTexto, sMarca, 3) == 0; }
 
+// A character that no XML 1.0 document holds: a control character other than tab, line feed
+// and carriage return, or U+FFFE and U+FFFF (UTF-8).
+bool CaractereProibido(const char* sTexto)
+{
+  for (const auto* p = reinterpret_cast<const unsigned char*>(sTexto); *p; ++p) {
+    if (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r')
+      return true;
+    if (p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
+      return true;
+  }
+  return false;
+}
+
+const QString sCaractereProibido = QStringLiteral("caractere que o XML não admite");
+
 void Verifica(const pugi::xml_node& No, const TRegrasObrigatorias& Regras, std::vector<TAchado>& Achados)
 {
+  for (pugi::xml_attribute Atributo = No.first_attribute(); Atributo; Atributo = Atributo.next_attribute())
+    if (CaractereProibido(Atributo.value()))
+      Achados.push_back({No, nullptr, Atributo});
   bool bTemFilho = false;
   for (pugi::xml_node Filho = No.first_child(); Filho; Filho = Filho.next_sibling())
     if (Filho.type() == pugi::node_element) {
@@ -41,7 +60,7 @@ void Verifica(const pugi::xml_node& No, const TRegrasObrigatorias& Regras, std::
     return;
   }
   const char* sTexto = No.text().get();
-  if (*sTexto == '\0' || ValorInvalido(sTexto))
+  if (*sTexto == '\0' || CaractereProibido(sTexto))
     Achados.push_back({No, nullptr});
 }
 
@@ -68,6 +87,9 @@ QString Caminho(pugi::xml_node No, const pugi::xml_node& Inf)
 
 QString Mensagem(const TAchado& Achado, const pugi::xml_node& Inf)
 {
+  if (Achado.Atributo)
+    return QStringLiteral("O atributo %1 de %2 tem um valor que não pode ser escrito (%3)")
+        .arg(QString::fromUtf8(Achado.Atributo.name()), Caminho(Achado.No, Inf), sCaractereProibido);
   if (Achado.sFilho) {
     const QString sGrupo = Caminho(Achado.No, Inf);
     const QString sFilho = QString::fromLatin1(Achado.sFilho);
@@ -78,7 +100,7 @@ QString Mensagem(const TAchado& Achado, const pugi::xml_node& Inf)
   if (*sTexto == '\0')
     return QStringLiteral("O elemento %1 é obrigatório e está sem valor").arg(Caminho(Achado.No, Inf));
   return QStringLiteral("O elemento %1 tem um valor que não pode ser escrito (%2)")
-      .arg(Caminho(Achado.No, Inf), QString::fromUtf8(sTexto + 3));
+      .arg(Caminho(Achado.No, Inf), ValorInvalido(sTexto) ? QString::fromUtf8(sTexto + 3) : sCaractereProibido);
 }
 } // namespace
 

@@ -2,7 +2,8 @@
 // The last look of every layout writer at the document it built, before the text is taken: an
 // element that stands empty where the layout wants a value, one that the layout requires and the
 // writer left out (a value the model does not have), or one holding a value the writer could not
-// write (see ValorInvalido of FormatoNFe.h) is never handed out as a document.
+// write (see ValorInvalido of FormatoNFe.h) or a character XML cannot carry is never handed out
+// as a document.
 
 #include "fiscal/xml/XMLNode.h"
 
@@ -41,7 +42,8 @@ private:
 
 // Raises EEscritorNFe naming, by its path below infNFe ("det[2]/prod/DI/tpViaTransp"), every
 // element without children whose text is empty, every child that Regras requires and the group
-// lacks, and every element holding a value that could not be written; one line for each, in
+// lacks, every element holding a value that could not be written, and every text or attribute
+// holding a character that XML cannot carry (a control character); one line for each, in
 // document order. The empty elements that the layouts allow (cEAN, cEANTrib, the recipient's IE
 // and CNPJ of layout 2.00) still hold their "-" placeholder here, which the text fix-ups empty
 // afterwards.

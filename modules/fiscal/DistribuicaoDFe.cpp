@@ -3,6 +3,7 @@
 #include "modules/fiscal/ServicosFiscais.h"
 
 #include "app/Aplicacao.h"
+#include "app/DialetoBanco.h"
 #include "app/MensagemCallback.h"
 #include "db/ComandoPreparado.h"
 #include "db/Conexao.h"
@@ -100,8 +101,14 @@ QVariant CnpjNumerico(const QString& s)
 }
 
 // A value of the layouts' TDec_1302 (vNF of a summary, vTPrest of a CT-e; the columns are
-// NUMERIC(15,2)) by the NF-e reader's rule: one it does not allow throws (EValorInvalido).
-double Valor1302(const TXMLNode& no) { return LeDecimal(no.Valor(), 13); }
+// NUMERIC(15,2)) by the NF-e reader's rule: one it does not allow throws (EValorInvalido). The
+// layouts require it: an element missing or empty is no value 0, the document is unreadable.
+double Valor1302(const TXMLNode& no, const char* sNome)
+{
+  if (no.IsNull() || no.Text().trimmed().isEmpty())
+    throw EDocumentoIlegivel(QStringLiteral("valor ausente em %1").arg(QLatin1String(sNome)));
+  return LeDecimal(no.Valor(), 13);
+}
 
 // An issue date "yyyy-mm-ddThh:nn:ss..." taken apart as "dd/mm/yyyy hh:nn:ss"; the current
 // moment when that does not convert.
@@ -334,9 +341,17 @@ int TServicosFiscais::SequenciaLivre(TLote& lote)
 void TServicosFiscais::GravaDocumento(TLote& lote, const TDocumentoLote& d, qint64 iNSUItem)
 {
   TSQLConnection& con = *conPv.SQLConnection();
+  // The document's rows stand or fall together: in a transaction of their own or, inside the
+  // caller's, under a savepoint that a failure goes back to.
   const bool bMinha = !conPv.EmTransacao();
-  if (bMinha && !conPv.IniciaTransacao())
-    throw EDatabaseError(conPv.GetMensagemErro());
+  const TDialetoBanco& dialeto = TDialetoBanco::DoTipo(aplPv.BancoDados());
+  const QString sSavepoint = QStringLiteral("DOCUMENTO_DFE");
+  if (bMinha) {
+    if (!conPv.IniciaTransacao())
+      throw EDatabaseError(conPv.GetMensagemErro());
+  } else {
+    con.ExecuteDirect(dialeto.AbreSavepoint(sSavepoint));
+  }
   try {
     if (d.download) {
       const TLinhaDownload& l = *d.download;
@@ -390,8 +405,16 @@ void TServicosFiscais::GravaDocumento(TLote& lote, const TDocumentoLote& d, qint
     if (bMinha && !conPv.ComitaTransacao())
       throw EDatabaseError(conPv.GetMensagemErro());
   } catch (...) {
-    if (bMinha)
+    if (bMinha) {
       conPv.RollbackTransacao();
+    } else {
+      // Failing to go back leaves the caller's transaction as it is; the document's own error
+      // is the one told.
+      try {
+        con.ExecuteDirect(dialeto.DesfazSavepoint(sSavepoint));
+      } catch (const EDatabaseError&) {
+      }
+    }
     throw;
   }
 }
@@ -446,7 +469,7 @@ TServicosFiscais::TDocumentoLote TServicosFiscais::LeDocumento(const TLote& lote
     l.sChave = sChave;
     l.iNumero = InteiroOuZero(sChave.mid(25, 9));
     l.iSerie = InteiroOuZero(sChave.mid(22, 3));
-    l.dValor = Valor1302(res.FindChild("vNF"));
+    l.dValor = Valor1302(res.FindChild("vNF"), "vNF");
     l.dtEmissao = DataHoraEmissao(res.Get_dhEmi());
     l.sStatus = res.Get_cSitNFe();
     l.bCompleto = false;
@@ -477,7 +500,7 @@ TServicosFiscais::TDocumentoLote TServicosFiscais::LeDocumento(const TLote& lote
     if (!bRecebedor || !bTomador)
       return d;
     sChave = ChaveValida(inf.Get_Id().remove(QStringLiteral("CTe")));
-    const double dValor = Valor1302(inf.Get_vPrest().FindChild("vTPrest"));
+    const double dValor = Valor1302(inf.Get_vPrest().FindChild("vTPrest"), "vTPrest");
     const auto emitente = inf.Get_emit();
     TLinhaDownload l;
     l.sChave = sChave;
@@ -537,7 +560,13 @@ TServicosFiscais::TResultadoLote TServicosFiscais::ProcessaLote(const QString& s
   }
 
   if (lItens.isEmpty()) {
-    GravaDocumento(lote, TDocumentoLote{}, iUltNSU);
+    try {
+      GravaDocumento(lote, TDocumentoLote{}, iUltNSU);
+    } catch (const std::exception& e) {
+      r.lFalhas << QStringLiteral("NSU %1 não gravado: %2")
+                       .arg(iUltNSU, 15, 10, QChar(u'0'))
+                       .arg(QString::fromStdString(e.what()));
+    }
     return r;
   }
   for (const auto& [sNSU, sSchema, sTexto] : lItens) {

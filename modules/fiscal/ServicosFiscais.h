@@ -8,8 +8,9 @@
 // The download, per call: the documents after the stored NSU (GER_NUMERADOR 'ULTIMO_NSU' /
 // 'FAT_NFE_DOWNLOAD' or 'FAT_CTE_DOWNLOAD' of the company and dealership) are asked once; with
 // the status "138" each docZip of the batch is unpacked and filtered, and each document's rows
-// are written together with the NSU it reaches, in one transaction (joining the caller's when
-// one is open). Amounts follow the NF-e reader's rules. A document that cannot be unpacked or
+// are written together with the NSU it reaches, in one transaction (inside the caller's, when
+// one is open, under a savepoint that a failure goes back to). Amounts follow the NF-e
+// reader's rules; vNF and vTPrest are required. A document that cannot be unpacked or
 // read (or that the database refuses) does not stop the batch: it is logged in
 // FAT_NFE_DOWNLOAD_FALHA with its NSU, schema, access key when that was read, and reason; a
 // known key also gets its FAT_NFE_DOWNLOAD row (number, series and issuer from the key, no
@@ -210,8 +211,8 @@ private:
   // The log of a document left out, with the row of its key when it is known.
   static TDocumentoLote DocumentoFalho(const TLote& lote, const QString& sSchema, const QString& sChave,
                                        const QString& sMotivo);
-  // Writes the rows of a document and the NSU it reaches, in one transaction (joining the
-  // caller's when one is open).
+  // Writes the rows of a document and the NSU it reaches, in one transaction (inside the
+  // caller's, when one is open, under a savepoint that a failure goes back to).
   void GravaDocumento(TLote& lote, const TDocumentoLote& d, qint64 iNSUItem);
   // The next SEQUENCIA of FAT_XMLNFE_RECEBIDO not yet in the table.
   int SequenciaLivre(TLote& lote);

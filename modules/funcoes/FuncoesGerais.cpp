@@ -116,13 +116,13 @@ bool TdmFuncoesGerais::VerificaMenuWeb(int iPfMenu, bool bPfAbreNavegador, int i
   return pPvGeral->VerificaMenuWebEAbreNavegador(iPfMenu, bPfAbreNavegador, iPfMenuPai);
 }
 
-bool TdmFuncoesGerais::DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
+bool TdmFuncoesGerais::DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, QString& pStatus, QString& pMotivo,
                                        const QString& pCNPJ)
 {
   return pPvServidor->DistribuicaoDFe(pEmpresa, pRevenda, pNSU, pPvGeral->MensagemCallback(), pStatus, pMotivo, pCNPJ);
 }
 
-bool TdmFuncoesGerais::DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo,
+bool TdmFuncoesGerais::DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, QString& pStatus, QString& pMotivo,
                                        const QString& pCNPJ)
 {
   return pPvServidor->DistribuicaoCTe(pEmpresa, pRevenda, pNSU, pPvGeral->MensagemCallback(), pStatus, pMotivo, pCNPJ);

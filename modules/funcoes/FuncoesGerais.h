@@ -580,8 +580,10 @@ public:
     PStatusNFE.clear();
     return pPvServidor->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe, pTipoNota);
   }
-  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo, const QString& pCNPJ);
-  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo, const QString& pCNPJ);
+  bool DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, QString& pStatus, QString& pMotivo,
+                       const QString& pCNPJ);
+  bool DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, QString& pStatus, QString& pMotivo,
+                       const QString& pCNPJ);
 
   // ---- NF-e events, voiding, query, DANFE settings, key validation, MF-e payment, fiscal
   // printer and certificates (FuncoesGeraisFiscal.cpp). The event operations pass the

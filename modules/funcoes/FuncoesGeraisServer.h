@@ -335,12 +335,12 @@ public:
     return pPvServicosFiscais->VerificaServidoNFeZEP(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe,
                                                      pTipoNota);
   }
-  bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
+  bool DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
                        QString& pMotivo, const QString& pCNPJ)
   {
     return pPvServicosFiscais->DistribuicaoDFe(pEmpresa, pRevenda, pNSU, cbPfMensagem, pStatus, pMotivo, pCNPJ);
   }
-  bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
+  bool DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
                        QString& pMotivo, const QString& pCNPJ)
   {
     return pPvServicosFiscais->DistribuicaoCTe(pEmpresa, pRevenda, pNSU, cbPfMensagem, pStatus, pMotivo, pCNPJ);

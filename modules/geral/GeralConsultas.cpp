@@ -2,6 +2,7 @@
 #include "modules/geral/GeralServer.h"
 
 #include "app/Aplicacao.h"
+#include "app/DialetoBanco.h"
 #include "db/Campo.h"
 #include "db/Conexao.h"
 
@@ -194,23 +195,6 @@ bool EhUmSelect(const QString& sComando)
   return true;
 }
 
-// Statements that open and undo a savepoint in the caller's transaction, by database kind.
-struct TSavepoint
-{
-  QString sAbre;
-  QString sDesfaz;
-};
-
-TSavepoint SavepointDoTipo(const QString& sTipo)
-{
-  if (sTipo == u"SQLSERVER")
-    return {QStringLiteral("SAVE TRANSACTION SEL_QUERY"), QStringLiteral("ROLLBACK TRANSACTION SEL_QUERY")};
-  if (sTipo == u"DB2")
-    return {QStringLiteral("SAVEPOINT SEL_QUERY ON ROLLBACK RETAIN CURSORS"),
-            QStringLiteral("ROLLBACK TO SAVEPOINT SEL_QUERY")};
-  return {QStringLiteral("SAVEPOINT SEL_QUERY"), QStringLiteral("ROLLBACK TO SAVEPOINT SEL_QUERY")};
-}
-
 void ExecutaSemLinhas(const QSqlDatabase& db, const QString& sComando)
 {
   QSqlQuery q(db);
@@ -230,18 +214,19 @@ static std::optional<QString> ValorDeSelect(TdmConexao& con, const QString& sTip
     return std::nullopt;
   TSQLConnection* pConexao = con.SQLConnection();
   const bool bPropria = !pConexao->InTransaction();
-  const TSavepoint savepoint = SavepointDoTipo(sTipo);
+  const TDialetoBanco& dialeto = TDialetoBanco::DoTipo(sTipo);
+  const QString sSavepoint = QStringLiteral("SEL_QUERY");
   if (bPropria)
     pConexao->BeginTransaction();
   else
-    ExecutaSemLinhas(pConexao->Banco(), savepoint.sAbre);
+    ExecutaSemLinhas(pConexao->Banco(), dialeto.AbreSavepoint(sSavepoint));
   // Undoes the query's work; a failure here must not hide the query's own error.
   const auto desfaz = [&](bool bSilencioso) {
     try {
       if (bPropria)
         pConexao->Rollback(0);
       else
-        ExecutaSemLinhas(pConexao->Banco(), savepoint.sDesfaz);
+        ExecutaSemLinhas(pConexao->Banco(), dialeto.DesfazSavepoint(sSavepoint));
     } catch (const EDatabaseError&) {
       if (!bSilencioso)
         throw;

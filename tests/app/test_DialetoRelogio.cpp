@@ -19,6 +19,12 @@ TEST(DialetoRelogio, TextosPorTipo)
   EXPECT_EQ(SQLServer.ConsultaIdSessao(), "SELECT @@SPID SID");
   EXPECT_EQ(SQLServer.ConsultaIdConexao(), "SELECT @@SPID SID");
   EXPECT_EQ(SQLServer.CondicaoItemLista("MARCA", ":MARCA"), "CHARINDEX(:MARCA, ',' + MARCA + ',') > 0");
+  EXPECT_EQ(Oracle.AbreSavepoint("X"), "SAVEPOINT X");
+  EXPECT_EQ(Oracle.DesfazSavepoint("X"), "ROLLBACK TO SAVEPOINT X");
+  EXPECT_EQ(SQLServer.AbreSavepoint("X"), "SAVE TRANSACTION X");
+  EXPECT_EQ(SQLServer.DesfazSavepoint("X"), "ROLLBACK TRANSACTION X");
+  EXPECT_EQ(TDialetoBanco::DoTipo("DB2").AbreSavepoint("X"), "SAVEPOINT X ON ROLLBACK RETAIN CURSORS");
+  EXPECT_EQ(TDialetoBanco::DoTipo("DB2").DesfazSavepoint("X"), "ROLLBACK TO SAVEPOINT X");
 }
 
 TEST(DialetoRelogio, ConsultasDoFirebird)

@@ -193,6 +193,15 @@ const std::vector<TCasoAntigo> Casos310 = {
        }
      },
      {{{"infAdic", "@filhos"}, "obsCont obsCont"}, {{"infAdic", "obsCont", "xTexto"}, "A=1;B=2"}}},
+    // Without an option of the program there is no option text: no empty obsCont of options.
+    {"Só observação de pagamento",
+     tv310,
+     [](TNota& N) {
+       TObsCont* Obs = N.ObsCont()->Novo();
+       Obs->SetxCampo(QStringLiteral("PAG"));
+       Obs->SetxTexto(QStringLiteral("x"));
+     },
+     {{{"infAdic", "@filhos"}, "obsCont"}, {{"infAdic", "obsCont", "xTexto"}, "x"}}},
     {"Só DPEC e exportação",
      tv310,
      [](TNota& N) {

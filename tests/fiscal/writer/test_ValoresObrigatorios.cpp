@@ -106,6 +106,18 @@ const TRecusa Recusas[] = {
      {tv400},
      [](TNota& N) { N.Produtos()->First()->Imposto()->ISSQN()->SetvBC(10); },
      "O elemento det/imposto/ISSQN/cListServ é obrigatório e está sem valor"},
+    // A character that XML cannot carry would make the text no XML document at all.
+    {"caractere de controle", Todos,
+     [](TNota& N) { N.Identificacao()->SetverProc(QStringLiteral("1.0") + QChar(1)); },
+     "O elemento ide/verProc tem um valor que não pode ser escrito (caractere que o XML não admite)"},
+    {"caractere de controle num atributo",
+     {tv400},
+     [](TNota& N) {
+       TObsFisco* Obs = N.ObsFisco()->Novo();
+       Obs->SetxCampo(QStringLiteral("CAMPO") + QChar(2));
+       Obs->SetxTexto(QStringLiteral("TEXTO"));
+     },
+     "O atributo xCampo de infAdic/obsFisco tem um valor que não pode ser escrito (caractere que o XML não admite)"},
     {"contingencia de NFC-e no 2.00",
      {tv200},
      [](TNota& N) { N.Identificacao()->SettpEmis(feContingenciaNFCE); },

@@ -74,12 +74,12 @@ void DistribuicaoTeste::Responde(const QString& sCStat, qint64 iUltNSU, const QL
   resposta = TRespostaFiscal{200, RespostaSoapDistribuicao(s, bCTe)};
 }
 
-bool DistribuicaoTeste::BaixaNFe(int iNSU, const QString& sCnpj)
+bool DistribuicaoTeste::BaixaNFe(qint64 iNSU, const QString& sCnpj)
 {
   return Funcoes().DistribuicaoDFe(1, 1, iNSU, sStatus, sMotivo, sCnpj);
 }
 
-bool DistribuicaoTeste::BaixaCTe(int iNSU, const QString& sCnpj)
+bool DistribuicaoTeste::BaixaCTe(qint64 iNSU, const QString& sCnpj)
 {
   return Funcoes().DistribuicaoCTe(1, 1, iNSU, sStatus, sMotivo, sCnpj);
 }

@@ -42,8 +42,8 @@ protected:
   // answers are checked against the published schema first).
   void Responde(const QString& sCStat, qint64 iUltNSU, const QList<TItemLote>& lItens, bool bCTe = false);
   // NF-e download of the dealership; the status and reason land in sStatus and sMotivo.
-  bool BaixaNFe(int iNSU = 0, const QString& sCnpj = QString());
-  bool BaixaCTe(int iNSU = 0, const QString& sCnpj = QString());
+  bool BaixaNFe(qint64 iNSU = 0, const QString& sCnpj = QString());
+  bool BaixaCTe(qint64 iNSU = 0, const QString& sCnpj = QString());
 
 public:
   // The documents (UTF-8 bytes) and their docZips.
