@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -219,6 +220,32 @@ void TComandoFirebird::Libera()
 
 bool TComandoFirebird::Preparado() const { return d->hComando != 0; }
 
+QString TComandoFirebird::Plano(TTransacaoFirebird& Transacao)
+{
+  PreparaNaTransacao(Transacao);
+  const char aPedido[] = {isc_info_sql_get_plan};
+  std::vector<char> vResposta(16384);
+  ISC_STATUS_ARRAY status{};
+  isc_dsql_sql_info(status, &d->hComando, sizeof aPedido, aPedido, short(vResposta.size()), vResposta.data());
+  Verifica(status);
+  if (vResposta[0] != isc_info_sql_get_plan)
+    return QString();
+  const auto iTamanho = qsizetype(isc_vax_integer(vResposta.data() + 1, 2));
+  return QString::fromUtf8(vResposta.data() + 3, std::min<qsizetype>(iTamanho, qsizetype(vResposta.size()) - 3))
+      .trimmed();
+}
+
+void TComandoFirebird::PreparaNaTransacao(TTransacaoFirebird& Transacao)
+{
+  if (!Transacao.Ativa())
+    throw EDatabaseError(QStringLiteral("Invalid transaction Object"));
+  TSQLConnection& con = Transacao.Conexao();
+  if (d->hComando && (d->pConexao != &con || d->iSerieAbertura != con.SerieAbertura()))
+    d->Descarta();
+  if (!d->hComando)
+    Prepara(Transacao);
+}
+
 void TComandoFirebird::Prepara(TTransacaoFirebird& Transacao)
 {
   TSQLConnection& con = Transacao.Conexao();
@@ -421,15 +448,9 @@ void TComandoFirebird::Executa(TTransacaoFirebird& Transacao, const std::vector<
 
 void TComandoFirebird::ExecutaNaTransacao(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores)
 {
-  if (!Transacao.Ativa())
-    throw EDatabaseError(QStringLiteral("Invalid transaction Object"));
-  TSQLConnection& con = Transacao.Conexao();
-  if (d->hComando && (d->pConexao != &con || d->iSerieAbertura != con.SerieAbertura()))
-    d->Descarta();
-  d->FechaCursor();
   d->iLinhasAfetadas = 0;
-  if (!d->hComando)
-    Prepara(Transacao);
+  PreparaNaTransacao(Transacao);
+  d->FechaCursor();
   Liga(vValores);
 
   ISC_STATUS_ARRAY status{};

@@ -95,8 +95,14 @@ public:
   void Libera();
   bool Preparado() const;
 
+  // The engine's plan of the statement ("PLAN ..."), preparing it first in the transaction
+  // when it is not prepared: which indexes its tables are read through.
+  QString Plano(TTransacaoFirebird& Transacao);
+
 private:
   struct TDados;
+  // Prepares the statement on the transaction's attachment unless it is prepared there.
+  void PreparaNaTransacao(TTransacaoFirebird& Transacao);
   void Prepara(TTransacaoFirebird& Transacao);
   void ExecutaNaTransacao(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
   void Liga(const std::vector<QVariant>& vValores);

@@ -100,6 +100,19 @@ void TAtualizaNota::DefineOpcoes(const TOpcoesAtualizacao& Opcoes)
   mPvEstoque.clear();
   mPvSubstitutos.clear();
   mPvTributacao.clear();
+  const QString sCapa = ComandoCapa(Opcoes.lTransacoes.size());
+  // Kept prepared while the text stays the same.
+  if (sCapa != cmdCapa.Comando())
+    cmdCapa.SetComando(sCapa);
+}
+
+QString TAtualizaNota::ComandoCapa(qsizetype nTransacoes)
+{
+  // The company and dealership are compared as expressions: the primary key, which begins with
+  // them, is then no road into the table, and the access key's index is the only one. Compared
+  // as plain columns, an engine that plans by index statistics never recomputed (Firebird's
+  // are those of the empty table the index was created on) also walks the primary key over every
+  // invoice of the dealership and intersects both.
   QString sCapa = QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL,"
                                  " FMC.TIPO_TRANSACAO, FMC.CONTADOR, FMC.CLIENTE, FMC.UF_CLIENTE,"
                                  " FMC.VAL_BASE_ICM_RETIDO, FMC.VAL_ICMS_RETIDO, FMC.BASE_ICMS_AUX_OUTROS,"
@@ -107,12 +120,10 @@ void TAtualizaNota::DefineOpcoes(const TOpcoesAtualizacao& Opcoes)
                                  " from FAT_MOVIMENTO_CAPA FMC"
                                  " INNER join FAT_TIPO_TRANSACAO TT on (FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO)"
                                  " WHERE FMC.NFE_CHAVE_ACESSO = ? AND FMC.STATUS = 'F'"
-                                 " AND FMC.EMPRESA = ? AND FMC.REVENDA = ?");
-  if (!Opcoes.lTransacoes.isEmpty())
-    sCapa += QStringLiteral(" AND TT.TIPO_TRANSACAO in (%1)").arg(MarcadoresLista(Opcoes.lTransacoes.size()));
-  // Kept prepared while the text stays the same.
-  if (sCapa != cmdCapa.Comando())
-    cmdCapa.SetComando(sCapa);
+                                 " AND FMC.EMPRESA + 0 = ? AND FMC.REVENDA + 0 = ?");
+  if (nTransacoes > 0)
+    sCapa += QStringLiteral(" AND TT.TIPO_TRANSACAO in (%1)").arg(MarcadoresLista(nTransacoes));
+  return sCapa;
 }
 
 void TAtualizaNota::ConcluiExecucao()

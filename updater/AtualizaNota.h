@@ -55,6 +55,10 @@ public:
   // The selection of a run that begins: the statements are built for it and the lookups kept
   // by the previous run are forgotten.
   void DefineOpcoes(const TOpcoesAtualizacao& Opcoes);
+  // The header lookup of a run with that many transaction types (none: any type): by the access
+  // key, through the key's index whatever the database's statistics; the same text for every
+  // database kind. Binds the key, the company, the dealership and the types.
+  static QString ComandoCapa(qsizetype nTransacoes);
   // The run is over: its statements are dropped, so that they hold no table between runs.
   void ConcluiExecucao();
   const TOpcoesAtualizacao& Opcoes() const { return opcoesPv; }

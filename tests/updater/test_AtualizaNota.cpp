@@ -1,5 +1,6 @@
 #include "tests/updater/test_AtualizaBase.h"
 
+#include "db/ComandoFirebird.h"
 #include "fiscal/model/NFeSerializer.h"
 
 namespace {
@@ -93,6 +94,44 @@ TEST_F(AtualizaNota, NotaNaoEncontradaOuDeOutraTransacao)
   EXPECT_EQ(log.Linhas(), QStringList{u"47649/E02 - "_qs + sChave16 + u" OK."_qs});
   EXPECT_EQ(Capa(47649).at(0), u"467.99"_qs);
   EXPECT_EQ(Capa(47650).at(0), QString());
+}
+
+// The header is found through the access key's index alone, whatever the index statistics say:
+// as the schema leaves them (computed on the empty tables) and recomputed on a dealership's
+// invoices. Otherwise the engine also walks the primary key over every invoice of the dealership.
+TEST_F(AtualizaNota, CapaPeloIndiceDaChaveQualquerQueSejaAEstatistica)
+{
+  const QString sPlano =
+      u"PLAN JOIN (FMC INDEX (IX_FAT_MOVIMENTO_CAPA_CHAVE), TT INDEX (PK_FAT_TIPO_TRANSACAO))"_qs;
+  const auto Planos = [this] {
+    TTransacaoFirebird tr(*con.Conexao().SQLConnection());
+    tr.Inicia();
+    QStringList l;
+    for (const qsizetype nTransacoes : {0, 2}) {
+      TComandoFirebird cmd(TAtualizaNota::ComandoCapa(nTransacoes));
+      l << cmd.Plano(tr);
+    }
+    tr.Desfaz();
+    return l;
+  };
+  EXPECT_EQ(Planos(), QStringList(2, sPlano));
+
+  Executa({u"execute block as declare n integer = 1; begin while (n <= 500) do begin"
+           " insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+           " CONTADOR, CLIENTE, STATUS, NFE_CHAVE_ACESSO) values (1, 1, :n, '1', 'E01', 1, 10, 'F',"
+           " lpad(:n, 44, '0')); n = n + 1; end end"_qs,
+           u"SET STATISTICS INDEX PK_FAT_MOVIMENTO_CAPA"_qs, u"SET STATISTICS INDEX IX_FAT_MOVIMENTO_CAPA_CHAVE"_qs});
+  EXPECT_EQ(Planos(), QStringList(2, sPlano));
+
+  // Every database kind runs the same text: the company and dealership as expressions, so that
+  // no optimizer takes the primary key for them.
+  EXPECT_EQ(TAtualizaNota::ComandoCapa(2),
+            u"select FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.TIPO_TRANSACAO,"
+            " FMC.CONTADOR, FMC.CLIENTE, FMC.UF_CLIENTE, FMC.VAL_BASE_ICM_RETIDO, FMC.VAL_ICMS_RETIDO,"
+            " FMC.BASE_ICMS_AUX_OUTROS, FMC.VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_CAPA FMC"
+            " INNER join FAT_TIPO_TRANSACAO TT on (FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO)"
+            " WHERE FMC.NFE_CHAVE_ACESSO = ? AND FMC.STATUS = 'F' AND FMC.EMPRESA + 0 = ? AND FMC.REVENDA + 0 = ?"
+            " AND TT.TIPO_TRANSACAO in (?, ?)"_qs);
 }
 
 TEST_F(AtualizaNota, ItemForaDaNotaDesfazTudo)
