@@ -97,9 +97,7 @@ void TAtualizaNota::DefineOpcoes(const TOpcoesAtualizacao& Opcoes)
 {
   opcoesPv = Opcoes;
   lPvPrefixos = ListaPrefixos(Opcoes.sPrefixos);
-  mPvEstoque.clear();
-  mPvSubstitutos.clear();
-  mPvTributacao.clear();
+  EsqueceConsultas();
   const QString sCapa = ComandoCapa(Opcoes.lTransacoes.size());
   // Kept prepared while the text stays the same.
   if (sCapa != cmdCapa.Comando())
@@ -129,9 +127,14 @@ QString TAtualizaNota::ComandoCapa(qsizetype nTransacoes)
 void TAtualizaNota::ConcluiExecucao()
 {
   LiberaComandos();
-  mPvEstoque.clear();
-  mPvSubstitutos.clear();
-  mPvTributacao.clear();
+  EsqueceConsultas();
+}
+
+void TAtualizaNota::EsqueceConsultas()
+{
+  mPvEstoque.Limpa();
+  mPvSubstitutos.Limpa();
+  mPvTributacao.Limpa();
 }
 
 void TAtualizaNota::LiberaComandos()
@@ -306,8 +309,8 @@ std::optional<TAtualizaNota::TItemEstoque> TAtualizaNota::BuscaItemEstoque(const
   // refuse the value).
   if (sItemPub.size() > iTamanhoItemEstoquePub)
     return std::nullopt;
-  if (const auto it = mPvEstoque.find(sItemPub); it != mPvEstoque.end())
-    return it->second;
+  if (const auto* pItem = mPvEstoque.Procura(sItemPub))
+    return *pItem;
   cmdEstoque.Executa(trPv, {opcoesPv.Empresa, sItemPub});
   std::optional<TItemEstoque> item;
   if (cmdEstoque.Proxima()) {
@@ -318,19 +321,17 @@ std::optional<TAtualizaNota::TItemEstoque> TAtualizaNota::BuscaItemEstoque(const
     item->sItemDeFabrica = Texto(cmdEstoque.Valor(3));
   }
   cmdEstoque.Fecha();
-  mPvEstoque.emplace(sItemPub, item);
-  return item;
+  return mPvEstoque.Guarda(sItemPub, std::move(item));
 }
 
 QString TAtualizaNota::BuscaSubstituto(const QString& sItemPub)
 {
-  if (const auto it = mPvSubstitutos.find(sItemPub); it != mPvSubstitutos.end())
-    return it->second;
+  if (const auto* pSubstituto = mPvSubstitutos.Procura(sItemPub))
+    return *pSubstituto;
   cmdSubstituto.Executa(trPv, {opcoesPv.Empresa, sItemPub});
   const QString sSubstituto = cmdSubstituto.Proxima() ? Texto(cmdSubstituto.Valor(2)) : QString();
   cmdSubstituto.Fecha();
-  mPvSubstitutos.emplace(sItemPub, sSubstituto);
-  return sSubstituto;
+  return mPvSubstitutos.Guarda(sItemPub, sSubstituto);
 }
 
 std::optional<int> TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom)
@@ -401,15 +402,14 @@ TAtualizaNota::TTributacaoItem TAtualizaNota::BuscaTributacao(const TNotaArmazen
 {
   const TChaveTributacao chave{nota.iEmpresa,   nota.iRevenda, nota.sTransacao,    nota.iCliente,
                                nota.sUFCliente, item.sNCM,     item.sItemDeFabrica};
-  if (const auto it = mPvTributacao.find(chave); it != mPvTributacao.end())
-    return it->second;
+  if (const auto* pTributacao = mPvTributacao.Procura(chave))
+    return *pTributacao;
   TTributacaoItem t;
   t.iCodTributacao =
       geralPv.RetornaCodTributacao(nota.iEmpresa, nota.iRevenda, nota.sTransacao, 0, nota.iCliente, item.sNCM, 0);
   t.dMargem = funcoesPv.BuscaPercMargemLucro(nota.iEmpresa, nota.iRevenda, nota.iCliente, t.iCodTributacao,
                                              nota.sTransacao, nota.sUFCliente, item.sNCM, item.sItemDeFabrica);
-  mPvTributacao.emplace(chave, t);
-  return t;
+  return mPvTributacao.Guarda(chave, t);
 }
 
 bool TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto,

@@ -11,12 +11,13 @@
 // the document are bound, never pasted into the statements, which stay prepared for the whole
 // run while every invoice is its own transaction (updater/ComandoPreparado.h). The stock items,
 // replacements, tax codes and margins an invoice looks up are kept for the rest of the run
-// (a run begins with DefineOpcoes), since they do not change while it goes on.
+// (a run begins with DefineOpcoes), since they do not change while it goes on, within a bound.
 
 #include "updater/ChaveNota.h"
 #include "updater/CodigoPeca.h"
 #include "updater/ComandoPreparado.h"
 #include "updater/LogExecucao.h"
+#include "updater/MemoriaLimitada.h"
 
 #include <functional>
 #include <map>
@@ -131,6 +132,7 @@ private:
   bool NotaDeVeiculos(const TNotaArmazenada& nota, TNotaFiscalEletronica& Nota);
   QString PrefixoLinha(const TNotaArmazenada& nota, const QString& sChave) const;
   void LiberaComandos();
+  void EsqueceConsultas();
 
   TdmConexao& conPv;
   TdmGeral& geralPv;
@@ -151,11 +153,14 @@ private:
 
   // Lookups of the run: stock items by public code, the replacement of a code, and the tax
   // code and margin by everything they depend on (company, dealership, transaction type,
-  // customer, customer's state, NCM, factory flag).
-  std::unordered_map<QString, std::optional<TItemEstoque>> mPvEstoque;
-  std::unordered_map<QString, QString> mPvSubstitutos;
+  // customer, customer's state, NCM, factory flag). Each keeps at most two generations of
+  // nLimiteMemoria entries, so that a run over many distinct codes does not grow: a code that
+  // went with its generation is looked up again.
+  static constexpr std::size_t nLimiteMemoria = 4096;
+  TMemoriaLimitada<std::unordered_map<QString, std::optional<TItemEstoque>>> mPvEstoque{nLimiteMemoria};
+  TMemoriaLimitada<std::unordered_map<QString, QString>> mPvSubstitutos{nLimiteMemoria};
   using TChaveTributacao = std::tuple<int, int, QString, int, QString, QString, QString>;
-  std::map<TChaveTributacao, TTributacaoItem> mPvTributacao;
+  TMemoriaLimitada<std::map<TChaveTributacao, TTributacaoItem>> mPvTributacao{nLimiteMemoria};
 
   // Rows of FAT_MOVIMENTO_ITEM of the current invoice (read at its first lookup), quantities
   // in millionths; the purchase-unit quantity only for rows entered in a purchase unit.
