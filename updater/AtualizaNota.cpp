@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // Values of the statements as the invoice keeps them: two decimals, halves away from zero.
@@ -23,6 +25,22 @@ std::optional<qint64> Milionesimos(const QVariant& v)
   if (v.isNull())
     return std::nullopt;
   return qRound64(v.toDouble() * 1e6);
+}
+
+// A value already stored equals the one to write: both null, or the same number to the
+// ten-thousandth (the finest places of the columns the update writes).
+bool MesmoValor(const QVariant& vGravado, const QVariant& vNovo)
+{
+  if (vGravado.isNull() || vNovo.isNull())
+    return vGravado.isNull() && vNovo.isNull();
+  return qRound64(vGravado.toDouble() * 1e4) == qRound64(vNovo.toDouble() * 1e4);
+}
+
+// Every value to write is stored already.
+template <size_t N>
+bool JaGravados(const std::array<QVariant, N>& aGravados, const std::vector<QVariant>& vNovos)
+{
+  return std::equal(aGravados.begin(), aGravados.end(), vNovos.begin(), MesmoValor);
 }
 
 // An access key is 44 digits.
@@ -72,16 +90,21 @@ TAtualizaNota::TAtualizaNota(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais&
   cmdSubstituto.SetComando(
       QStringLiteral("SELECT ITEM_ESTOQUE_ANT, DTA_ALTERACAO, ITEM_ESTOQUE_PUB FROM PEC_ITEM_SUBSTITUIDO"
                      " WHERE EMPRESA = ? AND ITEM_ESTOQUE_ANT = ? ORDER BY DTA_ALTERACAO DESC"));
+  // The columns written into an item row, read with the row too.
+  static const QStringList lColunasItem{
+      QStringLiteral("VAL_BASE_ICM_RETIDO"),  QStringLiteral("VAL_ICMS_RETIDO"),
+      QStringLiteral("BASE_ICMS_AUX_OUTROS"), QStringLiteral("VALOR_ICMS_AUX_OUTROS"),
+      QStringLiteral("ALIQ_ICMS_AUX_OUTROS"), QStringLiteral("PCT_MARGEM_LUCRO_ITEM"),
+      QStringLiteral("N_ITEM_NF_ENTRADA"),    QStringLiteral("CFOP_NF_ENTRADA"),
+      QStringLiteral("ORIGEM_CST_NF_ENTRADA"), QStringLiteral("CST_NF_ENTRADA")};
+  static_assert(nValoresItem == 10);
   cmdItensNota.SetComando(QStringLiteral("select ORDEM, ITEM_ESTOQUE, QUANTIDADE, QUAT_SEM_FATOR_CONV,"
-                                         " UNIDADE_MEDIDA_ENTRADA from FAT_MOVIMENTO_ITEM") +
+                                         " UNIDADE_MEDIDA_ENTRADA, ") +
+                          lColunasItem.join(QStringLiteral(", ")) + QStringLiteral(" from FAT_MOVIMENTO_ITEM") +
                           sCondicaoChaveNota + QStringLiteral(" order by ORDEM"));
-  cmdAtualizaItem.SetComando(
-      QStringLiteral("update FAT_MOVIMENTO_ITEM set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
-                     " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?,"
-                     " ALIQ_ICMS_AUX_OUTROS = ?, PCT_MARGEM_LUCRO_ITEM = ?,"
-                     " N_ITEM_NF_ENTRADA = ?, CFOP_NF_ENTRADA = ?, ORIGEM_CST_NF_ENTRADA = ?,"
-                     " CST_NF_ENTRADA = ?") +
-      sCondicaoChaveNota + QStringLiteral(" and ITEM_ESTOQUE = ? and ORDEM = ?"));
+  cmdAtualizaItem.SetComando(QStringLiteral("update FAT_MOVIMENTO_ITEM set ") +
+                             lColunasItem.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?") +
+                             sCondicaoChaveNota + QStringLiteral(" and ITEM_ESTOQUE = ? and ORDEM = ?"));
   cmdVeiculos.SetComando(QStringLiteral("select ORDEM, CHASSI, BASE_ICMS_AUX_OUTROS, ALIQ_ICMS_AUX_OUTROS,"
                                         " VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_VEICULO") +
                          sCondicaoChaveNota + QStringLiteral(" order by ORDEM"));
@@ -230,14 +253,18 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
     nota->iContador = cmdCapa.Valor(5).toInt();
     nota->iCliente = cmdCapa.Valor(6).toInt();
     nota->sUFCliente = Texto(cmdCapa.Valor(7));
+    for (int i = 0; i < nTotaisCapa; ++i)
+      nota->aTotais[size_t(i)] = cmdCapa.Valor(8 + i);
     cmdCapa.Fecha();
 
     const auto* pTotal = Nota.TotalICMS();
-    cmdAtualizaCapa.Executa(
-        trPv, ValoresComChave({Duas(pTotal->vBCST()), Duas(pTotal->vST()), Duas(pTotal->vBC()), Duas(pTotal->vICMS())},
-                              *nota));
-    if (cmdAtualizaCapa.LinhasAfetadas() < 1)
-      throw EFalhaNota(QStringLiteral("o cabeçalho da nota não foi atualizado."));
+    const std::vector<QVariant> vTotais{Duas(pTotal->vBCST()), Duas(pTotal->vST()), Duas(pTotal->vBC()),
+                                        Duas(pTotal->vICMS())};
+    if (!JaGravados(nota->aTotais, vTotais)) {
+      cmdAtualizaCapa.Executa(trPv, ValoresComChave(vTotais, *nota));
+      if (cmdAtualizaCapa.LinhasAfetadas() < 1)
+        throw EFalhaNota(QStringLiteral("o cabeçalho da nota não foi atualizado."));
+    }
 
     bool bFalhou = false;
     int iAtualizados = 0;
@@ -334,16 +361,23 @@ QString TAtualizaNota::BuscaSubstituto(const QString& sItemPub)
   return mPvSubstitutos.Guarda(sItemPub, sSubstituto);
 }
 
-std::optional<int> TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom)
+const TAtualizaNota::TItemNota* TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque,
+                                                                 double qCom)
 {
   // The invoice's rows are read once per invoice; quantities compare exactly, in millionths.
   if (!bPvItensLidos) {
     vPvItensNota.clear();
     cmdItensNota.Executa(trPv, nota.Valores());
-    while (cmdItensNota.Proxima())
-      vPvItensNota.push_back({cmdItensNota.Valor(0).toInt(), cmdItensNota.Valor(1).toInt(),
-                              Milionesimos(cmdItensNota.Valor(2)),
-                              cmdItensNota.Valor(4).isNull() ? std::nullopt : Milionesimos(cmdItensNota.Valor(3))});
+    while (cmdItensNota.Proxima()) {
+      TItemNota& linha = vPvItensNota.emplace_back();
+      linha.iOrdem = cmdItensNota.Valor(0).toInt();
+      linha.iItem = cmdItensNota.Valor(1).toInt();
+      linha.iQuantidade = Milionesimos(cmdItensNota.Valor(2));
+      if (!cmdItensNota.Valor(4).isNull())
+        linha.iQtdConversao = Milionesimos(cmdItensNota.Valor(3));
+      for (int i = 0; i < nValoresItem; ++i)
+        linha.aGravados[size_t(i)] = cmdItensNota.Valor(5 + i);
+    }
     cmdItensNota.Fecha();
     bPvItensLidos = true;
   }
@@ -354,9 +388,9 @@ std::optional<int> TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, 
       const std::optional<qint64>& iComparada = bConversao ? item.iQtdConversao : item.iQuantidade;
       if (item.iItem == iItemEstoque && iComparada && iComparada == iQuantidade &&
           lPvOrdensUsadas.insert(item.iOrdem).second)
-        return item.iOrdem;
+        return &item;
     }
-  return std::nullopt;
+  return nullptr;
 }
 
 bool TAtualizaNota::AtualizaItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto,
@@ -372,8 +406,8 @@ bool TAtualizaNota::AtualizaItemPeca(const TNotaArmazenada& nota, const QString&
     const std::optional<TItemEstoque> item = BuscaItemEstoque(sPrefixo + sCodigo);
     if (!item)
       continue;
-    if (const auto iOrdem = LocalizaItemNota(nota, item->iItem, Produto.qCom()))
-      return EscreveItemPeca(nota, sChave, Produto, iProduto, *iOrdem, icms, *item, sMensagem);
+    if (const TItemNota* pLinha = LocalizaItemNota(nota, item->iItem, Produto.qCom()))
+      return EscreveItemPeca(nota, sChave, Produto, iProduto, *pLinha, icms, *item, sMensagem);
 
     // The replacement chain of the code, until it ends or comes back to a code already seen.
     QStringList lVistos{item->sItemPub};
@@ -386,10 +420,10 @@ bool TAtualizaNota::AtualizaItemPeca(const TNotaArmazenada& nota, const QString&
       const std::optional<TItemEstoque> substituto = BuscaItemEstoque(sAtual);
       if (!substituto)
         continue;
-      if (const auto iOrdem = LocalizaItemNota(nota, substituto->iItem, Produto.qCom())) {
+      if (const TItemNota* pLinha = LocalizaItemNota(nota, substituto->iItem, Produto.qCom())) {
         TItemEstoque escrito = *item;
         escrito.iItem = substituto->iItem;
-        return EscreveItemPeca(nota, sChave, Produto, iProduto, *iOrdem, icms, escrito, sMensagem);
+        return EscreveItemPeca(nota, sChave, Produto, iProduto, *pLinha, icms, escrito, sMensagem);
       }
     }
     sMensagem = PrefixoLinha(nota, sChave) + QStringLiteral(" Item não Encontrado na Nota (") + Produto.cProd() +
@@ -413,8 +447,8 @@ TAtualizaNota::TTributacaoItem TAtualizaNota::BuscaTributacao(const TNotaArmazen
 }
 
 bool TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto,
-                                    int iProduto, int iOrdem, const TICMSEntrada& icms, const TItemEstoque& item,
-                                    QString& sMensagem)
+                                    int iProduto, const TItemNota& linha, const TICMSEntrada& icms,
+                                    const TItemEstoque& item, QString& sMensagem)
 {
   // The fiscal codes go into integer columns: each within its domain, or the item fails.
   const auto* pICMS = Produto.Imposto()->ICMS();
@@ -433,14 +467,15 @@ bool TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const QString& 
     }
 
   const TTributacaoItem t = BuscaTributacao(nota, item);
-  cmdAtualizaItem.Executa(
-      trPv, ValoresComChave({Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC), Duas(icms.vICMS),
-                             Duas(icms.pICMS), Duas(t.dMargem), iProduto + 1, *vCFOP, *vOrigem, *vCST},
-                            nota, {item.iItem, iOrdem}));
+  sMensagem.clear();
+  const std::vector<QVariant> vValores{Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC), Duas(icms.vICMS),
+                                       Duas(icms.pICMS), Duas(t.dMargem), iProduto + 1, *vCFOP, *vOrigem, *vCST};
+  if (JaGravados(linha.aGravados, vValores))
+    return true;
+  cmdAtualizaItem.Executa(trPv, ValoresComChave(vValores, nota, {item.iItem, linha.iOrdem}));
   if (cmdAtualizaItem.LinhasAfetadas() < 1)
     throw EFalhaNota(
         QStringLiteral("o item %1 (%2) da nota não foi atualizado.").arg(iProduto + 1).arg(Produto.cProd()));
-  sMensagem.clear();
   return true;
 }
 

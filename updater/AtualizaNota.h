@@ -19,6 +19,7 @@
 #include "updater/LogExecucao.h"
 #include "updater/MemoriaLimitada.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -84,11 +85,27 @@ public:
   static QString TextoArquivoXML(const QByteArray& baArquivo);
 
 private:
+  // The columns the update writes into a header, and into an item row, in the order of their
+  // statements; the values they hold are read with the row, so that a row that holds the
+  // document's values already is not written again.
+  static constexpr int nTotaisCapa = 4;
+  static constexpr int nValoresItem = 10;
   // The stored invoice found for a document.
   struct TNotaArmazenada : TChaveNota
   {
     int iCliente = 0;
     QString sUFCliente;
+    std::array<QVariant, nTotaisCapa> aTotais; // as stored
+  };
+  // A row of FAT_MOVIMENTO_ITEM of the current invoice: quantities in millionths, the
+  // purchase-unit quantity only for rows entered in a purchase unit.
+  struct TItemNota
+  {
+    int iOrdem = 0;
+    int iItem = 0;
+    std::optional<qint64> iQuantidade;
+    std::optional<qint64> iQtdConversao;
+    std::array<QVariant, nValoresItem> aGravados;
   };
   // A stock item found by its public code.
   struct TItemEstoque
@@ -118,8 +135,9 @@ private:
   bool AtualizaItemVeiculo(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto, int iProduto,
                            QString& sMensagem);
   // The invoice's row of the stock item with the document's quantity (by the quantity in the
-  // purchase unit first, then by the quantity), skipping rows already matched in this invoice.
-  std::optional<int> LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom);
+  // purchase unit first, then by the quantity), skipping rows already matched in this invoice;
+  // null when there is none.
+  const TItemNota* LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom);
   // The stock item of a public code; none for a code that cannot be one (longer than the column).
   std::optional<TItemEstoque> BuscaItemEstoque(const QString& sItemPub);
   // The latest replacement of a public code; empty when it has none.
@@ -127,7 +145,8 @@ private:
   TTributacaoItem BuscaTributacao(const TNotaArmazenada& nota, const TItemEstoque& item);
   // Writes the item; false with the message of a fiscal code outside its domain.
   bool EscreveItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto, int iProduto,
-                       int iOrdem, const TICMSEntrada& icms, const TItemEstoque& item, QString& sMensagem);
+                       const TItemNota& linha, const TICMSEntrada& icms, const TItemEstoque& item,
+                       QString& sMensagem);
   // The stored invoice is one of vehicles, or the document's products are vehicles.
   bool NotaDeVeiculos(const TNotaArmazenada& nota, TNotaFiscalEletronica& Nota);
   QString PrefixoLinha(const TNotaArmazenada& nota, const QString& sChave) const;
@@ -162,15 +181,7 @@ private:
   using TChaveTributacao = std::tuple<int, int, QString, int, QString, QString, QString>;
   TMemoriaLimitada<std::map<TChaveTributacao, TTributacaoItem>> mPvTributacao{nLimiteMemoria};
 
-  // Rows of FAT_MOVIMENTO_ITEM of the current invoice (read at its first lookup), quantities
-  // in millionths; the purchase-unit quantity only for rows entered in a purchase unit.
-  struct TItemNota
-  {
-    int iOrdem = 0;
-    int iItem = 0;
-    std::optional<qint64> iQuantidade;
-    std::optional<qint64> iQtdConversao;
-  };
+  // Rows of FAT_MOVIMENTO_ITEM of the current invoice (read at its first lookup).
   std::vector<TItemNota> vPvItensNota;
   bool bPvItensLidos = false;
   // Rows already matched to a product of the current invoice.

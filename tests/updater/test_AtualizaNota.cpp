@@ -134,6 +134,53 @@ TEST_F(AtualizaNota, CapaPeloIndiceDaChaveQualquerQueSejaAEstatistica)
             " AND TT.TIPO_TRANSACAO in (?, ?)"_qs);
 }
 
+// A row that already holds the document's values is not written again: a run over documents
+// already applied makes no new record versions (no pages to write, no garbage to collect).
+TEST_F(AtualizaNota, LinhaQueJaTemOsValoresNaoEhGravadaDeNovo)
+{
+  Nota16Completa();
+  // Every row written leaves a line (the statements of the run are prepared after this).
+  Executa({u"CREATE TABLE T_GRAVACOES (TABELA VARCHAR(31), ORDEM INTEGER)"_qs,
+           u"CREATE TRIGGER TR_ITEM FOR FAT_MOVIMENTO_ITEM AFTER UPDATE AS BEGIN"
+           " INSERT INTO T_GRAVACOES VALUES ('ITEM', NEW.ORDEM); END"_qs,
+           u"CREATE TRIGGER TR_CAPA FOR FAT_MOVIMENTO_CAPA AFTER UPDATE AS BEGIN"
+           " INSERT INTO T_GRAVACOES VALUES ('CAPA', NULL); END"_qs});
+  const auto Gravacoes = [this] {
+    QStringList l;
+    {
+      QSqlQuery q(con.Banco().Conexao());
+      q.exec(u"select TABELA, ORDEM from T_GRAVACOES order by TABELA, ORDEM"_qs);
+      while (q.next())
+        l << q.value(0).toString() + TextoColuna(q.value(1));
+    }
+    Executa({u"delete from T_GRAVACOES"_qs});
+    return l;
+  };
+  ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  EXPECT_EQ(Gravacoes().size(), 17);
+  QList<QStringList> lAntes{Capa(47649)};
+  for (int iOrdem = 1; iOrdem <= 16; ++iOrdem)
+    lAntes << ItemGravado(47649, iOrdem);
+
+  // The same document again: nothing to write, the invoice is still done.
+  log.Limpa();
+  ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  EXPECT_EQ(log.Linhas(), QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs});
+  EXPECT_EQ(Gravacoes(), QStringList());
+
+  // Values changed meanwhile (a margin, a CFOP made null, a header total): only those rows.
+  Executa({u"update FAT_MOVIMENTO_ITEM set PCT_MARGEM_LUCRO_ITEM = 39.99 where ORDEM = 2"_qs,
+           u"update FAT_MOVIMENTO_ITEM set CFOP_NF_ENTRADA = null where ORDEM = 7"_qs,
+           u"update FAT_MOVIMENTO_CAPA set VALOR_ICMS_AUX_OUTROS = 97.38"_qs});
+  Gravacoes();
+  ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  EXPECT_EQ(Gravacoes(), (QStringList{u"CAPA"_qs, u"ITEM2"_qs, u"ITEM7"_qs}));
+  QList<QStringList> lDepois{Capa(47649)};
+  for (int iOrdem = 1; iOrdem <= 16; ++iOrdem)
+    lDepois << ItemGravado(47649, iOrdem);
+  EXPECT_EQ(lDepois, lAntes);
+}
+
 TEST_F(AtualizaNota, ItemForaDaNotaDesfazTudo)
 {
   Nota16Completa();
@@ -446,9 +493,11 @@ TEST_F(AtualizaNota, TransacaoDaConexaoGravaOMesmo)
   EXPECT_EQ(lFirebird, lQt);
   EXPECT_EQ(lQt[1].at(6), u"1"_qs);
 
-  // A refused statement rolls the invoice back on the general road too.
+  // A refused statement rolls the invoice back on the general road too (the header is to be
+  // written again: it no longer holds the document's totals).
   atualiza.Transacao().bClienteFirebird = false;
-  Executa({u"CREATE EXCEPTION E_TESTE 'item bloqueado'"_qs,
+  Executa({u"update FAT_MOVIMENTO_CAPA set VAL_BASE_ICM_RETIDO = null"_qs,
+           u"CREATE EXCEPTION E_TESTE 'item bloqueado'"_qs,
            u"CREATE TRIGGER TR_TESTE FOR FAT_MOVIMENTO_CAPA BEFORE UPDATE AS BEGIN EXCEPTION E_TESTE; END"_qs});
   log.Limpa();
   EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
