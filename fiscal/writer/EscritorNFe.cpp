@@ -24,33 +24,43 @@ bool MesmoNomeSemCaixa(QStringView sTexto, QLatin1StringView sNome)
 }
 
 // Every element "<sNome>" sConteudo "</sNome>" of the text (its names in any letter case, its
-// content without letters) becomes sTroca, from the left. Only the content and the closing "</"
-// are searched for in the whole text, a few characters that the text seldom holds; the names are
-// compared at the places found.
+// content of digits and signs) becomes sTroca, from the left. Only the first sign of the content,
+// a character the text seldom holds, is searched for in the whole text; the rest is compared
+// where it is found.
 void TrocaElemento(QString& sXml, QLatin1StringView sNome, QLatin1StringView sConteudo, QLatin1StringView sTroca)
 {
-  const QString sMarca = QLatin1Char('>') + sConteudo + QLatin1StringView("</");
+  qsizetype iAncora = 0;
+  while (iAncora < sConteudo.size() && sConteudo[iAncora] >= u'0' && sConteudo[iAncora] <= u'9')
+    ++iAncora;
+  if (iAncora == sConteudo.size())
+    iAncora = 0;
+  const QChar cAncora = sConteudo[iAncora];
   const qsizetype nNome = sNome.size();
+  const QStringView sTexto(sXml);
   QString sNovo;
   qsizetype iCopiado = 0;
-  for (qsizetype i = sXml.indexOf(sMarca); i >= 0; i = sXml.indexOf(sMarca, i + 1)) {
-    const qsizetype iInicio = i - nNome - 1;
-    const qsizetype iNomeFim = i + sMarca.size();
-    const qsizetype iFim = iNomeFim + nNome + 1;
-    if (iInicio < iCopiado || iFim > sXml.size() || sXml[iInicio] != u'<' || sXml[iFim - 1] != u'>' ||
-        !MesmoNomeSemCaixa(QStringView(sXml).mid(iInicio + 1, nNome), sNome) ||
-        !MesmoNomeSemCaixa(QStringView(sXml).mid(iNomeFim, nNome), sNome))
+  for (qsizetype i = sTexto.indexOf(cAncora); i >= 0; i = sTexto.indexOf(cAncora, i + 1)) {
+    // "<" name ">" content "</" name ">", the content starting at iConteudo.
+    const qsizetype iConteudo = i - iAncora;
+    const qsizetype iInicio = iConteudo - nNome - 2;
+    const qsizetype iFechamento = iConteudo + sConteudo.size();
+    const qsizetype iFim = iFechamento + nNome + 3;
+    if (iInicio < iCopiado || iFim > sTexto.size() || sTexto[iInicio] != u'<' || sTexto[iConteudo - 1] != u'>' ||
+        sTexto.mid(iConteudo, sConteudo.size()) != sConteudo || sTexto[iFechamento] != u'<' ||
+        sTexto[iFechamento + 1] != u'/' || sTexto[iFim - 1] != u'>' ||
+        !MesmoNomeSemCaixa(sTexto.mid(iInicio + 1, nNome), sNome) ||
+        !MesmoNomeSemCaixa(sTexto.mid(iFechamento + 2, nNome), sNome))
       continue;
     if (sNovo.isNull())
       sNovo.reserve(sXml.size());
-    sNovo += QStringView(sXml).mid(iCopiado, iInicio - iCopiado);
+    sNovo += sTexto.mid(iCopiado, iInicio - iCopiado);
     sNovo += sTroca;
     iCopiado = iFim;
     i = iFim - 1;
   }
   if (sNovo.isNull())
     return;
-  sNovo += QStringView(sXml).mid(iCopiado);
+  sNovo += sTexto.mid(iCopiado);
   sXml = std::move(sNovo);
 }
 
