@@ -30,10 +30,12 @@
 // Times are the process's processor time (the engine's threads included), so that a busy shared
 // machine charges each side only what it ran; wall-clock rates are printed beside them. Medians of
 // the rounds give invoices per second; the ratios are medians of each round's ratios. Memoria: the
-// update over 10,000 invoices with codes of their own on an empty table, the resident memory after
-// each 1,000. The heap is set as the program sets it at start-up (AjustaHeapDoPrograma);
-// "--heap-padrao" keeps glibc's own thresholds. "--rodadas=n" sets the rounds (5 at 1,000
-// invoices, 3 at 10,000).
+// update over 10,000 invoices with codes of their own on an empty table, the resident memory and
+// the invoices per second of each 1,000. EscritaSincrona: the engine's forced writes on, the pages
+// it writes per invoice (MON$IO_STATS, its garbage collector included) over 1,000 invoices, and
+// over the same documents again. The heap is set as the program sets it at start-up
+// (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds. "--rodadas=n" sets the
+// rounds (5 at 1,000 invoices, 3 at 10,000).
 #include "app/Processo.h"
 #include "db/CriaBanco.h"
 #include "fiscal/model/NFeSerializer.h"
@@ -53,6 +55,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -86,7 +90,7 @@ struct TProduto
 {
   std::string sCodigo;
   double dQuantidade = 0;
-  double vBCST = 0, vICMSST = 0; // of the ICMS group
+  double vBCST = 0, vICMSST = 0;        // of the ICMS group
   double vBC = 0, vICMS = 0, pICMS = 0; // the entry's ICMS: CST 10 only
   int iCFOP = 0, iOrigem = 0, iCST = 0;
 };
@@ -310,7 +314,8 @@ const TBases& Bases()
 QString Conferencia(TBancoTeste& banco, int iPrimeira, int iNotas)
 {
   const TDocumento& doc = Documento();
-  const QString sNotas = QStringLiteral(" NUMERO_NOTA_FISCAL between %1 and %2").arg(iPrimeira).arg(iPrimeira + iNotas - 1);
+  const QString sNotas =
+      QStringLiteral(" NUMERO_NOTA_FISCAL between %1 and %2").arg(iPrimeira).arg(iPrimeira + iNotas - 1);
   QStringList lContagens{QStringLiteral("(select count(*) from FAT_MOVIMENTO_CAPA where%1 and VAL_BASE_ICM_RETIDO = %2"
                                         " and VAL_ICMS_RETIDO = %3 and BASE_ICMS_AUX_OUTROS = %4"
                                         " and VALOR_ICMS_AUX_OUTROS = %5)")
@@ -778,9 +783,9 @@ void Rodadas(benchmark::State& st)
           QString sErro;
           aTaxas[forma] = Mede(forma, tabela, iNotas, sErro);
           if (!sErro.isEmpty()) {
-            st.SkipWithError(qPrintable(QStringLiteral("%1, %2: %3")
-                                            .arg(QLatin1String(aNomesTabelas[tabela]),
-                                                 QLatin1String(aNomesFormas[forma]), sErro)));
+            st.SkipWithError(
+                qPrintable(QStringLiteral("%1, %2: %3")
+                               .arg(QLatin1String(aNomesTabelas[tabela]), QLatin1String(aNomesFormas[forma]), sErro)));
             return;
           }
           r.mCpu[{tabela, forma}].push_back(aTaxas[forma].dCpu);
@@ -798,8 +803,15 @@ void Rodadas(benchmark::State& st)
   }
 }
 
-// The update over invoices with codes of their own: resident memory every 1,000 invoices.
-std::vector<std::pair<int, double>> vMemoria;
+// The update over invoices with codes of their own: resident memory and invoices per second
+// (processor time) of every 1,000 invoices.
+struct TBloco
+{
+  int iNotas;
+  double dMiB;
+  double dNotasPorSegundo;
+};
+std::vector<TBloco> vMemoria;
 qsizetype iBytesLog = 0;
 
 void Memoria(benchmark::State& st)
@@ -818,11 +830,14 @@ void Memoria(benchmark::State& st)
   int iFalhas = 0;
   for (auto _ : st) {
     atualiza.DefineOpcoes(opcoes);
+    TMedida m;
     for (int k = 0; k < iNotas; ++k) {
-      if (!atualiza.ProcessaXML(TextoNota(iPrimeira + k), false))
-        ++iFalhas;
-      if ((k + 1) % 1000 == 0)
-        vMemoria.emplace_back(k + 1, double(MemoriaProcessoKB()) / 1024);
+      const QString sXML = TextoNota(iPrimeira + k);
+      m.Mede([&] { iFalhas += atualiza.ProcessaXML(sXML, false) ? 0 : 1; });
+      if ((k + 1) % 1000 == 0) {
+        vMemoria.push_back({k + 1, double(MemoriaProcessoKB()) / 1024, 1000 / m.dCpu});
+        m = TMedida();
+      }
     }
     atualiza.ConcluiExecucao();
   }
@@ -836,8 +851,93 @@ void Memoria(benchmark::State& st)
     st.SkipWithError(qPrintable(sFalta));
     return;
   }
-  st.counters["RSS_1000_MiB"] = vMemoria.front().second;
-  st.counters["RSS_fim_MiB"] = vMemoria.back().second;
+  st.counters["RSS_1000_MiB"] = vMemoria.front().dMiB;
+  st.counters["RSS_fim_MiB"] = vMemoria.back().dMiB;
+}
+
+// Pages the engine has written to the database since it was opened (every attachment, its
+// garbage collector included), read on a transaction of its own.
+qint64 PaginasGravadas(TBancoTeste& banco)
+{
+  QSqlDatabase db = banco.Conexao();
+  qint64 n = -1;
+  {
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("select MON$PAGE_WRITES from MON$IO_STATS where MON$STAT_GROUP = 0")) && q.next())
+      n = q.value(0).toLongLong();
+  }
+  db.commit();
+  return n;
+}
+
+// The empty table's base with the engine's forced writes on, as a dealership keeps it: every
+// page written waits for the disk.
+QString BaseComEscritaSincrona(const QTemporaryDir& dir)
+{
+  const QString sArquivo = dir.filePath(QStringLiteral("sincrona.fdb"));
+  if (!QFile::copy(Bases().sVazia, sArquivo))
+    return QString();
+  QFile::setPermissions(sArquivo, QFile::ReadOwner | QFile::WriteOwner);
+  const char aDpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A', isc_dpb_force_write, 1, 1};
+  const QByteArray baNome = sArquivo.toLocal8Bit();
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle hBanco = 0;
+  if (isc_attach_database(status, 0, baNome.constData(), &hBanco, short(sizeof aDpb), aDpb) != 0)
+    return QString();
+  isc_detach_database(status, &hBanco);
+  return sArquivo;
+}
+
+// Pages written per invoice with forced writes on: the update over 1,000 invoices, then the same
+// documents again (their rows hold the values already).
+std::vector<std::pair<std::string, std::pair<double, double>>> vEscritas; // (pages/invoice, invoices/s)
+
+void EscritaSincrona(benchmark::State& st)
+{
+  const int iNotas = int(st.range(0));
+  QTemporaryDir dir;
+  const QString sBase = BaseComEscritaSincrona(dir);
+  if (sBase.isEmpty()) {
+    st.SkipWithError("base com escrita síncrona não preparada");
+    return;
+  }
+  TConexaoTeste con(sBase);
+  const int iPrimeira = iProximaNota;
+  iProximaNota += iNotas;
+  con.Banco().Executa(NotasMedidas(iPrimeira, iNotas));
+  TdmGeral geral(con.Apl(), con.Conexao(), nullptr, {}, [] {});
+  TdmFuncoesGerais funcoes(con.Apl(), con.Conexao(), geral, nullptr, std::make_shared<TFuncoesGerais01>(), [] {});
+  TLogExecucao log;
+  TAtualizaNota atualiza(con.Conexao(), geral, funcoes, log);
+  TOpcoesAtualizacao opcoes;
+  opcoes.Empresa = opcoes.Revenda = 1;
+  std::vector<QString> vTextos;
+  for (int n = iPrimeira; n < iPrimeira + iNotas; ++n)
+    vTextos.push_back(TextoNota(n));
+  int iFalhas = 0;
+  for (auto _ : st) {
+    for (const auto& [pPassada, pContador] :
+         {std::pair{"primeira passagem", "paginas_por_nota_1a"}, std::pair{"repetição", "paginas_por_nota_rep"}}) {
+      // The garbage collector's writes of the passage before are counted with it.
+      QThread::msleep(500);
+      const qint64 iAntes = PaginasGravadas(con.Banco());
+      QElapsedTimer relogio;
+      relogio.start();
+      atualiza.DefineOpcoes(opcoes);
+      for (const QString& sXML : vTextos)
+        iFalhas += atualiza.ProcessaXML(sXML, false) ? 0 : 1;
+      atualiza.ConcluiExecucao();
+      const double dSegundos = double(relogio.nsecsElapsed()) * 1e-9;
+      QThread::msleep(500);
+      const qint64 iPaginas = PaginasGravadas(con.Banco()) - iAntes;
+      vEscritas.push_back({pPassada, {double(iPaginas) / iNotas, iNotas / dSegundos}});
+      st.counters[pContador] = double(iPaginas) / iNotas;
+    }
+  }
+  if (iFalhas > 0)
+    st.SkipWithError(qPrintable(QStringLiteral("%1 notas falharam: %2").arg(iFalhas).arg(log.Linhas().value(0))));
+  else if (const QString sFalta = Conferencia(con.Banco(), iPrimeira, iNotas); !sFalta.isEmpty())
+    st.SkipWithError(qPrintable(sFalta));
 }
 
 void Resumo()
@@ -858,11 +958,17 @@ void Resumo()
                 Mediana(r.mCpu[{tb300k, fmAtualizacao}]) / Mediana(r.mCpu[{tbVazia, fmAtualizacao}]),
                 Mediana(r.mCpu[{tb300k, fmSemLeitor}]) / Mediana(r.mCpu[{tbVazia, fmSemLeitor}]));
   }
+  for (const auto& [sPassada, par] : vEscritas)
+    std::printf("\nescrita síncrona, %s: %.1f páginas gravadas por nota, %.0f notas/s (relógio)", sPassada.c_str(),
+                par.first, par.second);
+  if (!vEscritas.empty())
+    std::printf("\n");
   if (!vMemoria.empty()) {
-    std::printf("\nmemória residente ao longo de %d notas com códigos próprios (MiB):", vMemoria.back().first);
-    for (const auto& [iNotas, dMiB] : vMemoria)
-      std::printf(" %d: %.1f", iNotas, dMiB);
-    std::printf("\ntexto do log da execução: %.1f MiB\n", double(iBytesLog) / (1024 * 1024));
+    std::printf("\nao longo de %d notas com códigos próprios, a cada 1.000: memória residente (MiB), notas/s\n",
+                vMemoria.back().iNotas);
+    for (const TBloco& b : vMemoria)
+      std::printf("  %6d: %6.1f %6.0f\n", b.iNotas, b.dMiB, b.dNotasPorSegundo);
+    std::printf("texto do log da execução: %.1f MiB\n", double(iBytesLog) / (1024 * 1024));
   }
 }
 
@@ -892,6 +998,11 @@ int main(int argc, char** argv)
   for (const int n : {1000, 10000})
     benchmark::RegisterBenchmark("Rodadas", Rodadas)->Arg(n)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
   benchmark::RegisterBenchmark("Memoria", Memoria)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+  benchmark::RegisterBenchmark("EscritaSincrona", EscritaSincrona)
+      ->Arg(1000)
+      ->Iterations(1)
+      ->Unit(benchmark::kSecond)
+      ->UseRealTime();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   Resumo();

@@ -119,8 +119,7 @@ void Comparacao(benchmark::State& Estado)
     Estado.SkipWithError("as 17 amostras 4.00 não foram encontradas");
     return;
   }
-  constexpr unsigned nOpcoes =
-      pugi::format_raw | pugi::format_no_declaration | pugi::format_no_empty_element_tags;
+  constexpr unsigned nOpcoes = pugi::format_raw | pugi::format_no_declaration | pugi::format_no_empty_element_tags;
   constexpr int nRodadas = 15;
   constexpr int nCiclos = 20;
   std::vector<double> lEscritor, lPugixml, lRazao;

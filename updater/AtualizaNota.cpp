@@ -91,20 +91,21 @@ TAtualizaNota::TAtualizaNota(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais&
       QStringLiteral("SELECT ITEM_ESTOQUE_ANT, DTA_ALTERACAO, ITEM_ESTOQUE_PUB FROM PEC_ITEM_SUBSTITUIDO"
                      " WHERE EMPRESA = ? AND ITEM_ESTOQUE_ANT = ? ORDER BY DTA_ALTERACAO DESC"));
   // The columns written into an item row, read with the row too.
-  static const QStringList lColunasItem{
-      QStringLiteral("VAL_BASE_ICM_RETIDO"),  QStringLiteral("VAL_ICMS_RETIDO"),
-      QStringLiteral("BASE_ICMS_AUX_OUTROS"), QStringLiteral("VALOR_ICMS_AUX_OUTROS"),
-      QStringLiteral("ALIQ_ICMS_AUX_OUTROS"), QStringLiteral("PCT_MARGEM_LUCRO_ITEM"),
-      QStringLiteral("N_ITEM_NF_ENTRADA"),    QStringLiteral("CFOP_NF_ENTRADA"),
-      QStringLiteral("ORIGEM_CST_NF_ENTRADA"), QStringLiteral("CST_NF_ENTRADA")};
-  static_assert(nValoresItem == 10);
+  static constexpr const char* aColunasItem[]{"VAL_BASE_ICM_RETIDO",   "VAL_ICMS_RETIDO",      "BASE_ICMS_AUX_OUTROS",
+                                              "VALOR_ICMS_AUX_OUTROS", "ALIQ_ICMS_AUX_OUTROS", "PCT_MARGEM_LUCRO_ITEM",
+                                              "N_ITEM_NF_ENTRADA",     "CFOP_NF_ENTRADA",      "ORIGEM_CST_NF_ENTRADA",
+                                              "CST_NF_ENTRADA"};
+  static_assert(std::size(aColunasItem) == nValoresItem);
+  QStringList lColunasItem;
+  for (const char* sColuna : aColunasItem)
+    lColunasItem << QLatin1StringView(sColuna);
   cmdItensNota.SetComando(QStringLiteral("select ORDEM, ITEM_ESTOQUE, QUANTIDADE, QUAT_SEM_FATOR_CONV,"
                                          " UNIDADE_MEDIDA_ENTRADA, ") +
                           lColunasItem.join(QStringLiteral(", ")) + QStringLiteral(" from FAT_MOVIMENTO_ITEM") +
                           sCondicaoChaveNota + QStringLiteral(" order by ORDEM"));
   cmdAtualizaItem.SetComando(QStringLiteral("update FAT_MOVIMENTO_ITEM set ") +
-                             lColunasItem.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?") +
-                             sCondicaoChaveNota + QStringLiteral(" and ITEM_ESTOQUE = ? and ORDEM = ?"));
+                             lColunasItem.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?") + sCondicaoChaveNota +
+                             QStringLiteral(" and ITEM_ESTOQUE = ? and ORDEM = ?"));
   cmdVeiculos.SetComando(QStringLiteral("select ORDEM, CHASSI, BASE_ICMS_AUX_OUTROS, ALIQ_ICMS_AUX_OUTROS,"
                                         " VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_VEICULO") +
                          sCondicaoChaveNota + QStringLiteral(" order by ORDEM"));
@@ -362,7 +363,7 @@ QString TAtualizaNota::BuscaSubstituto(const QString& sItemPub)
 }
 
 const TAtualizaNota::TItemNota* TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque,
-                                                                 double qCom)
+                                                                double qCom)
 {
   // The invoice's rows are read once per invoice; quantities compare exactly, in millionths.
   if (!bPvItensLidos) {
@@ -468,8 +469,9 @@ bool TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const QString& 
 
   const TTributacaoItem t = BuscaTributacao(nota, item);
   sMensagem.clear();
-  const std::vector<QVariant> vValores{Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC), Duas(icms.vICMS),
-                                       Duas(icms.pICMS), Duas(t.dMargem), iProduto + 1, *vCFOP, *vOrigem, *vCST};
+  const std::vector<QVariant> vValores{
+      Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC), Duas(icms.vICMS), Duas(icms.pICMS),
+      Duas(t.dMargem),      iProduto + 1,           *vCFOP,         *vOrigem,         *vCST};
   if (JaGravados(linha.aGravados, vValores))
     return true;
   cmdAtualizaItem.Executa(trPv, ValoresComChave(vValores, nota, {item.iItem, linha.iOrdem}));

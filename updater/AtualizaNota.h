@@ -145,8 +145,7 @@ private:
   TTributacaoItem BuscaTributacao(const TNotaArmazenada& nota, const TItemEstoque& item);
   // Writes the item; false with the message of a fiscal code outside its domain.
   bool EscreveItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto, int iProduto,
-                       const TItemNota& linha, const TICMSEntrada& icms, const TItemEstoque& item,
-                       QString& sMensagem);
+                       const TItemNota& linha, const TICMSEntrada& icms, const TItemEstoque& item, QString& sMensagem);
   // The stored invoice is one of vehicles, or the document's products are vehicles.
   bool NotaDeVeiculos(const TNotaArmazenada& nota, TNotaFiscalEletronica& Nota);
   QString PrefixoLinha(const TNotaArmazenada& nota, const QString& sChave) const;

@@ -171,11 +171,11 @@ TEST_F(ComandoFirebird, ValoresForaDoTipoDoMarcador)
   TTransacaoFirebird tr(con);
   tr.Inicia();
   const std::vector<std::vector<QVariant>> lRecusados{
-      {40000, 1, 1, u"a"_qs},                 // beyond a smallint
-      {1, qint64(9000000000), 1, u"a"_qs},    // beyond an integer
-      {1, 1, 1e12, u"a"_qs},                  // beyond numeric(9,4)
-      {1, 1, 1, u"abcdef"_qs},                // longer than the column
-      {1, 1, 1, u"çççççç"_qs},           // six characters in twelve bytes
+      {40000, 1, 1, u"a"_qs},              // beyond a smallint
+      {1, qint64(9000000000), 1, u"a"_qs}, // beyond an integer
+      {1, 1, 1e12, u"a"_qs},               // beyond numeric(9,4)
+      {1, 1, 1, u"abcdef"_qs},             // longer than the column
+      {1, 1, 1, u"çççççç"_qs},             // six characters in twelve bytes
   };
   for (size_t i = 0; i < lRecusados.size(); ++i)
     EXPECT_THROW(gravacao.Executa(tr, lRecusados[i]), EDatabaseError) << i;

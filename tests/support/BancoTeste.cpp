@@ -57,10 +57,7 @@ TBancoTeste::TBancoTeste(const QString& sModelo)
   sPvNomeConexao = QStringLiteral("teste-") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
-TBancoTeste::~TBancoTeste()
-{
-  Fecha();
-}
+TBancoTeste::~TBancoTeste() { Fecha(); }
 
 void TBancoTeste::Fecha()
 {

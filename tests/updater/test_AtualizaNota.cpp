@@ -101,8 +101,7 @@ TEST_F(AtualizaNota, NotaNaoEncontradaOuDeOutraTransacao)
 // invoices. Otherwise the engine also walks the primary key over every invoice of the dealership.
 TEST_F(AtualizaNota, CapaPeloIndiceDaChaveQualquerQueSejaAEstatistica)
 {
-  const QString sPlano =
-      u"PLAN JOIN (FMC INDEX (IX_FAT_MOVIMENTO_CAPA_CHAVE), TT INDEX (PK_FAT_TIPO_TRANSACAO))"_qs;
+  const QString sPlano = u"PLAN JOIN (FMC INDEX (IX_FAT_MOVIMENTO_CAPA_CHAVE), TT INDEX (PK_FAT_TIPO_TRANSACAO))"_qs;
   const auto Planos = [this] {
     TTransacaoFirebird tr(*con.Conexao().SQLConnection());
     tr.Inicia();
