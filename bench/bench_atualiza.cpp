@@ -37,6 +37,7 @@
 // (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds. "--rodadas=n" sets the
 // rounds (5 at 1,000 invoices, 3 at 10,000).
 #include "app/Processo.h"
+#include "bench/Rodadas.h"
 #include "db/CriaBanco.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "modules/funcoes/FuncoesGerais.h"
@@ -375,19 +376,49 @@ struct TMedida
 
 // ---------------------------------------------------------------- the update
 
+// The update on a connection with the module pairs it asks, a run log and the selection of company
+// 1, dealership 1.
+struct TAtualizacao
+{
+  explicit TAtualizacao(TConexaoTeste& con)
+      : geral(con.Apl(), con.Conexao(), nullptr, {}, [] {}),
+        funcoes(con.Apl(), con.Conexao(), geral, nullptr, std::make_shared<TFuncoesGerais01>(), [] {}),
+        atualiza(con.Conexao(), geral, funcoes, log)
+  {
+    opcoes.Empresa = opcoes.Revenda = 1;
+  }
+  // The failures of a run, with the first line of its log.
+  QString Falhas(int iFalhas) const
+  {
+    return iFalhas > 0 ? QStringLiteral("%1 notas falharam: %2").arg(iFalhas).arg(log.Linhas().value(0)) : QString();
+  }
+
+  TdmGeral geral;
+  TdmFuncoesGerais funcoes;
+  TLogExecucao log;
+  TAtualizaNota atualiza;
+  TOpcoesAtualizacao opcoes;
+};
+
+int iProximaNota = iPrimeiraMedida;
+
+// Enters iNotas new invoices to be measured; returns the number of the first.
+int EntraNotas(TConexaoTeste& con, int iNotas)
+{
+  const int iPrimeira = iProximaNota;
+  iProximaNota += iNotas;
+  con.Banco().Executa(NotasMedidas(iPrimeira, iNotas));
+  return iPrimeira;
+}
+
 // The update of invoices iPrimeira... in one run: from their texts, or from models read before.
 TMedida MedeAtualizacao(TConexaoTeste& con, int iPrimeira, int iNotas, bool bModelos, QString& sErro)
 {
-  TdmGeral geral(con.Apl(), con.Conexao(), nullptr, {}, [] {});
-  TdmFuncoesGerais funcoes(con.Apl(), con.Conexao(), geral, nullptr, std::make_shared<TFuncoesGerais01>(), [] {});
-  TLogExecucao log;
-  TAtualizaNota atualiza(con.Conexao(), geral, funcoes, log);
-  TOpcoesAtualizacao opcoes;
-  opcoes.Empresa = opcoes.Revenda = 1;
-
+  TAtualizacao a(con);
+  TAtualizaNota& atualiza = a.atualiza;
   TMedida m;
   int iFalhas = 0;
-  m.Mede([&] { atualiza.DefineOpcoes(opcoes); });
+  m.Mede([&] { atualiza.DefineOpcoes(a.opcoes); });
   for (int n = iPrimeira; n < iPrimeira + iNotas; ++n) {
     const QString sXML = TextoNota(n);
     bool bOk = false;
@@ -402,8 +433,7 @@ TMedida MedeAtualizacao(TConexaoTeste& con, int iPrimeira, int iNotas, bool bMod
     iFalhas += bOk ? 0 : 1;
   }
   m.Mede([&] { atualiza.ConcluiExecucao(); });
-  if (iFalhas > 0)
-    sErro = QStringLiteral("%1 notas falharam: %2").arg(iFalhas).arg(log.Linhas().value(0));
+  sErro = a.Falhas(iFalhas);
   return m;
 }
 
@@ -717,8 +747,6 @@ TConexaoTeste& Conexao300k()
   return con;
 }
 
-int iProximaNota = iPrimeiraMedida;
-
 // Invoices per second of one measurement, by processor time and by wall clock.
 struct TTaxa
 {
@@ -733,23 +761,12 @@ TTaxa Mede(TForma forma, TTabela tabela, int iNotas, QString& sErro)
   if (tabela == tbVazia)
     pVazia = std::make_unique<TConexaoTeste>(Bases().sVazia);
   TConexaoTeste& con = pVazia ? *pVazia : Conexao300k();
-  const int iPrimeira = iProximaNota;
-  iProximaNota += iNotas;
-  con.Banco().Executa(NotasMedidas(iPrimeira, iNotas));
-
+  const int iPrimeira = EntraNotas(con, iNotas);
   const TMedida m = forma == fmLaco ? MedeLaco(con.Banco().Arquivo(), iPrimeira, iNotas, sErro)
                                     : MedeAtualizacao(con, iPrimeira, iNotas, forma == fmSemLeitor, sErro);
   if (sErro.isEmpty())
     sErro = Conferencia(con.Banco(), iPrimeira, iNotas);
   return {iNotas / m.dCpu, iNotas / m.dParede};
-}
-
-double Mediana(std::vector<double> v)
-{
-  if (v.empty())
-    return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // Medians of the rounds, by N, table and way; the ratios of each round.
@@ -818,33 +835,26 @@ void Memoria(benchmark::State& st)
 {
   const int iNotas = int(st.range(0));
   TConexaoTeste con(Bases().sVazia);
-  const int iPrimeira = iProximaNota;
-  iProximaNota += iNotas;
-  con.Banco().Executa(NotasMedidas(iPrimeira, iNotas));
-  TdmGeral geral(con.Apl(), con.Conexao(), nullptr, {}, [] {});
-  TdmFuncoesGerais funcoes(con.Apl(), con.Conexao(), geral, nullptr, std::make_shared<TFuncoesGerais01>(), [] {});
-  TLogExecucao log;
-  TAtualizaNota atualiza(con.Conexao(), geral, funcoes, log);
-  TOpcoesAtualizacao opcoes;
-  opcoes.Empresa = opcoes.Revenda = 1;
+  const int iPrimeira = EntraNotas(con, iNotas);
+  TAtualizacao a(con);
   int iFalhas = 0;
   for (auto _ : st) {
-    atualiza.DefineOpcoes(opcoes);
+    a.atualiza.DefineOpcoes(a.opcoes);
     TMedida m;
     for (int k = 0; k < iNotas; ++k) {
       const QString sXML = TextoNota(iPrimeira + k);
-      m.Mede([&] { iFalhas += atualiza.ProcessaXML(sXML, false) ? 0 : 1; });
+      m.Mede([&] { iFalhas += a.atualiza.ProcessaXML(sXML, false) ? 0 : 1; });
       if ((k + 1) % 1000 == 0) {
         vMemoria.push_back({k + 1, double(MemoriaProcessoKB()) / 1024, 1000 / m.dCpu});
         m = TMedida();
       }
     }
-    atualiza.ConcluiExecucao();
+    a.atualiza.ConcluiExecucao();
   }
-  for (const QString& s : log.Linhas())
+  for (const QString& s : a.log.Linhas())
     iBytesLog += s.size() * qsizetype(sizeof(QChar));
   if (iFalhas > 0) {
-    st.SkipWithError(qPrintable(QStringLiteral("%1 notas falharam: %2").arg(iFalhas).arg(log.Linhas().value(0))));
+    st.SkipWithError(qPrintable(a.Falhas(iFalhas)));
     return;
   }
   if (const QString sFalta = Conferencia(con.Banco(), iPrimeira, iNotas); !sFalta.isEmpty()) {
@@ -902,15 +912,8 @@ void EscritaSincrona(benchmark::State& st)
     return;
   }
   TConexaoTeste con(sBase);
-  const int iPrimeira = iProximaNota;
-  iProximaNota += iNotas;
-  con.Banco().Executa(NotasMedidas(iPrimeira, iNotas));
-  TdmGeral geral(con.Apl(), con.Conexao(), nullptr, {}, [] {});
-  TdmFuncoesGerais funcoes(con.Apl(), con.Conexao(), geral, nullptr, std::make_shared<TFuncoesGerais01>(), [] {});
-  TLogExecucao log;
-  TAtualizaNota atualiza(con.Conexao(), geral, funcoes, log);
-  TOpcoesAtualizacao opcoes;
-  opcoes.Empresa = opcoes.Revenda = 1;
+  const int iPrimeira = EntraNotas(con, iNotas);
+  TAtualizacao a(con);
   std::vector<QString> vTextos;
   for (int n = iPrimeira; n < iPrimeira + iNotas; ++n)
     vTextos.push_back(TextoNota(n));
@@ -923,10 +926,10 @@ void EscritaSincrona(benchmark::State& st)
       const qint64 iAntes = PaginasGravadas(con.Banco());
       QElapsedTimer relogio;
       relogio.start();
-      atualiza.DefineOpcoes(opcoes);
+      a.atualiza.DefineOpcoes(a.opcoes);
       for (const QString& sXML : vTextos)
-        iFalhas += atualiza.ProcessaXML(sXML, false) ? 0 : 1;
-      atualiza.ConcluiExecucao();
+        iFalhas += a.atualiza.ProcessaXML(sXML, false) ? 0 : 1;
+      a.atualiza.ConcluiExecucao();
       const double dSegundos = double(relogio.nsecsElapsed()) * 1e-9;
       QThread::msleep(500);
       const qint64 iPaginas = PaginasGravadas(con.Banco()) - iAntes;
@@ -935,7 +938,7 @@ void EscritaSincrona(benchmark::State& st)
     }
   }
   if (iFalhas > 0)
-    st.SkipWithError(qPrintable(QStringLiteral("%1 notas falharam: %2").arg(iFalhas).arg(log.Linhas().value(0))));
+    st.SkipWithError(qPrintable(a.Falhas(iFalhas)));
   else if (const QString sFalta = Conferencia(con.Banco(), iPrimeira, iNotas); !sFalta.isEmpty())
     st.SkipWithError(qPrintable(sFalta));
 }

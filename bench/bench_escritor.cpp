@@ -7,6 +7,7 @@
 // (each written text parsed once; every pass copies its tree into a new document and saves it,
 // raw, into a text), in the thread's processor time; the medians of the rounds give documents
 // per second and the ratio writer / pugixml.
+#include "bench/Rodadas.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "fiscal/nfe200/RegistroLeitoresNFe.h"
 #include "fiscal/writer/RegistroEscritoresNFe.h"
@@ -54,31 +55,6 @@ void EscreveDocumento(benchmark::State& Estado, const char* sArquivo)
       benchmark::Counter(double(Estado.iterations()) * Nota.Produtos()->Count(), benchmark::Counter::kIsRate);
 }
 } // namespace
-
-double Mediana(std::vector<double> lValores)
-{
-  std::sort(lValores.begin(), lValores.end());
-  return lValores[lValores.size() / 2];
-}
-
-// Seconds of processor time of this thread.
-double TempoDaThread()
-{
-  timespec Agora{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Agora);
-  return double(Agora.tv_sec) + double(Agora.tv_nsec) * 1e-9;
-}
-
-// Documents per second of nCiclos passes over n documents with Faz(index).
-template <class TFaz>
-double Taxa(int nCiclos, size_t n, TFaz Faz)
-{
-  const double dInicio = TempoDaThread();
-  for (int c = 0; c < nCiclos; ++c)
-    for (size_t i = 0; i < n; ++i)
-      Faz(i);
-  return double(nCiclos) * double(n) / (TempoDaThread() - dInicio);
-}
 
 struct TTexto : pugi::xml_writer
 {
