@@ -99,10 +99,12 @@ TAtualizaNota::TAtualizaNota(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais&
   QStringList lColunasItem;
   for (const char* sColuna : aColunasItem)
     lColunasItem << QLatin1StringView(sColuna);
-  cmdItensNota.SetComando(QStringLiteral("select ORDEM, ITEM_ESTOQUE, QUANTIDADE, QUAT_SEM_FATOR_CONV,"
-                                         " UNIDADE_MEDIDA_ENTRADA, ") +
-                          lColunasItem.join(QStringLiteral(", ")) + QStringLiteral(" from FAT_MOVIMENTO_ITEM") +
-                          sCondicaoChaveNota + QStringLiteral(" order by ORDEM"));
+  const QString sItens =
+      QStringLiteral("select ORDEM, ITEM_ESTOQUE, QUANTIDADE, QUAT_SEM_FATOR_CONV, UNIDADE_MEDIDA_ENTRADA%1"
+                     " from FAT_MOVIMENTO_ITEM") +
+      sCondicaoChaveNota + QStringLiteral(" order by ORDEM");
+  cmdItensNota.SetComando(sItens.arg(QString()));
+  cmdItensGravados.SetComando(sItens.arg(QStringLiteral(", ") + lColunasItem.join(QStringLiteral(", "))));
   cmdAtualizaItem.SetComando(QStringLiteral("update FAT_MOVIMENTO_ITEM set ") +
                              lColunasItem.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?") + sCondicaoChaveNota +
                              QStringLiteral(" and ITEM_ESTOQUE = ? and ORDEM = ?"));
@@ -164,7 +166,7 @@ void TAtualizaNota::EsqueceConsultas()
 void TAtualizaNota::LiberaComandos()
 {
   for (TComandoAtualizacao* p : {&cmdCapa, &cmdAtualizaCapa, &cmdEstoque, &cmdSubstituto, &cmdItensNota,
-                                 &cmdAtualizaItem, &cmdVeiculos, &cmdAtualizaVeiculo})
+                                 &cmdItensGravados, &cmdAtualizaItem, &cmdVeiculos, &cmdAtualizaVeiculo})
     p->Libera();
 }
 
@@ -261,7 +263,8 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
     const auto* pTotal = Nota.TotalICMS();
     const std::vector<QVariant> vTotais{Duas(pTotal->vBCST()), Duas(pTotal->vST()), Duas(pTotal->vBC()),
                                         Duas(pTotal->vICMS())};
-    if (!JaGravados(nota->aTotais, vTotais)) {
+    nota->bCapaGravada = JaGravados(nota->aTotais, vTotais);
+    if (!nota->bCapaGravada) {
       cmdAtualizaCapa.Executa(trPv, ValoresComChave(vTotais, *nota));
       if (cmdAtualizaCapa.LinhasAfetadas() < 1)
         throw EFalhaNota(QStringLiteral("o cabeçalho da nota não foi atualizado."));
@@ -368,18 +371,21 @@ const TAtualizaNota::TItemNota* TAtualizaNota::LocalizaItemNota(const TNotaArmaz
   // The invoice's rows are read once per invoice; quantities compare exactly, in millionths.
   if (!bPvItensLidos) {
     vPvItensNota.clear();
-    cmdItensNota.Executa(trPv, nota.Valores());
-    while (cmdItensNota.Proxima()) {
+    TComandoAtualizacao& cmd = nota.bCapaGravada ? cmdItensGravados : cmdItensNota;
+    cmd.Executa(trPv, nota.Valores());
+    while (cmd.Proxima()) {
       TItemNota& linha = vPvItensNota.emplace_back();
-      linha.iOrdem = cmdItensNota.Valor(0).toInt();
-      linha.iItem = cmdItensNota.Valor(1).toInt();
-      linha.iQuantidade = Milionesimos(cmdItensNota.Valor(2));
-      if (!cmdItensNota.Valor(4).isNull())
-        linha.iQtdConversao = Milionesimos(cmdItensNota.Valor(3));
-      for (int i = 0; i < nValoresItem; ++i)
-        linha.aGravados[size_t(i)] = cmdItensNota.Valor(5 + i);
+      linha.iOrdem = cmd.Valor(0).toInt();
+      linha.iItem = cmd.Valor(1).toInt();
+      linha.iQuantidade = Milionesimos(cmd.Valor(2));
+      if (!cmd.Valor(4).isNull())
+        linha.iQtdConversao = Milionesimos(cmd.Valor(3));
+      linha.bGravadosLidos = nota.bCapaGravada;
+      if (linha.bGravadosLidos)
+        for (int i = 0; i < nValoresItem; ++i)
+          linha.aGravados[size_t(i)] = cmd.Valor(5 + i);
     }
-    cmdItensNota.Fecha();
+    cmd.Fecha();
     bPvItensLidos = true;
   }
   const std::optional<qint64> iQuantidade = Milionesimos(qCom);
@@ -472,7 +478,7 @@ bool TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const QString& 
   const std::vector<QVariant> vValores{
       Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC), Duas(icms.vICMS), Duas(icms.pICMS),
       Duas(t.dMargem),      iProduto + 1,           *vCFOP,         *vOrigem,         *vCST};
-  if (JaGravados(linha.aGravados, vValores))
+  if (linha.bGravadosLidos && JaGravados(linha.aGravados, vValores))
     return true;
   cmdAtualizaItem.Executa(trPv, ValoresComChave(vValores, nota, {item.iItem, linha.iOrdem}));
   if (cmdAtualizaItem.LinhasAfetadas() < 1)

@@ -86,8 +86,9 @@ public:
 
 private:
   // The columns the update writes into a header, and into an item row, in the order of their
-  // statements; the values they hold are read with the row, so that a row that holds the
-  // document's values already is not written again.
+  // statements. The header's are read with it, and a header that holds the document's values
+  // already is not written again; its items' values are then read with them too (the document
+  // was applied before), and so are the rows that hold them.
   static constexpr int nTotaisCapa = 4;
   static constexpr int nValoresItem = 10;
   // The stored invoice found for a document.
@@ -96,6 +97,7 @@ private:
     int iCliente = 0;
     QString sUFCliente;
     std::array<QVariant, nTotaisCapa> aTotais; // as stored
+    bool bCapaGravada = false;                 // they are the document's
   };
   // A row of FAT_MOVIMENTO_ITEM of the current invoice: quantities in millionths, the
   // purchase-unit quantity only for rows entered in a purchase unit.
@@ -105,7 +107,8 @@ private:
     int iItem = 0;
     std::optional<qint64> iQuantidade;
     std::optional<qint64> iQtdConversao;
-    std::array<QVariant, nValoresItem> aGravados;
+    std::array<QVariant, nValoresItem> aGravados; // read when the header was the document's
+    bool bGravadosLidos = false;
   };
   // A stock item found by its public code.
   struct TItemEstoque
@@ -165,6 +168,7 @@ private:
   TComandoAtualizacao cmdEstoque;
   TComandoAtualizacao cmdSubstituto;
   TComandoAtualizacao cmdItensNota;
+  TComandoAtualizacao cmdItensGravados; // the same rows with the values written
   TComandoAtualizacao cmdAtualizaItem;
   TComandoAtualizacao cmdVeiculos;
   TComandoAtualizacao cmdAtualizaVeiculo;

@@ -167,13 +167,18 @@ TEST_F(AtualizaNota, LinhaQueJaTemOsValoresNaoEhGravadaDeNovo)
   EXPECT_EQ(log.Linhas(), QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs});
   EXPECT_EQ(Gravacoes(), QStringList());
 
-  // Values changed meanwhile (a margin, a CFOP made null, a header total): only those rows.
+  // Item values changed meanwhile (a margin, a CFOP made null): only those rows.
   Executa({u"update FAT_MOVIMENTO_ITEM set PCT_MARGEM_LUCRO_ITEM = 39.99 where ORDEM = 2"_qs,
-           u"update FAT_MOVIMENTO_ITEM set CFOP_NF_ENTRADA = null where ORDEM = 7"_qs,
-           u"update FAT_MOVIMENTO_CAPA set VALOR_ICMS_AUX_OUTROS = 97.38"_qs});
+           u"update FAT_MOVIMENTO_ITEM set CFOP_NF_ENTRADA = null where ORDEM = 7"_qs});
   Gravacoes();
   ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
-  EXPECT_EQ(Gravacoes(), (QStringList{u"CAPA"_qs, u"ITEM2"_qs, u"ITEM7"_qs}));
+  EXPECT_EQ(Gravacoes(), (QStringList{u"ITEM2"_qs, u"ITEM7"_qs}));
+  // A header total changed: the document is written again, and every row holds its values.
+  Executa({u"update FAT_MOVIMENTO_CAPA set VALOR_ICMS_AUX_OUTROS = 97.38"_qs,
+           u"update FAT_MOVIMENTO_ITEM set N_ITEM_NF_ENTRADA = 99 where ORDEM = 16"_qs});
+  Gravacoes();
+  ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  EXPECT_TRUE(Gravacoes().contains(u"CAPA"_qs));
   QList<QStringList> lDepois{Capa(47649)};
   for (int iOrdem = 1; iOrdem <= 16; ++iOrdem)
     lDepois << ItemGravado(47649, iOrdem);
