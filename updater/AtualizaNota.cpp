@@ -90,7 +90,7 @@ TAtualizaNota::TAtualizaNota(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais&
   cmdSubstituto.SetComando(
       QStringLiteral("SELECT ITEM_ESTOQUE_ANT, DTA_ALTERACAO, ITEM_ESTOQUE_PUB FROM PEC_ITEM_SUBSTITUIDO"
                      " WHERE EMPRESA = ? AND ITEM_ESTOQUE_ANT = ? ORDER BY DTA_ALTERACAO DESC"));
-  // The columns written into an item row, read with the row too.
+  // The columns written into an item row; a second text of the rows' query reads them too.
   static constexpr const char* aColunasItem[]{"VAL_BASE_ICM_RETIDO",   "VAL_ICMS_RETIDO",      "BASE_ICMS_AUX_OUTROS",
                                               "VALOR_ICMS_AUX_OUTROS", "ALIQ_ICMS_AUX_OUTROS", "PCT_MARGEM_LUCRO_ITEM",
                                               "N_ITEM_NF_ENTRADA",     "CFOP_NF_ENTRADA",      "ORIGEM_CST_NF_ENTRADA",
