@@ -27,15 +27,17 @@
 // After every measurement each of the 14 columns the update writes (4 of the header, 10 of every
 // item row) is compared with the values of the sample read with pugixml; a difference fails it.
 //
-// Times are the process's processor time (the engine's threads included), so that a busy shared
-// machine charges each side only what it ran; wall-clock rates are printed beside them. Medians of
+// Times are the processor time of the thread that runs the invoices (the embedded engine runs
+// their statements in it), so that a busy shared machine charges each side only what it ran; the
+// engine's garbage collector, which works in a thread of its own on whatever the run before left,
+// is not charged to the run it overlaps. Wall-clock rates are printed beside them. Medians of
 // the rounds give invoices per second; the ratios are medians of each round's ratios. Memoria: the
 // update over 10,000 invoices with codes of their own on an empty table, the resident memory and
 // the invoices per second of each 1,000. EscritaSincrona: the engine's forced writes on, the pages
 // it writes per invoice (MON$IO_STATS, its garbage collector included) over 1,000 invoices, and
 // over the same documents again. The heap is set as the program sets it at start-up
 // (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds. "--rodadas=n" sets the
-// rounds (5 at 1,000 invoices, 3 at 10,000).
+// rounds (7 at 1,000 invoices, 3 at 10,000).
 #include "app/Processo.h"
 #include "bench/Rodadas.h"
 #include "db/CriaBanco.h"
@@ -82,7 +84,7 @@ constexpr int iPrimeiroProprio = 5; // items 6 to 8 carry codes of their own inv
 constexpr int iExistentes = 300000;
 constexpr int iPrimeiraExistente = 1000001; // numbers of the invoices entered before
 constexpr int iPrimeiraMedida = 2000001;    // numbers of the measured invoices
-int iRodadas = 0;                           // 0: 5 at 1,000 invoices, 3 at 10,000
+int iRodadas = 0;                           // 0: 7 at 1,000 invoices, 3 at 10,000
 
 // ---------------------------------------------------------------- the document
 
@@ -351,13 +353,6 @@ QString Conferencia(TBancoTeste& banco, int iPrimeira, int iNotas)
 
 // ---------------------------------------------------------------- timing
 
-double CpuProcesso()
-{
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Processor and wall-clock seconds of what ran inside Mede.
 struct TMedida
 {
@@ -366,11 +361,11 @@ struct TMedida
   template <class F>
   void Mede(F f)
   {
-    const double dCpuInicio = CpuProcesso();
+    const double dCpuInicio = TempoDaThread();
     const auto tInicio = std::chrono::steady_clock::now();
     f();
     dParede += std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
-    dCpu += CpuProcesso() - dCpuInicio;
+    dCpu += TempoDaThread() - dCpuInicio;
   }
 };
 
@@ -790,7 +785,7 @@ void Rodadas(benchmark::State& st)
   }
   Bases();
   Conexao300k();
-  const int nRodadas = iRodadas > 0 ? iRodadas : (iNotas >= 10000 ? 3 : 5);
+  const int nRodadas = iRodadas > 0 ? iRodadas : (iNotas >= 10000 ? 3 : 7);
   TResultado& r = Resultados()[iNotas];
   for (auto _ : st) {
     for (int iRodada = 0; iRodada < nRodadas; ++iRodada)
@@ -946,7 +941,7 @@ void EscritaSincrona(benchmark::State& st)
 void Resumo()
 {
   if (!Resultados().empty()) {
-    std::printf("\nnotas por segundo (tempo de processador; medianas de cada rodada), razões à do laço:\n");
+    std::printf("\nnotas por segundo (tempo de processador da thread; medianas das rodadas), razões à do laço:\n");
     std::printf("%7s %7s %14s %14s %10s %8s %8s %16s %12s\n", "notas", "tabela", "atualização/s", "sem leitor/s",
                 "laço/s", "razão", "r. s/lt", "atualiz. parede/s", "laço parede/s");
   }
