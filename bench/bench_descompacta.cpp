@@ -11,6 +11,7 @@
 // benchmarks below give the rate of single docZips. The heap is set as the program sets it at
 // start-up (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own.
 #include "app/Processo.h"
+#include "bench/Rodadas.h"
 #include "fiscal/services/NFeUtil.h"
 #include "tests/support/BancoTeste.h"
 
@@ -22,10 +23,8 @@
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -101,24 +100,9 @@ size_t Simples(const TDocZip& d, std::vector<unsigned char>& Compactado, std::ve
 
 qsizetype DoSistema(const TDocZip& d) { return DescompactaXML(d.sTexto).size(); }
 
-double Mediana(std::vector<double> lValores)
-{
-  std::sort(lValores.begin(), lValores.end());
-  return lValores[lValores.size() / 2];
-}
-
-// Seconds of processor time of this thread: on a shared machine a round is not charged the time
-// the thread waited for a processor.
-double TempoDaThread()
-{
-  timespec Agora{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Agora);
-  return double(Agora.tv_sec) + double(Agora.tv_nsec) * 1e-9;
-}
-
 // Megabytes of docZip text per second of nCiclos passes over every docZip with Le.
 template <class TLe>
-double Taxa(int nCiclos, const std::vector<TDocZip>& l, TLe Le)
+double MegabytesPorSegundo(int nCiclos, const std::vector<TDocZip>& l, TLe Le)
 {
   double dBytes = 0;
   const double dInicio = TempoDaThread();
@@ -154,8 +138,8 @@ void Comparacao(benchmark::State& Estado)
   std::vector<double> lSistema, lSimples, lRazao;
   for (auto _ : Estado) {
     for (int r = 0; r < nRodadas; ++r) {
-      lSistema.push_back(Taxa(nCiclos, l, [](const TDocZip& d) { benchmark::DoNotOptimize(DoSistema(d)); }));
-      lSimples.push_back(Taxa(nCiclos, l, [&](const TDocZip& d) {
+      lSistema.push_back(MegabytesPorSegundo(nCiclos, l, [](const TDocZip& d) { benchmark::DoNotOptimize(DoSistema(d)); }));
+      lSimples.push_back(MegabytesPorSegundo(nCiclos, l, [&](const TDocZip& d) {
         benchmark::DoNotOptimize(Simples(d, Compactado, Saida));
       }));
       lRazao.push_back(lSistema.back() / lSimples.back());

@@ -12,6 +12,7 @@
 // second of single documents. The heap is set as the program sets it at start-up
 // (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own.
 #include "app/Processo.h"
+#include "bench/Rodadas.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "tests/support/BancoTeste.h"
 
@@ -105,32 +106,6 @@ bool LeBytes(const QByteArray& baXml)
   const bool bFalhou = XMLParaNotaUtf8(baXml, Nota, sErro);
   benchmark::DoNotOptimize(Nota.ChaveArmazenada());
   return !bFalhou;
-}
-
-double Mediana(std::vector<double> lValores)
-{
-  std::sort(lValores.begin(), lValores.end());
-  return lValores[lValores.size() / 2];
-}
-
-// Seconds of processor time of this thread: on a shared machine a round is not charged the time
-// the thread waited for a processor.
-double TempoDaThread()
-{
-  timespec Agora{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Agora);
-  return double(Agora.tv_sec) + double(Agora.tv_nsec) * 1e-9;
-}
-
-// Documents per second of nCiclos passes over the samples with Le(index).
-template <class TLe>
-double Taxa(int nCiclos, size_t nDocumentos, TLe Le)
-{
-  const double dInicio = TempoDaThread();
-  for (int c = 0; c < nCiclos; ++c)
-    for (size_t i = 0; i < nDocumentos; ++i)
-      Le(i);
-  return double(nCiclos) * double(nDocumentos) / (TempoDaThread() - dInicio);
 }
 
 void Comparacao(benchmark::State& Estado)

@@ -7,9 +7,12 @@
 #include <QSqlDriver>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <type_traits>
 
 #include <ibase.h>
@@ -67,6 +70,41 @@ qint64 PotenciaDez(int iExpoente)
   while (iExpoente-- > 0)
     i *= 10;
   return i;
+}
+
+// A number scaled by 10^iCasas as an exact integer: integers (scaled without overflow), booleans
+// and doubles (rounded to the places, halves away from zero; at no places only a whole number).
+// Nothing for anything else.
+std::optional<qint64> InteiroEscalado(const QVariant& v, int iCasas)
+{
+  if (iCasas < 0 || iCasas > 18)
+    return std::nullopt;
+  const qint64 iEscala = PotenciaDez(iCasas);
+  switch (v.typeId()) {
+  case QMetaType::Bool: return qint64(v.toBool() ? 1 : 0) * iEscala;
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::Long:
+  case QMetaType::LongLong: {
+    const qint64 iValor = v.toLongLong();
+    qint64 iEscalado = 0;
+    if (__builtin_mul_overflow(iValor, iEscala, &iEscalado))
+      return std::nullopt;
+    return iEscalado;
+  }
+  case QMetaType::Float:
+  case QMetaType::Double: {
+    const double dValor = v.toDouble();
+    if (!std::isfinite(dValor) || std::fabs(dValor) >= 9e18 / double(iEscala))
+      return std::nullopt;
+    if (iCasas == 0)
+      return std::trunc(dValor) == dValor ? std::optional<qint64>(qint64(dValor)) : std::nullopt;
+    return std::llround(dValor * double(iEscala));
+  }
+  default: return std::nullopt;
+  }
 }
 
 XSQLDA* NovaArea(short n)
@@ -155,6 +193,7 @@ struct TComandoFirebird::TDados
     short sqltype;
     short sqlscale;
     short sqlsubtype;
+    short sqllen;
   };
   std::vector<TTipo> vTiposEntrada;
   // Per marker: room for a number and for a text; the null indicator.
@@ -219,6 +258,32 @@ void TComandoFirebird::Libera()
 
 bool TComandoFirebird::Preparado() const { return d->hComando != 0; }
 
+QString TComandoFirebird::Plano(TTransacaoFirebird& Transacao)
+{
+  PreparaNaTransacao(Transacao);
+  const char aPedido[] = {isc_info_sql_get_plan};
+  std::vector<char> vResposta(16384);
+  ISC_STATUS_ARRAY status{};
+  isc_dsql_sql_info(status, &d->hComando, sizeof aPedido, aPedido, short(vResposta.size()), vResposta.data());
+  Verifica(status);
+  if (vResposta[0] != isc_info_sql_get_plan)
+    return QString();
+  const auto iTamanho = qsizetype(isc_vax_integer(vResposta.data() + 1, 2));
+  return QString::fromUtf8(vResposta.data() + 3, std::min<qsizetype>(iTamanho, qsizetype(vResposta.size()) - 3))
+      .trimmed();
+}
+
+void TComandoFirebird::PreparaNaTransacao(TTransacaoFirebird& Transacao)
+{
+  if (!Transacao.Ativa())
+    throw EDatabaseError(QStringLiteral("Invalid transaction Object"));
+  TSQLConnection& con = Transacao.Conexao();
+  if (d->hComando && (d->pConexao != &con || d->iSerieAbertura != con.SerieAbertura()))
+    d->Descarta();
+  if (!d->hComando)
+    Prepara(Transacao);
+}
+
 void TComandoFirebird::Prepara(TTransacaoFirebird& Transacao)
 {
   TSQLConnection& con = Transacao.Conexao();
@@ -273,7 +338,7 @@ void TComandoFirebird::Prepara(TTransacaoFirebird& Transacao)
     d->vEntrada.assign(size_t(d->pEntrada->sqld), {});
     for (int i = 0; i < d->pEntrada->sqld; ++i) {
       const XSQLVAR& x = d->pEntrada->sqlvar[i];
-      d->vTiposEntrada.push_back({short(x.sqltype & ~1), x.sqlscale, x.sqlsubtype});
+      d->vTiposEntrada.push_back({short(x.sqltype & ~1), x.sqlscale, x.sqlsubtype, x.sqllen});
     }
     d->vSaida.assign(size_t(d->pSaida->sqld), {});
     d->vNulosSaida.assign(size_t(d->pSaida->sqld), 0);
@@ -307,6 +372,70 @@ void TComandoFirebird::Prepara(TTransacaoFirebird& Transacao)
   }
 }
 
+bool TComandoFirebird::LigaNoTipoDescrito(int i, const QVariant& v)
+{
+  XSQLVAR& x = d->pEntrada->sqlvar[i];
+  TDados::TValorEntrada& e = d->vEntrada[size_t(i)];
+  const TDados::TTipo& tipo = d->vTiposEntrada[size_t(i)];
+  const auto Descrito = [&](char* pDados, bool bNulo) {
+    x.sqltype = short(tipo.sqltype | 1);
+    x.sqllen = tipo.sqllen;
+    x.sqlscale = tipo.sqlscale;
+    x.sqlsubtype = tipo.sqlsubtype;
+    x.sqldata = pDados;
+    x.sqlind = &e.iNulo;
+    e.iNulo = bNulo ? -1 : 0;
+    return true;
+  };
+  switch (tipo.sqltype) {
+  case SQL_SHORT:
+  case SQL_LONG:
+  case SQL_INT64: {
+    if (v.isNull())
+      return Descrito(e.aNumero, true);
+    const std::optional<qint64> iValor = InteiroEscalado(v, -tipo.sqlscale);
+    if (!iValor)
+      return false;
+    if (tipo.sqltype == SQL_SHORT) {
+      if (*iValor < std::numeric_limits<short>::min() || *iValor > std::numeric_limits<short>::max())
+        return false;
+      const auto iCurto = short(*iValor);
+      std::memcpy(e.aNumero, &iCurto, sizeof iCurto);
+    } else if (tipo.sqltype == SQL_LONG) {
+      if (*iValor < std::numeric_limits<ISC_LONG>::min() || *iValor > std::numeric_limits<ISC_LONG>::max())
+        return false;
+      const auto iLongo = ISC_LONG(*iValor);
+      std::memcpy(e.aNumero, &iLongo, sizeof iLongo);
+    } else {
+      const ISC_INT64 i64 = *iValor;
+      std::memcpy(e.aNumero, &i64, sizeof i64);
+    }
+    return Descrito(e.aNumero, false);
+  }
+  case SQL_VARYING: {
+    // The marker's whole room, its length first: the same layout on every run.
+    if (e.baTexto.size() != 2 + tipo.sqllen)
+      e.baTexto.resize(2 + tipo.sqllen);
+    if (v.isNull())
+      return Descrito(e.baTexto.data(), true);
+    QByteArray baUtf8;
+    if (v.typeId() == QMetaType::QString)
+      baUtf8 = v.toString().toUtf8();
+    else if (v.typeId() == QMetaType::QByteArray)
+      baUtf8 = v.toByteArray();
+    else
+      return false;
+    if (baUtf8.size() > tipo.sqllen)
+      return false;
+    const auto iTamanho = ISC_USHORT(baUtf8.size());
+    std::memcpy(e.baTexto.data(), &iTamanho, sizeof iTamanho);
+    std::memcpy(e.baTexto.data() + 2, baUtf8.constData(), size_t(baUtf8.size()));
+    return Descrito(e.baTexto.data(), false);
+  }
+  default: return false;
+  }
+}
+
 void TComandoFirebird::Liga(const std::vector<QVariant>& vValores)
 {
   XSQLDA* p = d->pEntrada;
@@ -318,6 +447,8 @@ void TComandoFirebird::Liga(const std::vector<QVariant>& vValores)
     TDados::TValorEntrada& e = d->vEntrada[size_t(i)];
     const TDados::TTipo& tipo = d->vTiposEntrada[size_t(i)];
     const QVariant& v = vValores[size_t(i)];
+    if (LigaNoTipoDescrito(i, v))
+      continue;
     x.sqlind = &e.iNulo;
     x.sqldata = e.aNumero;
     x.sqlscale = 0;
@@ -421,15 +552,9 @@ void TComandoFirebird::Executa(TTransacaoFirebird& Transacao, const std::vector<
 
 void TComandoFirebird::ExecutaNaTransacao(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores)
 {
-  if (!Transacao.Ativa())
-    throw EDatabaseError(QStringLiteral("Invalid transaction Object"));
-  TSQLConnection& con = Transacao.Conexao();
-  if (d->hComando && (d->pConexao != &con || d->iSerieAbertura != con.SerieAbertura()))
-    d->Descarta();
-  d->FechaCursor();
   d->iLinhasAfetadas = 0;
-  if (!d->hComando)
-    Prepara(Transacao);
+  PreparaNaTransacao(Transacao);
+  d->FechaCursor();
   Liga(vValores);
 
   ISC_STATUS_ARRAY status{};

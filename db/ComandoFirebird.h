@@ -16,9 +16,11 @@
 // configured with.
 //
 // Values are bound in order to the "?" markers: null, integers, doubles, texts (UTF-8, the
-// connection's character set), QDate, QTime, QDateTime; each is handed to the engine in its own
-// type and converted there to the column's (a text that is no number raises, nothing becomes 0),
-// except decimals, which are scaled here to the column's exact decimal places. Rows are read as
+// connection's character set), QDate, QTime, QDateTime. A number that fits the marker's integer or
+// decimal type exactly (decimals scaled to its places, halves away from zero), a text that fits its
+// varchar and a null are bound in the type the statement described, so that every run hands the
+// engine the one format it expects; anything else is handed over in its own type and converted
+// there (a text that is no number raises, nothing becomes 0, a value out of range raises). Rows are read as
 // the data layer reads Qt rows: nulls invalid, fixed-width texts without their trailing blanks,
 // scaled numbers as double. Errors raise EDatabaseError with the engine's text.
 
@@ -95,11 +97,20 @@ public:
   void Libera();
   bool Preparado() const;
 
+  // The engine's plan of the statement ("PLAN ..."), preparing it first in the transaction
+  // when it is not prepared: which indexes its tables are read through.
+  QString Plano(TTransacaoFirebird& Transacao);
+
 private:
   struct TDados;
+  // Prepares the statement on the transaction's attachment unless it is prepared there.
+  void PreparaNaTransacao(TTransacaoFirebird& Transacao);
   void Prepara(TTransacaoFirebird& Transacao);
   void ExecutaNaTransacao(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
   void Liga(const std::vector<QVariant>& vValores);
+  // Value i in the type the statement described for its marker, when it goes there exactly; false
+  // for a value the engine must convert (or refuse) itself.
+  bool LigaNoTipoDescrito(int i, const QVariant& v);
 
   QString sPvComando;
   std::unique_ptr<TDados> d;

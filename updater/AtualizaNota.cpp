@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // Values of the statements as the invoice keeps them: two decimals, halves away from zero.
@@ -23,6 +25,22 @@ std::optional<qint64> Milionesimos(const QVariant& v)
   if (v.isNull())
     return std::nullopt;
   return qRound64(v.toDouble() * 1e6);
+}
+
+// A value already stored equals the one to write: both null, or the same number to the
+// ten-thousandth (the finest places of the columns the update writes).
+bool MesmoValor(const QVariant& vGravado, const QVariant& vNovo)
+{
+  if (vGravado.isNull() || vNovo.isNull())
+    return vGravado.isNull() && vNovo.isNull();
+  return qRound64(vGravado.toDouble() * 1e4) == qRound64(vNovo.toDouble() * 1e4);
+}
+
+// Every value to write is stored already.
+template <size_t N>
+bool JaGravados(const std::array<QVariant, N>& aGravados, const std::vector<QVariant>& vNovos)
+{
+  return std::equal(aGravados.begin(), aGravados.end(), vNovos.begin(), MesmoValor);
 }
 
 // An access key is 44 digits.
@@ -72,16 +90,24 @@ TAtualizaNota::TAtualizaNota(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais&
   cmdSubstituto.SetComando(
       QStringLiteral("SELECT ITEM_ESTOQUE_ANT, DTA_ALTERACAO, ITEM_ESTOQUE_PUB FROM PEC_ITEM_SUBSTITUIDO"
                      " WHERE EMPRESA = ? AND ITEM_ESTOQUE_ANT = ? ORDER BY DTA_ALTERACAO DESC"));
-  cmdItensNota.SetComando(QStringLiteral("select ORDEM, ITEM_ESTOQUE, QUANTIDADE, QUAT_SEM_FATOR_CONV,"
-                                         " UNIDADE_MEDIDA_ENTRADA from FAT_MOVIMENTO_ITEM") +
-                          sCondicaoChaveNota + QStringLiteral(" order by ORDEM"));
-  cmdAtualizaItem.SetComando(
-      QStringLiteral("update FAT_MOVIMENTO_ITEM set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
-                     " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?,"
-                     " ALIQ_ICMS_AUX_OUTROS = ?, PCT_MARGEM_LUCRO_ITEM = ?,"
-                     " N_ITEM_NF_ENTRADA = ?, CFOP_NF_ENTRADA = ?, ORIGEM_CST_NF_ENTRADA = ?,"
-                     " CST_NF_ENTRADA = ?") +
-      sCondicaoChaveNota + QStringLiteral(" and ITEM_ESTOQUE = ? and ORDEM = ?"));
+  // The columns written into an item row; a second text of the rows' query reads them too.
+  static constexpr const char* aColunasItem[]{"VAL_BASE_ICM_RETIDO",   "VAL_ICMS_RETIDO",      "BASE_ICMS_AUX_OUTROS",
+                                              "VALOR_ICMS_AUX_OUTROS", "ALIQ_ICMS_AUX_OUTROS", "PCT_MARGEM_LUCRO_ITEM",
+                                              "N_ITEM_NF_ENTRADA",     "CFOP_NF_ENTRADA",      "ORIGEM_CST_NF_ENTRADA",
+                                              "CST_NF_ENTRADA"};
+  static_assert(std::size(aColunasItem) == nValoresItem);
+  QStringList lColunasItem;
+  for (const char* sColuna : aColunasItem)
+    lColunasItem << QLatin1StringView(sColuna);
+  const QString sItens =
+      QStringLiteral("select ORDEM, ITEM_ESTOQUE, QUANTIDADE, QUAT_SEM_FATOR_CONV, UNIDADE_MEDIDA_ENTRADA%1"
+                     " from FAT_MOVIMENTO_ITEM") +
+      sCondicaoChaveNota + QStringLiteral(" order by ORDEM");
+  cmdItensNota.SetComando(sItens.arg(QString()));
+  cmdItensGravados.SetComando(sItens.arg(QStringLiteral(", ") + lColunasItem.join(QStringLiteral(", "))));
+  cmdAtualizaItem.SetComando(QStringLiteral("update FAT_MOVIMENTO_ITEM set ") +
+                             lColunasItem.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?") + sCondicaoChaveNota +
+                             QStringLiteral(" and ITEM_ESTOQUE = ? and ORDEM = ?"));
   cmdVeiculos.SetComando(QStringLiteral("select ORDEM, CHASSI, BASE_ICMS_AUX_OUTROS, ALIQ_ICMS_AUX_OUTROS,"
                                         " VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_VEICULO") +
                          sCondicaoChaveNota + QStringLiteral(" order by ORDEM"));
@@ -97,9 +123,20 @@ void TAtualizaNota::DefineOpcoes(const TOpcoesAtualizacao& Opcoes)
 {
   opcoesPv = Opcoes;
   lPvPrefixos = ListaPrefixos(Opcoes.sPrefixos);
-  mPvEstoque.clear();
-  mPvSubstitutos.clear();
-  mPvTributacao.clear();
+  EsqueceConsultas();
+  const QString sCapa = ComandoCapa(Opcoes.lTransacoes.size());
+  // Kept prepared while the text stays the same.
+  if (sCapa != cmdCapa.Comando())
+    cmdCapa.SetComando(sCapa);
+}
+
+QString TAtualizaNota::ComandoCapa(qsizetype nTransacoes)
+{
+  // The company and dealership are compared as expressions: the primary key, which begins with
+  // them, is then no road into the table, and the access key's index is the only one. Compared
+  // as plain columns, an engine that plans by index statistics never recomputed (Firebird's
+  // are those of the empty table the index was created on) also walks the primary key over every
+  // invoice of the dealership and intersects both.
   QString sCapa = QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL,"
                                  " FMC.TIPO_TRANSACAO, FMC.CONTADOR, FMC.CLIENTE, FMC.UF_CLIENTE,"
                                  " FMC.VAL_BASE_ICM_RETIDO, FMC.VAL_ICMS_RETIDO, FMC.BASE_ICMS_AUX_OUTROS,"
@@ -107,26 +144,29 @@ void TAtualizaNota::DefineOpcoes(const TOpcoesAtualizacao& Opcoes)
                                  " from FAT_MOVIMENTO_CAPA FMC"
                                  " INNER join FAT_TIPO_TRANSACAO TT on (FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO)"
                                  " WHERE FMC.NFE_CHAVE_ACESSO = ? AND FMC.STATUS = 'F'"
-                                 " AND FMC.EMPRESA = ? AND FMC.REVENDA = ?");
-  if (!Opcoes.lTransacoes.isEmpty())
-    sCapa += QStringLiteral(" AND TT.TIPO_TRANSACAO in (%1)").arg(MarcadoresLista(Opcoes.lTransacoes.size()));
-  // Kept prepared while the text stays the same.
-  if (sCapa != cmdCapa.Comando())
-    cmdCapa.SetComando(sCapa);
+                                 " AND FMC.EMPRESA + 0 = ? AND FMC.REVENDA + 0 = ?");
+  if (nTransacoes > 0)
+    sCapa += QStringLiteral(" AND TT.TIPO_TRANSACAO in (%1)").arg(MarcadoresLista(nTransacoes));
+  return sCapa;
 }
 
 void TAtualizaNota::ConcluiExecucao()
 {
   LiberaComandos();
-  mPvEstoque.clear();
-  mPvSubstitutos.clear();
-  mPvTributacao.clear();
+  EsqueceConsultas();
+}
+
+void TAtualizaNota::EsqueceConsultas()
+{
+  mPvEstoque.Limpa();
+  mPvSubstitutos.Limpa();
+  mPvTributacao.Limpa();
 }
 
 void TAtualizaNota::LiberaComandos()
 {
   for (TComandoAtualizacao* p : {&cmdCapa, &cmdAtualizaCapa, &cmdEstoque, &cmdSubstituto, &cmdItensNota,
-                                 &cmdAtualizaItem, &cmdVeiculos, &cmdAtualizaVeiculo})
+                                 &cmdItensGravados, &cmdAtualizaItem, &cmdVeiculos, &cmdAtualizaVeiculo})
     p->Libera();
 }
 
@@ -216,14 +256,19 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
     nota->iContador = cmdCapa.Valor(5).toInt();
     nota->iCliente = cmdCapa.Valor(6).toInt();
     nota->sUFCliente = Texto(cmdCapa.Valor(7));
+    for (int i = 0; i < nTotaisCapa; ++i)
+      nota->aTotais[size_t(i)] = cmdCapa.Valor(8 + i);
     cmdCapa.Fecha();
 
     const auto* pTotal = Nota.TotalICMS();
-    cmdAtualizaCapa.Executa(
-        trPv, ValoresComChave({Duas(pTotal->vBCST()), Duas(pTotal->vST()), Duas(pTotal->vBC()), Duas(pTotal->vICMS())},
-                              *nota));
-    if (cmdAtualizaCapa.LinhasAfetadas() < 1)
-      throw EFalhaNota(QStringLiteral("o cabeçalho da nota não foi atualizado."));
+    const std::vector<QVariant> vTotais{Duas(pTotal->vBCST()), Duas(pTotal->vST()), Duas(pTotal->vBC()),
+                                        Duas(pTotal->vICMS())};
+    nota->bCapaGravada = JaGravados(nota->aTotais, vTotais);
+    if (!nota->bCapaGravada) {
+      cmdAtualizaCapa.Executa(trPv, ValoresComChave(vTotais, *nota));
+      if (cmdAtualizaCapa.LinhasAfetadas() < 1)
+        throw EFalhaNota(QStringLiteral("o cabeçalho da nota não foi atualizado."));
+    }
 
     bool bFalhou = false;
     int iAtualizados = 0;
@@ -295,8 +340,8 @@ std::optional<TAtualizaNota::TItemEstoque> TAtualizaNota::BuscaItemEstoque(const
   // refuse the value).
   if (sItemPub.size() > iTamanhoItemEstoquePub)
     return std::nullopt;
-  if (const auto it = mPvEstoque.find(sItemPub); it != mPvEstoque.end())
-    return it->second;
+  if (const auto* pItem = mPvEstoque.Procura(sItemPub))
+    return *pItem;
   cmdEstoque.Executa(trPv, {opcoesPv.Empresa, sItemPub});
   std::optional<TItemEstoque> item;
   if (cmdEstoque.Proxima()) {
@@ -307,32 +352,40 @@ std::optional<TAtualizaNota::TItemEstoque> TAtualizaNota::BuscaItemEstoque(const
     item->sItemDeFabrica = Texto(cmdEstoque.Valor(3));
   }
   cmdEstoque.Fecha();
-  mPvEstoque.emplace(sItemPub, item);
-  return item;
+  return mPvEstoque.Guarda(sItemPub, std::move(item));
 }
 
 QString TAtualizaNota::BuscaSubstituto(const QString& sItemPub)
 {
-  if (const auto it = mPvSubstitutos.find(sItemPub); it != mPvSubstitutos.end())
-    return it->second;
+  if (const auto* pSubstituto = mPvSubstitutos.Procura(sItemPub))
+    return *pSubstituto;
   cmdSubstituto.Executa(trPv, {opcoesPv.Empresa, sItemPub});
   const QString sSubstituto = cmdSubstituto.Proxima() ? Texto(cmdSubstituto.Valor(2)) : QString();
   cmdSubstituto.Fecha();
-  mPvSubstitutos.emplace(sItemPub, sSubstituto);
-  return sSubstituto;
+  return mPvSubstitutos.Guarda(sItemPub, sSubstituto);
 }
 
-std::optional<int> TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom)
+const TAtualizaNota::TItemNota* TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque,
+                                                                double qCom)
 {
   // The invoice's rows are read once per invoice; quantities compare exactly, in millionths.
   if (!bPvItensLidos) {
     vPvItensNota.clear();
-    cmdItensNota.Executa(trPv, nota.Valores());
-    while (cmdItensNota.Proxima())
-      vPvItensNota.push_back({cmdItensNota.Valor(0).toInt(), cmdItensNota.Valor(1).toInt(),
-                              Milionesimos(cmdItensNota.Valor(2)),
-                              cmdItensNota.Valor(4).isNull() ? std::nullopt : Milionesimos(cmdItensNota.Valor(3))});
-    cmdItensNota.Fecha();
+    TComandoAtualizacao& cmd = nota.bCapaGravada ? cmdItensGravados : cmdItensNota;
+    cmd.Executa(trPv, nota.Valores());
+    while (cmd.Proxima()) {
+      TItemNota& linha = vPvItensNota.emplace_back();
+      linha.iOrdem = cmd.Valor(0).toInt();
+      linha.iItem = cmd.Valor(1).toInt();
+      linha.iQuantidade = Milionesimos(cmd.Valor(2));
+      if (!cmd.Valor(4).isNull())
+        linha.iQtdConversao = Milionesimos(cmd.Valor(3));
+      linha.bGravadosLidos = nota.bCapaGravada;
+      if (linha.bGravadosLidos)
+        for (int i = 0; i < nValoresItem; ++i)
+          linha.aGravados[size_t(i)] = cmd.Valor(5 + i);
+    }
+    cmd.Fecha();
     bPvItensLidos = true;
   }
   const std::optional<qint64> iQuantidade = Milionesimos(qCom);
@@ -342,9 +395,9 @@ std::optional<int> TAtualizaNota::LocalizaItemNota(const TNotaArmazenada& nota, 
       const std::optional<qint64>& iComparada = bConversao ? item.iQtdConversao : item.iQuantidade;
       if (item.iItem == iItemEstoque && iComparada && iComparada == iQuantidade &&
           lPvOrdensUsadas.insert(item.iOrdem).second)
-        return item.iOrdem;
+        return &item;
     }
-  return std::nullopt;
+  return nullptr;
 }
 
 bool TAtualizaNota::AtualizaItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto,
@@ -360,8 +413,8 @@ bool TAtualizaNota::AtualizaItemPeca(const TNotaArmazenada& nota, const QString&
     const std::optional<TItemEstoque> item = BuscaItemEstoque(sPrefixo + sCodigo);
     if (!item)
       continue;
-    if (const auto iOrdem = LocalizaItemNota(nota, item->iItem, Produto.qCom()))
-      return EscreveItemPeca(nota, sChave, Produto, iProduto, *iOrdem, icms, *item, sMensagem);
+    if (const TItemNota* pLinha = LocalizaItemNota(nota, item->iItem, Produto.qCom()))
+      return EscreveItemPeca(nota, sChave, Produto, iProduto, *pLinha, icms, *item, sMensagem);
 
     // The replacement chain of the code, until it ends or comes back to a code already seen.
     QStringList lVistos{item->sItemPub};
@@ -374,10 +427,10 @@ bool TAtualizaNota::AtualizaItemPeca(const TNotaArmazenada& nota, const QString&
       const std::optional<TItemEstoque> substituto = BuscaItemEstoque(sAtual);
       if (!substituto)
         continue;
-      if (const auto iOrdem = LocalizaItemNota(nota, substituto->iItem, Produto.qCom())) {
+      if (const TItemNota* pLinha = LocalizaItemNota(nota, substituto->iItem, Produto.qCom())) {
         TItemEstoque escrito = *item;
         escrito.iItem = substituto->iItem;
-        return EscreveItemPeca(nota, sChave, Produto, iProduto, *iOrdem, icms, escrito, sMensagem);
+        return EscreveItemPeca(nota, sChave, Produto, iProduto, *pLinha, icms, escrito, sMensagem);
       }
     }
     sMensagem = PrefixoLinha(nota, sChave) + QStringLiteral(" Item não Encontrado na Nota (") + Produto.cProd() +
@@ -390,20 +443,19 @@ TAtualizaNota::TTributacaoItem TAtualizaNota::BuscaTributacao(const TNotaArmazen
 {
   const TChaveTributacao chave{nota.iEmpresa,   nota.iRevenda, nota.sTransacao,    nota.iCliente,
                                nota.sUFCliente, item.sNCM,     item.sItemDeFabrica};
-  if (const auto it = mPvTributacao.find(chave); it != mPvTributacao.end())
-    return it->second;
+  if (const auto* pTributacao = mPvTributacao.Procura(chave))
+    return *pTributacao;
   TTributacaoItem t;
   t.iCodTributacao =
       geralPv.RetornaCodTributacao(nota.iEmpresa, nota.iRevenda, nota.sTransacao, 0, nota.iCliente, item.sNCM, 0);
   t.dMargem = funcoesPv.BuscaPercMargemLucro(nota.iEmpresa, nota.iRevenda, nota.iCliente, t.iCodTributacao,
                                              nota.sTransacao, nota.sUFCliente, item.sNCM, item.sItemDeFabrica);
-  mPvTributacao.emplace(chave, t);
-  return t;
+  return mPvTributacao.Guarda(chave, t);
 }
 
 bool TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto,
-                                    int iProduto, int iOrdem, const TICMSEntrada& icms, const TItemEstoque& item,
-                                    QString& sMensagem)
+                                    int iProduto, const TItemNota& linha, const TICMSEntrada& icms,
+                                    const TItemEstoque& item, QString& sMensagem)
 {
   // The fiscal codes go into integer columns: each within its domain, or the item fails.
   const auto* pICMS = Produto.Imposto()->ICMS();
@@ -422,14 +474,16 @@ bool TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const QString& 
     }
 
   const TTributacaoItem t = BuscaTributacao(nota, item);
-  cmdAtualizaItem.Executa(
-      trPv, ValoresComChave({Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC), Duas(icms.vICMS),
-                             Duas(icms.pICMS), Duas(t.dMargem), iProduto + 1, *vCFOP, *vOrigem, *vCST},
-                            nota, {item.iItem, iOrdem}));
+  sMensagem.clear();
+  const std::vector<QVariant> vValores{
+      Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC), Duas(icms.vICMS), Duas(icms.pICMS),
+      Duas(t.dMargem),      iProduto + 1,           *vCFOP,         *vOrigem,         *vCST};
+  if (linha.bGravadosLidos && JaGravados(linha.aGravados, vValores))
+    return true;
+  cmdAtualizaItem.Executa(trPv, ValoresComChave(vValores, nota, {item.iItem, linha.iOrdem}));
   if (cmdAtualizaItem.LinhasAfetadas() < 1)
     throw EFalhaNota(
         QStringLiteral("o item %1 (%2) da nota não foi atualizado.").arg(iProduto + 1).arg(Produto.cProd()));
-  sMensagem.clear();
   return true;
 }
 

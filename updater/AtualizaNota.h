@@ -11,13 +11,15 @@
 // the document are bound, never pasted into the statements, which stay prepared for the whole
 // run while every invoice is its own transaction (updater/ComandoPreparado.h). The stock items,
 // replacements, tax codes and margins an invoice looks up are kept for the rest of the run
-// (a run begins with DefineOpcoes), since they do not change while it goes on.
+// (a run begins with DefineOpcoes), since they do not change while it goes on, within a bound.
 
 #include "updater/ChaveNota.h"
 #include "updater/CodigoPeca.h"
 #include "updater/ComandoPreparado.h"
 #include "updater/LogExecucao.h"
+#include "updater/MemoriaLimitada.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -55,6 +57,10 @@ public:
   // The selection of a run that begins: the statements are built for it and the lookups kept
   // by the previous run are forgotten.
   void DefineOpcoes(const TOpcoesAtualizacao& Opcoes);
+  // The header lookup of a run with that many transaction types (none: any type): by the access
+  // key, through the key's index whatever the database's statistics; the same text for every
+  // database kind. Binds the key, the company, the dealership and the types.
+  static QString ComandoCapa(qsizetype nTransacoes);
   // The run is over: its statements are dropped, so that they hold no table between runs.
   void ConcluiExecucao();
   const TOpcoesAtualizacao& Opcoes() const { return opcoesPv; }
@@ -79,11 +85,30 @@ public:
   static QString TextoArquivoXML(const QByteArray& baArquivo);
 
 private:
+  // The columns the update writes into a header, and into an item row, in the order of their
+  // statements. The header's are read with it, and a header that holds the document's values
+  // already is not written again; its items' values are then read with them too (the document
+  // was applied before), and so are the rows that hold them.
+  static constexpr int nTotaisCapa = 4;
+  static constexpr int nValoresItem = 10;
   // The stored invoice found for a document.
   struct TNotaArmazenada : TChaveNota
   {
     int iCliente = 0;
     QString sUFCliente;
+    std::array<QVariant, nTotaisCapa> aTotais; // as stored
+    bool bCapaGravada = false;                 // they are the document's
+  };
+  // A row of FAT_MOVIMENTO_ITEM of the current invoice: quantities in millionths, the
+  // purchase-unit quantity only for rows entered in a purchase unit.
+  struct TItemNota
+  {
+    int iOrdem = 0;
+    int iItem = 0;
+    std::optional<qint64> iQuantidade;
+    std::optional<qint64> iQtdConversao;
+    std::array<QVariant, nValoresItem> aGravados; // read when the header was the document's
+    bool bGravadosLidos = false;
   };
   // A stock item found by its public code.
   struct TItemEstoque
@@ -113,8 +138,9 @@ private:
   bool AtualizaItemVeiculo(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto, int iProduto,
                            QString& sMensagem);
   // The invoice's row of the stock item with the document's quantity (by the quantity in the
-  // purchase unit first, then by the quantity), skipping rows already matched in this invoice.
-  std::optional<int> LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom);
+  // purchase unit first, then by the quantity), skipping rows already matched in this invoice;
+  // null when there is none.
+  const TItemNota* LocalizaItemNota(const TNotaArmazenada& nota, int iItemEstoque, double qCom);
   // The stock item of a public code; none for a code that cannot be one (longer than the column).
   std::optional<TItemEstoque> BuscaItemEstoque(const QString& sItemPub);
   // The latest replacement of a public code; empty when it has none.
@@ -122,11 +148,12 @@ private:
   TTributacaoItem BuscaTributacao(const TNotaArmazenada& nota, const TItemEstoque& item);
   // Writes the item; false with the message of a fiscal code outside its domain.
   bool EscreveItemPeca(const TNotaArmazenada& nota, const QString& sChave, const TProduto& Produto, int iProduto,
-                       int iOrdem, const TICMSEntrada& icms, const TItemEstoque& item, QString& sMensagem);
+                       const TItemNota& linha, const TICMSEntrada& icms, const TItemEstoque& item, QString& sMensagem);
   // The stored invoice is one of vehicles, or the document's products are vehicles.
   bool NotaDeVeiculos(const TNotaArmazenada& nota, TNotaFiscalEletronica& Nota);
   QString PrefixoLinha(const TNotaArmazenada& nota, const QString& sChave) const;
   void LiberaComandos();
+  void EsqueceConsultas();
 
   TdmConexao& conPv;
   TdmGeral& geralPv;
@@ -141,27 +168,23 @@ private:
   TComandoAtualizacao cmdEstoque;
   TComandoAtualizacao cmdSubstituto;
   TComandoAtualizacao cmdItensNota;
+  TComandoAtualizacao cmdItensGravados; // the same rows with the values written
   TComandoAtualizacao cmdAtualizaItem;
   TComandoAtualizacao cmdVeiculos;
   TComandoAtualizacao cmdAtualizaVeiculo;
 
   // Lookups of the run: stock items by public code, the replacement of a code, and the tax
   // code and margin by everything they depend on (company, dealership, transaction type,
-  // customer, customer's state, NCM, factory flag).
-  std::unordered_map<QString, std::optional<TItemEstoque>> mPvEstoque;
-  std::unordered_map<QString, QString> mPvSubstitutos;
+  // customer, customer's state, NCM, factory flag). Each keeps at most two generations of
+  // nLimiteMemoria entries, so that a run over many distinct codes does not grow: a code that
+  // went with its generation is looked up again.
+  static constexpr std::size_t nLimiteMemoria = 4096;
+  TMemoriaLimitada<std::unordered_map<QString, std::optional<TItemEstoque>>> mPvEstoque{nLimiteMemoria};
+  TMemoriaLimitada<std::unordered_map<QString, QString>> mPvSubstitutos{nLimiteMemoria};
   using TChaveTributacao = std::tuple<int, int, QString, int, QString, QString, QString>;
-  std::map<TChaveTributacao, TTributacaoItem> mPvTributacao;
+  TMemoriaLimitada<std::map<TChaveTributacao, TTributacaoItem>> mPvTributacao{nLimiteMemoria};
 
-  // Rows of FAT_MOVIMENTO_ITEM of the current invoice (read at its first lookup), quantities
-  // in millionths; the purchase-unit quantity only for rows entered in a purchase unit.
-  struct TItemNota
-  {
-    int iOrdem = 0;
-    int iItem = 0;
-    std::optional<qint64> iQuantidade;
-    std::optional<qint64> iQtdConversao;
-  };
+  // Rows of FAT_MOVIMENTO_ITEM of the current invoice (read at its first lookup).
   std::vector<TItemNota> vPvItensNota;
   bool bPvItensLidos = false;
   // Rows already matched to a product of the current invoice.

@@ -105,16 +105,20 @@ void TXMLDocument::SetReadMode(bool bLeitura)
 
 void TXMLDocument::DescartaIndice()
 {
-  if (vPvFilhos.capacity() == 0) {
-    vPvFilhos.reserve(1024);
-    vPvLidos.reserve(64);
-  }
+  // Every index puts its table in the list: an empty list means no parent is indexed, and a
+  // document that is written without being searched (a writer's) drops nothing on each change.
+  if (vPvFilhos.empty())
+    return;
   aPvIndices.fill(TIndiceFilhos());
   vPvFilhos.clear();
 }
 
 void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
 {
+  if (vPvFilhos.capacity() == 0) {
+    vPvFilhos.reserve(1024);
+    vPvLidos.reserve(64);
+  }
   // The tables of the parents replaced in the slots stay in the list until the document
   // changes; a long walk starts the list again.
   if (vPvFilhos.size() > 65536)

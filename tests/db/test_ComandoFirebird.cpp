@@ -159,6 +159,48 @@ TEST_F(ComandoFirebird, TextoQueNaoEhNumeroNuncaViraZero)
   EXPECT_EQ(Committed(u"select VALOR from ITEM where ID = 1"_qs).toInt(), 5102);
 }
 
+// Values that do not fit the marker's type reach the engine as they are, which refuses them or
+// converts them by its own rules; the values that fit are bound in the marker's type.
+TEST_F(ComandoFirebird, ValoresForaDoTipoDoMarcador)
+{
+  banco.Executa({u"create table FAIXAS (ID integer not null primary key, PEQUENO smallint, INTEIRO integer,"
+                 " TAXA numeric(9,4), TEXTO varchar(5))"_qs,
+                 u"insert into FAIXAS (ID) values (1)"_qs});
+  TComandoFirebird gravacao(u"update FAIXAS set PEQUENO = ?, INTEIRO = ?, TAXA = ?, TEXTO = ? where ID = 1"_qs);
+  TComandoFirebird leitura(u"select PEQUENO, INTEIRO, TAXA, TEXTO from FAIXAS where ID = 1"_qs);
+  TTransacaoFirebird tr(con);
+  tr.Inicia();
+  const std::vector<std::vector<QVariant>> lRecusados{
+      {40000, 1, 1, u"a"_qs},              // beyond a smallint
+      {1, qint64(9000000000), 1, u"a"_qs}, // beyond an integer
+      {1, 1, 1e12, u"a"_qs},               // beyond numeric(9,4)
+      {1, 1, 1, u"abcdef"_qs},             // longer than the column
+      {1, 1, 1, u"çççççç"_qs},             // six characters in twelve bytes
+  };
+  for (size_t i = 0; i < lRecusados.size(); ++i)
+    EXPECT_THROW(gravacao.Executa(tr, lRecusados[i]), EDatabaseError) << i;
+
+  gravacao.Executa(tr, {true, 2.5, 7, u"ççççç"_qs});
+  EXPECT_EQ(gravacao.LinhasAfetadas(), 1);
+  leitura.Executa(tr, {});
+  ASSERT_TRUE(leitura.Proxima());
+  EXPECT_EQ(leitura.Valor(0), QVariant(1));
+  EXPECT_EQ(leitura.Valor(1), QVariant(3)); // the engine rounds the half away from zero
+  EXPECT_EQ(leitura.Valor(2), QVariant(7.0));
+  EXPECT_EQ(leitura.Valor(3), QVariant(u"ççççç"_qs));
+  leitura.Fecha();
+
+  gravacao.Executa(tr, {QVariant(), -2.5, u"1.25"_qs, QVariant()});
+  leitura.Executa(tr, {});
+  ASSERT_TRUE(leitura.Proxima());
+  EXPECT_TRUE(leitura.Valor(0).isNull());
+  EXPECT_EQ(leitura.Valor(1), QVariant(-3));
+  EXPECT_EQ(leitura.Valor(2), QVariant(1.25));
+  EXPECT_TRUE(leitura.Valor(3).isNull());
+  leitura.Fecha();
+  tr.Desfaz();
+}
+
 TEST_F(ComandoFirebird, ErrosDePreparoEDeExecucao)
 {
   TTransacaoFirebird tr(con);

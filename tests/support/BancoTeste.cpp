@@ -46,16 +46,20 @@ const QString& ArquivoModelo()
 
 } // namespace
 
-TBancoTeste::TBancoTeste()
+TBancoTeste::TBancoTeste() : TBancoTeste(ArquivoModelo()) {}
+
+TBancoTeste::TBancoTeste(const QString& sModelo)
 {
   sPvArquivo = dirPv.filePath(QStringLiteral("teste.fdb"));
-  if (!QFile::copy(ArquivoModelo(), sPvArquivo))
-    qFatal("Could not copy the template database");
+  if (!QFile::copy(sModelo, sPvArquivo))
+    qFatal("Could not copy the template database %s", qPrintable(sModelo));
   QFile::setPermissions(sPvArquivo, QFile::ReadOwner | QFile::WriteOwner);
   sPvNomeConexao = QStringLiteral("teste-") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
-TBancoTeste::~TBancoTeste()
+TBancoTeste::~TBancoTeste() { Fecha(); }
+
+void TBancoTeste::Fecha()
 {
   if (QSqlDatabase::contains(sPvNomeConexao)) {
     QSqlDatabase::database(sPvNomeConexao, false).close();

@@ -11,6 +11,9 @@ class TBancoTeste
 {
 public:
   TBancoTeste();
+  // A copy of another database file instead of the schema's template (a benchmark's filled
+  // database, say).
+  explicit TBancoTeste(const QString& sModelo);
   ~TBancoTeste();
   TBancoTeste(const TBancoTeste&) = delete;
   TBancoTeste& operator=(const TBancoTeste&) = delete;
@@ -23,6 +26,8 @@ public:
   QSqlDatabase Conexao();
   // Runs statements on Conexao(), each committed; fails the test on error.
   void Executa(const QStringList& lComandos);
+  // Closes the connection of Conexao(): the file is then whole for a copy.
+  void Fecha();
 
 private:
   QTemporaryDir dirPv;

@@ -4,7 +4,15 @@
 
 #include <QSqlQuery>
 
-TConexaoTeste::TConexaoTeste() : pAplicacaoAnterior(Aplicacao), pConexaoAnterior(dmConexao)
+TConexaoTeste::TConexaoTeste() : pAplicacaoAnterior(Aplicacao), pConexaoAnterior(dmConexao) { Conecta(); }
+
+TConexaoTeste::TConexaoTeste(const QString& sModelo)
+    : banco(sModelo), pAplicacaoAnterior(Aplicacao), pConexaoAnterior(dmConexao)
+{
+  Conecta();
+}
+
+void TConexaoTeste::Conecta()
 {
   apl.SetBancoDados(QStringLiteral("INTERBASE"));
   apl.SetDataBase(banco.Arquivo());

@@ -11,6 +11,8 @@ class TConexaoTeste
 {
 public:
   TConexaoTeste();
+  // On a copy of another database file (TBancoTeste(sModelo)).
+  explicit TConexaoTeste(const QString& sModelo);
   ~TConexaoTeste();
   TConexaoTeste(const TConexaoTeste&) = delete;
   TConexaoTeste& operator=(const TConexaoTeste&) = delete;
@@ -24,6 +26,8 @@ public:
   QVariant Valor(const QString& sSql);
 
 private:
+  void Conecta();
+
   TBancoTeste banco;
   TAplicacao apl;
   std::unique_ptr<TdmConexao> pConexao;

@@ -1,5 +1,6 @@
 #include "tests/updater/test_AtualizaBase.h"
 
+#include "db/ComandoFirebird.h"
 #include "fiscal/model/NFeSerializer.h"
 
 namespace {
@@ -93,6 +94,95 @@ TEST_F(AtualizaNota, NotaNaoEncontradaOuDeOutraTransacao)
   EXPECT_EQ(log.Linhas(), QStringList{u"47649/E02 - "_qs + sChave16 + u" OK."_qs});
   EXPECT_EQ(Capa(47649).at(0), u"467.99"_qs);
   EXPECT_EQ(Capa(47650).at(0), QString());
+}
+
+// The header is found through the access key's index alone, whatever the index statistics say:
+// as the schema leaves them (computed on the empty tables) and recomputed on a dealership's
+// invoices. Otherwise the engine also walks the primary key over every invoice of the dealership.
+TEST_F(AtualizaNota, CapaPeloIndiceDaChaveQualquerQueSejaAEstatistica)
+{
+  const QString sPlano = u"PLAN JOIN (FMC INDEX (IX_FAT_MOVIMENTO_CAPA_CHAVE), TT INDEX (PK_FAT_TIPO_TRANSACAO))"_qs;
+  const auto Planos = [this] {
+    TTransacaoFirebird tr(*con.Conexao().SQLConnection());
+    tr.Inicia();
+    QStringList l;
+    for (const qsizetype nTransacoes : {0, 2}) {
+      TComandoFirebird cmd(TAtualizaNota::ComandoCapa(nTransacoes));
+      l << cmd.Plano(tr);
+    }
+    tr.Desfaz();
+    return l;
+  };
+  EXPECT_EQ(Planos(), QStringList(2, sPlano));
+
+  Executa({u"execute block as declare n integer = 1; begin while (n <= 500) do begin"
+           " insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+           " CONTADOR, CLIENTE, STATUS, NFE_CHAVE_ACESSO) values (1, 1, :n, '1', 'E01', 1, 10, 'F',"
+           " lpad(:n, 44, '0')); n = n + 1; end end"_qs,
+           u"SET STATISTICS INDEX PK_FAT_MOVIMENTO_CAPA"_qs, u"SET STATISTICS INDEX IX_FAT_MOVIMENTO_CAPA_CHAVE"_qs});
+  EXPECT_EQ(Planos(), QStringList(2, sPlano));
+
+  // Every database kind runs the same text: the company and dealership as expressions, so that
+  // no optimizer takes the primary key for them.
+  EXPECT_EQ(TAtualizaNota::ComandoCapa(2),
+            u"select FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.TIPO_TRANSACAO,"
+            " FMC.CONTADOR, FMC.CLIENTE, FMC.UF_CLIENTE, FMC.VAL_BASE_ICM_RETIDO, FMC.VAL_ICMS_RETIDO,"
+            " FMC.BASE_ICMS_AUX_OUTROS, FMC.VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_CAPA FMC"
+            " INNER join FAT_TIPO_TRANSACAO TT on (FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO)"
+            " WHERE FMC.NFE_CHAVE_ACESSO = ? AND FMC.STATUS = 'F' AND FMC.EMPRESA + 0 = ? AND FMC.REVENDA + 0 = ?"
+            " AND TT.TIPO_TRANSACAO in (?, ?)"_qs);
+}
+
+// A row that already holds the document's values is not written again: a run over documents
+// already applied makes no new record versions (no pages to write, no garbage to collect).
+TEST_F(AtualizaNota, LinhaQueJaTemOsValoresNaoEhGravadaDeNovo)
+{
+  Nota16Completa();
+  // Every row written leaves a line (the statements of the run are prepared after this).
+  Executa({u"CREATE TABLE T_GRAVACOES (TABELA VARCHAR(31), ORDEM INTEGER)"_qs,
+           u"CREATE TRIGGER TR_ITEM FOR FAT_MOVIMENTO_ITEM AFTER UPDATE AS BEGIN"
+           " INSERT INTO T_GRAVACOES VALUES ('ITEM', NEW.ORDEM); END"_qs,
+           u"CREATE TRIGGER TR_CAPA FOR FAT_MOVIMENTO_CAPA AFTER UPDATE AS BEGIN"
+           " INSERT INTO T_GRAVACOES VALUES ('CAPA', NULL); END"_qs});
+  const auto Gravacoes = [this] {
+    QStringList l;
+    {
+      QSqlQuery q(con.Banco().Conexao());
+      q.exec(u"select TABELA, ORDEM from T_GRAVACOES order by TABELA, ORDEM"_qs);
+      while (q.next())
+        l << q.value(0).toString() + TextoColuna(q.value(1));
+    }
+    Executa({u"delete from T_GRAVACOES"_qs});
+    return l;
+  };
+  ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  EXPECT_EQ(Gravacoes().size(), 17);
+  QList<QStringList> lAntes{Capa(47649)};
+  for (int iOrdem = 1; iOrdem <= 16; ++iOrdem)
+    lAntes << ItemGravado(47649, iOrdem);
+
+  // The same document again: nothing to write, the invoice is still done.
+  log.Limpa();
+  ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  EXPECT_EQ(log.Linhas(), QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs});
+  EXPECT_EQ(Gravacoes(), QStringList());
+
+  // Item values changed meanwhile (a margin, a CFOP made null): only those rows.
+  Executa({u"update FAT_MOVIMENTO_ITEM set PCT_MARGEM_LUCRO_ITEM = 39.99 where ORDEM = 2"_qs,
+           u"update FAT_MOVIMENTO_ITEM set CFOP_NF_ENTRADA = null where ORDEM = 7"_qs});
+  Gravacoes();
+  ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  EXPECT_EQ(Gravacoes(), (QStringList{u"ITEM2"_qs, u"ITEM7"_qs}));
+  // A header total changed: the document is written again, and every row holds its values.
+  Executa({u"update FAT_MOVIMENTO_CAPA set VALOR_ICMS_AUX_OUTROS = 97.38"_qs,
+           u"update FAT_MOVIMENTO_ITEM set N_ITEM_NF_ENTRADA = 99 where ORDEM = 16"_qs});
+  Gravacoes();
+  ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  EXPECT_TRUE(Gravacoes().contains(u"CAPA"_qs));
+  QList<QStringList> lDepois{Capa(47649)};
+  for (int iOrdem = 1; iOrdem <= 16; ++iOrdem)
+    lDepois << ItemGravado(47649, iOrdem);
+  EXPECT_EQ(lDepois, lAntes);
 }
 
 TEST_F(AtualizaNota, ItemForaDaNotaDesfazTudo)
@@ -407,9 +497,11 @@ TEST_F(AtualizaNota, TransacaoDaConexaoGravaOMesmo)
   EXPECT_EQ(lFirebird, lQt);
   EXPECT_EQ(lQt[1].at(6), u"1"_qs);
 
-  // A refused statement rolls the invoice back on the general road too.
+  // A refused statement rolls the invoice back on the general road too (the header is to be
+  // written again: it no longer holds the document's totals).
   atualiza.Transacao().bClienteFirebird = false;
-  Executa({u"CREATE EXCEPTION E_TESTE 'item bloqueado'"_qs,
+  Executa({u"update FAT_MOVIMENTO_CAPA set VAL_BASE_ICM_RETIDO = null"_qs,
+           u"CREATE EXCEPTION E_TESTE 'item bloqueado'"_qs,
            u"CREATE TRIGGER TR_TESTE FOR FAT_MOVIMENTO_CAPA BEFORE UPDATE AS BEGIN EXCEPTION E_TESTE; END"_qs});
   log.Limpa();
   EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
