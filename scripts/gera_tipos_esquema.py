@@ -637,8 +637,7 @@ class Tabelas:
                 tipo = esquema.tipo_do_elemento(a)
                 if tipo is not None:
                     attrs[a.get('name')] = ~self.tipo(tipo[1])
-            linhas.append((sorted(itens.items(), key=lambda x: x[0].encode()),
-                           sorted(attrs.items(), key=lambda x: x[0].encode())))
+            linhas.append((list(itens.items()), list(attrs.items())))
             k += 1
         self.leiautes.append((sufixo, linhas))
 

@@ -8,34 +8,18 @@
 
 namespace TiposEsquemaNFe {
 namespace {
-// The byte classes of map n, one entry per byte, made from the ranges once.
-const unsigned char* Mapa(int n)
-{
-  static const std::vector<std::array<unsigned char, 256>> Mapas = [] {
-    std::vector<std::array<unsigned char, 256>> Expandidos(static_cast<size_t>(nMapas));
-    for (int m = 0; m < nMapas; ++m)
-      for (int f = InicioFaixas[m]; f < InicioFaixas[m + 1]; ++f) {
-        const int nFim = f + 1 < InicioFaixas[m + 1] ? Faixas[f + 1].nInicio : 256;
-        for (int b = Faixas[f].nInicio; b < nFim; ++b)
-          Expandidos[size_t(m)][size_t(b)] = Faixas[f].nClasse;
-      }
-    return Expandidos;
-  }();
-  return Mapas[size_t(n)].data();
-}
-
-bool Aceita(const TAutomato& Automato, const char* p, const char* pFim)
-{
-  const unsigned char* Classes = Mapa(Automato.nMapa);
-  const std::uint16_t* Tabela = Transicoes + Automato.nTransicoes;
-  unsigned nEstado = 0;
-  for (; p != pFim; ++p) {
-    nEstado = Tabela[nEstado * Automato.nClasses + Classes[static_cast<unsigned char>(*p)]];
-    if (nEstado == Automato.nMorto)
-      return false;
-  }
-  return Finais[Automato.nFinais + nEstado] != 0;
-}
+// The byte classes of every map, one entry per byte, made from the ranges when the program
+// starts (the ranges are constants).
+const std::vector<std::array<unsigned char, 256>> Mapas = [] {
+  std::vector<std::array<unsigned char, 256>> Expandidos(static_cast<size_t>(nMapas));
+  for (int m = 0; m < nMapas; ++m)
+    for (int f = InicioFaixas[m]; f < InicioFaixas[m + 1]; ++f) {
+      const int nFim = f + 1 < InicioFaixas[m + 1] ? Faixas[f + 1].nInicio : 256;
+      for (int b = Faixas[f].nInicio; b < nFim; ++b)
+        Expandidos[size_t(m)][size_t(b)] = Faixas[f].nClasse;
+    }
+  return Expandidos;
+}();
 
 bool Branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -54,38 +38,53 @@ std::string Colapsado(const char* sTexto)
   return sSaida;
 }
 
-TResultado Verifica(const TTipoSimples& Tipo, const char* p, const char* pFim)
+// One pass over the text: the automaton and the count of characters (the bytes that do not
+// continue a UTF-8 sequence).
+TResultado Verifica(const TTipoSimples& Tipo, const char* p)
 {
+  int nCaracteres = 0;
+  bool bRecusado = false;
+  if (Tipo.nAutomato >= 0) {
+    const TAutomato& Automato = Automatos[Tipo.nAutomato];
+    const unsigned char* Classes = Mapas[Automato.nMapa].data();
+    const std::uint16_t* Tabela = Transicoes + Automato.nTransicoes;
+    unsigned nEstado = 0;
+    for (; *p; ++p) {
+      const auto c = static_cast<unsigned char>(*p);
+      nCaracteres += (c & 0xC0) != 0x80;
+      nEstado = Tabela[nEstado * Automato.nClasses + Classes[c]];
+      if (nEstado == Automato.nMorto) {
+        bRecusado = true;
+        ++p; // counted; the count goes on after it
+        break;
+      }
+    }
+    bRecusado = bRecusado || !Finais[Automato.nFinais + nEstado];
+  }
   if (Tipo.nMinimo > 0 || Tipo.nMaximo >= 0) {
-    // Characters: the bytes that do not continue a UTF-8 sequence.
-    int nCaracteres = 0;
-    for (const char* q = p; q != pFim; ++q)
-      nCaracteres += (static_cast<unsigned char>(*q) & 0xC0) != 0x80;
+    for (; *p; ++p)
+      nCaracteres += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
     if (nCaracteres < Tipo.nMinimo)
       return TResultado::Curto;
     if (Tipo.nMaximo >= 0 && nCaracteres > Tipo.nMaximo)
       return TResultado::Longo;
   }
-  if (Tipo.nAutomato >= 0 && !Aceita(Automatos[Tipo.nAutomato], p, pFim))
-    return TResultado::ForaDoPadrao;
-  return TResultado::Admitido;
+  return bRecusado ? TResultado::ForaDoPadrao : TResultado::Admitido;
 }
 } // namespace
 
-const TItem* Item(const TEsquema& Esquema, int nComplexo, const char* sNome, bool bAtributo)
+const TItem* Item(const TEsquema& Esquema, int nComplexo, const char* sNome, bool bAtributo, int& nPosicao)
 {
   const TTipoComplexo& Complexo = Esquema.Complexos[nComplexo];
-  const TItem* pInicio = bAtributo ? Esquema.Atributos + Complexo.nAtributo : Esquema.Filhos + Complexo.nFilho;
-  const TItem* pFim = pInicio + (bAtributo ? Complexo.nAtributos : Complexo.nFilhos);
-  while (pInicio < pFim) {
-    const TItem* pMeio = pInicio + (pFim - pInicio) / 2;
-    const int nComparacao = std::strcmp(pMeio->sNome, sNome);
-    if (nComparacao == 0)
-      return pMeio;
-    if (nComparacao < 0)
-      pInicio = pMeio + 1;
-    else
-      pFim = pMeio;
+  const TItem* Lista = bAtributo ? Esquema.Atributos + Complexo.nAtributo : Esquema.Filhos + Complexo.nFilho;
+  const int nItens = bAtributo ? Complexo.nAtributos : Complexo.nFilhos;
+  for (int k = 0, i = nPosicao; k < nItens; ++k, ++i) {
+    if (i >= nItens)
+      i = 0;
+    if (Lista[i].sNome[0] == sNome[0] && std::strcmp(Lista[i].sNome, sNome) == 0) {
+      nPosicao = i;
+      return Lista + i;
+    }
   }
   return nullptr;
 }
@@ -95,8 +94,8 @@ TResultado ValorDoTipo(int nTipo, const char* sTexto)
   const TTipoSimples& Tipo = Tipos[nTipo];
   if (Tipo.bColapsa) {
     const std::string sValor = Colapsado(sTexto);
-    return Verifica(Tipo, sValor.data(), sValor.data() + sValor.size());
+    return Verifica(Tipo, sValor.c_str());
   }
-  return Verifica(Tipo, sTexto, sTexto + std::strlen(sTexto));
+  return Verifica(Tipo, sTexto);
 }
 } // namespace TiposEsquemaNFe

@@ -44,8 +44,8 @@ struct TItem
   int nTipo;
 };
 
-// The children (sorted by name, byte order) and attributes of a complex type, as ranges of the
-// layout's lists.
+// The children (in the order of their first declaration) and attributes of a complex type, as
+// ranges of the layout's lists.
 struct TTipoComplexo
 {
   std::uint16_t nFilho;
@@ -76,9 +76,12 @@ extern const TEsquema Esquema400;
 extern const TEsquema Esquema310;
 extern const TEsquema Esquema200;
 
-// The type of the child element (bAtributo false) or attribute sNome of complex type nComplexo;
-// null when the layout declares none of that name there.
-const TItem* Item(const TEsquema& Esquema, int nComplexo, const char* sNome, bool bAtributo);
+// The declaration of the child element (bAtributo false) or attribute sNome of complex type
+// nComplexo; null when the layout declares none of that name there. The search starts at
+// position nPosicao of the list and leaves there the position found: the children of an element,
+// asked in document order with one nPosicao, are each found at once or after the optional ones
+// left out.
+const TItem* Item(const TEsquema& Esquema, int nComplexo, const char* sNome, bool bAtributo, int& nPosicao);
 
 // What the check of a text against a simple type found.
 enum class TResultado

@@ -57,6 +57,8 @@ const QString sCaractereProibido = QStringLiteral("caractere que o XML não admi
 // a pMVAST of 0.00.
 const char* TextoFinal(const pugi::xml_node& No, const char* sTexto)
 {
+  if (*sTexto != '-' && *sTexto != '0')
+    return sTexto;
   static const char* const Marcadores[] = {"IE", "cEAN", "cEANTrib", "CNPJ"};
   if (std::strcmp(sTexto, "-") == 0 &&
       std::any_of(std::begin(Marcadores), std::end(Marcadores),
@@ -78,19 +80,24 @@ void Verifica(const pugi::xml_node& No, const TItem* Declaracao, const TVerifica
               std::vector<TAchado>& Achados)
 {
   const int nComplexo = Declaracao && Declaracao->nTipo >= 0 ? Declaracao->nTipo : -1;
+  int nPosicao = 0;
   for (pugi::xml_attribute Atributo = No.first_attribute(); Atributo; Atributo = Atributo.next_attribute()) {
-    const TItem* Tipo = nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Regras.Esquema, nComplexo, Atributo.name(), true);
+    const TItem* Tipo =
+        nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Regras.Esquema, nComplexo, Atributo.name(), true, nPosicao);
     if (CaractereProibido(Atributo.value()))
       Achados.push_back({No, nullptr, Atributo});
     else if (ForaDoTipo(Tipo, Atributo.value()))
       Achados.push_back({No, nullptr, Atributo, ~Tipo->nTipo});
   }
   bool bTemFilho = false;
+  nPosicao = 0;
   for (pugi::xml_node Filho = No.first_child(); Filho; Filho = Filho.next_sibling())
     if (Filho.type() == pugi::node_element) {
       bTemFilho = true;
-      Verifica(Filho, nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Regras.Esquema, nComplexo, Filho.name(), false), Regras,
-               Achados);
+      Verifica(Filho,
+               nComplexo < 0 ? nullptr
+                             : TiposEsquemaNFe::Item(Regras.Esquema, nComplexo, Filho.name(), false, nPosicao),
+               Regras, Achados);
     }
   if (bTemFilho) {
     if (const auto* Filhos = Regras.Obrigatorios.Filhos(No.name()))
