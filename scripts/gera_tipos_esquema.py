@@ -9,7 +9,9 @@ step (any pattern of a step, every step), its enumeration and the lexical form o
 base. The automata are deterministic and minimal, so the writer checks a value in one pass over
 its bytes.
 
-Run from the project root: python3 scripts/gera_tipos_esquema.py
+Run: python3 scripts/gera_tipos_esquema.py. With --confere it writes nothing and fails when the
+committed table differs from what the schemas give or when an automaton disagrees with Python's
+regular expressions on texts made from it (a test runs it so).
 """
 
 import os
@@ -472,7 +474,7 @@ def minimo_ano_mes(valor):
 
 class Esquema:
     def __init__(self, pasta, principal):
-        self.simples, self.complexos = {}, {}
+        self.simples, self.complexos, self.raizes = {}, {}, []
         self.le(os.path.join(pasta, principal), set())
 
     def le(self, arquivo, lidos):
@@ -480,6 +482,7 @@ class Esquema:
             return
         lidos.add(arquivo)
         raiz = ET.parse(arquivo).getroot()
+        self.raizes.append(raiz)
         for no in raiz:
             if no.tag == XS + 'include':
                 self.le(os.path.join(os.path.dirname(arquivo), no.get('schemaLocation')), lidos)
@@ -712,16 +715,94 @@ def escreve(tabelas):
     return '\n'.join(s)
 
 
+def exemplos(dfa, gerador, quantos=40):
+    """Texts the automaton accepts (random walks to an accepting state) and their near misses."""
+    aceitos, morto = [], dfa.morto()
+    for _ in range(quantos * 20):
+        if len(aceitos) >= quantos:
+            break
+        estado, texto = 0, []
+        for _ in range(80):
+            if dfa.finais[estado] and gerador.random() < 0.3:
+                break
+            vivos = [b for b in range(256) if dfa.trans[estado][b] != morto]
+            if not vivos:
+                break
+            b = gerador.choice(vivos)
+            texto.append(b)
+            estado = dfa.trans[estado][b]
+        if dfa.finais[estado]:
+            try:
+                aceitos.append(bytes(texto).decode('utf-8'))
+            except UnicodeDecodeError:
+                pass
+    textos = set(aceitos) | {'', ' ', '0', '-1', 'A'}
+    for t in aceitos:
+        for k in range(len(t) + 1):
+            textos.add(t[:k] + t[k + 1:])
+            for c in ' -0.9A\u00e9\u2013':
+                textos.add(t[:k] + c + t[k:])
+    return textos
+
+
+def aceita(dfa, texto):
+    estado = 0
+    for b in texto.encode('utf-8'):
+        estado = dfa.trans[estado][b]
+    return dfa.finais[estado]
+
+
+def confere_com_re(esquemas):
+    """Compares every automaton of a pattern or enumeration with Python's own regular expressions
+    (the schemas' syntax, read with ASCII \\d, is theirs) on texts made from the automaton."""
+    import random
+    import re
+    gerador, falhas, vistos = random.Random(75), 0, set()
+    for esquema in esquemas:
+        for restricao in (r for raiz in esquema.raizes for r in raiz.iter(XS + 'restriction')):
+            padroes = [f.get('value') for f in restricao if f.tag == XS + 'pattern']
+            enumeracao = [f.get('value') for f in restricao if f.tag == XS + 'enumeration']
+            for chave, arvore, confere in (
+                    ('|'.join('(' + p + ')' for p in padroes), None, None),
+                    (tuple(enumeracao), ('alt', [literal(v) for v in enumeracao]), None)):
+                if not chave or chave in vistos:
+                    continue
+                vistos.add(chave)
+                if isinstance(chave, tuple):
+                    dfa, confere = DFA.de_arvore(arvore), lambda t, e=set(chave): t in e
+                else:
+                    dfa = DFA.de_arvore(Expressao(chave).arvore())
+                    expressao = re.compile(chave, re.ASCII | re.DOTALL)
+                    confere = lambda t, x=expressao: bool(x.fullmatch(t)) and '\n' not in t and '\r' not in t \
+                        if '.' in chave.replace('\\.', '') else bool(x.fullmatch(t))
+                for texto in exemplos(dfa, gerador):
+                    if aceita(dfa, texto) != confere(texto):
+                        falhas += 1
+                        print('diverge: %r em %r' % (texto, chave), file=sys.stderr)
+    return falhas
+
+
 def main():
-    tabelas = Tabelas()
+    tabelas, esquemas = Tabelas(), []
     for sufixo, pasta, principal in LEIAUTES:
-        tabelas.leiaute(sufixo, Esquema(os.path.join(PASTA_ESQUEMAS, pasta), principal))
+        esquemas.append(Esquema(os.path.join(PASTA_ESQUEMAS, pasta), principal))
+        tabelas.leiaute(sufixo, esquemas[-1])
+    texto = escreve(tabelas)
+    if '--confere' in sys.argv:
+        # The committed table is the one the schemas give, and its automata agree with Python's
+        # regular expressions.
+        with open(SAIDA, encoding='utf-8') as arquivo:
+            atual = arquivo.read() == texto
+        if not atual:
+            print(SAIDA + ' não corresponde aos esquemas: gere-o de novo', file=sys.stderr)
+        return 0 if atual and confere_com_re(esquemas) == 0 else 1
     with open(SAIDA, 'w', encoding='utf-8') as arquivo:
-        arquivo.write(escreve(tabelas))
+        arquivo.write(texto)
     print('%d automata, %d simple types, complex types: %s' % (
         len(tabelas.automatos), len(tabelas.tipos),
         ', '.join('%s %d' % (s, len(l)) for s, l in tabelas.leiautes)), file=sys.stderr)
+    return 0
 
 
 if __name__ == '__main__':
-    main()
+    sys.exit(main())
