@@ -84,12 +84,11 @@ extern const TEsquema Esquema200;
 const TItem* Item(const TEsquema& Esquema, int nComplexo, const char* sNome, bool bAtributo, int& nPosicao);
 
 // What the check of a text against a simple type found.
-enum class TResultado
-{
+enum class TResultado {
   Admitido,
-  Curto,          // fewer characters than nMinimo
-  Longo,          // more characters than nMaximo
-  ForaDoPadrao,   // refused by the automaton
+  Curto,        // fewer characters than nMinimo
+  Longo,        // more characters than nMaximo
+  ForaDoPadrao, // refused by the automaton
 };
 
 // Checks the UTF-8 text against simple type nTipo.

@@ -18,7 +18,8 @@ struct TAchado
 {
   pugi::xml_node No;              // the empty or unwritable element, or the group lacking a child
   const char* sFilho = nullptr;   // the child the group lacks
-  pugi::xml_attribute Atributo{}; // the attribute holding a character XML cannot carry
+  pugi::xml_attribute Atributo{}; // the attribute holding a character XML cannot carry, or a value
+                                  // its type refuses
   int nTipo = -1;                 // the simple type that refuses the value of No or Atributo
 };
 
@@ -149,8 +150,7 @@ QString MotivoForaDoTipo(int nTipo, const char* sTexto)
     return QStringLiteral("%1, no mínimo %2").arg(Caracteres(sValor.toUcs4().size())).arg(Tipo.nMinimo);
   case TResultado::Longo:
     return QStringLiteral("%1, no máximo %2").arg(Caracteres(sValor.toUcs4().size())).arg(Tipo.nMaximo);
-  default:
-    return u'"' + (sValor.size() > 60 ? sValor.left(60) + QStringLiteral("...") : sValor) + u'"';
+  default: return u'"' + (sValor.size() > 60 ? sValor.left(60) + QStringLiteral("...") : sValor) + u'"';
   }
 }
 
@@ -213,8 +213,7 @@ const std::vector<TRegrasObrigatorias::TAlternativas>* TRegrasObrigatorias::Filh
   return It != PvRegras.end() && It->sGrupo == sGrupo ? &It->Filhos : nullptr;
 }
 
-void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras,
-                       const TiposEsquemaNFe::TEsquema& Esquema)
+void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras, const TiposEsquemaNFe::TEsquema& Esquema)
 {
   static const TItem InfNFe{"infNFe", 0};
   std::vector<TAchado> Achados;

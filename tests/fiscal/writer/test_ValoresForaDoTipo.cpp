@@ -63,17 +63,15 @@ void ObservacaoDoFisco(TNota& N, const QString& sCampo)
 // The facet each value breaks is quoted from the layout's schema beside the case.
 const TForaDoTipo Casos[] = {
     // TDec_1302: 0|0\.[0-9]{2}|[1-9]{1}[0-9]{0,12}(\.[0-9]{2})?
-    {"valor negativo", tv400, [](TNota& N, bool b) { Item(N).SetvProd(b ? -100 : 100); }, "det/prod/vProd",
-     "-100.00"},
+    {"valor negativo", tv400, [](TNota& N, bool b) { Item(N).SetvProd(b ? -100 : 100); }, "det/prod/vProd", "-100.00"},
     {"total com 14 digitos inteiros", tv400,
      [](TNota& N, bool b) { N.TotalICMS()->SetvNF(b ? 1e13 : 9999999999999.99); }, "total/ICMSTot/vNF",
      "10000000000000.00"},
-    {"retencao negativa", tv400,
-     [](TNota& N, bool b) { N.TotalRetencaoTributos()->SetvRetPrev(b ? -2 : 2); }, "total/retTrib/vRetPrev",
-     "-2.00"},
+    {"retencao negativa", tv400, [](TNota& N, bool b) { N.TotalRetencaoTributos()->SetvRetPrev(b ? -2 : 2); },
+     "total/retTrib/vRetPrev", "-2.00"},
     // TDec_1104v: 0|0\.[0-9]{1,4}|[1-9]{1}[0-9]{0,10}(\.[0-9]{1,4})?
-    {"quantidade com 12 digitos inteiros", tv400,
-     [](TNota& N, bool b) { Item(N).SetqCom(b ? 1e11 : 99999999999.0); }, "det/prod/qCom", "100000000000.0000"},
+    {"quantidade com 12 digitos inteiros", tv400, [](TNota& N, bool b) { Item(N).SetqCom(b ? 1e11 : 99999999999.0); },
+     "det/prod/qCom", "100000000000.0000"},
     // TDec_1302Opc: 0\.[0-9]{1}[1-9]{1}|0\.[1-9]{1}[0-9]{1}|[1-9]{1}[0-9]{0,12}(\.[0-9]{2})?
     {"frete positivo que se escreve zero", tv400, [](TNota& N, bool b) { Item(N).SetvFrete(b ? 0.004 : 0.5); },
      "det/prod/vFrete", "0.00"},
@@ -84,16 +82,17 @@ const TForaDoTipo Casos[] = {
      },
      "det/imposto/PISST/vBC", "0.00"},
     // emit/xNome: TString, maxLength 60
-    {"nome do emitente longo", tv400,
-     [](TNota& N, bool b) { N.Emitente()->SetxNome(Repetido('N', b ? 61 : 60)); }, "emit/xNome", Repetido('N', 61),
-     "61 caracteres, no máximo 60"},
+    {"nome do emitente longo", tv400, [](TNota& N, bool b) { N.Emitente()->SetxNome(Repetido('N', b ? 61 : 60)); },
+     "emit/xNome", Repetido('N', 61), "61 caracteres, no máximo 60"},
     // dest/xNome: TString, minLength 2
     {"nome do destinatario curto", tv400,
-     [](TNota& N, bool b) { N.Destinatario()->SetxNome(b ? QStringLiteral("A") : QStringLiteral("AB")); },
-     "dest/xNome", "A", "1 caractere, no mínimo 2"},
+     [](TNota& N, bool b) { N.Destinatario()->SetxNome(b ? QStringLiteral("A") : QStringLiteral("AB")); }, "dest/xNome",
+     "A", "1 caractere, no mínimo 2"},
     // TString: [!-ÿ]{1}[ -ÿ]*[!-ÿ]{1}|[!-ÿ]{1} (no character beyond U+00FF)
     {"texto com caractere alem do Latin-1", tv400,
-     [](TNota& N, bool b) { N.Identificacao()->SetverProc(b ? QStringLiteral("1.0\u2013A") : QStringLiteral("1.0-A")); },
+     [](TNota& N, bool b) {
+       N.Identificacao()->SetverProc(b ? QStringLiteral("1.0\u2013A") : QStringLiteral("1.0-A"));
+     },
      "ide/verProc", QStringLiteral("1.0\u2013A")},
     // TDateTimeUTC: the years 2000 to 2099
     {"emissao antes de 2000", tv400,
@@ -102,16 +101,16 @@ const TForaDoTipo Casos[] = {
      },
      "ide/dhEmi", "1999-12-31T10:20:30-03:00"},
     // TData: the years 2000 to 2099
-    {"vencimento depois de 2099", tv400,
-     [](TNota& N, bool b) { Vencimento(N, QDate(b ? 2100 : 2099, 1, 1)); }, "cobr/dup/dVenc", "2100-01-01"},
+    {"vencimento depois de 2099", tv400, [](TNota& N, bool b) { Vencimento(N, QDate(b ? 2100 : 2099, 1, 1)); },
+     "cobr/dup/dVenc", "2100-01-01"},
     // NCM: [0-9]{2}|[0-9]{8}
     {"NCM de quatro digitos", tv400,
-     [](TNota& N, bool b) { Item(N).SetNCM(b ? QStringLiteral("8708") : QStringLiteral("87089990")); },
-     "det/prod/NCM", "8708"},
+     [](TNota& N, bool b) { Item(N).SetNCM(b ? QStringLiteral("8708") : QStringLiteral("87089990")); }, "det/prod/NCM",
+     "8708"},
     // TCfop: [1,2,3,5,6,7]{1}[0-9]{3}
     {"CFOP que comeca por 9", tv400,
-     [](TNota& N, bool b) { Item(N).SetCFOP(b ? QStringLiteral("9102") : QStringLiteral("5102")); },
-     "det/prod/CFOP", "9102"},
+     [](TNota& N, bool b) { Item(N).SetCFOP(b ? QStringLiteral("9102") : QStringLiteral("5102")); }, "det/prod/CFOP",
+     "9102"},
     // hashCSRT: base64Binary, length 20 (octets)
     {"hash do CSRT de quatro octetos", tv400,
      [](TNota& N, bool b) {
@@ -131,42 +130,39 @@ const TForaDoTipo Casos[] = {
      },
      "det/imposto/IBSCBS/gAjusteCompet/competApur", "2024-12", nullptr, true},
     // obsFisco/@xCampo: TString, maxLength 20
-    {"campo de observacao longo", tv400,
-     [](TNota& N, bool b) { ObservacaoDoFisco(N, Repetido('C', b ? 21 : 20)); }, "infAdic/obsFisco/@xCampo",
-     Repetido('C', 21), "21 caracteres, no máximo 20"},
+    {"campo de observacao longo", tv400, [](TNota& N, bool b) { ObservacaoDoFisco(N, Repetido('C', b ? 21 : 20)); },
+     "infAdic/obsFisco/@xCampo", Repetido('C', 21), "21 caracteres, no máximo 20"},
 
     {"valor negativo 3.10", tv310, [](TNota& N, bool b) { Item(N).SetvProd(b ? -100 : 100); }, "det/prod/vProd",
      "-100.00"},
-    {"nome do emitente longo 3.10", tv310,
-     [](TNota& N, bool b) { N.Emitente()->SetxNome(Repetido('N', b ? 61 : 60)); }, "emit/xNome", Repetido('N', 61),
-     "61 caracteres, no máximo 60"},
+    {"nome do emitente longo 3.10", tv310, [](TNota& N, bool b) { N.Emitente()->SetxNome(Repetido('N', b ? 61 : 60)); },
+     "emit/xNome", Repetido('N', 61), "61 caracteres, no máximo 60"},
     {"emissao antes de 2000 3.10", tv310,
      [](TNota& N, bool b) {
        N.Identificacao()->SetdhEmi(QDateTime(QDate(b ? 1999 : 2024, 12, 31), QTime(10, 20, 30)));
      },
      "ide/dhEmi", "1999-12-31T10:20:30-03:00"},
     {"NCM de quatro digitos 3.10", tv310,
-     [](TNota& N, bool b) { Item(N).SetNCM(b ? QStringLiteral("8708") : QStringLiteral("87089990")); },
-     "det/prod/NCM", "8708"},
-    {"vencimento depois de 2099 3.10", tv310,
-     [](TNota& N, bool b) { Vencimento(N, QDate(b ? 2100 : 2099, 1, 1)); }, "cobr/dup/dVenc", "2100-01-01"},
+     [](TNota& N, bool b) { Item(N).SetNCM(b ? QStringLiteral("8708") : QStringLiteral("87089990")); }, "det/prod/NCM",
+     "8708"},
+    {"vencimento depois de 2099 3.10", tv310, [](TNota& N, bool b) { Vencimento(N, QDate(b ? 2100 : 2099, 1, 1)); },
+     "cobr/dup/dVenc", "2100-01-01"},
 
     {"valor negativo 2.00", tv200, [](TNota& N, bool b) { Item(N).SetvProd(b ? -100 : 100); }, "det/prod/vProd",
      "-100.00"},
-    {"nome do emitente longo 2.00", tv200,
-     [](TNota& N, bool b) { N.Emitente()->SetxNome(Repetido('N', b ? 61 : 60)); }, "emit/xNome", Repetido('N', 61),
-     "61 caracteres, no máximo 60"},
+    {"nome do emitente longo 2.00", tv200, [](TNota& N, bool b) { N.Emitente()->SetxNome(Repetido('N', b ? 61 : 60)); },
+     "emit/xNome", Repetido('N', 61), "61 caracteres, no máximo 60"},
     // TData of layout 2.00: the years 2000 to 2099
     {"emissao antes de 2000 2.00", tv200,
      [](TNota& N, bool b) { N.Identificacao()->SetdhEmi(QDateTime(QDate(b ? 1999 : 2024, 12, 31), QTime())); },
      "ide/dEmi", "1999-12-31"},
     // CFOP of layout 2.00: an enumeration, without 5000
     {"CFOP fora da tabela 2.00", tv200,
-     [](TNota& N, bool b) { Item(N).SetCFOP(b ? QStringLiteral("5000") : QStringLiteral("5102")); },
-     "det/prod/CFOP", "5000"},
+     [](TNota& N, bool b) { Item(N).SetCFOP(b ? QStringLiteral("5000") : QStringLiteral("5102")); }, "det/prod/CFOP",
+     "5000"},
     {"nome do destinatario curto 2.00", tv200,
-     [](TNota& N, bool b) { N.Destinatario()->SetxNome(b ? QStringLiteral("A") : QStringLiteral("AB")); },
-     "dest/xNome", "A", "1 caractere, no mínimo 2"},
+     [](TNota& N, bool b) { N.Destinatario()->SetxNome(b ? QStringLiteral("A") : QStringLiteral("AB")); }, "dest/xNome",
+     "A", "1 caractere, no mínimo 2"},
 };
 
 const char* NomeLayout(TVersao Versao) { return Versao == tv400 ? "4.00" : Versao == tv310 ? "3.10" : "2.00"; }
@@ -239,8 +235,8 @@ TEST(ValoresForaDoTipo, RecusadosComONomeDoElemento)
     const TEscrita Valida = EscreveCaso(Caso, false);
     ASSERT_TRUE(Valida.bOk) << Valida.sErro.toStdString();
     const QString sTrocado = ComTextoTrocado(Valida.sXml, sCaminho, Caso.sEscrito);
-    const QString sNomeNoEsquema = QString::fromLatin1(nArroba < 0 ? "}%1'" : "attribute '%1'")
-                                       .arg(sCaminho.section(u'/', -1).remove(u'@'));
+    const QString sNomeNoEsquema =
+        QString::fromLatin1(nArroba < 0 ? "}%1'" : "attribute '%1'").arg(sCaminho.section(u'/', -1).remove(u'@'));
     for (const QString& sEsquema : Esquemas(Caso)) {
       SCOPED_TRACE(sEsquema.toStdString());
       const QString sErrosValido = ErrosDeEsquema(DocumentoParaEsquema(Valida.sXml), ArquivoFixture(sEsquema));
