@@ -42,16 +42,7 @@ TProduto& Item(TNota& N) { return *N.Produtos()->First(); }
 
 QString Repetido(char c, int n) { return QString(n, QLatin1Char(c)); }
 
-void Vencimento(TNota& N, const QDate& Data)
-{
-  TTPag* P = N.Pag()->Novo();
-  P->SettPag(15);
-  P->SetvPag(100);
-  TTitulo* T = N.Titulos()->Novo();
-  T->SetnDup(QStringLiteral("1"));
-  T->SetvDup(100);
-  T->SetdVenc(QDateTime(Data, QTime()));
-}
+void Vencimento(TNota& N, const QDate& Data) { DuplicataComPagamento(N)->SetdVenc(QDateTime(Data, QTime())); }
 
 void ObservacaoDoFisco(TNota& N, const QString& sCampo)
 {
