@@ -199,7 +199,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   } catch (const std::exception& Erro) {
     AnotaErroEscrita(Contexto.ErroXML, QString::fromUtf8(Erro.what()));
   }
-  VerificaDocumento(Inf, Obrigatorios200);
+  VerificaDocumento(Inf, Obrigatorios200, TiposEsquemaNFe::Esquema200);
 
   QString sXml = Proc.Get_NFe().XML();
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), sHoraContingencia);

@@ -241,7 +241,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   }
   if (!Nota.xNEmp().isEmpty())
     Inf.Get_compra().Set_xNEmp(Nota.xNEmp());
-  VerificaDocumento(Inf, Obrigatorios310);
+  VerificaDocumento(Inf, Obrigatorios310, TiposEsquemaNFe::Esquema310);
 
   QString sXml = Proc.Get_NFe().XML();
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), sHoraContingencia);

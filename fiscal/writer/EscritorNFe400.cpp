@@ -44,7 +44,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   GeraInfAdic400(Escrita);
   GeraCompra400(Escrita);
   GeraInfRespTec400(Escrita);
-  VerificaDocumento(Inf, Obrigatorios400);
+  VerificaDocumento(Inf, Obrigatorios400, TiposEsquemaNFe::Esquema400);
 
   QString sXml = Proc.Get_NFe().XML();
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), Escrita.sHoraContingencia);

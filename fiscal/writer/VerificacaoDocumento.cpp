@@ -2,6 +2,7 @@
 
 #include "fiscal/writer/EscritorNFe.h"
 #include "fiscal/writer/FormatoNFe.h"
+#include "fiscal/writer/TiposEsquemaNFe.h"
 
 #include <QStringList>
 
@@ -17,7 +18,19 @@ struct TAchado
 {
   pugi::xml_node No;              // the empty or unwritable element, or the group lacking a child
   const char* sFilho = nullptr;   // the child the group lacks
-  pugi::xml_attribute Atributo{}; // the attribute holding a character XML cannot carry
+  pugi::xml_attribute Atributo{}; // the attribute holding a character XML cannot carry, or a value
+                                  // its type refuses
+  int nTipo = -1;                 // the simple type that refuses the value of No or Atributo
+};
+
+using TiposEsquemaNFe::TItem;
+using TiposEsquemaNFe::TResultado;
+
+// The rules of the layout being checked.
+struct TVerificacao
+{
+  const TRegrasObrigatorias& Obrigatorios;
+  const TiposEsquemaNFe::TEsquema& Esquema;
 };
 
 // UTF-8 of cValorInvalido.
@@ -40,19 +53,55 @@ bool CaractereProibido(const char* sTexto)
 
 const QString sCaractereProibido = QStringLiteral("caractere que o XML não admite");
 
-void Verifica(const pugi::xml_node& No, const TRegrasObrigatorias& Regras, std::vector<TAchado>& Achados)
+// The text that the element's value becomes in the finished document, or null for a value that
+// leaves it: the text fix-ups empty the "-" placeholders of IE, cEAN, cEANTrib and CNPJ and drop
+// a pMVAST of 0.00.
+const char* TextoFinal(const pugi::xml_node& No, const char* sTexto)
 {
-  for (pugi::xml_attribute Atributo = No.first_attribute(); Atributo; Atributo = Atributo.next_attribute())
+  if (*sTexto != '-' && *sTexto != '0')
+    return sTexto;
+  static const char* const Marcadores[] = {"IE", "cEAN", "cEANTrib", "CNPJ"};
+  if (std::strcmp(sTexto, "-") == 0 &&
+      std::any_of(std::begin(Marcadores), std::end(Marcadores),
+                  [&No](const char* sTag) { return std::strcmp(No.name(), sTag) == 0; }))
+    return "";
+  if (std::strcmp(sTexto, "0.00") == 0 && std::strcmp(No.name(), "pMVAST") == 0)
+    return nullptr;
+  return sTexto;
+}
+
+bool ForaDoTipo(const TItem* Declaracao, const char* sTexto)
+{
+  return Declaracao && Declaracao->nTipo < 0 && sTexto &&
+         TiposEsquemaNFe::ValorDoTipo(~Declaracao->nTipo, sTexto) != TResultado::Admitido;
+}
+
+// Declaracao is the element's declaration in the layout's tree (null where the tree has none).
+void Verifica(const pugi::xml_node& No, const TItem* Declaracao, const TVerificacao& Regras,
+              std::vector<TAchado>& Achados)
+{
+  const int nComplexo = Declaracao && Declaracao->nTipo >= 0 ? Declaracao->nTipo : -1;
+  int nPosicao = 0;
+  for (pugi::xml_attribute Atributo = No.first_attribute(); Atributo; Atributo = Atributo.next_attribute()) {
+    const TItem* Tipo =
+        nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Regras.Esquema, nComplexo, Atributo.name(), true, nPosicao);
     if (CaractereProibido(Atributo.value()))
       Achados.push_back({No, nullptr, Atributo});
+    else if (ForaDoTipo(Tipo, Atributo.value()))
+      Achados.push_back({No, nullptr, Atributo, ~Tipo->nTipo});
+  }
   bool bTemFilho = false;
+  nPosicao = 0;
   for (pugi::xml_node Filho = No.first_child(); Filho; Filho = Filho.next_sibling())
     if (Filho.type() == pugi::node_element) {
       bTemFilho = true;
-      Verifica(Filho, Regras, Achados);
+      Verifica(Filho,
+               nComplexo < 0 ? nullptr
+                             : TiposEsquemaNFe::Item(Regras.Esquema, nComplexo, Filho.name(), false, nPosicao),
+               Regras, Achados);
     }
   if (bTemFilho) {
-    if (const auto* Filhos = Regras.Filhos(No.name()))
+    if (const auto* Filhos = Regras.Obrigatorios.Filhos(No.name()))
       for (const TRegrasObrigatorias::TAlternativas& Alternativas : *Filhos)
         if (std::none_of(Alternativas.begin(), Alternativas.end(),
                          [&No](const std::string& sTag) { return bool(No.child(sTag.c_str())); }))
@@ -62,6 +111,8 @@ void Verifica(const pugi::xml_node& No, const TRegrasObrigatorias& Regras, std::
   const char* sTexto = No.text().get();
   if (*sTexto == '\0' || CaractereProibido(sTexto))
     Achados.push_back({No, nullptr});
+  else if (ForaDoTipo(Declaracao, TextoFinal(No, sTexto)))
+    Achados.push_back({No, nullptr, {}, ~Declaracao->nTipo});
 }
 
 // The element's name with its position among the siblings of that name when it has any.
@@ -85,8 +136,30 @@ QString Caminho(pugi::xml_node No, const pugi::xml_node& Inf)
   return Nomes.join(u'/');
 }
 
+// Why the simple type refuses the text: the count of characters beside the bound it breaks, or
+// the text itself (its first 60 characters).
+QString MotivoForaDoTipo(int nTipo, const char* sTexto)
+{
+  const TiposEsquemaNFe::TTipoSimples& Tipo = TiposEsquemaNFe::Tipos[nTipo];
+  const QString sValor = QString::fromUtf8(sTexto);
+  const auto Caracteres = [](qsizetype n) {
+    return n == 1 ? QStringLiteral("1 caractere") : QStringLiteral("%1 caracteres").arg(n);
+  };
+  switch (TiposEsquemaNFe::ValorDoTipo(nTipo, sTexto)) {
+  case TResultado::Curto:
+    return QStringLiteral("%1, no mínimo %2").arg(Caracteres(sValor.toUcs4().size())).arg(Tipo.nMinimo);
+  case TResultado::Longo:
+    return QStringLiteral("%1, no máximo %2").arg(Caracteres(sValor.toUcs4().size())).arg(Tipo.nMaximo);
+  default: return u'"' + (sValor.size() > 60 ? sValor.left(60) + QStringLiteral("...") : sValor) + u'"';
+  }
+}
+
 QString Mensagem(const TAchado& Achado, const pugi::xml_node& Inf)
 {
+  if (Achado.Atributo && Achado.nTipo >= 0)
+    return QStringLiteral("O atributo %1 de %2 tem um valor que o leiaute não admite (%3)")
+        .arg(QString::fromUtf8(Achado.Atributo.name()), Caminho(Achado.No, Inf),
+             MotivoForaDoTipo(Achado.nTipo, Achado.Atributo.value()));
   if (Achado.Atributo)
     return QStringLiteral("O atributo %1 de %2 tem um valor que não pode ser escrito (%3)")
         .arg(QString::fromUtf8(Achado.Atributo.name()), Caminho(Achado.No, Inf), sCaractereProibido);
@@ -97,6 +170,9 @@ QString Mensagem(const TAchado& Achado, const pugi::xml_node& Inf)
         .arg(sGrupo.isEmpty() ? sFilho : sGrupo + u'/' + sFilho);
   }
   const char* sTexto = Achado.No.text().get();
+  if (Achado.nTipo >= 0)
+    return QStringLiteral("O elemento %1 tem um valor que o leiaute não admite (%2)")
+        .arg(Caminho(Achado.No, Inf), MotivoForaDoTipo(Achado.nTipo, TextoFinal(Achado.No, sTexto)));
   if (*sTexto == '\0')
     return QStringLiteral("O elemento %1 é obrigatório e está sem valor").arg(Caminho(Achado.No, Inf));
   return QStringLiteral("O elemento %1 tem um valor que não pode ser escrito (%2)")
@@ -137,11 +213,12 @@ const std::vector<TRegrasObrigatorias::TAlternativas>* TRegrasObrigatorias::Filh
   return It != PvRegras.end() && It->sGrupo == sGrupo ? &It->Filhos : nullptr;
 }
 
-void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras)
+void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras, const TiposEsquemaNFe::TEsquema& Esquema)
 {
+  static const TItem InfNFe{"infNFe", 0};
   std::vector<TAchado> Achados;
   const pugi::xml_node Raiz = Inf.DOMNode();
-  Verifica(Raiz, Regras, Achados);
+  Verifica(Raiz, &InfNFe, TVerificacao{Regras, Esquema}, Achados);
   if (Achados.empty())
     return;
   QStringList Erros;

@@ -5,6 +5,7 @@
 // write (see ValorInvalido of FormatoNFe.h) or a character XML cannot carry is never handed out
 // as a document.
 
+#include "fiscal/writer/TiposEsquemaNFe.h"
 #include "fiscal/xml/XMLNode.h"
 
 #include <initializer_list>
@@ -42,12 +43,15 @@ private:
 
 // Raises EEscritorNFe naming, by its path below infNFe ("det[2]/prod/DI/tpViaTransp"), every
 // element without children whose text is empty, every child that Regras requires and the group
-// lacks, every element holding a value that could not be written, and every text or attribute
-// holding a character that XML cannot carry (a control character); one line for each, in
-// document order. The empty elements that the layouts allow (cEAN, cEANTrib, the recipient's IE
-// and CNPJ of layout 2.00) still hold their "-" placeholder here, which the text fix-ups empty
-// afterwards.
-void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras);
+// lacks, every element holding a value that could not be written, every text or attribute
+// holding a character that XML cannot carry (a control character), and every text or attribute
+// that the simple type Esquema declares for it refuses (a sign, digits or decimals the type has
+// not, a length outside its bounds, a date outside its years, a code outside its pattern or
+// enumeration); one line for each, in document order. The empty elements that the layouts allow
+// (cEAN, cEANTrib, the recipient's IE and CNPJ of layout 2.00) still hold their "-" placeholder
+// here, which the text fix-ups empty afterwards: their type is checked on the empty text.
+void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras,
+                       const TiposEsquemaNFe::TEsquema& Esquema);
 
 // The message of a model value for which the layout has no code (sElemento: its path below
 // infNFe, sLeiaute: "3.10" ...).

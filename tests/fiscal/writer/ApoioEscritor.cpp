@@ -207,3 +207,14 @@ TProduto* NovoItem(TNotaFiscalEletronica& Nota, const QString& sCodigo)
   Produto->Imposto()->ICMS()->Setorig(QStringLiteral("0"));
   return Produto;
 }
+
+TTitulo* DuplicataComPagamento(TNotaFiscalEletronica& Nota)
+{
+  TTPag* Pagamento = Nota.Pag()->Novo();
+  Pagamento->SettPag(15);
+  Pagamento->SetvPag(100);
+  TTitulo* Titulo = Nota.Titulos()->Novo();
+  Titulo->SetnDup(QStringLiteral("1"));
+  Titulo->SetvDup(100);
+  return Titulo;
+}

@@ -53,6 +53,9 @@ void PreencheNotaMinima(TNotaFiscalEletronica& Nota);
 // older ones).
 void PreencheNotaMinima(TNotaFiscalEletronica& Nota, TVersao Versao);
 
+// Appends a payment by bank slip (tPag 15) of 100 and one instalment ("1", 100, no due date).
+TTitulo* DuplicataComPagamento(TNotaFiscalEletronica& Nota);
+
 // Appends an item with what every layout requires of its product (code, description, NCM, CFOP,
 // units, ICMS origin); its taxes are the caller's.
 TProduto* NovoItem(TNotaFiscalEletronica& Nota, const QString& sCodigo);

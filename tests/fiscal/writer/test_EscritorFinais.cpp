@@ -143,9 +143,9 @@ const std::vector<TCasoFinal> CasosTotais = {
      [](TNota& N) {
        N.TotalRetencaoTributos()->SetvRetPIS(1);
        N.TotalRetencaoTributos()->SetvIRRF(0.0009);
-       N.TotalRetencaoTributos()->SetvRetPrev(-2);
+       N.TotalRetencaoTributos()->SetvRetPrev(2);
      },
-     {{{"total", "retTrib", "@filhos"}, "vRetPIS vRetPrev"}, {{"total", "retTrib", "vRetPrev"}, "-2.00"}}},
+     {{{"total", "retTrib", "@filhos"}, "vRetPIS vRetPrev"}, {{"total", "retTrib", "vRetPrev"}, "2.00"}}},
     {"Só estorno de crédito da reforma",
      [](TNota& N) {
        N.SetGeraTagsReforma(true);
@@ -391,8 +391,8 @@ const std::vector<TCasoFinal> CasosPagamento = {
      [](TNota& N) { Pagamento(N, 99, 100)->SetxPag(QStringLiteral("OUTRO")); },
      {{{"pag", "detPag", "@filhos"}, "tPag xPag vPag"}}},
     {"Pagamento antecipado",
-     [](TNota& N) { N.Identificacao()->gPagAntecipado()->SetrefNFe(QStringLiteral("3524")); },
-     {{{"ide", "gPagAntecipado", "refNFe"}, "3524"}}},
+     [](TNota& N) { N.Identificacao()->gPagAntecipado()->SetrefNFe(QStringLiteral("35240312345678000195550010000000421000000005")); },
+     {{{"ide", "gPagAntecipado", "refNFe"}, "35240312345678000195550010000000421000000005"}}},
 };
 
 void Observacao(TNota& N, const char* sCampo, const char* sTexto)
@@ -468,7 +468,7 @@ const std::vector<TCasoFinal> CasosAdicionais = {
     {"Responsável técnico com CSRT",
      [](TNota& N) {
        N.RespTecnico()->SetIdCSRT(QStringLiteral("01"));
-       N.RespTecnico()->SetCSRT(QStringLiteral("aGFzaA=="));
+       N.RespTecnico()->SetCSRT(QStringLiteral("2jmj7l5rSw0yVb/vlWAYkK/YBwk="));
      },
      {{{"infRespTec", "@filhos"}, "CNPJ xContato email fone idCSRT hashCSRT"}}},
 };

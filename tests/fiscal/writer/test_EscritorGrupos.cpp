@@ -129,7 +129,7 @@ const std::vector<TCasoItem> CasosICMS = {
      So400,
      Codigo("3", "60",
             [](TNota&, TProduto& P) {
-              P.SetcProdANP(QStringLiteral(" 320101001 "));
+              P.SetcProdANP(QStringLiteral("320101001"));
               P.SetdescANP(QStringLiteral("GASOLINA"));
               P.Imposto()->ICMSUFDest()->SetvBCUFDest(100);
               ICMS(P).SetvBCSTDest(999);
@@ -137,11 +137,11 @@ const std::vector<TCasoItem> CasosICMS = {
      {F({"det", "imposto", "ICMS", "ICMSST"}, "orig CST vBCSTRet pST vICMSSTRet vBCSTDest vICMSSTDest"),
       T({"det", "imposto", "ICMS", "ICMSST", "vBCSTDest"}, "100.00"),
       T({"det", "imposto", "ICMS", "ICMSST", "vICMSSTDest"}, "0.00")}},
-    {"ICMS60 de codigo ANP parcial",
+    {"ICMS60 de codigo ANP fora da lista",
      So400,
      Codigo("3", "60",
             [](TNota&, TProduto& P) {
-              P.SetcProdANP(QStringLiteral("32010100"));
+              P.SetcProdANP(QStringLiteral("320101000"));
               P.SetdescANP(QStringLiteral("GASOLINA"));
             }),
      {T({"det", "imposto", "ICMS", "ICMS60", "CST"}, "60")}},
@@ -402,10 +402,10 @@ const std::vector<TCasoItem> CasosOutros = {
      Todos,
      [](TNota&, TProduto& P) {
        P.Imposto()->Pis()->SetCST(QStringLiteral("  "));
-       P.Imposto()->PisST()->SetvBC(0.002);
+       P.Imposto()->PisST()->SetvBC(1);
      },
      {A({"det", "imposto", "PIS"}), F({"det", "imposto", "PISST"}, "vBC pPIS vPIS"),
-      T({"det", "imposto", "PISST", "vBC"}, "0.00")}},
+      T({"det", "imposto", "PISST", "vBC"}, "1.00")}},
     {"PISST dentro da tolerancia",
      Todos,
      [](TNota&, TProduto& P) { P.Imposto()->PisST()->SetvBC(0.0005); },
@@ -414,6 +414,7 @@ const std::vector<TCasoItem> CasosOutros = {
      So400,
      [](TNota& N, TProduto& P) {
        N.SetGeraIndSomaPISCOFINSST(true);
+       P.Imposto()->PisST()->SetvBC(100);
        P.Imposto()->PisST()->SetpPIS(1);
        P.Imposto()->CofinsST()->SetvCOFINS(1);
        P.Imposto()->CofinsST()->SetindSomaCOFINSST(QStringLiteral("1"));
@@ -544,6 +545,7 @@ const std::vector<TCasoItem> CasosOutros = {
        N.Identificacao()->SetfinNFe(fnDevolucaoRetorno);
        N.Destinatario()->enderDest()->SetUF(QStringLiteral("RJ"));
        P.Imposto()->ICMSUFDest()->SetvICMSUFRemet(10);
+       P.Imposto()->ICMSUFDest()->SetpICMSInter(12);
      },
      {T({"det", "imposto", "ICMSUFDest", "vICMSUFRemet"}, "10.00")}},
     {"devolucao dentro do estado",
@@ -589,6 +591,7 @@ TEST(EscritorGrupos, LeituraDeVoltaNaoCriaElementos)
   Nota.Identificacao()->SettpNF(tnEntrada);
   Nota.Identificacao()->SetfinNFe(fnDevolucaoRetorno);
   Nota.Produtos()->First()->Imposto()->ICMSUFDest()->SetvICMSUFRemet(10);
+  Nota.Produtos()->First()->Imposto()->ICMSUFDest()->SetpICMSInter(12);
   const TEscrita Escrita = Escreve(Nota);
   ASSERT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
   TXmlEscrito Xml(Escrita.sXml);

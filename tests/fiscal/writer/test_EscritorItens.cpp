@@ -67,11 +67,11 @@ const std::vector<TCasoItem> CasosProduto = {
        P.SetcBarraTrib(QStringLiteral("   "));
        P.SetCEST(QStringLiteral("0100100"));
        P.SetCodBeneficioFiscal(QStringLiteral("SP123456"));
-       P.SetCCredPresumido(QStringLiteral("CRED01"));
+       P.SetCCredPresumido(QStringLiteral("CRED0001"));
        P.SetPCredPresumido(1.5);
        P.SetVCredPresumido(1.555);
        P.SetEXTIPI(QStringLiteral("5"));
-       P.SetvFrete(0.004);
+       P.SetvFrete(0.5);
        P.SetvSeg(-3);
        P.SetindBemMovelUsado(QStringLiteral("1"));
        P.SetxPed(QStringLiteral("PED1"));
@@ -82,7 +82,7 @@ const std::vector<TCasoItem> CasosProduto = {
                          "cEANTrib uTrib qTrib vUnTrib vFrete indTot indBemMovelUsado xPed nFCI"),
       T({"det", "prod", "cBarra"}, "7891234"), T({"det", "prod", "indEscala"}, "S"),
       T({"det", "prod", "gCred", "vCredPresumido"}, "1.56"), T({"det", "prod", "EXTIPI"}, "05"),
-      T({"det", "prod", "vFrete"}, "0.00"), T({"det", "prod", "vUnCom"}, "100.0000000000")}},
+      T({"det", "prod", "vFrete"}, "0.50"), T({"det", "prod", "vUnCom"}, "100.0000000000")}},
     {"produto das versoes antigas",
      Antigos,
      [](TNota& N, TProduto& P) {

@@ -284,7 +284,7 @@ const std::vector<TCasoAntigo> Casos200 = {
      tv200,
      [](TNota& N) {
        N.Identificacao()->SetdhSaiEnt(N.Identificacao()->dhEmi());
-       N.Identificacao()->NFref()->Novo()->SetrefNFe(QStringLiteral("3524"));
+       N.Identificacao()->NFref()->Novo()->SetrefNFe(QStringLiteral("35240312345678000195550010000000421000000005"));
      },
      {{{"ide", "@filhos"},
        "cUF cNF natOp indPag mod serie nNF dEmi dSaiEnt tpNF cMunFG NFref tpImp tpEmis cDV tpAmb finNFe procEmi "

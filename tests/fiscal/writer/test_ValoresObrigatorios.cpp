@@ -107,8 +107,7 @@ const TRecusa Recusas[] = {
      [](TNota& N) { N.Produtos()->First()->Imposto()->ISSQN()->SetvBC(10); },
      "O elemento det/imposto/ISSQN/cListServ é obrigatório e está sem valor"},
     // A character that XML cannot carry would make the text no XML document at all.
-    {"caractere de controle", Todos,
-     [](TNota& N) { N.Identificacao()->SetverProc(QStringLiteral("1.0") + QChar(1)); },
+    {"caractere de controle", Todos, [](TNota& N) { N.Identificacao()->SetverProc(QStringLiteral("1.0") + QChar(1)); },
      "O elemento ide/verProc tem um valor que não pode ser escrito (caractere que o XML não admite)"},
     {"caractere de controle num atributo",
      {tv400},
@@ -204,17 +203,7 @@ const TOpcional Opcionais[] = {
        N.Produtos()->First()->Imposto()->PisST()->SetpPIS(1);
      },
      {{"det", "imposto", "PISST", "indSomaPISST"}}},
-    {"vencimento sem data",
-     Todos,
-     [](TNota& N) {
-       TTPag* P = N.Pag()->Novo();
-       P->SettPag(15);
-       P->SetvPag(100);
-       TTitulo* T = N.Titulos()->Novo();
-       T->SetnDup(QStringLiteral("1"));
-       T->SetvDup(100);
-     },
-     {{"cobr", "dup", "dVenc"}}},
+    {"vencimento sem data", Todos, [](TNota& N) { DuplicataComPagamento(N); }, {{"cobr", "dup", "dVenc"}}},
 };
 
 TEST(ValoresObrigatorios, OpcionalSemValorFicaDeForaEODocumentoValida)
