@@ -44,6 +44,10 @@ public:
   // A query whose one row and column is the next value of the sequence (a generator on
   // Firebird): taken outside any transaction, never handed out twice.
   virtual QString ProximoValorSequencia(const QString& sSequencia) const = 0;
+  // A query that moves the sequence iPassos values on at once and answers values drawn by that
+  // move (one row or several): the largest of them is at least the value the sequence had plus
+  // iPassos, and no other draw, on any connection, gets it.
+  virtual QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const = 0;
 
   // The statements that set a savepoint of that name in the current transaction, and that undo
   // the work done since it (the transaction goes on). A savepoint set again under the same name
@@ -73,6 +77,7 @@ public:
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
+  QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
 };
 
 class TDialetoSQLServer final : public TDialetoBanco
@@ -91,6 +96,7 @@ public:
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
+  QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
   QString AbreSavepoint(const QString& sNome) const override;
   QString DesfazSavepoint(const QString& sNome) const override;
 };
@@ -109,6 +115,7 @@ public:
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
+  QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
 };
 
 class TDialetoDB2 final : public TDialetoBanco
@@ -125,5 +132,6 @@ public:
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
+  QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
   QString AbreSavepoint(const QString& sNome) const override;
 };

@@ -27,6 +27,21 @@ TEST(DialetoRelogio, TextosPorTipo)
   EXPECT_EQ(TDialetoBanco::DoTipo("DB2").DesfazSavepoint("X"), "ROLLBACK TO SAVEPOINT X");
 }
 
+// The move of a sequence past a table's largest ID: one atomic draw of that many values.
+TEST(DialetoRelogio, AvancoDeSequenciaPorTipo)
+{
+  EXPECT_EQ(TDialetoBanco::DoTipo("INTERBASE").AvancaSequencia("GEN_T", 40),
+            "SELECT GEN_ID(GEN_T, 40) FROM RDB$DATABASE");
+  EXPECT_EQ(TDialetoBanco::DoTipo("ORACLE").AvancaSequencia("GEN_T", 40),
+            "SELECT GEN_T.NEXTVAL FROM DUAL CONNECT BY LEVEL <= 40");
+  EXPECT_EQ(TDialetoBanco::DoTipo("SQLSERVER").AvancaSequencia("GEN_T", 40),
+            "SET NOCOUNT ON; DECLARE @ULTIMO SQL_VARIANT; EXEC sp_sequence_get_range @sequence_name = N'GEN_T', "
+            "@range_size = 40, @range_last_value = @ULTIMO OUTPUT; SELECT CAST(@ULTIMO AS BIGINT)");
+  EXPECT_EQ(TDialetoBanco::DoTipo("DB2").AvancaSequencia("GEN_T", 40),
+            "WITH PASSOS (I) AS (SELECT 1 FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT I + 1 FROM PASSOS WHERE I < 40) "
+            "SELECT NEXT VALUE FOR GEN_T FROM PASSOS");
+}
+
 TEST(DialetoRelogio, ConsultasDoFirebird)
 {
   TConexaoTeste Con;
