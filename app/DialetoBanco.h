@@ -49,6 +49,11 @@ public:
   // iPassos, and no other draw, on any connection, gets it.
   virtual QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const = 0;
 
+  // A statement that makes the connection's statements raise at once, instead of waiting, on a
+  // row another open transaction holds; empty when the kind has none (Oracle: a row lock is
+  // waited for) or sets it elsewhere (Firebird: when its transaction starts).
+  virtual QString SemEsperaDeBloqueio() const { return QString(); }
+
   // The statements that set a savepoint of that name in the current transaction, and that undo
   // the work done since it (the transaction goes on). A savepoint set again under the same name
   // takes the place of the earlier one.
@@ -99,6 +104,7 @@ public:
   QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
   QString AbreSavepoint(const QString& sNome) const override;
   QString DesfazSavepoint(const QString& sNome) const override;
+  QString SemEsperaDeBloqueio() const override { return QStringLiteral("SET LOCK_TIMEOUT 0"); }
 };
 
 class TDialetoInterbase final : public TDialetoBanco
@@ -134,4 +140,5 @@ public:
   QString ProximoValorSequencia(const QString& sSequencia) const override;
   QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
   QString AbreSavepoint(const QString& sNome) const override;
+  QString SemEsperaDeBloqueio() const override { return QStringLiteral("SET CURRENT LOCK TIMEOUT NOT WAIT"); }
 };

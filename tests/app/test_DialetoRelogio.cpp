@@ -25,6 +25,11 @@ TEST(DialetoRelogio, TextosPorTipo)
   EXPECT_EQ(SQLServer.DesfazSavepoint("X"), "ROLLBACK TRANSACTION X");
   EXPECT_EQ(TDialetoBanco::DoTipo("DB2").AbreSavepoint("X"), "SAVEPOINT X ON ROLLBACK RETAIN CURSORS");
   EXPECT_EQ(TDialetoBanco::DoTipo("DB2").DesfazSavepoint("X"), "ROLLBACK TO SAVEPOINT X");
+  // Row locks not waited for: a session setting where the kind has one.
+  EXPECT_EQ(SQLServer.SemEsperaDeBloqueio(), "SET LOCK_TIMEOUT 0");
+  EXPECT_EQ(TDialetoBanco::DoTipo("DB2").SemEsperaDeBloqueio(), "SET CURRENT LOCK TIMEOUT NOT WAIT");
+  EXPECT_EQ(Oracle.SemEsperaDeBloqueio(), "");
+  EXPECT_EQ(TDialetoBanco::DoTipo("INTERBASE").SemEsperaDeBloqueio(), "");
 }
 
 // The move of a sequence past a table's largest ID: one atomic draw of that many values.
