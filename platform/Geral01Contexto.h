@@ -69,7 +69,8 @@ public:
   // A write that a rollback of the caller's transaction must not undo: fEscrita runs its
   // statements on a connection of their own, in one transaction committed when it returns
   // (rolled back when it raises). A row that an open transaction holds, the caller's included,
-  // is not waited for: the statement raises EGeral01, a conflict, at once. What it sees is the
+  // is not waited for where the database kind allows it (all but Oracle): the statement raises
+  // EGeral01, a conflict, at once. What it sees is the
   // committed state of the database, not the caller's uncommitted work. This default refuses
   // (EGeral01): a connection view that can open a connection of its own overrides it.
   virtual void GravaApartado(const std::function<void(TEscritaApartadaGeral01&)>& fEscrita);
