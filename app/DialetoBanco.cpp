@@ -297,3 +297,33 @@ QString TDialetoDB2::ProximoValorSequencia(const QString& sSequencia) const
 {
   return QStringLiteral("SELECT NEXT VALUE FOR %1 FROM SYSIBM.SYSDUMMY1").arg(sSequencia);
 }
+
+QString TDialetoOracle::AvancaSequencia(const QString& sSequencia, qint64 iPassos) const
+{
+  // One value per row: NEXTVAL cannot be summed up inside the query.
+  return QStringLiteral("SELECT %1.NEXTVAL FROM DUAL CONNECT BY LEVEL <= %2").arg(sSequencia).arg(iPassos);
+}
+
+QString TDialetoSQLServer::AvancaSequencia(const QString& sSequencia, qint64 iPassos) const
+{
+  // The range is reserved in one call; its last value is the answer.
+  return QStringLiteral("SET NOCOUNT ON; DECLARE @ULTIMO SQL_VARIANT; "
+                        "EXEC sp_sequence_get_range @sequence_name = N'%1', @range_size = %2, "
+                        "@range_last_value = @ULTIMO OUTPUT; SELECT CAST(@ULTIMO AS BIGINT)")
+      .arg(sSequencia)
+      .arg(iPassos);
+}
+
+QString TDialetoInterbase::AvancaSequencia(const QString& sSequencia, qint64 iPassos) const
+{
+  return QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(sSequencia).arg(iPassos);
+}
+
+QString TDialetoDB2::AvancaSequencia(const QString& sSequencia, qint64 iPassos) const
+{
+  // One value per row of a counted list.
+  return QStringLiteral("WITH PASSOS (I) AS (SELECT 1 FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT I + 1 FROM PASSOS "
+                        "WHERE I < %2) SELECT NEXT VALUE FOR %1 FROM PASSOS")
+      .arg(sSequencia)
+      .arg(iPassos);
+}

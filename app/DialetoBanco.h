@@ -44,6 +44,15 @@ public:
   // A query whose one row and column is the next value of the sequence (a generator on
   // Firebird): taken outside any transaction, never handed out twice.
   virtual QString ProximoValorSequencia(const QString& sSequencia) const = 0;
+  // A query that moves the sequence iPassos values on at once and answers values drawn by that
+  // move (one row or several): the largest of them is at least the value the sequence had plus
+  // iPassos, and no other draw, on any connection, gets it.
+  virtual QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const = 0;
+
+  // A statement that makes the connection's statements raise at once, instead of waiting, on a
+  // row another open transaction holds; empty when the kind has none (Oracle: a row lock is
+  // waited for) or sets it elsewhere (Firebird: when its transaction starts).
+  virtual QString SemEsperaDeBloqueio() const { return QString(); }
 
   // The statements that set a savepoint of that name in the current transaction, and that undo
   // the work done since it (the transaction goes on). A savepoint set again under the same name
@@ -73,6 +82,7 @@ public:
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
+  QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
 };
 
 class TDialetoSQLServer final : public TDialetoBanco
@@ -91,8 +101,10 @@ public:
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
+  QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
   QString AbreSavepoint(const QString& sNome) const override;
   QString DesfazSavepoint(const QString& sNome) const override;
+  QString SemEsperaDeBloqueio() const override { return QStringLiteral("SET LOCK_TIMEOUT 0"); }
 };
 
 class TDialetoInterbase final : public TDialetoBanco
@@ -109,6 +121,7 @@ public:
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
+  QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
 };
 
 class TDialetoDB2 final : public TDialetoBanco
@@ -125,5 +138,7 @@ public:
   QString CondicaoItemLista(const QString& sColuna, const QString& sParametro) const override;
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
+  QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
   QString AbreSavepoint(const QString& sNome) const override;
+  QString SemEsperaDeBloqueio() const override { return QStringLiteral("SET CURRENT LOCK TIMEOUT NOT WAIT"); }
 };

@@ -58,8 +58,10 @@ isc_db_handle HandleDoBanco(TSQLConnection& con)
   return h;
 }
 
-// Read committed with record versions, waiting on locks, read-write.
+// Read committed with record versions, waiting on locks (or not), read-write.
 constexpr char aTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+constexpr char aTpbSemEspera[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                  isc_tpb_nowait};
 
 // Days between 1858-11-17, day 0 of the engine's dates, and QDate's Julian day numbers.
 constexpr qint64 iDiaZero = 2400001;
@@ -139,7 +141,10 @@ void TTransacaoFirebird::Inicia()
     throw EDatabaseError(QStringLiteral("A transaction is already active"));
   hPvBanco = HandleDoBanco(*pPvConexao);
   ISC_STATUS_ARRAY status{};
-  isc_start_transaction(status, &hPvTransacao, 1, &hPvBanco, short(sizeof aTpb), aTpb);
+  if (ePvBloqueio == TBloqueio::Espera)
+    isc_start_transaction(status, &hPvTransacao, 1, &hPvBanco, short(sizeof aTpb), aTpb);
+  else
+    isc_start_transaction(status, &hPvTransacao, 1, &hPvBanco, short(sizeof aTpbSemEspera), aTpbSemEspera);
   if (Falhou(status)) {
     hPvTransacao = 0;
     throw EDatabaseError(TextoErro(status));

@@ -13,7 +13,7 @@
 // connection's one transaction (TSQLConnection::BeginTransaction), which must not be open while
 // it starts: statements run through Qt meanwhile are not part of it. Read committed (newest
 // committed versions), waiting on locks, read-write: the isolation the connection is
-// configured with.
+// configured with; or, when asked, failing at once on a row another transaction holds.
 //
 // Values are bound in order to the "?" markers: null, integers, doubles, texts (UTF-8, the
 // connection's character set), QDate, QTime, QDateTime. A number that fits the marker's integer or
@@ -39,7 +39,12 @@ bool ConexaoFirebird(const TSQLConnection& con);
 class TTransacaoFirebird
 {
 public:
-  explicit TTransacaoFirebird(TSQLConnection& con) : pPvConexao(&con) {}
+  // What a statement does on a row another open transaction holds: wait for it to end, or
+  // raise at once (a lock conflict).
+  enum class TBloqueio { Espera, Falha };
+  explicit TTransacaoFirebird(TSQLConnection& con, TBloqueio eBloqueio = TBloqueio::Espera)
+      : pPvConexao(&con), ePvBloqueio(eBloqueio)
+  {}
   // A transaction still open is rolled back.
   ~TTransacaoFirebird();
   TTransacaoFirebird(const TTransacaoFirebird&) = delete;
@@ -60,6 +65,7 @@ public:
 
 private:
   TSQLConnection* pPvConexao;
+  TBloqueio ePvBloqueio;
   unsigned int hPvTransacao = 0;
   unsigned int hPvBanco = 0;
 };

@@ -101,7 +101,7 @@ void TrataTrecho(QString& sSaida, QString sW)
   while (sW.contains(u' ')) {
     if (FechaGrupoInteiro(sW))
       break;
-    const QStringView sAparado = Apara(sW);
+    const QStringView sAparado = Apara(QStringView(sW));
     if (ComecaSemCaixa(sAparado, u"COALESCE")) {
       const QString sGrupo = GrupoBalanceado(sAparado).toString();
       if (!sGrupo.isEmpty()) {
@@ -141,7 +141,7 @@ qsizetype TamanhoUltimoOperando(QStringView sResto)
 // The operand after the last "||" of a concatenation is cast; returns the text left after it.
 QString TrataUltimoOperando(QString& sSaida, const QString& sResto)
 {
-  const QStringView sAparado = Apara(sResto);
+  const QStringView sAparado = Apara(QStringView(sResto));
   if (ComecaSemCaixa(sAparado, u"COALESCE") || sResto.startsWith(u'(')) {
     const QString sGrupo = GrupoBalanceado(sResto).toString();
     if (!sGrupo.isEmpty()) {

@@ -82,7 +82,7 @@ QStringList TabelaApelidos(QStringView sS)
       sApelido = AparaTexto(QStringView(sLista).left(pVirgula));
       sLista = Junta(Apara(QStringView(sLista).mid(pVirgula + 1)), u' ');
     } else if (sLista.contains(u' ')) {
-      const QStringView sAparada = Apara(sLista);
+      const QStringView sAparada = Apara(QStringView(sLista));
       const QStringView sProxima = PrimeiraPalavra(sAparada);
       if (!sProxima.isEmpty())
         sApelido = sProxima.toString();

@@ -50,8 +50,10 @@ public:
   // follow-up joined by dots); once the provider accepted it, STATUS_SMS becomes "E" and SMS the
   // identification followed by the provider's answer (100 characters at most). A refusal puts
   // the message back to waiting. A message marked "P" is never sent again: the provider may
-  // have it, as when its acceptance could not be recorded. Each mark is committed at once,
-  // unless the caller holds a transaction, whose end it then follows.
+  // have it, as when its acceptance could not be recorded. Each mark is written apart from the
+  // caller's transaction (TConexaoGeral01::GravaApartado) and committed at once: a rollback of
+  // the caller's work never undoes it. So a message the caller's open transaction wrote, or
+  // holds changed, is not sent: it waits until that transaction ends.
   // Retorno answers what happened; failures are also sent through the callback as mtError.
   // Throws EGeral01 when the session is not open.
   virtual void DLL_EnviaSMS(QString& Retorno, int Empresa, int Revenda, int Contato, const QString& Provedor,

@@ -33,12 +33,15 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
   const bool bProvidencia = Providencia >= 0;
   const QString sChave = QStringLiteral(" where EMPRESA = ? and REVENDA = ? and CONTATO = ?") +
                          (bProvidencia ? QStringLiteral(" and PROVIDENCIA = ?") : QString());
-  // A statement of the message's row: its values, then the key's.
-  const auto Executa = [&](const QString& sComando, std::vector<QVariant> lValores) {
+  // The values of a statement of the message's row: its own, then the key's.
+  const auto Valores = [&](std::vector<QVariant> lValores) {
     lValores.insert(lValores.end(), {Empresa, Revenda, Contato});
     if (bProvidencia)
       lValores.push_back(Providencia);
-    return ExecutaGeral01(conexao.Banco(), sComando, lValores);
+    return lValores;
+  };
+  const auto Executa = [&](const QString& sComando, std::vector<QVariant> lValores) {
+    return ExecutaGeral01(conexao.Banco(), sComando, Valores(std::move(lValores)));
   };
   const auto Falha = [&](const QString& sTexto) {
     Retorno = sTexto;
@@ -64,12 +67,18 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
     sStatus = q.value(4).toString().trimmed();
     sRegistro = q.value(5).toString().trimmed();
   }
-  if (sStatus == u"P")
-    return Falha(QStringLiteral("Mensagem SMS com envio não confirmado (%1), identificação [%2] no provedor: ela não é "
-                                "enviada de novo.")
-                     .arg(sOrigem, sRegistro));
-  if (!sStatus.isEmpty())
-    return Falha(QStringLiteral("Mensagem SMS já enviada (%1).").arg(sOrigem));
+  // Why a message with that status is not sent (nothing for a waiting one).
+  const auto NaoSai = [&](const QString& sSituacao, const QString& sIdentificacao) {
+    if (sSituacao == u"P")
+      return QStringLiteral("Mensagem SMS com envio não confirmado (%1), identificação [%2] no provedor: ela não é "
+                            "enviada de novo.")
+          .arg(sOrigem, sIdentificacao);
+    if (!sSituacao.isEmpty())
+      return QStringLiteral("Mensagem SMS já enviada (%1).").arg(sOrigem);
+    return QString();
+  };
+  if (const QString sNaoSai = NaoSai(sStatus, sRegistro); !sNaoSai.isEmpty())
+    return Falha(sNaoSai);
   if (mensagem.sDestino.isEmpty())
     return Falha(QStringLiteral("Celular não informado para a mensagem SMS (%1).").arg(sOrigem));
   mensagem.sProvedor = Provedor.trimmed().toUpper();
@@ -79,22 +88,43 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
   mensagem.sId = bProvidencia ? QStringLiteral("P%1.%2.%3.%4").arg(Empresa).arg(Revenda).arg(Contato).arg(Providencia)
                               : QStringLiteral("C%1.%2.%3").arg(Empresa).arg(Revenda).arg(Contato);
 
-  // The message is taken before it leaves: a second sender finds it taken, and a message the
-  // provider accepted stays taken even when its acceptance cannot be recorded.
+  // The marks are written apart from the caller's transaction, on a connection of their own
+  // and committed at once, so that a rollback of the caller's work never makes a message the
+  // provider has wait again. The message is taken before it leaves: a second sender finds it
+  // taken, and a message the provider accepted stays taken even when its acceptance cannot be
+  // recorded.
+  const auto Apartado = [&](const QString& sComando, const std::vector<QVariant>& lValores) {
+    GravaApartadoGeral01(conexao, [&](TEscritaApartadaGeral01& e) { e.Executa(sComando, Valores(lValores)); });
+  };
+  bool bTomada = false;
+  QString sRecusa;
   try {
-    int iTomadas = 0;
-    ComTransacaoGeral01(conexao, [&] {
-      iTomadas =
-          Executa(
-              QStringLiteral("update %1 set STATUS_SMS = 'P', SMS = ?%2 and STATUS_SMS is null").arg(sTabela, sChave),
-              {mensagem.sId})
-              .numRowsAffected();
+    GravaApartadoGeral01(conexao, [&](TEscritaApartadaGeral01& e) {
+      bTomada = e.Executa(QStringLiteral("update %1 set STATUS_SMS = 'P', SMS = ?%2 and STATUS_SMS is null")
+                              .arg(sTabela, sChave),
+                          Valores({mensagem.sId})) == 1;
+      if (bTomada)
+        return;
+      // Not taken: as the database stands outside the caller's transaction, the message is
+      // not there yet, or another sender took it.
+      const std::optional<std::vector<QVariant>> linha = e.PrimeiraLinha(
+          QStringLiteral("select STATUS_SMS, SMS from %1").arg(sTabela) + sChave, Valores({}));
+      if (!linha)
+        sRecusa = QStringLiteral("Mensagem SMS não enviada (%1): ela ainda não está confirmada no banco de dados e "
+                                 "é enviada depois que a transação que a gravou terminar.")
+                      .arg(sOrigem);
+      else
+        sRecusa = NaoSai(linha->at(0).toString().trimmed(), linha->at(1).toString().trimmed());
     });
-    if (iTomadas != 1)
-      return Falha(QStringLiteral("Mensagem SMS já enviada (%1).").arg(sOrigem));
   } catch (const EGeral01& e) {
+    if (e.Conflito())
+      return Falha(QStringLiteral("Mensagem SMS não enviada (%1): ela está sendo alterada por uma transação aberta e "
+                                  "é enviada depois que essa transação terminar.")
+                       .arg(sOrigem));
     return Falha(QStringLiteral("Erro ao enviar a mensagem SMS (%1): %2").arg(sOrigem, e.Mensagem()));
   }
+  if (!bTomada)
+    return Falha(sRecusa.isEmpty() ? QStringLiteral("Mensagem SMS já enviada (%1).").arg(sOrigem) : sRecusa);
 
   QString sResposta;
   try {
@@ -104,21 +134,16 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
     QString sTexto =
         QStringLiteral("Erro ao enviar a mensagem SMS (%1): %2").arg(sOrigem, QString::fromStdString(e.what()));
     try {
-      ComTransacaoGeral01(conexao, [&] {
-        Executa(
-            QStringLiteral("update %1 set STATUS_SMS = null, SMS = null%2 and STATUS_SMS = 'P'").arg(sTabela, sChave),
-            {});
-      });
+      Apartado(QStringLiteral("update %1 set STATUS_SMS = null, SMS = null%2 and STATUS_SMS = 'P'").arg(sTabela, sChave),
+               {});
     } catch (const EGeral01& eVolta) {
       sTexto += QStringLiteral(" A mensagem continua marcada como em envio: %1").arg(eVolta.Mensagem());
     }
     return Falha(sTexto);
   }
   try {
-    ComTransacaoGeral01(conexao, [&] {
-      Executa(QStringLiteral("update %1 set STATUS_SMS = 'E', SMS = ?%2").arg(sTabela, sChave),
-              {(mensagem.sId + u' ' + sResposta).trimmed().left(100)});
-    });
+    Apartado(QStringLiteral("update %1 set STATUS_SMS = 'E', SMS = ?%2").arg(sTabela, sChave),
+             {(mensagem.sId + u' ' + sResposta).trimmed().left(100)});
   } catch (const EGeral01& e) {
     return Falha(
         QStringLiteral("Mensagem SMS enviada (%1), mas a situação não foi gravada: %2 Ela continua marcada como "

@@ -105,6 +105,28 @@ void ComTransacaoGeral01(TConexaoGeral01& conexao, const std::function<void()>& 
   }
 }
 
+void TConexaoGeral01::GravaApartado(const std::function<void(TEscritaApartadaGeral01&)>&)
+{
+  throw EGeral01(QStringLiteral("Esta conexão não grava à parte da transação aberta."));
+}
+
+void GravaApartadoGeral01(TConexaoGeral01& conexao, const std::function<void(TEscritaApartadaGeral01&)>& fEscrita)
+{
+  // A row held only for a moment (another workstation taking the same message) is tried again;
+  // one the caller's own transaction holds stays held, so the tries are few.
+  constexpr int iTentativas = 5;
+  for (int iTentativa = 1;; ++iTentativa) {
+    try {
+      conexao.GravaApartado(fEscrita);
+      return;
+    } catch (const EGeral01& e) {
+      if (!e.Conflito() || iTentativa == iTentativas)
+        throw;
+    }
+    QThread::msleep(unsigned(10 * iTentativa));
+  }
+}
+
 const TAplicacaoGeral01& TSessaoGeral01::Aplicacao() const
 {
   if (!pAplicacao)

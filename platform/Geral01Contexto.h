@@ -36,6 +36,19 @@ public:
   virtual QDateTime DataHora(bool bDataBanco, bool bFusoHorario) const = 0;
 };
 
+// The statements of a write kept apart from the open transaction (TConexaoGeral01::GravaApartado).
+// Both raise EGeral01 with the database's text.
+class TEscritaApartadaGeral01
+{
+public:
+  virtual ~TEscritaApartadaGeral01() = default;
+  // Runs a statement ("?" markers, the values bound in order); answers the rows it wrote.
+  virtual int Executa(const QString& sComando, const std::vector<QVariant>& vValores) = 0;
+  // The first row of a query; nullopt when it has none.
+  virtual std::optional<std::vector<QVariant>> PrimeiraLinha(const QString& sComando,
+                                                             const std::vector<QVariant>& vValores) = 0;
+};
+
 // A database connection as the libraries use it.
 class TConexaoGeral01
 {
@@ -53,6 +66,14 @@ public:
   // database layer keeps the statement prepared for as long as its transaction lasts; this
   // default prepares it on every run. Throws EGeral01 with the database's text.
   virtual QSqlQuery& ExecutaMantido(const QString& sComando, const std::vector<QVariant>& vValores);
+  // A write that a rollback of the caller's transaction must not undo: fEscrita runs its
+  // statements on a connection of their own, in one transaction committed when it returns
+  // (rolled back when it raises). A row that an open transaction holds, the caller's included,
+  // is not waited for where the database kind allows it (all but Oracle): the statement raises
+  // EGeral01, a conflict, at once. What it sees is the
+  // committed state of the database, not the caller's uncommitted work. This default refuses
+  // (EGeral01): a connection view that can open a connection of its own overrides it.
+  virtual void GravaApartado(const std::function<void(TEscritaApartadaGeral01&)>& fEscrita);
 
 private:
   std::optional<QSqlQuery> qPvAvulsa;
@@ -105,6 +126,10 @@ QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, const 
 // Runs fCorpo in the caller's transaction, or in transactions of its own retried a few times
 // while the database reports a conflict with another connection.
 void ComTransacaoGeral01(TConexaoGeral01& conexao, const std::function<void()>& fCorpo);
+
+// Runs fEscrita apart from the caller's transaction (TConexaoGeral01::GravaApartado), a few
+// times while another transaction holds a row it writes.
+void GravaApartadoGeral01(TConexaoGeral01& conexao, const std::function<void(TEscritaApartadaGeral01&)>& fEscrita);
 
 // The session of one library: the application and connection views handed by the last
 // DLL_AtualizaTAplicacao... call (they must outlive the calls that follow it).

@@ -1,7 +1,7 @@
 -- Identifiers of the export periods, their movements, files, snapshots and change log: one
--- sequence per table, so that two workstations saving at once never take the same ID. A
--- database whose tables already hold rows restarts each sequence at the largest ID of its table
--- (ALTER SEQUENCE ... RESTART WITH n).
+-- sequence per table, so that two workstations saving at once never take the same ID. On a
+-- database whose tables already hold rows the program moves each sequence past the largest ID
+-- of its table at its first draw.
 CREATE SEQUENCE GEN_GER_PERIODO;
 CREATE SEQUENCE GEN_GER_PERIODO_MOVIMENTACAO;
 CREATE SEQUENCE GEN_GER_PERIODO_MOV_ARQ;

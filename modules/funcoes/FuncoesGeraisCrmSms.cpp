@@ -8,6 +8,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/Datas.h"
+#include "app/DialetoBanco.h"
 #include "app/MensagemCallback.h"
 #include "db/Conexao.h"
 #include "db/SQLDataSet.h"
@@ -541,7 +542,8 @@ TCallbackGeral01 TdmFuncoesGeraisServer::CallbackBiblioteca(TDBXCallback* cb)
 QString TdmFuncoesGeraisServer::EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString& sPfProvedor,
                                          TDBXCallback* cbPfMensagem)
 {
-  TConexaoGeral01Adaptador conexao(*pPvConexao->SQLConnection());
+  // The SMS marks are written apart from the caller's transaction.
+  TConexaoGeral01Adaptador conexao(*pPvConexao->SQLConnection(), &TDialetoBanco::DoTipo(pPvAplicacao->BancoDados()));
   pPvBiblioteca->DLL_AtualizaTAplicacaoFuncoesGerais01(aplBibliotecaPv, conexao, iPvIDSessao);
   QString sRetorno;
   pPvBiblioteca->DLL_EnviaSMS(sRetorno, iPfEmpresa, iPfRevenda, iPfContato, sPfProvedor,
@@ -552,7 +554,7 @@ QString TdmFuncoesGeraisServer::EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPf
 QString TdmFuncoesGeraisServer::EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
                                                     const QString& sPfProvedor, TDBXCallback* cbPfMensagem)
 {
-  TConexaoGeral01Adaptador conexao(*pPvConexao->SQLConnection());
+  TConexaoGeral01Adaptador conexao(*pPvConexao->SQLConnection(), &TDialetoBanco::DoTipo(pPvAplicacao->BancoDados()));
   pPvBiblioteca->DLL_AtualizaTAplicacaoFuncoesGerais01(aplBibliotecaPv, conexao, iPvIDSessao);
   QString sRetorno;
   pPvBiblioteca->DLL_EnviaSMSProvidencia(sRetorno, iPfEmpresa, iPfRevenda, iPfContato, iPfProvidencia, sPfProvedor,

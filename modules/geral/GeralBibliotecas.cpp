@@ -1,6 +1,7 @@
 #include "modules/geral/GeralBibliotecas.h"
 
 #include "app/Aplicacao.h"
+#include "db/EscritaApartada.h"
 #include "db/SQLConnection.h"
 
 QSqlDatabase TConexaoGeral01Adaptador::Banco() const
@@ -50,6 +51,54 @@ QSqlQuery& TConexaoGeral01Adaptador::ExecutaMantido(const QString& sComando, con
     return it->second.Executa(conexaoPv, vValores);
   } catch (const EDatabaseError& e) {
     throw EGeral01(e.Mensagem());
+  }
+}
+
+namespace {
+
+EGeral01 ErroApartado(const EDatabaseError& e) { return EGeral01(e.Mensagem(), TEscritaApartada::Conflito(e.Mensagem())); }
+
+// The apart write's statements as the libraries see them: database errors become EGeral01.
+class TEscritaApartadaAdaptada final : public TEscritaApartadaGeral01
+{
+public:
+  explicit TEscritaApartadaAdaptada(TEscritaApartada& escrita) : escritaPv(escrita) {}
+  int Executa(const QString& sComando, const std::vector<QVariant>& vValores) override
+  {
+    try {
+      return escritaPv.Executa(sComando, vValores);
+    } catch (const EDatabaseError& e) {
+      throw ErroApartado(e);
+    }
+  }
+  std::optional<std::vector<QVariant>> PrimeiraLinha(const QString& sComando,
+                                                     const std::vector<QVariant>& vValores) override
+  {
+    try {
+      return escritaPv.PrimeiraLinha(sComando, vValores);
+    } catch (const EDatabaseError& e) {
+      throw ErroApartado(e);
+    }
+  }
+
+private:
+  TEscritaApartada& escritaPv;
+};
+
+} // namespace
+
+void TConexaoGeral01Adaptador::GravaApartado(const std::function<void(TEscritaApartadaGeral01&)>& fEscrita)
+{
+  if (!pPvDialeto)
+    return TConexaoGeral01::GravaApartado(fEscrita);
+  try {
+    TEscritaApartada escrita(conexaoPv, *pPvDialeto);
+    TEscritaApartadaAdaptada adaptada(escrita);
+    fEscrita(adaptada);
+    escrita.Comita();
+  } catch (const EDatabaseError& e) {
+    // Opening the connection of its own, or committing there.
+    throw ErroApartado(e);
   }
 }
 

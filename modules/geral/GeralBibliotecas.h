@@ -9,25 +9,31 @@
 #include <unordered_map>
 
 class TAplicacao;
+class TDialetoBanco;
 class TSQLConnection;
 
 // A TSQLConnection as the libraries see it; transactions go through the connection, so it
 // always knows whether one is open, and the statements the libraries run again and again are
 // kept prepared the database layer's way (TComandoPreparado: prepared again once the
-// transaction they were prepared in is over).
+// transaction they were prepared in is over). Given the database kind's dialect, it also
+// writes apart from the open transaction (TEscritaApartada); without it, that is refused.
 class TConexaoGeral01Adaptador final : public TConexaoGeral01
 {
 public:
-  explicit TConexaoGeral01Adaptador(TSQLConnection& conexao) : conexaoPv(conexao) {}
+  explicit TConexaoGeral01Adaptador(TSQLConnection& conexao, const TDialetoBanco* pDialeto = nullptr)
+      : conexaoPv(conexao), pPvDialeto(pDialeto)
+  {}
   QSqlDatabase Banco() const override;
   bool EmTransacao() const override;
   void IniciaTransacao() override;
   void ComitaTransacao() override;
   void RollbackTransacao() override;
   QSqlQuery& ExecutaMantido(const QString& sComando, const std::vector<QVariant>& vValores) override;
+  void GravaApartado(const std::function<void(TEscritaApartadaGeral01&)>& fEscrita) override;
 
 private:
   TSQLConnection& conexaoPv;
+  const TDialetoBanco* pPvDialeto;
   std::unordered_map<QString, TComandoPreparado> mapPvComandos;
 };
 

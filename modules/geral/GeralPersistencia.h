@@ -81,7 +81,9 @@ QString TextoItem(QObject* o, TClasse c, int i);
 TPacoteDados Consulta(TdmConexao& con, const QString& sComando, const QVariantList& lValores = {});
 int Executa(TdmConexao& con, const QString& sComando, const QVariantList& lValores = {});
 // The next identifier of a table, from its sequence "GEN_" + table (a generator on Firebird):
-// two workstations saving at once never get the same one.
+// two workstations saving at once never get the same one. A sequence that is not past the
+// table's largest ID (a table that held rows before it existed) is moved past it first.
+// Raises EDatabaseError when no valid identifier comes.
 int ProximoId(TdmConexao& con, const QString& sTabela);
 
 // The latest movement of a period's range with the movement status given, among the periods

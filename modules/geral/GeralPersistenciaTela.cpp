@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTextEdit>
 
+#include <limits>
 #include <stdexcept>
 
 namespace GeralPersistencia {
@@ -337,15 +338,47 @@ int Executa(TdmConexao& con, const QString& sComando, const QVariantList& lValor
   return sds.ExecSQL();
 }
 
+namespace {
+
+// The largest value of a column of numbers (0 without rows or with only nulls); false when a
+// value is not a number.
+bool MaiorDoPacote(const TPacoteDados& p, qint64& iMaior)
+{
+  iMaior = 0;
+  for (const QVariant& v : p.vValores) {
+    if (v.isNull())
+      continue;
+    bool bOk = false;
+    const qint64 i = v.toLongLong(&bOk);
+    if (!bOk)
+      return false;
+    iMaior = qMax(iMaior, i);
+  }
+  return true;
+}
+
+} // namespace
+
 int ProximoId(TdmConexao& con, const QString& sTabela)
 {
-  const TPacoteDados p = Consulta(
-      con, TDialetoBanco::DoTipo(con.Aplicacao().BancoDados()).ProximoValorSequencia(QStringLiteral("GEN_") + sTabela));
-  bool bOk = false;
-  const int i = p.vValores.empty() ? 0 : p.vValores[0].toInt(&bOk);
-  if (!bOk || i <= 0)
-    throw EDatabaseError(QStringLiteral("A sequência GEN_%1 não deu um identificador válido.").arg(sTabela));
-  return i;
+  const TDialetoBanco& dialeto = TDialetoBanco::DoTipo(con.Aplicacao().BancoDados());
+  const QString sSequencia = QStringLiteral("GEN_") + sTabela;
+  const auto Falha = [&] {
+    return EDatabaseError(QStringLiteral("A sequência %1 não deu um identificador válido.").arg(sSequencia));
+  };
+  qint64 iId = 0, iMaiorTabela = 0;
+  if (!MaiorDoPacote(Consulta(con, dialeto.ProximoValorSequencia(sSequencia)), iId) ||
+      !MaiorDoPacote(Consulta(con, QStringLiteral("select max(ID) from ") + sTabela), iMaiorTabela))
+    throw Falha();
+  // A table that held rows before its sequence existed: the sequence is moved past its largest
+  // ID in one draw. Every value still comes from a draw of its own, so workstations catching up
+  // at the same time never share one.
+  if (iId <= iMaiorTabela &&
+      !MaiorDoPacote(Consulta(con, dialeto.AvancaSequencia(sSequencia, iMaiorTabela - iId + 1)), iId))
+    throw Falha();
+  if (iId <= iMaiorTabela || iId > std::numeric_limits<int>::max())
+    throw Falha();
+  return int(iId);
 }
 
 TTransacao::TTransacao(TdmConexao& con) : con(con), bPropria(!con.EmTransacao())

@@ -25,6 +25,26 @@ TEST(DialetoRelogio, TextosPorTipo)
   EXPECT_EQ(SQLServer.DesfazSavepoint("X"), "ROLLBACK TRANSACTION X");
   EXPECT_EQ(TDialetoBanco::DoTipo("DB2").AbreSavepoint("X"), "SAVEPOINT X ON ROLLBACK RETAIN CURSORS");
   EXPECT_EQ(TDialetoBanco::DoTipo("DB2").DesfazSavepoint("X"), "ROLLBACK TO SAVEPOINT X");
+  // Row locks not waited for: a session setting where the kind has one.
+  EXPECT_EQ(SQLServer.SemEsperaDeBloqueio(), "SET LOCK_TIMEOUT 0");
+  EXPECT_EQ(TDialetoBanco::DoTipo("DB2").SemEsperaDeBloqueio(), "SET CURRENT LOCK TIMEOUT NOT WAIT");
+  EXPECT_EQ(Oracle.SemEsperaDeBloqueio(), "");
+  EXPECT_EQ(TDialetoBanco::DoTipo("INTERBASE").SemEsperaDeBloqueio(), "");
+}
+
+// The move of a sequence past a table's largest ID: one atomic draw of that many values.
+TEST(DialetoRelogio, AvancoDeSequenciaPorTipo)
+{
+  EXPECT_EQ(TDialetoBanco::DoTipo("INTERBASE").AvancaSequencia("GEN_T", 40),
+            "SELECT GEN_ID(GEN_T, 40) FROM RDB$DATABASE");
+  EXPECT_EQ(TDialetoBanco::DoTipo("ORACLE").AvancaSequencia("GEN_T", 40),
+            "SELECT GEN_T.NEXTVAL FROM DUAL CONNECT BY LEVEL <= 40");
+  EXPECT_EQ(TDialetoBanco::DoTipo("SQLSERVER").AvancaSequencia("GEN_T", 40),
+            "SET NOCOUNT ON; DECLARE @ULTIMO SQL_VARIANT; EXEC sp_sequence_get_range @sequence_name = N'GEN_T', "
+            "@range_size = 40, @range_last_value = @ULTIMO OUTPUT; SELECT CAST(@ULTIMO AS BIGINT)");
+  EXPECT_EQ(TDialetoBanco::DoTipo("DB2").AvancaSequencia("GEN_T", 40),
+            "WITH PASSOS (I) AS (SELECT 1 FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT I + 1 FROM PASSOS WHERE I < 40) "
+            "SELECT NEXT VALUE FOR GEN_T FROM PASSOS");
 }
 
 TEST(DialetoRelogio, ConsultasDoFirebird)

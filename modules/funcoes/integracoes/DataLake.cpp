@@ -7,9 +7,12 @@
 #include "modules/funcoes/integracoes/ApoioIntegracoes.h"
 
 #include "app/Aplicacao.h"
+#include "app/DialetoBanco.h"
 #include "app/RequisicaoREST.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
+#include "db/EscritaApartada.h"
+#include "db/SQLConnection.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -18,6 +21,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QThread>
 #include <QUrl>
 
@@ -59,13 +63,31 @@ TDataLake::TDataLake(TdmFuncoesGeraisServer& srv, TAjustesDataLake Ajustes)
 TDataLake::~TDataLake()
 {
   // The posts hold this object: each one ends before it does. The marks still waiting are
-  // written now, on the shared connection as it stands.
+  // written now, apart from a transaction the shared connection may hold, which a rollback
+  // after this would otherwise take with it.
   for (QThread* pThread : lPvEnvios) {
     pThread->wait();
     delete pThread;
   }
+  std::vector<TMarcaDataLake> lEsperando;
+  {
+    std::lock_guard<std::mutex> trava(mtxPv);
+    lEsperando = lPvMarcasAceitas;
+  }
   try {
-    EscreveMarcas();
+    TEscritaApartada escrita(*con.SQLConnection(), TDialetoBanco::DoTipo(apl.BancoDados()));
+    EscreveMarcas([&](const QString& sComando, const std::vector<QVariant>& vValores) {
+      escrita.Executa(sComando, vValores);
+    });
+    escrita.Comita();
+  } catch (...) {
+    // Nothing of it stays.
+    std::lock_guard<std::mutex> trava(mtxPv);
+    lPvMarcasAceitas = std::move(lEsperando);
+  }
+  // A row the open transaction itself holds is marked in that transaction, which then decides.
+  try {
+    EscreveMarcasNaConexao();
   } catch (...) {
     // Nobody is left to tell: those records go again with a later export.
   }
@@ -347,47 +369,50 @@ void TDataLake::GravaMarcasEnviadas()
       tmrPvMarcas.start();
     return;
   }
-  EscreveMarcas();
+  EscreveMarcasNaConexao();
 }
 
-void TDataLake::EscreveMarcas()
+void TDataLake::EscreveMarcasNaConexao()
+{
+  EscreveMarcas([this](const QString& sComando, const std::vector<QVariant>& vValores) {
+    QSqlQuery q(con.SQLConnection()->Banco());
+    ExecutaComandoQt(q, sComando, vValores);
+  });
+}
+
+void TDataLake::EscreveMarcas(const std::function<void(const QString&, const std::vector<QVariant>&)>& fExecuta)
 {
   std::vector<TMarcaDataLake> lMarcas;
   {
     std::lock_guard<std::mutex> trava(mtxPv);
     lMarcas.swap(lPvMarcasAceitas);
   }
+  // The date, then the row's key: company (but for a customer), dealership (a product's branch
+  // row) and the dealership, customer, stock item, vehicle or labour service.
   static const char* const sComandos[] = {
-      "update GER_REVENDA set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA"
-      " where EMPRESA = :EMPRESA and REVENDA = :CHAVE",
-      "update FAT_CLIENTE set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA where CLIENTE = :CHAVE",
-      "update PEC_ITEM_ESTOQUE set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA"
-      " where EMPRESA = :EMPRESA and ITEM_ESTOQUE = :CHAVE",
-      "update PEC_ITEM_REVENDA set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA"
-      " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and ITEM_ESTOQUE = :CHAVE",
-      "update VEI_VEICULO set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA"
-      " where EMPRESA = :EMPRESA and VEICULO = :CHAVE",
-      "update OFI_SERVICO set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = :DATA"
-      " where EMPRESA = :EMPRESA and SERVICO = :CHAVE"};
-  TSQLDataSet* sds = srv.Sds(u"sdsAuxiliar"_qs);
-  for (size_t i = 0; i < lMarcas.size(); ++i) {
-    const TMarcaDataLake& m = lMarcas[i];
-    QVariantMap lValores = {{u"DATA"_qs, m.dtEnvio.isValid() ? m.dtEnvio : QDateTime::currentDateTime()},
-                            {u"CHAVE"_qs, m.iChave}};
-    // A labour service's code is text in its table.
-    if (m.eTabela == TMarcaDataLake::Servico)
-      lValores.insert(u"CHAVE"_qs, QString::number(m.iChave));
+      "update GER_REVENDA set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = ? where EMPRESA = ? and REVENDA = ?",
+      "update FAT_CLIENTE set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = ? where CLIENTE = ?",
+      "update PEC_ITEM_ESTOQUE set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = ?"
+      " where EMPRESA = ? and ITEM_ESTOQUE = ?",
+      "update PEC_ITEM_REVENDA set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = ?"
+      " where EMPRESA = ? and REVENDA = ? and ITEM_ESTOQUE = ?",
+      "update VEI_VEICULO set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = ? where EMPRESA = ? and VEICULO = ?",
+      "update OFI_SERVICO set ENVIADO_DATALAKE = 'S', DTA_ENVIADO_DATALAKE = ? where EMPRESA = ? and SERVICO = ?"};
+  for (TMarcaDataLake& m : lMarcas) {
+    std::vector<QVariant> vValores{m.dtEnvio.isValid() ? m.dtEnvio : QDateTime::currentDateTime()};
     if (m.eTabela != TMarcaDataLake::Cliente)
-      lValores.insert(u"EMPRESA"_qs, m.iEmpresa);
+      vValores.emplace_back(m.iEmpresa);
     if (m.eTabela == TMarcaDataLake::ItemRevenda)
-      lValores.insert(u"REVENDA"_qs, m.iRevenda);
+      vValores.emplace_back(m.iRevenda);
+    // A labour service's code is text in its table.
+    vValores.push_back(m.eTabela == TMarcaDataLake::Servico ? QVariant(QString::number(m.iChave)) : QVariant(m.iChave));
     try {
-      ExecutaComando(sds, QString::fromLatin1(sComandos[m.eTabela]), lValores);
+      fExecuta(QString::fromLatin1(sComandos[m.eTabela]), vValores);
     } catch (...) {
       // Kept for the next call.
       std::lock_guard<std::mutex> trava(mtxPv);
-      lPvMarcasAceitas.insert(lPvMarcasAceitas.end(), lMarcas.begin() + qsizetype(i), lMarcas.end());
-      return;
+      lPvMarcasAceitas.push_back(std::move(m));
+      continue;
     }
     std::lock_guard<std::mutex> trava(mtxPv);
     setPvEmEnvio.remove(ChaveMarca(m));

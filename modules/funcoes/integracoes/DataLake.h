@@ -11,7 +11,9 @@
 // post that failed is sent again by the next export. While a post is on its way (or its marks
 // wait for a transaction to close) its rows are left out of the "not yet sent" selections, so
 // no row goes twice. Marks waiting for a transaction are written as soon as it closes, and at
-// the latest when the object ends, after it waited for its posts.
+// the latest when the object ends, after it waited for its posts: then apart from a transaction
+// still open (TEscritaApartada), so that its rollback does not take them; only a row that this
+// transaction itself holds is marked inside it.
 
 #include <QDate>
 #include <QDateTime>
@@ -159,9 +161,11 @@ private:
   QString MontaJsonVendasServicos(const QVariantMap& lNota, const TResultadoConsulta& rNota, TCompostoDataLake& c);
   void LogAviso(const QString& sTexto) const;
   void Finaliza(QThread* pThread, bool bAceito, std::vector<TMarcaDataLake> lMarcas);
-  // Writes the accepted marks now on the shared connection (in its transaction, when one is
-  // open); the ones a statement refused stay for a later call.
-  void EscreveMarcas();
+  // Writes the accepted marks now, each statement ("?" markers) run by fExecuta; the ones a
+  // statement refused stay for a later call.
+  void EscreveMarcas(const std::function<void(const QString&, const std::vector<QVariant>&)>& fExecuta);
+  // The same on the shared connection as it stands (in its transaction, when one is open).
+  void EscreveMarcasNaConexao();
   static QString ChaveMarca(const TMarcaDataLake& m);
 
   TdmFuncoesGeraisServer& srv;

@@ -73,11 +73,13 @@ bool TdmFuncoesGeraisServer::VerificaClienteSAP(int pCliente, double& pVlrLimite
   if (bResultado) {
     try {
       // The customer's answer; when the integration program names the command it answers, it
-      // must be this one (never an older answer of the same customer).
+      // must be this one (never an older answer of the same customer), and this command's
+      // answer comes before one that names no command.
       const std::optional<QVariantList> linha =
           PrimeiraLinha(sds,
                         u"select MESSAGE_V1, MESSAGE_V2, MESSAGE_V3, MESSAGE_V4 from IWS_SAP_RETORNO"
-                        " where ID_REGISTRO = :REGISTRO and (ID_COMANDO is null or ID_COMANDO = :ID)"_qs,
+                        " where ID_REGISTRO = :REGISTRO and (ID_COMANDO is null or ID_COMANDO = :ID)"
+                        " order by case when ID_COMANDO is null then 1 else 0 end"_qs,
                         {{u"REGISTRO"_qs, u"LC"_qs + QString::number(pCliente)}, {u"ID"_qs, iComando}});
       if (linha)
         for (const QVariant& v : *linha)

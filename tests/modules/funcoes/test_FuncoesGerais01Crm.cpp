@@ -101,6 +101,56 @@ TEST_F(Biblioteca01, AceitaSemSituacaoGravadaNaoSaiDeNovo)
   EXPECT_EQ(Esperando(), 0);
 }
 
+// The caller holds a transaction while the message leaves: its marks are written apart from it,
+// so the caller's rollback neither undoes them nor lets the message leave again. A message the
+// caller's open transaction wrote or changed does not leave until that transaction ends.
+TEST_F(Biblioteca01, MarcasDoEnvioNaoSeDesfazemComATransacaoDoChamador)
+{
+  const QString sContato = u"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE, ORIGEM, DES_CONTATO,"
+                           " PAIS_CELULAR_SMS, DDD_CELULAR_SMS, CELULAR_SMS) values (1, 1, %1, 10, 'A', 'Oi', 55, 41,"
+                           " 999887766)"_qs;
+  Executa({u"update CAC_CONTATO set ORIGEM = 'A', DES_CONTATO = 'Oi', PAIS_CELULAR_SMS = 55, DDD_CELULAR_SMS = 41,"
+           " CELULAR_SMS = 999887766 where CONTATO = 5"_qs,
+           sContato.arg(7)});
+  QStringList lVistoAoSair;
+  pBiblioteca->ProvedoresSMS[u"ZENVIA"_qs] = [&](const TFuncoesGerais01::TMensagemSMS& m) {
+    // What another workstation sees while the message is with the provider.
+    lVistoAoSair << Linhas(u"select STATUS_SMS, SMS from CAC_CONTATO where CONTATO = "_qs + m.sId.section(u'.', 2));
+    return u"aceita"_qs;
+  };
+  TdmConexao& chamador = con.Conexao();
+
+  ASSERT_TRUE(chamador.IniciaTransacao());
+  EXPECT_EQ(Funcoes().EnviaSMS(1, 1, 5, u"zenvia"_qs), u"Mensagem SMS enviada (contato 5)."_qs);
+  ASSERT_TRUE(chamador.RollbackTransacao());
+  EXPECT_EQ(lVistoAoSair, QStringList{u"P|C1.1.5"_qs});
+  EXPECT_EQ(Linhas(u"select STATUS_SMS, SMS from CAC_CONTATO where CONTATO = 5"_qs),
+            QStringList{u"E|C1.1.5 aceita"_qs});
+  EXPECT_EQ(Funcoes().EnviaSMS(1, 1, 5, u"zenvia"_qs), u"Mensagem SMS já enviada (contato 5)."_qs);
+
+  // Written in the caller's open transaction: not there for anyone else yet.
+  ASSERT_TRUE(chamador.IniciaTransacao());
+  ASSERT_TRUE(chamador.ExecutaDML(sContato.arg(6))) << chamador.GetMensagemErro().toStdString();
+  EXPECT_EQ(Funcoes().EnviaSMS(1, 1, 6, u"zenvia"_qs),
+            u"Mensagem SMS não enviada (contato 6): ela ainda não está confirmada no banco de dados e é enviada"
+            " depois que a transação que a gravou terminar."_qs);
+  // Changed in the caller's open transaction: not waited for, which would never end.
+  ASSERT_TRUE(chamador.ExecutaDML(u"update CAC_CONTATO set DES_CONTATO = 'Olá' where CONTATO = 7"_qs));
+  EXPECT_EQ(Funcoes().EnviaSMS(1, 1, 7, u"zenvia"_qs),
+            u"Mensagem SMS não enviada (contato 7): ela está sendo alterada por uma transação aberta e é enviada"
+            " depois que essa transação terminar."_qs);
+  ASSERT_TRUE(chamador.ComitaTransacao());
+  EXPECT_EQ(lVistoAoSair.size(), 1);
+  EXPECT_EQ(Linhas(u"select CONTATO, coalesce(STATUS_SMS, '-') from CAC_CONTATO where CONTATO in (6, 7)"
+                   " order by CONTATO"_qs),
+            (QStringList{u"6|-"_qs, u"7|-"_qs}));
+
+  // Once it ended, they leave.
+  EXPECT_EQ(Funcoes().EnviaSMS(1, 1, 6, u"zenvia"_qs), u"Mensagem SMS enviada (contato 6)."_qs);
+  EXPECT_EQ(Funcoes().EnviaSMS(1, 1, 7, u"zenvia"_qs), u"Mensagem SMS enviada (contato 7)."_qs);
+  EXPECT_EQ(lVistoAoSair, (QStringList{u"P|C1.1.5"_qs, u"P|C1.1.6"_qs, u"P|C1.1.7"_qs}));
+}
+
 TEST_F(Biblioteca01, ClienteDoDataLakeEAvaliacaoDoVeiculo)
 {
   TServidorHTTPTeste servidor;

@@ -2,6 +2,8 @@
 // database: values holding the separators, accents and quotes come back whole.
 #include "tests/modules/geral/GeralTeste.h"
 
+#include "modules/geral/GeralPersistencia.h"
+
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
@@ -17,8 +19,13 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QThread>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <barrier>
+#include <set>
 
 namespace {
 
@@ -199,6 +206,100 @@ TEST_F(GeralTela, TwoWorkstationsSavingAtOnceKeepBothSaves)
   dm->CarregaConfTelaPeriodo(1, 1, 501, di, df, &r2.form);
   EXPECT_EQ(r1.edtNome->text(), sNomeDificil);
   EXPECT_EQ(r2.edtNome->text(), "segunda");
+}
+
+// A dealer database whose tables held rows before their sequences existed: the sequences start
+// below the largest IDs, and the new rows follow those IDs instead of colliding with them.
+TEST_F(GeralTela, ATableThatHeldRowsBeforeItsSequenceGetsIdsPastItsLargest)
+{
+  Banco().Executa({"insert into GER_PERIODO (ID, EMPRESA, REVENDA, MENU, DATA_INICIO, DATA_FIM, STATUS) "
+                   "values (7, 1, 1, 900, '2023-01-01', '2023-01-31', 'C')",
+                   "insert into GER_PERIODO_MOVIMENTACAO (ID, ID_PERIODO, STATUS, USUARIO) values (12, 7, 'G', 1)",
+                   "insert into GER_PERIODO_MOV_ARQ (ID, ID_PERIODO_MOVIMENTACAO, NOME_ARQUIVO) values (5, 12, 'x')",
+                   "insert into GER_PERIODO_MOV_CONFTELA (ID, ID_PERIODO_MOVIMENTACAO, TIPO, CAMPO) values (30, 12, "
+                   "'T', '')",
+                   "insert into GER_PERIODO_MOV_LOG (ID, ID_PERIODO_MOVIMENTACAO, TIPO, CAMPO) values (40, 12, 'A', "
+                   "'x')"});
+  const QString sArquivo = Banco().Pasta() + "/export.txt";
+  QFile f(sArquivo);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("1;2\r\n");
+  f.close();
+  TTela t;
+  t.Preenche();
+  ASSERT_NO_THROW(Salva("F", &t.form, sArquivo));
+  ASSERT_NO_THROW(Salva("G", &t.form));
+  t.chkAtivo->setChecked(false);
+  ASSERT_NO_THROW(Salva("G", &t.form));
+  const auto Ids = [&](const QString& sTabela) {
+    QStringList l;
+    QSqlQuery q(Banco().Conexao());
+    EXPECT_TRUE(q.exec("select ID from " + sTabela + " order by ID")) << sTabela.toStdString();
+    while (q.next())
+      l << q.value(0).toString();
+    return l.join(' ').toStdString();
+  };
+  EXPECT_EQ(Ids("GER_PERIODO"), "7 8");
+  EXPECT_EQ(Ids("GER_PERIODO_MOVIMENTACAO"), "12 13 14 15");
+  EXPECT_EQ(Ids("GER_PERIODO_MOV_ARQ"), "5 6");
+  // Each snapshot is a screen row and a grid row; only the latest one of the period stays.
+  EXPECT_EQ(Ids("GER_PERIODO_MOV_CONFTELA"), "30 33 34");
+  EXPECT_EQ(Ids("GER_PERIODO_MOV_LOG"), "40 41");
+}
+
+// Workstations drawing at the same moment while the sequence is still below the table's largest
+// ID: every draw catches up, and no two draws share an identifier.
+TEST_F(GeralTela, WorkstationsCatchingUpAtOnceNeverShareAnId)
+{
+  constexpr int nEstacoes = 3, nRodadas = 8;
+  // Each workstation is a thread with a connection of its own; each round they draw together,
+  // after the test moved the table far ahead of the sequence again (rows of another program).
+  std::barrier largada(nEstacoes + 1), chegada(nEstacoes + 1);
+  std::vector<std::vector<int>> lIds(nEstacoes);
+  std::vector<QStringList> lErros(nEstacoes);
+  std::vector<std::unique_ptr<QThread>> lEstacoes;
+  for (int i = 0; i < nEstacoes; ++i) {
+    lEstacoes.emplace_back(QThread::create([&, i] {
+      TdmConexao con(Apl());
+      const bool bAberta = con.AbreConexao();
+      if (!bAberta)
+        lErros[i] << con.GetMensagemErro();
+      for (int iRodada = 0; iRodada < nRodadas; ++iRodada) {
+        largada.arrive_and_wait();
+        try {
+          lIds[i].push_back(bAberta ? GeralPersistencia::ProximoId(con, "GER_PERIODO_MOV_LOG") : 0);
+        } catch (const std::exception& e) {
+          lErros[i] << QString::fromUtf8(e.what());
+          lIds[i].push_back(0);
+        }
+        chegada.arrive_and_wait();
+      }
+    }));
+    lEstacoes.back()->start();
+  }
+  std::set<int> setIds;
+  int iMaiorTabela = 0;
+  for (int iRodada = 1; iRodada <= nRodadas; ++iRodada) {
+    iMaiorTabela += 1000;
+    Banco().Executa({QString("insert into GER_PERIODO_MOV_LOG (ID, TIPO) values (%1, 'A')").arg(iMaiorTabela)});
+    largada.arrive_and_wait();
+    chegada.arrive_and_wait();
+    QStringList lLinhas;
+    const int iMaiorRodada = iMaiorTabela;
+    for (int i = 0; i < nEstacoes; ++i) {
+      const int iId = lIds[i].back();
+      EXPECT_GT(iId, iMaiorRodada) << "round " << iRodada;
+      EXPECT_TRUE(setIds.insert(iId).second) << "round " << iRodada << ": id " << iId << " drawn twice";
+      // Saved, as the workstations would.
+      lLinhas << QString("insert into GER_PERIODO_MOV_LOG (ID, TIPO) values (%1, 'A')").arg(iId);
+      iMaiorTabela = qMax(iMaiorTabela, iId);
+    }
+    Banco().Executa(lLinhas);
+  }
+  for (const std::unique_ptr<QThread>& pEstacao : lEstacoes)
+    pEstacao->wait();
+  for (const QStringList& l : lErros)
+    EXPECT_TRUE(l.isEmpty()) << l.join(" | ").toStdString();
 }
 
 TEST_F(GeralTela, AStoredFileNameNeverLeavesTheChosenFolder)

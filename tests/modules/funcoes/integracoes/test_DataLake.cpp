@@ -725,6 +725,36 @@ TEST_F(DataLake, MarcasDaTransacaoAbertaNaoSePerdem)
   EXPECT_EQ(servidor.Pedidos.size(), 2);
 }
 
+TEST_F(DataLake, MarcasEscritasNoFimSobrevivemAoRollback)
+{
+  const QString sMarca = u"select coalesce(ENVIADO_DATALAKE, 'N') from GER_REVENDA where REVENDA = 1"_qs;
+  Executa({u"update GER_REVENDA set ENVIADO_DATALAKE = null"_qs});
+  // Accepted in a transaction that is still open when the module ends, and rolled back after.
+  ASSERT_TRUE(con.Conexao().IniciaTransacao());
+  Servidor().EnviaStoresDataLake(1, 0);
+  Servidor().AguardaEnviosDataLake();
+  pFuncoes.reset();
+  ASSERT_TRUE(con.Conexao().RollbackTransacao());
+  EXPECT_EQ(Valor(sMarca).toString().trimmed(), u"S"_qs);
+  EXPECT_EQ(servidor.Pedidos.size(), 1);
+
+  // The open transaction changed the dealership's row itself: the end does not wait for it (it
+  // never could end meanwhile) and marks the row inside that transaction, which keeps it.
+  TAjustesDataLake a;
+  a.sEnderecoRegistro = servidor.Url(u"/datalake/restregistra.php"_qs);
+  Servidor().DataLake().DefineAjustes(a);
+  Executa({u"update GER_REVENDA set ENVIADO_DATALAKE = null"_qs});
+  ASSERT_TRUE(con.Conexao().IniciaTransacao());
+  Servidor().EnviaStoresDataLake(1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_TRUE(con.Conexao().ExecutaDML(u"update GER_REVENDA set NOME_FANTASIA = NOME_FANTASIA where REVENDA = 1"_qs))
+      << con.Conexao().GetMensagemErro().toStdString();
+  pFuncoes.reset();
+  ASSERT_TRUE(con.Conexao().ComitaTransacao());
+  EXPECT_EQ(Valor(sMarca).toString().trimmed(), u"S"_qs);
+  EXPECT_EQ(servidor.Pedidos.size(), 2);
+}
+
 TEST_F(DataLake, RegistroEmEnvioNaoVaiDuasVezes)
 {
   Executa({u"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (501, 'CAIO', 'F')"_qs,

@@ -137,6 +137,26 @@ TEST_F(Verificacoes, ServicoQueNaoGravaOComandoNaResposta)
   EXPECT_DOUBLE_EQ(c.dDisponivel, 1000.5);
 }
 
+// A table that keeps an answer per command (no key on the customer alone): the customer has an
+// answer that names no command, written first, and the answer of this very command; this one counts.
+TEST_F(Verificacoes, RespostaDoComandoAntesDaQueNaoNomeiaComando)
+{
+  TLocalBrasil local;
+  Executa({u"ALTER TABLE IWS_SAP_RETORNO DROP CONSTRAINT PK_IWS_SAP_RETORNO"_qs,
+           u"CREATE TRIGGER TR_IWS_TESTE FOR IWS_COMANDO ACTIVE BEFORE INSERT AS BEGIN"
+           "  NEW.STATUS = 'OK';"
+           "  INSERT INTO IWS_SAP_RETORNO (ID_REGISTRO, ID_COMANDO, MESSAGE_V1, MESSAGE_V2, MESSAGE_V3, MESSAGE_V4)"
+           "   VALUES ('LC' || NEW.COMPLEMENTO_SQL, NEW.ID, '2000.00', '700.00', '1300.00', '@ ');"
+           " END"_qs,
+           u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 1)"_qs});
+  Resposta(7, u"1500.75"_qs, u"@X"_qs);
+  const TCredito c = Credito(7);
+  EXPECT_TRUE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, 2000);
+  EXPECT_DOUBLE_EQ(c.dUtilizado, 700);
+  EXPECT_DOUBLE_EQ(c.dDisponivel, 1300);
+}
+
 TEST_F(Verificacoes, CentroDeCustoInativo)
 {
   Executa(
