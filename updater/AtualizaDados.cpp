@@ -133,18 +133,50 @@ void CabeNaArea(QMdiSubWindow& janela)
     janela.setGeometry(r);
 }
 
-// Marks a run as going through its invoices while it lives.
+// Marks a run as going through its invoices while it lives; the filter hears the user's input
+// of the whole program meanwhile.
 class TEmExecucao
 {
 public:
-  explicit TEmExecucao(bool& b) : bPv(b) { bPv = true; }
-  ~TEmExecucao() { bPv = false; }
+  TEmExecucao(bool& b, QObject* pFiltro) : bPv(b), pPvFiltro(pFiltro)
+  {
+    bPv = true;
+    QCoreApplication::instance()->installEventFilter(pPvFiltro);
+  }
+  ~TEmExecucao()
+  {
+    QCoreApplication::instance()->removeEventFilter(pPvFiltro);
+    bPv = false;
+  }
   TEmExecucao(const TEmExecucao&) = delete;
   TEmExecucao& operator=(const TEmExecucao&) = delete;
 
 private:
   bool& bPv;
+  QObject* pPvFiltro;
 };
+
+// The user's own input: keys, mouse buttons and menus asked for.
+bool EntradaDoUsuario(QEvent::Type Tipo)
+{
+  switch (Tipo) {
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::ShortcutOverride:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::ContextMenu: return true;
+  default: return false;
+  }
+}
+
+// A letter or digit typed with Alt (without Ctrl, which AltGr may bring): a mnemonic.
+bool TeclaComAlt(const QKeyEvent& k)
+{
+  const Qt::KeyboardModifiers m = k.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  return m == Qt::AltModifier && !k.text().isEmpty() && k.text().at(0).isPrint();
+}
 
 } // namespace
 
@@ -375,7 +407,7 @@ void TfrmAtualizaDados::CriaControles()
   connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
   connect(rbtTipoItens, &TRadioGroup::ItemIndexChanged, this, [this] { rbtTipoItensClick(); });
   connect(chkLerDiretorio, &QCheckBox::toggled, this, [this] { chkLerDiretorioClick(); });
-  connect(edtDirEntradaXML, &QLineEdit::editingFinished, this, [this] { edtDirEntradaXMLExit(); });
+  connect(edtDirEntradaXML, &QLineEdit::returnPressed, this, [this] { edtDirEntradaXMLExit(); });
   connect(btnSelEmpresaRevenda, &QToolButton::clicked, this, [this] { btnSelEmpresaRevendaClick(); });
   connect(bselTransacao, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
   connect(bselTransacaoServ, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
@@ -389,6 +421,10 @@ void TfrmAtualizaDados::CriaControles()
   connect(btnSalvarLog, &QPushButton::clicked, this, [this] { btnSalvarLogClick(); });
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
   DefineOrdemTab();
+  for (QLineEdit* e : findChildren<QLineEdit*>())
+    e->installEventFilter(this);
+  for (QAbstractSpinBox* e : findChildren<QAbstractSpinBox*>())
+    e->installEventFilter(this);
 }
 
 void TfrmAtualizaDados::DefineOrdemTab()
@@ -449,17 +485,54 @@ void TfrmAtualizaDados::showEvent(QShowEvent* pEvento)
     b->setFocus(Qt::TabFocusReason);
 }
 
-void TfrmAtualizaDados::keyPressEvent(QKeyEvent* pEvento)
+bool TfrmAtualizaDados::eventFilter(QObject* pObjeto, QEvent* pEvento)
 {
-  // Esc during a run asks to stop it; the invoice under way ends first, each invoice being its
-  // own transaction.
-  if (pEvento->key() == Qt::Key_Escape && pEvento->modifiers() == Qt::NoModifier && bPvExecutando) {
-    pEvento->accept();
-    if (MensagemDlg(sPerguntaInterromper, mtConfirmation, mbYes | mbNo) == mrYes)
-      execucaoPv.Interrompe();
-    return;
+  if (bPvExecutando)
+    return (EntradaDoUsuario(pEvento->type()) || pEvento->type() == QEvent::Close) &&
+           EntradaDuranteExecucao(pObjeto, pEvento);
+  // A mnemonic whose button is disabled reaches the field that has the keyboard: it writes
+  // nothing there.
+  if (pEvento->type() == QEvent::KeyPress && TeclaComAlt(*static_cast<QKeyEvent*>(pEvento)))
+    return true;
+  // Leaving the folder's box checks the folder, changed or not (a window losing the keyboard or a
+  // menu opening is no leaving).
+  if (pObjeto == edtDirEntradaXML && pEvento->type() == QEvent::FocusOut) {
+    const Qt::FocusReason Motivo = static_cast<QFocusEvent*>(pEvento)->reason();
+    if (Motivo != Qt::ActiveWindowFocusReason && Motivo != Qt::PopupFocusReason)
+      edtDirEntradaXMLExit();
   }
-  QWidget::keyPressEvent(pEvento);
+  return QWidget::eventFilter(pObjeto, pEvento);
+}
+
+bool TfrmAtualizaDados::EntradaDuranteExecucao(QObject* pObjeto, QEvent* pEvento)
+{
+  // The run's own dialogs (its question, an error) take the keyboard and the mouse.
+  if (QApplication::activeModalWidget())
+    return false;
+  if (pEvento->type() == QEvent::Close) {
+    // Neither this form nor the window holding it closes under the run.
+    if (pObjeto != this && pObjeto != parentWidget() && pObjeto != window())
+      return false;
+    pEvento->ignore();
+    return true;
+  }
+  // The window's own copy of an input goes on to its widget, which is filtered here.
+  if (!pObjeto->isWidgetType())
+    return false;
+  // No shortcut or mnemonic fires.
+  if (pEvento->type() == QEvent::ShortcutOverride) {
+    pEvento->accept();
+    return true;
+  }
+  // Esc asks to stop the run; the invoice under way ends first, each invoice being its own
+  // transaction.
+  if (pEvento->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(pEvento);
+    if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier &&
+        MensagemDlg(sPerguntaInterromper, mtConfirmation, mbYes | mbNo) == mrYes)
+      execucaoPv.Interrompe();
+  }
+  return true;
 }
 
 bool TfrmAtualizaDados::ConfirmaDatas()
@@ -892,7 +965,7 @@ void TfrmAtualizaDados::btnExecutarClick()
     execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
     bool bExecutou = false;
     {
-      const TEmExecucao emExecucao(bPvExecutando);
+      const TEmExecucao emExecucao(bPvExecutando, this);
       bExecutou = execucaoPv.ExecutaDiretorio(sPasta);
     }
     if (!bExecutou) {
@@ -929,7 +1002,7 @@ void TfrmAtualizaDados::btnExecutarClick()
     QList<int> lLinhas;
     for (int iLinha = iPrimeira; iLinha < modelo->rowCount(); ++iLinha)
       lLinhas.append(modelo->Registro(iLinha) - 1);
-    const TEmExecucao emExecucao(bPvExecutando);
+    const TEmExecucao emExecucao(bPvExecutando, this);
     execucaoPv.ExecutaNotas(*pPvNotas, lLinhas);
   }
   btnExecutar->setEnabled(false);
@@ -952,6 +1025,7 @@ void TfrmAtualizaDados::AtualizaNotaClick()
   execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
   if (pPvNotas && pPvNotas->RecordCount() > 0) {
     const int iAtual = pPvNotas->RecNo() - 1;
+    const TEmExecucao emExecucao(bPvExecutando, this);
     execucaoPv.ExecutaNotas(*pPvNotas, iAtual, iAtual);
   } else {
     IniciaProgresso(sProgressoConcluido, 100);
@@ -992,7 +1066,7 @@ void TfrmAtualizaDados::ExecutaServicos()
   QString sErro;
   bool bExecutou = false;
   {
-    const TEmExecucao emExecucao(bPvExecutando);
+    const TEmExecucao emExecucao(bPvExecutando, this);
     bExecutou = execucaoPv.ExecutaServicos(f, &sErro);
   }
   if (!bExecutou) {

@@ -12,7 +12,8 @@
 //
 // From the keyboard: the form opens on "Tipo" and Tab walks every field and button in reading
 // order; every action reads the dates as they are typed; during a run the bar counts the
-// invoices ("n de N") and Esc asks to stop before the next one.
+// invoices ("n de N") and Esc asks to stop before the next one; nothing else the user does acts
+// until the run ends.
 
 #include "updater/ExecucaoAtualizacao.h"
 #include "updater/LogExecucao.h"
@@ -170,7 +171,7 @@ public:
 protected:
   bool event(QEvent* pEvento) override;
   void showEvent(QShowEvent* pEvento) override;
-  void keyPressEvent(QKeyEvent* pEvento) override;
+  bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
 
 private:
   // A record picker whose chosen keys go into an edit (pre-selected with its text).
@@ -217,6 +218,9 @@ private:
   bool PeriodoValido(const TDatePicker* edtInicial, const TDatePicker* edtFinal);
   // A run that found nothing to update: a line in the log, the message, and no success.
   void NadaEncontrado();
+  // The user's input while a run goes (the filter of the whole program then): only Esc is heard,
+  // to ask to stop; nothing else acts on the rows being run or closes the window under them.
+  bool EntradaDuranteExecucao(QObject* pObjeto, QEvent* pEvento);
 
   TAplicacao& aplPv;
   TdmConexao& conPv;

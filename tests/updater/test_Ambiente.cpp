@@ -139,6 +139,22 @@ TEST_F(Ambiente, OkSemConfirmacaoEDesfeito)
   EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
 }
 
+// A switch whose transaction cannot start is refused with the reason, and nothing moves.
+TEST_F(Ambiente, TransacaoQueNaoComecaRecusaATroca)
+{
+  TdmConexao& con = *Janela->ConexaoPrograma();
+  ASSERT_TRUE(con.IniciaTransacao());
+  auto dlg = Dialogo();
+  Escolhe(*dlg, "[1.2]");
+  dlg->btnOk->click();
+  EXPECT_EQ(dlg->result(), QDialog::Rejected);
+  EXPECT_TRUE(UltimaMensagem().startsWith("Troca de ambiente não realizada: ")) << UltimaMensagem().toStdString();
+  EXPECT_EQ(Dialogos.Mensagens.last().Tipo, mtError);
+  EXPECT_EQ(dlg->NovaRevenda, 0);
+  con.RollbackTransacao();
+  EXPECT_EQ(Sessao(), (QVariantList{1, 1}));
+}
+
 TEST_F(Ambiente, CancelarNaoMudaNada)
 {
   auto dlg = Dialogo();

@@ -309,6 +309,77 @@ TEST_F(AtualizaDadosTeclado, ContagemEEscInterrompeEntreNotas)
   EXPECT_TRUE(dialogos.Mensagens.isEmpty());
 }
 
+// During a run only Esc is heard: the keys and clicks that would clear the form, change the
+// kind, search or close the window under the run do nothing, and the run ends whole.
+TEST_F(AtualizaDadosTeclado, DuranteAExecucaoSoEscAge)
+{
+  ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() == 2; }));
+  form->rbtTipoItensPecas->setFocus();
+  bool bTentou = false;
+  QObject::connect(form->cxProgressBar, &QProgressBar::valueChanged, form.get(), [&](int iValor) {
+    if (iValor != 1 || form->cxProgressBar->maximum() != 2 || bTentou)
+      return;
+    bTentou = true;
+    QTest::keyClick(form->rbtTipoItensPecas, Qt::Key_Right);
+    for (const Qt::Key Tecla : {Qt::Key_L, Qt::Key_N, Qt::Key_B, Qt::Key_F})
+      QTest::keyClick(Foco() ? Foco() : form.get(), Tecla, Qt::AltModifier);
+    QTest::mouseClick(form->btnLimpar, Qt::LeftButton);
+    form->close();
+  });
+  ASSERT_TRUE(Atalho(Qt::Key_E, [this] { return !dialogos.Mensagens.isEmpty(); }));
+  EXPECT_TRUE(bTentou);
+  EXPECT_EQ(Mensagens(), QStringList{u"Processo Concluído com Sucesso."_qs});
+  EXPECT_EQ(LinhasMemo(), (QStringList{sOk16, sOk4}));
+  EXPECT_EQ(form->TipoItens(), tiPecas);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(ItemGravado(47605, 1).at(6), u"4"_qs); // the second invoice was updated (its 4th product)
+
+  // After the run the keys act again.
+  ASSERT_TRUE(Atalho(Qt::Key_L, [this] { return LinhasMemo().isEmpty(); }));
+}
+
+// A mnemonic whose button is disabled types nothing into the field that has the keyboard.
+TEST_F(AtualizaDadosTeclado, AtalhoDeBotaoDesabilitadoNaoEscreveNoCampo)
+{
+  ASSERT_FALSE(form->btnExecutar->isEnabled());
+  form->edtPrefixos->setFocus();
+  form->edtPrefixos->selectAll();
+  QTest::keyClick(form->edtPrefixos, Qt::Key_E, Qt::AltModifier);
+  EXPECT_EQ(form->edtPrefixos->text(), u"VO; LGE; VP; DV"_qs);
+  form->edtNumeroNota->setFocus();
+  form->edtNumeroNota->selectAll();
+  QTest::keyClick(form->edtNumeroNota, Qt::Key_5, Qt::AltModifier);
+  EXPECT_EQ(form->edtNumeroNota->value(), 0);
+  // Typed without Alt, the same key writes.
+  QTest::keyClick(form->edtNumeroNota, Qt::Key_5);
+  EXPECT_EQ(form->edtNumeroNota->value(), 5);
+}
+
+// After a run from the folder, leaving the folder's box again, unchanged, makes the folder
+// runnable again.
+TEST_F(AtualizaDadosTeclado, SairDaPastaSemMudarPermiteExecutarDeNovo)
+{
+  QTemporaryDir pasta;
+  ASSERT_TRUE(QFile::copy(ArquivoFixture(sDoc16), pasta.filePath(u"a.xml"_qs)));
+  QTest::keyClick(form->chkLerDiretorio, Qt::Key_Space);
+  form->edtDirEntradaXML->setFocus();
+  QTest::keyClicks(form->edtDirEntradaXML, pasta.path());
+  QTest::keyClick(form->edtDirEntradaXML, Qt::Key_Tab);
+  ASSERT_TRUE(Atalho(Qt::Key_E, [this] { return !dialogos.Mensagens.isEmpty(); }));
+  ASSERT_EQ(LinhasMemo(), QStringList{sOk16});
+  ASSERT_FALSE(form->btnExecutar->isEnabled());
+
+  dialogos.Mensagens.clear();
+  form->Log().Limpa();
+  ASSERT_EQ(Foco(), form->edtPrefixos);
+  QTest::keyClick(Foco(), Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(Foco(), form->edtDirEntradaXML);
+  QTest::keyClick(Foco(), Qt::Key_Tab);
+  EXPECT_TRUE(form->btnExecutar->isEnabled());
+  EXPECT_TRUE(Atalho(Qt::Key_E, [this] { return !LinhasMemo().isEmpty(); }));
+  EXPECT_EQ(LinhasMemo(), QStringList{sOk16});
+}
+
 // "Imprimir Erros", reached by its mnemonic on the log tab, prints the errors only; the log
 // itself keeps every line and shows them from their first column, under its header.
 TEST_F(AtualizaDadosTeclado, ImprimirErrosImprimeSoOsErros)

@@ -32,21 +32,12 @@ namespace {
 
 QString DataHoraTexto(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
-// Breaks a text into printed lines of at most iLargura characters, at blanks where it can.
-QStringList Quebra(const QString& sTexto, int iLargura)
+// The lines of a text as written (its line breaks, without carriage returns).
+QStringList LinhasDoTexto(const QString& sTexto)
 {
-  QStringList l;
-  for (QString sLinha : sTexto.split(u'\n')) {
+  QStringList l = sTexto.split(u'\n');
+  for (QString& sLinha : l)
     sLinha.remove(u'\r');
-    while (sLinha.size() > iLargura) {
-      int iCorte = sLinha.lastIndexOf(u' ', iLargura);
-      if (iCorte <= 0)
-        iCorte = iLargura;
-      l << sLinha.left(iCorte);
-      sLinha = sLinha.mid(iCorte).trimmed();
-    }
-    l << sLinha;
-  }
   return l;
 }
 
@@ -434,8 +425,8 @@ void TfrmCorreio::btnImprimeEmailClick()
       QStringLiteral("Assunto: ") + cds->FieldByName(QStringLiteral("ASSUNTO"))->AsString(),
       QStringLiteral("Enviado em: ") + DiaDaSemana(1, dData.date()) + QStringLiteral(", ") + DataHoraTexto(dData),
       QString()};
-  // The text wrapped to the printed column, one row per printed line.
-  LinhasImpressao << Quebra(cds->FieldByName(QStringLiteral("MENSAGEM"))->AsString(), 100);
+  // The text as written: printing wraps each line once, to the width of the page.
+  LinhasImpressao << LinhasDoTexto(cds->FieldByName(QStringLiteral("MENSAGEM"))->AsString());
   ExibePreview(*this);
 }
 

@@ -66,7 +66,7 @@ public:
 
   // The model of a grid (its rows are those its tab shows).
   TModeloDataSet* Modelo(QTableView* grd) const;
-  // The lines of the message being printed, each as printed.
+  // The lines of the message being printed, as written; Imprime wraps each to the page's width.
   QStringList LinhasImpressao;
   QString TituloImpressao;
   // Lays the printout of a message on the printer's pages.

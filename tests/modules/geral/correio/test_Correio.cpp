@@ -329,12 +329,12 @@ TEST_F(Correio, Impressao)
   frm->btnImprimeEmailClick();
   EXPECT_EQ(iPreviews, 1);
   EXPECT_EQ(frm->TituloImpressao, u"Mensagem Recebida");
-  ASSERT_GE(frm->LinhasImpressao.size(), 8);
+  ASSERT_EQ(frm->LinhasImpressao.size(), 7);
   EXPECT_EQ(frm->LinhasImpressao[0], u"De: Ana Souza");
   EXPECT_EQ(frm->LinhasImpressao[1], u"Para: Ana Souza");
   EXPECT_EQ(frm->LinhasImpressao[2], u"Assunto: Relatório");
-  for (const QString& s : frm->LinhasImpressao)
-    EXPECT_LE(s.size(), 100);
+  // The text's lines as written; the page's width wraps them when printed.
+  EXPECT_EQ(frm->LinhasImpressao[5], QString("palavra ").repeated(40).trimmed());
   EXPECT_EQ(frm->LinhasImpressao.last(), u"fim");
 
   // The pages are laid out (to a PDF file here).
@@ -347,7 +347,7 @@ TEST_F(Correio, Impressao)
 
 // The printed message stays inside the page: every line is wrapped to the page's width (the
 // words of a long line go on to the next lines, none is cut), whatever the font the system
-// gives for the printing font.
+// gives for the printing font; each printed line is filled before the next begins.
 TEST_F(Correio, ImpressaoQuebraNaLarguraDaPagina)
 {
   const QString sPDF = Banco().Pasta() + "/largura.pdf";
@@ -358,8 +358,10 @@ TEST_F(Correio, ImpressaoQuebraNaLarguraDaPagina)
   frm->btnReceberClick();
   frm->pgeCaixaChange();
   frm->btnImprimeEmailClick();
+  // A page narrower than the window's text column.
   QPrinter impressora;
   impressora.setOutputFormat(QPrinter::PdfFormat);
+  impressora.setPageSize(QPageSize(QPageSize::A5));
   impressora.setOutputFileName(sPDF);
   frm->Imprime(impressora);
 
@@ -375,17 +377,27 @@ TEST_F(Correio, ImpressaoQuebraNaLarguraDaPagina)
   const double dLargura = pagina.captured(1).toDouble();
   int iPalavras = 0;
   qsizetype iXis = 0;
+  QMap<double, int> lPalavrasPorLinha; // "palavra" words of each printed line, by height
   static const QRegularExpression rePalavra(
-      R"re(<word xMin="([0-9.-]+)" yMin="[0-9.-]+" xMax="([0-9.-]+)"[^>]*>([^<]*)</word>)re");
+      R"re(<word xMin="([0-9.-]+)" yMin="([0-9.-]+)" xMax="([0-9.-]+)"[^>]*>([^<]*)</word>)re");
   for (auto it = rePalavra.globalMatch(sSaida); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
-    EXPECT_LE(m.captured(2).toDouble(), dLargura) << m.captured(3).toStdString();
-    iPalavras += m.captured(3) == "palavra";
-    if (m.captured(3).startsWith('x') && m.captured(3).count('x') == m.captured(3).size())
-      iXis += m.captured(3).size();
+    EXPECT_LE(m.captured(3).toDouble(), dLargura) << m.captured(4).toStdString();
+    if (m.captured(4) == "palavra") {
+      ++iPalavras;
+      ++lPalavrasPorLinha[m.captured(2).toDouble()];
+    }
+    if (m.captured(4).startsWith('x') && m.captured(4).count('x') == m.captured(4).size())
+      iXis += m.captured(4).size();
   }
   EXPECT_EQ(iPalavras, 40);
   EXPECT_EQ(iXis, 150);
+  // The same words on every line of the paragraph but its last: no line left short.
+  const QList<int> lContagens = lPalavrasPorLinha.values();
+  ASSERT_GE(lContagens.size(), 2);
+  for (qsizetype i = 1; i + 1 < lContagens.size(); ++i)
+    EXPECT_EQ(lContagens[i], lContagens.first()) << "linha " << i + 1;
+  EXPECT_LE(lContagens.last(), lContagens.first());
 }
 
 TEST_F(Correio, OpcoesGravamOIntervalo)
