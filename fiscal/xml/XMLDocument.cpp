@@ -119,15 +119,16 @@ void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
     vPvFilhos.reserve(1024);
     vPvLidos.reserve(64);
   }
-  // The tables of the parents replaced in the slots stay in the list until the document
-  // changes; a long walk starts the list again.
-  if (vPvFilhos.size() > 65536)
+  // A long walk starts the list again.
+  if (vPvFilhos.size() > nMaximoFilhos)
     DescartaIndice();
   indice.pai = pai.internal_object();
+  indice.pUltimo = nullptr;
   vPvLidos.clear();
   const char* sPai = pai.name();
   const size_t nPrefixoPai = XMLDom::TamanhoPrefixo(sPai);
   for (pugi::xml_node filho = pai.first_child(); filho; filho = filho.next_sibling()) {
+    indice.pUltimo = filho.internal_object();
     if (filho.type() != pugi::node_element)
       continue;
     // The local name and its hash.
@@ -147,28 +148,77 @@ void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
       continue;
     vPvLidos.push_back({nHash, 1, sNomeLocal, filho, sNaoLido});
   }
-  // The table: twice as many entries as children, so that a lookup stops at a free one soon.
-  unsigned nTamanho = 1;
+  // The table: twice as many entries as names, so that a lookup stops at a free one soon; a
+  // document being written gets room for the children it is about to append.
+  unsigned nTamanho = bPvLeitura ? 1 : 8;
   while (nTamanho < 2 * vPvLidos.size())
     nTamanho *= 2;
+  NovaTabela(indice, nTamanho);
+  for (const TFilhoIndexado& Lido : vPvLidos)
+    InsereFilho(indice, Lido);
+}
+
+void TXMLDocument::NovaTabela(TIndiceFilhos& indice, unsigned nTamanho)
+{
   indice.nInicio = unsigned(vPvFilhos.size());
   indice.nMascara = nTamanho - 1;
+  indice.nNomes = 0;
   vPvFilhos.resize(vPvFilhos.size() + nTamanho, TFilhoIndexado{0, 0, nullptr, {}, nullptr});
+}
+
+void TXMLDocument::InsereFilho(TIndiceFilhos& indice, const TFilhoIndexado& Filho)
+{
   TFilhoIndexado* pTabela = vPvFilhos.data() + indice.nInicio;
-  for (const TFilhoIndexado& Lido : vPvLidos) {
-    for (unsigned i = Posicao(Lido.nHash) & indice.nMascara;; i = (i + 1) & indice.nMascara) {
-      TFilhoIndexado& f = pTabela[i];
-      if (!f.sNomeLocal) {
-        f = Lido;
-        break;
-      }
-      // A later child of a name already there: counted, the first one stays.
-      if (f.nHash == Lido.nHash && MesmoNome(f.sNomeLocal, Lido.sNomeLocal)) {
-        ++f.nQuantos;
-        break;
-      }
+  for (unsigned i = Posicao(Filho.nHash) & indice.nMascara;; i = (i + 1) & indice.nMascara) {
+    TFilhoIndexado& f = pTabela[i];
+    if (!f.sNomeLocal) {
+      f = Filho;
+      ++indice.nNomes;
+      return;
+    }
+    // A later child of a name already there: counted, the first one stays.
+    if (f.nHash == Filho.nHash && MesmoNome(f.sNomeLocal, Filho.sNomeLocal)) {
+      ++f.nQuantos;
+      return;
     }
   }
+}
+
+void TXMLDocument::AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace)
+{
+  if (bPvLeitura) {
+    DescartaIndice();
+    return;
+  }
+  pugi::xml_node_struct* const pPai = pai.internal_object();
+  TIndiceFilhos* pConjunto = Conjunto(pPai);
+  TIndiceFilhos* pIndice = nullptr;
+  for (size_t i = 0; i < nVias && !pIndice; ++i)
+    if (pConjunto[i].pai == pPai)
+      pIndice = &pConjunto[i];
+  if (!pIndice)
+    return;
+  pIndice->pUltimo = filho.internal_object();
+  if (!bNoNamespace)
+    return;
+  if (2 * (pIndice->nNomes + 1) > pIndice->nMascara + 1) {
+    // A table twice as large at the end of the list, with the names of the old one.
+    if (vPvFilhos.size() > nMaximoFilhos) {
+      DescartaIndice();
+      return;
+    }
+    const unsigned nInicioAntigo = pIndice->nInicio;
+    const unsigned nTamanhoAntigo = pIndice->nMascara + 1;
+    NovaTabela(*pIndice, 2 * nTamanhoAntigo);
+    for (unsigned i = 0; i < nTamanhoAntigo; ++i) {
+      const TFilhoIndexado Antigo = vPvFilhos[nInicioAntigo + i];
+      if (Antigo.sNomeLocal)
+        InsereFilho(*pIndice, Antigo);
+    }
+  }
+  // A tag without a prefix is the child's local name.
+  const char* sNomeLocal = XMLDom::NomeLocal(filho.name());
+  InsereFilho(*pIndice, {Tag.bPrefixada ? XMLHashNome(sNomeLocal) : Tag.nHash, 1, sNomeLocal, filho, sNaoLido});
 }
 
 const char* TXMLDocument::TextoDe(pugi::xml_node filho)

@@ -56,10 +56,16 @@ public:
 
   // Read mode, for readers that walk a parsed document: a read of an absent child element or
   // attribute gives an empty view ("" as text, no items as a list) and adds nothing, whatever
-  // NodeAutoCreate says. Writes still create what they write. The child lookups of a read use
-  // an index of each parent's children, built in one pass when the parent is first searched and
-  // kept for the parents searched last: change the tree and its texts only through the node
-  // layer meanwhile (its changes drop the index).
+  // NodeAutoCreate says. Writes still create what they write.
+  //
+  // The child lookups use an index of each parent's children, built in one pass when the parent
+  // is first searched and kept for the parents searched last. Outside read mode the index follows
+  // the children that the node layer appends, so that a writer's lookups stay cheap while the
+  // tree grows; a removal, an insertion before other children or a namespace declaration drops
+  // it, and so does any change in read mode (where it also holds the children's texts). Change
+  // the tree and its texts through the node layer while the index is kept; a child appended
+  // through the DOM at the end of a parent is found too, any other change made through DOM() or
+  // a DOMNode() handle needs DescartaIndice() before the next lookup.
   bool ReadMode() const { return bPvLeitura; }
   void SetReadMode(bool bLeitura);
   // Whether a text loaded in read mode may become the one-pass tree (LoadFromUtf8); on by
@@ -74,6 +80,23 @@ public:
     const TFilhoIndexado* f = Procura(Indice(pai), Tag);
     return f ? f->filho : pugi::xml_node();
   }
+  // The same lookup outside read mode, through an index that follows the node layer's appends
+  // (a child appended through the DOM since the parent was indexed makes its table again).
+  pugi::xml_node ProcuraFilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag)
+  {
+    TIndiceFilhos& indice = Indice(pai);
+    if (const TFilhoIndexado* f = Procura(indice, Tag))
+      return f->filho;
+    if (pai.last_child().internal_object() == indice.pUltimo)
+      return {};
+    ConstroiIndice(indice, pai);
+    const TFilhoIndexado* f = Procura(indice, Tag);
+    return f ? f->filho : pugi::xml_node();
+  }
+  // The node layer appended the element filho as the last child of pai, of local name Tag; it
+  // lies in pai's namespace when bNoNamespace. Outside read mode an index of pai takes it in;
+  // in read mode the index is dropped.
+  void AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace);
   // How many children that lookup finds (the items of a list), through the index.
   int ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag)
   {
@@ -105,7 +128,12 @@ public:
   // differs.
   TXMLNode GetDocBinding(const char* sTag, const char* sNamespace);
 
-  pugi::xml_document& DOM() { return docPv; }
+  // The tree itself; the lookup index is dropped (see ReadMode for changes made through it).
+  pugi::xml_document& DOM()
+  {
+    DescartaIndice();
+    return docPv;
+  }
 
 private:
   bool Carrega(void* pDados, size_t nTamanho, pugi::xml_encoding codificacao, QString* psErro, bool bNoLugar);
@@ -134,12 +162,15 @@ private:
     return false;
   }
   // An indexed parent: its children by name in an open-addressing table of nMascara + 1 entries
-  // (a power of two, at least twice the names) at vPvFilhos[nInicio].
+  // (a power of two, at least twice the names) at vPvFilhos[nInicio], and its last child (of any
+  // kind) when the table was made or last took a child in.
   struct TIndiceFilhos
   {
     pugi::xml_node_struct* pai = nullptr;
+    pugi::xml_node_struct* pUltimo = nullptr;
     unsigned nInicio = 0;
     unsigned nMascara = 0;
+    unsigned nNomes = 0;
     unsigned long long nUso = 0;
   };
   static unsigned Posicao(unsigned nHash) { return nHash ^ (nHash >> 16); }
@@ -159,12 +190,17 @@ private:
   static constexpr size_t nConjuntos = 32;
   static constexpr size_t nVias = 4;
   static constexpr size_t nIndices = nConjuntos * nVias;
+  // The slots where the parent's index may stand.
+  TIndiceFilhos* Conjunto(const pugi::xml_node_struct* pPai)
+  {
+    const size_t nConjunto = (reinterpret_cast<uintptr_t>(pPai) * 0x9E3779B97F4A7C15ull) >> 59;
+    return &aPvIndices[nConjunto * nVias];
+  }
   // The index of the parent, built when absent.
-  const TIndiceFilhos& Indice(pugi::xml_node pai)
+  TIndiceFilhos& Indice(pugi::xml_node pai)
   {
     pugi::xml_node_struct* const pPai = pai.internal_object();
-    const size_t nConjunto = (reinterpret_cast<uintptr_t>(pPai) * 0x9E3779B97F4A7C15ull) >> 59;
-    TIndiceFilhos* pConjunto = &aPvIndices[nConjunto * nVias];
+    TIndiceFilhos* pConjunto = Conjunto(pPai);
     for (size_t i = 0; i < nVias; ++i)
       if (pConjunto[i].pai == pPai) {
         pConjunto[i].nUso = ++nPvUso;
@@ -179,6 +215,14 @@ private:
     return *pVelho;
   }
   void ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai);
+  // A new empty table of nTamanho entries (a power of two) for the parent, at the end of the list.
+  void NovaTabela(TIndiceFilhos& indice, unsigned nTamanho);
+  // Puts the child in the table, which has room for it: a later child of a name already there
+  // is only counted.
+  void InsereFilho(TIndiceFilhos& indice, const TFilhoIndexado& Filho);
+  // The tables of the parents replaced in the slots stay in the list until the document changes
+  // or the list grows past this length.
+  static constexpr size_t nMaximoFilhos = 65536;
   static const char* TextoDe(pugi::xml_node filho);
 
   pugi::xml_document docPv;

@@ -35,6 +35,42 @@ const char* AtributoExato(const TXMLPlano& Plano, unsigned n, const char* sNome)
   return nullptr;
 }
 
+// The UTF-8 form of a text, kept on the stack for a short ASCII text (most values of a document).
+class TUtf8
+{
+public:
+  explicit TUtf8(const QString& sTexto)
+  {
+    const QStringView Texto(sTexto);
+    const qsizetype n = Texto.size();
+    if (n < qsizetype(sizeof aCurto)) {
+      const char16_t* p = Texto.utf16();
+      qsizetype i = 0;
+      for (; i < n && p[i] < 0x80; ++i)
+        aCurto[i] = char(p[i]);
+      if (i == n) {
+        aCurto[n] = '\0';
+        nTamanho = size_t(n);
+        return;
+      }
+    }
+    baLongo = sTexto.toUtf8();
+    sDados = baLongo.constData();
+    nTamanho = size_t(baLongo.size());
+  }
+  TUtf8(const TUtf8&) = delete;
+  TUtf8& operator=(const TUtf8&) = delete;
+
+  const char* Dados() const { return sDados; }
+  size_t Tamanho() const { return nTamanho; }
+
+private:
+  char aCurto[128];
+  QByteArray baLongo;
+  const char* sDados = aCurto;
+  size_t nTamanho = 0;
+};
+
 EXMLDocError ErroNaoEncontrado(const char* sNome)
 {
   return EXMLDocError(QStringLiteral("Node \"%1\" not found").arg(QString::fromUtf8(sNome)));
@@ -84,18 +120,29 @@ pugi::xml_attribute ProcuraAtributo(pugi::xml_node no, const char* sNome)
   return {};
 }
 
-// Prefixes used by the names of a subtree ("" for unprefixed elements).
-void PrefixosUsados(pugi::xml_node no, std::vector<std::string>& prefixos)
+// A prefix of a name: its first nTamanho characters (none for an unprefixed element).
+struct TPrefixo
+{
+  const char* sNome;
+  size_t nTamanho;
+};
+
+// Prefixes used by the names of a subtree, in the order they are first met.
+void PrefixosUsados(pugi::xml_node no, std::vector<TPrefixo>& prefixos)
 {
   auto anota = [&prefixos](const char* sNome, bool bElemento) {
-    const size_t n = TamanhoPrefixo(sNome);
-    if (n == 0 && !bElemento)
-      return; // unprefixed attributes are in no namespace
-    std::string sPrefixo(sNome, n);
-    for (const auto& s : prefixos)
-      if (s == sPrefixo)
+    size_t n = 0;
+    while (sNome[n] != '\0' && sNome[n] != ':')
+      ++n;
+    if (sNome[n] == '\0') {
+      if (!bElemento)
+        return; // unprefixed attributes are in no namespace
+      n = 0;
+    }
+    for (const TPrefixo& p : prefixos)
+      if (p.nTamanho == n && std::memcmp(p.sNome, sNome, n) == 0)
         return;
-    prefixos.push_back(std::move(sPrefixo));
+    prefixos.push_back({sNome, n});
   };
   anota(no.name(), true);
   for (pugi::xml_attribute a = no.first_attribute(); a; a = a.next_attribute())
@@ -253,24 +300,31 @@ TXMLValor TXMLNode::Valor() const
 
 void TXMLNode::SetText(const QString& sValor) const
 {
-  Alterou();
+  AlterouTexto();
   pugi::xml_node no = noPv;
   switch (no.type()) {
   case pugi::node_element: {
     pugi::xml_node filho = no.first_child();
     if (!filho) {
-      if (!sValor.isEmpty())
-        no.append_child(pugi::node_pcdata).set_value(sValor.toUtf8().constData());
+      if (!sValor.isEmpty()) {
+        const TUtf8 Valor(sValor);
+        no.append_child(pugi::node_pcdata).set_value(Valor.Dados(), Valor.Tamanho());
+      }
       return;
     }
     if (filho.next_sibling() || !EhTexto(filho))
       throw ErroTextoUnico(no);
-    filho.set_value(sValor.toUtf8().constData());
+    const TUtf8 Valor(sValor);
+    filho.set_value(Valor.Dados(), Valor.Tamanho());
     return;
   }
   case pugi::node_pcdata:
   case pugi::node_cdata:
-  case pugi::node_comment: no.set_value(sValor.toUtf8().constData()); return;
+  case pugi::node_comment: {
+    const TUtf8 Valor(sValor);
+    no.set_value(Valor.Dados(), Valor.Tamanho());
+    return;
+  }
   default: return;
   }
 }
@@ -284,10 +338,10 @@ QString TXMLNode::XML() const
   // for the time of the output.
   std::vector<pugi::xml_attribute> emprestadas;
   if (no.type() == pugi::node_element && no.parent().type() == pugi::node_element) {
-    std::vector<std::string> prefixos;
+    std::vector<TPrefixo> prefixos;
     PrefixosUsados(no, prefixos);
     for (auto it = prefixos.rbegin(); it != prefixos.rend(); ++it) {
-      const std::string& sPrefixo = *it;
+      const std::string sPrefixo(it->sNome, it->nTamanho);
       const std::string sDeclaracao = sPrefixo.empty() ? "xmlns" : "xmlns:" + sPrefixo;
       if (no.attribute(sDeclaracao.c_str()))
         continue;
@@ -338,7 +392,12 @@ pugi::xml_node TXMLNode::ProcuraFilho(const TXMLTag& Tag) const
 {
   if (!noPv)
     return {};
-  return LeituraSemCriar(pDocPv) ? pDocPv->ProcuraFilho(noPv, Tag) : Procura(noPv, Tag.sNome);
+  if (LeituraSemCriar(pDocPv))
+    return pDocPv->ProcuraFilho(noPv, Tag);
+  // The index holds the children by their local names.
+  if (pDocPv && !Tag.bPrefixada)
+    return pDocPv->ProcuraFilhoNaEscrita(noPv, Tag);
+  return Procura(noPv, Tag.sNome);
 }
 
 TXMLNode TXMLNode::FindChild(const TXMLTag& Tag) const
@@ -360,25 +419,27 @@ TXMLNode TXMLNode::ChildByTag(const TXMLTag& Tag) const
     return {filho, pDocPv};
   if (LeituraSemCriar(pDocPv))
     return {};
-  return CriaFilho(Tag.sNome);
+  return CriaFilho(Tag);
 }
 
-TXMLNode TXMLNode::CriaFilho(const char* sTag) const
+TXMLNode TXMLNode::CriaFilho(const TXMLTag& Tag) const
 {
   if (!AutoCria(pDocPv))
-    throw ErroNaoEncontrado(sTag);
-  Alterou();
+    throw ErroNaoEncontrado(Tag.sNome);
   pugi::xml_node pai = noPv;
   pugi::xml_node filho;
   const char* sPai = pai.name();
   const size_t nPrefixo = TamanhoPrefixo(sPai);
   if (nPrefixo == 0) {
-    filho = pai.append_child(sTag);
+    filho = pai.append_child(Tag.sNome);
   } else {
     std::string sNome(sPai, nPrefixo + 1);
-    sNome += sTag;
+    sNome += Tag.sNome;
     filho = pai.append_child(sNome.c_str());
   }
+  // With the parent's prefix and no declaration, the child lies in the parent's namespace.
+  if (pDocPv && filho)
+    pDocPv->AcrescentouFilho(pai, filho, Tag, true);
   return {filho, pDocPv};
 }
 
@@ -403,6 +464,13 @@ void TXMLNode::Alterou() const
     pDocPv->DescartaIndice();
 }
 
+void TXMLNode::AlterouTexto() const
+{
+  // Only the index of read mode holds texts.
+  if (LeituraSemCriar(pDocPv))
+    pDocPv->DescartaIndice();
+}
+
 bool TXMLNode::HasAttribute(const char* sNome) const
 {
   if (nPvPlano)
@@ -423,6 +491,9 @@ QString TXMLNode::GetAttribute(const char* sNome) const
     throw ErroNaoEncontrado(sNome);
   pugi::xml_node no = noPv;
   no.append_attribute(sNome);
+  // An empty declaration takes the element out of its namespace.
+  if (EhDeclaracao(sNome))
+    Alterou();
   return {};
 }
 
@@ -445,7 +516,10 @@ void TXMLNode::SetAttribute(const char* sNome, const QString& sValor) const
   pugi::xml_node no = noPv;
   if (no.type() != pugi::node_element)
     return;
-  Alterou();
+  if (EhDeclaracao(sNome))
+    Alterou();
+  else
+    AlterouTexto();
   pugi::xml_attribute a = no.attribute(sNome);
   if (!a)
     a = no.append_attribute(sNome);
@@ -458,7 +532,7 @@ void TXMLNode::SetTextoFilho(const TXMLTag& Tag, const QString& sValor, TXMLEscr
     return;
   // A write creates its element in read mode too.
   const TXMLNode filho = ChildByTag(Tag);
-  (filho || !noPv ? filho : CriaFilho(Tag.sNome)).SetText(sValor);
+  (filho || !noPv ? filho : CriaFilho(Tag)).SetText(sValor);
 }
 
 void TXMLNode::SetAtributo(const char* sNome, const QString& sValor, TXMLEscrita escrita) const
@@ -544,7 +618,6 @@ TXMLNode TXMLNodeCollection::Node(int iIndice) const { return ItemNode(iIndice);
 
 void TXMLNodeCollection::Clear() const
 {
-  Alterou();
   pugi::xml_node hospedeiro = noPv;
   pugi::xml_node no = PrimeiroItem();
   while (no) {
@@ -552,13 +625,14 @@ void TXMLNodeCollection::Clear() const
     hospedeiro.remove_child(no);
     no = proximo;
   }
+  Alterou();
 }
 
 void TXMLNodeCollection::Delete(int iIndice) const
 {
-  Alterou();
   pugi::xml_node hospedeiro = noPv;
   hospedeiro.remove_child(ItemNode(iIndice).DOMNode());
+  Alterou();
 }
 
 int TXMLNodeCollection::Remove(const TXMLNode& item) const
@@ -566,9 +640,9 @@ int TXMLNodeCollection::Remove(const TXMLNode& item) const
   int n = 0;
   for (pugi::xml_node no = PrimeiroItem(); no; no = ProximoItem(no), ++n) {
     if (no == item.DOMNode()) {
-      Alterou();
       pugi::xml_node hospedeiro = noPv;
       hospedeiro.remove_child(no);
+      Alterou();
       return n;
     }
   }
@@ -580,7 +654,6 @@ TXMLNode TXMLNodeCollection::CreateItem(int iIndice) const
   pugi::xml_node hospedeiro = noPv;
   if (hospedeiro.type() != pugi::node_element)
     return {};
-  Alterou();
   pugi::xml_node antes;
   if (iIndice >= 0) {
     int n = 0;
@@ -595,6 +668,10 @@ TXMLNode TXMLNodeCollection::CreateItem(int iIndice) const
   const char* sUri = NamespaceDe(hospedeiro);
   if (!IguaisSemCaixa(sUri, ResolvePrefixo(hospedeiro, "", 0)))
     novo.append_attribute("xmlns").set_value(sUri);
+  if (antes)
+    Alterou(); // the new item may come before the first one
+  else if (pDocPv && novo)
+    pDocPv->AcrescentouFilho(hospedeiro, novo, TXMLTag(sPvItemTag, nPvHashItem), NoNamespaceDoPai(hospedeiro, novo));
   return {novo, pDocPv};
 }
 

@@ -122,18 +122,30 @@ inline unsigned XMLHashNomeComFolga(const char* sNome, size_t nTamanho)
 }
 constexpr unsigned XMLHashNome(const char* sNome) { return XMLHashNome(sNome, std::char_traits<char>::length(sNome)); }
 
-// A child's tag (no prefix) with the hash of its name. Written as a literal in the code, the
-// hash is computed when the program is compiled: TXMLTag("cProd").
+// A child's tag with the hash of its name. Written as a literal in the code, the hash is
+// computed when the program is compiled: TXMLTag("cProd").
 struct TXMLTag
 {
-  consteval TXMLTag(const char* sTag) : sNome(sTag), nHash(XMLHashNome(sTag)) {}
+  consteval TXMLTag(const char* sTag) : sNome(sTag), nHash(XMLHashNome(sTag)), bPrefixada(TemPrefixo(sTag)) {}
   // A tag known only when the program runs.
   static TXMLTag DoTexto(const char* sTag) { return TXMLTag(sTag, XMLHashNome(sTag)); }
   // A tag whose hash was computed before.
-  constexpr TXMLTag(const char* sTag, unsigned nHashTag) : sNome(sTag), nHash(nHashTag) {}
+  constexpr TXMLTag(const char* sTag, unsigned nHashTag) : sNome(sTag), nHash(nHashTag), bPrefixada(TemPrefixo(sTag))
+  {}
 
   const char* sNome;
   unsigned nHash;
+  // The tag carries a prefix ("ds:Signature"): it is compared with the qualified names.
+  bool bPrefixada;
+
+private:
+  static constexpr bool TemPrefixo(const char* sTag)
+  {
+    for (; *sTag; ++sTag)
+      if (*sTag == ':')
+        return true;
+    return false;
+  }
 };
 
 // How a setter treats a blank value (see the header comment).
@@ -243,11 +255,14 @@ protected:
   void SetTextoFilho(const TXMLTag& Tag, const QString& sValor, TXMLEscrita escrita) const;
   void SetAtributo(const char* sNome, const QString& sValor, TXMLEscrita escrita) const;
   // Appends the child by the create-on-access rule (fails when auto-create is off).
-  TXMLNode CriaFilho(const char* sTag) const;
+  TXMLNode CriaFilho(const TXMLTag& Tag) const;
   // The first child element by the lookup rule, or null.
   pugi::xml_node ProcuraFilho(const TXMLTag& Tag) const;
-  // Tells the document that the tree changes (drops its lookup index).
+  // Tells the document that the tree changed in a way its lookups cannot follow (a removal, an
+  // insertion, a namespace declaration): it drops its lookup index.
   void Alterou() const;
+  // Tells the document that a text or an attribute other than a declaration changed.
+  void AlterouTexto() const;
 
   // The read-only tree of the document (for a view with nPvPlano).
   const TXMLPlano& Plano() const;
