@@ -1,9 +1,12 @@
 #include "fiscal/writer/FormatoNFe.h"
 
-#include <array>
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string>
+#include <cstring>
+#include <limits>
 
 namespace {
 // Digits of the pattern: those before the point that are always written, and the decimals.
@@ -28,50 +31,39 @@ TMascara LeMascara(QStringView sMascara)
   return Mascara;
 }
 
-// The value times 10^nDecimais as decimal digits, rounded half away from zero on the value's
-// 15-significant-digit decimal form. Empty for zero.
-std::string DigitosArredondados(double dAbsoluto, int nDecimais)
+// The value's decimal form of 15 significant digits: the digits and the power of ten of the
+// first one (dAbsoluto = d.dddddddddddddd x 10^nExpoente).
+void DigitosSignificativos(double dAbsoluto, char (&aDigitos)[15], int& nExpoente)
 {
-  std::array<char, 40> Buffer{};
-  const auto Resultado =
-      std::to_chars(Buffer.data(), Buffer.data() + Buffer.size(), dAbsoluto, std::chars_format::scientific, 14);
-  const std::string_view sCientifico(Buffer.data(), size_t(Resultado.ptr - Buffer.data()));
-  // d.dddddddddddddde[+-]XX
-  std::string sMantissa;
-  sMantissa.reserve(15);
-  size_t i = 0;
-  for (; i < sCientifico.size() && sCientifico[i] != 'e'; ++i)
-    if (sCientifico[i] != '.')
-      sMantissa += sCientifico[i];
-  int nExpoente = 0;
-  std::from_chars(sCientifico.data() + i + 1 + (sCientifico[i + 1] == '+' ? 1 : 0),
-                  sCientifico.data() + sCientifico.size(), nExpoente);
-
-  // Digits of the mantissa that stand before the rounding point.
-  const int nMantidos = nExpoente + 1 + nDecimais;
-  std::string sDigitos;
-  bool bSobe = false;
-  if (nMantidos < 0)
-    return {};
-  if (nMantidos == 0)
-    bSobe = sMantissa[0] >= '5';
-  else if (nMantidos >= int(sMantissa.size()))
-    sDigitos = sMantissa + std::string(size_t(nMantidos) - sMantissa.size(), '0');
-  else {
-    sDigitos = sMantissa.substr(0, size_t(nMantidos));
-    bSobe = sMantissa[size_t(nMantidos)] >= '5';
+  // The shortest text that reads back as a normal value lies within half a unit of the value's
+  // last binary place, less than half a unit of its 15th significant digit: when it has 15
+  // digits or fewer it is the 15-digit form. Otherwise the value is rounded to 15 digits.
+  const bool bNormal = dAbsoluto == 0 || dAbsoluto >= std::numeric_limits<double>::min();
+  char aTexto[40];
+  const char* pFim = bNormal ? std::to_chars(aTexto, aTexto + sizeof aTexto, dAbsoluto, std::chars_format::scientific).ptr
+                             : std::to_chars(aTexto, aTexto + sizeof aTexto, dAbsoluto, std::chars_format::scientific, 14).ptr;
+  // d[.ddd]e[+-]XX
+  const auto Le = [&] {
+    int n = 0;
+    const char* p = aTexto;
+    for (; *p != 'e'; ++p)
+      if (*p != '.') {
+        if (n == 15)
+          return false;
+        aDigitos[n++] = *p;
+      }
+    for (; n < 15; ++n)
+      aDigitos[n] = '0';
+    ++p;
+    if (*p == '+')
+      ++p;
+    std::from_chars(p, pFim, nExpoente);
+    return true;
+  };
+  if (!Le()) {
+    pFim = std::to_chars(aTexto, aTexto + sizeof aTexto, dAbsoluto, std::chars_format::scientific, 14).ptr;
+    Le();
   }
-  if (bSobe) {
-    int j = int(sDigitos.size()) - 1;
-    for (; j >= 0 && sDigitos[size_t(j)] == '9'; --j)
-      sDigitos[size_t(j)] = '0';
-    if (j < 0)
-      sDigitos.insert(sDigitos.begin(), '1');
-    else
-      ++sDigitos[size_t(j)];
-  }
-  const size_t nPrimeiro = sDigitos.find_first_not_of('0');
-  return nPrimeiro == std::string::npos ? std::string() : sDigitos.substr(nPrimeiro);
 }
 } // namespace
 
@@ -83,21 +75,57 @@ QString FormataFloat(QStringView sMascara, double dValor)
     return ValorInvalido(dValor < 0 ? u"-INF" : u"INF");
 
   const TMascara Mascara = LeMascara(sMascara);
-  std::string sDigitos = DigitosArredondados(std::fabs(dValor), Mascara.nDecimais);
-  const bool bNegativo = dValor < 0 && !sDigitos.empty();
-  const size_t nMinimo = size_t(Mascara.nDecimais + std::max(Mascara.nInteiros, 1));
-  if (sDigitos.size() < nMinimo)
-    sDigitos.insert(0, nMinimo - sDigitos.size(), '0');
+  char aMantissa[15];
+  int nExpoente = 0;
+  DigitosSignificativos(std::fabs(dValor), aMantissa, nExpoente);
 
-  QString sTexto;
-  sTexto.reserve(qsizetype(sDigitos.size()) + 2);
+  // The value times 10^nDecimais as decimal digits, rounded half away from zero on the
+  // 15-digit form, at the end of aDigitos (one place left before them for a carry).
+  const int nMantidos = nExpoente + 1 + Mascara.nDecimais;
+  const int nMinimo = Mascara.nDecimais + std::max(Mascara.nInteiros, 1);
+  QVarLengthArray<char, 64> aDigitos(std::max(nMantidos, 0) + 1);
+  char* const pDigitos = aDigitos.data() + 1;
+  int nDigitos = 0;
+  bool bSobe = false;
+  if (nMantidos == 0)
+    bSobe = aMantissa[0] >= '5';
+  else if (nMantidos > 0) {
+    nDigitos = nMantidos;
+    const int nDaMantissa = std::min(nMantidos, 15);
+    std::memcpy(pDigitos, aMantissa, size_t(nDaMantissa));
+    std::memset(pDigitos + nDaMantissa, '0', size_t(nMantidos - nDaMantissa));
+    bSobe = nMantidos < 15 && aMantissa[nMantidos] >= '5';
+  }
+  char* pInicio = pDigitos;
+  if (bSobe) {
+    int j = nDigitos - 1;
+    for (; j >= 0 && pDigitos[j] == '9'; --j)
+      pDigitos[j] = '0';
+    if (j < 0) {
+      *--pInicio = '1';
+      ++nDigitos;
+    } else
+      ++pDigitos[j];
+  }
+  // Without the zeros on the left; none at all for zero.
+  while (nDigitos > 0 && *pInicio == '0') {
+    ++pInicio;
+    --nDigitos;
+  }
+  const bool bNegativo = dValor < 0 && nDigitos > 0;
+
+  // Zeros on the left up to the pattern's digits, the point before the decimals.
+  const int nEscritos = std::max(nDigitos, nMinimo);
+  const int nInteiros = nEscritos - Mascara.nDecimais;
+  QString sTexto(qsizetype(bNegativo) + nEscritos + (Mascara.nDecimais > 0 ? 1 : 0), Qt::Uninitialized);
+  char16_t* pTexto = reinterpret_cast<char16_t*>(sTexto.data());
   if (bNegativo)
-    sTexto += u'-';
-  const size_t nInteiros = sDigitos.size() - size_t(Mascara.nDecimais);
-  sTexto += QLatin1StringView(sDigitos.data(), qsizetype(nInteiros));
-  if (Mascara.nDecimais > 0) {
-    sTexto += u'.';
-    sTexto += QLatin1StringView(sDigitos.data() + nInteiros, Mascara.nDecimais);
+    *pTexto++ = u'-';
+  for (int i = 0; i < nEscritos; ++i) {
+    if (i == nInteiros)
+      *pTexto++ = u'.';
+    const int iDigito = i - (nEscritos - nDigitos);
+    *pTexto++ = iDigito < 0 ? u'0' : char16_t(pInicio[iDigito]);
   }
   return sTexto;
 }
