@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,37 +121,68 @@ pugi::xml_attribute ProcuraAtributo(pugi::xml_node no, const char* sNome)
   return {};
 }
 
-// A prefix of a name: its first nTamanho characters (none for an unprefixed element).
-struct TPrefixo
+// A namespace declaration: the attribute's name ("xmlns", "xmlns:p") and value.
+struct TDeclaracao
 {
   const char* sNome;
+  const char* sUri;
+  // The prefix it declares: nTamanho characters at sPrefixo (none for the default namespace).
+  const char* Prefixo() const { return sNome[5] == ':' ? sNome + 6 : sNome + 5; }
   size_t nTamanho;
 };
 
-// Prefixes used by the names of a subtree, in the order they are first met.
-void PrefixosUsados(pugi::xml_node no, std::vector<TPrefixo>& prefixos)
+// The declarations that a subtree taken out of the element's children may lack: those in scope
+// at the element (the nearest of each prefix), that bind a namespace, other than the fixed one of
+// the prefix "xml".
+std::vector<TDeclaracao> DeclaracoesEmEscopo(pugi::xml_node no)
 {
-  auto anota = [&prefixos](const char* sNome, bool bElemento) {
+  std::vector<TDeclaracao> lVistas;
+  for (; no && no.type() == pugi::node_element; no = no.parent())
+    for (pugi::xml_attribute a = no.first_attribute(); a; a = a.next_attribute()) {
+      const char* sNome = a.name();
+      if (!EhDeclaracao(sNome))
+        continue;
+      const TDeclaracao d{sNome, a.value(), sNome[5] == ':' ? std::strlen(sNome + 6) : 0};
+      const bool bVista = std::any_of(lVistas.begin(), lVistas.end(), [&d](const TDeclaracao& v) {
+        return v.nTamanho == d.nTamanho && std::memcmp(v.Prefixo(), d.Prefixo(), d.nTamanho) == 0;
+      });
+      if (!bVista)
+        lVistas.push_back(d);
+    }
+  std::erase_if(lVistas, [](const TDeclaracao& d) {
+    return *d.sUri == '\0' || (d.nTamanho == 3 && std::memcmp(d.Prefixo(), "xml", 3) == 0);
+  });
+  return lVistas;
+}
+
+// Moves from lPendentes to lUsadas, in the order the names of the subtree first use them, the
+// declarations whose prefixes the subtree uses (an unprefixed element uses the default
+// namespace; an unprefixed attribute is in no namespace). Stops when none is left pending.
+void DeclaracoesUsadas(pugi::xml_node no, std::vector<TDeclaracao>& lPendentes, std::vector<TDeclaracao>& lUsadas)
+{
+  const auto anota = [&](const char* sNome, bool bElemento) {
     size_t n = 0;
     while (sNome[n] != '\0' && sNome[n] != ':')
       ++n;
     if (sNome[n] == '\0') {
       if (!bElemento)
-        return; // unprefixed attributes are in no namespace
+        return;
       n = 0;
     }
-    for (const TPrefixo& p : prefixos)
-      if (p.nTamanho == n && std::memcmp(p.sNome, sNome, n) == 0)
+    for (auto it = lPendentes.begin(); it != lPendentes.end(); ++it)
+      if (it->nTamanho == n && std::memcmp(it->Prefixo(), sNome, n) == 0) {
+        lUsadas.push_back(*it);
+        lPendentes.erase(it);
         return;
-    prefixos.push_back({sNome, n});
+      }
   };
   anota(no.name(), true);
-  for (pugi::xml_attribute a = no.first_attribute(); a; a = a.next_attribute())
+  for (pugi::xml_attribute a = no.first_attribute(); a && !lPendentes.empty(); a = a.next_attribute())
     if (!EhDeclaracao(a.name()))
       anota(a.name(), false);
-  for (pugi::xml_node filho = no.first_child(); filho; filho = filho.next_sibling())
+  for (pugi::xml_node filho = no.first_child(); filho && !lPendentes.empty(); filho = filho.next_sibling())
     if (filho.type() == pugi::node_element)
-      PrefixosUsados(filho, prefixos);
+      DeclaracoesUsadas(filho, lPendentes, lUsadas);
 }
 
 } // namespace
@@ -338,18 +370,15 @@ QString TXMLNode::XML() const
   // for the time of the output.
   std::vector<pugi::xml_attribute> emprestadas;
   if (no.type() == pugi::node_element && no.parent().type() == pugi::node_element) {
-    std::vector<TPrefixo> prefixos;
-    PrefixosUsados(no, prefixos);
-    for (auto it = prefixos.rbegin(); it != prefixos.rend(); ++it) {
-      const std::string sPrefixo(it->sNome, it->nTamanho);
-      const std::string sDeclaracao = sPrefixo.empty() ? "xmlns" : "xmlns:" + sPrefixo;
-      if (no.attribute(sDeclaracao.c_str()))
-        continue;
-      const char* sUri = ResolvePrefixo(no.parent(), sPrefixo.c_str(), sPrefixo.size());
-      if (*sUri == '\0' || (sPrefixo == "xml"))
-        continue;
-      pugi::xml_attribute a = no.prepend_attribute(sDeclaracao.c_str());
-      a.set_value(sUri);
+    std::vector<TDeclaracao> lPendentes = DeclaracoesEmEscopo(no.parent());
+    std::erase_if(lPendentes, [&no](const TDeclaracao& d) { return bool(no.attribute(d.sNome)); });
+    std::vector<TDeclaracao> lUsadas;
+    if (!lPendentes.empty())
+      DeclaracoesUsadas(no, lPendentes, lUsadas);
+    // Put in front in the order of first use.
+    for (auto it = lUsadas.rbegin(); it != lUsadas.rend(); ++it) {
+      pugi::xml_attribute a = no.prepend_attribute(it->sNome);
+      a.set_value(it->sUri);
       emprestadas.push_back(a);
     }
   }
