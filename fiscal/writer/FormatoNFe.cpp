@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -65,26 +66,46 @@ void DigitosSignificativos(double dAbsoluto, char (&aDigitos)[15], int& nExpoent
     Le();
   }
 }
-} // namespace
 
-QString FormataFloat(QStringView sMascara, double dValor)
+// The digits of the value times 10^nDecimais rounded half away from zero on its 15-digit form,
+// without the zeros on the left (none for zero): nDigitos characters at pInicio, in aDigitos.
+struct TDigitos
 {
-  if (std::isnan(dValor))
-    return ValorInvalido(u"NAN");
-  if (std::isinf(dValor))
-    return ValorInvalido(dValor < 0 ? u"-INF" : u"INF");
+  QVarLengthArray<char, 64> aDigitos;
+  const char* pInicio = nullptr;
+  int nDigitos = 0;
+};
 
-  const TMascara Mascara = LeMascara(sMascara);
+void DigitosArredondados(double dAbsoluto, int nDecimais, TDigitos& Digitos)
+{
+  // Scaled by an exact power of ten, a value below 10^13 keeps fewer than 15 digits; its 15-digit
+  // form differs from it by at most 5e-15 of it, and the product from the exact one by 1.2e-16
+  // of it: away from a half by more than that, the product rounds as the 15-digit form does.
+  static constexpr double aPotencias[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (nDecimais < int(std::size(aPotencias))) {
+    const double dEscalado = dAbsoluto * aPotencias[nDecimais];
+    const double dInteiro = std::floor(dEscalado);
+    const double dFracao = dEscalado - dInteiro;
+    if (dEscalado < 1e13 && std::fabs(dFracao - 0.5) > 1e-14 * dEscalado) {
+      unsigned long long nValor = static_cast<unsigned long long>(dInteiro) + (dFracao > 0.5 ? 1 : 0);
+      Digitos.aDigitos.resize(16);
+      char* p = Digitos.aDigitos.data() + Digitos.aDigitos.size();
+      for (; nValor; nValor /= 10)
+        *--p = char('0' + nValor % 10);
+      Digitos.pInicio = p;
+      Digitos.nDigitos = int(Digitos.aDigitos.data() + Digitos.aDigitos.size() - p);
+      return;
+    }
+  }
+
   char aMantissa[15];
   int nExpoente = 0;
-  DigitosSignificativos(std::fabs(dValor), aMantissa, nExpoente);
-
-  // The value times 10^nDecimais as decimal digits, rounded half away from zero on the
-  // 15-digit form, at the end of aDigitos (one place left before them for a carry).
-  const int nMantidos = nExpoente + 1 + Mascara.nDecimais;
-  const int nMinimo = Mascara.nDecimais + std::max(Mascara.nInteiros, 1);
-  QVarLengthArray<char, 64> aDigitos(std::max(nMantidos, 0) + 1);
-  char* const pDigitos = aDigitos.data() + 1;
+  DigitosSignificativos(dAbsoluto, aMantissa, nExpoente);
+  // The digits before the rounding point, one place left before them for a carry.
+  const int nMantidos = nExpoente + 1 + nDecimais;
+  Digitos.aDigitos.resize(std::max(nMantidos, 0) + 1);
+  char* const pDigitos = Digitos.aDigitos.data() + 1;
   int nDigitos = 0;
   bool bSobe = false;
   if (nMantidos == 0)
@@ -107,15 +128,30 @@ QString FormataFloat(QStringView sMascara, double dValor)
     } else
       ++pDigitos[j];
   }
-  // Without the zeros on the left; none at all for zero.
   while (nDigitos > 0 && *pInicio == '0') {
     ++pInicio;
     --nDigitos;
   }
+  Digitos.pInicio = pInicio;
+  Digitos.nDigitos = nDigitos;
+}
+} // namespace
+
+QString FormataFloat(QStringView sMascara, double dValor)
+{
+  if (std::isnan(dValor))
+    return ValorInvalido(u"NAN");
+  if (std::isinf(dValor))
+    return ValorInvalido(dValor < 0 ? u"-INF" : u"INF");
+
+  const TMascara Mascara = LeMascara(sMascara);
+  TDigitos Digitos;
+  DigitosArredondados(std::fabs(dValor), Mascara.nDecimais, Digitos);
+  const int nDigitos = Digitos.nDigitos;
   const bool bNegativo = dValor < 0 && nDigitos > 0;
 
   // Zeros on the left up to the pattern's digits, the point before the decimals.
-  const int nEscritos = std::max(nDigitos, nMinimo);
+  const int nEscritos = std::max(nDigitos, Mascara.nDecimais + std::max(Mascara.nInteiros, 1));
   const int nInteiros = nEscritos - Mascara.nDecimais;
   QString sTexto(qsizetype(bNegativo) + nEscritos + (Mascara.nDecimais > 0 ? 1 : 0), Qt::Uninitialized);
   char16_t* pTexto = reinterpret_cast<char16_t*>(sTexto.data());
@@ -125,7 +161,7 @@ QString FormataFloat(QStringView sMascara, double dValor)
     if (i == nInteiros)
       *pTexto++ = u'.';
     const int iDigito = i - (nEscritos - nDigitos);
-    *pTexto++ = iDigito < 0 ? u'0' : char16_t(pInicio[iDigito]);
+    *pTexto++ = iDigito < 0 ? u'0' : char16_t(Digitos.pInicio[iDigito]);
   }
   return sTexto;
 }
