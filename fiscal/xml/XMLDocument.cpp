@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -105,12 +106,14 @@ void TXMLDocument::SetReadMode(bool bLeitura)
 
 void TXMLDocument::DescartaIndice()
 {
-  // Every index puts its table in the list: an empty list means no parent is indexed, and a
-  // document that is written without being searched (a writer's) drops nothing on each change.
-  if (vPvFilhos.empty())
+  // A document that no lookup has indexed drops nothing on each change.
+  if (!bPvIndexado)
     return;
   aPvIndices.fill(TIndiceFilhos());
+  pPvUltimoIndice = aPvIndices.data();
   vPvFilhos.clear();
+  vPvPosicoes.clear();
+  bPvIndexado = false;
 }
 
 void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
@@ -119,18 +122,23 @@ void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
     vPvFilhos.reserve(1024);
     vPvLidos.reserve(64);
   }
-  // A long walk starts the list again.
-  if (vPvFilhos.size() > nMaximoFilhos)
+  // A long walk starts the lists again.
+  if (vPvFilhos.size() > nMaximoFilhos || vPvPosicoes.size() > nMaximoFilhos)
     DescartaIndice();
+  bPvIndexado = true;
+  indice = TIndiceFilhos();
   indice.pai = pai.internal_object();
-  indice.pUltimo = nullptr;
   vPvLidos.clear();
-  const char* sPai = pai.name();
-  const size_t nPrefixoPai = XMLDom::TamanhoPrefixo(sPai);
+  const char* sPai = nullptr;
+  size_t nPrefixoPai = 0;
   for (pugi::xml_node filho = pai.first_child(); filho; filho = filho.next_sibling()) {
     indice.pUltimo = filho.internal_object();
     if (filho.type() != pugi::node_element)
       continue;
+    if (!sPai) {
+      sPai = pai.name();
+      nPrefixoPai = XMLDom::TamanhoPrefixo(sPai);
+    }
     // The local name and its hash.
     const char* sNome = filho.name();
     const char* sNomeLocal = sNome;
@@ -148,77 +156,84 @@ void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
       continue;
     vPvLidos.push_back({nHash, 1, sNomeLocal, filho, sNaoLido});
   }
-  // The table: twice as many entries as names, so that a lookup stops at a free one soon; a
-  // document being written gets room for the children it is about to append.
-  unsigned nTamanho = bPvLeitura ? 1 : 8;
-  while (nTamanho < 2 * vPvLidos.size())
-    nTamanho *= 2;
-  NovaTabela(indice, nTamanho);
+  // Room for every child read (some share a name) and, in a document being written, for the
+  // children it is about to append.
+  indice.nInicio = unsigned(vPvFilhos.size());
+  indice.nCapacidade = std::max(unsigned(vPvLidos.size()), bPvLeitura ? 1u : 4u);
+  vPvFilhos.resize(vPvFilhos.size() + indice.nCapacidade);
   for (const TFilhoIndexado& Lido : vPvLidos)
     InsereFilho(indice, Lido);
 }
 
-void TXMLDocument::NovaTabela(TIndiceFilhos& indice, unsigned nTamanho)
+void TXMLDocument::InsereFilho(TIndiceFilhos& indice, const TFilhoIndexado& Filho, bool bNomeNovo)
 {
-  indice.nInicio = unsigned(vPvFilhos.size());
+  if (TFilhoIndexado* f = bNomeNovo ? nullptr : Procura(indice, Filho.nHash, Filho.sNomeLocal)) {
+    ++f->nQuantos;
+    return;
+  }
+  if (indice.nNomes == indice.nCapacidade) {
+    // A list twice as long at the end of the lists.
+    const unsigned nInicio = unsigned(vPvFilhos.size());
+    indice.nCapacidade *= 2;
+    vPvFilhos.resize(vPvFilhos.size() + indice.nCapacidade);
+    std::copy_n(vPvFilhos.begin() + indice.nInicio, indice.nNomes, vPvFilhos.begin() + nInicio);
+    indice.nInicio = nInicio;
+  }
+  vPvFilhos[indice.nInicio + indice.nNomes] = Filho;
+  ++indice.nNomes;
+  if (indice.nNomes <= nLinear)
+    return;
+  if (indice.nMascara != 0 && 2 * indice.nNomes <= indice.nMascara + 1) {
+    unsigned* pPosicoes = vPvPosicoes.data() + indice.nInicioPosicoes;
+    unsigned i = Posicao(Filho.nHash) & indice.nMascara;
+    while (pPosicoes[i] != 0)
+      i = (i + 1) & indice.nMascara;
+    pPosicoes[i] = indice.nNomes;
+    return;
+  }
+  // A table of positions twice as large as the names, made again from the list.
+  unsigned nTamanho = 2 * nLinear;
+  while (nTamanho < 2 * indice.nNomes)
+    nTamanho *= 2;
+  indice.nInicioPosicoes = unsigned(vPvPosicoes.size());
   indice.nMascara = nTamanho - 1;
-  indice.nNomes = 0;
-  vPvFilhos.resize(vPvFilhos.size() + nTamanho, TFilhoIndexado{0, 0, nullptr, {}, nullptr});
-}
-
-void TXMLDocument::InsereFilho(TIndiceFilhos& indice, const TFilhoIndexado& Filho)
-{
-  TFilhoIndexado* pTabela = vPvFilhos.data() + indice.nInicio;
-  for (unsigned i = Posicao(Filho.nHash) & indice.nMascara;; i = (i + 1) & indice.nMascara) {
-    TFilhoIndexado& f = pTabela[i];
-    if (!f.sNomeLocal) {
-      f = Filho;
-      ++indice.nNomes;
-      return;
-    }
-    // A later child of a name already there: counted, the first one stays.
-    if (f.nHash == Filho.nHash && MesmoNome(f.sNomeLocal, Filho.sNomeLocal)) {
-      ++f.nQuantos;
-      return;
-    }
+  vPvPosicoes.resize(vPvPosicoes.size() + nTamanho, 0);
+  unsigned* pPosicoes = vPvPosicoes.data() + indice.nInicioPosicoes;
+  for (unsigned n = 0; n < indice.nNomes; ++n) {
+    unsigned i = Posicao(vPvFilhos[indice.nInicio + n].nHash) & indice.nMascara;
+    while (pPosicoes[i] != 0)
+      i = (i + 1) & indice.nMascara;
+    pPosicoes[i] = n + 1;
   }
 }
 
-void TXMLDocument::AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace)
+void TXMLDocument::AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace,
+                                    bool bNomeNovo)
 {
   if (bPvLeitura) {
     DescartaIndice();
     return;
   }
-  pugi::xml_node_struct* const pPai = pai.internal_object();
-  TIndiceFilhos* pConjunto = Conjunto(pPai);
-  TIndiceFilhos* pIndice = nullptr;
-  for (size_t i = 0; i < nVias && !pIndice; ++i)
-    if (pConjunto[i].pai == pPai)
-      pIndice = &pConjunto[i];
+  if (!bPvIndexado)
+    return;
+  TIndiceFilhos* pIndice = IndiceExistente(pai.internal_object());
   if (!pIndice)
     return;
   pIndice->pUltimo = filho.internal_object();
   if (!bNoNamespace)
     return;
-  if (2 * (pIndice->nNomes + 1) > pIndice->nMascara + 1) {
-    // A table twice as large at the end of the list, with the names of the old one.
-    if (vPvFilhos.size() > nMaximoFilhos) {
-      DescartaIndice();
-      return;
-    }
-    const unsigned nInicioAntigo = pIndice->nInicio;
-    const unsigned nTamanhoAntigo = pIndice->nMascara + 1;
-    NovaTabela(*pIndice, 2 * nTamanhoAntigo);
-    for (unsigned i = 0; i < nTamanhoAntigo; ++i) {
-      const TFilhoIndexado Antigo = vPvFilhos[nInicioAntigo + i];
-      if (Antigo.sNomeLocal)
-        InsereFilho(*pIndice, Antigo);
-    }
+  if (vPvFilhos.size() > nMaximoFilhos || vPvPosicoes.size() > nMaximoFilhos) {
+    DescartaIndice();
+    return;
   }
-  // A tag without a prefix is the child's local name.
+  // A tag without a prefix is the child's local name, and one written in the code outlives it.
+  if (!Tag.bPrefixada && Tag.bLiteral) {
+    InsereFilho(*pIndice, {Tag.nHash, 1, Tag.sNome, filho, sNaoLido}, bNomeNovo);
+    return;
+  }
   const char* sNomeLocal = XMLDom::NomeLocal(filho.name());
-  InsereFilho(*pIndice, {Tag.bPrefixada ? XMLHashNome(sNomeLocal) : Tag.nHash, 1, sNomeLocal, filho, sNaoLido});
+  InsereFilho(*pIndice, {Tag.bPrefixada ? XMLHashNome(sNomeLocal) : Tag.nHash, 1, sNomeLocal, filho, sNaoLido},
+              bNomeNovo && !Tag.bPrefixada);
 }
 
 const char* TXMLDocument::TextoDe(pugi::xml_node filho)

@@ -94,9 +94,11 @@ public:
     return f ? f->filho : pugi::xml_node();
   }
   // The node layer appended the element filho as the last child of pai, of local name Tag; it
-  // lies in pai's namespace when bNoNamespace. Outside read mode an index of pai takes it in;
-  // in read mode the index is dropped.
-  void AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace);
+  // lies in pai's namespace when bNoNamespace. Outside read mode an index of pai takes it in
+  // (bNomeNovo: the lookup of Tag in pai has just found nothing); in read mode the index is
+  // dropped.
+  void AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace,
+                        bool bNomeNovo);
   // How many children that lookup finds (the items of a list), through the index.
   int ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag)
   {
@@ -139,7 +141,7 @@ private:
   bool Carrega(void* pDados, size_t nTamanho, pugi::xml_encoding codificacao, QString* psErro, bool bNoLugar);
 
   // The children of one local name of an indexed parent (element children in the parent's
-  // namespace): the first of them and how many there are. An entry without a name is free.
+  // namespace): the first of them and how many there are.
   struct TFilhoIndexado
   {
     unsigned nHash; // of the local name
@@ -161,29 +163,47 @@ private:
         return true;
     return false;
   }
-  // An indexed parent: its children by name in an open-addressing table of nMascara + 1 entries
-  // (a power of two, at least twice the names) at vPvFilhos[nInicio], and its last child (of any
-  // kind) when the table was made or last took a child in.
+  // An indexed parent: the names of its children in the order first met, nNomes entries at
+  // vPvFilhos[nInicio] with room for nCapacidade. A list longer than nLinear also has an
+  // open-addressing table of nMascara + 1 positions (a power of two, at least twice the names) at
+  // vPvPosicoes[nInicioPosicoes], each the entry's place in the list plus one, 0 when free. And
+  // the parent's last child (of any kind) when the list was made or last took a child in.
   struct TIndiceFilhos
   {
     pugi::xml_node_struct* pai = nullptr;
     pugi::xml_node_struct* pUltimo = nullptr;
     unsigned nInicio = 0;
-    unsigned nMascara = 0;
     unsigned nNomes = 0;
+    unsigned nCapacidade = 0;
+    unsigned nInicioPosicoes = 0;
+    unsigned nMascara = 0;
     unsigned long long nUso = 0;
   };
+  // Names a short list is searched through one by one: the lists of most parents, kept small
+  // and close together.
+  static constexpr unsigned nLinear = 8;
   static unsigned Posicao(unsigned nHash) { return nHash ^ (nHash >> 16); }
-  TFilhoIndexado* Procura(const TIndiceFilhos& indice, const TXMLTag& Tag)
+  TFilhoIndexado* Procura(const TIndiceFilhos& indice, unsigned nHash, const char* sNome)
   {
-    TFilhoIndexado* pTabela = vPvFilhos.data() + indice.nInicio;
-    for (unsigned i = Posicao(Tag.nHash) & indice.nMascara;; i = (i + 1) & indice.nMascara) {
-      TFilhoIndexado& f = pTabela[i];
-      if (!f.sNomeLocal)
+    TFilhoIndexado* pLista = vPvFilhos.data() + indice.nInicio;
+    if (indice.nMascara == 0) {
+      for (unsigned i = 0; i < indice.nNomes; ++i)
+        if (pLista[i].nHash == nHash && MesmoNome(pLista[i].sNomeLocal, sNome))
+          return &pLista[i];
+      return nullptr;
+    }
+    const unsigned* pPosicoes = vPvPosicoes.data() + indice.nInicioPosicoes;
+    for (unsigned i = Posicao(nHash) & indice.nMascara;; i = (i + 1) & indice.nMascara) {
+      if (pPosicoes[i] == 0)
         return nullptr;
-      if (f.nHash == Tag.nHash && MesmoNome(f.sNomeLocal, Tag.sNome))
+      TFilhoIndexado& f = pLista[pPosicoes[i] - 1];
+      if (f.nHash == nHash && MesmoNome(f.sNomeLocal, sNome))
         return &f;
     }
+  }
+  TFilhoIndexado* Procura(const TIndiceFilhos& indice, const TXMLTag& Tag)
+  {
+    return Procura(indice, Tag.nHash, Tag.sNome);
   }
   // The parents indexed last: sets of four slots chosen by the hash of the parent's address,
   // the slot used longest ago replaced first.
@@ -200,28 +220,37 @@ private:
   TIndiceFilhos& Indice(pugi::xml_node pai)
   {
     pugi::xml_node_struct* const pPai = pai.internal_object();
+    if (TIndiceFilhos* pIndice = IndiceExistente(pPai)) {
+      pIndice->nUso = ++nPvUso;
+      return *pIndice;
+    }
     TIndiceFilhos* pConjunto = Conjunto(pPai);
-    for (size_t i = 0; i < nVias; ++i)
-      if (pConjunto[i].pai == pPai) {
-        pConjunto[i].nUso = ++nPvUso;
-        return pConjunto[i];
-      }
     TIndiceFilhos* pVelho = pConjunto;
     for (size_t i = 1; i < nVias; ++i)
       if (pConjunto[i].nUso < pVelho->nUso)
         pVelho = &pConjunto[i];
     ConstroiIndice(*pVelho, pai);
     pVelho->nUso = ++nPvUso;
+    pPvUltimoIndice = pVelho;
     return *pVelho;
   }
+  // The parent's slot when it is indexed, the one of the last lookup first; else null.
+  TIndiceFilhos* IndiceExistente(const pugi::xml_node_struct* pPai)
+  {
+    if (pPvUltimoIndice->pai == pPai)
+      return pPvUltimoIndice;
+    TIndiceFilhos* pConjunto = Conjunto(pPai);
+    for (size_t i = 0; i < nVias; ++i)
+      if (pConjunto[i].pai == pPai)
+        return pPvUltimoIndice = &pConjunto[i];
+    return nullptr;
+  }
   void ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai);
-  // A new empty table of nTamanho entries (a power of two) for the parent, at the end of the list.
-  void NovaTabela(TIndiceFilhos& indice, unsigned nTamanho);
-  // Puts the child in the table, which has room for it: a later child of a name already there
-  // is only counted.
-  void InsereFilho(TIndiceFilhos& indice, const TFilhoIndexado& Filho);
-  // The tables of the parents replaced in the slots stay in the list until the document changes
-  // or the list grows past this length.
+  // Puts a child in the parent's list: a later child of a name already there is only counted
+  // (bNomeNovo: the name is known not to be there).
+  void InsereFilho(TIndiceFilhos& indice, const TFilhoIndexado& Filho, bool bNomeNovo = false);
+  // The lists of the parents replaced in the slots stay until the document changes or the
+  // lists grow past this length.
   static constexpr size_t nMaximoFilhos = 65536;
   static const char* TextoDe(pugi::xml_node filho);
 
@@ -233,7 +262,10 @@ private:
   bool bPvLeitura = false;
   bool bPvUmaPassada = true;
   std::array<TIndiceFilhos, nIndices> aPvIndices;
+  TIndiceFilhos* pPvUltimoIndice = aPvIndices.data();
+  bool bPvIndexado = false; // a slot holds a parent
   std::vector<TFilhoIndexado> vPvFilhos;
+  std::vector<unsigned> vPvPosicoes;
   std::vector<TFilhoIndexado> vPvLidos; // the children of the parent being indexed
   unsigned long long nPvUso = 0;
 };

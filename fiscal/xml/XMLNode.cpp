@@ -448,10 +448,10 @@ TXMLNode TXMLNode::ChildByTag(const TXMLTag& Tag) const
     return {filho, pDocPv};
   if (LeituraSemCriar(pDocPv))
     return {};
-  return CriaFilho(Tag);
+  return CriaFilho(Tag, true);
 }
 
-TXMLNode TXMLNode::CriaFilho(const TXMLTag& Tag) const
+TXMLNode TXMLNode::CriaFilho(const TXMLTag& Tag, bool bNomeNovo) const
 {
   if (!AutoCria(pDocPv))
     throw ErroNaoEncontrado(Tag.sNome);
@@ -468,7 +468,7 @@ TXMLNode TXMLNode::CriaFilho(const TXMLTag& Tag) const
   }
   // With the parent's prefix and no declaration, the child lies in the parent's namespace.
   if (pDocPv && filho)
-    pDocPv->AcrescentouFilho(pai, filho, Tag, true);
+    pDocPv->AcrescentouFilho(pai, filho, Tag, true, bNomeNovo);
   return {filho, pDocPv};
 }
 
@@ -700,7 +700,8 @@ TXMLNode TXMLNodeCollection::CreateItem(int iIndice) const
   if (antes)
     Alterou(); // the new item may come before the first one
   else if (pDocPv && novo)
-    pDocPv->AcrescentouFilho(hospedeiro, novo, TXMLTag(sPvItemTag, nPvHashItem), NoNamespaceDoPai(hospedeiro, novo));
+    pDocPv->AcrescentouFilho(hospedeiro, novo, TXMLTag(sPvItemTag, nPvHashItem), NoNamespaceDoPai(hospedeiro, novo),
+                             false);
   return {novo, pDocPv};
 }
 

@@ -126,7 +126,9 @@ constexpr unsigned XMLHashNome(const char* sNome) { return XMLHashNome(sNome, st
 // computed when the program is compiled: TXMLTag("cProd").
 struct TXMLTag
 {
-  consteval TXMLTag(const char* sTag) : sNome(sTag), nHash(XMLHashNome(sTag)), bPrefixada(TemPrefixo(sTag)) {}
+  consteval TXMLTag(const char* sTag)
+      : sNome(sTag), nHash(XMLHashNome(sTag)), bPrefixada(TemPrefixo(sTag)), bLiteral(true)
+  {}
   // A tag known only when the program runs.
   static TXMLTag DoTexto(const char* sTag) { return TXMLTag(sTag, XMLHashNome(sTag)); }
   // A tag whose hash was computed before.
@@ -137,6 +139,8 @@ struct TXMLTag
   unsigned nHash;
   // The tag carries a prefix ("ds:Signature"): it is compared with the qualified names.
   bool bPrefixada;
+  // Written in the code: sNome lives as long as the program.
+  bool bLiteral = false;
 
 private:
   static constexpr bool TemPrefixo(const char* sTag)
@@ -254,8 +258,9 @@ protected:
   TXMLValor ValorFilho(const TXMLTag& Tag) const;
   void SetTextoFilho(const TXMLTag& Tag, const QString& sValor, TXMLEscrita escrita) const;
   void SetAtributo(const char* sNome, const QString& sValor, TXMLEscrita escrita) const;
-  // Appends the child by the create-on-access rule (fails when auto-create is off).
-  TXMLNode CriaFilho(const TXMLTag& Tag) const;
+  // Appends the child by the create-on-access rule (fails when auto-create is off); bNomeNovo
+  // when the lookup of the tag has just found nothing.
+  TXMLNode CriaFilho(const TXMLTag& Tag, bool bNomeNovo = false) const;
   // The first child element by the lookup rule, or null.
   pugi::xml_node ProcuraFilho(const TXMLTag& Tag) const;
   // Tells the document that the tree changed in a way its lookups cannot follow (a removal, an
