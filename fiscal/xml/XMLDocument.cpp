@@ -128,17 +128,14 @@ void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
   bPvIndexado = true;
   indice = TIndiceFilhos();
   indice.pai = pai.internal_object();
+  const char* sPai = pai.name();
+  const size_t nPrefixoPai = XMLDom::TamanhoPrefixo(sPai);
+  indice.nPrefixoPai = unsigned(nPrefixoPai);
   vPvLidos.clear();
-  const char* sPai = nullptr;
-  size_t nPrefixoPai = 0;
   for (pugi::xml_node filho = pai.first_child(); filho; filho = filho.next_sibling()) {
     indice.pUltimo = filho.internal_object();
     if (filho.type() != pugi::node_element)
       continue;
-    if (!sPai) {
-      sPai = pai.name();
-      nPrefixoPai = XMLDom::TamanhoPrefixo(sPai);
-    }
     // The local name and its hash.
     const char* sNome = filho.name();
     const char* sNomeLocal = sNome;
@@ -162,12 +159,13 @@ void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
   indice.nCapacidade = std::max(unsigned(vPvLidos.size()), bPvLeitura ? 1u : 4u);
   vPvFilhos.resize(vPvFilhos.size() + indice.nCapacidade);
   for (const TFilhoIndexado& Lido : vPvLidos)
-    InsereFilho(indice, Lido);
+    InsereFilho(indice, Lido.nHash, Lido.sNomeLocal, Lido.filho);
 }
 
-void TXMLDocument::InsereFilho(TIndiceFilhos& indice, const TFilhoIndexado& Filho, bool bNomeNovo)
+void TXMLDocument::InsereFilho(TIndiceFilhos& indice, unsigned nHash, const char* sNomeLocal, pugi::xml_node filho,
+                               bool bNomeNovo)
 {
-  if (TFilhoIndexado* f = bNomeNovo ? nullptr : Procura(indice, Filho.nHash, Filho.sNomeLocal)) {
+  if (TFilhoIndexado* f = bNomeNovo ? nullptr : Procura(indice, nHash, sNomeLocal)) {
     ++f->nQuantos;
     return;
   }
@@ -179,13 +177,19 @@ void TXMLDocument::InsereFilho(TIndiceFilhos& indice, const TFilhoIndexado& Filh
     std::copy_n(vPvFilhos.begin() + indice.nInicio, indice.nNomes, vPvFilhos.begin() + nInicio);
     indice.nInicio = nInicio;
   }
-  vPvFilhos[indice.nInicio + indice.nNomes] = Filho;
+  // Written field by field: the entry is not copied from a new object on the stack.
+  TFilhoIndexado& Novo = vPvFilhos[indice.nInicio + indice.nNomes];
+  Novo.nHash = nHash;
+  Novo.nQuantos = 1;
+  Novo.sNomeLocal = sNomeLocal;
+  Novo.filho = filho;
+  Novo.sTexto = sNaoLido;
   ++indice.nNomes;
   if (indice.nNomes <= nLinear)
     return;
   if (indice.nMascara != 0 && 2 * indice.nNomes <= indice.nMascara + 1) {
     unsigned* pPosicoes = vPvPosicoes.data() + indice.nInicioPosicoes;
-    unsigned i = Posicao(Filho.nHash) & indice.nMascara;
+    unsigned i = Posicao(nHash) & indice.nMascara;
     while (pPosicoes[i] != 0)
       i = (i + 1) & indice.nMascara;
     pPosicoes[i] = indice.nNomes;
@@ -228,11 +232,11 @@ void TXMLDocument::AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, co
   }
   // A tag without a prefix is the child's local name, and one written in the code outlives it.
   if (!Tag.bPrefixada && Tag.bLiteral) {
-    InsereFilho(*pIndice, {Tag.nHash, 1, Tag.sNome, filho, sNaoLido}, bNomeNovo);
+    InsereFilho(*pIndice, Tag.nHash, Tag.sNome, filho, bNomeNovo);
     return;
   }
   const char* sNomeLocal = XMLDom::NomeLocal(filho.name());
-  InsereFilho(*pIndice, {Tag.bPrefixada ? XMLHashNome(sNomeLocal) : Tag.nHash, 1, sNomeLocal, filho, sNaoLido},
+  InsereFilho(*pIndice, Tag.bPrefixada ? XMLHashNome(sNomeLocal) : Tag.nHash, sNomeLocal, filho,
               bNomeNovo && !Tag.bPrefixada);
 }
 

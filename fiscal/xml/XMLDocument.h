@@ -99,6 +99,12 @@ public:
   // dropped.
   void AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace,
                         bool bNomeNovo);
+  // The length of the prefix of an indexed parent's name; -1 when the parent is not indexed.
+  int PrefixoIndexado(pugi::xml_node pai)
+  {
+    const TIndiceFilhos* pIndice = bPvIndexado ? IndiceExistente(pai.internal_object()) : nullptr;
+    return pIndice ? int(pIndice->nPrefixoPai) : -1;
+  }
   // How many children that lookup finds (the items of a list), through the index.
   int ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag)
   {
@@ -167,11 +173,13 @@ private:
   // vPvFilhos[nInicio] with room for nCapacidade. A list longer than nLinear also has an
   // open-addressing table of nMascara + 1 positions (a power of two, at least twice the names) at
   // vPvPosicoes[nInicioPosicoes], each the entry's place in the list plus one, 0 when free. And
-  // the parent's last child (of any kind) when the list was made or last took a child in.
+  // the parent's last child (of any kind) when the list was made or last took a child in, and
+  // the length of the prefix of its name.
   struct TIndiceFilhos
   {
     pugi::xml_node_struct* pai = nullptr;
     pugi::xml_node_struct* pUltimo = nullptr;
+    unsigned nPrefixoPai = 0;
     unsigned nInicio = 0;
     unsigned nNomes = 0;
     unsigned nCapacidade = 0;
@@ -248,7 +256,8 @@ private:
   void ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai);
   // Puts a child in the parent's list: a later child of a name already there is only counted
   // (bNomeNovo: the name is known not to be there).
-  void InsereFilho(TIndiceFilhos& indice, const TFilhoIndexado& Filho, bool bNomeNovo = false);
+  void InsereFilho(TIndiceFilhos& indice, unsigned nHash, const char* sNomeLocal, pugi::xml_node filho,
+                   bool bNomeNovo = false);
   // The lists of the parents replaced in the slots stay until the document changes or the
   // lists grow past this length.
   static constexpr size_t nMaximoFilhos = 65536;

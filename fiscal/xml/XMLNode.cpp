@@ -456,16 +456,14 @@ TXMLNode TXMLNode::CriaFilho(const TXMLTag& Tag, bool bNomeNovo) const
   if (!AutoCria(pDocPv))
     throw ErroNaoEncontrado(Tag.sNome);
   pugi::xml_node pai = noPv;
-  pugi::xml_node filho;
-  const char* sPai = pai.name();
-  const size_t nPrefixo = TamanhoPrefixo(sPai);
-  if (nPrefixo == 0) {
-    filho = pai.append_child(Tag.sNome);
-  } else {
-    std::string sNome(sPai, nPrefixo + 1);
+  // The child takes the parent's prefix (known to the index of a parent just searched).
+  const int nIndexado = pDocPv ? pDocPv->PrefixoIndexado(pai) : -1;
+  const size_t nPrefixo = nIndexado >= 0 ? size_t(nIndexado) : TamanhoPrefixo(pai.name());
+  const pugi::xml_node filho = nPrefixo == 0 ? pai.append_child(Tag.sNome) : [&] {
+    std::string sNome(pai.name(), nPrefixo + 1);
     sNome += Tag.sNome;
-    filho = pai.append_child(sNome.c_str());
-  }
+    return pai.append_child(sNome.c_str());
+  }();
   // With the parent's prefix and no declaration, the child lies in the parent's namespace.
   if (pDocPv && filho)
     pDocPv->AcrescentouFilho(pai, filho, Tag, true, bNomeNovo);
