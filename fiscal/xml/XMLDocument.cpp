@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -211,8 +212,31 @@ void TXMLDocument::InsereFilho(TIndiceFilhos& indice, unsigned nHash, const char
   }
 }
 
-void TXMLDocument::AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace,
-                                    bool bNomeNovo)
+pugi::xml_node TXMLDocument::FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag)
+{
+  if (const pugi::xml_node filho = ProcuraFilhoNaEscrita(pai, Tag))
+    return filho;
+  // The parent's slot is the one of the lookup just made.
+  TIndiceFilhos& indice = *pPvUltimoIndice;
+  const pugi::xml_node filho = indice.nPrefixoPai == 0 ? pai.append_child(Tag.sNome) : [&] {
+    std::string sNome(pai.name(), indice.nPrefixoPai + 1);
+    sNome += Tag.sNome;
+    return pai.append_child(sNome.c_str());
+  }();
+  if (!filho)
+    return filho;
+  indice.pUltimo = filho.internal_object();
+  if (vPvFilhos.size() > nMaximoFilhos || vPvPosicoes.size() > nMaximoFilhos) {
+    DescartaIndice();
+    return filho;
+  }
+  // With the parent's prefix and no declaration, the child lies in the parent's namespace; the
+  // lookup has just missed its name.
+  InsereFilho(indice, Tag.nHash, Tag.bLiteral ? Tag.sNome : XMLDom::NomeLocal(filho.name()), filho, true);
+  return filho;
+}
+
+void TXMLDocument::AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace)
 {
   if (bPvLeitura) {
     DescartaIndice();
@@ -230,14 +254,9 @@ void TXMLDocument::AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, co
     DescartaIndice();
     return;
   }
-  // A tag without a prefix is the child's local name, and one written in the code outlives it.
-  if (!Tag.bPrefixada && Tag.bLiteral) {
-    InsereFilho(*pIndice, Tag.nHash, Tag.sNome, filho, bNomeNovo);
-    return;
-  }
+  // A tag without a prefix is the child's local name.
   const char* sNomeLocal = XMLDom::NomeLocal(filho.name());
-  InsereFilho(*pIndice, Tag.bPrefixada ? XMLHashNome(sNomeLocal) : Tag.nHash, sNomeLocal, filho,
-              bNomeNovo && !Tag.bPrefixada);
+  InsereFilho(*pIndice, Tag.bPrefixada ? XMLHashNome(sNomeLocal) : Tag.nHash, sNomeLocal, filho);
 }
 
 const char* TXMLDocument::TextoDe(pugi::xml_node filho)

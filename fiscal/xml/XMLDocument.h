@@ -93,18 +93,14 @@ public:
     const TFilhoIndexado* f = Procura(indice, Tag);
     return f ? f->filho : pugi::xml_node();
   }
+  // The lookup and the create-on-access rule of a document being written, in one step: the
+  // child found, or a new last child with the parent's prefix (null when pai takes no child).
+  // Outside read mode, auto-create on, for a tag without a prefix.
+  pugi::xml_node FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag);
   // The node layer appended the element filho as the last child of pai, of local name Tag; it
-  // lies in pai's namespace when bNoNamespace. Outside read mode an index of pai takes it in
-  // (bNomeNovo: the lookup of Tag in pai has just found nothing); in read mode the index is
-  // dropped.
-  void AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace,
-                        bool bNomeNovo);
-  // The length of the prefix of an indexed parent's name; -1 when the parent is not indexed.
-  int PrefixoIndexado(pugi::xml_node pai)
-  {
-    const TIndiceFilhos* pIndice = bPvIndexado ? IndiceExistente(pai.internal_object()) : nullptr;
-    return pIndice ? int(pIndice->nPrefixoPai) : -1;
-  }
+  // lies in pai's namespace when bNoNamespace. Outside read mode an index of pai takes it in; in
+  // read mode the index is dropped.
+  void AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace);
   // How many children that lookup finds (the items of a list), through the index.
   int ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag)
   {

@@ -444,21 +444,22 @@ TXMLNode TXMLNode::ChildByTag(const TXMLTag& Tag) const
     return FindChild(Tag);
   if (!noPv)
     return {};
+  // A document being written: lookup and creation through its index at once.
+  if (pDocPv && !pDocPv->ReadMode() && pDocPv->NodeAutoCreate() && !Tag.bPrefixada)
+    return {pDocPv->FilhoNaEscrita(noPv, Tag), pDocPv};
   if (pugi::xml_node filho = ProcuraFilho(Tag))
     return {filho, pDocPv};
   if (LeituraSemCriar(pDocPv))
     return {};
-  return CriaFilho(Tag, true);
+  return CriaFilho(Tag);
 }
 
-TXMLNode TXMLNode::CriaFilho(const TXMLTag& Tag, bool bNomeNovo) const
+TXMLNode TXMLNode::CriaFilho(const TXMLTag& Tag) const
 {
   if (!AutoCria(pDocPv))
     throw ErroNaoEncontrado(Tag.sNome);
   pugi::xml_node pai = noPv;
-  // The child takes the parent's prefix (known to the index of a parent just searched).
-  const int nIndexado = pDocPv ? pDocPv->PrefixoIndexado(pai) : -1;
-  const size_t nPrefixo = nIndexado >= 0 ? size_t(nIndexado) : TamanhoPrefixo(pai.name());
+  const size_t nPrefixo = TamanhoPrefixo(pai.name());
   const pugi::xml_node filho = nPrefixo == 0 ? pai.append_child(Tag.sNome) : [&] {
     std::string sNome(pai.name(), nPrefixo + 1);
     sNome += Tag.sNome;
@@ -466,7 +467,7 @@ TXMLNode TXMLNode::CriaFilho(const TXMLTag& Tag, bool bNomeNovo) const
   }();
   // With the parent's prefix and no declaration, the child lies in the parent's namespace.
   if (pDocPv && filho)
-    pDocPv->AcrescentouFilho(pai, filho, Tag, true, bNomeNovo);
+    pDocPv->AcrescentouFilho(pai, filho, Tag, true);
   return {filho, pDocPv};
 }
 
@@ -698,8 +699,7 @@ TXMLNode TXMLNodeCollection::CreateItem(int iIndice) const
   if (antes)
     Alterou(); // the new item may come before the first one
   else if (pDocPv && novo)
-    pDocPv->AcrescentouFilho(hospedeiro, novo, TXMLTag(sPvItemTag, nPvHashItem), NoNamespaceDoPai(hospedeiro, novo),
-                             false);
+    pDocPv->AcrescentouFilho(hospedeiro, novo, TXMLTag(sPvItemTag, nPvHashItem), NoNamespaceDoPai(hospedeiro, novo));
   return {novo, pDocPv};
 }
 

@@ -258,9 +258,8 @@ protected:
   TXMLValor ValorFilho(const TXMLTag& Tag) const;
   void SetTextoFilho(const TXMLTag& Tag, const QString& sValor, TXMLEscrita escrita) const;
   void SetAtributo(const char* sNome, const QString& sValor, TXMLEscrita escrita) const;
-  // Appends the child by the create-on-access rule (fails when auto-create is off); bNomeNovo
-  // when the lookup of the tag has just found nothing.
-  TXMLNode CriaFilho(const TXMLTag& Tag, bool bNomeNovo = false) const;
+  // Appends the child by the create-on-access rule (fails when auto-create is off).
+  TXMLNode CriaFilho(const TXMLTag& Tag) const;
   // The first child element by the lookup rule, or null.
   pugi::xml_node ProcuraFilho(const TXMLTag& Tag) const;
   // Tells the document that the tree changed in a way its lookups cannot follow (a removal, an
