@@ -1,13 +1,12 @@
 #include "fiscal/writer/FormatoNFe.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string>
 
 namespace {
 // Digits of the pattern: those before the point that are always written, and the decimals.
@@ -71,9 +70,20 @@ void DigitosSignificativos(double dAbsoluto, char (&aDigitos)[15], int& nExpoent
 // without the zeros on the left (none for zero): nDigitos characters at pInicio, in aDigitos.
 struct TDigitos
 {
-  QVarLengthArray<char, 64> aDigitos;
   const char* pInicio = nullptr;
   int nDigitos = 0;
+  // Room for nTamanho digits.
+  char* Espaco(size_t nTamanho)
+  {
+    if (nTamanho <= sizeof aCurtos)
+      return aCurtos;
+    sLongos.resize(nTamanho);
+    return sLongos.data();
+  }
+
+private:
+  char aCurtos[64];
+  std::string sLongos;
 };
 
 void DigitosArredondados(double dAbsoluto, int nDecimais, TDigitos& Digitos)
@@ -89,12 +99,12 @@ void DigitosArredondados(double dAbsoluto, int nDecimais, TDigitos& Digitos)
     const double dFracao = dEscalado - dInteiro;
     if (dEscalado < 1e13 && std::fabs(dFracao - 0.5) > 1e-14 * dEscalado) {
       unsigned long long nValor = static_cast<unsigned long long>(dInteiro) + (dFracao > 0.5 ? 1 : 0);
-      Digitos.aDigitos.resize(16);
-      char* p = Digitos.aDigitos.data() + Digitos.aDigitos.size();
+      char* const pFim = Digitos.Espaco(16) + 16;
+      char* p = pFim;
       for (; nValor; nValor /= 10)
         *--p = char('0' + nValor % 10);
       Digitos.pInicio = p;
-      Digitos.nDigitos = int(Digitos.aDigitos.data() + Digitos.aDigitos.size() - p);
+      Digitos.nDigitos = int(pFim - p);
       return;
     }
   }
@@ -104,8 +114,7 @@ void DigitosArredondados(double dAbsoluto, int nDecimais, TDigitos& Digitos)
   DigitosSignificativos(dAbsoluto, aMantissa, nExpoente);
   // The digits before the rounding point, one place left before them for a carry.
   const int nMantidos = nExpoente + 1 + nDecimais;
-  Digitos.aDigitos.resize(std::max(nMantidos, 0) + 1);
-  char* const pDigitos = Digitos.aDigitos.data() + 1;
+  char* const pDigitos = Digitos.Espaco(size_t(std::max(nMantidos, 0) + 1)) + 1;
   int nDigitos = 0;
   bool bSobe = false;
   if (nMantidos == 0)

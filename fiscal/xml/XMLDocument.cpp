@@ -112,19 +112,17 @@ void TXMLDocument::DescartaIndice()
     return;
   aPvIndices.fill(TIndiceFilhos());
   pPvUltimoIndice = aPvIndices.data();
-  vPvFilhos.clear();
+  nPvFilhos = 0;
   vPvPosicoes.clear();
   bPvIndexado = false;
 }
 
 void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
 {
-  if (vPvFilhos.capacity() == 0) {
-    vPvFilhos.reserve(1024);
+  if (vPvLidos.capacity() == 0)
     vPvLidos.reserve(64);
-  }
   // A long walk starts the lists again.
-  if (vPvFilhos.size() > nMaximoFilhos || vPvPosicoes.size() > nMaximoFilhos)
+  if (ListasLongas())
     DescartaIndice();
   bPvIndexado = true;
   indice = TIndiceFilhos();
@@ -156,11 +154,20 @@ void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
   }
   // Room for every child read (some share a name) and, in a document being written, for the
   // children it is about to append.
-  indice.nInicio = unsigned(vPvFilhos.size());
   indice.nCapacidade = std::max(unsigned(vPvLidos.size()), bPvLeitura ? 1u : 4u);
-  vPvFilhos.resize(vPvFilhos.size() + indice.nCapacidade);
+  indice.nInicio = ReservaFilhos(indice.nCapacidade);
   for (const TFilhoIndexado& Lido : vPvLidos)
     InsereFilho(indice, Lido.nHash, Lido.sNomeLocal, Lido.filho);
+}
+
+unsigned TXMLDocument::ReservaFilhos(unsigned nQuantos)
+{
+  // The entries stay in the vector from document to document; they are written before read.
+  const unsigned nInicio = nPvFilhos;
+  nPvFilhos += nQuantos;
+  if (vPvFilhos.size() < nPvFilhos)
+    vPvFilhos.resize(std::max<size_t>(nPvFilhos, 2 * vPvFilhos.size()));
+  return nInicio;
 }
 
 void TXMLDocument::InsereFilho(TIndiceFilhos& indice, unsigned nHash, const char* sNomeLocal, pugi::xml_node filho,
@@ -172,9 +179,8 @@ void TXMLDocument::InsereFilho(TIndiceFilhos& indice, unsigned nHash, const char
   }
   if (indice.nNomes == indice.nCapacidade) {
     // A list twice as long at the end of the lists.
-    const unsigned nInicio = unsigned(vPvFilhos.size());
     indice.nCapacidade *= 2;
-    vPvFilhos.resize(vPvFilhos.size() + indice.nCapacidade);
+    const unsigned nInicio = ReservaFilhos(indice.nCapacidade);
     std::copy_n(vPvFilhos.begin() + indice.nInicio, indice.nNomes, vPvFilhos.begin() + nInicio);
     indice.nInicio = nInicio;
   }
@@ -226,7 +232,7 @@ pugi::xml_node TXMLDocument::FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& T
   if (!filho)
     return filho;
   indice.pUltimo = filho.internal_object();
-  if (vPvFilhos.size() > nMaximoFilhos || vPvPosicoes.size() > nMaximoFilhos) {
+  if (ListasLongas()) {
     DescartaIndice();
     return filho;
   }
@@ -250,7 +256,7 @@ void TXMLDocument::AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, co
   pIndice->pUltimo = filho.internal_object();
   if (!bNoNamespace)
     return;
-  if (vPvFilhos.size() > nMaximoFilhos || vPvPosicoes.size() > nMaximoFilhos) {
+  if (ListasLongas()) {
     DescartaIndice();
     return;
   }

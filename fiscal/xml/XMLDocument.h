@@ -254,9 +254,12 @@ private:
   // (bNomeNovo: the name is known not to be there).
   void InsereFilho(TIndiceFilhos& indice, unsigned nHash, const char* sNomeLocal, pugi::xml_node filho,
                    bool bNomeNovo = false);
+  // nQuantos entries at the end of the lists: where they start.
+  unsigned ReservaFilhos(unsigned nQuantos);
   // The lists of the parents replaced in the slots stay until the document changes or the
   // lists grow past this length.
   static constexpr size_t nMaximoFilhos = 65536;
+  bool ListasLongas() const { return nPvFilhos > nMaximoFilhos || vPvPosicoes.size() > nMaximoFilhos; }
   static const char* TextoDe(pugi::xml_node filho);
 
   pugi::xml_document docPv;
@@ -269,7 +272,8 @@ private:
   std::array<TIndiceFilhos, nIndices> aPvIndices;
   TIndiceFilhos* pPvUltimoIndice = aPvIndices.data();
   bool bPvIndexado = false; // a slot holds a parent
-  std::vector<TFilhoIndexado> vPvFilhos;
+  std::vector<TFilhoIndexado> vPvFilhos; // the first nPvFilhos entries are in use
+  unsigned nPvFilhos = 0;
   std::vector<unsigned> vPvPosicoes;
   std::vector<TFilhoIndexado> vPvLidos; // the children of the parent being indexed
   unsigned long long nPvUso = 0;
