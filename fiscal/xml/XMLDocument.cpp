@@ -218,7 +218,7 @@ void TXMLDocument::InsereFilho(TIndiceFilhos& indice, unsigned nHash, const char
   }
 }
 
-pugi::xml_node TXMLDocument::FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag)
+pugi::xml_node TXMLDocument::FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag, bool* pbCriado)
 {
   if (const pugi::xml_node filho = ProcuraFilhoNaEscrita(pai, Tag))
     return filho;
@@ -231,6 +231,8 @@ pugi::xml_node TXMLDocument::FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& T
   }();
   if (!filho)
     return filho;
+  if (pbCriado)
+    *pbCriado = true;
   indice.pUltimo = filho.internal_object();
   if (ListasLongas()) {
     DescartaIndice();

@@ -94,9 +94,9 @@ public:
     return f ? f->filho : pugi::xml_node();
   }
   // The lookup and the create-on-access rule of a document being written, in one step: the
-  // child found, or a new last child with the parent's prefix (null when pai takes no child).
-  // Outside read mode, auto-create on, for a tag without a prefix.
-  pugi::xml_node FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag);
+  // child found, or a new last child with the parent's prefix (null when pai takes no child;
+  // *pbCriado tells a new one). Outside read mode, auto-create on, for a tag without a prefix.
+  pugi::xml_node FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag, bool* pbCriado = nullptr);
   // The node layer appended the element filho as the last child of pai, of local name Tag; it
   // lies in pai's namespace when bNoNamespace. Outside read mode an index of pai takes it in; in
   // read mode the index is dropped.

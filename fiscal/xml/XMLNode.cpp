@@ -72,6 +72,15 @@ private:
   size_t nTamanho = 0;
 };
 
+// The text of an element without children, as its one text node (none for an empty text).
+void AcrescentaTexto(pugi::xml_node elemento, const QString& sValor)
+{
+  if (sValor.isEmpty())
+    return;
+  const TUtf8 Valor(sValor);
+  elemento.append_child(pugi::node_pcdata).set_value(Valor.Dados(), Valor.Tamanho());
+}
+
 EXMLDocError ErroNaoEncontrado(const char* sNome)
 {
   return EXMLDocError(QStringLiteral("Node \"%1\" not found").arg(QString::fromUtf8(sNome)));
@@ -338,10 +347,7 @@ void TXMLNode::SetText(const QString& sValor) const
   case pugi::node_element: {
     pugi::xml_node filho = no.first_child();
     if (!filho) {
-      if (!sValor.isEmpty()) {
-        const TUtf8 Valor(sValor);
-        no.append_child(pugi::node_pcdata).set_value(Valor.Dados(), Valor.Tamanho());
-      }
+      AcrescentaTexto(no, sValor);
       return;
     }
     if (filho.next_sibling() || !EhTexto(filho))
@@ -444,8 +450,7 @@ TXMLNode TXMLNode::ChildByTag(const TXMLTag& Tag) const
     return FindChild(Tag);
   if (!noPv)
     return {};
-  // A document being written: lookup and creation through its index at once.
-  if (pDocPv && !pDocPv->ReadMode() && pDocPv->NodeAutoCreate() && !Tag.bPrefixada)
+  if (EscritaIndexada(Tag))
     return {pDocPv->FilhoNaEscrita(noPv, Tag), pDocPv};
   if (pugi::xml_node filho = ProcuraFilho(Tag))
     return {filho, pDocPv};
@@ -490,6 +495,11 @@ void TXMLNode::Alterou() const
 {
   if (pDocPv)
     pDocPv->DescartaIndice();
+}
+
+bool TXMLNode::EscritaIndexada(const TXMLTag& Tag) const
+{
+  return pDocPv && !pDocPv->ReadMode() && pDocPv->NodeAutoCreate() && !Tag.bPrefixada;
 }
 
 void TXMLNode::AlterouTexto() const
@@ -558,6 +568,16 @@ void TXMLNode::SetTextoFilho(const TXMLTag& Tag, const QString& sValor, TXMLEscr
 {
   if (escrita == TXMLEscrita::xeIgnoraBranco && XMLEhBranco(sValor))
     return;
+  if (noPv && EscritaIndexada(Tag)) {
+    bool bCriado = false;
+    const pugi::xml_node filho = pDocPv->FilhoNaEscrita(noPv, Tag, &bCriado);
+    // An element just created has no child yet.
+    if (bCriado)
+      AcrescentaTexto(filho, sValor);
+    else
+      TXMLNode(filho, pDocPv).SetText(sValor);
+    return;
+  }
   // A write creates its element in read mode too.
   const TXMLNode filho = ChildByTag(Tag);
   (filho || !noPv ? filho : CriaFilho(Tag)).SetText(sValor);
@@ -692,14 +712,19 @@ TXMLNode TXMLNodeCollection::CreateItem(int iIndice) const
       }
   }
   pugi::xml_node novo = antes ? hospedeiro.insert_child_before(sPvItemTag, antes) : hospedeiro.append_child(sPvItemTag);
-  // Items carry no prefix: declare the host's namespace when it is not the default in scope.
-  const char* sUri = NamespaceDe(hospedeiro);
-  if (!IguaisSemCaixa(sUri, ResolvePrefixo(hospedeiro, "", 0)))
-    novo.append_attribute("xmlns").set_value(sUri);
+  // Items carry no prefix: declare the host's namespace when it is not the default in scope (the
+  // namespace of an unprefixed host is that default).
+  const bool bHospedeiroSemPrefixo = TamanhoPrefixo(hospedeiro.name()) == 0;
+  if (!bHospedeiroSemPrefixo) {
+    const char* sUri = NamespaceDe(hospedeiro);
+    if (!IguaisSemCaixa(sUri, ResolvePrefixo(hospedeiro, "", 0)))
+      novo.append_attribute("xmlns").set_value(sUri);
+  }
   if (antes)
     Alterou(); // the new item may come before the first one
   else if (pDocPv && novo)
-    pDocPv->AcrescentouFilho(hospedeiro, novo, TXMLTag(sPvItemTag, nPvHashItem), NoNamespaceDoPai(hospedeiro, novo));
+    pDocPv->AcrescentouFilho(hospedeiro, novo, TXMLTag(sPvItemTag, nPvHashItem),
+                             bHospedeiroSemPrefixo || NoNamespaceDoPai(hospedeiro, novo));
   return {novo, pDocPv};
 }
 

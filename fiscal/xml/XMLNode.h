@@ -267,6 +267,8 @@ protected:
   void Alterou() const;
   // Tells the document that a text or an attribute other than a declaration changed.
   void AlterouTexto() const;
+  // Lookups and writes of the tag go through the document's write path (TXMLDocument::FilhoNaEscrita).
+  bool EscritaIndexada(const TXMLTag& Tag) const;
 
   // The read-only tree of the document (for a view with nPvPlano).
   const TXMLPlano& Plano() const;
