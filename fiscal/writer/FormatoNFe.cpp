@@ -161,16 +161,20 @@ QString FormataFloat(QStringView sMascara, double dValor)
 
   // Zeros on the left up to the pattern's digits, the point before the decimals.
   const int nEscritos = std::max(nDigitos, Mascara.nDecimais + std::max(Mascara.nInteiros, 1));
+  const int nZeros = nEscritos - nDigitos;
   const int nInteiros = nEscritos - Mascara.nDecimais;
   QString sTexto(qsizetype(bNegativo) + nEscritos + (Mascara.nDecimais > 0 ? 1 : 0), Qt::Uninitialized);
   char16_t* pTexto = reinterpret_cast<char16_t*>(sTexto.data());
   if (bNegativo)
     *pTexto++ = u'-';
-  for (int i = 0; i < nEscritos; ++i) {
-    if (i == nInteiros)
-      *pTexto++ = u'.';
-    const int iDigito = i - (nEscritos - nDigitos);
-    *pTexto++ = iDigito < 0 ? u'0' : char16_t(Digitos.pInicio[iDigito]);
+  const auto Escreve = [&](int iDe, int iAte) {
+    for (int i = iDe; i < iAte; ++i)
+      *pTexto++ = i < nZeros ? u'0' : char16_t(Digitos.pInicio[i - nZeros]);
+  };
+  Escreve(0, nInteiros);
+  if (Mascara.nDecimais > 0) {
+    *pTexto++ = u'.';
+    Escreve(nInteiros, nEscritos);
   }
   return sTexto;
 }

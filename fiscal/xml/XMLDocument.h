@@ -283,6 +283,11 @@ using IXMLDocument = TXMLDocument;
 
 inline const TXMLPlano& TXMLNode::Plano() const { return pDocPv->Plano(); }
 
+inline bool TXMLNode::EscritaIndexada(const TXMLTag& Tag) const
+{
+  return pDocPv && !pDocPv->ReadMode() && pDocPv->NodeAutoCreate() && !Tag.bPrefixada;
+}
+
 // A root view that owns its document: what NewNfeProc and the like return. Use it through ->
 // or Raiz() while it lives; views taken from it must not outlive it.
 template <class TRaiz>

@@ -497,11 +497,6 @@ void TXMLNode::Alterou() const
     pDocPv->DescartaIndice();
 }
 
-bool TXMLNode::EscritaIndexada(const TXMLTag& Tag) const
-{
-  return pDocPv && !pDocPv->ReadMode() && pDocPv->NodeAutoCreate() && !Tag.bPrefixada;
-}
-
 void TXMLNode::AlterouTexto() const
 {
   // Only the index of read mode holds texts.
