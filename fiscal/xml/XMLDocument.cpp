@@ -218,7 +218,7 @@ void TXMLDocument::InsereFilho(TIndiceFilhos& indice, unsigned nHash, const char
   }
 }
 
-pugi::xml_node TXMLDocument::FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag, bool* pbCriado)
+pugi::xml_node TXMLDocument::FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag, bool* pbCriado, bool bGrupo)
 {
   if (const pugi::xml_node filho = ProcuraFilhoNaEscrita(pai, Tag))
     return filho;
@@ -241,6 +241,18 @@ pugi::xml_node TXMLDocument::FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& T
   // With the parent's prefix and no declaration, the child lies in the parent's namespace; the
   // lookup has just missed its name.
   InsereFilho(indice, Tag.nHash, Tag.bLiteral ? Tag.sNome : XMLDom::NomeLocal(filho.name()), filho, true);
+  if (bGrupo) {
+    // Indexed at once, without a look at the children it does not have yet.
+    const unsigned nPrefixo = indice.nPrefixoPai;
+    TIndiceFilhos& novo = Vaga(filho.internal_object());
+    novo = TIndiceFilhos();
+    novo.pai = filho.internal_object();
+    novo.nPrefixoPai = nPrefixo;
+    novo.nCapacidade = 4;
+    novo.nInicio = ReservaFilhos(novo.nCapacidade);
+    novo.nUso = ++nPvUso;
+    pPvUltimoIndice = &novo;
+  }
   return filho;
 }
 

@@ -95,8 +95,10 @@ public:
   }
   // The lookup and the create-on-access rule of a document being written, in one step: the
   // child found, or a new last child with the parent's prefix (null when pai takes no child;
-  // *pbCriado tells a new one). Outside read mode, auto-create on, for a tag without a prefix.
-  pugi::xml_node FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag, bool* pbCriado = nullptr);
+  // *pbCriado tells a new one, which is indexed at once when bGrupo: a group about to get its
+  // children). Outside read mode, auto-create on, for a tag without a prefix.
+  pugi::xml_node FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag, bool* pbCriado = nullptr,
+                                bool bGrupo = false);
   // The node layer appended the element filho as the last child of pai, of local name Tag; it
   // lies in pai's namespace when bNoNamespace. Outside read mode an index of pai takes it in; in
   // read mode the index is dropped.
@@ -228,14 +230,20 @@ private:
       pIndice->nUso = ++nPvUso;
       return *pIndice;
     }
+    TIndiceFilhos& Velho = Vaga(pPai);
+    ConstroiIndice(Velho, pai);
+    Velho.nUso = ++nPvUso;
+    pPvUltimoIndice = &Velho;
+    return Velho;
+  }
+  // The slot a parent not indexed takes: the one of its set used longest ago.
+  TIndiceFilhos& Vaga(const pugi::xml_node_struct* pPai)
+  {
     TIndiceFilhos* pConjunto = Conjunto(pPai);
     TIndiceFilhos* pVelho = pConjunto;
     for (size_t i = 1; i < nVias; ++i)
       if (pConjunto[i].nUso < pVelho->nUso)
         pVelho = &pConjunto[i];
-    ConstroiIndice(*pVelho, pai);
-    pVelho->nUso = ++nPvUso;
-    pPvUltimoIndice = pVelho;
     return *pVelho;
   }
   // The parent's slot when it is indexed, the one of the last lookup first; else null.

@@ -450,8 +450,9 @@ TXMLNode TXMLNode::ChildByTag(const TXMLTag& Tag) const
     return FindChild(Tag);
   if (!noPv)
     return {};
+  // A child reached by its tag is mostly a group the writer fills next.
   if (EscritaIndexada(Tag))
-    return {pDocPv->FilhoNaEscrita(noPv, Tag), pDocPv};
+    return {pDocPv->FilhoNaEscrita(noPv, Tag, nullptr, true), pDocPv};
   if (pugi::xml_node filho = ProcuraFilho(Tag))
     return {filho, pDocPv};
   if (LeituraSemCriar(pDocPv))
