@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,16 +46,10 @@ public:
   {
     const QStringView Texto(sTexto);
     const qsizetype n = Texto.size();
-    if (n < qsizetype(sizeof aCurto)) {
-      const char16_t* p = Texto.utf16();
-      qsizetype i = 0;
-      for (; i < n && p[i] < 0x80; ++i)
-        aCurto[i] = char(p[i]);
-      if (i == n) {
-        aCurto[n] = '\0';
-        nTamanho = size_t(n);
-        return;
-      }
+    if (n < qsizetype(sizeof aCurto) && CopiaAscii(Texto.utf16(), n)) {
+      aCurto[n] = '\0';
+      nTamanho = size_t(n);
+      return;
     }
     baLongo = sTexto.toUtf8();
     sDados = baLongo.constData();
@@ -66,6 +62,30 @@ public:
   size_t Tamanho() const { return nTamanho; }
 
 private:
+  // Copies the n characters to aCurto when all are ASCII; false when one is not.
+  bool CopiaAscii(const char16_t* p, qsizetype n)
+  {
+    qsizetype i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four at a time: ASCII when no bit above the seventh of any is set.
+      for (; i + 4 <= n; i += 4) {
+        std::uint64_t nQuatro;
+        std::memcpy(&nQuatro, p + i, 8);
+        if (nQuatro & 0xFF80FF80FF80FF80ull)
+          return false;
+        const auto nBytes = std::uint32_t((nQuatro & 0xFF) | ((nQuatro >> 8) & 0xFF00) | ((nQuatro >> 16) & 0xFF0000) |
+                                          ((nQuatro >> 24) & 0xFF000000));
+        std::memcpy(aCurto + i, &nBytes, 4);
+      }
+    }
+    for (; i < n; ++i) {
+      if (p[i] >= 0x80)
+        return false;
+      aCurto[i] = char(p[i]);
+    }
+    return true;
+  }
+
   char aCurto[128];
   QByteArray baLongo;
   const char* sDados = aCurto;

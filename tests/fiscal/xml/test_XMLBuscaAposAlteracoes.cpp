@@ -119,3 +119,34 @@ TEST(XMLBuscaAposAlteracoes, FilhoAcrescentadoPeloDOMETagComPrefixo)
   EXPECT_EQ(pDoc->XML(), "<t:raiz xmlns:t=\"" NS "\"><t:cab>c</t:cab><t:obs>a</t:obs>"
                          "<t:vol><t:qVol>9</t:qVol></t:vol></t:raiz>");
 }
+
+TEST(XMLBuscaAposAlteracoes, TextosEscritosVoltamIguais)
+{
+  // Texts of every length up to past the short ones, with a letter outside ASCII (or a
+  // character above U+FFFF) at each place, read back as written.
+  TXMLDocument doc;
+  const auto raiz = xmlteste::GetRaiz(doc);
+  const auto itens = raiz.Get_item();
+  QStringList lTextos;
+  for (const int n : {0, 1, 3, 4, 5, 7, 8, 9, 16, 127, 128, 129, 300}) {
+    QString sAscii;
+    for (int i = 0; i < n; ++i)
+      sAscii += QChar(u'!' + i % 90);
+    lTextos << sAscii;
+    for (int i = 0; i < n; i += (n > 20 ? 37 : 1)) {
+      lTextos << QString(sAscii).replace(i, 1, QChar(0x00E7));
+      lTextos << QString(sAscii).replace(i, 1, QChar(0x0100));
+      lTextos << QString(sAscii).replace(i, 1, QStringLiteral("\U0001F600"));
+    }
+  }
+  for (const QString& sTexto : lTextos)
+    itens.Add().Set_cod(sTexto);
+  ASSERT_EQ(itens.Count(), lTextos.size());
+  TXMLDocument lido;
+  ASSERT_TRUE(lido.LoadFromXML(doc.XML()));
+  const auto itensLidos = xmlteste::GetRaiz(lido).Get_item();
+  for (int i = 0; i < lTextos.size(); ++i) {
+    EXPECT_EQ(itens.Get_Item(i).Get_cod(), lTextos[i]) << i;
+    EXPECT_EQ(itensLidos.Get_Item(i).Get_cod(), lTextos[i]) << i;
+  }
+}
