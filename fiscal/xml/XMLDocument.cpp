@@ -126,13 +126,13 @@ void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
     DescartaIndice();
   bPvIndexado = true;
   indice = TIndiceFilhos();
-  indice.pai = pai.internal_object();
+  indice.pai = XMLEstrutura(pai);
   const char* sPai = pai.name();
   const size_t nPrefixoPai = XMLDom::TamanhoPrefixo(sPai);
   indice.nPrefixoPai = unsigned(nPrefixoPai);
   vPvLidos.clear();
   for (pugi::xml_node filho = pai.first_child(); filho; filho = filho.next_sibling()) {
-    indice.pUltimo = filho.internal_object();
+    indice.pUltimo = XMLEstrutura(filho);
     if (filho.type() != pugi::node_element)
       continue;
     // The local name and its hash.
@@ -229,11 +229,11 @@ pugi::xml_node TXMLDocument::FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& T
     sNome += Tag.sNome;
     return pai.append_child(sNome.c_str());
   }();
-  if (!filho)
+  if (!XMLEstrutura(filho))
     return filho;
   if (pbCriado)
     *pbCriado = true;
-  indice.pUltimo = filho.internal_object();
+  indice.pUltimo = XMLEstrutura(filho);
   if (ListasLongas()) {
     DescartaIndice();
     return filho;
@@ -244,9 +244,9 @@ pugi::xml_node TXMLDocument::FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& T
   if (bGrupo) {
     // Indexed at once, without a look at the children it does not have yet.
     const unsigned nPrefixo = indice.nPrefixoPai;
-    TIndiceFilhos& novo = Vaga(filho.internal_object());
+    TIndiceFilhos& novo = Vaga(XMLEstrutura(filho));
     novo = TIndiceFilhos();
-    novo.pai = filho.internal_object();
+    novo.pai = XMLEstrutura(filho);
     novo.nPrefixoPai = nPrefixo;
     novo.nCapacidade = 4;
     novo.nInicio = ReservaFilhos(novo.nCapacidade);
@@ -264,10 +264,10 @@ void TXMLDocument::AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, co
   }
   if (!bPvIndexado)
     return;
-  TIndiceFilhos* pIndice = IndiceExistente(pai.internal_object());
+  TIndiceFilhos* pIndice = IndiceExistente(XMLEstrutura(pai));
   if (!pIndice)
     return;
-  pIndice->pUltimo = filho.internal_object();
+  pIndice->pUltimo = XMLEstrutura(filho);
   if (!bNoNamespace)
     return;
   if (ListasLongas()) {

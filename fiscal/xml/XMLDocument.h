@@ -87,7 +87,7 @@ public:
     TIndiceFilhos& indice = Indice(pai);
     if (const TFilhoIndexado* f = Procura(indice, Tag))
       return f->filho;
-    if (pai.last_child().internal_object() == indice.pUltimo)
+    if (XMLEstrutura(pai.last_child()) == indice.pUltimo)
       return {};
     ConstroiIndice(indice, pai);
     const TFilhoIndexado* f = Procura(indice, Tag);
@@ -114,7 +114,7 @@ public:
   // single text.
   bool TextoFilho(pugi::xml_node pai, const TXMLTag& Tag, pugi::xml_node& filho, const char*& psTexto)
   {
-    if (!pai.internal_object())
+    if (!XMLEstrutura(pai))
       return false;
     TFilhoIndexado* f = Procura(Indice(pai), Tag);
     if (!f)
@@ -225,7 +225,7 @@ private:
   // The index of the parent, built when absent.
   TIndiceFilhos& Indice(pugi::xml_node pai)
   {
-    pugi::xml_node_struct* const pPai = pai.internal_object();
+    pugi::xml_node_struct* const pPai = XMLEstrutura(pai);
     if (TIndiceFilhos* pIndice = IndiceExistente(pPai)) {
       pIndice->nUso = ++nPvUso;
       return *pIndice;

@@ -77,6 +77,12 @@
 class TXMLDocument;
 class TXMLPlano;
 
+// The node a pugixml handle stands for, and whether there is one, read without a library call:
+// xml_node wraps that one pointer and nothing else (checked here).
+static_assert(sizeof(pugi::xml_node) == sizeof(pugi::xml_node_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_node> && std::is_standard_layout_v<pugi::xml_node>);
+inline pugi::xml_node_struct* XMLEstrutura(pugi::xml_node no) { return std::bit_cast<pugi::xml_node_struct*>(no); }
+
 // The one error of the node layer; the message is the platform's text.
 class EXMLDocError : public std::runtime_error
 {
@@ -166,7 +172,7 @@ class TXMLValor
 public:
   TXMLValor() = default;
   TXMLValor(pugi::xml_node elemento, const char* sTexto)
-      : pPvNo(elemento.internal_object()), sPvTexto(sTexto), nPvTamanho(std::strlen(sTexto))
+      : pPvNo(XMLEstrutura(elemento)), sPvTexto(sTexto), nPvTamanho(std::strlen(sTexto))
   {}
   // A value of the element nElemento of a read-only tree, of nTamanho bytes.
   TXMLValor(const TXMLPlano* pPlano, unsigned nElemento, const char* sTexto, size_t nTamanho)
