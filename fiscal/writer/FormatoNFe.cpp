@@ -101,8 +101,16 @@ void DigitosArredondados(double dAbsoluto, int nDecimais, TDigitos& Digitos)
       unsigned long long nValor = static_cast<unsigned long long>(dInteiro) + (dFracao > 0.5 ? 1 : 0);
       char* const pFim = Digitos.Espaco(16) + 16;
       char* p = pFim;
-      for (; nValor; nValor /= 10)
-        *--p = char('0' + nValor % 10);
+      // Two digits at a time; none for zero.
+      static constexpr char aPares[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                       "8081828384858687888990919293949596979899";
+      for (; nValor >= 10; nValor /= 100) {
+        p -= 2;
+        std::memcpy(p, aPares + 2 * (nValor % 100), 2);
+      }
+      if (nValor > 0)
+        *--p = char('0' + nValor);
       Digitos.pInicio = p;
       Digitos.nDigitos = int(pFim - p);
       return;
