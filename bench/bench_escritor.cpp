@@ -22,12 +22,34 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+// Reads a sample into the model and completes it with what the readers leave to the suite and
+// the layouts require: the final-consumer and presence indicators (3.10 and 4.00) and the
+// transport way of each item's import declaration. False when the text is not read.
+bool LeAmostra(const QString& sTexto, TNotaFiscalEletronica& Nota, QString& sErro)
+{
+  RegistraLeitoresNFe();
+  if (XMLParaNota(sTexto, Nota, sErro))
+    return false;
+  Nota.Identificacao()->SetindFinal(ExtraiTagXML(sTexto, QStringLiteral("indFinal"), false));
+  Nota.Identificacao()->SetindPres(ExtraiTagXML(sTexto, QStringLiteral("indPres"), false));
+  pugi::xml_document Documento;
+  Documento.load_string(sTexto.toUtf8().constData());
+  const pugi::xml_node Inf =
+      Documento.find_node([](const pugi::xml_node& No) { return std::strcmp(No.name(), "infNFe") == 0; });
+  int i = 0;
+  for (pugi::xml_node Det = Inf.child("det"); Det && i < Nota.Produtos()->Count(); Det = Det.next_sibling("det"), ++i)
+    if (const pugi::xml_node Via = Det.child("prod").child("DI").child("tpViaTransp"))
+      Nota.Produtos()->Items(i)->DI()->SettpViaTransp(QString::fromUtf8(Via.child_value()));
+  return true;
+}
+
 void EscreveDocumento(benchmark::State& Estado, const char* sArquivo)
 {
   QFile Arquivo(ArquivoFixture(sArquivo));
@@ -35,17 +57,12 @@ void EscreveDocumento(benchmark::State& Estado, const char* sArquivo)
     Estado.SkipWithError("amostra ausente");
     return;
   }
-  RegistraLeitoresNFe();
   TNotaFiscalEletronica Nota;
   QString sErro;
-  const QString sTexto = QString::fromUtf8(Arquivo.readAll());
-  if (XMLParaNota(sTexto, Nota, sErro)) {
+  if (!LeAmostra(QString::fromUtf8(Arquivo.readAll()), Nota, sErro)) {
     Estado.SkipWithError("leitura falhou");
     return;
   }
-  // The indicators that the readers leave to the suite (layouts 3.10 and 4.00 require them).
-  Nota.Identificacao()->SetindFinal(ExtraiTagXML(sTexto, QStringLiteral("indFinal"), false));
-  Nota.Identificacao()->SetindPres(ExtraiTagXML(sTexto, QStringLiteral("indPres"), false));
   RegistraEscritoresNFe();
   TNFeSerializer Serializer;
   QString sXml;
@@ -69,7 +86,6 @@ struct TTexto : pugi::xml_writer
 
 void Comparacao(benchmark::State& Estado)
 {
-  RegistraLeitoresNFe();
   RegistraEscritoresNFe();
   std::vector<std::unique_ptr<TNotaFiscalEletronica>> lNotas;
   std::vector<std::unique_ptr<pugi::xml_document>> lArvores;
@@ -81,9 +97,9 @@ void Comparacao(benchmark::State& Estado)
       continue;
     auto pNota = std::make_unique<TNotaFiscalEletronica>();
     QString sErro, sXml;
-    if (XMLParaNota(QString::fromUtf8(Arquivo.readAll()), *pNota, sErro) ||
+    if (!LeAmostra(QString::fromUtf8(Arquivo.readAll()), *pNota, sErro) ||
         !Serializer.NotaToXML(*pNota, sXml, sErro)) {
-      Estado.SkipWithError(qPrintable(QStringLiteral("amostra não lida ou não escrita: ") + sNome));
+      Estado.SkipWithError(qPrintable(QStringLiteral("amostra não lida ou não escrita: ") + sNome + sErro));
       return;
     }
     auto pArvore = std::make_unique<pugi::xml_document>();

@@ -23,11 +23,20 @@ bool MesmoNomeSemCaixa(QStringView sTexto, QLatin1StringView sNome)
   return true;
 }
 
-// Every element "<sNome>" sConteudo "</sNome>" of the text (its names in any letter case, its
-// content of digits and signs) becomes sTroca, from the left. Only the first sign of the content,
-// a character the text seldom holds, is searched for in the whole text; the rest is compared
-// where it is found.
-void TrocaElemento(QString& sXml, QLatin1StringView sNome, QLatin1StringView sConteudo, QLatin1StringView sTroca)
+// A placeholder element and what takes its place.
+struct TTroca
+{
+  QLatin1StringView sNome;
+  QLatin1StringView sTroca;
+};
+
+// Every element "<name>" sConteudo "</name>" of the text whose name is one of Trocas (in any
+// letter case; its content of digits and signs) becomes that name's replacement, from the left;
+// true when one did. Only the first sign of the content, a character the text seldom holds, is
+// searched for in the whole text; the rest is compared where it is found. Elements of different
+// names never overlap ("<" opens each and follows its content), so one pass does what a pass for
+// each name would.
+bool TrocaElementos(QString& sXml, QLatin1StringView sConteudo, std::initializer_list<TTroca> Trocas)
 {
   qsizetype iAncora = 0;
   while (iAncora < sConteudo.size() && sConteudo[iAncora] >= u'0' && sConteudo[iAncora] <= u'9')
@@ -35,53 +44,62 @@ void TrocaElemento(QString& sXml, QLatin1StringView sNome, QLatin1StringView sCo
   if (iAncora == sConteudo.size())
     iAncora = 0;
   const QChar cAncora = sConteudo[iAncora];
-  const qsizetype nNome = sNome.size();
   const QStringView sTexto(sXml);
   QString sNovo;
   qsizetype iCopiado = 0;
   for (qsizetype i = sTexto.indexOf(cAncora); i >= 0; i = sTexto.indexOf(cAncora, i + 1)) {
     // "<" name ">" content "</" name ">", the content starting at iConteudo.
     const qsizetype iConteudo = i - iAncora;
-    const qsizetype iInicio = iConteudo - nNome - 2;
     const qsizetype iFechamento = iConteudo + sConteudo.size();
-    const qsizetype iFim = iFechamento + nNome + 3;
-    if (iInicio < iCopiado || iFim > sTexto.size() || sTexto[iInicio] != u'<' || sTexto[iConteudo - 1] != u'>' ||
-        sTexto.mid(iConteudo, sConteudo.size()) != sConteudo || sTexto[iFechamento] != u'<' ||
-        sTexto[iFechamento + 1] != u'/' || sTexto[iFim - 1] != u'>' ||
-        !MesmoNomeSemCaixa(sTexto.mid(iInicio + 1, nNome), sNome) ||
-        !MesmoNomeSemCaixa(sTexto.mid(iFechamento + 2, nNome), sNome))
+    if (iConteudo < 1 || iFechamento + 2 > sTexto.size() || sTexto[iConteudo - 1] != u'>' ||
+        sTexto[iFechamento] != u'<' || sTexto[iFechamento + 1] != u'/' ||
+        sTexto.mid(iConteudo, sConteudo.size()) != sConteudo)
       continue;
-    if (sNovo.isNull())
-      sNovo.reserve(sXml.size());
-    sNovo += sTexto.mid(iCopiado, iInicio - iCopiado);
-    sNovo += sTroca;
-    iCopiado = iFim;
-    i = iFim - 1;
+    for (const TTroca& Troca : Trocas) {
+      const qsizetype nNome = Troca.sNome.size();
+      const qsizetype iInicio = iConteudo - nNome - 2;
+      const qsizetype iFim = iFechamento + nNome + 3;
+      if (iInicio < iCopiado || iFim > sTexto.size() || sTexto[iInicio] != u'<' || sTexto[iFim - 1] != u'>' ||
+          !MesmoNomeSemCaixa(sTexto.mid(iInicio + 1, nNome), Troca.sNome) ||
+          !MesmoNomeSemCaixa(sTexto.mid(iFechamento + 2, nNome), Troca.sNome))
+        continue;
+      if (sNovo.isNull())
+        sNovo.reserve(sXml.size());
+      sNovo += sTexto.mid(iCopiado, iInicio - iCopiado);
+      sNovo += Troca.sTroca;
+      iCopiado = iFim;
+      i = iFim - 1;
+      break;
+    }
   }
   if (sNovo.isNull())
-    return;
+    return false;
   sNovo += sTexto.mid(iCopiado);
   sXml = std::move(sNovo);
+  return true;
 }
 
 } // namespace
 
 void AplicaCorrecoesTexto(QString& sXml, const QString& sTpEmis, const QString& sHoraContingencia)
 {
-  static const struct
-  {
-    QLatin1StringView sNome;
-    QLatin1StringView sConteudo;
-    QLatin1StringView sTroca;
-  } Correcoes[] = {
-      {QLatin1StringView("IE"), QLatin1StringView("-"), QLatin1StringView("<IE></IE>")},
-      {QLatin1StringView("cEAN"), QLatin1StringView("-"), QLatin1StringView("<cEAN></cEAN>")},
-      {QLatin1StringView("cEANTrib"), QLatin1StringView("-"), QLatin1StringView("<cEANTrib></cEANTrib>")},
-      {QLatin1StringView("pMVAST"), QLatin1StringView("0.00"), QLatin1StringView()},
-      {QLatin1StringView("CNPJ"), QLatin1StringView("-"), QLatin1StringView("<CNPJ></CNPJ>")},
-  };
-  for (const auto& Correcao : Correcoes)
-    TrocaElemento(sXml, Correcao.sNome, Correcao.sConteudo, Correcao.sTroca);
+  static constexpr QLatin1StringView sHifen("-");
+  static constexpr TTroca IE{QLatin1StringView("IE"), QLatin1StringView("<IE></IE>")};
+  static constexpr TTroca CEAN{QLatin1StringView("cEAN"), QLatin1StringView("<cEAN></cEAN>")};
+  static constexpr TTroca CEANTrib{QLatin1StringView("cEANTrib"), QLatin1StringView("<cEANTrib></cEANTrib>")};
+  static constexpr TTroca PMVAST{QLatin1StringView("pMVAST"), QLatin1StringView()};
+  static constexpr TTroca CNPJ{QLatin1StringView("CNPJ"), QLatin1StringView("<CNPJ></CNPJ>")};
+  // The placeholders are replaced in their order: IE, cEAN, cEANTrib, pMVAST, CNPJ. A pMVAST
+  // dropped from between the tags of a placeholder leaves one more of them, which only the CNPJ
+  // after it takes in; a text without such a pMVAST has its four placeholders replaced in one pass.
+  QString sSemPMVAST = sXml;
+  if (!TrocaElementos(sSemPMVAST, QLatin1StringView("0.00"), {PMVAST})) {
+    TrocaElementos(sXml, sHifen, {IE, CEAN, CEANTrib, CNPJ});
+  } else {
+    TrocaElementos(sXml, sHifen, {IE, CEAN, CEANTrib});
+    TrocaElementos(sXml, QLatin1StringView("0.00"), {PMVAST});
+    TrocaElementos(sXml, sHifen, {CNPJ});
+  }
 
   static const QStringList Contingencias = {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6"),
                                             QStringLiteral("7")};

@@ -4,8 +4,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -105,29 +107,32 @@ void TXMLDocument::SetReadMode(bool bLeitura)
 
 void TXMLDocument::DescartaIndice()
 {
-  // Every index puts its table in the list: an empty list means no parent is indexed, and a
-  // document that is written without being searched (a writer's) drops nothing on each change.
-  if (vPvFilhos.empty())
+  // A document that no lookup has indexed drops nothing on each change.
+  if (!bPvIndexado)
     return;
   aPvIndices.fill(TIndiceFilhos());
-  vPvFilhos.clear();
+  pPvUltimoIndice = aPvIndices.data();
+  nPvFilhos = 0;
+  vPvPosicoes.clear();
+  bPvIndexado = false;
 }
 
 void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
 {
-  if (vPvFilhos.capacity() == 0) {
-    vPvFilhos.reserve(1024);
+  if (vPvLidos.capacity() == 0)
     vPvLidos.reserve(64);
-  }
-  // The tables of the parents replaced in the slots stay in the list until the document
-  // changes; a long walk starts the list again.
-  if (vPvFilhos.size() > 65536)
+  // A long walk starts the lists again.
+  if (ListasLongas())
     DescartaIndice();
-  indice.pai = pai.internal_object();
-  vPvLidos.clear();
+  bPvIndexado = true;
+  indice = TIndiceFilhos();
+  indice.pai = XMLEstrutura(pai);
   const char* sPai = pai.name();
   const size_t nPrefixoPai = XMLDom::TamanhoPrefixo(sPai);
+  indice.nPrefixoPai = unsigned(nPrefixoPai);
+  vPvLidos.clear();
   for (pugi::xml_node filho = pai.first_child(); filho; filho = filho.next_sibling()) {
+    indice.pUltimo = XMLEstrutura(filho);
     if (filho.type() != pugi::node_element)
       continue;
     // The local name and its hash.
@@ -147,28 +152,131 @@ void TXMLDocument::ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai)
       continue;
     vPvLidos.push_back({nHash, 1, sNomeLocal, filho, sNaoLido});
   }
-  // The table: twice as many entries as children, so that a lookup stops at a free one soon.
-  unsigned nTamanho = 1;
-  while (nTamanho < 2 * vPvLidos.size())
-    nTamanho *= 2;
-  indice.nInicio = unsigned(vPvFilhos.size());
-  indice.nMascara = nTamanho - 1;
-  vPvFilhos.resize(vPvFilhos.size() + nTamanho, TFilhoIndexado{0, 0, nullptr, {}, nullptr});
-  TFilhoIndexado* pTabela = vPvFilhos.data() + indice.nInicio;
-  for (const TFilhoIndexado& Lido : vPvLidos) {
-    for (unsigned i = Posicao(Lido.nHash) & indice.nMascara;; i = (i + 1) & indice.nMascara) {
-      TFilhoIndexado& f = pTabela[i];
-      if (!f.sNomeLocal) {
-        f = Lido;
-        break;
-      }
-      // A later child of a name already there: counted, the first one stays.
-      if (f.nHash == Lido.nHash && MesmoNome(f.sNomeLocal, Lido.sNomeLocal)) {
-        ++f.nQuantos;
-        break;
-      }
-    }
+  // Room for every child read (some share a name) and, in a document being written, for the
+  // children it is about to append.
+  indice.nCapacidade = std::max(unsigned(vPvLidos.size()), bPvLeitura ? 1u : 4u);
+  indice.nInicio = ReservaFilhos(indice.nCapacidade);
+  for (const TFilhoIndexado& Lido : vPvLidos)
+    InsereFilho(indice, Lido.nHash, Lido.sNomeLocal, Lido.filho);
+}
+
+unsigned TXMLDocument::ReservaFilhos(unsigned nQuantos)
+{
+  // The entries stay in the vector from document to document; they are written before read.
+  const unsigned nInicio = nPvFilhos;
+  nPvFilhos += nQuantos;
+  if (vPvFilhos.size() < nPvFilhos)
+    vPvFilhos.resize(std::max<size_t>(nPvFilhos, 2 * vPvFilhos.size()));
+  return nInicio;
+}
+
+void TXMLDocument::InsereFilho(TIndiceFilhos& indice, unsigned nHash, const char* sNomeLocal, pugi::xml_node filho,
+                               bool bNomeNovo)
+{
+  if (TFilhoIndexado* f = bNomeNovo ? nullptr : Procura(indice, nHash, sNomeLocal)) {
+    ++f->nQuantos;
+    return;
   }
+  if (indice.nNomes == indice.nCapacidade) {
+    // A list twice as long at the end of the lists.
+    indice.nCapacidade *= 2;
+    const unsigned nInicio = ReservaFilhos(indice.nCapacidade);
+    std::copy_n(vPvFilhos.begin() + indice.nInicio, indice.nNomes, vPvFilhos.begin() + nInicio);
+    indice.nInicio = nInicio;
+  }
+  // Written field by field: the entry is not copied from a new object on the stack.
+  TFilhoIndexado& Novo = vPvFilhos[indice.nInicio + indice.nNomes];
+  Novo.nHash = nHash;
+  Novo.nQuantos = 1;
+  Novo.sNomeLocal = sNomeLocal;
+  Novo.filho = filho;
+  Novo.sTexto = sNaoLido;
+  ++indice.nNomes;
+  if (indice.nNomes <= nLinear)
+    return;
+  if (indice.nMascara != 0 && 2 * indice.nNomes <= indice.nMascara + 1) {
+    unsigned* pPosicoes = vPvPosicoes.data() + indice.nInicioPosicoes;
+    unsigned i = Posicao(nHash) & indice.nMascara;
+    while (pPosicoes[i] != 0)
+      i = (i + 1) & indice.nMascara;
+    pPosicoes[i] = indice.nNomes;
+    return;
+  }
+  // A table of positions twice as large as the names, made again from the list.
+  unsigned nTamanho = 2 * nLinear;
+  while (nTamanho < 2 * indice.nNomes)
+    nTamanho *= 2;
+  indice.nInicioPosicoes = unsigned(vPvPosicoes.size());
+  indice.nMascara = nTamanho - 1;
+  vPvPosicoes.resize(vPvPosicoes.size() + nTamanho, 0);
+  unsigned* pPosicoes = vPvPosicoes.data() + indice.nInicioPosicoes;
+  for (unsigned n = 0; n < indice.nNomes; ++n) {
+    unsigned i = Posicao(vPvFilhos[indice.nInicio + n].nHash) & indice.nMascara;
+    while (pPosicoes[i] != 0)
+      i = (i + 1) & indice.nMascara;
+    pPosicoes[i] = n + 1;
+  }
+}
+
+pugi::xml_node TXMLDocument::FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag, bool* pbCriado, bool bGrupo)
+{
+  if (const pugi::xml_node filho = ProcuraFilhoNaEscrita(pai, Tag))
+    return filho;
+  // The parent's slot is the one of the lookup just made.
+  TIndiceFilhos& indice = *pPvUltimoIndice;
+  const pugi::xml_node filho = indice.nPrefixoPai == 0 ? pai.append_child(Tag.sNome) : [&] {
+    std::string sNome(pai.name(), indice.nPrefixoPai + 1);
+    sNome += Tag.sNome;
+    return pai.append_child(sNome.c_str());
+  }();
+  if (!XMLEstrutura(filho))
+    return filho;
+  if (pbCriado)
+    *pbCriado = true;
+  indice.pUltimo = XMLEstrutura(filho);
+  if (ListasLongas()) {
+    DescartaIndice();
+    return filho;
+  }
+  // With the parent's prefix and no declaration, the child lies in the parent's namespace; the
+  // lookup has just missed its name.
+  InsereFilho(indice, Tag.nHash, Tag.bLiteral ? Tag.sNome : XMLDom::NomeLocal(filho.name()), filho, true);
+  if (bGrupo) {
+    // Indexed at once, without a look at the children it does not have yet.
+    const unsigned nPrefixo = indice.nPrefixoPai;
+    TIndiceFilhos& novo = Vaga(XMLEstrutura(filho));
+    novo = TIndiceFilhos();
+    novo.pai = XMLEstrutura(filho);
+    novo.nPrefixoPai = nPrefixo;
+    novo.nCapacidade = 4;
+    novo.nInicio = ReservaFilhos(novo.nCapacidade);
+    novo.nUso = ++nPvUso;
+    pPvUltimoIndice = &novo;
+  }
+  return filho;
+}
+
+void TXMLDocument::AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace)
+{
+  if (bPvLeitura) {
+    DescartaIndice();
+    return;
+  }
+  if (!bPvIndexado)
+    return;
+  TIndiceFilhos* pIndice = IndiceExistente(XMLEstrutura(pai));
+  if (!pIndice)
+    return;
+  pIndice->pUltimo = XMLEstrutura(filho);
+  if (!bNoNamespace)
+    return;
+  if (ListasLongas()) {
+    DescartaIndice();
+    return;
+  }
+  // A tag without a prefix is the child's local name.
+  const char* sNomeLocal = XMLDom::NomeLocal(filho.name());
+  InsereFilho(*pIndice, Tag.bPrefixada ? XMLHashNome(sNomeLocal) : Tag.nHash, sNomeLocal, filho);
 }
 
 const char* TXMLDocument::TextoDe(pugi::xml_node filho)

@@ -56,10 +56,16 @@ public:
 
   // Read mode, for readers that walk a parsed document: a read of an absent child element or
   // attribute gives an empty view ("" as text, no items as a list) and adds nothing, whatever
-  // NodeAutoCreate says. Writes still create what they write. The child lookups of a read use
-  // an index of each parent's children, built in one pass when the parent is first searched and
-  // kept for the parents searched last: change the tree and its texts only through the node
-  // layer meanwhile (its changes drop the index).
+  // NodeAutoCreate says. Writes still create what they write.
+  //
+  // The child lookups use an index of each parent's children, built in one pass when the parent
+  // is first searched and kept for the parents searched last. Outside read mode the index follows
+  // the children that the node layer appends, so that a writer's lookups stay cheap while the
+  // tree grows; a removal, an insertion before other children or a namespace declaration drops
+  // it, and so does any change in read mode (where it also holds the children's texts). Change
+  // the tree and its texts through the node layer while the index is kept; a child appended
+  // through the DOM at the end of a parent is found too, any other change made through DOM() or
+  // a DOMNode() handle needs DescartaIndice() before the next lookup.
   bool ReadMode() const { return bPvLeitura; }
   void SetReadMode(bool bLeitura);
   // Whether a text loaded in read mode may become the one-pass tree (LoadFromUtf8); on by
@@ -74,6 +80,29 @@ public:
     const TFilhoIndexado* f = Procura(Indice(pai), Tag);
     return f ? f->filho : pugi::xml_node();
   }
+  // The same lookup outside read mode, through an index that follows the node layer's appends
+  // (a child appended through the DOM since the parent was indexed makes its table again).
+  pugi::xml_node ProcuraFilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag)
+  {
+    TIndiceFilhos& indice = Indice(pai);
+    if (const TFilhoIndexado* f = Procura(indice, Tag))
+      return f->filho;
+    if (XMLEstrutura(pai.last_child()) == indice.pUltimo)
+      return {};
+    ConstroiIndice(indice, pai);
+    const TFilhoIndexado* f = Procura(indice, Tag);
+    return f ? f->filho : pugi::xml_node();
+  }
+  // The lookup and the create-on-access rule of a document being written, in one step: the
+  // child found, or a new last child with the parent's prefix (null when pai takes no child;
+  // *pbCriado tells a new one, which is indexed at once when bGrupo: a group about to get its
+  // children). Outside read mode, auto-create on, for a tag without a prefix.
+  pugi::xml_node FilhoNaEscrita(pugi::xml_node pai, const TXMLTag& Tag, bool* pbCriado = nullptr,
+                                bool bGrupo = false);
+  // The node layer appended the element filho as the last child of pai, of local name Tag; it
+  // lies in pai's namespace when bNoNamespace. Outside read mode an index of pai takes it in; in
+  // read mode the index is dropped.
+  void AcrescentouFilho(pugi::xml_node pai, pugi::xml_node filho, const TXMLTag& Tag, bool bNoNamespace);
   // How many children that lookup finds (the items of a list), through the index.
   int ContaFilhos(pugi::xml_node pai, const TXMLTag& Tag)
   {
@@ -85,7 +114,7 @@ public:
   // single text.
   bool TextoFilho(pugi::xml_node pai, const TXMLTag& Tag, pugi::xml_node& filho, const char*& psTexto)
   {
-    if (!pai.internal_object())
+    if (!XMLEstrutura(pai))
       return false;
     TFilhoIndexado* f = Procura(Indice(pai), Tag);
     if (!f)
@@ -105,13 +134,18 @@ public:
   // differs.
   TXMLNode GetDocBinding(const char* sTag, const char* sNamespace);
 
-  pugi::xml_document& DOM() { return docPv; }
+  // The tree itself; the lookup index is dropped (see ReadMode for changes made through it).
+  pugi::xml_document& DOM()
+  {
+    DescartaIndice();
+    return docPv;
+  }
 
 private:
   bool Carrega(void* pDados, size_t nTamanho, pugi::xml_encoding codificacao, QString* psErro, bool bNoLugar);
 
   // The children of one local name of an indexed parent (element children in the parent's
-  // namespace): the first of them and how many there are. An entry without a name is free.
+  // namespace): the first of them and how many there are.
   struct TFilhoIndexado
   {
     unsigned nHash; // of the local name
@@ -133,52 +167,107 @@ private:
         return true;
     return false;
   }
-  // An indexed parent: its children by name in an open-addressing table of nMascara + 1 entries
-  // (a power of two, at least twice the names) at vPvFilhos[nInicio].
+  // An indexed parent: the names of its children in the order first met, nNomes entries at
+  // vPvFilhos[nInicio] with room for nCapacidade. A list longer than nLinear also has an
+  // open-addressing table of nMascara + 1 positions (a power of two, at least twice the names) at
+  // vPvPosicoes[nInicioPosicoes], each the entry's place in the list plus one, 0 when free. And
+  // the parent's last child (of any kind) when the list was made or last took a child in, and
+  // the length of the prefix of its name.
   struct TIndiceFilhos
   {
     pugi::xml_node_struct* pai = nullptr;
+    pugi::xml_node_struct* pUltimo = nullptr;
+    unsigned nPrefixoPai = 0;
     unsigned nInicio = 0;
+    unsigned nNomes = 0;
+    unsigned nCapacidade = 0;
+    unsigned nInicioPosicoes = 0;
     unsigned nMascara = 0;
     unsigned long long nUso = 0;
   };
+  // Names a short list is searched through one by one: the lists of most parents, kept small
+  // and close together.
+  static constexpr unsigned nLinear = 8;
   static unsigned Posicao(unsigned nHash) { return nHash ^ (nHash >> 16); }
-  TFilhoIndexado* Procura(const TIndiceFilhos& indice, const TXMLTag& Tag)
+  TFilhoIndexado* Procura(const TIndiceFilhos& indice, unsigned nHash, const char* sNome)
   {
-    TFilhoIndexado* pTabela = vPvFilhos.data() + indice.nInicio;
-    for (unsigned i = Posicao(Tag.nHash) & indice.nMascara;; i = (i + 1) & indice.nMascara) {
-      TFilhoIndexado& f = pTabela[i];
-      if (!f.sNomeLocal)
+    TFilhoIndexado* pLista = vPvFilhos.data() + indice.nInicio;
+    if (indice.nMascara == 0) {
+      for (unsigned i = 0; i < indice.nNomes; ++i)
+        if (pLista[i].nHash == nHash && MesmoNome(pLista[i].sNomeLocal, sNome))
+          return &pLista[i];
+      return nullptr;
+    }
+    const unsigned* pPosicoes = vPvPosicoes.data() + indice.nInicioPosicoes;
+    for (unsigned i = Posicao(nHash) & indice.nMascara;; i = (i + 1) & indice.nMascara) {
+      if (pPosicoes[i] == 0)
         return nullptr;
-      if (f.nHash == Tag.nHash && MesmoNome(f.sNomeLocal, Tag.sNome))
+      TFilhoIndexado& f = pLista[pPosicoes[i] - 1];
+      if (f.nHash == nHash && MesmoNome(f.sNomeLocal, sNome))
         return &f;
     }
+  }
+  TFilhoIndexado* Procura(const TIndiceFilhos& indice, const TXMLTag& Tag)
+  {
+    return Procura(indice, Tag.nHash, Tag.sNome);
   }
   // The parents indexed last: sets of four slots chosen by the hash of the parent's address,
   // the slot used longest ago replaced first.
   static constexpr size_t nConjuntos = 32;
   static constexpr size_t nVias = 4;
   static constexpr size_t nIndices = nConjuntos * nVias;
-  // The index of the parent, built when absent.
-  const TIndiceFilhos& Indice(pugi::xml_node pai)
+  // The slots where the parent's index may stand.
+  TIndiceFilhos* Conjunto(const pugi::xml_node_struct* pPai)
   {
-    pugi::xml_node_struct* const pPai = pai.internal_object();
     const size_t nConjunto = (reinterpret_cast<uintptr_t>(pPai) * 0x9E3779B97F4A7C15ull) >> 59;
-    TIndiceFilhos* pConjunto = &aPvIndices[nConjunto * nVias];
-    for (size_t i = 0; i < nVias; ++i)
-      if (pConjunto[i].pai == pPai) {
-        pConjunto[i].nUso = ++nPvUso;
-        return pConjunto[i];
-      }
+    return &aPvIndices[nConjunto * nVias];
+  }
+  // The index of the parent, built when absent.
+  TIndiceFilhos& Indice(pugi::xml_node pai)
+  {
+    pugi::xml_node_struct* const pPai = XMLEstrutura(pai);
+    if (TIndiceFilhos* pIndice = IndiceExistente(pPai)) {
+      pIndice->nUso = ++nPvUso;
+      return *pIndice;
+    }
+    TIndiceFilhos& Velho = Vaga(pPai);
+    ConstroiIndice(Velho, pai);
+    Velho.nUso = ++nPvUso;
+    pPvUltimoIndice = &Velho;
+    return Velho;
+  }
+  // The slot a parent not indexed takes: the one of its set used longest ago.
+  TIndiceFilhos& Vaga(const pugi::xml_node_struct* pPai)
+  {
+    TIndiceFilhos* pConjunto = Conjunto(pPai);
     TIndiceFilhos* pVelho = pConjunto;
     for (size_t i = 1; i < nVias; ++i)
       if (pConjunto[i].nUso < pVelho->nUso)
         pVelho = &pConjunto[i];
-    ConstroiIndice(*pVelho, pai);
-    pVelho->nUso = ++nPvUso;
     return *pVelho;
   }
+  // The parent's slot when it is indexed, the one of the last lookup first; else null.
+  TIndiceFilhos* IndiceExistente(const pugi::xml_node_struct* pPai)
+  {
+    if (pPvUltimoIndice->pai == pPai)
+      return pPvUltimoIndice;
+    TIndiceFilhos* pConjunto = Conjunto(pPai);
+    for (size_t i = 0; i < nVias; ++i)
+      if (pConjunto[i].pai == pPai)
+        return pPvUltimoIndice = &pConjunto[i];
+    return nullptr;
+  }
   void ConstroiIndice(TIndiceFilhos& indice, pugi::xml_node pai);
+  // Puts a child in the parent's list: a later child of a name already there is only counted
+  // (bNomeNovo: the name is known not to be there).
+  void InsereFilho(TIndiceFilhos& indice, unsigned nHash, const char* sNomeLocal, pugi::xml_node filho,
+                   bool bNomeNovo = false);
+  // nQuantos entries at the end of the lists: where they start.
+  unsigned ReservaFilhos(unsigned nQuantos);
+  // The lists of the parents replaced in the slots stay until the document changes or the
+  // lists grow past this length.
+  static constexpr size_t nMaximoFilhos = 65536;
+  bool ListasLongas() const { return nPvFilhos > nMaximoFilhos || vPvPosicoes.size() > nMaximoFilhos; }
   static const char* TextoDe(pugi::xml_node filho);
 
   pugi::xml_document docPv;
@@ -189,7 +278,11 @@ private:
   bool bPvLeitura = false;
   bool bPvUmaPassada = true;
   std::array<TIndiceFilhos, nIndices> aPvIndices;
-  std::vector<TFilhoIndexado> vPvFilhos;
+  TIndiceFilhos* pPvUltimoIndice = aPvIndices.data();
+  bool bPvIndexado = false; // a slot holds a parent
+  std::vector<TFilhoIndexado> vPvFilhos; // the first nPvFilhos entries are in use
+  unsigned nPvFilhos = 0;
+  std::vector<unsigned> vPvPosicoes;
   std::vector<TFilhoIndexado> vPvLidos; // the children of the parent being indexed
   unsigned long long nPvUso = 0;
 };
@@ -197,6 +290,11 @@ private:
 using IXMLDocument = TXMLDocument;
 
 inline const TXMLPlano& TXMLNode::Plano() const { return pDocPv->Plano(); }
+
+inline bool TXMLNode::EscritaIndexada(const TXMLTag& Tag) const
+{
+  return pDocPv && !pDocPv->ReadMode() && pDocPv->NodeAutoCreate() && !Tag.bPrefixada;
+}
 
 // A root view that owns its document: what NewNfeProc and the like return. Use it through ->
 // or Raiz() while it lives; views taken from it must not outlive it.

@@ -28,18 +28,6 @@ const char* DeclaracaoPropria(pugi::xml_node no, const char* sPrefixo, size_t nP
 
 } // namespace
 
-const char* NomeLocal(const char* sNome)
-{
-  const char* p = std::strchr(sNome, ':');
-  return p ? p + 1 : sNome;
-}
-
-size_t TamanhoPrefixo(const char* sNome)
-{
-  const char* p = std::strchr(sNome, ':');
-  return p ? size_t(p - sNome) : 0;
-}
-
 bool NomeConfere(const char* sNome, const char* sTag)
 {
   if (std::strcmp(sNome, sTag) == 0)

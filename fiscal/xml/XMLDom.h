@@ -10,10 +10,22 @@
 
 namespace XMLDom {
 
+// Length of the prefix of a qualified name (0 without one). Names are short: no library call.
+inline size_t TamanhoPrefixo(const char* sNome)
+{
+  for (const char* p = sNome; *p; ++p)
+    if (*p == ':')
+      return size_t(p - sNome);
+  return 0;
+}
 // The part of a qualified name after the prefix.
-const char* NomeLocal(const char* sNome);
-// Length of the prefix of a qualified name (0 without one).
-size_t TamanhoPrefixo(const char* sNome);
+inline const char* NomeLocal(const char* sNome)
+{
+  for (const char* p = sNome; *p; ++p)
+    if (*p == ':')
+      return p + 1;
+  return sNome;
+}
 // Qualified or local name equal to the tag, case counting.
 bool NomeConfere(const char* sNome, const char* sTag);
 bool IguaisSemCaixa(const char* sA, const char* sB);

@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +36,69 @@ const char* AtributoExato(const TXMLPlano& Plano, unsigned n, const char* sNome)
     if (std::strcmp(Plano.Atributo(i).sNome, sNome) == 0)
       return Plano.Atributo(i).sValor;
   return nullptr;
+}
+
+// The UTF-8 form of a text, kept on the stack for a short ASCII text (most values of a document).
+class TUtf8
+{
+public:
+  explicit TUtf8(const QString& sTexto)
+  {
+    const QStringView Texto(sTexto);
+    const qsizetype n = Texto.size();
+    if (n < qsizetype(sizeof aCurto) && CopiaAscii(Texto.utf16(), n)) {
+      aCurto[n] = '\0';
+      nTamanho = size_t(n);
+      return;
+    }
+    baLongo = sTexto.toUtf8();
+    sDados = baLongo.constData();
+    nTamanho = size_t(baLongo.size());
+  }
+  TUtf8(const TUtf8&) = delete;
+  TUtf8& operator=(const TUtf8&) = delete;
+
+  const char* Dados() const { return sDados; }
+  size_t Tamanho() const { return nTamanho; }
+
+private:
+  // Copies the n characters to aCurto when all are ASCII; false when one is not.
+  bool CopiaAscii(const char16_t* p, qsizetype n)
+  {
+    qsizetype i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four at a time: ASCII when no bit above the seventh of any is set.
+      for (; i + 4 <= n; i += 4) {
+        std::uint64_t nQuatro;
+        std::memcpy(&nQuatro, p + i, 8);
+        if (nQuatro & 0xFF80FF80FF80FF80ull)
+          return false;
+        const auto nBytes = std::uint32_t((nQuatro & 0xFF) | ((nQuatro >> 8) & 0xFF00) | ((nQuatro >> 16) & 0xFF0000) |
+                                          ((nQuatro >> 24) & 0xFF000000));
+        std::memcpy(aCurto + i, &nBytes, 4);
+      }
+    }
+    for (; i < n; ++i) {
+      if (p[i] >= 0x80)
+        return false;
+      aCurto[i] = char(p[i]);
+    }
+    return true;
+  }
+
+  char aCurto[128];
+  QByteArray baLongo;
+  const char* sDados = aCurto;
+  size_t nTamanho = 0;
+};
+
+// The text of an element without children, as its one text node (none for an empty text).
+void AcrescentaTexto(pugi::xml_node elemento, const QString& sValor)
+{
+  if (sValor.isEmpty())
+    return;
+  const TUtf8 Valor(sValor);
+  elemento.append_child(pugi::node_pcdata).set_value(Valor.Dados(), Valor.Tamanho());
 }
 
 EXMLDocError ErroNaoEncontrado(const char* sNome)
@@ -84,26 +150,68 @@ pugi::xml_attribute ProcuraAtributo(pugi::xml_node no, const char* sNome)
   return {};
 }
 
-// Prefixes used by the names of a subtree ("" for unprefixed elements).
-void PrefixosUsados(pugi::xml_node no, std::vector<std::string>& prefixos)
+// A namespace declaration: the attribute's name ("xmlns", "xmlns:p") and value.
+struct TDeclaracao
 {
-  auto anota = [&prefixos](const char* sNome, bool bElemento) {
-    const size_t n = TamanhoPrefixo(sNome);
-    if (n == 0 && !bElemento)
-      return; // unprefixed attributes are in no namespace
-    std::string sPrefixo(sNome, n);
-    for (const auto& s : prefixos)
-      if (s == sPrefixo)
+  const char* sNome;
+  const char* sUri;
+  // The prefix it declares: nTamanho characters at sPrefixo (none for the default namespace).
+  const char* Prefixo() const { return sNome[5] == ':' ? sNome + 6 : sNome + 5; }
+  size_t nTamanho;
+};
+
+// The declarations that a subtree taken out of the element's children may lack: those in scope
+// at the element (the nearest of each prefix), that bind a namespace, other than the fixed one of
+// the prefix "xml".
+std::vector<TDeclaracao> DeclaracoesEmEscopo(pugi::xml_node no)
+{
+  std::vector<TDeclaracao> lVistas;
+  for (; no && no.type() == pugi::node_element; no = no.parent())
+    for (pugi::xml_attribute a = no.first_attribute(); a; a = a.next_attribute()) {
+      const char* sNome = a.name();
+      if (!EhDeclaracao(sNome))
+        continue;
+      const TDeclaracao d{sNome, a.value(), sNome[5] == ':' ? std::strlen(sNome + 6) : 0};
+      const bool bVista = std::any_of(lVistas.begin(), lVistas.end(), [&d](const TDeclaracao& v) {
+        return v.nTamanho == d.nTamanho && std::memcmp(v.Prefixo(), d.Prefixo(), d.nTamanho) == 0;
+      });
+      if (!bVista)
+        lVistas.push_back(d);
+    }
+  std::erase_if(lVistas, [](const TDeclaracao& d) {
+    return *d.sUri == '\0' || (d.nTamanho == 3 && std::memcmp(d.Prefixo(), "xml", 3) == 0);
+  });
+  return lVistas;
+}
+
+// Moves from lPendentes to lUsadas, in the order the names of the subtree first use them, the
+// declarations whose prefixes the subtree uses (an unprefixed element uses the default
+// namespace; an unprefixed attribute is in no namespace). Stops when none is left pending.
+void DeclaracoesUsadas(pugi::xml_node no, std::vector<TDeclaracao>& lPendentes, std::vector<TDeclaracao>& lUsadas)
+{
+  const auto anota = [&](const char* sNome, bool bElemento) {
+    size_t n = 0;
+    while (sNome[n] != '\0' && sNome[n] != ':')
+      ++n;
+    if (sNome[n] == '\0') {
+      if (!bElemento)
         return;
-    prefixos.push_back(std::move(sPrefixo));
+      n = 0;
+    }
+    for (auto it = lPendentes.begin(); it != lPendentes.end(); ++it)
+      if (it->nTamanho == n && std::memcmp(it->Prefixo(), sNome, n) == 0) {
+        lUsadas.push_back(*it);
+        lPendentes.erase(it);
+        return;
+      }
   };
   anota(no.name(), true);
-  for (pugi::xml_attribute a = no.first_attribute(); a; a = a.next_attribute())
+  for (pugi::xml_attribute a = no.first_attribute(); a && !lPendentes.empty(); a = a.next_attribute())
     if (!EhDeclaracao(a.name()))
       anota(a.name(), false);
-  for (pugi::xml_node filho = no.first_child(); filho; filho = filho.next_sibling())
+  for (pugi::xml_node filho = no.first_child(); filho && !lPendentes.empty(); filho = filho.next_sibling())
     if (filho.type() == pugi::node_element)
-      PrefixosUsados(filho, prefixos);
+      DeclaracoesUsadas(filho, lPendentes, lUsadas);
 }
 
 } // namespace
@@ -253,24 +361,28 @@ TXMLValor TXMLNode::Valor() const
 
 void TXMLNode::SetText(const QString& sValor) const
 {
-  Alterou();
+  AlterouTexto();
   pugi::xml_node no = noPv;
   switch (no.type()) {
   case pugi::node_element: {
     pugi::xml_node filho = no.first_child();
     if (!filho) {
-      if (!sValor.isEmpty())
-        no.append_child(pugi::node_pcdata).set_value(sValor.toUtf8().constData());
+      AcrescentaTexto(no, sValor);
       return;
     }
     if (filho.next_sibling() || !EhTexto(filho))
       throw ErroTextoUnico(no);
-    filho.set_value(sValor.toUtf8().constData());
+    const TUtf8 Valor(sValor);
+    filho.set_value(Valor.Dados(), Valor.Tamanho());
     return;
   }
   case pugi::node_pcdata:
   case pugi::node_cdata:
-  case pugi::node_comment: no.set_value(sValor.toUtf8().constData()); return;
+  case pugi::node_comment: {
+    const TUtf8 Valor(sValor);
+    no.set_value(Valor.Dados(), Valor.Tamanho());
+    return;
+  }
   default: return;
   }
 }
@@ -284,18 +396,15 @@ QString TXMLNode::XML() const
   // for the time of the output.
   std::vector<pugi::xml_attribute> emprestadas;
   if (no.type() == pugi::node_element && no.parent().type() == pugi::node_element) {
-    std::vector<std::string> prefixos;
-    PrefixosUsados(no, prefixos);
-    for (auto it = prefixos.rbegin(); it != prefixos.rend(); ++it) {
-      const std::string& sPrefixo = *it;
-      const std::string sDeclaracao = sPrefixo.empty() ? "xmlns" : "xmlns:" + sPrefixo;
-      if (no.attribute(sDeclaracao.c_str()))
-        continue;
-      const char* sUri = ResolvePrefixo(no.parent(), sPrefixo.c_str(), sPrefixo.size());
-      if (*sUri == '\0' || (sPrefixo == "xml"))
-        continue;
-      pugi::xml_attribute a = no.prepend_attribute(sDeclaracao.c_str());
-      a.set_value(sUri);
+    std::vector<TDeclaracao> lPendentes = DeclaracoesEmEscopo(no.parent());
+    std::erase_if(lPendentes, [&no](const TDeclaracao& d) { return bool(no.attribute(d.sNome)); });
+    std::vector<TDeclaracao> lUsadas;
+    if (!lPendentes.empty())
+      DeclaracoesUsadas(no, lPendentes, lUsadas);
+    // Put in front in the order of first use.
+    for (auto it = lUsadas.rbegin(); it != lUsadas.rend(); ++it) {
+      pugi::xml_attribute a = no.prepend_attribute(it->sNome);
+      a.set_value(it->sUri);
       emprestadas.push_back(a);
     }
   }
@@ -338,7 +447,12 @@ pugi::xml_node TXMLNode::ProcuraFilho(const TXMLTag& Tag) const
 {
   if (!noPv)
     return {};
-  return LeituraSemCriar(pDocPv) ? pDocPv->ProcuraFilho(noPv, Tag) : Procura(noPv, Tag.sNome);
+  if (LeituraSemCriar(pDocPv))
+    return pDocPv->ProcuraFilho(noPv, Tag);
+  // The index holds the children by their local names.
+  if (pDocPv && !Tag.bPrefixada)
+    return pDocPv->ProcuraFilhoNaEscrita(noPv, Tag);
+  return Procura(noPv, Tag.sNome);
 }
 
 TXMLNode TXMLNode::FindChild(const TXMLTag& Tag) const
@@ -356,29 +470,30 @@ TXMLNode TXMLNode::ChildByTag(const TXMLTag& Tag) const
     return FindChild(Tag);
   if (!noPv)
     return {};
+  // A child reached by its tag is mostly a group the writer fills next.
+  if (EscritaIndexada(Tag))
+    return {pDocPv->FilhoNaEscrita(noPv, Tag, nullptr, true), pDocPv};
   if (pugi::xml_node filho = ProcuraFilho(Tag))
     return {filho, pDocPv};
   if (LeituraSemCriar(pDocPv))
     return {};
-  return CriaFilho(Tag.sNome);
+  return CriaFilho(Tag);
 }
 
-TXMLNode TXMLNode::CriaFilho(const char* sTag) const
+TXMLNode TXMLNode::CriaFilho(const TXMLTag& Tag) const
 {
   if (!AutoCria(pDocPv))
-    throw ErroNaoEncontrado(sTag);
-  Alterou();
+    throw ErroNaoEncontrado(Tag.sNome);
   pugi::xml_node pai = noPv;
-  pugi::xml_node filho;
-  const char* sPai = pai.name();
-  const size_t nPrefixo = TamanhoPrefixo(sPai);
-  if (nPrefixo == 0) {
-    filho = pai.append_child(sTag);
-  } else {
-    std::string sNome(sPai, nPrefixo + 1);
-    sNome += sTag;
-    filho = pai.append_child(sNome.c_str());
-  }
+  const size_t nPrefixo = TamanhoPrefixo(pai.name());
+  const pugi::xml_node filho = nPrefixo == 0 ? pai.append_child(Tag.sNome) : [&] {
+    std::string sNome(pai.name(), nPrefixo + 1);
+    sNome += Tag.sNome;
+    return pai.append_child(sNome.c_str());
+  }();
+  // With the parent's prefix and no declaration, the child lies in the parent's namespace.
+  if (pDocPv && filho)
+    pDocPv->AcrescentouFilho(pai, filho, Tag, true);
   return {filho, pDocPv};
 }
 
@@ -403,6 +518,13 @@ void TXMLNode::Alterou() const
     pDocPv->DescartaIndice();
 }
 
+void TXMLNode::AlterouTexto() const
+{
+  // Only the index of read mode holds texts.
+  if (LeituraSemCriar(pDocPv))
+    pDocPv->DescartaIndice();
+}
+
 bool TXMLNode::HasAttribute(const char* sNome) const
 {
   if (nPvPlano)
@@ -423,6 +545,9 @@ QString TXMLNode::GetAttribute(const char* sNome) const
     throw ErroNaoEncontrado(sNome);
   pugi::xml_node no = noPv;
   no.append_attribute(sNome);
+  // An empty declaration takes the element out of its namespace.
+  if (EhDeclaracao(sNome))
+    Alterou();
   return {};
 }
 
@@ -445,7 +570,10 @@ void TXMLNode::SetAttribute(const char* sNome, const QString& sValor) const
   pugi::xml_node no = noPv;
   if (no.type() != pugi::node_element)
     return;
-  Alterou();
+  if (EhDeclaracao(sNome))
+    Alterou();
+  else
+    AlterouTexto();
   pugi::xml_attribute a = no.attribute(sNome);
   if (!a)
     a = no.append_attribute(sNome);
@@ -456,9 +584,19 @@ void TXMLNode::SetTextoFilho(const TXMLTag& Tag, const QString& sValor, TXMLEscr
 {
   if (escrita == TXMLEscrita::xeIgnoraBranco && XMLEhBranco(sValor))
     return;
+  if (noPv && EscritaIndexada(Tag)) {
+    bool bCriado = false;
+    const pugi::xml_node filho = pDocPv->FilhoNaEscrita(noPv, Tag, &bCriado);
+    // An element just created has no child yet.
+    if (bCriado)
+      AcrescentaTexto(filho, sValor);
+    else
+      TXMLNode(filho, pDocPv).SetText(sValor);
+    return;
+  }
   // A write creates its element in read mode too.
   const TXMLNode filho = ChildByTag(Tag);
-  (filho || !noPv ? filho : CriaFilho(Tag.sNome)).SetText(sValor);
+  (filho || !noPv ? filho : CriaFilho(Tag)).SetText(sValor);
 }
 
 void TXMLNode::SetAtributo(const char* sNome, const QString& sValor, TXMLEscrita escrita) const
@@ -544,7 +682,6 @@ TXMLNode TXMLNodeCollection::Node(int iIndice) const { return ItemNode(iIndice);
 
 void TXMLNodeCollection::Clear() const
 {
-  Alterou();
   pugi::xml_node hospedeiro = noPv;
   pugi::xml_node no = PrimeiroItem();
   while (no) {
@@ -552,13 +689,14 @@ void TXMLNodeCollection::Clear() const
     hospedeiro.remove_child(no);
     no = proximo;
   }
+  Alterou();
 }
 
 void TXMLNodeCollection::Delete(int iIndice) const
 {
-  Alterou();
   pugi::xml_node hospedeiro = noPv;
   hospedeiro.remove_child(ItemNode(iIndice).DOMNode());
+  Alterou();
 }
 
 int TXMLNodeCollection::Remove(const TXMLNode& item) const
@@ -566,9 +704,9 @@ int TXMLNodeCollection::Remove(const TXMLNode& item) const
   int n = 0;
   for (pugi::xml_node no = PrimeiroItem(); no; no = ProximoItem(no), ++n) {
     if (no == item.DOMNode()) {
-      Alterou();
       pugi::xml_node hospedeiro = noPv;
       hospedeiro.remove_child(no);
+      Alterou();
       return n;
     }
   }
@@ -580,7 +718,6 @@ TXMLNode TXMLNodeCollection::CreateItem(int iIndice) const
   pugi::xml_node hospedeiro = noPv;
   if (hospedeiro.type() != pugi::node_element)
     return {};
-  Alterou();
   pugi::xml_node antes;
   if (iIndice >= 0) {
     int n = 0;
@@ -591,10 +728,19 @@ TXMLNode TXMLNodeCollection::CreateItem(int iIndice) const
       }
   }
   pugi::xml_node novo = antes ? hospedeiro.insert_child_before(sPvItemTag, antes) : hospedeiro.append_child(sPvItemTag);
-  // Items carry no prefix: declare the host's namespace when it is not the default in scope.
-  const char* sUri = NamespaceDe(hospedeiro);
-  if (!IguaisSemCaixa(sUri, ResolvePrefixo(hospedeiro, "", 0)))
-    novo.append_attribute("xmlns").set_value(sUri);
+  // Items carry no prefix: declare the host's namespace when it is not the default in scope (the
+  // namespace of an unprefixed host is that default).
+  const bool bHospedeiroSemPrefixo = TamanhoPrefixo(hospedeiro.name()) == 0;
+  if (!bHospedeiroSemPrefixo) {
+    const char* sUri = NamespaceDe(hospedeiro);
+    if (!IguaisSemCaixa(sUri, ResolvePrefixo(hospedeiro, "", 0)))
+      novo.append_attribute("xmlns").set_value(sUri);
+  }
+  if (antes)
+    Alterou(); // the new item may come before the first one
+  else if (pDocPv && novo)
+    pDocPv->AcrescentouFilho(hospedeiro, novo, TXMLTag(sPvItemTag, nPvHashItem),
+                             bHospedeiroSemPrefixo || NoNamespaceDoPai(hospedeiro, novo));
   return {novo, pDocPv};
 }
 

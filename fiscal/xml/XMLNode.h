@@ -77,6 +77,12 @@
 class TXMLDocument;
 class TXMLPlano;
 
+// The node a pugixml handle stands for, and whether there is one, read without a library call:
+// xml_node wraps that one pointer and nothing else (checked here).
+static_assert(sizeof(pugi::xml_node) == sizeof(pugi::xml_node_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_node> && std::is_standard_layout_v<pugi::xml_node>);
+inline pugi::xml_node_struct* XMLEstrutura(pugi::xml_node no) { return std::bit_cast<pugi::xml_node_struct*>(no); }
+
 // The one error of the node layer; the message is the platform's text.
 class EXMLDocError : public std::runtime_error
 {
@@ -122,18 +128,34 @@ inline unsigned XMLHashNomeComFolga(const char* sNome, size_t nTamanho)
 }
 constexpr unsigned XMLHashNome(const char* sNome) { return XMLHashNome(sNome, std::char_traits<char>::length(sNome)); }
 
-// A child's tag (no prefix) with the hash of its name. Written as a literal in the code, the
-// hash is computed when the program is compiled: TXMLTag("cProd").
+// A child's tag with the hash of its name. Written as a literal in the code, the hash is
+// computed when the program is compiled: TXMLTag("cProd").
 struct TXMLTag
 {
-  consteval TXMLTag(const char* sTag) : sNome(sTag), nHash(XMLHashNome(sTag)) {}
+  consteval TXMLTag(const char* sTag)
+      : sNome(sTag), nHash(XMLHashNome(sTag)), bPrefixada(TemPrefixo(sTag)), bLiteral(true)
+  {}
   // A tag known only when the program runs.
   static TXMLTag DoTexto(const char* sTag) { return TXMLTag(sTag, XMLHashNome(sTag)); }
   // A tag whose hash was computed before.
-  constexpr TXMLTag(const char* sTag, unsigned nHashTag) : sNome(sTag), nHash(nHashTag) {}
+  constexpr TXMLTag(const char* sTag, unsigned nHashTag) : sNome(sTag), nHash(nHashTag), bPrefixada(TemPrefixo(sTag))
+  {}
 
   const char* sNome;
   unsigned nHash;
+  // The tag carries a prefix ("ds:Signature"): it is compared with the qualified names.
+  bool bPrefixada;
+  // Written in the code: sNome lives as long as the program.
+  bool bLiteral = false;
+
+private:
+  static constexpr bool TemPrefixo(const char* sTag)
+  {
+    for (; *sTag; ++sTag)
+      if (*sTag == ':')
+        return true;
+    return false;
+  }
 };
 
 // How a setter treats a blank value (see the header comment).
@@ -150,7 +172,7 @@ class TXMLValor
 public:
   TXMLValor() = default;
   TXMLValor(pugi::xml_node elemento, const char* sTexto)
-      : pPvNo(elemento.internal_object()), sPvTexto(sTexto), nPvTamanho(std::strlen(sTexto))
+      : pPvNo(XMLEstrutura(elemento)), sPvTexto(sTexto), nPvTamanho(std::strlen(sTexto))
   {}
   // A value of the element nElemento of a read-only tree, of nTamanho bytes.
   TXMLValor(const TXMLPlano* pPlano, unsigned nElemento, const char* sTexto, size_t nTamanho)
@@ -243,11 +265,16 @@ protected:
   void SetTextoFilho(const TXMLTag& Tag, const QString& sValor, TXMLEscrita escrita) const;
   void SetAtributo(const char* sNome, const QString& sValor, TXMLEscrita escrita) const;
   // Appends the child by the create-on-access rule (fails when auto-create is off).
-  TXMLNode CriaFilho(const char* sTag) const;
+  TXMLNode CriaFilho(const TXMLTag& Tag) const;
   // The first child element by the lookup rule, or null.
   pugi::xml_node ProcuraFilho(const TXMLTag& Tag) const;
-  // Tells the document that the tree changes (drops its lookup index).
+  // Tells the document that the tree changed in a way its lookups cannot follow (a removal, an
+  // insertion, a namespace declaration): it drops its lookup index.
   void Alterou() const;
+  // Tells the document that a text or an attribute other than a declaration changed.
+  void AlterouTexto() const;
+  // Lookups and writes of the tag go through the document's write path (TXMLDocument::FilhoNaEscrita).
+  bool EscritaIndexada(const TXMLTag& Tag) const;
 
   // The read-only tree of the document (for a view with nPvPlano).
   const TXMLPlano& Plano() const;

@@ -38,6 +38,8 @@ TEST(CorrecoesTextoReferencia, CasosDeBorda)
       "<IE>-</",
       "-</IE>-</IE><IE>-",
       "<IE>\u00e7</IE><IE>-</IE>\u00e7",
+      "<CNPJ>-</CNPJ><IE>-</IE><cean>-</CEAN><cEANTrib>-</cEANTrib><IE>-</CNPJ>",
+      "<IE>-<pMVAST>0.00</pMVAST></IE><CNPJ>-<pMVAST>0.00</pMVAST></CNPJ><cEAN>-</cEAN>",
   };
   for (const char* sCaso : aCasos) {
     QString sXml = QString::fromUtf8(sCaso);

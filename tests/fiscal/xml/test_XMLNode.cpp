@@ -468,6 +468,31 @@ TEST(XMLSaida, SubarvorePrefixadaLevaSuasDeclaracoes)
   EXPECT_EQ(raiz.ChildNode(1).XML(), "<vol xmlns=\"urn:proprio\"><x></x></vol>");
 }
 
+TEST(XMLSaida, SubarvoreLevaAsDeclaracoesMaisProximasNaOrdemDoPrimeiroUso)
+{
+  struct Caso
+  {
+    const char* sXml;  // the subtree is the first child of the document element's first child
+    const char* sSaida;
+  };
+  const Caso casos[] = {
+      {"<r xmlns=\"urn:r\" xmlns:a=\"urn:a\" xmlns:b=\"urn:b\"><m xmlns:a=\"urn:a2\" xmlns:c=\"urn:c\">"
+       "<s b:x=\"1\"><a:t/><u/></s></m></r>",
+       "<s xmlns=\"urn:r\" xmlns:b=\"urn:b\" xmlns:a=\"urn:a2\" b:x=\"1\"><a:t></a:t><u></u></s>"},
+      {"<r xmlns:a=\"urn:a\"><m><a:s xmlns:a=\"urn:proprio\" xml:lang=\"pt\"><a:t/></a:s></m></r>",
+       "<a:s xmlns:a=\"urn:proprio\" xml:lang=\"pt\"><a:t></a:t></a:s>"},
+      {"<r xmlns=\"urn:r\"><m xmlns=\"\"><s/></m></r>", "<s></s>"},
+      {"<r xmlns=\"urn:r\" xmlns:a=\"urn:a\"><m><a:s><a:t/><u/></a:s></m></r>",
+       "<a:s xmlns:a=\"urn:a\" xmlns=\"urn:r\"><a:t></a:t><u></u></a:s>"},
+  };
+  for (const Caso& c : casos) {
+    auto pDoc = Carrega(QString::fromUtf8(c.sXml));
+    const QString sAntes = pDoc->XML();
+    EXPECT_EQ(pDoc->DocumentElement().ChildNode(0).ChildNode(0).XML(), QString::fromUtf8(c.sSaida)) << c.sXml;
+    EXPECT_EQ(pDoc->XML(), sAntes) << "the document is left as it was";
+  }
+}
+
 TEST(XMLDescricao, OperacoesNaOrdemDaInterface)
 {
   EXPECT_EQ(XMLOperacoes(xmlteste::TXMLRaiz::XMLClasse()),
