@@ -184,6 +184,8 @@ struct TComandoFirebird::TDados
   bool bCursorAberto = false;
   bool bLinhaUnica = false; // a statement that answers one row without a cursor
   int iLinhasAfetadas = 0;
+  // The first column of a type the statement does not read (it does not run; its plan is read).
+  QString sColunaIlegivel;
 
   XSQLDA* pEntrada = nullptr;
   XSQLDA* pSaida = nullptr;
@@ -342,6 +344,7 @@ void TComandoFirebird::Prepara(TTransacaoFirebird& Transacao)
     }
     d->vSaida.assign(size_t(d->pSaida->sqld), {});
     d->vNulosSaida.assign(size_t(d->pSaida->sqld), 0);
+    d->sColunaIlegivel.clear();
     for (int i = 0; i < d->pSaida->sqld; ++i) {
       XSQLVAR& x = d->pSaida->sqlvar[i];
       switch (x.sqltype & ~1) {
@@ -358,8 +361,8 @@ void TComandoFirebird::Prepara(TTransacaoFirebird& Transacao)
       case SQL_TIMESTAMP:
       case SQL_BOOLEAN: break;
       default:
-        throw EDatabaseError(
-            QStringLiteral("A coluna %1 é de um tipo que este comando não lê.").arg(QString::fromUtf8(x.aliasname)));
+        if (d->sColunaIlegivel.isEmpty())
+          d->sColunaIlegivel = QString::fromUtf8(x.aliasname, x.aliasname_length);
       }
       d->vSaida[size_t(i)].resize(x.sqllen + 2);
       x.sqldata = d->vSaida[size_t(i)].data();
@@ -554,6 +557,8 @@ void TComandoFirebird::ExecutaNaTransacao(TTransacaoFirebird& Transacao, const s
 {
   d->iLinhasAfetadas = 0;
   PreparaNaTransacao(Transacao);
+  if (!d->sColunaIlegivel.isEmpty())
+    throw EDatabaseError(QStringLiteral("A coluna %1 é de um tipo que este comando não lê.").arg(d->sColunaIlegivel));
   d->FechaCursor();
   Liga(vValores);
 
