@@ -31,11 +31,12 @@
 // their statements in it), so that a busy shared machine charges each side only what it ran; the
 // engine's garbage collector, which works in a thread of its own on whatever the run before left,
 // is not charged to the run it overlaps. Wall-clock rates are printed beside them. Medians of
-// the rounds give invoices per second; the ratios are medians of each round's ratios. Memoria: the
-// update over 10,000 invoices with codes of their own on an empty table, the resident memory and
-// the invoices per second of each 1,000. EscritaSincrona: the engine's forced writes on, the pages
-// it writes per invoice (MON$IO_STATS, its garbage collector included) over 1,000 invoices, and
-// over the same documents again. The heap is set as the program sets it at start-up
+// the rounds give invoices per second; the ratios are medians of each round's ratios (their least
+// and greatest printed beside them). Memoria: the update over 10,000 invoices with codes of their
+// own on an empty table, the resident memory and the invoices per second of each 1,000, beside
+// the loop's over 10,000 more on a copy of its own. EscritaSincrona: the engine's forced writes
+// on, the pages it writes per invoice (MON$IO_STATS, its garbage collector included) over 1,000
+// invoices, and over the same documents again. The heap is set as the program sets it at start-up
 // (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds. "--rodadas=n" sets the
 // rounds (7 at 1,000 invoices, 3 at 10,000).
 #include "app/Processo.h"
@@ -573,7 +574,10 @@ private:
   XSQLDA* pSaida = nullptr;
 };
 
-TMedida MedeLaco(const QString& sArquivo, int iPrimeira, int iNotas, QString& sErro)
+// pBlocos, when given, receives the thread's processor time (TempoDaThread) as the invoices begin
+// and after every 1,000 of them.
+TMedida MedeLaco(const QString& sArquivo, int iPrimeira, int iNotas, QString& sErro,
+                 std::vector<double>* pBlocos = nullptr)
 {
   const TDocumento& doc = Documento();
   // The input: each invoice's key and the codes of its products.
@@ -630,6 +634,8 @@ TMedida MedeLaco(const QString& sArquivo, int iPrimeira, int iNotas, QString& sE
     Verifica(status);
 
     m.Mede([&] {
+      if (pBlocos)
+        pBlocos->push_back(TempoDaThread());
       std::unordered_map<std::string, qint64> mItens;
       // The invoice's key as the header gives it.
       qint64 aNumeros[4] = {}; // company, dealership, number, counter
@@ -716,6 +722,8 @@ TMedida MedeLaco(const QString& sArquivo, int iPrimeira, int iNotas, QString& sE
         }
         isc_commit_transaction(status, &hTransacao);
         Verifica(status);
+        if (pBlocos && (&e - vEntradas.data() + 1) % 1000 == 0)
+          pBlocos->push_back(TempoDaThread());
       }
     });
   } catch (const EFirebird& e) {
@@ -816,12 +824,13 @@ void Rodadas(benchmark::State& st)
 }
 
 // The update over invoices with codes of their own: resident memory and invoices per second
-// (processor time) of every 1,000 invoices.
+// (processor time) of every 1,000 invoices; the loop's over as many on a copy of its own.
 struct TBloco
 {
   int iNotas;
   double dMiB;
   double dNotasPorSegundo;
+  double dLacoPorSegundo = 0;
 };
 std::vector<TBloco> vMemoria;
 qsizetype iBytesLog = 0;
@@ -848,6 +857,19 @@ void Memoria(benchmark::State& st)
   }
   for (const QString& s : a.log.Linhas())
     iBytesLog += s.size() * qsizetype(sizeof(QChar));
+  TConexaoTeste conLaco(Bases().sVazia);
+  const int iPrimeiraLaco = EntraNotas(conLaco, iNotas);
+  std::vector<double> vTempos;
+  QString sErroLaco;
+  MedeLaco(conLaco.Banco().Arquivo(), iPrimeiraLaco, iNotas, sErroLaco, &vTempos);
+  if (sErroLaco.isEmpty())
+    sErroLaco = Conferencia(conLaco.Banco(), iPrimeiraLaco, iNotas);
+  if (!sErroLaco.isEmpty()) {
+    st.SkipWithError(qPrintable(QStringLiteral("laço: ") + sErroLaco));
+    return;
+  }
+  for (size_t i = 1; i < vTempos.size() && i <= vMemoria.size(); ++i)
+    vMemoria[i - 1].dLacoPorSegundo = 1000 / (vTempos[i] - vTempos[i - 1]);
   if (iFalhas > 0) {
     st.SkipWithError(qPrintable(a.Falhas(iFalhas)));
     return;
@@ -942,16 +964,20 @@ void Resumo()
 {
   if (!Resultados().empty()) {
     std::printf("\nnotas por segundo (tempo de processador da thread; medianas das rodadas), razões à do laço:\n");
-    std::printf("%7s %7s %14s %14s %10s %8s %8s %16s %12s\n", "notas", "tabela", "atualização/s", "sem leitor/s",
-                "laço/s", "razão", "r. s/lt", "atualiz. parede/s", "laço parede/s");
+    std::printf("%7s %7s %14s %14s %10s %8s %11s %8s %16s %12s\n", "notas", "tabela", "atualização/s", "sem leitor/s",
+                "laço/s", "razão", "mín-máx", "r. s/lt", "atualiz. parede/s", "laço parede/s");
   }
   for (auto& [iNotas, r] : Resultados()) {
-    for (const TTabela tabela : {tbVazia, tb300k})
-      std::printf("%7d %7s %14.0f %14.0f %10.0f %8.2f %8.2f %16.0f %12.0f\n", iNotas, aNomesTabelas[tabela],
-                  Mediana(r.mCpu[{tabela, fmAtualizacao}]), Mediana(r.mCpu[{tabela, fmSemLeitor}]),
-                  Mediana(r.mCpu[{tabela, fmLaco}]), Mediana(r.mRazoes[{tabela, fmAtualizacao}]),
+    for (const TTabela tabela : {tbVazia, tb300k}) {
+      const std::vector<double>& vRazoes = r.mRazoes[{tabela, fmAtualizacao}];
+      const auto [itMin, itMax] = std::minmax_element(vRazoes.begin(), vRazoes.end());
+      std::printf("%7d %7s %14.0f %14.0f %10.0f %8.2f %5.2f-%-5.2f %8.2f %16.0f %12.0f\n", iNotas,
+                  aNomesTabelas[tabela], Mediana(r.mCpu[{tabela, fmAtualizacao}]),
+                  Mediana(r.mCpu[{tabela, fmSemLeitor}]), Mediana(r.mCpu[{tabela, fmLaco}]), Mediana(vRazoes),
+                  vRazoes.empty() ? 0.0 : *itMin, vRazoes.empty() ? 0.0 : *itMax,
                   Mediana(r.mRazoes[{tabela, fmSemLeitor}]), Mediana(r.mParede[{tabela, fmAtualizacao}]),
                   Mediana(r.mParede[{tabela, fmLaco}]));
+    }
     std::printf("%7d   atualização na tabela de 300k / na vazia: %.2f (sem leitor: %.2f)\n", iNotas,
                 Mediana(r.mCpu[{tb300k, fmAtualizacao}]) / Mediana(r.mCpu[{tbVazia, fmAtualizacao}]),
                 Mediana(r.mCpu[{tb300k, fmSemLeitor}]) / Mediana(r.mCpu[{tbVazia, fmSemLeitor}]));
@@ -962,10 +988,12 @@ void Resumo()
   if (!vEscritas.empty())
     std::printf("\n");
   if (!vMemoria.empty()) {
-    std::printf("\nao longo de %d notas com códigos próprios, a cada 1.000: memória residente (MiB), notas/s\n",
+    std::printf("\nao longo de %d notas com códigos próprios, a cada 1.000: memória residente (MiB), notas/s da"
+                " atualização, do laço, razão\n",
                 vMemoria.back().iNotas);
     for (const TBloco& b : vMemoria)
-      std::printf("  %6d: %6.1f %6.0f\n", b.iNotas, b.dMiB, b.dNotasPorSegundo);
+      std::printf("  %6d: %6.1f %6.0f %6.0f %5.2f\n", b.iNotas, b.dMiB, b.dNotasPorSegundo, b.dLacoPorSegundo,
+                  b.dLacoPorSegundo > 0 ? b.dNotasPorSegundo / b.dLacoPorSegundo : 0.0);
     std::printf("texto do log da execução: %.1f MiB\n", double(iBytesLog) / (1024 * 1024));
   }
 }

@@ -82,23 +82,24 @@ std::optional<qint64> InteiroEscalado(const QVariant& v, int iCasas)
   if (iCasas < 0 || iCasas > 18)
     return std::nullopt;
   const qint64 iEscala = PotenciaDez(iCasas);
-  switch (v.typeId()) {
-  case QMetaType::Bool: return qint64(v.toBool() ? 1 : 0) * iEscala;
-  case QMetaType::Short:
-  case QMetaType::UShort:
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::Long:
-  case QMetaType::LongLong: {
-    const qint64 iValor = v.toLongLong();
+  const auto Escalado = [iEscala](qint64 iValor) -> std::optional<qint64> {
     qint64 iEscalado = 0;
     if (__builtin_mul_overflow(iValor, iEscala, &iEscalado))
       return std::nullopt;
     return iEscalado;
-  }
+  };
+  // The commonest types read in place, the others through Qt's conversion.
+  switch (v.typeId()) {
+  case QMetaType::Bool: return qint64(v.toBool() ? 1 : 0) * iEscala;
+  case QMetaType::Int: return Escalado(*static_cast<const int*>(v.constData()));
+  case QMetaType::LongLong: return Escalado(*static_cast<const qlonglong*>(v.constData()));
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::UInt:
+  case QMetaType::Long: return Escalado(v.toLongLong());
   case QMetaType::Float:
   case QMetaType::Double: {
-    const double dValor = v.toDouble();
+    const double dValor = v.typeId() == QMetaType::Double ? *static_cast<const double*>(v.constData()) : v.toDouble();
     if (!std::isfinite(dValor) || std::fabs(dValor) >= 9e18 / double(iEscala))
       return std::nullopt;
     if (iCasas == 0)
@@ -107,6 +108,38 @@ std::optional<qint64> InteiroEscalado(const QVariant& v, int iCasas)
   }
   default: return std::nullopt;
   }
+}
+
+// A text (QString or UTF-8 bytes) written in UTF-8 into pDestino, which holds iMaximo bytes: its
+// length; nothing for another type or a longer text.
+std::optional<qsizetype> TextoUtf8(const QVariant& v, char* pDestino, qsizetype iMaximo)
+{
+  if (v.typeId() == QMetaType::QByteArray) {
+    const auto& ba = *static_cast<const QByteArray*>(v.constData());
+    if (ba.size() > iMaximo)
+      return std::nullopt;
+    std::memcpy(pDestino, ba.constData(), size_t(ba.size()));
+    return ba.size();
+  }
+  if (v.typeId() != QMetaType::QString)
+    return std::nullopt;
+  const auto& s = *static_cast<const QString*>(v.constData());
+  // Every character takes one byte at least.
+  if (s.size() > iMaximo)
+    return std::nullopt;
+  // ASCII, the usual text of a key, is copied as it stands.
+  const QChar* p = s.constData();
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (p[i].unicode() >= 0x80) {
+      const QByteArray baUtf8 = s.toUtf8();
+      if (baUtf8.size() > iMaximo)
+        return std::nullopt;
+      std::memcpy(pDestino, baUtf8.constData(), size_t(baUtf8.size()));
+      return baUtf8.size();
+    }
+    pDestino[i] = char(p[i].unicode());
+  }
+  return s.size();
 }
 
 XSQLDA* NovaArea(short n)
@@ -189,6 +222,8 @@ struct TComandoFirebird::TDados
   bool bCursorAberto = false;
   bool bLinhaUnica = false; // a statement that answers one row without a cursor
   int iLinhasAfetadas = 0;
+  // The first column of a type the statement does not read (it does not run; its plan is read).
+  QString sColunaIlegivel;
 
   XSQLDA* pEntrada = nullptr;
   XSQLDA* pSaida = nullptr;
@@ -347,6 +382,7 @@ void TComandoFirebird::Prepara(TTransacaoFirebird& Transacao)
     }
     d->vSaida.assign(size_t(d->pSaida->sqld), {});
     d->vNulosSaida.assign(size_t(d->pSaida->sqld), 0);
+    d->sColunaIlegivel.clear();
     for (int i = 0; i < d->pSaida->sqld; ++i) {
       XSQLVAR& x = d->pSaida->sqlvar[i];
       switch (x.sqltype & ~1) {
@@ -363,8 +399,8 @@ void TComandoFirebird::Prepara(TTransacaoFirebird& Transacao)
       case SQL_TIMESTAMP:
       case SQL_BOOLEAN: break;
       default:
-        throw EDatabaseError(
-            QStringLiteral("A coluna %1 é de um tipo que este comando não lê.").arg(QString::fromUtf8(x.aliasname)));
+        if (d->sColunaIlegivel.isEmpty())
+          d->sColunaIlegivel = QString::fromUtf8(x.aliasname, x.aliasname_length);
       }
       d->vSaida[size_t(i)].resize(x.sqllen + 2);
       x.sqldata = d->vSaida[size_t(i)].data();
@@ -423,18 +459,11 @@ bool TComandoFirebird::LigaNoTipoDescrito(int i, const QVariant& v)
       e.baTexto.resize(2 + tipo.sqllen);
     if (v.isNull())
       return Descrito(e.baTexto.data(), true);
-    QByteArray baUtf8;
-    if (v.typeId() == QMetaType::QString)
-      baUtf8 = v.toString().toUtf8();
-    else if (v.typeId() == QMetaType::QByteArray)
-      baUtf8 = v.toByteArray();
-    else
+    const std::optional<qsizetype> iTamanho = TextoUtf8(v, e.baTexto.data() + 2, tipo.sqllen);
+    if (!iTamanho)
       return false;
-    if (baUtf8.size() > tipo.sqllen)
-      return false;
-    const auto iTamanho = ISC_USHORT(baUtf8.size());
-    std::memcpy(e.baTexto.data(), &iTamanho, sizeof iTamanho);
-    std::memcpy(e.baTexto.data() + 2, baUtf8.constData(), size_t(baUtf8.size()));
+    const auto iTamanhoCurto = ISC_USHORT(*iTamanho);
+    std::memcpy(e.baTexto.data(), &iTamanhoCurto, sizeof iTamanhoCurto);
     return Descrito(e.baTexto.data(), false);
   }
   default: return false;
@@ -559,6 +588,8 @@ void TComandoFirebird::ExecutaNaTransacao(TTransacaoFirebird& Transacao, const s
 {
   d->iLinhasAfetadas = 0;
   PreparaNaTransacao(Transacao);
+  if (!d->sColunaIlegivel.isEmpty())
+    throw EDatabaseError(QStringLiteral("A coluna %1 é de um tipo que este comando não lê.").arg(d->sColunaIlegivel));
   d->FechaCursor();
   Liga(vValores);
 

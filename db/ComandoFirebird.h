@@ -86,8 +86,8 @@ public:
   // Binds the values in order and runs the statement in the transaction (which must be
   // open), preparing it first on the transaction's attachment when it is not prepared there;
   // rows of the previous run are dropped. A statement that fails to prepare is not kept; one
-  // that fails to run stays prepared. A failure is told to the connection
-  // (TSQLConnection::FalhaComando) before it is raised.
+  // that fails to run stays prepared; a query with a column of a type it does not read never
+  // runs. A failure is told to the connection (TSQLConnection::FalhaComando) before it is raised.
   void Executa(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
   // The next row of a query; false once the rows are over (the cursor is then closed).
   bool Proxima();
@@ -104,7 +104,9 @@ public:
   bool Preparado() const;
 
   // The engine's plan of the statement ("PLAN ..."), preparing it first in the transaction
-  // when it is not prepared: which indexes its tables are read through.
+  // when it is not prepared: which indexes its tables are read through. Any statement has one,
+  // also a query with columns of a type this class does not read (blobs, arrays), which it
+  // refuses to run.
   QString Plano(TTransacaoFirebird& Transacao);
 
 private:

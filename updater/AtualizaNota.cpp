@@ -83,9 +83,8 @@ TAtualizaNota::TAtualizaNota(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais&
       QStringLiteral("update FAT_MOVIMENTO_CAPA set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
                      " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?") +
       sCondicaoChaveNota);
-  cmdEstoque.SetComando(QStringLiteral("select ITEM_ESTOQUE, POSICAO_FISCAL, ITEM_ESTOQUE_PUB, ITEM_DE_FABRICA,"
-                                       " UNIDADE_MEDIDA, UNIDADE_MEDIDA_CONVERSAO from PEC_ITEM_ESTOQUE"
-                                       " where EMPRESA = ? and ITEM_ESTOQUE_PUB = ?"));
+  cmdEstoque.SetComando(QStringLiteral("select ITEM_ESTOQUE, POSICAO_FISCAL, ITEM_ESTOQUE_PUB, ITEM_DE_FABRICA"
+                                       " from PEC_ITEM_ESTOQUE where EMPRESA = ? and ITEM_ESTOQUE_PUB = ?"));
   // The latest replacement of a code first.
   cmdSubstituto.SetComando(
       QStringLiteral("SELECT ITEM_ESTOQUE_ANT, DTA_ALTERACAO, ITEM_ESTOQUE_PUB FROM PEC_ITEM_SUBSTITUIDO"
@@ -233,7 +232,6 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
       AoErro(sErro);
     return false;
   }
-  lPvOrdensUsadas.clear();
   bPvItensLidos = false;
   std::optional<TNotaArmazenada> nota;
 
@@ -261,11 +259,11 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
     cmdCapa.Fecha();
 
     const auto* pTotal = Nota.TotalICMS();
-    const std::vector<QVariant> vTotais{Duas(pTotal->vBCST()), Duas(pTotal->vST()), Duas(pTotal->vBC()),
-                                        Duas(pTotal->vICMS())};
+    std::vector<QVariant> vTotais{Duas(pTotal->vBCST()), Duas(pTotal->vST()), Duas(pTotal->vBC()),
+                                  Duas(pTotal->vICMS())};
     nota->bCapaGravada = JaGravados(nota->aTotais, vTotais);
     if (!nota->bCapaGravada) {
-      cmdAtualizaCapa.Executa(trPv, ValoresComChave(vTotais, *nota));
+      cmdAtualizaCapa.Executa(trPv, ValoresComChave(std::move(vTotais), *nota));
       if (cmdAtualizaCapa.LinhasAfetadas() < 1)
         throw EFalhaNota(QStringLiteral("o cabeçalho da nota não foi atualizado."));
     }
@@ -391,11 +389,12 @@ const TAtualizaNota::TItemNota* TAtualizaNota::LocalizaItemNota(const TNotaArmaz
   const std::optional<qint64> iQuantidade = Milionesimos(qCom);
   // By the quantity in the purchase unit first, then by the quantity.
   for (const bool bConversao : {true, false})
-    for (const TItemNota& item : vPvItensNota) {
+    for (TItemNota& item : vPvItensNota) {
       const std::optional<qint64>& iComparada = bConversao ? item.iQtdConversao : item.iQuantidade;
-      if (item.iItem == iItemEstoque && iComparada && iComparada == iQuantidade &&
-          lPvOrdensUsadas.insert(item.iOrdem).second)
+      if (!item.bUsada && item.iItem == iItemEstoque && iComparada && iComparada == iQuantidade) {
+        item.bUsada = true;
         return &item;
+      }
     }
   return nullptr;
 }
@@ -475,12 +474,12 @@ bool TAtualizaNota::EscreveItemPeca(const TNotaArmazenada& nota, const QString& 
 
   const TTributacaoItem t = BuscaTributacao(nota, item);
   sMensagem.clear();
-  const std::vector<QVariant> vValores{
+  std::vector<QVariant> vValores{
       Duas(pICMS->vBCST()), Duas(pICMS->vICMSST()), Duas(icms.vBC), Duas(icms.vICMS), Duas(icms.pICMS),
       Duas(t.dMargem),      iProduto + 1,           *vCFOP,         *vOrigem,         *vCST};
   if (linha.bGravadosLidos && JaGravados(linha.aGravados, vValores))
     return true;
-  cmdAtualizaItem.Executa(trPv, ValoresComChave(vValores, nota, {item.iItem, linha.iOrdem}));
+  cmdAtualizaItem.Executa(trPv, ValoresComChave(std::move(vValores), nota, {item.iItem, linha.iOrdem}));
   if (cmdAtualizaItem.LinhasAfetadas() < 1)
     throw EFalhaNota(
         QStringLiteral("o item %1 (%2) da nota não foi atualizado.").arg(iProduto + 1).arg(Produto.cProd()));

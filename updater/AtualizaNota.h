@@ -23,7 +23,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -109,6 +108,7 @@ private:
     std::optional<qint64> iQtdConversao;
     std::array<QVariant, nValoresItem> aGravados; // read when the header was the document's
     bool bGravadosLidos = false;
+    bool bUsada = false; // matched to a product of the invoice already
   };
   // A stock item found by its public code.
   struct TItemEstoque
@@ -187,8 +187,6 @@ private:
   // Rows of FAT_MOVIMENTO_ITEM of the current invoice (read at its first lookup).
   std::vector<TItemNota> vPvItensNota;
   bool bPvItensLidos = false;
-  // Rows already matched to a product of the current invoice.
-  std::set<int> lPvOrdensUsadas;
 };
 
 // Texts of the run log.

@@ -53,6 +53,10 @@ QString ExpressaoCNPJEmissor(const QString& sBancoDados)
 
 TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBancoDados)
 {
+  // Each document's invoice is found by its access key. The company and dealership are compared
+  // as expressions: the primary key, which begins with them, is then no road into the headers.
+  // Compared as plain columns, an engine that plans by index statistics never recomputed also
+  // walks the primary key over every invoice of the dealership for each document.
   TConsultaParametros c;
   c.sComando = QStringLiteral("select FXR.*,"
                               " (select MAX(FC.NOME) from FAT_PESSOA_JURIDICA PJ, FAT_CLIENTE FC"
@@ -61,7 +65,7 @@ TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBa
                QStringLiteral(") RAZAO_SOCIAL"
                               " from FAT_XMLNFE_RECEBIDO FXR"
                               " inner join FAT_MOVIMENTO_CAPA FMC on (FMC.NFE_CHAVE_ACESSO = FXR.CHAVE_NFE"
-                              " and FMC.EMPRESA = :EMPRESA and FMC.REVENDA = :REVENDA and FMC.STATUS = 'F')"
+                              " and FMC.EMPRESA + 0 = :EMPRESA and FMC.REVENDA + 0 = :REVENDA and FMC.STATUS = 'F')"
                               " inner join FAT_TIPO_TRANSACAO TT on (FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO)"
                               " where FXR.SEQUENCIA > 0"
                               " and coalesce(FXR.CONHECIMENTO_FRETE,'N') = 'N'");

@@ -16,7 +16,23 @@ struct TChaveNota
   int iContador = 0;
 
   // The values of sCondicaoChaveNota, in its order.
-  std::vector<QVariant> Valores() const { return {iEmpresa, iRevenda, iNumero, sSerie, sTransacao, iContador}; }
+  std::vector<QVariant> Valores() const
+  {
+    std::vector<QVariant> v;
+    AcrescentaValores(v);
+    return v;
+  }
+  // The same values appended to v.
+  void AcrescentaValores(std::vector<QVariant>& v) const
+  {
+    v.reserve(v.size() + 6);
+    v.emplace_back(iEmpresa);
+    v.emplace_back(iRevenda);
+    v.emplace_back(iNumero);
+    v.emplace_back(sSerie);
+    v.emplace_back(sTransacao);
+    v.emplace_back(iContador);
+  }
 };
 
 inline const QString sCondicaoChaveNota = QStringLiteral(
@@ -27,8 +43,8 @@ inline const QString sCondicaoChaveNota = QStringLiteral(
 inline std::vector<QVariant> ValoresComChave(std::vector<QVariant> vAntes, const TChaveNota& Chave,
                                              std::initializer_list<QVariant> lDepois = {})
 {
-  for (QVariant& v : Chave.Valores())
-    vAntes.push_back(std::move(v));
+  vAntes.reserve(vAntes.size() + 6 + lDepois.size());
+  Chave.AcrescentaValores(vAntes);
   vAntes.insert(vAntes.end(), lDepois);
   return vAntes;
 }

@@ -124,13 +124,16 @@ QString MarcadoresLista(qsizetype n)
 
 std::optional<QVariant> ValorCodigo(const QString& sCodigo, int iMinDigitos, int iMaxDigitos)
 {
-  const QString s = sCodigo.trimmed();
+  const QStringView s = QStringView(sCodigo).trimmed();
   if (s.isEmpty())
     return QVariant(QMetaType::fromType<int>());
   if (s.size() < iMinDigitos || s.size() > iMaxDigitos)
     return std::nullopt;
-  for (const QChar c : s)
+  int iValor = 0;
+  for (const QChar c : s) {
     if (c < u'0' || c > u'9')
       return std::nullopt;
-  return QVariant(s.toInt());
+    iValor = iValor * 10 + (c.unicode() - u'0');
+  }
+  return QVariant(iValor);
 }

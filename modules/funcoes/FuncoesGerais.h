@@ -724,6 +724,9 @@ public:
   // services, "V" vehicles) with the columns the tax rows read; empty for another kind.
   QString RetornaSQLItensDaNF(int PNumeroNota, const QString& PSerieNota, const QString& PTipoTransacao,
                               const QString& PTipoItem, int PContadorNota, int iPfEmpresa, int iPfRevenda) const;
+  // The tax rows of the line of a referenced invoice (found by its access key, company and
+  // dealership) for an item code of a part, service, free description or, bVeiculo, vehicle.
+  static QString SQLImpostosNotaReferenciada(bool bVeiculo);
   // One FAT_MOVIMENTO_IMPOSTOS row per line of the invoice and the header's totals, when the
   // reform applies (else only bPfEmitiuNFeDePecas := true). Runs in the caller's transaction, or
   // in its own when none is open. False after any stop, with the rows rolled back and the reason

@@ -150,6 +150,37 @@ void TdmFuncoesGerais::RetornaUfMunicipioCategoriaCliente(int iPfCodigoCliente, 
 
 // ---- the rows ---------------------------------------------------------------------------------
 
+QString TdmFuncoesGerais::SQLImpostosNotaReferenciada(bool bVeiculo)
+{
+  // The header is found by its access key: the company and dealership are compared as
+  // expressions, so that the primary key, which begins with them, is no road into the table
+  // (with index statistics never recomputed, Firebird would also walk it over every invoice of
+  // the dealership).
+  const QString sChaveLinha = QStringLiteral("%1.EMPRESA = FMC.EMPRESA and %1.REVENDA = FMC.REVENDA and "
+                                             "%1.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and %1.SERIE_NOTA_FISCAL "
+                                             "= FMC.SERIE_NOTA_FISCAL and %1.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and "
+                                             "%1.CONTADOR = FMC.CONTADOR");
+  return QStringLiteral("select IMP.*, coalesce(FMI.QUANTIDADE, FMS.QUANTIDADE, FMDL.QUANTIDADE, 1) QTD_REFERENCIA, "
+                        "FMC.EH_SUFRAMA CAPA_SUFRAMA, FMC.EH_ORGAO_PUBLICO CAPA_ORGAO, FMC.EH_ZONA_FRANCA CAPA_ZONA, "
+                        "FMC.SERVIDOR_PUBLICO CAPA_SERVIDOR, FMC.TIPO_ENTIDADE_GOVERNO CAPA_ENTE, "
+                        "FMC.TIPO_OPERACAO_GOVERNO CAPA_OPERACAO, FMC.PCT_REDUCAO_GOVERNO CAPA_REDUTOR "
+                        "from FAT_MOVIMENTO_CAPA FMC ") +
+         QStringLiteral("left join FAT_MOVIMENTO_ITEM FMI on ") + sChaveLinha.arg(QStringLiteral("FMI")) +
+         QStringLiteral(" and FMI.ITEM_ESTOQUE = :CODIGO_PECA left join FAT_MOVIMENTO_SERVICO FMS on ") +
+         sChaveLinha.arg(QStringLiteral("FMS")) +
+         QStringLiteral(" and FMS.SERVICO = :CODIGO_SERVICO left join FAT_MOVIMENTO_DESC_LIVRE FMDL on ") +
+         sChaveLinha.arg(QStringLiteral("FMDL")) +
+         (bVeiculo ? QStringLiteral(" and 1 = 0") : QStringLiteral(" and FMDL.CODIGO_ITEM = :CODIGO_LIVRE")) +
+         QStringLiteral(" left join FAT_MOVIMENTO_VEICULO FMV on ") + sChaveLinha.arg(QStringLiteral("FMV")) +
+         (bVeiculo ? QStringLiteral(" and FMV.VEICULO = :CODIGO_VEICULO") : QStringLiteral(" and 1 = 0")) +
+         QStringLiteral(" inner join FAT_MOVIMENTO_IMPOSTOS IMP on ") + sChaveLinha.arg(QStringLiteral("IMP")) +
+         QStringLiteral(
+             " and coalesce(IMP.ORDEM_VEICULO, IMP.ORDEM_ITEM, IMP.ORDEM_SERVICO, IMP.ORDEM_DESC_LIVRE) = "
+             "coalesce(FMV.ORDEM, FMI.ORDEM, FMS.ORDEM, FMDL.ORDEM) "
+             "where FMC.NFE_CHAVE_ACESSO = :CHAVE and FMC.EMPRESA + 0 = :EMPRESA and FMC.REVENDA + 0 = :REVENDA "
+             "and (IMP.CST_CBSIBS is not null or IMP.CST_IS is not null)");
+}
+
 bool TdmFuncoesGerais::CopiaImpostosNotaReferenciada(const QString& sPfChaveRef, const QString& sPfCodigoItem,
                                                      double dPfQuantidade, const QString& sPfOrigem, int iPfEmpresaOrig,
                                                      int iPfRevendaOrig, TResponse_GeraMovimentoImpostos& A)
@@ -161,29 +192,7 @@ bool TdmFuncoesGerais::CopiaImpostosNotaReferenciada(const QString& sPfChaveRef,
   if (!bNumero)
     iCodigo = 0;
   const bool bVeiculo = sPfOrigem == u"V";
-  const QString sChaveLinha = QStringLiteral("%1.EMPRESA = FMC.EMPRESA and %1.REVENDA = FMC.REVENDA and "
-                                             "%1.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and %1.SERIE_NOTA_FISCAL "
-                                             "= FMC.SERIE_NOTA_FISCAL and %1.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and "
-                                             "%1.CONTADOR = FMC.CONTADOR");
-  const QString sComando =
-      QStringLiteral("select IMP.*, coalesce(FMI.QUANTIDADE, FMS.QUANTIDADE, FMDL.QUANTIDADE, 1) QTD_REFERENCIA, "
-                     "FMC.EH_SUFRAMA CAPA_SUFRAMA, FMC.EH_ORGAO_PUBLICO CAPA_ORGAO, FMC.EH_ZONA_FRANCA CAPA_ZONA, "
-                     "FMC.SERVIDOR_PUBLICO CAPA_SERVIDOR, FMC.TIPO_ENTIDADE_GOVERNO CAPA_ENTE, "
-                     "FMC.TIPO_OPERACAO_GOVERNO CAPA_OPERACAO, FMC.PCT_REDUCAO_GOVERNO CAPA_REDUTOR "
-                     "from FAT_MOVIMENTO_CAPA FMC ") +
-      QStringLiteral("left join FAT_MOVIMENTO_ITEM FMI on ") + sChaveLinha.arg(QStringLiteral("FMI")) +
-      QStringLiteral(" and FMI.ITEM_ESTOQUE = :CODIGO_PECA left join FAT_MOVIMENTO_SERVICO FMS on ") +
-      sChaveLinha.arg(QStringLiteral("FMS")) +
-      QStringLiteral(" and FMS.SERVICO = :CODIGO_SERVICO left join FAT_MOVIMENTO_DESC_LIVRE FMDL on ") +
-      sChaveLinha.arg(QStringLiteral("FMDL")) +
-      (bVeiculo ? QStringLiteral(" and 1 = 0") : QStringLiteral(" and FMDL.CODIGO_ITEM = :CODIGO_LIVRE")) +
-      QStringLiteral(" left join FAT_MOVIMENTO_VEICULO FMV on ") + sChaveLinha.arg(QStringLiteral("FMV")) +
-      (bVeiculo ? QStringLiteral(" and FMV.VEICULO = :CODIGO_VEICULO") : QStringLiteral(" and 1 = 0")) +
-      QStringLiteral(" inner join FAT_MOVIMENTO_IMPOSTOS IMP on ") + sChaveLinha.arg(QStringLiteral("IMP")) +
-      QStringLiteral(" and coalesce(IMP.ORDEM_VEICULO, IMP.ORDEM_ITEM, IMP.ORDEM_SERVICO, IMP.ORDEM_DESC_LIVRE) = "
-                     "coalesce(FMV.ORDEM, FMI.ORDEM, FMS.ORDEM, FMDL.ORDEM) "
-                     "where FMC.NFE_CHAVE_ACESSO = :CHAVE and FMC.EMPRESA = :EMPRESA and FMC.REVENDA = :REVENDA "
-                     "and (IMP.CST_CBSIBS is not null or IMP.CST_IS is not null)");
+  const QString sComando = SQLImpostosNotaReferenciada(bVeiculo);
   QVariantMap mValores{{QStringLiteral("CODIGO_PECA"), iCodigo},
                        {QStringLiteral("CODIGO_SERVICO"), QString::number(iCodigo)},
                        {QStringLiteral("CHAVE"), sPfChaveRef.trimmed()},

@@ -285,3 +285,21 @@ TEST_F(ComandoFirebird, ConexaoReabertaPreparaDeNovo)
   orfao.Libera();
   EXPECT_FALSE(orfao.Preparado());
 }
+
+// A query with a column of a type the class does not read has a plan, and never runs.
+TEST_F(ComandoFirebird, PlanoDeConsultaComColunaQueNaoLe)
+{
+  banco.Executa({u"create table DOC (ID integer not null constraint PK_DOC primary key, TEXTO blob sub_type text)"_qs});
+  TTransacaoFirebird tr(con);
+  tr.Inicia();
+  TComandoFirebird cmd(u"select ID, TEXTO from DOC where ID = ?"_qs);
+  EXPECT_EQ(cmd.Plano(tr), u"PLAN (DOC INDEX (PK_DOC))"_qs);
+  try {
+    cmd.Executa(tr, {1});
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Mensagem(), u"A coluna TEXTO é de um tipo que este comando não lê."_qs);
+  }
+  EXPECT_FALSE(cmd.Proxima());
+  tr.Desfaz();
+}

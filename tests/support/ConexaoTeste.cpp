@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "db/ComandoFirebird.h"
+
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 TConexaoTeste::TConexaoTeste() : pAplicacaoAnterior(Aplicacao), pConexaoAnterior(dmConexao) { Conecta(); }
@@ -42,4 +45,20 @@ QVariant TConexaoTeste::Valor(const QString& sSql)
     return QVariant();
   }
   return q.next() ? q.value(0) : QVariant();
+}
+
+QString TConexaoTeste::Plano(const QString& sSql)
+{
+  static const QRegularExpression reParametro(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*"));
+  TTransacaoFirebird tr(*pConexao->SQLConnection());
+  tr.Inicia();
+  TComandoFirebird cmd(QString(sSql).replace(reParametro, QStringLiteral("?")));
+  QString sPlano;
+  try {
+    sPlano = cmd.Plano(tr);
+  } catch (const EDatabaseError& e) {
+    ADD_FAILURE() << e.Mensagem().toStdString();
+  }
+  tr.Desfaz();
+  return sPlano;
 }

@@ -24,6 +24,9 @@ public:
   // First column of the first row of a query on the test's own connection (outside the
   // connection module and its transaction); an invalid QVariant when there is no row.
   QVariant Valor(const QString& sSql);
+  // The engine's plan of a statement ("PLAN ..." of each query in it, one a line), prepared on
+  // the connection in a transaction of its own; named parameters (":NAME") are read as markers.
+  QString Plano(const QString& sSql);
 
 private:
   void Conecta();

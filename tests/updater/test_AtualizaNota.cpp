@@ -1,6 +1,5 @@
 #include "tests/updater/test_AtualizaBase.h"
 
-#include "db/ComandoFirebird.h"
 #include "fiscal/model/NFeSerializer.h"
 
 namespace {
@@ -103,15 +102,7 @@ TEST_F(AtualizaNota, CapaPeloIndiceDaChaveQualquerQueSejaAEstatistica)
 {
   const QString sPlano = u"PLAN JOIN (FMC INDEX (IX_FAT_MOVIMENTO_CAPA_CHAVE), TT INDEX (PK_FAT_TIPO_TRANSACAO))"_qs;
   const auto Planos = [this] {
-    TTransacaoFirebird tr(*con.Conexao().SQLConnection());
-    tr.Inicia();
-    QStringList l;
-    for (const qsizetype nTransacoes : {0, 2}) {
-      TComandoFirebird cmd(TAtualizaNota::ComandoCapa(nTransacoes));
-      l << cmd.Plano(tr);
-    }
-    tr.Desfaz();
-    return l;
+    return QStringList{con.Plano(TAtualizaNota::ComandoCapa(0)), con.Plano(TAtualizaNota::ComandoCapa(2))};
   };
   EXPECT_EQ(Planos(), QStringList(2, sPlano));
 

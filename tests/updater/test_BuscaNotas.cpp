@@ -127,6 +127,27 @@ TEST_F(BuscaNotas, ExpressaoDoEmitentePorBanco)
   EXPECT_FALSE(SQLBuscaNotas(filtro, u"DB2"_qs).sComando.contains(u"REPLICATE"_qs));
 }
 
+// The documents' invoices are found through the access key's index, with the index statistics
+// the schema leaves (those of the empty tables) and many more invoices than documents, as a
+// dealership's database holds them: the primary key, which begins with the company and
+// dealership, is no road into the headers (through it the engine reads every invoice of the
+// dealership for each document).
+TEST_F(BuscaNotas, NotasPeloIndiceDaChave)
+{
+  con.Banco().Executa({u"execute block as declare n integer = 1; begin while (n <= 500) do begin"
+                       " insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+                       " TIPO_TRANSACAO, CONTADOR, STATUS, NFE_CHAVE_ACESSO) values (1, 1, 1000 + :n, '1', 'E01', 1,"
+                       " 'F', lpad(:n, 44, '0')); n = n + 1; end end"_qs});
+  // The plan of the issuer's name sub-select first, then that of the search.
+  const QString sPlano = u"PLAN JOIN (FXR INDEX (PK_FAT_XMLNFE_RECEBIDO), FMC INDEX (IX_FAT_MOVIMENTO_CAPA_CHAVE),"
+                         " TT INDEX (PK_FAT_TIPO_TRANSACAO))"_qs;
+  for (const QStringList& lTransacoes : {QStringList(), QStringList{u"E01"_qs, u"E02"_qs}}) {
+    filtro.lTransacoes = lTransacoes;
+    EXPECT_EQ(con.Plano(SQLBuscaNotas(filtro, u"INTERBASE"_qs).sComando).section(u'\n', 1), sPlano);
+  }
+  EXPECT_EQ(Busca(), (QList<int>{1, 2, 3}));
+}
+
 TEST_F(BuscaNotas, ServicosPorClienteEPeriodo)
 {
   con.Banco().Executa({u"update FAT_CLIENTE set CGCCPF = 1234567000195"_qs,

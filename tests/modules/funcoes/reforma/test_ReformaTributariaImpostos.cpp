@@ -491,6 +491,17 @@ TEST_F(ReformaImpostos, LinhaDeDevolucaoCopiaANotaReferenciadaNaProporcao)
   EXPECT_FALSE(Insere(21, u"D10"_qs).bOk);
 }
 
+// The referenced invoice is found through its access key's index alone, with the index
+// statistics the schema leaves (those of the empty tables): not also through the primary key,
+// which begins with the company and dealership, over every invoice of the dealership.
+TEST_F(ReformaImpostos, NotaReferenciadaPeloIndiceDaChave)
+{
+  for (const bool bVeiculo : {false, true}) {
+    const QString sPlano = con.Plano(TdmFuncoesGerais::SQLImpostosNotaReferenciada(bVeiculo));
+    EXPECT_TRUE(sPlano.contains(u"FMC INDEX (IX_FAT_MOVIMENTO_CAPA_CHAVE)"_qs)) << sPlano.toStdString();
+  }
+}
+
 TEST_F(ReformaImpostos, BaseDosImpostos)
 {
   struct TCaso
