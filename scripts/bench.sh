@@ -3,6 +3,8 @@
 # bench/ (for example: scripts/bench.sh bench_leitor bench_atualiza); none runs them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The benchmarks that open a window-less application need no display.
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 nomes=("$@")
 if [ ${#nomes[@]} -eq 0 ]; then
