@@ -5,7 +5,10 @@
 
 #include "tests/modules/fiscal/DistribuicaoTeste.h"
 
-#include <QSqlQuery>
+#include "db/CriaBanco.h"
+#include "tests/support/BancoTeste.h"
+
+#include <QFile>
 
 namespace {
 
@@ -136,4 +139,19 @@ TEST_F(EsperaDistribuicao, NSUEEsperaPorStatus)
     BaixaNFe();
     EXPECT_EQ(servidor.Pedidos.size(), c.bEspera ? iPedidos : iPedidos + 1);
   }
+}
+
+TEST(EsperaDistribuicaoEsquema, ScriptTrazBancoExistente)
+{
+  TBancoTeste banco;
+  banco.Executa({u"drop table FAT_NFE_DOWNLOAD_ESPERA"_qs}); // a database made before the table
+  QFile f(u":/schema/fat_nfe_download_espera.sql"_qs);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString sScript = QString::fromUtf8(f.readAll());
+  QSqlDatabase db = banco.Conexao();
+  QString sErro;
+  ASSERT_TRUE(AplicaScripts(db, {sScript, sScript}, &sErro)) << "made when missing, left alone when there: "
+                                                             << sErro.toStdString();
+  banco.Executa({u"insert into FAT_NFE_DOWNLOAD_ESPERA (CNPJ, AMBIENTE, TABELA, STATUS_RESPOSTA, DTA_RESPOSTA_UTC)"
+                 " values ('27373722000148', 2, 'FAT_NFE_DOWNLOAD', '137', '2024-06-10 13:00:00')"_qs});
 }
