@@ -141,6 +141,22 @@ TEST_F(EsperaDistribuicao, NSUEEsperaPorStatus)
   }
 }
 
+TEST_F(EsperaDistribuicao, NSURecusadoPeloBancoNaoGuardaAEspera)
+{
+  // The database takes no NSU from 1000 on: the NSU and the moment stand or fall together.
+  Executa({u"alter table GER_NUMERADOR add constraint CK_TESTE_NSU check (PROXIMO_NUMERO < 1000)"_qs});
+  Responde(u"137"_qs, 5000, {});
+  bool bOk = true;
+  EXPECT_NO_THROW(bOk = BaixaNFe());
+  EXPECT_FALSE(bOk) << "nothing kept is no success";
+  EXPECT_EQ(sStatus, "137");
+  EXPECT_TRUE(sMotivo.startsWith(u"Nenhum documento localizado\nNSU 000000000005000 e hora da resposta não gravados: "_qs))
+      << sMotivo.toStdString();
+  EXPECT_TRUE(sMotivo.contains(u"CK_TESTE_NSU"_qs)) << sMotivo.toStdString();
+  EXPECT_EQ(NSUGravado(), 0);
+  EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD_ESPERA"), 0);
+}
+
 TEST(EsperaDistribuicaoEsquema, ScriptTrazBancoExistente)
 {
   TBancoTeste banco;
