@@ -28,6 +28,11 @@ namespace {
 
 const QString NUMERADOR_NSU = QStringLiteral("ULTIMO_NSU");
 
+// After these answers the service must not be asked for an hour: it answers "656" (Consumo
+// Indevido) to a consumer that does, and keeps refusing one that asks below the ultNSU given.
+bool PedeEspera(const QString& sStatus) { return sStatus == u"137" || sStatus == u"656"; }
+constexpr qint64 SEGUNDOS_ESPERA = 3600;
+
 // A document the download cannot store.
 class EDocumentoIlegivel : public std::runtime_error
 {
@@ -161,6 +166,36 @@ QString CarregaDocumento(const QString& sDocZip, TXMLDocument& doc)
 
 QVariant Nulo(QMetaType t) { return QVariant(t); }
 
+// One docZip of a distribution answer.
+struct TItemDistribuicao
+{
+  QString sNSU, sSchema, sTexto;
+};
+
+// The answer read through its binding (the NF-e or the CT-e unit): its ultNSU (0 when not a
+// number) and its batch; the reason when it cannot be read.
+QString LeRetornoDistribuicao(const QString& sResposta, bool bCTe, qint64& iUltNSU, QList<TItemDistribuicao>& lItens)
+{
+  TXMLDocument doc;
+  QString sErro;
+  if (!doc.LoadFromXML(sResposta, &sErro))
+    return QStringLiteral("Resposta da distribuição ilegível: %1").arg(sErro);
+  auto LeLote = [&](const auto& ret) {
+    iUltNSU = NSUOuZero(ret.Get_ultNSU());
+    for (const auto& item : ret.Get_loteDistDFeInt())
+      lItens.append({item.Get_NSU(), item.Get_schema(), item.Text()});
+  };
+  try {
+    if (bCTe)
+      LeLote(retDistCTeInt_v100::GetRetDistDFeInt(doc));
+    else
+      LeLote(retDistDFeInt_v100::GetRetDistDFeInt(doc));
+  } catch (const EXMLDocError& e) {
+    return QStringLiteral("Resposta da distribuição ilegível: %1").arg(e.Mensagem());
+  }
+  return QString();
+}
+
 } // namespace
 
 // What one docZip item comes to: rows to write, the log of a document left out, or only its NSU.
@@ -178,6 +213,9 @@ struct TServicosFiscais::TLote
   int iRevenda = 0;
   bool bCTe = false;
   QString sTabelaNSU;
+  // The wait is the requesting CNPJ's, in its environment, for this service.
+  QString sCnpjPedido;
+  int iAmbiente = 0;
   QString sCnpjFiltro;
   bool bRaiz = false;
   TComandoPreparado cmdBuscaDownload{
@@ -208,6 +246,15 @@ struct TServicosFiscais::TLote
   TComandoPreparado cmdAvancaNSU{
       QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = ? where EMPRESA = ? and REVENDA = ?"
                      " and NUMERADOR = ? and TABELA = ? and coalesce(PROXIMO_NUMERO, 0) < ?")};
+  TComandoPreparado cmdBuscaEspera{
+      QStringLiteral("select STATUS_RESPOSTA, DTA_RESPOSTA_UTC from FAT_NFE_DOWNLOAD_ESPERA"
+                     " where CNPJ = ? and AMBIENTE = ? and TABELA = ?")};
+  TComandoPreparado cmdAtualizaEspera{
+      QStringLiteral("update FAT_NFE_DOWNLOAD_ESPERA set STATUS_RESPOSTA = ?, DTA_RESPOSTA_UTC = ?"
+                     " where CNPJ = ? and AMBIENTE = ? and TABELA = ?")};
+  TComandoPreparado cmdInsereEspera{
+      QStringLiteral("insert into FAT_NFE_DOWNLOAD_ESPERA (STATUS_RESPOSTA, DTA_RESPOSTA_UTC, CNPJ, AMBIENTE,"
+                     " TABELA) values (?, ?, ?, ?, ?)")};
 };
 
 TServicosFiscais::TServicosFiscais(TAplicacao& apl, TdmConexao& con, TdmGeralServer& geral,
@@ -260,6 +307,14 @@ bool TServicosFiscais::Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, q
   lote.iRevenda = pRevenda;
   lote.bCTe = bCTe;
   lote.sTabelaNSU = bCTe ? QStringLiteral("FAT_CTE_DOWNLOAD") : QStringLiteral("FAT_NFE_DOWNLOAD");
+  lote.sCnpjPedido = aplPv.CNPJ();
+  lote.iAmbiente = aplPv.NfeAmbiente();
+  const QString sEspera = MensagemEspera(lote);
+  if (!sEspera.isEmpty()) {
+    pStatus.clear();
+    pMotivo = sEspera;
+    return false;
+  }
   lote.sCnpjFiltro = pCNPJ.isEmpty() ? aplPv.CNPJ() : pCNPJ;
   lote.bRaiz = conPv
                    .Consulta(QStringLiteral("select DOWNLOAD_RAIZ_CNPJ from GER_REVENDA"
@@ -295,12 +350,19 @@ bool TServicosFiscais::Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, q
   pObjeto->SetPasswordCertificado(aplPv.PasswordCertificado());
   pObjeto->SetTipoServico(aplPv.NfeTipoUtilizacao());
   const bool bExecutou = fExecuta();
+  const QDateTime dtResposta = AgoraUtc();
   pStatus = pObjeto->Status();
   pMotivo = pObjeto->Motivo();
   if (!bExecutou)
     return false;
+  if (PedeEspera(pStatus)) {
+    const QString sFalha = GravaEspera(lote, pStatus, pObjeto->XmlRetorno(), dtResposta);
+    if (!sFalha.isEmpty())
+      pMotivo += u'\n' + sFalha;
+    return sFalha.isEmpty() && !StatusDeRecusa(pStatus);
+  }
   if (pStatus != u"138")
-    return true;
+    return !StatusDeRecusa(pStatus);
   const TResultadoLote r = ProcessaLote(pObjeto->XmlRetorno(), lote);
   // The user hears once of what this batch left out; the next calls go on after it.
   QStringList lAviso;
@@ -338,11 +400,9 @@ int TServicosFiscais::SequenciaLivre(TLote& lote)
   return geralPv.BuscaProximoNumeroTran(&con, 1, 1, sTabela, sCampo, iSalto) + iSalto - 1;
 }
 
-void TServicosFiscais::GravaDocumento(TLote& lote, const TDocumentoLote& d, qint64 iNSUItem)
+void TServicosFiscais::GravaJunto(const std::function<void(TSQLConnection&)>& fGrava)
 {
   TSQLConnection& con = *conPv.SQLConnection();
-  // The document's rows stand or fall together: in a transaction of their own or, inside the
-  // caller's, under a savepoint that a failure goes back to.
   const bool bMinha = !conPv.EmTransacao();
   const TDialetoBanco& dialeto = TDialetoBanco::DoTipo(aplPv.BancoDados());
   const QString sSavepoint = QStringLiteral("DOCUMENTO_DFE");
@@ -353,6 +413,77 @@ void TServicosFiscais::GravaDocumento(TLote& lote, const TDocumentoLote& d, qint
     con.ExecuteDirect(dialeto.AbreSavepoint(sSavepoint));
   }
   try {
+    fGrava(con);
+    if (bMinha && !conPv.ComitaTransacao())
+      throw EDatabaseError(conPv.GetMensagemErro());
+  } catch (...) {
+    if (bMinha) {
+      conPv.RollbackTransacao();
+    } else {
+      // Failing to go back leaves the caller's transaction as it is; the rows' own error is
+      // the one told.
+      try {
+        con.ExecuteDirect(dialeto.DesfazSavepoint(sSavepoint));
+      } catch (const EDatabaseError&) {
+      }
+    }
+    throw;
+  }
+}
+
+QString TServicosFiscais::MensagemEspera(TLote& lote)
+{
+  TSQLConnection& con = *conPv.SQLConnection();
+  QSqlQuery& q = lote.cmdBuscaEspera.Executa(con, {lote.sCnpjPedido, lote.iAmbiente, lote.sTabelaNSU});
+  QString sStatus;
+  QDateTime dtResposta;
+  if (q.next()) {
+    sStatus = q.value(0).toString();
+    // The column holds the UTC clock's reading, whatever the zone the driver gives it.
+    const QDateTime dtColuna = q.value(1).toDateTime();
+    dtResposta = QDateTime(dtColuna.date(), dtColuna.time(), Qt::UTC);
+  }
+  lote.cmdBuscaEspera.Libera();
+  const QDateTime dtProxima = dtResposta.addSecs(SEGUNDOS_ESPERA);
+  if (!dtResposta.isValid() || AgoraUtc() >= dtProxima)
+    return QString();
+  const QString sFormato = QStringLiteral("dd/MM/yyyy HH:mm");
+  return QStringLiteral("Consulta à distribuição de %1 adiada: a SEFAZ respondeu %2 em %3 e só aceita nova consulta "
+                        "depois de 1 hora (rejeição 656, Consumo Indevido). Próxima consulta a partir de %4.")
+      .arg(lote.bCTe ? QStringLiteral("CT-e") : QStringLiteral("NF-e"), sStatus,
+           dtResposta.toLocalTime().toString(sFormato), dtProxima.toLocalTime().toString(sFormato));
+}
+
+QString TServicosFiscais::GravaEspera(TLote& lote, const QString& sStatus, const QString& sResposta,
+                                      const QDateTime& dtResposta)
+{
+  // An answer whose ultNSU cannot be read still asks for the wait.
+  qint64 iUltNSU = 0;
+  QList<TItemDistribuicao> lItens;
+  LeRetornoDistribuicao(sResposta, lote.bCTe, iUltNSU, lItens);
+  try {
+    GravaJunto([&](TSQLConnection& con) {
+      if (iUltNSU > 0)
+        lote.cmdAvancaNSU.Executa(con,
+                                  {iUltNSU, lote.iEmpresa, lote.iRevenda, NUMERADOR_NSU, lote.sTabelaNSU, iUltNSU});
+      const std::vector<QVariant> vValores{sStatus, dtResposta, lote.sCnpjPedido, lote.iAmbiente, lote.sTabelaNSU};
+      lote.cmdAtualizaEspera.Executa(con, vValores);
+      if (lote.cmdAtualizaEspera.LinhasAfetadas() < 1)
+        lote.cmdInsereEspera.Executa(con, vValores);
+    });
+  } catch (const std::exception& e) {
+    return QStringLiteral("NSU %1 e hora da resposta não gravados: %2")
+        .arg(iUltNSU, 15, 10, QChar(u'0'))
+        .arg(QString::fromStdString(e.what()));
+  }
+  return QString();
+}
+
+void TServicosFiscais::GravaDocumento(TLote& lote, const TDocumentoLote& d, qint64 iNSUItem)
+{
+  // The document's rows stand or fall together: in a transaction of their own or, inside the
+  // caller's, under a savepoint that a failure goes back to.
+  GravaJunto([&](TSQLConnection& con) {
     if (d.download) {
       const TLinhaDownload& l = *d.download;
       const QVariant vCompleto = l.bCompleto ? QVariant(QStringLiteral("S")) : Nulo(QMetaType::fromType<QString>());
@@ -402,21 +533,7 @@ void TServicosFiscais::GravaDocumento(TLote& lote, const TDocumentoLote& d, qint
         lote.cmdInsereFalha.Executa(con, vValores);
     }
     lote.cmdAvancaNSU.Executa(con, {iNSUItem, lote.iEmpresa, lote.iRevenda, NUMERADOR_NSU, lote.sTabelaNSU, iNSUItem});
-    if (bMinha && !conPv.ComitaTransacao())
-      throw EDatabaseError(conPv.GetMensagemErro());
-  } catch (...) {
-    if (bMinha) {
-      conPv.RollbackTransacao();
-    } else {
-      // Failing to go back leaves the caller's transaction as it is; the document's own error
-      // is the one told.
-      try {
-        con.ExecuteDirect(dialeto.DesfazSavepoint(sSavepoint));
-      } catch (const EDatabaseError&) {
-      }
-    }
-    throw;
-  }
+  });
 }
 
 TServicosFiscais::TDocumentoLote TServicosFiscais::LeDocumento(const TLote& lote, const QString& sSchema,
@@ -531,31 +648,11 @@ TServicosFiscais::TDocumentoLote TServicosFiscais::LeDocumento(const TLote& lote
 TServicosFiscais::TResultadoLote TServicosFiscais::ProcessaLote(const QString& sResposta, TLote& lote)
 {
   TResultadoLote r;
-  TXMLDocument docResposta;
-  QString sErro;
-  if (!docResposta.LoadFromXML(sResposta, &sErro)) {
-    r.lFalhas << QStringLiteral("Resposta da distribuição ilegível: %1").arg(sErro);
-    return r;
-  }
-  // The batch read through the answer's binding (the NF-e or the CT-e unit).
-  struct TItem
-  {
-    QString sNSU, sSchema, sTexto;
-  };
   qint64 iUltNSU = 0;
-  QList<TItem> lItens;
-  auto LeLote = [&](const auto& ret) {
-    iUltNSU = NSUOuZero(ret.Get_ultNSU());
-    for (const auto& item : ret.Get_loteDistDFeInt())
-      lItens.append({item.Get_NSU(), item.Get_schema(), item.Text()});
-  };
-  try {
-    if (lote.bCTe)
-      LeLote(retDistCTeInt_v100::GetRetDistDFeInt(docResposta));
-    else
-      LeLote(retDistDFeInt_v100::GetRetDistDFeInt(docResposta));
-  } catch (const EXMLDocError& e) {
-    r.lFalhas << QStringLiteral("Resposta da distribuição ilegível: %1").arg(e.Mensagem());
+  QList<TItemDistribuicao> lItens;
+  const QString sErro = LeRetornoDistribuicao(sResposta, lote.bCTe, iUltNSU, lItens);
+  if (!sErro.isEmpty()) {
+    r.lFalhas << sErro;
     return r;
   }
 

@@ -17,6 +17,13 @@
 // NFE_DOWNLOAD), so the document can be asked for again by key; the NSU goes past it.
 // XML_NOTA holds the document exactly as received (its UTF-8 text); CT-e rows carry
 // CONHECIMENTO_FRETE 'S' and NF-e rows 'N'.
+//
+// The services' pacing: they refuse with "656" (Consumo Indevido) a consumer that asks again
+// within an hour of "137" (nothing more) or asks below the ultNSU they gave. So a "137" or "656"
+// moves the stored NSU to the answer's ultNSU when that is greater, and its moment (UTC) is kept
+// in FAT_NFE_DOWNLOAD_ESPERA for the requesting CNPJ, environment and service; for an hour after
+// it a call sends nothing and answers False, saying when the next request may go. A "138" moves
+// the NSU to the last item; any other status leaves it.
 
 #include "app/Datas.h"
 #include "fiscal/services/Evento.h"
@@ -33,6 +40,7 @@ class TAplicacao;
 class TdmConexao;
 class TdmGeralServer;
 class TDBXCallback;
+class TSQLConnection;
 
 // The integration through which a DANFE is produced.
 enum TTipoIntegracaoNFe { tiOrvane = 0, tiVexaTrov = 1 };
@@ -66,13 +74,16 @@ public:
   // One request of the documents after the stored NSU (pNSU other than 0 replaces it for this
   // request); pCNPJ is the CNPJ the filters compare with (empty: the dealership's). pStatus and
   // pMotivo receive the service's status and reason. False when the request failed (the
-  // library's "9..." status), the answer could not be read, or the database refused a document
-  // (pMotivo then says which, with the database's reason). Documents left out are told once
-  // through cbPfMensagem.
+  // library's "9..." status), the service refused it (a status from "2.."), the answer could not
+  // be read, or the database refused a document (pMotivo then says which, with the database's
+  // reason); False also within the hour's wait, with no request sent, pStatus empty and pMotivo
+  // saying when the next request may go. Documents left out are told once through cbPfMensagem.
   bool DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
                        QString& pMotivo, const QString& pCNPJ);
   bool DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem, QString& pStatus,
                        QString& pMotivo, const QString& pCNPJ);
+  // The clock of the download's wait (UTC); tests replace it.
+  std::function<QDateTime()> AgoraUtc = [] { return QDateTime::currentDateTimeUtc(); };
 
   // ---- NF-e events (EventosNfe.cpp)
   // Each sends one TEvento with the dealership's settings loaded in the application object;
@@ -204,6 +215,15 @@ private:
   bool Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem,
                  QString& pStatus, QString& pMotivo, const QString& pCNPJ);
   qint64 LeUltimoNSU(int pEmpresa, int pRevenda, const QString& sTabela);
+  // Within the hour after a "137" or "656" for the batch's CNPJ, environment and service: the
+  // message that says when the next request may go; else empty.
+  QString MensagemEspera(TLote& lote);
+  // Keeps the ultNSU of a "137" or "656" answer (when greater) and the moment it came; empty
+  // when written, else why not.
+  QString GravaEspera(TLote& lote, const QString& sStatus, const QString& sResposta, const QDateTime& dtResposta);
+  // Runs fGrava in a transaction of its own or, inside the caller's, under a savepoint that a
+  // failure goes back to; the failure raises.
+  void GravaJunto(const std::function<void(TSQLConnection&)>& fGrava);
   TResultadoLote ProcessaLote(const QString& sResposta, TLote& lote);
   // The rows of one docZip item (none when the filters skip it); a document that cannot be read
   // throws (std::exception), sChave holding its access key once that was read.

@@ -2,6 +2,8 @@
 
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
 
+#include "modules/fiscal/ServicosFiscais.h"
+#include "modules/funcoes/FuncoesGeraisServer.h"
 #include "platform/Utilitarios.h"
 
 #include <QFile>
@@ -17,6 +19,19 @@ QByteArray Amostra(const char* sArquivo)
 }
 
 } // namespace
+
+QString DistribuicaoTeste::MotivoDoServico(const QString& sCStat)
+{
+  if (sCStat == u"138")
+    return u"Documento(s) localizado(s)"_qs;
+  if (sCStat == u"656")
+    return QStringLiteral("Rejeição: Consumo Indevido (Deve ser utilizado o ultNSU nas solicitações subsequentes. "
+                          "Tente após 1 hora)");
+  if (sCStat == u"589")
+    return QStringLiteral("Rejeição: Número do NSU informado superior ao maior NSU da base de dados do Ambiente "
+                          "Nacional");
+  return u"Nenhum documento localizado"_qs;
+}
 
 DistribuicaoTeste::DistribuicaoTeste()
 {
@@ -42,6 +57,7 @@ DistribuicaoTeste::DistribuicaoTeste()
                                                 std::make_shared<TFuncoesGerais01>(u"2025.01.1"_qs),
                                                 std::function<void()>(), pBibliotecaNfe);
   Funcoes().CarregaParamNfeRevenda(1, 1, u"NFe"_qs);
+  Funcoes().Servidor()->ServicosFiscais().AgoraUtc = [this] { return dtAgora; };
   servidor.Responde = [this](const TPedidoFiscal&) { return resposta; };
 }
 
@@ -60,8 +76,8 @@ void DistribuicaoTeste::Responde(const QString& sCStat, qint64 iUltNSU, const QL
       QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/%1\" versao=\"%2\"><tpAmb>2</tpAmb>"
                      "<verAplic>1.0.0</verAplic><cStat>%3</cStat><xMotivo>%4</xMotivo>"
                      "<dhResp>2024-06-10T10:00:00-03:00</dhResp><ultNSU>%5</ultNSU><maxNSU>%5</maxNSU>")
-          .arg(bCTe ? u"cte"_qs : u"nfe"_qs, bCTe ? u"1.00"_qs : u"1.01"_qs, sCStat,
-               sCStat == u"138" ? u"Documento(s) localizado(s)"_qs : u"Nenhum documento localizado"_qs, nsu(iUltNSU));
+          .arg(bCTe ? u"cte"_qs : u"nfe"_qs, bCTe ? u"1.00"_qs : u"1.01"_qs, sCStat, MotivoDoServico(sCStat),
+               nsu(iUltNSU));
   if (!lItens.isEmpty()) {
     s += u"<loteDistDFeInt>"_qs;
     for (const TItemLote& i : lItens)

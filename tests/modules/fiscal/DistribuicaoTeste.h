@@ -41,11 +41,17 @@ protected:
   // The answer the service gives from now on: retDistDFeInt with that status and batch (NF-e
   // answers are checked against the published schema first).
   void Responde(const QString& sCStat, qint64 iUltNSU, const QList<TItemLote>& lItens, bool bCTe = false);
+  // The download's clock (UTC) moves on; the service asks for an hour between consumers' calls
+  // after telling them there is nothing more.
+  void Avanca(qint64 iSegundos) { dtAgora = dtAgora.addSecs(iSegundos); }
+  void PassaUmaHora() { Avanca(3600); }
   // NF-e download of the dealership; the status and reason land in sStatus and sMotivo.
   bool BaixaNFe(qint64 iNSU = 0, const QString& sCnpj = QString());
   bool BaixaCTe(qint64 iNSU = 0, const QString& sCnpj = QString());
 
 public:
+  // The xMotivo of the service's answers of that status (the national service's texts).
+  static QString MotivoDoServico(const QString& sCStat);
   // The documents (UTF-8 bytes) and their docZips.
   static QByteArray NFeAcentuada();    // procNFe 4.00 addressed to the dealership, issuer's name accented
   static QByteArray NFeOutroDestino(); // procNFe 4.00 of another recipient and issuer 59594315000157
@@ -74,6 +80,8 @@ protected:
   std::unique_ptr<TdmFuncoesGerais> pFuncoes;
   TRespostaFiscal resposta;
   QString sStatus, sMotivo;
+  // What the download takes for the current moment.
+  QDateTime dtAgora{QDate(2024, 6, 10), QTime(13, 0), Qt::UTC};
 };
 
 inline const QString CHAVE_NFE = QStringLiteral("41170706117473000150550010000463201612756527");

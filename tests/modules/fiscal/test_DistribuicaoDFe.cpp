@@ -143,8 +143,9 @@ TEST_F(Distribuicao, SemDocumentosOuFalhaNadaGravado)
   EXPECT_TRUE(BaixaNFe());
   EXPECT_EQ(sStatus, "137");
   EXPECT_EQ(sMotivo, "Nenhum documento localizado");
-  EXPECT_EQ(NSUGravado(), 7) << "a status other than 138 does not move the NSU";
+  EXPECT_EQ(NSUGravado(), 9) << "nothing more: no document lies before the answer's ultNSU";
 
+  PassaUmaHora();
   resposta = TRespostaFiscal{500, "erro interno", "text/plain"};
   EXPECT_FALSE(BaixaNFe()) << "a failed request";
   EXPECT_EQ(sStatus, "9000");
@@ -156,7 +157,7 @@ TEST_F(Distribuicao, SemDocumentosOuFalhaNadaGravado)
   EXPECT_EQ(sStatus, "9000");
   EXPECT_TRUE(sMotivo.contains(QStringLiteral("Certificado digital não configurado")));
   EXPECT_EQ(servidor.Pedidos.size(), iPedidos) << "nothing is sent without the client certificate";
-  EXPECT_EQ(NSUGravado(), 7);
+  EXPECT_EQ(NSUGravado(), 9);
   EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD") + Linhas("FAT_XMLNFE_RECEBIDO"), 0);
 }
 
@@ -234,6 +235,7 @@ TEST_F(Distribuicao, DocumentoIlegivelRegistradoEPulado)
     EXPECT_TRUE(BaixaNFe());
     EXPECT_TRUE(servidor.Pedidos.last().baCorpo.contains(
         QStringLiteral("<ultNSU>%1</ultNSU>").arg(iNSU + 3, 15, 10, QChar(u'0')).toLatin1()));
+    PassaUmaHora();
     iNSU += 3;
   }
   EXPECT_EQ(Linhas("FAT_XMLNFE_RECEBIDO"), 0);

@@ -151,6 +151,7 @@ TEST_F(Distribuicao, NSUDeQuinzeDigitos)
       << "the next request starts after it";
 
   // A download again from an earlier point of 15 digits, through the client module.
+  PassaUmaHora();
   ASSERT_TRUE(BaixaNFe(iNSU - 5)) << sMotivo.toStdString();
   EXPECT_TRUE(servidor.Pedidos.last().baCorpo.contains("<ultNSU>987654321012340</ultNSU>"))
       << servidor.Pedidos.last().baCorpo.toStdString();
