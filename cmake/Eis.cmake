@@ -100,6 +100,10 @@ if(EIS_ASAN)
       "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0")
 endif()
 
+# Suites run with EIS_CAPTURA_COMANDOS set in their folder write every statement they run to
+# a file of this folder; the dialect check of the other database kinds reads them.
+set(EIS_DIR_COMANDOS_SQL "${CMAKE_BINARY_DIR}/comandos_sql")
+
 # eis_test(<name> [LINKS <targets...>] [SEPARADOS <files...>] [SEM_UNIDADE])
 # One GoogleTest executable from every .cpp of the calling tests folder, registered with ctest.
 # SEM_UNIDADE: every file on its own (test files whose case tables share local names).
@@ -123,5 +127,9 @@ function(eis_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
   if(EIS_AMBIENTE_SANITIZADORES)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${EIS_AMBIENTE_SANITIZADORES})
+  endif()
+  if(EIS_CAPTURA_COMANDOS)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "EIS_CAPTURA_SQL=${EIS_DIR_COMANDOS_SQL}/${name}.jsonl")
+    set_property(TEST ${name} APPEND PROPERTY FIXTURES_SETUP comandos_sql)
   endif()
 endfunction()

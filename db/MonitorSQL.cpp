@@ -14,6 +14,7 @@ namespace {
 // Active monitors; statements pay one load of the counter when there are none.
 std::vector<TMonitorSQL*> lstMonitoresAtivos;
 std::atomic<int> iMonitoresAtivos = 0;
+std::function<void(const QString&)> fObservadorComandos;
 
 } // namespace
 
@@ -36,8 +37,15 @@ void TMonitorSQL::SetActive(bool bAtivo)
   iMonitoresAtivos = int(lstMonitoresAtivos.size());
 }
 
+void TMonitorSQL::DefineObservador(std::function<void(const QString&)> fObservador)
+{
+  fObservadorComandos = std::move(fObservador);
+}
+
 void TMonitorSQL::Registra(const QSqlDriver* pDriver, const QString& sComando)
 {
+  if (fObservadorComandos)
+    fObservadorComandos(sComando);
   if (iMonitoresAtivos.load(std::memory_order_relaxed) == 0)
     return;
   const std::vector<TMonitorSQL*> lstMonitores = lstMonitoresAtivos;

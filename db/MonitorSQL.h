@@ -31,8 +31,13 @@ public:
   // call are appended to rather than written again while the list only grew.
   void SalvaTrace(const QString& sArquivo);
 
-  // Called where statements run: traces sComando on every active monitor of that connection.
+  // Called where statements run: traces sComando on every active monitor of that connection,
+  // and hands it to the observer when one is set.
   static void Registra(const QSqlDriver* pDriver, const QString& sComando);
+  // One process-wide observer of every statement the database layer runs, on any connection,
+  // as it is sent (bound values as "?"). Set it before statements run (an empty function
+  // removes it); it may be called from any thread that runs statements.
+  static void DefineObservador(std::function<void(const QString&)> fObservador);
 
 private:
   void Adiciona(const QString& sComando);

@@ -199,6 +199,9 @@ void TdmFuncoesGeraisServer::CalculaPeriodicos(TSQLConnection* /*Conexao*/, cons
   const TDialetoPeriodicos& d = sel.d;
   const QVariantMap vSel = sel.Valores();
   const QString sVendaF = d.Venda(u"F"_qs);
+  // UPDATE and DELETE name their table by itself: SQL Server takes no correlation name there.
+  const QString P = u"OFI_FICHA_PERIODICOS"_qs;
+  const QString F = u"OFI_FICHA_SEGUIMENTO"_qs;
 
   // A row update that fails is reported and the run goes on.
   const auto Tenta = [&](const QString& sComando, const QVariantMap& v, const QString& sErro) {
@@ -246,30 +249,29 @@ void TdmFuncoesGeraisServer::CalculaPeriodicos(TSQLConnection* /*Conexao*/, cons
 
     // 3. Pending automatic rows without a contact are made again below.
     ExecutaEm(con,
-              u"delete from OFI_FICHA_PERIODICOS P where P.STATUS = 'P' and P.CONTATO is null"
-              " and P.TIPO_LCTO = 'A' and "_qs +
-                  sel.Linhas(u"P"_qs),
+              u"delete from OFI_FICHA_PERIODICOS where STATUS = 'P' and CONTATO is null and TIPO_LCTO = 'A' and "_qs +
+                  sel.Linhas(P),
               vSel);
 
     // 4. Revision types that left the vehicle's cycle; done rows and rows entered by hand stay.
     ExecutaEm(con,
-              u"delete from OFI_FICHA_PERIODICOS P where "_qs + sel.Linhas(u"P"_qs) +
-                  u" and coalesce(P.STATUS, 'P') <> 'R' and coalesce(P.TIPO_LCTO, 'A') <> 'M'"
+              u"delete from OFI_FICHA_PERIODICOS where "_qs + sel.Linhas(P) +
+                  u" and coalesce(STATUS, 'P') <> 'R' and coalesce(TIPO_LCTO, 'A') <> 'M'"
                   " and not exists (select 1 from OFI_FICHA_SEGUIMENTO FX"_qs +
                   sel.Juncoes(u"X"_qs) + u" where"_qs + sel.Condicoes(u"X"_qs, false, false) +
-                  u" and FX.CHASSI = P.CHASSI and ITX.TIPO_REVISAO_SERVICO = P.TIPO_REVISAO)"_qs,
+                  u" and FX.CHASSI = OFI_FICHA_PERIODICOS.CHASSI"
+                  " and ITX.TIPO_REVISAO_SERVICO = OFI_FICHA_PERIODICOS.TIPO_REVISAO)"_qs,
               vSel);
 
     // 5. Done revisions recomputed from the contacts.
     if (pRecalcularRealizados) {
       ExecutaEm(con,
-                u"delete from OFI_FICHA_PERIODICOS P where P.STATUS = 'R' and P.TIPO_LCTO = 'A' and "_qs +
-                    sel.Linhas(u"P"_qs),
+                u"delete from OFI_FICHA_PERIODICOS where STATUS = 'R' and TIPO_LCTO = 'A' and "_qs + sel.Linhas(P),
                 vSel);
       ExecutaEm(con,
-                u"update OFI_FICHA_SEGUIMENTO F set DTA_ULTIMA_REVISAO = null, DIF_KM_REVISAO = null,"
+                u"update OFI_FICHA_SEGUIMENTO set DTA_ULTIMA_REVISAO = null, DIF_KM_REVISAO = null,"
                 " QTD_MESES_ULTIMA_REVISAO = null where "_qs +
-                    sel.Registros(u"F"_qs),
+                    sel.Registros(F),
                 vSel);
     }
 
@@ -358,24 +360,25 @@ void TdmFuncoesGeraisServer::CalculaPeriodicos(TSQLConnection* /*Conexao*/, cons
 
     // 9. Expected dates by time of the types that follow whichever comes first: from the last
     //    resetting revision (or the sale) plus the months still to go.
-    const QString sRegistroP = u" from OFI_FICHA_SEGUIMENTO F where F.CHASSI = P.CHASSI)"_qs;
-    const QString sPorTempo = u"(select "_qs +
-                              d.MaisMeses(u"coalesce(F.DTA_ULTIMA_REVISAO, "_qs + sVendaF + u')',
-                                          u"P.QTD_MESES - coalesce(F.QTD_MESES_ULTIMA_REVISAO, 0)"_qs) +
-                              sRegistroP;
+    const QString sRegistroP = u" from OFI_FICHA_SEGUIMENTO F where F.CHASSI = OFI_FICHA_PERIODICOS.CHASSI)"_qs;
+    const QString sPorTempo =
+        u"(select "_qs +
+        d.MaisMeses(u"coalesce(F.DTA_ULTIMA_REVISAO, "_qs + sVendaF + u')',
+                    u"OFI_FICHA_PERIODICOS.QTD_MESES - coalesce(F.QTD_MESES_ULTIMA_REVISAO, 0)"_qs) +
+        sRegistroP;
     ExecutaEm(con,
-              u"update OFI_FICHA_PERIODICOS P set DTA_PREVISTA = "_qs + sPorTempo + u" where "_qs +
-                  sel.Linhas(u"P"_qs) + u" and P.STATUS = 'P' and "_qs + TiposRevisao(u"P"_qs, "S") +
-                  u" and (P.DTA_PREVISTA is null or (P.QTD_MESES > (select coalesce(F.QTD_MESES_ULTIMA_REVISAO, 0)"_qs +
-                  sRegistroP + u" and P.DTA_PREVISTA <> "_qs + sPorTempo + u"))"_qs,
+              u"update OFI_FICHA_PERIODICOS set DTA_PREVISTA = "_qs + sPorTempo + u" where "_qs + sel.Linhas(P) +
+                  u" and STATUS = 'P' and "_qs + TiposRevisao(P, "S") +
+                  u" and (DTA_PREVISTA is null or (QTD_MESES > (select coalesce(F.QTD_MESES_ULTIMA_REVISAO, 0)"_qs +
+                  sRegistroP + u" and DTA_PREVISTA <> "_qs + sPorTempo + u"))"_qs,
               vSel);
 
     // 10. Expected dates of the types that follow time only: the sale plus the months.
-    const QString sDaVenda = u"(select "_qs + d.MaisMeses(sVendaF, u"P.QTD_MESES"_qs) + sRegistroP;
+    const QString sDaVenda = u"(select "_qs + d.MaisMeses(sVendaF, u"OFI_FICHA_PERIODICOS.QTD_MESES"_qs) + sRegistroP;
     ExecutaEm(con,
-              u"update OFI_FICHA_PERIODICOS P set DTA_PREVISTA = "_qs + sDaVenda + u" where "_qs + sel.Linhas(u"P"_qs) +
-                  u" and P.STATUS = 'P' and "_qs + TiposRevisao(u"P"_qs, "N") +
-                  u" and (P.DTA_PREVISTA is null or P.DTA_PREVISTA <> "_qs + sDaVenda + u')',
+              u"update OFI_FICHA_PERIODICOS set DTA_PREVISTA = "_qs + sDaVenda + u" where "_qs + sel.Linhas(P) +
+                  u" and STATUS = 'P' and "_qs + TiposRevisao(P, "N") +
+                  u" and (DTA_PREVISTA is null or DTA_PREVISTA <> "_qs + sDaVenda + u')',
               vSel);
 
     // 11. Kilometres moved by the difference of the last resetting revision.
@@ -400,34 +403,35 @@ void TdmFuncoesGeraisServer::CalculaPeriodicos(TSQLConnection* /*Conexao*/, cons
 
     // 12. Kilometres first: an estimate by kilometres earlier than the expected date wins
     //     (done rows entered by hand keep theirs).
-    const QString sEstimativa12 = u"(select "_qs + d.Estimativa(u"F"_qs, u"P"_qs, true) + sRegistroP;
+    const QString sEstimativa12 = u"(select "_qs + d.Estimativa(u"F"_qs, P, true) + sRegistroP;
     ExecutaEm(con,
-              u"update OFI_FICHA_PERIODICOS P set DTA_PREVISTA = "_qs + sEstimativa12 + u" where "_qs +
-                  sel.Linhas(u"P"_qs) + u" and "_qs + TiposRevisao(u"P"_qs, "S") +
-                  u" and not (coalesce(P.TIPO_LCTO, 'A') = 'M' and P.STATUS = 'R') and P.DTA_PREVISTA >= coalesce("_qs +
+              u"update OFI_FICHA_PERIODICOS set DTA_PREVISTA = "_qs + sEstimativa12 + u" where "_qs + sel.Linhas(P) +
+                  u" and "_qs + TiposRevisao(P, "S") +
+                  u" and not (coalesce(TIPO_LCTO, 'A') = 'M' and STATUS = 'R') and DTA_PREVISTA >= coalesce("_qs +
                   sEstimativa12 + u", "_qs + DataPSql(d.sBanco, QDate(2099, 1, 1)) +
-                  u") and (P.DTA_PREVISTA is null or P.DTA_PREVISTA <> "_qs + sEstimativa12 + u')',
+                  u") and (DTA_PREVISTA is null or DTA_PREVISTA <> "_qs + sEstimativa12 + u')',
               vSel);
 
     // 13. Items by kilometres only.
-    const QString sEstimativa13 = u"(select "_qs + d.Estimativa(u"F"_qs, u"P"_qs, false) + sRegistroP;
+    const QString sEstimativa13 = u"(select "_qs + d.Estimativa(u"F"_qs, P, false) + sRegistroP;
     ExecutaEm(con,
-              u"update OFI_FICHA_PERIODICOS P set DTA_PREVISTA = "_qs + sEstimativa13 + u" where "_qs +
-                  sel.Linhas(u"P"_qs) + u" and P.QTD_MESES is null and P.STATUS = 'P' and "_qs + sEstimativa13 +
-                  u" is not null and (P.DTA_PREVISTA is null or P.DTA_PREVISTA <> "_qs + sEstimativa13 + u')',
+              u"update OFI_FICHA_PERIODICOS set DTA_PREVISTA = "_qs + sEstimativa13 + u" where "_qs + sel.Linhas(P) +
+                  u" and QTD_MESES is null and STATUS = 'P' and "_qs + sEstimativa13 +
+                  u" is not null and (DTA_PREVISTA is null or DTA_PREVISTA <> "_qs + sEstimativa13 + u')',
               vSel);
 
     // 14. Classification: a pending row due before its date by time makes the vehicle follow
     //     its kilometres (K); one due on or after it makes it follow time (T), which wins.
-    const QString sDataTempo = d.MaisMeses(u"coalesce(F.DTA_ULTIMA_REVISAO, "_qs + sVendaF + u')',
-                                           u"P.QTD_MESES - coalesce(F.QTD_MESES_ULTIMA_REVISAO, 0)"_qs);
+    const QString sDataTempo =
+        d.MaisMeses(u"coalesce(OFI_FICHA_SEGUIMENTO.DTA_ULTIMA_REVISAO, "_qs + d.Venda(F) + u')',
+                    u"P.QTD_MESES - coalesce(OFI_FICHA_SEGUIMENTO.QTD_MESES_ULTIMA_REVISAO, 0)"_qs);
     for (const auto& [sTipo, sComparacao] : {std::pair{"K", "<"}, {"T", ">="}})
       ExecutaEm(con,
-                u"update OFI_FICHA_SEGUIMENTO F set TIPO_PERIODICO = '%1' where "_qs.arg(QLatin1String(sTipo)) +
-                    sel.Registros(u"F"_qs) +
-                    u" and (F.TIPO_PERIODICO is null or F.TIPO_PERIODICO <> '%1') and exists (select 1"
-                    " from OFI_FICHA_PERIODICOS P where P.CHASSI = F.CHASSI and P.STATUS = 'P' and "_qs.arg(
-                        QLatin1String(sTipo)) +
+                u"update OFI_FICHA_SEGUIMENTO set TIPO_PERIODICO = '%1' where "_qs.arg(QLatin1String(sTipo)) +
+                    sel.Registros(F) +
+                    u" and (TIPO_PERIODICO is null or TIPO_PERIODICO <> '%1') and exists (select 1"
+                    " from OFI_FICHA_PERIODICOS P where P.CHASSI = OFI_FICHA_SEGUIMENTO.CHASSI and P.STATUS = 'P'"
+                    " and "_qs.arg(QLatin1String(sTipo)) +
                     TiposRevisao(u"P"_qs, "S") + u" and P.DTA_PREVISTA "_qs + QLatin1String(sComparacao) + u' ' +
                     sDataTempo + u')',
                 vSel);

@@ -56,8 +56,8 @@ void TdmFuncoesGeraisServer::PesquisaContatosFordFacil()
   const TResultadoConsulta r = pPvConexao->Consulta(
       u"select C.EMPRESA, C.REVENDA, C.CONTATO, C.CONTATO_FORD, C.DES_CONTATO, C.ORIGEM, I.INTERESSE,"
       " V.PROPOSTA, V.VEICULO, V.PEDIDO_FORD, V.SITUACAO, P.PROVIDENCIA,"
-      " (select first 1 1 from CAC_INTERESSE X where X.EMPRESA = C.EMPRESA and X.REVENDA = C.REVENDA"
-      " and X.CONTATO = C.CONTATO) as TEM_INTERESSE"
+      " case when exists (select 1 from CAC_INTERESSE X where X.EMPRESA = C.EMPRESA and X.REVENDA = C.REVENDA"
+      " and X.CONTATO = C.CONTATO) then 1 end as TEM_INTERESSE"
       " from CAC_CONTATO C join GER_DEPARTAMENTO D on D.EMPRESA = C.EMPRESA and D.REVENDA = C.REVENDA"
       " and D.DEPARTAMENTO = C.DEPARTAMENTO and D.IDENTIFICACAO = 'V'"
       " left join CAC_INTERESSE I on I.EMPRESA = C.EMPRESA and I.REVENDA = C.REVENDA and I.CONTATO = C.CONTATO"
@@ -145,9 +145,9 @@ bool TdmFuncoesGeraisServer::DeveReabrirOS(int iPfFatOperacaoOri, QString& sPfTi
   QVariantMap vOS = lEmpRev;
   vOS.insert(u"C"_qs, iContato);
   if (pPvConexao
-          ->Consulta(u"select first 1 CONTATO from OFI_ORDEM_SERVICO where EMPRESA = :E and REVENDA = :R"
-                     " and CONTATO = :C"_qs +
-                         sCondicao,
+          ->Consulta(LimitaAUmaLinha(u"select CONTATO from OFI_ORDEM_SERVICO where EMPRESA = :E and REVENDA = :R"
+                                   " and CONTATO = :C"_qs +
+                                   sCondicao),
                      vOS)
           .Vazio())
     return false;

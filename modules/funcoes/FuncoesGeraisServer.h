@@ -730,6 +730,8 @@ private:
   TResultadoConsulta ConsultaEm(TSQLConnection* pConexao, const QString& sComando, const QVariantMap& lValores);
   void ExecutaEm(TSQLConnection* pConexao, const QString& sComando, const QVariantMap& lValores);
   // Visits and programmes.
+  // The query limited to its first row in the dialect of the application's database kind.
+  QString LimitaAUmaLinha(const QString& sConsulta) const;
   TResultadoConsulta CalendarioApos(int iEmpresa, int iRevenda, const QDate& dData, bool bSoUteis);
   bool ExisteDoContato(const char* sTabela, int iEmpresa, int iRevenda, int iContato);
   int FrequenciaDe(const char* sTabela, const char* sColuna);

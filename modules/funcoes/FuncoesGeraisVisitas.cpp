@@ -7,6 +7,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/Datas.h"
+#include "app/DialetoBanco.h"
 #include "app/MensagemCallback.h"
 #include "db/Conexao.h"
 
@@ -201,13 +202,15 @@ bool TdmFuncoesGeraisServer::VerificaContatos(int PMes, int PAno, int PUsuario, 
   if (pPvAplicacao->DataProcessamento() <= dFim)
     return true;
   return !pPvConexao
-              ->Consulta(u"select first 1 C.CONTATO from CAC_CONTATO C where C.SITUACAO <> 'F'"
-                         " and C.USUARIO_ENCAMINHADO = :U and C.TIPO_SISTEMATICA = :S"
-                         " and (select max(I.POSSIBILIDADE_FECHAR) from CAC_INTERESSE I where I.EMPRESA = C.EMPRESA"
-                         " and I.REVENDA = C.REVENDA and I.CONTATO = C.CONTATO) in (1, 2)"
-                         " and coalesce((select max(P.DTA_PROVIDENCIA) from CAC_PROVIDENCIA P"
-                         " where P.EMPRESA = C.EMPRESA and P.REVENDA = C.REVENDA and P.CONTATO = C.CONTATO"
-                         " and coalesce(P.PROVIDENCIA_ENCERRADA, 'N') <> 'S'), C.DTA_CONTATO) between :I and :F"_qs,
+              ->Consulta(LimitaAUmaLinha(u"select C.CONTATO from CAC_CONTATO C where C.SITUACAO <> 'F'"
+                                       " and C.USUARIO_ENCAMINHADO = :U and C.TIPO_SISTEMATICA = :S"
+                                       " and (select max(I.POSSIBILIDADE_FECHAR) from CAC_INTERESSE I"
+                                       " where I.EMPRESA = C.EMPRESA and I.REVENDA = C.REVENDA"
+                                       " and I.CONTATO = C.CONTATO) in (1, 2)"
+                                       " and coalesce((select max(P.DTA_PROVIDENCIA) from CAC_PROVIDENCIA P"
+                                       " where P.EMPRESA = C.EMPRESA and P.REVENDA = C.REVENDA"
+                                       " and P.CONTATO = C.CONTATO and coalesce(P.PROVIDENCIA_ENCERRADA, 'N') <> 'S'),"
+                                       " C.DTA_CONTATO) between :I and :F"_qs),
                          {{u"U"_qs, PUsuario}, {u"S"_qs, PSistematica}, {u"I"_qs, dInicio}, {u"F"_qs, dFim.addDays(1)}})
               .Vazio();
 }
@@ -267,11 +270,16 @@ int TdmFuncoesGeraisServer::ObtemPropensaoCompra(int iLcParamEmpresa, int iLcPar
       .Inteiro(0, u"P"_qs);
 }
 
+QString TdmFuncoesGeraisServer::LimitaAUmaLinha(const QString& sConsulta) const
+{
+  return TDialetoBanco::DoTipo(pPvAplicacao->BancoDados()).PrimeirasLinhas(sConsulta, 1);
+}
+
 bool TdmFuncoesGeraisServer::ExisteDoContato(const char* sTabela, int iEmpresa, int iRevenda, int iContato)
 {
   return !pPvConexao
-              ->Consulta(u"select first 1 1 from %1 where EMPRESA = :E and REVENDA = :R and CONTATO = :C"_qs.arg(
-                             QLatin1String(sTabela)),
+              ->Consulta(LimitaAUmaLinha(u"select 1 from %1 where EMPRESA = :E and REVENDA = :R and CONTATO = :C"_qs.arg(
+                             QLatin1String(sTabela))),
                          {{u"E"_qs, iEmpresa}, {u"R"_qs, iRevenda}, {u"C"_qs, iContato}})
               .Vazio();
 }

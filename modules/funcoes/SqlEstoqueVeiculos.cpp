@@ -102,6 +102,8 @@ QString TMontaSQLVeiculos::TextoData(const QString& sColuna) const
     return u"TO_CHAR("_qs + sColuna + u",'YYYY/MM/DD')"_qs;
   if (sBancoDados == u"INTERBASE"_qs)
     return u"CAST("_qs + sColuna + u" AS DATE)"_qs;
+  if (sBancoDados == u"DB2"_qs)
+    return u"VARCHAR_FORMAT("_qs + sColuna + u", 'YYYY/MM/DD')"_qs;
   return u"convert(varchar, "_qs + sColuna + u", 111)"_qs;
 }
 
@@ -212,6 +214,12 @@ QString TMontaSQLVeiculos::MontaSQL(const TParametrosMontaSQL& p)
     sPvDtaEntrSai = u"CAST(MC.DTA_ENTRADA_SAIDA AS DATE)"_qs;
     sPvTipo = u"MAX(CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO "_qs;
     sPvTipo1 = u"CAST(VV.DTA_ENTRADA AS DATE)||'E'||VV.NUMERO_NOTA_NFENTRADA DADOS, 'E' TIPO"_qs;
+  } else if (sBancoDados == u"DB2"_qs) {
+    // DB2 has neither CONVERT nor "+" between texts: the date as text and "||", as in its key.
+    sPvDtaEntr = TextoData(u"VV.DTA_ENTRADA"_qs);
+    sPvDtaEntrSai = TextoData(u"MC.DTA_ENTRADA_SAIDA"_qs);
+    sPvTipo = u"MAX("_qs + sPvDtaEntrSai + u"||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO "_qs;
+    sPvTipo1 = sPvDtaEntr + u"||'E'||VV.NUMERO_NOTA_NFENTRADA DADOS, 'E' TIPO"_qs;
   } else {
     sPvDtaEntr = u"convert(varchar, VV.DTA_ENTRADA, 111)"_qs;
     sPvDtaEntrSai = u"convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)"_qs;
@@ -363,7 +371,7 @@ QString TMontaSQLVeiculos::MontaSQLQtdVeicTerceiros(int PEmpresa, const QString&
   else if (sBancoDados == u"SQLSERVER"_qs)
     K = u"convert(varchar, MC.DTA_ENTRADA_SAIDA, 111) + TT.TIPO + CAST(MC.OPERACAO AS VARCHAR(10)) "_qs;
   else
-    K = u"VARCHAR_FORMAT(MC.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT.TIPO||CHAR(MC.OPERACAO) "_qs;
+    K = TextoData(u"MC.DTA_ENTRADA_SAIDA"_qs) + u"||TT.TIPO||CHAR(MC.OPERACAO) "_qs;
   QString K1 = K;
   K1.replace(u"MC."_qs, u"FMC1."_qs).replace(u"TT."_qs, u"TT1."_qs);
 

@@ -1,6 +1,7 @@
 #include "tests/support/BancoTeste.h"
 
 #include "db/CriaBanco.h"
+#include "tests/support/CapturaComandos.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ TBancoTeste::TBancoTeste() : TBancoTeste(ArquivoModelo()) {}
 
 TBancoTeste::TBancoTeste(const QString& sModelo)
 {
+  InstalaCapturaComandos();
   sPvArquivo = dirPv.filePath(QStringLiteral("teste.fdb"));
   if (!QFile::copy(sModelo, sPvArquivo))
     qFatal("Could not copy the template database %s", qPrintable(sModelo));

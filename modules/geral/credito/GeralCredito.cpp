@@ -9,6 +9,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/Datas.h"
+#include "app/DialetoBanco.h"
 #include "app/Dialogos.h"
 #include "db/Conexao.h"
 
@@ -252,8 +253,11 @@ int TdmGeralServer::ValidaClienteFaturamento(int Empresa, int Revenda, int Conta
                              {QStringLiteral("NroOS"), Nro_os},
                              {QStringLiteral("TipoServicoOS"), Tipo_Servico_os}};
   const int iClienteAtendimento = int(q.Numero(
-      Nro_os <= 0 ? QStringLiteral("select first 1 CLIENTE_ATENDIMENTO from PEC_PECA_BALCAO"
-                                   " where EMPRESA = :Empresa and REVENDA = :Revenda and ATENDE_BALCAO = :Contato")
+      Nro_os <= 0 ? TDialetoBanco::DoTipo(pPvAplicacao->BancoDados())
+                        .PrimeirasLinhas(QStringLiteral("select CLIENTE_ATENDIMENTO from PEC_PECA_BALCAO where"
+                                                        " EMPRESA = :Empresa and REVENDA = :Revenda"
+                                                        " and ATENDE_BALCAO = :Contato"),
+                                         1)
                   : QStringLiteral("select CLIENTE from CAC_CONTATO where EMPRESA = :Empresa"
                                    " and REVENDA = :Revenda and CONTATO = :Contato"),
       mValores));

@@ -258,6 +258,23 @@ TEST_F(Crm, ContatosAbertosNoFechamentoDoMes)
   EXPECT_FALSE(Funcoes().VerificaContatos(3, 2025, 7, u"OUTRA"_qs));
 }
 
+TEST_F(Crm, ExistenciaDeInteresseProvidenciaELeadDoContato)
+{
+  Executa({u"insert into CAC_INTERESSE (EMPRESA, REVENDA, CONTATO, INTERESSE) values (1, 1, 3, 5)"_qs,
+           u"insert into CAC_INTERESSE (EMPRESA, REVENDA, CONTATO, INTERESSE) values (1, 1, 3, 6)"_qs,
+           u"insert into CAC_PROVIDENCIA (EMPRESA, REVENDA, CONTATO, PROVIDENCIA) values (1, 2, 3, 1)"_qs,
+           u"insert into CAC_CONTATO_LEAD (EMPRESA, REVENDA, CONTATO) values (2, 1, 3)"_qs});
+  TdmFuncoesGerais& f = Funcoes();
+  // Two interests answer once; each table is searched by company, dealership and contact.
+  EXPECT_TRUE(f.ExisteInteresse(1, 1, 3));
+  EXPECT_FALSE(f.ExisteInteresse(1, 1, 4));
+  EXPECT_FALSE(f.ExisteInteresse(1, 2, 3));
+  EXPECT_TRUE(f.ExisteProvidencia(1, 2, 3));
+  EXPECT_FALSE(f.ExisteProvidencia(1, 1, 3));
+  EXPECT_TRUE(f.ExisteContatoLead(2, 1, 3));
+  EXPECT_FALSE(f.ExisteContatoLead(1, 1, 3));
+}
+
 TEST_F(Crm, ContatosDoProgramaDeLeads)
 {
   con.Apl().SetDataProcessamento(QDate(2025, 3, 10));

@@ -535,38 +535,91 @@ TEST_F(SqlVeiculos, VeiculosDeTerceirosNaData)
                std::invalid_argument);
 }
 
+// The text of s from the first sInicio found after sApos (both left out) up to the next sFim.
+QString Entre(const QString& s, const QString& sApos, const QString& sInicio, const QString& sFim)
+{
+  const qsizetype iApos = s.indexOf(sApos);
+  const qsizetype iInicio = iApos < 0 ? -1 : s.indexOf(sInicio, iApos + sApos.size());
+  const qsizetype iFim = iInicio < 0 ? -1 : s.indexOf(sFim, iInicio + sInicio.size());
+  return iFim < 0 ? u"(not found)"_qs : s.mid(iInicio + sInicio.size(), iFim - iInicio - sInicio.size());
+}
+
 TEST_F(SqlVeiculos, DialetosDosOutrosBancos)
 {
+  // Per kind: the inventory date (31/01/2024) as a literal, then the whole dialect-dependent
+  // clauses written from the kinds' expressions: the DADOS and TIPO columns of the history, the
+  // DADOS of the current stock (entry invoice, else transfer), and the movement key of the
+  // third-party query compared with its greatest value.
+  const struct
+  {
+    const char* sBanco;
+    const char* sData;
+    const char* sHistorico;
+    const char* sAtual;
+    const char* sChave;
+  } casos[] = {
+      {"ORACLE", "TO_DATE('31/01/2024', 'DD/MM/YYYY')",
+       "MAX(TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO ",
+       "TO_CHAR(VV.DTA_ENTRADA,'YYYY/MM/DD')||'E'||VV.NUMERO_NOTA_NFENTRADA ELSE (SELECT "
+       "MAX(TO_CHAR(MC3.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||'E'||MC3.NUMERO_NOTA_FISCAL)",
+       "TO_CHAR(MC.DTA_PROCESSAMENTO,'YYYY/MM/DD HH24:MI')||TT.TIPO||to_char(MC.OPERACAO,'0000000000') = (SELECT "
+       "MAX(TO_CHAR(FMC1.DTA_PROCESSAMENTO,'YYYY/MM/DD HH24:MI')||TT1.TIPO||to_char(FMC1.OPERACAO,'0000000000') )"},
+      {"INTERBASE", "CAST('2024-01-31' AS DATE)",
+       "MAX(CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO ",
+       "CAST(VV.DTA_ENTRADA AS DATE)||'E'||VV.NUMERO_NOTA_NFENTRADA ELSE (SELECT "
+       "MAX(CAST(MC3.DTA_ENTRADA_SAIDA AS DATE)||'E'||MC3.NUMERO_NOTA_FISCAL)",
+       "CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||MC.OPERACAO = (SELECT "
+       "MAX(CAST(FMC1.DTA_ENTRADA_SAIDA AS DATE)||TT1.TIPO||FMC1.OPERACAO )"},
+      {"SQLSERVER", "CONVERT(DATETIME, '20240131', 112)",
+       "max(convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)+TT.TIPO+cast(MC.NUMERO_NOTA_FISCAL as varchar)) DADOS, TT.TIPO ",
+       "convert(varchar, VV.DTA_ENTRADA, 111)+'E'+cast(VV.NUMERO_NOTA_NFENTRADA as varchar) ELSE (SELECT "
+       "MAX(convert(varchar, MC3.DTA_ENTRADA_SAIDA, 111)+'E'+cast(MC3.NUMERO_NOTA_FISCAL as varchar))",
+       "convert(varchar, MC.DTA_ENTRADA_SAIDA, 111) + TT.TIPO + CAST(MC.OPERACAO AS VARCHAR(10)) = (SELECT "
+       "MAX(convert(varchar, FMC1.DTA_ENTRADA_SAIDA, 111) + TT1.TIPO + CAST(FMC1.OPERACAO AS VARCHAR(10)) )"},
+      {"DB2", "DATE('2024-01-31')",
+       "MAX(VARCHAR_FORMAT(MC.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO ",
+       "VARCHAR_FORMAT(VV.DTA_ENTRADA, 'YYYY/MM/DD')||'E'||VV.NUMERO_NOTA_NFENTRADA ELSE (SELECT "
+       "MAX(VARCHAR_FORMAT(MC3.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||'E'||MC3.NUMERO_NOTA_FISCAL)",
+       "VARCHAR_FORMAT(MC.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT.TIPO||CHAR(MC.OPERACAO) = (SELECT "
+       "MAX(VARCHAR_FORMAT(FMC1.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT1.TIPO||CHAR(FMC1.OPERACAO) )"},
+  };
   TdmFuncoesGerais& f = Funcoes();
-  TParametrosMontaSQL p = Parametros();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sBanco);
+    con.Apl().SetBancoDados(QLatin1String(c.sBanco));
+    const QString sData = QLatin1String(c.sData);
+    TParametrosMontaSQL p = Parametros();
+    p.bPfDatasPassadas = true;
+    p.bCat42 = true;
+    QString s = f.MontaSQL(p);
+    EXPECT_EQ(Entre(s, u"INNER JOIN FAT_MOVIMENTO_CAPA MC ON"_qs, u" MC.MODALIDADE <> 'C' AND "_qs, u" INNER JOIN"_qs),
+              u"MC.DTA_ENTRADA_SAIDA < "_qs + sData);
+    EXPECT_EQ(Entre(s, u") CFOP_ENTRADA"_qs, u", "_qs, u" FROM VEI_VEICULO VV"_qs), QString::fromLatin1(c.sHistorico));
+
+    s = f.MontaSQL(Parametros());
+    EXPECT_EQ(Entre(s, u"FROM FAT_MOVIMENTO_CAPA MCX WHERE"_qs, u") THEN "_qs, u" FROM FAT_MOVIMENTO_VEICULO MV3"_qs),
+              QString::fromLatin1(c.sAtual));
+
+    s = f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", sData, {}, {}, {}, "1", {});
+    EXPECT_EQ(Entre(s, u" AND MC.DTA_ENTRADA_SAIDA <= "_qs + sData, u" AND "_qs, u" FROM FAT_MOVIMENTO_VEICULO MV1"_qs),
+              QString::fromLatin1(c.sChave));
+  }
+  // Oracle's key without the property indicator 1: the movement date and the plain operation.
   con.Apl().SetBancoDados(u"ORACLE"_qs);
-  QString s = f.MontaSQL(p);
-  EXPECT_TRUE(s.contains("TO_CHAR(VV.DTA_ENTRADA,'YYYY/MM/DD')||'E'||VV.NUMERO_NOTA_NFENTRADA DADOS, 'E' TIPO"));
-  EXPECT_TRUE(s.contains("TO_DATE('31/01/2024', 'DD/MM/YYYY')") || !s.contains("DTA_PAGAMENTO"));
-  s = f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", "TO_DATE('31/01/2024', 'DD/MM/YYYY')", {}, {}, {}, "1", {});
-  EXPECT_TRUE(
-      s.contains("TO_CHAR(MC.DTA_PROCESSAMENTO,'YYYY/MM/DD HH24:MI')||TT.TIPO||to_char(MC.OPERACAO,'0000000000') "
-                 "= (SELECT MAX(TO_CHAR(FMC1.DTA_PROCESSAMENTO"));
+  EXPECT_EQ(Entre(f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", "TO_DATE('31/01/2024', 'DD/MM/YYYY')", {}, {}, {},
+                                             "0", {}),
+                  u" AND MC.DTA_ENTRADA_SAIDA <= TO_DATE('31/01/2024', 'DD/MM/YYYY')"_qs, u" AND "_qs,
+                  u" FROM FAT_MOVIMENTO_VEICULO MV1"_qs),
+            u"TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT.TIPO||MC.OPERACAO = (SELECT "
+            "MAX(TO_CHAR(FMC1.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT1.TIPO||FMC1.OPERACAO )"_qs);
 
-  con.Apl().SetBancoDados(u"SQLSERVER"_qs);
-  p.bPfDatasPassadas = true;
-  p.bCat42 = true;
-  s = ConverteSQL(f.MontaSQL(p), u"SQLSERVER"_qs, 1, false);
-  EXPECT_TRUE(s.contains("MAX(convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)+TT.TIPO+cast(MC.NUMERO_NOTA_FISCAL as "
-                         "varchar)) DADOS, TT.TIPO"));
-  EXPECT_TRUE(s.contains("MC.DTA_ENTRADA_SAIDA < CONVERT(DATETIME, '20240131', 112)"));
-  EXPECT_FALSE(s.contains("||"));
-  p.bPfDatasPassadas = false;
-  s = ConverteSQL(f.MontaSQL(p), u"SQLSERVER"_qs, 1, false);
-  EXPECT_TRUE(s.contains("convert(varchar, VV.DTA_ENTRADA, 111)+'E'+cast(VV.NUMERO_NOTA_NFENTRADA as varchar) DADOS"));
-
+  TParametrosMontaSQL p = Parametros();
   // A thousand vehicles make two groups of the IN list.
   QStringList lVeiculos;
   for (int i = 1; i <= 1000; ++i)
     lVeiculos << QString::number(i);
   p.sPfVeiculos = lVeiculos.join(u',');
-  s = f.MontaSQL(p);
-  EXPECT_EQ(s.count("VV.VEICULO in ("), 2);
+  EXPECT_EQ(f.MontaSQL(p).count("VV.VEICULO in ("), 2);
 }
 
 } // namespace
