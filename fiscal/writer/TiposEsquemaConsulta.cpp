@@ -91,22 +91,6 @@ TResultado Verifica(const TTipoSimples& Tipo, const char* sTexto)
 }
 } // namespace
 
-const TItem* Item(const TEsquema& Esquema, int nComplexo, const char* sNome, bool bAtributo, int& nPosicao)
-{
-  const TTipoComplexo& Complexo = Esquema.Complexos[nComplexo];
-  const TItem* Lista = bAtributo ? Esquema.Atributos + Complexo.nAtributo : Esquema.Filhos + Complexo.nFilho;
-  const int nItens = bAtributo ? Complexo.nAtributos : Complexo.nFilhos;
-  for (int k = 0, i = nPosicao; k < nItens; ++k, ++i) {
-    if (i >= nItens)
-      i = 0;
-    if (MesmoNome(Lista[i].sNome, sNome)) {
-      nPosicao = i;
-      return Lista + i;
-    }
-  }
-  return nullptr;
-}
-
 bool CaractereProibido(const char* sTexto)
 {
   for (const auto* p = reinterpret_cast<const unsigned char*>(sTexto); *p; ++p) {

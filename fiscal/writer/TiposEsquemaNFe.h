@@ -77,12 +77,36 @@ extern const TEsquema Esquema400;
 extern const TEsquema Esquema310;
 extern const TEsquema Esquema200;
 
+// Whether the two names are equal; in line, as the names are short and the check compares one
+// for nearly every element.
+inline bool MesmoNome(const char* a, const char* b)
+{
+  for (; *a == *b; ++a, ++b)
+    if (*a == '\0')
+      return true;
+  return false;
+}
+
 // The declaration of the child element (bAtributo false) or attribute sNome of complex type
 // nComplexo; null when the layout declares none of that name there. The search starts at
 // position nPosicao of the list and leaves there the position found: the children of an element,
 // asked in document order with one nPosicao, are each found at once or after the optional ones
 // left out.
-const TItem* Item(const TEsquema& Esquema, int nComplexo, const char* sNome, bool bAtributo, int& nPosicao);
+inline const TItem* Item(const TEsquema& Esquema, int nComplexo, const char* sNome, bool bAtributo, int& nPosicao)
+{
+  const TTipoComplexo& Complexo = Esquema.Complexos[nComplexo];
+  const TItem* Lista = bAtributo ? Esquema.Atributos + Complexo.nAtributo : Esquema.Filhos + Complexo.nFilho;
+  const int nItens = bAtributo ? Complexo.nAtributos : Complexo.nFilhos;
+  for (int k = 0, i = nPosicao; k < nItens; ++k, ++i) {
+    if (i >= nItens)
+      i = 0;
+    if (MesmoNome(Lista[i].sNome, sNome)) {
+      nPosicao = i;
+      return Lista + i;
+    }
+  }
+  return nullptr;
+}
 
 // What the check of a text against a simple type found.
 enum class TResultado {
@@ -100,14 +124,4 @@ TResultado ValorDoTipo(int nTipo, const char* sTexto);
 // Whether the UTF-8 text holds a character that no XML 1.0 document holds: a control character
 // other than tab, line feed and carriage return, or U+FFFE and U+FFFF.
 bool CaractereProibido(const char* sTexto);
-
-// Whether the two names are equal; in line, as the names are short and the check compares one
-// for nearly every element.
-inline bool MesmoNome(const char* a, const char* b)
-{
-  for (; *a == *b; ++a, ++b)
-    if (*a == '\0')
-      return true;
-  return false;
-}
 } // namespace TiposEsquemaNFe

@@ -9,7 +9,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 // What the walk found; the texts are made only for a document that is refused, so the walk of a
@@ -69,15 +71,19 @@ TResultado Confere(const TItem* Declaracao, const char* sTexto)
   return TiposEsquemaNFe::CaractereProibido(sTexto) ? TResultado::Proibido : TResultado::Admitido;
 }
 
-// Notes what Confere found for the element or attribute of Achado.
+// Notes the refusal that Confere found for the element or attribute of Achado.
 void Anota(TResultado Resultado, TAchado Achado, const TItem* Declaracao, std::vector<TAchado>& Achados)
 {
-  if (Resultado == TResultado::Admitido)
-    return;
   if (Resultado != TResultado::Proibido)
     Achado.nTipo = ~Declaracao->nTipo;
   Achados.push_back(Achado);
 }
+
+// Whether there is an attribute, read without a library call (as XMLEstrutura for nodes):
+// xml_attribute wraps one pointer.
+static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_attribute>);
+bool Existe(pugi::xml_attribute Atributo) { return std::bit_cast<pugi::xml_attribute_struct*>(Atributo) != nullptr; }
 
 // No is element sNome; Declaracao its declaration in the layout's tree (null where the tree has
 // none).
@@ -86,16 +92,17 @@ void Verifica(const pugi::xml_node& No, const char* sNome, const TItem* Declarac
 {
   const int nComplexo = Declaracao && Declaracao->nTipo >= 0 ? Declaracao->nTipo : -1;
   int nPosicao = 0;
-  for (pugi::xml_attribute Atributo = No.first_attribute(); Atributo; Atributo = Atributo.next_attribute()) {
+  for (pugi::xml_attribute Atributo = No.first_attribute(); Existe(Atributo); Atributo = Atributo.next_attribute()) {
     const TItem* Tipo =
         nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Regras.Esquema, nComplexo, Atributo.name(), true, nPosicao);
-    Anota(Confere(Tipo, Atributo.value()), {No, nullptr, Atributo}, Tipo, Achados);
+    if (const TResultado Resultado = Confere(Tipo, Atributo.value()); Resultado != TResultado::Admitido)
+      Anota(Resultado, {No, nullptr, Atributo}, Tipo, Achados);
   }
   // The text is the first text child's, read in the same walk over the children.
   const char* sTexto = nullptr;
   bool bTemFilho = false;
   nPosicao = 0;
-  for (pugi::xml_node Filho = No.first_child(); Filho; Filho = Filho.next_sibling()) {
+  for (pugi::xml_node Filho = No.first_child(); XMLEstrutura(Filho); Filho = Filho.next_sibling()) {
     const pugi::xml_node_type Tipo = Filho.type();
     if (Tipo == pugi::node_element) {
       bTemFilho = true;
@@ -116,8 +123,8 @@ void Verifica(const pugi::xml_node& No, const char* sNome, const TItem* Declarac
   }
   if (!sTexto || *sTexto == '\0')
     Achados.push_back({No, nullptr});
-  else
-    Anota(Confere(Declaracao, TextoFinal(sNome, sTexto)), {No, nullptr}, Declaracao, Achados);
+  else if (const TResultado Resultado = Confere(Declaracao, TextoFinal(sNome, sTexto)); Resultado != TResultado::Admitido)
+    Anota(Resultado, {No, nullptr}, Declaracao, Achados);
 }
 
 // The element's name with its position among the siblings of that name when it has any.
@@ -208,14 +215,14 @@ TRegrasObrigatorias::TRegrasObrigatorias(std::initializer_list<TObrigatorios> Ta
     for (const std::string& sGrupo : Separa(Linha.sGrupos, ' '))
       PvRegras.push_back({sGrupo, Filhos});
   }
-  std::sort(PvRegras.begin(), PvRegras.end(), [](const TRegra& a, const TRegra& b) { return a.sGrupo < b.sGrupo; });
 }
 
 const std::vector<TRegrasObrigatorias::TAlternativas>* TRegrasObrigatorias::Filhos(const char* sGrupo) const
 {
-  const auto It = std::lower_bound(PvRegras.begin(), PvRegras.end(), sGrupo,
-                                   [](const TRegra& Regra, const char* s) { return Regra.sGrupo < s; });
-  return It != PvRegras.end() && It->sGrupo == sGrupo ? &It->Filhos : nullptr;
+  for (const TRegra& Regra : PvRegras)
+    if (TiposEsquemaNFe::MesmoNome(Regra.sGrupo.c_str(), sGrupo))
+      return &Regra.Filhos;
+  return nullptr;
 }
 
 void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras, const TiposEsquemaNFe::TEsquema& Esquema)
