@@ -669,10 +669,12 @@ def escreve(tabelas):
         if chave not in indice_mapa:
             indice_mapa[chave] = len(mapas)
             mapas.append(mapa)
-        automatos.append('{%d, %d, %d, %d, %d}' % (indice_mapa[chave], len(tabela[0]), dfa.morto(),
+        automatos.append('{%d, %d, %d, %d, %d}' % (indice_mapa[chave], len(tabela), dfa.morto(),
                                                   len(transicoes), len(finais)))
-        for linha in tabela:
-            transicoes.extend(linha)
+        # By columns: the step from one byte to the next looks up the column of the byte's class
+        # (known ahead) at the row of the state, with no multiplication by the state.
+        for classe in range(len(tabela[0])):
+            transicoes.extend(linha[classe] for linha in tabela)
         finais.extend(1 if f else 0 for f in dfa.finais)
     faixas, inicios = [], []
     for mapa in mapas:

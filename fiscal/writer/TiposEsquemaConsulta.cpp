@@ -2,7 +2,6 @@
 #include "fiscal/writer/TiposEsquemaNFe.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,11 +37,26 @@ std::string Colapsado(const char* sTexto)
   return sSaida;
 }
 
-// One pass over the text: the automaton and the count of characters (the bytes that do not
-// continue a UTF-8 sequence).
-TResultado Verifica(const TTipoSimples& Tipo, const char* p)
+// What each byte is to the pass over a text: the first byte of a character (not one that
+// continues a UTF-8 sequence), a control character that no XML document holds, or the first byte
+// of U+FFFE and U+FFFF (and of the other characters from U+F000).
+enum : unsigned char { bInicio = 1, bControle = 2, bEF = 4 };
+constexpr std::array<unsigned char, 256> Bytes = [] {
+  std::array<unsigned char, 256> Tabela{};
+  for (int b = 0; b < 256; ++b)
+    Tabela[size_t(b)] = static_cast<unsigned char>(((b & 0xC0) != 0x80 ? bInicio : 0) |
+                                                   (b < 0x20 && b != '\t' && b != '\n' && b != '\r' ? bControle : 0) |
+                                                   (b == 0xEF ? bEF : 0));
+  return Tabela;
+}();
+
+// One pass over the text: the automaton, the count of characters and the bytes that may be a
+// character XML cannot carry.
+TResultado Verifica(const TTipoSimples& Tipo, const char* sTexto)
 {
+  const char* p = sTexto;
   int nCaracteres = 0;
+  unsigned nVistos = 0; // the bits of Bytes met
   bool bRecusado = false;
   if (Tipo.nAutomato >= 0) {
     const TAutomato& Automato = Automatos[Tipo.nAutomato];
@@ -51,8 +65,9 @@ TResultado Verifica(const TTipoSimples& Tipo, const char* p)
     unsigned nEstado = 0;
     for (; *p; ++p) {
       const auto c = static_cast<unsigned char>(*p);
-      nCaracteres += (c & 0xC0) != 0x80;
-      nEstado = Tabela[nEstado * Automato.nClasses + Classes[c]];
+      nCaracteres += Bytes[c] & bInicio;
+      nVistos |= Bytes[c];
+      nEstado = Tabela[Classes[c] * Automato.nEstados + nEstado];
       if (nEstado == Automato.nMorto) {
         bRecusado = true;
         ++p; // counted; the count goes on after it
@@ -61,32 +76,30 @@ TResultado Verifica(const TTipoSimples& Tipo, const char* p)
     }
     bRecusado = bRecusado || !Finais[Automato.nFinais + nEstado];
   }
-  if (Tipo.nMinimo > 0 || Tipo.nMaximo >= 0) {
-    for (; *p; ++p)
-      nCaracteres += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
-    if (nCaracteres < Tipo.nMinimo)
-      return TResultado::Curto;
-    if (Tipo.nMaximo >= 0 && nCaracteres > Tipo.nMaximo)
-      return TResultado::Longo;
+  for (; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    nCaracteres += Bytes[c] & bInicio;
+    nVistos |= Bytes[c];
   }
+  if ((nVistos & bControle) || ((nVistos & bEF) && CaractereProibido(sTexto)))
+    return TResultado::Proibido;
+  if (nCaracteres < Tipo.nMinimo)
+    return TResultado::Curto;
+  if (Tipo.nMaximo >= 0 && nCaracteres > Tipo.nMaximo)
+    return TResultado::Longo;
   return bRecusado ? TResultado::ForaDoPadrao : TResultado::Admitido;
 }
 } // namespace
 
-const TItem* Item(const TEsquema& Esquema, int nComplexo, const char* sNome, bool bAtributo, int& nPosicao)
+bool CaractereProibido(const char* sTexto)
 {
-  const TTipoComplexo& Complexo = Esquema.Complexos[nComplexo];
-  const TItem* Lista = bAtributo ? Esquema.Atributos + Complexo.nAtributo : Esquema.Filhos + Complexo.nFilho;
-  const int nItens = bAtributo ? Complexo.nAtributos : Complexo.nFilhos;
-  for (int k = 0, i = nPosicao; k < nItens; ++k, ++i) {
-    if (i >= nItens)
-      i = 0;
-    if (Lista[i].sNome[0] == sNome[0] && std::strcmp(Lista[i].sNome, sNome) == 0) {
-      nPosicao = i;
-      return Lista + i;
-    }
+  for (const auto* p = reinterpret_cast<const unsigned char*>(sTexto); *p; ++p) {
+    if (Bytes[*p] & bControle)
+      return true;
+    if (p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
+      return true;
   }
-  return nullptr;
+  return false;
 }
 
 TResultado ValorDoTipo(int nTipo, const char* sTexto)

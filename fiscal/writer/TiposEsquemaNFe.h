@@ -14,12 +14,13 @@ struct TFaixaClasse
 };
 
 // A deterministic automaton over the UTF-8 bytes of a text, starting in state 0: the byte
-// classes of map nMapa, the state table (nClasses columns) from Transicoes[nTransicoes], the
-// accepting states from Finais[nFinais], and the state with no way out (0xFFFF for none).
+// classes of map nMapa, the state table from Transicoes[nTransicoes] by columns (the nEstados
+// next states of class 0, then of class 1 ...), the accepting states from Finais[nFinais], and
+// the state with no way out (0xFFFF for none).
 struct TAutomato
 {
   std::uint16_t nMapa;
-  std::uint16_t nClasses;
+  std::uint16_t nEstados;
   std::uint16_t nMorto;
   std::uint32_t nTransicoes;
   std::uint32_t nFinais;
@@ -76,21 +77,51 @@ extern const TEsquema Esquema400;
 extern const TEsquema Esquema310;
 extern const TEsquema Esquema200;
 
+// Whether the two names are equal; in line, as the names are short and the check compares one
+// for nearly every element.
+inline bool MesmoNome(const char* a, const char* b)
+{
+  for (; *a == *b; ++a, ++b)
+    if (*a == '\0')
+      return true;
+  return false;
+}
+
 // The declaration of the child element (bAtributo false) or attribute sNome of complex type
 // nComplexo; null when the layout declares none of that name there. The search starts at
 // position nPosicao of the list and leaves there the position found: the children of an element,
 // asked in document order with one nPosicao, are each found at once or after the optional ones
 // left out.
-const TItem* Item(const TEsquema& Esquema, int nComplexo, const char* sNome, bool bAtributo, int& nPosicao);
+inline const TItem* Item(const TEsquema& Esquema, int nComplexo, const char* sNome, bool bAtributo, int& nPosicao)
+{
+  const TTipoComplexo& Complexo = Esquema.Complexos[nComplexo];
+  const TItem* Lista = bAtributo ? Esquema.Atributos + Complexo.nAtributo : Esquema.Filhos + Complexo.nFilho;
+  const int nItens = bAtributo ? Complexo.nAtributos : Complexo.nFilhos;
+  for (int k = 0, i = nPosicao; k < nItens; ++k, ++i) {
+    if (i >= nItens)
+      i = 0;
+    if (MesmoNome(Lista[i].sNome, sNome)) {
+      nPosicao = i;
+      return Lista + i;
+    }
+  }
+  return nullptr;
+}
 
 // What the check of a text against a simple type found.
 enum class TResultado {
   Admitido,
+  Proibido,     // a character that no XML document holds (whatever the type)
   Curto,        // fewer characters than nMinimo
   Longo,        // more characters than nMaximo
   ForaDoPadrao, // refused by the automaton
 };
 
-// Checks the UTF-8 text against simple type nTipo.
+// Checks the UTF-8 text against simple type nTipo, in the same pass over its bytes for a
+// character that no XML document holds (Proibido comes before any other finding).
 TResultado ValorDoTipo(int nTipo, const char* sTexto);
+
+// Whether the UTF-8 text holds a character that no XML 1.0 document holds: a control character
+// other than tab, line feed and carriage return, or U+FFFE and U+FFFF.
+bool CaractereProibido(const char* sTexto);
 } // namespace TiposEsquemaNFe

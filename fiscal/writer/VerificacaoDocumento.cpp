@@ -9,7 +9,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 // What the walk found; the texts are made only for a document that is refused, so the walk of a
@@ -38,81 +40,91 @@ constexpr char sMarca[] = "\xEF\xBF\xBF";
 
 bool ValorInvalido(const char* sTexto) { return std::strncmp(sTexto, sMarca, 3) == 0; }
 
-// A character that no XML 1.0 document holds: a control character other than tab, line feed
-// and carriage return, or U+FFFE and U+FFFF (UTF-8).
-bool CaractereProibido(const char* sTexto)
-{
-  for (const auto* p = reinterpret_cast<const unsigned char*>(sTexto); *p; ++p) {
-    if (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r')
-      return true;
-    if (p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
-      return true;
-  }
-  return false;
-}
-
 const QString sCaractereProibido = QStringLiteral("caractere que o XML não admite");
 
-// The text that the element's value becomes in the finished document, or null for a value that
-// leaves it: the text fix-ups empty the "-" placeholders of IE, cEAN, cEANTrib and CNPJ and drop
-// a pMVAST of 0.00.
-const char* TextoFinal(const pugi::xml_node& No, const char* sTexto)
+// The text that the value of element sNome becomes in the finished document, or null for a value
+// that leaves it: the text fix-ups empty the "-" placeholders of IE, cEAN, cEANTrib and CNPJ and
+// drop a pMVAST of 0.00.
+const char* TextoFinal(const char* sNome, const char* sTexto)
 {
+  using TiposEsquemaNFe::MesmoNome;
   if (*sTexto != '-' && *sTexto != '0')
     return sTexto;
   static const char* const Marcadores[] = {"IE", "cEAN", "cEANTrib", "CNPJ"};
-  if (std::strcmp(sTexto, "-") == 0 &&
-      std::any_of(std::begin(Marcadores), std::end(Marcadores),
-                  [&No](const char* sTag) { return std::strcmp(No.name(), sTag) == 0; }))
+  if (MesmoNome(sTexto, "-") && std::any_of(std::begin(Marcadores), std::end(Marcadores),
+                                            [sNome](const char* sTag) { return MesmoNome(sNome, sTag); }))
     return "";
-  if (std::strcmp(sTexto, "0.00") == 0 && std::strcmp(No.name(), "pMVAST") == 0)
+  if (MesmoNome(sTexto, "0.00") && MesmoNome(sNome, "pMVAST"))
     return nullptr;
   return sTexto;
 }
 
-bool ForaDoTipo(const TItem* Declaracao, const char* sTexto)
+// The check of a text (null: one that leaves the document) of the element or attribute that
+// Declaracao declares: against its simple type, or, where it has none, for a character XML
+// cannot carry.
+TResultado Confere(const TItem* Declaracao, const char* sTexto)
 {
-  return Declaracao && Declaracao->nTipo < 0 && sTexto &&
-         TiposEsquemaNFe::ValorDoTipo(~Declaracao->nTipo, sTexto) != TResultado::Admitido;
+  if (!sTexto)
+    return TResultado::Admitido;
+  if (Declaracao && Declaracao->nTipo < 0)
+    return TiposEsquemaNFe::ValorDoTipo(~Declaracao->nTipo, sTexto);
+  return TiposEsquemaNFe::CaractereProibido(sTexto) ? TResultado::Proibido : TResultado::Admitido;
 }
 
-// Declaracao is the element's declaration in the layout's tree (null where the tree has none).
-void Verifica(const pugi::xml_node& No, const TItem* Declaracao, const TVerificacao& Regras,
+// Notes the refusal that Confere found for the element or attribute of Achado.
+void Anota(TResultado Resultado, TAchado Achado, const TItem* Declaracao, std::vector<TAchado>& Achados)
+{
+  if (Resultado != TResultado::Proibido)
+    Achado.nTipo = ~Declaracao->nTipo;
+  Achados.push_back(Achado);
+}
+
+// Whether there is an attribute, read without a library call (as XMLEstrutura for nodes):
+// xml_attribute wraps one pointer.
+static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_attribute>);
+bool Existe(pugi::xml_attribute Atributo) { return std::bit_cast<pugi::xml_attribute_struct*>(Atributo) != nullptr; }
+
+// No is element sNome; Declaracao its declaration in the layout's tree (null where the tree has
+// none).
+void Verifica(const pugi::xml_node& No, const char* sNome, const TItem* Declaracao, const TVerificacao& Regras,
               std::vector<TAchado>& Achados)
 {
   const int nComplexo = Declaracao && Declaracao->nTipo >= 0 ? Declaracao->nTipo : -1;
   int nPosicao = 0;
-  for (pugi::xml_attribute Atributo = No.first_attribute(); Atributo; Atributo = Atributo.next_attribute()) {
+  for (pugi::xml_attribute Atributo = No.first_attribute(); Existe(Atributo); Atributo = Atributo.next_attribute()) {
     const TItem* Tipo =
         nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Regras.Esquema, nComplexo, Atributo.name(), true, nPosicao);
-    if (CaractereProibido(Atributo.value()))
-      Achados.push_back({No, nullptr, Atributo});
-    else if (ForaDoTipo(Tipo, Atributo.value()))
-      Achados.push_back({No, nullptr, Atributo, ~Tipo->nTipo});
+    if (const TResultado Resultado = Confere(Tipo, Atributo.value()); Resultado != TResultado::Admitido)
+      Anota(Resultado, {No, nullptr, Atributo}, Tipo, Achados);
   }
+  // The text is the first text child's, read in the same walk over the children.
+  const char* sTexto = nullptr;
   bool bTemFilho = false;
   nPosicao = 0;
-  for (pugi::xml_node Filho = No.first_child(); Filho; Filho = Filho.next_sibling())
-    if (Filho.type() == pugi::node_element) {
+  for (pugi::xml_node Filho = No.first_child(); XMLEstrutura(Filho); Filho = Filho.next_sibling()) {
+    const pugi::xml_node_type Tipo = Filho.type();
+    if (Tipo == pugi::node_element) {
       bTemFilho = true;
-      Verifica(Filho,
-               nComplexo < 0 ? nullptr
-                             : TiposEsquemaNFe::Item(Regras.Esquema, nComplexo, Filho.name(), false, nPosicao),
+      const char* sFilho = Filho.name();
+      Verifica(Filho, sFilho,
+               nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Regras.Esquema, nComplexo, sFilho, false, nPosicao),
                Regras, Achados);
-    }
+    } else if (!sTexto && (Tipo == pugi::node_pcdata || Tipo == pugi::node_cdata))
+      sTexto = Filho.value();
+  }
   if (bTemFilho) {
-    if (const auto* Filhos = Regras.Obrigatorios.Filhos(No.name()))
+    if (const auto* Filhos = Regras.Obrigatorios.Filhos(sNome))
       for (const TRegrasObrigatorias::TAlternativas& Alternativas : *Filhos)
         if (std::none_of(Alternativas.begin(), Alternativas.end(),
                          [&No](const std::string& sTag) { return bool(No.child(sTag.c_str())); }))
           Achados.push_back({No, Alternativas.front().c_str()});
     return;
   }
-  const char* sTexto = No.text().get();
-  if (*sTexto == '\0' || CaractereProibido(sTexto))
+  if (!sTexto || *sTexto == '\0')
     Achados.push_back({No, nullptr});
-  else if (ForaDoTipo(Declaracao, TextoFinal(No, sTexto)))
-    Achados.push_back({No, nullptr, {}, ~Declaracao->nTipo});
+  else if (const TResultado Resultado = Confere(Declaracao, TextoFinal(sNome, sTexto)); Resultado != TResultado::Admitido)
+    Anota(Resultado, {No, nullptr}, Declaracao, Achados);
 }
 
 // The element's name with its position among the siblings of that name when it has any.
@@ -172,7 +184,7 @@ QString Mensagem(const TAchado& Achado, const pugi::xml_node& Inf)
   const char* sTexto = Achado.No.text().get();
   if (Achado.nTipo >= 0)
     return QStringLiteral("O elemento %1 tem um valor que o leiaute não admite (%2)")
-        .arg(Caminho(Achado.No, Inf), MotivoForaDoTipo(Achado.nTipo, TextoFinal(Achado.No, sTexto)));
+        .arg(Caminho(Achado.No, Inf), MotivoForaDoTipo(Achado.nTipo, TextoFinal(Achado.No.name(), sTexto)));
   if (*sTexto == '\0')
     return QStringLiteral("O elemento %1 é obrigatório e está sem valor").arg(Caminho(Achado.No, Inf));
   return QStringLiteral("O elemento %1 tem um valor que não pode ser escrito (%2)")
@@ -203,14 +215,14 @@ TRegrasObrigatorias::TRegrasObrigatorias(std::initializer_list<TObrigatorios> Ta
     for (const std::string& sGrupo : Separa(Linha.sGrupos, ' '))
       PvRegras.push_back({sGrupo, Filhos});
   }
-  std::sort(PvRegras.begin(), PvRegras.end(), [](const TRegra& a, const TRegra& b) { return a.sGrupo < b.sGrupo; });
 }
 
 const std::vector<TRegrasObrigatorias::TAlternativas>* TRegrasObrigatorias::Filhos(const char* sGrupo) const
 {
-  const auto It = std::lower_bound(PvRegras.begin(), PvRegras.end(), sGrupo,
-                                   [](const TRegra& Regra, const char* s) { return Regra.sGrupo < s; });
-  return It != PvRegras.end() && It->sGrupo == sGrupo ? &It->Filhos : nullptr;
+  for (const TRegra& Regra : PvRegras)
+    if (TiposEsquemaNFe::MesmoNome(Regra.sGrupo.c_str(), sGrupo))
+      return &Regra.Filhos;
+  return nullptr;
 }
 
 void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras, const TiposEsquemaNFe::TEsquema& Esquema)
@@ -218,7 +230,7 @@ void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras, c
   static const TItem InfNFe{"infNFe", 0};
   std::vector<TAchado> Achados;
   const pugi::xml_node Raiz = Inf.DOMNode();
-  Verifica(Raiz, &InfNFe, TVerificacao{Regras, Esquema}, Achados);
+  Verifica(Raiz, Raiz.name(), &InfNFe, TVerificacao{Regras, Esquema}, Achados);
   if (Achados.empty())
     return;
   QStringList Erros;

@@ -38,7 +38,7 @@ private:
     std::string sGrupo;
     std::vector<TAlternativas> Filhos;
   };
-  std::vector<TRegra> PvRegras; // sorted by group
+  std::vector<TRegra> PvRegras; // in the order of the table, looked up one by one
 };
 
 // Raises EEscritorNFe naming, by its path below infNFe ("det[2]/prod/DI/tpViaTransp"), every

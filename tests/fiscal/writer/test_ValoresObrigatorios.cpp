@@ -109,6 +109,13 @@ const TRecusa Recusas[] = {
     // A character that XML cannot carry would make the text no XML document at all.
     {"caractere de controle", Todos, [](TNota& N) { N.Identificacao()->SetverProc(QStringLiteral("1.0") + QChar(1)); },
      "O elemento ide/verProc tem um valor que não pode ser escrito (caractere que o XML não admite)"},
+    // The same when the layout's type refuses the text before that character, and for the
+    // noncharacters U+FFFE and U+FFFF.
+    {"caractere de controle apos um que o tipo recusa", Todos,
+     [](TNota& N) { N.Identificacao()->SetverProc(QStringLiteral("\u20AC1.0") + QChar(1)); },
+     "O elemento ide/verProc tem um valor que não pode ser escrito (caractere que o XML não admite)"},
+    {"U+FFFE", Todos, [](TNota& N) { N.Identificacao()->SetverProc(QStringLiteral("1.0") + QChar(0xFFFE)); },
+     "O elemento ide/verProc tem um valor que não pode ser escrito (caractere que o XML não admite)"},
     {"caractere de controle num atributo",
      {tv400},
      [](TNota& N) {
