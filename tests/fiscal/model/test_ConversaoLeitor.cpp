@@ -1,5 +1,6 @@
 // Text-to-value conversions of the NF-e readers.
 #include "fiscal/model/ConversaoLeitor.h"
+#include "tests/support/DataHoraEscrita.h"
 #include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +40,13 @@ TEST(ConversaoLeitor, DigitosInteirosDosDecimaisDoLayout)
 
 TEST(ConversaoLeitor, DatasEHoras)
 {
+  // The date and time as written, whatever the offset after them and the machine's zone.
   const std::pair<const char*, QDateTime> Casos[] = {
-      {"2024-03-15T10:20:30-03:00", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30))},
-      {"2024-03-15T10:20:30+01:00", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30))},
-      {"2024-03-15", QDateTime(QDate(2024, 3, 15), QTime(0, 0))},
-      {"2024-03-15T10:20", QDateTime(QDate(2024, 3, 15), QTime(10, 20))},
-      {"2024-03-15 08:05:09", QDateTime(QDate(2024, 3, 15), QTime(8, 5, 9))},
+      {"2024-03-15T10:20:30-03:00", DataHoraEscrita(2024, 3, 15, 10, 20, 30)},
+      {"2024-03-15T10:20:30+01:00", DataHoraEscrita(2024, 3, 15, 10, 20, 30)},
+      {"2024-03-15", DataHoraEscrita(2024, 3, 15)},
+      {"2024-03-15T10:20", DataHoraEscrita(2024, 3, 15, 10, 20)},
+      {"2024-03-15 08:05:09", DataHoraEscrita(2024, 3, 15, 8, 5, 9)},
       {"", QDateTime()},
       {"15/03/2024", QDateTime()},
       {"2024-02-30T10:00:00", QDateTime()},
@@ -56,7 +58,7 @@ TEST(ConversaoLeitor, DatasEHoras)
 
 TEST(ConversaoLeitor, DatasInteiras)
 {
-  EXPECT_EQ(LeData(u"2024-03-15"), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+  EXPECT_EQ(LeData(u"2024-03-15"), DataHoraEscrita(2024, 3, 15));
   EXPECT_TRUE(LeData(u"").isNull());
   EXPECT_TRUE(LeData(u"2024-03-15T10:00:00").isNull());
   EXPECT_TRUE(LeData(u"2024-13-01").isNull());
