@@ -1,11 +1,10 @@
 // Text-to-value conversions of the NF-e readers.
 #include "fiscal/model/ConversaoLeitor.h"
 #include "tests/support/DataHoraEscrita.h"
+#include "tests/support/FusoDoProcesso.h"
 #include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
-
-#include <ctime>
 
 namespace {
 TEST(ConversaoLeitor, Numeros)
@@ -95,17 +94,12 @@ TEST(ConversaoLeitor, HoraSemMinutosHoraSozinhaEDataComBrancos)
 // Brazilian summer time in 2018 does not exist in that zone, and is read all the same.
 TEST(ConversaoLeitor, DatasSemFusoDaMaquina)
 {
-  const QByteArray baFusoAntes = qgetenv("TZ");
-  const bool bTinhaFuso = qEnvironmentVariableIsSet("TZ");
-  qputenv("TZ", "America/Sao_Paulo");
-  tzset();
-  const QDateTime dhLido = LeDataHora(u"2018-11-04T00:30:00-02:00");
-  const QDateTime dhData = LeData(u"2018-11-04");
-  if (bTinhaFuso)
-    qputenv("TZ", baFusoAntes);
-  else
-    qunsetenv("TZ");
-  tzset();
+  QDateTime dhLido, dhData;
+  {
+    const TFusoDoProcesso Fuso("America/Sao_Paulo");
+    dhLido = LeDataHora(u"2018-11-04T00:30:00-02:00");
+    dhData = LeData(u"2018-11-04");
+  }
   ASSERT_TRUE(dhLido.isValid());
   EXPECT_EQ(dhLido.date(), QDate(2018, 11, 4));
   EXPECT_EQ(dhLido.time(), QTime(0, 30));
