@@ -12,7 +12,7 @@ namespace {
 
 QString DataHoraIso(const QDateTime& dt)
 {
-  const QDateTime dtLocal = dt.toLocalTime();
+  const QDateTime dtLocal = DataHoraLocal(dt);
   const int iOffset = dtLocal.offsetFromUtc();
   QString s = dtLocal.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
   if (iOffset == 0)
