@@ -243,6 +243,15 @@ double ValorComoReal(const QVariant& v)
   return v.typeId() == QMetaType::Double ? v.toDouble() : ParaReal(v);
 }
 
+QDateTime DataHoraLocal(const QDate& dData, const QTime& tHora)
+{
+  QDateTime dt(dData, tHora);
+  if (dt.isValid() || !dData.isValid() || !tHora.isValid())
+    return dt;
+  const int iDeslocamento = QDateTime(dData.addDays(-1), tHora).offsetFromUtc();
+  return QDateTime(dData, tHora, Qt::OffsetFromUTC, iDeslocamento);
+}
+
 QString ValorComoTexto(const QVariant& v)
 {
   if (!v.isValid() || v.isNull())

@@ -34,10 +34,10 @@ QDateTime AjustaDataHora(const QDateTime& dtRelogio, bool DataBanco, bool FusoHo
     // Hours on the clock's date and time as written: through the machine's zone a change of
     // summer time in between would add or take one more.
     const QDateTime dtSomado = QDateTime(dt.date(), dt.time(), Qt::UTC).addSecs(qint64(iHorasDif) * 60 * 60);
-    dt = QDateTime(dtSomado.date(), dtSomado.time());
+    dt = DataHoraLocal(dtSomado.date(), dtSomado.time());
   }
   if (!DataBanco)
-    dt = QDateTime(dProcessamento, dt.time());
+    dt = DataHoraLocal(dProcessamento, dt.time());
   return dt;
 }
 

@@ -381,6 +381,14 @@ TEST(Conexao, DataHoraShiftsAndMovesOntoTheProcessingDate)
     const QDateTime dt = AjustaDataHora(QDateTime(QDate(2018, 11, 4), QTime(2, 30)), true, true, -3, QDate());
     EXPECT_EQ(dt.date(), QDate(2018, 11, 3));
     EXPECT_EQ(dt.time(), QTime(23, 30));
+    // An hour the zone skipped is a valid answer all the same.
+    const QDateTime dtPulada = AjustaDataHora(QDateTime(QDate(2018, 11, 4), QTime(3, 30)), true, true, -3, QDate());
+    ASSERT_TRUE(dtPulada.isValid());
+    EXPECT_EQ(dtPulada.time(), QTime(0, 30));
+    const QDateTime dtProcessamento = AjustaDataHora(dtRelogio, false, true, -14, QDate(2018, 11, 4));
+    ASSERT_TRUE(dtProcessamento.isValid());
+    EXPECT_EQ(dtProcessamento.date(), QDate(2018, 11, 4));
+    EXPECT_EQ(dtProcessamento.time(), QTime(0, 25));
   }
 
   TConexaoTeste t;

@@ -163,8 +163,8 @@ TEST(Marshal, DataHoraEmUTCEscritaComoHoraLocal)
   const TFusoDoProcesso Fuso("America/Sao_Paulo");
   TPedido p;
   TSuperRttiContext ctx;
-  for (const QDateTime& dt : {QDateTime(QDate(2024, 5, 31), QTime(14, 30, 5)),
-                              QDateTime(QDate(2024, 5, 31), QTime(14, 30, 5), Qt::UTC)}) {
+  for (const QDateTime& dt :
+       {QDateTime(QDate(2024, 5, 31), QTime(14, 30, 5)), QDateTime(QDate(2024, 5, 31), QTime(14, 30, 5), Qt::UTC)}) {
     p.dtQuando = dt;
     EXPECT_EQ(ctx.ToJson(p).toObject().value("quando").toInteger(), 1717176605000) << int(dt.timeSpec());
   }

@@ -9,8 +9,7 @@
 class TFusoDoProcesso
 {
 public:
-  explicit TFusoDoProcesso(const char* sFuso)
-      : baAntes(qgetenv("TZ")), bTinhaFuso(qEnvironmentVariableIsSet("TZ"))
+  explicit TFusoDoProcesso(const char* sFuso) : baAntes(qgetenv("TZ")), bTinhaFuso(qEnvironmentVariableIsSet("TZ"))
   {
     qputenv("TZ", sFuso);
     tzset();

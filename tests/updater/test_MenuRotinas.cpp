@@ -2,8 +2,8 @@
 // real database: the menu builder over GER_MENU, the launcher of outside programs, the user's
 // form defaults in GER_DEFAULT, the read-only switch of data controls, and the about box.
 
-#include "tests/updater/test_InicioBase.h"
 #include "tests/support/FusoDoProcesso.h"
+#include "tests/updater/test_InicioBase.h"
 
 #include "app/Aplicacao.h"
 #include "ui/DBComboBoxZEP.h"
