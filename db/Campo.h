@@ -16,16 +16,6 @@ QVariant ConverteValor(const QVariant& v, TFieldType eTipo);
 // A value as text the way the suite shows it: dates "dd/mm/yyyy", date-times with
 // "hh:nn:ss" unless midnight, numbers with a point, Booleans "True"/"False", null as "".
 QString ValorComoTexto(const QVariant& v);
-// A date and time as a local date-time. One that the machine's zone skips (the hour in which a
-// summer time began) keeps its date and time, at the offset the zone had before the change,
-// instead of becoming invalid.
-QDateTime DataHoraLocal(const QDate& dData, const QTime& tHora);
-// The local date-time a value stands for: its date and time as written, whatever its time spec
-// (the NF-e readers and Qt's date edits keep theirs in Qt::UTC only to hold them unchanged).
-inline QDateTime DataHoraLocal(const QDateTime& dt)
-{
-  return dt.timeSpec() == Qt::LocalTime && dt.isValid() ? dt : DataHoraLocal(dt.date(), dt.time());
-}
 // A value as a number the way a field reads it (null is 0); raises EDatabaseError for a text
 // that is no number.
 qint64 ValorComoInteiro(const QVariant& v);

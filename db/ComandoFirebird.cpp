@@ -1,7 +1,8 @@
 #include "db/ComandoFirebird.h"
 
-#include "db/Campo.h"
 #include "db/SQLConnection.h"
+
+#include "app/Datas.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,7 @@
 #include "db/Conexao.h"
 
 #include "app/Aplicacao.h"
+#include "app/Datas.h"
 #include "app/DialetoBanco.h"
 #include "app/Processo.h"
 #include "db/ReconcileError.h"

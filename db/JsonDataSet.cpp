@@ -2,6 +2,7 @@
 
 #include "db/ClientDataSet.h"
 
+#include "app/Datas.h"
 #include "app/Texto.h"
 
 #include <QJsonArray>

@@ -3,6 +3,7 @@
 #include "db/ClientDataSet.h"
 #include "db/JsonDataSet.h"
 
+#include "app/Datas.h"
 #include "app/JsonOrdenado.h"
 
 #include <QJsonArray>

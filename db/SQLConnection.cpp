@@ -1,7 +1,7 @@
 #include "db/SQLConnection.h"
 
+#include "app/Datas.h"
 #include "app/FiltrosSql.h"
-#include "db/Campo.h"
 #include "db/MonitorSQL.h"
 
 #include <QRegularExpression>

@@ -17,6 +17,7 @@
 #include "updater/Menu.h"
 
 #include "app/Aplicacao.h"
+#include "app/Datas.h"
 #include "db/ClientDataSet.h"
 #include "modules/geral/Geral.h"
 #include "ui/ConfiguracaoControles.h"
@@ -57,7 +58,7 @@ QString TextoData(const QDateTime& dt)
 QDateTime LeData(const QString& sValor)
 {
   for (const char* sFormato : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy"}) {
-    const QDateTime dt = QDateTime::fromString(sValor.trimmed(), QString::fromLatin1(sFormato));
+    const QDateTime dt = LeDataHoraFormato(sValor.trimmed(), QString::fromLatin1(sFormato));
     if (dt.isValid())
       return dt;
   }
