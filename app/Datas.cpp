@@ -69,12 +69,28 @@ QDateTime StrISOParaDataHora(const QString& sTexto, const QString& sPadrao)
   }
   if (!dData.isValid() || !tHora.isValid())
     return QDateTime();
-  return QDateTime(dData, tHora);
+  return DataHoraLocal(dData, tHora);
 }
 
 int BiasFusoHorario(const QTimeZone& fuso, const QDateTime& dtInstante)
 {
   return fuso.isValid() ? -fuso.offsetFromUtc(dtInstante) / 60 : 0;
+}
+
+QDateTime DataHoraLocal(const QDate& dData, const QTime& tHora)
+{
+  QDateTime dt(dData, tHora);
+  if (dt.isValid() || !dData.isValid() || !tHora.isValid())
+    return dt;
+  const int iDeslocamento = QDateTime(dData.addDays(-1), tHora).offsetFromUtc();
+  return QDateTime(dData, tHora, Qt::OffsetFromUTC, iDeslocamento);
+}
+
+QDateTime LeDataHoraFormato(const QString& sTexto, const QString& sFormato)
+{
+  // Read in UTC, where every date and time exists, then taken as the local one it writes.
+  const QDateTime dt = QDateTime::fromString(sTexto + QLatin1String(" UTC"), sFormato + QLatin1String(" t"));
+  return dt.isValid() ? DataHoraLocal(dt.date(), dt.time()) : QDateTime();
 }
 
 QString DateTimeToStr(const QDateTime& dtDataHora)
@@ -89,7 +105,7 @@ QDateTime StrToDateTime(const QString& sTexto)
 {
   const QString s = sTexto.trimmed();
   for (const char* sFormato : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy H:m:s", "d/M/yyyy"}) {
-    const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(sFormato));
+    const QDateTime dt = LeDataHoraFormato(s, QString::fromLatin1(sFormato));
     if (dt.isValid())
       return dt;
   }

@@ -51,6 +51,20 @@ QDateTime StrISOParaDataHora(const QString& sTexto, const QString& sPadrao);
 // kept, of the zone at that instant: summer time included when the zone had it then. 0 for an
 // invalid zone.
 int BiasFusoHorario(const QTimeZone& fuso, const QDateTime& dtInstante);
+// A date and time as a local date-time. One that the machine's zone skips (the hour in which a
+// summer time began) keeps its date and time, at the offset the zone had before the change,
+// instead of becoming invalid.
+QDateTime DataHoraLocal(const QDate& dData, const QTime& tHora);
+// The local date-time a value stands for: its date and time as written, whatever its time spec
+// (the NF-e readers and Qt's date edits keep theirs in Qt::UTC only to hold them unchanged).
+inline QDateTime DataHoraLocal(const QDateTime& dt)
+{
+  return dt.timeSpec() == Qt::LocalTime && dt.isValid() ? dt : DataHoraLocal(dt.date(), dt.time());
+}
+// The date and time a text of the Qt format sFormato writes, as DataHoraLocal gives them (a date
+// alone at midnight, also on a day whose midnight the zone skips); invalid when the text does not
+// match.
+QDateTime LeDataHoraFormato(const QString& sTexto, const QString& sFormato);
 // A date-time as the workstation writes it ("dd/mm/yyyy", then " HH:mm:ss" unless it is
 // midnight): the form in which dates cross between the two halves of a module pair.
 QString DateTimeToStr(const QDateTime& dtDataHora);

@@ -2,6 +2,8 @@
 
 #include "db/ClientDataSet.h"
 
+#include "app/Datas.h"
+
 #include <QLocale>
 #include <QTimeZone>
 
@@ -93,7 +95,7 @@ bool TextoParaDataHora(const QString& sTexto, QDateTime* pValor)
   static const char* const aFormatos[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm",        "dd/MM/yyyy",
                                           "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd"};
   for (const char* pFormato : aFormatos) {
-    QDateTime dt = QDateTime::fromString(s, QLatin1String(pFormato));
+    const QDateTime dt = LeDataHoraFormato(s, QLatin1String(pFormato));
     if (dt.isValid()) {
       *pValor = dt;
       return true;

@@ -2,6 +2,8 @@
 
 #include "db/SQLConnection.h"
 
+#include "app/Datas.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
@@ -723,8 +725,8 @@ QVariant TComandoFirebird::Valor(int i) const
   case SQL_TIMESTAMP: {
     ISC_TIMESTAMP ts;
     std::memcpy(&ts, p, sizeof ts);
-    return QDateTime(QDate::fromJulianDay(qint64(ts.timestamp_date) + iDiaZero),
-                     QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10)));
+    return DataHoraLocal(QDate::fromJulianDay(qint64(ts.timestamp_date) + iDiaZero),
+                         QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10)));
   }
   case SQL_BOOLEAN: return bool(p[0]);
   default: return QVariant();

@@ -1,6 +1,7 @@
 #include "db/Conexao.h"
 
 #include "app/Aplicacao.h"
+#include "app/Datas.h"
 #include "app/DialetoBanco.h"
 #include "app/Processo.h"
 #include "db/ReconcileError.h"
@@ -30,10 +31,14 @@ QDateTime AjustaDataHora(const QDateTime& dtRelogio, bool DataBanco, bool FusoHo
                          const QDate& dProcessamento)
 {
   QDateTime dt = dtRelogio.isValid() ? dtRelogio : QDateTime(Utilitarios::DataZero(), QTime(0, 0));
-  if (FusoHorario)
-    dt = dt.addSecs(qint64(iHorasDif) * 60 * 60);
+  if (FusoHorario) {
+    // Hours on the clock's date and time as written: through the machine's zone a change of
+    // summer time in between would add or take one more.
+    const QDateTime dtSomado = QDateTime(dt.date(), dt.time(), Qt::UTC).addSecs(qint64(iHorasDif) * 60 * 60);
+    dt = DataHoraLocal(dtSomado.date(), dtSomado.time());
+  }
   if (!DataBanco)
-    dt = QDateTime(dProcessamento, dt.time());
+    dt = DataHoraLocal(dProcessamento, dt.time());
   return dt;
 }
 

@@ -13,7 +13,8 @@ bool CopiaSQLDataSetParaCds(std::unique_ptr<TClientDataSet>& cdsDestino, TSQLDat
       pacote.lCampos.push_back(std::move(copia));
     }
     cdsDestino->FieldDefs() = pacote.lCampos;
-    // The rows go in as one packet: the copy opens with them as its data.
+    // Every row from the source's first, as one packet: the copy opens with them as its data.
+    sdsOrigem.First();
     sdsOrigem.LeRestante(pacote.vValores);
     cdsDestino->SetData(std::move(pacote));
     cdsDestino->First();

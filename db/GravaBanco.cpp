@@ -6,6 +6,7 @@
 // is open, writes nothing.
 
 #include "app/Aplicacao.h"
+#include "app/Datas.h"
 #include "db/Conexao.h"
 #include "db/JsonDataSet.h"
 
@@ -56,7 +57,7 @@ QVariant ValorDaChave(const QVariant& v)
     return v;
   const QString s = v.toString().trimmed();
   for (const char* pFormato : {"yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd'T'HH:mm:ss"}) {
-    const QDateTime dt = QDateTime::fromString(s, QLatin1String(pFormato));
+    const QDateTime dt = LeDataHoraFormato(s, QLatin1String(pFormato));
     if (dt.isValid() && dt > QDateTime(QDate(1900, 1, 9), QTime(0, 0)))
       return dt;
   }

@@ -2,6 +2,7 @@
 
 #include "db/ClientDataSet.h"
 
+#include "app/Datas.h"
 #include "app/Texto.h"
 
 #include <QJsonArray>
@@ -12,7 +13,7 @@ namespace {
 
 QString DataHoraIso(const QDateTime& dt)
 {
-  const QDateTime dtLocal = dt.toLocalTime();
+  const QDateTime dtLocal = DataHoraLocal(dt);
   const int iOffset = dtLocal.offsetFromUtc();
   QString s = dtLocal.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
   if (iOffset == 0)

@@ -3,6 +3,7 @@
 #include "db/ClientDataSet.h"
 #include "db/JsonDataSet.h"
 
+#include "app/Datas.h"
 #include "app/JsonOrdenado.h"
 
 #include <QJsonArray>
@@ -34,7 +35,7 @@ QJsonValue ValorDeVariant(const QVariant& v)
   case QMetaType::ULongLong: return v.toLongLong();
   case QMetaType::Double:
   case QMetaType::Float: return v.toDouble();
-  case QMetaType::QDateTime: return v.toDateTime().toMSecsSinceEpoch();
+  case QMetaType::QDateTime: return DataHoraLocal(v.toDateTime()).toMSecsSinceEpoch();
   default: return ValorComoTexto(v);
   }
 }
@@ -63,7 +64,7 @@ public:
   void Campo(const QString& sNome, bool& v) override { Poe(sNome, v); }
   void Campo(const QString& sNome, QDateTime& v) override
   {
-    Poe(sNome, v.isValid() ? QJsonValue(v.toMSecsSinceEpoch()) : QJsonValue(QJsonValue::Null));
+    Poe(sNome, v.isValid() ? QJsonValue(DataHoraLocal(v).toMSecsSinceEpoch()) : QJsonValue(QJsonValue::Null));
   }
   void Campo(const QString& sNome, QUuid& v) override { Poe(sNome, v.toString(QUuid::WithBraces).toUpper()); }
   void Campo(const QString& sNome, QVariant& v) override

@@ -1,5 +1,6 @@
 #include "db/SQLConnection.h"
 
+#include "app/Datas.h"
 #include "app/FiltrosSql.h"
 #include "db/MonitorSQL.h"
 
@@ -310,7 +311,10 @@ TLeitorLinhas::TLeitorLinhas(const QSqlQuery& q)
     def.Size = def.DataType == ftString || def.DataType == ftFixedChar ? int(f.length()) : 0;
     def.Required = f.requiredStatus() == QSqlField::Required;
     lPvCampos.push_back(def);
-    vPvLeitura.push_back(bFixo ? lTextoFixo : bBlobTexto ? lBlobTexto : lNormal);
+    vPvLeitura.push_back(bFixo                         ? lTextoFixo
+                         : bBlobTexto                  ? lBlobTexto
+                         : def.DataType == ftTimeStamp ? lDataHora
+                                                       : lNormal);
   }
 }
 
@@ -330,6 +334,11 @@ QVariant TLeitorLinhas::Valor(const QSqlQuery& q, int iCampo) const
     return s;
   }
   case lBlobTexto: return QString::fromUtf8(v.toByteArray());
+  case lDataHora: {
+    // The driver's local date-time is invalid for an hour that the machine's zone skips.
+    const QDateTime dt = v.toDateTime();
+    return dt.isValid() ? v : QVariant(DataHoraLocal(dt.date(), dt.time()));
+  }
   case lNormal: break;
   }
   return v;

@@ -114,7 +114,7 @@ public:
   void LeLinha(const QSqlQuery& q, std::vector<QVariant>& vDestino) const;
 
 private:
-  enum TLeitura : unsigned char { lNormal, lTextoFixo, lBlobTexto };
+  enum TLeitura : unsigned char { lNormal, lTextoFixo, lBlobTexto, lDataHora };
   TFieldDefs lPvCampos;
   std::vector<TLeitura> vPvLeitura;
 };

@@ -58,6 +58,7 @@ void TSQLDataSet::Open()
   bPvEof = !pConsulta->next();
   if (bPvEof && pConsulta->lastError().isValid())
     throw EDatabaseError(TextoErroSQL(pConsulta->lastError()));
+  bPvNoPrimeiro = true;
   pPvConsulta = std::move(pConsulta);
   if (AfterOpen)
     AfterOpen(this);
@@ -91,9 +92,18 @@ void TSQLDataSet::Next()
 {
   if (!pPvConsulta || bPvEof)
     return;
+  bPvNoPrimeiro = false;
   bPvEof = !pPvConsulta->next();
   if (bPvEof && pPvConsulta->lastError().isValid())
     throw EDatabaseError(TextoErroSQL(pPvConsulta->lastError()));
+}
+
+void TSQLDataSet::First()
+{
+  if (!pPvConsulta || bPvNoPrimeiro)
+    return;
+  Close();
+  Open();
 }
 
 QVariant TSQLDataSet::Valor(int iCampo) const
@@ -108,6 +118,7 @@ void TSQLDataSet::LeRestante(std::vector<QVariant>& vDestino)
   if (!pPvConsulta)
     return;
   while (!bPvEof) {
+    bPvNoPrimeiro = false;
     pPvLeitor->LeLinha(*pPvConsulta, vDestino);
     bPvEof = !pPvConsulta->next();
   }

@@ -40,6 +40,9 @@ public:
   TFieldDef* FindCampo(const QString& sNome);
   bool Eof() const { return bPvEof; }
   void Next();
+  // Back to the first row: the statement reads forward only, so once it has moved it runs
+  // again (closed and opened, as a one-way dataset does).
+  void First();
   QVariant Valor(int iCampo) const;
   // Appends every row from the current one to the end, row-major.
   void LeRestante(std::vector<QVariant>& vDestino);
@@ -57,4 +60,5 @@ private:
   std::unique_ptr<QSqlQuery> pPvConsulta;
   std::unique_ptr<TLeitorLinhas> pPvLeitor;
   bool bPvEof = true;
+  bool bPvNoPrimeiro = true; // still on the first row since the open
 };

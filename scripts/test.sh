@@ -2,6 +2,8 @@
 # Sets up the machine, builds everything and runs every test; then builds the tests again with
 # AddressSanitizer and UBSan (build-asan) and runs them once more: any report from the project's
 # code fails the run (tests/sanitizers holds the system libraries' suppressions).
+# The first run is in UTC, the machines' zone, the second in America/Sao_Paulo, the users' own:
+# every test must hold in both (a test that needs a zone of its own sets it itself).
 #
 # The sanitizer build uses clang 19 and its runtime: GCC 12's LeakSanitizer misreads the dynamic
 # TLS block of a library loaded at run time (the embedded Firebird engine) whenever glibc places
@@ -13,7 +15,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
+TZ=UTC QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The sanitizer build: unoptimised, line tables only (reports name file and line), the test
 # executables only (no program, tools or benchmarks).
@@ -21,4 +23,4 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEIS_ASAN=ON -DEIS_B
   -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
 cmake --build build-asan --target testes
-QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+TZ=America/Sao_Paulo QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure -j"$(nproc)"

@@ -2,6 +2,7 @@
 
 #include "ui/RadioGroup.h"
 
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -50,6 +51,13 @@ std::optional<QString> ValorEntrada(const QString& sConfig, const QString& sChav
     iPos += 1;
   }
   return std::nullopt;
+}
+
+QDateTime DataHoraMostrada(const QDateTimeEdit* edt) { return QDateTime(edt->date(), edt->time()); }
+
+void MostraDataHora(QDateTimeEdit* edt, const QDateTime& dt)
+{
+  edt->setDateTime(QDateTime(dt.date(), dt.time(), edt->timeSpec()));
 }
 
 } // namespace ConfiguracaoControles

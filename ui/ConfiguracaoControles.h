@@ -3,11 +3,13 @@
 // scheduled runs): the walk over the controls under a panel, and the reading of one entry of
 // a snapshot text made of entries "name||value;;".
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
+class QDateTimeEdit;
 class QWidget;
 
 namespace ConfiguracaoControles {
@@ -24,5 +26,11 @@ QList<QWidget*> Controles(QWidget* pai);
 // The value of the entry whose key (a name followed by "||") starts the text or follows a
 // ";;": the text after "||" up to the next ";;" (or the end). None when there is no such entry.
 std::optional<QString> ValorEntrada(const QString& sConfig, const QString& sChave);
+
+// The date and time a date edit shows, and showing a date and time as written: Qt keeps a
+// date edit's value in UTC, and a conversion between that and local time would move the value
+// by the machine's offset.
+QDateTime DataHoraMostrada(const QDateTimeEdit* edt);
+void MostraDataHora(QDateTimeEdit* edt, const QDateTime& dt);
 
 } // namespace ConfiguracaoControles

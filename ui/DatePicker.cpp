@@ -498,11 +498,11 @@ void TDBDatePicker::ValidaTexto(bool bRaise)
   const QString sTexto = TextoEditado(FEdit);
   QDateTime dt;
   switch (FKind) {
-  case dtkDate: dt = QDate::fromString(sTexto, sFormatoData).startOfDay(); break;
+  case dtkDate: dt = LeDataHoraFormato(sTexto, sFormatoData); break;
   case dtkDateTime:
-    dt = QDateTime::fromString(sTexto, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    dt = LeDataHoraFormato(sTexto, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     if (!dt.isValid())
-      dt = QDateTime::fromString(sTexto, QStringLiteral("dd/MM/yyyy HH:mm"));
+      dt = LeDataHoraFormato(sTexto, QStringLiteral("dd/MM/yyyy HH:mm"));
     break;
   case dtkTime: {
     QTime t = QTime::fromString(sTexto, FormatoHora());
@@ -541,7 +541,7 @@ void TDBDatePicker::FechaPopup(QObject*, const QDate& dData)
     if (t.isValid())
       tHora = t;
   }
-  SetDate(QDateTime(dData, tHora));
+  SetDate(DataHoraLocal(dData, tHora));
   FDroppedDown = false;
   FEdit->setFocus();
 }

@@ -17,6 +17,7 @@
 #include "updater/Menu.h"
 
 #include "app/Aplicacao.h"
+#include "app/Datas.h"
 #include "db/ClientDataSet.h"
 #include "modules/geral/Geral.h"
 #include "ui/ConfiguracaoControles.h"
@@ -57,7 +58,7 @@ QString TextoData(const QDateTime& dt)
 QDateTime LeData(const QString& sValor)
 {
   for (const char* sFormato : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy"}) {
-    const QDateTime dt = QDateTime::fromString(sValor.trimmed(), QString::fromLatin1(sFormato));
+    const QDateTime dt = LeDataHoraFormato(sValor.trimmed(), QString::fromLatin1(sFormato));
     if (dt.isValid())
       return dt;
   }
@@ -195,9 +196,9 @@ void TfrmMenu::ObjetoToDefault(QWidget* PForm, QWidget* PPai)
     } else if (auto* sel = qobject_cast<TEditSelRegistro*>(w)) {
       entrada(w, sel->Text());
     } else if (auto* dtp = qobject_cast<TDatePicker*>(w)) {
-      entrada(w, TextoData(dtp->Date().startOfDay()));
+      entrada(w, dtp->Date().toString(QStringLiteral("dd/MM/yyyy")));
     } else if (auto* data = qobject_cast<QDateTimeEdit*>(w)) {
-      entrada(w, TextoData(data->dateTime()));
+      entrada(w, TextoData(DataHoraMostrada(data)));
     } else if (auto* edt = qobject_cast<QLineEdit*>(w)) {
       entrada(w, edt->text());
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
@@ -254,7 +255,7 @@ void TfrmMenu::DefaultToObjeto(QWidget* PForm, QWidget* PPai)
         dtp->SetDate(dt.date());
     } else if (auto* data = qobject_cast<QDateTimeEdit*>(w)) {
       if (const QDateTime dt = LeData(*v); dt.isValid())
-        data->setDateTime(dt);
+        MostraDataHora(data, dt);
     } else if (auto* edt = qobject_cast<QLineEdit*>(w)) {
       edt->setText(*v);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {

@@ -28,7 +28,9 @@
 namespace {
 
 using ConfiguracaoControles::Controles;
+using ConfiguracaoControles::DataHoraMostrada;
 using ConfiguracaoControles::EhContainer;
+using ConfiguracaoControles::MostraDataHora;
 using ConfiguracaoControles::sFimEntrada;
 using ConfiguracaoControles::sSepValor;
 using ConfiguracaoControles::ValorEntrada;
@@ -187,7 +189,7 @@ void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai)
   for (QWidget* w : Controles(pai)) {
     if (auto* data = qobject_cast<QDateTimeEdit*>(w)) {
       if (!data->text().isEmpty() && !data->isHidden())
-        entrada(w, DateTimeToStr(data->dateTime()));
+        entrada(w, DateTimeToStr(DataHoraMostrada(data)));
     } else if (auto* edt = qobject_cast<QLineEdit*>(w)) {
       entrada(w, edt->text());
     } else if (auto* rb = qobject_cast<QRadioButton*>(w)) {
@@ -208,7 +210,7 @@ void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai)
     } else if (auto* spn = qobject_cast<QSpinBox*>(w)) {
       entrada(w, QString::number(spn->value()));
     } else if (auto* dtp = qobject_cast<TDatePicker*>(w)) {
-      entrada(w, dtp->Date().isValid() ? DateTimeToStr(dtp->Date().startOfDay()) : QString());
+      entrada(w, dtp->Date().toString(FormatoDataCurta()));
     } else if (auto* lista = qobject_cast<QListWidget*>(w)) {
       if (ItensMarcaveis(lista)) {
         for (int i = 0; i < lista->count(); ++i)
@@ -270,7 +272,7 @@ void TAgenda::RestauraConfiguracaoForm(QWidget* form, QWidget* pai)
     else if (auto* spn = qobject_cast<QSpinBox*>(w))
       spn->setValue(LeInteiro(*v));
     else if (auto* data = qobject_cast<QDateTimeEdit*>(w))
-      data->setDateTime(StrToDateTime(*v));
+      MostraDataHora(data, StrToDateTime(*v));
     else if (auto* dtp = qobject_cast<TDatePicker*>(w))
       v->trimmed().isEmpty() ? dtp->Clear() : dtp->SetDate(StrToDateTime(*v).date());
     else if (auto* lst = qobject_cast<QListWidget*>(w)) {

@@ -3,6 +3,7 @@
 #include "app/DialetoBanco.h"
 
 #include "tests/support/BancoTeste.h"
+#include "tests/support/FusoDoProcesso.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,37 @@ TEST(Datas, StrISOParaDataHora)
   const char* invalidos[] = {"", "abc", "2024-02-30T10:00:00", "2024-01-31T25:00:00", "2024/01/31"};
   for (const char* s : invalidos)
     EXPECT_FALSE(StrISOParaDataHora(s, "yyyy-mm-dd").isValid()) << s;
+}
+
+// Sao Paulo skipped the hour after midnight of 4 November 2018 (summer time began): a text of
+// that day is read with the date and time it writes, as the workstation's own texts and ISO texts.
+TEST(Datas, TextosDeUmaHoraQueOFusoPula)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  const struct
+  {
+    QDateTime dt;
+    QTime tEsperada;
+  } Casos[] = {
+      {StrToDateTime("04/11/2018"), QTime(0, 0)},
+      {StrToDateTime("04/11/2018 00:30:00"), QTime(0, 30)},
+      {StrToDateTime("4/11/2018 0:30:15"), QTime(0, 30, 15)},
+      {StrISOParaDataHora("2018-11-04T00:30:00", "yyyy-mm-dd"), QTime(0, 30)},
+      {LeDataHoraFormato("2018-11-04 00:45", "yyyy-MM-dd HH:mm"), QTime(0, 45)},
+      {DataHoraLocal(QDateTime(QDate(2018, 11, 4), QTime(0, 5), Qt::UTC)), QTime(0, 5)},
+  };
+  for (const auto& c : Casos) {
+    ASSERT_TRUE(c.dt.isValid()) << c.tEsperada.toString().toStdString();
+    EXPECT_EQ(c.dt.date(), QDate(2018, 11, 4));
+    EXPECT_EQ(c.dt.time(), c.tEsperada);
+    EXPECT_EQ(DateTimeToStr(c.dt),
+              c.tEsperada == QTime(0, 0) ? "04/11/2018" : "04/11/2018 " + c.tEsperada.toString("HH:mm:ss"));
+  }
+  // Outside the skipped hour: the zone's own local time.
+  const QDateTime dtComum = StrToDateTime("05/11/2018 10:00:00");
+  EXPECT_EQ(dtComum.timeSpec(), Qt::LocalTime);
+  EXPECT_EQ(dtComum.offsetFromUtc(), -2 * 3600);
+  EXPECT_FALSE(LeDataHoraFormato("31/02/2018", "dd/MM/yyyy").isValid());
 }
 
 TEST(Datas, BiasFusoHorarioDeZonasBrasileiras)

@@ -1,4 +1,5 @@
 #include "db/ClientDataSet.h"
+#include "tests/support/FusoDoProcesso.h"
 
 #include <gtest/gtest.h>
 
@@ -349,4 +350,20 @@ TEST(ClientDataSet, PacketsAndSignals)
   EXPECT_EQ(extraido.Linhas(), 3);
   EXPECT_EQ(extraido.lCampos.size(), 4u);
   EXPECT_THROW(copia.First(), EDatabaseError);
+}
+
+// Sao Paulo had no 00:30 on 4 November 2018 (summer time began at midnight): a date-time field
+// given that text keeps it.
+TEST(ClientDataSet, DataHoraDeTextoNaHoraQueOFusoPula)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  TClientDataSet cds;
+  cds.FieldDefs() = {{QStringLiteral("MOMENTO"), ftDateTime}, {QStringLiteral("DIA"), ftDateTime}};
+  cds.CreateDataSet();
+  cds.Append();
+  cds.FieldByName("MOMENTO")->SetAsString("04/11/2018 00:30:00");
+  cds.FieldByName("DIA")->SetAsString("2018-11-04");
+  cds.Post();
+  EXPECT_EQ(cds.FieldByName("MOMENTO")->AsString(), "04/11/2018 00:30:00");
+  EXPECT_EQ(cds.FieldByName("DIA")->AsString(), "04/11/2018");
 }

@@ -1,6 +1,8 @@
 #include "db/ComandoFirebird.h"
 #include "db/SQLConnection.h"
+#include "db/SQLDataSet.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/FusoDoProcesso.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -234,6 +236,37 @@ TEST_F(ComandoFirebird, ErrosDePreparoEDeExecucao)
   EXPECT_THROW(todos.Executa(tr, {0}), EDatabaseError);
   EXPECT_THROW(tr.Comita(), EDatabaseError);
   EXPECT_THROW(tr.Desfaz(), EDatabaseError);
+}
+
+// Sao Paulo had no 00:30 on 4 November 2018 (summer time began at midnight): a timestamp of that
+// hour is read with its date and time all the same, by a prepared statement and by a query, and
+// written back unchanged.
+TEST_F(ComandoFirebird, HoraQueOFusoPulaLidaEGravadaComoEsta)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  banco.Executa({u"create table MOMENTOS (ID integer not null primary key, MOMENTO timestamp)"_qs,
+                 u"insert into MOMENTOS values (1, '2018-11-04 00:30:00')"_qs});
+  TComandoFirebird leitura(u"select MOMENTO from MOMENTOS where ID = ?"_qs);
+  TComandoFirebird inclusao(u"insert into MOMENTOS values (?, ?)"_qs);
+  TTransacaoFirebird tr(con);
+  tr.Inicia();
+  const QDateTime dtLido = Primeiro(leitura, tr, {1}).toDateTime();
+  ASSERT_TRUE(dtLido.isValid());
+  EXPECT_EQ(dtLido.date(), QDate(2018, 11, 4));
+  EXPECT_EQ(dtLido.time(), QTime(0, 30));
+  inclusao.Executa(tr, {2, dtLido});
+  tr.Comita();
+  EXPECT_EQ(Committed(u"select cast(MOMENTO as varchar(30)) from MOMENTOS where ID = 2"_qs).toString(),
+            u"2018-11-04 00:30:00.0000"_qs);
+
+  TSQLDataSet sds;
+  sds.SetSQLConnection(&con);
+  sds.SetCommandText(u"select MOMENTO from MOMENTOS where ID = 1"_qs);
+  sds.Open();
+  const QDateTime dtConsulta = sds.Valor(0).toDateTime();
+  ASSERT_TRUE(dtConsulta.isValid());
+  EXPECT_EQ(dtConsulta.date(), QDate(2018, 11, 4));
+  EXPECT_EQ(dtConsulta.time(), QTime(0, 30));
 }
 
 TEST_F(ComandoFirebird, UmaTransacaoDeCadaVezNaConexao)

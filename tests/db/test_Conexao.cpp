@@ -1,6 +1,7 @@
 #include "db/ComandoPreparado.h"
 #include "db/Conexao.h"
 #include "tests/support/ConexaoTeste.h"
+#include "tests/support/FusoDoProcesso.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,22 @@ TEST(Conexao, DataHoraShiftsAndMovesOntoTheProcessingDate)
   EXPECT_EQ(AjustaDataHora(QDateTime(QDate(2024, 3, 10), QTime(1, 30)), true, true, -3, QDate(2024, 3, 5)),
             QDateTime(QDate(2024, 3, 9), QTime(22, 30)));
   EXPECT_EQ(AjustaDataHora(dtRelogio, true, false, -3, QDate(2024, 3, 5)), dtRelogio);
+  {
+    // Over the start of summer time in Sao Paulo (4 November 2018, midnight became 01:00) the
+    // hours are still hours of the clock.
+    const TFusoDoProcesso Fuso("America/Sao_Paulo");
+    const QDateTime dt = AjustaDataHora(QDateTime(QDate(2018, 11, 4), QTime(2, 30)), true, true, -3, QDate());
+    EXPECT_EQ(dt.date(), QDate(2018, 11, 3));
+    EXPECT_EQ(dt.time(), QTime(23, 30));
+    // An hour the zone skipped is a valid answer all the same.
+    const QDateTime dtPulada = AjustaDataHora(QDateTime(QDate(2018, 11, 4), QTime(3, 30)), true, true, -3, QDate());
+    ASSERT_TRUE(dtPulada.isValid());
+    EXPECT_EQ(dtPulada.time(), QTime(0, 30));
+    const QDateTime dtProcessamento = AjustaDataHora(dtRelogio, false, true, -14, QDate(2018, 11, 4));
+    ASSERT_TRUE(dtProcessamento.isValid());
+    EXPECT_EQ(dtProcessamento.date(), QDate(2018, 11, 4));
+    EXPECT_EQ(dtProcessamento.time(), QTime(0, 25));
+  }
 
   TConexaoTeste t;
   t.Apl().SetDataProcessamento(QDate(2020, 1, 2));

@@ -63,6 +63,23 @@ TEST_F(CopiaSQLDataSet, CopiesFieldsAndRowsAndStandsOnTheFirstRow)
   EXPECT_TRUE(sds.Eof()); // the source was read to its end
 }
 
+// The copy walks the source from its first row, also when the source was moved on before.
+TEST_F(CopiaSQLDataSet, CopiesFromTheFirstRowOfAMovedSource)
+{
+  sds.SetCommandText("select ID from LOTE order by ID");
+  sds.Open();
+  sds.Next();
+  sds.Next();
+  ASSERT_EQ(sds.Valor(0).toInt(), 3);
+  std::unique_ptr<TClientDataSet> cds;
+  ASSERT_TRUE(CopiaSQLDataSetParaCds(cds, sds));
+  ASSERT_EQ(cds->RecordCount(), 3);
+  EXPECT_EQ(cds->RecNo(), 1);
+  for (int iId = 1; iId <= 3; ++iId, cds->Next())
+    EXPECT_EQ(cds->FieldByName("ID")->AsInteger(), iId);
+  EXPECT_EQ(cds->ChangeCount(), 0);
+}
+
 TEST_F(CopiaSQLDataSet, EmptyResultAndClosedSource)
 {
   sds.SetCommandText("select ID, NOME from LOTE where ID < 0");

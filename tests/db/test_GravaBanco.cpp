@@ -1,6 +1,8 @@
 #include "app/DialetoBanco.h"
 #include "db/JsonDataSet.h"
 #include "tests/support/ConexaoTeste.h"
+#include "tests/support/FusoDoProcesso.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,24 @@ TEST(JsonDataSet, WritesTheSuiteFieldRules)
   PreencheDataSetJson(dt, s);
   ASSERT_EQ(dt.RecordCount(), 1);
   EXPECT_EQ(dt.FieldByName("QUANDO")->AsDateTime(), dtLocal);
+}
+
+// In a zone three hours behind UTC a date-time is written with its date and time and -03:00,
+// also when it is held in Qt::UTC (as the NF-e readers and the date edits hold theirs).
+TEST(JsonDataSet, DataHoraComoHoraLocalEDeslocamentoDoFuso)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  TClientDataSet dt;
+  dt.FieldDefs() = {{"QUANDO", ftDateTime}};
+  dt.CreateDataSet();
+  dt.AppendRecord({QDateTime(QDate(2024, 5, 31), QTime(14, 30, 5))});
+  dt.AppendRecord({QDateTime(QDate(2024, 5, 31), QTime(14, 30, 5), Qt::UTC)});
+  EXPECT_EQ(DataSetToJsonTexto(dt),
+            "[{\"quando\":\"2024-05-31T14:30:05.000-03:00\"},{\"quando\":\"2024-05-31T14:30:05.000-03:00\"}]");
+  // Read back converted to local time.
+  PreencheDataSetJson(dt, "[{\"quando\":\"2024-05-31T17:30:05.000Z\"}]");
+  ASSERT_EQ(dt.RecordCount(), 1);
+  EXPECT_EQ(dt.FieldByName("QUANDO")->AsDateTime().time(), QTime(14, 30, 5));
 }
 
 TEST(JsonDataSet, ReadingRows)

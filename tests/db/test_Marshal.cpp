@@ -1,5 +1,6 @@
 #include "db/ClientDataSet.h"
 #include "db/Marshal.h"
+#include "tests/support/FusoDoProcesso.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +153,19 @@ TEST(Marshal, ReadsBack)
   EXPECT_TRUE(ctx.FromJson(QJsonObject{{"fCaption", "novo"}}, db));
   EXPECT_EQ(db.fCaption, "Cliente");
   EXPECT_FALSE(ctx.FromJson(QJsonValue("x"), static_cast<TClientDataSet*>(nullptr)));
+}
+
+// A date-time is the local time its date and time write, also when it is held in Qt::UTC (as
+// the NF-e readers and the date edits hold theirs): 31 May 2024 14:30:05 in Sao Paulo is
+// 17:30:05 UTC, 1717176605000 ms after the epoch.
+TEST(Marshal, DataHoraEmUTCEscritaComoHoraLocal)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  TPedido p;
+  TSuperRttiContext ctx;
+  for (const QDateTime& dt :
+       {QDateTime(QDate(2024, 5, 31), QTime(14, 30, 5)), QDateTime(QDate(2024, 5, 31), QTime(14, 30, 5), Qt::UTC)}) {
+    p.dtQuando = dt;
+    EXPECT_EQ(ctx.ToJson(p).toObject().value("quando").toInteger(), 1717176605000) << int(dt.timeSpec());
+  }
 }

@@ -1,5 +1,6 @@
 #include "tests/ui/FixtureUI.h"
 
+#include "tests/support/FusoDoProcesso.h"
 #include "ui/DatePicker.h"
 #include "ui/MAEdit.h"
 
@@ -228,6 +229,33 @@ TEST_F(Datas, DataAwarePickerWritesDatesAndTimes)
   Sai();
   EXPECT_TRUE(cds.FieldByName("DTA")->IsNull());
   EXPECT_FALSE(p->Date().isValid());
+}
+
+// Sao Paulo skipped the hour after midnight of 4 November 2018 (summer time began): its dates
+// and times are written to the field as typed or picked, not moved to 01:00 nor refused.
+TEST_F(Datas, DataAwarePickerInTheHourTheZoneSkips)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  TClientDataSet cds;
+  PreencheDataSet(cds, {{"DIA", ftDateTime}, {"MOMENTO", ftDateTime}},
+                  {{QDateTime(QDate(2024, 5, 10), QTime(0, 0)), QDateTime(QDate(2024, 5, 10), QTime(0, 30))}});
+  auto* pDia = Novo<TDBDatePicker>();
+  pDia->SetDataSet(&cds);
+  pDia->SetDataField("DIA");
+  auto* pMomento = Novo<TDBDatePicker>();
+  pMomento->SetKind(dtkDateTime);
+  pMomento->SetDataSet(&cds);
+  pMomento->SetDataField("MOMENTO");
+
+  pDia->Edit()->setText("04/11/2018");
+  pDia->ValidaTexto(true);
+  EXPECT_EQ(cds.FieldByName("DIA")->AsString(), "04/11/2018");
+  pMomento->Edit()->setText("04/11/2018 00:15:00");
+  pMomento->ValidaTexto(true);
+  EXPECT_EQ(cds.FieldByName("MOMENTO")->AsString(), "04/11/2018 00:15:00");
+  pMomento->Edit()->setText("03/11/2018 00:30:00");
+  pMomento->FechaPopup(nullptr, QDate(2018, 11, 4));
+  EXPECT_EQ(cds.FieldByName("MOMENTO")->AsString(), "04/11/2018 00:30:00");
 }
 
 TEST_F(Datas, DataAwarePickerRaisesOnAnInvalidText)

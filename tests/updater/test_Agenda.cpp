@@ -5,6 +5,7 @@
 
 #include "app/Aplicacao.h"
 #include "tests/support/ConexaoTeste.h"
+#include "tests/support/FusoDoProcesso.h"
 #include "tests/updater/test_InicioBase.h"
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
@@ -223,6 +224,29 @@ TEST_F(Agenda, GravaERestauraCadaTipoDeControle)
 
 // Radio groups as the suite's schedule maintenance writes them (the item index), and as an
 // older form wrote them (one entry per button): both are read; the index wins over the buttons.
+// A stored date comes back as the date, and a date-time as written, in the users' own zone
+// too: there a date edit's midnight is 03:00 in UTC, and 4 November 2018 had no midnight.
+TEST_F(Agenda, DatasVoltamComoForamGravadasNoFusoDosUsuarios)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  auto* edtHora = Novo<QDateTimeEdit>(f.pnlGeral, "edtHora");
+  f.Preenche();
+  agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+  Con.Banco().Executa({"update GER_AGENDAMENTO set CONFIGURACAO = 'edtDataIni||01/03/2024;;edtDataFim||31/03/2024;;"
+                       "dtpEmissao||04/11/2018;;edtHora||10/03/2024 14:30:00;;'"});
+  f.Limpa();
+  agenda.RestauraAgenda(&f.form, f.pnlGeral, 1, 42900);
+  EXPECT_EQ(f.edtDataIni->date(), QDate(2024, 3, 1));
+  EXPECT_EQ(edtHora->date(), QDate(2024, 3, 10));
+  EXPECT_EQ(edtHora->time(), QTime(14, 30));
+
+  agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+  const QString sConfig = Con.Valor("select CONFIGURACAO from GER_AGENDAMENTO").toString();
+  EXPECT_TRUE(sConfig.contains("edtDataIni||01/03/2024;;edtDataFim||31/03/2024;;")) << sConfig.toStdString();
+  EXPECT_TRUE(sConfig.contains("dtpEmissao||04/11/2018;;")) << sConfig.toStdString();
+  EXPECT_TRUE(sConfig.contains("edtHora||10/03/2024 14:30:00;;")) << sConfig.toStdString();
+}
+
 TEST_F(Agenda, GrupoDeOpcoesPeloIndiceOuPorBotao)
 {
   const struct

@@ -2,6 +2,7 @@
 // real database: the menu builder over GER_MENU, the launcher of outside programs, the user's
 // form defaults in GER_DEFAULT, the read-only switch of data controls, and the about box.
 
+#include "tests/support/FusoDoProcesso.h"
 #include "tests/updater/test_InicioBase.h"
 
 #include "app/Aplicacao.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -284,6 +286,26 @@ TEST_F(RotinasMenu, DefaultsDoUsuarioPorFormulario)
   Janela->RestauraDefault(&Vazio.Form, &Vazio.Form);
   EXPECT_EQ(Vazio.spnDias->value(), 0);
   EXPECT_TRUE(Vazio.edtNome->text().isEmpty());
+}
+
+// A stored date comes back as the date in the users' own zone too: there a date edit's midnight
+// is 03:00 in UTC, and 4 November 2018 had no midnight.
+TEST_F(RotinasMenu, DefaultsDeDatasNoFusoDosUsuarios)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  QWidget Form;
+  auto* edtData = new QDateEdit(&Form);
+  edtData->setObjectName("edtData");
+  auto* dtpDia = new TDatePicker(&Form);
+  dtpDia->setObjectName("dtpDia");
+  const QString sGravado = "edtData||01/03/2024;;dtpDia||04/11/2018;;";
+  Janela->Config = sGravado;
+  Janela->DefaultToObjeto(&Form, &Form);
+  EXPECT_EQ(edtData->date(), QDate(2024, 3, 1));
+  EXPECT_EQ(dtpDia->Date(), QDate(2018, 11, 4));
+  Janela->Config.clear();
+  Janela->ObjetoToDefault(&Form, &Form);
+  EXPECT_EQ(Janela->Config, sGravado);
 }
 
 TEST_F(RotinasMenu, DefaultsComValoresQueNaoConvertem)

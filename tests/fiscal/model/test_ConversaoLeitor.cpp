@@ -1,10 +1,10 @@
 // Text-to-value conversions of the NF-e readers.
 #include "fiscal/model/ConversaoLeitor.h"
+#include "tests/support/DataHoraEscrita.h"
+#include "tests/support/FusoDoProcesso.h"
 #include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
-
-#include <ctime>
 
 namespace {
 TEST(ConversaoLeitor, Numeros)
@@ -39,12 +39,13 @@ TEST(ConversaoLeitor, DigitosInteirosDosDecimaisDoLayout)
 
 TEST(ConversaoLeitor, DatasEHoras)
 {
+  // The date and time as written, whatever the offset after them and the machine's zone.
   const std::pair<const char*, QDateTime> Casos[] = {
-      {"2024-03-15T10:20:30-03:00", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30))},
-      {"2024-03-15T10:20:30+01:00", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30))},
-      {"2024-03-15", QDateTime(QDate(2024, 3, 15), QTime(0, 0))},
-      {"2024-03-15T10:20", QDateTime(QDate(2024, 3, 15), QTime(10, 20))},
-      {"2024-03-15 08:05:09", QDateTime(QDate(2024, 3, 15), QTime(8, 5, 9))},
+      {"2024-03-15T10:20:30-03:00", DataHoraEscrita(2024, 3, 15, 10, 20, 30)},
+      {"2024-03-15T10:20:30+01:00", DataHoraEscrita(2024, 3, 15, 10, 20, 30)},
+      {"2024-03-15", DataHoraEscrita(2024, 3, 15)},
+      {"2024-03-15T10:20", DataHoraEscrita(2024, 3, 15, 10, 20)},
+      {"2024-03-15 08:05:09", DataHoraEscrita(2024, 3, 15, 8, 5, 9)},
       {"", QDateTime()},
       {"15/03/2024", QDateTime()},
       {"2024-02-30T10:00:00", QDateTime()},
@@ -56,7 +57,7 @@ TEST(ConversaoLeitor, DatasEHoras)
 
 TEST(ConversaoLeitor, DatasInteiras)
 {
-  EXPECT_EQ(LeData(u"2024-03-15"), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+  EXPECT_EQ(LeData(u"2024-03-15"), DataHoraEscrita(2024, 3, 15));
   EXPECT_TRUE(LeData(u"").isNull());
   EXPECT_TRUE(LeData(u"2024-03-15T10:00:00").isNull());
   EXPECT_TRUE(LeData(u"2024-13-01").isNull());
@@ -93,17 +94,12 @@ TEST(ConversaoLeitor, HoraSemMinutosHoraSozinhaEDataComBrancos)
 // Brazilian summer time in 2018 does not exist in that zone, and is read all the same.
 TEST(ConversaoLeitor, DatasSemFusoDaMaquina)
 {
-  const QByteArray baFusoAntes = qgetenv("TZ");
-  const bool bTinhaFuso = qEnvironmentVariableIsSet("TZ");
-  qputenv("TZ", "America/Sao_Paulo");
-  tzset();
-  const QDateTime dhLido = LeDataHora(u"2018-11-04T00:30:00-02:00");
-  const QDateTime dhData = LeData(u"2018-11-04");
-  if (bTinhaFuso)
-    qputenv("TZ", baFusoAntes);
-  else
-    qunsetenv("TZ");
-  tzset();
+  QDateTime dhLido, dhData;
+  {
+    const TFusoDoProcesso Fuso("America/Sao_Paulo");
+    dhLido = LeDataHora(u"2018-11-04T00:30:00-02:00");
+    dhData = LeData(u"2018-11-04");
+  }
   ASSERT_TRUE(dhLido.isValid());
   EXPECT_EQ(dhLido.date(), QDate(2018, 11, 4));
   EXPECT_EQ(dhLido.time(), QTime(0, 30));

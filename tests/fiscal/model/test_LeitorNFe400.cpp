@@ -2,6 +2,7 @@
 // billing, additional information and purchase.
 #include "fiscal/model/NFeSerializer.h"
 #include "tests/fiscal/model/DocumentosTeste.h"
+#include "tests/support/DataHoraEscrita.h"
 #include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ struct TEsperadoDocumento
   QDateTime dhAutorizacao;
 };
 
-QDateTime DH(int a, int m, int d, int h, int mi, int s) { return QDateTime(QDate(a, m, d), QTime(h, mi, s)); }
+QDateTime DH(int a, int m, int d, int h, int mi, int s) { return DataHoraEscrita(a, m, d, h, mi, s); }
 
 class DocumentosReais : public testing::TestWithParam<TEsperadoDocumento>
 {};

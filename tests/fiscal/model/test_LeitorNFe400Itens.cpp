@@ -2,6 +2,7 @@
 #include "app/Texto.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "tests/fiscal/model/DocumentosTeste.h"
+#include "tests/support/DataHoraEscrita.h"
 #include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
@@ -225,8 +226,8 @@ TEST(ItensNFe400, DeclaracaoDeImportacaoCreditoECombustivel)
       ""));
   const TProduto* Item = Nota->Produtos()->First();
   EXPECT_EQ(Item->DI()->nDI(), "DI-1");
-  EXPECT_EQ(Item->DI()->dDI(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
-  EXPECT_EQ(Item->DI()->dDesemb(), QDateTime(QDate(2024, 3, 16), QTime(0, 0)));
+  EXPECT_EQ(Item->DI()->dDI(), DataHoraEscrita(2024, 3, 15));
+  EXPECT_EQ(Item->DI()->dDesemb(), DataHoraEscrita(2024, 3, 16));
   EXPECT_EQ(Item->DI()->UFDesemb(), "SP");
   EXPECT_EQ(Item->DI()->cExportador(), "EXP");
   EXPECT_EQ(Item->DI()->nAdicao(), 2);

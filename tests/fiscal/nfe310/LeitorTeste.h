@@ -4,6 +4,7 @@
 // item of a real document against its XML, read apart from the reader.
 
 #include "fiscal/model/NFeSerializer.h"
+#include "tests/support/DataHoraEscrita.h"
 #include "tests/support/ImpressaoQt.h"
 
 #include <QDateTime>
@@ -63,5 +64,5 @@ void ConfereAmostra(const TEsperadoAmostra& E, TVersao Versao);
 
 inline QDateTime DataHora(int a, int m, int d, int h = 0, int mi = 0, int s = 0)
 {
-  return QDateTime(QDate(a, m, d), QTime(h, mi, s));
+  return DataHoraEscrita(a, m, d, h, mi, s);
 }
