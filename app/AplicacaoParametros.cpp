@@ -231,7 +231,7 @@ bool TAplicacao::PeriodoValidoRevisaoSerieQV(const QString& pChassi, int pPeriod
   const QDateTime dtReferencia = pdtSolicitacao.isValid() ? pdtSolicitacao : QDateTime(fDataProcessamento, QTime(0, 0));
   const QDateTime dtBase = DataBaseRevisaoQV(pChassi);
   // Whole months of 30.4375 days, without sign.
-  const double dDias = std::abs(double(dtBase.msecsTo(dtReferencia))) / 86400000.0;
+  const double dDias = std::abs(double(MilissegundosEntre(dtBase, dtReferencia))) / 86400000.0;
   const int iMeses = int(std::floor(dDias / 30.4375));
   switch (pPeriodo) {
   case 1: return iMeses <= 15;

@@ -255,7 +255,7 @@ bool TAplicacao::BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pTrovDMS, QString& 
   }
   Dados.dtDataDB = DataHoraBanco();
   const QDate dServidor =
-      Dados.dtDataDB.addSecs(qint64(Revendas.Inteiro(iLinha, QStringLiteral("QDT_HORAS_DIF_SERVIDOR"))) * 3600).date();
+      MaisSegundos(Dados.dtDataDB, qint64(Revendas.Inteiro(iLinha, QStringLiteral("QDT_HORAS_DIF_SERVIDOR"))) * 3600).date();
   if (sPermissao.isEmpty() && fDataProcessamento != dServidor)
     return Falha(
         QStringLiteral("[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento.(Função 247)"));

@@ -86,6 +86,24 @@ QDateTime DataHoraLocal(const QDate& dData, const QTime& tHora)
   return QDateTime(dData, tHora, Qt::OffsetFromUTC, iDeslocamento);
 }
 
+namespace {
+// The date and time as written, in UTC, where every date and time exists and no day is shorter.
+QDateTime ComoEscrita(const QDateTime& dt) { return QDateTime(dt.date(), dt.time(), Qt::UTC); }
+} // namespace
+
+qint64 MilissegundosEntre(const QDateTime& dtDe, const QDateTime& dtAte)
+{
+  return ComoEscrita(dtDe).msecsTo(ComoEscrita(dtAte));
+}
+
+QDateTime MaisSegundos(const QDateTime& dt, qint64 iSegundos)
+{
+  if (!dt.isValid() || dt.timeSpec() == Qt::UTC)
+    return dt.addSecs(iSegundos);
+  const QDateTime dtSomado = ComoEscrita(dt).addSecs(iSegundos);
+  return DataHoraLocal(dtSomado.date(), dtSomado.time());
+}
+
 QDateTime LeDataHoraFormato(const QString& sTexto, const QString& sFormato)
 {
   // Read in UTC, where every date and time exists, then taken as the local one it writes.

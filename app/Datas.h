@@ -61,6 +61,13 @@ inline QDateTime DataHoraLocal(const QDateTime& dt)
 {
   return dt.timeSpec() == Qt::LocalTime && dt.isValid() ? dt : DataHoraLocal(dt.date(), dt.time());
 }
+// Date-time arithmetic on the clock as written, as the suite's date-times count it: a day is
+// 24 hours also across a change of summer time, and the machine's zone plays no part.
+// The milliseconds from dtDe to dtAte.
+qint64 MilissegundosEntre(const QDateTime& dtDe, const QDateTime& dtAte);
+// The date-time iSegundos after dt (before it when negative): UTC for a UTC one, otherwise the
+// local date-time DataHoraLocal gives for the date and time reached.
+QDateTime MaisSegundos(const QDateTime& dt, qint64 iSegundos);
 // The date and time a text of the Qt format sFormato writes, as DataHoraLocal gives them (a date
 // alone at midnight, also on a day whose midnight the zone skips); invalid when the text does not
 // match.

@@ -6,6 +6,7 @@
 #include "updater/MntSenha.h"
 
 #include "app/Aplicacao.h"
+#include "app/Datas.h"
 #include "app/FiltrosSql.h"
 #include "app/LogTexto.h"
 #include "app/Processo.h"
@@ -599,7 +600,7 @@ bool TfrmLogin::VerificaSessaoUnica()
   if (!dtValidade.isValid())
     return false;
   // A session renewed within the last 6 of its 30 minutes is alive.
-  return con.DataHora(false, true) <= dtValidade.addSecs(-1440);
+  return con.DataHora(false, true) <= MaisSegundos(dtValidade, -1440);
 }
 
 bool TfrmLogin::ValidaToken()

@@ -186,7 +186,7 @@ void TdmFuncoesGerais::CalculaTempo(const QDateTime& PDtaInclusao, const QDateTi
                                     QDateTime& PDtaExclusaoAlt) const
 {
   if (BAlteraPeriodicidade) {
-    const double dDias = double(PDtaInclusao.msecsTo(PDtaExclusao)) / 86400000.0;
+    const double dDias = double(MilissegundosEntre(PDtaInclusao, PDtaExclusao)) / 86400000.0;
     double dQuantidade;
     if (dDias <= 1) {
       SPeriodicidade = QStringLiteral("H");
@@ -212,9 +212,9 @@ void TdmFuncoesGerais::CalculaTempo(const QDateTime& PDtaInclusao, const QDateTi
     throw std::invalid_argument(
         QStringLiteral("'%1' não é um valor inteiro válido.").arg(SQtdPeriodicidade).toStdString());
   if (SPeriodicidade == u"H")
-    PDtaExclusaoAlt = PDtaInclusao.addSecs(qint64(iQuantidade) * 60 * 60);
+    PDtaExclusaoAlt = MaisSegundos(PDtaInclusao, qint64(iQuantidade) * 60 * 60);
   else if (SPeriodicidade == u"D")
-    PDtaExclusaoAlt = PDtaInclusao.addSecs(qint64(iQuantidade) * 24 * 60 * 60);
+    PDtaExclusaoAlt = MaisSegundos(PDtaInclusao, qint64(iQuantidade) * 24 * 60 * 60);
   else if (SPeriodicidade == u"M")
     PDtaExclusaoAlt = PDtaInclusao.addMonths(iQuantidade);
 }

@@ -329,7 +329,7 @@ bool TdmFuncoesGeraisServer::GeraContatoSMS(int iPfCliente, int iPfCodPais, int 
   // The reminder of a workshop appointment.
   const int iHorasLembrete = par.Inteiro(0, u"SMS_AGENDA_TEMPO"_qs);
   if (cTipo == u'G' && iHorasLembrete > 0) {
-    const QDateTime dtLembrete = TextoParaDataHora(sPfTextoTAG).addSecs(-qint64(iHorasLembrete) * 3600);
+    const QDateTime dtLembrete = MaisSegundos(TextoParaDataHora(sPfTextoTAG), -qint64(iHorasLembrete) * 3600);
     if (dtLembrete > dtContato) {
       c.sMensagem = u"Lembrete: "_qs + sMensagem;
       c.dtContato = dtLembrete;

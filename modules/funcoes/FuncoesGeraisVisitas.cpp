@@ -118,7 +118,7 @@ bool TdmFuncoesGeraisServer::AjustaVisitas(const QString& dLcParamDataReferencia
                           {u"R"_qs, pPvAplicacao->Revenda()},
                           {u"U"_qs, iLcParamUsuarioVisita},
                           {u"I"_qs, dtInicio},
-                          {u"F"_qs, dtInicio.addSecs(86399)}};
+                          {u"F"_qs, MaisSegundos(dtInicio, 86399)}};
       const TResultadoConsulta l = pPvConexao->Consulta(
           u"select * from (select C.CONTATO, 0 as PROVIDENCIA, C.DTA_CONTATO as DATA,"
           " cast('CONTATO' as varchar(11)) as TIPO,"

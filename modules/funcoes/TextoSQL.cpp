@@ -10,7 +10,7 @@ QString DateTimeToSQLDateTime(const QString& sBancoDados, const QDateTime& ADate
 {
   QDateTime dt = ADateTime.isNull() ? QDateTime(Utilitarios::DataZero(), QTime(0, 0)) : ADateTime;
   if (AOpc == doEndDay)
-    dt = dt.addSecs(23 * 3600 + 59 * 60 + 59);
+    dt = MaisSegundos(dt, 23 * 3600 + 59 * 60 + 59);
   return DataHoraPSql(sBancoDados, dt);
 }
 

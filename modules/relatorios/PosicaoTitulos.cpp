@@ -3,6 +3,7 @@
 #include "modules/relatorios/RelatoriosOrvaneServer.h"
 
 #include "app/Aplicacao.h"
+#include "app/Datas.h"
 
 #include <QHash>
 #include <QSet>
@@ -86,7 +87,7 @@ QDateTime ComoDataHora(const QVariant& v)
   return v.toDateTime();
 }
 
-double Dias(const QDateTime& dDe, const QDateTime& dAte) { return double(dDe.msecsTo(dAte)) / 86400000.0; }
+double Dias(const QDateTime& dDe, const QDateTime& dAte) { return double(MilissegundosEntre(dDe, dAte)) / 86400000.0; }
 
 // The rows of the caller's query, read whole; values by column name.
 class TLinhasConsulta

@@ -109,6 +109,35 @@ TEST(Datas, TextosDeUmaHoraQueOFusoPula)
   EXPECT_FALSE(LeDataHoraFormato("31/02/2018", "dd/MM/yyyy").isValid());
 }
 
+// Arithmetic on the clock as written, in São Paulo across the start (4 Nov 2018, 00:00 became
+// 01:00) and the end (17 Feb 2019, 00:00 went back to 23:00) of its last summer time.
+TEST(Datas, ContasNoRelogioComoEscrito)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  const auto Local = [](int iAno, int iMes, int iDia, int iHora) {
+    return QDateTime(QDate(iAno, iMes, iDia), QTime(iHora, 0));
+  };
+  EXPECT_EQ(MilissegundosEntre(Local(2018, 11, 3, 12), Local(2018, 11, 5, 12)), 2 * 86400000LL);
+  EXPECT_EQ(MilissegundosEntre(Local(2019, 2, 16, 12), Local(2019, 2, 17, 12)), 86400000LL);
+  EXPECT_EQ(MilissegundosEntre(Local(2019, 2, 17, 12), Local(2019, 2, 16, 12)), -86400000LL);
+  EXPECT_EQ(MaisSegundos(Local(2018, 11, 3, 12), 86400), Local(2018, 11, 4, 12));
+  EXPECT_EQ(MaisSegundos(Local(2019, 2, 16, 12), 86400), Local(2019, 2, 17, 12));
+  EXPECT_EQ(MaisSegundos(Local(2018, 11, 5, 12), -2 * 86400), Local(2018, 11, 3, 12));
+  // The end of a day whose midnight the zone skips: its own 23:59:59.
+  const QDateTime dtFimDoDia = MaisSegundos(DataHoraLocal(QDate(2018, 11, 4), QTime(0, 0)), 86399);
+  EXPECT_EQ(dtFimDoDia.date(), QDate(2018, 11, 4));
+  EXPECT_EQ(dtFimDoDia.time(), QTime(23, 59, 59));
+  // Landing in the skipped hour keeps the date and time.
+  const QDateTime dtPulada = MaisSegundos(Local(2018, 11, 3, 0), 86400 + 1800);
+  ASSERT_TRUE(dtPulada.isValid());
+  EXPECT_EQ(dtPulada.date(), QDate(2018, 11, 4));
+  EXPECT_EQ(dtPulada.time(), QTime(0, 30));
+  // A UTC value stays UTC.
+  const QDateTime dtUtc(QDate(2018, 11, 3), QTime(12, 0), Qt::UTC);
+  EXPECT_EQ(MaisSegundos(dtUtc, 3600), QDateTime(QDate(2018, 11, 3), QTime(13, 0), Qt::UTC));
+  EXPECT_EQ(MaisSegundos(dtUtc, 3600).timeSpec(), Qt::UTC);
+}
+
 TEST(Datas, BiasFusoHorarioDeZonasBrasileiras)
 {
   // Minutes west of UTC at noon UTC of the date; Brazil kept summer time until February 2019.

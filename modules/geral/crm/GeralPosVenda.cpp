@@ -5,6 +5,7 @@
 #include "modules/geral/crm/CrmComum.h"
 
 #include "app/Aplicacao.h"
+#include "app/Datas.h"
 #include "app/Dialogos.h"
 #include "app/FiltrosSql.h"
 #include "app/Texto.h"
@@ -281,7 +282,7 @@ void TdmGeral::cdsBuscaClienteAfterOpen(TClientDataSet* DataSet) { SemLogDeAlter
 int TdmGeralServer::BuscaStatusLeads(int Status, const QDateTime& DtaContato)
 {
   const QDateTime dtAgora = pPvConexao->DataHora(false, true);
-  const qint64 iDecorridos = std::abs(DtaContato.secsTo(dtAgora)) / 60 - NroFeriados(DtaContato, dtAgora);
+  const qint64 iDecorridos = std::abs(MilissegundosEntre(DtaContato, dtAgora)) / 60000 - NroFeriados(DtaContato, dtAgora);
   const double dHoras = double(iDecorridos) / 60;
   const TResultadoConsulta r = pPvConexao->Consulta(
       QStringLiteral("select HORA_ALERTA_INI, HORA_ALERTA_FIM from CAC_PARAMETRO where EMPRESA = :EMPRESA and "

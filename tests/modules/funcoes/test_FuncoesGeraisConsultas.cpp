@@ -1,4 +1,5 @@
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/FusoDoProcesso.h"
 
 #include <stdexcept>
 
@@ -243,4 +244,22 @@ TEST_F(Consultas, QuilometragemMediaETempo)
   EXPECT_EQ(dtFim, QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
   sQuantidade = u"dois"_qs;
   EXPECT_THROW(f.CalculaTempo(dtInicio, dtInicio, false, sTipo, sQuantidade, dtFim), std::invalid_argument);
+}
+
+// Ten days across the start of São Paulo's summer time (4 Nov 2018) are ten days, and end at the
+// same hour of the clock.
+TEST_F(Consultas, TempoAtravesDoHorarioDeVerao)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  QString sTipo, sQuantidade;
+  QDateTime dtFim;
+  const QDateTime dtInclusao(QDate(2018, 11, 1), QTime(8, 0));
+  Funcoes().CalculaTempo(dtInclusao, QDateTime(QDate(2018, 11, 11), QTime(8, 0)), true, sTipo, sQuantidade, dtFim);
+  EXPECT_EQ(sTipo, u"D"_qs);
+  EXPECT_EQ(sQuantidade, u"10"_qs);
+  EXPECT_EQ(dtFim, QDateTime(QDate(2018, 11, 11), QTime(8, 0)));
+  sTipo = u"H"_qs;
+  sQuantidade = u"72"_qs;
+  Funcoes().CalculaTempo(dtInclusao, dtInclusao, false, sTipo, sQuantidade, dtFim);
+  EXPECT_EQ(dtFim, QDateTime(QDate(2018, 11, 4), QTime(8, 0)));
 }
