@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TiposEsquemaNFe {
@@ -23,12 +24,12 @@ const std::vector<std::array<unsigned char, 256>> Mapas = [] {
 bool Branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The text with its runs of blanks made one space and the blanks at its ends dropped.
-std::string Colapsado(const char* sTexto)
+std::string Colapsado(std::string_view sTexto)
 {
   std::string sSaida;
-  for (const char* p = sTexto; *p; ++p) {
-    if (!Branco(*p))
-      sSaida += *p;
+  for (const char c : sTexto) {
+    if (!Branco(c))
+      sSaida += c;
     else if (!sSaida.empty() && sSaida.back() != ' ')
       sSaida += ' ';
   }
@@ -52,9 +53,10 @@ constexpr std::array<unsigned char, 256> Bytes = [] {
 
 // One pass over the text: the automaton, the count of characters and the bytes that may be a
 // character XML cannot carry.
-TResultado Verifica(const TTipoSimples& Tipo, const char* sTexto)
+TResultado Verifica(const TTipoSimples& Tipo, std::string_view sTexto)
 {
-  const char* p = sTexto;
+  const char* p = sTexto.data();
+  const char* const pFim = p + sTexto.size();
   int nCaracteres = 0;
   unsigned nVistos = 0; // the bits of Bytes met
   bool bRecusado = false;
@@ -63,7 +65,7 @@ TResultado Verifica(const TTipoSimples& Tipo, const char* sTexto)
     const unsigned char* Classes = Mapas[Automato.nMapa].data();
     const std::uint16_t* Tabela = Transicoes + Automato.nTransicoes;
     unsigned nEstado = 0;
-    for (; *p; ++p) {
+    for (; p != pFim; ++p) {
       const auto c = static_cast<unsigned char>(*p);
       nCaracteres += Bytes[c] & bInicio;
       nVistos |= Bytes[c];
@@ -76,7 +78,7 @@ TResultado Verifica(const TTipoSimples& Tipo, const char* sTexto)
     }
     bRecusado = bRecusado || !Finais[Automato.nFinais + nEstado];
   }
-  for (; *p; ++p) {
+  for (; p != pFim; ++p) {
     const auto c = static_cast<unsigned char>(*p);
     nCaracteres += Bytes[c] & bInicio;
     nVistos |= Bytes[c];
@@ -91,24 +93,24 @@ TResultado Verifica(const TTipoSimples& Tipo, const char* sTexto)
 }
 } // namespace
 
-bool CaractereProibido(const char* sTexto)
+bool CaractereProibido(std::string_view sTexto)
 {
-  for (const auto* p = reinterpret_cast<const unsigned char*>(sTexto); *p; ++p) {
+  const auto* p = reinterpret_cast<const unsigned char*>(sTexto.data());
+  const auto* const pFim = p + sTexto.size();
+  for (; p != pFim; ++p) {
     if (Bytes[*p] & bControle)
       return true;
-    if (p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
+    if (p[0] == 0xEF && pFim - p >= 3 && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
       return true;
   }
   return false;
 }
 
-TResultado ValorDoTipo(int nTipo, const char* sTexto)
+TResultado ValorDoTipo(int nTipo, std::string_view sTexto)
 {
   const TTipoSimples& Tipo = Tipos[nTipo];
-  if (Tipo.bColapsa) {
-    const std::string sValor = Colapsado(sTexto);
-    return Verifica(Tipo, sValor.c_str());
-  }
+  if (Tipo.bColapsa)
+    return Verifica(Tipo, Colapsado(sTexto));
   return Verifica(Tipo, sTexto);
 }
 } // namespace TiposEsquemaNFe
