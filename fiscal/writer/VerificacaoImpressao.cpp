@@ -8,8 +8,9 @@
 #include "fiscal/writer/VerificacaoImpressao.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,18 +30,39 @@ struct TAberto
   const std::vector<TRegrasObrigatorias::TAlternativas>* Obrigatorios = nullptr; // of a group
 };
 
-// The bytes that end a run of the pass: the NUL after the print, and for a text '<' and '&', for
-// a name the blank or '>' after it and the '/', '!' and '?' of the tags the writers do not write.
-enum : unsigned char { bFimTexto = 1, bFimNome = 2 };
-constexpr std::array<unsigned char, 256> Paradas = [] {
-  std::array<unsigned char, 256> Tabela{};
-  Tabela[0] = bFimTexto | bFimNome;
-  Tabela['<'] = bFimTexto;
-  Tabela['&'] = bFimTexto;
-  for (const char c : {' ', '>', '/', '!', '?', '=', '"'})
-    Tabela[size_t(c)] = bFimNome;
-  return Tabela;
-}();
+// The first byte from p (before pFim) that is one of cFins, pFim for none; eight bytes at a time,
+// as names and texts are short: most are found without a branch that depends on their length.
+template <char... cFins>
+const char* Primeiro(const char* p, const char* pFim)
+{
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint64_t nUns = 0x0101010101010101;
+  constexpr std::uint64_t nAltos = 0x8080808080808080;
+  // The high bit of the bytes of n equal to c: exact up to the first, which is all the search uses.
+  const auto Iguais = [](std::uint64_t n, char c) {
+    const std::uint64_t x = n ^ (nUns * static_cast<unsigned char>(c));
+    return (x - nUns) & ~x & nAltos;
+  };
+  for (; pFim - p >= 8; p += 8) {
+    std::uint64_t nBytes;
+    std::memcpy(&nBytes, p, 8);
+    if (const std::uint64_t nAchados = (Iguais(nBytes, cFins) | ...))
+      return p + std::countr_zero(nAchados) / 8;
+  }
+  while (p != pFim && ((*p != cFins) && ...))
+    ++p;
+  return p;
+}
+
+// The end (cFim, pFim for none) of the text or attribute value that starts at p; bEntidade when it
+// holds an entity.
+template <char cFim>
+const char* FimDoTexto(const char* p, const char* pFim, bool& bEntidade)
+{
+  for (p = Primeiro<cFim, '&'>(p, pFim); p != pFim && *p == '&'; p = Primeiro<cFim, '&'>(p + 1, pFim))
+    bEntidade = true;
+  return p;
+}
 
 // What an entity or character reference of the print stands for; 0 for one the print does not
 // write (the print writes character references only for control characters).
@@ -73,9 +95,10 @@ public:
   TPassada(const TRegrasObrigatorias& Regras, const TiposEsquemaNFe::TEsquema& Esquema)
       : Regras(Regras), Esquema(Esquema)
   {
+    Abertos.reserve(16); // deeper than any document of the layouts
   }
 
-  bool Admitida(const char* p, std::string_view sRaiz);
+  bool Admitida(const char* p, const char* pFim, std::string_view sRaiz);
 
 private:
   bool Desfaz(std::string_view sImpresso, std::string_view& sTexto);
@@ -154,79 +177,78 @@ bool TPassada::Fecha(const TAberto& Elemento, std::string_view sImpresso, bool b
   return !TextoFinal(Elemento.sNome, sTexto) || Confere(Elemento.Declaracao, sTexto) == TResultado::Admitido;
 }
 
-// p: the print, which a NUL byte ends.
-bool TPassada::Admitida(const char* p, std::string_view sRaiz)
+// The print runs from p to pFim.
+bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
 {
-  const auto Para = [&p](unsigned char nParadas) {
-    while (!(Paradas[static_cast<unsigned char>(*p)] & nParadas))
-      ++p;
-  };
   // The checked element starts at the first '<' after the printed element's: values have it as
   // "&lt;".
-  if (*p++ != '<')
-    return false;
-  while (*p != '<')
-    if (*p++ == '\0')
-      return false;
-  for (;;) {
-    // A text (an element's, or one beside elements, which the check leaves), then a tag.
-    std::string_view sTexto;
-    bool bEntidade = false;
-    if (*p != '<') {
-      const char* pTexto = p;
-      for (Para(bFimTexto); *p == '&'; Para(bFimTexto)) {
-        bEntidade = true;
-        ++p;
-      }
-      if (*p == '\0')
-        return false;
-      sTexto = std::string_view(pTexto, size_t(p - pTexto));
-    }
+  p = pFim - p > 1 ? Primeiro<'<'>(p + 1, pFim) : pFim;
+  // p is at a '<' that is not the last byte of the print (which ends with '>').
+  while (pFim - p > 1) {
     if (p[1] == '/') {
-      // The end tag repeats the name of the element.
-      if (Abertos.empty() || !Fecha(Abertos.back(), sTexto, bEntidade))
+      // The end of an element without text: an empty one, or a group. The end tag repeats the
+      // element's name.
+      if (Abertos.empty() || !Fecha(Abertos.back(), {}, false))
         return false;
-      p += 2 + Abertos.back().sNome.size();
+    } else {
+      const char* pNome = ++p;
+      p = Primeiro<' ', '>', '/'>(p, pFim);
+      if (p == pNome || p == pFim || *pNome == '!' || *pNome == '?' ||
+          !Abre(std::string_view(pNome, size_t(p - pNome)), sRaiz))
+        return false;
+      const TAberto& Elemento = Abertos.back();
+      int nPosicao = 0;
+      while (*p == ' ') {
+        const char* pAtributo = ++p;
+        p = Primeiro<'='>(p, pFim);
+        if (pFim - p < 2 || p[1] != '"')
+          return false;
+        const std::string_view sAtributo(pAtributo, size_t(p - pAtributo));
+        const char* pValor = p + 2;
+        bool bEntidade = false;
+        p = FimDoTexto<'"'>(pValor, pFim, bEntidade);
+        if (p == pFim)
+          return false;
+        std::string_view sValor(pValor, size_t(p++ - pValor));
+        const TItem* Declaracao =
+            Elemento.nComplexo < 0 ? nullptr
+                                   : TiposEsquemaNFe::Item(Esquema, Elemento.nComplexo, sAtributo, true, nPosicao);
+        if ((bEntidade && !Desfaz(sValor, sValor)) || Confere(Declaracao, sValor) != TResultado::Admitido)
+          return false;
+      }
+      // An empty-element tag, a comment, a CDATA section or a processing instruction: none of
+      // them in what the writers build.
       if (*p++ != '>')
         return false;
-      Abertos.pop_back();
-      if (Abertos.empty())
-        return true;
-      continue;
-    }
-    const char* pNome = ++p;
-    Para(bFimNome);
-    if (p == pNome || !Abre(std::string_view(pNome, size_t(p - pNome)), sRaiz))
-      return false;
-    const TAberto& Elemento = Abertos.back();
-    int nPosicao = 0;
-    while (*p == ' ') {
-      const char* pAtributo = ++p;
-      Para(bFimNome);
-      if (p[0] != '=' || p[1] != '"')
-        return false;
-      const std::string_view sAtributo(pAtributo, size_t(p - pAtributo));
-      const char* pValor = p += 2;
-      while (*p != '"')
-        if (*p++ == '\0')
-          return false;
-      std::string_view sValor(pValor, size_t(p++ - pValor));
-      const TItem* Declaracao =
-          Elemento.nComplexo < 0 ? nullptr
-                                 : TiposEsquemaNFe::Item(Esquema, Elemento.nComplexo, sAtributo, true, nPosicao);
-      if (!Desfaz(sValor, sValor) || Confere(Declaracao, sValor) != TResultado::Admitido)
+      if (p == pFim || *p == '<')
+        continue;
+      // A text: the element's when its end tag follows, else one beside its children, which the
+      // check leaves.
+      bool bEntidade = false;
+      const char* pTexto = p;
+      p = FimDoTexto<'<'>(p, pFim, bEntidade);
+      if (pFim - p < 2 || p[1] != '/')
+        continue;
+      if (!Fecha(Abertos.back(), std::string_view(pTexto, size_t(p - pTexto)), bEntidade))
         return false;
     }
-    // An empty-element tag, a comment, a CDATA section or a processing instruction: none of them
-    // in what the writers build.
-    if (*p++ != '>')
+    // p is at the "</" of the element on top of the stack.
+    const size_t nNome = Abertos.back().sNome.size();
+    if (size_t(pFim - p) < nNome + 3 || p[nNome + 2] != '>')
       return false;
+    p += nNome + 3;
+    Abertos.pop_back();
+    if (Abertos.empty())
+      return true;
+    if (p != pFim && *p != '<')
+      p = Primeiro<'<'>(p, pFim); // a text beside elements
   }
+  return false;
 }
 } // namespace
 
 bool ImpressaoAdmitida(const QByteArray& Impresso, std::string_view sRaiz, const TRegrasObrigatorias& Regras,
                        const TiposEsquemaNFe::TEsquema& Esquema)
 {
-  return TPassada(Regras, Esquema).Admitida(Impresso.constData(), sRaiz);
+  return TPassada(Regras, Esquema).Admitida(Impresso.constData(), Impresso.constData() + Impresso.size(), sRaiz);
 }
