@@ -1,4 +1,4 @@
-// The pass over the print: the element path is kept on a stack of the elements whose end tag is
+// The pass over the print: the element path is kept on a stack of the groups whose end tag is
 // still to come, and each text or attribute value is checked once its entities are replaced. The
 // print (pugixml's, raw) writes an element as "<name", then ' name="value"' for each attribute,
 // '>', its children or its text, and "</name>"; in texts and values it writes "&amp;", "&lt;",
@@ -18,16 +18,15 @@ using TiposEsquemaNFe::TItem;
 using TiposEsquemaNFe::TResultado;
 
 namespace {
-// An element whose end tag the pass has not reached.
+// A group whose end tag the pass has not reached (an element without children is checked at
+// once, with no place on the stack).
 struct TAberto
 {
   std::string_view sNome;
-  const TItem* Declaracao = nullptr; // null where the layout's tree has none
-  int nComplexo = -1;                // the complex type that Declaracao gives it, -1 for none
-  int nPosicao = 0;                  // where the declaration of its next child is looked up
-  bool bTemFilho = false;            // an element among its children
-  std::uint64_t nPresentes = 0;      // the required children met, a bit for each
-  const std::vector<TRegrasObrigatorias::TAlternativas>* Obrigatorios = nullptr; // of a group
+  int nComplexo = -1;           // the complex type that its declaration gives it, -1 for none
+  int nPosicao = 0;             // where the declaration of its next child is looked up
+  std::uint64_t nPresentes = 0; // the required children met, a bit for each
+  const std::vector<TRegrasObrigatorias::TAlternativas>* Obrigatorios = nullptr; // null for none
 };
 
 // The first byte from p (before pFim) that is one of cFins, pFim for none; eight bytes at a time,
@@ -102,8 +101,9 @@ public:
 
 private:
   bool Desfaz(std::string_view sImpresso, std::string_view& sTexto);
-  bool Abre(std::string_view sNome, std::string_view sRaiz);
-  bool Fecha(const TAberto& Elemento, std::string_view sImpresso, bool bEntidade);
+  bool Declara(std::string_view sNome, std::string_view sRaiz, const TItem*& Declaracao);
+  bool TextoAdmitido(std::string_view sNome, const TItem* Declaracao, std::string_view sImpresso, bool bEntidade);
+  void Abre(std::string_view sNome, const TItem* Declaracao);
 
   const TRegrasObrigatorias& Regras;
   const TiposEsquemaNFe::TEsquema& Esquema;
@@ -132,71 +132,80 @@ bool TPassada::Desfaz(std::string_view sImpresso, std::string_view& sTexto)
   return true;
 }
 
-// Puts the element that starts on the stack, with its declaration; false for a first element that
-// is not sRaiz.
-bool TPassada::Abre(std::string_view sNome, std::string_view sRaiz)
+// The declaration of the element sNome that starts, and the child noted in the group on top of
+// the stack; false for a first element that is not sRaiz.
+bool TPassada::Declara(std::string_view sNome, std::string_view sRaiz, const TItem*& Declaracao)
 {
-  const TItem* Declaracao = &DeclaracaoInfNFe;
   if (Abertos.empty()) {
-    if (sNome != sRaiz)
-      return false;
-  } else {
-    TAberto& Pai = Abertos.back();
-    if (!Pai.bTemFilho) {
-      Pai.bTemFilho = true;
-      Pai.Obrigatorios = Regras.Filhos(Pai.sNome);
-    }
-    if (Pai.Obrigatorios)
-      for (size_t k = 0; k < Pai.Obrigatorios->size(); ++k)
-        for (const std::string& sTag : (*Pai.Obrigatorios)[k])
-          if (sTag == sNome)
-            Pai.nPresentes |= std::uint64_t(1) << k;
-    Declaracao =
-        Pai.nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Esquema, Pai.nComplexo, sNome, false, Pai.nPosicao);
+    Declaracao = &DeclaracaoInfNFe;
+    return sNome == sRaiz;
   }
-  // Filled in place: the fields are read back one by one.
-  TAberto& Novo = Abertos.emplace_back();
-  Novo.sNome = sNome;
-  Novo.Declaracao = Declaracao;
-  if (Declaracao && Declaracao->nTipo >= 0)
-    Novo.nComplexo = Declaracao->nTipo;
+  TAberto& Pai = Abertos.back();
+  if (Pai.Obrigatorios)
+    for (size_t k = 0; k < Pai.Obrigatorios->size(); ++k)
+      for (const std::string& sTag : (*Pai.Obrigatorios)[k])
+        if (sTag == sNome)
+          Pai.nPresentes |= std::uint64_t(1) << k;
+  Declaracao = Pai.nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Esquema, Pai.nComplexo, sNome, false, Pai.nPosicao);
   return true;
 }
 
-// Whether the element that ends passes: a group has the children its rules require, an element
-// without children a text (sImpresso as printed, bEntidade when it has an entity) that its type
-// admits.
-bool TPassada::Fecha(const TAberto& Elemento, std::string_view sImpresso, bool bEntidade)
+// Whether the type of element sNome admits its text (sImpresso as printed, bEntidade when it has an
+// entity).
+bool TPassada::TextoAdmitido(std::string_view sNome, const TItem* Declaracao, std::string_view sImpresso,
+                             bool bEntidade)
 {
-  if (Elemento.bTemFilho)
-    return !Elemento.Obrigatorios ||
-           Elemento.nPresentes == (std::uint64_t(1) << Elemento.Obrigatorios->size()) - 1;
   std::string_view sTexto = sImpresso;
-  if ((bEntidade && !Desfaz(sImpresso, sTexto)) || sTexto.empty())
+  if (bEntidade && !Desfaz(sImpresso, sTexto))
     return false;
-  return !TextoFinal(Elemento.sNome, sTexto) || Confere(Elemento.Declaracao, sTexto) == TResultado::Admitido;
+  return !TextoFinal(sNome, sTexto) || Confere(Declaracao, sTexto) == TResultado::Admitido;
+}
+
+// Puts the group that starts on the stack.
+void TPassada::Abre(std::string_view sNome, const TItem* Declaracao)
+{
+  // Filled in place: the fields are read back one by one.
+  TAberto& Novo = Abertos.emplace_back();
+  Novo.sNome = sNome;
+  if (Declaracao && Declaracao->nTipo >= 0)
+    Novo.nComplexo = Declaracao->nTipo;
+  Novo.Obrigatorios = Regras.Filhos(sNome);
 }
 
 // The print runs from p to pFim.
 bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
 {
+  // Passes the end tag at p of an element whose name has nNome bytes.
+  const auto PassaFim = [&p, pFim](size_t nNome) {
+    if (size_t(pFim - p) < nNome + 3 || p[nNome + 2] != '>')
+      return false;
+    p += nNome + 3;
+    return true;
+  };
   // The checked element starts at the first '<' after the printed element's: values have it as
   // "&lt;".
   p = pFim - p > 1 ? Primeiro<'<'>(p + 1, pFim) : pFim;
   // p is at a '<' that is not the last byte of the print (which ends with '>').
   while (pFim - p > 1) {
     if (p[1] == '/') {
-      // The end of an element without text: an empty one, or a group. The end tag repeats the
-      // element's name.
-      if (Abertos.empty() || !Fecha(Abertos.back(), {}, false))
+      // The end of the group on top: it has the children its rules require.
+      if (Abertos.empty())
         return false;
+      const TAberto& Grupo = Abertos.back();
+      if ((Grupo.Obrigatorios && Grupo.nPresentes != (std::uint64_t(1) << Grupo.Obrigatorios->size()) - 1) ||
+          !PassaFim(Grupo.sNome.size()))
+        return false;
+      Abertos.pop_back();
+      if (Abertos.empty())
+        return true;
     } else {
       const char* pNome = ++p;
       p = Primeiro<' ', '>', '/'>(p, pFim);
-      if (p == pNome || p == pFim || *pNome == '!' || *pNome == '?' ||
-          !Abre(std::string_view(pNome, size_t(p - pNome)), sRaiz))
+      const std::string_view sNome(pNome, size_t(p - pNome));
+      const TItem* Declaracao = nullptr;
+      if (p == pNome || p == pFim || *pNome == '!' || *pNome == '?' || !Declara(sNome, sRaiz, Declaracao))
         return false;
-      const TAberto& Elemento = Abertos.back();
+      const int nComplexo = Declaracao && Declaracao->nTipo >= 0 ? Declaracao->nTipo : -1;
       int nPosicao = 0;
       while (*p == ' ') {
         const char* pAtributo = ++p;
@@ -210,38 +219,37 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
         if (p == pFim)
           return false;
         std::string_view sValor(pValor, size_t(p++ - pValor));
-        const TItem* Declaracao =
-            Elemento.nComplexo < 0 ? nullptr
-                                   : TiposEsquemaNFe::Item(Esquema, Elemento.nComplexo, sAtributo, true, nPosicao);
-        if ((bEntidade && !Desfaz(sValor, sValor)) || Confere(Declaracao, sValor) != TResultado::Admitido)
+        const TItem* Atributo =
+            nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Esquema, nComplexo, sAtributo, true, nPosicao);
+        if ((bEntidade && !Desfaz(sValor, sValor)) || Confere(Atributo, sValor) != TResultado::Admitido)
           return false;
       }
       // An empty-element tag, a comment, a CDATA section or a processing instruction: none of
       // them in what the writers build.
-      if (*p++ != '>')
+      if (*p++ != '>' || pFim - p < 2)
         return false;
-      if (p == pFim || *p == '<')
-        continue;
-      // A text: the element's when its end tag follows, else one beside its children, which the
-      // check leaves.
-      bool bEntidade = false;
-      const char* pTexto = p;
-      p = FimDoTexto<'<'>(p, pFim, bEntidade);
-      if (pFim - p < 2 || p[1] != '/')
-        continue;
-      if (!Fecha(Abertos.back(), std::string_view(pTexto, size_t(p - pTexto)), bEntidade))
-        return false;
+      if (*p != '<') {
+        // A text: the element's when its end tag follows, else one beside its children, which the
+        // check leaves.
+        bool bEntidade = false;
+        const char* pTexto = p;
+        p = FimDoTexto<'<'>(p, pFim, bEntidade);
+        if (pFim - p < 2)
+          return false;
+        if (p[1] != '/')
+          Abre(sNome, Declaracao);
+        else if (Abertos.empty() ||
+                 !TextoAdmitido(sNome, Declaracao, std::string_view(pTexto, size_t(p - pTexto)), bEntidade) ||
+                 !PassaFim(sNome.size()))
+          return false; // (a checked element with a text and no children is left to the walk)
+      } else if (p[1] == '/')
+        return false; // an element without text or children: empty
+      else
+        Abre(sNome, Declaracao);
     }
-    // p is at the "</" of the element on top of the stack.
-    const size_t nNome = Abertos.back().sNome.size();
-    if (size_t(pFim - p) < nNome + 3 || p[nNome + 2] != '>')
-      return false;
-    p += nNome + 3;
-    Abertos.pop_back();
-    if (Abertos.empty())
-      return true;
+    // A text beside elements, which the check leaves.
     if (p != pFim && *p != '<')
-      p = Primeiro<'<'>(p, pFim); // a text beside elements
+      p = Primeiro<'<'>(p, pFim);
   }
   return false;
 }
