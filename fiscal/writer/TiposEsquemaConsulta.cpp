@@ -39,24 +39,26 @@ std::string Colapsado(std::string_view sTexto)
 }
 
 // What each byte is to the pass over a text: the first byte of a character (not one that
-// continues a UTF-8 sequence), a control character that no XML document holds, or the first byte
-// of U+FFFE and U+FFFF (and of the other characters from U+F000).
-enum : unsigned char { bInicio = 1, bControle = 2, bEF = 4 };
+// continues a UTF-8 sequence), a control character that no XML document holds, the first byte
+// of U+FFFE and U+FFFF (and of the other characters from U+F000), or a byte that ends a text in a
+// printed document ('<', '&' and the NUL after the print).
+enum : unsigned char { bInicio = 1, bControle = 2, bEF = 4, bFimImpresso = 8 };
 constexpr std::array<unsigned char, 256> Bytes = [] {
   std::array<unsigned char, 256> Tabela{};
   for (int b = 0; b < 256; ++b)
     Tabela[size_t(b)] = static_cast<unsigned char>(((b & 0xC0) != 0x80 ? bInicio : 0) |
                                                    (b < 0x20 && b != '\t' && b != '\n' && b != '\r' ? bControle : 0) |
-                                                   (b == 0xEF ? bEF : 0));
+                                                   (b == 0xEF ? bEF : 0) |
+                                                   (b == '<' || b == '&' || b == 0 ? bFimImpresso : 0));
   return Tabela;
 }();
 
-// One pass over the text: the automaton, the count of characters and the bytes that may be a
-// character XML cannot carry.
-TResultado Verifica(const TTipoSimples& Tipo, std::string_view sTexto)
+// One pass over the text from p up to the byte for which Fim is true, where p is left: the
+// automaton, the count of characters and the bytes that may be a character XML cannot carry.
+template <typename TFim>
+TResultado Verifica(const TTipoSimples& Tipo, const char*& p, TFim Fim)
 {
-  const char* p = sTexto.data();
-  const char* const pFim = p + sTexto.size();
+  const char* const pInicio = p;
   int nCaracteres = 0;
   unsigned nVistos = 0; // the bits of Bytes met
   bool bRecusado = false;
@@ -65,7 +67,7 @@ TResultado Verifica(const TTipoSimples& Tipo, std::string_view sTexto)
     const unsigned char* Classes = Mapas[Automato.nMapa].data();
     const std::uint16_t* Tabela = Transicoes + Automato.nTransicoes;
     unsigned nEstado = 0;
-    for (; p != pFim; ++p) {
+    for (; !Fim(p); ++p) {
       const auto c = static_cast<unsigned char>(*p);
       nCaracteres += Bytes[c] & bInicio;
       nVistos |= Bytes[c];
@@ -78,18 +80,25 @@ TResultado Verifica(const TTipoSimples& Tipo, std::string_view sTexto)
     }
     bRecusado = bRecusado || !Finais[Automato.nFinais + nEstado];
   }
-  for (; p != pFim; ++p) {
+  for (; !Fim(p); ++p) {
     const auto c = static_cast<unsigned char>(*p);
     nCaracteres += Bytes[c] & bInicio;
     nVistos |= Bytes[c];
   }
-  if ((nVistos & bControle) || ((nVistos & bEF) && CaractereProibido(sTexto)))
+  if ((nVistos & bControle) || ((nVistos & bEF) && CaractereProibido(std::string_view(pInicio, size_t(p - pInicio)))))
     return TResultado::Proibido;
   if (nCaracteres < Tipo.nMinimo)
     return TResultado::Curto;
   if (Tipo.nMaximo >= 0 && nCaracteres > Tipo.nMaximo)
     return TResultado::Longo;
   return bRecusado ? TResultado::ForaDoPadrao : TResultado::Admitido;
+}
+
+TResultado Verifica(const TTipoSimples& Tipo, std::string_view sTexto)
+{
+  const char* p = sTexto.data();
+  const char* const pFim = p + sTexto.size();
+  return Verifica(Tipo, p, [pFim](const char* q) { return q == pFim; });
 }
 } // namespace
 
@@ -104,6 +113,18 @@ bool CaractereProibido(std::string_view sTexto)
       return true;
   }
   return false;
+}
+
+TResultado ValorImpresso(int nTipo, const char*& p)
+{
+  const TTipoSimples& Tipo = Tipos[nTipo];
+  const auto FimImpresso = [](const char* q) { return (Bytes[static_cast<unsigned char>(*q)] & bFimImpresso) != 0; };
+  if (!Tipo.bColapsa)
+    return Verifica(Tipo, p, FimImpresso);
+  const char* const pInicio = p;
+  while (!FimImpresso(p))
+    ++p;
+  return Verifica(Tipo, Colapsado(std::string_view(pInicio, size_t(p - pInicio))));
 }
 
 TResultado ValorDoTipo(int nTipo, std::string_view sTexto)

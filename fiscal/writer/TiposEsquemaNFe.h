@@ -123,6 +123,11 @@ enum class TResultado {
 // character that no XML document holds (Proibido comes before any other finding).
 TResultado ValorDoTipo(int nTipo, std::string_view sTexto);
 
+// ValorDoTipo of a text printed in a document, read from p up to the first '<', '&' or NUL byte,
+// where p is left. The result holds for the text only when p stops at '<': a text with an entity
+// is checked by ValorDoTipo once its entities are replaced.
+TResultado ValorImpresso(int nTipo, const char*& p);
+
 // Whether the UTF-8 text holds a character that no XML 1.0 document holds: a control character
 // other than tab, line feed and carriage return, or U+FFFE and U+FFFF.
 bool CaractereProibido(std::string_view sTexto);

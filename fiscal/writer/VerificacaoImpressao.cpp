@@ -63,6 +63,13 @@ const char* FimDoTexto(const char* p, const char* pFim, bool& bEntidade)
   return p;
 }
 
+// Whether the text printed at p is "-" or "0.00", which the text fix-ups may change (TextoFinal),
+// or may be: the print ends within five bytes.
+bool Marcador(const char* p, const char* pFim)
+{
+  return pFim - p < 5 || (p[0] == '-' && p[1] == '<') || std::memcmp(p, "0.00<", 5) == 0;
+}
+
 // What an entity or character reference of the print stands for; 0 for one the print does not
 // write (the print writes character references only for control characters).
 char Entidade(std::string_view sEntidade)
@@ -230,16 +237,26 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
         return false;
       if (*p != '<') {
         // A text: the element's when its end tag follows, else one beside its children, which the
-        // check leaves.
-        bool bEntidade = false;
+        // check leaves. The type of a text without entities is checked in the pass that finds its
+        // end, unless the text fix-ups may change it.
         const char* pTexto = p;
-        p = FimDoTexto<'<'>(p, pFim, bEntidade);
+        bool bConferido = false;
+        TResultado Resultado = TResultado::Admitido;
+        if (Declaracao && Declaracao->nTipo < 0 && !Marcador(p, pFim)) {
+          Resultado = TiposEsquemaNFe::ValorImpresso(~Declaracao->nTipo, p);
+          bConferido = *p == '<';
+        }
+        bool bEntidade = false;
+        if (!bConferido)
+          p = FimDoTexto<'<'>(pTexto, pFim, bEntidade);
         if (pFim - p < 2)
           return false;
         if (p[1] != '/')
           Abre(sNome, Declaracao);
         else if (Abertos.empty() ||
-                 !TextoAdmitido(sNome, Declaracao, std::string_view(pTexto, size_t(p - pTexto)), bEntidade) ||
+                 !(bConferido ? Resultado == TResultado::Admitido
+                              : TextoAdmitido(sNome, Declaracao, std::string_view(pTexto, size_t(p - pTexto)),
+                                              bEntidade)) ||
                  !PassaFim(sNome.size()))
           return false; // (a checked element with a text and no children is left to the walk)
       } else if (p[1] == '/')
