@@ -157,7 +157,7 @@ QString Mensagem(const TAchado& Achado, const pugi::xml_node& Inf)
   const char* sTexto = Achado.No.text().get();
   if (Achado.nTipo >= 0) {
     std::string_view sFinal = sTexto;
-    TextoFinal(Achado.No.name(), sFinal);
+    TextoFinal(Achado.No.name(), sFinal); // (a value that leaves the document is never refused)
     return QStringLiteral("O elemento %1 tem um valor que o leiaute não admite (%2)")
         .arg(Caminho(Achado.No, Inf), MotivoForaDoTipo(Achado.nTipo, sFinal));
   }
@@ -166,6 +166,7 @@ QString Mensagem(const TAchado& Achado, const pugi::xml_node& Inf)
   return QStringLiteral("O elemento %1 tem um valor que não pode ser escrito (%2)")
       .arg(Caminho(Achado.No, Inf), ValorInvalido(sTexto) ? QString::fromUtf8(sTexto + 3) : sCaractereProibido);
 }
+
 // Raises EEscritorNFe with a message for each finding of the check in the tree below Inf; the
 // pass over the print (VerificacaoImpressao.cpp) has decided already that there is one.
 void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras, const TiposEsquemaNFe::TEsquema& Esquema)

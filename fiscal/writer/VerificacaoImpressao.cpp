@@ -25,7 +25,7 @@ struct TAberto
   std::string_view sNome;
   int nComplexo = -1;           // the complex type that its declaration gives it, -1 for none
   int nPosicao = 0;             // where the declaration of its next child is looked up
-  std::uint64_t nPresentes = 0; // the required children met, a bit for each
+  std::uint64_t nPresentes = 0; // the required children met, a bit for each (a rule names a few)
   const std::vector<TRegrasObrigatorias::TAlternativas>* Obrigatorios = nullptr; // null for none
 };
 
@@ -238,7 +238,7 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
       if (*p != '<') {
         // A text: the element's when its end tag follows, else one beside its children, which the
         // check leaves. The type of a text without entities is checked in the pass that finds its
-        // end, unless the text fix-ups may change it.
+        // end (at the latest the NUL after the print), unless the text fix-ups may change it.
         const char* pTexto = p;
         bool bConferido = false;
         TResultado Resultado = TResultado::Admitido;
