@@ -199,9 +199,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   } catch (const std::exception& Erro) {
     AnotaErroEscrita(Contexto.ErroXML, QString::fromUtf8(Erro.what()));
   }
-  VerificaDocumento(Inf, Obrigatorios200, TiposEsquemaNFe::Esquema200);
-
-  QString sXml = Proc.Get_NFe().XML();
+  QString sXml = TextoVerificado(Proc.Get_NFe(), Inf, Obrigatorios200, TiposEsquemaNFe::Esquema200);
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), sHoraContingencia);
   return sXml;
 }

@@ -241,9 +241,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   }
   if (!Nota.xNEmp().isEmpty())
     Inf.Get_compra().Set_xNEmp(Nota.xNEmp());
-  VerificaDocumento(Inf, Obrigatorios310, TiposEsquemaNFe::Esquema310);
-
-  QString sXml = Proc.Get_NFe().XML();
+  QString sXml = TextoVerificado(Proc.Get_NFe(), Inf, Obrigatorios310, TiposEsquemaNFe::Esquema310);
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), sHoraContingencia);
   return sXml;
 }

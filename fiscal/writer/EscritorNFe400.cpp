@@ -44,9 +44,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   GeraInfAdic400(Escrita);
   GeraCompra400(Escrita);
   GeraInfRespTec400(Escrita);
-  VerificaDocumento(Inf, Obrigatorios400, TiposEsquemaNFe::Esquema400);
-
-  QString sXml = Proc.Get_NFe().XML();
+  QString sXml = TextoVerificado(Proc.Get_NFe(), Inf, Obrigatorios400, TiposEsquemaNFe::Esquema400);
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), Escrita.sHoraContingencia);
   return sXml;
 }

@@ -8,7 +8,7 @@
 
 // The text of a value that cannot be written (a number that is not finite, an empty date): the
 // reason behind a character that XML does not allow, so that the check of the finished document
-// (VerificaDocumento) names the element instead of handing out an invalid document.
+// (TextoVerificado) names the element instead of handing out an invalid document.
 inline constexpr QChar cValorInvalido = QChar(0xFFFF);
 inline QString ValorInvalido(QStringView sMotivo) { return cValorInvalido + sMotivo.toString(); }
 

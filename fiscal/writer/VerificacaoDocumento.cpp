@@ -1,8 +1,10 @@
+// The walk of the written tree that words the messages of a document the check refuses.
 #include "fiscal/writer/VerificacaoDocumento.h"
 
 #include "fiscal/writer/EscritorNFe.h"
 #include "fiscal/writer/FormatoNFe.h"
 #include "fiscal/writer/TiposEsquemaNFe.h"
+#include "fiscal/writer/VerificacaoImpressao.h"
 
 #include <QStringList>
 
@@ -14,8 +16,7 @@
 #include <type_traits>
 
 namespace {
-// What the walk found; the texts are made only for a document that is refused, so the walk of a
-// sound document builds no string.
+// What the walk found.
 struct TAchado
 {
   pugi::xml_node No;              // the empty or unwritable element, or the group lacking a child
@@ -41,35 +42,6 @@ constexpr char sMarca[] = "\xEF\xBF\xBF";
 bool ValorInvalido(const char* sTexto) { return std::strncmp(sTexto, sMarca, 3) == 0; }
 
 const QString sCaractereProibido = QStringLiteral("caractere que o XML não admite");
-
-// The text that the value of element sNome becomes in the finished document, or null for a value
-// that leaves it: the text fix-ups empty the "-" placeholders of IE, cEAN, cEANTrib and CNPJ and
-// drop a pMVAST of 0.00.
-const char* TextoFinal(const char* sNome, const char* sTexto)
-{
-  using TiposEsquemaNFe::MesmoNome;
-  if (*sTexto != '-' && *sTexto != '0')
-    return sTexto;
-  static const char* const Marcadores[] = {"IE", "cEAN", "cEANTrib", "CNPJ"};
-  if (MesmoNome(sTexto, "-") && std::any_of(std::begin(Marcadores), std::end(Marcadores),
-                                            [sNome](const char* sTag) { return MesmoNome(sNome, sTag); }))
-    return "";
-  if (MesmoNome(sTexto, "0.00") && MesmoNome(sNome, "pMVAST"))
-    return nullptr;
-  return sTexto;
-}
-
-// The check of a text (null: one that leaves the document) of the element or attribute that
-// Declaracao declares: against its simple type, or, where it has none, for a character XML
-// cannot carry.
-TResultado Confere(const TItem* Declaracao, const char* sTexto)
-{
-  if (!sTexto)
-    return TResultado::Admitido;
-  if (Declaracao && Declaracao->nTipo < 0)
-    return TiposEsquemaNFe::ValorDoTipo(~Declaracao->nTipo, sTexto);
-  return TiposEsquemaNFe::CaractereProibido(sTexto) ? TResultado::Proibido : TResultado::Admitido;
-}
 
 // Notes the refusal that Confere found for the element or attribute of Achado.
 void Anota(TResultado Resultado, TAchado Achado, const TItem* Declaracao, std::vector<TAchado>& Achados)
@@ -123,8 +95,9 @@ void Verifica(const pugi::xml_node& No, const char* sNome, const TItem* Declarac
   }
   if (!sTexto || *sTexto == '\0')
     Achados.push_back({No, nullptr});
-  else if (const TResultado Resultado = Confere(Declaracao, TextoFinal(sNome, sTexto)); Resultado != TResultado::Admitido)
-    Anota(Resultado, {No, nullptr}, Declaracao, Achados);
+  else if (std::string_view sFinal = sTexto; TextoFinal(sNome, sFinal))
+    if (const TResultado Resultado = Confere(Declaracao, sFinal); Resultado != TResultado::Admitido)
+      Anota(Resultado, {No, nullptr}, Declaracao, Achados);
 }
 
 // The element's name with its position among the siblings of that name when it has any.
@@ -150,10 +123,10 @@ QString Caminho(pugi::xml_node No, const pugi::xml_node& Inf)
 
 // Why the simple type refuses the text: the count of characters beside the bound it breaks, or
 // the text itself (its first 60 characters).
-QString MotivoForaDoTipo(int nTipo, const char* sTexto)
+QString MotivoForaDoTipo(int nTipo, std::string_view sTexto)
 {
   const TiposEsquemaNFe::TTipoSimples& Tipo = TiposEsquemaNFe::Tipos[nTipo];
-  const QString sValor = QString::fromUtf8(sTexto);
+  const QString sValor = QString::fromUtf8(sTexto.data(), qsizetype(sTexto.size()));
   const auto Caracteres = [](qsizetype n) {
     return n == 1 ? QStringLiteral("1 caractere") : QStringLiteral("%1 caracteres").arg(n);
   };
@@ -182,13 +155,31 @@ QString Mensagem(const TAchado& Achado, const pugi::xml_node& Inf)
         .arg(sGrupo.isEmpty() ? sFilho : sGrupo + u'/' + sFilho);
   }
   const char* sTexto = Achado.No.text().get();
-  if (Achado.nTipo >= 0)
+  if (Achado.nTipo >= 0) {
+    std::string_view sFinal = sTexto;
+    TextoFinal(Achado.No.name(), sFinal); // (a value that leaves the document is never refused)
     return QStringLiteral("O elemento %1 tem um valor que o leiaute não admite (%2)")
-        .arg(Caminho(Achado.No, Inf), MotivoForaDoTipo(Achado.nTipo, TextoFinal(Achado.No.name(), sTexto)));
+        .arg(Caminho(Achado.No, Inf), MotivoForaDoTipo(Achado.nTipo, sFinal));
+  }
   if (*sTexto == '\0')
     return QStringLiteral("O elemento %1 é obrigatório e está sem valor").arg(Caminho(Achado.No, Inf));
   return QStringLiteral("O elemento %1 tem um valor que não pode ser escrito (%2)")
       .arg(Caminho(Achado.No, Inf), ValorInvalido(sTexto) ? QString::fromUtf8(sTexto + 3) : sCaractereProibido);
+}
+
+// Raises EEscritorNFe with a message for each finding of the check in the tree below Inf; the
+// pass over the print (VerificacaoImpressao.cpp) has decided already that there is one.
+void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras, const TiposEsquemaNFe::TEsquema& Esquema)
+{
+  std::vector<TAchado> Achados;
+  const pugi::xml_node Raiz = Inf.DOMNode();
+  Verifica(Raiz, Raiz.name(), &DeclaracaoInfNFe, TVerificacao{Regras, Esquema}, Achados);
+  if (Achados.empty())
+    return;
+  QStringList Erros;
+  for (const TAchado& Achado : Achados)
+    Erros << Mensagem(Achado, Raiz);
+  throw EEscritorNFe(Erros.join(QStringLiteral("\n\r")));
 }
 } // namespace
 
@@ -217,26 +208,23 @@ TRegrasObrigatorias::TRegrasObrigatorias(std::initializer_list<TObrigatorios> Ta
   }
 }
 
-const std::vector<TRegrasObrigatorias::TAlternativas>* TRegrasObrigatorias::Filhos(const char* sGrupo) const
+const std::vector<TRegrasObrigatorias::TAlternativas>* TRegrasObrigatorias::Filhos(std::string_view sGrupo) const
 {
   for (const TRegra& Regra : PvRegras)
-    if (TiposEsquemaNFe::MesmoNome(Regra.sGrupo.c_str(), sGrupo))
+    if (Regra.sGrupo == sGrupo)
       return &Regra.Filhos;
   return nullptr;
 }
 
-void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras, const TiposEsquemaNFe::TEsquema& Esquema)
+QString TextoVerificado(const TXMLNode& NFe, const TXMLNode& Inf, const TRegrasObrigatorias& Regras,
+                        const TiposEsquemaNFe::TEsquema& Esquema)
 {
-  static const TItem InfNFe{"infNFe", 0};
-  std::vector<TAchado> Achados;
-  const pugi::xml_node Raiz = Inf.DOMNode();
-  Verifica(Raiz, Raiz.name(), &InfNFe, TVerificacao{Regras, Esquema}, Achados);
-  if (Achados.empty())
-    return;
-  QStringList Erros;
-  for (const TAchado& Achado : Achados)
-    Erros << Mensagem(Achado, Raiz);
-  throw EEscritorNFe(Erros.join(QStringLiteral("\n\r")));
+  const QByteArray Impresso = NFe.XMLUtf8();
+  // The pass over the print decides; the walk of the tree is made only for a document that the
+  // pass refuses, to word the messages (and to decide what the pass does not read).
+  if (!ImpressaoAdmitida(Impresso, Inf.DOMNode().name(), Regras, Esquema))
+    VerificaDocumento(Inf, Regras, Esquema);
+  return QString::fromUtf8(Impresso);
 }
 
 QString SemCodigoNoLeiaute(const QString& sElemento, const QString& sLeiaute)

@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Children that a layout requires of a group and that its writer writes only when the model has
@@ -30,7 +31,7 @@ public:
 
   TRegrasObrigatorias(std::initializer_list<TObrigatorios> Tabela);
   // The required children of the group; null for none.
-  const std::vector<TAlternativas>* Filhos(const char* sGrupo) const;
+  const std::vector<TAlternativas>* Filhos(std::string_view sGrupo) const;
 
 private:
   struct TRegra
@@ -41,17 +42,18 @@ private:
   std::vector<TRegra> PvRegras; // in the order of the table, looked up one by one
 };
 
-// Raises EEscritorNFe naming, by its path below infNFe ("det[2]/prod/DI/tpViaTransp"), every
-// element without children whose text is empty, every child that Regras requires and the group
-// lacks, every element holding a value that could not be written, every text or attribute
-// holding a character that XML cannot carry (a control character), and every text or attribute
-// that the simple type Esquema declares for it refuses (a sign, digits or decimals the type has
-// not, a length outside its bounds, a date outside its years, a code outside its pattern or
+// The text of the document NFe (TXMLNode::XML), whose infNFe is Inf, once checked. Raises
+// EEscritorNFe naming, by its path below infNFe ("det[2]/prod/DI/tpViaTransp"), every element
+// without children whose text is empty, every child that Regras requires and the group lacks,
+// every element holding a value that could not be written, every text or attribute holding a
+// character that XML cannot carry (a control character), and every text or attribute that the
+// simple type Esquema declares for it refuses (a sign, digits or decimals the type has not, a
+// length outside its bounds, a date outside its years, a code outside its pattern or
 // enumeration); one line for each, in document order. The empty elements that the layouts allow
 // (cEAN, cEANTrib, the recipient's IE and CNPJ of layout 2.00) still hold their "-" placeholder
 // here, which the text fix-ups empty afterwards: their type is checked on the empty text.
-void VerificaDocumento(const TXMLNode& Inf, const TRegrasObrigatorias& Regras,
-                       const TiposEsquemaNFe::TEsquema& Esquema);
+QString TextoVerificado(const TXMLNode& NFe, const TXMLNode& Inf, const TRegrasObrigatorias& Regras,
+                        const TiposEsquemaNFe::TEsquema& Esquema);
 
 // The message of a model value for which the layout has no code (sElemento: its path below
 // infNFe, sLeiaute: "3.10" ...).

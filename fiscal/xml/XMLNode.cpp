@@ -387,7 +387,9 @@ void TXMLNode::SetText(const QString& sValor) const
   }
 }
 
-QString TXMLNode::XML() const
+QString TXMLNode::XML() const { return QString::fromUtf8(XMLUtf8()); }
+
+QByteArray TXMLNode::XMLUtf8() const
 {
   pugi::xml_node no = noPv;
   if (!no)
@@ -408,10 +410,10 @@ QString TXMLNode::XML() const
       emprestadas.push_back(a);
     }
   }
-  const QByteArray ba = Imprime(no);
+  QByteArray ba = Imprime(no);
   for (const pugi::xml_attribute& a : emprestadas)
     no.remove_attribute(a);
-  return QString::fromUtf8(ba);
+  return ba;
 }
 
 TXMLNode TXMLNode::ParentNode() const

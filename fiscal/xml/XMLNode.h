@@ -61,6 +61,7 @@
 //     item.Get_prod().Set_cProd("X1");
 //     QString sXml = novo->Get_NFe().XML();   // <NFe xmlns="http://www.portalfiscal.inf.br/nfe">...
 
+#include <QByteArray>
 #include <QString>
 
 #include <pugixml.hpp>
@@ -236,6 +237,8 @@ public:
   // Serialised subtree: no declaration, no added white space, "<a></a>" for an empty element,
   // and the namespace declarations it needs from its ancestors put on its start tag.
   QString XML() const;
+  // The same text in UTF-8.
+  QByteArray XMLUtf8() const;
 
   TXMLNode ParentNode() const;
   bool HasChildNodes() const { return bool(noPv.first_child()); }

@@ -124,6 +124,21 @@ const TForaDoTipo Casos[] = {
     {"campo de observacao longo", tv400, [](TNota& N, bool b) { ObservacaoDoFisco(N, Repetido('C', b ? 21 : 20)); },
      "infAdic/obsFisco/@xCampo", Repetido('C', 21), "21 caracteres, no máximo 20"},
 
+    // The document holds "&", "<", ">" and '"' as entities, a tab of an attribute value as a
+    // character reference: each is one character of the value, checked as itself.
+    // verProc: TString, maxLength 20
+    {"versao com &, < e > no texto", tv400,
+     [](TNota& N, bool b) { N.Identificacao()->SetverProc(Repetido('V', b ? 18 : 17) + QStringLiteral("&<>")); },
+     "ide/verProc", Repetido('V', 18) + QStringLiteral("&<>"), "21 caracteres, no máximo 20"},
+    // obsFisco/@xCampo: TString, maxLength 20
+    {"campo de observacao com &, < e aspas", tv400,
+     [](TNota& N, bool b) { ObservacaoDoFisco(N, Repetido('C', b ? 18 : 17) + QStringLiteral("&<\"")); },
+     "infAdic/obsFisco/@xCampo", Repetido('C', 18) + QStringLiteral("&<\""), "21 caracteres, no máximo 20"},
+    // TString: [!-ÿ]{1}[ -ÿ]*[!-ÿ]{1}|[!-ÿ]{1} (no tab)
+    {"campo de observacao com tabulacao", tv400,
+     [](TNota& N, bool b) { ObservacaoDoFisco(N, b ? QStringLiteral("A\tB") : QStringLiteral("A B")); },
+     "infAdic/obsFisco/@xCampo", QStringLiteral("A\tB")},
+
     {"valor negativo 3.10", tv310, [](TNota& N, bool b) { Item(N).SetvProd(b ? -100 : 100); }, "det/prod/vProd",
      "-100.00"},
     {"nome do emitente longo 3.10", tv310, [](TNota& N, bool b) { N.Emitente()->SetxNome(Repetido('N', b ? 61 : 60)); },
