@@ -55,7 +55,7 @@ int BiasFusoHorario(const QTimeZone& fuso, const QDateTime& dtInstante);
 // summer time began) keeps its date and time, at the offset the zone had before the change,
 // instead of becoming invalid.
 QDateTime DataHoraLocal(const QDate& dData, const QTime& tHora);
-// The local date-time a value stands for: its date and time as written, whatever its time spec
+// The local date-time a value stands for: its date and time as written, whatever zone Qt holds it in
 // (the NF-e readers and Qt's date edits keep theirs in Qt::UTC only to hold them unchanged).
 inline QDateTime DataHoraLocal(const QDateTime& dt)
 {

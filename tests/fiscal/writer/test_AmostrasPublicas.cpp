@@ -4,7 +4,7 @@
 // reform sample against the schema of the reform), or the write fails with an error text naming
 // the element; and it equals the original element by element but for the differences that
 // ComparaDocumentos.h allows for every sample (homologation recipient, fixed widths, text
-// clean-up, element order) and those listed below for each sample with the Part that makes them.
+// clean-up, element order) and those listed below for each sample with the rule that makes them.
 // Read back and written again, the document and the model do not change any more.
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
@@ -21,77 +21,77 @@
 
 namespace {
 
-// A difference to the original that a Part makes: the difference lines (DiferencasDocumento)
+// A difference to the original that a rule of the readers or the writers makes: the difference lines (DiferencasDocumento)
 // it explains, and why.
-struct TDiferencaDaParte
+struct TDiferencaPrevista
 {
   const char* sPadrao;
   const char* sMotivo;
 };
 
-const QMap<QString, TDiferencaDaParte> DiferencasDasPartes = {
+const QMap<QString, TDiferencaPrevista> DiferencasPrevistas = {
     {"vTotTrib",
      {R"(^- (det(\[\d+\])?/imposto|total/ICMSTot)/vTotTrib=)",
-      "Parts 15.103, 15.109, 15.113: the approximate tax total vTotTrib is never written"}},
+      "the writers never write the approximate tax total vTotTrib"}},
     {"indEscala",
-     {R"(^\+ det(\[\d+\])?/prod/indEscala=S$)", "Part 4.120 does not read indEscala (IndicadorEscala keeps True) and "
-                                                "Part 15.103 writes it for an item with CEST"}},
+     {R"(^\+ det(\[\d+\])?/prod/indEscala=S$)", "the 4.00 reader does not read indEscala (IndicadorEscala keeps True) and "
+                                                "the writer writes it for an item with CEST"}},
     {"cobrSoComBoleto",
      {R"(^- cobr/)",
-      "Part 15.111: fat and dup are written only for payments by cheque, trade bill or boleto (tPag 2, 14, 15), "
+      "fat and dup are written only for payments by cheque, trade bill or boleto (tPag 2, 14, 15), "
       "never in an NFC-e"}},
-    {"nFat", {R"(^\+ cobr/fat/nFat=)", "Part 15.111: nFat is the number of the document"}},
-    {"nDup", {R"(^~ cobr/dup(\[\d+\])?/nDup: .* -> \d{3}$)", "Part 15.111: the instalments are numbered 001, 002 ..."}},
+    {"nFat", {R"(^\+ cobr/fat/nFat=)", "nFat is the number of the document"}},
+    {"nDup", {R"(^~ cobr/dup(\[\d+\])?/nDup: .* -> \d{3}$)", "the instalments are numbered 001, 002 ..."}},
     {"vDescFat",
      {R"(^- cobr/fat/vDesc=)",
-      "Part 4.106 does not read fat: the model holds no discount of the bill and the writer claims none"}},
-    {"fatAntigo", {R"(^- cobr/fat/)", "Parts 15.113 and 15.114: layouts 3.10 and 2.00 write no fat"}},
+      "the 4.00 reader does not read fat: the model holds no discount of the bill and the writer claims none"}},
+    {"fatAntigo", {R"(^- cobr/fat/)", "the writers of layouts 3.10 and 2.00 write no fat"}},
     {"cEnq",
      {R"(^(~ det(\[\d+\])?/imposto/IPI/cEnq: \d+ -> 999|- det(\[\d+\])?/imposto/IPI/(clEnq|CNPJProd)=.*)$)",
-      "Parts 4.122 and 13.109 do not read cEnq, clEnq and CNPJProd; Part 15.106 writes cEnq 999 without one"}},
+      "the 4.00 and 3.10 readers do not read cEnq, clEnq and CNPJProd; the writer writes cEnq 999 without one"}},
     {"totaisUFDestZero",
      {R"(^- total/ICMSTot/v(FCPUFDest|ICMSUFDest|ICMSUFRemet)=0\.00$)",
-      "Part 15.109: the interstate totals are written only when present"}},
-    {"indPag", {R"(^- pag/detPag(\[\d+\])?/indPag=)", "Part 15.111: indPag of detPag is never written"}},
-    {"vTrocoZero", {R"(^- pag/vTroco=0\.00$)", "Part 15.111: vTroco only when greater than zero"}},
+      "the interstate totals are written only when present"}},
+    {"indPag", {R"(^- pag/detPag(\[\d+\])?/indPag=)", "indPag of detPag is never written"}},
+    {"vTrocoZero", {R"(^- pag/vTroco=0\.00$)", "vTroco only when greater than zero"}},
     {"idEstrangeiro",
      {R"(^~ dest/idEstrangeiro: .* -> 0{20}$)",
-      "Part 4.105 does not read idEstrangeiro; Part 15.102 writes it zero-filled to 20 characters"}},
-    {"xLocDespacho", {R"(^- exporta/xLocDespacho=)", "Part 15.112: xLocDespacho is not written"}},
-    {"tpImp", {R"(^~ ide/tpImp: )", "Part 15.102: tpImp follows the model of document (4 for 65 and 59, else 1)"}},
+      "the 4.00 reader does not read idEstrangeiro; the writer writes it zero-filled to 20 characters"}},
+    {"xLocDespacho", {R"(^- exporta/xLocDespacho=)", "xLocDespacho is not written"}},
+    {"tpImp", {R"(^~ ide/tpImp: )", "tpImp follows the model of document (4 for 65 and 59, else 1)"}},
     {"indIEDest",
      {R"(^~ dest/indIEDest: \d -> 9$)",
-      "Part 4.105 does not read indIEDest; Part 15.102 writes 9 for an NFC-e and for a final consumer"}},
+      "the 4.00 reader does not read indIEDest; the writer writes 9 for an NFC-e and for a final consumer"}},
     {"indIntermed",
      {R"(^\+ ide/indIntermed=0$)",
-      "a document without indIntermed leaves the model's 0 (Part 4.105); Part 15.102 writes it for presences "
+      "a document without indIntermed leaves the model's 0 (4.00 reader); the writer writes it for presences "
       "2, 3, 4 and 9"}},
     {"contingencia",
      {R"(^(~ ide/(dhCont|xJust): .*|\+ ide/(dhCont|xJust)=.*)$)",
-      "Parts 15.102 and 15.113: a contingency gets the time of writing and the fixed justification"}},
+      "a contingency gets the time of writing and the fixed justification"}},
     {"fusoZero",
      {R"(^~ ide/dh(Emi|SaiEnt): (.*)-00:00 -> \2\+00:00$)",
-      "Part 15.101 leaves the sign of a zero zone offset to the writer: +00:00"}},
+      "the writer gives a zero zone offset the sign +: +00:00"}},
     {"gDevTrib",
-     {R"(^- det/imposto/IBSCBS/gIBSCBS/g(IBSUF|IBSMun|CBS)/gDevTrib/)", "Part 15.108: gDevTrib is not written"}},
-    {"pISEspec", {R"(^- det/imposto/IS/pISEspec=)", "Part 15.108: pISEspec is not written"}},
-    {"gMono", {R"(^- total/IBSCBSTot/gMono/)", "Part 15.109: gMono is not written"}},
+     {R"(^- det/imposto/IBSCBS/gIBSCBS/g(IBSUF|IBSMun|CBS)/gDevTrib/)", "gDevTrib is not written"}},
+    {"pISEspec", {R"(^- det/imposto/IS/pISEspec=)", "pISEspec is not written"}},
+    {"gMono", {R"(^- total/IBSCBSTot/gMono/)", "gMono is not written"}},
     {"credPresTotal",
      {R"(^~ total/IBSCBSTot/g(IBS|CBS)/vCredPres(CondSus)?: .* -> 0\.00$)",
-      "Part 4.106 does not read the presumed credits of the reform totals"}},
+      "the 4.00 reader does not read the presumed credits of the reform totals"}},
     {"gTribCompraGov",
      {R"(^\+ det(\[\d+\])?/imposto/IBSCBS/gIBSCBS/gTribCompraGov/)",
-      "Part 15.108: a government purchase writes gTribCompraGov in every item with gIBSCBS"}},
-    {"pag310", {R"(^- pag/(tPag|vPag)=)", "Part 13.110: the layout 3.10 reader reads no payment"}},
-    {"pesoZero", {R"(^- transp/vol/peso[LB]=0\.000$)", "Part 15.113: the weights only when above zero"}},
-    {"email200", {R"(^- dest/email=)", "Part 15.114: layout 2.00 writes no e-mail"}},
-    {"hSaiEnt", {R"(^- ide/hSaiEnt=)", "Part 15.114: hSaiEnt is never written"}},
-    {"volVazio", {R"(^- transp/vol=$)", "Part 15.114: no vol without volume data"}},
+      "a government purchase writes gTribCompraGov in every item with gIBSCBS"}},
+    {"pag310", {R"(^- pag/(tPag|vPag)=)", "the layout 3.10 reader reads no payment"}},
+    {"pesoZero", {R"(^- transp/vol/peso[LB]=0\.000$)", "the weights only when above zero"}},
+    {"email200", {R"(^- dest/email=)", "layout 2.00 writes no e-mail"}},
+    {"hSaiEnt", {R"(^- ide/hSaiEnt=)", "hSaiEnt is never written"}},
+    {"volVazio", {R"(^- transp/vol=$)", "no vol without volume data"}},
     {"obsCont200",
      {R"(^- infAdic/obsCont/)",
-      "Part 14.204 reads the obsCont only as the program's option text: another observation gives no entry"}},
-    {"compra200", {R"(^- compra/)", "Part 15.114: layout 2.00 writes no compra"}},
-    {"retTribVazio", {R"(^- total/retTrib=$)", "Part 15.114: retTrib only when one of its values is present"}},
+      "the 2.00 reader takes the obsCont only as the program's option text: another observation gives no entry"}},
+    {"compra200", {R"(^- compra/)", "layout 2.00 writes no compra"}},
+    {"retTribVazio", {R"(^- total/retTrib=$)", "retTrib only when one of its values is present"}},
 };
 
 // The fields of the model that do not come back from the written document (the models of the
@@ -101,7 +101,7 @@ const std::vector<TCampoDeIda> CamposDeIda = {
     {"Nota\\.Identificacao\\.tpImp", "tpImp follows the model of document"},
     {"Nota\\.Identificacao\\.(dhCont|xJust)", "a contingency gets the time of writing and the fixed justification"},
     {"Nota\\.Titulos\\[\\d+\\]\\.nDup", "the 4.00 writer numbers the instalments 001, 002 ..."},
-    {"Nota\\.Titulos\\[\\d+\\]\\..*", "instalments without a payment by bill are not written (Part 15.111)"},
+    {"Nota\\.Titulos\\[\\d+\\]\\..*", "instalments without a payment by bill are not written"},
     {"Nota\\.Frete\\.(esp|marca)", "the writer cleans the volume texts (accents, symbols)"},
     {"Nota\\.Destinatario\\.(xNome|CNPJCPF|TipoPessoa|IE)", "the recipient of the homologation environment"},
     {"Nota\\.Destinatario\\.Email", "layout 2.00 writes no recipient e-mail"},
@@ -111,7 +111,7 @@ const std::vector<TCampoDeIda> CamposDeIda = {
 struct TAmostra
 {
   const char* sArquivo;
-  QStringList Diferencas;        // keys of DiferencasDasPartes
+  QStringList Diferencas;        // keys of DiferencasPrevistas
   const char* sRecusa = nullptr; // the error text of a sample the writer refuses
   const char* sMotivoRecusa = nullptr;
 };
@@ -138,7 +138,7 @@ const TPasta Pastas[] = {
           "\n\rO elemento det[1]/prod/DI/tpViaTransp é obrigatório e está sem valor"
           "\n\rO elemento det[2]/prod/DI/tpViaTransp é obrigatório e está sem valor"
           "\n\rO elemento det[3]/prod/DI/tpViaTransp é obrigatório e está sem valor",
-          "Part 4.120 does not read DI/tpViaTransp, which the layout requires of every import declaration"},
+          "the 4.00 reader does not read DI/tpViaTransp, which the layout requires of every import declaration"},
          {"42220575277525000178550030000292481295366801-procNFe.xml",
           {"vTotTrib", "cobrSoComBoleto", "xLocDespacho", "indPag", "totaisUFDestZero", "idEstrangeiro"}},
          {"exemplo_xml_envia_lote_modelo_55.xml", {"vTotTrib", "indIEDest", "tpImp"}},
@@ -189,8 +189,8 @@ QStringList DiferencasNaoExplicadas(const QStringList& Linhas, const QStringList
   QStringList Restantes = Linhas;
   QStringList Sobras;
   for (const QString& sChave : Chaves) {
-    const auto It = DiferencasDasPartes.constFind(sChave);
-    if (It == DiferencasDasPartes.cend()) {
+    const auto It = DiferencasPrevistas.constFind(sChave);
+    if (It == DiferencasPrevistas.cend()) {
       Sobras << QStringLiteral("(chave desconhecida) ") + sChave;
       continue;
     }
@@ -214,7 +214,7 @@ TEST(AmostrasPublicas, TodasAsAmostrasEstaoNaTabela)
   }
 }
 
-TEST(AmostrasPublicas, EscritaValidaEIgualAoOriginalSalvoOQueAsPartesMandam)
+TEST(AmostrasPublicas, EscritaValidaEIgualAoOriginalSalvoAsDiferencasPrevistas)
 {
   for (const TPasta& Pasta : Pastas)
     for (const TAmostra& Amostra : Pasta.Amostras) {
