@@ -40,6 +40,7 @@
 // (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds. "--rodadas=n" sets the
 // rounds (7 at 1,000 invoices, 3 at 10,000).
 #include "app/Processo.h"
+#include "bench/Heap.h"
 #include "bench/Rodadas.h"
 #include "db/CriaBanco.h"
 #include "fiscal/model/NFeSerializer.h"
@@ -1002,23 +1003,17 @@ void Resumo()
 
 int main(int argc, char** argv)
 {
-  // "--heap-padrao" keeps glibc's thresholds; "--rodadas=n" sets the rounds.
-  bool bHeapPadrao = false;
+  AjustaHeapDoBenchmark(argc, argv);
+  // "--rodadas=n" sets the rounds.
   for (int i = 1; i < argc;) {
-    if (std::strcmp(argv[i], "--heap-padrao") == 0)
-      bHeapPadrao = true;
-    else if (std::strncmp(argv[i], "--rodadas=", 10) == 0)
-      iRodadas = std::atoi(argv[i] + 10);
-    else {
+    if (std::strncmp(argv[i], "--rodadas=", 10) != 0) {
       ++i;
       continue;
     }
+    iRodadas = std::atoi(argv[i] + 10);
     std::copy(argv + i + 1, argv + argc, argv + i);
     --argc;
   }
-  if (!bHeapPadrao)
-    AjustaHeapDoPrograma();
-  std::printf("heap: %s\n", bHeapPadrao ? "limites do glibc" : "como o programa o ajusta");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   for (const int n : {1000, 10000})

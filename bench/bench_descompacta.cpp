@@ -10,10 +10,11 @@
 // text per second for each side and the ratio DescompactaXML / plain work. The per-docZip
 // benchmarks below give the rate of single docZips. The heap is set as the program sets it at
 // start-up (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own.
-#include "app/Processo.h"
+#include "bench/Heap.h"
 #include "bench/Rodadas.h"
 #include "fiscal/services/NFeUtil.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/DocZip.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -29,21 +30,6 @@
 
 namespace {
 
-QByteArray Gzip(const QByteArray& baDocumento)
-{
-  z_stream z{};
-  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  QByteArray baSaida(qsizetype(deflateBound(&z, uLong(baDocumento.size()))) + 64, Qt::Uninitialized);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(baDocumento.constData()));
-  z.avail_in = uInt(baDocumento.size());
-  z.next_out = reinterpret_cast<Bytef*>(baSaida.data());
-  z.avail_out = uInt(baSaida.size());
-  deflate(&z, Z_FINISH);
-  baSaida.resize(qsizetype(z.total_out));
-  deflateEnd(&z);
-  return baSaida;
-}
-
 // One docZip: its text as the binding gives it, the same text's bytes, and the document's size.
 struct TDocZip
 {
@@ -54,8 +40,8 @@ struct TDocZip
 
 TDocZip Empacota(const QByteArray& baDocumento)
 {
-  const QByteArray baBase64 = Gzip(baDocumento).toBase64();
-  return {QString::fromLatin1(baBase64), baBase64, baDocumento.size()};
+  const QString sTexto = CompactaDocZip(baDocumento, Z_DEFAULT_COMPRESSION);
+  return {sTexto, sTexto.toLatin1(), baDocumento.size()};
 }
 
 const std::vector<TDocZip>& DocZips()
@@ -172,17 +158,7 @@ BENCHMARK_CAPTURE(UmDocZip, grande, true);
 
 int main(int argc, char** argv)
 {
-  bool bHeapPadrao = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--heap-padrao") == 0) {
-      bHeapPadrao = true;
-      std::copy(argv + i + 1, argv + argc, argv + i);
-      --argc;
-      break;
-    }
-  if (!bHeapPadrao)
-    AjustaHeapDoPrograma();
-  std::printf("heap: %s\n", bHeapPadrao ? "limites do glibc" : "como o programa o ajusta");
+  AjustaHeapDoBenchmark(argc, argv);
   QCoreApplication App(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -11,7 +11,7 @@
 // the first 1,000 and at the end. The per-document benchmarks below give bytes and items per
 // second of single documents. The heap is set as the program sets it at start-up
 // (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own.
-#include "app/Processo.h"
+#include "bench/Heap.h"
 #include "bench/Rodadas.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "tests/support/BancoTeste.h"
@@ -200,18 +200,7 @@ BENCHMARK_CAPTURE(LeDocumento, reforma, "samples/nfe-4.00/nfe_reforma_tributaria
 
 int main(int argc, char** argv)
 {
-  // The heap set as the program sets it at start-up; "--heap-padrao" keeps glibc's thresholds.
-  bool bHeapPadrao = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--heap-padrao") == 0) {
-      bHeapPadrao = true;
-      std::copy(argv + i + 1, argv + argc, argv + i);
-      --argc;
-      break;
-    }
-  if (!bHeapPadrao)
-    AjustaHeapDoPrograma();
-  std::printf("heap: %s\n", bHeapPadrao ? "limites do glibc" : "como o programa o ajusta");
+  AjustaHeapDoBenchmark(argc, argv);
   QCoreApplication App(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -63,9 +63,6 @@ protected:
 
 // A SOAP 1.2 answer of the NF-e or CT-e distribution with the given retDistDFeInt.
 QByteArray RespostaSoapDistribuicao(const QString& sRetDistDFeInt, bool bCTe = false);
-// The gzip stream of the bytes, as Base64 (a docZip's text); iNivel the compression level (0:
-// stored as it is).
-QString CompactaDocZip(const QByteArray& baDocumento, int iNivel = 9);
 
 // A SOAP 1.2 answer of an NF-e service (wsdl name, for example "NFeRecepcaoEvento4") carrying
 // the service's answer document in nfeResultMsg.

@@ -2,6 +2,7 @@
 // envelope, the results of each object, and the unpacking of compressed documents.
 
 #include "tests/fiscal/services/ServidorFiscalTeste.h"
+#include "tests/support/DocZip.h"
 
 #include "fiscal/services/NfeDMSServer.h"
 #include "tests/support/ImpressaoQt.h"

@@ -5,6 +5,7 @@
 // the documents the service delivers, made from the published samples.
 
 #include "tests/fiscal/services/ServidorFiscalTeste.h"
+#include "tests/support/DocZip.h"
 
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
