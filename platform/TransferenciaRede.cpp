@@ -29,6 +29,8 @@ TFimTransferencia AguardaTransferencia(QNetworkReply& Resposta, const TLimitesTr
   QTimer tmrConexao, tmrSilencio, tmrPrazo;
   for (QTimer* pTimer : {&tmrConexao, &tmrSilencio, &tmrPrazo})
     pTimer->setSingleShot(true);
+  // A coarse timer may fire 5% early: the deadline is kept to the millisecond.
+  tmrPrazo.setTimerType(Qt::PreciseTimer);
   const auto Encerra = [&](TFimTransferencia Motivo) {
     if (Fim == TFimTransferencia::Terminou)
       Fim = Motivo;
