@@ -415,6 +415,24 @@ TEST_F(RequisicaoREST_, RespostaEnormeSemTamanhoNaoEncheAMemoria)
   EXPECT_LT(dPico, 150.0);
 }
 
+// The answer is taken a little at a time: a long one, compressed or not, still arrives whole.
+TEST_F(RequisicaoREST_, RespostaLongaChegaInteira)
+{
+  QByteArray baTexto;
+  for (int i = 0; baTexto.size() < 3 * 1024 * 1024; ++i)
+    baTexto += "{\"linha\":" + QByteArray::number(i) + "}\n";
+  bool bComprimida = false;
+  Servidor.Responde = [&](const TPedidoRecebido&) {
+    // qCompress: the length in 4 bytes, then the zlib stream that "deflate" names.
+    return bComprimida ? Resposta(200, qCompress(baTexto).mid(4), {{"Content-Encoding", "deflate"}})
+                       : Resposta(200, baTexto);
+  };
+  for (const bool b : {false, true}) {
+    bComprimida = b;
+    EXPECT_EQ(RequisicaoREST(Servidor.Url("/longa"), "GET", "", true, "application/json").toUtf8(), baTexto) << b;
+  }
+}
+
 TEST(LimitesREST, DaConfiguracao)
 {
   QTemporaryDir Pasta;
