@@ -183,11 +183,11 @@ void TFuncoesGerais01::DLL_BuscaClienteDataLake(QString& Retorno, const QString&
   // Silent for 30 s, or still unfinished at the whole-call limit, the request is abandoned; an
   // answer over the size limit ends it as it arrives, before it fills the memory.
   QByteArray baResposta;
-  const TFimTransferencia Fim = AguardaTransferencia(
-      *resposta,
-      {30000, 30000, QDeadlineTimer(iPbTempoLimiteTotalDataLake), iPbTamanhoMaximoRespostaDataLake,
-       QEventLoop::ExcludeUserInputEvents},
-      baResposta);
+  const TFimTransferencia Fim =
+      AguardaTransferencia(*resposta,
+                           {30000, 30000, QDeadlineTimer(iPbTempoLimiteTotalDataLake), iPbTamanhoMaximoRespostaDataLake,
+                            QEventLoop::ExcludeUserInputEvents},
+                           baResposta);
   if (Fim == TFimTransferencia::Grande)
     throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake: a resposta passa do tamanho máximo de %1 "
                                   "bytes.")

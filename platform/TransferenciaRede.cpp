@@ -18,8 +18,8 @@ TFimTransferencia AguardaTransferencia(QNetworkReply& Resposta, const TLimitesTr
   Resposta.setReadBufferSize(iTamanhoLeitura);
   TFimTransferencia Fim = TFimTransferencia::Terminou;
   const auto Le = [&] {
-    baCorpo += Limites.iTamanhoMaximo > 0 ? Resposta.read(Limites.iTamanhoMaximo + 1 - baCorpo.size())
-                                          : Resposta.readAll();
+    baCorpo +=
+        Limites.iTamanhoMaximo > 0 ? Resposta.read(Limites.iTamanhoMaximo + 1 - baCorpo.size()) : Resposta.readAll();
     return Limites.iTamanhoMaximo <= 0 || baCorpo.size() <= Limites.iTamanhoMaximo;
   };
   if (Resposta.isFinished())

@@ -24,7 +24,7 @@ struct TLimitesTransferencia
   int iConexao = 0;  // ms until the request is sent
   int iSilencio = 0; // ms without a sign of life once it is sent
   QDeadlineTimer Prazo = QDeadlineTimer(QDeadlineTimer::Forever);
-  qint64 iTamanhoMaximo = 0; // bytes of the body
+  qint64 iTamanhoMaximo = 0;                                      // bytes of the body
   QEventLoop::ProcessEventsFlags Eventos = QEventLoop::AllEvents; // what the wait lets run
 };
 

@@ -498,8 +498,7 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
   close();
 }
 
-bool TfrmMenu::GravaAgendaDaExecucao(QWidget* pForm, QWidget* pPainel, int iContador, int iMenu,
-                                     const QString& sBotao)
+bool TfrmMenu::GravaAgendaDaExecucao(QWidget* pForm, QWidget* pPainel, int iContador, int iMenu, const QString& sBotao)
 {
   try {
     pPvAgenda->GravaAgenda(pForm, pPainel, true, iContador, iMenu, sBotao);

@@ -74,10 +74,10 @@ QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByte
   const QDeadlineTimer prazo(iTempoLimiteTotal > 0 ? qint64(iTempoLimiteTotal) * 1000 : -1);
   std::unique_ptr<QNetworkReply> resposta(sMetodo == "GET" ? rede.get(pedido) : rede.post(pedido, baCorpo));
   QByteArray baResposta;
-  switch (AguardaTransferencia(*resposta,
-                               {iTempoLimite * 1000, iTempoLimite * 1000, prazo, iTamanhoMaximoResposta,
-                                QEventLoop::ExcludeUserInputEvents},
-                               baResposta)) {
+  switch (AguardaTransferencia(
+      *resposta,
+      {iTempoLimite * 1000, iTempoLimite * 1000, prazo, iTamanhoMaximoResposta, QEventLoop::ExcludeUserInputEvents},
+      baResposta)) {
   case TFimTransferencia::SemConexao:
   case TFimTransferencia::Silencio:
     throw EServicoFiscal(

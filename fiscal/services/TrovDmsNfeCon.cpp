@@ -189,8 +189,8 @@ void TTrovDmsNfeCon::ConsultaNfe(QString& Retorno, const QString&, const QString
                               .arg(QLatin1String(NS_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"),
                                    SoDigitos(ChaveNfe, 44, "Chave de acesso"));
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
-  const QByteArray baResposta =
-      PostaServicoNfe(UrlConsulta, "NFeConsultaProtocolo4", "nfeConsultaNF", sPedido, cert, lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
+  const QByteArray baResposta = PostaServicoNfe(UrlConsulta, "NFeConsultaProtocolo4", "nfeConsultaNF", sPedido, cert,
+                                                lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
   Retorno = LeRespostaSoap(baResposta, "retConsSitNFe", sPedido, [](const TXMLNode& r, TLeituraServico& l) {
     const TXMLNode infProt = ProcuraElemento(ProcuraElemento(r, "protNFe"), "infProt");
     l.sChave = TextoFilho(r, "chNFe");
@@ -210,8 +210,8 @@ void TTrovDmsNfeCon::EventoNfe(QString& Retorno, const QString&, const QString& 
   sPedido.replace(QStringLiteral("@Versao@"), QStringLiteral("1.00"));
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
   const QString sAssinado = AssinaXml(sPedido, "infEvento", cert);
-  const QByteArray baResposta =
-      PostaServicoNfe(UrlEvento, "NFeRecepcaoEvento4", "nfeRecepcaoEvento", sAssinado, cert, lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
+  const QByteArray baResposta = PostaServicoNfe(UrlEvento, "NFeRecepcaoEvento4", "nfeRecepcaoEvento", sAssinado, cert,
+                                                lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
   // The status is the event's own when the batch carries it (135, 136 ...), else the batch's.
   Retorno = LeRespostaSoap(baResposta, "retEnvEvento", sAssinado, [](const TXMLNode& r, TLeituraServico& l) {
     const TXMLNode inf = ProcuraElemento(ProcuraElemento(r, "retEvento"), "infEvento");
@@ -256,9 +256,9 @@ void TTrovDmsNfeCon::ConsultaStatus(QString& Retorno, const QString&, const QStr
                               .arg(QLatin1String(NS_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"),
                                    SoDigitos(QString::number(CodigoUF), 2, "Código da UF"));
   const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4");
-  const QByteArray baResposta =
-      PostaSoap12(UrlStatus, sNs + QStringLiteral("/nfeStatusServicoNF"),
-                  EnvelopeSoap(sNs, QString(), QStringLiteral("nfeDadosMsg"), sPedido), cert, lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
+  const QByteArray baResposta = PostaSoap12(UrlStatus, sNs + QStringLiteral("/nfeStatusServicoNF"),
+                                            EnvelopeSoap(sNs, QString(), QStringLiteral("nfeDadosMsg"), sPedido), cert,
+                                            lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
   Retorno = LeRespostaSoap(baResposta, "retConsStatServ", sPedido);
 }
 
@@ -306,9 +306,9 @@ QString TTrovDmsNfeCon::Distribui(bool bCTe, int Ambiente, int CodigoUF, qint64 
   const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/%1/wsdl/%2DistribuicaoDFe")
                           .arg(sDoc, bCTe ? QStringLiteral("CTe") : QStringLiteral("NFe"));
   const QString sMetodo = sDoc + QStringLiteral("DistDFeInteresse");
-  const QByteArray baResposta =
-      PostaSoap12(UrlDistribuicao, sNs + u'/' + sMetodo,
-                  EnvelopeSoap(sNs, sMetodo, sDoc + QStringLiteral("DadosMsg"), sPedido), cert, lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
+  const QByteArray baResposta = PostaSoap12(UrlDistribuicao, sNs + u'/' + sMetodo,
+                                            EnvelopeSoap(sNs, sMetodo, sDoc + QStringLiteral("DadosMsg"), sPedido),
+                                            cert, lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
   return LeRespostaSoap(baResposta, "retDistDFeInt", sPedido);
 }
 

@@ -261,16 +261,15 @@ TEST_F(GeralEmail, ServidorMudoEsgotaOTempo)
 TEST_F(GeralEmail, ServidorQueMandaUmByteDeCadaVezParaNoTempoTotal)
 {
   QProcess gotejando;
-  gotejando.start("/usr/bin/python3",
-                  {"-c", "import socket, time\n"
-                         "s = socket.socket()\n"
-                         "s.bind(('127.0.0.1', 0))\n"
-                         "s.listen(1)\n"
-                         "print(s.getsockname()[1], flush=True)\n"
-                         "c, _ = s.accept()\n"
-                         "for _ in range(20):\n"
-                         "    c.send(b'2')\n"
-                         "    time.sleep(0.5)\n"});
+  gotejando.start("/usr/bin/python3", {"-c", "import socket, time\n"
+                                             "s = socket.socket()\n"
+                                             "s.bind(('127.0.0.1', 0))\n"
+                                             "s.listen(1)\n"
+                                             "print(s.getsockname()[1], flush=True)\n"
+                                             "c, _ = s.accept()\n"
+                                             "for _ in range(20):\n"
+                                             "    c.send(b'2')\n"
+                                             "    time.sleep(0.5)\n"});
   ASSERT_TRUE(gotejando.waitForReadyRead(20000));
   const int iPorta = gotejando.readLine().trimmed().toInt();
   TEmailTrovObject email;
