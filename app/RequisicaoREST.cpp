@@ -189,7 +189,7 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
   const bool bCredenciais = std::any_of(lstCabecalhos.begin(), lstCabecalhos.end(), [](const auto& Cabecalho) {
     return !lstCabecalhosGerais.contains(Cabecalho.first.toLower());
   });
-  const QDeadlineTimer Prazo(iTempoLimiteTotal > 0 ? qint64(iTempoLimiteTotal) : -1);
+  const QDeadlineTimer Prazo = PrazoDe(iTempoLimiteTotal);
   QUrl urlAtual = url;
   QByteArray sMetodoAtual = sMetodo;
   QByteArray baCorpoAtual = baCorpo;

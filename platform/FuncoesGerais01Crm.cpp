@@ -185,7 +185,7 @@ void TFuncoesGerais01::DLL_BuscaClienteDataLake(QString& Retorno, const QString&
   QByteArray baResposta;
   const TFimTransferencia Fim =
       AguardaTransferencia(*resposta,
-                           {30000, 30000, QDeadlineTimer(iPbTempoLimiteTotalDataLake), iPbTamanhoMaximoRespostaDataLake,
+                           {30000, 30000, PrazoDe(iPbTempoLimiteTotalDataLake), iPbTamanhoMaximoRespostaDataLake,
                             QEventLoop::ExcludeUserInputEvents},
                            baResposta);
   if (Fim == TFimTransferencia::Grande)

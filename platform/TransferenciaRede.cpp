@@ -11,6 +11,11 @@ constexpr qint64 iTamanhoLeitura = 256 * 1024;
 
 } // namespace
 
+QDeadlineTimer PrazoDe(qint64 iMilissegundos)
+{
+  return iMilissegundos > 0 ? QDeadlineTimer(iMilissegundos) : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
 TFimTransferencia AguardaTransferencia(QNetworkReply& Resposta, const TLimitesTransferencia& Limites,
                                        QByteArray& baCorpo)
 {

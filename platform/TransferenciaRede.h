@@ -32,6 +32,9 @@ struct TLimitesTransferencia
 // the limit that ended it.
 enum class TFimTransferencia { Terminou, SemConexao, Silencio, Prazo, Grande };
 
+// A deadline iMilissegundos from now; none (forever) for 0 or less.
+QDeadlineTimer PrazoDe(qint64 iMilissegundos);
+
 // Waits for the reply; baCorpo receives its body (what came until a limit ended it).
 TFimTransferencia AguardaTransferencia(QNetworkReply& Resposta, const TLimitesTransferencia& Limites,
                                        QByteArray& baCorpo);

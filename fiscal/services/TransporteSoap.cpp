@@ -71,7 +71,7 @@ QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByte
 
   QNetworkAccessManager rede;
   rede.setAutoDeleteReplies(false);
-  const QDeadlineTimer prazo(iTempoLimiteTotal > 0 ? qint64(iTempoLimiteTotal) * 1000 : -1);
+  const QDeadlineTimer prazo = PrazoDe(qint64(iTempoLimiteTotal) * 1000);
   std::unique_ptr<QNetworkReply> resposta(sMetodo == "GET" ? rede.get(pedido) : rede.post(pedido, baCorpo));
   QByteArray baResposta;
   switch (AguardaTransferencia(
