@@ -1,8 +1,9 @@
 #include "app/RequisicaoREST.h"
 
 #include "app/JsonOrdenado.h"
+#include "platform/TransferenciaRede.h"
 
-#include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,7 +14,6 @@
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QStringDecoder>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -22,6 +22,7 @@ namespace {
 int iTempoLimiteConexao = 10000;
 // Defined by the program for its requests; 0: the setting.
 int iTempoLimiteLeitura = 0;
+int iTempoLimiteTotal = 0;
 qint64 iTamanhoMaximoResposta = 0;
 int iUltimoStatus = -1;
 constexpr int MaximoRedirecionamentos = 10;
@@ -95,6 +96,9 @@ TLimitesREST LimitesREST(const QSettings& Configuracao)
   const int iLeitura = Configuracao.value(QStringLiteral("API/TempoLimiteLeitura")).toInt(&bOk);
   if (bOk && iLeitura > 0)
     Limites.iTempoLimiteLeitura = iLeitura;
+  const int iTotal = Configuracao.value(QStringLiteral("API/TempoLimiteTotal")).toInt(&bOk);
+  if (bOk && iTotal > 0)
+    Limites.iTempoLimiteTotal = iTotal;
   const qint64 iTamanho = Configuracao.value(QStringLiteral("API/TamanhoMaximoResposta")).toLongLong(&bOk);
   if (bOk && iTamanho > 0)
     Limites.iTamanhoMaximoResposta = iTamanho;
@@ -111,6 +115,13 @@ int TempoLimiteLeituraREST()
 }
 
 void DefineTempoLimiteLeituraREST(int iMilissegundos) { iTempoLimiteLeitura = iMilissegundos; }
+
+int TempoLimiteTotalREST()
+{
+  return iTempoLimiteTotal > 0 ? iTempoLimiteTotal : LimitesConfigurados().iTempoLimiteTotal;
+}
+
+void DefineTempoLimiteTotalREST(int iMilissegundos) { iTempoLimiteTotal = iMilissegundos; }
 
 qint64 TamanhoMaximoRespostaREST()
 {
@@ -162,6 +173,7 @@ QString TRespostaHTTP::Texto() const
 TCustomIdHTTP::TCustomIdHTTP(QObject* AOwner)
     : QObject(AOwner),
       iTempoLimiteLeitura(TempoLimiteLeituraREST()),
+      iTempoLimiteTotal(TempoLimiteTotalREST()),
       iTamanhoMaximoResposta(TamanhoMaximoRespostaREST()),
       pPvRede(new QNetworkAccessManager(this))
 {}
@@ -177,6 +189,7 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
   const bool bCredenciais = std::any_of(lstCabecalhos.begin(), lstCabecalhos.end(), [](const auto& Cabecalho) {
     return !lstCabecalhosGerais.contains(Cabecalho.first.toLower());
   });
+  const QDeadlineTimer Prazo = PrazoDe(iTempoLimiteTotal);
   QUrl urlAtual = url;
   QByteArray sMetodoAtual = sMetodo;
   QByteArray baCorpoAtual = baCorpo;
@@ -200,60 +213,26 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> pDono(pResposta,
                                                                    [](QNetworkReply* p) { p->deleteLater(); });
 
-    // The connection must stand within its time limit, and once the request is sent the server
-    // may stay silent no longer than the read limit; the answer is read as it comes, up to the
-    // size limit. TLS errors end the request.
-    enum class TFim { Resposta, SemConexao, SemLeitura, Grande } Fim = TFim::Resposta;
-    QEventLoop Laco;
-    QTimer tmrConexao, tmrLeitura;
-    tmrConexao.setSingleShot(true);
-    tmrLeitura.setSingleShot(true);
-    const auto Encerra = [&](TFim Motivo) {
-      if (Fim == TFim::Resposta)
-        Fim = Motivo;
-      pResposta->abort();
-    };
-    // Every sign of life of the connected server starts the read limit again.
-    const auto Aguarda = [&] {
-      tmrConexao.stop();
-      if (iTempoLimiteLeitura > 0)
-        tmrLeitura.start(iTempoLimiteLeitura);
-    };
+    // The connection must stand within its time limit, once the request is sent the server may
+    // stay silent no longer than the read limit, the whole call (redirects included) ends at its
+    // deadline, and the answer is read as it comes, up to the size limit. TLS errors end the
+    // request.
     TRespostaHTTP Resposta;
-    connect(&tmrConexao, &QTimer::timeout, &Laco, [&] { Encerra(TFim::SemConexao); });
-    connect(&tmrLeitura, &QTimer::timeout, &Laco, [&] { Encerra(TFim::SemLeitura); });
-    connect(pResposta, &QNetworkReply::requestSent, &Laco, Aguarda);
-    connect(pResposta, &QNetworkReply::uploadProgress, &Laco, Aguarda);
-    connect(pResposta, &QNetworkReply::metaDataChanged, &Laco, [&] {
-      Aguarda();
-      bool bOk = false;
-      const qint64 iTamanho = pResposta->header(QNetworkRequest::ContentLengthHeader).toLongLong(&bOk);
-      if (bOk && iTamanho > iTamanhoMaximoResposta)
-        Encerra(TFim::Grande);
-    });
-    connect(pResposta, &QNetworkReply::readyRead, &Laco, [&] {
-      Aguarda();
-      Resposta.baCorpo += pResposta->read(iTamanhoMaximoResposta + 1 - Resposta.baCorpo.size());
-      if (Resposta.baCorpo.size() > iTamanhoMaximoResposta)
-        Encerra(TFim::Grande);
-    });
-    connect(pResposta, &QNetworkReply::finished, &Laco, &QEventLoop::quit);
-    tmrConexao.start(iTempoLimiteConexao);
-    if (!pResposta->isFinished())
-      Laco.exec();
-    tmrConexao.stop();
-    tmrLeitura.stop();
-
-    switch (Fim) {
-    case TFim::SemConexao:
+    switch (AguardaTransferencia(*pResposta, {iTempoLimiteConexao, iTempoLimiteLeitura, Prazo, iTamanhoMaximoResposta},
+                                 Resposta.baCorpo)) {
+    case TFimTransferencia::SemConexao:
       throw EErroREST(
           QStringLiteral("Tempo de conexão esgotado (%1 ms): %2").arg(iTempoLimiteConexao).arg(TextoUrl(urlAtual)));
-    case TFim::SemLeitura:
+    case TFimTransferencia::Silencio:
       throw EErroREST(QStringLiteral("Tempo de leitura esgotado: o servidor ficou %1 ms sem responder: %2")
                           .arg(iTempoLimiteLeitura)
                           .arg(TextoUrl(urlAtual)));
-    case TFim::Grande: throw ErroTamanho(iTamanhoMaximoResposta, urlAtual);
-    case TFim::Resposta: break;
+    case TFimTransferencia::Prazo:
+      throw EErroREST(QStringLiteral("Tempo total esgotado: a requisição não terminou em %1 ms: %2")
+                          .arg(iTempoLimiteTotal)
+                          .arg(TextoUrl(urlAtual)));
+    case TFimTransferencia::Grande: throw ErroTamanho(iTamanhoMaximoResposta, urlAtual);
+    case TFimTransferencia::Terminou: break;
     }
     // A transport failure (even after the status line came) leaves no whole answer.
     const QVariant vStatus = pResposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -262,9 +241,6 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
       throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(TextoUrl(urlAtual), pResposta->errorString()));
 
     Resposta.iStatus = vStatus.toInt();
-    Resposta.baCorpo += pResposta->readAll();
-    if (Resposta.baCorpo.size() > iTamanhoMaximoResposta)
-      throw ErroTamanho(iTamanhoMaximoResposta, urlAtual);
     Resposta.baTipoConteudo = pResposta->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     Resposta.baMotivo = pResposta->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     const QByteArray baDestino = pResposta->rawHeader("Location");

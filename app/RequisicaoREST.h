@@ -4,8 +4,8 @@
 // blocks until the answer arrives while the event loop keeps running.
 //
 // Errors raise: EErroHTTP for an answer with status 400 or above (its status and text),
-// EErroREST for a failure of the transport (name, connection, TLS, time-out, an answer over the
-// size limit, a refused redirect). The status of the last answer, 4xx and 5xx included (-1 when
+// EErroREST for a failure of the transport (name, connection, TLS, a time limit, an answer over
+// the size limit, a refused redirect). The status of the last answer, 4xx and 5xx included (-1 when
 // none came), is StatusUltimaRequisicao().
 //
 // Redirects are followed (at most 10, never from https to http). A redirect to another origin
@@ -83,32 +83,37 @@ public:
                         const QList<QPair<QByteArray, QByteArray>>& lstCabecalhos,
                         const QByteArray& baCorpo = QByteArray());
 
-  // Limits of this client's requests, taken from TempoLimiteLeituraREST and
-  // TamanhoMaximoRespostaREST when it is made: the longest silence once the request is sent,
-  // in ms, and the largest answer body, in bytes.
+  // Limits of this client's requests, taken from TempoLimiteLeituraREST, TempoLimiteTotalREST
+  // and TamanhoMaximoRespostaREST when it is made: the longest silence once the request is
+  // sent, in ms; the whole call, redirects included, in ms (a server that sends a byte now and
+  // then does not hold it longer); the largest answer body, in bytes, counted as it arrives.
   int iTempoLimiteLeitura;
+  int iTempoLimiteTotal;
   qint64 iTamanhoMaximoResposta;
 
 private:
   QNetworkAccessManager* pPvRede;
 };
 
-// The limits of the web client in the program settings: "API/TempoLimiteLeitura" (ms, 60000)
-// and "API/TamanhoMaximoResposta" (bytes, 64 MiB); a missing or non-positive value keeps the
-// default.
+// The limits of the web client in the program settings: "API/TempoLimiteLeitura" (ms, 60000),
+// "API/TempoLimiteTotal" (ms, 300000) and "API/TamanhoMaximoResposta" (bytes, 64 MiB); a missing
+// or non-positive value keeps the default.
 struct TLimitesREST
 {
   int iTempoLimiteLeitura = 60000;
+  int iTempoLimiteTotal = 300000;
   qint64 iTamanhoMaximoResposta = qint64(64) * 1024 * 1024;
 };
 TLimitesREST LimitesREST(const QSettings& Configuracao);
 
-// Time limits of every request, in ms: connecting (10000) and the longest silence once the
-// request is sent (the setting above; defining 0 goes back to it).
+// Time limits of every request, in ms: connecting (10000), the longest silence once the
+// request is sent and the whole call (the settings above; defining 0 goes back to them).
 int TempoLimiteConexaoREST();
 void DefineTempoLimiteConexaoREST(int iMilissegundos);
 int TempoLimiteLeituraREST();
 void DefineTempoLimiteLeituraREST(int iMilissegundos);
+int TempoLimiteTotalREST();
+void DefineTempoLimiteTotalREST(int iMilissegundos);
 // The largest answer body of every request, in bytes (the setting above; defining 0 goes back
 // to it).
 qint64 TamanhoMaximoRespostaREST();

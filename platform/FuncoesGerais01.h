@@ -81,8 +81,11 @@ public:
   // without an address. A failed request throws EGeral01.
   virtual void DLL_BuscaClienteDataLake(QString& Retorno, const QString& Cpf, const QString& Usuario,
                                         const QString& CgcEmpresa, const QString& EnderecoWeb, int IdSessao);
-  // The largest answer of the customer lookup, in bytes: a larger one is refused as it arrives.
+  // The largest answer of the customer lookup, in bytes: a larger one is refused as it arrives;
+  // and the longest the whole lookup may last, in ms (the general-functions module hands it the
+  // web client's whole-call limit).
   qint64 iPbTamanhoMaximoRespostaDataLake = qint64(64) * 1024 * 1024;
+  int iPbTempoLimiteTotalDataLake = 300000;
   // Keeps the evaluation service's answer of an evaluation (VEI_AVALIACAO_QUELLMOT, one row per
   // evaluation, replaced by a newer answer).
   virtual void DLL_AtualizaQuellmot(int Avaliacao, int IDQuellmot, const QString& JSon, int IdSessao);

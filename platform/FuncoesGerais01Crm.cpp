@@ -2,6 +2,7 @@
 // vehicle-evaluation answers.
 
 #include "platform/FuncoesGerais01.h"
+#include "platform/TransferenciaRede.h"
 
 #include <QEventLoop>
 #include <QJsonValue>
@@ -178,28 +179,30 @@ void TFuncoesGerais01::DLL_BuscaClienteDataLake(QString& Retorno, const QString&
   consulta.addQueryItem(QStringLiteral("cnpj"), CgcEmpresa);
   url.setQuery(consulta);
   QNetworkAccessManager rede;
-  QNetworkRequest pedido(url);
-  pedido.setTransferTimeout(30000);
-  std::unique_ptr<QNetworkReply> resposta(rede.get(pedido));
-  QEventLoop laco;
-  // An answer over the limit ends the request as it arrives, before it fills the memory.
-  bool bGrandeDemais = false;
-  QObject::connect(resposta.get(), &QNetworkReply::downloadProgress, &laco, [&](qint64 iRecebidos, qint64 iTotal) {
-    if (iRecebidos > iPbTamanhoMaximoRespostaDataLake || iTotal > iPbTamanhoMaximoRespostaDataLake) {
-      bGrandeDemais = true;
-      resposta->abort();
-    }
-  });
-  QObject::connect(resposta.get(), &QNetworkReply::finished, &laco, &QEventLoop::quit);
-  if (!resposta->isFinished())
-    laco.exec(QEventLoop::ExcludeUserInputEvents);
-  if (bGrandeDemais)
+  std::unique_ptr<QNetworkReply> resposta(rede.get(QNetworkRequest(url)));
+  // Silent for 30 s, or still unfinished at the whole-call limit, the request is abandoned; an
+  // answer over the size limit ends it as it arrives, before it fills the memory.
+  QByteArray baResposta;
+  const TFimTransferencia Fim =
+      AguardaTransferencia(*resposta,
+                           {30000, 30000, PrazoDe(iPbTempoLimiteTotalDataLake), iPbTamanhoMaximoRespostaDataLake,
+                            QEventLoop::ExcludeUserInputEvents},
+                           baResposta);
+  if (Fim == TFimTransferencia::Grande)
     throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake: a resposta passa do tamanho máximo de %1 "
                                   "bytes.")
                        .arg(iPbTamanhoMaximoRespostaDataLake));
+  if (Fim == TFimTransferencia::Prazo)
+    throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake [%1]: a resposta não terminou em %2 ms.")
+                       .arg(EnderecoWeb.trimmed())
+                       .arg(iPbTempoLimiteTotalDataLake));
+  if (Fim != TFimTransferencia::Terminou)
+    throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake [%1]: o servidor ficou 30000 ms sem "
+                                  "responder.")
+                       .arg(EnderecoWeb.trimmed()));
   if (resposta->error() != QNetworkReply::NoError)
     throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake: %1").arg(resposta->errorString()));
-  Retorno = QString::fromUtf8(resposta->readAll());
+  Retorno = QString::fromUtf8(baResposta);
 }
 
 void TFuncoesGerais01::DLL_AtualizaQuellmot(int Avaliacao, int IDQuellmot, const QString& JSon, int IdSessao)

@@ -765,6 +765,13 @@ void TfrmAtualizaDados::ErroBusca(const QString& sMensagem)
 {
   bPvSucesso = false;
   DescartaBusca();
+  // Rows that another workstation's run holds (database kinds whose reads wait on locks): the
+  // run log and the message say so and what to do.
+  if (const std::optional<QString> sOutraEstacao = MensagemOutraEstacao(sMensagem)) {
+    logPv.Adiciona(*sOutraEstacao);
+    MensagemDlg(*sOutraEstacao, mtError, mbOK);
+    return;
+  }
   MensagemDlg(sMensagem, mtError, mbOK);
 }
 

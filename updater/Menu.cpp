@@ -2,6 +2,7 @@
 
 #include "updater/AtualizaDados.h"
 #include "updater/LinhaComando.h"
+#include "updater/LogExecucao.h"
 #include "updater/Login.h"
 #include "updater/MenuDesassistido.h"
 #include "updater/MntSenha.h"
@@ -464,26 +465,27 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
         pPvAgenda->RestauraAgenda(form, painel, iContador, iMenu);
         pPvAgenda->AtualizaDatas(form, painel, texto("PERIODO"),
                                  cds->FieldByName(QStringLiteral("ULTIMA_GERACAO"))->AsDateTime().date());
-        pPvAgenda->GravaAgenda(form, painel, true, iContador, iMenu, texto("BOTAO"));
-        cds->Edit();
-        cds->FieldByName(QStringLiteral("ULTIMA_GERACAO"))->SetAsDateTime(QDateTime::currentDateTime());
-        cds->Post();
-        if (cds->ChangeCount() > 0)
-          MensagemDlg(QStringLiteral("Não foi possível gravar a data da execução do agendamento [%1/%2].")
-                          .arg(iMenu)
-                          .arg(iContador),
-                      mtError, mbOK);
-        // The working form writes each line of its log into the log file as it goes, and tells
-        // whether its run found and updated what it should.
-        auto* frmAtualiza = qobject_cast<TfrmAtualizaDados*>(form);
-        if (frmAtualiza)
-          frmAtualiza->Log().DefineArquivo(ArquivoLogAgendado(apl.AgendCamin()));
-        // The button runs even when it is disabled, as a click by the program does.
-        emit botao->clicked(false);
-        bExecutou = !frmAtualiza || frmAtualiza->UltimaExecucaoSucesso();
-        const QString sLog = GravaLogExecucao(form, apl.AgendCamin());
-        if (!sLog.isEmpty())
-          std::fprintf(stderr, "Log de execução: %s\n", qPrintable(QDir::toNativeSeparators(sLog)));
+        if (GravaAgendaDaExecucao(form, painel, iContador, iMenu, texto("BOTAO"))) {
+          cds->Edit();
+          cds->FieldByName(QStringLiteral("ULTIMA_GERACAO"))->SetAsDateTime(QDateTime::currentDateTime());
+          cds->Post();
+          if (cds->ChangeCount() > 0)
+            MensagemDlg(QStringLiteral("Não foi possível gravar a data da execução do agendamento [%1/%2].")
+                            .arg(iMenu)
+                            .arg(iContador),
+                        mtError, mbOK);
+          // The working form writes each line of its log into the log file as it goes, and tells
+          // whether its run found and updated what it should.
+          auto* frmAtualiza = qobject_cast<TfrmAtualizaDados*>(form);
+          if (frmAtualiza)
+            frmAtualiza->Log().DefineArquivo(ArquivoLogAgendado(apl.AgendCamin()));
+          // The button runs even when it is disabled, as a click by the program does.
+          emit botao->clicked(false);
+          bExecutou = !frmAtualiza || frmAtualiza->UltimaExecucaoSucesso();
+          const QString sLog = GravaLogExecucao(form, apl.AgendCamin());
+          if (!sLog.isEmpty())
+            std::fprintf(stderr, "Log de execução: %s\n", qPrintable(QDir::toNativeSeparators(sLog)));
+        }
       }
       form->close();
     }
@@ -494,6 +496,32 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
   const bool bSucesso = bExecutou && (!servico || servico->Erros() == 0);
   iPvCodigoSaida = bSucesso ? csSucesso : csAgendamento;
   close();
+}
+
+bool TfrmMenu::GravaAgendaDaExecucao(QWidget* pForm, QWidget* pPainel, int iContador, int iMenu, const QString& sBotao)
+{
+  try {
+    pPvAgenda->GravaAgenda(pForm, pPainel, true, iContador, iMenu, sBotao);
+    return true;
+  } catch (const EDatabaseError& e) {
+    const std::optional<QString> sOutraEstacao = MensagemOutraEstacao(e.Mensagem());
+    if (!sOutraEstacao)
+      throw;
+    AnotaLogExecucao(pForm, *sOutraEstacao);
+    GravaLogExecucao(pForm, pPvAplicacao->AgendCamin());
+    MensagemDlg(*sOutraEstacao, mtError, mbOK);
+    return false;
+  }
+}
+
+void TfrmMenu::AnotaLogExecucao(QWidget* pForm, const QString& sLinha)
+{
+  if (auto* frmAtualiza = qobject_cast<TfrmAtualizaDados*>(pForm))
+    frmAtualiza->Log().Adiciona(sLinha);
+  else if (auto* p = pForm->findChild<QPlainTextEdit*>(sNomeLogExecucao))
+    p->appendPlainText(sLinha);
+  else if (auto* t = pForm->findChild<QTextEdit*>(sNomeLogExecucao))
+    t->append(sLinha);
 }
 
 QString TfrmMenu::GravaLogExecucao(QWidget* pForm, const QString& sPasta)

@@ -174,6 +174,12 @@ private:
   // The rows of the menu query under the item on the dataset, in the shape the user asks for.
   void ConsultaMenus(TClientDataSet* cds, QAction* pItem, bool bSeparadores);
   QWidget* FormularioPorNome(const QString& sNome) const;
+  // Stores the schedule's snapshot before its run; false when the same schedule run by another
+  // workstation holds its row: nothing runs then, and the run log and the message say why and
+  // what to do. Any other database error raises.
+  bool GravaAgendaDaExecucao(QWidget* pForm, QWidget* pPainel, int iContador, int iMenu, const QString& sBotao);
+  // Adds a line to the run log of the scheduled form (the working form's log, else its memo).
+  void AnotaLogExecucao(QWidget* pForm, const QString& sLinha);
   // Writes the working form's run log of an unattended run into its folder; the file's path.
   QString GravaLogExecucao(QWidget* pForm, const QString& sPasta);
 

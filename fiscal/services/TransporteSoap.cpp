@@ -1,16 +1,15 @@
 #include "fiscal/services/TransporteSoap.h"
 
 #include "fiscal/services/NFeUtil.h"
+#include "platform/TransferenciaRede.h"
 
 #include <QDateTime>
-#include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QUrl>
 
 TCertificadoCliente CarregaCertificadoCliente(const QString& sArquivo, const QString& sSenha)
@@ -46,7 +45,8 @@ namespace {
 // passes only when its body is of the accepted kind (a SOAP fault's XML).
 QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByteArray& baCorpo,
                      const QString& sTipoConteudo, const TCertificadoCliente* pCertificado,
-                     const QList<QSslCertificate>& lCAs, int iTempoLimite, const char* sCorpoDeErroAceito)
+                     const QList<QSslCertificate>& lCAs, int iTempoLimite, int iTempoLimiteTotal,
+                     const char* sCorpoDeErroAceito)
 {
   const QUrl url(sUrl.trimmed());
   if (!url.isValid() || url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
@@ -67,29 +67,31 @@ QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByte
   pedido.setSslConfiguration(tls);
   if (!sTipoConteudo.isEmpty())
     pedido.setHeader(QNetworkRequest::ContentTypeHeader, sTipoConteudo);
-  pedido.setTransferTimeout(iTempoLimite * 1000);
   pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
   QNetworkAccessManager rede;
   rede.setAutoDeleteReplies(false);
+  const QDeadlineTimer prazo = PrazoDe(qint64(iTempoLimiteTotal) * 1000);
   std::unique_ptr<QNetworkReply> resposta(sMetodo == "GET" ? rede.get(pedido) : rede.post(pedido, baCorpo));
-  QEventLoop laco;
-  bool bGrandeDemais = false;
-  QObject::connect(resposta.get(), &QNetworkReply::downloadProgress, &laco, [&](qint64 iRecebidos, qint64) {
-    if (iRecebidos > iTamanhoMaximoResposta) {
-      bGrandeDemais = true;
-      resposta->abort();
-    }
-  });
-  QObject::connect(resposta.get(), &QNetworkReply::finished, &laco, &QEventLoop::quit);
-  if (!resposta->isFinished())
-    laco.exec(QEventLoop::ExcludeUserInputEvents);
-
-  if (bGrandeDemais)
+  QByteArray baResposta;
+  switch (AguardaTransferencia(
+      *resposta,
+      {iTempoLimite * 1000, iTempoLimite * 1000, prazo, iTamanhoMaximoResposta, QEventLoop::ExcludeUserInputEvents},
+      baResposta)) {
+  case TFimTransferencia::SemConexao:
+  case TFimTransferencia::Silencio:
+    throw EServicoFiscal(
+        QStringLiteral("Tempo esgotado: o serviço [%1] ficou %2 s sem responder.").arg(sUrl).arg(iTempoLimite));
+  case TFimTransferencia::Prazo:
+    throw EServicoFiscal(QStringLiteral("Tempo total esgotado: o serviço [%1] não terminou a resposta em %2 s.")
+                             .arg(sUrl)
+                             .arg(iTempoLimiteTotal));
+  case TFimTransferencia::Grande:
     throw EServicoFiscal(
         QStringLiteral("Resposta do serviço recusada: passa de %1 bytes.").arg(iTamanhoMaximoResposta));
+  case TFimTransferencia::Terminou: break;
+  }
   const int iStatus = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QByteArray baResposta = resposta->readAll();
   const QString sTipo = resposta->header(QNetworkRequest::ContentTypeHeader).toString();
   const bool bCorpoAceito = sCorpoDeErroAceito &&
                             sTipo.contains(QLatin1String(sCorpoDeErroAceito), Qt::CaseInsensitive) &&
@@ -105,18 +107,20 @@ QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByte
 } // namespace
 
 QByteArray PostaSoap12(const QString& sUrl, const QString& sAcao, const QByteArray& baEnvelope,
-                       const TCertificadoCliente& certificado, const QList<QSslCertificate>& lCAs, int iTempoLimite)
+                       const TCertificadoCliente& certificado, const QList<QSslCertificate>& lCAs, int iTempoLimite,
+                       int iTempoLimiteTotal)
 {
   // A SOAP fault comes with status 500 and an XML body: the caller reads the fault.
   return Requisita("POST", sUrl, baEnvelope,
                    QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(sAcao), &certificado, lCAs,
-                   iTempoLimite, "xml");
+                   iTempoLimite, iTempoLimiteTotal, "xml");
 }
 
 QByteArray RequisicaoHttps(const QByteArray& sMetodo, const QString& sUrl, const QByteArray& baCorpo,
-                           const QString& sTipoConteudo, const QList<QSslCertificate>& lCAs, int iTempoLimite)
+                           const QString& sTipoConteudo, const QList<QSslCertificate>& lCAs, int iTempoLimite,
+                           int iTempoLimiteTotal)
 {
-  return Requisita(sMetodo, sUrl, baCorpo, sTipoConteudo, nullptr, lCAs, iTempoLimite, nullptr);
+  return Requisita(sMetodo, sUrl, baCorpo, sTipoConteudo, nullptr, lCAs, iTempoLimite, iTempoLimiteTotal, nullptr);
 }
 
 bool EnderecoAlcancavel(const QString& sUrl, int iTempoLimite)

@@ -24,15 +24,19 @@ inline constexpr qint64 iTamanhoMaximoResposta = 32 * 1024 * 1024;
 
 // Posts the envelope to the https address with the SOAP 1.2 action and answers the body of the
 // reply. The server's certificate is verified against the system's authorities and lCAs; TLS
-// 1.2 or later. A transport error, a timeout, a reply over iTamanhoMaximoResposta or an HTTP
-// status other than 2xx without a SOAP body throws EServicoFiscal.
+// 1.2 or later. The service may stay silent iTempoLimite seconds at most, and the whole request
+// lasts iTempoLimiteTotal seconds at most (0: no such limit); the reply is counted as it arrives.
+// A transport error, a time limit, a reply over iTamanhoMaximoResposta or an HTTP status other
+// than 2xx without a SOAP body throws EServicoFiscal.
 QByteArray PostaSoap12(const QString& sUrl, const QString& sAcao, const QByteArray& baEnvelope,
-                       const TCertificadoCliente& certificado, const QList<QSslCertificate>& lCAs, int iTempoLimite);
+                       const TCertificadoCliente& certificado, const QList<QSslCertificate>& lCAs, int iTempoLimite,
+                       int iTempoLimiteTotal);
 
 // A GET or POST (sMetodo) over https without a client certificate (the suite's NF-e
 // middleware), with the same checks; any status other than 2xx throws.
 QByteArray RequisicaoHttps(const QByteArray& sMetodo, const QString& sUrl, const QByteArray& baCorpo,
-                           const QString& sTipoConteudo, const QList<QSslCertificate>& lCAs, int iTempoLimite);
+                           const QString& sTipoConteudo, const QList<QSslCertificate>& lCAs, int iTempoLimite,
+                           int iTempoLimiteTotal);
 
 // Reachability of the host and port of an address (a plain TCP connection).
 bool EnderecoAlcancavel(const QString& sUrl, int iTempoLimite);

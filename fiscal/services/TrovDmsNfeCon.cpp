@@ -130,11 +130,13 @@ void RecusaMiddleware(const char* sOperacao, const QString& sTipoServico)
 
 // Posts a signed or plain request to the SOAP 1.2 service sServico (wsdl name) and method sMetodo.
 QByteArray PostaServicoNfe(const QString& sUrl, const char* sServico, const char* sMetodo, const QString& sPedido,
-                           const TCertificadoCliente& cert, const QList<QSslCertificate>& lCAs, int iTempoLimite)
+                           const TCertificadoCliente& cert, const QList<QSslCertificate>& lCAs, int iTempoLimite,
+                           int iTempoLimiteTotal)
 {
   const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/%1").arg(QLatin1String(sServico));
   return PostaSoap12(sUrl, sNs + u'/' + QLatin1String(sMetodo),
-                     EnvelopeSoap(sNs, QString(), QStringLiteral("nfeDadosMsg"), sPedido), cert, lCAs, iTempoLimite);
+                     EnvelopeSoap(sNs, QString(), QStringLiteral("nfeDadosMsg"), sPedido), cert, lCAs, iTempoLimite,
+                     iTempoLimiteTotal);
 }
 
 QString SoDigitos(const QString& sTexto, int iTamanho, const char* sNome)
@@ -187,8 +189,8 @@ void TTrovDmsNfeCon::ConsultaNfe(QString& Retorno, const QString&, const QString
                               .arg(QLatin1String(NS_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"),
                                    SoDigitos(ChaveNfe, 44, "Chave de acesso"));
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
-  const QByteArray baResposta =
-      PostaServicoNfe(UrlConsulta, "NFeConsultaProtocolo4", "nfeConsultaNF", sPedido, cert, lPvCAs, iPbTempoLimite);
+  const QByteArray baResposta = PostaServicoNfe(UrlConsulta, "NFeConsultaProtocolo4", "nfeConsultaNF", sPedido, cert,
+                                                lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
   Retorno = LeRespostaSoap(baResposta, "retConsSitNFe", sPedido, [](const TXMLNode& r, TLeituraServico& l) {
     const TXMLNode infProt = ProcuraElemento(ProcuraElemento(r, "protNFe"), "infProt");
     l.sChave = TextoFilho(r, "chNFe");
@@ -208,8 +210,8 @@ void TTrovDmsNfeCon::EventoNfe(QString& Retorno, const QString&, const QString& 
   sPedido.replace(QStringLiteral("@Versao@"), QStringLiteral("1.00"));
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
   const QString sAssinado = AssinaXml(sPedido, "infEvento", cert);
-  const QByteArray baResposta =
-      PostaServicoNfe(UrlEvento, "NFeRecepcaoEvento4", "nfeRecepcaoEvento", sAssinado, cert, lPvCAs, iPbTempoLimite);
+  const QByteArray baResposta = PostaServicoNfe(UrlEvento, "NFeRecepcaoEvento4", "nfeRecepcaoEvento", sAssinado, cert,
+                                                lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
   // The status is the event's own when the batch carries it (135, 136 ...), else the batch's.
   Retorno = LeRespostaSoap(baResposta, "retEnvEvento", sAssinado, [](const TXMLNode& r, TLeituraServico& l) {
     const TXMLNode inf = ProcuraElemento(ProcuraElemento(r, "retEvento"), "infEvento");
@@ -233,7 +235,7 @@ void TTrovDmsNfeCon::InutilizaNfe(QString& Retorno, const QString&, const QStrin
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
   const QString sAssinado = AssinaXml(sPedido, "infInut", cert);
   const QByteArray baResposta = PostaServicoNfe(UrlInutilizacao, "NFeInutilizacao4", "nfeInutilizacaoNF", sAssinado,
-                                                cert, lPvCAs, iPbTempoLimite);
+                                                cert, lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
   Retorno = LeRespostaSoap(baResposta, "retInutNFe", sAssinado, [](const TXMLNode& r, TLeituraServico& l) {
     const TXMLNode inf = ProcuraElemento(r, "infInut");
     l.sCStat = TextoFilho(inf, "cStat");
@@ -254,9 +256,9 @@ void TTrovDmsNfeCon::ConsultaStatus(QString& Retorno, const QString&, const QStr
                               .arg(QLatin1String(NS_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"),
                                    SoDigitos(QString::number(CodigoUF), 2, "Código da UF"));
   const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4");
-  const QByteArray baResposta =
-      PostaSoap12(UrlStatus, sNs + QStringLiteral("/nfeStatusServicoNF"),
-                  EnvelopeSoap(sNs, QString(), QStringLiteral("nfeDadosMsg"), sPedido), cert, lPvCAs, iPbTempoLimite);
+  const QByteArray baResposta = PostaSoap12(UrlStatus, sNs + QStringLiteral("/nfeStatusServicoNF"),
+                                            EnvelopeSoap(sNs, QString(), QStringLiteral("nfeDadosMsg"), sPedido), cert,
+                                            lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
   Retorno = LeRespostaSoap(baResposta, "retConsStatServ", sPedido);
 }
 
@@ -304,9 +306,9 @@ QString TTrovDmsNfeCon::Distribui(bool bCTe, int Ambiente, int CodigoUF, qint64 
   const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/%1/wsdl/%2DistribuicaoDFe")
                           .arg(sDoc, bCTe ? QStringLiteral("CTe") : QStringLiteral("NFe"));
   const QString sMetodo = sDoc + QStringLiteral("DistDFeInteresse");
-  const QByteArray baResposta =
-      PostaSoap12(UrlDistribuicao, sNs + u'/' + sMetodo,
-                  EnvelopeSoap(sNs, sMetodo, sDoc + QStringLiteral("DadosMsg"), sPedido), cert, lPvCAs, iPbTempoLimite);
+  const QByteArray baResposta = PostaSoap12(UrlDistribuicao, sNs + u'/' + sMetodo,
+                                            EnvelopeSoap(sNs, sMetodo, sDoc + QStringLiteral("DadosMsg"), sPedido),
+                                            cert, lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
   return LeRespostaSoap(baResposta, "retDistDFeInt", sPedido);
 }
 
@@ -338,7 +340,7 @@ void TTrovDmsNfeCon::IniciaVendaVexaSat(QString& Retorno, const QString& UrlServ
   const QByteArray baResposta =
       RequisicaoHttps("POST", UrlServico + QStringLiteral("Integrador/IniciaVenda"),
                       QJsonDocument(pedido).toJson(QJsonDocument::Compact),
-                      QStringLiteral("application/json; charset=utf-8"), lPvCAs, iPbTempoLimite);
+                      QStringLiteral("application/json; charset=utf-8"), lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
   Retorno = QString::fromUtf8(baResposta);
   QJsonParseError erro{};
   const QJsonDocument doc = QJsonDocument::fromJson(baResposta, &erro);
@@ -365,7 +367,7 @@ void TTrovDmsNfeCon::ConciliarCFeMFE(QString& Retorno, const QString& UrlGetConc
 {
   const QByteArray baResposta =
       RequisicaoHttps("GET", UrlGetConciliacao + QString::fromLatin1(QUrl::toPercentEncoding(Chave)), QByteArray(),
-                      QString(), lPvCAs, iPbTempoLimite);
+                      QString(), lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
   Retorno = QString::fromUtf8(baResposta);
   RetornoConciliacao = Retorno;
 }

@@ -93,8 +93,10 @@ public:
   // services' certificates, or a test's own authority).
   explicit TTrovDmsNfeCon(QList<QSslCertificate> lCAsAdicionais = {});
 
-  // Seconds a request may go without progress before it is abandoned.
+  // Seconds a request may go without progress before it is abandoned, and seconds the whole
+  // request may last (a service that trickles its answer is abandoned then).
   int iPbTempoLimite = 60;
+  int iPbTempoLimiteTotal = 300;
 
   void AcessoInternet(QString& Retorno, const QString& TipoUtilizacao, const QString& WsIntegracao) override;
   void ConsultaNfe(QString& Retorno, const QString& Versao, const QString& TipoServico, const QString& UrlWebService,

@@ -6,6 +6,7 @@
 #include "platform/Utilitarios.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -292,7 +293,7 @@ struct TEmailTrovObject::TParametrosSmtp
   int iTempoLimite = 10; // seconds
 };
 
-TEmailTrovObject::TEmailTrovObject() : pPvSmtp(nullptr)
+TEmailTrovObject::TEmailTrovObject() : iPbTempoLimiteTotal(TempoLimiteTotalREST()), pPvSmtp(nullptr)
 {
   try {
     IniciaCurl();
@@ -341,11 +342,14 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
       Verifica(curl_easy_setopt(pCurl, CURLOPT_USERNAME, baUsuario.constData()));
       Verifica(curl_easy_setopt(pCurl, CURLOPT_PASSWORD, baSenha.constData()));
     }
-    // The time limit covers connecting, the server's greeting and every wait for data.
+    // The time limit covers connecting, the server's greeting and every wait for data; the whole
+    // sending has its own, so that a server that sends a byte now and then cannot hold it.
     const long iLimite = qMax(1, p.iTempoLimite);
     Verifica(curl_easy_setopt(pCurl, CURLOPT_CONNECTTIMEOUT, iLimite));
     Verifica(curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_LIMIT, 1L));
     Verifica(curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_TIME, iLimite));
+    if (iPbTempoLimiteTotal > 0)
+      Verifica(curl_easy_setopt(pCurl, CURLOPT_TIMEOUT_MS, long(iPbTempoLimiteTotal)));
 
     const QByteArray baDe = "<" + UmaLinha(Mensagem.FromAddress).toUtf8() + ">";
     Verifica(curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, baDe.constData()));
@@ -418,9 +422,16 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
 
     if (iPbEsperaConexao > 0)
       QThread::msleep(ulong(iPbEsperaConexao));
+    QElapsedTimer Relogio;
+    Relogio.start();
     const CURLcode eResultado = curl_easy_perform(pCurl);
     // Nothing of the message or the credentials stays in the handle.
     curl_easy_reset(pCurl);
+    if (eResultado == CURLE_OPERATION_TIMEDOUT && iPbTempoLimiteTotal > 0 && Relogio.elapsed() >= iPbTempoLimiteTotal)
+      throw std::runtime_error(QStringLiteral("Tempo total esgotado: o envio a %1 não terminou em %2 ms.")
+                                   .arg(QString::fromUtf8(baUrl))
+                                   .arg(iPbTempoLimiteTotal)
+                                   .toStdString());
     if (eResultado != CURLE_OK)
       throw std::runtime_error(aErro[0] ? aErro : curl_easy_strerror(eResultado));
     return true;

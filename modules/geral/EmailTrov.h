@@ -97,6 +97,9 @@ public:
   QString MensagemErro;
   // Pause before connecting, in ms.
   int iPbEsperaConexao = 1000;
+  // The longest a whole SMTP sending may last, in ms: the web client's whole-call limit
+  // (TempoLimiteTotalREST) when the object is made. iLcTimeOut bounds each wait, this the sum.
+  int iPbTempoLimiteTotal;
 
 private:
   struct TParametrosSmtp;

@@ -1,5 +1,7 @@
 #include "tests/app/ServidorHTTPTeste.h"
 
+#include "tests/support/EnvioEmPedacos.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -100,6 +102,11 @@ void TServidorHTTPTeste::Atende(QTcpSocket* pSocket, QByteArray& baBuffer)
   QByteArray baResposta = "HTTP/1.1 " + QByteArray::number(Resposta.iStatus) + " Resposta\r\n";
   for (const auto& [baNome, baValor] : Resposta.Cabecalhos)
     baResposta += baNome + ": " + baValor + "\r\n";
+  if (Resposta.Pedacos) {
+    pSocket->write(baResposta + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+    EnviaEmPedacos(pSocket, Resposta.Pedacos, Resposta.iIntervalo);
+    return;
+  }
   if (!Resposta.bSemTamanho)
     baResposta += "Content-Length: " + QByteArray::number(Resposta.baCorpo.size()) + "\r\n";
   baResposta += "Connection: close\r\n\r\n" + Resposta.baCorpo;

@@ -27,6 +27,9 @@ struct TRespostaTeste
   QList<QPair<QByteArray, QByteArray>> Cabecalhos;
   bool bSilencio = false;   // never answers
   bool bSemTamanho = false; // no Content-Length: the body ends with the connection
+  // The body sent in chunks instead, one every iIntervalo ms (see EnviaEmPedacos).
+  std::function<QByteArray()> Pedacos;
+  int iIntervalo = 0;
 };
 
 class TServidorHTTPTeste : public QTcpServer

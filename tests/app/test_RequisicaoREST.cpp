@@ -1,11 +1,14 @@
 // The REST client against servers the test starts on 127.0.0.1, plain and TLS.
 
 #include "app/RequisicaoREST.h"
+#include "tests/app/ServidorEmFluxo.h"
 #include "tests/app/ServidorHTTPTeste.h"
+#include "tests/support/MemoriaPico.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QSslConfiguration>
@@ -36,6 +39,7 @@ protected:
   {
     DefineTempoLimiteConexaoREST(10000);
     DefineTempoLimiteLeituraREST(0);
+    DefineTempoLimiteTotalREST(0);
     DefineTamanhoMaximoRespostaREST(0);
   }
   TServidorHTTPTeste Servidor;
@@ -312,6 +316,7 @@ TEST_F(RequisicaoREST_, SilencioDoServidorTemLimitePorPadrao)
   // With no limit defined by the program, the setting's (or its default) holds.
   EXPECT_GT(TempoLimiteLeituraREST(), 0);
   EXPECT_GT(TCustomIdHTTP().iTempoLimiteLeitura, 0);
+  EXPECT_GT(TCustomIdHTTP().iTempoLimiteTotal, 0);
   EXPECT_GT(TamanhoMaximoRespostaREST(), 0);
 
   Servidor.Responde = [](const TPedidoRecebido&) {
@@ -356,30 +361,107 @@ TEST_F(RequisicaoREST_, RespostaMaiorQueOLimiteERecusada)
   }
 }
 
+// A server that sends one byte every half second never lets the read limit run out: the whole
+// call ends at its own limit, with a message that names the address and the limit. The server
+// would answer in full after 20 bytes (10 s).
+TEST_F(RequisicaoREST_, ServidorQueMandaUmByteDeCadaVezParaNoTempoTotal)
+{
+  Servidor.Responde = [](const TPedidoRecebido&) {
+    TRespostaTeste R;
+    R.iIntervalo = 500;
+    R.Pedacos = [iEnviados = 0]() mutable { return ++iEnviados <= 20 ? QByteArray("x") : QByteArray(); };
+    return R;
+  };
+  DefineTempoLimiteLeituraREST(5000);
+  DefineTempoLimiteTotalREST(2000);
+  QElapsedTimer Relogio;
+  Relogio.start();
+  try {
+    RequisicaoREST(Servidor.Url("/gotejando"), "GET", "", true, "application/json");
+    ADD_FAILURE() << "the trickle was waited for to its end";
+  } catch (const EErroREST& e) {
+    EXPECT_EQ(e.Mensagem, QString::fromUtf8("Tempo total esgotado: a requisição não terminou em 2000 ms: ") +
+                              Servidor.Url("/gotejando"));
+  }
+  RecordProperty("ms_ate_o_fim", int(Relogio.elapsed()));
+  EXPECT_EQ(StatusUltimaRequisicao(), -1);
+}
+
+// A chunked answer of 200 MB without Content-Length, from a server as fast as the network, is
+// refused at the size limit as it arrives: the process's memory rises by the limit, not by the
+// answer.
+TEST_F(RequisicaoREST_, RespostaEnormeSemTamanhoNaoEncheAMemoria)
+{
+  TServidorEmFluxo Enorme([](qint64 i) {
+    if (i % 64 == 0)
+      LiberaQuarentena();
+    return i < 3200 ? QByteArray(64 * 1024, 'x') : QByteArray(); // 200 MiB
+  });
+  DefineTamanhoMaximoRespostaREST(qint64(64) * 1024 * 1024);
+  QElapsedTimer Relogio;
+  Relogio.start();
+  const double dPico = PicoDeMemoriaMiB([&] {
+    try {
+      RequisicaoREST(Enorme.Url("/enorme"), "GET", "", true, "application/json");
+      ADD_FAILURE() << "200 MB accepted";
+    } catch (const EErroREST& e) {
+      EXPECT_EQ(e.Mensagem, QString::fromUtf8("Resposta recusada: passa do tamanho máximo de 67108864 bytes: ") +
+                                Enorme.Url("/enorme"));
+    }
+  });
+  RecordProperty("ms_ate_o_fim", int(Relogio.elapsed()));
+  RecordProperty("pico_mib", QString::number(dPico, 'f', 1).toStdString());
+  ASSERT_GE(dPico, 0) << "the peak of the process's memory cannot be read here";
+  EXPECT_LT(dPico, 150.0);
+}
+
+// The answer is taken a little at a time: a long one, compressed or not, still arrives whole.
+TEST_F(RequisicaoREST_, RespostaLongaChegaInteira)
+{
+  QByteArray baTexto;
+  for (int i = 0; baTexto.size() < 3 * 1024 * 1024; ++i)
+    baTexto += "{\"linha\":" + QByteArray::number(i) + "}\n";
+  bool bComprimida = false;
+  Servidor.Responde = [&](const TPedidoRecebido&) {
+    // qCompress: the length in 4 bytes, then the zlib stream that "deflate" names.
+    return bComprimida ? Resposta(200, qCompress(baTexto).mid(4), {{"Content-Encoding", "deflate"}})
+                       : Resposta(200, baTexto);
+  };
+  for (const bool b : {false, true}) {
+    bComprimida = b;
+    EXPECT_EQ(RequisicaoREST(Servidor.Url("/longa"), "GET", "", true, "application/json").toUtf8(), baTexto) << b;
+  }
+}
+
 TEST(LimitesREST, DaConfiguracao)
 {
   QTemporaryDir Pasta;
   const struct
   {
     const char* sLeitura; // nullptr: not written
+    const char* sTotal;
     const char* sTamanho;
     int iLeitura;
+    int iTotal;
     qint64 iTamanho;
   } Casos[] = {
-      {nullptr, nullptr, 60000, 64 * 1024 * 1024},
-      {"15000", "1048576", 15000, 1048576},
-      {"0", "-5", 60000, 64 * 1024 * 1024},
-      {"muito", "", 60000, 64 * 1024 * 1024},
+      {nullptr, nullptr, nullptr, 60000, 300000, 64 * 1024 * 1024},
+      {"15000", "90000", "1048576", 15000, 90000, 1048576},
+      {"0", "-1", "-5", 60000, 300000, 64 * 1024 * 1024},
+      {"muito", "sempre", "", 60000, 300000, 64 * 1024 * 1024},
   };
   int i = 0;
   for (const auto& c : Casos) {
     QSettings Configuracao(Pasta.filePath(QString::number(++i) + ".ini"), QSettings::IniFormat);
     if (c.sLeitura)
       Configuracao.setValue("API/TempoLimiteLeitura", c.sLeitura);
+    if (c.sTotal)
+      Configuracao.setValue("API/TempoLimiteTotal", c.sTotal);
     if (c.sTamanho)
       Configuracao.setValue("API/TamanhoMaximoResposta", c.sTamanho);
     const TLimitesREST Limites = LimitesREST(Configuracao);
     EXPECT_EQ(Limites.iTempoLimiteLeitura, c.iLeitura) << i;
+    EXPECT_EQ(Limites.iTempoLimiteTotal, c.iTotal) << i;
     EXPECT_EQ(Limites.iTamanhoMaximoResposta, c.iTamanho) << i;
   }
 }

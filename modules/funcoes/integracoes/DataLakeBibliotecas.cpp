@@ -4,6 +4,7 @@
 
 #include "modules/funcoes/FuncoesGeraisServer.h"
 
+#include "app/RequisicaoREST.h"
 #include "db/Conexao.h"
 
 void TdmFuncoesGeraisServer::EnviaVeiculoDataLake(int pEmpresa, int pRevenda, const QString& pVeiculo)
@@ -23,6 +24,7 @@ QString TdmFuncoesGeraisServer::BuscaClienteDataLake(const QString& pCpf, const 
 {
   TConexaoGeral01Adaptador conexao(*pPvConexao->SQLConnection());
   pPvBiblioteca->DLL_AtualizaTAplicacaoFuncoesGerais01(aplBibliotecaPv, conexao, iPvIDSessao);
+  pPvBiblioteca->iPbTempoLimiteTotalDataLake = TempoLimiteTotalREST();
   QString sRetorno;
   pPvBiblioteca->DLL_BuscaClienteDataLake(sRetorno, pCpf, pUsuario, pCgcEmpresa, pEnderecoWeb, iPvIDSessao);
   return sRetorno;

@@ -1,5 +1,7 @@
 #include "tests/fiscal/services/ServidorFiscalTeste.h"
 
+#include "tests/support/EnvioEmPedacos.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -153,6 +155,12 @@ void TServidorFiscalTeste::incomingConnection(qintptr iDescritor)
     pedido.sClienteCN = lCN.value(0);
     Pedidos.append(pedido);
     const TRespostaFiscal r = Responde ? Responde(pedido) : TRespostaFiscal();
+    if (r.Pedacos) {
+      pSocket->write("HTTP/1.1 " + QByteArray::number(r.iStatus) + " Resposta\r\nContent-Type: " + r.sTipo +
+                     "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+      EnviaEmPedacos(pSocket, r.Pedacos, r.iIntervalo);
+      return;
+    }
     pSocket->write("HTTP/1.1 " + QByteArray::number(r.iStatus) + " Resposta\r\nContent-Type: " + r.sTipo +
                    "\r\nContent-Length: " + QByteArray::number(r.baCorpo.size()) + "\r\nConnection: close\r\n\r\n" +
                    r.baCorpo);

@@ -42,6 +42,9 @@ struct TRespostaFiscal
   int iStatus = 200;
   QByteArray baCorpo;
   QByteArray sTipo = "application/soap+xml; charset=utf-8";
+  // The body sent in chunks instead, one every iIntervalo ms (see EnviaEmPedacos).
+  std::function<QByteArray()> Pedacos;
+  int iIntervalo = 0;
 };
 
 class TServidorFiscalTeste : public QTcpServer

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -177,6 +178,32 @@ TEST_F(BibliotecaFiscal, FalhasDaTrocaViram9000)
     EXPECT_TRUE(d.Detalhe().contains(QString::fromUtf8(c.sDetalhe))) << d.Detalhe().toStdString();
     EXPECT_EQ(servidor.Pedidos.size(), c.bChegaAoServidor ? 1 : 0);
   }
+}
+
+// A service that sends one byte every half second never lets the silence limit run out: the
+// request ends at its whole-call limit, told with the service's address and the limit. The
+// service would answer in full after 20 bytes (10 s).
+TEST_F(BibliotecaFiscal, ServicoQueMandaUmByteDeCadaVezParaNoTempoTotal)
+{
+  servidor.Responde = [](const TPedidoFiscal&) {
+    TRespostaFiscal r;
+    r.iIntervalo = 500;
+    r.Pedacos = [iEnviados = 0]() mutable { return ++iEnviados <= 20 ? QByteArray(" ") : QByteArray(); };
+    return r;
+  };
+  pBiblioteca->iPbTempoLimite = 5;
+  pBiblioteca->iPbTempoLimiteTotal = 2;
+  TDistribuicaoDFe d(pBiblioteca);
+  Prepara(d);
+  const QString sUrl = servidor.Url(QStringLiteral("/ws/NFeDistribuicaoDFe.asmx"));
+  d.SeturlDistribuicaoDFe(sUrl);
+  QElapsedTimer relogio;
+  relogio.start();
+  EXPECT_FALSE(d.Executa());
+  RecordProperty("ms_ate_o_fim", int(relogio.elapsed()));
+  EXPECT_EQ(d.Status(), "9000");
+  EXPECT_EQ(d.Detalhe(),
+            QStringLiteral("Tempo total esgotado: o serviço [%1] não terminou a resposta em 2 s.").arg(sUrl));
 }
 
 TEST_F(BibliotecaFiscal, CertificadoForaDaValidadeNaoEEnviado)

@@ -188,6 +188,23 @@ TEST_F(Biblioteca01, ClienteDoDataLakeEAvaliacaoDoVeiculo)
     }
   }
 
+  // A server that sends one byte every half second is abandoned at the whole-call limit (it would
+  // end its answer after 20 bytes, 10 s).
+  servidor.Responde = [](const TPedidoRecebido&) {
+    TRespostaTeste r;
+    r.iIntervalo = 500;
+    r.Pedacos = [iEnviados = 0]() mutable { return ++iEnviados <= 20 ? QByteArray("x") : QByteArray(); };
+    return r;
+  };
+  pBiblioteca->iPbTempoLimiteTotalDataLake = 2000;
+  try {
+    pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"1"_qs, u"u"_qs, u"c"_qs, servidor.Url(u"/gotejando"_qs), 0);
+    ADD_FAILURE() << "the trickle was waited for to its end";
+  } catch (const EGeral01& e) {
+    EXPECT_EQ(e.Mensagem(), u"Erro na consulta do cliente no data lake ["_qs + servidor.Url(u"/gotejando"_qs) +
+                                u"]: a resposta não terminou em 2000 ms."_qs);
+  }
+
   // The evaluation service's answer: one row per evaluation, the newer one kept.
   Atualiza();
   pBiblioteca->DLL_AtualizaQuellmot(31, 900, uR"({"valor":1})"_qs, 0);

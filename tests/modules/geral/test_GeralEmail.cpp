@@ -255,6 +255,35 @@ TEST_F(GeralEmail, ServidorMudoEsgotaOTempo)
   EXPECT_TRUE(email.MensagemErro.startsWith("Erro ao enviar e-mail: "));
 }
 
+// A server that greets one byte every half second keeps every wait short but never ends: the
+// sending stops at its whole limit, told with the server's address and the limit. The server
+// goes away after 20 bytes (10 s).
+TEST_F(GeralEmail, ServidorQueMandaUmByteDeCadaVezParaNoTempoTotal)
+{
+  QProcess gotejando;
+  gotejando.start("/usr/bin/python3", {"-c", "import socket, time\n"
+                                             "s = socket.socket()\n"
+                                             "s.bind(('127.0.0.1', 0))\n"
+                                             "s.listen(1)\n"
+                                             "print(s.getsockname()[1], flush=True)\n"
+                                             "c, _ = s.accept()\n"
+                                             "for _ in range(20):\n"
+                                             "    c.send(b'2')\n"
+                                             "    time.sleep(0.5)\n"});
+  ASSERT_TRUE(gotejando.waitForReadyRead(20000));
+  const int iPorta = gotejando.readLine().trimmed().toInt();
+  TEmailTrovObject email;
+  email.iPbEsperaConexao = 0;
+  email.iPbTempoLimiteTotal = 2000;
+  EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", iPorta, true, Mensagem(), 5, true));
+  EXPECT_EQ(email.MensagemErro,
+            QStringLiteral("Erro ao enviar e-mail: Tempo total esgotado: o envio a smtp://127.0.0.1:%1 não terminou "
+                           "em 2000 ms.")
+                .arg(iPorta));
+  gotejando.kill();
+  gotejando.waitForFinished();
+}
+
 TEST_F(GeralEmail, EnviaEmailComAsConfiguracoesDaRevenda)
 {
   TServidorSmtpTeste smtp("starttls", "conta", "s3gr3d0");

@@ -1,0 +1,52 @@
+#include "tests/support/MemoriaPico.h"
+
+#include <QFile>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EIS_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define EIS_ASAN 1
+#endif
+#ifdef EIS_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace {
+
+// A "Vm...:  1234 kB" line of /proc/self/status, in KiB; -1 when absent.
+qint64 LinhaStatus(const QByteArray& baNome)
+{
+  QFile arq(QStringLiteral("/proc/self/status"));
+  if (!arq.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray& baLinha : arq.readAll().split('\n'))
+    if (baLinha.startsWith(baNome + ':'))
+      return baLinha.mid(baNome.size() + 1).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+} // namespace
+
+double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho)
+{
+  LiberaQuarentena();
+  QFile arq(QStringLiteral("/proc/self/clear_refs"));
+  const bool bZerou = arq.open(QIODevice::WriteOnly) && arq.write("5") == 1;
+  arq.close();
+  const qint64 iAntes = LinhaStatus("VmRSS");
+  fTrabalho();
+  const qint64 iPico = LinhaStatus("VmHWM");
+  if (!bZerou || iAntes < 0 || iPico < 0)
+    return -1;
+  return double(iPico - iAntes) / 1024.0;
+}
+
+void LiberaQuarentena()
+{
+#ifdef EIS_ASAN
+  __sanitizer_purge_allocator();
+#endif
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The peak of the test process's resident memory over a piece of work: the kernel's high-water
+// mark (VmHWM) is set back to the resident size before (Linux, /proc/self/clear_refs) and read
+// after, so earlier tests of the same process do not count.
+//
+// AddressSanitizer keeps every freed block in its quarantine (up to 256 MiB) to catch late uses;
+// a test that streams a large body calls LiberaQuarentena as it goes, so that the peak measured
+// is the program's and not the sanitizer's. Outside the sanitizer it does nothing.
+
+#include <QtGlobal>
+
+#include <functional>
+
+// The rise of the peak over the resident size before fTrabalho, in MiB; -1 when the kernel's
+// figures cannot be read or reset.
+double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho);
+void LiberaQuarentena();
