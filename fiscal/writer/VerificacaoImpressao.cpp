@@ -1,5 +1,6 @@
 // The pass over the print: the element path is kept on a stack of the groups whose end tag is
-// still to come, and each text or attribute value is checked once its entities are replaced. The
+// still to come, each with the state of its content model, and each text or attribute value is
+// checked once its entities are replaced. The
 // print (pugixml's, raw) writes an element as "<name", then ' name="value"' for each attribute,
 // '>', its children or its text, and "</name>"; in texts and values it writes "&amp;", "&lt;",
 // "&gt;" (not in values), "&quot;" (only in values) and "&#NN;" for a control character (and
@@ -23,10 +24,9 @@ namespace {
 struct TAberto
 {
   std::string_view sNome;
-  int nComplexo = -1;           // the complex type that its declaration gives it, -1 for none
-  int nPosicao = 0;             // where the declaration of its next child is looked up
-  std::uint64_t nPresentes = 0; // the required children met, a bit for each (a rule names a few)
-  const std::vector<TRegrasObrigatorias::TAlternativas>* Obrigatorios = nullptr; // null for none
+  int nComplexo;                       // the complex type that its declaration gives it
+  int nPosicao;                        // where the declaration of its next child is looked up
+  TiposEsquemaNFe::TConteudo Conteudo; // its children met, in its content model
 };
 
 // The first byte from p (before pFim) that is one of cFins, pFim for none; eight bytes at a time,
@@ -98,8 +98,7 @@ char Entidade(std::string_view sEntidade)
 class TPassada
 {
 public:
-  TPassada(const TRegrasObrigatorias& Regras, const TiposEsquemaNFe::TEsquema& Esquema)
-      : Regras(Regras), Esquema(Esquema)
+  explicit TPassada(const TiposEsquemaNFe::TEsquema& Esquema) : Esquema(Esquema)
   {
     Abertos.reserve(16); // deeper than any document of the layouts
   }
@@ -110,9 +109,8 @@ private:
   bool Desfaz(std::string_view sImpresso, std::string_view& sTexto);
   bool Declara(std::string_view sNome, std::string_view sRaiz, const TItem*& Declaracao);
   bool TextoAdmitido(std::string_view sNome, const TItem* Declaracao, std::string_view sImpresso, bool bEntidade);
-  void Abre(std::string_view sNome, const TItem* Declaracao);
+  bool Abre(std::string_view sNome, const TItem* Declaracao);
 
-  const TRegrasObrigatorias& Regras;
   const TiposEsquemaNFe::TEsquema& Esquema;
   std::vector<TAberto> Abertos;
   std::string sDesfeito; // a text whose entities were replaced
@@ -139,8 +137,9 @@ bool TPassada::Desfaz(std::string_view sImpresso, std::string_view& sTexto)
   return true;
 }
 
-// The declaration of the element sNome that starts, and the child noted in the group on top of
-// the stack; false for a first element that is not sRaiz.
+// The declaration of the element sNome that starts, met in the content model of the group on top
+// of the stack; false for a first element that is not sRaiz, and for a child that the group's
+// model does not declare or admit there.
 bool TPassada::Declara(std::string_view sNome, std::string_view sRaiz, const TItem*& Declaracao)
 {
   if (Abertos.empty()) {
@@ -148,13 +147,8 @@ bool TPassada::Declara(std::string_view sNome, std::string_view sRaiz, const TIt
     return sNome == sRaiz;
   }
   TAberto& Pai = Abertos.back();
-  if (Pai.Obrigatorios)
-    for (size_t k = 0; k < Pai.Obrigatorios->size(); ++k)
-      for (const std::string& sTag : (*Pai.Obrigatorios)[k])
-        if (sTag == sNome)
-          Pai.nPresentes |= std::uint64_t(1) << k;
-  Declaracao = Pai.nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Esquema, Pai.nComplexo, sNome, false, Pai.nPosicao);
-  return true;
+  Declaracao = TiposEsquemaNFe::Item(Esquema, Pai.nComplexo, sNome, false, Pai.nPosicao);
+  return Declaracao && Pai.Conteudo.Admite(Pai.nPosicao);
 }
 
 // Whether the type of element sNome admits its text (sImpresso as printed, bEntidade when it has an
@@ -168,15 +162,14 @@ bool TPassada::TextoAdmitido(std::string_view sNome, const TItem* Declaracao, st
   return !TextoFinal(sNome, sTexto) || Confere(Declaracao, sTexto) == TResultado::Admitido;
 }
 
-// Puts the group that starts on the stack.
-void TPassada::Abre(std::string_view sNome, const TItem* Declaracao)
+// Puts the group that starts on the stack; false for an element whose declaration gives it no
+// children (a simple type).
+bool TPassada::Abre(std::string_view sNome, const TItem* Declaracao)
 {
-  // Filled in place: the fields are read back one by one.
-  TAberto& Novo = Abertos.emplace_back();
-  Novo.sNome = sNome;
-  if (Declaracao && Declaracao->nTipo >= 0)
-    Novo.nComplexo = Declaracao->nTipo;
-  Novo.Obrigatorios = Regras.Filhos(sNome);
+  if (Declaracao->nTipo < 0)
+    return false;
+  Abertos.push_back({sNome, Declaracao->nTipo, 0, TiposEsquemaNFe::TConteudo(Esquema, Declaracao->nTipo)});
+  return true;
 }
 
 // The print runs from p to pFim.
@@ -195,12 +188,11 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
   // p is at a '<' that is not the last byte of the print (which ends with '>').
   while (pFim - p > 1) {
     if (p[1] == '/') {
-      // The end of the group on top: it has the children its rules require.
+      // The end of the group on top: its content model lets it end here.
       if (Abertos.empty())
         return false;
       const TAberto& Grupo = Abertos.back();
-      if ((Grupo.Obrigatorios && Grupo.nPresentes != (std::uint64_t(1) << Grupo.Obrigatorios->size()) - 1) ||
-          !PassaFim(Grupo.sNome.size()))
+      if (!Grupo.Conteudo.Completo() || !PassaFim(Grupo.sNome.size()))
         return false;
       Abertos.pop_back();
       if (Abertos.empty())
@@ -212,7 +204,7 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
       const TItem* Declaracao = nullptr;
       if (p == pNome || p == pFim || *pNome == '!' || *pNome == '?' || !Declara(sNome, sRaiz, Declaracao))
         return false;
-      const int nComplexo = Declaracao && Declaracao->nTipo >= 0 ? Declaracao->nTipo : -1;
+      const int nComplexo = Declaracao->nTipo >= 0 ? Declaracao->nTipo : -1;
       int nPosicao = 0;
       while (*p == ' ') {
         const char* pAtributo = ++p;
@@ -242,7 +234,7 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
         const char* pTexto = p;
         bool bConferido = false;
         TResultado Resultado = TResultado::Admitido;
-        if (Declaracao && Declaracao->nTipo < 0 && !Marcador(p, pFim)) {
+        if (nComplexo < 0 && !Marcador(p, pFim)) {
           Resultado = TiposEsquemaNFe::ValorImpresso(~Declaracao->nTipo, p);
           bConferido = *p == '<';
         }
@@ -251,18 +243,17 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
           p = FimDoTexto<'<'>(pTexto, pFim, bEntidade);
         if (pFim - p < 2)
           return false;
-        if (p[1] != '/')
-          Abre(sNome, Declaracao);
-        else if (Abertos.empty() ||
-                 !(bConferido ? Resultado == TResultado::Admitido
-                              : TextoAdmitido(sNome, Declaracao, std::string_view(pTexto, size_t(p - pTexto)),
-                                              bEntidade)) ||
-                 !PassaFim(sNome.size()))
-          return false; // (a checked element with a text and no children is left to the walk)
-      } else if (p[1] == '/')
-        return false; // an element without text or children: empty
-      else
-        Abre(sNome, Declaracao);
+        if (p[1] != '/') {
+          if (!Abre(sNome, Declaracao))
+            return false;
+        } else if (Abertos.empty() || nComplexo >= 0 ||
+                   !(bConferido ? Resultado == TResultado::Admitido
+                                : TextoAdmitido(sNome, Declaracao, std::string_view(pTexto, size_t(p - pTexto)),
+                                                bEntidade)) ||
+                   !PassaFim(sNome.size()))
+          return false; // (a group with a text and no children is left to the walk, as infNFe's text)
+      } else if (p[1] == '/' || !Abre(sNome, Declaracao))
+        return false; // an element without text or children (empty), or with children and a simple type
     }
     // A text beside elements, which the check leaves.
     if (p != pFim && *p != '<')
@@ -272,8 +263,7 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
 }
 } // namespace
 
-bool ImpressaoAdmitida(const QByteArray& Impresso, std::string_view sRaiz, const TRegrasObrigatorias& Regras,
-                       const TiposEsquemaNFe::TEsquema& Esquema)
+bool ImpressaoAdmitida(const QByteArray& Impresso, std::string_view sRaiz, const TiposEsquemaNFe::TEsquema& Esquema)
 {
-  return TPassada(Regras, Esquema).Admitida(Impresso.constData(), Impresso.constData() + Impresso.size(), sRaiz);
+  return TPassada(Esquema).Admitida(Impresso.constData(), Impresso.constData() + Impresso.size(), sRaiz);
 }

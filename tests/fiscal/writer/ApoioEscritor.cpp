@@ -195,6 +195,12 @@ void PreencheNotaMinima(TNotaFiscalEletronica& Nota, TVersao Versao)
   }
 }
 
+void ComIBSCBS(TProduto& Produto)
+{
+  Produto.Imposto()->TribNFe()->SetCST(QStringLiteral("000"));
+  Produto.Imposto()->TribNFe()->SetcClassTrib(QStringLiteral("000001"));
+}
+
 TProduto* NovoItem(TNotaFiscalEletronica& Nota, const QString& sCodigo)
 {
   TProduto* Produto = Nota.Produtos()->Novo();

@@ -269,6 +269,7 @@ const std::vector<TCasoCabecalho> CasosCabecalho = {
        N.Identificacao()->SetfinNFe(fnCredito);
        N.Identificacao()->SettpNFCredito(QStringLiteral("01"));
        N.Identificacao()->SettpNFDebito(QStringLiteral("02"));
+       ComIBSCBS(*Item(N));
      },
      {{{"ide", "finNFe"}, "5"},
       {{"ide", "tpNFCredito"}, "01"},

@@ -213,9 +213,8 @@ const std::vector<TCasoItem> CasosProduto = {
        P.SetcProdANP(QStringLiteral("320101001"));
        P.SetdescANP(QStringLiteral("GASOLINA"));
        N.Destinatario()->enderDest()->SetUF(QStringLiteral("RJ"));
-       PreencheVeiculo(P);
      },
-     {T({"det", "prod", "comb", "UFCons"}, "SP"), T({"det", "prod", "veicProd", "tpOp"}, "0")}},
+     {T({"det", "prod", "comb", "UFCons"}, "SP")}},
     {"combustivel para fora do estado",
      {tv400, tv310},
      [](TNota& N, TProduto& P) {
@@ -256,8 +255,10 @@ const std::vector<TCasoItem> CasosProduto = {
        P.ImpostoDevolvido()->SetpDevol(10);
        P.SetvItem(100);
        P.DFeReferenciado()->SetChaveAcesso(QStringLiteral("35240312345678000195550010000000421123456789"));
+       ComIBSCBS(P);
      },
-     {F({"det"}, "prod vItem DFeReferenciado"), F({"det", "DFeReferenciado"}, "chaveAcesso"),
+     {F({"det"}, "prod imposto vItem DFeReferenciado"), F({"det", "imposto"}, "IBSCBS"),
+      F({"det", "DFeReferenciado"}, "chaveAcesso"),
       T({"det", "vItem"}, "100.00")}},
     {"reforma com modalidade minuscula",
      So400,
