@@ -56,6 +56,9 @@ void PreencheNotaMinima(TNotaFiscalEletronica& Nota, TVersao Versao);
 // Appends a payment by bank slip (tPag 15) of 100 and one instalment ("1", 100, no due date).
 TTitulo* DuplicataComPagamento(TNotaFiscalEletronica& Nota);
 
+// Gives the item a whole vehicle (veicProd): operation "other", model year 999.
+void PreencheVeiculo(TProduto& P);
+
 // Gives the item the IBS/CBS group of the consumption-tax reform with its code and class alone
 // (CST 000, class 000001): the group that stands in the item's imposto where no classic tax is
 // written (a credit note of the reform, a document of the reform alone).

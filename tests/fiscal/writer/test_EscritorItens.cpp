@@ -24,35 +24,6 @@ void PreencheDI(TProduto& P)
   DI->SetcFabricante(QStringLiteral("FAB"));
 }
 
-void PreencheVeiculo(TProduto& P)
-{
-  TVeiculos* V = P.veicProd();
-  V->SettpOp(toOutros);
-  V->Setchassi(QStringLiteral("9BWZZZ377VT004251"));
-  V->SetcCor(QStringLiteral("01"));
-  V->SetxCor(QStringLiteral("PRATA"));
-  V->Setpot(QStringLiteral("120"));
-  V->SetCM3(QStringLiteral("1598"));
-  V->SetpesoL(QStringLiteral("1100"));
-  V->SetpesoB(QStringLiteral("1500"));
-  V->SetnSerie(QStringLiteral("S1"));
-  V->SettpComb(QStringLiteral("16"));
-  V->SetnMotor(QStringLiteral("M1"));
-  V->SetCMKG(QStringLiteral("1.5"));
-  V->Setdist(QStringLiteral("2600"));
-  V->SettpPint(QStringLiteral("S"));
-  V->SetVIN(QStringLiteral("R"));
-  V->SetcMod(QStringLiteral("123456"));
-  V->SetcCorDENATRAN(QStringLiteral("01"));
-  V->SetanoMod(999);
-  V->SetanoFab(2024);
-  V->SettpVeic(6);
-  V->SetespVeic(1);
-  V->SetcondVeic(1);
-  V->Setlota(5);
-  V->SettpRest(0);
-}
-
 const std::vector<TCasoItem> CasosProduto = {
     {"produto basico",
      Todos,
