@@ -13,6 +13,8 @@ A content model (its sequences, choices and occurrence bounds, groups nested in 
 one minimal deterministic automaton over the type's children and the end of the element; a child
 that its particle alone lets repeat (maxOccurs above 1, in no repeated group) is looped in the
 automaton and counted by the writer against its maxOccurs, so that det's 990 take no 990 states.
+An identity constraint (the items' nItem, the days' dia) becomes the attribute whose values the
+children of the type's element must not repeat.
 
 Run: python3 scripts/gera_tipos_esquema.py. With --confere it writes nothing and fails when the
 committed table differs from what the schemas give or when an automaton disagrees with Python's
@@ -584,6 +586,20 @@ class Esquema:
         percorre(complexo)
         return filhos, atributos
 
+    def unico(self, elemento):
+        """The attribute whose values the element's identity constraint wants distinct among its
+        children (an xs:unique of selector ./* and one field @name, the only form the layouts
+        use); None without one."""
+        restricoes = [r for r in elemento if r.tag in (XS + 'unique', XS + 'key', XS + 'keyref')]
+        if not restricoes:
+            return None
+        campos = restricoes[0].findall(XS + 'field')
+        if (len(restricoes) > 1 or restricoes[0].tag != XS + 'unique' or
+                restricoes[0].find(XS + 'selector').get('xpath') != './*' or len(campos) != 1 or
+                not campos[0].get('xpath').startswith('@')):
+            raise ValueError('restrição de identidade não tratada: ' + ET.tostring(restricoes[0], 'unicode')[:200])
+        return campos[0].get('xpath')[1:]
+
     def modelo(self, complexo, indice):
         """The content model of a complex type as an expression tree over its children (the
         character of a child is its index in `indice`) and the children the writer counts: their
@@ -669,8 +685,12 @@ class Tabelas:
 
     def leiaute(self, sufixo, esquema):
         """Complex types reached from infNFe, in order of discovery (infNFe first)."""
-        inf = esquema.complexos['TNFe'].find('.//' + XS + 'element[@name="infNFe"]').find(XS + 'complexType')
+        elemento_inf = esquema.complexos['TNFe'].find('.//' + XS + 'element[@name="infNFe"]')
+        inf = elemento_inf.find(XS + 'complexType')
         complexos, indices = [inf], {id(inf): 0}
+        # The identity constraint of an element stands on its declaration: the types that have one
+        # are declared in place, each type for one element.
+        unicos = {0: esquema.unico(elemento_inf)}
         linhas = []
         k = 0
         while k < len(complexos):
@@ -685,6 +705,9 @@ class Tabelas:
                         indices[id(tipo[1])] = len(complexos)
                         complexos.append(tipo[1])
                     valor = indices[id(tipo[1])]
+                    if esquema.unico(f) and f.find(XS + 'complexType') is not tipo[1]:
+                        raise ValueError('%s: restrição de identidade num tipo nomeado: %s' % (sufixo, f.get('name')))
+                    unicos.setdefault(valor, esquema.unico(f))
                 else:
                     valor = ~self.tipo(tipo[1])
                 nome = f.get('name')
@@ -702,8 +725,15 @@ class Tabelas:
             maximos = [contados.get(i, 0) for i in range(len(itens))]
             self.modelos.append((modelo, maximos, expressao_do_modelo(complexos[k], indice)))
             linhas.append(([(nome, valor, maximos[i]) for i, (nome, valor) in enumerate(itens.items())],
-                           list(attrs.items()), modelo))
+                           list(attrs.items()), modelo, unicos.get(k)))
             k += 1
+        # The writer compares the values as written: their types keep blanks (no number, no
+        # collapsed white space).
+        for itens, _, _, unico in linhas:
+            for _, valor, _ in itens:
+                tipo = dict(linhas[valor][1]).get(unico) if unico and valor >= 0 else None
+                if tipo is not None and self.tipos[~tipo][3]:
+                    raise ValueError('%s: valores únicos de um tipo que não é texto: %s' % (sufixo, unico))
         self.leiautes.append((sufixo, linhas))
 
 
@@ -763,14 +793,15 @@ def escreve(tabelas):
     s += ['};', '', 'const int nMapas = %d;' % len(mapas)]
     for sufixo, tipos_complexos in tabelas.leiautes:
         filhos, atributos, complexos, conteudos, inicio_conteudo = [], [], [], [], {}
-        for itens, attrs, modelo in tipos_complexos:
+        for itens, attrs, modelo, unico in tipos_complexos:
             # Types with the same automaton share its rows.
             chave = tuple(tuple(linha) for linha in modelo)
             if chave not in inicio_conteudo:
                 inicio_conteudo[chave] = len(conteudos)
                 conteudos.extend(b for linha in modelo for b in linha)
-            complexos.append('{%d, %d, %d, %d, %d}' % (len(filhos), len(itens), len(atributos), len(attrs),
-                                                       inicio_conteudo[chave]))
+            complexos.append('{%d, %d, %d, %d, %d, %s}' % (len(filhos), len(itens), len(atributos), len(attrs),
+                                                           inicio_conteudo[chave],
+                                                           '"%s"' % unico if unico else 'nullptr'))
             for nome, valor, maximo in itens:
                 filhos.append('{"%s", %d, %d}' % (nome, valor, maximo) if maximo else '{"%s", %d}' % (nome, valor))
             atributos.extend('{"%s", %d}' % item for item in attrs)

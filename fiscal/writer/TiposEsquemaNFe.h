@@ -53,7 +53,8 @@ struct TItem
 // ranges of the layout's lists, and the start of its content automaton in the layout's Conteudos:
 // one row per state (state 0 first), in each the next state for each child (by its position in
 // the type's list) and, last, 0 when the element may end in that state; 255 where the model
-// refuses.
+// refuses. sUnico names the attribute whose values (as written) no two children of the element
+// may share, the identity constraint of its declaration (null for none).
 struct TTipoComplexo
 {
   std::uint16_t nFilho;
@@ -61,6 +62,7 @@ struct TTipoComplexo
   std::uint16_t nAtributo;
   std::uint16_t nAtributos;
   std::uint32_t nConteudo;
+  const char* sUnico;
 };
 
 // One layout: its complex types (0 is infNFe's), their lists and content automata.

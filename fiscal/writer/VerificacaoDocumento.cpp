@@ -30,6 +30,7 @@ enum class TForma {
   Excedente,    // the element is one more than its maxOccurs
   NaoPrevisto,  // the layout declares no such element there
   TextoEmGrupo, // a group holding a text
+  Repetido,     // Atributo repeats the value of a sibling's where the layout wants it unique
 };
 
 // What the walk found.
@@ -214,6 +215,20 @@ void TConteudoDoGrupo::Verifica(std::vector<TAchado>& Achados)
     Achados.push_back({No, Nome(Faltantes.front())});
 }
 
+// Notes each child whose attribute sUnico repeats the value of an earlier child's.
+void Repetidos(const std::vector<TFilho>& Filhos, const char* sUnico, std::vector<TAchado>& Achados)
+{
+  for (size_t k = 0; k < Filhos.size(); ++k) {
+    const pugi::xml_attribute Atributo = Filhos[k].No.attribute(sUnico);
+    const auto Igual = [&Atributo, sUnico](const TFilho& Outro) {
+      const pugi::xml_attribute Valor = Outro.No.attribute(sUnico);
+      return Existe(Valor) && std::strcmp(Valor.value(), Atributo.value()) == 0;
+    };
+    if (Existe(Atributo) && std::any_of(Filhos.begin(), Filhos.begin() + k, Igual))
+      Achados.push_back({Filhos[k].No, nullptr, Atributo, -1, TForma::Repetido});
+  }
+}
+
 // No is element sNome, Declaracao its declaration in the layout's tree.
 void Verifica(const pugi::xml_node& No, const char* sNome, const TItem& Declaracao,
               const TiposEsquemaNFe::TEsquema& Esquema, std::vector<TAchado>& Achados)
@@ -241,8 +256,11 @@ void Verifica(const pugi::xml_node& No, const char* sNome, const TItem& Declarac
   }
   if (!Filhos.empty()) {
     // The findings of the group's content come before those inside its children.
-    if (nComplexo >= 0)
+    if (nComplexo >= 0) {
       TConteudoDoGrupo(No, nComplexo, Esquema, Filhos).Verifica(Achados);
+      if (const char* sUnico = Esquema.Complexos[nComplexo].sUnico)
+        Repetidos(Filhos, sUnico, Achados);
+    }
     for (const TFilho& Filho : Filhos)
       if (Filho.Declaracao)
         Verifica(Filho.No, Filho.No.name(), *Filho.Declaracao, Esquema, Achados);
@@ -310,6 +328,10 @@ QString Mensagem(const TAchado& Achado, const pugi::xml_node& Inf)
     return QStringLiteral("O elemento %1 não está previsto no leiaute").arg(Caminho(Achado.No, Inf));
   case TForma::TextoEmGrupo:
     return QStringLiteral("O elemento %1 é um grupo do leiaute e não admite texto").arg(Caminho(Achado.No, Inf));
+  case TForma::Repetido:
+    return QStringLiteral("O atributo %1 de %2 repete o valor \"%3\", que o leiaute não admite repetido")
+        .arg(QString::fromUtf8(Achado.Atributo.name()), Caminho(Achado.No, Inf),
+             QString::fromUtf8(Achado.Atributo.value()));
   case TForma::Valor: break;
   }
   if (Achado.Atributo && Achado.nTipo >= 0)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using TiposEsquemaNFe::TItem;
@@ -27,6 +28,7 @@ struct TAberto
   int nComplexo;                       // the complex type that its declaration gives it
   int nPosicao;                        // where the declaration of its next child is looked up
   TiposEsquemaNFe::TConteudo Conteudo; // its children met, in its content model
+  const char* sUnico;                  // the attribute its children may not repeat, null for none
 };
 
 // The first byte from p (before pFim) that is one of cFins, pFim for none; eight bytes at a time,
@@ -110,10 +112,14 @@ private:
   bool Declara(std::string_view sNome, std::string_view sRaiz, const TItem*& Declaracao);
   bool TextoAdmitido(std::string_view sNome, const TItem* Declaracao, std::string_view sImpresso, bool bEntidade);
   bool Abre(std::string_view sNome, const TItem* Declaracao);
+  bool SemRepeticao();
 
   const TiposEsquemaNFe::TEsquema& Esquema;
   std::vector<TAberto> Abertos;
   std::string sDesfeito; // a text whose entities were replaced
+  // The values of the attributes that their group's children may not repeat, each with the depth
+  // of its group on the stack.
+  std::vector<std::pair<size_t, std::string>> Unicos;
 };
 
 // The text that the printed text or value sImpresso stands for, in sTexto; false for an entity the
@@ -168,8 +174,21 @@ bool TPassada::Abre(std::string_view sNome, const TItem* Declaracao)
 {
   if (Declaracao->nTipo < 0)
     return false;
-  Abertos.push_back({sNome, Declaracao->nTipo, 0, TiposEsquemaNFe::TConteudo(Esquema, Declaracao->nTipo)});
+  Abertos.push_back({sNome, Declaracao->nTipo, 0, TiposEsquemaNFe::TConteudo(Esquema, Declaracao->nTipo),
+                     Esquema.Complexos[Declaracao->nTipo].sUnico});
   return true;
+}
+
+// Whether the children of the group on top, which ends, repeat no value of the attribute that
+// its identity constraint names; the group's values leave the list.
+bool TPassada::SemRepeticao()
+{
+  const auto Inicio = std::find_if(Unicos.begin(), Unicos.end(),
+                                   [nNivel = Abertos.size()](const auto& Valor) { return Valor.first == nNivel; });
+  std::sort(Inicio, Unicos.end());
+  const bool bSem = std::adjacent_find(Inicio, Unicos.end()) == Unicos.end();
+  Unicos.erase(Inicio, Unicos.end());
+  return bSem;
 }
 
 // The print runs from p to pFim.
@@ -192,7 +211,7 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
       if (Abertos.empty())
         return false;
       const TAberto& Grupo = Abertos.back();
-      if (!Grupo.Conteudo.Completo() || !PassaFim(Grupo.sNome.size()))
+      if (!Grupo.Conteudo.Completo() || (Grupo.sUnico && !SemRepeticao()) || !PassaFim(Grupo.sNome.size()))
         return false;
       Abertos.pop_back();
       if (Abertos.empty())
@@ -205,6 +224,7 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
       if (p == pNome || p == pFim || *pNome == '!' || *pNome == '?' || !Declara(sNome, sRaiz, Declaracao))
         return false;
       const int nComplexo = Declaracao->nTipo >= 0 ? Declaracao->nTipo : -1;
+      const char* sUnico = Abertos.empty() ? nullptr : Abertos.back().sUnico;
       int nPosicao = 0;
       while (*p == ' ') {
         const char* pAtributo = ++p;
@@ -222,6 +242,8 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
             nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Esquema, nComplexo, sAtributo, true, nPosicao);
         if ((bEntidade && !Desfaz(sValor, sValor)) || Confere(Atributo, sValor) != TResultado::Admitido)
           return false;
+        if (sUnico && sAtributo == sUnico)
+          Unicos.emplace_back(Abertos.size(), sValor);
       }
       // An empty-element tag, a comment, a CDATA section or a processing instruction: none of
       // them in what the writers build.

@@ -2,12 +2,17 @@
 // layout orders them, and a model whose document the layout's content models refuse (a group
 // beside another that excludes it, a required child the writer leaves out, one element more than
 // the layout admits) is refused with an error text naming the element, never written.
+#include "fiscal/writer/EscritorNFe.h"
+#include "fiscal/writer/VerificacaoDocumento.h"
+#include "fiscal/xml/XMLDocument.h"
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
 
 #include "tests/support/BancoTeste.h"
 
 #include <functional>
+
+#include <pugixml.hpp>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +176,53 @@ TEST(OrdemDoLeiaute, DocumentoQueOLeiauteRecusaEErroQueONomeia)
       EXPECT_TRUE(Escrita.sXml.isEmpty());
       EXPECT_EQ(Escrita.sErro.toStdString(), "\n\r" + std::string(Caso.sErro));
     }
+}
+
+// The messages of the check for a written tree changed where the writers never change it: the
+// element the content model refuses, with what the layout expects there; a required child left
+// out; an item number repeated, which the layout's identity constraint refuses.
+TEST(OrdemDoLeiaute, MensagensDeUmaArvoreMudada)
+{
+  TNota Nota;
+  PreencheNotaMinima(Nota);
+  const TEscrita Escrita = Escreve(Nota);
+  ASSERT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
+  const struct
+  {
+    std::function<void(pugi::xml_node)> Muda; // on infNFe
+    const char* sErro;
+  } Casos[] = {
+      {[](pugi::xml_node Inf) {
+         pugi::xml_node Ide = Inf.child("ide");
+         Ide.insert_move_after(Ide.child("natOp"), Ide.child("mod"));
+       },
+       "O elemento ide/mod está fora da ordem do leiaute: depois de cNF, o leiaute espera natOp\n\r"
+       "O elemento ide/natOp está fora da ordem do leiaute: depois de mod, o leiaute espera serie"},
+      {[](pugi::xml_node Inf) { Inf.child("emit").remove_child("xNome"); },
+       "O elemento emit/xNome é obrigatório e está sem valor"},
+      {[](pugi::xml_node Inf) {
+         pugi::xml_node Imposto = Inf.child("det").child("imposto");
+         Imposto.insert_move_after(Imposto.child("ICMS"), Imposto.child("PIS"));
+       },
+       // (The reform's imposto may begin with PIS: its ICMS or ISSQN choice is optional.)
+       "O elemento det/imposto/ICMS está fora da ordem do leiaute: depois de PIS, o leiaute espera PISST, COFINS, "
+       "COFINSST, ICMSUFDest, IS, IBSCBS ou o fim de imposto"},
+      {[](pugi::xml_node Inf) { Inf.insert_copy_after(Inf.child("det"), Inf.child("det")); },
+       "O atributo nItem de det[2] repete o valor \"1\", que o leiaute não admite repetido"},
+  };
+  for (const auto& Caso : Casos) {
+    SCOPED_TRACE(Caso.sErro);
+    TXMLDocument Doc;
+    ASSERT_TRUE(Doc.LoadFromXML(Escrita.sXml));
+    const TXMLNode NFe = Doc.DocumentElement();
+    Caso.Muda(NFe.DOMNode().child("infNFe"));
+    try {
+      TextoVerificado(NFe, TXMLNode(NFe.DOMNode().child("infNFe"), &Doc), TiposEsquemaNFe::Esquema400);
+      ADD_FAILURE() << "texto admitido";
+    } catch (const EEscritorNFe& Erro) {
+      EXPECT_EQ(std::string(Erro.what()), Caso.sErro);
+    }
+  }
 }
 
 } // namespace
