@@ -241,8 +241,10 @@ void Verifica(const pugi::xml_node& No, const char* sNome, const TItem& Declarac
     if (const TResultado Resultado = Confere(Tipo, Atributo.value()); Resultado != TResultado::Admitido)
       Anota(Resultado, {No, nullptr, Atributo}, Tipo, Achados);
   }
-  // The text is the first text child's, read in the same walk over the children.
+  // The text is the first text child's, read in the same walk over the children; a group holds
+  // none but white space.
   const char* sTexto = nullptr;
+  bool bTextoEmGrupo = false;
   std::vector<TFilho> Filhos;
   nPosicao = 0;
   for (pugi::xml_node Filho = No.first_child(); XMLEstrutura(Filho); Filho = Filho.next_sibling()) {
@@ -251,11 +253,17 @@ void Verifica(const pugi::xml_node& No, const char* sNome, const TItem& Declarac
       const TItem* Declarado =
           nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Esquema, nComplexo, Filho.name(), false, nPosicao);
       Filhos.push_back({Filho, Declarado, Declarado ? nPosicao : -1});
-    } else if (!sTexto && (Tipo == pugi::node_pcdata || Tipo == pugi::node_cdata))
-      sTexto = Filho.value();
+    } else if (Tipo == pugi::node_pcdata || Tipo == pugi::node_cdata) {
+      if (!sTexto)
+        sTexto = Filho.value();
+      bTextoEmGrupo =
+          bTextoEmGrupo || std::string_view(Filho.value()).find_first_not_of(" \t\n\r") != std::string_view::npos;
+    }
   }
   if (!Filhos.empty()) {
     // The findings of the group's content come before those inside its children.
+    if (bTextoEmGrupo && nComplexo >= 0)
+      Achados.push_back({No, nullptr, {}, -1, TForma::TextoEmGrupo});
     if (nComplexo >= 0) {
       TConteudoDoGrupo(No, nComplexo, Esquema, Filhos).Verifica(Achados);
       if (const char* sUnico = Esquema.Complexos[nComplexo].sUnico)
@@ -320,7 +328,8 @@ QString Mensagem(const TAchado& Achado, const pugi::xml_node& Inf)
 {
   switch (Achado.Forma) {
   case TForma::ForaDeOrdem:
-    return QStringLiteral("O elemento %1 está fora da ordem do leiaute: %2").arg(Caminho(Achado.No, Inf), Achado.sDetalhe);
+    return QStringLiteral("O elemento %1 está fora da ordem do leiaute: %2")
+        .arg(Caminho(Achado.No, Inf), Achado.sDetalhe);
   case TForma::Excedente:
     return QStringLiteral("O elemento %1 passa das %2 ocorrências que o leiaute admite")
         .arg(Caminho(Achado.No, Inf), Achado.sDetalhe);

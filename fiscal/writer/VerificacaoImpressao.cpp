@@ -1,11 +1,11 @@
 // The pass over the print: the element path is kept on a stack of the groups whose end tag is
 // still to come, each with the state of its content model, and each text or attribute value is
-// checked once its entities are replaced. The
-// print (pugixml's, raw) writes an element as "<name", then ' name="value"' for each attribute,
-// '>', its children or its text, and "</name>"; in texts and values it writes "&amp;", "&lt;",
-// "&gt;" (not in values), "&quot;" (only in values) and "&#NN;" for a control character (and
-// for a tab, line feed or carriage return in a value). The node layer gives an element at most
-// one text node, so the text between its tags is the one the walk of the tree reads.
+// checked once its entities are replaced. The print (pugixml's, raw) writes an element as
+// "<name", then ' name="value"' for each attribute, '>', its children or its text, and "</name>";
+// in texts and values it writes "&amp;", "&lt;", "&gt;" (not in values), "&quot;" (only in
+// values) and "&#NN;" for a control character (and for a tab, line feed or carriage return in a
+// value). The node layer gives an element at most one text node, so the text between its tags is
+// the one the walk of the tree reads.
 #include "fiscal/writer/VerificacaoImpressao.h"
 
 #include <algorithm>
@@ -63,6 +63,16 @@ const char* FimDoTexto(const char* p, const char* pFim, bool& bEntidade)
   for (p = Primeiro<cFim, '&'>(p, pFim); p != pFim && *p == '&'; p = Primeiro<cFim, '&'>(p + 1, pFim))
     bEntidade = true;
   return p;
+}
+
+// Whether the text from p to pFim is white space alone, the only text a group may hold beside its
+// children.
+bool SoEspacos(const char* p, const char* pFim)
+{
+  for (; p != pFim; ++p)
+    if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
+      return false;
+  return true;
 }
 
 // Whether the text printed at p is "-" or "0.00", which the text fix-ups may change (TextoFinal),
@@ -250,8 +260,8 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
       if (*p++ != '>' || pFim - p < 2)
         return false;
       if (*p != '<') {
-        // A text: the element's when its end tag follows, else one beside its children, which the
-        // check leaves. The type of a text without entities is checked in the pass that finds its
+        // A text: the element's when its end tag follows, else one beside its children (white space
+        // alone, in a group). The type of a text without entities is checked in the pass that finds its
         // end (at the latest the NUL after the print), unless the text fix-ups may change it.
         const char* pTexto = p;
         bool bConferido = false;
@@ -266,20 +276,24 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
         if (pFim - p < 2)
           return false;
         if (p[1] != '/') {
-          if (!Abre(sNome, Declaracao))
+          if (!SoEspacos(pTexto, p) || !Abre(sNome, Declaracao))
             return false;
         } else if (Abertos.empty() || nComplexo >= 0 ||
                    !(bConferido ? Resultado == TResultado::Admitido
                                 : TextoAdmitido(sNome, Declaracao, std::string_view(pTexto, size_t(p - pTexto)),
                                                 bEntidade)) ||
                    !PassaFim(sNome.size()))
-          return false; // (a group with a text and no children is left to the walk, as infNFe's text)
+          return false; // (a group with a text and no children, infNFe included, is left to the walk)
       } else if (p[1] == '/' || !Abre(sNome, Declaracao))
         return false; // an element without text or children (empty), or with children and a simple type
     }
-    // A text beside elements, which the check leaves.
-    if (p != pFim && *p != '<')
+    // A text between the children of a group: white space alone.
+    if (p != pFim && *p != '<') {
+      const char* pTexto = p;
       p = Primeiro<'<'>(p, pFim);
+      if (!SoEspacos(pTexto, p))
+        return false;
+    }
   }
   return false;
 }

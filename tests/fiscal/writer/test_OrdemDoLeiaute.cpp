@@ -99,8 +99,7 @@ const TRecusa Recusas[] = {
      "O elemento det/imposto/IPI está fora da ordem do leiaute: no início de imposto, o leiaute espera vTotTrib, "
      "ICMS ou ISSQN"},
     // prod: ..., (veicProd | med | arma | comb | nRECOPI)?
-    {"veiculo e combustivel",
-     Todos,
+    {"veiculo e combustivel", Todos,
      [](TNota& N) {
        PreencheVeiculo(Item(N));
        Item(N).SetcProdANP(QStringLiteral("320101001"));
@@ -108,8 +107,7 @@ const TRecusa Recusas[] = {
      },
      "O elemento det/prod/comb está fora da ordem do leiaute: depois de veicProd, o leiaute espera o fim de prod"},
     // ICMSSN900: orig, CSOSN, (modBC, vBC, pRedBC?, pICMS, vICMS)?, ...
-    {"Simples Nacional 900 com base e sem aliquota",
-     Todos,
+    {"Simples Nacional 900 com base e sem aliquota", Todos,
      [](TNota& N) {
        N.Emitente()->SetCRT(QStringLiteral("1"));
        Item(N).Imposto()->ICMS()->SetCST(QStringLiteral("900"));
@@ -119,8 +117,7 @@ const TRecusa Recusas[] = {
      "O elemento det/imposto/ICMS/ICMSSN900/pICMS é obrigatório e está sem valor\n\r"
      "O elemento det/imposto/ICMS/ICMSSN900/vICMS é obrigatório e está sem valor"},
     // ISSQN of layouts 3.10 and 4.00: ..., indISS, cServico?, cMun?, cPais?, nProcesso?, indIncentivo
-    {"exigibilidade do ISSQN sem indicador de incentivo",
-     Com310,
+    {"exigibilidade do ISSQN sem indicador de incentivo", Com310,
      [](TNota& N) {
        Item(N).Imposto()->ISSQN()->SetvISSQN(5);
        Item(N).Imposto()->ISSQN()->SetcListServ(QStringLiteral("14.01"));
@@ -207,6 +204,10 @@ TEST(OrdemDoLeiaute, MensagensDeUmaArvoreMudada)
        // (The reform's imposto may begin with PIS: its ICMS or ISSQN choice is optional.)
        "O elemento det/imposto/ICMS está fora da ordem do leiaute: depois de PIS, o leiaute espera PISST, COFINS, "
        "COFINSST, ICMSUFDest, IS, IBSCBS ou o fim de imposto"},
+      {[](pugi::xml_node Inf) {
+         Inf.child("ide").insert_child_before(pugi::node_pcdata, Inf.child("ide").child("mod")).set_value("55");
+       },
+       "O elemento ide é um grupo do leiaute e não admite texto"},
       {[](pugi::xml_node Inf) { Inf.insert_copy_after(Inf.child("det"), Inf.child("det")); },
        "O atributo nItem de det[2] repete o valor \"1\", que o leiaute não admite repetido"},
   };
