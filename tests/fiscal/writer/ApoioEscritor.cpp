@@ -9,13 +9,6 @@
 #include <sstream>
 
 namespace {
-QString TextoDoNo(const pugi::xml_node& No)
-{
-  std::ostringstream Saida;
-  No.print(Saida, "", pugi::format_raw);
-  return QString::fromStdString(Saida.str());
-}
-
 const char* sAssinatura =
     "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
     "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
@@ -26,6 +19,13 @@ const char* sAssinatura =
     "</Reference></SignedInfo><SignatureValue>AAAA</SignatureValue><KeyInfo><X509Data>"
     "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature>";
 } // namespace
+
+QString TextoDoNo(const pugi::xml_node& No)
+{
+  std::ostringstream Saida;
+  No.print(Saida, "", pugi::format_raw);
+  return QString::fromStdString(Saida.str());
+}
 
 QDateTime RelogioTeste() { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); }
 

@@ -5,6 +5,8 @@
 #include "fiscal/model/NFeSerializer.h"
 #include "fiscal/nfe400/procNFe_v400.h"
 
+#include <pugixml.hpp>
+
 #include <QString>
 
 // The clock the tests give the serializer: 5 March 2024, 14:07:09.
@@ -20,6 +22,9 @@ struct TEscrita
 
 // Writes the model with a serializer whose clock is RelogioTeste (writers registered).
 TEscrita Escreve(TNotaFiscalEletronica& Nota);
+
+// The element's text as the node layer prints it (raw).
+QString TextoDoNo(const pugi::xml_node& No);
 
 // The written NFe as the schema wants a signed document: a placeholder ds:Signature closes it.
 QString DocumentoParaEsquema(const QString& sXmlEscrito);

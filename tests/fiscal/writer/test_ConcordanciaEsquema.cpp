@@ -2,8 +2,8 @@
 // hands a text out) agrees with libxml2 and the published schemas: whenever libxml2 refuses a
 // document, the check refuses it, so that a text the writer hands out is one libxml2 accepts. The
 // documents: the infNFe of every public sample of layouts 4.00, 3.10 and 2.00, the documents the
-// writer writes from those samples and from the minimal model of each layout, and each of them
-// with one element of a table moved (past its next sibling), duplicated or dropped.
+// writer writes from those samples and from the minimal model of each layout, and each written one
+// with one element of a table moved (past its next sibling), duplicated or dropped in its tree.
 #include "fiscal/writer/EscritorNFe.h"
 #include "fiscal/writer/VerificacaoDocumento.h"
 #include "fiscal/xml/XMLDocument.h"
@@ -18,7 +18,6 @@
 #include <pugixml.hpp>
 
 #include <cstring>
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -117,17 +116,6 @@ const TLeiaute* LeiauteDaVersao(const char* sVersao)
     if (std::strcmp(Leiaute.sVersao, sVersao) == 0)
       return &Leiaute;
   return nullptr;
-}
-
-QString TextoDoNo(const pugi::xml_node& No)
-{
-  struct TTexto : pugi::xml_writer
-  {
-    std::string s;
-    void write(const void* pDados, size_t nTamanho) override { s.append(static_cast<const char*>(pDados), nTamanho); }
-  } Texto;
-  No.print(Texto, "", pugi::format_raw);
-  return QString::fromStdString(Texto.s);
 }
 
 // The NFe of the text (bare, in nfeProc or in a lot) reduced to its infNFe; null Leiaute for a
@@ -266,8 +254,10 @@ TEST(ConcordanciaEsquema, TextoQueOLibxml2RecusaOEscritorRecusa)
     // false when the document has no such element or the change changes nothing.
     const auto Confere = [&](const char* sElemento, TMudanca Mudanca) {
       TXMLDocument Doc;
-      if (!Doc.LoadFromXML(D.sNFe))
+      if (!Doc.LoadFromXML(D.sNFe)) {
+        ADD_FAILURE() << D.sNome;
         return false;
+      }
       const pugi::xml_node Inf = Doc.DocumentElement().DOMNode().child("infNFe");
       ComMarcadores(Inf);
       if (sElemento) {
@@ -282,11 +272,14 @@ TEST(ConcordanciaEsquema, TextoQueOLibxml2RecusaOEscritorRecusa)
         RecusadosPeloLibxml2[Mudanca]++;
       }
       // The writer's own documents, unchanged, are accepted by both.
-      if (D.bEscrito && !sElemento)
+      if (D.bEscrito && !sElemento) {
         EXPECT_FALSE(J.bRecusado);
+        EXPECT_TRUE(J.sErrosEsquema.isEmpty()) << J.sErrosEsquema.toStdString();
+      }
       return true;
     };
-    Confere(nullptr, TMudanca::Nenhuma);
+    if (!Confere(nullptr, TMudanca::Nenhuma) || !D.bEscrito)
+      continue;
     for (const char* sElemento : Elementos)
       for (const TMudanca Mudanca : {TMudanca::Movido, TMudanca::Duplicado, TMudanca::Retirado})
         if (Confere(sElemento, Mudanca) && Mudanca == TMudanca::Duplicado)

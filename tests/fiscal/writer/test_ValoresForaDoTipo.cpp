@@ -13,7 +13,6 @@
 #include <pugixml.hpp>
 
 #include <functional>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -203,13 +202,6 @@ TEscrita EscreveCaso(const TForaDoTipo& Caso, bool bFora)
   return Escreve(Nota);
 }
 
-QString TextoDoDocumento(const pugi::xml_document& Doc)
-{
-  std::ostringstream Saida;
-  Doc.document_element().print(Saida, "", pugi::format_raw);
-  return QString::fromStdString(Saida.str());
-}
-
 // The written document with the text of the element (or attribute) at sCaminho replaced.
 QString ComTextoTrocado(const QString& sXml, const QString& sCaminho, const QString& sTexto)
 {
@@ -220,13 +212,13 @@ QString ComTextoTrocado(const QString& sXml, const QString& sCaminho, const QStr
   for (const QString& sParte : Partes) {
     if (sParte.startsWith(u'@')) {
       No.attribute(sParte.mid(1).toUtf8().constData()).set_value(sTexto.toUtf8().constData());
-      return DocumentoParaEsquema(TextoDoDocumento(Doc));
+      return DocumentoParaEsquema(TextoDoNo(Doc.document_element()));
     }
     No = No.child(sParte.toUtf8().constData());
     EXPECT_TRUE(No) << sParte.toStdString();
   }
   No.text().set(sTexto.toUtf8().constData());
-  return DocumentoParaEsquema(TextoDoDocumento(Doc));
+  return DocumentoParaEsquema(TextoDoNo(Doc.document_element()));
 }
 
 TEST(ValoresForaDoTipo, RecusadosComONomeDoElemento)
