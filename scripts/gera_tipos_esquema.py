@@ -14,7 +14,8 @@ one minimal deterministic automaton over the type's children and the end of the 
 that its particle alone lets repeat (maxOccurs above 1, in no repeated group) is looped in the
 automaton and counted by the writer against its maxOccurs, so that det's 990 take no 990 states.
 An identity constraint (the items' nItem, the days' dia) becomes the attribute whose values the
-children of the type's element must not repeat.
+children of the type's element must not repeat; the attributes a type requires, a mask over its
+list.
 
 Run: python3 scripts/gera_tipos_esquema.py. With --confere it writes nothing and fails when the
 committed table differs from what the schemas give or when an automaton disagrees with Python's
@@ -714,22 +715,27 @@ class Tabelas:
                 if itens.get(nome, valor) != valor:
                     raise ValueError('%s: dois tipos para %s' % (sufixo, nome))
                 itens[nome] = valor
-            attrs = {}
+            attrs, obrigatorios = {}, 0
             for a in atributos:
                 tipo = esquema.tipo_do_elemento(a)
-                if tipo is not None:
-                    attrs[a.get('name')] = ~self.tipo(tipo[1])
+                if tipo is None:
+                    raise ValueError('%s: atributo sem tipo: %s' % (sufixo, a.get('name')))
+                if a.get('use') == 'required':
+                    obrigatorios |= 1 << len(attrs)
+                attrs[a.get('name')] = ~self.tipo(tipo[1])
+            if len(attrs) > 16:
+                raise ValueError('%s: atributos demais para a máscara dos obrigatórios' % sufixo)
             indice = {nome: i for i, nome in enumerate(itens)}
             arvore, contados = esquema.modelo(complexos[k], indice)
             modelo = linhas_do_modelo(arvore, len(itens))
             maximos = [contados.get(i, 0) for i in range(len(itens))]
             self.modelos.append((modelo, maximos, expressao_do_modelo(complexos[k], indice)))
             linhas.append(([(nome, valor, maximos[i]) for i, (nome, valor) in enumerate(itens.items())],
-                           list(attrs.items()), modelo, unicos.get(k)))
+                           list(attrs.items()), modelo, unicos.get(k), obrigatorios))
             k += 1
         # The writer compares the values as written: their types keep blanks (no number, no
         # collapsed white space).
-        for itens, _, _, unico in linhas:
+        for itens, _, _, unico, _ in linhas:
             for _, valor, _ in itens:
                 tipo = dict(linhas[valor][1]).get(unico) if unico and valor >= 0 else None
                 if tipo is not None and self.tipos[~tipo][3]:
@@ -793,15 +799,15 @@ def escreve(tabelas):
     s += ['};', '', 'const int nMapas = %d;' % len(mapas)]
     for sufixo, tipos_complexos in tabelas.leiautes:
         filhos, atributos, complexos, conteudos, inicio_conteudo = [], [], [], [], {}
-        for itens, attrs, modelo, unico in tipos_complexos:
+        for itens, attrs, modelo, unico, obrigatorios in tipos_complexos:
             # Types with the same automaton share its rows.
             chave = tuple(tuple(linha) for linha in modelo)
             if chave not in inicio_conteudo:
                 inicio_conteudo[chave] = len(conteudos)
                 conteudos.extend(b for linha in modelo for b in linha)
-            complexos.append('{%d, %d, %d, %d, %d, %s}' % (len(filhos), len(itens), len(atributos), len(attrs),
-                                                           inicio_conteudo[chave],
-                                                           '"%s"' % unico if unico else 'nullptr'))
+            complexos.append('{%d, %d, %d, %d, %d, %s, %d}' % (len(filhos), len(itens), len(atributos), len(attrs),
+                                                               inicio_conteudo[chave],
+                                                               '"%s"' % unico if unico else 'nullptr', obrigatorios))
             for nome, valor, maximo in itens:
                 filhos.append('{"%s", %d, %d}' % (nome, valor, maximo) if maximo else '{"%s", %d}' % (nome, valor))
             atributos.extend('{"%s", %d}' % item for item in attrs)

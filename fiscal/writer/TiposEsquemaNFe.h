@@ -54,7 +54,8 @@ struct TItem
 // one row per state (state 0 first), in each the next state for each child (by its position in
 // the type's list) and, last, 0 when the element may end in that state; 255 where the model
 // refuses. sUnico names the attribute whose values (as written) no two children of the element
-// may share, the identity constraint of its declaration (null for none).
+// may share, the identity constraint of its declaration (null for none); nObrigatorios has a bit
+// for each attribute of the list that the type requires.
 struct TTipoComplexo
 {
   std::uint16_t nFilho;
@@ -63,7 +64,11 @@ struct TTipoComplexo
   std::uint16_t nAtributos;
   std::uint32_t nConteudo;
   const char* sUnico;
+  std::uint16_t nObrigatorios;
 };
+
+// Whether an attribute of that name declares a namespace, which no type lists.
+inline bool DeclaraNamespace(std::string_view sNome) { return sNome == "xmlns" || sNome.starts_with("xmlns:"); }
 
 // One layout: its complex types (0 is infNFe's), their lists and content automata.
 struct TEsquema

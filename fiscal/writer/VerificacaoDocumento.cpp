@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -28,7 +29,8 @@ enum class TForma {
                 // (sFilho) a required child the group lacks
   ForaDeOrdem,  // the element stands where its group's content model refuses it
   Excedente,    // the element is one more than its maxOccurs
-  NaoPrevisto,  // the layout declares no such element there
+  NaoPrevisto,  // the layout declares no such element (Atributo: attribute) there
+  SemAtributo,  // the element lacks the attribute sFilho that its type requires
   TextoEmGrupo, // a group holding a text
   Repetido,     // Atributo repeats the value of a sibling's where the layout wants it unique
 };
@@ -235,11 +237,22 @@ void Verifica(const pugi::xml_node& No, const char* sNome, const TItem& Declarac
 {
   const int nComplexo = Declaracao.nTipo >= 0 ? Declaracao.nTipo : -1;
   int nPosicao = 0;
+  std::uint32_t nPresentes = 0; // the declared attributes met, a bit for each
   for (pugi::xml_attribute Atributo = No.first_attribute(); Existe(Atributo); Atributo = Atributo.next_attribute()) {
     const TItem* Tipo =
         nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Esquema, nComplexo, Atributo.name(), true, nPosicao);
+    if (Tipo)
+      nPresentes |= std::uint32_t(1) << nPosicao;
+    else if (!TiposEsquemaNFe::DeclaraNamespace(Atributo.name()))
+      Achados.push_back({No, nullptr, Atributo, -1, TForma::NaoPrevisto});
     if (const TResultado Resultado = Confere(Tipo, Atributo.value()); Resultado != TResultado::Admitido)
       Anota(Resultado, {No, nullptr, Atributo}, Tipo, Achados);
+  }
+  if (nComplexo >= 0) {
+    const TiposEsquemaNFe::TTipoComplexo& Complexo = Esquema.Complexos[nComplexo];
+    for (int i = 0; i < Complexo.nAtributos; ++i)
+      if ((Complexo.nObrigatorios >> i & 1) && !(nPresentes >> i & 1))
+        Achados.push_back({No, Esquema.Atributos[Complexo.nAtributo + i].sNome, {}, -1, TForma::SemAtributo});
   }
   // The text is the first text child's, read in the same walk over the children; a group holds
   // none but white space.
@@ -334,7 +347,13 @@ QString Mensagem(const TAchado& Achado, const pugi::xml_node& Inf)
     return QStringLiteral("O elemento %1 passa das %2 ocorrências que o leiaute admite")
         .arg(Caminho(Achado.No, Inf), Achado.sDetalhe);
   case TForma::NaoPrevisto:
+    if (Achado.Atributo)
+      return QStringLiteral("O atributo %1 de %2 não está previsto no leiaute")
+          .arg(QString::fromUtf8(Achado.Atributo.name()), Caminho(Achado.No, Inf));
     return QStringLiteral("O elemento %1 não está previsto no leiaute").arg(Caminho(Achado.No, Inf));
+  case TForma::SemAtributo:
+    return QStringLiteral("O atributo %1 de %2 é obrigatório e está ausente")
+        .arg(QString::fromLatin1(Achado.sFilho), Caminho(Achado.No, Inf));
   case TForma::TextoEmGrupo:
     return QStringLiteral("O elemento %1 é um grupo do leiaute e não admite texto").arg(Caminho(Achado.No, Inf));
   case TForma::Repetido:

@@ -236,6 +236,7 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
       const int nComplexo = Declaracao->nTipo >= 0 ? Declaracao->nTipo : -1;
       const char* sUnico = Abertos.empty() ? nullptr : Abertos.back().sUnico;
       int nPosicao = 0;
+      std::uint32_t nPresentes = 0; // the declared attributes met, a bit for each
       while (*p == ' ') {
         const char* pAtributo = ++p;
         p = Primeiro<'='>(p, pFim);
@@ -250,11 +251,19 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
         std::string_view sValor(pValor, size_t(p++ - pValor));
         const TItem* Atributo =
             nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Esquema, nComplexo, sAtributo, true, nPosicao);
+        if (Atributo)
+          nPresentes |= std::uint32_t(1) << nPosicao;
+        else if (!TiposEsquemaNFe::DeclaraNamespace(sAtributo))
+          return false; // an attribute that the layout does not declare there
         if ((bEntidade && !Desfaz(sValor, sValor)) || Confere(Atributo, sValor) != TResultado::Admitido)
           return false;
         if (sUnico && sAtributo == sUnico)
           Unicos.emplace_back(Abertos.size(), sValor);
       }
+      // The attributes that the element's type requires.
+      if (nComplexo >= 0 && (nPresentes & Esquema.Complexos[nComplexo].nObrigatorios) !=
+                                Esquema.Complexos[nComplexo].nObrigatorios)
+        return false;
       // An empty-element tag, a comment, a CDATA section or a processing instruction: none of
       // them in what the writers build.
       if (*p++ != '>' || pFim - p < 2)

@@ -208,6 +208,10 @@ TEST(OrdemDoLeiaute, MensagensDeUmaArvoreMudada)
          Inf.child("ide").insert_child_before(pugi::node_pcdata, Inf.child("ide").child("mod")).set_value("55");
        },
        "O elemento ide é um grupo do leiaute e não admite texto"},
+      {[](pugi::xml_node Inf) { Inf.child("det").remove_attribute("nItem"); },
+       "O atributo nItem de det é obrigatório e está ausente"},
+      {[](pugi::xml_node Inf) { Inf.child("ide").append_attribute("versao") = "4.00"; },
+       "O atributo versao de ide não está previsto no leiaute"},
       {[](pugi::xml_node Inf) { Inf.insert_copy_after(Inf.child("det"), Inf.child("det")); },
        "O atributo nItem de det[2] repete o valor \"1\", que o leiaute não admite repetido"},
   };
