@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes fiscal/writer/TiposEsquemaNFe.cpp: for each NF-e layout the writers write (4.00, 3.10,
-2.00), the element tree below infNFe and the simple type of every element and attribute in it,
-taken from the published schemas in tests/fixtures/schemas.
+2.00), the element tree below infNFe, the content model of every complex type in it and the simple
+type of every element and attribute, taken from the published schemas in tests/fixtures/schemas.
 
 A simple type becomes its length bounds (in characters) and one automaton over the UTF-8 bytes of
 the value that accepts exactly the texts its other facets accept: the patterns of each derivation
@@ -9,11 +9,20 @@ step (any pattern of a step, every step), its enumeration and the lexical form o
 base. The automata are deterministic and minimal, so the writer checks a value in one pass over
 its bytes.
 
+A content model (its sequences, choices and occurrence bounds, groups nested in any depth) becomes
+one minimal deterministic automaton over the type's children and the end of the element; a child
+that its particle alone lets repeat (maxOccurs above 1, in no repeated group) is looped in the
+automaton and counted by the writer against its maxOccurs, so that det's 990 take no 990 states.
+An identity constraint (the items' nItem, the days' dia) becomes the attribute whose values the
+children of the type's element must not repeat; the attributes a type requires, a mask over its
+list.
+
 Run: python3 scripts/gera_tipos_esquema.py. With --confere it writes nothing and fails when the
 committed table differs from what the schemas give or when an automaton disagrees with Python's
-regular expressions on texts made from it (a test runs it so).
+regular expressions on texts (or sequences of children) made from it (a test runs it so).
 """
 
+import collections
 import os
 import sys
 import xml.etree.ElementTree as ET
@@ -464,10 +473,12 @@ def maior_ou_igual(n, largura):
 
 
 def minimo_ano_mes(valor):
-    """xs:gYearMonth values from `valor` ("YYYY-MM") on, zone-less or in any zone."""
+    """xs:gYearMonth values from `valor` ("YYYY-MM") on, without a zone: the layouts write the
+    month as AAAA-MM, and a zone may put the bound's own month before the bound (libxml2 refuses
+    2025-01-03:00 under a bound of 2025-01)."""
     ano, mes = valor.split('-')
     return ('(' + ano + '-' + maior_ou_igual(int(mes), 2) + '|' + maior_ou_igual(int(ano) + 1, 4) + '-[0-9]{2}'
-            + '|[1-9][0-9]{4,}-[0-9]{2})' + FUSO)
+            + '|[1-9][0-9]{4,}-[0-9]{2})')
 
 
 # --- Schemas ----------------------------------------------------------------------------------
@@ -576,14 +587,76 @@ class Esquema:
         percorre(complexo)
         return filhos, atributos
 
+    def unico(self, elemento):
+        """The attribute whose values the element's identity constraint wants distinct among its
+        children (an xs:unique of selector ./* and one field @name, the only form the layouts
+        use); None without one."""
+        restricoes = [r for r in elemento if r.tag in (XS + 'unique', XS + 'key', XS + 'keyref')]
+        if not restricoes:
+            return None
+        campos = restricoes[0].findall(XS + 'field')
+        if (len(restricoes) > 1 or restricoes[0].tag != XS + 'unique' or
+                restricoes[0].find(XS + 'selector').get('xpath') != './*' or len(campos) != 1 or
+                not campos[0].get('xpath').startswith('@')):
+            raise ValueError('restrição de identidade não tratada: ' + ET.tostring(restricoes[0], 'unicode')[:200])
+        return campos[0].get('xpath')[1:]
+
+    def modelo(self, complexo, indice):
+        """The content model of a complex type as an expression tree over its children (the
+        character of a child is its index in `indice`) and the children the writer counts: their
+        index and maxOccurs (0 for unbounded)."""
+        vezes = collections.Counter(f.get('name') for f in self.conteudo(complexo)[0])
+        contados = {}
+
+        def arvore(no, repetido):
+            minimo, maximo = ocorrencias(no)
+            if no.tag == XS + 'element':
+                i = indice[no.get('name')]
+                corpo = ('set', [(i, i)])
+                if maximo != 1 and vezes[no.get('name')] == 1 and not repetido:
+                    contados[i] = maximo or 0
+                    return ('rep', corpo, minimo, None)
+            else:
+                partes = [arvore(f, repetido or maximo != 1) for f in no if f.tag in PARTICULAS]
+                corpo = ('seq' if no.tag == XS + 'sequence' else 'alt', partes)
+            if maximo is None or maximo > 10:
+                raise ValueError('repetição não tratada: %s' % ET.tostring(no, 'unicode')[:200])
+            return ('rep', corpo, minimo, maximo)
+        return ('seq', [arvore(f, False) for f in complexo if f.tag in PARTICULAS]), contados
+
+
+PARTICULAS = (XS + 'element', XS + 'sequence', XS + 'choice')
+
+
+def ocorrencias(no):
+    """minOccurs and maxOccurs of a particle (None for unbounded)."""
+    maximo = no.get('maxOccurs', '1')
+    return int(no.get('minOccurs', '1')), None if maximo == 'unbounded' else int(maximo)
+
+
+def linhas_do_modelo(arvore, n):
+    """The content automaton of a type with n children, one row per state (0 the start; the state
+    with no way out left out): the next state for each child, then 0 for a state where the element
+    may end; 255 where the model refuses."""
+    if n >= 128:
+        raise ValueError('filhos demais para um byte')
+    dfa = DFA.de_arvore(arvore)
+    vivos = [q for q in range(len(dfa.trans)) if q != dfa.morto()]
+    numero = {q: k for k, q in enumerate(vivos)}
+    if len(vivos) >= 255 or numero.get(0) != 0:
+        raise ValueError('autômato de conteúdo sem estado inicial ou com estados demais')
+    return [[numero.get(dfa.trans[q][i], 255) for i in range(n)] + [0 if dfa.finais[q] else 255] for q in vivos]
+
 
 class Tabelas:
-    """What is written: the automata, the simple types and each layout's tree."""
+    """What is written: the automata, the simple types and each layout's tree with the content
+    automata of its complex types."""
 
     def __init__(self):
         self.automatos, self.indice_automato = [], {}
         self.tipos, self.indice_tipo = [], {}
         self.leiautes = []
+        self.modelos = []  # for each complex type: its automaton rows, maxima and Python expression
 
     def automato(self, arvores):
         if not arvores:
@@ -613,8 +686,12 @@ class Tabelas:
 
     def leiaute(self, sufixo, esquema):
         """Complex types reached from infNFe, in order of discovery (infNFe first)."""
-        inf = esquema.complexos['TNFe'].find('.//' + XS + 'element[@name="infNFe"]').find(XS + 'complexType')
+        elemento_inf = esquema.complexos['TNFe'].find('.//' + XS + 'element[@name="infNFe"]')
+        inf = elemento_inf.find(XS + 'complexType')
         complexos, indices = [inf], {id(inf): 0}
+        # The identity constraint of an element stands on its declaration: the types that have one
+        # are declared in place, each type for one element.
+        unicos = {0: esquema.unico(elemento_inf)}
         linhas = []
         k = 0
         while k < len(complexos):
@@ -623,25 +700,46 @@ class Tabelas:
             for f in filhos:
                 tipo = esquema.tipo_do_elemento(f)
                 if tipo is None:
-                    continue
+                    raise ValueError('%s: elemento sem tipo: %s' % (sufixo, f.get('name')))
                 if tipo[0] == 'complexo':
                     if id(tipo[1]) not in indices:
                         indices[id(tipo[1])] = len(complexos)
                         complexos.append(tipo[1])
                     valor = indices[id(tipo[1])]
+                    if esquema.unico(f) and f.find(XS + 'complexType') is not tipo[1]:
+                        raise ValueError('%s: restrição de identidade num tipo nomeado: %s' % (sufixo, f.get('name')))
+                    unicos.setdefault(valor, esquema.unico(f))
                 else:
                     valor = ~self.tipo(tipo[1])
                 nome = f.get('name')
                 if itens.get(nome, valor) != valor:
                     raise ValueError('%s: dois tipos para %s' % (sufixo, nome))
                 itens[nome] = valor
-            attrs = {}
+            attrs, obrigatorios = {}, 0
             for a in atributos:
                 tipo = esquema.tipo_do_elemento(a)
-                if tipo is not None:
-                    attrs[a.get('name')] = ~self.tipo(tipo[1])
-            linhas.append((list(itens.items()), list(attrs.items())))
+                if tipo is None:
+                    raise ValueError('%s: atributo sem tipo: %s' % (sufixo, a.get('name')))
+                if a.get('use') == 'required':
+                    obrigatorios |= 1 << len(attrs)
+                attrs[a.get('name')] = ~self.tipo(tipo[1])
+            if len(attrs) > 16:
+                raise ValueError('%s: atributos demais para a máscara dos obrigatórios' % sufixo)
+            indice = {nome: i for i, nome in enumerate(itens)}
+            arvore, contados = esquema.modelo(complexos[k], indice)
+            modelo = linhas_do_modelo(arvore, len(itens))
+            maximos = [contados.get(i, 0) for i in range(len(itens))]
+            self.modelos.append((modelo, maximos, expressao_do_modelo(complexos[k], indice)))
+            linhas.append(([(nome, valor, maximos[i]) for i, (nome, valor) in enumerate(itens.items())],
+                           list(attrs.items()), modelo, unicos.get(k), obrigatorios))
             k += 1
+        # The writer compares the values as written: their types keep blanks (no number, no
+        # collapsed white space).
+        for itens, _, _, unico, _ in linhas:
+            for _, valor, _ in itens:
+                tipo = dict(linhas[valor][1]).get(unico) if unico and valor >= 0 else None
+                if tipo is not None and self.tipos[~tipo][3]:
+                    raise ValueError('%s: valores únicos de um tipo que não é texto: %s' % (sufixo, unico))
         self.leiautes.append((sufixo, linhas))
 
 
@@ -700,19 +798,29 @@ def escreve(tabelas):
                 for minimo, maximo, aut, colapsa in tabelas.tipos)
     s += ['};', '', 'const int nMapas = %d;' % len(mapas)]
     for sufixo, tipos_complexos in tabelas.leiautes:
-        filhos, atributos, complexos = [], [], []
-        for itens, attrs in tipos_complexos:
-            complexos.append('{%d, %d, %d, %d}' % (len(filhos), len(itens), len(atributos), len(attrs)))
-            filhos.extend('{"%s", %d}' % item for item in itens)
+        filhos, atributos, complexos, conteudos, inicio_conteudo = [], [], [], [], {}
+        for itens, attrs, modelo, unico, obrigatorios in tipos_complexos:
+            # Types with the same automaton share its rows.
+            chave = tuple(tuple(linha) for linha in modelo)
+            if chave not in inicio_conteudo:
+                inicio_conteudo[chave] = len(conteudos)
+                conteudos.extend(b for linha in modelo for b in linha)
+            complexos.append('{%d, %d, %d, %d, %d, %s, %d}' % (len(filhos), len(itens), len(atributos), len(attrs),
+                                                               inicio_conteudo[chave],
+                                                               '"%s"' % unico if unico else 'nullptr', obrigatorios))
+            for nome, valor, maximo in itens:
+                filhos.append('{"%s", %d, %d}' % (nome, valor, maximo) if maximo else '{"%s", %d}' % (nome, valor))
             atributos.extend('{"%s", %d}' % item for item in attrs)
         s += ['', 'const TItem Filhos%s[] = {' % sufixo]
         s += linhas(filhos)
         s += ['};', '', 'const TItem Atributos%s[] = {' % sufixo]
         s += linhas(atributos)
+        s += ['};', '', 'const std::uint8_t Conteudos%s[] = {' % sufixo]
+        s += linhas(conteudos)
         s += ['};', '', 'const TTipoComplexo Complexos%s[] = {' % sufixo]
         s += linhas(complexos)
-        s += ['};', '', 'const TEsquema Esquema%s = {Complexos%s, Filhos%s, Atributos%s};'
-              % (sufixo, sufixo, sufixo, sufixo)]
+        s += ['};', '', 'const TEsquema Esquema%s = {Complexos%s, Filhos%s, Atributos%s, Conteudos%s};'
+              % (sufixo, sufixo, sufixo, sufixo, sufixo)]
     s += ['} // namespace TiposEsquemaNFe', '']
     return '\n'.join(s)
 
@@ -784,6 +892,88 @@ def confere_com_re(esquemas):
     return falhas
 
 
+def expressao_do_modelo(complexo, indice):
+    """Python's regular expression of a content model, read from the schema on its own: a child is
+    the character U+0100 plus its index, every particle carries its occurrence bounds as written."""
+    def parte(no):
+        minimo, maximo = ocorrencias(no)
+        if no.tag == XS + 'element':
+            corpo = chr(0x100 + indice[no.get('name')])
+        else:
+            juntas = ('' if no.tag == XS + 'sequence' else '|').join(parte(f) for f in no if f.tag in PARTICULAS)
+            corpo = '(?:' + juntas + ')'
+        return corpo + '{%d,%s}' % (minimo, '' if maximo is None else maximo)
+    return ''.join(parte(f) for f in complexo if f.tag in PARTICULAS)
+
+
+def aceita_filhos(modelo, maximos, filhos):
+    """Whether the content automaton and the counts of the writer accept the children (indices),
+    as the writer's check reads them."""
+    estado, anterior, seguidos = 0, None, 0
+    for i in filhos:
+        seguidos = seguidos + 1 if i == anterior else 1
+        anterior = i
+        if maximos[i] and seguidos > maximos[i]:
+            return False
+        estado = modelo[estado][i]
+        if estado == 255:
+            return False
+    return modelo[estado][-1] == 0
+
+
+def sequencias(modelo, maximos, gerador, quantas=20):
+    """Sequences of children the automaton accepts (random walks to a state where the element may
+    end), their near misses (a child left out, repeated, swapped with the next, moved to the end
+    or put in anywhere) and, for each counted child, runs of it up to its maximum and one more."""
+    aceitas = [[]]
+    n = len(maximos)
+    for _ in range(quantas * 10):
+        if len(aceitas) > quantas:
+            break
+        estado, filhos = 0, []
+        while len(filhos) < 60 and not (modelo[estado][-1] == 0 and gerador.random() < 0.25):
+            vivos = [i for i in range(n) if modelo[estado][i] != 255]
+            if not vivos:
+                break
+            filhos.append(gerador.choice(vivos))
+            estado = modelo[estado][filhos[-1]]
+        if aceita_filhos(modelo, maximos, filhos):
+            aceitas.append(filhos)
+    saida = set()
+    for f in aceitas:
+        saida.add(tuple(f))
+        for k in range(len(f)):
+            saida.add(tuple(f[:k] + f[k + 1:]))
+            saida.add(tuple(f[:k + 1] + f[k:]))
+            saida.add(tuple(f[:k] + f[k + 1:k + 2] + f[k:k + 1] + f[k + 2:]))
+            saida.add(tuple(f[:k] + f[k + 1:] + f[k:k + 1]))
+        for _ in range(5):
+            k = gerador.randint(0, len(f))
+            saida.add(tuple(f[:k] + [gerador.randrange(n)] + f[k:]))
+        for i, maximo in enumerate(maximos):
+            if maximo and i in f:
+                k = f.index(i)
+                for vezes in (maximo - 1, maximo):
+                    saida.add(tuple(f[:k] + [i] * vezes + f[k:]))
+    return saida
+
+
+def confere_modelos(tabelas):
+    """Compares the content automaton (with the counts) of every complex type with Python's
+    regular expression of its model on sequences of children made from the automaton."""
+    import random
+    import re
+    gerador, falhas = random.Random(89), 0
+    for modelo, maximos, expressao in tabelas.modelos:
+        confere = re.compile(expressao)
+        for filhos in sequencias(modelo, maximos, gerador):
+            texto = ''.join(chr(0x100 + i) for i in filhos)
+            if aceita_filhos(modelo, maximos, list(filhos)) != bool(confere.fullmatch(texto)):
+                falhas += 1
+                print('diverge: %s em %r' % (repr(filhos)[:200], expressao[:200]), file=sys.stderr)
+    return falhas
+
+
 def main():
     tabelas, esquemas = Tabelas(), []
     for sufixo, pasta, principal in LEIAUTES:
@@ -797,11 +987,11 @@ def main():
             atual = arquivo.read() == texto
         if not atual:
             print(SAIDA + ' não corresponde aos esquemas: gere-o de novo', file=sys.stderr)
-        return 0 if atual and confere_com_re(esquemas) == 0 else 1
+        return 0 if atual and confere_com_re(esquemas) == 0 and confere_modelos(tabelas) == 0 else 1
     with open(SAIDA, 'w', encoding='utf-8') as arquivo:
         arquivo.write(texto)
-    print('%d automata, %d simple types, complex types: %s' % (
-        len(tabelas.automatos), len(tabelas.tipos),
+    print('%d automata, %d simple types, content automata of %d states, complex types: %s' % (
+        len(tabelas.automatos), len(tabelas.tipos), sum(len(m) for m, _, _ in tabelas.modelos),
         ', '.join('%s %d' % (s, len(l)) for s, l in tabelas.leiautes)), file=sys.stderr)
     return 0
 

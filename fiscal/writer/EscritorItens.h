@@ -174,24 +174,28 @@ void GeraProd(const TIt& Item)
     GeraCombustivel(Item);
 }
 
-// The classic taxes of an item: ISSQN for a service, else the ICMS group of the issuer's regime;
-// then IPI, II, PIS, COFINS with their ST groups, the ISSQN amounts and ICMSUFDest.
+// The classic taxes of an item in the layout's order: for a service, IPI and ISSQN (the layouts
+// give a service no import tax); for goods, the ICMS group of the issuer's regime, IPI and II.
+// Then PIS, COFINS with their ST groups, the ISSQN amounts and ICMSUFDest.
 template <class TIt>
 void GeraTributos(const TIt& Item)
 {
   const bool bICMS = Item.Escrita.GeraGruposICMS;
-  if (EscritorContribuicoes::EhItemISSQN(*Item.Imposto().ISSQN()))
+  if (EscritorContribuicoes::EhItemISSQN(*Item.Imposto().ISSQN())) {
+    EscritorICMS::GeraIPI(Item);
     EscritorContribuicoes::GeraISSQN(Item);
-  else if (bICMS) {
-    const bool bGerou =
-        Item.Nota().Emitente()->CRT() == u"3" ? EscritorICMS::GeraCadeiaCST(Item) : EscritorICMS::GeraCadeiaCSOSN(Item);
-    if (!bGerou)
-      throw EEscritorNFe(QStringLiteral("Item %1: não há grupo de ICMS para a situação tributária \"%2\"")
-                             .arg(Item.nItem)
-                             .arg(Item.ICMS().CST()));
+  } else {
+    if (bICMS) {
+      const bool bGerou = Item.Nota().Emitente()->CRT() == u"3" ? EscritorICMS::GeraCadeiaCST(Item)
+                                                                : EscritorICMS::GeraCadeiaCSOSN(Item);
+      if (!bGerou)
+        throw EEscritorNFe(QStringLiteral("Item %1: não há grupo de ICMS para a situação tributária \"%2\"")
+                               .arg(Item.nItem)
+                               .arg(Item.ICMS().CST()));
+    }
+    EscritorICMS::GeraIPI(Item);
+    EscritorICMS::GeraII(Item);
   }
-  EscritorICMS::GeraIPI(Item);
-  EscritorICMS::GeraII(Item);
   if (bICMS) {
     EscritorContribuicoes::GeraPIS(Item);
     EscritorContribuicoes::GeraPISST(Item);

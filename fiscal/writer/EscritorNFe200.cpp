@@ -11,31 +11,6 @@
 using namespace procNFe_v200;
 
 namespace {
-// What the layout requires of the groups this writer writes, where a blank model value leaves
-// the element out (the layout's binding drops blank texts).
-const TRegrasObrigatorias Obrigatorios200 = {
-    {"infNFe", "det"},
-    {"ide", "natOp verProc"},
-    {"emit", "CNPJ|CPF xNome IE CRT"},
-    {"dest", "CNPJ|CPF xNome IE"},
-    {"enderEmit enderDest", "xLgr nro xBairro xMun UF"},
-    {"refNF", "AAMM CNPJ mod"},
-    {"refNFP", "AAMM CNPJ|CPF IE mod"},
-    {"refECF", "mod nECF nCOO"},
-    {"prod", "cProd cEAN xProd NCM CFOP uCom cEANTrib uTrib"},
-    {"DI", "nDI xLocDesemb UFDesemb cExportador"},
-    {"adi", "cFabricante"},
-    {"veicProd", "chassi cCor xCor pot cilin pesoL pesoB nSerie tpComb nMotor CMT dist tpPint VIN cMod cCorDENATRAN"},
-    {"comb", "cProdANP UFCons"},
-    {"ICMS00 ICMS10 ICMS20 ICMS30 ICMS40 ICMS51 ICMS60 ICMS70 ICMS90", "orig CST"},
-    {"ICMSSN101 ICMSSN102 ICMSSN201 ICMSSN202 ICMSSN500 ICMSSN900", "orig CSOSN"},
-    {"IPITrib IPINT PISAliq PISQtde PISNT PISOutr COFINSAliq COFINSQtde COFINSNT COFINSOutr", "CST"},
-    {"ISSQN", "cListServ cSitTrib"},
-    {"veicTransp", "placa UF"},
-    {"obsCont obsFisco", "xTexto"},
-    {"exporta", "UFEmbarq xLocEmbarq"},
-};
-
 // The contingency date-time of the layout: no time zone.
 QString DataHoraSemFuso(const QDateTime& dhValor) { return FormataDataHoraFuso(dhValor, 0).left(19); }
 
@@ -93,7 +68,9 @@ QString GeraIde(const TNotaFiscalEletronica& Nota, TNFeSerializer& Serializer, c
   G.Set_verProc(Ide->verProc());
 
   // The model's own contingency date and justification (codes 2, 3, 4); then the fixed
-  // justification, with the time of writing, where none was given (codes 2, 4, 6, 7).
+  // justification where none was given (codes 2, 4, 6, 7), after the time of writing where the
+  // model gave no date either. (That date is the one the contingency fix-up of the text would put
+  // before the justification; written here, the document check sees the pair the layout requires.)
   const QString sForma = TextoEscrito(G, {"tpEmis"});
   if (sForma == u"2" || sForma == u"3" || sForma == u"4") {
     if (!Ide->dhCont().isNull())
@@ -105,6 +82,8 @@ QString GeraIde(const TNotaFiscalEletronica& Nota, TNFeSerializer& Serializer, c
   if ((sForma == u"2" || sForma == u"4" || sForma == u"6" || sForma == u"7") &&
       XMLEhBranco(TextoEscrito(G, {"xJust"}))) {
     sHoraContingencia = DataHoraSemFuso(Serializer.Agora());
+    if (TextoEscrito(G, {"dhCont"}).isEmpty())
+      G.Set_dhCont(sHoraContingencia);
     G.Set_xJust(QString::fromLatin1(sJustificativaContingencia));
   }
   return sHoraContingencia;
@@ -199,7 +178,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   } catch (const std::exception& Erro) {
     AnotaErroEscrita(Contexto.ErroXML, QString::fromUtf8(Erro.what()));
   }
-  QString sXml = TextoVerificado(Proc.Get_NFe(), Inf, Obrigatorios200, TiposEsquemaNFe::Esquema200);
+  QString sXml = TextoVerificado(Proc.Get_NFe(), Inf, TiposEsquemaNFe::Esquema200);
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), sHoraContingencia);
   return sXml;
 }

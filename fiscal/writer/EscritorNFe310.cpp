@@ -12,10 +12,6 @@ using EscritorCabecalhos::EhConsumidor;
 using EscritorCabecalhos::Limpo;
 
 namespace {
-// What the layout requires and the writer writes only from a value of the model.
-const TRegrasObrigatorias Obrigatorios310 = {
-    {"infNFe", "det"}, {"emit", "IE CRT"}, {"exporta", "UFSaidaPais xLocExporta"}};
-
 QString CodigoFormaPagamento(TFormaPagamento Forma) { return FormataInteiro(int(Forma)); }
 
 QString CodigoFormaEmissao(TFormaEmissao Forma)
@@ -241,7 +237,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   }
   if (!Nota.xNEmp().isEmpty())
     Inf.Get_compra().Set_xNEmp(Nota.xNEmp());
-  QString sXml = TextoVerificado(Proc.Get_NFe(), Inf, Obrigatorios310, TiposEsquemaNFe::Esquema310);
+  QString sXml = TextoVerificado(Proc.Get_NFe(), Inf, TiposEsquemaNFe::Esquema310);
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), sHoraContingencia);
   return sXml;
 }

@@ -8,10 +8,6 @@
 using namespace procNFe_v400;
 
 namespace {
-// What the layout requires and the writer writes only from a value of the model.
-const TRegrasObrigatorias Obrigatorios400 = {
-    {"infNFe", "det"}, {"emit", "IE CRT"}, {"exporta", "UFSaidaPais xLocExporta"}};
-
 QString EscreveDocumento(TContextoNFe& Contexto)
 {
   TNotaFiscalEletronica& Nota = Contexto.Nota;
@@ -44,7 +40,7 @@ QString EscreveDocumento(TContextoNFe& Contexto)
   GeraInfAdic400(Escrita);
   GeraCompra400(Escrita);
   GeraInfRespTec400(Escrita);
-  QString sXml = TextoVerificado(Proc.Get_NFe(), Inf, Obrigatorios400, TiposEsquemaNFe::Esquema400);
+  QString sXml = TextoVerificado(Proc.Get_NFe(), Inf, TiposEsquemaNFe::Esquema400);
   AplicaCorrecoesTexto(sXml, TextoEscrito(Inf, {"ide", "tpEmis"}), Escrita.sHoraContingencia);
   return sXml;
 }

@@ -130,11 +130,12 @@ void GeraIde400(TEscrita400& Escrita)
   Destino.Set_cDV(FormataInteiro(Ide->cDV()));
   Destino.Set_tpAmb(Ambiente(Nota));
   Destino.Set_finNFe(CodigoFinalidade(Ide->finNFe()));
+  // The debit note's type before the credit note's, as the layout orders them.
   if (Nota.GeraTagsReforma()) {
-    if (!Ide->tpNFCredito().isEmpty())
-      Destino.Set_tpNFCredito(Ide->tpNFCredito());
     if (!Ide->tpNFDebito().isEmpty())
       Destino.Set_tpNFDebito(Ide->tpNFDebito());
+    if (!Ide->tpNFCredito().isEmpty())
+      Destino.Set_tpNFCredito(Ide->tpNFCredito());
   }
   Destino.Set_indFinal(Ide->indFinal());
   Destino.Set_indPres(Ide->indPres());

@@ -1,10 +1,11 @@
 // The pass over the print: the element path is kept on a stack of the groups whose end tag is
-// still to come, and each text or attribute value is checked once its entities are replaced. The
-// print (pugixml's, raw) writes an element as "<name", then ' name="value"' for each attribute,
-// '>', its children or its text, and "</name>"; in texts and values it writes "&amp;", "&lt;",
-// "&gt;" (not in values), "&quot;" (only in values) and "&#NN;" for a control character (and
-// for a tab, line feed or carriage return in a value). The node layer gives an element at most
-// one text node, so the text between its tags is the one the walk of the tree reads.
+// still to come, each with the state of its content model, and each text or attribute value is
+// checked once its entities are replaced. The print (pugixml's, raw) writes an element as
+// "<name", then ' name="value"' for each attribute, '>', its children or its text, and "</name>";
+// in texts and values it writes "&amp;", "&lt;", "&gt;" (not in values), "&quot;" (only in
+// values) and "&#NN;" for a control character (and for a tab, line feed or carriage return in a
+// value). The node layer gives an element at most one text node, so the text between its tags is
+// the one the walk of the tree reads.
 #include "fiscal/writer/VerificacaoImpressao.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using TiposEsquemaNFe::TItem;
@@ -23,10 +25,10 @@ namespace {
 struct TAberto
 {
   std::string_view sNome;
-  int nComplexo = -1;           // the complex type that its declaration gives it, -1 for none
-  int nPosicao = 0;             // where the declaration of its next child is looked up
-  std::uint64_t nPresentes = 0; // the required children met, a bit for each (a rule names a few)
-  const std::vector<TRegrasObrigatorias::TAlternativas>* Obrigatorios = nullptr; // null for none
+  int nComplexo;                       // the complex type that its declaration gives it
+  int nPosicao;                        // where the declaration of its next child is looked up
+  TiposEsquemaNFe::TConteudo Conteudo; // its children met, in its content model
+  const char* sUnico;                  // the attribute its children may not repeat, null for none
 };
 
 // The first byte from p (before pFim) that is one of cFins, pFim for none; eight bytes at a time,
@@ -61,6 +63,16 @@ const char* FimDoTexto(const char* p, const char* pFim, bool& bEntidade)
   for (p = Primeiro<cFim, '&'>(p, pFim); p != pFim && *p == '&'; p = Primeiro<cFim, '&'>(p + 1, pFim))
     bEntidade = true;
   return p;
+}
+
+// Whether the text from p to pFim is white space alone, the only text a group may hold beside its
+// children.
+bool SoEspacos(const char* p, const char* pFim)
+{
+  for (; p != pFim; ++p)
+    if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
+      return false;
+  return true;
 }
 
 // Whether the text printed at p is "-" or "0.00", which the text fix-ups may change (TextoFinal),
@@ -98,8 +110,7 @@ char Entidade(std::string_view sEntidade)
 class TPassada
 {
 public:
-  TPassada(const TRegrasObrigatorias& Regras, const TiposEsquemaNFe::TEsquema& Esquema)
-      : Regras(Regras), Esquema(Esquema)
+  explicit TPassada(const TiposEsquemaNFe::TEsquema& Esquema) : Esquema(Esquema)
   {
     Abertos.reserve(16); // deeper than any document of the layouts
   }
@@ -110,12 +121,15 @@ private:
   bool Desfaz(std::string_view sImpresso, std::string_view& sTexto);
   bool Declara(std::string_view sNome, std::string_view sRaiz, const TItem*& Declaracao);
   bool TextoAdmitido(std::string_view sNome, const TItem* Declaracao, std::string_view sImpresso, bool bEntidade);
-  void Abre(std::string_view sNome, const TItem* Declaracao);
+  bool Abre(std::string_view sNome, const TItem* Declaracao);
+  bool SemRepeticao();
 
-  const TRegrasObrigatorias& Regras;
   const TiposEsquemaNFe::TEsquema& Esquema;
   std::vector<TAberto> Abertos;
   std::string sDesfeito; // a text whose entities were replaced
+  // The values of the attributes that their group's children may not repeat, each with the depth
+  // of its group on the stack.
+  std::vector<std::pair<size_t, std::string>> Unicos;
 };
 
 // The text that the printed text or value sImpresso stands for, in sTexto; false for an entity the
@@ -139,8 +153,9 @@ bool TPassada::Desfaz(std::string_view sImpresso, std::string_view& sTexto)
   return true;
 }
 
-// The declaration of the element sNome that starts, and the child noted in the group on top of
-// the stack; false for a first element that is not sRaiz.
+// The declaration of the element sNome that starts, met in the content model of the group on top
+// of the stack; false for a first element that is not sRaiz, and for a child that the group's
+// model does not declare or admit there.
 bool TPassada::Declara(std::string_view sNome, std::string_view sRaiz, const TItem*& Declaracao)
 {
   if (Abertos.empty()) {
@@ -148,13 +163,8 @@ bool TPassada::Declara(std::string_view sNome, std::string_view sRaiz, const TIt
     return sNome == sRaiz;
   }
   TAberto& Pai = Abertos.back();
-  if (Pai.Obrigatorios)
-    for (size_t k = 0; k < Pai.Obrigatorios->size(); ++k)
-      for (const std::string& sTag : (*Pai.Obrigatorios)[k])
-        if (sTag == sNome)
-          Pai.nPresentes |= std::uint64_t(1) << k;
-  Declaracao = Pai.nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Esquema, Pai.nComplexo, sNome, false, Pai.nPosicao);
-  return true;
+  Declaracao = TiposEsquemaNFe::Item(Esquema, Pai.nComplexo, sNome, false, Pai.nPosicao);
+  return Declaracao && Pai.Conteudo.Admite(Pai.nPosicao);
 }
 
 // Whether the type of element sNome admits its text (sImpresso as printed, bEntidade when it has an
@@ -168,15 +178,27 @@ bool TPassada::TextoAdmitido(std::string_view sNome, const TItem* Declaracao, st
   return !TextoFinal(sNome, sTexto) || Confere(Declaracao, sTexto) == TResultado::Admitido;
 }
 
-// Puts the group that starts on the stack.
-void TPassada::Abre(std::string_view sNome, const TItem* Declaracao)
+// Puts the group that starts on the stack; false for an element whose declaration gives it no
+// children (a simple type).
+bool TPassada::Abre(std::string_view sNome, const TItem* Declaracao)
 {
-  // Filled in place: the fields are read back one by one.
-  TAberto& Novo = Abertos.emplace_back();
-  Novo.sNome = sNome;
-  if (Declaracao && Declaracao->nTipo >= 0)
-    Novo.nComplexo = Declaracao->nTipo;
-  Novo.Obrigatorios = Regras.Filhos(sNome);
+  if (Declaracao->nTipo < 0)
+    return false;
+  Abertos.push_back({sNome, Declaracao->nTipo, 0, TiposEsquemaNFe::TConteudo(Esquema, Declaracao->nTipo),
+                     Esquema.Complexos[Declaracao->nTipo].sUnico});
+  return true;
+}
+
+// Whether the children of the group on top, which ends, repeat no value of the attribute that
+// its identity constraint names; the group's values leave the list.
+bool TPassada::SemRepeticao()
+{
+  const auto Inicio = std::find_if(Unicos.begin(), Unicos.end(),
+                                   [nNivel = Abertos.size()](const auto& Valor) { return Valor.first == nNivel; });
+  std::sort(Inicio, Unicos.end());
+  const bool bSem = std::adjacent_find(Inicio, Unicos.end()) == Unicos.end();
+  Unicos.erase(Inicio, Unicos.end());
+  return bSem;
 }
 
 // The print runs from p to pFim.
@@ -195,12 +217,11 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
   // p is at a '<' that is not the last byte of the print (which ends with '>').
   while (pFim - p > 1) {
     if (p[1] == '/') {
-      // The end of the group on top: it has the children its rules require.
+      // The end of the group on top: its content model lets it end here.
       if (Abertos.empty())
         return false;
       const TAberto& Grupo = Abertos.back();
-      if ((Grupo.Obrigatorios && Grupo.nPresentes != (std::uint64_t(1) << Grupo.Obrigatorios->size()) - 1) ||
-          !PassaFim(Grupo.sNome.size()))
+      if (!Grupo.Conteudo.Completo() || (Grupo.sUnico && !SemRepeticao()) || !PassaFim(Grupo.sNome.size()))
         return false;
       Abertos.pop_back();
       if (Abertos.empty())
@@ -212,8 +233,10 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
       const TItem* Declaracao = nullptr;
       if (p == pNome || p == pFim || *pNome == '!' || *pNome == '?' || !Declara(sNome, sRaiz, Declaracao))
         return false;
-      const int nComplexo = Declaracao && Declaracao->nTipo >= 0 ? Declaracao->nTipo : -1;
+      const int nComplexo = Declaracao->nTipo >= 0 ? Declaracao->nTipo : -1;
+      const char* sUnico = Abertos.empty() ? nullptr : Abertos.back().sUnico;
       int nPosicao = 0;
+      std::uint32_t nPresentes = 0; // the declared attributes met, a bit for each
       while (*p == ' ') {
         const char* pAtributo = ++p;
         p = Primeiro<'='>(p, pFim);
@@ -228,21 +251,31 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
         std::string_view sValor(pValor, size_t(p++ - pValor));
         const TItem* Atributo =
             nComplexo < 0 ? nullptr : TiposEsquemaNFe::Item(Esquema, nComplexo, sAtributo, true, nPosicao);
+        if (Atributo)
+          nPresentes |= std::uint32_t(1) << nPosicao;
+        else if (!TiposEsquemaNFe::DeclaraNamespace(sAtributo))
+          return false; // an attribute that the layout does not declare there
         if ((bEntidade && !Desfaz(sValor, sValor)) || Confere(Atributo, sValor) != TResultado::Admitido)
           return false;
+        if (sUnico && sAtributo == sUnico)
+          Unicos.emplace_back(Abertos.size(), sValor);
       }
+      // The attributes that the element's type requires.
+      if (nComplexo >= 0 && (nPresentes & Esquema.Complexos[nComplexo].nObrigatorios) !=
+                                Esquema.Complexos[nComplexo].nObrigatorios)
+        return false;
       // An empty-element tag, a comment, a CDATA section or a processing instruction: none of
       // them in what the writers build.
       if (*p++ != '>' || pFim - p < 2)
         return false;
       if (*p != '<') {
-        // A text: the element's when its end tag follows, else one beside its children, which the
-        // check leaves. The type of a text without entities is checked in the pass that finds its
+        // A text: the element's when its end tag follows, else one beside its children (white space
+        // alone, in a group). The type of a text without entities is checked in the pass that finds its
         // end (at the latest the NUL after the print), unless the text fix-ups may change it.
         const char* pTexto = p;
         bool bConferido = false;
         TResultado Resultado = TResultado::Admitido;
-        if (Declaracao && Declaracao->nTipo < 0 && !Marcador(p, pFim)) {
+        if (nComplexo < 0 && !Marcador(p, pFim)) {
           Resultado = TiposEsquemaNFe::ValorImpresso(~Declaracao->nTipo, p);
           bConferido = *p == '<';
         }
@@ -251,29 +284,31 @@ bool TPassada::Admitida(const char* p, const char* pFim, std::string_view sRaiz)
           p = FimDoTexto<'<'>(pTexto, pFim, bEntidade);
         if (pFim - p < 2)
           return false;
-        if (p[1] != '/')
-          Abre(sNome, Declaracao);
-        else if (Abertos.empty() ||
-                 !(bConferido ? Resultado == TResultado::Admitido
-                              : TextoAdmitido(sNome, Declaracao, std::string_view(pTexto, size_t(p - pTexto)),
-                                              bEntidade)) ||
-                 !PassaFim(sNome.size()))
-          return false; // (a checked element with a text and no children is left to the walk)
-      } else if (p[1] == '/')
-        return false; // an element without text or children: empty
-      else
-        Abre(sNome, Declaracao);
+        if (p[1] != '/') {
+          if (!SoEspacos(pTexto, p) || !Abre(sNome, Declaracao))
+            return false;
+        } else if (Abertos.empty() || nComplexo >= 0 ||
+                   !(bConferido ? Resultado == TResultado::Admitido
+                                : TextoAdmitido(sNome, Declaracao, std::string_view(pTexto, size_t(p - pTexto)),
+                                                bEntidade)) ||
+                   !PassaFim(sNome.size()))
+          return false; // (a group with a text and no children, infNFe included, is left to the walk)
+      } else if (p[1] == '/' || !Abre(sNome, Declaracao))
+        return false; // an element without text or children (empty), or with children and a simple type
     }
-    // A text beside elements, which the check leaves.
-    if (p != pFim && *p != '<')
+    // A text between the children of a group: white space alone.
+    if (p != pFim && *p != '<') {
+      const char* pTexto = p;
       p = Primeiro<'<'>(p, pFim);
+      if (!SoEspacos(pTexto, p))
+        return false;
+    }
   }
   return false;
 }
 } // namespace
 
-bool ImpressaoAdmitida(const QByteArray& Impresso, std::string_view sRaiz, const TRegrasObrigatorias& Regras,
-                       const TiposEsquemaNFe::TEsquema& Esquema)
+bool ImpressaoAdmitida(const QByteArray& Impresso, std::string_view sRaiz, const TiposEsquemaNFe::TEsquema& Esquema)
 {
-  return TPassada(Regras, Esquema).Admitida(Impresso.constData(), Impresso.constData() + Impresso.size(), sRaiz);
+  return TPassada(Esquema).Admitida(Impresso.constData(), Impresso.constData() + Impresso.size(), sRaiz);
 }

@@ -3,7 +3,6 @@
 // text that it shares with the walk of the tree that words the messages (VerificacaoDocumento.cpp).
 
 #include "fiscal/writer/TiposEsquemaNFe.h"
-#include "fiscal/writer/VerificacaoDocumento.h"
 
 #include <QByteArray>
 
@@ -35,8 +34,9 @@ inline TiposEsquemaNFe::TResultado Confere(const TiposEsquemaNFe::TItem* Declara
 }
 
 // Whether the document check finds nothing in the element named sRaiz that is the first child of
-// the element printed in Impresso (TXMLNode::XMLUtf8). The pass reads what the print
-// writes: it says false, as for a refusal, for anything else (CDATA, a comment, an entity it does
-// not write), which the walk of the tree then decides.
-bool ImpressaoAdmitida(const QByteArray& Impresso, std::string_view sRaiz, const TRegrasObrigatorias& Regras,
-                       const TiposEsquemaNFe::TEsquema& Esquema);
+// the element printed in Impresso (TXMLNode::XMLUtf8): every element declared where it stands,
+// its children in the order and counts of its content model, its text and attributes admitted by
+// their types. The pass reads what the print writes: it says false, as for a refusal, for
+// anything else (CDATA, a comment, an entity it does not write), which the walk of the tree then
+// decides.
+bool ImpressaoAdmitida(const QByteArray& Impresso, std::string_view sRaiz, const TiposEsquemaNFe::TEsquema& Esquema);

@@ -16,27 +16,37 @@ void AnotaErro(void* pContexto, xmlErrorPtr pErro)
 
 } // namespace
 
-QString ErrosDeEsquema(const QString& sXml, const QString& sArquivoXsd)
+TEsquemaCompilado::TEsquemaCompilado(const QString& sArquivoXsd)
 {
-  QString sErros;
   const QByteArray baXsd = QFile::encodeName(sArquivoXsd);
   xmlSchemaParserCtxtPtr pLeitor = xmlSchemaNewParserCtxt(baXsd.constData());
-  xmlSchemaSetParserStructuredErrors(pLeitor, AnotaErro, &sErros);
-  xmlSchemaPtr pEsquema = xmlSchemaParse(pLeitor);
+  xmlSchemaSetParserStructuredErrors(pLeitor, AnotaErro, &sPvErrosEsquema);
+  pPvEsquema = xmlSchemaParse(pLeitor);
   xmlSchemaFreeParserCtxt(pLeitor);
-  if (!pEsquema)
-    return sErros.isEmpty() ? QStringLiteral("esquema ilegível: ") + sArquivoXsd : sErros;
+  if (!pPvEsquema && sPvErrosEsquema.isEmpty())
+    sPvErrosEsquema = QStringLiteral("esquema ilegível: ") + sArquivoXsd;
+}
+
+TEsquemaCompilado::~TEsquemaCompilado() { xmlSchemaFree(pPvEsquema); }
+
+QString TEsquemaCompilado::Erros(const QString& sXml) const
+{
+  if (!pPvEsquema)
+    return sPvErrosEsquema;
+  QString sErros;
   const QByteArray baXml = sXml.toUtf8();
   xmlDocPtr pDoc = xmlReadMemory(baXml.constData(), int(baXml.size()), "documento.xml", "UTF-8", XML_PARSE_NONET);
-  if (!pDoc) {
-    sErros = QStringLiteral("documento ilegível");
-  } else {
-    xmlSchemaValidCtxtPtr pValidador = xmlSchemaNewValidCtxt(pEsquema);
-    xmlSchemaSetValidStructuredErrors(pValidador, AnotaErro, &sErros);
-    xmlSchemaValidateDoc(pValidador, pDoc);
-    xmlSchemaFreeValidCtxt(pValidador);
-    xmlFreeDoc(pDoc);
-  }
-  xmlSchemaFree(pEsquema);
+  if (!pDoc)
+    return QStringLiteral("documento ilegível");
+  xmlSchemaValidCtxtPtr pValidador = xmlSchemaNewValidCtxt(pPvEsquema);
+  xmlSchemaSetValidStructuredErrors(pValidador, AnotaErro, &sErros);
+  xmlSchemaValidateDoc(pValidador, pDoc);
+  xmlSchemaFreeValidCtxt(pValidador);
+  xmlFreeDoc(pDoc);
   return sErros;
+}
+
+QString ErrosDeEsquema(const QString& sXml, const QString& sArquivoXsd)
+{
+  return TEsquemaCompilado(sArquivoXsd).Erros(sXml);
 }

@@ -9,13 +9,6 @@
 #include <sstream>
 
 namespace {
-QString TextoDoNo(const pugi::xml_node& No)
-{
-  std::ostringstream Saida;
-  No.print(Saida, "", pugi::format_raw);
-  return QString::fromStdString(Saida.str());
-}
-
 const char* sAssinatura =
     "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
     "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
@@ -26,6 +19,13 @@ const char* sAssinatura =
     "</Reference></SignedInfo><SignatureValue>AAAA</SignatureValue><KeyInfo><X509Data>"
     "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature>";
 } // namespace
+
+QString TextoDoNo(const pugi::xml_node& No)
+{
+  std::ostringstream Saida;
+  No.print(Saida, "", pugi::format_raw);
+  return QString::fromStdString(Saida.str());
+}
 
 QDateTime RelogioTeste() { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); }
 
@@ -193,6 +193,41 @@ void PreencheNotaMinima(TNotaFiscalEletronica& Nota, TVersao Versao)
     Nota.Produtos()->First()->SetcEAN(QString());
     Nota.Produtos()->First()->SetcEANTrib(QString());
   }
+}
+
+void PreencheVeiculo(TProduto& P)
+{
+  TVeiculos* V = P.veicProd();
+  V->SettpOp(toOutros);
+  V->Setchassi(QStringLiteral("9BWZZZ377VT004251"));
+  V->SetcCor(QStringLiteral("01"));
+  V->SetxCor(QStringLiteral("PRATA"));
+  V->Setpot(QStringLiteral("120"));
+  V->SetCM3(QStringLiteral("1598"));
+  V->SetpesoL(QStringLiteral("1100"));
+  V->SetpesoB(QStringLiteral("1500"));
+  V->SetnSerie(QStringLiteral("S1"));
+  V->SettpComb(QStringLiteral("16"));
+  V->SetnMotor(QStringLiteral("M1"));
+  V->SetCMKG(QStringLiteral("1.5"));
+  V->Setdist(QStringLiteral("2600"));
+  V->SettpPint(QStringLiteral("S"));
+  V->SetVIN(QStringLiteral("R"));
+  V->SetcMod(QStringLiteral("123456"));
+  V->SetcCorDENATRAN(QStringLiteral("01"));
+  V->SetanoMod(999);
+  V->SetanoFab(2024);
+  V->SettpVeic(6);
+  V->SetespVeic(1);
+  V->SetcondVeic(1);
+  V->Setlota(5);
+  V->SettpRest(0);
+}
+
+void ComIBSCBS(TProduto& Produto)
+{
+  Produto.Imposto()->TribNFe()->SetCST(QStringLiteral("000"));
+  Produto.Imposto()->TribNFe()->SetcClassTrib(QStringLiteral("000001"));
 }
 
 TProduto* NovoItem(TNotaFiscalEletronica& Nota, const QString& sCodigo)

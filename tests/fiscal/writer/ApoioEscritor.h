@@ -5,6 +5,8 @@
 #include "fiscal/model/NFeSerializer.h"
 #include "fiscal/nfe400/procNFe_v400.h"
 
+#include <pugixml.hpp>
+
 #include <QString>
 
 // The clock the tests give the serializer: 5 March 2024, 14:07:09.
@@ -20,6 +22,9 @@ struct TEscrita
 
 // Writes the model with a serializer whose clock is RelogioTeste (writers registered).
 TEscrita Escreve(TNotaFiscalEletronica& Nota);
+
+// The element's text as the node layer prints it (raw).
+QString TextoDoNo(const pugi::xml_node& No);
 
 // The written NFe as the schema wants a signed document: a placeholder ds:Signature closes it.
 QString DocumentoParaEsquema(const QString& sXmlEscrito);
@@ -55,6 +60,14 @@ void PreencheNotaMinima(TNotaFiscalEletronica& Nota, TVersao Versao);
 
 // Appends a payment by bank slip (tPag 15) of 100 and one instalment ("1", 100, no due date).
 TTitulo* DuplicataComPagamento(TNotaFiscalEletronica& Nota);
+
+// Gives the item a whole vehicle (veicProd): operation "other", model year 999.
+void PreencheVeiculo(TProduto& P);
+
+// Gives the item the IBS/CBS group of the consumption-tax reform with its code and class alone
+// (CST 000, class 000001): the group that stands in the item's imposto where no classic tax is
+// written (a credit note of the reform, a document of the reform alone).
+void ComIBSCBS(TProduto& Produto);
 
 // Appends an item with what every layout requires of its product (code, description, NCM, CFOP,
 // units, ICMS origin); its taxes are the caller's.

@@ -269,6 +269,7 @@ const std::vector<TCasoCabecalho> CasosCabecalho = {
        N.Identificacao()->SetfinNFe(fnCredito);
        N.Identificacao()->SettpNFCredito(QStringLiteral("01"));
        N.Identificacao()->SettpNFDebito(QStringLiteral("02"));
+       ComIBSCBS(*Item(N));
      },
      {{{"ide", "finNFe"}, "5"},
       {{"ide", "tpNFCredito"}, "01"},
@@ -359,6 +360,26 @@ TEST(EscritorCabecalho, CasosDaTabela)
     for (const auto& [Caminho, sEsperado] : Caso.Esperados)
       EXPECT_EQ(Texto(Xml, Caminho).toStdString(), sEsperado.toStdString()) << Caminho.back();
   }
+}
+
+// With both types of the reform's notes filled, the debit note's comes first, as the layout
+// orders them (ide: ..., finNFe, tpNFDebito?, tpNFCredito?, indFinal, ...), and the document
+// validates against the reform's schema.
+TEST(EscritorCabecalho, TiposDeDebitoECreditoNaOrdemDoLeiaute)
+{
+  TNotaFiscalEletronica Nota;
+  PreencheNotaMinima(Nota);
+  Nota.SetGeraTagsReforma(true);
+  Nota.Identificacao()->SetfinNFe(fnDebito);
+  Nota.Identificacao()->SettpNFCredito(QStringLiteral("01"));
+  Nota.Identificacao()->SettpNFDebito(QStringLiteral("02"));
+  ComIBSCBS(*Item(Nota));
+  const TEscrita Escrita = Escreve(Nota);
+  ASSERT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
+  const QString sFilhos = TXmlEscrito(Escrita.sXml).Filhos({"ide"});
+  EXPECT_TRUE(sFilhos.contains(QStringLiteral("finNFe tpNFDebito tpNFCredito indFinal"))) << sFilhos.toStdString();
+  const QString sErros = ErrosEsquemaNFe(DocumentoParaEsquema(Escrita.sXml), true);
+  EXPECT_TRUE(sErros.isEmpty()) << sErros.toStdString();
 }
 
 TEST(EscritorCabecalho, ChaveConstruidaNoId)

@@ -146,14 +146,18 @@ const std::vector<TCasoFinal> CasosTotais = {
        N.TotalRetencaoTributos()->SetvRetPrev(2);
      },
      {{{"total", "retTrib", "@filhos"}, "vRetPIS vRetPrev"}, {{"total", "retTrib", "vRetPrev"}, "2.00"}}},
-    {"Só estorno de crédito da reforma",
+    // (Without the basis the layout requires of IBSCBSTot the document is refused: see
+    // ValoresObrigatorios.)
+    {"Estorno de crédito da reforma após a base",
      [](TNota& N) {
        N.SetGeraTagsReforma(true);
+       N.SetDeveGerarTotaisCBSIBS(true);
        N.SetDeveGerarTotaisEstCred(true);
+       N.TotalIBSCBSTot()->SetvBCIBSCBS(100);
        N.TotalIBSCBSTot()->SetvIBSEstCred(1.5);
      },
      {{{"total", "@filhos"}, "ICMSTot IBSCBSTot"},
-      {{"total", "IBSCBSTot", "@filhos"}, "gEstornoCred"},
+      {{"total", "IBSCBSTot", "@filhos"}, "vBCIBSCBS gEstornoCred"},
       {{"total", "IBSCBSTot", "gEstornoCred", "vIBSEstCred"}, "1.50"}}},
     {"Totais da reforma completos",
      [](TNota& N) {

@@ -285,15 +285,6 @@ const std::vector<TCasoItem> CasosICMS = {
      Todos,
      Codigo("1", "900", SemICMSProprio),
      {F({"det", "imposto", "ICMS", "ICMSSN900"}, "orig CSOSN modBCST vBCST pICMSST vICMSST pCredSN vCredICMSSN")}},
-    {"SN900 so proprio",
-     Todos,
-     Codigo("1", "900",
-            [](TNota&, TProduto& P) {
-              ICMS(P).SetpICMS(0);
-              ICMS(P).SetvICMS(0);
-            }),
-     {F({"det", "imposto", "ICMS", "ICMSSN900"}, "orig CSOSN modBC vBC"),
-      T({"det", "imposto", "ICMS", "ICMSSN900", "vBC"}, "100.00")}},
     {"SN900 com ST",
      So400,
      Codigo("1", "900",
@@ -437,8 +428,11 @@ const std::vector<TCasoItem> CasosOutros = {
        P.Imposto()->ICMSUFDest()->SetpICMSUFDest(18);
        P.ImpostoDevolvido()->SetpDevol(100);
        IPI(P).SetCST(QStringLiteral("50"));
+       P.Imposto()->ISSQN()->SetvISSQN(5);
+       P.Imposto()->ISSQN()->SetcListServ(QStringLiteral("14.01"));
      },
-     {F({"det", "imposto"}, "IPI"), T({"det", "impostoDevol", "pDevol"}, "100.00")}},
+     {F({"det", "imposto"}, "IPI ISSQN"), T({"det", "imposto", "ISSQN", "vISSQN"}, "5.00"),
+      T({"det", "impostoDevol", "pDevol"}, "100.00")}},
     // ISSQN.
     {"ISSQN completo",
      So400,
@@ -466,15 +460,14 @@ const std::vector<TCasoItem> CasosOutros = {
      },
      {F({"det", "imposto", "ISSQN"}, "vBC vAliq vISSQN cMunFG cListServ vDeducao indISS"),
       T({"det", "imposto", "ISSQN", "indISS"}, "2")}},
-    {"ISSQN com exigibilidade 4.00",
+    {"ISSQN retido dentro da tolerancia 4.00",
      So400,
      [](TNota&, TProduto& P) {
        P.Imposto()->ISSQN()->SetvISSQN(5);
        P.Imposto()->ISSQN()->SetcListServ(QStringLiteral("14.01"));
-       P.Imposto()->ISSQN()->SetindISS(2);
        P.Imposto()->ISSQN()->SetvISSRet(0.001);
      },
-     {F({"det", "imposto", "ISSQN"}, "vBC vAliq vISSQN cMunFG cListServ indISS")}},
+     {F({"det", "imposto", "ISSQN"}, "vBC vAliq vISSQN cMunFG cListServ indISS indIncentivo")}},
     {"ISSQN do regime normal",
      {tv400, tv310},
      [](TNota&, TProduto& P) {

@@ -239,6 +239,7 @@ TEST(EscritorICMS, NotaDeCreditoDaReformaSemICMS)
   Nota.SetGeraTagsReforma(true);
   Nota.Identificacao()->SetfinNFe(fnCredito);
   Nota.Produtos()->First()->Imposto()->ICMS()->SetCST(QStringLiteral("02"));
+  ComIBSCBS(*Nota.Produtos()->First());
   const TEscrita Escrita = Escreve(Nota);
   EXPECT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
   EXPECT_FALSE(TXmlEscrito(Escrita.sXml).Existe({"det", "imposto", "ICMS"}));

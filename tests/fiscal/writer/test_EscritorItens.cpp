@@ -24,35 +24,6 @@ void PreencheDI(TProduto& P)
   DI->SetcFabricante(QStringLiteral("FAB"));
 }
 
-void PreencheVeiculo(TProduto& P)
-{
-  TVeiculos* V = P.veicProd();
-  V->SettpOp(toOutros);
-  V->Setchassi(QStringLiteral("9BWZZZ377VT004251"));
-  V->SetcCor(QStringLiteral("01"));
-  V->SetxCor(QStringLiteral("PRATA"));
-  V->Setpot(QStringLiteral("120"));
-  V->SetCM3(QStringLiteral("1598"));
-  V->SetpesoL(QStringLiteral("1100"));
-  V->SetpesoB(QStringLiteral("1500"));
-  V->SetnSerie(QStringLiteral("S1"));
-  V->SettpComb(QStringLiteral("16"));
-  V->SetnMotor(QStringLiteral("M1"));
-  V->SetCMKG(QStringLiteral("1.5"));
-  V->Setdist(QStringLiteral("2600"));
-  V->SettpPint(QStringLiteral("S"));
-  V->SetVIN(QStringLiteral("R"));
-  V->SetcMod(QStringLiteral("123456"));
-  V->SetcCorDENATRAN(QStringLiteral("01"));
-  V->SetanoMod(999);
-  V->SetanoFab(2024);
-  V->SettpVeic(6);
-  V->SetespVeic(1);
-  V->SetcondVeic(1);
-  V->Setlota(5);
-  V->SettpRest(0);
-}
-
 const std::vector<TCasoItem> CasosProduto = {
     {"produto basico",
      Todos,
@@ -213,9 +184,8 @@ const std::vector<TCasoItem> CasosProduto = {
        P.SetcProdANP(QStringLiteral("320101001"));
        P.SetdescANP(QStringLiteral("GASOLINA"));
        N.Destinatario()->enderDest()->SetUF(QStringLiteral("RJ"));
-       PreencheVeiculo(P);
      },
-     {T({"det", "prod", "comb", "UFCons"}, "SP"), T({"det", "prod", "veicProd", "tpOp"}, "0")}},
+     {T({"det", "prod", "comb", "UFCons"}, "SP")}},
     {"combustivel para fora do estado",
      {tv400, tv310},
      [](TNota& N, TProduto& P) {
@@ -256,8 +226,10 @@ const std::vector<TCasoItem> CasosProduto = {
        P.ImpostoDevolvido()->SetpDevol(10);
        P.SetvItem(100);
        P.DFeReferenciado()->SetChaveAcesso(QStringLiteral("35240312345678000195550010000000421123456789"));
+       ComIBSCBS(P);
      },
-     {F({"det"}, "prod vItem DFeReferenciado"), F({"det", "DFeReferenciado"}, "chaveAcesso"),
+     {F({"det"}, "prod imposto vItem DFeReferenciado"), F({"det", "imposto"}, "IBSCBS"),
+      F({"det", "DFeReferenciado"}, "chaveAcesso"),
       T({"det", "vItem"}, "100.00")}},
     {"reforma com modalidade minuscula",
      So400,

@@ -558,7 +558,6 @@ TEST(IdaEVolta, FormasDosGruposDaReforma)
   P.Imposto()->IBSCBS()->IBSUF()->SetpIBSUF(0.1234);
   P.Imposto()->IBSCBS()->IBSUF()->SetvIBSUF(1.005);
   P.Imposto()->IBSCBS()->IBSMun()->SetvIBSMun(2.004);
-  P.Imposto()->SetIND_GTRANSFCRED(1);
   P.Imposto()->SetIND_GDIF(2);
   P.Imposto()->TribNFe()->SetIndDoacao(QStringLiteral("S"));
   P.Imposto()->ISel()->SetCSTIS(QStringLiteral("AB"));
@@ -571,16 +570,22 @@ TEST(IdaEVolta, FormasDosGruposDaReforma)
   TXmlEscrito Xml(Escrita.sXml);
   EXPECT_EQ(Xml.Texto({"det", "imposto", "IBSCBS", "gIBSCBS", "gIBSMun", "pIBSMun"}), QStringLiteral("0.1234"));
   EXPECT_EQ(Xml.Texto({"det", "imposto", "IBSCBS", "gIBSCBS", "gIBSUF", "pIBSUF"}), QStringLiteral("0.1234"));
-  // Both groups are written when the indicators ask for both.
-  EXPECT_EQ(Xml.Texto({"det", "imposto", "IBSCBS", "gTransfCred", "vIBS"}), QStringLiteral("3.01"));
-  EXPECT_EQ(Xml.Filhos({"det", "imposto", "IBSCBS"}),
-            QStringLiteral("CST cClassTrib gIBSCBS gTransfCred gCredPresOper"));
+  EXPECT_EQ(Xml.Filhos({"det", "imposto", "IBSCBS"}), QStringLiteral("CST cClassTrib gIBSCBS gCredPresOper"));
   EXPECT_EQ(Xml.Filhos({"det", "imposto", "IBSCBS", "gIBSCBS", "gCBS"}), QStringLiteral("pCBS vCBS"));
   // The presumed-credit rate has the four decimals of its schema type.
   EXPECT_EQ(Xml.Texto({"det", "imposto", "IBSCBS", "gCredPresOper", "gIBSCredPres", "pCredPres"}),
             QStringLiteral("1.2345"));
   EXPECT_EQ(Xml.Texto({"det", "imposto", "IS", "CSTIS"}), QStringLiteral("000"));
   EXPECT_EQ(Xml.Texto({"det", "imposto", "IS", "cClassTribIS"}), QStringLiteral("000001"));
+
+  // The credit transfer instead of the IBS and CBS values: the IBS is the sum of the state's and
+  // the municipality's.
+  P.Imposto()->SetIND_GIBSCBS(0);
+  P.Imposto()->SetIND_GTRANSFCRED(1);
+  const TEscrita Transferencia = Escreve(Nota);
+  ASSERT_TRUE(Transferencia.bOk) << Transferencia.sErro.toStdString();
+  EXPECT_EQ(TXmlEscrito(Transferencia.sXml).Texto({"det", "imposto", "IBSCBS", "gTransfCred", "vIBS"}),
+            QStringLiteral("3.01"));
 
   // Without the reform flag nothing of the reform is written.
   Nota.SetGeraTagsReforma(false);

@@ -13,7 +13,6 @@
 #include <pugixml.hpp>
 
 #include <functional>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +48,17 @@ void ObservacaoDoFisco(TNota& N, const QString& sCampo)
   TObsFisco* Obs = N.ObsFisco()->Novo();
   Obs->SetxCampo(sCampo);
   Obs->SetxTexto(QStringLiteral("TEXTO"));
+}
+
+// An item of the reform with the competence adjustment of month sMes.
+void Competencia(TNota& N, const QString& sMes)
+{
+  N.SetGeraTagsReforma(true);
+  TImposto* I = Item(N).Imposto();
+  I->TribNFe()->SetCST(QStringLiteral("000"));
+  I->TribNFe()->SetcClassTrib(QStringLiteral("000001"));
+  I->SetIND_GAJUSTECOMPET(1);
+  I->SetcompetApur(sMes);
 }
 
 // The facet each value breaks is quoted from the layout's schema beside the case.
@@ -111,15 +121,14 @@ const TForaDoTipo Casos[] = {
      "infRespTec/hashCSRT", "aGFzaA=="},
     // TCompetApur: gYearMonth, minInclusive 2025-01
     {"competencia antes de 2025", tv400,
-     [](TNota& N, bool b) {
-       N.SetGeraTagsReforma(true);
-       TImposto* I = Item(N).Imposto();
-       I->TribNFe()->SetCST(QStringLiteral("000"));
-       I->TribNFe()->SetcClassTrib(QStringLiteral("000001"));
-       I->SetIND_GAJUSTECOMPET(1);
-       I->SetcompetApur(b ? QStringLiteral("2024-12") : QStringLiteral("2025-01"));
-     },
+     [](TNota& N, bool b) { Competencia(N, b ? QStringLiteral("2024-12") : QStringLiteral("2025-01")); },
      "det/imposto/IBSCBS/gAjusteCompet/competApur", "2024-12", nullptr, true},
+    // The same type with a zone: the bound's month in any zone but the latest may fall before it.
+    {"competencia com fuso", tv400,
+     [](TNota& N, bool b) {
+       Competencia(N, b ? QStringLiteral("2025-01-03:00") : QStringLiteral("2025-01"));
+     },
+     "det/imposto/IBSCBS/gAjusteCompet/competApur", "2025-01-03:00", nullptr, true},
     // obsFisco/@xCampo: TString, maxLength 20
     {"campo de observacao longo", tv400, [](TNota& N, bool b) { ObservacaoDoFisco(N, Repetido('C', b ? 21 : 20)); },
      "infAdic/obsFisco/@xCampo", Repetido('C', 21), "21 caracteres, no máximo 20"},
@@ -193,13 +202,6 @@ TEscrita EscreveCaso(const TForaDoTipo& Caso, bool bFora)
   return Escreve(Nota);
 }
 
-QString TextoDoDocumento(const pugi::xml_document& Doc)
-{
-  std::ostringstream Saida;
-  Doc.document_element().print(Saida, "", pugi::format_raw);
-  return QString::fromStdString(Saida.str());
-}
-
 // The written document with the text of the element (or attribute) at sCaminho replaced.
 QString ComTextoTrocado(const QString& sXml, const QString& sCaminho, const QString& sTexto)
 {
@@ -210,13 +212,13 @@ QString ComTextoTrocado(const QString& sXml, const QString& sCaminho, const QStr
   for (const QString& sParte : Partes) {
     if (sParte.startsWith(u'@')) {
       No.attribute(sParte.mid(1).toUtf8().constData()).set_value(sTexto.toUtf8().constData());
-      return DocumentoParaEsquema(TextoDoDocumento(Doc));
+      return DocumentoParaEsquema(TextoDoNo(Doc.document_element()));
     }
     No = No.child(sParte.toUtf8().constData());
     EXPECT_TRUE(No) << sParte.toStdString();
   }
   No.text().set(sTexto.toUtf8().constData());
-  return DocumentoParaEsquema(TextoDoDocumento(Doc));
+  return DocumentoParaEsquema(TextoDoNo(Doc.document_element()));
 }
 
 TEST(ValoresForaDoTipo, RecusadosComONomeDoElemento)
@@ -252,6 +254,27 @@ TEST(ValoresForaDoTipo, RecusadosComONomeDoElemento)
       EXPECT_TRUE(sErros.contains(sNomeNoEsquema)) << sErros.toStdString();
     }
   }
+}
+
+// The competence month is written AAAA-MM, as its type's documentation gives it: a month in a zone
+// is refused also where a validator would order it after the bound.
+TEST(ValoresForaDoTipo, CompetenciaComFusoRecusada)
+{
+  for (const char* sMes : {"2026-06-03:00", "2026-06Z", "2026-06+00:00"}) {
+    SCOPED_TRACE(sMes);
+    TNota Nota;
+    PreencheNotaMinima(Nota);
+    Competencia(Nota, QString::fromLatin1(sMes));
+    const TEscrita Escrita = Escreve(Nota);
+    EXPECT_FALSE(Escrita.bOk);
+    EXPECT_EQ(Escrita.sErro.toStdString(),
+              std::string("\n\rO elemento det/imposto/IBSCBS/gAjusteCompet/competApur tem um valor que o leiaute não "
+                          "admite (\"") + sMes + "\")");
+  }
+  TNota Nota;
+  PreencheNotaMinima(Nota);
+  Competencia(Nota, QStringLiteral("2026-06"));
+  EXPECT_TRUE(Escreve(Nota).bOk);
 }
 
 } // namespace
