@@ -28,8 +28,9 @@ namespace {
 
 const QString NUMERADOR_NSU = QStringLiteral("ULTIMO_NSU");
 
-// After these answers the service must not be asked for an hour: it answers "656" (Consumo
-// Indevido) to a consumer that does, and keeps refusing one that asks below the ultNSU given.
+// After these answers (and after a batch that reaches maxNSU) the service must not be asked for
+// an hour: it answers "656" (Consumo Indevido) to a consumer that does, and keeps refusing one
+// that asks below the ultNSU given.
 bool PedeEspera(const QString& sStatus) { return sStatus == u"137" || sStatus == u"656"; }
 constexpr qint64 SEGUNDOS_ESPERA = 3600;
 
@@ -172,18 +173,28 @@ struct TItemDistribuicao
   QString sNSU, sSchema, sTexto;
 };
 
-// The answer read through its binding (the NF-e or the CT-e unit): its ultNSU (0 when not a
-// number) and its batch; the reason when it cannot be read.
-QString LeRetornoDistribuicao(const QString& sResposta, bool bCTe, qint64& iUltNSU, QList<TItemDistribuicao>& lItens)
+// A distribution answer read through its binding (the NF-e or the CT-e unit).
+struct TRetornoDistribuicao
+{
+  qint64 iUltNSU = 0; // 0 when not a number
+  QList<TItemDistribuicao> lItens;
+  bool bUltimoLote = false; // ultNSU equals maxNSU: the service holds nothing after it
+};
+
+// The reason when the answer cannot be read.
+QString LeRetornoDistribuicao(const QString& sResposta, bool bCTe, TRetornoDistribuicao& ret)
 {
   TXMLDocument doc;
   QString sErro;
   if (!doc.LoadFromXML(sResposta, &sErro))
     return QStringLiteral("Resposta da distribuição ilegível: %1").arg(sErro);
-  auto LeLote = [&](const auto& ret) {
-    iUltNSU = NSUOuZero(ret.Get_ultNSU());
-    for (const auto& item : ret.Get_loteDistDFeInt())
-      lItens.append({item.Get_NSU(), item.Get_schema(), item.Text()});
+  auto LeLote = [&](const auto& no) {
+    ret.iUltNSU = NSUOuZero(no.Get_ultNSU());
+    bool bOk = false;
+    const qint64 iMaxNSU = no.Get_maxNSU().trimmed().toLongLong(&bOk);
+    ret.bUltimoLote = bOk && iMaxNSU == ret.iUltNSU;
+    for (const auto& item : no.Get_loteDistDFeInt())
+      ret.lItens.append({item.Get_NSU(), item.Get_schema(), item.Text()});
   };
   try {
     if (bCTe)
@@ -356,14 +367,23 @@ bool TServicosFiscais::Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, q
   if (!bExecutou)
     return false;
   if (PedeEspera(pStatus)) {
-    const QString sFalha = GravaEspera(lote, pStatus, pObjeto->XmlRetorno(), dtResposta);
+    // An answer whose ultNSU cannot be read still asks for the wait.
+    TRetornoDistribuicao ret;
+    LeRetornoDistribuicao(pObjeto->XmlRetorno(), bCTe, ret);
+    const QString sFalha = GravaEspera(lote, pStatus, ret.iUltNSU, dtResposta);
     if (!sFalha.isEmpty())
       pMotivo += u'\n' + sFalha;
     return sFalha.isEmpty() && !StatusDeRecusa(pStatus);
   }
   if (pStatus != u"138")
     return !StatusDeRecusa(pStatus);
-  const TResultadoLote r = ProcessaLote(pObjeto->XmlRetorno(), lote);
+  TResultadoLote r = ProcessaLote(pObjeto->XmlRetorno(), lote);
+  // The last batch asks for the same wait as "nothing more"; the NSU is the one its documents reached.
+  if (r.bUltimoLote) {
+    const QString sFalha = GravaEspera(lote, pStatus, 0, dtResposta);
+    if (!sFalha.isEmpty())
+      r.lFalhas << sFalha;
+  }
   // The user hears once of what this batch left out; the next calls go on after it.
   QStringList lAviso;
   if (!r.lRegistrados.isEmpty())
@@ -454,18 +474,12 @@ QString TServicosFiscais::MensagemEspera(TLote& lote)
            dtResposta.toLocalTime().toString(sFormato), dtProxima.toLocalTime().toString(sFormato));
 }
 
-QString TServicosFiscais::GravaEspera(TLote& lote, const QString& sStatus, const QString& sResposta,
-                                      const QDateTime& dtResposta)
+QString TServicosFiscais::GravaEspera(TLote& lote, const QString& sStatus, qint64 iNSU, const QDateTime& dtResposta)
 {
-  // An answer whose ultNSU cannot be read still asks for the wait.
-  qint64 iUltNSU = 0;
-  QList<TItemDistribuicao> lItens;
-  LeRetornoDistribuicao(sResposta, lote.bCTe, iUltNSU, lItens);
   try {
     GravaJunto([&](TSQLConnection& con) {
-      if (iUltNSU > 0)
-        lote.cmdAvancaNSU.Executa(con,
-                                  {iUltNSU, lote.iEmpresa, lote.iRevenda, NUMERADOR_NSU, lote.sTabelaNSU, iUltNSU});
+      if (iNSU > 0)
+        lote.cmdAvancaNSU.Executa(con, {iNSU, lote.iEmpresa, lote.iRevenda, NUMERADOR_NSU, lote.sTabelaNSU, iNSU});
       const std::vector<QVariant> vValores{sStatus, dtResposta, lote.sCnpjPedido, lote.iAmbiente, lote.sTabelaNSU};
       lote.cmdAtualizaEspera.Executa(con, vValores);
       if (lote.cmdAtualizaEspera.LinhasAfetadas() < 1)
@@ -473,7 +487,7 @@ QString TServicosFiscais::GravaEspera(TLote& lote, const QString& sStatus, const
     });
   } catch (const std::exception& e) {
     return QStringLiteral("NSU %1 e hora da resposta não gravados: %2")
-        .arg(iUltNSU, 15, 10, QChar(u'0'))
+        .arg(iNSU, 15, 10, QChar(u'0'))
         .arg(QString::fromStdString(e.what()));
   }
   return QString();
@@ -648,13 +662,15 @@ TServicosFiscais::TDocumentoLote TServicosFiscais::LeDocumento(const TLote& lote
 TServicosFiscais::TResultadoLote TServicosFiscais::ProcessaLote(const QString& sResposta, TLote& lote)
 {
   TResultadoLote r;
-  qint64 iUltNSU = 0;
-  QList<TItemDistribuicao> lItens;
-  const QString sErro = LeRetornoDistribuicao(sResposta, lote.bCTe, iUltNSU, lItens);
+  TRetornoDistribuicao ret;
+  const QString sErro = LeRetornoDistribuicao(sResposta, lote.bCTe, ret);
   if (!sErro.isEmpty()) {
     r.lFalhas << sErro;
     return r;
   }
+  r.bUltimoLote = ret.bUltimoLote;
+  const qint64 iUltNSU = ret.iUltNSU;
+  const QList<TItemDistribuicao>& lItens = ret.lItens;
 
   if (lItens.isEmpty()) {
     try {

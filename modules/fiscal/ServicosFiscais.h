@@ -206,21 +206,22 @@ private:
   // What a batch left out: the documents logged in FAT_NFE_DOWNLOAD_FALHA (unreadable, or
   // refused by the database), the batch going on past them; and the failures that make the
   // call False (a document the database refused, an answer that cannot be read, a batch that
-  // stopped).
+  // stopped); and whether the answer's ultNSU reached its maxNSU (nothing more to fetch).
   struct TResultadoLote
   {
     QStringList lRegistrados;
     QStringList lFalhas;
+    bool bUltimoLote = false;
   };
   bool Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem,
                  QString& pStatus, QString& pMotivo, const QString& pCNPJ);
   qint64 LeUltimoNSU(int pEmpresa, int pRevenda, const QString& sTabela);
-  // Within the hour after a "137" or "656" for the batch's CNPJ, environment and service: the
-  // message that says when the next request may go; else empty.
+  // Within the hour after a "137", a "656" or a last batch for the batch's CNPJ, environment and
+  // service: the message that says when the next request may go; else empty.
   QString MensagemEspera(TLote& lote);
-  // Keeps the ultNSU of a "137" or "656" answer (when greater) and the moment it came; empty
-  // when written, else why not.
-  QString GravaEspera(TLote& lote, const QString& sStatus, const QString& sResposta, const QDateTime& dtResposta);
+  // Keeps the moment of an answer that asks for the hour's wait, with its status, and iNSU (when
+  // greater than the stored NSU; 0 moves nothing); empty when written, else why not.
+  QString GravaEspera(TLote& lote, const QString& sStatus, qint64 iNSU, const QDateTime& dtResposta);
   // Runs fGrava in a transaction of its own or, inside the caller's, under a savepoint that a
   // failure goes back to; the failure raises.
   void GravaJunto(const std::function<void(TSQLConnection&)>& fGrava);

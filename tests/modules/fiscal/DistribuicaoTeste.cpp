@@ -69,15 +69,17 @@ qint64 DistribuicaoTeste::NSUGravado(const char* sTabela)
       .toLongLong();
 }
 
-void DistribuicaoTeste::Responde(const QString& sCStat, qint64 iUltNSU, const QList<TItemLote>& lItens, bool bCTe)
+void DistribuicaoTeste::Responde(const QString& sCStat, qint64 iUltNSU, const QList<TItemLote>& lItens, bool bCTe,
+                                 std::optional<qint64> oMaxNSU)
 {
+  const qint64 iMaxNSU = oMaxNSU.value_or(lItens.isEmpty() ? iUltNSU : iUltNSU + 1);
   auto nsu = [](qint64 i) { return QStringLiteral("%1").arg(i, 15, 10, QChar(u'0')); };
   QString s =
       QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/%1\" versao=\"%2\"><tpAmb>2</tpAmb>"
                      "<verAplic>1.0.0</verAplic><cStat>%3</cStat><xMotivo>%4</xMotivo>"
-                     "<dhResp>2024-06-10T10:00:00-03:00</dhResp><ultNSU>%5</ultNSU><maxNSU>%5</maxNSU>")
+                     "<dhResp>2024-06-10T10:00:00-03:00</dhResp><ultNSU>%5</ultNSU><maxNSU>%6</maxNSU>")
           .arg(bCTe ? u"cte"_qs : u"nfe"_qs, bCTe ? u"1.00"_qs : u"1.01"_qs, sCStat, MotivoDoServico(sCStat),
-               nsu(iUltNSU));
+               nsu(iUltNSU), nsu(iMaxNSU));
   if (!lItens.isEmpty()) {
     s += u"<loteDistDFeInt>"_qs;
     for (const TItemLote& i : lItens)

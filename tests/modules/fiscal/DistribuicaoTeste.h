@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 inline const QString CNPJ_REVENDA = QStringLiteral("27373722000148");
 
 // One docZip of a batch.
@@ -40,8 +42,10 @@ protected:
   }
 
   // The answer the service gives from now on: retDistDFeInt with that status and batch (NF-e
-  // answers are checked against the published schema first).
-  void Responde(const QString& sCStat, qint64 iUltNSU, const QList<TItemLote>& lItens, bool bCTe = false);
+  // answers are checked against the published schema first). Its maxNSU, unless given: the
+  // ultNSU for an answer without documents, one past it for a batch (the service holds more).
+  void Responde(const QString& sCStat, qint64 iUltNSU, const QList<TItemLote>& lItens, bool bCTe = false,
+                std::optional<qint64> oMaxNSU = std::nullopt);
   // The download's clock (UTC) moves on; the service asks for an hour between consumers' calls
   // after telling them there is nothing more.
   void Avanca(qint64 iSegundos) { dtAgora = dtAgora.addSecs(iSegundos); }

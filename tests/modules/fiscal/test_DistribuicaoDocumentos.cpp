@@ -231,7 +231,7 @@ TEST_F(Distribuicao, NSUQueOBancoRecusaFalhaComOMotivo)
   };
   for (const auto& [sNome, lItens] : casos) {
     SCOPED_TRACE(sNome);
-    Responde(u"138"_qs, 5000, lItens);
+    Responde(u"138"_qs, 5000, lItens, false, 5001);
     bool bOk = true;
     EXPECT_NO_THROW(bOk = BaixaNFe());
     EXPECT_FALSE(bOk);
