@@ -231,9 +231,12 @@ struct TServicosFiscais::TLote
   bool bRaiz = false;
   TComandoPreparado cmdBuscaDownload{
       QStringLiteral("select count(*) from FAT_NFE_DOWNLOAD where EMPRESA = ? and REVENDA = ? and CHAVE_NFE = ?")};
-  TComandoPreparado cmdAtualizaDownload{
-      QStringLiteral("update FAT_NFE_DOWNLOAD set NSU = ?, NFE_DOWNLOAD = coalesce(?, NFE_DOWNLOAD)"
-                     " where EMPRESA = ? and REVENDA = ? and CHAVE_NFE = ?")};
+  // A row known only by its key gets the values a later delivery brings; values stored stay.
+  TComandoPreparado cmdAtualizaDownload{QStringLiteral(
+      "update FAT_NFE_DOWNLOAD set NSU = ?, NFE_DOWNLOAD = coalesce(?, NFE_DOWNLOAD),"
+      " VAL_DOCUMENTO = coalesce(VAL_DOCUMENTO, ?), DT_EMISSAO = coalesce(DT_EMISSAO, ?),"
+      " STATUS_DOCTO = coalesce(STATUS_DOCTO, ?), IE_EMITENTE = coalesce(IE_EMITENTE, ?),"
+      " RAZAO_SOCIAL = coalesce(RAZAO_SOCIAL, ?) where EMPRESA = ? and REVENDA = ? and CHAVE_NFE = ?")};
   TComandoPreparado cmdInsereDownload{QStringLiteral(
       "insert into FAT_NFE_DOWNLOAD (EMPRESA, REVENDA, CHAVE_NFE, NRO_DOCUMENTO, SERIE_DOCUMENTO, VAL_DOCUMENTO,"
       " DT_EMISSAO, STATUS_DOCTO, COD_MODELO_NF_USOFISCAL, CNPJ_EMITENTE, IE_EMITENTE, RAZAO_SOCIAL, NSU,"
@@ -249,8 +252,14 @@ struct TServicosFiscais::TLote
   TComandoPreparado cmdBuscaFalha{QStringLiteral("select count(*) from FAT_NFE_DOWNLOAD_FALHA where EMPRESA = ?"
                                                  " and REVENDA = ? and TABELA = ? and NSU = ?")};
   TComandoPreparado cmdAtualizaFalha{
-      QStringLiteral("update FAT_NFE_DOWNLOAD_FALHA set SCHEMA_DOC = ?, CHAVE_NFE = ?, MOTIVO = ?, DTA_REGISTRO = ?"
+      QStringLiteral("update FAT_NFE_DOWNLOAD_FALHA set SCHEMA_DOC = ?, CHAVE_NFE = ?, MOTIVO = ?, DTA_REGISTRO = ?,"
+                     " NSU_RESOLUCAO = null, DTA_RESOLUCAO = null"
                      " where EMPRESA = ? and REVENDA = ? and TABELA = ? and NSU = ?")};
+  // A whole document resolves every failure of its key; a summary only those of summaries.
+  TComandoPreparado cmdResolveFalha{
+      QStringLiteral("update FAT_NFE_DOWNLOAD_FALHA set NSU_RESOLUCAO = ?, DTA_RESOLUCAO = ?"
+                     " where EMPRESA = ? and REVENDA = ? and TABELA = ? and CHAVE_NFE = ? and NSU_RESOLUCAO is null"
+                     " and (? = 1 or SCHEMA_DOC containing 'resNFe_')")};
   TComandoPreparado cmdInsereFalha{
       QStringLiteral("insert into FAT_NFE_DOWNLOAD_FALHA (SCHEMA_DOC, CHAVE_NFE, MOTIVO, DTA_REGISTRO, EMPRESA,"
                      " REVENDA, TABELA, NSU) values (?, ?, ?, ?, ?, ?, ?, ?)")};
@@ -501,23 +510,29 @@ void TServicosFiscais::GravaDocumento(TLote& lote, const TDocumentoLote& d, qint
     if (d.download) {
       const TLinhaDownload& l = *d.download;
       const QVariant vCompleto = l.bCompleto ? QVariant(QStringLiteral("S")) : Nulo(QMetaType::fromType<QString>());
+      // A row known only by its key has no value, date or issuer's data of its own.
+      const bool bSoChave = !l.dValor;
+      auto Texto = [bSoChave](const QString& s) {
+        return bSoChave ? Nulo(QMetaType::fromType<QString>()) : QVariant(s);
+      };
+      const QVariant vValor = l.dValor ? QVariant(*l.dValor) : Nulo(QMetaType::fromType<double>());
+      const QVariant vEmissao =
+          l.dtEmissao.isValid() ? QVariant(l.dtEmissao) : Nulo(QMetaType::fromType<QDateTime>());
       QSqlQuery& q = lote.cmdBuscaDownload.Executa(con, {lote.iEmpresa, lote.iRevenda, l.sChave});
       const bool bExiste = q.next() && q.value(0).toInt() > 0;
       if (bExiste) {
-        lote.cmdAtualizaDownload.Executa(con, {iNSUItem, vCompleto, lote.iEmpresa, lote.iRevenda, l.sChave});
+        lote.cmdAtualizaDownload.Executa(con, {iNSUItem, vCompleto, vValor, vEmissao, Texto(l.sStatus),
+                                               Texto(l.sIEEmitente), Texto(l.sRazaoSocial), lote.iEmpresa,
+                                               lote.iRevenda, l.sChave});
       } else {
-        // A row known only by its key has no value, date or issuer's data of its own.
-        const bool bSoChave = !l.dValor;
-        auto Texto = [bSoChave](const QString& s) {
-          return bSoChave ? Nulo(QMetaType::fromType<QString>()) : QVariant(s);
-        };
         lote.cmdInsereDownload.Executa(
-            con, {lote.iEmpresa, lote.iRevenda, l.sChave, l.iNumero, l.iSerie,
-                  l.dValor ? QVariant(*l.dValor) : Nulo(QMetaType::fromType<double>()),
-                  l.dtEmissao.isValid() ? QVariant(l.dtEmissao) : Nulo(QMetaType::fromType<QDateTime>()),
-                  Texto(l.sStatus), l.vModelo.isValid() ? l.vModelo : Nulo(QMetaType::fromType<QString>()),
-                  l.sCnpjEmitente, Texto(l.sIEEmitente), Texto(l.sRazaoSocial), iNSUItem, vCompleto});
+            con, {lote.iEmpresa, lote.iRevenda, l.sChave, l.iNumero, l.iSerie, vValor, vEmissao, Texto(l.sStatus),
+                  l.vModelo.isValid() ? l.vModelo : Nulo(QMetaType::fromType<QString>()), l.sCnpjEmitente,
+                  Texto(l.sIEEmitente), Texto(l.sRazaoSocial), iNSUItem, vCompleto});
       }
+      if (!d.falha)
+        lote.cmdResolveFalha.Executa(con, {iNSUItem, conPv.DataHora(false, true), lote.iEmpresa, lote.iRevenda,
+                                           lote.sTabelaNSU, l.sChave, l.bCompleto ? 1 : 0});
     }
     if (d.xml) {
       const TLinhaXml& x = *d.xml;

@@ -14,7 +14,10 @@
 // read (or that the database refuses) does not stop the batch: it is logged in
 // FAT_NFE_DOWNLOAD_FALHA with its NSU, schema, access key when that was read, and reason; a
 // known key also gets its FAT_NFE_DOWNLOAD row (number, series and issuer from the key, no
-// NFE_DOWNLOAD), so the document can be asked for again by key; the NSU goes past it.
+// NFE_DOWNLOAD), so the document can be asked for again by key; the NSU goes past it. A later
+// delivery of that key fills the columns its row lacks and marks the failure resolved
+// (NSU_RESOLUCAO, DTA_RESOLUCAO): a whole document every failure of its key, a summary those of
+// summaries.
 // XML_NOTA holds the document exactly as received (its UTF-8 text); CT-e rows carry
 // CONHECIMENTO_FRETE 'S' and NF-e rows 'N'.
 //
@@ -23,7 +26,8 @@
 // moves the stored NSU to the answer's ultNSU when that is greater, and its moment (UTC) is kept
 // in FAT_NFE_DOWNLOAD_ESPERA for the requesting CNPJ, environment and service; for an hour after
 // it a call sends nothing and answers False, saying when the next request may go. A "138" moves
-// the NSU to the last item; any other status leaves it.
+// the NSU to the last item, and starts the same wait when its ultNSU is the answer's maxNSU;
+// any other status leaves it.
 
 #include "app/Datas.h"
 #include "fiscal/services/Evento.h"
