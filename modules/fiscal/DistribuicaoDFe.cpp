@@ -12,6 +12,7 @@
 #include "fiscal/distribuicao/resNFe_v100.h"
 #include "fiscal/distribuicao/retDistCTeInt_v100.h"
 #include "fiscal/distribuicao/retDistDFeInt_v100.h"
+#include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/ConversaoLeitor.h"
 #include "fiscal/nfe310/procNFe_v310.h"
 #include "fiscal/services/NfeDMSServer.h"
@@ -96,13 +97,17 @@ QVariant InteiroOuNulo(const QString& s)
   return bOk ? QVariant(i) : QVariant();
 }
 
-// A CNPJ (or CPF) for the numeric columns: its digits; null when there are none.
+// A CNPJ (or CPF) for the numeric columns: its digits; null when there are none, or when it
+// holds letters (an alphanumeric CNPJ, which no number stands for).
 QVariant CnpjNumerico(const QString& s)
 {
   QString sDigitos;
-  for (QChar c : s)
+  for (QChar c : s) {
+    if (c.isLetter())
+      return QVariant();
     if (c.isDigit() && c.unicode() < 128)
       sDigitos += c;
+  }
   return sDigitos.isEmpty() ? QVariant() : QVariant(sDigitos.toLongLong());
 }
 
@@ -127,10 +132,7 @@ QDateTime DataHoraEmissao(const QString& s)
 
 QString ChaveValida(const QString& sChave)
 {
-  bool bDigitos = sChave.size() == 44;
-  for (QChar c : sChave)
-    bDigitos = bDigitos && c.isDigit() && c.unicode() < 128;
-  if (!bDigitos)
+  if (!ChaveAcessoValida(sChave))
     throw EDocumentoIlegivel(QStringLiteral("chave de acesso inválida [%1]").arg(sChave));
   return sChave;
 }
