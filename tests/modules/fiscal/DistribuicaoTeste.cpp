@@ -266,23 +266,43 @@ bool BaixaNaDemonstracao(const QString& sPasta, const QString& sRetDistDFeInt, Q
   return bOk;
 }
 
-QStringList LinhaDemonstracao(const QString& sPasta, const QString& sSql)
+namespace {
+
+// fUsa on a connection of its own to the demo database of sPasta.
+void NaDemonstracao(const QString& sPasta, const std::function<void(QSqlQuery&)>& fUsa)
 {
-  const QString sNome = u"demo-linha"_qs;
-  QStringList l;
+  const QString sNome = u"demo-distribuicao"_qs;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_qs, sNome);
     db.setDatabaseName(QDir(sPasta).filePath(sArquivoBancoDemo));
     db.setUserName(u"SYSDBA"_qs);
     EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
     QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(sSql)) << sSql.toStdString() << q.lastError().text().toStdString();
-    if (q.next())
-      for (int i = 0; i < q.record().count(); ++i)
-        l.append(q.value(i).isNull() ? QString() : q.value(i).toString());
+    fUsa(q);
     q.finish();
     db.close();
   }
   QSqlDatabase::removeDatabase(sNome);
+}
+
+} // namespace
+
+QStringList LinhaDemonstracao(const QString& sPasta, const QString& sSql)
+{
+  QStringList l;
+  NaDemonstracao(sPasta, [&](QSqlQuery& q) {
+    EXPECT_TRUE(q.exec(sSql)) << sSql.toStdString() << q.lastError().text().toStdString();
+    if (q.next())
+      for (int i = 0; i < q.record().count(); ++i)
+        l.append(q.value(i).isNull() ? QString() : q.value(i).toString());
+  });
   return l;
+}
+
+void ExecutaNaDemonstracao(const QString& sPasta, const QStringList& lComandos)
+{
+  NaDemonstracao(sPasta, [&](QSqlQuery& q) {
+    for (const QString& s : lComandos)
+      EXPECT_TRUE(q.exec(s)) << s.toStdString() << q.lastError().text().toStdString();
+  });
 }

@@ -109,6 +109,7 @@ inline const QString CHAVE_ALFANUMERICA = QStringLiteral("41170712ABC34501DE3555
 bool BaixaNaDemonstracao(const QString& sPasta, const QString& sRetDistDFeInt, QString& sMotivo);
 // The first row of a query on the demo database of sPasta, as text (null: empty).
 QStringList LinhaDemonstracao(const QString& sPasta, const QString& sSql);
+void ExecutaNaDemonstracao(const QString& sPasta, const QStringList& lComandos);
 inline const QString CHAVE_RESUMO = QStringLiteral("31201010588201000105550010038421171838422178");
 inline const QString CHAVE_CTE3 = QStringLiteral("24210231626841000132570010000007811746401259");
 inline const QString CHAVE_CTE4 = QStringLiteral("24210231626841000132570010000007821746401259");
