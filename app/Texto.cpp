@@ -390,6 +390,19 @@ bool ValidaCNPJ(const QString& sCNPJ)
          DigitoModulo11(QStringView(s).left(13), 9, false) == Digito(13);
 }
 
+bool ChaveAcessoValida(QStringView sChave)
+{
+  if (sChave.size() != 44)
+    return false;
+  for (qsizetype i = 0; i < 44; ++i) {
+    const char16_t u = sChave.at(i).unicode();
+    const bool bLetra = i >= 6 && i < 18 && u >= u'A' && u <= u'Z';
+    if (!bLetra && (u < u'0' || u > u'9'))
+      return false;
+  }
+  return true;
+}
+
 bool TemCaractereEspecial(const QString& sTexto) { return TemAlgum(sTexto, u"!-,.@#$%¨&*()_;:?/\\]}{[=+"); }
 
 bool TemDigito(const QString& sTexto) { return TemAlgum(sTexto, u"0123456789"); }

@@ -79,6 +79,9 @@ int DigitoModulo11(QStringView sValor, int iLimite, bool bResto);
 // Check digits of a CNPJ (zeros added on the left up to 14): twelve digits or upper-case
 // letters, then the two check digits.
 bool ValidaCNPJ(const QString& sCNPJ);
+// An NF-e or CT-e access key as the layouts write it: 44 digits, except that the issuer's CNPJ
+// (characters 7 to 18) may hold upper-case letters. The check digit is not checked.
+bool ChaveAcessoValida(QStringView sChave);
 bool TemCaractereEspecial(const QString& sTexto);
 bool TemDigito(const QString& sTexto);
 bool TemMaiuscula(const QString& sTexto);

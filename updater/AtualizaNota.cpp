@@ -1,8 +1,8 @@
 #include "updater/AtualizaNota.h"
 
 #include "app/Arredonda.h"
+#include "app/Texto.h"
 #include "db/Conexao.h"
-#include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"

@@ -53,19 +53,6 @@ bool CalculaDigitoModulo11(const QString& Value, int Limite, bool ResultadoResto
   return nDigito >= 0;
 }
 
-bool ChaveAcessoValida(QStringView sChave)
-{
-  if (sChave.size() != 44)
-    return false;
-  for (qsizetype i = 0; i < 44; ++i) {
-    const char16_t u = sChave.at(i).unicode();
-    const bool bLetra = i >= 6 && i < 18 && u >= u'A' && u <= u'Z';
-    if (!bLetra && (u < u'0' || u > u'9'))
-      return false;
-  }
-  return true;
-}
-
 bool TNotaFiscalEletronica::GeraChave()
 {
   if (!FChaveDeAcesso.isEmpty())

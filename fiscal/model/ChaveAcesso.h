@@ -1,5 +1,5 @@
 #pragma once
-// Modulo-11 check digit of access keys and of the contingency text, and the form of an access key.
+// Modulo-11 check digit of access keys and of the contingency text.
 
 #include <QString>
 
@@ -9,7 +9,3 @@
 // ResultadoResto is true). Returns false, leaving Digito empty, when Value holds any other
 // character.
 bool CalculaDigitoModulo11(const QString& Value, int Limite, bool ResultadoResto, QString& Digito);
-
-// An NF-e or CT-e access key as the layouts write it: 44 digits, except that the issuer's CNPJ
-// (characters 7 to 18) may hold upper-case letters. The check digit is not checked.
-bool ChaveAcessoValida(QStringView sChave);

@@ -166,6 +166,22 @@ TEST(Texto, ValidaCNPJ)
     EXPECT_EQ(ValidaCNPJ(sCNPJ), bValido) << sCNPJ;
 }
 
+TEST(Texto, ChaveAcessoValida)
+{
+  const std::pair<const char*, bool> casos[] = {
+      {"41170706117473000150550010000463201612756527", true},
+      {"41170712ABC34501DE35550010000463201612756521", true},
+      {"41170712ABC34501DEF5550010000463201612756521", false}, // a letter in a check digit of the CNPJ
+      {"4117A712ABC34501DE35550010000463201612756521", false}, // before the CNPJ
+      {"41170712ABC34501DE355500100004632016127565B1", false}, // after it
+      {"41170712abc34501de35550010000463201612756521", false}, // lower case
+      {"4117070611747300015055001000046320161275652", false},  // 43 characters
+      {"", false},
+  };
+  for (const auto& [sChave, bValida] : casos)
+    EXPECT_EQ(ChaveAcessoValida(QString::fromLatin1(sChave)), bValida) << sChave;
+}
+
 TEST(Texto, ForcaSenha)
 {
   const std::pair<const char*, int> casos[] = {

@@ -166,23 +166,6 @@ TEST(ChaveAcesso, EmitenteComCnpjAlfanumerico)
   EXPECT_TRUE(Nota.GeraChave());
   EXPECT_EQ(Nota.ChaveDeAcesso(), "41170712ABC34501DE35550010000463201612756521");
   EXPECT_EQ(ide->cDV(), 1);
-  EXPECT_TRUE(ChaveAcessoValida(Nota.ChaveDeAcesso()));
-}
-
-TEST(ChaveAcesso, FormaDaChave)
-{
-  const std::pair<const char*, bool> casos[] = {
-      {"41170706117473000150550010000463201612756527", true},
-      {"41170712ABC34501DE35550010000463201612756521", true},
-      {"41170712ABC34501DEF5550010000463201612756521", false}, // a letter in a check digit of the CNPJ
-      {"4117A712ABC34501DE35550010000463201612756521", false}, // before the CNPJ
-      {"41170712ABC34501DE355500100004632016127565B1", false}, // after it
-      {"41170712abc34501de35550010000463201612756521", false}, // lower case
-      {"4117070611747300015055001000046320161275652", false},  // 43 characters
-      {"", false},
-  };
-  for (const auto& [sChave, bValida] : casos)
-    EXPECT_EQ(ChaveAcessoValida(QString::fromLatin1(sChave)), bValida) << sChave;
 }
 
 TEST(ChaveAcesso, DadosAdicionaisDaContingencia)
