@@ -19,7 +19,9 @@
 // (NSU_RESOLUCAO, DTA_RESOLUCAO): a whole document every failure of its key, a summary those of
 // summaries.
 // XML_NOTA holds the document exactly as received (its UTF-8 text); CT-e rows carry
-// CONHECIMENTO_FRETE 'S' and NF-e rows 'N'.
+// CONHECIMENTO_FRETE 'S' and NF-e rows 'N'. A CNPJ with letters (the alphanumeric CNPJ, also in
+// the access key) is kept as text in FAT_NFE_DOWNLOAD and leaves the numeric CNPJ columns of
+// FAT_XMLNFE_RECEBIDO null.
 //
 // The services' pacing: they refuse with "656" (Consumo Indevido) a consumer that asks again
 // within an hour of "137" (nothing more) or asks below the ultNSU they gave. So a "137" or "656"
