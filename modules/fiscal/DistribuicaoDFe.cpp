@@ -497,9 +497,10 @@ QString TServicosFiscais::GravaEspera(TLote& lote, const QString& sStatus, qint6
         lote.cmdInsereEspera.Executa(con, vValores);
     });
   } catch (const std::exception& e) {
-    return QStringLiteral("NSU %1 e hora da resposta não gravados: %2")
-        .arg(iNSU, 15, 10, QChar(u'0'))
-        .arg(QString::fromStdString(e.what()));
+    const QString sNaoGravado = iNSU > 0 ? QStringLiteral("NSU %1 e hora da resposta não gravados")
+                                               .arg(iNSU, 15, 10, QChar(u'0'))
+                                         : QStringLiteral("Hora da resposta não gravada");
+    return sNaoGravado + QStringLiteral(": ") + QString::fromStdString(e.what());
   }
   return QString();
 }

@@ -209,6 +209,22 @@ TEST_F(EsperaDistribuicao, NSURecusadoPeloBancoNaoGuardaAEspera)
   EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD_ESPERA"), 0);
 }
 
+TEST_F(EsperaDistribuicao, EsperaDoUltimoLoteRecusadaPeloBancoNaoEhSucesso)
+{
+  // The batch is stored; the wait the database refuses makes the call a failure that says so.
+  Executa({u"alter table FAT_NFE_DOWNLOAD_ESPERA add constraint CK_TESTE_ESPERA check (STATUS_RESPOSTA <> '138')"_qs});
+  Responde(u"138"_qs, 20, {{20, u"resNFe_v1.00.xsd"_qs, Zip(ResumoNFe())}}, false, 20);
+  bool bOk = true;
+  EXPECT_NO_THROW(bOk = BaixaNFe());
+  EXPECT_FALSE(bOk);
+  EXPECT_EQ(sStatus, "138");
+  EXPECT_TRUE(sMotivo.startsWith(u"Hora da resposta não gravada: "_qs)) << sMotivo.toStdString();
+  EXPECT_TRUE(sMotivo.contains(u"CK_TESTE_ESPERA"_qs)) << sMotivo.toStdString();
+  EXPECT_EQ(NSUGravado(), 20) << "the documents and their NSU are stored";
+  EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD"), 1);
+  EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD_ESPERA"), 0);
+}
+
 TEST(EsperaDistribuicaoEsquema, ScriptTrazBancoExistente)
 {
   TBancoTeste banco;
