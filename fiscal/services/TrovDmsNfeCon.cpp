@@ -192,10 +192,10 @@ void TTrovDmsNfeCon::ConsultaNfe(QString& Retorno, const QString&, const QString
                                  const QString& ChaveNfe)
 {
   RecusaMiddleware("ConsultaNfe", TipoServico);
-  const QString sPedido = QStringLiteral("<consSitNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb>"
-                                         "<xServ>CONSULTAR</xServ><chNFe>%3</chNFe></consSitNFe>")
-                              .arg(QLatin1String(NS_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"),
-                                   ChaveDoServico(ChaveNfe));
+  const QString sPedido =
+      QStringLiteral("<consSitNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb>"
+                     "<xServ>CONSULTAR</xServ><chNFe>%3</chNFe></consSitNFe>")
+          .arg(QLatin1String(NS_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"), ChaveDoServico(ChaveNfe));
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
   const QByteArray baResposta =
       PostaServicoNfe(UrlConsulta, "NFeConsultaProtocolo4", "nfeConsultaNF", sPedido, cert, lPvCAs, iPbTempoLimite);

@@ -234,11 +234,11 @@ struct TServicosFiscais::TLote
   TComandoPreparado cmdBuscaDownload{
       QStringLiteral("select count(*) from FAT_NFE_DOWNLOAD where EMPRESA = ? and REVENDA = ? and CHAVE_NFE = ?")};
   // A row known only by its key gets the values a later delivery brings; values stored stay.
-  TComandoPreparado cmdAtualizaDownload{QStringLiteral(
-      "update FAT_NFE_DOWNLOAD set NSU = ?, NFE_DOWNLOAD = coalesce(?, NFE_DOWNLOAD),"
-      " VAL_DOCUMENTO = coalesce(VAL_DOCUMENTO, ?), DT_EMISSAO = coalesce(DT_EMISSAO, ?),"
-      " STATUS_DOCTO = coalesce(STATUS_DOCTO, ?), IE_EMITENTE = coalesce(IE_EMITENTE, ?),"
-      " RAZAO_SOCIAL = coalesce(RAZAO_SOCIAL, ?) where EMPRESA = ? and REVENDA = ? and CHAVE_NFE = ?")};
+  TComandoPreparado cmdAtualizaDownload{
+      QStringLiteral("update FAT_NFE_DOWNLOAD set NSU = ?, NFE_DOWNLOAD = coalesce(?, NFE_DOWNLOAD),"
+                     " VAL_DOCUMENTO = coalesce(VAL_DOCUMENTO, ?), DT_EMISSAO = coalesce(DT_EMISSAO, ?),"
+                     " STATUS_DOCTO = coalesce(STATUS_DOCTO, ?), IE_EMITENTE = coalesce(IE_EMITENTE, ?),"
+                     " RAZAO_SOCIAL = coalesce(RAZAO_SOCIAL, ?) where EMPRESA = ? and REVENDA = ? and CHAVE_NFE = ?")};
   TComandoPreparado cmdInsereDownload{QStringLiteral(
       "insert into FAT_NFE_DOWNLOAD (EMPRESA, REVENDA, CHAVE_NFE, NRO_DOCUMENTO, SERIE_DOCUMENTO, VAL_DOCUMENTO,"
       " DT_EMISSAO, STATUS_DOCTO, COD_MODELO_NF_USOFISCAL, CNPJ_EMITENTE, IE_EMITENTE, RAZAO_SOCIAL, NSU,"
@@ -497,9 +497,9 @@ QString TServicosFiscais::GravaEspera(TLote& lote, const QString& sStatus, qint6
         lote.cmdInsereEspera.Executa(con, vValores);
     });
   } catch (const std::exception& e) {
-    const QString sNaoGravado = iNSU > 0 ? QStringLiteral("NSU %1 e hora da resposta não gravados")
-                                               .arg(iNSU, 15, 10, QChar(u'0'))
-                                         : QStringLiteral("Hora da resposta não gravada");
+    const QString sNaoGravado =
+        iNSU > 0 ? QStringLiteral("NSU %1 e hora da resposta não gravados").arg(iNSU, 15, 10, QChar(u'0'))
+                 : QStringLiteral("Hora da resposta não gravada");
     return sNaoGravado + QStringLiteral(": ") + QString::fromStdString(e.what());
   }
   return QString();
@@ -519,14 +519,13 @@ void TServicosFiscais::GravaDocumento(TLote& lote, const TDocumentoLote& d, qint
         return bSoChave ? Nulo(QMetaType::fromType<QString>()) : QVariant(s);
       };
       const QVariant vValor = l.dValor ? QVariant(*l.dValor) : Nulo(QMetaType::fromType<double>());
-      const QVariant vEmissao =
-          l.dtEmissao.isValid() ? QVariant(l.dtEmissao) : Nulo(QMetaType::fromType<QDateTime>());
+      const QVariant vEmissao = l.dtEmissao.isValid() ? QVariant(l.dtEmissao) : Nulo(QMetaType::fromType<QDateTime>());
       QSqlQuery& q = lote.cmdBuscaDownload.Executa(con, {lote.iEmpresa, lote.iRevenda, l.sChave});
       const bool bExiste = q.next() && q.value(0).toInt() > 0;
       if (bExiste) {
-        lote.cmdAtualizaDownload.Executa(con, {iNSUItem, vCompleto, vValor, vEmissao, Texto(l.sStatus),
-                                               Texto(l.sIEEmitente), Texto(l.sRazaoSocial), lote.iEmpresa,
-                                               lote.iRevenda, l.sChave});
+        lote.cmdAtualizaDownload.Executa(con,
+                                         {iNSUItem, vCompleto, vValor, vEmissao, Texto(l.sStatus), Texto(l.sIEEmitente),
+                                          Texto(l.sRazaoSocial), lote.iEmpresa, lote.iRevenda, l.sChave});
       } else {
         lote.cmdInsereDownload.Executa(
             con, {lote.iEmpresa, lote.iRevenda, l.sChave, l.iNumero, l.iSerie, vValor, vEmissao, Texto(l.sStatus),

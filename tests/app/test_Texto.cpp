@@ -154,13 +154,20 @@ TEST(Texto, ExtraiTagXMLDeDocumentoReal)
 TEST(Texto, ValidaCNPJ)
 {
   const std::pair<const char*, bool> casos[] = {
-      {"11222333000181", true},  {"11222333000182", false},     {"0191", true},
-      {"00000000000191", true},  {"11.222.333/0001-81", false}, {"112223330001811", false},
+      {"11222333000181", true},
+      {"11222333000182", false},
+      {"0191", true},
+      {"00000000000191", true},
+      {"11.222.333/0001-81", false},
+      {"112223330001811", false},
       {"1122233300018A", false},
       // The alphanumeric CNPJ's published example, 12.ABC.345/01DE-35: letters count as their
       // code minus 48, in the first twelve characters only.
-      {"12ABC34501DE35", true},  {"12ABC34501DE36", false},     {"12ABC34501DE34", false},
-      {"12abc34501de35", false}, {"12.ABC.345/01DE-35", false},
+      {"12ABC34501DE35", true},
+      {"12ABC34501DE36", false},
+      {"12ABC34501DE34", false},
+      {"12abc34501de35", false},
+      {"12.ABC.345/01DE-35", false},
   };
   for (const auto& [sCNPJ, bValido] : casos)
     EXPECT_EQ(ValidaCNPJ(sCNPJ), bValido) << sCNPJ;

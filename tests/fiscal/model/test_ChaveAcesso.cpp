@@ -50,7 +50,7 @@ TEST(Modulo11, ForaDeDigitosELetrasMaiusculasEhErro)
 // digits 3 and 5; each character counts as its code minus 48 ('A' 17 ... 'E' 21).
 TEST(Modulo11, CnpjAlfanumerico)
 {
-  EXPECT_EQ(Digito("12ABC34501DE"), "3"); // sum 459, remainder 8
+  EXPECT_EQ(Digito("12ABC34501DE"), "3");  // sum 459, remainder 8
   EXPECT_EQ(Digito("12ABC34501DE3"), "5"); // remainder 6
 }
 

@@ -81,12 +81,11 @@ QString DistribuicaoTeste::Retorno(const QString& sCStat, qint64 iUltNSU, const 
 {
   const qint64 iMaxNSU = oMaxNSU.value_or(lItens.isEmpty() ? iUltNSU : iUltNSU + 1);
   auto nsu = [](qint64 i) { return QStringLiteral("%1").arg(i, 15, 10, QChar(u'0')); };
-  QString s =
-      QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/%1\" versao=\"%2\"><tpAmb>2</tpAmb>"
-                     "<verAplic>1.0.0</verAplic><cStat>%3</cStat><xMotivo>%4</xMotivo>"
-                     "<dhResp>2024-06-10T10:00:00-03:00</dhResp><ultNSU>%5</ultNSU><maxNSU>%6</maxNSU>")
-          .arg(bCTe ? u"cte"_qs : u"nfe"_qs, bCTe ? u"1.00"_qs : u"1.01"_qs, sCStat, MotivoDoServico(sCStat),
-               nsu(iUltNSU), nsu(iMaxNSU));
+  QString s = QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/%1\" versao=\"%2\"><tpAmb>2</tpAmb>"
+                             "<verAplic>1.0.0</verAplic><cStat>%3</cStat><xMotivo>%4</xMotivo>"
+                             "<dhResp>2024-06-10T10:00:00-03:00</dhResp><ultNSU>%5</ultNSU><maxNSU>%6</maxNSU>")
+                  .arg(bCTe ? u"cte"_qs : u"nfe"_qs, bCTe ? u"1.00"_qs : u"1.01"_qs, sCStat, MotivoDoServico(sCStat),
+                       nsu(iUltNSU), nsu(iMaxNSU));
   if (!lItens.isEmpty()) {
     s += u"<loteDistDFeInt>"_qs;
     for (const TItemLote& i : lItens)
@@ -245,7 +244,8 @@ bool BaixaNaDemonstracao(const QString& sPasta, const QString& sRetDistDFeInt, Q
                          " PATH_CERTIFICADO = '%1', PASSWORD_CERTIFICADO = '%2'")
               .arg(CertificadosTeste().sArquivoRevenda,
                    Utilitarios::Cript(CertificadosTeste().sSenhaRevenda).replace(u'\'', u"''"_qs)),
-          QStringLiteral("insert into GER_NFE_WEBSERVICE (WS_UF, VERSAO, HOM_DISTRIBUICAO_NFE) values ('SP', '4.00', '%1')")
+          QStringLiteral(
+              "insert into GER_NFE_WEBSERVICE (WS_UF, VERSAO, HOM_DISTRIBUICAO_NFE) values ('SP', '4.00', '%1')")
               .arg(servidor.Url(u"/nfe"_qs))})
       EXPECT_TRUE(q.exec(s)) << s.toStdString();
     TdmGeral geral{apl, con};

@@ -77,9 +77,9 @@ TEST(DistribuicaoDemonstracao, NotaDeCnpjAlfanumericoAtualizadaPelaExecucaoDesas
   QString sMotivo;
   ASSERT_TRUE(BaixaNaDemonstracao(
       sPasta,
-      DistribuicaoTeste::Retorno(u"138"_qs, 1,
-                                 {{1, u"procNFe_v4.00.xsd"_qs,
-                                   DistribuicaoTeste::Zip(DistribuicaoTeste::NFeCnpjAlfanumerico())}}),
+      DistribuicaoTeste::Retorno(
+          u"138"_qs, 1,
+          {{1, u"procNFe_v4.00.xsd"_qs, DistribuicaoTeste::Zip(DistribuicaoTeste::NFeCnpjAlfanumerico())}}),
       sMotivo))
       << sMotivo.toStdString();
   ExecutaNaDemonstracao(
@@ -117,8 +117,9 @@ TEST(DistribuicaoDemonstracao, NotaDeCnpjAlfanumericoAtualizadaPelaExecucaoDesas
   QFile log(QDir(sPasta).filePath(u"AtualizaDadosXMLEntradaNota.log"_qs));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   EXPECT_EQ(log.readAll(), "46320/E01 - " + CHAVE_ALFANUMERICA.toLatin1() + " OK.\r\n");
-  EXPECT_EQ(LinhaDemonstracao(sPasta, u"select VAL_BASE_ICM_RETIDO, VAL_ICMS_RETIDO, BASE_ICMS_AUX_OUTROS,"
-                                      " VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 46320"_qs),
+  EXPECT_EQ(LinhaDemonstracao(sPasta,
+                              u"select VAL_BASE_ICM_RETIDO, VAL_ICMS_RETIDO, BASE_ICMS_AUX_OUTROS,"
+                              " VALOR_ICMS_AUX_OUTROS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 46320"_qs),
             QStringList({u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs}))
       << "the header written from the document's totals (all zero in the sample)";
 }

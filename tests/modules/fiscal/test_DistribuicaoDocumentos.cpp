@@ -285,8 +285,9 @@ TEST(DistribuicaoDemonstracao, PrimeiroDownloadGrava)
       u"138"_qs, 1, {{1, u"procNFe_v4.00.xsd"_qs, DistribuicaoTeste::Zip(DistribuicaoTeste::NFeAcentuada())}});
   QString sMotivo;
   EXPECT_TRUE(BaixaNaDemonstracao(sPasta, sRet, sMotivo)) << sMotivo.toStdString();
-  EXPECT_EQ(LinhaDemonstracao(sPasta, QStringLiteral("select SEQUENCIA from FAT_XMLNFE_RECEBIDO where CHAVE_NFE = '%1'")
-                                          .arg(CHAVE_NFE)),
-            QStringList{u"8"_qs})
+  EXPECT_EQ(
+      LinhaDemonstracao(
+          sPasta, QStringLiteral("select SEQUENCIA from FAT_XMLNFE_RECEBIDO where CHAVE_NFE = '%1'").arg(CHAVE_NFE)),
+      QStringList{u"8"_qs})
       << "stored after the demo's seven documents";
 }
