@@ -1,6 +1,6 @@
 // An issuer with an alphanumeric CNPJ (letters in its first twelve characters, and so in the
-// access key): its NF-e and summary downloaded from the loopback service and stored, and its
-// purchase invoice updated by the unattended run on the demo database.
+// access key): its NF-e, summary and CT-e downloaded from the loopback service and stored, and
+// its purchase invoice updated by the unattended run on the demo database.
 
 #include "tests/modules/fiscal/DistribuicaoTeste.h"
 
@@ -63,6 +63,31 @@ TEST_F(Distribuicao, EmitenteComCnpjAlfanumericoGravado)
   TNotaFiscalEletronica nota;
   XMLParaNota(QString::fromUtf8(baNFe), nota, sErro);
   EXPECT_EQ(nota.ChaveDeAcesso(), CHAVE_ALFANUMERICA);
+}
+
+TEST_F(Distribuicao, ConhecimentoDeEmitenteComCnpjAlfanumericoGravado)
+{
+  // The CT-e sample issued by that CNPJ (its emit and rem), with its key (check digit worked by
+  // hand: weighted sum 862, remainder 4, digit 7).
+  const QByteArray baChave = "24210212ABC34501DE35570010000007811746401257";
+  QByteArray ba = CTeToma3();
+  ba.replace(CHAVE_CTE3.toLatin1(), baChave);
+  ba.replace("<CNPJ>31626841000132</CNPJ>", "<CNPJ>" + CNPJ_ALFANUMERICO.toLatin1() + "</CNPJ>");
+  ba = TrocaElemento(ba, "cDV", "7");
+  Responde(u"138"_qs, 40, {{40, u"procCTe_v3.00.xsd"_qs, Zip(ba)}}, true);
+  ASSERT_TRUE(BaixaCTe()) << sMotivo.toStdString();
+  EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD_FALHA"), 0);
+  QSqlQuery q(con.Banco().Conexao());
+  ASSERT_TRUE(q.exec(u"select D.CHAVE_NFE, D.CNPJ_EMITENTE, D.COD_MODELO_NF_USOFISCAL, X.CNPJ_EMISSOR,"
+                     " X.CNPJ_DESTINATARIO, X.XML_NOTA from FAT_NFE_DOWNLOAD D"
+                     " join FAT_XMLNFE_RECEBIDO X on X.CHAVE_NFE = D.CHAVE_NFE"_qs));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toString().toLatin1(), baChave);
+  EXPECT_EQ(q.value(1).toString(), CNPJ_ALFANUMERICO);
+  EXPECT_EQ(q.value(2).toString(), "57");
+  EXPECT_TRUE(q.value(3).isNull());
+  EXPECT_EQ(q.value(4).toLongLong(), 27373722000148LL) << "the taker";
+  EXPECT_EQ(q.value(5).toString().toUtf8(), ba);
 }
 
 // The road of the main command for such a supplier: the download on the demo database, the
