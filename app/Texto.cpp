@@ -358,29 +358,49 @@ QString ExtraiTagXML(const QString& sXML, const QString& sTag, bool bElementoInt
   return sResultado;
 }
 
+int DigitoModulo11(QStringView sValor, int iLimite, bool bResto)
+{
+  int iSoma = 0;
+  int iPeso = 2;
+  for (qsizetype i = sValor.size() - 1; i >= 0; --i) {
+    const char16_t u = sValor.at(i).unicode();
+    if ((u < u'0' || u > u'9') && (u < u'A' || u > u'Z'))
+      return -1;
+    iSoma += (u - u'0') * iPeso;
+    if (++iPeso > iLimite)
+      iPeso = 2;
+  }
+  const int iResto = iSoma % 11;
+  if (iResto < 2)
+    return 0;
+  return bResto ? iResto : 11 - iResto;
+}
+
 bool ValidaCNPJ(const QString& sCNPJ)
 {
   if (sCNPJ.size() > 14)
     return false;
   const QString s = QString(14 - sCNPJ.size(), QChar(u'0')) + sCNPJ;
-  int iDigitos[14];
-  for (int i = 0; i < 14; ++i) {
+  // The check digits are digits; the characters before them are checked by DigitoModulo11.
+  const auto Digito = [&s](int i) {
     const char16_t u = s.at(i).unicode();
-    if (u < u'0' || u > u'9')
-      return false;
-    iDigitos[i] = u - u'0';
-  }
-  auto digito = [&](int iQuantos) {
-    int iSoma = 0;
-    int iPeso = 2;
-    for (int i = iQuantos - 1; i >= 0; --i) {
-      iSoma += iDigitos[i] * iPeso;
-      iPeso = iPeso == 9 ? 2 : iPeso + 1;
-    }
-    const int iResto = iSoma % 11;
-    return iResto < 2 ? 0 : 11 - iResto;
+    return u >= u'0' && u <= u'9' ? int(u - u'0') : -2;
   };
-  return digito(12) == iDigitos[12] && digito(13) == iDigitos[13];
+  return DigitoModulo11(QStringView(s).left(12), 9, false) == Digito(12) &&
+         DigitoModulo11(QStringView(s).left(13), 9, false) == Digito(13);
+}
+
+bool ChaveAcessoValida(QStringView sChave)
+{
+  if (sChave.size() != 44)
+    return false;
+  for (qsizetype i = 0; i < 44; ++i) {
+    const char16_t u = sChave.at(i).unicode();
+    const bool bLetra = i >= 6 && i < 18 && u >= u'A' && u <= u'Z';
+    if (!bLetra && (u < u'0' || u > u'9'))
+      return false;
+  }
+  return true;
 }
 
 bool TemCaractereEspecial(const QString& sTexto) { return TemAlgum(sTexto, u"!-,.@#$%¨&*()_;:?/\\]}{[=+"); }

@@ -70,8 +70,18 @@ QString ExtraiTagXML(const QString& sXML, const QString& sTag, bool bElementoInt
 
 // ---- checks ----------------------------------------------------------------------------
 
-// Check digits of a CNPJ given as digits (zeros added on the left up to 14).
+// Modulo-11 check digit of a text of digits and upper-case letters, each character counting as
+// its code minus 48 (the rule of the alphanumeric CNPJ, which leaves digits as they were):
+// weights from 2 up to iLimite, cycling from the rightmost character; a remainder of 0 or 1
+// gives 0, otherwise 11 minus the remainder (the remainder itself with bResto). -1 when the
+// text holds any other character.
+int DigitoModulo11(QStringView sValor, int iLimite, bool bResto);
+// Check digits of a CNPJ (zeros added on the left up to 14): twelve digits or upper-case
+// letters, then the two check digits.
 bool ValidaCNPJ(const QString& sCNPJ);
+// An NF-e or CT-e access key as the layouts write it: 44 digits, except that the issuer's CNPJ
+// (characters 7 to 18) may hold upper-case letters. The check digit is not checked.
+bool ChaveAcessoValida(QStringView sChave);
 bool TemCaractereEspecial(const QString& sTexto);
 bool TemDigito(const QString& sTexto);
 bool TemMaiuscula(const QString& sTexto);

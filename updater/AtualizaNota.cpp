@@ -1,6 +1,7 @@
 #include "updater/AtualizaNota.h"
 
 #include "app/Arredonda.h"
+#include "app/Texto.h"
 #include "db/Conexao.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "modules/funcoes/FuncoesGerais.h"
@@ -41,17 +42,6 @@ template <size_t N>
 bool JaGravados(const std::array<QVariant, N>& aGravados, const std::vector<QVariant>& vNovos)
 {
   return std::equal(aGravados.begin(), aGravados.end(), vNovos.begin(), MesmoValor);
-}
-
-// An access key is 44 digits.
-bool ChaveValida(const QString& sChave)
-{
-  if (sChave.size() != 44)
-    return false;
-  for (QChar c : sChave)
-    if (!c.isDigit())
-      return false;
-  return true;
 }
 
 // An invoice that must be rolled back, with the reason for its log line.
@@ -219,7 +209,7 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
   const QString sChave = Nota.ChaveDeAcesso();
   if (sChave.isEmpty())
     return false;
-  if (!ChaveValida(sChave)) {
+  if (!ChaveAcessoValida(sChave)) {
     logPv.Adiciona(sPrefixoNotaNaoEncontrada + sChave + QStringLiteral(" NOK. Chave de acesso inválida."));
     return false;
   }

@@ -1,8 +1,8 @@
 -- The pacing of the national distribution services, per CNPJ, environment (NFE_AMBIENTE: 1
 -- production, 2 homologation) and NSU sequence (TABELA: 'FAT_NFE_DOWNLOAD' for NF-e,
 -- 'FAT_CTE_DOWNLOAD' for CT-e, as the NSU counters of GER_NUMERADOR): the status of the last
--- answer after which the service must not be asked for an hour ("137" nothing more, "656"
--- improper use) and when it came, in UTC. The table is made only when missing, so that the
+-- answer after which the service must not be asked for an hour ("137" nothing more, "138" a
+-- batch that reached the service's maxNSU, "656" improper use) and when it came, in UTC. The table is made only when missing, so that the
 -- script brings an existing database up to date as well.
 SET TERM ^ ;
 EXECUTE BLOCK AS

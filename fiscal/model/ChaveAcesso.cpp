@@ -1,5 +1,6 @@
 #include "fiscal/model/ChaveAcesso.h"
 
+#include "app/Texto.h"
 #include "fiscal/model/NotaFiscalEletronica.h"
 
 #include <cmath>
@@ -47,23 +48,9 @@ char CodigoFormaEmissao(TFormaEmissao tpEmis)
 
 bool CalculaDigitoModulo11(const QString& Value, int Limite, bool ResultadoResto, QString& Digito)
 {
-  Digito.clear();
-  int nSoma = 0;
-  int nPeso = 2;
-  for (qsizetype i = Value.size() - 1; i >= 0; --i) {
-    const QChar c = Value.at(i);
-    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-      return false;
-    nSoma += (c.unicode() - '0') * nPeso;
-    if (++nPeso > Limite)
-      nPeso = 2;
-  }
-  const int nResto = nSoma % 11;
-  if (nResto < 2)
-    Digito = QStringLiteral("0");
-  else
-    Digito = QString::number(ResultadoResto ? nResto : 11 - nResto);
-  return true;
+  const int nDigito = DigitoModulo11(Value, Limite, ResultadoResto);
+  Digito = nDigito < 0 ? QString() : QString::number(nDigito);
+  return nDigito >= 0;
 }
 
 bool TNotaFiscalEletronica::GeraChave()
@@ -91,6 +78,11 @@ bool TNotaFiscalEletronica::GeraChave()
     sChave += DigitosDe(dCodigo, 8);
   }
 
+  // Letters count only in the issuer's CNPJ (an alphanumeric CNPJ); anywhere else no key is made.
+  const qsizetype iFimCnpj = 6 + Emitente()->CNPJ().size();
+  for (qsizetype i = 0; i < sChave.size(); ++i)
+    if ((i < 6 || i >= iFimCnpj) && (sChave.at(i) < QLatin1Char('0') || sChave.at(i) > QLatin1Char('9')))
+      return false;
   QString sDigito;
   if (!CalculaDigitoModulo11(sChave, 9, false, sDigito))
     return false;

@@ -1,5 +1,6 @@
 #include "fiscal/services/TrovDmsNfeCon.h"
 
+#include "app/Texto.h"
 #include "fiscal/services/AssinaturaXml.h"
 #include "fiscal/services/TransporteSoap.h"
 #include "fiscal/xml/XMLDocument.h"
@@ -150,6 +151,15 @@ QString SoDigitos(const QString& sTexto, int iTamanho, const char* sNome)
   return s;
 }
 
+// The key of a query: the form the layouts admit (letters only in an alphanumeric CNPJ).
+QString ChaveDoServico(const QString& sChave)
+{
+  const QString s = sChave.trimmed();
+  if (!ChaveAcessoValida(s))
+    throw EServicoFiscal(QStringLiteral("Chave de acesso inválido para o serviço: [%1].").arg(sChave));
+  return s;
+}
+
 } // namespace
 
 QString MontaEnvelopeNfeCon(const QString& sStatus, const QString& sMotivo, const QString& sDetalhe,
@@ -184,10 +194,10 @@ void TTrovDmsNfeCon::ConsultaNfe(QString& Retorno, const QString&, const QString
                                  const QString& ChaveNfe)
 {
   RecusaMiddleware("ConsultaNfe", TipoServico);
-  const QString sPedido = QStringLiteral("<consSitNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb>"
-                                         "<xServ>CONSULTAR</xServ><chNFe>%3</chNFe></consSitNFe>")
-                              .arg(QLatin1String(NS_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"),
-                                   SoDigitos(ChaveNfe, 44, "Chave de acesso"));
+  const QString sPedido =
+      QStringLiteral("<consSitNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb>"
+                     "<xServ>CONSULTAR</xServ><chNFe>%3</chNFe></consSitNFe>")
+          .arg(QLatin1String(NS_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"), ChaveDoServico(ChaveNfe));
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
   const QByteArray baResposta = PostaServicoNfe(UrlConsulta, "NFeConsultaProtocolo4", "nfeConsultaNF", sPedido, cert,
                                                 lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);

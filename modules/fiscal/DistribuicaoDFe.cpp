@@ -5,6 +5,7 @@
 #include "app/Aplicacao.h"
 #include "app/DialetoBanco.h"
 #include "app/MensagemCallback.h"
+#include "app/Texto.h"
 #include "db/ComandoPreparado.h"
 #include "db/Conexao.h"
 #include "db/TiposDataSet.h"
@@ -28,8 +29,9 @@ namespace {
 
 const QString NUMERADOR_NSU = QStringLiteral("ULTIMO_NSU");
 
-// After these answers the service must not be asked for an hour: it answers "656" (Consumo
-// Indevido) to a consumer that does, and keeps refusing one that asks below the ultNSU given.
+// After these answers (and after a batch that reaches maxNSU) the service must not be asked for
+// an hour: it answers "656" (Consumo Indevido) to a consumer that does, and keeps refusing one
+// that asks below the ultNSU given.
 bool PedeEspera(const QString& sStatus) { return sStatus == u"137" || sStatus == u"656"; }
 constexpr qint64 SEGUNDOS_ESPERA = 3600;
 
@@ -95,13 +97,17 @@ QVariant InteiroOuNulo(const QString& s)
   return bOk ? QVariant(i) : QVariant();
 }
 
-// A CNPJ (or CPF) for the numeric columns: its digits; null when there are none.
+// A CNPJ (or CPF) for the numeric columns: its digits; null when there are none, or when it
+// holds letters (an alphanumeric CNPJ, which no number stands for).
 QVariant CnpjNumerico(const QString& s)
 {
   QString sDigitos;
-  for (QChar c : s)
+  for (QChar c : s) {
+    if (c.isLetter())
+      return QVariant();
     if (c.isDigit() && c.unicode() < 128)
       sDigitos += c;
+  }
   return sDigitos.isEmpty() ? QVariant() : QVariant(sDigitos.toLongLong());
 }
 
@@ -126,10 +132,7 @@ QDateTime DataHoraEmissao(const QString& s)
 
 QString ChaveValida(const QString& sChave)
 {
-  bool bDigitos = sChave.size() == 44;
-  for (QChar c : sChave)
-    bDigitos = bDigitos && c.isDigit() && c.unicode() < 128;
-  if (!bDigitos)
+  if (!ChaveAcessoValida(sChave))
     throw EDocumentoIlegivel(QStringLiteral("chave de acesso inválida [%1]").arg(sChave));
   return sChave;
 }
@@ -172,18 +175,28 @@ struct TItemDistribuicao
   QString sNSU, sSchema, sTexto;
 };
 
-// The answer read through its binding (the NF-e or the CT-e unit): its ultNSU (0 when not a
-// number) and its batch; the reason when it cannot be read.
-QString LeRetornoDistribuicao(const QString& sResposta, bool bCTe, qint64& iUltNSU, QList<TItemDistribuicao>& lItens)
+// A distribution answer read through its binding (the NF-e or the CT-e unit).
+struct TRetornoDistribuicao
+{
+  qint64 iUltNSU = 0; // 0 when not a number
+  QList<TItemDistribuicao> lItens;
+  bool bUltimoLote = false; // ultNSU equals maxNSU: the service holds nothing after it
+};
+
+// The reason when the answer cannot be read.
+QString LeRetornoDistribuicao(const QString& sResposta, bool bCTe, TRetornoDistribuicao& ret)
 {
   TXMLDocument doc;
   QString sErro;
   if (!doc.LoadFromXML(sResposta, &sErro))
     return QStringLiteral("Resposta da distribuição ilegível: %1").arg(sErro);
-  auto LeLote = [&](const auto& ret) {
-    iUltNSU = NSUOuZero(ret.Get_ultNSU());
-    for (const auto& item : ret.Get_loteDistDFeInt())
-      lItens.append({item.Get_NSU(), item.Get_schema(), item.Text()});
+  auto LeLote = [&](const auto& no) {
+    ret.iUltNSU = NSUOuZero(no.Get_ultNSU());
+    bool bOk = false;
+    const qint64 iMaxNSU = no.Get_maxNSU().trimmed().toLongLong(&bOk);
+    ret.bUltimoLote = bOk && iMaxNSU == ret.iUltNSU;
+    for (const auto& item : no.Get_loteDistDFeInt())
+      ret.lItens.append({item.Get_NSU(), item.Get_schema(), item.Text()});
   };
   try {
     if (bCTe)
@@ -220,9 +233,12 @@ struct TServicosFiscais::TLote
   bool bRaiz = false;
   TComandoPreparado cmdBuscaDownload{
       QStringLiteral("select count(*) from FAT_NFE_DOWNLOAD where EMPRESA = ? and REVENDA = ? and CHAVE_NFE = ?")};
+  // A row known only by its key gets the values a later delivery brings; values stored stay.
   TComandoPreparado cmdAtualizaDownload{
-      QStringLiteral("update FAT_NFE_DOWNLOAD set NSU = ?, NFE_DOWNLOAD = coalesce(?, NFE_DOWNLOAD)"
-                     " where EMPRESA = ? and REVENDA = ? and CHAVE_NFE = ?")};
+      QStringLiteral("update FAT_NFE_DOWNLOAD set NSU = ?, NFE_DOWNLOAD = coalesce(?, NFE_DOWNLOAD),"
+                     " VAL_DOCUMENTO = coalesce(VAL_DOCUMENTO, ?), DT_EMISSAO = coalesce(DT_EMISSAO, ?),"
+                     " STATUS_DOCTO = coalesce(STATUS_DOCTO, ?), IE_EMITENTE = coalesce(IE_EMITENTE, ?),"
+                     " RAZAO_SOCIAL = coalesce(RAZAO_SOCIAL, ?) where EMPRESA = ? and REVENDA = ? and CHAVE_NFE = ?")};
   TComandoPreparado cmdInsereDownload{QStringLiteral(
       "insert into FAT_NFE_DOWNLOAD (EMPRESA, REVENDA, CHAVE_NFE, NRO_DOCUMENTO, SERIE_DOCUMENTO, VAL_DOCUMENTO,"
       " DT_EMISSAO, STATUS_DOCTO, COD_MODELO_NF_USOFISCAL, CNPJ_EMITENTE, IE_EMITENTE, RAZAO_SOCIAL, NSU,"
@@ -238,8 +254,14 @@ struct TServicosFiscais::TLote
   TComandoPreparado cmdBuscaFalha{QStringLiteral("select count(*) from FAT_NFE_DOWNLOAD_FALHA where EMPRESA = ?"
                                                  " and REVENDA = ? and TABELA = ? and NSU = ?")};
   TComandoPreparado cmdAtualizaFalha{
-      QStringLiteral("update FAT_NFE_DOWNLOAD_FALHA set SCHEMA_DOC = ?, CHAVE_NFE = ?, MOTIVO = ?, DTA_REGISTRO = ?"
+      QStringLiteral("update FAT_NFE_DOWNLOAD_FALHA set SCHEMA_DOC = ?, CHAVE_NFE = ?, MOTIVO = ?, DTA_REGISTRO = ?,"
+                     " NSU_RESOLUCAO = null, DTA_RESOLUCAO = null"
                      " where EMPRESA = ? and REVENDA = ? and TABELA = ? and NSU = ?")};
+  // A whole document resolves every failure of its key; a summary only those of summaries.
+  TComandoPreparado cmdResolveFalha{
+      QStringLiteral("update FAT_NFE_DOWNLOAD_FALHA set NSU_RESOLUCAO = ?, DTA_RESOLUCAO = ?"
+                     " where EMPRESA = ? and REVENDA = ? and TABELA = ? and CHAVE_NFE = ? and NSU_RESOLUCAO is null"
+                     " and (? = 1 or SCHEMA_DOC containing 'resNFe_')")};
   TComandoPreparado cmdInsereFalha{
       QStringLiteral("insert into FAT_NFE_DOWNLOAD_FALHA (SCHEMA_DOC, CHAVE_NFE, MOTIVO, DTA_REGISTRO, EMPRESA,"
                      " REVENDA, TABELA, NSU) values (?, ?, ?, ?, ?, ?, ?, ?)")};
@@ -356,14 +378,23 @@ bool TServicosFiscais::Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, q
   if (!bExecutou)
     return false;
   if (PedeEspera(pStatus)) {
-    const QString sFalha = GravaEspera(lote, pStatus, pObjeto->XmlRetorno(), dtResposta);
+    // An answer whose ultNSU cannot be read still asks for the wait.
+    TRetornoDistribuicao ret;
+    LeRetornoDistribuicao(pObjeto->XmlRetorno(), bCTe, ret);
+    const QString sFalha = GravaEspera(lote, pStatus, ret.iUltNSU, dtResposta);
     if (!sFalha.isEmpty())
       pMotivo += u'\n' + sFalha;
     return sFalha.isEmpty() && !StatusDeRecusa(pStatus);
   }
   if (pStatus != u"138")
     return !StatusDeRecusa(pStatus);
-  const TResultadoLote r = ProcessaLote(pObjeto->XmlRetorno(), lote);
+  TResultadoLote r = ProcessaLote(pObjeto->XmlRetorno(), lote);
+  // The last batch asks for the same wait as "nothing more"; the NSU is the one its documents reached.
+  if (r.bUltimoLote) {
+    const QString sFalha = GravaEspera(lote, pStatus, 0, dtResposta);
+    if (!sFalha.isEmpty())
+      r.lFalhas << sFalha;
+  }
   // The user hears once of what this batch left out; the next calls go on after it.
   QStringList lAviso;
   if (!r.lRegistrados.isEmpty())
@@ -454,27 +485,22 @@ QString TServicosFiscais::MensagemEspera(TLote& lote)
            dtResposta.toLocalTime().toString(sFormato), dtProxima.toLocalTime().toString(sFormato));
 }
 
-QString TServicosFiscais::GravaEspera(TLote& lote, const QString& sStatus, const QString& sResposta,
-                                      const QDateTime& dtResposta)
+QString TServicosFiscais::GravaEspera(TLote& lote, const QString& sStatus, qint64 iNSU, const QDateTime& dtResposta)
 {
-  // An answer whose ultNSU cannot be read still asks for the wait.
-  qint64 iUltNSU = 0;
-  QList<TItemDistribuicao> lItens;
-  LeRetornoDistribuicao(sResposta, lote.bCTe, iUltNSU, lItens);
   try {
     GravaJunto([&](TSQLConnection& con) {
-      if (iUltNSU > 0)
-        lote.cmdAvancaNSU.Executa(con,
-                                  {iUltNSU, lote.iEmpresa, lote.iRevenda, NUMERADOR_NSU, lote.sTabelaNSU, iUltNSU});
+      if (iNSU > 0)
+        lote.cmdAvancaNSU.Executa(con, {iNSU, lote.iEmpresa, lote.iRevenda, NUMERADOR_NSU, lote.sTabelaNSU, iNSU});
       const std::vector<QVariant> vValores{sStatus, dtResposta, lote.sCnpjPedido, lote.iAmbiente, lote.sTabelaNSU};
       lote.cmdAtualizaEspera.Executa(con, vValores);
       if (lote.cmdAtualizaEspera.LinhasAfetadas() < 1)
         lote.cmdInsereEspera.Executa(con, vValores);
     });
   } catch (const std::exception& e) {
-    return QStringLiteral("NSU %1 e hora da resposta não gravados: %2")
-        .arg(iUltNSU, 15, 10, QChar(u'0'))
-        .arg(QString::fromStdString(e.what()));
+    const QString sNaoGravado =
+        iNSU > 0 ? QStringLiteral("NSU %1 e hora da resposta não gravados").arg(iNSU, 15, 10, QChar(u'0'))
+                 : QStringLiteral("Hora da resposta não gravada");
+    return sNaoGravado + QStringLiteral(": ") + QString::fromStdString(e.what());
   }
   return QString();
 }
@@ -487,23 +513,28 @@ void TServicosFiscais::GravaDocumento(TLote& lote, const TDocumentoLote& d, qint
     if (d.download) {
       const TLinhaDownload& l = *d.download;
       const QVariant vCompleto = l.bCompleto ? QVariant(QStringLiteral("S")) : Nulo(QMetaType::fromType<QString>());
+      // A row known only by its key has no value, date or issuer's data of its own.
+      const bool bSoChave = !l.dValor;
+      auto Texto = [bSoChave](const QString& s) {
+        return bSoChave ? Nulo(QMetaType::fromType<QString>()) : QVariant(s);
+      };
+      const QVariant vValor = l.dValor ? QVariant(*l.dValor) : Nulo(QMetaType::fromType<double>());
+      const QVariant vEmissao = l.dtEmissao.isValid() ? QVariant(l.dtEmissao) : Nulo(QMetaType::fromType<QDateTime>());
       QSqlQuery& q = lote.cmdBuscaDownload.Executa(con, {lote.iEmpresa, lote.iRevenda, l.sChave});
       const bool bExiste = q.next() && q.value(0).toInt() > 0;
       if (bExiste) {
-        lote.cmdAtualizaDownload.Executa(con, {iNSUItem, vCompleto, lote.iEmpresa, lote.iRevenda, l.sChave});
+        lote.cmdAtualizaDownload.Executa(con,
+                                         {iNSUItem, vCompleto, vValor, vEmissao, Texto(l.sStatus), Texto(l.sIEEmitente),
+                                          Texto(l.sRazaoSocial), lote.iEmpresa, lote.iRevenda, l.sChave});
       } else {
-        // A row known only by its key has no value, date or issuer's data of its own.
-        const bool bSoChave = !l.dValor;
-        auto Texto = [bSoChave](const QString& s) {
-          return bSoChave ? Nulo(QMetaType::fromType<QString>()) : QVariant(s);
-        };
         lote.cmdInsereDownload.Executa(
-            con, {lote.iEmpresa, lote.iRevenda, l.sChave, l.iNumero, l.iSerie,
-                  l.dValor ? QVariant(*l.dValor) : Nulo(QMetaType::fromType<double>()),
-                  l.dtEmissao.isValid() ? QVariant(l.dtEmissao) : Nulo(QMetaType::fromType<QDateTime>()),
-                  Texto(l.sStatus), l.vModelo.isValid() ? l.vModelo : Nulo(QMetaType::fromType<QString>()),
-                  l.sCnpjEmitente, Texto(l.sIEEmitente), Texto(l.sRazaoSocial), iNSUItem, vCompleto});
+            con, {lote.iEmpresa, lote.iRevenda, l.sChave, l.iNumero, l.iSerie, vValor, vEmissao, Texto(l.sStatus),
+                  l.vModelo.isValid() ? l.vModelo : Nulo(QMetaType::fromType<QString>()), l.sCnpjEmitente,
+                  Texto(l.sIEEmitente), Texto(l.sRazaoSocial), iNSUItem, vCompleto});
       }
+      if (!d.falha)
+        lote.cmdResolveFalha.Executa(con, {iNSUItem, conPv.DataHora(false, true), lote.iEmpresa, lote.iRevenda,
+                                           lote.sTabelaNSU, l.sChave, l.bCompleto ? 1 : 0});
     }
     if (d.xml) {
       const TLinhaXml& x = *d.xml;
@@ -648,13 +679,15 @@ TServicosFiscais::TDocumentoLote TServicosFiscais::LeDocumento(const TLote& lote
 TServicosFiscais::TResultadoLote TServicosFiscais::ProcessaLote(const QString& sResposta, TLote& lote)
 {
   TResultadoLote r;
-  qint64 iUltNSU = 0;
-  QList<TItemDistribuicao> lItens;
-  const QString sErro = LeRetornoDistribuicao(sResposta, lote.bCTe, iUltNSU, lItens);
+  TRetornoDistribuicao ret;
+  const QString sErro = LeRetornoDistribuicao(sResposta, lote.bCTe, ret);
   if (!sErro.isEmpty()) {
     r.lFalhas << sErro;
     return r;
   }
+  r.bUltimoLote = ret.bUltimoLote;
+  const qint64 iUltNSU = ret.iUltNSU;
+  const QList<TItemDistribuicao>& lItens = ret.lItens;
 
   if (lItens.isEmpty()) {
     try {

@@ -14,16 +14,22 @@
 // read (or that the database refuses) does not stop the batch: it is logged in
 // FAT_NFE_DOWNLOAD_FALHA with its NSU, schema, access key when that was read, and reason; a
 // known key also gets its FAT_NFE_DOWNLOAD row (number, series and issuer from the key, no
-// NFE_DOWNLOAD), so the document can be asked for again by key; the NSU goes past it.
+// NFE_DOWNLOAD), so the document can be asked for again by key; the NSU goes past it. A later
+// delivery of that key fills the columns its row lacks and marks the failure resolved
+// (NSU_RESOLUCAO, DTA_RESOLUCAO): a whole document every failure of its key, a summary those of
+// summaries.
 // XML_NOTA holds the document exactly as received (its UTF-8 text); CT-e rows carry
-// CONHECIMENTO_FRETE 'S' and NF-e rows 'N'.
+// CONHECIMENTO_FRETE 'S' and NF-e rows 'N'. A CNPJ with letters (the alphanumeric CNPJ, also in
+// the access key) is kept as text in FAT_NFE_DOWNLOAD and leaves the numeric CNPJ columns of
+// FAT_XMLNFE_RECEBIDO null.
 //
 // The services' pacing: they refuse with "656" (Consumo Indevido) a consumer that asks again
 // within an hour of "137" (nothing more) or asks below the ultNSU they gave. So a "137" or "656"
 // moves the stored NSU to the answer's ultNSU when that is greater, and its moment (UTC) is kept
 // in FAT_NFE_DOWNLOAD_ESPERA for the requesting CNPJ, environment and service; for an hour after
 // it a call sends nothing and answers False, saying when the next request may go. A "138" moves
-// the NSU to the last item; any other status leaves it.
+// the NSU to the last item, and starts the same wait when its ultNSU is the answer's maxNSU;
+// any other status leaves it.
 
 #include "app/Datas.h"
 #include "fiscal/services/Evento.h"
@@ -206,21 +212,22 @@ private:
   // What a batch left out: the documents logged in FAT_NFE_DOWNLOAD_FALHA (unreadable, or
   // refused by the database), the batch going on past them; and the failures that make the
   // call False (a document the database refused, an answer that cannot be read, a batch that
-  // stopped).
+  // stopped); and whether the answer's ultNSU reached its maxNSU (nothing more to fetch).
   struct TResultadoLote
   {
     QStringList lRegistrados;
     QStringList lFalhas;
+    bool bUltimoLote = false;
   };
   bool Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, qint64 pNSU, TDBXCallback* cbPfMensagem,
                  QString& pStatus, QString& pMotivo, const QString& pCNPJ);
   qint64 LeUltimoNSU(int pEmpresa, int pRevenda, const QString& sTabela);
-  // Within the hour after a "137" or "656" for the batch's CNPJ, environment and service: the
-  // message that says when the next request may go; else empty.
+  // Within the hour after a "137", a "656" or a last batch for the batch's CNPJ, environment and
+  // service: the message that says when the next request may go; else empty.
   QString MensagemEspera(TLote& lote);
-  // Keeps the ultNSU of a "137" or "656" answer (when greater) and the moment it came; empty
-  // when written, else why not.
-  QString GravaEspera(TLote& lote, const QString& sStatus, const QString& sResposta, const QDateTime& dtResposta);
+  // Keeps the moment of an answer that asks for the hour's wait, with its status, and iNSU (when
+  // greater than the stored NSU; 0 moves nothing); empty when written, else why not.
+  QString GravaEspera(TLote& lote, const QString& sStatus, qint64 iNSU, const QDateTime& dtResposta);
   // Runs fGrava in a transaction of its own or, inside the caller's, under a savepoint that a
   // failure goes back to; the failure raises.
   void GravaJunto(const std::function<void(TSQLConnection&)>& fGrava);

@@ -154,12 +154,39 @@ TEST(Texto, ExtraiTagXMLDeDocumentoReal)
 TEST(Texto, ValidaCNPJ)
 {
   const std::pair<const char*, bool> casos[] = {
-      {"11222333000181", true},  {"11222333000182", false},     {"0191", true},
-      {"00000000000191", true},  {"11.222.333/0001-81", false}, {"112223330001811", false},
+      {"11222333000181", true},
+      {"11222333000182", false},
+      {"0191", true},
+      {"00000000000191", true},
+      {"11.222.333/0001-81", false},
+      {"112223330001811", false},
       {"1122233300018A", false},
+      // The alphanumeric CNPJ's published example, 12.ABC.345/01DE-35: letters count as their
+      // code minus 48, in the first twelve characters only.
+      {"12ABC34501DE35", true},
+      {"12ABC34501DE36", false},
+      {"12ABC34501DE34", false},
+      {"12abc34501de35", false},
+      {"12.ABC.345/01DE-35", false},
   };
   for (const auto& [sCNPJ, bValido] : casos)
     EXPECT_EQ(ValidaCNPJ(sCNPJ), bValido) << sCNPJ;
+}
+
+TEST(Texto, ChaveAcessoValida)
+{
+  const std::pair<const char*, bool> casos[] = {
+      {"41170706117473000150550010000463201612756527", true},
+      {"41170712ABC34501DE35550010000463201612756521", true},
+      {"41170712ABC34501DEF5550010000463201612756521", false}, // a letter in a check digit of the CNPJ
+      {"4117A712ABC34501DE35550010000463201612756521", false}, // before the CNPJ
+      {"41170712ABC34501DE355500100004632016127565B1", false}, // after it
+      {"41170712abc34501de35550010000463201612756521", false}, // lower case
+      {"4117070611747300015055001000046320161275652", false},  // 43 characters
+      {"", false},
+  };
+  for (const auto& [sChave, bValida] : casos)
+    EXPECT_EQ(ChaveAcessoValida(QString::fromLatin1(sChave)), bValida) << sChave;
 }
 
 TEST(Texto, ForcaSenha)

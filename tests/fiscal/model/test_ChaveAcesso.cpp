@@ -37,11 +37,21 @@ TEST(Modulo11, RestosEPesos)
     EXPECT_EQ(Digito(Caso.sValor, Caso.bResto), Caso.sDigito) << Caso.sValor;
 }
 
-TEST(Modulo11, NaoDigitoEhErro)
+TEST(Modulo11, ForaDeDigitosELetrasMaiusculasEhErro)
 {
-  QString sDigito = "x";
-  EXPECT_FALSE(CalculaDigitoModulo11("12A4", 9, false, sDigito));
-  EXPECT_TRUE(sDigito.isEmpty());
+  for (const char* sValor : {"12a4", "12-4", "12 4", "12\u00c14"}) {
+    QString sDigito = "x";
+    EXPECT_FALSE(CalculaDigitoModulo11(QString::fromUtf8(sValor), 9, false, sDigito)) << sValor;
+    EXPECT_TRUE(sDigito.isEmpty());
+  }
+}
+
+// The published worked example of the alphanumeric CNPJ: 12.ABC.345/01DE gives the check
+// digits 3 and 5; each character counts as its code minus 48 ('A' 17 ... 'E' 21).
+TEST(Modulo11, CnpjAlfanumerico)
+{
+  EXPECT_EQ(Digito("12ABC34501DE"), "3");  // sum 459, remainder 8
+  EXPECT_EQ(Digito("12ABC34501DE3"), "5"); // remainder 6
 }
 
 // A document with every field of the key set.
@@ -135,8 +145,27 @@ TEST(ChaveAcesso, NaoDigitoNoCampoEhErroVisivel)
   EXPECT_TRUE(Nota.ChaveDeAcesso().isEmpty());
   EXPECT_EQ(Nota.Identificacao()->cDV(), 3);
   EXPECT_TRUE(Nota.DadosAdicionais().size() == 36);
-  Nota.Emitente()->SetCNPJ("ABCDEFGH000152");
+  Nota.Emitente()->SetCNPJ("abcdefgh000152");
   EXPECT_TRUE(Nota.DadosAdicionais().isEmpty());
+}
+
+// A key made for an issuer with an alphanumeric CNPJ: the letters stay in the CNPJ's place and
+// count in the check digit (hand-worked: weighted sum 956, remainder 10, digit 1).
+TEST(ChaveAcesso, EmitenteComCnpjAlfanumerico)
+{
+  TNotaFiscalEletronica Nota;
+  TIde* ide = Nota.Identificacao();
+  ide->SetcUF(41);
+  ide->SetdhEmi(QDateTime(QDate(2017, 7, 12), QTime(9, 45)));
+  ide->SetmodNF("55");
+  ide->Setserie(1);
+  ide->SetnNF(46320);
+  ide->SetcNF(61275652);
+  Nota.SetVersao(tv400);
+  Nota.Emitente()->SetCNPJ("12ABC34501DE35");
+  EXPECT_TRUE(Nota.GeraChave());
+  EXPECT_EQ(Nota.ChaveDeAcesso(), "41170712ABC34501DE35550010000463201612756521");
+  EXPECT_EQ(ide->cDV(), 1);
 }
 
 TEST(ChaveAcesso, DadosAdicionaisDaContingencia)

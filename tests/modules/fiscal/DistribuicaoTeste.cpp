@@ -6,8 +6,15 @@
 #include "modules/funcoes/FuncoesGeraisServer.h"
 #include "platform/Utilitarios.h"
 
+#include "db/demo/BancoDemo.h"
+
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -69,15 +76,16 @@ qint64 DistribuicaoTeste::NSUGravado(const char* sTabela)
       .toLongLong();
 }
 
-void DistribuicaoTeste::Responde(const QString& sCStat, qint64 iUltNSU, const QList<TItemLote>& lItens, bool bCTe)
+QString DistribuicaoTeste::Retorno(const QString& sCStat, qint64 iUltNSU, const QList<TItemLote>& lItens, bool bCTe,
+                                   std::optional<qint64> oMaxNSU)
 {
+  const qint64 iMaxNSU = oMaxNSU.value_or(lItens.isEmpty() ? iUltNSU : iUltNSU + 1);
   auto nsu = [](qint64 i) { return QStringLiteral("%1").arg(i, 15, 10, QChar(u'0')); };
-  QString s =
-      QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/%1\" versao=\"%2\"><tpAmb>2</tpAmb>"
-                     "<verAplic>1.0.0</verAplic><cStat>%3</cStat><xMotivo>%4</xMotivo>"
-                     "<dhResp>2024-06-10T10:00:00-03:00</dhResp><ultNSU>%5</ultNSU><maxNSU>%5</maxNSU>")
-          .arg(bCTe ? u"cte"_qs : u"nfe"_qs, bCTe ? u"1.00"_qs : u"1.01"_qs, sCStat, MotivoDoServico(sCStat),
-               nsu(iUltNSU));
+  QString s = QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/%1\" versao=\"%2\"><tpAmb>2</tpAmb>"
+                             "<verAplic>1.0.0</verAplic><cStat>%3</cStat><xMotivo>%4</xMotivo>"
+                             "<dhResp>2024-06-10T10:00:00-03:00</dhResp><ultNSU>%5</ultNSU><maxNSU>%6</maxNSU>")
+                  .arg(bCTe ? u"cte"_qs : u"nfe"_qs, bCTe ? u"1.00"_qs : u"1.01"_qs, sCStat, MotivoDoServico(sCStat),
+                       nsu(iUltNSU), nsu(iMaxNSU));
   if (!lItens.isEmpty()) {
     s += u"<loteDistDFeInt>"_qs;
     for (const TItemLote& i : lItens)
@@ -87,7 +95,13 @@ void DistribuicaoTeste::Responde(const QString& sCStat, qint64 iUltNSU, const QL
   s += u"</retDistDFeInt>"_qs;
   if (!bCTe)
     EXPECT_EQ(ErrosDeEsquema(s, ArquivoFixture(u"schemas/distribution/retDistDFeInt_v1.01.xsd"_qs)), "");
-  resposta = TRespostaFiscal{200, RespostaSoapDistribuicao(s, bCTe)};
+  return s;
+}
+
+void DistribuicaoTeste::Responde(const QString& sCStat, qint64 iUltNSU, const QList<TItemLote>& lItens, bool bCTe,
+                                 std::optional<qint64> oMaxNSU)
+{
+  resposta = TRespostaFiscal{200, RespostaSoapDistribuicao(Retorno(sCStat, iUltNSU, lItens, bCTe, oMaxNSU), bCTe)};
 }
 
 bool DistribuicaoTeste::BaixaNFe(qint64 iNSU, const QString& sCnpj)
@@ -111,6 +125,19 @@ QByteArray DistribuicaoTeste::NFeAcentuada()
 QByteArray DistribuicaoTeste::NFeOutroDestino()
 {
   return Amostra("samples/distribution/docZip_NSU201_procNFe_v4.00.xml");
+}
+
+QByteArray DistribuicaoTeste::NFeCnpjAlfanumerico()
+{
+  QByteArray ba = Amostra("samples/nfe-4.00/41170706117473000150550010000463201612756527-procNFe.xml");
+  EXPECT_EQ(ba.count(CHAVE_NFE.toLatin1()), 3);
+  ba.replace(CHAVE_NFE.toLatin1(), CHAVE_ALFANUMERICA.toLatin1());
+  ba.replace("<CNPJ>06117473000150</CNPJ>", "<CNPJ>" + CNPJ_ALFANUMERICO.toLatin1() + "</CNPJ>");
+  ba = TrocaElemento(ba, "cDV", "1");
+  const QString sXml = QString::fromUtf8(ba);
+  EXPECT_EQ(ErrosDeEsquema(sXml, ArquivoFixture(u"schemas/nfe-4.00-reform/procNFe_v4.00.xsd"_qs)), "");
+  EXPECT_NE(ErrosDeEsquema(sXml, ArquivoFixture(u"schemas/nfe-4.00/procNFe_v4.00.xsd"_qs)), "");
+  return ba;
 }
 
 QByteArray DistribuicaoTeste::ResumoNFe(const QString& sChave, const QString& sCnpj)
@@ -186,4 +213,96 @@ QByteArray DistribuicaoTeste::TrocaElemento(QByteArray ba, const char* sElemento
   const qsizetype f = ba.indexOf(QByteArray("</") + sElemento + ">", i);
   EXPECT_TRUE(i >= 0 && f > i) << sElemento;
   return ba.replace(i + baInicio.size(), f - i - baInicio.size(), baValor);
+}
+
+bool BaixaNaDemonstracao(const QString& sPasta, const QString& sRetDistDFeInt, QString& sMotivo)
+{
+  TAplicacao apl;
+  apl.SetBancoDados(u"INTERBASE"_qs);
+  apl.SetDataBase(QDir(sPasta).filePath(sArquivoBancoDemo));
+  apl.SetUsuarioPadraoFirebird(true);
+  apl.SetUsuario(1);
+  apl.SetEmpresa(1);
+  apl.SetRevenda(1);
+  TdmConexao con(apl);
+  if (!con.AbreConexao()) {
+    sMotivo = con.GetMensagemErro();
+    return false;
+  }
+  TAplicacao* pAplicacaoAnterior = Aplicacao;
+  TdmConexao* pConexaoAnterior = dmConexao;
+  Aplicacao = &apl;
+  dmConexao = &con;
+  bool bOk = false;
+  {
+    TServidorFiscalTeste servidor;
+    TDialogoRoteirizado dialogo;
+    QSqlQuery q(con.SQLConnection()->Banco());
+    for (const QString& s :
+         {u"insert into GER_ESTADO (UF, DES_ESTADO, COD_UF) values ('SP', 'SAO PAULO', 35)"_qs,
+          QStringLiteral("update GER_REVENDA set NFE_UF_NORMAL = 'SP', NFE_AMBIENTE = 2, TIPO_UTILIZACAO_NFE = 'WS',"
+                         " PATH_CERTIFICADO = '%1', PASSWORD_CERTIFICADO = '%2'")
+              .arg(CertificadosTeste().sArquivoRevenda,
+                   Utilitarios::Cript(CertificadosTeste().sSenhaRevenda).replace(u'\'', u"''"_qs)),
+          QStringLiteral(
+              "insert into GER_NFE_WEBSERVICE (WS_UF, VERSAO, HOM_DISTRIBUICAO_NFE) values ('SP', '4.00', '%1')")
+              .arg(servidor.Url(u"/nfe"_qs))})
+      EXPECT_TRUE(q.exec(s)) << s.toStdString();
+    TdmGeral geral{apl, con};
+    geral.CreateCallback();
+    TdmFuncoesGerais funcoes(apl, con, geral, nullptr, std::make_shared<TFuncoesGerais01>(u"2025.01.1"_qs),
+                             std::function<void()>(),
+                             std::make_shared<TTrovDmsNfeCon>(QList<QSslCertificate>{CertificadosTeste().Autoridade}));
+    funcoes.CarregaParamNfeRevenda(1, 1, u"NFe"_qs);
+    apl.SetCNPJ(u"23984715000121"_qs);
+    servidor.Responde = [&sRetDistDFeInt](const TPedidoFiscal&) {
+      return TRespostaFiscal{200, RespostaSoapDistribuicao(sRetDistDFeInt)};
+    };
+    QString sStatus;
+    EXPECT_NO_THROW(bOk = funcoes.DistribuicaoDFe(1, 1, 0, sStatus, sMotivo, QString()));
+  }
+  Aplicacao = pAplicacaoAnterior;
+  dmConexao = pConexaoAnterior;
+  return bOk;
+}
+
+namespace {
+
+// fUsa on a connection of its own to the demo database of sPasta.
+void NaDemonstracao(const QString& sPasta, const std::function<void(QSqlQuery&)>& fUsa)
+{
+  const QString sNome = u"demo-distribuicao"_qs;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_qs, sNome);
+    db.setDatabaseName(QDir(sPasta).filePath(sArquivoBancoDemo));
+    db.setUserName(u"SYSDBA"_qs);
+    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    QSqlQuery q(db);
+    fUsa(q);
+    q.finish();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(sNome);
+}
+
+} // namespace
+
+QStringList LinhaDemonstracao(const QString& sPasta, const QString& sSql)
+{
+  QStringList l;
+  NaDemonstracao(sPasta, [&](QSqlQuery& q) {
+    EXPECT_TRUE(q.exec(sSql)) << sSql.toStdString() << q.lastError().text().toStdString();
+    if (q.next())
+      for (int i = 0; i < q.record().count(); ++i)
+        l.append(q.value(i).isNull() ? QString() : q.value(i).toString());
+  });
+  return l;
+}
+
+void ExecutaNaDemonstracao(const QString& sPasta, const QStringList& lComandos)
+{
+  NaDemonstracao(sPasta, [&](QSqlQuery& q) {
+    for (const QString& s : lComandos)
+      EXPECT_TRUE(q.exec(s)) << s.toStdString() << q.lastError().text().toStdString();
+  });
 }

@@ -241,6 +241,65 @@ TEST_F(Distribuicao, DocumentoIlegivelRegistradoEPulado)
   EXPECT_EQ(Linhas("FAT_XMLNFE_RECEBIDO"), 0);
 }
 
+TEST_F(Distribuicao, DocumentoPedidoDeNovoCompletaALinhaEResolveAFalha)
+{
+  const auto Falha = [this] {
+    return Valor(QStringLiteral("select coalesce(cast(NSU_RESOLUCAO as varchar(20)), 'aberta') || '|' ||"
+                                " iif(DTA_RESOLUCAO is null, 'sem data', 'com data') from FAT_NFE_DOWNLOAD_FALHA"
+                                " where CHAVE_NFE = '%1'")
+                     .arg(CHAVE_NFE))
+        .toString();
+  };
+  QSqlQuery q(con.Banco().Conexao());
+  const QString sLinha = QStringLiteral("select VAL_DOCUMENTO, DT_EMISSAO, STATUS_DOCTO, CNPJ_EMITENTE, IE_EMITENTE,"
+                                        " RAZAO_SOCIAL, NSU, NFE_DOWNLOAD from FAT_NFE_DOWNLOAD where CHAVE_NFE = '%1'")
+                             .arg(CHAVE_NFE);
+
+  // A summary of the key the reader refuses: the key's row and the failure.
+  Responde(u"138"_qs, 5,
+           {{5, u"resNFe_v1.00.xsd"_qs,
+             Zip(TrocaElemento(ResumoNFe(CHAVE_NFE, u"06117473000150"_qs), "xNome", "<b>UNIMAKE</b>"))}});
+  ASSERT_TRUE(BaixaNFe()) << sMotivo.toStdString();
+  ASSERT_TRUE(q.exec(sLinha) && q.next());
+  EXPECT_TRUE(q.value(0).isNull());
+  EXPECT_EQ(Falha(), "aberta|sem data");
+
+  // The whole document of that key, asked for again: its row filled from the document (the
+  // sample's vNF, dhEmi, emit), marked downloaded, and the failure resolved by its NSU.
+  Responde(u"138"_qs, 9, {{9, u"procNFe_v4.00.xsd"_qs, Zip(NFeAcentuada())}});
+  ASSERT_TRUE(BaixaNFe()) << sMotivo.toStdString();
+  ASSERT_TRUE(q.exec(sLinha) && q.next());
+  EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 84.90);
+  EXPECT_EQ(q.value(1).toDateTime().date(), QDate(2017, 7, 12));
+  EXPECT_EQ(q.value(2).toString(), "1");
+  EXPECT_EQ(q.value(3).toString(), "06117473000150");
+  EXPECT_EQ(q.value(4).toString(), "9032000301");
+  EXPECT_TRUE(q.value(5).toString() == QStringLiteral("UNIMAKE SOLUÇÕES CORPORATIVAS LTDA") ||
+              q.value(5).toString() == u"UNIMAKE SOLUCOES CORPORATIVAS LTDA"_qs)
+      << q.value(5).toString().toStdString();
+  EXPECT_EQ(q.value(6).toLongLong(), 9);
+  EXPECT_EQ(q.value(7).toString().trimmed(), "S");
+  EXPECT_EQ(Linhas("FAT_XMLNFE_RECEBIDO"), 1);
+  EXPECT_EQ(Falha(), "9|com data");
+
+  // The other way round: a whole document refused is not resolved by a summary of its key,
+  // which only fills the row; the whole document delivered again resolves it.
+  Executa({u"delete from FAT_NFE_DOWNLOAD"_qs, u"delete from FAT_NFE_DOWNLOAD_FALHA"_qs,
+           u"delete from FAT_XMLNFE_RECEBIDO"_qs});
+  Responde(u"138"_qs, 12, {{12, u"procNFe_v4.00.xsd"_qs, Zip(TrocaElemento(NFeAcentuada(), "vNF", "84,90"))}});
+  ASSERT_TRUE(BaixaNFe()) << sMotivo.toStdString();
+  Responde(u"138"_qs, 13, {{13, u"resNFe_v1.00.xsd"_qs, Zip(ResumoNFe(CHAVE_NFE, u"06117473000150"_qs))}});
+  ASSERT_TRUE(BaixaNFe()) << sMotivo.toStdString();
+  ASSERT_TRUE(q.exec(sLinha) && q.next());
+  EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 897.93) << "the summary's vNF";
+  EXPECT_TRUE(q.value(7).isNull());
+  EXPECT_EQ(Falha(), "aberta|sem data");
+  Responde(u"138"_qs, 14, {{14, u"procNFe_v4.00.xsd"_qs, Zip(NFeAcentuada())}});
+  ASSERT_TRUE(BaixaNFe()) << sMotivo.toStdString();
+  EXPECT_EQ(Falha(), "14|com data");
+  EXPECT_EQ(Linhas("FAT_XMLNFE_RECEBIDO"), 1);
+}
+
 TEST_F(Distribuicao, FiltrosDeDestinatarioERaiz)
 {
   // Recipient filter: with DownloadDocCnpjRevenda on, an NF-e of another recipient is skipped.

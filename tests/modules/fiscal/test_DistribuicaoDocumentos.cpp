@@ -231,7 +231,7 @@ TEST_F(Distribuicao, NSUQueOBancoRecusaFalhaComOMotivo)
   };
   for (const auto& [sNome, lItens] : casos) {
     SCOPED_TRACE(sNome);
-    Responde(u"138"_qs, 5000, lItens);
+    Responde(u"138"_qs, 5000, lItens, false, 5001);
     bool bOk = true;
     EXPECT_NO_THROW(bOk = BaixaNFe());
     EXPECT_FALSE(bOk);
@@ -274,62 +274,20 @@ TEST_F(Distribuicao, NumeroOcupadoSorteadoDeNovo)
       41);
 }
 
-// The demo database as the main command builds it, with the loopback service's addresses and
-// the test certificate as its dealership's settings.
+// The first download on the demo database as the main command builds it.
 TEST(DistribuicaoDemonstracao, PrimeiroDownloadGrava)
 {
   QTemporaryDir dir;
   const QString sPasta = dir.filePath(u"demo"_qs);
   QString sErro;
   ASSERT_TRUE(CriaPastaDemo(sPasta, &sErro)) << sErro.toStdString();
-  TAplicacao apl;
-  apl.SetBancoDados(u"INTERBASE"_qs);
-  apl.SetDataBase(QDir(sPasta).filePath(sArquivoBancoDemo));
-  apl.SetUsuarioPadraoFirebird(true);
-  apl.SetUsuario(1);
-  apl.SetEmpresa(1);
-  apl.SetRevenda(1);
-  TdmConexao con(apl);
-  ASSERT_TRUE(con.AbreConexao()) << con.GetMensagemErro().toStdString();
-  TAplicacao* pAplicacaoAnterior = Aplicacao;
-  TdmConexao* pConexaoAnterior = dmConexao;
-  Aplicacao = &apl;
-  dmConexao = &con;
-  {
-    TServidorFiscalTeste servidor;
-    TDialogoRoteirizado dialogo;
-    QSqlQuery q(con.SQLConnection()->Banco());
-    for (const QString& s :
-         {u"insert into GER_ESTADO (UF, DES_ESTADO, COD_UF) values ('SP', 'SAO PAULO', 35)"_qs,
-          QStringLiteral("update GER_REVENDA set NFE_UF_NORMAL = 'SP', NFE_AMBIENTE = 2, TIPO_UTILIZACAO_NFE = 'WS',"
-                         " PATH_CERTIFICADO = '%1', PASSWORD_CERTIFICADO = '%2'")
-              .arg(CertificadosTeste().sArquivoRevenda,
-                   Utilitarios::Cript(CertificadosTeste().sSenhaRevenda).replace(u'\'', u"''"_qs)),
-          QStringLiteral("insert into GER_NFE_WEBSERVICE (WS_UF, VERSAO, HOM_DISTRIBUICAO_NFE) values ('SP', '4.00', '%1')")
-              .arg(servidor.Url(u"/nfe"_qs))})
-      ASSERT_TRUE(q.exec(s)) << s.toStdString();
-    TdmGeral geral{apl, con};
-    geral.CreateCallback();
-    TdmFuncoesGerais funcoes(apl, con, geral, nullptr, std::make_shared<TFuncoesGerais01>(u"2025.01.1"_qs),
-                             std::function<void()>(),
-                             std::make_shared<TTrovDmsNfeCon>(QList<QSslCertificate>{CertificadosTeste().Autoridade}));
-    funcoes.CarregaParamNfeRevenda(1, 1, u"NFe"_qs);
-    apl.SetCNPJ(u"23984715000121"_qs);
-    const QString sRet =
-        u"<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"
-        "<verAplic>1</verAplic><cStat>138</cStat><xMotivo>Documento(s) localizado(s)</xMotivo>"
-        "<dhResp>2026-11-12T10:00:00-03:00</dhResp><ultNSU>000000000000001</ultNSU><maxNSU>000000000000001</maxNSU>"
-        "<loteDistDFeInt><docZip NSU=\"000000000000001\" schema=\"procNFe_v4.00.xsd\">"_qs +
-        CompactaDocZip(DistribuicaoTeste::NFeAcentuada()) + u"</docZip></loteDistDFeInt></retDistDFeInt>"_qs;
-    servidor.Responde = [&sRet](const TPedidoFiscal&) { return TRespostaFiscal{200, RespostaSoapDistribuicao(sRet)}; };
-    QString sStatus, sMotivo;
-    bool bOk = false;
-    EXPECT_NO_THROW(bOk = funcoes.DistribuicaoDFe(1, 1, 0, sStatus, sMotivo, QString()));
-    EXPECT_TRUE(bOk) << sMotivo.toStdString();
-    ASSERT_TRUE(q.exec(QStringLiteral("select SEQUENCIA from FAT_XMLNFE_RECEBIDO where CHAVE_NFE = '%1'").arg(CHAVE_NFE)));
-    ASSERT_TRUE(q.next()) << "the document is stored";
-    EXPECT_EQ(q.value(0).toInt(), 8) << "after the demo's seven documents";
-  }
-  Aplicacao = pAplicacaoAnterior;
-  dmConexao = pConexaoAnterior;
+  const QString sRet = DistribuicaoTeste::Retorno(
+      u"138"_qs, 1, {{1, u"procNFe_v4.00.xsd"_qs, DistribuicaoTeste::Zip(DistribuicaoTeste::NFeAcentuada())}});
+  QString sMotivo;
+  EXPECT_TRUE(BaixaNaDemonstracao(sPasta, sRet, sMotivo)) << sMotivo.toStdString();
+  EXPECT_EQ(
+      LinhaDemonstracao(
+          sPasta, QStringLiteral("select SEQUENCIA from FAT_XMLNFE_RECEBIDO where CHAVE_NFE = '%1'").arg(CHAVE_NFE)),
+      QStringList{u"8"_qs})
+      << "stored after the demo's seven documents";
 }

@@ -1,7 +1,7 @@
 // The pacing of the national distribution service on the loopback fiscal service: after "nothing
-// more" (137) or "improper use" (656) the service must not be asked again for an hour, or it
-// blocks the dealership; the NSU those answers give is kept. The download's clock is the
-// fixture's, moved by hand.
+// more" (137, or a batch that reaches maxNSU) or "improper use" (656) the service must not be
+// asked again for an hour, or it blocks the dealership; the NSU those answers give is kept. The
+// download's clock is the fixture's, moved by hand.
 
 #include "tests/modules/fiscal/DistribuicaoTeste.h"
 
@@ -76,8 +76,60 @@ TEST_F(EsperaDistribuicao, NadaMaisGuardaONSUEEsperaUmaHora)
   ASSERT_EQ(servidor.Pedidos.size(), 4);
   EXPECT_TRUE(servidor.Pedidos.last().baCorpo.contains("<ultNSU>000000000000015</ultNSU>"));
   EXPECT_EQ(NSUGravado(), 16);
-  EXPECT_TRUE(BaixaNFe()) << "a batch of documents asks for no wait";
+  EXPECT_TRUE(BaixaNFe()) << "a batch with more documents behind it asks for no wait";
   EXPECT_EQ(servidor.Pedidos.size(), 5);
+}
+
+TEST_F(EsperaDistribuicao, UltimoLoteEsperaUmaHoraComoNadaMais)
+{
+  // A batch whose ultNSU is the service's maxNSU leaves nothing to fetch: the service counts
+  // another request within the hour as improper use, as after a 137.
+  struct TCaso
+  {
+    const char* sDocumentos;
+    bool bCTe;
+    const char* sTabela;
+    TItemLote item;
+  };
+  const TCaso casos[] = {
+      {"NF-e", false, "FAT_NFE_DOWNLOAD", {20, u"resNFe_v1.00.xsd"_qs, Zip(ResumoNFe())}},
+      {"CT-e", true, "FAT_CTE_DOWNLOAD", {20, u"procCTe_v3.00.xsd"_qs, Zip(CTeToma3())}},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.sDocumentos);
+    dtAgora = QDateTime(QDate(2024, 6, 10), QTime(13, 0), Qt::UTC);
+    auto Baixa = [&] { return c.bCTe ? BaixaCTe() : BaixaNFe(); };
+    Responde(u"138"_qs, 20, {c.item}, c.bCTe, 20);
+    ASSERT_TRUE(Baixa()) << sMotivo.toStdString();
+    EXPECT_EQ(sStatus, "138");
+    EXPECT_EQ(NSUGravado(c.sTabela), 20);
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from FAT_NFE_DOWNLOAD where CHAVE_NFE = '%1'")
+                        .arg(c.bCTe ? CHAVE_CTE3 : CHAVE_RESUMO))
+                  .toInt(),
+              1)
+        << "the batch is stored";
+    EXPECT_EQ(Valor(QStringLiteral("select cast(DTA_RESPOSTA_UTC as varchar(24)) || '|' || STATUS_RESPOSTA from"
+                                   " FAT_NFE_DOWNLOAD_ESPERA where CNPJ = '27373722000148' and AMBIENTE = 2 and"
+                                   " TABELA = '%1'")
+                        .arg(QLatin1String(c.sTabela)))
+                  .toString(),
+              "2024-06-10 13:00:00.0000|138");
+    const int iPedidos = servidor.Pedidos.size();
+
+    Avanca(3599);
+    sStatus = u"x"_qs;
+    EXPECT_FALSE(Baixa()) << "a refusal, not a success";
+    EXPECT_EQ(servidor.Pedidos.size(), iPedidos) << "no request during the wait";
+    EXPECT_EQ(sStatus, "");
+    EXPECT_EQ(sMotivo.toStdString(), Espera(c.sDocumentos, "138", Local(13, 0), Local(14, 0)).toStdString());
+
+    Avanca(1);
+    Responde(u"137"_qs, 20, {}, c.bCTe);
+    EXPECT_TRUE(Baixa()) << sMotivo.toStdString();
+    ASSERT_EQ(servidor.Pedidos.size(), iPedidos + 1) << "asked again after the hour";
+    EXPECT_TRUE(servidor.Pedidos.last().baCorpo.contains("<ultNSU>000000000000020</ultNSU>"))
+        << servidor.Pedidos.last().baCorpo.toStdString();
+  }
 }
 
 TEST_F(EsperaDistribuicao, ConsumoIndevidoGuardaOUltNSUEContinuaDepoisDaHora)
@@ -154,6 +206,22 @@ TEST_F(EsperaDistribuicao, NSURecusadoPeloBancoNaoGuardaAEspera)
       << sMotivo.toStdString();
   EXPECT_TRUE(sMotivo.contains(u"CK_TESTE_NSU"_qs)) << sMotivo.toStdString();
   EXPECT_EQ(NSUGravado(), 0);
+  EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD_ESPERA"), 0);
+}
+
+TEST_F(EsperaDistribuicao, EsperaDoUltimoLoteRecusadaPeloBancoNaoEhSucesso)
+{
+  // The batch is stored; the wait the database refuses makes the call a failure that says so.
+  Executa({u"alter table FAT_NFE_DOWNLOAD_ESPERA add constraint CK_TESTE_ESPERA check (STATUS_RESPOSTA <> '138')"_qs});
+  Responde(u"138"_qs, 20, {{20, u"resNFe_v1.00.xsd"_qs, Zip(ResumoNFe())}}, false, 20);
+  bool bOk = true;
+  EXPECT_NO_THROW(bOk = BaixaNFe());
+  EXPECT_FALSE(bOk);
+  EXPECT_EQ(sStatus, "138");
+  EXPECT_TRUE(sMotivo.startsWith(u"Hora da resposta não gravada: "_qs)) << sMotivo.toStdString();
+  EXPECT_TRUE(sMotivo.contains(u"CK_TESTE_ESPERA"_qs)) << sMotivo.toStdString();
+  EXPECT_EQ(NSUGravado(), 20) << "the documents and their NSU are stored";
+  EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD"), 1);
   EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD_ESPERA"), 0);
 }
 

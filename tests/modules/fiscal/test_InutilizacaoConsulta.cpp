@@ -161,6 +161,22 @@ TEST_F(InutilizacaoConsulta, ValidacaoDaChaveDeAcesso)
   EXPECT_TRUE(dialogo.Mensagens[0].sMensagem.endsWith(u"Motivo [110] - [Motivo 110] "_qs));
   EXPECT_EQ(Apl().WsNfeConsultaProtocolo(), sUrl);
 
+  // An issuer with an alphanumeric CNPJ: its letters count in the check digit as their code
+  // minus 48 (hand-worked: weighted sum 689, remainder 7, digit 4), and its key is asked at its
+  // state's service as it is.
+  const QString KAlfa = u"41240612ABC34501DE35550010000001231000001234"_qs;
+  Responde(u"/pr/consulta"_qs, "NFeConsultaProtocolo4", RetConsSit(u"100"_qs, KAlfa));
+  dialogo.Mensagens.clear();
+  const qsizetype iConsultas = PedidosEm(u"/pr/consulta"_qs).size();
+  EXPECT_TRUE(Funcoes().ValidaChaveAcesso(1, 1, KAlfa));
+  EXPECT_TRUE(dialogo.Mensagens.isEmpty());
+  ASSERT_EQ(PedidosEm(u"/pr/consulta"_qs).size(), iConsultas + 1);
+  EXPECT_TRUE(PedidosEm(u"/pr/consulta"_qs).last().baCorpo.contains("<chNFe>" + KAlfa.toLatin1() + "</chNFe>"));
+  QString sAlfaErrada = KAlfa;
+  sAlfaErrada[43] = u'5';
+  EXPECT_FALSE(Funcoes().ValidaChaveAcesso(1, 1, sAlfaErrada));
+  EXPECT_EQ(PedidosEm(u"/pr/consulta"_qs).size(), iConsultas + 1);
+
   // An exception on the way leaves them as they were too.
   Executa({u"alter table GER_ESTADO drop WS_UF"_qs});
   EXPECT_ANY_THROW(Funcoes().ValidaChaveAcesso(1, 1, KPR));
