@@ -5,6 +5,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/FiltrosSql.h"
+#include "app/Texto.h"
 #include "db/Conexao.h"
 #include "fiscal/services/NfeDMSServer.h"
 
@@ -19,16 +20,6 @@ QVariantMap Chave(int pEmpresa, int pRevenda)
 }
 
 QString Modelo(const QString& sChave) { return sChave.mid(20, 2); }
-
-bool ChaveDe44Digitos(const QString& sChave)
-{
-  if (sChave.size() != 44)
-    return false;
-  for (QChar c : sChave)
-    if (c < u'0' || c > u'9')
-      return false;
-  return true;
-}
 
 // The status as a number; 99 when it is not one.
 int StatusNumerico(const QString& sStatus)
@@ -114,11 +105,12 @@ void TServicosFiscais::PreparaEvento(TEvento& e, const TPedidoEvento& p)
 QString TServicosFiscais::SalvaXmlEvento(const QString& sPasta, const QString& sNome, const QString& sXml,
                                          const QString& sSufixo)
 {
-  // The name is made of the key's digits only, so the file stays inside the folder.
-  bool bSoDigitos = sNome.size() <= 44 + 3;
-  for (QChar c : sNome)
-    bSoDigitos = bSoDigitos && c >= u'0' && c <= u'9';
-  if (!bSoDigitos || !ChaveDe44Digitos(sNome.left(44)))
+  // The name is an access key (digits, and letters only in the issuer's CNPJ) and a sequence of
+  // digits, so the file stays inside the folder.
+  bool bNomeValido = sNome.size() <= 44 + 3 && ChaveAcessoValida(QStringView(sNome).left(44));
+  for (QChar c : QStringView(sNome).mid(44))
+    bNomeValido = bNomeValido && c >= u'0' && c <= u'9';
+  if (!bNomeValido)
     return QStringLiteral("chave de acesso inválida [%1]").arg(sNome);
   if (sPasta.trimmed().isEmpty())
     return QStringLiteral("pasta das notas emitidas não configurada");

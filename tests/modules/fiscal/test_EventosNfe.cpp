@@ -117,6 +117,18 @@ TEST_F(EventosNfe, RecusadoEFalhaNaoSalvam)
   EXPECT_EQ(iStatus, 99);
 }
 
+TEST_F(EventosNfe, ChaveDeEmitenteComCnpjAlfanumericoSalva)
+{
+  // A supplier whose CNPJ carries letters (12.ABC.345/01DE-35): the manifestation's answer is
+  // kept under its key like any other.
+  const QString K = u"41170712ABC34501DE35550010000463201612756521"_qs;
+  Responde(u"/manifesto"_qs, "NFeRecepcaoEvento4", RetEnvEvento(u"128"_qs, u"135"_qs, K));
+  ASSERT_TRUE(Manifesta(u"210210"_qs, K)) << sDescr.toStdString();
+  EXPECT_EQ(iStatus, 135);
+  EXPECT_EQ(Tag(EventoRecebido(u"/manifesto"_qs), "chNFe"), K);
+  EXPECT_EQ(LeArquivo(K + u"01-eve.xml"_qs), sXml);
+}
+
 TEST_F(EventosNfe, NomeDoArquivoSoDentroDaPasta)
 {
   // An accepted answer for a key that is not 44 digits is not written anywhere, and the
