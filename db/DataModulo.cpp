@@ -50,3 +50,58 @@ void PadraoAfterCancel(TClientDataSet* DataSet)
   if (DataSet->ChangeCount() > 0)
     DataSet->CancelUpdates();
 }
+
+std::unique_ptr<TClientDataSet> CopiaAlteracao(TClientDataSet* DataSet)
+{
+  TPacoteDados pacote;
+  for (int i = 0; i < DataSet->FieldCount(); ++i) {
+    pacote.lCampos.push_back(DataSet->Fields(i)->Def());
+    pacote.vValores.push_back(DataSet->Fields(i)->OldValue());
+  }
+  auto copia = std::make_unique<TClientDataSet>();
+  copia->SetName(QStringLiteral("cdsLcAlteracao"));
+  copia->SetData(std::move(pacote));
+  copia->Edit();
+  for (int i = 0; i < DataSet->FieldCount(); ++i)
+    if (DataSet->Fields(i)->FieldKind() == fkData)
+      copia->Fields(i)->SetValue(DataSet->Fields(i)->Value());
+  return copia;
+}
+
+void LogAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSet*)> pChave, TLogAlteracaoAplicada pLog)
+{
+  static const char* const sLigado = "eisLogAposAplicar";
+  if (DataSet->property(sLigado).toBool())
+    return;
+  DataSet->setProperty(sLigado, true);
+  struct TPendente
+  {
+    QString sChave, sTipo;
+    std::shared_ptr<TClientDataSet> alteracao;
+  };
+  // One entry per record: a record posted again after a refusal replaces its entry.
+  auto pendentes = std::make_shared<std::vector<TPendente>>();
+  DataSet->AfterPost = [anterior = DataSet->AfterPost, pendentes, pChave](TClientDataSet* d) {
+    const TUpdateStatus eSituacao = d->UpdateStatus();
+    if (eSituacao == usModified || eSituacao == usInserted) {
+      // Nothing else pending: what was kept belongs to changes cancelled or refused before.
+      if (d->ChangeCount() <= 1)
+        pendentes->clear();
+      const QString sChave = pChave(d);
+      std::erase_if(*pendentes, [&](const TPendente& p) { return p.sChave == sChave; });
+      pendentes->push_back({sChave, eSituacao == usInserted ? QStringLiteral("I") : QStringLiteral("A"),
+                            std::shared_ptr<TClientDataSet>(CopiaAlteracao(d))});
+    }
+    if (anterior)
+      anterior(d);
+  };
+  DataSet->AfterApplyUpdates = [anterior = DataSet->AfterApplyUpdates, pendentes, pLog](TClientDataSet* d) {
+    if (anterior)
+      anterior(d);
+    if (d->ChangeCount() > 0)
+      return;
+    const std::vector<TPendente> vAplicados = std::exchange(*pendentes, {});
+    for (const TPendente& p : vAplicados)
+      pLog(p.alteracao.get(), p.sChave, p.sTipo);
+  };
+}
