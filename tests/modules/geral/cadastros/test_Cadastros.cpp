@@ -82,6 +82,29 @@ TEST_F(Cadastros, AlteracaoRecusadaPeloBancoNaoRegistra)
   }
 }
 
+// A change written inside the caller's transaction is logged when the caller commits, never
+// when it rolls back.
+TEST_F(Cadastros, AlteracaoDesfeitaPeloChamadorNaoRegistra)
+{
+  TClientDataSet* cds = Cds("cdsEstado");
+  for (const bool bConfirma : {false, true}) {
+    SCOPED_TRACE(bConfirma);
+    cds->Close();
+    cds->Open();
+    ASSERT_TRUE(con.Conexao().IniciaTransacao());
+    ASSERT_TRUE(cds->Locate(QStringLiteral("UF"), QStringLiteral("SP")));
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("DES_ESTADO"))->SetAsString(QStringLiteral("São Paulo"));
+    cds->Post();
+    EXPECT_EQ(cds->ChangeCount(), 0);
+    EXPECT_TRUE(Logs().isEmpty());
+    ASSERT_TRUE(bConfirma ? con.Conexao().ComitaTransacao() : con.Conexao().RollbackTransacao());
+  }
+  EXPECT_EQ(Valor("select DES_ESTADO from GER_ESTADO where UF = 'SP'").toString(), QStringLiteral("São Paulo"));
+  EXPECT_EQ(Logs(), QStringList{QStringLiteral("A|GER_ESTADO")});
+  EXPECT_EQ(ItensUltimoLog(), QStringList{QStringLiteral("DES_ESTADO|Sao Paulo|São Paulo|SP")});
+}
+
 TEST_F(Cadastros, PostSemAlteracaoPendenteNaoRegistra)
 {
   TClientDataSet* cds = Cds("cdsEstado");
