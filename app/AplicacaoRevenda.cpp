@@ -255,7 +255,8 @@ bool TAplicacao::BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pTrovDMS, QString& 
   }
   Dados.dtDataDB = DataHoraBanco();
   const QDate dServidor =
-      MaisSegundos(Dados.dtDataDB, qint64(Revendas.Inteiro(iLinha, QStringLiteral("QDT_HORAS_DIF_SERVIDOR"))) * 3600).date();
+      MaisSegundos(Dados.dtDataDB, qint64(Revendas.Inteiro(iLinha, QStringLiteral("QDT_HORAS_DIF_SERVIDOR"))) * 3600)
+          .date();
   if (sPermissao.isEmpty() && fDataProcessamento != dServidor)
     return Falha(
         QStringLiteral("[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento.(Função 247)"));
@@ -348,8 +349,9 @@ QDateTime TAplicacao::DataHoraBanco() const
 {
   const TDialetoBanco& Dialeto = TDialetoBanco::DoTipo(fBancoDados);
   const QVariant vRelogio = ConsultaBanco().Consulta(Dialeto.ComandoDataHora()).Valor(0, 0);
-  const QDateTime dtRelogio = Dialeto.DataHoraEmTexto() ? QDateTime::fromString(vRelogio.toString().trimmed(),
-                                                                                QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+  // Read as written: also an hour the machine's zone skips is the server's clock.
+  const QDateTime dtRelogio = Dialeto.DataHoraEmTexto() ? LeDataHoraFormato(vRelogio.toString().trimmed(),
+                                                                            QStringLiteral("dd/MM/yyyy HH:mm:ss"))
                                                         : vRelogio.toDateTime();
   if (!dtRelogio.isValid())
     throw std::runtime_error(

@@ -61,6 +61,9 @@ inline QDateTime DataHoraLocal(const QDateTime& dt)
 {
   return dt.timeSpec() == Qt::LocalTime && dt.isValid() ? dt : DataHoraLocal(dt.date(), dt.time());
 }
+// Midnight of a date as written, where its business day starts: also on a day whose midnight
+// the zone skips (QDate::startOfDay gives 01:00 there, and a day counted from it is short).
+inline QDateTime InicioDoDia(const QDate& dData) { return DataHoraLocal(dData, QTime(0, 0)); }
 // Date-time arithmetic on the clock as written, as the suite's date-times count it: a day is
 // 24 hours also across a change of summer time, and the machine's zone plays no part.
 // The milliseconds from dtDe to dtAte.

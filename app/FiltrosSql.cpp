@@ -1,5 +1,6 @@
 #include "app/FiltrosSql.h"
 
+#include "app/Datas.h"
 #include "app/Texto.h"
 
 #include <QDateTime>
@@ -375,7 +376,7 @@ QString LiteralDataSQL(const QString& sLiteral)
     if (!m.hasMatch())
       continue;
     for (const char* sData : datas)
-      if (QDateTime::fromString(m.captured(1), QString::fromLatin1(sData)).isValid())
+      if (LeDataHoraFormato(m.captured(1), QString::fromLatin1(sData)).isValid())
         return s;
   }
   ValorInvalido(sLiteral);

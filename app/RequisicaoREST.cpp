@@ -325,8 +325,11 @@ QString ObtemTokenAutenticacao(const QString& sBaseURL, const QString& sUsuario,
   Formulario.AdicionaCampo(QStringLiteral("password"), sSenha, QStringLiteral("application/json"),
                            QStringLiteral("utf-8"), QStringLiteral("8bit"));
   Formulario.AdicionaCampo(QStringLiteral("grant_type"), QStringLiteral("client_credentials"));
+  const QString sResposta = PostMultipart(sBaseURL + QStringLiteral("/token"), Formulario);
   TRetornoAutenticacaoTrovDMS Retorno;
-  Retorno.FromJson(PostMultipart(sBaseURL + QStringLiteral("/token"), Formulario));
+  Retorno.FromJson(sResposta);
+  if (Retorno.access_token.trimmed().isEmpty())
+    throw EErroREST(QStringLiteral("O servidor não devolveu o token de acesso. Resposta: %1").arg(sResposta.trimmed()));
   return Retorno.token_type + u' ' + Retorno.access_token;
 }
 

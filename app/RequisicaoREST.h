@@ -145,7 +145,8 @@ public:
 };
 
 // Asks base + "/token" for a token (username, password, grant_type "client_credentials") and
-// answers token_type + " " + access_token.
+// answers token_type + " " + access_token; an answer without an access token raises EErroREST
+// with the server's answer.
 QString ObtemTokenAutenticacao(const QString& sBaseURL, const QString& sUsuario, const QString& sSenha);
 // A request to base + "/" + route with a new token in "Authorization" and the user code in
 // "CodUser" (UTF-8, "application/json"); the headers serve this request only, also when it fails.

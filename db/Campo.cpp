@@ -187,7 +187,7 @@ QDateTime ParaDataHora(const QVariant& v)
 {
   switch (v.typeId()) {
   case QMetaType::QDateTime: return v.toDateTime();
-  case QMetaType::QDate: return v.toDate().startOfDay();
+  case QMetaType::QDate: return InicioDoDia(v.toDate());
   case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), v.toTime());
   case QMetaType::QString:
   case QMetaType::QByteArray: {

@@ -880,6 +880,8 @@ int TClientDataSet::ApplyUpdates(int iMaxErros)
   const TDelta delta = Delta();
   const TResultadoAplicacao resultado = pPvProvider->ApplyUpdates(delta, iMaxErros);
   Reconcile(delta, resultado);
+  if (AfterApplyUpdates)
+    AfterApplyUpdates(this);
   return resultado.iErros;
 }
 

@@ -177,6 +177,8 @@ public:
   // --- Events
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforePost, AfterPost, AfterCancel, BeforeDelete, AfterDelete, OnNewRecord,
       AfterScroll, OnCalcFields;
+  // After an apply that reached the provider, once its answer is reconciled.
+  TDataSetNotifyEvent AfterApplyUpdates;
   TReconcileErrorEvent OnReconcileError;
 
   // Value of a field of the visible record at iLinha (0-based), without moving the cursor;

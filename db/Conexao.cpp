@@ -226,7 +226,7 @@ QDateTime TdmConexao::DataHora(bool DataBanco, bool FusoHorario)
   if (cdsConsulta->FieldCount() > 0 && !cdsConsulta->IsEmpty()) {
     TField* f = cdsConsulta->Fields(0);
     if (pDialeto->DataHoraEmTexto()) {
-      dt = QDateTime::fromString(f->AsString().trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+      dt = LeDataHoraFormato(f->AsString().trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
       if (!dt.isValid())
         throw EDatabaseError(QStringLiteral("'%1' não é uma data e hora válida.").arg(f->AsString()));
     } else {

@@ -2,6 +2,8 @@
 
 #include "db/ClientDataSet.h"
 #include "db/DataSetProvider.h"
+#include "db/SQLConnection.h"
+#include "db/SQLDataSet.h"
 #include "db/SQLDataSetTrov.h"
 
 QString NomeProvider(const TClientDataSet* pDataSet, Qt::CaseSensitivity cs)
@@ -49,4 +51,80 @@ void PadraoAfterCancel(TClientDataSet* DataSet)
 {
   if (DataSet->ChangeCount() > 0)
     DataSet->CancelUpdates();
+}
+
+std::unique_ptr<TClientDataSet> CopiaAlteracao(TClientDataSet* DataSet)
+{
+  TPacoteDados pacote;
+  for (int i = 0; i < DataSet->FieldCount(); ++i) {
+    pacote.lCampos.push_back(DataSet->Fields(i)->Def());
+    pacote.vValores.push_back(DataSet->Fields(i)->OldValue());
+  }
+  auto copia = std::make_unique<TClientDataSet>();
+  copia->SetName(QStringLiteral("cdsLcAlteracao"));
+  copia->SetData(std::move(pacote));
+  copia->Edit();
+  for (int i = 0; i < DataSet->FieldCount(); ++i)
+    if (DataSet->Fields(i)->FieldKind() == fkData)
+      copia->Fields(i)->SetValue(DataSet->Fields(i)->Value());
+  return copia;
+}
+
+void LogAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSet*)> pChave, TLogAlteracaoAplicada pLog)
+{
+  static const char* const sLigado = "eisLogAposAplicar";
+  if (DataSet->property(sLigado).toBool())
+    return;
+  DataSet->setProperty(sLigado, true);
+  struct TPendente
+  {
+    QString sChave, sTipo;
+    std::shared_ptr<TClientDataSet> alteracao;
+  };
+  struct TEstado
+  {
+    std::vector<TPendente> vPendentes; // one entry per record: a record posted again replaces it
+    TLogAlteracaoAplicada pLog;
+    void Registra(const std::vector<TPendente>& vAplicados) const
+    {
+      for (const TPendente& p : vAplicados)
+        pLog(p.alteracao.get(), p.sChave, p.sTipo);
+    }
+  };
+  auto estado = std::make_shared<TEstado>();
+  estado->pLog = std::move(pLog);
+  DataSet->AfterPost = [anterior = DataSet->AfterPost, estado, pChave](TClientDataSet* d) {
+    const TUpdateStatus eSituacao = d->UpdateStatus();
+    if (eSituacao == usModified || eSituacao == usInserted) {
+      // Nothing else pending: what was kept belongs to changes cancelled or refused before.
+      if (d->ChangeCount() <= 1)
+        estado->vPendentes.clear();
+      const QString sChave = pChave(d);
+      std::erase_if(estado->vPendentes, [&](const TPendente& p) { return p.sChave == sChave; });
+      estado->vPendentes.push_back({sChave, eSituacao == usInserted ? QStringLiteral("I") : QStringLiteral("A"),
+                                    std::shared_ptr<TClientDataSet>(CopiaAlteracao(d))});
+    }
+    if (anterior)
+      anterior(d);
+  };
+  DataSet->AfterApplyUpdates = [anterior = DataSet->AfterApplyUpdates, estado](TClientDataSet* d) {
+    if (anterior)
+      anterior(d);
+    if (d->ChangeCount() > 0)
+      return;
+    std::vector<TPendente> vAplicados = std::exchange(estado->vPendentes, {});
+    // Written inside the caller's transaction: logged when it is committed, never when it is
+    // rolled back (nor once the dataset is gone).
+    TSQLConnection* pConexao =
+        d->Provider() && d->Provider()->DataSet() ? d->Provider()->DataSet()->SQLConnection() : nullptr;
+    if (pConexao && pConexao->InTransaction()) {
+      pConexao->AoFimDaTransacao(
+          [estadoFraco = std::weak_ptr<TEstado>(estado), vAplicados = std::move(vAplicados)](bool bConfirmada) {
+            if (const auto e = estadoFraco.lock(); e && bConfirmada)
+              e->Registra(vAplicados);
+          });
+      return;
+    }
+    estado->Registra(vAplicados);
+  };
 }

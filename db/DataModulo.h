@@ -8,6 +8,9 @@
 
 #include <QObject>
 
+#include <functional>
+#include <memory>
+
 class TClientDataSet;
 class TSQLConnection;
 class TDataSetProvider;
@@ -41,3 +44,18 @@ void LigaDataSets(TDataModule* pCliente, const TDataModule* pServidor, TSQLConne
 void PadraoAfterPost(TClientDataSet* DataSet);
 void PadraoAfterDelete(TClientDataSet* DataSet);
 void PadraoAfterCancel(TClientDataSet* DataSet);
+
+// The current record as the change log reads it once the record is posted: a copy in edit whose
+// old values are the record's values as read and whose values are the new ones.
+std::unique_ptr<TClientDataSet> CopiaAlteracao(TClientDataSet* DataSet);
+
+// Change log of a dataset written only for changes the database took. Called from a before-post
+// handler: the first call wires the dataset (its after-post keeps a copy of each posted edit or
+// insert, named by pChave; an apply that leaves no change pending hands each kept copy to pLog,
+// with "A" or "I", at once or, when the apply ran inside an open transaction of the dataset's
+// connection, once that transaction is committed); later calls find it wired. A change refused,
+// cancelled, rolled back or never applied is never logged.
+using TLogAlteracaoAplicada =
+    std::function<void(TClientDataSet* Alteracao, const QString& sChave, const QString& sTipo)>;
+void LogAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSet*)> pChave,
+                    TLogAlteracaoAplicada pLog);

@@ -155,7 +155,7 @@ void TSQLConnection::Close()
       db.rollback();
     db.close();
   }
-  iPvTransacao = 0;
+  EncerraTransacao(false);
   iPvSerieAbertura = 0;
   NovaSerie();
 }
@@ -212,7 +212,7 @@ void TSQLConnection::Commit(int iTransacao)
   NovaSerie();
   if (!db.commit())
     throw EDatabaseError(TextoErroSQL(db.lastError()));
-  iPvTransacao = 0;
+  EncerraTransacao(true);
 }
 
 void TSQLConnection::Rollback(int iTransacao)
@@ -223,9 +223,22 @@ void TSQLConnection::Rollback(int iTransacao)
   const bool bOk = db.rollback();
   NovaSerie();
   // Whatever the driver answers, the transaction is over for this connection.
-  iPvTransacao = 0;
+  EncerraTransacao(false);
   if (!bOk)
     throw EDatabaseError(TextoErroSQL(db.lastError()));
+}
+
+void TSQLConnection::AoFimDaTransacao(std::function<void(bool bConfirmada)> fAviso)
+{
+  if (iPvTransacao != 0)
+    vPvAoFimDaTransacao.push_back(std::move(fAviso));
+}
+
+void TSQLConnection::EncerraTransacao(bool bConfirmada)
+{
+  iPvTransacao = 0;
+  for (const auto& fAviso : std::exchange(vPvAoFimDaTransacao, {}))
+    fAviso(bConfirmada);
 }
 
 void TSQLConnection::ExecuteDirect(const QString& sComando)

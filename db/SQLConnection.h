@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TSQLConnection : public QObject
 {
@@ -67,6 +68,9 @@ public:
   void Commit(int iTransacao);
   void Rollback(int iTransacao);
   bool InTransaction() const { return iPvTransacao != 0; }
+  // Tells fAviso once, when the open transaction ends: true when it was committed, false when it
+  // was rolled back or dropped by a close. With no transaction open it is told nothing.
+  void AoFimDaTransacao(std::function<void(bool bConfirmada)> fAviso);
   // Transaction serial: a number that moves whenever a transaction begins, is committed or is
   // rolled back, and whenever the connection opens or closes. Each value is handed out once in
   // the process, so no two connections, nor two moments of one, share it. A holder of prepared
@@ -94,6 +98,8 @@ public:
 private:
   QString sPvNomeQt;
   void NovaSerie();
+  void EncerraTransacao(bool bConfirmada);
+  std::vector<std::function<void(bool)>> vPvAoFimDaTransacao;
 
   int iPvTransacao = 0;
   int iPvProximaTransacao = 0;

@@ -787,7 +787,7 @@ bool TfrmAtualizaDados::PeriodoValido(const TDatePicker* edtInicial, const TDate
 void TfrmAtualizaDados::NadaEncontrado()
 {
   bPvSucesso = false;
-  logPv.Adiciona(sMsgNenhumRegistro);
+  logPv.AdicionaInformacao(sMsgNenhumRegistro);
   MensagemDlg(sMsgNenhumRegistro, mtWarning, mbOK);
 }
 
@@ -919,7 +919,7 @@ void TfrmAtualizaDados::ConcluiExecucao()
         execucaoPv.Interrompida() && !execucaoPv.ErroResumo().contains(sMsgProblemasAtualizacao);
     MensagemDlg(execucaoPv.ErroResumo(), bSoInterrompida ? mtWarning : mtError, mbOK);
     tabLog->setVisible(true);
-    btnImprimir->setEnabled(true);
+    btnImprimir->setEnabled(!logPv.LinhasDeErro().isEmpty());
     PageControl1->setCurrentWidget(tabLog);
   }
 }
@@ -987,7 +987,7 @@ void TfrmAtualizaDados::btnExecutarClick()
       btnBuscarClick();
       if (!pPvNotas) {
         if (bPvSucesso)
-          logPv.Adiciona(sMsgNenhumRegistro);
+          logPv.AdicionaInformacao(sMsgNenhumRegistro);
         bPvSucesso = false;
         return;
       }
@@ -1000,10 +1000,10 @@ void TfrmAtualizaDados::btnExecutarClick()
       return;
     logPv.Limpa();
     if (iPrimeira > 0)
-      logPv.Adiciona(QStringLiteral("Atualização a partir da nota selecionada (%1); notas acima dela não "
-                                    "processadas: %2.")
-                         .arg(TextoInicioNaSelecionada(iPrimeira))
-                         .arg(iPrimeira));
+      logPv.AdicionaInformacao(QStringLiteral("Atualização a partir da nota selecionada (%1); notas acima dela não "
+                                              "processadas: %2.")
+                                   .arg(TextoInicioNaSelecionada(iPrimeira))
+                                   .arg(iPrimeira));
     AssumeEmpresaRevenda();
     execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
     QList<int> lLinhas;
@@ -1150,7 +1150,8 @@ void TfrmAtualizaDados::btnFecharClick()
 
 void TfrmAtualizaDados::tabLogShow()
 {
-  btnImprimir->setEnabled(!logPv.Vazio());
+  // Only errors are printed.
+  btnImprimir->setEnabled(!logPv.LinhasDeErro().isEmpty());
   // The last lines in view, from their first column, once the tab has its size (lines added
   // while it was hidden were placed for the size it had then).
   QTimer::singleShot(0, mmoLog, [this] {
@@ -1184,10 +1185,10 @@ void TfrmAtualizaDados::btnImprimirClick()
   imp.labTitulo2 = QStringLiteral("ATUALIZAÇÃO DAS NOTAS DE ENTRADA");
   imp.labCabecalho = pnlCabecalho->text();
   imp.CriaArqErros();
-  // The errors, as the button says: the lines of invoices updated are left out.
-  for (const QString& sLinha : logPv.Linhas())
-    if (!LinhaSemErro(sLinha))
-      imp.AdicionaErro(sLinha);
+  // The errors, as the button says: the lines of invoices updated and the lines that only
+  // inform are left out.
+  for (const QString& sLinha : logPv.LinhasDeErro())
+    imp.AdicionaErro(sLinha);
   if (AntesDeImprimir)
     AntesDeImprimir(imp);
   imp.Executa();

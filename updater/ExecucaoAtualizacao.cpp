@@ -82,7 +82,7 @@ bool TExecucaoAtualizacao::ParaAntesDaProxima(int iTotal)
   const QString sLinha = QStringLiteral("Atualização interrompida pelo usuário: %1 de %2 notas processadas.")
                              .arg(iPvProcessadas)
                              .arg(iTotal);
-  logPv.Adiciona(sLinha);
+  logPv.AdicionaInformacao(sLinha);
   // Failures of the invoices done are still told.
   sPvErro = sPvErro.isEmpty() ? sLinha : sLinha + u'\n' + sPvErro;
   return true;

@@ -54,6 +54,7 @@ TLogExecucao::~TLogExecucao() = default;
 void TLogExecucao::Limpa()
 {
   lPvLinhas.clear();
+  lPvErros.clear();
   if (pPvArquivo)
     pPvArquivo->resize(0);
   if (AoLimpar)
@@ -61,6 +62,13 @@ void TLogExecucao::Limpa()
 }
 
 void TLogExecucao::Adiciona(const QString& sLinha)
+{
+  if (!LinhaSemErro(sLinha))
+    lPvErros.append(sLinha);
+  AdicionaInformacao(sLinha);
+}
+
+void TLogExecucao::AdicionaInformacao(const QString& sLinha)
 {
   lPvLinhas.append(sLinha);
   if (pPvArquivo)

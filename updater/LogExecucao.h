@@ -24,7 +24,7 @@ inline const QString sCabecalhoLogServicos = QStringLiteral("Revenda/Nota/Transa
 inline QString CabecalhoLog(TTipoItens Tipo) { return Tipo == tiServicos ? sCabecalhoLogServicos : sCabecalhoLogNotas; }
 
 // True for the line of an invoice updated without failure ("... OK." of the invoice update,
-// "... - OK" of the services run): the printed error listing leaves such lines out.
+// "... - OK" of the services run).
 inline bool LinhaSemErro(const QString& sLinha)
 {
   return sLinha.endsWith(QLatin1String(" OK.")) || sLinha.endsWith(QLatin1String(" - OK"));
@@ -51,9 +51,14 @@ public:
   TLogExecucao& operator=(const TLogExecucao&) = delete;
 
   void Limpa();
+  // An outcome line: an error unless it tells an invoice updated (LinhaSemErro).
   void Adiciona(const QString& sLinha);
+  // A line that informs (nothing found, where the run started or stopped): never an error.
+  void AdicionaInformacao(const QString& sLinha);
   const QStringList& Linhas() const { return lPvLinhas; }
   bool Vazio() const { return lPvLinhas.isEmpty(); }
+  // The error lines, in order: what the printed error listing holds.
+  const QStringList& LinhasDeErro() const { return lPvErros; }
 
   // Header of the kind of run.
   QString Cabecalho = sCabecalhoLogNotas;
@@ -75,5 +80,6 @@ private:
   void EscreveArquivo(const QByteArray& baTexto);
 
   QStringList lPvLinhas;
+  QStringList lPvErros;
   std::unique_ptr<QFile> pPvArquivo;
 };

@@ -140,10 +140,16 @@ TTrocaSenhaResposta TdmSenhaFrm::TrocaSenha(const TTrocaSenha& pTrocaSenha)
 
   const QString sNovaGravada = Utilitarios::Cript(pTrocaSenha.SenhaNova);
   const int iNroSenhas = int(pTrocaSenha.NroSenhas);
-  if (pTrocaSenha.UsaControleSenhas == u"S" && pTrocaSenha.NroSenhas > 0 &&
-      !pPvGeral->VerificaUltimasSenhas(iUsuario, iNroSenhas, sNovaGravada))
-    return recusa(
-        QStringLiteral("A nova senha não pode ser igual a uma das últimas [%1] senhas já utilizadas.").arg(iNroSenhas));
+  if (pTrocaSenha.UsaControleSenhas == u"S" && pTrocaSenha.NroSenhas > 0) {
+    QString sErroHistorico;
+    if (!pPvGeral->VerificaUltimasSenhas(iUsuario, iNroSenhas, sNovaGravada, &sErroHistorico))
+      return recusa(sErroHistorico.isEmpty()
+                        ? QStringLiteral("A nova senha não pode ser igual a uma das últimas [%1] senhas já utilizadas.")
+                              .arg(iNroSenhas)
+                        : QStringLiteral("Não foi possível ler o histórico de senhas do usuário; a senha não foi "
+                                         "alterada.\r\n") +
+                              sErroHistorico);
+  }
 
   if (!GravaSenha(iUsuario, sNovaGravada)) {
     const QString sErro = pPvConexao->GetMensagemErro();

@@ -106,6 +106,28 @@ bool MesmoTipoData(const QWidget* a, const QWidget* b)
          (qobject_cast<const QDateTimeEdit*>(a) && qobject_cast<const QDateTimeEdit*>(b));
 }
 
+// The component of the form named like sNome with its first sDe (this exact case) replaced by sPara.
+QWidget* ComponenteTrocado(QWidget* form, QString sNome, QLatin1String sDe, QLatin1String sPara)
+{
+  const qsizetype i = sNome.indexOf(sDe);
+  return i >= 0 ? form->findChild<QWidget*>(sNome.replace(i, sDe.size(), sPara)) : nullptr;
+}
+
+// The end partner of a start-date control: "Ini" replaced by "Fim" ("edtDataFimServ"), or else by
+// "Fin" ("edtDataFin" of the working form).
+QWidget* ParceiroFim(QWidget* form, const QWidget* ini)
+{
+  QWidget* fim = ComponenteTrocado(form, ini->objectName(), QLatin1String("Ini"), QLatin1String("Fim"));
+  return fim ? fim : ComponenteTrocado(form, ini->objectName(), QLatin1String("Ini"), QLatin1String("Fin"));
+}
+
+// An end-date control: "FIM" in its name in any case, or the "Fin" partner of a start control.
+bool EhControleFim(QWidget* form, const QWidget* w)
+{
+  return w->objectName().toUpper().contains(QLatin1String("FIM")) ||
+         ComponenteTrocado(form, w->objectName(), QLatin1String("Fin"), QLatin1String("Ini"));
+}
+
 } // namespace
 
 // ---- GravaAgenda / RestauraAgenda ---------------------------------------------------------------
@@ -295,7 +317,7 @@ void TAgenda::AtualizaDatas(QWidget* PForm, QWidget* PPai, const QString& Tipo, 
   if (!DataAnt.isValid() || DataAnt <= Utilitarios::DataZero())
     return;
   MoveInicios(PForm, PPai, Tipo, DataAnt, hoje);
-  MoveFins(PPai, Tipo, DataAnt, hoje);
+  MoveFins(PForm, PPai, Tipo, DataAnt, hoje);
 }
 
 // Pass 1: every date with "AU"; otherwise the start dates by the rule of the period. Containers
@@ -309,10 +331,7 @@ void TAgenda::MoveInicios(QWidget* form, QWidget* pai, const QString& Tipo, cons
       if (Tipo == u"AU") {
         DefineDataControle(w, dData.addDays(iDias));
       } else if (w->objectName().toUpper().contains(QLatin1String("INI"))) {
-        QString sParceiro = w->objectName();
-        const qsizetype iIni = sParceiro.indexOf(QLatin1String("Ini"));
-        QWidget* fim =
-            iIni >= 0 ? form->findChild<QWidget*>(sParceiro.replace(iIni, 3, QStringLiteral("Fim"))) : nullptr;
+        QWidget* fim = ParceiroFim(form, w);
         if (fim && fim != w && MesmoTipoData(w, fim)) {
           const QDate dFim = DataControle(fim);
           const QDate dFimMovido = dFim.addDays(iDias);
@@ -340,14 +359,14 @@ void TAgenda::MoveInicios(QWidget* form, QWidget* pai, const QString& Tipo, cons
   }
 }
 
-// Pass 2, without walking into containers: the end dates ("FIM" in the name).
-void TAgenda::MoveFins(QWidget* pai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje)
+// Pass 2, without walking into containers: the end dates.
+void TAgenda::MoveFins(QWidget* form, QWidget* pai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje)
 {
   if (Tipo == u"AU")
     return;
   for (QWidget* w : Controles(pai)) {
     const QDate dFim = DataControle(w);
-    if (!dFim.isValid() || dFim <= Utilitarios::DataZero() || !w->objectName().toUpper().contains(QLatin1String("FIM")))
+    if (!dFim.isValid() || dFim <= Utilitarios::DataZero() || !EhControleFim(form, w))
       continue;
     if (Tipo == u"ME" || Tipo == u"AM") {
       if (Mes(hoje) != Mes(DataAnt) || Ano(hoje) != Ano(DataAnt))

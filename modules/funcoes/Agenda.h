@@ -64,7 +64,7 @@ private:
   void SalvaConfiguracaoForm(QWidget* form, QWidget* pai);
   void RestauraConfiguracaoForm(QWidget* form, QWidget* pai);
   void MoveInicios(QWidget* form, QWidget* pai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje);
-  void MoveFins(QWidget* pai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje);
+  void MoveFins(QWidget* form, QWidget* pai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje);
 
   TAplicacao* pPvAplicacao;
   TdmConexao* pPvConexao;

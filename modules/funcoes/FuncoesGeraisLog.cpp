@@ -6,6 +6,7 @@
 #include "app/Datas.h"
 #include "app/FiltrosSql.h"
 #include "db/Conexao.h"
+#include "db/DataModulo.h"
 #include "db/SQLConnection.h"
 #include "modules/geral/Geral.h"
 
@@ -112,17 +113,17 @@ QString TdmFuncoesGerais::ChaveDosAgregados(TClientDataSet* DataSet) const
 
 void TdmFuncoesGerais::GravaLogAlteracaoBeforePost(TClientDataSet* DataSet)
 {
-  QString sTipo;
-  if (DataSet->State() == dsEdit)
-    sTipo = QStringLiteral("A");
-  else if (DataSet->State() == dsInsert)
-    sTipo = QStringLiteral("I");
-  else
+  if (DataSet->State() != dsEdit && DataSet->State() != dsInsert)
     return;
   const QString sTabela = DataSet->Aggregates().Nome(0);
-  const QString sChave = ChaveDosAgregados(DataSet);
-  if (!sTabela.isEmpty())
-    GravaLogAlteracao(DataSet, sTabela, sChave, sTipo, -1, -1);
+  if (sTabela.isEmpty())
+    return;
+  // Logged once the database took the change, at the apply of the dataset's owner.
+  LogAposAplicar(
+      DataSet, [this](TClientDataSet* d) { return ChaveDosAgregados(d); },
+      [this, sTabela](TClientDataSet* alteracao, const QString& sChave, const QString& sTipo) {
+        GravaLogAlteracao(alteracao, sTabela, sChave, sTipo, -1, -1);
+      });
 }
 
 void TdmFuncoesGerais::GravaLogAlteracaoAfterDelete(TClientDataSet* DataSet)

@@ -131,8 +131,8 @@ void TdmGeralServer::IncluiCampoDataSet(TClientDataSet* MDataSet, const QString&
 bool TdmGeralServer::EncontrouCampo(const QString& lista, const QString& Campo)
 {
   // Entries are separated by commas, with or without blanks around them, and may stand
-  // between single quotes.
-  if (lista.isEmpty())
+  // between single quotes. An empty entry names no field.
+  if (lista.isEmpty() || Campo.trimmed().isEmpty())
     return false;
   for (QStringView sEntrada : QStringView(lista).split(u',')) {
     QString sToken = sEntrada.toString();

@@ -217,9 +217,7 @@ void TdmGeral::cdsMenuBeforePost(TClientDataSet* DataSet)
       throw EOperacaoCancelada();
     }
   }
-  if (GravaLogAlteracao && (DataSet->State() == dsEdit || DataSet->State() == dsInsert))
-    GravaLogAlteracao(DataSet, QStringLiteral("GER_MENU"), QString::number(iMenu),
-                      DataSet->State() == dsEdit ? QStringLiteral("A") : QStringLiteral("I"), -1, -1);
+  LogCadastroBeforePost(DataSet, QStringLiteral("GER_MENU"), QStringLiteral("MENU"));
 }
 
 void TdmGeral::cdsMenuBeforeDelete(TClientDataSet* DataSet)

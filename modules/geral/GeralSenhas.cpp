@@ -128,13 +128,26 @@ void TdmGeral::InicializaContagemSenha(int pfUsuario)
                               {pfUsuario});
 }
 
-bool TdmGeral::VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString& pfNovaSenha)
+void TdmGeral::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP, QString& pRamalUsuario,
+                                QString& pModalidade, QString& pTipoMarca, int& pVendedorUsuario,
+                                int& pDepartamentoUsuario, int& pMecanicoUsuario)
+{
+  pPvServidor->AtualizaVarLogin(pUsuario, pEmpresa, pRevenda, pIP, pRamalUsuario, pModalidade, pTipoMarca,
+                                pVendedorUsuario, pDepartamentoUsuario, pMecanicoUsuario);
+  VerificaSkin();
+}
+
+bool TdmGeral::VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString& pfNovaSenha, QString* pErro)
 {
   TClientDataSet* cds = nullptr;
   if (!pPvConexao->RetornaDataset(cds, QStringLiteral("select SENHA from GER_USUARIO_HISTORICO where USUARIO = %1 "
                                                       "order by DTA_SENHA desc")
-                                           .arg(pfUsuario)))
-    return false; // without the history a repeated password cannot be ruled out
+                                           .arg(pfUsuario))) {
+    // Without the history a repeated password cannot be ruled out.
+    if (pErro)
+      *pErro = pPvConexao->GetMensagemErro();
+    return false;
+  }
   std::unique_ptr<TClientDataSet> dono(cds);
   for (int i = 0; i < pfNroSenhas && i < cds->RecordCount(); ++i)
     if (cds->Valor(i, 0).toString() == pfNovaSenha)

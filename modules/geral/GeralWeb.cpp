@@ -82,17 +82,27 @@ namespace {
 constexpr qsizetype iMaximoTrace = 2000;
 const QString sMascara = QStringLiteral("***");
 
-// Keys whose values are secrets or personal data (compared in lower case, by part of the name).
-bool ChaveSensivel(const QString& sChave)
+bool ContemParte(const QString& sChave, std::initializer_list<const char*> lPartes)
 {
-  static const char* const aPartes[] = {"senha", "password", "passwd",   "token",  "secret", "authorization",
-                                        "cpf",   "cnpj",     "cgc",      "nome",   "email",  "telefone",
-                                        "fone",  "celular",  "endereco", "bairro", "cep",    "nascimento"};
   const QString sMinuscula = sChave.toLower();
-  for (const char* p : aPartes)
+  for (const char* p : lPartes)
     if (sMinuscula.contains(QLatin1String(p)))
       return true;
   return false;
+}
+
+// Keys whose values are secrets or personal data (compared in lower case, by part of the name).
+bool ChaveSensivel(const QString& sChave)
+{
+  return ContemParte(sChave,
+                     {"senha", "password", "passwd", "token", "secret", "authorization", "cpf", "cnpj", "cgc", "nome",
+                      "email", "telefone", "fone", "celular", "endereco", "bairro", "cep", "nascimento"});
+}
+
+// Query-string names also carry keys and passwords by shorter names ("pwd", "api_key", "chave").
+bool ChaveSensivelUrl(const QString& sChave)
+{
+  return ChaveSensivel(sChave) || ContemParte(sChave, {"pass", "pwd", "key", "chave"});
 }
 
 QJsonValue MascaraJson(const QJsonValue& v);
@@ -119,6 +129,14 @@ QJsonValue MascaraJson(const QJsonValue& v)
   return v;
 }
 
+// The password of an address's user part ("https://usuario:senha@host/").
+QString MascaraUsuarioUrl(QString sTexto)
+{
+  static const QRegularExpression reUsuario(
+      QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^/?#@\\s:\"]*:)[^/?#@\\s\"]+@"));
+  return sTexto.replace(reUsuario, QStringLiteral("\\1") + sMascara + u'@');
+}
+
 // The values of query-string items ("?senha=...", "&token=...") whose names are sensitive.
 QString MascaraConsultaUrl(const QString& sTexto)
 {
@@ -126,7 +144,7 @@ QString MascaraConsultaUrl(const QString& sTexto)
   QString sResultado;
   qsizetype iFim = 0;
   for (const QRegularExpressionMatch& m : reItem.globalMatch(sTexto)) {
-    if (!ChaveSensivel(QUrl::fromPercentEncoding(m.captured(2).toUtf8())) || m.capturedLength(3) == 0)
+    if (!ChaveSensivelUrl(QUrl::fromPercentEncoding(m.captured(2).toUtf8())) || m.capturedLength(3) == 0)
       continue;
     sResultado += QStringView(sTexto).mid(iFim, m.capturedStart(3) - iFim);
     sResultado += sMascara;
@@ -162,7 +180,7 @@ QString MascaraTraceWeb(const QString& sTexto)
     sResultado = QString::fromUtf8((doc.isObject() ? QJsonDocument(MascaraObjeto(doc.object()))
                                                    : QJsonDocument(MascaraJson(doc.array()).toArray()))
                                        .toJson(QJsonDocument::Compact));
-  sResultado = MascaraTextoLivre(MascaraConsultaUrl(sResultado));
+  sResultado = MascaraTextoLivre(MascaraConsultaUrl(MascaraUsuarioUrl(sResultado)));
   if (sResultado.size() > iMaximoTrace)
     sResultado = sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
   return sResultado;

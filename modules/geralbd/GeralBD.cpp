@@ -5,6 +5,7 @@
 #include "app/Aplicacao.h"
 #include "app/MensagemWeb.h"
 #include "db/Conexao.h"
+#include "db/DataModulo.h"
 #include "db/DataSetProvider.h"
 #include "db/SQLDataSetTrov.h"
 
@@ -68,25 +69,6 @@ QString TextoChave(TClientDataSet* DataSet, const QStringList& lChaves, bool bVa
     lValores << (bValoresLidos ? ValorComoTexto(f->OldValue()) : f->AsString());
   }
   return lValores.join(u'-');
-}
-
-// The current record as the change log reads it once the record is written: a copy in edit
-// whose old values are the record's values before the change and whose values are the new ones.
-std::unique_ptr<TClientDataSet> CopiaAlteracao(TClientDataSet* DataSet)
-{
-  TPacoteDados pacote;
-  for (int i = 0; i < DataSet->FieldCount(); ++i) {
-    pacote.lCampos.push_back(DataSet->Fields(i)->Def());
-    pacote.vValores.push_back(DataSet->Fields(i)->OldValue());
-  }
-  auto copia = std::make_unique<TClientDataSet>();
-  copia->SetName(QStringLiteral("cdsLcAlteracao"));
-  copia->SetData(std::move(pacote));
-  copia->Edit();
-  for (int i = 0; i < DataSet->FieldCount(); ++i)
-    if (DataSet->Fields(i)->FieldKind() == fkData)
-      copia->Fields(i)->SetValue(DataSet->Fields(i)->Value());
-  return copia;
 }
 
 } // namespace
@@ -168,29 +150,22 @@ void TdmGeralBD::LigaHandlersAuditoria(const QString& sDataSet, const QString& s
   const QStringList lChaves = sChaves.split(u';');
   const QStringList lObrigatorios = sObrigatorios.split(u';', Qt::SkipEmptyParts);
   const bool bGestao = !lObrigatorios.isEmpty();
-  cds->BeforePost = [this, sTabela, lChaves, lObrigatorios, bGestao](TClientDataSet* d) {
+  cds->BeforePost = [this, sTabela, lChaves, lObrigatorios](TClientDataSet* d) {
     // A record without its key is not posted, silently.
     for (const QString& sCampo : lObrigatorios)
       if (d->FieldByName(sCampo)->IsNull())
         throw EOperacaoCancelada();
-    // The management datasets write at once and log in their after-post, once written.
-    if (bGestao || !GravaLogAlteracao || (d->State() != dsEdit && d->State() != dsInsert))
-      return;
-    GravaLogAlteracao(d, sTabela, TextoChave(d, lChaves, false),
-                      d->State() == dsEdit ? QStringLiteral("A") : QStringLiteral("I"), -1, -1);
+    // Logged once the database took the change: at once for the management datasets, which
+    // write in their after-post; at the caller's apply for the others.
+    if (GravaLogAlteracao)
+      LogAposAplicar(
+          d, [lChaves](TClientDataSet* r) { return TextoChave(r, lChaves, false); },
+          [this, sTabela](TClientDataSet* alteracao, const QString& sChave, const QString& sTipo) {
+            GravaLogAlteracao(alteracao, sTabela, sChave, sTipo, -1, -1);
+          });
   };
   if (bGestao) {
-    cds->AfterPost = [this, sTabela, lChaves](TClientDataSet* d) {
-      const TUpdateStatus eSituacao = d->UpdateStatus();
-      std::unique_ptr<TClientDataSet> alteracao;
-      if (GravaLogAlteracao && (eSituacao == usModified || eSituacao == usInserted))
-        alteracao = CopiaAlteracao(d);
-      PadraoAfterPost(d);
-      // Only a change the database took is logged; a refused one stays in edit, unlogged.
-      if (alteracao && d->State() == dsBrowse && d->ChangeCount() == 0)
-        GravaLogAlteracao(alteracao.get(), sTabela, TextoChave(d, lChaves, false),
-                          eSituacao == usInserted ? QStringLiteral("I") : QStringLiteral("A"), -1, -1);
-    };
+    cds->AfterPost = PadraoAfterPost;
     cds->AfterCancel = PadraoAfterCancel;
   }
   cds->BeforeDelete = [this](TClientDataSet* d) {

@@ -83,7 +83,7 @@ QDateTime ComoDataHora(const QVariant& v)
   if (!v.isValid())
     return {};
   if (v.typeId() == QMetaType::QDate)
-    return v.toDate().startOfDay();
+    return InicioDoDia(v.toDate());
   return v.toDateTime();
 }
 
@@ -120,7 +120,7 @@ class TPosicao
 public:
   TPosicao(const TParamPosicaoTitulos& p, const TLinhasConsulta& q, const QDate& dProcessamento,
            TClientDataSet& resultado)
-      : p(p), q(q), dPvProcessamento(dProcessamento.startOfDay()), r(resultado)
+      : p(p), q(q), dPvProcessamento(InicioDoDia(dProcessamento)), r(resultado)
   {
     dPvReferencia = p.pVencerVencido != 0 ? p.pDataFim : dPvProcessamento;
   }

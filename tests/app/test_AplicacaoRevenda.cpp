@@ -4,6 +4,7 @@
 #include "platform/Utilitarios.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/FusoDoProcesso.h"
 
 #include <gtest/gtest.h>
 
@@ -420,6 +421,23 @@ TEST_F(RevendaAplicacao, TrocaPeriodicaDaSenha)
   Banco.Executa({"update GER_REVENDA set TROCA_SENHA_PERIODICA = 'N'"});
   EXPECT_FALSE(A.VerificaTrocaSenha());
   EXPECT_FALSE(A.UsuarioSenhaExpirada());
+}
+
+// The server clock answered as text (Oracle's query, answered here by a Firebird table and
+// function of those names) is the day it names, also in the hour summer time skipped:
+// 15/10/2017 00:30 in America/Sao_Paulo.
+TEST_F(RevendaAplicacao, RelogioEmTextoNaHoraQueOHorarioDeVeraoPulou)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  Banco.Executa({"create table DUAL (SYSDATE varchar(19))", "insert into DUAL values ('15/10/2017 00:30:00')",
+                 "create function TO_CHAR (D varchar(19), F varchar(30)) returns varchar(19) as begin return D; end",
+                 "update GER_REVENDA set TROCA_SENHA_PERIODICA = 'S', QTDE_DIAS_TROCA_SENHA = 30, "
+                 "QTDE_DIAS_AVISA_TROCA = 5 where EMPRESA = 1 and REVENDA = 1"});
+  A.SetBancoDados("ORACLE");
+  A.SetDtaUltTrocaSenha(QDate(2017, 9, 20));
+  Dialogos.RespondeMensagem(mrNo);
+  EXPECT_TRUE(A.VerificaTrocaSenha());
+  EXPECT_EQ(UltimaMensagem(), QString::fromUtf8("Sua Senha expira em [5] dias.\r\nDeseja alterá-la agora?"));
 }
 
 TEST_F(RevendaAplicacao, UsuarioDaAutenticacaoFederada)

@@ -3,6 +3,7 @@
 #include "app/FiltrosSql.h"
 
 #include "tests/support/BancoTeste.h"
+#include "tests/support/FusoDoProcesso.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,15 @@ TEST(FiltrosSql, ListasELiteraisDeChamadores)
     EXPECT_EQ(LiteralDataSQL(u" "_qs + sData), sData) << sBanco;
   }
   EXPECT_EQ(LiteralDataSQL(""), "");
+  {
+    // A date-time in the hour summer time skipped (15/10/2017 00:30 in America/Sao_Paulo) is a
+    // date-time all the same.
+    const TFusoDoProcesso fuso("America/Sao_Paulo");
+    for (const char* sLiteral :
+         {"TO_DATE('15/10/2017 00:30:00', 'DD/MM/YYYY HH24:MI:SS')", "CAST('2017-10-15 00:30:00' AS TIMESTAMP)",
+          "TIMESTAMP('2017-10-15-00.30.00')", "CONVERT(DATETIME, '2017-10-15T00:30:00', 126)"})
+      EXPECT_EQ(LiteralDataSQL(sLiteral), sLiteral);
+  }
   for (const char* sLiteral :
        {"CAST('2024-02-30' AS DATE)", "CAST('2024-01-01' AS DATE) OR 1=1", "'2024-01-01'", "CURRENT_DATE"})
     EXPECT_THROW(LiteralDataSQL(sLiteral), std::invalid_argument) << sLiteral;

@@ -186,9 +186,20 @@ TEST_F(RequisicaoREST_, TokenRecusadoNaoDeixaCabecalhos)
   RequisicaoREST(Servidor.Url("/x"), "GET", "", true, "application/json");
   EXPECT_FALSE(Servidor.Pedidos.last().Cabecalhos.contains("authorization"));
 
-  // A token answer that is no JSON gives a blank token.
-  Servidor.Responde = [](const TPedidoRecebido&) { return Resposta(200, "<html>"); };
-  EXPECT_EQ(ObtemTokenAutenticacao(Servidor.Url("/api"), "ANA", "x"), " ");
+  // An answer without an access token is an error that shows the answer; no request follows.
+  for (const char* sResposta : {"<html>", "{}", R"({"access_token":"","token_type":"Bearer"})",
+                                R"({"access_token":"  ","token_type":"Bearer"})", R"({"token_type":"Bearer"})"}) {
+    Servidor.Responde = [&](const TPedidoRecebido&) { return Resposta(200, sResposta); };
+    const qsizetype nPedidos = Servidor.Pedidos.size();
+    try {
+      RequisicaoRESTAutenticada(Servidor.Url("/api"), "x", "GET", "", "ANA", "x", 15);
+      ADD_FAILURE() << sResposta;
+    } catch (const EErroREST& e) {
+      EXPECT_EQ(e.Mensagem, QString::fromUtf8("O servidor não devolveu o token de acesso. Resposta: ") +
+                                QString::fromUtf8(sResposta));
+    }
+    EXPECT_EQ(Servidor.Pedidos.size(), nPedidos + 1) << sResposta;
+  }
   TRetornoAutenticacaoTrovDMS Retorno;
   Retorno.FromJson("{\"access_token\":\"t\",\"expires_in\":60,\"token_type\":\"Bearer\"}");
   EXPECT_EQ(Retorno.ToJson(), "{\"access_token\":\"t\",\"expires_in\":60,\"token_type\":\"Bearer\"}");

@@ -367,3 +367,17 @@ TEST(ClientDataSet, DataHoraDeTextoNaHoraQueOFusoPula)
   EXPECT_EQ(cds.FieldByName("MOMENTO")->AsString(), "04/11/2018 00:30:00");
   EXPECT_EQ(cds.FieldByName("DIA")->AsString(), "04/11/2018");
 }
+
+// A date read as a date-time is its day at midnight, also on the day whose midnight summer time
+// skipped.
+TEST(ClientDataSet, DataComoDataHoraAMeiaNoiteNoDiaQueOFusoPula)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  TClientDataSet cds;
+  cds.FieldDefs() = {{QStringLiteral("DIA"), ftDate}};
+  cds.CreateDataSet();
+  cds.AppendRecord({QDate(2018, 11, 4)});
+  const QDateTime dt = cds.FieldByName("DIA")->AsDateTime();
+  EXPECT_EQ(dt.date(), QDate(2018, 11, 4));
+  EXPECT_EQ(dt.time(), QTime(0, 0));
+}

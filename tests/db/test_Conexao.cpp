@@ -165,6 +165,23 @@ TEST(Conexao, SecondConfigurationWhileConnectedChangesNothing)
   EXPECT_EQ(dm.Servidor(), pServidor);
 }
 
+// A clock the database answers as text (Oracle's query, answered here by a Firebird table and
+// function of those names) is read as written, also in the hour summer time skipped:
+// 15/10/2017 00:30 in America/Sao_Paulo.
+TEST(Conexao, RelogioEmTextoNaHoraQueOHorarioDeVeraoPulou)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  TConexaoTeste t;
+  t.Banco().Executa({"create table DUAL (SYSDATE varchar(19))", "insert into DUAL values ('15/10/2017 00:30:00')",
+                     "create function TO_CHAR (D varchar(19), F varchar(30)) returns varchar(19) as "
+                     "begin return D; end"});
+  t.Apl().SetBancoDados("ORACLE");
+  const QDateTime dt = t.Conexao().DataHora(true, false);
+  ASSERT_TRUE(dt.isValid());
+  EXPECT_EQ(dt.date(), QDate(2017, 10, 15));
+  EXPECT_EQ(dt.time(), QTime(0, 30));
+}
+
 TEST(Conexao, QueriesAnswerTheirValuesOrTheFailureValue)
 {
   TConexaoTeste t;

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
+
 namespace {
 
 TEST_F(AtualizaDadosForm, EstadoInicialETipos)
@@ -207,6 +209,36 @@ TEST_F(AtualizaDadosForm, SeletorDeEmpresaRevenda)
   EXPECT_EQ(Encontradas(), 0);
 }
 
+// "Imprimir Erros" is enabled only when the log holds an error, and the listing holds only the
+// errors: neither the lines that only inform nor those of invoices updated.
+TEST_F(AtualizaDadosForm, ImprimirErrosSoComErroESoOsErros)
+{
+  QTemporaryDir pasta;
+  std::optional<QStringList> lImpressas;
+  form->AntesDeImprimir = [&](TfrmImpErros& imp) {
+    imp.VNomeArqErros = pasta.filePath(u"TMP1.XML"_qs);
+    imp.ExibePreview = [&](TfrmImpErros& frm) { lImpressas = frm.Erros(); };
+  };
+  // A run that found nothing: a line that informs.
+  form->edtDataIni->SetDate(QDate(2018, 8, 21));
+  form->edtDataFin->SetDate(QDate(2018, 8, 21));
+  emit form->btnExecutar->clicked(false);
+  ASSERT_EQ(LinhasMemo(), QStringList{u"Nenhum registro encontrado para os parâmetros informados!"_qs});
+  form->tabLogShow();
+  EXPECT_FALSE(form->btnImprimir->isEnabled());
+  form->btnImprimirClick();
+  ASSERT_TRUE(lImpressas);
+  EXPECT_TRUE(lImpressas->isEmpty()) << lImpressas->join(u'\n').toStdString();
+
+  // A run without errors.
+  form->btnLimparClick();
+  form->btnBuscar->click();
+  form->btnExecutar->click();
+  ASSERT_EQ(LinhasMemo().size(), 2);
+  form->tabLogShow();
+  EXPECT_FALSE(form->btnImprimir->isEnabled());
+}
+
 TEST_F(AtualizaDadosForm, LogSalvoEImpresso)
 {
   form->btnSalvarLogClick(); // empty log: no dialog
@@ -266,6 +298,24 @@ TEST_F(AtualizaDadosForm, AgendaGuardaERestauraOsControles)
   emit outro.btnExecutar->clicked(false);
   EXPECT_TRUE(outro.UltimaExecucaoSucesso());
   EXPECT_EQ(outro.mmoLog->toPlainText(), sOk4);
+}
+
+// A monthly schedule restored a month after its last run searches the new month: the search
+// tab's end date ("edtDataFin") is found as the partner of its start date as well as the
+// services page's "edtDataFimServ".
+TEST_F(AtualizaDadosForm, AgendaMensalRestauradaBuscaOMesNovo)
+{
+  Executa({u"insert into GER_AGENDAMENTO (MENU, CONTADOR, FREQUENCIA, PERIODO, ULTIMA_GERACAO, CONFIGURACAO) values "
+           "(42900, 6, 'M', 'ME', '2024-03-20 06:00:00', 'edtDataIni||01/03/2024;;edtDataFin||31/03/2024;;"
+           "edtDataIniServ||01/03/2024;;edtDataFimServ||31/03/2024;;')"_qs});
+  TAgenda agenda(con.Apl(), con.Conexao());
+  agenda.RestauraAgenda(form.get(), form->pnlGeral, 6, 42900);
+  ASSERT_EQ(form->edtDataFin->Date(), QDate(2024, 3, 31));
+  agenda.AtualizaDatas(form.get(), form->pnlGeral, u"ME"_qs, QDate(2024, 3, 20), QDate(2024, 4, 10));
+  EXPECT_EQ(form->edtDataIni->Date(), QDate(2024, 4, 1));
+  EXPECT_EQ(form->edtDataFin->Date(), QDate(2024, 4, 30));
+  EXPECT_EQ(form->edtDataIniServ->Date(), QDate(2024, 4, 1));
+  EXPECT_EQ(form->edtDataFimServ->Date(), QDate(2024, 4, 30));
 }
 
 // A schedule as the suite's schedule maintenance stores it: radio groups by their item index.

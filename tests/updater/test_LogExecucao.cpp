@@ -41,6 +41,24 @@ TEST(LogExecucao, ArquivoSalvoByteAByte)
   EXPECT_EQ(arq.readAll(), baEsperado);
 }
 
+// The error lines are the outcome lines that do not tell an invoice updated; lines that only
+// inform never are.
+TEST(LogExecucao, LinhasDeErro)
+{
+  TLogExecucao log;
+  log.AdicionaInformacao(u"Atualização a partir da nota selecionada (47605); notas acima dela não processadas: 1."_qs);
+  log.Adiciona(u"47649/E01 - 3518 OK."_qs);
+  log.Adiciona(u"47605/E01 - 3518 Item não Encontrado na Nota (1123)."_qs);
+  log.Adiciona(u"1.1/47605/E01 - OK"_qs);
+  log.Adiciona(u"1.1/47606/E01 - NOK. Erro na atualização das notas: recusado"_qs);
+  log.AdicionaInformacao(u"Atualização interrompida pelo usuário: 2 de 3 notas processadas."_qs);
+  EXPECT_EQ(log.Linhas().size(), 6);
+  EXPECT_EQ(log.LinhasDeErro(), (QStringList{u"47605/E01 - 3518 Item não Encontrado na Nota (1123)."_qs,
+                                             u"1.1/47606/E01 - NOK. Erro na atualização das notas: recusado"_qs}));
+  log.Limpa();
+  EXPECT_TRUE(log.LinhasDeErro().isEmpty());
+}
+
 TEST(LogExecucao, LimpezaEPastaInexistente)
 {
   TLogExecucao log;

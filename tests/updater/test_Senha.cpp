@@ -228,6 +228,23 @@ TEST_F(Senha, FalhaDoHistoricoDesfazTudo)
   EXPECT_FALSE(con.Conexao().EmTransacao());
 }
 
+// A history that cannot be read refuses the change and says so, with the database's error,
+// instead of blaming a repeated password.
+TEST_F(Senha, HistoricoIlegivelRecusaATrocaEDizPorQue)
+{
+  Politica(0, "S", 3);
+  con.Banco().Executa({"alter table GER_USUARIO_HISTORICO drop SENHA"});
+  const TTrocaSenhaResposta r = Troca("Segredo1", "Outra1");
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Acao, arRetry);
+  EXPECT_TRUE(
+      r.MensagemErro.startsWith("Não foi possível ler o histórico de senhas do usuário; a senha não foi alterada.\r\n"))
+      << r.MensagemErro.toStdString();
+  EXPECT_TRUE(r.MensagemErro.contains("Column unknown")) << r.MensagemErro.toStdString();
+  EXPECT_EQ(Gravada(), Utilitarios::Cript("Segredo1"));
+  EXPECT_EQ(PrimeiroAcesso(), "S");
+}
+
 // A policy that cannot be read turns no rule off: the change is refused, whatever the request
 // says of the rules.
 TEST_F(Senha, PoliticaIlegivelRecusaATroca)

@@ -3,6 +3,7 @@
 #include "modules/funcoes/FuncoesGerais.h"
 
 #include "app/Aplicacao.h"
+#include "app/Datas.h"
 #include "app/Dialogos.h"
 #include "modules/geral/Geral.h"
 #include "ui/cxGridView.h"
@@ -136,7 +137,7 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
       } else if (EhNumero(v)) {
         worksheet_write_number(pFolha, iLinha, lxw_col_t(j), v.toDouble(), lFormatos[j]);
       } else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+        const QDateTime dt = v.typeId() == QMetaType::QDate ? InicioDoDia(v.toDate()) : v.toDateTime();
         lxw_datetime d = {dt.date().year(), dt.date().month(),  dt.date().day(),
                           dt.time().hour(), dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
         worksheet_write_datetime(pFolha, iLinha, lxw_col_t(j), &d,

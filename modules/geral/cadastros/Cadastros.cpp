@@ -7,6 +7,7 @@
 #include "app/Aplicacao.h"
 #include "app/FiltrosSql.h"
 #include "db/Conexao.h"
+#include "db/DataModulo.h"
 #include "db/ReconcileError.h"
 
 namespace Cadastros {
@@ -127,15 +128,14 @@ void TdmGeral::LigaHandlersCadastros()
 
 void TdmGeral::LogCadastroBeforePost(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves)
 {
-  QString sTipo;
-  if (DataSet->State() == dsEdit)
-    sTipo = QStringLiteral("A");
-  else if (DataSet->State() == dsInsert)
-    sTipo = QStringLiteral("I");
-  else
+  if (!GravaLogAlteracao || (DataSet->State() != dsEdit && DataSet->State() != dsInsert))
     return;
-  if (GravaLogAlteracao)
-    GravaLogAlteracao(DataSet, sTabela, TextoChave(DataSet, sChaves, false), sTipo, -1, -1);
+  // Logged once the database took the change (the standard after-post writes it at once).
+  LogAposAplicar(
+      DataSet, [sChaves](TClientDataSet* d) { return TextoChave(d, sChaves, false); },
+      [this, sTabela](TClientDataSet* alteracao, const QString& sChave, const QString& sTipo) {
+        GravaLogAlteracao(alteracao, sTabela, sChave, sTipo, -1, -1);
+      });
 }
 
 void TdmGeral::CopiaAntesDeExcluir(TClientDataSet* DataSet)

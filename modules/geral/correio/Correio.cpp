@@ -194,7 +194,7 @@ void TfrmCorreio::FormShow()
 void TfrmCorreio::btnReceberClick()
 {
   const QDateTime dIni =
-      ckbTodas->isChecked() ? QDate(1900, 1, 1).startOfDay() : aplPv.DataProcessamento().addDays(-30).startOfDay();
+      InicioDoDia(ckbTodas->isChecked() ? QDate(1900, 1, 1) : aplPv.DataProcessamento().addDays(-30));
   TDadosCorreio::Abre(dadosPv.cdsMensagemRec, dIni, aplPv.Usuario());
   if (pgeCaixa->currentWidget() == tabEnviados)
     TDadosCorreio::Abre(dadosPv.cdsMensagemEnv, dIni, aplPv.Usuario());
@@ -207,7 +207,7 @@ void TfrmCorreio::pgeCaixaChange()
   QTableView* grd = GradeAtiva();
   if (grd == grdEnviados) {
     const QDateTime dIni =
-        ckbTodas->isChecked() ? QDate(1900, 1, 1).startOfDay() : aplPv.DataProcessamento().addDays(-30).startOfDay();
+        InicioDoDia(ckbTodas->isChecked() ? QDate(1900, 1, 1) : aplPv.DataProcessamento().addDays(-30));
     TDadosCorreio::Abre(dadosPv.cdsMensagemEnv, dIni, aplPv.Usuario());
   }
   TModeloDataSet* modelo = Modelo(grd);

@@ -223,7 +223,7 @@ int TdmGeralServer::VerificaCreditoClienteB(int Empresa, int Revenda, int Contat
   if (iProprio != 14 || Status == 4) {
     const int iModulo =
         VerificaCreditoClienteA(Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status, Tipo_Servico_OS,
-                                DateTimeToStr(dProcessamento.startOfDay()), apl.BancoDados(), pParcelas);
+                                DateTimeToStr(InicioDoDia(dProcessamento)), apl.BancoDados(), pParcelas);
     if ((Status == 4 && iModulo == 4) || (iProprio == 0 && iModulo > 0))
       iResultado = iModulo;
   }

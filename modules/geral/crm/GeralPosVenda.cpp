@@ -45,7 +45,7 @@ std::optional<std::vector<QVariant>> PrimeiraLinhaEm(TSQLConnection* pConexao, c
 // The n-th date of the list (from 1); its last date beyond it.
 QDateTime EnesimoDia(const QList<QDate>& lDias, int n)
 {
-  return lDias.value(std::min<qsizetype>(n, lDias.size()) - 1).startOfDay();
+  return InicioDoDia(lDias.value(std::min<qsizetype>(n, lDias.size()) - 1));
 }
 
 } // namespace
@@ -282,7 +282,8 @@ void TdmGeral::cdsBuscaClienteAfterOpen(TClientDataSet* DataSet) { SemLogDeAlter
 int TdmGeralServer::BuscaStatusLeads(int Status, const QDateTime& DtaContato)
 {
   const QDateTime dtAgora = pPvConexao->DataHora(false, true);
-  const qint64 iDecorridos = std::abs(MilissegundosEntre(DtaContato, dtAgora)) / 60000 - NroFeriados(DtaContato, dtAgora);
+  const qint64 iDecorridos =
+      std::abs(MilissegundosEntre(DtaContato, dtAgora)) / 60000 - NroFeriados(DtaContato, dtAgora);
   const double dHoras = double(iDecorridos) / 60;
   const TResultadoConsulta r = pPvConexao->Consulta(
       QStringLiteral("select HORA_ALERTA_INI, HORA_ALERTA_FIM from CAC_PARAMETRO where EMPRESA = :EMPRESA and "

@@ -1,6 +1,7 @@
 #include "modules/funcoes/FuncoesGerais.h"
 
 #include "app/Processo.h"
+#include "db/DataSetProvider.h"
 #include "db/SQLDataSetTrov.h"
 #include "modules/geral/Geral.h"
 #include "tests/support/ConexaoTeste.h"
@@ -271,15 +272,36 @@ TEST_F(FuncoesGerais, LogRecusadoNaoDeixaCabecalhoSozinho)
       1);
 }
 
+// The before-post handler logs a change once its dataset's apply wrote it: a change a trigger
+// refuses leaves no log row.
 TEST_F(FuncoesGerais, ManipuladoresTiramTabelaEChaveDosAgregados)
 {
-  auto cds = Cadastro({1, u"A"_qs, u"X"_qs, QVariant(), 5, QVariant()});
+  con.Banco().Executa({u"create table GER_TESTE (CODIGO integer not null primary key, NOME varchar(40), "
+                       "CIDADE varchar(40), DEPARTAMENTO integer)"_qs,
+                       u"insert into GER_TESTE values (1, 'A', 'X', 5)"_qs, u"create exception E_TESTE 'recusado'"_qs,
+                       u"create trigger T_TESTE for GER_TESTE before update as "
+                       "begin if (new.NOME = 'Z') then exception E_TESTE; end"_qs});
+  TSQLDataSet sds;
+  sds.SetSQLConnection(con.Conexao().SQLConnection());
+  TDataSetProvider dsp(u"dspTeste"_qs, &sds, nullptr);
+  auto cds = std::make_unique<TClientDataSet>();
+  cds->SetProvider(&dsp);
+  cds->SetCommandText(u"select * from GER_TESTE"_qs);
+  cds->Open();
   for (const QString& sNome : {u"GER_TESTE"_qs, u"TOTAL"_qs, u"CHAVE:CODIGO; DEPARTAMENTO;;NOME"_qs})
     cds->Aggregates().Add(sNome);
   cds->BeforePost = [this](TClientDataSet* d) { Funcoes().GravaLogAlteracaoBeforePost(d); };
   cds->Edit();
+  cds->FieldByName(u"NOME"_qs)->SetAsString(u"Z"_qs);
+  cds->Post();
+  EXPECT_GT(cds->ApplyUpdates(-1), 0);
+  EXPECT_EQ(Cabecalhos(), 0);
+  cds->CancelUpdates();
+  cds->Edit();
   cds->FieldByName(u"NOME"_qs)->SetAsString(u"B"_qs);
   cds->Post();
+  EXPECT_EQ(Cabecalhos(), 0);
+  EXPECT_EQ(cds->ApplyUpdates(-1), 0);
   ASSERT_EQ(Cabecalhos(), 1);
   EXPECT_EQ(Itens(UltimoLog()), (std::vector<TLinhaLog>{{u"NOME"_qs, u"A"_qs, u"B"_qs, u"1-5"_qs}}));
   EXPECT_EQ(con.Valor(u"select TIPO_ALTERACAO || TABELA from GER_LOG_CADASTROS"_qs).toString(), u"AGER_TESTE"_qs);

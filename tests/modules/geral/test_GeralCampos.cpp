@@ -26,6 +26,10 @@ TEST(GeralCamposLista, EncontrouCampo)
       {"", "EMPRESA", false},
       {"", "", false},
       {"A", "A", true},
+      // An empty entry names no field.
+      {"A,,B", "", false},
+      {"A, ,B", " ", false},
+      {"'', 'B'", "", false},
   };
   for (const TCaso& c : casos)
     EXPECT_EQ(TdmGeral::EncontrouCampo(c.sLista, c.sCampo), c.bAchou) << c.sLista << " / " << c.sCampo;

@@ -164,6 +164,16 @@ TEST_F(GeralMenuWeb, SemTokenDaApiNadaAbre)
               QString::fromUtf8("Não foi possível obter o acesso ao Trov DMS (Web): HTTP 401 em ") + api.Url("/token"));
     EXPECT_EQ(p.Tipo, mtError);
   }
+
+  // An answer without an access token opens nothing either; the user sees the answer.
+  dialogos.Mensagens.clear();
+  api.Responde = [](const TPedidoRecebido&) { return TApiTeste::Resposta(200, R"({"token_type":"Bearer"})"); };
+  EXPECT_FALSE(dm->AbreMenuWeb("70110"));
+  EXPECT_TRUE(lAberturas.isEmpty());
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
+            QString::fromUtf8("Não foi possível obter o acesso ao Trov DMS (Web): O servidor não devolveu o token de "
+                              "acesso. Resposta: {\"token_type\":\"Bearer\"}"));
 }
 
 // A browser that cannot be started opened nothing: the user is told, and after sign-in the

@@ -4,6 +4,8 @@
 
 #include "platform/Utilitarios.h"
 
+#include <QApplication>
+
 namespace {
 
 class GeralSenhas : public TGeralTeste
@@ -111,7 +113,9 @@ TEST_F(GeralSenhas, VariaveisDoLogin)
       "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, DEPARTAMENTO) values (1, 1, 33, 5, 4)",
       "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, MODALIDADE) values (1, 1, 4, 'VAREJO')",
       "insert into GER_REVENDA (EMPRESA, REVENDA, TIPO_MARCA) values (1, 1, '2')",
+      "update GER_USUARIO set SKIN = 'Escuro' where USUARIO = 5",
   });
+  Apl().SetUsuario(5);
   Apl().SetMecanicoUsuario(77); // no mechanic row: kept
   QString sRamal, sModalidade, sTipoMarca;
   int iVendedor = 0, iDepartamento = 0, iMecanico = 0;
@@ -129,6 +133,11 @@ TEST_F(GeralSenhas, VariaveisDoLogin)
   EXPECT_EQ(dm->BuscaGerenteUsuario(6), 0);
   EXPECT_EQ(dm->BuscaUsuarioPorVendedor(1, 1, 33), 5);
   EXPECT_EQ(dm->BuscaUsuarioPorVendedor(1, 1, 34), 0);
+  // The signed-in user's skin is applied.
+  EXPECT_EQ(dm->SkinName(), QStringLiteral("UserSkin"));
+  EXPECT_TRUE(dm->UseSkins());
+  EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#2b2f36")));
+  dm->TrocaSkin(QString::fromUtf8("Padrão"));
 }
 
 TEST_F(GeralSenhas, MarcaDaBaseDeProducao)

@@ -154,6 +154,11 @@ TEST_F(GeralWeb, MascaraDoTrace)
       {"http://h/x/123%2E456%2E789%2D01", "http://h/x/***"},
       {"http://h/busca?email=ana%40x.com.br&p=1", "http://h/busca?email=***&p=1"},
       {"http://h/de/ana%40x.com.br", "http://h/de/***"},
+      // Keys and passwords by shorter names, and the password of the address's user part.
+      {"GET - http://h/a?pwd=x&api_key=k1&chave=c1&apiKey=k2&passe=p&client_secret=s&n=1",
+       "GET - http://h/a?pwd=***&api_key=***&chave=***&apiKey=***&passe=***&client_secret=***&n=1"},
+      {"GET - https://usuario:senha@host/x", "GET - https://usuario:***@host/x"},
+      {"ftp://ana:s%40e!1@host:21/x?p=1 e http://host:8080/y", "ftp://ana:***@host:21/x?p=1 e http://host:8080/y"},
   };
   for (const auto& c : Casos)
     EXPECT_EQ(MascaraTraceWeb(QString::fromUtf8(c.sTexto)), QString::fromUtf8(c.sEsperado)) << c.sTexto;

@@ -68,16 +68,30 @@ TEST_F(GeralBDTeste, MensagensComLidaERemetente)
   EXPECT_EQ(cds->FieldByName("ASSUNTO")->DisplayLabel(), "Assunto");
   EXPECT_EQ(cds->FieldByName("DTA_MENSAGEM")->DisplayLabel(), "Data/Hora");
 
-  // A change stays pending until the screen applies it, and is logged by its key.
-  cds->First();
+  // A change stays pending until the screen applies it, and is logged by its key once the
+  // database took it: an apply a trigger refuses leaves no log row.
+  Executa({"create exception E_MENSAGEM 'mensagem recusada'",
+           "create trigger T_MENSAGEM for GER_MENSAGEM before update as "
+           "begin if (new.SITUACAO = 'X') then exception E_MENSAGEM; end"});
+  ASSERT_TRUE(cds->Locate("ASSUNTO", "Oi"));
+  cds->Edit();
+  cds->FieldByName("SITUACAO")->SetAsString("X");
+  cds->Post();
+  EXPECT_GT(cds->ApplyUpdates(-1), 0);
+  EXPECT_TRUE(Logs().isEmpty()) << Logs().join(u' ').toStdString();
+  cds->CancelUpdates();
+
+  ASSERT_TRUE(cds->Locate("ASSUNTO", "Oi"));
   cds->Edit();
   cds->FieldByName("SITUACAO")->SetAsString("L");
   cds->Post();
   EXPECT_EQ(cds->ChangeCount(), 1);
-  ASSERT_EQ(Logs().size(), 1);
-  EXPECT_TRUE(Logs()[0].startsWith("A|GER_MENSAGEM|")) << Logs()[0].toStdString();
+  EXPECT_TRUE(Logs().isEmpty());
   EXPECT_EQ(cds->ApplyUpdates(0), 0);
   EXPECT_EQ(Valor("select count(*) from GER_MENSAGEM where SITUACAO = 'L'").toInt(), 2);
+  ASSERT_EQ(Logs().size(), 1);
+  EXPECT_EQ(Logs()[0], "A|GER_MENSAGEM|01/03/2024 10:00:00-2-1");
+  EXPECT_EQ(Itens(0), QStringList{"SITUACAO|N|L"});
 }
 
 TEST_F(GeralBDTeste, CadaDataSetAbreNoEsquema)
@@ -159,7 +173,7 @@ TEST_F(Gestao, FormatosEGravacaoImediataComLog)
   cds->Delete();
   EXPECT_EQ(Valor("select count(*) from GER_OBJETIVO_DEPARTAMENTO").toInt(), 1);
   EXPECT_EQ(Logs(), QStringList({"A|GER_OBJETIVO_DEPARTAMENTO|1-1-3-202403", "I|GER_OBJETIVO_DEPARTAMENTO|1-1-4-202404",
-                                  "E|GER_OBJETIVO_DEPARTAMENTO|1-1-4-202404"}));
+                                 "E|GER_OBJETIVO_DEPARTAMENTO|1-1-4-202404"}));
   EXPECT_EQ(Itens(0), QStringList({"QTD_VENDEDORES|4|6"}));
   EXPECT_EQ(Itens(1), QStringList({"EMPRESA||1"}));
 }

@@ -1,6 +1,7 @@
 // Title position report: detail rows split into overdue and to be due, report breaks, and the
 // summary rows aged into day buckets, checked against hand-computed totals.
 #include "tests/modules/relatorios/RelatoriosTeste.h"
+#include "tests/support/FusoDoProcesso.h"
 
 #include <cmath>
 
@@ -234,6 +235,29 @@ TEST_F(PosicaoTitulos, FimDeSemanaCheques)
   cds->SetRecNo(v[0]);
   EXPECT_EQ(cds->FieldByName("TITULO")->AsInteger(), 1);
   EXPECT_DOUBLE_EQ(cds->FieldByName("AVENCER")->AsFloat(), 100);
+}
+
+// Days are counted on the calendar, also across the night summer time skipped in
+// America/Sao_Paulo (4 Nov 2018): 31 days, on either side of the reference, go to the 60 bucket.
+TEST_F(PosicaoTitulos, DiasNoCalendarioAtravesDoInicioDoHorarioDeVerao)
+{
+  const TFusoDoProcesso fuso("America/Sao_Paulo");
+  const struct
+  {
+    QDate dProcessamento, dVencimento;
+    const char* sFaixa;
+  } casos[] = {{QDate(2018, 12, 5), QDate(2018, 11, 4), "VENCIDA60"},
+               {QDate(2018, 11, 4), QDate(2018, 12, 5), "AVENCER60"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sFaixa);
+    Apl().SetDataProcessamento(c.dProcessamento);
+    TTitulo t;
+    t.dVencimento = c.dVencimento;
+    auto cds = Executa({t});
+    const std::vector<int> v = Linhas(*cds, "R");
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_DOUBLE_EQ(V(*cds, v[0], c.sFaixa), 100);
+  }
 }
 
 TEST_F(PosicaoTitulos, QuebrasDataDeReferenciaEHistorico)

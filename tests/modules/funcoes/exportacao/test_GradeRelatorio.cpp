@@ -1,6 +1,7 @@
 // Grid, chart, spreadsheet and filter operations of the general-functions module: the .xlsx
 // read back by openpyxl, the printed grid checked page by page with pdftotext.
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/FusoDoProcesso.h"
 
 #include "ui/CheckListBox.h"
 #include "ui/DatePicker.h"
@@ -125,6 +126,22 @@ TEST_F(GradeRelatorio, PlanilhaXlsxLidaDeVolta)
   for (const QString& s : {QDir(dir.path()).filePath(u"nao/existe.xls"_qs), QDir(dir.path()).filePath(u".xls"_qs)})
     EXPECT_TRUE(Funcoes().ExportaGridExcel(s, view, false).isEmpty()) << s.toStdString();
   EXPECT_EQ(Mensagens().size(), 2);
+}
+
+// A date goes to the sheet as its day at midnight, also on the day whose midnight summer time
+// skipped in America/Sao_Paulo.
+TEST_F(GradeRelatorio, DataDaPlanilhaAMeiaNoiteNoInicioDoHorarioDeVerao)
+{
+  const TFusoDoProcesso fuso("America/Sao_Paulo");
+  cds.AppendRecord({1, u"A"_qs, 1.0, QDate(2018, 11, 4), u"x"_qs, u"1"_qs});
+  const QString sArquivo = Funcoes().ExportaGridExcel(QDir(dir.path()).filePath(u"datas.xlsx"_qs), view, false);
+  ASSERT_FALSE(sArquivo.isEmpty());
+  EXPECT_EQ(Programa(u"/usr/bin/python3"_qs, {u"-c"_qs,
+                                              u"import sys,openpyxl\n"
+                                              "print(openpyxl.load_workbook(sys.argv[1]).active.cell(2, 4).value)"_qs,
+                                              sArquivo})
+                .trimmed(),
+            u"2018-11-04 00:00:00"_qs);
 }
 
 TEST_F(GradeRelatorio, CelulasDaPlanilhaEmOrdemDeChave)

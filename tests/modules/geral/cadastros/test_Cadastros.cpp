@@ -42,6 +42,69 @@ TEST_F(Cadastros, AlteracaoRegistraChaveETipoAEGrava)
   EXPECT_EQ(Valor("select DES_ESTADO from GER_ESTADO where UF = 'PR'").toString(), QStringLiteral("Parana"));
 }
 
+// A change a trigger refuses is back in edit and leaves no change-log row; once the database
+// takes it, it is logged with the values before and after.
+TEST_F(Cadastros, AlteracaoRecusadaPeloBancoNaoRegistra)
+{
+  Executa({"insert into GER_MENU (MENU, DES_MENU, ATIVO) values (7, 'Notas', 'S')",
+           "create exception E_RECUSA 'alteração recusada'",
+           "create trigger TR_ESTADO for GER_ESTADO before update as "
+           "begin if (new.DES_ESTADO = 'X') then exception E_RECUSA; end",
+           "create trigger TR_MENU for GER_MENU before update as "
+           "begin if (new.DES_MENU = 'X') then exception E_RECUSA; end"});
+  const struct
+  {
+    const char *sDataSet, *sCampoChave, *sCampo, *sTabela;
+    QVariant vChave;
+    const char *sAnterior, *sChave;
+  } casos[] = {{"cdsEstado", "UF", "DES_ESTADO", "GER_ESTADO", QStringLiteral("SP"), "Sao Paulo", "SP"},
+               {"cdsMenu", "MENU", "DES_MENU", "GER_MENU", 7, "Notas", "7"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sDataSet);
+    TClientDataSet* cds = Cds(c.sDataSet);
+    cds->Open();
+    ASSERT_TRUE(cds->Locate(QString::fromLatin1(c.sCampoChave), c.vChave));
+    cds->Edit();
+    cds->FieldByName(QString::fromLatin1(c.sCampo))->SetAsString(QStringLiteral("X"));
+    cds->Post();
+    EXPECT_EQ(cds->State(), dsEdit);
+    EXPECT_TRUE(Logs().isEmpty()) << Logs().join(u' ').toStdString();
+    cds->Cancel();
+
+    cds->Edit();
+    cds->FieldByName(QString::fromLatin1(c.sCampo))->SetAsString(QStringLiteral("Y"));
+    cds->Post();
+    EXPECT_EQ(Logs(), QStringList{QStringLiteral("A|") + QString::fromLatin1(c.sTabela)});
+    EXPECT_EQ(ItensUltimoLog(), QStringList{QStringLiteral("%1|%2|Y|%3")
+                                                .arg(QString::fromLatin1(c.sCampo), QString::fromLatin1(c.sAnterior),
+                                                     QString::fromLatin1(c.sChave))});
+    Executa({"delete from GER_LOG_CADASTROS_ITENS", "delete from GER_LOG_CADASTROS"});
+  }
+}
+
+// A change written inside the caller's transaction is logged when the caller commits, never
+// when it rolls back.
+TEST_F(Cadastros, AlteracaoDesfeitaPeloChamadorNaoRegistra)
+{
+  TClientDataSet* cds = Cds("cdsEstado");
+  for (const bool bConfirma : {false, true}) {
+    SCOPED_TRACE(bConfirma);
+    cds->Close();
+    cds->Open();
+    ASSERT_TRUE(con.Conexao().IniciaTransacao());
+    ASSERT_TRUE(cds->Locate(QStringLiteral("UF"), QStringLiteral("SP")));
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("DES_ESTADO"))->SetAsString(QStringLiteral("São Paulo"));
+    cds->Post();
+    EXPECT_EQ(cds->ChangeCount(), 0);
+    EXPECT_TRUE(Logs().isEmpty());
+    ASSERT_TRUE(bConfirma ? con.Conexao().ComitaTransacao() : con.Conexao().RollbackTransacao());
+  }
+  EXPECT_EQ(Valor("select DES_ESTADO from GER_ESTADO where UF = 'SP'").toString(), QStringLiteral("São Paulo"));
+  EXPECT_EQ(Logs(), QStringList{QStringLiteral("A|GER_ESTADO")});
+  EXPECT_EQ(ItensUltimoLog(), QStringList{QStringLiteral("DES_ESTADO|Sao Paulo|São Paulo|SP")});
+}
+
 TEST_F(Cadastros, PostSemAlteracaoPendenteNaoRegistra)
 {
   TClientDataSet* cds = Cds("cdsEstado");

@@ -1,6 +1,7 @@
 // Internal mail driven offscreen on a test database: composing and sending, two users reading
 // each other's mail, the trash, replies, printing, the options and the recipient picker.
 #include "tests/modules/geral/GeralTeste.h"
+#include "tests/support/FusoDoProcesso.h"
 
 #include "modules/geral/correio/Correio.h"
 #include "modules/geral/correio/DadosCorreio.h"
@@ -209,6 +210,18 @@ TEST_F(Correio, MensagensAntigasSoComTodas)
   EXPECT_EQ(Assuntos(*frm, frm->grdEntrada), QStringList({"Velha/N", "Nova/S"}));
   // The tab rules stand on the first unread message.
   EXPECT_EQ(frm->mmoMensagem->toPlainText(), u"x");
+}
+
+// The last 30 days start at the midnight of their first day, also when summer time skipped it
+// (4 Nov 2018 in America/Sao_Paulo).
+TEST_F(Correio, TrintaDiasDesdeAMeiaNoiteQueOHorarioDeVeraoPulou)
+{
+  const TFusoDoProcesso fuso("America/Sao_Paulo");
+  Apl().SetDataProcessamento(QDate(2018, 12, 4));
+  Banco().Executa({"insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, MENSAGEM, "
+                   "SITUACAO) values (2, 1, '2018-11-04 00:30:00', 'Madrugada', 'x', 'L')"});
+  auto frm = Abre();
+  EXPECT_EQ(Assuntos(*frm, frm->grdEntrada), QStringList({"Madrugada/S"}));
 }
 
 TEST_F(Correio, ValidacoesDoEnvio)

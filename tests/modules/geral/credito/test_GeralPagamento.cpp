@@ -276,6 +276,21 @@ TEST_F(PagamentoOnline, CanceladoOuSemResposta)
   EXPECT_TRUE(Paga());
 }
 
+// A /token answer without an access token opens no page and answers False; the user sees the
+// server's answer.
+TEST_F(PagamentoOnline, SemTokenDeAcessoNadaAbre)
+{
+  bPaga = true;
+  dm->iPbTempoLimitePagamentoOnline = 20000;
+  servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{200, R"({"token_type":"bearer"})"}; };
+  EXPECT_FALSE(Paga());
+  EXPECT_TRUE(lChamadas.isEmpty());
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
+            u"O servidor não devolveu o token de acesso. Resposta: {\"token_type\":\"bearer\"}"_qs);
+  EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
+}
+
 // The browser started for the page (here a program that stands for it): once it ends after the
 // page was up, the wait ends and the user learns the payment was not completed. One that ends
 // before the first check handed the page to a browser already open: the wait goes on.
@@ -335,7 +350,8 @@ TEST_F(PagamentoOnline, PaginaQueNaoAbreEAvisadaNaHora)
   EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
 
   Apl().SetNavegadorPadrao(u"/nao/existe/navegador"_qs);
-  d.Executa({"insert into FAT_PAGTO_QRTROV_ITEM (EMPRESA, REVENDA, CONTATO, SEQUENCIA, STATUS) values (1, 1, 630, 9, 5)"});
+  d.Executa(
+      {"insert into FAT_PAGTO_QRTROV_ITEM (EMPRESA, REVENDA, CONTATO, SEQUENCIA, STATUS) values (1, 1, 630, 9, 5)"});
   EXPECT_TRUE(Paga()) << "paid before: the payment as it stands";
   ASSERT_EQ(dialogos.Mensagens.size(), 2);
   EXPECT_EQ(dialogos.Mensagens.last().sMensagem,

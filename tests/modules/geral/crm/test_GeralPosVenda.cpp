@@ -1,6 +1,7 @@
 // Post-sale and phone contacts, the call's phone written back, leads, open attendances, the
 // rescue user and the service-agenda dates.
 #include "tests/modules/geral/crm/CrmTeste.h"
+#include "tests/support/FusoDoProcesso.h"
 
 using GeralPosVenda = TCrmTeste;
 
@@ -253,4 +254,21 @@ TEST_F(GeralPosVenda, ParametrosDaAgenda)
   EXPECT_TRUE(dLembrar >= dAntes && dLembrar <= dDepois) << dLembrar.toString().toStdString();
   EXPECT_EQ(dPre, dLembrar);
   EXPECT_EQ(Apl().DataLembrar(), dLembrar);
+}
+
+// A reminder date is its working day at midnight, also on the day whose midnight summer time
+// skipped in America/Sao_Paulo (4 Nov 2018).
+TEST_F(GeralPosVenda, DataDaAgendaAMeiaNoiteNoInicioDoHorarioDeVerao)
+{
+  const TFusoDoProcesso fuso("America/Sao_Paulo");
+  Banco().Executa({"insert into OFI_PARAMETRO (EMPRESA, REVENDA, AGENDA_DIAS_LEMBRAR) values (1, 1, 2)"});
+  Apl().SetDataProcessamento(QDate(2018, 11, 2));
+  Calendario(1, 1, QDate(2018, 11, 3), QDate(2018, 11, 30), [](const QDate&) { return QStringLiteral("N"); });
+  int iCliente = 0, iLembrar = 0, iPre = 0, iTolPre = 0, iTolLem = 0;
+  bool bBuscar = true;
+  QDateTime dLembrar, dPre, dTolPre, dTolLem;
+  dm->AtualizaParametros(iCliente, iLembrar, iPre, iTolPre, iTolLem, bBuscar, dLembrar, dPre, dTolPre, dTolLem);
+  ASSERT_TRUE(bBuscar);
+  EXPECT_EQ(dLembrar.date(), QDate(2018, 11, 4));
+  EXPECT_EQ(dLembrar.time(), QTime(0, 0));
 }
