@@ -236,6 +236,23 @@ void IniciaCurl()
     throw std::runtime_error("libcurl não pôde ser iniciada");
 }
 
+// The whole sending's limit, watched by the transfer's progress callback (called at least once a
+// second, while connecting too): the flag tells this limit from the others, which end the
+// transfer with the same code.
+struct TPrazoTotal
+{
+  QElapsedTimer Relogio;
+  qint64 iLimite = 0;
+  bool bEsgotado = false;
+};
+
+int VerificaPrazoTotal(void* pPrazo, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+  auto& Prazo = *static_cast<TPrazoTotal*>(pPrazo);
+  Prazo.bEsgotado = Prazo.iLimite > 0 && Prazo.Relogio.elapsed() >= Prazo.iLimite;
+  return Prazo.bEsgotado ? 1 : 0;
+}
+
 } // namespace
 
 QString CriptSenhaEmail(const QString& sSenha, const std::optional<QString>& sChave)
@@ -348,8 +365,11 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
     Verifica(curl_easy_setopt(pCurl, CURLOPT_CONNECTTIMEOUT, iLimite));
     Verifica(curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_LIMIT, 1L));
     Verifica(curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_TIME, iLimite));
-    if (iPbTempoLimiteTotal > 0)
-      Verifica(curl_easy_setopt(pCurl, CURLOPT_TIMEOUT_MS, long(iPbTempoLimiteTotal)));
+    TPrazoTotal Prazo;
+    Prazo.iLimite = iPbTempoLimiteTotal;
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_XFERINFOFUNCTION, VerificaPrazoTotal));
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_XFERINFODATA, &Prazo));
+    Verifica(curl_easy_setopt(pCurl, CURLOPT_NOPROGRESS, 0L));
 
     const QByteArray baDe = "<" + UmaLinha(Mensagem.FromAddress).toUtf8() + ">";
     Verifica(curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, baDe.constData()));
@@ -422,12 +442,11 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
 
     if (iPbEsperaConexao > 0)
       QThread::msleep(ulong(iPbEsperaConexao));
-    QElapsedTimer Relogio;
-    Relogio.start();
+    Prazo.Relogio.start();
     const CURLcode eResultado = curl_easy_perform(pCurl);
     // Nothing of the message or the credentials stays in the handle.
     curl_easy_reset(pCurl);
-    if (eResultado == CURLE_OPERATION_TIMEDOUT && iPbTempoLimiteTotal > 0 && Relogio.elapsed() >= iPbTempoLimiteTotal)
+    if (Prazo.bEsgotado)
       throw std::runtime_error(QStringLiteral("Tempo total esgotado: o envio a %1 não terminou em %2 ms.")
                                    .arg(QString::fromUtf8(baUrl))
                                    .arg(iPbTempoLimiteTotal)
