@@ -218,12 +218,17 @@ QString MensagemObjetosFaltantes(const QList<TObjetoPrograma>& lFaltantes)
       .arg(l.join(QLatin1String(", ")));
 }
 
-void ExigeObjetos(TdmConexao& con, TRecursoBanco recurso)
+QString ObjetosFaltantesNaConexao(TdmConexao& con, std::optional<TRecursoBanco> recurso)
 {
   const QList<TObjetoPrograma> l = ObjetosFaltantes(con.SQLConnection()->Banco(),
                                                     TDialetoBanco::DoTipo(con.Aplicacao().BancoDados()), recurso);
-  if (!l.isEmpty())
-    throw EDatabaseError(MensagemObjetosFaltantes(l));
+  return l.isEmpty() ? QString() : MensagemObjetosFaltantes(l);
+}
+
+void ExigeObjetos(TdmConexao& con, TRecursoBanco recurso)
+{
+  if (const QString s = ObjetosFaltantesNaConexao(con, recurso); !s.isEmpty())
+    throw EDatabaseError(s);
 }
 
 QString ComandoDoObjeto(const TObjetoPrograma& o, const TDialetoBanco& dialeto, qint64 iPrimeiro)

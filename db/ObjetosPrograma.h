@@ -67,6 +67,10 @@ bool AtualizaBanco(const QSqlDatabase& db, const TDialetoBanco& dialeto, QString
 // The one message that names the missing objects and the command that creates them.
 QString MensagemObjetosFaltantes(const QList<TObjetoPrograma>& lFaltantes);
 
+// That message for the connection's database (the objects a feature needs, or all of them);
+// empty when it has them. Raises EDatabaseError when the catalogue cannot be read.
+QString ObjetosFaltantesNaConexao(TdmConexao& con, std::optional<TRecursoBanco> recurso = std::nullopt);
+
 // Raises EDatabaseError with that message when the connection's database lacks an object the
-// feature needs.
+// feature needs: the feature calls it before its first statement.
 void ExigeObjetos(TdmConexao& con, TRecursoBanco recurso);

@@ -8,6 +8,7 @@
 #include "app/Aplicacao.h"
 #include "app/FiltrosSql.h"
 #include "db/Conexao.h"
+#include "db/ObjetosPrograma.h"
 
 #include <QThread>
 
@@ -223,6 +224,7 @@ void TdmGeralServer::DistribuiContatos(
 void TdmGeralServer::ComVezDistribuicao(const std::function<TVezDistribuicao(TVezDistribuicao)>& fCorpo)
 {
   TdmConexao& con = *pPvConexao;
+  ExigeObjetos(con, TRecursoBanco::DistribuicaoContatos);
   const QVariantMap mChave = EmpRev(*pPvAplicacao);
   // Inside the caller's transaction a conflict cannot be retried: its snapshot stays.
   const bool bPropria = !con.EmTransacao();
