@@ -355,9 +355,14 @@ QString TDialetoBanco::CriaIndice(const QString& sIndice, const QString& sTabela
 
 QString TDialetoBanco::CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const
 {
-  // Firebird 3 hands out the start value plus one first, later versions the start value itself:
-  // either is at least iPrimeiro.
   return QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(sSequencia).arg(iPrimeiro);
+}
+
+QString TDialetoInterbase::CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const
+{
+  // Firebird 3 takes the start value for the value already handed out: its first draw is the
+  // next one.
+  return QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(sSequencia).arg(iPrimeiro - 1);
 }
 
 QString TDialetoSQLServer::CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const

@@ -75,7 +75,7 @@ public:
                      const QString& sChave) const;
   QString AcrescentaColuna(const QString& sTabela, const QString& sColuna, const QString& sTipo) const;
   QString CriaIndice(const QString& sIndice, const QString& sTabela, const QString& sColunas) const;
-  // A sequence whose first value drawn is at least iPrimeiro.
+  // A sequence whose first value drawn is iPrimeiro.
   virtual QString CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const;
 
   // The dialect of a kind (name in any case, blanks around it ignored).
@@ -135,6 +135,7 @@ public:
 class TDialetoInterbase final : public TDialetoBanco
 {
 public:
+  QString CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const override;
   QString Nome() const override;
   QString DataPSql(const QDate& dData) const override;
   QString DataHoraPSql(const QDateTime& dtDataHora) const override;

@@ -70,11 +70,12 @@ TEST(AtualizaBanco, DemoAntigaGanhaTudoNaPrimeiraENadaNaSegunda)
                        " S.RDB$INDEX_NAME = C.RDB$INDEX_NAME where C.RDB$RELATION_NAME = 'FAT_NFE_DOWNLOAD_FALHA'"
                        " and C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' order by S.RDB$FIELD_POSITION"_qs),
             (QStringList{u"EMPRESA"_qs, u"REVENDA"_qs, u"TABELA"_qs, u"NSU"_qs}));
+  // (Firebird 3 hands out the value after its initial one first.)
   EXPECT_EQ(Coluna(db, u"select RDB$INITIAL_VALUE from RDB$GENERATORS where RDB$GENERATOR_NAME = 'GEN_GER_PERIODO'"_qs),
-            QStringList{u"42"_qs});
+            QStringList{u"41"_qs});
   EXPECT_EQ(Coluna(db, u"select RDB$INITIAL_VALUE from RDB$GENERATORS where RDB$GENERATOR_NAME ="
                        " 'GEN_GER_PERIODO_MOV_LOG'"_qs),
-            QStringList{u"1"_qs});
+            QStringList{u"0"_qs});
   EXPECT_TRUE(ObjetosFaltantes(db, TDialetoBanco::DoTipo(u"INTERBASE"_qs)).isEmpty());
 }
 
@@ -181,7 +182,7 @@ TEST(AtualizaBanco, ObjetosEmCadaTipoDeBanco)
        "CREATE TABLE FAT_NFE_DOWNLOAD_ESPERA (CNPJ VARCHAR(14) NOT NULL, AMBIENTE INTEGER NOT NULL, TABELA VARCHAR(20)"
        " NOT NULL, STATUS_RESPOSTA VARCHAR(4), DTA_RESPOSTA_UTC TIMESTAMP NOT NULL, CONSTRAINT PK_FAT_NFE_DOWNLOAD_ESPERA"
        " PRIMARY KEY (CNPJ, AMBIENTE, TABELA))",
-       "ALTER TABLE VEI_VEICULO ADD DTA_ENVIADO_DATALAKE TIMESTAMP", "CREATE SEQUENCE GEN_GER_PERIODO START WITH 42"},
+       "ALTER TABLE VEI_VEICULO ADD DTA_ENVIADO_DATALAKE TIMESTAMP", "CREATE SEQUENCE GEN_GER_PERIODO START WITH 41"},
       {"ORACLE",
        "CREATE TABLE FAT_NFE_DOWNLOAD_ESPERA (CNPJ VARCHAR2(14) NOT NULL, AMBIENTE NUMBER(10) NOT NULL, TABELA"
        " VARCHAR2(20) NOT NULL, STATUS_RESPOSTA VARCHAR2(4), DTA_RESPOSTA_UTC DATE NOT NULL, CONSTRAINT"
