@@ -17,13 +17,27 @@
 
 namespace {
 
-using enum TObjetoPrograma::TTipo;
-using R = TRecursoBanco;
+using TTipoObjeto = TObjetoPrograma::TTipo;
 
-TObjetoPrograma Tabela_(const char* sTabela, const char* sChave, R r) { return {Tabela, QString::fromLatin1(sTabela), {}, QString::fromLatin1(sChave), r}; }
-TObjetoPrograma Coluna_(const char* sTabela, const char* sColuna, const char* sTipo, R r) { return {Coluna, QString::fromLatin1(sTabela), QString::fromLatin1(sColuna), QString::fromLatin1(sTipo), r}; }
-TObjetoPrograma Indice_(const char* sTabela, const char* sIndice, const char* sColunas) { return {Indice, QString::fromLatin1(sTabela), QString::fromLatin1(sIndice), QString::fromLatin1(sColunas), R::Nenhum}; }
-TObjetoPrograma Sequencia_(const char* sTabela, const char* sSequencia, const char* sColunaId, R r) { return {Sequencia, QString::fromLatin1(sTabela), QString::fromLatin1(sSequencia), QString::fromLatin1(sColunaId), r}; }
+TObjetoPrograma Tabela_(const char* sTabela, const char* sChave, TRecursoBanco r)
+{
+  return {TTipoObjeto::Tabela, QString::fromLatin1(sTabela), {}, QString::fromLatin1(sChave), r};
+}
+TObjetoPrograma Coluna_(const char* sTabela, const char* sColuna, const char* sTipo, TRecursoBanco r)
+{
+  return {TTipoObjeto::Coluna, QString::fromLatin1(sTabela), QString::fromLatin1(sColuna), QString::fromLatin1(sTipo),
+          r};
+}
+TObjetoPrograma Indice_(const char* sTabela, const char* sIndice, const char* sColunas)
+{
+  return {TTipoObjeto::Indice, QString::fromLatin1(sTabela), QString::fromLatin1(sIndice),
+          QString::fromLatin1(sColunas), TRecursoBanco::Nenhum};
+}
+TObjetoPrograma Sequencia_(const char* sTabela, const char* sSequencia, const char* sColunaId, TRecursoBanco r)
+{
+  return {TTipoObjeto::Sequencia, QString::fromLatin1(sTabela), QString::fromLatin1(sSequencia),
+          QString::fromLatin1(sColunaId), r};
+}
 
 } // namespace
 
@@ -37,46 +51,46 @@ const QList<TObjetoPrograma>& ObjetosPrograma()
       // dealership, NSU sequence (TABELA: 'FAT_NFE_DOWNLOAD' or 'FAT_CTE_DOWNLOAD', as the NSU
       // counters of GER_NUMERADOR) and NSU: the item's schema, its access key when it could be
       // read, why it was left out and when. The download goes on past such a document.
-      Tabela_("FAT_NFE_DOWNLOAD_FALHA", "EMPRESA, REVENDA, TABELA, NSU", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "EMPRESA", "INTEGER NOT NULL", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "REVENDA", "INTEGER NOT NULL", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "TABELA", "VARCHAR(20) NOT NULL", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "NSU", "BIGINT NOT NULL", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "SCHEMA_DOC", "VARCHAR(60)", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "CHAVE_NFE", "VARCHAR(44)", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "MOTIVO", "VARCHAR(1000)", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "DTA_REGISTRO", "TIMESTAMP", R::DownloadDFe),
+      Tabela_("FAT_NFE_DOWNLOAD_FALHA", "EMPRESA, REVENDA, TABELA, NSU", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "EMPRESA", "INTEGER NOT NULL", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "REVENDA", "INTEGER NOT NULL", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "TABELA", "VARCHAR(20) NOT NULL", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "NSU", "BIGINT NOT NULL", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "SCHEMA_DOC", "VARCHAR(60)", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "CHAVE_NFE", "VARCHAR(44)", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "MOTIVO", "VARCHAR(1000)", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_FALHA", "DTA_REGISTRO", "TIMESTAMP", TRecursoBanco::DownloadDFe),
       // The pacing of the national distribution services, per CNPJ, environment (1 production,
       // 2 homologation) and NSU sequence (TABELA as above): the status of the last answer after
       // which the service must not be asked for an hour ("137" nothing more, "656" improper
       // use) and when it came, in UTC.
-      Tabela_("FAT_NFE_DOWNLOAD_ESPERA", "CNPJ, AMBIENTE, TABELA", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_ESPERA", "CNPJ", "VARCHAR(14) NOT NULL", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_ESPERA", "AMBIENTE", "INTEGER NOT NULL", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_ESPERA", "TABELA", "VARCHAR(20) NOT NULL", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_ESPERA", "STATUS_RESPOSTA", "VARCHAR(4)", R::DownloadDFe),
-      Coluna_("FAT_NFE_DOWNLOAD_ESPERA", "DTA_RESPOSTA_UTC", "TIMESTAMP NOT NULL", R::DownloadDFe),
+      Tabela_("FAT_NFE_DOWNLOAD_ESPERA", "CNPJ, AMBIENTE, TABELA", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_ESPERA", "CNPJ", "VARCHAR(14) NOT NULL", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_ESPERA", "AMBIENTE", "INTEGER NOT NULL", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_ESPERA", "TABELA", "VARCHAR(20) NOT NULL", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_ESPERA", "STATUS_RESPOSTA", "VARCHAR(4)", TRecursoBanco::DownloadDFe),
+      Coluna_("FAT_NFE_DOWNLOAD_ESPERA", "DTA_RESPOSTA_UTC", "TIMESTAMP NOT NULL", TRecursoBanco::DownloadDFe),
       // The round robin of the CRM contact distribution: the salesperson who took the last turn
       // in a company and dealership and the line of the list that named him (a salesperson may
       // be listed more than once). A distribution holds this row (locked) while it hands out a
       // turn.
-      Tabela_("CAC_VEZ_DISTRIBUICAO", "EMPRESA, REVENDA", R::DistribuicaoContatos),
-      Coluna_("CAC_VEZ_DISTRIBUICAO", "EMPRESA", "INTEGER NOT NULL", R::DistribuicaoContatos),
-      Coluna_("CAC_VEZ_DISTRIBUICAO", "REVENDA", "INTEGER NOT NULL", R::DistribuicaoContatos),
-      Coluna_("CAC_VEZ_DISTRIBUICAO", "VENDEDOR", "INTEGER", R::DistribuicaoContatos),
-      Coluna_("CAC_VEZ_DISTRIBUICAO", "POSICAO", "INTEGER", R::DistribuicaoContatos),
+      Tabela_("CAC_VEZ_DISTRIBUICAO", "EMPRESA, REVENDA", TRecursoBanco::DistribuicaoContatos),
+      Coluna_("CAC_VEZ_DISTRIBUICAO", "EMPRESA", "INTEGER NOT NULL", TRecursoBanco::DistribuicaoContatos),
+      Coluna_("CAC_VEZ_DISTRIBUICAO", "REVENDA", "INTEGER NOT NULL", TRecursoBanco::DistribuicaoContatos),
+      Coluna_("CAC_VEZ_DISTRIBUICAO", "VENDEDOR", "INTEGER", TRecursoBanco::DistribuicaoContatos),
+      Coluna_("CAC_VEZ_DISTRIBUICAO", "POSICAO", "INTEGER", TRecursoBanco::DistribuicaoContatos),
       // Data-lake send marks of vehicles and labour services, as those of the master data.
-      Coluna_("VEI_VEICULO", "ENVIADO_DATALAKE", "CHAR(1)", R::DataLakeVeiculos),
-      Coluna_("VEI_VEICULO", "DTA_ENVIADO_DATALAKE", "TIMESTAMP", R::DataLakeVeiculos),
-      Coluna_("OFI_SERVICO", "ENVIADO_DATALAKE", "CHAR(1)", R::DataLakeVeiculos),
-      Coluna_("OFI_SERVICO", "DTA_ENVIADO_DATALAKE", "TIMESTAMP", R::DataLakeVeiculos),
+      Coluna_("VEI_VEICULO", "ENVIADO_DATALAKE", "CHAR(1)", TRecursoBanco::DataLakeVeiculos),
+      Coluna_("VEI_VEICULO", "DTA_ENVIADO_DATALAKE", "TIMESTAMP", TRecursoBanco::DataLakeVeiculos),
+      Coluna_("OFI_SERVICO", "ENVIADO_DATALAKE", "CHAR(1)", TRecursoBanco::DataLakeVeiculos),
+      Coluna_("OFI_SERVICO", "DTA_ENVIADO_DATALAKE", "TIMESTAMP", TRecursoBanco::DataLakeVeiculos),
       // Identifiers of the export periods, their movements, files, snapshots and change log: one
       // sequence per table, so that two workstations saving at once never take the same ID.
-      Sequencia_("GER_PERIODO", "GEN_GER_PERIODO", "ID", R::PeriodosExportacao),
-      Sequencia_("GER_PERIODO_MOVIMENTACAO", "GEN_GER_PERIODO_MOVIMENTACAO", "ID", R::PeriodosExportacao),
-      Sequencia_("GER_PERIODO_MOV_ARQ", "GEN_GER_PERIODO_MOV_ARQ", "ID", R::PeriodosExportacao),
-      Sequencia_("GER_PERIODO_MOV_CONFTELA", "GEN_GER_PERIODO_MOV_CONFTELA", "ID", R::PeriodosExportacao),
-      Sequencia_("GER_PERIODO_MOV_LOG", "GEN_GER_PERIODO_MOV_LOG", "ID", R::PeriodosExportacao),
+      Sequencia_("GER_PERIODO", "GEN_GER_PERIODO", "ID", TRecursoBanco::PeriodosExportacao),
+      Sequencia_("GER_PERIODO_MOVIMENTACAO", "GEN_GER_PERIODO_MOVIMENTACAO", "ID", TRecursoBanco::PeriodosExportacao),
+      Sequencia_("GER_PERIODO_MOV_ARQ", "GEN_GER_PERIODO_MOV_ARQ", "ID", TRecursoBanco::PeriodosExportacao),
+      Sequencia_("GER_PERIODO_MOV_CONFTELA", "GEN_GER_PERIODO_MOV_CONFTELA", "ID", TRecursoBanco::PeriodosExportacao),
+      Sequencia_("GER_PERIODO_MOV_LOG", "GEN_GER_PERIODO_MOV_LOG", "ID", TRecursoBanco::PeriodosExportacao),
       // Indexes of the program's lookups: by access key, customer, CPF/CNPJ, public part code,
       // chassis, and the rule tables read by their leading columns.
       Indice_("CAC_CONTATO", "IX_CAC_CONTATO_ENCAMINHADO", "USUARIO_ENCAMINHADO, DTA_CONTATO"),
@@ -111,10 +125,10 @@ const QList<TObjetoPrograma>& ObjetosPrograma()
 QString TObjetoPrograma::Rotulo() const
 {
   switch (Tipo) {
-  case Tabela: return QStringLiteral("tabela ") + sTabela;
-  case Coluna: return QStringLiteral("coluna %1.%2").arg(sTabela, sNome);
-  case Indice: return QStringLiteral("índice %1 de %2").arg(sNome, sTabela);
-  case Sequencia: return QStringLiteral("sequência ") + sNome;
+  case TTipoObjeto::Tabela: return QStringLiteral("tabela ") + sTabela;
+  case TTipoObjeto::Coluna: return QStringLiteral("coluna %1.%2").arg(sTabela, sNome);
+  case TTipoObjeto::Indice: return QStringLiteral("índice %1 de %2").arg(sNome, sTabela);
+  case TTipoObjeto::Sequencia: return QStringLiteral("sequência ") + sNome;
   }
   return sNome;
 }
@@ -163,15 +177,15 @@ QList<TObjetoPrograma> ObjetosFaltantes(const QSqlDatabase& db, const TDialetoBa
       continue;
     bool bFalta = false;
     switch (o.Tipo) {
-    case Tabela:
-    case Coluna: {
+    case TTipoObjeto::Tabela:
+    case TTipoObjeto::Coluna: {
       if (!mColunas.contains(o.sTabela)) {
         QSet<QString>& set = mColunas[o.sTabela];
         for (const QStringList& l : Catalogo(db, dialeto.ComandoColunas(), o.sTabela))
           set.insert(l.value(0));
       }
       const QSet<QString>& set = mColunas[o.sTabela];
-      if (o.Tipo == Tabela) {
+      if (o.Tipo == TTipoObjeto::Tabela) {
         bFalta = set.isEmpty();
         if (bFalta)
           setTabelasFaltantes.insert(o.sTabela);
@@ -179,7 +193,7 @@ QList<TObjetoPrograma> ObjetosFaltantes(const QSqlDatabase& db, const TDialetoBa
         bFalta = !setTabelasFaltantes.contains(o.sTabela) && !set.contains(o.sNome);
       break;
     }
-    case Indice: {
+    case TTipoObjeto::Indice: {
       if (!mIndices.contains(o.sTabela)) {
         QList<QStringList>& l = mIndices[o.sTabela];
         QStringList& lNomes = mNomesIndices[o.sTabela];
@@ -198,7 +212,7 @@ QList<TObjetoPrograma> ObjetosFaltantes(const QSqlDatabase& db, const TDialetoBa
                             [&](const QStringList& l) { return l.mid(0, lProprias.size()) == lProprias; });
       break;
     }
-    case Sequencia:
+    case TTipoObjeto::Sequencia:
       bFalta = Catalogo(db, dialeto.ComandoSequencia(), o.sNome).value(0).value(0).toInt() == 0;
       break;
     }
@@ -220,8 +234,8 @@ QString MensagemObjetosFaltantes(const QList<TObjetoPrograma>& lFaltantes)
 
 QString ObjetosFaltantesNaConexao(TdmConexao& con, std::optional<TRecursoBanco> recurso)
 {
-  const QList<TObjetoPrograma> l = ObjetosFaltantes(con.SQLConnection()->Banco(),
-                                                    TDialetoBanco::DoTipo(con.Aplicacao().BancoDados()), recurso);
+  const QList<TObjetoPrograma> l =
+      ObjetosFaltantes(con.SQLConnection()->Banco(), TDialetoBanco::DoTipo(con.Aplicacao().BancoDados()), recurso);
   return l.isEmpty() ? QString() : MensagemObjetosFaltantes(l);
 }
 
@@ -234,16 +248,16 @@ void ExigeObjetos(TdmConexao& con, TRecursoBanco recurso)
 QString ComandoDoObjeto(const TObjetoPrograma& o, const TDialetoBanco& dialeto, qint64 iPrimeiro)
 {
   switch (o.Tipo) {
-  case Tabela: {
+  case TTipoObjeto::Tabela: {
     QList<QPair<QString, QString>> lColunas;
     for (const TObjetoPrograma& c : ObjetosPrograma())
-      if (c.Tipo == Coluna && c.sTabela == o.sTabela)
+      if (c.Tipo == TTipoObjeto::Coluna && c.sTabela == o.sTabela)
         lColunas.append({c.sNome, c.sDefinicao});
     return dialeto.CriaTabela(o.sTabela, lColunas, o.sDefinicao);
   }
-  case Coluna: return dialeto.AcrescentaColuna(o.sTabela, o.sNome, o.sDefinicao);
-  case Indice: return dialeto.CriaIndice(o.sNome, o.sTabela, o.sDefinicao);
-  case Sequencia: return dialeto.CriaSequencia(o.sNome, iPrimeiro);
+  case TTipoObjeto::Coluna: return dialeto.AcrescentaColuna(o.sTabela, o.sNome, o.sDefinicao);
+  case TTipoObjeto::Indice: return dialeto.CriaIndice(o.sNome, o.sTabela, o.sDefinicao);
+  case TTipoObjeto::Sequencia: return dialeto.CriaSequencia(o.sNome, iPrimeiro);
   }
   return QString();
 }
@@ -289,7 +303,7 @@ bool AtualizaBanco(const QSqlDatabase& dbBanco, const TDialetoBanco& dialeto, QS
     QSqlQuery q(db);
     qint64 iPrimeiro = 1;
     std::optional<QString> sErro;
-    if (o.Tipo == Sequencia) {
+    if (o.Tipo == TTipoObjeto::Sequencia) {
       sErro = Executa(q, QStringLiteral("select max(%1) from %2").arg(o.sDefinicao, o.sTabela));
       if (!sErro && q.next())
         iPrimeiro = q.value(0).toLongLong() + 1;
@@ -306,7 +320,8 @@ bool AtualizaBanco(const QSqlDatabase& dbBanco, const TDialetoBanco& dialeto, QS
   if (!db.commit()) {
     const QString sErro = TextoErroSQL(db.lastError());
     db.rollback();
-    return Falha(psErro, QStringLiteral("Não foi possível criar %1: %2").arg(lRotulos.join(QLatin1String(", ")), sErro));
+    return Falha(psErro,
+                 QStringLiteral("Não foi possível criar %1: %2").arg(lRotulos.join(QLatin1String(", ")), sErro));
   }
   lCriados = lRotulos;
   return true;

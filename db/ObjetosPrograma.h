@@ -17,8 +17,7 @@ class TdmConexao;
 
 // The features that need objects of the list: each refuses, with MensagemObjetosFaltantes,
 // before its first statement when one of them is missing.
-enum class TRecursoBanco
-{
+enum class TRecursoBanco {
   Nenhum,               // an index: the program works without it, only slower
   DownloadDFe,          // DF-e download (documents left out, pacing of the national service)
   PeriodosExportacao,   // export periods and screen snapshots (their IDs)
@@ -28,8 +27,7 @@ enum class TRecursoBanco
 
 struct TObjetoPrograma
 {
-  enum class TTipo
-  {
+  enum class TTipo {
     Tabela,    // sDefinicao: the primary-key columns; its columns are the Coluna entries of it
     Coluna,    // sNome: the column; sDefinicao: its type as Firebird writes it
     Indice,    // sNome: the index; sDefinicao: its columns

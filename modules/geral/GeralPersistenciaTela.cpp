@@ -5,7 +5,6 @@
 #include "app/DialetoBanco.h"
 #include "db/Conexao.h"
 #include "db/Marshal.h"
-#include "db/ObjetosPrograma.h"
 #include "db/SQLDataSet.h"
 #include "ui/DBComboBoxZEP.h"
 #include "ui/DatePicker.h"
@@ -362,7 +361,6 @@ bool MaiorDoPacote(const TPacoteDados& p, qint64& iMaior)
 
 int ProximoId(TdmConexao& con, const QString& sTabela)
 {
-  ExigeObjetos(con, TRecursoBanco::PeriodosExportacao);
   const TDialetoBanco& dialeto = TDialetoBanco::DoTipo(con.Aplicacao().BancoDados());
   const QString sSequencia = QStringLiteral("GEN_") + sTabela;
   const auto Falha = [&] {

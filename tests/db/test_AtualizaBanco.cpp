@@ -48,11 +48,11 @@ TEST(AtualizaBanco, DemoAntigaGanhaTudoNaPrimeiraENadaNaSegunda)
   // Every object once, a table with its columns in one line.
   const QStringList lCriados = LinhasCriadas(demo.primeira.sSaida);
   EXPECT_EQ(lCriados.size(), 36) << demo.primeira.sSaida.toStdString();
-  for (const char* s : {"tabela FAT_NFE_DOWNLOAD_FALHA", "tabela FAT_NFE_DOWNLOAD_ESPERA", "tabela CAC_VEZ_DISTRIBUICAO",
-                        "coluna VEI_VEICULO.ENVIADO_DATALAKE", "coluna VEI_VEICULO.DTA_ENVIADO_DATALAKE",
-                        "coluna OFI_SERVICO.ENVIADO_DATALAKE", "coluna OFI_SERVICO.DTA_ENVIADO_DATALAKE",
-                        "sequência GEN_GER_PERIODO", "sequência GEN_GER_PERIODO_MOV_LOG",
-                        "índice IX_FAT_MOVIMENTO_CAPA_CHAVE de FAT_MOVIMENTO_CAPA"})
+  for (const char* s :
+       {"tabela FAT_NFE_DOWNLOAD_FALHA", "tabela FAT_NFE_DOWNLOAD_ESPERA", "tabela CAC_VEZ_DISTRIBUICAO",
+        "coluna VEI_VEICULO.ENVIADO_DATALAKE", "coluna VEI_VEICULO.DTA_ENVIADO_DATALAKE",
+        "coluna OFI_SERVICO.ENVIADO_DATALAKE", "coluna OFI_SERVICO.DTA_ENVIADO_DATALAKE", "sequência GEN_GER_PERIODO",
+        "sequência GEN_GER_PERIODO_MOV_LOG", "índice IX_FAT_MOVIMENTO_CAPA_CHAVE de FAT_MOVIMENTO_CAPA"})
     EXPECT_EQ(lCriados.count(QString::fromUtf8(s)), 1) << s;
   EXPECT_TRUE(demo.primeira.sSaida.contains(u"36 objeto(s) criado(s)"_qs)) << demo.primeira.sSaida.toStdString();
   EXPECT_EQ(demo.segunda.iCodigo, 0) << demo.segunda.sErros.toStdString();
@@ -93,8 +93,8 @@ TEST(AtualizaBanco, FalhaNomeiaOObjetoEDeixaOBancoComoEstava)
   EXPECT_TRUE(LinhasCriadas(e.sSaida).isEmpty()) << e.sSaida.toStdString();
   EXPECT_TRUE(e.sErros.startsWith(u"Não foi possível criar índice IX_VEI_VEICULO_CHASSI de VEI_VEICULO: "_qs))
       << e.sErros.toStdString();
-  EXPECT_TRUE(e.sErros.contains(u"IX_VEI_VEICULO_CHASSI already exists"_qs)) << "the engine's message: "
-                                                                              << e.sErros.toStdString();
+  EXPECT_TRUE(e.sErros.contains(u"IX_VEI_VEICULO_CHASSI already exists"_qs))
+      << "the engine's message: " << e.sErros.toStdString();
   EXPECT_TRUE(e.sErros.contains(u"ficou como estava"_qs));
   QSqlDatabase db = banco.Conexao();
   EXPECT_EQ(Coluna(db, u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'FAT_NFE_DOWNLOAD_FALHA'"_qs),
@@ -146,8 +146,9 @@ TEST(AtualizaBanco, EsquemaCriaSoOQueOBancoDaRevendaTem)
                        " and not exists (select 1 from RDB$RELATION_CONSTRAINTS C"
                        " where C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"_qs),
             QStringList());
-  EXPECT_EQ(Coluna(db, u"select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"_qs),
-            QStringList());
+  EXPECT_EQ(
+      Coluna(db, u"select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"_qs),
+      QStringList());
   // And none of the list's objects is there already.
   QStringList lFaltantes;
   for (const TObjetoPrograma& o : ObjetosFaltantes(db, TDialetoBanco::DoTipo(u"INTERBASE"_qs)))
@@ -180,7 +181,8 @@ TEST(AtualizaBanco, ObjetosEmCadaTipoDeBanco)
   const TCaso casos[] = {
       {"INTERBASE",
        "CREATE TABLE FAT_NFE_DOWNLOAD_ESPERA (CNPJ VARCHAR(14) NOT NULL, AMBIENTE INTEGER NOT NULL, TABELA VARCHAR(20)"
-       " NOT NULL, STATUS_RESPOSTA VARCHAR(4), DTA_RESPOSTA_UTC TIMESTAMP NOT NULL, CONSTRAINT PK_FAT_NFE_DOWNLOAD_ESPERA"
+       " NOT NULL, STATUS_RESPOSTA VARCHAR(4), DTA_RESPOSTA_UTC TIMESTAMP NOT NULL, CONSTRAINT "
+       "PK_FAT_NFE_DOWNLOAD_ESPERA"
        " PRIMARY KEY (CNPJ, AMBIENTE, TABELA))",
        "ALTER TABLE VEI_VEICULO ADD DTA_ENVIADO_DATALAKE TIMESTAMP", "CREATE SEQUENCE GEN_GER_PERIODO START WITH 41"},
       {"ORACLE",
@@ -190,13 +192,15 @@ TEST(AtualizaBanco, ObjetosEmCadaTipoDeBanco)
        "ALTER TABLE VEI_VEICULO ADD DTA_ENVIADO_DATALAKE DATE", "CREATE SEQUENCE GEN_GER_PERIODO START WITH 42"},
       {"SQLSERVER",
        "CREATE TABLE FAT_NFE_DOWNLOAD_ESPERA (CNPJ VARCHAR(14) NOT NULL, AMBIENTE INT NOT NULL, TABELA VARCHAR(20)"
-       " NOT NULL, STATUS_RESPOSTA VARCHAR(4), DTA_RESPOSTA_UTC DATETIME NOT NULL, CONSTRAINT PK_FAT_NFE_DOWNLOAD_ESPERA"
+       " NOT NULL, STATUS_RESPOSTA VARCHAR(4), DTA_RESPOSTA_UTC DATETIME NOT NULL, CONSTRAINT "
+       "PK_FAT_NFE_DOWNLOAD_ESPERA"
        " PRIMARY KEY (CNPJ, AMBIENTE, TABELA))",
        "ALTER TABLE VEI_VEICULO ADD DTA_ENVIADO_DATALAKE DATETIME",
        "CREATE SEQUENCE GEN_GER_PERIODO AS BIGINT START WITH 42"},
       {"DB2",
        "CREATE TABLE FAT_NFE_DOWNLOAD_ESPERA (CNPJ VARCHAR(14) NOT NULL, AMBIENTE INTEGER NOT NULL, TABELA VARCHAR(20)"
-       " NOT NULL, STATUS_RESPOSTA VARCHAR(4), DTA_RESPOSTA_UTC TIMESTAMP NOT NULL, CONSTRAINT PK_FAT_NFE_DOWNLOAD_ESPERA"
+       " NOT NULL, STATUS_RESPOSTA VARCHAR(4), DTA_RESPOSTA_UTC TIMESTAMP NOT NULL, CONSTRAINT "
+       "PK_FAT_NFE_DOWNLOAD_ESPERA"
        " PRIMARY KEY (CNPJ, AMBIENTE, TABELA))",
        "ALTER TABLE VEI_VEICULO ADD DTA_ENVIADO_DATALAKE TIMESTAMP",
        "CREATE SEQUENCE GEN_GER_PERIODO AS BIGINT START WITH 42"},

@@ -65,8 +65,9 @@ const TDemoAtualizada& DemoAtualizada()
       db.setUserName(QStringLiteral("SYSDBA"));
       if (!db.open())
         qFatal("Could not open the demo: %s", qPrintable(db.lastError().text()));
-      const QString sPeriodo = QStringLiteral("INSERT INTO GER_PERIODO (ID, EMPRESA, REVENDA, MENU, DATA_INICIO, "
-                                              "DATA_FIM, STATUS) VALUES (41, 1, 1, 999, '2023-01-01', '2023-01-31', 'C')");
+      const QString sPeriodo =
+          QStringLiteral("INSERT INTO GER_PERIODO (ID, EMPRESA, REVENDA, MENU, DATA_INICIO, "
+                         "DATA_FIM, STATUS) VALUES (41, 1, 1, 999, '2023-01-01', '2023-01-31', 'C')");
       if (!AplicaScripts(db, {(ComandosRemoveObjetosPrograma() << sPeriodo).join(u";\n"_qs) + u';'}, &sErro))
         qFatal("Could not take the program's objects out of the demo: %s", qPrintable(sErro));
       db.close();

@@ -66,6 +66,7 @@ void TdmGeralServer::DistribuiContatos(
 {
   TAplicacao& apl = *pPvAplicacao;
   TdmConexao& con = *pPvConexao;
+  ExigeObjetos(con, TRecursoBanco::DistribuicaoContatos);
   const QDate dInicio = Crm::DataDoTexto(pDataInicialContato);
 
   // With the daily quota on, the working days of the next 120 days are the fallback days.
@@ -224,7 +225,6 @@ void TdmGeralServer::DistribuiContatos(
 void TdmGeralServer::ComVezDistribuicao(const std::function<TVezDistribuicao(TVezDistribuicao)>& fCorpo)
 {
   TdmConexao& con = *pPvConexao;
-  ExigeObjetos(con, TRecursoBanco::DistribuicaoContatos);
   const QVariantMap mChave = EmpRev(*pPvAplicacao);
   // Inside the caller's transaction a conflict cannot be retried: its snapshot stays.
   const bool bPropria = !con.EmTransacao();
