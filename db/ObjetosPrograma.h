@@ -53,7 +53,7 @@ QList<TObjetoPrograma> ObjetosFaltantes(const QSqlDatabase& db, const TDialetoBa
                                         std::optional<TRecursoBanco> recurso = std::nullopt);
 
 // The statement that creates an object in the dialect's text: a table with every column the list
-// gives it, a sequence whose first value is at least iPrimeiro.
+// gives it, a sequence whose first value drawn is iPrimeiro.
 QString ComandoDoObjeto(const TObjetoPrograma& o, const TDialetoBanco& dialeto, qint64 iPrimeiro = 1);
 
 // Brings a database up to the list: creates every object of it the database lacks, in one
