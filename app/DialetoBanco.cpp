@@ -2,6 +2,9 @@
 
 #include "platform/Utilitarios.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <stdexcept>
 
 namespace {
@@ -326,4 +329,124 @@ QString TDialetoDB2::AvancaSequencia(const QString& sSequencia, qint64 iPassos) 
                         "WHERE I < %2) SELECT NEXT VALUE FOR %1 FROM PASSOS")
       .arg(sSequencia)
       .arg(iPassos);
+}
+
+// ---- objects of the dealer schema --------------------------------------------------------
+
+QString TDialetoBanco::CriaTabela(const QString& sTabela, const QList<QPair<QString, QString>>& lColunas,
+                                  const QString& sChave) const
+{
+  QStringList l;
+  for (const auto& [sColuna, sTipo] : lColunas)
+    l << sColuna + u' ' + TipoColuna(sTipo);
+  l << QStringLiteral("CONSTRAINT PK_%1 PRIMARY KEY (%2)").arg(sTabela, sChave);
+  return QStringLiteral("CREATE TABLE %1 (%2)").arg(sTabela, l.join(QLatin1String(", ")));
+}
+
+QString TDialetoBanco::AcrescentaColuna(const QString& sTabela, const QString& sColuna, const QString& sTipo) const
+{
+  return QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(sTabela, sColuna, TipoColuna(sTipo));
+}
+
+QString TDialetoBanco::CriaIndice(const QString& sIndice, const QString& sTabela, const QString& sColunas) const
+{
+  return QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(sIndice, sTabela, sColunas);
+}
+
+QString TDialetoBanco::CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const
+{
+  return QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(sSequencia).arg(iPrimeiro);
+}
+
+QString TDialetoInterbase::CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const
+{
+  // Firebird 3 takes the start value for the value already handed out: its first draw is the
+  // next one.
+  return QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(sSequencia).arg(iPrimeiro - 1);
+}
+
+QString TDialetoSQLServer::CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const
+{
+  return QStringLiteral("CREATE SEQUENCE %1 AS BIGINT START WITH %2").arg(sSequencia).arg(iPrimeiro);
+}
+
+QString TDialetoDB2::CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const
+{
+  return QStringLiteral("CREATE SEQUENCE %1 AS BIGINT START WITH %2").arg(sSequencia).arg(iPrimeiro);
+}
+
+namespace {
+
+// A Firebird column type with the base types renamed by the table (the length, the scale and
+// NOT NULL kept).
+QString TrocaTipo(const QString& sTipo, std::initializer_list<std::pair<const char*, const char*>> lTrocas)
+{
+  const qsizetype iFim = sTipo.indexOf(QRegularExpression(QStringLiteral("[ (]")));
+  const QString sBase = iFim < 0 ? sTipo : sTipo.left(iFim);
+  for (const auto& [sDe, sPara] : lTrocas)
+    if (sBase.compare(QLatin1String(sDe), Qt::CaseInsensitive) == 0)
+      return QLatin1String(sPara) + (iFim < 0 ? QString() : sTipo.mid(iFim));
+  return sTipo;
+}
+
+} // namespace
+
+QString TDialetoOracle::TipoColuna(const QString& sTipo) const
+{
+  return TrocaTipo(sTipo, {{"INTEGER", "NUMBER(10)"}, {"BIGINT", "NUMBER(19)"}, {"VARCHAR", "VARCHAR2"},
+                           {"TIMESTAMP", "DATE"}});
+}
+
+QString TDialetoSQLServer::TipoColuna(const QString& sTipo) const
+{
+  return TrocaTipo(sTipo, {{"INTEGER", "INT"}, {"TIMESTAMP", "DATETIME"}});
+}
+
+QString TDialetoOracle::ComandoSequencia() const
+{
+  return QStringLiteral("select count(*) from USER_SEQUENCES where SEQUENCE_NAME = ?");
+}
+
+QString TDialetoOracle::ComandoIndices() const
+{
+  return QStringLiteral("select INDEX_NAME, COLUMN_NAME from USER_IND_COLUMNS where TABLE_NAME = ? "
+                        "order by INDEX_NAME, COLUMN_POSITION");
+}
+
+QString TDialetoSQLServer::ComandoSequencia() const
+{
+  return QStringLiteral("select count(*) from sys.sequences where name = ?");
+}
+
+QString TDialetoSQLServer::ComandoIndices() const
+{
+  return QStringLiteral("select I.name, C.name from sys.indexes I "
+                        "inner join sys.index_columns IC on IC.object_id = I.object_id and IC.index_id = I.index_id "
+                        "inner join sys.columns C on C.object_id = IC.object_id and C.column_id = IC.column_id "
+                        "where I.object_id = OBJECT_ID(?) and IC.is_included_column = 0 "
+                        "order by I.name, IC.key_ordinal");
+}
+
+QString TDialetoInterbase::ComandoSequencia() const
+{
+  return QStringLiteral("select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME = ?");
+}
+
+QString TDialetoInterbase::ComandoIndices() const
+{
+  return QStringLiteral("select trim(I.RDB$INDEX_NAME), trim(S.RDB$FIELD_NAME) from RDB$INDICES I "
+                        "inner join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                        "where I.RDB$RELATION_NAME = ? order by I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION");
+}
+
+QString TDialetoDB2::ComandoSequencia() const
+{
+  return QStringLiteral("select count(*) from SYSCAT.SEQUENCES where SEQNAME = ? and SEQSCHEMA = CURRENT SCHEMA");
+}
+
+QString TDialetoDB2::ComandoIndices() const
+{
+  return QStringLiteral("select I.INDNAME, U.COLNAME from SYSCAT.INDEXES I "
+                        "inner join SYSCAT.INDEXCOLUSE U on U.INDSCHEMA = I.INDSCHEMA and U.INDNAME = I.INDNAME "
+                        "where I.TABNAME = ? and I.TABSCHEMA = CURRENT SCHEMA order by I.INDNAME, U.COLSEQ");
 }

@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class TDialetoBanco
@@ -60,6 +62,22 @@ public:
   virtual QString AbreSavepoint(const QString& sNome) const;
   virtual QString DesfazSavepoint(const QString& sNome) const;
 
+  // Catalogue queries: the count of sequences of the bound name, and the indexes of the bound
+  // table (two columns: index name, column name; ordered by index and by position in it).
+  virtual QString ComandoSequencia() const = 0;
+  virtual QString ComandoIndices() const = 0;
+
+  // Definitions of objects. A column type is written as Firebird writes it (INTEGER, BIGINT,
+  // VARCHAR(n), CHAR(n), TIMESTAMP, optionally followed by NOT NULL); TipoColuna gives the
+  // kind's own. A table's columns are name and type pairs; its primary key is named PK_ + table.
+  virtual QString TipoColuna(const QString& sTipo) const { return sTipo; }
+  QString CriaTabela(const QString& sTabela, const QList<QPair<QString, QString>>& lColunas,
+                     const QString& sChave) const;
+  QString AcrescentaColuna(const QString& sTabela, const QString& sColuna, const QString& sTipo) const;
+  QString CriaIndice(const QString& sIndice, const QString& sTabela, const QString& sColunas) const;
+  // A sequence whose first value drawn is iPrimeiro.
+  virtual QString CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const;
+
   // The dialect of a kind (name in any case, blanks around it ignored).
   // Throws std::invalid_argument for a name that is no known kind.
   static const TDialetoBanco& DoTipo(const QString& sBancoDados);
@@ -83,6 +101,9 @@ public:
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
   QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
+  QString ComandoSequencia() const override;
+  QString ComandoIndices() const override;
+  QString TipoColuna(const QString& sTipo) const override;
 };
 
 class TDialetoSQLServer final : public TDialetoBanco
@@ -105,11 +126,16 @@ public:
   QString AbreSavepoint(const QString& sNome) const override;
   QString DesfazSavepoint(const QString& sNome) const override;
   QString SemEsperaDeBloqueio() const override { return QStringLiteral("SET LOCK_TIMEOUT 0"); }
+  QString ComandoSequencia() const override;
+  QString ComandoIndices() const override;
+  QString TipoColuna(const QString& sTipo) const override;
+  QString CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const override;
 };
 
 class TDialetoInterbase final : public TDialetoBanco
 {
 public:
+  QString CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const override;
   QString Nome() const override;
   QString DataPSql(const QDate& dData) const override;
   QString DataHoraPSql(const QDateTime& dtDataHora) const override;
@@ -122,6 +148,8 @@ public:
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
   QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
+  QString ComandoSequencia() const override;
+  QString ComandoIndices() const override;
 };
 
 class TDialetoDB2 final : public TDialetoBanco
@@ -141,4 +169,7 @@ public:
   QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
   QString AbreSavepoint(const QString& sNome) const override;
   QString SemEsperaDeBloqueio() const override { return QStringLiteral("SET CURRENT LOCK TIMEOUT NOT WAIT"); }
+  QString ComandoSequencia() const override;
+  QString ComandoIndices() const override;
+  QString CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const override;
 };

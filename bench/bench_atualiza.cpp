@@ -39,10 +39,12 @@
 // invoices, and over the same documents again. The heap is set as the program sets it at start-up
 // (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds. "--rodadas=n" sets the
 // rounds (7 at 1,000 invoices, 3 at 10,000).
+#include "app/DialetoBanco.h"
 #include "app/Processo.h"
 #include "bench/Heap.h"
 #include "bench/Rodadas.h"
 #include "db/CriaBanco.h"
+#include "db/ObjetosPrograma.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
@@ -281,7 +283,11 @@ const TBases& Bases()
 {
   static const TBases bases = [] {
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const QStringList& l : {ScriptsDoSchema(), Referencia(), Preenchimento()})
+    // The schema is its scripts and the objects the program adds to them.
+    QStringList lObjetos;
+    for (const TObjetoPrograma& o : ObjetosPrograma())
+      lObjetos << ComandoDoObjeto(o, TDialetoBanco::DoTipo(QStringLiteral("INTERBASE")));
+    for (const QStringList& l : {ScriptsDoSchema(), lObjetos, Referencia(), Preenchimento()})
       hash.addData(l.join(u'\n').toUtf8());
     const QString sDigesto = QString::fromLatin1(hash.result().toHex().left(12));
     QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/dados"));

@@ -1,5 +1,8 @@
 #include "db/CriaBanco.h"
 
+#include "app/DialetoBanco.h"
+#include "db/ObjetosPrograma.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -127,7 +130,9 @@ bool CriaBancoFirebird(const QString& sArquivo, QString* sErro)
       if (sErro)
         *sErro = db.lastError().text();
     } else {
-      bOk = AplicaScripts(db, ScriptsDoSchema(), sErro);
+      QStringList lCriados;
+      bOk = AplicaScripts(db, ScriptsDoSchema(), sErro) &&
+            AtualizaBanco(db, TDialetoBanco::DoTipo(QStringLiteral("INTERBASE")), lCriados, sErro);
       db.close();
     }
   }

@@ -20,5 +20,6 @@ bool CriaArquivoFirebird(const QString& sArquivo, QString* sErro);
 // Runs every statement of the given scripts on an open connection, each committed on its own.
 bool AplicaScripts(QSqlDatabase& db, const QStringList& lScripts, QString* sErro);
 
-// Creates the file and applies the whole dealer schema to it.
+// Creates the file and applies the whole dealer schema to it, then the objects the program adds
+// to it (ObjetosPrograma.h).
 bool CriaBancoFirebird(const QString& sArquivo, QString* sErro);

@@ -12,6 +12,7 @@
 #include "app/FiltrosSql.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
+#include "db/ObjetosPrograma.h"
 #include "db/SQLDataSetTrov.h"
 #include "fiscal/nfe200/RegistroLeitoresNFe.h"
 #include "fiscal/writer/RegistroEscritoresNFe.h"
@@ -241,11 +242,25 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
     return Encerra(csSucesso);
   if (!pPvLogin->LogaUsuario(Usuario, Senha, Empresa, Revenda, QString(), QString()))
     return Encerra(csLogin);
+  AvisaObjetosFaltantes();
   PreenchePaineis();
   ConstroiMenuPrincipal();
   AbreAtualizaDados();
   ConfiguraTimerMensagens();
   return true;
+}
+
+void TfrmMenu::AvisaObjetosFaltantes()
+{
+  // The program goes on: each feature that needs a missing object refuses with the same message.
+  QString sMensagem;
+  try {
+    sMensagem = ObjetosFaltantesNaConexao(*pPvConexao);
+  } catch (const EDatabaseError& e) {
+    sMensagem = e.Mensagem();
+  }
+  if (!sMensagem.isEmpty())
+    MensagemDlg(sMensagem, mtWarning, mbOK);
 }
 
 void TfrmMenu::PreenchePaineis()

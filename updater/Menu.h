@@ -168,6 +168,8 @@ protected:
 private:
   bool Encerra(TCodigoSaida Codigo);
   void PreenchePaineis();
+  // After a sign-in: one warning naming what the database lacks of ObjetosPrograma.h.
+  void AvisaObjetosFaltantes();
   // A built menu entry: caption, number, name and hint, its click as the entry's kind asks.
   QAction* CriaItemMenu(QWidget* pDono, int iMenu, const QString& sDescricao, const QString& sTipo,
                         const QString& sPrograma, bool bSubMenu);

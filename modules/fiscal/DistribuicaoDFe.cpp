@@ -8,6 +8,7 @@
 #include "app/Texto.h"
 #include "db/ComandoPreparado.h"
 #include "db/Conexao.h"
+#include "db/ObjetosPrograma.h"
 #include "db/TiposDataSet.h"
 #include "fiscal/cte300/procCTe_v300.h"
 #include "fiscal/distribuicao/resNFe_v100.h"
@@ -323,6 +324,13 @@ qint64 TServicosFiscais::LeUltimoNSU(int pEmpresa, int pRevenda, const QString& 
 bool TServicosFiscais::Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, qint64 pNSU,
                                  TDBXCallback* cbPfMensagem, QString& pStatus, QString& pMotivo, const QString& pCNPJ)
 {
+  try {
+    ExigeObjetos(conPv, TRecursoBanco::DownloadDFe);
+  } catch (const EDatabaseError& e) {
+    pStatus.clear();
+    pMotivo = e.Mensagem();
+    return false;
+  }
   const bool bCTe = tipo == TDocumentos::CTe;
   TLote lote;
   lote.iEmpresa = pEmpresa;

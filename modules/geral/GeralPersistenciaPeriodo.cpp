@@ -7,6 +7,7 @@
 #include "app/Datas.h"
 #include "db/Conexao.h"
 #include "db/Marshal.h"
+#include "db/ObjetosPrograma.h"
 #include "ui/DatePicker.h"
 
 #include <QDir>
@@ -84,6 +85,7 @@ void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDat
   if (!lStatus.contains(psStatus))
     return;
   TdmConexao& con = *pPvConexao;
+  ExigeObjetos(con, TRecursoBanco::PeriodosExportacao);
   const QVariantList lFaixa{piEmpresa, piRevenda, piMenu, pdDataInicio, pdDataFim};
   TTransacao transacao(con);
   const QString sStatusPeriodo = psStatus == QLatin1String("G") ? QStringLiteral("A") : psStatus;

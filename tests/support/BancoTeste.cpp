@@ -53,7 +53,7 @@ TBancoTeste::TBancoTeste(const QString& sModelo)
 {
   InstalaCapturaComandos();
   sPvArquivo = dirPv.filePath(QStringLiteral("teste.fdb"));
-  if (!QFile::copy(sModelo, sPvArquivo))
+  if (!QFile::copy(sModelo.isEmpty() ? ArquivoModelo() : sModelo, sPvArquivo))
     qFatal("Could not copy the template database %s", qPrintable(sModelo));
   QFile::setPermissions(sPvArquivo, QFile::ReadOwner | QFile::WriteOwner);
   sPvNomeConexao = QStringLiteral("teste-") + QUuid::createUuid().toString(QUuid::Id128);

@@ -12,7 +12,7 @@ class TBancoTeste
 public:
   TBancoTeste();
   // A copy of another database file instead of the schema's template (a benchmark's filled
-  // database, say).
+  // database, say); an empty name is the template.
   explicit TBancoTeste(const QString& sModelo);
   ~TBancoTeste();
   TBancoTeste(const TBancoTeste&) = delete;

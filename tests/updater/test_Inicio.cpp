@@ -187,6 +187,37 @@ TEST_F(Inicio, SwitchesEntramSemDialogoEPreenchemABarra)
     EXPECT_NE(p.Tipo, mtError) << p.sMensagem.toStdString();
 }
 
+// A database made before objects the program uses: the sign-in names them in one warning and
+// the program starts; with them all there, nothing is said.
+TEST_F(Inicio, LoginAvisaOQueFaltaNoBancoESegue)
+{
+  const auto Avisos = [this] {
+    QStringList l;
+    for (const TPedidoDialogo& p : Dialogos.Mensagens)
+      if (p.sMensagem.contains(u"atualizabanco"_qs))
+        l << p.sMensagem;
+    return l;
+  };
+  ASSERT_TRUE(Cria({"/usu=demo", "/sen=segredo"}));
+  ASSERT_TRUE(Janela->FormShow()) << Mensagens().join(u'|').toStdString();
+  EXPECT_EQ(Avisos(), QStringList());
+  Janela.reset();
+  Dialogos.Mensagens.clear();
+
+  Programa.Banco().Executa({u"drop table FAT_NFE_DOWNLOAD_ESPERA"_qs, u"drop sequence GEN_GER_PERIODO_MOV_LOG"_qs,
+                            u"alter table VEI_VEICULO drop ENVIADO_DATALAKE"_qs});
+  Programa.Banco().Fecha();
+  ASSERT_TRUE(Cria({"/usu=demo", "/sen=segredo"}));
+  ASSERT_TRUE(Janela->FormShow()) << Mensagens().join(u'|').toStdString();
+  EXPECT_TRUE(Janela->isVisible());
+  EXPECT_EQ(Avisos(), QStringList{u"O banco de dados não tem o que esta versão do programa usa: tabela "
+                                  "FAT_NFE_DOWNLOAD_ESPERA, coluna VEI_VEICULO.ENVIADO_DATALAKE, sequência "
+                                  "GEN_GER_PERIODO_MOV_LOG.\nO comando atualizabanco, com o banco de dados do "
+                                  "conexao.dat, cria o que falta."_qs});
+  ASSERT_EQ(Dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtWarning);
+}
+
 TEST_F(Inicio, ModuloGeralBDCriadoEMensagensLigadas)
 {
   ASSERT_TRUE(Cria({"/usu=demo", "/sen=segredo"}));

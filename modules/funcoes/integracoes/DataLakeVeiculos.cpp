@@ -7,6 +7,7 @@
 
 #include "app/ConsultaBanco.h"
 #include "db/Conexao.h"
+#include "db/ObjetosPrograma.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,9 +37,11 @@ void SeHouver(QJsonObject& o, const QString& sChave, const QString& sValor)
 
 // Writes the marks of the posts accepted so far, builds the document and starts its post; a row
 // that does not exist raises with sFalta.
-void Envia(TDataLake& dl, const QString& sOperacao, const QString& sFalta,
+void Envia(TdmConexao& con, TDataLake& dl, const QString& sOperacao, const QString& sFalta,
            const std::function<QString(std::vector<TMarcaDataLake>&)>& fMonta)
 {
+  // The marks go in after an accepted post, where a missing column would only keep them waiting.
+  ExigeObjetos(con, TRecursoBanco::DataLakeVeiculos);
   dl.GravaMarcasEnviadas();
   std::vector<TMarcaDataLake> lMarcas;
   const QString sDocumento = fMonta(lMarcas);
@@ -101,7 +104,8 @@ void TDataLakeNFePdtExportacao::EnviaDLVeiculo(TConexaoGeral01&, const QByteArra
   const int iVeiculo = Veiculo.trimmed().toInt(&bNumero);
   if (!bNumero)
     throw EDataLakeNFePdt(QStringLiteral("Código de veículo inválido para o data lake: [%1].").arg(Veiculo));
-  Envia(srv.DataLake(), u"vehicles"_qs, QStringLiteral("Veículo %1 da empresa %2").arg(iVeiculo).arg(Empresa),
+  Envia(srv.Conexao(), srv.DataLake(), u"vehicles"_qs,
+        QStringLiteral("Veículo %1 da empresa %2").arg(iVeiculo).arg(Empresa),
         [&](std::vector<TMarcaDataLake>& lMarcas) { return MontaJsonVehicles(Empresa, Revenda, iVeiculo, lMarcas); });
 }
 
@@ -145,6 +149,6 @@ void TDataLakeNFePdtExportacao::EnviaDLMaoDeObra(TConexaoGeral01&, const QByteAr
 {
   VerificaTecnologia(sTecnologia);
   Envia(
-      srv.DataLake(), u"labor-services"_qs, QStringLiteral("Serviço %1 da empresa %2").arg(Servico).arg(Empresa),
+      srv.Conexao(), srv.DataLake(), u"labor-services"_qs, QStringLiteral("Serviço %1 da empresa %2").arg(Servico).arg(Empresa),
       [&](std::vector<TMarcaDataLake>& lMarcas) { return MontaJsonLaborServices(Empresa, Revenda, Servico, lMarcas); });
 }

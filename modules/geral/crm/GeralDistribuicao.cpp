@@ -8,6 +8,7 @@
 #include "app/Aplicacao.h"
 #include "app/FiltrosSql.h"
 #include "db/Conexao.h"
+#include "db/ObjetosPrograma.h"
 
 #include <QThread>
 
@@ -65,6 +66,7 @@ void TdmGeralServer::DistribuiContatos(
 {
   TAplicacao& apl = *pPvAplicacao;
   TdmConexao& con = *pPvConexao;
+  ExigeObjetos(con, TRecursoBanco::DistribuicaoContatos);
   const QDate dInicio = Crm::DataDoTexto(pDataInicialContato);
 
   // With the daily quota on, the working days of the next 120 days are the fallback days.

@@ -7,10 +7,12 @@
 // a sequence, a catalogue query, the session query) was written by the dialect for Firebird
 // only; the other kinds receive that dialect's own text, so that text is what is converted for
 // them ("dialeto" names the routine). A row limit counts as the dialect's only in its exact
-// form: "FIRST n" in capitals right after the statement's SELECT.
+// form: "FIRST n" in capitals right after the statement's SELECT. The creation of an object of
+// the program's list (ObjetosPrograma.h) is the dialect's too: each kind gets its own text of it.
 
 #include "app/DialetoBanco.h"
 #include "db/ConverteSQL.h"
+#include "db/ObjetosPrograma.h"
 #include "db/SubstituiPreco.h"
 
 #include <QFile>
@@ -43,6 +45,23 @@ QString TextoDoTipo(const QString& sTexto, const TDialetoBanco& d, QString& sRot
     sRotina = QStringLiteral("ConsultaIdSessao");
     return d.ConsultaIdSessao();
   }
+  if (sTexto == fb.ComandoSequencia()) {
+    sRotina = QStringLiteral("ComandoSequencia");
+    return d.ComandoSequencia();
+  }
+  if (sTexto == fb.ComandoIndices()) {
+    sRotina = QStringLiteral("ComandoIndices");
+    return d.ComandoIndices();
+  }
+  // The creation of an object of the program's list (a sequence by the value its text starts at).
+  static const QRegularExpression reInicio(QStringLiteral(R"(^CREATE SEQUENCE \w+ START WITH (-?\d+)$)"));
+  const QRegularExpressionMatch mInicio = reInicio.match(sTexto);
+  const qint64 iPrimeiro = mInicio.hasMatch() ? mInicio.captured(1).toLongLong() + 1 : 1;
+  for (const TObjetoPrograma& obj : ObjetosPrograma())
+    if (ComandoDoObjeto(obj, fb, iPrimeiro) == sTexto) {
+      sRotina = QStringLiteral("ComandoDoObjeto");
+      return ComandoDoObjeto(obj, d, iPrimeiro);
+    }
   static const QRegularExpression reSequencia(QStringLiteral(R"(^SELECT GEN_ID\((\w+), (\d+)\) FROM RDB\$DATABASE$)"));
   if (const QRegularExpressionMatch m = reSequencia.match(sTexto); m.hasMatch()) {
     const qint64 iPassos = m.captured(2).toLongLong();

@@ -40,7 +40,7 @@ QString DistribuicaoTeste::MotivoDoServico(const QString& sCStat)
   return u"Nenhum documento localizado"_qs;
 }
 
-DistribuicaoTeste::DistribuicaoTeste()
+DistribuicaoTeste::DistribuicaoTeste(const QString& sModelo) : con(sModelo)
 {
   Executa({
       u"delete from GER_REVENDA"_qs,

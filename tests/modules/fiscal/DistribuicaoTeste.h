@@ -29,7 +29,8 @@ struct TItemLote
 class DistribuicaoTeste : public ::testing::Test
 {
 protected:
-  DistribuicaoTeste();
+  // On a fresh test database, or on a copy of sModelo.
+  explicit DistribuicaoTeste(const QString& sModelo = QString());
 
   TdmFuncoesGerais& Funcoes() { return *pFuncoes; }
   TAplicacao& Apl() { return con.Apl(); }

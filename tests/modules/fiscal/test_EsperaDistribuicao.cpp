@@ -5,10 +5,10 @@
 
 #include "tests/modules/fiscal/DistribuicaoTeste.h"
 
-#include "db/CriaBanco.h"
+#include "app/DialetoBanco.h"
+#include "db/ObjetosPrograma.h"
 #include "tests/support/BancoTeste.h"
 
-#include <QFile>
 
 namespace {
 
@@ -225,17 +225,17 @@ TEST_F(EsperaDistribuicao, EsperaDoUltimoLoteRecusadaPeloBancoNaoEhSucesso)
   EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD_ESPERA"), 0);
 }
 
-TEST(EsperaDistribuicaoEsquema, ScriptTrazBancoExistente)
+TEST(EsperaDistribuicaoEsquema, AtualizacaoTrazBancoExistente)
 {
   TBancoTeste banco;
   banco.Executa({u"drop table FAT_NFE_DOWNLOAD_ESPERA"_qs}); // a database made before the table
-  QFile f(u":/schema/fat_nfe_download_espera.sql"_qs);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QString sScript = QString::fromUtf8(f.readAll());
-  QSqlDatabase db = banco.Conexao();
+  const TDialetoBanco& fb = TDialetoBanco::DoTipo(u"INTERBASE"_qs);
+  QStringList lPrimeira, lSegunda;
   QString sErro;
-  ASSERT_TRUE(AplicaScripts(db, {sScript, sScript}, &sErro)) << "made when missing, left alone when there: "
-                                                             << sErro.toStdString();
+  ASSERT_TRUE(AtualizaBanco(banco.Conexao(), fb, lPrimeira, &sErro)) << sErro.toStdString();
+  ASSERT_TRUE(AtualizaBanco(banco.Conexao(), fb, lSegunda, &sErro)) << sErro.toStdString();
+  EXPECT_EQ(lPrimeira, QStringList{u"tabela FAT_NFE_DOWNLOAD_ESPERA"_qs}) << "made when missing";
+  EXPECT_TRUE(lSegunda.isEmpty()) << "left alone when there";
   banco.Executa({u"insert into FAT_NFE_DOWNLOAD_ESPERA (CNPJ, AMBIENTE, TABELA, STATUS_RESPOSTA, DTA_RESPOSTA_UTC)"
                  " values ('27373722000148', 2, 'FAT_NFE_DOWNLOAD', '137', '2024-06-10 13:00:00')"_qs});
 }

@@ -17,6 +17,9 @@
 class FuncoesGeraisTeste : public ::testing::Test
 {
 protected:
+  // On a fresh test database, or on a copy of sModelo.
+  explicit FuncoesGeraisTeste(const QString& sModelo = QString()) : con(sModelo) {}
+
   TdmFuncoesGerais& Funcoes()
   {
     if (!pFuncoes)

@@ -16,6 +16,9 @@
 class TGeralTeste : public ::testing::Test
 {
 protected:
+  // On a fresh test database, or on a copy of sModelo.
+  explicit TGeralTeste(const QString& sModelo = QString()) : con(sModelo) {}
+
   struct TAvisoMostrado
   {
     QString sFormulario;

@@ -3,6 +3,7 @@
 #include "tests/modules/geral/GeralTeste.h"
 
 #include "modules/geral/GeralPersistencia.h"
+#include "tests/support/DemoAtualizada.h"
 
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
@@ -132,6 +133,7 @@ void ConfereRestaurada(const TTela& t)
 class GeralTela : public TGeralTeste
 {
 protected:
+  using TGeralTeste::TGeralTeste;
   const QDate di{2024, 1, 1}, df{2024, 1, 31};
   void Salva(const QString& s, QObject* f, const QString& sArquivo = QString(), int iMenu = 500)
   {
@@ -484,3 +486,41 @@ TEST_F(GeralTela, GenerationDateCheckShowsItsMessageOncePerPair)
 }
 
 } // namespace
+
+// A dealer database made before the period sequences: the save is refused with the message that
+// names them until atualizabanco made them; then the saves number past the periods it held.
+TEST_F(GeralTela, WithoutItsSequenceASaveIsRefusedWithTheUpgradeMessage)
+{
+  Banco().Executa({"DROP SEQUENCE GEN_GER_PERIODO"});
+  TTela t;
+  try {
+    Salva("G", &t.form);
+    ADD_FAILURE() << "saved without its sequence";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Mensagem(), "O banco de dados não tem o que esta versão do programa usa: sequência GEN_GER_PERIODO.\n"
+                            "O comando atualizabanco, com o banco de dados do conexao.dat, cria o que falta.");
+  }
+  EXPECT_EQ(Conta("GER_PERIODO"), 0);
+  EXPECT_EQ(Conta("GER_PERIODO_MOVIMENTACAO"), 0);
+}
+
+namespace {
+
+class GeralTelaNaDemoAtualizada : public GeralTela
+{
+protected:
+  GeralTelaNaDemoAtualizada() : GeralTela(DemoAtualizada().sArquivo) {}
+};
+
+} // namespace
+
+TEST_F(GeralTelaNaDemoAtualizada, ThePeriodSaveDrawsAnIdPastThoseTheDatabaseHeld)
+{
+  TTela t;
+  t.Preenche();
+  ASSERT_NO_THROW(Salva("G", &t.form));
+  EXPECT_EQ(Conta("GER_PERIODO"), 2);
+  EXPECT_EQ(Valor("select max(ID) from GER_PERIODO").toInt(), 42);
+  EXPECT_EQ(Conta("GER_PERIODO_MOVIMENTACAO"), 1);
+  EXPECT_EQ(dm->BuscaSituacaoPeriodo(1, 1, 500, di, df), "A");
+}

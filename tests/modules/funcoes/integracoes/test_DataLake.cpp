@@ -1,5 +1,6 @@
 #include "tests/app/ServidorHTTPTeste.h"
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/DemoAtualizada.h"
 
 #include "app/DialetoBanco.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
@@ -24,6 +25,8 @@ namespace {
 class DataLake : public FuncoesGeraisTeste
 {
 protected:
+  using FuncoesGeraisTeste::FuncoesGeraisTeste;
+
   void SetUp() override
   {
     ASSERT_TRUE(pasta.isValid());
@@ -137,8 +140,37 @@ protected:
          " values (1, 1, 77, 'P', 'S')"_qs});
   }
 
+  // Vehicle 31 (a GOL of company 1 with its plate) and labour service 7.
+  void VeiculoEServico()
+  {
+    Executa({u"insert into VEI_FAMILIA (EMPRESA, FAMILIA, DES_FAMILIA, MARCA) values (1, 4, 'GOL', 'VW')"_qs,
+             u"insert into VEI_MODELO (EMPRESA, MODELO, DES_MODELO, FAMILIA) values (1, 'GOL16', 'GOL 1.6 MSI', 4)"_qs,
+             u"insert into VEI_COR (EMPRESA, COR, DES_COR) values (1, 'PR', 'PRETO NINJA')"_qs,
+             u"insert into VEI_VEICULO (EMPRESA, VEICULO, CHASSI, MODELO, NOVO_USADO, COR, POSICAO_FISCAL, COD_EAN_GTIN,"
+             " DTA_ENTRADA) values (1, 31, '9BWAB45U0LT000031', 'GOL16', 'N', 'PR', '87032310', 'SEM GTIN',"
+             " '2024-02-10')"_qs,
+             u"insert into OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, ANO_MODELO, ANO_FABRICACAO, PLACA) values (1,"
+             " '9BWAB45U0LT000031', 2025, 2024, 'ABC1D23')"_qs,
+             u"insert into OFI_MAODEOBRA (EMPRESA, MAODEOBRA, DES_RESUMIDA, DESCRICAO, CATEGORIA_SERVICO) values (1,"
+             " 'MO-TROCA', 'TROCA OLEO', 'Troca de óleo do motor', 2)"_qs,
+             u"insert into OFI_SERVICO (EMPRESA, SERVICO, DES_SERVICO, MAODEOBRA, VAL_SERVICO_UNITARIO) values (1, '7',"
+             " 'TROCA DE OLEO', 'MO-TROCA', 89.9)"_qs});
+  }
+
   QTemporaryDir pasta;
   TServidorHTTPTeste servidor;
+};
+
+// The dealership's rows of the fixture take the place of the demo's.
+class DataLakeNaDemoAtualizada : public DataLake
+{
+protected:
+  DataLakeNaDemoAtualizada() : DataLake(DemoAtualizada().sArquivo) {}
+  void SetUp() override
+  {
+    Executa({u"delete from GER_REVENDA"_qs, u"delete from GER_EMPRESA"_qs});
+    DataLake::SetUp();
+  }
 };
 
 } // namespace
@@ -805,18 +837,7 @@ TEST_F(DataLake, CadaEnvioLevaSuaPropriaConfiguracao)
 
 TEST_F(DataLake, VeiculoEServicoPelaBibliotecaDoDataLake)
 {
-  Executa({u"insert into VEI_FAMILIA (EMPRESA, FAMILIA, DES_FAMILIA, MARCA) values (1, 4, 'GOL', 'VW')"_qs,
-           u"insert into VEI_MODELO (EMPRESA, MODELO, DES_MODELO, FAMILIA) values (1, 'GOL16', 'GOL 1.6 MSI', 4)"_qs,
-           u"insert into VEI_COR (EMPRESA, COR, DES_COR) values (1, 'PR', 'PRETO NINJA')"_qs,
-           u"insert into VEI_VEICULO (EMPRESA, VEICULO, CHASSI, MODELO, NOVO_USADO, COR, POSICAO_FISCAL, COD_EAN_GTIN,"
-           " DTA_ENTRADA) values (1, 31, '9BWAB45U0LT000031', 'GOL16', 'N', 'PR', '87032310', 'SEM GTIN',"
-           " '2024-02-10')"_qs,
-           u"insert into OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, ANO_MODELO, ANO_FABRICACAO, PLACA) values (1,"
-           " '9BWAB45U0LT000031', 2025, 2024, 'ABC1D23')"_qs,
-           u"insert into OFI_MAODEOBRA (EMPRESA, MAODEOBRA, DES_RESUMIDA, DESCRICAO, CATEGORIA_SERVICO) values (1,"
-           " 'MO-TROCA', 'TROCA OLEO', 'Troca de óleo do motor', 2)"_qs,
-           u"insert into OFI_SERVICO (EMPRESA, SERVICO, DES_SERVICO, MAODEOBRA, VAL_SERVICO_UNITARIO) values (1, '7',"
-           " 'TROCA DE OLEO', 'MO-TROCA', 89.9)"_qs});
+  VeiculoEServico();
   Funcoes().EnviaVeiculoDataLake(1, 1, u"31"_qs);
   Funcoes().EnviaMaoDeObraDataLake(1, 1, 7);
   Servidor().AguardaEnviosDataLake();
@@ -891,4 +912,32 @@ TEST_F(DataLake, ClienteEAvaliacaoPelaBibliotecaGeral)
   Funcoes().AtualizaQuellmot(31, 900, uR"({"valor":1})"_qs);
   EXPECT_EQ(Linhas(u"select AVALIACAO, ID_QUELLMOT, RETORNO from VEI_AVALIACAO_QUELLMOT"_qs),
             QStringList{uR"(31|900|{"valor":1})"_qs});
+}
+
+// On a dealer database made before the vehicles' and services' marks, brought up to date by
+// atualizabanco.
+TEST_F(DataLakeNaDemoAtualizada, VeiculoMarcadoDepoisDoEnvioAceito)
+{
+  VeiculoEServico();
+  Funcoes().EnviaVeiculoDataLake(1, 1, u"31"_qs);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  EXPECT_EQ(Linhas(u"select VEICULO, ENVIADO_DATALAKE from VEI_VEICULO where DTA_ENVIADO_DATALAKE is not null"_qs),
+            QStringList{u"31|S"_qs});
+}
+
+TEST_F(DataLake, SemAsColunasDaMarcaRecusaAntesDeEnviar)
+{
+  VeiculoEServico();
+  Executa({u"alter table OFI_SERVICO drop DTA_ENVIADO_DATALAKE"_qs});
+  try {
+    Funcoes().EnviaVeiculoDataLake(1, 1, u"31"_qs);
+    ADD_FAILURE() << "posted without the mark's column";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Mensagem(), u"O banco de dados não tem o que esta versão do programa usa: coluna "
+                            "OFI_SERVICO.DTA_ENVIADO_DATALAKE.\nO comando atualizabanco, com o banco de dados do "
+                            "conexao.dat, cria o que falta."_qs);
+  }
+  Servidor().AguardaEnviosDataLake();
+  EXPECT_TRUE(servidor.Pedidos.isEmpty());
 }

@@ -13,6 +13,7 @@
 class TCrmTeste : public TGeralTeste
 {
 protected:
+  using TGeralTeste::TGeralTeste;
   void SetUp() override
   {
     TGeralTeste::SetUp();

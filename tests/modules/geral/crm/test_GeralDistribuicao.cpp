@@ -2,6 +2,7 @@
 // last-contact salespeople, campaign destinations, the open-contact check, the quota mode and
 // the revision contacts.
 #include "tests/modules/geral/crm/CrmTeste.h"
+#include "tests/support/DemoAtualizada.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -25,6 +26,7 @@ TPacoteDados Pacote(const QStringList& lCampos, const QList<QVariantList>& lLinh
 class GeralDistribuicao : public TCrmTeste
 {
 protected:
+  using TCrmTeste::TCrmTeste;
   void SetUp() override
   {
     TCrmTeste::SetUp();
@@ -63,6 +65,18 @@ protected:
                           d.iTrafego, 2025, 5, d.iCampanha, d.bVerificaAberto, d.bUltimoUsuario, d.dInicio, d.tipo,
                           d.prioridade, d.sDepartamentos);
   }
+  // A salesperson listed twice takes two turns of every three, in this run and the next.
+  void ConfereRodizioComVendedorRepetido()
+  {
+    TDistribuicao d;
+    d.sRodizio = QStringLiteral("10\n20\n10");
+    d.clientes = Pacote({QStringLiteral("CLIENTE")}, {{101}, {102}, {103}, {104}});
+    Distribui(d);
+    EXPECT_EQ(Encaminhados(), (QStringList{"101:110", "102:120", "103:110", "104:110"}));
+    d.clientes = Pacote({QStringLiteral("CLIENTE")}, {{105}, {106}});
+    Distribui(d);
+    EXPECT_EQ(Encaminhados(5), (QStringList{"105:120", "106:110"}));
+  }
   // "customer:user" of the contacts from number iDesde on (those the tests write themselves are
   // numbered from 900), in number order.
   QStringList Encaminhados(int iDesde = 1)
@@ -97,18 +111,7 @@ TEST_F(GeralDistribuicao, RodizioSegueEntreExecucoes)
   EXPECT_EQ(Valor("select count(*) from CAC_CONTATO where DES_CONTATO = 'Contato gerado' and ORIGEM = 'V'").toInt(), 8);
 }
 
-TEST_F(GeralDistribuicao, RodizioGuardaAPosicaoNaLista)
-{
-  // A salesperson listed twice takes two turns of every three, in this run and the next.
-  TDistribuicao d;
-  d.sRodizio = QStringLiteral("10\n20\n10");
-  d.clientes = Pacote({QStringLiteral("CLIENTE")}, {{101}, {102}, {103}, {104}});
-  Distribui(d);
-  EXPECT_EQ(Encaminhados(), (QStringList{"101:110", "102:120", "103:110", "104:110"}));
-  d.clientes = Pacote({QStringLiteral("CLIENTE")}, {{105}, {106}});
-  Distribui(d);
-  EXPECT_EQ(Encaminhados(5), (QStringList{"105:120", "106:110"}));
-}
+TEST_F(GeralDistribuicao, RodizioGuardaAPosicaoNaLista) { ConfereRodizioComVendedorRepetido(); }
 
 TEST_F(GeralDistribuicao, OutraEstacaoComAVezEsperaEContinuaDepois)
 {
@@ -313,4 +316,31 @@ TEST_F(GeralDistribuicao, ContatosDeRevisao)
   d.bVerificaAberto = true;
   Distribui(d);
   EXPECT_EQ(Valor("select count(*) from CAC_CONTATO where CLIENTE = 103").toInt(), 1);
+}
+
+namespace {
+
+class GeralDistribuicaoNaDemoAtualizada : public GeralDistribuicao
+{
+protected:
+  GeralDistribuicaoNaDemoAtualizada() : GeralDistribuicao(DemoAtualizada().sArquivo) {}
+};
+
+} // namespace
+
+// On a dealer database made before the round robin's table, brought up to date by atualizabanco.
+TEST_F(GeralDistribuicaoNaDemoAtualizada, RodizioGuardaAPosicaoNaLista) { ConfereRodizioComVendedorRepetido(); }
+
+TEST_F(GeralDistribuicao, SemATabelaDoRodizioRecusaComAMensagem)
+{
+  Banco().Executa({QStringLiteral("ALTER TABLE CAC_VEZ_DISTRIBUICAO DROP POSICAO")});
+  try {
+    Distribui(TDistribuicao());
+    ADD_FAILURE() << "distributed without the round robin's column";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Mensagem(), "O banco de dados não tem o que esta versão do programa usa: coluna "
+                            "CAC_VEZ_DISTRIBUICAO.POSICAO.\nO comando atualizabanco, com o banco de dados do "
+                            "conexao.dat, cria o que falta.");
+  }
+  EXPECT_EQ(Encaminhados(), QStringList());
 }

@@ -1,0 +1,53 @@
+// atualizabanco [--usuario-padrao] <banco>: brings a dealership's Firebird database up to what
+// this program needs (ObjetosPrograma.h). The database is written as conexao.dat writes it: a
+// file path opens it embedded, "host:path" or "host/port:path" reaches a server, with the login
+// of the program's settings (BancoDados/UsuarioFirebird, and BancoDados/SenhaFirebird, or
+// BancoDados/SenhaFirebirdPadrao with --usuario-padrao, as [USUARIOPADRAOFIREBIRD] chooses).
+// One line per object created; exit 0 when the database holds them all, 1 when it could not be
+// opened or brought up to date (it is then as it was), 2 for a wrong command line.
+
+#include "app/DialetoBanco.h"
+#include "db/Conexao.h"
+#include "db/ObjetosPrograma.h"
+#include "db/SQLConnection.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+  QCoreApplication app(argc, argv);
+  QStringList lArgs = QCoreApplication::arguments().mid(1);
+  const bool bUsuarioPadrao = lArgs.removeAll(QStringLiteral("--usuario-padrao")) > 0;
+  if (lArgs.size() != 1 || lArgs.at(0).startsWith(u'-')) {
+    std::fprintf(stderr, "Uso: atualizabanco [--usuario-padrao] <banco de dados do conexao.dat>\n");
+    return 2;
+  }
+  const QString sBanco = lArgs.at(0);
+  const TCredenciaisFirebird cred = CredenciaisFirebird();
+  TSQLConnection conexao;
+  conexao.DriverName = QStringLiteral("Firebird");
+  conexao.Params << QStringLiteral("DataBase=") + sBanco << QStringLiteral("User_Name=") + cred.sUsuario
+                 << QStringLiteral("Password=") + (bUsuarioPadrao ? cred.sSenhaPadrao : cred.sSenha);
+  try {
+    conexao.Open();
+  } catch (const EDatabaseError& e) {
+    std::fprintf(stderr, "%s\n", qPrintable(MensagemErroConexao(e.Mensagem())));
+    return 1;
+  }
+  QStringList lCriados;
+  QString sErro;
+  if (!AtualizaBanco(conexao.Banco(), TDialetoBanco::DoTipo(QStringLiteral("INTERBASE")), lCriados, &sErro)) {
+    std::fprintf(stderr, "%s\nO banco de dados %s ficou como estava.\n", qPrintable(sErro), qPrintable(sBanco));
+    return 1;
+  }
+  for (const QString& s : lCriados)
+    std::printf("Criado: %s\n", qPrintable(s));
+  if (lCriados.isEmpty())
+    std::printf("O banco de dados %s já tem tudo o que o programa usa: nada foi criado.\n", qPrintable(sBanco));
+  else
+    std::printf("O banco de dados %s foi atualizado: %lld objeto(s) criado(s).\n", qPrintable(sBanco),
+                static_cast<long long>(lCriados.size()));
+  return 0;
+}
