@@ -360,7 +360,8 @@ QString TMontaSQLVeiculos::MontaSQLQtdVeicTerceiros(int PEmpresa, const QString&
         u"VV.SERIE_NOTA_NFENTRADA, VV.CONTADOR_NFENTRADA, VV.VAL_CUSTO_CONTABIL, "_qs;
 
   // Movement key: date (and with the property indicator 1 on Oracle the processing time), kind
-  // and operation, so its greatest value is the latest movement.
+  // and operation, so its greatest value is the latest movement. DB2 writes the operation with
+  // its leading zeros (DIGITS), so that 100 ranks above 99 of the same day.
   QString K;
   if (sBancoDados == u"ORACLE"_qs)
     K = PIndicaPropriedade.trimmed() == u"1"_qs
@@ -371,7 +372,7 @@ QString TMontaSQLVeiculos::MontaSQLQtdVeicTerceiros(int PEmpresa, const QString&
   else if (sBancoDados == u"SQLSERVER"_qs)
     K = u"convert(varchar, MC.DTA_ENTRADA_SAIDA, 111) + TT.TIPO + CAST(MC.OPERACAO AS VARCHAR(10)) "_qs;
   else
-    K = TextoData(u"MC.DTA_ENTRADA_SAIDA"_qs) + u"||TT.TIPO||CHAR(MC.OPERACAO) "_qs;
+    K = TextoData(u"MC.DTA_ENTRADA_SAIDA"_qs) + u"||TT.TIPO||DIGITS(MC.OPERACAO) "_qs;
   QString K1 = K;
   K1.replace(u"MC."_qs, u"FMC1."_qs).replace(u"TT."_qs, u"TT1."_qs);
 

@@ -233,10 +233,10 @@ TEST(DialetoPeriodicos, ExpressoesDeCadaBanco)
        "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM * 30 < 10000 * F.KM_MEDIA then "
        "cast(coalesce(F.DTA_PRIMEIRA_VENDA, cast(F.DTA_VENDA as date)) + (P.KILOMETRAGEM * 30 / F.KM_MEDIA) as DATE) "
        "end"},
-      {"DB2", "coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA)", "dateadd(month, 3, D)",
+      // DB2 refuses dateadd and a number added to a date.
+      {"DB2", "coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA)", "ADD_MONTHS(D, 3)",
        "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM * 30 < 10000 * F.KM_MEDIA then "
-       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, cast(F.DTA_VENDA as date)) + (P.KILOMETRAGEM * 30 / F.KM_MEDIA) as DATE) "
-       "end"},
+       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA) + (P.KILOMETRAGEM * 30 / F.KM_MEDIA) DAYS as DATE) end"},
   };
   for (const TCaso& c : Casos) {
     SCOPED_TRACE(c.sBanco);
