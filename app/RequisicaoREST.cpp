@@ -213,8 +213,11 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
         Fim = Motivo;
       pResposta->abort();
     };
-    // Every sign of life of the connected server starts the read limit again.
+    // Every sign of life of the connected server starts the read limit again. Once one came, or
+    // any byte of the request was written, the request may be the server's.
+    bool bEnviado = false;
     const auto Aguarda = [&] {
+      bEnviado = true;
       tmrConexao.stop();
       if (iTempoLimiteLeitura > 0)
         tmrLeitura.start(iTempoLimiteLeitura);
@@ -223,7 +226,10 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     connect(&tmrConexao, &QTimer::timeout, &Laco, [&] { Encerra(TFim::SemConexao); });
     connect(&tmrLeitura, &QTimer::timeout, &Laco, [&] { Encerra(TFim::SemLeitura); });
     connect(pResposta, &QNetworkReply::requestSent, &Laco, Aguarda);
-    connect(pResposta, &QNetworkReply::uploadProgress, &Laco, Aguarda);
+    connect(pResposta, &QNetworkReply::uploadProgress, &Laco, [&](qint64 iEnviados, qint64) {
+      if (iEnviados > 0)
+        Aguarda();
+    });
     connect(pResposta, &QNetworkReply::metaDataChanged, &Laco, [&] {
       Aguarda();
       bool bOk = false;
@@ -247,7 +253,8 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     switch (Fim) {
     case TFim::SemConexao:
       throw EErroREST(
-          QStringLiteral("Tempo de conexão esgotado (%1 ms): %2").arg(iTempoLimiteConexao).arg(TextoUrl(urlAtual)));
+          QStringLiteral("Tempo de conexão esgotado (%1 ms): %2").arg(iTempoLimiteConexao).arg(TextoUrl(urlAtual)),
+          false);
     case TFim::SemLeitura:
       throw EErroREST(QStringLiteral("Tempo de leitura esgotado: o servidor ficou %1 ms sem responder: %2")
                           .arg(iTempoLimiteLeitura)
@@ -259,7 +266,8 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     const QVariant vStatus = pResposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError eErro = pResposta->error();
     if (!vStatus.isValid() || (eErro != QNetworkReply::NoError && eErro <= QNetworkReply::UnknownNetworkError))
-      throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(TextoUrl(urlAtual), pResposta->errorString()));
+      throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(TextoUrl(urlAtual), pResposta->errorString()),
+                      bEnviado || iRedirecionamentos > 0);
 
     Resposta.iStatus = vStatus.toInt();
     Resposta.baCorpo += pResposta->readAll();
