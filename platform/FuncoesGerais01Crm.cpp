@@ -176,12 +176,13 @@ QStringList TFuncoesGerais01::DLL_ConfereSMSNaoConfirmados(int Empresa, int Reve
                 {Empresa, Revenda});
   });
   QStringList lMensagens;
-  QSqlQuery q = ExecutaGeral01(conexao.Banco(),
-                               QStringLiteral("select CONTATO, 0 from CAC_CONTATO where EMPRESA = ? and REVENDA = ? and "
-                                              "STATUS_SMS = 'N' union all select CONTATO, PROVIDENCIA from "
-                                              "CAC_PROVIDENCIA where EMPRESA = ? and REVENDA = ? and STATUS_SMS = 'N' "
-                                              "order by 1, 2"),
-                               {Empresa, Revenda, Empresa, Revenda});
+  QSqlQuery q =
+      ExecutaGeral01(conexao.Banco(),
+                     QStringLiteral("select CONTATO, 0 from CAC_CONTATO where EMPRESA = ? and REVENDA = ? and "
+                                    "STATUS_SMS = 'N' union all select CONTATO, PROVIDENCIA from "
+                                    "CAC_PROVIDENCIA where EMPRESA = ? and REVENDA = ? and STATUS_SMS = 'N' "
+                                    "order by 1, 2"),
+                     {Empresa, Revenda, Empresa, Revenda});
   while (q.next())
     lMensagens << (q.value(1).toInt() == 0
                        ? QStringLiteral("contato %1").arg(q.value(0).toInt())

@@ -126,6 +126,11 @@ private:
   bool bPvConcluida = false;
 };
 
+// Where the statements ExecutaGeral01 sends are reported, with the driver of their connection:
+// the database layer's statement trace, installed by whoever hands the libraries a connection
+// (the general module's connection view). Nothing is reported before.
+void DefineRegistroComandosGeral01(void (*fRegistra)(const QSqlDriver*, const QString&));
+
 // Prepares sComando ("?" markers) on the connection, binds the values in order and runs it.
 // Throws EGeral01 with the database's text.
 QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, std::initializer_list<QVariant> lValores);

@@ -295,7 +295,7 @@ TRegistroDataLake TDataLake::NovoRegistro(const QString& sOperacao, const QStrin
 }
 
 std::optional<QString> TDataLake::EnviaAgora(const QString& sOperacao, const QString& sDocumento,
-                                            std::vector<TMarcaDataLake> lMarcas)
+                                             std::vector<TMarcaDataLake> lMarcas)
 {
   QString sRecusa;
   if (!EnviaRegistroDataLake(NovoRegistro(sOperacao, sDocumento, {}, QDate()), ajustesPv.sEnderecoRegistro,

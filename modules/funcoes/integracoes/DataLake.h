@@ -109,7 +109,8 @@ public:
   // marks are written (as GravaMarcasEnviadas does) and nothing is answered; refused, nothing is
   // marked and the answer is the service's error text. A post that fails on its way (no
   // connection, time-out) raises.
-  std::optional<QString> EnviaAgora(const QString& sOperacao, const QString& sDocumento, std::vector<TMarcaDataLake> lMarcas);
+  std::optional<QString> EnviaAgora(const QString& sOperacao, const QString& sDocumento,
+                                    std::vector<TMarcaDataLake> lMarcas);
   // Waits for every post started here, letting the event loop run, then writes their marks.
   void AguardaEnvios();
   // Writes the marks of the posts that were accepted; inside an open transaction they wait

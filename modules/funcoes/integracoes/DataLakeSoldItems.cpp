@@ -292,7 +292,8 @@ QString TDataLake::MontaJsonVendasPecas(const QVariantMap& lNota, const TResulta
                    .Numero("\"ValUntEnt\": ", uc.bTemValor ? uc.dValor : r.Real(i, u"CUS_ULT_COMPRA"_qs), 1, ",")
                    .Numero("\"QtSaida\": ", r.Real(i, u"QUANTIDADE"_qs), 2, ",")
                    .Numero("\"ValUntSai\": ", r.Real(i, u"VALOR_UNITARIO"_qs), 2, ",")
-                   .Texto("\"DataCompra\": ", uc.bTemValor ? uc.sData : DataDocumento(r.DataHora(i, u"DTA_ULT_COMPRA"_qs)), "}")
+                   .Texto("\"DataCompra\": ",
+                          uc.bTemValor ? uc.sData : DataDocumento(r.DataHora(i, u"DTA_ULT_COMPRA"_qs)), "}")
                    .Fim();
   }
   c = {Dlkauto(lVendas), QString(), QString(), u"P"_qs};

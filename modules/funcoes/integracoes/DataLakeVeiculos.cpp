@@ -52,8 +52,8 @@ void Envia(TDataLake& dl, const QString& sOperacao, const QString& sRegistro,
     throw EDataLakeNFePdt(sRegistro + QStringLiteral(" não enviado ao data lake: %1").arg(QString::fromUtf8(e.what())));
   }
   if (sRecusa)
-    throw EDataLakeNFePdt(sRegistro + QStringLiteral(" recusado pelo data lake: [%1]. Não foi marcado como enviado.")
-                                          .arg(*sRecusa));
+    throw EDataLakeNFePdt(
+        sRegistro + QStringLiteral(" recusado pelo data lake: [%1]. Não foi marcado como enviado.").arg(*sRecusa));
 }
 
 } // namespace

@@ -85,8 +85,8 @@ QString EnviaSmsGateway(const TAjustesGatewaySms& Ajustes, const QString& sId, c
     // Sent, and then no answer or one that is no envelope (but a refusal of the request as such,
     // status 4xx): the gateway may have the message.
     if (e.PedidoEnviado && (e.StatusCode < 400 || e.StatusCode >= 500))
-      throw ESemConfirmacaoGeral01(QStringLiteral("Gateway de SMS sem resposta depois de receber a mensagem: %1")
-                                       .arg(e.Mensagem));
+      throw ESemConfirmacaoGeral01(
+          QStringLiteral("Gateway de SMS sem resposta depois de receber a mensagem: %1").arg(e.Mensagem));
     throw EGeral01(QStringLiteral("Gateway de SMS inacessível: %1").arg(e.Mensagem));
   }
   if (!resposta || resposta->status().trimmed().isEmpty())

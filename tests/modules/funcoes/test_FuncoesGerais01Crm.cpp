@@ -133,9 +133,10 @@ TEST_F(Biblioteca01, EnvioNaoConfirmadoEReportadoPeloServicoDeSms)
   EXPECT_EQ(Linhas(u"select REVENDA, CONTATO, STATUS_SMS from CAC_CONTATO order by REVENDA, CONTATO"_qs),
             (QStringList{u"1|5|N"_qs, u"1|6|N"_qs, u"2|6|P"_qs}));
   EXPECT_EQ(Linhas(u"select STATUS_SMS from CAC_PROVIDENCIA"_qs), QStringList{u"N"_qs});
-  EXPECT_EQ(Mensagens(), (QStringList{sNaoConfirmado, sNaoSai, u"3 mensagens SMS com envio não confirmado (contato 5,"
-                                                      " providência 5/1, contato 6): o provedor pode tê-las recebido. Confira"
-                                                      " no provedor antes de enviar de novo."_qs}));
+  EXPECT_EQ(Mensagens(), (QStringList{sNaoConfirmado, sNaoSai,
+                                      u"3 mensagens SMS com envio não confirmado (contato 5,"
+                                      " providência 5/1, contato 6): o provedor pode tê-las recebido. Confira"
+                                      " no provedor antes de enviar de novo."_qs}));
   EXPECT_EQ(Funcoes().ConfereSMSNaoConfirmados(3, 3), 0);
 }
 

@@ -2,6 +2,7 @@
 // profit formulas, the batch share of item values, the parts of and with third parties and of
 // fulfilment, and the vehicle stock position now and at past dates.
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/CapturaComandos.h"
 
 #include "app/Datas.h"
 #include "db/ConverteSQL.h"
@@ -571,7 +572,8 @@ TEST_F(SqlVeiculos, DialetosDosOutrosBancos)
        "CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||MC.OPERACAO = (SELECT "
        "MAX(CAST(FMC1.DTA_ENTRADA_SAIDA AS DATE)||TT1.TIPO||FMC1.OPERACAO )"},
       {"SQLSERVER", "CONVERT(DATETIME, '20240131', 112)",
-       "max(convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)+TT.TIPO+cast(MC.NUMERO_NOTA_FISCAL as varchar)) DADOS, TT.TIPO ",
+       "max(convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)+TT.TIPO+cast(MC.NUMERO_NOTA_FISCAL as varchar)) DADOS, "
+       "TT.TIPO ",
        "convert(varchar, VV.DTA_ENTRADA, 111)+'E'+cast(VV.NUMERO_NOTA_NFENTRADA as varchar) ELSE (SELECT "
        "MAX(convert(varchar, MC3.DTA_ENTRADA_SAIDA, 111)+'E'+cast(MC3.NUMERO_NOTA_FISCAL as varchar))",
        "convert(varchar, MC.DTA_ENTRADA_SAIDA, 111) + TT.TIPO + CAST(MC.OPERACAO AS VARCHAR(10)) = (SELECT "
@@ -592,16 +594,24 @@ TEST_F(SqlVeiculos, DialetosDosOutrosBancos)
     TParametrosMontaSQL p = Parametros();
     p.bPfDatasPassadas = true;
     p.bCat42 = true;
+    // The texts of the other kinds go to their dialect check.
+    const auto Captura = [&](const QString& sTexto) {
+      if (c.sBanco != std::string_view("INTERBASE"))
+        CapturaTextoDoTipo(QLatin1String(c.sBanco), sTexto);
+    };
     QString s = f.MontaSQL(p);
+    Captura(s);
     EXPECT_EQ(Entre(s, u"INNER JOIN FAT_MOVIMENTO_CAPA MC ON"_qs, u" MC.MODALIDADE <> 'C' AND "_qs, u" INNER JOIN"_qs),
               u"MC.DTA_ENTRADA_SAIDA < "_qs + sData);
     EXPECT_EQ(Entre(s, u") CFOP_ENTRADA"_qs, u", "_qs, u" FROM VEI_VEICULO VV"_qs), QString::fromLatin1(c.sHistorico));
 
     s = f.MontaSQL(Parametros());
+    Captura(s);
     EXPECT_EQ(Entre(s, u"FROM FAT_MOVIMENTO_CAPA MCX WHERE"_qs, u") THEN "_qs, u" FROM FAT_MOVIMENTO_VEICULO MV3"_qs),
               QString::fromLatin1(c.sAtual));
 
     s = f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", sData, {}, {}, {}, "1", {});
+    Captura(s);
     EXPECT_EQ(Entre(s, u" AND MC.DTA_ENTRADA_SAIDA <= "_qs + sData, u" AND "_qs, u" FROM FAT_MOVIMENTO_VEICULO MV1"_qs),
               QString::fromLatin1(c.sChave));
   }

@@ -912,10 +912,12 @@ TEST_F(DataLake, VeiculoOuServicoRecusadoChegaAoChamador)
     const char* sErro;
   };
   const TCaso lCasos[] = {
-      {422, "chassi invalido", "Veículo 31 da empresa 1 recusado pelo data lake: [chassi invalido]. Não foi marcado"
-                               " como enviado."},
-      {500, "", "Veículo 31 da empresa 1 recusado pelo data lake: [HTTP/1.1 500 Resposta]. Não foi marcado como"
-                " enviado."}};
+      {422, "chassi invalido",
+       "Veículo 31 da empresa 1 recusado pelo data lake: [chassi invalido]. Não foi marcado"
+       " como enviado."},
+      {500, "",
+       "Veículo 31 da empresa 1 recusado pelo data lake: [HTTP/1.1 500 Resposta]. Não foi marcado como"
+       " enviado."}};
   for (const TCaso& c : lCasos) {
     servidor.Responde = [&](const TPedidoRecebido&) { return TRespostaTeste{c.iStatus, c.baCorpo, {}, false}; };
     EXPECT_EQ(Erro([&] { Funcoes().EnviaVeiculoDataLake(1, 1, u"31"_qs); }), QString::fromUtf8(c.sErro));
@@ -938,8 +940,9 @@ TEST_F(DataLake, VeiculoOuServicoRecusadoChegaAoChamador)
   TAjustesDataLake a = Servidor().DataLake().Ajustes();
   a.sEnderecoRegistro = sEndereco;
   Servidor().DataLake().DefineAjustes(a);
-  EXPECT_TRUE(Erro([&] { Funcoes().EnviaMaoDeObraDataLake(1, 1, 7); })
-                  .startsWith(u"Serviço 7 da empresa 1 não enviado ao data lake: "_qs));
+  EXPECT_TRUE(Erro([&] {
+                Funcoes().EnviaMaoDeObraDataLake(1, 1, 7);
+              }).startsWith(u"Serviço 7 da empresa 1 não enviado ao data lake: "_qs));
   EXPECT_EQ(Marcados(), QStringList{u"V31"_qs});
 }
 
