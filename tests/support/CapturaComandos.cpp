@@ -57,5 +57,10 @@ void CapturaTextoDoTipo(const QString& sTipo, const QString& sTexto)
 {
   InstalaCapturaComandos();
   if (pCaptura)
-    pCaptura->Escreve(sTipo, AnalisaParametros(sTexto).sTexto);
+    pCaptura->Escreve(sTipo, sTexto);
+}
+
+void CapturaConsultaDoTipo(const QString& sTipo, const QString& sTexto)
+{
+  CapturaTextoDoTipo(sTipo, AnalisaParametros(sTexto).sTexto);
 }

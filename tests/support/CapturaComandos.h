@@ -16,6 +16,9 @@
 void InstalaCapturaComandos();
 
 // Writes a text a module builds for another database kind (its builder run with that kind set,
-// the text not sent here) to the capture, as ["KIND", "text"], its named values (:NOME) made
-// "?" markers as the database layer sends them; nothing while no capture is on.
+// the text not sent here) to the capture, as ["KIND", "text"], the text as that kind receives it;
+// nothing while no capture is on.
 void CapturaTextoDoTipo(const QString& sTipo, const QString& sTexto);
+// The same for a statement a dataset sends: its named values (:NOME) become "?" markers, as the
+// database layer sends them.
+void CapturaConsultaDoTipo(const QString& sTipo, const QString& sTexto);

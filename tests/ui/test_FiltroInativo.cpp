@@ -129,7 +129,7 @@ TEST(FiltroInativoCatalogo, QuestionsPerDatabaseKind)
   EXPECT_TRUE(ComandoColunaInativo("INTERBASE", TVarianteFiltroInativo::EditSel).contains("rdb$relation_fields"));
   // Oracle's and SQL Server's go to their dialect check.
   for (const char* sBanco : {"ORACLE", "SQLSERVER"})
-    CapturaTextoDoTipo(QLatin1String(sBanco),
+    CapturaConsultaDoTipo(QLatin1String(sBanco),
                        ComandoColunaInativo(QLatin1String(sBanco), TVarianteFiltroInativo::Dialogo));
   EXPECT_EQ(TabelasDoComando("SELECT * FROM A X, B, C AS Z UNION SELECT * FROM D", TVarianteFiltroInativo::Dialogo),
             QStringList({"A;X", "B;", "C;Z", "D;"}));

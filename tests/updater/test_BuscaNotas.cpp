@@ -128,7 +128,7 @@ TEST_F(BuscaNotas, ExpressaoDoEmitentePorBanco)
   EXPECT_FALSE(SQLBuscaNotas(filtro, u"DB2"_qs).sComando.contains(u"REPLICATE"_qs));
   // The search of the other kinds goes to their dialect check.
   for (const char* sBanco : {"ORACLE", "SQLSERVER", "DB2"})
-    CapturaTextoDoTipo(QLatin1String(sBanco), SQLBuscaNotas(filtro, QLatin1String(sBanco)).sComando);
+    CapturaConsultaDoTipo(QLatin1String(sBanco), SQLBuscaNotas(filtro, QLatin1String(sBanco)).sComando);
 }
 
 // The documents' invoices are found through the access key's index, with the index statistics

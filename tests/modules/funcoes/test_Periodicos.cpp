@@ -281,7 +281,7 @@ TEST(ComandosPeriodicos, TextosDeCadaBanco)
       for (const QString& sComando : lComandos) {
         if (sTipo != u"SQLSERVER"_qs)
           EXPECT_FALSE(sComando.contains(u"dateadd"_qs, Qt::CaseInsensitive)) << sComando.toStdString();
-        CapturaTextoDoTipo(sTipo, sComando);
+        CapturaConsultaDoTipo(sTipo, sComando);
       }
     }
   }

@@ -597,7 +597,7 @@ TEST_F(SqlVeiculos, DialetosDosOutrosBancos)
     // The texts of the other kinds go to their dialect check.
     const auto Captura = [&](const QString& sTexto) {
       if (c.sBanco != std::string_view("INTERBASE"))
-        CapturaTextoDoTipo(QLatin1String(c.sBanco), sTexto);
+        CapturaConsultaDoTipo(QLatin1String(c.sBanco), sTexto);
     };
     QString s = f.MontaSQL(p);
     Captura(s);
