@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -20,19 +21,20 @@ struct TCaptura
 
   void Escreve(const QString& sTipo, const QString& sComando)
   {
-    const QJsonArray linha = sTipo.isEmpty() ? QJsonArray{sComando} : QJsonArray{sTipo, sComando};
-    const QByteArray ba = QJsonDocument(linha).toJson(QJsonDocument::Compact);
     const std::lock_guard<std::mutex> guarda(trava);
-    if (vistos.contains(QString::fromUtf8(ba)))
+    const QString sChave = sTipo + u'\n' + sComando;
+    if (vistos.contains(sChave))
       return;
-    vistos.insert(QString::fromUtf8(ba));
-    arquivo.write(ba + '\n');
+    vistos.insert(sChave);
+    const QJsonArray linha = sTipo.isEmpty() ? QJsonArray{sComando} : QJsonArray{sTipo, sComando};
+    arquivo.write(QJsonDocument(linha).toJson(QJsonDocument::Compact) + '\n');
     arquivo.flush();
   }
 };
 
-// The capture of this process; null while none is on.
-TCaptura* pCaptura = nullptr;
+// The capture of this process; null while none is on. The observer holds it too, so that a
+// statement sent while the process ends still finds it.
+std::shared_ptr<TCaptura> pCaptura;
 
 } // namespace
 
@@ -43,13 +45,13 @@ void InstalaCapturaComandos()
     const QString sArquivo = qEnvironmentVariable("EIS_CAPTURA_SQL");
     if (sArquivo.isEmpty())
       return;
-    static TCaptura captura;
-    captura.arquivo.setFileName(sArquivo);
-    if (!captura.arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    auto pNova = std::make_shared<TCaptura>();
+    pNova->arquivo.setFileName(sArquivo);
+    if (!pNova->arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
       qFatal("Could not write the statement capture %s", qPrintable(sArquivo));
-    pCaptura = &captura;
+    pCaptura = pNova;
     TMonitorSQL::DefineObservador(
-        [](const QString& sTipo, const QString& sComando) { pCaptura->Escreve(sTipo, sComando); });
+        [pNova](const QString& sTipo, const QString& sComando) { pNova->Escreve(sTipo, sComando); });
   });
 }
 
