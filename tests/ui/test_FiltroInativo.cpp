@@ -130,7 +130,7 @@ TEST(FiltroInativoCatalogo, QuestionsPerDatabaseKind)
   // Oracle's and SQL Server's go to their dialect check.
   for (const char* sBanco : {"ORACLE", "SQLSERVER"})
     CapturaConsultaDoTipo(QLatin1String(sBanco),
-                       ComandoColunaInativo(QLatin1String(sBanco), TVarianteFiltroInativo::Dialogo));
+                          ComandoColunaInativo(QLatin1String(sBanco), TVarianteFiltroInativo::Dialogo));
   EXPECT_EQ(TabelasDoComando("SELECT * FROM A X, B, C AS Z UNION SELECT * FROM D", TVarianteFiltroInativo::Dialogo),
             QStringList({"A;X", "B;", "C;Z", "D;"}));
   EXPECT_EQ(TabelasDoComando("SELECT * FROM A X UNION SELECT * FROM D", TVarianteFiltroInativo::EditSel),

@@ -6,6 +6,7 @@
 #include "modules/funcoes/FuncoesGeraisServer.h"
 
 #include "app/ConsultaBanco.h"
+#include "app/RequisicaoREST.h"
 #include "db/Conexao.h"
 
 #include <QJsonDocument>
@@ -48,6 +49,12 @@ void Envia(TDataLake& dl, const QString& sOperacao, const QString& sRegistro,
   std::optional<QString> sRecusa;
   try {
     sRecusa = dl.EnviaAgora(sOperacao, sDocumento, std::move(lMarcas));
+  } catch (const EErroREST& e) {
+    // Sent and unanswered, the service may have it: it is not marked all the same.
+    throw EDataLakeNFePdt(sRegistro + (e.PedidoEnviado ? QStringLiteral(" sem resposta do data lake: %1 Não foi"
+                                                                        " marcado como enviado.")
+                                                       : QStringLiteral(" não enviado ao data lake: %1"))
+                                          .arg(e.Mensagem));
   } catch (const std::exception& e) {
     throw EDataLakeNFePdt(sRegistro + QStringLiteral(" não enviado ao data lake: %1").arg(QString::fromUtf8(e.what())));
   }

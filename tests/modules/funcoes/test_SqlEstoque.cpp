@@ -631,12 +631,12 @@ TEST_F(SqlVeiculos, DialetosDosOutrosBancos)
   }
   // Oracle's key without the property indicator 1: the movement date and the operation to ten digits.
   con.Apl().SetBancoDados(u"ORACLE"_qs);
-  EXPECT_EQ(Entre(f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", "TO_DATE('31/01/2024', 'DD/MM/YYYY')", {}, {}, {},
-                                             "0", {}),
-                  u" AND MC.DTA_ENTRADA_SAIDA <= TO_DATE('31/01/2024', 'DD/MM/YYYY')"_qs, u" AND "_qs,
-                  u" FROM FAT_MOVIMENTO_VEICULO MV1"_qs),
-            u"TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT.TIPO||LPAD(MC.OPERACAO, 10, '0') = (SELECT "
-            "MAX(TO_CHAR(FMC1.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT1.TIPO||LPAD(FMC1.OPERACAO, 10, '0') )"_qs);
+  EXPECT_EQ(
+      Entre(f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", "TO_DATE('31/01/2024', 'DD/MM/YYYY')", {}, {}, {}, "0", {}),
+            u" AND MC.DTA_ENTRADA_SAIDA <= TO_DATE('31/01/2024', 'DD/MM/YYYY')"_qs, u" AND "_qs,
+            u" FROM FAT_MOVIMENTO_VEICULO MV1"_qs),
+      u"TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT.TIPO||LPAD(MC.OPERACAO, 10, '0') = (SELECT "
+      "MAX(TO_CHAR(FMC1.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT1.TIPO||LPAD(FMC1.OPERACAO, 10, '0') )"_qs);
 
   TParametrosMontaSQL p = Parametros();
   // A thousand vehicles make two groups of the IN list.

@@ -2,6 +2,7 @@
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 
 #include "app/DialetoBanco.h"
+#include "app/RequisicaoREST.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
 #include "modules/funcoes/integracoes/DataLakeVeiculos.h"
 
@@ -940,9 +941,23 @@ TEST_F(DataLake, VeiculoOuServicoRecusadoChegaAoChamador)
   TAjustesDataLake a = Servidor().DataLake().Ajustes();
   a.sEnderecoRegistro = sEndereco;
   Servidor().DataLake().DefineAjustes(a);
-  EXPECT_TRUE(Erro([&] {
-                Funcoes().EnviaMaoDeObraDataLake(1, 1, 7);
-              }).startsWith(u"Serviço 7 da empresa 1 não enviado ao data lake: "_qs));
+  const QString sSemConexao = Erro([&] { Funcoes().EnviaMaoDeObraDataLake(1, 1, 7); });
+  EXPECT_TRUE(sSemConexao.startsWith(u"Serviço 7 da empresa 1 não enviado ao data lake: "_qs))
+      << sSemConexao.toStdString();
+  EXPECT_EQ(Marcados(), QStringList{u"V31"_qs});
+
+  // Sent, and no answer within the read limit: said so, and not marked either.
+  TServidorHTTPTeste mudo;
+  mudo.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{200, {}, {}, true}; };
+  a.sEnderecoRegistro = mudo.Url(u"/datalake/restregistra.php"_qs);
+  Servidor().DataLake().DefineAjustes(a);
+  DefineTempoLimiteLeituraREST(300);
+  const QString sSemResposta = Erro([&] { Funcoes().EnviaMaoDeObraDataLake(1, 1, 7); });
+  DefineTempoLimiteLeituraREST(0);
+  EXPECT_TRUE(sSemResposta.startsWith(u"Serviço 7 da empresa 1 sem resposta do data lake: Tempo de leitura"_qs))
+      << sSemResposta.toStdString();
+  EXPECT_TRUE(sSemResposta.endsWith(u"Não foi marcado como enviado."_qs)) << sSemResposta.toStdString();
+  EXPECT_EQ(mudo.Pedidos.size(), 1);
   EXPECT_EQ(Marcados(), QStringList{u"V31"_qs});
 }
 
