@@ -53,9 +53,9 @@ public:
   // that left without an answer that tells its outcome (the provider throws
   // ESemConfirmacaoGeral01) leaves the message "N", "envio não confirmado". A message marked
   // "P" or "N" is never sent again: the provider may have it, as when its acceptance could not
-  // be recorded. Each mark is written apart from the
-  // caller's transaction (TConexaoGeral01::GravaApartado) and committed at once: a rollback of
-  // the caller's work never undoes it. So a message the caller's open transaction wrote, or
+  // be recorded. Each mark is written apart from the caller's transaction
+  // (TConexaoGeral01::GravaApartado) and committed at once: a rollback of the caller's work
+  // never undoes it. So a message the caller's open transaction wrote, or
   // holds changed, is not sent: it waits until that transaction ends.
   // Retorno answers what happened; failures are also sent through the callback as mtError.
   // Throws EGeral01 when the session is not open.
