@@ -216,13 +216,15 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     // The connection must stand within its time limit, once the request is sent the server may
     // stay silent no longer than the read limit, the whole call (redirects included) ends at its
     // deadline, and the answer is read as it comes, up to the size limit. TLS errors end the
-    // request.
+    // request. Whether anything of it left this program goes with each failure.
     TRespostaHTTP Resposta;
+    bool bEnviado = false;
     switch (AguardaTransferencia(*pResposta, {iTempoLimiteConexao, iTempoLimiteLeitura, Prazo, iTamanhoMaximoResposta},
-                                 Resposta.baCorpo)) {
+                                 Resposta.baCorpo, &bEnviado)) {
     case TFimTransferencia::SemConexao:
       throw EErroREST(
-          QStringLiteral("Tempo de conexão esgotado (%1 ms): %2").arg(iTempoLimiteConexao).arg(TextoUrl(urlAtual)));
+          QStringLiteral("Tempo de conexão esgotado (%1 ms): %2").arg(iTempoLimiteConexao).arg(TextoUrl(urlAtual)),
+          false);
     case TFimTransferencia::Silencio:
       throw EErroREST(QStringLiteral("Tempo de leitura esgotado: o servidor ficou %1 ms sem responder: %2")
                           .arg(iTempoLimiteLeitura)
@@ -230,7 +232,8 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     case TFimTransferencia::Prazo:
       throw EErroREST(QStringLiteral("Tempo total esgotado: a requisição não terminou em %1 ms: %2")
                           .arg(iTempoLimiteTotal)
-                          .arg(TextoUrl(urlAtual)));
+                          .arg(TextoUrl(urlAtual)),
+                      bEnviado || iRedirecionamentos > 0);
     case TFimTransferencia::Grande: throw ErroTamanho(iTamanhoMaximoResposta, urlAtual);
     case TFimTransferencia::Terminou: break;
     }
@@ -238,7 +241,8 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     const QVariant vStatus = pResposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError eErro = pResposta->error();
     if (!vStatus.isValid() || (eErro != QNetworkReply::NoError && eErro <= QNetworkReply::UnknownNetworkError))
-      throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(TextoUrl(urlAtual), pResposta->errorString()));
+      throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(TextoUrl(urlAtual), pResposta->errorString()),
+                      bEnviado || iRedirecionamentos > 0);
 
     Resposta.iStatus = vStatus.toInt();
     Resposta.baTipoConteudo = pResposta->header(QNetworkRequest::ContentTypeHeader).toByteArray();

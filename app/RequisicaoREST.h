@@ -28,15 +28,21 @@ class QSettings;
 class EErroREST : public std::runtime_error
 {
 public:
-  explicit EErroREST(const QString& sMensagem) : std::runtime_error(sMensagem.toStdString()), Mensagem(sMensagem) {}
+  explicit EErroREST(const QString& sMensagem, bool bEnviado = true)
+      : std::runtime_error(sMensagem.toStdString()), Mensagem(sMensagem), PedidoEnviado(bEnviado)
+  {}
   QString Mensagem;
+  // False only when nothing of the request left this program (the name was not resolved, the
+  // connection was refused or not made in time, the TLS handshake failed): the server cannot
+  // have it. True once any of it was sent, answered or not.
+  bool PedidoEnviado;
 };
 
 class EErroHTTP : public EErroREST
 {
 public:
   EErroHTTP(int iStatus, const QString& sMensagem, const QString& sResposta)
-      : EErroREST(sMensagem), ErrorCode(iStatus), ErrorMessage(sResposta)
+      : EErroREST(sMensagem, true), ErrorCode(iStatus), ErrorMessage(sResposta)
   {}
   int ErrorCode;        // the HTTP status
   QString ErrorMessage; // the answer's text

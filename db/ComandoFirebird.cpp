@@ -1,5 +1,7 @@
 #include "db/ComandoFirebird.h"
 
+#include "db/MonitorSQL.h"
+
 #include "db/SQLConnection.h"
 
 #include "app/Datas.h"
@@ -594,6 +596,7 @@ void TComandoFirebird::ExecutaNaTransacao(TTransacaoFirebird& Transacao, const s
     throw EDatabaseError(QStringLiteral("A coluna %1 é de um tipo que este comando não lê.").arg(d->sColunaIlegivel));
   d->FechaCursor();
   Liga(vValores);
+  TMonitorSQL::Registra(Transacao.Conexao().Banco().driver(), sPvComando);
 
   ISC_STATUS_ARRAY status{};
   if (d->bConsulta) {

@@ -1,5 +1,6 @@
 #include "db/ComandoPreparado.h"
 
+#include "db/MonitorSQL.h"
 #include "db/SQLConnection.h"
 
 #include <QSqlError>
@@ -41,6 +42,7 @@ QSqlQuery& TComandoPreparado::Executa(TSQLConnection& con, const std::vector<QVa
   }
   for (size_t i = 0; i < vValores.size(); ++i)
     qPv->bindValue(int(i), vValores[i]);
+  TMonitorSQL::Registra(qPv->driver(), sPvComando);
   if (!qPv->exec())
     Falha(con, TextoErroSQL(qPv->lastError()), sPvComando, vValores);
   return *qPv;

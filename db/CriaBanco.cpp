@@ -1,6 +1,7 @@
 #include "db/CriaBanco.h"
 
 #include "app/DialetoBanco.h"
+#include "db/MonitorSQL.h"
 #include "db/ObjetosPrograma.h"
 
 #include <QDir>
@@ -74,6 +75,7 @@ bool CriaArquivoFirebird(const QString& sArquivo, QString* sErro)
   ISC_STATUS_ARRAY status{};
   isc_db_handle hBanco = 0;
   isc_tr_handle hTransacao = 0;
+  TMonitorSQL::RegistraDoTipo(nullptr, QStringLiteral("INTERBASE"), QString::fromUtf8(sql));
   if (isc_dsql_execute_immediate(status, &hBanco, &hTransacao, 0, sql.constData(), 3, nullptr)) {
     if (sErro) {
       QString sTexto;
@@ -96,6 +98,8 @@ bool AplicaScripts(QSqlDatabase& db, const QStringList& lScripts, QString* sErro
       // DDL must be committed before the next statement can use the new object.
       db.transaction();
       QSqlQuery q(db);
+      // The schema's scripts are Firebird DDL: the embedded database is the only one they build.
+      TMonitorSQL::RegistraDoTipo(q.driver(), QStringLiteral("INTERBASE"), sComando);
       if (!q.exec(sComando)) {
         if (sErro)
           *sErro = q.lastError().text() + QStringLiteral("\n") + sComando;

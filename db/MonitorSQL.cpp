@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // Active monitors; statements pay one load of the counter when there are none.
 std::vector<TMonitorSQL*> lstMonitoresAtivos;
 std::atomic<int> iMonitoresAtivos = 0;
-std::function<void(const QString&)> fObservadorComandos;
+std::function<void(const QString&, const QString&)> fObservadorComandos;
 
 } // namespace
 
@@ -37,15 +38,21 @@ void TMonitorSQL::SetActive(bool bAtivo)
   iMonitoresAtivos = int(lstMonitoresAtivos.size());
 }
 
-void TMonitorSQL::DefineObservador(std::function<void(const QString&)> fObservador)
+std::function<void(const QString&, const QString&)>
+TMonitorSQL::DefineObservador(std::function<void(const QString&, const QString&)> fObservador)
 {
-  fObservadorComandos = std::move(fObservador);
+  return std::exchange(fObservadorComandos, std::move(fObservador));
 }
 
 void TMonitorSQL::Registra(const QSqlDriver* pDriver, const QString& sComando)
 {
+  RegistraDoTipo(pDriver, QString(), sComando);
+}
+
+void TMonitorSQL::RegistraDoTipo(const QSqlDriver* pDriver, const QString& sTipo, const QString& sComando)
+{
   if (fObservadorComandos)
-    fObservadorComandos(sComando);
+    fObservadorComandos(sTipo, sComando);
   if (iMonitoresAtivos.load(std::memory_order_relaxed) == 0)
     return;
   const std::vector<TMonitorSQL*> lstMonitores = lstMonitoresAtivos;

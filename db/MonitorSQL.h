@@ -31,13 +31,19 @@ public:
   // call are appended to rather than written again while the list only grew.
   void SalvaTrace(const QString& sArquivo);
 
-  // Called where statements run: traces sComando on every active monitor of that connection,
-  // and hands it to the observer when one is set.
+  // Called wherever a statement is sent, on every road the database layer has (Qt's queries,
+  // prepared statements, the Firebird client's own calls): traces sComando on every active
+  // monitor of that connection, and hands it to the observer when one is set.
   static void Registra(const QSqlDriver* pDriver, const QString& sComando);
+  // The same for a statement written for one database kind only, whatever kind the program is
+  // set to (the Firebird DDL that creates an embedded database): the observer gets sTipo.
+  static void RegistraDoTipo(const QSqlDriver* pDriver, const QString& sTipo, const QString& sComando);
   // One process-wide observer of every statement the database layer runs, on any connection,
-  // as it is sent (bound values as "?"). Set it before statements run (an empty function
-  // removes it); it may be called from any thread that runs statements.
-  static void DefineObservador(std::function<void(const QString&)> fObservador);
+  // as it is sent (bound values as "?"), with the kind it was written for when only one
+  // (empty otherwise). Set it before statements run (an empty function removes it); it may be
+  // called from any thread that runs statements. Answers the observer it replaces.
+  static std::function<void(const QString&, const QString&)>
+  DefineObservador(std::function<void(const QString& sTipo, const QString& sComando)> fObservador);
 
 private:
   void Adiciona(const QString& sComando);

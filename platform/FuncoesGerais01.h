@@ -48,11 +48,14 @@ public:
   // the named provider. The message is first marked as being sent (STATUS_SMS "P", SMS its
   // identification, the same on every attempt: "C" or "P", then company, dealership, contact and
   // follow-up joined by dots); once the provider accepted it, STATUS_SMS becomes "E" and SMS the
-  // identification followed by the provider's answer (100 characters at most). A refusal puts
-  // the message back to waiting. A message marked "P" is never sent again: the provider may
-  // have it, as when its acceptance could not be recorded. Each mark is written apart from the
-  // caller's transaction (TConexaoGeral01::GravaApartado) and committed at once: a rollback of
-  // the caller's work never undoes it. So a message the caller's open transaction wrote, or
+  // identification followed by the provider's answer (100 characters at most). A refusal, or a
+  // failure before anything of the request left, puts the message back to waiting. A request
+  // that left without an answer that tells its outcome (the provider throws
+  // ESemConfirmacaoGeral01) leaves the message "N", "envio não confirmado". A message marked
+  // "P" or "N" is never sent again: the provider may have it, as when its acceptance could not
+  // be recorded. Each mark is written apart from the caller's transaction
+  // (TConexaoGeral01::GravaApartado) and committed at once: a rollback of the caller's work
+  // never undoes it. So a message the caller's open transaction wrote, or
   // holds changed, is not sent: it waits until that transaction ends.
   // Retorno answers what happened; failures are also sent through the callback as mtError.
   // Throws EGeral01 when the session is not open.
@@ -60,6 +63,11 @@ public:
                             const TCallbackGeral01& cbPfMensagem, int IdSessao);
   virtual void DLL_EnviaSMSProvidencia(QString& Retorno, int Empresa, int Revenda, int Contato, int Providencia,
                                        const QString& Provedor, const TCallbackGeral01& cbPfMensagem, int IdSessao);
+  // The first step of a run of the SMS job, before it sends anything: a message of the
+  // dealership still "P" was left by a send that ended without recording its outcome (the
+  // program stopped on the way), and becomes "N" (written apart and committed). Answers the
+  // messages of the dealership whose sending is not confirmed ("contato 5", "providência 5/1").
+  virtual QStringList DLL_ConfereSMSNaoConfirmados(int Empresa, int Revenda, int IdSessao);
   // Minutes between two runs of the SMS job (CAC_PARAMETRO.FREQUENCIA_SMS; 0 when not set).
   virtual int DLL_BuscaFrequenciaSMS(int Empresa, int Revenda, int IdSessao);
   // One message as the SMS providers are handed it.

@@ -70,7 +70,7 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
   }
   // Why a message with that status is not sent (nothing for a waiting one).
   const auto NaoSai = [&](const QString& sSituacao, const QString& sIdentificacao) {
-    if (sSituacao == u"P")
+    if (sSituacao == u"P" || sSituacao == u"N")
       return QStringLiteral("Mensagem SMS com envio não confirmado (%1), identificação [%2] no provedor: ela não é "
                             "enviada de novo.")
           .arg(sOrigem, sIdentificacao);
@@ -130,12 +130,24 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
   QString sResposta;
   try {
     sResposta = itProvedor->second(mensagem);
+  } catch (const ESemConfirmacaoGeral01& e) {
+    // Sent without an answer: the provider may have it, so it never leaves again by itself.
+    QString sTexto = QStringLiteral("Envio da mensagem SMS não confirmado (%1): %2 Ela fica com envio não confirmado "
+                                    "e não é enviada de novo; confira no provedor a identificação [%3].")
+                         .arg(sOrigem, e.Mensagem(), mensagem.sId);
+    try {
+      Apartado(QStringLiteral("update %1 set STATUS_SMS = 'N'%2 and STATUS_SMS = 'P'").arg(sTabela, sChave), {});
+    } catch (const EGeral01& eMarca) {
+      sTexto += QStringLiteral(" A mensagem continua marcada como em envio: %1").arg(eMarca.Mensagem());
+    }
+    return Falha(sTexto);
   } catch (const std::exception& e) {
-    // Refused: the message waits again.
+    // Refused, or nothing of it left this program: the message waits again.
     QString sTexto =
         QStringLiteral("Erro ao enviar a mensagem SMS (%1): %2").arg(sOrigem, QString::fromStdString(e.what()));
     try {
-      Apartado(QStringLiteral("update %1 set STATUS_SMS = null, SMS = null%2 and STATUS_SMS = 'P'").arg(sTabela, sChave),
+      Apartado(QStringLiteral("update %1 set STATUS_SMS = null, SMS = null%2 and STATUS_SMS in ('P', 'N')")
+                   .arg(sTabela, sChave),
                {});
     } catch (const EGeral01& eVolta) {
       sTexto += QStringLiteral(" A mensagem continua marcada como em envio: %1").arg(eVolta.Mensagem());
@@ -152,6 +164,31 @@ void TFuncoesGerais01::EnviaSMSDe(QString& Retorno, const QString& sTabela, cons
             .arg(sOrigem, e.Mensagem()));
   }
   Retorno = QStringLiteral("Mensagem SMS enviada (%1).").arg(sOrigem);
+}
+
+QStringList TFuncoesGerais01::DLL_ConfereSMSNaoConfirmados(int Empresa, int Revenda, int IdSessao)
+{
+  TConexaoGeral01& conexao = Sessao(IdSessao).Conexao();
+  // Written apart and committed at once, as the marks of a send.
+  GravaApartadoGeral01(conexao, [&](TEscritaApartadaGeral01& e) {
+    for (const char* sTabela : {"CAC_CONTATO", "CAC_PROVIDENCIA"})
+      e.Executa(QStringLiteral("update %1 set STATUS_SMS = 'N' where EMPRESA = ? and REVENDA = ? and STATUS_SMS = 'P'")
+                    .arg(QLatin1String(sTabela)),
+                {Empresa, Revenda});
+  });
+  QStringList lMensagens;
+  QSqlQuery q =
+      ExecutaGeral01(conexao.Banco(),
+                     QStringLiteral("select CONTATO, 0 from CAC_CONTATO where EMPRESA = ? and REVENDA = ? and "
+                                    "STATUS_SMS = 'N' union all select CONTATO, PROVIDENCIA from "
+                                    "CAC_PROVIDENCIA where EMPRESA = ? and REVENDA = ? and STATUS_SMS = 'N' "
+                                    "order by 1, 2"),
+                     {Empresa, Revenda, Empresa, Revenda});
+  while (q.next())
+    lMensagens << (q.value(1).toInt() == 0
+                       ? QStringLiteral("contato %1").arg(q.value(0).toInt())
+                       : QStringLiteral("providência %1/%2").arg(q.value(0).toInt()).arg(q.value(1).toInt()));
+  return lMensagens;
 }
 
 int TFuncoesGerais01::DLL_BuscaFrequenciaSMS(int Empresa, int Revenda, int IdSessao)

@@ -1,5 +1,7 @@
 #include "platform/Geral01Contexto.h"
 
+#include <atomic>
+
 #include <QSqlError>
 #include <QThread>
 
@@ -52,11 +54,15 @@ void TTransacaoGeral01::Conclui()
 
 namespace {
 
+std::atomic<void (*)(const QSqlDriver*, const QString&)> fRegistroComandos = nullptr;
+
 // Prepares the statement on q, binds the values in order and runs it.
 template <class TValores>
 void PreparaEExecuta(QSqlQuery& q, const QString& sComando, const TValores& lValores)
 {
   q.setForwardOnly(true);
+  if (const auto fRegistra = fRegistroComandos.load(std::memory_order_relaxed))
+    fRegistra(q.driver(), sComando);
   if (!q.prepare(sComando))
     throw EGeral01(TextoErro(q.lastError()), EhConflito(q.lastError()));
   for (const QVariant& v : lValores)
@@ -66,6 +72,11 @@ void PreparaEExecuta(QSqlQuery& q, const QString& sComando, const TValores& lVal
 }
 
 } // namespace
+
+void DefineRegistroComandosGeral01(void (*fRegistra)(const QSqlDriver*, const QString&))
+{
+  fRegistroComandos = fRegistra;
+}
 
 QSqlQuery ExecutaGeral01(const QSqlDatabase& db, const QString& sComando, std::initializer_list<QVariant> lValores)
 {

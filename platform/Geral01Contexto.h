@@ -99,6 +99,14 @@ private:
   bool bPvConflito;
 };
 
+// A request that left for an outside service and got no answer that tells its outcome (no
+// reply once it was sent, an answer without its status): the service may have taken it.
+class ESemConfirmacaoGeral01 : public EGeral01
+{
+public:
+  using EGeral01::EGeral01;
+};
+
 // One library call's transaction: the caller's when it holds one, else one of our own that
 // Conclui commits and the destructor rolls back when the call did not get that far.
 class TTransacaoGeral01
@@ -117,6 +125,11 @@ private:
   bool bPvPropria;
   bool bPvConcluida = false;
 };
+
+// Where the statements ExecutaGeral01 sends are reported, with the driver of their connection:
+// the database layer's statement trace, installed by whoever hands the libraries a connection
+// (the general module's connection view). Nothing is reported before.
+void DefineRegistroComandosGeral01(void (*fRegistra)(const QSqlDriver*, const QString&));
 
 // Prepares sComando ("?" markers) on the connection, binds the values in order and runs it.
 // Throws EGeral01 with the database's text.

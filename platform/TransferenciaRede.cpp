@@ -17,8 +17,12 @@ QDeadlineTimer PrazoDe(qint64 iMilissegundos)
 }
 
 TFimTransferencia AguardaTransferencia(QNetworkReply& Resposta, const TLimitesTransferencia& Limites,
-                                       QByteArray& baCorpo)
+                                       QByteArray& baCorpo, bool* pSaiu)
 {
+  bool bSaiu = false;
+  if (!pSaiu)
+    pSaiu = &bSaiu;
+  *pSaiu = Resposta.isFinished() && Resposta.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
   baCorpo.clear();
   Resposta.setReadBufferSize(iTamanhoLeitura);
   TFimTransferencia Fim = TFimTransferencia::Terminou;
@@ -42,6 +46,7 @@ TFimTransferencia AguardaTransferencia(QNetworkReply& Resposta, const TLimitesTr
     Resposta.abort();
   };
   const auto SinalDeVida = [&] {
+    *pSaiu = true;
     tmrConexao.stop();
     if (Limites.iSilencio > 0)
       tmrSilencio.start(Limites.iSilencio);
@@ -50,7 +55,10 @@ TFimTransferencia AguardaTransferencia(QNetworkReply& Resposta, const TLimitesTr
   QObject::connect(&tmrSilencio, &QTimer::timeout, &Laco, [&] { Encerra(TFimTransferencia::Silencio); });
   QObject::connect(&tmrPrazo, &QTimer::timeout, &Laco, [&] { Encerra(TFimTransferencia::Prazo); });
   QObject::connect(&Resposta, &QNetworkReply::requestSent, &Laco, SinalDeVida);
-  QObject::connect(&Resposta, &QNetworkReply::uploadProgress, &Laco, SinalDeVida);
+  QObject::connect(&Resposta, &QNetworkReply::uploadProgress, &Laco, [&](qint64 iEnviados, qint64) {
+    if (iEnviados > 0)
+      SinalDeVida();
+  });
   QObject::connect(&Resposta, &QNetworkReply::metaDataChanged, &Laco, [&] {
     SinalDeVida();
     bool bOk = false;

@@ -35,6 +35,9 @@ enum class TFimTransferencia { Terminou, SemConexao, Silencio, Prazo, Grande };
 // A deadline iMilissegundos from now; none (forever) for 0 or less.
 QDeadlineTimer PrazoDe(qint64 iMilissegundos);
 
-// Waits for the reply; baCorpo receives its body (what came until a limit ended it).
+// Waits for the reply; baCorpo receives its body (what came until a limit ended it). pSaiu, when
+// given, tells whether anything of the request left this program (it was sent, a byte of its body
+// was written, or the server answered something): a request that never left can be tried again
+// without the server having seen it.
 TFimTransferencia AguardaTransferencia(QNetworkReply& Resposta, const TLimitesTransferencia& Limites,
-                                       QByteArray& baCorpo);
+                                       QByteArray& baCorpo, bool* pSaiu = nullptr);

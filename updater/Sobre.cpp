@@ -149,6 +149,9 @@ QString TFrmSobre::ComandoUltimaBusca(const QString& sBancoDados)
   QString sExpressao;
   if (sBancoDados == u"ORACLE")
     sExpressao = QStringLiteral("TO_CHAR(ULTIMA_BUSCA_SCRIPT, 'DD/MM/YYYY HH24:MI:SS') ULTIMA_BUSCA");
+  else if (sBancoDados == u"DB2")
+    // DB2 has neither convert() nor "+" between texts: its own formatting, to the same text.
+    sExpressao = QStringLiteral("VARCHAR_FORMAT(ULTIMA_BUSCA_SCRIPT, 'DD/MM/YYYY HH24:MI:SS') ULTIMA_BUSCA");
   else if (sBancoDados == u"INTERBASE")
     // Firebird has no convert(): the same "dd/mm/yyyy hh:mm:ss" text built from its parts.
     sExpressao = QStringLiteral(

@@ -1,6 +1,7 @@
 #include "db/demo/BancoDemo.h"
 
 #include "db/CriaBanco.h"
+#include "db/MonitorSQL.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -67,7 +68,8 @@ bool GravaDados(QSqlDatabase& db, const QString& sPasta, const QStringList& lDoc
 
   db.transaction();
   QSqlQuery q(db);
-  q.prepare(QStringLiteral("update FAT_XMLNFE_RECEBIDO set XML_NOTA = ? where NUMERO_NOTA_FISCAL = ?"));
+  const QString sGrava = QStringLiteral("update FAT_XMLNFE_RECEBIDO set XML_NOTA = ? where NUMERO_NOTA_FISCAL = ?");
+  q.prepare(sGrava);
   for (const QString& sDocumento : lDocumentos) {
     QFile arq(sDocumento);
     if (!arq.open(QIODevice::ReadOnly)) {
@@ -76,6 +78,7 @@ bool GravaDados(QSqlDatabase& db, const QString& sPasta, const QStringList& lDoc
     }
     q.addBindValue(QString::fromUtf8(arq.readAll()));
     q.addBindValue(QFileInfo(sDocumento).fileName().section(u'-', 0, 0).toInt());
+    TMonitorSQL::Registra(q.driver(), sGrava);
     if (!q.exec() || q.numRowsAffected() != 1) {
       const QString sErro = q.lastError().text();
       db.rollback();

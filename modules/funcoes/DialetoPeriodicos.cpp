@@ -5,6 +5,7 @@
 namespace {
 
 bool Oracle(const QString& sBanco) { return sBanco == u"ORACLE"; }
+bool DB2(const QString& sBanco) { return sBanco == u"DB2"; }
 
 } // namespace
 
@@ -16,7 +17,12 @@ QString TDialetoPeriodicos::Venda(const QString& f) const
 
 QString TDialetoPeriodicos::MaisMeses(const QString& sData, const QString& sMeses) const
 {
-  return Oracle(sBanco) ? u"add_months(%1, %2)"_qs.arg(sData, sMeses) : u"dateadd(month, %1, %2)"_qs.arg(sMeses, sData);
+  if (Oracle(sBanco))
+    return u"add_months(%1, %2)"_qs.arg(sData, sMeses);
+  // DB2 has no dateadd.
+  if (DB2(sBanco))
+    return u"ADD_MONTHS(%1, %2)"_qs.arg(sData, sMeses);
+  return u"dateadd(month, %1, %2)"_qs.arg(sMeses, sData);
 }
 
 QString TDialetoPeriodicos::Estimativa(const QString& f, const QString& p, bool bTruncaDias) const
@@ -29,8 +35,10 @@ QString TDialetoPeriodicos::Estimativa(const QString& f, const QString& p, bool 
   else if (sBanco == u"SQLSERVER")
     sData = u"cast(%1 + (%2) as DATETIME)"_qs.arg(Venda(f), bTruncaDias ? u"round(%1,0,1)"_qs.arg(sDias) : sDias);
   else {
-    sData = u"cast(coalesce(%1.DTA_PRIMEIRA_VENDA, cast(%1.DTA_VENDA as date)) + (%2.KILOMETRAGEM * 30 / %1.KM_MEDIA)"
-            " as DATE)"_qs.arg(f, p);
+    // DB2 adds days to a date as a labelled duration.
+    sData = DB2(sBanco) ? u"cast(%1 + (%2.KILOMETRAGEM * 30 / %3.KM_MEDIA) DAYS as DATE)"_qs.arg(Venda(f), p, f)
+                        : u"cast(coalesce(%1.DTA_PRIMEIRA_VENDA, cast(%1.DTA_VENDA as date)) + (%2.KILOMETRAGEM * 30 /"
+                          " %1.KM_MEDIA) as DATE)"_qs.arg(f, p);
     sLimite = u"%1.KILOMETRAGEM * 30 < 10000 * %2.KM_MEDIA"_qs.arg(p, f);
   }
   return u"case when %1.KM_MEDIA > 0 and %2 then %3 end"_qs.arg(f, sLimite, sData);

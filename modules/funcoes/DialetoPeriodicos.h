@@ -1,6 +1,7 @@
 #pragma once
 // What differs between the database kinds in the rebuild of the periodic-service schedule:
-// the sale date of a vehicle record, a date plus months, and the expected date by kilometres.
+// the sale date of a vehicle record, a date plus months (add_months on Oracle, ADD_MONTHS on DB2,
+// dateadd elsewhere), and the expected date by kilometres (DB2 adds the days as "n DAYS").
 // "f" is the alias of a vehicle record (OFI_FICHA_SEGUIMENTO), "p" of a schedule row
 // (OFI_FICHA_PERIODICOS).
 

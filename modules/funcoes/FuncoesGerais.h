@@ -811,6 +811,7 @@ public:
   QString EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString& sPfProvedor);
   QString EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
                               const QString& sPfProvedor);
+  int ConfereSMSNaoConfirmados(int iPfEmpresa, int iPfRevenda);
   int BuscaFrequenciaSMS(int iPfEmpresa, int iPfRevenda)
   {
     return pPvServidor->BuscaFrequenciaSMS(iPfEmpresa, iPfRevenda);

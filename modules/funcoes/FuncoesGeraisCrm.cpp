@@ -51,6 +51,11 @@ QString TdmFuncoesGerais::EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContat
   return pPvServidor->EnviaSMS(iPfEmpresa, iPfRevenda, iPfContato, sPfProvedor, pPvGeral->MensagemCallback());
 }
 
+int TdmFuncoesGerais::ConfereSMSNaoConfirmados(int iPfEmpresa, int iPfRevenda)
+{
+  return pPvServidor->ConfereSMSNaoConfirmados(iPfEmpresa, iPfRevenda, pPvGeral->MensagemCallback());
+}
+
 QString TdmFuncoesGerais::EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
                                               const QString& sPfProvedor)
 {

@@ -562,6 +562,21 @@ QString TdmFuncoesGeraisServer::EnviaSMSProvidencia(int iPfEmpresa, int iPfReven
   return sRetorno;
 }
 
+int TdmFuncoesGeraisServer::ConfereSMSNaoConfirmados(int iPfEmpresa, int iPfRevenda, TDBXCallback* cbPfMensagem)
+{
+  TConexaoGeral01Adaptador conexao(*pPvConexao->SQLConnection(), &TDialetoBanco::DoTipo(pPvAplicacao->BancoDados()));
+  pPvBiblioteca->DLL_AtualizaTAplicacaoFuncoesGerais01(aplBibliotecaPv, conexao, iPvIDSessao);
+  const QStringList lMensagens = pPvBiblioteca->DLL_ConfereSMSNaoConfirmados(iPfEmpresa, iPfRevenda, iPvIDSessao);
+  if (!lMensagens.isEmpty())
+    Envia(cbPfMensagem, "mtWarning",
+          QStringLiteral("%1 mensage%2 SMS com envio não confirmado (%3): o provedor pode tê-la%4 recebido. Confira no "
+                         "provedor antes de enviar de novo.")
+              .arg(lMensagens.size())
+              .arg(lMensagens.size() == 1 ? u"m"_qs : u"ns"_qs, lMensagens.join(u", "_qs),
+                   lMensagens.size() == 1 ? QString() : u"s"_qs));
+  return int(lMensagens.size());
+}
+
 int TdmFuncoesGeraisServer::BuscaFrequenciaSMS(int iPfEmpresa, int iPfRevenda)
 {
   TConexaoGeral01Adaptador conexao(*pPvConexao->SQLConnection());

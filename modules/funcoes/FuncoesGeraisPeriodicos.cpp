@@ -3,7 +3,7 @@
 // out a revision, and the check of the kilometres typed into a new workshop order. Chassis,
 // brand, family, model and periodic table reach SQL only as bound values.
 
-#include "modules/funcoes/DialetoPeriodicos.h"
+#include "modules/funcoes/ComandosPeriodicos.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
 
 #include "app/Aplicacao.h"
@@ -22,103 +22,6 @@ void EnviaMensagem(TDBXCallback* cb, const char* sTipo, const QString& sTexto)
 {
   if (cb)
     cb->Execute(QJsonValue(QLatin1String(sTipo) + SeparadorMensagem.toString() + sTexto));
-}
-
-// Which vehicles a rebuild works on: one chassis, or every vehicle with a maintenance cycle
-// narrowed by the filters given.
-struct TSelecaoPeriodicos
-{
-  TDialetoPeriodicos d;
-  QString sChassi, sMarca, sFamilia, sModelo;
-  QVariant vTabela; // periodic table; invalid: any
-  QString sInicioVenda, sFimVenda;
-
-  bool PorChassi() const { return !sChassi.isEmpty(); }
-
-  QVariantMap Valores() const
-  {
-    QVariantMap v;
-    if (PorChassi())
-      v.insert(u"CHASSI"_qs, sChassi);
-    if (!sMarca.isEmpty())
-      v.insert(u"MARCA"_qs, sMarca);
-    if (!sFamilia.isEmpty())
-      v.insert(u"FAMILIA"_qs, sFamilia);
-    if (!sModelo.isEmpty())
-      v.insert(u"MODELO"_qs, sModelo);
-    if (vTabela.isValid())
-      v.insert(u"TABELA"_qs, vTabela);
-    return v;
-  }
-
-  // The joins from the vehicle record F<s> to its cycle (and the cycle's items IT<s>).
-  QString Juncoes(const QString& s, bool bItens = true) const
-  {
-    QString sTexto = u" join VEI_MODELO MO%1 on MO%1.EMPRESA = F%1.EMPRESA and MO%1.MODELO = F%1.MODELO"
-                     " join VEI_FAMILIA FAM%1 on FAM%1.EMPRESA = MO%1.EMPRESA and FAM%1.FAMILIA = MO%1.FAMILIA"
-                     " join OFI_CICLO_MODELO OCM%1 on OCM%1.MARCA = FAM%1.MARCA and OCM%1.MODELO = MO%1.MODELO"
-                     " join OFI_CICLO_MODELO_ANO OCMA%1 on OCMA%1.ID_CICLO_MODELO = OCM%1.ID"_qs.arg(s);
-    if (bItens)
-      sTexto += u" join OFI_CICLO_TAB_PERIODICOS_ITENS IT%1 on IT%1.ID_CICLO_TAB_PERIODICO = OCMA%1.ID_PERIODICO"
-                " and IT%1.GRUPO_MANUTENCAO = coalesce(F%1.GRUPO_MANUTENCAO, 2)"_qs.arg(s);
-    return sTexto;
-  }
-  // The conditions of the cycle match of F<s>; a vehicle record with only a last revision
-  // counts too when bRegistro. bFiltros adds the run's filters (or its chassis).
-  QString Condicoes(const QString& s, bool bRegistro = false, bool bFiltros = true) const
-  {
-    const QString sVenda = d.Venda(u"F"_qs + s);
-    const QString sFaixa =
-        u"%1 between coalesce(OCMA%2.DTA_VENDA_INI, %3) and coalesce(OCMA%2.DTA_VENDA_FIM, %4)"_qs.arg(
-            sVenda, s, sInicioVenda, sFimVenda);
-    QString sTexto = u" F%1.ANO_MODELO between OCMA%1.ANO_INI and OCMA%1.ANO_FIM"_qs.arg(s);
-    if (bRegistro)
-      sTexto += u" and ((%1 is not null and %2) or (%1 is null and F%3.DTA_ULTIMA_REVISAO is not null))"_qs.arg(
-          sVenda, sFaixa, s);
-    else
-      sTexto += u" and %1 is not null and %2"_qs.arg(sVenda, sFaixa);
-    if (bFiltros)
-      sTexto += Filtros(s);
-    return sTexto;
-  }
-  QString Filtros(const QString& s) const
-  {
-    if (PorChassi())
-      return u" and F%1.CHASSI = :CHASSI"_qs.arg(s);
-    QString sTexto;
-    if (!sMarca.isEmpty())
-      sTexto += u" and OCM%1.MARCA = :MARCA"_qs.arg(s);
-    if (!sFamilia.isEmpty())
-      sTexto += u" and OCM%1.DES_FAMILIA = :FAMILIA"_qs.arg(s);
-    if (!sModelo.isEmpty())
-      sTexto += u" and OCM%1.MODELO = :MODELO"_qs.arg(s);
-    if (vTabela.isValid())
-      sTexto += u" and OCMA%1.ID_PERIODICO = :TABELA"_qs.arg(s);
-    return sTexto;
-  }
-  // The schedule rows of the run (alias p).
-  QString Linhas(const QString& p) const
-  {
-    if (PorChassi())
-      return u"%1.CHASSI = :CHASSI"_qs.arg(p);
-    return u"%1.CHASSI in (select FS.CHASSI from OFI_FICHA_SEGUIMENTO FS%2 where%3)"_qs.arg(p, Juncoes(u"S"_qs, false),
-                                                                                            Condicoes(u"S"_qs));
-  }
-  // The vehicle records of the run (alias f).
-  QString Registros(const QString& f) const
-  {
-    if (PorChassi())
-      return u"%1.CHASSI = :CHASSI"_qs.arg(f);
-    return u"%1.CHASSI in (select FR.CHASSI from OFI_FICHA_SEGUIMENTO FR%2 where%3)"_qs.arg(f, Juncoes(u"R"_qs, false),
-                                                                                            Condicoes(u"R"_qs, true));
-  }
-};
-
-// Revision types that fall due by whichever comes first ('S') or by time only ('N').
-QString TiposRevisao(const QString& p, const char* sConsidera)
-{
-  return u"%1.TIPO_REVISAO in (select RS.TIPO_REVISAO_SERVICO from OFI_REVISAO_SERVICO RS"
-         " where RS.CONSIDERA_CLASSIFICAO_VEICULO = '%2')"_qs.arg(p, QLatin1String(sConsidera));
 }
 
 QVariant NumeroTabela(const QString& sTabela, bool bObrigatoria)
@@ -187,21 +90,9 @@ void TdmFuncoesGeraisServer::CalculaPeriodicos(TSQLConnection* /*Conexao*/, cons
                                                bool /*pAtualizarDataRealizados*/)
 {
   TSQLConnection* con = pPvConexao->SQLConnection();
-  TSelecaoPeriodicos sel;
-  sel.d.sBanco = pPvAplicacao->BancoDados();
-  sel.sChassi = pChassi.trimmed();
-  sel.sMarca = pMarca;
-  sel.sFamilia = pFamilia;
-  sel.sModelo = pModelo;
-  sel.vTabela = NumeroTabela(pCodigoTabelaPeriodico, false);
-  sel.sInicioVenda = DataPSql(sel.d.sBanco, QDate(1900, 1, 1));
-  sel.sFimVenda = DataPSql(sel.d.sBanco, QDate(2999, 12, 31));
-  const TDialetoPeriodicos& d = sel.d;
+  const TComandosPeriodicos sel(pPvAplicacao->BancoDados(), pChassi.trimmed(), pMarca, pFamilia, pModelo,
+                                NumeroTabela(pCodigoTabelaPeriodico, false));
   const QVariantMap vSel = sel.Valores();
-  const QString sVendaF = d.Venda(u"F"_qs);
-  // UPDATE and DELETE name their table by itself: SQL Server takes no correlation name there.
-  const QString P = u"OFI_FICHA_PERIODICOS"_qs;
-  const QString F = u"OFI_FICHA_SEGUIMENTO"_qs;
 
   // A row update that fails is reported and the run goes on.
   const auto Tenta = [&](const QString& sComando, const QVariantMap& v, const QString& sErro) {
@@ -226,11 +117,7 @@ void TdmFuncoesGeraisServer::CalculaPeriodicos(TSQLConnection* /*Conexao*/, cons
 
     // 2. Average kilometres per month from the reading given.
     if (pKM_Atual > 0 && sel.PorChassi()) {
-      const TResultadoConsulta f =
-          ConsultaEm(con,
-                     u"select F.KM_ATUAL, F.DTA_ENTREGA, "_qs + sVendaF +
-                         u" as DTA_VENDA from OFI_FICHA_SEGUIMENTO F where F.CHASSI = :CHASSI"_qs,
-                     vSel);
+      const TResultadoConsulta f = ConsultaEm(con, sel.LeituraKm(), vSel);
       QDate dInicio = bEntrega ? f.DataHora(0, u"DTA_ENTREGA"_qs).date() : QDate();
       if (!dInicio.isValid())
         dInicio = f.DataHora(0, u"DTA_VENDA"_qs).date();
@@ -243,64 +130,32 @@ void TdmFuncoesGeraisServer::CalculaPeriodicos(TSQLConnection* /*Conexao*/, cons
                   {{u"MEDIA"_qs, CalculaDataPeriodico(pKM_Atual, dInicio)},
                    {u"KM"_qs, pKM_Atual},
                    {u"AGORA"_qs, dtAgora},
-                   {u"CHASSI"_qs, sel.sChassi}});
+                   {u"CHASSI"_qs, pChassi.trimmed()}});
       }
     }
 
     // 3. Pending automatic rows without a contact are made again below.
-    ExecutaEm(con,
-              u"delete from OFI_FICHA_PERIODICOS where STATUS = 'P' and CONTATO is null and TIPO_LCTO = 'A' and "_qs +
-                  sel.Linhas(P),
-              vSel);
+    ExecutaEm(con, sel.ApagaPendentesSemContato(), vSel);
 
     // 4. Revision types that left the vehicle's cycle; done rows and rows entered by hand stay.
-    ExecutaEm(con,
-              u"delete from OFI_FICHA_PERIODICOS where "_qs + sel.Linhas(P) +
-                  u" and coalesce(STATUS, 'P') <> 'R' and coalesce(TIPO_LCTO, 'A') <> 'M'"
-                  " and not exists (select 1 from OFI_FICHA_SEGUIMENTO FX"_qs +
-                  sel.Juncoes(u"X"_qs) + u" where"_qs + sel.Condicoes(u"X"_qs, false, false) +
-                  u" and FX.CHASSI = OFI_FICHA_PERIODICOS.CHASSI"
-                  " and ITX.TIPO_REVISAO_SERVICO = OFI_FICHA_PERIODICOS.TIPO_REVISAO)"_qs,
-              vSel);
+    ExecutaEm(con, sel.ApagaTiposForaDoCiclo(), vSel);
 
     // 5. Done revisions recomputed from the contacts.
     if (pRecalcularRealizados) {
-      ExecutaEm(con,
-                u"delete from OFI_FICHA_PERIODICOS where STATUS = 'R' and TIPO_LCTO = 'A' and "_qs + sel.Linhas(P),
-                vSel);
-      ExecutaEm(con,
-                u"update OFI_FICHA_SEGUIMENTO set DTA_ULTIMA_REVISAO = null, DIF_KM_REVISAO = null,"
-                " QTD_MESES_ULTIMA_REVISAO = null where "_qs +
-                    sel.Registros(F),
-                vSel);
+      ExecutaEm(con, sel.ApagaRealizadosAutomaticos(), vSel);
+      ExecutaEm(con, sel.LimpaUltimaRevisao(), vSel);
     }
 
     // 6. The cycle's revision types the schedule does not have yet.
     try {
-      ExecutaEm(con,
-                u"insert into OFI_FICHA_PERIODICOS (CHASSI, KILOMETRAGEM, QTD_MESES, STATUS, TIPO_REVISAO,"
-                " DTA_PREVISTA, TIPO_LCTO) select F.CHASSI, min(IT.KM), min(IT.QTD_MESES), 'P',"
-                " IT.TIPO_REVISAO_SERVICO, "_qs +
-                    d.MaisMeses(sVendaF, u"min(IT.QTD_MESES)"_qs) + u", 'A' from OFI_FICHA_SEGUIMENTO F"_qs +
-                    sel.Juncoes(QString()) + u" where"_qs + sel.Condicoes(QString()) +
-                    u" and not exists (select 1 from OFI_FICHA_PERIODICOS X where X.CHASSI = F.CHASSI"
-                    " and X.TIPO_REVISAO = IT.TIPO_REVISAO_SERVICO)"
-                    " group by F.CHASSI, IT.TIPO_REVISAO_SERVICO, F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA"_qs,
-                vSel);
+      ExecutaEm(con, sel.InsereFaltantes(), vSel);
     } catch (const std::exception& e) {
       EnviaMensagem(cbPfMensagem, "mtError",
                     u"Erro ao gravar o Serviço Periódico\nErro ocorrido: \n"_qs + QString::fromUtf8(e.what()));
     }
 
     // 7. Kilometres changed in the cycle.
-    const TResultadoConsulta km =
-        ConsultaEm(con,
-                   u"select distinct F.CHASSI, IT.TIPO_REVISAO_SERVICO, IT.KM from OFI_FICHA_SEGUIMENTO F"_qs +
-                       sel.Juncoes(QString()) +
-                       u" join OFI_FICHA_PERIODICOS P on P.CHASSI = F.CHASSI"
-                       " and P.TIPO_REVISAO = IT.TIPO_REVISAO_SERVICO and P.STATUS = 'P' where"_qs +
-                       sel.Condicoes(QString()) + u" and P.KILOMETRAGEM <> IT.KM"_qs,
-                   vSel);
+    const TResultadoConsulta km = ConsultaEm(con, sel.KmDoCiclo(), vSel);
     for (qsizetype i = 0; i < km.Quantidade(); ++i)
       Tenta(u"update OFI_FICHA_PERIODICOS set KILOMETRAGEM = :KM where CHASSI = :CH and TIPO_REVISAO = :T"_qs,
             {{u"KM"_qs, km.Valor(i, u"KM"_qs)},
@@ -311,21 +166,7 @@ void TdmFuncoesGeraisServer::CalculaPeriodicos(TSQLConnection* /*Conexao*/, cons
 
     // 8. Revisions done: a contact of the vehicle whose carried-out services hold the labour of
     //    the revision's item.
-    const TResultadoConsulta feitas = ConsultaEm(
-        con,
-        u"select C.EMPRESA, C.REVENDA, C.CONTATO, F.CHASSI, IT.TIPO_REVISAO_SERVICO, OS.DTA_EMISSAO,"
-        " OS.KILOMETRAGEM as KM_OS, IT.QTD_MESES, IT.KM, TP.REVISAO_RESETA_DATA"
-        " from CAC_CONTATO C join OFI_ORDEM_SERVICO OS on OS.EMPRESA = C.EMPRESA and OS.REVENDA = C.REVENDA"
-        " and OS.CONTATO = C.CONTATO join OFI_FICHA_SEGUIMENTO F on F.CHASSI = C.CHASSI"_qs +
-            sel.Juncoes(QString()) + u" left join OFI_CICLO_TAB_PERIODICOS TP on TP.ID = OCMA.ID_PERIODICO where"_qs +
-            sel.Condicoes(QString()) +
-            u" and IT.TIPO_REVISAO_SERVICO = C.TIPO_REVISAO_SERVICO and IT.MAODEOBRA in (select S.MAODEOBRA"
-            " from OFI_SERVICO_OS SO join OFI_SERVICO S on S.EMPRESA = SO.EMPRESA and S.SERVICO = SO.SERVICO"
-            " where SO.EMPRESA = C.EMPRESA and SO.REVENDA = C.REVENDA and SO.CONTATO = C.CONTATO"
-            " and SO.SITUACAO = 'N') and not exists (select 1 from OFI_FICHA_PERIODICOS X"
-            " where X.CHASSI = F.CHASSI and X.TIPO_REVISAO = IT.TIPO_REVISAO_SERVICO and X.TIPO_LCTO = 'A'"
-            " and X.STATUS = 'R') order by OS.DTA_EMISSAO"_qs,
-        vSel);
+    const TResultadoConsulta feitas = ConsultaEm(con, sel.RevisoesFeitas(), vSel);
     for (qsizetype i = 0; i < feitas.Quantidade(); ++i) {
       const QString sChassi = feitas.Texto(i, u"CHASSI"_qs);
       const QString sTipo = feitas.Texto(i, u"TIPO_REVISAO_SERVICO"_qs);
@@ -360,39 +201,13 @@ void TdmFuncoesGeraisServer::CalculaPeriodicos(TSQLConnection* /*Conexao*/, cons
 
     // 9. Expected dates by time of the types that follow whichever comes first: from the last
     //    resetting revision (or the sale) plus the months still to go.
-    const QString sRegistroP = u" from OFI_FICHA_SEGUIMENTO F where F.CHASSI = OFI_FICHA_PERIODICOS.CHASSI)"_qs;
-    const QString sPorTempo =
-        u"(select "_qs +
-        d.MaisMeses(u"coalesce(F.DTA_ULTIMA_REVISAO, "_qs + sVendaF + u')',
-                    u"OFI_FICHA_PERIODICOS.QTD_MESES - coalesce(F.QTD_MESES_ULTIMA_REVISAO, 0)"_qs) +
-        sRegistroP;
-    ExecutaEm(con,
-              u"update OFI_FICHA_PERIODICOS set DTA_PREVISTA = "_qs + sPorTempo + u" where "_qs + sel.Linhas(P) +
-                  u" and STATUS = 'P' and "_qs + TiposRevisao(P, "S") +
-                  u" and (DTA_PREVISTA is null or (QTD_MESES > (select coalesce(F.QTD_MESES_ULTIMA_REVISAO, 0)"_qs +
-                  sRegistroP + u" and DTA_PREVISTA <> "_qs + sPorTempo + u"))"_qs,
-              vSel);
+    ExecutaEm(con, sel.DatasPorTempo(), vSel);
 
     // 10. Expected dates of the types that follow time only: the sale plus the months.
-    const QString sDaVenda = u"(select "_qs + d.MaisMeses(sVendaF, u"OFI_FICHA_PERIODICOS.QTD_MESES"_qs) + sRegistroP;
-    ExecutaEm(con,
-              u"update OFI_FICHA_PERIODICOS set DTA_PREVISTA = "_qs + sDaVenda + u" where "_qs + sel.Linhas(P) +
-                  u" and STATUS = 'P' and "_qs + TiposRevisao(P, "N") +
-                  u" and (DTA_PREVISTA is null or DTA_PREVISTA <> "_qs + sDaVenda + u')',
-              vSel);
+    ExecutaEm(con, sel.DatasDaVenda(), vSel);
 
     // 11. Kilometres moved by the difference of the last resetting revision.
-    const TResultadoConsulta dif = ConsultaEm(
-        con,
-        u"select distinct F.CHASSI, P.TIPO_REVISAO, IT.KM + F.DIF_KM_REVISAO as KM_NOVO from OFI_FICHA_SEGUIMENTO F"_qs +
-            sel.Juncoes(QString()) +
-            u" join OFI_CICLO_TAB_PERIODICOS TP on TP.ID = OCMA.ID_PERIODICO and TP.REVISAO_RESETA_DATA = 'S'"
-            " join OFI_FICHA_PERIODICOS P on P.CHASSI = F.CHASSI and P.TIPO_REVISAO = IT.TIPO_REVISAO_SERVICO"
-            " and P.STATUS = 'P' where"_qs +
-            sel.Condicoes(QString()) + u" and F.DIF_KM_REVISAO is not null and "_qs + TiposRevisao(u"P"_qs, "S") +
-            u" and P.QTD_MESES > F.QTD_MESES_ULTIMA_REVISAO and IT.KM + F.DIF_KM_REVISAO > 0"
-            " and (P.KILOMETRAGEM is null or P.KILOMETRAGEM <> IT.KM + F.DIF_KM_REVISAO)"_qs,
-        vSel);
+    const TResultadoConsulta dif = ConsultaEm(con, sel.DiferencaKm(), vSel);
     for (qsizetype i = 0; i < dif.Quantidade(); ++i)
       Tenta(u"update OFI_FICHA_PERIODICOS set KILOMETRAGEM = :KM where CHASSI = :CH and TIPO_REVISAO = :T"_qs,
             {{u"KM"_qs, dif.Valor(i, u"KM_NOVO"_qs)},
@@ -403,38 +218,15 @@ void TdmFuncoesGeraisServer::CalculaPeriodicos(TSQLConnection* /*Conexao*/, cons
 
     // 12. Kilometres first: an estimate by kilometres earlier than the expected date wins
     //     (done rows entered by hand keep theirs).
-    const QString sEstimativa12 = u"(select "_qs + d.Estimativa(u"F"_qs, P, true) + sRegistroP;
-    ExecutaEm(con,
-              u"update OFI_FICHA_PERIODICOS set DTA_PREVISTA = "_qs + sEstimativa12 + u" where "_qs + sel.Linhas(P) +
-                  u" and "_qs + TiposRevisao(P, "S") +
-                  u" and not (coalesce(TIPO_LCTO, 'A') = 'M' and STATUS = 'R') and DTA_PREVISTA >= coalesce("_qs +
-                  sEstimativa12 + u", "_qs + DataPSql(d.sBanco, QDate(2099, 1, 1)) +
-                  u") and (DTA_PREVISTA is null or DTA_PREVISTA <> "_qs + sEstimativa12 + u')',
-              vSel);
+    ExecutaEm(con, sel.DatasPorKm(), vSel);
 
     // 13. Items by kilometres only.
-    const QString sEstimativa13 = u"(select "_qs + d.Estimativa(u"F"_qs, P, false) + sRegistroP;
-    ExecutaEm(con,
-              u"update OFI_FICHA_PERIODICOS set DTA_PREVISTA = "_qs + sEstimativa13 + u" where "_qs + sel.Linhas(P) +
-                  u" and QTD_MESES is null and STATUS = 'P' and "_qs + sEstimativa13 +
-                  u" is not null and (DTA_PREVISTA is null or DTA_PREVISTA <> "_qs + sEstimativa13 + u')',
-              vSel);
+    ExecutaEm(con, sel.DatasSoPorKm(), vSel);
 
     // 14. Classification: a pending row due before its date by time makes the vehicle follow
     //     its kilometres (K); one due on or after it makes it follow time (T), which wins.
-    const QString sDataTempo =
-        d.MaisMeses(u"coalesce(OFI_FICHA_SEGUIMENTO.DTA_ULTIMA_REVISAO, "_qs + d.Venda(F) + u')',
-                    u"P.QTD_MESES - coalesce(OFI_FICHA_SEGUIMENTO.QTD_MESES_ULTIMA_REVISAO, 0)"_qs);
-    for (const auto& [sTipo, sComparacao] : {std::pair{"K", "<"}, {"T", ">="}})
-      ExecutaEm(con,
-                u"update OFI_FICHA_SEGUIMENTO set TIPO_PERIODICO = '%1' where "_qs.arg(QLatin1String(sTipo)) +
-                    sel.Registros(F) +
-                    u" and (TIPO_PERIODICO is null or TIPO_PERIODICO <> '%1') and exists (select 1"
-                    " from OFI_FICHA_PERIODICOS P where P.CHASSI = OFI_FICHA_SEGUIMENTO.CHASSI and P.STATUS = 'P'"
-                    " and "_qs.arg(QLatin1String(sTipo)) +
-                    TiposRevisao(u"P"_qs, "S") + u" and P.DTA_PREVISTA "_qs + QLatin1String(sComparacao) + u' ' +
-                    sDataTempo + u')',
-                vSel);
+    for (const char* sTipo : {"K", "T"})
+      ExecutaEm(con, sel.Classificacao(QLatin1String(sTipo)), vSel);
 
     if (bPropria && !pPvConexao->ComitaTransacao())
       throw EDatabaseError(pPvConexao->GetMensagemErro());
@@ -452,20 +244,9 @@ void TdmFuncoesGeraisServer::CalculaPeriodicos(TSQLConnection* /*Conexao*/, cons
 void TdmFuncoesGeraisServer::AtualizaTipoRevisaoContatos(TSQLConnection* Conexao, const QString& pCodigoTabelaPeriodico,
                                                          TDBXCallback* cbPfMensagem)
 {
-  TSelecaoPeriodicos sel;
-  sel.d.sBanco = pPvAplicacao->BancoDados();
-  sel.sInicioVenda = DataPSql(sel.d.sBanco, QDate(1900, 1, 1));
-  sel.sFimVenda = DataPSql(sel.d.sBanco, QDate(2999, 12, 31));
-  sel.vTabela = NumeroTabela(pCodigoTabelaPeriodico, true);
-  const TResultadoConsulta r = ConsultaEm(
-      Conexao,
-      u"select distinct C.EMPRESA, C.REVENDA, C.CONTATO, IT.TIPO_REVISAO_SERVICO, F.CHASSI from CAC_CONTATO C"
-      " join OFI_FICHA_SEGUIMENTO F on F.CHASSI = C.CHASSI"_qs +
-          sel.Juncoes(QString()) + u" where"_qs + sel.Condicoes(QString()) +
-          u" and IT.MAODEOBRA in (select S.MAODEOBRA from OFI_SERVICO_OS SO join OFI_SERVICO S"
-          " on S.EMPRESA = SO.EMPRESA and S.SERVICO = SO.SERVICO where SO.EMPRESA = C.EMPRESA"
-          " and SO.REVENDA = C.REVENDA and SO.CONTATO = C.CONTATO)"_qs,
-      sel.Valores());
+  const TComandosPeriodicos sel(pPvAplicacao->BancoDados(), QString(), QString(), QString(), QString(),
+                                NumeroTabela(pCodigoTabelaPeriodico, true));
+  const TResultadoConsulta r = ConsultaEm(Conexao, sel.ContatosDaTabela(), sel.Valores());
   for (qsizetype i = 0; i < r.Quantidade(); ++i) {
     const QString sChassi = r.Texto(i, u"CHASSI"_qs);
     const QString sTipo = r.Texto(i, u"TIPO_REVISAO_SERVICO"_qs);

@@ -406,6 +406,9 @@ public:
                    TDBXCallback* cbPfMensagem);
   QString EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
                               const QString& sPfProvedor, TDBXCallback* cbPfMensagem);
+  // The first step of a run of the SMS job: messages a stopped send left "P" become "N"
+  // (envio não confirmado); those of the dealership are reported as one mtWarning and counted.
+  int ConfereSMSNaoConfirmados(int iPfEmpresa, int iPfRevenda, TDBXCallback* cbPfMensagem);
   int BuscaFrequenciaSMS(int iPfEmpresa, int iPfRevenda);
   static QDateTime TextoParaDataHora(const QString& sTexto);
   static QString DataHoraParaTexto(const QDateTime& dt);

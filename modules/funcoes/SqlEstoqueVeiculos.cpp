@@ -360,18 +360,20 @@ QString TMontaSQLVeiculos::MontaSQLQtdVeicTerceiros(int PEmpresa, const QString&
         u"VV.SERIE_NOTA_NFENTRADA, VV.CONTADOR_NFENTRADA, VV.VAL_CUSTO_CONTABIL, "_qs;
 
   // Movement key: date (and with the property indicator 1 on Oracle the processing time), kind
-  // and operation, so its greatest value is the latest movement.
+  // and operation, so its greatest value is the latest movement. The operation is written with
+  // its leading zeros to ten digits on every kind, so that 100 ranks above 99 of the same day.
   QString K;
   if (sBancoDados == u"ORACLE"_qs)
     K = PIndicaPropriedade.trimmed() == u"1"_qs
             ? u"TO_CHAR(MC.DTA_PROCESSAMENTO,'YYYY/MM/DD HH24:MI')||TT.TIPO||to_char(MC.OPERACAO,'0000000000') "_qs
-            : u"TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT.TIPO||MC.OPERACAO "_qs;
+            : u"TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT.TIPO||LPAD(MC.OPERACAO, 10, '0') "_qs;
   else if (sBancoDados == u"INTERBASE"_qs)
-    K = u"CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||MC.OPERACAO "_qs;
+    K = u"CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||LPAD(MC.OPERACAO, 10, '0') "_qs;
   else if (sBancoDados == u"SQLSERVER"_qs)
-    K = u"convert(varchar, MC.DTA_ENTRADA_SAIDA, 111) + TT.TIPO + CAST(MC.OPERACAO AS VARCHAR(10)) "_qs;
+    K = u"convert(varchar, MC.DTA_ENTRADA_SAIDA, 111) + TT.TIPO + RIGHT('0000000000' + CAST(MC.OPERACAO AS"
+        u" VARCHAR(10)), 10) "_qs;
   else
-    K = TextoData(u"MC.DTA_ENTRADA_SAIDA"_qs) + u"||TT.TIPO||CHAR(MC.OPERACAO) "_qs;
+    K = TextoData(u"MC.DTA_ENTRADA_SAIDA"_qs) + u"||TT.TIPO||DIGITS(MC.OPERACAO) "_qs;
   QString K1 = K;
   K1.replace(u"MC."_qs, u"FMC1."_qs).replace(u"TT."_qs, u"TT1."_qs);
 

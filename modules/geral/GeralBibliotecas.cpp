@@ -2,7 +2,14 @@
 
 #include "app/Aplicacao.h"
 #include "db/EscritaApartada.h"
+#include "db/MonitorSQL.h"
 #include "db/SQLConnection.h"
+
+TConexaoGeral01Adaptador::TConexaoGeral01Adaptador(TSQLConnection& conexao, const TDialetoBanco* pDialeto)
+    : conexaoPv(conexao), pPvDialeto(pDialeto)
+{
+  DefineRegistroComandosGeral01(&TMonitorSQL::Registra);
+}
 
 QSqlDatabase TConexaoGeral01Adaptador::Banco() const
 {

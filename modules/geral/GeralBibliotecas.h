@@ -20,9 +20,8 @@ class TSQLConnection;
 class TConexaoGeral01Adaptador final : public TConexaoGeral01
 {
 public:
-  explicit TConexaoGeral01Adaptador(TSQLConnection& conexao, const TDialetoBanco* pDialeto = nullptr)
-      : conexaoPv(conexao), pPvDialeto(pDialeto)
-  {}
+  // The libraries' statements are reported to the database layer's trace (TMonitorSQL).
+  explicit TConexaoGeral01Adaptador(TSQLConnection& conexao, const TDialetoBanco* pDialeto = nullptr);
   QSqlDatabase Banco() const override;
   bool EmTransacao() const override;
   void IniciaTransacao() override;

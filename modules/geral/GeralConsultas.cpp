@@ -5,6 +5,7 @@
 #include "app/DialetoBanco.h"
 #include "db/Campo.h"
 #include "db/Conexao.h"
+#include "db/MonitorSQL.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -198,8 +199,7 @@ bool EhUmSelect(const QString& sComando)
 void ExecutaSemLinhas(const QSqlDatabase& db, const QString& sComando)
 {
   QSqlQuery q(db);
-  if (!q.exec(sComando))
-    throw EDatabaseError(TextoErroSQL(q.lastError()));
+  ExecutaComandoQt(q, sComando, {});
 }
 
 } // namespace
@@ -236,6 +236,7 @@ static std::optional<QString> ValorDeSelect(TdmConexao& con, const QString& sTip
   try {
     QSqlQuery q(pConexao->Banco());
     q.setForwardOnly(true);
+    TMonitorSQL::Registra(q.driver(), pCmd);
     if (!q.prepare(pCmd) || !q.isSelect())
       throw EDatabaseError(q.lastError().isValid() ? TextoErroSQL(q.lastError())
                                                    : QStringLiteral("O comando não é uma consulta."));

@@ -14,6 +14,8 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 // Trusts the test certificate while it lives.
@@ -319,6 +321,40 @@ TEST_F(RequisicaoREST_, TemposLimite)
   };
   DefineTempoLimiteLeituraREST(300);
   EXPECT_THROW(RequisicaoREST(Servidor.Url("/x"), "GET", "", true, "application/json"), EErroREST);
+  EXPECT_EQ(Servidor.Pedidos.size(), 1);
+}
+
+// A failure tells whether anything of the request left: not when the TLS handshake failed, the
+// connection was not made in time or was refused; yes once the request was sent unanswered.
+TEST_F(RequisicaoREST_, FalhaDizSeOPedidoSaiu)
+{
+  const auto Enviado = [](const QString& sUrl) -> std::optional<bool> {
+    try {
+      RequisicaoREST(sUrl, "POST", "{\"a\":1}", true, "application/json");
+    } catch (const EErroREST& e) {
+      return e.PedidoEnviado;
+    }
+    return std::nullopt;
+  };
+  TServidorHTTPTeste NaoConfiavel(true);
+  EXPECT_EQ(Enviado(NaoConfiavel.Url("/x")), false);
+  TServidorHTTPTeste Mudo(true);
+  Mudo.bSemHandshake = true;
+  DefineTempoLimiteConexaoREST(300);
+  EXPECT_EQ(Enviado(Mudo.Url("/x")), false);
+  TServidorHTTPTeste Fechado;
+  const QString sFechado = Fechado.Url("/x");
+  Fechado.close();
+  EXPECT_EQ(Enviado(sFechado), false);
+  EXPECT_TRUE(NaoConfiavel.Pedidos.isEmpty());
+
+  Servidor.Responde = [](const TPedidoRecebido&) {
+    TRespostaTeste R;
+    R.bSilencio = true;
+    return R;
+  };
+  DefineTempoLimiteLeituraREST(300);
+  EXPECT_EQ(Enviado(Servidor.Url("/x")), true);
   EXPECT_EQ(Servidor.Pedidos.size(), 1);
 }
 

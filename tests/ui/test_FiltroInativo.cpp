@@ -1,3 +1,4 @@
+#include "tests/support/CapturaComandos.h"
 #include "tests/ui/FixtureUI.h"
 
 #include "db/SQLDataSet.h"
@@ -126,6 +127,10 @@ TEST(FiltroInativoCatalogo, QuestionsPerDatabaseKind)
   EXPECT_TRUE(ComandoColunaInativo("DB2", TVarianteFiltroInativo::Dialogo).isEmpty());
   EXPECT_TRUE(ComandoColunaInativo("INTERBASE", TVarianteFiltroInativo::Dialogo).isEmpty());
   EXPECT_TRUE(ComandoColunaInativo("INTERBASE", TVarianteFiltroInativo::EditSel).contains("rdb$relation_fields"));
+  // Oracle's and SQL Server's go to their dialect check.
+  for (const char* sBanco : {"ORACLE", "SQLSERVER"})
+    CapturaConsultaDoTipo(QLatin1String(sBanco),
+                          ComandoColunaInativo(QLatin1String(sBanco), TVarianteFiltroInativo::Dialogo));
   EXPECT_EQ(TabelasDoComando("SELECT * FROM A X, B, C AS Z UNION SELECT * FROM D", TVarianteFiltroInativo::Dialogo),
             QStringList({"A;X", "B;", "C;Z", "D;"}));
   EXPECT_EQ(TabelasDoComando("SELECT * FROM A X UNION SELECT * FROM D", TVarianteFiltroInativo::EditSel),

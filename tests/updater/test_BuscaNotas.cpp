@@ -1,6 +1,7 @@
 #include "db/ClientDataSet.h"
 #include "updater/BuscaNotas.h"
 
+#include "tests/support/CapturaComandos.h"
 #include "tests/support/ConexaoTeste.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,9 @@ TEST_F(BuscaNotas, ExpressaoDoEmitentePorBanco)
   // DB2 has neither REPLICATE nor "+" between texts.
   EXPECT_EQ(ExpressaoCNPJEmissor(u"DB2"_qs), u"lpad(cast(FXR.CNPJ_EMISSOR as varchar(14)),14,'0')"_qs);
   EXPECT_FALSE(SQLBuscaNotas(filtro, u"DB2"_qs).sComando.contains(u"REPLICATE"_qs));
+  // The search of the other kinds goes to their dialect check.
+  for (const char* sBanco : {"ORACLE", "SQLSERVER", "DB2"})
+    CapturaConsultaDoTipo(QLatin1String(sBanco), SQLBuscaNotas(filtro, QLatin1String(sBanco)).sComando);
 }
 
 // The documents' invoices are found through the access key's index, with the index statistics

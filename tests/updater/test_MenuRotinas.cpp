@@ -2,6 +2,7 @@
 // real database: the menu builder over GER_MENU, the launcher of outside programs, the user's
 // form defaults in GER_DEFAULT, the read-only switch of data controls, and the about box.
 
+#include "tests/support/CapturaComandos.h"
 #include "tests/support/FusoDoProcesso.h"
 #include "tests/updater/test_InicioBase.h"
 
@@ -395,10 +396,16 @@ TEST(ComandoUltimaBusca, ExpressaoPorBanco)
   EXPECT_EQ(TFrmSobre::ComandoUltimaBusca("ORACLE"),
             "select TO_CHAR(ULTIMA_BUSCA_SCRIPT, 'DD/MM/YYYY HH24:MI:SS') ULTIMA_BUSCA from GER_EMPRESA  where "
             "EMPRESA = 1");
-  for (const char* sBanco : {"SQLSERVER", "DB2"})
-    EXPECT_EQ(TFrmSobre::ComandoUltimaBusca(sBanco),
-              "select convert(varchar, ULTIMA_BUSCA_SCRIPT, 103) + ' ' + convert(varchar, ULTIMA_BUSCA_SCRIPT, 108) "
-              "ULTIMA_BUSCA from GER_EMPRESA  where EMPRESA = 1");
+  EXPECT_EQ(TFrmSobre::ComandoUltimaBusca("SQLSERVER"),
+            "select convert(varchar, ULTIMA_BUSCA_SCRIPT, 103) + ' ' + convert(varchar, ULTIMA_BUSCA_SCRIPT, 108) "
+            "ULTIMA_BUSCA from GER_EMPRESA  where EMPRESA = 1");
+  // DB2 refuses SQL Server's convert() and "+" between texts.
+  EXPECT_EQ(TFrmSobre::ComandoUltimaBusca("DB2"),
+            "select VARCHAR_FORMAT(ULTIMA_BUSCA_SCRIPT, 'DD/MM/YYYY HH24:MI:SS') ULTIMA_BUSCA from GER_EMPRESA  where "
+            "EMPRESA = 1");
+  // The other kinds' texts go to their dialect check.
+  for (const char* sBanco : {"ORACLE", "SQLSERVER", "DB2"})
+    CapturaTextoDoTipo(QLatin1String(sBanco), TFrmSobre::ComandoUltimaBusca(QLatin1String(sBanco)));
 }
 
 } // namespace

@@ -205,8 +205,14 @@ QList<QPair<QString, QString>> TDataLake::FormularioRegistro(const TRegistroData
   return lForm;
 }
 
-bool TDataLake::EnviaRegistroDataLake(const TRegistroDataLake& r, const QString& sEndereco, const QString& sPastaLog)
+bool TDataLake::EnviaRegistroDataLake(const TRegistroDataLake& r, const QString& sEndereco, const QString& sPastaLog,
+                                      QString* pRecusa)
 {
+  const auto Recusa = [&](const QString& sTexto) {
+    if (pRecusa)
+      *pRecusa = sTexto;
+    return false;
+  };
   const auto Log = [&](const QString& s) { EscreveLogDataLake(sPastaLog, r.sLogin, s); };
   struct TFim
   {
@@ -232,8 +238,9 @@ bool TDataLake::EnviaRegistroDataLake(const TRegistroDataLake& r, const QString&
   if (url.scheme() == u"http"_qs)
     Log(u"Aviso: envio sem criptografia (http) para ["_qs + url.toString(QUrl::RemoveUserInfo) + u']');
   else if (url.scheme() != u"https"_qs || url.host().isEmpty()) {
-    Log(u"Erro ao enviar Trov DLK: [Endereço de registro inválido: "_qs + url.toString(QUrl::RemoveUserInfo) + u']');
-    return false;
+    const QString sErro = u"Endereço de registro inválido: "_qs + url.toString(QUrl::RemoveUserInfo);
+    Log(u"Erro ao enviar Trov DLK: ["_qs + sErro + u']');
+    return Recusa(sErro);
   }
 
   QByteArray baCorpo;
@@ -257,7 +264,7 @@ bool TDataLake::EnviaRegistroDataLake(const TRegistroDataLake& r, const QString&
     if (!lComCorpo.contains(Resposta.iStatus) && sErro.isEmpty())
       sErro = QStringLiteral("HTTP/1.1 %1 %2").arg(Resposta.iStatus).arg(QString::fromLatin1(Resposta.baMotivo));
     Log(u"Erro ao enviar Trov DLK: ["_qs + sErro + u']');
-    return false;
+    return Recusa(sErro);
   }
   const bool bAceito = Resposta.iStatus >= 200 && Resposta.iStatus < 300;
   // The post stands once the service answered: a log that cannot take the line does not send
@@ -266,7 +273,43 @@ bool TDataLake::EnviaRegistroDataLake(const TRegistroDataLake& r, const QString&
     Log(u"Retorno: "_qs + Resposta.Texto());
   } catch (const std::exception&) {
   }
-  return bAceito;
+  return bAceito ||
+         Recusa(QStringLiteral("HTTP %1 %2").arg(Resposta.iStatus).arg(QString::fromLatin1(Resposta.baMotivo)));
+}
+
+TRegistroDataLake TDataLake::NovoRegistro(const QString& sOperacao, const QString& sDocumento,
+                                          const TCompostoDataLake& Composto, const QDate& dReferencia) const
+{
+  TRegistroDataLake r;
+  r.sOperacao = sOperacao;
+  r.sDocumento = sDocumento;
+  r.Composto = Composto;
+  r.dReferencia = dReferencia;
+  r.sFantasia = cfgPv.FFantasiaDataLake;
+  r.sCNPJ = cfgPv.FCNPJDataLake;
+  r.sAmbiente = cfgPv.FAmbienteDataLake;
+  r.sMunicipio = cfgPv.FCodigoMunicipio;
+  r.sRazaoSocial = apl.RazaoSocial();
+  r.sLogin = apl.LoginUsuario();
+  return r;
+}
+
+std::optional<QString> TDataLake::EnviaAgora(const QString& sOperacao, const QString& sDocumento,
+                                             std::vector<TMarcaDataLake> lMarcas)
+{
+  QString sRecusa;
+  if (!EnviaRegistroDataLake(NovoRegistro(sOperacao, sDocumento, {}, QDate()), ajustesPv.sEnderecoRegistro,
+                             apl.PastaExecutavel(), &sRecusa))
+    return sRecusa;
+  {
+    std::lock_guard<std::mutex> trava(mtxPv);
+    for (TMarcaDataLake& m : lMarcas) {
+      setPvEmEnvio.insert(ChaveMarca(m));
+      lPvMarcasAceitas.push_back(std::move(m));
+    }
+  }
+  GravaMarcasEnviadas();
+  return std::nullopt;
 }
 
 void TDataLake::IniciaEnvio(const QString& sOperacao, const QString& sDocumento, const TCompostoDataLake& Composto,
@@ -282,17 +325,7 @@ void TDataLake::IniciaEnvio(const QString& sOperacao, const QString& sDocumento,
     delete pThread;
     return true;
   });
-  TRegistroDataLake r;
-  r.sOperacao = sOperacao;
-  r.sDocumento = sDocumento;
-  r.Composto = Composto;
-  r.dReferencia = dReferencia;
-  r.sFantasia = cfgPv.FFantasiaDataLake;
-  r.sCNPJ = cfgPv.FCNPJDataLake;
-  r.sAmbiente = cfgPv.FAmbienteDataLake;
-  r.sMunicipio = cfgPv.FCodigoMunicipio;
-  r.sRazaoSocial = apl.RazaoSocial();
-  r.sLogin = apl.LoginUsuario();
+  TRegistroDataLake r = NovoRegistro(sOperacao, sDocumento, Composto, dReferencia);
   {
     std::lock_guard<std::mutex> trava(mtxPv);
     for (const TMarcaDataLake& m : lMarcas)

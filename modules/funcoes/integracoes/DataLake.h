@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QSettings;
@@ -104,6 +105,12 @@ public:
   // Starts the post of a document on a thread of its own (nothing for an empty document).
   void IniciaEnvio(const QString& sOperacao, const QString& sDocumento, const TCompostoDataLake& Composto,
                    const QDate& dReferencia, std::vector<TMarcaDataLake> lMarcas);
+  // Posts a document on the caller's thread and waits for the service's answer. Accepted, the
+  // marks are written (as GravaMarcasEnviadas does) and nothing is answered; refused, nothing is
+  // marked and the answer is the service's error text. A post that fails on its way (no
+  // connection, time-out) raises.
+  std::optional<QString> EnviaAgora(const QString& sOperacao, const QString& sDocumento,
+                                    std::vector<TMarcaDataLake> lMarcas);
   // Waits for every post started here, letting the event loop run, then writes their marks.
   void AguardaEnvios();
   // Writes the marks of the posts that were accepted; inside an open transaction they wait
@@ -112,8 +119,10 @@ public:
   // Whether the row of the mark is on its way (its post not answered, or its mark not written).
   bool EmEnvio(const TMarcaDataLake& m) const;
 
-  // The post of one record (run on the post's thread); true when the service accepted it.
-  static bool EnviaRegistroDataLake(const TRegistroDataLake& r, const QString& sEndereco, const QString& sPastaLog);
+  // The post of one record; true when the service accepted it. Refused, *pRecusa gets the error
+  // text the log writes (or the status of an answer that is neither an error nor a success).
+  static bool EnviaRegistroDataLake(const TRegistroDataLake& r, const QString& sEndereco, const QString& sPastaLog,
+                                    QString* pRecusa = nullptr);
   // Appends "[login hh:nn:ss]-> text" (an empty line for an empty text) to the day's log in
   // the folder, while the marker file TrovDmsDlkNfe.cfg stands there. Write errors raise.
   static void EscreveLogDataLake(const QString& sPasta, const QString& sLogin, const QString& sMensagem);
@@ -160,6 +169,9 @@ private:
   QString MontaJsonVendasVeiculos(const QVariantMap& lNota, const TResultadoConsulta& rNota, TCompostoDataLake& c);
   QString MontaJsonVendasServicos(const QVariantMap& lNota, const TResultadoConsulta& rNota, TCompostoDataLake& c);
   void LogAviso(const QString& sTexto) const;
+  // The record of a post, with copies of the configuration and the user it sends.
+  TRegistroDataLake NovoRegistro(const QString& sOperacao, const QString& sDocumento, const TCompostoDataLake& Composto,
+                                 const QDate& dReferencia) const;
   void Finaliza(QThread* pThread, bool bAceito, std::vector<TMarcaDataLake> lMarcas);
   // Writes the accepted marks now, each statement ("?" markers) run by fExecuta; the ones a
   // statement refused stay for a later call.

@@ -192,8 +192,8 @@ QString TDataLake::SqlItensNota(const QString& sOrigem, const QString& sMarca, b
   const bool bRecompra = sPrimeira == u"A"_qs;
   const QString sCodigo = !bRecompra && sMarca == u"FORD"_qs ? u"ITEM.ITEM_ESTOQUE_PUB"_qs : u"ITEM.ITEM_EDICAO"_qs;
   return u"SELECT DISTINCT "_qs + sCodigo +
-         u" AS PROD_CODIGO, CASE WHEN ITEM.DES_ITEM_ESTOQUE_ANP IS NOT NULL AND ITEM.DES_ITEM_ESTOQUE_ANP <> ''"
-         u" THEN ITEM.DES_ITEM_ESTOQUE_ANP ELSE ITEM.DES_ITEM_ESTOQUE END AS PROD_DESCRICAO, ITEM.POSICAO_FISCAL AS"
+         u" AS PROD_CODIGO, COALESCE(NULLIF(ITEM.DES_ITEM_ESTOQUE_ANP, ''),"
+         u" ITEM.DES_ITEM_ESTOQUE) AS PROD_DESCRICAO, ITEM.POSICAO_FISCAL AS"
          u" PROD_POSICAO_FISCAL, CASE WHEN NOTA.QUANTIDADE = 0 THEN 1 ELSE NOTA.QUANTIDADE END AS PROD_QUANTIDADE,"
          u" ITEM.UNIDADE_MEDIDA AS PROD_UNIDADE, CAST(CASE WHEN NOTA.VAL_UNITARIO_ITEM_4CASAS > 0 THEN"
          u" NOTA.VAL_UNITARIO_ITEM_4CASAS WHEN NOTA.VAL_TOTAL_NOTA_ITEM > 0 AND NOTA.QUANTIDADE > 0 THEN"
@@ -275,8 +275,8 @@ QString TDataLake::MontaJsonVendasPecas(const QVariantMap& lNota, const TResulta
     const QString sGtin = r.Texto(i, u"COD_EAN_GTIN"_qs).trimmed();
     const TUltimaCompra uc = BuscaUltimaCompraItem(
         lNota.value(u"EMPRESA"_qs).toInt(), lNota.value(u"REVENDA"_qs).toInt(), r.Inteiro(i, u"ITEM_ESTOQUE"_qs));
-    // The last purchase's quantity and value have one decimal; the stock item's columns two.
-    const int iCasasEntrada = uc.bTemValor ? 1 : 2;
+    // The last purchase's quantity and value have one decimal, also when they come from the
+    // stock item's last-purchase columns.
     lVendas << TEntradaDlkauto()
                    .Texto("{\"Item\": ",
                           GtinValido(sGtin) ? sGtin : apl.Marca() + u'.' + r.Texto(i, u"ITEM_ESTOQUE_PUB"_qs).trimmed(),
@@ -288,13 +288,12 @@ QString TDataLake::MontaJsonVendasPecas(const QVariantMap& lNota, const TResulta
                    .Texto("\"MunicipioCliente\": ", MunicipioCliente(rNota), ",")
                    .Texto("\"TipoVenda\": ",
                           r.Texto(i, u"CONSUMIDOR_FINAL"_qs).trimmed() == u"S"_qs ? u"B2C"_qs : u"B2B"_qs, ",")
-                   .Numero("\"QtEntrada\": ", uc.bTemValor ? uc.dQuantidade : r.Real(i, u"QTD_ULT_COMPRA"_qs),
-                           iCasasEntrada, ",")
-                   .Numero("\"ValUntEnt\": ", uc.bTemValor ? uc.dValor : r.Real(i, u"CUS_ULT_COMPRA"_qs), iCasasEntrada,
-                           ",")
+                   .Numero("\"QtEntrada\": ", uc.bTemValor ? uc.dQuantidade : r.Real(i, u"QTD_ULT_COMPRA"_qs), 1, ",")
+                   .Numero("\"ValUntEnt\": ", uc.bTemValor ? uc.dValor : r.Real(i, u"CUS_ULT_COMPRA"_qs), 1, ",")
                    .Numero("\"QtSaida\": ", r.Real(i, u"QUANTIDADE"_qs), 2, ",")
                    .Numero("\"ValUntSai\": ", r.Real(i, u"VALOR_UNITARIO"_qs), 2, ",")
-                   .Texto("\"DataCompra\": ", uc.bTemValor ? uc.sData : DataDocumento(r.DataHora(i, u"DTA_ULT_COMPRA"_qs)), "}")
+                   .Texto("\"DataCompra\": ",
+                          uc.bTemValor ? uc.sData : DataDocumento(r.DataHora(i, u"DTA_ULT_COMPRA"_qs)), "}")
                    .Fim();
   }
   c = {Dlkauto(lVendas), QString(), QString(), u"P"_qs};

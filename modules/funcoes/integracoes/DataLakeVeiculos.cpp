@@ -6,6 +6,7 @@
 #include "modules/funcoes/FuncoesGeraisServer.h"
 
 #include "app/ConsultaBanco.h"
+#include "app/RequisicaoREST.h"
 #include "db/Conexao.h"
 #include "db/ObjetosPrograma.h"
 
@@ -35,9 +36,10 @@ void SeHouver(QJsonObject& o, const QString& sChave, const QString& sValor)
     o.insert(sChave, sValor);
 }
 
-// Writes the marks of the posts accepted so far, builds the document and starts its post; a row
-// that does not exist raises with sFalta.
-void Envia(TdmConexao& con, TDataLake& dl, const QString& sOperacao, const QString& sFalta,
+// Writes the marks of the posts accepted so far, builds the document and posts it, waiting for
+// the answer. A row that does not exist, a refused post and a post that failed on its way raise
+// with sRegistro ("Veículo 31 da empresa 1"); the row is then not marked, so it can go again.
+void Envia(TdmConexao& con, TDataLake& dl, const QString& sOperacao, const QString& sRegistro,
            const std::function<QString(std::vector<TMarcaDataLake>&)>& fMonta)
 {
   // The marks go in after an accepted post, where a missing column would only keep them waiting.
@@ -46,8 +48,22 @@ void Envia(TdmConexao& con, TDataLake& dl, const QString& sOperacao, const QStri
   std::vector<TMarcaDataLake> lMarcas;
   const QString sDocumento = fMonta(lMarcas);
   if (sDocumento.isEmpty())
-    throw EDataLakeNFePdt(sFalta + QStringLiteral(" não encontrado: não enviado ao data lake."));
-  dl.IniciaEnvio(sOperacao, sDocumento, {}, QDate(), std::move(lMarcas));
+    throw EDataLakeNFePdt(sRegistro + QStringLiteral(" não encontrado: não enviado ao data lake."));
+  std::optional<QString> sRecusa;
+  try {
+    sRecusa = dl.EnviaAgora(sOperacao, sDocumento, std::move(lMarcas));
+  } catch (const EErroREST& e) {
+    // Sent and unanswered, the service may have it: it is not marked all the same.
+    throw EDataLakeNFePdt(sRegistro + (e.PedidoEnviado ? QStringLiteral(" sem resposta do data lake: %1 Não foi"
+                                                                        " marcado como enviado.")
+                                                       : QStringLiteral(" não enviado ao data lake: %1"))
+                                          .arg(e.Mensagem));
+  } catch (const std::exception& e) {
+    throw EDataLakeNFePdt(sRegistro + QStringLiteral(" não enviado ao data lake: %1").arg(QString::fromUtf8(e.what())));
+  }
+  if (sRecusa)
+    throw EDataLakeNFePdt(
+        sRegistro + QStringLiteral(" recusado pelo data lake: [%1]. Não foi marcado como enviado.").arg(*sRecusa));
 }
 
 } // namespace

@@ -3,13 +3,15 @@
 // module's data-lake export: a vehicle (VEI_VEICULO) or a labour service (OFI_SERVICO) of the
 // company becomes a document of one JSON object, the line kind the sold items send, posted with
 // the registration form and log of every export (operations "vehicles" and "labor-services").
-// The row's send mark (ENVIADO_DATALAKE 'S', DTA_ENVIADO_DATALAKE) is written once the service
-// accepted the post, as for the master data.
+// The post runs on the caller's thread: the call returns once the service answered. The row's
+// send mark (ENVIADO_DATALAKE 'S', DTA_ENVIADO_DATALAKE) is written once the service accepted
+// the post, as for the master data.
 //
 // The library works on the module's connection, the shared connection its callers hand it.
 // Errors raise EDataLakeNFePdt (a technology other than "CLIENTSERVER", a code that is no
-// number, a row that does not exist) or the database's error; the post's own outcome is the
-// log's, as for every export.
+// number, a row that does not exist, a post the service refused, with its answer, or one that
+// failed on its way) or the database's error; a row whose post did not go through stays
+// unmarked, so the caller can send it again.
 
 #include "modules/funcoes/integracoes/DataLake.h"
 #include "platform/DataLakeNFePdt.h"

@@ -451,8 +451,8 @@ TValorSoap TClienteSoap::Invoca(const QString& sOperacao, const std::vector<TArg
   // Messages name the address without any login it may carry.
   const QString sEndereco = url.toString(QUrl::RemoveUserInfo);
   if (!baPvAutorizacao.isEmpty() && url.scheme() != u"https")
-    throw ESOAPHTTPException(QStringLiteral("O serviço [%1] exige conta: o endereço deve ser https.").arg(sEndereco),
-                             0);
+    throw ESOAPHTTPException(QStringLiteral("O serviço [%1] exige conta: o endereço deve ser https.").arg(sEndereco), 0,
+                             false);
   const QByteArray baEnvelope = MontaEnvelopeSoap(*pPvRegistro, *pPvInterface, sOperacao, lArgumentos);
   const QByteArray baAcao = '"' + pPvInterface->Acao(NomeExterno(*pPvInterface, sOperacao)).toUtf8() + '"';
   QList<QPair<QByteArray, QByteArray>> lCabecalhos = {{"Content-Type", "text/xml; charset=utf-8"},
@@ -464,7 +464,7 @@ TValorSoap TClienteSoap::Invoca(const QString& sOperacao, const std::vector<TArg
     TCustomIdHTTP http;
     resposta = http.Executa("POST", url, lCabecalhos, baEnvelope);
   } catch (const EErroREST& e) {
-    throw ESOAPHTTPException(e.Mensagem, 0);
+    throw ESOAPHTTPException(e.Mensagem, 0, e.PedidoEnviado);
   }
   // A fault comes with status 500 and its envelope.
   const bool bXml = resposta.baTipoConteudo.contains("xml");

@@ -82,10 +82,15 @@ QString EnviaSmsGateway(const TAjustesGatewaySms& Ajustes, const QString& sId, c
   } catch (const ERemotableException& e) {
     throw EGeral01(QStringLiteral("O gateway de SMS recusou a mensagem: %1").arg(TextoFalha(e, QString())));
   } catch (const ESOAPHTTPException& e) {
+    // Sent, and then no answer or one that is no envelope (but a refusal of the request as such,
+    // status 4xx): the gateway may have the message.
+    if (e.PedidoEnviado && (e.StatusCode < 400 || e.StatusCode >= 500))
+      throw ESemConfirmacaoGeral01(
+          QStringLiteral("Gateway de SMS sem resposta depois de receber a mensagem: %1").arg(e.Mensagem));
     throw EGeral01(QStringLiteral("Gateway de SMS inacessível: %1").arg(e.Mensagem));
   }
   if (!resposta || resposta->status().trimmed().isEmpty())
-    throw EGeral01(QStringLiteral("O gateway de SMS respondeu sem a situação do envio."));
+    throw ESemConfirmacaoGeral01(QStringLiteral("O gateway de SMS respondeu sem a situação do envio."));
   const QString sResposta = TextoResposta(*resposta);
   if (resposta->status().trimmed() != StatusAceito)
     throw EGeral01(QStringLiteral("O gateway de SMS recusou a mensagem: %1").arg(sResposta));

@@ -37,8 +37,11 @@ struct TAjustesGatewaySms
 // Sends one message (sId: the caller's identification of it, kept by the gateway for its status
 // queries; sDestino: country code, area code and number, digits only). Answers the gateway's
 // acceptance as one line: its status and message, then " / " and its detail, when given.
-// Throws EGeral01 when the settings are incomplete, the gateway cannot be reached, or it refuses
-// the message (a fault, or a status other than "00", the gateway's "accepted").
+// Throws EGeral01 when the settings are incomplete, the gateway cannot be reached (nothing of
+// the request left), or it refuses the message (a fault, a status other than "00", the gateway's
+// "accepted", or an HTTP status 4xx); ESemConfirmacaoGeral01 when the request left and no
+// answer tells what became of it (a read time-out, a connection broken after sending, an answer
+// that is no envelope or has no status).
 QString EnviaSmsGateway(const TAjustesGatewaySms& Ajustes, const QString& sId, const QString& sDestino,
                         const QString& sTexto);
 

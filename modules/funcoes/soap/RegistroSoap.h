@@ -152,11 +152,13 @@ private:
 class ESOAPHTTPException : public std::runtime_error
 {
 public:
-  ESOAPHTTPException(const QString& sMensagem, int iStatus)
-      : std::runtime_error(sMensagem.toStdString()), Mensagem(sMensagem), StatusCode(iStatus)
+  ESOAPHTTPException(const QString& sMensagem, int iStatus, bool bEnviado = true)
+      : std::runtime_error(sMensagem.toStdString()), Mensagem(sMensagem), StatusCode(iStatus), PedidoEnviado(bEnviado)
   {}
   QString Mensagem;
   int StatusCode;
+  // False only when nothing of the request left this program (EErroREST::PedidoEnviado).
+  bool PedidoEnviado;
 };
 
 // ---- the invokable registry's view of an interface (its declared operations)

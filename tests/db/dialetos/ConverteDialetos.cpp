@@ -1,13 +1,24 @@
-// The converter's side of the dialect check: reads the statements captured while the module
-// suites ran on Firebird (files of JSON lines, one array holding the text per line) and writes,
-// one JSON object per line, each distinct statement with what the converter makes of it for the
-// other database kinds.
+// The converter's side of the dialect check: reads the captured statements (files of JSON
+// lines, tests/support/CapturaComandos.h) and writes, one JSON object per line, each distinct
+// statement with the text each database kind receives:
+//
+//   ["text"]          sent to Firebird as written for the kind the program is set to: the
+//                     other kinds receive what the database layer makes of it (ConverteSQL);
+//   ["KIND", "text"]  written for that kind only: it receives what the layer makes of it for
+//                     that kind, and no other kind receives it (INTERBASE: Firebird DDL, which
+//                     Firebird itself ran).
+//
+// Output keys: "origem" (the kind of a text written for one kind, "" otherwise), "INTERBASE"
+// (the captured text), one key per kind the text goes to, "DB2_SO_PRECOS" (the converter
+// changed nothing for DB2 but the price columns) and "dialeto" (see below).
 //
 // A statement that is exactly a text of the Firebird dialect (TDialetoBanco: a row limit,
 // a sequence, a catalogue query, the session query) was written by the dialect for Firebird
 // only; the other kinds receive that dialect's own text, so that text is what is converted for
 // them ("dialeto" names the routine). A row limit counts as the dialect's only in its exact
-// form: "FIRST n" in capitals right after the statement's SELECT. The creation of an object of
+// form: "FIRST n" in capitals right after the statement's SELECT. So do the pieces the dialect
+// writes into a statement: the clock plus minutes and the date and date-time literals, in the
+// Firebird dialect's exact words (no module writes them by hand). The creation of an object of
 // the program's list (ObjetosPrograma.h) is the dialect's too: each kind gets its own text of it.
 
 #include "app/DialetoBanco.h"
@@ -15,17 +26,53 @@
 #include "db/ObjetosPrograma.h"
 #include "db/SubstituiPreco.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
+
+// The pieces of a statement the Firebird dialect wrote (the clock plus minutes, date and
+// date-time literals), each put in the kind's own words; sRotina gets the names of those found.
+QString Fragmentos(const QString& sTexto, const TDialetoBanco& d, QString& sRotina)
+{
+  static const QRegularExpression reMinutos(QStringLiteral(R"(dateadd\(minute,(-?\d+),CURRENT_TIMESTAMP\))"));
+  static const QRegularExpression reData(QStringLiteral(R"(CAST\('(\d{4}-\d{2}-\d{2})' AS DATE\))"));
+  static const QRegularExpression reDataHora(
+      QStringLiteral(R"(CAST\('(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})' AS TIMESTAMP\))"));
+  QString s = sTexto;
+  QStringList lRotinas;
+  const auto Troca = [&](const QRegularExpression& re, const char* sNome,
+                         const std::function<QString(const QString&)>& fDoTipo) {
+    QString sNovo;
+    qsizetype iDe = 0;
+    for (const QRegularExpressionMatch& m : re.globalMatch(s)) {
+      sNovo += s.mid(iDe, m.capturedStart() - iDe) + fDoTipo(m.captured(1));
+      iDe = m.capturedEnd();
+    }
+    if (iDe == 0)
+      return;
+    s = sNovo + s.mid(iDe);
+    lRotinas << QLatin1String(sNome);
+  };
+  Troca(reMinutos, "DataHoraAtualMaisMinutos", [&](const QString& n) { return d.DataHoraAtualMaisMinutos(n.toInt()); });
+  Troca(reData, "DataPSql", [&](const QString& t) { return d.DataPSql(QDate::fromString(t, u"yyyy-MM-dd"_qs)); });
+  Troca(reDataHora, "DataHoraPSql",
+        [&](const QString& t) { return d.DataHoraPSql(QDateTime::fromString(t, u"yyyy-MM-dd HH:mm:ss"_qs)); });
+  if (!lRotinas.isEmpty())
+    sRotina += (sRotina.isEmpty() ? QString() : u", "_qs) + lRotinas.join(u", "_qs);
+  return s;
+}
 
 // The kind's text of a statement the Firebird dialect wrote (sRotina: which routine), or the
 // statement itself when the dialect did not write it.
@@ -103,20 +150,33 @@ int main(int argc, char** argv)
       const QByteArray linha = arquivo.readLine().trimmed();
       if (linha.isEmpty())
         continue;
-      const QJsonDocument doc = QJsonDocument::fromJson(linha);
-      if (!doc.isArray() || !doc.array().at(0).isString()) {
+      const QJsonArray a = QJsonDocument::fromJson(linha).array();
+      const bool bDoTipo = a.size() == 2;
+      if ((a.size() != 1 && !bDoTipo) || !a.last().isString() || !a.first().isString()) {
         std::fprintf(stderr, "%s: a line is not a captured statement\n", argv[i]);
         return 2;
       }
-      const QString sTexto = doc.array().at(0).toString();
-      if (vistos.contains(sTexto))
+      const QString sOrigem = bDoTipo ? a.at(0).toString() : QString();
+      const QString sTexto = a.last().toString();
+      if (bDoTipo && !QStringList{u"INTERBASE"_qs, u"ORACLE"_qs, u"SQLSERVER"_qs, u"DB2"_qs}.contains(sOrigem)) {
+        std::fprintf(stderr, "%s: unknown database kind %s\n", argv[i], qPrintable(sOrigem));
+        return 2;
+      }
+      if (vistos.contains(sOrigem + u'\n' + sTexto))
         continue;
-      vistos.insert(sTexto);
-      QJsonObject o{{QStringLiteral("INTERBASE"), sTexto}};
+      vistos.insert(sOrigem + u'\n' + sTexto);
+      QJsonObject o{{QStringLiteral("origem"), sOrigem}, {QStringLiteral("INTERBASE"), sTexto}};
       QString sRotina;
       for (const char* sBanco : {"ORACLE", "SQLSERVER", "DB2"}) {
         const QString sTipo = QLatin1String(sBanco);
-        const QString sDoTipo = TextoDoTipo(sTexto, TDialetoBanco::DoTipo(sTipo), sRotina);
+        if (bDoTipo && sTipo != sOrigem)
+          continue;
+        const TDialetoBanco& d = TDialetoBanco::DoTipo(sTipo);
+        QString sDoTipo = sTexto;
+        if (!bDoTipo) {
+          sDoTipo = TextoDoTipo(sTexto, d, sRotina);
+          sDoTipo = Fragmentos(sDoTipo, d, sRotina);
+        }
         const QString sConvertido = ConverteSQL(sDoTipo, sTipo, 1, true);
         o.insert(sTipo, sConvertido);
         // The converter's rule for DB2: nothing but the price columns is rewritten.

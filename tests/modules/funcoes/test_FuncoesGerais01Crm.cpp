@@ -101,6 +101,45 @@ TEST_F(Biblioteca01, AceitaSemSituacaoGravadaNaoSaiDeNovo)
   EXPECT_EQ(Esperando(), 0);
 }
 
+// A provider that took the request without answering: the message is left "N" and not sent
+// again. At the start of the SMS job, a message a stopped send left "P" becomes "N" as well, and
+// the job reports every message of the dealership whose sending is not confirmed.
+TEST_F(Biblioteca01, EnvioNaoConfirmadoEReportadoPeloServicoDeSms)
+{
+  Executa({u"update CAC_CONTATO set ORIGEM = 'A', DES_CONTATO = 'Oi', PAIS_CELULAR_SMS = 55, DDD_CELULAR_SMS = 41,"
+           " CELULAR_SMS = 999887766 where CONTATO = 5"_qs,
+           // Left "P" by a send that stopped on its way, and a message of another dealership.
+           u"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE, STATUS_SMS, SMS) values"
+           " (1, 1, 6, 10, 'P', 'C1.1.6')"_qs,
+           u"insert into CAC_PROVIDENCIA (EMPRESA, REVENDA, CONTATO, PROVIDENCIA, STATUS_SMS, SMS) values"
+           " (1, 1, 5, 1, 'P', 'P1.1.5.1')"_qs,
+           u"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE, STATUS_SMS, SMS) values"
+           " (1, 2, 6, 10, 'P', 'C1.2.6')"_qs});
+  int iEnvios = 0;
+  pBiblioteca->ProvedoresSMS[u"ZENVIA"_qs] = [&](const TFuncoesGerais01::TMensagemSMS&) -> QString {
+    ++iEnvios;
+    throw ESemConfirmacaoGeral01(u"sem resposta."_qs);
+  };
+  const QString sNaoConfirmado = u"Envio da mensagem SMS não confirmado (contato 5): sem resposta. Ela fica com envio"
+                                 " não confirmado e não é enviada de novo; confira no provedor a identificação"
+                                 " [C1.1.5]."_qs;
+  const QString sNaoSai = u"Mensagem SMS com envio não confirmado (contato 5), identificação [C1.1.5] no provedor:"
+                          " ela não é enviada de novo."_qs;
+  EXPECT_EQ(Funcoes().EnviaSMS(1, 1, 5, u"zenvia"_qs), sNaoConfirmado);
+  EXPECT_EQ(Funcoes().EnviaSMS(1, 1, 5, u"zenvia"_qs), sNaoSai);
+  EXPECT_EQ(iEnvios, 1);
+
+  EXPECT_EQ(Funcoes().ConfereSMSNaoConfirmados(1, 1), 3);
+  EXPECT_EQ(Linhas(u"select REVENDA, CONTATO, STATUS_SMS from CAC_CONTATO order by REVENDA, CONTATO"_qs),
+            (QStringList{u"1|5|N"_qs, u"1|6|N"_qs, u"2|6|P"_qs}));
+  EXPECT_EQ(Linhas(u"select STATUS_SMS from CAC_PROVIDENCIA"_qs), QStringList{u"N"_qs});
+  EXPECT_EQ(Mensagens(), (QStringList{sNaoConfirmado, sNaoSai,
+                                      u"3 mensagens SMS com envio não confirmado (contato 5,"
+                                      " providência 5/1, contato 6): o provedor pode tê-las recebido. Confira"
+                                      " no provedor antes de enviar de novo."_qs}));
+  EXPECT_EQ(Funcoes().ConfereSMSNaoConfirmados(3, 3), 0);
+}
+
 // The caller holds a transaction while the message leaves: its marks are written apart from it,
 // so the caller's rollback neither undoes them nor lets the message leave again. A message the
 // caller's open transaction wrote or changed does not leave until that transaction ends.

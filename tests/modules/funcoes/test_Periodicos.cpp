@@ -1,5 +1,6 @@
-#include "modules/funcoes/DialetoPeriodicos.h"
+#include "modules/funcoes/ComandosPeriodicos.h"
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/CapturaComandos.h"
 
 namespace {
 
@@ -233,10 +234,10 @@ TEST(DialetoPeriodicos, ExpressoesDeCadaBanco)
        "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM * 30 < 10000 * F.KM_MEDIA then "
        "cast(coalesce(F.DTA_PRIMEIRA_VENDA, cast(F.DTA_VENDA as date)) + (P.KILOMETRAGEM * 30 / F.KM_MEDIA) as DATE) "
        "end"},
-      {"DB2", "coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA)", "dateadd(month, 3, D)",
+      // DB2 refuses dateadd and a number added to a date.
+      {"DB2", "coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA)", "ADD_MONTHS(D, 3)",
        "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM * 30 < 10000 * F.KM_MEDIA then "
-       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, cast(F.DTA_VENDA as date)) + (P.KILOMETRAGEM * 30 / F.KM_MEDIA) as DATE) "
-       "end"},
+       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA) + (P.KILOMETRAGEM * 30 / F.KM_MEDIA) DAYS as DATE) end"},
   };
   for (const TCaso& c : Casos) {
     SCOPED_TRACE(c.sBanco);
@@ -249,4 +250,39 @@ TEST(DialetoPeriodicos, ExpressoesDeCadaBanco)
   EXPECT_TRUE(TDialetoPeriodicos{u"SQLSERVER"_qs}
                   .Estimativa(u"F"_qs, u"P"_qs, false)
                   .contains(u"+ (P.KILOMETRAGEM / F.KM_MEDIA * 30) as DATETIME"_qs));
+}
+
+// The rebuild's statements as each other kind receives them, by one chassis and by the filters: none of Oracle's or
+// DB2's adds months with dateadd (the rebuild's own run covers Firebird). They go to the dialect check of the kinds.
+TEST(ComandosPeriodicos, TextosDeCadaBanco)
+{
+  for (const char* sBanco : {"ORACLE", "SQLSERVER", "DB2"}) {
+    SCOPED_TRACE(sBanco);
+    const QString sTipo = QLatin1String(sBanco);
+    for (const TComandosPeriodicos& c :
+         {TComandosPeriodicos(sTipo, u"9BFZZZ"_qs, QString(), QString(), QString(), QVariant()),
+          TComandosPeriodicos(sTipo, QString(), u"FORD"_qs, u"PASSEIO"_qs, u"KA"_qs, 5)}) {
+      const QStringList lComandos{c.ApagaPendentesSemContato(),
+                                  c.ApagaTiposForaDoCiclo(),
+                                  c.ApagaRealizadosAutomaticos(),
+                                  c.LimpaUltimaRevisao(),
+                                  c.InsereFaltantes(),
+                                  c.KmDoCiclo(),
+                                  c.RevisoesFeitas(),
+                                  c.DatasPorTempo(),
+                                  c.DatasDaVenda(),
+                                  c.DiferencaKm(),
+                                  c.DatasPorKm(),
+                                  c.DatasSoPorKm(),
+                                  c.Classificacao(u"K"_qs),
+                                  c.Classificacao(u"T"_qs),
+                                  c.ContatosDaTabela(),
+                                  c.LeituraKm()};
+      for (const QString& sComando : lComandos) {
+        if (sTipo != u"SQLSERVER"_qs)
+          EXPECT_FALSE(sComando.contains(u"dateadd"_qs, Qt::CaseInsensitive)) << sComando.toStdString();
+        CapturaConsultaDoTipo(sTipo, sComando);
+      }
+    }
+  }
 }

@@ -5,6 +5,7 @@
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/modules/geral/ApiTeste.h"
 
+#include "app/RequisicaoREST.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
 
 #include <QXmlStreamReader>
@@ -25,6 +26,11 @@ const QByteArray Recusa = "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmls
 class SmsGateway : public FuncoesGeraisTeste
 {
 protected:
+  ~SmsGateway() override
+  {
+    DefineTempoLimiteConexaoREST(10000);
+    DefineTempoLimiteLeituraREST(0);
+  }
   void SetUp() override
   {
     geral.CreateCallback();
@@ -111,4 +117,52 @@ TEST_F(SmsGateway, RecusadaEsperaAProximaVez)
   EXPECT_EQ(Linhas(u"select STATUS_SMS, SMS from CAC_CONTATO"_qs),
             QStringList{u"E|C1.1.7 00 Ok / 000 Message Sent"_qs});
   EXPECT_EQ(Servidor.Pedidos.size(), 2);
+}
+
+// Once the request left, a gateway that does not answer may have the message: it is left "N"
+// (envio não confirmado) and never leaves again by itself. A request that never left (the
+// gateway refused the connection, or its TLS handshake did not complete) puts it back to waiting.
+TEST_F(SmsGateway, SemRespostaDepoisDeEnviadaFicaNaoConfirmada)
+{
+  Executa({u"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE, ORIGEM, DES_CONTATO, PAIS_CELULAR_SMS,"
+           " DDD_CELULAR_SMS, CELULAR_SMS) values (1, 1, 7, 10, 'A', 'Oi', 55, 41, 999887766)"_qs});
+  Servidor.Responde = [](const TPedidoRecebido&) {
+    TRespostaTeste r;
+    r.bSilencio = true;
+    return r;
+  };
+  DefineTempoLimiteLeituraREST(300);
+  const QString sRetorno = Funcoes().EnviaSMS(1, 1, 7, u"HUMAN"_qs);
+  EXPECT_TRUE(sRetorno.startsWith(u"Envio da mensagem SMS não confirmado (contato 7): Gateway de SMS sem resposta"
+                                  " depois de receber a mensagem: Tempo de leitura esgotado"_qs))
+      << sRetorno.toStdString();
+  EXPECT_TRUE(sRetorno.endsWith(u"Ela fica com envio não confirmado e não é enviada de novo; confira no provedor a"
+                                " identificação [C1.1.7]."_qs))
+      << sRetorno.toStdString();
+  EXPECT_EQ(Linhas(u"select STATUS_SMS, SMS from CAC_CONTATO"_qs), QStringList{u"N|C1.1.7"_qs});
+  EXPECT_EQ(Funcoes().EnviaSMS(1, 1, 7, u"HUMAN"_qs),
+            u"Mensagem SMS com envio não confirmado (contato 7), identificação [C1.1.7] no provedor: ela não é enviada"
+            " de novo."_qs);
+  EXPECT_EQ(Servidor.Pedidos.size(), 1);
+
+  // Nothing left this program: the message waits again.
+  Executa({u"update CAC_CONTATO set STATUS_SMS = null, SMS = null"_qs});
+  TServidorHTTPTeste SemHandshake(true);
+  SemHandshake.bSemHandshake = true;
+  TServidorHTTPTeste Fechado(true);
+  const QString sFechado = Fechado.Url(u"/services/soap/v1/sms"_qs);
+  Fechado.close();
+  DefineTempoLimiteConexaoREST(300);
+  for (const QString& sEndereco : {SemHandshake.Url(u"/services/soap/v1/sms"_qs), sFechado}) {
+    Human_Sms::TAjustesGatewaySms a;
+    a.sEndereco = sEndereco;
+    a.sConta = u"orvane.sms"_qs;
+    a.sSenha = u"s3nh@-gateway"_qs;
+    Funcoes().Servidor()->DefineAjustesGatewaySms(a);
+    const QString s = Funcoes().EnviaSMS(1, 1, 7, u"HUMAN"_qs);
+    EXPECT_TRUE(s.startsWith(u"Erro ao enviar a mensagem SMS (contato 7): Gateway de SMS inacessível: "_qs))
+        << s.toStdString();
+    EXPECT_EQ(Linhas(u"select STATUS_SMS, SMS from CAC_CONTATO"_qs), QStringList{u"|"_qs});
+  }
+  EXPECT_EQ(Servidor.Pedidos.size(), 1);
 }

@@ -2,6 +2,7 @@
 // profit formulas, the batch share of item values, the parts of and with third parties and of
 // fulfilment, and the vehicle stock position now and at past dates.
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/CapturaComandos.h"
 
 #include "app/Datas.h"
 #include "db/ConverteSQL.h"
@@ -531,6 +532,19 @@ TEST_F(SqlVeiculos, VeiculosDeTerceirosNaData)
       f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", Data(2024, 1, 31), QString(), QString(), QString(), "1", QString());
   EXPECT_EQ(Colunas(sSQL, {"INDICA_PROPRIEDADE", "VEICULO", "TIPO_TRANSACAO", "VAL_CUSTO_CONTABIL", "ORIGEM_CST"}),
             QStringList({"1|4|ECSG|20000|0"}));
+  // Two movements of a vehicle on the same day: the latest is operation 100, not 99.
+  Executa({
+      InsereVeiculo(5, "GOL1", "U", 20000, 99, "2024-01-23"),
+      "UPDATE VEI_VEICULO SET TIPO_TRANSACAO_NFENTRADA = 'ECSG' WHERE VEICULO = 5",
+      InsereNota({99, "ECSG", "2024-01-23"}),
+      InsereLinhaVeiculo(99, "ECSG", 5, 20000, 20000),
+      InsereNota({100, "ECSG", "2024-01-23"}),
+      InsereLinhaVeiculo(100, "ECSG", 5, 21000, 21000),
+  });
+  EXPECT_EQ(Colunas(f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", Data(2024, 1, 31), QString(), QString(), QString(),
+                                               "1", u"5"_qs),
+                    {"VEICULO", "NUMERO_NOTA_FISCAL"}),
+            QStringList({"5|100"}));
   EXPECT_THROW(f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", "CURRENT_DATE", {}, {}, {}, "1", {}),
                std::invalid_argument);
 }
@@ -568,20 +582,23 @@ TEST_F(SqlVeiculos, DialetosDosOutrosBancos)
        "MAX(CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO ",
        "CAST(VV.DTA_ENTRADA AS DATE)||'E'||VV.NUMERO_NOTA_NFENTRADA ELSE (SELECT "
        "MAX(CAST(MC3.DTA_ENTRADA_SAIDA AS DATE)||'E'||MC3.NUMERO_NOTA_FISCAL)",
-       "CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||MC.OPERACAO = (SELECT "
-       "MAX(CAST(FMC1.DTA_ENTRADA_SAIDA AS DATE)||TT1.TIPO||FMC1.OPERACAO )"},
+       "CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||LPAD(MC.OPERACAO, 10, '0') = (SELECT "
+       "MAX(CAST(FMC1.DTA_ENTRADA_SAIDA AS DATE)||TT1.TIPO||LPAD(FMC1.OPERACAO, 10, '0') )"},
       {"SQLSERVER", "CONVERT(DATETIME, '20240131', 112)",
-       "max(convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)+TT.TIPO+cast(MC.NUMERO_NOTA_FISCAL as varchar)) DADOS, TT.TIPO ",
+       "max(convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)+TT.TIPO+cast(MC.NUMERO_NOTA_FISCAL as varchar)) DADOS, "
+       "TT.TIPO ",
        "convert(varchar, VV.DTA_ENTRADA, 111)+'E'+cast(VV.NUMERO_NOTA_NFENTRADA as varchar) ELSE (SELECT "
        "MAX(convert(varchar, MC3.DTA_ENTRADA_SAIDA, 111)+'E'+cast(MC3.NUMERO_NOTA_FISCAL as varchar))",
-       "convert(varchar, MC.DTA_ENTRADA_SAIDA, 111) + TT.TIPO + CAST(MC.OPERACAO AS VARCHAR(10)) = (SELECT "
-       "MAX(convert(varchar, FMC1.DTA_ENTRADA_SAIDA, 111) + TT1.TIPO + CAST(FMC1.OPERACAO AS VARCHAR(10)) )"},
+       "convert(varchar, MC.DTA_ENTRADA_SAIDA, 111) + TT.TIPO + RIGHT('0000000000' + CAST(MC.OPERACAO AS "
+       "VARCHAR(10)), 10) = (SELECT MAX(convert(varchar, FMC1.DTA_ENTRADA_SAIDA, 111) + TT1.TIPO + "
+       "RIGHT('0000000000' + CAST(FMC1.OPERACAO AS VARCHAR(10)), 10) )"},
       {"DB2", "DATE('2024-01-31')",
        "MAX(VARCHAR_FORMAT(MC.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO ",
        "VARCHAR_FORMAT(VV.DTA_ENTRADA, 'YYYY/MM/DD')||'E'||VV.NUMERO_NOTA_NFENTRADA ELSE (SELECT "
        "MAX(VARCHAR_FORMAT(MC3.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||'E'||MC3.NUMERO_NOTA_FISCAL)",
-       "VARCHAR_FORMAT(MC.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT.TIPO||CHAR(MC.OPERACAO) = (SELECT "
-       "MAX(VARCHAR_FORMAT(FMC1.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT1.TIPO||CHAR(FMC1.OPERACAO) )"},
+       // The operation with its leading zeros (DIGITS of an INTEGER: ten digits), so 100 ranks above 99.
+       "VARCHAR_FORMAT(MC.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT.TIPO||DIGITS(MC.OPERACAO) = (SELECT "
+       "MAX(VARCHAR_FORMAT(FMC1.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT1.TIPO||DIGITS(FMC1.OPERACAO) )"},
   };
   TdmFuncoesGerais& f = Funcoes();
   for (const auto& c : casos) {
@@ -591,27 +608,35 @@ TEST_F(SqlVeiculos, DialetosDosOutrosBancos)
     TParametrosMontaSQL p = Parametros();
     p.bPfDatasPassadas = true;
     p.bCat42 = true;
+    // The texts of the other kinds go to their dialect check.
+    const auto Captura = [&](const QString& sTexto) {
+      if (c.sBanco != std::string_view("INTERBASE"))
+        CapturaConsultaDoTipo(QLatin1String(c.sBanco), sTexto);
+    };
     QString s = f.MontaSQL(p);
+    Captura(s);
     EXPECT_EQ(Entre(s, u"INNER JOIN FAT_MOVIMENTO_CAPA MC ON"_qs, u" MC.MODALIDADE <> 'C' AND "_qs, u" INNER JOIN"_qs),
               u"MC.DTA_ENTRADA_SAIDA < "_qs + sData);
     EXPECT_EQ(Entre(s, u") CFOP_ENTRADA"_qs, u", "_qs, u" FROM VEI_VEICULO VV"_qs), QString::fromLatin1(c.sHistorico));
 
     s = f.MontaSQL(Parametros());
+    Captura(s);
     EXPECT_EQ(Entre(s, u"FROM FAT_MOVIMENTO_CAPA MCX WHERE"_qs, u") THEN "_qs, u" FROM FAT_MOVIMENTO_VEICULO MV3"_qs),
               QString::fromLatin1(c.sAtual));
 
     s = f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", sData, {}, {}, {}, "1", {});
+    Captura(s);
     EXPECT_EQ(Entre(s, u" AND MC.DTA_ENTRADA_SAIDA <= "_qs + sData, u" AND "_qs, u" FROM FAT_MOVIMENTO_VEICULO MV1"_qs),
               QString::fromLatin1(c.sChave));
   }
-  // Oracle's key without the property indicator 1: the movement date and the plain operation.
+  // Oracle's key without the property indicator 1: the movement date and the operation to ten digits.
   con.Apl().SetBancoDados(u"ORACLE"_qs);
-  EXPECT_EQ(Entre(f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", "TO_DATE('31/01/2024', 'DD/MM/YYYY')", {}, {}, {},
-                                             "0", {}),
-                  u" AND MC.DTA_ENTRADA_SAIDA <= TO_DATE('31/01/2024', 'DD/MM/YYYY')"_qs, u" AND "_qs,
-                  u" FROM FAT_MOVIMENTO_VEICULO MV1"_qs),
-            u"TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT.TIPO||MC.OPERACAO = (SELECT "
-            "MAX(TO_CHAR(FMC1.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT1.TIPO||FMC1.OPERACAO )"_qs);
+  EXPECT_EQ(
+      Entre(f.MontaSQLQtdVeicTerceiros(1, "1", "'ECSG'", "TO_DATE('31/01/2024', 'DD/MM/YYYY')", {}, {}, {}, "0", {}),
+            u" AND MC.DTA_ENTRADA_SAIDA <= TO_DATE('31/01/2024', 'DD/MM/YYYY')"_qs, u" AND "_qs,
+            u" FROM FAT_MOVIMENTO_VEICULO MV1"_qs),
+      u"TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT.TIPO||LPAD(MC.OPERACAO, 10, '0') = (SELECT "
+      "MAX(TO_CHAR(FMC1.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT1.TIPO||LPAD(FMC1.OPERACAO, 10, '0') )"_qs);
 
   TParametrosMontaSQL p = Parametros();
   // A thousand vehicles make two groups of the IN list.

@@ -4,6 +4,7 @@
 #include "platform/Geral01.h"
 
 #include "app/Aplicacao.h"
+#include "db/MonitorSQL.h"
 #include "db/SQLConnection.h"
 #include "tests/support/BancoTeste.h"
 
@@ -429,3 +430,15 @@ TEST_F(Geral01Ajuste, ContatoDePosVenda)
 }
 
 } // namespace
+
+// The library's statements reach the database layer's observer (the statement capture of the
+// dialect check) as they are sent.
+TEST_F(Geral01, ComandosDaBibliotecaChegamAoObservador)
+{
+  QStringList lVistos;
+  auto fAnterior = TMonitorSQL::DefineObservador([&](const QString&, const QString& sComando) { lVistos << sComando; });
+  const QSqlQuery q =
+      ExecutaGeral01(con.Banco(), QStringLiteral("select EMPRESA from GER_EMPRESA where EMPRESA = ?"), {1});
+  TMonitorSQL::DefineObservador(fAnterior);
+  EXPECT_EQ(lVistos, QStringList{QStringLiteral("select EMPRESA from GER_EMPRESA where EMPRESA = ?")});
+}

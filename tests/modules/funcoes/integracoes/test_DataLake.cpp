@@ -3,6 +3,7 @@
 #include "tests/support/DemoAtualizada.h"
 
 #include "app/DialetoBanco.h"
+#include "app/RequisicaoREST.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
 #include "modules/funcoes/integracoes/DataLakeVeiculos.h"
 
@@ -140,21 +141,21 @@ protected:
          " values (1, 1, 77, 'P', 'S')"_qs});
   }
 
-  // Vehicle 31 (a GOL of company 1 with its plate) and labour service 7.
+  // Vehicle 31 (a new GOL of plate ABC1D23) and labour service 7 (an oil change) of company 1.
   void VeiculoEServico()
   {
     Executa({u"insert into VEI_FAMILIA (EMPRESA, FAMILIA, DES_FAMILIA, MARCA) values (1, 4, 'GOL', 'VW')"_qs,
              u"insert into VEI_MODELO (EMPRESA, MODELO, DES_MODELO, FAMILIA) values (1, 'GOL16', 'GOL 1.6 MSI', 4)"_qs,
              u"insert into VEI_COR (EMPRESA, COR, DES_COR) values (1, 'PR', 'PRETO NINJA')"_qs,
-             u"insert into VEI_VEICULO (EMPRESA, VEICULO, CHASSI, MODELO, NOVO_USADO, COR, POSICAO_FISCAL, COD_EAN_GTIN,"
-             " DTA_ENTRADA) values (1, 31, '9BWAB45U0LT000031', 'GOL16', 'N', 'PR', '87032310', 'SEM GTIN',"
-             " '2024-02-10')"_qs,
+             u"insert into VEI_VEICULO (EMPRESA, VEICULO, CHASSI, MODELO, NOVO_USADO, COR, POSICAO_FISCAL,"
+             " COD_EAN_GTIN, DTA_ENTRADA) values (1, 31, '9BWAB45U0LT000031', 'GOL16', 'N', 'PR', '87032310',"
+             " 'SEM GTIN', '2024-02-10')"_qs,
              u"insert into OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, ANO_MODELO, ANO_FABRICACAO, PLACA) values (1,"
              " '9BWAB45U0LT000031', 2025, 2024, 'ABC1D23')"_qs,
              u"insert into OFI_MAODEOBRA (EMPRESA, MAODEOBRA, DES_RESUMIDA, DESCRICAO, CATEGORIA_SERVICO) values (1,"
              " 'MO-TROCA', 'TROCA OLEO', 'Troca de óleo do motor', 2)"_qs,
-             u"insert into OFI_SERVICO (EMPRESA, SERVICO, DES_SERVICO, MAODEOBRA, VAL_SERVICO_UNITARIO) values (1, '7',"
-             " 'TROCA DE OLEO', 'MO-TROCA', 89.9)"_qs});
+             u"insert into OFI_SERVICO (EMPRESA, SERVICO, DES_SERVICO, MAODEOBRA, VAL_SERVICO_UNITARIO) values (1,"
+             " '7', 'TROCA DE OLEO', 'MO-TROCA', 89.9)"_qs});
   }
 
   QTemporaryDir pasta;
@@ -243,7 +244,7 @@ TEST_F(DataLake, ItensVendidosDeUmaNotaDePecas)
 
   // The summary of the sale, one entry per line, as its readers take it: 5 units bought for
   // 40.00 less 2.50 (7.5 each, one decimal); 2 sold for 25.00 less 1.50 (11.75 each). The
-  // second item was never bought: the stock item's 8 at 4.50 (two decimals); 28.48 / 4 = 7.12.
+  // second item was never bought: the stock item's 8 at 4.5, one decimal as well; 28.48 / 4 = 7.12.
   EXPECT_EQ(Campo(p, u"dlkauto"_qs).toStdString(),
             "{\"vendas\": [{\"Item\": \"VW.F10\",\"Descricao\": \"FILTRO  OLEO\", \"Fornecedor\": "
             "\"12345678000190\",\"MunicipioFornecedor\": \"3550308\", \"Cliente\": \"01234567890\","
@@ -251,7 +252,7 @@ TEST_F(DataLake, ItensVendidosDeUmaNotaDePecas)
             "\"QtSaida\": 2.00,\"ValUntSai\": 11.75,\"DataCompra\": \"2024-02-20\"}, "
             "{\"Item\": \"7891234567895\",\"Descricao\": \"VELA\", \"Fornecedor\": \"\",\"MunicipioFornecedor\": "
             "\"\", \"Cliente\": \"01234567890\",\"MunicipioCliente\": \"4106902\",\"TipoVenda\": \"B2C\","
-            "\"QtEntrada\": 8.00,\"ValUntEnt\": 4.50,\"QtSaida\": 4.00,\"ValUntSai\": 7.12,\"DataCompra\": "
+            "\"QtEntrada\": 8.0,\"ValUntEnt\": 4.5,\"QtSaida\": 4.00,\"ValUntSai\": 7.12,\"DataCompra\": "
             "\"2024-02-03\"}]}");
 
   // The log of the post; sold items mark nothing.
@@ -838,9 +839,12 @@ TEST_F(DataLake, CadaEnvioLevaSuaPropriaConfiguracao)
 TEST_F(DataLake, VeiculoEServicoPelaBibliotecaDoDataLake)
 {
   VeiculoEServico();
+  // Each call returns once the service answered, its record marked.
   Funcoes().EnviaVeiculoDataLake(1, 1, u"31"_qs);
+  EXPECT_EQ(servidor.Pedidos.size(), 1);
+  EXPECT_EQ(Linhas(u"select VEICULO, ENVIADO_DATALAKE from VEI_VEICULO where DTA_ENVIADO_DATALAKE is not null"_qs),
+            QStringList{u"31|S"_qs});
   Funcoes().EnviaMaoDeObraDataLake(1, 1, 7);
-  Servidor().AguardaEnviosDataLake();
   ASSERT_EQ(servidor.Pedidos.size(), 2);
   QMap<QString, TPedidoRecebido> lPosts;
   for (const TPedidoRecebido& p : servidor.Pedidos)
@@ -897,6 +901,79 @@ TEST_F(DataLake, VeiculoEServicoPelaBibliotecaDoDataLake)
             u"Tecnologia [WEB] não suportada pela biblioteca TrovDmsDlkNFePdt."_qs);
   Servidor().AguardaEnviosDataLake();
   EXPECT_EQ(servidor.Pedidos.size(), 2);
+}
+
+// A post the service refuses, or that cannot reach it, raises to the caller with the service's
+// answer and leaves the record unmarked; sent again and accepted, it is marked.
+TEST_F(DataLake, VeiculoOuServicoRecusadoChegaAoChamador)
+{
+  VeiculoEServico();
+  const auto Erro = [&](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const EDataLakeNFePdt& e) {
+      return e.Mensagem();
+    }
+    return QString();
+  };
+  const auto Marcados = [&] {
+    return Linhas(u"select 'V' || VEICULO from VEI_VEICULO where ENVIADO_DATALAKE = 'S' or DTA_ENVIADO_DATALAKE is"
+                  " not null union all select 'S' || SERVICO from OFI_SERVICO where ENVIADO_DATALAKE = 'S' or"
+                  " DTA_ENVIADO_DATALAKE is not null"_qs);
+  };
+  struct TCaso
+  {
+    int iStatus;
+    QByteArray baCorpo;
+    const char* sErro;
+  };
+  const TCaso lCasos[] = {
+      {422, "chassi invalido",
+       "Veículo 31 da empresa 1 recusado pelo data lake: [chassi invalido]. Não foi marcado"
+       " como enviado."},
+      {500, "",
+       "Veículo 31 da empresa 1 recusado pelo data lake: [HTTP/1.1 500 Resposta]. Não foi marcado como"
+       " enviado."}};
+  for (const TCaso& c : lCasos) {
+    servidor.Responde = [&](const TPedidoRecebido&) { return TRespostaTeste{c.iStatus, c.baCorpo, {}, false}; };
+    EXPECT_EQ(Erro([&] { Funcoes().EnviaVeiculoDataLake(1, 1, u"31"_qs); }), QString::fromUtf8(c.sErro));
+  }
+  servidor.Responde = [&](const TPedidoRecebido&) { return TRespostaTeste{404, "servico inexistente", {}, false}; };
+  EXPECT_EQ(Erro([&] { Funcoes().EnviaMaoDeObraDataLake(1, 1, 7); }),
+            u"Serviço 7 da empresa 1 recusado pelo data lake: [servico inexistente]. Não foi marcado como enviado."_qs);
+  EXPECT_EQ(servidor.Pedidos.size(), 3);
+  Servidor().AguardaEnviosDataLake();
+  EXPECT_EQ(Marcados(), QStringList());
+
+  // Accepted the next time: marked when the call returns.
+  servidor.Responde = nullptr;
+  Funcoes().EnviaVeiculoDataLake(1, 1, u"31"_qs);
+  EXPECT_EQ(Marcados(), QStringList{u"V31"_qs});
+
+  // A service that cannot be reached: the failure reaches the caller, nothing is marked.
+  const QString sEndereco = servidor.Url(u"/datalake/restregistra.php"_qs);
+  servidor.close();
+  TAjustesDataLake a = Servidor().DataLake().Ajustes();
+  a.sEnderecoRegistro = sEndereco;
+  Servidor().DataLake().DefineAjustes(a);
+  const QString sSemConexao = Erro([&] { Funcoes().EnviaMaoDeObraDataLake(1, 1, 7); });
+  EXPECT_TRUE(sSemConexao.startsWith(u"Serviço 7 da empresa 1 não enviado ao data lake: "_qs))
+      << sSemConexao.toStdString();
+  EXPECT_EQ(Marcados(), QStringList{u"V31"_qs});
+
+  // Sent, and no answer within the read limit: said so, and not marked either.
+  TServidorHTTPTeste mudo;
+  mudo.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{200, {}, {}, true}; };
+  a.sEnderecoRegistro = mudo.Url(u"/datalake/restregistra.php"_qs);
+  Servidor().DataLake().DefineAjustes(a);
+  DefineTempoLimiteLeituraREST(300);
+  const QString sSemResposta = Erro([&] { Funcoes().EnviaMaoDeObraDataLake(1, 1, 7); });
+  DefineTempoLimiteLeituraREST(0);
+  EXPECT_TRUE(sSemResposta.startsWith(u"Serviço 7 da empresa 1 sem resposta do data lake: Tempo de leitura"_qs))
+      << sSemResposta.toStdString();
+  EXPECT_TRUE(sSemResposta.endsWith(u"Não foi marcado como enviado."_qs)) << sSemResposta.toStdString();
+  EXPECT_EQ(mudo.Pedidos.size(), 1);
+  EXPECT_EQ(Marcados(), QStringList{u"V31"_qs});
 }
 
 TEST_F(DataLake, ClienteEAvaliacaoPelaBibliotecaGeral)

@@ -1,4 +1,5 @@
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/CapturaComandos.h"
 
 namespace {
 
@@ -68,6 +69,9 @@ TEST(EspacoBancoAvisos, ConsultaPorTipoDeBanco)
     for (const char* sColuna :
          {"TABLESPACE_NAME", "AUTOEXTENSIBLE", "TAMANHO_MAXIMO", "TAMANHO_REAL", "ESPACO_OCUPADO", "PERCENTUAL_LIVRE"})
       EXPECT_TRUE(s.contains(QLatin1String(sColuna))) << sBanco << " " << sColuna;
+    // Oracle's and SQL Server's go to their dialect check (Firebird runs its own).
+    if (sBanco != std::string_view("INTERBASE"))
+      CapturaTextoDoTipo(QString::fromLatin1(sBanco), s);
   }
   EXPECT_TRUE(TdmFuncoesGeraisServer::SQLEspacoBanco(u"DB2"_qs).isEmpty());
 }
