@@ -107,11 +107,13 @@ ENVIOS_REGISTRADOS = {
     "db/ComandoFirebird.cpp": "the Firebird client's own statements (TComandoFirebird, TEscritaApartada)",
     "db/CriaBanco.cpp": "the Firebird DDL of an embedded database (kind INTERBASE)",
     "db/demo/BancoDemo.cpp": "the documents of the demonstration database",
+    "db/ObjetosPrograma.cpp": "the catalogue queries and the creation of the program's objects (AtualizaBanco)",
     "modules/geral/GeralConsultas.cpp": "the value of a published query",
     "platform/Geral01Contexto.cpp": "the companion libraries' statements (ExecutaGeral01)",
 }
 PASTAS_FONTES = ("app", "db", "fiscal", "modules", "platform", "ui", "updater")
-ENVIO = re.compile(r"(\.|->)prepare\s*\(|(\.|->)exec\s*\(\s*(?!\)|QEventLoop::)|\bisc_dsql_exec\w*\s*\(")
+# An event loop (the sources call theirs Laco) runs with exec() or exec(flags): no statement.
+ENVIO = re.compile(r"(\.|->)prepare\s*\(|(?<!\bLaco)(\.|->)exec\s*\(\s*(?!\)|QEventLoop::)|\bisc_dsql_exec\w*\s*\(")
 
 
 def sem_literais(texto):

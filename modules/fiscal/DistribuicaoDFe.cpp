@@ -262,7 +262,7 @@ struct TServicosFiscais::TLote
   TComandoPreparado cmdResolveFalha{
       QStringLiteral("update FAT_NFE_DOWNLOAD_FALHA set NSU_RESOLUCAO = ?, DTA_RESOLUCAO = ?"
                      " where EMPRESA = ? and REVENDA = ? and TABELA = ? and CHAVE_NFE = ? and NSU_RESOLUCAO is null"
-                     " and (? = 1 or SCHEMA_DOC containing 'resNFe_')")};
+                     " and (? = 1 or SCHEMA_DOC like 'resNFe%')")};
   TComandoPreparado cmdInsereFalha{
       QStringLiteral("insert into FAT_NFE_DOWNLOAD_FALHA (SCHEMA_DOC, CHAVE_NFE, MOTIVO, DTA_REGISTRO, EMPRESA,"
                      " REVENDA, TABELA, NSU) values (?, ?, ?, ?, ?, ?, ?, ?)")};
