@@ -238,8 +238,25 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
 {
   if (VerificaNovaVersao())
     return Encerra(csSucesso);
-  if (!pPvLogin->LogaUsuario(Usuario, Senha, Empresa, Revenda, QString(), QString()))
-    return Encerra(csLogin);
+  TAplicacao& apl = *pPvAplicacao;
+  const QString sLoginAtual = apl.LoginUsuario();
+  const int iUsuarioAtual = apl.Usuario();
+  if (!pPvLogin->LogaUsuario(Usuario, Senha, Empresa, Revenda, QString(), QString())) {
+    // Signing in again, cancelled or refused while the session still holds its user: that
+    // session goes on, at this workstation again (an attempt clears the user's address first).
+    if (sLoginAtual.isEmpty() || apl.LoginUsuario() != sLoginAtual || apl.Usuario() != iUsuarioAtual)
+      return Encerra(csLogin);
+    try {
+      TSQLDataSetTrov* sds = pPvGeral->SdsTrov(QStringLiteral("sdsAAux"));
+      sds->SetCommandText(QStringLiteral(" update ger_usuario  set IP = %1  where usuario = %2 and IP is null")
+                              .arg(QuotedStr(apl.IP()))
+                              .arg(iUsuarioAtual));
+      sds->ExecSQL();
+    } catch (const std::exception& e) {
+      MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    }
+    return true;
+  }
   PreenchePaineis();
   ConstroiMenuPrincipal();
   AbreAtualizaDados();
@@ -523,6 +540,11 @@ QString TfrmMenu::GravaLogExecucao(QWidget* pForm, const QString& sPasta)
 
 void TfrmMenu::closeEvent(QCloseEvent* pEvento)
 {
+  // The working form's unsaved run log is not lost without a question.
+  if (frmAtualizaDados && frmAtualizaDados->isVisible() && !frmAtualizaDados->PodeFechar()) {
+    pEvento->ignore();
+    return;
+  }
   if (pPvConexao)
     pPvConexao->HabilitaMonitor(false);
   if (pPvGeral) {
@@ -555,7 +577,8 @@ bool TfrmMenu::eventFilter(QObject* pObjeto, QEvent* pEvento)
       QMetaObject::invokeMethod(
           janela,
           [janela] {
-            if (!janela->isHidden())
+            // Only when the form did close (it may keep its unsaved log).
+            if (!janela->isHidden() && (!janela->widget() || janela->widget()->isHidden()))
               janela->close();
           },
           Qt::QueuedConnection);

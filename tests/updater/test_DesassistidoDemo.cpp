@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -206,6 +207,8 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   ASSERT_TRUE(menu);
   EXPECT_EQ(textos(menu->actions()),
             (QStringList{"A&mbiente", "Trocar &Usuário", "Alterar &Senha", "&Correio Eletrônico", "-", "Sai&r"}));
+  // The separator is a plain line: no text drawn beside it.
+  EXPECT_EQ(menu->actions().at(4)->text(), QString());
 
   // The environment dialog from the menu, cancelled with Esc.
   QString sModal;
@@ -223,6 +226,20 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, 2000));
   EXPECT_EQ(sModal, "Ambiente");
   ASSERT_TRUE(janela.frmAtualizaDados);
+
+  // Trocar Usuário from the menu, cancelled with Esc: the session goes on, its window and all.
+  QPointer<TfrmAtualizaDados> form = janela.frmAtualizaDados.data();
+  sModal.clear();
+  relogio.start();
+  menu = abre(Qt::Key_A);
+  ASSERT_TRUE(menu);
+  QTest::keyClick(menu, Qt::Key_U);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, 2000));
+  EXPECT_EQ(sModal, "Identificação ");
+  EXPECT_TRUE(janela.isVisible());
+  EXPECT_EQ(janela.CodigoSaida(), csSucesso);
+  EXPECT_EQ(janela.TextoPainel(1), "Usuário: DEMO");
+  EXPECT_EQ(janela.frmAtualizaDados, form);
 
   // The about box, closed by Esc.
   menu = abre(Qt::Key_U);
