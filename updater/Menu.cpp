@@ -22,6 +22,7 @@
 #include "modules/geral/correio/Correio.h"
 #include "modules/relatorios/RelatoriosOrvane.h"
 #include "ui/CodificacaoAnsi.h"
+#include "ui/GeometriaJanela.h"
 #include "ui/VariaveisComponentes.h"
 
 #include <QAbstractButton>
@@ -212,6 +213,13 @@ bool TfrmMenu::FormCreate()
   return true;
 }
 
+namespace {
+
+// Key of the main window's kept size and position.
+const QString sChaveGeometria = QStringLiteral("JanelaPrincipal");
+
+} // namespace
+
 bool TfrmMenu::FormShow()
 {
   const TSwitchesLogin sw = LeSwitchesLogin(inicioPv.lParametros);
@@ -222,7 +230,15 @@ bool TfrmMenu::FormShow()
 
   if (!EfetuaLogin(sw.sUsuario, sw.sSenha, sw.sEmpresa, sw.sRevenda))
     return false;
-  showMaximized();
+  // Nobody sits at the screen of an unattended run: the window is not shown. Otherwise it opens
+  // where and as large as the user left it, maximized the first time.
+  if (ProcessoLoginAutomatico.isEmpty() || sw.sMenu.isEmpty()) {
+    if (RestauraGeometria(this, sChaveGeometria))
+      show();
+    else
+      showMaximized();
+    GuardaGeometriaAoFechar(this, sChaveGeometria);
+  }
   ConfiguraTimerMensagens();
 
   if (!sw.sMenu.isEmpty()) {

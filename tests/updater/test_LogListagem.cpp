@@ -1,5 +1,6 @@
 #include "app/Aplicacao.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "ui/PreviewImpressao.h"
 #include "updater/ListagemLog.h"
 
 #include <QAction>
@@ -262,7 +263,7 @@ TEST_F(LogListagem, PreviewPeloTecladoEComTamanhoMantido)
   EXPECT_TRUE(Arquivo(sPDF).startsWith("%PDF"));
 
   // Tab walks to the button; Space presses it.
-  auto* salvar = preview->findChild<QAction*>(QString::fromLatin1(TfrmImpErros::AcaoSalvarPDF));
+  auto* salvar = preview->findChild<QAction*>(QString::fromLatin1(AcaoSalvarPDF));
   ASSERT_TRUE(salvar);
   bool bAlcancado = false;
   for (int i = 0; i < 40 && !bAlcancado; ++i) {
@@ -292,7 +293,7 @@ TEST_F(LogListagem, PreviewSalvaPDF)
   listagem.AdicionaErro(u"47649/E01 - 35180834128745000152550010000476491552806942 OK."_qs);
   QPrinter impressora(QPrinter::HighResolution);
   const std::unique_ptr<QPrintPreviewDialog> preview = listagem.CriaPreview(impressora);
-  auto* salvar = preview->findChild<QAction*>(QString::fromLatin1(TfrmImpErros::AcaoSalvarPDF));
+  auto* salvar = preview->findChild<QAction*>(QString::fromLatin1(AcaoSalvarPDF));
   ASSERT_TRUE(salvar);
   EXPECT_EQ(salvar->text(), u"Salvar PDF"_qs);
 
