@@ -8,6 +8,7 @@
 #include "ui/DatePicker.h"
 #include "ui/RadioGroup.h"
 #include "ui/SelRegistro.h"
+#include "ui/TextoColuna.h"
 #include "updater/FiltrosAtualizacao.h"
 #include "updater/ListagemLog.h"
 
@@ -125,6 +126,22 @@ std::vector<TColunaModelo> ColunasResultado(bool bServicos)
           coluna("RAZAO_SOCIAL", QStringLiteral("Razão Social"))};
 }
 constexpr int iColunaChave = 3;
+constexpr int iColunaCNPJ = 4;
+
+// A CNPJ as it is written, with its points, slash and hyphen (the issuer's is stored as a number,
+// without its leading zeros); with bCPF an 11-digit number is a CPF (a services client's).
+QString CNPJFormatado(const QVariant& vValor, bool bCPF)
+{
+  const QString s = vValor.toString().trimmed();
+  if (s.isEmpty() || s.size() > 14 || std::any_of(s.begin(), s.end(), [](QChar c) { return !c.isDigit(); }))
+    return s;
+  if (bCPF && s.size() <= 11) {
+    const QString d = s.rightJustified(11, u'0');
+    return d.left(3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.mid(9, 2);
+  }
+  const QString d = s.rightJustified(14, u'0');
+  return d.left(2) + u'.' + d.mid(2, 3) + u'.' + d.mid(5, 3) + u'/' + d.mid(8, 4) + u'-' + d.mid(12, 2);
+}
 
 // An inner window in normal state brought inside the visible part of its area.
 void CabeNaArea(QMdiSubWindow& janela)
@@ -372,6 +389,9 @@ void TfrmAtualizaDados::CriaControles()
   gridResultado->SQLConnection = conPv.SQLConnection();
   gridResultado->Usuario = aplPv.Usuario();
   gridResultado->setContextMenuPolicy(Qt::CustomContextMenu);
+  gridResultado->setItemDelegateForColumn(
+      iColunaCNPJ, new TTextoColuna([this](const QVariant& v) { return CNPJFormatado(v, TipoItens() == tiServicos); },
+                                    Qt::AlignLeft, gridResultado));
   // Tab leaves the grid (the arrows move between its cells); the last column takes the room left.
   gridResultado->setTabKeyNavigation(false);
   gridResultado->horizontalHeader()->setStretchLastSection(true);

@@ -170,14 +170,18 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
     Texto(negrito, iLinha, Qt::AlignLeft, labEmpresa());
     Texto(fonte, iLinha, Qt::AlignRight, QStringLiteral("Emissão: ") + sEmissao);
     y += iLinha;
-    Texto(fonte, iLinha, Qt::AlignLeft, labRevenda());
+    // A company of one dealership: its name once.
+    if (labRevenda() != labEmpresa())
+      Texto(fonte, iLinha, Qt::AlignLeft, labRevenda());
     Texto(fonte, iLinha, Qt::AlignRight, QStringLiteral("Página: %1 de %2").arg(iPagina).arg(iPaginas));
     y += iLinha;
     Texto(titulo, iLinhaTitulo, Qt::AlignHCenter, labTitulo1);
     y += iLinhaTitulo;
     Texto(titulo, iLinhaTitulo, Qt::AlignHCenter, labTitulo2);
     y += iLinhaTitulo;
-    Texto(fonte, iLinha, Qt::AlignLeft, labNumeroDN());
+    // The DN line only with a number to show.
+    if (!NumeroDN.isEmpty())
+      Texto(fonte, iLinha, Qt::AlignLeft, labNumeroDN());
     y += iLinha;
     // The column header in the lines' own font and place: each title over its column.
     Texto(fonte, iLinha, Qt::AlignLeft, texto.sCabecalho);

@@ -325,13 +325,18 @@ TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
   QStringList lFocos;
   RespondeProximoModal([&lFocos](QWidget* w) {
     auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+    w->activateWindow();
+    QTest::qWaitForWindowActive(w);
     const auto foco = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto tecla = [w](Qt::Key Tecla) {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Tecla, Qt::AltModifier);
+    };
     lFocos << foco();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+    tecla(Qt::Key_R);
     lFocos << foco();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    tecla(Qt::Key_D);
     lFocos << foco();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    tecla(Qt::Key_O);
     QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, 2000);
   });
   Janela->ExecutaMenuFixo(11000);

@@ -6,6 +6,7 @@
 
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
+#include "ui/ModeloDataSet.h"
 #include "updater/ExecucaoAtualizacao.h"
 #include "updater/ListagemLog.h"
 
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -448,6 +450,12 @@ TEST_F(AtualizaDadosTeclado, BuscaDeQualquerAbaEBarraSemEstadoVelho)
   ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() == 2; }));
   EXPECT_EQ(form->PageControl1->currentWidget(), form->tabResultado);
   EXPECT_FALSE(form->cxProgressBar->isVisible());
+  // The issuer's CNPJ (stored as a number) shown as it is written.
+  const TModeloDataSet* m = form->gridResultado->Modelo();
+  const auto* cnpj = static_cast<QStyledItemDelegate*>(form->gridResultado->itemDelegateForColumn(4));
+  ASSERT_TRUE(cnpj);
+  EXPECT_EQ(cnpj->displayText(m->data(m->index(0, 4), Qt::DisplayRole), QLocale()), u"34.128.745/0001-52"_qs);
+  EXPECT_EQ(cnpj->displayText(u"191000100"_qs, QLocale()), u"00.000.191/0001-00"_qs);
   form->edtNumeroNota->setValue(47605);
   form->gridResultado->setFocus();
   ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() == 1; }));

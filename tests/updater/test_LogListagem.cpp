@@ -49,6 +49,8 @@ protected:
   TfrmImpErros listagem;
 };
 
+QString TextoPDF(const QString& sPDF);
+
 TEST_F(LogListagem, LinhasCortadasEArquivoDeDadosRecomecaACadaImpressao)
 {
   listagem.CriaArqErros();
@@ -108,10 +110,20 @@ TEST_F(LogListagem, PDFComPaginasParaVer)
   ASSERT_TRUE(texto.waitForFinished());
   const QString sTexto = QString::fromUtf8(texto.readAllStandardOutput());
   for (const QString& s : {u"EMPRESA DEMONSTRACAO"_qs, u"REVENDA DEMONSTRACAO LTDA"_qs, u"LOG DE EXECUÇÃO"_qs,
-                           u"ATUALIZAÇÃO DAS NOTAS DE ENTRADA"_qs, u"Número DN:"_qs, u"Página: 2"_qs,
-                           u"JOSÉ DA SILVA"_qs, u"Chave NFe"_qs, u"47670/E01"_qs})
+                           u"ATUALIZAÇÃO DAS NOTAS DE ENTRADA"_qs, u"Página: 2"_qs, u"JOSÉ DA SILVA"_qs,
+                           u"Chave NFe"_qs, u"47670/E01"_qs})
     EXPECT_TRUE(sTexto.contains(s)) << s.toStdString();
   EXPECT_FALSE(sTexto.contains(u"cortado"_qs));
+  // No DN number in this system: no empty "Número DN:" line.
+  EXPECT_FALSE(sTexto.contains(u"Número DN"_qs));
+
+  // A company of one dealership (the same name for both): the name once on each page.
+  listagem.NumeroDN = u"1234"_qs;
+  apl.SetRazaoSocial(u"EMPRESA DEMONSTRACAO"_qs);
+  ASSERT_TRUE(listagem.GeraPDF(sPDF));
+  const QString sUmaRevenda = TextoPDF(sPDF);
+  EXPECT_EQ(sUmaRevenda.count(u"EMPRESA DEMONSTRACAO"_qs), 2) << sUmaRevenda.toStdString();
+  EXPECT_EQ(sUmaRevenda.count(u"Número DN: 1234"_qs), 2);
 
   // Pages as images for a look (kept when EIS_LISTAGEM_PNG names a folder).
   const QString sDestino = qEnvironmentVariable("EIS_LISTAGEM_PNG");

@@ -11,6 +11,7 @@
 #include "db/Conexao.h"
 #include "ui/ModeloDataSet.h"
 #include "ui/PreviewImpressao.h"
+#include "ui/TextoColuna.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,7 +28,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -36,27 +36,6 @@ namespace {
 
 QString DataHoraTexto(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
-// A column shown as another text: the stored value stays as it is.
-class TTextoColuna : public QStyledItemDelegate
-{
-public:
-  TTextoColuna(std::function<QString(const QVariant&)> fTexto, Qt::Alignment Alinhamento, QObject* pPai)
-      : QStyledItemDelegate(pPai), fPvTexto(std::move(fTexto)), alinhamentoPv(Alinhamento)
-  {
-  }
-  QString displayText(const QVariant& vValor, const QLocale&) const override { return fPvTexto(vValor); }
-
-protected:
-  void initStyleOption(QStyleOptionViewItem* pOpcao, const QModelIndex& indice) const override
-  {
-    QStyledItemDelegate::initStyleOption(pOpcao, indice);
-    pOpcao->displayAlignment = alinhamentoPv | Qt::AlignVCenter;
-  }
-
-private:
-  std::function<QString(const QVariant&)> fPvTexto;
-  Qt::Alignment alinhamentoPv;
-};
 
 // The lines of a text as written (its line breaks, without carriage returns).
 QStringList LinhasDoTexto(const QString& sTexto)
