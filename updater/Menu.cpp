@@ -38,6 +38,7 @@
 #include <QMouseEvent>
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStatusBar>
@@ -257,6 +258,7 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
   TAplicacao& apl = *pPvAplicacao;
   const QString sLoginAtual = apl.LoginUsuario();
   const int iUsuarioAtual = apl.Usuario();
+  const QPointer<QWidget> foco = QApplication::focusWidget();
   if (!pPvLogin->LogaUsuario(Usuario, Senha, Empresa, Revenda, QString(), QString())) {
     // Signing in again, cancelled or refused while the session still holds its user: that
     // session goes on, at this workstation again (an attempt clears the user's address first).
@@ -271,6 +273,10 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
     } catch (const std::exception& e) {
       MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
     }
+    // The keyboard goes back where it was.
+    activateWindow();
+    if (foco)
+      foco->setFocus();
     return true;
   }
   PreenchePaineis();

@@ -260,7 +260,8 @@ TEST_F(Comandos, TrocaCanceladaVoltaESaidaComLogNaoSalvoPergunta)
   });
   Janela->ExecutaMenuFixo(12000);
   EXPECT_EQ(sModal, "Identificação ");
-  EXPECT_EQ(UltimaMensagem(), "Usuário ou senha inválida.");
+  // Signed in by the switches, the refusal goes to the sign-in log.
+  EXPECT_TRUE(Programa.LinhasLogLogin().join("\n").contains("Usuário ou senha inválida."));
   EXPECT_TRUE(Janela->isVisible());
   EXPECT_EQ(Janela->CodigoSaida(), csSucesso);
   EXPECT_EQ(Janela->AplicacaoPrograma()->LoginUsuario(), "DEMO");

@@ -491,7 +491,9 @@ bool TfrmCorreio::Imprime(QPrinter& Impressora)
     p.drawText(area.width() / 3, iAltura, aplPv.NomeEmpresa());
     p.drawText(area.width() - 20 * p.fontMetrics().averageCharWidth(), iAltura,
                QStringLiteral("Página: ") + QString::number(iPagina));
-    p.drawText(area.width() / 3, 2 * iAltura, aplPv.RazaoSocial());
+    // A company of one dealership: its name once.
+    if (aplPv.RazaoSocial() != aplPv.NomeEmpresa())
+      p.drawText(area.width() / 3, 2 * iAltura, aplPv.RazaoSocial());
     p.drawText(0, 4 * iAltura, QStringLiteral("Email´s do Correio Eletrônico do Trov DMS"));
     p.drawText(0, 6 * iAltura, TituloImpressao);
     y = 8 * iAltura;
