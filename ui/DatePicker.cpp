@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 namespace {
@@ -41,7 +42,9 @@ void MontaPicker(QWidget* pPicker, QLineEdit*& pEdit, QToolButton*& pBotao)
   pal.setColor(QPalette::Window, Qt::white);
   pPicker->setPalette(pal);
   auto* lay = new QHBoxLayout(pPicker);
-  lay->setContentsMargins(0, 0, 0, 0);
+  // Edit and button sit inside the frame the picker draws (PintaMoldura).
+  const int iMoldura = pPicker->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, pPicker);
+  lay->setContentsMargins(iMoldura, iMoldura, iMoldura, iMoldura);
   lay->setSpacing(0);
   pEdit = new QLineEdit(pPicker);
   pEdit->setObjectName(QStringLiteral("FEdit"));
@@ -56,6 +59,19 @@ void MontaPicker(QWidget* pPicker, QLineEdit*& pEdit, QToolButton*& pBotao)
   lay->addWidget(pBotao);
   pPicker->setFocusProxy(pEdit);
   pPicker->setFocusPolicy(Qt::StrongFocus);
+}
+
+// The frame of a line edit around the whole picker, in the style's focused look while its edit has
+// the keyboard.
+void PintaMoldura(QWidget* pPicker)
+{
+  QStyleOptionFrame opt;
+  opt.initFrom(pPicker); // the focus of the edit counts: it is the picker's focus proxy
+  opt.lineWidth = pPicker->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, pPicker);
+  opt.midLineWidth = 0;
+  opt.state |= QStyle::State_Sunken;
+  QPainter p(pPicker);
+  pPicker->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, pPicker);
 }
 
 // The edit's text with the mask's blanks as spaces.
@@ -105,6 +121,8 @@ void EventosDoEdit(T* pPicker, QLineEdit* pEdit, QToolButton* pBotao, QObject* p
 {
   try {
     if (pObjeto == pEdit) {
+      if (pEvento->type() == QEvent::FocusIn || pEvento->type() == QEvent::FocusOut)
+        pPicker->update(); // the frame shows where the keyboard is
       if (pEvento->type() == QEvent::FocusIn && pPicker->OnEnter)
         pPicker->OnEnter(pPicker);
       if (pEvento->type() == QEvent::FocusOut && FocoDentroDaJanela(static_cast<QFocusEvent*>(pEvento))) {
@@ -289,6 +307,8 @@ void TDatePicker::focusInEvent(QFocusEvent* pEvento)
   if (FEdit->isEnabled() && !FEdit->hasFocus())
     FEdit->setFocus();
 }
+
+void TDatePicker::paintEvent(QPaintEvent*) { PintaMoldura(this); }
 
 bool TDatePicker::eventFilter(QObject* pObjeto, QEvent* pEvento)
 {
@@ -554,6 +574,8 @@ void TDBDatePicker::focusInEvent(QFocusEvent* pEvento)
   if (FEnabled && !FEdit->hasFocus())
     FEdit->setFocus();
 }
+
+void TDBDatePicker::paintEvent(QPaintEvent*) { PintaMoldura(this); }
 
 bool TDBDatePicker::eventFilter(QObject* pObjeto, QEvent* pEvento)
 {

@@ -122,6 +122,7 @@ public:
 protected:
   bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
   void focusInEvent(QFocusEvent* pEvento) override;
+  void paintEvent(QPaintEvent* pEvento) override;
 
 private:
   QLineEdit* FEdit;
@@ -171,6 +172,7 @@ public:
 protected:
   bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
   void focusInEvent(QFocusEvent* pEvento) override;
+  void paintEvent(QPaintEvent* pEvento) override;
 
 private:
   void AplicaMascara();

@@ -277,9 +277,12 @@ void TfrmFindRegistro::AcrescentaLinhas(std::vector<QVariantList>& lLinhas, cons
 void TfrmFindRegistro::DefineLarguraCampo(const QString& sCampo, int iCaracteres)
 {
   const int iColuna = cxgrdbtblvwConsulta->ColunaDoCampo(sCampo);
-  if (iColuna >= 0 && iCaracteres > 0)
-    cxgrdbtblvwConsulta->SetLarguraColuna(iColuna,
-                                          iCaracteres * cxgrdbtblvwConsulta->fontMetrics().averageCharWidth() + 12);
+  if (iColuna < 0 || iCaracteres <= 0)
+    return;
+  // Never narrower than its title: a short code under a longer title shows the whole title.
+  const int iLargura = iCaracteres * cxgrdbtblvwConsulta->fontMetrics().averageCharWidth() + 12;
+  cxgrdbtblvwConsulta->SetLarguraColuna(
+      iColuna, std::max(iLargura, cxgrdbtblvwConsulta->Tabela()->horizontalHeader()->sectionSizeHint(iColuna)));
 }
 
 void TfrmFindRegistro::DefineFormatoCampo(const QString& sCampo, const QString& sMascara)

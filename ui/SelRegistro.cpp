@@ -8,6 +8,7 @@
 #include "db/SQLDataSet.h"
 #include "ui/FindRegistro.h"
 #include "ui/FormatoNumero.h"
+#include "ui/GeometriaJanela.h"
 #include "ui/UtilComponentes.h"
 #include "ui/VariaveisComponentes.h"
 
@@ -218,6 +219,10 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
   MarcaDonoNaoVisual(dlg.get());
   dlg->setWindowTitle(fCaption);
   dlg->resize(fLargura, dlg->height());
+  // Each picker opens as the user left it the last time (by its caption).
+  const QString sChaveGeometria = QStringLiteral("Selecao/") + fCaption.trimmed();
+  RestauraGeometria(dlg.get(), sChaveGeometria);
+  GuardaGeometriaAoFechar(dlg.get(), sChaveGeometria);
   dlg->SelecaoMultipla = fMultiplaEscolha;
   dlg->Tecnologia = fTecnologia;
   dlg->BancoDados = fBancoDados;

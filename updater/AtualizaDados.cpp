@@ -8,11 +8,13 @@
 #include "ui/DatePicker.h"
 #include "ui/RadioGroup.h"
 #include "ui/SelRegistro.h"
+#include "ui/TextoColuna.h"
 #include "updater/FiltrosAtualizacao.h"
 #include "updater/ListagemLog.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
@@ -99,6 +102,12 @@ QGroupBox* GrupoPeriodo(QWidget* pai, const char* sNome, const QString& sTitulo,
   return g;
 }
 
+// The CNPJ the search filters and the grid shows: the issuer's, or the client's for services.
+QString TituloCNPJ(bool bServicos)
+{
+  return bServicos ? QStringLiteral("CNPJ do cliente") : QStringLiteral("CNPJ do emitente");
+}
+
 // Columns of the result grid: number, series, date, key, CNPJ, name.
 std::vector<TColunaModelo> ColunasResultado(bool bServicos)
 {
@@ -113,11 +122,26 @@ std::vector<TColunaModelo> ColunasResultado(bool bServicos)
           bServicos ? coluna("DTA_ENTRADA_SAIDA", QStringLiteral("Data Ent./Saída"))
                     : coluna("DTA_EMISSAO", QStringLiteral("Data emissão")),
           coluna("CHAVE_NFE", QStringLiteral("Chave NFE")),
-          bServicos ? coluna("CNPJ_CLIENTE", QStringLiteral("CNPJ do cliente"))
-                    : coluna("CNPJ_EMISSOR", QStringLiteral("CNPJ do emitente")),
+          coluna(bServicos ? "CNPJ_CLIENTE" : "CNPJ_EMISSOR", TituloCNPJ(bServicos)),
           coluna("RAZAO_SOCIAL", QStringLiteral("Razão Social"))};
 }
 constexpr int iColunaChave = 3;
+constexpr int iColunaCNPJ = 4;
+
+// A CNPJ as it is written, with its points, slash and hyphen (the issuer's is stored as a number,
+// without its leading zeros); with bCPF an 11-digit number is a CPF (a services client's).
+QString CNPJFormatado(const QVariant& vValor, bool bCPF)
+{
+  const QString s = vValor.toString().trimmed();
+  if (s.isEmpty() || s.size() > 14 || std::any_of(s.begin(), s.end(), [](QChar c) { return !c.isDigit(); }))
+    return s;
+  if (bCPF && s.size() <= 11) {
+    const QString d = s.rightJustified(11, u'0');
+    return d.left(3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.mid(9, 2);
+  }
+  const QString d = s.rightJustified(14, u'0');
+  return d.left(2) + u'.' + d.mid(2, 3) + u'.' + d.mid(5, 3) + u'/' + d.mid(8, 4) + u'-' + d.mid(12, 2);
+}
 
 // An inner window in normal state brought inside the visible part of its area.
 void CabeNaArea(QMdiSubWindow& janela)
@@ -135,16 +159,23 @@ void CabeNaArea(QMdiSubWindow& janela)
 
 // Marks a run as going through its invoices while it lives; the filter hears the user's input
 // of the whole program meanwhile.
+// The form's buttons that do nothing during the run look so: disabled until it ends.
 class TEmExecucao
 {
 public:
-  TEmExecucao(bool& b, QObject* pFiltro) : bPv(b), pPvFiltro(pFiltro)
+  TEmExecucao(bool& b, TfrmAtualizaDados* pForm) : bPv(b), pPvFiltro(pForm)
   {
     bPv = true;
     QCoreApplication::instance()->installEventFilter(pPvFiltro);
+    for (QPushButton* btn : {pForm->btnLimpar, pForm->btnExecutar, pForm->btnFechar}) {
+      lPvBotoes.append({btn, btn->isEnabled()});
+      btn->setEnabled(false);
+    }
   }
   ~TEmExecucao()
   {
+    for (const auto& [btn, bHabilitado] : lPvBotoes)
+      btn->setEnabled(bHabilitado);
     QCoreApplication::instance()->removeEventFilter(pPvFiltro);
     bPv = false;
   }
@@ -154,6 +185,7 @@ public:
 private:
   bool& bPv;
   QObject* pPvFiltro;
+  QList<std::pair<QPushButton*, bool>> lPvBotoes;
 };
 
 // The user's own input: keys, mouse buttons and menus asked for.
@@ -342,7 +374,8 @@ void TfrmAtualizaDados::CriaControles()
   lFiltro->addWidget(edtNumeroNota, 1, 0);
   lFiltro->addWidget(new QLabel(QStringLiteral("Série"), grpFiltro), 0, 1);
   lFiltro->addWidget(edtSerie, 1, 1);
-  lFiltro->addWidget(new QLabel(QStringLiteral("CNPJ do emitente"), grpFiltro), 0, 2);
+  lblCNPJ = Nomeado(new QLabel(TituloCNPJ(false), grpFiltro), "lblCNPJ");
+  lFiltro->addWidget(lblCNPJ, 0, 2);
   lFiltro->addWidget(edtCNPJ, 1, 2);
   lFiltro->addWidget(grpPeriodoDatas, 0, 3, 2, 1);
   lFiltro->addWidget(btnBuscar, 1, 4);
@@ -356,6 +389,9 @@ void TfrmAtualizaDados::CriaControles()
   gridResultado->SQLConnection = conPv.SQLConnection();
   gridResultado->Usuario = aplPv.Usuario();
   gridResultado->setContextMenuPolicy(Qt::CustomContextMenu);
+  gridResultado->setItemDelegateForColumn(
+      iColunaCNPJ, new TTextoColuna([this](const QVariant& v) { return CNPJFormatado(v, TipoItens() == tiServicos); },
+                                    Qt::AlignLeft, gridResultado));
   // Tab leaves the grid (the arrows move between its cells); the last column takes the room left.
   gridResultado->setTabKeyNavigation(false);
   gridResultado->horizontalHeader()->setStretchLastSection(true);
@@ -418,6 +454,17 @@ void TfrmAtualizaDados::CriaControles()
     if (PageControl1->currentWidget() == tabLog)
       tabLogShow();
   });
+  // Buscar's mnemonic from the other tabs as well: it brings the search tab back and searches.
+  auto* atalhoBuscar = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_B), this);
+  atalhoBuscar->setContext(Qt::WidgetWithChildrenShortcut);
+  atalhoBuscar->setEnabled(false);
+  connect(atalhoBuscar, &QShortcut::activated, this, [this] {
+    PageControl1->setCurrentWidget(tabBusca);
+    if (btnBuscar->isEnabled())
+      btnBuscar->animateClick();
+  });
+  connect(PageControl1, &QTabWidget::currentChanged, atalhoBuscar,
+          [this, atalhoBuscar] { atalhoBuscar->setEnabled(PageControl1->currentWidget() != tabBusca); });
   connect(btnSalvarLog, &QPushButton::clicked, this, [this] { btnSalvarLogClick(); });
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
   DefineOrdemTab();
@@ -609,6 +656,8 @@ void TfrmAtualizaDados::ConfiguraTipoItens(int iTipo)
   pnlCabecalho->setText(logPv.Cabecalho);
   gridResultado->Modelo()->DefineColunas(ColunasResultado(bServicos));
   gridResultado->setColumnHidden(iColunaChave, bServicos);
+  lblCNPJ->setText(TituloCNPJ(bServicos));
+  cxProgressBar->setVisible(false);
   HabilitaBusca();
 }
 
@@ -653,8 +702,9 @@ void TfrmAtualizaDados::IniciaProgresso(const QString& sTexto, int iMaximo)
   cxProgressBar->setRange(0, std::max(iMaximo, 1));
   cxProgressBar->setValue(0);
   // While invoices are being updated the bar counts them and tells how to stop.
-  cxProgressBar->setFormat(sTexto == sProgressoAtualizando ? sTexto + QStringLiteral(": %v de %m (Esc interrompe)")
-                                                           : sTexto);
+  cxProgressBar->setFormat(sTexto == sProgressoAtualizando     ? sTexto + QStringLiteral(": %v de %m (Esc interrompe)")
+                           : sTexto == sProgressoInterrompido ? sTexto + QStringLiteral(": %v de %m")
+                                                              : sTexto);
   cxProgressBar->setVisible(true);
   QApplication::processEvents();
 }
@@ -806,7 +856,8 @@ void TfrmAtualizaDados::MostraNotas(std::unique_ptr<TClientDataSet> pNotas)
   gridResultado->resizeColumnsToContents();
   PageControl1->setCurrentWidget(tabResultado);
   btnExecutar->setEnabled(true);
-  IniciaProgresso(QString(), 100);
+  // The bar of an earlier run goes: it belongs to no run of these rows.
+  cxProgressBar->setVisible(false);
 }
 
 void TfrmAtualizaDados::DescartaNotas()
@@ -911,7 +962,8 @@ TOpcoesAtualizacao TfrmAtualizaDados::OpcoesDoFormulario() const
 
 void TfrmAtualizaDados::ConcluiExecucao()
 {
-  cxProgressBar->setValue(cxProgressBar->maximum());
+  if (!execucaoPv.Interrompida())
+    cxProgressBar->setValue(cxProgressBar->maximum());
   bPvSucesso = execucaoPv.Sucesso();
   if (!bPvSucesso) {
     // Stopped by the user with no invoice failing: a warning; a failure is an error.
@@ -1138,11 +1190,26 @@ void TfrmAtualizaDados::LimpaControlesFiltro(QWidget* Pai)
   logPv.Limpa();
 }
 
+bool TfrmAtualizaDados::PodeFechar()
+{
+  return logPv.Salvo() ||
+         MensagemDlg(QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?"), mtConfirmation,
+                     mbYes | mbNo) == mrYes;
+}
+
+void TfrmAtualizaDados::closeEvent(QCloseEvent* pEvento)
+{
+  if (!PodeFechar()) {
+    pEvento->ignore();
+    return;
+  }
+  QWidget::closeEvent(pEvento);
+}
+
 void TfrmAtualizaDados::btnFecharClick()
 {
   QWidget* pPrincipal = window();
-  close();
-  if (pPrincipal && pPrincipal != this)
+  if (close() && pPrincipal && pPrincipal != this)
     pPrincipal->close();
 }
 

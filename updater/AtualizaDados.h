@@ -114,6 +114,7 @@ public:
   QWidget* tabBusca;
   QSpinBox* edtNumeroNota;
   QSpinBox* edtSerie;
+  QLabel* lblCNPJ;
   QLineEdit* edtCNPJ;
   QGroupBox* grpPeriodoDatas;
   TDatePicker* edtDataIni;
@@ -168,8 +169,12 @@ public:
   // Called with the listing just before its preview (tests answer it; hosts may adjust it).
   std::function<void(TfrmImpErros&)> AntesDeImprimir;
 
+  // True when the form may close: its run log is saved, or the user agrees to lose it.
+  bool PodeFechar();
+
 protected:
   bool event(QEvent* pEvento) override;
+  void closeEvent(QCloseEvent* pEvento) override;
   void showEvent(QShowEvent* pEvento) override;
   bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
 

@@ -74,6 +74,14 @@ void TExecucaoAtualizacao::Inicia()
   bPvInterrompida = false;
 }
 
+void TExecucaoAtualizacao::Conclui(int iTotal)
+{
+  if (bPvInterrompida)
+    Progresso(sProgressoInterrompido, iTotal, iPvProcessadas);
+  else
+    Progresso(sProgressoConcluido, 100, 100);
+}
+
 bool TExecucaoAtualizacao::ParaAntesDaProxima(int iTotal)
 {
   if (!bPvInterromper)
@@ -105,7 +113,7 @@ bool TExecucaoAtualizacao::ExecutaDiretorio(const QString& sPasta)
     Progresso(sProgressoAtualizando, int(lArquivos.size()), ++iPosicao);
   }
   atualizaPv.ConcluiExecucao();
-  Conclui();
+  Conclui(int(lArquivos.size()));
   return true;
 }
 
@@ -144,7 +152,7 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& l
     Progresso(sProgressoAtualizando, iTotal, ++iPosicao);
   }
   atualizaPv.ConcluiExecucao();
-  Conclui();
+  Conclui(iTotal);
 }
 
 bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QString* psErro)
@@ -166,6 +174,6 @@ bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QStrin
     Progresso(sProgressoAtualizando, int(lNotas.size()), ++iPosicao);
   }
   servicosPv.ConcluiExecucao();
-  Conclui();
+  Conclui(int(lNotas.size()));
   return true;
 }

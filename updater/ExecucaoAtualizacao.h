@@ -17,6 +17,7 @@ inline const QString sMsgProblemasAtualizacao =
 inline const QString sMsgProcessoConcluido = QStringLiteral("Processo Concluído com Sucesso.");
 inline const QString sProgressoAtualizando = QStringLiteral("Atualizando Notas Fiscais");
 inline const QString sProgressoConcluido = QStringLiteral("Processamento concluído");
+inline const QString sProgressoInterrompido = QStringLiteral("Processamento interrompido");
 
 class TExecucaoAtualizacao
 {
@@ -29,7 +30,7 @@ public:
 
   // Progress of the run: the text of the bar, its maximum (the invoices of the run) and its
   // position (0 at the start, one more per invoice; "Processamento concluído" at 100 of 100 at
-  // the end).
+  // the end, or "Processamento interrompido" at the invoices processed of the run's).
   std::function<void(const QString& sTexto, int iMaximo, int iPosicao)> AoProgresso;
 
   // The error summary of the last run: empty, or "Problemas na atualização das notas. ...".
@@ -71,7 +72,8 @@ private:
   // from sOrigem.
   bool ProcessaDocumento(const QString& sXML, const QString& sOrigem);
   bool ProcessaArquivo(const QString& sArquivo);
-  void Conclui() { Progresso(sProgressoConcluido, 100, 100); }
+  // The closing state of the bar: done, or stopped by the user at the count of invoices processed.
+  void Conclui(int iTotal);
   // A run starts: no summary, nothing counted, not stopped.
   void Inicia();
   // True, with the run's line and summary, when the user asked to stop before the next invoice.

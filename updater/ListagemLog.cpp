@@ -1,34 +1,21 @@
 #include "updater/ListagemLog.h"
 
 #include "app/Aplicacao.h"
-#include "app/Dialogos.h"
+#include "ui/PreviewImpressao.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QKeySequence>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QScreen>
-#include <QStyle>
-#include <QToolBar>
 #include <QXmlStreamWriter>
 
 namespace {
-
-// The size the user gave the preview, for the next one of the run.
-QSize& TamanhoPreview()
-{
-  static QSize tamanho;
-  return tamanho;
-}
 
 constexpr int iLarguraChave = 44;
 
@@ -79,46 +66,13 @@ TfrmImpErros::TfrmImpErros(TAplicacao& apl, QObject* pOwner)
 
 std::unique_ptr<QPrintPreviewDialog> TfrmImpErros::CriaPreview(QPrinter& Impressora)
 {
-  auto preview = std::make_unique<QPrintPreviewDialog>(&Impressora);
-  preview->setWindowTitle(labTitulo1);
-  connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(), [this](QPrinter* p) { Imprime(*p); });
-  // As large as the screen allows, or as the user left the last one; the size he gives it is
-  // kept for the next listing.
-  if (TamanhoPreview().isValid()) {
-    preview->resize(TamanhoPreview());
-  } else if (const QScreen* tela = QGuiApplication::primaryScreen()) {
-    const QRect area = tela->availableGeometry();
-    preview->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, area.size() * 9 / 10, area));
-  }
-  connect(preview.get(), &QDialog::finished, preview.get(), [dlg = preview.get()] {
-    TamanhoPreview() = dlg->isMaximized() ? dlg->normalGeometry().size() : dlg->size();
-  });
-  // Saved straight to a PDF document, as the suite's report previews do; from the keyboard by
-  // Ctrl+S, or by Tab to its button and Space.
-  if (auto* barra = preview->findChild<QToolBar*>()) {
-    // First on the bar: a narrow window never moves it into the bar's overflow.
-    auto* salvar = new QAction(QStringLiteral("Salvar PDF"), barra);
-    barra->insertAction(barra->actions().value(0), salvar);
-    barra->insertSeparator(barra->actions().value(1));
-    salvar->setObjectName(QString::fromLatin1(AcaoSalvarPDF));
-    salvar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    salvar->setShortcutContext(Qt::WindowShortcut);
-    salvar->setToolTip(QStringLiteral("Salvar a listagem como documento PDF (Ctrl+S)"));
-    if (QWidget* botao = barra->widgetForAction(salvar))
-      botao->setFocusPolicy(Qt::StrongFocus);
-    connect(salvar, &QAction::triggered, preview.get(), [this] {
-      TPedidoArquivo pedido;
-      pedido.Modo = TPedidoArquivo::Salvar;
-      pedido.sTitulo = QStringLiteral("Salvar PDF");
-      pedido.sFiltro = QStringLiteral("Documento PDF|*.pdf");
-      pedido.sExtensaoPadrao = QStringLiteral("pdf");
-      pedido.sArquivo = QStringLiteral("AtualizaDadosXMLEntradaNota.pdf");
-      QString sArquivo;
-      if (ServicoDialogo().EscolheArquivo(pedido, sArquivo) && !GeraPDF(sArquivo))
-        MensagemDlg(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(sArquivo), mtError, mbOK);
-    });
-  }
-  return preview;
+  TPreviewImpressao preview;
+  preview.sTitulo = labTitulo1;
+  preview.sChave = QStringLiteral("PreviewListagem");
+  preview.sArquivoPDF = QStringLiteral("AtualizaDadosXMLEntradaNota.pdf");
+  preview.fImprime = [this](QPrinter* p) { Imprime(*p); };
+  preview.fGeraPDF = [this](const QString& sArquivo) { return GeraPDF(sArquivo); };
+  return CriaPreviewImpressao(Impressora, nullptr, preview);
 }
 
 void TfrmImpErros::CriaArqErros()
@@ -216,14 +170,18 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
     Texto(negrito, iLinha, Qt::AlignLeft, labEmpresa());
     Texto(fonte, iLinha, Qt::AlignRight, QStringLiteral("Emissão: ") + sEmissao);
     y += iLinha;
-    Texto(fonte, iLinha, Qt::AlignLeft, labRevenda());
+    // A company of one dealership: its name once.
+    if (labRevenda() != labEmpresa())
+      Texto(fonte, iLinha, Qt::AlignLeft, labRevenda());
     Texto(fonte, iLinha, Qt::AlignRight, QStringLiteral("Página: %1 de %2").arg(iPagina).arg(iPaginas));
     y += iLinha;
     Texto(titulo, iLinhaTitulo, Qt::AlignHCenter, labTitulo1);
     y += iLinhaTitulo;
     Texto(titulo, iLinhaTitulo, Qt::AlignHCenter, labTitulo2);
     y += iLinhaTitulo;
-    Texto(fonte, iLinha, Qt::AlignLeft, labNumeroDN());
+    // The DN line only with a number to show.
+    if (!NumeroDN.isEmpty())
+      Texto(fonte, iLinha, Qt::AlignLeft, labNumeroDN());
     y += iLinha;
     // The column header in the lines' own font and place: each title over its column.
     Texto(fonte, iLinha, Qt::AlignLeft, texto.sCabecalho);

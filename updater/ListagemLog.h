@@ -54,10 +54,9 @@ public:
   bool Imprime(QPrinter& Impressora);
   // Writes the listing to a PDF file; false when the file cannot be written.
   bool GeraPDF(const QString& sArquivo);
-  // The preview of the listing on the printer, with its "Salvar PDF" action (AcaoSalvarPDF),
-  // which asks for a file name and writes the listing there.
+  // The preview of the listing on the printer (CriaPreviewImpressao), whose "Salvar PDF" writes
+  // the listing to the file the user names.
   std::unique_ptr<QPrintPreviewDialog> CriaPreview(QPrinter& Impressora);
-  static constexpr const char* AcaoSalvarPDF = "acSalvarPDF";
   // The modal preview (print, or save as PDF); replaced by tests.
   std::function<void(TfrmImpErros&)> ExibePreview;
   // Fills the data file and shows the preview.

@@ -55,6 +55,7 @@ void TLogExecucao::Limpa()
 {
   lPvLinhas.clear();
   lPvErros.clear();
+  bPvSalvo = true;
   if (pPvArquivo)
     pPvArquivo->resize(0);
   if (AoLimpar)
@@ -71,6 +72,7 @@ void TLogExecucao::Adiciona(const QString& sLinha)
 void TLogExecucao::AdicionaInformacao(const QString& sLinha)
 {
   lPvLinhas.append(sLinha);
+  bPvSalvo = pPvArquivo != nullptr;
   if (pPvArquivo)
     EscreveArquivo(LinhaArquivo(sLinha));
   if (AoAdicionar)
@@ -97,6 +99,7 @@ bool TLogExecucao::DefineArquivo(const QString& sArquivo, QString* psErro)
   }
   pPvArquivo = std::move(arq);
   EscreveArquivo(TextoArquivo());
+  bPvSalvo = true;
   return true;
 }
 
@@ -108,11 +111,13 @@ QByteArray TLogExecucao::TextoArquivo() const
   return ba;
 }
 
-bool TLogExecucao::Salva(const QString& sArquivo, QString* psErro) const
+bool TLogExecucao::Salva(const QString& sArquivo, QString* psErro)
 {
   QSaveFile arq(sArquivo);
-  if (arq.open(QIODevice::WriteOnly) && arq.write(TextoArquivo()) >= 0 && arq.commit())
+  if (arq.open(QIODevice::WriteOnly) && arq.write(TextoArquivo()) >= 0 && arq.commit()) {
+    bPvSalvo = true;
     return true;
+  }
   if (psErro)
     *psErro = QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, arq.errorString());
   return false;

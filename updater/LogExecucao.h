@@ -69,7 +69,9 @@ public:
   // The lines as the saved file holds them: Windows-1252, each line ended by CR LF.
   QByteArray TextoArquivo() const;
   // Writes the file (replacing it); false with the reason in psErro when it cannot be written.
-  bool Salva(const QString& sArquivo, QString* psErro = nullptr) const;
+  bool Salva(const QString& sArquivo, QString* psErro = nullptr);
+  // True when the log is empty or every line is in a file (saved, or written as it came).
+  bool Salvo() const { return bPvSalvo; }
 
   // From now on every line is appended to this file as it is added, and emptying the log
   // empties the file; it starts with the lines the log holds. False, with the reason in psErro,
@@ -82,4 +84,5 @@ private:
   QStringList lPvLinhas;
   QStringList lPvErros;
   std::unique_ptr<QFile> pPvArquivo;
+  bool bPvSalvo = true;
 };

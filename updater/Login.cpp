@@ -148,6 +148,12 @@ TfrmLogin::TfrmLogin(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, TdmFunco
   auto* laForm = new QVBoxLayout(this);
   laForm->addWidget(pnlGeral);
 
+  // Tab goes down the fields, then to OK before Cancelar.
+  setTabOrder(dtpData, edtUsuario);
+  setTabOrder(edtUsuario, edtSenha);
+  setTabOrder(edtSenha, btnOk);
+  setTabOrder(btnOk, btnCancelar);
+
   connect(btnOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
   // Enter without Shift in the date, user or password field presses "OK".

@@ -24,6 +24,7 @@
 #include "modules/geral/correio/Correio.h"
 #include "modules/relatorios/RelatoriosOrvane.h"
 #include "ui/CodificacaoAnsi.h"
+#include "ui/GeometriaJanela.h"
 #include "ui/VariaveisComponentes.h"
 
 #include <QAbstractButton>
@@ -39,6 +40,7 @@
 #include <QMouseEvent>
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStatusBar>
@@ -214,6 +216,13 @@ bool TfrmMenu::FormCreate()
   return true;
 }
 
+namespace {
+
+// Key of the main window's kept size and position.
+const QString sChaveGeometria = QStringLiteral("JanelaPrincipal");
+
+} // namespace
+
 bool TfrmMenu::FormShow()
 {
   const TSwitchesLogin sw = LeSwitchesLogin(inicioPv.lParametros);
@@ -224,7 +233,15 @@ bool TfrmMenu::FormShow()
 
   if (!EfetuaLogin(sw.sUsuario, sw.sSenha, sw.sEmpresa, sw.sRevenda))
     return false;
-  showMaximized();
+  // Nobody sits at the screen of an unattended run: the window is not shown. Otherwise it opens
+  // where and as large as the user left it, maximized the first time.
+  if (ProcessoLoginAutomatico.isEmpty() || sw.sMenu.isEmpty()) {
+    if (RestauraGeometria(this, sChaveGeometria))
+      show();
+    else
+      showMaximized();
+    GuardaGeometriaAoFechar(this, sChaveGeometria);
+  }
   ConfiguraTimerMensagens();
 
   if (!sw.sMenu.isEmpty()) {
@@ -240,8 +257,30 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
 {
   if (VerificaNovaVersao())
     return Encerra(csSucesso);
-  if (!pPvLogin->LogaUsuario(Usuario, Senha, Empresa, Revenda, QString(), QString()))
-    return Encerra(csLogin);
+  TAplicacao& apl = *pPvAplicacao;
+  const QString sLoginAtual = apl.LoginUsuario();
+  const int iUsuarioAtual = apl.Usuario();
+  const QPointer<QWidget> foco = QApplication::focusWidget();
+  if (!pPvLogin->LogaUsuario(Usuario, Senha, Empresa, Revenda, QString(), QString())) {
+    // Signing in again, cancelled or refused while the session still holds its user: that
+    // session goes on, at this workstation again (an attempt clears the user's address first).
+    if (sLoginAtual.isEmpty() || apl.LoginUsuario() != sLoginAtual || apl.Usuario() != iUsuarioAtual)
+      return Encerra(csLogin);
+    try {
+      TSQLDataSetTrov* sds = pPvGeral->SdsTrov(QStringLiteral("sdsAAux"));
+      sds->SetCommandText(QStringLiteral(" update ger_usuario  set IP = %1  where usuario = %2 and IP is null")
+                              .arg(QuotedStr(apl.IP()))
+                              .arg(iUsuarioAtual));
+      sds->ExecSQL();
+    } catch (const std::exception& e) {
+      MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    }
+    // The keyboard goes back where it was.
+    activateWindow();
+    if (foco)
+      foco->setFocus();
+    return true;
+  }
   AvisaObjetosFaltantes();
   PreenchePaineis();
   ConstroiMenuPrincipal();
@@ -566,6 +605,11 @@ QString TfrmMenu::GravaLogExecucao(QWidget* pForm, const QString& sPasta)
 
 void TfrmMenu::closeEvent(QCloseEvent* pEvento)
 {
+  // The working form's unsaved run log is not lost without a question.
+  if (frmAtualizaDados && frmAtualizaDados->isVisible() && !frmAtualizaDados->PodeFechar()) {
+    pEvento->ignore();
+    return;
+  }
   if (pPvConexao)
     pPvConexao->HabilitaMonitor(false);
   if (pPvGeral) {
@@ -598,7 +642,8 @@ bool TfrmMenu::eventFilter(QObject* pObjeto, QEvent* pEvento)
       QMetaObject::invokeMethod(
           janela,
           [janela] {
-            if (!janela->isHidden())
+            // Only when the form did close (it may keep its unsaved log).
+            if (!janela->isHidden() && (!janela->widget() || janela->widget()->isHidden()))
               janela->close();
           },
           Qt::QueuedConnection);

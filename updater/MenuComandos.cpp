@@ -33,6 +33,9 @@ void TfrmMenu::TrocaAmbiente()
   const QDate dAnterior = apl.DataProcessamento();
   const int iEmpresaAnterior = apl.Empresa();
   const int iRevendaAnterior = apl.Revenda();
+  // Confirmed as it was: the working form keeps its results (the dialog undoes its preparations).
+  if (dlg.NovaData == dAnterior && dlg.NovaEmpresa == iEmpresaAnterior && dlg.NovaRevenda == iRevendaAnterior)
+    return;
   apl.SetDataProcessamento(dlg.NovaData);
   apl.SetEmpresa(dlg.NovaEmpresa);
   apl.SetRevenda(dlg.NovaRevenda);

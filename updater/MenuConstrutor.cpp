@@ -63,12 +63,14 @@ void TfrmMenu::ConsultaMenus(TClientDataSet* cds, QAction* pItem, bool bSeparado
 QAction* TfrmMenu::CriaItemMenu(QWidget* pDono, int iMenu, const QString& sDescricao, const QString& sTipo,
                                 const QString& sPrograma, bool bSubMenu)
 {
-  auto* item = new QAction(sDescricao, pDono);
+  // A separator entry ("-") is a plain line: a separator with text is drawn as a section, text
+  // and all.
+  const bool bSeparador = sDescricao == u"-";
+  auto* item = new QAction(bSeparador ? QString() : sDescricao, pDono);
   item->setData(iMenu);
   item->setObjectName(QStringLiteral("mni%1").arg(iMenu));
   item->setStatusTip(QStringLiteral("MenuOpcao:%1").arg(iMenu));
-  if (sDescricao == u"-")
-    item->setSeparator(true);
+  item->setSeparator(bSeparador);
 
   // The click, as the entry's kind asks; a later rule replaces an earlier one.
   enum { Nenhum, Variavel, Destaque, Fixo } eClique = Nenhum;

@@ -61,17 +61,22 @@ TfrmMntAmbiente::TfrmMntAmbiente(TAplicacao& apl, TdmConexao& con, TdmGeral& ger
   lblLocal = new QLabel(grpLocal);
   lblLocal->setObjectName(QStringLiteral("lblLocal"));
   (new QVBoxLayout(grpLocal))->addWidget(lblLocal);
-  btnOk = new QPushButton(QStringLiteral("OK"), this);
+  btnOk = new QPushButton(QStringLiteral("&OK"), this);
   btnOk->setObjectName(QStringLiteral("btnOk"));
   btnOk->setDefault(true);
-  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
   btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
   btnCancelar->setAutoDefault(false);
 
   auto* laCampos = new QGridLayout;
-  laCampos->addWidget(new QLabel(QStringLiteral("Data de Processamento"), this), 0, 0);
+  // Each field by its label's mnemonic.
+  auto* lblData = new QLabel(QStringLiteral("&Data de Processamento"), this);
+  lblData->setBuddy(dtpData);
+  auto* lblRevenda = new QLabel(QStringLiteral("&Revenda"), this);
+  lblRevenda->setBuddy(cbxRevenda);
+  laCampos->addWidget(lblData, 0, 0);
   laCampos->addWidget(dtpData, 0, 1);
-  laCampos->addWidget(new QLabel(QStringLiteral("Revenda"), this), 1, 0);
+  laCampos->addWidget(lblRevenda, 1, 0);
   laCampos->addWidget(cbxRevenda, 1, 1);
   auto* laBotoes = new QHBoxLayout;
   laBotoes->addStretch();
@@ -100,7 +105,8 @@ void TfrmMntAmbiente::showEvent(QShowEvent* pEvento)
       MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
     }
   }
-  btnOk->setFocus();
+  // The keyboard starts on the first field; Enter still confirms (OK is the default button).
+  dtpData->setFocus();
 }
 
 void TfrmMntAmbiente::FormShow()

@@ -180,7 +180,13 @@ void TfrmMntSenha::btnOkClick()
   if (!resposta.MensagemErro.isEmpty())
     MensagemDlg(resposta.MensagemErro, mtWarning, mbOK);
   if (resposta.Acao == arRetry) {
-    edtNovaSenha->setFocus();
+    // A wrong current password is typed again; any other refusal is about the new one.
+    if (resposta.MensagemErro == TdmSenhaFrm::sSenhaAtualInvalida) {
+      edtSenhaAtual->setFocus();
+      edtSenhaAtual->selectAll();
+    } else {
+      edtNovaSenha->setFocus();
+    }
     return;
   }
   done(resposta.Ok ? QDialog::Accepted : QDialog::Rejected);

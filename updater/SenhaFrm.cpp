@@ -13,6 +13,7 @@ const QString sCdsUsuario = QStringLiteral("cdsUsuarioConAlt");
 
 } // namespace
 
+const QString TdmSenhaFrm::sSenhaAtualInvalida = QStringLiteral("Senha atual não é válida.");
 const QString TdmSenhaFrm::sPoliticaNaoLida =
     QStringLiteral("A política de senhas não pôde ser lida; a senha não foi alterada.");
 
@@ -115,7 +116,7 @@ TTrocaSenhaResposta TdmSenhaFrm::TrocaSenha(const TTrocaSenha& pTrocaSenha)
   const int iUsuario = pPvAplicacao->Usuario();
   // Only the signed-in user's own row may change.
   if (!cdsPvUsuario->Active() || !cdsPvUsuario->Locate(QStringLiteral("USUARIO"), iUsuario))
-    return recusa(QStringLiteral("Senha atual não é válida."));
+    return recusa(sSenhaAtualInvalida);
 
   // Without a required strength the current password is compared without regard to case.
   const QString sGravada = cdsPvUsuario->FieldByName(QStringLiteral("SENHA"))->AsString();
@@ -126,7 +127,7 @@ TTrocaSenhaResposta TdmSenhaFrm::TrocaSenha(const TTrocaSenha& pTrocaSenha)
     sSenhaAtual = sSenhaAtual.toUpper();
   }
   if (Utilitarios::Cript(sSenhaAtual) != sReferencia)
-    return recusa(QStringLiteral("Senha atual não é válida."));
+    return recusa(sSenhaAtualInvalida);
   if (pTrocaSenha.SenhaNova.trimmed().isEmpty())
     return recusa(QStringLiteral("Senha não pode estar em branco."));
 

@@ -68,6 +68,8 @@ public:
   // (arStop) while the policy has not been read; a store that fails answers why, with arRetry.
   TTrocaSenhaResposta TrocaSenha(const TTrocaSenha& pTrocaSenha);
   static const QString sPoliticaNaoLida;
+  // The refusal of a current password that does not match the stored one.
+  static const QString sSenhaAtualInvalida;
   // Strength level of a password: 0 weak, 1 medium, 2 strong.
   static int ForcadaSenhaFrm(const QString& pSenha);
   // Puts the user dataset back into its read-only form.

@@ -22,7 +22,6 @@ int main(int argc, char** argv)
 {
   AjustaHeapDoPrograma();
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QString::fromUtf8(TituloPrograma));
   // The standard dialogs (saving the log, printing) in Portuguese.
   InstalaTraducoesQt(&app);
 
@@ -31,7 +30,10 @@ int main(int argc, char** argv)
   // leaves the window to the user.
   const bool bDesassistido =
       !ProcessoAutomatico(lParametros).isEmpty() && !LeSwitchesLogin(lParametros).sMenu.isEmpty();
+  // The program's title names its messages; the windows keep their own captions (a display name
+  // would be appended to every one of them).
   TServicoDialogoQt servicoQt;
+  servicoQt.sTituloPadrao = QString::fromUtf8(TituloPrograma);
   TServicoReconciliacaoQt reconciliacaoQt;
   std::unique_ptr<TServicoDialogoDesassistido> servicoDesassistido;
   if (bDesassistido) {

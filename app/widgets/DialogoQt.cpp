@@ -107,7 +107,9 @@ int TServicoDialogoQt::Mensagem(const TPedidoDialogo& Pedido)
 {
   QMessageBox box(QApplication::activeWindow());
   box.setIcon(IconeTipo(Pedido.Tipo));
-  box.setWindowTitle(Pedido.sTitulo.isEmpty() ? QApplication::applicationDisplayName() : Pedido.sTitulo);
+  box.setWindowTitle(!Pedido.sTitulo.isEmpty() ? Pedido.sTitulo
+                     : !sTituloPadrao.isEmpty() ? sTituloPadrao
+                                                : QApplication::applicationDisplayName());
   box.setText(Pedido.sMensagem);
 
   QHash<QAbstractButton*, int> lstResultados;

@@ -11,6 +11,9 @@ public:
   bool PerguntaLocalServidor(QString& sPasta) override;
   bool EscolheDiretorio(const QString& sTitulo, QString& sPasta) override;
   bool EscolheArquivo(const TPedidoArquivo& Pedido, QString& sArquivo) override;
+
+  // Title of a message asked for without one (empty: the application's name).
+  QString sTituloPadrao;
 };
 
 // "Log|*.log|Todos|*.*" as the Qt file dialogs write it: "Log (*.log);;Todos (*.*)".

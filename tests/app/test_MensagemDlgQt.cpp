@@ -74,6 +74,21 @@ TEST(ServicoDialogoQt, MensagemEmPortugues)
   EXPECT_EQ(lstBotoes, QStringList({"&Cancelar", QString::fromUtf8("&Não"), "&Sim"}));
 }
 
+// A message of no kind is titled with the program's title the service was given (the windows
+// themselves keep their own captions).
+TEST(ServicoDialogoQt, MensagemSemTipoLevaOTituloDoPrograma)
+{
+  TServicoDialogoQt Servico;
+  Servico.sTituloPadrao = QString::fromUtf8("Atualiza os dados do XML de Entrada na Nota fiscal");
+  QString sTitulo;
+  NoDialogo<QMessageBox>([&](QMessageBox* pBox) {
+    sTitulo = pBox->windowTitle();
+    pBox->accept();
+  });
+  Servico.Mensagem(PedidoMensagemDlg("Função Inválida. Opção: 7", mtCustom, mbOK));
+  EXPECT_EQ(sTitulo, Servico.sTituloPadrao);
+}
+
 TEST(ServicoDialogoQt, EscRespondeCancelarOuNao)
 {
   TServicoDialogoQt Servico;

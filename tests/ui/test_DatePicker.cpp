@@ -5,6 +5,7 @@
 #include "ui/MAEdit.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +201,38 @@ TEST_F(Datas, TypedTextIsReadWhenAnActionAsks)
   Digita(p->Edit(), "");
   p->ConfirmaEdicao();
   EXPECT_FALSE(p->Date().isValid());
+}
+
+// Both pickers draw a line edit's frame, in its focused look while the keyboard is in them, as
+// Tab moves it through the form.
+TEST_F(Datas, PickersFrameShowsTheKeyboard)
+{
+  auto* p = Novo<TDatePicker>();
+  auto* db = Novo<TDBDatePicker>();
+  // The outer row and column of pixels: where the frame is.
+  const auto borda = [](QWidget* w) {
+    const QImage img = w->grab().toImage();
+    QList<QRgb> l;
+    for (int x = 0; x < img.width(); ++x)
+      l << img.pixel(x, 0) << img.pixel(x, img.height() - 1);
+    for (int y = 0; y < img.height(); ++y)
+      l << img.pixel(0, y);
+    return l;
+  };
+  outro->setFocus();
+  QApplication::processEvents();
+  const QList<QRgb> lForaP = borda(p);
+  const QList<QRgb> lForaDb = borda(db);
+  const QRgb branco = qRgb(255, 255, 255);
+  EXPECT_FALSE(std::all_of(lForaP.begin(), lForaP.end(), [&](QRgb c) { return c == branco; })) << "no frame";
+
+  QTest::keyClick(outro, Qt::Key_Tab);
+  ASSERT_TRUE(p->Edit()->hasFocus());
+  EXPECT_NE(borda(p), lForaP);
+  QTest::keyClick(p->Edit(), Qt::Key_Tab);
+  ASSERT_TRUE(db->Edit()->hasFocus());
+  EXPECT_NE(borda(db), lForaDb);
+  EXPECT_EQ(borda(p), lForaP); // left: the plain frame again
 }
 
 TEST_F(Datas, DataAwarePickerWritesDatesAndTimes)

@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -119,6 +122,40 @@ TEST_F(Seletor, CompanyAndDealershipPickerReturnsACompositeKey)
   EXPECT_EQ(sel.Selecionados(), "1.2");
   EXPECT_EQ(sel.ListaSelecionados(), QStringList({"1<|>2"}));
   EXPECT_EQ(sel.DescSelecionados(), "Filial Centro");
+}
+
+// A code column narrower than its title shows the whole title; the picker opens as large as the
+// user left it (closed with Esc here), also in a later run.
+TEST_F(Seletor, TitlesShowWholeAndTheSizeIsKept)
+{
+  sel.SetCommandText("select EMPRESA, REVENDA, NOME from REVENDA");
+  sel.Columns().Add("Empresa", 4, "");
+  sel.Columns().Add("Revenda", 4, "");
+  sel.Columns().Add("Nome", 30, "");
+  sel.SetCampoChave("Empresa;Revenda");
+  sel.SetMultiplaEscolha(false);
+  sel.SetCaption(QString::fromUtf8("Seleção de revenda para o teste de tamanho"));
+  QList<std::pair<int, int>> lLarguras;
+  QSize tamanho;
+  sel.AntesDeExibir = [&](TfrmFindRegistro* dlg) {
+    QTimer::singleShot(0, dlg, [&, dlg] {
+      QTableView* grd = dlg->cxgrdbtblvwConsulta->Tabela();
+      for (int c = 0; c < grd->model()->columnCount(); ++c)
+        if (!grd->isColumnHidden(c))
+          lLarguras << std::pair{grd->columnWidth(c), grd->horizontalHeader()->sectionSizeHint(c)};
+      tamanho = dlg->size();
+      if (tamanho != QSize(640, 480))
+        dlg->resize(640, 480);
+      QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+  };
+  EXPECT_FALSE(sel.Execute());
+  ASSERT_EQ(lLarguras.size(), 3);
+  for (const auto& [iLargura, iTitulo] : lLarguras)
+    EXPECT_GE(iLargura, iTitulo);
+  EXPECT_NE(tamanho, QSize(640, 480));
+  EXPECT_FALSE(sel.Execute());
+  EXPECT_EQ(tamanho, QSize(640, 480));
 }
 
 TEST_F(Seletor, NothingTickedGivesNothingExceptForFunction284)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -313,3 +314,40 @@ TEST_F(Ambiente, RevendaRecusadaDesfazSessaoECaixaVendedorDepartamento)
 }
 
 } // namespace
+
+// From the keyboard: the dialog starts on its first field and reaches the others by their
+// mnemonics; confirmed as it was (Alt+O), the working form stays with its results.
+TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
+{
+  QPointer<TfrmAtualizaDados> form = Janela->frmAtualizaDados.data();
+  ASSERT_TRUE(form);
+  form->Log().Adiciona("resultado da última execução");
+  QStringList lFocos;
+  RespondeProximoModal([&lFocos](QWidget* w) {
+    auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+    w->activateWindow();
+    QTest::qWaitForWindowActive(w);
+    const auto foco = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto tecla = [w](Qt::Key Tecla) {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Tecla, Qt::AltModifier);
+    };
+    lFocos << foco();
+    tecla(Qt::Key_R);
+    lFocos << foco();
+    tecla(Qt::Key_D);
+    lFocos << foco();
+    tecla(Qt::Key_O);
+    QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, 2000);
+  });
+  Janela->ExecutaMenuFixo(11000);
+  EXPECT_EQ(sModal, "Ambiente");
+  EXPECT_EQ(lFocos, (QStringList{"FEdit", "cbxRevenda", "FEdit"}));
+  EXPECT_TRUE(Dialogos.Mensagens.isEmpty()) << UltimaMensagem().toStdString();
+  ASSERT_TRUE(form);
+  ASSERT_EQ(Janelas().size(), 1);
+  EXPECT_EQ(Janelas().first()->widget(), form.data());
+  EXPECT_EQ(form->Log().Linhas(), QStringList{"resultado da última execução"});
+  EXPECT_EQ(Apl().Revenda(), 1);
+  EXPECT_EQ(Sessao(), (QVariantList{1, 1}));
+  EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
+}

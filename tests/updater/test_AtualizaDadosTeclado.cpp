@@ -6,6 +6,7 @@
 
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
+#include "ui/ModeloDataSet.h"
 #include "updater/ExecucaoAtualizacao.h"
 #include "updater/ListagemLog.h"
 
@@ -13,12 +14,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -285,16 +288,19 @@ TEST_F(AtualizaDadosTeclado, ContagemEEscInterrompeEntreNotas)
 {
   ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() == 2; }));
   QStringList lTextos;
-  QObject::connect(form->cxProgressBar, &QProgressBar::valueChanged, form.get(), [this, &lTextos](int iValor) {
+  bool bEsc = false;
+  QObject::connect(form->cxProgressBar, &QProgressBar::valueChanged, form.get(), [&, this](int iValor) {
     lTextos.append(form->cxProgressBar->text());
-    if (iValor == 1 && form->cxProgressBar->maximum() == 2)
+    if (iValor == 1 && form->cxProgressBar->maximum() == 2 && !bEsc) {
+      bEsc = true;
       QTest::keyClick(Foco() ? Foco() : form.get(), Qt::Key_Escape);
+    }
   });
   dialogos.RespondeMensagem(mrYes);
   ASSERT_TRUE(Atalho(Qt::Key_E, [this] { return dialogos.Mensagens.size() >= 2; }));
   EXPECT_TRUE(lTextos.contains(u"Atualizando Notas Fiscais: 1 de 2 (Esc interrompe)"_qs))
       << lTextos.join(u" | ").toStdString();
-  ASSERT_EQ(dialogos.Mensagens.size(), 2);
+  ASSERT_EQ(dialogos.Mensagens.size(), 2) << Mensagens().join(u" | ").toStdString();
   EXPECT_EQ(dialogos.Mensagens[0].sMensagem, u"Interromper a atualização após a nota em andamento?"_qs);
   EXPECT_EQ(dialogos.Mensagens[0].Botoes, TMsgDlgButtons(mbYes | mbNo));
   EXPECT_EQ(dialogos.Mensagens[1].sMensagem, u"Atualização interrompida pelo usuário: 1 de 2 notas processadas."_qs);
@@ -302,6 +308,9 @@ TEST_F(AtualizaDadosTeclado, ContagemEEscInterrompeEntreNotas)
   EXPECT_EQ(LinhasMemo(), (QStringList{sOk16, u"Atualização interrompida pelo usuário: 1 de 2 notas processadas."_qs}));
   EXPECT_FALSE(form->UltimaExecucaoSucesso());
   EXPECT_EQ(ItemGravado(47605, 1).at(6), QString()); // the second invoice was not touched
+  // The bar tells where the run stopped, not that it was done.
+  EXPECT_TRUE(form->cxProgressBar->isVisible());
+  EXPECT_EQ(form->cxProgressBar->text(), u"Processamento interrompido: 1 de 2"_qs);
 
   // Esc outside a run asks nothing.
   dialogos.Mensagens.clear();
@@ -427,6 +436,55 @@ TEST_F(AtualizaDadosTeclado, LogAbreNasUltimasLinhas)
       QTest::qWaitFor([&] { return vertical->maximum() > 0 && vertical->value() == vertical->maximum(); }, 1000))
       << vertical->value() << " de " << vertical->maximum();
   EXPECT_EQ(form->mmoLog->horizontalScrollBar()->value(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Buscar's mnemonic from the Resultado and Log tabs brings the search back and searches. The bar
+// keeps no stale state: none after a search, the count while a run goes (Limpar, Executar and
+// Fechar disabled then), and none once the kind is Serviços, whose filter names the client's CNPJ.
+TEST_F(AtualizaDadosTeclado, BuscaDeQualquerAbaEBarraSemEstadoVelho)
+{
+  ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() == 2; }));
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->tabResultado);
+  EXPECT_FALSE(form->cxProgressBar->isVisible());
+  // The issuer's CNPJ (stored as a number) shown as it is written.
+  const TModeloDataSet* m = form->gridResultado->Modelo();
+  const auto* cnpj = static_cast<QStyledItemDelegate*>(form->gridResultado->itemDelegateForColumn(4));
+  ASSERT_TRUE(cnpj);
+  EXPECT_EQ(cnpj->displayText(m->data(m->index(0, 4), Qt::DisplayRole), QLocale()), u"34.128.745/0001-52"_qs);
+  EXPECT_EQ(cnpj->displayText(u"191000100"_qs, QLocale()), u"00.000.191/0001-00"_qs);
+  form->edtNumeroNota->setValue(47605);
+  form->gridResultado->setFocus();
+  ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() == 1; }));
+  form->edtNumeroNota->setValue(0);
+  form->PageControl1->setCurrentWidget(form->tabLog);
+  form->mmoLog->setFocus();
+  ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() == 2; }));
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->tabResultado);
+
+  QList<bool> lHabilitados;
+  QObject::connect(form->cxProgressBar, &QProgressBar::valueChanged, form.get(), [&, this] {
+    for (QPushButton* b : {form->btnLimpar, form->btnExecutar, form->btnFechar})
+      lHabilitados << b->isEnabled();
+  });
+  ASSERT_TRUE(Atalho(Qt::Key_E, [this] { return !dialogos.Mensagens.isEmpty(); }));
+  EXPECT_EQ(Mensagens(), QStringList{u"Processo Concluído com Sucesso."_qs});
+  ASSERT_FALSE(lHabilitados.isEmpty());
+  EXPECT_EQ(lHabilitados.count(true), 0);
+  EXPECT_TRUE(form->btnLimpar->isEnabled());
+  EXPECT_TRUE(form->btnFechar->isEnabled());
+  EXPECT_EQ(form->cxProgressBar->text(), u"Processamento concluído"_qs);
+
+  EXPECT_EQ(form->lblCNPJ->text(), u"CNPJ do emitente"_qs);
+  form->rbtTipoItensPecas->setFocus();
+  QTest::keyClick(form->rbtTipoItensPecas, Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  ASSERT_EQ(form->TipoItens(), tiServicos);
+  EXPECT_FALSE(form->cxProgressBar->isVisible());
+  EXPECT_EQ(form->lblCNPJ->text(), u"CNPJ do cliente"_qs);
 }
 
 } // namespace

@@ -18,11 +18,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
@@ -52,7 +55,14 @@ TEST_F(Comandos, CadaComandoPelaLinhaDeComando)
          ASSERT_EQ(t.Janelas().size(), 1);
          EXPECT_EQ(t.Janelas().first()->widget(), t.Janela->frmAtualizaDados);
        }},
-      {12000, true, "Identificação ", false, [](TProgramaComando& t) { EXPECT_EQ(t.Janela->CodigoSaida(), csLogin); }},
+      // Cancelled: the session goes on as it was, its working form and all.
+      {12000, true, "Identificação ", true,
+       [](TProgramaComando& t) {
+         EXPECT_EQ(t.Janela->CodigoSaida(), csSucesso);
+         EXPECT_EQ(t.Janela->TextoPainel(1), "Usuário: DEMO");
+         ASSERT_EQ(t.Janelas().size(), 1);
+         EXPECT_EQ(t.Janelas().first()->widget(), t.Janela->frmAtualizaDados);
+       }},
       {14000, true, "Altera Senha", true, [](TProgramaComando& t) { EXPECT_EQ(t.Janelas().size(), 1); }},
       {16000, false, "", true,
        [](TProgramaComando& t) {
@@ -221,6 +231,72 @@ TEST_F(Comandos, FiguraDeFundoPelaLarguraDaTela)
   ASSERT_TRUE(figura.save(Janela->ArquivoFundo(Janela->screen()->geometry().width()), "BMP"));
   Janela->FormPaint();
   EXPECT_EQ(Janela->mdiArea->background().texture().toImage().pixelColor(1, 1), QColor(Qt::darkCyan));
+}
+
+} // namespace
+
+namespace {
+
+// Signing in again, a wrong password and then Esc: the session goes on, marked at this
+// workstation again. An unsaved run log is not lost without a question: Fechar Todas, Sair and the
+// working window's own Fechar ask, and No keeps everything; a saved log asks nothing.
+TEST_F(Comandos, TrocaCanceladaVoltaESaidaComLogNaoSalvoPergunta)
+{
+  ASSERT_TRUE(Inicia());
+  QPointer<TfrmAtualizaDados> form = Janela->frmAtualizaDados.data();
+  ASSERT_TRUE(form);
+  const auto ip = [this] {
+    QSqlQuery q(Programa.Banco().Conexao());
+    q.exec("select IP from GER_USUARIO where USUARIO = 1");
+    return q.next() ? q.value(0).toString() : QString("?");
+  };
+  ASSERT_EQ(ip(), Janela->AplicacaoPrograma()->IP());
+  RespondeProximoModal([](QWidget* w) {
+    auto* login = qobject_cast<TfrmLogin*>(w);
+    login->edtUsuario->setText("DEMO");
+    login->edtSenha->setText("ERRADA");
+    QTest::keyClick(login->edtSenha, Qt::Key_Return);
+    QTest::keyClick(login->edtSenha, Qt::Key_Escape);
+  });
+  Janela->ExecutaMenuFixo(12000);
+  EXPECT_EQ(sModal, "Identificação ");
+  // Signed in by the switches, the refusal goes to the sign-in log.
+  EXPECT_TRUE(Programa.LinhasLogLogin().join("\n").contains("Usuário ou senha inválida."));
+  EXPECT_TRUE(Janela->isVisible());
+  EXPECT_EQ(Janela->CodigoSaida(), csSucesso);
+  EXPECT_EQ(Janela->AplicacaoPrograma()->LoginUsuario(), "DEMO");
+  EXPECT_EQ(ip(), Janela->AplicacaoPrograma()->IP());
+  ASSERT_TRUE(form);
+
+  form->Log().Adiciona("linha não salva");
+  const QString sPergunta = "O log de execução não foi salvo. Sair assim mesmo?";
+  const auto fecha = [&](const std::function<void()>& fFecha) {
+    Dialogos.Mensagens.clear();
+    Dialogos.RespondeMensagem(mrNo);
+    fFecha();
+    QApplication::processEvents();
+    EXPECT_EQ(UltimaMensagem(), sPergunta);
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(Janela->isVisible());
+    EXPECT_EQ(Janelas().size(), 1);
+  };
+  fecha([this] { Janela->ExecutaMenuFixo(984000); });
+  fecha([this] { Janela->ExecutaMenuFixo(19000); });
+  fecha([&] {
+    form->btnFechar->setFocus();
+    QTest::keyClick(form->btnFechar, Qt::Key_Space);
+  });
+
+  // Saved: nothing to ask, and Sair ends the program.
+  const QString sArquivo = QDir(Programa.Pasta()).filePath("log.txt");
+  Dialogos.RespondeArquivo(sArquivo);
+  form->btnSalvarLog->click();
+  ASSERT_TRUE(QFile::exists(sArquivo));
+  Dialogos.Mensagens.clear();
+  Janela->ExecutaMenuFixo(19000);
+  EXPECT_TRUE(Dialogos.Mensagens.isEmpty());
+  EXPECT_FALSE(Janela->isVisible());
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -206,6 +207,8 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   ASSERT_TRUE(menu);
   EXPECT_EQ(textos(menu->actions()),
             (QStringList{"A&mbiente", "Trocar &Usuário", "Alterar &Senha", "&Correio Eletrônico", "-", "Sai&r"}));
+  // The separator is a plain line: no text drawn beside it.
+  EXPECT_EQ(menu->actions().at(4)->text(), QString());
 
   // The environment dialog from the menu, cancelled with Esc.
   QString sModal;
@@ -244,6 +247,20 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   ASSERT_TRUE(menu);
   QTest::keyClick(menu, Qt::Key_A);
   EXPECT_TRUE(QTest::qWaitFor([&] { return janela.frmAtualizaDados && janela.frmAtualizaDados->isVisible(); }, 2000));
+
+  // Trocar Usuário from the menu, cancelled with Esc: the session goes on, its window and all.
+  const QPointer<TfrmAtualizaDados> form = janela.frmAtualizaDados.data();
+  sModal.clear();
+  relogio.start();
+  menu = abre(Qt::Key_A);
+  ASSERT_TRUE(menu);
+  QTest::keyClick(menu, Qt::Key_U);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, 2000));
+  EXPECT_EQ(sModal, "Identificação ");
+  EXPECT_TRUE(janela.isVisible());
+  EXPECT_EQ(janela.CodigoSaida(), csSucesso);
+  EXPECT_EQ(janela.TextoPainel(1), "Usuário: DEMO");
+  EXPECT_EQ(janela.frmAtualizaDados, form);
 }
 
 // The main command's road: the stored schedule restored into the working form, run by its
@@ -251,11 +268,23 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
 TEST_F(Demonstracao, ExecucaoDesassistidaDoAgendamento)
 {
   ASSERT_TRUE(bCriada);
+  // Nobody sits at the screen: no window is shown, and Qt has nothing to say about one on the
+  // terminal (the offscreen platform warns when a shown window's size hints change).
+  static QStringList lAvisosQt;
   const auto executa = [this](const QString& sProcesso) {
     TfrmMenu janela(Inicio({"/USU=DEMO", "/SEN=DEMO", "/MEN=42900", "/PRO=" + sProcesso}));
+    lAvisosQt.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(
+        [](QtMsgType Tipo, const QMessageLogContext&, const QString& s) {
+          if (Tipo == QtWarningMsg)
+            lAvisosQt << s;
+        });
     EXPECT_TRUE(janela.FormCreate());
     EXPECT_FALSE(janela.FormShow());
+    qInstallMessageHandler(anterior);
     EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(janela.windowHandle(), nullptr); // never on screen
+    EXPECT_TRUE(lAvisosQt.filter("propagateSizeHints").isEmpty()) << lAvisosQt.join('\n').toStdString();
     return janela.CodigoSaida();
   };
   const auto log = [this](const char* sPasta) {

@@ -1,5 +1,6 @@
 #include "app/Aplicacao.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "ui/PreviewImpressao.h"
 #include "updater/ListagemLog.h"
 
 #include <QAction>
@@ -47,6 +48,8 @@ protected:
   TAplicacao apl;
   TfrmImpErros listagem;
 };
+
+QString TextoPDF(const QString& sPDF);
 
 TEST_F(LogListagem, LinhasCortadasEArquivoDeDadosRecomecaACadaImpressao)
 {
@@ -107,10 +110,20 @@ TEST_F(LogListagem, PDFComPaginasParaVer)
   ASSERT_TRUE(texto.waitForFinished());
   const QString sTexto = QString::fromUtf8(texto.readAllStandardOutput());
   for (const QString& s : {u"EMPRESA DEMONSTRACAO"_qs, u"REVENDA DEMONSTRACAO LTDA"_qs, u"LOG DE EXECUÇÃO"_qs,
-                           u"ATUALIZAÇÃO DAS NOTAS DE ENTRADA"_qs, u"Número DN:"_qs, u"Página: 2"_qs,
-                           u"JOSÉ DA SILVA"_qs, u"Chave NFe"_qs, u"47670/E01"_qs})
+                           u"ATUALIZAÇÃO DAS NOTAS DE ENTRADA"_qs, u"Página: 2"_qs, u"JOSÉ DA SILVA"_qs,
+                           u"Chave NFe"_qs, u"47670/E01"_qs})
     EXPECT_TRUE(sTexto.contains(s)) << s.toStdString();
   EXPECT_FALSE(sTexto.contains(u"cortado"_qs));
+  // No DN number in this system: no empty "Número DN:" line.
+  EXPECT_FALSE(sTexto.contains(u"Número DN"_qs));
+
+  // A company of one dealership (the same name for both): the name once on each page.
+  listagem.NumeroDN = u"1234"_qs;
+  apl.SetRazaoSocial(u"EMPRESA DEMONSTRACAO"_qs);
+  ASSERT_TRUE(listagem.GeraPDF(sPDF));
+  const QString sUmaRevenda = TextoPDF(sPDF);
+  EXPECT_EQ(sUmaRevenda.count(u"EMPRESA DEMONSTRACAO"_qs), 2) << sUmaRevenda.toStdString();
+  EXPECT_EQ(sUmaRevenda.count(u"Número DN: 1234"_qs), 2);
 
   // Pages as images for a look (kept when EIS_LISTAGEM_PNG names a folder).
   const QString sDestino = qEnvironmentVariable("EIS_LISTAGEM_PNG");
@@ -262,7 +275,7 @@ TEST_F(LogListagem, PreviewPeloTecladoEComTamanhoMantido)
   EXPECT_TRUE(Arquivo(sPDF).startsWith("%PDF"));
 
   // Tab walks to the button; Space presses it.
-  auto* salvar = preview->findChild<QAction*>(QString::fromLatin1(TfrmImpErros::AcaoSalvarPDF));
+  auto* salvar = preview->findChild<QAction*>(QString::fromLatin1(AcaoSalvarPDF));
   ASSERT_TRUE(salvar);
   bool bAlcancado = false;
   for (int i = 0; i < 40 && !bAlcancado; ++i) {
@@ -292,7 +305,7 @@ TEST_F(LogListagem, PreviewSalvaPDF)
   listagem.AdicionaErro(u"47649/E01 - 35180834128745000152550010000476491552806942 OK."_qs);
   QPrinter impressora(QPrinter::HighResolution);
   const std::unique_ptr<QPrintPreviewDialog> preview = listagem.CriaPreview(impressora);
-  auto* salvar = preview->findChild<QAction*>(QString::fromLatin1(TfrmImpErros::AcaoSalvarPDF));
+  auto* salvar = preview->findChild<QAction*>(QString::fromLatin1(AcaoSalvarPDF));
   ASSERT_TRUE(salvar);
   EXPECT_EQ(salvar->text(), u"Salvar PDF"_qs);
 

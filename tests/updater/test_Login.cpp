@@ -15,12 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
 
 namespace {
 
@@ -298,4 +301,19 @@ TEST_F(Login, AplicacaoWebDoSistemaEncerraOLogin)
   EXPECT_TRUE(
       UltimaMensagem().startsWith(QString::fromUtf8("Não foi possível obter o acesso ao Trov DMS (Web): HTTP 503")))
       << UltimaMensagem().toStdString();
+}
+
+// Tab walks the user and the password, then OK before Cancelar, and comes round to the date.
+TEST_F(Login, TabChegaAoOkAntesDoCancelar)
+{
+  frm->show();
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  frm->edtUsuario->setFocus();
+  QList<QWidget*> lFocos;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    lFocos << QApplication::focusWidget();
+  }
+  EXPECT_EQ(lFocos, (QList<QWidget*>{frm->edtSenha, frm->btnOk, frm->btnCancelar, frm->dtpData}));
 }

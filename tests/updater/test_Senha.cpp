@@ -354,6 +354,25 @@ TEST_F(JanelaSenha, RecusasDaJanelaNaoGravam)
   EXPECT_TRUE(con.Apl().sPbSenhaUsuario().isEmpty());
 }
 
+// A wrong current password is typed again: the keyboard goes back to it, its text selected; a
+// refused new password keeps the keyboard on the new one.
+TEST_F(JanelaSenha, SenhaAtualErradaVoltaAoCampo)
+{
+  Abre();
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  Digita("Errada", "Nova1", "Nova1");
+  QTest::keyClick(frm->edtConfirmacao, Qt::Key_Return);
+  EXPECT_EQ(UltimaMensagem(), "Senha atual não é válida.");
+  EXPECT_EQ(QApplication::focusWidget(), frm->edtSenhaAtual);
+  EXPECT_EQ(frm->edtSenhaAtual->selectedText(), "Errada");
+  // Typed over, the right one is taken.
+  QTest::keyClicks(frm->edtSenhaAtual, "Segredo1");
+  QTest::keyClick(frm->edtSenhaAtual, Qt::Key_Return);
+  EXPECT_EQ(UltimaMensagem(), "Senha alterada com sucesso.");
+  EXPECT_EQ(Gravada(), Utilitarios::Cript("Nova1"));
+}
+
 TEST_F(JanelaSenha, TrocaPeloTecladoFechaAJanela)
 {
   Abre();

@@ -10,7 +10,10 @@
 #include "app/Dialogos.h"
 #include "db/Conexao.h"
 #include "ui/ModeloDataSet.h"
+#include "ui/PreviewImpressao.h"
+#include "ui/TextoColuna.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -21,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -31,6 +35,7 @@
 namespace {
 
 QString DataHoraTexto(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+
 
 // The lines of a text as written (its line breaks, without carriage returns).
 QStringList LinhasDoTexto(const QString& sTexto)
@@ -71,7 +76,7 @@ TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   resize(653, 423);
   auto* layout = new QHBoxLayout(this);
   auto* centro = new QVBoxLayout;
-  ckbTodas = new QCheckBox(QStringLiteral("Todas as Mensagens"), this);
+  ckbTodas = new QCheckBox(QStringLiteral("&Todas as Mensagens"), this);
   centro->addWidget(ckbTodas);
   pgeCaixa = new QTabWidget(this);
   auto grade = [this](QWidget*& tab, QTableView*& grd, const char* sNome, const QString& sTitulo, TClientDataSet* cds,
@@ -80,6 +85,8 @@ TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
     grd = new QTableView(tab);
     grd->setObjectName(QLatin1String(sNome));
     grd->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the grid (the arrows move between its rows).
+    grd->setTabKeyNavigation(false);
     grd->setSelectionMode(QAbstractItemView::SingleSelection);
     grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* modelo = new TModeloDataSet(grd);
@@ -92,6 +99,15 @@ TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
                            {QStringLiteral("USUARIO_DESTINO"), QStringLiteral("Usuário destino")}});
     modelo->SetFiltroCampos({{QStringLiteral("CAIXA"), QString::fromLatin1(sCaixa)}});
     grd->setModel(modelo);
+    // Read at a glance: a check mark for a message read, the users' names (the rows keep "S"/"N"
+    // and the users' codes).
+    grd->setItemDelegateForColumn(
+        0, new TTextoColuna([](const QVariant& v) { return v.toString() == u"S" ? QStringLiteral("\u2713") : QString(); },
+                            Qt::AlignHCenter, grd));
+    for (int iColuna : {4, 5})
+      grd->setItemDelegateForColumn(
+          iColuna, new TTextoColuna([this](const QVariant& v) { return hPvNomes.value(v.toInt(), v.toString()); },
+                                    Qt::AlignLeft, grd));
     connect(grd->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, grd](const QModelIndex& atual) { LinhaAlterada(grd, atual.row()); });
     grd->installEventFilter(this);
@@ -109,6 +125,10 @@ TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   centro->addWidget(pgeCaixa);
   mmoMensagem = new QPlainTextEdit(this);
   mmoMensagem->setReadOnly(true);
+  // Reached by Tab, its text selected and copied from the keyboard.
+  mmoMensagem->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  mmoMensagem->setFocusPolicy(Qt::StrongFocus);
+  mmoMensagem->setTabChangesFocus(true);
   mmoMensagem->installEventFilter(this);
   centro->addWidget(mmoMensagem);
   layout->addLayout(centro);
@@ -126,7 +146,7 @@ TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   btnOpcoes = botao(QStringLiteral("&Opções"), QStringLiteral("Configura opções do correio"));
   btnResponder = botao(QStringLiteral("&Responder"), QStringLiteral("Responde ao rementente"));
   btnReceber = botao(QStringLiteral("Rece&ber"), QStringLiteral("Atualiza caixa de entrada"));
-  btnImprimeEmail = botao(QStringLiteral("Imprimir "), QString());
+  btnImprimeEmail = botao(QStringLiteral("&Imprimir"), QString());
   btnFechar = botao(QStringLiteral("&Fechar"), QString());
   botoes->addStretch();
   layout->addLayout(botoes);
@@ -144,10 +164,7 @@ TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
 
   ExibePreview = [](TfrmCorreio& frm) {
     QPrinter impressora(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&impressora, &frm);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&frm](QPrinter* p) { frm.Imprime(*p); });
-    preview.exec();
+    frm.CriaPreview(impressora)->exec();
   };
 }
 
@@ -193,13 +210,38 @@ void TfrmCorreio::FormShow()
 
 void TfrmCorreio::btnReceberClick()
 {
+  // The keyboard stays where the user left it.
+  const QPointer<QWidget> foco = QApplication::focusWidget();
   const QDateTime dIni =
       InicioDoDia(ckbTodas->isChecked() ? QDate(1900, 1, 1) : aplPv.DataProcessamento().addDays(-30));
   TDadosCorreio::Abre(dadosPv.cdsMensagemRec, dIni, aplPv.Usuario());
   if (pgeCaixa->currentWidget() == tabEnviados)
     TDadosCorreio::Abre(dadosPv.cdsMensagemEnv, dIni, aplPv.Usuario());
+  CarregaNomesUsuarios();
   for (QTableView* grd : {grdEntrada, grdEnviados, grdLixeira})
-    Modelo(grd)->Recarrega();
+    Recarrega(grd);
+  if (foco && foco->isVisible() && foco->isEnabled())
+    foco->setFocus();
+}
+
+void TfrmCorreio::Recarrega(QTableView* grd)
+{
+  Modelo(grd)->Recarrega();
+  // Titles and values shown whole.
+  grd->resizeColumnsToContents();
+}
+
+void TfrmCorreio::CarregaNomesUsuarios()
+{
+  hPvNomes.clear();
+  TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsConsulta"));
+  cds->Close();
+  cds->SetCommandText(QStringLiteral("select USUARIO, NOME from GER_USUARIO"));
+  cds->Open();
+  for (cds->First(); !cds->Eof(); cds->Next())
+    hPvNomes.insert(cds->FieldByName(QStringLiteral("USUARIO"))->AsInteger(),
+                    cds->FieldByName(QStringLiteral("NOME"))->AsString());
+  cds->Close();
 }
 
 void TfrmCorreio::pgeCaixaChange()
@@ -211,7 +253,7 @@ void TfrmCorreio::pgeCaixaChange()
     TDadosCorreio::Abre(dadosPv.cdsMensagemEnv, dIni, aplPv.Usuario());
   }
   TModeloDataSet* modelo = Modelo(grd);
-  modelo->Recarrega();
+  Recarrega(grd);
   if (modelo->IndexFieldNames().isEmpty())
     modelo->SetIndexFieldNames(CampoIndice);
   int iLinha = modelo->rowCount() > 0 ? 0 : -1;
@@ -384,7 +426,7 @@ void TfrmCorreio::btnExcluirClick()
   cds->Post();
   AplicaEPermaneceEmEdicao(cds);
   for (QTableView* g : {grdEntrada, grdEnviados, grdLixeira})
-    Modelo(g)->Recarrega();
+    Recarrega(g);
   MostraMensagem();
 }
 
@@ -403,6 +445,7 @@ void TfrmCorreio::btnOpcoesClick()
     ExibeOpcoes(frm);
   else
     frm.exec();
+  btnOpcoes->setFocus();
 }
 
 void TfrmCorreio::btnImprimeEmailClick()
@@ -415,6 +458,7 @@ void TfrmCorreio::btnImprimeEmailClick()
   }
   TClientDataSet* cds = DataSetAtivo();
   modelo->PosicionaDataSet(std::max(grd->currentIndex().row(), 0));
+  AssuntoImpressao = cds->FieldByName(QStringLiteral("ASSUNTO"))->AsString();
   TituloImpressao = grd == grdEnviados  ? QStringLiteral("Mensagem Enviada")
                     : grd == grdEntrada ? QStringLiteral("Mensagem Recebida")
                                         : QStringLiteral("Mensagem");
@@ -430,9 +474,11 @@ void TfrmCorreio::btnImprimeEmailClick()
   ExibePreview(*this);
 }
 
-void TfrmCorreio::Imprime(QPrinter& Impressora)
+bool TfrmCorreio::Imprime(QPrinter& Impressora)
 {
-  QPainter p(&Impressora);
+  QPainter p;
+  if (!p.begin(&Impressora))
+    return false;
   const QRect area = p.viewport();
   QFont fonte(QStringLiteral("Courier New"), 10);
   fonte.setStyleHint(QFont::TypeWriter);
@@ -445,7 +491,9 @@ void TfrmCorreio::Imprime(QPrinter& Impressora)
     p.drawText(area.width() / 3, iAltura, aplPv.NomeEmpresa());
     p.drawText(area.width() - 20 * p.fontMetrics().averageCharWidth(), iAltura,
                QStringLiteral("Página: ") + QString::number(iPagina));
-    p.drawText(area.width() / 3, 2 * iAltura, aplPv.RazaoSocial());
+    // A company of one dealership: its name once.
+    if (aplPv.RazaoSocial() != aplPv.NomeEmpresa())
+      p.drawText(area.width() / 3, 2 * iAltura, aplPv.RazaoSocial());
     p.drawText(0, 4 * iAltura, QStringLiteral("Email´s do Correio Eletrônico do Trov DMS"));
     p.drawText(0, 6 * iAltura, TituloImpressao);
     y = 8 * iAltura;
@@ -467,6 +515,29 @@ void TfrmCorreio::Imprime(QPrinter& Impressora)
     y += iAltura;
   }
   rodape();
+  return p.end();
+}
+
+std::unique_ptr<QPrintPreviewDialog> TfrmCorreio::CriaPreview(QPrinter& Impressora)
+{
+  Impressora.setDocName(AssuntoImpressao);
+  TPreviewImpressao preview;
+  preview.sTitulo = TituloImpressao;
+  preview.sChave = QStringLiteral("PreviewCorreio");
+  preview.sArquivoPDF = QStringLiteral("Mensagem.pdf");
+  preview.fImprime = [this](QPrinter* p) { Imprime(*p); };
+  preview.fGeraPDF = [this](const QString& sArquivo) { return GeraPDF(sArquivo); };
+  return CriaPreviewImpressao(Impressora, this, preview);
+}
+
+bool TfrmCorreio::GeraPDF(const QString& sArquivo)
+{
+  QPrinter impressora(QPrinter::HighResolution);
+  impressora.setOutputFormat(QPrinter::PdfFormat);
+  impressora.setOutputFileName(sArquivo);
+  impressora.setPageSize(QPageSize(QPageSize::A4));
+  impressora.setDocName(AssuntoImpressao);
+  return Imprime(impressora);
 }
 
 TfrmCorreio* AbreCorreio(QMdiArea& mdiArea, TAplicacao& apl, TdmGeral& geral)

@@ -8,11 +8,15 @@
 
 #include <QWidget>
 
+#include <QHash>
+
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QMdiArea;
 class QPlainTextEdit;
+class QPrintPreviewDialog;
 class QPrinter;
 class QPushButton;
 class QTabWidget;
@@ -69,8 +73,14 @@ public:
   // The lines of the message being printed, as written; Imprime wraps each to the page's width.
   QStringList LinhasImpressao;
   QString TituloImpressao;
-  // Lays the printout of a message on the printer's pages.
-  void Imprime(QPrinter& Impressora);
+  // The subject of the message being printed: the printed document's title.
+  QString AssuntoImpressao;
+  // Lays the printout of a message on the printer's pages; false when it cannot be written.
+  bool Imprime(QPrinter& Impressora);
+  // Writes the printout to a PDF file; false when the file cannot be written.
+  bool GeraPDF(const QString& sArquivo);
+  // The preview of the printout (CriaPreviewImpressao), whose "Salvar PDF" writes GeraPDF's file.
+  std::unique_ptr<QPrintPreviewDialog> CriaPreview(QPrinter& Impressora);
 
   // How the modal windows are shown; tests answer them.
   std::function<int(TfrmNovaMensagem&)> ExibeNovaMensagem;
@@ -83,6 +93,10 @@ protected:
 
 private:
   QTableView* GradeAtiva() const;
+  // Reloads a grid's rows and fits its columns to titles and values.
+  void Recarrega(QTableView* grd);
+  // The users' names by code, for the grids' user columns.
+  void CarregaNomesUsuarios();
   TClientDataSet* DataSetAtivo() const;
   void MostraMensagem();
   void LinhaAlterada(QTableView* grd, int iLinha);
@@ -96,6 +110,7 @@ private:
   TdmGeral& geralPv;
   TDadosCorreio& dadosPv;
   bool bPvMarcando = false;
+  QHash<int, QString> hPvNomes;
 };
 
 // The main window's mail command: brings the open mailbox to the front, or opens one.

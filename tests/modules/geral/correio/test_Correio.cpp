@@ -11,23 +11,31 @@
 
 #include "ui/ModeloDataSet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QTabWidget>
+#include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTableView>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -521,3 +529,137 @@ TEST_F(Correio, ComandoAbreUmaJanelaSo)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(area.subWindowList().size(), 0);
 }
+
+namespace {
+
+QWidget* Foco() { return QApplication::focusWidget(); }
+
+// The mailbox from the keyboard: Tab leaves the grid and walks the message and every button, in
+// reading order, and comes round through the check box and the tabs; every button and the check
+// box have a mnemonic (Alt+I prints); Receber and Opções leave the keyboard where it was. The
+// grids show whole titles, the users' names and a check mark for a message read, while the rows
+// keep the stored values.
+TEST_F(Correio, CaixaPeloTeclado)
+{
+  Entra(2);
+  ASSERT_TRUE(Envia("ANA", "Orçamento do cliente", "texto"));
+  Entra(1);
+  auto frm = Abre();
+  int iPreviews = 0;
+  frm->ExibePreview = [&](TfrmCorreio&) { ++iPreviews; };
+  frm->ExibeOpcoes = [](TfrmOpcoesCorreio&) { return int(QDialog::Rejected); };
+  frm->show();
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  frm->grdEntrada->setFocus();
+
+  QList<QWidget*> lFocos;
+  for (int i = 0; i < 12; ++i) {
+    QTest::keyClick(Foco(), Qt::Key_Tab);
+    lFocos << Foco();
+  }
+  EXPECT_EQ(lFocos.mid(0, 10), (QList<QWidget*>{frm->mmoMensagem, frm->btnNova, frm->btnExcluir, frm->btnEncaminhar,
+                                                frm->btnOpcoes, frm->btnResponder, frm->btnReceber,
+                                                frm->btnImprimeEmail, frm->btnFechar, frm->ckbTodas}));
+  EXPECT_TRUE(qobject_cast<QTabBar*>(lFocos[10]));
+  EXPECT_EQ(lFocos[11], frm->grdEntrada);
+  QTest::keyClick(Foco(), Qt::Key_Backtab);
+  EXPECT_TRUE(qobject_cast<QTabBar*>(Foco()));
+
+  EXPECT_TRUE(frm->ckbTodas->text().contains(u'&'));
+  for (QPushButton* b : frm->findChildren<QPushButton*>())
+    EXPECT_TRUE(b->text().contains(u'&')) << b->text().toStdString();
+  EXPECT_EQ(frm->btnImprimeEmail->text(), u"&Imprimir");
+  QTest::keyClick(Foco(), Qt::Key_I, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return iPreviews == 1; }, 2000));
+  EXPECT_EQ(frm->AssuntoImpressao, u"Orçamento do cliente");
+
+  for (QPushButton* b : {frm->btnReceber, frm->btnOpcoes}) {
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Space);
+    EXPECT_EQ(Foco(), b) << b->text().toStdString();
+  }
+
+  // What the grid shows, and what its rows hold.
+  QTableView* grd = frm->grdEntrada;
+  TModeloDataSet* m = frm->Modelo(grd);
+  ASSERT_EQ(m->rowCount(), 1);
+  const auto mostrado = [grd, m](int iColuna) {
+    auto* d = static_cast<QStyledItemDelegate*>(grd->itemDelegateForColumn(iColuna));
+    const QVariant v = m->data(m->index(0, iColuna), Qt::DisplayRole);
+    return d ? d->displayText(v, QLocale()) : v.toString();
+  };
+  EXPECT_EQ(m->Valor(0, "USUARIO_ORIGEM").toInt(), 2);
+  EXPECT_EQ(mostrado(4), u"Beto Lima");
+  EXPECT_EQ(mostrado(5), u"Ana Souza");
+  EXPECT_EQ(mostrado(0), m->Valor(0, "LIDA").toString() == u"S" ? QString(QChar(0x2713)) : QString());
+  auto* lida = static_cast<QStyledItemDelegate*>(grd->itemDelegateForColumn(0));
+  EXPECT_EQ(lida->displayText(u"S"_qs, QLocale()), QString(QChar(0x2713)));
+  EXPECT_EQ(lida->displayText(u"N"_qs, QLocale()), QString());
+  for (int i = 0; i < m->columnCount(); ++i)
+    EXPECT_GE(grd->columnWidth(i), grd->horizontalHeader()->sectionSizeHint(i)) << i;
+}
+
+// The message's preview from the keyboard: Tab reaches its toolbar, Ctrl+P opens the printer's
+// dialog, Ctrl+S saves a PDF whose title is the message's subject; its size is kept.
+TEST_F(Correio, PreviewPeloTeclado)
+{
+  ASSERT_TRUE(Envia("ANA", "Reunião de sexta", "texto da reunião"));
+  auto frm = Abre();
+  frm->ExibePreview = [](TfrmCorreio&) {};
+  frm->btnImprimeEmailClick();
+  QPrinter impressora(QPrinter::HighResolution);
+  std::unique_ptr<QPrintPreviewDialog> preview = frm->CriaPreview(impressora);
+  preview->show();
+  preview->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
+
+  bool bBarra = false;
+  for (int i = 0; i < 30 && !bBarra; ++i) {
+    QTest::keyClick(Foco() ? Foco() : preview.get(), Qt::Key_Tab);
+    bBarra = qobject_cast<QToolButton*>(Foco()) != nullptr;
+  }
+  EXPECT_TRUE(bBarra);
+
+  QString sModal;
+  QTimer relogio;
+  relogio.setInterval(5);
+  QObject::connect(&relogio, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w && w != preview.get()) {
+      sModal = QString::fromLatin1(w->metaObject()->className());
+      relogio.stop();
+      w->close();
+    }
+  });
+  relogio.start();
+  QTest::keyClick(Foco() ? Foco() : preview.get(), Qt::Key_P, Qt::ControlModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, 3000));
+  EXPECT_TRUE(sModal.contains("PrintDialog")) << sModal.toStdString();
+  relogio.stop();
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 3000));
+
+  const QString sPDF = Banco().Pasta() + "/mensagem.pdf";
+  dialogos.RespondeArquivo(sPDF);
+  preview->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
+  QTest::keyClick(Foco() ? Foco() : preview.get(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(dialogos.Arquivos.size(), 1);
+  EXPECT_EQ(dialogos.Arquivos[0].sArquivo, u"Mensagem.pdf");
+  const QString sPdfinfo = QStandardPaths::findExecutable("pdfinfo");
+  if (sPdfinfo.isEmpty())
+    GTEST_SKIP() << "pdfinfo (poppler-utils) not installed";
+  QProcess info;
+  info.start(sPdfinfo, {sPDF});
+  ASSERT_TRUE(info.waitForFinished());
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Title: +Reunião de sexta")));
+
+  // The size the user gave it is the next one's.
+  const QSize tamanho(500, 400);
+  preview->resize(tamanho);
+  preview->accept();
+  preview = frm->CriaPreview(impressora);
+  EXPECT_EQ(preview->size(), tamanho);
+}
+
+} // namespace
