@@ -642,7 +642,9 @@ TEST_F(Correio, PreviewPeloTeclado)
   const QString sPDF = Banco().Pasta() + "/mensagem.pdf";
   dialogos.RespondeArquivo(sPDF);
   preview->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
+  // The preview's window counts as active while its hidden print dialog still is: the shortcut
+  // needs the preview itself to be the active window.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview.get(); }, 3000));
   QTest::keyClick(Foco() ? Foco() : preview.get(), Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(dialogos.Arquivos.size(), 1);
   EXPECT_EQ(dialogos.Arquivos[0].sArquivo, u"Mensagem.pdf");
