@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPrintPreviewDialog>
+#include <QPageSize>
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>
@@ -60,4 +61,12 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
     if (QWidget* botao = barra->widgetForAction(a))
       botao->setFocusPolicy(Qt::StrongFocus);
   return preview;
+}
+
+void PreparaImpressoraPDF(QPrinter& Impressora, const QString& sArquivo, const QString& sTitulo)
+{
+  Impressora.setOutputFormat(QPrinter::PdfFormat);
+  Impressora.setOutputFileName(sArquivo);
+  Impressora.setPageSize(QPageSize(QPageSize::A4));
+  Impressora.setDocName(sTitulo);
 }

@@ -30,3 +30,6 @@ inline constexpr const char* AcaoSalvarPDF = "acSalvarPDF";
 
 std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, QWidget* pPai,
                                                           const TPreviewImpressao& Preview);
+
+// Sets the printer to write an A4 PDF document to sArquivo, with sTitulo as the document's title.
+void PreparaImpressoraPDF(QPrinter& Impressora, const QString& sArquivo, const QString& sTitulo);

@@ -208,10 +208,7 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
 bool TfrmImpErros::GeraPDF(const QString& sArquivo)
 {
   QPrinter impressora(QPrinter::HighResolution);
-  impressora.setOutputFormat(QPrinter::PdfFormat);
-  impressora.setOutputFileName(sArquivo);
-  impressora.setPageSize(QPageSize(QPageSize::A4));
-  impressora.setDocName(labTitulo1);
+  PreparaImpressoraPDF(impressora, sArquivo, labTitulo1);
   return Imprime(impressora);
 }
 

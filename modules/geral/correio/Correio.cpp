@@ -533,10 +533,7 @@ std::unique_ptr<QPrintPreviewDialog> TfrmCorreio::CriaPreview(QPrinter& Impresso
 bool TfrmCorreio::GeraPDF(const QString& sArquivo)
 {
   QPrinter impressora(QPrinter::HighResolution);
-  impressora.setOutputFormat(QPrinter::PdfFormat);
-  impressora.setOutputFileName(sArquivo);
-  impressora.setPageSize(QPageSize(QPageSize::A4));
-  impressora.setDocName(AssuntoImpressao);
+  PreparaImpressoraPDF(impressora, sArquivo, AssuntoImpressao);
   return Imprime(impressora);
 }
 
