@@ -32,19 +32,21 @@ if [ -n "$nucleos" ]; then
   fi
 fi
 carga() { cut -d' ' -f1-4 /proc/loadavg; }
+carga1() { cut -d' ' -f1 /proc/loadavg; }
 
 saidas=$(mktemp -d)
 trap 'rm -rf "$saidas"' EXIT
 inicio=$(date +%s)
+carga_inicio=$(carga)
 falhas=0
 linhas=()
 for n in "${nomes[@]}"; do
   echo "== $n (processadores: ${nucleos:-todos}; carga: $(carga))"
-  antes=$(carga)
+  antes=$(carga1)
   t0=$(date +%s)
   codigo=0
   "${fixa[@]}" build/bench/"$n" 2>&1 | tee "$saidas/$n.txt" || codigo=$?
-  depois=$(carga)
+  depois=$(carga1)
   segundos=$(($(date +%s) - t0))
   while IFS=$'\t' read -r razao faixa rodadas; do
     linhas+=("$n"$'\t'"$razao"$'\t'"$faixa"$'\t'"$rodadas"$'\t'"$antes -> $depois"$'\t'"$segundos")
@@ -60,8 +62,9 @@ for n in "${nomes[@]}"; do
 done
 
 echo
-echo "== razões: mediana das rodadas (menor-maior); carga (médias de 1, 5 e 15 minutos, executáveis/processos) antes -> depois do programa"
+echo "== razões: mediana das rodadas (menor-maior); carga: média de 1 minuto antes -> depois do programa; s: tempo do programa"
 echo "   $(date -u '+%Y-%m-%d %H:%M UTC'), $(hostname), ${nprocs} processadores, programas em: ${nucleos:-todos}"
+echo "   carga (médias de 1, 5 e 15 minutos, executáveis/processos): no início $carga_inicio, no fim $(carga)"
 printf '%s\n' "programa"$'\t'"razão"$'\t'"mediana (menor-maior)"$'\t'"rodadas"$'\t'"carga"$'\t'"s" "${linhas[@]}" |
   column -t -s $'\t'
 echo "tempo total: $(($(date +%s) - inicio)) s"
