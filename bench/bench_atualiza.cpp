@@ -1079,10 +1079,10 @@ void Resumo()
     };
     for (const TTabela tabela : {tbVazia, tb300k})
       for (const TForma forma : {fmAtualizacao, fmSemLeitor}) {
-        const QString sNome = QStringLiteral("%1 / laço, tabela %2")
-                                  .arg(forma == fmAtualizacao ? QStringLiteral("atualização")
-                                                              : QStringLiteral("atualização sem leitor"),
-                                       QLatin1String(aNomesTabelas[tabela]));
+        const QString sNome =
+            QStringLiteral("%1 / laço, tabela %2")
+                .arg(forma == fmAtualizacao ? QStringLiteral("atualização") : QStringLiteral("atualização sem leitor"),
+                     QLatin1String(aNomesTabelas[tabela]));
         Razao(sNome + QStringLiteral(" (processador)"), r.mRazoesCpu[{tabela, forma}]);
         Razao(sNome + QStringLiteral(" (relógio)"), r.mRazoesParede[{tabela, forma}]);
       }

@@ -124,17 +124,16 @@ void Comparacao(benchmark::State& Estado)
   constexpr int nCiclos = 20;
   std::vector<double> lSistema, lSimples, lRazao;
   for (auto _ : Estado)
-    Intercala(
-        nRodadas,
-        {[&] {
-           lSistema.push_back(
-               MegabytesPorSegundo(nCiclos, l, [](const TDocZip& d) { benchmark::DoNotOptimize(DoSistema(d)); }));
-         },
-         [&] {
-           lSimples.push_back(MegabytesPorSegundo(
-               nCiclos, l, [&](const TDocZip& d) { benchmark::DoNotOptimize(Simples(d, Compactado, Saida)); }));
-         }},
-        [&] { lRazao.push_back(lSistema.back() / lSimples.back()); });
+    Intercala(nRodadas,
+              {[&] {
+                 lSistema.push_back(
+                     MegabytesPorSegundo(nCiclos, l, [](const TDocZip& d) { benchmark::DoNotOptimize(DoSistema(d)); }));
+               },
+               [&] {
+                 lSimples.push_back(MegabytesPorSegundo(
+                     nCiclos, l, [&](const TDocZip& d) { benchmark::DoNotOptimize(Simples(d, Compactado, Saida)); }));
+               }},
+              [&] { lRazao.push_back(lSistema.back() / lSimples.back()); });
   Estado.counters["DescompactaXML_MB/s"] = Mediana(lSistema);
   Estado.counters["base64_zlib_MB/s"] = Mediana(lSimples);
   Estado.counters["razao"] = Mediana(lRazao);

@@ -123,24 +123,23 @@ void Comparacao(benchmark::State& Estado)
   std::vector<double> lEscritor, lPugixml, lRazao;
   QString sXml, sErro;
   for (auto _ : Estado)
-    Intercala(
-        nRodadas,
-        {[&] {
-           lEscritor.push_back(Taxa(nCiclos, n, [&](size_t i) {
-             Serializer.NotaToXML(*lNotas[i], sXml, sErro);
-             benchmark::DoNotOptimize(sXml.size());
-           }));
-         },
-         [&] {
-           lPugixml.push_back(Taxa(nCiclos, n, [&](size_t i) {
-             pugi::xml_document Copia;
-             Copia.append_copy(lArvores[i]->document_element());
-             TTexto Texto;
-             Copia.save(Texto, "", nOpcoes, pugi::encoding_utf8);
-             benchmark::DoNotOptimize(Texto.s.size());
-           }));
-         }},
-        [&] { lRazao.push_back(lEscritor.back() / lPugixml.back()); });
+    Intercala(nRodadas,
+              {[&] {
+                 lEscritor.push_back(Taxa(nCiclos, n, [&](size_t i) {
+                   Serializer.NotaToXML(*lNotas[i], sXml, sErro);
+                   benchmark::DoNotOptimize(sXml.size());
+                 }));
+               },
+               [&] {
+                 lPugixml.push_back(Taxa(nCiclos, n, [&](size_t i) {
+                   pugi::xml_document Copia;
+                   Copia.append_copy(lArvores[i]->document_element());
+                   TTexto Texto;
+                   Copia.save(Texto, "", nOpcoes, pugi::encoding_utf8);
+                   benchmark::DoNotOptimize(Texto.s.size());
+                 }));
+               }},
+              [&] { lRazao.push_back(lEscritor.back() / lPugixml.back()); });
   Estado.counters["escritor_docs/s"] = Mediana(lEscritor);
   Estado.counters["pugixml_docs/s"] = Mediana(lPugixml);
   Estado.counters["razao"] = Mediana(lRazao);

@@ -127,18 +127,17 @@ void Comparacao(benchmark::State& Estado)
   constexpr int nCiclos = 40;
   std::vector<double> lTexto, lBytes, lPugixml, lRazao, lRazaoBytes;
   for (auto _ : Estado)
-    Intercala(
-        nRodadas,
-        {[&] { lTexto.push_back(Taxa(nCiclos, n, [&](size_t i) { LeTexto(A.lTextos[i]); })); },
-         [&] { lBytes.push_back(Taxa(nCiclos, n, [&](size_t i) { LeBytes(A.lBytes[i]); })); },
-         [&] {
-           lPugixml.push_back(Taxa(
-               nCiclos, n, [&](size_t i) { benchmark::DoNotOptimize(PercorrePugixml(A.lBytes[i], Doc)); }));
-         }},
-        [&] {
-          lRazao.push_back(lTexto.back() / lPugixml.back());
-          lRazaoBytes.push_back(lBytes.back() / lPugixml.back());
-        });
+    Intercala(nRodadas,
+              {[&] { lTexto.push_back(Taxa(nCiclos, n, [&](size_t i) { LeTexto(A.lTextos[i]); })); },
+               [&] { lBytes.push_back(Taxa(nCiclos, n, [&](size_t i) { LeBytes(A.lBytes[i]); })); },
+               [&] {
+                 lPugixml.push_back(
+                     Taxa(nCiclos, n, [&](size_t i) { benchmark::DoNotOptimize(PercorrePugixml(A.lBytes[i], Doc)); }));
+               }},
+              [&] {
+                lRazao.push_back(lTexto.back() / lPugixml.back());
+                lRazaoBytes.push_back(lBytes.back() / lPugixml.back());
+              });
   Estado.counters["leitor_docs/s"] = Mediana(lTexto);
   Estado.counters["leitor_bytes_docs/s"] = Mediana(lBytes);
   Estado.counters["pugixml_docs/s"] = Mediana(lPugixml);
