@@ -889,6 +889,8 @@ void Rodadas(benchmark::State& st)
   for (auto _ : st)
     Intercala(nRodadas, lLados, FimDaRodada);
   if (!sErro.isEmpty()) {
+    // The summary shows no rates of a failed run.
+    Resultados().erase(iNotas);
     st.SkipWithError(qPrintable(sErro));
     return;
   }
@@ -963,16 +965,15 @@ void Memoria(benchmark::State& st)
     iBytesLog += s.size() * qsizetype(sizeof(QChar));
   if (sErroLaco.isEmpty())
     sErroLaco = Conferencia(bancoLaco, iPrimeiraMedida, iNotas);
-  if (!sErroLaco.isEmpty()) {
-    st.SkipWithError(qPrintable(QStringLiteral("laço: ") + sErroLaco));
-    return;
-  }
-  if (iFalhas > 0) {
-    st.SkipWithError(qPrintable(a.Falhas(iFalhas)));
-    return;
-  }
-  if (const QString sFalta = Conferencia(con.Banco(), iPrimeiraMedida, iNotas); !sFalta.isEmpty()) {
-    st.SkipWithError(qPrintable(sFalta));
+  QString sErro = sErroLaco.isEmpty() ? QString() : QStringLiteral("laço: ") + sErroLaco;
+  if (sErro.isEmpty() && iFalhas > 0)
+    sErro = a.Falhas(iFalhas);
+  if (sErro.isEmpty())
+    sErro = Conferencia(con.Banco(), iPrimeiraMedida, iNotas);
+  if (!sErro.isEmpty()) {
+    // The summary shows no blocks of a failed run.
+    vMemoria.clear();
+    st.SkipWithError(qPrintable(sErro));
     return;
   }
   st.counters["RSS_1000_MiB"] = vMemoria.front().dMiB;
