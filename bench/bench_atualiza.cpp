@@ -7,16 +7,17 @@
 // index statistics the schema left (those of the empty tables), as a dealership's database keeps
 // them when nobody recomputes them. Both hold 500 parts the invoices share and a catalogue of
 // 50,000 more. The two database files are made once and kept in the build folder (bench/dados,
-// named by a digest of the schema and of the fill); a run copies them. Each measurement on the
-// empty table takes a new copy; those on the 300k table add their invoices to one copy (300,000
-// to about 370,000 invoices by the last round).
+// named by a digest of the schema and of the fill). For each number of invoices a run makes one
+// template of each table, with the invoices to be measured entered; every measurement takes a
+// copy of its own of that template, so each way starts from the same state, with an engine cache
+// of its own.
 //
 // Measured invoices: 8 parts items each, from a published NF-e 4.00 sample cut to its first 8
 // products, its access key made unique. Items 1 to 5 are parts every invoice shares; items 6 to 8
 // carry codes of their own invoice (parts entered with it), so 3 of 8 stock lookups are new codes
 // that no memo holds.
 //
-// Three ways over the same kind of invoices, interleaved in every round:
+// Three ways over the same invoices:
 //   atualização  ProcessaXML on each document's text: the reader and the update;
 //   sem leitor   AtualizaNota on models read before (the reader's time left out);
 //   laço         on the client API, statements prepared once: per invoice the header by its access
@@ -27,18 +28,19 @@
 // After every measurement each of the 14 columns the update writes (4 of the header, 10 of every
 // item row) is compared with the values of the sample read with pugixml; a difference fails it.
 //
-// Times are the processor time of the thread that runs the invoices (the embedded engine runs
-// their statements in it), so that a busy shared machine charges each side only what it ran; the
-// engine's garbage collector, which works in a thread of its own on whatever the run before left,
-// is not charged to the run it overlaps. Wall-clock rates are printed beside them. Medians of
-// the rounds give invoices per second; the ratios are medians of each round's ratios (their least
-// and greatest printed beside them). Memoria: the update over 10,000 invoices with codes of their
-// own on an empty table, the resident memory and the invoices per second of each 1,000, beside
-// the loop's over 10,000 more on a copy of its own. EscritaSincrona: the engine's forced writes
-// on, the pages it writes per invoice (MON$IO_STATS, its garbage collector included) over 1,000
+// Rodadas: every round measures the three ways on both tables, six measurements in an order that
+// turns by one from round to round (Intercala). Each measurement is timed by the processor time
+// of the thread that runs the invoices (the embedded engine runs their statements in it) and by
+// the wall clock, which also holds the waits on the engine's other threads and on the disk. The
+// summary gives the medians of the rounds with their least and greatest, by both clocks, and the
+// ratios of each round (a way / the loop, 300k / empty table) as medians with their least and
+// greatest; "--rodadas=n" sets the rounds (7 at 1,000 invoices, 5 at 10,000). Memoria: the update
+// and the loop over 10,000 invoices with codes of their own, each on a copy of one template, in
+// blocks of 1,000 that alternate which runs first: the resident memory after each block of the
+// update and the ratio of each pair of blocks. EscritaSincrona: the engine's forced writes on,
+// the pages it writes per invoice (MON$IO_STATS, its garbage collector included) over 1,000
 // invoices, and over the same documents again. The heap is set as the program sets it at start-up
-// (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds. "--rodadas=n" sets the
-// rounds (7 at 1,000 invoices, 3 at 10,000).
+// (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds.
 #include "app/DialetoBanco.h"
 #include "app/Processo.h"
 #include "bench/Heap.h"
@@ -72,7 +74,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -88,7 +92,7 @@ constexpr int iPrimeiroProprio = 5; // items 6 to 8 carry codes of their own inv
 constexpr int iExistentes = 300000;
 constexpr int iPrimeiraExistente = 1000001; // numbers of the invoices entered before
 constexpr int iPrimeiraMedida = 2000001;    // numbers of the measured invoices
-int iRodadas = 0;                           // 0: 7 at 1,000 invoices, 3 at 10,000
+int iRodadas = 0;                           // 0: 7 at 1,000 invoices, 5 at 10,000
 
 // ---------------------------------------------------------------- the document
 
@@ -325,8 +329,10 @@ const TBases& Bases()
 QString Conferencia(TBancoTeste& banco, int iPrimeira, int iNotas)
 {
   const TDocumento& doc = Documento();
-  const QString sNotas =
-      QStringLiteral(" NUMERO_NOTA_FISCAL between %1 and %2").arg(iPrimeira).arg(iPrimeira + iNotas - 1);
+  // Through the primary keys: company, dealership, then the number.
+  const QString sNotas = QStringLiteral(" EMPRESA = 1 and REVENDA = 1 and NUMERO_NOTA_FISCAL between %1 and %2")
+                             .arg(iPrimeira)
+                             .arg(iPrimeira + iNotas - 1);
   QStringList lContagens{QStringLiteral("(select count(*) from FAT_MOVIMENTO_CAPA where%1 and VAL_BASE_ICM_RETIDO = %2"
                                         " and VAL_ICMS_RETIDO = %3 and BASE_ICMS_AUX_OUTROS = %4"
                                         " and VALOR_ICMS_AUX_OUTROS = %5)")
@@ -402,17 +408,6 @@ struct TAtualizacao
   TAtualizaNota atualiza;
   TOpcoesAtualizacao opcoes;
 };
-
-int iProximaNota = iPrimeiraMedida;
-
-// Enters iNotas new invoices to be measured; returns the number of the first.
-int EntraNotas(TConexaoTeste& con, int iNotas)
-{
-  const int iPrimeira = iProximaNota;
-  iProximaNota += iNotas;
-  con.Banco().Executa(NotasMedidas(iPrimeira, iNotas));
-  return iPrimeira;
-}
 
 // The update of invoices iPrimeira... in one run: from their texts, or from models read before.
 TMedida MedeAtualizacao(TConexaoTeste& con, int iPrimeira, int iNotas, bool bModelos, QString& sErro)
@@ -581,166 +576,217 @@ private:
   XSQLDA* pSaida = nullptr;
 };
 
-// pBlocos, when given, receives the thread's processor time (TempoDaThread) as the invoices begin
-// and after every 1,000 of them.
-TMedida MedeLaco(const QString& sArquivo, int iPrimeira, int iNotas, QString& sErro,
-                 std::vector<double>* pBlocos = nullptr)
+// The loop on one database file: attached and its statements prepared when made, detached when
+// destroyed (an open transaction rolled back); EFirebird for any failure.
+class TLaco
 {
-  const TDocumento& doc = Documento();
-  // The input: each invoice's key and the codes of its products.
-  struct TEntrada
+public:
+  explicit TLaco(const QString& sArquivo)
   {
-    std::string sChave;
-    std::array<std::string, iItens> aCodigos;
-  };
-  std::vector<TEntrada> vEntradas(static_cast<size_t>(iNotas));
-  for (int k = 0; k < iNotas; ++k) {
-    vEntradas[size_t(k)].sChave = Chave(iPrimeira + k).toStdString();
-    for (int i = 0; i < iItens; ++i)
-      vEntradas[size_t(k)].aCodigos[size_t(i)] = Codigo(iPrimeira + k, i);
+    const QByteArray baNome = sArquivo.toLocal8Bit();
+    const char aDpb[] = {
+        isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A', isc_dpb_lc_ctype, 4, 'U', 'T', 'F', '8'};
+    isc_attach_database(status, 0, baNome.constData(), &hBanco, short(sizeof aDpb), aDpb);
+    try {
+      Verifica(status);
+      Prepara();
+    } catch (...) {
+      Libera();
+      throw;
+    }
+  }
+  ~TLaco() { Libera(); }
+  TLaco(const TLaco&) = delete;
+  TLaco& operator=(const TLaco&) = delete;
+
+  // Updates invoices iPrimeira to iPrimeira + iNotas - 1, one transaction each; the measure is
+  // that of the invoices alone (their keys and codes are made before). Codes met before, in
+  // this call or an earlier one, are kept in a hash map.
+  TMedida Atualiza(int iPrimeira, int iNotas)
+  {
+    struct TEntrada
+    {
+      std::string sChave;
+      std::array<std::string, iItens> aCodigos;
+    };
+    std::vector<TEntrada> vEntradas(static_cast<size_t>(iNotas));
+    for (int k = 0; k < iNotas; ++k) {
+      vEntradas[size_t(k)].sChave = Chave(iPrimeira + k).toStdString();
+      for (int i = 0; i < iItens; ++i)
+        vEntradas[size_t(k)].aCodigos[size_t(i)] = Codigo(iPrimeira + k, i);
+    }
+    TMedida m;
+    m.Mede([&] {
+      for (const TEntrada& e : vEntradas)
+        AtualizaNota(e.sChave, e.aCodigos);
+    });
+    return m;
   }
 
-  const QByteArray baNome = sArquivo.toLocal8Bit();
-  const char aDpb[] = {
-      isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A', isc_dpb_lc_ctype, 4, 'U', 'T', 'F', '8'};
-  static const char aTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                              isc_tpb_wait};
+private:
+  // Its statements, prepared in a transaction of their own.
+  void Prepara()
+  {
+    Inicia();
+    const std::string sCondicao = sCondicaoChaveNota.toStdString();
+    pCapa = std::make_unique<TComandoCliente>(
+        &hBanco, &hTransacao,
+        "select FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL,"
+        " FMC.TIPO_TRANSACAO, FMC.CONTADOR, FMC.CLIENTE, FMC.UF_CLIENTE from FAT_MOVIMENTO_CAPA FMC"
+        " INNER join FAT_TIPO_TRANSACAO TT on (FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO)"
+        " WHERE FMC.NFE_CHAVE_ACESSO = ? AND FMC.STATUS = 'F' AND FMC.EMPRESA + 0 = ?"
+        " AND FMC.REVENDA + 0 = ?");
+    pAtualizaCapa = std::make_unique<TComandoCliente>(&hBanco, &hTransacao,
+                                                      "update FAT_MOVIMENTO_CAPA set VAL_BASE_ICM_RETIDO = ?,"
+                                                      " VAL_ICMS_RETIDO = ?, BASE_ICMS_AUX_OUTROS = ?,"
+                                                      " VALOR_ICMS_AUX_OUTROS = ?" +
+                                                          sCondicao);
+    pItens = std::make_unique<TComandoCliente>(&hBanco, &hTransacao,
+                                               "select ORDEM, ITEM_ESTOQUE, QUANTIDADE, QUAT_SEM_FATOR_CONV,"
+                                               " UNIDADE_MEDIDA_ENTRADA from FAT_MOVIMENTO_ITEM" +
+                                                   sCondicao + " order by ORDEM");
+    pEstoque = std::make_unique<TComandoCliente>(
+        &hBanco, &hTransacao, "select ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where EMPRESA = ? and ITEM_ESTOQUE_PUB = ?");
+    pAtualizaItem = std::make_unique<TComandoCliente>(
+        &hBanco, &hTransacao,
+        "update FAT_MOVIMENTO_ITEM set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
+        " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?, ALIQ_ICMS_AUX_OUTROS = ?,"
+        " PCT_MARGEM_LUCRO_ITEM = ?, N_ITEM_NF_ENTRADA = ?, CFOP_NF_ENTRADA = ?,"
+        " ORIGEM_CST_NF_ENTRADA = ?, CST_NF_ENTRADA = ?" +
+            sCondicao + " and ITEM_ESTOQUE = ? and ORDEM = ?");
+    Comita();
+  }
+  // The statements freed, an open transaction rolled back, the database detached.
+  void Libera()
+  {
+    pCapa.reset();
+    pAtualizaCapa.reset();
+    pItens.reset();
+    pEstoque.reset();
+    pAtualizaItem.reset();
+    if (hTransacao)
+      isc_rollback_transaction(status, &hTransacao);
+    if (hBanco)
+      isc_detach_database(status, &hBanco);
+  }
+  void Inicia()
+  {
+    static const char aTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                isc_tpb_wait};
+    isc_start_transaction(status, &hTransacao, 1, &hBanco, short(sizeof aTpb), aTpb);
+    Verifica(status);
+  }
+  void Comita()
+  {
+    isc_commit_transaction(status, &hTransacao);
+    Verifica(status);
+  }
+  // The invoice's key as the header gives it, bound from marker iPrimeiro on.
+  void LigaChave(TComandoCliente& c, int iPrimeiro)
+  {
+    c.Numero(iPrimeiro, double(aNumeros[0]));
+    c.Numero(iPrimeiro + 1, double(aNumeros[1]));
+    c.Numero(iPrimeiro + 2, double(aNumeros[2]));
+    c.Texto(iPrimeiro + 3, sSerie);
+    c.Texto(iPrimeiro + 4, sTransacao);
+    c.Numero(iPrimeiro + 5, double(aNumeros[3]));
+  }
+  void AtualizaNota(const std::string& sChave, const std::array<std::string, iItens>& aCodigos)
+  {
+    const TDocumento& doc = Documento();
+    Inicia();
+    pCapa->Texto(0, sChave);
+    pCapa->Numero(1, 1);
+    pCapa->Numero(2, 1);
+    pCapa->Executa(&hTransacao);
+    if (!pCapa->Proxima())
+      throw EFirebird("nota não encontrada");
+    aNumeros[0] = pCapa->Inteiro(0);
+    aNumeros[1] = pCapa->Inteiro(1);
+    aNumeros[2] = pCapa->Inteiro(2);
+    sSerie = pCapa->TextoSaida(3);
+    sTransacao = pCapa->TextoSaida(4);
+    aNumeros[3] = pCapa->Inteiro(5);
+    pCapa->Fecha();
+    pAtualizaCapa->Numero(0, doc.vBCST);
+    pAtualizaCapa->Numero(1, doc.vST);
+    pAtualizaCapa->Numero(2, doc.vBC);
+    pAtualizaCapa->Numero(3, doc.vICMS);
+    LigaChave(*pAtualizaCapa, 4);
+    pAtualizaCapa->Executa(&hTransacao);
+
+    LigaChave(*pItens, 0);
+    pItens->Executa(&hTransacao);
+    struct TLinha
+    {
+      qint64 iOrdem, iItem, iQuantidade; // the quantity in thousandths
+      bool bUsada;
+    };
+    std::array<TLinha, 32> aLinhas;
+    size_t nLinhas = 0;
+    while (pItens->Proxima() && nLinhas < aLinhas.size())
+      aLinhas[nLinhas++] = {pItens->Inteiro(0), pItens->Inteiro(1), pItens->Inteiro(2), false};
+    pItens->Fecha();
+
+    for (int i = 0; i < iItens; ++i) {
+      const TProduto& p = doc.aProdutos[size_t(i)];
+      const std::string& sCodigo = aCodigos[size_t(i)];
+      auto it = mItens.find(sCodigo);
+      if (it == mItens.end()) {
+        pEstoque->Numero(0, 1);
+        pEstoque->Texto(1, sCodigo);
+        pEstoque->Executa(&hTransacao);
+        const bool bAchou = pEstoque->Proxima();
+        const qint64 iItem = bAchou ? pEstoque->Inteiro(0) : -1;
+        pEstoque->Fecha();
+        it = mItens.emplace(sCodigo, iItem).first;
+      }
+      const qint64 iQuantidade = std::llround(p.dQuantidade * 1000);
+      TLinha* pLinha = nullptr;
+      for (size_t l = 0; l < nLinhas && !pLinha; ++l)
+        if (!aLinhas[l].bUsada && aLinhas[l].iItem == it->second && aLinhas[l].iQuantidade == iQuantidade)
+          pLinha = &aLinhas[l];
+      if (!pLinha)
+        throw EFirebird("item não encontrado na nota");
+      pLinha->bUsada = true;
+      TComandoCliente& atualizaItem = *pAtualizaItem;
+      atualizaItem.Numero(0, p.vBCST);
+      atualizaItem.Numero(1, p.vICMSST);
+      atualizaItem.Numero(2, p.vBC);
+      atualizaItem.Numero(3, p.vICMS);
+      atualizaItem.Numero(4, p.pICMS);
+      atualizaItem.Numero(5, 40);
+      atualizaItem.Numero(6, i + 1);
+      atualizaItem.Numero(7, p.iCFOP);
+      atualizaItem.Numero(8, p.iOrigem);
+      atualizaItem.Numero(9, p.iCST);
+      LigaChave(atualizaItem, 10);
+      atualizaItem.Numero(16, double(pLinha->iItem));
+      atualizaItem.Numero(17, double(pLinha->iOrdem));
+      atualizaItem.Executa(&hTransacao);
+    }
+    Comita();
+  }
+
   ISC_STATUS_ARRAY status{};
   isc_db_handle hBanco = 0;
   isc_tr_handle hTransacao = 0;
-  TMedida m;
+  std::unique_ptr<TComandoCliente> pCapa, pAtualizaCapa, pItens, pEstoque, pAtualizaItem;
+  std::unordered_map<std::string, qint64> mItens;
+  qint64 aNumeros[4] = {}; // company, dealership, number, counter
+  std::string sSerie, sTransacao;
+};
+
+// The loop over invoices iPrimeira... of the database file, on an attachment of its own.
+TMedida MedeLaco(const QString& sArquivo, int iPrimeira, int iNotas, QString& sErro)
+{
   try {
-    isc_attach_database(status, 0, baNome.constData(), &hBanco, short(sizeof aDpb), aDpb);
-    Verifica(status);
-    isc_start_transaction(status, &hTransacao, 1, &hBanco, short(sizeof aTpb), aTpb);
-    Verifica(status);
-    const std::string sCondicao = sCondicaoChaveNota.toStdString();
-    TComandoCliente capa(&hBanco, &hTransacao,
-                         "select FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL,"
-                         " FMC.TIPO_TRANSACAO, FMC.CONTADOR, FMC.CLIENTE, FMC.UF_CLIENTE from FAT_MOVIMENTO_CAPA FMC"
-                         " INNER join FAT_TIPO_TRANSACAO TT on (FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO)"
-                         " WHERE FMC.NFE_CHAVE_ACESSO = ? AND FMC.STATUS = 'F' AND FMC.EMPRESA + 0 = ?"
-                         " AND FMC.REVENDA + 0 = ?");
-    TComandoCliente atualizaCapa(&hBanco, &hTransacao,
-                                 "update FAT_MOVIMENTO_CAPA set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
-                                 " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?" +
-                                     sCondicao);
-    TComandoCliente itens(&hBanco, &hTransacao,
-                          "select ORDEM, ITEM_ESTOQUE, QUANTIDADE, QUAT_SEM_FATOR_CONV, UNIDADE_MEDIDA_ENTRADA"
-                          " from FAT_MOVIMENTO_ITEM" +
-                              sCondicao + " order by ORDEM");
-    TComandoCliente estoque(&hBanco, &hTransacao,
-                            "select ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where EMPRESA = ? and ITEM_ESTOQUE_PUB = ?");
-    TComandoCliente atualizaItem(&hBanco, &hTransacao,
-                                 "update FAT_MOVIMENTO_ITEM set VAL_BASE_ICM_RETIDO = ?, VAL_ICMS_RETIDO = ?,"
-                                 " BASE_ICMS_AUX_OUTROS = ?, VALOR_ICMS_AUX_OUTROS = ?, ALIQ_ICMS_AUX_OUTROS = ?,"
-                                 " PCT_MARGEM_LUCRO_ITEM = ?, N_ITEM_NF_ENTRADA = ?, CFOP_NF_ENTRADA = ?,"
-                                 " ORIGEM_CST_NF_ENTRADA = ?, CST_NF_ENTRADA = ?" +
-                                     sCondicao + " and ITEM_ESTOQUE = ? and ORDEM = ?");
-    isc_commit_transaction(status, &hTransacao);
-    Verifica(status);
-
-    m.Mede([&] {
-      if (pBlocos)
-        pBlocos->push_back(TempoDaThread());
-      std::unordered_map<std::string, qint64> mItens;
-      // The invoice's key as the header gives it.
-      qint64 aNumeros[4] = {}; // company, dealership, number, counter
-      std::string sSerie, sTransacao;
-      const auto LigaChave = [&](TComandoCliente& c, int iPrimeiro) {
-        c.Numero(iPrimeiro, double(aNumeros[0]));
-        c.Numero(iPrimeiro + 1, double(aNumeros[1]));
-        c.Numero(iPrimeiro + 2, double(aNumeros[2]));
-        c.Texto(iPrimeiro + 3, sSerie);
-        c.Texto(iPrimeiro + 4, sTransacao);
-        c.Numero(iPrimeiro + 5, double(aNumeros[3]));
-      };
-      for (const TEntrada& e : vEntradas) {
-        isc_start_transaction(status, &hTransacao, 1, &hBanco, short(sizeof aTpb), aTpb);
-        Verifica(status);
-        capa.Texto(0, e.sChave);
-        capa.Numero(1, 1);
-        capa.Numero(2, 1);
-        capa.Executa(&hTransacao);
-        if (!capa.Proxima())
-          throw EFirebird("nota não encontrada");
-        aNumeros[0] = capa.Inteiro(0);
-        aNumeros[1] = capa.Inteiro(1);
-        aNumeros[2] = capa.Inteiro(2);
-        sSerie = capa.TextoSaida(3);
-        sTransacao = capa.TextoSaida(4);
-        aNumeros[3] = capa.Inteiro(5);
-        capa.Fecha();
-        atualizaCapa.Numero(0, doc.vBCST);
-        atualizaCapa.Numero(1, doc.vST);
-        atualizaCapa.Numero(2, doc.vBC);
-        atualizaCapa.Numero(3, doc.vICMS);
-        LigaChave(atualizaCapa, 4);
-        atualizaCapa.Executa(&hTransacao);
-
-        LigaChave(itens, 0);
-        itens.Executa(&hTransacao);
-        struct TLinha
-        {
-          qint64 iOrdem, iItem, iQuantidade; // the quantity in thousandths
-          bool bUsada;
-        };
-        std::array<TLinha, 32> aLinhas;
-        size_t nLinhas = 0;
-        while (itens.Proxima() && nLinhas < aLinhas.size())
-          aLinhas[nLinhas++] = {itens.Inteiro(0), itens.Inteiro(1), itens.Inteiro(2), false};
-        itens.Fecha();
-
-        for (int i = 0; i < iItens; ++i) {
-          const TProduto& p = doc.aProdutos[size_t(i)];
-          const std::string& sCodigo = e.aCodigos[size_t(i)];
-          auto it = mItens.find(sCodigo);
-          if (it == mItens.end()) {
-            estoque.Numero(0, 1);
-            estoque.Texto(1, sCodigo);
-            estoque.Executa(&hTransacao);
-            const bool bAchou = estoque.Proxima();
-            const qint64 iItem = bAchou ? estoque.Inteiro(0) : -1;
-            estoque.Fecha();
-            it = mItens.emplace(sCodigo, iItem).first;
-          }
-          const qint64 iQuantidade = std::llround(p.dQuantidade * 1000);
-          TLinha* pLinha = nullptr;
-          for (size_t l = 0; l < nLinhas && !pLinha; ++l)
-            if (!aLinhas[l].bUsada && aLinhas[l].iItem == it->second && aLinhas[l].iQuantidade == iQuantidade)
-              pLinha = &aLinhas[l];
-          if (!pLinha)
-            throw EFirebird("item não encontrado na nota");
-          pLinha->bUsada = true;
-          atualizaItem.Numero(0, p.vBCST);
-          atualizaItem.Numero(1, p.vICMSST);
-          atualizaItem.Numero(2, p.vBC);
-          atualizaItem.Numero(3, p.vICMS);
-          atualizaItem.Numero(4, p.pICMS);
-          atualizaItem.Numero(5, 40);
-          atualizaItem.Numero(6, i + 1);
-          atualizaItem.Numero(7, p.iCFOP);
-          atualizaItem.Numero(8, p.iOrigem);
-          atualizaItem.Numero(9, p.iCST);
-          LigaChave(atualizaItem, 10);
-          atualizaItem.Numero(16, double(pLinha->iItem));
-          atualizaItem.Numero(17, double(pLinha->iOrdem));
-          atualizaItem.Executa(&hTransacao);
-        }
-        isc_commit_transaction(status, &hTransacao);
-        Verifica(status);
-        if (pBlocos && (&e - vEntradas.data() + 1) % 1000 == 0)
-          pBlocos->push_back(TempoDaThread());
-      }
-    });
+    TLaco laco(sArquivo);
+    return laco.Atualiza(iPrimeira, iNotas);
   } catch (const EFirebird& e) {
-    if (hTransacao)
-      isc_rollback_transaction(status, &hTransacao);
     sErro = QString::fromStdString(e.what());
+    return {};
   }
-  if (hBanco)
-    isc_detach_database(status, &hBanco);
-  return m;
 }
 
 // ---------------------------------------------------------------- rounds
@@ -750,12 +796,19 @@ constexpr const char* aNomesFormas[] = {"atualizacao", "sem_leitor", "laco"};
 enum TTabela { tbVazia, tb300k };
 constexpr const char* aNomesTabelas[] = {"vazia", "300k"};
 
-// The 300k table of the run: one copy, opened once.
-TConexaoTeste& Conexao300k()
+// The starting state of the measurements of iNotas invoices on a table: its base with invoices
+// iPrimeiraMedida to iPrimeiraMedida + iNotas - 1 entered. Every measurement takes a copy of its own.
+struct TModelo
 {
-  static TConexaoTeste con(Bases().s300k);
-  return con;
-}
+  TModelo(TTabela tabela, int iNotas) : banco(tabela == tbVazia ? Bases().sVazia : Bases().s300k)
+  {
+    banco.Executa(NotasMedidas(iPrimeiraMedida, iNotas));
+    banco.Fecha();
+  }
+  QString Arquivo() const { return banco.Arquivo(); }
+
+  TBancoTeste banco;
+};
 
 // Invoices per second of one measurement, by processor time and by wall clock.
 struct TTaxa
@@ -764,26 +817,32 @@ struct TTaxa
   double dParede = 0;
 };
 
-// One measurement of a way on a table: its invoices entered, the run, the columns checked.
-TTaxa Mede(TForma forma, TTabela tabela, int iNotas, QString& sErro)
+// One measurement of a way on a copy of the template: the run, then the columns checked.
+TTaxa Mede(TForma forma, const TModelo& modelo, int iNotas, QString& sErro)
 {
-  std::unique_ptr<TConexaoTeste> pVazia;
-  if (tabela == tbVazia)
-    pVazia = std::make_unique<TConexaoTeste>(Bases().sVazia);
-  TConexaoTeste& con = pVazia ? *pVazia : Conexao300k();
-  const int iPrimeira = EntraNotas(con, iNotas);
-  const TMedida m = forma == fmLaco ? MedeLaco(con.Banco().Arquivo(), iPrimeira, iNotas, sErro)
-                                    : MedeAtualizacao(con, iPrimeira, iNotas, forma == fmSemLeitor, sErro);
-  if (sErro.isEmpty())
-    sErro = Conferencia(con.Banco(), iPrimeira, iNotas);
+  TMedida m;
+  if (forma == fmLaco) {
+    TBancoTeste banco(modelo.Arquivo());
+    m = MedeLaco(banco.Arquivo(), iPrimeiraMedida, iNotas, sErro);
+    if (sErro.isEmpty())
+      sErro = Conferencia(banco, iPrimeiraMedida, iNotas);
+  } else {
+    TConexaoTeste con(modelo.Arquivo());
+    m = MedeAtualizacao(con, iPrimeiraMedida, iNotas, forma == fmSemLeitor, sErro);
+    if (sErro.isEmpty())
+      sErro = Conferencia(con.Banco(), iPrimeiraMedida, iNotas);
+  }
   return {iNotas / m.dCpu, iNotas / m.dParede};
 }
 
-// Medians of the rounds, by N, table and way; the ratios of each round.
+// The rates of the rounds by N, table and way, and the ratios of each round.
 struct TResultado
 {
   std::map<std::pair<int, int>, std::vector<double>> mCpu, mParede; // (table, way)
-  std::map<std::pair<int, int>, std::vector<double>> mRazoes;       // (table, way) / loop
+  // (table, way) / loop, by processor time and by wall clock
+  std::map<std::pair<int, int>, std::vector<double>> mRazoesCpu, mRazoesParede;
+  // 300k / empty table, by way
+  std::map<int, std::vector<double>> m300kCpu, m300kParede;
 };
 std::map<int, TResultado>& Resultados()
 {
@@ -798,91 +857,129 @@ void Rodadas(benchmark::State& st)
     st.SkipWithError("documento de exemplo ausente");
     return;
   }
-  Bases();
-  Conexao300k();
-  const int nRodadas = iRodadas > 0 ? iRodadas : (iNotas >= 10000 ? 3 : 7);
+  const TModelo aModelos[] = {{tbVazia, iNotas}, {tb300k, iNotas}};
+  const int nRodadas = iRodadas > 0 ? iRodadas : (iNotas >= 10000 ? 5 : 7);
   TResultado& r = Resultados()[iNotas];
-  for (auto _ : st) {
-    for (int iRodada = 0; iRodada < nRodadas; ++iRodada)
-      for (const TTabela tabela : {tbVazia, tb300k}) {
-        std::array<TTaxa, 3> aTaxas;
-        for (const TForma forma : {fmAtualizacao, fmSemLeitor, fmLaco}) {
-          QString sErro;
-          aTaxas[forma] = Mede(forma, tabela, iNotas, sErro);
-          if (!sErro.isEmpty()) {
-            st.SkipWithError(
-                qPrintable(QStringLiteral("%1, %2: %3")
-                               .arg(QLatin1String(aNomesTabelas[tabela]), QLatin1String(aNomesFormas[forma]), sErro)));
-            return;
-          }
-          r.mCpu[{tabela, forma}].push_back(aTaxas[forma].dCpu);
-          r.mParede[{tabela, forma}].push_back(aTaxas[forma].dParede);
+  QString sErro;
+  std::map<std::pair<int, int>, TTaxa> mRodada;
+  std::vector<std::function<void()>> lLados;
+  for (const TTabela tabela : {tbVazia, tb300k})
+    for (const TForma forma : {fmAtualizacao, fmSemLeitor, fmLaco})
+      lLados.push_back([&, tabela, forma] {
+        if (!sErro.isEmpty())
+          return;
+        const TTaxa t = Mede(forma, aModelos[tabela], iNotas, sErro);
+        if (!sErro.isEmpty()) {
+          sErro = QStringLiteral("%1, %2: %3")
+                      .arg(QLatin1String(aNomesTabelas[tabela]), QLatin1String(aNomesFormas[forma]), sErro);
+          return;
         }
-        for (const TForma forma : {fmAtualizacao, fmSemLeitor})
-          r.mRazoes[{tabela, forma}].push_back(aTaxas[forma].dCpu / aTaxas[fmLaco].dCpu);
+        mRodada[{tabela, forma}] = t;
+        r.mCpu[{tabela, forma}].push_back(t.dCpu);
+        r.mParede[{tabela, forma}].push_back(t.dParede);
+      });
+  const auto FimDaRodada = [&] {
+    if (!sErro.isEmpty())
+      return;
+    for (const TTabela tabela : {tbVazia, tb300k})
+      for (const TForma forma : {fmAtualizacao, fmSemLeitor}) {
+        r.mRazoesCpu[{tabela, forma}].push_back(mRodada[{tabela, forma}].dCpu / mRodada[{tabela, fmLaco}].dCpu);
+        r.mRazoesParede[{tabela, forma}].push_back(mRodada[{tabela, forma}].dParede /
+                                                   mRodada[{tabela, fmLaco}].dParede);
       }
+    for (const TForma forma : {fmAtualizacao, fmSemLeitor, fmLaco}) {
+      r.m300kCpu[forma].push_back(mRodada[{tb300k, forma}].dCpu / mRodada[{tbVazia, forma}].dCpu);
+      r.m300kParede[forma].push_back(mRodada[{tb300k, forma}].dParede / mRodada[{tbVazia, forma}].dParede);
+    }
+  };
+  for (auto _ : st)
+    Intercala(nRodadas, lLados, FimDaRodada);
+  if (!sErro.isEmpty()) {
+    // The summary shows no rates of a failed run.
+    Resultados().erase(iNotas);
+    st.SkipWithError(qPrintable(sErro));
+    return;
   }
   for (const TTabela tabela : {tbVazia, tb300k}) {
     const std::string sTabela = aNomesTabelas[tabela];
     for (const TForma forma : {fmAtualizacao, fmSemLeitor, fmLaco})
       st.counters[sTabela + "_" + aNomesFormas[forma] + "/s"] = Mediana(r.mCpu[{tabela, forma}]);
-    st.counters[sTabela + "_razao"] = Mediana(r.mRazoes[{tabela, fmAtualizacao}]);
+    st.counters[sTabela + "_razao"] = Mediana(r.mRazoesCpu[{tabela, fmAtualizacao}]);
+    st.counters[sTabela + "_razao_parede"] = Mediana(r.mRazoesParede[{tabela, fmAtualizacao}]);
   }
 }
 
-// The update over invoices with codes of their own: resident memory and invoices per second
-// (processor time) of every 1,000 invoices; the loop's over as many on a copy of its own.
+// The update and the loop over the same invoices with codes of their own, each on its own copy
+// of one template, in blocks of 1,000 that alternate which of the two runs first: the resident
+// memory after each block of the update (the process holds the loop's attachment too) and the
+// invoices per second of both, by processor time and by wall clock.
 struct TBloco
 {
   int iNotas;
   double dMiB;
-  double dNotasPorSegundo;
-  double dLacoPorSegundo = 0;
+  TTaxa Atualizacao, Laco;
 };
 std::vector<TBloco> vMemoria;
 qsizetype iBytesLog = 0;
 
 void Memoria(benchmark::State& st)
 {
+  constexpr int iBloco = 1000;
   const int iNotas = int(st.range(0));
-  TConexaoTeste con(Bases().sVazia);
-  const int iPrimeira = EntraNotas(con, iNotas);
+  const TModelo modelo(tbVazia, iNotas);
+  TConexaoTeste con(modelo.Arquivo());
+  TBancoTeste bancoLaco(modelo.Arquivo());
   TAtualizacao a(con);
   int iFalhas = 0;
+  QString sErroLaco;
   for (auto _ : st) {
-    a.atualiza.DefineOpcoes(a.opcoes);
-    TMedida m;
-    for (int k = 0; k < iNotas; ++k) {
-      const QString sXML = TextoNota(iPrimeira + k);
-      m.Mede([&] { iFalhas += a.atualiza.ProcessaXML(sXML, false) ? 0 : 1; });
-      if ((k + 1) % 1000 == 0) {
-        vMemoria.push_back({k + 1, double(MemoriaProcessoKB()) / 1024, 1000 / m.dCpu});
-        m = TMedida();
-      }
+    std::unique_ptr<TLaco> pLaco;
+    try {
+      pLaco = std::make_unique<TLaco>(bancoLaco.Arquivo());
+    } catch (const EFirebird& e) {
+      sErroLaco = QString::fromStdString(e.what());
+      break;
     }
+    a.atualiza.DefineOpcoes(a.opcoes);
+    TBloco b{};
+    const auto Atualizacao = [&] {
+      TMedida m;
+      for (int k = b.iNotas; k < b.iNotas + iBloco; ++k) {
+        const QString sXML = TextoNota(iPrimeiraMedida + k);
+        m.Mede([&] { iFalhas += a.atualiza.ProcessaXML(sXML, false) ? 0 : 1; });
+      }
+      b.dMiB = double(MemoriaProcessoKB()) / 1024;
+      b.Atualizacao = {iBloco / m.dCpu, iBloco / m.dParede};
+    };
+    const auto Laco = [&] {
+      if (!sErroLaco.isEmpty())
+        return;
+      try {
+        const TMedida m = pLaco->Atualiza(iPrimeiraMedida + b.iNotas, iBloco);
+        b.Laco = {iBloco / m.dCpu, iBloco / m.dParede};
+      } catch (const EFirebird& e) {
+        sErroLaco = QString::fromStdString(e.what());
+      }
+    };
+    Intercala(iNotas / iBloco, {Atualizacao, Laco}, [&] {
+      b.iNotas += iBloco;
+      vMemoria.push_back(b);
+    });
     a.atualiza.ConcluiExecucao();
   }
   for (const QString& s : a.log.Linhas())
     iBytesLog += s.size() * qsizetype(sizeof(QChar));
-  TConexaoTeste conLaco(Bases().sVazia);
-  const int iPrimeiraLaco = EntraNotas(conLaco, iNotas);
-  std::vector<double> vTempos;
-  QString sErroLaco;
-  MedeLaco(conLaco.Banco().Arquivo(), iPrimeiraLaco, iNotas, sErroLaco, &vTempos);
   if (sErroLaco.isEmpty())
-    sErroLaco = Conferencia(conLaco.Banco(), iPrimeiraLaco, iNotas);
-  if (!sErroLaco.isEmpty()) {
-    st.SkipWithError(qPrintable(QStringLiteral("laço: ") + sErroLaco));
-    return;
-  }
-  for (size_t i = 1; i < vTempos.size() && i <= vMemoria.size(); ++i)
-    vMemoria[i - 1].dLacoPorSegundo = 1000 / (vTempos[i] - vTempos[i - 1]);
-  if (iFalhas > 0) {
-    st.SkipWithError(qPrintable(a.Falhas(iFalhas)));
-    return;
-  }
-  if (const QString sFalta = Conferencia(con.Banco(), iPrimeira, iNotas); !sFalta.isEmpty()) {
-    st.SkipWithError(qPrintable(sFalta));
+    sErroLaco = Conferencia(bancoLaco, iPrimeiraMedida, iNotas);
+  QString sErro = sErroLaco.isEmpty() ? QString() : QStringLiteral("laço: ") + sErroLaco;
+  if (sErro.isEmpty() && iFalhas > 0)
+    sErro = a.Falhas(iFalhas);
+  if (sErro.isEmpty())
+    sErro = Conferencia(con.Banco(), iPrimeiraMedida, iNotas);
+  if (!sErro.isEmpty()) {
+    // The summary shows no blocks of a failed run.
+    vMemoria.clear();
+    st.SkipWithError(qPrintable(sErro));
     return;
   }
   st.counters["RSS_1000_MiB"] = vMemoria.front().dMiB;
@@ -936,7 +1033,8 @@ void EscritaSincrona(benchmark::State& st)
     return;
   }
   TConexaoTeste con(sBase);
-  const int iPrimeira = EntraNotas(con, iNotas);
+  con.Banco().Executa(NotasMedidas(iPrimeiraMedida, iNotas));
+  const int iPrimeira = iPrimeiraMedida;
   TAtualizacao a(con);
   std::vector<QString> vTextos;
   for (int n = iPrimeira; n < iPrimeira + iNotas; ++n)
@@ -969,25 +1067,38 @@ void EscritaSincrona(benchmark::State& st)
 
 void Resumo()
 {
-  if (!Resultados().empty()) {
-    std::printf("\nnotas por segundo (tempo de processador da thread; medianas das rodadas), razões à do laço:\n");
-    std::printf("%7s %7s %14s %14s %10s %8s %11s %8s %16s %12s\n", "notas", "tabela", "atualização/s", "sem leitor/s",
-                "laço/s", "razão", "mín-máx", "r. s/lt", "atualiz. parede/s", "laço parede/s");
-  }
+  if (!Resultados().empty())
+    std::printf("\nnotas por segundo, medianas das rodadas (menor-maior), pelo tempo de processador da thread"
+                " e pelo relógio:\n%7s %7s %-12s %24s %24s\n",
+                "notas", "tabela", "forma", "processador", "relógio");
+  const auto Taxas = [](const std::vector<double>& l) {
+    const TFaixa f = Faixa(l);
+    return QStringLiteral("%1 (%2-%3)").arg(f.dMediana, 0, 'f', 0).arg(f.dMenor, 0, 'f', 0).arg(f.dMaior, 0, 'f', 0);
+  };
+  for (auto& [iNotas, r] : Resultados())
+    for (const TTabela tabela : {tbVazia, tb300k})
+      for (const TForma forma : {fmAtualizacao, fmSemLeitor, fmLaco})
+        std::printf("%7d %7s %-12s %24s %24s\n", iNotas, aNomesTabelas[tabela], aNomesFormas[forma],
+                    qPrintable(Taxas(r.mCpu[{tabela, forma}])), qPrintable(Taxas(r.mParede[{tabela, forma}])));
   for (auto& [iNotas, r] : Resultados()) {
-    for (const TTabela tabela : {tbVazia, tb300k}) {
-      const std::vector<double>& vRazoes = r.mRazoes[{tabela, fmAtualizacao}];
-      const auto [itMin, itMax] = std::minmax_element(vRazoes.begin(), vRazoes.end());
-      std::printf("%7d %7s %14.0f %14.0f %10.0f %8.2f %5.2f-%-5.2f %8.2f %16.0f %12.0f\n", iNotas,
-                  aNomesTabelas[tabela], Mediana(r.mCpu[{tabela, fmAtualizacao}]),
-                  Mediana(r.mCpu[{tabela, fmSemLeitor}]), Mediana(r.mCpu[{tabela, fmLaco}]), Mediana(vRazoes),
-                  vRazoes.empty() ? 0.0 : *itMin, vRazoes.empty() ? 0.0 : *itMax,
-                  Mediana(r.mRazoes[{tabela, fmSemLeitor}]), Mediana(r.mParede[{tabela, fmAtualizacao}]),
-                  Mediana(r.mParede[{tabela, fmLaco}]));
+    const auto Razao = [iNotas](const QString& sNome, const std::vector<double>& l) {
+      ImprimeRazao(qPrintable(QStringLiteral("%1, %2 notas").arg(sNome).arg(iNotas)), l);
+    };
+    for (const TTabela tabela : {tbVazia, tb300k})
+      for (const TForma forma : {fmAtualizacao, fmSemLeitor}) {
+        const QString sNome =
+            QStringLiteral("%1 / laço, tabela %2")
+                .arg(forma == fmAtualizacao ? QStringLiteral("atualização") : QStringLiteral("atualização sem leitor"),
+                     QLatin1String(aNomesTabelas[tabela]));
+        Razao(sNome + QStringLiteral(" (processador)"), r.mRazoesCpu[{tabela, forma}]);
+        Razao(sNome + QStringLiteral(" (relógio)"), r.mRazoesParede[{tabela, forma}]);
+      }
+    for (const TForma forma : {fmAtualizacao, fmLaco}) {
+      const QString sNome = QStringLiteral("%1, tabela de 300k / vazia")
+                                .arg(forma == fmAtualizacao ? QStringLiteral("atualização") : QStringLiteral("laço"));
+      Razao(sNome + QStringLiteral(" (processador)"), r.m300kCpu[forma]);
+      Razao(sNome + QStringLiteral(" (relógio)"), r.m300kParede[forma]);
     }
-    std::printf("%7d   atualização na tabela de 300k / na vazia: %.2f (sem leitor: %.2f)\n", iNotas,
-                Mediana(r.mCpu[{tb300k, fmAtualizacao}]) / Mediana(r.mCpu[{tbVazia, fmAtualizacao}]),
-                Mediana(r.mCpu[{tb300k, fmSemLeitor}]) / Mediana(r.mCpu[{tbVazia, fmSemLeitor}]));
   }
   for (const auto& [sPassada, par] : vEscritas)
     std::printf("\nescrita síncrona, %s: %.1f páginas gravadas por nota, %.0f notas/s (relógio)", sPassada.c_str(),
@@ -995,13 +1106,26 @@ void Resumo()
   if (!vEscritas.empty())
     std::printf("\n");
   if (!vMemoria.empty()) {
-    std::printf("\nao longo de %d notas com códigos próprios, a cada 1.000: memória residente (MiB), notas/s da"
-                " atualização, do laço, razão\n",
+    std::printf("\nao longo de %d notas com códigos próprios, em blocos de 1.000 alternados com os do laço:"
+                " memória residente (MiB), notas/s da atualização e do laço, razão; pelo processador e pelo"
+                " relógio\n",
                 vMemoria.back().iNotas);
-    for (const TBloco& b : vMemoria)
-      std::printf("  %6d: %6.1f %6.0f %6.0f %5.2f\n", b.iNotas, b.dMiB, b.dNotasPorSegundo, b.dLacoPorSegundo,
-                  b.dLacoPorSegundo > 0 ? b.dNotasPorSegundo / b.dLacoPorSegundo : 0.0);
+    std::vector<double> lCpu, lParede;
+    for (const TBloco& b : vMemoria) {
+      lCpu.push_back(b.Atualizacao.dCpu / b.Laco.dCpu);
+      lParede.push_back(b.Atualizacao.dParede / b.Laco.dParede);
+      std::printf("  %6d: %6.1f | %6.0f %6.0f %5.2f | %6.0f %6.0f %5.2f\n", b.iNotas, b.dMiB, b.Atualizacao.dCpu,
+                  b.Laco.dCpu, lCpu.back(), b.Atualizacao.dParede, b.Laco.dParede, lParede.back());
+    }
     std::printf("texto do log da execução: %.1f MiB\n", double(iBytesLog) / (1024 * 1024));
+    const auto Razao = [&](const char* sTempo, const std::vector<double>& l) {
+      ImprimeRazao(qPrintable(QStringLiteral("atualização / laço em blocos de 1.000, ao longo de %1 notas (%2)")
+                                  .arg(vMemoria.back().iNotas)
+                                  .arg(QString::fromUtf8(sTempo))),
+                   l);
+    };
+    Razao("processador", lCpu);
+    Razao("relógio", lParede);
   }
 }
 

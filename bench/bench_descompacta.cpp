@@ -6,10 +6,11 @@
 // The docZips are the public NF-e 4.00, CT-e 3.00 and distribution samples packed as the
 // national distribution packs them (gzip of the document, in Base64), and one large document
 // (the 41-item NF-e repeated to about 1 MB). Comparacao: interleaved rounds, each timing both
-// sides over every docZip in the thread's processor time; the medians give megabytes of docZip
-// text per second for each side and the ratio DescompactaXML / plain work. The per-docZip
-// benchmarks below give the rate of single docZips. The heap is set as the program sets it at
-// start-up (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own.
+// sides over every docZip in the thread's processor time, in an order that turns from round to
+// round; the medians give megabytes of docZip text per second for each side, and the ratios
+// DescompactaXML / plain work of each round give their median with the least and the greatest.
+// The per-docZip benchmarks below give the rate of single docZips. The heap is set as the
+// program sets it at start-up (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own.
 #include "bench/Heap.h"
 #include "bench/Rodadas.h"
 #include "fiscal/services/NFeUtil.h"
@@ -122,18 +123,21 @@ void Comparacao(benchmark::State& Estado)
   constexpr int nRodadas = 15;
   constexpr int nCiclos = 20;
   std::vector<double> lSistema, lSimples, lRazao;
-  for (auto _ : Estado) {
-    for (int r = 0; r < nRodadas; ++r) {
-      lSistema.push_back(MegabytesPorSegundo(nCiclos, l, [](const TDocZip& d) { benchmark::DoNotOptimize(DoSistema(d)); }));
-      lSimples.push_back(MegabytesPorSegundo(nCiclos, l, [&](const TDocZip& d) {
-        benchmark::DoNotOptimize(Simples(d, Compactado, Saida));
-      }));
-      lRazao.push_back(lSistema.back() / lSimples.back());
-    }
-  }
+  for (auto _ : Estado)
+    Intercala(nRodadas,
+              {[&] {
+                 lSistema.push_back(
+                     MegabytesPorSegundo(nCiclos, l, [](const TDocZip& d) { benchmark::DoNotOptimize(DoSistema(d)); }));
+               },
+               [&] {
+                 lSimples.push_back(MegabytesPorSegundo(
+                     nCiclos, l, [&](const TDocZip& d) { benchmark::DoNotOptimize(Simples(d, Compactado, Saida)); }));
+               }},
+              [&] { lRazao.push_back(lSistema.back() / lSimples.back()); });
   Estado.counters["DescompactaXML_MB/s"] = Mediana(lSistema);
   Estado.counters["base64_zlib_MB/s"] = Mediana(lSimples);
   Estado.counters["razao"] = Mediana(lRazao);
+  ImprimeRazao("DescompactaXML / Base64 e zlib", lRazao);
   Estado.counters["docZips"] = double(l.size());
 }
 BENCHMARK(Comparacao)->Iterations(1)->Unit(benchmark::kMillisecond);

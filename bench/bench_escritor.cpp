@@ -5,8 +5,9 @@
 // Comparacao: the 17 public 4.00 samples, each read once into its model; interleaved rounds
 // time the writer (NotaToXML on the 17 models) and pugixml building and saving the same trees
 // (each written text parsed once; every pass copies its tree into a new document and saves it,
-// raw, into a text), in the thread's processor time; the medians of the rounds give documents
-// per second and the ratio writer / pugixml.
+// raw, into a text), in the thread's processor time, the two in an order that turns from round
+// to round; the medians of the rounds give documents per second, and the ratios writer / pugixml
+// of each round give their median with the least and the greatest.
 #include "app/Texto.h"
 #include "bench/Rodadas.h"
 #include "fiscal/model/NFeSerializer.h"
@@ -121,28 +122,30 @@ void Comparacao(benchmark::State& Estado)
   constexpr int nCiclos = 20;
   std::vector<double> lEscritor, lPugixml, lRazao;
   QString sXml, sErro;
-  for (auto _ : Estado) {
-    for (int r = 0; r < nRodadas; ++r) {
-      lEscritor.push_back(Taxa(nCiclos, n, [&](size_t i) {
-        Serializer.NotaToXML(*lNotas[i], sXml, sErro);
-        benchmark::DoNotOptimize(sXml.size());
-      }));
-      lPugixml.push_back(Taxa(nCiclos, n, [&](size_t i) {
-        pugi::xml_document Copia;
-        Copia.append_copy(lArvores[i]->document_element());
-        TTexto Texto;
-        Copia.save(Texto, "", nOpcoes, pugi::encoding_utf8);
-        benchmark::DoNotOptimize(Texto.s.size());
-      }));
-      lRazao.push_back(lEscritor.back() / lPugixml.back());
-    }
-  }
+  for (auto _ : Estado)
+    Intercala(nRodadas,
+              {[&] {
+                 lEscritor.push_back(Taxa(nCiclos, n, [&](size_t i) {
+                   Serializer.NotaToXML(*lNotas[i], sXml, sErro);
+                   benchmark::DoNotOptimize(sXml.size());
+                 }));
+               },
+               [&] {
+                 lPugixml.push_back(Taxa(nCiclos, n, [&](size_t i) {
+                   pugi::xml_document Copia;
+                   Copia.append_copy(lArvores[i]->document_element());
+                   TTexto Texto;
+                   Copia.save(Texto, "", nOpcoes, pugi::encoding_utf8);
+                   benchmark::DoNotOptimize(Texto.s.size());
+                 }));
+               }},
+              [&] { lRazao.push_back(lEscritor.back() / lPugixml.back()); });
   Estado.counters["escritor_docs/s"] = Mediana(lEscritor);
   Estado.counters["pugixml_docs/s"] = Mediana(lPugixml);
   Estado.counters["razao"] = Mediana(lRazao);
-  std::printf("escritor: %.0f documentos/s, pugixml (cópia e gravação da mesma árvore): %.0f documentos/s,"
-              " razão %.3f\n",
-              Mediana(lEscritor), Mediana(lPugixml), Mediana(lRazao));
+  std::printf("escritor: %.0f documentos/s, pugixml (cópia e gravação da mesma árvore): %.0f documentos/s\n",
+              Mediana(lEscritor), Mediana(lPugixml));
+  ImprimeRazao("escritor / pugixml", lRazao);
 }
 BENCHMARK(Comparacao)->Iterations(1)->Unit(benchmark::kMillisecond);
 

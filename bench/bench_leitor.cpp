@@ -6,8 +6,9 @@
 // times the reader (XMLParaNota on the text as the updater holds it, and XMLParaNotaUtf8 on the
 // UTF-8 bytes as the database and files give them) and the plain walk (pugixml parses the UTF-8
 // bytes and reads every item's ICMS group: the value of each of its elements), in the thread's
-// processor time; the medians of the rounds give documents per second and the ratio reader /
-// plain walk. Memoria: 100,000 documents read one after another, with the resident memory after
+// processor time, the three in an order that turns from round to round; the medians of the rounds
+// give documents per second, and the ratios reader / plain walk of each round give their median
+// with the least and the greatest. Memoria: 100,000 documents read one after another, with the resident memory after
 // the first 1,000 and at the end. The per-document benchmarks below give bytes and items per
 // second of single documents. The heap is set as the program sets it at start-up
 // (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own.
@@ -124,20 +125,28 @@ void Comparacao(benchmark::State& Estado)
   pugi::xml_document Doc;
   constexpr int nRodadas = 15;
   constexpr int nCiclos = 40;
-  std::vector<double> lTexto, lBytes, lPugixml, lRazao;
-  for (auto _ : Estado) {
-    for (int r = 0; r < nRodadas; ++r) {
-      lTexto.push_back(Taxa(nCiclos, n, [&](size_t i) { LeTexto(A.lTextos[i]); }));
-      lBytes.push_back(Taxa(nCiclos, n, [&](size_t i) { LeBytes(A.lBytes[i]); }));
-      lPugixml.push_back(
-          Taxa(nCiclos, n, [&](size_t i) { benchmark::DoNotOptimize(PercorrePugixml(A.lBytes[i], Doc)); }));
-      lRazao.push_back(lTexto.back() / lPugixml.back());
-    }
-  }
+  std::vector<double> lTexto, lBytes, lPugixml, lRazao, lRazaoBytes;
+  for (auto _ : Estado)
+    Intercala(nRodadas,
+              {[&] { lTexto.push_back(Taxa(nCiclos, n, [&](size_t i) { LeTexto(A.lTextos[i]); })); },
+               [&] { lBytes.push_back(Taxa(nCiclos, n, [&](size_t i) { LeBytes(A.lBytes[i]); })); },
+               [&] {
+                 lPugixml.push_back(
+                     Taxa(nCiclos, n, [&](size_t i) { benchmark::DoNotOptimize(PercorrePugixml(A.lBytes[i], Doc)); }));
+               }},
+              [&] {
+                lRazao.push_back(lTexto.back() / lPugixml.back());
+                lRazaoBytes.push_back(lBytes.back() / lPugixml.back());
+              });
   Estado.counters["leitor_docs/s"] = Mediana(lTexto);
   Estado.counters["leitor_bytes_docs/s"] = Mediana(lBytes);
   Estado.counters["pugixml_docs/s"] = Mediana(lPugixml);
   Estado.counters["razao"] = Mediana(lRazao);
+  const TFaixa Leitor = Faixa(lTexto), Pugixml = Faixa(lPugixml);
+  std::printf("leitor: %.0f documentos/s (%.0f-%.0f), pugixml (análise e percurso): %.0f documentos/s (%.0f-%.0f)\n",
+              Leitor.dMediana, Leitor.dMenor, Leitor.dMaior, Pugixml.dMediana, Pugixml.dMenor, Pugixml.dMaior);
+  ImprimeRazao("leitor 4.00 / pugixml", lRazao);
+  ImprimeRazao("leitor 4.00 (bytes UTF-8) / pugixml", lRazaoBytes);
 }
 BENCHMARK(Comparacao)->Iterations(1)->Unit(benchmark::kMillisecond);
 

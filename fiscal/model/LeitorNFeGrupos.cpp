@@ -9,24 +9,36 @@
 
 namespace {
 
-// Removes, in place, every carriage return + line feed + blank.
+// The first carriage return + line feed + blank in [p, pFim), or pFim.
+const char* QuebraComBranco(const char* p, const char* pFim)
+{
+  while ((p = static_cast<const char*>(std::memchr(p, '\r', size_t(pFim - p))))) {
+    if (pFim - p >= 3 && p[1] == '\n' && p[2] == ' ')
+      return p;
+    ++p;
+  }
+  return pFim;
+}
+
+// Removes, in place, every carriage return + line feed + blank: the text between two of them
+// moves in one copy, and a text without any is left as it is (not even detached).
 void RemoveQuebrasComBranco(QByteArray& baXml)
 {
-  const char* pInicio = baXml.constData();
-  const char* pRetorno = static_cast<const char*>(std::memchr(pInicio, '\r', size_t(baXml.size())));
-  if (!pRetorno)
+  const char* pPrimeira = QuebraComBranco(baXml.constData(), baXml.constData() + baXml.size());
+  if (pPrimeira == baXml.constData() + baXml.size())
     return;
-  char* p = baXml.data() + (pRetorno - pInicio);
-  char* pFim = baXml.data() + baXml.size();
-  char* pSaida = p;
-  while (p < pFim) {
-    if (p[0] == '\r' && pFim - p >= 3 && p[1] == '\n' && p[2] == ' ') {
-      p += 3;
-      continue;
-    }
-    *pSaida++ = *p++;
+  const qsizetype nPrimeira = pPrimeira - baXml.constData();
+  char* const pInicio = baXml.data();
+  char* const pFim = pInicio + baXml.size();
+  char* pSaida = pInicio + nPrimeira;
+  for (const char* p = pSaida; p < pFim;) {
+    p += 3;
+    const char* pProxima = QuebraComBranco(p, pFim);
+    std::memmove(pSaida, p, size_t(pProxima - p));
+    pSaida += pProxima - p;
+    p = pProxima;
   }
-  baXml.truncate(pSaida - baXml.constData());
+  baXml.truncate(pSaida - pInicio);
 }
 
 // The namespace of the element is the NF-e one (compared ignoring case), or, with bSemNamespace,

@@ -61,6 +61,19 @@ std::uint64_t Oito(const char* p)
   return n;
 }
 
+// The blanks between elements: the indentation's spaces eight at a time (the text is followed by
+// sixteen NUL bytes, so eight may be read from any place in it), then one at a time.
+char* PulaBrancosEntreElementos(char* p)
+{
+  constexpr std::uint64_t nOitoEspacos = 0x2020202020202020ull;
+  while (Tem(*p, cBranco)) {
+    ++p;
+    while (Oito(p) == nOitoEspacos)
+      p += 8;
+  }
+  return p;
+}
+
 #if defined(__SSE2__)
 // Sixteen bytes of the text from p (the text must hold them), compared a byte at a time: bit i
 // of a mask stands for byte i.
@@ -282,7 +295,7 @@ bool TXMLPlano::Carrega(char* pTexto, size_t nTamanho)
     // Content up to the next tag: a text unless blank. A text ends at "<" (a text that runs
     // to the end leaves an element open); only one holding a reference or a carriage return
     // is converted.
-    char* q = PulaBrancos(p);
+    char* q = PulaBrancosEntreElementos(p);
     if (*q == '\0') {
       if (q != pFim)
         return Recusa();

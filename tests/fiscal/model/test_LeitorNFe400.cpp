@@ -234,6 +234,9 @@ TEST(LeitorNFe400, CodigosDaIdentificacao)
        [](const TIde& i) { return i.dhEmi().isNull(); }},
       {"<natOp>VENDA</natOp>", "<natOp>VENDA\r\n   DE PEÇA</natOp>", false,
        [](const TIde& i) { return i.natOp() == "VENDA  DE PECA"; }},
+      // Two breaks with a blank in a row, a carriage return before one, a break without a blank.
+      {"<natOp>VENDA</natOp>", "<natOp>VENDA\r\n \r\n   DE\r\r\n PEÇA\r\nX</natOp>", false,
+       [](const TIde& i) { return i.natOp() == "VENDA  DE PECA X"; }},
       {"<indPres>1</indPres>", "<indPres>2</indPres><indIntermed>1</indIntermed>", false,
        [](const TIde& i) { return i.indIntermed() == 1; }},
       {"<indPres>1</indPres>", "<indPres>1</indPres><indIntermed>1</indIntermed>", false,

@@ -107,6 +107,13 @@ TEST(XMLPlano, LeComoODomDoPugixml)
        "<item n=\"a&amp;b&#x41;&quot;'\"><cod> <b/> </cod></item><seq>  </seq><seqTexto>\t x \n</seqTexto></raiz>",
        true,
        {"cab", "cab/b", "obs", "vol/qVol", "vol/esp", "vol/pesoB", "item@n", "item/cod", "seq", "seqTexto"}},
+      // Deep indentation: runs of spaces longer than eight between elements, with tabs and line
+      // breaks among them, before a text that starts with spaces, and up to the end of the text.
+      {"<raiz xmlns=\"" NS "\">\n                <cab>1</cab>\n\t                 <obs>2</obs>                \r\n"
+       "                        <vol><esp>         E</esp>        <qVol>3</qVol>\n\t\t        </vol>\n"
+       "        </raiz>                   ",
+       true,
+       {"cab", "obs", "vol/esp", "vol/qVol", "ns:vol", "#vol/esp"}},
       // Long names: a prefix that ends past the first sixteen bytes, end tags compared in full.
       {"<raiz xmlns=\"" NS "\"><umNomeDeElementoBemLongo>1</umNomeDeElementoBemLongo ><prefixoBemComprido:cab "
        "xmlns:prefixoBemComprido=\"" NS "\">2</prefixoBemComprido:cab><p:vol xmlns:p=\"urn:o\"><qVol>3</qVol>"
@@ -144,6 +151,9 @@ TEST(XMLPlano, LeComoODomDoPugixml)
   EXPECT_EQ(Pergunta(*pQuinto, "cab"), "erro: Element \"cab\" does not contain a single text node");
   EXPECT_EQ(Pergunta(*pQuinto, "vol/esp"), QString::fromUtf8("&<>\"'A\u263A\u00E9"));
   EXPECT_EQ(Pergunta(*pQuinto, "vol/pesoB"), "\nlinha\ndois\n");
+  auto pSexto = Le(Casos[5].sXml, true, bCarregou);
+  EXPECT_EQ(Pergunta(*pSexto, "vol/esp"), "         E");
+  EXPECT_EQ(Pergunta(*pSexto, "vol/qVol"), "3");
   for (const TCaso& Caso : Casos) {
     const QByteArray baXml(Caso.sXml);
     bool bCarregouPlano = false, bCarregouPugixml = false;
