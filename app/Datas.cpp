@@ -111,6 +111,17 @@ QDateTime LeDataHoraFormato(const QString& sTexto, const QString& sFormato)
   return dt.isValid() ? DataHoraLocal(dt.date(), dt.time()) : QDateTime();
 }
 
+QDateTime LeDataHoraISO(const QString& sTexto)
+{
+  const QDateTime dt = QDateTime::fromString(sTexto, Qt::ISODateWithMs);
+  if (dt.isValid())
+    return dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime();
+  // A text without an offset, read in UTC where every date and time exists (one that has an
+  // offset already does not read with a second one).
+  const QDateTime dtEscrita = QDateTime::fromString(sTexto + QLatin1Char('Z'), Qt::ISODateWithMs);
+  return dtEscrita.isValid() ? DataHoraLocal(dtEscrita.date(), dtEscrita.time()) : QDateTime();
+}
+
 QString DateTimeToStr(const QDateTime& dtDataHora)
 {
   QString s = dtDataHora.date().toString(QStringLiteral("dd/MM/yyyy"));

@@ -266,11 +266,11 @@ void PreencheDataSetJson(TClientDataSet& DataSet, const QString& sJson)
       if (!f || it.value().isNull())
         continue;
       if (f->DataType() == ftDateTime || f->DataType() == ftTimeStamp) {
-        QDateTime dt = QDateTime::fromString(it.value().toString(), Qt::ISODateWithMs);
+        const QDateTime dt = LeDataHoraISO(it.value().toString());
         if (!dt.isValid())
           throw EDatabaseError(
               QStringLiteral("'%1' não é uma data e hora ISO 8601 válida.").arg(it.value().toString()));
-        f->SetAsDateTime(dt.toLocalTime());
+        f->SetAsDateTime(dt);
       } else {
         f->SetValue(TextoDoMembro(it.value()));
       }

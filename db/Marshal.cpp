@@ -159,9 +159,8 @@ public:
       return;
     }
     const QString s = j->toString();
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (dt.isValid()) {
-      v = dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime();
+    if (const QDateTime dt = LeDataHoraISO(s); dt.isValid()) {
+      v = dt;
       return;
     }
     bool bOk = false;

@@ -221,3 +221,18 @@ TEST(JsonDataSet, ReadingRows)
   EXPECT_TRUE(sAcao.isEmpty());
   EXPECT_EQ(pLinhas->FieldByName("X")->DataType(), ftLargeint);
 }
+
+// A date-time without an offset is read as the local time it writes, also in the hour the zone
+// skipped when summer time began (4 Nov 2018 00:00-01:00 in Sao Paulo).
+TEST(JsonDataSet, DataHoraSemDeslocamentoNaHoraQueOHorarioDeVeraoPulou)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  TClientDataSet dt;
+  dt.FieldDefs() = {{"QUANDO", ftDateTime}};
+  dt.CreateDataSet();
+  PreencheDataSetJson(dt, "[{\"quando\":\"2018-11-04T00:30:00\"}]");
+  ASSERT_EQ(dt.RecordCount(), 1);
+  EXPECT_EQ(dt.FieldByName("QUANDO")->AsDateTime().date(), QDate(2018, 11, 4));
+  EXPECT_EQ(dt.FieldByName("QUANDO")->AsDateTime().time(), QTime(0, 30));
+}
+

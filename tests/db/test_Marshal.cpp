@@ -169,3 +169,18 @@ TEST(Marshal, DataHoraEmUTCEscritaComoHoraLocal)
     EXPECT_EQ(ctx.ToJson(p).toObject().value("quando").toInteger(), 1717176605000) << int(dt.timeSpec());
   }
 }
+
+// A date-time text without an offset is the local time it writes, also in the hour the zone
+// skipped when summer time began (4 Nov 2018 00:00-01:00 in Sao Paulo), which Qt reads as none.
+TEST(Marshal, DataHoraSemDeslocamentoNaHoraQueOHorarioDeVeraoPulou)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  TPedido p;
+  TSuperRttiContext ctx;
+  ASSERT_TRUE(ctx.FromJson(QJsonObject{{"quando", "2018-11-04T00:30:00"}}, p));
+  EXPECT_EQ(p.dtQuando.date(), QDate(2018, 11, 4));
+  EXPECT_EQ(p.dtQuando.time(), QTime(0, 30));
+  ASSERT_TRUE(ctx.FromJson(QJsonObject{{"quando", "2018-11-05T10:00:00"}}, p));
+  EXPECT_EQ(p.dtQuando, QDateTime(QDate(2018, 11, 5), QTime(10, 0)));
+}
+
