@@ -79,6 +79,26 @@ TEST(AtualizaBanco, DemoAntigaGanhaTudoNaPrimeiraENadaNaSegunda)
   EXPECT_TRUE(ObjetosFaltantes(db, TDialetoBanco::DoTipo(u"INTERBASE"_qs)).isEmpty());
 }
 
+// A table of the list as an earlier version made it gets the columns added since, its rows kept.
+TEST(AtualizaBanco, TabelaDeVersaoAnteriorGanhaAsColunasNovas)
+{
+  TBancoTeste banco;
+  banco.Executa({u"alter table FAT_NFE_DOWNLOAD_FALHA drop NSU_RESOLUCAO"_qs,
+                 u"alter table FAT_NFE_DOWNLOAD_FALHA drop DTA_RESOLUCAO"_qs,
+                 u"insert into FAT_NFE_DOWNLOAD_FALHA (EMPRESA, REVENDA, TABELA, NSU, MOTIVO) values"
+                 " (1, 1, 'FAT_NFE_DOWNLOAD', 7, 'ilegivel')"_qs});
+  banco.Fecha();
+  const TExecucaoComando e = ExecutaAtualizaBanco({banco.Arquivo()});
+  ASSERT_EQ(e.iCodigo, 0) << e.sErros.toStdString();
+  EXPECT_EQ(LinhasCriadas(e.sSaida), (QStringList{u"coluna FAT_NFE_DOWNLOAD_FALHA.NSU_RESOLUCAO"_qs,
+                                                  u"coluna FAT_NFE_DOWNLOAD_FALHA.DTA_RESOLUCAO"_qs}))
+      << e.sSaida.toStdString();
+  QSqlDatabase db = banco.Conexao();
+  EXPECT_EQ(Coluna(db, u"select NSU || '|' || MOTIVO || '|' || coalesce(NSU_RESOLUCAO, 'aberta')"
+                       " from FAT_NFE_DOWNLOAD_FALHA"_qs),
+            QStringList{u"7|ilegivel|aberta"_qs});
+}
+
 TEST(AtualizaBanco, FalhaNomeiaOObjetoEDeixaOBancoComoEstava)
 {
   TBancoTeste banco;
