@@ -40,7 +40,7 @@ struct TRecusa
   const char* sNome;
   std::vector<TVersao> Layouts;
   std::function<void(TNota&)> Ajusta;
-  const char* sErro; // without the line feed and carriage return that precede it
+  const char* sErro;
 };
 
 const std::vector<TVersao> Todos = {tv400, tv310, tv200};
@@ -146,7 +146,7 @@ TEST(ValoresObrigatorios, ValorQueFaltaEErroQueONomeia)
       const TEscrita Escrita = EscreveAjustada(Versao, Caso.Ajusta);
       EXPECT_FALSE(Escrita.bOk);
       EXPECT_TRUE(Escrita.sXml.isEmpty());
-      EXPECT_EQ(Escrita.sErro.toStdString(), "\n\r" + std::string(Caso.sErro));
+      EXPECT_EQ(Escrita.sErro.toStdString(), std::string(Caso.sErro));
     }
 }
 
