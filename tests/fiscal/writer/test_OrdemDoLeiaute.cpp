@@ -22,15 +22,6 @@ using TNota = TNotaFiscalEletronica;
 
 const char* NomeLayout(TVersao Versao) { return Versao == tv400 ? "4.00" : Versao == tv310 ? "3.10" : "2.00"; }
 
-// The minimal model of the layout, changed by Ajusta, written.
-TEscrita EscreveAjustada(TVersao Versao, const std::function<void(TNota&)>& Ajusta)
-{
-  TNota Nota;
-  PreencheNotaMinima(Nota, Versao);
-  Ajusta(Nota);
-  return Escreve(Nota);
-}
-
 TProduto& Item(TNota& N) { return *N.Produtos()->First(); }
 
 // A service item taxed by ISSQN that also pays IPI (code 50), of CFOP sCFOP (the service code
@@ -77,14 +68,6 @@ TEST(OrdemDoLeiaute, ServicoComIPIAntesDoISSQN)
       }
     }
 }
-
-struct TRecusa
-{
-  const char* sNome;
-  std::vector<TVersao> Layouts;
-  std::function<void(TNota&)> Ajusta;
-  const char* sErro;
-};
 
 const std::vector<TVersao> Todos = {tv400, tv310, tv200};
 const std::vector<TVersao> Com310 = {tv400, tv310};
@@ -164,16 +147,7 @@ const TRecusa Recusas[] = {
 };
 
 TEST(OrdemDoLeiaute, DocumentoQueOLeiauteRecusaEErroQueONomeia)
-{
-  for (const TRecusa& Caso : Recusas)
-    for (const TVersao Versao : Caso.Layouts) {
-      SCOPED_TRACE(std::string(Caso.sNome) + " / " + NomeLayout(Versao));
-      const TEscrita Escrita = EscreveAjustada(Versao, Caso.Ajusta);
-      EXPECT_FALSE(Escrita.bOk);
-      EXPECT_TRUE(Escrita.sXml.isEmpty());
-      EXPECT_EQ(Escrita.sErro.toStdString(), std::string(Caso.sErro));
-    }
-}
+{ VerificaRecusas(Recusas); }
 
 // The messages of the check for a written tree changed where the writers never change it: the
 // element the content model refuses, with what the layout expects there; a required child left
