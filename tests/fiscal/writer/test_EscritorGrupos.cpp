@@ -458,8 +458,8 @@ const std::vector<TCasoItem> CasosOutros = {
        P.Imposto()->ISSQN()->SetvISSRet(5);
        P.Imposto()->ISSQN()->SetvDeducao(1);
      },
-     {F({"det", "imposto", "ISSQN"}, "vBC vAliq vISSQN cMunFG cListServ vDeducao indISS"),
-      T({"det", "imposto", "ISSQN", "indISS"}, "2")}},
+     {F({"det", "imposto", "ISSQN"}, "vBC vAliq vISSQN cMunFG cListServ vDeducao indISS indIncentivo"),
+      T({"det", "imposto", "ISSQN", "indISS"}, "2"), T({"det", "imposto", "ISSQN", "indIncentivo"}, "2")}},
     {"ISSQN retido dentro da tolerancia 4.00",
      So400,
      [](TNota&, TProduto& P) {

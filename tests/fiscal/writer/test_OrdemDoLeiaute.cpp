@@ -70,7 +70,6 @@ TEST(OrdemDoLeiaute, ServicoComIPIAntesDoISSQN)
 }
 
 const std::vector<TVersao> Todos = {tv400, tv310, tv200};
-const std::vector<TVersao> Com310 = {tv400, tv310};
 
 // The model's document as the writers build it and the rule of the published schema that refuses
 // it, beside each case.
@@ -99,14 +98,6 @@ const TRecusa Recusas[] = {
      },
      "O elemento det/imposto/ICMS/ICMSSN900/pICMS é obrigatório e está sem valor\n\r"
      "O elemento det/imposto/ICMS/ICMSSN900/vICMS é obrigatório e está sem valor"},
-    // ISSQN of layouts 3.10 and 4.00: ..., indISS, cServico?, cMun?, cPais?, nProcesso?, indIncentivo
-    {"exigibilidade do ISSQN sem indicador de incentivo", Com310,
-     [](TNota& N) {
-       Item(N).Imposto()->ISSQN()->SetvISSQN(5);
-       Item(N).Imposto()->ISSQN()->SetcListServ(QStringLiteral("14.01"));
-       Item(N).Imposto()->ISSQN()->SetindISS(2);
-     },
-     "O elemento det/imposto/ISSQN/indIncentivo é obrigatório e está sem valor"},
     // det: prod, imposto, ...
     {"documento so da reforma sem grupo do item",
      {tv400},
