@@ -8,6 +8,8 @@
 #include "tests/fiscal/writer/ApoioEscritor.h"
 #include "tests/fiscal/writer/ItensLayouts.h"
 
+#include "fiscal/nfe200/RegistroLeitoresNFe.h"
+
 #include "tests/support/BancoTeste.h"
 
 #include <functional>
@@ -181,9 +183,10 @@ QStringList TextosOBSZEP(const QString& sXml)
 }
 
 // Options that do not fit the 60 characters of one observation go into the next ones, cut between
-// options: each option stays whole, and the 4.00 reader reads every one back.
+// options: each option stays whole, and the reader of each layout reads every one back.
 TEST(ModelosAdmitidos, OpcoesDeImpressaoEmObservacoesQueCabem)
 {
+  RegistraLeitoresNFe();
   for (const TVersao Versao : Todos) {
     SCOPED_TRACE(NomeLayout(Versao));
     const TEscrita Escrita = EscreveAjustada(Versao, SeteOpcoes);
@@ -191,8 +194,6 @@ TEST(ModelosAdmitidos, OpcoesDeImpressaoEmObservacoesQueCabem)
     const QStringList Textos = TextosOBSZEP(Escrita.sXml);
     EXPECT_EQ(Textos.join(u'|').toStdString(), "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S|IMPCRT=S");
     EXPECT_EQ(Textos.join(u';').toStdString(), sSeteOpcoes);
-    if (Versao != tv400)
-      continue;
     TNota Lida;
     QString sErro;
     ASSERT_FALSE(XMLParaNota(Escrita.sXml, Lida, sErro)) << sErro.toStdString();
