@@ -3,6 +3,7 @@
 #include "app/Texto.h"
 #include "fiscal/model/NotaFiscalEletronica.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -78,10 +79,11 @@ bool TNotaFiscalEletronica::GeraChave()
     sChave += DigitosDe(dCodigo, 8);
   }
 
-  // Letters count only in the issuer's CNPJ (an alphanumeric CNPJ); anywhere else no key is made.
-  const qsizetype iFimCnpj = 6 + Emitente()->CNPJ().size();
+  // Letters count only in the root and branch of the issuer's CNPJ, its first twelve characters
+  // (an alphanumeric CNPJ; its two check digits are digits); anywhere else no key is made.
+  const qsizetype iFimLetras = 6 + std::min<qsizetype>(Emitente()->CNPJ().size(), 12);
   for (qsizetype i = 0; i < sChave.size(); ++i)
-    if ((i < 6 || i >= iFimCnpj) && (sChave.at(i) < QLatin1Char('0') || sChave.at(i) > QLatin1Char('9')))
+    if ((i < 6 || i >= iFimLetras) && (sChave.at(i) < QLatin1Char('0') || sChave.at(i) > QLatin1Char('9')))
       return false;
   QString sDigito;
   if (!CalculaDigitoModulo11(sChave, 9, false, sDigito))

@@ -76,17 +76,22 @@ void LeInfAdic400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
   QString sOpcoes;
   if (ObsCont.Count() > 0) {
     bool bMarcador = false;
+    // The options that do not fit one obsCont are written in pieces, each under the marker, one
+    // after the other: such a piece continues the text of the one before it.
+    bool bPedacoAnterior = false;
     for (const auto Obs : ObsCont) {
       const QString sCampo = Obs.Get_xCampo();
-      if (sCampo == u"OBSZEP")
-        bMarcador = true;
-      else if (sCampo.startsWith(u"PAG")) {
+      const bool bPedaco = sCampo == u"OBSZEP";
+      if (!bPedaco && sCampo.startsWith(u"PAG")) {
         TObsCont* Copia = Nota.ObsCont()->Novo();
         Copia->SetxCampo(sCampo);
         Copia->SetxTexto(Obs.Get_xTexto());
+        bPedacoAnterior = false;
         continue;
       }
-      sOpcoes = Obs.Get_xTexto();
+      sOpcoes = bPedaco && bPedacoAnterior ? sOpcoes + u';' + Obs.Get_xTexto() : Obs.Get_xTexto();
+      bMarcador = bMarcador || bPedaco;
+      bPedacoAnterior = bPedaco;
     }
     if (!bMarcador)
       Nota.SetImpTotDesc(true);

@@ -89,6 +89,23 @@ void ReiniciaOpcoesImpressao(TNotaFiscalEletronica& Nota);
 // ObsCont entry; a key given twice counts twice, the last one winning.
 void AplicaOpcoesImpressao(const QString& sOpcoes, TNotaFiscalEletronica& Nota);
 
+// The options text of the obsCont list from entry iSeguinte on: an options text too long for one
+// obsCont is written in pieces, each an entry "OBSZEP" right after the one before, so the pieces
+// that follow the first entry are joined to its text. iSeguinte ends on the first entry after
+// them.
+template <class TLista>
+QString TextoOpcoesEmPedacos(const TLista& ObsCont, int& iSeguinte)
+{
+  QString sTexto = ObsCont.Get_Item(iSeguinte++).Get_xTexto();
+  for (const int nTotal = ObsCont.Count(); iSeguinte < nTotal; ++iSeguinte) {
+    const auto Pedaco = ObsCont.Get_Item(iSeguinte);
+    if (Pedaco.Get_xCampo() != u"OBSZEP")
+      break;
+    sTexto += u';' + Pedaco.Get_xTexto();
+  }
+  return sTexto;
+}
+
 // Runs one layout's reader on the UTF-8 text: loads it and finds the invoice (CarregaNFe), binds
 // it with the classes of the layout's GetNfeProc, reads the protocol and the access key, then the
 // layout's own steps LePassos(infNFe, Nota). On any failure (a text that does not load, a

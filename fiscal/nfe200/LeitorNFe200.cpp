@@ -10,17 +10,21 @@ namespace {
 using namespace procNFe_v200;
 using namespace LeitorNFe;
 
-// The print options travel in the obsCont; without the program's marker "OBSZEP" the total
-// discount is printed. The obsFisco holds the DPEC registration.
+// The print options travel in the obsCont (a longer text in further obsCont "OBSZEP" after it);
+// without the program's marker "OBSZEP" the total discount is printed. The obsFisco holds the
+// DPEC registration.
 void LeInfAdic(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 {
   const auto InfAdic = LeTextosAdicionais(Inf, Nota);
 
   QString sOpcoes;
-  const auto ObsCont = Grupo<TXMLObsCont>(InfAdic, "obsCont");
-  if (ObsCont)
-    sOpcoes = ObsCont->Get_xTexto();
-  if (!ObsCont || ObsCont->Get_xCampo() != u"OBSZEP")
+  const TXMLNodeList<TXMLObsCont> ObsCont(InfAdic, TXMLTag("obsCont"));
+  const bool bMarcador = ObsCont.Count() > 0 && ObsCont.Get_Item(0).Get_xCampo() == u"OBSZEP";
+  if (ObsCont.Count() > 0) {
+    int iSeguinte = 0;
+    sOpcoes = bMarcador ? TextoOpcoesEmPedacos(ObsCont, iSeguinte) : ObsCont.Get_Item(0).Get_xTexto();
+  }
+  if (!bMarcador)
     Nota.SetImpTotDesc(true);
   const auto ObsFisco = Grupo<TXMLObsFisco>(InfAdic, "obsFisco");
   Nota.SetRegDpec(ObsFisco ? ObsFisco->Get_xTexto() : QString());

@@ -17,9 +17,10 @@ void LeTotal(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
     Nota.TotalICMS()->SetvICMSDeson(LeDecimal(ICMSTot->Val_vICMSDeson()));
 }
 
-// The print options travel in the first obsCont; without the program's marker "OBSZEP" the
-// total discount is printed. A document with more than one obsFisco carries the DPEC
-// registration in its second obsCont, whose marker counts as well.
+// The print options travel in the first obsCont (with the pieces "OBSZEP" that continue it);
+// without the program's marker "OBSZEP" the total discount is printed. A document with more than
+// one obsFisco carries the DPEC registration in the obsCont after the options, whose marker
+// counts as well.
 void LeInfAdic(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 {
   const auto InfAdic = LeTextosAdicionais(Inf, Nota);
@@ -27,11 +28,11 @@ void LeInfAdic(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
   const auto ObsCont = InfAdic.Get_obsCont();
   QString sOpcoes;
   if (ObsCont.Count() > 0) {
-    const auto Primeira = ObsCont.Get_Item(0);
-    sOpcoes = Primeira.Get_xTexto();
-    bool bMarcador = Primeira.Get_xCampo() == u"OBSZEP";
-    if (InfAdic.Get_obsFisco().Count() > 1 && ObsCont.Count() > 1) {
-      const auto Segunda = ObsCont.Get_Item(1);
+    bool bMarcador = ObsCont.Get_Item(0).Get_xCampo() == u"OBSZEP";
+    int iSeguinte = 0;
+    sOpcoes = bMarcador ? TextoOpcoesEmPedacos(ObsCont, iSeguinte) : ObsCont.Get_Item(iSeguinte++).Get_xTexto();
+    if (InfAdic.Get_obsFisco().Count() > 1 && ObsCont.Count() > iSeguinte) {
+      const auto Segunda = ObsCont.Get_Item(iSeguinte);
       Nota.SetRegDpec(Segunda.Get_xTexto());
       bMarcador = bMarcador || Segunda.Get_xCampo() == u"OBSZEP";
     }

@@ -44,6 +44,8 @@ void GeraNFref(const TIde& Ide, const TGrupoIde& Destino)
       G.Set_serie(FormataInteiro(RefNFP->serie()));
       G.Set_nNF(FormataInteiro(RefNFP->nNF()));
     }
+    if (!Ref->refCTe().isEmpty())
+      NFref.Set_refCTe(Ref->refCTe());
     if (const TRefECF* RefECF = Ref->RefECF(); !RefECF->modelo().isEmpty()) {
       const auto G = NFref.Get_refECF();
       G.Set_mod(RefECF->modelo());

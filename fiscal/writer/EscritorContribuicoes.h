@@ -142,10 +142,13 @@ void GeraISSQN(const TIt& Item)
         G.Set_vISSRet(Dec2(Issqn.vISSRet()));
     G.Set_indISS(FormataInteiro(Issqn.indISS()));
     // Without a chargeability indicator: chargeable (3 for the Simples Nacional), no incentive.
+    // With one, the tax incentive the model gives (1 yes, 2 no), none given being no incentive:
+    // the layouts require the indicator after every indISS.
     if (TextoEscrito(G, {"indISS"}) == u"0") {
       G.Set_indISS(Item.Nota().Emitente()->CRT() == u"1" ? QStringLiteral("3") : QStringLiteral("1"));
       G.Set_indIncentivo(QStringLiteral("2"));
-    }
+    } else
+      G.Set_indIncentivo(Issqn.indIncentivo() == 1 ? QStringLiteral("1") : QStringLiteral("2"));
   }
 }
 

@@ -1,5 +1,5 @@
 // What the writers of every layout share after the items: the carrier's CPF and the text of the
-// OBSZEP observation.
+// OBSZEP observation, in pieces that fit the layouts.
 #include "fiscal/writer/EscritorTotaisTransporte.h"
 
 namespace EscritorFinais {
@@ -23,6 +23,21 @@ QString TextoOBSZEP(const TNotaFiscalEletronica& Nota, bool bIncluiPAG)
   }
   sTexto.chop(1);
   return sTexto;
+}
+
+QStringList PartesOBSZEP(const QString& sTexto)
+{
+  constexpr qsizetype nTamanhoTexto = 60;
+  if (sTexto.size() <= nTamanhoTexto)
+    return {sTexto};
+  QStringList Partes;
+  for (const QStringView sEntrada : QStringView(sTexto).split(u';')) {
+    if (!Partes.isEmpty() && Partes.last().size() + 1 + sEntrada.size() <= nTamanhoTexto)
+      Partes.last() += u';' + sEntrada.toString();
+    else
+      Partes << sEntrada.toString();
+  }
+  return Partes;
 }
 
 } // namespace EscritorFinais

@@ -2,8 +2,10 @@
 
 void AnotaErroEscrita(QString& sErroXML, const QString& sMensagem)
 {
-  sErroXML += QChar(10);
-  sErroXML += QChar(13);
+  if (!sErroXML.isEmpty()) {
+    sErroXML += QChar(10);
+    sErroXML += QChar(13);
+  }
   sErroXML += sMensagem;
 }
 

@@ -19,7 +19,8 @@ public:
   explicit EEscritorNFe(const QString& sMensagem) : std::runtime_error(sMensagem.toStdString()) {}
 };
 
-// Appends one error to the error text of the write: a line feed, a carriage return, the message.
+// Appends one error to the error text of the write: the message, after a line feed and a carriage
+// return when the text holds an earlier one (the text starts with its first message).
 void AnotaErroEscrita(QString& sErroXML, const QString& sMensagem);
 
 // The frame of a layout writer: empties the XML text, runs Escreve, which returns the finished

@@ -1,5 +1,5 @@
 // Layout 2.00 writer: the whole NF-e, with dates without time zone, the contingency of the
-// layout and the single observation groups.
+// layout, the observations in one text and the single obsFisco.
 #include "fiscal/writer/EscritorNFe200.h"
 
 #include "fiscal/nfe200/procNFe_v200.h"
@@ -69,23 +69,25 @@ QString GeraIde(const TNotaFiscalEletronica& Nota, TNFeSerializer& Serializer, c
 
   // The model's own contingency date and justification (codes 2, 3, 4); then the fixed
   // justification where none was given (codes 2, 4, 6, 7), after the time of writing where the
-  // model gave no date either. (That date is the one the contingency fix-up of the text would put
-  // before the justification; written here, the document check sees the pair the layout requires.)
+  // model gave no date either. A justification never stands without its date, which the layout
+  // requires before it: without one from the model, the time of writing. (That time is the one
+  // the contingency fix-up of the text would put before the fixed justification; written here,
+  // the document check sees the pair the layout requires.)
   const QString sForma = TextoEscrito(G, {"tpEmis"});
-  if (sForma == u"2" || sForma == u"3" || sForma == u"4") {
-    if (!Ide->dhCont().isNull())
-      G.Set_dhCont(DataHoraSemFuso(Ide->dhCont()));
-    if (!Ide->xJust().isEmpty())
-      G.Set_xJust(Ide->xJust());
-  }
+  const bool bDoModelo = sForma == u"2" || sForma == u"3" || sForma == u"4";
+  QString sData = bDoModelo && !Ide->dhCont().isNull() ? DataHoraSemFuso(Ide->dhCont()) : QString();
+  QString sJustificativa = bDoModelo && !XMLEhBranco(Ide->xJust()) ? Ide->xJust() : QString();
   QString sHoraContingencia;
-  if ((sForma == u"2" || sForma == u"4" || sForma == u"6" || sForma == u"7") &&
-      XMLEhBranco(TextoEscrito(G, {"xJust"}))) {
+  if (sJustificativa.isEmpty() && (sForma == u"2" || sForma == u"4" || sForma == u"6" || sForma == u"7")) {
     sHoraContingencia = DataHoraSemFuso(Serializer.Agora());
-    if (TextoEscrito(G, {"dhCont"}).isEmpty())
-      G.Set_dhCont(sHoraContingencia);
-    G.Set_xJust(QString::fromLatin1(sJustificativaContingencia));
+    sJustificativa = QString::fromLatin1(sJustificativaContingencia);
   }
+  if (sData.isEmpty() && !sJustificativa.isEmpty())
+    sData = sHoraContingencia.isEmpty() ? DataHoraSemFuso(Serializer.Agora()) : sHoraContingencia;
+  if (!sData.isEmpty())
+    G.Set_dhCont(sData);
+  if (!sJustificativa.isEmpty())
+    G.Set_xJust(sJustificativa);
   return sHoraContingencia;
 }
 
@@ -129,12 +131,11 @@ void EscreveInfAdic(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
     InfAdic.Set_infAdFisco(TrocaCaracteresEspeciais(Nota.infAdFisco()));
   if (!Nota.infCpl().isEmpty())
     InfAdic.Set_infCpl(TrocaCaracteresEspeciais(Nota.infCpl()));
-  // The layout has one obsCont: every observation of the model goes into its text.
-  if (!Nota.ObsCont()->isEmpty()) {
-    const auto Obs = InfAdic.Get_obsCont();
-    Obs.Set_xCampo(QStringLiteral("OBSZEP"));
-    Obs.Set_xTexto(EscritorFinais::TextoOBSZEP(Nota, true));
-  }
+  // Every observation of the model goes into the text of the options; the binding gives the
+  // layout one obsCont, and the pieces of a longer text go into the further ones the schema has.
+  if (!Nota.ObsCont()->isEmpty())
+    EscritorFinais::GeraOBSZEP(EscritorFinais::TextoOBSZEP(Nota, true),
+                               TXMLNodeList<TXMLObsCont>(InfAdic, TXMLTag("obsCont")));
   if (!Nota.RegDpec().isEmpty()) {
     const auto Obs = InfAdic.Get_obsFisco();
     Obs.Set_xCampo(QStringLiteral("REGDPEC"));

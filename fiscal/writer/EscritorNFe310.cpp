@@ -163,11 +163,8 @@ void EscreveInfAdic(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
     InfAdic.Set_infCpl(TrocaCaracteresEspeciais(Nota.infCpl()));
   if (!Nota.ObsCont()->isEmpty()) {
     // Observations of payment alone leave no option text: no obsCont of options then.
-    if (const QString sOpcoes = EscritorFinais::TextoOBSZEP(Nota, false); !sOpcoes.isEmpty()) {
-      const auto Opcoes = InfAdic.Get_obsCont().Add();
-      Opcoes.Set_xCampo(QStringLiteral("OBSZEP"));
-      Opcoes.Set_xTexto(sOpcoes);
-    }
+    if (const QString sOpcoes = EscritorFinais::TextoOBSZEP(Nota, false); !sOpcoes.isEmpty())
+      EscritorFinais::GeraOBSZEP(sOpcoes, InfAdic.Get_obsCont());
     // The payment observations after it, named by their place in the model's list.
     for (int i = 0; i < Nota.ObsCont()->Count(); ++i) {
       const TObsCont* Obs = Nota.ObsCont()->Items(i);

@@ -24,12 +24,8 @@ void GeraObservacoes(const TNotaFiscalEletronica& Nota, const TXMLInfAdic& InfAd
     G.Set_xCampo(QStringLiteral("PAG") + FormataInteiro(++nPagamentos));
     G.Set_xTexto(TrocaCaracteresEspeciais(Obs->xTexto()));
   }
-  const QString sOpcoes = EscritorFinais::TextoOBSZEP(Nota, false);
-  if (!sOpcoes.isEmpty()) {
-    const auto G = InfAdic.Get_obsCont().Add();
-    G.Set_xCampo(QStringLiteral("OBSZEP"));
-    G.Set_xTexto(sOpcoes);
-  }
+  if (const QString sOpcoes = EscritorFinais::TextoOBSZEP(Nota, false); !sOpcoes.isEmpty())
+    EscritorFinais::GeraOBSZEP(sOpcoes, InfAdic.Get_obsCont());
 }
 
 void EscreveInfAdic(const TEscrita400& Escrita)

@@ -56,8 +56,9 @@ void GeraDetPag(const TNotaFiscalEletronica& Nota, const TTPag& Pag, const TXMLD
   };
   const bool bAutorizado = !Card.CNPJ().isEmpty() && Card.tpIntegra() > 0 && !Card.cAut().isEmpty();
   if (nTPag == 3 || nTPag == 4) {
+    // A card payment for which the model gives no integration: not integrated (2).
     const auto C = G.Get_card();
-    C.Set_tpIntegra(FormataInteiro(Card.tpIntegra()));
+    C.Set_tpIntegra(Card.tpIntegra() == 0 ? QStringLiteral("2") : FormataInteiro(Card.tpIntegra()));
     if (bAutorizado && Card.tBand() > 0) {
       C.Set_CNPJ(CNPJ14(Card.CNPJ()));
       C.Set_tBand(FormataInteiro(Card.tBand(), 2));

@@ -11,6 +11,7 @@
 #include "app/Texto.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <iterator>
@@ -199,17 +200,23 @@ void GeraTransp(const TNotaFiscalEletronica& Nota, const TTransp& G)
       Veiculo.Set_RNTC(F.RNTC());
   }
 
-  const bool bVolume = F.qVol() > 0 || !F.esp().isEmpty() || !F.marca().isEmpty() || !F.nVol().isEmpty() ||
-                       F.pesoL() > 0 || F.pesoB() > 0;
+  // A kind, brand or number of only blanks (after the cleaning) counts as none: no volume is
+  // written for it, and none is left empty by the binding of layout 2.00.
+  const QString sEspecie = TrocaCaracteresEspeciais(F.esp());
+  const QString sMarca = TrocaCaracteresEspeciais(F.marca());
+  const bool bEspecie = !XMLEhBranco(sEspecie);
+  const bool bMarca = !XMLEhBranco(sMarca);
+  const bool bNumero = !XMLEhBranco(F.nVol());
+  const bool bVolume = F.qVol() > 0 || bEspecie || bMarca || bNumero || F.pesoL() > 0 || F.pesoB() > 0;
   if (bVolume && !bSemFrete) {
     const auto Vol = G.Get_vol().Add();
     if (F.qVol() > 0)
       Vol.Set_qVol(FormataInteiro(F.qVol()));
-    if (!F.esp().isEmpty())
-      Vol.Set_esp(TrocaCaracteresEspeciais(F.esp()));
-    if (!F.marca().isEmpty())
-      Vol.Set_marca(TrocaCaracteresEspeciais(F.marca()));
-    if (!F.nVol().isEmpty())
+    if (bEspecie)
+      Vol.Set_esp(sEspecie);
+    if (bMarca)
+      Vol.Set_marca(sMarca);
+    if (bNumero)
       Vol.Set_nVol(F.nVol());
     if (F.pesoL() > 0)
       Vol.Set_pesoL(Dec3(F.pesoL()));
@@ -238,5 +245,22 @@ void GeraDuplicatas(const TNotaFiscalEletronica& Nota, const TInf& Inf)
 // (texts cleaned), for the OBSZEP observation; bIncluiPAG false leaves out the entries whose
 // field is exactly "PAG".
 QString TextoOBSZEP(const TNotaFiscalEletronica& Nota, bool bIncluiPAG);
+
+// The OBSZEP text in pieces of at most the 60 characters that the layouts give the text of an
+// obsCont, cut between its entries: a text that fits is one piece, and an entry longer than that
+// is a piece of its own (which the document check refuses).
+QStringList PartesOBSZEP(const QString& sTexto);
+
+// One obsCont "OBSZEP" for each piece of sTexto (PartesOBSZEP), added to Lista in their order: a
+// reader joins the pieces that follow each other.
+template <class TLista>
+void GeraOBSZEP(const QString& sTexto, const TLista& Lista)
+{
+  for (const QString& sParte : PartesOBSZEP(sTexto)) {
+    const auto G = Lista.Add();
+    G.Set_xCampo(QStringLiteral("OBSZEP"));
+    G.Set_xTexto(sParte);
+  }
+}
 
 } // namespace EscritorFinais

@@ -310,9 +310,12 @@ QString Nome(const pugi::xml_node& No)
   return sNome + QStringLiteral("[%1]").arg(nPosicao);
 }
 
-// The path of the element below infNFe.
+// The path of the element below infNFe; infNFe itself (whose attributes are checked too) by its
+// name.
 QString Caminho(pugi::xml_node No, const pugi::xml_node& Inf)
 {
+  if (No == Inf)
+    return QString::fromUtf8(Inf.name());
   QStringList Nomes;
   for (; No && No != Inf; No = No.parent())
     Nomes.prepend(Nome(No));
@@ -370,10 +373,9 @@ QString Mensagem(const TAchado& Achado, const pugi::xml_node& Inf)
     return QStringLiteral("O atributo %1 de %2 tem um valor que não pode ser escrito (%3)")
         .arg(QString::fromUtf8(Achado.Atributo.name()), Caminho(Achado.No, Inf), sCaractereProibido);
   if (Achado.sFilho) {
-    const QString sGrupo = Caminho(Achado.No, Inf);
     const QString sFilho = QString::fromLatin1(Achado.sFilho);
     return QStringLiteral("O elemento %1 é obrigatório e está sem valor")
-        .arg(sGrupo.isEmpty() ? sFilho : sGrupo + u'/' + sFilho);
+        .arg(Achado.No == Inf ? sFilho : Caminho(Achado.No, Inf) + u'/' + sFilho);
   }
   const char* sTexto = Achado.No.text().get();
   if (Achado.nTipo >= 0) {

@@ -3,10 +3,12 @@
 #include "fiscal/model/NotaFiscalEletronica.h"
 #include "tests/support/ImpressaoQt.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/fiscal/nfe400/ValidaEsquema.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 namespace {
@@ -151,9 +153,9 @@ TEST(ChaveAcesso, NaoDigitoNoCampoEhErroVisivel)
 
 // A key made for an issuer with an alphanumeric CNPJ: the letters stay in the CNPJ's place and
 // count in the check digit (hand-worked: weighted sum 956, remainder 10, digit 1).
-TEST(ChaveAcesso, EmitenteComCnpjAlfanumerico)
+// A document of Parana, July 2017, with every field of the key but the issuer's CNPJ.
+void PreencheNotaParana(TNotaFiscalEletronica& Nota)
 {
-  TNotaFiscalEletronica Nota;
   TIde* ide = Nota.Identificacao();
   ide->SetcUF(41);
   ide->SetdhEmi(QDateTime(QDate(2017, 7, 12), QTime(9, 45)));
@@ -162,10 +164,64 @@ TEST(ChaveAcesso, EmitenteComCnpjAlfanumerico)
   ide->SetnNF(46320);
   ide->SetcNF(61275652);
   Nota.SetVersao(tv400);
+}
+
+TEST(ChaveAcesso, EmitenteComCnpjAlfanumerico)
+{
+  TNotaFiscalEletronica Nota;
+  PreencheNotaParana(Nota);
+  TIde* ide = Nota.Identificacao();
   Nota.Emitente()->SetCNPJ("12ABC34501DE35");
   EXPECT_TRUE(Nota.GeraChave());
   EXPECT_EQ(Nota.ChaveDeAcesso(), "41170712ABC34501DE35550010000463201612756521");
   EXPECT_EQ(ide->cDV(), 1);
+}
+
+// Whether the access key type of the published schema of the alphanumeric CNPJ (TChNFe of the
+// reform's edition of the 4.00 schemas) admits the key.
+bool EsquemaAdmiteChave(const QString& sChave)
+{
+  static QTemporaryDir Pasta;
+  const QString sEsquema = Pasta.filePath(QStringLiteral("chave.xsd"));
+  if (!QFile::exists(sEsquema)) {
+    QFile Arquivo(sEsquema);
+    EXPECT_TRUE(Arquivo.open(QIODevice::WriteOnly));
+    Arquivo.write(QStringLiteral("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                                 "xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                                 "targetNamespace=\"http://www.portalfiscal.inf.br/nfe\" "
+                                 "elementFormDefault=\"qualified\"><xs:include schemaLocation=\"%1\"/>"
+                                 "<xs:element name=\"chNFe\" type=\"TChNFe\"/></xs:schema>")
+                      .arg(ArquivoFixture(QStringLiteral("schemas/nfe-4.00-reform/tiposBasico_v4.00.xsd")))
+                      .toUtf8());
+  }
+  const QString sErros = ErrosDeEsquema(
+      QStringLiteral("<chNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">%1</chNFe>").arg(sChave), sEsquema);
+  return sErros.isEmpty();
+}
+
+// Letters of an alphanumeric CNPJ only where the schema has them, in its first twelve characters:
+// a CNPJ with a letter among its check digits makes no key.
+TEST(ChaveAcesso, LetrasSoAntesDosDigitosDoCnpj)
+{
+  for (const char* sCNPJ : {"34128745000152", "12ABC34501DE35", "12ABC34501DEAB", "12ABC34501DE3B", "12ABC34501DEA5"}) {
+    SCOPED_TRACE(sCNPJ);
+    TNotaFiscalEletronica Nota;
+    PreencheNotaParana(Nota);
+    TIde* ide = Nota.Identificacao();
+    ide->SetcDV(7);
+    Nota.Emitente()->SetCNPJ(QString::fromLatin1(sCNPJ));
+    // The key by hand, closed by any digit for the schema (its pattern does not check the digit).
+    const QString sSemDigito =
+        QStringLiteral("411707") + QString::fromLatin1(sCNPJ) + QStringLiteral("55001000046320161275652");
+    const bool bAdmitida = EsquemaAdmiteChave(sSemDigito + u'0');
+    EXPECT_EQ(Nota.GeraChave(), bAdmitida);
+    if (bAdmitida)
+      EXPECT_EQ(Nota.ChaveDeAcesso(), sSemDigito + Digito(sSemDigito));
+    else {
+      EXPECT_TRUE(Nota.ChaveDeAcesso().isEmpty());
+      EXPECT_EQ(ide->cDV(), 7);
+    }
+  }
 }
 
 TEST(ChaveAcesso, DadosAdicionaisDaContingencia)

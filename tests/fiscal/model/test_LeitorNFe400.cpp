@@ -446,6 +446,10 @@ TEST(LeitorNFe400, ObservacoesEOpcoesDeImpressao)
       {"<infAdic><obsCont xCampo=\"PAG1\"><xTexto>A</xTexto></obsCont><obsCont xCampo=\"PAG2\"><xTexto>B</xTexto>"
        "</obsCont><obsCont xCampo=\"pagamento\"><xTexto>PDESC=S;</xTexto></obsCont></infAdic>",
        true, true, "N", "PAG1,PAG2,PDESC", ""},
+      // Options in pieces, one after the other under the marker: one text.
+      {"<infAdic><obsCont xCampo=\"PAG1\"><xTexto>A</xTexto></obsCont><obsCont xCampo=\"OBSZEP\"><xTexto>PDESC=S;"
+       "TDESC=S</xTexto></obsCont><obsCont xCampo=\"OBSZEP\"><xTexto>IMPCRT=S</xTexto></obsCont></infAdic>",
+       true, true, "S", "PAG1,PDESC,TDESC,IMPCRT", ""},
       {"<infAdic><obsCont xCampo=\"OBSZEP\"><xTexto>PDESC;IMPCRT=X=Y;NADA=S</xTexto></obsCont></infAdic>", false, false,
        "X", "PDESC,IMPCRT", ""},
       {"<infAdic><obsFisco xCampo=\"F1\"><xTexto>1</xTexto></obsFisco><obsFisco xCampo=\"F2\"><xTexto>2</xTexto>"

@@ -2,10 +2,14 @@
 
 #include "fiscal/writer/RegistroEscritoresNFe.h"
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
+#include "tests/fiscal/writer/ItensLayouts.h"
 #include "tests/support/BancoTeste.h"
 
 #include <pugixml.hpp>
 
+#include <gtest/gtest.h>
+
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -37,6 +41,46 @@ TEscrita Escreve(TNotaFiscalEletronica& Nota)
   TEscrita Escrita;
   Escrita.bOk = Serializer.NotaToXML(Nota, Escrita.sXml, Escrita.sErro);
   return Escrita;
+}
+
+TEscrita EscreveAjustada(TVersao Versao, const std::function<void(TNotaFiscalEletronica&)>& Ajusta)
+{
+  TNotaFiscalEletronica Nota;
+  PreencheNotaMinima(Nota, Versao);
+  Ajusta(Nota);
+  return Escreve(Nota);
+}
+
+void VerificaRecusas(std::span<const TRecusa> Casos)
+{
+  for (const TRecusa& Caso : Casos)
+    for (const TVersao Versao : Caso.Layouts) {
+      SCOPED_TRACE(std::string(Caso.sNome) + " / " + NomeLayout(Versao));
+      const TEscrita Escrita = EscreveAjustada(Versao, Caso.Ajusta);
+      EXPECT_FALSE(Escrita.bOk);
+      EXPECT_TRUE(Escrita.sXml.isEmpty());
+      EXPECT_EQ(Escrita.sErro.toStdString(), std::string(Caso.sErro));
+    }
+}
+
+QString Obtido(const QString& sXml, std::vector<const char*> Caminho)
+{
+  const bool bFilhos = !Caminho.empty() && std::strcmp(Caminho.back(), "@filhos") == 0;
+  if (bFilhos)
+    Caminho.pop_back();
+  TXMLDocument Doc;
+  Doc.LoadFromXML(sXml);
+  TXMLNode No = Doc.DocumentElement().FindChild("infNFe");
+  for (const char* sTag : Caminho)
+    No = No.IsNull() ? No : No.FindChild(sTag);
+  if (No.IsNull())
+    return QStringLiteral("(ausente)");
+  if (!bFilhos)
+    return No.Text();
+  QStringList Nomes;
+  for (int i = 0; i < No.ChildNodesCount(); ++i)
+    Nomes << No.ChildNode(i).NodeName();
+  return Nomes.join(u' ');
 }
 
 QString DocumentoParaEsquema(const QString& sXmlEscrito)

@@ -9,6 +9,10 @@
 
 #include <QString>
 
+#include <functional>
+#include <span>
+#include <vector>
+
 // The clock the tests give the serializer: 5 March 2024, 14:07:09.
 QDateTime RelogioTeste();
 
@@ -22,6 +26,27 @@ struct TEscrita
 
 // Writes the model with a serializer whose clock is RelogioTeste (writers registered).
 TEscrita Escreve(TNotaFiscalEletronica& Nota);
+
+// The minimal model of the layout (PreencheNotaMinima), changed by Ajusta, written.
+TEscrita EscreveAjustada(TVersao Versao, const std::function<void(TNotaFiscalEletronica&)>& Ajusta);
+
+// A model that the writers refuse: the layouts tried, the change to the minimal model, and the
+// whole error text.
+struct TRecusa
+{
+  const char* sNome;
+  std::vector<TVersao> Layouts;
+  std::function<void(TNotaFiscalEletronica&)> Ajusta;
+  const char* sErro;
+};
+
+// Writes each case in each of its layouts (EscreveAjustada): no document, and the case's error
+// text.
+void VerificaRecusas(std::span<const TRecusa> Casos);
+
+// In a written text, the text of the element at the path of tags below infNFe, or with "@filhos"
+// as the last tag its child tags joined by blanks; "(ausente)" when the element is absent.
+QString Obtido(const QString& sXml, std::vector<const char*> Caminho);
 
 // The element's text as the node layer prints it (raw).
 QString TextoDoNo(const pugi::xml_node& No);

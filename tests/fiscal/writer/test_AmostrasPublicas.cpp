@@ -135,7 +135,7 @@ const TPasta Pastas[] = {
          {"41170706117473000150550010000463201612756527-procNFe.xml", {"vTotTrib"}},
          {"42210775277525000178550030000266631762885493-procNFe.xml",
           {},
-          "\n\rO elemento det[1]/prod/DI/tpViaTransp é obrigatório e está sem valor"
+          "O elemento det[1]/prod/DI/tpViaTransp é obrigatório e está sem valor"
           "\n\rO elemento det[2]/prod/DI/tpViaTransp é obrigatório e está sem valor"
           "\n\rO elemento det[3]/prod/DI/tpViaTransp é obrigatório e está sem valor",
           "the 4.00 reader does not read DI/tpViaTransp, which the layout requires of every import declaration"},

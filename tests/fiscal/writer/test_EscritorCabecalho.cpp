@@ -29,7 +29,7 @@ TEST(NotaToXML, ErroDeEscritaVoltaNoTextoDeErroSemDocumento)
   const TEscrita Escrita = Escreve(Nota);
   EXPECT_FALSE(Escrita.bOk);
   EXPECT_TRUE(Escrita.sXml.isEmpty());
-  EXPECT_EQ(Escrita.sErro, QStringLiteral("\n\r'5A' is not a valid integer value"));
+  EXPECT_EQ(Escrita.sErro, QStringLiteral("'5A' is not a valid integer value"));
 
   // The next write of the same serializer starts clean.
   Nota.Produtos()->First()->SetEXTIPI(QStringLiteral("5"));

@@ -458,8 +458,8 @@ const std::vector<TCasoItem> CasosOutros = {
        P.Imposto()->ISSQN()->SetvISSRet(5);
        P.Imposto()->ISSQN()->SetvDeducao(1);
      },
-     {F({"det", "imposto", "ISSQN"}, "vBC vAliq vISSQN cMunFG cListServ vDeducao indISS"),
-      T({"det", "imposto", "ISSQN", "indISS"}, "2")}},
+     {F({"det", "imposto", "ISSQN"}, "vBC vAliq vISSQN cMunFG cListServ vDeducao indISS indIncentivo"),
+      T({"det", "imposto", "ISSQN", "indISS"}, "2"), T({"det", "imposto", "ISSQN", "indIncentivo"}, "2")}},
     {"ISSQN retido dentro da tolerancia 4.00",
      So400,
      [](TNota&, TProduto& P) {
@@ -569,7 +569,7 @@ TEST(EscritorGrupos, CodigoDeContribuicaoDesconhecidoEhErro)
         Imposto->Pis()->SetCST(QString::fromLatin1(sCST));
       const TEscrita Escrita = Escreve(Nota);
       EXPECT_FALSE(Escrita.bOk);
-      EXPECT_EQ(Escrita.sErro, QStringLiteral("\n\rItem 1: situação tributária \"%1\" do %2 desconhecida")
+      EXPECT_EQ(Escrita.sErro, QStringLiteral("Item 1: situação tributária \"%1\" do %2 desconhecida")
                                    .arg(QString::fromLatin1(sCST), bCofins ? "COFINS" : "PIS"));
     }
 }
@@ -607,7 +607,7 @@ TEST(EscritorGrupos, IPISemGrupoEhErro)
     const TEscrita Escrita = Escreve(Nota);
     EXPECT_FALSE(Escrita.bOk);
     EXPECT_EQ(Escrita.sErro,
-              QStringLiteral("\n\rItem 1: o IPI de situação tributária \"%1\" não tem grupo IPITrib nem IPINT")
+              QStringLiteral("Item 1: o IPI de situação tributária \"%1\" não tem grupo IPITrib nem IPINT")
                   .arg(P->Imposto()->IPI()->CST()));
   }
 }

@@ -289,7 +289,7 @@ TEST(EscritorItens, LacoDosItens)
     const TEscrita Escrita = Escreve(SemItens);
     EXPECT_FALSE(Escrita.bOk);
     EXPECT_TRUE(Escrita.sXml.isEmpty());
-    EXPECT_EQ(Escrita.sErro, QStringLiteral("\n\rO elemento det é obrigatório e está sem valor"));
+    EXPECT_EQ(Escrita.sErro, QStringLiteral("O elemento det é obrigatório e está sem valor"));
   }
 }
 

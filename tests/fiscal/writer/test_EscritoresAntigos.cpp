@@ -42,26 +42,6 @@ struct TCasoAntigo
   std::function<void(const TNota&)> ConfereModelo = {};
 };
 
-QString Obtido(const QString& sXml, std::vector<const char*> Caminho)
-{
-  const bool bFilhos = !Caminho.empty() && std::strcmp(Caminho.back(), "@filhos") == 0;
-  if (bFilhos)
-    Caminho.pop_back();
-  TXMLDocument Doc;
-  Doc.LoadFromXML(sXml);
-  TXMLNode No = Doc.DocumentElement().FindChild("infNFe");
-  for (const char* sTag : Caminho)
-    No = No.IsNull() ? No : No.FindChild(sTag);
-  if (No.IsNull())
-    return QStringLiteral("(ausente)");
-  if (!bFilhos)
-    return No.Text();
-  QStringList Nomes;
-  for (int i = 0; i < No.ChildNodesCount(); ++i)
-    Nomes << No.ChildNode(i).NodeName();
-  return Nomes.join(u' ');
-}
-
 void VerificaCasos(const std::vector<TCasoAntigo>& Casos)
 {
   for (const TCasoAntigo& Caso : Casos) {

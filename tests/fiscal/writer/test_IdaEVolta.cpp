@@ -519,21 +519,21 @@ TEST(IdaEVolta, GruposDaReformaIncompletosSaoErro)
          P.Imposto()->TribNFe()->SetCST(QString());
          P.Imposto()->SetIND_GTRANSFCRED(1);
        },
-       "\n\rItem 1: o grupo IBSCBS não tem o CST"},
+       "Item 1: o grupo IBSCBS não tem o CST"},
       {"sem CST com compra governamental",
        [](TNota& N, TProduto& P) {
          Reforma(N, P);
          N.SetEhOrgaoPublico(true);
          P.Imposto()->TribNFe()->SetCST(QString());
        },
-       "\n\rItem 1: o grupo IBSCBS não tem o CST"},
+       "Item 1: o grupo IBSCBS não tem o CST"},
       {"tributacao regular sem gIBSCBS",
        [](TNota& N, TProduto& P) {
          Reforma(N, P);
          P.Imposto()->SetIND_GIBSCBS(0);
          P.Imposto()->SetIND_G_TRIB_REGULAR(1);
        },
-       "\n\rItem 1: o grupo gIBSCBS não tem os valores do IBS e da CBS"},
+       "Item 1: o grupo gIBSCBS não tem os valores do IBS e da CBS"},
   };
   for (const TCaso& Caso : CasosErro) {
     SCOPED_TRACE(Caso.sNome);

@@ -22,15 +22,6 @@ using TNota = TNotaFiscalEletronica;
 
 const char* NomeLayout(TVersao Versao) { return Versao == tv400 ? "4.00" : Versao == tv310 ? "3.10" : "2.00"; }
 
-// The minimal model of the layout, changed by Ajusta, written.
-TEscrita EscreveAjustada(TVersao Versao, const std::function<void(TNota&)>& Ajusta)
-{
-  TNota Nota;
-  PreencheNotaMinima(Nota, Versao);
-  Ajusta(Nota);
-  return Escreve(Nota);
-}
-
 TProduto& Item(TNota& N) { return *N.Produtos()->First(); }
 
 // A service item taxed by ISSQN that also pays IPI (code 50), of CFOP sCFOP (the service code
@@ -78,16 +69,7 @@ TEST(OrdemDoLeiaute, ServicoComIPIAntesDoISSQN)
     }
 }
 
-struct TRecusa
-{
-  const char* sNome;
-  std::vector<TVersao> Layouts;
-  std::function<void(TNota&)> Ajusta;
-  const char* sErro; // without the line feed and carriage return that precede it
-};
-
 const std::vector<TVersao> Todos = {tv400, tv310, tv200};
-const std::vector<TVersao> Com310 = {tv400, tv310};
 
 // The model's document as the writers build it and the rule of the published schema that refuses
 // it, beside each case.
@@ -116,14 +98,6 @@ const TRecusa Recusas[] = {
      },
      "O elemento det/imposto/ICMS/ICMSSN900/pICMS é obrigatório e está sem valor\n\r"
      "O elemento det/imposto/ICMS/ICMSSN900/vICMS é obrigatório e está sem valor"},
-    // ISSQN of layouts 3.10 and 4.00: ..., indISS, cServico?, cMun?, cPais?, nProcesso?, indIncentivo
-    {"exigibilidade do ISSQN sem indicador de incentivo", Com310,
-     [](TNota& N) {
-       Item(N).Imposto()->ISSQN()->SetvISSQN(5);
-       Item(N).Imposto()->ISSQN()->SetcListServ(QStringLiteral("14.01"));
-       Item(N).Imposto()->ISSQN()->SetindISS(2);
-     },
-     "O elemento det/imposto/ISSQN/indIncentivo é obrigatório e está sem valor"},
     // det: prod, imposto, ...
     {"documento so da reforma sem grupo do item",
      {tv400},
@@ -164,16 +138,7 @@ const TRecusa Recusas[] = {
 };
 
 TEST(OrdemDoLeiaute, DocumentoQueOLeiauteRecusaEErroQueONomeia)
-{
-  for (const TRecusa& Caso : Recusas)
-    for (const TVersao Versao : Caso.Layouts) {
-      SCOPED_TRACE(std::string(Caso.sNome) + " / " + NomeLayout(Versao));
-      const TEscrita Escrita = EscreveAjustada(Versao, Caso.Ajusta);
-      EXPECT_FALSE(Escrita.bOk);
-      EXPECT_TRUE(Escrita.sXml.isEmpty());
-      EXPECT_EQ(Escrita.sErro.toStdString(), "\n\r" + std::string(Caso.sErro));
-    }
-}
+{ VerificaRecusas(Recusas); }
 
 // The messages of the check for a written tree changed where the writers never change it: the
 // element the content model refuses, with what the layout expects there; a required child left

@@ -237,7 +237,7 @@ TEST(ValoresForaDoTipo, RecusadosComONomeDoElemento)
     const TEscrita Recusada = EscreveCaso(Caso, true);
     EXPECT_FALSE(Recusada.bOk);
     EXPECT_TRUE(Recusada.sXml.isEmpty());
-    EXPECT_EQ(Recusada.sErro.toStdString(), "\n\r" + sEsperado.toStdString());
+    EXPECT_EQ(Recusada.sErro.toStdString(), sEsperado.toStdString());
 
     // The same element with a valid value: written, and valid.
     const TEscrita Valida = EscreveCaso(Caso, false);
@@ -268,7 +268,7 @@ TEST(ValoresForaDoTipo, CompetenciaComFusoRecusada)
     const TEscrita Escrita = Escreve(Nota);
     EXPECT_FALSE(Escrita.bOk);
     EXPECT_EQ(Escrita.sErro.toStdString(),
-              std::string("\n\rO elemento det/imposto/IBSCBS/gAjusteCompet/competApur tem um valor que o leiaute não "
+              std::string("O elemento det/imposto/IBSCBS/gAjusteCompet/competApur tem um valor que o leiaute não "
                           "admite (\"") + sMes + "\")");
   }
   TNota Nota;

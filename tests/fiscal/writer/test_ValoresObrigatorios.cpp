@@ -26,23 +26,6 @@ QString EsquemaDoLayout(TVersao Versao)
                                           : QStringLiteral("schemas/nfe-2.00/nfe_v2.00.xsd"));
 }
 
-// The minimal model of the layout, changed by Ajusta, written.
-TEscrita EscreveAjustada(TVersao Versao, const std::function<void(TNota&)>& Ajusta)
-{
-  TNota Nota;
-  PreencheNotaMinima(Nota, Versao);
-  Ajusta(Nota);
-  return Escreve(Nota);
-}
-
-struct TRecusa
-{
-  const char* sNome;
-  std::vector<TVersao> Layouts;
-  std::function<void(TNota&)> Ajusta;
-  const char* sErro; // without the line feed and carriage return that precede it
-};
-
 const std::vector<TVersao> Todos = {tv400, tv310, tv200};
 const std::vector<TVersao> Com310 = {tv400, tv310};
 
@@ -139,16 +122,7 @@ const TRecusa Recusas[] = {
 };
 
 TEST(ValoresObrigatorios, ValorQueFaltaEErroQueONomeia)
-{
-  for (const TRecusa& Caso : Recusas)
-    for (const TVersao Versao : Caso.Layouts) {
-      SCOPED_TRACE(std::string(Caso.sNome) + " / " + NomeLayout(Versao));
-      const TEscrita Escrita = EscreveAjustada(Versao, Caso.Ajusta);
-      EXPECT_FALSE(Escrita.bOk);
-      EXPECT_TRUE(Escrita.sXml.isEmpty());
-      EXPECT_EQ(Escrita.sErro.toStdString(), "\n\r" + std::string(Caso.sErro));
-    }
-}
+{ VerificaRecusas(Recusas); }
 
 struct TOpcional
 {

@@ -1,0 +1,247 @@
+// Ordinary models whose every value the layouts admit: a reference to a CT-e, a service item with
+// its chargeability, a card payment without integration data, all the print options, a contingency
+// justified without a date, a volume of blanks. Each is written in every layout that has it and
+// the text is valid against the published schema of the layout; where the layout has no room for
+// the model, the writer refuses it with a text that names the element and starts with its first
+// word.
+#include "tests/fiscal/nfe400/ValidaEsquema.h"
+#include "tests/fiscal/writer/ApoioEscritor.h"
+#include "tests/fiscal/writer/ItensLayouts.h"
+
+#include "fiscal/nfe200/RegistroLeitoresNFe.h"
+
+#include "tests/support/BancoTeste.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TNota = TNotaFiscalEletronica;
+
+// The published schemas of the layout: 4.00 in both editions.
+QStringList EsquemasDoLayout(TVersao Versao)
+{
+  if (Versao == tv400)
+    return {QStringLiteral("schemas/nfe-4.00/nfe_v4.00.xsd"), QStringLiteral("schemas/nfe-4.00-reform/nfe_v4.00.xsd")};
+  return {Versao == tv310 ? QStringLiteral("schemas/nfe-3.10/nfe_v3.10.xsd")
+                          : QStringLiteral("schemas/nfe-2.00/nfe_v2.00.xsd")};
+}
+
+const std::vector<TVersao> Todos = {tv400, tv310, tv200};
+const std::vector<TVersao> Com310 = {tv400, tv310};
+
+// A key of a CT-e (model 57).
+const char* sChaveCTe = "35240112345678000195570010000012341000012345";
+
+// The seven print options of the program, each set, as the options text of the layouts holds them.
+const char* sSeteOpcoes = "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S;IMPCRT=S";
+
+void Observacao(TNota& N, const QString& sCampo, const QString& sTexto)
+{
+  TObsCont* Obs = N.ObsCont()->Novo();
+  Obs->SetxCampo(sCampo);
+  Obs->SetxTexto(sTexto);
+}
+
+void SeteOpcoes(TNota& N)
+{
+  for (const QString& sOpcao : QString::fromLatin1(sSeteOpcoes).split(u';'))
+    Observacao(N, sOpcao.section(u'=', 0, 0), sOpcao.section(u'=', 1));
+}
+
+// The item as a service whose ISS has the chargeability and incentive given.
+void Servico(TNota& N, int nIndISS, int nIndIncentivo)
+{
+  TISSQN* Issqn = N.Produtos()->First()->Imposto()->ISSQN();
+  Issqn->SetvBC(100);
+  Issqn->SetvAliq(5);
+  Issqn->SetvISSQN(5);
+  Issqn->SetcMunFG(3550308);
+  Issqn->SetcListServ(QStringLiteral("14.01"));
+  Issqn->SetindISS(nIndISS);
+  Issqn->SetindIncentivo(nIndIncentivo);
+}
+
+// A credit card payment of the whole total under the card rules of 2023, without card data.
+void Cartao(TNota& N, int nTpIntegra)
+{
+  N.SetVigencia_NT2023_004(true);
+  TTPag* Pag = N.Pag()->Novo();
+  Pag->SettPag(3);
+  Pag->SetvPag(100);
+  Pag->card()->SettpIntegra(nTpIntegra);
+}
+
+void Contingencia(TNota& N, TFormaEmissao Forma)
+{
+  N.Identificacao()->SettpEmis(Forma);
+  N.Identificacao()->SetxJust(QStringLiteral("SEFAZ FORA DO AR DESDE AS DEZ HORAS"));
+}
+
+void Frete(TNota& N, int nQuantidade)
+{
+  TFrete* F = N.Frete();
+  F->SetmodFrete(pcEmitente);
+  F->SetqVol(nQuantidade);
+  F->Setesp(QStringLiteral("   "));
+  F->Setmarca(QStringLiteral(" \t "));
+  F->SetnVol(QStringLiteral("  "));
+}
+
+struct TEsperado
+{
+  std::vector<const char*> Caminho; // below infNFe; "@filhos" last for the child tags
+  QString sValor;
+};
+
+struct TCaso
+{
+  const char* sNome;
+  std::vector<TVersao> Layouts;
+  std::function<void(TNota&)> Ajusta;
+  std::vector<TEsperado> Esperados;
+};
+
+const TCaso Casos[] = {
+    {"referencia a um CT-e",
+     Todos,
+     [](TNota& N) { N.Identificacao()->NFref()->Novo()->SetrefCTe(QString::fromLatin1(sChaveCTe)); },
+     {{{"ide", "NFref", "@filhos"}, "refCTe"}, {{"ide", "NFref", "refCTe"}, sChaveCTe}}},
+    {"servico exigivel com incentivo",
+     Com310,
+     [](TNota& N) { Servico(N, 2, 1); },
+     {{{"det", "imposto", "ISSQN", "indISS"}, "2"}, {{"det", "imposto", "ISSQN", "indIncentivo"}, "1"}}},
+    {"servico com exigibilidade suspensa sem incentivo informado",
+     Com310,
+     [](TNota& N) { Servico(N, 6, 0); },
+     {{{"det", "imposto", "ISSQN", "indISS"}, "6"}, {{"det", "imposto", "ISSQN", "indIncentivo"}, "2"}}},
+    {"cartao sem dados de integracao",
+     {tv400},
+     [](TNota& N) { Cartao(N, 0); },
+     {{{"pag", "detPag", "card", "@filhos"}, "tpIntegra tBand"}, {{"pag", "detPag", "card", "tpIntegra"}, "2"}}},
+    {"cartao integrado", {tv400}, [](TNota& N) { Cartao(N, 1); }, {{{"pag", "detPag", "card", "tpIntegra"}, "1"}}},
+    {"as sete opcoes de impressao",
+     Todos,
+     SeteOpcoes,
+     {{{"infAdic", "obsCont", "xTexto"}, "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S"}}},
+    {"contingencia FS justificada sem data",
+     {tv200},
+     [](TNota& N) { Contingencia(N, feContingenciaOFF); },
+     {{{"ide", "@filhos"},
+       "cUF cNF natOp indPag mod serie nNF dEmi tpNF cMunFG tpImp tpEmis cDV tpAmb finNFe procEmi verProc dhCont "
+       "xJust"},
+      {{"ide", "dhCont"}, "2024-03-05T14:07:09"},
+      {{"ide", "xJust"}, "SEFAZ FORA DO AR DESDE AS DEZ HORAS"}}},
+    {"contingencia DPEC justificada sem data",
+     {tv200},
+     [](TNota& N) { Contingencia(N, feDPEC); },
+     {{{"ide", "dhCont"}, "2024-03-05T14:07:09"}, {{"ide", "xJust"}, "SEFAZ FORA DO AR DESDE AS DEZ HORAS"}}},
+    {"contingencia SCAN justificada sem data",
+     {tv200},
+     [](TNota& N) { Contingencia(N, feContingenciaSCAN); },
+     {{{"ide", "dhCont"}, "2024-03-05T14:07:09"}, {{"ide", "xJust"}, "SEFAZ FORA DO AR DESDE AS DEZ HORAS"}}},
+    {"volume so de brancos", Todos, [](TNota& N) { Frete(N, 0); }, {{{"transp", "@filhos"}, "modFrete"}}},
+    {"volume com quantidade e o resto em branco",
+     Todos,
+     [](TNota& N) { Frete(N, 2); },
+     {{{"transp", "@filhos"}, "modFrete vol"}, {{"transp", "vol", "@filhos"}, "qVol"}}},
+};
+
+TEST(ModelosAdmitidos, EscritoEValidoEmCadaLeiaute)
+{
+  for (const TCaso& Caso : Casos)
+    for (const TVersao Versao : Caso.Layouts) {
+      SCOPED_TRACE(std::string(Caso.sNome) + " / " + NomeLayout(Versao));
+      const TEscrita Escrita = EscreveAjustada(Versao, Caso.Ajusta);
+      if (!Escrita.bOk) {
+        ADD_FAILURE() << "recusado: " << Escrita.sErro.toStdString();
+        continue;
+      }
+      for (const QString& sEsquema : EsquemasDoLayout(Versao)) {
+        const QString sErros = ErrosDeEsquema(DocumentoParaEsquema(Escrita.sXml), ArquivoFixture(sEsquema));
+        EXPECT_TRUE(sErros.isEmpty()) << sEsquema.toStdString() << ": " << sErros.toStdString();
+      }
+      for (const TEsperado& E : Caso.Esperados)
+        EXPECT_EQ(Obtido(Escrita.sXml, E.Caminho).toStdString(), E.sValor.toStdString()) << E.Caminho.front();
+    }
+}
+
+// The texts of the OBSZEP observations of a written document, in their order.
+QStringList TextosOBSZEP(const QString& sXml)
+{
+  TXMLDocument Doc;
+  Doc.LoadFromXML(sXml);
+  const TXMLNode InfAdic = Doc.DocumentElement().FindChild("infNFe").FindChild("infAdic");
+  QStringList Textos;
+  for (int i = 0; i < InfAdic.ChildNodesCount(); ++i)
+    if (const TXMLNode Obs = InfAdic.ChildNode(i);
+        Obs.NodeName() == u"obsCont" && Obs.GetAttribute("xCampo") == u"OBSZEP")
+      Textos << Obs.FindChild("xTexto").Text();
+  return Textos;
+}
+
+// Options that do not fit the 60 characters of one observation go into the next ones, cut between
+// options: each option stays whole, and the reader of each layout reads every one back.
+TEST(ModelosAdmitidos, OpcoesDeImpressaoEmObservacoesQueCabem)
+{
+  RegistraLeitoresNFe();
+  for (const TVersao Versao : Todos) {
+    SCOPED_TRACE(NomeLayout(Versao));
+    const TEscrita Escrita = EscreveAjustada(Versao, SeteOpcoes);
+    EXPECT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
+    const QStringList Textos = TextosOBSZEP(Escrita.sXml);
+    EXPECT_EQ(Textos.join(u'|').toStdString(), "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S|IMPCRT=S");
+    EXPECT_EQ(Textos.join(u';').toStdString(), sSeteOpcoes);
+    TNota Lida;
+    QString sErro;
+    ASSERT_FALSE(XMLParaNota(Escrita.sXml, Lida, sErro)) << sErro.toStdString();
+    EXPECT_TRUE(Lida.ImpPerDesc());
+    EXPECT_TRUE(Lida.ImpValDesc());
+    EXPECT_TRUE(Lida.ImpTotDesc());
+    EXPECT_EQ(Lida.TranspBranco(), "S");
+    EXPECT_TRUE(Lida.NaoImpIPIItem());
+    EXPECT_TRUE(Lida.ImpDtHrSaida());
+    EXPECT_EQ(Lida.ImpCRT(), "S");
+    EXPECT_EQ(Lida.ObsCont()->Count(), 7);
+  }
+}
+
+const TRecusa Recusas[] = {
+    // NFref: a choice of one reference.
+    {"CT-e e NF-e na mesma referencia", Todos,
+     [](TNota& N) {
+       TNFref* Ref = N.Identificacao()->NFref()->Novo();
+       Ref->SetrefNFe(QStringLiteral("35240112345678000195550010000012341000012345"));
+       Ref->SetrefCTe(QString::fromLatin1(sChaveCTe));
+     },
+     "O elemento ide/NFref/refCTe está fora da ordem do leiaute: depois de refNFe, o leiaute espera o fim de NFref"},
+    // card/tpIntegra: 1 or 2.
+    {"integracao do cartao sem codigo",
+     {tv400},
+     [](TNota& N) { Cartao(N, 5); },
+     "O elemento pag/detPag/card/tpIntegra tem um valor que o leiaute não admite (\"5\")"},
+    // obsCont: at most 10, with a text of at most 60 characters.
+    {"nove observacoes de pagamento e as opcoes",
+     {tv400},
+     [](TNota& N) {
+       for (int i = 1; i <= 9; ++i)
+         Observacao(N, QStringLiteral("PAG"), QStringLiteral("PARCELA %1").arg(i));
+       SeteOpcoes(N);
+     },
+     "O elemento infAdic/obsCont[11] passa das 10 ocorrências que o leiaute admite"},
+    {"opcao maior que uma observacao", Todos,
+     [](TNota& N) {
+       Observacao(N, QStringLiteral("PDESC"), QStringLiteral("S"));
+       Observacao(N, QStringLiteral("OBS"), QString(60, u'X'));
+     },
+     "O elemento infAdic/obsCont[2]/xTexto tem um valor que o leiaute não admite (64 caracteres, no máximo 60)"},
+    // infNFe/@Id: "NFe" and the 44 characters of the key.
+    {"chave que nao e de 44 digitos", Todos, [](TNota& N) { N.SetChaveDeAcesso(QStringLiteral("123")); },
+     "O atributo Id de infNFe tem um valor que o leiaute não admite (\"NFe123\")"},
+};
+
+TEST(ModelosAdmitidos, SemLugarNoLeiauteEhRecusadoPeloElemento) { VerificaRecusas(Recusas); }
+
+} // namespace
