@@ -113,6 +113,10 @@ QDateTime LeDataHoraFormato(const QString& sTexto, const QString& sFormato)
 
 QDateTime LeDataHoraISO(const QString& sTexto)
 {
+  // A date alone is that day's start (Qt gives 01:00 on a day whose midnight the zone skips).
+  if (sTexto.size() == 10)
+    if (const QDate d = QDate::fromString(sTexto, Qt::ISODate); d.isValid())
+      return InicioDoDia(d);
   const QDateTime dt = QDateTime::fromString(sTexto, Qt::ISODateWithMs);
   if (dt.isValid())
     return dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime();

@@ -877,6 +877,8 @@ int TClientDataSet::ApplyUpdates(int iMaxErros)
     return 0;
   if (!pPvProvider)
     throw EDatabaseError(QStringLiteral("%1: Provedor de dados ausente.").arg(Name()));
+  if (BeforeApplyUpdates)
+    BeforeApplyUpdates(this);
   const TDelta delta = Delta();
   const TResultadoAplicacao resultado = pPvProvider->ApplyUpdates(delta, iMaxErros);
   Reconcile(delta, resultado);

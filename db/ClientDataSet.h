@@ -177,8 +177,9 @@ public:
   // --- Events
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforePost, AfterPost, AfterCancel, BeforeDelete, AfterDelete, OnNewRecord,
       AfterScroll, OnCalcFields;
-  // After an apply that reached the provider, once its answer is reconciled.
-  TDataSetNotifyEvent AfterApplyUpdates;
+  // Before an apply with changes to send, while Delta() still holds them; after an apply that
+  // reached the provider, once its answer is reconciled.
+  TDataSetNotifyEvent BeforeApplyUpdates, AfterApplyUpdates;
   TReconcileErrorEvent OnReconcileError;
 
   // Value of a field of the visible record at iLinha (0-based), without moving the cursor;

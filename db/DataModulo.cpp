@@ -6,6 +6,8 @@
 #include "db/SQLDataSet.h"
 #include "db/SQLDataSetTrov.h"
 
+#include <QPointer>
+
 QString NomeProvider(const TClientDataSet* pDataSet, Qt::CaseSensitivity cs)
 {
   const QString sPrefixo =
@@ -70,6 +72,20 @@ std::unique_ptr<TClientDataSet> CopiaAlteracao(TClientDataSet* DataSet)
   return copia;
 }
 
+void AposConfirmacao(TClientDataSet* DataSet, std::function<void()> fRegistra)
+{
+  TSQLConnection* pConexao =
+      DataSet->Provider() && DataSet->Provider()->DataSet() ? DataSet->Provider()->DataSet()->SQLConnection() : nullptr;
+  if (!pConexao || !pConexao->InTransaction()) {
+    fRegistra();
+    return;
+  }
+  pConexao->AoFimDaTransacao([pDataSet = QPointer<TClientDataSet>(DataSet), fRegistra](bool bConfirmada) {
+    if (pDataSet && bConfirmada)
+      fRegistra();
+  });
+}
+
 void LogAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSet*)> pChave, TLogAlteracaoAplicada pLog)
 {
   static const char* const sLigado = "eisLogAposAplicar";
@@ -85,11 +101,6 @@ void LogAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSe
   {
     std::vector<TPendente> vPendentes; // one entry per record: a record posted again replaces it
     TLogAlteracaoAplicada pLog;
-    void Registra(const std::vector<TPendente>& vAplicados) const
-    {
-      for (const TPendente& p : vAplicados)
-        pLog(p.alteracao.get(), p.sChave, p.sTipo);
-    }
   };
   auto estado = std::make_shared<TEstado>();
   estado->pLog = std::move(pLog);
@@ -112,19 +123,48 @@ void LogAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSe
       anterior(d);
     if (d->ChangeCount() > 0)
       return;
-    std::vector<TPendente> vAplicados = std::exchange(estado->vPendentes, {});
     // Written inside the caller's transaction: logged when it is committed, never when it is
     // rolled back (nor once the dataset is gone).
-    TSQLConnection* pConexao =
-        d->Provider() && d->Provider()->DataSet() ? d->Provider()->DataSet()->SQLConnection() : nullptr;
-    if (pConexao && pConexao->InTransaction()) {
-      pConexao->AoFimDaTransacao(
-          [estadoFraco = std::weak_ptr<TEstado>(estado), vAplicados = std::move(vAplicados)](bool bConfirmada) {
-            if (const auto e = estadoFraco.lock(); e && bConfirmada)
-              e->Registra(vAplicados);
-          });
-      return;
+    AposConfirmacao(d, [estado, vAplicados = std::exchange(estado->vPendentes, {})] {
+      for (const TPendente& p : vAplicados)
+        estado->pLog(p.alteracao.get(), p.sChave, p.sTipo);
+    });
+  };
+}
+
+void LogExclusaoAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSet*)> pChave,
+                            TLogAlteracaoAplicada pLog)
+{
+  static const char* const sLigado = "eisLogExclusaoAposAplicar";
+  if (DataSet->property(sLigado).toBool())
+    return;
+  DataSet->setProperty(sLigado, true);
+  // The records an apply is about to delete, each a copy holding its values as read.
+  auto vExcluidos = std::make_shared<std::vector<std::shared_ptr<TClientDataSet>>>();
+  DataSet->BeforeApplyUpdates = [anterior = DataSet->BeforeApplyUpdates, vExcluidos](TClientDataSet* d) {
+    if (anterior)
+      anterior(d);
+    vExcluidos->clear();
+    const TDelta delta = d->Delta();
+    for (const TAlteracao& alt : delta.vAlteracoes) {
+      if (alt.eTipo != ukDelete)
+        continue;
+      auto copia = std::make_shared<TClientDataSet>();
+      copia->SetName(QStringLiteral("cdsLcDelete"));
+      copia->SetData(TPacoteDados{delta.lCampos, alt.vAntigos});
+      copia->Aggregates() = d->Aggregates();
+      vExcluidos->push_back(std::move(copia));
     }
-    estado->Registra(vAplicados);
+  };
+  DataSet->AfterApplyUpdates = [anterior = DataSet->AfterApplyUpdates, vExcluidos, pChave,
+                                pLog = std::move(pLog)](TClientDataSet* d) {
+    if (anterior)
+      anterior(d);
+    if (d->ChangeCount() > 0 || vExcluidos->empty())
+      return;
+    AposConfirmacao(d, [vAplicados = std::exchange(*vExcluidos, {}), pChave, pLog] {
+      for (const std::shared_ptr<TClientDataSet>& copia : vAplicados)
+        pLog(copia.get(), pChave(copia.get()), QStringLiteral("E"));
+    });
   };
 }

@@ -59,3 +59,13 @@ using TLogAlteracaoAplicada =
     std::function<void(TClientDataSet* Alteracao, const QString& sChave, const QString& sTipo)>;
 void LogAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSet*)> pChave,
                     TLogAlteracaoAplicada pLog);
+// The same for deletions, called from an after-delete handler: the first call wires the dataset
+// (an apply that leaves no change pending hands a copy of each record it deleted, in browse
+// state with the values as read and the dataset's aggregates, to pLog with "E", as
+// AposConfirmacao runs it); later calls find it wired.
+void LogExclusaoAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSet*)> pChave,
+                            TLogAlteracaoAplicada pLog);
+// Runs fRegistra once what the dataset's provider has just written is for good: at once or,
+// when it was written inside an open transaction of the dataset's connection, once that
+// transaction is committed; never when it is rolled back, nor once the dataset is gone.
+void AposConfirmacao(TClientDataSet* DataSet, std::function<void()> fRegistra);

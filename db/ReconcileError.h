@@ -30,6 +30,8 @@ public:
   QString Caption() const { return sPvCaption; }
   QString UpdateType() const { return sPvTipo; }
   QString ErrorMsg() const { return sPvMensagem; }
+  // The kind of the change refused (modify, insert or delete).
+  const TUpdateKind FUpdateKind;
 
   // Grid columns: 0 is the field name; the others are 0 when absent.
   QStringList Cabecalhos() const { return lPvCabecalhos; }
@@ -68,7 +70,6 @@ private:
   std::vector<int> LinhasVisiveis() const;
   int IndiceDaLinha(int iLinha) const;
 
-  TUpdateKind FUpdateKind;
   QString sPvCaption;
   QString sPvTipo;
   QString sPvMensagem;

@@ -3,7 +3,8 @@
 # AddressSanitizer and UBSan (build-asan) and runs them once more: any report from the project's
 # code fails the run (tests/sanitizers holds the system libraries' suppressions).
 # The first run is in UTC, the machines' zone, the second in America/Sao_Paulo, the users' own:
-# every test must hold in both (a test that needs a zone of its own sets it itself).
+# every test must hold in both (a test that needs a zone of its own sets it itself). Both builds
+# treat every compiler warning as an error.
 #
 # The sanitizer build uses clang 19 and its runtime: GCC 12's LeakSanitizer misreads the dynamic
 # TLS block of a library loaded at run time (the embedded Firebird engine) whenever glibc places
@@ -13,14 +14,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build
 TZ=UTC QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The sanitizer build: unoptimised, line tables only (reports name file and line), the test
 # executables only (no program, tools or benchmarks).
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEIS_ASAN=ON -DEIS_BENCH=OFF \
-  -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
 cmake --build build-asan --target testes
 TZ=America/Sao_Paulo QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure -j"$(nproc)"

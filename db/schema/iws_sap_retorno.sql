@@ -1,9 +1,7 @@
 -- Answers of the ERP integration service; a credit answer is found by 'LC' + customer code and
 -- carries the limit, the used and the available credit, then the ERP code, "@" and the block flag.
--- ID_COMANDO, when the integration program fills it, names the command the answer belongs to.
 CREATE TABLE IWS_SAP_RETORNO (
   ID_REGISTRO VARCHAR(60) NOT NULL,
-  ID_COMANDO  INTEGER,
   MESSAGE_V1  VARCHAR(60),
   MESSAGE_V2  VARCHAR(60),
   MESSAGE_V3  VARCHAR(60),

@@ -156,7 +156,7 @@ QString ChaveDoServico(const QString& sChave)
 {
   const QString s = sChave.trimmed();
   if (!ChaveAcessoValida(s))
-    throw EServicoFiscal(QStringLiteral("Chave de acesso inválido para o serviço: [%1].").arg(sChave));
+    throw EServicoFiscal(QStringLiteral("Chave de acesso inválida para o serviço: [%1].").arg(sChave));
   return s;
 }
 

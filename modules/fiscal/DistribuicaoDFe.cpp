@@ -43,6 +43,12 @@ public:
   explicit EDocumentoIlegivel(const QString& sMotivo) : std::runtime_error(sMotivo.toStdString()) {}
 };
 
+} // namespace
+
+// The rows of a document, named apart from the file's helpers: the batch's documents
+// (TDocumentoLote) hold them.
+namespace DownloadDFe {
+
 // The row of FAT_NFE_DOWNLOAD of a document.
 struct TLinhaDownload
 {
@@ -76,6 +82,14 @@ struct TFalha
   QString sChave; // empty when it could not be read
   QString sMotivo;
 };
+
+} // namespace DownloadDFe
+
+namespace {
+
+using DownloadDFe::TFalha;
+using DownloadDFe::TLinhaDownload;
+using DownloadDFe::TLinhaXml;
 
 int InteiroOuZero(const QString& s)
 {
@@ -397,7 +411,8 @@ bool TServicosFiscais::Distribui(TDocumentos tipo, int pEmpresa, int pRevenda, q
   if (pStatus != u"138")
     return !StatusDeRecusa(pStatus);
   TResultadoLote r = ProcessaLote(pObjeto->XmlRetorno(), lote);
-  // The last batch asks for the same wait as "nothing more"; the NSU is the one its documents reached.
+  // The last batch, stored whole, asks for the same wait as "nothing more"; the NSU is the one its
+  // documents reached.
   if (r.bUltimoLote) {
     const QString sFalha = GravaEspera(lote, pStatus, 0, dtResposta);
     if (!sFalha.isEmpty())
@@ -693,13 +708,15 @@ TServicosFiscais::TResultadoLote TServicosFiscais::ProcessaLote(const QString& s
     r.lFalhas << sErro;
     return r;
   }
-  r.bUltimoLote = ret.bUltimoLote;
   const qint64 iUltNSU = ret.iUltNSU;
   const QList<TItemDistribuicao>& lItens = ret.lItens;
 
+  // Only a last batch stored whole (its documents or their logs) asks for the hour's wait: one
+  // that stopped part-way is asked again from the NSU stored.
   if (lItens.isEmpty()) {
     try {
       GravaDocumento(lote, TDocumentoLote{}, iUltNSU);
+      r.bUltimoLote = ret.bUltimoLote;
     } catch (const std::exception& e) {
       r.lFalhas << QStringLiteral("NSU %1 não gravado: %2")
                        .arg(iUltNSU, 15, 10, QChar(u'0'))
@@ -738,6 +755,7 @@ TServicosFiscais::TResultadoLote TServicosFiscais::ProcessaLote(const QString& s
       return r;
     }
   }
+  r.bUltimoLote = ret.bUltimoLote;
   return r;
 }
 

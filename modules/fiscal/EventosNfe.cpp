@@ -31,8 +31,17 @@ int StatusNumerico(const QString& sStatus)
 
 QString Sequencia(int i) { return QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')); }
 
-// The switches to the suite's NF-e middleware for NFC-e (model 65) and CF-e SAT (model 59).
+} // namespace
+
+// The switches to the suite's NF-e middleware for NFC-e (model 65) and CF-e SAT (model 59). Named
+// apart from the file's helpers: the service's request (TPedidoEvento) holds one.
+namespace EventosNfe {
 enum class TDesvio { Nenhum, A, B, C };
+} // namespace EventosNfe
+
+namespace {
+
+using EventosNfe::TDesvio;
 
 void AplicaDesvio(TEvento& e, TDesvio desvio, const TAplicacao& apl)
 {
@@ -71,11 +80,11 @@ struct TServicosFiscais::TPedidoEvento
   int iSequencia = 1;
   double dLote = 0;
   int iFuso = 0;
-  QString sOrgao;
-  QString sCnpj;
-  QString sUrlEvento;
+  QString sOrgao{};
+  QString sCnpj{};
+  QString sUrlEvento{};
   TDesvio desvio = TDesvio::Nenhum;
-  QString sStatusSalvar;
+  QString sStatusSalvar{};
   QString sSufixo = QStringLiteral("eve");
 };
 

@@ -212,7 +212,8 @@ private:
   // What a batch left out: the documents logged in FAT_NFE_DOWNLOAD_FALHA (unreadable, or
   // refused by the database), the batch going on past them; and the failures that make the
   // call False (a document the database refused, an answer that cannot be read, a batch that
-  // stopped); and whether the answer's ultNSU reached its maxNSU (nothing more to fetch).
+  // stopped); and whether the answer's ultNSU reached its maxNSU (nothing more to fetch) with
+  // the batch stored whole.
   struct TResultadoLote
   {
     QStringList lRegistrados;

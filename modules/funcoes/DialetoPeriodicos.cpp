@@ -27,19 +27,19 @@ QString TDialetoPeriodicos::MaisMeses(const QString& sData, const QString& sMese
 
 QString TDialetoPeriodicos::Estimativa(const QString& f, const QString& p, bool bTruncaDias) const
 {
-  const QString sDias = u"%1.KILOMETRAGEM / %2.KM_MEDIA * 30"_qs.arg(p, f);
+  // The day count as a decimal on every kind (SQL Server and DB2 divide two integers as
+  // integers), the kilometres times 30 first, so that a whole count stays whole.
+  const QString sDias = u"%1.KILOMETRAGEM * 30.0 / %2.KM_MEDIA"_qs.arg(p, f);
   QString sData;
-  QString sLimite = sDias + u" < 10000"_qs;
   if (Oracle(sBanco))
     sData = u"to_date(%1 + (%2), 'dd-mm-yy')"_qs.arg(Venda(f), sDias);
   else if (sBanco == u"SQLSERVER")
     sData = u"cast(%1 + (%2) as DATETIME)"_qs.arg(Venda(f), bTruncaDias ? u"round(%1,0,1)"_qs.arg(sDias) : sDias);
-  else {
-    // DB2 adds days to a date as a labelled duration.
-    sData = DB2(sBanco) ? u"cast(%1 + (%2.KILOMETRAGEM * 30 / %3.KM_MEDIA) DAYS as DATE)"_qs.arg(Venda(f), p, f)
-                        : u"cast(coalesce(%1.DTA_PRIMEIRA_VENDA, cast(%1.DTA_VENDA as date)) + (%2.KILOMETRAGEM * 30 /"
-                          " %1.KM_MEDIA) as DATE)"_qs.arg(f, p);
-    sLimite = u"%1.KILOMETRAGEM * 30 < 10000 * %2.KM_MEDIA"_qs.arg(p, f);
-  }
-  return u"case when %1.KM_MEDIA > 0 and %2 then %3 end"_qs.arg(f, sLimite, sData);
+  else if (DB2(sBanco))
+    // A labelled duration takes the whole days of its number.
+    sData = u"cast(%1 + (%2) DAYS as DATE)"_qs.arg(Venda(f), sDias);
+  else
+    // Firebird rounds the days added to a date: its whole days, as the other kinds take them.
+    sData = u"cast(%1 + trunc(%2) as DATE)"_qs.arg(Venda(f), sDias);
+  return u"case when %1.KM_MEDIA > 0 and %2 < 10000 then %3 end"_qs.arg(f, sDias, sData);
 }

@@ -103,7 +103,8 @@ public:
   void GravaLogAlteracao(TClientDataSet* DataSet, const QString& sPfTabela, const QString& sPfChave,
                          const QString& sPfTipo, int pEmpresa = -1, int pRevenda = -1);
   // Before-post and after-delete handlers that take table and key from the dataset's aggregates:
-  // the first one names the table, those named "CHAVE:F1;F2" the key fields (TAggregates).
+  // the first one names the table, those named "CHAVE:F1;F2" the key fields (TAggregates). Each
+  // change is logged once the dataset's apply wrote it (LogAposAplicar, LogExclusaoAposAplicar).
   void GravaLogAlteracaoBeforePost(TClientDataSet* DataSet);
   void GravaLogAlteracaoAfterDelete(TClientDataSet* DataSet);
   // One GER_LOG_ERRO row for an error the caller reports; true when it was written.

@@ -32,7 +32,7 @@ struct TdmFuncoesGeraisServer::TItemDesonerado
   int iIndicadorPresenca = 0;
   bool bConsumidorFinal = false;
   int iItem = 0;             // part
-  QString sVeiculo;          // vehicle
+  QString sVeiculo{};        // vehicle
   int iCodTributacao = 0;    // vehicle (when above 0), free-description line
   int iCFOP = -1;            // free-description line
   double dPisMaisCofins = 0; // free-description line

@@ -131,9 +131,15 @@ void TdmFuncoesGerais::GravaLogAlteracaoAfterDelete(TClientDataSet* DataSet)
   if (DataSet->State() != dsBrowse)
     return;
   const QString sTabela = DataSet->Aggregates().Nome(0);
-  const QString sChave = ChaveDosAgregados(DataSet);
-  if (!sTabela.isEmpty())
-    GravaLogAlteracao(DataSet, sTabela, sChave, QStringLiteral("E"), -1, -1);
+  if (sTabela.isEmpty())
+    return;
+  // Logged once the database took the deletion, at the apply of the dataset's owner, with the
+  // deleted record's values.
+  LogExclusaoAposAplicar(
+      DataSet, [this](TClientDataSet* d) { return ChaveDosAgregados(d); },
+      [this, sTabela](TClientDataSet* excluido, const QString& sChave, const QString& sTipo) {
+        GravaLogAlteracao(excluido, sTabela, sChave, sTipo, -1, -1);
+      });
 }
 
 bool TdmFuncoesGerais::GravaLogErro(int PUsuario, const QString& PFormulario, const QString& PEMessage,

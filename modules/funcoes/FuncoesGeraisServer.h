@@ -630,7 +630,9 @@ public:
 
   // ---- rental, ERP credit and other checks (integracoes/Verificacoes.cpp)
   // Asks the ERP for the customer's credit through IWS_COMANDO and waits for the answer of that
-  // command; false on any failure, with the limit -1 when no answer came in time.
+  // command; false on any failure, with the limit -1 when no answer came in time. Raises
+  // EDatabaseError, placing no command, when the database lacks the objects it needs
+  // (ExigeObjetos).
   bool VerificaClienteSAP(int pCliente, double& pVlrLimite, double& pVlrUtilizado, double& pVlrDisponivel,
                           int& pCodClienteFaturamento);
   // Pause between two polls of the ERP answer, in ms.

@@ -30,7 +30,7 @@ struct TParada
 {
   QString sMensagem;
   QString sExcecao;
-  QString sLog;
+  QString sLog{};
 };
 
 } // namespace

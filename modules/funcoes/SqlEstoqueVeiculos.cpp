@@ -107,14 +107,17 @@ QString TMontaSQLVeiculos::TextoData(const QString& sColuna) const
   return u"convert(varchar, "_qs + sColuna + u", 111)"_qs;
 }
 
-// The date text, 'E' and the invoice number of sPvDados: "+" with the number cast on SQL Server.
+// A movement key: the date text, the kind and the invoice or operation number, "+" between them on
+// SQL Server. The number has its leading zeros to ten digits (DIGITS of an INTEGER on DB2), so
+// that the greatest key of a day is its greatest number (100 above 99).
 QString TMontaSQLVeiculos::Concatena(const QStringList& lPartes) const
 {
-  if (sBancoDados != u"SQLSERVER"_qs)
-    return lPartes.join(u"||"_qs);
   QStringList l = lPartes;
-  l.last() = u"cast("_qs + l.last() + u" as varchar)"_qs;
-  return l.join(u"+"_qs);
+  const QString sNumero = l.takeLast();
+  if (sBancoDados == u"SQLSERVER"_qs)
+    return (l << u"RIGHT('0000000000' + CAST(%1 AS VARCHAR(10)), 10)"_qs.arg(sNumero)).join(u'+');
+  l << (sBancoDados == u"DB2"_qs ? u"DIGITS(%1)"_qs : u"LPAD(%1, 10, '0')"_qs).arg(sNumero);
+  return l.join(u"||"_qs);
 }
 
 QString TMontaSQLVeiculos::DesconsideraServicos(const QString& pEmpresa, const QString& pRevenda_Origem,
@@ -204,30 +207,11 @@ QString TMontaSQLVeiculos::MontaSQL(const TParametrosMontaSQL& p)
   sOrdemSaida.remove(u"MC."_qs).remove(u"VV."_qs);
   sOrdemSaida += u", CEST"_qs;
 
-  if (sBancoDados == u"ORACLE"_qs) {
-    sPvDtaEntr = u"TO_CHAR(VV.DTA_ENTRADA,'YYYY/MM/DD')"_qs;
-    sPvDtaEntrSai = u"TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')"_qs;
-    sPvTipo = u"MAX(TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO "_qs;
-    sPvTipo1 = u"TO_CHAR(VV.DTA_ENTRADA,'YYYY/MM/DD')||'E'||VV.NUMERO_NOTA_NFENTRADA DADOS, 'E' TIPO "_qs;
-  } else if (sBancoDados == u"INTERBASE"_qs) {
-    sPvDtaEntr = u"CAST(VV.DTA_ENTRADA AS DATE)"_qs;
-    sPvDtaEntrSai = u"CAST(MC.DTA_ENTRADA_SAIDA AS DATE)"_qs;
-    sPvTipo = u"MAX(CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO "_qs;
-    sPvTipo1 = u"CAST(VV.DTA_ENTRADA AS DATE)||'E'||VV.NUMERO_NOTA_NFENTRADA DADOS, 'E' TIPO"_qs;
-  } else if (sBancoDados == u"DB2"_qs) {
-    // DB2 has neither CONVERT nor "+" between texts: the date as text and "||", as in its key.
-    sPvDtaEntr = TextoData(u"VV.DTA_ENTRADA"_qs);
-    sPvDtaEntrSai = TextoData(u"MC.DTA_ENTRADA_SAIDA"_qs);
-    sPvTipo = u"MAX("_qs + sPvDtaEntrSai + u"||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO "_qs;
-    sPvTipo1 = sPvDtaEntr + u"||'E'||VV.NUMERO_NOTA_NFENTRADA DADOS, 'E' TIPO"_qs;
-  } else {
-    sPvDtaEntr = u"convert(varchar, VV.DTA_ENTRADA, 111)"_qs;
-    sPvDtaEntrSai = u"convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)"_qs;
-    sPvTipo = u"max(convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)+TT.TIPO+cast(MC.NUMERO_NOTA_FISCAL as varchar)) "
-              u"DADOS, TT.TIPO "_qs;
-    sPvTipo1 =
-        u"convert(varchar, VV.DTA_ENTRADA, 111)+'E'+cast(VV.NUMERO_NOTA_NFENTRADA as varchar) DADOS, 'E' TIPO"_qs;
-  }
+  sPvDtaEntr = TextoData(u"VV.DTA_ENTRADA"_qs);
+  sPvDtaEntrSai = TextoData(u"MC.DTA_ENTRADA_SAIDA"_qs);
+  sPvTipo =
+      u"MAX("_qs + Concatena({sPvDtaEntrSai, u"TT.TIPO"_qs, u"MC.NUMERO_NOTA_FISCAL"_qs}) + u") DADOS, TT.TIPO "_qs;
+  sPvTipo1 = Concatena({sPvDtaEntr, u"'E'"_qs, u"VV.NUMERO_NOTA_NFENTRADA"_qs}) + u" DADOS, 'E' TIPO"_qs;
 
   const QString sSituacaoPagar =
       p.bPfSituacaoPagar ? SituacaoPagar(p.bPfSituacaoPagarReferencia ? D : QString()) : u"CAST('' AS VARCHAR(5))"_qs;
@@ -360,20 +344,11 @@ QString TMontaSQLVeiculos::MontaSQLQtdVeicTerceiros(int PEmpresa, const QString&
         u"VV.SERIE_NOTA_NFENTRADA, VV.CONTADOR_NFENTRADA, VV.VAL_CUSTO_CONTABIL, "_qs;
 
   // Movement key: date (and with the property indicator 1 on Oracle the processing time), kind
-  // and operation, so its greatest value is the latest movement. The operation is written with
-  // its leading zeros to ten digits on every kind, so that 100 ranks above 99 of the same day.
-  QString K;
-  if (sBancoDados == u"ORACLE"_qs)
-    K = PIndicaPropriedade.trimmed() == u"1"_qs
-            ? u"TO_CHAR(MC.DTA_PROCESSAMENTO,'YYYY/MM/DD HH24:MI')||TT.TIPO||to_char(MC.OPERACAO,'0000000000') "_qs
-            : u"TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT.TIPO||LPAD(MC.OPERACAO, 10, '0') "_qs;
-  else if (sBancoDados == u"INTERBASE"_qs)
-    K = u"CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||LPAD(MC.OPERACAO, 10, '0') "_qs;
-  else if (sBancoDados == u"SQLSERVER"_qs)
-    K = u"convert(varchar, MC.DTA_ENTRADA_SAIDA, 111) + TT.TIPO + RIGHT('0000000000' + CAST(MC.OPERACAO AS"
-        u" VARCHAR(10)), 10) "_qs;
-  else
-    K = TextoData(u"MC.DTA_ENTRADA_SAIDA"_qs) + u"||TT.TIPO||DIGITS(MC.OPERACAO) "_qs;
+  // and operation, so its greatest value is the latest movement.
+  const QString K =
+      sBancoDados == u"ORACLE"_qs && PIndicaPropriedade.trimmed() == u"1"_qs
+          ? u"TO_CHAR(MC.DTA_PROCESSAMENTO,'YYYY/MM/DD HH24:MI')||TT.TIPO||to_char(MC.OPERACAO,'0000000000') "_qs
+          : Concatena({TextoData(u"MC.DTA_ENTRADA_SAIDA"_qs), u"TT.TIPO"_qs, u"MC.OPERACAO"_qs}) + u' ';
   QString K1 = K;
   K1.replace(u"MC."_qs, u"FMC1."_qs).replace(u"TT."_qs, u"TT1."_qs);
 

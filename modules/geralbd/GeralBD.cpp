@@ -169,7 +169,7 @@ void TdmGeralBD::LigaHandlersAuditoria(const QString& sDataSet, const QString& s
     cds->AfterCancel = PadraoAfterCancel;
   }
   cds->BeforeDelete = [this](TClientDataSet* d) {
-    auto copia = std::make_unique<TClientDataSet>();
+    auto copia = std::make_shared<TClientDataSet>();
     copia->SetName(QStringLiteral("cdsLcDelete"));
     copia->SetData(d->Data());
     copia->SetRecNo(d->RecNo());
@@ -181,9 +181,12 @@ void TdmGeralBD::LigaHandlersAuditoria(const QString& sDataSet, const QString& s
       d->CancelUpdates();
       return;
     }
+    // Logged once the database took it: at once, or at the commit of the caller's transaction.
     if (GravaLogAlteracao && cdsLcDelete)
-      GravaLogAlteracao(cdsLcDelete.get(), sTabela, TextoChave(cdsLcDelete.get(), lChaves, true), QStringLiteral("E"),
-                        -1, -1);
+      AposConfirmacao(d, [this, sTabela, copia = cdsLcDelete, sChave = TextoChave(cdsLcDelete.get(), lChaves, true)] {
+        if (GravaLogAlteracao)
+          GravaLogAlteracao(copia.get(), sTabela, sChave, QStringLiteral("E"), -1, -1);
+      });
   };
 }
 

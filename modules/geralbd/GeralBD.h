@@ -89,7 +89,7 @@ public:
   bool bPbUtilizaPoliticaItem = false;
   int iPbDepartamento = 0;
   // The copy of a dataset taken before a delete, read by the after-delete handlers.
-  std::unique_ptr<TClientDataSet> cdsLcDelete;
+  std::shared_ptr<TClientDataSet> cdsLcDelete;
   int iPbIndicadorPresenca = 0;
 
 private:

@@ -92,6 +92,8 @@ TEST(Datas, TextosDeUmaHoraQueOFusoPula)
       {StrToDateTime("04/11/2018 00:30:00"), QTime(0, 30)},
       {StrToDateTime("4/11/2018 0:30:15"), QTime(0, 30, 15)},
       {StrISOParaDataHora("2018-11-04T00:30:00", "yyyy-mm-dd"), QTime(0, 30)},
+      {LeDataHoraISO("2018-11-04"), QTime(0, 0)},
+      {LeDataHoraISO("2018-11-04T00:30:00"), QTime(0, 30)},
       {LeDataHoraFormato("2018-11-04 00:45", "yyyy-MM-dd HH:mm"), QTime(0, 45)},
       {DataHoraLocal(QDateTime(QDate(2018, 11, 4), QTime(0, 5), Qt::UTC)), QTime(0, 5)},
   };

@@ -198,7 +198,7 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
     janela.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&janela));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &janela, Tecla, Qt::AltModifier);
-    QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
   };
   ASSERT_TRUE(janela.menuBar()->isVisible());

@@ -6,9 +6,9 @@
 #include "ui/FormatoNumero.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -168,11 +168,17 @@ bool TLayoutTxt::GeraArquivo(TClientDataSet* dataset, const QString& Arquivo)
   const QString sPasta = fi.path().trimmed().isEmpty() ? QDir::currentPath() : fi.path();
   if (!QDir().mkpath(sPasta))
     throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta [%1].").arg(sPasta).toStdString());
-  QFile arq(QDir(sPasta).filePath(fi.fileName()));
-  if (!arq.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  // Written beside the file and put in its place only when whole: a failure leaves the previous
+  // file as it was (the unfinished one is discarded when an error leaves).
+  QSaveFile arq(QDir(sPasta).filePath(fi.fileName()));
+  if (!arq.open(QIODevice::WriteOnly))
     throw std::runtime_error(
         QStringLiteral("Não foi possível criar o arquivo [%1]: %2").arg(Arquivo, arq.errorString()).toStdString());
-  return GeraArquivo(dataset, arq); // QFile closes itself also when an error leaves
+  const bool bResultado = GeraArquivo(dataset, arq);
+  if (!arq.commit())
+    throw std::runtime_error(
+        QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(Arquivo, arq.errorString()).toStdString());
+  return bResultado;
 }
 
 bool NomeArquivoValido(const QString& sArquivo)

@@ -10,6 +10,7 @@
 #include "app/Aplicacao.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
+#include "db/ObjetosPrograma.h"
 #include "modules/geral/Geral.h"
 #include "modules/geral/GeralServer.h"
 
@@ -30,6 +31,8 @@ bool TdmFuncoesGeraisServer::VerificaClienteSAP(int pCliente, double& pVlrLimite
   pVlrUtilizado = 0;
   pVlrDisponivel = 0;
   pCodClienteFaturamento = pCliente;
+  // A database without the answer's command column is told of before any command is placed.
+  ExigeObjetos(*pPvConexao, TRecursoBanco::CreditoERP);
   bool bResultado = true;
   bool bTempoEsgotado = false;
   const int iComando =

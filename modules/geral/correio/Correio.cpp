@@ -91,12 +91,12 @@ TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
     grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* modelo = new TModeloDataSet(grd);
     modelo->SetDataSet(cds);
-    modelo->DefineColunas({{QStringLiteral("LIDA"), QStringLiteral("Lida")},
-                           {QLatin1String(sLogin), sTituloLogin},
-                           {QStringLiteral("ASSUNTO"), QStringLiteral("Assunto")},
-                           {QStringLiteral("DTA_MENSAGEM"), QStringLiteral("Data Mensagem")},
-                           {QStringLiteral("USUARIO_ORIGEM"), QStringLiteral("Usuário origem")},
-                           {QStringLiteral("USUARIO_DESTINO"), QStringLiteral("Usuário destino")}});
+    modelo->DefineColunas({{QStringLiteral("LIDA"), QStringLiteral("Lida"), {}},
+                           {QLatin1String(sLogin), sTituloLogin, {}},
+                           {QStringLiteral("ASSUNTO"), QStringLiteral("Assunto"), {}},
+                           {QStringLiteral("DTA_MENSAGEM"), QStringLiteral("Data Mensagem"), {}},
+                           {QStringLiteral("USUARIO_ORIGEM"), QStringLiteral("Usuário origem"), {}},
+                           {QStringLiteral("USUARIO_DESTINO"), QStringLiteral("Usuário destino"), {}}});
     modelo->SetFiltroCampos({{QStringLiteral("CAIXA"), QString::fromLatin1(sCaixa)}});
     grd->setModel(modelo);
     // Read at a glance: a check mark for a message read, the users' names (the rows keep "S"/"N"

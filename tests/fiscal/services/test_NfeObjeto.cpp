@@ -244,7 +244,7 @@ TEST(NfeObjeto, InicioDeVendaEConciliacao)
   EXPECT_EQ(c.XmlRetorno(), "Erro ao executar módulo [TrovDmsNfeCon]");
   TConsultaNFe n(std::make_shared<TTrovDmsNfeCon>());
   EXPECT_FALSE(n.Executa());
-  EXPECT_EQ(n.Detalhe(), "Chave de acesso inválido para o serviço: [].");
+  EXPECT_EQ(n.Detalhe(), "Chave de acesso inválida para o serviço: [].");
 }
 
 TEST(Descompacta, TextoUtf8DeUmGzipEmBase64)

@@ -132,6 +132,38 @@ TEST_F(EsperaDistribuicao, UltimoLoteEsperaUmaHoraComoNadaMais)
   }
 }
 
+// A last batch that stops part-way (a document the database refuses, and its log as well) was
+// not stored: no wait, and the next call asks again from the NSU stored.
+TEST_F(EsperaDistribuicao, UltimoLoteInterrompidoPedeDeNovoSemEsperar)
+{
+  const QString sOutraChave = u"31201010588201000105550010038421181838422178"_qs;
+  Executa({QStringLiteral("alter table FAT_NFE_DOWNLOAD add constraint CK_TESTE_CHAVE check (CHAVE_NFE <> '%1')")
+               .arg(CHAVE_RESUMO)});
+  const QList<TItemLote> lLote{{21, u"resNFe_v1.00.xsd"_qs, Zip(ResumoNFe(sOutraChave))},
+                               {22, u"resNFe_v1.00.xsd"_qs, Zip(ResumoNFe())}};
+  Responde(u"138"_qs, 22, lLote, false, 22);
+  EXPECT_FALSE(BaixaNFe()) << "a batch not stored is no success";
+  EXPECT_EQ(sStatus, "138");
+  EXPECT_TRUE(sMotivo.contains(u"Distribuição interrompida no NSU "_qs)) << sMotivo.toStdString();
+  EXPECT_TRUE(sMotivo.contains(u"CK_TESTE_CHAVE"_qs)) << sMotivo.toStdString();
+  EXPECT_EQ(NSUGravado(), 21) << "the document stored before it";
+  EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD_ESPERA"), 0);
+
+  // At once, no wait: the same batch from NSU 21, stored whole this time; then the hour's wait.
+  Executa({u"alter table FAT_NFE_DOWNLOAD drop constraint CK_TESTE_CHAVE"_qs});
+  Responde(u"138"_qs, 22, {lLote[1]}, false, 22);
+  const int iPedidos = servidor.Pedidos.size();
+  EXPECT_TRUE(BaixaNFe()) << sMotivo.toStdString();
+  ASSERT_EQ(servidor.Pedidos.size(), iPedidos + 1);
+  EXPECT_TRUE(servidor.Pedidos.last().baCorpo.contains("<ultNSU>000000000000021</ultNSU>"))
+      << servidor.Pedidos.last().baCorpo.toStdString();
+  EXPECT_EQ(NSUGravado(), 22);
+  EXPECT_EQ(
+      Valor(QStringLiteral("select count(*) from FAT_NFE_DOWNLOAD where CHAVE_NFE = '%1'").arg(CHAVE_RESUMO)).toInt(),
+      1);
+  EXPECT_EQ(Linhas("FAT_NFE_DOWNLOAD_ESPERA"), 1);
+}
+
 TEST_F(EsperaDistribuicao, ConsumoIndevidoGuardaOUltNSUEContinuaDepoisDaHora)
 {
   // The loop the service's rule breaks: a consumer that keeps its NSU after a 656 is refused again.

@@ -74,6 +74,34 @@ protected:
     return cds;
   }
 
+  // The table GER_TESTE (CODIGO, NOME, CIDADE, DEPARTAMENTO) made with its rows and a trigger
+  // that refuses a change ("recusado"), and a client dataset over it through a provider of its
+  // own, with the aggregates given.
+  struct TTabelaTeste
+  {
+    TSQLDataSet sds;
+    TDataSetProvider dsp{u"dspTeste"_qs, &sds, nullptr};
+    TClientDataSet cds;
+  };
+  std::unique_ptr<TTabelaTeste> TabelaTeste(const QStringList& lLinhas, const QString& sGatilho,
+                                            const QStringList& lAgregados)
+  {
+    QStringList l{u"create table GER_TESTE (CODIGO integer not null primary key, NOME varchar(40), "
+                  "CIDADE varchar(40), DEPARTAMENTO integer)"_qs};
+    for (const QString& sLinha : lLinhas)
+      l << u"insert into GER_TESTE values ("_qs + sLinha + u')';
+    con.Banco().Executa(l << u"create exception E_TESTE 'recusado'"_qs
+                          << u"create trigger T_TESTE for GER_TESTE "_qs + sGatilho);
+    auto t = std::make_unique<TTabelaTeste>();
+    t->sds.SetSQLConnection(con.Conexao().SQLConnection());
+    t->cds.SetProvider(&t->dsp);
+    t->cds.SetCommandText(u"select * from GER_TESTE order by CODIGO"_qs);
+    t->cds.Open();
+    for (const QString& sNome : lAgregados)
+      t->cds.Aggregates().Add(sNome);
+    return t;
+  }
+
   TConexaoTeste con;
   TDialogoRoteirizado dialogo;
   TdmGeral geral{con.Apl(), con.Conexao()};
@@ -276,20 +304,10 @@ TEST_F(FuncoesGerais, LogRecusadoNaoDeixaCabecalhoSozinho)
 // refuses leaves no log row.
 TEST_F(FuncoesGerais, ManipuladoresTiramTabelaEChaveDosAgregados)
 {
-  con.Banco().Executa({u"create table GER_TESTE (CODIGO integer not null primary key, NOME varchar(40), "
-                       "CIDADE varchar(40), DEPARTAMENTO integer)"_qs,
-                       u"insert into GER_TESTE values (1, 'A', 'X', 5)"_qs, u"create exception E_TESTE 'recusado'"_qs,
-                       u"create trigger T_TESTE for GER_TESTE before update as "
-                       "begin if (new.NOME = 'Z') then exception E_TESTE; end"_qs});
-  TSQLDataSet sds;
-  sds.SetSQLConnection(con.Conexao().SQLConnection());
-  TDataSetProvider dsp(u"dspTeste"_qs, &sds, nullptr);
-  auto cds = std::make_unique<TClientDataSet>();
-  cds->SetProvider(&dsp);
-  cds->SetCommandText(u"select * from GER_TESTE"_qs);
-  cds->Open();
-  for (const QString& sNome : {u"GER_TESTE"_qs, u"TOTAL"_qs, u"CHAVE:CODIGO; DEPARTAMENTO;;NOME"_qs})
-    cds->Aggregates().Add(sNome);
+  const auto tabela =
+      TabelaTeste({u"1, 'A', 'X', 5"_qs}, u"before update as begin if (new.NOME = 'Z') then exception E_TESTE; end"_qs,
+                  {u"GER_TESTE"_qs, u"TOTAL"_qs, u"CHAVE:CODIGO; DEPARTAMENTO;;NOME"_qs});
+  TClientDataSet* cds = &tabela->cds;
   cds->BeforePost = [this](TClientDataSet* d) { Funcoes().GravaLogAlteracaoBeforePost(d); };
   cds->Edit();
   cds->FieldByName(u"NOME"_qs)->SetAsString(u"Z"_qs);
@@ -306,26 +324,58 @@ TEST_F(FuncoesGerais, ManipuladoresTiramTabelaEChaveDosAgregados)
   EXPECT_EQ(Itens(UltimoLog()), (std::vector<TLinhaLog>{{u"NOME"_qs, u"A"_qs, u"B"_qs, u"1-5"_qs}}));
   EXPECT_EQ(con.Valor(u"select TIPO_ALTERACAO || TABELA from GER_LOG_CADASTROS"_qs).toString(), u"AGER_TESTE"_qs);
 
-  // The after-delete handler logs the copy of the deleted record its dataset keeps (in browse
-  // state); in any other state it logs nothing.
-  cds->Edit();
-  Funcoes().GravaLogAlteracaoAfterDelete(cds.get());
-  EXPECT_EQ(Cabecalhos(), 1);
-  cds->Cancel();
-  Funcoes().GravaLogAlteracaoAfterDelete(cds.get());
-  ASSERT_EQ(Cabecalhos(), 2);
-  EXPECT_EQ(con.Valor(u"select TIPO_ALTERACAO from GER_LOG_CADASTROS where LOG_CADASTROS = %1"_qs.arg(UltimoLog()))
-                .toString()
-                .trimmed(),
-            u"E"_qs);
-
   // Without aggregates nothing is logged.
   auto semAgregados = Cadastro({2, u"A"_qs, QVariant(), QVariant(), QVariant(), QVariant()});
   semAgregados->BeforePost = cds->BeforePost;
   semAgregados->Edit();
   semAgregados->FieldByName(u"NOME"_qs)->SetAsString(u"B"_qs);
   semAgregados->Post();
-  EXPECT_EQ(Cabecalhos(), 2);
+  EXPECT_EQ(Cabecalhos(), 1);
+}
+
+// The after-delete handler logs a deletion once its dataset's apply wrote it, with the deleted
+// record's values: not before the apply, not when the database refuses it, not when the
+// caller's transaction is rolled back.
+TEST_F(FuncoesGerais, ExclusaoRegistradaQuandoOBancoATomou)
+{
+  const auto tabela = TabelaTeste({u"1, 'A', 'X', 5"_qs, u"2, 'B', null, 6"_qs, u"3, 'C', 'Y', 7"_qs},
+                                  u"before delete as begin if (old.NOME = 'B') then exception E_TESTE; end"_qs,
+                                  {u"GER_TESTE"_qs, u"CHAVE:CODIGO;DEPARTAMENTO"_qs});
+  TClientDataSet* cds = &tabela->cds;
+  cds->AfterDelete = [this](TClientDataSet* d) { Funcoes().GravaLogAlteracaoAfterDelete(d); };
+  const auto Exclui = [&](int iCodigo) {
+    ASSERT_TRUE(cds->Locate(u"CODIGO"_qs, iCodigo));
+    cds->Delete();
+  };
+
+  Exclui(1);
+  EXPECT_EQ(Cabecalhos(), 0) << "not before the apply";
+  EXPECT_EQ(cds->ApplyUpdates(-1), 0);
+  ASSERT_EQ(Cabecalhos(), 1);
+  EXPECT_EQ(Itens(UltimoLog()), (std::vector<TLinhaLog>{{u"CODIGO"_qs, u"1"_qs, QString(), u"1-5"_qs},
+                                                        {u"NOME"_qs, u"A"_qs, QString(), u"1-5"_qs},
+                                                        {u"CIDADE"_qs, u"X"_qs, QString(), u"1-5"_qs},
+                                                        {u"DEPARTAMENTO"_qs, u"5"_qs, QString(), u"1-5"_qs}}));
+  EXPECT_EQ(con.Valor(u"select TIPO_ALTERACAO || TABELA from GER_LOG_CADASTROS"_qs).toString(), u"EGER_TESTE"_qs);
+
+  Exclui(2);
+  EXPECT_GT(cds->ApplyUpdates(-1), 0);
+  cds->CancelUpdates();
+  EXPECT_EQ(Cabecalhos(), 1) << "refused by the database";
+
+  for (const bool bConfirma : {false, true}) {
+    SCOPED_TRACE(bConfirma);
+    cds->Close();
+    cds->Open();
+    ASSERT_TRUE(con.Conexao().IniciaTransacao());
+    Exclui(3);
+    EXPECT_EQ(cds->ApplyUpdates(-1), 0);
+    EXPECT_EQ(Cabecalhos(), 1) << "not before the caller's commit";
+    ASSERT_TRUE(bConfirma ? con.Conexao().ComitaTransacao() : con.Conexao().RollbackTransacao());
+  }
+  EXPECT_EQ(con.Valor(u"select count(*) from GER_TESTE"_qs).toInt(), 1);
+  ASSERT_EQ(Cabecalhos(), 2);
+  EXPECT_EQ(Itens(UltimoLog()).at(0), (TLinhaLog{u"CODIGO"_qs, u"3"_qs, QString(), u"3-7"_qs}));
 }
 
 TEST_F(FuncoesGerais, LinhaDeErroInformadaPeloChamador)

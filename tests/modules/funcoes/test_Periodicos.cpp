@@ -224,20 +224,20 @@ TEST(DialetoPeriodicos, ExpressoesDeCadaBanco)
   };
   const TCaso Casos[] = {
       {"ORACLE", "coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA)", "add_months(D, 3)",
-       "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM / F.KM_MEDIA * 30 < 10000 then "
-       "to_date(coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA) + (P.KILOMETRAGEM / F.KM_MEDIA * 30), 'dd-mm-yy') end"},
+       "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM * 30.0 / F.KM_MEDIA < 10000 then "
+       "to_date(coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA) + (P.KILOMETRAGEM * 30.0 / F.KM_MEDIA), 'dd-mm-yy') end"},
       {"SQLSERVER", "coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA)", "dateadd(month, 3, D)",
-       "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM / F.KM_MEDIA * 30 < 10000 then "
-       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA) + (round(P.KILOMETRAGEM / F.KM_MEDIA * 30,0,1)) as DATETIME) "
-       "end"},
+       "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM * 30.0 / F.KM_MEDIA < 10000 then "
+       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA) + (round(P.KILOMETRAGEM * 30.0 / F.KM_MEDIA,0,1)) as "
+       "DATETIME) end"},
       {"INTERBASE", "coalesce(F.DTA_PRIMEIRA_VENDA, cast(F.DTA_VENDA as date))", "dateadd(month, 3, D)",
-       "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM * 30 < 10000 * F.KM_MEDIA then "
-       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, cast(F.DTA_VENDA as date)) + (P.KILOMETRAGEM * 30 / F.KM_MEDIA) as DATE) "
-       "end"},
+       "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM * 30.0 / F.KM_MEDIA < 10000 then "
+       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, cast(F.DTA_VENDA as date)) + trunc(P.KILOMETRAGEM * 30.0 / F.KM_MEDIA) as "
+       "DATE) end"},
       // DB2 refuses dateadd and a number added to a date.
       {"DB2", "coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA)", "ADD_MONTHS(D, 3)",
-       "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM * 30 < 10000 * F.KM_MEDIA then "
-       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA) + (P.KILOMETRAGEM * 30 / F.KM_MEDIA) DAYS as DATE) end"},
+       "case when F.KM_MEDIA > 0 and P.KILOMETRAGEM * 30.0 / F.KM_MEDIA < 10000 then "
+       "cast(coalesce(F.DTA_PRIMEIRA_VENDA, F.DTA_VENDA) + (P.KILOMETRAGEM * 30.0 / F.KM_MEDIA) DAYS as DATE) end"},
   };
   for (const TCaso& c : Casos) {
     SCOPED_TRACE(c.sBanco);
@@ -249,7 +249,66 @@ TEST(DialetoPeriodicos, ExpressoesDeCadaBanco)
   // SQL Server keeps the fraction of a day outside the kilometres-first step.
   EXPECT_TRUE(TDialetoPeriodicos{u"SQLSERVER"_qs}
                   .Estimativa(u"F"_qs, u"P"_qs, false)
-                  .contains(u"+ (P.KILOMETRAGEM / F.KM_MEDIA * 30) as DATETIME"_qs));
+                  .contains(u"+ (P.KILOMETRAGEM * 30.0 / F.KM_MEDIA) as DATETIME"_qs));
+}
+
+// The days each kind adds to the sale date, and whether there is an estimate at all, worked out
+// on the kind's own arithmetic: its day count and its limit evaluated by the test database over
+// operands of the kind's types (INTEGER columns, which SQL Server and DB2 divide as integers as
+// Firebird does; Oracle's NUMBER, a decimal), then its whole days (SQL Server's round(x,0,1),
+// DB2's labelled duration and Oracle's date without its time all truncate).
+TEST_F(Periodicos, DiasPorQuilometragemEmCadaBanco)
+{
+  struct TCaso
+  {
+    int iKm, iMedia;
+    int iDias; // -1: no estimate
+  };
+  const TCaso Casos[] = {
+      {1000, 2000, 15},     // half a month
+      {1000, 3000, 10},     // a third of a month: exactly 10, not 9.99...
+      {1000, 7000, 4},      // 4.29
+      {6999, 7000, 29},     // 29.996
+      {666600, 2000, 9999}, // the last day counted
+      {666700, 2000, -1},   // 10000.5 days
+      {700000, 2100, -1},   // exactly 10000
+  };
+  struct TTipo
+  {
+    const char* sBanco;
+    const char* sTipoColuna;
+    const char* sAntes; // the day count lies between these two texts of the estimate
+    const char* sDepois;
+  };
+  const TTipo Tipos[] = {
+      {"ORACLE", "numeric(18,4)", "VENDA) + (", "), 'dd-mm-yy')"},
+      {"SQLSERVER", "integer", "VENDA) + (round(", ",0,1)) as DATETIME)"},
+      {"DB2", "integer", "VENDA) + (", ") DAYS as DATE)"},
+      {"INTERBASE", "integer", "as date)) + ", " as DATE)"},
+  };
+  for (const TTipo& t : Tipos) {
+    const QString sEstimativa = TDialetoPeriodicos{QLatin1String(t.sBanco)}.Estimativa(u"F"_qs, u"P"_qs, true);
+    const QString sLimite = sEstimativa.section(u"F.KM_MEDIA > 0 and "_qs, 1).section(u" then "_qs, 0, 0);
+    const qsizetype iInicio = sEstimativa.indexOf(QLatin1String(t.sAntes)) + qsizetype(strlen(t.sAntes));
+    const QString sDias = sEstimativa.mid(iInicio, sEstimativa.indexOf(QLatin1String(t.sDepois)) - iInicio);
+    for (const TCaso& c : Casos) {
+      SCOPED_TRACE(std::string(t.sBanco) + " " + std::to_string(c.iKm) + " km at " + std::to_string(c.iMedia));
+      const QStringList l = Linhas(
+          u"select case when %1 then trunc(%2) else -1 end from (select cast(%3 as %5) KILOMETRAGEM from"
+          " RDB$DATABASE) P cross join (select cast(%4 as %5) KM_MEDIA from RDB$DATABASE) F"_qs.arg(sLimite, sDias)
+              .arg(c.iKm)
+              .arg(c.iMedia)
+              .arg(QLatin1String(t.sTipoColuna)));
+      ASSERT_EQ(l.size(), 1) << sEstimativa.toStdString();
+      EXPECT_EQ(l[0].toInt(), c.iDias) << sEstimativa.toStdString();
+    }
+  }
+  // Firebird's whole text in the rebuild: whole days, never rounded up (at 9000 km a month,
+  // 10000 km are 33.3 days, 20000 km 66.7 and 5000 km 16.7).
+  Executa({u"update OFI_FICHA_SEGUIMENTO set KM_MEDIA = 9000"_qs});
+  Calcula(u"CH1"_qs, 0);
+  EXPECT_EQ(Agenda(), (QStringList{u"1|P|A|10000|12|2025-02-03|"_qs, u"2|P|A|20000|24|2025-03-08|"_qs,
+                                   u"3|P|A|5000||2025-01-17|"_qs}));
 }
 
 // The rebuild's statements as each other kind receives them, by one chassis and by the filters: none of Oracle's or

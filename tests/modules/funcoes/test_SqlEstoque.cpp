@@ -443,8 +443,9 @@ TEST_F(SqlVeiculos, EstoqueAtual)
   const QStringList lColunas = {
       "VEICULO", "VAL_CUSTO_CONTABIL", "CFOP_ENTRADA", "SITUACAO_PAGAR", "IDENTIFICACAO", "CEST", "DADOS", "TIPO"};
   EXPECT_EQ(Colunas(Funcoes().MontaSQL(p), lColunas),
-            QStringList({"1|49700|1102|Pend.|ABC1D23|0101000|2024-01-05E101|E",
-                         "2|30500|1102|||0101000|2024-01-20E102|E", "3|40000|1102|||0101000|2024-01-25E103|E"}));
+            QStringList({"1|49700|1102|Pend.|ABC1D23|0101000|2024-01-05E0000000101|E",
+                         "2|30500|1102|||0101000|2024-01-20E0000000102|E",
+                         "3|40000|1102|||0101000|2024-01-25E0000000103|E"}));
 
   // Brand filters against the dealership's brand and of two-brand dealerships.
   const auto veiculos = [this](const TParametrosMontaSQL& q) {
@@ -549,6 +550,25 @@ TEST_F(SqlVeiculos, VeiculosDeTerceirosNaData)
                std::invalid_argument);
 }
 
+// A vehicle whose entry invoice is not in the movements takes the key of its latest transfer:
+// of two on the same day, invoice 100, not 99.
+TEST_F(SqlVeiculos, ChaveDaUltimaTransferencia)
+{
+  Executa({
+      "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('ETR', "
+      "'Transferência', 'E', 'T')",
+      InsereVeiculo(6, "GOL1", "U", 20000, 98, "2024-01-23"),
+      "INSERT INTO OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, COMBUSTIVEL) VALUES (1, 'CH6', 1)",
+      InsereNota({99, "ETR", "2024-01-24"}),
+      InsereLinhaVeiculo(99, "ETR", 6, 20000, 20000),
+      InsereNota({100, "ETR", "2024-01-24"}),
+      InsereLinhaVeiculo(100, "ETR", 6, 20000, 20000),
+  });
+  TParametrosMontaSQL p = Parametros();
+  p.sPfVeiculos = u"6"_qs;
+  EXPECT_EQ(Colunas(Funcoes().MontaSQL(p), {"VEICULO", "DADOS"}), QStringList({"6|2024-01-24E0000000100"}));
+}
+
 // The text of s from the first sInicio found after sApos (both left out) up to the next sFim.
 QString Entre(const QString& s, const QString& sApos, const QString& sInicio, const QString& sFim)
 {
@@ -573,30 +593,32 @@ TEST_F(SqlVeiculos, DialetosDosOutrosBancos)
     const char* sChave;
   } casos[] = {
       {"ORACLE", "TO_DATE('31/01/2024', 'DD/MM/YYYY')",
-       "MAX(TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO ",
-       "TO_CHAR(VV.DTA_ENTRADA,'YYYY/MM/DD')||'E'||VV.NUMERO_NOTA_NFENTRADA ELSE (SELECT "
-       "MAX(TO_CHAR(MC3.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||'E'||MC3.NUMERO_NOTA_FISCAL)",
+       "MAX(TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||TT.TIPO||LPAD(MC.NUMERO_NOTA_FISCAL, 10, '0')) DADOS, TT.TIPO ",
+       "TO_CHAR(VV.DTA_ENTRADA,'YYYY/MM/DD')||'E'||LPAD(VV.NUMERO_NOTA_NFENTRADA, 10, '0') ELSE (SELECT "
+       "MAX(TO_CHAR(MC3.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||'E'||LPAD(MC3.NUMERO_NOTA_FISCAL, 10, '0'))",
        "TO_CHAR(MC.DTA_PROCESSAMENTO,'YYYY/MM/DD HH24:MI')||TT.TIPO||to_char(MC.OPERACAO,'0000000000') = (SELECT "
        "MAX(TO_CHAR(FMC1.DTA_PROCESSAMENTO,'YYYY/MM/DD HH24:MI')||TT1.TIPO||to_char(FMC1.OPERACAO,'0000000000') )"},
       {"INTERBASE", "CAST('2024-01-31' AS DATE)",
-       "MAX(CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO ",
-       "CAST(VV.DTA_ENTRADA AS DATE)||'E'||VV.NUMERO_NOTA_NFENTRADA ELSE (SELECT "
-       "MAX(CAST(MC3.DTA_ENTRADA_SAIDA AS DATE)||'E'||MC3.NUMERO_NOTA_FISCAL)",
+       "MAX(CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||LPAD(MC.NUMERO_NOTA_FISCAL, 10, '0')) DADOS, TT.TIPO ",
+       "CAST(VV.DTA_ENTRADA AS DATE)||'E'||LPAD(VV.NUMERO_NOTA_NFENTRADA, 10, '0') ELSE (SELECT "
+       "MAX(CAST(MC3.DTA_ENTRADA_SAIDA AS DATE)||'E'||LPAD(MC3.NUMERO_NOTA_FISCAL, 10, '0'))",
        "CAST(MC.DTA_ENTRADA_SAIDA AS DATE)||TT.TIPO||LPAD(MC.OPERACAO, 10, '0') = (SELECT "
        "MAX(CAST(FMC1.DTA_ENTRADA_SAIDA AS DATE)||TT1.TIPO||LPAD(FMC1.OPERACAO, 10, '0') )"},
       {"SQLSERVER", "CONVERT(DATETIME, '20240131', 112)",
-       "max(convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)+TT.TIPO+cast(MC.NUMERO_NOTA_FISCAL as varchar)) DADOS, "
-       "TT.TIPO ",
-       "convert(varchar, VV.DTA_ENTRADA, 111)+'E'+cast(VV.NUMERO_NOTA_NFENTRADA as varchar) ELSE (SELECT "
-       "MAX(convert(varchar, MC3.DTA_ENTRADA_SAIDA, 111)+'E'+cast(MC3.NUMERO_NOTA_FISCAL as varchar))",
-       "convert(varchar, MC.DTA_ENTRADA_SAIDA, 111) + TT.TIPO + RIGHT('0000000000' + CAST(MC.OPERACAO AS "
-       "VARCHAR(10)), 10) = (SELECT MAX(convert(varchar, FMC1.DTA_ENTRADA_SAIDA, 111) + TT1.TIPO + "
+       "MAX(convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)+TT.TIPO+RIGHT('0000000000' + CAST(MC.NUMERO_NOTA_FISCAL AS "
+       "VARCHAR(10)), 10)) DADOS, TT.TIPO ",
+       "convert(varchar, VV.DTA_ENTRADA, 111)+'E'+RIGHT('0000000000' + CAST(VV.NUMERO_NOTA_NFENTRADA AS VARCHAR(10)), "
+       "10) ELSE (SELECT MAX(convert(varchar, MC3.DTA_ENTRADA_SAIDA, 111)+'E'+RIGHT('0000000000' + "
+       "CAST(MC3.NUMERO_NOTA_FISCAL AS VARCHAR(10)), 10))",
+       "convert(varchar, MC.DTA_ENTRADA_SAIDA, 111)+TT.TIPO+RIGHT('0000000000' + CAST(MC.OPERACAO AS "
+       "VARCHAR(10)), 10) = (SELECT MAX(convert(varchar, FMC1.DTA_ENTRADA_SAIDA, 111)+TT1.TIPO+"
        "RIGHT('0000000000' + CAST(FMC1.OPERACAO AS VARCHAR(10)), 10) )"},
       {"DB2", "DATE('2024-01-31')",
-       "MAX(VARCHAR_FORMAT(MC.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT.TIPO||MC.NUMERO_NOTA_FISCAL) DADOS, TT.TIPO ",
-       "VARCHAR_FORMAT(VV.DTA_ENTRADA, 'YYYY/MM/DD')||'E'||VV.NUMERO_NOTA_NFENTRADA ELSE (SELECT "
-       "MAX(VARCHAR_FORMAT(MC3.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||'E'||MC3.NUMERO_NOTA_FISCAL)",
-       // The operation with its leading zeros (DIGITS of an INTEGER: ten digits), so 100 ranks above 99.
+       "MAX(VARCHAR_FORMAT(MC.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT.TIPO||DIGITS(MC.NUMERO_NOTA_FISCAL)) DADOS, "
+       "TT.TIPO ",
+       "VARCHAR_FORMAT(VV.DTA_ENTRADA, 'YYYY/MM/DD')||'E'||DIGITS(VV.NUMERO_NOTA_NFENTRADA) ELSE (SELECT "
+       "MAX(VARCHAR_FORMAT(MC3.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||'E'||DIGITS(MC3.NUMERO_NOTA_FISCAL))",
+       // The numbers with their leading zeros (DIGITS of an INTEGER: ten digits), so 100 ranks above 99.
        "VARCHAR_FORMAT(MC.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT.TIPO||DIGITS(MC.OPERACAO) = (SELECT "
        "MAX(VARCHAR_FORMAT(FMC1.DTA_ENTRADA_SAIDA, 'YYYY/MM/DD')||TT1.TIPO||DIGITS(FMC1.OPERACAO) )"},
   };

@@ -225,4 +225,23 @@ TEST_F(Gestao, ExclusaoRecusadaVoltaORegistroSemLog)
   EXPECT_TRUE(Logs().isEmpty());
 }
 
+// A deletion written inside the caller's transaction is logged when the caller commits, never
+// when it rolls back.
+TEST_F(Gestao, ExclusaoDesfeitaPeloChamadorNaoRegistra)
+{
+  for (const bool bConfirma : {false, true}) {
+    SCOPED_TRACE(bConfirma);
+    cds->Close();
+    cds->Open();
+    ASSERT_TRUE(con.Conexao().IniciaTransacao());
+    cds->Delete();
+    EXPECT_EQ(cds->ChangeCount(), 0);
+    EXPECT_TRUE(Logs().isEmpty()) << Logs().join(u' ').toStdString();
+    ASSERT_TRUE(bConfirma ? con.Conexao().ComitaTransacao() : con.Conexao().RollbackTransacao());
+  }
+  EXPECT_EQ(Valor("select count(*) from GER_OBJETIVO_DEPARTAMENTO").toInt(), 0);
+  EXPECT_EQ(Logs(), QStringList({"E|GER_OBJETIVO_DEPARTAMENTO|1-1-3-202403"}));
+  EXPECT_EQ(Itens(0).value(0), "EMPRESA|1|");
+}
+
 } // namespace

@@ -368,7 +368,7 @@ TEST_F(GradeRelatorio, FiltrosDescritos)
   auto* marcas = static_cast<TCheckListBox*>(Chave(new TCheckListBox(&janela), "Marcas"));
   for (int i = 1; i <= 4; ++i)
     marcas->AddItem(u"item %1"_qs.arg(i), i != 2);
-  static_cast<QPlainTextEdit*>(Chave(new QPlainTextEdit(u"obs"_qs, &janela), "Memo"));
+  Chave(new QPlainTextEdit(u"obs"_qs, &janela), "Memo");
 
   Funcoes().ExportaFiltro(&janela, &janela);
   TClientDataSet* p = Funcoes().Cds(u"cdsParametrosRel"_qs);

@@ -192,6 +192,29 @@ TEST(LayoutTxt, ArquivoCriadoNaPasta)
   EXPECT_EQ(f.readAll(), QByteArray("\xC7\xE3o\r\n"));
 }
 
+// A value that would break its line stops the file part-way: the file written before stays as
+// it was, and nothing of the unfinished one is left in the folder.
+TEST(LayoutTxt, FalhaDeixaOArquivoAnterior)
+{
+  QTemporaryDir dir;
+  const QString sArquivo = dir.filePath(QStringLiteral("folha.txt"));
+  QFile anterior(sArquivo);
+  ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+  anterior.write("folha de maio\r\n");
+  anterior.close();
+  TClientDataSet cds;
+  cds.FieldDefs() = {{QStringLiteral("V"), ftString, 10}};
+  cds.CreateDataSet();
+  cds.AppendRecord({QStringLiteral("Ana")});
+  cds.AppendRecord({QStringLiteral("Bia;Cris")});
+  TLayoutTxt layout(QStringLiteral(";"));
+  layout.AddColuna(QStringLiteral("Nome"), QStringLiteral("V"), 10, QString());
+  EXPECT_THROW(layout.GeraArquivo(&cds, sArquivo), std::runtime_error);
+  ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+  EXPECT_EQ(anterior.readAll(), QByteArray("folha de maio\r\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("folha.txt")});
+}
+
 TEST(LayoutTxt, LayoutDaFolhaLidoPorPosicao)
 {
   TClientDataSet cds;

@@ -4,6 +4,7 @@
 // Firebird database.
 
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/DemoAtualizada.h"
 
 #include <QLocale>
 
@@ -12,6 +13,8 @@ namespace {
 class Verificacoes : public FuncoesGeraisTeste
 {
 protected:
+  using FuncoesGeraisTeste::FuncoesGeraisTeste;
+
   void SetUp() override
   {
     geral.CreateCallback();
@@ -47,6 +50,14 @@ protected:
     c.bOk = Funcoes().VerificaClienteSAP(iCliente, c.dLimite, c.dUtilizado, c.dDisponivel, c.iFaturamento);
     return c;
   }
+};
+
+// A dealer database made before the answers named their command, brought up to date by
+// atualizabanco.
+class VerificacoesNaDemoAtualizada : public Verificacoes
+{
+protected:
+  VerificacoesNaDemoAtualizada() : Verificacoes(DemoAtualizada().sArquivo) {}
 };
 
 // Brazilian format settings while it lives.
@@ -109,6 +120,40 @@ TEST_F(Verificacoes, CreditoSemRespostaATempoOuComRespostaDeOutroComando)
   c = Credito(7);
   EXPECT_FALSE(c.bOk);
   EXPECT_DOUBLE_EQ(c.dLimite, 0);
+}
+
+// Without the column of the answer's command the check is refused with the upgrade message
+// before it places a command for the integration program.
+TEST_F(Verificacoes, SemAColunaDoComandoRecusaAntesDeConsultar)
+{
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 1)"_qs,
+           u"alter table IWS_SAP_RETORNO drop ID_COMANDO"_qs});
+  ServicoResponde(false);
+  try {
+    Credito(7);
+    ADD_FAILURE() << "asked the ERP without the answer's command column";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Mensagem(), u"O banco de dados não tem o que esta versão do programa usa: coluna "
+                            "IWS_SAP_RETORNO.ID_COMANDO.\nO comando atualizabanco, com o banco de dados do "
+                            "conexao.dat, cria o que falta."_qs);
+  }
+  EXPECT_EQ(Valor(u"select count(*) from IWS_COMANDO"_qs).toInt(), 0);
+}
+
+TEST_F(VerificacoesNaDemoAtualizada, CreditoRespondidoDepoisDaAtualizacao)
+{
+  EXPECT_TRUE(DemoAtualizada().primeira.sSaida.contains(u"Criado: coluna IWS_SAP_RETORNO.ID_COMANDO"_qs))
+      << DemoAtualizada().primeira.sSaida.toStdString();
+  TLocalBrasil local;
+  ServicoResponde(true);
+  Executa({u"update GER_REVENDA set TEMPOESPERA_SAP = 1 where EMPRESA = 1 and REVENDA = 1"_qs});
+  Resposta(7, u"1500.75"_qs, u"@ "_qs, u"0"_qs); // an older command's, made this one's by the service
+  const TCredito c = Credito(7);
+  EXPECT_TRUE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, 1500.75);
+  EXPECT_DOUBLE_EQ(c.dDisponivel, 1000.5);
+  EXPECT_EQ(Linhas(u"select count(*) from IWS_SAP_RETORNO where ID_COMANDO = (select max(ID) from IWS_COMANDO)"_qs),
+            QStringList{u"1"_qs});
 }
 
 TEST_F(Verificacoes, RespostaDaUltimaConsultaNaoEEsgotamento)
