@@ -218,8 +218,12 @@ public:
   // The change log of the general-functions module (GravaLogAlteracao: dataset, table, key, kind
   // "I"/"A"/"E", company, dealership), wired by start-up; menu changes are audited through it.
   std::function<void(TClientDataSet*, const QString&, const QString&, const QString&, int, int)> GravaLogAlteracao;
-  // Copy of the menu row being deleted, for the audit after the deletion.
-  std::unique_ptr<TClientDataSet> cdsLcDelete;
+  // Copy of the row being deleted, for the audit after the deletion.
+  std::shared_ptr<TClientDataSet> cdsLcDelete;
+  // The deletion just made on DataSet written to the database: "E" of the copy kept before it,
+  // under sChave, once the database took it (at once, or at the commit of the caller's
+  // transaction); refused, the record is back and nothing is logged.
+  void AplicaExclusaoRegistrada(TClientDataSet* DataSet, const QString& sTabela, const QString& sChave);
 
   // ---- passwords, sign-in variables and production marker
   bool ValidaSenhaUsuario(int PUsuario, const QString& PSenha)

@@ -242,7 +242,7 @@ void TdmGeral::cdsMenuBeforeDelete(TClientDataSet* DataSet)
       throw EOperacaoCancelada();
     }
   }
-  cdsLcDelete = std::make_unique<TClientDataSet>();
+  cdsLcDelete = std::make_shared<TClientDataSet>();
   cdsLcDelete->SetName(QStringLiteral("cdsLcDelete"));
   cdsLcDelete->SetData(DataSet->Data());
   cdsLcDelete->Locate(QStringLiteral("MENU"), iMenu);
@@ -250,13 +250,8 @@ void TdmGeral::cdsMenuBeforeDelete(TClientDataSet* DataSet)
 
 void TdmGeral::cdsMenuAfterDelete(TClientDataSet* DataSet)
 {
-  if (DataSet->ApplyUpdates(-1) > 0) {
-    DataSet->CancelUpdates();
-    return;
-  }
-  if (GravaLogAlteracao && cdsLcDelete)
-    GravaLogAlteracao(cdsLcDelete.get(), QStringLiteral("GER_MENU"),
-                      cdsLcDelete->FieldByName(QStringLiteral("MENU"))->AsString(), QStringLiteral("E"), -1, -1);
+  AplicaExclusaoRegistrada(DataSet, QStringLiteral("GER_MENU"),
+                           cdsLcDelete ? cdsLcDelete->FieldByName(QStringLiteral("MENU"))->AsString() : QString());
 }
 
 // ---- server half ---------------------------------------------------------------------------

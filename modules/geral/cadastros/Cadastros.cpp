@@ -140,7 +140,7 @@ void TdmGeral::LogCadastroBeforePost(TClientDataSet* DataSet, const QString& sTa
 
 void TdmGeral::CopiaAntesDeExcluir(TClientDataSet* DataSet)
 {
-  auto copia = std::make_unique<TClientDataSet>();
+  auto copia = std::make_shared<TClientDataSet>();
   copia->SetName(QStringLiteral("cdsLcDelete"));
   copia->SetData(DataSet->Data());
   copia->SetRecNo(DataSet->RecNo());
@@ -149,14 +149,21 @@ void TdmGeral::CopiaAntesDeExcluir(TClientDataSet* DataSet)
 
 void TdmGeral::LogCadastroAfterDelete(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves)
 {
+  AplicaExclusaoRegistrada(DataSet, sTabela, cdsLcDelete ? TextoChave(cdsLcDelete.get(), sChaves, true) : QString());
+}
+
+void TdmGeral::AplicaExclusaoRegistrada(TClientDataSet* DataSet, const QString& sTabela, const QString& sChave)
+{
   if (DataSet->ApplyUpdates(-1) > 0) {
     // Refused by the database: the record is back and nothing is logged.
     DataSet->CancelUpdates();
     return;
   }
   if (GravaLogAlteracao && cdsLcDelete)
-    GravaLogAlteracao(cdsLcDelete.get(), sTabela, TextoChave(cdsLcDelete.get(), sChaves, true), QStringLiteral("E"), -1,
-                      -1);
+    AposConfirmacao(DataSet, [this, sTabela, sChave, copia = cdsLcDelete] {
+      if (GravaLogAlteracao)
+        GravaLogAlteracao(copia.get(), sTabela, sChave, QStringLiteral("E"), -1, -1);
+    });
 }
 
 // ---- own behaviour of single datasets ----------------------------------------------------------

@@ -140,6 +140,29 @@ TEST_F(Cadastros, ExclusaoRegistraAChaveDaCopiaFeitaAntes)
   EXPECT_EQ(geral.cdsLcDelete->FieldByName(QStringLiteral("IMPRESSORA"))->AsInteger(), 3);
 }
 
+// A deletion written inside the caller's transaction is logged when the caller commits, never
+// when it rolls back.
+TEST_F(Cadastros, ExclusaoDesfeitaPeloChamadorNaoRegistra)
+{
+  TClientDataSet* cds = AbreImpressoras();
+  for (const bool bConfirma : {false, true}) {
+    SCOPED_TRACE(bConfirma);
+    cds->Close();
+    cds->Open();
+    ASSERT_TRUE(con.Conexao().IniciaTransacao());
+    ASSERT_TRUE(cds->Locate(QStringLiteral("IMPRESSORA"), 3));
+    cds->Delete();
+    EXPECT_EQ(cds->ChangeCount(), 0);
+    EXPECT_TRUE(Logs().isEmpty());
+    ASSERT_TRUE(bConfirma ? con.Conexao().ComitaTransacao() : con.Conexao().RollbackTransacao());
+  }
+  EXPECT_EQ(Linhas("select IMPRESSORA from GER_IMPRESSORA order by IMPRESSORA"), QStringList{QStringLiteral("4")});
+  EXPECT_EQ(Logs(), QStringList{QStringLiteral("E|GER_IMPRESSORA")});
+  EXPECT_EQ(ItensUltimoLog(),
+            QStringList({QStringLiteral("DES_IMPRESSORA|Balcao||1-2-3"), QStringLiteral("EMPRESA|1||1-2-3"),
+                         QStringLiteral("IMPRESSORA|3||1-2-3"), QStringLiteral("REVENDA|2||1-2-3")}));
+}
+
 TEST_F(Cadastros, ExclusaoRecusadaVoltaORegistroSemRegistrarLog)
 {
   Executa({"create exception E_RECUSA 'exclusão recusada'",
