@@ -326,7 +326,7 @@ TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
   RespondeProximoModal([&lFocos](QWidget* w) {
     auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
     w->activateWindow();
-    QTest::qWaitForWindowActive(w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
     const auto foco = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
     const auto tecla = [w](Qt::Key Tecla) {
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Tecla, Qt::AltModifier);
@@ -337,7 +337,7 @@ TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
     tecla(Qt::Key_D);
     lFocos << foco();
     tecla(Qt::Key_O);
-    QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, 2000));
   });
   Janela->ExecutaMenuFixo(11000);
   EXPECT_EQ(sModal, "Ambiente");
