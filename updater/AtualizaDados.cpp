@@ -170,14 +170,15 @@ QString DocumentoCliente(const QVariant& vNumero, const QVariant& vFisJur)
   return vNumero.toString().trimmed();
 }
 
-// An inner window in normal state brought inside the visible part of its area.
+// An inner window in normal state brought inside the visible part of its area, but not made
+// smaller than its controls need: the area scrolls to what does not fit.
 void CabeNaArea(QMdiSubWindow& janela)
 {
   if (!janela.mdiArea() || janela.isMaximized() || janela.isMinimized())
     return;
   const QSize area = janela.mdiArea()->viewport()->size();
   QRect r = janela.geometry();
-  r.setSize(r.size().boundedTo(area));
+  r.setSize(r.size().boundedTo(area).expandedTo(janela.minimumSizeHint()));
   r.moveLeft(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())));
   r.moveTop(std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
   if (r != janela.geometry())

@@ -510,8 +510,8 @@ TEST_F(JanelaDemo, MnemonicosSemRepeticao)
 }
 
 // After Lado a Lado, after a restore of the working window and in a smaller main window, the
-// inner window that cannot be made as small as the area is reached by the area's scroll bars:
-// its buttons can be brought into view.
+// inner window that cannot be made as small as the area, without squeezing its controls, is
+// reached by the area's scroll bars: its buttons can be brought into view.
 TEST_F(JanelaDemo, LadoALadoERestauracaoComBarrasDeRolagem)
 {
   Abre(QSize(800, 600));
@@ -521,6 +521,9 @@ TEST_F(JanelaDemo, LadoALadoERestauracaoComBarrasDeRolagem)
     QApplication::processEvents();
     const QSize tamanho = area->viewport()->size();
     const QRect r = trabalho->geometry();
+    // Not squeezed below what its controls need.
+    EXPECT_GE(r.width(), trabalho->minimumSizeHint().width()) << sQuando;
+    EXPECT_GE(r.height(), trabalho->minimumSizeHint().height()) << sQuando;
     EXPECT_TRUE(r.width() <= tamanho.width() || area->horizontalScrollBar()->isVisible()) << sQuando;
     EXPECT_TRUE(r.height() <= tamanho.height() || area->verticalScrollBar()->isVisible()) << sQuando;
     // Scrolled to the right, the buttons at the window's top right are in view; scrolled down, its
