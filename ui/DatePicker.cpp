@@ -12,6 +12,8 @@
 #include <QStyleOptionFrame>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 const QString sFormatoData = QStringLiteral("dd/MM/yyyy");
@@ -167,6 +169,15 @@ void AbreCalendarioDe(T* pPicker, bool& bAberto, TDropDown* pCalendario, const Q
   pCalendario->Mostra(p.x(), p.y(), dData);
 }
 
+// The pop-up closed by Esc: the picker's date stays as it was, the keyboard back in its edit.
+std::function<void(QObject*)> AoCancelarCalendario(bool& bAberto, QLineEdit* pEdit)
+{
+  return [&bAberto, pEdit](QObject*) {
+    bAberto = false;
+    pEdit->setFocus();
+  };
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- drop-down
@@ -201,8 +212,24 @@ void TDropDown::Mostra(int X, int Y, const QDate& dData)
 void TDropDown::hideEvent(QHideEvent* pEvento)
 {
   QWidget::hideEvent(pEvento);
-  if (OnFechaPopup)
+  if (std::exchange(bPvCancelado, false)) {
+    if (OnCancelaPopup)
+      OnCancelaPopup(this);
+  } else if (OnFechaPopup) {
     OnFechaPopup(this, Calendario->selectedDate());
+  }
+}
+
+void TDropDown::keyPressEvent(QKeyEvent* pEvento)
+{
+  // Esc leaves the date as it was, whatever day the arrows moved to.
+  if (pEvento->matches(QKeySequence::Cancel)) {
+    bPvCancelado = true;
+    pEvento->accept();
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(pEvento);
 }
 
 // ---------------------------------------------------------------- TDatePicker
@@ -216,6 +243,7 @@ TDatePicker::TDatePicker(QWidget* pPai) : QWidget(pPai)
   SelectedDateFont.setBold(true);
   FCalendario = new TDropDown(this);
   FCalendario->OnFechaPopup = [this](QObject* s, const QDate& d) { FechaPopup(s, d); };
+  FCalendario->OnCancelaPopup = AoCancelarCalendario(FDroppedDown, FEdit);
   FEdit->installEventFilter(this);
   FButton->installEventFilter(this);
   connect(FEdit, &QLineEdit::textChanged, this, &TDatePicker::TextoAlterado);
@@ -349,6 +377,7 @@ TDBDatePicker::TDBDatePicker(QWidget* pPai) : QWidget(pPai)
   FDataLink->OnUpdateData = [this] { GravaCampo(); };
   FCalendario = new TDropDown(this);
   FCalendario->OnFechaPopup = [this](QObject* s, const QDate& d) { FechaPopup(s, d); };
+  FCalendario->OnCancelaPopup = AoCancelarCalendario(FDroppedDown, FEdit);
   FEdit->installEventFilter(this);
   FButton->installEventFilter(this);
   connect(FEdit, &QLineEdit::textChanged, this, &TDBDatePicker::TextoAlterado);

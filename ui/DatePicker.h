@@ -7,9 +7,10 @@
 // TDBDatePicker: the data-aware twin on a dataset field, showing a date, a date and time or a
 // time (Kind), with or without seconds (TimeFormat); an invalid text raises unless the
 // handler clears RaiseException.
-// TDropDown: the pop-up month calendar both use; whenever it closes it hands its date back.
+// TDropDown: the pop-up month calendar both use; whenever it closes it hands its date back,
+// except when Esc closes it: the date then stays as it was.
 // From the keyboard, Alt+Down or F4 in the edit opens it with the keyboard on the calendar: the
-// arrows move the day, Enter takes it, Esc closes it.
+// arrows move the day, Enter takes it, Esc closes it leaving the date as it was.
 //
 // Errors of the text reading are EConvertError; when the user's leaving the edit caused them
 // they are shown as an error message.
@@ -51,14 +52,20 @@ public:
 
   QCalendarWidget* Calendario;
   QDate Date; // kept for the host; the pop-up does not use it
-  // Called with the calendar's date whenever the pop-up closes.
+  // Called with the calendar's date whenever the pop-up closes, but by Esc.
   std::function<void(QObject* pSender, const QDate& dData)> OnFechaPopup;
+  // Called instead when Esc closed it: no date was chosen.
+  std::function<void(QObject* pSender)> OnCancelaPopup;
 
   // Shows the calendar at screen point (X, Y) on dData (today when null).
   void Mostra(int X, int Y, const QDate& dData);
 
 protected:
   void hideEvent(QHideEvent* pEvento) override;
+  void keyPressEvent(QKeyEvent* pEvento) override;
+
+private:
+  bool bPvCancelado = false;
 };
 
 // Properties kept for the forms that set them; the month calendar does not use them.

@@ -54,7 +54,10 @@ const QString sMsgNenhumRegistro = QStringLiteral("Nenhum registro encontrado pa
 const QString sMsgPeriodoInvertido = QStringLiteral("A data final não pode ser anterior à data inicial.");
 const QString sMsgDiretorioNaoEncontrado = QStringLiteral("Diretório não encontrado");
 const QString sPerguntaInterromper = QStringLiteral("Interromper a atualização após a nota em andamento?");
-const QString sMascaraCNPJ = QStringLiteral("99.999.999/9999-99;_");
+const QString sPerguntaSairSemLog = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
+const QString sPerguntaApagarLog = QStringLiteral("O log de execução não foi salvo. Apagá-lo assim mesmo?");
+// A CNPJ of digits, or an alphanumeric one (letters in its first twelve characters, upper case).
+const QString sMascaraCNPJ = QStringLiteral(">NN.NNN.NNN/NNNN-99;_");
 
 template <class T>
 T* Nomeado(T* w, const char* sNome)
@@ -128,29 +131,54 @@ std::vector<TColunaModelo> ColunasResultado(bool bServicos)
 constexpr int iColunaChave = 3;
 constexpr int iColunaCNPJ = 4;
 
-// A CNPJ as it is written, with its points, slash and hyphen (the issuer's is stored as a number,
-// without its leading zeros); with bCPF an 11-digit number is a CPF (a services client's).
-QString CNPJFormatado(const QVariant& vValor, bool bCPF)
+// A number as the numeric columns hold a CNPJ or a CPF, with its leading zeros put back to
+// iDigitos; empty for a text that is no such number.
+QString DigitosDoNumero(const QVariant& vValor, int iDigitos)
 {
   const QString s = vValor.toString().trimmed();
-  if (s.isEmpty() || s.size() > 14 || std::any_of(s.begin(), s.end(), [](QChar c) { return !c.isDigit(); }))
-    return s;
-  if (bCPF && s.size() <= 11) {
-    const QString d = s.rightJustified(11, u'0');
-    return d.left(3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.mid(9, 2);
-  }
-  const QString d = s.rightJustified(14, u'0');
-  return d.left(2) + u'.' + d.mid(2, 3) + u'.' + d.mid(5, 3) + u'/' + d.mid(8, 4) + u'-' + d.mid(12, 2);
+  if (s.isEmpty() || s.size() > iDigitos || std::any_of(s.begin(), s.end(), [](QChar c) { return !c.isDigit(); }))
+    return QString();
+  return s.rightJustified(iDigitos, u'0');
 }
 
-// An inner window in normal state brought inside the visible part of its area.
+// The issuer's CNPJ as it is written: the numeric column (stored without its leading zeros), or,
+// where it is empty, the CNPJ of the access key (characters 7 to 20), which may hold letters.
+QString CNPJEmitente(const QVariant& vCNPJ, const QVariant& vChave)
+{
+  if (vCNPJ.toString().trimmed().isEmpty()) {
+    const QString sDaChave = vChave.toString().mid(6, 14);
+    return CNPJDaChave(sDaChave) ? CNPJComMascara(sDaChave) : QString();
+  }
+  const QString d = DigitosDoNumero(vCNPJ, 14);
+  return d.isEmpty() ? vCNPJ.toString() : CNPJComMascara(d);
+}
+
+// A services client's document as it is written, by the client's kind: the CPF of a person
+// ("F"), the CNPJ of a company ("J"); the number as stored when the kind is not known.
+QString DocumentoCliente(const QVariant& vNumero, const QVariant& vFisJur)
+{
+  const QString sFisJur = vFisJur.toString().trimmed();
+  if (sFisJur == u"F") {
+    const QString d = DigitosDoNumero(vNumero, 11);
+    if (!d.isEmpty())
+      return d.left(3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.mid(9, 2);
+  } else if (sFisJur == u"J") {
+    const QString d = DigitosDoNumero(vNumero, 14);
+    if (!d.isEmpty())
+      return CNPJComMascara(d);
+  }
+  return vNumero.toString().trimmed();
+}
+
+// An inner window in normal state brought inside the visible part of its area, but not made
+// smaller than its controls need: the area scrolls to what does not fit.
 void CabeNaArea(QMdiSubWindow& janela)
 {
   if (!janela.mdiArea() || janela.isMaximized() || janela.isMinimized())
     return;
   const QSize area = janela.mdiArea()->viewport()->size();
   QRect r = janela.geometry();
-  r.setSize(r.size().boundedTo(area));
+  r.setSize(r.size().boundedTo(area).expandedTo(janela.minimumSizeHint()));
   r.moveLeft(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())));
   r.moveTop(std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
   if (r != janela.geometry())
@@ -229,8 +257,12 @@ TfrmAtualizaDados::TfrmAtualizaDados(TAplicacao& apl, TdmConexao& con, TdmGeral&
     cursor.movePosition(QTextCursor::StartOfBlock);
     mmoLog->setTextCursor(cursor);
     mmoLog->horizontalScrollBar()->setValue(0);
+    HabilitaImprimir();
   };
-  logPv.AoLimpar = [this] { mmoLog->clear(); };
+  logPv.AoLimpar = [this] {
+    mmoLog->clear();
+    HabilitaImprimir();
+  };
   execucaoPv.AoProgresso = [this](const QString& sTexto, int iMaximo, int iPosicao) {
     if (iPosicao == 0 || sTexto != sPvTextoProgresso)
       IniciaProgresso(sTexto, iMaximo);
@@ -255,9 +287,11 @@ void TfrmAtualizaDados::CriaControles()
   auto* lTopo = new QHBoxLayout;
   lGeral->addLayout(lTopo);
   rbtTipoItens = Nomeado(new TRadioGroup(QStringLiteral(" Tipo "), 3, pnlGeral), "rbtTipoItens");
-  rbtTipoItensPecas = rbtTipoItens->AdicionaItem(QStringLiteral("Peças"), QStringLiteral("rbtTipoItensPecas"));
-  rbtTipoItensVeiculos = rbtTipoItens->AdicionaItem(QStringLiteral("Veículos"), QStringLiteral("rbtTipoItensVeiculos"));
-  rbtTipoItensServicos = rbtTipoItens->AdicionaItem(QStringLiteral("Serviços"), QStringLiteral("rbtTipoItensServicos"));
+  rbtTipoItensPecas = rbtTipoItens->AdicionaItem(QStringLiteral("&Peças"), QStringLiteral("rbtTipoItensPecas"));
+  rbtTipoItensVeiculos =
+      rbtTipoItens->AdicionaItem(QStringLiteral("Veí&culos"), QStringLiteral("rbtTipoItensVeiculos"));
+  rbtTipoItensServicos =
+      rbtTipoItens->AdicionaItem(QStringLiteral("Ser&viços"), QStringLiteral("rbtTipoItensServicos"));
   rbtTipoItens->SetItemIndex(tiPecas);
   lTopo->addWidget(rbtTipoItens);
   lTopo->addStretch(1);
@@ -288,7 +322,7 @@ void TfrmAtualizaDados::CriaControles()
   GrpTransacoes = GrupoSelecao(tsPecasVeic, "GrpTransacoes", QStringLiteral("Transações de Entrada"), edtTransacoes,
                                "edtTransacoes", bselTransacao, "bselTransacao");
   chkLerDiretorio =
-      Nomeado(new QCheckBox(QStringLiteral("Ler XMLs do diretório de backup"), tsPecasVeic), "chkLerDiretorio");
+      Nomeado(new QCheckBox(QStringLiteral("Ler X&MLs do diretório de backup"), tsPecasVeic), "chkLerDiretorio");
   gbxDiretorio = Nomeado(new QGroupBox(tsPecasVeic), "gbxDiretorio");
   auto* lDir = new QVBoxLayout(gbxDiretorio);
   lblDiretorioXML =
@@ -296,8 +330,9 @@ void TfrmAtualizaDados::CriaControles()
   edtDirEntradaXML = Nomeado(new QLineEdit(gbxDiretorio), "edtDirEntradaXML");
   lDir->addWidget(lblDiretorioXML);
   lDir->addWidget(edtDirEntradaXML);
-  lblPrefixos = Nomeado(new QLabel(QStringLiteral("Prefixos:"), tsPecasVeic), "lblPrefixos");
+  lblPrefixos = Nomeado(new QLabel(QStringLiteral("Prefi&xos:"), tsPecasVeic), "lblPrefixos");
   edtPrefixos = Nomeado(new QLineEdit(tsPecasVeic), "edtPrefixos");
+  lblPrefixos->setBuddy(edtPrefixos);
   lPecas->addWidget(grpEmpRev, 0, 0);
   lPecas->addWidget(GrpTransacoes, 0, 1);
   lPecas->addWidget(chkLerDiretorio, 1, 0, 1, 2);
@@ -328,11 +363,11 @@ void TfrmAtualizaDados::CriaControles()
     lRemover->addWidget(c);
     return c;
   };
-  ckbRemoverZeros = marca("ckbRemoverZeros", QStringLiteral("Zeros à esquerda"));
-  ckbRemoverEspacos = marca("ckbRemoverEspacos", QStringLiteral("Espaços"));
-  ckbRemoverBarras = marca("ckbRemoverBarras", QStringLiteral("Barras"));
-  ckbRemoveponto = marca("ckbRemoveponto", QStringLiteral("Pontos"));
-  ckbRemovertraco = marca("ckbRemovertraco", QStringLiteral("Hífen"));
+  ckbRemoverZeros = marca("ckbRemoverZeros", QStringLiteral("&Zeros à esquerda"));
+  ckbRemoverEspacos = marca("ckbRemoverEspacos", QStringLiteral("Espa&ços"));
+  ckbRemoverBarras = marca("ckbRemoverBarras", QStringLiteral("Ba&rras"));
+  ckbRemoveponto = marca("ckbRemoveponto", QStringLiteral("Pon&tos"));
+  ckbRemovertraco = marca("ckbRemovertraco", QStringLiteral("&Hífen"));
   auto* lRetirar = new QHBoxLayout;
   rgpRetirar = Nomeado(new TRadioGroup(QStringLiteral("Retirar"), 3, gbxRemoverCaracteres), "rgpRetirar");
   rgpRetirarPrefixo = rgpRetirar->AdicionaItem(QStringLiteral("Prefixo"), QStringLiteral("rgpRetirarPrefixo"));
@@ -390,8 +425,8 @@ void TfrmAtualizaDados::CriaControles()
   gridResultado->Usuario = aplPv.Usuario();
   gridResultado->setContextMenuPolicy(Qt::CustomContextMenu);
   gridResultado->setItemDelegateForColumn(
-      iColunaCNPJ, new TTextoColuna([this](const QVariant& v) { return CNPJFormatado(v, TipoItens() == tiServicos); },
-                                    Qt::AlignLeft, gridResultado));
+      iColunaCNPJ, TTextoColuna::DaLinha([this](const QModelIndex& i) { return CNPJMostrado(i.row()); }, Qt::AlignLeft,
+                                         gridResultado));
   // Tab leaves the grid (the arrows move between its cells); the last column takes the room left.
   gridResultado->setTabKeyNavigation(false);
   gridResultado->horizontalHeader()->setStretchLastSection(true);
@@ -400,7 +435,7 @@ void TfrmAtualizaDados::CriaControles()
   connect(gridResultado, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { popResultado->popup(gridResultado->viewport()->mapToGlobal(p)); });
   lResultado->addWidget(gridResultado);
-  PageControl1->addTab(tabResultado, QStringLiteral("&Resultado"));
+  PageControl1->addTab(tabResultado, QStringLiteral("Resulta&do"));
 
   tabLog = Nomeado(new QWidget, "tabLog");
   auto* lLog = new QVBoxLayout(tabLog);
@@ -418,6 +453,7 @@ void TfrmAtualizaDados::CriaControles()
   lBotoes->addStretch(1);
   btnSalvarLog = Nomeado(new QPushButton(QStringLiteral("&Salvar Log"), pnlBotoes), "btnSalvarLog");
   btnImprimir = Nomeado(new QPushButton(QStringLiteral("&Imprimir Erros"), pnlBotoes), "btnImprimir");
+  btnImprimir->setEnabled(false);
   lBotoes->addWidget(btnSalvarLog);
   lBotoes->addWidget(btnImprimir);
   lLog->addWidget(pnlCabecalho);
@@ -686,8 +722,10 @@ void TfrmAtualizaDados::edtDirEntradaXMLExit()
     if (sPasta == sPvDiretorioRecusado)
       return;
     sPvDiretorioRecusado = sPasta;
-    // Not runnable until a valid folder is given (a click on Executar that left the edit ends here).
+    // Not runnable until a valid folder is given (a click on Executar that left the edit ends here);
+    // the bar of an earlier run goes with it.
     btnExecutar->setEnabled(false);
+    cxProgressBar->setVisible(false);
     MensagemDlg(QStringLiteral("Informe um diretório de entrada válido."), mtError, mbOK);
     edtDirEntradaXML->setFocus();
     return;
@@ -721,6 +759,16 @@ void TfrmAtualizaDados::AssumeEmpresaRevenda()
     Empresa = aplPv.Empresa();
   if (Revenda == 0 || edtEmpresaRevenda->text().trimmed().isEmpty())
     Revenda = aplPv.Revenda();
+}
+
+QString TfrmAtualizaDados::CNPJMostrado(int iLinha) const
+{
+  const TModeloDataSet* modelo = gridResultado->Modelo();
+  if (TipoItens() == tiServicos)
+    return DocumentoCliente(modelo->Valor(iLinha, QStringLiteral("CNPJ_CLIENTE")),
+                            modelo->Valor(iLinha, QStringLiteral("FISJUR")));
+  return CNPJEmitente(modelo->Valor(iLinha, QStringLiteral("CNPJ_EMISSOR")),
+                      modelo->Valor(iLinha, QStringLiteral("CHAVE_NFE")));
 }
 
 // ---- pickers ---------------------------------------------------------------------------------------------
@@ -803,7 +851,9 @@ TFiltroBusca TfrmAtualizaDados::FiltroDoFormulario() const
   TFiltroBusca f;
   f.iNumero = edtNumeroNota->value();
   f.iSerie = edtSerie->value();
-  f.CNPJ = CNPJFiltro(edtCNPJ->text());
+  const TCNPJFiltro cnpj = CNPJFiltro(edtCNPJ->text());
+  f.CNPJ = cnpj.Numero;
+  f.CNPJAlfanumerico = cnpj.Alfanumerico;
   if (edtDataIni->Date().isValid() && edtDataFin->Date().isValid()) {
     f.dInicial = edtDataIni->Date();
     f.dFinal = edtDataFin->Date();
@@ -873,16 +923,14 @@ void TfrmAtualizaDados::DescartaBusca()
     btnExecutar->setEnabled(false);
   if (PageControl1->currentWidget() == tabResultado)
     PageControl1->setCurrentWidget(tabBusca);
+  // The bar of an earlier run goes: nothing is left for it.
+  cxProgressBar->setVisible(false);
 }
 
 void TfrmAtualizaDados::btnBuscarClick()
 {
   bPvSucesso = true;
-  if (!ConfirmaDatas()) {
-    DescartaBusca();
-    return;
-  }
-  if (!PeriodoValido(edtDataIni, edtDataFin)) {
+  if (!ConfirmaDatas() || !PeriodoValido(edtDataIni, edtDataFin)) {
     DescartaBusca();
     return;
   }
@@ -890,19 +938,30 @@ void TfrmAtualizaDados::btnBuscarClick()
     BuscaNotasServico();
     return;
   }
+  if (const std::optional<TFiltroBusca> f = FiltroBuscaNotas())
+    BuscaNotas(*f);
+}
+
+std::optional<TFiltroBusca> TfrmAtualizaDados::FiltroBuscaNotas()
+{
   AssumeEmpresaRevenda();
   TFiltroBusca f;
   try {
     f = FiltroDoFormulario();
   } catch (const std::invalid_argument&) {
     ErroBusca(QStringLiteral("CNPJ do emitente inválido."));
-    return;
+    return std::nullopt;
   }
   f.Empresa = Empresa;
   f.Revenda = Revenda;
   f.lTransacoes = ListaTransacoes(edtTransacoes->text());
+  return f;
+}
+
+void TfrmAtualizaDados::BuscaNotas(const TFiltroBusca& Filtro)
+{
   QString sErro;
-  std::unique_ptr<TClientDataSet> pNotas = AbreConsulta(conPv, SQLBuscaNotas(f, aplPv.BancoDados()), &sErro);
+  std::unique_ptr<TClientDataSet> pNotas = AbreConsulta(conPv, SQLBuscaNotas(Filtro, aplPv.BancoDados()), &sErro);
   if (!pNotas) {
     ErroBusca(sErro);
     return;
@@ -913,9 +972,14 @@ void TfrmAtualizaDados::btnBuscarClick()
 void TfrmAtualizaDados::BuscaNotasServico()
 {
   TFiltroBusca f;
+  // The clients' CNPJ is stored as a number: one with letters is no client's.
+  bool bCNPJValido = false;
   try {
     f = FiltroDoFormulario();
+    bCNPJValido = f.CNPJAlfanumerico.isEmpty();
   } catch (const std::invalid_argument&) {
+  }
+  if (!bCNPJValido) {
     ErroBusca(QStringLiteral("CNPJ do cliente inválido."));
     return;
   }
@@ -971,7 +1035,6 @@ void TfrmAtualizaDados::ConcluiExecucao()
         execucaoPv.Interrompida() && !execucaoPv.ErroResumo().contains(sMsgProblemasAtualizacao);
     MensagemDlg(execucaoPv.ErroResumo(), bSoInterrompida ? mtWarning : mtError, mbOK);
     tabLog->setVisible(true);
-    btnImprimir->setEnabled(!logPv.LinhasDeErro().isEmpty());
     PageControl1->setCurrentWidget(tabLog);
   }
 }
@@ -1019,7 +1082,8 @@ void TfrmAtualizaDados::btnExecutarClick()
       RecusaExecucao(sMsgDiretorioNaoEncontrado);
       return;
     }
-    logPv.Limpa();
+    if (!IniciaLog())
+      return;
     AssumeEmpresaRevenda();
     execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
     bool bExecutou = false;
@@ -1033,10 +1097,17 @@ void TfrmAtualizaDados::btnExecutarClick()
     }
   } else {
     // Nothing found yet (a scheduled run presses "Executar" right away): search with the
-    // filters first, as the user would. A search that finds nothing says so.
+    // filters first, as the user would; the run starts with that search. Filters the search
+    // refuses leave the log as it was; a search that finds nothing says so in the new log.
     if (!pPvNotas || pPvNotas->RecordCount() == 0) {
-      logPv.Limpa();
-      btnBuscarClick();
+      if (!PeriodoValido(edtDataIni, edtDataFin)) {
+        DescartaBusca();
+        return;
+      }
+      const std::optional<TFiltroBusca> f = FiltroBuscaNotas();
+      if (!f || !IniciaLog())
+        return;
+      BuscaNotas(*f);
       if (!pPvNotas) {
         if (bPvSucesso)
           logPv.AdicionaInformacao(sMsgNenhumRegistro);
@@ -1050,7 +1121,8 @@ void TfrmAtualizaDados::btnExecutarClick()
     const int iPrimeira = std::max(modelo->LinhaAtual(), 0);
     if (iPrimeira > 0 && !ConfirmaInicioNaSelecionada(iPrimeira))
       return;
-    logPv.Limpa();
+    if (!IniciaLog())
+      return;
     if (iPrimeira > 0)
       logPv.AdicionaInformacao(QStringLiteral("Atualização a partir da nota selecionada (%1); notas acima dela não "
                                               "processadas: %2.")
@@ -1076,10 +1148,9 @@ void TfrmAtualizaDados::btnExecutarClick()
 
 void TfrmAtualizaDados::AtualizaNotaClick()
 {
-  if (TipoItens() == tiServicos)
+  if (TipoItens() == tiServicos || !IniciaLog())
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  logPv.Limpa();
   AssumeEmpresaRevenda();
   execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
   if (pPvNotas && pPvNotas->RecordCount() > 0) {
@@ -1098,7 +1169,6 @@ void TfrmAtualizaDados::AtualizaNotaClick()
 
 void TfrmAtualizaDados::ExecutaServicos()
 {
-  logPv.Limpa();
   bPvSucesso = true;
   TFiltroServicos f;
   f.Empresa = aplPv.Empresa();
@@ -1122,6 +1192,8 @@ void TfrmAtualizaDados::ExecutaServicos()
     f.dInicial = edtDataIniServ->Date();
     f.dFinal = edtDataFimServ->Date();
   }
+  if (!IniciaLog())
+    return;
   QString sErro;
   bool bExecutou = false;
   {
@@ -1141,6 +1213,9 @@ void TfrmAtualizaDados::ExecutaServicos()
 
 void TfrmAtualizaDados::btnLimparClick()
 {
+  // Limpar empties the log: an unsaved one goes only with the user's yes.
+  if (!ConfirmaPerdaLog(sPerguntaApagarLog))
+    return;
   LimpaControlesFiltro(pnlGeral);
   if (pPvNotas) {
     DescartaNotas();
@@ -1152,6 +1227,7 @@ void TfrmAtualizaDados::btnLimparClick()
   edtDataFimServ->Clear();
   if (TipoItens() != tiServicos)
     btnExecutar->setEnabled(false);
+  cxProgressBar->setVisible(false);
 }
 
 void TfrmAtualizaDados::LimpaControlesFiltro(QWidget* Pai)
@@ -1190,12 +1266,23 @@ void TfrmAtualizaDados::LimpaControlesFiltro(QWidget* Pai)
   logPv.Limpa();
 }
 
-bool TfrmAtualizaDados::PodeFechar()
+bool TfrmAtualizaDados::ConfirmaPerdaLog(const QString& sPergunta)
 {
-  return logPv.Salvo() ||
-         MensagemDlg(QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?"), mtConfirmation,
-                     mbYes | mbNo) == mrYes;
+  // No, the button Enter presses, keeps the log.
+  return logPv.Salvo() || MensagemDlg(sPergunta, mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
 }
+
+bool TfrmAtualizaDados::IniciaLog()
+{
+  if (!ConfirmaPerdaLog(sPerguntaApagarLog)) {
+    bPvSucesso = false;
+    return false;
+  }
+  logPv.Limpa();
+  return true;
+}
+
+bool TfrmAtualizaDados::PodeFechar() { return ConfirmaPerdaLog(sPerguntaSairSemLog); }
 
 void TfrmAtualizaDados::closeEvent(QCloseEvent* pEvento)
 {
@@ -1215,10 +1302,11 @@ void TfrmAtualizaDados::btnFecharClick()
 
 // ---- run log ---------------------------------------------------------------------------------------------
 
+void TfrmAtualizaDados::HabilitaImprimir() { btnImprimir->setEnabled(!logPv.LinhasDeErro().isEmpty()); }
+
 void TfrmAtualizaDados::tabLogShow()
 {
-  // Only errors are printed.
-  btnImprimir->setEnabled(!logPv.LinhasDeErro().isEmpty());
+  HabilitaImprimir();
   // The last lines in view, from their first column, once the tab has its size (lines added
   // while it was hidden were placed for the size it had then).
   QTimer::singleShot(0, mmoLog, [this] {

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -171,6 +172,9 @@ public:
 
   // True when the form may close: its run log is saved, or the user agrees to lose it.
   bool PodeFechar();
+  // The CNPJ the result grid shows in a row: the issuer's (from the access key when the numeric
+  // column is empty), or for services the client's CPF or CNPJ by the client's kind.
+  QString CNPJMostrado(int iLinha) const;
 
 protected:
   bool event(QEvent* pEvento) override;
@@ -205,6 +209,17 @@ private:
   void AssumeEmpresaRevenda();
   TOpcoesAtualizacao OpcoesDoFormulario() const;
   TFiltroBusca FiltroDoFormulario() const;
+  // The filters of the stored documents' search; nullopt, with the message, when the CNPJ typed is
+  // no CNPJ.
+  std::optional<TFiltroBusca> FiltroBuscaNotas();
+  void BuscaNotas(const TFiltroBusca& Filtro);
+  // Whether an unsaved run log may go: saved, or the user says yes to the question (Não keeps it).
+  bool ConfirmaPerdaLog(const QString& sPergunta);
+  // A run starts: the log is emptied, an unsaved one only with the user's yes; false (and no
+  // success) when the user keeps it.
+  bool IniciaLog();
+  // "Imprimir Erros" enabled only while the log holds an error.
+  void HabilitaImprimir();
   void MostraNotas(std::unique_ptr<TClientDataSet> pNotas);
   void DescartaNotas();
   // A search refused or without rows: nothing is left for Executar (outside the services kind).

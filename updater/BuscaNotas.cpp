@@ -40,15 +40,26 @@ void TConsultaParametros::Periodo(const QString& sColuna, const QDate& dInicial,
   lParametros.insert(QStringLiteral("DATA_FINAL"), dFinal);
 }
 
+QString ExpressaoCNPJChave(const QString& sBancoDados)
+{
+  // Oracle has no LEFT and RIGHT; the other kinds take the same text.
+  if (sBancoDados.trimmed().toUpper() == u"ORACLE")
+    return QStringLiteral("substr(FXR.CHAVE_NFE, 7, 14)");
+  return QStringLiteral("RIGHT(LEFT(FXR.CHAVE_NFE, 20), 14)");
+}
+
 QString ExpressaoCNPJEmissor(const QString& sBancoDados)
 {
   const QString sKind = sBancoDados.trimmed().toUpper();
+  QString sNumero;
   if (sKind == u"ORACLE")
-    return QStringLiteral("lpad(FXR.CNPJ_EMISSOR,14,'0')");
+    sNumero = QStringLiteral("lpad(FXR.CNPJ_EMISSOR,14,'0')");
   // Firebird and DB2 have no REPLICATE and concatenate with "||": both pad with lpad.
-  if (sKind == u"INTERBASE" || sKind == u"DB2")
-    return QStringLiteral("lpad(cast(FXR.CNPJ_EMISSOR as varchar(14)),14,'0')");
-  return QStringLiteral("RIGHT(REPLICATE('0', 14) + cast(FXR.CNPJ_EMISSOR as varchar(14)), 14)");
+  else if (sKind == u"INTERBASE" || sKind == u"DB2")
+    sNumero = QStringLiteral("lpad(cast(FXR.CNPJ_EMISSOR as varchar(14)),14,'0')");
+  else
+    sNumero = QStringLiteral("RIGHT(REPLICATE('0', 14) + cast(FXR.CNPJ_EMISSOR as varchar(14)), 14)");
+  return QStringLiteral("coalesce(") + sNumero + QStringLiteral(", ") + ExpressaoCNPJChave(sBancoDados) + u')';
 }
 
 TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBancoDados)
@@ -75,6 +86,10 @@ TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBa
     c.Condicao(QStringLiteral(" and FXR.NUMERO_NOTA_FISCAL = :NUMERO"), QStringLiteral("NUMERO"), Filtro.iNumero);
   if (Filtro.CNPJ)
     c.Condicao(QStringLiteral(" and FXR.CNPJ_EMISSOR = :CNPJ"), QStringLiteral("CNPJ"), *Filtro.CNPJ);
+  else if (!Filtro.CNPJAlfanumerico.isEmpty())
+    c.Condicao(QStringLiteral(" and FXR.CNPJ_EMISSOR is null and ") + ExpressaoCNPJChave(sBancoDados) +
+                   QStringLiteral(" = :CNPJ"),
+               QStringLiteral("CNPJ"), Filtro.CNPJAlfanumerico);
   if (Filtro.dInicial.isValid() && Filtro.dFinal.isValid())
     c.Periodo(QStringLiteral("FXR.DTA_EMISSAO"), Filtro.dInicial, Filtro.dFinal);
   if (Filtro.iSerie > 0)
@@ -88,7 +103,7 @@ TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro)
 {
   TConsultaParametros c;
   c.sComando = QStringLiteral("SELECT FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.DTA_ENTRADA_SAIDA,"
-                              " CAST(FC.CGCCPF AS VARCHAR(14)) CNPJ_CLIENTE, FC.NOME RAZAO_SOCIAL"
+                              " CAST(FC.CGCCPF AS VARCHAR(14)) CNPJ_CLIENTE, FC.NOME RAZAO_SOCIAL, FC.FISJUR"
                               " FROM FAT_MOVIMENTO_CAPA FMC"
                               " LEFT JOIN FAT_CLIENTE FC ON FC.CLIENTE = FMC.CLIENTE"
                               " WHERE FMC.EMPRESA = :EMPRESA");

@@ -24,6 +24,9 @@ struct TFiltroBusca
   int iNumero = 0;            // 0: any
   int iSerie = 0;             // 0: any
   std::optional<qint64> CNPJ; // issuer (parts and vehicles) or customer (services)
+  // An issuer's alphanumeric CNPJ (14 characters, upper case): the numeric column cannot hold it,
+  // so the issuer is the one of the access key (characters 7 to 20).
+  QString CNPJAlfanumerico;
   QDate dInicial, dFinal;     // both or none
   QStringList lTransacoes;    // empty: any
   QList<int> lRevendas;       // services: empty, any dealership
@@ -43,8 +46,12 @@ struct TConsultaParametros
   void Periodo(const QString& sColuna, const QDate& dInicial, const QDate& dFinal);
 };
 
-// The issuer's name sub-select compares the CNPJ padded to 14 digits, written for the kind.
+// The issuer's CNPJ of a stored document, written for the kind: the numeric column padded to 14
+// digits, or, where it is empty, the CNPJ of the access key (characters 7 to 20), which an
+// alphanumeric CNPJ fills. The issuer's name sub-select compares it.
 QString ExpressaoCNPJEmissor(const QString& sBancoDados);
+// The CNPJ of the access key (characters 7 to 20), written for the kind.
+QString ExpressaoCNPJChave(const QString& sBancoDados);
 
 TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBancoDados);
 TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro);

@@ -1,5 +1,6 @@
 #include "updater/FiltrosAtualizacao.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -65,15 +66,37 @@ QString LimpaMascaraCNPJ(const QString& sTexto)
   return s;
 }
 
-std::optional<qint64> CNPJFiltro(const QString& sTexto)
+bool CNPJDaChave(const QString& sCNPJ)
 {
-  const QString s = LimpaMascaraCNPJ(sTexto).trimmed();
+  if (sCNPJ.size() != 14)
+    return false;
+  for (qsizetype i = 0; i < sCNPJ.size(); ++i) {
+    const char16_t c = sCNPJ.at(i).unicode();
+    const bool bDigito = c >= u'0' && c <= u'9';
+    if (!bDigito && (i >= 12 || c < u'A' || c > u'Z'))
+      return false;
+  }
+  return true;
+}
+
+QString CNPJComMascara(const QString& sCNPJ)
+{
+  return sCNPJ.left(2) + u'.' + sCNPJ.mid(2, 3) + u'.' + sCNPJ.mid(5, 3) + u'/' + sCNPJ.mid(8, 4) + u'-' +
+         sCNPJ.mid(12, 2);
+}
+
+TCNPJFiltro CNPJFiltro(const QString& sTexto)
+{
+  const QString s = LimpaMascaraCNPJ(sTexto).trimmed().toUpper();
+  TCNPJFiltro f;
   if (s.isEmpty())
-    return std::nullopt;
-  bool bOk = s.size() <= 14;
-  for (QChar c : s)
-    bOk = bOk && c.isDigit();
-  if (!bOk)
+    return f;
+  if (s.size() <= 14 && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+    f.Numero = s.toLongLong();
+    return f;
+  }
+  if (!CNPJDaChave(s))
     throw std::invalid_argument("CNPJ");
-  return s.toLongLong();
+  f.Alfanumerico = s;
+  return f;
 }

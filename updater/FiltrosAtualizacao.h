@@ -26,6 +26,20 @@ TEmpresaRevenda EmpresaRevendaEscolhida(const QString& sTexto);
 
 // The CNPJ edit's text without ".", "/" and "-" (the empty mask gives blanks only).
 QString LimpaMascaraCNPJ(const QString& sTexto);
-// The CNPJ edit's text as a number, when it holds any digit; nullopt for the empty mask.
-// Raises std::invalid_argument for a text that is not a CNPJ of digits.
-std::optional<qint64> CNPJFiltro(const QString& sTexto);
+
+// A CNPJ as the access keys hold it: 14 characters, the first twelve digits or upper-case
+// letters (the alphanumeric CNPJ), the last two digits.
+bool CNPJDaChave(const QString& sCNPJ);
+// A CNPJ of 14 characters with its points, slash and hyphen: "12.ABC.345/01DE-35".
+QString CNPJComMascara(const QString& sCNPJ);
+
+// The CNPJ edit's text read as a filter. Digits only: the number, as the numeric columns hold it
+// (the leading zeros may be left out). With letters among its first twelve characters: the
+// alphanumeric CNPJ, upper case. Neither for the empty mask.
+struct TCNPJFiltro
+{
+  std::optional<qint64> Numero;
+  QString Alfanumerico;
+};
+// Raises std::invalid_argument for a text that is no CNPJ of either kind.
+TCNPJFiltro CNPJFiltro(const QString& sTexto);

@@ -110,14 +110,17 @@ TfrmLogin::TfrmLogin(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, TdmFunco
 
   pnlDadosUsuario = new QFrame(pnlGeral);
   pnlDadosUsuario->setObjectName(QStringLiteral("pnlDadosUsuario"));
-  Label1 = new QLabel(QStringLiteral("Usuário"), pnlDadosUsuario);
+  Label1 = new QLabel(QStringLiteral("&Usuário"), pnlDadosUsuario);
   edtUsuario = new TEdtMaiusculas(pnlDadosUsuario);
   edtUsuario->setObjectName(QStringLiteral("edtUsuario"));
   edtUsuario->setMaxLength(15);
-  Label2 = new QLabel(QStringLiteral("Senha"), pnlDadosUsuario);
+  Label2 = new QLabel(QStringLiteral("&Senha"), pnlDadosUsuario);
   edtSenha = new QLineEdit(pnlDadosUsuario);
   edtSenha->setObjectName(QStringLiteral("edtSenha"));
   edtSenha->setEchoMode(QLineEdit::Password);
+  // Each field by its label's mnemonic.
+  Label1->setBuddy(edtUsuario);
+  Label2->setBuddy(edtSenha);
   auto* laUsuario = new QGridLayout(pnlDadosUsuario);
   laUsuario->addWidget(Label1, 0, 0);
   laUsuario->addWidget(edtUsuario, 0, 1);

@@ -75,6 +75,10 @@ TfrmMenu::TfrmMenu(TInicioPrograma inicio, QWidget* pParent)
 
   mdiArea = new QMdiArea(this);
   mdiArea->setObjectName(QStringLiteral("mdiArea"));
+  // An inner window that cannot be made as small as the area (after Lado a Lado, a restore or a
+  // smaller main window) is reached by scrolling.
+  mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdiArea);
   mdiArea->viewport()->installEventFilter(this);
   // The menu bar shows the entries of GER_MENU once a user is signed in.

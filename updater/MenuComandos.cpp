@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusTipEvent>
 
@@ -36,6 +37,13 @@ void TfrmMenu::TrocaAmbiente()
   // Confirmed as it was: the working form keeps its results (the dialog undoes its preparations).
   if (dlg.NovaData == dAnterior && dlg.NovaEmpresa == iEmpresaAnterior && dlg.NovaRevenda == iRevendaAnterior)
     return;
+  // The switch closes the working form: its unsaved run log is asked about before anything
+  // changes, and No leaves the environment, the form and its results as they are.
+  const QPointer<TfrmAtualizaDados> frmAtualiza = JaExiste(frmAtualizaDados) ? frmAtualizaDados.data() : nullptr;
+  if (frmAtualiza && !frmAtualiza->PodeFechar()) {
+    dlg.DesfazTroca();
+    return;
+  }
   apl.SetDataProcessamento(dlg.NovaData);
   apl.SetEmpresa(dlg.NovaEmpresa);
   apl.SetRevenda(dlg.NovaRevenda);
@@ -51,6 +59,9 @@ void TfrmMenu::TrocaAmbiente()
     apl.BuscaDadosRevenda(true);
     return;
   }
+  // Its answer was given: the working form goes without a second question.
+  if (frmAtualiza)
+    delete frmAtualiza->parentWidget();
   FechaJanelasFilhas();
   barAmbientePaineis[0]->setText(apl.DataProcessamento().toString(FormatoDataCurta()));
   barAmbientePaineis[2]->clear();

@@ -57,19 +57,25 @@ TfrmMntSenha::TfrmMntSenha(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, QW
   pnlFraca = PainelForca(this, "pnlFraca");
   pnlMedia = PainelForca(this, "pnlMedia");
   pnlForte = PainelForca(this, "pnlForte");
-  btnOk = new QPushButton(QStringLiteral("OK"), this);
+  btnOk = new QPushButton(QStringLiteral("&OK"), this);
   btnOk->setObjectName(QStringLiteral("btnOk"));
   btnOk->setDefault(true);
-  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
   btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
   btnCancelar->setAutoDefault(false);
 
+  // Each field by its label's mnemonic.
   auto* laCampos = new QGridLayout;
-  laCampos->addWidget(new QLabel(QStringLiteral("Senha Atual"), this), 0, 0);
+  const auto rotulo = [this](const QString& sTexto, QLineEdit* edt) {
+    auto* lbl = new QLabel(sTexto, this);
+    lbl->setBuddy(edt);
+    return lbl;
+  };
+  laCampos->addWidget(rotulo(QStringLiteral("Senha &Atual"), edtSenhaAtual), 0, 0);
   laCampos->addWidget(edtSenhaAtual, 0, 1);
-  laCampos->addWidget(new QLabel(QStringLiteral("Nova Senha"), this), 1, 0);
+  laCampos->addWidget(rotulo(QStringLiteral("&Nova Senha"), edtNovaSenha), 1, 0);
   laCampos->addWidget(edtNovaSenha, 1, 1);
-  laCampos->addWidget(new QLabel(QStringLiteral("Confirma Senha"), this), 2, 0);
+  laCampos->addWidget(rotulo(QStringLiteral("Con&firma Senha"), edtConfirmacao), 2, 0);
   laCampos->addWidget(edtConfirmacao, 2, 1);
   auto* laForca = new QHBoxLayout;
   laForca->addWidget(pnlFraca);

@@ -173,6 +173,52 @@ TEST_F(Datas, CalendarFromTheKeyboard)
   EXPECT_EQ(p->Date(), QDate(2023, 3, 23));
 }
 
+// Esc closes the calendar leaving the date as it was, after the arrows moved to other days, in
+// both pickers; a picker without a date stays without one. The calendar opens again after it.
+TEST_F(Datas, EscNoCalendarioMantemAData)
+{
+  auto* p = Novo<TDatePicker>();
+  auto* db = Novo<TDBDatePicker>();
+  db->SetDate(QDateTime(QDate(2024, 5, 10), QTime(0, 0)));
+  auto* vazio = Novo<TDatePicker>();
+  vazio->AllowNoDate = true;
+  vazio->Clear();
+  p->SetDate(QDate(2024, 5, 10));
+  const auto escapa = [this](QLineEdit* edt, TDropDown* dd) {
+    // A pop-up that closed leaves the offscreen platform without an active window.
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    edt->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(edt, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(dd->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dd->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), edt);
+  };
+  escapa(p->Edit(), p->Calendario());
+  EXPECT_FALSE(p->IsDroppedDown());
+  EXPECT_EQ(p->Date(), QDate(2024, 5, 10));
+  EXPECT_EQ(p->Edit()->text(), "10/05/2024");
+  escapa(db->Edit(), db->Calendario());
+  EXPECT_FALSE(db->IsDroppedDown());
+  EXPECT_EQ(db->Date().date(), QDate(2024, 5, 10));
+  escapa(vazio->Edit(), vazio->Calendario());
+  EXPECT_FALSE(vazio->Date().isValid());
+
+  // Opened again and taken with Enter: the day the arrows reached.
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  p->Edit()->setFocus();
+  QTest::keyClick(p->Edit(), Qt::Key_F4);
+  ASSERT_TRUE(p->Calendario()->isVisible());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(p->Date(), QDate(2024, 5, 11));
+}
+
 // A text being typed is read when the action that needs it asks (a mnemonic or a menu leaves
 // the edit where it is); a text already read, or set by the program, is left as it is.
 TEST_F(Datas, TypedTextIsReadWhenAnActionAsks)

@@ -69,12 +69,35 @@ TEST(FiltrosAtualizacao, ListasDigitadasViramValores)
   }
 }
 
+// A CNPJ typed in the filter: one of digits is the number the numeric columns hold; one with
+// letters among its first twelve characters (the published example 12.ABC.345/01DE-35) is the
+// alphanumeric CNPJ of the access keys, upper case; letters anywhere else are no CNPJ.
 TEST(FiltrosAtualizacao, CNPJSemMascara)
 {
   EXPECT_EQ(LimpaMascaraCNPJ(u"12.345.678/0001-95"_qs), u"12345678000195"_qs);
-  EXPECT_EQ(CNPJFiltro(u"01.234.567/0001-95"_qs), std::optional<qint64>(1234567000195));
-  EXPECT_FALSE(CNPJFiltro(u"  .   .   /    -  "_qs));
-  EXPECT_THROW(CNPJFiltro(u"12.34A.678/0001-95"_qs), std::invalid_argument);
+  const struct
+  {
+    const char* sTexto;
+    std::optional<qint64> Numero;
+    const char* sAlfanumerico;
+  } Casos[] = {
+      {"01.234.567/0001-95", 1234567000195, ""},
+      {"  .   .   /    -  ", std::nullopt, ""},
+      {"12.ABC.345/01DE-35", std::nullopt, "12ABC34501DE35"},
+      {"12.abc.345/01de-35", std::nullopt, "12ABC34501DE35"},
+      {"12.34A.678/0001-95", std::nullopt, "1234A678000195"},
+  };
+  for (const auto& c : Casos) {
+    const TCNPJFiltro f = CNPJFiltro(QString::fromLatin1(c.sTexto));
+    EXPECT_EQ(f.Numero, c.Numero) << c.sTexto;
+    EXPECT_EQ(f.Alfanumerico, QString::fromLatin1(c.sAlfanumerico)) << c.sTexto;
+  }
+  for (const char* sTexto : {"12.ABC.345/01DE-3X", "12.ABC.345/01DE", "12.ABÇ.345/01DE-35"})
+    EXPECT_THROW(CNPJFiltro(QString::fromUtf8(sTexto)), std::invalid_argument) << sTexto;
+  EXPECT_TRUE(CNPJDaChave(u"12ABC34501DE35"_qs));
+  EXPECT_FALSE(CNPJDaChave(u"12abc34501de35"_qs));
+  EXPECT_EQ(CNPJComMascara(u"12ABC34501DE35"_qs), u"12.ABC.345/01DE-35"_qs);
+  EXPECT_EQ(CNPJComMascara(u"00000000000191"_qs), u"00.000.000/0001-91"_qs);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the first, refused searches and runs, the count of a run and its interruption with Esc.
 
 #include "tests/updater/FormAtualizaDados.h"
+#include "tests/updater/TextoMostrado.h"
 
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
@@ -21,7 +22,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -246,12 +246,14 @@ TEST_F(AtualizaDadosTeclado, ExecutarAPartirDaNotaSelecionada)
                          sOkSegunda}));
   EXPECT_EQ(Mensagens().last(), u"Processo Concluído com Sucesso."_qs);
 
-  // From the first row nothing is asked and nothing is added.
+  // From the first row nothing is asked about the rows and nothing is added; only the log of the
+  // previous run, not saved, is asked about before it goes.
   dialogos.Mensagens.clear();
   ASSERT_TRUE(Atalho(Qt::Key_N, [this] { return form->PageControl1->currentWidget() == form->tabBusca; }));
   ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() == 2; }));
   ASSERT_TRUE(Atalho(Qt::Key_E, [this] { return LinhasMemo().size() == 2 && !LinhasMemo().first().startsWith(u'A'); }));
-  EXPECT_EQ(Mensagens(), QStringList{u"Processo Concluído com Sucesso."_qs});
+  EXPECT_EQ(Mensagens(), QStringList({u"O log de execução não foi salvo. Apagá-lo assim mesmo?"_qs,
+                                      u"Processo Concluído com Sucesso."_qs}));
 }
 
 // A refused search leaves no result behind that Executar could run.
@@ -451,11 +453,7 @@ TEST_F(AtualizaDadosTeclado, BuscaDeQualquerAbaEBarraSemEstadoVelho)
   EXPECT_EQ(form->PageControl1->currentWidget(), form->tabResultado);
   EXPECT_FALSE(form->cxProgressBar->isVisible());
   // The issuer's CNPJ (stored as a number) shown as it is written.
-  const TModeloDataSet* m = form->gridResultado->Modelo();
-  const auto* cnpj = static_cast<QStyledItemDelegate*>(form->gridResultado->itemDelegateForColumn(4));
-  ASSERT_TRUE(cnpj);
-  EXPECT_EQ(cnpj->displayText(m->data(m->index(0, 4), Qt::DisplayRole), QLocale()), u"34.128.745/0001-52"_qs);
-  EXPECT_EQ(cnpj->displayText(u"191000100"_qs, QLocale()), u"00.000.191/0001-00"_qs);
+  EXPECT_EQ(TextoMostrado(form->gridResultado, form->gridResultado->model()->index(0, 4)), u"34.128.745/0001-52"_qs);
   form->edtNumeroNota->setValue(47605);
   form->gridResultado->setFocus();
   ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() == 1; }));

@@ -117,18 +117,57 @@ TEST_F(BuscaNotas, CadaFiltro)
   EXPECT_TRUE(Busca().isEmpty());
 }
 
+// The issuer's CNPJ: the numeric column padded to 14 digits, else characters 7 to 20 of the key.
 TEST_F(BuscaNotas, ExpressaoDoEmitentePorBanco)
 {
-  EXPECT_EQ(ExpressaoCNPJEmissor(u"ORACLE"_qs), u"lpad(FXR.CNPJ_EMISSOR,14,'0')"_qs);
+  EXPECT_EQ(ExpressaoCNPJEmissor(u"ORACLE"_qs),
+            u"coalesce(lpad(FXR.CNPJ_EMISSOR,14,'0'), substr(FXR.CHAVE_NFE, 7, 14))"_qs);
   EXPECT_EQ(ExpressaoCNPJEmissor(u"SQLSERVER"_qs),
-            u"RIGHT(REPLICATE('0', 14) + cast(FXR.CNPJ_EMISSOR as varchar(14)), 14)"_qs);
+            u"coalesce(RIGHT(REPLICATE('0', 14) + cast(FXR.CNPJ_EMISSOR as varchar(14)), 14),"
+            " RIGHT(LEFT(FXR.CHAVE_NFE, 20), 14))"_qs);
   EXPECT_TRUE(SQLBuscaNotas(filtro, u"SQLSERVER"_qs).sComando.contains(u"REPLICATE"_qs));
   // DB2 has neither REPLICATE nor "+" between texts.
-  EXPECT_EQ(ExpressaoCNPJEmissor(u"DB2"_qs), u"lpad(cast(FXR.CNPJ_EMISSOR as varchar(14)),14,'0')"_qs);
+  EXPECT_EQ(ExpressaoCNPJEmissor(u"DB2"_qs),
+            u"coalesce(lpad(cast(FXR.CNPJ_EMISSOR as varchar(14)),14,'0'), RIGHT(LEFT(FXR.CHAVE_NFE, 20), 14))"_qs);
   EXPECT_FALSE(SQLBuscaNotas(filtro, u"DB2"_qs).sComando.contains(u"REPLICATE"_qs));
-  // The search of the other kinds goes to their dialect check.
-  for (const char* sBanco : {"ORACLE", "SQLSERVER", "DB2"})
+  // The search of the other kinds goes to their dialect check, with either kind of CNPJ.
+  for (const char* sBanco : {"ORACLE", "SQLSERVER", "DB2"}) {
+    filtro.CNPJ = 1234567000195;
     CapturaConsultaDoTipo(QLatin1String(sBanco), SQLBuscaNotas(filtro, QLatin1String(sBanco)).sComando);
+    filtro.CNPJ.reset();
+    filtro.CNPJAlfanumerico = u"12ABC34501DE35"_qs;
+    const TConsultaParametros c = SQLBuscaNotas(filtro, QLatin1String(sBanco));
+    EXPECT_EQ(c.lParametros.value(u"CNPJ"_qs), u"12ABC34501DE35"_qs) << sBanco;
+    EXPECT_FALSE(c.sComando.contains(u"12ABC"_qs)) << sBanco;
+    CapturaConsultaDoTipo(QLatin1String(sBanco), c.sComando);
+    filtro.CNPJAlfanumerico.clear();
+  }
+}
+
+// An issuer whose CNPJ has letters (the published example 12.ABC.345/01DE-35): the numeric
+// column is empty, the key holds it; found by it and named by the customer of that CNPJ. A
+// numeric CNPJ finds what it found before, the document of the alphanumeric one not among them.
+TEST_F(BuscaNotas, EmitenteComCnpjAlfanumerico)
+{
+  const QString sChave = u"41170712ABC34501DE35550010000463201612756521"_qs;
+  con.Banco().Executa(
+      {u"insert into FAT_CLIENTE (CLIENTE, NOME) values (30, 'FORNECEDOR ALFANUMERICO LTDA')"_qs,
+       u"insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC) values (30, '12ABC34501DE35')"_qs,
+       u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, CNPJ_EMISSOR, NUMERO_NOTA_FISCAL,"
+       " SERIE_NOTA_FISCAL, DTA_EMISSAO, CONHECIMENTO_FRETE, XML_NOTA) values (7, '%1', null, 46320, 1,"
+       " '2024-03-05', 'N', '<NFe/>')"_qs.arg(sChave),
+       u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+       " CONTADOR, STATUS, NFE_CHAVE_ACESSO) values (1, 1, 46320, '1', 'E01', 1, 'F', '%1')"_qs.arg(sChave)});
+  filtro.CNPJAlfanumerico = u"12ABC34501DE35"_qs;
+  EXPECT_EQ(Busca(), QList<int>{7});
+  EXPECT_EQ(lNomes, QStringList{u"FORNECEDOR ALFANUMERICO LTDA"_qs});
+  filtro.CNPJAlfanumerico = u"12ABC34501DE36"_qs;
+  EXPECT_TRUE(Busca().isEmpty());
+  filtro.CNPJAlfanumerico.clear();
+  filtro.CNPJ = 1234567000195;
+  EXPECT_EQ(Busca(), (QList<int>{1, 2}));
+  filtro.CNPJ.reset();
+  EXPECT_EQ(Busca(), (QList<int>{1, 2, 3, 7}));
 }
 
 // The documents' invoices are found through the access key's index, with the index statistics

@@ -28,9 +28,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +66,17 @@ QStringList QuebraNaLargura(const QString& sLinha, const QFontMetrics& fm, int i
     sResto = sResto.mid(iCorte).trimmed();
   }
   l << sResto;
+  return l;
+}
+
+// The fields that tell a message: when, from whom, to whom.
+const char* const CamposChave[] = {"DTA_MENSAGEM", "USUARIO_ORIGEM", "USUARIO_DESTINO"};
+
+QVariantList ChaveDaLinha(const TModeloDataSet& modelo, int iLinha)
+{
+  QVariantList l;
+  for (const char* sCampo : CamposChave)
+    l << modelo.Valor(iLinha, QLatin1String(sCampo));
   return l;
 }
 
@@ -110,6 +125,9 @@ TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
                                     Qt::AlignLeft, grd));
     connect(grd->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, grd](const QModelIndex& atual) { LinhaAlterada(grd, atual.row()); });
+    // Reading the rows again (a save, Receber) keeps the grid on its message.
+    connect(modelo, &QAbstractItemModel::modelAboutToBeReset, this, [this, grd] { GuardaPosicao(grd); });
+    connect(modelo, &QAbstractItemModel::modelReset, this, [this, grd] { RestauraPosicao(grd); });
     grd->installEventFilter(this);
     auto* l = new QVBoxLayout(tab);
     l->addWidget(grd);
@@ -220,6 +238,7 @@ void TfrmCorreio::btnReceberClick()
   CarregaNomesUsuarios();
   for (QTableView* grd : {grdEntrada, grdEnviados, grdLixeira})
     Recarrega(grd);
+  MostraMensagem();
   if (foco && foco->isVisible() && foco->isEnabled())
     foco->setFocus();
 }
@@ -276,14 +295,48 @@ void TfrmCorreio::pgeCaixaChange()
   grd->setFocus();
 }
 
+int TfrmCorreio::LinhaMostrada(QTableView* grd) const
+{
+  const QModelIndex atual = grd->currentIndex();
+  return atual.isValid() && atual.row() < Modelo(grd)->rowCount() ? atual.row() : -1;
+}
+
+void TfrmCorreio::GuardaPosicao(QTableView* grd)
+{
+  // Closed and opened again (Receber): the place it had before it was closed.
+  const int iLinha = LinhaMostrada(grd);
+  if (iLinha < 0 && hPvPosicoes.contains(grd))
+    return;
+  hPvPosicoes.insert(grd, TPosicao{iLinha, iLinha >= 0 ? ChaveDaLinha(*Modelo(grd), iLinha) : QVariantList()});
+}
+
+void TfrmCorreio::RestauraPosicao(QTableView* grd)
+{
+  const TModeloDataSet* modelo = Modelo(grd);
+  if (modelo->rowCount() == 0)
+    return;
+  const TPosicao posicao = hPvPosicoes.take(grd);
+  if (posicao.iLinha < 0)
+    return;
+  int iLinha = std::min(posicao.iLinha, modelo->rowCount() - 1);
+  for (int i = 0; i < modelo->rowCount(); ++i)
+    if (ChaveDaLinha(*modelo, i) == posicao.lChave) {
+      iLinha = i;
+      break;
+    }
+  // Put back by the program: nothing is marked read.
+  const QScopedValueRollback<bool> semMarcar(bPvMarcando, true);
+  grd->setCurrentIndex(modelo->index(iLinha, 0));
+  if (grd == GradeAtiva())
+    MostraMensagem();
+}
+
 void TfrmCorreio::MostraMensagem()
 {
   QTableView* grd = GradeAtiva();
-  TModeloDataSet* modelo = Modelo(grd);
-  const int iLinha = grd->currentIndex().isValid() ? grd->currentIndex().row() : -1;
-  mmoMensagem->setPlainText(iLinha >= 0 && iLinha < modelo->rowCount()
-                                ? modelo->Valor(iLinha, QStringLiteral("MENSAGEM")).toString()
-                                : QString());
+  const int iLinha = LinhaMostrada(grd);
+  mmoMensagem->setPlainText(iLinha >= 0 ? Modelo(grd)->Valor(iLinha, QStringLiteral("MENSAGEM")).toString()
+                                        : QString());
 }
 
 void TfrmCorreio::LinhaAlterada(QTableView* grd, int iLinha)
@@ -372,9 +425,10 @@ void TfrmCorreio::btnResponderClick()
 {
   TClientDataSet* cds = dadosPv.cdsMensagemRec;
   QTableView* grd = GradeAtiva() == grdEnviados ? grdEntrada : GradeAtiva();
-  if (Modelo(grd)->rowCount() == 0)
+  const int iLinha = LinhaMostrada(grd);
+  if (iLinha < 0)
     return;
-  Modelo(grd)->PosicionaDataSet(std::max(grd->currentIndex().row(), 0));
+  Modelo(grd)->PosicionaDataSet(iLinha);
   const QString sRemetente = BuscaNomeUsuario(cds->FieldByName(QStringLiteral("USUARIO_ORIGEM"))->AsString());
   QString sTexto = cds->FieldByName(QStringLiteral("MENSAGEM"))->AsString();
   if (!sTexto.contains(sRemetente))
@@ -390,9 +444,10 @@ void TfrmCorreio::btnEncaminharClick()
 {
   QTableView* grd = GradeAtiva();
   TClientDataSet* cds = DataSetAtivo();
-  if (Modelo(grd)->rowCount() == 0)
+  const int iLinha = LinhaMostrada(grd);
+  if (iLinha < 0)
     return;
-  Modelo(grd)->PosicionaDataSet(std::max(grd->currentIndex().row(), 0));
+  Modelo(grd)->PosicionaDataSet(iLinha);
   const QString sRemetente = BuscaNomeUsuario(cds->FieldByName(QStringLiteral("USUARIO_ORIGEM"))->AsString());
   const QString sProcura = grd == grdEnviados ? sRemetente : cds->FieldByName(QStringLiteral("ENVIADOPOR"))->AsString();
   QString sTexto = cds->FieldByName(QStringLiteral("MENSAGEM"))->AsString();
@@ -407,11 +462,11 @@ void TfrmCorreio::btnEncaminharClick()
 void TfrmCorreio::btnExcluirClick()
 {
   QTableView* grd = GradeAtiva();
-  TModeloDataSet* modelo = Modelo(grd);
-  if (modelo->rowCount() == 0)
+  const int iLinha = LinhaMostrada(grd);
+  if (iLinha < 0)
     return;
   TClientDataSet* cds = DataSetAtivo();
-  modelo->PosicionaDataSet(std::max(grd->currentIndex().row(), 0));
+  Modelo(grd)->PosicionaDataSet(iLinha);
   const char* sCampo = grd == grdEnviados ? "SITUACAO_ORIGEM" : "SITUACAO";
   QString sNovo = QStringLiteral("E");
   if (grd == grdLixeira) {
@@ -451,13 +506,13 @@ void TfrmCorreio::btnOpcoesClick()
 void TfrmCorreio::btnImprimeEmailClick()
 {
   QTableView* grd = GradeAtiva();
-  TModeloDataSet* modelo = Modelo(grd);
-  if (modelo->rowCount() == 0) {
+  const int iLinha = LinhaMostrada(grd);
+  if (iLinha < 0) {
     MensagemDlg(QStringLiteral("Mensagem a ser impressa não encontrada!"), mtWarning, mbOK);
     return;
   }
   TClientDataSet* cds = DataSetAtivo();
-  modelo->PosicionaDataSet(std::max(grd->currentIndex().row(), 0));
+  Modelo(grd)->PosicionaDataSet(iLinha);
   AssuntoImpressao = cds->FieldByName(QStringLiteral("ASSUNTO"))->AsString();
   TituloImpressao = grd == grdEnviados  ? QStringLiteral("Mensagem Enviada")
                     : grd == grdEntrada ? QStringLiteral("Mensagem Recebida")
@@ -549,5 +604,16 @@ TfrmCorreio* AbreCorreio(QMdiArea& mdiArea, TAplicacao& apl, TdmGeral& geral)
   QMdiSubWindow* janela = mdiArea.addSubWindow(frm);
   janela->setAttribute(Qt::WA_DeleteOnClose);
   janela->show();
+  // Beside a window that is not maximised: wide enough for the columns of its grid (as far as the
+  // area allows), so that the grid does not scroll sideways.
+  if (!janela->isMaximized()) {
+    const QTableView* grd = frm->grdEntrada;
+    const int iFalta = grd->horizontalHeader()->length() - grd->viewport()->width();
+    if (iFalta > 0) {
+      const int iLargura = std::min(janela->width() + iFalta, mdiArea.viewport()->width());
+      janela->setGeometry(std::min(janela->x(), mdiArea.viewport()->width() - iLargura), janela->y(), iLargura,
+                          janela->height());
+    }
+  }
   return frm;
 }

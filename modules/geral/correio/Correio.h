@@ -5,10 +5,15 @@
 // it read; Excluir moves a received message to the trash, purges it from the trash (right 342,
 // confirmed) or hides a sent one from its sender; Nova, Responder and Encaminhar compose in
 // TfrmNovaMensagem; Imprimir previews the message of the active tab. Rows are never deleted.
+//
+// Every action works on the message the grid stands on and the text pane shows. A save or a
+// reload of the rows keeps each grid on the message it stood on; one that left the grid (moved
+// to the trash) gives its place to the message that follows it.
 
 #include <QWidget>
 
 #include <QHash>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -93,6 +98,12 @@ protected:
 
 private:
   QTableView* GradeAtiva() const;
+  // The model row the grid stands on; -1 when it stands on none.
+  int LinhaMostrada(QTableView* grd) const;
+  // Before the rows of a grid are read again: the message it stands on. After: the grid back on
+  // it, or on the row that took its place (nothing is marked read, the dataset does not move).
+  void GuardaPosicao(QTableView* grd);
+  void RestauraPosicao(QTableView* grd);
   // Reloads a grid's rows and fits its columns to titles and values.
   void Recarrega(QTableView* grd);
   // The users' names by code, for the grids' user columns.
@@ -111,6 +122,13 @@ private:
   TDadosCorreio& dadosPv;
   bool bPvMarcando = false;
   QHash<int, QString> hPvNomes;
+  // Where each grid stood before its rows were read again: the row and its message's key.
+  struct TPosicao
+  {
+    int iLinha = -1;
+    QVariantList lChave;
+  };
+  QHash<const QTableView*, TPosicao> hPvPosicoes;
 };
 
 // The main window's mail command: brings the open mailbox to the front, or opens one.

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -73,7 +74,24 @@ TfrmNovaMensagem::TfrmNovaMensagem(TAplicacao& apl, TdmGeral& geral, QWidget* pP
 void TfrmNovaMensagem::showEvent(QShowEvent* pEvento)
 {
   QDialog::showEvent(pEvento);
+  if (!pEvento->spontaneous())
+    lPvAbertura = Conteudo();
   FormShow();
+}
+
+QStringList TfrmNovaMensagem::Conteudo() const
+{
+  return {edtPara->text(), edtAssunto->text(), mmoMensagem->toPlainText()};
+}
+
+bool TfrmNovaMensagem::Alterada() const { return Conteudo() != lPvAbertura; }
+
+void TfrmNovaMensagem::reject()
+{
+  if (Alterada() && MensagemDlg(QStringLiteral("A mensagem não foi enviada. Descartá-la assim mesmo?"), mtConfirmation,
+                                mbYes | mbNo, 0, mbNo) != mrYes)
+    return;
+  QDialog::reject();
 }
 
 void TfrmNovaMensagem::FormShow()

@@ -1,0 +1,574 @@
+// The main window and its working window on the demo, used as a back-office user uses them:
+// signed in as DEMO, driven with the mouse and the keyboard, dialogs answered by script. The
+// window acts on what it shows: the dealership in use, the run log, the found invoices.
+
+#include "db/demo/BancoDemo.h"
+#include "tests/support/BancoTeste.h"
+#include "tests/support/DialogoRoteirizado.h"
+#include "tests/updater/TextoMostrado.h"
+#include "updater/AtualizaDados.h"
+#include "updater/Login.h"
+#include "updater/Menu.h"
+#include "updater/MntAmbiente.h"
+#include "updater/MntSenha.h"
+
+#include "app/Aplicacao.h"
+#include "db/ClientDataSet.h"
+#include "db/Conexao.h"
+#include "modules/geral/correio/Correio.h"
+#include "ui/DBGridZEP.h"
+#include "ui/ModeloDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString sPerguntaSair = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
+const QString sPerguntaApagar = QStringLiteral("O log de execução não foi salvo. Apagá-lo assim mesmo?");
+
+class JanelaDemo : public ::testing::Test
+{
+protected:
+  JanelaDemo() : sPasta(dir.filePath("demo")), sAnterior(QDir::currentPath())
+  {
+    QString sErro;
+    EXPECT_TRUE(CriaPastaDemo(sPasta, &sErro)) << sErro.toStdString();
+    QFile exe(QDir(sPasta).filePath("AtualizaDadosXMLEntradaNota"));
+    if (exe.open(QIODevice::WriteOnly))
+      exe.write("#!/bin/sh\n");
+    QDir::setCurrent(sPasta);
+  }
+  ~JanelaDemo() override
+  {
+    janela.reset();
+    QDir::setCurrent(sAnterior);
+  }
+
+  // Signed in as DEMO, the main window on screen at that size, active, the working window in it.
+  void Abre(const QSize& tamanho = QSize(1024, 768))
+  {
+    TInicioPrograma inicio;
+    inicio.lParametros = QStringList{"/USU=DEMO", "/SEN=DEMO"};
+    inicio.sExecutavel = QDir(sPasta).filePath("AtualizaDadosXMLEntradaNota");
+    janela = std::make_unique<TfrmMenu>(inicio);
+    ASSERT_TRUE(janela->FormCreate());
+    ASSERT_TRUE(janela->FormShow());
+    janela->showNormal();
+    janela->resize(tamanho);
+    Ativa();
+    form = janela->frmAtualizaDados;
+    ASSERT_TRUE(form);
+  }
+  // A dialog that closed leaves the offscreen platform without an active window.
+  void Ativa()
+  {
+    janela->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+  }
+
+  void Executa(const QStringList& lComandos)
+  {
+    for (const QString& s : lComandos)
+      Executa(s, {});
+  }
+  void Executa(const QString& sComando, const QVariantList& lValores)
+  {
+    QSqlQuery q(janela->ConexaoPrograma()->SQLConnection()->Banco());
+    q.prepare(sComando);
+    for (const QVariant& v : lValores)
+      q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << sComando.toStdString() << ": " << q.lastError().text().toStdString();
+  }
+  QVariant Valor(const QString& sSql)
+  {
+    QSqlQuery q(janela->ConexaoPrograma()->SQLConnection()->Banco());
+    EXPECT_TRUE(q.exec(sSql)) << sSql.toStdString();
+    return q.next() ? q.value(0) : QVariant();
+  }
+
+  // The next modal window that opens is answered by fResposta (it opens inside the command).
+  void RespondeModal(std::function<void(QWidget*)> fResposta)
+  {
+    auto* relogio = new QTimer(janela.get());
+    relogio->setInterval(5);
+    QObject::connect(relogio, &QTimer::timeout, [relogio, fResposta] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        relogio->stop();
+        relogio->deleteLater();
+        fResposta(w);
+      }
+    });
+    relogio->start();
+  }
+
+  QStringList Mensagens() const
+  {
+    QStringList l;
+    for (const TPedidoDialogo& p : dialogos.Mensagens)
+      l << p.sMensagem;
+    return l;
+  }
+  int Encontradas() const { return form && form->NotasEncontradas() ? form->NotasEncontradas()->RecordCount() : 0; }
+  // A check box or an option is clicked on its box, a button in its middle.
+  void Clica(QWidget* w)
+  {
+    const bool bCaixa = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, bCaixa ? QPoint(6, w->height() / 2) : w->rect().center());
+  }
+  // The parts invoices of the demo found (5101, 5102 and 5104 were entered) and run: 5102 fails
+  // (a part missing from its invoice), so the log holds an error; it is not saved.
+  void BuscaEExecuta()
+  {
+    form->edtTransacoes->setText("'E01'");
+    Clica(form->btnBuscar);
+    ASSERT_EQ(Encontradas(), 3);
+    Clica(form->btnExecutar);
+    ASSERT_EQ(form->Log().Linhas().size(), 3);
+    ASSERT_FALSE(form->Log().Salvo());
+    Ativa();
+  }
+
+  QTemporaryDir dir;
+  QString sPasta;
+  QString sAnterior;
+  TDialogoRoteirizado dialogos;
+  std::unique_ptr<TfrmMenu> janela;
+  QPointer<TfrmAtualizaDados> form;
+};
+
+// Another dealership chosen in Ambiente while the run log is not saved: the question comes
+// before anything changes, and Não leaves the program on the first dealership with the working
+// window, its invoices found and its log as they were: Executar then updates those invoices.
+// Sim switches, without a second question, to a new working window.
+TEST_F(JanelaDemo, AmbientePerguntaAntesDeTrocar)
+{
+  Abre();
+  Executa({"insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, NOME_FANTASIA, USA_NOME_FANTASIA_RODAPE, UF)"
+           " values (1, 2, 'FILIAL DEMONSTRACAO LTDA', 'FILIAL DEMO', 'S', 'SP')"});
+  BuscaEExecuta();
+  Clica(form->btnBuscar);
+  ASSERT_EQ(Encontradas(), 3);
+  const QStringList lLog = form->Log().Linhas();
+  const QPointer<TfrmAtualizaDados> anterior = form;
+  const qint64 iSessao = janela->ConexaoPrograma()->RetornaIDSessaoUsuario();
+  const auto escolheFilial = [](QWidget* w) {
+    auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+    ASSERT_TRUE(dlg);
+    dlg->cbxRevenda->setCurrentIndex(dlg->cbxRevenda->findText("[1.2]", Qt::MatchStartsWith));
+    QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+  };
+
+  dialogos.Mensagens.clear();
+  dialogos.RespondeMensagem(mrNo);
+  RespondeModal(escolheFilial);
+  QTest::mouseDClick(janela->statusBar(), Qt::LeftButton);
+  ASSERT_EQ(Mensagens(), QStringList{sPerguntaSair});
+  EXPECT_EQ(dialogos.Mensagens.first().BotaoPadrao, mbNo);
+  TAplicacao& apl = *janela->AplicacaoPrograma();
+  EXPECT_EQ(apl.Empresa(), 1);
+  EXPECT_EQ(apl.Revenda(), 1);
+  EXPECT_EQ(janela->TextoPainel(3), "Empresa/Revenda [1.1] - AUTO CENTER DEMO");
+  EXPECT_EQ(Valor(QStringLiteral("select REVENDA from GER_SESSAO_USUARIO where ID = %1").arg(iSessao)).toInt(), 1);
+  ASSERT_TRUE(anterior);
+  EXPECT_EQ(janela->frmAtualizaDados, anterior);
+  EXPECT_EQ(Encontradas(), 3);
+  EXPECT_EQ(form->Log().Linhas(), lLog);
+
+  // The invoices found under dealership 1.1 are updated there.
+  Ativa();
+  dialogos.Mensagens.clear();
+  Clica(form->btnExecutar);
+  EXPECT_EQ(Mensagens().first(), sPerguntaApagar);
+  const QStringList lNovo = form->Log().Linhas();
+  EXPECT_EQ(lNovo.filter(" OK.").size(), 2) << lNovo.join('\n').toStdString();
+  EXPECT_TRUE(lNovo.filter("não encontrada").isEmpty()) << lNovo.join('\n').toStdString();
+
+  // Sim: the switch is made, and the working window opens anew without asking again.
+  Ativa();
+  dialogos.Mensagens.clear();
+  dialogos.RespondeMensagem(mrYes);
+  RespondeModal(escolheFilial);
+  QTest::mouseDClick(janela->statusBar(), Qt::LeftButton);
+  EXPECT_EQ(Mensagens(), QStringList{sPerguntaSair});
+  EXPECT_EQ(apl.Revenda(), 2);
+  EXPECT_EQ(janela->TextoPainel(3), "Empresa/Revenda [1.2] - FILIAL DEMO");
+  EXPECT_EQ(Valor(QStringLiteral("select REVENDA from GER_SESSAO_USUARIO where ID = %1").arg(iSessao)).toInt(), 2);
+  EXPECT_FALSE(anterior);
+  ASSERT_TRUE(janela->frmAtualizaDados);
+  EXPECT_TRUE(janela->frmAtualizaDados->Log().Vazio());
+}
+
+// The run log goes only when a run starts: Limpar and a new run ask first (Não, the default,
+// keeps it), a run refused for its empty dates neither asks nor clears it, and closing asks
+// with Não as the default too.
+TEST_F(JanelaDemo, LogSoSeApagaQuandoAExecucaoComeca)
+{
+  Abre();
+  BuscaEExecuta();
+  const QStringList lLog = form->Log().Linhas();
+  const auto perguntado = [this](const QString& sPergunta) {
+    return !dialogos.Mensagens.isEmpty() && dialogos.Mensagens.last().sMensagem == sPergunta &&
+           dialogos.Mensagens.last().BotaoPadrao == mbNo;
+  };
+
+  dialogos.RespondeMensagem(mrNo);
+  Clica(form->btnLimpar);
+  EXPECT_TRUE(perguntado(sPerguntaApagar));
+  EXPECT_EQ(form->Log().Linhas(), lLog);
+  EXPECT_EQ(form->edtTransacoes->text(), "'E01'");
+
+  // Serviços without dates: refused before the run starts.
+  dialogos.Mensagens.clear();
+  Clica(form->rbtTipoItensServicos);
+  Clica(form->btnExecutar);
+  EXPECT_EQ(Mensagens(), QStringList{"Datas devem ser preenchidas"});
+  EXPECT_EQ(form->Log().Linhas(), lLog);
+  Clica(form->rbtTipoItensPecas);
+
+  // A new run over invoices found: Não runs nothing.
+  Clica(form->btnBuscar);
+  ASSERT_EQ(Encontradas(), 3);
+  dialogos.Mensagens.clear();
+  dialogos.RespondeMensagem(mrNo);
+  Clica(form->btnExecutar);
+  EXPECT_EQ(Mensagens(), QStringList{sPerguntaApagar});
+  EXPECT_EQ(form->Log().Linhas(), lLog);
+  EXPECT_EQ(Encontradas(), 3);
+
+  dialogos.RespondeMensagem(mrNo);
+  Clica(form->btnFechar);
+  EXPECT_TRUE(perguntado(sPerguntaSair));
+  EXPECT_TRUE(form && form->isVisible());
+  EXPECT_TRUE(janela->isVisible());
+
+  // Sim: Limpar empties it.
+  dialogos.RespondeMensagem(mrYes);
+  Clica(form->btnLimpar);
+  EXPECT_TRUE(form->Log().Vazio());
+  EXPECT_TRUE(form->mmoLog->toPlainText().isEmpty());
+}
+
+// "Imprimir Erros" is enabled while the log holds an error only: not after a clean run made on
+// the log tab, not after Limpar. The bar of "Processamento concluído" goes after a refused
+// search, a refused folder and Limpar.
+TEST_F(JanelaDemo, ImprimirErrosEBarraSeguemOLog)
+{
+  Abre();
+  EXPECT_FALSE(form->btnImprimir->isEnabled());
+  BuscaEExecuta();
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->tabLog);
+  EXPECT_TRUE(form->btnImprimir->isEnabled());
+  EXPECT_TRUE(form->cxProgressBar->isVisible());
+  EXPECT_EQ(form->cxProgressBar->text(), "Processamento concluído");
+
+  // Invoice 5101 alone, run from the log tab: no error.
+  form->edtNumeroNota->setValue(5101);
+  Clica(form->btnBuscar);
+  ASSERT_EQ(Encontradas(), 1);
+  QTabBar* abas = form->PageControl1->tabBar();
+  QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(form->PageControl1->indexOf(form->tabLog)).center());
+  ASSERT_EQ(form->PageControl1->currentWidget(), form->tabLog);
+  Clica(form->btnExecutar);
+  ASSERT_EQ(form->Log().Linhas().size(), 1);
+  EXPECT_TRUE(form->Log().Linhas().first().endsWith(" OK."));
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->tabLog);
+  EXPECT_FALSE(form->btnImprimir->isEnabled());
+  EXPECT_TRUE(form->cxProgressBar->isVisible());
+
+  // A search refused (the period ends before it starts).
+  Ativa();
+  form->edtNumeroNota->setValue(0);
+  form->PageControl1->setCurrentWidget(form->tabBusca);
+  form->edtDataIni->SetDate(QDate(2026, 11, 30));
+  form->edtDataFin->SetDate(QDate(2026, 11, 1));
+  Clica(form->btnBuscar);
+  EXPECT_EQ(Mensagens().last(), "A data final não pode ser anterior à data inicial.");
+  EXPECT_FALSE(form->cxProgressBar->isVisible());
+
+  // A folder refused.
+  form->edtDataIni->Clear();
+  form->edtDataFin->Clear();
+  BuscaEExecuta();
+  ASSERT_TRUE(form->cxProgressBar->isVisible());
+  form->PageControl1->setCurrentWidget(form->tabBusca);
+  Clica(form->chkLerDiretorio);
+  ASSERT_TRUE(form->chkLerDiretorio->isChecked());
+  Ativa();
+  form->edtDirEntradaXML->setFocus();
+  QTest::keyClicks(form->edtDirEntradaXML, QDir(sPasta).filePath("nao-existe"));
+  QTest::keyClick(form->edtDirEntradaXML, Qt::Key_Tab);
+  EXPECT_EQ(Mensagens().last(), "Informe um diretório de entrada válido.");
+  EXPECT_FALSE(form->cxProgressBar->isVisible());
+
+  // Limpar after a run with errors, on the log tab.
+  Ativa();
+  form->edtDirEntradaXML->clear();
+  Clica(form->chkLerDiretorio);
+  ASSERT_FALSE(form->chkLerDiretorio->isChecked());
+  dialogos.RespondeMensagem(mrYes); // the previous log goes
+  BuscaEExecuta();
+  ASSERT_EQ(form->PageControl1->currentWidget(), form->tabLog);
+  ASSERT_TRUE(form->btnImprimir->isEnabled());
+  dialogos.RespondeMensagem(mrYes);
+  Clica(form->btnLimpar);
+  EXPECT_TRUE(form->Log().Vazio());
+  EXPECT_FALSE(form->btnImprimir->isEnabled());
+  EXPECT_FALSE(form->cxProgressBar->isVisible());
+}
+
+// Serviços: the client's document shown as its kind says, a company's CNPJ of few digits
+// (00.000.000/0001-91) as a CNPJ, a person's number as a CPF.
+TEST_F(JanelaDemo, ServicosMostramCpfOuCnpjPeloTipoDoCliente)
+{
+  Abre();
+  Executa({"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, CGCCPF) values (30, 'BANCO DO BRASIL SA', 'J', 191)",
+           "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, CGCCPF) values (31, 'JOSE DA SILVA', 'F', 39053344705)",
+           "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+           " CONTADOR, CLIENTE, STATUS, DTA_ENTRADA_SAIDA, VAL_ICMS) values (1, 1, 9001, '1', 'E01', 1, 30, 'F',"
+           " '2026-11-20', 18)",
+           "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+           " CONTADOR, CLIENTE, STATUS, DTA_ENTRADA_SAIDA, VAL_ICMS) values (1, 1, 9002, '1', 'E01', 1, 31, 'F',"
+           " '2026-11-21', 18)"});
+  Clica(form->rbtTipoItensServicos);
+  Clica(form->btnBuscar);
+  ASSERT_EQ(Encontradas(), 2);
+  QMap<int, QString> lMostrados;
+  const QAbstractItemModel* m = form->gridResultado->model();
+  for (int i = 0; i < m->rowCount(); ++i)
+    lMostrados.insert(m->index(i, 0).data().toInt(), TextoMostrado(form->gridResultado, m->index(i, 4)));
+  EXPECT_EQ(lMostrados.value(9001), "00.000.000/0001-91");
+  EXPECT_EQ(lMostrados.value(9002), "390.533.447-05");
+}
+
+// An issuer with an alphanumeric CNPJ: the public sample issued by 12.ABC.345/01DE-35 (its key
+// carries the CNPJ; the numeric column of the stored document cannot), entered by the
+// dealership, is found by that CNPJ typed in the filter and shown with it and its name in the
+// grid. A CNPJ of digits finds the invoices it found before.
+TEST_F(JanelaDemo, EmitenteComCnpjAlfanumericoPeloFiltro)
+{
+  Abre();
+  const QString sChaveOriginal = "41170706117473000150550010000463201612756527";
+  const QString sChave = "41170712ABC34501DE35550010000463201612756521";
+  QFile arq(ArquivoFixture("samples/nfe-4.00/41170706117473000150550010000463201612756527-procNFe.xml"));
+  ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
+  QString sXml = QString::fromUtf8(arq.readAll());
+  ASSERT_EQ(sXml.count(sChaveOriginal), 3);
+  sXml.replace(sChaveOriginal, sChave)
+      .replace("<CNPJ>06117473000150</CNPJ>", "<CNPJ>12ABC34501DE35</CNPJ>")
+      .replace("<cDV>7</cDV>", "<cDV>1</cDV>");
+  Executa({"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (40, 'UNIMAKE SOLUCOES CORPORATIVAS LTDA', 'J')",
+           "insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC) values (40, '12ABC34501DE35')"});
+  Executa("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+          " CONTADOR, CLIENTE, STATUS, DTA_ENTRADA_SAIDA, UF_CLIENTE, NFE_CHAVE_ACESSO) values (1, 1, 46320, '1',"
+          " 'E01', 1, 40, 'F', '2017-07-14', 'PR', ?)",
+          {sChave});
+  Executa("insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, CNPJ_EMISSOR, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+          " DTA_EMISSAO, CNPJ_DESTINATARIO, VAL_NOTA, CONHECIMENTO_FRETE, XML_NOTA) values (100, ?, null, 46320, 1,"
+          " '2017-07-12', 27373722000148, 84.90, 'N', ?)",
+          {sChave, sXml});
+
+  form->edtCNPJ->setFocus();
+  QTest::keyClick(form->edtCNPJ, Qt::Key_Home);
+  QTest::keyClicks(form->edtCNPJ, "12abc34501de35");
+  EXPECT_EQ(form->edtCNPJ->text(), "12.ABC.345/01DE-35");
+  Clica(form->btnBuscar);
+  ASSERT_EQ(Encontradas(), 1) << Mensagens().join('\n').toStdString();
+  const QAbstractItemModel* m = form->gridResultado->model();
+  EXPECT_EQ(m->index(0, 3).data().toString(), sChave);
+  EXPECT_EQ(TextoMostrado(form->gridResultado, m->index(0, 4)), "12.ABC.345/01DE-35");
+  EXPECT_EQ(m->index(0, 5).data().toString(), "UNIMAKE SOLUCOES CORPORATIVAS LTDA");
+
+  // A CNPJ of digits: the distributor's three entered invoices, as before.
+  form->edtCNPJ->clear();
+  QTest::keyClicks(form->edtCNPJ, "45731089000102");
+  Clica(form->btnBuscar);
+  ASSERT_EQ(Encontradas(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(TextoMostrado(form->gridResultado, m->index(i, 4)), "45.731.089/0001-02");
+}
+
+// The mnemonics of a window: each key with the texts that carry it, from the visible widgets
+// (buttons, labels of a field, tabs, group titles) and the menu bar.
+QMultiMap<QKeySequence, QString> Mnemonicos(QWidget* pJanela)
+{
+  QMultiMap<QKeySequence, QString> l;
+  const auto anota = [&l](const QString& sTexto) {
+    const QKeySequence tecla = QKeySequence::mnemonic(sTexto);
+    if (!tecla.isEmpty())
+      l.insert(tecla, sTexto);
+  };
+  for (QWidget* w : pJanela->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(pJanela))
+      continue;
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+      anota(b->text());
+    else if (auto* lbl = qobject_cast<QLabel*>(w); lbl && lbl->buddy())
+      anota(lbl->text());
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+      anota(g->title());
+    else if (auto* t = qobject_cast<QTabBar*>(w))
+      for (int i = 0; i < t->count(); ++i)
+        anota(t->tabText(i));
+    else if (auto* mb = qobject_cast<QMenuBar*>(w))
+      for (QAction* a : mb->actions())
+        anota(a->text());
+  }
+  return l;
+}
+
+// The keys used twice in a window.
+QStringList Repetidos(const QMultiMap<QKeySequence, QString>& l)
+{
+  QStringList lRepetidos;
+  for (const QKeySequence& k : l.uniqueKeys())
+    if (l.count(k) > 1)
+      lRepetidos << QStringList(l.values(k)).join(" / ");
+  return lRepetidos;
+}
+
+// Every choice of the working window has its mnemonic (the kinds, the folder source, the
+// prefixes, the five cleanings of the code), and no key serves two things in the main window,
+// whatever kind, page and tab show; Alt with a field's letter brings the keyboard to it. Alterar
+// Senha and the sign-in reach each field by its label's mnemonic, each key used once.
+TEST_F(JanelaDemo, MnemonicosSemRepeticao)
+{
+  Abre();
+  TfrmMntSenha senha(*janela->AplicacaoPrograma(), *janela->ConexaoPrograma(), *janela->GeralPrograma());
+  TfrmLogin* login = janela->LoginPrograma();
+  ASSERT_TRUE(login);
+  for (QDialog* dlg : std::initializer_list<QDialog*>{&senha, login}) {
+    QList<QLineEdit*> lSemRotulo;
+    for (QLineEdit* edt : dlg->findChildren<QLineEdit*>()) {
+      if (!edt->isVisibleTo(dlg) || qobject_cast<QAbstractSpinBox*>(edt->parentWidget()))
+        continue;
+      bool bComRotulo = false;
+      for (QLabel* lbl : dlg->findChildren<QLabel*>())
+        bComRotulo = bComRotulo || (lbl->buddy() == edt && !QKeySequence::mnemonic(lbl->text()).isEmpty());
+      if (!bComRotulo)
+        lSemRotulo << edt;
+    }
+    EXPECT_TRUE(lSemRotulo.isEmpty()) << dlg->windowTitle().toStdString() << ": "
+                                      << (lSemRotulo.isEmpty() ? "" : lSemRotulo.first()->objectName().toStdString());
+    EXPECT_TRUE(Repetidos(Mnemonicos(dlg)).isEmpty())
+        << dlg->windowTitle().toStdString() << ": " << Repetidos(Mnemonicos(dlg)).join("; ").toStdString();
+  }
+
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{form->rbtTipoItensPecas, form->rbtTipoItensVeiculos, form->rbtTipoItensServicos,
+                                       form->chkLerDiretorio, form->ckbRemoverZeros, form->ckbRemoverEspacos,
+                                       form->ckbRemoverBarras, form->ckbRemoveponto, form->ckbRemovertraco})
+    EXPECT_FALSE(QKeySequence::mnemonic(static_cast<QAbstractButton*>(w)->text()).isEmpty())
+        << w->objectName().toStdString();
+  EXPECT_FALSE(QKeySequence::mnemonic(form->lblPrefixos->text()).isEmpty());
+  EXPECT_EQ(form->lblPrefixos->buddy(), form->edtPrefixos);
+
+  for (QRadioButton* tipo : {form->rbtTipoItensPecas, form->rbtTipoItensServicos})
+    for (QWidget* aba : {form->tabBusca, form->tabResultado, form->tabLog}) {
+      tipo->setChecked(true);
+      form->PageControl1->setCurrentWidget(aba);
+      const QStringList lRepetidos = Repetidos(Mnemonicos(janela.get()));
+      EXPECT_TRUE(lRepetidos.isEmpty()) << tipo->text().toStdString() << " " << aba->objectName().toStdString() << ": "
+                                        << lRepetidos.join("; ").toStdString();
+    }
+  form->rbtTipoItensPecas->setChecked(true);
+  form->PageControl1->setCurrentWidget(form->tabBusca);
+  ASSERT_FALSE(QKeySequence::mnemonic(form->lblPrefixos->text()).isEmpty());
+  QTest::keyClick(form->rbtTipoItensPecas, QKeySequence::mnemonic(form->lblPrefixos->text())[0].key(), Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), form->edtPrefixos);
+  ASSERT_FALSE(QKeySequence::mnemonic(form->ckbRemoverBarras->text()).isEmpty());
+  QTest::keyClick(form->edtPrefixos, QKeySequence::mnemonic(form->ckbRemoverBarras->text())[0].key(), Qt::AltModifier);
+  // A mnemonic clicks its button the way a click by the user looks (after a short while).
+  EXPECT_TRUE(QTest::qWaitFor([this] { return form->ckbRemoverBarras->isChecked(); }, 2000));
+}
+
+// After Lado a Lado, after a restore of the working window and in a smaller main window, the
+// inner window that cannot be made as small as the area, without squeezing its controls, is
+// reached by the area's scroll bars: its buttons can be brought into view.
+TEST_F(JanelaDemo, LadoALadoERestauracaoComBarrasDeRolagem)
+{
+  Abre(QSize(800, 600));
+  QMdiArea* area = janela->mdiArea;
+  QMdiSubWindow* trabalho = area->subWindowList().first();
+  const auto alcancavel = [&](const char* sQuando) {
+    QApplication::processEvents();
+    const QSize tamanho = area->viewport()->size();
+    const QRect r = trabalho->geometry();
+    // Not squeezed below what its controls need.
+    EXPECT_GE(r.width(), trabalho->minimumSizeHint().width()) << sQuando;
+    EXPECT_GE(r.height(), trabalho->minimumSizeHint().height()) << sQuando;
+    EXPECT_TRUE(r.width() <= tamanho.width() || area->horizontalScrollBar()->isVisible()) << sQuando;
+    EXPECT_TRUE(r.height() <= tamanho.height() || area->verticalScrollBar()->isVisible()) << sQuando;
+    // Scrolled to the right, the buttons at the window's top right are in view; scrolled down, its
+    // status bar at the bottom.
+    const auto visto = [&](QWidget* w, int iHorizontal, int iVertical) {
+      area->horizontalScrollBar()->setValue(iHorizontal);
+      area->verticalScrollBar()->setValue(iVertical);
+      QApplication::processEvents();
+      // Its left end (the status bar is wider than the area).
+      const QRect rVisto(w->mapTo(area->viewport(), QPoint(0, 0)), QSize(std::min(w->width(), 100), w->height()));
+      EXPECT_TRUE(area->viewport()->rect().contains(rVisto)) << sQuando << " " << w->objectName().toStdString();
+    };
+    visto(form->btnFechar, area->horizontalScrollBar()->maximum(), 0);
+    visto(form->bar, 0, area->verticalScrollBar()->maximum());
+    area->horizontalScrollBar()->setValue(0);
+    area->verticalScrollBar()->setValue(0);
+  };
+  janela->ExecutaMenuFixo(983000); // Lado a Lado
+  alcancavel("lado a lado");
+  trabalho->showMaximized();
+  trabalho->showNormal();
+  alcancavel("restaurada");
+  janela->resize(640, 480);
+  alcancavel("janela menor");
+}
+
+// Beside a working window that is not maximised, the mailbox opens wide enough for its grid:
+// the columns need no sideways scrolling, and the window lies inside the area.
+TEST_F(JanelaDemo, CorreioAoLadoSemRolarDeLado)
+{
+  Abre();
+  Executa({"insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (2, 'BETO', 'ROBERTO DE ALMEIDA', 'S')",
+           QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, MENSAGEM,"
+                          " SITUACAO) values (2, 1, '%1 10:00:00', 'Notas de novembro conferidas', 'ok', 'N')")
+               .arg(QDate::currentDate().toString("yyyy-MM-dd"))});
+  janela->mdiArea->subWindowList().first()->showNormal();
+  janela->ExecutaMenuFixo(16000);
+  QApplication::processEvents();
+  TfrmCorreio* correio = janela->mdiArea->findChild<TfrmCorreio*>();
+  ASSERT_TRUE(correio);
+  QTableView* grd = correio->grdEntrada;
+  ASSERT_EQ(grd->model()->rowCount(), 1);
+  EXPECT_LE(grd->horizontalHeader()->length(), grd->viewport()->width());
+  EXPECT_EQ(grd->horizontalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(janela->mdiArea->viewport()->rect().contains(correio->parentWidget()->geometry()));
+}
+
+} // namespace
