@@ -13,6 +13,7 @@
 #include "app/RequisicaoREST.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
+#include "db/OutraEstacao.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
 #include "platform/Utilitarios.h"
@@ -583,7 +584,7 @@ bool TfrmLogin::ExecutaSucesso(const QVariantMap& lUsuario)
     MensagemDlg(sErro.contains(QLatin1String("Classe não registrada"))
                     ? QStringLiteral("Classe não Registrada, favor registrar as seguintes DLL's:\r\n"
                                      "Capicom.dll, Msxml5.dll e Msxml6.dll")
-                    : sErro,
+                    : MensagemErroBanco(sErro),
                 mtWarning, mbOK);
     return false;
   }

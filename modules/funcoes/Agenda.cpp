@@ -4,6 +4,8 @@
 #include "app/Datas.h"
 #include "app/Processo.h"
 #include "db/Conexao.h"
+#include "db/EscritaApartada.h"
+#include "db/OutraEstacao.h"
 #include "ui/ConfiguracaoControles.h"
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
@@ -128,6 +130,15 @@ bool EhControleFim(QWidget* form, const QWidget* w)
          ComponenteTrocado(form, w->objectName(), QLatin1String("Fin"), QLatin1String("Ini"));
 }
 
+// A store of the schedule that the database refused; a row another workstation holds reads as such.
+QString MensagemGravacao(int Menu, int Contador, const QString& sErroBanco)
+{
+  return QStringLiteral("Não foi possível gravar o agendamento [%1/%2]. %3")
+      .arg(Menu)
+      .arg(Contador)
+      .arg(MensagemErroBanco(sErroBanco));
+}
+
 } // namespace
 
 // ---- GravaAgenda / RestauraAgenda ---------------------------------------------------------------
@@ -148,10 +159,7 @@ void TAgenda::GravaAgenda(QWidget* PForm, QWidget* PPai, bool PGravar, int Conta
   // The write-back of a post or delete that the database rejects leaves the change pending.
   const auto confirmaGravacao = [&] {
     if (cds->ChangeCount() > 0)
-      throw EDatabaseError(QStringLiteral("Não foi possível gravar o agendamento [%1/%2]. %3")
-                               .arg(Menu)
-                               .arg(Contador)
-                               .arg(pPvConexao->GetMensagemErro()));
+      throw EDatabaseError(MensagemGravacao(Menu, Contador, pPvConexao->GetMensagemErro()));
   };
   if (!PGravar) {
     if (!cds->IsEmpty()) {
