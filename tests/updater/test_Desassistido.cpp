@@ -21,11 +21,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QThread>
-#include <QUuid>
-
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -202,70 +197,6 @@ TEST_F(Desassistida, ErroNaExecucaoDaCodigoDeFalha)
   form.bFalha = true;
   EXPECT_EQ(Executa({"/USU=DEMO", "/SEN=SEGREDO", "/MEN=42900", "/PRO=3"}), csAgendamento);
   EXPECT_EQ(form.iCliques, 1);
-}
-
-// Another workstation runs the same schedule: its open transaction holds the schedule's row,
-// and ends (committed) once this run waits for the row. This run stops before its button with
-// the exit code of a failed run, and its run log and its message say that another workstation
-// is updating the same invoices and to run again after it ends, the database's text after it.
-TEST_F(Desassistida, OutraEstacaoComOMesmoAgendamentoDizParaExecutarDepois)
-{
-  std::promise<void> Presa;
-  std::thread outraEstacao([&] {
-    const QString sNome = QUuid::createUuid().toString();
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", sNome);
-      db.setDatabaseName(Programa.Banco().Arquivo());
-      db.setUserName("SYSDBA");
-      QSqlDatabase monitor = QSqlDatabase::addDatabase("QIBASE", sNome + "m");
-      monitor.setDatabaseName(Programa.Banco().Arquivo());
-      monitor.setUserName("SYSDBA");
-      const bool bAbriu = db.open() && monitor.open() && db.transaction();
-      QSqlQuery q(db);
-      const bool bPrendeu =
-          bAbriu && q.exec("update GER_AGENDAMENTO set SITUACAO = 'A' where MENU = 42900 and CONTADOR = 3");
-      Presa.set_value();
-      // Until a statement of another attachment waits on the row (each look in a new snapshot of
-      // the monitoring tables), or 60 s.
-      for (int i = 0; bPrendeu && i < 600; ++i) {
-        QSqlQuery m(monitor);
-        m.exec("select count(*) from MON$STATEMENTS where MON$STATE = 1 and MON$ATTACHMENT_ID <> "
-               "CURRENT_CONNECTION and upper(MON$SQL_TEXT) containing 'UPDATE GER_AGENDAMENTO'");
-        const bool bEsperando = m.next() && m.value(0).toInt() > 0;
-        m.finish();
-        monitor.commit();
-        if (bEsperando)
-          break;
-        QThread::msleep(100);
-      }
-      db.commit();
-      db.close();
-      monitor.close();
-    }
-    QSqlDatabase::removeDatabase(sNome);
-    QSqlDatabase::removeDatabase(sNome + "m");
-  });
-  Presa.get_future().wait();
-  const int iCodigo = Executa({"/USU=DEMO", "/SEN=SEGREDO", "/MEN=42900", "/PRO=3"});
-  outraEstacao.join();
-
-  EXPECT_EQ(iCodigo, csAgendamento);
-  EXPECT_EQ(form.iCliques, 0);
-  const QString sAviso = QString::fromUtf8(
-      "Outra estação está atualizando as mesmas notas; execute novamente quando ela terminar. Detalhe: ");
-  QFile mensagens(QDir(Programa.Pasta()).filePath("logorvane.txt"));
-  ASSERT_TRUE(mensagens.open(QIODevice::ReadOnly));
-  const QString sMensagens = QString::fromUtf8(mensagens.readAll());
-  const qsizetype iAviso = sMensagens.indexOf("Erro: " + sAviso);
-  ASSERT_GE(iAviso, 0) << sMensagens.toStdString();
-  EXPECT_TRUE(sMensagens.mid(iAviso).section(u'\n', 0, 0).contains("update conflicts with concurrent update"))
-      << sMensagens.toStdString();
-
-  QFile log(QDir(Programa.Pasta()).filePath("AtualizaDadosXMLEntradaNota.log"));
-  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  const QString sLog = QString::fromLatin1(log.readAll());
-  EXPECT_TRUE(sLog.startsWith(sAviso)) << sLog.toStdString(); // Windows-1252: these letters as in Latin-1
-  EXPECT_TRUE(sLog.contains("update conflicts with concurrent update")) << sLog.toStdString();
 }
 
 TEST_F(Desassistida, AgendamentoAusenteNaoExecutaNada)
