@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -196,6 +198,60 @@ TEST_F(Desassistida, ErroNaExecucaoDaCodigoDeFalha)
 {
   form.bFalha = true;
   EXPECT_EQ(Executa({"/USU=DEMO", "/SEN=SEGREDO", "/MEN=42900", "/PRO=3"}), csAgendamento);
+  EXPECT_EQ(form.iCliques, 1);
+}
+
+// An unattended run never waits for a window of the sign-in: without the password (neither /SEN
+// nor the environment), with a wrong one, or with a password the user must change first, it ends
+// with the sign-in's exit code and the reason in logorvane.txt; the environment's password serves
+// the scheduled form as well.
+TEST_F(Desassistida, SemSenhaTerminaSemJanela)
+{
+  const struct
+  {
+    const char* sCaso;
+    const char* sSenhaAmbiente; // nullptr: not set
+    int iCodigo;
+    const char* sMotivo;
+    QStringList lPreparo;
+  } Casos[] = {
+      {"sem senha", nullptr, csLogin,
+       "A execução agendada precisa do usuário (/USU=) e da senha (/SEN= ou a variável de ambiente TROVDMS_SENHA).",
+       {}},
+      {"senha errada no ambiente", "ERRADA", csLogin, "Usuário ou senha inválida.", {}},
+      {"senha no ambiente", "SEGREDO", csSucesso, nullptr, {}},
+      {"troca de senha no primeiro acesso", "SEGREDO", csLogin,
+       "O usuário [DEMO] deve trocar a senha no primeiro acesso: entre no programa e troque-a antes da execução "
+       "agendada.",
+       {"update GER_REVENDA set TROCA_SENHA_USR_NOVO = 'S'",
+        "update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'S' where LOGIN = 'DEMO'"}},
+  };
+  // A window that waits for an answer is closed at once, and named.
+  QStringList lJanelas;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      lJanelas << w->windowTitle();
+      w->close();
+    }
+  });
+  vigia.start(20);
+  for (const auto& c : Casos) {
+    QFile::remove(QDir(Programa.Pasta()).filePath("logorvane.txt"));
+    lJanelas.clear();
+    if (!c.lPreparo.isEmpty())
+      Programa.Banco().Executa(c.lPreparo);
+    if (c.sSenhaAmbiente)
+      qputenv(VariavelSenhaPrograma, c.sSenhaAmbiente);
+    EXPECT_EQ(Executa({"/USU=DEMO", "/MEN=42900", "/PRO=3"}), c.iCodigo) << c.sCaso;
+    qunsetenv(VariavelSenhaPrograma);
+    EXPECT_TRUE(lJanelas.isEmpty()) << c.sCaso << ": " << lJanelas.join(", ").toStdString();
+    if (c.sMotivo) {
+      const QStringList lLog = Programa.LinhasLogLogin();
+      EXPECT_TRUE(!lLog.isEmpty() && lLog.last().endsWith(QString::fromUtf8(c.sMotivo)))
+          << c.sCaso << ": " << lLog.join('\n').toStdString();
+    }
+  }
   EXPECT_EQ(form.iCliques, 1);
 }
 
