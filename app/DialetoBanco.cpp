@@ -279,6 +279,34 @@ QString TDialetoDB2::PrimeirasLinhas(const QString& sConsulta, int iLinhas) cons
   return QStringLiteral("%1 FETCH FIRST %2 ROWS ONLY").arg(sConsulta.trimmed()).arg(iLinhas);
 }
 
+// ---- rows held ---------------------------------------------------------------------------
+
+QString TDialetoOracle::ConsultaComBloqueio(const QString& sColunas, const QString& sTabela,
+                                            const QString& sCondicao) const
+{
+  return QStringLiteral("select %1 from %2 where %3 for update nowait").arg(sColunas, sTabela, sCondicao);
+}
+
+QString TDialetoSQLServer::ConsultaComBloqueio(const QString& sColunas, const QString& sTabela,
+                                               const QString& sCondicao) const
+{
+  return QStringLiteral("select %1 from %2 with (updlock, rowlock) where %3").arg(sColunas, sTabela, sCondicao);
+}
+
+QString TDialetoInterbase::ConsultaComBloqueio(const QString& sColunas, const QString& sTabela,
+                                               const QString& sCondicao) const
+{
+  return QStringLiteral("select %1 from %2 where %3 with lock").arg(sColunas, sTabela, sCondicao);
+}
+
+// Update locks kept to the end of the transaction: the reads of other transactions go on.
+QString TDialetoDB2::ConsultaComBloqueio(const QString& sColunas, const QString& sTabela,
+                                         const QString& sCondicao) const
+{
+  return QStringLiteral("select %1 from %2 where %3 with rs use and keep update locks")
+      .arg(sColunas, sTabela, sCondicao);
+}
+
 // ---- sequences ---------------------------------------------------------------------------
 
 QString TDialetoOracle::ProximoValorSequencia(const QString& sSequencia) const

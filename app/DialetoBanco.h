@@ -55,6 +55,12 @@ public:
   // row another open transaction holds; empty when the kind has none (Oracle: a row lock is
   // waited for) or sets it elsewhere (Firebird: when its transaction starts).
   virtual QString SemEsperaDeBloqueio() const { return QString(); }
+  // A query of the rows of one table that the condition picks which holds them for the
+  // transaction until it ends: another transaction that holds one of them, or writes one, makes
+  // it raise at once on a connection that does not wait (above; Firebird: the transaction's own
+  // setting), and it always raises at once on Oracle (NOWAIT).
+  virtual QString ConsultaComBloqueio(const QString& sColunas, const QString& sTabela,
+                                      const QString& sCondicao) const = 0;
 
   // The statements that set a savepoint of that name in the current transaction, and that undo
   // the work done since it (the transaction goes on). A savepoint set again under the same name
@@ -101,6 +107,7 @@ public:
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
   QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
+  QString ConsultaComBloqueio(const QString& sColunas, const QString& sTabela, const QString& sCondicao) const override;
   QString ComandoSequencia() const override;
   QString ComandoIndices() const override;
   QString TipoColuna(const QString& sTipo) const override;
@@ -126,6 +133,7 @@ public:
   QString AbreSavepoint(const QString& sNome) const override;
   QString DesfazSavepoint(const QString& sNome) const override;
   QString SemEsperaDeBloqueio() const override { return QStringLiteral("SET LOCK_TIMEOUT 0"); }
+  QString ConsultaComBloqueio(const QString& sColunas, const QString& sTabela, const QString& sCondicao) const override;
   QString ComandoSequencia() const override;
   QString ComandoIndices() const override;
   QString TipoColuna(const QString& sTipo) const override;
@@ -148,6 +156,7 @@ public:
   QString PrimeirasLinhas(const QString& sConsulta, int iLinhas) const override;
   QString ProximoValorSequencia(const QString& sSequencia) const override;
   QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
+  QString ConsultaComBloqueio(const QString& sColunas, const QString& sTabela, const QString& sCondicao) const override;
   QString ComandoSequencia() const override;
   QString ComandoIndices() const override;
 };
@@ -169,6 +178,7 @@ public:
   QString AvancaSequencia(const QString& sSequencia, qint64 iPassos) const override;
   QString AbreSavepoint(const QString& sNome) const override;
   QString SemEsperaDeBloqueio() const override { return QStringLiteral("SET CURRENT LOCK TIMEOUT NOT WAIT"); }
+  QString ConsultaComBloqueio(const QString& sColunas, const QString& sTabela, const QString& sCondicao) const override;
   QString ComandoSequencia() const override;
   QString ComandoIndices() const override;
   QString CriaSequencia(const QString& sSequencia, qint64 iPrimeiro) const override;

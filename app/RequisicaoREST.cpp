@@ -219,8 +219,10 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     // request. Whether anything of it left this program goes with each failure.
     TRespostaHTTP Resposta;
     bool bEnviado = false;
-    switch (AguardaTransferencia(*pResposta, {iTempoLimiteConexao, iTempoLimiteLeitura, Prazo, iTamanhoMaximoResposta},
-                                 Resposta.baCorpo, &bEnviado)) {
+    const TFimTransferencia Fim =
+        AguardaTransferencia(*pResposta, {iTempoLimiteConexao, iTempoLimiteLeitura, Prazo, iTamanhoMaximoResposta},
+                             Resposta.baCorpo, &bEnviado);
+    switch (Fim) {
     case TFimTransferencia::SemConexao:
       throw EErroREST(
           QStringLiteral("Tempo de conexão esgotado (%1 ms): %2").arg(iTempoLimiteConexao).arg(TextoUrl(urlAtual)),
@@ -235,12 +237,15 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
                           .arg(TextoUrl(urlAtual)),
                       bEnviado || iRedirecionamentos > 0);
     case TFimTransferencia::Grande: throw ErroTamanho(iTamanhoMaximoResposta, urlAtual);
+    case TFimTransferencia::Erro:
     case TFimTransferencia::Terminou: break;
     }
-    // A transport failure (even after the status line came) leaves no whole answer.
+    // A transport failure (even after the status line came), or an error of the reply's own
+    // before its end (a body Qt refuses to unpack), leaves no whole answer.
     const QVariant vStatus = pResposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError eErro = pResposta->error();
-    if (!vStatus.isValid() || (eErro != QNetworkReply::NoError && eErro <= QNetworkReply::UnknownNetworkError))
+    if (Fim == TFimTransferencia::Erro || !vStatus.isValid() ||
+        (eErro != QNetworkReply::NoError && eErro <= QNetworkReply::UnknownNetworkError))
       throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(TextoUrl(urlAtual), pResposta->errorString()),
                       bEnviado || iRedirecionamentos > 0);
 

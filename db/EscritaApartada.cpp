@@ -80,8 +80,10 @@ void TEscritaApartada::Comita()
 bool TEscritaApartada::Conflito(const QString& sErro)
 {
   // Firebird (lock conflict, update conflict, deadlock), SQL Server (lock time-out, error
-  // 1222) and DB2 (SQL0911N, deadlock or time-out).
-  for (const char* sMarca : {"lock conflict", "update conflicts", "deadlock", "Lock request time out", "SQL0911N"})
+  // 1222), DB2 (SQL0911N, deadlock or time-out) and Oracle (ORA-00054, a row held when NOWAIT
+  // asked not to wait).
+  for (const char* sMarca :
+       {"lock conflict", "update conflicts", "deadlock", "Lock request time out", "SQL0911N", "ORA-00054"})
     if (sErro.contains(QLatin1String(sMarca), Qt::CaseInsensitive))
       return true;
   return false;

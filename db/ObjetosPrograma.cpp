@@ -333,3 +333,48 @@ bool AtualizaBanco(const QSqlDatabase& dbBanco, const TDialetoBanco& dialeto, QS
   lCriados = lRotulos;
   return true;
 }
+
+bool CatalogoDanificado(const QString& sErroBanco)
+{
+  // The engine's messages (firebird.msg) of isc_bug_check and isc_invld_cnstrnt_type,
+  // isc_db_corrupt, isc_metadata_corrupt, isc_badpagtyp, isc_corrupt and isc_badrelation,
+  // isc_badpage, isc_badindex, isc_indexnotdefined and isc_idx_create_err.
+  for (const char* sMarca :
+       {"internal Firebird consistency check", "database file appears corrupt", "corrupt system table",
+        "is of wrong type (expected", "database corrupted", "checksum error on database page", "index is broken",
+        "there is no index in table", "cannot create index"})
+    if (sErroBanco.contains(QLatin1String(sMarca), Qt::CaseInsensitive))
+      return true;
+  return false;
+}
+
+QString MensagemFalhaAtualizaBanco(const QString& sBanco, const QString& sErro, const QString& sUsuario)
+{
+  // The copy beside the command, the new database beside the old one; a server's database needs
+  // the server's password, an embedded one none.
+  const qsizetype iArquivo = std::max(sBanco.lastIndexOf(u'/'), sBanco.lastIndexOf(u':')) + 1;
+  const QString sNome = sBanco.mid(iArquivo);
+  const qsizetype iExtensao = sNome.lastIndexOf(u'.');
+  const QString sBase = iExtensao > 0 ? sNome.left(iExtensao) : sNome;
+  const QString sCopia = sBase + QStringLiteral(".fbk");
+  const QString sNovo = sBanco.left(iArquivo) + sBase + QStringLiteral("-restaurado") +
+                        (iExtensao > 0 ? sNome.mid(iExtensao) : QStringLiteral(".fdb"));
+  const bool bServidor = !sBanco.startsWith(u'/') && sBanco.contains(u':');
+  const QString sLogin =
+      QStringLiteral("-user ") + sUsuario + (bServidor ? QStringLiteral(" -password <senha>") : QString());
+  const QString sBackup = QStringLiteral("  gbak -b %1 %2 %3").arg(sLogin, sBanco, sCopia);
+  const QString sRestaura = QStringLiteral("  gbak -c %1 %2 %3").arg(sLogin, sCopia, sNovo);
+  if (CatalogoDanificado(sErro))
+    return QStringLiteral("%1\nO banco de dados %2 ficou como estava, mas o Firebird informa que o catálogo dele está "
+                          "danificado: nada pode ser criado nele assim, e o gfix não o conserta.\n"
+                          "Faça uma cópia de segurança do banco de dados e restaure-a em um banco de dados novo (a "
+                          "restauração reconstrói o catálogo):\n%3\n%4\n"
+                          "Depois execute o atualizabanco no banco de dados novo e aponte o conexao.dat para ele.")
+        .arg(sErro, sBanco, sBackup, sRestaura);
+  return QStringLiteral("%1\nO banco de dados %2 ficou como estava.\n"
+                        "Antes de executar o atualizabanco de novo, faça uma cópia de segurança do banco de dados:\n"
+                        "%3\n"
+                        "Se o banco de dados não abrir mais depois, restaure a cópia em um banco de dados novo e "
+                        "aponte o conexao.dat para ele:\n%4")
+      .arg(sErro, sBanco, sBackup, sRestaura);
+}

@@ -63,6 +63,19 @@ QString ComandoDoObjeto(const TObjetoPrograma& o, const TDialetoBanco& dialeto, 
 // message in psErro; the database is then left as it was.
 bool AtualizaBanco(const QSqlDatabase& db, const TDialetoBanco& dialeto, QStringList& lCriados, QString* psErro);
 
+// Whether a database error is the engine reporting the database's catalogue or pages damaged
+// (Firebird's words for a failed consistency check, a corrupt page, system table, relation or
+// index, and "cannot create index" for an index whose table the catalogue does not hold as it
+// should, as a commit of new objects killed midway leaves it): no command of the program mends
+// that; a backup restored into a new database rebuilds the catalogue.
+bool CatalogoDanificado(const QString& sErroBanco);
+
+// What atualizabanco says when the database could not be opened or brought up to date: the
+// error, that the database is as it was, and how to go on with Firebird's gbak (sUsuario its
+// login): the backup to take before running it again and how to restore it, or, for a damaged
+// catalogue, the backup and its restore into a new database to run it on instead.
+QString MensagemFalhaAtualizaBanco(const QString& sBanco, const QString& sErro, const QString& sUsuario);
+
 // The one message that names the missing objects and the command that creates them.
 QString MensagemObjetosFaltantes(const QList<TObjetoPrograma>& lFaltantes);
 

@@ -1,6 +1,7 @@
 #include "db/ReconcileError.h"
 
 #include "db/ClientDataSet.h"
+#include "db/OutraEstacao.h"
 
 namespace {
 
@@ -103,7 +104,8 @@ TDadosReconciliacao::TDadosReconciliacao(const TClientDataSet& DataSet, TUpdateK
 
   sPvCaption = QStringLiteral("Problema na alteração - %1").arg(DataSet.Name());
   sPvTipo = TextoTipoAlteracao(UpdateKind);
-  sPvMensagem = Error.sMensagem;
+  // A row another workstation holds reads as such.
+  sPvMensagem = MensagemErroBanco(Error.sMensagem);
   if (!Error.sContexto.isEmpty())
     sPvMensagem += QLatin1Char('\n') + Error.sContexto;
 

@@ -233,7 +233,7 @@ void TFuncoesGerais01::DLL_BuscaClienteDataLake(QString& Retorno, const QString&
     throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake [%1]: a resposta não terminou em %2 ms.")
                        .arg(EnderecoWeb.trimmed())
                        .arg(iPbTempoLimiteTotalDataLake));
-  if (Fim != TFimTransferencia::Terminou)
+  if (Fim != TFimTransferencia::Terminou && Fim != TFimTransferencia::Erro)
     throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake [%1]: o servidor ficou 30000 ms sem "
                                   "responder.")
                        .arg(EnderecoWeb.trimmed()));

@@ -72,6 +72,15 @@ TFimTransferencia AguardaTransferencia(QNetworkReply& Resposta, const TLimitesTr
       Encerra(TFimTransferencia::Grande);
   });
   QObject::connect(&Resposta, &QNetworkReply::finished, &Laco, &QEventLoop::quit);
+  // The error of an answer's status comes right before its end, the body whole; any other error
+  // may come without an end, and ends the wait (not the reply, which keeps its error's text).
+  QObject::connect(&Resposta, &QNetworkReply::errorOccurred, &Laco, [&] {
+    if (Fim == TFimTransferencia::Terminou &&
+        Resposta.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400) {
+      Fim = TFimTransferencia::Erro;
+      Laco.quit();
+    }
+  });
   if (Limites.iConexao > 0)
     tmrConexao.start(Limites.iConexao);
   if (!Limites.Prazo.isForever())

@@ -11,6 +11,8 @@
 //   not: the reply's read buffer is kept small, so Qt's network thread stops reading from the
 //   socket until the part taken so far is counted (left alone, it reads everything the server
 //   sends, as fast as it comes, into memory before the first part is handed over).
+// - An error the reply reports of its own before it finishes (Qt's "Decompression failed" for a
+//   compressed body it refuses to unpack, which then never finishes) ends the wait at once.
 // A limit of 0 (Prazo: forever) does not apply. A limit reached aborts the reply.
 
 #include <QByteArray>
@@ -28,9 +30,10 @@ struct TLimitesTransferencia
   QEventLoop::ProcessEventsFlags Eventos = QEventLoop::AllEvents; // what the wait lets run
 };
 
-// How the wait ended: the reply finished (its status and errors are the caller's to read), or
-// the limit that ended it.
-enum class TFimTransferencia { Terminou, SemConexao, Silencio, Prazo, Grande };
+// How the wait ended: the reply finished (its status and errors are the caller's to read), the
+// reply reported an error without finishing (Erro: no whole answer came; its error() and
+// errorString() say which, left as the reply gave them), or the limit that ended it.
+enum class TFimTransferencia { Terminou, Erro, SemConexao, Silencio, Prazo, Grande };
 
 // A deadline iMilissegundos from now; none (forever) for 0 or less.
 QDeadlineTimer PrazoDe(qint64 iMilissegundos);

@@ -91,6 +91,10 @@ SUBSTRING = re.compile(r"\bSUBSTRING\s*\(", re.I)
 # Forms a kind accepts that python3-sqlglot 10.6 cannot read, made an equivalent it reads before
 # parsing (for the parser only: the rules see the text as it is).
 LACUNAS_PARSER = {
+    "ORACLE": [
+        # A held row not waited for: the parser knows FOR UPDATE without NOWAIT only.
+        (re.compile(r"\bFOR\s+UPDATE\s+NOWAIT\s*$", re.I), "FOR UPDATE"),
+    ],
     "SQLSERVER": [
         # ROUND(x, n, 1) truncates: the parser knows ROUND with two arguments only.
         (re.compile(r"\bROUND\s*\(([^()]*),\s*(\d+)\s*,\s*1\s*\)", re.I), r"ROUND(\1, \2)"),

@@ -1,6 +1,5 @@
 #include "updater/LogExecucao.h"
 
-#include "db/EscritaApartada.h"
 #include "ui/CodificacaoAnsi.h"
 
 #include <QDir>
@@ -14,15 +13,6 @@ namespace {
 QByteArray LinhaArquivo(const QString& sLinha) { return CodificaWindows1252(sLinha + QStringLiteral("\r\n")); }
 
 } // namespace
-
-std::optional<QString> MensagemOutraEstacao(const QString& sErroBanco)
-{
-  if (!TEscritaApartada::Conflito(sErroBanco))
-    return std::nullopt;
-  return QStringLiteral("Outra estação está atualizando as mesmas notas; execute novamente quando ela terminar. "
-                        "Detalhe: ") +
-         QString(sErroBanco).replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ').trimmed();
-}
 
 QString ArquivoLogAgendado(const QString& sPasta)
 {

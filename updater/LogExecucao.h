@@ -5,12 +5,13 @@
 // A scheduled run also names a file that receives each line as it is made (written through to
 // the system at once), so that a run that is killed leaves the lines it got to.
 
+#include "db/OutraEstacao.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QFile;
 
@@ -29,11 +30,6 @@ inline bool LinhaSemErro(const QString& sLinha)
 {
   return sLinha.endsWith(QLatin1String(" OK.")) || sLinha.endsWith(QLatin1String(" - OK"));
 }
-
-// A database error that is a row another open transaction holds (another workstation running
-// over the same invoices, or the same schedule) becomes what the user is to do, followed by the
-// database's own message; nullopt for any other error.
-std::optional<QString> MensagemOutraEstacao(const QString& sErroBanco);
 
 // The file name the save dialog proposes.
 inline const QString sArquivoLogPadrao = QStringLiteral("AtualizaDadosXMLEntradaNota.log");

@@ -13,6 +13,7 @@
 #include "app/RequisicaoREST.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
+#include "db/OutraEstacao.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
 #include "platform/Utilitarios.h"
@@ -43,6 +44,12 @@ QString SenhaDoAmbiente()
   const QString sSenha = qEnvironmentVariable(VariavelSenhaPrograma);
   qunsetenv(VariavelSenhaPrograma);
   return sSenha;
+}
+
+// The unattended run of a stored schedule (/PRO with /MEN): nobody is there to answer a window.
+bool ExecucaoDesassistida(const TAplicacao& apl)
+{
+  return !apl.ProcessoLoginAutomatico().isEmpty() && !apl.MenuLoginAutomatico().isEmpty();
 }
 
 // Upper case as the user field shows it while typed.
@@ -250,6 +257,22 @@ bool TfrmLogin::LogaUsuario(const QString& UsuarioLoginAutomatico, const QString
   if ((lPvParametros.size() == 2 || bSoLogin) && apl.LoginUsuario().isEmpty()) {
     edtSenha->setText(!sSenhaAmbiente.isEmpty() ? sSenhaAmbiente : lPvParametros.at(1));
     edtUsuario->setText(lPvParametros.at(0).toUpper());
+    return semDialogo();
+  }
+
+  // An unattended run never waits for the sign-in window: the password of its /USU comes from
+  // /SEN or else from the environment, and without one of them the run ends, the reason in the
+  // automatic sign-in log.
+  if (ExecucaoDesassistida(apl)) {
+    apl.SetELoginAutomatico(true);
+    if (UsuarioLoginAutomatico.isEmpty() || sSenhaAmbiente.isEmpty()) {
+      Recusa(QStringLiteral("A execução agendada precisa do usuário (/USU=) e da senha (/SEN= ou a variável de "
+                            "ambiente %1).")
+                 .arg(QString::fromLatin1(VariavelSenhaPrograma)),
+             mtWarning);
+      return false;
+    }
+    edtSenha->setText(sSenhaAmbiente);
     return semDialogo();
   }
 
@@ -515,6 +538,16 @@ bool TfrmLogin::ExecutaSucesso(const QVariantMap& lUsuario)
              {{QStringLiteral("EMPRESA"), apl.Empresa()}, {QStringLiteral("REVENDA"), apl.Revenda()}})
           .Texto(0, QStringLiteral("TROCA_SENHA_USR_NOVO"));
   if (sTrocaNovo == u"S" && texto("ALTERA_SENHA_PRIMEIRO_ACESSO") == u"S") {
+    // Nobody is there to change it in an unattended run: it ends, the reason logged.
+    if (ExecucaoDesassistida(apl)) {
+      Recusa(QStringLiteral("O usuário [%1] deve trocar a senha no primeiro acesso: entre no programa e troque-a antes "
+                            "da execução agendada.")
+                 .arg(edtUsuario->text()),
+             mtWarning);
+      bPbEncerra = true;
+      FechaSemSucesso();
+      return false;
+    }
     trocaSenha();
     return false;
   }
@@ -586,7 +619,7 @@ bool TfrmLogin::ExecutaSucesso(const QVariantMap& lUsuario)
     MensagemDlg(sErro.contains(QLatin1String("Classe não registrada"))
                     ? QStringLiteral("Classe não Registrada, favor registrar as seguintes DLL's:\r\n"
                                      "Capicom.dll, Msxml5.dll e Msxml6.dll")
-                    : sErro,
+                    : MensagemErroBanco(sErro),
                 mtWarning, mbOK);
     return false;
   }

@@ -9,9 +9,11 @@
 
 #include "app/Aplicacao.h"
 #include "app/Datas.h"
+#include "app/DialetoBanco.h"
 #include "app/FiltrosSql.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
+#include "db/EscritaApartada.h"
 #include "db/ObjetosPrograma.h"
 #include "db/SQLDataSetTrov.h"
 #include "fiscal/nfe200/RegistroLeitoresNFe.h"
@@ -504,34 +506,32 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
     const bool bTemLinha = !cds->IsEmpty();
     const auto texto = [cds](const char* sCampo) { return cds->FieldByName(QString::fromLatin1(sCampo))->AsString(); };
     const int iMenu = bTemLinha ? cds->FieldByName(QStringLiteral("MENU"))->AsInteger() : 0;
-    ExecutaMenuFixo(iMenu);
-
-    if (QWidget* form = bTemLinha ? FormularioPorNome(texto("FORMULARIO")) : nullptr) {
-      TAplicacao& apl = *pPvAplicacao;
-      apl.SetAgendCamin(texto("DIRETORIO"));
-      apl.SetAgendDest(texto("EMAIL_DESTINO"));
-      const int iContador = cds->FieldByName(QStringLiteral("CONTADOR"))->AsInteger();
-      QWidget* painel = form->findChild<QWidget*>(texto("PANEL"));
-      auto* botao = form->findChild<QAbstractButton*>(texto("BOTAO"));
-      if (!painel || !botao) {
-        MensagemDlg(QStringLiteral("Agendamento [%1/%2]: componente [%3] não encontrado no formulário [%4].")
-                        .arg(iMenu)
-                        .arg(iContador)
-                        .arg(!painel ? texto("PANEL") : texto("BOTAO"), form->objectName()),
-                    mtError, mbOK);
-      } else {
-        pPvAgenda->RestauraAgenda(form, painel, iContador, iMenu);
-        pPvAgenda->AtualizaDatas(form, painel, texto("PERIODO"),
-                                 cds->FieldByName(QStringLiteral("ULTIMA_GERACAO"))->AsDateTime().date());
-        if (GravaAgendaDaExecucao(form, painel, iContador, iMenu, texto("BOTAO"))) {
-          cds->Edit();
-          cds->FieldByName(QStringLiteral("ULTIMA_GERACAO"))->SetAsDateTime(QDateTime::currentDateTime());
-          cds->Post();
-          if (cds->ChangeCount() > 0)
-            MensagemDlg(QStringLiteral("Não foi possível gravar a data da execução do agendamento [%1/%2].")
-                            .arg(iMenu)
-                            .arg(iContador),
-                        mtError, mbOK);
+    const int iContador = bTemLinha ? cds->FieldByName(QStringLiteral("CONTADOR"))->AsInteger() : 0;
+    // One run of a schedule at a time, on any workstation: this run holds the schedule from
+    // before its form opens to its end; while another run holds it, this one stops here.
+    std::unique_ptr<TEscritaApartada> reserva;
+    if (bTemLinha)
+      reserva = ReservaAgendamento(iMenu, iContador);
+    if (!bTemLinha || reserva) {
+      ExecutaMenuFixo(iMenu);
+      if (QWidget* form = bTemLinha ? FormularioPorNome(texto("FORMULARIO")) : nullptr) {
+        TAplicacao& apl = *pPvAplicacao;
+        apl.SetAgendCamin(texto("DIRETORIO"));
+        apl.SetAgendDest(texto("EMAIL_DESTINO"));
+        QWidget* painel = form->findChild<QWidget*>(texto("PANEL"));
+        auto* botao = form->findChild<QAbstractButton*>(texto("BOTAO"));
+        if (!painel || !botao) {
+          MensagemDlg(QStringLiteral("Agendamento [%1/%2]: componente [%3] não encontrado no formulário [%4].")
+                          .arg(iMenu)
+                          .arg(iContador)
+                          .arg(!painel ? texto("PANEL") : texto("BOTAO"), form->objectName()),
+                      mtError, mbOK);
+        } else {
+          pPvAgenda->RestauraAgenda(form, painel, iContador, iMenu);
+          pPvAgenda->AtualizaDatas(form, painel, texto("PERIODO"),
+                                   cds->FieldByName(QStringLiteral("ULTIMA_GERACAO"))->AsDateTime().date());
+          GravaAgendaDaExecucao(*reserva, form, painel, iContador, iMenu, texto("BOTAO"),
+                                texto("FREQUENCIA").isEmpty());
           // The working form writes each line of its log into the log file as it goes, and tells
           // whether its run found and updated what it should.
           auto* frmAtualiza = qobject_cast<TfrmAtualizaDados*>(form);
@@ -544,8 +544,11 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
           if (!sLog.isEmpty())
             std::fprintf(stderr, "Log de execução: %s\n", qPrintable(QDir::toNativeSeparators(sLog)));
         }
+        form->close();
       }
-      form->close();
+      // What the run stored of its schedule is kept, and the schedule is free again.
+      if (reserva)
+        reserva->Comita();
     }
     cds->Close();
   } catch (const std::exception& e) {
@@ -556,34 +559,53 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
   close();
 }
 
-bool TfrmMenu::GravaAgendaDaExecucao(QWidget* pForm, QWidget* pPainel, int iContador, int iMenu, const QString& sBotao)
+std::unique_ptr<TEscritaApartada> TfrmMenu::ReservaAgendamento(int iMenu, int iContador)
 {
+  const TDialetoBanco& dialeto = TDialetoBanco::DoTipo(pPvAplicacao->BancoDados());
+  auto reserva = std::make_unique<TEscritaApartada>(*pPvConexao->SQLConnection(), dialeto);
   try {
-    pPvAgenda->GravaAgenda(pForm, pPainel, true, iContador, iMenu, sBotao);
-    return true;
+    reserva->PrimeiraLinha(dialeto.ConsultaComBloqueio(QStringLiteral("MENU"), QStringLiteral("GER_AGENDAMENTO"),
+                                                       QStringLiteral("MENU = ? and CONTADOR = ?")),
+                           {iMenu, iContador});
   } catch (const EDatabaseError& e) {
     const std::optional<QString> sOutraEstacao = MensagemOutraEstacao(e.Mensagem());
     if (!sOutraEstacao)
       throw;
-    AnotaLogExecucao(pForm, *sOutraEstacao);
-    GravaLogExecucao(pForm, pPvAplicacao->AgendCamin());
     MensagemDlg(*sOutraEstacao, mtError, mbOK);
-    return false;
+    return nullptr;
   }
+  return reserva;
 }
 
-void TfrmMenu::AnotaLogExecucao(QWidget* pForm, const QString& sLinha)
+void TfrmMenu::GravaAgendaDaExecucao(TEscritaApartada& reserva, QWidget* pForm, QWidget* pPainel, int iContador,
+                                     int iMenu, const QString& sBotao, bool bSemFrequencia)
 {
-  if (auto* frmAtualiza = qobject_cast<TfrmAtualizaDados*>(pForm))
-    frmAtualiza->Log().Adiciona(sLinha);
-  else if (auto* p = pForm->findChild<QPlainTextEdit*>(sNomeLogExecucao))
-    p->appendPlainText(sLinha);
-  else if (auto* t = pForm->findChild<QTextEdit*>(sNomeLogExecucao))
-    t->append(sLinha);
+  pPvAgenda->GravaAgenda(reserva, pForm, pPainel, iContador, iMenu, sBotao, bSemFrequencia);
+  try {
+    reserva.Executa(QStringLiteral("update GER_AGENDAMENTO set ULTIMA_GERACAO = ? where MENU = ? and CONTADOR = ?"),
+                    {QDateTime::currentDateTime(), iMenu, iContador});
+  } catch (const EDatabaseError& e) {
+    MensagemDlg(QStringLiteral("Não foi possível gravar a data da execução do agendamento [%1/%2]. %3")
+                    .arg(iMenu)
+                    .arg(iContador)
+                    .arg(MensagemErroBanco(e.Mensagem())),
+                mtError, mbOK);
+  }
 }
 
 QString TfrmMenu::GravaLogExecucao(QWidget* pForm, const QString& sPasta)
 {
+  // The working form's log, whole: a log written to its file is a saved log (closing the form
+  // does not ask for it).
+  if (auto* frmAtualiza = qobject_cast<TfrmAtualizaDados*>(pForm)) {
+    const QString sArquivo = ArquivoLogAgendado(sPasta);
+    QString sErro;
+    frmAtualiza->Log().DefineArquivo(QString());
+    if (frmAtualiza->Log().Salva(sArquivo, &sErro))
+      return sArquivo;
+    MensagemDlg(sErro, mtError, mbOK);
+    return QString();
+  }
   QString sTexto;
   if (auto* p = pForm->findChild<QPlainTextEdit*>(sNomeLogExecucao))
     sTexto = p->toPlainText();

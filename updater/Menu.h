@@ -32,6 +32,7 @@ class TdmFuncoesGerais;
 class TdmGeralBD;
 class TClientDataSet;
 class TdmRelatoriosOrvane;
+class TEscritaApartada;
 class TfrmAtualizaDados;
 class TfrmLogin;
 struct TVariaveisComponentes;
@@ -176,13 +177,19 @@ private:
   // The rows of the menu query under the item on the dataset, in the shape the user asks for.
   void ConsultaMenus(TClientDataSet* cds, QAction* pItem, bool bSeparadores);
   QWidget* FormularioPorNome(const QString& sNome) const;
-  // Stores the schedule's snapshot before its run; false when the same schedule run by another
-  // workstation holds its row: nothing runs then, and the run log and the message say why and
-  // what to do. Any other database error raises.
-  bool GravaAgendaDaExecucao(QWidget* pForm, QWidget* pPainel, int iContador, int iMenu, const QString& sBotao);
-  // Adds a line to the run log of the scheduled form (the working form's log, else its memo).
-  void AnotaLogExecucao(QWidget* pForm, const QString& sLinha);
-  // Writes the working form's run log of an unattended run into its folder; the file's path.
+  // The scheduled run's hold on its schedule: the schedule's row locked by a transaction of its
+  // own, on a connection of its own (the program's connection and its transactions go on as they
+  // are), until the run commits it at its end or the program ends, however it ends. Null when
+  // another run holds the row: its message then says that another workstation is on it and to run
+  // again when it ends. Any other database error raises.
+  std::unique_ptr<TEscritaApartada> ReservaAgendamento(int iMenu, int iContador);
+  // Stores the schedule again from its form before the run, and the date of the run, on the row
+  // the run holds (kept when the hold commits). A store that fails raises; a date that fails is
+  // told and the run goes on.
+  void GravaAgendaDaExecucao(TEscritaApartada& reserva, QWidget* pForm, QWidget* pPainel, int iContador, int iMenu,
+                             const QString& sBotao, bool bSemFrequencia);
+  // Writes the run log of the scheduled form into its folder (the working form's log is then
+  // saved); the file's path, empty when it could not be written.
   QString GravaLogExecucao(QWidget* pForm, const QString& sPasta);
 
   TInicioPrograma inicioPv;

@@ -4,7 +4,9 @@
 // of the program's settings (BancoDados/UsuarioFirebird, and BancoDados/SenhaFirebird, or
 // BancoDados/SenhaFirebirdPadrao with --usuario-padrao, as [USUARIOPADRAOFIREBIRD] chooses).
 // One line per object created; exit 0 when the database holds them all, 1 when it could not be
-// opened or brought up to date (it is then as it was), 2 for a wrong command line.
+// opened or brought up to date (it is then as it was; the message says how to take a backup
+// first and restore it, and when the engine reports the catalogue damaged, says so), 2 for a
+// wrong command line.
 
 #include "app/DialetoBanco.h"
 #include "db/Conexao.h"
@@ -33,13 +35,17 @@ int main(int argc, char** argv)
   try {
     conexao.Open();
   } catch (const EDatabaseError& e) {
-    std::fprintf(stderr, "%s\n", qPrintable(MensagemErroConexao(e.Mensagem())));
+    // A database the engine finds damaged at the attachment already: the same way out.
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(CatalogoDanificado(e.Mensagem())
+                                ? MensagemFalhaAtualizaBanco(sBanco, MensagemErroConexao(e.Mensagem()), cred.sUsuario)
+                                : MensagemErroConexao(e.Mensagem())));
     return 1;
   }
   QStringList lCriados;
   QString sErro;
   if (!AtualizaBanco(conexao.Banco(), TDialetoBanco::DoTipo(QStringLiteral("INTERBASE")), lCriados, &sErro)) {
-    std::fprintf(stderr, "%s\nO banco de dados %s ficou como estava.\n", qPrintable(sErro), qPrintable(sBanco));
+    std::fprintf(stderr, "%s\n", qPrintable(MensagemFalhaAtualizaBanco(sBanco, sErro, cred.sUsuario)));
     return 1;
   }
   for (const QString& s : lCriados)

@@ -74,10 +74,11 @@ QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByte
   const QDeadlineTimer prazo = PrazoDe(qint64(iTempoLimiteTotal) * 1000);
   std::unique_ptr<QNetworkReply> resposta(sMetodo == "GET" ? rede.get(pedido) : rede.post(pedido, baCorpo));
   QByteArray baResposta;
-  switch (AguardaTransferencia(
+  const TFimTransferencia Fim = AguardaTransferencia(
       *resposta,
       {iTempoLimite * 1000, iTempoLimite * 1000, prazo, iTamanhoMaximoResposta, QEventLoop::ExcludeUserInputEvents},
-      baResposta)) {
+      baResposta);
+  switch (Fim) {
   case TFimTransferencia::SemConexao:
   case TFimTransferencia::Silencio:
     throw EServicoFiscal(
@@ -89,6 +90,7 @@ QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByte
   case TFimTransferencia::Grande:
     throw EServicoFiscal(
         QStringLiteral("Resposta do serviço recusada: passa de %1 bytes.").arg(iTamanhoMaximoResposta));
+  case TFimTransferencia::Erro:
   case TFimTransferencia::Terminou: break;
   }
   const int iStatus = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -98,7 +100,8 @@ QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByte
                             !baResposta.isEmpty();
   if (iStatus != 0 && (iStatus < 200 || iStatus > 299) && !bCorpoAceito)
     throw EServicoFiscal(QStringLiteral("O serviço [%1] respondeu HTTP %2.").arg(sUrl).arg(iStatus));
-  if (iStatus == 0 || (resposta->error() != QNetworkReply::NoError && !bCorpoAceito))
+  // An error of the reply's own before its end (a body Qt refuses to unpack) is no answer.
+  if (Fim == TFimTransferencia::Erro || iStatus == 0 || (resposta->error() != QNetworkReply::NoError && !bCorpoAceito))
     throw EServicoFiscal(
         QStringLiteral("Falha na comunicação com o serviço [%1]: %2").arg(sUrl, resposta->errorString()));
   return baResposta;

@@ -4,6 +4,8 @@
 #include "app/Datas.h"
 #include "app/Processo.h"
 #include "db/Conexao.h"
+#include "db/EscritaApartada.h"
+#include "db/OutraEstacao.h"
 #include "ui/ConfiguracaoControles.h"
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
@@ -24,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,15 @@ bool EhControleFim(QWidget* form, const QWidget* w)
          ComponenteTrocado(form, w->objectName(), QLatin1String("Fin"), QLatin1String("Ini"));
 }
 
+// A store of the schedule that the database refused; a row another workstation holds reads as such.
+QString MensagemGravacao(int Menu, int Contador, const QString& sErroBanco)
+{
+  return QStringLiteral("Não foi possível gravar o agendamento [%1/%2]. %3")
+      .arg(Menu)
+      .arg(Contador)
+      .arg(MensagemErroBanco(sErroBanco));
+}
+
 } // namespace
 
 // ---- GravaAgenda / RestauraAgenda ---------------------------------------------------------------
@@ -148,10 +160,7 @@ void TAgenda::GravaAgenda(QWidget* PForm, QWidget* PPai, bool PGravar, int Conta
   // The write-back of a post or delete that the database rejects leaves the change pending.
   const auto confirmaGravacao = [&] {
     if (cds->ChangeCount() > 0)
-      throw EDatabaseError(QStringLiteral("Não foi possível gravar o agendamento [%1/%2]. %3")
-                               .arg(Menu)
-                               .arg(Contador)
-                               .arg(pPvConexao->GetMensagemErro()));
+      throw EDatabaseError(MensagemGravacao(Menu, Contador, pPvConexao->GetMensagemErro()));
   };
   if (!PGravar) {
     if (!cds->IsEmpty()) {
@@ -165,29 +174,58 @@ void TAgenda::GravaAgenda(QWidget* PForm, QWidget* PPai, bool PGravar, int Conta
     cds->Append();
   else
     cds->Edit();
+  cds->FieldByName(QStringLiteral("CONTADOR"))->SetAsInteger(Contador);
+  cds->FieldByName(QStringLiteral("MENU"))->SetAsInteger(Menu);
+  for (const auto& [sColuna, vValor] :
+       ColunasAgenda(PForm, PPai, Botao, cds->FieldByName(QStringLiteral("FREQUENCIA"))->AsString().isEmpty()))
+    cds->FieldByName(sColuna)->SetValue(vValor);
+  cds->Post();
+  confirmaGravacao();
+}
+
+void TAgenda::GravaAgenda(TEscritaApartada& Escrita, QWidget* PForm, QWidget* PPai, int Contador, int Menu,
+                          const QString& Botao, bool bSemFrequencia)
+{
+  QStringList lAtribuicoes;
+  std::vector<QVariant> vValores;
+  for (const auto& [sColuna, vValor] : ColunasAgenda(PForm, PPai, Botao, bSemFrequencia)) {
+    lAtribuicoes << sColuna + QStringLiteral(" = ?");
+    vValores.push_back(vValor);
+  }
+  vValores.insert(vValores.end(), {Menu, Contador});
+  try {
+    Escrita.Executa(QStringLiteral("update GER_AGENDAMENTO set %1 where MENU = ? and CONTADOR = ?")
+                        .arg(lAtribuicoes.join(QLatin1String(", "))),
+                    vValores);
+  } catch (const EDatabaseError& e) {
+    throw EDatabaseError(MensagemGravacao(Menu, Contador, e.Mensagem()));
+  }
+}
+
+QList<QPair<QString, QVariant>> TAgenda::ColunasAgenda(QWidget* PForm, QWidget* PPai, const QString& Botao,
+                                                       bool bSemFrequencia)
+{
   sPvConfig.clear();
   SalvaConfiguracaoForm(PForm, PPai);
   const TAplicacao& apl = *pPvAplicacao;
-  cds->FieldByName(QStringLiteral("FORMULARIO"))->SetAsString(PForm->objectName());
-  cds->FieldByName(QStringLiteral("CONTADOR"))->SetAsInteger(Contador);
-  cds->FieldByName(QStringLiteral("CONFIGURACAO"))->SetAsString(sPvConfig);
-  cds->FieldByName(QStringLiteral("MENU"))->SetAsInteger(Menu);
-  cds->FieldByName(QStringLiteral("PANEL"))->SetAsString(PPai->objectName());
-  cds->FieldByName(QStringLiteral("BOTAO"))->SetAsString(Botao);
-  cds->FieldByName(QStringLiteral("EMPRESA"))->SetAsInteger(apl.Empresa());
-  cds->FieldByName(QStringLiteral("REVENDA"))->SetAsInteger(apl.Revenda());
-  cds->FieldByName(QStringLiteral("USUARIO"))->SetAsInteger(apl.Usuario());
-  cds->FieldByName(QStringLiteral("SITUACAO"))->SetAsString(QStringLiteral("A"));
-  cds->FieldByName(QStringLiteral("PROGRAMA"))->SetAsString(QFileInfo(NomeModulo()).fileName());
-  if (cds->FieldByName(QStringLiteral("FREQUENCIA"))->AsString().isEmpty()) {
-    cds->FieldByName(QStringLiteral("FREQUENCIA"))->SetAsString(QStringLiteral("M"));
-    cds->FieldByName(QStringLiteral("DIA_GERACAO"))->SetAsString(QStringLiteral("1"));
-    cds->FieldByName(QStringLiteral("HORA_GERACAO"))->SetValue(QTime::currentTime());
-    cds->FieldByName(QStringLiteral("DIRETORIO"))->SetAsString(QStringLiteral("C:\\"));
-    cds->FieldByName(QStringLiteral("PERIODO"))->SetAsString(QStringLiteral("AU"));
-  }
-  cds->Post();
-  confirmaGravacao();
+  QList<QPair<QString, QVariant>> l{
+      {QStringLiteral("FORMULARIO"), PForm->objectName()},
+      {QStringLiteral("CONFIGURACAO"), sPvConfig},
+      {QStringLiteral("PANEL"), PPai->objectName()},
+      {QStringLiteral("BOTAO"), Botao},
+      {QStringLiteral("EMPRESA"), apl.Empresa()},
+      {QStringLiteral("REVENDA"), apl.Revenda()},
+      {QStringLiteral("USUARIO"), apl.Usuario()},
+      {QStringLiteral("SITUACAO"), QStringLiteral("A")},
+      {QStringLiteral("PROGRAMA"), QFileInfo(NomeModulo()).fileName()},
+  };
+  if (bSemFrequencia)
+    l += QList<QPair<QString, QVariant>>{{QStringLiteral("FREQUENCIA"), QStringLiteral("M")},
+                                         {QStringLiteral("DIA_GERACAO"), QStringLiteral("1")},
+                                         {QStringLiteral("HORA_GERACAO"), QTime::currentTime()},
+                                         {QStringLiteral("DIRETORIO"), QStringLiteral("C:\\")},
+                                         {QStringLiteral("PERIODO"), QStringLiteral("AU")}};
+  return l;
 }
 
 void TAgenda::RestauraAgenda(QWidget* PForm, QWidget* PPai, int Contador, int Menu)

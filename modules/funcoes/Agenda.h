@@ -29,11 +29,15 @@
 // A control's name is its object name, unique on the form.
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 class QWidget;
 class TAplicacao;
 class TdmConexao;
+class TEscritaApartada;
 
 class TAgenda
 {
@@ -45,6 +49,11 @@ public:
   // the time of day, "C:\", "AU"). PGravar false: deletes that row when it exists.
   // Database errors raise EDatabaseError.
   void GravaAgenda(QWidget* PForm, QWidget* PPai, bool PGravar, int Contador, int Menu, const QString& Botao);
+  // The same store on the existing row (Menu, Contador) through a write of its own (the row
+  // held by it, as a scheduled run holds its schedule), kept when that write is committed;
+  // bSemFrequencia: the row has no FREQUENCIA yet. Raises EDatabaseError.
+  void GravaAgenda(TEscritaApartada& Escrita, QWidget* PForm, QWidget* PPai, int Contador, int Menu,
+                   const QString& Botao, bool bSemFrequencia);
   // Reads the row (Menu, Contador); when it exists, hands PROCESSO to the application object
   // (-1 when empty) and writes the snapshot into the controls under PPai. A value that does not
   // convert (item index, spin value, date) raises std::invalid_argument; controls restored
@@ -61,6 +70,11 @@ public:
   const QString& Config() const { return sPvConfig; }
 
 private:
+  // What GravaAgenda stores in the row besides its key (MENU, CONTADOR), column by column: the
+  // snapshot of the controls under PPai (CONFIGURACAO) among them, and the schedule defaults too
+  // when bSemFrequencia.
+  QList<QPair<QString, QVariant>> ColunasAgenda(QWidget* PForm, QWidget* PPai, const QString& Botao,
+                                                bool bSemFrequencia);
   void SalvaConfiguracaoForm(QWidget* form, QWidget* pai);
   void RestauraConfiguracaoForm(QWidget* form, QWidget* pai);
   void MoveInicios(QWidget* form, QWidget* pai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje);

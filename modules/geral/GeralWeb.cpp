@@ -82,27 +82,23 @@ namespace {
 constexpr qsizetype iMaximoTrace = 2000;
 const QString sMascara = QStringLiteral("***");
 
-bool ContemParte(const QString& sChave, std::initializer_list<const char*> lPartes)
-{
-  const QString sMinuscula = sChave.toLower();
-  for (const char* p : lPartes)
-    if (sMinuscula.contains(QLatin1String(p)))
-      return true;
-  return false;
-}
-
-// Keys whose values are secrets or personal data (compared in lower case, by part of the name).
+// The names whose values a trace never shows, in one list for every place a name comes with its
+// value (JSON keys, query and form items, headers, "name": value pairs of any text): secrets
+// (passwords, keys and tokens by their many names) and personal data. Compared in lower case, by
+// part of the name; the postal code only as a word of its own ("CEP", "cep_entrega",
+// "enderecoCep"), since inside a word it is "Accept" or "Exception".
 bool ChaveSensivel(const QString& sChave)
 {
-  return ContemParte(sChave,
-                     {"senha", "password", "passwd", "token", "secret", "authorization", "cpf", "cnpj", "cgc", "nome",
-                      "email", "telefone", "fone", "celular", "endereco", "bairro", "cep", "nascimento"});
-}
-
-// Query-string names also carry keys and passwords by shorter names ("pwd", "api_key", "chave").
-bool ChaveSensivelUrl(const QString& sChave)
-{
-  return ChaveSensivel(sChave) || ContemParte(sChave, {"pass", "pwd", "key", "chave"});
+  static const char* const aPartes[] = {"senha",   "password",      "passwd", "pass",      "pwd",      "token",
+                                        "secret",  "authorization", "key",    "chave",     "cookie",   "cpf",
+                                        "cnpj",    "cgc",           "nome",   "email",     "telefone", "fone",
+                                        "celular", "endereco",      "bairro", "nascimento"};
+  static const QRegularExpression reCep(QStringLiteral("(?:(?<![A-Za-z])|(?<=[a-z])(?=C))(?:cep|Cep|CEP)"));
+  const QString sMinuscula = sChave.toLower();
+  for (const char* p : aPartes)
+    if (sMinuscula.contains(QLatin1String(p)))
+      return true;
+  return reCep.match(sChave).hasMatch();
 }
 
 QJsonValue MascaraJson(const QJsonValue& v);
@@ -137,21 +133,38 @@ QString MascaraUsuarioUrl(QString sTexto)
   return sTexto.replace(reUsuario, QStringLiteral("\\1") + sMascara + u'@');
 }
 
-// The values of query-string items ("?senha=...", "&token=...") whose names are sensitive.
-QString MascaraConsultaUrl(const QString& sTexto)
+// The values that follow a sensitive name in the matches of re: the name is the capture
+// iNome (percent-encoded in an address or a form), the value the capture iValor (empty values
+// and nulls stay).
+QString MascaraValores(const QString& sTexto, const QRegularExpression& re, int iNome, int iValor)
 {
-  static const QRegularExpression reItem(QStringLiteral("([?&])([^=&#?\\s\"]+)=([^&#\\s\"]*)"));
   QString sResultado;
   qsizetype iFim = 0;
-  for (const QRegularExpressionMatch& m : reItem.globalMatch(sTexto)) {
-    if (!ChaveSensivelUrl(QUrl::fromPercentEncoding(m.captured(2).toUtf8())) || m.capturedLength(3) == 0)
+  for (const QRegularExpressionMatch& m : re.globalMatch(sTexto)) {
+    const QString sValor = m.captured(iValor);
+    if (sValor.isEmpty() || sValor == u"null" || !ChaveSensivel(QUrl::fromPercentEncoding(m.captured(iNome).toUtf8())))
       continue;
-    sResultado += QStringView(sTexto).mid(iFim, m.capturedStart(3) - iFim);
+    sResultado += QStringView(sTexto).mid(iFim, m.capturedStart(iValor) - iFim);
     sResultado += sMascara;
-    iFim = m.capturedEnd(3);
+    iFim = m.capturedEnd(iValor);
   }
   sResultado += QStringView(sTexto).mid(iFim);
   return sResultado;
+}
+
+// Items of a query string or of a form body, its first item included ("senha=...&usuario=...",
+// "?token=..."); header lines ("Authorization: Bearer ..."), their value to the end of the line;
+// "name": value pairs of a text that is no whole JSON (cut, or inside other text).
+QString MascaraItens(const QString& sTexto)
+{
+  static const QRegularExpression reItem(QStringLiteral("(^|[?&])([^=&#?\\s\"]+)=([^&#\\s\"]*)"));
+  static const QRegularExpression reCabecalho(QStringLiteral("\\b([A-Za-z][A-Za-z0-9_-]*)[ \\t]*:[ \\t]+([^\\r\\n]+)"));
+  static const QRegularExpression reParTexto(QStringLiteral("\"([^\"\\\\]+)\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
+  static const QRegularExpression reParValor(QStringLiteral("\"([^\"\\\\]+)\"\\s*:\\s*([^,{}\\[\\]\\s\"]+)"));
+  QString s = sTexto;
+  for (const QRegularExpression* re : {&reParTexto, &reParValor, &reCabecalho})
+    s = MascaraValores(s, *re, 1, 2);
+  return MascaraValores(s, reItem, 2, 3);
 }
 
 // E-mail addresses, CPF and CNPJ (with or without their punctuation, which may be
@@ -180,7 +193,7 @@ QString MascaraTraceWeb(const QString& sTexto)
     sResultado = QString::fromUtf8((doc.isObject() ? QJsonDocument(MascaraObjeto(doc.object()))
                                                    : QJsonDocument(MascaraJson(doc.array()).toArray()))
                                        .toJson(QJsonDocument::Compact));
-  sResultado = MascaraTextoLivre(MascaraConsultaUrl(MascaraUsuarioUrl(sResultado)));
+  sResultado = MascaraTextoLivre(MascaraItens(MascaraUsuarioUrl(sResultado)));
   if (sResultado.size() > iMaximoTrace)
     sResultado = sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
   return sResultado;

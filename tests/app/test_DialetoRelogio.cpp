@@ -30,6 +30,16 @@ TEST(DialetoRelogio, TextosPorTipo)
   EXPECT_EQ(TDialetoBanco::DoTipo("DB2").SemEsperaDeBloqueio(), "SET CURRENT LOCK TIMEOUT NOT WAIT");
   EXPECT_EQ(Oracle.SemEsperaDeBloqueio(), "");
   EXPECT_EQ(TDialetoBanco::DoTipo("INTERBASE").SemEsperaDeBloqueio(), "");
+  // Rows held to the end of the transaction, each kind in its manual's words.
+  const auto retem = [](const char* sTipo) {
+    return TDialetoBanco::DoTipo(sTipo).ConsultaComBloqueio("MENU", "GER_AGENDAMENTO", "MENU = ? and CONTADOR = ?");
+  };
+  EXPECT_EQ(retem("INTERBASE"), "select MENU from GER_AGENDAMENTO where MENU = ? and CONTADOR = ? with lock");
+  EXPECT_EQ(retem("ORACLE"), "select MENU from GER_AGENDAMENTO where MENU = ? and CONTADOR = ? for update nowait");
+  EXPECT_EQ(retem("SQLSERVER"),
+            "select MENU from GER_AGENDAMENTO with (updlock, rowlock) where MENU = ? and CONTADOR = ?");
+  EXPECT_EQ(retem("DB2"),
+            "select MENU from GER_AGENDAMENTO where MENU = ? and CONTADOR = ? with rs use and keep update locks");
 }
 
 // The move of a sequence past a table's largest ID: one atomic draw of that many values.

@@ -3,6 +3,7 @@
 #include "app/RequisicaoREST.h"
 #include "tests/app/ServidorEmFluxo.h"
 #include "tests/app/ServidorHTTPTeste.h"
+#include "tests/support/DocZip.h"
 #include "tests/support/MemoriaPico.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +381,25 @@ TEST_F(RequisicaoREST_, SilencioDoServidorTemLimitePorPadrao)
                               Servidor.Url("/mudo"));
   }
   EXPECT_EQ(StatusUltimaRequisicao(), -1);
+}
+
+// A compressed answer Qt refuses to unpack (1 MB that becomes 1 GiB) is a failure with Qt's own
+// reason, not a silence of the server, nor an answer.
+TEST_F(RequisicaoREST_, RespostaQueNaoDescompactaEFalhaComOMotivo)
+{
+  const QByteArray baBomba = GzipDeZeros(1024);
+  ASSERT_EQ(TamanhoDescompactado(baBomba), qint64(1) << 30);
+  Servidor.Responde = [&baBomba](const TPedidoRecebido&) {
+    return Resposta(200, baBomba, {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}});
+  };
+  DefineTempoLimiteLeituraREST(60000);
+  try {
+    RequisicaoREST(Servidor.Url("/bomba"), "GET", QString(), true, "application/json");
+    ADD_FAILURE() << "an answer that never came whole was taken";
+  } catch (const EErroREST& e) {
+    EXPECT_TRUE(e.Mensagem.startsWith("Falha na requisição a " + Servidor.Url("/bomba") + ": Decompression failed"))
+        << e.Mensagem.toStdString();
+  }
 }
 
 TEST_F(RequisicaoREST_, RespostaMaiorQueOLimiteERecusada)

@@ -10,12 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ibase.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -117,6 +123,14 @@ TEST(AtualizaBanco, FalhaNomeiaOObjetoEDeixaOBancoComoEstava)
   EXPECT_TRUE(e.sErros.contains(u"IX_VEI_VEICULO_CHASSI already exists"_qs))
       << "the engine's message: " << e.sErros.toStdString();
   EXPECT_TRUE(e.sErros.contains(u"ficou como estava"_qs));
+  // How to take a backup before trying again, and how to restore it; the catalogue is sound.
+  EXPECT_TRUE(e.sErros.contains(u"Antes de executar o atualizabanco de novo, faça uma cópia de segurança"_qs))
+      << e.sErros.toStdString();
+  const QString sCopia = QFileInfo(banco.Arquivo()).completeBaseName() + u".fbk"_qs;
+  EXPECT_TRUE(e.sErros.contains(u"gbak -b -user sysdba "_qs + banco.Arquivo() + u' ' + sCopia))
+      << e.sErros.toStdString();
+  EXPECT_TRUE(e.sErros.contains(u"gbak -c -user sysdba "_qs + sCopia + u' ')) << e.sErros.toStdString();
+  EXPECT_FALSE(e.sErros.contains(u"danificado"_qs)) << e.sErros.toStdString();
   QSqlDatabase db = banco.Conexao();
   EXPECT_EQ(Coluna(db, u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'FAT_NFE_DOWNLOAD_FALHA'"_qs),
             QStringList{u"0"_qs});
@@ -128,6 +142,89 @@ TEST(AtualizaBanco, FalhaNomeiaOObjetoEDeixaOBancoComoEstava)
   const TExecucaoComando semBanco = ExecutaAtualizaBanco({banco.Pasta() + u"/nao_existe.fdb"_qs});
   EXPECT_EQ(semBanco.iCodigo, 1);
   EXPECT_TRUE(semBanco.sErros.startsWith(u"[Erro 2004]"_qs)) << semBanco.sErros.toStdString();
+}
+
+// The engine's own words for a damaged database (its message file, through the client library)
+// read as a damaged catalogue; those of an ordinary refusal do not.
+TEST(AtualizaBanco, CatalogoDanificadoPelasPalavrasDoMotor)
+{
+  const auto texto = [](ISC_STATUS iCodigo) {
+    static const char sArgumento[] = "PK_FAT_NFE_DOWNLOAD_FALHA";
+    const ISC_STATUS aStatus[] = {isc_arg_gds,    isc_no_meta_update,
+                                  isc_arg_gds,    iCodigo,
+                                  isc_arg_string, ISC_STATUS(reinterpret_cast<intptr_t>(sArgumento)),
+                                  isc_arg_string, ISC_STATUS(reinterpret_cast<intptr_t>(sArgumento)),
+                                  isc_arg_string, ISC_STATUS(reinterpret_cast<intptr_t>(sArgumento)),
+                                  isc_arg_end};
+    const ISC_STATUS* p = aStatus;
+    QStringList l;
+    char aTexto[1024];
+    while (fb_interpret(aTexto, sizeof aTexto, &p))
+      l << QString::fromUtf8(aTexto);
+    return l.join(u" - "_qs);
+  };
+  for (const ISC_STATUS iCodigo :
+       {isc_bug_check, isc_db_corrupt, isc_metadata_corrupt, isc_badpagtyp, isc_corrupt, isc_badpage, isc_badindex,
+        isc_badrelation, isc_indexnotdefined, isc_idx_create_err, isc_invld_cnstrnt_type})
+    EXPECT_TRUE(CatalogoDanificado(texto(iCodigo))) << iCodigo << ": " << texto(iCodigo).toStdString();
+  for (const ISC_STATUS iCodigo :
+       {isc_no_dup, isc_dyn_dup_index, isc_lock_conflict, isc_no_priv, isc_dsql_relation_err, isc_index_root_page_full})
+    EXPECT_FALSE(CatalogoDanificado(texto(iCodigo))) << iCodigo << ": " << texto(iCodigo).toStdString();
+}
+
+// A run killed while the engine commits the new objects can leave the catalogue damaged (objects
+// are never half made, but the engine's own index structures are): the next run fails, the
+// database as it was, and its message says the catalogue is damaged and to restore a backup into
+// a new database, which then takes the objects.
+TEST(AtualizaBanco, CatalogoDanificadoPorExecucaoInterrompidaDizComoSair)
+{
+  TBancoTeste modelo;
+  modelo.Executa(ComandosRemoveObjetosPrograma());
+  modelo.Fecha();
+  // How long a whole run takes here: the kills fall across its commit.
+  QTemporaryDir dir;
+  const QString sBanco = dir.filePath(u"banco.fdb"_qs);
+  ASSERT_TRUE(QFile::copy(modelo.Arquivo(), sBanco));
+  QElapsedTimer relogio;
+  relogio.start();
+  ASSERT_EQ(ExecutaAtualizaBanco({sBanco}).iCodigo, 0);
+  const qint64 iDuracao = relogio.elapsed();
+
+  int iDanificados = 0;
+  for (int i = 1; i <= 40 && iDanificados == 0; ++i) {
+    QFile::remove(sBanco);
+    ASSERT_TRUE(QFile::copy(modelo.Arquivo(), sBanco));
+    QProcess p;
+    p.start(QStringLiteral(EIS_ATUALIZABANCO), {sBanco});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::usleep(static_cast<unsigned long>(iDuracao * 1000 * (30 + 2 * (i % 35)) / 100));
+    p.kill();
+    p.waitForFinished();
+    const TExecucaoComando e = ExecutaAtualizaBanco({sBanco});
+    if (e.iCodigo == 0)
+      continue;
+    ++iDanificados;
+    EXPECT_EQ(e.iCodigo, 1);
+    EXPECT_TRUE(e.sErros.contains(u"o Firebird informa que o catálogo dele está danificado"_qs))
+        << e.sErros.toStdString();
+    const QString sRestaurado = dir.filePath(u"banco-restaurado.fdb"_qs);
+    const QString sGbak = QStandardPaths::findExecutable(u"gbak"_qs);
+    EXPECT_TRUE(e.sErros.contains(u"gbak -c -user sysdba banco.fbk "_qs + sRestaurado)) << e.sErros.toStdString();
+    if (sGbak.isEmpty())
+      continue;
+    // The way out it gives: a backup restored into a new database, which then takes the objects.
+    const QString sCopia = dir.filePath(u"banco.fbk"_qs);
+    for (const QStringList& lArgs : {QStringList{u"-b"_qs, u"-user"_qs, u"sysdba"_qs, sBanco, sCopia},
+                                     QStringList{u"-c"_qs, u"-user"_qs, u"sysdba"_qs, sCopia, sRestaurado}}) {
+      QProcess gbak;
+      gbak.start(sGbak, lArgs);
+      ASSERT_TRUE(gbak.waitForFinished(120000));
+      ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(ExecutaAtualizaBanco({sRestaurado}).iCodigo, 0);
+  }
+  if (iDanificados == 0)
+    GTEST_SKIP() << "no kill left the catalogue damaged on this machine";
 }
 
 // The schema scripts create the dealer schema a dealership's database already holds (the

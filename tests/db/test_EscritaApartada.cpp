@@ -87,3 +87,30 @@ TEST_F(EscritaApartada, LinhaPresaNaTransacaoDaConexaoNaoEEsperada)
   EXPECT_EQ(Itens(), u"1=11 2=20"_qs);
   EXPECT_FALSE(TEscritaApartada::Conflito(u"violation of FOREIGN KEY constraint"_qs));
 }
+
+// A row held by a query of the dialect (a scheduled run holding its schedule): another hold of it
+// raises at once, and so does a write of it; the holder writes it, and readers go on.
+TEST_F(EscritaApartada, LinhaRetidaAteOFimDaTransacao)
+{
+  const QString sRetem = firebird.ConsultaComBloqueio(u"ID"_qs, u"ITEM"_qs, u"ID = ?"_qs);
+  TEscritaApartada primeira(con, firebird);
+  ASSERT_TRUE(primeira.PrimeiraLinha(sRetem, {1}).has_value());
+  for (const QString& sComando : {sRetem, u"update ITEM set VALOR = 12 where ID = ?"_qs}) {
+    TEscritaApartada segunda(con, firebird);
+    try {
+      segunda.PrimeiraLinha(sComando, {1});
+      ADD_FAILURE() << "a held row was taken: " << sComando.toStdString();
+    } catch (const EDatabaseError& e) {
+      EXPECT_TRUE(TEscritaApartada::Conflito(e.Mensagem())) << e.Mensagem().toStdString();
+    }
+    // Another row is free.
+    EXPECT_TRUE(segunda.PrimeiraLinha(sRetem, {2}).has_value());
+  }
+  EXPECT_EQ(primeira.Executa(u"update ITEM set VALOR = ? where ID = ?"_qs, {13, 1}), 1);
+  EXPECT_EQ(Itens(), u"1=10 2=20"_qs);
+  primeira.Comita();
+  EXPECT_EQ(Itens(), u"1=13 2=20"_qs);
+  // Free again once the holder ended.
+  TEscritaApartada terceira(con, firebird);
+  EXPECT_TRUE(terceira.PrimeiraLinha(sRetem, {1}).has_value());
+}

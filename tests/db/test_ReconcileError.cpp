@@ -1,10 +1,15 @@
+#include "app/DialetoBanco.h"
 #include "db/ClientDataSet.h"
+#include "db/EscritaApartada.h"
 #include "db/ReconcileError.h"
+#include "db/SQLConnection.h"
 #include "db/widgets/ReconcileErrorForm.h"
+#include "tests/support/BancoTeste.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QSqlQuery>
 #include <QTableWidget>
 
 namespace {
@@ -133,4 +138,40 @@ TEST(ReconcileError, WindowShowsTheGrid)
   EXPECT_EQ(pGrade->rowCount(), 4); // every field of an insert is new
   form.reject();
   EXPECT_EQ(dados.Resultado(form.result() == QDialog::Accepted, nullptr), raAbort);
+}
+
+// A change refused because another workstation holds its row reads as that, the engine's own
+// words after it; any other refusal keeps its text.
+TEST(ReconcileError, LinhaDeOutraEstacaoLidaComoTal)
+{
+  TBancoTeste banco;
+  banco.Executa({"create table PECA (CODIGO integer not null primary key, NOME varchar(20))",
+                 "insert into PECA values (1, 'Vela')"});
+  TSQLConnection outraEstacao;
+  outraEstacao.DriverName = "Firebird";
+  outraEstacao.Params = {"DataBase=" + banco.Arquivo(), "User_Name=SYSDBA"};
+  outraEstacao.Open();
+  outraEstacao.BeginTransaction();
+  QSqlQuery q(outraEstacao.Banco());
+  ASSERT_TRUE(q.exec("update PECA set NOME = 'Vela 2' where CODIGO = 1"));
+  QString sErroBanco;
+  try {
+    TEscritaApartada escrita(outraEstacao, TDialetoBanco::DoTipo("INTERBASE"));
+    escrita.Executa("update PECA set NOME = 'Vela 3' where CODIGO = 1");
+  } catch (const EDatabaseError& e) {
+    sErroBanco = e.Mensagem();
+  }
+  outraEstacao.Rollback(0);
+  ASSERT_TRUE(sErroBanco.contains("update conflicts with concurrent update")) << sErroBanco.toStdString();
+
+  auto cds = DataSet();
+  TAlteracao alteracao{ukModify, 0, {1, "Vela", QVariant()}, {1, "Vela 3", QVariant()}, {false, true, false}};
+  const TDadosReconciliacao dados(*cds, ukModify, EReconcileError{sErroBanco, {}, &alteracao, nullptr});
+  EXPECT_TRUE(dados.ErrorMsg().startsWith(
+      "Outra estação está atualizando as mesmas notas; execute novamente quando ela terminar. Detalhe: "))
+      << dados.ErrorMsg().toStdString();
+  EXPECT_TRUE(dados.ErrorMsg().endsWith(QString(sErroBanco).replace('\n', ' ').trimmed()))
+      << dados.ErrorMsg().toStdString();
+  const TDadosReconciliacao outra(*cds, ukModify, EReconcileError{"violation of PRIMARY KEY", {}, &alteracao, nullptr});
+  EXPECT_EQ(outra.ErrorMsg(), "violation of PRIMARY KEY");
 }

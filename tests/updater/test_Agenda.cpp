@@ -6,6 +6,7 @@
 #include "app/Aplicacao.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/FusoDoProcesso.h"
+#include "tests/updater/LinhaPresa.h"
 #include "tests/updater/test_InicioBase.h"
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
@@ -315,6 +316,30 @@ TEST_F(Agenda, LinhaNovaRecebeOsPadroesQueAManutencaoDepoisMantem)
   EXPECT_EQ(q.value(2).toString(), "ME");
   EXPECT_TRUE(q.value(3).toString().startsWith("edtTexto||segundo;;"));
   EXPECT_FALSE(q.value(3).toString().contains("acentuação"));
+}
+
+// A store of the schedule while another workstation holds its row (its run of the same schedule):
+// refused with what the user is to do, the engine's own words after it.
+TEST_F(Agenda, LinhaPresaPorOutraEstacaoDizQueEla)
+{
+  f.Preenche();
+  agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+  TLinhaPresa outraEstacao(Con.Banco().Arquivo(),
+                           "update GER_AGENDAMENTO set SITUACAO = SITUACAO where MENU = 42900 and CONTADOR = 1",
+                           "UPDATE GER_AGENDAMENTO");
+  ASSERT_TRUE(outraEstacao.Presa());
+  f.edtTexto->setText("outro valor");
+  try {
+    agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+    ADD_FAILURE() << "a held schedule was stored";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(
+        e.Mensagem().startsWith("Não foi possível gravar o agendamento [42900/1]. Outra estação está "
+                                "atualizando as mesmas notas; execute novamente quando ela terminar. Detalhe: "))
+        << e.Mensagem().toStdString();
+    EXPECT_TRUE(e.Mensagem().contains("update conflicts with concurrent update")) << e.Mensagem().toStdString();
+  }
+  EXPECT_TRUE(outraEstacao.Esperada());
 }
 
 TEST_F(Agenda, ApagaERestauraSemLinha)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -21,11 +22,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QThread>
-#include <QUuid>
-
-#include <future>
-#include <thread>
+#include <QTimer>
 
 namespace {
 
@@ -204,68 +201,58 @@ TEST_F(Desassistida, ErroNaExecucaoDaCodigoDeFalha)
   EXPECT_EQ(form.iCliques, 1);
 }
 
-// Another workstation runs the same schedule: its open transaction holds the schedule's row,
-// and ends (committed) once this run waits for the row. This run stops before its button with
-// the exit code of a failed run, and its run log and its message say that another workstation
-// is updating the same invoices and to run again after it ends, the database's text after it.
-TEST_F(Desassistida, OutraEstacaoComOMesmoAgendamentoDizParaExecutarDepois)
+// An unattended run never waits for a window of the sign-in: without the password (neither /SEN
+// nor the environment), with a wrong one, or with a password the user must change first, it ends
+// with the sign-in's exit code and the reason in logorvane.txt; the environment's password serves
+// the scheduled form as well.
+TEST_F(Desassistida, SemSenhaTerminaSemJanela)
 {
-  std::promise<void> Presa;
-  std::thread outraEstacao([&] {
-    const QString sNome = QUuid::createUuid().toString();
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", sNome);
-      db.setDatabaseName(Programa.Banco().Arquivo());
-      db.setUserName("SYSDBA");
-      QSqlDatabase monitor = QSqlDatabase::addDatabase("QIBASE", sNome + "m");
-      monitor.setDatabaseName(Programa.Banco().Arquivo());
-      monitor.setUserName("SYSDBA");
-      const bool bAbriu = db.open() && monitor.open() && db.transaction();
-      QSqlQuery q(db);
-      const bool bPrendeu =
-          bAbriu && q.exec("update GER_AGENDAMENTO set SITUACAO = 'A' where MENU = 42900 and CONTADOR = 3");
-      Presa.set_value();
-      // Until a statement of another attachment waits on the row (each look in a new snapshot of
-      // the monitoring tables), or 60 s.
-      for (int i = 0; bPrendeu && i < 600; ++i) {
-        QSqlQuery m(monitor);
-        m.exec("select count(*) from MON$STATEMENTS where MON$STATE = 1 and MON$ATTACHMENT_ID <> "
-               "CURRENT_CONNECTION and upper(MON$SQL_TEXT) containing 'UPDATE GER_AGENDAMENTO'");
-        const bool bEsperando = m.next() && m.value(0).toInt() > 0;
-        m.finish();
-        monitor.commit();
-        if (bEsperando)
-          break;
-        QThread::msleep(100);
-      }
-      db.commit();
-      db.close();
-      monitor.close();
+  const struct
+  {
+    const char* sCaso;
+    const char* sSenhaAmbiente; // nullptr: not set
+    int iCodigo;
+    const char* sMotivo;
+    QStringList lPreparo;
+  } Casos[] = {
+      {"sem senha", nullptr, csLogin,
+       "A execução agendada precisa do usuário (/USU=) e da senha (/SEN= ou a variável de ambiente TROVDMS_SENHA).",
+       {}},
+      {"senha errada no ambiente", "ERRADA", csLogin, "Usuário ou senha inválida.", {}},
+      {"senha no ambiente", "SEGREDO", csSucesso, nullptr, {}},
+      {"troca de senha no primeiro acesso", "SEGREDO", csLogin,
+       "O usuário [DEMO] deve trocar a senha no primeiro acesso: entre no programa e troque-a antes da execução "
+       "agendada.",
+       {"update GER_REVENDA set TROCA_SENHA_USR_NOVO = 'S'",
+        "update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'S' where LOGIN = 'DEMO'"}},
+  };
+  // A window that waits for an answer is closed at once, and named.
+  QStringList lJanelas;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      lJanelas << w->windowTitle();
+      w->close();
     }
-    QSqlDatabase::removeDatabase(sNome);
-    QSqlDatabase::removeDatabase(sNome + "m");
   });
-  Presa.get_future().wait();
-  const int iCodigo = Executa({"/USU=DEMO", "/SEN=SEGREDO", "/MEN=42900", "/PRO=3"});
-  outraEstacao.join();
-
-  EXPECT_EQ(iCodigo, csAgendamento);
-  EXPECT_EQ(form.iCliques, 0);
-  const QString sAviso = QString::fromUtf8(
-      "Outra estação está atualizando as mesmas notas; execute novamente quando ela terminar. Detalhe: ");
-  QFile mensagens(QDir(Programa.Pasta()).filePath("logorvane.txt"));
-  ASSERT_TRUE(mensagens.open(QIODevice::ReadOnly));
-  const QString sMensagens = QString::fromUtf8(mensagens.readAll());
-  const qsizetype iAviso = sMensagens.indexOf("Erro: " + sAviso);
-  ASSERT_GE(iAviso, 0) << sMensagens.toStdString();
-  EXPECT_TRUE(sMensagens.mid(iAviso).section(u'\n', 0, 0).contains("update conflicts with concurrent update"))
-      << sMensagens.toStdString();
-
-  QFile log(QDir(Programa.Pasta()).filePath("AtualizaDadosXMLEntradaNota.log"));
-  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  const QString sLog = QString::fromLatin1(log.readAll());
-  EXPECT_TRUE(sLog.startsWith(sAviso)) << sLog.toStdString(); // Windows-1252: these letters as in Latin-1
-  EXPECT_TRUE(sLog.contains("update conflicts with concurrent update")) << sLog.toStdString();
+  vigia.start(20);
+  for (const auto& c : Casos) {
+    QFile::remove(QDir(Programa.Pasta()).filePath("logorvane.txt"));
+    lJanelas.clear();
+    if (!c.lPreparo.isEmpty())
+      Programa.Banco().Executa(c.lPreparo);
+    if (c.sSenhaAmbiente)
+      qputenv(VariavelSenhaPrograma, c.sSenhaAmbiente);
+    EXPECT_EQ(Executa({"/USU=DEMO", "/MEN=42900", "/PRO=3"}), c.iCodigo) << c.sCaso;
+    qunsetenv(VariavelSenhaPrograma);
+    EXPECT_TRUE(lJanelas.isEmpty()) << c.sCaso << ": " << lJanelas.join(", ").toStdString();
+    if (c.sMotivo) {
+      const QStringList lLog = Programa.LinhasLogLogin();
+      EXPECT_TRUE(!lLog.isEmpty() && lLog.last().endsWith(QString::fromUtf8(c.sMotivo)))
+          << c.sCaso << ": " << lLog.join('\n').toStdString();
+    }
+  }
+  EXPECT_EQ(form.iCliques, 1);
 }
 
 TEST_F(Desassistida, AgendamentoAusenteNaoExecutaNada)

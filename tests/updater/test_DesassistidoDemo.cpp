@@ -3,6 +3,7 @@
 // failure line.
 
 #include "db/demo/BancoDemo.h"
+#include "tests/updater/LinhaPresa.h"
 #include "tests/updater/test_InicioBase.h"
 #include "updater/AtualizaDados.h"
 #include "updater/ExecucaoAtualizacao.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <firebird/Interface.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -25,17 +28,29 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
 
 namespace {
+
+// The run log of the demo's parts schedule (42900/1), as its documents and invoices make it
+// (Windows-1252, CR LF): one line per document, in the order of their file names.
+const QByteArray
+    baLogPecas("           - 3526110003905334470555001000000088181200417 NOK. Chave de acesso inv\xE1lida.\r\n"
+               "5101/E01 - 35261145731089000102550010000051011417305180 OK.\r\n"
+               "5102/E01 - 35261145731089000102550010000051021529044173 Item n\xE3o Encontrado na Nota (9912).\r\n"
+               "           - 35261145731089000102550010000051031603188428 NOK. Nota Fiscal n\xE3o encontrada.\r\n"
+               "5104/E01 - 35261145731089000102550010000051041711552906 OK.\r\n");
 
 class Demonstracao : public ::testing::Test
 {
@@ -294,13 +309,7 @@ TEST_F(Demonstracao, ExecucaoDesassistidaDoAgendamento)
 
   // Parts: failed invoices give the failure exit code; the log holds every line.
   EXPECT_EQ(executa("1"), csAgendamento);
-  EXPECT_EQ(
-      log("log/AtualizaDadosXMLEntradaNota.log"),
-      QByteArray("           - 3526110003905334470555001000000088181200417 NOK. Chave de acesso inv\xE1lida.\r\n"
-                 "5101/E01 - 35261145731089000102550010000051011417305180 OK.\r\n"
-                 "5102/E01 - 35261145731089000102550010000051021529044173 Item n\xE3o Encontrado na Nota (9912).\r\n"
-                 "           - 35261145731089000102550010000051031603188428 NOK. Nota Fiscal n\xE3o encontrada.\r\n"
-                 "5104/E01 - 35261145731089000102550010000051041711552906 OK.\r\n"));
+  EXPECT_EQ(log("log/AtualizaDadosXMLEntradaNota.log"), baLogPecas);
   EXPECT_TRUE(servico.Erros() > 0);
 
   // The schedule was stored again from the form and its run recorded.
@@ -335,6 +344,211 @@ TEST_F(Demonstracao, ExecucaoDesassistidaDoAgendamento)
   EXPECT_EQ(executa("2"), csSucesso);
   EXPECT_EQ(log("log-veiculos/AtualizaDadosXMLEntradaNota.log"),
             QByteArray("7701/E02 - 35261161820437000166550010000077011904177253 OK.\r\n"));
+}
+
+// Another workstation's run holds the schedule (its open transaction holds the schedule's row):
+// this run of the same schedule stops at once, before the working form opens or any invoice is
+// touched, with the failure exit code, and its messages (standard error output and
+// logorvane.txt) say that another workstation is updating the same invoices and to run again
+// when it ends; the other run's log file stays as it is, and nothing is left to ask on closing.
+TEST_F(Demonstracao, OutraEstacaoComOMesmoAgendamentoParaAntesDeTudo)
+{
+  ASSERT_TRUE(bCriada);
+  const QString sBanco = QDir(sPasta).filePath(sArquivoBancoDemo);
+  // The log the other workstation's run is writing.
+  const QString sLogOutra = QDir(sPasta).filePath("log/AtualizaDadosXMLEntradaNota.log");
+  const QByteArray baLogOutra("5101/E01 - 35261145731089000102550010000051011417305180 OK.\r\n");
+  {
+    QFile arq(sLogOutra);
+    ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
+    arq.write(baLogOutra);
+  }
+  TLinhaPresa outraEstacao(sBanco, "update GER_AGENDAMENTO set SITUACAO = SITUACAO where MENU = 42900 and CONTADOR = 1",
+                           "UPDATE GER_AGENDAMENTO");
+  ASSERT_TRUE(outraEstacao.Presa());
+  int iCodigo = -1;
+  bool bFormAberto = true;
+  {
+    TfrmMenu janela(Inicio({"/USU=DEMO", "/SEN=DEMO", "/MEN=42900", "/PRO=1"}));
+    ASSERT_TRUE(janela.FormCreate());
+    EXPECT_FALSE(janela.FormShow());
+    EXPECT_FALSE(janela.isVisible());
+    iCodigo = janela.CodigoSaida();
+    bFormAberto = janela.frmAtualizaDados && janela.frmAtualizaDados->isVisible();
+  }
+  EXPECT_FALSE(outraEstacao.Esperada()) << "the run waited for the other workstation";
+  outraEstacao.Libera();
+
+  EXPECT_EQ(iCodigo, csAgendamento);
+  EXPECT_FALSE(bFormAberto);
+  QFile mensagens(dir.filePath("logorvane.txt"));
+  ASSERT_TRUE(mensagens.open(QIODevice::ReadOnly));
+  const QString sMensagens = QString::fromUtf8(mensagens.readAll());
+  const qsizetype iAviso = sMensagens.indexOf(
+      "Erro: Outra estação está atualizando as mesmas notas; execute novamente quando ela terminar. Detalhe: ");
+  ASSERT_GE(iAviso, 0) << sMensagens.toStdString();
+  // The engine's own words follow.
+  EXPECT_TRUE(sMensagens.mid(iAviso).section(u'\n', 0, 0).contains("update conflicts with concurrent update"))
+      << sMensagens.toStdString();
+  EXPECT_FALSE(sMensagens.contains("Confirmação")) << sMensagens.toStdString();
+  QFile logOutra(sLogOutra);
+  ASSERT_TRUE(logOutra.open(QIODevice::ReadOnly));
+  EXPECT_EQ(logOutra.readAll(), baLogOutra);
+
+  // Nothing of the schedule and no invoice was written: the demo's values stand.
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "demo-verifica-outra");
+    db.setDatabaseName(sBanco);
+    db.setUserName("SYSDBA");
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("select ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1") && q.next());
+    EXPECT_GT(q.value(0).toDateTime().secsTo(QDateTime::currentDateTime()), 12 * 3600);
+    ASSERT_TRUE(q.exec("select VAL_ICMS_RETIDO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101") && q.next());
+    EXPECT_TRUE(q.value(0).isNull());
+    q.finish();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("demo-verifica-outra");
+}
+
+// The Firebird root of the engine this process loaded, in a folder of links to its files with a
+// configuration of its own: the mode in which several processes share one embedded database
+// (SuperClassic), as several workstations share a dealership's server.
+bool RaizFirebirdCompartilhada(const QString& sPasta)
+{
+  const QDir raiz(QString::fromLocal8Bit(Firebird::fb_get_master_interface()->getConfigManager()->getRootDirectory()));
+  QFile conf(raiz.filePath("firebird.conf"));
+  if (!conf.open(QIODevice::ReadOnly) || !QDir().mkpath(sPasta))
+    return false;
+  QFile nova(QDir(sPasta).filePath("firebird.conf"));
+  if (!nova.open(QIODevice::WriteOnly) || nova.write(conf.readAll() + "\nServerMode = SuperClassic\n") < 0)
+    return false;
+  for (const QFileInfo& fi : raiz.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+    if (fi.fileName() != u"firebird.conf" && !QFile::link(fi.absoluteFilePath(), QDir(sPasta).filePath(fi.fileName())))
+      return false;
+  return true;
+}
+
+// Two workstations start the same schedule at once on one database: the program itself, run
+// twice as processes of their own. While the first run holds the schedule (an open transaction of
+// a third workstation keeps it at its last invoice), the second stops at once, before any
+// invoice, with the exit code of a failed run and the message that another workstation is
+// updating the same invoices, in its standard error output and its logorvane.txt, and without
+// touching the first run's log; the first run then ends with its whole log, every invoice
+// updated once.
+TEST_F(Demonstracao, DuasEstacoesNoMesmoAgendamento)
+{
+  ASSERT_TRUE(bCriada);
+  const QString sIsql = QStandardPaths::findExecutable("isql-fb");
+  const QString sStdbuf = QStandardPaths::findExecutable("stdbuf");
+  if (sIsql.isEmpty() || sStdbuf.isEmpty())
+    GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
+  // This process's engine opened the demo's database in its own mode: the workstations get a
+  // copy that it never opened.
+  const QString sBanco = QDir(sPasta).filePath("estacoes.fdb");
+  ASSERT_TRUE(QFile::copy(QDir(sPasta).filePath(sArquivoBancoDemo), sBanco));
+  {
+    QFile conexao(QDir(sPasta).filePath("config/conexao.dat"));
+    ASSERT_TRUE(conexao.open(QIODevice::ReadOnly));
+    QString sConexao = QString::fromUtf8(conexao.readAll());
+    conexao.close();
+    sConexao.replace(QDir(sPasta).filePath(sArquivoBancoDemo), sBanco);
+    ASSERT_TRUE(conexao.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conexao.write(sConexao.toUtf8());
+  }
+  // The program beside its orvane.ini, as the main command puts it.
+  ASSERT_TRUE(QFile::remove(Executavel()));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(EIS_PROGRAMA), Executavel()));
+  ASSERT_TRUE(QFile::setPermissions(Executavel(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  const QString sRaiz = dir.filePath("firebird");
+  ASSERT_TRUE(RaizFirebirdCompartilhada(sRaiz));
+  ambiente.insert("FIREBIRD", sRaiz);
+  ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+  ambiente.insert("XDG_CONFIG_HOME", dir.filePath("config-usuario"));
+  ambiente.insert("XDG_DATA_HOME", dir.filePath("dados-usuario"));
+  ambiente.remove("EIS_CAPTURA_SQL");
+
+  // The third workstation holds the last invoice of the schedule's documents.
+  QProcess terceira;
+  terceira.setProcessEnvironment(ambiente);
+  terceira.setProcessChannelMode(QProcess::MergedChannels);
+  terceira.start(sStdbuf, {"-oL", sIsql, "-user", "SYSDBA", "-q", sBanco});
+  ASSERT_TRUE(terceira.waitForStarted());
+  terceira.write("update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = VAL_ICMS_RETIDO where NUMERO_NOTA_FISCAL = 5104;\n"
+                 "select 'PRESA' from RDB$DATABASE;\n");
+  QByteArray baTerceira;
+  while (!baTerceira.contains("PRESA") && terceira.waitForReadyRead(60000))
+    baTerceira += terceira.readAll();
+  ASSERT_TRUE(baTerceira.contains("PRESA")) << baTerceira.toStdString();
+
+  const auto inicia = [&](QProcess& p, const char* sEstacao) {
+    const QString sPastaEstacao = QDir(sPasta).filePath(QString::fromLatin1(sEstacao));
+    QDir().mkpath(sPastaEstacao);
+    p.setProcessEnvironment(ambiente);
+    p.setWorkingDirectory(sPastaEstacao);
+    p.start(Executavel(), {"/USU=DEMO", "/SEN=DEMO", "/MEN=42900", "/PRO=1"});
+    return p.waitForStarted();
+  };
+  const QString sLog = QDir(sPasta).filePath("log/AtualizaDadosXMLEntradaNota.log");
+  const auto log = [&sLog] {
+    QFile arq(sLog);
+    return arq.open(QIODevice::ReadOnly) ? arq.readAll() : QByteArray();
+  };
+  QProcess primeira, segunda;
+  ASSERT_TRUE(inicia(primeira, "estacao1"));
+  // The first run at its last invoice: its log holds the four before it.
+  const QByteArray baAntes = baLogPecas.left(baLogPecas.indexOf("5104/E01"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return log() == baAntes || primeira.state() == QProcess::NotRunning; }, 90000));
+  ASSERT_EQ(log(), baAntes) << primeira.readAllStandardError().toStdString();
+
+  ASSERT_TRUE(inicia(segunda, "estacao2"));
+  const bool bSegundaTerminou = segunda.waitForFinished(90000);
+  const QByteArray baLogNaSegunda = log();
+  terceira.write("rollback;\nquit;\n");
+  EXPECT_TRUE(terceira.waitForFinished(60000));
+  EXPECT_TRUE(primeira.waitForFinished(90000));
+  if (!bSegundaTerminou) {
+    segunda.kill();
+    segunda.waitForFinished();
+  }
+  ASSERT_TRUE(bSegundaTerminou) << "the second run did not stop while the first held the schedule";
+
+  // The second: stopped at once, told why, wrote no log line and touched no log file.
+  const QString sAviso =
+      QString::fromUtf8("Erro: Outra estação está atualizando as mesmas notas; execute novamente quando ela terminar. "
+                        "Detalhe: ");
+  const QString sSaidaSegunda = QString::fromLocal8Bit(segunda.readAllStandardError());
+  EXPECT_EQ(segunda.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(segunda.exitCode(), csAgendamento) << sSaidaSegunda.toStdString();
+  EXPECT_TRUE(sSaidaSegunda.contains(sAviso)) << sSaidaSegunda.toStdString();
+  EXPECT_FALSE(sSaidaSegunda.contains("Log de execução")) << sSaidaSegunda.toStdString();
+  QFile mensagens(QDir(sPasta).filePath("estacao2/logorvane.txt"));
+  ASSERT_TRUE(mensagens.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(mensagens.readAll()).contains(sAviso));
+  EXPECT_EQ(baLogNaSegunda, baAntes);
+
+  // The first: its whole log, its failures the demo's own.
+  const QString sSaidaPrimeira = QString::fromLocal8Bit(primeira.readAllStandardError());
+  EXPECT_EQ(primeira.exitCode(), csAgendamento) << sSaidaPrimeira.toStdString();
+  EXPECT_FALSE(sSaidaPrimeira.contains("Outra estação")) << sSaidaPrimeira.toStdString();
+  EXPECT_EQ(log(), baLogPecas);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "demo-verifica-estacoes");
+    db.setDatabaseName(sBanco);
+    db.setUserName("SYSDBA");
+    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("select VAL_ICMS_RETIDO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101") && q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 37.12);
+    ASSERT_TRUE(q.exec("select ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1") && q.next());
+    EXPECT_LE(std::abs(q.value(0).toDateTime().secsTo(QDateTime::currentDateTime())), 600);
+    q.finish();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("demo-verifica-estacoes");
 }
 
 // Tells the test of each message of the unattended run before logging it.

@@ -2,6 +2,7 @@
 // the default dealership, the single-session rule, the stock count in progress, the monthly
 // converter, the messages logged by an automatic sign-in.
 
+#include "tests/updater/LinhaPresa.h"
 #include "tests/updater/test_InicioBase.h"
 
 #include "app/Aplicacao.h"
@@ -257,6 +258,28 @@ TEST_F(Login, BaseRestauradaAvisaOUsuarioAdministrador)
   con.Apl().SetLoginUsuario(QString());
   EXPECT_TRUE(Entra("DEMO", "SEGREDO"));
   EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The mark of the production database is written at the first sign-in while another workstation
+// holds the company's row (its own first sign-in): the refusal says so and what to do, not as a
+// wrong password.
+TEST_F(Login, MarcaDaBaseComOutraEstacaoDizQueEla)
+{
+  con.Banco().Executa({"update GER_EMPRESA set BASE_PRODUCAO = null where EMPRESA = 1"});
+  TLinhaPresa outraEstacao(con.Banco().Arquivo(),
+                           "update GER_EMPRESA set BASE_PRODUCAO = BASE_PRODUCAO where EMPRESA = 1",
+                           "UPDATE GER_EMPRESA");
+  ASSERT_TRUE(outraEstacao.Presa());
+  EXPECT_FALSE(Entra("DEMO", "SEGREDO"));
+  EXPECT_TRUE(outraEstacao.Esperada());
+  EXPECT_TRUE(UltimaMensagem().startsWith("Outra estação está atualizando as mesmas notas; execute novamente quando "
+                                          "ela terminar. Detalhe: "))
+      << UltimaMensagem().toStdString();
+  EXPECT_TRUE(UltimaMensagem().contains("update conflicts with concurrent update")) << UltimaMensagem().toStdString();
 }
 
 } // namespace

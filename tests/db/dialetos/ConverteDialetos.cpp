@@ -13,9 +13,9 @@
 // changed nothing for DB2 but the price columns) and "dialeto" (see below).
 //
 // A statement that is exactly a text of the Firebird dialect (TDialetoBanco: a row limit,
-// a sequence, a catalogue query, the session query) was written by the dialect for Firebird
-// only; the other kinds receive that dialect's own text, so that text is what is converted for
-// them ("dialeto" names the routine). A row limit counts as the dialect's only in its exact
+// a sequence, a catalogue query, the session query, a query that holds its rows) was written by
+// the dialect for Firebird only; the other kinds receive that dialect's own text, so that text
+// is what is converted for them ("dialeto" names the routine). A row limit counts as the dialect's only in its exact
 // form: "FIRST n" in capitals right after the statement's SELECT. So do the pieces the dialect
 // writes into a statement: the clock plus minutes and the date and date-time literals, in the
 // Firebird dialect's exact words (no module writes them by hand). The creation of an object of
@@ -119,6 +119,14 @@ QString TextoDoTipo(const QString& sTexto, const TDialetoBanco& d, QString& sRot
     if (fb.AvancaSequencia(m.captured(1), iPassos) == sTexto) {
       sRotina = QStringLiteral("AvancaSequencia");
       return d.AvancaSequencia(m.captured(1), iPassos);
+    }
+  }
+  static const QRegularExpression reBloqueio(QStringLiteral(R"(^select (.+) from (\w+) where (.+) with lock$)"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+  if (const QRegularExpressionMatch m = reBloqueio.match(sTexto); m.hasMatch()) {
+    if (fb.ConsultaComBloqueio(m.captured(1), m.captured(2), m.captured(3)) == sTexto) {
+      sRotina = QStringLiteral("ConsultaComBloqueio");
+      return d.ConsultaComBloqueio(m.captured(1), m.captured(2), m.captured(3));
     }
   }
   static const QRegularExpression reLimite(QStringLiteral(R"(^([sS][eE][lL][eE][cC][tT]) FIRST (\d+)(\s.*)$)"),

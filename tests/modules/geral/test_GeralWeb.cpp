@@ -115,6 +115,9 @@ TEST_F(GeralWeb, MonitorRegistraSemSegredosNemDadosPessoais)
                      true);
   dm->RequisicaoJSON(Apl().APITrovDMS() + "/Clientes/12.345.678%2F0001-90?senha=Outr4&token=tk-9", "GET", QString(),
                      true, false);
+  api.Rota = [](const TPedidoRecebido&) { return TApiTeste::Resposta(200, "Authorization: Bearer Tk4-resposta"); };
+  dm->RequisicaoJSON(api.Url("/chaves"), "POST", R"({"pwd":"Pw1","apiKey":"Ak2","chave":"Ch3"})", true, false);
+  dm->RequisicaoJSON(api.Url("/formulario"), "POST", "senha=Fb5&usuario=ANA", true, false);
   con.Conexao().HabilitaMonitor(false);
 
   QFile arq(Banco().Pasta() + "/monitor.txt");
@@ -126,8 +129,8 @@ TEST_F(GeralWeb, MonitorRegistraSemSegredosNemDadosPessoais)
   EXPECT_TRUE(sTrace.contains("Response: ")) << sTrace.toStdString();
   EXPECT_TRUE(sTrace.contains("\"valor\":10")) << sTrace.toStdString();
   EXPECT_TRUE(sTrace.contains("/Clientes/***?senha=***&token=***")) << sTrace.toStdString();
-  for (const char* sSegredo :
-       {"S3nh@", "maria@exemplo.com", "12345678901", "Maria", "5199", "tk-1", "Outr4", "tk-9", "0001-90"})
+  for (const char* sSegredo : {"S3nh@", "maria@exemplo.com", "12345678901", "Maria", "5199", "tk-1", "Outr4", "tk-9",
+                               "0001-90", "Pw1", "Ak2", "Ch3", "Tk4", "Fb5"})
     EXPECT_FALSE(sTrace.contains(QString::fromUtf8(sSegredo))) << sSegredo << "\n" << sTrace.toStdString();
 }
 
@@ -159,6 +162,18 @@ TEST_F(GeralWeb, MascaraDoTrace)
        "GET - http://h/a?pwd=***&api_key=***&chave=***&apiKey=***&passe=***&client_secret=***&n=1"},
       {"GET - https://usuario:senha@host/x", "GET - https://usuario:***@host/x"},
       {"ftp://ana:s%40e!1@host:21/x?p=1 e http://host:8080/y", "ftp://ana:***@host:21/x?p=1 e http://host:8080/y"},
+      // The same names in every place a name comes with its value: JSON keys, a form body from its
+      // first item, header lines, the pairs of a JSON text that was cut.
+      {R"({"pwd":"a","pass":"b","api_key":"c","apiKey":"d","chave":"e","key":"f","senha":"g","password":"h","x":1})",
+       R"({"apiKey":"***","api_key":"***","chave":"***","key":"***","pass":"***","password":"***","pwd":"***",)"
+       R"("senha":"***","x":1})"},
+      {"senha=S3nh%40&usuario=ANA&pwd=x", "senha=***&usuario=ANA&pwd=***"},
+      {"Authorization: Bearer abc.def\r\nAccept: application/json\r\nX-Api-Key: k1",
+       "Authorization: ***\r\nAccept: application/json\r\nX-Api-Key: ***"},
+      {R"({"CEP":"90000000","enderecoCep":"1","cep_entrega":"2","Exception":"3"})",
+       R"({"CEP":"***","Exception":"3","cep_entrega":"***","enderecoCep":"***"})"},
+      {R"({"senha": "x\"y", "n":1, "token":null, "apiKey":12, "itens":[{"chave":"c1")",
+       R"({"senha": "***", "n":1, "token":null, "apiKey":***, "itens":[{"chave":"***")"},
   };
   for (const auto& c : Casos)
     EXPECT_EQ(MascaraTraceWeb(QString::fromUtf8(c.sTexto)), QString::fromUtf8(c.sEsperado)) << c.sTexto;

@@ -1,0 +1,15 @@
+#pragma once
+// What the user reads for a database error: a row another open transaction holds (another
+// workstation running over the same invoices, or the same schedule) becomes what to do, followed
+// by the database's own message; any other error is its own message. Every place that shows the
+// user a database error of a write (the run log, the reconcile question, the sign-in, a stored
+// schedule) reads it here, so a lock reads as a lock wherever it is met.
+
+#include <QString>
+
+#include <optional>
+
+// The lock text for an error that is such a row (TEscritaApartada::Conflito); nullopt otherwise.
+std::optional<QString> MensagemOutraEstacao(const QString& sErroBanco);
+// The lock text for such an error, the error itself otherwise.
+QString MensagemErroBanco(const QString& sErroBanco);
