@@ -17,12 +17,14 @@
 #include "db/Conexao.h"
 #include "modules/geral/correio/Correio.h"
 #include "ui/DBGridZEP.h"
+#include "ui/DatePicker.h"
 #include "ui/ModeloDataSet.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
