@@ -474,7 +474,36 @@ bool TComandoFirebird::LigaNoTipoDescrito(int i, const QVariant& v)
   }
 }
 
-void TComandoFirebird::Liga(const std::vector<QVariant>& vValores)
+namespace {
+
+// The text as a new blob of the transaction: its id.
+ISC_QUAD GravaBlob(TTransacaoFirebird& Transacao, const QByteArray& baTexto)
+{
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle hBanco = Transacao.HandleBanco();
+  isc_blob_handle hBlob = 0;
+  ISC_QUAD id{};
+  isc_create_blob2(status, &hBanco, Transacao.Handle(), &hBlob, &id, 0, nullptr);
+  Verifica(status);
+  // Segments of at most the 65535 bytes a call takes.
+  constexpr qsizetype nSegmento = 32768;
+  for (qsizetype i = 0; i < baTexto.size(); i += nSegmento) {
+    const auto nTamanho = static_cast<unsigned short>(std::min(nSegmento, baTexto.size() - i));
+    isc_put_segment(status, &hBlob, nTamanho, baTexto.constData() + i);
+    if (Falhou(status)) {
+      ISC_STATUS_ARRAY statusCancela{};
+      isc_cancel_blob(statusCancela, &hBlob);
+      Verifica(status);
+    }
+  }
+  isc_close_blob(status, &hBlob);
+  Verifica(status);
+  return id;
+}
+
+} // namespace
+
+void TComandoFirebird::Liga(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores)
 {
   XSQLDA* p = d->pEntrada;
   if (int(vValores.size()) != p->sqld)
@@ -500,9 +529,23 @@ void TComandoFirebird::Liga(const std::vector<QVariant>& vValores)
     }
     e.iNulo = 0;
     const auto Texto = [&](const QByteArray& ba) {
+      if (tipo.sqltype == SQL_BLOB) {
+        const ISC_QUAD id = GravaBlob(Transacao, ba);
+        std::memcpy(e.aNumero, &id, sizeof id);
+        x.sqltype = SQL_BLOB | 1;
+        x.sqllen = sizeof(ISC_QUAD);
+        x.sqlsubtype = tipo.sqlsubtype;
+        return;
+      }
+      if (ba.size() > std::numeric_limits<short>::max())
+        throw EDatabaseError(QStringLiteral("O valor %1 do comando tem %2 bytes, mais do que os %3 que o banco aceita "
+                                            "num texto.")
+                                 .arg(i + 1)
+                                 .arg(ba.size())
+                                 .arg(std::numeric_limits<short>::max()));
       e.baTexto = ba;
       x.sqltype = SQL_TEXT | 1;
-      x.sqllen = short(std::min<qsizetype>(ba.size(), 32767));
+      x.sqllen = short(ba.size());
       x.sqldata = e.baTexto.data();
       // Texts bound to text columns keep the column's character set; others are the engine's to read.
       x.sqlsubtype = (tipo.sqltype == SQL_TEXT || tipo.sqltype == SQL_VARYING) ? tipo.sqlsubtype : 0;
@@ -595,7 +638,7 @@ void TComandoFirebird::ExecutaNaTransacao(TTransacaoFirebird& Transacao, const s
   if (!d->sColunaIlegivel.isEmpty())
     throw EDatabaseError(QStringLiteral("A coluna %1 é de um tipo que este comando não lê.").arg(d->sColunaIlegivel));
   d->FechaCursor();
-  Liga(vValores);
+  Liga(Transacao, vValores);
   TMonitorSQL::Registra(Transacao.Conexao().Banco().driver(), sPvComando);
 
   ISC_STATUS_ARRAY status{};

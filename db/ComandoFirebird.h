@@ -16,7 +16,8 @@
 // configured with; or, when asked, failing at once on a row another transaction holds.
 //
 // Values are bound in order to the "?" markers: null, integers, doubles, texts (UTF-8, the
-// connection's character set), QDate, QTime, QDateTime. A number that fits the marker's integer or
+// connection's character set; a text for a blob column is written as a blob of the transaction,
+// any other text longer than the engine's 32767 bytes raises), QDate, QTime, QDateTime. A number that fits the marker's integer or
 // decimal type exactly (decimals scaled to its places, halves away from zero), a text that fits its
 // varchar and a null are bound in the type the statement described, so that every run hands the
 // engine the one format it expects; anything else is handed over in its own type and converted
@@ -115,7 +116,8 @@ private:
   void PreparaNaTransacao(TTransacaoFirebird& Transacao);
   void Prepara(TTransacaoFirebird& Transacao);
   void ExecutaNaTransacao(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
-  void Liga(const std::vector<QVariant>& vValores);
+  // Binds the values; a text for a blob marker is written as a blob of the transaction first.
+  void Liga(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
   // Value i in the type the statement described for its marker, when it goes there exactly; false
   // for a value the engine must convert (or refuse) itself.
   bool LigaNoTipoDescrito(int i, const QVariant& v);

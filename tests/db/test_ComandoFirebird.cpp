@@ -203,6 +203,30 @@ TEST_F(ComandoFirebird, ValoresForaDoTipoDoMarcador)
   tr.Desfaz();
 }
 
+// A text for a blob column is written whole, however long, in the column's character set; a text
+// longer than a marker of any other type takes is refused, never cut.
+TEST_F(ComandoFirebird, TextoLongoEmBlobInteiroNoutroTipoRecusado)
+{
+  banco.Executa({u"create table NOTAS (ID integer not null primary key, TEXTO blob sub_type text,"
+                 " LATINO blob sub_type text character set WIN1252, CURTO varchar(100))"_qs,
+                 u"insert into NOTAS (ID) values (1)"_qs});
+  QString sLongo;
+  for (int i = 0; sLongo.size() < 70000; ++i)
+    sLongo += QStringLiteral("Configuração %1 de São Paulo; ").arg(i);
+  TComandoFirebird gravacao(u"update NOTAS set TEXTO = ?, LATINO = ? where ID = 1"_qs);
+  TTransacaoFirebird tr(con);
+  tr.Inicia();
+  gravacao.Executa(tr, {sLongo, sLongo});
+  EXPECT_EQ(gravacao.LinhasAfetadas(), 1);
+  TComandoFirebird curto(u"update NOTAS set CURTO = ? where ID = 1"_qs);
+  EXPECT_THROW(curto.Executa(tr, {sLongo}), EDatabaseError);
+  tr.Comita();
+
+  EXPECT_EQ(Committed(u"select TEXTO from NOTAS where ID = 1"_qs).toString(), sLongo);
+  EXPECT_EQ(Committed(u"select LATINO from NOTAS where ID = 1"_qs).toString(), sLongo);
+  EXPECT_TRUE(Committed(u"select CURTO from NOTAS where ID = 1"_qs).isNull());
+}
+
 TEST_F(ComandoFirebird, ErrosDePreparoEDeExecucao)
 {
   TTransacaoFirebird tr(con);
