@@ -9,6 +9,8 @@
 #include "db/ObjetosPrograma.h"
 #include "tests/support/BancoTeste.h"
 
+#include <QCoreApplication>
+
 
 namespace {
 
