@@ -1099,6 +1099,7 @@ void TfrmAtualizaDados::btnExecutarClick()
     // Nothing found yet (a scheduled run presses "Executar" right away): search with the
     // filters first, as the user would; the run starts with that search. Filters the search
     // refuses leave the log as it was; a search that finds nothing says so in the new log.
+    bool bLogIniciado = false;
     if (!pPvNotas || pPvNotas->RecordCount() == 0) {
       if (!PeriodoValido(edtDataIni, edtDataFin)) {
         DescartaBusca();
@@ -1107,6 +1108,7 @@ void TfrmAtualizaDados::btnExecutarClick()
       const std::optional<TFiltroBusca> f = FiltroBuscaNotas();
       if (!f || !IniciaLog())
         return;
+      bLogIniciado = true;
       BuscaNotas(*f);
       if (!pPvNotas) {
         if (bPvSucesso)
@@ -1121,7 +1123,7 @@ void TfrmAtualizaDados::btnExecutarClick()
     const int iPrimeira = std::max(modelo->LinhaAtual(), 0);
     if (iPrimeira > 0 && !ConfirmaInicioNaSelecionada(iPrimeira))
       return;
-    if (!IniciaLog())
+    if (!bLogIniciado && !IniciaLog())
       return;
     if (iPrimeira > 0)
       logPv.AdicionaInformacao(QStringLiteral("Atualização a partir da nota selecionada (%1); notas acima dela não "
