@@ -193,13 +193,17 @@ void TAgenda::GravaAgenda(TEscritaApartada& Escrita, QWidget* PForm, QWidget* PP
     vValores.push_back(vValor);
   }
   vValores.insert(vValores.end(), {Menu, Contador});
+  int iLinhas = 0;
   try {
-    Escrita.Executa(QStringLiteral("update GER_AGENDAMENTO set %1 where MENU = ? and CONTADOR = ?")
-                        .arg(lAtribuicoes.join(QLatin1String(", "))),
-                    vValores);
+    iLinhas = Escrita.Executa(QStringLiteral("update GER_AGENDAMENTO set %1 where MENU = ? and CONTADOR = ?")
+                                  .arg(lAtribuicoes.join(QLatin1String(", "))),
+                              vValores);
   } catch (const EDatabaseError& e) {
     throw EDatabaseError(MensagemGravacao(Menu, Contador, e.Mensagem()));
   }
+  // The row was deleted meanwhile: nothing was stored.
+  if (iLinhas == 0)
+    throw EDatabaseError(MensagemGravacao(Menu, Contador, QStringLiteral("O agendamento não existe mais.")));
 }
 
 QList<QPair<QString, QVariant>> TAgenda::ColunasAgenda(QWidget* PForm, QWidget* PPai, const QString& Botao,

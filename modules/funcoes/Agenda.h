@@ -51,7 +51,8 @@ public:
   void GravaAgenda(QWidget* PForm, QWidget* PPai, bool PGravar, int Contador, int Menu, const QString& Botao);
   // The same store on the existing row (Menu, Contador) through a write of its own (the row
   // held by it, as a scheduled run holds its schedule), kept when that write is committed;
-  // bSemFrequencia: the row has no FREQUENCIA yet. Raises EDatabaseError.
+  // bSemFrequencia: the row has no FREQUENCIA yet. Raises EDatabaseError, also when the row is
+  // not there.
   void GravaAgenda(TEscritaApartada& Escrita, QWidget* PForm, QWidget* PPai, int Contador, int Menu,
                    const QString& Botao, bool bSemFrequencia);
   // Reads the row (Menu, Contador); when it exists, hands PROCESSO to the application object

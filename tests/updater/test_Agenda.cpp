@@ -4,6 +4,9 @@
 #include "modules/funcoes/Agenda.h"
 
 #include "app/Aplicacao.h"
+#include "app/DialetoBanco.h"
+#include "db/Conexao.h"
+#include "db/EscritaApartada.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/FusoDoProcesso.h"
 #include "tests/updater/LinhaPresa.h"
@@ -340,6 +343,32 @@ TEST_F(Agenda, LinhaPresaPorOutraEstacaoDizQueEla)
     EXPECT_TRUE(e.Mensagem().contains("update conflicts with concurrent update")) << e.Mensagem().toStdString();
   }
   EXPECT_TRUE(outraEstacao.Esperada());
+}
+
+// The store of a scheduled run on the row it holds: kept when its write is committed, and a row
+// deleted meanwhile is refused, not taken for stored.
+TEST_F(Agenda, GravacaoNaLinhaRetidaOuSemLinha)
+{
+  f.Preenche();
+  agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+  f.edtTexto->setText("outro valor");
+  const TDialetoBanco& dialeto = TDialetoBanco::DoTipo(Con.Apl().BancoDados());
+  {
+    TEscritaApartada escrita(*Con.Conexao().SQLConnection(), dialeto);
+    agenda.GravaAgenda(escrita, &f.form, f.pnlGeral, 1, 42900, "btnExecutar", false);
+    EXPECT_FALSE(Con.Valor("select CONFIGURACAO from GER_AGENDAMENTO").toString().startsWith("edtTexto||outro valor;;"));
+    escrita.Comita();
+  }
+  EXPECT_TRUE(Con.Valor("select CONFIGURACAO from GER_AGENDAMENTO").toString().startsWith("edtTexto||outro valor;;"));
+
+  TEscritaApartada escrita(*Con.Conexao().SQLConnection(), dialeto);
+  try {
+    agenda.GravaAgenda(escrita, &f.form, f.pnlGeral, 9, 42900, "btnExecutar", false);
+    ADD_FAILURE() << "a schedule without its row was stored";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Mensagem(), "Não foi possível gravar o agendamento [42900/9]. O agendamento não existe mais.");
+  }
+  EXPECT_EQ(Linhas("CONTADOR = 9"), 0);
 }
 
 TEST_F(Agenda, ApagaERestauraSemLinha)
