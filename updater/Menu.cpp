@@ -492,29 +492,17 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
     servico->ZeraErros();
   bool bExecutou = false;
   try {
-    TClientDataSet* cds = pPvGeral->Cds(QStringLiteral("cdsAgenda"));
-    cds->Close();
-    const auto parametro = [cds](const char* sNome, int iValor) {
-      TParam* p = cds->Params().FindParam(QString::fromLatin1(sNome));
-      if (!p)
-        p = &cds->Params().CreateParam(ftInteger, QString::fromLatin1(sNome));
-      p->SetValue(iValor);
-    };
-    parametro("MENU", Menu.toInt());
-    parametro("CONTADOR", ProcessoLoginAutomatico.toInt());
-    cds->Open();
-    const bool bTemLinha = !cds->IsEmpty();
-    const auto texto = [cds](const char* sCampo) { return cds->FieldByName(QString::fromLatin1(sCampo))->AsString(); };
-    const int iMenu = bTemLinha ? cds->FieldByName(QStringLiteral("MENU"))->AsInteger() : 0;
-    const int iContador = bTemLinha ? cds->FieldByName(QStringLiteral("CONTADOR"))->AsInteger() : 0;
     // One run of a schedule at a time, on any workstation: this run holds the schedule from
-    // before its form opens to its end; while another run holds it, this one stops here.
-    std::unique_ptr<TEscritaApartada> reserva;
-    if (bTemLinha)
-      reserva = ReservaAgendamento(iMenu, iContador);
-    if (!bTemLinha || reserva) {
+    // before its form opens to its end and works from the row as read through that hold; while
+    // another run holds it, this one stops here.
+    const std::optional<TAgendaReservada> agenda = ReservaAgendamento(Menu.toInt(), ProcessoLoginAutomatico.toInt());
+    if (agenda) {
+      const QVariantHash& linha = agenda->linha;
+      const auto texto = [&linha](const char* sCampo) { return linha.value(QString::fromLatin1(sCampo)).toString(); };
+      const int iMenu = linha.value(QStringLiteral("MENU")).toInt();
+      const int iContador = linha.value(QStringLiteral("CONTADOR")).toInt();
       ExecutaMenuFixo(iMenu);
-      if (QWidget* form = bTemLinha ? FormularioPorNome(texto("FORMULARIO")) : nullptr) {
+      if (QWidget* form = agenda->reserva ? FormularioPorNome(texto("FORMULARIO")) : nullptr) {
         TAplicacao& apl = *pPvAplicacao;
         apl.SetAgendCamin(texto("DIRETORIO"));
         apl.SetAgendDest(texto("EMAIL_DESTINO"));
@@ -529,8 +517,8 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
         } else {
           pPvAgenda->RestauraAgenda(form, painel, iContador, iMenu);
           pPvAgenda->AtualizaDatas(form, painel, texto("PERIODO"),
-                                   cds->FieldByName(QStringLiteral("ULTIMA_GERACAO"))->AsDateTime().date());
-          GravaAgendaDaExecucao(*reserva, form, painel, iContador, iMenu, texto("BOTAO"),
+                                   linha.value(QStringLiteral("ULTIMA_GERACAO")).toDateTime().date());
+          GravaAgendaDaExecucao(*agenda->reserva, form, painel, iContador, iMenu, texto("BOTAO"),
                                 texto("FREQUENCIA").isEmpty());
           // The working form writes each line of its log into the log file as it goes, and tells
           // whether its run found and updated what it should.
@@ -547,10 +535,9 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
         form->close();
       }
       // What the run stored of its schedule is kept, and the schedule is free again.
-      if (reserva)
-        reserva->Comita();
+      if (agenda->reserva)
+        agenda->reserva->Comita();
     }
-    cds->Close();
   } catch (const std::exception& e) {
     MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
   }
@@ -559,22 +546,34 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
   close();
 }
 
-std::unique_ptr<TEscritaApartada> TfrmMenu::ReservaAgendamento(int iMenu, int iContador)
+std::optional<TfrmMenu::TAgendaReservada> TfrmMenu::ReservaAgendamento(int iMenu, int iContador)
 {
+  static const QStringList lColunas{QStringLiteral("MENU"),          QStringLiteral("CONTADOR"),
+                                    QStringLiteral("FORMULARIO"),    QStringLiteral("PANEL"),
+                                    QStringLiteral("BOTAO"),         QStringLiteral("DIRETORIO"),
+                                    QStringLiteral("EMAIL_DESTINO"), QStringLiteral("PERIODO"),
+                                    QStringLiteral("FREQUENCIA"),    QStringLiteral("ULTIMA_GERACAO")};
   const TDialetoBanco& dialeto = TDialetoBanco::DoTipo(pPvAplicacao->BancoDados());
-  auto reserva = std::make_unique<TEscritaApartada>(*pPvConexao->SQLConnection(), dialeto);
+  TAgendaReservada agenda{std::make_unique<TEscritaApartada>(*pPvConexao->SQLConnection(), dialeto), {}};
   try {
-    reserva->PrimeiraLinha(dialeto.ConsultaComBloqueio(QStringLiteral("MENU"), QStringLiteral("GER_AGENDAMENTO"),
-                                                       QStringLiteral("MENU = ? and CONTADOR = ?")),
-                           {iMenu, iContador});
+    const auto linha = agenda.reserva->PrimeiraLinha(
+        dialeto.ConsultaComBloqueio(lColunas.join(QStringLiteral(", ")), QStringLiteral("GER_AGENDAMENTO"),
+                                    QStringLiteral("MENU = ? and CONTADOR = ?")),
+        {iMenu, iContador});
+    if (!linha) {
+      agenda.reserva.reset(); // no schedule, nothing to hold
+      return agenda;
+    }
+    for (qsizetype i = 0; i < lColunas.size(); ++i)
+      agenda.linha.insert(lColunas[i], linha->at(size_t(i)));
   } catch (const EDatabaseError& e) {
     const std::optional<QString> sOutraEstacao = MensagemOutraEstacao(e.Mensagem());
     if (!sOutraEstacao)
       throw;
     MensagemDlg(*sOutraEstacao, mtError, mbOK);
-    return nullptr;
+    return std::nullopt;
   }
-  return reserva;
+  return agenda;
 }
 
 void TfrmMenu::GravaAgendaDaExecucao(TEscritaApartada& reserva, QWidget* pForm, QWidget* pPainel, int iContador,

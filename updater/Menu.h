@@ -15,9 +15,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMdiArea;
@@ -177,12 +179,19 @@ private:
   // The rows of the menu query under the item on the dataset, in the shape the user asks for.
   void ConsultaMenus(TClientDataSet* cds, QAction* pItem, bool bSeparadores);
   QWidget* FormularioPorNome(const QString& sNome) const;
-  // The scheduled run's hold on its schedule: the schedule's row locked by a transaction of its
-  // own, on a connection of its own (the program's connection and its transactions go on as they
-  // are), until the run commits it at its end or the program ends, however it ends. Null when
-  // another run holds the row: its message then says that another workstation is on it and to run
-  // again when it ends. Any other database error raises.
-  std::unique_ptr<TEscritaApartada> ReservaAgendamento(int iMenu, int iContador);
+  // A schedule as a scheduled run holds it: the hold (none when the schedule does not exist) and
+  // the columns of its row the run works from, as read through the hold.
+  struct TAgendaReservada
+  {
+    std::unique_ptr<TEscritaApartada> reserva;
+    QVariantHash linha;
+  };
+  // The scheduled run's hold on its schedule: the schedule's row locked, and read, by a
+  // transaction of its own on a connection of its own (the program's connection and its
+  // transactions go on as they are), until the run commits it at its end or the program ends,
+  // however it ends. Nullopt when another run holds the row: its message then says that another
+  // workstation is on it and to run again when it ends. Any other database error raises.
+  std::optional<TAgendaReservada> ReservaAgendamento(int iMenu, int iContador);
   // Stores the schedule again from its form before the run, and the date of the run, on the row
   // the run holds (kept when the hold commits). A store that fails raises; a date that fails is
   // told and the run goes on.

@@ -13,6 +13,7 @@
 #include "app/Aplicacao.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
+#include "db/MonitorSQL.h"
 #include "modules/geral/Geral.h"
 
 #include <gtest/gtest.h>
@@ -410,6 +411,61 @@ TEST_F(Demonstracao, OutraEstacaoComOMesmoAgendamentoParaAntesDeTudo)
     db.close();
   }
   QSqlDatabase::removeDatabase("demo-verifica-outra");
+}
+
+// Another workstation's run of the same schedule ends (commits the date of its run) just after
+// this run first reads the schedule: this run never works from the row as it was before that
+// run ended. Its hold is taken when it first reads the row, so it meets the other run there and
+// stops at once; the date the other run stored stays.
+TEST_F(Demonstracao, AgendamentoLidoSoPelaReservaNaoUsaDataVelha)
+{
+  ASSERT_TRUE(bCriada);
+  const QString sBanco = QDir(sPasta).filePath(sArquivoBancoDemo);
+  TLinhaPresa outraEstacao(sBanco,
+                           "update GER_AGENDAMENTO set ULTIMA_GERACAO = '2026-03-04 05:06:07' where MENU = 42900 and "
+                           "CONTADOR = 1",
+                           "GER_AGENDAMENTO WITH LOCK NUNCA ESPERADO");
+  ASSERT_TRUE(outraEstacao.Presa());
+  // The other run commits as soon as this one sends its second statement on the schedule.
+  int iComandosAgenda = 0;
+  std::function<void(const QString&, const QString&)> fAnterior;
+  fAnterior = TMonitorSQL::DefineObservador([&](const QString& sTipo, const QString& sComando) {
+    if (fAnterior)
+      fAnterior(sTipo, sComando);
+    if (sComando.contains("GER_AGENDAMENTO", Qt::CaseInsensitive) && ++iComandosAgenda == 2)
+      outraEstacao.Libera();
+  });
+  int iCodigo = -1;
+  {
+    TfrmMenu janela(Inicio({"/USU=DEMO", "/SEN=DEMO", "/MEN=42900", "/PRO=1"}));
+    if (janela.FormCreate())
+      janela.FormShow();
+    iCodigo = janela.CodigoSaida();
+  }
+  TMonitorSQL::DefineObservador(fAnterior);
+  outraEstacao.Libera();
+
+  EXPECT_EQ(iCodigo, csAgendamento);
+  QFile mensagens(dir.filePath("logorvane.txt"));
+  ASSERT_TRUE(mensagens.open(QIODevice::ReadOnly));
+  const QString sMensagens = QString::fromUtf8(mensagens.readAll());
+  EXPECT_TRUE(sMensagens.contains("Erro: Outra estação está atualizando as mesmas notas; execute novamente quando ela "
+                                  "terminar. Detalhe: "))
+      << sMensagens.toStdString();
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "demo-verifica-lida");
+    db.setDatabaseName(sBanco);
+    db.setUserName("SYSDBA");
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("select ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1") && q.next());
+    EXPECT_EQ(q.value(0).toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    ASSERT_TRUE(q.exec("select VAL_ICMS_RETIDO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101") && q.next());
+    EXPECT_TRUE(q.value(0).isNull());
+    q.finish();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("demo-verifica-lida");
 }
 
 // The Firebird root of the engine this process loaded, in a folder of links to its files with a
