@@ -3,6 +3,7 @@
 #include "app/Arredonda.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
+#include "db/OutraEstacao.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
@@ -55,12 +56,13 @@ private:
   QString sPv;
 };
 
+// What the run log says of a failure; a row another workstation holds reads as such.
 QString MensagemExcecao(const std::exception& e)
 {
   if (auto* p = dynamic_cast<const EDatabaseError*>(&e))
-    return p->Mensagem();
+    return MensagemErroBanco(p->Mensagem());
   if (auto* p = dynamic_cast<const EFalhaNota*>(&e))
-    return p->Mensagem();
+    return MensagemErroBanco(p->Mensagem());
   return QString::fromUtf8(e.what());
 }
 
@@ -216,7 +218,7 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
 
   QString sErroTransacao;
   if (!trPv.Inicia(sErroTransacao)) {
-    const QString sErro = QStringLiteral("Erro na atualização das notas: ") + sErroTransacao;
+    const QString sErro = QStringLiteral("Erro na atualização das notas: ") + MensagemErroBanco(sErroTransacao);
     logPv.Adiciona(sPrefixoNotaNaoEncontrada + sChave + QStringLiteral(" NOK. ") + sErro);
     if (AoErro)
       AoErro(sErro);

@@ -3,6 +3,7 @@
 #include "app/Arredonda.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
+#include "db/OutraEstacao.h"
 #include "updater/LogExecucao.h"
 
 #include <cfenv>
@@ -124,7 +125,7 @@ bool TServicosNota::AtualizaNotaServico(const TNotaServico& Nota)
       QStringLiteral("%1.%2/%3/%4").arg(Nota.iEmpresa).arg(Nota.iRevenda).arg(Nota.iNumero).arg(Nota.sTransacao);
   QString sErro;
   if (!trPv.Inicia(sErro)) {
-    logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + sErro);
+    logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + MensagemErroBanco(sErro));
     return false;
   }
   try {
@@ -137,7 +138,7 @@ bool TServicosNota::AtualizaNotaServico(const TNotaServico& Nota)
     trPv.Desfaz();
     // Prepared again by the next invoice: what failed may be a table that changed meanwhile.
     ConcluiExecucao();
-    logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + e.Mensagem());
+    logPv.Adiciona(sNota + QStringLiteral(" - NOK. Erro na atualização das notas: ") + MensagemErroBanco(e.Mensagem()));
     return false;
   }
   logPv.Adiciona(sNota + QStringLiteral(" - OK"));

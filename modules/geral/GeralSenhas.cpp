@@ -4,6 +4,7 @@
 
 #include "app/Aplicacao.h"
 #include "db/Conexao.h"
+#include "db/EscritaApartada.h"
 #include "platform/Utilitarios.h"
 
 // ---- server half ---------------------------------------------------------------------------
@@ -172,14 +173,23 @@ bool TdmGeral::EhBaseDeProducao()
 {
   const QString sMarca =
       Utilitarios::Cript((pPvAplicacao->DataBase() + u'-' + pPvAplicacao->UsuarioOracle()).toUpper());
-  const auto linha =
-      pPvServidor->PrimeiraLinha(QStringLiteral("select BASE_PRODUCAO from GER_EMPRESA where EMPRESA = :P1"), {1});
-  if (!linha)
-    return false; // without company 1 no database can be told apart
-  const QString sGuardada = TextoDaLinha(linha);
-  if (!sGuardada.isEmpty())
-    return sGuardada == sMarca;
-  pPvServidor->ExecutaComando(QStringLiteral("update GER_EMPRESA set BASE_PRODUCAO = :P1 where EMPRESA = :P2"),
-                              {sMarca, 1});
-  return true;
+  // Workstations that sign in at once on a database not marked yet all write the mark: one that
+  // meets another's write (it waits for it to end) reads the mark again and goes on from it.
+  for (int iTentativa = 1;; ++iTentativa) {
+    const auto linha =
+        pPvServidor->PrimeiraLinha(QStringLiteral("select BASE_PRODUCAO from GER_EMPRESA where EMPRESA = :P1"), {1});
+    if (!linha)
+      return false; // without company 1 no database can be told apart
+    const QString sGuardada = TextoDaLinha(linha);
+    if (!sGuardada.isEmpty())
+      return sGuardada == sMarca;
+    try {
+      pPvServidor->ExecutaComando(QStringLiteral("update GER_EMPRESA set BASE_PRODUCAO = :P1 where EMPRESA = :P2"),
+                                  {sMarca, 1});
+      return true;
+    } catch (const EDatabaseError& e) {
+      if (iTentativa == 3 || !TEscritaApartada::Conflito(e.Mensagem()))
+        throw;
+    }
+  }
 }

@@ -2,6 +2,8 @@
 
 #include "fiscal/model/NFeSerializer.h"
 
+#include "tests/updater/LinhaPresa.h"
+
 namespace {
 
 class AtualizaNota : public AtualizaBase
@@ -281,6 +283,31 @@ TEST_F(AtualizaNota, ComandoQueFalhaDesfazANotaInteira)
   // The next invoice of the run is updated as usual.
   Executa({u"DROP TRIGGER TR_TESTE"_qs});
   EXPECT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
+}
+
+// Another workstation's transaction holds the invoice's header: the run waits for it, and when
+// it ends the line of the invoice says that another workstation was updating it, with the engine's
+// words after; nothing of the invoice is written.
+TEST_F(AtualizaNota, NotaPresaPorOutraEstacaoDizQueEla)
+{
+  Nota16Completa();
+  TLinhaPresa outraEstacao(con.Banco().Arquivo(),
+                           u"update FAT_MOVIMENTO_CAPA set STATUS = STATUS where NUMERO_NOTA_FISCAL = 47649"_qs,
+                           u"UPDATE FAT_MOVIMENTO_CAPA"_qs);
+  ASSERT_TRUE(outraEstacao.Presa());
+  EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
+  EXPECT_TRUE(outraEstacao.Esperada());
+  outraEstacao.Libera();
+  ASSERT_EQ(log.Linhas().size(), 1);
+  const QString sInicio = u"47649/E01 - "_qs + sChave16 +
+                          u" NOK. Erro na atualização das notas: Outra estação está atualizando as mesmas notas; "
+                          "execute novamente quando ela terminar. Detalhe: "_qs;
+  EXPECT_TRUE(log.Linhas()[0].startsWith(sInicio)) << log.Linhas()[0].toStdString();
+  EXPECT_TRUE(log.Linhas()[0].contains(u"update conflicts with concurrent update"_qs)) << log.Linhas()[0].toStdString();
+  ASSERT_EQ(lErros.size(), 1);
+  EXPECT_TRUE(lErros[0].startsWith(u"Erro na atualização das notas: Outra estação"_qs));
+  EXPECT_EQ(Capa(47649), QStringList(4, QString()));
+  EXPECT_EQ(ItemGravado(47649, 1), Vazio10());
 }
 
 TEST_F(AtualizaNota, ErroNaMargemFalhaOItemEANota)

@@ -265,21 +265,49 @@ TEST_F(Login, BaseRestauradaAvisaOUsuarioAdministrador)
 namespace {
 
 // The mark of the production database is written at the first sign-in while another workstation
-// holds the company's row (its own first sign-in): the refusal says so and what to do, not as a
-// wrong password.
-TEST_F(Login, MarcaDaBaseComOutraEstacaoDizQueEla)
+// signing in at the same moment holds the company's row (writing its own mark): this sign-in waits
+// for it and goes on from the mark it left, never failing for it: its own mark when the other wrote
+// nothing or the same mark, the restored-database warning when it wrote another database's mark.
+TEST_F(Login, MarcaDaBaseEscritaPorOutraEstacaoAoMesmoTempo)
 {
+  const auto marca = [this] {
+    QSqlQuery q(con.Banco().Conexao());
+    EXPECT_TRUE(q.exec("select BASE_PRODUCAO from GER_EMPRESA where EMPRESA = 1") && q.next());
+    return q.value(0).toString();
+  };
+  // This database's mark, as a first sign-in alone writes it.
   con.Banco().Executa({"update GER_EMPRESA set BASE_PRODUCAO = null where EMPRESA = 1"});
-  TLinhaPresa outraEstacao(con.Banco().Arquivo(),
-                           "update GER_EMPRESA set BASE_PRODUCAO = BASE_PRODUCAO where EMPRESA = 1",
-                           "UPDATE GER_EMPRESA");
-  ASSERT_TRUE(outraEstacao.Presa());
-  EXPECT_FALSE(Entra("DEMO", "SEGREDO"));
-  EXPECT_TRUE(outraEstacao.Esperada());
-  EXPECT_TRUE(UltimaMensagem().startsWith("Outra estação está atualizando as mesmas notas; execute novamente quando "
-                                          "ela terminar. Detalhe: "))
-      << UltimaMensagem().toStdString();
-  EXPECT_TRUE(UltimaMensagem().contains("update conflicts with concurrent update")) << UltimaMensagem().toStdString();
+  ASSERT_TRUE(Entra("DEMO", "SEGREDO")) << UltimaMensagem().toStdString();
+  const QString sMarca = marca();
+  ASSERT_FALSE(sMarca.isEmpty());
+  const QString sMarcaSql = u'\'' + QString(sMarca).replace(u'\'', "''") + u'\'';
+
+  const struct
+  {
+    const char* sCaso;
+    QString sEscritaOutra;
+    QString sFica;
+    bool bAviso;
+  } aCasos[] = {
+      {"the other writes nothing", "BASE_PRODUCAO", sMarca, false},
+      {"the other writes the same mark", sMarcaSql, sMarca, false},
+      {"the other writes another database's mark", "'OUTRA BASE'", "OUTRA BASE", true},
+  };
+  for (const auto& c : aCasos) {
+    SCOPED_TRACE(c.sCaso);
+    con.Banco().Executa({"update GER_EMPRESA set BASE_PRODUCAO = null where EMPRESA = 1"});
+    dialogos.Mensagens.clear();
+    TLinhaPresa outraEstacao(con.Banco().Arquivo(),
+                             "update GER_EMPRESA set BASE_PRODUCAO = " + c.sEscritaOutra + " where EMPRESA = 1",
+                             "UPDATE GER_EMPRESA");
+    ASSERT_TRUE(outraEstacao.Presa());
+    EXPECT_TRUE(Entra("DEMO", "SEGREDO")) << UltimaMensagem().toStdString();
+    EXPECT_TRUE(outraEstacao.Esperada());
+    outraEstacao.Libera();
+    EXPECT_EQ(marca(), c.sFica);
+    EXPECT_EQ(UltimaMensagem().startsWith("Esta base é proveniente de uma restauração de backup"), c.bAviso)
+        << UltimaMensagem().toStdString();
+  }
 }
 
 } // namespace

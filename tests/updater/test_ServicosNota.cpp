@@ -2,6 +2,7 @@
 #include "updater/ServicosNota.h"
 
 #include "tests/support/ConexaoTeste.h"
+#include "tests/updater/LinhaPresa.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -128,6 +129,29 @@ TEST_F(ServicosNota, ComandoQueFalhaDesfazANota)
   EXPECT_EQ(ItemServico(500, 1).at(1), QString());
   EXPECT_EQ(CapaServico(500).at(0), QString());
   EXPECT_FALSE(con.Conexao().EmTransacao());
+}
+
+// A service entry held by another workstation's transaction: the invoice's line says so, with the
+// engine's words after, and nothing of the invoice is written.
+TEST_F(ServicosNota, ServicoPresoPorOutraEstacaoDizQueEla)
+{
+  Nota(1, 500, u"S01"_qs, u"2024-03-10"_qs);
+  Servico(500, 1, u"1000"_qs, u"18"_qs, u"1.65"_qs, u"7.6"_qs);
+  TLinhaPresa outraEstacao(con.Banco().Arquivo(),
+                           u"update FAT_MOVIMENTO_DESC_LIVRE set ORDEM = ORDEM where NUMERO_NOTA_FISCAL = 500"_qs,
+                           u"UPDATE FAT_MOVIMENTO_DESC_LIVRE"_qs);
+  ASSERT_TRUE(outraEstacao.Presa());
+  EXPECT_FALSE(servicos.AtualizaNotaServico({1, 1, 500, u"1"_qs, u"S01"_qs, 1}));
+  EXPECT_TRUE(outraEstacao.Esperada());
+  outraEstacao.Libera();
+  ASSERT_EQ(log.Linhas().size(), 1);
+  EXPECT_TRUE(log.Linhas()[0].startsWith(
+      u"1.1/500/S01 - NOK. Erro na atualização das notas: Outra estação está atualizando as mesmas notas; "
+      "execute novamente quando ela terminar. Detalhe: "_qs))
+      << log.Linhas()[0].toStdString();
+  EXPECT_TRUE(log.Linhas()[0].contains(u"update conflicts with concurrent update"_qs)) << log.Linhas()[0].toStdString();
+  EXPECT_EQ(ItemServico(500, 1).at(1), QString());
+  EXPECT_EQ(CapaServico(500).at(0), QString());
 }
 
 TEST_F(ServicosNota, SelecaoPorNumeroOuPorPeriodo)
