@@ -51,6 +51,20 @@ void SeteOpcoes(TNota& N)
     Observacao(N, sOpcao.section(u'=', 0, 0), sOpcao.section(u'=', 1));
 }
 
+// A DPEC registration number, and the two fiscal observations beside which a reader of layouts
+// 3.10 and 4.00 looks for it among the obsCont.
+const char* sRegistroDPEC = "335240000012345";
+
+void RegistroDPEC(TNota& N)
+{
+  N.SetRegDpec(QString::fromLatin1(sRegistroDPEC));
+  for (const char* sCampo : {"F1", "F2"}) {
+    TObsFisco* Obs = N.ObsFisco()->Novo();
+    Obs->SetxCampo(QString::fromLatin1(sCampo));
+    Obs->SetxTexto(QStringLiteral("OBSERVACAO DO FISCO"));
+  }
+}
+
 // The item as a service whose ISS has the chargeability and incentive given.
 void Servico(TNota& N, int nIndISS, int nIndIncentivo)
 {
@@ -126,6 +140,13 @@ const TCaso Casos[] = {
      Todos,
      SeteOpcoes,
      {{{"infAdic", "obsCont", "xTexto"}, "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S"}}},
+    {"as sete opcoes de impressao e o registro DPEC",
+     Todos,
+     [](TNota& N) {
+       SeteOpcoes(N);
+       RegistroDPEC(N);
+     },
+     {{{"infAdic", "obsCont", "xTexto"}, "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S"}}},
     {"contingencia FS justificada sem data",
      {tv200},
      [](TNota& N) { Contingencia(N, feContingenciaOFF); },
@@ -183,29 +204,39 @@ QStringList TextosOBSZEP(const QString& sXml)
 }
 
 // Options that do not fit the 60 characters of one observation go into the next ones, cut between
-// options: each option stays whole, and the reader of each layout reads every one back.
+// options: each option stays whole, and the reader of each layout reads every one back, also with
+// a DPEC registration written after them. The registration comes back where the layout's writer
+// carries it as its reader looks for it: layout 2.00 in its obsFisco, layout 4.00 in the obsCont
+// after the options beside two obsFisco; the writer of layout 3.10 writes no obsFisco, so its
+// reader leaves the registration unread.
 TEST(ModelosAdmitidos, OpcoesDeImpressaoEmObservacoesQueCabem)
 {
   RegistraLeitoresNFe();
-  for (const TVersao Versao : Todos) {
-    SCOPED_TRACE(NomeLayout(Versao));
-    const TEscrita Escrita = EscreveAjustada(Versao, SeteOpcoes);
-    EXPECT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
-    const QStringList Textos = TextosOBSZEP(Escrita.sXml);
-    EXPECT_EQ(Textos.join(u'|').toStdString(), "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S|IMPCRT=S");
-    EXPECT_EQ(Textos.join(u';').toStdString(), sSeteOpcoes);
-    TNota Lida;
-    QString sErro;
-    ASSERT_FALSE(XMLParaNota(Escrita.sXml, Lida, sErro)) << sErro.toStdString();
-    EXPECT_TRUE(Lida.ImpPerDesc());
-    EXPECT_TRUE(Lida.ImpValDesc());
-    EXPECT_TRUE(Lida.ImpTotDesc());
-    EXPECT_EQ(Lida.TranspBranco(), "S");
-    EXPECT_TRUE(Lida.NaoImpIPIItem());
-    EXPECT_TRUE(Lida.ImpDtHrSaida());
-    EXPECT_EQ(Lida.ImpCRT(), "S");
-    EXPECT_EQ(Lida.ObsCont()->Count(), 7);
-  }
+  for (const bool bRegistro : {false, true})
+    for (const TVersao Versao : Todos) {
+      SCOPED_TRACE(std::string(NomeLayout(Versao)) + (bRegistro ? " com registro DPEC" : ""));
+      const TEscrita Escrita = EscreveAjustada(Versao, [bRegistro](TNota& N) {
+        SeteOpcoes(N);
+        if (bRegistro)
+          RegistroDPEC(N);
+      });
+      EXPECT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
+      const QStringList Textos = TextosOBSZEP(Escrita.sXml);
+      EXPECT_EQ(Textos.join(u'|').toStdString(), "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S|IMPCRT=S");
+      EXPECT_EQ(Textos.join(u';').toStdString(), sSeteOpcoes);
+      TNota Lida;
+      QString sErro;
+      ASSERT_FALSE(XMLParaNota(Escrita.sXml, Lida, sErro)) << sErro.toStdString();
+      EXPECT_TRUE(Lida.ImpPerDesc());
+      EXPECT_TRUE(Lida.ImpValDesc());
+      EXPECT_TRUE(Lida.ImpTotDesc());
+      EXPECT_EQ(Lida.TranspBranco(), "S");
+      EXPECT_TRUE(Lida.NaoImpIPIItem());
+      EXPECT_TRUE(Lida.ImpDtHrSaida());
+      EXPECT_EQ(Lida.ImpCRT(), "S");
+      EXPECT_EQ(Lida.ObsCont()->Count(), 7);
+      EXPECT_EQ(Lida.RegDpec().toStdString(), bRegistro && Versao != tv310 ? sRegistroDPEC : "");
+    }
 }
 
 const TRecusa Recusas[] = {
