@@ -88,6 +88,16 @@ void Cartao(TNota& N, int nTpIntegra)
   Pag->card()->SettpIntegra(nTpIntegra);
 }
 
+// The same payment with the acquirer's data: its CNPJ, the card brand and the authorisation code.
+void CartaoComCredenciadora(TNota& N, int nTpIntegra)
+{
+  Cartao(N, nTpIntegra);
+  Tcard* Card = N.Pag()->First()->card();
+  Card->SetCNPJ(QStringLiteral("11222333000181"));
+  Card->SettBand(1);
+  Card->SetcAut(QStringLiteral("AUT123"));
+}
+
 void Contingencia(TNota& N, TFormaEmissao Forma)
 {
   N.Identificacao()->SettpEmis(Forma);
@@ -118,6 +128,14 @@ struct TCaso
   std::vector<TEsperado> Esperados;
 };
 
+// The card of CartaoComCredenciadora, written as not integrated with the acquirer's data.
+const std::vector<TEsperado> CartaoNaoIntegradoComCredenciadora = {
+    {{"pag", "detPag", "card", "@filhos"}, "tpIntegra CNPJ tBand cAut"},
+    {{"pag", "detPag", "card", "tpIntegra"}, "2"},
+    {{"pag", "detPag", "card", "CNPJ"}, "11222333000181"},
+    {{"pag", "detPag", "card", "tBand"}, "01"},
+    {{"pag", "detPag", "card", "cAut"}, "AUT123"}};
+
 const TCaso Casos[] = {
     {"referencia a um CT-e",
      Todos,
@@ -136,6 +154,16 @@ const TCaso Casos[] = {
      [](TNota& N) { Cartao(N, 0); },
      {{{"pag", "detPag", "card", "@filhos"}, "tpIntegra tBand"}, {{"pag", "detPag", "card", "tpIntegra"}, "2"}}},
     {"cartao integrado", {tv400}, [](TNota& N) { Cartao(N, 1); }, {{{"pag", "detPag", "card", "tpIntegra"}, "1"}}},
+    // A card without integration given is written as not integrated (2), and keeps the acquirer's
+    // data as a card given 2 does.
+    {"cartao com credenciadora sem integracao informada",
+     {tv400},
+     [](TNota& N) { CartaoComCredenciadora(N, 0); },
+     CartaoNaoIntegradoComCredenciadora},
+    {"cartao com credenciadora nao integrado",
+     {tv400},
+     [](TNota& N) { CartaoComCredenciadora(N, 2); },
+     CartaoNaoIntegradoComCredenciadora},
     {"as sete opcoes de impressao",
      Todos,
      SeteOpcoes,
