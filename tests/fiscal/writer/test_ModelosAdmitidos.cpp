@@ -1,9 +1,9 @@
 // Ordinary models whose every value the layouts admit: a reference to a CT-e, a service item with
-// its chargeability, a card payment without integration data, all the print options, a contingency
-// justified without a date, a volume of blanks. Each is written in every layout that has it and
-// the text is valid against the published schema of the layout; where the layout has no room for
-// the model, the writer refuses it with a text that names the element and starts with its first
-// word.
+// its chargeability, a card payment without integration data or with the acquirer's, all the print
+// options, a contingency justified without a date, a volume of blanks or with a number between
+// blanks. Each is written in every layout that has it and the text is valid against the published
+// schema of the layout; where the layout has no room for the model, the writer refuses it with a
+// text that names the element and starts with its first word.
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
 #include "tests/fiscal/writer/ItensLayouts.h"
@@ -141,6 +141,15 @@ const TCaso Casos[] = {
      Todos,
      [](TNota& N) { N.Identificacao()->NFref()->Novo()->SetrefCTe(QString::fromLatin1(sChaveCTe)); },
      {{{"ide", "NFref", "@filhos"}, "refCTe"}, {{"ide", "NFref", "refCTe"}, sChaveCTe}}},
+    // A CT-e key of blanks is no reference: the NF-e key beside it is the entry's reference.
+    {"referencia a uma NF-e com a do CT-e em branco",
+     Todos,
+     [](TNota& N) {
+       TNFref* Ref = N.Identificacao()->NFref()->Novo();
+       Ref->SetrefNFe(QStringLiteral("35240112345678000195550010000012341000012345"));
+       Ref->SetrefCTe(QStringLiteral("   "));
+     },
+     {{{"ide", "NFref", "@filhos"}, "refNFe"}}},
     {"servico exigivel com incentivo",
      Com310,
      [](TNota& N) { Servico(N, 2, 1); },
@@ -196,6 +205,13 @@ const TCaso Casos[] = {
      Todos,
      [](TNota& N) { Frete(N, 2); },
      {{{"transp", "@filhos"}, "modFrete vol"}, {{"transp", "vol", "@filhos"}, "qVol"}}},
+    {"numero do volume entre brancos",
+     Todos,
+     [](TNota& N) {
+       Frete(N, 0);
+       N.Frete()->SetnVol(QStringLiteral(" 12 "));
+     },
+     {{{"transp", "vol", "@filhos"}, "nVol"}, {{"transp", "vol", "nVol"}, "12"}}},
 };
 
 TEST(ModelosAdmitidos, EscritoEValidoEmCadaLeiaute)
