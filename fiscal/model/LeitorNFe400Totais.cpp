@@ -72,31 +72,40 @@ void LeInfAdic400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
       Nota.SetTpAto(sTpAto);
   }
 
+  // Payment observations are kept as they are, wherever they stand. The program's own document
+  // begins, after them, with its marker "OBSZEP": the options are its pieces, and the DPEC
+  // registration the entry after them. In another issuer's document the last entry that is not a
+  // payment's holds the options text, any "OBSZEP" among them counts as the marker, and the
+  // registration is the second entry.
   const auto ObsCont = InfAdic.Get_obsCont();
   QString sOpcoes;
   if (ObsCont.Count() > 0) {
+    int iPrimeira = -1;
     bool bMarcador = false;
-    // The options that do not fit one obsCont are written in pieces, each under the marker, one
-    // after the other: such a piece continues the text of the one before it.
-    bool bPedacoAnterior = false;
+    int i = 0;
     for (const auto Obs : ObsCont) {
       const QString sCampo = Obs.Get_xCampo();
-      const bool bPedaco = sCampo == u"OBSZEP";
-      if (!bPedaco && sCampo.startsWith(u"PAG")) {
+      if (sCampo.startsWith(u"PAG")) {
         TObsCont* Copia = Nota.ObsCont()->Novo();
         Copia->SetxCampo(sCampo);
         Copia->SetxTexto(Obs.Get_xTexto());
-        bPedacoAnterior = false;
-        continue;
+      } else {
+        if (iPrimeira < 0)
+          iPrimeira = i;
+        sOpcoes = Obs.Get_xTexto();
+        bMarcador = bMarcador || sCampo == u"OBSZEP";
       }
-      sOpcoes = bPedaco && bPedacoAnterior ? sOpcoes + u';' + Obs.Get_xTexto() : Obs.Get_xTexto();
-      bMarcador = bMarcador || bPedaco;
-      bPedacoAnterior = bPedaco;
+      ++i;
+    }
+    int iRegistro = 1;
+    if (iPrimeira >= 0 && ObsCont.Get_Item(iPrimeira).Get_xCampo() == u"OBSZEP") {
+      iRegistro = iPrimeira;
+      sOpcoes = TextoOpcoesEmPedacos(ObsCont, iRegistro);
     }
     if (!bMarcador)
       Nota.SetImpTotDesc(true);
-    if (InfAdic.Get_obsFisco().Count() > 1 && ObsCont.Count() > 1)
-      Nota.SetRegDpec(ObsCont.Get_Item(1).Get_xTexto());
+    if (const auto Registro = EntradaRegistroDPEC(InfAdic, ObsCont, iRegistro))
+      Nota.SetRegDpec(Registro->Get_xTexto());
   }
   AplicaOpcoesImpressao(sOpcoes, Nota);
 }

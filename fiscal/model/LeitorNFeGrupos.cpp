@@ -168,6 +168,12 @@ void ReiniciaOpcoesImpressao(TNotaFiscalEletronica& Nota)
   Nota.SetImpCRT(QStringLiteral("N"));
 }
 
+bool ComecaComOpcao(const QString& sTexto)
+{
+  const qsizetype nIgual = sTexto.indexOf(u'=');
+  return nIgual > 0 && !QStringView(sTexto).left(nIgual).contains(u';');
+}
+
 void AplicaOpcoesImpressao(const QString& sOpcoes, TNotaFiscalEletronica& Nota)
 {
   for (const QStringView sParte : QStringView(sOpcoes).split(u';')) {

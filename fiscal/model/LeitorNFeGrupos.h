@@ -89,10 +89,15 @@ void ReiniciaOpcoesImpressao(TNotaFiscalEletronica& Nota);
 // ObsCont entry; a key given twice counts twice, the last one winning.
 void AplicaOpcoesImpressao(const QString& sOpcoes, TNotaFiscalEletronica& Nota);
 
-// The options text of the obsCont list from entry iSeguinte on: an options text too long for one
-// obsCont is written in pieces, each an entry "OBSZEP" right after the one before, so the pieces
-// that follow the first entry are joined to its text. iSeguinte ends on the first entry after
-// them.
+// The text begins with an option entry KEY=… (a non-empty key before the first "=").
+bool ComecaComOpcao(const QString& sTexto);
+
+// The options text that the program's writers put in the obsCont list, from the marker "OBSZEP"
+// at entry iSeguinte on: an options text too long for one obsCont is written in pieces, each an
+// entry "OBSZEP" right after the one before and beginning with an option entry, so those pieces
+// are joined to the marker's text. Any other entry after them (a DPEC registration, under the
+// marker or not) ends the options. iSeguinte ends on the first entry after the pieces, where the
+// layouts 3.10 and 4.00 keep the DPEC registration.
 template <class TLista>
 QString TextoOpcoesEmPedacos(const TLista& ObsCont, int& iSeguinte)
 {
@@ -101,9 +106,23 @@ QString TextoOpcoesEmPedacos(const TLista& ObsCont, int& iSeguinte)
     const auto Pedaco = ObsCont.Get_Item(iSeguinte);
     if (Pedaco.Get_xCampo() != u"OBSZEP")
       break;
-    sTexto += u';' + Pedaco.Get_xTexto();
+    const QString sPedaco = Pedaco.Get_xTexto();
+    if (!ComecaComOpcao(sPedaco))
+      break;
+    sTexto += u';' + sPedaco;
   }
   return sTexto;
+}
+
+// The obsCont entry iRegistro, after the options, where the layouts 3.10 and 4.00 keep the DPEC
+// registration: read only when the document has more than one obsFisco.
+template <class TInfAdic, class TLista>
+auto EntradaRegistroDPEC(const TInfAdic& InfAdic, const TLista& ObsCont, int iRegistro)
+    -> std::optional<decltype(ObsCont.Get_Item(0))>
+{
+  if (InfAdic.Get_obsFisco().Count() > 1 && ObsCont.Count() > iRegistro)
+    return ObsCont.Get_Item(iRegistro);
+  return std::nullopt;
 }
 
 // Runs one layout's reader on the UTF-8 text: loads it and finds the invoice (CarregaNFe), binds

@@ -20,7 +20,7 @@ void LeTotal(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 // The print options travel in the first obsCont (with the pieces "OBSZEP" that continue it);
 // without the program's marker "OBSZEP" the total discount is printed. A document with more than
 // one obsFisco carries the DPEC registration in the obsCont after the options, whose marker
-// counts as well.
+// counts as well (the registration under the marker is no piece of the options).
 void LeInfAdic(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 {
   const auto InfAdic = LeTextosAdicionais(Inf, Nota);
@@ -31,10 +31,9 @@ void LeInfAdic(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
     bool bMarcador = ObsCont.Get_Item(0).Get_xCampo() == u"OBSZEP";
     int iSeguinte = 0;
     sOpcoes = bMarcador ? TextoOpcoesEmPedacos(ObsCont, iSeguinte) : ObsCont.Get_Item(iSeguinte++).Get_xTexto();
-    if (InfAdic.Get_obsFisco().Count() > 1 && ObsCont.Count() > iSeguinte) {
-      const auto Segunda = ObsCont.Get_Item(iSeguinte);
-      Nota.SetRegDpec(Segunda.Get_xTexto());
-      bMarcador = bMarcador || Segunda.Get_xCampo() == u"OBSZEP";
+    if (const auto Registro = EntradaRegistroDPEC(InfAdic, ObsCont, iSeguinte)) {
+      Nota.SetRegDpec(Registro->Get_xTexto());
+      bMarcador = bMarcador || Registro->Get_xCampo() == u"OBSZEP";
     }
     if (!bMarcador)
       Nota.SetImpTotDesc(true);

@@ -44,8 +44,9 @@ void GeraNFref(const TIde& Ide, const TGrupoIde& Destino)
       G.Set_serie(FormataInteiro(RefNFP->serie()));
       G.Set_nNF(FormataInteiro(RefNFP->nNF()));
     }
-    if (!Ref->refCTe().isEmpty())
-      NFref.Set_refCTe(Ref->refCTe());
+    // A key of only blanks is none; a key is written trimmed.
+    if (const QString sCTe = Apara(Ref->refCTe()); !sCTe.isEmpty())
+      NFref.Set_refCTe(sCTe);
     if (const TRefECF* RefECF = Ref->RefECF(); !RefECF->modelo().isEmpty()) {
       const auto G = NFref.Get_refECF();
       G.Set_mod(RefECF->modelo());

@@ -54,19 +54,24 @@ void GeraDetPag(const TNotaFiscalEletronica& Nota, const TTPag& Pag, const TXMLD
         C.Set_idTermPag(Card.idTermPag());
     }
   };
-  const bool bAutorizado = !Card.CNPJ().isEmpty() && Card.tpIntegra() > 0 && !Card.cAut().isEmpty();
+  // The acquirer's data go with an integration that is written (greater than zero).
+  const auto Autorizado = [&Card](int nTpIntegra) {
+    return !Card.CNPJ().isEmpty() && nTpIntegra > 0 && !Card.cAut().isEmpty();
+  };
   if (nTPag == 3 || nTPag == 4) {
-    // A card payment for which the model gives no integration: not integrated (2).
+    // A card payment for which the model gives no integration is written as not integrated (2);
+    // the acquirer's data follow that written value, as for a card given 2.
+    const int nTpIntegra = Card.tpIntegra() == 0 ? 2 : Card.tpIntegra();
     const auto C = G.Get_card();
-    C.Set_tpIntegra(Card.tpIntegra() == 0 ? QStringLiteral("2") : FormataInteiro(Card.tpIntegra()));
-    if (bAutorizado && Card.tBand() > 0) {
+    C.Set_tpIntegra(FormataInteiro(nTpIntegra));
+    if (Autorizado(nTpIntegra) && Card.tBand() > 0) {
       C.Set_CNPJ(CNPJ14(Card.CNPJ()));
       C.Set_tBand(FormataInteiro(Card.tBand(), 2));
       C.Set_cAut(Card.cAut());
     } else
       C.Set_tBand(FormataInteiro(Card.tBand(), 2));
     Recebedor(C);
-  } else if (nTPag == 17 && bAutorizado) {
+  } else if (nTPag == 17 && Autorizado(Card.tpIntegra())) {
     const auto C = G.Get_card();
     C.Set_tpIntegra(FormataInteiro(Card.tpIntegra()));
     C.Set_CNPJ(CNPJ14(Card.CNPJ()));

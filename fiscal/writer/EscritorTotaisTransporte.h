@@ -200,24 +200,24 @@ void GeraTransp(const TNotaFiscalEletronica& Nota, const TTransp& G)
       Veiculo.Set_RNTC(F.RNTC());
   }
 
-  // A kind, brand or number of only blanks (after the cleaning) counts as none: no volume is
-  // written for it, and none is left empty by the binding of layout 2.00.
+  // The kind, brand and number trimmed of blanks at both ends (the cleaning trims the first two,
+  // Apara the number), as the layouts' texts want them; one of only blanks counts as none: no
+  // volume is written for it, and none is left empty by the binding of layout 2.00.
   const QString sEspecie = TrocaCaracteresEspeciais(F.esp());
   const QString sMarca = TrocaCaracteresEspeciais(F.marca());
-  const bool bEspecie = !XMLEhBranco(sEspecie);
-  const bool bMarca = !XMLEhBranco(sMarca);
-  const bool bNumero = !XMLEhBranco(F.nVol());
-  const bool bVolume = F.qVol() > 0 || bEspecie || bMarca || bNumero || F.pesoL() > 0 || F.pesoB() > 0;
+  const QString sNumero = Apara(F.nVol());
+  const bool bVolume =
+      F.qVol() > 0 || !sEspecie.isEmpty() || !sMarca.isEmpty() || !sNumero.isEmpty() || F.pesoL() > 0 || F.pesoB() > 0;
   if (bVolume && !bSemFrete) {
     const auto Vol = G.Get_vol().Add();
     if (F.qVol() > 0)
       Vol.Set_qVol(FormataInteiro(F.qVol()));
-    if (bEspecie)
+    if (!sEspecie.isEmpty())
       Vol.Set_esp(sEspecie);
-    if (bMarca)
+    if (!sMarca.isEmpty())
       Vol.Set_marca(sMarca);
-    if (bNumero)
-      Vol.Set_nVol(F.nVol());
+    if (!sNumero.isEmpty())
+      Vol.Set_nVol(sNumero);
     if (F.pesoL() > 0)
       Vol.Set_pesoL(Dec3(F.pesoL()));
     if (F.pesoB() > 0)

@@ -459,6 +459,27 @@ TEST(LeitorNFe400, ObservacoesEOpcoesDeImpressao)
        "</obsCont><obsFisco xCampo=\"F1\"><xTexto>1</xTexto></obsFisco><obsFisco xCampo=\"F2\"><xTexto>2</xTexto>"
        "</obsFisco></infAdic>",
        false, false, "N", "", "REG1"},
+      // The program's own document: payments, the options in pieces, then the DPEC registration,
+      // which neither replaces the options nor is taken for the second entry.
+      {"<infAdic><obsCont xCampo=\"PAG1\"><xTexto>A</xTexto></obsCont><obsCont xCampo=\"OBSZEP\"><xTexto>PDESC=S;"
+       "TDESC=S</xTexto></obsCont><obsCont xCampo=\"OBSZEP\"><xTexto>IMPCRT=S</xTexto></obsCont><obsCont "
+       "xCampo=\"REGDPEC\"><xTexto>REG2</xTexto></obsCont><obsFisco xCampo=\"F1\"><xTexto>1</xTexto></obsFisco>"
+       "<obsFisco xCampo=\"F2\"><xTexto>2</xTexto></obsFisco></infAdic>",
+       true, true, "S", "PAG1,PDESC,TDESC,IMPCRT", "REG2"},
+      {"<infAdic><obsCont xCampo=\"OBSZEP\"><xTexto>PDESC=S;IMPCRT=S</xTexto></obsCont><obsCont xCampo=\"REGDPEC\">"
+       "<xTexto>REG3</xTexto></obsCont></infAdic>",
+       true, false, "S", "PDESC,IMPCRT", ""},
+      // A registration kept under the marker holds no option entry: it is no piece of the options.
+      {"<infAdic><obsCont xCampo=\"OBSZEP\"><xTexto>PDESC=S</xTexto></obsCont><obsCont xCampo=\"OBSZEP\"><xTexto>"
+       "REG4</xTexto></obsCont><obsFisco xCampo=\"F1\"><xTexto>1</xTexto></obsFisco><obsFisco xCampo=\"F2\"><xTexto>"
+       "2</xTexto></obsFisco></infAdic>",
+       true, false, "N", "PDESC", "REG4"},
+      // Another issuer's document, whose first entry is no marker: the last entry that is not a
+      // payment holds the options text, and the registration is the second entry.
+      {"<infAdic><obsCont xCampo=\"PEDIDO\"><xTexto>VDESC=S</xTexto></obsCont><obsCont xCampo=\"OBSZEP\"><xTexto>"
+       "PDESC=S</xTexto></obsCont><obsCont xCampo=\"OUTRO\"><xTexto>IMPCRT=S</xTexto></obsCont><obsFisco xCampo=\"F1\">"
+       "<xTexto>1</xTexto></obsFisco><obsFisco xCampo=\"F2\"><xTexto>2</xTexto></obsFisco></infAdic>",
+       false, false, "S", "IMPCRT", "PDESC=S"},
   };
   for (const auto& Caso : Casos) {
     TPartesNFe Partes;

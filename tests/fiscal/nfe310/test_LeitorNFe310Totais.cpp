@@ -185,6 +185,16 @@ TEST(LeitorNFe310Totais, OpcoesDeImpressao)
        "N",
        {"VDESC=S"},
        ""},
+      // The options in pieces, then the registration, in a second "OBSZEP" that holds no option entry.
+      {"two obsFisco, the registration under the marker",
+       "<infAdic>" + Obs("obsCont", "OBSZEP", "VDESC=S") + Obs("obsCont", "OBSZEP", "IMPCRT=S") +
+           Obs("obsCont", "OBSZEP", "REG7") + Obs("obsFisco", "A", "1") + Obs("obsFisco", "B", "2") + "</infAdic>",
+       false,
+       true,
+       false,
+       "S",
+       {"VDESC=S", "IMPCRT=S"},
+       "REG7"},
       {"one obsFisco, two obsCont",
        "<infAdic>" + Obs("obsCont", "OBSZEP", "VDESC=S") + Obs("obsCont", "REGDPEC", "REG9") +
            Obs("obsFisco", "A", "1") + "</infAdic>",

@@ -1,9 +1,9 @@
 // Ordinary models whose every value the layouts admit: a reference to a CT-e, a service item with
-// its chargeability, a card payment without integration data, all the print options, a contingency
-// justified without a date, a volume of blanks. Each is written in every layout that has it and
-// the text is valid against the published schema of the layout; where the layout has no room for
-// the model, the writer refuses it with a text that names the element and starts with its first
-// word.
+// its chargeability, a card payment without integration data or with the acquirer's, all the print
+// options, a contingency justified without a date, a volume of blanks or with a number between
+// blanks. Each is written in every layout that has it and the text is valid against the published
+// schema of the layout; where the layout has no room for the model, the writer refuses it with a
+// text that names the element and starts with its first word.
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
 #include "tests/fiscal/writer/ItensLayouts.h"
@@ -51,6 +51,20 @@ void SeteOpcoes(TNota& N)
     Observacao(N, sOpcao.section(u'=', 0, 0), sOpcao.section(u'=', 1));
 }
 
+// A DPEC registration number, and the two fiscal observations beside which a reader of layouts
+// 3.10 and 4.00 looks for it among the obsCont.
+const char* sRegistroDPEC = "335240000012345";
+
+void RegistroDPEC(TNota& N)
+{
+  N.SetRegDpec(QString::fromLatin1(sRegistroDPEC));
+  for (const char* sCampo : {"F1", "F2"}) {
+    TObsFisco* Obs = N.ObsFisco()->Novo();
+    Obs->SetxCampo(QString::fromLatin1(sCampo));
+    Obs->SetxTexto(QStringLiteral("OBSERVACAO DO FISCO"));
+  }
+}
+
 // The item as a service whose ISS has the chargeability and incentive given.
 void Servico(TNota& N, int nIndISS, int nIndIncentivo)
 {
@@ -72,6 +86,16 @@ void Cartao(TNota& N, int nTpIntegra)
   Pag->SettPag(3);
   Pag->SetvPag(100);
   Pag->card()->SettpIntegra(nTpIntegra);
+}
+
+// The same payment with the acquirer's data: its CNPJ, the card brand and the authorisation code.
+void CartaoComCredenciadora(TNota& N, int nTpIntegra)
+{
+  Cartao(N, nTpIntegra);
+  Tcard* Card = N.Pag()->First()->card();
+  Card->SetCNPJ(QStringLiteral("11222333000181"));
+  Card->SettBand(1);
+  Card->SetcAut(QStringLiteral("AUT123"));
 }
 
 void Contingencia(TNota& N, TFormaEmissao Forma)
@@ -104,11 +128,28 @@ struct TCaso
   std::vector<TEsperado> Esperados;
 };
 
+// The card of CartaoComCredenciadora, written as not integrated with the acquirer's data.
+const std::vector<TEsperado> CartaoNaoIntegradoComCredenciadora = {
+    {{"pag", "detPag", "card", "@filhos"}, "tpIntegra CNPJ tBand cAut"},
+    {{"pag", "detPag", "card", "tpIntegra"}, "2"},
+    {{"pag", "detPag", "card", "CNPJ"}, "11222333000181"},
+    {{"pag", "detPag", "card", "tBand"}, "01"},
+    {{"pag", "detPag", "card", "cAut"}, "AUT123"}};
+
 const TCaso Casos[] = {
     {"referencia a um CT-e",
      Todos,
      [](TNota& N) { N.Identificacao()->NFref()->Novo()->SetrefCTe(QString::fromLatin1(sChaveCTe)); },
      {{{"ide", "NFref", "@filhos"}, "refCTe"}, {{"ide", "NFref", "refCTe"}, sChaveCTe}}},
+    // A CT-e key of blanks is no reference: the NF-e key beside it is the entry's reference.
+    {"referencia a uma NF-e com a do CT-e em branco",
+     Todos,
+     [](TNota& N) {
+       TNFref* Ref = N.Identificacao()->NFref()->Novo();
+       Ref->SetrefNFe(QStringLiteral("35240112345678000195550010000012341000012345"));
+       Ref->SetrefCTe(QStringLiteral("   "));
+     },
+     {{{"ide", "NFref", "@filhos"}, "refNFe"}}},
     {"servico exigivel com incentivo",
      Com310,
      [](TNota& N) { Servico(N, 2, 1); },
@@ -122,9 +163,26 @@ const TCaso Casos[] = {
      [](TNota& N) { Cartao(N, 0); },
      {{{"pag", "detPag", "card", "@filhos"}, "tpIntegra tBand"}, {{"pag", "detPag", "card", "tpIntegra"}, "2"}}},
     {"cartao integrado", {tv400}, [](TNota& N) { Cartao(N, 1); }, {{{"pag", "detPag", "card", "tpIntegra"}, "1"}}},
+    // A card without integration given is written as not integrated (2), and keeps the acquirer's
+    // data as a card given 2 does.
+    {"cartao com credenciadora sem integracao informada",
+     {tv400},
+     [](TNota& N) { CartaoComCredenciadora(N, 0); },
+     CartaoNaoIntegradoComCredenciadora},
+    {"cartao com credenciadora nao integrado",
+     {tv400},
+     [](TNota& N) { CartaoComCredenciadora(N, 2); },
+     CartaoNaoIntegradoComCredenciadora},
     {"as sete opcoes de impressao",
      Todos,
      SeteOpcoes,
+     {{{"infAdic", "obsCont", "xTexto"}, "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S"}}},
+    {"as sete opcoes de impressao e o registro DPEC",
+     Todos,
+     [](TNota& N) {
+       SeteOpcoes(N);
+       RegistroDPEC(N);
+     },
      {{{"infAdic", "obsCont", "xTexto"}, "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S"}}},
     {"contingencia FS justificada sem data",
      {tv200},
@@ -147,6 +205,13 @@ const TCaso Casos[] = {
      Todos,
      [](TNota& N) { Frete(N, 2); },
      {{{"transp", "@filhos"}, "modFrete vol"}, {{"transp", "vol", "@filhos"}, "qVol"}}},
+    {"numero do volume entre brancos",
+     Todos,
+     [](TNota& N) {
+       Frete(N, 0);
+       N.Frete()->SetnVol(QStringLiteral(" 12 "));
+     },
+     {{{"transp", "vol", "@filhos"}, "nVol"}, {{"transp", "vol", "nVol"}, "12"}}},
 };
 
 TEST(ModelosAdmitidos, EscritoEValidoEmCadaLeiaute)
@@ -183,29 +248,39 @@ QStringList TextosOBSZEP(const QString& sXml)
 }
 
 // Options that do not fit the 60 characters of one observation go into the next ones, cut between
-// options: each option stays whole, and the reader of each layout reads every one back.
+// options: each option stays whole, and the reader of each layout reads every one back, also with
+// a DPEC registration written after them. The registration comes back where the layout's writer
+// carries it as its reader looks for it: layout 2.00 in its obsFisco, layout 4.00 in the obsCont
+// after the options beside two obsFisco; the writer of layout 3.10 writes no obsFisco, so its
+// reader leaves the registration unread.
 TEST(ModelosAdmitidos, OpcoesDeImpressaoEmObservacoesQueCabem)
 {
   RegistraLeitoresNFe();
-  for (const TVersao Versao : Todos) {
-    SCOPED_TRACE(NomeLayout(Versao));
-    const TEscrita Escrita = EscreveAjustada(Versao, SeteOpcoes);
-    EXPECT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
-    const QStringList Textos = TextosOBSZEP(Escrita.sXml);
-    EXPECT_EQ(Textos.join(u'|').toStdString(), "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S|IMPCRT=S");
-    EXPECT_EQ(Textos.join(u';').toStdString(), sSeteOpcoes);
-    TNota Lida;
-    QString sErro;
-    ASSERT_FALSE(XMLParaNota(Escrita.sXml, Lida, sErro)) << sErro.toStdString();
-    EXPECT_TRUE(Lida.ImpPerDesc());
-    EXPECT_TRUE(Lida.ImpValDesc());
-    EXPECT_TRUE(Lida.ImpTotDesc());
-    EXPECT_EQ(Lida.TranspBranco(), "S");
-    EXPECT_TRUE(Lida.NaoImpIPIItem());
-    EXPECT_TRUE(Lida.ImpDtHrSaida());
-    EXPECT_EQ(Lida.ImpCRT(), "S");
-    EXPECT_EQ(Lida.ObsCont()->Count(), 7);
-  }
+  for (const bool bRegistro : {false, true})
+    for (const TVersao Versao : Todos) {
+      SCOPED_TRACE(std::string(NomeLayout(Versao)) + (bRegistro ? " com registro DPEC" : ""));
+      const TEscrita Escrita = EscreveAjustada(Versao, [bRegistro](TNota& N) {
+        SeteOpcoes(N);
+        if (bRegistro)
+          RegistroDPEC(N);
+      });
+      EXPECT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
+      const QStringList Textos = TextosOBSZEP(Escrita.sXml);
+      EXPECT_EQ(Textos.join(u'|').toStdString(), "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S|IMPCRT=S");
+      EXPECT_EQ(Textos.join(u';').toStdString(), sSeteOpcoes);
+      TNota Lida;
+      QString sErro;
+      ASSERT_FALSE(XMLParaNota(Escrita.sXml, Lida, sErro)) << sErro.toStdString();
+      EXPECT_TRUE(Lida.ImpPerDesc());
+      EXPECT_TRUE(Lida.ImpValDesc());
+      EXPECT_TRUE(Lida.ImpTotDesc());
+      EXPECT_EQ(Lida.TranspBranco(), "S");
+      EXPECT_TRUE(Lida.NaoImpIPIItem());
+      EXPECT_TRUE(Lida.ImpDtHrSaida());
+      EXPECT_EQ(Lida.ImpCRT(), "S");
+      EXPECT_EQ(Lida.ObsCont()->Count(), 7);
+      EXPECT_EQ(Lida.RegDpec().toStdString(), bRegistro && Versao != tv310 ? sRegistroDPEC : "");
+    }
 }
 
 const TRecusa Recusas[] = {

@@ -77,6 +77,10 @@ const TRecusa Recusas[] = {
      "O elemento det/prod/DI/tpViaTransp é obrigatório e está sem valor"},
     {"referencia sem documento", Todos, [](TNota& N) { N.Identificacao()->NFref()->Novo(); },
      "O elemento ide/NFref é obrigatório e está sem valor"},
+    // A key of blanks is no key: the reference holds no document either.
+    {"referencia a um CT-e em branco", Todos,
+     [](TNota& N) { N.Identificacao()->NFref()->Novo()->SetrefCTe(QStringLiteral("  ")); },
+     "O elemento ide/NFref é obrigatório e está sem valor"},
     {"responsavel tecnico pela metade",
      {tv400},
      [](TNota& N) {
