@@ -100,8 +100,8 @@ std::shared_ptr<TClientDataSet> CopiaAlteracao(const TDelta& delta, const TAlter
     return copia;
   }
   copia->SetName(QStringLiteral("cdsLcAlteracao"));
-  copia->SetData(TPacoteDados{delta.lCampos, alt.eTipo == ukInsert ? std::vector<QVariant>(delta.lCampos.size())
-                                                                    : alt.vAntigos});
+  copia->SetData(
+      TPacoteDados{delta.lCampos, alt.eTipo == ukInsert ? std::vector<QVariant>(delta.lCampos.size()) : alt.vAntigos});
   copia->Edit();
   for (size_t i = 0; i < delta.lCampos.size(); ++i)
     if (delta.lCampos[i].FieldKind == fkData)
@@ -112,12 +112,12 @@ std::shared_ptr<TClientDataSet> CopiaAlteracao(const TDelta& delta, const TAlter
 void LigaLog(TClientDataSet* DataSet, std::initializer_list<TUpdateKind> lTipos,
              std::function<QString(TClientDataSet*)> pChave, TLogAlteracaoAplicada pLog)
 {
-  auto* pLogs = dynamic_cast<TLogsAplicados*>(
-      DataSet->findChild<QObject*>(TLogsAplicados::sNome, Qt::FindDirectChildrenOnly));
+  auto* pLogs =
+      dynamic_cast<TLogsAplicados*>(DataSet->findChild<QObject*>(TLogsAplicados::sNome, Qt::FindDirectChildrenOnly));
   if (!pLogs) {
     pLogs = new TLogsAplicados(DataSet);
-    DataSet->AfterApplyUpdates = [anterior = DataSet->AfterApplyUpdates, pLogs](
-                                     TClientDataSet* d, const TDelta& delta, const TResultadoAplicacao& resultado) {
+    DataSet->AfterApplyUpdates = [anterior = DataSet->AfterApplyUpdates, pLogs](TClientDataSet* d, const TDelta& delta,
+                                                                                const TResultadoAplicacao& resultado) {
       if (anterior)
         anterior(d, delta, resultado);
       struct TRegistro

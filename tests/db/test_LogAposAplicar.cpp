@@ -25,10 +25,8 @@ struct LogAplicado : ::testing::Test
   void SetUp() override
   {
     banco.Executa({"CREATE TABLE LOG_TESTE (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))",
-                   "CREATE TABLE RECUSA (ID INTEGER NOT NULL)",
-                   "INSERT INTO LOG_TESTE VALUES (1, 'Um')",
-                   "INSERT INTO LOG_TESTE VALUES (2, 'Dois')",
-                   "INSERT INTO LOG_TESTE VALUES (3, 'Tres')",
+                   "CREATE TABLE RECUSA (ID INTEGER NOT NULL)", "INSERT INTO LOG_TESTE VALUES (1, 'Um')",
+                   "INSERT INTO LOG_TESTE VALUES (2, 'Dois')", "INSERT INTO LOG_TESTE VALUES (3, 'Tres')",
                    "CREATE EXCEPTION E_RECUSA 'recusado'",
                    "CREATE TRIGGER T_RECUSA_EXCLUSAO FOR LOG_TESTE BEFORE DELETE AS BEGIN "
                    "IF (EXISTS(SELECT 1 FROM RECUSA WHERE ID = OLD.ID)) THEN EXCEPTION E_RECUSA; END",
@@ -42,7 +40,7 @@ struct LogAplicado : ::testing::Test
     cds->SetProvider(&dsp);
     cds->SetCommandText(QStringLiteral("select * from LOG_TESTE order by ID"));
     cds->Open();
-    // The key locates the row the database holds when a change is refused (refresh, merge).
+    // The key locates the row the database holds when a change is refused (for a refresh).
     cds->FieldByName(QStringLiteral("ID"))->SetProviderFlags(pfPadrao | pfInKey);
     const auto chave = [](TClientDataSet* d) { return d->FieldByName(QStringLiteral("ID"))->AsString(); };
     const auto grava = [this](TClientDataSet* d, const QString& sChave, const QString& sTipo) {
@@ -69,8 +67,8 @@ struct LogAplicado : ::testing::Test
         continue;
       q.prepare("insert into GER_LOG_CADASTROS_ITENS (LOG_CADASTROS, CAMPO, VALOR_ANTERIOR, VALOR_ATUAL, "
                 "CONTEUDO_CHAVE) values (?, ?, ?, ?, ?)");
-      for (const QVariant& v : {QVariant(iLog), QVariant(f->FieldName()), QVariant(sAnterior), QVariant(sAtual),
-                                QVariant(sChave)})
+      for (const QVariant& v :
+           {QVariant(iLog), QVariant(f->FieldName()), QVariant(sAnterior), QVariant(sAtual), QVariant(sChave)})
         q.addBindValue(v);
       ASSERT_TRUE(q.exec());
     }
@@ -198,8 +196,7 @@ TEST_P(LogNaTransacao, RegistradoNaConfirmacao)
   EXPECT_EQ(Log(), eFim == TFim::Confirmada ? (TLog{"E 3 ID=3> NOME=Tres>", "I 3 ID=>3 NOME=>Tres de novo"}) : TLog{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Fins, LogNaTransacao,
-                         ::testing::Values(TFim::Confirmada, TFim::Desfeita, TFim::SemDataSet));
+INSTANTIATE_TEST_SUITE_P(Fins, LogNaTransacao, ::testing::Values(TFim::Confirmada, TFim::Desfeita, TFim::SemDataSet));
 
 namespace {
 
