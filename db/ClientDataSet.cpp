@@ -877,13 +877,11 @@ int TClientDataSet::ApplyUpdates(int iMaxErros)
     return 0;
   if (!pPvProvider)
     throw EDatabaseError(QStringLiteral("%1: Provedor de dados ausente.").arg(Name()));
-  if (BeforeApplyUpdates)
-    BeforeApplyUpdates(this);
   const TDelta delta = Delta();
   const TResultadoAplicacao resultado = pPvProvider->ApplyUpdates(delta, iMaxErros);
   Reconcile(delta, resultado);
   if (AfterApplyUpdates)
-    AfterApplyUpdates(this);
+    AfterApplyUpdates(this, delta, resultado);
   return resultado.iErros;
 }
 

@@ -177,9 +177,10 @@ public:
   // --- Events
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforePost, AfterPost, AfterCancel, BeforeDelete, AfterDelete, OnNewRecord,
       AfterScroll, OnCalcFields;
-  // Before an apply with changes to send, while Delta() still holds them; after an apply that
-  // reached the provider, once its answer is reconciled.
-  TDataSetNotifyEvent BeforeApplyUpdates, AfterApplyUpdates;
+  // After an apply that reached the provider, once its answer is reconciled: the changes sent,
+  // in the order of the change log, and the answer (TResultadoAplicacao::Tomada tells, per
+  // change, whether the database took it).
+  TAplicacaoEvent AfterApplyUpdates;
   TReconcileErrorEvent OnReconcileError;
 
   // Value of a field of the visible record at iLinha (0-based), without moving the cursor;

@@ -8,6 +8,9 @@
 
 #include <QPointer>
 
+#include <array>
+#include <optional>
+
 QString NomeProvider(const TClientDataSet* pDataSet, Qt::CaseSensitivity cs)
 {
   const QString sPrefixo =
@@ -55,23 +58,6 @@ void PadraoAfterCancel(TClientDataSet* DataSet)
     DataSet->CancelUpdates();
 }
 
-std::unique_ptr<TClientDataSet> CopiaAlteracao(TClientDataSet* DataSet)
-{
-  TPacoteDados pacote;
-  for (int i = 0; i < DataSet->FieldCount(); ++i) {
-    pacote.lCampos.push_back(DataSet->Fields(i)->Def());
-    pacote.vValores.push_back(DataSet->Fields(i)->OldValue());
-  }
-  auto copia = std::make_unique<TClientDataSet>();
-  copia->SetName(QStringLiteral("cdsLcAlteracao"));
-  copia->SetData(std::move(pacote));
-  copia->Edit();
-  for (int i = 0; i < DataSet->FieldCount(); ++i)
-    if (DataSet->Fields(i)->FieldKind() == fkData)
-      copia->Fields(i)->SetValue(DataSet->Fields(i)->Value());
-  return copia;
-}
-
 void AposConfirmacao(TClientDataSet* DataSet, std::function<void()> fRegistra)
 {
   TSQLConnection* pConexao =
@@ -86,85 +72,96 @@ void AposConfirmacao(TClientDataSet* DataSet, std::function<void()> fRegistra)
   });
 }
 
-void LogAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSet*)> pChave, TLogAlteracaoAplicada pLog)
+namespace {
+
+// The changes of one kind that a dataset logs (TUpdateKind as index), kept as a child of it.
+class TLogsAplicados : public QObject
 {
-  static const char* const sLigado = "eisLogAposAplicar";
-  if (DataSet->property(sLigado).toBool())
-    return;
-  DataSet->setProperty(sLigado, true);
-  struct TPendente
+public:
+  struct TLog
   {
-    QString sChave, sTipo;
-    std::shared_ptr<TClientDataSet> alteracao;
-  };
-  struct TEstado
-  {
-    std::vector<TPendente> vPendentes; // one entry per record: a record posted again replaces it
+    std::function<QString(TClientDataSet*)> pChave;
     TLogAlteracaoAplicada pLog;
   };
-  auto estado = std::make_shared<TEstado>();
-  estado->pLog = std::move(pLog);
-  DataSet->AfterPost = [anterior = DataSet->AfterPost, estado, pChave](TClientDataSet* d) {
-    const TUpdateStatus eSituacao = d->UpdateStatus();
-    if (eSituacao == usModified || eSituacao == usInserted) {
-      // Nothing else pending: what was kept belongs to changes cancelled or refused before.
-      if (d->ChangeCount() <= 1)
-        estado->vPendentes.clear();
-      const QString sChave = pChave(d);
-      std::erase_if(estado->vPendentes, [&](const TPendente& p) { return p.sChave == sChave; });
-      estado->vPendentes.push_back({sChave, eSituacao == usInserted ? QStringLiteral("I") : QStringLiteral("A"),
-                                    std::shared_ptr<TClientDataSet>(CopiaAlteracao(d))});
-    }
-    if (anterior)
-      anterior(d);
-  };
-  DataSet->AfterApplyUpdates = [anterior = DataSet->AfterApplyUpdates, estado](TClientDataSet* d) {
-    if (anterior)
-      anterior(d);
-    if (d->ChangeCount() > 0)
-      return;
-    // Written inside the caller's transaction: logged when it is committed, never when it is
-    // rolled back (nor once the dataset is gone).
-    AposConfirmacao(d, [estado, vAplicados = std::exchange(estado->vPendentes, {})] {
-      for (const TPendente& p : vAplicados)
-        estado->pLog(p.alteracao.get(), p.sChave, p.sTipo);
-    });
-  };
+  static inline const QString sNome = QStringLiteral("eisLogsAplicados");
+
+  explicit TLogsAplicados(TClientDataSet* pDataSet) : QObject(pDataSet) { setObjectName(sNome); }
+  std::array<std::optional<TLog>, 3> vPorTipo;
+};
+
+// The change as the log reads it (see LogAposAplicar).
+std::shared_ptr<TClientDataSet> CopiaAlteracao(const TDelta& delta, const TAlteracao& alt, const TAggregates& agregados)
+{
+  auto copia = std::make_shared<TClientDataSet>();
+  copia->Aggregates() = agregados;
+  if (alt.eTipo == ukDelete) {
+    copia->SetName(QStringLiteral("cdsLcDelete"));
+    copia->SetData(TPacoteDados{delta.lCampos, alt.vAntigos});
+    return copia;
+  }
+  copia->SetName(QStringLiteral("cdsLcAlteracao"));
+  copia->SetData(
+      TPacoteDados{delta.lCampos, alt.eTipo == ukInsert ? std::vector<QVariant>(delta.lCampos.size()) : alt.vAntigos});
+  copia->Edit();
+  for (size_t i = 0; i < delta.lCampos.size(); ++i)
+    if (delta.lCampos[i].FieldKind == fkData)
+      copia->Fields(int(i))->SetValue(alt.vNovos[i]);
+  return copia;
+}
+
+void LigaLog(TClientDataSet* DataSet, std::initializer_list<TUpdateKind> lTipos,
+             std::function<QString(TClientDataSet*)> pChave, TLogAlteracaoAplicada pLog)
+{
+  auto* pLogs =
+      dynamic_cast<TLogsAplicados*>(DataSet->findChild<QObject*>(TLogsAplicados::sNome, Qt::FindDirectChildrenOnly));
+  if (!pLogs) {
+    pLogs = new TLogsAplicados(DataSet);
+    DataSet->AfterApplyUpdates = [anterior = DataSet->AfterApplyUpdates, pLogs](TClientDataSet* d, const TDelta& delta,
+                                                                                const TResultadoAplicacao& resultado) {
+      if (anterior)
+        anterior(d, delta, resultado);
+      struct TRegistro
+      {
+        std::shared_ptr<TClientDataSet> alteracao;
+        QString sChave, sTipo;
+        TLogAlteracaoAplicada pLog;
+      };
+      std::vector<TRegistro> vRegistros;
+      for (size_t i = 0; i < delta.vAlteracoes.size(); ++i) {
+        const TAlteracao& alt = delta.vAlteracoes[i];
+        const std::optional<TLogsAplicados::TLog>& log = pLogs->vPorTipo[size_t(alt.eTipo)];
+        if (!log || !resultado.Tomada(int(i)))
+          continue;
+        auto copia = CopiaAlteracao(delta, alt, d->Aggregates());
+        const QString sChave = log->pChave(copia.get());
+        const QString sTipo = alt.eTipo == ukInsert   ? QStringLiteral("I")
+                              : alt.eTipo == ukModify ? QStringLiteral("A")
+                                                      : QStringLiteral("E");
+        vRegistros.push_back({std::move(copia), sChave, sTipo, log->pLog});
+      }
+      if (vRegistros.empty())
+        return;
+      // Written inside the caller's transaction: logged when it is committed.
+      AposConfirmacao(d, [vRegistros = std::move(vRegistros)] {
+        for (const TRegistro& r : vRegistros)
+          r.pLog(r.alteracao.get(), r.sChave, r.sTipo);
+      });
+    };
+  }
+  for (const TUpdateKind eTipo : lTipos)
+    if (!pLogs->vPorTipo[size_t(eTipo)])
+      pLogs->vPorTipo[size_t(eTipo)] = TLogsAplicados::TLog{pChave, pLog};
+}
+
+} // namespace
+
+void LogAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSet*)> pChave, TLogAlteracaoAplicada pLog)
+{
+  LigaLog(DataSet, {ukModify, ukInsert}, std::move(pChave), std::move(pLog));
 }
 
 void LogExclusaoAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSet*)> pChave,
                             TLogAlteracaoAplicada pLog)
 {
-  static const char* const sLigado = "eisLogExclusaoAposAplicar";
-  if (DataSet->property(sLigado).toBool())
-    return;
-  DataSet->setProperty(sLigado, true);
-  // The records an apply is about to delete, each a copy holding its values as read.
-  auto vExcluidos = std::make_shared<std::vector<std::shared_ptr<TClientDataSet>>>();
-  DataSet->BeforeApplyUpdates = [anterior = DataSet->BeforeApplyUpdates, vExcluidos](TClientDataSet* d) {
-    if (anterior)
-      anterior(d);
-    vExcluidos->clear();
-    const TDelta delta = d->Delta();
-    for (const TAlteracao& alt : delta.vAlteracoes) {
-      if (alt.eTipo != ukDelete)
-        continue;
-      auto copia = std::make_shared<TClientDataSet>();
-      copia->SetName(QStringLiteral("cdsLcDelete"));
-      copia->SetData(TPacoteDados{delta.lCampos, alt.vAntigos});
-      copia->Aggregates() = d->Aggregates();
-      vExcluidos->push_back(std::move(copia));
-    }
-  };
-  DataSet->AfterApplyUpdates = [anterior = DataSet->AfterApplyUpdates, vExcluidos, pChave,
-                                pLog = std::move(pLog)](TClientDataSet* d) {
-    if (anterior)
-      anterior(d);
-    if (d->ChangeCount() > 0 || vExcluidos->empty())
-      return;
-    AposConfirmacao(d, [vAplicados = std::exchange(*vExcluidos, {}), pChave, pLog] {
-      for (const std::shared_ptr<TClientDataSet>& copia : vAplicados)
-        pLog(copia.get(), pChave(copia.get()), QStringLiteral("E"));
-    });
-  };
+  LigaLog(DataSet, {ukDelete}, std::move(pChave), std::move(pLog));
 }

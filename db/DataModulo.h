@@ -9,7 +9,6 @@
 #include <QObject>
 
 #include <functional>
-#include <memory>
 
 class TClientDataSet;
 class TSQLConnection;
@@ -45,24 +44,21 @@ void PadraoAfterPost(TClientDataSet* DataSet);
 void PadraoAfterDelete(TClientDataSet* DataSet);
 void PadraoAfterCancel(TClientDataSet* DataSet);
 
-// The current record as the change log reads it once the record is posted: a copy in edit whose
-// old values are the record's values as read and whose values are the new ones.
-std::unique_ptr<TClientDataSet> CopiaAlteracao(TClientDataSet* DataSet);
-
-// Change log of a dataset written only for changes the database took. Called from a before-post
-// handler: the first call wires the dataset (its after-post keeps a copy of each posted edit or
-// insert, named by pChave; an apply that leaves no change pending hands each kept copy to pLog,
-// with "A" or "I", at once or, when the apply ran inside an open transaction of the dataset's
-// connection, once that transaction is committed); later calls find it wired. A change refused,
-// cancelled, rolled back or never applied is never logged.
+// Change log of a dataset, written for exactly the changes the database took. After each apply
+// of the dataset, every change of it that the database took (TResultadoAplicacao::Tomada) goes,
+// in the order of the apply's changes, to the logger wired for its kind, as AposConfirmacao runs
+// it: an insert with "I" and an edit with "A" (a copy in edit whose old values are the values as
+// read, none for an insert, and whose values are the ones written), a deletion with "E" (a copy
+// in browse holding the values as read); each copy carries the dataset's aggregates, and pChave
+// reads the key from it. A change the database refused is not logged, whatever its reconcile
+// action did with it; one left pending is logged by the apply that takes it.
+// LogAposAplicar wires the edits and inserts (called from a before-post handler),
+// LogExclusaoAposAplicar the deletions (from an after-delete handler); the first call wires its
+// kinds, later calls find them wired.
 using TLogAlteracaoAplicada =
     std::function<void(TClientDataSet* Alteracao, const QString& sChave, const QString& sTipo)>;
 void LogAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSet*)> pChave,
                     TLogAlteracaoAplicada pLog);
-// The same for deletions, called from an after-delete handler: the first call wires the dataset
-// (an apply that leaves no change pending hands a copy of each record it deleted, in browse
-// state with the values as read and the dataset's aggregates, to pLog with "E", as
-// AposConfirmacao runs it); later calls find it wired.
 void LogExclusaoAposAplicar(TClientDataSet* DataSet, std::function<QString(TClientDataSet*)> pChave,
                             TLogAlteracaoAplicada pLog);
 // Runs fRegistra once what the dataset's provider has just written is for good: at once or,

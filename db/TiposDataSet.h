@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -146,6 +147,14 @@ struct TResultadoAplicacao
   int iErros = 0;
   bool bDesfeito = false; // the provider rolled every change back (errors above the maximum)
   std::vector<TErroAplicacao> vErros;
+  // Whether the database took change iAlteracao of the packet: written without error and not
+  // undone with the others (bDesfeito). A refused change is not taken, whatever its
+  // reconciliation does with it afterwards.
+  bool Tomada(int iAlteracao) const
+  {
+    return !bDesfeito &&
+           std::ranges::none_of(vErros, [iAlteracao](const TErroAplicacao& e) { return e.iAlteracao == iAlteracao; });
+  }
 };
 
 // A data packet: column definitions and rows, row-major in one flat vector.
@@ -168,6 +177,8 @@ struct EReconcileError
 };
 
 using TDataSetNotifyEvent = std::function<void(TClientDataSet*)>;
+// An apply's changes as sent and the provider's answer to them.
+using TAplicacaoEvent = std::function<void(TClientDataSet*, const TDelta&, const TResultadoAplicacao&)>;
 // Returns the action for the rejected change; pCorrigidos may receive corrected new values
 // (field index -> value), used with raCorrect.
 using TReconcileErrorEvent = std::function<TReconcileAction(TClientDataSet*, TUpdateKind, const EReconcileError&,
