@@ -86,10 +86,10 @@ constexpr qsizetype iMaximoTrace = 2000;
 const QString sMascara = QStringLiteral("***");
 
 // The names whose values a trace never shows, in one list for every place a name comes with its
-// value (JSON keys, query and form items, headers, "name": value pairs of any text): secrets
-// (passwords, keys and tokens by their many names) and personal data. Compared in lower case, by
-// part of the name; the postal code only as a word of its own ("CEP", "cep_entrega",
-// "enderecoCep"), since inside a word it is "Accept" or "Exception".
+// value (JSON keys, query, fragment and form items, headers, XML elements and attributes, "name":
+// value pairs of any text): secrets (passwords, keys and tokens by their many names) and personal
+// data. Compared in lower case, by part of the name; the postal code only as a word of its own
+// ("CEP", "cep_entrega", "enderecoCep"), since inside a word it is "Accept" or "Exception".
 bool ChaveSensivel(const QString& sChave)
 {
   static const char* const aPartes[] = {"senha",   "password",      "passwd", "pass",      "pwd",      "token",
