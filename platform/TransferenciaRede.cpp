@@ -9,6 +9,15 @@ namespace {
 // The most the network thread reads ahead of what was counted.
 constexpr qint64 iTamanhoLeitura = 256 * 1024;
 
+// Whether the reply's error is Qt's for a compressed body it cannot unpack ("Decompression
+// failed: ...", a text Qt leaves untranslated). Raised by the reply itself while it takes the
+// body, it is not followed by the reply's end as the errors of the transfer and of an answer's
+// status are.
+bool ErroDeDescompactacao(const QNetworkReply& Resposta)
+{
+  return Resposta.errorString().startsWith(QLatin1String("Decompression failed"));
+}
+
 } // namespace
 
 QDeadlineTimer PrazoDe(qint64 iMilissegundos)
@@ -73,10 +82,12 @@ TFimTransferencia AguardaTransferencia(QNetworkReply& Resposta, const TLimitesTr
   });
   QObject::connect(&Resposta, &QNetworkReply::finished, &Laco, &QEventLoop::quit);
   // The error of an answer's status comes right before its end, the body whole; any other error
-  // may come without an end, and ends the wait (not the reply, which keeps its error's text).
+  // may come without an end (a compressed body Qt cannot unpack, whatever the status), and ends
+  // the wait (not the reply, which keeps its status and its error's text).
   QObject::connect(&Resposta, &QNetworkReply::errorOccurred, &Laco, [&] {
     if (Fim == TFimTransferencia::Terminou &&
-        Resposta.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400) {
+        (Resposta.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400 ||
+         ErroDeDescompactacao(Resposta))) {
       Fim = TFimTransferencia::Erro;
       Laco.quit();
     }

@@ -12,7 +12,9 @@
 //   socket until the part taken so far is counted (left alone, it reads everything the server
 //   sends, as fast as it comes, into memory before the first part is handed over).
 // - An error the reply reports of its own before it finishes (Qt's "Decompression failed" for a
-//   compressed body it refuses to unpack, which then never finishes) ends the wait at once.
+//   compressed body it refuses to unpack, which then never finishes, whatever the answer's
+//   status) ends the wait at once; the error Qt makes of a status of 400 or above waits for the
+//   end it comes with.
 // A limit of 0 (Prazo: forever) does not apply. A limit reached aborts the reply.
 
 #include <QByteArray>

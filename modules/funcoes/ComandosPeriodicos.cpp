@@ -223,7 +223,7 @@ QString TComandosPeriodicos::DiferencaKm() const
 
 QString TComandosPeriodicos::DatasPorKm() const
 {
-  const QString sEstimativa = u"(select "_qs + d.Estimativa(u"F"_qs, P, true) + RegistroP;
+  const QString sEstimativa = u"(select "_qs + d.Estimativa(u"F"_qs, P) + RegistroP;
   return u"update OFI_FICHA_PERIODICOS set DTA_PREVISTA = "_qs + sEstimativa + u" where "_qs + Linhas(P) + u" and "_qs +
          TiposRevisao(P, "S") +
          u" and not (coalesce(TIPO_LCTO, 'A') = 'M' and STATUS = 'R') and DTA_PREVISTA >= coalesce("_qs + sEstimativa +
@@ -233,7 +233,7 @@ QString TComandosPeriodicos::DatasPorKm() const
 
 QString TComandosPeriodicos::DatasSoPorKm() const
 {
-  const QString sEstimativa = u"(select "_qs + d.Estimativa(u"F"_qs, P, false) + RegistroP;
+  const QString sEstimativa = u"(select "_qs + d.Estimativa(u"F"_qs, P) + RegistroP;
   return u"update OFI_FICHA_PERIODICOS set DTA_PREVISTA = "_qs + sEstimativa + u" where "_qs + Linhas(P) +
          u" and QTD_MESES is null and STATUS = 'P' and "_qs + sEstimativa +
          u" is not null and (DTA_PREVISTA is null or DTA_PREVISTA <> "_qs + sEstimativa + u')';

@@ -25,7 +25,7 @@ QString TDialetoPeriodicos::MaisMeses(const QString& sData, const QString& sMese
   return u"dateadd(month, %1, %2)"_qs.arg(sMeses, sData);
 }
 
-QString TDialetoPeriodicos::Estimativa(const QString& f, const QString& p, bool bTruncaDias) const
+QString TDialetoPeriodicos::Estimativa(const QString& f, const QString& p) const
 {
   // The day count as a decimal on every kind (SQL Server and DB2 divide two integers as
   // integers), the kilometres times 30 first, so that a whole count stays whole.
@@ -34,7 +34,8 @@ QString TDialetoPeriodicos::Estimativa(const QString& f, const QString& p, bool 
   if (Oracle(sBanco))
     sData = u"to_date(%1 + (%2), 'dd-mm-yy')"_qs.arg(Venda(f), sDias);
   else if (sBanco == u"SQLSERVER")
-    sData = u"cast(%1 + (%2) as DATETIME)"_qs.arg(Venda(f), bTruncaDias ? u"round(%1,0,1)"_qs.arg(sDias) : sDias);
+    // DATETIME keeps the fraction of a day: round(x,0,1) truncates to the whole days.
+    sData = u"cast(%1 + (round(%2,0,1)) as DATETIME)"_qs.arg(Venda(f), sDias);
   else if (DB2(sBanco))
     // A labelled duration takes the whole days of its number.
     sData = u"cast(%1 + (%2) DAYS as DATE)"_qs.arg(Venda(f), sDias);

@@ -13,9 +13,8 @@ struct TDialetoPeriodicos
 
   QString Venda(const QString& f) const;
   QString MaisMeses(const QString& sData, const QString& sMeses) const;
-  // The sale date plus the days the row's kilometres take at the vehicle's monthly average
-  // (kilometres * 30 / average, a decimal division on every kind; the whole days on a date);
-  // null without an average or from 10000 days on. bTruncaDias: whole days on SQL Server too,
-  // whose DATETIME keeps the fraction of a day otherwise.
-  QString Estimativa(const QString& f, const QString& p, bool bTruncaDias) const;
+  // The sale date plus the whole days the row's kilometres take at the vehicle's monthly average
+  // (kilometres * 30 / average, a decimal division on every kind, truncated on every kind); null
+  // without an average or from 10000 days on.
+  QString Estimativa(const QString& f, const QString& p) const;
 };

@@ -13,6 +13,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <optional>
+#include <utility>
+
 // ---- payloads --------------------------------------------------------------------------------
 
 QString TextoJsonObjeto(TObjetoJson& Objeto)
@@ -83,10 +86,10 @@ constexpr qsizetype iMaximoTrace = 2000;
 const QString sMascara = QStringLiteral("***");
 
 // The names whose values a trace never shows, in one list for every place a name comes with its
-// value (JSON keys, query and form items, headers, "name": value pairs of any text): secrets
-// (passwords, keys and tokens by their many names) and personal data. Compared in lower case, by
-// part of the name; the postal code only as a word of its own ("CEP", "cep_entrega",
-// "enderecoCep"), since inside a word it is "Accept" or "Exception".
+// value (JSON keys, query, fragment and form items, headers, XML elements and attributes, "name":
+// value pairs of any text): secrets (passwords, keys and tokens by their many names) and personal
+// data. Compared in lower case, by part of the name; the postal code only as a word of its own
+// ("CEP", "cep_entrega", "enderecoCep"), since inside a word it is "Accept" or "Exception".
 bool ChaveSensivel(const QString& sChave)
 {
   static const char* const aPartes[] = {"senha",   "password",      "passwd", "pass",      "pwd",      "token",
@@ -101,6 +104,23 @@ bool ChaveSensivel(const QString& sChave)
   return reCep.match(sChave).hasMatch();
 }
 
+// The text as one JSON value (an object, an array, or a scalar such as a reply that is one quoted
+// JSON text), read inside an array so that a scalar is taken too.
+std::optional<QJsonValue> ValorJson(const QString& sTexto)
+{
+  QJsonParseError erro;
+  const QJsonDocument doc = QJsonDocument::fromJson((u'[' + sTexto + u']').toUtf8(), &erro);
+  if (erro.error != QJsonParseError::NoError || doc.array().size() != 1)
+    return std::nullopt;
+  return doc.array().first();
+}
+
+QString TextoJson(const QJsonValue& v)
+{
+  const QByteArray ba = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(ba.mid(1, ba.size() - 2));
+}
+
 QJsonValue MascaraJson(const QJsonValue& v);
 
 QJsonObject MascaraObjeto(const QJsonObject& obj)
@@ -112,6 +132,8 @@ QJsonObject MascaraObjeto(const QJsonObject& obj)
   return r;
 }
 
+// A string that holds a JSON object or array (a field carrying a serialised object) is masked as
+// JSON too and kept as its compact text.
 QJsonValue MascaraJson(const QJsonValue& v)
 {
   if (v.isObject())
@@ -122,7 +144,36 @@ QJsonValue MascaraJson(const QJsonValue& v)
       a.append(MascaraJson(e));
     return a;
   }
+  if (v.isString()) {
+    const std::optional<QJsonValue> interno = ValorJson(v.toString());
+    if (interno && (interno->isObject() || interno->isArray()))
+      return TextoJson(MascaraJson(*interno));
+  }
   return v;
+}
+
+// A text that is one JSON object or array, masked as JSON and written compact; the string literals
+// of any other text (a reply that is one quoted JSON text, an error text that quotes one) only
+// where they hold JSON with something to mask.
+QString MascaraTextoJson(const QString& sTexto)
+{
+  const std::optional<QJsonValue> valor = ValorJson(sTexto);
+  if (valor && (valor->isObject() || valor->isArray()))
+    return TextoJson(MascaraJson(*valor));
+  static const QRegularExpression reLiteral(QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\""));
+  QString sResultado;
+  qsizetype iFim = 0;
+  for (const QRegularExpressionMatch& m : reLiteral.globalMatch(sTexto)) {
+    const std::optional<QJsonValue> literal = ValorJson(m.captured());
+    const QJsonValue mascarado = literal ? MascaraJson(*literal) : QJsonValue();
+    if (!literal || mascarado == *literal)
+      continue;
+    sResultado += QStringView(sTexto).mid(iFim, m.capturedStart() - iFim);
+    sResultado += TextoJson(mascarado);
+    iFim = m.capturedEnd();
+  }
+  sResultado += QStringView(sTexto).mid(iFim);
+  return sResultado;
 }
 
 // The password of an address's user part ("https://usuario:senha@host/").
@@ -133,38 +184,74 @@ QString MascaraUsuarioUrl(QString sTexto)
   return sTexto.replace(reUsuario, QStringLiteral("\\1") + sMascara + u'@');
 }
 
-// The values that follow a sensitive name in the matches of re: the name is the capture
-// iNome (percent-encoded in an address or a form), the value the capture iValor (empty values
-// and nulls stay).
-QString MascaraValores(const QString& sTexto, const QRegularExpression& re, int iNome, int iValor)
+// The spans that fTrecho picks from the matches of re (start and end; none keeps the match as it
+// is) become the mask; a span that begins inside one already masked is left to it.
+template <class F>
+QString MascaraTrechos(const QString& sTexto, const QRegularExpression& re, F fTrecho)
 {
   QString sResultado;
   qsizetype iFim = 0;
   for (const QRegularExpressionMatch& m : re.globalMatch(sTexto)) {
-    const QString sValor = m.captured(iValor);
-    if (sValor.isEmpty() || sValor == u"null" || !ChaveSensivel(QUrl::fromPercentEncoding(m.captured(iNome).toUtf8())))
+    const std::optional<std::pair<qsizetype, qsizetype>> trecho = fTrecho(m);
+    if (!trecho || trecho->first < iFim)
       continue;
-    sResultado += QStringView(sTexto).mid(iFim, m.capturedStart(iValor) - iFim);
+    sResultado += QStringView(sTexto).mid(iFim, trecho->first - iFim);
     sResultado += sMascara;
-    iFim = m.capturedEnd(iValor);
+    iFim = trecho->second;
   }
   sResultado += QStringView(sTexto).mid(iFim);
   return sResultado;
 }
 
-// Items of a query string or of a form body, its first item included ("senha=...&usuario=...",
-// "?token=..."); header lines ("Authorization: Bearer ..."), their value to the end of the line;
-// "name": value pairs of a text that is no whole JSON (cut, or inside other text).
+// The values that follow a sensitive name in the matches of re: the name is the capture
+// iNome (percent-encoded in an address or a form), the value the capture iValor (empty values
+// and nulls stay).
+QString MascaraValores(const QString& sTexto, const QRegularExpression& re, int iNome, int iValor)
+{
+  return MascaraTrechos(sTexto, re, [&](const QRegularExpressionMatch& m) {
+    std::optional<std::pair<qsizetype, qsizetype>> trecho;
+    const QString sValor = m.captured(iValor);
+    if (!sValor.isEmpty() && sValor != u"null" && ChaveSensivel(QUrl::fromPercentEncoding(m.captured(iNome).toUtf8())))
+      trecho.emplace(m.capturedStart(iValor), m.capturedEnd(iValor));
+    return trecho;
+  });
+}
+
+// Items of a query string, of an address's fragment or of a form body, its first item included
+// ("senha=...&usuario=...", "?token=...", "#access_token=..."); header lines with or without a
+// blank after the colon ("Authorization:Bearer ..."), their value to the end of the line (read
+// ahead, so that a header after another name on its line is still seen); "name": value pairs of
+// a text that is no whole JSON (cut, or inside other text); XML attributes.
 QString MascaraItens(const QString& sTexto)
 {
-  static const QRegularExpression reItem(QStringLiteral("(^|[?&])([^=&#?\\s\"]+)=([^&#\\s\"]*)"));
-  static const QRegularExpression reCabecalho(QStringLiteral("\\b([A-Za-z][A-Za-z0-9_-]*)[ \\t]*:[ \\t]+([^\\r\\n]+)"));
+  static const QRegularExpression reItem(QStringLiteral("(^|[?&#])([^=&#?\\s\"]+)=([^&#\\s\"]*)"));
+  static const QRegularExpression reCabecalho(
+      QStringLiteral("\\b([A-Za-z][A-Za-z0-9_-]*)[ \\t]*:[ \\t]*(?=([^\\r\\n]+))"));
   static const QRegularExpression reParTexto(QStringLiteral("\"([^\"\\\\]+)\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
   static const QRegularExpression reParValor(QStringLiteral("\"([^\"\\\\]+)\"\\s*:\\s*([^,{}\\[\\]\\s\"]+)"));
+  static const QRegularExpression reAtributo(QStringLiteral("\\b([A-Za-z_][\\w.:-]*)\\s*=\\s*([\"'])(.*?)\\2"));
   QString s = sTexto;
   for (const QRegularExpression* re : {&reParTexto, &reParValor, &reCabecalho})
     s = MascaraValores(s, *re, 1, 2);
+  s = MascaraValores(s, reAtributo, 1, 3);
   return MascaraValores(s, reItem, 2, 3);
+}
+
+// The content of XML elements named like a secret ("<senha>x</senha>", "<ns:Password>...",
+// "<endereco>" with its children); the element's name is taken without its prefix.
+QString MascaraElementosXml(const QString& sTexto)
+{
+  static const QRegularExpression reAbertura(
+      QStringLiteral("<((?:[A-Za-z_][\\w.-]*:)?([A-Za-z_][\\w.-]*))(?:\\s[^<>]*)?(?<!/)>"));
+  return MascaraTrechos(sTexto, reAbertura, [&](const QRegularExpressionMatch& m) {
+    std::optional<std::pair<qsizetype, qsizetype>> trecho;
+    if (ChaveSensivel(m.captured(2))) {
+      const qsizetype iFecha = sTexto.indexOf(QStringLiteral("</") + m.captured(1) + u'>', m.capturedEnd());
+      if (iFecha > m.capturedEnd())
+        trecho.emplace(m.capturedEnd(), iFecha);
+    }
+    return trecho;
+  });
 }
 
 // E-mail addresses, CPF and CNPJ (with or without their punctuation, which may be
@@ -186,14 +273,8 @@ QString MascaraTextoLivre(QString sTexto)
 
 QString MascaraTraceWeb(const QString& sTexto)
 {
-  QString sResultado = sTexto;
-  QJsonParseError erro;
-  const QJsonDocument doc = QJsonDocument::fromJson(sTexto.toUtf8(), &erro);
-  if (erro.error == QJsonParseError::NoError && (doc.isObject() || doc.isArray()))
-    sResultado = QString::fromUtf8((doc.isObject() ? QJsonDocument(MascaraObjeto(doc.object()))
-                                                   : QJsonDocument(MascaraJson(doc.array()).toArray()))
-                                       .toJson(QJsonDocument::Compact));
-  sResultado = MascaraTextoLivre(MascaraItens(MascaraUsuarioUrl(sResultado)));
+  QString sResultado =
+      MascaraTextoLivre(MascaraElementosXml(MascaraItens(MascaraUsuarioUrl(MascaraTextoJson(sTexto)))));
   if (sResultado.size() > iMaximoTrace)
     sResultado = sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
   return sResultado;

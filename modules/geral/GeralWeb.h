@@ -87,7 +87,8 @@ QString ValorUrl(const QString& sValor);
 
 // What the monitor may keep of a request's address, body or answer: the value of every name of
 // one list of secret and personal names becomes "***" wherever the name comes with it (keys of a
-// JSON text, "name": value pairs of any text, items of a query string or of a form body, header
-// lines such as Authorization, the password of an address's user part); e-mail addresses and
+// JSON text, also of JSON carried in a string, "name": value pairs of any text, items of a query
+// string, of an address's fragment or of a form body, header lines such as Authorization, XML
+// elements and attributes, the password of an address's user part); e-mail addresses and
 // CPF/CNPJ-like numbers of any text are masked; a long text is cut, with its length noted.
 QString MascaraTraceWeb(const QString& sTexto);

@@ -13,7 +13,6 @@
 #include <ibase.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -21,7 +20,10 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
+
+#include <limits>
+
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +45,57 @@ QStringList LinhasCriadas(const QString& sSaida)
     if (s.startsWith(u"Criado: "_qs))
       l << s.mid(8);
   return l;
+}
+
+// The write calls a process has made so far, by the kernel's count ("syscw" of /proc/<pid>/io,
+// whatever the file system); -1 when it cannot be read.
+qint64 EscritasDoProcesso(qint64 iPid)
+{
+  QFile f(u"/proc/%1/io"_qs.arg(iPid));
+  if (!f.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray& baLinha : f.readAll().split('\n'))
+    if (baLinha.startsWith("syscw:"))
+      return baLinha.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+struct TExecucaoContada
+{
+  bool bMorto = false;   // killed at its count
+  qint64 iEscritas = -1; // the last count read (when killed: at least the limit)
+  int iCodigo = -1;      // its exit code when it ended by itself
+  QString sSaida;
+};
+
+// atualizabanco run on the database, its writes counted as it runs, and killed (SIGKILL) as soon
+// as they reach iLimite. It runs at the lowest priority, so that on a busy machine the count is
+// read before it writes much further.
+TExecucaoContada ExecutaContandoEscritas(const QString& sBanco, qint64 iLimite)
+{
+  TExecucaoContada r;
+  QProcess p;
+  p.setChildProcessModifier([] { static_cast<void>(::nice(19)); });
+  p.start(QStringLiteral(EIS_ATUALIZABANCO), {sBanco});
+  if (!p.waitForStarted())
+    return r;
+  for (;;) {
+    const qint64 iEscritas = EscritasDoProcesso(p.processId());
+    if (iEscritas >= 0)
+      r.iEscritas = iEscritas;
+    if (iEscritas >= iLimite) {
+      p.kill();
+      r.bMorto = true;
+      break;
+    }
+    if (p.waitForFinished(0))
+      break;
+  }
+  p.waitForFinished(-1);
+  if (!r.bMorto && p.exitStatus() == QProcess::NormalExit)
+    r.iCodigo = p.exitCode();
+  r.sSaida = QString::fromUtf8(p.readAllStandardOutput());
+  return r;
 }
 
 } // namespace
@@ -175,43 +228,55 @@ TEST(AtualizaBanco, CatalogoDanificadoPelasPalavrasDoMotor)
 // A run killed while the engine commits the new objects can leave the catalogue damaged (objects
 // are never half made, but the engine's own index structures are): the next run fails, the
 // database as it was, and its message says the catalogue is damaged and to restore a backup into
-// a new database, which then takes the objects.
+// a new database, which then takes the objects. The kills fall at counts of the run's writes, not
+// at times: a kill before the commit leaves the database as it was (the next run creates every
+// object), one after it leaves it whole (nothing to create); the count is halved between the two
+// until a kill falls inside the commit, whatever the machine's speed or load.
 TEST(AtualizaBanco, CatalogoDanificadoPorExecucaoInterrompidaDizComoSair)
 {
   TBancoTeste modelo;
   modelo.Executa(ComandosRemoveObjetosPrograma());
   modelo.Fecha();
-  // How long a whole run takes here: the kills fall across its commit.
   QTemporaryDir dir;
   const QString sBanco = dir.filePath(u"banco.fdb"_qs);
   ASSERT_TRUE(QFile::copy(modelo.Arquivo(), sBanco));
-  QElapsedTimer relogio;
-  relogio.start();
-  ASSERT_EQ(ExecutaAtualizaBanco({sBanco}).iCodigo, 0);
-  const qint64 iDuracao = relogio.elapsed();
+  // A whole run: how many writes it makes.
+  const TExecucaoContada inteira = ExecutaContandoEscritas(sBanco, std::numeric_limits<qint64>::max());
+  ASSERT_EQ(inteira.iCodigo, 0);
+  ASSERT_GT(inteira.iEscritas, 1) << "/proc/<pid>/io unreadable";
+  const QStringList lTodos = LinhasCriadas(inteira.sSaida);
+  ASSERT_FALSE(lTodos.isEmpty());
 
-  int iDanificados = 0;
-  for (int i = 1; i <= 40 && iDanificados == 0; ++i) {
+  // Counts known to fall before the commit and after it.
+  qint64 iAntes = 0, iDepois = inteira.iEscritas;
+  bool bDanificado = false;
+  while (!bDanificado && iDepois - iAntes > 1) {
     QFile::remove(sBanco);
     ASSERT_TRUE(QFile::copy(modelo.Arquivo(), sBanco));
-    QProcess p;
-    p.start(QStringLiteral(EIS_ATUALIZABANCO), {sBanco});
-    ASSERT_TRUE(p.waitForStarted());
-    QThread::usleep(static_cast<unsigned long>(iDuracao * 1000 * (30 + 2 * (i % 35)) / 100));
-    p.kill();
-    p.waitForFinished();
+    const qint64 iLimite = (iAntes + iDepois) / 2;
+    const TExecucaoContada morta = ExecutaContandoEscritas(sBanco, iLimite);
+    ASSERT_TRUE(morta.bMorto) << "the run ended before " << iLimite << " writes";
     const TExecucaoComando e = ExecutaAtualizaBanco({sBanco});
-    if (e.iCodigo == 0)
+    SCOPED_TRACE("killed at " + std::to_string(morta.iEscritas) + " of " + std::to_string(inteira.iEscritas) +
+                 " writes");
+    if (e.iCodigo == 0) {
+      const QStringList lCriados = LinhasCriadas(e.sSaida);
+      ASSERT_TRUE(lCriados == lTodos || lCriados.isEmpty()) << e.sSaida.toStdString();
+      if (lCriados.isEmpty())
+        iDepois = iLimite;
+      else
+        iAntes = morta.iEscritas;
       continue;
-    ++iDanificados;
+    }
+    bDanificado = true;
     EXPECT_EQ(e.iCodigo, 1);
     EXPECT_TRUE(e.sErros.contains(u"o Firebird informa que o catálogo dele está danificado"_qs))
         << e.sErros.toStdString();
     const QString sRestaurado = dir.filePath(u"banco-restaurado.fdb"_qs);
-    const QString sGbak = QStandardPaths::findExecutable(u"gbak"_qs);
     EXPECT_TRUE(e.sErros.contains(u"gbak -c -user sysdba banco.fbk "_qs + sRestaurado)) << e.sErros.toStdString();
+    const QString sGbak = QStandardPaths::findExecutable(u"gbak"_qs);
     if (sGbak.isEmpty())
-      continue;
+      break;
     // The way out it gives: a backup restored into a new database, which then takes the objects.
     const QString sCopia = dir.filePath(u"banco.fbk"_qs);
     for (const QStringList& lArgs : {QStringList{u"-b"_qs, u"-user"_qs, u"sysdba"_qs, sBanco, sCopia},
@@ -223,8 +288,8 @@ TEST(AtualizaBanco, CatalogoDanificadoPorExecucaoInterrompidaDizComoSair)
     }
     EXPECT_EQ(ExecutaAtualizaBanco({sRestaurado}).iCodigo, 0);
   }
-  if (iDanificados == 0)
-    GTEST_SKIP() << "no kill left the catalogue damaged on this machine";
+  EXPECT_TRUE(bDanificado) << "no kill between " << iAntes << " and " << iDepois << " of " << inteira.iEscritas
+                           << " writes left the catalogue damaged";
 }
 
 // The schema scripts create the dealer schema a dealership's database already holds (the

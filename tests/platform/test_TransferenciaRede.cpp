@@ -62,3 +62,41 @@ TEST(TransferenciaRede, ErroDaPropriaRespostaEncerraAEspera)
   EXPECT_FALSE(resposta->isFinished());
   EXPECT_TRUE(resposta->errorString().contains("Decompression failed")) << resposta->errorString().toStdString();
 }
+
+// An answer whose body Qt cannot unpack ends the wait at once, with its status and Qt's error,
+// whatever the status (422 gets from Qt the same error code as the failed unpacking), though the
+// server keeps the connection open without ending the body; the errors Qt makes of a status
+// alone wait for the whole body.
+TEST(TransferenciaRede, ErroDeRespostaComStatusDeErroEncerraAEspera)
+{
+  const struct
+  {
+    QByteArray baResposta;
+    TFimTransferencia Fim;
+    int iStatus;
+    const char* sErro;
+    QByteArray baCorpo;
+  } Casos[] = {
+      {"HTTP/1.1 500 Internal Server Error\r\nContent-Encoding: gzip\r\n\r\nisto nao e gzip", TFimTransferencia::Erro,
+       500, "Decompression failed", ""},
+      {"HTTP/1.1 422 Unprocessable Entity\r\nContent-Encoding: gzip\r\n\r\nisto nao e gzip", TFimTransferencia::Erro,
+       422, "Decompression failed", ""},
+      {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 6\r\n\r\nfalhou", TFimTransferencia::Terminou, 500,
+       "server replied: Internal Server Error", "falhou"},
+      {"HTTP/1.1 401 Unauthorized\r\nContent-Length: 6\r\n\r\nnegado", TFimTransferencia::Terminou, 401,
+       "Host requires authentication", "negado"},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.baResposta.toStdString());
+    TServidorFixo servidor(c.baResposta);
+    ASSERT_TRUE(servidor.isListening());
+    QNetworkAccessManager rede;
+    std::unique_ptr<QNetworkReply> resposta(rede.get(QNetworkRequest(QUrl(servidor.Url()))));
+    QByteArray baCorpo;
+    // The web client's silence limit: the wait must not end by it.
+    EXPECT_EQ(AguardaTransferencia(*resposta, {10000, 60000, PrazoDe(0), 64 << 20}, baCorpo), c.Fim);
+    EXPECT_EQ(resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), c.iStatus);
+    EXPECT_TRUE(resposta->errorString().contains(QLatin1String(c.sErro))) << resposta->errorString().toStdString();
+    EXPECT_EQ(baCorpo, c.baCorpo);
+  }
+}

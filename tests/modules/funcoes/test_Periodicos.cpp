@@ -2,6 +2,8 @@
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/support/CapturaComandos.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // A Ford KA 2024 sold on 01/01/2025, on a cycle whose table 5 resets the count at each revision:
@@ -244,19 +246,17 @@ TEST(DialetoPeriodicos, ExpressoesDeCadaBanco)
     const TDialetoPeriodicos d{QLatin1String(c.sBanco)};
     EXPECT_EQ(d.Venda(u"F"_qs), QLatin1String(c.sVenda));
     EXPECT_EQ(d.MaisMeses(u"D"_qs, u"3"_qs), QLatin1String(c.sMaisMeses));
-    EXPECT_EQ(d.Estimativa(u"F"_qs, u"P"_qs, true), QLatin1String(c.sEstimativa));
+    EXPECT_EQ(d.Estimativa(u"F"_qs, u"P"_qs), QLatin1String(c.sEstimativa));
   }
-  // SQL Server keeps the fraction of a day outside the kilometres-first step.
-  EXPECT_TRUE(TDialetoPeriodicos{u"SQLSERVER"_qs}
-                  .Estimativa(u"F"_qs, u"P"_qs, false)
-                  .contains(u"+ (P.KILOMETRAGEM * 30.0 / F.KM_MEDIA) as DATETIME"_qs));
 }
 
-// The days each kind adds to the sale date, and whether there is an estimate at all, worked out
-// on the kind's own arithmetic: its day count and its limit evaluated by the test database over
-// operands of the kind's types (INTEGER columns, which SQL Server and DB2 divide as integers as
-// Firebird does; Oracle's NUMBER, a decimal), then its whole days (SQL Server's round(x,0,1),
-// DB2's labelled duration and Oracle's date without its time all truncate).
+// The days each kind adds to the sale date in both steps by kilometres, and whether there is an
+// estimate at all, worked out on the kind's own arithmetic: its day count and its limit evaluated by
+// the test database over operands of the kind's types (INTEGER columns, which SQL Server and DB2
+// divide as integers as Firebird does; Oracle's NUMBER, a decimal), then the days the kind keeps:
+// Oracle's date without its time and DB2's labelled duration take the whole days, SQL Server's
+// round(x,0,1) truncates and its DATETIME keeps whatever fraction is left (4.29 days: 4 days and
+// 06:51).
 TEST_F(Periodicos, DiasPorQuilometragemEmCadaBanco)
 {
   struct TCaso
@@ -277,30 +277,45 @@ TEST_F(Periodicos, DiasPorQuilometragemEmCadaBanco)
   {
     const char* sBanco;
     const char* sTipoColuna;
-    const char* sAntes; // the day count lies between these two texts of the estimate
+    const char* sAntes; // the days added lie between these two texts of the estimate
     const char* sDepois;
+    const char* sGuardados; // the days the kind keeps of them
   };
   const TTipo Tipos[] = {
-      {"ORACLE", "numeric(18,4)", "VENDA) + (", "), 'dd-mm-yy')"},
-      {"SQLSERVER", "integer", "VENDA) + (round(", ",0,1)) as DATETIME)"},
-      {"DB2", "integer", "VENDA) + (", ") DAYS as DATE)"},
-      {"INTERBASE", "integer", "as date)) + ", " as DATE)"},
+      {"ORACLE", "numeric(18,4)", "VENDA) + (", "), 'dd-mm-yy')", "trunc(%1)"},
+      {"SQLSERVER", "integer", "VENDA) + (", ") as DATETIME)", "%1"},
+      {"DB2", "integer", "VENDA) + (", ") DAYS as DATE)", "trunc(%1)"},
+      {"INTERBASE", "integer", "as date)) + ", " as DATE)", "%1"},
   };
+  static const QRegularExpression reEstimativa(u"case when F\\.KM_MEDIA > 0 .*? end"_qs);
+  static const QRegularExpression reRoundTrunca(u"round\\((.*),0,1\\)"_qs);
   for (const TTipo& t : Tipos) {
-    const QString sEstimativa = TDialetoPeriodicos{QLatin1String(t.sBanco)}.Estimativa(u"F"_qs, u"P"_qs, true);
-    const QString sLimite = sEstimativa.section(u"F.KM_MEDIA > 0 and "_qs, 1).section(u" then "_qs, 0, 0);
-    const qsizetype iInicio = sEstimativa.indexOf(QLatin1String(t.sAntes)) + qsizetype(strlen(t.sAntes));
-    const QString sDias = sEstimativa.mid(iInicio, sEstimativa.indexOf(QLatin1String(t.sDepois)) - iInicio);
-    for (const TCaso& c : Casos) {
-      SCOPED_TRACE(std::string(t.sBanco) + " " + std::to_string(c.iKm) + " km at " + std::to_string(c.iMedia));
-      const QStringList l = Linhas(
-          u"select case when %1 then trunc(%2) else -1 end from (select cast(%3 as %5) KILOMETRAGEM from"
-          " RDB$DATABASE) P cross join (select cast(%4 as %5) KM_MEDIA from RDB$DATABASE) F"_qs.arg(sLimite, sDias)
-              .arg(c.iKm)
-              .arg(c.iMedia)
-              .arg(QLatin1String(t.sTipoColuna)));
-      ASSERT_EQ(l.size(), 1) << sEstimativa.toStdString();
-      EXPECT_EQ(l[0].toInt(), c.iDias) << sEstimativa.toStdString();
+    const TComandosPeriodicos Comandos(QLatin1String(t.sBanco), u"CH1"_qs, QString(), QString(), QString(), QVariant());
+    QStringList lEstimativas;
+    for (const QString& sComando : {Comandos.DatasPorKm(), Comandos.DatasSoPorKm()})
+      for (const QRegularExpressionMatch& m : reEstimativa.globalMatch(sComando))
+        lEstimativas << m.captured().replace(u"OFI_FICHA_PERIODICOS."_qs, u"P."_qs);
+    lEstimativas.removeDuplicates();
+    ASSERT_FALSE(lEstimativas.isEmpty()) << t.sBanco;
+    for (const QString& sEstimativa : lEstimativas) {
+      const QString sLimite = sEstimativa.section(u"F.KM_MEDIA > 0 and "_qs, 1).section(u" then "_qs, 0, 0);
+      const qsizetype iInicio = sEstimativa.indexOf(QLatin1String(t.sAntes)) + qsizetype(strlen(t.sAntes));
+      // SQL Server's round with a third argument other than 0 truncates.
+      const QString sDias = QLatin1String(t.sGuardados)
+                                .arg(sEstimativa.mid(iInicio, sEstimativa.indexOf(QLatin1String(t.sDepois)) - iInicio)
+                                         .replace(reRoundTrunca, u"trunc(\\1)"_qs));
+      for (const TCaso& c : Casos) {
+        SCOPED_TRACE(std::string(t.sBanco) + " " + std::to_string(c.iKm) + " km at " + std::to_string(c.iMedia));
+        const QStringList l = Linhas(
+            u"select case when %1 then cast(%2 as double precision) else -1 end from (select cast(%3 as %5)"
+            " KILOMETRAGEM from RDB$DATABASE) P cross join (select cast(%4 as %5) KM_MEDIA from RDB$DATABASE) F"_qs
+                .arg(sLimite, sDias)
+                .arg(c.iKm)
+                .arg(c.iMedia)
+                .arg(QLatin1String(t.sTipoColuna)));
+        ASSERT_EQ(l.size(), 1) << sEstimativa.toStdString();
+        EXPECT_EQ(l[0].toDouble(), c.iDias) << sEstimativa.toStdString();
+      }
     }
   }
   // Firebird's whole text in the rebuild: whole days, never rounded up (at 9000 km a month,

@@ -174,6 +174,23 @@ TEST_F(GeralWeb, MascaraDoTrace)
        R"({"CEP":"***","Exception":"3","cep_entrega":"***","enderecoCep":"***"})"},
       {R"({"senha": "x\"y", "n":1, "token":null, "apiKey":12, "itens":[{"chave":"c1")",
        R"({"senha": "***", "n":1, "token":null, "apiKey":***, "itens":[{"chave":"***")"},
+      // A header without a blank after its colon, also after another name on its line; an
+      // address's fragment; XML elements (with a prefix, attributes, CDATA or children) and
+      // attributes; JSON carried in a JSON string, in a reply that is one quoted JSON text, or
+      // quoted in other text.
+      {"Authorization:Bearer abc.def\r\nGET - http://h/x Authorization:Bearer tk2",
+       "Authorization:***\r\nGET - http://h/x Authorization:***"},
+      {"GET - http://h/cb#access_token=abc.def&token_type=Bearer&expires_in=60",
+       "GET - http://h/cb#access_token=***&token_type=***&expires_in=60"},
+      {R"(<login><usuario>ANA</usuario><senha>S3nh@</senha><ns:Password tipo="a">p1</ns:Password>)"
+       R"(<chave><![CDATA[c<1]]></chave><endereco><rua>A</rua></endereco><x apiKey="k" n='1'/><senha/></login>)",
+       R"(<login><usuario>ANA</usuario><senha>***</senha><ns:Password tipo="a">***</ns:Password>)"
+       R"(<chave>***</chave><endereco>***</endereco><x apiKey="***" n='1'/><senha/></login>)"},
+      {R"({"dados":"{\"senha\":\"x1\",\"n\":1,\"itens\":\"[{\\\"cpf\\\":\\\"9\\\"}]\"}","ok":true})",
+       R"({"dados":"{\"itens\":\"[{\\\"cpf\\\":\\\"***\\\"}]\",\"n\":1,\"senha\":\"***\"}","ok":true})"},
+      {R"("{\"token\":\"tk3\",\"n\":1}")", R"("{\"n\":1,\"token\":\"***\"}")"},
+      {R"(Erro 400: "{\"usuario\":{\"Senha\":\"x2\"}}" em "a\"b")",
+       R"(Erro 400: "{\"usuario\":{\"Senha\":\"***\"}}" em "a\"b")"},
   };
   for (const auto& c : Casos)
     EXPECT_EQ(MascaraTraceWeb(QString::fromUtf8(c.sTexto)), QString::fromUtf8(c.sEsperado)) << c.sTexto;
