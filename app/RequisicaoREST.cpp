@@ -77,6 +77,9 @@ TRespostaHTTP Envia(const QByteArray& sMetodo, const QUrl& url, TCabecalhos lstC
   TRespostaHTTP Resposta;
   try {
     Resposta = Cliente.Executa(sMetodo, url, lstCabecalhos, baCorpo);
+  } catch (const EErroHTTP& e) {
+    iUltimoStatus = e.ErrorCode;
+    throw;
   } catch (const EErroREST&) {
     iUltimoStatus = -1;
     throw;
@@ -244,12 +247,16 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
     // before its end (a body Qt refuses to unpack), leaves no whole answer.
     const QVariant vStatus = pResposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError eErro = pResposta->error();
+    // An error status whose body could not be read: the status, with the reason it was not read.
+    Resposta.iStatus = vStatus.toInt();
+    if (Fim == TFimTransferencia::Erro && Resposta.iStatus >= 400)
+      throw EErroHTTP(Resposta.iStatus, TextoStatus(Resposta, urlAtual) + QStringLiteral(": ") + pResposta->errorString(),
+                      QString());
     if (Fim == TFimTransferencia::Erro || !vStatus.isValid() ||
         (eErro != QNetworkReply::NoError && eErro <= QNetworkReply::UnknownNetworkError))
       throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(TextoUrl(urlAtual), pResposta->errorString()),
                       bEnviado || iRedirecionamentos > 0);
 
-    Resposta.iStatus = vStatus.toInt();
     Resposta.baTipoConteudo = pResposta->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     Resposta.baMotivo = pResposta->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     const QByteArray baDestino = pResposta->rawHeader("Location");

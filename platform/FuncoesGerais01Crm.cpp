@@ -237,8 +237,13 @@ void TFuncoesGerais01::DLL_BuscaClienteDataLake(QString& Retorno, const QString&
     throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake [%1]: o servidor ficou 30000 ms sem "
                                   "responder.")
                        .arg(EnderecoWeb.trimmed()));
-  if (resposta->error() != QNetworkReply::NoError)
-    throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake: %1").arg(resposta->errorString()));
+  if (resposta->error() != QNetworkReply::NoError) {
+    // An error status comes with its number, whether or not its body could be read.
+    const int iStatus = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake: %1")
+                       .arg(iStatus >= 400 ? QStringLiteral("HTTP %1: %2").arg(iStatus).arg(resposta->errorString())
+                                           : resposta->errorString()));
+  }
   Retorno = QString::fromUtf8(baResposta);
 }
 

@@ -402,6 +402,31 @@ TEST_F(RequisicaoREST_, RespostaQueNaoDescompactaEFalhaComOMotivo)
   }
 }
 
+// An error status whose compressed body Qt cannot unpack (the server keeps sending) ends the call at
+// once as that status, with Qt's reason, and is the last status; neither the whole-call limit nor
+// the server's end is waited for.
+TEST_F(RequisicaoREST_, StatusDeErroComCorpoQueNaoDescompactaTerminaComOStatus)
+{
+  Servidor.Responde = [](const TPedidoRecebido&) {
+    TRespostaTeste R = Resposta(500, QByteArray(), {{"Content-Encoding", "gzip"}});
+    R.iIntervalo = 100;
+    R.Pedacos = [iEnviados = 0]() mutable { return ++iEnviados <= 100 ? QByteArray("isto nao e gzip") : QByteArray(); };
+    return R;
+  };
+  DefineTempoLimiteTotalREST(3000);
+  try {
+    RequisicaoREST(Servidor.Url("/falha"), "GET", QString(), true, "application/json");
+    ADD_FAILURE() << "an answer that never came whole was taken";
+  } catch (const EErroHTTP& e) {
+    EXPECT_EQ(e.ErrorCode, 500);
+    EXPECT_TRUE(e.Mensagem.startsWith("HTTP 500 em " + Servidor.Url("/falha") + ": Decompression failed"))
+        << e.Mensagem.toStdString();
+  } catch (const EErroREST& e) {
+    ADD_FAILURE() << e.Mensagem.toStdString();
+  }
+  EXPECT_EQ(StatusUltimaRequisicao(), 500);
+}
+
 TEST_F(RequisicaoREST_, RespostaMaiorQueOLimiteERecusada)
 {
   const QByteArray baGrande(5000, 'x');

@@ -244,6 +244,22 @@ TEST_F(Biblioteca01, ClienteDoDataLakeEAvaliacaoDoVeiculo)
                                 u"]: a resposta não terminou em 2000 ms."_qs);
   }
 
+  // An error status whose compressed body cannot be unpacked ends the lookup at once, with the
+  // status and the reason (the server keeps sending, within the whole-call limit).
+  servidor.Responde = [](const TPedidoRecebido&) {
+    TRespostaTeste r{500, QByteArray(), {{"Content-Encoding", "gzip"}}};
+    r.iIntervalo = 100;
+    r.Pedacos = [iEnviados = 0]() mutable { return ++iEnviados <= 100 ? QByteArray("isto nao e gzip") : QByteArray(); };
+    return r;
+  };
+  try {
+    pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"1"_qs, u"u"_qs, u"c"_qs, servidor.Url(u"/falha"_qs), 0);
+    ADD_FAILURE() << "an answer that never came whole was taken";
+  } catch (const EGeral01& e) {
+    EXPECT_TRUE(e.Mensagem().startsWith(u"Erro na consulta do cliente no data lake: HTTP 500: Decompression failed"_qs))
+        << e.Mensagem().toStdString();
+  }
+
   // The evaluation service's answer: one row per evaluation, the newer one kept.
   Atualiza();
   pBiblioteca->DLL_AtualizaQuellmot(31, 900, uR"({"valor":1})"_qs, 0);
