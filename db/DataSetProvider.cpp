@@ -1,5 +1,7 @@
 #include "db/DataSetProvider.h"
 
+#include "app/DialetoBanco.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -180,6 +182,18 @@ TComandoGravacao MontaComando(const TDelta& delta, const TAlteracao& alt, const 
   return cmd;
 }
 
+const QString sSavepointAplicacao = QStringLiteral("APLICA_ALTERACOES");
+
+// The dialect of the connection's kind.
+const TDialetoBanco& DialetoDaConexao(const TSQLConnection& con)
+{
+  try {
+    return TDialetoBanco::DoTipo(con.TipoBanco());
+  } catch (const std::invalid_argument& e) {
+    throw EDatabaseError(QString::fromUtf8(e.what()));
+  }
+}
+
 // The row as the database holds it now, located by key; nothing when there is no key or no row.
 std::optional<std::vector<QVariant>> LeAtuais(TSQLConnection* pCon, const TDelta& delta, const TAlteracao& alt,
                                               const QString& sTabela)
@@ -226,6 +240,14 @@ TResultadoAplicacao TDataSetProvider::ApplyUpdates(const TDelta& delta, int iMax
   const QString sTabela = Tabela();
   const bool bPropria = !pCon->InTransaction();
   const int iTransacao = bPropria ? pCon->BeginTransaction() : 0;
+  // Inside the caller's transaction, changes undone above the maximum go back to a savepoint
+  // set before the first of them; the caller's transaction goes on. With no maximum nothing is
+  // ever undone, so no savepoint is set.
+  const TDialetoBanco* pDialeto = nullptr;
+  if (!bPropria && iMaxErros != -1) {
+    pDialeto = &DialetoDaConexao(*pCon);
+    pCon->ExecuteDirect(pDialeto->AbreSavepoint(sSavepointAplicacao));
+  }
   auto excedeu = [&] { return iMaxErros != -1 && res.iErros > iMaxErros; };
   {
     QSqlQuery q(pCon->Banco());
@@ -252,6 +274,15 @@ TResultadoAplicacao TDataSetProvider::ApplyUpdates(const TDelta& delta, int iMax
     }
   }
   res.bDesfeito = excedeu();
+  if (pDialeto && res.bDesfeito) {
+    try {
+      pCon->ExecuteDirect(pDialeto->DesfazSavepoint(sSavepointAplicacao));
+    } catch (const EDatabaseError& e) {
+      // The changes written stay in the caller's transaction: the apply cannot answer.
+      throw EDatabaseError(
+          QStringLiteral("%1: Não foi possível desfazer as alterações gravadas: %2").arg(Name(), e.Mensagem()));
+    }
+  }
   if (bPropria) {
     if (res.bDesfeito) {
       pCon->Rollback(iTransacao);

@@ -81,20 +81,21 @@ TSQLConnection::TConfiguracaoQt TSQLConnection::ConfiguracaoQt() const
              .arg(ValorODBC(sBanco), ValorODBC(cfg.sUsuario), ValorODBC(cfg.sSenha));
     return s;
   };
-  if (DriverName == QLatin1String("Firebird")) {
+  const QString sTipo = TipoBanco();
+  if (sTipo == QLatin1String("INTERBASE")) {
     cfg.sDriver = QStringLiteral("QIBASE");
     cfg.sBanco = sBanco;
     cfg.sOpcoes = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
-  } else if (DriverName == QLatin1String("ORACLE") || DriverName == QLatin1String("DevartOracle")) {
+  } else if (sTipo == QLatin1String("ORACLE")) {
     cfg.sDriver = QStringLiteral("QOCI");
     cfg.sBanco = sBanco;
-  } else if (DriverName == QLatin1String("MSSQL") || DriverName == QLatin1String("DevartSQLServer")) {
+  } else if (sTipo == QLatin1String("SQLSERVER")) {
     cfg.sDriver = QStringLiteral("QODBC");
     cfg.sBanco = textoODBC(DriverODBC, Param(QStringLiteral("HostName")));
     const QString sCustom = Param(QStringLiteral("Custom String"));
     if (sCustom.startsWith(QLatin1String("FailoverPartner="), Qt::CaseInsensitive))
       cfg.sBanco += QStringLiteral("Failover_Partner=%1;").arg(ValorODBC(sCustom.mid(16)));
-  } else if (DriverName == QLatin1String("DB2")) {
+  } else if (sTipo == QLatin1String("DB2")) {
     if (QSqlDatabase::isDriverAvailable(QStringLiteral("QDB2"))) {
       cfg.sDriver = QStringLiteral("QDB2");
       cfg.sBanco = sBanco;
@@ -104,6 +105,19 @@ TSQLConnection::TConfiguracaoQt TSQLConnection::ConfiguracaoQt() const
     }
   }
   return cfg;
+}
+
+QString TSQLConnection::TipoBanco() const
+{
+  if (DriverName == QLatin1String("Firebird"))
+    return QStringLiteral("INTERBASE");
+  if (DriverName == QLatin1String("ORACLE") || DriverName == QLatin1String("DevartOracle"))
+    return QStringLiteral("ORACLE");
+  if (DriverName == QLatin1String("MSSQL") || DriverName == QLatin1String("DevartSQLServer"))
+    return QStringLiteral("SQLSERVER");
+  if (DriverName == QLatin1String("DB2"))
+    return QStringLiteral("DB2");
+  return QString();
 }
 
 bool TSQLConnection::Connected() const

@@ -49,6 +49,9 @@ public:
     QString sOpcoes;
   };
   TConfiguracaoQt ConfiguracaoQt() const;
+  // The database kind of the driver name, as the configuration names it ("INTERBASE", "ORACLE",
+  // "SQLSERVER", "DB2"; TDialetoBanco::DoTipo); empty for a driver name of no kind.
+  QString TipoBanco() const;
 
   bool Connected() const;
   void Open();

@@ -218,12 +218,14 @@ public:
   // The change log of the general-functions module (GravaLogAlteracao: dataset, table, key, kind
   // "I"/"A"/"E", company, dealership), wired by start-up; menu changes are audited through it.
   std::function<void(TClientDataSet*, const QString&, const QString&, const QString&, int, int)> GravaLogAlteracao;
-  // Copy of the row being deleted, for the audit after the deletion.
+  // Copy of the dataset taken before a deletion, on the row being deleted.
   std::shared_ptr<TClientDataSet> cdsLcDelete;
-  // The deletion just made on DataSet written to the database: "E" of the copy kept before it,
-  // under sChave, once the database took it (at once, or at the commit of the caller's
-  // transaction); refused, the record is back and nothing is logged.
-  void AplicaExclusaoRegistrada(TClientDataSet* DataSet, const QString& sTabela, const QString& sChave);
+  // The deletion just made on DataSet written to the database with its other pending changes.
+  // Each deletion the database took is logged "E" under sTabela, keyed by the values as read of
+  // the fields sChaves (";"-separated, joined by "-"), at once or at the commit of the caller's
+  // transaction. When any change was refused, the pending changes are cancelled: a refused
+  // deletion's record is back, and it is not logged.
+  void AplicaExclusaoRegistrada(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves);
 
   // ---- passwords, sign-in variables and production marker
   bool ValidaSenhaUsuario(int PUsuario, const QString& PSenha)
@@ -678,9 +680,9 @@ public:
 
   // ---- master data: change log, copy before a deletion, defaults, dealership and numbering
   //      rules of the maintenance screens' datasets (cadastros/)
-  // The logged datasets write one change-log entry per insertion or alteration (before the post)
-  // and per deletion the database accepted (from the copy taken before it), under their table
-  // and the key fields' values joined by "-".
+  // The logged datasets write one change-log entry per insertion or alteration (wired before the
+  // post) and per deletion (after it; AplicaExclusaoRegistrada) that the database took, under
+  // their table and the key fields' values joined by "-".
   void LogCadastroBeforePost(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves);
   void CopiaAntesDeExcluir(TClientDataSet* DataSet);
   void LogCadastroAfterDelete(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves);

@@ -250,8 +250,7 @@ void TdmGeral::cdsMenuBeforeDelete(TClientDataSet* DataSet)
 
 void TdmGeral::cdsMenuAfterDelete(TClientDataSet* DataSet)
 {
-  AplicaExclusaoRegistrada(DataSet, QStringLiteral("GER_MENU"),
-                           cdsLcDelete ? cdsLcDelete->FieldByName(QStringLiteral("MENU"))->AsString() : QString());
+  AplicaExclusaoRegistrada(DataSet, QStringLiteral("GER_MENU"), QStringLiteral("MENU"));
 }
 
 // ---- server half ---------------------------------------------------------------------------

@@ -150,7 +150,13 @@ void TdmGeralBD::LigaHandlersAuditoria(const QString& sDataSet, const QString& s
   const QStringList lChaves = sChaves.split(u';');
   const QStringList lObrigatorios = sObrigatorios.split(u';', Qt::SkipEmptyParts);
   const bool bGestao = !lObrigatorios.isEmpty();
-  cds->BeforePost = [this, sTabela, lChaves, lObrigatorios](TClientDataSet* d) {
+  // Writes the change log of one change the database took.
+  const TLogAlteracaoAplicada registra = [this, sTabela](TClientDataSet* alteracao, const QString& sChave,
+                                                         const QString& sTipo) {
+    if (GravaLogAlteracao)
+      GravaLogAlteracao(alteracao, sTabela, sChave, sTipo, -1, -1);
+  };
+  cds->BeforePost = [this, lChaves, lObrigatorios, registra](TClientDataSet* d) {
     // A record without its key is not posted, silently.
     for (const QString& sCampo : lObrigatorios)
       if (d->FieldByName(sCampo)->IsNull())
@@ -158,11 +164,7 @@ void TdmGeralBD::LigaHandlersAuditoria(const QString& sDataSet, const QString& s
     // Logged once the database took the change: at once for the management datasets, which
     // write in their after-post; at the caller's apply for the others.
     if (GravaLogAlteracao)
-      LogAposAplicar(
-          d, [lChaves](TClientDataSet* r) { return TextoChave(r, lChaves, false); },
-          [this, sTabela](TClientDataSet* alteracao, const QString& sChave, const QString& sTipo) {
-            GravaLogAlteracao(alteracao, sTabela, sChave, sTipo, -1, -1);
-          });
+      LogAposAplicar(d, [lChaves](TClientDataSet* r) { return TextoChave(r, lChaves, false); }, registra);
   };
   if (bGestao) {
     cds->AfterPost = PadraoAfterPost;
@@ -175,18 +177,14 @@ void TdmGeralBD::LigaHandlersAuditoria(const QString& sDataSet, const QString& s
     copia->SetRecNo(d->RecNo());
     cdsLcDelete = std::move(copia);
   };
-  cds->AfterDelete = [this, sTabela, lChaves](TClientDataSet* d) {
-    if (d->ApplyUpdates(-1) > 0) {
-      // Refused by the database: the record is back and nothing is logged.
-      d->CancelUpdates();
-      return;
-    }
-    // Logged once the database took it: at once, or at the commit of the caller's transaction.
-    if (GravaLogAlteracao && cdsLcDelete)
-      AposConfirmacao(d, [this, sTabela, copia = cdsLcDelete, sChave = TextoChave(cdsLcDelete.get(), lChaves, true)] {
-        if (GravaLogAlteracao)
-          GravaLogAlteracao(copia.get(), sTabela, sChave, QStringLiteral("E"), -1, -1);
-      });
+  cds->AfterDelete = [this, lChaves, registra](TClientDataSet* d) {
+    // The deletion is logged when the database took it, whatever it did with the other pending
+    // changes of the apply (the posts of the message datasets wait for the screen's apply), with
+    // the key as read: at once, or at the commit of the caller's transaction.
+    if (GravaLogAlteracao)
+      LogExclusaoAposAplicar(d, [lChaves](TClientDataSet* r) { return TextoChave(r, lChaves, true); }, registra);
+    // Any change refused: the pending ones are cancelled, and a refused deletion's record is back.
+    PadraoAfterDelete(d);
   };
 }
 

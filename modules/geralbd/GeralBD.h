@@ -88,7 +88,8 @@ public:
   double dPbPctPolitica1Gar = 0, dPbPctPolitica2Gar = 0, dPbPctPolitica3Gar = 0, dPbPctPolitica4Gar = 0;
   bool bPbUtilizaPoliticaItem = false;
   int iPbDepartamento = 0;
-  // The copy of a dataset taken before a delete, read by the after-delete handlers.
+  // The copy of a dataset taken before a delete, on the deleted record. The change log of a
+  // deletion is written from the apply's own copy of each record the database deleted.
   std::shared_ptr<TClientDataSet> cdsLcDelete;
   int iPbIndicadorPresenca = 0;
 

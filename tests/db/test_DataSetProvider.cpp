@@ -168,6 +168,51 @@ TEST_F(ProviderTeste, WritesInsideTheOpenTransaction)
   EXPECT_THROW(con.Commit(0), EDatabaseError); // none open: "Invalid transaction Object"
 }
 
+// Inside the caller's transaction, changes undone above the maximum go back to where the apply
+// began: they stay pending and the caller's commit writes none of them, while the caller's own
+// earlier write and its transaction go on. At or below the maximum the written change is the
+// caller's to commit.
+TEST_F(ProviderTeste, AboveTheMaximumInsideTheCallersTransactionUndoesTheApplyOnly)
+{
+  const struct
+  {
+    int iMaxErros;
+    int iGravadas; // rows of ID 3 after the caller's commit
+    int iPendentes;
+  } casos[] = {{0, 0, 2}, {1, 1, 1}, {-1, 1, 1}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.iMaxErros);
+    banco.Executa({"DELETE FROM TESTE WHERE ID > 2", "UPDATE TESTE SET NOME = 'Dois' WHERE ID = 2"});
+    cds.Close();
+    cds.SetCommandText("select ID, NOME from TESTE order by ID");
+    cds.Open();
+    const int iTransacao = con.BeginTransaction();
+    con.ExecuteDirect("UPDATE TESTE SET NOME = 'Antes' WHERE ID = 2");
+    cds.AppendRecord({3, "Tres"});
+    cds.AppendRecord({1, "Repetido"}); // the key is taken: refused
+    EXPECT_EQ(cds.ApplyUpdates(c.iMaxErros), 1);
+    EXPECT_TRUE(con.InTransaction());
+    con.Commit(iTransacao);
+    EXPECT_EQ(Valor("select count(*) from TESTE where ID = 3").toInt(), c.iGravadas);
+    EXPECT_EQ(Valor("select NOME from TESTE where ID = 1").toString(), "Um");
+    EXPECT_EQ(Valor("select NOME from TESTE where ID = 2").toString(), "Antes");
+    EXPECT_EQ(cds.ChangeCount(), c.iPendentes);
+  }
+}
+
+// The database kind of each driver name the connection settings use.
+TEST(SQLConnection, KindOfTheDriverName)
+{
+  const std::pair<const char*, const char*> casos[] = {
+      {"Firebird", "INTERBASE"}, {"ORACLE", "ORACLE"}, {"DevartOracle", "ORACLE"}, {"MSSQL", "SQLSERVER"},
+      {"DevartSQLServer", "SQLSERVER"}, {"DB2", "DB2"}, {"", ""}, {"firebird", ""}};
+  for (const auto& [sDriver, sTipo] : casos) {
+    TSQLConnection con;
+    con.DriverName = QString::fromLatin1(sDriver);
+    EXPECT_EQ(con.TipoBanco(), QLatin1String(sTipo)) << sDriver;
+  }
+}
+
 TEST(SQLConnection, MapsSettingsToTheQtDriver)
 {
   TSQLConnection con;

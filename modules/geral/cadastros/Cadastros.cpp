@@ -149,21 +149,23 @@ void TdmGeral::CopiaAntesDeExcluir(TClientDataSet* DataSet)
 
 void TdmGeral::LogCadastroAfterDelete(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves)
 {
-  AplicaExclusaoRegistrada(DataSet, sTabela, cdsLcDelete ? TextoChave(cdsLcDelete.get(), sChaves, true) : QString());
+  AplicaExclusaoRegistrada(DataSet, sTabela, sChaves);
 }
 
-void TdmGeral::AplicaExclusaoRegistrada(TClientDataSet* DataSet, const QString& sTabela, const QString& sChave)
+void TdmGeral::AplicaExclusaoRegistrada(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves)
 {
-  if (DataSet->ApplyUpdates(-1) > 0) {
-    // Refused by the database: the record is back and nothing is logged.
-    DataSet->CancelUpdates();
-    return;
-  }
-  if (GravaLogAlteracao && cdsLcDelete)
-    AposConfirmacao(DataSet, [this, sTabela, sChave, copia = cdsLcDelete] {
-      if (GravaLogAlteracao)
-        GravaLogAlteracao(copia.get(), sTabela, sChave, QStringLiteral("E"), -1, -1);
-    });
+  // The deletion is logged when the database took it, whatever it did with the other pending
+  // changes of the apply, with the key as read: at once, or at the commit of the caller's
+  // transaction.
+  if (GravaLogAlteracao)
+    LogExclusaoAposAplicar(
+        DataSet, [sChaves](TClientDataSet* d) { return TextoChave(d, sChaves, true); },
+        [this, sTabela](TClientDataSet* excluido, const QString& sChave, const QString& sTipo) {
+          if (GravaLogAlteracao)
+            GravaLogAlteracao(excluido, sTabela, sChave, sTipo, -1, -1);
+        });
+  // Any change refused: the pending ones are cancelled, and a refused deletion's record is back.
+  PadraoAfterDelete(DataSet);
 }
 
 // ---- own behaviour of single datasets ----------------------------------------------------------

@@ -13,7 +13,8 @@
 // changed nothing for DB2 but the price columns) and "dialeto" (see below).
 //
 // A statement that is exactly a text of the Firebird dialect (TDialetoBanco: a row limit,
-// a sequence, a catalogue query, the session query, a query that holds its rows) was written by
+// a sequence, a catalogue query, the session query, a query that holds its rows, a savepoint
+// set or undone) was written by
 // the dialect for Firebird only; the other kinds receive that dialect's own text, so that text
 // is what is converted for them ("dialeto" names the routine). A row limit counts as the dialect's only in its exact
 // form: "FIRST n" in capitals right after the statement's SELECT. So do the pieces the dialect
@@ -127,6 +128,17 @@ QString TextoDoTipo(const QString& sTexto, const TDialetoBanco& d, QString& sRot
     if (fb.ConsultaComBloqueio(m.captured(1), m.captured(2), m.captured(3)) == sTexto) {
       sRotina = QStringLiteral("ConsultaComBloqueio");
       return d.ConsultaComBloqueio(m.captured(1), m.captured(2), m.captured(3));
+    }
+  }
+  static const QRegularExpression reSavepoint(QStringLiteral(R"(^(?:SAVEPOINT|ROLLBACK TO SAVEPOINT) (\w+)$)"));
+  if (const QRegularExpressionMatch m = reSavepoint.match(sTexto); m.hasMatch()) {
+    if (fb.AbreSavepoint(m.captured(1)) == sTexto) {
+      sRotina = QStringLiteral("AbreSavepoint");
+      return d.AbreSavepoint(m.captured(1));
+    }
+    if (fb.DesfazSavepoint(m.captured(1)) == sTexto) {
+      sRotina = QStringLiteral("DesfazSavepoint");
+      return d.DesfazSavepoint(m.captured(1));
     }
   }
   static const QRegularExpression reLimite(QStringLiteral(R"(^([sS][eE][lL][eE][cC][tT]) FIRST (\d+)(\s.*)$)"),

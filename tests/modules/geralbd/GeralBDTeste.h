@@ -8,6 +8,7 @@
 
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 

@@ -244,4 +244,82 @@ TEST_F(Gestao, ExclusaoDesfeitaPeloChamadorNaoRegistra)
   EXPECT_EQ(Itens(0).value(0), "EMPRESA|1|");
 }
 
+// A message dataset's posts wait for the screen's apply, so a deletion applies them too. The
+// database's answer to each change decides: a deletion it took is logged and stays deleted
+// whatever it did with the pending edit; a deletion it refused is not logged and its record is
+// back. Any refusal cancels the pending changes.
+struct TCasoExclusaoMensagem
+{
+  const char* sDataSet;
+  const char* sSituacao; // the pending edit of "Oi" ("X" is refused)
+  const char* sExcluida; // the deleted message ("Fixa" is refused)
+  QStringList lLogs;
+  QStringList lNoBanco; // ASSUNTO|SITUACAO of the table after the apply
+};
+
+class ExclusaoMensagem : public GeralBDTeste, public ::testing::WithParamInterface<TCasoExclusaoMensagem>
+{};
+
+TEST_P(ExclusaoMensagem, RegistradaSeOBancoATomou)
+{
+  const TCasoExclusaoMensagem& c = GetParam();
+  Executa({"insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, SITUACAO) values (1, 1, "
+           "'2024-03-01 10:00:00', 'Oi', 'N')",
+           "insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, SITUACAO) values (1, 1, "
+           "'2024-03-02 10:00:00', 'Ok', 'N')",
+           "insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, SITUACAO) values (1, 1, "
+           "'2024-03-03 10:00:00', 'Fixa', 'N')",
+           "create exception E_MENSAGEM 'mensagem recusada'",
+           "create trigger T_MENSAGEM_ALTERACAO for GER_MENSAGEM before update as "
+           "begin if (new.SITUACAO = 'X') then exception E_MENSAGEM; end",
+           "create trigger T_MENSAGEM_EXCLUSAO for GER_MENSAGEM before delete as "
+           "begin if (old.ASSUNTO = 'Fixa') then exception E_MENSAGEM; end"});
+  TClientDataSet* cds = Cds(c.sDataSet);
+  Param(cds, "DataIni", QDateTime(QDate(2024, 1, 1), QTime()), ftTimeStamp);
+  Param(cds, "Usuario", 1);
+  cds->Open();
+  ASSERT_TRUE(cds->Locate("ASSUNTO", "Oi"));
+  cds->Edit();
+  cds->FieldByName("SITUACAO")->SetAsString(QString::fromLatin1(c.sSituacao));
+  cds->Post();
+  ASSERT_EQ(cds->ChangeCount(), 1);
+  ASSERT_TRUE(cds->Locate("ASSUNTO", QString::fromLatin1(c.sExcluida)));
+  cds->Delete();
+
+  EXPECT_EQ(Logs(), c.lLogs);
+  QStringList lNoBanco;
+  QSqlQuery q(con.Banco().Conexao());
+  q.exec("select ASSUNTO, SITUACAO from GER_MENSAGEM order by DTA_MENSAGEM");
+  while (q.next())
+    lNoBanco << q.value(0).toString() + u'|' + q.value(1).toString().trimmed();
+  EXPECT_EQ(lNoBanco, c.lNoBanco);
+  // The dataset holds what the table holds, nothing pending.
+  EXPECT_EQ(cds->ChangeCount(), 0);
+  QStringList lNoDataSet;
+  for (cds->First(); !cds->Eof(); cds->Next())
+    lNoDataSet << cds->FieldByName("ASSUNTO")->AsString() + u'|' + cds->FieldByName("SITUACAO")->AsString();
+  lNoDataSet.sort();
+  QStringList lEsperado = c.lNoBanco;
+  lEsperado.sort();
+  EXPECT_EQ(lNoDataSet, lEsperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ExclusaoMensagem,
+    ::testing::Values(
+        // The edit refused, the deletion taken: the deletion logged, the edit cancelled.
+        TCasoExclusaoMensagem{"cdsMensagemRec", "X", "Ok", {"E|GER_MENSAGEM|02/03/2024 10:00:00-1-1"},
+                              {"Oi|N", "Fixa|N"}},
+        TCasoExclusaoMensagem{"cdsMensagemEnv", "X", "Ok", {"E|GER_MENSAGEM|02/03/2024 10:00:00-1-1"},
+                              {"Oi|N", "Fixa|N"}},
+        // The edit taken, the deletion refused: the edit logged, the deleted record back.
+        TCasoExclusaoMensagem{"cdsMensagemRec", "L", "Fixa", {"A|GER_MENSAGEM|01/03/2024 10:00:00-1-1"},
+                              {"Oi|L", "Ok|N", "Fixa|N"}},
+        TCasoExclusaoMensagem{"cdsMensagemEnv", "L", "Fixa", {"A|GER_MENSAGEM|01/03/2024 10:00:00-1-1"},
+                              {"Oi|L", "Ok|N", "Fixa|N"}}),
+    [](const ::testing::TestParamInfo<TCasoExclusaoMensagem>& info) {
+      return std::string(info.param.sDataSet) + (info.param.sSituacao[0] == 'X' ? "_AlteracaoRecusada"
+                                                                                  : "_ExclusaoRecusada");
+    });
+
 } // namespace

@@ -177,6 +177,94 @@ TEST_F(Cadastros, ExclusaoRecusadaVoltaORegistroSemRegistrarLog)
   EXPECT_EQ(Valor("select count(*) from GER_IMPRESSORA").toInt(), 2);
 }
 
+// A deletion applies the dataset's other pending changes too (here an edit a screen posted to
+// apply later). The database's answer to each change decides: a deletion it took is logged and
+// stays deleted whatever it did with the edit; a deletion it refused is not logged and its record
+// is back. Any refusal cancels the pending changes. Printers and menus (the access-rights
+// maintenance) share the handler; rows 3 "Balcao", 4 "Oficina" and 5 "Fixa" in both.
+struct TCasoExclusaoPendente
+{
+  const char* sDataSet;
+  const char* sTabela;
+  const char* sChave;      // the key field whose value numbers the rows
+  const char* sDescricao;  // the field the edit changes ("X" is refused)
+  const char* sPrefixo;    // the key text's fields before sChave
+  const char* sAlteracao;  // the pending edit of row 4
+  int iExcluida;           // the deleted row (5 is refused)
+  const char* sTipoLog;    // the change logged
+  int iChaveLog;           // and its row
+  QStringList lNoBanco;    // key|description of the table after the apply
+};
+
+class ExclusaoComAlteracaoPendente : public CadastrosTeste,
+                                     public ::testing::WithParamInterface<TCasoExclusaoPendente>
+{};
+
+TEST_P(ExclusaoComAlteracaoPendente, RegistradaSeOBancoATomou)
+{
+  const TCasoExclusaoPendente& c = GetParam();
+  const QString sTabela = QString::fromLatin1(c.sTabela), sChave = QString::fromLatin1(c.sChave),
+                sDescricao = QString::fromLatin1(c.sDescricao);
+  TClientDataSet* cds = Cds(c.sDataSet);
+  if (sTabela == u"GER_IMPRESSORA") {
+    cds->Params().CreateParam(ftInteger, QStringLiteral("Empresa")).SetValue(1);
+    cds->Params().CreateParam(ftInteger, QStringLiteral("Revenda")).SetValue(2);
+    Executa({"insert into GER_IMPRESSORA (EMPRESA, REVENDA, IMPRESSORA, DES_IMPRESSORA) values (1, 2, 3, 'Balcao')",
+             "insert into GER_IMPRESSORA (EMPRESA, REVENDA, IMPRESSORA, DES_IMPRESSORA) values (1, 2, 4, 'Oficina')",
+             "insert into GER_IMPRESSORA (EMPRESA, REVENDA, IMPRESSORA, DES_IMPRESSORA) values (1, 2, 5, 'Fixa')"});
+  } else {
+    Executa({"insert into GER_MENU (MENU, DES_MENU, ATIVO) values (3, 'Balcao', 'S')",
+             "insert into GER_MENU (MENU, DES_MENU, ATIVO) values (4, 'Oficina', 'S')",
+             "insert into GER_MENU (MENU, DES_MENU, ATIVO) values (5, 'Fixa', 'S')"});
+  }
+  Executa({"create exception E_RECUSA 'recusada'",
+           QStringLiteral("create trigger TR_ALTERACAO for %1 before update as "
+                          "begin if (new.%2 = 'X') then exception E_RECUSA; end")
+               .arg(sTabela, sDescricao),
+           QStringLiteral("create trigger TR_EXCLUSAO for %1 before delete as "
+                          "begin if (old.%2 = 'Fixa') then exception E_RECUSA; end")
+               .arg(sTabela, sDescricao)});
+  cds->Open();
+  // A screen that posts its edits and applies them later.
+  cds->AfterPost = nullptr;
+  ASSERT_TRUE(cds->Locate(sChave, 4));
+  cds->Edit();
+  cds->FieldByName(sDescricao)->SetAsString(QString::fromLatin1(c.sAlteracao));
+  cds->Post();
+  ASSERT_EQ(cds->ChangeCount(), 1);
+  ASSERT_TRUE(cds->Locate(sChave, c.iExcluida));
+  cds->Delete();
+
+  EXPECT_EQ(Logs(), QStringList{QString::fromLatin1(c.sTipoLog) + u'|' + sTabela});
+  EXPECT_EQ(Linhas("select distinct CONTEUDO_CHAVE from GER_LOG_CADASTROS_ITENS"),
+            QStringList{QString::fromLatin1(c.sPrefixo) + QString::number(c.iChaveLog)});
+  EXPECT_EQ(Linhas(QStringLiteral("select %1, %2 from %3 order by %1").arg(sChave, sDescricao, sTabela)), c.lNoBanco);
+  // The dataset holds what the table holds, nothing pending.
+  EXPECT_EQ(cds->ChangeCount(), 0);
+  QStringList lNoDataSet;
+  for (cds->First(); !cds->Eof(); cds->Next())
+    lNoDataSet << cds->FieldByName(sChave)->AsString() + u'|' + cds->FieldByName(sDescricao)->AsString();
+  lNoDataSet.sort();
+  EXPECT_EQ(lNoDataSet, c.lNoBanco);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ExclusaoComAlteracaoPendente,
+    ::testing::Values(
+        // The edit refused, the deletion taken: the deletion logged, the edit cancelled.
+        TCasoExclusaoPendente{"cdsImpressora", "GER_IMPRESSORA", "IMPRESSORA", "DES_IMPRESSORA", "1-2-", "X", 3, "E",
+                              3, {"4|Oficina", "5|Fixa"}},
+        TCasoExclusaoPendente{"cdsMenu", "GER_MENU", "MENU", "DES_MENU", "", "X", 3, "E", 3, {"4|Oficina", "5|Fixa"}},
+        // The edit taken, the deletion refused: the edit logged, the deleted record back.
+        TCasoExclusaoPendente{"cdsImpressora", "GER_IMPRESSORA", "IMPRESSORA", "DES_IMPRESSORA", "1-2-", "Nova", 5,
+                              "A", 4, {"3|Balcao", "4|Nova", "5|Fixa"}},
+        TCasoExclusaoPendente{"cdsMenu", "GER_MENU", "MENU", "DES_MENU", "", "Nova", 5, "A", 4,
+                              {"3|Balcao", "4|Nova", "5|Fixa"}}),
+    [](const ::testing::TestParamInfo<TCasoExclusaoPendente>& info) {
+      return std::string(info.param.sDataSet) + (info.param.iExcluida == 5 ? "_ExclusaoRecusada"
+                                                                             : "_AlteracaoRecusada");
+    });
+
 TEST_F(Cadastros, DepartamentoNovoSegueOEnvioDePdfDaRevenda)
 {
   struct TCaso
