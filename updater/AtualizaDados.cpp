@@ -4,6 +4,7 @@
 #include "app/Dialogos.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
+#include "ui/ConfirmaEdicao.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
 #include "ui/RadioGroup.h"
@@ -400,6 +401,9 @@ void TfrmAtualizaDados::CriaControles()
   edtNumeroNota->setRange(0, 999999999);
   edtSerie = Nomeado(new QSpinBox(grpFiltro), "edtSerie");
   edtSerie->setRange(0, 999);
+  // An emptied box filters nothing: it reads as 0, not as the number it held.
+  for (QSpinBox* e : {edtNumeroNota, edtSerie})
+    e->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
   edtCNPJ = Nomeado(new QLineEdit(grpFiltro), "edtCNPJ");
   edtCNPJ->setInputMask(sMascaraCNPJ);
   grpPeriodoDatas = GrupoPeriodo(grpFiltro, "grpPeriodoDatas", QStringLiteral("Período de Emissão"), edtDataIni,
@@ -614,21 +618,6 @@ bool TfrmAtualizaDados::EntradaDuranteExecucao(QObject* pObjeto, QEvent* pEvento
     if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier &&
         MensagemDlg(sPerguntaInterromper, mtConfirmation, mbYes | mbNo) == mrYes)
       execucaoPv.Interrompe();
-  }
-  return true;
-}
-
-bool TfrmAtualizaDados::ConfirmaDatas()
-{
-  for (TDatePicker* d : findChildren<TDatePicker*>()) {
-    try {
-      d->ConfirmaEdicao();
-    } catch (const EConvertError& e) {
-      bPvSucesso = false;
-      MensagemDlg(e.Mensagem(), mtError, mbOK);
-      d->setFocus();
-      return false;
-    }
   }
   return true;
 }
@@ -929,8 +918,9 @@ void TfrmAtualizaDados::DescartaBusca()
 
 void TfrmAtualizaDados::btnBuscarClick()
 {
-  bPvSucesso = true;
-  if (!ConfirmaDatas() || !PeriodoValido(edtDataIni, edtDataFin)) {
+  // A field that refuses what was typed in it (the user was told) fails the search.
+  bPvSucesso = ConfirmaEdicao(this);
+  if (!bPvSucesso || !PeriodoValido(edtDataIni, edtDataFin)) {
     DescartaBusca();
     return;
   }
@@ -1067,8 +1057,10 @@ bool TfrmAtualizaDados::ConfirmaInicioNaSelecionada(int iLinha)
 
 void TfrmAtualizaDados::btnExecutarClick()
 {
-  if (!ConfirmaDatas())
+  if (!ConfirmaEdicao(this)) {
+    bPvSucesso = false;
     return;
+  }
   if (TipoItens() == tiServicos) {
     ExecutaServicos();
     return;

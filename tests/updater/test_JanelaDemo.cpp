@@ -228,6 +228,89 @@ TEST_F(JanelaDemo, AmbientePerguntaAntesDeTrocar)
   EXPECT_TRUE(janela->frmAtualizaDados->Log().Vazio());
 }
 
+// The date typed in Ambiente is the one its own Alt+O confirms, the dialog opened by Arquivo >
+// Ambiente or by a double click on the status bar: the environment switches to it, after the
+// question about the unsaved run log. A date that is no date, confirmed by Alt+O or by Enter, is
+// told, and the dialog stays open with it for the user to correct; Cancelar then changes nothing.
+TEST_F(JanelaDemo, AmbienteConfirmaADataDigitada)
+{
+  Abre();
+  // DEMO may change the processing date (function 247).
+  Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (1, 247)"});
+  BuscaEExecuta();
+  QAction* pAmbiente = janela->findChild<QAction*>("mni11000");
+  ASSERT_TRUE(pAmbiente);
+  TAplicacao& apl = *janela->AplicacaoPrograma();
+  const std::function<void()> pelaBarra = [this] { QTest::mouseDClick(janela->statusBar(), Qt::LeftButton); };
+  const std::function<void()> peloMenu = [pAmbiente] { pAmbiente->trigger(); };
+  const QDate dOntem = QDate::currentDate().addDays(-1);
+  const QDate dAnteontem = QDate::currentDate().addDays(-2);
+  const struct
+  {
+    const char* sComo;
+    const std::function<void()>& fAbre;
+    QString sDigitos;
+    Qt::Key eTecla;
+    Qt::KeyboardModifiers eModificadores;
+    QDate dNova; // null: refused
+  } Casos[] = {
+      {"menu, Alt+O", peloMenu, dOntem.toString("ddMMyyyy"), Qt::Key_O, Qt::AltModifier, dOntem},
+      {"barra, Alt+O", pelaBarra, dAnteontem.toString("ddMMyyyy"), Qt::Key_O, Qt::AltModifier, dAnteontem},
+      {"barra, Alt+O, inválida", pelaBarra, "31132020", Qt::Key_O, Qt::AltModifier, QDate()},
+      {"menu, Enter, inválida", peloMenu, "31132020", Qt::Key_Return, Qt::NoModifier, QDate()},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sComo);
+    const QDate dAntes = apl.DataProcessamento();
+    const bool bLogNaoSalvo = form && !form->Log().Salvo();
+    dialogos.Mensagens.clear();
+    if (bLogNaoSalvo)
+      dialogos.RespondeMensagem(mrYes);
+    bool bRespondido = false;
+    RespondeModal([&](QWidget* w) {
+      bRespondido = true;
+      auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+      if (!dlg) {
+        ADD_FAILURE() << "Ambiente não abriu";
+        w->close();
+        return;
+      }
+      // The offscreen platform activates no window by itself.
+      dlg->activateWindow();
+      EXPECT_TRUE(QTest::qWaitFor([dlg] { return QApplication::activeWindow() == dlg; }, 2000));
+      // The keyboard starts in the date.
+      QLineEdit* edt = dlg->dtpData->Edit();
+      EXPECT_EQ(QApplication::focusWidget(), edt);
+      QTest::keyClick(edt, Qt::Key_Home);
+      QTest::keyClicks(edt, c.sDigitos);
+      QTest::keyClick(edt, c.eTecla, c.eModificadores);
+      if (c.dNova.isValid()) {
+        // The mnemonic presses OK the way a click looks (after a short while).
+        EXPECT_TRUE(QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, 2000));
+      } else {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dialogos.Mensagens.isEmpty(); }, 2000));
+        EXPECT_EQ(Mensagens(), QStringList{"'31/13/2020' não é uma data válida"});
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(edt->text(), "31/13/2020");
+        EXPECT_EQ(QApplication::focusWidget(), edt);
+      }
+      if (dlg->isVisible())
+        dlg->btnCancelar->click();
+    });
+    c.fAbre();
+    ASSERT_TRUE(bRespondido);
+    if (c.dNova.isValid()) {
+      EXPECT_EQ(Mensagens(), bLogNaoSalvo ? QStringList{sPerguntaSair} : QStringList{});
+      EXPECT_EQ(apl.DataProcessamento(), c.dNova);
+      EXPECT_EQ(janela->TextoPainel(0), c.dNova.toString("dd/MM/yyyy"));
+    } else {
+      EXPECT_EQ(apl.DataProcessamento(), dAntes);
+    }
+    Ativa();
+    form = janela->frmAtualizaDados;
+  }
+}
+
 // The run log goes only when a run starts: Limpar and a new run ask first (Não, the default,
 // keeps it), a run refused for its empty dates neither asks nor clears it, and closing asks
 // with Não as the default too.
