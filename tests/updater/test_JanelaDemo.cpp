@@ -635,6 +635,46 @@ TEST_F(JanelaDemo, LadoALadoERestauracaoComBarrasDeRolagem)
   alcancavel("janela menor");
 }
 
+// After Cascata in a small main window, and after a restore, the area shows only part of the
+// working window: Tab into a field outside that part scrolls the area to it.
+TEST_F(JanelaDemo, TabLevaAAreaAoCampo)
+{
+  Abre(QSize(640, 480));
+  QMdiArea* area = janela->mdiArea;
+  QMdiSubWindow* trabalho = area->subWindowList().first();
+  const QList<std::pair<const char*, std::function<void()>>> lComo{
+      {"cascata", [this] { janela->ExecutaMenuFixo(982000); }},
+      {"restaurada",
+       [trabalho] {
+         trabalho->showMaximized();
+         trabalho->showNormal();
+       }},
+  };
+  for (const auto& [sComo, fArruma] : lComo) {
+    SCOPED_TRACE(sComo);
+    fArruma();
+    QApplication::processEvents();
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+    form->rbtTipoItensPecas->setFocus();
+    area->horizontalScrollBar()->setValue(0);
+    area->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    bool bRolou = false;
+    // Tab round the form's fields and buttons: each one reached is in view (its start, when it is
+    // larger than the area).
+    for (int i = 0; i < 24; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* w = QApplication::focusWidget();
+      ASSERT_TRUE(w && form->isAncestorOf(w));
+      const QRect rVisto(w->mapTo(area->viewport(), QPoint(0, 0)),
+                         w->size().boundedTo(area->viewport()->size() - QSize(8, 8)));
+      EXPECT_TRUE(area->viewport()->rect().contains(rVisto)) << w->objectName().toStdString();
+      bRolou = bRolou || area->verticalScrollBar()->value() > 0;
+    }
+    EXPECT_TRUE(bRolou);
+  }
+}
+
 // Beside a working window that is not maximised, the mailbox opens wide enough for its grid:
 // the columns need no sideways scrolling, and the window lies inside the area.
 TEST_F(JanelaDemo, CorreioAoLadoSemRolarDeLado)
