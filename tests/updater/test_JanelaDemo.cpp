@@ -675,6 +675,36 @@ TEST_F(JanelaDemo, TabLevaAAreaAoCampo)
   }
 }
 
+// Beside a working window that is not maximised, the mailbox is wide enough for Enviados as for
+// Entrada: a sent message whose subject needs more room than the received ones is seen whole
+// when its tab is shown, without sideways scrolling, the window inside the area.
+TEST_F(JanelaDemo, CorreioEnviadosSemRolarDeLado)
+{
+  Abre();
+  const QString sHoje = QDate::currentDate().toString("yyyy-MM-dd");
+  Executa({"insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (2, 'BETO', 'ROBERTO DE ALMEIDA', 'S')",
+           QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, MENSAGEM,"
+                          " SITUACAO) values (2, 1, '%1 10:00:00', 'Notas ok', 'ok', 'N')")
+               .arg(sHoje),
+           QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, MENSAGEM,"
+                          " SITUACAO) values (1, 2, '%1 11:00:00', 'CONFERENCIA DAS NOTAS DE NOVEMBRO E DEZ', 'ok',"
+                          " 'N')")
+               .arg(sHoje)});
+  janela->mdiArea->subWindowList().first()->showNormal();
+  janela->ExecutaMenuFixo(16000);
+  QApplication::processEvents();
+  TfrmCorreio* correio = janela->mdiArea->findChild<TfrmCorreio*>();
+  ASSERT_TRUE(correio);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([correio] { return correio->pgeCaixa->currentWidget() == correio->tabEnviados; }));
+  QApplication::processEvents();
+  QTableView* grd = correio->grdEnviados;
+  ASSERT_EQ(grd->model()->rowCount(), 1);
+  EXPECT_LE(grd->horizontalHeader()->length(), grd->viewport()->width());
+  EXPECT_EQ(grd->horizontalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(janela->mdiArea->viewport()->rect().contains(correio->parentWidget()->geometry()));
+}
+
 // Beside a working window that is not maximised, the mailbox opens wide enough for its grid:
 // the columns need no sideways scrolling, and the window lies inside the area.
 TEST_F(JanelaDemo, CorreioAoLadoSemRolarDeLado)
