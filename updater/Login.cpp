@@ -345,6 +345,9 @@ void TfrmLogin::RecusaCredenciais(const QString& sMensagemToken)
     bPbEncerra = true;
   Recusa(sPvToken.isEmpty() || bPbTokenValido ? QStringLiteral("Usuário ou senha inválida.") : sMensagemToken,
          mtWarning);
+  // The refused password is selected: what the user types next replaces it.
+  edtSenha->setFocus();
+  edtSenha->selectAll();
 }
 
 void TfrmLogin::FechaSemSucesso()

@@ -326,6 +326,27 @@ TEST_F(Login, AplicacaoWebDoSistemaEncerraOLogin)
       << UltimaMensagem().toStdString();
 }
 
+// After "Usuário ou senha inválida." the refused password is selected, with the keyboard in it:
+// what the user types next replaces it, and Enter signs in with that.
+TEST_F(Login, SenhaRecusadaFicaSelecionada)
+{
+  frm->show();
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  frm->edtUsuario->setText("DEMO");
+  frm->edtSenha->clear();
+  frm->edtSenha->setFocus();
+  QTest::keyClicks(frm->edtSenha, "errada");
+  QTest::keyClick(frm->edtSenha, Qt::Key_Return);
+  ASSERT_EQ(UltimaMensagem(), "Usuário ou senha inválida.");
+  ASSERT_NE(frm->ModalResult, mrOk);
+  EXPECT_EQ(QApplication::focusWidget(), frm->edtSenha);
+  QTest::keyClicks(frm->edtSenha, "segredo");
+  EXPECT_EQ(frm->edtSenha->text(), "segredo");
+  QTest::keyClick(frm->edtSenha, Qt::Key_Return);
+  EXPECT_EQ(frm->ModalResult, mrOk) << UltimaMensagem().toStdString();
+}
+
 // A day typed as one digit in the date and Enter at once (which presses OK before the date edit
 // has read it): the sign-in takes the date the edit shows.
 TEST_F(Login, DataDigitadaValeNoEnter)
