@@ -106,7 +106,7 @@ QGroupBox* GrupoPeriodo(QWidget* pai, const char* sNome, const QString& sTitulo,
   return g;
 }
 
-// The CNPJ the search filters and the grid shows: the issuer's, or the client's for services.
+// The CNPJ the search filters: the issuer's, or the client's for services.
 QString TituloCNPJ(bool bServicos)
 {
   return bServicos ? QStringLiteral("CNPJ do cliente") : QStringLiteral("CNPJ do emitente");
@@ -126,7 +126,9 @@ std::vector<TColunaModelo> ColunasResultado(bool bServicos)
           bServicos ? coluna("DTA_ENTRADA_SAIDA", QStringLiteral("Data Ent./Saída"))
                     : coluna("DTA_EMISSAO", QStringLiteral("Data emissão")),
           coluna("CHAVE_NFE", QStringLiteral("Chave NFE")),
-          coluna(bServicos ? "CNPJ_CLIENTE" : "CNPJ_EMISSOR", TituloCNPJ(bServicos)),
+          // A client of services may be a person: the column shows his CPF then.
+          bServicos ? coluna("CNPJ_CLIENTE", QStringLiteral("CPF/CNPJ do cliente"))
+                    : coluna("CNPJ_EMISSOR", TituloCNPJ(false)),
           coluna("RAZAO_SOCIAL", QStringLiteral("Razão Social"))};
 }
 constexpr int iColunaChave = 3;

@@ -451,6 +451,10 @@ TEST_F(JanelaDemo, ServicosMostramCpfOuCnpjPeloTipoDoCliente)
     lMostrados.insert(m->index(i, 0).data().toInt(), TextoMostrado(form->gridResultado, m->index(i, 4)));
   EXPECT_EQ(lMostrados.value(9001), "00.000.000/0001-91");
   EXPECT_EQ(lMostrados.value(9002), "390.533.447-05");
+  // Its caption is true of both.
+  EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), "CPF/CNPJ do cliente");
+  Clica(form->rbtTipoItensPecas);
+  EXPECT_EQ(form->gridResultado->model()->headerData(4, Qt::Horizontal).toString(), "CNPJ do emitente");
 }
 
 // An issuer with an alphanumeric CNPJ: the public sample issued by 12.ABC.345/01DE-35 (its key
