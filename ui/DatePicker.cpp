@@ -82,11 +82,6 @@ QString TextoEditado(const QLineEdit* e)
   return QString(e->displayText()).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
-QString MensagemDataInvalida(const QString& sTexto)
-{
-  return QStringLiteral("'%1' não é uma data válida").arg(sTexto.trimmed());
-}
-
 // Screen point just below the picker's left edge.
 QPoint PontoAbaixo(const QWidget* w) { return w->mapToGlobal(QPoint(0, w->height())); }
 
@@ -115,10 +110,16 @@ bool RelayEventos(T* pPicker, QLineEdit* pEdit, QToolButton* pBotao, QObject* pO
   return false;
 }
 
+// Enter reads the text as a command does: a text that is no date raises.
+void LeTextoNoEnter(TDatePicker* pPicker) { pPicker->ValidaTexto(true, true); }
+void LeTextoNoEnter(TDBDatePicker* pPicker) { pPicker->ValidaTexto(true); }
+
 // The edit's events common to both pickers: entering, leaving (the text is read), Enter,
-// double click (pDuploClique), key relays; reading errors are shown, not thrown.
+// double click (pDuploClique), key relays; reading errors are shown, not thrown. True when the
+// event goes no further: Enter on a text that is no date, told to the user, reaches no default
+// button.
 template <class T>
-void EventosDoEdit(T* pPicker, QLineEdit* pEdit, QToolButton* pBotao, QObject* pObjeto, QEvent* pEvento,
+bool EventosDoEdit(T* pPicker, QLineEdit* pEdit, QToolButton* pBotao, QObject* pObjeto, QEvent* pEvento,
                    const std::function<void()>& pDuploClique)
 {
   try {
@@ -136,8 +137,14 @@ void EventosDoEdit(T* pPicker, QLineEdit* pEdit, QToolButton* pBotao, QObject* p
         pDuploClique();
       if (pEvento->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(pEvento);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier)
-          pPicker->ValidaTexto(true);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+          try {
+            LeTextoNoEnter(pPicker);
+          } catch (const EConvertError& e) {
+            MensagemDlg(e.Mensagem(), mtError, mbOK);
+            return true;
+          }
+        }
         if ((k->key() == Qt::Key_Down && k->modifiers() == Qt::AltModifier) ||
             (k->key() == Qt::Key_F4 && k->modifiers() == Qt::NoModifier)) {
           if (!pPicker->IsDroppedDown())
@@ -153,6 +160,7 @@ void EventosDoEdit(T* pPicker, QLineEdit* pEdit, QToolButton* pBotao, QObject* p
     MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
   }
   RelayEventos(pPicker, pEdit, pBotao, pObjeto, pEvento);
+  return false;
 }
 
 // The button's click: opens the calendar below the picker, or notes that it was open.
@@ -179,6 +187,11 @@ std::function<void(QObject*)> AoCancelarCalendario(bool& bAberto, QLineEdit* pEd
 }
 
 } // namespace
+
+QString MensagemDataInvalida(const QString& sTexto)
+{
+  return QStringLiteral("'%1' não é uma data válida").arg(sTexto.trimmed());
+}
 
 // ---------------------------------------------------------------- drop-down
 
@@ -288,7 +301,7 @@ void TDatePicker::TextoAlterado()
     OnChange(this);
 }
 
-void TDatePicker::ValidaTexto(bool bAvisa)
+void TDatePicker::ValidaTexto(bool bAvisa, bool bRecusaInvalido)
 {
   const QString sTexto = FEdit->displayText();
   if (sTexto.trimmed().isEmpty() || sTexto == QLatin1String("  /  /    ")) {
@@ -299,11 +312,12 @@ void TDatePicker::ValidaTexto(bool bAvisa)
       FDate = d;
     } else {
       QDateTime dtData = FDate.startOfDay();
-      bool bRaise = false;
+      bool bRaise = bRecusaInvalido;
       if (OnDateConvertError)
         OnDateConvertError(this, sTexto, dtData, bRaise);
       if (bRaise) {
-        FDate = QDate();
+        if (!bRecusaInvalido)
+          FDate = QDate();
         throw EConvertError(MensagemDataInvalida(sTexto));
       }
       SetDate(dtData.date());
@@ -314,10 +328,18 @@ void TDatePicker::ValidaTexto(bool bAvisa)
     TextoAlterado();
 }
 
-void TDatePicker::ConfirmaEdicao()
+bool TDatePicker::ConfirmaEdicao()
 {
-  if (FEdit->isModified())
-    ValidaTexto(true);
+  if (!FEdit->isModified())
+    return true;
+  try {
+    ValidaTexto(true, true);
+    return true;
+  } catch (const EConvertError& e) {
+    MensagemDlg(e.Mensagem(), mtError, mbOK);
+    FEdit->setFocus();
+    return false;
+  }
 }
 
 void TDatePicker::FechaPopup(QObject*, const QDate& dData)
@@ -340,7 +362,8 @@ void TDatePicker::paintEvent(QPaintEvent*) { PintaMoldura(this); }
 
 bool TDatePicker::eventFilter(QObject* pObjeto, QEvent* pEvento)
 {
-  EventosDoEdit(this, FEdit, FButton, pObjeto, pEvento, [this] { SetDate(QDate::currentDate()); });
+  if (EventosDoEdit(this, FEdit, FButton, pObjeto, pEvento, [this] { SetDate(QDate::currentDate()); }))
+    return true;
   return QWidget::eventFilter(pObjeto, pEvento);
 }
 
@@ -611,6 +634,7 @@ bool TDBDatePicker::eventFilter(QObject* pObjeto, QEvent* pEvento)
   // Any key released in the edit starts editing the record.
   if (pObjeto == FEdit && pEvento->type() == QEvent::KeyRelease && FDataLink->Active() && !FDataLink->Editing())
     FDataLink->Edit();
-  EventosDoEdit(this, FEdit, FButton, pObjeto, pEvento, [this] { SetDate(QDateTime::currentDateTime()); });
+  if (EventosDoEdit(this, FEdit, FButton, pObjeto, pEvento, [this] { SetDate(QDateTime::currentDateTime()); }))
+    return true;
   return QWidget::eventFilter(pObjeto, pEvento);
 }

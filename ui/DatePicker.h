@@ -2,11 +2,13 @@
 // Date edits with a calendar drop-down.
 //
 // TDatePicker: a masked "dd/mm/yyyy" edit with a calendar button; it holds a date (no time;
-// a null QDate means no date). Leaving it, or Enter, reads the text: an empty text clears the
-// date; an invalid one keeps the previous date unless OnDateConvertError decides otherwise.
+// a null QDate means no date). Leaving it reads the text: an empty text clears the date; an
+// invalid one keeps the previous date unless OnDateConvertError decides otherwise. Enter, and a
+// command through ConfirmaEdicao (ui/ConfirmaEdicao.h), read it too, but tell the user of an
+// invalid text instead and leave it in the edit: Enter then goes no further (to no default button).
 // TDBDatePicker: the data-aware twin on a dataset field, showing a date, a date and time or a
 // time (Kind), with or without seconds (TimeFormat); an invalid text raises unless the
-// handler clears RaiseException.
+// handler clears RaiseException (on Enter the error is told and Enter goes no further).
 // TDropDown: the pop-up month calendar both use; whenever it closes it hands its date back,
 // except when Esc closes it: the date then stays as it was.
 // From the keyboard, Alt+Down or F4 in the edit opens it with the keyboard on the calendar: the
@@ -31,6 +33,9 @@ class QKeyEvent;
 class QLineEdit;
 class QMouseEvent;
 class QToolButton;
+
+// The message of a typed text that is no valid date.
+QString MensagemDataInvalida(const QString& sTexto);
 
 // A text that is no valid date, date-time or time.
 class EConvertError : public std::runtime_error
@@ -117,11 +122,15 @@ public:
   QToolButton* Botao() const { return FButton; }
   TDropDown* Calendario() const { return FCalendario; }
 
-  // Reads the edit's text into the date; bAvisa raises OnChange.
-  void ValidaTexto(bool bAvisa);
-  // A text typed since the date was last read is read now, as leaving the edit reads it: an
-  // action started without leaving the edit (a mnemonic, a menu) works on the date it shows.
-  void ConfirmaEdicao();
+  // Reads the edit's text into the date; bAvisa raises OnChange. Read for a command
+  // (bRecusaInvalido: Enter, ConfirmaEdicao), a text that is no date raises EConvertError unless
+  // OnDateConvertError decides otherwise, and the date and the text stay as they were for the
+  // user to correct.
+  void ValidaTexto(bool bAvisa, bool bRecusaInvalido = false);
+  // A text typed since the date was last read is read now, for a command: one started without
+  // leaving the edit (a mnemonic, a menu, the default button) works on the date the edit shows.
+  // False when the text is no date: the user was told and the keyboard is back in the edit.
+  bool ConfirmaEdicao();
   void FechaPopup(QObject* pSender, const QDate& dData);
   void AbreCalendario();
   virtual void TextoAlterado();

@@ -322,6 +322,15 @@ void TEditSelRegistro::EditCampoExit()
   AtualizaLabel();
 }
 
+bool TEditSelRegistro::ConfirmaEdicao()
+{
+  const QString sTexto = fEditCampo->text();
+  if (sTexto == fTextEdit)
+    return true;
+  EditCampoExit();
+  return fEditCampo->text() == sTexto;
+}
+
 void TEditSelRegistro::SetText(const QString& s)
 {
   AtualizaLabel();

@@ -124,6 +124,10 @@ public:
   void EditCampoChange();
   virtual void EditCampoExit();
   void ButtonClick();
+  // A code typed since it was last validated is validated now, as leaving the edit does, for a
+  // command started without leaving it (ui/ConfirmaEdicao.h). False when the code was refused:
+  // the user was told and the edit was emptied, with the keyboard in it.
+  bool ConfirmaEdicao();
 
   QSize sizeHint() const override { return QSize(299, 23); }
   QSize minimumSizeHint() const override { return QSize(fEditWidth + 30, 23); }

@@ -4,6 +4,7 @@
 #include "app/Dialogos.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
+#include "ui/ConfirmaEdicao.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
 #include "ui/RadioGroup.h"
@@ -105,7 +106,7 @@ QGroupBox* GrupoPeriodo(QWidget* pai, const char* sNome, const QString& sTitulo,
   return g;
 }
 
-// The CNPJ the search filters and the grid shows: the issuer's, or the client's for services.
+// The CNPJ the search filters: the issuer's, or the client's for services.
 QString TituloCNPJ(bool bServicos)
 {
   return bServicos ? QStringLiteral("CNPJ do cliente") : QStringLiteral("CNPJ do emitente");
@@ -125,7 +126,9 @@ std::vector<TColunaModelo> ColunasResultado(bool bServicos)
           bServicos ? coluna("DTA_ENTRADA_SAIDA", QStringLiteral("Data Ent./Saída"))
                     : coluna("DTA_EMISSAO", QStringLiteral("Data emissão")),
           coluna("CHAVE_NFE", QStringLiteral("Chave NFE")),
-          coluna(bServicos ? "CNPJ_CLIENTE" : "CNPJ_EMISSOR", TituloCNPJ(bServicos)),
+          // A client of services may be a person: the column shows his CPF then.
+          bServicos ? coluna("CNPJ_CLIENTE", QStringLiteral("CPF/CNPJ do cliente"))
+                    : coluna("CNPJ_EMISSOR", TituloCNPJ(false)),
           coluna("RAZAO_SOCIAL", QStringLiteral("Razão Social"))};
 }
 constexpr int iColunaChave = 3;
@@ -400,6 +403,9 @@ void TfrmAtualizaDados::CriaControles()
   edtNumeroNota->setRange(0, 999999999);
   edtSerie = Nomeado(new QSpinBox(grpFiltro), "edtSerie");
   edtSerie->setRange(0, 999);
+  // An emptied box filters nothing: it reads as 0, not as the number it held.
+  for (QSpinBox* e : {edtNumeroNota, edtSerie})
+    e->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
   edtCNPJ = Nomeado(new QLineEdit(grpFiltro), "edtCNPJ");
   edtCNPJ->setInputMask(sMascaraCNPJ);
   grpPeriodoDatas = GrupoPeriodo(grpFiltro, "grpPeriodoDatas", QStringLiteral("Período de Emissão"), edtDataIni,
@@ -614,21 +620,6 @@ bool TfrmAtualizaDados::EntradaDuranteExecucao(QObject* pObjeto, QEvent* pEvento
     if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier &&
         MensagemDlg(sPerguntaInterromper, mtConfirmation, mbYes | mbNo) == mrYes)
       execucaoPv.Interrompe();
-  }
-  return true;
-}
-
-bool TfrmAtualizaDados::ConfirmaDatas()
-{
-  for (TDatePicker* d : findChildren<TDatePicker*>()) {
-    try {
-      d->ConfirmaEdicao();
-    } catch (const EConvertError& e) {
-      bPvSucesso = false;
-      MensagemDlg(e.Mensagem(), mtError, mbOK);
-      d->setFocus();
-      return false;
-    }
   }
   return true;
 }
@@ -929,8 +920,9 @@ void TfrmAtualizaDados::DescartaBusca()
 
 void TfrmAtualizaDados::btnBuscarClick()
 {
-  bPvSucesso = true;
-  if (!ConfirmaDatas() || !PeriodoValido(edtDataIni, edtDataFin)) {
+  // A field that refuses what was typed in it (the user was told) fails the search.
+  bPvSucesso = ConfirmaEdicao(this);
+  if (!bPvSucesso || !PeriodoValido(edtDataIni, edtDataFin)) {
     DescartaBusca();
     return;
   }
@@ -1067,8 +1059,10 @@ bool TfrmAtualizaDados::ConfirmaInicioNaSelecionada(int iLinha)
 
 void TfrmAtualizaDados::btnExecutarClick()
 {
-  if (!ConfirmaDatas())
+  if (!ConfirmaEdicao(this)) {
+    bPvSucesso = false;
     return;
+  }
   if (TipoItens() == tiServicos) {
     ExecutaServicos();
     return;

@@ -200,8 +200,6 @@ private:
   void CriaControles();
   // Tab walks the controls in reading order, the option page shown and the search tab included.
   void DefineOrdemTab();
-  // The dates being typed are read; false, with the message, when one is no date.
-  bool ConfirmaDatas();
   // The search filters serve the database source and the services kind, not the folder source.
   void HabilitaBusca();
   void IniciaProgresso(const QString& sTexto, int iMaximo);

@@ -17,6 +17,7 @@
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
 #include "platform/Utilitarios.h"
+#include "ui/ConfirmaEdicao.h"
 
 #include <QDateEdit>
 #include <QFileInfo>
@@ -344,6 +345,9 @@ void TfrmLogin::RecusaCredenciais(const QString& sMensagemToken)
     bPbEncerra = true;
   Recusa(sPvToken.isEmpty() || bPbTokenValido ? QStringLiteral("Usuário ou senha inválida.") : sMensagemToken,
          mtWarning);
+  // The refused password is selected: what the user types next replaces it.
+  edtSenha->setFocus();
+  edtSenha->selectAll();
 }
 
 void TfrmLogin::FechaSemSucesso()
@@ -372,6 +376,9 @@ QVariantMap TfrmLogin::LeUsuario()
 
 void TfrmLogin::btnOkClick()
 {
+  // The date as its edit shows it, also when Enter came before the edit read what was typed.
+  if (!ConfirmaEdicao(this))
+    return;
   TdmConexao& con = *pPvConexao;
 
   // 1. The monthly-closing converter must have finished.

@@ -45,9 +45,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <algorithm>
 
 TfrmMenu* frmMenu = nullptr;
 
@@ -57,6 +60,27 @@ namespace {
 const QString sNomeAtualizador = QStringLiteral("ZEPUpd");
 // The run log of the working form.
 const QString sNomeLogExecucao = QStringLiteral("mmoLog");
+
+// The control that takes the keyboard inside an inner window is brought into the area's view:
+// after a restore, Cascata or in a small main window the area may show only part of the window.
+void MostraNaArea(QMdiArea* pArea, const QWidget* pFoco)
+{
+  if (!pFoco || !pArea->viewport()->isAncestorOf(pFoco))
+    return;
+  constexpr int iMargem = 4;
+  const QRect rFoco = QRect(pFoco->mapTo(pArea->viewport(), QPoint(0, 0)), pFoco->size())
+                          .adjusted(-iMargem, -iMargem, iMargem, iMargem);
+  // Past the view's end: scrolled until its end shows, its start kept in view when it is the larger.
+  const auto rola = [](QScrollBar* pBarra, int iInicio, int iFim, int iVisto) {
+    if (iFim > iVisto && iInicio > 0)
+      pBarra->setValue(pBarra->value() + std::min(iFim - iVisto, iInicio));
+    else if (iInicio < 0)
+      pBarra->setValue(pBarra->value() + iInicio);
+  };
+  const QSize tamanho = pArea->viewport()->size();
+  rola(pArea->horizontalScrollBar(), rFoco.left(), rFoco.right() + 1, tamanho.width());
+  rola(pArea->verticalScrollBar(), rFoco.top(), rFoco.bottom() + 1, tamanho.height());
+}
 
 } // namespace
 
@@ -81,6 +105,9 @@ TfrmMenu::TfrmMenu(TInicioPrograma inicio, QWidget* pParent)
   // smaller main window) is reached by scrolling.
   mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The area follows the keyboard (Tab, a mnemonic) into the part of a window it does not show.
+  connect(qApp, &QApplication::focusChanged, mdiArea,
+          [area = mdiArea](QWidget*, QWidget* pFoco) { MostraNaArea(area, pFoco); });
   setCentralWidget(mdiArea);
   mdiArea->viewport()->installEventFilter(this);
   // The menu bar shows the entries of GER_MENU once a user is signed in.

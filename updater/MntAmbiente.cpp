@@ -6,6 +6,7 @@
 #include "db/Conexao.h"
 #include "db/SQLDataSetTrov.h"
 #include "modules/geral/Geral.h"
+#include "ui/ConfirmaEdicao.h"
 #include "ui/DatePicker.h"
 
 #include <QComboBox>
@@ -185,6 +186,8 @@ bool TfrmMntAmbiente::EmpresaRevendaItem(const QString& sItem, int& iEmpresa, in
 
 void TfrmMntAmbiente::btnOkClick()
 {
+  if (!ConfirmaEdicao(this))
+    return;
   int iEmpresa = 0;
   int iRevenda = 0;
   if (!EmpresaRevendaItem(cbxRevenda->currentText(), iEmpresa, iRevenda)) {

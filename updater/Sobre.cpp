@@ -3,6 +3,7 @@
 #include "updater/Login.h"
 
 #include "app/Aplicacao.h"
+#include "app/Dialogos.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
 #include "platform/ModulosFiscais.h"
@@ -47,7 +48,11 @@ QLabel* Rotulo(QWidget* pai, const char* sNome)
 } // namespace
 
 TFrmSobre::TFrmSobre(TAplicacao& apl, TdmConexao& con, QWidget* pParent)
-    : QWidget(pParent), cdsModulos(std::make_unique<TClientDataSet>()), pPvAplicacao(&apl), pPvConexao(&con)
+    : QWidget(pParent),
+      cdsModulos(std::make_unique<TClientDataSet>()),
+      AbreNavegador([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      pPvAplicacao(&apl),
+      pPvConexao(&con)
 {
   setObjectName(QStringLiteral("FrmSobre"));
   setWindowTitle(QStringLiteral("Sobre"));
@@ -208,7 +213,14 @@ void TFrmSobre::CarregaModulos()
   grdModulos->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
-void TFrmSobre::btnAlteracoesClick() { QDesktopServices::openUrl(UrlNotasAlteracoes()); }
+void TFrmSobre::btnAlteracoesClick()
+{
+  const QUrl url = UrlNotasAlteracoes();
+  if (!AbreNavegador(url))
+    MensagemDlg(QStringLiteral("Não foi possível abrir o navegador. Acesse as notas de alterações no endereço:\n") +
+                    url.toString(),
+                mtWarning, mbOK);
+}
 
 void TFrmSobre::closeEvent(QCloseEvent* pEvento)
 {

@@ -1,13 +1,15 @@
 #pragma once
 // TFrmSobre ("Sobre"): the program's version and build date, the database driver, the time of
-// the last search for database update scripts, a link to the release notes and, on the tab
-// "Módulos", the version of each fiscal-document module library found on the workstation
-// ("ND" for one that is missing or answers nothing). Not modal: the main window shows it inside
-// itself, keeps it in FrmSobre while it is open, and it frees itself when closed.
+// the last search for database update scripts, a link to the release notes (when no browser
+// opens, the user is given the address) and, on the tab "Módulos", the version of each
+// fiscal-document module library found on the workstation ("ND" for one that is missing or
+// answers nothing). Not modal: the main window shows it inside itself, keeps it in FrmSobre while
+// it is open, and it frees itself when closed.
 
 #include <QDialog>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -42,6 +44,9 @@ public:
   QPushButton* btnAlteracoes;
   TDBGridZEP* grdModulos;
   std::unique_ptr<TClientDataSet> cdsModulos;
+  // Opens a page in the browser; false when none opened. The desktop's default browser unless
+  // replaced (tests).
+  std::function<bool(const QUrl&)> AbreNavegador;
 
   void FormShow();
   void LimpaModulos();

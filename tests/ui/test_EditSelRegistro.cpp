@@ -1,5 +1,6 @@
 #include "tests/ui/FixtureUI.h"
 
+#include "ui/ConfirmaEdicao.h"
 #include "ui/EditSelRegistro.h"
 #include "ui/FindRegistro.h"
 #include "ui/VariaveisComponentes.h"
@@ -100,6 +101,29 @@ TEST_F(EditSel, LeavingWithAnUnknownCodeWarnsEmptiesAndKeepsTheFocus)
   EXPECT_EQ(dialogos.Mensagens.size(), 1);
   EXPECT_EQ(edt->Text(), "98");
   EXPECT_EQ(edt->LabelCaption(), "");
+}
+
+// A command started while the code is still being typed (ConfirmaEdicao) validates it as
+// leaving the edit does: a known code is taken, an unknown one refused and the command stopped.
+TEST_F(EditSel, ACommandValidatesTheCodeBeingTyped)
+{
+  Digita("12");
+  EXPECT_EQ(edt->Text(), "");
+  EXPECT_TRUE(ConfirmaEdicao(&form));
+  EXPECT_EQ(edt->Text(), "12");
+  EXPECT_EQ(edt->LabelCaption(), QString::fromUtf8("Concessionária Sul"));
+  EXPECT_EQ(iDepois, 1);
+  EXPECT_TRUE(ConfirmaEdicao(&form)); // read once
+  EXPECT_EQ(iDepois, 1);
+
+  edt->EditCampo()->clear();
+  Digita("99");
+  EXPECT_FALSE(ConfirmaEdicao(&form));
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QString::fromUtf8("Registro não encontrado!"));
+  EXPECT_EQ(edt->EditCampo()->text(), "");
+  EXPECT_EQ(edt->Text(), "");
+  EXPECT_EQ(QApplication::focusWidget(), edt->EditCampo());
 }
 
 TEST_F(EditSel, SettingTextShowsTheDescriptionAndOnlyLeavingRaisesAfterFind)

@@ -69,6 +69,34 @@ TEST_F(AtualizaDadosTeclado, DataDigitadaValeAoBuscarPeloAtalho)
   EXPECT_EQ(form->edtDataIni->Date(), QDate(2018, 8, 15));
 }
 
+// Buscar by its mnemonic while a filter is still being typed: a date that is no date is told and
+// nothing is searched (the text stays, with the keyboard, for the user to correct); a number
+// emptied in its box filters nothing, as the box shows.
+TEST_F(AtualizaDadosTeclado, FiltroDigitadoComoOCampoMostra)
+{
+  DigitaData(form->edtDataIni, u"31132018"_qs);
+  ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return !dialogos.Mensagens.isEmpty() || Encontradas() > 0; }));
+  EXPECT_EQ(Mensagens(), QStringList{u"'31/13/2018' não é uma data válida"_qs});
+  EXPECT_EQ(Encontradas(), 0);
+  EXPECT_EQ(Foco(), form->edtDataIni->Edit());
+  EXPECT_EQ(form->edtDataIni->Edit()->text(), u"31/13/2018"_qs);
+
+  dialogos.Mensagens.clear();
+  form->edtDataIni->Clear();
+  form->edtNumeroNota->setFocus();
+  form->edtNumeroNota->selectAll();
+  QTest::keyClicks(form->edtNumeroNota, u"47605"_qs);
+  ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() > 0; }));
+  EXPECT_EQ(Encontradas(), 1);
+  form->PageControl1->setCurrentWidget(form->tabBusca);
+  form->edtNumeroNota->setFocus();
+  form->edtNumeroNota->selectAll();
+  QTest::keyClick(form->edtNumeroNota, Qt::Key_Delete);
+  ASSERT_TRUE(Atalho(Qt::Key_B, [this] { return Encontradas() == 2; }));
+  EXPECT_EQ(form->edtNumeroNota->text(), u"0"_qs);
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(u'\n').toStdString();
+}
+
 // The services run started by its mnemonic with its last date still being typed.
 TEST_F(AtualizaDadosTeclado, DataDigitadaValeAoExecutarServicos)
 {

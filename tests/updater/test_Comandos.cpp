@@ -122,6 +122,35 @@ TEST_F(Comandos, CadaComandoPelaLinhaDeComando)
   }
 }
 
+// Sobre's release-notes button opens the page in the browser; when none opens, the user is told
+// so with the page's address.
+TEST_F(Comandos, NotasDeAlteracoesSemNavegador)
+{
+  ASSERT_TRUE(Inicia());
+  Janela->ExecutaMenuFixo(999000);
+  ASSERT_TRUE(FrmSobre);
+  const QString sEndereco = "https://documentacao.trovdms.com.br/pages/viewpage.action?pageId=304502307";
+  for (const bool bAbre : {true, false}) {
+    SCOPED_TRACE(bAbre);
+    QStringList lPedidas;
+    FrmSobre->AbreNavegador = [&lPedidas, bAbre](const QUrl& url) {
+      lPedidas << url.toString();
+      return bAbre;
+    };
+    Dialogos.Mensagens.clear();
+    QTest::mouseClick(FrmSobre->btnAlteracoes, Qt::LeftButton);
+    EXPECT_EQ(lPedidas, QStringList{sEndereco});
+    if (bAbre) {
+      EXPECT_TRUE(Dialogos.Mensagens.isEmpty());
+    } else {
+      ASSERT_EQ(Dialogos.Mensagens.size(), 1);
+      EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
+                "Não foi possível abrir o navegador. Acesse as notas de alterações no endereço:\n" + sEndereco);
+      EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtWarning);
+    }
+  }
+}
+
 // The popup menu opens on the main window's own area only; its two entries.
 TEST_F(Comandos, MenuPopup)
 {

@@ -228,6 +228,89 @@ TEST_F(JanelaDemo, AmbientePerguntaAntesDeTrocar)
   EXPECT_TRUE(janela->frmAtualizaDados->Log().Vazio());
 }
 
+// The date typed in Ambiente is the one its own Alt+O confirms, the dialog opened by Arquivo >
+// Ambiente or by a double click on the status bar: the environment switches to it, after the
+// question about the unsaved run log. A date that is no date, confirmed by Alt+O or by Enter, is
+// told, and the dialog stays open with it for the user to correct; Cancelar then changes nothing.
+TEST_F(JanelaDemo, AmbienteConfirmaADataDigitada)
+{
+  Abre();
+  // DEMO may change the processing date (function 247).
+  Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (1, 247)"});
+  BuscaEExecuta();
+  QAction* pAmbiente = janela->findChild<QAction*>("mni11000");
+  ASSERT_TRUE(pAmbiente);
+  TAplicacao& apl = *janela->AplicacaoPrograma();
+  const std::function<void()> pelaBarra = [this] { QTest::mouseDClick(janela->statusBar(), Qt::LeftButton); };
+  const std::function<void()> peloMenu = [pAmbiente] { pAmbiente->trigger(); };
+  const QDate dOntem = QDate::currentDate().addDays(-1);
+  const QDate dAnteontem = QDate::currentDate().addDays(-2);
+  const struct
+  {
+    const char* sComo;
+    const std::function<void()>& fAbre;
+    QString sDigitos;
+    Qt::Key eTecla;
+    Qt::KeyboardModifiers eModificadores;
+    QDate dNova; // null: refused
+  } Casos[] = {
+      {"menu, Alt+O", peloMenu, dOntem.toString("ddMMyyyy"), Qt::Key_O, Qt::AltModifier, dOntem},
+      {"barra, Alt+O", pelaBarra, dAnteontem.toString("ddMMyyyy"), Qt::Key_O, Qt::AltModifier, dAnteontem},
+      {"barra, Alt+O, inválida", pelaBarra, "31132020", Qt::Key_O, Qt::AltModifier, QDate()},
+      {"menu, Enter, inválida", peloMenu, "31132020", Qt::Key_Return, Qt::NoModifier, QDate()},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sComo);
+    const QDate dAntes = apl.DataProcessamento();
+    const bool bLogNaoSalvo = form && !form->Log().Salvo();
+    dialogos.Mensagens.clear();
+    if (bLogNaoSalvo)
+      dialogos.RespondeMensagem(mrYes);
+    bool bRespondido = false;
+    RespondeModal([&](QWidget* w) {
+      bRespondido = true;
+      auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+      if (!dlg) {
+        ADD_FAILURE() << "Ambiente não abriu";
+        w->close();
+        return;
+      }
+      // The offscreen platform activates no window by itself.
+      dlg->activateWindow();
+      EXPECT_TRUE(QTest::qWaitFor([dlg] { return QApplication::activeWindow() == dlg; }, 2000));
+      // The keyboard starts in the date.
+      QLineEdit* edt = dlg->dtpData->Edit();
+      EXPECT_EQ(QApplication::focusWidget(), edt);
+      QTest::keyClick(edt, Qt::Key_Home);
+      QTest::keyClicks(edt, c.sDigitos);
+      QTest::keyClick(edt, c.eTecla, c.eModificadores);
+      if (c.dNova.isValid()) {
+        // The mnemonic presses OK the way a click looks (after a short while).
+        EXPECT_TRUE(QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, 2000));
+      } else {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dialogos.Mensagens.isEmpty(); }, 2000));
+        EXPECT_EQ(Mensagens(), QStringList{"'31/13/2020' não é uma data válida"});
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(edt->text(), "31/13/2020");
+        EXPECT_EQ(QApplication::focusWidget(), edt);
+      }
+      if (dlg->isVisible())
+        dlg->btnCancelar->click();
+    });
+    c.fAbre();
+    ASSERT_TRUE(bRespondido);
+    if (c.dNova.isValid()) {
+      EXPECT_EQ(Mensagens(), bLogNaoSalvo ? QStringList{sPerguntaSair} : QStringList{});
+      EXPECT_EQ(apl.DataProcessamento(), c.dNova);
+      EXPECT_EQ(janela->TextoPainel(0), c.dNova.toString("dd/MM/yyyy"));
+    } else {
+      EXPECT_EQ(apl.DataProcessamento(), dAntes);
+    }
+    Ativa();
+    form = janela->frmAtualizaDados;
+  }
+}
+
 // The run log goes only when a run starts: Limpar and a new run ask first (Não, the default,
 // keeps it), a run refused for its empty dates neither asks nor clears it, and closing asks
 // with Não as the default too.
@@ -368,6 +451,10 @@ TEST_F(JanelaDemo, ServicosMostramCpfOuCnpjPeloTipoDoCliente)
     lMostrados.insert(m->index(i, 0).data().toInt(), TextoMostrado(form->gridResultado, m->index(i, 4)));
   EXPECT_EQ(lMostrados.value(9001), "00.000.000/0001-91");
   EXPECT_EQ(lMostrados.value(9002), "390.533.447-05");
+  // Its caption is true of both.
+  EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), "CPF/CNPJ do cliente");
+  Clica(form->rbtTipoItensPecas);
+  EXPECT_EQ(form->gridResultado->model()->headerData(4, Qt::Horizontal).toString(), "CNPJ do emitente");
 }
 
 // An issuer with an alphanumeric CNPJ: the public sample issued by 12.ABC.345/01DE-35 (its key
@@ -550,6 +637,76 @@ TEST_F(JanelaDemo, LadoALadoERestauracaoComBarrasDeRolagem)
   alcancavel("restaurada");
   janela->resize(640, 480);
   alcancavel("janela menor");
+}
+
+// After Cascata in a small main window, and after a restore, the area shows only part of the
+// working window: Tab into a field outside that part scrolls the area to it.
+TEST_F(JanelaDemo, TabLevaAAreaAoCampo)
+{
+  Abre(QSize(640, 480));
+  QMdiArea* area = janela->mdiArea;
+  QMdiSubWindow* trabalho = area->subWindowList().first();
+  const QList<std::pair<const char*, std::function<void()>>> lComo{
+      {"cascata", [this] { janela->ExecutaMenuFixo(982000); }},
+      {"restaurada",
+       [trabalho] {
+         trabalho->showMaximized();
+         trabalho->showNormal();
+       }},
+  };
+  for (const auto& [sComo, fArruma] : lComo) {
+    SCOPED_TRACE(sComo);
+    fArruma();
+    QApplication::processEvents();
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+    form->rbtTipoItensPecas->setFocus();
+    area->horizontalScrollBar()->setValue(0);
+    area->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    bool bRolou = false;
+    // Tab round the form's fields and buttons: each one reached is in view (its start, when it is
+    // larger than the area).
+    for (int i = 0; i < 24; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* w = QApplication::focusWidget();
+      ASSERT_TRUE(w && form->isAncestorOf(w));
+      const QRect rVisto(w->mapTo(area->viewport(), QPoint(0, 0)),
+                         w->size().boundedTo(area->viewport()->size() - QSize(8, 8)));
+      EXPECT_TRUE(area->viewport()->rect().contains(rVisto)) << w->objectName().toStdString();
+      bRolou = bRolou || area->verticalScrollBar()->value() > 0;
+    }
+    EXPECT_TRUE(bRolou);
+  }
+}
+
+// Beside a working window that is not maximised, the mailbox is wide enough for Enviados as for
+// Entrada: a sent message whose subject needs more room than the received ones is seen whole
+// when its tab is shown, without sideways scrolling, the window inside the area.
+TEST_F(JanelaDemo, CorreioEnviadosSemRolarDeLado)
+{
+  Abre();
+  const QString sHoje = QDate::currentDate().toString("yyyy-MM-dd");
+  Executa({"insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (2, 'BETO', 'ROBERTO DE ALMEIDA', 'S')",
+           QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, MENSAGEM,"
+                          " SITUACAO) values (2, 1, '%1 10:00:00', 'Notas ok', 'ok', 'N')")
+               .arg(sHoje),
+           QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, MENSAGEM,"
+                          " SITUACAO) values (1, 2, '%1 11:00:00', 'CONFERENCIA DAS NOTAS DE NOVEMBRO E DEZ', 'ok',"
+                          " 'N')")
+               .arg(sHoje)});
+  janela->mdiArea->subWindowList().first()->showNormal();
+  janela->ExecutaMenuFixo(16000);
+  QApplication::processEvents();
+  TfrmCorreio* correio = janela->mdiArea->findChild<TfrmCorreio*>();
+  ASSERT_TRUE(correio);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([correio] { return correio->pgeCaixa->currentWidget() == correio->tabEnviados; }));
+  QApplication::processEvents();
+  QTableView* grd = correio->grdEnviados;
+  ASSERT_EQ(grd->model()->rowCount(), 1);
+  EXPECT_LE(grd->horizontalHeader()->length(), grd->viewport()->width());
+  EXPECT_EQ(grd->horizontalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(janela->mdiArea->viewport()->rect().contains(correio->parentWidget()->geometry()));
 }
 
 // Beside a working window that is not maximised, the mailbox opens wide enough for its grid:

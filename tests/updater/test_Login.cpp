@@ -354,6 +354,50 @@ TEST_F(Login, AplicacaoWebDoSistemaEncerraOLogin)
       << UltimaMensagem().toStdString();
 }
 
+// After "Usuário ou senha inválida." the refused password is selected, with the keyboard in it:
+// what the user types next replaces it, and Enter signs in with that.
+TEST_F(Login, SenhaRecusadaFicaSelecionada)
+{
+  frm->show();
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  frm->edtUsuario->setText("DEMO");
+  frm->edtSenha->clear();
+  frm->edtSenha->setFocus();
+  QTest::keyClicks(frm->edtSenha, "errada");
+  QTest::keyClick(frm->edtSenha, Qt::Key_Return);
+  ASSERT_EQ(UltimaMensagem(), "Usuário ou senha inválida.");
+  ASSERT_NE(frm->ModalResult, mrOk);
+  EXPECT_EQ(QApplication::focusWidget(), frm->edtSenha);
+  QTest::keyClicks(frm->edtSenha, "segredo");
+  EXPECT_EQ(frm->edtSenha->text(), "segredo");
+  QTest::keyClick(frm->edtSenha, Qt::Key_Return);
+  EXPECT_EQ(frm->ModalResult, mrOk) << UltimaMensagem().toStdString();
+}
+
+// A day typed as one digit in the date and Enter at once (which presses OK before the date edit
+// has read it): the sign-in takes the date the edit shows.
+TEST_F(Login, DataDigitadaValeNoEnter)
+{
+  // DEMO may change the processing date (function 247).
+  con.Banco().Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (1, 247)"});
+  const QDate dHoje = QDate::currentDate();
+  frm->show();
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  frm->edtUsuario->setText("DEMO");
+  frm->edtSenha->setText("SEGREDO");
+  frm->dtpData->setDate(QDate(dHoje.year(), dHoje.month(), 12));
+  frm->dtpData->setFocus();
+  frm->dtpData->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClick(frm->dtpData, Qt::Key_2);
+  QTest::keyClick(frm->dtpData, Qt::Key_Return);
+  ASSERT_EQ(frm->ModalResult, mrOk) << UltimaMensagem().toStdString();
+  const QDate dDigitada(dHoje.year(), dHoje.month(), 2);
+  EXPECT_EQ(frm->dtpData->text(), dDigitada.toString("dd/MM/yyyy"));
+  EXPECT_EQ(con.Apl().DataProcessamento(), dDigitada);
+}
+
 // Tab walks the user and the password, then OK before Cancelar, and comes round to the date.
 TEST_F(Login, TabChegaAoOkAntesDoCancelar)
 {

@@ -179,6 +179,11 @@ TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   connect(btnFechar, &QPushButton::clicked, this, &TfrmCorreio::btnFecharClick);
   connect(ckbTodas, &QCheckBox::clicked, this, &TfrmCorreio::ckbTodasClick);
   connect(pgeCaixa, &QTabWidget::currentChanged, this, &TfrmCorreio::pgeCaixaChange);
+  // Each tab's grid, its columns fitted to its messages, is seen whole too.
+  connect(pgeCaixa, &QTabWidget::currentChanged, this, [this] {
+    if (isVisible())
+      AjustaLarguraAGrade();
+  });
 
   ExibePreview = [](TfrmCorreio& frm) {
     QPrinter impressora(QPrinter::HighResolution);
@@ -604,16 +609,21 @@ TfrmCorreio* AbreCorreio(QMdiArea& mdiArea, TAplicacao& apl, TdmGeral& geral)
   QMdiSubWindow* janela = mdiArea.addSubWindow(frm);
   janela->setAttribute(Qt::WA_DeleteOnClose);
   janela->show();
-  // Beside a window that is not maximised: wide enough for the columns of its grid (as far as the
-  // area allows), so that the grid does not scroll sideways.
-  if (!janela->isMaximized()) {
-    const QTableView* grd = frm->grdEntrada;
-    const int iFalta = grd->horizontalHeader()->length() - grd->viewport()->width();
-    if (iFalta > 0) {
-      const int iLargura = std::min(janela->width() + iFalta, mdiArea.viewport()->width());
-      janela->setGeometry(std::min(janela->x(), mdiArea.viewport()->width() - iLargura), janela->y(), iLargura,
-                          janela->height());
-    }
-  }
+  frm->AjustaLarguraAGrade();
   return frm;
+}
+
+void TfrmCorreio::AjustaLarguraAGrade()
+{
+  auto* janela = qobject_cast<QMdiSubWindow*>(parentWidget());
+  QMdiArea* area = janela ? janela->mdiArea() : nullptr;
+  if (!area || janela->isMaximized())
+    return;
+  const QTableView* grd = GradeAtiva();
+  const int iFalta = grd->horizontalHeader()->length() - grd->viewport()->width();
+  if (iFalta <= 0)
+    return;
+  const int iLargura = std::min(janela->width() + iFalta, area->viewport()->width());
+  janela->setGeometry(std::min(janela->x(), area->viewport()->width() - iLargura), janela->y(), iLargura,
+                      janela->height());
 }

@@ -75,6 +75,10 @@ public:
 
   // The model of a grid (its rows are those its tab shows).
   TModeloDataSet* Modelo(QTableView* grd) const;
+  // Beside windows that are not maximised, inside the main window: wide enough for the columns
+  // of the grid shown (as far as the area allows), so that it does not scroll sideways. Done on
+  // opening and when another tab is shown.
+  void AjustaLarguraAGrade();
   // The lines of the message being printed, as written; Imprime wraps each to the page's width.
   QStringList LinhasImpressao;
   QString TituloImpressao;
