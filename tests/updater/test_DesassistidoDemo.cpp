@@ -90,6 +90,35 @@ protected:
     return l;
   }
 
+  // What the runs left in a demo database (a file of the demo folder), read on a connection of the
+  // test's own: the date of the last run of schedule 42900/1 and invoice 5101's ICMS-ST value
+  // (null until it is updated).
+  struct TGravado
+  {
+    QDateTime dUltimaGeracao;
+    QVariant vIcmsRetido5101;
+  };
+  static TGravado Gravado(const QString& sBanco)
+  {
+    TGravado g;
+    const QString sNome = QUuid::createUuid().toString();
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", sNome);
+      db.setDatabaseName(sBanco);
+      db.setUserName("SYSDBA");
+      EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec("select ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1") && q.next());
+      g.dUltimaGeracao = q.value(0).toDateTime();
+      EXPECT_TRUE(q.exec("select VAL_ICMS_RETIDO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101") && q.next());
+      g.vIcmsRetido5101 = q.value(0);
+      q.finish();
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(sNome);
+    return g;
+  }
+
   QTemporaryDir dir;
   QString sPasta;
   QString sAnterior;
@@ -397,20 +426,9 @@ TEST_F(Demonstracao, OutraEstacaoComOMesmoAgendamentoParaAntesDeTudo)
   EXPECT_EQ(logOutra.readAll(), baLogOutra);
 
   // Nothing of the schedule and no invoice was written: the demo's values stand.
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "demo-verifica-outra");
-    db.setDatabaseName(sBanco);
-    db.setUserName("SYSDBA");
-    ASSERT_TRUE(db.open());
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec("select ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1") && q.next());
-    EXPECT_GT(q.value(0).toDateTime().secsTo(QDateTime::currentDateTime()), 12 * 3600);
-    ASSERT_TRUE(q.exec("select VAL_ICMS_RETIDO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101") && q.next());
-    EXPECT_TRUE(q.value(0).isNull());
-    q.finish();
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("demo-verifica-outra");
+  const TGravado gravado = Gravado(sBanco);
+  EXPECT_GT(gravado.dUltimaGeracao.secsTo(QDateTime::currentDateTime()), 12 * 3600);
+  EXPECT_TRUE(gravado.vIcmsRetido5101.isNull());
 }
 
 // Another workstation's run of the same schedule ends (commits the date of its run) just after
@@ -452,20 +470,9 @@ TEST_F(Demonstracao, AgendamentoLidoSoPelaReservaNaoUsaDataVelha)
   EXPECT_TRUE(sMensagens.contains("Erro: Outra estação está atualizando as mesmas notas; execute novamente quando ela "
                                   "terminar. Detalhe: "))
       << sMensagens.toStdString();
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "demo-verifica-lida");
-    db.setDatabaseName(sBanco);
-    db.setUserName("SYSDBA");
-    ASSERT_TRUE(db.open());
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec("select ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1") && q.next());
-    EXPECT_EQ(q.value(0).toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
-    ASSERT_TRUE(q.exec("select VAL_ICMS_RETIDO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101") && q.next());
-    EXPECT_TRUE(q.value(0).isNull());
-    q.finish();
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("demo-verifica-lida");
+  const TGravado gravado = Gravado(sBanco);
+  EXPECT_EQ(gravado.dUltimaGeracao, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+  EXPECT_TRUE(gravado.vIcmsRetido5101.isNull());
 }
 
 // The Firebird root of the engine this process loaded, in a folder of links to its files with a
@@ -591,20 +598,9 @@ TEST_F(Demonstracao, DuasEstacoesNoMesmoAgendamento)
   EXPECT_EQ(primeira.exitCode(), csAgendamento) << sSaidaPrimeira.toStdString();
   EXPECT_FALSE(sSaidaPrimeira.contains("Outra estação")) << sSaidaPrimeira.toStdString();
   EXPECT_EQ(log(), baLogPecas);
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "demo-verifica-estacoes");
-    db.setDatabaseName(sBanco);
-    db.setUserName("SYSDBA");
-    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec("select VAL_ICMS_RETIDO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101") && q.next());
-    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 37.12);
-    ASSERT_TRUE(q.exec("select ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1") && q.next());
-    EXPECT_LE(std::abs(q.value(0).toDateTime().secsTo(QDateTime::currentDateTime())), 600);
-    q.finish();
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("demo-verifica-estacoes");
+  const TGravado gravado = Gravado(sBanco);
+  EXPECT_DOUBLE_EQ(gravado.vIcmsRetido5101.toDouble(), 37.12);
+  EXPECT_LE(std::abs(gravado.dUltimaGeracao.secsTo(QDateTime::currentDateTime())), 600);
 }
 
 // Tells the test of each message of the unattended run before logging it.
