@@ -1,9 +1,9 @@
 // Ordinary models whose every value the layouts admit: a reference to a CT-e, a service item with
-// its chargeability, a card payment without integration data or with the acquirer's, all the print
-// options, a contingency justified without a date, a volume of blanks or with a number between
-// blanks. Each is written in every layout that has it and the text is valid against the published
-// schema of the layout; where the layout has no room for the model, the writer refuses it with a
-// text that names the element and starts with its first word.
+// its chargeability, a card or instant payment without integration data or with the acquirer's,
+// all the print options, a contingency justified without a date, a volume of blanks or with a
+// number between blanks. Each is written in every layout that has it and the text is valid
+// against the published schema of the layout; where the layout has no room for the model, the
+// writer refuses it with a text that names the element and starts with its first word.
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
 #include "tests/fiscal/writer/ItensLayouts.h"
@@ -98,6 +98,20 @@ void CartaoComCredenciadora(TNota& N, int nTpIntegra)
   Card->SetcAut(QStringLiteral("AUT123"));
 }
 
+// An instant payment (PIX) of the whole total under the card rules of 2023, with the acquirer's
+// CNPJ and the authorisation code.
+void PixComCredenciadora(TNota& N, int nTpIntegra)
+{
+  N.SetVigencia_NT2023_004(true);
+  TTPag* Pag = N.Pag()->Novo();
+  Pag->SettPag(17);
+  Pag->SetvPag(100);
+  Tcard* Card = Pag->card();
+  Card->SettpIntegra(nTpIntegra);
+  Card->SetCNPJ(QStringLiteral("11222333000181"));
+  Card->SetcAut(QStringLiteral("PIX0001"));
+}
+
 void Contingencia(TNota& N, TFormaEmissao Forma)
 {
   N.Identificacao()->SettpEmis(Forma);
@@ -136,6 +150,14 @@ const std::vector<TEsperado> CartaoNaoIntegradoComCredenciadora = {
     {{"pag", "detPag", "card", "tBand"}, "01"},
     {{"pag", "detPag", "card", "cAut"}, "AUT123"}};
 
+// The instant payment of PixComCredenciadora, written as not integrated with the acquirer's data.
+const std::vector<TEsperado> PixNaoIntegradoComCredenciadora = {
+    {{"pag", "detPag", "@filhos"}, "tPag vPag card"},
+    {{"pag", "detPag", "card", "@filhos"}, "tpIntegra CNPJ cAut"},
+    {{"pag", "detPag", "card", "tpIntegra"}, "2"},
+    {{"pag", "detPag", "card", "CNPJ"}, "11222333000181"},
+    {{"pag", "detPag", "card", "cAut"}, "PIX0001"}};
+
 const TCaso Casos[] = {
     {"referencia a um CT-e",
      Todos,
@@ -173,6 +195,23 @@ const TCaso Casos[] = {
      {tv400},
      [](TNota& N) { CartaoComCredenciadora(N, 2); },
      CartaoNaoIntegradoComCredenciadora},
+    // An instant payment follows the same rule: without integration given, not integrated (2)
+    // with the acquirer's CNPJ and authorisation.
+    {"pix com credenciadora sem integracao informada",
+     {tv400},
+     [](TNota& N) { PixComCredenciadora(N, 0); },
+     PixNaoIntegradoComCredenciadora},
+    {"pix com credenciadora nao integrado",
+     {tv400},
+     [](TNota& N) { PixComCredenciadora(N, 2); },
+     PixNaoIntegradoComCredenciadora},
+    {"pix sem credenciadora",
+     {tv400},
+     [](TNota& N) {
+       PixComCredenciadora(N, 0);
+       N.Pag()->First()->card()->SetCNPJ(QString());
+     },
+     {{{"pag", "detPag", "@filhos"}, "tPag vPag"}}},
     {"as sete opcoes de impressao",
      Todos,
      SeteOpcoes,
