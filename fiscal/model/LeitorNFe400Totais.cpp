@@ -74,7 +74,7 @@ void LeInfAdic400(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 
   // Payment observations are kept as they are, wherever they stand. The program's own document
   // begins, after them, with its marker "OBSZEP": the options are its pieces, and the DPEC
-  // registration the entry after them. In another issuer's document the last entry that is not a
+  // registration its entry "REGDPEC". In another issuer's document the last entry that is not a
   // payment's holds the options text, any "OBSZEP" among them counts as the marker, and the
   // registration is the second entry.
   const auto ObsCont = InfAdic.Get_obsCont();

@@ -11,6 +11,7 @@
 #include "fiscal/model/ConversaoLeitor.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "fiscal/model/NotaFiscalEletronica.h"
+#include "fiscal/model/ObservacoesPrograma.h"
 #include "fiscal/xml/XMLDocument.h"
 
 #include <QLatin1StringView>
@@ -93,33 +94,42 @@ void AplicaOpcoesImpressao(const QString& sOpcoes, TNotaFiscalEletronica& Nota);
 bool ComecaComOpcao(const QString& sTexto);
 
 // The options text that the program's writers put in the obsCont list, from the marker "OBSZEP"
-// at entry iSeguinte on: an options text too long for one obsCont is written in pieces, each an
-// entry "OBSZEP" right after the one before and beginning with an option entry, so those pieces
-// are joined to the marker's text. Any other entry after them (a DPEC registration, under the
-// marker or not) ends the options. iSeguinte ends on the first entry after the pieces, where the
-// layouts 3.10 and 4.00 keep the DPEC registration.
+// at entry iSeguinte on: a text too long for one obsCont goes on in the entries right after it,
+// CampoPedacoOBSZEP(2, 3, ...), whose texts follow it as they are. Entries "OBSZEP" right after
+// the marker that begin with an option entry are the pieces of an earlier form, each after a
+// ";". Any other entry ends the options (a DPEC registration under the marker too). iSeguinte
+// ends on the first entry after the pieces, where the layouts 3.10 and 4.00 keep the DPEC
+// registration.
 template <class TLista>
 QString TextoOpcoesEmPedacos(const TLista& ObsCont, int& iSeguinte)
 {
   QString sTexto = ObsCont.Get_Item(iSeguinte++).Get_xTexto();
+  int nPedaco = 2;
   for (const int nTotal = ObsCont.Count(); iSeguinte < nTotal; ++iSeguinte) {
     const auto Pedaco = ObsCont.Get_Item(iSeguinte);
-    if (Pedaco.Get_xCampo() != u"OBSZEP")
-      break;
+    const QString sCampo = Pedaco.Get_xCampo();
     const QString sPedaco = Pedaco.Get_xTexto();
-    if (!ComecaComOpcao(sPedaco))
+    if (sCampo == CampoPedacoOBSZEP(nPedaco)) {
+      sTexto += sPedaco;
+      ++nPedaco;
+    } else if (sCampo == u"OBSZEP" && ComecaComOpcao(sPedaco))
+      sTexto += u';' + sPedaco;
+    else
       break;
-    sTexto += u';' + sPedaco;
   }
   return sTexto;
 }
 
-// The obsCont entry iRegistro, after the options, where the layouts 3.10 and 4.00 keep the DPEC
-// registration: read only when the document has more than one obsFisco.
+// The DPEC registration of the layouts 3.10 and 4.00: the obsCont "REGDPEC" where the program's
+// writers put it, whatever else the document holds; in a document without one, the entry
+// iRegistro after the options, read only when the document has more than one obsFisco.
 template <class TInfAdic, class TLista>
 auto EntradaRegistroDPEC(const TInfAdic& InfAdic, const TLista& ObsCont, int iRegistro)
     -> std::optional<decltype(ObsCont.Get_Item(0))>
 {
+  for (const auto Obs : ObsCont)
+    if (Obs.Get_xCampo() == sCampoRegistroDPEC)
+      return Obs;
   if (InfAdic.Get_obsFisco().Count() > 1 && ObsCont.Count() > iRegistro)
     return ObsCont.Get_Item(iRegistro);
   return std::nullopt;

@@ -10,7 +10,7 @@ namespace {
 using namespace procNFe_v200;
 using namespace LeitorNFe;
 
-// The print options travel in the obsCont (a longer text in further obsCont "OBSZEP" after it);
+// The print options travel in the obsCont (a longer text in the further obsCont after it);
 // without the program's marker "OBSZEP" the total discount is printed. The obsFisco holds the
 // DPEC registration.
 void LeInfAdic(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)

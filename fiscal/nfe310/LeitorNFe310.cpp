@@ -17,10 +17,11 @@ void LeTotal(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
     Nota.TotalICMS()->SetvICMSDeson(LeDecimal(ICMSTot->Val_vICMSDeson()));
 }
 
-// The print options travel in the first obsCont (with the pieces "OBSZEP" that continue it);
-// without the program's marker "OBSZEP" the total discount is printed. A document with more than
-// one obsFisco carries the DPEC registration in the obsCont after the options, whose marker
-// counts as well (the registration under the marker is no piece of the options).
+// The print options travel in the first obsCont (with the pieces that continue it); without the
+// program's marker "OBSZEP" the total discount is printed. The DPEC registration is the obsCont
+// "REGDPEC" of the program's writers; without one, a document with more than one obsFisco
+// carries it in the obsCont after the options, whose marker counts as well (the registration
+// under the marker is no piece of the options).
 void LeInfAdic(const TXMLInfNFe& Inf, TNotaFiscalEletronica& Nota)
 {
   const auto InfAdic = LeTextosAdicionais(Inf, Nota);

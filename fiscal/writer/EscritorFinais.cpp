@@ -25,18 +25,52 @@ QString TextoOBSZEP(const TNotaFiscalEletronica& Nota, bool bIncluiPAG)
   return sTexto;
 }
 
+namespace {
+constexpr qsizetype nTamanhoTexto = 60;
+
+// Where the piece that begins at nInicio can end, as far as it can go: before the position i
+// whose character and the one before are not blanks (nor the halves of one character), right
+// after a ";" when bAposSeparador; -1 when nowhere.
+qsizetype FimDoPedaco(const QString& sTexto, qsizetype nInicio, bool bAposSeparador)
+{
+  for (qsizetype i = nInicio + nTamanhoTexto; i > nInicio; --i) {
+    const QChar cAntes = sTexto[i - 1];
+    if (cAntes > u' ' && sTexto[i] > u' ' && !cAntes.isHighSurrogate() && (!bAposSeparador || cAntes == u';'))
+      return i;
+  }
+  return -1;
+}
+
+// The fewest pieces the text takes from nInicio on (each as long as it can be); a rest that
+// cannot be cut counts as more than any text takes.
+qsizetype MenosPedacos(const QString& sTexto, qsizetype nInicio)
+{
+  qsizetype nPedacos = 1;
+  for (; sTexto.size() - nInicio > nTamanhoTexto; ++nPedacos) {
+    nInicio = FimDoPedaco(sTexto, nInicio, false);
+    if (nInicio < 0)
+      return sTexto.size() + 1;
+  }
+  return nPedacos;
+}
+} // namespace
+
 QStringList PartesOBSZEP(const QString& sTexto)
 {
-  constexpr qsizetype nTamanhoTexto = 60;
-  if (sTexto.size() <= nTamanhoTexto)
-    return {sTexto};
   QStringList Partes;
-  for (const QStringView sEntrada : QStringView(sTexto).split(u';')) {
-    if (!Partes.isEmpty() && Partes.last().size() + 1 + sEntrada.size() <= nTamanhoTexto)
-      Partes.last() += u';' + sEntrada.toString();
-    else
-      Partes << sEntrada.toString();
+  qsizetype nInicio = 0;
+  while (sTexto.size() - nInicio > nTamanhoTexto) {
+    qsizetype nFim = FimDoPedaco(sTexto, nInicio, false);
+    if (nFim < 0)
+      break;
+    // After a ";" when the rest takes no more pieces from there.
+    if (const qsizetype nAposSeparador = FimDoPedaco(sTexto, nInicio, true);
+        nAposSeparador > 0 && MenosPedacos(sTexto, nAposSeparador) <= MenosPedacos(sTexto, nFim))
+      nFim = nAposSeparador;
+    Partes << sTexto.mid(nInicio, nFim - nInicio);
+    nInicio = nFim;
   }
+  Partes << sTexto.mid(nInicio);
   return Partes;
 }
 

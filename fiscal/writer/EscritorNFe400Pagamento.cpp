@@ -54,26 +54,23 @@ void GeraDetPag(const TNotaFiscalEletronica& Nota, const TTPag& Pag, const TXMLD
         C.Set_idTermPag(Card.idTermPag());
     }
   };
-  // The acquirer's data go with an integration that is written (greater than zero).
-  const auto Autorizado = [&Card](int nTpIntegra) {
-    return !Card.CNPJ().isEmpty() && nTpIntegra > 0 && !Card.cAut().isEmpty();
-  };
+  // A card or instant payment for which the model gives no integration is written as not
+  // integrated (2); the acquirer's data go with the integration written, as for one given 2.
+  const int nTpIntegra = Card.tpIntegra() == 0 ? 2 : Card.tpIntegra();
+  const bool bAutorizado = !Card.CNPJ().isEmpty() && nTpIntegra > 0 && !Card.cAut().isEmpty();
   if (nTPag == 3 || nTPag == 4) {
-    // A card payment for which the model gives no integration is written as not integrated (2);
-    // the acquirer's data follow that written value, as for a card given 2.
-    const int nTpIntegra = Card.tpIntegra() == 0 ? 2 : Card.tpIntegra();
     const auto C = G.Get_card();
     C.Set_tpIntegra(FormataInteiro(nTpIntegra));
-    if (Autorizado(nTpIntegra) && Card.tBand() > 0) {
+    if (bAutorizado && Card.tBand() > 0) {
       C.Set_CNPJ(CNPJ14(Card.CNPJ()));
       C.Set_tBand(FormataInteiro(Card.tBand(), 2));
       C.Set_cAut(Card.cAut());
     } else
       C.Set_tBand(FormataInteiro(Card.tBand(), 2));
     Recebedor(C);
-  } else if (nTPag == 17 && Autorizado(Card.tpIntegra())) {
+  } else if (nTPag == 17 && bAutorizado) {
     const auto C = G.Get_card();
-    C.Set_tpIntegra(FormataInteiro(Card.tpIntegra()));
+    C.Set_tpIntegra(FormataInteiro(nTpIntegra));
     C.Set_CNPJ(CNPJ14(Card.CNPJ()));
     C.Set_cAut(Card.cAut());
     Recebedor(C);

@@ -5,6 +5,7 @@
 // items.
 
 #include "fiscal/model/NFeSerializer.h"
+#include "fiscal/model/ObservacoesPrograma.h"
 #include "fiscal/writer/EscritorNFe.h"
 #include "fiscal/writer/FormatoNFe.h"
 
@@ -247,19 +248,23 @@ void GeraDuplicatas(const TNotaFiscalEletronica& Nota, const TInf& Inf)
 QString TextoOBSZEP(const TNotaFiscalEletronica& Nota, bool bIncluiPAG);
 
 // The OBSZEP text in pieces of at most the 60 characters that the layouts give the text of an
-// obsCont, cut between its entries: a text that fits is one piece, and an entry longer than that
-// is a piece of its own (which the document check refuses).
+// obsCont, which put together as they are give the text back: a text that fits is one piece.
+// Pieces are cut only between two characters that are not blanks (the layouts' texts begin and
+// end with a visible character), into the fewest pieces; of the cuts that keep them fewest, the
+// last one right after a ";" where there is one, so that the options stay whole. A text with no
+// such place to cut keeps its rest in one piece, which the document check refuses.
 QStringList PartesOBSZEP(const QString& sTexto);
 
-// One obsCont "OBSZEP" for each piece of sTexto (PartesOBSZEP), added to Lista in their order: a
-// reader joins the pieces that follow each other.
+// One obsCont for each piece of sTexto (PartesOBSZEP), added to Lista in their order: the first
+// "OBSZEP", the further ones CampoPedacoOBSZEP(2, 3, ...).
 template <class TLista>
 void GeraOBSZEP(const QString& sTexto, const TLista& Lista)
 {
-  for (const QString& sParte : PartesOBSZEP(sTexto)) {
+  const QStringList Partes = PartesOBSZEP(sTexto);
+  for (qsizetype i = 0; i < Partes.size(); ++i) {
     const auto G = Lista.Add();
-    G.Set_xCampo(QStringLiteral("OBSZEP"));
-    G.Set_xTexto(sParte);
+    G.Set_xCampo(i == 0 ? QStringLiteral("OBSZEP") : CampoPedacoOBSZEP(int(i) + 1));
+    G.Set_xTexto(Partes[i]);
   }
 }
 

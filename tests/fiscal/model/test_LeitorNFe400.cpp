@@ -466,9 +466,22 @@ TEST(LeitorNFe400, ObservacoesEOpcoesDeImpressao)
        "xCampo=\"REGDPEC\"><xTexto>REG2</xTexto></obsCont><obsFisco xCampo=\"F1\"><xTexto>1</xTexto></obsFisco>"
        "<obsFisco xCampo=\"F2\"><xTexto>2</xTexto></obsFisco></infAdic>",
        true, true, "S", "PAG1,PDESC,TDESC,IMPCRT", "REG2"},
+      // The registration the program's writers put under "REGDPEC" is read whatever the obsFisco.
       {"<infAdic><obsCont xCampo=\"OBSZEP\"><xTexto>PDESC=S;IMPCRT=S</xTexto></obsCont><obsCont xCampo=\"REGDPEC\">"
        "<xTexto>REG3</xTexto></obsCont></infAdic>",
-       true, false, "S", "PDESC,IMPCRT", ""},
+       true, false, "S", "PDESC,IMPCRT", "REG3"},
+      {"<infAdic><obsCont xCampo=\"PAG1\"><xTexto>BOLETO</xTexto></obsCont><obsCont xCampo=\"PAG2\"><xTexto>CARTAO"
+       "</xTexto></obsCont><obsCont xCampo=\"REGDPEC\"><xTexto>REG5</xTexto></obsCont></infAdic>",
+       false, true, "N", "PAG1,PAG2", "REG5"},
+      // The pieces OBSZEP2, OBSZEP3 go on with the text as they are, whatever the cut.
+      {"<infAdic><obsCont xCampo=\"PAG1\"><xTexto>A</xTexto></obsCont><obsCont xCampo=\"OBSZEP\"><xTexto>OBS=AO "
+       "SETOR</xTexto></obsCont><obsCont xCampo=\"OBSZEP2\"><xTexto>;PORTAO 2;PDE</xTexto></obsCont><obsCont "
+       "xCampo=\"OBSZEP3\"><xTexto>SC=S;IMPCRT=S</xTexto></obsCont><obsCont xCampo=\"REGDPEC\"><xTexto>REG6</xTexto>"
+       "</obsCont></infAdic>",
+       true, false, "S", "PAG1,PDESC,IMPCRT", "REG6"},
+      {"<infAdic><obsCont xCampo=\"OBSZEP\"><xTexto>PDESC=S;</xTexto></obsCont><obsCont xCampo=\"OBSZEP3\"><xTexto>"
+       "IMPCRT=S</xTexto></obsCont></infAdic>",
+       true, false, "N", "PDESC", ""},
       // A registration kept under the marker holds no option entry: it is no piece of the options.
       {"<infAdic><obsCont xCampo=\"OBSZEP\"><xTexto>PDESC=S</xTexto></obsCont><obsCont xCampo=\"OBSZEP\"><xTexto>"
        "REG4</xTexto></obsCont><obsFisco xCampo=\"F1\"><xTexto>1</xTexto></obsFisco><obsFisco xCampo=\"F2\"><xTexto>"

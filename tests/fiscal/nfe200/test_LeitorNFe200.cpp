@@ -299,6 +299,11 @@ TEST(LeitorNFe200, OpcoesDeImpressaoEObservacaoDoFisco)
        "<obsFisco xCampo=\"DPEC\"><xTexto>REG-1</xTexto></obsFisco>",
        false, false, true, "N", 2, "REG-1"},
       {"", false, false, true, "N", 0, ""},
+      // The pieces OBSZEP2, OBSZEP3 go on with the text as they are, whatever the cut.
+      {"<obsCont xCampo=\"OBSZEP\"><xTexto>OBS=AO SETOR</xTexto></obsCont><obsCont xCampo=\"OBSZEP2\"><xTexto>"
+       ";PORTAO 2;PDE</xTexto></obsCont><obsCont xCampo=\"OBSZEP3\"><xTexto>SC=S;IMPCRT=S</xTexto></obsCont>"
+       "<obsFisco xCampo=\"REGDPEC\"><xTexto>REG-2</xTexto></obsFisco>",
+       true, false, false, "S", 2, "REG-2"},
   };
   for (const auto& Caso : Casos) {
     SCOPED_TRACE(Caso.sInfAdic);

@@ -195,7 +195,8 @@ TEST(LeitorNFe310Totais, OpcoesDeImpressao)
        "S",
        {"VDESC=S", "IMPCRT=S"},
        "REG7"},
-      {"one obsFisco, two obsCont",
+      // The registration the program's writers put under "REGDPEC" is read whatever the obsFisco.
+      {"one obsFisco, the registration of the program",
        "<infAdic>" + Obs("obsCont", "OBSZEP", "VDESC=S") + Obs("obsCont", "REGDPEC", "REG9") +
            Obs("obsFisco", "A", "1") + "</infAdic>",
        false,
@@ -203,7 +204,19 @@ TEST(LeitorNFe310Totais, OpcoesDeImpressao)
        false,
        "N",
        {"VDESC=S"},
-       ""},
+       "REG9"},
+      // The pieces OBSZEP2, OBSZEP3 go on with the text as they are, whatever the cut; the payments
+      // and the registration after them.
+      {"options in pieces of the program",
+       "<infAdic>" + Obs("obsCont", "OBSZEP", "OBS=AO SETOR") + Obs("obsCont", "OBSZEP2", ";PORTAO 2;VDE") +
+           Obs("obsCont", "OBSZEP3", "SC=S;IMPCRT=S") + Obs("obsCont", "PAG3", "BOLETO") +
+           Obs("obsCont", "REGDPEC", "REG8") + "</infAdic>",
+       false,
+       true,
+       false,
+       "S",
+       {"VDESC=S", "IMPCRT=S"},
+       "REG8"},
   };
   for (const TCasoOpcoes& Caso : Casos) {
     SCOPED_TRACE(Caso.sNome);

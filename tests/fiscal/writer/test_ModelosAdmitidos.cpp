@@ -1,9 +1,11 @@
 // Ordinary models whose every value the layouts admit: a reference to a CT-e, a service item with
-// its chargeability, a card payment without integration data or with the acquirer's, all the print
-// options, a contingency justified without a date, a volume of blanks or with a number between
-// blanks. Each is written in every layout that has it and the text is valid against the published
-// schema of the layout; where the layout has no room for the model, the writer refuses it with a
-// text that names the element and starts with its first word.
+// its chargeability, a card or instant payment without integration data or with the acquirer's,
+// all the print options, a contingency justified without a date, a volume of blanks or with a
+// number between blanks. Each is written in every layout that has it and the text is valid
+// against the published schema of the layout; where the layout has no room for the model, the
+// writer refuses it with a text that names the element and starts with its first word. The print
+// options and the DPEC registration, beside free observations of every kind, are read back by the
+// reader of each layout.
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
 #include "tests/fiscal/writer/ItensLayouts.h"
@@ -12,7 +14,10 @@
 
 #include "tests/support/BancoTeste.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -45,24 +50,33 @@ void Observacao(TNota& N, const QString& sCampo, const QString& sTexto)
   Obs->SetxTexto(sTexto);
 }
 
-void SeteOpcoes(TNota& N)
+// The options of a text "KEY=value;KEY=value" as the model's observations, in its order.
+void Opcoes(TNota& N, const char* sOpcoes)
 {
-  for (const QString& sOpcao : QString::fromLatin1(sSeteOpcoes).split(u';'))
+  for (const QString& sOpcao : QString::fromLatin1(sOpcoes).split(u';', Qt::SkipEmptyParts))
     Observacao(N, sOpcao.section(u'=', 0, 0), sOpcao.section(u'=', 1));
 }
 
-// A DPEC registration number, and the two fiscal observations beside which a reader of layouts
-// 3.10 and 4.00 looks for it among the obsCont.
+void SeteOpcoes(TNota& N) { Opcoes(N, sSeteOpcoes); }
+
+// A DPEC registration number.
 const char* sRegistroDPEC = "335240000012345";
 
-void RegistroDPEC(TNota& N)
+// Two fiscal observations: beside them another issuer's document of layouts 3.10 and 4.00 keeps a
+// DPEC registration in the obsCont after the options.
+void ObservacoesDoFisco(TNota& N)
 {
-  N.SetRegDpec(QString::fromLatin1(sRegistroDPEC));
   for (const char* sCampo : {"F1", "F2"}) {
     TObsFisco* Obs = N.ObsFisco()->Novo();
     Obs->SetxCampo(QString::fromLatin1(sCampo));
     Obs->SetxTexto(QStringLiteral("OBSERVACAO DO FISCO"));
   }
+}
+
+void RegistroDPEC(TNota& N)
+{
+  N.SetRegDpec(QString::fromLatin1(sRegistroDPEC));
+  ObservacoesDoFisco(N);
 }
 
 // The item as a service whose ISS has the chargeability and incentive given.
@@ -96,6 +110,20 @@ void CartaoComCredenciadora(TNota& N, int nTpIntegra)
   Card->SetCNPJ(QStringLiteral("11222333000181"));
   Card->SettBand(1);
   Card->SetcAut(QStringLiteral("AUT123"));
+}
+
+// An instant payment (PIX) of the whole total under the card rules of 2023, with the acquirer's
+// CNPJ and the authorisation code.
+void PixComCredenciadora(TNota& N, int nTpIntegra)
+{
+  N.SetVigencia_NT2023_004(true);
+  TTPag* Pag = N.Pag()->Novo();
+  Pag->SettPag(17);
+  Pag->SetvPag(100);
+  Tcard* Card = Pag->card();
+  Card->SettpIntegra(nTpIntegra);
+  Card->SetCNPJ(QStringLiteral("11222333000181"));
+  Card->SetcAut(QStringLiteral("PIX0001"));
 }
 
 void Contingencia(TNota& N, TFormaEmissao Forma)
@@ -136,6 +164,14 @@ const std::vector<TEsperado> CartaoNaoIntegradoComCredenciadora = {
     {{"pag", "detPag", "card", "tBand"}, "01"},
     {{"pag", "detPag", "card", "cAut"}, "AUT123"}};
 
+// The instant payment of PixComCredenciadora, written as not integrated with the acquirer's data.
+const std::vector<TEsperado> PixNaoIntegradoComCredenciadora = {
+    {{"pag", "detPag", "@filhos"}, "tPag vPag card"},
+    {{"pag", "detPag", "card", "@filhos"}, "tpIntegra CNPJ cAut"},
+    {{"pag", "detPag", "card", "tpIntegra"}, "2"},
+    {{"pag", "detPag", "card", "CNPJ"}, "11222333000181"},
+    {{"pag", "detPag", "card", "cAut"}, "PIX0001"}};
+
 const TCaso Casos[] = {
     {"referencia a um CT-e",
      Todos,
@@ -173,17 +209,34 @@ const TCaso Casos[] = {
      {tv400},
      [](TNota& N) { CartaoComCredenciadora(N, 2); },
      CartaoNaoIntegradoComCredenciadora},
+    // An instant payment follows the same rule: without integration given, not integrated (2)
+    // with the acquirer's CNPJ and authorisation.
+    {"pix com credenciadora sem integracao informada",
+     {tv400},
+     [](TNota& N) { PixComCredenciadora(N, 0); },
+     PixNaoIntegradoComCredenciadora},
+    {"pix com credenciadora nao integrado",
+     {tv400},
+     [](TNota& N) { PixComCredenciadora(N, 2); },
+     PixNaoIntegradoComCredenciadora},
+    {"pix sem credenciadora",
+     {tv400},
+     [](TNota& N) {
+       PixComCredenciadora(N, 0);
+       N.Pag()->First()->card()->SetCNPJ(QString());
+     },
+     {{{"pag", "detPag", "@filhos"}, "tPag vPag"}}},
     {"as sete opcoes de impressao",
      Todos,
      SeteOpcoes,
-     {{{"infAdic", "obsCont", "xTexto"}, "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S"}}},
+     {{{"infAdic", "obsCont", "xTexto"}, "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S;"}}},
     {"as sete opcoes de impressao e o registro DPEC",
      Todos,
      [](TNota& N) {
        SeteOpcoes(N);
        RegistroDPEC(N);
      },
-     {{{"infAdic", "obsCont", "xTexto"}, "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S"}}},
+     {{{"infAdic", "obsCont", "xTexto"}, "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S;"}}},
     {"contingencia FS justificada sem data",
      {tv200},
      [](TNota& N) { Contingencia(N, feContingenciaOFF); },
@@ -233,53 +286,160 @@ TEST(ModelosAdmitidos, EscritoEValidoEmCadaLeiaute)
     }
 }
 
-// The texts of the OBSZEP observations of a written document, in their order.
-QStringList TextosOBSZEP(const QString& sXml)
+// The pieces of the options text of a written document, in their order: the obsCont "OBSZEP" and
+// the ones right after it named OBSZEP2, OBSZEP3 and so on.
+QStringList PedacosOBSZEP(const QString& sXml)
 {
   TXMLDocument Doc;
   Doc.LoadFromXML(sXml);
   const TXMLNode InfAdic = Doc.DocumentElement().FindChild("infNFe").FindChild("infAdic");
-  QStringList Textos;
-  for (int i = 0; i < InfAdic.ChildNodesCount(); ++i)
-    if (const TXMLNode Obs = InfAdic.ChildNode(i);
-        Obs.NodeName() == u"obsCont" && Obs.GetAttribute("xCampo") == u"OBSZEP")
-      Textos << Obs.FindChild("xTexto").Text();
-  return Textos;
+  QStringList Pedacos;
+  for (int i = 0; i < InfAdic.ChildNodesCount(); ++i) {
+    const TXMLNode Obs = InfAdic.ChildNode(i);
+    if (Obs.NodeName() != u"obsCont")
+      continue;
+    const QString sCampo = Obs.GetAttribute("xCampo");
+    const QString sEsperado =
+        Pedacos.isEmpty() ? QStringLiteral("OBSZEP") : QStringLiteral("OBSZEP") + QString::number(Pedacos.size() + 1);
+    if (sCampo == sEsperado)
+      Pedacos << Obs.FindChild("xTexto").Text();
+    else if (!Pedacos.isEmpty())
+      break;
+  }
+  return Pedacos;
 }
 
-// Options that do not fit the 60 characters of one observation go into the next ones, cut between
-// options: each option stays whole, and the reader of each layout reads every one back, also with
-// a DPEC registration written after them. The registration comes back where the layout's writer
-// carries it as its reader looks for it: layout 2.00 in its obsFisco, layout 4.00 in the obsCont
-// after the options beside two obsFisco; the writer of layout 3.10 writes no obsFisco, so its
-// reader leaves the registration unread.
-TEST(ModelosAdmitidos, OpcoesDeImpressaoEmObservacoesQueCabem)
+// A free observation whose ";" falls where a text of 60 characters ends, one with a blank after
+// its ";", a short one with a ";" and one longer than an obsCont holds.
+const char* sPortao = "ENTREGAR SOMENTE APOS CONFIRMACAO TELEFONICA COM O SETOR;PORTAO 2";
+const char* sPortaria = "RECEBIMENTO DE SEGUNDA A SEXTA DAS 8 AS 17 HORAS; PORTARIA B";
+const char* sFragil = "VIDRO;FRAGIL";
+const char* sLonga = "MERCADORIA CONFERIDA NA DOCA 3 PELO SETOR DE RECEBIMENTO, LACRES 0012345 E 0012346 INTACTOS, "
+                     "VOLUMES SEM AVARIA, PALETES DEVOLVIDOS AO TRANSPORTADOR NO ATO";
+
+// The seven options with other values than "S".
+const char* sOpcoesMistas = "PDESC=N;VDESC=S;TDESC=N;VTRANSP=1;SEMIPI=N;IDHSAIDA=S;IMPCRT=2";
+
+// The print options a reader gives back. Without any option the program writes no marker of its
+// options in layouts 4.00 and 3.10, and its 2.00 text may hold only payments: whether the total
+// discount is printed is then the readers' choice for other issuers' documents, not compared.
+struct TOpcoesLidas
+{
+  bool bPerDesc, bValDesc;
+  std::optional<bool> bTotDesc;
+  bool bSemIPI, bDtHrSaida;
+  const char* sTransp;
+  const char* sCRT;
+};
+const TOpcoesLidas Sete = {true, true, true, true, true, "S", "S"};
+const TOpcoesLidas Mistas = {false, true, false, false, true, "1", "2"};
+const TOpcoesLidas Nenhuma = {false, false, std::nullopt, false, false, "", "N"};
+
+using TObservacoes = std::vector<std::pair<const char*, const char*>>;
+
+struct TCasoOpcoes
+{
+  const char* sNome;
+  TObservacoes Antes;  // the model's observations before its options
+  const char* sOpcoes; // the options, "" for none
+  TObservacoes Depois; // and after them
+  const char* sRegistro;
+  TOpcoesLidas Lidas;
+  const char* sPedacos = nullptr; // the pieces of layouts 4.00 and 3.10 joined by "|", where shown
+  bool bObsFisco = false;         // ObservacoesDoFisco too (written by layout 4.00)
+};
+
+const TObservacoes DoisPagamentos = {{"PAG", "BOLETO"}, {"PAG", "CARTAO"}};
+
+// The seven options cut after the sixth: each option stays whole.
+const char* sSetePedacos = "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S;|IMPCRT=S";
+
+const TCasoOpcoes CasosOpcoes[] = {
+    {"as sete opcoes", {}, sSeteOpcoes, {}, "", Sete, sSetePedacos},
+    {"as sete opcoes e o registro", {}, sSeteOpcoes, {}, sRegistroDPEC, Sete, sSetePedacos},
+    {"as sete opcoes, o registro e as observacoes do fisco", {}, sSeteOpcoes, {}, sRegistroDPEC, Sete, nullptr, true},
+    {"';' no fim de 60 caracteres antes das opcoes", {{"OBS", sPortao}}, sOpcoesMistas, {}, sRegistroDPEC, Mistas},
+    {"';' longe de um corte depois das opcoes", {}, sOpcoesMistas, {{"OBS", sFragil}}, "", Mistas},
+    {"branco depois do ';'", {{"OBS", sPortaria}}, sSeteOpcoes, {}, sRegistroDPEC, Sete},
+    {"observacao longa", {}, sSeteOpcoes, {{"OBS", sLonga}}, sRegistroDPEC, Sete},
+    {"registro sem opcoes", {}, "", {}, sRegistroDPEC, Nenhuma},
+    {"registro depois de dois pagamentos sem opcoes", DoisPagamentos, "", {}, sRegistroDPEC, Nenhuma},
+    {"pagamentos, opcoes, ';' no fim de 60 caracteres e registro",
+     DoisPagamentos,
+     sOpcoesMistas,
+     {{"OBS", sPortao}},
+     sRegistroDPEC,
+     Mistas},
+};
+
+// What the program writes it reads back: the model of the case is written in the layout, is valid
+// against the published schemas, its options text comes whole out of its pieces (each at most the
+// 60 characters of an obsCont), and the layout's reader gives back every option and the DPEC
+// registration, whatever the free observations beside them hold.
+void VerificaIdaEVolta(const TCasoOpcoes& Caso, TVersao Versao)
+{
+  // The options text as the layouts define it: every observation as field=text, in the model's
+  // order, those of payments apart in layouts 4.00 and 3.10.
+  QStringList Entradas;
+  const auto Observacoes = [&Entradas, Versao](TNota& N, const TObservacoes& Lista) {
+    for (const auto& [sCampo, sTexto] : Lista) {
+      Observacao(N, QString::fromLatin1(sCampo), QString::fromLatin1(sTexto));
+      if (Versao == tv200 || std::string_view(sCampo) != "PAG")
+        Entradas << QString::fromLatin1(sCampo) + u'=' + QString::fromLatin1(sTexto);
+    }
+  };
+  const TEscrita Escrita = EscreveAjustada(Versao, [&](TNota& N) {
+    Observacoes(N, Caso.Antes);
+    Opcoes(N, Caso.sOpcoes);
+    if (*Caso.sOpcoes)
+      Entradas << QString::fromLatin1(Caso.sOpcoes);
+    Observacoes(N, Caso.Depois);
+    N.SetRegDpec(QString::fromLatin1(Caso.sRegistro));
+    if (Caso.bObsFisco)
+      ObservacoesDoFisco(N);
+  });
+  ASSERT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
+  for (const QString& sEsquema : EsquemasDoLayout(Versao)) {
+    const QString sErros = ErrosDeEsquema(DocumentoParaEsquema(Escrita.sXml), ArquivoFixture(sEsquema));
+    EXPECT_TRUE(sErros.isEmpty()) << sEsquema.toStdString() << ": " << sErros.toStdString();
+  }
+  const QStringList Pedacos = PedacosOBSZEP(Escrita.sXml);
+  EXPECT_EQ(Pedacos.join(QString()).toStdString(), Entradas.join(u';').toStdString());
+  if (Caso.sPedacos && Versao != tv200)
+    EXPECT_EQ(Pedacos.join(u'|').toStdString(), Caso.sPedacos);
+  // No option is cut in two: a program that reads one piece reads its options whole.
+  for (const QString& sOpcao : QString::fromLatin1(Caso.sOpcoes).split(u';', Qt::SkipEmptyParts))
+    EXPECT_TRUE(std::any_of(Pedacos.begin(), Pedacos.end(), [&sOpcao](const QString& sPedaco) {
+      return sPedaco.split(u';').contains(sOpcao);
+    })) << sOpcao.toStdString();
+
+  TNota Lida;
+  QString sErro;
+  ASSERT_FALSE(XMLParaNota(Escrita.sXml, Lida, sErro)) << sErro.toStdString();
+  EXPECT_EQ(Lida.ImpPerDesc(), Caso.Lidas.bPerDesc);
+  EXPECT_EQ(Lida.ImpValDesc(), Caso.Lidas.bValDesc);
+  if (Caso.Lidas.bTotDesc)
+    EXPECT_EQ(Lida.ImpTotDesc(), *Caso.Lidas.bTotDesc);
+  EXPECT_EQ(Lida.NaoImpIPIItem(), Caso.Lidas.bSemIPI);
+  EXPECT_EQ(Lida.ImpDtHrSaida(), Caso.Lidas.bDtHrSaida);
+  EXPECT_EQ(Lida.TranspBranco().toStdString(), Caso.Lidas.sTransp);
+  EXPECT_EQ(Lida.ImpCRT().toStdString(), Caso.Lidas.sCRT);
+  EXPECT_EQ(Lida.RegDpec().toStdString(), Caso.sRegistro);
+  // Each option comes back as an observation of the model, in its order (the payments apart).
+  QStringList OpcoesLidas;
+  for (const auto& Obs : *Lida.ObsCont())
+    if (!Obs->xCampo().startsWith(u"PAG"))
+      OpcoesLidas << Obs->xCampo() + u'=' + Obs->xTexto();
+  EXPECT_EQ(OpcoesLidas.join(u';').toStdString(), Caso.sOpcoes);
+}
+
+TEST(ModelosAdmitidos, OpcoesERegistroDPECLidosDeVolta)
 {
   RegistraLeitoresNFe();
-  for (const bool bRegistro : {false, true})
+  for (const TCasoOpcoes& Caso : CasosOpcoes)
     for (const TVersao Versao : Todos) {
-      SCOPED_TRACE(std::string(NomeLayout(Versao)) + (bRegistro ? " com registro DPEC" : ""));
-      const TEscrita Escrita = EscreveAjustada(Versao, [bRegistro](TNota& N) {
-        SeteOpcoes(N);
-        if (bRegistro)
-          RegistroDPEC(N);
-      });
-      EXPECT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
-      const QStringList Textos = TextosOBSZEP(Escrita.sXml);
-      EXPECT_EQ(Textos.join(u'|').toStdString(), "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S|IMPCRT=S");
-      EXPECT_EQ(Textos.join(u';').toStdString(), sSeteOpcoes);
-      TNota Lida;
-      QString sErro;
-      ASSERT_FALSE(XMLParaNota(Escrita.sXml, Lida, sErro)) << sErro.toStdString();
-      EXPECT_TRUE(Lida.ImpPerDesc());
-      EXPECT_TRUE(Lida.ImpValDesc());
-      EXPECT_TRUE(Lida.ImpTotDesc());
-      EXPECT_EQ(Lida.TranspBranco(), "S");
-      EXPECT_TRUE(Lida.NaoImpIPIItem());
-      EXPECT_TRUE(Lida.ImpDtHrSaida());
-      EXPECT_EQ(Lida.ImpCRT(), "S");
-      EXPECT_EQ(Lida.ObsCont()->Count(), 7);
-      EXPECT_EQ(Lida.RegDpec().toStdString(), bRegistro && Versao != tv310 ? sRegistroDPEC : "");
+      SCOPED_TRACE(std::string(Caso.sNome) + " / " + NomeLayout(Versao));
+      VerificaIdaEVolta(Caso, Versao);
     }
 }
 
@@ -306,12 +466,13 @@ const TRecusa Recusas[] = {
        SeteOpcoes(N);
      },
      "O elemento infAdic/obsCont[11] passa das 10 ocorrências que o leiaute admite"},
-    {"opcao maior que uma observacao", Todos,
+    // An option and an observation of 600 characters: ten pieces of 60 and an eleventh.
+    {"observacao maior que as dez observacoes", Todos,
      [](TNota& N) {
        Observacao(N, QStringLiteral("PDESC"), QStringLiteral("S"));
-       Observacao(N, QStringLiteral("OBS"), QString(60, u'X'));
+       Observacao(N, QStringLiteral("OBS"), QString(600, u'X'));
      },
-     "O elemento infAdic/obsCont[2]/xTexto tem um valor que o leiaute não admite (64 caracteres, no máximo 60)"},
+     "O elemento infAdic/obsCont[11] passa das 10 ocorrências que o leiaute admite"},
     // infNFe/@Id: "NFe" and the 44 characters of the key.
     {"chave que nao e de 44 digitos", Todos, [](TNota& N) { N.SetChaveDeAcesso(QStringLiteral("123")); },
      "O atributo Id de infNFe tem um valor que o leiaute não admite (\"NFe123\")"},
