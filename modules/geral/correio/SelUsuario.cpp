@@ -117,7 +117,10 @@ void TfrmSelUsuario::radRevendaClick()
   for (cds->First(); !cds->Eof(); cds->Next()) {
     if (cds->FieldByName(QStringLiteral("REVENDA"))->AsInteger() == aplPv.Revenda())
       iAtual = cbxRevenda->count();
-    cbxRevenda->addItem(cds->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString());
+    // Each entry keeps its company and dealership: two dealerships may share a trade name.
+    cbxRevenda->addItem(cds->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString(),
+                        QVariantList{cds->FieldByName(QStringLiteral("EMPRESA"))->AsInteger(),
+                                     cds->FieldByName(QStringLiteral("REVENDA"))->AsInteger()});
   }
   cbxRevenda->setCurrentIndex(iAtual);
   cbxRevendaChange();
@@ -125,15 +128,10 @@ void TfrmSelUsuario::radRevendaClick()
 
 void TfrmSelUsuario::cbxRevendaChange()
 {
-  // The first dealership listed with the chosen name.
-  iPvEmpresaRevenda = iPvRevenda = -1;
-  TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsRevendaCon"));
-  for (cds->First(); !cds->Eof(); cds->Next())
-    if (cds->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString() == cbxRevenda->currentText()) {
-      iPvEmpresaRevenda = cds->FieldByName(QStringLiteral("EMPRESA"))->AsInteger();
-      iPvRevenda = cds->FieldByName(QStringLiteral("REVENDA"))->AsInteger();
-      break;
-    }
+  // The chosen entry's dealership.
+  const QVariantList lRevenda = cbxRevenda->currentData().toList();
+  iPvEmpresaRevenda = lRevenda.size() == 2 ? lRevenda[0].toInt() : -1;
+  iPvRevenda = lRevenda.size() == 2 ? lRevenda[1].toInt() : -1;
   Aplica(rRevenda);
 }
 

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -516,6 +517,63 @@ TEST_F(Correio, SeletorDeDestinatarios)
   };
   nova.btnParaClick();
   EXPECT_EQ(nova.edtPara->text(), u"ANA,BETO");
+}
+
+// Two dealerships of two companies under one trade name: the picker lists the users of the entry
+// chosen from the keyboard, each one's own.
+TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
+{
+  Banco().Executa({
+      "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 3, 'Centro')",
+      "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (2, 3, 'Centro')",
+      "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (4, 'DANI', 'Dani Melo', 'S')",
+      "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (5, 'EDU', 'Edu Prado', 'S')",
+      "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (6, 'GIL', 'Gil Rocha', 'S')",
+      "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (4, 1, 3)",
+      "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (5, 2, 3)",
+      "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (6, 2, 3)",
+  });
+  const auto usuariosDa = [this](int iEmpresa, int iRevenda) {
+    QStringList l;
+    QSqlQuery q(Banco().Conexao());
+    EXPECT_TRUE(q.exec(QStringLiteral("select u.LOGIN from GER_USUARIO_REVENDA r join GER_USUARIO u on u.USUARIO = "
+                                      "r.USUARIO where r.EMPRESA = %1 and r.REVENDA = %2 and u.ATIVO = 'S' "
+                                      "order by u.LOGIN")
+                           .arg(iEmpresa)
+                           .arg(iRevenda)));
+    while (q.next())
+      l << q.value(0).toString().trimmed();
+    return l;
+  };
+  const QStringList lCentro1 = usuariosDa(1, 3);
+  const QStringList lCentro2 = usuariosDa(2, 3);
+  ASSERT_EQ(lCentro1, QStringList({"DANI"}));
+  ASSERT_EQ(lCentro2, QStringList({"EDU", "GIL"}));
+
+  Apl().SetEmpresa(1);
+  Apl().SetRevenda(3);
+  TfrmSelUsuario frm(Apl(), *dm);
+  frm.show();
+  frm.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frm.radRevenda->isChecked(); }, 2000));
+  // The last dealership of code 3 comes chosen: company 2's.
+  EXPECT_EQ(frm.cbxRevenda->currentText(), u"Centro");
+  EXPECT_EQ(frm.cbxRevenda->currentIndex(), frm.cbxRevenda->count() - 1);
+  EXPECT_EQ(frm.Listados().join(u','), lCentro2.join(u','));
+
+  frm.cbxRevenda->setFocus();
+  QTest::keyClick(frm.cbxRevenda, Qt::Key_Up);
+  EXPECT_EQ(frm.cbxRevenda->currentText(), u"Centro");
+  EXPECT_EQ(frm.Listados().join(u','), lCentro1.join(u','));
+  QTest::keyClick(frm.cbxRevenda, Qt::Key_Down);
+  EXPECT_EQ(frm.cbxRevenda->currentText(), u"Centro");
+  EXPECT_EQ(frm.Listados().join(u','), lCentro2.join(u','));
+  frm.btnMarcaTodosClick();
+  QTest::keyClick(frm.cbxRevenda, Qt::Key_Return);
+  EXPECT_EQ(frm.result(), QDialog::Accepted);
+  EXPECT_EQ(frm.lstUsuarios.join(u','), lCentro2.join(u','));
 }
 
 TEST_F(Correio, ComandoAbreUmaJanelaSo)
