@@ -436,6 +436,33 @@ TEST_F(Correio, OpcoesGravamOIntervalo)
             u"A aplicação precisa ser reinicializada para que as novas configurações sejam aplicadas.");
 }
 
+// A value typed and saved is what the dialog shows when opened again, as the database holds it.
+TEST_F(Correio, OpcoesReabertasMostramOIntervaloGravado)
+{
+  const auto guardado = [this] { return con.Valor("select INTERVALO_MSG from GER_USUARIO where USUARIO = 1").toInt(); };
+  {
+    TfrmOpcoesCorreio frm(Apl(), *dm);
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    EXPECT_EQ(frm.edtIntervaloMsg->value(), guardado());
+    frm.edtIntervaloMsg->setFocus();
+    QTest::keyClick(frm.edtIntervaloMsg, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(frm.edtIntervaloMsg, "25");
+    QTest::mouseClick(frm.btnOk, Qt::LeftButton);
+    EXPECT_EQ(frm.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(guardado(), 25);
+  // The module's user list, which the main window's message timer reads, holds it too.
+  TClientDataSet* cdsUsuarios = dm->Cds("cdsUsuarioCon");
+  ASSERT_TRUE(cdsUsuarios->Locate("USUARIO", 1));
+  EXPECT_EQ(cdsUsuarios->FieldByName("INTERVALO_MSG")->AsInteger(), 25);
+  TfrmOpcoesCorreio frm(Apl(), *dm);
+  frm.show();
+  EXPECT_EQ(frm.edtIntervaloMsg->value(), 25);
+  EXPECT_FALSE(frm.btnOk->isEnabled());
+}
+
 // A value the database refuses, or a user without a row, is not stored: no restart is asked for,
 // the user is told and the dialog stays open.
 TEST_F(Correio, OpcoesNaoGravadasNaoPedemReinicio)
