@@ -113,16 +113,21 @@ void TfrmSelUsuario::radRevendaClick()
   if (!cds->Active())
     cds->Open();
   cbxRevenda->clear();
-  int iAtual = -1;
+  // The signed-in dealership comes chosen; without it in the list, the last one of its code.
+  int iAtual = -1, iDaEmpresa = -1;
   for (cds->First(); !cds->Eof(); cds->Next()) {
-    if (cds->FieldByName(QStringLiteral("REVENDA"))->AsInteger() == aplPv.Revenda())
+    const int iEmpresa = cds->FieldByName(QStringLiteral("EMPRESA"))->AsInteger();
+    const int iRevenda = cds->FieldByName(QStringLiteral("REVENDA"))->AsInteger();
+    if (iRevenda == aplPv.Revenda()) {
       iAtual = cbxRevenda->count();
+      if (iEmpresa == aplPv.Empresa())
+        iDaEmpresa = iAtual;
+    }
     // Each entry keeps its company and dealership: two dealerships may share a trade name.
     cbxRevenda->addItem(cds->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString(),
-                        QVariantList{cds->FieldByName(QStringLiteral("EMPRESA"))->AsInteger(),
-                                     cds->FieldByName(QStringLiteral("REVENDA"))->AsInteger()});
+                        QVariantList{iEmpresa, iRevenda});
   }
-  cbxRevenda->setCurrentIndex(iAtual);
+  cbxRevenda->setCurrentIndex(iDaEmpresa >= 0 ? iDaEmpresa : iAtual);
   cbxRevendaChange();
 }
 

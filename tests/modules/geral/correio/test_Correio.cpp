@@ -546,8 +546,8 @@ TEST_F(Correio, SeletorDeDestinatarios)
   EXPECT_EQ(nova.edtPara->text(), u"ANA,BETO");
 }
 
-// Two dealerships of two companies under one trade name: the picker lists the users of the entry
-// chosen from the keyboard, each one's own.
+// Two dealerships of two companies under one trade name and code: the picker comes on the signed-in
+// one and lists the users of the entry chosen from the keyboard, each one's own.
 TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
 {
   Banco().Executa({
@@ -585,22 +585,25 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return frm.radRevenda->isChecked(); }, 2000));
-  // The last dealership of code 3 comes chosen: company 2's.
-  EXPECT_EQ(frm.cbxRevenda->currentText(), u"Centro");
-  EXPECT_EQ(frm.cbxRevenda->currentIndex(), frm.cbxRevenda->count() - 1);
-  EXPECT_EQ(frm.Listados().join(u','), lCentro2.join(u','));
+  // Listed by company and dealership (Matriz, Filial, Centro 1.3, Centro 2.3): the signed-in
+  // dealership comes chosen, not the other company's of the same code.
+  ASSERT_EQ(frm.cbxRevenda->count(), 4);
+  EXPECT_EQ(frm.cbxRevenda->currentIndex(), 2);
+  EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
 
   frm.cbxRevenda->setFocus();
-  QTest::keyClick(frm.cbxRevenda, Qt::Key_Up);
-  EXPECT_EQ(frm.cbxRevenda->currentText(), u"Centro");
-  EXPECT_EQ(frm.Listados().join(u','), lCentro1.join(u','));
   QTest::keyClick(frm.cbxRevenda, Qt::Key_Down);
   EXPECT_EQ(frm.cbxRevenda->currentText(), u"Centro");
-  EXPECT_EQ(frm.Listados().join(u','), lCentro2.join(u','));
+  EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro2.join(u',').toStdString());
+  QTest::keyClick(frm.cbxRevenda, Qt::Key_Up);
+  EXPECT_EQ(frm.cbxRevenda->currentText(), u"Centro");
+  EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
+  QTest::keyClick(frm.cbxRevenda, Qt::Key_Down);
+  EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro2.join(u',').toStdString());
   frm.btnMarcaTodosClick();
   QTest::keyClick(frm.cbxRevenda, Qt::Key_Return);
   EXPECT_EQ(frm.result(), QDialog::Accepted);
-  EXPECT_EQ(frm.lstUsuarios.join(u','), lCentro2.join(u','));
+  EXPECT_EQ(frm.lstUsuarios.join(u',').toStdString(), lCentro2.join(u',').toStdString());
 }
 
 TEST_F(Correio, ComandoAbreUmaJanelaSo)
