@@ -87,8 +87,10 @@ QString ValorUrl(const QString& sValor);
 
 // What the monitor may keep of a request's address, body or answer: the value of every name of
 // one list of secret and personal names becomes "***" wherever the name comes with it (keys of a
-// JSON text, also of JSON carried in a string, "name": value pairs of any text, items of a query
-// string, of an address's fragment or of a form body, header lines such as Authorization, XML
-// elements and attributes, the password of an address's user part); e-mail addresses and
-// CPF/CNPJ-like numbers of any text are masked; a long text is cut, with its length noted.
+// JSON text, also of JSON carried in a string or quoted in other text, "name": value and
+// 'name': value pairs of any text, name = value, items of a query string (also JSON
+// percent-encoded in one), of an address's fragment or of a form body, header lines such as
+// Authorization, XML elements (also escaped, or never closed) and attributes, the password of an
+// address's user part); e-mail addresses and CPF/CNPJ-like numbers of any text are masked; a long
+// text is cut, with its length noted.
 QString MascaraTraceWeb(const QString& sTexto);

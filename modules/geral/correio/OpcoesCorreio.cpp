@@ -45,11 +45,20 @@ void TfrmOpcoesCorreio::showEvent(QShowEvent* pEvento)
   FormShow();
 }
 
+TClientDataSet* TfrmOpcoesCorreio::UsuariosGravados()
+{
+  // The general module's user list read again: the value written below goes through a dataset
+  // of its own, and the list's readers (this dialog, the main window's message timer) take what
+  // is stored.
+  TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsUsuarioCon"));
+  cds->Close();
+  cds->Open();
+  return cds;
+}
+
 void TfrmOpcoesCorreio::FormShow()
 {
-  TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsUsuarioCon"));
-  if (!cds->Active())
-    cds->Open();
+  TClientDataSet* cds = UsuariosGravados();
   disconnect(edtIntervaloMsg, nullptr, this, nullptr);
   if (cds->Locate(QStringLiteral("USUARIO"), aplPv.Usuario()) &&
       !cds->FieldByName(QStringLiteral("INTERVALO_MSG"))->IsNull())
@@ -88,6 +97,7 @@ void TfrmOpcoesCorreio::btnOkClick()
     MensagemDlg(sNaoGravado + (sErro.isEmpty() ? QString() : QStringLiteral("\r\n") + sErro), mtError, mbOK);
     return;
   }
+  UsuariosGravados();
   MensagemDlg(QStringLiteral("A aplicação precisa ser reinicializada para que as novas configurações sejam "
                              "aplicadas."),
               mtInformation, mbOK);

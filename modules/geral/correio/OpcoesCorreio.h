@@ -7,6 +7,7 @@
 class QPushButton;
 class QSpinBox;
 class TAplicacao;
+class TClientDataSet;
 class TdmGeral;
 
 class TfrmOpcoesCorreio : public QDialog
@@ -27,6 +28,9 @@ protected:
   void showEvent(QShowEvent* pEvento) override;
 
 private:
+  // The general module's user list, read again from the database.
+  TClientDataSet* UsuariosGravados();
+
   TAplicacao& aplPv;
   TdmGeral& geralPv;
 };

@@ -113,27 +113,30 @@ void TfrmSelUsuario::radRevendaClick()
   if (!cds->Active())
     cds->Open();
   cbxRevenda->clear();
-  int iAtual = -1;
+  // The signed-in dealership comes chosen; without it in the list, the last one of its code.
+  int iAtual = -1, iDaEmpresa = -1;
   for (cds->First(); !cds->Eof(); cds->Next()) {
-    if (cds->FieldByName(QStringLiteral("REVENDA"))->AsInteger() == aplPv.Revenda())
+    const int iEmpresa = cds->FieldByName(QStringLiteral("EMPRESA"))->AsInteger();
+    const int iRevenda = cds->FieldByName(QStringLiteral("REVENDA"))->AsInteger();
+    if (iRevenda == aplPv.Revenda()) {
       iAtual = cbxRevenda->count();
-    cbxRevenda->addItem(cds->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString());
+      if (iEmpresa == aplPv.Empresa())
+        iDaEmpresa = iAtual;
+    }
+    // Each entry keeps its company and dealership: two dealerships may share a trade name.
+    cbxRevenda->addItem(cds->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString(),
+                        QVariantList{iEmpresa, iRevenda});
   }
-  cbxRevenda->setCurrentIndex(iAtual);
+  cbxRevenda->setCurrentIndex(iDaEmpresa >= 0 ? iDaEmpresa : iAtual);
   cbxRevendaChange();
 }
 
 void TfrmSelUsuario::cbxRevendaChange()
 {
-  // The first dealership listed with the chosen name.
-  iPvEmpresaRevenda = iPvRevenda = -1;
-  TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsRevendaCon"));
-  for (cds->First(); !cds->Eof(); cds->Next())
-    if (cds->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString() == cbxRevenda->currentText()) {
-      iPvEmpresaRevenda = cds->FieldByName(QStringLiteral("EMPRESA"))->AsInteger();
-      iPvRevenda = cds->FieldByName(QStringLiteral("REVENDA"))->AsInteger();
-      break;
-    }
+  // The chosen entry's dealership.
+  const QVariantList lRevenda = cbxRevenda->currentData().toList();
+  iPvEmpresaRevenda = lRevenda.size() == 2 ? lRevenda[0].toInt() : -1;
+  iPvRevenda = lRevenda.size() == 2 ? lRevenda[1].toInt() : -1;
   Aplica(rRevenda);
 }
 

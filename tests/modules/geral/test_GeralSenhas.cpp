@@ -1,10 +1,17 @@
 // Passwords, the daily wrong-password limit, password history, sign-in variables and the
 // production-database marker, on a real database.
 #include "tests/modules/geral/GeralTeste.h"
+#include "tests/updater/LinhaPresa.h"
 
+#include "db/MonitorSQL.h"
 #include "platform/Utilitarios.h"
 
 #include <QApplication>
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -151,6 +158,91 @@ TEST_F(GeralSenhas, MarcaDaBaseDeProducao)
   EXPECT_EQ(Utilitarios::DeCript(sMarca), (Apl().DataBase() + "-TROV").toUpper());
   Apl().SetDataBase("/outro/banco.fdb");
   EXPECT_FALSE(dm->EhBaseDeProducao());
+}
+
+// The mark written while other workstations write company 1's row at the same time: each read of
+// the mark finds another workstation just holding the row (writing no mark), which commits once
+// this one's write waits on it, so the write meets a conflict and reads the mark again. Three
+// attempts at most: two conflicts leave the third to write the mark; conflicts on every attempt
+// raise the third one's error, with no mark written.
+TEST_F(GeralSenhas, MarcaDaBaseTentaTresVezesContraOutrasEstacoes)
+{
+  Banco().Executa({"insert into GER_EMPRESA (EMPRESA) values (1)"});
+  Apl().SetUsuarioOracle("trov");
+  const QString sMarca = Utilitarios::Cript((Apl().DataBase() + "-TROV").toUpper());
+  const struct
+  {
+    const char* sCaso;
+    int iOutras; // reads of the mark met by another workstation's write
+    bool bGrava;
+  } aCasos[] = {{"two conflicts", 2, true}, {"a conflict on every attempt", 4, false}};
+  for (const auto& c : aCasos) {
+    SCOPED_TRACE(c.sCaso);
+    Banco().Executa({"update GER_EMPRESA set BASE_PRODUCAO = null where EMPRESA = 1"});
+    std::vector<std::unique_ptr<TLinhaPresa>> lOutras;
+    int iLeituras = 0, iEscritas = 0;
+    const std::thread::id idTeste = std::this_thread::get_id();
+    std::function<void(const QString&, const QString&)> fAnterior;
+    fAnterior = TMonitorSQL::DefineObservador([&](const QString& sTipo, const QString& sComando) {
+      if (fAnterior)
+        fAnterior(sTipo, sComando);
+      if (std::this_thread::get_id() != idTeste)
+        return;
+      if (sComando.contains("select BASE_PRODUCAO from GER_EMPRESA") && ++iLeituras <= c.iOutras)
+        lOutras.push_back(std::make_unique<TLinhaPresa>(
+            Banco().Arquivo(), "update GER_EMPRESA set BASE_PRODUCAO = BASE_PRODUCAO where EMPRESA = 1",
+            "UPDATE GER_EMPRESA"));
+      if (sComando.contains("update GER_EMPRESA set BASE_PRODUCAO"))
+        ++iEscritas;
+    });
+    QString sErro;
+    bool bProducao = false;
+    try {
+      bProducao = dm->EhBaseDeProducao();
+    } catch (const EDatabaseError& e) {
+      sErro = e.Mensagem();
+    }
+    TMonitorSQL::DefineObservador(fAnterior);
+    for (const auto& outra : lOutras) {
+      EXPECT_TRUE(outra->Presa());
+      EXPECT_TRUE(outra->Esperada());
+      outra->Libera();
+    }
+    EXPECT_EQ(iLeituras, 3);
+    EXPECT_EQ(iEscritas, 3);
+    EXPECT_EQ(bProducao, c.bGrava);
+    EXPECT_EQ(sErro.isEmpty(), c.bGrava) << sErro.toStdString();
+    if (!c.bGrava)
+      EXPECT_TRUE(sErro.contains("update conflicts", Qt::CaseInsensitive)) << sErro.toStdString();
+    EXPECT_EQ(Valor("select coalesce(BASE_PRODUCAO, '') from GER_EMPRESA where EMPRESA = 1").toString(),
+              c.bGrava ? sMarca : QString());
+  }
+}
+
+// Any other error of the write is raised at once, as the database gave it, with no mark written.
+TEST_F(GeralSenhas, MarcaDaBaseRecusadaLevantaOErroSemNovaTentativa)
+{
+  Banco().Executa({"insert into GER_EMPRESA (EMPRESA) values (1)", "create exception E_MARCA 'marca recusada'",
+                   "create trigger T_MARCA for GER_EMPRESA before update as "
+                   "begin if (new.BASE_PRODUCAO is distinct from old.BASE_PRODUCAO) then exception E_MARCA; end"});
+  int iEscritas = 0;
+  std::function<void(const QString&, const QString&)> fAnterior;
+  fAnterior = TMonitorSQL::DefineObservador([&](const QString& sTipo, const QString& sComando) {
+    if (fAnterior)
+      fAnterior(sTipo, sComando);
+    if (sComando.contains("update GER_EMPRESA set BASE_PRODUCAO"))
+      ++iEscritas;
+  });
+  QString sErro;
+  try {
+    dm->EhBaseDeProducao();
+  } catch (const EDatabaseError& e) {
+    sErro = e.Mensagem();
+  }
+  TMonitorSQL::DefineObservador(fAnterior);
+  EXPECT_TRUE(sErro.contains("marca recusada")) << sErro.toStdString();
+  EXPECT_EQ(iEscritas, 1);
+  EXPECT_TRUE(Valor("select BASE_PRODUCAO from GER_EMPRESA where EMPRESA = 1").isNull());
 }
 
 } // namespace

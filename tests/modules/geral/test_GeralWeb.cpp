@@ -191,9 +191,33 @@ TEST_F(GeralWeb, MascaraDoTrace)
       {R"("{\"token\":\"tk3\",\"n\":1}")", R"("{\"n\":1,\"token\":\"***\"}")"},
       {R"(Erro 400: "{\"usuario\":{\"Senha\":\"x2\"}}" em "a\"b")",
        R"(Erro 400: "{\"usuario\":{\"Senha\":\"***\"}}" em "a\"b")"},
+      // An end tag with blanks or a line break before its close; an element never closed (the text
+      // cut, or its parent closed); XML escaped in another text, with its attributes.
+      {"<login><senha>S3nh@</senha ><token>t1</token\r\n></login>",
+       "<login><senha>***</senha ><token>***</token\r\n></login>"},
+      {"<login><usuario>ANA</usuario><senha>S3nh@", "<login><usuario>ANA</usuario><senha>***"},
+      {"<login><senha>S3nh@</login><n>1</n>", "<login><senha>***</login><n>1</n>"},
+      {R"({"xml":"&lt;login&gt;&lt;senha tipo=\"a\"&gt;S3nh@&lt;/senha&gt;&lt;n&gt;1&lt;/n&gt;&lt;/login&gt;"})",
+       R"({"xml":"&lt;login&gt;&lt;senha tipo=\"a\"&gt;***&lt;/senha&gt;&lt;n&gt;1&lt;/n&gt;&lt;/login&gt;"})"},
+      // A quoted JSON after an unbalanced quote; JSON percent-encoded in a query item; pairs in
+      // single quotes; name = value.
+      {R"(Erro em a"b: "{\"senha\":\"x3\",\"n\":1}" fim)", R"(Erro em a"b: "{\"n\":1,\"senha\":\"***\"}" fim)"},
+      {"GET - http://h/a?dados=%7B%22senha%22%3A%22x4%22%2C%22n%22%3A1%7D&p=1",
+       "GET - http://h/a?dados=%7B%22n%22%3A1%2C%22senha%22%3A%22***%22%7D&p=1"},
+      {"{'senha': 'x5', 'n': 1, 'pin': 1234}", "{'senha': '***', 'n': 1, 'pin': ***}"},
+      {"falha: password = x6 no servidor; Server=h;Password=x7;User=ANA",
+       "falha: password = *** no servidor; Server=h;Password=***;User=ANA"},
+      // Credentials, PINs, one-time passwords and authentication, the short names only as words of
+      // their own: not inside "spinner", "opinião" or "author".
+      {R"({"credencial":"c1","pin":"1234","otp":"999","auth":"a1","codigoPin":"p2","PIN":"p3","spinner":"s",)"
+       R"("opinião":"o","author":"Ana","AUTHOR":"Bia"})",
+       R"({"AUTHOR":"Bia","PIN":"***","auth":"***","author":"Ana","codigoPin":"***","credencial":"***",)"
+       R"("opinião":"o","otp":"***","pin":"***","spinner":"s"})"},
+      {"GET - http://h/a?pin=1234&spinner=2&otp=9&author=Ana\r\nX-Auth: a1\r\nAuthor: Ana",
+       "GET - http://h/a?pin=***&spinner=2&otp=***&author=Ana\r\nX-Auth: ***\r\nAuthor: Ana"},
   };
   for (const auto& c : Casos)
-    EXPECT_EQ(MascaraTraceWeb(QString::fromUtf8(c.sTexto)), QString::fromUtf8(c.sEsperado)) << c.sTexto;
+    EXPECT_EQ(MascaraTraceWeb(QString::fromUtf8(c.sTexto)).toStdString(), c.sEsperado) << c.sTexto;
   const QString sLongo = MascaraTraceWeb(QString(5000, u'a'));
   EXPECT_LT(sLongo.size(), 2100);
   EXPECT_TRUE(sLongo.endsWith("[5000 caracteres]"));

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -435,6 +436,33 @@ TEST_F(Correio, OpcoesGravamOIntervalo)
             u"A aplicação precisa ser reinicializada para que as novas configurações sejam aplicadas.");
 }
 
+// A value typed and saved is what the dialog shows when opened again, as the database holds it.
+TEST_F(Correio, OpcoesReabertasMostramOIntervaloGravado)
+{
+  const auto guardado = [this] { return con.Valor("select INTERVALO_MSG from GER_USUARIO where USUARIO = 1").toInt(); };
+  {
+    TfrmOpcoesCorreio frm(Apl(), *dm);
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    EXPECT_EQ(frm.edtIntervaloMsg->value(), guardado());
+    frm.edtIntervaloMsg->setFocus();
+    QTest::keyClick(frm.edtIntervaloMsg, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(frm.edtIntervaloMsg, "25");
+    QTest::mouseClick(frm.btnOk, Qt::LeftButton);
+    EXPECT_EQ(frm.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(guardado(), 25);
+  // The module's user list, which the main window's message timer reads, holds it too.
+  TClientDataSet* cdsUsuarios = dm->Cds("cdsUsuarioCon");
+  ASSERT_TRUE(cdsUsuarios->Locate("USUARIO", 1));
+  EXPECT_EQ(cdsUsuarios->FieldByName("INTERVALO_MSG")->AsInteger(), 25);
+  TfrmOpcoesCorreio frm(Apl(), *dm);
+  frm.show();
+  EXPECT_EQ(frm.edtIntervaloMsg->value(), 25);
+  EXPECT_FALSE(frm.btnOk->isEnabled());
+}
+
 // A value the database refuses, or a user without a row, is not stored: no restart is asked for,
 // the user is told and the dialog stays open.
 TEST_F(Correio, OpcoesNaoGravadasNaoPedemReinicio)
@@ -516,6 +544,66 @@ TEST_F(Correio, SeletorDeDestinatarios)
   };
   nova.btnParaClick();
   EXPECT_EQ(nova.edtPara->text(), u"ANA,BETO");
+}
+
+// Two dealerships of two companies under one trade name and code: the picker comes on the signed-in
+// one and lists the users of the entry chosen from the keyboard, each one's own.
+TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
+{
+  Banco().Executa({
+      "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 3, 'Centro')",
+      "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (2, 3, 'Centro')",
+      "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (4, 'DANI', 'Dani Melo', 'S')",
+      "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (5, 'EDU', 'Edu Prado', 'S')",
+      "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (6, 'GIL', 'Gil Rocha', 'S')",
+      "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (4, 1, 3)",
+      "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (5, 2, 3)",
+      "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (6, 2, 3)",
+  });
+  const auto usuariosDa = [this](int iEmpresa, int iRevenda) {
+    QStringList l;
+    QSqlQuery q(Banco().Conexao());
+    EXPECT_TRUE(q.exec(QStringLiteral("select u.LOGIN from GER_USUARIO_REVENDA r join GER_USUARIO u on u.USUARIO = "
+                                      "r.USUARIO where r.EMPRESA = %1 and r.REVENDA = %2 and u.ATIVO = 'S' "
+                                      "order by u.LOGIN")
+                           .arg(iEmpresa)
+                           .arg(iRevenda)));
+    while (q.next())
+      l << q.value(0).toString().trimmed();
+    return l;
+  };
+  const QStringList lCentro1 = usuariosDa(1, 3);
+  const QStringList lCentro2 = usuariosDa(2, 3);
+  ASSERT_EQ(lCentro1, QStringList({"DANI"}));
+  ASSERT_EQ(lCentro2, QStringList({"EDU", "GIL"}));
+
+  Apl().SetEmpresa(1);
+  Apl().SetRevenda(3);
+  TfrmSelUsuario frm(Apl(), *dm);
+  frm.show();
+  frm.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frm.radRevenda->isChecked(); }, 2000));
+  // Listed by company and dealership (Matriz, Filial, Centro 1.3, Centro 2.3): the signed-in
+  // dealership comes chosen, not the other company's of the same code.
+  ASSERT_EQ(frm.cbxRevenda->count(), 4);
+  EXPECT_EQ(frm.cbxRevenda->currentIndex(), 2);
+  EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
+
+  frm.cbxRevenda->setFocus();
+  QTest::keyClick(frm.cbxRevenda, Qt::Key_Down);
+  EXPECT_EQ(frm.cbxRevenda->currentText(), u"Centro");
+  EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro2.join(u',').toStdString());
+  QTest::keyClick(frm.cbxRevenda, Qt::Key_Up);
+  EXPECT_EQ(frm.cbxRevenda->currentText(), u"Centro");
+  EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
+  QTest::keyClick(frm.cbxRevenda, Qt::Key_Down);
+  EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro2.join(u',').toStdString());
+  frm.btnMarcaTodosClick();
+  QTest::keyClick(frm.cbxRevenda, Qt::Key_Return);
+  EXPECT_EQ(frm.result(), QDialog::Accepted);
+  EXPECT_EQ(frm.lstUsuarios.join(u',').toStdString(), lCentro2.join(u',').toStdString());
 }
 
 TEST_F(Correio, ComandoAbreUmaJanelaSo)

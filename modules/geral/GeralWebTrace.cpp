@@ -1,0 +1,378 @@
+// What the SQL monitor may keep of a web request's address, body and answer: the values of one
+// list of secret and personal names masked wherever a name comes with its value. Every pass is
+// linear in the text: no pattern backtracks over a whole payload, and a name's value is looked
+// for only once the name is known to be sensitive.
+#include "modules/geral/GeralWeb.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr qsizetype iMaximoTrace = 2000;
+const QString sMascara = QStringLiteral("***");
+
+// Calls f with each word of a name: runs of letters, split where a small letter meets a capital
+// ("codigo|Pin") and before the capital that begins a word of small letters after other capitals
+// ("CEP|Entrega"; a plural "s" alone stays: "CEPs").
+template <class F>
+void ParaCadaPalavra(QStringView sNome, F f)
+{
+  const qsizetype n = sNome.size();
+  qsizetype i = 0;
+  while (i < n) {
+    if (!sNome[i].isLetter()) {
+      ++i;
+      continue;
+    }
+    qsizetype j = i + 1;
+    for (; j < n && sNome[j].isLetter(); ++j) {
+      if (sNome[j].isUpper() && sNome[j - 1].isLower())
+        break;
+      if (sNome[j].isUpper() && sNome[j - 1].isUpper() && j + 1 < n && sNome[j + 1].isLower() &&
+          !(sNome[j + 1] == u's' && (j + 2 == n || !sNome[j + 2].isLower())))
+        break;
+    }
+    f(sNome.mid(i, j - i));
+    i = j;
+  }
+}
+
+// The names whose values a trace never shows, in one list for every place a name comes with its
+// value (JSON keys, query, fragment and form items, headers, XML elements and attributes, "name":
+// value and name = value pairs of any text): secrets (passwords, keys, tokens and credentials by
+// their many names) and personal data. Compared in lower case, by part of the name; the short
+// names that are also parts of ordinary words ("Accept", "spinner", "opinião", "author") only as
+// a word of their own, alone or in the plural ("CEP", "cep_entrega", "enderecoCep", "PIN",
+// "codigoPin", "otp", "X-Auth").
+bool ChaveSensivel(const QString& sChave)
+{
+  static const char* const aPartes[] = {
+      "senha",    "password", "passwd",   "pass",     "pwd",        "token",       "secret",
+      "authorization",        "key",      "chave",    "cookie",     "credencial",  "credenciais",
+      "credential",           "cpf",      "cnpj",     "cgc",        "nome",        "email",
+      "telefone", "fone",     "celular",  "endereco", "bairro",     "nascimento"};
+  static const QLatin1StringView aPalavras[] = {QLatin1StringView("cep"), QLatin1StringView("pin"),
+                                                QLatin1StringView("otp"), QLatin1StringView("auth")};
+  const QString sMinuscula = sChave.toLower();
+  for (const char* p : aPartes)
+    if (sMinuscula.contains(QLatin1String(p)))
+      return true;
+  bool bSensivel = false;
+  ParaCadaPalavra(sChave, [&](QStringView sPalavra) {
+    for (QLatin1StringView p : aPalavras) {
+      const bool bPlural = sPalavra.size() == p.size() + 1 && sPalavra.endsWith(u's', Qt::CaseInsensitive);
+      bSensivel = bSensivel || sPalavra.chopped(bPlural ? 1 : 0).compare(p, Qt::CaseInsensitive) == 0;
+    }
+  });
+  return bSensivel;
+}
+
+// A span of the text and what takes its place.
+struct TTrecho
+{
+  qsizetype iInicio;
+  qsizetype iFim;
+  QString sTexto = sMascara;
+};
+
+// The spans that fTrecho picks from the matches of re (none keeps the match as it is) take the
+// place fTrecho gives them; a match that begins inside a span already replaced is left to it.
+template <class F>
+QString MascaraTrechos(const QString& sTexto, const QRegularExpression& re, F fTrecho)
+{
+  QString sResultado;
+  qsizetype iFim = 0;
+  for (const QRegularExpressionMatch& m : re.globalMatch(sTexto)) {
+    if (m.capturedStart() < iFim)
+      continue;
+    const std::optional<TTrecho> trecho = fTrecho(m);
+    if (!trecho || trecho->iInicio < iFim)
+      continue;
+    sResultado += QStringView(sTexto).mid(iFim, trecho->iInicio - iFim);
+    sResultado += trecho->sTexto;
+    iFim = trecho->iFim;
+  }
+  sResultado += QStringView(sTexto).mid(iFim);
+  return sResultado;
+}
+
+// A value that may be shown: neither empty nor null.
+bool ValorComConteudo(QStringView sValor) { return !sValor.isEmpty() && sValor != u"null"; }
+
+// The values that follow a sensitive name in the matches of re: the name is the capture
+// iNome (percent-encoded in an address or a form), the value the capture iValor.
+QString MascaraValores(const QString& sTexto, const QRegularExpression& re, int iNome, int iValor)
+{
+  return MascaraTrechos(sTexto, re, [&](const QRegularExpressionMatch& m) {
+    std::optional<TTrecho> trecho;
+    if (ValorComConteudo(m.capturedView(iValor)) &&
+        ChaveSensivel(QUrl::fromPercentEncoding(m.captured(iNome).toUtf8())))
+      trecho = TTrecho{m.capturedStart(iValor), m.capturedEnd(iValor)};
+    return trecho;
+  });
+}
+
+// The text as one JSON value (an object, an array, or a scalar such as a reply that is one quoted
+// JSON text), read inside an array so that a scalar is taken too.
+std::optional<QJsonValue> ValorJson(QStringView sTexto)
+{
+  QByteArray baJson = "[";
+  baJson += sTexto.toUtf8();
+  baJson += ']';
+  QJsonParseError erro;
+  const QJsonDocument doc = QJsonDocument::fromJson(baJson, &erro);
+  if (erro.error != QJsonParseError::NoError || doc.array().size() != 1)
+    return std::nullopt;
+  return doc.array().first();
+}
+
+QString TextoJson(const QJsonValue& v)
+{
+  const QByteArray ba = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(ba.mid(1, ba.size() - 2));
+}
+
+QJsonValue MascaraJson(const QJsonValue& v);
+
+QJsonObject MascaraObjeto(const QJsonObject& obj)
+{
+  QJsonObject r;
+  for (auto it = obj.begin(); it != obj.end(); ++it)
+    r.insert(it.key(),
+             ChaveSensivel(it.key()) && !it.value().isNull() ? QJsonValue(sMascara) : MascaraJson(it.value()));
+  return r;
+}
+
+// A string that holds a JSON object or array (a field carrying a serialised object) is masked as
+// JSON too and kept as its compact text.
+QJsonValue MascaraJson(const QJsonValue& v)
+{
+  if (v.isObject())
+    return MascaraObjeto(v.toObject());
+  if (v.isArray()) {
+    QJsonArray a;
+    for (const QJsonValue& e : v.toArray())
+      a.append(MascaraJson(e));
+    return a;
+  }
+  if (v.isString()) {
+    const std::optional<QJsonValue> interno = ValorJson(v.toString());
+    if (interno && (interno->isObject() || interno->isArray()))
+      return TextoJson(MascaraJson(*interno));
+  }
+  return v;
+}
+
+// Where the string literal opened by the double quote at iAbre ends (its closing quote); -1 when
+// it is not closed.
+qsizetype FimDoLiteral(const QString& sTexto, qsizetype iAbre)
+{
+  for (qsizetype i = iAbre + 1; i < sTexto.size(); ++i) {
+    if (sTexto[i] == u'\\')
+      ++i;
+    else if (sTexto[i] == u'"')
+      return i;
+  }
+  return -1;
+}
+
+// A text that is one JSON object or array, masked as JSON and written compact; the string literals
+// of any other text (a reply that is one quoted JSON text, an error text that quotes one) only
+// where they hold JSON with something to mask. A literal with nothing to mask may have been opened
+// by a stray quote: its closing quote is tried as the opening of the next one, so a quoted JSON
+// after an unbalanced quote is still found.
+QString MascaraTextoJson(const QString& sTexto)
+{
+  const std::optional<QJsonValue> valor = ValorJson(sTexto);
+  if (valor && (valor->isObject() || valor->isArray()))
+    return TextoJson(MascaraJson(*valor));
+  QString sResultado;
+  qsizetype iFim = 0;
+  for (qsizetype iAbre = sTexto.indexOf(u'"'); iAbre >= 0;) {
+    const qsizetype iFecha = FimDoLiteral(sTexto, iAbre);
+    if (iFecha < 0)
+      break;
+    const std::optional<QJsonValue> literal = ValorJson(QStringView(sTexto).mid(iAbre, iFecha + 1 - iAbre));
+    const QJsonValue mascarado = literal ? MascaraJson(*literal) : QJsonValue();
+    if (!literal || mascarado == *literal) {
+      iAbre = iFecha;
+      continue;
+    }
+    sResultado += QStringView(sTexto).mid(iFim, iAbre - iFim);
+    sResultado += TextoJson(mascarado);
+    iFim = iFecha + 1;
+    iAbre = sTexto.indexOf(u'"', iFim);
+  }
+  sResultado += QStringView(sTexto).mid(iFim);
+  return sResultado;
+}
+
+// The password of an address's user part ("https://usuario:senha@host/").
+QString MascaraUsuarioUrl(QString sTexto)
+{
+  static const QRegularExpression reUsuario(
+      QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^/?#@\\s:\"]*:)[^/?#@\\s\"]+@"));
+  return sTexto.replace(reUsuario, QStringLiteral("\\1") + sMascara + u'@');
+}
+
+QString MascaraTexto(const QString& sTexto, bool bDecodificaItens);
+
+// Items of a query string, of an address's fragment or of a form body, its first item included
+// ("senha=...&usuario=...", "?token=...", "#access_token=..."): a sensitive name's value is
+// masked; a percent-encoded value (JSON carried in a query item) is decoded, masked as a text of
+// its own and encoded again when something in it was masked.
+QString MascaraItens(const QString& sTexto, bool bDecodificaItens)
+{
+  static const QRegularExpression reItem(QStringLiteral("(^|[?&#])([^=&#?\\s\"]+)=([^&#\\s\"]*)"));
+  return MascaraTrechos(sTexto, reItem, [&](const QRegularExpressionMatch& m) {
+    std::optional<TTrecho> trecho;
+    const QString sValor = m.captured(3);
+    if (!ValorComConteudo(sValor))
+      return trecho;
+    if (ChaveSensivel(QUrl::fromPercentEncoding(m.captured(2).toUtf8()))) {
+      trecho = TTrecho{m.capturedStart(3), m.capturedEnd(3)};
+    } else if (bDecodificaItens && sValor.contains(u'%')) {
+      const QString sDecodificado = QUrl::fromPercentEncoding(sValor.toUtf8());
+      const QString sMascarado = MascaraTexto(sDecodificado, false);
+      if (sMascarado != sDecodificado)
+        trecho = TTrecho{m.capturedStart(3), m.capturedEnd(3),
+                         QString::fromLatin1(QUrl::toPercentEncoding(sMascarado, QByteArrayLiteral("*")))};
+    }
+    return trecho;
+  });
+}
+
+// Header lines with or without a blank after the colon ("Authorization:Bearer ..."), their value
+// to the end of the line (so that a header after another name on its line is still seen).
+QString MascaraCabecalhos(const QString& sTexto)
+{
+  static const QRegularExpression reCabecalho(QStringLiteral("\\b([A-Za-z][A-Za-z0-9_-]*)[ \\t]*:[ \\t]*(?=[^\\r\\n])"));
+  return MascaraTrechos(sTexto, reCabecalho, [&](const QRegularExpressionMatch& m) {
+    std::optional<TTrecho> trecho;
+    if (ChaveSensivel(m.captured(1))) {
+      qsizetype iFim = m.capturedEnd();
+      while (iFim < sTexto.size() && sTexto[iFim] != u'\r' && sTexto[iFim] != u'\n')
+        ++iFim;
+      if (ValorComConteudo(QStringView(sTexto).mid(m.capturedEnd(), iFim - m.capturedEnd())))
+        trecho = TTrecho{m.capturedEnd(), iFim};
+    }
+    return trecho;
+  });
+}
+
+// "name": value pairs of a text that is no whole JSON (cut, or inside other text), with double or
+// single quotes ({'senha': '...'}); name = value pairs unquoted (password = ...) other than the
+// items of an address or a form, which MascaraItens reads.
+QString MascaraPares(const QString& sTexto)
+{
+  static const QRegularExpression rePares[] = {
+      QRegularExpression(QStringLiteral("\"([^\"\\\\]+)\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)*)\"")),
+      QRegularExpression(QStringLiteral("\"([^\"\\\\]+)\"\\s*:\\s*([^,{}\\[\\]\\s\"]+)")),
+      QRegularExpression(QStringLiteral("'([^'\\\\]+)'\\s*:\\s*'((?:[^'\\\\]|\\\\.)*)'")),
+      QRegularExpression(QStringLiteral("'([^'\\\\]+)'\\s*:\\s*([^,{}\\[\\]\\s'\"]+)")),
+      QRegularExpression(QStringLiteral("(?<![\\w%.?&#-])([A-Za-z_][\\w.-]*)[ \\t]*=[ \\t]*([^\\s&;,\"'<>]+)")),
+  };
+  QString s = sTexto;
+  for (const QRegularExpression& re : rePares)
+    s = MascaraValores(s, re, 1, 2);
+  return s;
+}
+
+// XML attributes (name="value" or name='value').
+QString MascaraAtributos(const QString& sTexto)
+{
+  static const QRegularExpression reAtributo(QStringLiteral("\\b([A-Za-z_][\\w.:-]*)\\s*=\\s*([\"'])(.*?)\\2"));
+  return MascaraValores(sTexto, reAtributo, 1, 3);
+}
+
+// The content of XML elements named like a secret ("<senha>x</senha>", "<ns:Password>...",
+// "<endereco>" with its children), written with the markup given (plain, or escaped inside another
+// text: "&lt;senha&gt;..."): the element's name is taken without its prefix; its end tag may hold
+// blanks before its close ("</senha >"); an element never closed ends at the next end tag of any
+// element, or with the text. The end tags are found once, in one pass.
+QString MascaraElementos(const QString& sTexto, const QRegularExpression& reAbertura,
+                         const QRegularExpression& reFechamento)
+{
+  QHash<QString, QList<qsizetype>> lFinsPorNome;
+  QList<qsizetype> lFins;
+  for (const QRegularExpressionMatch& m : reFechamento.globalMatch(sTexto)) {
+    lFinsPorNome[m.captured(1)].append(m.capturedStart());
+    lFins.append(m.capturedStart());
+  }
+  const auto proximo = [](const QList<qsizetype>& l, qsizetype i) {
+    const auto it = std::lower_bound(l.begin(), l.end(), i);
+    return it == l.end() ? qsizetype(-1) : *it;
+  };
+  return MascaraTrechos(sTexto, reAbertura, [&](const QRegularExpressionMatch& m) {
+    std::optional<TTrecho> trecho;
+    if (!ChaveSensivel(m.captured(2)))
+      return trecho;
+    const qsizetype iInicio = m.capturedEnd();
+    qsizetype iFim = proximo(lFinsPorNome.value(m.captured(1)), iInicio);
+    if (iFim < 0)
+      iFim = proximo(lFins, iInicio);
+    if (iFim < 0)
+      iFim = sTexto.size();
+    if (iFim > iInicio)
+      trecho = TTrecho{iInicio, iFim};
+    return trecho;
+  });
+}
+
+QString MascaraElementosXml(const QString& sTexto)
+{
+  // The element's whole name (with its prefix) and its name; attributes up to the tag's close.
+  static const QString sNome = QStringLiteral("((?:[A-Za-z_][\\w.-]*:)?([A-Za-z_][\\w.-]*))");
+  static const QRegularExpression reAbertura(u'<' + sNome + QStringLiteral("(?:\\s[^<>]*)?(?<!/)>"));
+  static const QRegularExpression reFechamento(QStringLiteral("</") + sNome + QStringLiteral("\\s*>"));
+  static const QRegularExpression reAberturaEscapada(QStringLiteral("&lt;") + sNome +
+                                                     QStringLiteral("(?:\\s(?:[^&<>]|&(?!lt;|gt;))*)?(?<!/)&gt;"));
+  static const QRegularExpression reFechamentoEscapado(QStringLiteral("&lt;/") + sNome + QStringLiteral("\\s*&gt;"));
+  QString s = sTexto;
+  if (s.contains(u'<'))
+    s = MascaraElementos(s, reAbertura, reFechamento);
+  if (s.contains(QLatin1StringView("&lt;")))
+    s = MascaraElementos(s, reAberturaEscapada, reFechamentoEscapado);
+  return s;
+}
+
+// E-mail addresses, CPF and CNPJ (with or without their punctuation, which may be
+// percent-encoded in an address) and other long numbers.
+QString MascaraTextoLivre(QString sTexto)
+{
+  static const QRegularExpression reEmail(QStringLiteral("[A-Za-z0-9._%+-]+(@|%40)[A-Za-z0-9.-]+"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression reDocumento(
+      QStringLiteral("(?<![0-9])(\\d{3}(\\.|%2E)\\d{3}(\\.|%2E)\\d{3}(-|%2D)\\d{2}|"
+                     "\\d{2}(\\.|%2E)\\d{3}(\\.|%2E)\\d{3}(/|%2F)\\d{4}(-|%2D)\\d{2})(?![0-9])|\\d{11,}"),
+      QRegularExpression::CaseInsensitiveOption);
+  sTexto.replace(reEmail, sMascara);
+  sTexto.replace(reDocumento, sMascara);
+  return sTexto;
+}
+
+// The whole masking; a percent-encoded item is decoded only at the first level.
+QString MascaraTexto(const QString& sTexto, bool bDecodificaItens)
+{
+  const QString s = MascaraAtributos(MascaraCabecalhos(MascaraPares(MascaraUsuarioUrl(MascaraTextoJson(sTexto)))));
+  return MascaraTextoLivre(MascaraElementosXml(MascaraItens(s, bDecodificaItens)));
+}
+
+} // namespace
+
+QString MascaraTraceWeb(const QString& sTexto)
+{
+  QString sResultado = MascaraTexto(sTexto, true);
+  if (sResultado.size() > iMaximoTrace)
+    sResultado = sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
+  return sResultado;
+}
