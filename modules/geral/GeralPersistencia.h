@@ -72,7 +72,9 @@ TClientDataSet* DataSetDaGrade(QObject* o);
 // Puts a stored value into a control. bSemValor: the key was missing (the value is empty).
 // Raises std::runtime_error for an integer value that does not read.
 void AplicaValor(QObject* o, TClasse c, const QString& sValor, const QString& sTexto);
-// Empties a dataset and fills it from the rows' JSON, its controls off meanwhile.
+// Empties a dataset and fills it from the rows' JSON, its controls off meanwhile. Rows that
+// cannot be read leave the dataset as it was, and the user is told so (a message dialog naming
+// the dataset and the reason).
 void CarregaDataSet(TClientDataSet* cds, const QString& sJson);
 // The text of item i of a radio group or combo box; empty when there is none.
 QString TextoItem(QObject* o, TClasse c, int i);

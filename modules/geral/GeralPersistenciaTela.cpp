@@ -3,6 +3,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/DialetoBanco.h"
+#include "app/Dialogos.h"
 #include "db/Conexao.h"
 #include "db/Marshal.h"
 #include "db/SQLDataSet.h"
@@ -231,15 +232,28 @@ TClientDataSet* DataSetDaGrade(QObject* o)
 
 void CarregaDataSet(TClientDataSet* cds, const QString& sJson)
 {
-  cds->DisableControls();
-  struct TReativa
+  QString sErro;
   {
-    TClientDataSet* cds;
-    ~TReativa() { cds->EnableControls(); }
-  } reativa{cds};
-  if (!cds->Active() && !cds->FieldDefs().empty())
-    cds->CreateDataSet();
-  TSuperRttiContext().FromJson(QJsonValue(sJson), cds);
+    cds->DisableControls();
+    struct TReativa
+    {
+      TClientDataSet* cds;
+      ~TReativa() { cds->EnableControls(); }
+    } reativa{cds};
+    try {
+      if (!cds->Active() && !cds->FieldDefs().empty())
+        cds->CreateDataSet();
+      TSuperRttiContext().FromJson(QJsonValue(sJson), cds);
+    } catch (const EDatabaseError& e) {
+      sErro = e.Mensagem();
+    } catch (const std::exception& e) {
+      sErro = QString::fromUtf8(e.what());
+    }
+  }
+  if (!sErro.isEmpty())
+    MensagemDlg(QStringLiteral("Os dados gravados da grade [%1] não puderam ser lidos; a grade ficou como estava. %2")
+                    .arg(cds->Name(), sErro),
+                mtError, mbOK);
 }
 
 void AplicaValor(QObject* o, TClasse c, const QString& sValor, const QString& sTexto)
