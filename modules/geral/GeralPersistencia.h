@@ -14,11 +14,11 @@
 // (lines joined by CR LF), QButtonGroup (the radio group: index of the checked button, -1 for
 // none), QComboBox (selected index; not the value combo box), QCheckBox ("True"/"False"), a
 // QListWidget of checkable items (the check-list box: one entry per item), QSpinBox (value),
-// TDatePicker (date "dd/mm/yyyy"), a plain QListWidget (items, one per line), TEditSelRegistro
-// (its Text). Widgets inside another of these (their inner edits) are not entries. A grid (a
-// QTableView over a dataset, or a grid table view) gives its dataset's rows as a "C" row. The
-// label of a control in the change log is its dynamic property "HelpKeyword" trimmed, else its
-// name.
+// TDatePicker (date "dd/mm/yyyy"), a plain QListWidget (items, each followed by CR LF),
+// TEditSelRegistro (its Text). Widgets inside another of these (their inner edits) are not
+// entries. A grid (a QTableView over a dataset, or a grid table view) gives its dataset's rows
+// as a "C" row. The label of a control in the change log is its dynamic property "HelpKeyword"
+// trimmed, else its name.
 
 #include "db/ClientDataSet.h"
 

@@ -485,6 +485,41 @@ TEST_F(GeralTela, GenerationDateCheckShowsItsMessageOncePerPair)
   EXPECT_TRUE(dm->PeriodoOK(&dtp));
 }
 
+QStringList Itens(const QListWidget* lista)
+{
+  QStringList l;
+  for (int i = 0; i < lista->count(); ++i)
+    l << lista->item(i)->text();
+  return l;
+}
+
+// A list box comes back with the lines it had: one empty line, empty lines among others, none.
+// A list is the suite's text of lines, each followed by CR LF, as other programs store it too.
+TEST_F(GeralTela, AListBoxComesBackWithTheLinesItHad)
+{
+  const QList<QStringList> casos{{""}, {"", "a;", "", ""}, {}, {"a", "b"}};
+  for (const QStringList& lLinhas : casos) {
+    SCOPED_TRACE(lLinhas.join("|").toStdString());
+    TTela t;
+    t.lstArquivos->addItems(lLinhas);
+    Salva("G", &t.form);
+    TTela r;
+    r.lstArquivos->addItem("antes");
+    dm->CarregaConfTelaPeriodo(1, 1, 500, di, df, &r.form);
+    EXPECT_EQ(Itens(r.lstArquivos), lLinhas);
+  }
+  const struct
+  {
+    QString sTexto;
+    QStringList lLinhas;
+  } textos[] = {{"a\r\nb\r\n", {"a", "b"}}, {"\r\n", {""}}, {"", {}}, {"a\r\n\r\nb", {"a", "", "b"}}};
+  TTela r;
+  for (const auto& c : textos) {
+    dm->ConfiguraComponente(r.lstArquivos, c.sTexto, "");
+    EXPECT_EQ(Itens(r.lstArquivos), c.lLinhas) << c.sTexto.toStdString();
+  }
+}
+
 // The rows of a grid dataset, each its text and the hexadecimal of its bytes.
 QStringList LinhasNotas(TClientDataSet& cds)
 {
