@@ -241,10 +241,12 @@ TResultadoAplicacao TDataSetProvider::ApplyUpdates(const TDelta& delta, int iMax
   const bool bPropria = !pCon->InTransaction();
   const int iTransacao = bPropria ? pCon->BeginTransaction() : 0;
   // Inside the caller's transaction, changes undone above the maximum go back to a savepoint
-  // set before the first of them; the caller's transaction goes on. With no maximum nothing is
-  // ever undone, so no savepoint is set.
+  // set before the first of them; the caller's transaction goes on. It is set only where the
+  // apply can write a change and still pass its maximum, which takes maximum + 1 refused changes
+  // besides the written one (a refused statement writes nothing). With no maximum nothing is
+  // ever undone.
   const TDialetoBanco* pDialeto = nullptr;
-  if (!bPropria && iMaxErros != -1) {
+  if (!bPropria && iMaxErros >= 0 && delta.vAlteracoes.size() > size_t(iMaxErros) + 1) {
     pDialeto = &DialetoDaConexao(*pCon);
     pCon->ExecuteDirect(pDialeto->AbreSavepoint(sSavepointAplicacao));
   }

@@ -9,8 +9,8 @@
 // located by "is null". Values are bound, never written into the text. A statement that
 // touches no row is an error ("record changed by another user"). The changes run inside the
 // connection's open transaction, under a savepoint that is undone when the errors exceed the
-// maximum (the transaction goes on), or inside one of their own that is rolled back then
-// (-1: no maximum, nothing undone).
+// maximum (the transaction goes on; set only when a change can be written before that), or
+// inside one of their own that is rolled back then (-1: no maximum, nothing undone).
 
 #include "db/SQLDataSet.h"
 

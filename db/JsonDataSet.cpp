@@ -23,9 +23,14 @@ QString DataHoraIso(const QDateTime& dt)
          QStringLiteral("%1:%2").arg(iMin / 60, 2, 10, QLatin1Char('0')).arg(iMin % 60, 2, 10, QLatin1Char('0'));
 }
 
+// Kinds whose bytes are written as Base64 text and read back from it.
+bool TipoBase64(TFieldType eTipo) { return eTipo == ftBlob || eTipo == ftGraphic || eTipo == ftStream; }
+
 // The member a field value gives; nullopt when the kind is not written. v is not null.
 std::optional<QJsonValue> MembroDoValor(TFieldType eTipo, const QVariant& v)
 {
+  if (TipoBase64(eTipo))
+    return QJsonValue(Base64Mime(v.toByteArray()));
   switch (eTipo) {
   case ftString: return QJsonValue(v.toString());
   case ftMemo:
@@ -47,9 +52,6 @@ std::optional<QJsonValue> MembroDoValor(TFieldType eTipo, const QVariant& v)
   case ftDate: return QJsonValue(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
   case ftDateTime: return QJsonValue(DataHoraIso(v.toDateTime()));
   case ftTimeStamp: return QJsonValue(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-  case ftBlob:
-  case ftGraphic:
-  case ftStream: return QJsonValue(Base64Mime(v.toByteArray()));
   default: return std::nullopt;
   }
 }
@@ -97,6 +99,33 @@ QString TextoDoMembro(const QJsonValue& v)
   if (v.isArray() || v.isObject())
     return TextoJson(v);
   return ValorComoTexto(v.toVariant());
+}
+
+// The bytes of a Base64 member, blanks and line breaks allowed anywhere in it.
+QByteArray BytesBase64(const QString& sTexto, const QString& sCampo)
+{
+  QByteArray b = sTexto.toLatin1();
+  b.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+  const QByteArray::FromBase64Result r = QByteArray::fromBase64Encoding(b, QByteArray::AbortOnBase64DecodingErrors);
+  if (!r)
+    throw EDatabaseError(QStringLiteral("O valor do campo %1 não é um texto Base64 válido.").arg(sCampo));
+  return r.decoded;
+}
+
+// The value a member gives a field: date-times read as ISO 8601, the kinds written in Base64
+// decoded, the others converted from the member's text by the field's kind. Raises
+// EDatabaseError for a value that does not read.
+QVariant ValorDoMembro(const TField& f, const QJsonValue& v)
+{
+  if (f.DataType() == ftDateTime || f.DataType() == ftTimeStamp) {
+    const QDateTime dt = LeDataHoraISO(v.toString());
+    if (!dt.isValid())
+      throw EDatabaseError(QStringLiteral("'%1' não é uma data e hora ISO 8601 válida.").arg(v.toString()));
+    return dt;
+  }
+  if (TipoBase64(f.DataType()))
+    return BytesBase64(TextoDoMembro(v), f.FieldName());
+  return ConverteValor(TextoDoMembro(v), f.DataType());
 }
 
 TFieldType TipoDerivado(const QJsonArray& linhas, const QString& sMembro)
@@ -247,38 +276,34 @@ void LeJSONGravacao(const QString& sJson, std::unique_ptr<TClientDataSet>& pData
 
 void PreencheDataSetJson(TClientDataSet& DataSet, const QString& sJson)
 {
+  // Every row is read and converted before the dataset is touched: a text that does not read
+  // leaves it as it was.
+  QString sCompacto = sJson;
+  sCompacto.remove(QLatin1Char(' '));
+  const bool bVazio = sJson.trimmed().isEmpty() || sCompacto == QLatin1String("[{}]");
+  std::vector<std::vector<std::pair<TField*, QVariant>>> vLinhas;
+  if (!bVazio) {
+    const QJsonDocument doc = DocumentoJson(sJson);
+    if (!doc.isArray())
+      throw EDatabaseError(QStringLiteral("JSON inválido: uma lista de registros era esperada."));
+    for (const QJsonValue& elemento : doc.array()) {
+      const QJsonObject o = elemento.toObject();
+      std::vector<std::pair<TField*, QVariant>> vCampos;
+      for (auto it = o.begin(); it != o.end(); ++it)
+        if (TField* f = DataSet.FindField(it.key()); f && !it.value().isNull())
+          vCampos.emplace_back(f, ValorDoMembro(*f, it.value()));
+      // An element that sets no field adds no record.
+      if (!vCampos.empty())
+        vLinhas.push_back(std::move(vCampos));
+    }
+  }
   if (DataSet.State() == dsEdit || DataSet.State() == dsInsert)
     DataSet.Delete();
   DataSet.EmptyDataSet();
-  QString sCompacto = sJson;
-  sCompacto.remove(QLatin1Char(' '));
-  if (sJson.trimmed().isEmpty() || sCompacto == QLatin1String("[{}]"))
-    return;
-  const QJsonDocument doc = DocumentoJson(sJson);
-  if (!doc.isArray())
-    throw EDatabaseError(QStringLiteral("JSON inválido: uma lista de registros era esperada."));
-  for (const QJsonValue& elemento : doc.array()) {
-    const QJsonObject o = elemento.toObject();
+  for (const auto& vCampos : vLinhas) {
     DataSet.Append();
-    bool bAtribuiu = false;
-    for (auto it = o.begin(); it != o.end(); ++it) {
-      TField* f = DataSet.FindField(it.key());
-      if (!f || it.value().isNull())
-        continue;
-      if (f->DataType() == ftDateTime || f->DataType() == ftTimeStamp) {
-        const QDateTime dt = LeDataHoraISO(it.value().toString());
-        if (!dt.isValid())
-          throw EDatabaseError(
-              QStringLiteral("'%1' não é uma data e hora ISO 8601 válida.").arg(it.value().toString()));
-        f->SetAsDateTime(dt);
-      } else {
-        f->SetValue(TextoDoMembro(it.value()));
-      }
-      bAtribuiu = true;
-    }
-    if (bAtribuiu)
-      DataSet.Post();
-    else
-      DataSet.Cancel();
+    for (const auto& [f, v] : vCampos)
+      f->SetValue(v);
+    DataSet.Post();
   }
 }

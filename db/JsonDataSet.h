@@ -40,9 +40,11 @@ void LeJSONGravacao(const QString& sJson, std::unique_ptr<TClientDataSet>& pData
                     QString& sAcao);
 
 // Replaces the rows of a dataset that has fields by those of the converter's text: members are
-// matched to fields by name, date-time fields read ISO 8601 (converted to local time), other
-// fields convert the member's text; an element that sets no field adds no record. "[{}]" or an
-// empty text leaves the dataset empty.
+// matched to fields by name, date-time fields read ISO 8601 (converted to local time), blob
+// fields decode their Base64 (blanks and line breaks allowed), other fields convert the
+// member's text; an element that sets no field adds no record. "[{}]" or an empty text leaves
+// the dataset empty. A text that is not such an array, or a value that does not convert, raises
+// EDatabaseError and leaves the dataset as it was.
 void PreencheDataSetJson(TClientDataSet& DataSet, const QString& sJson);
 
 // A JSON value as compact JSON text.

@@ -4,10 +4,43 @@
 
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
 
 namespace ConfiguracaoControles {
+
+namespace {
+
+// An entry ends at the first ";;" after its "||": a value holding one, or ending in ";" (its
+// ";" and the first of the ";;" after it), would be cut there.
+bool ValorGuardavel(const QString& sValor) { return !sValor.contains(sFimEntrada) && !sValor.endsWith(u';'); }
+
+// A caption as the user reads it: without its mnemonic marks and a final ":".
+QString Legenda(QString s)
+{
+  s.remove(u'&');
+  s = s.trimmed();
+  if (s.endsWith(u':'))
+    s.chop(1);
+  return s.trimmed();
+}
+
+// The name a user knows a control by: the label that stands for it, else the title of the
+// group box it lies in, else its object name.
+QString NomeDoCampo(const QWidget* w)
+{
+  for (const QLabel* lbl : w->window()->findChildren<QLabel*>())
+    if (lbl->buddy() == w && !Legenda(lbl->text()).isEmpty())
+      return Legenda(lbl->text());
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* grp = qobject_cast<const QGroupBox*>(p); grp && !Legenda(grp->title()).isEmpty())
+      return Legenda(grp->title());
+  return w->objectName();
+}
+
+} // namespace
 
 bool EhContainer(const QWidget* w)
 {
@@ -51,6 +84,34 @@ std::optional<QString> ValorEntrada(const QString& sConfig, const QString& sChav
     iPos += 1;
   }
   return std::nullopt;
+}
+
+void AcrescentaEntrada(QString& sConfig, const QString& sChave, const QString& sValor, const QWidget* w)
+{
+  if (!ValorGuardavel(sValor))
+    throw EValorNaoGuardavel(QStringLiteral("O valor do campo \"%1\" termina em \";\" ou contém \";;\" e não pode ser "
+                                            "gravado inteiro. Nada foi gravado; altere o valor e grave novamente.")
+                                 .arg(NomeDoCampo(w)));
+  sConfig += sChave + sSepValor + sValor + sFimEntrada;
+}
+
+QString TextoDaLista(const QListWidget* lista)
+{
+  QString s;
+  for (int i = 0; i < lista->count(); ++i)
+    s += lista->item(i)->text() + QStringLiteral("\r\n");
+  return s;
+}
+
+void PoeLinhas(QListWidget* lista, const QString& sTexto)
+{
+  QStringList lLinhas =
+      QString(sTexto).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n');
+  // A break at the end starts no line ("" holds none, "\r\n" one empty line).
+  if (lLinhas.last().isEmpty())
+    lLinhas.removeLast();
+  lista->clear();
+  lista->addItems(lLinhas);
 }
 
 QDateTime DataHoraMostrada(const QDateTimeEdit* edt) { return QDateTime(edt->date(), edt->time()); }

@@ -127,10 +127,13 @@ public:
 
   // ---- per-user defaults of a form's input controls (GER_DEFAULT)
   // PGravar: stores the controls under PPai as the user's defaults of the form; otherwise
-  // deletes them.
+  // deletes them. A value the defaults text cannot keep (holding ";;" or ending in ";") is told
+  // in a message naming its control, and the stored defaults stay as they were.
   void GravaDefault(QWidget* PForm, QWidget* PPai, bool PGravar);
   // Writes the user's stored defaults into the controls under PPai.
   void RestauraDefault(QWidget* PForm, QWidget* PPai);
+  // Appends the entries of the controls under PPai to Config; a value it cannot keep raises
+  // ConfiguracaoControles::EValorNaoGuardavel.
   void ObjetoToDefault(QWidget* PForm, QWidget* PPai);
   void DefaultToObjeto(QWidget* PForm, QWidget* PPai);
   // The defaults text being written or read.

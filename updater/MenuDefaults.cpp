@@ -2,7 +2,8 @@
 // dealership, form and user, counter 0), and the read-only switch of a form's data controls.
 //
 // Defaults text (CONFIGURACAO): entries "name||value;;" for the controls under a panel, walked
-// into group boxes, panels, tab widgets and their pages. Values:
+// into group boxes, panels, tab widgets and their pages; no escaping (the suite's other programs
+// read these rows), so a value holding ";;" or ending in ";" is not stored. Values:
 //   line edit, memo                 its text
 //   radio group (a group box of     the index of its checked radio button among them (-1: none)
 //   radio buttons)
@@ -12,12 +13,13 @@
 //   spin box                        its value
 //   check list (checkable items)    one entry per item, "name[index]||True;;" or "...False;;"
 //   date picker, date edit          the date ("dd/mm/yyyy", with " HH:mm:ss" when not midnight)
-//   list                            its lines as one text
+//   list                            its lines, each followed by CR LF
 //   record-picker edit              its code
 #include "updater/Menu.h"
 
 #include "app/Aplicacao.h"
 #include "app/Datas.h"
+#include "app/Dialogos.h"
 #include "db/ClientDataSet.h"
 #include "modules/geral/Geral.h"
 #include "ui/ConfiguracaoControles.h"
@@ -90,14 +92,6 @@ bool ItensMarcaveis(const QListWidget* lista)
   return false;
 }
 
-QString Linhas(const QListWidget* lista)
-{
-  QStringList l;
-  for (int i = 0; i < lista->count(); ++i)
-    l.append(lista->item(i)->text());
-  return l.join(QStringLiteral("\r\n"));
-}
-
 // A control bound to a dataset field.
 bool EhDataAware(const QWidget* w) { return w->findChild<TFieldDataLink*>(QString(), Qt::FindDirectChildrenOnly); }
 
@@ -157,12 +151,18 @@ void TfrmMenu::GravaDefault(QWidget* PForm, QWidget* PPai, bool PGravar)
       cds->Delete();
     return;
   }
+  Config.clear();
+  try {
+    ObjetoToDefault(PForm, PPai);
+  } catch (const EValorNaoGuardavel& e) {
+    // The stored defaults stay as they were.
+    MensagemDlg(e.Mensagem(), mtWarning, mbOK);
+    return;
+  }
   if (cds->IsEmpty())
     cds->Append();
   else
     cds->Edit();
-  Config.clear();
-  ObjetoToDefault(PForm, PPai);
   cds->FieldByName(QStringLiteral("EMPRESA"))->SetAsInteger(apl.Empresa());
   cds->FieldByName(QStringLiteral("REVENDA"))->SetAsInteger(apl.Revenda());
   cds->FieldByName(QStringLiteral("FORMULARIO"))->SetAsString(PForm->objectName());
@@ -184,7 +184,7 @@ void TfrmMenu::RestauraDefault(QWidget* PForm, QWidget* PPai)
 void TfrmMenu::ObjetoToDefault(QWidget* PForm, QWidget* PPai)
 {
   const auto entrada = [this](const QWidget* w, const QString& sValor) {
-    Config += w->objectName() + sSepValor + sValor + sFimEntrada;
+    AcrescentaEntrada(Config, w->objectName(), sValor, w);
   };
   for (QWidget* w : Controles(PPai)) {
     if (const QList<QRadioButton*> radios = Radios(w); !radios.isEmpty()) {
@@ -214,10 +214,10 @@ void TfrmMenu::ObjetoToDefault(QWidget* PForm, QWidget* PPai)
     } else if (auto* lista = qobject_cast<QListWidget*>(w)) {
       if (ItensMarcaveis(lista)) {
         for (int i = 0; i < lista->count(); ++i)
-          Config += w->objectName() + QStringLiteral("[%1]").arg(i) + sSepValor +
-                    TextoBool(lista->item(i)->checkState() == Qt::Checked) + sFimEntrada;
+          AcrescentaEntrada(Config, w->objectName() + QStringLiteral("[%1]").arg(i),
+                            TextoBool(lista->item(i)->checkState() == Qt::Checked), w);
       } else {
-        entrada(w, Linhas(lista));
+        entrada(w, TextoDaLista(lista));
       }
     } else if (EhContainer(w)) {
       ObjetoToDefault(PForm, w);
@@ -273,9 +273,7 @@ void TfrmMenu::DefaultToObjeto(QWidget* PForm, QWidget* PPai)
       if (bInteiro)
         spn->setValue(iValor);
     } else if (auto* lst = qobject_cast<QListWidget*>(w)) {
-      lst->clear();
-      if (!v->isEmpty())
-        lst->addItems(QString(*v).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n'));
+      PoeLinhas(lst, *v);
     }
   }
 }

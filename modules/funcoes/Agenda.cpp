@@ -30,12 +30,14 @@
 
 namespace {
 
+using ConfiguracaoControles::AcrescentaEntrada;
 using ConfiguracaoControles::Controles;
 using ConfiguracaoControles::DataHoraMostrada;
 using ConfiguracaoControles::EhContainer;
 using ConfiguracaoControles::MostraDataHora;
-using ConfiguracaoControles::sFimEntrada;
+using ConfiguracaoControles::PoeLinhas;
 using ConfiguracaoControles::sSepValor;
+using ConfiguracaoControles::TextoDaLista;
 using ConfiguracaoControles::ValorEntrada;
 
 // ---- values -----------------------------------------------------------------------------------
@@ -209,8 +211,9 @@ void TAgenda::GravaAgenda(TEscritaApartada& Escrita, QWidget* PForm, QWidget* PP
 QList<QPair<QString, QVariant>> TAgenda::ColunasAgenda(QWidget* PForm, QWidget* PPai, const QString& Botao,
                                                        bool bSemFrequencia)
 {
-  sPvConfig.clear();
-  SalvaConfiguracaoForm(PForm, PPai);
+  QString sConfig;
+  SalvaConfiguracaoForm(PForm, PPai, sConfig);
+  sPvConfig = sConfig;
   const TAplicacao& apl = *pPvAplicacao;
   QList<QPair<QString, QVariant>> l{
       {QStringLiteral("FORMULARIO"), PForm->objectName()},
@@ -245,10 +248,10 @@ void TAgenda::RestauraAgenda(QWidget* PForm, QWidget* PPai, int Contador, int Me
   RestauraConfiguracaoForm(PForm, PPai);
 }
 
-void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai)
+void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai, QString& sConfig)
 {
-  const auto entrada = [this](const QWidget* w, const QString& sValor) {
-    sPvConfig += w->objectName() + sSepValor + sValor + sFimEntrada;
+  const auto entrada = [&sConfig](const QWidget* w, const QString& sValor) {
+    AcrescentaEntrada(sConfig, w->objectName(), sValor, w);
   };
   for (QWidget* w : Controles(pai)) {
     if (auto* data = qobject_cast<QDateTimeEdit*>(w)) {
@@ -278,16 +281,13 @@ void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai)
     } else if (auto* lista = qobject_cast<QListWidget*>(w)) {
       if (ItensMarcaveis(lista)) {
         for (int i = 0; i < lista->count(); ++i)
-          sPvConfig += w->objectName() + u'[' + lista->item(i)->text() + u']' + sSepValor +
-                       TextoBool(lista->item(i)->checkState() == Qt::Checked) + sFimEntrada;
+          AcrescentaEntrada(sConfig, w->objectName() + u'[' + lista->item(i)->text() + u']',
+                            TextoBool(lista->item(i)->checkState() == Qt::Checked), w);
       } else {
-        QStringList lLinhas;
-        for (int i = 0; i < lista->count(); ++i)
-          lLinhas.append(lista->item(i)->text());
-        entrada(w, lLinhas.join(u'\n'));
+        entrada(w, TextoDaLista(lista));
       }
     } else if (EhContainer(w)) {
-      SalvaConfiguracaoForm(form, w);
+      SalvaConfiguracaoForm(form, w, sConfig);
     }
   }
 }
@@ -339,11 +339,8 @@ void TAgenda::RestauraConfiguracaoForm(QWidget* form, QWidget* pai)
       MostraDataHora(data, StrToDateTime(*v));
     else if (auto* dtp = qobject_cast<TDatePicker*>(w))
       v->trimmed().isEmpty() ? dtp->Clear() : dtp->SetDate(StrToDateTime(*v).date());
-    else if (auto* lst = qobject_cast<QListWidget*>(w)) {
-      lst->clear();
-      if (!v->isEmpty())
-        lst->addItems(v->split(u'\n'));
-    }
+    else if (auto* lst = qobject_cast<QListWidget*>(w))
+      PoeLinhas(lst, *v);
   }
 }
 

@@ -4,8 +4,9 @@
 // form, and the period dates of a restored snapshot moved from the last run to today.
 //
 // Snapshot (CONFIGURACAO): entries "name||value;;" one after another, and for each item of a
-// check list "name[item text]||True;;" or "...||False;;". No escaping: a value holding ";;"
-// cannot be read back. Dates are "dd/mm/yyyy", with " HH:mm:ss" only when not midnight.
+// check list "name[item text]||True;;" or "...||False;;". No escaping (the suite's other
+// programs read these rows): a value holding ";;" or ending in ";" is not stored (see
+// GravaAgenda). Dates are "dd/mm/yyyy", with " HH:mm:ss" only when not midnight.
 //
 // Controls are the widgets under the panel, in child order; group boxes, tab widgets (their
 // pages), stacked widgets and plain panels (QWidget, QFrame) are walked into, other containers
@@ -25,7 +26,7 @@
 //   spin box                                       value
 //   date picker (TDatePicker)                      its date (empty text for no date)
 //   list whose items carry a check state           one entry per item
-//   list                                           its items, one line each
+//   list                                           its items, each followed by CR LF
 // A control's name is its object name, unique on the form.
 
 #include <QDate>
@@ -47,12 +48,14 @@ public:
   // PGravar true: stores the snapshot of the controls under PPai as the row (Menu, Contador),
   // creating it when missing (a row without FREQUENCIA gets the schedule defaults: "M", "1",
   // the time of day, "C:\", "AU"). PGravar false: deletes that row when it exists.
-  // Database errors raise EDatabaseError.
+  // Database errors raise EDatabaseError; a value the snapshot cannot keep (holding ";;" or
+  // ending in ";") raises ConfiguracaoControles::EValorNaoGuardavel, naming the control, and
+  // nothing is stored.
   void GravaAgenda(QWidget* PForm, QWidget* PPai, bool PGravar, int Contador, int Menu, const QString& Botao);
   // The same store on the existing row (Menu, Contador) through a write of its own (the row
   // held by it, as a scheduled run holds its schedule), kept when that write is committed;
   // bSemFrequencia: the row has no FREQUENCIA yet. Raises EDatabaseError, also when the row is
-  // not there.
+  // not there, and EValorNaoGuardavel as the other store.
   void GravaAgenda(TEscritaApartada& Escrita, QWidget* PForm, QWidget* PPai, int Contador, int Menu,
                    const QString& Botao, bool bSemFrequencia);
   // Reads the row (Menu, Contador); when it exists, hands PROCESSO to the application object
@@ -76,7 +79,8 @@ private:
   // when bSemFrequencia.
   QList<QPair<QString, QVariant>> ColunasAgenda(QWidget* PForm, QWidget* PPai, const QString& Botao,
                                                 bool bSemFrequencia);
-  void SalvaConfiguracaoForm(QWidget* form, QWidget* pai);
+  // Appends the entries of the controls under pai to sConfig.
+  void SalvaConfiguracaoForm(QWidget* form, QWidget* pai, QString& sConfig);
   void RestauraConfiguracaoForm(QWidget* form, QWidget* pai);
   void MoveInicios(QWidget* form, QWidget* pai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje);
   void MoveFins(QWidget* form, QWidget* pai, const QString& Tipo, const QDate& DataAnt, const QDate& hoje);

@@ -926,13 +926,15 @@ public:
   QString BuscaSituacaoPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataInicio,
                                const QDate& pdDataFim);
   // Restores the form from the latest snapshot; answers the name of the last component visited.
+  // A grid dataset whose stored rows cannot be read keeps its rows, and the user is told.
   QString CarregaConfTelaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataInicio,
                                  const QDate& pdDataFim, QObject* PForm);
   // The generation date of an export screen ("Data da geração inválida." once per two checks).
   bool PeriodoOK(TDatePicker* DatePicker);
 
   // Screen configuration: a value of a screen text, a value put into a component (errors end it
-  // silently), the restore from the database or from a configuration file, and the file.
+  // silently, but for a dataset's rows that cannot be read: told, the rows kept), the restore
+  // from the database or from a configuration file, and the file.
   static QString LeValor(const QString& ComponentName, const QString& Config);
   void ConfiguraComponente(QObject* Component, const QString& ValorComp, const QString& Config);
   void CarregaConfTelaPeriodoExt(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataIni,

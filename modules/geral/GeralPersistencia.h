@@ -14,11 +14,11 @@
 // (lines joined by CR LF), QButtonGroup (the radio group: index of the checked button, -1 for
 // none), QComboBox (selected index; not the value combo box), QCheckBox ("True"/"False"), a
 // QListWidget of checkable items (the check-list box: one entry per item), QSpinBox (value),
-// TDatePicker (date "dd/mm/yyyy"), a plain QListWidget (items, one per line), TEditSelRegistro
-// (its Text). Widgets inside another of these (their inner edits) are not entries. A grid (a
-// QTableView over a dataset, or a grid table view) gives its dataset's rows as a "C" row. The
-// label of a control in the change log is its dynamic property "HelpKeyword" trimmed, else its
-// name.
+// TDatePicker (date "dd/mm/yyyy"), a plain QListWidget (items, each followed by CR LF),
+// TEditSelRegistro (its Text). Widgets inside another of these (their inner edits) are not
+// entries. A grid (a QTableView over a dataset, or a grid table view) gives its dataset's rows
+// as a "C" row. The label of a control in the change log is its dynamic property "HelpKeyword"
+// trimmed, else its name.
 
 #include "db/ClientDataSet.h"
 
@@ -72,7 +72,9 @@ TClientDataSet* DataSetDaGrade(QObject* o);
 // Puts a stored value into a control. bSemValor: the key was missing (the value is empty).
 // Raises std::runtime_error for an integer value that does not read.
 void AplicaValor(QObject* o, TClasse c, const QString& sValor, const QString& sTexto);
-// Empties a dataset and fills it from the rows' JSON, its controls off meanwhile.
+// Empties a dataset and fills it from the rows' JSON, its controls off meanwhile. Rows that
+// cannot be read leave the dataset as it was, and the user is told so (a message dialog naming
+// the dataset and the reason).
 void CarregaDataSet(TClientDataSet* cds, const QString& sJson);
 // The text of item i of a radio group or combo box; empty when there is none.
 QString TextoItem(QObject* o, TClasse c, int i);

@@ -269,11 +269,7 @@ QString TdmGeral::CarregaConfTelaPeriodo(int piEmpresa, int piRevenda, int piMen
       if (!lDataSets.contains(o->objectName()))
         continue;
       sResultado = o->objectName();
-      try {
-        CarregaDataSet(static_cast<TClientDataSet*>(o), lDataSets.value(o->objectName()));
-      } catch (const std::exception&) {
-        // A dataset that does not load keeps what it has.
-      }
+      CarregaDataSet(static_cast<TClientDataSet*>(o), lDataSets.value(o->objectName()));
       continue;
     }
     if (c == cLista)

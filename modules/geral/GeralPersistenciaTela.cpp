@@ -3,9 +3,11 @@
 
 #include "app/Aplicacao.h"
 #include "app/DialetoBanco.h"
+#include "app/Dialogos.h"
 #include "db/Conexao.h"
 #include "db/Marshal.h"
 #include "db/SQLDataSet.h"
+#include "ui/ConfiguracaoControles.h"
 #include "ui/DBComboBoxZEP.h"
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
@@ -195,13 +197,7 @@ QString ValorControle(QObject* o, TClasse c)
     const QDate d = static_cast<TDatePicker*>(o)->Date();
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
   }
-  case cLista: {
-    auto* l = static_cast<QListWidget*>(o);
-    QStringList lItens;
-    for (int i = 0; i < l->count(); ++i)
-      lItens << l->item(i)->text();
-    return lItens.join(QStringLiteral("\r\n"));
-  }
+  case cLista: return ConfiguracaoControles::TextoDaLista(static_cast<QListWidget*>(o));
   case cEditSel: return static_cast<TEditSelRegistro*>(o)->Text();
   default: return QString();
   }
@@ -231,15 +227,28 @@ TClientDataSet* DataSetDaGrade(QObject* o)
 
 void CarregaDataSet(TClientDataSet* cds, const QString& sJson)
 {
-  cds->DisableControls();
-  struct TReativa
+  QString sErro;
   {
-    TClientDataSet* cds;
-    ~TReativa() { cds->EnableControls(); }
-  } reativa{cds};
-  if (!cds->Active() && !cds->FieldDefs().empty())
-    cds->CreateDataSet();
-  TSuperRttiContext().FromJson(QJsonValue(sJson), cds);
+    cds->DisableControls();
+    struct TReativa
+    {
+      TClientDataSet* cds;
+      ~TReativa() { cds->EnableControls(); }
+    } reativa{cds};
+    try {
+      if (!cds->Active() && !cds->FieldDefs().empty())
+        cds->CreateDataSet();
+      TSuperRttiContext().FromJson(QJsonValue(sJson), cds);
+    } catch (const EDatabaseError& e) {
+      sErro = e.Mensagem();
+    } catch (const std::exception& e) {
+      sErro = QString::fromUtf8(e.what());
+    }
+  }
+  if (!sErro.isEmpty())
+    MensagemDlg(QStringLiteral("Os dados gravados da grade [%1] não puderam ser lidos; a grade ficou como estava. %2")
+                    .arg(cds->Name(), sErro),
+                mtError, mbOK);
 }
 
 void AplicaValor(QObject* o, TClasse c, const QString& sValor, const QString& sTexto)
@@ -289,13 +298,7 @@ void AplicaValor(QObject* o, TClasse c, const QString& sValor, const QString& sT
       static_cast<TDatePicker*>(o)->SetDate(d);
     }
     break;
-  case cLista: {
-    auto* l = static_cast<QListWidget*>(o);
-    l->clear();
-    if (!sValor.isEmpty())
-      l->addItems(sValor.split(QStringLiteral("\r\n")));
-    break;
-  }
+  case cLista: ConfiguracaoControles::PoeLinhas(static_cast<QListWidget*>(o), sValor); break;
   case cEditSel: static_cast<TEditSelRegistro*>(o)->SetText(sValor); break;
   case cDataSet:
     if (!sValor.isEmpty())

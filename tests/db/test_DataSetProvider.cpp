@@ -1,9 +1,11 @@
 #include "db/ClientDataSet.h"
 #include "db/DataSetProvider.h"
+#include "db/MonitorSQL.h"
 #include "tests/support/BancoTeste.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
@@ -200,12 +202,52 @@ TEST_F(ProviderTeste, AboveTheMaximumInsideTheCallersTransactionUndoesTheApplyOn
   }
 }
 
+// Inside the caller's transaction a savepoint is set only where an apply can write a change and
+// then pass its maximum: one change alone is written whole or not at all, and with no maximum
+// nothing is undone.
+TEST_F(ProviderTeste, SavepointOnlyWhereAWrittenChangeCanBeUndone)
+{
+  const struct
+  {
+    int nAlteracoes;
+    int iMaxErros;
+    int nSavepoints;
+  } casos[] = {{1, 0, 0}, {2, 0, 1}, {2, 1, 0}, {3, 1, 1}, {2, -1, 0}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.nAlteracoes << " changes, maximum " << c.iMaxErros);
+    cds.Close();
+    cds.SetCommandText("select ID, NOME from TESTE order by ID");
+    cds.Open();
+    for (int i = 0; i < c.nAlteracoes; ++i)
+      cds.AppendRecord({10 + i, "Novo"});
+    QStringList lEnviados;
+    std::function<void(const QString&, const QString&)> fAnterior;
+    fAnterior = TMonitorSQL::DefineObservador([&](const QString& sTipo, const QString& sComando) {
+      lEnviados << sComando;
+      if (fAnterior)
+        fAnterior(sTipo, sComando);
+    });
+    const int iTransacao = con.BeginTransaction();
+    const int iErros = cds.ApplyUpdates(c.iMaxErros);
+    TMonitorSQL::DefineObservador(fAnterior);
+    con.Rollback(iTransacao);
+    EXPECT_EQ(iErros, 0);
+    EXPECT_EQ(lEnviados.filter(QRegularExpression("^SAVEPOINT ")).size(), c.nSavepoints)
+        << lEnviados.join("\n").toStdString();
+  }
+}
+
 // The database kind of each driver name the connection settings use.
 TEST(SQLConnection, KindOfTheDriverName)
 {
-  const std::pair<const char*, const char*> casos[] = {
-      {"Firebird", "INTERBASE"}, {"ORACLE", "ORACLE"}, {"DevartOracle", "ORACLE"}, {"MSSQL", "SQLSERVER"},
-      {"DevartSQLServer", "SQLSERVER"}, {"DB2", "DB2"}, {"", ""}, {"firebird", ""}};
+  const std::pair<const char*, const char*> casos[] = {{"Firebird", "INTERBASE"},
+                                                       {"ORACLE", "ORACLE"},
+                                                       {"DevartOracle", "ORACLE"},
+                                                       {"MSSQL", "SQLSERVER"},
+                                                       {"DevartSQLServer", "SQLSERVER"},
+                                                       {"DB2", "DB2"},
+                                                       {"", ""},
+                                                       {"firebird", ""}};
   for (const auto& [sDriver, sTipo] : casos) {
     TSQLConnection con;
     con.DriverName = QString::fromLatin1(sDriver);

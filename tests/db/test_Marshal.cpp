@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -184,3 +185,63 @@ TEST(Marshal, DataHoraSemDeslocamentoNaHoraQueOHorarioDeVeraoPulou)
   EXPECT_EQ(p.dtQuando, QDateTime(QDate(2018, 11, 5), QTime(10, 0)));
 }
 
+namespace {
+
+// The rows of a dataset, each its text and the hexadecimal of its bytes.
+QStringList Linhas(TClientDataSet& cds)
+{
+  QStringList l;
+  for (cds.First(); !cds.Eof(); cds.Next())
+    l << cds.FieldByName("TEXTO")->AsString() + " | " + cds.FieldByName("DADOS")->AsBytes().toHex();
+  return l;
+}
+
+} // namespace
+
+// A dataset written as a field's JSON string and read back keeps its texts (backslashes before
+// an "r" or an "n", quotes, accents) and the bytes of its blobs; of a text only a line break
+// CR LF is left out, as the suite's other readers of these rows expect.
+TEST(Marshal, DataSetVoltaComSeusTextosEBytes)
+{
+  QByteArray baLongo(100, '\0');
+  for (int i = 0; i < baLongo.size(); ++i)
+    baLongo[i] = char(255 - i);
+  const QList<std::pair<QString, QByteArray>> lOrigem{
+      {"C:\\r\nPasta\\novo", QByteArray("\x00\xFF\r\n", 4)},
+      {"\\n escrito assim", baLongo},
+      {"aspas \"duplas\" e 'simples'", QByteArray()},
+      {"Ação à vista, pé, maçã", QByteArray("\r\n")},
+      {"barra no fim \\", QByteArray("\xFF")},
+  };
+  TClientDataSet fonte;
+  fonte.FieldDefs() = {{"TEXTO", ftMemo}, {"DADOS", ftBlob}};
+  fonte.CreateDataSet();
+  QStringList lEsperado;
+  for (const auto& [sTexto, baDados] : lOrigem) {
+    fonte.AppendRecord({sTexto, baDados.isNull() ? QVariant() : QVariant(baDados)});
+    lEsperado << sTexto + " | " + baDados.toHex();
+  }
+  fonte.AppendRecord({"um\\\r\ndois", QVariant()});
+  lEsperado << "um\\dois | ";
+
+  TSuperRttiContext ctx;
+  const QString sGravado = ctx.ToJson(&fonte).toString();
+  // 00 FF 0D 0A in Base64; the 100 bytes take two lines of Base64, written as one.
+  EXPECT_TRUE(sGravado.contains(R"("dados":"AP8NCg==")")) << sGravado.toStdString();
+  const QString sLongo = QJsonDocument::fromJson(sGravado.toUtf8()).array().at(1).toObject().value("dados").toString();
+  EXPECT_EQ(sLongo.size(), 136);
+  EXPECT_EQ(QByteArray::fromBase64(sLongo.toLatin1()), baLongo);
+
+  TClientDataSet destino;
+  destino.FieldDefs() = fonte.FieldDefs();
+  destino.CreateDataSet();
+  destino.AppendRecord({"antes", QVariant()});
+  ASSERT_TRUE(ctx.FromJson(QJsonValue(sGravado), &destino));
+  EXPECT_EQ(Linhas(destino), lEsperado) << Linhas(destino).join("\n").toStdString();
+
+  // Data that does not read raises and leaves the dataset as it was.
+  for (const char* sGuardado : {"não é JSON", R"({"texto":"x"})", R"([{"texto":"x"},{"dados":"@@"}])"}) {
+    EXPECT_THROW(ctx.FromJson(QJsonValue(QString::fromUtf8(sGuardado)), &destino), EDatabaseError) << sGuardado;
+    EXPECT_EQ(Linhas(destino), lEsperado) << sGuardado;
+  }
+}

@@ -11,6 +11,7 @@
 #include "tests/support/FusoDoProcesso.h"
 #include "tests/updater/LinhaPresa.h"
 #include "tests/updater/test_InicioBase.h"
+#include "ui/ConfiguracaoControles.h"
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
 #include "ui/MAEdit.h"
@@ -356,7 +357,8 @@ TEST_F(Agenda, GravacaoNaLinhaRetidaOuSemLinha)
   {
     TEscritaApartada escrita(*Con.Conexao().SQLConnection(), dialeto);
     agenda.GravaAgenda(escrita, &f.form, f.pnlGeral, 1, 42900, "btnExecutar", false);
-    EXPECT_FALSE(Con.Valor("select CONFIGURACAO from GER_AGENDAMENTO").toString().startsWith("edtTexto||outro valor;;"));
+    EXPECT_FALSE(
+        Con.Valor("select CONFIGURACAO from GER_AGENDAMENTO").toString().startsWith("edtTexto||outro valor;;"));
     escrita.Comita();
   }
   EXPECT_TRUE(Con.Valor("select CONFIGURACAO from GER_AGENDAMENTO").toString().startsWith("edtTexto||outro valor;;"));
@@ -404,6 +406,68 @@ TEST_F(Agenda, ValorQueNaoConverteParaNoControle)
   EXPECT_THROW(agenda.RestauraAgenda(&f.form, f.pnlGeral, 1, 42900), std::invalid_argument);
   EXPECT_EQ(f.edtTexto->text(), "novo");
   EXPECT_EQ(f.spnNumero->value(), 0);
+}
+
+// The suite's format has no escaping: a value holding ";;" or ending in ";" would come back cut
+// (and what follows a ";;" would set another control), so the store refuses it, naming the
+// field, and the stored row stays as it was. Every other value comes back as it was, a list of
+// one empty line and one with empty lines among others included.
+TEST_F(Agenda, ValoresVoltamComoForamOuSaoRecusadosAoGravar)
+{
+  const auto linhas = [](const QListWidget* lista) {
+    QStringList l;
+    for (int i = 0; i < lista->count(); ++i)
+      l << lista->item(i)->text();
+    return l;
+  };
+  auto* lblTexto = Novo<QLabel>(f.pnlGeral, "lblTexto");
+  lblTexto->setText("&Texto livre:");
+  lblTexto->setBuddy(f.edtTexto);
+  const struct
+  {
+    QString sTexto;
+    QStringList lLinhas;
+    QString sRecusado; // the field named by the refusal; empty: kept
+  } casos[] = {
+      {"a;b", {"x"}, ""},
+      {";no começo", {}, ""},
+      {"lista", {""}, ""},
+      {"lista", {"", "a", "", ""}, ""},
+      {"lista;", {}, "Texto livre"},
+      {"a;;b", {}, "Texto livre"},
+      {"a;;cbxLista||0", {}, "Texto livre"},
+      {"ok", {"x;;y"}, "lstLinhas"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sTexto.toStdString() + " / " + c.lLinhas.join("|").toStdString());
+    f.lstLinhas->clear();
+    f.Preenche();
+    f.edtTexto->setText("guardado");
+    agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+    const QString sGuardado = Con.Valor("select CONFIGURACAO from GER_AGENDAMENTO").toString();
+    f.edtTexto->setText(c.sTexto);
+    f.lstLinhas->clear();
+    f.lstLinhas->addItems(c.lLinhas);
+    if (c.sRecusado.isEmpty()) {
+      agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+    } else {
+      try {
+        agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+        ADD_FAILURE() << "stored cut";
+      } catch (const ConfiguracaoControles::EValorNaoGuardavel& e) {
+        EXPECT_EQ(e.Mensagem(), "O valor do campo \"" + c.sRecusado +
+                                    "\" termina em \";\" ou contém \";;\" e não pode ser gravado inteiro. Nada foi "
+                                    "gravado; altere o valor e grave novamente.");
+      }
+      EXPECT_EQ(Con.Valor("select CONFIGURACAO from GER_AGENDAMENTO").toString(), sGuardado);
+    }
+    f.Limpa();
+    agenda.RestauraAgenda(&f.form, f.pnlGeral, 1, 42900);
+    EXPECT_EQ(f.edtTexto->text(), c.sRecusado.isEmpty() ? c.sTexto : "guardado");
+    EXPECT_EQ(linhas(f.lstLinhas), c.sRecusado.isEmpty() ? c.lLinhas : (QStringList{"A", "B"}));
+    EXPECT_EQ(f.cbxLista->currentIndex(), 2);
+  }
+  EXPECT_EQ(Linhas(), 1);
 }
 
 TEST_F(Agenda, DataEscondidaNaoEGravadaEMantemSeuValor)

@@ -324,6 +324,77 @@ TEST_F(RotinasMenu, DefaultsComValoresQueNaoConvertem)
   EXPECT_EQ(Form.lstLinhas->count(), 0);
 }
 
+// The defaults text has the suite's format, with no escaping: a value holding ";;" or ending in
+// ";" is refused when stored, in a message naming the field, and the stored defaults stay as
+// they were. Every other value comes back as it was, a list of one empty line included; a list
+// is written as the suite's other programs write it, each line followed by CR LF.
+TEST_F(RotinasMenu, DefaultsQueOFormatoNaoGuardaSaoRecusados)
+{
+  const auto linhas = [](const QListWidget* lista) {
+    QStringList l;
+    for (int i = 0; i < lista->count(); ++i)
+      l << lista->item(i)->text();
+    return l;
+  };
+  const auto guardado = [this] {
+    QSqlQuery q(Programa.Banco().Conexao());
+    q.exec("select CONFIGURACAO from GER_DEFAULT");
+    return q.next() ? q.value(0).toString() : QString();
+  };
+  const struct
+  {
+    QString sNome;
+    QStringList lLinhas;
+    QString sObs;
+    QString sRecusado; // the field named by the refusal; empty: kept
+  } casos[] = {
+      {"a;b", {"x"}, "obs", ""},
+      {"nome", {""}, ";obs", ""},
+      {"nome", {"", "a", "", ""}, "obs", ""},
+      {"lista;", {}, "obs", "Nome do cliente"},
+      {"a;;b", {}, "obs", "Nome do cliente"},
+      {"a;;cbxTipo||0", {}, "obs", "Nome do cliente"},
+      {"nome", {"x;;y"}, "obs", "lstLinhas"},
+      {"nome", {}, "obs;", "Opções"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sNome.toStdString() + " / " + c.lLinhas.join("|").toStdString() + " / " + c.sObs.toStdString());
+    TFormularioDefaults Gravado;
+    auto* lblNome = TFormularioDefaults::Cria<QLabel>("lblNome", &Gravado.Form);
+    lblNome->setText("&Nome do cliente:");
+    lblNome->setBuddy(Gravado.edtNome);
+    Gravado.grpOpcoes->setTitle("Opções");
+    Gravado.Preenche();
+    Gravado.edtNome->setText("guardado");
+    Janela->GravaDefault(&Gravado.Form, &Gravado.Form, true);
+    const QString sGuardado = guardado();
+    EXPECT_TRUE(sGuardado.contains("lstLinhas||linha 1\r\nlinha 2\r\n;;")) << sGuardado.toStdString();
+    Gravado.edtNome->setText(c.sNome);
+    Gravado.lstLinhas->clear();
+    Gravado.lstLinhas->addItems(c.lLinhas);
+    Gravado.memObs->setPlainText(c.sObs);
+    Dialogos.Mensagens.clear();
+    Janela->GravaDefault(&Gravado.Form, &Gravado.Form, true);
+    TFormularioDefaults Novo;
+    Janela->RestauraDefault(&Novo.Form, &Novo.Form);
+    EXPECT_EQ(Novo.cbxTipo->currentIndex(), 2);
+    if (c.sRecusado.isEmpty()) {
+      EXPECT_TRUE(Dialogos.Mensagens.isEmpty()) << UltimaMensagem().toStdString();
+      EXPECT_EQ(Novo.edtNome->text(), c.sNome);
+      EXPECT_EQ(linhas(Novo.lstLinhas), c.lLinhas);
+      EXPECT_EQ(Novo.memObs->toPlainText(), c.sObs);
+      continue;
+    }
+    ASSERT_EQ(Dialogos.Mensagens.size(), 1);
+    EXPECT_EQ(Dialogos.Mensagens[0].sMensagem, "O valor do campo \"" + c.sRecusado +
+                                                   "\" termina em \";\" ou contém \";;\" e não pode ser gravado "
+                                                   "inteiro. Nada foi gravado; altere o valor e grave novamente.");
+    EXPECT_EQ(guardado(), sGuardado);
+    EXPECT_EQ(Novo.edtNome->text(), "guardado");
+    EXPECT_EQ(linhas(Novo.lstLinhas), (QStringList{"linha 1", "linha 2"}));
+  }
+}
+
 TEST_F(RotinasMenu, SomenteLeituraDosCamposDeDados)
 {
   QWidget Form;

@@ -20,9 +20,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QThread>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <barrier>
@@ -483,6 +483,104 @@ TEST_F(GeralTela, GenerationDateCheckShowsItsMessageOncePerPair)
   EXPECT_TRUE(dm->PeriodoOK(&dtp));
   dtp.SetEditText("29/02/2024");
   EXPECT_TRUE(dm->PeriodoOK(&dtp));
+}
+
+QStringList Itens(const QListWidget* lista)
+{
+  QStringList l;
+  for (int i = 0; i < lista->count(); ++i)
+    l << lista->item(i)->text();
+  return l;
+}
+
+// A list box comes back with the lines it had: one empty line, empty lines among others, none.
+// A list is the suite's text of lines, each followed by CR LF, as other programs store it too.
+TEST_F(GeralTela, AListBoxComesBackWithTheLinesItHad)
+{
+  const QList<QStringList> casos{{""}, {"", "a;", "", ""}, {}, {"a", "b"}};
+  for (const QStringList& lLinhas : casos) {
+    SCOPED_TRACE(lLinhas.join("|").toStdString());
+    TTela t;
+    t.lstArquivos->addItems(lLinhas);
+    Salva("G", &t.form);
+    TTela r;
+    r.lstArquivos->addItem("antes");
+    dm->CarregaConfTelaPeriodo(1, 1, 500, di, df, &r.form);
+    EXPECT_EQ(Itens(r.lstArquivos), lLinhas);
+  }
+  const struct
+  {
+    QString sTexto;
+    QStringList lLinhas;
+  } textos[] = {{"a\r\nb\r\n", {"a", "b"}}, {"\r\n", {""}}, {"", {}}, {"a\r\n\r\nb", {"a", "", "b"}}};
+  TTela r;
+  for (const auto& c : textos) {
+    dm->ConfiguraComponente(r.lstArquivos, c.sTexto, "");
+    EXPECT_EQ(Itens(r.lstArquivos), c.lLinhas) << c.sTexto.toStdString();
+  }
+}
+
+// The rows of a grid dataset, each its text and the hexadecimal of its bytes.
+QStringList LinhasNotas(TClientDataSet& cds)
+{
+  QStringList l;
+  for (cds.First(); !cds.Eof(); cds.Next())
+    l << cds.FieldByName("OBS")->AsString() + " | " + cds.FieldByName("ANEXO")->AsBytes().toHex();
+  return l;
+}
+
+// A grid saved with the screen comes back with its texts (a Windows path with "\r" before a
+// line break, "\n" written as such, quotes, accents) and the bytes of its blobs; rows stored in
+// a form that does not read leave the grid as it was, and the user is told.
+TEST_F(GeralTela, AGridComesBackWithItsTextsAndBytesOrStaysAndTells)
+{
+  QWidget form;
+  form.setObjectName("frmNotas");
+  (new QLineEdit("filtro", &form))->setObjectName("edtFiltro"); // a screen text to restore from
+  auto* cdsNotas = new TClientDataSet(&form);
+  cdsNotas->SetName("cdsNotas");
+  cdsNotas->FieldDefs() = {{"OBS", ftMemo}, {"ANEXO", ftBlob}};
+  cdsNotas->CreateDataSet();
+  auto* grdNotas = new TDBGridZEP(&form);
+  grdNotas->setObjectName("grdNotas");
+  grdNotas->GravarEstado = false;
+  grdNotas->SetDataSet(cdsNotas);
+  grdNotas->AdicionaColuna("OBS");
+  const QList<std::pair<QString, QByteArray>> lOrigem{
+      {"C:\\r\nArquivos\\notas.txt", QByteArray("\x00\xFF\r\n", 4)},
+      {"\\n escrito assim", QByteArray("\xFF")},
+      {"aspas \"duplas\" e 'simples'", QByteArray()},
+      {"Observação: peça à vista", QByteArray("\r\n")},
+  };
+  QStringList lEsperado;
+  for (const auto& [sObs, baAnexo] : lOrigem) {
+    cdsNotas->AppendRecord({sObs, baAnexo.isNull() ? QVariant() : QVariant(baAnexo)});
+    lEsperado << sObs + " | " + baAnexo.toHex();
+  }
+  Salva("G", &form);
+  // 00 FF 0D 0A in Base64, on one line.
+  EXPECT_TRUE(Valor("select CONFIGURACAO from GER_PERIODO_MOV_CONFTELA where TIPO = 'C'")
+                  .toString()
+                  .contains(R"("anexo":"AP8NCg==")"));
+
+  cdsNotas->EmptyDataSet();
+  cdsNotas->AppendRecord({"outra", QVariant()});
+  dm->CarregaConfTelaPeriodo(1, 1, 500, di, df, &form);
+  EXPECT_EQ(LinhasNotas(*cdsNotas), lEsperado) << LinhasNotas(*cdsNotas).join("\n").toStdString();
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+
+  Banco().Executa({"update GER_PERIODO_MOV_CONFTELA set CONFIGURACAO = 'C:\\Arquivos\\notas.txt' where TIPO = 'C'"});
+  const QString sAviso = "Os dados gravados da grade [cdsNotas] não puderam ser lidos; a grade ficou como estava. ";
+  dm->CarregaConfTelaPeriodo(1, 1, 500, di, df, &form);
+  EXPECT_EQ(LinhasNotas(*cdsNotas), lEsperado);
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_TRUE(dialogos.Mensagens[0].sMensagem.startsWith(sAviso)) << dialogos.Mensagens[0].sMensagem.toStdString();
+  EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
+  // The same from the restore that leaves every error out of sight.
+  dm->CarregaConfTelaPeriodoExt(1, 1, 500, di, df, &form);
+  EXPECT_EQ(LinhasNotas(*cdsNotas), lEsperado);
+  ASSERT_EQ(dialogos.Mensagens.size(), 2);
+  EXPECT_TRUE(dialogos.Mensagens[1].sMensagem.startsWith(sAviso));
 }
 
 } // namespace
