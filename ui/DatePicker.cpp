@@ -17,6 +17,8 @@
 namespace {
 
 const QString sFormatoData = QStringLiteral("dd/MM/yyyy");
+// A picker left without a date where one is required.
+const QString sMensagemSemData = QStringLiteral("Informe a data.");
 
 // The calendar glyph of the pickers' button.
 QIcon IconeCalendario()
@@ -305,6 +307,8 @@ void TDatePicker::ValidaTexto(bool bAvisa, bool bRecusaInvalido)
 {
   const QString sTexto = FEdit->displayText();
   if (sTexto.trimmed().isEmpty() || sTexto == QLatin1String("  /  /    ")) {
+    if (bRecusaInvalido && !AllowNoDate)
+      throw EConvertError(sMensagemSemData);
     FDate = QDate();
   } else {
     const QDate d = QDate::fromString(sTexto, FormatoDataCurta());
@@ -330,7 +334,8 @@ void TDatePicker::ValidaTexto(bool bAvisa, bool bRecusaInvalido)
 
 bool TDatePicker::ConfirmaEdicao()
 {
-  if (!FEdit->isModified())
+  // A date already read is read again only when there is none and one is required.
+  if (!FEdit->isModified() && (AllowNoDate || FDate.isValid() || !FEdit->isEnabled()))
     return true;
   try {
     ValidaTexto(true, true);

@@ -6,6 +6,8 @@
 // invalid one keeps the previous date unless OnDateConvertError decides otherwise. Enter, and a
 // command through ConfirmaEdicao (ui/ConfirmaEdicao.h), read it too, but tell the user of an
 // invalid text instead and leave it in the edit: Enter then goes no further (to no default button).
+// The same for no date at all where none is allowed (AllowNoDate False, the default): an emptied
+// edit, on Enter or at a command, is told ("Informe a data.") and keeps the keyboard.
 // TDBDatePicker: the data-aware twin on a dataset field, showing a date, a date and time or a
 // time (Kind), with or without seconds (TimeFormat); an invalid text raises unless the
 // handler clears RaiseException (on Enter the error is told and Enter goes no further).
@@ -116,6 +118,7 @@ public:
   void SetEnabled(bool b);
   bool IsDroppedDown() const { return FDroppedDown; }
   bool Checked = true;
+  // Whether the picker may be left without a date for a command (see above).
   bool AllowNoDate = false;
 
   QLineEdit* Edit() const { return FEdit; }
@@ -124,12 +127,13 @@ public:
 
   // Reads the edit's text into the date; bAvisa raises OnChange. Read for a command
   // (bRecusaInvalido: Enter, ConfirmaEdicao), a text that is no date raises EConvertError unless
-  // OnDateConvertError decides otherwise, and the date and the text stay as they were for the
-  // user to correct.
+  // OnDateConvertError decides otherwise, and so does an empty one unless AllowNoDate; the date
+  // and the text then stay as they were for the user to correct.
   void ValidaTexto(bool bAvisa, bool bRecusaInvalido = false);
   // A text typed since the date was last read is read now, for a command: one started without
   // leaving the edit (a mnemonic, a menu, the default button) works on the date the edit shows.
-  // False when the text is no date: the user was told and the keyboard is back in the edit.
+  // False when the text is no date, or when the enabled picker holds none and AllowNoDate is
+  // False: the user was told and the keyboard is back in the edit.
   bool ConfirmaEdicao();
   void FechaPopup(QObject* pSender, const QDate& dData);
   void AbreCalendario();

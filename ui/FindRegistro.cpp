@@ -1,10 +1,12 @@
 #include "ui/FindRegistro.h"
 
+#include "app/Dialogos.h"
 #include "app/Texto.h"
 #include "ui/FiltroInativo.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,7 +51,7 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* pPai) : QDialog(pPai)
   btnNenhum = new QPushButton(QStringLiteral("&Nenhum"), pnlProcura);
   btnNenhum->setObjectName(QStringLiteral("btnNenhum"));
   btnNenhum->setToolTip(QStringLiteral("Desmarca Todos os Itens"));
-  btnOk = new QPushButton(QStringLiteral("OK"), pnlProcura);
+  btnOk = new QPushButton(QStringLiteral("&OK"), pnlProcura);
   btnOk->setObjectName(QStringLiteral("btnOk"));
   btnOk->setDefault(true);
   btnCancel = new QPushButton(QStringLiteral("Cancelar"), pnlProcura);
@@ -73,6 +75,17 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* pPai) : QDialog(pPai)
 }
 
 TfrmFindRegistro::~TfrmFindRegistro() = default;
+
+void TfrmFindRegistro::accept()
+{
+  cxgrdbtblvwConsulta->AplicaBuscaPendente();
+  if (!SelecaoMultipla && cxgrdbtblvwConsulta->Modelo()->LinhaAtual() < 0) {
+    MensagemDlg(QStringLiteral("Nenhum registro exibido para selecionar."), mtWarning, mbOK);
+    cxgrdbtblvwConsulta->EdtBusca()->setFocus();
+    return;
+  }
+  QDialog::accept();
+}
 
 void TfrmFindRegistro::CriaCampos(const QString& TNome, TFieldType TTipo, int TTamanho, const QString& TCampoSQL)
 {

@@ -77,6 +77,12 @@ public:
   void DefineLarguraCampo(const QString& sCampo, int iCaracteres);
   void DefineFormatoCampo(const QString& sCampo, const QString& sMascara);
 
+  // OK, however given (the button, Alt+O, Enter, a double click on a row), takes what the grid
+  // shows: the find text typed is applied first, and in single selection the current row must
+  // be one shown; with none shown the user is told and the window stays, the keyboard in the
+  // find panel.
+  void accept() override;
+
 protected:
   void showEvent(QShowEvent* pEvento) override;
 

@@ -71,7 +71,7 @@ TcxGridTableView::TcxGridTableView(const QString& sNome, QWidget* pPai) : TcxCus
 
   tmrPvBusca = new QTimer(this);
   tmrPvBusca->setSingleShot(true);
-  connect(tmrPvBusca, &QTimer::timeout, this, [this] { pPvModelo->SetTextoFiltro(edtPvBusca->text()); });
+  connect(tmrPvBusca, &QTimer::timeout, this, [this] { FiltraPelaBusca(edtPvBusca->text()); });
   connect(edtPvBusca, &QLineEdit::textChanged, this, [this] { tmrPvBusca->start(AtrasoBusca); });
   connect(pPvModelo, &TModeloDataSet::LinhaAtualAlterada, this, &TcxGridTableView::SincronizaAtual);
   connect(tvPvTabela->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -238,8 +238,26 @@ void TcxGridTableView::AplicaBusca(const QString& sTexto)
 {
   QSignalBlocker bloqueio(edtPvBusca);
   edtPvBusca->setText(sTexto);
+  FiltraPelaBusca(sTexto);
+}
+
+void TcxGridTableView::AplicaBuscaPendente()
+{
+  if (tmrPvBusca->isActive())
+    FiltraPelaBusca(edtPvBusca->text());
+}
+
+void TcxGridTableView::FiltraPelaBusca(const QString& sTexto)
+{
   tmrPvBusca->stop();
   pPvModelo->SetTextoFiltro(sTexto);
+  if (pPvModelo->LinhaAtual() >= 0)
+    return;
+  for (int i = 0; i < pPvModelo->rowCount(); ++i)
+    if (pPvModelo->Registro(i) > 0) {
+      pPvModelo->PosicionaDataSet(i);
+      return;
+    }
 }
 
 void TcxGridTableView::SetLinhaFiltroVisivel(bool b)

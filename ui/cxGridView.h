@@ -104,7 +104,8 @@ public:
   void FullExpand() { pPvModelo->SetGruposExpandidos(true); }
   void FullCollapse() { pPvModelo->SetGruposExpandidos(false); }
 
-  // Find panel: always shown or hidden; the text filters the rows after a delay.
+  // Find panel: always shown or hidden; the text filters the rows after a delay. A record the
+  // find hides is no longer current: the first record shown takes its place.
   void SetPainelBuscaVisivel(bool b);
   bool PainelBuscaVisivel() const;
   QLineEdit* EdtBusca() const { return edtPvBusca; }
@@ -112,6 +113,9 @@ public:
   QString TextoBusca() const { return pPvModelo->TextoFiltro(); }
   // Applies a find text at once (as if typed and the delay elapsed).
   void AplicaBusca(const QString& sTexto);
+  // The text typed in the find panel whose delay has not yet elapsed is applied now: a command
+  // that reads the rows shown reads the ones the text leaves.
+  void AplicaBuscaPendente();
 
   // Filter row: one edit over each shown column (the check column has none); the text typed
   // keeps the rows whose cell shows it.
@@ -148,6 +152,7 @@ protected:
 
 private:
   void SincronizaAtual(int iLinha);
+  void FiltraPelaBusca(const QString& sTexto);
   void PosicionaFiltros();
 
   QWidget* pPvLinhaFiltro = nullptr;

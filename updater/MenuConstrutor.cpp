@@ -4,14 +4,11 @@
 // leaves the bar hidden. Entries are built level by level, an entry's own entries when it opens.
 #include "updater/Menu.h"
 
-#include "updater/Login.h"
-
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
 #include "db/ClientDataSet.h"
 #include "modules/geral/Geral.h"
 
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -195,15 +192,15 @@ void TfrmMenu::mniItemVariavelClick(int iTag)
   }
   const QString sPrograma = cds->FieldByName(QStringLiteral("PROGRAMA"))->AsString().trimmed();
   // An argument list, never a shell line. The programs that sign in with the same user get the
-  // login as their argument and the password in their environment only, where no other user of
-  // the machine can read it (a command line can be read by everyone).
+  // signed-in user's login as their argument and his current password in their environment
+  // only, where no other user of the machine can read it (a command line can be read by
+  // everyone). Both are the session's, never what a later sign-in attempt left typed.
   QProcess processo;
   processo.setProgram(sPrograma);
   if (ProgramaComUsuario(iTag)) {
-    processo.setArguments({pPvLogin ? pPvLogin->edtUsuario->text() : pPvAplicacao->LoginUsuario()});
+    processo.setArguments({pPvAplicacao->LoginUsuario()});
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QString::fromLatin1(VariavelSenhaPrograma),
-                    pPvLogin ? pPvLogin->edtSenha->text() : pPvAplicacao->sPbSenhaUsuario());
+    ambiente.insert(QString::fromLatin1(VariavelSenhaPrograma), pPvAplicacao->sPbSenhaUsuario());
     processo.setProcessEnvironment(ambiente);
   } else {
     processo.setArguments(QProcess::splitCommand(cds->FieldByName(QStringLiteral("PARAMETROS"))->AsString()));

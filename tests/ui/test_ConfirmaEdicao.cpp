@@ -66,6 +66,7 @@ struct Comando : ::testing::Test
 TEST_F(Comando, DatePickerDigitado)
 {
   auto* p = Novo<TDatePicker>();
+  p->AllowNoDate = true; // an emptied date reads as none
   Mostra();
   const struct
   {

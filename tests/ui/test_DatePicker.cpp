@@ -1,14 +1,17 @@
 #include "tests/ui/FixtureUI.h"
 
 #include "tests/support/FusoDoProcesso.h"
+#include "ui/ConfirmaEdicao.h"
 #include "ui/DatePicker.h"
 #include "ui/MAEdit.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
@@ -443,6 +446,72 @@ TEST_F(Datas, MonthPickerStaysOnTheScreen)
   EXPECT_EQ(pos.y(), tela.bottom() - 30 - 172); // above the edit
   m->AbreCalMes(QPoint(10, 10), QPoint(90, 35));
   EXPECT_EQ(pos, QPoint(11, 36));
+}
+
+// A command of a window reads its pickers through ConfirmaEdicao, however it starts (Alt+O, Enter
+// in the picker, Enter elsewhere on the default button), also after the picker was left. An
+// emptied picker that requires a date is told, keeps the keyboard and the command does not run;
+// one that allows no date runs the command without a date.
+TEST_F(Datas, EmptiedPickerThatRequiresADateStopsTheCommand)
+{
+  QDialog dlg;
+  auto* lay = new QVBoxLayout(&dlg);
+  auto* p = new TDatePicker(&dlg);
+  auto* edtOutro = new QLineEdit(&dlg);
+  auto* btnOk = new QPushButton(QStringLiteral("&OK"), &dlg);
+  btnOk->setDefault(true);
+  for (QWidget* w : {static_cast<QWidget*>(p), static_cast<QWidget*>(edtOutro), static_cast<QWidget*>(btnOk)})
+    lay->addWidget(w);
+  int iExecutados = 0;
+  QDate dLida;
+  QObject::connect(btnOk, &QPushButton::clicked, [&] {
+    if (ConfirmaEdicao(&dlg)) {
+      ++iExecutados;
+      dLida = p->Date();
+    }
+  });
+  dlg.show();
+  dlg.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  const struct
+  {
+    bool bPermiteVazia;
+    bool bSai; // Tab to the other field before the command
+    Qt::Key eTecla;
+    Qt::KeyboardModifiers eModificadores;
+  } Casos[] = {
+      {false, false, Qt::Key_O, Qt::AltModifier}, {false, false, Qt::Key_Return, Qt::NoModifier},
+      {false, true, Qt::Key_O, Qt::AltModifier},  {false, true, Qt::Key_Return, Qt::NoModifier},
+      {true, false, Qt::Key_O, Qt::AltModifier},  {true, false, Qt::Key_Return, Qt::NoModifier},
+      {true, true, Qt::Key_O, Qt::AltModifier},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(std::to_string(c.bPermiteVazia) + std::to_string(c.bSai) + " " + std::to_string(c.eTecla));
+    iExecutados = 0;
+    dLida = QDate(1900, 1, 1);
+    dialogos.Mensagens.clear();
+    p->AllowNoDate = c.bPermiteVazia;
+    p->SetDate(QDate(2024, 1, 10));
+    p->Edit()->setFocus();
+    p->Edit()->selectAll();
+    QTest::keyClick(p->Edit(), Qt::Key_Delete);
+    if (c.bSai)
+      QTest::keyClick(p->Edit(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), c.eTecla, c.eModificadores);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return iExecutados > 0 || !dialogos.Mensagens.isEmpty(); }, 2000));
+    EXPECT_EQ(p->Edit()->text(), QStringLiteral("//"));
+    if (c.bPermiteVazia) {
+      EXPECT_EQ(iExecutados, 1);
+      EXPECT_FALSE(dLida.isValid());
+      EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+    } else {
+      EXPECT_EQ(iExecutados, 0);
+      ASSERT_EQ(dialogos.Mensagens.size(), 1);
+      EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QStringLiteral("Informe a data."));
+      EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
+      EXPECT_EQ(QApplication::focusWidget(), p->Edit());
+    }
+  }
 }
 
 } // namespace

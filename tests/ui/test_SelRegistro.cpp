@@ -48,6 +48,20 @@ struct Seletor : BancoUI
     sel.SetChaveTipoString(true);
   }
 
+  // The updater's company and dealership picker: one row, its key "company.dealership".
+  void PickerDeRevendas()
+  {
+    sel.SetCommandText("select EMPRESA, REVENDA, NOME from REVENDA");
+    sel.Columns().Add("Empresa", 4, "");
+    sel.Columns().Add("Revenda", 4, "");
+    sel.Columns().Add("Nome", 30, "");
+    sel.SetCampoChave("Empresa;Revenda");
+    sel.SetCampoDescricao("Nome");
+    sel.SetSeparadorCampos(".");
+    sel.SetSeparadorRegistros(", ");
+    sel.SetMultiplaEscolha(false);
+  }
+
   // Answers the dialog: runs pAcao on it once shown, then presses OK (or Cancel).
   void Responde(std::function<void(TfrmFindRegistro*)> pAcao, bool bOk = true)
   {
@@ -104,15 +118,7 @@ TEST_F(Seletor, TransactionPickerPreTicksAndReturnsQuotedKeys)
 
 TEST_F(Seletor, CompanyAndDealershipPickerReturnsACompositeKey)
 {
-  sel.SetCommandText("select EMPRESA, REVENDA, NOME from REVENDA");
-  sel.Columns().Add("Empresa", 4, "");
-  sel.Columns().Add("Revenda", 4, "");
-  sel.Columns().Add("Nome", 30, "");
-  sel.SetCampoChave("Empresa;Revenda");
-  sel.SetCampoDescricao("Nome");
-  sel.SetSeparadorCampos(".");
-  sel.SetSeparadorRegistros(", ");
-  sel.SetMultiplaEscolha(false);
+  PickerDeRevendas();
   Responde([](TfrmFindRegistro* dlg) {
     EXPECT_FALSE(dlg->btnMarcaTodos->isVisible());
     EXPECT_FALSE(dlg->cxgrdbtblvwConsulta->ColunaVisivel(dlg->columnCheck));
@@ -351,6 +357,91 @@ TEST_F(Seletor, ScreenshotOfThePickerWindow)
   ASSERT_FALSE(imagem.isNull());
   EXPECT_EQ(imagem.width(), 411);
   imagem.save(QDir::temp().filePath("seletor_registro.png"));
+}
+
+// The company and dealership picker answered from the keyboard and the mouse with a text typed in
+// its find panel: OK, however given, takes the row the grid shows, the find applied first when
+// Enter or Alt+O comes before its delay; with no row shown it says so and the window stays, the
+// keyboard in the find panel.
+TEST_F(Seletor, OkTakesTheRowTheFindShows)
+{
+  PickerDeRevendas();
+  enum TComo { Enter, AltO, CliqueOk, DuploClique };
+  const struct
+  {
+    const char* sBusca;
+    bool bAplicada; // the find's delay elapsed before OK
+    TComo eComo;
+    const char* sEscolhida; // null: no row shown
+    const char* sNome;
+  } Casos[] = {
+      {"centro", false, Enter, "1.2", "Filial Centro"},
+      {"centro", false, AltO, "1.2", "Filial Centro"},
+      {"centro", true, CliqueOk, "1.2", "Filial Centro"},
+      {"centro", true, DuploClique, "1.2", "Filial Centro"},
+      {"outra", true, Enter, "2.1", "Outra empresa"},
+      {"nenhuma", false, Enter, nullptr, ""},
+      {"nenhuma", true, CliqueOk, nullptr, ""},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(std::string(c.sBusca) + " " + std::to_string(c.eComo) + (c.bAplicada ? " aplicada" : ""));
+    dialogos.Mensagens.clear();
+    sel.SetSelecionados("");
+    bool bFicou = false;
+    sel.AntesDeExibir = [&](TfrmFindRegistro* dlg) {
+      QTimer::singleShot(0, dlg, [&, dlg] {
+        dlg->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+        TcxGridDBTableView* view = dlg->cxgrdbtblvwConsulta;
+        QLineEdit* edtBusca = view->EdtBusca();
+        // Where the find must have been applied before OK, its delay need not be waited for.
+        if (c.bAplicada)
+          view->AtrasoBusca = 1;
+        edtBusca->setFocus();
+        QTest::keyClicks(edtBusca, QString::fromLatin1(c.sBusca));
+        if (c.bAplicada)
+          EXPECT_TRUE(QTest::qWaitFor([view, &c] { return view->TextoBusca() == QLatin1String(c.sBusca); }, 2000));
+        else
+          EXPECT_EQ(view->Modelo()->rowCount(), 3);
+        switch (c.eComo) {
+        case Enter: QTest::keyClick(edtBusca, Qt::Key_Return); break;
+        case AltO: QTest::keyClick(edtBusca, Qt::Key_O, Qt::AltModifier); break;
+        case CliqueOk: QTest::mouseClick(dlg->btnOk, Qt::LeftButton); break;
+        case DuploClique: {
+          QTableView* grd = view->Tabela();
+          const QRect r = grd->visualRect(view->Modelo()->index(0, view->ColunaDoCampo("Nome")));
+          // A widget's double click in Qt Test is its second press alone.
+          QTest::mouseClick(grd->viewport(), Qt::LeftButton, {}, r.center());
+          QTest::mouseDClick(grd->viewport(), Qt::LeftButton, {}, r.center());
+          break;
+        }
+        }
+        if (c.sEscolhida) {
+          EXPECT_TRUE(QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, 2000));
+        } else {
+          EXPECT_TRUE(QTest::qWaitFor([this] { return !dialogos.Mensagens.isEmpty(); }, 2000));
+          bFicou = dlg->isVisible();
+          EXPECT_EQ(QApplication::focusWidget(), edtBusca);
+          EXPECT_EQ(edtBusca->text(), QString::fromLatin1(c.sBusca));
+        }
+        if (dlg->isVisible())
+          dlg->btnCancel->click();
+      });
+    };
+    const bool bEscolheu = sel.Execute();
+    if (c.sEscolhida) {
+      EXPECT_TRUE(bEscolheu);
+      EXPECT_EQ(sel.Selecionados(), QString::fromLatin1(c.sEscolhida));
+      EXPECT_EQ(sel.DescSelecionados(), QString::fromLatin1(c.sNome));
+      EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+    } else {
+      EXPECT_FALSE(bEscolheu);
+      EXPECT_TRUE(bFicou);
+      ASSERT_EQ(dialogos.Mensagens.size(), 1);
+      EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QString::fromUtf8("Nenhum registro exibido para selecionar."));
+      EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtWarning);
+    }
+  }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -350,4 +351,82 @@ TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
   EXPECT_EQ(Apl().Revenda(), 1);
   EXPECT_EQ(Sessao(), (QVariantList{1, 1}));
   EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
+}
+
+// Ambiente with its date emptied, confirmed from the keyboard however (Alt+O, Enter in the date,
+// Enter or Alt+O after leaving it), opened by the menu command or the status bar: the missing
+// date is told, the dialog stays with the keyboard in the date, and nothing else happens (no
+// question about the working form's unsaved log); Cancelar then leaves the environment as it was.
+TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
+{
+  // The user may move the processing date: only the missing date stops the switch.
+  Programa.Banco().Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (1, 247)"});
+  QPointer<TfrmAtualizaDados> form = Janela->frmAtualizaDados.data();
+  ASSERT_TRUE(form);
+  form->Log().Adiciona("linha ainda não salva");
+  const QDate dAntes = Apl().DataProcessamento();
+  const QString sPainel = Janela->TextoPainel(0);
+  const std::function<void()> peloMenu = [this] { Janela->ExecutaMenuFixo(11000); };
+  const std::function<void()> pelaBarra = [this] { QTest::mouseDClick(Janela->statusBar(), Qt::LeftButton); };
+  const struct
+  {
+    const char* sComo;
+    const std::function<void()>& fAbre;
+    bool bSai; // Tab to the dealership before confirming
+    Qt::Key eTecla;
+    Qt::KeyboardModifiers eModificadores;
+  } Casos[] = {
+      {"menu, Alt+O", peloMenu, false, Qt::Key_O, Qt::AltModifier},
+      {"barra, Enter na data", pelaBarra, false, Qt::Key_Return, Qt::NoModifier},
+      {"menu, Tab, Enter", peloMenu, true, Qt::Key_Return, Qt::NoModifier},
+      {"barra, Tab, Alt+O", pelaBarra, true, Qt::Key_O, Qt::AltModifier},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sComo);
+    Dialogos.Mensagens.clear();
+    sModal.clear();
+    bool bFicou = false;
+    bool bFocoNaData = false;
+    QString sTexto;
+    RespondeProximoModal([&](QWidget* w) {
+      auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+      if (!dlg) {
+        w->close();
+        return;
+      }
+      // The offscreen platform activates no window by itself.
+      w->activateWindow();
+      EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000));
+      QLineEdit* edt = dlg->dtpData->Edit();
+      edt->selectAll();
+      QTest::keyClick(edt, Qt::Key_Delete);
+      if (c.bSai)
+        QTest::keyClick(edt, Qt::Key_Tab);
+      QTest::keyClick(QApplication::focusWidget(), c.eTecla, c.eModificadores);
+      EXPECT_TRUE(QTest::qWaitFor([this, dlg] { return !Dialogos.Mensagens.isEmpty() || !dlg->isVisible(); }, 2000));
+      bFicou = dlg->isVisible();
+      bFocoNaData = QApplication::focusWidget() == edt;
+      sTexto = edt->displayText();
+      if (dlg->isVisible())
+        dlg->btnCancelar->click();
+    });
+    c.fAbre();
+    EXPECT_EQ(sModal, "Ambiente");
+    EXPECT_TRUE(bFicou);
+    EXPECT_TRUE(bFocoNaData);
+    EXPECT_EQ(sTexto, "  /  /    ");
+    QStringList lMensagens;
+    for (const TPedidoDialogo& m : Dialogos.Mensagens)
+      lMensagens << m.sMensagem;
+    EXPECT_EQ(lMensagens, QStringList{"Informe a data."});
+    EXPECT_EQ(Apl().DataProcessamento(), dAntes);
+    EXPECT_EQ(Janela->TextoPainel(0), sPainel);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(Janelas().size(), 1);
+    EXPECT_EQ(Janelas().first()->widget(), form.data());
+    EXPECT_EQ(form->Log().Linhas(), QStringList{"linha ainda não salva"});
+    EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
+    Janela->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Janela.get()));
+  }
 }

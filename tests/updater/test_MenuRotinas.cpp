@@ -12,10 +12,12 @@
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
 #include "updater/Login.h"
+#include "updater/MntSenha.h"
 #include "updater/Sobre.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -34,6 +36,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTabWidget>
 #include <QThread>
 #include <QToolButton>
@@ -477,6 +480,69 @@ TEST(ComandoUltimaBusca, ExpressaoPorBanco)
   // The other kinds' texts go to their dialect check.
   for (const char* sBanco : {"ORACLE", "SQLSERVER", "DB2"})
     CapturaTextoDoTipo(QLatin1String(sBanco), TFrmSobre::ComandoUltimaBusca(QLatin1String(sBanco)));
+}
+
+// A program run with the user gets the signed-in user as its argument and his current password
+// in its environment, whatever a later sign-in left typed: after Trocar Usuário with another user
+// and password typed and cancelled, and after Alterar Senha.
+TEST_F(RotinasMenu, ProgramaComUsuarioRecebeOUsuarioDaSessao)
+{
+  const QString sPrograma = ProgramaDeTeste("prog_sessao");
+  Programa.Banco().Executa({QStringLiteral("insert into GER_MENU (MENU, DES_MENU, TIPO, ATIVO, PROGRAMA) "
+                                           "values (100001, 'Mesmo usuário', 'V', 'S', '%1')")
+                                .arg(sPrograma)});
+  // The offscreen platform activates no window by itself.
+  const auto ativa = [](QWidget* w) {
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000));
+  };
+  const auto digita = [](QLineEdit* edt, const char* sTexto) {
+    edt->setFocus();
+    edt->selectAll();
+    QTest::keyClick(edt, Qt::Key_Delete);
+    QTest::keyClicks(edt, QString::fromUtf8(sTexto));
+  };
+  const struct
+  {
+    const char* sComo;
+    int iMenu;
+    std::function<void(QWidget*)> fResponde;
+    QStringList lRecebido;
+  } Casos[] = {
+      {"Identificação ", 12000,
+       [&](QWidget* w) {
+         auto* login = qobject_cast<TfrmLogin*>(w);
+         ativa(w);
+         digita(login->edtUsuario, "OUTRO");
+         digita(login->edtSenha, "segredo");
+         QTest::keyClick(login->edtSenha, Qt::Key_Escape);
+       },
+       {"arg:DEMO", "senha:SEGREDO"}},
+      {"Altera Senha", 14000,
+       [&](QWidget* w) {
+         auto* senha = qobject_cast<TfrmMntSenha*>(w);
+         ativa(w);
+         digita(senha->edtSenhaAtual, "SEGREDO");
+         digita(senha->edtNovaSenha, "Nova1");
+         digita(senha->edtConfirmacao, "Nova1");
+         QTest::keyClick(senha->edtConfirmacao, Qt::Key_Return);
+         if (w->isVisible())
+           w->close();
+       },
+       {"arg:DEMO", "senha:Nova1"}},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sComo);
+    sModal.clear();
+    RespondeProximoModal(c.fResponde);
+    Janela->ExecutaMenuFixo(c.iMenu);
+    EXPECT_EQ(sModal, QString::fromUtf8(c.sComo));
+    EXPECT_EQ(Janela->TextoPainel(1), "Usuário: DEMO");
+    Janela->mniItemVariavelClick(100001);
+    EXPECT_EQ(Saida(sPrograma), c.lRecebido);
+    QFile::remove(sPrograma + ".saida");
+  }
+  EXPECT_EQ(UltimaMensagem(), "Senha alterada com sucesso.");
 }
 
 } // namespace
