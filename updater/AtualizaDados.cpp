@@ -1166,11 +1166,12 @@ void TfrmAtualizaDados::AtualizaNotaClick()
 void TfrmAtualizaDados::ExecutaServicos()
 {
   bPvSucesso = true;
+  // After a search, the invoices it found, each by its whole key; without one, those of the
+  // dealerships, transactions and entry period of the services page.
+  const bool bNotas = pPvNotas && pPvNotas->RecordCount() > 0;
   TFiltroServicos f;
   f.Empresa = aplPv.Empresa();
-  if (pPvNotas && pPvNotas->RecordCount() > 0)
-    f.iNumero = pPvNotas->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsInteger();
-  if (f.iNumero <= 0) {
+  if (!bNotas) {
     if (!edtDataIniServ->Date().isValid() || !edtDataFimServ->Date().isValid()) {
       bPvSucesso = false;
       MensagemDlg(QStringLiteral("Datas devem ser preenchidas"), mtError, mbOK);
@@ -1191,10 +1192,13 @@ void TfrmAtualizaDados::ExecutaServicos()
   if (!IniciaLog())
     return;
   QString sErro;
-  bool bExecutou = false;
+  bool bExecutou = true;
   {
     const TEmExecucao emExecucao(bPvExecutando, this);
-    bExecutou = execucaoPv.ExecutaServicos(f, &sErro);
+    if (bNotas)
+      execucaoPv.ExecutaServicos(NotasServicoMostradas());
+    else
+      bExecutou = execucaoPv.ExecutaServicos(f, &sErro);
   }
   if (!bExecutou) {
     ErroBusca(sErro);
@@ -1205,6 +1209,15 @@ void TfrmAtualizaDados::ExecutaServicos()
   ConcluiExecucao();
   if (bPvSucesso && execucaoPv.Processadas() == 0)
     NadaEncontrado();
+}
+
+QList<TNotaServico> TfrmAtualizaDados::NotasServicoMostradas() const
+{
+  const TModeloDataSet* modelo = gridResultado->Modelo();
+  QList<int> lLinhas;
+  for (int iLinha = 0; iLinha < modelo->rowCount(); ++iLinha)
+    lLinhas.append(modelo->Registro(iLinha) - 1);
+  return NotasServico(*pPvNotas, lLinhas);
 }
 
 void TfrmAtualizaDados::btnLimparClick()

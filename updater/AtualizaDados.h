@@ -210,6 +210,8 @@ private:
   // The filters of the stored documents' search; nullopt, with the message, when the CNPJ typed is
   // no CNPJ.
   std::optional<TFiltroBusca> FiltroBuscaNotas();
+  // The invoices of the services rows the grid shows, in its order.
+  QList<TNotaServico> NotasServicoMostradas() const;
   void BuscaNotas(const TFiltroBusca& Filtro);
   // Whether an unsaved run log may go: saved, or the user says yes to the question (Não keeps it).
   bool ConfirmaPerdaLog(const QString& sPergunta);

@@ -157,12 +157,19 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& l
 
 bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QString* psErro)
 {
-  Inicia();
   QList<TNotaServico> lNotas;
   if (!servicosPv.SelecionaNotasServico(Filtro, lNotas, psErro)) {
+    Inicia();
     sPvErro = sMsgProblemasAtualizacao;
     return false;
   }
+  ExecutaServicos(lNotas);
+  return true;
+}
+
+void TExecucaoAtualizacao::ExecutaServicos(const QList<TNotaServico>& lNotas)
+{
+  Inicia();
   Progresso(sProgressoAtualizando, int(lNotas.size()), 0);
   int iPosicao = 0;
   for (const TNotaServico& nota : lNotas) {
@@ -175,5 +182,4 @@ bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QStrin
   }
   servicosPv.ConcluiExecucao();
   Conclui(int(lNotas.size()));
-  return true;
 }

@@ -59,6 +59,8 @@ public:
   // The invoices of the services selection; false with the database's text in psErro when the
   // selection cannot be read (nothing is updated then).
   bool ExecutaServicos(const TFiltroServicos& Filtro, QString* psErro = nullptr);
+  // The services invoices given, each by its whole key, in that order.
+  void ExecutaServicos(const QList<TNotaServico>& lNotas);
 
   // The line of a document that could not be read: sOrigem (file path, or the stored row as
   // RegistroArmazenado names it) and the reason.

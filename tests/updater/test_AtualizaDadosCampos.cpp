@@ -1,0 +1,135 @@
+// The working window acts on what its fields show, however the command starts (its mnemonic or a
+// click): the services invoices listed.
+// The database holds a second dealership, 1.2, with its own entry of invoice 47605, and services
+// invoices that share a number.
+
+#include "tests/updater/FormAtualizaDados.h"
+
+#include "ui/DBGridZEP.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+namespace {
+
+enum class TRota
+{
+  Atalho,
+  Clique
+};
+
+const char* NomeRota(TRota r) { return r == TRota::Atalho ? "atalho" : "clique"; }
+
+class AtualizaDadosCampos : public AtualizaDadosForm
+{
+protected:
+  AtualizaDadosCampos()
+  {
+    // Dealership 1.2 entered invoice 47605 too (one part, 1123, as 1.1's entry).
+    Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 1, 'MATRIZ')"_qs,
+             u"insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 2, 'FILIAL NORTE')"_qs,
+             u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+             " CONTADOR, CLIENTE, STATUS, UF_CLIENTE, NFE_CHAVE_ACESSO) values (1, 2, 47605, '1', 'E01', 1, 10, 'F',"
+             " 'SP', '"_qs + sChave4 + u"')"_qs,
+             u"insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+             " CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE) values (1, 2, 47605, '1', 'E01', 1, 1, 1123, 4)"_qs});
+  }
+  void SetUp() override { MostraAtivo(*form); }
+
+  // The command started by its mnemonic, where the keyboard is, or by a click on its button.
+  void Comando(QPushButton* pBotao, Qt::Key Tecla, TRota Rota)
+  {
+    if (Rota == TRota::Atalho)
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Tecla, Qt::AltModifier);
+    else
+      QTest::mouseClick(pBotao, Qt::LeftButton);
+    // A mnemonic clicks its button after a short while.
+    QTest::qWait(Rota == TRota::Atalho ? 150 : 0);
+  }
+  void Buscar(TRota Rota) { Comando(form->btnBuscar, Qt::Key_B, Rota); }
+  void Executar(TRota Rota) { Comando(form->btnExecutar, Qt::Key_E, Rota); }
+  // Types into an edit, its text replaced; the keyboard stays there.
+  static void Digita(QLineEdit* e, const QString& sTexto)
+  {
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, sTexto);
+  }
+  static QWidget* Foco() { return QApplication::focusWidget(); }
+  // The number of the document's item (N_ITEM_NF_ENTRADA) the update wrote into the item of part
+  // 1123 of a dealership's invoice 47605: "4" (the document's 4th product) once updated.
+  QString ItemAtualizado(int iRevenda)
+  {
+    return TextoColuna(con.Valor(u"select N_ITEM_NF_ENTRADA from FAT_MOVIMENTO_ITEM where EMPRESA = 1 and"
+                                 " REVENDA = %1 and NUMERO_NOTA_FISCAL = 47605 and ITEM_ESTOQUE = 1123"_qs.arg(iRevenda)));
+  }
+};
+
+// Services: three invoices numbered 9001 with ICMS (1.1 series 1 and 2, 1.2 series 1), each with
+// one item of total 1000.00 and rates ICMS 18, PIS 1.65, COFINS 7.6. A run after a search runs the
+// invoices listed, each by its whole key: the one listed gets ICMS 180.00 on 1000.00, PIS 13.53 and
+// COFINS 62.32 on 820.00; the others keep their ICMS of 18.
+TEST_F(AtualizaDadosCampos, ServicosExecutaAsNotasListadas)
+{
+  for (const auto& [iRevenda, sSerie] : {std::pair{1, "1"}, {1, "2"}, {2, "1"}}) {
+    const QString sChave = u"1, %1, 9001, '%2', 'S01', 1"_qs.arg(iRevenda).arg(QString::fromLatin1(sSerie));
+    Executa({u"insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+             " TIPO_TRANSACAO, CONTADOR, STATUS, DTA_ENTRADA_SAIDA, VAL_ICMS) values ("_qs +
+                 sChave + u", 'F', '2024-03-10', 18)"_qs,
+             u"insert into FAT_MOVIMENTO_DESC_LIVRE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+             " TIPO_TRANSACAO, CONTADOR, ORDEM, VAL_TOTAL_NOTA_ITEM, ALIQUOTA_ICMS, PCT_PIS, PCT_COFINS) values ("_qs +
+                 sChave + u", 1, 1000, 18, 1.65, 7.6)"_qs});
+  }
+  // VAL_ICMS, VAL_BASE_PIS, VAL_PIS, VAL_COFINS of each header, 1.1/1, 1.1/2, 1.2/1.
+  const auto capas = [this] {
+    QStringList l;
+    for (const char* sNota : {"1 and SERIE_NOTA_FISCAL = '1'", "1 and SERIE_NOTA_FISCAL = '2'",
+                              "2 and SERIE_NOTA_FISCAL = '1'"})
+      l << Linha(u"select VAL_ICMS, VAL_BASE_PIS, VAL_PIS, VAL_COFINS from FAT_MOVIMENTO_CAPA where"
+                 " NUMERO_NOTA_FISCAL = 9001 and REVENDA = "_qs + QString::fromLatin1(sNota))
+               .join(u' ');
+    return l;
+  };
+  const QString sAtualizada = u"180 820 13.53 62.32"_qs;
+  const QString sIntocada = u"18   "_qs;
+  const struct
+  {
+    const char* sRevendas;
+    int iSerie;
+    TRota Rota;
+    QStringList lCapas;
+    QStringList lLog;
+  } Casos[] = {
+      {"1", 1, TRota::Atalho, {sAtualizada, sIntocada, sIntocada}, {u"1.1/9001/S01 - OK"_qs}},
+      {"1", 1, TRota::Clique, {sAtualizada, sIntocada, sIntocada}, {u"1.1/9001/S01 - OK"_qs}},
+      {"", 2, TRota::Atalho, {sIntocada, sAtualizada, sIntocada}, {u"1.1/9001/S01 - OK"_qs}},
+      {"2", 0, TRota::Clique, {sIntocada, sIntocada, sAtualizada}, {u"1.2/9001/S01 - OK"_qs}},
+      {"1,2", 1, TRota::Atalho, {sAtualizada, sIntocada, sAtualizada},
+       {u"1.1/9001/S01 - OK"_qs, u"1.2/9001/S01 - OK"_qs}},
+  };
+  form->rbtTipoItensServicos->setChecked(true);
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(std::string(c.sRevendas) + " " + std::to_string(c.iSerie) + " " + NomeRota(c.Rota));
+    Executa({u"update FAT_MOVIMENTO_CAPA set VAL_ICMS = 18, VAL_BASE_PIS = null, VAL_PIS = null, VAL_COFINS = null"
+             " where NUMERO_NOTA_FISCAL = 9001"_qs});
+    ASSERT_EQ(capas(), (QStringList{sIntocada, sIntocada, sIntocada}));
+    form->Log().Limpa();
+    form->PageControl1->setCurrentWidget(form->tabBusca);
+    Digita(form->edtRevendas, QString::fromLatin1(c.sRevendas));
+    form->edtNumeroNota->setValue(9001);
+    form->edtSerie->setValue(c.iSerie);
+    Buscar(c.Rota);
+    ASSERT_EQ(Encontradas(), c.lLog.size());
+    Executar(c.Rota);
+    EXPECT_EQ(LinhasMemo(), c.lLog);
+    EXPECT_EQ(capas(), c.lCapas);
+  }
+}
+
+} // namespace
