@@ -54,6 +54,7 @@ namespace {
 const QString sMsgNenhumRegistro = QStringLiteral("Nenhum registro encontrado para os parâmetros informados!");
 const QString sMsgPeriodoInvertido = QStringLiteral("A data final não pode ser anterior à data inicial.");
 const QString sMsgDiretorioNaoEncontrado = QStringLiteral("Diretório não encontrado");
+const QString sMsgInformeDiretorio = QStringLiteral("Informe o diretório de leitura dos XMLs.");
 const QString sPerguntaInterromper = QStringLiteral("Interromper a atualização após a nota em andamento?");
 const QString sPerguntaSairSemLog = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
 const QString sPerguntaApagarLog = QStringLiteral("O log de execução não foi salvo. Apagá-lo assim mesmo?");
@@ -486,6 +487,11 @@ void TfrmAtualizaDados::CriaControles()
   connect(rbtTipoItens, &TRadioGroup::ItemIndexChanged, this, [this] { rbtTipoItensClick(); });
   connect(chkLerDiretorio, &QCheckBox::toggled, this, [this] { chkLerDiretorioClick(); });
   connect(edtDirEntradaXML, &QLineEdit::returnPressed, this, [this] { edtDirEntradaXMLExit(); });
+  // A folder being typed may be run at once: Executar checks it then.
+  connect(edtDirEntradaXML, &QLineEdit::textEdited, this, [this] {
+    if (chkLerDiretorio->isChecked() && TipoItens() != tiServicos)
+      btnExecutar->setEnabled(true);
+  });
   connect(btnSelEmpresaRevenda, &QToolButton::clicked, this, [this] { btnSelEmpresaRevendaClick(); });
   connect(bselTransacao, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
   connect(bselTransacaoServ, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
@@ -693,6 +699,10 @@ void TfrmAtualizaDados::chkLerDiretorioClick()
   const bool bDiretorio = chkLerDiretorio->isChecked();
   gbxDiretorio->setEnabled(bDiretorio);
   HabilitaBusca();
+  // From the folder Executar runs, or tells what the folder lacks; from the database it runs the
+  // rows found.
+  if (TipoItens() != tiServicos)
+    btnExecutar->setEnabled(bDiretorio || (pPvNotas && pPvNotas->RecordCount() > 0));
   if (bDiretorio) {
     edtDataIni->Clear();
     edtDataFin->Clear();
@@ -723,6 +733,17 @@ void TfrmAtualizaDados::edtDirEntradaXMLExit()
   }
   sPvDiretorioRecusado.clear();
   btnExecutar->setEnabled(true);
+}
+
+bool TfrmAtualizaDados::ConferePasta(const QString& sPasta)
+{
+  if (!sPasta.isEmpty() && QDir(sPasta).exists())
+    return true;
+  // Told here: leaving the edit unchanged does not tell it again.
+  sPvDiretorioRecusado = sPasta;
+  RecusaExecucao(sPasta.isEmpty() ? sMsgInformeDiretorio : sMsgDiretorioNaoEncontrado);
+  edtDirEntradaXML->setFocus();
+  return false;
 }
 
 void TfrmAtualizaDados::IniciaProgresso(const QString& sTexto, int iMaximo)
@@ -1070,13 +1091,10 @@ void TfrmAtualizaDados::btnExecutarClick()
   bPvSucesso = true;
 
   if (chkLerDiretorio->isChecked()) {
-    // A folder that went away since it was accepted is refused before anything changes.
+    // The folder the edit shows, typed or accepted; one that is empty, never given or gone since it
+    // was accepted, is refused before anything changes.
     const QString sPasta = edtDirEntradaXML->text().trimmed();
-    if (!sPasta.isEmpty() && !QDir(sPasta).exists()) {
-      RecusaExecucao(sMsgDiretorioNaoEncontrado);
-      return;
-    }
-    if (!IniciaLog())
+    if (!ConferePasta(sPasta) || !IniciaLog())
       return;
     AssumeEmpresaRevenda();
     execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());

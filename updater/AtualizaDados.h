@@ -210,6 +210,9 @@ private:
   // The filters of the stored documents' search; nullopt, with the message, when the CNPJ typed is
   // no CNPJ.
   std::optional<TFiltroBusca> FiltroBuscaNotas();
+  // The folder of a run from the folder: false, told with the keyboard in the folder's edit, when
+  // it is empty or does not exist.
+  bool ConferePasta(const QString& sPasta);
   // The invoices of the services rows the grid shows, in its order.
   QList<TNotaServico> NotasServicoMostradas() const;
   void BuscaNotas(const TFiltroBusca& Filtro);

@@ -59,8 +59,10 @@ bool TExecucaoAtualizacao::ProcessaArquivo(const QString& sArquivo)
 
 QStringList TExecucaoAtualizacao::ArquivosXML(const QString& sPasta)
 {
-  const QDir dir(sPasta.trimmed().isEmpty() ? QDir::rootPath() : sPasta);
   QStringList lArquivos;
+  if (sPasta.trimmed().isEmpty())
+    return lArquivos;
+  const QDir dir(sPasta);
   for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::Name))
     lArquivos.append(fi.absoluteFilePath());
   return lArquivos;
@@ -99,7 +101,7 @@ bool TExecucaoAtualizacao::ParaAntesDaProxima(int iTotal)
 bool TExecucaoAtualizacao::ExecutaDiretorio(const QString& sPasta)
 {
   Inicia();
-  if (!sPasta.trimmed().isEmpty() && !QDir(sPasta).exists())
+  if (sPasta.trimmed().isEmpty() || !QDir(sPasta).exists())
     return false;
   const QStringList lArquivos = ArquivosXML(sPasta);
   Progresso(sProgressoAtualizando, int(lArquivos.size()), 0);

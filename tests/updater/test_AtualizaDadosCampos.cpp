@@ -1,5 +1,5 @@
 // The working window acts on what its fields show, however the command starts (its mnemonic or a
-// click): the services invoices listed.
+// click): the services invoices listed, the folder typed.
 // The database holds a second dealership, 1.2, with its own entry of invoice 47605, and services
 // invoices that share a number.
 
@@ -130,6 +130,50 @@ TEST_F(AtualizaDadosCampos, ServicosExecutaAsNotasListadas)
     EXPECT_EQ(LinhasMemo(), c.lLog);
     EXPECT_EQ(capas(), c.lCapas);
   }
+}
+
+// "Ler XMLs do diretório de backup": a folder typed and Executar at once runs on it; one that does
+// not exist, or none, is told with the keyboard in the folder's edit and nothing runs (an empty
+// folder names no folder, not the root one).
+TEST_F(AtualizaDadosCampos, PastaDigitadaExecutaNaHora)
+{
+  QTemporaryDir pasta;
+  ASSERT_TRUE(QFile::copy(ArquivoFixture(sDoc4), pasta.filePath(u"nota.xml"_qs)));
+  QTest::keyClick(form->chkLerDiretorio, Qt::Key_Space);
+  ASSERT_TRUE(form->chkLerDiretorio->isChecked());
+  const struct
+  {
+    QString sPasta;
+    bool bSaiDoCampo; // Tab before the command
+    TRota Rota;
+    QStringList lMensagens;
+    QStringList lLog;
+  } Casos[] = {
+      {pasta.path(), false, TRota::Atalho, {u"Processo Concluído com Sucesso."_qs}, {sOk4}},
+      {pasta.path(), false, TRota::Clique, {u"Processo Concluído com Sucesso."_qs}, {sOk4}},
+      {pasta.filePath(u"nenhuma"_qs), false, TRota::Atalho, {u"Diretório não encontrado"_qs}, {}},
+      {QString(), false, TRota::Atalho, {u"Informe o diretório de leitura dos XMLs."_qs}, {}},
+      {QString(), true, TRota::Atalho, {u"Informe o diretório de leitura dos XMLs."_qs}, {}},
+      {QString(), true, TRota::Clique, {u"Informe o diretório de leitura dos XMLs."_qs}, {}},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sPasta.toStdString() + (c.bSaiDoCampo ? " Tab " : " ") + NomeRota(c.Rota));
+    Executa({u"update FAT_MOVIMENTO_ITEM set N_ITEM_NF_ENTRADA = null"_qs});
+    form->Log().Limpa();
+    dialogos.Mensagens.clear();
+    Digita(form->edtDirEntradaXML, c.sPasta);
+    if (c.bSaiDoCampo)
+      QTest::keyClick(form->edtDirEntradaXML, Qt::Key_Tab);
+    Executar(c.Rota);
+    EXPECT_EQ(Mensagens(), c.lMensagens);
+    EXPECT_EQ(LinhasMemo(), c.lLog);
+    EXPECT_EQ(ItemAtualizado(1), c.lLog.isEmpty() ? QString() : u"4"_qs);
+    if (c.lLog.isEmpty()) {
+      EXPECT_EQ(Foco(), form->edtDirEntradaXML);
+      EXPECT_FALSE(form->UltimaExecucaoSucesso());
+    }
+  }
+  EXPECT_TRUE(TExecucaoAtualizacao::ArquivosXML(QString()).isEmpty());
 }
 
 } // namespace
