@@ -765,12 +765,46 @@ void TfrmAtualizaDados::AvancaProgresso(int iPosicao)
   QApplication::processEvents();
 }
 
-void TfrmAtualizaDados::AssumeEmpresaRevenda()
+bool TfrmAtualizaDados::LeEmpresaRevenda()
 {
-  if (Empresa == 0 || edtEmpresaRevenda->text().trimmed().isEmpty())
+  const QString sTexto = edtEmpresaRevenda->text().trimmed();
+  if (sTexto.isEmpty()) {
     Empresa = aplPv.Empresa();
-  if (Revenda == 0 || edtEmpresaRevenda->text().trimmed().isEmpty())
     Revenda = aplPv.Revenda();
+    return true;
+  }
+  const std::optional<TEmpresaRevenda> er = EmpresaRevendaDigitada(sTexto);
+  if (!er) {
+    RecusaCampo(edtEmpresaRevenda, QStringLiteral("Empresa/Revenda inválida: %1. Informe a empresa e a revenda "
+                                                  "separadas por ponto (por exemplo, 1.1).")
+                                       .arg(sTexto));
+    return false;
+  }
+  const TResultadoConsulta r = conPv.ConsultaTolerante(
+      QStringLiteral("select EMPRESA from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and EMPRESA > 0"),
+      {{QStringLiteral("EMPRESA"), er->iEmpresa}, {QStringLiteral("REVENDA"), er->iRevenda}});
+  if (!r.sErro.isEmpty() || r.Vazio()) {
+    RecusaCampo(edtEmpresaRevenda,
+                !r.sErro.isEmpty()
+                    ? r.sErro
+                    : QStringLiteral("Empresa/Revenda %1.%2 não cadastrada.").arg(er->iEmpresa).arg(er->iRevenda));
+    return false;
+  }
+  Empresa = er->iEmpresa;
+  Revenda = er->iRevenda;
+  return true;
+}
+
+void TfrmAtualizaDados::RecusaCampo(QWidget* pCampo, const QString& sMensagem)
+{
+  bPvSucesso = false;
+  MensagemDlg(sMensagem, mtError, mbOK);
+  for (QWidget* w = pCampo->parentWidget(); w; w = w->parentWidget())
+    if (auto* pAbas = qobject_cast<QTabWidget*>(w))
+      for (int i = 0; i < pAbas->count(); ++i)
+        if (pAbas->widget(i)->isAncestorOf(pCampo))
+          pAbas->setCurrentIndex(i);
+  pCampo->setFocus();
 }
 
 QString TfrmAtualizaDados::CNPJMostrado(int iLinha) const
@@ -824,9 +858,11 @@ void TfrmAtualizaDados::btnSelEmpresaRevendaClick()
   s.sSeparadorRegistros = QStringLiteral(", ");
   if (!ExecutaSelecao(s, edtEmpresaRevenda))
     return;
-  const TEmpresaRevenda er = EmpresaRevendaEscolhida(edtEmpresaRevenda->text());
-  Empresa = er.iEmpresa;
-  Revenda = er.iRevenda;
+  // Each command reads the field again, as it reads a pair typed there.
+  if (const std::optional<TEmpresaRevenda> er = EmpresaRevendaDigitada(edtEmpresaRevenda->text())) {
+    Empresa = er->iEmpresa;
+    Revenda = er->iRevenda;
+  }
 }
 
 void TfrmAtualizaDados::bselTransacaoClick()
@@ -953,11 +989,14 @@ void TfrmAtualizaDados::btnBuscarClick()
   }
   if (const std::optional<TFiltroBusca> f = FiltroBuscaNotas())
     BuscaNotas(*f);
+  else
+    DescartaBusca();
 }
 
 std::optional<TFiltroBusca> TfrmAtualizaDados::FiltroBuscaNotas()
 {
-  AssumeEmpresaRevenda();
+  if (!LeEmpresaRevenda())
+    return std::nullopt;
   TFiltroBusca f;
   try {
     f = FiltroDoFormulario();
@@ -971,6 +1010,21 @@ std::optional<TFiltroBusca> TfrmAtualizaDados::FiltroBuscaNotas()
   return f;
 }
 
+bool TfrmAtualizaDados::ConfereCamposDasNotas()
+{
+  if (!FiltroBuscaNotas())
+    return false;
+  if (Empresa == iPvEmpresaNotas && Revenda == iPvRevendaNotas)
+    return true;
+  RecusaCampo(edtEmpresaRevenda,
+              QStringLiteral("As notas listadas são da Empresa/Revenda %1.%2, não da %3.%4: busque as notas novamente.")
+                  .arg(iPvEmpresaNotas)
+                  .arg(iPvRevendaNotas)
+                  .arg(Empresa)
+                  .arg(Revenda));
+  return false;
+}
+
 void TfrmAtualizaDados::BuscaNotas(const TFiltroBusca& Filtro)
 {
   QString sErro;
@@ -979,6 +1033,8 @@ void TfrmAtualizaDados::BuscaNotas(const TFiltroBusca& Filtro)
     ErroBusca(sErro);
     return;
   }
+  iPvEmpresaNotas = Filtro.Empresa;
+  iPvRevendaNotas = Filtro.Revenda;
   MostraNotas(std::move(pNotas));
 }
 
@@ -1094,9 +1150,8 @@ void TfrmAtualizaDados::btnExecutarClick()
     // The folder the edit shows, typed or accepted; one that is empty, never given or gone since it
     // was accepted, is refused before anything changes.
     const QString sPasta = edtDirEntradaXML->text().trimmed();
-    if (!ConferePasta(sPasta) || !IniciaLog())
+    if (!ConferePasta(sPasta) || !LeEmpresaRevenda() || !IniciaLog())
       return;
-    AssumeEmpresaRevenda();
     execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
     bool bExecutou = false;
     {
@@ -1108,11 +1163,16 @@ void TfrmAtualizaDados::btnExecutarClick()
       return;
     }
   } else {
-    // Nothing found yet (a scheduled run presses "Executar" right away): search with the
-    // filters first, as the user would; the run starts with that search. Filters the search
-    // refuses leave the log as it was; a search that finds nothing says so in the new log.
+    // Rows found run for the company and dealership the field shows, which must be theirs, and
+    // only while no field refuses what was typed in it. Nothing found yet (a scheduled run
+    // presses "Executar" right away): search with the filters first, as the user would; the run
+    // starts with that search. Filters the search refuses leave the log as it was; a search that
+    // finds nothing says so in the new log.
     bool bLogIniciado = false;
-    if (!pPvNotas || pPvNotas->RecordCount() == 0) {
+    if (pPvNotas && pPvNotas->RecordCount() > 0) {
+      if (!ConfereCamposDasNotas())
+        return;
+    } else {
       if (!PeriodoValido(edtDataIni, edtDataFin)) {
         DescartaBusca();
         return;
@@ -1142,7 +1202,6 @@ void TfrmAtualizaDados::btnExecutarClick()
                                               "processadas: %2.")
                                    .arg(TextoInicioNaSelecionada(iPrimeira))
                                    .arg(iPrimeira));
-    AssumeEmpresaRevenda();
     execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
     QList<int> lLinhas;
     for (int iLinha = iPrimeira; iLinha < modelo->rowCount(); ++iLinha)
@@ -1162,12 +1221,12 @@ void TfrmAtualizaDados::btnExecutarClick()
 
 void TfrmAtualizaDados::AtualizaNotaClick()
 {
-  if (TipoItens() == tiServicos || !IniciaLog())
+  const bool bNotas = pPvNotas && pPvNotas->RecordCount() > 0;
+  if (TipoItens() == tiServicos || (bNotas && !ConfereCamposDasNotas()) || !IniciaLog())
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  AssumeEmpresaRevenda();
   execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
-  if (pPvNotas && pPvNotas->RecordCount() > 0) {
+  if (bNotas) {
     const int iAtual = pPvNotas->RecNo() - 1;
     const TEmExecucao emExecucao(bPvExecutando, this);
     execucaoPv.ExecutaNotas(*pPvNotas, iAtual, iAtual);

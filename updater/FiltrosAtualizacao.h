@@ -15,14 +15,15 @@ QStringList ListaTransacoes(const QString& sTexto);
 // not a whole number.
 std::optional<QList<int>> ListaRevendas(const QString& sTexto);
 
-// Company and dealership of the picker's text "company.dealership" ("1.123" is company 1,
-// dealership 123); 0 for a part that is missing or not a number.
+// Company and dealership of a text "company.dealership", as the picker writes it or the user
+// types it ("1.123" is company 1, dealership 123; blanks around either number are allowed).
+// nullopt for any other text: a part missing, not a whole number, or a second point.
 struct TEmpresaRevenda
 {
   int iEmpresa = 0;
   int iRevenda = 0;
 };
-TEmpresaRevenda EmpresaRevendaEscolhida(const QString& sTexto);
+std::optional<TEmpresaRevenda> EmpresaRevendaDigitada(const QString& sTexto);
 
 // The CNPJ edit's text without ".", "/" and "-" (the empty mask gives blanks only).
 QString LimpaMascaraCNPJ(const QString& sTexto);

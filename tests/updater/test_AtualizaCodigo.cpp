@@ -60,13 +60,16 @@ TEST(FiltrosAtualizacao, ListasDigitadasViramValores)
   EXPECT_EQ(ListaRevendas(QString()), QList<int>{});
   EXPECT_FALSE(ListaRevendas(u"1, 2) or (1=1"_qs));
 
-  const std::tuple<const char*, int, int> aEscolhas[] = {{"1.123", 1, 123}, {"1.12", 1, 12}, {" 2 . 5 ", 2, 5},
-                                                         {"3", 3, 0},       {"", 0, 0},      {"x.y", 0, 0}};
+  const std::tuple<const char*, int, int> aEscolhas[] = {{"1.123", 1, 123}, {"1.12", 1, 12}, {" 2 . 5 ", 2, 5}};
   for (const auto& [sTexto, iEmpresa, iRevenda] : aEscolhas) {
-    const TEmpresaRevenda er = EmpresaRevendaEscolhida(QString::fromUtf8(sTexto));
-    EXPECT_EQ(er.iEmpresa, iEmpresa) << sTexto;
-    EXPECT_EQ(er.iRevenda, iRevenda) << sTexto;
+    const std::optional<TEmpresaRevenda> er = EmpresaRevendaDigitada(QString::fromUtf8(sTexto));
+    ASSERT_TRUE(er) << sTexto;
+    EXPECT_EQ(er->iEmpresa, iEmpresa) << sTexto;
+    EXPECT_EQ(er->iRevenda, iRevenda) << sTexto;
   }
+  // Only a company and a dealership, each a whole number, make a pair.
+  for (const char* sTexto : {"3", "", "x.y", "1.", ".1", "1.1.1", "1.-1", "1,1", "1.1, 1.2", "1.99999999999"})
+    EXPECT_FALSE(EmpresaRevendaDigitada(QString::fromUtf8(sTexto))) << sTexto;
 }
 
 // A CNPJ typed in the filter: one of digits is the number the numeric columns hold; one with

@@ -1,5 +1,6 @@
 // The working window acts on what its fields show, however the command starts (its mnemonic or a
-// click): the services invoices listed, the folder typed.
+// click): the company and dealership typed, the services invoices listed and the folder. A field
+// that is refused is told, keeps the keyboard, and nothing is searched or run.
 // The database holds a second dealership, 1.2, with its own entry of invoice 47605, and services
 // invoices that share a number.
 
@@ -70,6 +71,106 @@ protected:
                                  " REVENDA = %1 and NUMERO_NOTA_FISCAL = 47605 and ITEM_ESTOQUE = 1123"_qs.arg(iRevenda)));
   }
 };
+
+// "Empresa/Revenda" typed, then Buscar: the pair typed is the one searched; one that is no
+// dealership, or no pair, is told with the keyboard in the field and nothing is listed; emptied,
+// it means the signed-in dealership (1.1, whose two invoices are listed).
+TEST_F(AtualizaDadosCampos, BuscaNaEmpresaRevendaDigitada)
+{
+  const struct
+  {
+    const char* sTexto;
+    TRota Rota;
+    int iEncontradas;
+    const char* sMensagem;
+  } Casos[] = {
+      {"1.2", TRota::Atalho, 1, nullptr},
+      {"1.2", TRota::Clique, 1, nullptr},
+      {"", TRota::Atalho, 2, nullptr},
+      {" 1 . 1 ", TRota::Clique, 2, nullptr},
+      {"1.5", TRota::Atalho, 0, "Empresa/Revenda 1.5 não cadastrada."},
+      {"1.5", TRota::Clique, 0, "Empresa/Revenda 1.5 não cadastrada."},
+      {"2.1", TRota::Atalho, 0, "Empresa/Revenda 2.1 não cadastrada."},
+      {"1.2.1", TRota::Atalho, 0,
+       "Empresa/Revenda inválida: 1.2.1. Informe a empresa e a revenda separadas por ponto (por exemplo, 1.1)."},
+      {"FILIAL", TRota::Clique, 0,
+       "Empresa/Revenda inválida: FILIAL. Informe a empresa e a revenda separadas por ponto (por exemplo, 1.1)."},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(std::string(c.sTexto) + " " + NomeRota(c.Rota));
+    dialogos.Mensagens.clear();
+    form->PageControl1->setCurrentWidget(form->tabBusca);
+    Digita(form->edtEmpresaRevenda, QString::fromUtf8(c.sTexto));
+    Buscar(c.Rota);
+    EXPECT_EQ(Encontradas(), c.iEncontradas);
+    if (c.sMensagem) {
+      EXPECT_EQ(Mensagens(), QStringList{QString::fromUtf8(c.sMensagem)});
+      EXPECT_EQ(Foco(), form->edtEmpresaRevenda);
+      EXPECT_EQ(form->edtEmpresaRevenda->text(), QString::fromUtf8(c.sTexto));
+      EXPECT_FALSE(form->UltimaExecucaoSucesso());
+    } else {
+      EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(u'\n').toStdString();
+    }
+  }
+}
+
+// Executar over the invoices found: they run for the dealership the field shows, which must be
+// theirs; a pair that is no dealership, or another dealership's, is told with the keyboard in the
+// field, and nothing is written. From the folder, the pair typed is the one updated.
+TEST_F(AtualizaDadosCampos, ExecutaNaEmpresaRevendaDigitada)
+{
+  // Found for 1.2 (typed), run by the mnemonic: only 1.2's entry is written.
+  Digita(form->edtEmpresaRevenda, u"1.2"_qs);
+  Buscar(TRota::Atalho);
+  ASSERT_EQ(Encontradas(), 1);
+  Executar(TRota::Atalho);
+  EXPECT_EQ(LinhasMemo(), QStringList{sOk4});
+  EXPECT_EQ(ItemAtualizado(2), u"4"_qs);
+  EXPECT_EQ(ItemAtualizado(1), QString());
+
+  // Found for 1.1 (emptied field), then another pair typed before Executar.
+  const struct
+  {
+    const char* sTexto;
+    TRota Rota;
+    const char* sMensagem;
+  } Casos[] = {
+      {"1.5", TRota::Atalho, "Empresa/Revenda 1.5 não cadastrada."},
+      {"1.5", TRota::Clique, "Empresa/Revenda 1.5 não cadastrada."},
+      {"1.2", TRota::Atalho, "As notas listadas são da Empresa/Revenda 1.1, não da 1.2: busque as notas novamente."},
+      {"1.2", TRota::Clique, "As notas listadas são da Empresa/Revenda 1.1, não da 1.2: busque as notas novamente."},
+  };
+  form->Log().Limpa();
+  Digita(form->edtEmpresaRevenda, QString());
+  Buscar(TRota::Atalho);
+  ASSERT_EQ(Encontradas(), 2);
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(std::string(c.sTexto) + " " + NomeRota(c.Rota));
+    dialogos.Mensagens.clear();
+    Digita(form->edtEmpresaRevenda, QString::fromUtf8(c.sTexto));
+    Executar(c.Rota);
+    EXPECT_EQ(Mensagens(), QStringList{QString::fromUtf8(c.sMensagem)});
+    EXPECT_EQ(Foco(), form->edtEmpresaRevenda);
+    EXPECT_TRUE(LinhasMemo().isEmpty()) << LinhasMemo().join(u'\n').toStdString();
+    EXPECT_EQ(Encontradas(), 2);
+    EXPECT_FALSE(form->UltimaExecucaoSucesso());
+  }
+  EXPECT_EQ(ItemAtualizado(1), QString());
+  EXPECT_EQ(con.Valor(u"select count(*) from FAT_MOVIMENTO_ITEM where N_ITEM_NF_ENTRADA is not null"_qs).toInt(), 1);
+
+  // From the folder, typed 1.2 again after 1.2's entry was put back: 1.2's entry is written.
+  Executa({u"update FAT_MOVIMENTO_ITEM set N_ITEM_NF_ENTRADA = null"_qs});
+  QTemporaryDir pasta;
+  ASSERT_TRUE(QFile::copy(ArquivoFixture(sDoc4), pasta.filePath(u"nota.xml"_qs)));
+  dialogos.Mensagens.clear();
+  QTest::keyClick(form->chkLerDiretorio, Qt::Key_Space);
+  Digita(form->edtDirEntradaXML, pasta.path());
+  Digita(form->edtEmpresaRevenda, u"1.2"_qs);
+  Executar(TRota::Clique);
+  EXPECT_EQ(Mensagens(), QStringList{u"Processo Concluído com Sucesso."_qs});
+  EXPECT_EQ(ItemAtualizado(2), u"4"_qs);
+  EXPECT_EQ(ItemAtualizado(1), QString());
+}
 
 // Services: three invoices numbered 9001 with ICMS (1.1 series 1 and 2, 1.2 series 1), each with
 // one item of total 1000.00 and rates ICMS 18, PIS 1.65, COFINS 7.6. A run after a search runs the
