@@ -1001,7 +1001,7 @@ std::optional<TFiltroBusca> TfrmAtualizaDados::FiltroBuscaNotas()
   try {
     f = FiltroDoFormulario();
   } catch (const std::invalid_argument&) {
-    ErroBusca(QStringLiteral("CNPJ do emitente inválido."));
+    RecusaCampo(edtCNPJ, QStringLiteral("CNPJ do emitente inválido."));
     return std::nullopt;
   }
   f.Empresa = Empresa;

@@ -96,12 +96,12 @@ TCNPJFiltro CNPJFiltro(const QString& sTexto)
   TCNPJFiltro f;
   if (s.isEmpty())
     return f;
-  if (s.size() <= 14 && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
-    f.Numero = s.toLongLong();
-    return f;
-  }
+  // The mask leaves out what was not typed: fewer than 14 characters are a CNPJ typed in part.
   if (!CNPJDaChave(s))
     throw std::invalid_argument("CNPJ");
-  f.Alfanumerico = s;
+  if (std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    f.Numero = s.toLongLong();
+  else
+    f.Alfanumerico = s;
   return f;
 }

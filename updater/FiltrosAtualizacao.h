@@ -34,13 +34,14 @@ bool CNPJDaChave(const QString& sCNPJ);
 // A CNPJ of 14 characters with its points, slash and hyphen: "12.ABC.345/01DE-35".
 QString CNPJComMascara(const QString& sCNPJ);
 
-// The CNPJ edit's text read as a filter. Digits only: the number, as the numeric columns hold it
-// (the leading zeros may be left out). With letters among its first twelve characters: the
-// alphanumeric CNPJ, upper case. Neither for the empty mask.
+// The CNPJ edit's text read as a filter: its 14 characters, all typed. Digits only: the number,
+// as the numeric columns hold it (without its leading zeros). With letters among its first twelve
+// characters: the alphanumeric CNPJ, upper case. Neither for the empty mask.
 struct TCNPJFiltro
 {
   std::optional<qint64> Numero;
   QString Alfanumerico;
 };
-// Raises std::invalid_argument for a text that is no CNPJ of either kind.
+// Raises std::invalid_argument for a text that is no CNPJ of either kind, a CNPJ typed in part
+// ("45.731.089/0001-") among them.
 TCNPJFiltro CNPJFiltro(const QString& sTexto);

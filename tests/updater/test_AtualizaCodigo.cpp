@@ -95,7 +95,9 @@ TEST(FiltrosAtualizacao, CNPJSemMascara)
     EXPECT_EQ(f.Numero, c.Numero) << c.sTexto;
     EXPECT_EQ(f.Alfanumerico, QString::fromLatin1(c.sAlfanumerico)) << c.sTexto;
   }
-  for (const char* sTexto : {"12.ABC.345/01DE-3X", "12.ABC.345/01DE", "12.ABÇ.345/01DE-35"})
+  // Typed in part: the mask leaves out the places not typed, wherever they are.
+  for (const char* sTexto : {"12.ABC.345/01DE-3X", "12.ABC.345/01DE", "12.ABÇ.345/01DE-35", "45.731.089/0001-",
+                             "45.731.089/0001-0", "45.31.089/0001-02", "4", "1234567000195"})
     EXPECT_THROW(CNPJFiltro(QString::fromUtf8(sTexto)), std::invalid_argument) << sTexto;
   EXPECT_TRUE(CNPJDaChave(u"12ABC34501DE35"_qs));
   EXPECT_FALSE(CNPJDaChave(u"12abc34501de35"_qs));

@@ -1,6 +1,6 @@
 // The working window acts on what its fields show, however the command starts (its mnemonic or a
-// click): the company and dealership typed, the services invoices listed and the folder. A field
-// that is refused is told, keeps the keyboard, and nothing is searched or run.
+// click): the company and dealership typed, the services invoices listed, the issuer's CNPJ and
+// the folder. A field that is refused is told, keeps the keyboard, and nothing is searched or run.
 // The database holds a second dealership, 1.2, with its own entry of invoice 47605, and services
 // invoices that share a number.
 
@@ -231,6 +231,43 @@ TEST_F(AtualizaDadosCampos, ServicosExecutaAsNotasListadas)
     EXPECT_EQ(LinhasMemo(), c.lLog);
     EXPECT_EQ(capas(), c.lCapas);
   }
+}
+
+// A CNPJ of the issuer typed in part ("34.128.745/0001-") is told, with the keyboard in the field,
+// and nothing is listed or run; read as a whole CNPJ it would be 00.341.287/4500-01, which a
+// stored document of invoice 47605 names here.
+TEST_F(AtualizaDadosCampos, CNPJIncompletoNaoBuscaNemExecuta)
+{
+  Executa({u"update FAT_XMLNFE_RECEBIDO set CNPJ_EMISSOR = 341287450001 where NUMERO_NOTA_FISCAL = 47605"_qs});
+  const QString sInvalido = u"CNPJ do emitente inválido."_qs;
+  for (const TRota Rota : {TRota::Atalho, TRota::Clique}) {
+    SCOPED_TRACE(NomeRota(Rota));
+    dialogos.Mensagens.clear();
+    form->PageControl1->setCurrentWidget(form->tabBusca);
+    Digita(form->edtCNPJ, u"341287450001"_qs);
+    ASSERT_EQ(form->edtCNPJ->displayText(), u"34.128.745/0001-__"_qs);
+    Buscar(Rota);
+    EXPECT_EQ(Mensagens(), QStringList{sInvalido});
+    EXPECT_EQ(Encontradas(), 0);
+    EXPECT_EQ(Foco(), form->edtCNPJ);
+  }
+
+  // Invoice 47649 found by its issuer's whole CNPJ, then the CNPJ typed in part before Executar.
+  for (const TRota Rota : {TRota::Atalho, TRota::Clique}) {
+    SCOPED_TRACE(NomeRota(Rota));
+    form->PageControl1->setCurrentWidget(form->tabBusca);
+    Digita(form->edtCNPJ, u"34128745000152"_qs);
+    Buscar(TRota::Atalho);
+    ASSERT_EQ(Encontradas(), 1);
+    dialogos.Mensagens.clear();
+    Digita(form->edtCNPJ, u"341287450001"_qs);
+    Executar(Rota);
+    EXPECT_EQ(Mensagens(), QStringList{sInvalido});
+    EXPECT_EQ(Foco(), form->edtCNPJ);
+    EXPECT_TRUE(LinhasMemo().isEmpty()) << LinhasMemo().join(u'\n').toStdString();
+    EXPECT_EQ(Encontradas(), 1);
+  }
+  EXPECT_EQ(con.Valor(u"select count(*) from FAT_MOVIMENTO_ITEM where N_ITEM_NF_ENTRADA is not null"_qs).toInt(), 0);
 }
 
 // "Ler XMLs do diretório de backup": a folder typed and Executar at once runs on it; one that does
