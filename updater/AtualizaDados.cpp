@@ -684,7 +684,8 @@ void TfrmAtualizaDados::ConfiguraTipoItens(int iTipo)
   DescartaNotas();
   const bool bServicos = iTipo == tiServicos;
   pcOptions->setCurrentWidget(bServicos ? tsServicos : tsPecasVeic);
-  btnExecutar->setEnabled(bServicos);
+  // Parts and vehicles run the rows found (none now), or from the folder, which Executar checks.
+  btnExecutar->setEnabled(bServicos || chkLerDiretorio->isChecked());
   logPv.Cabecalho = CabecalhoLog(bServicos ? tiServicos : tiPecas);
   pnlCabecalho->setText(logPv.Cabecalho);
   gridResultado->Modelo()->DefineColunas(ColunasResultado(bServicos));

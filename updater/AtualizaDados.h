@@ -11,9 +11,10 @@
 // in UltimaExecucaoSucesso, and every message goes through the dialog service.
 //
 // From the keyboard: the form opens on "Tipo" and Tab walks every field and button in reading
-// order; every action reads the dates as they are typed; during a run the bar counts the
-// invoices ("n de N") and Esc asks to stop before the next one; nothing else the user does acts
-// until the run ends.
+// order; every action reads its fields as they are typed (the dates, the company and dealership,
+// the CNPJ, the folder), and one that refuses what was typed keeps it and the keyboard; during a
+// run the bar counts the invoices ("n de N") and Esc asks to stop before the next one; nothing
+// else the user does acts until the run ends.
 
 #include "updater/ExecucaoAtualizacao.h"
 #include "updater/LogExecucao.h"

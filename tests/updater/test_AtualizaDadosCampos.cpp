@@ -312,6 +312,20 @@ TEST_F(AtualizaDadosCampos, PastaDigitadaExecutaNaHora)
     }
   }
   EXPECT_TRUE(TExecucaoAtualizacao::ArquivosXML(QString()).isEmpty());
+
+  // Run once, then the kind changed to Serviços and back with the folder still the source: the
+  // folder the edit shows runs again by the mnemonic.
+  Digita(form->edtDirEntradaXML, pasta.path());
+  Executar(TRota::Atalho);
+  ASSERT_EQ(LinhasMemo(), QStringList{sOk4});
+  form->Log().Limpa();
+  dialogos.Mensagens.clear();
+  form->rbtTipoItensServicos->setChecked(true);
+  form->rbtTipoItensPecas->setChecked(true);
+  form->edtDirEntradaXML->setFocus();
+  Executar(TRota::Atalho);
+  EXPECT_EQ(Mensagens(), QStringList{u"Processo Concluído com Sucesso."_qs});
+  EXPECT_EQ(LinhasMemo(), QStringList{sOk4});
 }
 
 } // namespace
