@@ -6,6 +6,7 @@
 
 #include <QAbstractSpinBox>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 
 namespace {
 
@@ -19,10 +20,16 @@ bool ConfirmaCaixa(QAbstractSpinBox* pCaixa)
     pCaixa->fixup(sTexto);
     if (pCaixa->validate(sTexto, iPosicao) != QValidator::Acceptable &&
         pCaixa->correctionMode() == QAbstractSpinBox::CorrectToPreviousValue) {
+      const QString sDigitado = pCaixa->text();
       MensagemDlg(qobject_cast<QDateTimeEdit*>(pCaixa)
-                      ? MensagemDataInvalida(pCaixa->text())
-                      : QStringLiteral("'%1' não é um número válido").arg(pCaixa->text().trimmed()),
+                      ? MensagemDataInvalida(sDigitado)
+                      : QStringLiteral("'%1' não é um número válido").arg(sDigitado.trimmed()),
                   mtError, mbOK);
+      // The message took the keyboard, and the box, left, put a value of its own in place of the
+      // text: the text comes back for the user to correct.
+      if (auto* pEdit = pCaixa->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+          pEdit && pEdit->text() != sDigitado)
+        pEdit->setText(sDigitado);
       pCaixa->setFocus();
       return false;
     }

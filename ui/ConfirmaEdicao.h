@@ -16,6 +16,6 @@
 class QWidget;
 
 // Each such control inside pJanela reads the text typed in it, as leaving it would. False when a
-// text is no valid value: the user was told, the focus is on that control and the command must
-// not go on.
+// text is no valid value: the user was told, the control still shows that text, the focus is on
+// it and the command must not go on.
 bool ConfirmaEdicao(QWidget* pJanela);

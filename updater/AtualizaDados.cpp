@@ -54,6 +54,7 @@ namespace {
 const QString sMsgNenhumRegistro = QStringLiteral("Nenhum registro encontrado para os parâmetros informados!");
 const QString sMsgPeriodoInvertido = QStringLiteral("A data final não pode ser anterior à data inicial.");
 const QString sMsgDiretorioNaoEncontrado = QStringLiteral("Diretório não encontrado");
+const QString sMsgInformeDiretorio = QStringLiteral("Informe o diretório de leitura dos XMLs.");
 const QString sPerguntaInterromper = QStringLiteral("Interromper a atualização após a nota em andamento?");
 const QString sPerguntaSairSemLog = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
 const QString sPerguntaApagarLog = QStringLiteral("O log de execução não foi salvo. Apagá-lo assim mesmo?");
@@ -486,6 +487,11 @@ void TfrmAtualizaDados::CriaControles()
   connect(rbtTipoItens, &TRadioGroup::ItemIndexChanged, this, [this] { rbtTipoItensClick(); });
   connect(chkLerDiretorio, &QCheckBox::toggled, this, [this] { chkLerDiretorioClick(); });
   connect(edtDirEntradaXML, &QLineEdit::returnPressed, this, [this] { edtDirEntradaXMLExit(); });
+  // A folder being typed may be run at once: Executar checks it then.
+  connect(edtDirEntradaXML, &QLineEdit::textEdited, this, [this] {
+    if (chkLerDiretorio->isChecked() && TipoItens() != tiServicos)
+      btnExecutar->setEnabled(true);
+  });
   connect(btnSelEmpresaRevenda, &QToolButton::clicked, this, [this] { btnSelEmpresaRevendaClick(); });
   connect(bselTransacao, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
   connect(bselTransacaoServ, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
@@ -678,7 +684,8 @@ void TfrmAtualizaDados::ConfiguraTipoItens(int iTipo)
   DescartaNotas();
   const bool bServicos = iTipo == tiServicos;
   pcOptions->setCurrentWidget(bServicos ? tsServicos : tsPecasVeic);
-  btnExecutar->setEnabled(bServicos);
+  // Parts and vehicles run the rows found (none now), or from the folder, which Executar checks.
+  btnExecutar->setEnabled(bServicos || chkLerDiretorio->isChecked());
   logPv.Cabecalho = CabecalhoLog(bServicos ? tiServicos : tiPecas);
   pnlCabecalho->setText(logPv.Cabecalho);
   gridResultado->Modelo()->DefineColunas(ColunasResultado(bServicos));
@@ -693,6 +700,10 @@ void TfrmAtualizaDados::chkLerDiretorioClick()
   const bool bDiretorio = chkLerDiretorio->isChecked();
   gbxDiretorio->setEnabled(bDiretorio);
   HabilitaBusca();
+  // From the folder Executar runs, or tells what the folder lacks; from the database it runs the
+  // rows found.
+  if (TipoItens() != tiServicos)
+    btnExecutar->setEnabled(bDiretorio || (pPvNotas && pPvNotas->RecordCount() > 0));
   if (bDiretorio) {
     edtDataIni->Clear();
     edtDataFin->Clear();
@@ -725,6 +736,17 @@ void TfrmAtualizaDados::edtDirEntradaXMLExit()
   btnExecutar->setEnabled(true);
 }
 
+bool TfrmAtualizaDados::ConferePasta(const QString& sPasta)
+{
+  if (!sPasta.isEmpty() && QDir(sPasta).exists())
+    return true;
+  // Told here: leaving the edit unchanged does not tell it again.
+  sPvDiretorioRecusado = sPasta;
+  RecusaExecucao(sPasta.isEmpty() ? sMsgInformeDiretorio : sMsgDiretorioNaoEncontrado);
+  edtDirEntradaXML->setFocus();
+  return false;
+}
+
 void TfrmAtualizaDados::IniciaProgresso(const QString& sTexto, int iMaximo)
 {
   sPvTextoProgresso = sTexto;
@@ -744,12 +766,46 @@ void TfrmAtualizaDados::AvancaProgresso(int iPosicao)
   QApplication::processEvents();
 }
 
-void TfrmAtualizaDados::AssumeEmpresaRevenda()
+bool TfrmAtualizaDados::LeEmpresaRevenda()
 {
-  if (Empresa == 0 || edtEmpresaRevenda->text().trimmed().isEmpty())
+  const QString sTexto = edtEmpresaRevenda->text().trimmed();
+  if (sTexto.isEmpty()) {
     Empresa = aplPv.Empresa();
-  if (Revenda == 0 || edtEmpresaRevenda->text().trimmed().isEmpty())
     Revenda = aplPv.Revenda();
+    return true;
+  }
+  const std::optional<TEmpresaRevenda> er = EmpresaRevendaDigitada(sTexto);
+  if (!er) {
+    RecusaCampo(edtEmpresaRevenda, QStringLiteral("Empresa/Revenda inválida: %1. Informe a empresa e a revenda "
+                                                  "separadas por ponto (por exemplo, 1.1).")
+                                       .arg(sTexto));
+    return false;
+  }
+  const TResultadoConsulta r = conPv.ConsultaTolerante(
+      QStringLiteral("select EMPRESA from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and EMPRESA > 0"),
+      {{QStringLiteral("EMPRESA"), er->iEmpresa}, {QStringLiteral("REVENDA"), er->iRevenda}});
+  if (!r.sErro.isEmpty() || r.Vazio()) {
+    RecusaCampo(edtEmpresaRevenda,
+                !r.sErro.isEmpty()
+                    ? r.sErro
+                    : QStringLiteral("Empresa/Revenda %1.%2 não cadastrada.").arg(er->iEmpresa).arg(er->iRevenda));
+    return false;
+  }
+  Empresa = er->iEmpresa;
+  Revenda = er->iRevenda;
+  return true;
+}
+
+void TfrmAtualizaDados::RecusaCampo(QWidget* pCampo, const QString& sMensagem)
+{
+  bPvSucesso = false;
+  MensagemDlg(sMensagem, mtError, mbOK);
+  for (QWidget* w = pCampo->parentWidget(); w; w = w->parentWidget())
+    if (auto* pAbas = qobject_cast<QTabWidget*>(w))
+      for (int i = 0; i < pAbas->count(); ++i)
+        if (pAbas->widget(i)->isAncestorOf(pCampo))
+          pAbas->setCurrentIndex(i);
+  pCampo->setFocus();
 }
 
 QString TfrmAtualizaDados::CNPJMostrado(int iLinha) const
@@ -803,9 +859,11 @@ void TfrmAtualizaDados::btnSelEmpresaRevendaClick()
   s.sSeparadorRegistros = QStringLiteral(", ");
   if (!ExecutaSelecao(s, edtEmpresaRevenda))
     return;
-  const TEmpresaRevenda er = EmpresaRevendaEscolhida(edtEmpresaRevenda->text());
-  Empresa = er.iEmpresa;
-  Revenda = er.iRevenda;
+  // Each command reads the field again, as it reads a pair typed there.
+  if (const std::optional<TEmpresaRevenda> er = EmpresaRevendaDigitada(edtEmpresaRevenda->text())) {
+    Empresa = er->iEmpresa;
+    Revenda = er->iRevenda;
+  }
 }
 
 void TfrmAtualizaDados::bselTransacaoClick()
@@ -932,22 +990,40 @@ void TfrmAtualizaDados::btnBuscarClick()
   }
   if (const std::optional<TFiltroBusca> f = FiltroBuscaNotas())
     BuscaNotas(*f);
+  else
+    DescartaBusca();
 }
 
 std::optional<TFiltroBusca> TfrmAtualizaDados::FiltroBuscaNotas()
 {
-  AssumeEmpresaRevenda();
+  if (!LeEmpresaRevenda())
+    return std::nullopt;
   TFiltroBusca f;
   try {
     f = FiltroDoFormulario();
   } catch (const std::invalid_argument&) {
-    ErroBusca(QStringLiteral("CNPJ do emitente inválido."));
+    RecusaCampo(edtCNPJ, QStringLiteral("CNPJ do emitente inválido."));
     return std::nullopt;
   }
   f.Empresa = Empresa;
   f.Revenda = Revenda;
   f.lTransacoes = ListaTransacoes(edtTransacoes->text());
   return f;
+}
+
+bool TfrmAtualizaDados::ConfereCamposDasNotas()
+{
+  if (!FiltroBuscaNotas())
+    return false;
+  if (Empresa == iPvEmpresaNotas && Revenda == iPvRevendaNotas)
+    return true;
+  RecusaCampo(edtEmpresaRevenda,
+              QStringLiteral("As notas listadas são da Empresa/Revenda %1.%2, não da %3.%4: busque as notas novamente.")
+                  .arg(iPvEmpresaNotas)
+                  .arg(iPvRevendaNotas)
+                  .arg(Empresa)
+                  .arg(Revenda));
+  return false;
 }
 
 void TfrmAtualizaDados::BuscaNotas(const TFiltroBusca& Filtro)
@@ -958,6 +1034,8 @@ void TfrmAtualizaDados::BuscaNotas(const TFiltroBusca& Filtro)
     ErroBusca(sErro);
     return;
   }
+  iPvEmpresaNotas = Filtro.Empresa;
+  iPvRevendaNotas = Filtro.Revenda;
   MostraNotas(std::move(pNotas));
 }
 
@@ -1070,15 +1148,11 @@ void TfrmAtualizaDados::btnExecutarClick()
   bPvSucesso = true;
 
   if (chkLerDiretorio->isChecked()) {
-    // A folder that went away since it was accepted is refused before anything changes.
+    // The folder the edit shows, typed or accepted; one that is empty, never given or gone since it
+    // was accepted, is refused before anything changes.
     const QString sPasta = edtDirEntradaXML->text().trimmed();
-    if (!sPasta.isEmpty() && !QDir(sPasta).exists()) {
-      RecusaExecucao(sMsgDiretorioNaoEncontrado);
+    if (!ConferePasta(sPasta) || !LeEmpresaRevenda() || !IniciaLog())
       return;
-    }
-    if (!IniciaLog())
-      return;
-    AssumeEmpresaRevenda();
     execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
     bool bExecutou = false;
     {
@@ -1090,11 +1164,16 @@ void TfrmAtualizaDados::btnExecutarClick()
       return;
     }
   } else {
-    // Nothing found yet (a scheduled run presses "Executar" right away): search with the
-    // filters first, as the user would; the run starts with that search. Filters the search
-    // refuses leave the log as it was; a search that finds nothing says so in the new log.
+    // Rows found run for the company and dealership the field shows, which must be theirs, and
+    // only while no field refuses what was typed in it. Nothing found yet (a scheduled run
+    // presses "Executar" right away): search with the filters first, as the user would; the run
+    // starts with that search. Filters the search refuses leave the log as it was; a search that
+    // finds nothing says so in the new log.
     bool bLogIniciado = false;
-    if (!pPvNotas || pPvNotas->RecordCount() == 0) {
+    if (pPvNotas && pPvNotas->RecordCount() > 0) {
+      if (!ConfereCamposDasNotas())
+        return;
+    } else {
       if (!PeriodoValido(edtDataIni, edtDataFin)) {
         DescartaBusca();
         return;
@@ -1124,7 +1203,6 @@ void TfrmAtualizaDados::btnExecutarClick()
                                               "processadas: %2.")
                                    .arg(TextoInicioNaSelecionada(iPrimeira))
                                    .arg(iPrimeira));
-    AssumeEmpresaRevenda();
     execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
     QList<int> lLinhas;
     for (int iLinha = iPrimeira; iLinha < modelo->rowCount(); ++iLinha)
@@ -1144,12 +1222,12 @@ void TfrmAtualizaDados::btnExecutarClick()
 
 void TfrmAtualizaDados::AtualizaNotaClick()
 {
-  if (TipoItens() == tiServicos || !IniciaLog())
+  const bool bNotas = pPvNotas && pPvNotas->RecordCount() > 0;
+  if (TipoItens() == tiServicos || (bNotas && !ConfereCamposDasNotas()) || !IniciaLog())
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  AssumeEmpresaRevenda();
   execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
-  if (pPvNotas && pPvNotas->RecordCount() > 0) {
+  if (bNotas) {
     const int iAtual = pPvNotas->RecNo() - 1;
     const TEmExecucao emExecucao(bPvExecutando, this);
     execucaoPv.ExecutaNotas(*pPvNotas, iAtual, iAtual);
@@ -1166,11 +1244,12 @@ void TfrmAtualizaDados::AtualizaNotaClick()
 void TfrmAtualizaDados::ExecutaServicos()
 {
   bPvSucesso = true;
+  // After a search, the invoices it found, each by its whole key; without one, those of the
+  // dealerships, transactions and entry period of the services page.
+  const bool bNotas = pPvNotas && pPvNotas->RecordCount() > 0;
   TFiltroServicos f;
   f.Empresa = aplPv.Empresa();
-  if (pPvNotas && pPvNotas->RecordCount() > 0)
-    f.iNumero = pPvNotas->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsInteger();
-  if (f.iNumero <= 0) {
+  if (!bNotas) {
     if (!edtDataIniServ->Date().isValid() || !edtDataFimServ->Date().isValid()) {
       bPvSucesso = false;
       MensagemDlg(QStringLiteral("Datas devem ser preenchidas"), mtError, mbOK);
@@ -1191,10 +1270,13 @@ void TfrmAtualizaDados::ExecutaServicos()
   if (!IniciaLog())
     return;
   QString sErro;
-  bool bExecutou = false;
+  bool bExecutou = true;
   {
     const TEmExecucao emExecucao(bPvExecutando, this);
-    bExecutou = execucaoPv.ExecutaServicos(f, &sErro);
+    if (bNotas)
+      execucaoPv.ExecutaServicos(NotasServicoMostradas());
+    else
+      bExecutou = execucaoPv.ExecutaServicos(f, &sErro);
   }
   if (!bExecutou) {
     ErroBusca(sErro);
@@ -1205,6 +1287,15 @@ void TfrmAtualizaDados::ExecutaServicos()
   ConcluiExecucao();
   if (bPvSucesso && execucaoPv.Processadas() == 0)
     NadaEncontrado();
+}
+
+QList<TNotaServico> TfrmAtualizaDados::NotasServicoMostradas() const
+{
+  const TModeloDataSet* modelo = gridResultado->Modelo();
+  QList<int> lLinhas;
+  for (int iLinha = 0; iLinha < modelo->rowCount(); ++iLinha)
+    lLinhas.append(modelo->Registro(iLinha) - 1);
+  return NotasServico(*pPvNotas, lLinhas);
 }
 
 void TfrmAtualizaDados::btnLimparClick()

@@ -11,9 +11,10 @@
 // in UltimaExecucaoSucesso, and every message goes through the dialog service.
 //
 // From the keyboard: the form opens on "Tipo" and Tab walks every field and button in reading
-// order; every action reads the dates as they are typed; during a run the bar counts the
-// invoices ("n de N") and Esc asks to stop before the next one; nothing else the user does acts
-// until the run ends.
+// order; every action reads its fields as they are typed (the dates, the company and dealership,
+// the CNPJ, the folder), and one that refuses what was typed keeps it and the keyboard; during a
+// run the bar counts the invoices ("n de N") and Esc asks to stop before the next one; nothing
+// else the user does acts until the run ends.
 
 #include "updater/ExecucaoAtualizacao.h"
 #include "updater/LogExecucao.h"
@@ -56,7 +57,8 @@ public:
                     QWidget* pPai = nullptr);
   ~TfrmAtualizaDados() override;
 
-  // Company and dealership of the search and the run (0 until chosen).
+  // Company and dealership of the search and the run: those "Empresa/Revenda" shows, read by each
+  // command (the signed-in ones when it is empty); 0 until read.
   int Empresa = 0;
   int Revenda = 0;
 
@@ -204,12 +206,26 @@ private:
   void HabilitaBusca();
   void IniciaProgresso(const QString& sTexto, int iMaximo);
   void AvancaProgresso(int iPosicao);
-  void AssumeEmpresaRevenda();
+  // Empresa and Revenda read from "Empresa/Revenda": the pair typed or picked, or the signed-in
+  // one when it is empty. False, told with the keyboard in the field, for a text that is no pair
+  // or a pair that is no dealership of GER_REVENDA.
+  bool LeEmpresaRevenda();
+  // A field that refuses what was typed in it: the message, no success, and the keyboard in the
+  // field (its tab brought to the front).
+  void RecusaCampo(QWidget* pCampo, const QString& sMensagem);
   TOpcoesAtualizacao OpcoesDoFormulario() const;
   TFiltroBusca FiltroDoFormulario() const;
-  // The filters of the stored documents' search; nullopt, with the message, when the CNPJ typed is
-  // no CNPJ.
+  // The filters of the stored documents' search, the company and dealership among them, as the
+  // fields show them; nullopt, told with the keyboard in the field, when one of them is refused.
   std::optional<TFiltroBusca> FiltroBuscaNotas();
+  // A run over the rows found reads the fields as a search would (a field refused stops it, told)
+  // and runs only on rows found for the company and dealership the field shows.
+  bool ConfereCamposDasNotas();
+  // The folder of a run from the folder: false, told with the keyboard in the folder's edit, when
+  // it is empty or does not exist.
+  bool ConferePasta(const QString& sPasta);
+  // The invoices of the services rows the grid shows, in its order.
+  QList<TNotaServico> NotasServicoMostradas() const;
   void BuscaNotas(const TFiltroBusca& Filtro);
   // Whether an unsaved run log may go: saved, or the user says yes to the question (Não keeps it).
   bool ConfirmaPerdaLog(const QString& sPergunta);
@@ -245,6 +261,9 @@ private:
   TLogExecucao logPv;
   TExecucaoAtualizacao execucaoPv;
   std::unique_ptr<TClientDataSet> pPvNotas;
+  // Company and dealership of the stored documents found (parts and vehicles).
+  int iPvEmpresaNotas = 0;
+  int iPvRevendaNotas = 0;
   bool bPvSucesso = true;
   // True while a run goes through its invoices (Esc may stop it then).
   bool bPvExecutando = false;

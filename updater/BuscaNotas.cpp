@@ -103,7 +103,8 @@ TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro)
 {
   TConsultaParametros c;
   c.sComando = QStringLiteral("SELECT FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.DTA_ENTRADA_SAIDA,"
-                              " CAST(FC.CGCCPF AS VARCHAR(14)) CNPJ_CLIENTE, FC.NOME RAZAO_SOCIAL, FC.FISJUR"
+                              " CAST(FC.CGCCPF AS VARCHAR(14)) CNPJ_CLIENTE, FC.NOME RAZAO_SOCIAL, FC.FISJUR,"
+                              " FMC.EMPRESA, FMC.REVENDA, FMC.TIPO_TRANSACAO, FMC.CONTADOR"
                               " FROM FAT_MOVIMENTO_CAPA FMC"
                               " LEFT JOIN FAT_CLIENTE FC ON FC.CLIENTE = FMC.CLIENTE"
                               " WHERE FMC.EMPRESA = :EMPRESA");
@@ -134,15 +135,11 @@ TConsultaParametros SQLSelecionaNotasServico(const TFiltroServicos& Filtro)
                      " VAL_OUTROS_ICMS"
                      " FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = :EMPRESA");
   c.lParametros.insert(QStringLiteral("EMPRESA"), Filtro.Empresa);
-  if (Filtro.iNumero > 0) {
-    c.Condicao(QStringLiteral(" and NUMERO_NOTA_FISCAL = :NUMERO"), QStringLiteral("NUMERO"), Filtro.iNumero);
-  } else {
-    if (!Filtro.lRevendas.isEmpty())
-      c.Lista(QStringLiteral(" and REVENDA"), QStringLiteral("REVENDA"), Valores(Filtro.lRevendas));
-    if (!Filtro.lTransacoes.isEmpty())
-      c.Lista(QStringLiteral(" and TIPO_TRANSACAO"), QStringLiteral("TRANSACAO"), Valores(Filtro.lTransacoes));
-    c.Periodo(QStringLiteral("DTA_ENTRADA_SAIDA"), Filtro.dInicial, Filtro.dFinal);
-  }
+  if (!Filtro.lRevendas.isEmpty())
+    c.Lista(QStringLiteral(" and REVENDA"), QStringLiteral("REVENDA"), Valores(Filtro.lRevendas));
+  if (!Filtro.lTransacoes.isEmpty())
+    c.Lista(QStringLiteral(" and TIPO_TRANSACAO"), QStringLiteral("TRANSACAO"), Valores(Filtro.lTransacoes));
+  c.Periodo(QStringLiteral("DTA_ENTRADA_SAIDA"), Filtro.dInicial, Filtro.dFinal);
   c.sComando += QStringLiteral(" and VAL_ICMS > 0"
                                " ORDER BY REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR");
   return c;

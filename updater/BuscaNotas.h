@@ -54,15 +54,15 @@ QString ExpressaoCNPJEmissor(const QString& sBancoDados);
 QString ExpressaoCNPJChave(const QString& sBancoDados);
 
 TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBancoDados);
+// The services invoices found, with the whole key of each (company, dealership, number, series,
+// transaction, counter) for the run after the search.
 TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro);
 
-// Invoices of a services run: with a number, every invoice of the company with that number
-// (dealerships, transactions and dates not used); without, those of the dealerships,
-// transactions and entry period given. Only invoices with ICMS.
+// Invoices of a services run without a search: those of the company's dealerships, transactions
+// and entry period given. Only invoices with ICMS.
 struct TFiltroServicos
 {
   int Empresa = 0;
-  int iNumero = 0;
   QList<int> lRevendas;
   QStringList lTransacoes;
   QDate dInicial, dFinal;

@@ -59,8 +59,10 @@ bool TExecucaoAtualizacao::ProcessaArquivo(const QString& sArquivo)
 
 QStringList TExecucaoAtualizacao::ArquivosXML(const QString& sPasta)
 {
-  const QDir dir(sPasta.trimmed().isEmpty() ? QDir::rootPath() : sPasta);
   QStringList lArquivos;
+  if (sPasta.trimmed().isEmpty())
+    return lArquivos;
+  const QDir dir(sPasta);
   for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::Name))
     lArquivos.append(fi.absoluteFilePath());
   return lArquivos;
@@ -99,7 +101,7 @@ bool TExecucaoAtualizacao::ParaAntesDaProxima(int iTotal)
 bool TExecucaoAtualizacao::ExecutaDiretorio(const QString& sPasta)
 {
   Inicia();
-  if (!sPasta.trimmed().isEmpty() && !QDir(sPasta).exists())
+  if (sPasta.trimmed().isEmpty() || !QDir(sPasta).exists())
     return false;
   const QStringList lArquivos = ArquivosXML(sPasta);
   Progresso(sProgressoAtualizando, int(lArquivos.size()), 0);
@@ -157,12 +159,19 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& l
 
 bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QString* psErro)
 {
-  Inicia();
   QList<TNotaServico> lNotas;
   if (!servicosPv.SelecionaNotasServico(Filtro, lNotas, psErro)) {
+    Inicia();
     sPvErro = sMsgProblemasAtualizacao;
     return false;
   }
+  ExecutaServicos(lNotas);
+  return true;
+}
+
+void TExecucaoAtualizacao::ExecutaServicos(const QList<TNotaServico>& lNotas)
+{
+  Inicia();
   Progresso(sProgressoAtualizando, int(lNotas.size()), 0);
   int iPosicao = 0;
   for (const TNotaServico& nota : lNotas) {
@@ -175,5 +184,4 @@ bool TExecucaoAtualizacao::ExecutaServicos(const TFiltroServicos& Filtro, QStrin
   }
   servicosPv.ConcluiExecucao();
   Conclui(int(lNotas.size()));
-  return true;
 }

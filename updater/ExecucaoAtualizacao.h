@@ -44,13 +44,13 @@ public:
   // Documents (files or stored rows) or services invoices the last run went through.
   int Processadas() const { return iPvProcessadas; }
 
-  // The *.xml files of the folder (any case of the extension), by name; an empty folder text
-  // names the root folder.
+  // The *.xml files of the folder (any case of the extension), by name; none for an empty folder
+  // text, which names no folder.
   static QStringList ArquivosXML(const QString& sPasta);
   static int ContaArquivosXML(const QString& sPasta) { return int(ArquivosXML(sPasta).size()); }
 
-  // Every XML file of the folder, each read by its own name. False, with nothing done, when a
-  // folder is named that does not exist.
+  // Every XML file of the folder, each read by its own name. False, with nothing done, when no
+  // folder is named or the folder does not exist.
   bool ExecutaDiretorio(const QString& sPasta);
   // The XML_NOTA of the dataset's rows from iPrimeira to iUltima (0-based, inclusive).
   void ExecutaNotas(TClientDataSet& cds, int iPrimeira, int iUltima);
@@ -59,6 +59,8 @@ public:
   // The invoices of the services selection; false with the database's text in psErro when the
   // selection cannot be read (nothing is updated then).
   bool ExecutaServicos(const TFiltroServicos& Filtro, QString* psErro = nullptr);
+  // The services invoices given, each by its whole key, in that order.
+  void ExecutaServicos(const QList<TNotaServico>& lNotas);
 
   // The line of a document that could not be read: sOrigem (file path, or the stored row as
   // RegistroArmazenado names it) and the reason.

@@ -48,15 +48,20 @@ std::optional<QList<int>> ListaRevendas(const QString& sTexto)
   return l;
 }
 
-TEmpresaRevenda EmpresaRevendaEscolhida(const QString& sTexto)
+std::optional<TEmpresaRevenda> EmpresaRevendaDigitada(const QString& sTexto)
 {
-  const QString s = sTexto.trimmed();
-  const qsizetype iPonto = s.indexOf(u'.');
-  TEmpresaRevenda er;
-  er.iEmpresa = (iPonto < 0 ? s : s.left(iPonto)).trimmed().toInt();
-  if (iPonto >= 0)
-    er.iRevenda = s.mid(iPonto + 1).trimmed().toInt();
-  return er;
+  const QStringList lPartes = sTexto.split(u'.');
+  if (lPartes.size() != 2)
+    return std::nullopt;
+  int aNumeros[2] = {0, 0};
+  for (qsizetype i = 0; i < 2; ++i) {
+    const QString s = lPartes[i].trimmed();
+    bool bOk = !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    aNumeros[i] = bOk ? s.toInt(&bOk) : 0;
+    if (!bOk)
+      return std::nullopt;
+  }
+  return TEmpresaRevenda{aNumeros[0], aNumeros[1]};
 }
 
 QString LimpaMascaraCNPJ(const QString& sTexto)
@@ -91,12 +96,12 @@ TCNPJFiltro CNPJFiltro(const QString& sTexto)
   TCNPJFiltro f;
   if (s.isEmpty())
     return f;
-  if (s.size() <= 14 && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
-    f.Numero = s.toLongLong();
-    return f;
-  }
+  // The mask leaves out what was not typed: fewer than 14 characters are a CNPJ typed in part.
   if (!CNPJDaChave(s))
     throw std::invalid_argument("CNPJ");
-  f.Alfanumerico = s;
+  if (std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    f.Numero = s.toLongLong();
+  else
+    f.Alfanumerico = s;
   return f;
 }

@@ -15,14 +15,15 @@ QStringList ListaTransacoes(const QString& sTexto);
 // not a whole number.
 std::optional<QList<int>> ListaRevendas(const QString& sTexto);
 
-// Company and dealership of the picker's text "company.dealership" ("1.123" is company 1,
-// dealership 123); 0 for a part that is missing or not a number.
+// Company and dealership of a text "company.dealership", as the picker writes it or the user
+// types it ("1.123" is company 1, dealership 123; blanks around either number are allowed).
+// nullopt for any other text: a part missing, not a whole number, or a second point.
 struct TEmpresaRevenda
 {
   int iEmpresa = 0;
   int iRevenda = 0;
 };
-TEmpresaRevenda EmpresaRevendaEscolhida(const QString& sTexto);
+std::optional<TEmpresaRevenda> EmpresaRevendaDigitada(const QString& sTexto);
 
 // The CNPJ edit's text without ".", "/" and "-" (the empty mask gives blanks only).
 QString LimpaMascaraCNPJ(const QString& sTexto);
@@ -33,13 +34,14 @@ bool CNPJDaChave(const QString& sCNPJ);
 // A CNPJ of 14 characters with its points, slash and hyphen: "12.ABC.345/01DE-35".
 QString CNPJComMascara(const QString& sCNPJ);
 
-// The CNPJ edit's text read as a filter. Digits only: the number, as the numeric columns hold it
-// (the leading zeros may be left out). With letters among its first twelve characters: the
-// alphanumeric CNPJ, upper case. Neither for the empty mask.
+// The CNPJ edit's text read as a filter: its 14 characters, all typed. Digits only: the number,
+// as the numeric columns hold it (without its leading zeros). With letters among its first twelve
+// characters: the alphanumeric CNPJ, upper case. Neither for the empty mask.
 struct TCNPJFiltro
 {
   std::optional<qint64> Numero;
   QString Alfanumerico;
 };
-// Raises std::invalid_argument for a text that is no CNPJ of either kind.
+// Raises std::invalid_argument for a text that is no CNPJ of either kind, a CNPJ typed in part
+// ("45.731.089/0001-") among them.
 TCNPJFiltro CNPJFiltro(const QString& sTexto);

@@ -62,16 +62,28 @@ bool TServicosNota::SelecionaNotasServico(const TFiltroServicos& Filtro, QList<T
   std::unique_ptr<TClientDataSet> cds = AbreConsulta(conPv, SQLSelecionaNotasServico(Filtro), psErro);
   if (!cds)
     return false;
-  TField* fEmpresa = cds->FieldByName(QStringLiteral("EMPRESA"));
-  TField* fRevenda = cds->FieldByName(QStringLiteral("REVENDA"));
-  TField* fNumero = cds->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"));
-  TField* fSerie = cds->FieldByName(QStringLiteral("SERIE_NOTA_FISCAL"));
-  TField* fTransacao = cds->FieldByName(QStringLiteral("TIPO_TRANSACAO"));
-  TField* fContador = cds->FieldByName(QStringLiteral("CONTADOR"));
-  for (cds->First(); !cds->Eof(); cds->Next())
-    lNotas.append({fEmpresa->AsInteger(), fRevenda->AsInteger(), fNumero->AsInteger(), fSerie->AsString().trimmed(),
-                   fTransacao->AsString().trimmed(), fContador->AsInteger()});
+  QList<int> lLinhas;
+  for (int i = 0; i < cds->RecordCount(); ++i)
+    lLinhas.append(i);
+  lNotas = NotasServico(*cds, lLinhas);
   return true;
+}
+
+QList<TNotaServico> NotasServico(const TClientDataSet& cds, const QList<int>& lLinhas)
+{
+  const auto campo = [&cds](const char* sNome) { return cds.FieldByName(QString::fromLatin1(sNome))->Index(); };
+  const int iEmpresa = campo("EMPRESA");
+  const int iRevenda = campo("REVENDA");
+  const int iNumero = campo("NUMERO_NOTA_FISCAL");
+  const int iSerie = campo("SERIE_NOTA_FISCAL");
+  const int iTransacao = campo("TIPO_TRANSACAO");
+  const int iContador = campo("CONTADOR");
+  QList<TNotaServico> lNotas;
+  for (const int i : lLinhas)
+    lNotas.append({cds.Valor(i, iEmpresa).toInt(), cds.Valor(i, iRevenda).toInt(), cds.Valor(i, iNumero).toInt(),
+                   cds.Valor(i, iSerie).toString().trimmed(), cds.Valor(i, iTransacao).toString().trimmed(),
+                   cds.Valor(i, iContador).toInt()});
+  return lNotas;
 }
 
 void TServicosNota::AtualizaItensServico(const TNotaServico& Nota, TTotaisServico& Totais)

@@ -40,6 +40,11 @@ TTotaisServico CalculaItemServico(double dTotal, double dPctICMS, double dPctPIS
 // An invoice of a services run.
 using TNotaServico = TChaveNota;
 
+class TClientDataSet;
+// The invoices of the dataset's rows given (0-based, in that order), read from its key columns
+// EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO and CONTADOR.
+QList<TNotaServico> NotasServico(const TClientDataSet& cds, const QList<int>& lLinhas);
+
 class TServicosNota
 {
 public:

@@ -60,13 +60,16 @@ TEST(FiltrosAtualizacao, ListasDigitadasViramValores)
   EXPECT_EQ(ListaRevendas(QString()), QList<int>{});
   EXPECT_FALSE(ListaRevendas(u"1, 2) or (1=1"_qs));
 
-  const std::tuple<const char*, int, int> aEscolhas[] = {{"1.123", 1, 123}, {"1.12", 1, 12}, {" 2 . 5 ", 2, 5},
-                                                         {"3", 3, 0},       {"", 0, 0},      {"x.y", 0, 0}};
+  const std::tuple<const char*, int, int> aEscolhas[] = {{"1.123", 1, 123}, {"1.12", 1, 12}, {" 2 . 5 ", 2, 5}};
   for (const auto& [sTexto, iEmpresa, iRevenda] : aEscolhas) {
-    const TEmpresaRevenda er = EmpresaRevendaEscolhida(QString::fromUtf8(sTexto));
-    EXPECT_EQ(er.iEmpresa, iEmpresa) << sTexto;
-    EXPECT_EQ(er.iRevenda, iRevenda) << sTexto;
+    const std::optional<TEmpresaRevenda> er = EmpresaRevendaDigitada(QString::fromUtf8(sTexto));
+    ASSERT_TRUE(er) << sTexto;
+    EXPECT_EQ(er->iEmpresa, iEmpresa) << sTexto;
+    EXPECT_EQ(er->iRevenda, iRevenda) << sTexto;
   }
+  // Only a company and a dealership, each a whole number, make a pair.
+  for (const char* sTexto : {"3", "", "x.y", "1.", ".1", "1.1.1", "1.-1", "1,1", "1.1, 1.2", "1.99999999999"})
+    EXPECT_FALSE(EmpresaRevendaDigitada(QString::fromUtf8(sTexto))) << sTexto;
 }
 
 // A CNPJ typed in the filter: one of digits is the number the numeric columns hold; one with
@@ -92,7 +95,9 @@ TEST(FiltrosAtualizacao, CNPJSemMascara)
     EXPECT_EQ(f.Numero, c.Numero) << c.sTexto;
     EXPECT_EQ(f.Alfanumerico, QString::fromLatin1(c.sAlfanumerico)) << c.sTexto;
   }
-  for (const char* sTexto : {"12.ABC.345/01DE-3X", "12.ABC.345/01DE", "12.ABÇ.345/01DE-35"})
+  // Typed in part: the mask leaves out the places not typed, wherever they are.
+  for (const char* sTexto : {"12.ABC.345/01DE-3X", "12.ABC.345/01DE", "12.ABÇ.345/01DE-35", "45.731.089/0001-",
+                             "45.731.089/0001-0", "45.31.089/0001-02", "4", "1234567000195"})
     EXPECT_THROW(CNPJFiltro(QString::fromUtf8(sTexto)), std::invalid_argument) << sTexto;
   EXPECT_TRUE(CNPJDaChave(u"12ABC34501DE35"_qs));
   EXPECT_FALSE(CNPJDaChave(u"12abc34501de35"_qs));

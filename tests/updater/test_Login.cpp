@@ -412,3 +412,66 @@ TEST_F(Login, TabChegaAoOkAntesDoCancelar)
   }
   EXPECT_EQ(lFocos, (QList<QWidget*>{frm->edtSenha, frm->btnOk, frm->btnCancelar, frm->dtpData}));
 }
+
+namespace {
+
+// Messages as a dialog on screen shows them: while one is shown, its own window has the keyboard.
+class TDialogoQueTomaOTeclado : public TDialogoRoteirizado
+{
+public:
+  int Mensagem(const TPedidoDialogo& Pedido) override
+  {
+    QWidget* pJanela = QApplication::activeWindow();
+    QWidget aviso;
+    aviso.setWindowTitle(Pedido.sMensagem);
+    aviso.show();
+    aviso.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&aviso));
+    aviso.hide();
+    if (pJanela) {
+      pJanela->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(pJanela));
+    }
+    return TDialogoRoteirizado::Mensagem(Pedido);
+  }
+};
+
+// A date typed in part and Enter: told, and the date edit still shows the text typed, with the
+// keyboard, after the message; nobody is signed in. The year completed, Enter signs in on it.
+TEST_F(Login, DataIncompletaFicaNoCampoParaCorrigir)
+{
+  con.Banco().Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (1, 247)"});
+  TDialogoQueTomaOTeclado mensagens;
+  const QDate dHoje = QDate::currentDate();
+  const QString sMes = dHoje.toString("MM");
+  frm->show();
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  frm->edtUsuario->setText("DEMO");
+  frm->edtSenha->setText("SEGREDO");
+  frm->dtpData->setDate(QDate(dHoje.year(), dHoje.month(), 15));
+  frm->dtpData->setFocus();
+  frm->dtpData->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(frm->dtpData, "09" + sMes + "1");
+  const QString sDigitado = "09/" + sMes + "/1";
+  ASSERT_EQ(frm->dtpData->text(), sDigitado);
+  QTest::keyClick(frm->dtpData, Qt::Key_Return);
+  ASSERT_EQ(mensagens.Mensagens.size(), 1);
+  EXPECT_EQ(mensagens.Mensagens[0].sMensagem, "'" + sDigitado + "' não é uma data válida");
+  EXPECT_EQ(mensagens.Mensagens[0].Tipo, mtError);
+  EXPECT_NE(frm->ModalResult, mrOk);
+  EXPECT_TRUE(con.Apl().LoginUsuario().isEmpty());
+  EXPECT_EQ(frm->dtpData->text(), sDigitado);
+  EXPECT_EQ(QApplication::focusWidget(), frm->dtpData);
+
+  // The last digit of the year taken back and the year typed whole.
+  mensagens.Mensagens.clear();
+  QTest::keyClick(frm->dtpData, Qt::Key_Backspace);
+  QTest::keyClicks(frm->dtpData, QString::number(dHoje.year()));
+  QTest::keyClick(frm->dtpData, Qt::Key_Return);
+  EXPECT_EQ(frm->ModalResult, mrOk) << mensagens.Mensagens.value(0).sMensagem.toStdString();
+  EXPECT_EQ(con.Apl().DataProcessamento(), QDate(dHoje.year(), dHoje.month(), 9));
+  EXPECT_EQ(con.Apl().LoginUsuario(), "DEMO");
+}
+
+} // namespace

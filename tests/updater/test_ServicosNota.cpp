@@ -154,7 +154,9 @@ TEST_F(ServicosNota, ServicoPresoPorOutraEstacaoDizQueEla)
   EXPECT_EQ(CapaServico(500).at(0), QString());
 }
 
-TEST_F(ServicosNota, SelecaoPorNumeroOuPorPeriodo)
+// Without a search, the invoices with ICMS of the entry period, of the dealerships and
+// transactions given.
+TEST_F(ServicosNota, SelecaoPorPeriodo)
 {
   Nota(1, 500, u"S01"_qs, u"2024-03-10"_qs);
   Nota(2, 500, u"S02"_qs, u"2023-01-01"_qs);
@@ -164,18 +166,9 @@ TEST_F(ServicosNota, SelecaoPorNumeroOuPorPeriodo)
 
   TFiltroServicos f;
   f.Empresa = 1;
-  f.iNumero = 500; // every invoice of the company with that number; period and lists not used
-  f.lRevendas = {7};
-  QList<TNotaServico> l = Seleciona(f);
-  ASSERT_EQ(l.size(), 2);
-  EXPECT_EQ(l[1].iRevenda, 2);
-  EXPECT_EQ(l[1].sTransacao, u"S02"_qs);
-
-  f = TFiltroServicos{};
-  f.Empresa = 1;
   f.dInicial = QDate(2024, 3, 1);
   f.dFinal = QDate(2024, 3, 31);
-  l = Seleciona(f);
+  QList<TNotaServico> l = Seleciona(f);
   ASSERT_EQ(l.size(), 2);
   EXPECT_EQ(l[0].iNumero, 500);
   EXPECT_EQ(l[1].iNumero, 502);
@@ -187,6 +180,17 @@ TEST_F(ServicosNota, SelecaoPorNumeroOuPorPeriodo)
   EXPECT_TRUE(Seleciona(f).isEmpty());
   f.lRevendas = {1, 2};
   EXPECT_EQ(Seleciona(f).size(), 2);
+  // Each invoice with its whole key.
+  f.dInicial = QDate(2023, 1, 1);
+  f.lRevendas = {2};
+  l = Seleciona(f);
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l[0].iEmpresa, 1);
+  EXPECT_EQ(l[0].iRevenda, 2);
+  EXPECT_EQ(l[0].iNumero, 500);
+  EXPECT_EQ(l[0].sSerie, u"1"_qs);
+  EXPECT_EQ(l[0].sTransacao, u"S02"_qs);
+  EXPECT_EQ(l[0].iContador, 1);
 }
 
 } // namespace
