@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -401,9 +402,18 @@ bool TTroca::TomaCabecalho(const char* pDados, size_t iTamanho)
 
 bool TTroca::TomaCorpo(const char* pDados, size_t iTamanho)
 {
-  if (Limites.iTamanhoMaximo > 0 && Resposta.baCorpo.size() + qint64(iTamanho) > Limites.iTamanhoMaximo) {
+  const qint64 iTotal = Resposta.baCorpo.size() + qint64(iTamanho);
+  if (Limites.iTamanhoMaximo > 0 && iTotal > Limites.iTamanhoMaximo) {
     Fim = TFimTransferencia::Grande;
     return false;
+  }
+  // Past 1 MiB the buffer takes the limit's whole room at once (room not yet written costs no
+  // memory): a large body is not copied again as it grows. Room the system refuses is not taken.
+  if (Limites.iTamanhoMaximo > 0 && iTotal > (1 << 20) && iTotal > Resposta.baCorpo.capacity()) {
+    try {
+      Resposta.baCorpo.reserve(qsizetype(Limites.iTamanhoMaximo));
+    } catch (const std::bad_alloc&) {
+    }
   }
   Resposta.baCorpo.append(pDados, qsizetype(iTamanho));
   return true;
@@ -425,14 +435,27 @@ int TTroca::Temporizador(CURLM*, long iMilissegundos, void* pTroca)
   return 0;
 }
 
+// No exception crosses libcurl: an answer the memory cannot hold is too big.
 size_t TTroca::Cabecalho(char* pDados, size_t, size_t iTamanho, void* pTroca)
 {
-  return static_cast<TTroca*>(pTroca)->TomaCabecalho(pDados, iTamanho) ? iTamanho : 0;
+  auto& Troca = *static_cast<TTroca*>(pTroca);
+  try {
+    return Troca.TomaCabecalho(pDados, iTamanho) ? iTamanho : 0;
+  } catch (const std::bad_alloc&) {
+    Troca.Fim = TFimTransferencia::CabecalhoGrande;
+    return 0;
+  }
 }
 
 size_t TTroca::Corpo(char* pDados, size_t, size_t iTamanho, void* pTroca)
 {
-  return static_cast<TTroca*>(pTroca)->TomaCorpo(pDados, iTamanho) ? iTamanho : 0;
+  auto& Troca = *static_cast<TTroca*>(pTroca);
+  try {
+    return Troca.TomaCorpo(pDados, iTamanho) ? iTamanho : 0;
+  } catch (const std::bad_alloc&) {
+    Troca.Fim = TFimTransferencia::Grande;
+    return 0;
+  }
 }
 
 int TTroca::Progresso(void* pTroca, curl_off_t, curl_off_t, curl_off_t, curl_off_t iEnviados)

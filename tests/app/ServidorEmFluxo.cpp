@@ -151,7 +151,7 @@ std::function<QByteArray(qint64)> Gotejando(QByteArray baInicio)
 
 std::function<QByteArray(qint64)> InformativosSemFim()
 {
-  return [](qint64 i) { return i < 20000 ? QByteArray("HTTP/1.1 102 Processing\r\n\r\n") : QByteArray(); };
+  return [](qint64 i) { return i < 10 ? QByteArray("HTTP/1.1 102 Processing\r\n\r\n").repeated(2000) : QByteArray(); };
 }
 
 QByteArray CamposDemais()

@@ -65,7 +65,7 @@ TEST(TransporteSoap, RespostaSemFimTerminaNosLimitesComoOQueFoi)
     const int iThreads = ThreadsDoProcesso();
     QString sResultado;
     const double dPico = PicoDeMemoriaMiB([&] { sResultado = Posta(sUrl); });
-    EXPECT_EQ(sResultado, c.sMensagem.arg(sUrl));
+    EXPECT_EQ(sResultado, QString(c.sMensagem).replace(QLatin1String("%1"), sUrl));
     EXPECT_TRUE(servico.ClienteFechou(2000)) << "the connection outlived the request";
     EXPECT_EQ(ThreadsDoProcesso(), iThreads) << "a thread outlived the request";
     ASSERT_GE(dPico, 0) << "the peak of the process's memory cannot be read here";
@@ -109,6 +109,6 @@ TEST(TransporteSoap, StatusDaRespostaFinalDecide)
     SCOPED_TRACE(c.sCaso);
     TServidorEmFluxo servico(RespostaInteira(c.baResposta), false, IdentidadeDoServico());
     const QString sUrl = servico.Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
-    EXPECT_EQ(Posta(sUrl), c.sResultado.contains(QLatin1String("%1")) ? c.sResultado.arg(sUrl) : c.sResultado);
+    EXPECT_EQ(Posta(sUrl), QString(c.sResultado).replace(QLatin1String("%1"), sUrl));
   }
 }
