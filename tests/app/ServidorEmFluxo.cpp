@@ -162,6 +162,14 @@ QByteArray CamposDemais()
   return ba;
 }
 
+QByteArray CentoECinquentaCampos()
+{
+  QByteArray ba;
+  for (int i = 0; i < 150; ++i)
+    ba += "X-Campo-" + QByteArray::number(i) + ": v\r\n";
+  return ba;
+}
+
 int ThreadsDoProcesso()
 {
   return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());

@@ -70,6 +70,8 @@ std::function<QByteArray(qint64)> InformativosSemFim();
 
 // Header fields, more than 64 KiB of them.
 QByteArray CamposDemais();
+// 150 header fields, under 4 KiB.
+QByteArray CentoECinquentaCampos();
 
 // The threads of this process now.
 int ThreadsDoProcesso();

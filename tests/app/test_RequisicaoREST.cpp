@@ -670,6 +670,17 @@ TEST_F(RequisicaoREST_, StatusInformativoEPuladoEOutroForaDe2xxEErro)
   }
 }
 
+// A head of many fields (150) under the heads' limit is read as any other: its length ends the
+// answer, though the server keeps the connection open.
+TEST_F(RequisicaoREST_, CabecalhoDeMuitosCamposELido)
+{
+  TServidorEmFluxo Bruto(
+      RespostaInteira("HTTP/1.1 200 OK\r\n" + CentoECinquentaCampos() + "Content-Length: 8\r\n\r\n{\"a\":1}\n"), true);
+  DefineTempoLimiteLeituraREST(2000);
+  EXPECT_EQ(RequisicaoREST(Bruto.Url("/campos"), "GET", "", true, "application/json"), "{\"a\":1}\n");
+  EXPECT_EQ(StatusUltimaRequisicao(), 200);
+}
+
 // A redirect was answered, so the request left: a connection that then is not made in time says
 // so, as the other failures after a redirect do.
 TEST_F(RequisicaoREST_, ConexaoEsgotadaAposRedirecionamentoDizQueOPedidoSaiu)

@@ -73,9 +73,10 @@ TEST(TransporteSoap, RespostaSemFimTerminaNosLimitesComoOQueFoi)
   }
 }
 
-// Informational heads are skipped: the answer is the final one. A redirect is not followed, and
-// is no answer whatever its body; a fault is read from its error status; a body that cannot be
-// unpacked says so.
+// Informational heads are skipped: the answer is the final one; a head of 150 fields is read as any
+// other (the service keeps each connection open: an answer ends by its length). A redirect is not
+// followed, and is no answer whatever its body; a fault is read from its error status; a body that
+// cannot be unpacked says so.
 TEST(TransporteSoap, StatusDaRespostaFinalDecide)
 {
   const QByteArray baEnvelope = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body/>"
@@ -92,6 +93,8 @@ TEST(TransporteSoap, StatusDaRespostaFinalDecide)
        "HTTP/1.1 103 Early Hints\r\nLink: </x>; rel=preload\r\n\r\nHTTP/1.1 200 OK\r\n" + baTipo + baTamanho + "\r\n" +
            baEnvelope,
        QString::fromUtf8(baEnvelope)},
+      {"150 header fields", "HTTP/1.1 200 OK\r\n" + CentoECinquentaCampos() + baTipo + baTamanho + "\r\n" + baEnvelope,
+       QString::fromUtf8(baEnvelope)},
       {"302 without Location", "HTTP/1.1 302 Found\r\n" + baTipo + baTamanho + "\r\n" + baEnvelope,
        QStringLiteral("erro: O serviço [%1] respondeu HTTP 302.")},
       {"301 elsewhere",
@@ -107,7 +110,7 @@ TEST(TransporteSoap, StatusDaRespostaFinalDecide)
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);
-    TServidorEmFluxo servico(RespostaInteira(c.baResposta), false, IdentidadeDoServico());
+    TServidorEmFluxo servico(RespostaInteira(c.baResposta), true, IdentidadeDoServico());
     const QString sUrl = servico.Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
     EXPECT_EQ(Posta(sUrl), QString(c.sResultado).replace(QLatin1String("%1"), sUrl));
   }

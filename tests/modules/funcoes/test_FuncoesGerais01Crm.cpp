@@ -276,8 +276,9 @@ TEST_F(Biblioteca01, ClienteDoDataLakeEAvaliacaoDoVeiculo)
 // whose body passes the size limit, a head whose line never ends, informational heads without end,
 // a redirect whose body passes the size limit (each held open by the server until the client
 // closes it: closed with the lookup, no thread left reading it, the memory not taken by the 32 MiB
-// sent); informational heads are skipped; a final status outside 200-299 is an error that names
-// it; a body that cannot be unpacked says so. A redirect is still followed.
+// sent). Informational heads are skipped; a head of 150 fields is read, ended by its length on a
+// connection held open; a final status outside 200-299 is an error that names it; a body that
+// cannot be unpacked says so. A redirect is still followed.
 TEST_F(Biblioteca01, ClienteDoDataLakeTerminaNosLimitesComoOQueFoi)
 {
   Atualiza();
@@ -290,7 +291,7 @@ TEST_F(Biblioteca01, ClienteDoDataLakeTerminaNosLimitesComoOQueFoi)
   {
     const char* sCaso;
     std::function<QByteArray(qint64)> fResposta;
-    bool bSemFim; // the server holds the connection open
+    bool bMantemAberta; // the server holds the connection open
     QString sResultado;
   } Casos[] = {
       {"401 with a large body",
@@ -307,6 +308,10 @@ TEST_F(Biblioteca01, ClienteDoDataLakeTerminaNosLimitesComoOQueFoi)
        RespostaInteira("HTTP/1.1 103 Early Hints\r\nLink: </x>; rel=preload\r\n\r\n"
                        "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n{\"nome\":\"Ana\"}"),
        false, uR"({"nome":"Ana"})"_qs},
+      {"150 header fields",
+       RespostaInteira("HTTP/1.1 200 OK\r\n" + CentoECinquentaCampos() +
+                       "Content-Length: 14\r\n\r\n{\"nome\":\"Bia\"}"),
+       true, uR"({"nome":"Bia"})"_qs},
       {"300", RespostaInteira("HTTP/1.1 300 Multiple Choices\r\nContent-Length: 2\r\n\r\n{}"), false,
        sErro + u"HTTP 300 Multiple Choices"_qs},
       {"302 without Location", RespostaInteira("HTTP/1.1 302 Found\r\nContent-Length: 2\r\n\r\n{}"), false,
@@ -318,7 +323,7 @@ TEST_F(Biblioteca01, ClienteDoDataLakeTerminaNosLimitesComoOQueFoi)
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);
-    TServidorEmFluxo servidor(c.fResposta, c.bSemFim);
+    TServidorEmFluxo servidor(c.fResposta, c.bMantemAberta);
     const int iThreads = ThreadsDoProcesso();
     QString sRetorno = u"antigo"_qs;
     const double dPico = PicoDeMemoriaMiB([&] {
@@ -329,7 +334,7 @@ TEST_F(Biblioteca01, ClienteDoDataLakeTerminaNosLimitesComoOQueFoi)
       }
     });
     EXPECT_EQ(sRetorno, c.sResultado);
-    if (c.bSemFim) {
+    if (c.bMantemAberta) {
       EXPECT_TRUE(servidor.ClienteFechou(2000)) << "the connection outlived the lookup";
       EXPECT_EQ(ThreadsDoProcesso(), iThreads) << "a thread outlived the lookup";
       ASSERT_GE(dPico, 0) << "the peak of the process's memory cannot be read here";
