@@ -10,8 +10,6 @@
 #include <QSettings>
 #include <QStringDecoder>
 
-#include <algorithm>
-
 namespace {
 
 int iTempoLimiteConexao = 10000;
