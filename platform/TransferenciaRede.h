@@ -8,7 +8,8 @@
 //   comes from it, and every byte of the request's body it takes, starts that limit again.
 // - The whole call, redirects included, ends at Prazo, however the server trickles its answer.
 // - The heads of an answer (the informational ones before it included) may hold
-//   iTamanhoMaximoCabecalho bytes, its body iTamanhoMaximo bytes (unpacked; a larger announced
+//   iTamanhoMaximoCabecalho bytes, counted line by line (a line that never ends is refused by
+//   libcurl at its own 100 KiB), its body iTamanhoMaximo bytes (unpacked; a larger announced
 //   length ends it at once), counted as they arrive.
 // - An informational answer (1xx) is skipped: the answer is the final one.
 // - A redirect is followed only as TPedidoRede allows; otherwise it is the answer.
