@@ -3,19 +3,12 @@
 #include "app/JsonOrdenado.h"
 #include "platform/TransferenciaRede.h"
 
-#include <QDeadlineTimer>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QSettings>
-#include <QSslConfiguration>
 #include <QStringDecoder>
-
-#include <algorithm>
 
 namespace {
 
@@ -25,7 +18,6 @@ int iTempoLimiteLeitura = 0;
 int iTempoLimiteTotal = 0;
 qint64 iTamanhoMaximoResposta = 0;
 int iUltimoStatus = -1;
-constexpr int MaximoRedirecionamentos = 10;
 
 // Headers the next requests carry (name, value); RequisicaoRESTAutenticada fills them for one request.
 QList<QPair<QString, QString>> lstCabecalhosPendentes;
@@ -41,24 +33,11 @@ TCabecalhos CabecalhosPendentes()
   return lstCabecalhos;
 }
 
-bool MesmaOrigem(const QUrl& urlA, const QUrl& urlB)
-{
-  const auto Porta = [](const QUrl& url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
-  return urlA.scheme() == urlB.scheme() && urlA.host().compare(urlB.host(), Qt::CaseInsensitive) == 0 &&
-         Porta(urlA) == Porta(urlB);
-}
-
 QString TextoUrl(const QUrl& url) { return url.toString(QUrl::RemoveUserInfo); }
 
-QString TextoStatus(const TRespostaHTTP& Resposta, const QUrl& url)
+QString TextoStatus(int iStatus, const QUrl& url)
 {
-  return QStringLiteral("HTTP %1 em %2").arg(Resposta.iStatus).arg(TextoUrl(url));
-}
-
-EErroREST ErroTamanho(qint64 iMaximo, const QUrl& url)
-{
-  return EErroREST(
-      QStringLiteral("Resposta recusada: passa do tamanho máximo de %1 bytes: %2").arg(iMaximo).arg(TextoUrl(url)));
+  return QStringLiteral("HTTP %1 em %2").arg(iStatus).arg(TextoUrl(url));
 }
 
 TLimitesREST LimitesConfigurados()
@@ -68,8 +47,8 @@ TLimitesREST LimitesConfigurados()
   return LimitesREST(Configuracao);
 }
 
-// Sends through a new client; the status of the answer (or -1) becomes the last status, and an
-// error status raises.
+// Sends through a new client; the status of the answer (or -1) becomes the last status, and a
+// status outside 200-299 raises.
 TRespostaHTTP Envia(const QByteArray& sMetodo, const QUrl& url, TCabecalhos lstCabecalhos, const QByteArray& baCorpo)
 {
   lstCabecalhos += CabecalhosPendentes();
@@ -85,8 +64,10 @@ TRespostaHTTP Envia(const QByteArray& sMetodo, const QUrl& url, TCabecalhos lstC
     throw;
   }
   iUltimoStatus = Resposta.iStatus;
-  if (Resposta.iStatus >= 400)
-    throw EErroHTTP(Resposta.iStatus, TextoStatus(Resposta, url), Resposta.Texto());
+  // Only a status of 200-299 is an answer; any other that ends the call (a redirect not
+  // followed, 400 or above) is an error that names it.
+  if (Resposta.iStatus < 200 || Resposta.iStatus > 299)
+    throw EErroHTTP(Resposta.iStatus, TextoStatus(Resposta.iStatus, url), Resposta.Texto());
   return Resposta;
 }
 
@@ -177,8 +158,7 @@ TCustomIdHTTP::TCustomIdHTTP(QObject* AOwner)
     : QObject(AOwner),
       iTempoLimiteLeitura(TempoLimiteLeituraREST()),
       iTempoLimiteTotal(TempoLimiteTotalREST()),
-      iTamanhoMaximoResposta(TamanhoMaximoRespostaREST()),
-      pPvRede(new QNetworkAccessManager(this))
+      iTamanhoMaximoResposta(TamanhoMaximoRespostaREST())
 {}
 
 TCustomIdHTTP::~TCustomIdHTTP() = default;
@@ -186,102 +166,62 @@ TCustomIdHTTP::~TCustomIdHTTP() = default;
 TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url, const TCabecalhos& lstCabecalhos,
                                      const QByteArray& baCorpo)
 {
-  // Only the headers any server may see travel after a redirect to another origin; a request
-  // with any other header carries credentials.
-  static const QList<QByteArray> lstCabecalhosGerais = {"content-type", "accept"};
-  const bool bCredenciais = std::any_of(lstCabecalhos.begin(), lstCabecalhos.end(), [](const auto& Cabecalho) {
-    return !lstCabecalhosGerais.contains(Cabecalho.first.toLower());
-  });
-  const QDeadlineTimer Prazo = PrazoDe(iTempoLimiteTotal);
-  QUrl urlAtual = url;
-  QByteArray sMetodoAtual = sMetodo;
-  QByteArray baCorpoAtual = baCorpo;
-  for (int iRedirecionamentos = 0;; ++iRedirecionamentos) {
-    QNetworkRequest Pedido(urlAtual);
-    Pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (urlAtual.scheme() == QLatin1String("https")) {
-      QSslConfiguration Tls = QSslConfiguration::defaultConfiguration();
-      Tls.setProtocol(QSsl::TlsV1_2);
-      Tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-      Pedido.setSslConfiguration(Tls);
-    }
-    const bool bMesmaOrigem = MesmaOrigem(url, urlAtual);
-    for (const auto& [baNome, baValor] : lstCabecalhos)
-      if (bMesmaOrigem || lstCabecalhosGerais.contains(baNome.toLower()))
-        Pedido.setRawHeader(baNome, baValor);
-
-    QNetworkReply* pResposta = baCorpoAtual.isEmpty() && sMetodoAtual != "POST" && sMetodoAtual != "PUT"
-                                   ? pPvRede->sendCustomRequest(Pedido, sMetodoAtual)
-                                   : pPvRede->sendCustomRequest(Pedido, sMetodoAtual, baCorpoAtual);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> pDono(pResposta,
-                                                                   [](QNetworkReply* p) { p->deleteLater(); });
-
-    // The connection must stand within its time limit, once the request is sent the server may
-    // stay silent no longer than the read limit, the whole call (redirects included) ends at its
-    // deadline, and the answer is read as it comes, up to the size limit. TLS errors end the
-    // request. Whether anything of it left this program goes with each failure.
-    TRespostaHTTP Resposta;
-    bool bEnviado = false;
-    const TFimTransferencia Fim =
-        AguardaTransferencia(*pResposta, {iTempoLimiteConexao, iTempoLimiteLeitura, Prazo, iTamanhoMaximoResposta},
-                             Resposta.baCorpo, &bEnviado);
-    switch (Fim) {
-    case TFimTransferencia::SemConexao:
-      throw EErroREST(
-          QStringLiteral("Tempo de conexão esgotado (%1 ms): %2").arg(iTempoLimiteConexao).arg(TextoUrl(urlAtual)),
-          false);
-    case TFimTransferencia::Silencio:
-      throw EErroREST(QStringLiteral("Tempo de leitura esgotado: o servidor ficou %1 ms sem responder: %2")
-                          .arg(iTempoLimiteLeitura)
-                          .arg(TextoUrl(urlAtual)));
-    case TFimTransferencia::Prazo:
-      throw EErroREST(QStringLiteral("Tempo total esgotado: a requisição não terminou em %1 ms: %2")
-                          .arg(iTempoLimiteTotal)
-                          .arg(TextoUrl(urlAtual)),
-                      bEnviado || iRedirecionamentos > 0);
-    case TFimTransferencia::Grande: throw ErroTamanho(iTamanhoMaximoResposta, urlAtual);
-    case TFimTransferencia::Erro:
-    case TFimTransferencia::Terminou: break;
-    }
-    // A transport failure (even after the status line came), or an error of the reply's own
-    // before its end (a body Qt refuses to unpack), leaves no whole answer.
-    const QVariant vStatus = pResposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError eErro = pResposta->error();
-    // An error status whose body could not be read: the status, with the reason it was not read.
-    Resposta.iStatus = vStatus.toInt();
-    if (Fim == TFimTransferencia::Erro && Resposta.iStatus >= 400)
-      throw EErroHTTP(Resposta.iStatus, TextoStatus(Resposta, urlAtual) + QStringLiteral(": ") + pResposta->errorString(),
+  TPedidoRede Pedido;
+  Pedido.sMetodo = sMetodo;
+  Pedido.url = url;
+  Pedido.lstCabecalhos = lstCabecalhos;
+  Pedido.baCorpo = baCorpo;
+  Pedido.iMaximoRedirecionamentos = iRedirecionamentosDoPrograma;
+  Pedido.bSomenteTls12 = true;
+  // The connection must stand within its time limit, once the request is sent the server may
+  // stay silent no longer than the read limit, the whole call (redirects included) ends at its
+  // deadline, and the answer is read as it comes, up to the size limit. TLS errors end the
+  // request. Whether anything of it left this program goes with each failure.
+  TRespostaRede Rede;
+  const TFimTransferencia Fim = Transfere(
+      Pedido, {iTempoLimiteConexao, iTempoLimiteLeitura, PrazoDe(iTempoLimiteTotal), iTamanhoMaximoResposta}, Rede);
+  const QString sUrl = TextoUrl(Rede.url);
+  switch (Fim) {
+  case TFimTransferencia::SemConexao:
+    throw EErroREST(QStringLiteral("Tempo de conexão esgotado (%1 ms): %2").arg(iTempoLimiteConexao).arg(sUrl),
+                    Rede.bSaiu);
+  case TFimTransferencia::Silencio:
+    throw EErroREST(QStringLiteral("Tempo de leitura esgotado: o servidor ficou %1 ms sem responder: %2")
+                        .arg(iTempoLimiteLeitura)
+                        .arg(sUrl));
+  case TFimTransferencia::Prazo:
+    throw EErroREST(
+        QStringLiteral("Tempo total esgotado: a requisição não terminou em %1 ms: %2").arg(iTempoLimiteTotal).arg(sUrl),
+        Rede.bSaiu);
+  case TFimTransferencia::Grande:
+    throw EErroREST(QStringLiteral("Resposta recusada: passa do tamanho máximo de %1 bytes: %2")
+                        .arg(iTamanhoMaximoResposta)
+                        .arg(sUrl));
+  case TFimTransferencia::CabecalhoGrande:
+    throw EErroREST(QStringLiteral("Resposta recusada: o cabeçalho passa do tamanho máximo de %1 bytes: %2")
+                        .arg(TLimitesTransferencia().iTamanhoMaximoCabecalho)
+                        .arg(sUrl));
+  case TFimTransferencia::Redirecionamentos:
+    throw EErroREST(QStringLiteral("Redirecionamentos demais a partir de %1").arg(TextoUrl(url)));
+  case TFimTransferencia::RedirecionamentoRecusado:
+    throw EErroREST(QStringLiteral("Redirecionamento recusado de %1 para %2").arg(sUrl, TextoUrl(Rede.urlRecusada)) +
+                    (RedirecionamentoSeguro(Rede.url, Rede.urlRecusada)
+                         ? QStringLiteral(": outro servidor não recebe o corpo nem as credenciais da requisição.")
+                         : QString()));
+  case TFimTransferencia::Erro:
+    // An answer whose status came but whose body could not be read: that status, with the reason.
+    if (Rede.iStatus >= 400)
+      throw EErroHTTP(Rede.iStatus, TextoStatus(Rede.iStatus, Rede.url) + QStringLiteral(": ") + Rede.sFalha,
                       QString());
-    if (Fim == TFimTransferencia::Erro || !vStatus.isValid() ||
-        (eErro != QNetworkReply::NoError && eErro <= QNetworkReply::UnknownNetworkError))
-      throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(TextoUrl(urlAtual), pResposta->errorString()),
-                      bEnviado || iRedirecionamentos > 0);
-
-    Resposta.baTipoConteudo = pResposta->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    Resposta.baMotivo = pResposta->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    const QByteArray baDestino = pResposta->rawHeader("Location");
-    const bool bRedireciona =
-        (Resposta.iStatus >= 301 && Resposta.iStatus <= 303) || Resposta.iStatus == 307 || Resposta.iStatus == 308;
-    if (!bRedireciona || baDestino.isEmpty())
-      return Resposta;
-
-    if (iRedirecionamentos >= MaximoRedirecionamentos)
-      throw EErroREST(QStringLiteral("Redirecionamentos demais a partir de %1").arg(TextoUrl(url)));
-    const QUrl urlNova = urlAtual.resolved(QUrl::fromEncoded(baDestino));
-    if (urlAtual.scheme() == QLatin1String("https") && urlNova.scheme() != QLatin1String("https"))
-      throw EErroREST(
-          QStringLiteral("Redirecionamento recusado de %1 para %2").arg(TextoUrl(urlAtual), TextoUrl(urlNova)));
-    if (!MesmaOrigem(url, urlNova) && (bCredenciais || !baCorpo.isEmpty()))
-      throw EErroREST(QStringLiteral("Redirecionamento recusado de %1 para %2: outro servidor não recebe o corpo nem "
-                                     "as credenciais da requisição.")
-                          .arg(TextoUrl(urlAtual), TextoUrl(urlNova)));
-    // A form posted and answered with 301, 302 or 303 is fetched with GET; 307 and 308 repeat it.
-    if (Resposta.iStatus == 303 || (sMetodoAtual == "POST" && Resposta.iStatus <= 302)) {
-      sMetodoAtual = "GET";
-      baCorpoAtual.clear();
-    }
-    urlAtual = urlNova;
+    throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(sUrl, Rede.sFalha), Rede.bSaiu);
+  case TFimTransferencia::Terminou: break;
   }
+  TRespostaHTTP Resposta;
+  Resposta.iStatus = Rede.iStatus;
+  Resposta.baCorpo = Rede.baCorpo;
+  Resposta.baTipoConteudo = Rede.Cabecalho("content-type");
+  Resposta.baMotivo = Rede.baMotivo;
+  return Resposta;
 }
 
 // ---- requests ----------------------------------------------------------------------------

@@ -1,12 +1,14 @@
 #pragma once
 // The client of the suite's web API: JSON over HTTP(S), TLS 1.2 with the peer's certificate
 // verified (errors are never ignored) and the server name sent in the handshake. Each call
-// blocks until the answer arrives while the event loop keeps running.
+// blocks until the answer arrives while the event loop keeps running (the transfer of
+// platform/TransferenciaRede.h).
 //
-// Errors raise: EErroHTTP for an answer with status 400 or above (its status and text),
-// EErroREST for a failure of the transport (name, connection, TLS, a time limit, an answer over
-// the size limit, a refused redirect). The status of the last answer, 4xx and 5xx included (-1 when
-// none came), is StatusUltimaRequisicao().
+// Errors raise: EErroHTTP for a final answer with a status outside 200-299 (a redirect not
+// followed, 400 or above; its status and text; informational answers are skipped), EErroREST for
+// a failure of the transport (name, connection, TLS, a time limit, an answer or a head over its
+// size limit, a refused redirect). The status of the last answer, errors included (-1 when none
+// came), is StatusUltimaRequisicao().
 //
 // Redirects are followed (at most 10, never from https to http). A redirect to another origin
 // is followed only by a request without body and without credentials (headers other than
@@ -22,7 +24,6 @@
 #include <stdexcept>
 
 class QIODevice;
-class QNetworkAccessManager;
 class QSettings;
 
 class EErroREST : public std::runtime_error
@@ -84,7 +85,7 @@ public:
   ~TCustomIdHTTP() override;
 
   // Sends the request (following redirects) and answers the last answer; raises EErroREST when
-  // no whole answer came. Statuses of 400 and above are answers here, not errors.
+  // no whole answer came. Statuses outside 200-299 are answers here, not errors.
   TRespostaHTTP Executa(const QByteArray& sMetodo, const QUrl& url,
                         const QList<QPair<QByteArray, QByteArray>>& lstCabecalhos,
                         const QByteArray& baCorpo = QByteArray());
@@ -96,9 +97,6 @@ public:
   int iTempoLimiteLeitura;
   int iTempoLimiteTotal;
   qint64 iTamanhoMaximoResposta;
-
-private:
-  QNetworkAccessManager* pPvRede;
 };
 
 // The limits of the web client in the program settings: "API/TempoLimiteLeitura" (ms, 60000),

@@ -4,10 +4,7 @@
 #include "platform/FuncoesGerais01.h"
 #include "platform/TransferenciaRede.h"
 
-#include <QEventLoop>
 #include <QJsonValue>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QUrlQuery>
 
 void TFuncoesGerais01::DLL_EnviaSMS(QString& Retorno, int Empresa, int Revenda, int Contato, const QString& Provedor,
@@ -215,36 +212,54 @@ void TFuncoesGerais01::DLL_BuscaClienteDataLake(QString& Retorno, const QString&
   consulta.addQueryItem(QStringLiteral("usuario"), Usuario);
   consulta.addQueryItem(QStringLiteral("cnpj"), CgcEmpresa);
   url.setQuery(consulta);
-  QNetworkAccessManager rede;
-  std::unique_ptr<QNetworkReply> resposta(rede.get(QNetworkRequest(url)));
   // Silent for 30 s, or still unfinished at the whole-call limit, the request is abandoned; an
-  // answer over the size limit ends it as it arrives, before it fills the memory.
-  QByteArray baResposta;
-  const TFimTransferencia Fim =
-      AguardaTransferencia(*resposta,
-                           {30000, 30000, PrazoDe(iPbTempoLimiteTotalDataLake), iPbTamanhoMaximoRespostaDataLake,
-                            QEventLoop::ExcludeUserInputEvents},
-                           baResposta);
-  if (Fim == TFimTransferencia::Grande)
-    throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake: a resposta passa do tamanho máximo de %1 "
-                                  "bytes.")
-                       .arg(iPbTamanhoMaximoRespostaDataLake));
-  if (Fim == TFimTransferencia::Prazo)
+  // answer over the size limit ends it as it arrives, before it fills the memory. Redirects are
+  // followed as the program's web client follows them.
+  TPedidoRede pedido;
+  pedido.url = url;
+  pedido.iMaximoRedirecionamentos = iRedirecionamentosDoPrograma;
+  TRespostaRede resposta;
+  const TFimTransferencia Fim = Transfere(pedido,
+                                          {30000, 30000, PrazoDe(iPbTempoLimiteTotalDataLake),
+                                           iPbTamanhoMaximoRespostaDataLake, QEventLoop::ExcludeUserInputEvents},
+                                          resposta);
+  const QString sEndereco = EnderecoWeb.trimmed();
+  const auto Erro = [](const QString& sMotivo) {
+    return EGeral01(QStringLiteral("Erro na consulta do cliente no data lake: %1").arg(sMotivo));
+  };
+  switch (Fim) {
+  case TFimTransferencia::Grande:
+    throw Erro(QStringLiteral("a resposta passa do tamanho máximo de %1 bytes.").arg(iPbTamanhoMaximoRespostaDataLake));
+  case TFimTransferencia::CabecalhoGrande:
+    throw Erro(QStringLiteral("o cabeçalho da resposta passa do tamanho máximo de %1 bytes.")
+                   .arg(TLimitesTransferencia().iTamanhoMaximoCabecalho));
+  case TFimTransferencia::Prazo:
     throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake [%1]: a resposta não terminou em %2 ms.")
-                       .arg(EnderecoWeb.trimmed())
+                       .arg(sEndereco)
                        .arg(iPbTempoLimiteTotalDataLake));
-  if (Fim != TFimTransferencia::Terminou && Fim != TFimTransferencia::Erro)
+  case TFimTransferencia::SemConexao:
+  case TFimTransferencia::Silencio:
     throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake [%1]: o servidor ficou 30000 ms sem "
                                   "responder.")
-                       .arg(EnderecoWeb.trimmed()));
-  if (resposta->error() != QNetworkReply::NoError) {
+                       .arg(sEndereco));
+  case TFimTransferencia::Redirecionamentos:
+    throw EGeral01(
+        QStringLiteral("Erro na consulta do cliente no data lake [%1]: redirecionamentos demais.").arg(sEndereco));
+  case TFimTransferencia::RedirecionamentoRecusado:
+    throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake [%1]: redirecionamento recusado para %2.")
+                       .arg(sEndereco, resposta.urlRecusada.toString(QUrl::RemoveUserInfo)));
+  case TFimTransferencia::Erro:
     // An error status comes with its number, whether or not its body could be read.
-    const int iStatus = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake: %1")
-                       .arg(iStatus >= 400 ? QStringLiteral("HTTP %1: %2").arg(iStatus).arg(resposta->errorString())
-                                           : resposta->errorString()));
+    throw Erro(resposta.iStatus >= 400 ? QStringLiteral("HTTP %1: %2").arg(resposta.iStatus).arg(resposta.sFalha)
+                                       : resposta.sFalha);
+  case TFimTransferencia::Terminou: break;
   }
-  Retorno = QString::fromUtf8(baResposta);
+  // Only a status of 200-299 carries the customer; any other (a redirect not followed, an error)
+  // is named.
+  if (resposta.iStatus < 200 || resposta.iStatus > 299)
+    throw Erro(
+        QStringLiteral("HTTP %1 %2").arg(resposta.iStatus).arg(QString::fromLatin1(resposta.baMotivo)).trimmed());
+  Retorno = QString::fromUtf8(resposta.baCorpo);
 }
 
 void TFuncoesGerais01::DLL_AtualizaQuellmot(int Avaliacao, int IDQuellmot, const QString& JSon, int IdSessao)

@@ -5,10 +5,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -41,43 +37,36 @@ TCertificadoCliente CarregaCertificadoCliente(const QString& sArquivo, const QSt
 namespace {
 
 // One request over https: the server's certificate verified against the system's authorities
-// and lCAs, TLS 1.2 or later, the client certificate presented when given. An error status
-// passes only when its body is of the accepted kind (a SOAP fault's XML).
+// and lCAs, TLS 1.2 or later, the client certificate presented when given, no redirect followed.
+// An error status passes only when its body is of the accepted kind (a SOAP fault's XML).
 QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByteArray& baCorpo,
                      const QString& sTipoConteudo, const TCertificadoCliente* pCertificado,
                      const QList<QSslCertificate>& lCAs, int iTempoLimite, int iTempoLimiteTotal,
                      const char* sCorpoDeErroAceito)
 {
-  const QUrl url(sUrl.trimmed());
-  if (!url.isValid() || url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
+  TPedidoRede pedido;
+  pedido.url = QUrl(sUrl.trimmed());
+  if (!pedido.url.isValid() || pedido.url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0 ||
+      pedido.url.host().isEmpty())
     throw EServicoFiscal(QStringLiteral("Endereço do serviço inválido [%1]: é preciso um endereço https.").arg(sUrl));
-
-  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-  tls.setProtocol(QSsl::TlsV1_2OrLater);
-  tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-  tls.addCaCertificates(lCAs);
+  pedido.sMetodo = sMetodo;
+  if (sMetodo != "GET")
+    pedido.baCorpo = baCorpo;
+  if (!sTipoConteudo.isEmpty())
+    pedido.lstCabecalhos.append({"Content-Type", sTipoConteudo.toUtf8()});
+  pedido.lAutoridades = lCAs;
   if (pCertificado) {
-    tls.setLocalCertificate(pCertificado->Certificado);
-    tls.setPrivateKey(pCertificado->Chave);
-    if (!pCertificado->Cadeia.isEmpty())
-      tls.setLocalCertificateChain(QList<QSslCertificate>{pCertificado->Certificado} + pCertificado->Cadeia);
+    pedido.CertificadoCliente = pCertificado->Certificado;
+    pedido.ChaveCliente = pCertificado->Chave;
+    pedido.CadeiaCliente = pCertificado->Cadeia;
   }
 
-  QNetworkRequest pedido(url);
-  pedido.setSslConfiguration(tls);
-  if (!sTipoConteudo.isEmpty())
-    pedido.setHeader(QNetworkRequest::ContentTypeHeader, sTipoConteudo);
-  pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-
-  QNetworkAccessManager rede;
-  rede.setAutoDeleteReplies(false);
-  const QDeadlineTimer prazo = PrazoDe(qint64(iTempoLimiteTotal) * 1000);
-  std::unique_ptr<QNetworkReply> resposta(sMetodo == "GET" ? rede.get(pedido) : rede.post(pedido, baCorpo));
-  QByteArray baResposta;
-  const TFimTransferencia Fim = AguardaTransferencia(
-      *resposta,
-      {iTempoLimite * 1000, iTempoLimite * 1000, prazo, iTamanhoMaximoResposta, QEventLoop::ExcludeUserInputEvents},
-      baResposta);
+  TRespostaRede resposta;
+  const TFimTransferencia Fim =
+      Transfere(pedido,
+                {iTempoLimite * 1000, iTempoLimite * 1000, PrazoDe(qint64(iTempoLimiteTotal) * 1000),
+                 iTamanhoMaximoResposta, QEventLoop::ExcludeUserInputEvents},
+                resposta);
   switch (Fim) {
   case TFimTransferencia::SemConexao:
   case TFimTransferencia::Silencio:
@@ -90,21 +79,25 @@ QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByte
   case TFimTransferencia::Grande:
     throw EServicoFiscal(
         QStringLiteral("Resposta do serviço recusada: passa de %1 bytes.").arg(iTamanhoMaximoResposta));
+  case TFimTransferencia::CabecalhoGrande:
+    throw EServicoFiscal(QStringLiteral("Resposta do serviço recusada: o cabeçalho passa de %1 bytes.")
+                             .arg(TLimitesTransferencia().iTamanhoMaximoCabecalho));
   case TFimTransferencia::Erro:
-  case TFimTransferencia::Terminou: break;
+  case TFimTransferencia::Terminou:
+  case TFimTransferencia::Redirecionamentos:
+  case TFimTransferencia::RedirecionamentoRecusado: break;
   }
-  const int iStatus = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QString sTipo = resposta->header(QNetworkRequest::ContentTypeHeader).toString();
-  const bool bCorpoAceito = sCorpoDeErroAceito &&
-                            sTipo.contains(QLatin1String(sCorpoDeErroAceito), Qt::CaseInsensitive) &&
-                            !baResposta.isEmpty();
+  // A redirect is not followed: like any status outside 200-299 it is the service's refusal,
+  // unless it is an error (400 or above) whose body is a fault to read.
+  const int iStatus = resposta.iStatus;
+  const bool bCorpoAceito = sCorpoDeErroAceito && iStatus >= 400 &&
+                            resposta.Cabecalho("content-type").toLower().contains(sCorpoDeErroAceito) &&
+                            !resposta.baCorpo.isEmpty();
   if (iStatus != 0 && (iStatus < 200 || iStatus > 299) && !bCorpoAceito)
     throw EServicoFiscal(QStringLiteral("O serviço [%1] respondeu HTTP %2.").arg(sUrl).arg(iStatus));
-  // An error of the reply's own before its end (a body Qt refuses to unpack) is no answer.
-  if (Fim == TFimTransferencia::Erro || iStatus == 0 || (resposta->error() != QNetworkReply::NoError && !bCorpoAceito))
-    throw EServicoFiscal(
-        QStringLiteral("Falha na comunicação com o serviço [%1]: %2").arg(sUrl, resposta->errorString()));
-  return baResposta;
+  if (Fim == TFimTransferencia::Erro)
+    throw EServicoFiscal(QStringLiteral("Falha na comunicação com o serviço [%1]: %2").arg(sUrl, resposta.sFalha));
+  return resposta.baCorpo;
 }
 
 } // namespace

@@ -1,42 +1,89 @@
 #include "tests/app/ServidorEmFluxo.h"
 
 #include "tests/support/EnvioEmPedacos.h"
+#include "tests/support/MemoriaPico.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include <future>
 #include <memory>
 
-TServidorEmFluxo::TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco) : fPvPedaco(std::move(fPedaco))
+namespace {
+
+// Takes each connection as a bare descriptor, for the socket the server makes of it.
+class TAceitacao : public QTcpServer
+{
+public:
+  qintptr iDescritor = -1;
+
+protected:
+  void incomingConnection(qintptr iNovo) override { iDescritor = iNovo; }
+};
+
+} // namespace
+
+TServidorEmFluxo::TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco, bool bMantemAberta,
+                                   std::optional<TIdentidadeTlsTeste> Tls)
+    : fPvPedaco(std::move(fPedaco)), bPvMantemAberta(bMantemAberta), PvTls(std::move(Tls))
 {
   std::promise<quint16> Porta;
   std::future<quint16> fPorta = Porta.get_future();
   thrPv = std::thread([this, &Porta] {
-    QTcpServer Servidor;
+    TAceitacao Servidor;
     Porta.set_value(Servidor.listen(QHostAddress::LocalHost, 0) ? Servidor.serverPort() : 0);
     while (!bPvPara) {
-      if (!Servidor.waitForNewConnection(50))
-        continue;
-      std::unique_ptr<QTcpSocket> pSocket(Servidor.nextPendingConnection());
-      QByteArray baPedido;
-      while (!baPedido.contains("\r\n\r\n") && pSocket->waitForReadyRead(5000))
-        baPedido += pSocket->readAll();
-      pSocket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
-      for (qint64 i = 0; !bPvPara && pSocket->state() == QAbstractSocket::ConnectedState; ++i) {
-        const QByteArray baPedaco = fPvPedaco(i);
-        pSocket->write(PedacoHttp(baPedaco));
-        if (baPedaco.isEmpty())
-          break;
-        while (pSocket->bytesToWrite() > 1024 * 1024 && pSocket->waitForBytesWritten(5000)) {
+      Servidor.iDescritor = -1;
+      if (Servidor.waitForNewConnection(50) && Servidor.iDescritor >= 0) {
+        ++iPvAbertas;
+        std::unique_ptr<QTcpSocket> pSocket(PvTls ? new QSslSocket : new QTcpSocket);
+        pSocket->setSocketDescriptor(Servidor.iDescritor);
+        if (auto* pSeguro = qobject_cast<QSslSocket*>(pSocket.get())) {
+          QSslConfiguration Config = pSeguro->sslConfiguration();
+          Config.setLocalCertificate(PvTls->Certificado);
+          Config.setPrivateKey(PvTls->Chave);
+          Config.setCaCertificates(PvTls->lAutoridadesDosClientes);
+          Config.setPeerVerifyMode(PvTls->lAutoridadesDosClientes.isEmpty() ? QSslSocket::VerifyNone
+                                                                            : QSslSocket::VerifyPeer);
+          pSeguro->setSslConfiguration(Config);
+          pSeguro->startServerEncryption();
+          pSeguro->waitForEncrypted(5000);
         }
+        // The handshake may have taken the request with it.
+        QByteArray baPedido = pSocket->readAll();
+        while (!baPedido.contains("\r\n\r\n") && pSocket->waitForReadyRead(5000))
+          baPedido += pSocket->readAll();
+        Atende(*pSocket);
       }
-      while (pSocket->bytesToWrite() > 0 && pSocket->waitForBytesWritten(5000)) {
-      }
-      pSocket->disconnectFromHost();
     }
   });
   iPvPorta = fPorta.get();
+}
+
+void TServidorEmFluxo::Atende(QTcpSocket& Socket)
+{
+  const auto Aberta = [&] { return Socket.state() == QAbstractSocket::ConnectedState; };
+  for (qint64 i = 0; !bPvPara && Aberta(); ++i) {
+    const QByteArray baPedaco = fPvPedaco(i);
+    if (baPedaco.isEmpty())
+      break;
+    Socket.write(baPedaco);
+    Socket.flush();
+    while (Aberta() && Socket.bytesToWrite() > 256 * 1024 && Socket.waitForBytesWritten(5000)) {
+    }
+  }
+  while (Aberta() && Socket.bytesToWrite() > 0 && Socket.waitForBytesWritten(5000)) {
+  }
+  // Held open, it reads whatever comes until the client closes it.
+  while (bPvMantemAberta && !bPvPara && Aberta())
+    if (Socket.waitForReadyRead(20))
+      Socket.readAll();
+  if (!Aberta())
+    ++iPvFechadas;
+  Socket.disconnectFromHost();
 }
 
 TServidorEmFluxo::~TServidorEmFluxo()
@@ -47,5 +94,83 @@ TServidorEmFluxo::~TServidorEmFluxo()
 
 QString TServidorEmFluxo::Url(const QString& sCaminho) const
 {
-  return QStringLiteral("http://127.0.0.1:%1%2").arg(iPvPorta).arg(sCaminho);
+  return QStringLiteral("%1://127.0.0.1:%2%3").arg(PvTls ? "https" : "http").arg(iPvPorta).arg(sCaminho);
+}
+
+bool TServidorEmFluxo::ClienteFechou(int iMilissegundos) const
+{
+  const QDeadlineTimer Prazo(iMilissegundos);
+  while (iPvAbertas == 0 || iPvFechadas < iPvAbertas) {
+    if (Prazo.hasExpired())
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+std::function<QByteArray(qint64)> RespostaEmPedacos(std::function<QByteArray(qint64)> fPedaco)
+{
+  return [fPedaco = std::move(fPedaco), bFim = false](qint64 i) mutable {
+    if (i == 0)
+      return QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+    if (bFim)
+      return QByteArray();
+    const QByteArray baPedaco = fPedaco(i - 1);
+    bFim = baPedaco.isEmpty();
+    return PedacoHttp(baPedaco);
+  };
+}
+
+std::function<QByteArray(qint64)> RespostaInteira(QByteArray baResposta)
+{
+  return [baResposta = std::move(baResposta)](qint64 i) { return i == 0 ? baResposta : QByteArray(); };
+}
+
+std::function<QByteArray(qint64)> InicioEEnchimento(QByteArray baInicio, qint64 iTamanho, char cEnchimento)
+{
+  return [baInicio = std::move(baInicio), iTamanho, cEnchimento](qint64 i) {
+    const qint64 iBloco = 64 * 1024;
+    if (i == 0)
+      return baInicio;
+    if (i % 64 == 0)
+      LiberaQuarentena();
+    const qint64 iFeito = (i - 1) * iBloco;
+    return iFeito < iTamanho ? QByteArray(qsizetype(qMin(iBloco, iTamanho - iFeito)), cEnchimento) : QByteArray();
+  };
+}
+
+std::function<QByteArray(qint64)> Gotejando(QByteArray baInicio)
+{
+  return [baInicio = std::move(baInicio)](qint64 i) {
+    if (i == 0)
+      return baInicio;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return QByteArray("x");
+  };
+}
+
+std::function<QByteArray(qint64)> InformativosSemFim()
+{
+  return [](qint64 i) { return i < 10 ? QByteArray("HTTP/1.1 102 Processing\r\n\r\n").repeated(2000) : QByteArray(); };
+}
+
+QByteArray CamposDemais()
+{
+  QByteArray ba;
+  for (int i = 0; i < 8000; ++i)
+    ba += "X-Campo: " + QByteArray::number(i) + "\r\n";
+  return ba;
+}
+
+QByteArray CentoECinquentaCampos()
+{
+  QByteArray ba;
+  for (int i = 0; i < 150; ++i)
+    ba += "X-Campo-" + QByteArray::number(i) + ": v\r\n";
+  return ba;
+}
+
+int ThreadsDoProcesso()
+{
+  return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }

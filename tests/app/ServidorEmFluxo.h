@@ -1,31 +1,77 @@
 #pragma once
 // An HTTP server on 127.0.0.1 in a thread of its own, as a server on another machine is: it
-// answers every request with a chunked body whose pieces it makes as the socket takes them,
-// as fast as the network goes, without waiting for the test's event loop.
+// answers every request with an answer it makes piece by piece as the socket takes it, as fast as
+// the network goes (or as slowly as the pieces come), without waiting for the test's event loop.
+// Plain, or TLS with the identity given (asking for a client certificate of the given
+// authorities). It counts the connections the client closed.
 
 #include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
+
+class QTcpSocket;
+
+struct TIdentidadeTlsTeste
+{
+  QSslCertificate Certificado;
+  QSslKey Chave;
+  QList<QSslCertificate> lAutoridadesDosClientes; // none: no client certificate asked
+};
 
 class TServidorEmFluxo
 {
 public:
-  // fPedaco(i) gives the i-th piece of the body (from 0); an empty one ends it.
-  explicit TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco);
+  // fPedaco(i) gives the i-th piece of the answer, its head included (from 0); an empty one ends
+  // it. The connection is then closed, or with bMantemAberta kept open, silent, until the client
+  // closes it.
+  explicit TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco, bool bMantemAberta = false,
+                            std::optional<TIdentidadeTlsTeste> Tls = std::nullopt);
   ~TServidorEmFluxo();
   TServidorEmFluxo(const TServidorEmFluxo&) = delete;
   TServidorEmFluxo& operator=(const TServidorEmFluxo&) = delete;
 
   QString Url(const QString& sCaminho) const;
+  // Waits up to iMilissegundos for the client to have closed every connection it opened (at
+  // least one); whether it had.
+  bool ClienteFechou(int iMilissegundos) const;
 
 private:
-  void Atende();
+  void Atende(QTcpSocket& Socket);
 
   std::function<QByteArray(qint64)> fPvPedaco;
+  bool bPvMantemAberta;
+  std::optional<TIdentidadeTlsTeste> PvTls;
   std::atomic<bool> bPvPara = false;
+  std::atomic<int> iPvAbertas = 0;
+  std::atomic<int> iPvFechadas = 0;
   quint16 iPvPorta = 0;
   std::thread thrPv;
 };
+
+// Answers for fPedaco:
+// - status 200 and a chunked body whose i-th piece is fPedaco(i) (an empty one ends it);
+std::function<QByteArray(qint64)> RespostaEmPedacos(std::function<QByteArray(qint64)> fPedaco);
+// - baResposta, whole at once;
+std::function<QByteArray(qint64)> RespostaInteira(QByteArray baResposta);
+// - baInicio, then iTamanho bytes of cEnchimento, 64 KiB at a time (what the sanitizer keeps of
+//   the pieces freed let go as they go);
+std::function<QByteArray(qint64)> InicioEEnchimento(QByteArray baInicio, qint64 iTamanho, char cEnchimento);
+// - baInicio, then a byte every 150 ms, without end;
+std::function<QByteArray(qint64)> Gotejando(QByteArray baInicio);
+// - informational heads ("102 Processing"), 560 KB of them.
+std::function<QByteArray(qint64)> InformativosSemFim();
+
+// Header fields, more than 64 KiB of them.
+QByteArray CamposDemais();
+// 150 header fields, under 4 KiB.
+QByteArray CentoECinquentaCampos();
+
+// The threads of this process now.
+int ThreadsDoProcesso();

@@ -4,6 +4,7 @@
 #include "tests/app/ServidorEmFluxo.h"
 #include "tests/app/ServidorHTTPTeste.h"
 #include "tests/support/DocZip.h"
+#include "tests/support/ImpressaoQt.h"
 #include "tests/support/MemoriaPico.h"
 
 #include <gtest/gtest.h>
@@ -383,28 +384,42 @@ TEST_F(RequisicaoREST_, SilencioDoServidorTemLimitePorPadrao)
   EXPECT_EQ(StatusUltimaRequisicao(), -1);
 }
 
-// A compressed answer Qt refuses to unpack (1 MB that becomes 1 GiB) is a failure with Qt's own
-// reason, not a silence of the server, nor an answer.
-TEST_F(RequisicaoREST_, RespostaQueNaoDescompactaEFalhaComOMotivo)
+// A compressed answer is counted unpacked: one that unpacks to more than the limit (16 KiB that
+// become 16 MiB) is refused as too big; one that cannot be unpacked is a failure that says so,
+// not a silence of the server, nor an answer.
+TEST_F(RequisicaoREST_, RespostaCompactadaContaDescompactadaOuFalhaComOMotivo)
 {
-  const QByteArray baBomba = GzipDeZeros(1024);
-  ASSERT_EQ(TamanhoDescompactado(baBomba), qint64(1) << 30);
-  Servidor.Responde = [&baBomba](const TPedidoRecebido&) {
-    return Resposta(200, baBomba, {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}});
+  const QByteArray baBomba = GzipDeZeros(16);
+  ASSERT_EQ(TamanhoDescompactado(baBomba), qint64(16) << 20);
+  ASSERT_LT(baBomba.size(), 64 << 10);
+  Servidor.Responde = [&baBomba](const TPedidoRecebido& p) {
+    return Resposta(200, p.sCaminho == "/bomba" ? baBomba : QByteArray("isto nao e gzip"),
+                    {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}});
   };
-  DefineTempoLimiteLeituraREST(60000);
-  try {
-    RequisicaoREST(Servidor.Url("/bomba"), "GET", QString(), true, "application/json");
-    ADD_FAILURE() << "an answer that never came whole was taken";
-  } catch (const EErroREST& e) {
-    EXPECT_TRUE(e.Mensagem.startsWith("Falha na requisição a " + Servidor.Url("/bomba") + ": Decompression failed"))
-        << e.Mensagem.toStdString();
+  DefineTamanhoMaximoRespostaREST(1 << 20);
+  const struct
+  {
+    const char* sCaminho;
+    QString sMensagem;
+  } Casos[] = {
+      {"/bomba", u"Resposta recusada: passa do tamanho máximo de 1048576 bytes: "_qs + Servidor.Url("/bomba")},
+      {"/estragada", u"Falha na requisição a "_qs + Servidor.Url("/estragada") +
+                         u": o corpo compactado da resposta não pôde ser descompactado"_qs},
+  };
+  for (const auto& c : Casos) {
+    try {
+      RequisicaoREST(Servidor.Url(c.sCaminho), "GET", QString(), true, "application/json");
+      ADD_FAILURE() << "an answer that never came whole was taken: " << c.sCaminho;
+    } catch (const EErroREST& e) {
+      EXPECT_EQ(e.Mensagem, c.sMensagem);
+    }
+    EXPECT_EQ(StatusUltimaRequisicao(), -1);
   }
 }
 
-// An error status whose compressed body Qt cannot unpack (the server keeps sending) ends the call at
-// once as that status, with Qt's reason, and is the last status; neither the whole-call limit nor
-// the server's end is waited for.
+// An error status whose compressed body cannot be unpacked (the server keeps sending) ends the call
+// at once as that status, with the reason, and is the last status; neither the whole-call limit
+// nor the server's end is waited for.
 TEST_F(RequisicaoREST_, StatusDeErroComCorpoQueNaoDescompactaTerminaComOStatus)
 {
   Servidor.Responde = [](const TPedidoRecebido&) {
@@ -419,8 +434,8 @@ TEST_F(RequisicaoREST_, StatusDeErroComCorpoQueNaoDescompactaTerminaComOStatus)
     ADD_FAILURE() << "an answer that never came whole was taken";
   } catch (const EErroHTTP& e) {
     EXPECT_EQ(e.ErrorCode, 500);
-    EXPECT_TRUE(e.Mensagem.startsWith("HTTP 500 em " + Servidor.Url("/falha") + ": Decompression failed"))
-        << e.Mensagem.toStdString();
+    EXPECT_EQ(e.Mensagem, "HTTP 500 em " + Servidor.Url("/falha") +
+                              u": o corpo compactado da resposta não pôde ser descompactado"_qs);
   } catch (const EErroREST& e) {
     ADD_FAILURE() << e.Mensagem.toStdString();
   }
@@ -484,11 +499,11 @@ TEST_F(RequisicaoREST_, ServidorQueMandaUmByteDeCadaVezParaNoTempoTotal)
 // answer.
 TEST_F(RequisicaoREST_, RespostaEnormeSemTamanhoNaoEncheAMemoria)
 {
-  TServidorEmFluxo Enorme([](qint64 i) {
+  TServidorEmFluxo Enorme(RespostaEmPedacos([](qint64 i) {
     if (i % 64 == 0)
       LiberaQuarentena();
     return i < 3200 ? QByteArray(64 * 1024, 'x') : QByteArray(); // 200 MiB
-  });
+  }));
   DefineTamanhoMaximoRespostaREST(qint64(64) * 1024 * 1024);
   QElapsedTimer Relogio;
   Relogio.start();
@@ -556,4 +571,132 @@ TEST(LimitesREST, DaConfiguracao)
     EXPECT_EQ(Limites.iTempoLimiteTotal, c.iTotal) << i;
     EXPECT_EQ(Limites.iTamanhoMaximoResposta, c.iTamanho) << i;
   }
+}
+
+// Whatever the server sends, the call ends within its limits, told as what ended it: a 401 or 407
+// whose body passes the size limit or keeps trickling, a head whose line or fields never end, a
+// head that trickles, informational heads without end. The server holds each connection open
+// until the client closes it: it is closed with the call, no thread is left reading it, and the
+// process's memory does not take what the server sent (32 MiB where it could).
+TEST_F(RequisicaoREST_, RespostaSemFimTerminaNosLimitesComoOQueFoi)
+{
+  const QString sGrande = u"Resposta recusada: passa do tamanho máximo de 1048576 bytes: "_qs;
+  const QString sCabecalho = u"Resposta recusada: o cabeçalho passa do tamanho máximo de 65536 bytes: "_qs;
+  const QString sPrazo = u"Tempo total esgotado: a requisição não terminou em 2500 ms: "_qs;
+  const QByteArray ba401 =
+      "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"api\"\r\nConnection: close\r\n\r\n";
+  const struct
+  {
+    const char* sCaso;
+    std::function<QByteArray(qint64)> fResposta;
+    QString sMensagem;
+  } Casos[] = {
+      {"401 with a large body", InicioEEnchimento(ba401, 32 << 20, 'x'), sGrande},
+      {"407 with a large body",
+       InicioEEnchimento("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+                         "Connection: close\r\n\r\n",
+                         32 << 20, 'x'),
+       sGrande},
+      {"401 whose body keeps coming", Gotejando(ba401), sPrazo},
+      {"header line without end", InicioEEnchimento("HTTP/1.1 200 OK\r\nX-Longo: ", 32 << 20, 'a'), sCabecalho},
+      {"header fields without end", RespostaInteira("HTTP/1.1 200 OK\r\n" + CamposDemais()), sCabecalho},
+      {"head trickling", Gotejando("HTTP/1.1 200 OK\r\nX-Devagar: "), sPrazo},
+      {"informational heads without end", InformativosSemFim(), sCabecalho},
+  };
+  DefineTamanhoMaximoRespostaREST(1 << 20);
+  DefineTempoLimiteLeituraREST(1000);
+  DefineTempoLimiteTotalREST(2500);
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    TServidorEmFluxo Sem(c.fResposta, true);
+    const int iThreads = ThreadsDoProcesso();
+    const double dPico = PicoDeMemoriaMiB([&] {
+      try {
+        RequisicaoREST(Sem.Url("/x"), "GET", "", true, "application/json");
+        ADD_FAILURE() << "taken as an answer";
+      } catch (const EErroHTTP& e) {
+        ADD_FAILURE() << "status " << e.ErrorCode << ": " << e.what();
+      } catch (const EErroREST& e) {
+        EXPECT_EQ(e.Mensagem, c.sMensagem + Sem.Url("/x"));
+        EXPECT_TRUE(e.PedidoEnviado);
+      }
+    });
+    EXPECT_EQ(StatusUltimaRequisicao(), -1);
+    EXPECT_TRUE(Sem.ClienteFechou(2000)) << "the connection outlived the call";
+    EXPECT_EQ(ThreadsDoProcesso(), iThreads) << "a thread outlived the call";
+    ASSERT_GE(dPico, 0) << "the peak of the process's memory cannot be read here";
+    EXPECT_LT(dPico, 16.0);
+  }
+}
+
+// Informational heads are skipped, for a POST too: the answer is the final one. A final status
+// outside 200-299 that is not a redirect followed (300, 302 without Location, 304 never asked
+// for) is an error that names it, with its text, and is the last status.
+TEST_F(RequisicaoREST_, StatusInformativoEPuladoEOutroForaDe2xxEErro)
+{
+  const struct
+  {
+    const char* sMetodo;
+    QByteArray baResposta;
+    int iStatus;
+    QString sTexto;
+  } Casos[] = {
+      {"GET",
+       "HTTP/1.1 103 Early Hints\r\nLink: </estilo.css>; rel=preload\r\n\r\n"
+       "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n{\"a\":1}\n",
+       200, "{\"a\":1}\n"},
+      {"POST",
+       "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
+       "HTTP/1.1 201 Created\r\nContent-Length: 10\r\n\r\n{\"id\":\"7\"}",
+       201, "{\"id\":\"7\"}"},
+      {"GET", "HTTP/1.1 300 Multiple Choices\r\nContent-Length: 7\r\n\r\nescolha", 300, "escolha"},
+      {"POST", "HTTP/1.1 302 Found\r\nContent-Length: 6\r\n\r\nmovido", 302, "movido"},
+      {"GET", "HTTP/1.1 304 Not Modified\r\n\r\n", 304, ""},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.baResposta.toStdString());
+    TServidorEmFluxo Bruto(RespostaInteira(c.baResposta));
+    const QString sUrl = Bruto.Url("/pedido");
+    try {
+      EXPECT_EQ(RequisicaoREST(sUrl, c.sMetodo, "{\"a\":1}", true, "application/json"), c.sTexto);
+      EXPECT_EQ(c.iStatus / 100, 2) << "taken as an answer";
+    } catch (const EErroHTTP& e) {
+      EXPECT_NE(c.iStatus / 100, 2) << e.what();
+      EXPECT_EQ(e.ErrorCode, c.iStatus);
+      EXPECT_EQ(e.Mensagem, QStringLiteral("HTTP %1 em %2").arg(c.iStatus).arg(sUrl));
+      EXPECT_EQ(e.ErrorMessage, c.sTexto);
+    }
+    EXPECT_EQ(StatusUltimaRequisicao(), c.iStatus);
+  }
+}
+
+// A head of many fields (150) under the heads' limit is read as any other: its length ends the
+// answer, though the server keeps the connection open.
+TEST_F(RequisicaoREST_, CabecalhoDeMuitosCamposELido)
+{
+  TServidorEmFluxo Bruto(
+      RespostaInteira("HTTP/1.1 200 OK\r\n" + CentoECinquentaCampos() + "Content-Length: 8\r\n\r\n{\"a\":1}\n"), true);
+  DefineTempoLimiteLeituraREST(2000);
+  EXPECT_EQ(RequisicaoREST(Bruto.Url("/campos"), "GET", "", true, "application/json"), "{\"a\":1}\n");
+  EXPECT_EQ(StatusUltimaRequisicao(), 200);
+}
+
+// A redirect was answered, so the request left: a connection that then is not made in time says
+// so, as the other failures after a redirect do.
+TEST_F(RequisicaoREST_, ConexaoEsgotadaAposRedirecionamentoDizQueOPedidoSaiu)
+{
+  TServidorHTTPTeste Mudo(true);
+  Mudo.bSemHandshake = true;
+  Servidor.Responde = [&](const TPedidoRecebido&) {
+    return Resposta(307, "", {{"Location", Mudo.Url("/destino").toUtf8()}});
+  };
+  DefineTempoLimiteConexaoREST(300);
+  try {
+    RequisicaoREST(Servidor.Url("/origem"), "GET", "", true, "application/json");
+    ADD_FAILURE() << "no time-out";
+  } catch (const EErroREST& e) {
+    EXPECT_EQ(e.Mensagem, QStringLiteral("Tempo de conexão esgotado (300 ms): ") + Mudo.Url("/destino"));
+    EXPECT_TRUE(e.PedidoEnviado);
+  }
+  EXPECT_EQ(Servidor.Pedidos.size(), 1);
 }

@@ -80,7 +80,8 @@ QString Envia(const QByteArray& baMetodo, const QString& sEndereco, const TCabec
     throw EErroREST(QStringLiteral("Endereço do hub de pagamentos inválido: [%1]").arg(sEndereco));
   TCustomIdHTTP Cliente;
   const TRespostaHTTP Resposta = Cliente.Executa(baMetodo, url, lstCabecalhos, baCorpo);
-  if (Resposta.iStatus < 400)
+  // Done only with a status of 200-299: a redirect the client did not follow is no answer.
+  if (Resposta.iStatus >= 200 && Resposta.iStatus <= 299)
     return Resposta.Texto();
   bErro = true;
   const QString sCorpo = Resposta.Texto();

@@ -20,8 +20,6 @@ struct TArquivosTls
 {
   QTemporaryDir Pasta;
   TCertificadosTeste Certificados;
-  QSslCertificate CertificadoServidor;
-  QSslKey ChaveServidor;
 };
 
 void OpenSsl(const QStringList& lArgumentos)
@@ -92,8 +90,8 @@ TArquivosTls& Arquivos()
     a.Certificados.sArquivoRevenda = P("rev.pfx");
     a.Certificados.sSenhaRevenda = QStringLiteral("senha-teste");
     a.Certificados.sArquivoEstranho = P("out.pfx");
-    a.CertificadoServidor = QSslCertificate(Le(P("srv.pem")));
-    a.ChaveServidor = QSslKey(Le(P("srv.key")), QSsl::Rsa);
+    a.Certificados.Servidor = QSslCertificate(Le(P("srv.pem")));
+    a.Certificados.ChaveServidor = QSslKey(Le(P("srv.key")), QSsl::Rsa);
   });
   return a;
 }
@@ -119,8 +117,8 @@ void TServidorFiscalTeste::incomingConnection(qintptr iDescritor)
   auto* pSocket = new QSslSocket(this);
   pSocket->setSocketDescriptor(iDescritor);
   QSslConfiguration tls = pSocket->sslConfiguration();
-  tls.setLocalCertificate(Arquivos().CertificadoServidor);
-  tls.setPrivateKey(Arquivos().ChaveServidor);
+  tls.setLocalCertificate(CertificadosTeste().Servidor);
+  tls.setPrivateKey(CertificadosTeste().ChaveServidor);
   tls.setCaCertificates({CertificadosTeste().Autoridade});
   tls.setPeerVerifyMode(bExigeCertificadoCliente ? QSslSocket::VerifyPeer : QSslSocket::VerifyNone);
   pSocket->setSslConfiguration(tls);

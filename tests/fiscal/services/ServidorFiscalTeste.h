@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QTcpServer>
 
@@ -26,6 +27,9 @@ struct TCertificadosTeste
   // 2020-01-01 to 2020-01-02, one from 2099-01-01 (00:00 UTC).
   QString sArquivoVencido;
   QString sArquivoFuturo;
+  // The service's own certificate (of 127.0.0.1, issued by Autoridade) and key.
+  QSslCertificate Servidor;
+  QSslKey ChaveServidor;
 };
 const TCertificadosTeste& CertificadosTeste();
 

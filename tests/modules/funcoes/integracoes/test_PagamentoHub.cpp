@@ -134,6 +134,8 @@ TEST_F(PagamentoHub, RespostasDeErroDoHubSaoARespostaDaOperacao)
       {422, R"({"error":"invalid_client"})", uR"({"error":"invalid_client"})"_qs},
       {500, "", u"HTTP/1.1 500"_qs}, // any other status with an empty body: the error's message
       {503, "fora do ar", u"fora do ar"_qs},
+      {304, "", u"HTTP/1.1 304"_qs}, // a redirect not followed is no answer either
+      {300, "escolha", u"escolha"_qs},
   };
   for (const TCaso& c : casos) {
     hub.Responde = [&](const TPedidoRecebido&) { return Resposta(c.iStatus, c.baCorpo); };
@@ -141,6 +143,8 @@ TEST_F(PagamentoHub, RespostasDeErroDoHubSaoARespostaDaOperacao)
   }
   EXPECT_TRUE(Log().contains(u"]-> Erro ao Solicitar Autenticação Velmo []\r\n"_qs));
   EXPECT_TRUE(Log().contains(u"]-> Erro ao Solicitar Autenticação Velmo [HTTP/1.1 500]\r\n"_qs));
+  EXPECT_TRUE(Log().contains(u"]-> Erro ao Solicitar Autenticação Velmo [HTTP/1.1 304]\r\n"_qs));
+  EXPECT_TRUE(Log().contains(u"]-> Erro ao Solicitar Autenticação Velmo [escolha]\r\n"_qs));
 }
 
 TEST_F(PagamentoHub, BuscaDoPedidoComTokenVencido)
