@@ -9,7 +9,7 @@
 #include "db/EscritaApartada.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/FusoDoProcesso.h"
-#include "tests/updater/LinhaPresa.h"
+#include "tests/support/LinhaPresa.h"
 #include "tests/updater/test_InicioBase.h"
 #include "ui/ConfiguracaoControles.h"
 #include "ui/DatePicker.h"

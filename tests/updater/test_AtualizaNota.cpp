@@ -2,7 +2,7 @@
 
 #include "fiscal/model/NFeSerializer.h"
 
-#include "tests/updater/LinhaPresa.h"
+#include "tests/support/LinhaPresa.h"
 
 namespace {
 

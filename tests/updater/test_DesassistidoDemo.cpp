@@ -3,7 +3,7 @@
 // failure line.
 
 #include "db/demo/BancoDemo.h"
-#include "tests/updater/LinhaPresa.h"
+#include "tests/support/LinhaPresa.h"
 #include "tests/updater/test_InicioBase.h"
 #include "updater/AtualizaDados.h"
 #include "updater/ExecucaoAtualizacao.h"

@@ -2,7 +2,7 @@
 // the default dealership, the single-session rule, the stock count in progress, the monthly
 // converter, the messages logged by an automatic sign-in.
 
-#include "tests/updater/LinhaPresa.h"
+#include "tests/support/LinhaPresa.h"
 #include "tests/updater/test_InicioBase.h"
 
 #include "app/Aplicacao.h"

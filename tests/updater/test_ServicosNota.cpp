@@ -2,7 +2,7 @@
 #include "updater/ServicosNota.h"
 
 #include "tests/support/ConexaoTeste.h"
-#include "tests/updater/LinhaPresa.h"
+#include "tests/support/LinhaPresa.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

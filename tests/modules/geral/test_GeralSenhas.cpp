@@ -1,7 +1,7 @@
 // Passwords, the daily wrong-password limit, password history, sign-in variables and the
 // production-database marker, on a real database.
 #include "tests/modules/geral/GeralTeste.h"
-#include "tests/updater/LinhaPresa.h"
+#include "tests/support/LinhaPresa.h"
 
 #include "db/MonitorSQL.h"
 #include "platform/Utilitarios.h"

@@ -1,4 +1,4 @@
-#include "tests/updater/LinhaPresa.h"
+#include "tests/support/LinhaPresa.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
