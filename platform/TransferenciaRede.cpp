@@ -1,12 +1,11 @@
 #include "platform/TransferenciaRede.h"
 
+#include "platform/Curl.h"
+
 #include <QElapsedTimer>
 #include <QNetworkProxyFactory>
 #include <QSocketNotifier>
-#include <QSslConfiguration>
 #include <QTimer>
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <limits>
@@ -16,13 +15,6 @@
 #include <vector>
 
 namespace {
-
-// libcurl is set up once for the process.
-bool CurlIniciada()
-{
-  static const bool bIniciada = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return bIniciada;
-}
 
 QByteArray Pem(const QList<QSslCertificate>& lCertificados)
 {
@@ -91,11 +83,6 @@ QString TextoFalha(CURLcode eCodigo, const char* sDetalhe)
   }
 }
 
-struct TLiberaLista
-{
-  void operator()(curl_slist* p) const { curl_slist_free_all(p); }
-};
-
 // One request and its answer: libcurl's multi interface driven by the calling thread's event
 // loop (a notifier on each of its sockets, a timer for its own time-outs), the limits kept by
 // timers and callbacks of its own. The connection ends with the object.
@@ -128,7 +115,7 @@ private:
   TRespostaRede& Resposta;
   CURLM* pMulti = nullptr;
   CURL* pEasy = nullptr;
-  std::unique_ptr<curl_slist, TLiberaLista> pCabecalhos;
+  TListaCurl pCabecalhos;
   QByteArray baCorpo; // libcurl reads the body from here
   char aErro[CURL_ERROR_SIZE] = {};
 
@@ -186,15 +173,7 @@ bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const
     Opcao(CURLOPT_PROXYPASSWORD, Proxy.baSenha.constData());
   }
 
-  // TLS: the peer and its name verified; the program's authorities join the system's.
-  Opcao(CURLOPT_SSL_VERIFYPEER, 1L);
-  Opcao(CURLOPT_SSL_VERIFYHOST, 2L);
-  Opcao(CURLOPT_SSLVERSION, Pedido.bSomenteTls12 ? long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2)
-                                                 : long(CURL_SSLVERSION_TLSv1_2));
-  QByteArray baAutoridades = Pem(QSslConfiguration::defaultConfiguration().caCertificates() + Pedido.lAutoridades);
-  curl_blob Autoridades{baAutoridades.data(), size_t(baAutoridades.size()), CURL_BLOB_COPY};
-  if (!baAutoridades.isEmpty())
-    Opcao(CURLOPT_CAINFO_BLOB, &Autoridades);
+  bOk = bOk && DefineTls(pEasy, Pedido.bSomenteTls12, Pedido.lAutoridades);
   if (!Pedido.CertificadoCliente.isNull()) {
     QByteArray baCertificado = Pem(QList<QSslCertificate>{Pedido.CertificadoCliente} + Pedido.CadeiaCliente);
     QByteArray baChave = Pedido.ChaveCliente.toPem();
@@ -218,14 +197,7 @@ bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const
     Opcao(CURLOPT_HTTPGET, 1L);
   else
     Opcao(CURLOPT_CUSTOMREQUEST, sMetodo.constData());
-  const auto Adiciona = [&](const QByteArray& baLinha) {
-    curl_slist* pNova = curl_slist_append(pCabecalhos.get(), baLinha.constData());
-    bOk = bOk && pNova;
-    if (pNova) {
-      (void)pCabecalhos.release();
-      pCabecalhos.reset(pNova);
-    }
-  };
+  const auto Adiciona = [&](const QByteArray& baLinha) { bOk = AcrescentaLinha(pCabecalhos, baLinha) && bOk; };
   bool bTipo = false;
   for (const auto& [baNome, baValor] : Pedido.lstCabecalhos) {
     Adiciona(baNome + ": " + baValor);

@@ -3,6 +3,7 @@
 #include "modules/geral/GeralWeb.h"
 
 #include "app/RequisicaoREST.h"
+#include "platform/Curl.h"
 #include "platform/Utilitarios.h"
 
 #include <QDateTime>
@@ -14,7 +15,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSslConfiguration>
 #include <QStringEncoder>
 #include <QThread>
 #include <QUrl>
@@ -187,32 +187,16 @@ size_t LeMensagem(char* pDestino, size_t iTamanho, size_t nItens, void* pDados)
   return n;
 }
 
-// The certificates the program trusts (the system's and any the program added), as PEM.
-QByteArray CertificadosConfiaveis()
-{
-  QByteArray baPem;
-  for (const QSslCertificate& c : QSslConfiguration::defaultConfiguration().caCertificates())
-    baPem += c.toPem();
-  return baPem;
-}
-
-struct TLiberaLista
-{
-  void operator()(curl_slist* p) const { curl_slist_free_all(p); }
-};
 struct TLiberaMime
 {
   void operator()(curl_mime* p) const { curl_mime_free(p); }
 };
-using TLista = std::unique_ptr<curl_slist, TLiberaLista>;
+using TLista = TListaCurl;
 
 void Adiciona(TLista& lista, const QByteArray& ba)
 {
-  curl_slist* pNova = curl_slist_append(lista.get(), ba.constData());
-  if (!pNova)
+  if (!AcrescentaLinha(lista, ba))
     throw std::runtime_error("sem memória");
-  (void)lista.release();
-  lista.reset(pNova);
 }
 
 void Verifica(CURLcode eCodigo)
@@ -228,11 +212,9 @@ QString ChaveSenhaEmailConfigurada()
   return Configuracao.value(QStringLiteral("Email/ChaveSenha")).toString();
 }
 
-// libcurl is set up once for the process.
 void IniciaCurl()
 {
-  static const bool bIniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!bIniciado)
+  if (!CurlIniciada())
     throw std::runtime_error("libcurl não pôde ser iniciada");
 }
 
@@ -343,15 +325,8 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
     Verifica(curl_easy_setopt(pCurl, CURLOPT_URL, baUrl.constData()));
     if (!p.bTlsImplicito)
       Verifica(curl_easy_setopt(pCurl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL)));
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_SSLVERSION,
-                              p.bSomenteTls12 ? long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2)
-                                              : long(CURL_SSLVERSION_TLSv1_2)));
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYPEER, 1L));
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYHOST, 2L));
-    QByteArray baCertificados = CertificadosConfiaveis();
-    curl_blob Certificados{baCertificados.data(), size_t(baCertificados.size()), CURL_BLOB_NOCOPY};
-    if (!baCertificados.isEmpty())
-      Verifica(curl_easy_setopt(pCurl, CURLOPT_CAINFO_BLOB, &Certificados));
+    if (!DefineTls(pCurl, p.bSomenteTls12))
+      throw std::runtime_error("libcurl recusou a configuração de TLS");
 
     const QByteArray baUsuario = p.sUsuario.toUtf8();
     const QByteArray baSenha = p.sSenha.toUtf8();

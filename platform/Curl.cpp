@@ -1,0 +1,34 @@
+#include "platform/Curl.h"
+
+#include <QSslConfiguration>
+
+bool CurlIniciada()
+{
+  static const bool bIniciada = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return bIniciada;
+}
+
+bool AcrescentaLinha(TListaCurl& Lista, const QByteArray& baLinha)
+{
+  curl_slist* pNova = curl_slist_append(Lista.get(), baLinha.constData());
+  if (!pNova)
+    return false;
+  (void)Lista.release();
+  Lista.reset(pNova);
+  return true;
+}
+
+bool DefineTls(CURL* pCurl, bool bSomenteTls12, const QList<QSslCertificate>& lAutoridades)
+{
+  QByteArray baPem;
+  for (const QSslCertificate& c : QSslConfiguration::defaultConfiguration().caCertificates() + lAutoridades)
+    baPem += c.toPem();
+  // libcurl keeps its own copy of the authorities.
+  curl_blob Autoridades{baPem.data(), size_t(baPem.size()), CURL_BLOB_COPY};
+  return curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+         curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+         curl_easy_setopt(pCurl, CURLOPT_SSLVERSION,
+                          bSomenteTls12 ? long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2)
+                                        : long(CURL_SSLVERSION_TLSv1_2)) == CURLE_OK &&
+         (baPem.isEmpty() || curl_easy_setopt(pCurl, CURLOPT_CAINFO_BLOB, &Autoridades) == CURLE_OK);
+}
