@@ -137,8 +137,10 @@ TEST_F(AtualizaDadosCampos, ExecutaNaEmpresaRevendaDigitada)
   } Casos[] = {
       {"1.5", TRota::Atalho, "Empresa/Revenda 1.5 não cadastrada."},
       {"1.5", TRota::Clique, "Empresa/Revenda 1.5 não cadastrada."},
-      {"1.2", TRota::Atalho, "As notas listadas são da Empresa/Revenda 1.1, não da 1.2: busque as notas novamente."},
-      {"1.2", TRota::Clique, "As notas listadas são da Empresa/Revenda 1.1, não da 1.2: busque as notas novamente."},
+      {"1.2", TRota::Atalho,
+       "As notas listadas foram buscadas com Empresa/Revenda 1.1, não 1.2: busque as notas novamente."},
+      {"1.2", TRota::Clique,
+       "As notas listadas foram buscadas com Empresa/Revenda 1.1, não 1.2: busque as notas novamente."},
   };
   form->Log().Limpa();
   Digita(form->edtEmpresaRevenda, QString());
