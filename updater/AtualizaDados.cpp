@@ -271,6 +271,8 @@ TfrmAtualizaDados::TfrmAtualizaDados(TAplicacao& apl, TdmConexao& con, TdmGeral&
   logPv.AoLimpar = [this] {
     mmoLog->clear();
     HabilitaImprimir();
+    // Emptied by a run or by Limpar: the lines to come are of the kind chosen.
+    DefineCabecalhoLog(TipoItens());
   };
   execucaoPv.AoProgresso = [this](const QString& sTexto, int iMaximo, int iPosicao) {
     if (iPosicao == 0 || sTexto != sPvTextoProgresso)
@@ -690,8 +692,9 @@ void TfrmAtualizaDados::ConfiguraTipoItens(int iTipo)
   pcOptions->setCurrentWidget(bServicos ? tsServicos : tsPecasVeic);
   // Parts and vehicles run the rows found (none now), or from the folder, which Executar checks.
   btnExecutar->setEnabled(bServicos || chkLerDiretorio->isChecked());
-  logPv.Cabecalho = CabecalhoLog(bServicos ? tiServicos : tiPecas);
-  pnlCabecalho->setText(logPv.Cabecalho);
+  // The heading of a log that holds lines stays theirs.
+  if (logPv.Vazio())
+    DefineCabecalhoLog(TTipoItens(iTipo));
   gridResultado->Modelo()->DefineColunas(ColunasResultado(bServicos));
   // The CNPJ column shows the number as it is written.
   for (int i = 0; i < gridResultado->ColumnCount(); ++i)
@@ -1380,6 +1383,11 @@ void TfrmAtualizaDados::btnFecharClick()
 
 void TfrmAtualizaDados::HabilitaImprimir() { btnImprimir->setEnabled(!logPv.LinhasDeErro().isEmpty()); }
 
+void TfrmAtualizaDados::DefineCabecalhoLog(TTipoItens Tipo)
+{
+  logPv.Cabecalho = CabecalhoLog(Tipo);
+  pnlCabecalho->setText(logPv.Cabecalho);
+}
 
 void TfrmAtualizaDados::tabLogShow()
 {
@@ -1400,7 +1408,8 @@ void TfrmAtualizaDados::btnSalvarLogClick()
   pedido.Modo = TPedidoArquivo::Salvar;
   pedido.sTitulo = QStringLiteral("Salvar Log");
   pedido.sFiltro = QStringLiteral("Log|*.log");
-  pedido.sExtensaoPadrao = QStringLiteral("txt");
+  // A name typed without extension is saved as the filter shows: a .log file.
+  pedido.sExtensaoPadrao = QStringLiteral("log");
   pedido.sArquivo = sArquivoLogPadrao;
   QString sArquivo;
   if (!ServicoDialogo().EscolheArquivo(pedido, sArquivo))

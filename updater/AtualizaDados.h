@@ -254,6 +254,8 @@ private:
   void ConcluiExecucao();
   void ExecutaServicos();
   void ErroBusca(const QString& sMensagem);
+  // The log's heading names the columns of the kind of run its lines are of.
+  void DefineCabecalhoLog(TTipoItens Tipo);
   // A run that found nothing to update: a line in the log, the message, and no success.
   void NadaEncontrado();
   // The user's input while a run goes (the filter of the whole program then): only Esc is heard,

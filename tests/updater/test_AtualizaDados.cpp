@@ -258,7 +258,7 @@ TEST_F(AtualizaDadosForm, LogSalvoEImpresso)
   ASSERT_EQ(dialogos.Arquivos.size(), 1);
   EXPECT_EQ(dialogos.Arquivos[0].sTitulo, u"Salvar Log"_qs);
   EXPECT_EQ(dialogos.Arquivos[0].sFiltro, u"Log|*.log"_qs);
-  EXPECT_EQ(dialogos.Arquivos[0].sExtensaoPadrao, u"txt"_qs);
+  EXPECT_EQ(dialogos.Arquivos[0].sExtensaoPadrao, u"log"_qs);
   EXPECT_EQ(dialogos.Arquivos[0].sArquivo, u"AtualizaDadosXMLEntradaNota.log"_qs);
   QFile arq(sArquivo);
   ASSERT_TRUE(arq.open(QIODevice::ReadOnly));

@@ -8,11 +8,16 @@
 
 #include "tests/updater/FormAtualizaDados.h"
 
+#include "app/widgets/DialogoQt.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
+#include "updater/ListagemLog.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -20,6 +25,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 
@@ -505,6 +512,53 @@ TEST_F(AtualizaDadosFiltro, ServicosExecutamAPartirDaNotaSelecionada)
                                        u"1.2/9001/S01 - OK"_qs}));
   EXPECT_EQ(con.Valor(u"select REVENDA from FAT_MOVIMENTO_CAPA where VAL_PIS is not null"_qs).toInt(), 2);
   EXPECT_EQ(ServicosRecalculados(), 1);
+}
+
+// The log's heading names the columns of the run it shows, whatever "Tipo" is changed to after
+// it; the printed listing carries it. "Salvar Log" saves a name typed without extension as a .log
+// file, as its filter says (the program's own file dialog, answered as the user would).
+TEST_F(AtualizaDadosFiltro, LogSalvoComoLogComOCabecalhoDaExecucao)
+{
+  Recomeca(tiPecas);
+  Buscar(TRota::Teclado);
+  Botao(form->btnExecutar, Qt::Key_E, TRota::Teclado);
+  ASSERT_EQ(LinhasMemo(), (QStringList{sOk16, sOk4}));
+  const QString sCabecalhoNotas = u"Nota/Transação       Chave NFe                                  Mensagem"_qs;
+  form->rbtTipoItensServicos->setChecked(true);
+  EXPECT_EQ(form->pnlCabecalho->text(), sCabecalhoNotas);
+  QTemporaryDir pasta;
+  QString sImpresso;
+  form->AntesDeImprimir = [&](TfrmImpErros& imp) {
+    imp.VNomeArqErros = pasta.filePath(u"TMP1.XML"_qs);
+    sImpresso = imp.labCabecalho;
+    imp.ExibePreview = [](TfrmImpErros&) {};
+  };
+  form->btnImprimirClick();
+  EXPECT_EQ(sImpresso, sCabecalhoNotas);
+
+  {
+    TServicoDialogoQt servico;
+    TServicoDialogo* pRoteirizado = DefineServicoDialogo(&servico);
+    QString sSufixo;
+    QTimer::singleShot(0, form.get(), [&] {
+      auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      sSufixo = dlg->defaultSuffix();
+      dlg->selectFile(pasta.filePath(u"meulog"_qs));
+      static_cast<QDialog*>(dlg)->accept();
+    });
+    form->PageControl1->setCurrentWidget(form->tabLog);
+    QTest::mouseClick(form->btnSalvarLog, Qt::LeftButton);
+    DefineServicoDialogo(pRoteirizado);
+    EXPECT_EQ(sSufixo, u"log"_qs);
+  }
+  QFile arq(pasta.filePath(u"meulog.log"_qs));
+  ASSERT_TRUE(arq.open(QIODevice::ReadOnly)) << QDir(pasta.path()).entryList(QDir::Files).join(u", "_qs).toStdString();
+  EXPECT_EQ(arq.readAll(), (sOk16 + u"\r\n"_qs + sOk4 + u"\r\n"_qs).toLatin1());
+
+  // Emptied, the log's heading is the kind's that "Tipo" shows.
+  form->btnLimparClick();
+  EXPECT_EQ(form->pnlCabecalho->text(), u"Revenda/Nota/Transação      Mensagem"_qs);
 }
 
 } // namespace
