@@ -53,7 +53,7 @@ namespace {
 
 const QString sMsgNenhumRegistro = QStringLiteral("Nenhum registro encontrado para os parâmetros informados!");
 const QString sMsgNenhumaNotaSelecionada = QStringLiteral("Nenhuma nota selecionada.");
-const QString sMsgDiretorioNaoEncontrado = QStringLiteral("Diretório não encontrado");
+const QString sMsgDiretorioInvalido = QStringLiteral("Informe um diretório de entrada válido.");
 const QString sMsgInformeDiretorio = QStringLiteral("Informe o diretório de leitura dos XMLs.");
 const QString sPerguntaInterromper = QStringLiteral("Interromper a atualização após a nota em andamento?");
 const QString sPerguntaSairSemLog = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
@@ -741,7 +741,7 @@ void TfrmAtualizaDados::edtDirEntradaXMLExit()
     // the bar of an earlier run goes with it.
     btnExecutar->setEnabled(false);
     cxProgressBar->setVisible(false);
-    MensagemDlg(QStringLiteral("Informe um diretório de entrada válido."), mtError, mbOK);
+    MensagemDlg(sMsgDiretorioInvalido, mtError, mbOK);
     edtDirEntradaXML->setFocus();
     return;
   }
@@ -755,7 +755,7 @@ bool TfrmAtualizaDados::ConferePasta(const QString& sPasta)
     return true;
   // Told here: leaving the edit unchanged does not tell it again.
   sPvDiretorioRecusado = sPasta;
-  RecusaExecucao(sPasta.isEmpty() ? sMsgInformeDiretorio : sMsgDiretorioNaoEncontrado);
+  RecusaExecucao(sPasta.isEmpty() ? sMsgInformeDiretorio : sMsgDiretorioInvalido);
   edtDirEntradaXML->setFocus();
   return false;
 }
@@ -1168,7 +1168,7 @@ void TfrmAtualizaDados::btnExecutarClick()
       bExecutou = execucaoPv.ExecutaDiretorio(sPasta);
     }
     if (!bExecutou) {
-      RecusaExecucao(sMsgDiretorioNaoEncontrado);
+      RecusaExecucao(sMsgDiretorioInvalido);
       return;
     }
   } else {

@@ -149,7 +149,7 @@ TEST_F(AtualizaDadosForm, OrigemDiretorio)
   EXPECT_EQ(Mensagens(), QStringList{u"Informe um diretório de entrada válido."_qs});
   EXPECT_FALSE(form->btnExecutar->isEnabled());
   form->btnExecutarClick();
-  EXPECT_EQ(Mensagens().last(), u"Diretório não encontrado"_qs);
+  EXPECT_EQ(Mensagens().last(), u"Informe um diretório de entrada válido."_qs);
   EXPECT_TRUE(form->mmoLog->toPlainText().isEmpty());
 
   ASSERT_TRUE(QFile::copy(ArquivoFixture(sDoc16), pasta.filePath(u"nota.final.xml"_qs)));

@@ -291,7 +291,7 @@ TEST_F(AtualizaDadosCampos, PastaDigitadaExecutaNaHora)
   } Casos[] = {
       {pasta.path(), false, TRota::Atalho, {u"Processo Concluído com Sucesso."_qs}, {sOk4}},
       {pasta.path(), false, TRota::Clique, {u"Processo Concluído com Sucesso."_qs}, {sOk4}},
-      {pasta.filePath(u"nenhuma"_qs), false, TRota::Atalho, {u"Diretório não encontrado"_qs}, {}},
+      {pasta.filePath(u"nenhuma"_qs), false, TRota::Atalho, {u"Informe um diretório de entrada válido."_qs}, {}},
       {QString(), false, TRota::Atalho, {u"Informe o diretório de leitura dos XMLs."_qs}, {}},
       {QString(), true, TRota::Atalho, {u"Informe o diretório de leitura dos XMLs."_qs}, {}},
       {QString(), true, TRota::Clique, {u"Informe o diretório de leitura dos XMLs."_qs}, {}},
