@@ -32,7 +32,7 @@
 
 namespace {
 
-enum class TRota { Teclado, Mouse };
+enum class TMeio { Teclado, Mouse };
 enum class TComando {
   Buscar,
   Executar,
@@ -41,10 +41,10 @@ enum class TComando {
   ExecutarAgendado
 };
 
-std::string NomeCaso(TComando Comando, TRota Rota)
+std::string NomeCaso(TComando Comando, TMeio Meio)
 {
   const char* sComando[] = {"Buscar", "Executar", "Atualiza Nota Selecionada", "Executar agendado"};
-  return std::string(sComando[int(Comando)]) + (Rota == TRota::Teclado ? " pelo teclado" : " pelo mouse");
+  return std::string(sComando[int(Comando)]) + (Meio == TMeio::Teclado ? " pelo teclado" : " pelo mouse");
 }
 
 const QString sProcessoConcluido = u"Processo Concluído com Sucesso."_qs;
@@ -104,9 +104,9 @@ protected:
     QTest::keyClicks(d->Edit(), sDigitos);
   }
   // A button's command by its mnemonic (where the keyboard is) or by a click.
-  void Botao(QPushButton* pBotao, Qt::Key Tecla, TRota Rota)
+  void Botao(QPushButton* pBotao, Qt::Key Tecla, TMeio Meio)
   {
-    if (Rota == TRota::Mouse) {
+    if (Meio == TMeio::Mouse) {
       QTest::mouseClick(pBotao, Qt::LeftButton);
       return;
     }
@@ -117,21 +117,21 @@ protected:
     if (bHabilitado)
       EXPECT_TRUE(clique.wait(2000));
   }
-  void Buscar(TRota Rota)
+  void Buscar(TMeio Meio)
   {
     form->PageControl1->setCurrentWidget(form->tabBusca);
-    Botao(form->btnBuscar, Qt::Key_B, Rota);
+    Botao(form->btnBuscar, Qt::Key_B, Meio);
   }
   // "Atualiza Nota Selecionada" of the grid's popup menu: from the keyboard, the menu key on the
   // grid (the context menu request the platform makes of it), the arrow and Enter; with the mouse,
   // a right click on the grid's current row (or its empty area) and a click on the entry.
-  void AtualizaNota(TRota Rota)
+  void AtualizaNota(TMeio Meio)
   {
     form->PageControl1->setCurrentWidget(form->tabResultado);
     TDBGridZEP* g = form->gridResultado;
     const QModelIndex atual = g->currentIndex();
     const QPoint ponto = atual.isValid() ? g->visualRect(atual).center() : QPoint(20, 20);
-    if (Rota == TRota::Teclado) {
+    if (Meio == TMeio::Teclado) {
       g->setFocus();
       QContextMenuEvent pedido(QContextMenuEvent::Keyboard, ponto, g->viewport()->mapToGlobal(ponto));
       QApplication::sendEvent(g->viewport(), &pedido);
@@ -141,7 +141,7 @@ protected:
       QApplication::sendEvent(g->viewport(), &pedido);
     }
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->popResultado->isVisible(); }, 2000));
-    if (Rota == TRota::Teclado) {
+    if (Meio == TMeio::Teclado) {
       QTest::keyClick(form->popResultado, Qt::Key_Down);
       ASSERT_EQ(form->popResultado->activeAction(), form->AtualizaNota);
       QTest::keyClick(form->popResultado, Qt::Key_Return);
@@ -154,12 +154,12 @@ protected:
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }, 2000));
   }
-  void Aciona(TComando Comando, TRota Rota)
+  void Aciona(TComando Comando, TMeio Meio)
   {
     switch (Comando) {
-    case TComando::Buscar: Buscar(Rota); break;
-    case TComando::Executar: Botao(form->btnExecutar, Qt::Key_E, Rota); break;
-    case TComando::AtualizaNota: AtualizaNota(Rota); break;
+    case TComando::Buscar: Buscar(Meio); break;
+    case TComando::Executar: Botao(form->btnExecutar, Qt::Key_E, Meio); break;
+    case TComando::AtualizaNota: AtualizaNota(Meio); break;
     case TComando::ExecutarAgendado: emit form->btnExecutar->clicked(false); break;
     }
   }
@@ -407,7 +407,7 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        nada,
        true,
        [this] {
-         Botao(form->btnExecutar, Qt::Key_E, TRota::Mouse);
+         Botao(form->btnExecutar, Qt::Key_E, TMeio::Mouse);
          ASSERT_EQ(Mensagens(), QStringList{sProcessoConcluido});
          Recomeca(tiPecas);
        },
@@ -432,16 +432,16 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
   };
   for (const auto& c : Casos) {
     for (const TComando Comando : c.lComandos) {
-      for (const TRota Rota : {TRota::Teclado, TRota::Mouse}) {
-        SCOPED_TRACE(std::string(c.sCaso) + ", " + NomeCaso(Comando, Rota));
+      for (const TMeio Meio : {TMeio::Teclado, TMeio::Mouse}) {
+        SCOPED_TRACE(std::string(c.sCaso) + ", " + NomeCaso(Comando, Meio));
         Recomeca(c.Tipo);
         c.Antes();
         if (c.bBusca)
-          Buscar(Rota);
+          Buscar(Meio);
         c.Depois();
         // A command that runs nothing moves no bar (none says "Processamento concluído").
         QSignalSpy progresso(form->cxProgressBar, &QProgressBar::valueChanged);
-        Aciona(Comando, Rota);
+        Aciona(Comando, Meio);
         EXPECT_EQ(Mensagens(), c.lMensagens) << Mensagens().join(u'\n').toStdString();
         if (c.Campo)
           EXPECT_EQ(Foco(), c.Campo());
@@ -463,7 +463,7 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
 TEST_F(AtualizaDadosFiltro, ServicosMostramRevendaETransacao)
 {
   Recomeca(tiServicos);
-  Buscar(TRota::Teclado);
+  Buscar(TMeio::Teclado);
   ASSERT_EQ(Encontradas(), 2);
   const TDBGridZEP* g = form->gridResultado;
   const TModeloDataSet* m = g->Modelo();
@@ -489,7 +489,7 @@ TEST_F(AtualizaDadosFiltro, ServicosMostramRevendaETransacao)
 TEST_F(AtualizaDadosFiltro, ServicosExecutamAPartirDaNotaSelecionada)
 {
   Recomeca(tiServicos);
-  Buscar(TRota::Teclado);
+  Buscar(TMeio::Teclado);
   ASSERT_EQ(Encontradas(), 2);
   form->gridResultado->setFocus();
   QTest::keyClick(form->gridResultado, Qt::Key_Down);
@@ -498,14 +498,14 @@ TEST_F(AtualizaDadosFiltro, ServicosExecutamAPartirDaNotaSelecionada)
   const QString sPergunta = u"A atualização começa a partir da nota selecionada (nota 9001, linha 2 de 2).\n"
                             "Notas acima dela que não serão atualizadas: 1.\nDeseja continuar?"_qs;
   dialogos.RespondeMensagem(mrNo);
-  Botao(form->btnExecutar, Qt::Key_E, TRota::Teclado);
+  Botao(form->btnExecutar, Qt::Key_E, TMeio::Teclado);
   EXPECT_EQ(Mensagens(), QStringList{sPergunta});
   EXPECT_EQ(Gravadas(), 0);
   EXPECT_TRUE(LinhasMemo().isEmpty());
 
   dialogos.Mensagens.clear();
   dialogos.RespondeMensagem(mrYes);
-  Botao(form->btnExecutar, Qt::Key_E, TRota::Mouse);
+  Botao(form->btnExecutar, Qt::Key_E, TMeio::Mouse);
   EXPECT_EQ(Mensagens(), QStringList{sPergunta});
   EXPECT_EQ(LinhasMemo(), (QStringList{u"Atualização a partir da nota selecionada (nota 9001, linha 2 de 2); notas "
                                        "acima dela não processadas: 1."_qs,
@@ -520,8 +520,8 @@ TEST_F(AtualizaDadosFiltro, ServicosExecutamAPartirDaNotaSelecionada)
 TEST_F(AtualizaDadosFiltro, LogSalvoComoLogComOCabecalhoDaExecucao)
 {
   Recomeca(tiPecas);
-  Buscar(TRota::Teclado);
-  Botao(form->btnExecutar, Qt::Key_E, TRota::Teclado);
+  Buscar(TMeio::Teclado);
+  Botao(form->btnExecutar, Qt::Key_E, TMeio::Teclado);
   ASSERT_EQ(LinhasMemo(), (QStringList{sOk16, sOk4}));
   const QString sCabecalhoNotas = u"Nota/Transação       Chave NFe                                  Mensagem"_qs;
   form->rbtTipoItensServicos->setChecked(true);
