@@ -391,4 +391,23 @@ TEST_F(GeralWeb, VersaoDaAplicacaoWeb)
   EXPECT_EQ(api.PedidosRota().last().sMetodo, "GET");
 }
 
+// The error row of the build check keeps what the monitor would of an answer quoted in the
+// error: a token request answered without the access token.
+TEST_F(GeralWeb, VersaoDaAplicacaoWebLogaErroSemSegredos)
+{
+  QStringList lErros;
+  dm->GravaLogErro = [&](int, const QString&, const QString& sErro, const QString&, const QString&, int, int,
+                         const QString&) {
+    lErros.append(sErro);
+    return true;
+  };
+  api.Responde = [](const TPedidoRecebido&) {
+    return TApiTeste::Resposta(200, R"({"error":"invalid_grant","refresh_token":"Rt-9"})");
+  };
+  EXPECT_FALSE(dm->TrovDMSWebDesatualizado());
+  ASSERT_EQ(lErros.size(), 1);
+  EXPECT_EQ(lErros[0].toStdString(), "O servidor não devolveu o token de acesso. Resposta: "
+                                     R"({"error":"invalid_grant","refresh_token":"***"})");
+}
+
 } // namespace
