@@ -493,9 +493,11 @@ QString MascaraTexto(const QString& sTexto, bool bDecodificaItens)
 
 } // namespace
 
+QString MascaraSegredos(const QString& sTexto) { return MascaraTexto(sTexto, true); }
+
 QString MascaraTraceWeb(const QString& sTexto)
 {
-  QString sResultado = MascaraTexto(sTexto, true);
+  QString sResultado = MascaraSegredos(sTexto);
   if (sResultado.size() > iMaximoTrace)
     sResultado = sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
   return sResultado;
