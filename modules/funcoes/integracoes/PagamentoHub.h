@@ -1,6 +1,6 @@
 #pragma once
 // Rules shared by the payment hub's requests: the headers the hub expects, one request with the
-// hub's error answers taken as answers, JSON text values and the masking of the hub log.
+// hub's error answers taken as answers, JSON text values and the token as the hub log shows it.
 
 #include <QByteArray>
 #include <QList>
