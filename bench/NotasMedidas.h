@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 inline const QString sArquivoDocumento =
