@@ -18,7 +18,7 @@
 // them); the engine's page cache (2,048 pages of 8 KB, Firebird's default) fills during the
 // search and the first invoices; past them a run's memory should stay flat. The heap is set as the program sets it at start-up
 // (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds. scripts/bench.sh runs it
-// only when named (the line above): about 4 minutes, and 1 more the first time.
+// only when named (the line above): about 3.5 minutes, and 1.5 more the first time.
 #include "app/Processo.h"
 #include "bench/Heap.h"
 #include "bench/NotasMedidas.h"
