@@ -16,6 +16,7 @@
 // run the bar counts the invoices ("n de N") and Esc asks to stop before the next one; nothing
 // else the user does acts until the run ends.
 
+#include "ui/MemoLinhas.h"
 #include "updater/ExecucaoAtualizacao.h"
 #include "updater/LogExecucao.h"
 
@@ -32,7 +33,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -129,7 +129,8 @@ public:
   QAction* AtualizaNota;
   QWidget* tabLog;
   QLabel* pnlCabecalho;
-  QPlainTextEdit* mmoLog;
+  // The run log's lines as the log keeps them (the memo holds none of them).
+  TMemoLinhas* mmoLog;
   QWidget* pnlBotoes;
   QPushButton* btnSalvarLog;
   QPushButton* btnImprimir;

@@ -3,11 +3,13 @@
 // invoice was entered (status F) for parts and vehicles, the service entries of
 // FAT_MOVIMENTO_CAPA for services, and the invoices of a services run. The filters are values
 // bound as named parameters; each search runs into an in-memory dataset for the result grid.
+// The stored documents' texts are read one at a time, when their invoices run.
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
@@ -68,6 +70,11 @@ struct TFiltroServicos
   QDate dInicial, dFinal;
 };
 TConsultaParametros SQLSelecionaNotasServico(const TFiltroServicos& Filtro);
+
+// The text of a stored document the search found (XML_NOTA of its SEQUENCIA), read when its
+// invoice runs: the search keeps no document's text. nullopt when the row is no longer stored;
+// raises EDatabaseError when it cannot be read.
+std::optional<QString> DocumentoArmazenado(TdmConexao& con, const QVariant& vSequencia);
 
 // Runs the query into a new dataset owned by the caller; nullptr with the database's text in
 // psErro when it fails.

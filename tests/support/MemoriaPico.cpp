@@ -30,7 +30,7 @@ qint64 LinhaStatus(const QByteArray& baNome)
 
 } // namespace
 
-double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho)
+TMemoriaDoTrabalho MemoriaDoTrabalho(const std::function<void()>& fTrabalho)
 {
   LiberaQuarentena();
   QFile arq(QStringLiteral("/proc/self/clear_refs"));
@@ -40,8 +40,14 @@ double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho)
   fTrabalho();
   const qint64 iPico = LinhaStatus("VmHWM");
   if (!bZerou || iAntes < 0 || iPico < 0)
-    return -1;
-  return double(iPico - iAntes) / 1024.0;
+    return {};
+  return {double(iAntes) / 1024.0, double(iPico) / 1024.0};
+}
+
+double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho)
+{
+  const TMemoriaDoTrabalho m = MemoriaDoTrabalho(fTrabalho);
+  return m.dPicoMiB < 0 ? -1 : m.dPicoMiB - m.dAntesMiB;
 }
 
 void LiberaQuarentena()
