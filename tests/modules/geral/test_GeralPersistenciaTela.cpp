@@ -8,6 +8,7 @@
 #include "tests/support/DemoAtualizada.h"
 #include "tests/support/FusoDoProcesso.h"
 
+#include "ui/ConfiguracaoControles.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
@@ -521,6 +522,25 @@ TEST_F(GeralTela, AListBoxComesBackWithTheLinesItHad)
     dm->ConfiguraComponente(r.lstArquivos, c.sTexto, "");
     EXPECT_EQ(Itens(r.lstArquivos), c.lLinhas) << c.sTexto.toStdString();
   }
+}
+
+// A list line holding a line break would come back as two lines: the save is refused, naming
+// the field, and nothing of it is recorded.
+TEST_F(GeralTela, AListLineHoldingALineBreakIsRefused)
+{
+  TTela t;
+  t.Preenche();
+  t.lstArquivos->addItem("c.txt\nd.txt");
+  try {
+    Salva("G", &t.form);
+    ADD_FAILURE() << "saved a line that comes back as two";
+  } catch (const ConfiguracaoControles::EValorNaoGuardavel& e) {
+    EXPECT_EQ(e.Mensagem(), "Um item do campo \"lstArquivos\" contém uma quebra de linha e não pode ser gravado "
+                            "inteiro. Nada foi gravado; altere o item e grave novamente.");
+  }
+  EXPECT_EQ(Conta("GER_PERIODO"), 0);
+  EXPECT_EQ(Conta("GER_PERIODO_MOVIMENTACAO"), 0);
+  EXPECT_EQ(Conta("GER_PERIODO_MOV_CONFTELA"), 0);
 }
 
 // The rows of a grid dataset, each its text and the hexadecimal of its bytes.
