@@ -370,6 +370,15 @@ const TCasoOpcoes CasosOpcoes[] = {
      {{"OBS", sPortao}},
      sRegistroDPEC,
      Mistas},
+    // Payments alone beside two fiscal observations: no registration is read from them.
+    {"dois pagamentos e as observacoes do fisco, sem opcoes nem registro",
+     DoisPagamentos,
+     "",
+     {},
+     "",
+     Nenhuma,
+     nullptr,
+     true},
 };
 
 // What the program writes it reads back: the model of the case is written in the layout, is valid
