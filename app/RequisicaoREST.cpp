@@ -1,7 +1,7 @@
 #include "app/RequisicaoREST.h"
 
 #include "app/JsonOrdenado.h"
-#include "platform/TransferenciaRede.h"
+#include "network/TransferenciaRede.h"
 
 #include <QIODevice>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // The client of the suite's web API: JSON over HTTP(S), TLS 1.2 with the peer's certificate
 // verified (errors are never ignored) and the server name sent in the handshake. Each call
 // blocks until the answer arrives while the event loop keeps running (the transfer of
-// platform/TransferenciaRede.h).
+// network/TransferenciaRede.h).
 //
 // Errors raise: EErroHTTP for a final answer with a status outside 200-299 (a redirect not
 // followed, 400 or above; its status and text; informational answers are skipped), EErroREST for

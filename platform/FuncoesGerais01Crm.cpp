@@ -2,7 +2,7 @@
 // vehicle-evaluation answers.
 
 #include "platform/FuncoesGerais01.h"
-#include "platform/TransferenciaRede.h"
+#include "network/TransferenciaRede.h"
 
 #include <QJsonValue>
 #include <QUrlQuery>

@@ -1,7 +1,7 @@
 #include "fiscal/services/TransporteSoap.h"
 
 #include "fiscal/services/NFeUtil.h"
-#include "platform/TransferenciaRede.h"
+#include "network/TransferenciaRede.h"
 
 #include <QDateTime>
 #include <QFile>

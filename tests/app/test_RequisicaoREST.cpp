@@ -1,7 +1,7 @@
 // The REST client against servers the test starts on 127.0.0.1, plain and TLS.
 
 #include "app/RequisicaoREST.h"
-#include "tests/app/ServidorEmFluxo.h"
+#include "tests/network/ServidorEmFluxo.h"
 #include "tests/app/ServidorHTTPTeste.h"
 #include "tests/support/DocZip.h"
 #include "tests/support/ImpressaoQt.h"

@@ -3,7 +3,7 @@
 
 #include "fiscal/services/NFeUtil.h"
 #include "fiscal/services/TransporteSoap.h"
-#include "tests/app/ServidorEmFluxo.h"
+#include "tests/network/ServidorEmFluxo.h"
 #include "tests/fiscal/services/ServidorFiscalTeste.h"
 #include "tests/support/ImpressaoQt.h"
 #include "tests/support/MemoriaPico.h"

@@ -2,7 +2,7 @@
 // vehicle-evaluation answers, on a test database and a web server on 127.0.0.1.
 
 #include "modules/geral/GeralBibliotecas.h"
-#include "tests/app/ServidorEmFluxo.h"
+#include "tests/network/ServidorEmFluxo.h"
 #include "tests/app/ServidorHTTPTeste.h"
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/support/ImpressaoQt.h"

@@ -1,4 +1,4 @@
-#include "platform/Curl.h"
+#include "network/Curl.h"
 
 #include <QSslConfiguration>
 

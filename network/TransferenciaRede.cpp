@@ -1,6 +1,6 @@
-#include "platform/TransferenciaRede.h"
+#include "network/TransferenciaRede.h"
 
-#include "platform/Curl.h"
+#include "network/Curl.h"
 
 #include <QElapsedTimer>
 #include <QNetworkProxyFactory>

@@ -1,7 +1,7 @@
 // The bounded HTTP transfer under the suite's clients, against servers of the test on 127.0.0.1.
 
-#include "platform/TransferenciaRede.h"
-#include "tests/app/ServidorEmFluxo.h"
+#include "network/TransferenciaRede.h"
+#include "tests/network/ServidorEmFluxo.h"
 #include "tests/support/DocZip.h"
 #include "tests/support/ImpressaoQt.h"
 
