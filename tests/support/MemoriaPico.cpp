@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define EIS_ASAN 1
@@ -41,7 +43,9 @@ double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho)
   const qint64 iPico = LinhaStatus("VmHWM");
   if (!bZerou || iAntes < 0 || iPico < 0)
     return -1;
-  return double(iPico - iAntes) / 1024.0;
+  // The kernel's figures are approximate (the pages a thread maps or frees reach them late): a peak
+  // read below the size read before it is no rise.
+  return double(std::max<qint64>(iPico - iAntes, 0)) / 1024.0;
 }
 
 void LiberaQuarentena()
