@@ -186,6 +186,8 @@ std::unique_ptr<TDescompactacao::TEtapa> Etapa(const QByteArray& baCodificacao)
 
 } // namespace
 
+TDescompactacao::TDescompactacao() = default;
+
 TDescompactacao::~TDescompactacao() = default;
 
 bool TDescompactacao::Prepara(const QList<QByteArray>& lCodificacoes)

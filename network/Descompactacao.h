@@ -19,10 +19,14 @@ public:
   // Takes each unpacked piece; false stops the unpacking.
   using TSaida = std::function<bool(const char* pDados, size_t iTamanho)>;
 
+  TDescompactacao();
+  ~TDescompactacao();
+  TDescompactacao(const TDescompactacao&) = delete;
+  TDescompactacao& operator=(const TDescompactacao&) = delete;
+
   // The codings of the head's Content-Encoding fields, in their order ("identity" and an empty
   // field change nothing); false for a coding it does not know.
   bool Prepara(const QList<QByteArray>& lCodificacoes);
-  ~TDescompactacao();
 
   enum class TResultado {
     Continua,     // taken; its pieces went to the exit

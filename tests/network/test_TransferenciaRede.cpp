@@ -5,6 +5,7 @@
 #include "tests/network/ProxyTeste.h"
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/support/DocZip.h"
+#include "tests/support/EnvioEmPedacos.h"
 #include "tests/support/ImpressaoQt.h"
 #include "tests/support/MemoriaPico.h"
 
@@ -297,8 +298,9 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
     EXPECT_LT(iMs, c.iLimite + 1500);
     ASSERT_GE(dPico, 0) << "the peak of the process's memory cannot be read here";
     EXPECT_LT(dPico, 16.0);
-    if (Servidor && c.Servidor != Fecha && c.Servidor != TlsFecha)
+    if (Servidor && c.Servidor != Fecha && c.Servidor != TlsFecha) {
       EXPECT_TRUE(Servidor->ClienteFechou(2000)) << "the connection outlived the call";
+    }
     EXPECT_EQ(ThreadsDoProcesso(), iThreads) << "a thread outlived the call";
   }
 }
