@@ -1,10 +1,9 @@
 #pragma once
 // An HTTP proxy on 127.0.0.1 for the transfer's tests, served by the test's thread while the call
 // waits. With a user it asks for credentials before anything else: Digest (RFC 2617 without qop,
-// checked against the user and password) or NTLM (its three messages on one connection, the user
-// of the last one checked: the password would need MD4, which OpenSSL 3 keeps out of reach). It
-// answers a plain request itself and opens the tunnel a CONNECT asks for to the given port of
-// 127.0.0.1, whatever the name asked.
+// checked against the user and password) or NTLM (its three messages on one connection; of the
+// last one the user is checked, not the proof of the password). It answers a plain request itself
+// and opens the tunnel a CONNECT asks for to the given port of 127.0.0.1, whatever the name asked.
 
 #include <QByteArray>
 #include <QList>
