@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define EIS_ASAN 1
@@ -47,7 +49,11 @@ TMemoriaDoTrabalho MemoriaDoTrabalho(const std::function<void()>& fTrabalho)
 double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho)
 {
   const TMemoriaDoTrabalho m = MemoriaDoTrabalho(fTrabalho);
-  return m.dPicoMiB < 0 ? -1 : m.dPicoMiB - m.dAntesMiB;
+  if (m.dPicoMiB < 0)
+    return -1;
+  // The kernel's figures are approximate (the pages a thread maps or frees reach them late): a peak
+  // read below the size read before it is no rise.
+  return std::max(m.dPicoMiB - m.dAntesMiB, 0.0);
 }
 
 void LiberaQuarentena()

@@ -19,7 +19,7 @@ struct TMemoriaDoTrabalho
   double dPicoMiB = -1;
 };
 TMemoriaDoTrabalho MemoriaDoTrabalho(const std::function<void()>& fTrabalho);
-// The rise of the peak over the resident size before fTrabalho, in MiB; -1 when the kernel's
-// figures cannot be read or reset.
+// The rise of the peak over the resident size before fTrabalho, in MiB (0 when none); -1 only when
+// the kernel's figures cannot be read or reset.
 double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho);
 void LiberaQuarentena();
