@@ -24,8 +24,9 @@ using TListaCurl = std::unique_ptr<curl_slist, TLiberaListaCurl>;
 bool AcrescentaLinha(TListaCurl& Lista, const QByteArray& baLinha);
 
 // The TLS of a transfer: the peer and its name verified, TLS 1.2 or later, or 1.2 only, against
-// the authorities of Qt's default configuration with lAutoridades, or, when there are none, the
-// system's (libcurl's own bundle, which it leaves aside once it is given authorities). They are
+// the system's authorities (libcurl's CA folder, /etc/ssl/certs on Debian, which stays in use
+// beside the others), those of Qt's default configuration and lAutoridades (libcurl's bundle file,
+// the same system authorities again, is left aside once it is given authorities of its own). They are
 // converted for libcurl once, and again only when they change. False when libcurl refused an
 // option.
 bool DefineTls(CURL* pCurl, bool bSomenteTls12, const QList<QSslCertificate>& lAutoridades = {});
