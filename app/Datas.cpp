@@ -118,8 +118,14 @@ QDateTime LeDataHoraISO(const QString& sTexto)
     if (const QDate d = QDate::fromString(sTexto, Qt::ISODate); d.isValid())
       return InicioDoDia(d);
   const QDateTime dt = QDateTime::fromString(sTexto, Qt::ISODateWithMs);
-  if (dt.isValid())
-    return dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime();
+  if (dt.isValid()) {
+    if (dt.timeSpec() == Qt::LocalTime)
+      return dt;
+    // The date and time written when the machine's zone gives them the offset written: the same
+    // instant, as written also in an hour the zone skips (which the local time moves on).
+    const QDateTime dtEscrita = DataHoraLocal(dt.date(), dt.time());
+    return dtEscrita.offsetFromUtc() == dt.offsetFromUtc() ? dtEscrita : dt.toLocalTime();
+  }
   // A text without an offset, read in UTC where every date and time exists (one that has an
   // offset already does not read with a second one).
   const QDateTime dtEscrita = QDateTime::fromString(sTexto + QLatin1Char('Z'), Qt::ISODateWithMs);

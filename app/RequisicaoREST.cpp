@@ -1,7 +1,7 @@
 #include "app/RequisicaoREST.h"
 
 #include "app/JsonOrdenado.h"
-#include "platform/TransferenciaRede.h"
+#include "network/TransferenciaRede.h"
 
 #include <QIODevice>
 #include <QJsonDocument>
@@ -158,7 +158,8 @@ TCustomIdHTTP::TCustomIdHTTP(QObject* AOwner)
     : QObject(AOwner),
       iTempoLimiteLeitura(TempoLimiteLeituraREST()),
       iTempoLimiteTotal(TempoLimiteTotalREST()),
-      iTamanhoMaximoResposta(TamanhoMaximoRespostaREST())
+      iTamanhoMaximoResposta(TamanhoMaximoRespostaREST()),
+      pPvCliente(std::make_unique<TClienteRede>())
 {}
 
 TCustomIdHTTP::~TCustomIdHTTP() = default;
@@ -177,44 +178,16 @@ TRespostaHTTP TCustomIdHTTP::Executa(const QByteArray& sMetodo, const QUrl& url,
   // stay silent no longer than the read limit, the whole call (redirects included) ends at its
   // deadline, and the answer is read as it comes, up to the size limit. TLS errors end the
   // request. Whether anything of it left this program goes with each failure.
+  const TLimitesTransferencia Limites{iTempoLimiteConexao, iTempoLimiteLeitura, iTempoLimiteTotal,
+                                      iTamanhoMaximoResposta};
   TRespostaRede Rede;
-  const TFimTransferencia Fim = Transfere(
-      Pedido, {iTempoLimiteConexao, iTempoLimiteLeitura, PrazoDe(iTempoLimiteTotal), iTamanhoMaximoResposta}, Rede);
-  const QString sUrl = TextoUrl(Rede.url);
-  switch (Fim) {
-  case TFimTransferencia::SemConexao:
-    throw EErroREST(QStringLiteral("Tempo de conexão esgotado (%1 ms): %2").arg(iTempoLimiteConexao).arg(sUrl),
-                    Rede.bSaiu);
-  case TFimTransferencia::Silencio:
-    throw EErroREST(QStringLiteral("Tempo de leitura esgotado: o servidor ficou %1 ms sem responder: %2")
-                        .arg(iTempoLimiteLeitura)
-                        .arg(sUrl));
-  case TFimTransferencia::Prazo:
-    throw EErroREST(
-        QStringLiteral("Tempo total esgotado: a requisição não terminou em %1 ms: %2").arg(iTempoLimiteTotal).arg(sUrl),
-        Rede.bSaiu);
-  case TFimTransferencia::Grande:
-    throw EErroREST(QStringLiteral("Resposta recusada: passa do tamanho máximo de %1 bytes: %2")
-                        .arg(iTamanhoMaximoResposta)
-                        .arg(sUrl));
-  case TFimTransferencia::CabecalhoGrande:
-    throw EErroREST(QStringLiteral("Resposta recusada: o cabeçalho passa do tamanho máximo de %1 bytes: %2")
-                        .arg(TLimitesTransferencia().iTamanhoMaximoCabecalho)
-                        .arg(sUrl));
-  case TFimTransferencia::Redirecionamentos:
-    throw EErroREST(QStringLiteral("Redirecionamentos demais a partir de %1").arg(TextoUrl(url)));
-  case TFimTransferencia::RedirecionamentoRecusado:
-    throw EErroREST(QStringLiteral("Redirecionamento recusado de %1 para %2").arg(sUrl, TextoUrl(Rede.urlRecusada)) +
-                    (RedirecionamentoSeguro(Rede.url, Rede.urlRecusada)
-                         ? QStringLiteral(": outro servidor não recebe o corpo nem as credenciais da requisição.")
-                         : QString()));
-  case TFimTransferencia::Erro:
+  const TFimTransferencia Fim = pPvCliente->Transfere(Pedido, Limites, Rede);
+  if (Fim != TFimTransferencia::Terminou) {
+    const QString sMotivo = MotivoDoFim(Fim, Rede, Limites);
     // An answer whose status came but whose body could not be read: that status, with the reason.
-    if (Rede.iStatus >= 400)
-      throw EErroHTTP(Rede.iStatus, TextoStatus(Rede.iStatus, Rede.url) + QStringLiteral(": ") + Rede.sFalha,
-                      QString());
-    throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(sUrl, Rede.sFalha), Rede.bSaiu);
-  case TFimTransferencia::Terminou: break;
+    if (Fim == TFimTransferencia::Erro && Rede.iStatus >= 400)
+      throw EErroHTTP(Rede.iStatus, TextoStatus(Rede.iStatus, Rede.url) + QStringLiteral(": ") + sMotivo, QString());
+    throw EErroREST(QStringLiteral("Falha na requisição a %1: %2").arg(TextoUrl(Rede.url), sMotivo), Rede.bSaiu);
   }
   TRespostaHTTP Resposta;
   Resposta.iStatus = Rede.iStatus;

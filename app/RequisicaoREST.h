@@ -2,13 +2,14 @@
 // The client of the suite's web API: JSON over HTTP(S), TLS 1.2 with the peer's certificate
 // verified (errors are never ignored) and the server name sent in the handshake. Each call
 // blocks until the answer arrives while the event loop keeps running (the transfer of
-// platform/TransferenciaRede.h).
+// network/TransferenciaRede.h).
 //
 // Errors raise: EErroHTTP for a final answer with a status outside 200-299 (a redirect not
 // followed, 400 or above; its status and text; informational answers are skipped), EErroREST for
-// a failure of the transport (name, connection, TLS, a time limit, an answer or a head over its
-// size limit, a refused redirect). The status of the last answer, errors included (-1 when none
-// came), is StatusUltimaRequisicao().
+// a call that brought no whole answer ("Falha na requisição a <address>: <what ended it>": name,
+// connection, TLS, a time limit, an answer or a head over its size limit, a refused redirect, an
+// answer cut short, a wait the program's end interrupted). The status of the last answer, errors
+// included (-1 when none came), is StatusUltimaRequisicao().
 //
 // Redirects are followed (at most 10, never from https to http). A redirect to another origin
 // is followed only by a request without body and without credentials (headers other than
@@ -21,10 +22,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <stdexcept>
 
 class QIODevice;
 class QSettings;
+class TClienteRede;
 
 class EErroREST : public std::runtime_error
 {
@@ -77,7 +80,9 @@ struct TRespostaHTTP
   QString Texto() const;
 };
 
-// The HTTP client: one per request, fixed to TLS 1.2.
+// The HTTP client, fixed to TLS 1.2. Used for several requests, it keeps the connection of a
+// request answered whole for the next one to the same server (a request that failed closes it);
+// its connections end with it.
 class TCustomIdHTTP : public QObject
 {
 public:
@@ -97,6 +102,9 @@ public:
   int iTempoLimiteLeitura;
   int iTempoLimiteTotal;
   qint64 iTamanhoMaximoResposta;
+
+private:
+  std::unique_ptr<TClienteRede> pPvCliente;
 };
 
 // The limits of the web client in the program settings: "API/TempoLimiteLeitura" (ms, 60000),

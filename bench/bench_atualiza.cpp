@@ -12,10 +12,8 @@
 // copy of its own of that template, so each way starts from the same state, with an engine cache
 // of its own.
 //
-// Measured invoices: 8 parts items each, from a published NF-e 4.00 sample cut to its first 8
-// products, its access key made unique. Items 1 to 5 are parts every invoice shares; items 6 to 8
-// carry codes of their own invoice (parts entered with it), so 3 of 8 stock lookups are new codes
-// that no memo holds.
+// Measured invoices: those of bench/NotasMedidas.h (8 parts items, 3 of them with codes of their
+// own invoice).
 //
 // Three ways over the same invoices:
 //   atualização  ProcessaXML on each document's text: the reader and the update;
@@ -41,12 +39,10 @@
 // the pages it writes per invoice (MON$IO_STATS, its garbage collector included) over 1,000
 // invoices, and over the same documents again. The heap is set as the program sets it at start-up
 // (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds.
-#include "app/DialetoBanco.h"
 #include "app/Processo.h"
 #include "bench/Heap.h"
+#include "bench/NotasMedidas.h"
 #include "bench/Rodadas.h"
-#include "db/CriaBanco.h"
-#include "db/ObjetosPrograma.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
@@ -56,10 +52,8 @@
 #include "tests/support/ConexaoTeste.h"
 
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,146 +78,9 @@
 
 namespace {
 
-const QString sArquivoDocumento =
-    QStringLiteral("samples/nfe-4.00/35180834128745000152550010000476491552806942-nfe.xml");
-const QString sChaveDocumento = QStringLiteral("35180834128745000152550010000476491552806942");
-constexpr int iItens = 8;
-constexpr int iPrimeiroProprio = 5; // items 6 to 8 carry codes of their own invoice
 constexpr int iExistentes = 300000;
 constexpr int iPrimeiraExistente = 1000001; // numbers of the invoices entered before
-constexpr int iPrimeiraMedida = 2000001;    // numbers of the measured invoices
 int iRodadas = 0;                           // 0: 7 at 1,000 invoices, 5 at 10,000
-
-// ---------------------------------------------------------------- the document
-
-// What a product of the document writes into its invoice row.
-struct TProduto
-{
-  std::string sCodigo;
-  double dQuantidade = 0;
-  double vBCST = 0, vICMSST = 0;        // of the ICMS group
-  double vBC = 0, vICMS = 0, pICMS = 0; // the entry's ICMS: CST 10 only
-  int iCFOP = 0, iOrigem = 0, iCST = 0;
-};
-
-struct TDocumento
-{
-  QString sTexto; // the sample cut to its first 8 products
-  std::array<TProduto, iItens> aProdutos;
-  double vBCST = 0, vST = 0, vBC = 0, vICMS = 0; // totals
-};
-
-double Numero(pugi::xml_node No, const char* sNome) { return std::strtod(No.child_value(sNome), nullptr); }
-
-// The sample read with pugixml, apart from the update's own reader.
-TDocumento LeDocumento()
-{
-  TDocumento doc;
-  QFile arq(ArquivoFixture(sArquivoDocumento));
-  if (!arq.open(QIODevice::ReadOnly))
-    return doc;
-  const QByteArray baTexto = arq.readAll();
-  pugi::xml_document xml;
-  if (!xml.load_buffer(baTexto.constData(), size_t(baTexto.size())))
-    return doc;
-  const pugi::xml_node inf = xml.child("nfeProc").child("NFe").child("infNFe");
-  int i = 0;
-  for (pugi::xml_node det = inf.child("det"); det && i < iItens; det = det.next_sibling("det"), ++i) {
-    TProduto& p = doc.aProdutos[size_t(i)];
-    const pugi::xml_node prod = det.child("prod");
-    p.sCodigo = prod.child_value("cProd");
-    p.dQuantidade = Numero(prod, "qCom");
-    p.iCFOP = std::atoi(prod.child_value("CFOP"));
-    const pugi::xml_node icms = det.child("imposto").child("ICMS").first_child();
-    p.iOrigem = std::atoi(icms.child_value("orig"));
-    p.iCST = std::atoi(icms.child_value("CST"));
-    p.vBCST = Numero(icms, "vBCST");
-    p.vICMSST = Numero(icms, "vICMSST");
-    if (std::strcmp(icms.child_value("CST"), "10") == 0) {
-      p.vBC = Numero(icms, "vBC");
-      p.vICMS = Numero(icms, "vICMS");
-      p.pICMS = Numero(icms, "pICMS");
-    }
-  }
-  const pugi::xml_node tot = inf.child("total").child("ICMSTot");
-  doc.vBCST = Numero(tot, "vBCST");
-  doc.vST = Numero(tot, "vST");
-  doc.vBC = Numero(tot, "vBC");
-  doc.vICMS = Numero(tot, "vICMS");
-
-  QString s = QString::fromUtf8(baTexto);
-  const qsizetype iInicio = s.indexOf(QStringLiteral("<det nItem=\"9\">"));
-  const qsizetype iFim = s.indexOf(QStringLiteral("<total>"));
-  if (i < iItens || iInicio < 0 || iFim < iInicio)
-    return TDocumento();
-  s.remove(iInicio, iFim - iInicio);
-  doc.sTexto = s;
-  return doc;
-}
-
-const TDocumento& Documento()
-{
-  static const TDocumento doc = LeDocumento();
-  return doc;
-}
-
-// The access key of invoice n: the sample's key with its number part replaced.
-QString Chave(int n)
-{
-  return sChaveDocumento.left(25) + QStringLiteral("%1").arg(n, 9, 10, QChar(u'0')) + sChaveDocumento.mid(34);
-}
-
-// The public code of product i (from 0) in invoice n: the sample's, or one of the invoice's own.
-std::string Codigo(int n, int i)
-{
-  if (i < iPrimeiroProprio)
-    return Documento().aProdutos[size_t(i)].sCodigo;
-  return "X" + std::to_string(n) + "K" + std::to_string(i);
-}
-
-// The document of invoice n.
-QString TextoNota(int n)
-{
-  const TDocumento& doc = Documento();
-  QString s = doc.sTexto;
-  s.replace(sChaveDocumento, Chave(n));
-  for (int i = iPrimeiroProprio; i < iItens; ++i)
-    s.replace(QStringLiteral("<cProd>%1</cProd>").arg(QString::fromStdString(doc.aProdutos[size_t(i)].sCodigo)),
-              QStringLiteral("<cProd>%1</cProd>").arg(QString::fromStdString(Codigo(n, i))));
-  return s;
-}
-
-QString Decimal(double d) { return QString::number(d, 'f', 4); }
-
-// ---------------------------------------------------------------- the databases
-
-// Supplier, transaction type, tax code 0 -> 60 and its margin of 40 for NCM 8708, the 500 shared
-// parts 1000 to 1499 (their codes are their numbers) and 50,000 catalogue parts.
-QStringList Referencia()
-{
-  return {
-      QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO) values ('E01', 'Compra')"),
-      QStringLiteral(
-          "insert into FAT_CLIENTE (CLIENTE, NOME, UF_ENTREGA, CATEGORIA) values (10, 'FORNECEDOR', 'SP', 0)"),
-      QStringLiteral("insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF,"
-                     " CATEGORIA, COD_TRIBUTACAO_ORI, COD_TRIBUTACAO_DEST) values (1, 1, 87080000, 87089999, 'E01',"
-                     " 'SP', 0, 0, 60)"),
-      QStringLiteral("insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF,"
-                     " CATEGORIA, COD_TRIBUTACAO_ORI, PCT_MARGEM_LUCRO_NCM) values (1, 1, 87080000, 87089999, 'E01',"
-                     " 'SP', 0, 60, 40)"),
-      QStringLiteral("execute block as declare n integer = 1000; begin while (n <= 1499) do begin"
-                     " insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, POSICAO_FISCAL,"
-                     " ITEM_DE_FABRICA) values (1, :n, :n, '87089990', 'S'); n = n + 1; end end"),
-      QStringLiteral("execute block as declare n integer = 100000; begin while (n <= 149999) do begin"
-                     " insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, POSICAO_FISCAL,"
-                     " ITEM_DE_FABRICA) values (1, :n, 'P' || :n, '87089990', 'S'); n = n + 1; end end"),
-  };
-}
-
-QString SQLChave()
-{
-  return QStringLiteral("'%1' || lpad(:n, 9, '0') || '%2'").arg(sChaveDocumento.left(25), sChaveDocumento.mid(34));
-}
 
 // The 300,000 invoices entered before, in blocks of 20,000: 8 rows of shared parts each.
 QStringList Preenchimento()
@@ -244,38 +101,6 @@ QStringList Preenchimento()
   return l;
 }
 
-// Invoices iPrimeira to iPrimeira + iNotas - 1 as the measurements find them entered: the header,
-// the rows of the shared parts and, for items 6 to 8, parts of their own and their rows.
-QStringList NotasMedidas(int iPrimeira, int iNotas)
-{
-  const TDocumento& doc = Documento();
-  QString sCorpo;
-  for (int i = 0; i < iItens; ++i) {
-    const TProduto& p = doc.aProdutos[size_t(i)];
-    QString sItem = QString::fromStdString(p.sCodigo);
-    if (i >= iPrimeiroProprio) {
-      sItem = QStringLiteral("(100000000 + :n * 8 + %1)").arg(i);
-      sCorpo += QStringLiteral(" insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB,"
-                               " POSICAO_FISCAL, ITEM_DE_FABRICA) values (1, %1, 'X' || :n || 'K%2', '87089990',"
-                               " 'S');")
-                    .arg(sItem)
-                    .arg(i);
-    }
-    sCorpo += QStringLiteral(" insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL,"
-                             " SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE)"
-                             " values (1, 1, :n, '1', 'E01', 1, %1, %2, %3);")
-                  .arg(i + 1)
-                  .arg(sItem, Decimal(p.dQuantidade));
-  }
-  return {QStringLiteral("execute block as declare n integer = %1; begin while (n <= %2) do begin"
-                         " insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
-                         " TIPO_TRANSACAO, CONTADOR, CLIENTE, STATUS, UF_CLIENTE, NFE_CHAVE_ACESSO) values (1, 1,"
-                         " :n, '1', 'E01', 1, 10, 'F', 'SP', %3); %4 n = n + 1; end end")
-              .arg(iPrimeira)
-              .arg(iPrimeira + iNotas - 1)
-              .arg(SQLChave(), sCorpo)};
-}
-
 // The two database files, made when the build folder does not hold them yet.
 struct TBases
 {
@@ -286,83 +111,26 @@ struct TBases
 const TBases& Bases()
 {
   static const TBases bases = [] {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    // The schema is its scripts and the objects the program adds to them.
-    QStringList lObjetos;
-    for (const TObjetoPrograma& o : ObjetosPrograma())
-      lObjetos << ComandoDoObjeto(o, TDialetoBanco::DoTipo(QStringLiteral("INTERBASE")));
-    for (const QStringList& l : {ScriptsDoSchema(), lObjetos, Referencia(), Preenchimento()})
-      hash.addData(l.join(u'\n').toUtf8());
-    const QString sDigesto = QString::fromLatin1(hash.result().toHex().left(12));
-    QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/dados"));
-    dir.mkpath(QStringLiteral("."));
+    const QString sDigesto = DigestoBase({Referencia(), Preenchimento()});
+    QDir dir = PastaDados();
     TBases b{dir.filePath(QStringLiteral("atualiza_vazia_%1.fdb").arg(sDigesto)),
              dir.filePath(QStringLiteral("atualiza_300k_%1.fdb").arg(sDigesto))};
     if (QFile::exists(b.sVazia) && QFile::exists(b.s300k))
       return b;
     for (const QString& sVelho : dir.entryList({QStringLiteral("atualiza_*.fdb")}, QDir::Files))
       dir.remove(sVelho);
-    // Copied under another name first: a run stopped midway leaves no file that looks whole.
-    const auto Guarda = [](TBancoTeste& banco, const QString& sDestino) {
-      banco.Fecha();
-      const QString sParcial = sDestino + QStringLiteral(".parcial");
-      QFile::remove(sParcial);
-      if (!QFile::copy(banco.Arquivo(), sParcial) || !QFile::rename(sParcial, sDestino))
-        qFatal("não foi possível guardar %s", qPrintable(sDestino));
-    };
     TBancoTeste banco;
     banco.Executa(Referencia());
-    Guarda(banco, b.sVazia);
+    GuardaBase(banco, b.sVazia);
     QElapsedTimer relogio;
     relogio.start();
     banco.Executa(Preenchimento());
     std::printf("%d notas existentes preenchidas em %.1f s (guardadas em %s)\n", iExistentes,
                 double(relogio.elapsed()) / 1000, qPrintable(dir.path()));
-    Guarda(banco, b.s300k);
+    GuardaBase(banco, b.s300k);
     return b;
   }();
   return bases;
-}
-
-// Every column the update writes, for invoices iPrimeira to iPrimeira + iNotas - 1: empty when
-// all hold the document's values.
-QString Conferencia(TBancoTeste& banco, int iPrimeira, int iNotas)
-{
-  const TDocumento& doc = Documento();
-  // Through the primary keys: company, dealership, then the number.
-  const QString sNotas = QStringLiteral(" EMPRESA = 1 and REVENDA = 1 and NUMERO_NOTA_FISCAL between %1 and %2")
-                             .arg(iPrimeira)
-                             .arg(iPrimeira + iNotas - 1);
-  QStringList lContagens{QStringLiteral("(select count(*) from FAT_MOVIMENTO_CAPA where%1 and VAL_BASE_ICM_RETIDO = %2"
-                                        " and VAL_ICMS_RETIDO = %3 and BASE_ICMS_AUX_OUTROS = %4"
-                                        " and VALOR_ICMS_AUX_OUTROS = %5)")
-                             .arg(sNotas, Decimal(doc.vBCST), Decimal(doc.vST), Decimal(doc.vBC), Decimal(doc.vICMS))};
-  for (int i = 0; i < iItens; ++i) {
-    const TProduto& p = doc.aProdutos[size_t(i)];
-    lContagens << QStringLiteral("(select count(*) from FAT_MOVIMENTO_ITEM where%1 and ORDEM = %2"
-                                 " and VAL_BASE_ICM_RETIDO = %3 and VAL_ICMS_RETIDO = %4 and BASE_ICMS_AUX_OUTROS = %5"
-                                 " and VALOR_ICMS_AUX_OUTROS = %6 and ALIQ_ICMS_AUX_OUTROS = %7"
-                                 " and PCT_MARGEM_LUCRO_ITEM = 40 and N_ITEM_NF_ENTRADA = %2 and CFOP_NF_ENTRADA = %8"
-                                 " and ORIGEM_CST_NF_ENTRADA = %9 and CST_NF_ENTRADA = %10)")
-                      .arg(sNotas)
-                      .arg(i + 1)
-                      .arg(Decimal(p.vBCST), Decimal(p.vICMSST), Decimal(p.vBC), Decimal(p.vICMS), Decimal(p.pICMS))
-                      .arg(p.iCFOP)
-                      .arg(p.iOrigem)
-                      .arg(p.iCST);
-  }
-  QSqlDatabase db = banco.Conexao();
-  QSqlQuery q(db);
-  if (!q.exec(QStringLiteral("select ") + lContagens.join(u", ") + QStringLiteral(" from RDB$DATABASE")) || !q.next())
-    return QStringLiteral("conferência sem resposta");
-  QStringList lFaltas;
-  for (int i = 0; i <= iItens; ++i)
-    if (q.value(i).toInt() != iNotas)
-      lFaltas << (i == 0 ? QStringLiteral("cabeçalho") : QStringLiteral("item %1").arg(i)) +
-                     QStringLiteral(": %1 de %2").arg(q.value(i).toInt()).arg(iNotas);
-  q.finish();
-  db.commit();
-  return lFaltas.isEmpty() ? QString() : QStringLiteral("gravados com os valores do documento: ") + lFaltas.join(u", ");
 }
 
 // ---------------------------------------------------------------- timing
@@ -693,7 +461,7 @@ private:
   }
   void AtualizaNota(const std::string& sChave, const std::array<std::string, iItens>& aCodigos)
   {
-    const TDocumento& doc = Documento();
+    const TAmostra& doc = Documento();
     Inicia();
     pCapa->Texto(0, sChave);
     pCapa->Numero(1, 1);
@@ -729,7 +497,7 @@ private:
     pItens->Fecha();
 
     for (int i = 0; i < iItens; ++i) {
-      const TProduto& p = doc.aProdutos[size_t(i)];
+      const TItemAmostra& p = doc.aProdutos[size_t(i)];
       const std::string& sCodigo = aCodigos[size_t(i)];
       auto it = mItens.find(sCodigo);
       if (it == mItens.end()) {

@@ -11,11 +11,17 @@
 
 namespace {
 
+// A date-time in ISO 8601: its local date and time with milliseconds and the local offset ("Z" at
+// offset zero). Where that offset is not whole minutes (a Brazilian zone's local mean time, before
+// 1914), which "+hh:mm" cannot write, the instant in UTC.
 QString DataHoraIso(const QDateTime& dt)
 {
+  static const QString sFormato = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz");
   const QDateTime dtLocal = DataHoraLocal(dt);
   const int iOffset = dtLocal.offsetFromUtc();
-  QString s = dtLocal.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+  if (iOffset % 60 != 0)
+    return dtLocal.toUTC().toString(sFormato) + QLatin1Char('Z');
+  const QString s = dtLocal.toString(sFormato);
   if (iOffset == 0)
     return s + QLatin1Char('Z');
   const int iMin = qAbs(iOffset) / 60;
@@ -24,15 +30,18 @@ QString DataHoraIso(const QDateTime& dt)
 }
 
 // Kinds whose bytes are written as Base64 text and read back from it.
-bool TipoBase64(TFieldType eTipo) { return eTipo == ftBlob || eTipo == ftGraphic || eTipo == ftStream; }
+bool TipoBase64(TFieldType eTipo) { return (TipoBinario(eTipo) && eTipo != ftCursor) || eTipo == ftStream; }
 
-// The member a field value gives; nullopt when the kind is not written. v is not null.
+// The member a field value gives; nullopt for a kind that holds no value (a cursor, an ADT or an
+// array). v is not null.
 std::optional<QJsonValue> MembroDoValor(TFieldType eTipo, const QVariant& v)
 {
   if (TipoBase64(eTipo))
     return QJsonValue(Base64Mime(v.toByteArray()));
   switch (eTipo) {
-  case ftString: return QJsonValue(v.toString());
+  case ftString:
+  case ftFixedChar:
+  case ftGuid: return QJsonValue(v.toString());
   case ftMemo:
   case ftWideString:
   case ftWideMemo: {
@@ -41,6 +50,7 @@ std::optional<QJsonValue> MembroDoValor(TFieldType eTipo, const QVariant& v)
   }
   case ftSmallint:
   case ftInteger:
+  case ftWord:
   case ftAutoInc:
   case ftShortint: return QJsonValue(int(ValorComoInteiro(v)));
   case ftLargeint: return QJsonValue(ValorComoInteiro(v));
@@ -49,9 +59,16 @@ std::optional<QJsonValue> MembroDoValor(TFieldType eTipo, const QVariant& v)
   case ftCurrency:
   case ftBCD:
   case ftFMTBcd: return QJsonValue(ValorComoReal(v));
+  case ftBoolean: return QJsonValue(v.toBool());
   case ftDate: return QJsonValue(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+  case ftTime: return QJsonValue(v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")));
   case ftDateTime: return QJsonValue(DataHoraIso(v.toDateTime()));
-  case ftTimeStamp: return QJsonValue(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  case ftTimeStamp: {
+    // The milliseconds only where there are some: the form the suite's programs read otherwise.
+    const QDateTime dt = v.toDateTime();
+    return QJsonValue(dt.toString(dt.time().msec() == 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                        : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+  }
   default: return std::nullopt;
   }
 }
@@ -112,20 +129,30 @@ QByteArray BytesBase64(const QString& sTexto, const QString& sCampo)
   return r.decoded;
 }
 
-// The value a member gives a field: date-times read as ISO 8601, the kinds written in Base64
-// decoded, the others converted from the member's text by the field's kind. Raises
-// EDatabaseError for a value that does not read.
+// The value a member gives a field: date-times read as ISO 8601, times as "HH:mm:ss" with or
+// without milliseconds, the kinds written in Base64 decoded, numbers and true/false as they are,
+// texts converted by the field's kind. Raises EDatabaseError for a value that does not read.
 QVariant ValorDoMembro(const TField& f, const QJsonValue& v)
 {
-  if (f.DataType() == ftDateTime || f.DataType() == ftTimeStamp) {
+  const TFieldType eTipo = f.DataType();
+  if (eTipo == ftDateTime || eTipo == ftTimeStamp) {
     const QDateTime dt = LeDataHoraISO(v.toString());
     if (!dt.isValid())
-      throw EDatabaseError(QStringLiteral("'%1' não é uma data e hora ISO 8601 válida.").arg(v.toString()));
+      throw EDatabaseError(QStringLiteral("'%1' não é uma data e hora ISO 8601 válida.").arg(TextoDoMembro(v)));
     return dt;
   }
-  if (TipoBase64(f.DataType()))
+  if (eTipo == ftTime && v.isString()) {
+    const QTime t = QTime::fromString(v.toString(), Qt::ISODateWithMs);
+    if (!t.isValid())
+      throw EDatabaseError(QStringLiteral("'%1' não é uma hora válida.").arg(v.toString()));
+    return t;
+  }
+  if (TipoBase64(eTipo))
     return BytesBase64(TextoDoMembro(v), f.FieldName());
-  return ConverteValor(TextoDoMembro(v), f.DataType());
+  // A number or true/false is converted as it is (its text would keep 15 digits only).
+  if (v.isDouble() || v.isBool())
+    return ConverteValor(v.toVariant(), eTipo);
+  return ConverteValor(TextoDoMembro(v), eTipo);
 }
 
 TFieldType TipoDerivado(const QJsonArray& linhas, const QString& sMembro)
@@ -250,7 +277,8 @@ void JSONParaDataSet(TClientDataSet& DataSet, const QString& sJson, const TField
     DataSet.Append();
     for (auto it = o.begin(); it != o.end(); ++it)
       if (TField* f = DataSet.FindField(it.key()); f && !it.value().isNull())
-        f->SetValue(it.value().isBool() ? QVariant(it.value().toBool()) : QVariant(TextoDoMembro(it.value())));
+        f->SetValue(it.value().isBool() || it.value().isDouble() ? it.value().toVariant()
+                                                                 : QVariant(TextoDoMembro(it.value())));
     DataSet.Post();
   }
   DataSet.MergeChangeLog();

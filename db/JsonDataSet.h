@@ -1,12 +1,14 @@
 #pragma once
 // Datasets as JSON and back.
 //
-// Writing: an array with one object per record; one member per field of a written kind,
-// named by the field name in lower case, in field order: strings as text (memos and wide
-// strings: an empty text becomes " "), integers and numbers as numbers, dates "YYYY-MM-DD",
-// date-times in ISO 8601 local time with milliseconds and offset ("Z" at offset zero), SQL
-// timestamps "yyyy-mm-dd hh:nn:ss", blobs in Base64 with a line break every 76 characters.
-// Booleans, words, times, fixed-width texts, bytes and GUIDs are not written. Nulls are null.
+// Writing: an array with one object per record; one member per field, named by the field name
+// in lower case, in field order, so that each value comes back: strings, fixed-width texts and
+// GUIDs as text (memos and wide strings: an empty text becomes " "), integers and numbers as
+// numbers, Booleans as true/false, dates "YYYY-MM-DD", times "HH:mm:ss.zzz", date-times in ISO
+// 8601 local time with milliseconds and offset ("Z" at offset zero; the instant in UTC with "Z"
+// where the zone's offset then was not whole minutes), SQL timestamps "yyyy-mm-dd hh:nn:ss" (with
+// ".zzz" when they have milliseconds), blobs and bytes in Base64 with a line break every 76
+// characters. Only kinds that hold no value (cursors, ADTs, arrays) are left out. Nulls are null.
 // An empty dataset is an empty array.
 
 #include "db/TiposDataSet.h"
@@ -40,11 +42,12 @@ void LeJSONGravacao(const QString& sJson, std::unique_ptr<TClientDataSet>& pData
                     QString& sAcao);
 
 // Replaces the rows of a dataset that has fields by those of the converter's text: members are
-// matched to fields by name, date-time fields read ISO 8601 (converted to local time), blob
-// fields decode their Base64 (blanks and line breaks allowed), other fields convert the
-// member's text; an element that sets no field adds no record. "[{}]" or an empty text leaves
-// the dataset empty. A text that is not such an array, or a value that does not convert, raises
-// EDatabaseError and leaves the dataset as it was.
+// matched to fields by name, date-time fields read ISO 8601 (the instant named, in local time),
+// time fields "HH:mm:ss" with or without milliseconds, blob and bytes fields decode their Base64
+// (blanks and line breaks allowed), numbers and true/false are taken as they are, other fields
+// convert the member's text; an element that sets no field adds no record. "[{}]" or an empty
+// text leaves the dataset empty. A text that is not such an array, or a value that does not
+// convert, raises EDatabaseError and leaves the dataset as it was.
 void PreencheDataSetJson(TClientDataSet& DataSet, const QString& sJson);
 
 // A JSON value as compact JSON text.

@@ -23,28 +23,6 @@ bool CampoDeSelRegistro(const QString& sNome)
          sNome == QLatin1String("fFieldIndex") || sNome == QLatin1String("fFieldLabel");
 }
 
-// The converter's text with every line break CR LF of its values removed (written "\r\n"
-// inside a string); an escaped backslash followed by "r" is left alone.
-QString SemQuebrasCrLf(const QString& sJson)
-{
-  static const QString sQuebra = QStringLiteral("\\r\\n");
-  QString s;
-  s.reserve(sJson.size());
-  for (qsizetype i = 0; i < sJson.size(); ++i) {
-    // A backslash occurs only inside a string, opening an escape; the character after it is the
-    // escape's own.
-    if (sJson[i] != QLatin1Char('\\') || i + 1 >= sJson.size()) {
-      s += sJson[i];
-    } else if (QStringView(sJson).mid(i, 4) == sQuebra) {
-      i += 3;
-    } else {
-      s += sJson[i];
-      s += sJson[++i];
-    }
-  }
-  return s;
-}
-
 QJsonValue ValorDeVariant(const QVariant& v)
 {
   if (!v.isValid() || v.isNull())
@@ -279,7 +257,7 @@ QJsonValue TSuperRttiContext::ToJson(TClientDataSet* DataSet, bool SomenteLinhaD
     return QJsonValue(QJsonValue::Null);
   if (DataSet->FieldCount() == 0)
     return QStringLiteral("[{}]");
-  return SemQuebrasCrLf(DataSetToJsonTexto(*DataSet, QString(), SomenteLinhaDataSet));
+  return DataSetToJsonTexto(*DataSet, QString(), SomenteLinhaDataSet);
 }
 
 bool TSuperRttiContext::FromJson(const QJsonValue& Json, TObjetoJson& Objeto)

@@ -8,10 +8,10 @@
 //   date-time as the milliseconds since 1970 UTC (read back from that number or from an
 //   ISO 8601 text); a GUID as "{XXXXXXXX-...}".
 // - A text or variant field holding exactly "NaoGerarJson" is left out.
-// - A dataset field is written as a JSON string holding the rows' JSON (DataSetToJson, every
-//   line break CR LF of its values removed, the Base64 of blobs included), "[{}]" for a
-//   dataset without fields, nothing for none; it is read back into the dataset when the
-//   dataset has fields (PreencheDataSetJson).
+// - A dataset field is written as a JSON string holding the rows' JSON (DataSetToJson, the
+//   line breaks of its values kept as JSON escapes), "[{}]" for a dataset without fields,
+//   nothing for none; it is read back into the dataset when the dataset has fields
+//   (PreencheDataSetJson), rows stored without their line breaks as they are.
 // - Objects of the classes "TEditSelRegistro" and "TDBEditSelRegistro" are written with the
 //   fields fListaRegsitros, fCaption, fFieldIndex and fFieldLabel only; a
 //   "TDBEditSelRegistro" reads nothing back.

@@ -86,7 +86,8 @@ public:
   // ---- data lake and vehicle evaluation
   // Asks the data lake at EnderecoWeb (http or https, peer verified) for the customer of the
   // CPF: a GET with the query items cpf, usuario and cnpj; Retorno is the answer's text, empty
-  // without an address. A failed request throws EGeral01.
+  // without an address. A request that brings no whole answer of status 200-299 throws EGeral01
+  // ("Erro na consulta do cliente no data lake [<address>]: <what ended it>.").
   virtual void DLL_BuscaClienteDataLake(QString& Retorno, const QString& Cpf, const QString& Usuario,
                                         const QString& CgcEmpresa, const QString& EnderecoWeb, int IdSessao);
   // The largest answer of the customer lookup, in bytes: a larger one is refused as it arrives;

@@ -2,7 +2,7 @@
 // vehicle-evaluation answers.
 
 #include "platform/FuncoesGerais01.h"
-#include "platform/TransferenciaRede.h"
+#include "network/TransferenciaRede.h"
 
 #include <QJsonValue>
 #include <QUrlQuery>
@@ -218,44 +218,20 @@ void TFuncoesGerais01::DLL_BuscaClienteDataLake(QString& Retorno, const QString&
   TPedidoRede pedido;
   pedido.url = url;
   pedido.iMaximoRedirecionamentos = iRedirecionamentosDoPrograma;
+  const TLimitesTransferencia Limites{30000, 30000, iPbTempoLimiteTotalDataLake, iPbTamanhoMaximoRespostaDataLake,
+                                      QEventLoop::ExcludeUserInputEvents};
   TRespostaRede resposta;
-  const TFimTransferencia Fim = Transfere(pedido,
-                                          {30000, 30000, PrazoDe(iPbTempoLimiteTotalDataLake),
-                                           iPbTamanhoMaximoRespostaDataLake, QEventLoop::ExcludeUserInputEvents},
-                                          resposta);
-  const QString sEndereco = EnderecoWeb.trimmed();
-  const auto Erro = [](const QString& sMotivo) {
-    return EGeral01(QStringLiteral("Erro na consulta do cliente no data lake: %1").arg(sMotivo));
+  const TFimTransferencia Fim = Transfere(pedido, Limites, resposta);
+  const auto Erro = [&](const QString& sMotivo) {
+    return EGeral01(
+        QStringLiteral("Erro na consulta do cliente no data lake [%1]: %2.").arg(EnderecoWeb.trimmed(), sMotivo));
   };
-  switch (Fim) {
-  case TFimTransferencia::Grande:
-    throw Erro(QStringLiteral("a resposta passa do tamanho máximo de %1 bytes.").arg(iPbTamanhoMaximoRespostaDataLake));
-  case TFimTransferencia::CabecalhoGrande:
-    throw Erro(QStringLiteral("o cabeçalho da resposta passa do tamanho máximo de %1 bytes.")
-                   .arg(TLimitesTransferencia().iTamanhoMaximoCabecalho));
-  case TFimTransferencia::Prazo:
-    throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake [%1]: a resposta não terminou em %2 ms.")
-                       .arg(sEndereco)
-                       .arg(iPbTempoLimiteTotalDataLake));
-  case TFimTransferencia::SemConexao:
-  case TFimTransferencia::Silencio:
-    throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake [%1]: o servidor ficou 30000 ms sem "
-                                  "responder.")
-                       .arg(sEndereco));
-  case TFimTransferencia::Redirecionamentos:
-    throw EGeral01(
-        QStringLiteral("Erro na consulta do cliente no data lake [%1]: redirecionamentos demais.").arg(sEndereco));
-  case TFimTransferencia::RedirecionamentoRecusado:
-    throw EGeral01(QStringLiteral("Erro na consulta do cliente no data lake [%1]: redirecionamento recusado para %2.")
-                       .arg(sEndereco, resposta.urlRecusada.toString(QUrl::RemoveUserInfo)));
-  case TFimTransferencia::Erro:
-    // An error status comes with its number, whether or not its body could be read.
-    throw Erro(resposta.iStatus >= 400 ? QStringLiteral("HTTP %1: %2").arg(resposta.iStatus).arg(resposta.sFalha)
-                                       : resposta.sFalha);
-  case TFimTransferencia::Terminou: break;
-  }
-  // Only a status of 200-299 carries the customer; any other (a redirect not followed, an error)
-  // is named.
+  // An error status comes with its number, whether or not its body could be read; only a status
+  // of 200-299 carries the customer, any other (a redirect not followed, an error) is named.
+  if (Fim == TFimTransferencia::Erro && resposta.iStatus >= 400)
+    throw Erro(QStringLiteral("HTTP %1: %2").arg(resposta.iStatus).arg(MotivoDoFim(Fim, resposta, Limites)));
+  if (Fim != TFimTransferencia::Terminou)
+    throw Erro(MotivoDoFim(Fim, resposta, Limites));
   if (resposta.iStatus < 200 || resposta.iStatus > 299)
     throw Erro(
         QStringLiteral("HTTP %1 %2").arg(resposta.iStatus).arg(QString::fromLatin1(resposta.baMotivo)).trimmed());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks (not part of the test run). Arguments name benchmark programs of
-# bench/ (for example: scripts/bench.sh bench_leitor bench_atualiza); none runs them all.
+# bench/ (for example: scripts/bench.sh bench_leitor bench_atualiza); none runs them all, but for
+# those whose source holds the line "// bench.sh: by name only" (long, or with large data).
 #
 # Each program runs pinned to two processors, BENCH_NUCLEOS (a taskset list; the last two of the
 # machine unless given; empty runs unpinned): the sides of a comparison then share the same
@@ -16,7 +17,9 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 nomes=("$@")
 if [ ${#nomes[@]} -eq 0 ]; then
-  for f in bench/*.cpp; do nomes+=("$(basename "$f" .cpp)"); done
+  for f in bench/*.cpp; do
+    grep -qx "// bench.sh: by name only" "$f" || nomes+=("$(basename "$f" .cpp)")
+  done
 fi
 cmake --build build --target "${nomes[@]}"
 

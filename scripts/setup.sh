@@ -11,7 +11,7 @@ PACOTES=(
   libpugixml-dev zlib1g-dev libssl-dev libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core openssl poppler-utils
-  libcurl4-openssl-dev python3-aiosmtpd qt6-translations-l10n tzdata
+  libcurl4-openssl-dev libzstd-dev libbrotli-dev python3-aiosmtpd qt6-translations-l10n tzdata
   libxlsxwriter-dev python3-openpyxl python3-sqlglot
   clang-19 libclang-rt-19-dev
 )

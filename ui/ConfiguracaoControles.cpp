@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -95,11 +96,44 @@ void AcrescentaEntrada(QString& sConfig, const QString& sChave, const QString& s
   sConfig += sChave + sSepValor + sValor + sFimEntrada;
 }
 
+QString ChaveItem(const QListWidget* lista, int i)
+{
+  return lista->objectName() + u'[' + lista->item(i)->text() + u']' + sSepValor;
+}
+
+void AcrescentaItensMarcados(QString& sConfig, const QListWidget* lista)
+{
+  QString sEntradas;
+  QSet<QString> lTextos;
+  for (int i = 0; i < lista->count(); ++i) {
+    const QString sItem = lista->item(i)->text();
+    if (sItem.contains(sSepValor) || sItem.contains(sFimEntrada))
+      throw EValorNaoGuardavel(QStringLiteral("O item \"%1\" do campo \"%2\" contém \"||\" ou \";;\" e não pode ser "
+                                              "gravado inteiro. Nada foi gravado; altere o item e grave novamente.")
+                                   .arg(sItem, NomeDoCampo(lista)));
+    if (lTextos.contains(sItem))
+      throw EValorNaoGuardavel(QStringLiteral("O campo \"%1\" tem mais de um item \"%2\" e não pode ser gravado "
+                                              "inteiro. Nada foi gravado; altere os itens e grave novamente.")
+                                   .arg(NomeDoCampo(lista), sItem));
+    lTextos.insert(sItem);
+    sEntradas += ChaveItem(lista, i) +
+                 (lista->item(i)->checkState() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False")) +
+                 sFimEntrada;
+  }
+  sConfig += sEntradas;
+}
+
 QString TextoDaLista(const QListWidget* lista)
 {
   QString s;
-  for (int i = 0; i < lista->count(); ++i)
-    s += lista->item(i)->text() + QStringLiteral("\r\n");
+  for (int i = 0; i < lista->count(); ++i) {
+    const QString sItem = lista->item(i)->text();
+    if (sItem.contains(u'\r') || sItem.contains(u'\n'))
+      throw EValorNaoGuardavel(QStringLiteral("Um item do campo \"%1\" contém uma quebra de linha e não pode ser "
+                                              "gravado inteiro. Nada foi gravado; altere o item e grave novamente.")
+                                   .arg(NomeDoCampo(lista)));
+    s += sItem + QStringLiteral("\r\n");
+  }
   return s;
 }
 

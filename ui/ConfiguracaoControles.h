@@ -50,8 +50,18 @@ private:
 // else the title of its group box, else its name), and appends nothing.
 void AcrescentaEntrada(QString& sConfig, const QString& sChave, const QString& sValor, const QWidget* w);
 
+// The key of item i of a list whose items are checked, in the schedules' form: the list's name,
+// "[", the item's text, "]", then "||".
+QString ChaveItem(const QListWidget* lista, int i);
+// Appends one entry per item of such a list, keyed by ChaveItem, "True" or "False" as the item
+// is checked. A list whose entries would not come back as they were raises EValorNaoGuardavel,
+// naming the control, and appends nothing: two items of the same text (both would read the
+// first one's entry) or an item holding "||" or ";;" (its entry would read cut, or as another).
+void AcrescentaItensMarcados(QString& sConfig, const QListWidget* lista);
+
 // The items of a list as one value, as the suite's string lists give their text: each line
-// followed by CR LF, so one empty line is "\r\n" and no line is empty.
+// followed by CR LF, so one empty line is "\r\n" and no line is empty. An item holding a line
+// break, which would come back as two, raises EValorNaoGuardavel naming the control.
 QString TextoDaLista(const QListWidget* lista);
 // Puts such a text back as the items of a list: CR LF, LF or CR ends a line, and a break at
 // the end starts no new line.

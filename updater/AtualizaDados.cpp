@@ -31,7 +31,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,7 +40,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -257,19 +255,15 @@ TfrmAtualizaDados::TfrmAtualizaDados(TAplicacao& apl, TdmConexao& con, TdmGeral&
   setWindowTitle(QStringLiteral("Atualiza os dados do XML de Entrada na Nota fiscal"));
   CriaControles();
 
+  // The memo reads the log's lines; each line added brings it to the last one, from its first
+  // column, under the header.
+  mmoLog->DefineLinhas([this] { return logPv.Tamanho(); }, [this](qsizetype i) { return logPv.Linha(i); });
   logPv.AoAdicionar = [this](const QString& sLinha) {
-    mmoLog->appendPlainText(sLinha);
-    // The lines are shown from their first column, under the header: the cursor waits at the
-    // start of the last line.
-    QTextCursor cursor = mmoLog->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    mmoLog->setTextCursor(cursor);
-    mmoLog->horizontalScrollBar()->setValue(0);
+    mmoLog->LinhaAdicionada(sLinha);
     HabilitaImprimir();
   };
   logPv.AoLimpar = [this] {
-    mmoLog->clear();
+    mmoLog->Esvaziada();
     HabilitaImprimir();
     // Emptied by a run or by Limpar: the lines to come are of the kind chosen.
     DefineCabecalhoLog(TipoItens());
@@ -453,9 +447,7 @@ void TfrmAtualizaDados::CriaControles()
   tabLog = Nomeado(new QWidget, "tabLog");
   auto* lLog = new QVBoxLayout(tabLog);
   pnlCabecalho = Nomeado(new QLabel(sCabecalhoLogNotas, tabLog), "pnlCabecalho");
-  mmoLog = Nomeado(new QPlainTextEdit(tabLog), "mmoLog");
-  mmoLog->setReadOnly(true);
-  mmoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  mmoLog = Nomeado(new TMemoLinhas(tabLog), "mmoLog");
   mmoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont fonte(QStringLiteral("Courier New"));
   fonte.setStyleHint(QFont::TypeWriter);
@@ -1381,7 +1373,7 @@ void TfrmAtualizaDados::btnFecharClick()
 
 // ---- run log ---------------------------------------------------------------------------------------------
 
-void TfrmAtualizaDados::HabilitaImprimir() { btnImprimir->setEnabled(!logPv.LinhasDeErro().isEmpty()); }
+void TfrmAtualizaDados::HabilitaImprimir() { btnImprimir->setEnabled(logPv.TemErro()); }
 
 void TfrmAtualizaDados::DefineCabecalhoLog(TTipoItens Tipo)
 {

@@ -19,6 +19,7 @@
 // A search keeps the record of its filter (TFiltroBusca); a command on the rows it listed runs
 // only while the fields still show that filter, else it tells the user to search again.
 
+#include "ui/MemoLinhas.h"
 #include "updater/ExecucaoAtualizacao.h"
 #include "updater/FiltroBusca.h"
 #include "updater/LogExecucao.h"
@@ -36,7 +37,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -134,7 +134,8 @@ public:
   QAction* AtualizaNota;
   QWidget* tabLog;
   QLabel* pnlCabecalho;
-  QPlainTextEdit* mmoLog;
+  // The run log's lines as the log keeps them (the memo holds none of them).
+  TMemoLinhas* mmoLog;
   QWidget* pnlBotoes;
   QPushButton* btnSalvarLog;
   QPushButton* btnImprimir;

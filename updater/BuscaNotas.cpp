@@ -1,7 +1,9 @@
 #include "updater/BuscaNotas.h"
 
 #include "db/ClientDataSet.h"
+#include "db/ComandoPreparado.h"
 #include "db/Conexao.h"
+#include "db/SQLConnection.h"
 
 namespace {
 
@@ -68,8 +70,13 @@ TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBa
   // as expressions: the primary key, which begins with them, is then no road into the headers.
   // Compared as plain columns, an engine that plans by index statistics never recomputed also
   // walks the primary key over every invoice of the dealership for each document.
+  //
+  // The rows keep what the grid shows and what names a document, not the document's text: a
+  // search of many documents would hold every one of them (some 40 KB each) until its run ends.
+  // The run reads each document by its sequence (DocumentoArmazenado).
   TConsultaParametros c;
-  c.sComando = QStringLiteral("select FXR.*,"
+  c.sComando = QStringLiteral("select FXR.SEQUENCIA, FXR.CHAVE_NFE, FXR.NUMERO_NOTA_FISCAL, FXR.SERIE_NOTA_FISCAL,"
+                              " FXR.DTA_EMISSAO, FXR.CNPJ_EMISSOR,"
                               " (select MAX(FC.NOME) from FAT_PESSOA_JURIDICA PJ, FAT_CLIENTE FC"
                               " where PJ.CLIENTE = FC.CLIENTE AND PJ.CGC = ") +
                ExpressaoCNPJEmissor(sBancoDados) +
@@ -165,7 +172,20 @@ std::unique_ptr<TClientDataSet> AbreConsulta(TdmConexao& con, const TConsultaPar
     return nullptr;
   }
   auto pResultado = std::make_unique<TClientDataSet>();
-  pResultado->SetData(cds->ExtraiDados());
+  // The rows are kept while their run goes: without the room their reading left for more.
+  TPacoteDados pacote = cds->ExtraiDados();
+  pacote.vValores.shrink_to_fit();
+  pResultado->SetData(std::move(pacote));
   cds->Params().Clear();
   return pResultado;
+}
+
+std::optional<QString> DocumentoArmazenado(TdmConexao& con, const QVariant& vSequencia)
+{
+  TComandoPreparado cmd(QStringLiteral("select XML_NOTA from FAT_XMLNFE_RECEBIDO where SEQUENCIA = ?"));
+  QSqlQuery& q = cmd.Executa(*con.SQLConnection(), {vSequencia});
+  if (!q.next())
+    return std::nullopt;
+  // Read as the searches read a text blob.
+  return TLeitorLinhas(q).Valor(q, 0).toString();
 }

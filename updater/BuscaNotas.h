@@ -3,12 +3,15 @@
 // invoice was entered (status F) for parts and vehicles, the service entries of
 // FAT_MOVIMENTO_CAPA for services, and the invoices of a services run. The filters are values
 // bound as named parameters; each search runs into an in-memory dataset for the result grid.
+// The stored documents' texts are read one at a time, when their invoices run.
 
 #include "updater/FiltroBusca.h"
 
+#include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 class TClientDataSet;
 class TdmConexao;
@@ -40,6 +43,11 @@ TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBa
 TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro);
 // The invoices of a services run without a search.
 TConsultaParametros SQLSelecionaNotasServico(const TFiltroServicos& Filtro);
+
+// The text of a stored document the search found (XML_NOTA of its SEQUENCIA), read when its
+// invoice runs: the search keeps no document's text. nullopt when the row is no longer stored;
+// raises EDatabaseError when it cannot be read.
+std::optional<QString> DocumentoArmazenado(TdmConexao& con, const QVariant& vSequencia);
 
 // Runs the query into a new dataset owned by the caller; nullptr with the database's text in
 // psErro when it fails.

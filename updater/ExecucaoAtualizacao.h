@@ -44,17 +44,18 @@ public:
   // Documents (files or stored rows) or services invoices the last run went through.
   int Processadas() const { return iPvProcessadas; }
 
-  // The *.xml files of the folder (any case of the extension), by name; none for an empty folder
-  // text, which names no folder.
+  // The names of the *.xml files of the folder (any case of the extension), in name order; none
+  // for an empty folder text, which names no folder.
   static QStringList ArquivosXML(const QString& sPasta);
   static int ContaArquivosXML(const QString& sPasta) { return int(ArquivosXML(sPasta).size()); }
 
   // Every XML file of the folder, each read by its own name. False, with nothing done, when no
   // folder is named or the folder does not exist.
   bool ExecutaDiretorio(const QString& sPasta);
-  // The XML_NOTA of the dataset's rows from iPrimeira to iUltima (0-based, inclusive).
+  // The stored documents of the search's rows from iPrimeira to iUltima (0-based, inclusive), each
+  // read by its SEQUENCIA when its turn comes (DocumentoArmazenado).
   void ExecutaNotas(TClientDataSet& cds, int iPrimeira, int iUltima);
-  // The XML_NOTA of the dataset's rows in the order given (0-based row numbers).
+  // The stored documents of the search's rows in the order given (0-based row numbers).
   void ExecutaNotas(TClientDataSet& cds, const QList<int>& lLinhas);
   // The invoices of the services selection; false with the database's text in psErro when the
   // selection cannot be read (nothing is updated then).
@@ -74,6 +75,9 @@ private:
   // from sOrigem.
   bool ProcessaDocumento(const QString& sXML, const QString& sOrigem);
   bool ProcessaArquivo(const QString& sArquivo);
+  // The stored document of that sequence: one no longer stored, or that cannot be read, is a
+  // failed line that names sOrigem.
+  bool ProcessaArmazenado(const QVariant& vSequencia, const QString& sOrigem);
   // The closing state of the bar: done, or stopped by the user at the count of invoices processed.
   void Conclui(int iTotal);
   // A run starts: no summary, nothing counted, not stopped.
@@ -81,6 +85,7 @@ private:
   // True, with the run's line and summary, when the user asked to stop before the next invoice.
   bool ParaAntesDaProxima(int iTotal);
 
+  TdmConexao& conPv;
   TLogExecucao& logPv;
   TAtualizaNota atualizaPv;
   TServicosNota servicosPv;

@@ -2,6 +2,7 @@
 
 #include "ui/CodificacaoAnsi.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,8 +44,8 @@ TLogExecucao::~TLogExecucao() = default;
 
 void TLogExecucao::Limpa()
 {
-  lPvLinhas.clear();
-  lPvErros.clear();
+  linhasPv.Limpa();
+  vPvErros = {};
   bPvSalvo = true;
   if (pPvArquivo)
     pPvArquivo->resize(0);
@@ -55,13 +56,13 @@ void TLogExecucao::Limpa()
 void TLogExecucao::Adiciona(const QString& sLinha)
 {
   if (!LinhaSemErro(sLinha))
-    lPvErros.append(sLinha);
+    vPvErros.push_back(linhasPv.Tamanho());
   AdicionaInformacao(sLinha);
 }
 
 void TLogExecucao::AdicionaInformacao(const QString& sLinha)
 {
-  lPvLinhas.append(sLinha);
+  linhasPv.Adiciona(sLinha);
   bPvSalvo = pPvArquivo != nullptr;
   if (pPvArquivo)
     EscreveArquivo(LinhaArquivo(sLinha));
@@ -88,23 +89,54 @@ bool TLogExecucao::DefineArquivo(const QString& sArquivo, QString* psErro)
     return false;
   }
   pPvArquivo = std::move(arq);
-  EscreveArquivo(TextoArquivo());
+  EscreveLinhas(*pPvArquivo);
+  pPvArquivo->flush();
   bPvSalvo = true;
+  return true;
+}
+
+QStringList TLogExecucao::Linhas() const
+{
+  QStringList l;
+  l.reserve(Tamanho());
+  for (qsizetype i = 0; i < Tamanho(); ++i)
+    l.append(Linha(i));
+  return l;
+}
+
+QStringList TLogExecucao::LinhasDeErro() const
+{
+  QStringList l;
+  l.reserve(qsizetype(vPvErros.size()));
+  for (const qsizetype i : vPvErros)
+    l.append(Linha(i));
+  return l;
+}
+
+bool TLogExecucao::EscreveLinhas(QIODevice& Destino) const
+{
+  for (qsizetype i = 0; i < Tamanho(); ++i) {
+    const QByteArray ba = LinhaArquivo(Linha(i));
+    if (Destino.write(ba) != ba.size())
+      return false;
+  }
   return true;
 }
 
 QByteArray TLogExecucao::TextoArquivo() const
 {
   QByteArray ba;
-  for (const QString& sLinha : lPvLinhas)
-    ba += LinhaArquivo(sLinha);
+  QBuffer buffer(&ba);
+  buffer.open(QIODevice::WriteOnly);
+  EscreveLinhas(buffer);
   return ba;
 }
 
 bool TLogExecucao::Salva(const QString& sArquivo, QString* psErro)
 {
+  // Line by line: the whole text is never in memory at once.
   QSaveFile arq(sArquivo);
-  if (arq.open(QIODevice::WriteOnly) && arq.write(TextoArquivo()) >= 0 && arq.commit()) {
+  if (arq.open(QIODevice::WriteOnly) && EscreveLinhas(arq) && arq.commit()) {
     bPvSalvo = true;
     return true;
   }

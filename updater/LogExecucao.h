@@ -4,7 +4,11 @@
 // file in the workstation's ANSI code page (Windows-1252) with CR LF line ends, or prints it.
 // A scheduled run also names a file that receives each line as it is made (written through to
 // the system at once), so that a run that is killed leaves the lines it got to.
+//
+// The lines are kept once, outside the process's memory (app/LinhasEmArquivo.h), and read back
+// to be shown, saved or printed: a run over many invoices does not grow with its log.
 
+#include "app/LinhasEmArquivo.h"
 #include "db/OutraEstacao.h"
 
 #include <QString>
@@ -12,8 +16,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QFile;
+class QIODevice;
 
 // Kinds of items of a run (the form's "Tipo" choice).
 enum TTipoItens { tiPecas = 0, tiVeiculos = 1, tiServicos = 2 };
@@ -51,10 +57,15 @@ public:
   void Adiciona(const QString& sLinha);
   // A line that informs (nothing found, where the run started or stopped): never an error.
   void AdicionaInformacao(const QString& sLinha);
-  const QStringList& Linhas() const { return lPvLinhas; }
-  bool Vazio() const { return lPvLinhas.isEmpty(); }
-  // The error lines, in order: what the printed error listing holds.
-  const QStringList& LinhasDeErro() const { return lPvErros; }
+  qsizetype Tamanho() const { return linhasPv.Tamanho(); }
+  bool Vazio() const { return linhasPv.Vazia(); }
+  // Line i (0-based), read back.
+  QString Linha(qsizetype i) const { return linhasPv.Linha(i); }
+  // Every line, read back in order.
+  QStringList Linhas() const;
+  // The error lines, read back in order: what the printed error listing holds.
+  QStringList LinhasDeErro() const;
+  bool TemErro() const { return !vPvErros.empty(); }
 
   // Header of the kind of run.
   QString Cabecalho = sCabecalhoLogNotas;
@@ -76,9 +87,11 @@ public:
 
 private:
   void EscreveArquivo(const QByteArray& baTexto);
+  // Writes the lines as the saved file holds them; false when the device refuses a byte.
+  bool EscreveLinhas(QIODevice& Destino) const;
 
-  QStringList lPvLinhas;
-  QStringList lPvErros;
+  TLinhasEmArquivo linhasPv;
+  std::vector<qsizetype> vPvErros; // numbers of the error lines
   std::unique_ptr<QFile> pPvArquivo;
   bool bPvSalvo = true;
 };

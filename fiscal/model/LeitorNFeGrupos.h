@@ -122,7 +122,8 @@ QString TextoOpcoesEmPedacos(const TLista& ObsCont, int& iSeguinte)
 
 // The DPEC registration of the layouts 3.10 and 4.00: the obsCont "REGDPEC" where the program's
 // writers put it, whatever else the document holds; in a document without one, the entry
-// iRegistro after the options, read only when the document has more than one obsFisco.
+// iRegistro after the options, read only when the document has more than one obsFisco and never
+// one of the program's payment observations (a document of payments alone has no registration).
 template <class TInfAdic, class TLista>
 auto EntradaRegistroDPEC(const TInfAdic& InfAdic, const TLista& ObsCont, int iRegistro)
     -> std::optional<decltype(ObsCont.Get_Item(0))>
@@ -131,7 +132,8 @@ auto EntradaRegistroDPEC(const TInfAdic& InfAdic, const TLista& ObsCont, int iRe
     if (Obs.Get_xCampo() == sCampoRegistroDPEC)
       return Obs;
   if (InfAdic.Get_obsFisco().Count() > 1 && ObsCont.Count() > iRegistro)
-    return ObsCont.Get_Item(iRegistro);
+    if (const auto Obs = ObsCont.Get_Item(iRegistro); !CampoPagamentoPrograma(Obs.Get_xCampo()))
+      return Obs;
   return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 #include "fiscal/services/TransporteSoap.h"
 
 #include "fiscal/services/NFeUtil.h"
-#include "platform/TransferenciaRede.h"
+#include "network/TransferenciaRede.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -36,8 +36,8 @@ TCertificadoCliente CarregaCertificadoCliente(const QString& sArquivo, const QSt
 
 namespace {
 
-// One request over https: the server's certificate verified against the system's authorities
-// and lCAs, TLS 1.2 or later, the client certificate presented when given, no redirect followed.
+// One request over https: the server's certificate verified against lCAs with the authorities
+// the transfer takes (TPedidoRede::lAutoridades), TLS 1.2 or later, the client certificate presented when given, no redirect followed.
 // An error status passes only when its body is of the accepted kind (a SOAP fault's XML).
 QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByteArray& baCorpo,
                      const QString& sTipoConteudo, const TCertificadoCliente* pCertificado,
@@ -55,40 +55,22 @@ QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByte
   if (!sTipoConteudo.isEmpty())
     pedido.lstCabecalhos.append({"Content-Type", sTipoConteudo.toUtf8()});
   pedido.lAutoridades = lCAs;
-  if (pCertificado) {
-    pedido.CertificadoCliente = pCertificado->Certificado;
-    pedido.ChaveCliente = pCertificado->Chave;
-    pedido.CadeiaCliente = pCertificado->Cadeia;
-  }
+  if (pCertificado)
+    pedido.CertificadoCliente = *pCertificado;
 
+  const TLimitesTransferencia Limites{iTempoLimite * 1000, iTempoLimite * 1000, qint64(iTempoLimiteTotal) * 1000,
+                                      iTamanhoMaximoResposta, QEventLoop::ExcludeUserInputEvents};
   TRespostaRede resposta;
-  const TFimTransferencia Fim =
-      Transfere(pedido,
-                {iTempoLimite * 1000, iTempoLimite * 1000, PrazoDe(qint64(iTempoLimiteTotal) * 1000),
-                 iTamanhoMaximoResposta, QEventLoop::ExcludeUserInputEvents},
-                resposta);
-  switch (Fim) {
-  case TFimTransferencia::SemConexao:
-  case TFimTransferencia::Silencio:
-    throw EServicoFiscal(
-        QStringLiteral("Tempo esgotado: o serviço [%1] ficou %2 s sem responder.").arg(sUrl).arg(iTempoLimite));
-  case TFimTransferencia::Prazo:
-    throw EServicoFiscal(QStringLiteral("Tempo total esgotado: o serviço [%1] não terminou a resposta em %2 s.")
-                             .arg(sUrl)
-                             .arg(iTempoLimiteTotal));
-  case TFimTransferencia::Grande:
-    throw EServicoFiscal(
-        QStringLiteral("Resposta do serviço recusada: passa de %1 bytes.").arg(iTamanhoMaximoResposta));
-  case TFimTransferencia::CabecalhoGrande:
-    throw EServicoFiscal(QStringLiteral("Resposta do serviço recusada: o cabeçalho passa de %1 bytes.")
-                             .arg(TLimitesTransferencia().iTamanhoMaximoCabecalho));
-  case TFimTransferencia::Erro:
-  case TFimTransferencia::Terminou:
-  case TFimTransferencia::Redirecionamentos:
-  case TFimTransferencia::RedirecionamentoRecusado: break;
-  }
-  // A redirect is not followed: like any status outside 200-299 it is the service's refusal,
-  // unless it is an error (400 or above) whose body is a fault to read.
+  const TFimTransferencia Fim = Transfere(pedido, Limites, resposta);
+  const auto Falha = [&] {
+    return EServicoFiscal(
+        QStringLiteral("Falha na comunicação com o serviço [%1]: %2.").arg(sUrl, MotivoDoFim(Fim, resposta, Limites)));
+  };
+  // An answer whose head came is judged by its status first. A redirect is not followed: like any
+  // status outside 200-299 it is the service's refusal, unless it is an error (400 or above)
+  // whose body is a fault to read.
+  if (Fim != TFimTransferencia::Terminou && Fim != TFimTransferencia::Erro)
+    throw Falha();
   const int iStatus = resposta.iStatus;
   const bool bCorpoAceito = sCorpoDeErroAceito && iStatus >= 400 &&
                             resposta.Cabecalho("content-type").toLower().contains(sCorpoDeErroAceito) &&
@@ -96,7 +78,7 @@ QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByte
   if (iStatus != 0 && (iStatus < 200 || iStatus > 299) && !bCorpoAceito)
     throw EServicoFiscal(QStringLiteral("O serviço [%1] respondeu HTTP %2.").arg(sUrl).arg(iStatus));
   if (Fim == TFimTransferencia::Erro)
-    throw EServicoFiscal(QStringLiteral("Falha na comunicação com o serviço [%1]: %2").arg(sUrl, resposta.sFalha));
+    throw Falha();
   return resposta.baCorpo;
 }
 

@@ -1,21 +1,15 @@
 #pragma once
 // Transport of the fiscal service library: SOAP 1.2 posts over TLS with a client certificate.
 
+#include "network/TransferenciaRede.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
-#include <QSslKey>
 #include <QString>
 
-// The dealership's certificate with its private key and the chain its file carries.
-struct TCertificadoCliente
-{
-  QSslCertificate Certificado;
-  QSslKey Chave;
-  QList<QSslCertificate> Cadeia;
-};
-
-// Reads a PKCS#12 file; a missing, unreadable or wrongly protected file, or a certificate
+// Reads the dealership's certificate (TCertificadoCliente: with its private key and the chain
+// its file carries) from a PKCS#12 file; a missing, unreadable or wrongly protected file, or a certificate
 // expired or not yet valid, throws EServicoFiscal.
 TCertificadoCliente CarregaCertificadoCliente(const QString& sArquivo, const QString& sSenha);
 
@@ -23,11 +17,11 @@ TCertificadoCliente CarregaCertificadoCliente(const QString& sArquivo, const QSt
 inline constexpr qint64 iTamanhoMaximoResposta = 32 * 1024 * 1024;
 
 // Posts the envelope to the https address with the SOAP 1.2 action and answers the body of the
-// reply. The server's certificate is verified against the system's authorities and lCAs; TLS
+// reply. The server's certificate is verified as TPedidoRede::lAutoridades says, with lCAs; TLS
 // 1.2 or later. The service may stay silent iTempoLimite seconds at most, and the whole request
 // lasts iTempoLimiteTotal seconds at most (0: no such limit); the reply is counted as it arrives.
-// A transport error, a time limit, a reply over iTamanhoMaximoResposta or an HTTP status other
-// than 2xx without a SOAP body throws EServicoFiscal.
+// A call that brings no whole reply ("Falha na comunicação com o serviço [<address>]: <what ended
+// it>.") or an HTTP status other than 2xx without a SOAP body throws EServicoFiscal.
 QByteArray PostaSoap12(const QString& sUrl, const QString& sAcao, const QByteArray& baEnvelope,
                        const TCertificadoCliente& certificado, const QList<QSslCertificate>& lCAs, int iTempoLimite,
                        int iTempoLimiteTotal);

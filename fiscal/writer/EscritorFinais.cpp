@@ -55,7 +55,7 @@ qsizetype MenosPedacos(const QString& sTexto, qsizetype nInicio)
 }
 } // namespace
 
-QStringList PartesOBSZEP(const QString& sTexto)
+QStringList PartesOBSZEP(const QString& sTexto, qsizetype nMaximo)
 {
   QStringList Partes;
   qsizetype nInicio = 0;
@@ -63,10 +63,13 @@ QStringList PartesOBSZEP(const QString& sTexto)
     qsizetype nFim = FimDoPedaco(sTexto, nInicio, false);
     if (nFim < 0)
       break;
-    // After a ";" when the rest takes no more pieces from there.
-    if (const qsizetype nAposSeparador = FimDoPedaco(sTexto, nInicio, true);
-        nAposSeparador > 0 && MenosPedacos(sTexto, nAposSeparador) <= MenosPedacos(sTexto, nFim))
-      nFim = nAposSeparador;
+    // After a ";" when the rest still fits in the pieces left, or takes no more from there.
+    if (const qsizetype nAposSeparador = FimDoPedaco(sTexto, nInicio, true); nAposSeparador > 0) {
+      const qsizetype nRestantes = nMaximo - Partes.size() - 1;
+      const qsizetype nDepoisSeparador = MenosPedacos(sTexto, nAposSeparador);
+      if (nDepoisSeparador <= std::max(nRestantes, MenosPedacos(sTexto, nFim)))
+        nFim = nAposSeparador;
+    }
     Partes << sTexto.mid(nInicio, nFim - nInicio);
     nInicio = nFim;
   }

@@ -135,7 +135,7 @@ void EscreveInfAdic(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
   // layout one obsCont, and the pieces of a longer text go into the further ones the schema has.
   if (!Nota.ObsCont()->isEmpty())
     EscritorFinais::GeraOBSZEP(EscritorFinais::TextoOBSZEP(Nota, true),
-                               TXMLNodeList<TXMLObsCont>(InfAdic, TXMLTag("obsCont")));
+                               TXMLNodeList<TXMLObsCont>(InfAdic, TXMLTag("obsCont")), 0);
   if (!Nota.RegDpec().isEmpty()) {
     const auto Obs = InfAdic.Get_obsFisco();
     Obs.Set_xCampo(QStringLiteral("REGDPEC"));

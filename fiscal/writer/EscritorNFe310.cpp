@@ -162,9 +162,12 @@ void EscreveInfAdic(const TNotaFiscalEletronica& Nota, const TXMLInfNFe& Inf)
   if (!Nota.infCpl().isEmpty())
     InfAdic.Set_infCpl(TrocaCaracteresEspeciais(Nota.infCpl()));
   if (!Nota.ObsCont()->isEmpty()) {
-    // Observations of payment alone leave no option text: no obsCont of options then.
+    // Observations of payment alone leave no option text: no obsCont of options then. Its
+    // pieces share the layout's obsCont with the payments and the registration after them.
+    const auto Pagamentos = std::count_if(Nota.ObsCont()->begin(), Nota.ObsCont()->end(),
+                                          [](const auto& Obs) { return Obs->xCampo() == u"PAG"; });
     if (const QString sOpcoes = EscritorFinais::TextoOBSZEP(Nota, false); !sOpcoes.isEmpty())
-      EscritorFinais::GeraOBSZEP(sOpcoes, InfAdic.Get_obsCont());
+      EscritorFinais::GeraOBSZEP(sOpcoes, InfAdic.Get_obsCont(), int(Pagamentos) + (Nota.RegDpec().isEmpty() ? 0 : 1));
     // The payment observations after it, named by their place in the model's list.
     for (int i = 0; i < Nota.ObsCont()->Count(); ++i) {
       const TObsCont* Obs = Nota.ObsCont()->Items(i);

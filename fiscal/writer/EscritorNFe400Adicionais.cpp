@@ -24,8 +24,9 @@ void GeraObservacoes(const TNotaFiscalEletronica& Nota, const TXMLInfAdic& InfAd
     G.Set_xCampo(QStringLiteral("PAG") + FormataInteiro(++nPagamentos));
     G.Set_xTexto(TrocaCaracteresEspeciais(Obs->xTexto()));
   }
+  // The pieces of the options share the layout's obsCont with the payments and the registration.
   if (const QString sOpcoes = EscritorFinais::TextoOBSZEP(Nota, false); !sOpcoes.isEmpty())
-    EscritorFinais::GeraOBSZEP(sOpcoes, InfAdic.Get_obsCont());
+    EscritorFinais::GeraOBSZEP(sOpcoes, InfAdic.Get_obsCont(), nPagamentos + (Nota.RegDpec().isEmpty() ? 0 : 1));
 }
 
 void EscreveInfAdic(const TEscrita400& Escrita)

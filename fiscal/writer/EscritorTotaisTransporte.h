@@ -247,20 +247,26 @@ void GeraDuplicatas(const TNotaFiscalEletronica& Nota, const TInf& Inf)
 // field is exactly "PAG".
 QString TextoOBSZEP(const TNotaFiscalEletronica& Nota, bool bIncluiPAG);
 
+// The obsCont entries every layout admits in infAdic.
+inline constexpr int nMaximoObsCont = 10;
+
 // The OBSZEP text in pieces of at most the 60 characters that the layouts give the text of an
 // obsCont, which put together as they are give the text back: a text that fits is one piece.
 // Pieces are cut only between two characters that are not blanks (the layouts' texts begin and
-// end with a visible character), into the fewest pieces; of the cuts that keep them fewest, the
-// last one right after a ";" where there is one, so that the options stay whole. A text with no
-// such place to cut keeps its rest in one piece, which the document check refuses.
-QStringList PartesOBSZEP(const QString& sTexto);
+// end with a visible character). Each cut is the last one right after a ";" wherever the rest
+// still fits in the nMaximo pieces the document leaves the text, so that a program that reads one
+// piece reads its options whole; otherwise the cut that keeps the pieces fewest. A text with no
+// such place to cut keeps its rest in one piece, which the document check refuses, as it does
+// more pieces than the layout admits.
+QStringList PartesOBSZEP(const QString& sTexto, qsizetype nMaximo);
 
 // One obsCont for each piece of sTexto (PartesOBSZEP), added to Lista in their order: the first
-// "OBSZEP", the further ones CampoPedacoOBSZEP(2, 3, ...).
+// "OBSZEP", the further ones CampoPedacoOBSZEP(2, 3, ...). nOutras: the document's other obsCont
+// entries (payments, the DPEC registration), written before or after the pieces.
 template <class TLista>
-void GeraOBSZEP(const QString& sTexto, const TLista& Lista)
+void GeraOBSZEP(const QString& sTexto, const TLista& Lista, int nOutras)
 {
-  const QStringList Partes = PartesOBSZEP(sTexto);
+  const QStringList Partes = PartesOBSZEP(sTexto, nMaximoObsCont - nOutras);
   for (qsizetype i = 0; i < Partes.size(); ++i) {
     const auto G = Lista.Add();
     G.Set_xCampo(i == 0 ? QStringLiteral("OBSZEP") : CampoPedacoOBSZEP(int(i) + 1));

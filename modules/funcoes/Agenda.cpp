@@ -31,6 +31,8 @@
 namespace {
 
 using ConfiguracaoControles::AcrescentaEntrada;
+using ConfiguracaoControles::AcrescentaItensMarcados;
+using ConfiguracaoControles::ChaveItem;
 using ConfiguracaoControles::Controles;
 using ConfiguracaoControles::DataHoraMostrada;
 using ConfiguracaoControles::EhContainer;
@@ -280,9 +282,7 @@ void TAgenda::SalvaConfiguracaoForm(QWidget* form, QWidget* pai, QString& sConfi
       entrada(w, dtp->Date().toString(FormatoDataCurta()));
     } else if (auto* lista = qobject_cast<QListWidget*>(w)) {
       if (ItensMarcaveis(lista)) {
-        for (int i = 0; i < lista->count(); ++i)
-          AcrescentaEntrada(sConfig, w->objectName() + u'[' + lista->item(i)->text() + u']',
-                            TextoBool(lista->item(i)->checkState() == Qt::Checked), w);
+        AcrescentaItensMarcados(sConfig, lista);
       } else {
         entrada(w, TextoDaLista(lista));
       }
@@ -298,7 +298,7 @@ void TAgenda::RestauraConfiguracaoForm(QWidget* form, QWidget* pai)
     if (auto* lista = qobject_cast<QListWidget*>(w); lista && ItensMarcaveis(lista)) {
       for (int i = 0; i < lista->count(); ++i) {
         QListWidgetItem* item = lista->item(i);
-        if (const auto v = ValorEntrada(sPvConfig, w->objectName() + u'[' + item->text() + u']' + sSepValor))
+        if (const auto v = ValorEntrada(sPvConfig, ChaveItem(lista, i)))
           item->setCheckState(*v == u"True" ? Qt::Checked : Qt::Unchecked);
       }
       continue;

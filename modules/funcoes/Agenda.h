@@ -49,8 +49,9 @@ public:
   // creating it when missing (a row without FREQUENCIA gets the schedule defaults: "M", "1",
   // the time of day, "C:\", "AU"). PGravar false: deletes that row when it exists.
   // Database errors raise EDatabaseError; a value the snapshot cannot keep (holding ";;" or
-  // ending in ";") raises ConfiguracaoControles::EValorNaoGuardavel, naming the control, and
-  // nothing is stored.
+  // ending in ";", a list item holding a line break, a check list with two items of the same
+  // text or an item holding "||" or ";;") raises ConfiguracaoControles::EValorNaoGuardavel,
+  // naming the control, and nothing is stored.
   void GravaAgenda(QWidget* PForm, QWidget* PPai, bool PGravar, int Contador, int Menu, const QString& Botao);
   // The same store on the existing row (Menu, Contador) through a write of its own (the row
   // held by it, as a scheduled run holds its schedule), kept when that write is committed;

@@ -3,7 +3,7 @@
 #include "modules/geral/GeralWeb.h"
 
 #include "app/RequisicaoREST.h"
-#include "platform/Curl.h"
+#include "network/Curl.h"
 #include "platform/Utilitarios.h"
 
 #include <QDateTime>

@@ -182,8 +182,10 @@ bool TdmGeral::TrovDMSWebDesatualizado()
     const QDate dHoje = pPvConexao->DataHora(false, true).date();
     return dLimite < dHoje;
   } catch (const std::exception& e) {
+    // The error may quote the web API's answer (that of the token request too): the row keeps
+    // what the monitor would.
     if (GravaLogErro)
-      GravaLogErro(apl.Usuario(), QStringLiteral("udmGeral"), QString::fromUtf8(e.what()), QString(),
+      GravaLogErro(apl.Usuario(), QStringLiteral("udmGeral"), MascaraTraceWeb(QString::fromUtf8(e.what())), QString(),
                    QStringLiteral("Não foi possível verificar a versão do Trov DMS Web na abertura do programa."),
                    apl.Empresa(), apl.Revenda(), QStringLiteral("N"));
     return false;

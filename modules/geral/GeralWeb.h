@@ -85,12 +85,15 @@ bool EnderecoWeb(const QString& sEndereco);
 // A value placed in an address: every character outside the unreserved set percent-encoded.
 QString ValorUrl(const QString& sValor);
 
-// What the monitor may keep of a request's address, body or answer: the value of every name of
-// one list of secret and personal names becomes "***" wherever the name comes with it (keys of a
-// JSON text, also of JSON carried in a string or quoted in other text, "name": value and
-// 'name': value pairs of any text, name = value, items of a query string (also JSON
-// percent-encoded in one), of an address's fragment or of a form body, header lines such as
-// Authorization, XML elements (also escaped, or never closed) and attributes, the password of an
-// address's user part); e-mail addresses and CPF/CNPJ-like numbers of any text are masked; a long
-// text is cut, with its length noted.
+// What a trace or a log may keep of a request's address, body or answer: the value of every name
+// of one list of secret and personal names becomes "***" wherever the name comes with it, the
+// name read as its form decodes it (keys of a JSON text, also of JSON carried in a string or
+// quoted in other text, "name": value and 'name': value pairs of any text, cut or not, with
+// escaped names and values that are objects or arrays, name = value, items of a query string or a
+// form body with "+" and %XX decoded (also JSON encoded in one), of an address's fragment, header
+// lines such as Authorization, XML elements (also escaped, or never closed) and attributes, the
+// password of an address's user part); Bearer and Basic credentials, e-mail addresses and
+// CPF/CNPJ-like numbers of any text are masked. A text that is one JSON value comes back compact.
+QString MascaraSegredos(const QString& sTexto);
+// What the SQL monitor keeps: MascaraSegredos, a long text cut with its length noted.
 QString MascaraTraceWeb(const QString& sTexto);

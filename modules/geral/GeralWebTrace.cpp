@@ -48,23 +48,31 @@ void ParaCadaPalavra(QStringView sNome, F f)
 
 // The names whose values a trace never shows, in one list for every place a name comes with its
 // value (JSON keys, query, fragment and form items, headers, XML elements and attributes, "name":
-// value and name = value pairs of any text): secrets (passwords, keys, tokens and credentials by
-// their many names) and personal data. Compared in lower case, by part of the name; the short
-// names that are also parts of ordinary words ("Accept", "spinner", "opinião", "author") only as
-// a word of their own, alone or in the plural ("CEP", "cep_entrega", "enderecoCep", "PIN",
-// "codigoPin", "otp", "X-Auth").
+// value and name = value pairs of any text): secrets (passwords, keys, tokens, credentials and
+// cards by their many names) and personal data. A name is taken as its form decodes it and
+// compared by its letters and digits alone, in lower case and without accents, whatever joins its
+// words ("api_key", "e-mail", "sen\"ha", "endereço"), by part of the name; the short names that
+// are also parts of ordinary words ("Accept", "spinner", "opinião", "author", "discard") only as a
+// word of their own, alone or in the plural ("CEP", "cep_entrega", "enderecoCep", "PIN",
+// "codigoPin", "otp", "X-Auth", "cardNumber").
 bool ChaveSensivel(const QString& sChave)
 {
   static const char* const aPartes[] = {
-      "senha",    "password", "passwd",   "pass",     "pwd",        "token",       "secret",
-      "authorization",        "key",      "chave",    "cookie",     "credencial",  "credenciais",
-      "credential",           "cpf",      "cnpj",     "cgc",        "nome",        "email",
-      "telefone", "fone",     "celular",  "endereco", "bairro",     "nascimento"};
+      "senha",         "password", "passwd",  "pass",     "pwd",        "segredo",     "token",      "secret",
+      "authorization", "key",      "chave",   "cookie",   "credencial", "credenciais", "credential", "cvv",
+      "cvc",           "cartao",   "cartoes", "cpf",      "cnpj",       "cgc",         "nome",       "email",
+      "telefone",      "fone",     "celular", "endereco", "bairro",     "nascimento"};
   static const QLatin1StringView aPalavras[] = {QLatin1StringView("cep"), QLatin1StringView("pin"),
-                                                QLatin1StringView("otp"), QLatin1StringView("auth")};
-  const QString sMinuscula = sChave.toLower();
+                                                QLatin1StringView("otp"), QLatin1StringView("auth"),
+                                                QLatin1StringView("card")};
+  const bool bAscii = std::all_of(sChave.begin(), sChave.end(), [](QChar c) { return c.unicode() < 0x80; });
+  QString sLetras;
+  sLetras.reserve(sChave.size());
+  for (const QChar c : bAscii ? sChave : sChave.normalized(QString::NormalizationForm_D))
+    if (c.isLetterOrNumber())
+      sLetras += c.toLower();
   for (const char* p : aPartes)
-    if (sMinuscula.contains(QLatin1String(p)))
+    if (sLetras.contains(QLatin1String(p)))
       return true;
   bool bSensivel = false;
   ParaCadaPalavra(sChave, [&](QStringView sPalavra) {
@@ -108,14 +116,13 @@ QString MascaraTrechos(const QString& sTexto, const QRegularExpression& re, F fT
 // A value that may be shown: neither empty nor null.
 bool ValorComConteudo(QStringView sValor) { return !sValor.isEmpty() && sValor != u"null"; }
 
-// The values that follow a sensitive name in the matches of re: the name is the capture
-// iNome (percent-encoded in an address or a form), the value the capture iValor.
+// The values that follow a sensitive name in the matches of re: the name is the capture iNome,
+// the value the capture iValor.
 QString MascaraValores(const QString& sTexto, const QRegularExpression& re, int iNome, int iValor)
 {
   return MascaraTrechos(sTexto, re, [&](const QRegularExpressionMatch& m) {
     std::optional<TTrecho> trecho;
-    if (ValorComConteudo(m.capturedView(iValor)) &&
-        ChaveSensivel(QUrl::fromPercentEncoding(m.captured(iNome).toUtf8())))
+    if (ValorComConteudo(m.capturedView(iValor)) && ChaveSensivel(m.captured(iNome)))
       trecho = TTrecho{m.capturedStart(iValor), m.capturedEnd(iValor)};
     return trecho;
   });
@@ -172,14 +179,14 @@ QJsonValue MascaraJson(const QJsonValue& v)
   return v;
 }
 
-// Where the string literal opened by the double quote at iAbre ends (its closing quote); -1 when
-// it is not closed.
-qsizetype FimDoLiteral(const QString& sTexto, qsizetype iAbre)
+// Where the string literal opened by the quote (double or single) at iAbre ends (its closing
+// quote); -1 when it is not closed.
+qsizetype FimDoLiteral(QStringView sTexto, qsizetype iAbre)
 {
   for (qsizetype i = iAbre + 1; i < sTexto.size(); ++i) {
     if (sTexto[i] == u'\\')
       ++i;
-    else if (sTexto[i] == u'"')
+    else if (sTexto[i] == sTexto[iAbre])
       return i;
   }
   return -1;
@@ -226,10 +233,14 @@ QString MascaraUsuarioUrl(QString sTexto)
 
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens);
 
+// A name or value of a query string or a form body as the server reads it: "+" is a blank, then
+// %XX the byte it encodes.
+QString DecodificaItem(QString sItem) { return QUrl::fromPercentEncoding(sItem.replace(u'+', u' ').toUtf8()); }
+
 // Items of a query string, of an address's fragment or of a form body, its first item included
 // ("senha=...&usuario=...", "?token=...", "#access_token=..."): a sensitive name's value is
-// masked; a percent-encoded value (JSON carried in a query item) is decoded, masked as a text of
-// its own and encoded again when something in it was masked.
+// masked; an encoded value (JSON carried in a query item or a form) is decoded, masked as a text
+// of its own and encoded again when something in it was masked.
 QString MascaraItens(const QString& sTexto, bool bDecodificaItens)
 {
   static const QRegularExpression reItem(QStringLiteral("(^|[?&#])([^=&#?\\s\"]+)=([^&#\\s\"]*)"));
@@ -238,10 +249,10 @@ QString MascaraItens(const QString& sTexto, bool bDecodificaItens)
     const QString sValor = m.captured(3);
     if (!ValorComConteudo(sValor))
       return trecho;
-    if (ChaveSensivel(QUrl::fromPercentEncoding(m.captured(2).toUtf8()))) {
+    if (ChaveSensivel(DecodificaItem(m.captured(2)))) {
       trecho = TTrecho{m.capturedStart(3), m.capturedEnd(3)};
-    } else if (bDecodificaItens && sValor.contains(u'%')) {
-      const QString sDecodificado = QUrl::fromPercentEncoding(sValor.toUtf8());
+    } else if (bDecodificaItens && (sValor.contains(u'%') || sValor.contains(u'+'))) {
+      const QString sDecodificado = DecodificaItem(sValor);
       const QString sMascarado = MascaraTexto(sDecodificado, false);
       if (sMascarado != sDecodificado)
         trecho = TTrecho{m.capturedStart(3), m.capturedEnd(3),
@@ -255,7 +266,8 @@ QString MascaraItens(const QString& sTexto, bool bDecodificaItens)
 // to the end of the line (so that a header after another name on its line is still seen).
 QString MascaraCabecalhos(const QString& sTexto)
 {
-  static const QRegularExpression reCabecalho(QStringLiteral("\\b([A-Za-z][A-Za-z0-9_-]*)[ \\t]*:[ \\t]*(?=[^\\r\\n])"));
+  static const QRegularExpression reCabecalho(
+      QStringLiteral("\\b([A-Za-z][A-Za-z0-9_-]*)[ \\t]*:[ \\t]*(?=[^\\r\\n])"));
   return MascaraTrechos(sTexto, reCabecalho, [&](const QRegularExpressionMatch& m) {
     std::optional<TTrecho> trecho;
     if (ChaveSensivel(m.captured(1))) {
@@ -269,22 +281,110 @@ QString MascaraCabecalhos(const QString& sTexto)
   });
 }
 
-// "name": value pairs of a text that is no whole JSON (cut, or inside other text), with double or
-// single quotes ({'senha': '...'}); name = value pairs unquoted (password = ...) other than the
-// items of an address or a form, which MascaraItens reads.
+// What a quoted name says: its literal decoded as JSON decodes a string (a Unicode escape, an
+// escaped quote); one in single quotes read the same way.
+QString NomeDoLiteral(QStringView sLiteral)
+{
+  QString sJson = sLiteral.mid(1, sLiteral.size() - 2).toString();
+  if (!sJson.contains(u'\\'))
+    return sJson;
+  if (sLiteral.front() == u'\'')
+    sJson.replace(QStringLiteral("\\'"), QStringLiteral("'")).replace(u'"', QStringLiteral("\\\""));
+  const std::optional<QJsonValue> nome = ValorJson(u'"' + sJson + u'"');
+  return nome ? nome->toString() : sJson;
+}
+
+// The value that begins at iInicio, as a "name": value pair holds it: the inside of a string
+// literal (to the end of the text when it was cut), an object or array with what it holds (the
+// rest of the text when it was cut; the literals in it quoted as the name was), or one word.
+TTrecho ValorDoPar(QStringView sTexto, qsizetype iInicio, QChar cAspas)
+{
+  const qsizetype n = sTexto.size();
+  if (iInicio >= n)
+    return TTrecho{n, n};
+  const QChar c = sTexto[iInicio];
+  if (c == u'"' || c == u'\'') {
+    const qsizetype iFecha = FimDoLiteral(sTexto, iInicio);
+    return TTrecho{iInicio + 1, iFecha < 0 ? n : iFecha};
+  }
+  if (c == u'{' || c == u'[') {
+    qsizetype iNivel = 0;
+    for (qsizetype i = iInicio; i < n; ++i) {
+      if (sTexto[i] == cAspas) {
+        i = FimDoLiteral(sTexto, i);
+        if (i < 0)
+          break;
+      } else if (sTexto[i] == u'{' || sTexto[i] == u'[') {
+        ++iNivel;
+      } else if ((sTexto[i] == u'}' || sTexto[i] == u']') && --iNivel == 0) {
+        return TTrecho{iInicio, i + 1};
+      }
+    }
+    return TTrecho{iInicio, n};
+  }
+  qsizetype iFim = iInicio;
+  while (iFim < n && !sTexto[iFim].isSpace() && !QStringView(u",{}[]\"'").contains(sTexto[iFim]))
+    ++iFim;
+  return TTrecho{iInicio, iFim};
+}
+
+// "name": value pairs of a text that is no whole JSON (cut anywhere, or inside other text), with
+// double or single quotes ({'senha': '...'}): each literal followed by a colon is a name, read as
+// JSON decodes it. A literal followed by no colon may have been opened by a stray quote: its
+// closing quote is tried as the opening of the next one. A quote never closed ends the search for
+// its kind (the text was cut), so the text is read once.
+QString MascaraParesCitados(const QString& sTexto)
+{
+  QString sResultado;
+  qsizetype iFim = 0;
+  bool bAbertas[2] = {true, true};
+  const auto proximaAspa = [&](qsizetype i) {
+    for (; i < sTexto.size(); ++i)
+      if ((sTexto[i] == u'"' && bAbertas[0]) || (sTexto[i] == u'\'' && bAbertas[1]))
+        return i;
+    return qsizetype(-1);
+  };
+  const auto depoisDosBrancos = [&](qsizetype i) {
+    while (i < sTexto.size() && sTexto[i].isSpace())
+      ++i;
+    return i;
+  };
+  for (qsizetype iAbre = proximaAspa(0); iAbre >= 0;) {
+    const qsizetype iFecha = FimDoLiteral(sTexto, iAbre);
+    if (iFecha < 0) {
+      bAbertas[sTexto[iAbre] == u'"' ? 0 : 1] = false;
+      iAbre = proximaAspa(iAbre + 1);
+      continue;
+    }
+    const qsizetype iDoisPontos = depoisDosBrancos(iFecha + 1);
+    if (iDoisPontos == sTexto.size() || sTexto[iDoisPontos] != u':') {
+      iAbre = proximaAspa(iFecha);
+      continue;
+    }
+    const qsizetype iValor = depoisDosBrancos(iDoisPontos + 1);
+    if (!ChaveSensivel(NomeDoLiteral(QStringView(sTexto).mid(iAbre, iFecha + 1 - iAbre)))) {
+      iAbre = proximaAspa(iValor);
+      continue;
+    }
+    const TTrecho valor = ValorDoPar(sTexto, iValor, sTexto[iAbre]);
+    if (ValorComConteudo(QStringView(sTexto).mid(valor.iInicio, valor.iFim - valor.iInicio))) {
+      sResultado += QStringView(sTexto).mid(iFim, valor.iInicio - iFim);
+      sResultado += sMascara;
+      iFim = valor.iFim;
+    }
+    iAbre = proximaAspa(std::max(valor.iFim, iValor));
+  }
+  sResultado += QStringView(sTexto).mid(iFim);
+  return sResultado;
+}
+
+// name = value pairs unquoted (password = ...) other than the items of an address or a form,
+// which MascaraItens reads.
 QString MascaraPares(const QString& sTexto)
 {
-  static const QRegularExpression rePares[] = {
-      QRegularExpression(QStringLiteral("\"([^\"\\\\]+)\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)*)\"")),
-      QRegularExpression(QStringLiteral("\"([^\"\\\\]+)\"\\s*:\\s*([^,{}\\[\\]\\s\"]+)")),
-      QRegularExpression(QStringLiteral("'([^'\\\\]+)'\\s*:\\s*'((?:[^'\\\\]|\\\\.)*)'")),
-      QRegularExpression(QStringLiteral("'([^'\\\\]+)'\\s*:\\s*([^,{}\\[\\]\\s'\"]+)")),
-      QRegularExpression(QStringLiteral("(?<![\\w%.?&#-])([A-Za-z_][\\w.-]*)[ \\t]*=[ \\t]*([^\\s&;,\"'<>]+)")),
-  };
-  QString s = sTexto;
-  for (const QRegularExpression& re : rePares)
-    s = MascaraValores(s, re, 1, 2);
-  return s;
+  static const QRegularExpression rePar(
+      QStringLiteral("(?<![\\w%.?&#-])([A-Za-z_][\\w.-]*)[ \\t]*=[ \\t]*([^\\s&;,\"'<>]+)"));
+  return MascaraValores(MascaraParesCitados(sTexto), rePar, 1, 2);
 }
 
 // XML attributes (name="value" or name='value').
@@ -345,6 +445,30 @@ QString MascaraElementosXml(const QString& sTexto)
   return s;
 }
 
+// The credential of an HTTP authorization wherever it is written without its header ("token
+// expirado: Bearer eyJ...", an error that quotes the header's value): a Bearer token (one with a
+// digit: "Bearer token" is words) and a Basic credential (user:password in Base64).
+QString MascaraCredenciais(const QString& sTexto)
+{
+  static const QRegularExpression reCredencial(QStringLiteral("\\b(Bearer|Basic)[ \\t]+([A-Za-z0-9._~+/-]+=*)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+  return MascaraTrechos(sTexto, reCredencial, [&](const QRegularExpressionMatch& m) {
+    std::optional<TTrecho> trecho;
+    const QString sCredencial = m.captured(2);
+    bool bCredencial = false;
+    if (m.captured(1).compare(QLatin1StringView("Bearer"), Qt::CaseInsensitive) == 0) {
+      bCredencial = std::any_of(sCredencial.begin(), sCredencial.end(), [](QChar c) { return c.isDigit(); });
+    } else {
+      const QByteArray::FromBase64Result usuarioSenha =
+          QByteArray::fromBase64Encoding(sCredencial.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+      bCredencial = usuarioSenha && usuarioSenha.decoded.contains(':');
+    }
+    if (bCredencial)
+      trecho = TTrecho{m.capturedStart(2), m.capturedEnd(2)};
+    return trecho;
+  });
+}
+
 // E-mail addresses, CPF and CNPJ (with or without their punctuation, which may be
 // percent-encoded in an address) and other long numbers.
 QString MascaraTextoLivre(QString sTexto)
@@ -364,14 +488,16 @@ QString MascaraTextoLivre(QString sTexto)
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens)
 {
   const QString s = MascaraAtributos(MascaraCabecalhos(MascaraPares(MascaraUsuarioUrl(MascaraTextoJson(sTexto)))));
-  return MascaraTextoLivre(MascaraElementosXml(MascaraItens(s, bDecodificaItens)));
+  return MascaraTextoLivre(MascaraCredenciais(MascaraElementosXml(MascaraItens(s, bDecodificaItens))));
 }
 
 } // namespace
 
+QString MascaraSegredos(const QString& sTexto) { return MascaraTexto(sTexto, true); }
+
 QString MascaraTraceWeb(const QString& sTexto)
 {
-  QString sResultado = MascaraTexto(sTexto, true);
+  QString sResultado = MascaraSegredos(sTexto);
   if (sResultado.size() > iMaximoTrace)
     sResultado = sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
   return sResultado;

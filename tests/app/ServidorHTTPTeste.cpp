@@ -29,7 +29,7 @@ const TIdentidadeTls& Identidade()
     const QString sCertificado = Pasta.filePath("certificado.pem");
     QProcess OpenSsl;
     OpenSsl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", sChave, "-out", sCertificado,
-                              "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+                              "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:servidor.invalid"});
     if (!OpenSsl.waitForFinished(60000) || OpenSsl.exitCode() != 0)
       qFatal("openssl could not make the test certificate: %s", OpenSsl.readAllStandardError().constData());
     QFile arqChave(sChave), arqCertificado(sCertificado);
@@ -51,6 +51,8 @@ TServidorHTTPTeste::TServidorHTTPTeste(bool bTls) : bPvTls(bTls)
 
 const QSslCertificate& TServidorHTTPTeste::Certificado() { return Identidade().Certificado; }
 
+const QSslKey& TServidorHTTPTeste::Chave() { return Identidade().Chave; }
+
 QString TServidorHTTPTeste::Url(const QString& sCaminho) const
 {
   return QStringLiteral("%1://127.0.0.1:%2%3").arg(bPvTls ? "https" : "http").arg(serverPort()).arg(sCaminho);
@@ -60,6 +62,7 @@ void TServidorHTTPTeste::incomingConnection(qintptr iDescritor)
 {
   QTcpSocket* pSocket = bPvTls ? new QSslSocket(this) : new QTcpSocket(this);
   pSocket->setSocketDescriptor(iDescritor);
+  ++iConexoes;
   auto pBuffer = std::make_shared<QByteArray>();
   connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket, pBuffer] { Atende(pSocket, *pBuffer); });
   connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
@@ -93,7 +96,7 @@ void TServidorHTTPTeste::Atende(QTcpSocket* pSocket, QByteArray& baBuffer)
   if (baBuffer.size() < iFimCabecalho + 4 + iTamanho)
     return;
   Pedido.baCorpo = baBuffer.mid(iFimCabecalho + 4, iTamanho);
-  baBuffer.clear();
+  baBuffer.remove(0, iFimCabecalho + 4 + iTamanho);
   Pedidos.append(Pedido);
 
   const TRespostaTeste Resposta = Responde ? Responde(Pedido) : TRespostaTeste();
@@ -109,7 +112,9 @@ void TServidorHTTPTeste::Atende(QTcpSocket* pSocket, QByteArray& baBuffer)
   }
   if (!Resposta.bSemTamanho)
     baResposta += "Content-Length: " + QByteArray::number(Resposta.baCorpo.size()) + "\r\n";
-  baResposta += "Connection: close\r\n\r\n" + Resposta.baCorpo;
+  const bool bMantem = bMantemConexao && !Resposta.bSemTamanho;
+  baResposta += (bMantem ? "\r\n" : "Connection: close\r\n\r\n") + Resposta.baCorpo;
   pSocket->write(baResposta);
-  pSocket->disconnectFromHost();
+  if (!bMantem)
+    pSocket->disconnectFromHost();
 }

@@ -43,9 +43,14 @@ public:
   QList<TPedidoRecebido> Pedidos;
   // TLS: takes the connection and never starts the handshake.
   bool bSemHandshake = false;
+  // Keeps each connection open after an answer of known length, for the client's next request.
+  bool bMantemConexao = false;
+  int iConexoes = 0; // the connections it took
 
-  // The self-signed certificate of 127.0.0.1 (made once per test run with openssl).
+  // The self-signed certificate of 127.0.0.1 and of the name servidor.invalid (made once per
+  // test run with openssl), and its key.
   static const QSslCertificate& Certificado();
+  static const QSslKey& Chave();
 
 protected:
   void incomingConnection(qintptr iDescritor) override;

@@ -1,8 +1,9 @@
 // The REST client against servers the test starts on 127.0.0.1, plain and TLS.
 
 #include "app/RequisicaoREST.h"
-#include "tests/app/ServidorEmFluxo.h"
 #include "tests/app/ServidorHTTPTeste.h"
+#include "tests/network/EsperaDeOutraChamada.h"
+#include "tests/network/ServidorEmFluxo.h"
 #include "tests/support/DocZip.h"
 #include "tests/support/ImpressaoQt.h"
 #include "tests/support/MemoriaPico.h"
@@ -252,9 +253,10 @@ TEST_F(RequisicaoREST_, RedirecionamentoParaOutraOrigemNaoLevaCorpoNemCredenciai
       fRequisicao();
       ADD_FAILURE() << "followed: " << sCaso;
     } catch (const EErroREST& e) {
-      EXPECT_TRUE(e.Mensagem.startsWith(QString::fromUtf8("Redirecionamento recusado de ") + Servidor.Url()))
+      EXPECT_TRUE(e.Mensagem.startsWith(u"Falha na requisição a "_qs + Servidor.Url())) << sCaso << ": " << e.what();
+      EXPECT_TRUE(e.Mensagem.endsWith(u": redirecionamento recusado para "_qs + Outro.Url("/captura") +
+                                      u": outro servidor não recebe o corpo nem as credenciais da requisição"_qs))
           << sCaso << ": " << e.what();
-      EXPECT_TRUE(e.Mensagem.contains(Outro.Url("/captura"))) << sCaso;
     }
   };
   for (const int iRedireciona : {307, 308, 302, 301, 303}) {
@@ -311,7 +313,8 @@ TEST_F(RequisicaoREST_, TemposLimite)
     RequisicaoREST(Mudo.Url("/x"), "GET", "", true, "application/json");
     ADD_FAILURE() << "no time-out";
   } catch (const EErroREST& e) {
-    EXPECT_TRUE(e.Mensagem.startsWith(QString::fromUtf8("Tempo de conexão esgotado"))) << e.what();
+    EXPECT_EQ(e.Mensagem, u"Falha na requisição a "_qs + Mudo.Url("/x") +
+                              u": a conexão com o servidor não foi feita em 300 ms"_qs);
   }
   EXPECT_EQ(StatusUltimaRequisicao(), -1);
 
@@ -378,8 +381,8 @@ TEST_F(RequisicaoREST_, SilencioDoServidorTemLimitePorPadrao)
     RequisicaoREST(Servidor.Url("/mudo"), "POST", "{}", true, "application/json");
     ADD_FAILURE() << "no time-out";
   } catch (const EErroREST& e) {
-    EXPECT_EQ(e.Mensagem, QString::fromUtf8("Tempo de leitura esgotado: o servidor ficou 300 ms sem responder: ") +
-                              Servidor.Url("/mudo"));
+    EXPECT_EQ(e.Mensagem,
+              u"Falha na requisição a "_qs + Servidor.Url("/mudo") + u": o servidor ficou 300 ms sem responder"_qs);
   }
   EXPECT_EQ(StatusUltimaRequisicao(), -1);
 }
@@ -402,7 +405,8 @@ TEST_F(RequisicaoREST_, RespostaCompactadaContaDescompactadaOuFalhaComOMotivo)
     const char* sCaminho;
     QString sMensagem;
   } Casos[] = {
-      {"/bomba", u"Resposta recusada: passa do tamanho máximo de 1048576 bytes: "_qs + Servidor.Url("/bomba")},
+      {"/bomba", u"Falha na requisição a "_qs + Servidor.Url("/bomba") +
+                     u": a resposta passa do tamanho máximo de 1048576 bytes"_qs},
       {"/estragada", u"Falha na requisição a "_qs + Servidor.Url("/estragada") +
                          u": o corpo compactado da resposta não pôde ser descompactado"_qs},
   };
@@ -442,6 +446,92 @@ TEST_F(RequisicaoREST_, StatusDeErroComCorpoQueNaoDescompactaTerminaComOStatus)
   EXPECT_EQ(StatusUltimaRequisicao(), 500);
 }
 
+// A call that brings no whole answer is an EErroREST (never an answer, nor an HTTP error whose
+// status came with a body too large) that names the address and what ended it, one row per way:
+// the last status is -1. Limits: connection and silence 500 ms, the whole call 1.5 s, 1 MiB.
+TEST_F(RequisicaoREST_, ChamadaSemRespostaInteiraDizOQueHouve)
+{
+  const QByteArray ba302 = "HTTP/1.1 302 Found\r\nLocation: /de-novo\r\nContent-Length: 0\r\n\r\n";
+  const struct
+  {
+    const char* sCaso;
+    std::function<QByteArray(qint64)> fResposta;
+    bool bMantemAberta;
+    QString sMotivo;
+    bool bEnviado = true;
+    bool bHttpsSemHandshake = false;  // https to a server that never answers the handshake
+    bool bDentroDeOutraEspera = false; // made by a timer inside the wait of another call (400 ms)
+    const char* sCaminhoFinal = "/x";  // of the request the message names
+  } Casos[] = {
+      {"head cut by a close", RespostaInteira("HTTP/1.1 200 OK\r\nContent-Ty"), false,
+       u"o servidor encerrou a conexão antes do fim do cabeçalho da resposta"_qs},
+      {"TLS handshake never answered", RespostaInteira(QByteArray()), true,
+       u"a conexão com o servidor não foi feita em 500 ms"_qs, false, true},
+      {"silent", RespostaInteira(QByteArray()), true, u"o servidor ficou 500 ms sem responder"_qs},
+      {"head trickling", Gotejando("HTTP/1.1 200 OK\r\nX-Devagar: "), true, u"a resposta não terminou em 1500 ms"_qs},
+      {"401 with a large body",
+       InicioEEnchimento("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"api\"\r\n\r\n", 32 << 20, 'x'),
+       true, u"a resposta passa do tamanho máximo de 1048576 bytes"_qs},
+      {"header fields without end", RespostaInteira("HTTP/1.1 200 OK\r\n" + CamposDemais()), true,
+       u"o cabeçalho da resposta passa do tamanho máximo de 65536 bytes"_qs},
+      {"redirects without end", RespostaInteira(ba302), false, u"redirecionamentos demais (mais de 10)"_qs, true, false,
+       false, "/de-novo"},
+      {"redirect to another scheme",
+       RespostaInteira("HTTP/1.1 301 Moved Permanently\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n"),
+       true,
+       u"redirecionamento recusado para ftp://127.0.0.1/x: só se segue um redirecionamento para https, ou de http "
+       "para http"_qs},
+      {"made inside another call's wait", RespostaInteira(QByteArray()), true,
+       u"a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou ao seu tempo total"_qs,
+       true, false, true},
+  };
+  DefineTempoLimiteConexaoREST(500);
+  DefineTempoLimiteLeituraREST(500);
+  DefineTempoLimiteTotalREST(1500);
+  DefineTamanhoMaximoRespostaREST(1 << 20);
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    TServidorEmFluxo Servidor(c.fResposta, c.bMantemAberta);
+    QString sUrl = Servidor.Url("/x");
+    if (c.bHttpsSemHandshake)
+      sUrl.replace(QLatin1String("http:"), QLatin1String("https:"));
+    const auto Chama = [&] {
+      try {
+        RequisicaoREST(sUrl, "GET", "", true, "application/json");
+        ADD_FAILURE() << "taken as an answer";
+      } catch (const EErroHTTP& e) {
+        ADD_FAILURE() << "status " << e.ErrorCode << ": " << e.what();
+      } catch (const EErroREST& e) {
+        QString sUrlFinal = Servidor.Url(QString::fromLatin1(c.sCaminhoFinal));
+        if (c.bHttpsSemHandshake)
+          sUrlFinal = sUrl;
+        EXPECT_EQ(e.Mensagem, u"Falha na requisição a "_qs + sUrlFinal + u": "_qs + c.sMotivo);
+        EXPECT_EQ(e.PedidoEnviado, c.bEnviado);
+      }
+      EXPECT_EQ(StatusUltimaRequisicao(), -1);
+    };
+    if (c.bDentroDeOutraEspera)
+      DentroDaEsperaDeOutraChamada(400, Chama);
+    else
+      Chama();
+  }
+}
+
+// A client used for several requests keeps the connection of a request answered whole for the
+// next one; a request of RequisicaoREST takes a client, and a connection, of its own.
+TEST_F(RequisicaoREST_, ClienteUsadoDeNovoGuardaAConexao)
+{
+  Servidor.bMantemConexao = true;
+  Servidor.Responde = [](const TPedidoRecebido& p) { return Resposta(200, "ok " + p.sCaminho); };
+  TCustomIdHTTP Cliente;
+  for (const char* sCaminho : {"/a", "/b", "/c"})
+    EXPECT_EQ(Cliente.Executa("GET", QUrl(Servidor.Url(sCaminho)), {}).baCorpo, QByteArray("ok ") + sCaminho);
+  EXPECT_EQ(Servidor.iConexoes, 1);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(RequisicaoREST(Servidor.Url("/d"), "GET", "", true, "application/json"), "ok /d");
+  EXPECT_EQ(Servidor.iConexoes, 3);
+}
+
 TEST_F(RequisicaoREST_, RespostaMaiorQueOLimiteERecusada)
 {
   const QByteArray baGrande(5000, 'x');
@@ -459,8 +549,8 @@ TEST_F(RequisicaoREST_, RespostaMaiorQueOLimiteERecusada)
       RequisicaoREST(Servidor.Url("/grande"), "GET", "", true, "application/json");
       ADD_FAILURE() << "read whole, without length: " << b;
     } catch (const EErroREST& e) {
-      EXPECT_EQ(e.Mensagem, QString::fromUtf8("Resposta recusada: passa do tamanho máximo de 1000 bytes: ") +
-                                Servidor.Url("/grande"));
+      EXPECT_EQ(e.Mensagem, u"Falha na requisição a "_qs + Servidor.Url("/grande") +
+                                u": a resposta passa do tamanho máximo de 1000 bytes"_qs);
     }
     EXPECT_EQ(StatusUltimaRequisicao(), -1);
     // At the limit the answer is whole.
@@ -487,8 +577,8 @@ TEST_F(RequisicaoREST_, ServidorQueMandaUmByteDeCadaVezParaNoTempoTotal)
     RequisicaoREST(Servidor.Url("/gotejando"), "GET", "", true, "application/json");
     ADD_FAILURE() << "the trickle was waited for to its end";
   } catch (const EErroREST& e) {
-    EXPECT_EQ(e.Mensagem, QString::fromUtf8("Tempo total esgotado: a requisição não terminou em 2000 ms: ") +
-                              Servidor.Url("/gotejando"));
+    EXPECT_EQ(e.Mensagem,
+              u"Falha na requisição a "_qs + Servidor.Url("/gotejando") + u": a resposta não terminou em 2 s"_qs);
   }
   RecordProperty("ms_ate_o_fim", int(Relogio.elapsed()));
   EXPECT_EQ(StatusUltimaRequisicao(), -1);
@@ -512,8 +602,8 @@ TEST_F(RequisicaoREST_, RespostaEnormeSemTamanhoNaoEncheAMemoria)
       RequisicaoREST(Enorme.Url("/enorme"), "GET", "", true, "application/json");
       ADD_FAILURE() << "200 MB accepted";
     } catch (const EErroREST& e) {
-      EXPECT_EQ(e.Mensagem, QString::fromUtf8("Resposta recusada: passa do tamanho máximo de 67108864 bytes: ") +
-                                Enorme.Url("/enorme"));
+      EXPECT_EQ(e.Mensagem, u"Falha na requisição a "_qs + Enorme.Url("/enorme") +
+                                u": a resposta passa do tamanho máximo de 67108864 bytes"_qs);
     }
   });
   RecordProperty("ms_ate_o_fim", int(Relogio.elapsed()));
@@ -573,62 +663,6 @@ TEST(LimitesREST, DaConfiguracao)
   }
 }
 
-// Whatever the server sends, the call ends within its limits, told as what ended it: a 401 or 407
-// whose body passes the size limit or keeps trickling, a head whose line or fields never end, a
-// head that trickles, informational heads without end. The server holds each connection open
-// until the client closes it: it is closed with the call, no thread is left reading it, and the
-// process's memory does not take what the server sent (32 MiB where it could).
-TEST_F(RequisicaoREST_, RespostaSemFimTerminaNosLimitesComoOQueFoi)
-{
-  const QString sGrande = u"Resposta recusada: passa do tamanho máximo de 1048576 bytes: "_qs;
-  const QString sCabecalho = u"Resposta recusada: o cabeçalho passa do tamanho máximo de 65536 bytes: "_qs;
-  const QString sPrazo = u"Tempo total esgotado: a requisição não terminou em 2500 ms: "_qs;
-  const QByteArray ba401 =
-      "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"api\"\r\nConnection: close\r\n\r\n";
-  const struct
-  {
-    const char* sCaso;
-    std::function<QByteArray(qint64)> fResposta;
-    QString sMensagem;
-  } Casos[] = {
-      {"401 with a large body", InicioEEnchimento(ba401, 32 << 20, 'x'), sGrande},
-      {"407 with a large body",
-       InicioEEnchimento("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
-                         "Connection: close\r\n\r\n",
-                         32 << 20, 'x'),
-       sGrande},
-      {"401 whose body keeps coming", Gotejando(ba401), sPrazo},
-      {"header line without end", InicioEEnchimento("HTTP/1.1 200 OK\r\nX-Longo: ", 32 << 20, 'a'), sCabecalho},
-      {"header fields without end", RespostaInteira("HTTP/1.1 200 OK\r\n" + CamposDemais()), sCabecalho},
-      {"head trickling", Gotejando("HTTP/1.1 200 OK\r\nX-Devagar: "), sPrazo},
-      {"informational heads without end", InformativosSemFim(), sCabecalho},
-  };
-  DefineTamanhoMaximoRespostaREST(1 << 20);
-  DefineTempoLimiteLeituraREST(1000);
-  DefineTempoLimiteTotalREST(2500);
-  for (const auto& c : Casos) {
-    SCOPED_TRACE(c.sCaso);
-    TServidorEmFluxo Sem(c.fResposta, true);
-    const int iThreads = ThreadsDoProcesso();
-    const double dPico = PicoDeMemoriaMiB([&] {
-      try {
-        RequisicaoREST(Sem.Url("/x"), "GET", "", true, "application/json");
-        ADD_FAILURE() << "taken as an answer";
-      } catch (const EErroHTTP& e) {
-        ADD_FAILURE() << "status " << e.ErrorCode << ": " << e.what();
-      } catch (const EErroREST& e) {
-        EXPECT_EQ(e.Mensagem, c.sMensagem + Sem.Url("/x"));
-        EXPECT_TRUE(e.PedidoEnviado);
-      }
-    });
-    EXPECT_EQ(StatusUltimaRequisicao(), -1);
-    EXPECT_TRUE(Sem.ClienteFechou(2000)) << "the connection outlived the call";
-    EXPECT_EQ(ThreadsDoProcesso(), iThreads) << "a thread outlived the call";
-    ASSERT_GE(dPico, 0) << "the peak of the process's memory cannot be read here";
-    EXPECT_LT(dPico, 16.0);
-  }
-}
-
 // Informational heads are skipped, for a POST too: the answer is the final one. A final status
 // outside 200-299 that is not a redirect followed (300, 302 without Location, 304 never asked
 // for) is an error that names it, with its text, and is the last status.
@@ -670,17 +704,6 @@ TEST_F(RequisicaoREST_, StatusInformativoEPuladoEOutroForaDe2xxEErro)
   }
 }
 
-// A head of many fields (150) under the heads' limit is read as any other: its length ends the
-// answer, though the server keeps the connection open.
-TEST_F(RequisicaoREST_, CabecalhoDeMuitosCamposELido)
-{
-  TServidorEmFluxo Bruto(
-      RespostaInteira("HTTP/1.1 200 OK\r\n" + CentoECinquentaCampos() + "Content-Length: 8\r\n\r\n{\"a\":1}\n"), true);
-  DefineTempoLimiteLeituraREST(2000);
-  EXPECT_EQ(RequisicaoREST(Bruto.Url("/campos"), "GET", "", true, "application/json"), "{\"a\":1}\n");
-  EXPECT_EQ(StatusUltimaRequisicao(), 200);
-}
-
 // A redirect was answered, so the request left: a connection that then is not made in time says
 // so, as the other failures after a redirect do.
 TEST_F(RequisicaoREST_, ConexaoEsgotadaAposRedirecionamentoDizQueOPedidoSaiu)
@@ -695,7 +718,8 @@ TEST_F(RequisicaoREST_, ConexaoEsgotadaAposRedirecionamentoDizQueOPedidoSaiu)
     RequisicaoREST(Servidor.Url("/origem"), "GET", "", true, "application/json");
     ADD_FAILURE() << "no time-out";
   } catch (const EErroREST& e) {
-    EXPECT_EQ(e.Mensagem, QStringLiteral("Tempo de conexão esgotado (300 ms): ") + Mudo.Url("/destino"));
+    EXPECT_EQ(e.Mensagem, u"Falha na requisição a "_qs + Mudo.Url("/destino") +
+                              u": a conexão com o servidor não foi feita em 300 ms"_qs);
     EXPECT_TRUE(e.PedidoEnviado);
   }
   EXPECT_EQ(Servidor.Pedidos.size(), 1);

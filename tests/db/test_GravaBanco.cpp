@@ -139,17 +139,17 @@ TEST(JsonDataSet, WritesTheSuiteFieldRules)
   cds.AppendRecord({8});
   const QString sFoto = QString::fromLatin1(QByteArray(60, 'x').toBase64());
   EXPECT_EQ(DataSetToJsonTexto(cds),
-            "[{\"codigo\":7,\"nome\":\"ABC\",\"descricao\":\" \",\"qtd\":1099511627776,\"valor\":1.5,"
-            "\"dia\":\"2024-05-31\",\"momento\":\"2024-05-31 14:30:05\",\"foto\":\"" +
+            "[{\"codigo\":7,\"nome\":\"ABC\",\"descricao\":\" \",\"ativo\":true,\"qtd\":1099511627776,"
+            "\"valor\":1.5,\"dia\":\"2024-05-31\",\"momento\":\"2024-05-31 14:30:05\",\"foto\":\"" +
                 sFoto.left(76) + "\\r\\n" + sFoto.mid(76) +
-                "\"},"
+                "\",\"sigla\":\"S\"},"
                 "{\"codigo\":8,\"nome\":null,\"descricao\":null,\"ativo\":null,\"qtd\":null,\"valor\":null,"
                 "\"dia\":null,\"momento\":null,\"foto\":null,\"sigla\":null}]");
   cds.First();
   EXPECT_EQ(DataSetToJsonTexto(cds, "linhas", true).left(21), "{\"linhas\":[{\"codigo\":");
   QJsonObject o;
-  EXPECT_EQ(FieldsToJsonPairs(cds, &o, false), 8);
-  EXPECT_FALSE(o.contains("ativo"));
+  EXPECT_EQ(FieldsToJsonPairs(cds, &o, false), 10);
+  EXPECT_EQ(o.value("ativo"), QJsonValue(true));
   EXPECT_THROW(FieldsToJsonPairs(cds, nullptr, true), EDatabaseError);
   EXPECT_EQ(DataSetToJsonValue(cds, QString(), false).toArray().size(), 2);
 
@@ -212,6 +212,11 @@ TEST(JsonDataSet, ReadingRows)
   EXPECT_EQ(derivado.RecordCount(), 2);
   EXPECT_EQ(derivado.ChangeCount(), 0);
   EXPECT_THROW(JSONParaDataSet(derivado, "{}"), EDatabaseError);
+
+  // Numbers of a write request keep every digit (a text of them would keep 15).
+  TClientDataSet numeros;
+  JSONParaDataSet(numeros, R"([{"real":0.30000000000000004}])");
+  EXPECT_EQ(numeros.FieldByName("real")->AsFloat(), 0.1 + 0.2);
 
   std::unique_ptr<TClientDataSet> pLinhas;
   QString sTabela, sWhere, sAcao;

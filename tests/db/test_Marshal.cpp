@@ -199,8 +199,8 @@ QStringList Linhas(TClientDataSet& cds)
 } // namespace
 
 // A dataset written as a field's JSON string and read back keeps its texts (backslashes before
-// an "r" or an "n", quotes, accents) and the bytes of its blobs; of a text only a line break
-// CR LF is left out, as the suite's other readers of these rows expect.
+// an "r" or an "n", line breaks CR LF, quotes, accents) and the bytes of its blobs; rows stored
+// before without their line breaks read as they are.
 TEST(Marshal, DataSetVoltaComSeusTextosEBytes)
 {
   QByteArray baLongo(100, '\0');
@@ -222,15 +222,17 @@ TEST(Marshal, DataSetVoltaComSeusTextosEBytes)
     lEsperado << sTexto + " | " + baDados.toHex();
   }
   fonte.AppendRecord({"um\\\r\ndois", QVariant()});
-  lEsperado << "um\\dois | ";
+  lEsperado << "um\\\r\ndois | ";
 
   TSuperRttiContext ctx;
   const QString sGravado = ctx.ToJson(&fonte).toString();
-  // 00 FF 0D 0A in Base64; the 100 bytes take two lines of Base64, written as one.
+  // 00 FF 0D 0A in Base64; the 100 bytes take two lines of Base64, with their line break.
   EXPECT_TRUE(sGravado.contains(R"("dados":"AP8NCg==")")) << sGravado.toStdString();
   const QString sLongo = QJsonDocument::fromJson(sGravado.toUtf8()).array().at(1).toObject().value("dados").toString();
-  EXPECT_EQ(sLongo.size(), 136);
+  EXPECT_EQ(sLongo.size(), 138);
+  EXPECT_EQ(sLongo.mid(76, 2), "\r\n");
   EXPECT_EQ(QByteArray::fromBase64(sLongo.toLatin1()), baLongo);
+  EXPECT_TRUE(sGravado.contains(R"("texto":"um\\\r\ndois")")) << sGravado.toStdString();
 
   TClientDataSet destino;
   destino.FieldDefs() = fonte.FieldDefs();
@@ -238,6 +240,11 @@ TEST(Marshal, DataSetVoltaComSeusTextosEBytes)
   destino.AppendRecord({"antes", QVariant()});
   ASSERT_TRUE(ctx.FromJson(QJsonValue(sGravado), &destino));
   EXPECT_EQ(Linhas(destino), lEsperado) << Linhas(destino).join("\n").toStdString();
+
+  // A row stored before, its line break left out, reads as it is.
+  ASSERT_TRUE(ctx.FromJson(QJsonValue(R"([{"texto":"umdois"}])"), &destino));
+  EXPECT_EQ(Linhas(destino), QStringList{"umdois | "});
+  ASSERT_TRUE(ctx.FromJson(QJsonValue(sGravado), &destino));
 
   // Data that does not read raises and leaves the dataset as it was.
   for (const char* sGuardado : {"não é JSON", R"({"texto":"x"})", R"([{"texto":"x"},{"dados":"@@"}])"}) {

@@ -6,6 +6,9 @@
 
 // iNivel is zlib's compression level (0: stored as it is).
 QString CompactaDocZip(const QByteArray& baDocumento, int iNivel = 9);
+// The bytes deflated by zlib in the form its window bits name (16 + 15: gzip; 15: a zlib stream;
+// -15: bare deflate data).
+QByteArray Deflate(const QByteArray& baBytes, int iJanela, int iNivel = 9);
 
 // A gzip stream of iMiB mebibytes of zeros, about a thousandth of that: one compressed mebibyte
 // that stands alone (its history flushed) repeated, under the gzip header and trailer.

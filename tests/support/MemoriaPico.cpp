@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define EIS_ASAN 1
@@ -30,7 +32,7 @@ qint64 LinhaStatus(const QByteArray& baNome)
 
 } // namespace
 
-double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho)
+TMemoriaDoTrabalho MemoriaDoTrabalho(const std::function<void()>& fTrabalho)
 {
   LiberaQuarentena();
   QFile arq(QStringLiteral("/proc/self/clear_refs"));
@@ -40,8 +42,18 @@ double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho)
   fTrabalho();
   const qint64 iPico = LinhaStatus("VmHWM");
   if (!bZerou || iAntes < 0 || iPico < 0)
+    return {};
+  return {double(iAntes) / 1024.0, double(iPico) / 1024.0};
+}
+
+double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho)
+{
+  const TMemoriaDoTrabalho m = MemoriaDoTrabalho(fTrabalho);
+  if (m.dPicoMiB < 0)
     return -1;
-  return double(iPico - iAntes) / 1024.0;
+  // The kernel's figures are approximate (the pages a thread maps or frees reach them late): a peak
+  // read below the size read before it is no rise.
+  return std::max(m.dPicoMiB - m.dAntesMiB, 0.0);
 }
 
 void LiberaQuarentena()

@@ -11,7 +11,15 @@
 
 #include <functional>
 
-// The rise of the peak over the resident size before fTrabalho, in MiB; -1 when the kernel's
-// figures cannot be read or reset.
+// The resident size before fTrabalho and the peak it reached during it, in MiB; both -1 when the
+// kernel's figures cannot be read or reset.
+struct TMemoriaDoTrabalho
+{
+  double dAntesMiB = -1;
+  double dPicoMiB = -1;
+};
+TMemoriaDoTrabalho MemoriaDoTrabalho(const std::function<void()>& fTrabalho);
+// The rise of the peak over the resident size before fTrabalho, in MiB (0 when none); -1 only when
+// the kernel's figures cannot be read or reset.
 double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho);
 void LiberaQuarentena();

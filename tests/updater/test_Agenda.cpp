@@ -470,6 +470,84 @@ TEST_F(Agenda, ValoresVoltamComoForamOuSaoRecusadosAoGravar)
   EXPECT_EQ(Linhas(), 1);
 }
 
+// Check-list items are stored under their text: a list whose entries would not come back as
+// they were (two items of one text, an item holding "||" or ";;") is refused when stored, naming
+// the field, and so is a list item holding a line break (it would come back as two); the stored
+// row stays as it was. Other texts come back item by item.
+TEST_F(Agenda, ListasQueOFormatoNaoGuardaSaoRecusadasAoGravar)
+{
+  auto* lblItens = Novo<QLabel>(f.pnlGeral, "lblItens");
+  lblItens->setText("&Itens:");
+  lblItens->setBuddy(f.clbItens);
+  const auto marcados = [this] {
+    QString s;
+    for (int i = 0; i < f.clbItens->count(); ++i)
+      s += f.clbItens->item(i)->checkState() == Qt::Checked ? u'X' : u'-';
+    return s;
+  };
+  const auto poeItens = [this](const QStringList& lItens, const QString& sMarcados) {
+    f.clbItens->clear();
+    for (qsizetype i = 0; i < lItens.size(); ++i) {
+      auto* item = new QListWidgetItem(lItens[i], f.clbItens);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(sMarcados[i] == u'X' ? Qt::Checked : Qt::Unchecked);
+    }
+  };
+  const QString sFim = " e não pode ser gravado inteiro. Nada foi gravado; altere %1 e grave novamente.";
+  const QString sDoisIgual = "O campo \"Itens\" tem mais de um item \"Igual\"" + sFim.arg("os itens");
+  const auto separadores = [&sFim](const QString& sItem) {
+    return "O item \"" + sItem + "\" do campo \"Itens\" contém \"||\" ou \";;\"" + sFim.arg("o item");
+  };
+  const QString sQuebra = "Um item do campo \"lstLinhas\" contém uma quebra de linha" + sFim.arg("o item");
+  const struct
+  {
+    QStringList lItens;
+    QString sMarcados; // X: checked
+    QStringList lLinhas;
+    QString sRecusa; // the refusal's message; empty: kept
+  } casos[] = {
+      {{"Um", "Dois"}, "-X", {"A"}, ""},
+      {{"a;b", "[x]", "a;", "c]"}, "X-XX", {}, ""},
+      {{"Igual", "Igual"}, "-X", {}, sDoisIgual},
+      {{"Igual", "Outro", "Igual"}, "X--", {}, sDoisIgual},
+      {{"a||b", "c"}, "X-", {}, separadores("a||b")},
+      {{"x;;edtTexto||outro"}, "X", {}, separadores("x;;edtTexto||outro")},
+      {{"Um"}, "X", {"um\r\ndois"}, sQuebra},
+      {{"Um"}, "X", {"A", "um\ndois"}, sQuebra},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.lItens.join("|").toStdString() + " / " + c.sMarcados.toStdString());
+    f.lstLinhas->clear();
+    poeItens({"Um", "Dois"}, "-X");
+    f.Preenche();
+    f.edtTexto->setText("guardado");
+    agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+    const QString sGuardado = Con.Valor("select CONFIGURACAO from GER_AGENDAMENTO").toString();
+    poeItens(c.lItens, c.sMarcados);
+    f.edtTexto->setText("novo");
+    f.lstLinhas->clear();
+    f.lstLinhas->addItems(c.lLinhas);
+    if (c.sRecusa.isEmpty()) {
+      agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+      poeItens(c.lItens, QString(c.lItens.size(), u'-'));
+      f.Limpa();
+      agenda.RestauraAgenda(&f.form, f.pnlGeral, 1, 42900);
+      EXPECT_EQ(marcados(), c.sMarcados);
+      EXPECT_EQ(f.edtTexto->text(), "novo");
+      EXPECT_EQ(f.lstLinhas->count(), c.lLinhas.size());
+      continue;
+    }
+    try {
+      agenda.GravaAgenda(&f.form, f.pnlGeral, true, 1, 42900, "btnExecutar");
+      ADD_FAILURE() << "stored what does not come back";
+    } catch (const ConfiguracaoControles::EValorNaoGuardavel& e) {
+      EXPECT_EQ(e.Mensagem(), c.sRecusa);
+    }
+    EXPECT_EQ(Con.Valor("select CONFIGURACAO from GER_AGENDAMENTO").toString(), sGuardado);
+  }
+  EXPECT_EQ(Linhas(), 1);
+}
+
 TEST_F(Agenda, DataEscondidaNaoEGravadaEMantemSeuValor)
 {
   f.Preenche();

@@ -28,6 +28,26 @@ protected:
     ASSERT_TRUE(QFile::copy(ArquivoFixture(sFixture), pasta.filePath(sNome)));
   }
 
+  // Both fixture documents stored (sequence 1: 47649, 2: 47605), as the search of dealership 1.1
+  // finds them.
+  std::unique_ptr<TClientDataSet> ArmazenaEBusca()
+  {
+    QSqlQuery q(con.Banco().Conexao());
+    EXPECT_TRUE(q.prepare(u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, NUMERO_NOTA_FISCAL, XML_NOTA)"
+                          " values (?, ?, ?, ?)"_qs));
+    const QList<std::tuple<int, QString, int, QString>> lDocs{{1, sChave16, 47649, sDoc16}, {2, sChave4, 47605, sDoc4}};
+    for (const auto& [iSeq, sChave, iNumero, sDoc] : lDocs) {
+      q.addBindValue(iSeq);
+      q.addBindValue(sChave);
+      q.addBindValue(iNumero);
+      q.addBindValue(Documento(sDoc));
+      EXPECT_TRUE(q.exec());
+    }
+    TFiltroBusca filtro;
+    filtro.Empresa = filtro.Revenda = 1;
+    return AbreConsulta(con.Conexao(), SQLBuscaNotas(filtro, u"INTERBASE"_qs));
+  }
+
   QTemporaryDir pasta;
   TExecucaoAtualizacao execucao;
   QStringList lProgresso;
@@ -81,20 +101,7 @@ TEST_F(AtualizaDiretorio, PastaVaziaOuInexistente)
 
 TEST_F(AtualizaDiretorio, NotasArmazenadasDaLinhaAtualAteAUltima)
 {
-  QSqlQuery q(con.Banco().Conexao());
-  ASSERT_TRUE(q.prepare(u"insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CHAVE_NFE, NUMERO_NOTA_FISCAL, XML_NOTA)"
-                        " values (?, ?, ?, ?)"_qs));
-  const QList<std::tuple<int, QString, int, QString>> lDocs{{1, sChave16, 47649, sDoc16}, {2, sChave4, 47605, sDoc4}};
-  for (const auto& [iSeq, sChave, iNumero, sDoc] : lDocs) {
-    q.addBindValue(iSeq);
-    q.addBindValue(sChave);
-    q.addBindValue(iNumero);
-    q.addBindValue(Documento(sDoc));
-    ASSERT_TRUE(q.exec());
-  }
-  TFiltroBusca filtro;
-  filtro.Empresa = filtro.Revenda = 1;
-  std::unique_ptr<TClientDataSet> cds = AbreConsulta(con.Conexao(), SQLBuscaNotas(filtro, u"INTERBASE"_qs));
+  std::unique_ptr<TClientDataSet> cds = ArmazenaEBusca();
   ASSERT_TRUE(cds);
   ASSERT_EQ(cds->RecordCount(), 2);
   // The popup runs the current row only; "Executar" runs from it to the last.
@@ -109,6 +116,26 @@ TEST_F(AtualizaDiretorio, NotasArmazenadasDaLinhaAtualAteAUltima)
   execucao.ExecutaNotas(*cds, 0, cds->RecordCount() - 1);
   EXPECT_EQ(log.Linhas().size(), 2);
   EXPECT_EQ(ItemGravado(47649, 1).at(6), u"1"_qs);
+}
+
+// The rows found hold no document's text (a search of many documents held them all until its run
+// ended): each is read when its turn comes, and a row removed since the search is a failed line
+// that names it, the run going on.
+TEST_F(AtualizaDiretorio, DocumentoLidoNaVezDaSuaNota)
+{
+  std::unique_ptr<TClientDataSet> cds = ArmazenaEBusca();
+  ASSERT_TRUE(cds);
+  ASSERT_EQ(cds->RecordCount(), 2);
+  EXPECT_FALSE(cds->FindField(u"XML_NOTA"_qs));
+  Executa({u"delete from FAT_XMLNFE_RECEBIDO where SEQUENCIA = 1"_qs});
+  execucao.ExecutaNotas(*cds, 0, 1);
+  EXPECT_FALSE(execucao.Sucesso());
+  QStringList lLinhas = log.Linhas();
+  lLinhas.sort();
+  EXPECT_EQ(lLinhas, (QStringList{u"           - FAT_XMLNFE_RECEBIDO SEQUENCIA 1 (chave "_qs + sChave16 +
+                                      u") NOK. Documento não encontrado em FAT_XMLNFE_RECEBIDO."_qs,
+                                  u"47605/E01 - "_qs + sChave4 + u" OK."_qs}));
+  EXPECT_EQ(Capa(47649), (QStringList{QString(), QString(), QString(), QString()}));
 }
 
 // A document the reader cannot make an NF-e of gets a line that names the file, or the stored

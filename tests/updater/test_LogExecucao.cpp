@@ -59,6 +59,37 @@ TEST(LogExecucao, LinhasDeErro)
   EXPECT_TRUE(log.LinhasDeErro().isEmpty());
 }
 
+// A long log (its lines kept outside memory and read back) is saved byte for byte and in order,
+// and its error lines are listed in order; saving it again gives the same file.
+TEST(LogExecucao, LogLongoSalvoEListadoInteiro)
+{
+  TLogExecucao log;
+  QStringList lTodas, lErros;
+  QByteArray baEsperado;
+  for (int i = 0; i < 3000; ++i) {
+    const QString s =
+        i % 7 == 3 ? u"%1/E01 - 3518 Item não Encontrado na Nota (X%1)."_qs.arg(i) : u"%1/E01 - 3518 OK."_qs.arg(i);
+    log.Adiciona(s);
+    lTodas << s;
+    if (i % 7 == 3)
+      lErros << s;
+    // "ã" is 0xE3 in Windows-1252, as in Latin-1.
+    baEsperado += s.toLatin1() + "\r\n";
+  }
+  EXPECT_EQ(log.Tamanho(), 3000);
+  EXPECT_EQ(log.Linhas(), lTodas);
+  EXPECT_EQ(log.LinhasDeErro(), lErros);
+  EXPECT_TRUE(log.TemErro());
+  QTemporaryDir pasta;
+  const QString sArquivo = pasta.filePath(sArquivoLogPadrao);
+  for (int iVez = 0; iVez < 2; ++iVez) {
+    ASSERT_TRUE(log.Salva(sArquivo));
+    QFile arq(sArquivo);
+    ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arq.readAll(), baEsperado) << iVez;
+  }
+}
+
 TEST(LogExecucao, LimpezaEPastaInexistente)
 {
   TLogExecucao log;

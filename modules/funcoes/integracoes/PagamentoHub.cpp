@@ -6,6 +6,7 @@
 #include "modules/funcoes/integracoes/PagamentoHub.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
+#include "modules/geral/GeralWeb.h"
 
 #include "app/Aplicacao.h"
 #include "app/RequisicaoREST.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QTime>
 #include <QUrl>
 
@@ -38,22 +38,6 @@ QString Mascara(const QString& sValor, int iVisiveis)
   if (sValor.size() <= iVisiveis * 2)
     return QString(sValor.size(), u'*');
   return QString(sValor.size() - iVisiveis, u'*') + sValor.right(iVisiveis);
-}
-
-QString TextoLog(const QString& sTexto)
-{
-  // The values of these members are secrets (the hub's token) or personal documents.
-  static const QRegularExpression reSegredo(
-      QStringLiteral("(\"(access_token|refresh_token|cpfCnpj|document)\"\\s*:\\s*\")([^\"]*)(\")"));
-  QString sResultado;
-  qsizetype iUltimo = 0;
-  for (auto it = reSegredo.globalMatch(sTexto); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    const bool bToken = m.captured(2).endsWith(QLatin1String("token"));
-    sResultado += sTexto.mid(iUltimo, m.capturedStart(3) - iUltimo) + Mascara(m.captured(3), bToken ? 4 : 2);
-    iUltimo = m.capturedEnd(3);
-  }
-  return sResultado + sTexto.mid(iUltimo);
 }
 
 TCabecalhos Cabecalhos(const QByteArray& baAccept, const QString& sToken)
@@ -206,9 +190,9 @@ QString TdmFuncoesGeraisServer::AutenticacaoVelmo(int /*pEmpresa*/, int /*pReven
           EscreveLogVelmo(QString());
           EscreveLogVelmo(u"===== Autenticação Velmo ====="_qs);
           EscreveLogVelmo(u"Envio: "_qs + sFormulario + u"\r\n"_qs);
-          EscreveLogVelmo(u"Retorno: "_qs + TextoLog(sResposta));
+          EscreveLogVelmo(u"Retorno: "_qs + MascaraSegredos(sResposta));
         } else
-          EscreveLogVelmo(u"Erro ao Solicitar Autenticação Velmo ["_qs + TextoLog(sResposta) + u"]"_qs);
+          EscreveLogVelmo(u"Erro ao Solicitar Autenticação Velmo ["_qs + MascaraSegredos(sResposta) + u"]"_qs);
         return sResposta;
       },
       [this](const QString&) {
@@ -233,11 +217,11 @@ QString TdmFuncoesGeraisServer::BuscaPagamentoVelMo(int pEmpresa, int pRevenda, 
             Envia("GET", sEndereco, Cabecalhos("application/json, text/plain; q=0.9, text/html;q=0.8,", pToken),
                   QByteArray(), bErro);
         if (bErro)
-          EscreveLogVelmo(u"Erro ao Solicitar Get-Order Velmo ["_qs + TextoLog(sResposta) + u"]"_qs);
+          EscreveLogVelmo(u"Erro ao Solicitar Get-Order Velmo ["_qs + MascaraSegredos(sResposta) + u"]"_qs);
         return sResposta;
       },
       [this](const QString& sResposta) {
-        EscreveLogVelmo(u"Resposta: ["_qs + TextoLog(sResposta) + u" ]"_qs);
+        EscreveLogVelmo(u"Resposta: ["_qs + MascaraSegredos(sResposta) + u" ]"_qs);
         EscreveLogVelmo(u"===== Fim Get-Order Velmo ====="_qs);
         EscreveLogVelmo(QString());
       });
@@ -269,11 +253,11 @@ QString TdmFuncoesGeraisServer::EnviaCancelVelMo(int pEmpresa, int pRevenda, con
         // Qt asks for and inflates gzip and deflate answers by itself.
         const QString sResposta = Envia("POST", sEndereco, Cabecalhos("*/*", pToken), sCorpo.toUtf8(), bErro);
         if (bErro)
-          EscreveLogVelmo(u"Erro ao Solicitar Cancel Velmo ["_qs + TextoLog(sResposta) + u"]"_qs);
+          EscreveLogVelmo(u"Erro ao Solicitar Cancel Velmo ["_qs + MascaraSegredos(sResposta) + u"]"_qs);
         return sResposta;
       },
       [this](const QString& sResposta) {
-        EscreveLogVelmo(u"Resposta: ["_qs + TextoLog(sResposta) + u" ]"_qs);
+        EscreveLogVelmo(u"Resposta: ["_qs + MascaraSegredos(sResposta) + u" ]"_qs);
         EscreveLogVelmo(u"===== Fim Cancel Velmo ====="_qs);
         EscreveLogVelmo(QString());
       });

@@ -1,6 +1,6 @@
 #pragma once
 // Rules shared by the payment hub's requests: the headers the hub expects, one request with the
-// hub's error answers taken as answers, JSON text values and the masking of the hub log.
+// hub's error answers taken as answers, JSON text values and the token as the hub log shows it.
 
 #include <QByteArray>
 #include <QList>
@@ -15,8 +15,6 @@ using TCabecalhos = QList<QPair<QByteArray, QByteArray>>;
 QString TextoJson(const QString& sTexto);
 // The value with all but its last iVisiveis characters hidden (all of a short one).
 QString Mascara(const QString& sValor, int iVisiveis);
-// The text as the hub log keeps it: tokens and the customer's document numbers masked.
-QString TextoLog(const QString& sTexto);
 // The headers of every hub request with this Accept; with a token (not null) also the JSON
 // content type and the bearer authorization.
 TCabecalhos Cabecalhos(const QByteArray& baAccept, const QString& sToken = QString());

@@ -6,6 +6,7 @@
 #include "modules/funcoes/FuncoesGeraisServer.h"
 #include "modules/funcoes/integracoes/ApoioIntegracoes.h"
 #include "modules/funcoes/integracoes/PagamentoHub.h"
+#include "modules/geral/GeralWeb.h"
 
 #include "app/Aplicacao.h"
 #include "app/RequisicaoREST.h"
@@ -185,7 +186,7 @@ QString TdmFuncoesGeraisServer::PreCheckoutVelmo(int pEmpresa, int pRevenda, int
     const qsizetype iPos = sResposta.indexOf(u"{\"requestId\":"_qs);
     if (iPos >= 0)
       sResposta.insert(iPos + 1, Membro("merchantOrderId", TextoJson(sMerchantOrderId)) + u',');
-    EscreveLogVelmo(u"Resposta: ["_qs + TextoLog(sResposta) + u" ]"_qs);
+    EscreveLogVelmo(u"Resposta: ["_qs + MascaraSegredos(sResposta) + u" ]"_qs);
     EscreveLogVelmo(u"===== Fim Pré-Checkout Velmo ====="_qs);
     EscreveLogVelmo(QString());
   };
@@ -203,7 +204,7 @@ QString TdmFuncoesGeraisServer::PreCheckoutVelmo(int pEmpresa, int pRevenda, int
   EscreveLogVelmo((pTipo == u"B" ? u"Atendimento: ["_qs : u"NroOS: ["_qs) +
                   u"%1_%2_%3 ]"_qs.arg(pEmpresa).arg(pRevenda).arg(pNroOs));
   EscreveLogVelmo(u"Token: ["_qs + Mascara(pToken, 4) + u" ]"_qs);
-  EscreveLogVelmo(u"Dados: ["_qs + TextoLog(sDocumento) + u" ]"_qs);
+  EscreveLogVelmo(u"Dados: ["_qs + MascaraSegredos(sDocumento) + u" ]"_qs);
   try {
     bool bErro = false;
     sResposta =
@@ -212,7 +213,7 @@ QString TdmFuncoesGeraisServer::PreCheckoutVelmo(int pEmpresa, int pRevenda, int
     if (bErro) {
       if (sResposta.trimmed().isEmpty())
         sResposta = u"Erro desconhecido"_qs;
-      EscreveLogVelmo(u"Erro ao Solicitar Pré-Checkout Velmo ["_qs + TextoLog(sResposta) + u"]"_qs);
+      EscreveLogVelmo(u"Erro ao Solicitar Pré-Checkout Velmo ["_qs + MascaraSegredos(sResposta) + u"]"_qs);
     }
   } catch (...) {
     try {

@@ -473,6 +473,12 @@ TEST(LeitorNFe400, ObservacoesEOpcoesDeImpressao)
       {"<infAdic><obsCont xCampo=\"PAG1\"><xTexto>BOLETO</xTexto></obsCont><obsCont xCampo=\"PAG2\"><xTexto>CARTAO"
        "</xTexto></obsCont><obsCont xCampo=\"REGDPEC\"><xTexto>REG5</xTexto></obsCont></infAdic>",
        false, true, "N", "PAG1,PAG2", "REG5"},
+      // Two payments of the program beside two obsFisco, no options and no registration: the
+      // second entry is a payment, no registration.
+      {"<infAdic><obsCont xCampo=\"PAG1\"><xTexto>PAGAMENTO 1 EM BOLETO</xTexto></obsCont><obsCont xCampo=\"PAG2\">"
+       "<xTexto>PAGAMENTO 2 EM CARTAO</xTexto></obsCont><obsFisco xCampo=\"F1\"><xTexto>1</xTexto></obsFisco>"
+       "<obsFisco xCampo=\"F2\"><xTexto>2</xTexto></obsFisco></infAdic>",
+       false, true, "N", "PAG1,PAG2", ""},
       // The pieces OBSZEP2, OBSZEP3 go on with the text as they are, whatever the cut.
       {"<infAdic><obsCont xCampo=\"PAG1\"><xTexto>A</xTexto></obsCont><obsCont xCampo=\"OBSZEP\"><xTexto>OBS=AO "
        "SETOR</xTexto></obsCont><obsCont xCampo=\"OBSZEP2\"><xTexto>;PORTAO 2;PDE</xTexto></obsCont><obsCont "

@@ -195,6 +195,17 @@ TEST(LeitorNFe310Totais, OpcoesDeImpressao)
        "S",
        {"VDESC=S", "IMPCRT=S"},
        "REG7"},
+      // The program's payments alone (3.10 names them by their place in the model) beside two
+      // obsFisco: the entry after the first is a payment, no registration.
+      {"two obsFisco, two payments of the program",
+       "<infAdic>" + Obs("obsCont", "PAG0", "PAGAMENTO 1 EM BOLETO") + Obs("obsCont", "PAG1", "PAGAMENTO 2 EM CARTAO") +
+           Obs("obsFisco", "A", "1") + Obs("obsFisco", "B", "2") + "</infAdic>",
+       false,
+       false,
+       true,
+       "N",
+       {},
+       ""},
       // The registration the program's writers put under "REGDPEC" is read whatever the obsFisco.
       {"one obsFisco, the registration of the program",
        "<infAdic>" + Obs("obsCont", "OBSZEP", "VDESC=S") + Obs("obsCont", "REGDPEC", "REG9") +

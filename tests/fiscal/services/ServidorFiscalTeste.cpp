@@ -92,6 +92,9 @@ TArquivosTls& Arquivos()
     a.Certificados.sArquivoEstranho = P("out.pfx");
     a.Certificados.Servidor = QSslCertificate(Le(P("srv.pem")));
     a.Certificados.ChaveServidor = QSslKey(Le(P("srv.key")), QSsl::Rsa);
+    a.Certificados.sArquivoAutoridade = P("ac.pem");
+    a.Certificados.sArquivoServidor = P("srv.pem");
+    a.Certificados.sArquivoChaveServidor = P("srv.key");
   });
   return a;
 }

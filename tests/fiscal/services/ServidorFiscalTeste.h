@@ -30,6 +30,10 @@ struct TCertificadosTeste
   // The service's own certificate (of 127.0.0.1, issued by Autoridade) and key.
   QSslCertificate Servidor;
   QSslKey ChaveServidor;
+  // The PEM files of the authority, of the service's certificate and of its key.
+  QString sArquivoAutoridade;
+  QString sArquivoServidor;
+  QString sArquivoChaveServidor;
 };
 const TCertificadosTeste& CertificadosTeste();
 

@@ -3,12 +3,14 @@
 
 #include "fiscal/services/NFeUtil.h"
 #include "fiscal/services/TransporteSoap.h"
-#include "tests/app/ServidorEmFluxo.h"
 #include "tests/fiscal/services/ServidorFiscalTeste.h"
+#include "tests/network/EsperaDeOutraChamada.h"
+#include "tests/network/ServidorEmFluxo.h"
 #include "tests/support/ImpressaoQt.h"
-#include "tests/support/MemoriaPico.h"
 
 #include <gtest/gtest.h>
+
+#include <QProcess>
 
 namespace {
 
@@ -17,66 +19,117 @@ TIdentidadeTlsTeste IdentidadeDoServico()
   return {CertificadosTeste().Servidor, CertificadosTeste().ChaveServidor, {CertificadosTeste().Autoridade}};
 }
 
-// Posts an envelope to the service with the dealership's certificate, 1 s of silence and 3 s in
-// all at most; the answer, or the error's text.
-QString Posta(const QString& sUrl)
+// Posts an envelope to the service with the dealership's certificate (or one of another
+// authority), 1 s of silence and iTotal s in all at most; the answer, or the error's text.
+QString Posta(const QString& sUrl, bool bCertificadoEstranho = false, int iTotal = 3)
 {
   try {
     return QString::fromUtf8(PostaSoap12(
         sUrl, QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF"),
         "<soap:Envelope/>",
-        CarregaCertificadoCliente(CertificadosTeste().sArquivoRevenda, CertificadosTeste().sSenhaRevenda),
-        {CertificadosTeste().Autoridade}, 1, 3));
+        CarregaCertificadoCliente(bCertificadoEstranho ? CertificadosTeste().sArquivoEstranho
+                                                       : CertificadosTeste().sArquivoRevenda,
+                                  CertificadosTeste().sSenhaRevenda),
+        {CertificadosTeste().Autoridade}, 1, iTotal));
   } catch (const EServicoFiscal& e) {
     return QStringLiteral("erro: ") + e.Mensagem();
   }
 }
 
+// OpenSSL's own server on 127.0.0.1, demanding a client certificate of the test authority: unlike
+// Qt's, it tells a refused certificate with a TLS alert, as the services' servers do.
+class TServidorOpenSsl
+{
+public:
+  TServidorOpenSsl()
+  {
+    const TCertificadosTeste& c = CertificadosTeste();
+    Processo.start(QStringLiteral("openssl"),
+                   {"s_server", "-accept", "127.0.0.1:0", "-cert", c.sArquivoServidor, "-key", c.sArquivoChaveServidor,
+                    "-CAfile", c.sArquivoAutoridade, "-Verify", "1", "-verify_return_error", "-www"});
+    // "ACCEPT 127.0.0.1:<port>" once it listens.
+    QByteArray baSaida;
+    while (!baSaida.contains("ACCEPT") && Processo.waitForReadyRead(10000))
+      baSaida += Processo.readAllStandardOutput();
+    const qsizetype iPorta = baSaida.indexOf("ACCEPT");
+    iPvPorta = iPorta < 0 ? 0 : baSaida.mid(iPorta).split('\n').value(0).split(':').last().trimmed().toInt();
+  }
+  ~TServidorOpenSsl()
+  {
+    Processo.kill();
+    Processo.waitForFinished();
+  }
+  QString Url(const QString& sCaminho) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(iPvPorta).arg(sCaminho); }
+
+private:
+  QProcess Processo;
+  int iPvPorta = 0;
+};
+
 } // namespace
 
-// Whatever the service sends, the request ends within its limits, told as what ended it: a 401
-// whose announced body passes the size limit or whose body keeps trickling, a head whose line or
-// fields never end, informational heads without end. The service holds each connection open
-// until the client closes it: it is closed with the request, no thread is left reading it, and
-// the process's memory does not take what the service sent (32 MiB where it could).
-TEST(TransporteSoap, RespostaSemFimTerminaNosLimitesComoOQueFoi)
+// A request that brings no whole reply throws what ended it, with the address, one row per way:
+// over TLS with the dealership's certificate, 1 s of silence (and of connection) and 2 s in all.
+TEST(TransporteSoap, CadaFimTemSuaMensagem)
 {
-  const QString sCabecalho = QStringLiteral("erro: Resposta do serviço recusada: o cabeçalho passa de 65536 bytes.");
-  const QByteArray ba401 = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"sefaz\"\r\n";
+  const QString sFalha = u"erro: Falha na comunicação com o serviço [%1]: "_qs;
   const struct
   {
     const char* sCaso;
     std::function<QByteArray(qint64)> fResposta;
-    QString sMensagem; // %1: the address
+    QString sMensagem;                  // after sFalha
+    bool bMantemAberta = true;          // the service holds the connection open
+    bool bHandshakeSemResposta = false; // the service never answers the TLS handshake
+    bool bDentroDeOutraEspera = false;  // made by a timer inside the wait of another call (400 ms)
   } Casos[] = {
+      {"head cut by a close", RespostaInteira("HTTP/1.1 200 OK\r\nContent-Ty"),
+       u"o servidor encerrou a conexão antes do fim do cabeçalho da resposta."_qs, false},
+      {"TLS handshake never answered", RespostaInteira(QByteArray()),
+       u"a conexão com o servidor não foi feita em 1 s."_qs, true, true},
+      {"silent", RespostaInteira(QByteArray()), u"o servidor ficou 1 s sem responder."_qs},
+      {"401 whose body keeps coming",
+       Gotejando("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"sefaz\"\r\nConnection: close\r\n\r\n"),
+       u"a resposta não terminou em 2 s."_qs},
       {"401 announcing a body over the limit",
-       InicioEEnchimento(ba401 + "Content-Length: 40000000\r\n\r\n", 1 << 20, 'x'),
-       QStringLiteral("erro: Resposta do serviço recusada: passa de 33554432 bytes.")},
-      {"401 whose body keeps coming", Gotejando(ba401 + "Connection: close\r\n\r\n"),
-       QStringLiteral("erro: Tempo total esgotado: o serviço [%1] não terminou a resposta em 3 s.")},
-      {"header line without end", InicioEEnchimento("HTTP/1.1 200 OK\r\nX-Longo: ", 32 << 20, 'a'), sCabecalho},
-      {"header fields without end", RespostaInteira("HTTP/1.1 200 OK\r\n" + CamposDemais()), sCabecalho},
-      {"informational heads without end", InformativosSemFim(), sCabecalho},
+       RespostaInteira("HTTP/1.1 401 Unauthorized\r\nContent-Length: 40000000\r\n\r\n"),
+       u"a resposta passa do tamanho máximo de 33554432 bytes."_qs},
+      {"header fields without end", RespostaInteira("HTTP/1.1 200 OK\r\n" + CamposDemais()),
+       u"o cabeçalho da resposta passa do tamanho máximo de 65536 bytes."_qs},
+      {"made inside another call's wait", RespostaInteira(QByteArray()),
+       u"a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou ao seu tempo "
+       "total."_qs,
+       true, false, true},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);
-    TServidorEmFluxo servico(c.fResposta, true, IdentidadeDoServico());
-    const QString sUrl = servico.Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
-    const int iThreads = ThreadsDoProcesso();
-    QString sResultado;
-    const double dPico = PicoDeMemoriaMiB([&] { sResultado = Posta(sUrl); });
-    EXPECT_EQ(sResultado, QString(c.sMensagem).replace(QLatin1String("%1"), sUrl));
-    EXPECT_TRUE(servico.ClienteFechou(2000)) << "the connection outlived the request";
-    EXPECT_EQ(ThreadsDoProcesso(), iThreads) << "a thread outlived the request";
-    ASSERT_GE(dPico, 0) << "the peak of the process's memory cannot be read here";
-    EXPECT_LT(dPico, 16.0);
+    std::optional<TIdentidadeTlsTeste> Identidade;
+    if (!c.bHandshakeSemResposta)
+      Identidade = IdentidadeDoServico();
+    TServidorEmFluxo servico(c.fResposta, c.bMantemAberta, Identidade);
+    QString sUrl = servico.Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
+    if (c.bHandshakeSemResposta)
+      sUrl.replace(QLatin1String("http:"), QLatin1String("https:"));
+    const QString sEsperado = sFalha.arg(sUrl) + c.sMensagem;
+    const auto Chama = [&] { EXPECT_EQ(Posta(sUrl, false, 2), sEsperado); };
+    if (c.bDentroDeOutraEspera)
+      DentroDaEsperaDeOutraChamada(400, Chama);
+    else
+      Chama();
   }
+
+  // A certificate the service refuses is told with what its TLS alert said (OpenSSL's words, after
+  // its version).
+  TServidorOpenSsl Recusa;
+  const QString sUrl = Recusa.Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
+  const QString sResultado = Posta(sUrl, true, 2);
+  EXPECT_TRUE(sResultado.startsWith(sFalha.arg(sUrl) + u"a resposta não pôde ser lida (OpenSSL SSL_read: "_qs) &&
+              sResultado.endsWith(u"SSL routines::tlsv1 alert unknown ca, errno 0)."_qs))
+      << sResultado.toStdString();
 }
 
-// Informational heads are skipped: the answer is the final one; a head of 150 fields is read as any
-// other (the service keeps each connection open: an answer ends by its length). A redirect is not
-// followed, and is no answer whatever its body; a fault is read from its error status; a body that
-// cannot be unpacked says so.
+// Informational heads are skipped: the answer is the final one (the service keeps each connection
+// open: an answer ends by its length). A redirect is not followed, and is no answer whatever its
+// body; a fault is read from its error status; a body that cannot be unpacked says so.
 TEST(TransporteSoap, StatusDaRespostaFinalDecide)
 {
   const QByteArray baEnvelope = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body/>"
@@ -93,8 +146,6 @@ TEST(TransporteSoap, StatusDaRespostaFinalDecide)
        "HTTP/1.1 103 Early Hints\r\nLink: </x>; rel=preload\r\n\r\nHTTP/1.1 200 OK\r\n" + baTipo + baTamanho + "\r\n" +
            baEnvelope,
        QString::fromUtf8(baEnvelope)},
-      {"150 header fields", "HTTP/1.1 200 OK\r\n" + CentoECinquentaCampos() + baTipo + baTamanho + "\r\n" + baEnvelope,
-       QString::fromUtf8(baEnvelope)},
       {"302 without Location", "HTTP/1.1 302 Found\r\n" + baTipo + baTamanho + "\r\n" + baEnvelope,
        QStringLiteral("erro: O serviço [%1] respondeu HTTP 302.")},
       {"301 elsewhere",
@@ -106,7 +157,7 @@ TEST(TransporteSoap, StatusDaRespostaFinalDecide)
       {"body that cannot be unpacked",
        "HTTP/1.1 200 OK\r\n" + baTipo + "Content-Encoding: gzip\r\nContent-Length: 15\r\n\r\nisto nao e gzip",
        QStringLiteral("erro: Falha na comunicação com o serviço [%1]: o corpo compactado da resposta não pôde ser "
-                      "descompactado")},
+                      "descompactado.")},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);

@@ -203,7 +203,7 @@ TEST_F(BibliotecaFiscal, ServicoQueMandaUmByteDeCadaVezParaNoTempoTotal)
   RecordProperty("ms_ate_o_fim", int(relogio.elapsed()));
   EXPECT_EQ(d.Status(), "9000");
   EXPECT_EQ(d.Detalhe(),
-            QStringLiteral("Tempo total esgotado: o serviço [%1] não terminou a resposta em 2 s.").arg(sUrl));
+            QStringLiteral("Falha na comunicação com o serviço [%1]: a resposta não terminou em 2 s.").arg(sUrl));
 }
 
 TEST_F(BibliotecaFiscal, CertificadoForaDaValidadeNaoEEnviado)

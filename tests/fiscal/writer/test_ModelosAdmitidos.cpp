@@ -347,9 +347,18 @@ struct TCasoOpcoes
   TOpcoesLidas Lidas;
   const char* sPedacos = nullptr; // the pieces of layouts 4.00 and 3.10 joined by "|", where shown
   bool bObsFisco = false;         // ObservacoesDoFisco too (written by layout 4.00)
+  // Layouts 4.00 and 3.10 leave the options no room to stay whole among their ten obsCont: the
+  // fewest pieces, cut where they must.
+  bool bSemEspacoParaInteiras = false;
 };
 
 const TObservacoes DoisPagamentos = {{"PAG", "BOLETO"}, {"PAG", "CARTAO"}};
+
+// A free observation of 52 characters: with its field and ";" the options start at character 58,
+// and the fewest pieces would cut PDESC after its "PDE".
+const char* s52 = "ENTREGA AGENDADA COM O SR JOAO NA PORTARIA PRINCIPAL";
+const TObservacoes SetePagamentosEObservacao = {{"PAG", "P1"}, {"PAG", "P2"}, {"PAG", "P3"}, {"PAG", "P4"},
+                                                {"PAG", "P5"}, {"PAG", "P6"}, {"PAG", "P7"}, {"OBS", s52}};
 
 // The seven options cut after the sixth: each option stays whole.
 const char* sSetePedacos = "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S;|IMPCRT=S";
@@ -370,6 +379,44 @@ const TCasoOpcoes CasosOpcoes[] = {
      {{"OBS", sPortao}},
      sRegistroDPEC,
      Mistas},
+    // One piece more than the fewest keeps every option whole.
+    {"sete opcoes depois de uma observacao de 52 caracteres",
+     {{"OBS", s52}},
+     sSeteOpcoes,
+     {},
+     "",
+     Sete,
+     "OBS=ENTREGA AGENDADA COM O SR JOAO NA PORTARIA PRINCIPAL;|PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;"
+     "IDHSAIDA=S;|IMPCRT=S"},
+    {"pagamentos, observacao de 52 caracteres, sete opcoes e registro",
+     DoisPagamentos,
+     sSeteOpcoes,
+     {{"OBS", s52}},
+     sRegistroDPEC,
+     Sete,
+     "PDESC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;IDHSAIDA=S;|IMPCRT=S;|OBS=ENTREGA AGENDADA COM O SR JOAO NA "
+     "PORTARIA PRINCIPAL"},
+    // Seven payments and the registration leave two obsCont: the options take them, cut where the
+    // fewest pieces are cut, and the document stays valid.
+    {"sete pagamentos, observacao de 52 caracteres, sete opcoes e registro",
+     SetePagamentosEObservacao,
+     sSeteOpcoes,
+     {},
+     sRegistroDPEC,
+     Sete,
+     "OBS=ENTREGA AGENDADA COM O SR JOAO NA PORTARIA PRINCIPAL;PDE|SC=S;VDESC=S;TDESC=S;VTRANSP=S;SEMIPI=S;"
+     "IDHSAIDA=S;IMPCRT=S",
+     false,
+     true},
+    // Payments alone beside two fiscal observations: no registration is read from them.
+    {"dois pagamentos e as observacoes do fisco, sem opcoes nem registro",
+     DoisPagamentos,
+     "",
+     {},
+     "",
+     Nenhuma,
+     nullptr,
+     true},
 };
 
 // What the program writes it reads back: the model of the case is written in the layout, is valid
@@ -408,7 +455,8 @@ void VerificaIdaEVolta(const TCasoOpcoes& Caso, TVersao Versao)
   if (Caso.sPedacos && Versao != tv200)
     EXPECT_EQ(Pedacos.join(u'|').toStdString(), Caso.sPedacos);
   // No option is cut in two: a program that reads one piece reads its options whole.
-  for (const QString& sOpcao : QString::fromLatin1(Caso.sOpcoes).split(u';', Qt::SkipEmptyParts))
+  const bool bInteiras = !Caso.bSemEspacoParaInteiras || Versao == tv200;
+  for (const QString& sOpcao : QString::fromLatin1(bInteiras ? Caso.sOpcoes : "").split(u';', Qt::SkipEmptyParts))
     EXPECT_TRUE(std::any_of(Pedacos.begin(), Pedacos.end(), [&sOpcao](const QString& sPedaco) {
       return sPedaco.split(u';').contains(sOpcao);
     })) << sOpcao.toStdString();

@@ -98,7 +98,9 @@ TEST_F(Distribuicao, BuscaDoAtualizadorEncontraODocumento)
   auto cds = AbreConsulta(con.Conexao(), SQLBuscaNotas(filtro, u"INTERBASE"_qs), &sErro);
   ASSERT_TRUE(cds) << sErro.toStdString();
   ASSERT_EQ(cds->RecordCount(), 1);
-  const QString sXml = cds->FieldByName(u"XML_NOTA"_qs)->AsString();
+  // The run reads the document of the row found by its sequence.
+  const QString sXml =
+      DocumentoArmazenado(con.Conexao(), cds->FieldByName(u"SEQUENCIA"_qs)->AsInteger()).value_or(QString());
   EXPECT_EQ(sXml, QString::fromUtf8(NFeAcentuada()));
   TDadosNotaRecebida nota;
   QString sErroNota;

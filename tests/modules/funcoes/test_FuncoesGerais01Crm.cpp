@@ -2,11 +2,11 @@
 // vehicle-evaluation answers, on a test database and a web server on 127.0.0.1.
 
 #include "modules/geral/GeralBibliotecas.h"
-#include "tests/app/ServidorEmFluxo.h"
+#include "tests/network/EsperaDeOutraChamada.h"
+#include "tests/network/ServidorEmFluxo.h"
 #include "tests/app/ServidorHTTPTeste.h"
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/support/ImpressaoQt.h"
-#include "tests/support/MemoriaPico.h"
 
 #include <QUrlQuery>
 
@@ -225,8 +225,8 @@ TEST_F(Biblioteca01, ClienteDoDataLakeEAvaliacaoDoVeiculo)
       pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"1"_qs, u"u"_qs, u"c"_qs, servidor.Url(), 0);
       ADD_FAILURE() << "accepted " << sRetorno.size() << " bytes";
     } catch (const EGeral01& e) {
-      EXPECT_EQ(e.Mensagem(),
-                u"Erro na consulta do cliente no data lake: a resposta passa do tamanho máximo de 1000 bytes."_qs);
+      EXPECT_EQ(e.Mensagem(), u"Erro na consulta do cliente no data lake ["_qs + servidor.Url() +
+                                  u"]: a resposta passa do tamanho máximo de 1000 bytes."_qs);
     }
   }
 
@@ -244,7 +244,7 @@ TEST_F(Biblioteca01, ClienteDoDataLakeEAvaliacaoDoVeiculo)
     ADD_FAILURE() << "the trickle was waited for to its end";
   } catch (const EGeral01& e) {
     EXPECT_EQ(e.Mensagem(), u"Erro na consulta do cliente no data lake ["_qs + servidor.Url(u"/gotejando"_qs) +
-                                u"]: a resposta não terminou em 2000 ms."_qs);
+                                u"]: a resposta não terminou em 2 s."_qs);
   }
 
   // An error status whose compressed body cannot be unpacked ends the lookup at once, with the
@@ -259,8 +259,8 @@ TEST_F(Biblioteca01, ClienteDoDataLakeEAvaliacaoDoVeiculo)
     pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"1"_qs, u"u"_qs, u"c"_qs, servidor.Url(u"/falha"_qs), 0);
     ADD_FAILURE() << "an answer that never came whole was taken";
   } catch (const EGeral01& e) {
-    EXPECT_EQ(e.Mensagem(), u"Erro na consulta do cliente no data lake: HTTP 500: o corpo compactado da resposta não "
-                            u"pôde ser descompactado"_qs);
+    EXPECT_EQ(e.Mensagem(), u"Erro na consulta do cliente no data lake ["_qs + servidor.Url(u"/falha"_qs) +
+                                u"]: HTTP 500: o corpo compactado da resposta não pôde ser descompactado."_qs);
   }
 
   // The evaluation service's answer: one row per evaluation, the newer one kept.
@@ -272,74 +272,70 @@ TEST_F(Biblioteca01, ClienteDoDataLakeEAvaliacaoDoVeiculo)
             QStringList{uR"(31|901|{"valor":2}|2025-03-03T08:00:00.000)"_qs});
 }
 
-// Whatever the data lake sends, the lookup ends within its limits, told as what ended it: a 401
-// whose body passes the size limit, a head whose line never ends, informational heads without end,
-// a redirect whose body passes the size limit (each held open by the server until the client
-// closes it: closed with the lookup, no thread left reading it, the memory not taken by the 32 MiB
-// sent). Informational heads are skipped; a head of 150 fields is read, ended by its length on a
-// connection held open; a final status outside 200-299 is an error that names it; a body that
-// cannot be unpacked says so. A redirect is still followed.
-TEST_F(Biblioteca01, ClienteDoDataLakeTerminaNosLimitesComoOQueFoi)
+// A lookup that brings no whole answer of status 200-299 throws what ended it, with the address,
+// one row per way (the lookup waits 30 s for a connection and for a silent server: those ends are
+// the transfer's own, told by it in the same words); a status outside 200-299 is named.
+TEST_F(Biblioteca01, ClienteDoDataLakeCadaFimTemSuaMensagem)
 {
   Atualiza();
   pBiblioteca->iPbTamanhoMaximoRespostaDataLake = 1 << 20;
-  pBiblioteca->iPbTempoLimiteTotalDataLake = 2500;
-  const QString sErro = u"Erro na consulta do cliente no data lake: "_qs;
-  const QString sGrande = sErro + u"a resposta passa do tamanho máximo de 1048576 bytes."_qs;
-  const QString sCabecalho = sErro + u"o cabeçalho da resposta passa do tamanho máximo de 65536 bytes."_qs;
+  pBiblioteca->iPbTempoLimiteTotalDataLake = 1500;
   const struct
   {
     const char* sCaso;
     std::function<QByteArray(qint64)> fResposta;
     bool bMantemAberta; // the server holds the connection open
-    QString sResultado;
+    QString sResultado; // after "Erro na consulta do cliente no data lake [<address>]: "
+    bool bDentroDeOutraEspera = false; // made by a timer inside the wait of another call (400 ms)
   } Casos[] = {
+      {"head cut by a close", RespostaInteira("HTTP/1.1 200 OK\r\nContent-Ty"), false,
+       u"o servidor encerrou a conexão antes do fim do cabeçalho da resposta."_qs},
       {"401 with a large body",
        InicioEEnchimento(
            "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"dl\"\r\nConnection: close\r\n\r\n", 32 << 20,
            'x'),
-       true, sGrande},
-      {"header line without end", InicioEEnchimento("HTTP/1.1 200 OK\r\nX-Longo: ", 32 << 20, 'a'), true, sCabecalho},
-      {"informational heads without end", InformativosSemFim(), true, sCabecalho},
-      {"redirect with a large body",
-       InicioEEnchimento("HTTP/1.1 302 Found\r\nLocation: /outro\r\nConnection: close\r\n\r\n", 32 << 20, 'x'), true,
-       sGrande},
-      {"103 before the answer",
-       RespostaInteira("HTTP/1.1 103 Early Hints\r\nLink: </x>; rel=preload\r\n\r\n"
-                       "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n{\"nome\":\"Ana\"}"),
-       false, uR"({"nome":"Ana"})"_qs},
-      {"150 header fields",
-       RespostaInteira("HTTP/1.1 200 OK\r\n" + CentoECinquentaCampos() +
-                       "Content-Length: 14\r\n\r\n{\"nome\":\"Bia\"}"),
-       true, uR"({"nome":"Bia"})"_qs},
-      {"300", RespostaInteira("HTTP/1.1 300 Multiple Choices\r\nContent-Length: 2\r\n\r\n{}"), false,
-       sErro + u"HTTP 300 Multiple Choices"_qs},
-      {"302 without Location", RespostaInteira("HTTP/1.1 302 Found\r\nContent-Length: 2\r\n\r\n{}"), false,
-       sErro + u"HTTP 302 Found"_qs},
-      {"304", RespostaInteira("HTTP/1.1 304 Not Modified\r\n\r\n"), false, sErro + u"HTTP 304 Not Modified"_qs},
+       true, u"a resposta passa do tamanho máximo de 1048576 bytes."_qs},
+      {"head trickling", Gotejando("HTTP/1.1 200 OK\r\nX-Devagar: "), true, u"a resposta não terminou em 1500 ms."_qs},
+      {"header line without end", InicioEEnchimento("HTTP/1.1 200 OK\r\nX-Longo: ", 32 << 20, 'a'), true,
+       u"o cabeçalho da resposta passa do tamanho máximo de 65536 bytes."_qs},
+      {"redirects without end",
+       RespostaInteira("HTTP/1.1 302 Found\r\nLocation: /clientes\r\nContent-Length: 0\r\n\r\n"), false,
+       u"redirecionamentos demais (mais de 10)."_qs},
+      {"redirect to another scheme",
+       RespostaInteira("HTTP/1.1 301 Moved Permanently\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n"),
+       false,
+       u"redirecionamento recusado para ftp://127.0.0.1/x: só se segue um redirecionamento para https, ou de http "
+       "para http."_qs},
+      {"made inside another call's wait", RespostaInteira(QByteArray()), true,
+       u"a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou ao seu tempo "
+       "total."_qs,
+       true},
       {"body that cannot be unpacked",
        RespostaInteira("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 15\r\n\r\nisto nao e gzip"), false,
-       sErro + u"o corpo compactado da resposta não pôde ser descompactado"_qs},
+       u"o corpo compactado da resposta não pôde ser descompactado."_qs},
+      {"300", RespostaInteira("HTTP/1.1 300 Multiple Choices\r\nContent-Length: 2\r\n\r\n{}"), false,
+       u"HTTP 300 Multiple Choices."_qs},
+      {"302 without Location", RespostaInteira("HTTP/1.1 302 Found\r\nContent-Length: 2\r\n\r\n{}"), false,
+       u"HTTP 302 Found."_qs},
+      {"304", RespostaInteira("HTTP/1.1 304 Not Modified\r\n\r\n"), false, u"HTTP 304 Not Modified."_qs},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);
     TServidorEmFluxo servidor(c.fResposta, c.bMantemAberta);
-    const int iThreads = ThreadsDoProcesso();
+    const QString sUrl = servidor.Url(u"/clientes"_qs);
     QString sRetorno = u"antigo"_qs;
-    const double dPico = PicoDeMemoriaMiB([&] {
+    const auto Consulta = [&] {
       try {
-        pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"1"_qs, u"u"_qs, u"c"_qs, servidor.Url(u"/clientes"_qs), 0);
+        pBiblioteca->DLL_BuscaClienteDataLake(sRetorno, u"1"_qs, u"u"_qs, u"c"_qs, sUrl, 0);
       } catch (const EGeral01& e) {
         sRetorno = e.Mensagem();
       }
-    });
-    EXPECT_EQ(sRetorno, c.sResultado);
-    if (c.bMantemAberta) {
-      EXPECT_TRUE(servidor.ClienteFechou(2000)) << "the connection outlived the lookup";
-      EXPECT_EQ(ThreadsDoProcesso(), iThreads) << "a thread outlived the lookup";
-      ASSERT_GE(dPico, 0) << "the peak of the process's memory cannot be read here";
-      EXPECT_LT(dPico, 16.0);
-    }
+    };
+    if (c.bDentroDeOutraEspera)
+      DentroDaEsperaDeOutraChamada(400, Consulta);
+    else
+      Consulta();
+    EXPECT_EQ(sRetorno, u"Erro na consulta do cliente no data lake ["_qs + sUrl + u"]: "_qs + c.sResultado);
   }
 
   // Followed, a redirect reaches the customer.

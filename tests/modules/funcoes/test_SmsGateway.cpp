@@ -134,8 +134,9 @@ TEST_F(SmsGateway, SemRespostaDepoisDeEnviadaFicaNaoConfirmada)
   DefineTempoLimiteLeituraREST(300);
   const QString sRetorno = Funcoes().EnviaSMS(1, 1, 7, u"HUMAN"_qs);
   EXPECT_TRUE(sRetorno.startsWith(u"Envio da mensagem SMS não confirmado (contato 7): Gateway de SMS sem resposta"
-                                  " depois de receber a mensagem: Tempo de leitura esgotado"_qs))
+                                  " depois de receber a mensagem: Falha na requisição a "_qs))
       << sRetorno.toStdString();
+  EXPECT_TRUE(sRetorno.contains(u": o servidor ficou 300 ms sem responder "_qs)) << sRetorno.toStdString();
   EXPECT_TRUE(sRetorno.endsWith(u"Ela fica com envio não confirmado e não é enviada de novo; confira no provedor a"
                                 " identificação [C1.1.7]."_qs))
       << sRetorno.toStdString();

@@ -396,8 +396,9 @@ TEST_F(GeralEmail, Office365NaoSegueRedirecionamentoParaOutroServidor)
   TEmailTrovObject email;
   email.iPbEsperaConexao = 0;
   EXPECT_FALSE(email.Enviar365("127.0.0.1", "conta", "segredo", 1, Mensagem(), 5, 1, 1, api.Url()));
-  EXPECT_TRUE(email.MensagemErro.startsWith(QString::fromUtf8("Erro ao enviar e-mail: Redirecionamento recusado de ") +
-                                            api.Url("/Geral/EmailNFeOAuth2/EnviarEmail")))
+  EXPECT_TRUE(email.MensagemErro.startsWith(QString::fromUtf8("Erro ao enviar e-mail: Falha na requisição a ") +
+                                            api.Url("/Geral/EmailNFeOAuth2/EnviarEmail") +
+                                            QString::fromUtf8(": redirecionamento recusado para ") + outro.Url("/recebe")))
       << email.MensagemErro.toStdString();
   EXPECT_TRUE(outro.Pedidos.isEmpty());
 }

@@ -3,8 +3,12 @@
 #include "tests/modules/geral/GeralTeste.h"
 
 #include "modules/geral/GeralPersistencia.h"
-#include "tests/support/DemoAtualizada.h"
 
+#include "app/Datas.h"
+#include "tests/support/DemoAtualizada.h"
+#include "tests/support/FusoDoProcesso.h"
+
+#include "ui/ConfiguracaoControles.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
 #include "ui/EditSelRegistro.h"
@@ -520,6 +524,25 @@ TEST_F(GeralTela, AListBoxComesBackWithTheLinesItHad)
   }
 }
 
+// A list line holding a line break would come back as two lines: the save is refused, naming
+// the field, and nothing of it is recorded.
+TEST_F(GeralTela, AListLineHoldingALineBreakIsRefused)
+{
+  TTela t;
+  t.Preenche();
+  t.lstArquivos->addItem("c.txt\nd.txt");
+  try {
+    Salva("G", &t.form);
+    ADD_FAILURE() << "saved a line that comes back as two";
+  } catch (const ConfiguracaoControles::EValorNaoGuardavel& e) {
+    EXPECT_EQ(e.Mensagem(), "Um item do campo \"lstArquivos\" contém uma quebra de linha e não pode ser gravado "
+                            "inteiro. Nada foi gravado; altere o item e grave novamente.");
+  }
+  EXPECT_EQ(Conta("GER_PERIODO"), 0);
+  EXPECT_EQ(Conta("GER_PERIODO_MOVIMENTACAO"), 0);
+  EXPECT_EQ(Conta("GER_PERIODO_MOV_CONFTELA"), 0);
+}
+
 // The rows of a grid dataset, each its text and the hexadecimal of its bytes.
 QStringList LinhasNotas(TClientDataSet& cds)
 {
@@ -581,6 +604,148 @@ TEST_F(GeralTela, AGridComesBackWithItsTextsAndBytesOrStaysAndTells)
   EXPECT_EQ(LinhasNotas(*cdsNotas), lEsperado);
   ASSERT_EQ(dialogos.Mensagens.size(), 2);
   EXPECT_TRUE(dialogos.Mensagens[1].sMensagem.startsWith(sAviso));
+}
+
+// A value as it stands in a grid, to compare what comes back with what was saved: a date-time
+// by its date and time as shown and its offset (so by its instant too), bytes in hexadecimal,
+// numbers with every digit.
+QString Mostrado(const QVariant& v)
+{
+  if (!v.isValid() || v.isNull())
+    return "null";
+  switch (v.typeId()) {
+  case QMetaType::QDateTime: {
+    const QDateTime dt = v.toDateTime();
+    return dt.toString("yyyy-MM-dd HH:mm:ss.zzz") + " " + QString::number(dt.offsetFromUtc());
+  }
+  case QMetaType::QTime: return v.toTime().toString("HH:mm:ss.zzz");
+  case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+  case QMetaType::QByteArray: return "0x" + v.toByteArray().toHex();
+  case QMetaType::Bool: return v.toBool() ? "true" : "false";
+  case QMetaType::Double: return QString::number(v.toDouble(), 'g', 17);
+  case QMetaType::QString: return QStringLiteral("\"%1\"").arg(v.toString());
+  default: return v.toString();
+  }
+}
+
+// The rows of a dataset, each "FIELD=value" of every field.
+QStringList LinhasMostradas(TClientDataSet& cds)
+{
+  QStringList l;
+  for (int r = 0; r < cds.RecordCount(); ++r) {
+    QStringList lCampos;
+    for (int i = 0; i < cds.FieldCount(); ++i)
+      lCampos << cds.Fields(i)->FieldName() + "=" + Mostrado(cds.Valor(r, i));
+    l << lCampos.join(" ");
+  }
+  return l;
+}
+
+// A grid of every column kind comes back with every column it had, in UTC and in the users' own
+// zone: the dataset of a query of the test database (a CHAR column, Booleans, times, bytes, a
+// memo with CR LF, timestamps before 1914 and in the hour summer time skipped, large and real
+// numbers) and one whose fields the form defines (date-times before 1914, as a time-only field
+// holds them on 30 Dec 1899, and around both changes of summer time, bytes, words, GUIDs,
+// fixed-width texts), each saved with the screen and restored from the database.
+TEST_F(GeralTela, AGridOfEveryColumnKindComesBackInEachZone)
+{
+  // The dealerships' CHAR columns beside a table of the other kinds, filled with Firebird's own
+  // literals.
+  Banco().Executa(
+      {"insert into GER_REVENDA (EMPRESA, REVENDA, UF, USA_NFE) values (7, 1, 'S', 'N')",
+       "insert into GER_REVENDA (EMPRESA, REVENDA, UF, USA_NFE) values (7, 2, 'RS', 'S')",
+       "insert into GER_REVENDA (EMPRESA, REVENDA) values (7, 3)",
+       "create table GRADE_TIPOS (REVENDA integer not null primary key, ATIVO boolean, HORA time, "
+       "DADOS blob sub_type binary, MEMO blob sub_type text, MOMENTO timestamp, DIA date, GRANDE bigint, "
+       "VALOR double precision)",
+       "insert into GRADE_TIPOS values (1, true, '10:00:00.1234', x'00FF0D0A', 'um' || ascii_char(13) || "
+       "ascii_char(10) || 'dois', '1899-12-30 10:00:00', '1899-12-30', 9007199254740993, 0.1e0 + 0.2e0)",
+       "insert into GRADE_TIPOS values (2, false, '00:00:00', x'5C72', 'C:\\r' || ascii_char(13) || ascii_char(10), "
+       "'2018-11-04 00:30:00.5', '2018-11-04', -1, null)"});
+  const QString sConsulta = "select R.REVENDA, R.UF, R.USA_NFE, T.ATIVO, T.HORA, T.DADOS, T.MEMO, T.MOMENTO, T.DIA, "
+                            "T.GRANDE, T.VALOR from GER_REVENDA R left join GRADE_TIPOS T on T.REVENDA = R.REVENDA "
+                            "where R.EMPRESA = 7 order by R.REVENDA";
+  int iMenu = 600;
+  for (const char* sFuso : {"UTC", "America/Sao_Paulo"}) {
+    SCOPED_TRACE(sFuso);
+    const TFusoDoProcesso fuso(sFuso);
+    QWidget form;
+    form.setObjectName("frmTipos");
+    (new QLineEdit("filtro", &form))->setObjectName("edtFiltro"); // a screen text to restore from
+    const auto grade = [&form](TClientDataSet* cds, const char* sNome) {
+      cds->setParent(&form);
+      cds->SetName(sNome);
+      auto* grd = new TDBGridZEP(&form);
+      grd->setObjectName(QString("grd") + sNome);
+      grd->GravarEstado = false;
+      grd->SetDataSet(cds);
+      grd->AdicionaColuna(cds->Fields(0)->FieldName());
+    };
+    TClientDataSet* cdsBanco = nullptr;
+    ASSERT_TRUE(con.Conexao().RetornaDataset(cdsBanco, sConsulta)) << con.Conexao().GetMensagemErro().toStdString();
+    grade(cdsBanco, "cdsBanco");
+    const std::vector<std::pair<QString, TFieldType>> vTipos{
+        {"REVENDA", ftInteger}, {"UF", ftFixedChar},    {"USA_NFE", ftFixedChar}, {"ATIVO", ftBoolean},
+        {"HORA", ftTime},       {"DADOS", ftBlob},      {"MEMO", ftMemo},         {"MOMENTO", ftTimeStamp},
+        {"DIA", ftDate},        {"GRANDE", ftLargeint}, {"VALOR", ftFloat}};
+    for (const auto& [sCampo, eTipo] : vTipos)
+      EXPECT_EQ(cdsBanco->FieldByName(sCampo)->DataType(), eTipo) << sCampo.toStdString();
+
+    auto* cdsTipos = new TClientDataSet;
+    cdsTipos->FieldDefs() = {{"QUANDO", ftDateTime}, {"HORA", ftTime},          {"LIGADO", ftBoolean},
+                             {"BYTES", ftBytes},     {"VARBYTES", ftVarBytes},  {"NUMERO", ftWord},
+                             {"GUID", ftGuid},       {"SIGLA", ftFixedChar, 3}, {"OBS", ftWideMemo}};
+    cdsTipos->CreateDataSet();
+    grade(cdsTipos, "cdsTipos");
+    // 23:30 of 17 Feb 2018 came twice in Sao Paulo (summer time ended at midnight): the one Qt
+    // takes and the other, an hour apart.
+    const QDateTime dtRepetida(QDate(2018, 2, 17), QTime(23, 30));
+    const QList<QVariantList> lTipos{
+        {QDateTime(QDate(1899, 12, 30), QTime(10, 0)), QTime(10, 0, 0, 5), true, QByteArray("\x00\x01", 2),
+         QByteArray("\r\n"), 65535, "{0F8FAD5B-D9CB-469F-A165-70867728950E}", "S  ", "um\r\ndois\r\n"},
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), QTime(0, 0), false, QByteArray(), QByteArray("\xFF", 1), 0,
+         QVariant(), "", "\r\n"},
+        {QDateTime(QDate(1913, 12, 31), QTime(23, 59, 59, 500)), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant(), QVariant(), QVariant(), "um\\r\\ndois"},
+        {DataHoraLocal(QDate(2018, 11, 4), QTime(0, 30))},
+        {dtRepetida},
+        {dtRepetida.addSecs(dtRepetida.offsetFromUtc() == -3 * 3600 ? -3600 : 3600)},
+        {QDateTime(QDate(2024, 5, 31), QTime(14, 30, 5, 123))},
+    };
+    for (const QVariantList& lLinha : lTipos)
+      cdsTipos->AppendRecord(lLinha);
+
+    const QStringList lBanco = LinhasMostradas(*cdsBanco), lEsperadoTipos = LinhasMostradas(*cdsTipos);
+    // What the database gives: a CHAR without the blanks that fill it, a time to the millisecond.
+    ASSERT_EQ(lBanco.size(), 3);
+    const QString sPrimeira = "REVENDA=1 UF=\"S\" USA_NFE=\"N\" ATIVO=true HORA=10:00:00.123 DADOS=0x00ff0d0a "
+                              "MEMO=\"um\r\ndois\" MOMENTO=1899-12-30 10:00:00.000 " +
+                              QString::number(QDateTime(QDate(1899, 12, 30), QTime(10, 0)).offsetFromUtc()) +
+                              " DIA=1899-12-30 GRANDE=9007199254740993 VALOR=0.30000000000000004";
+    EXPECT_EQ(lBanco[0].toStdString(), sPrimeira.toStdString());
+    Salva("G", &form, QString(), iMenu);
+    // The date-time before 1914 as the instant in UTC where the zone's offset was not whole
+    // minutes (Sao Paulo's local mean time, -3:06:28): 10:00 there is 13:06:28 UTC.
+    const QString sTipos =
+        Valor("select first 1 CONFIGURACAO from GER_PERIODO_MOV_CONFTELA where CAMPO = 'cdsTipos' order by ID desc")
+            .toString();
+    EXPECT_TRUE(sTipos.contains(std::string_view(sFuso) == "UTC" ? R"("quando":"1899-12-30T10:00:00.000Z")"
+                                                                 : R"("quando":"1899-12-30T13:06:28.000Z")"))
+        << sTipos.toStdString();
+    EXPECT_TRUE(sTipos.contains(R"("obs":"um\r\ndois\r\n")")) << sTipos.toStdString();
+
+    for (TClientDataSet* cds : {cdsBanco, cdsTipos}) {
+      cds->EmptyDataSet();
+      cds->Append();
+      cds->Fields(0)->SetValue(cds == cdsBanco ? QVariant(99) : QVariant(QDateTime::currentDateTime()));
+      cds->Post();
+    }
+    dm->CarregaConfTelaPeriodo(1, 1, iMenu, di, df, &form);
+    EXPECT_TRUE(dialogos.Mensagens.isEmpty()) << dialogos.Mensagens.value(0).sMensagem.toStdString();
+    EXPECT_EQ(LinhasMostradas(*cdsBanco).join("\n").toStdString(), lBanco.join("\n").toStdString());
+    EXPECT_EQ(LinhasMostradas(*cdsTipos).join("\n").toStdString(), lEsperadoTipos.join("\n").toStdString());
+    ++iMenu;
+  }
 }
 
 } // namespace

@@ -215,6 +215,44 @@ TEST_F(GeralWeb, MascaraDoTrace)
        R"("opinião":"o","otp":"***","pin":"***","spinner":"s"})"},
       {"GET - http://h/a?pin=1234&spinner=2&otp=9&author=Ana\r\nX-Auth: a1\r\nAuthor: Ana",
        "GET - http://h/a?pin=***&spinner=2&otp=***&author=Ana\r\nX-Auth: ***\r\nAuthor: Ana"},
+      // Secrets by the names of card data and of "segredo", in a query, a form body, a JSON text
+      // whole or cut, and XML ("card" only as a word of its own: not inside "discard").
+      {"GET - http://h/a?segredo=S1&cvv=123&cvc=456&numeroCartao=4111+1111+1111+1111&card_number=4111-1111&n=1",
+       "GET - http://h/a?segredo=***&cvv=***&cvc=***&numeroCartao=***&card_number=***&n=1"},
+      {"usuario=ANA&Segredo=S2&cvv=789&cartao=5500+0000&n=1", "usuario=ANA&Segredo=***&cvv=***&cartao=***&n=1"},
+      {R"({"segredo":"S3","Cvv":"123","cvc":456,"numeroCartao":"4111 1111 1111 1111","cardNumber":"5500 0000",)"
+       R"("discard":1})",
+       R"({"Cvv":"***","cardNumber":"***","cvc":"***","discard":1,"numeroCartao":"***","segredo":"***"})"},
+      {R"({"n":1,"segredo":"S4","cvv":789,"itens":[)", R"({"n":1,"segredo":"***","cvv":***,"itens":[)"},
+      {"<pagamento><Segredo>S5</Segredo><cvv>321</cvv><numeroCartao>4111 1111</numeroCartao><n>1</n></pagamento>",
+       "<pagamento><Segredo>***</Segredo><cvv>***</cvv><numeroCartao>***</numeroCartao><n>1</n></pagamento>"},
+      // JSON percent-encoded with "+" for its blanks, in a query item and in a form body.
+      {"GET - http://h/a?dados=%7B+%22senha%22%3A+%22S6%22%2C+%22n%22%3A+1+%7D&p=1",
+       "GET - http://h/a?dados=%7B%22n%22%3A1%2C%22senha%22%3A%22***%22%7D&p=1"},
+      {"dados=%7B+%22token%22+%3A+%22S7%22+%7D&usuario=ANA", "dados=%7B%22token%22%3A%22***%22%7D&usuario=ANA"},
+      // Keys with escapes: a Unicode escape in a cut JSON text, an escaped quote in a whole one and
+      // in a cut one.
+      {R"({"\u0073enha":"S8","pass\u0077ord":"S9","n":1,"itens":[)",
+       R"({"\u0073enha":"***","pass\u0077ord":"***","n":1,"itens":[)"},
+      {R"({"sen\"ha":"S10","n":1})", R"({"n":1,"sen\"ha":"***"})"},
+      {R"({"sen\"ha":"S11","n":1,)", R"({"sen\"ha":"***","n":1,)"},
+      // A cut JSON text: a secret that is an array or an object (the text cut inside it), and a
+      // value cut mid-way, in double or single quotes.
+      {R"({"senhas":["S12a","S12b"],"n":1,"itens":[)", R"({"senhas":***,"n":1,"itens":[)"},
+      {R"({"n":1,"cartao":{"numero":"4111","validade":"12/30"},"token":{"valor":"S13)",
+       R"({"n":1,"cartao":***,"token":***)"},
+      {R"({"n":1,"senha":"S14)", R"({"n":1,"senha":"***)"},
+      {"{'n': 1, 'token': 'S15", "{'n': 1, 'token': '***"},
+      // Names whose words are joined by punctuation, or written with accents.
+      {R"({"e-mail":"ana","E_Mail":"bia","endereço":"Rua A","numero_cartao":"4111 1111","ano":2024})",
+       R"({"E_Mail":"***","ano":2024,"e-mail":"***","endereço":"***","numero_cartao":"***"})"},
+      // The credential of an authorization written without its header: a Bearer token (not the
+      // words "Bearer token") and a Basic credential (not the words "Basic authentication").
+      {"Erro 401: Bearer token expirado: Bearer eyJhbGciOiJIUzI1NiJ9.e30.S16 em http://h/x",
+       "Erro 401: Bearer token expirado: Bearer *** em http://h/x"},
+      {R"({"mensagem":"use Bearer abc123 no cabeçalho","n":1})", R"({"mensagem":"use Bearer *** no cabeçalho","n":1})"},
+      {"Erro: HTTP Basic authentication failed; Basic YW5hOlMxNw== recusado",
+       "Erro: HTTP Basic authentication failed; Basic *** recusado"},
   };
   for (const auto& c : Casos)
     EXPECT_EQ(MascaraTraceWeb(QString::fromUtf8(c.sTexto)).toStdString(), c.sEsperado) << c.sTexto;
@@ -351,6 +389,25 @@ TEST_F(GeralWeb, VersaoDaAplicacaoWeb)
   EXPECT_EQ(lLogs[0].iUsuario, 1);
   EXPECT_EQ(api.PedidosRota().last().sCaminho, "/Geral/InfoAplicacao/Obter");
   EXPECT_EQ(api.PedidosRota().last().sMetodo, "GET");
+}
+
+// The error row of the build check keeps what the monitor would of an answer quoted in the
+// error: a token request answered without the access token.
+TEST_F(GeralWeb, VersaoDaAplicacaoWebLogaErroSemSegredos)
+{
+  QStringList lErros;
+  dm->GravaLogErro = [&](int, const QString&, const QString& sErro, const QString&, const QString&, int, int,
+                         const QString&) {
+    lErros.append(sErro);
+    return true;
+  };
+  api.Responde = [](const TPedidoRecebido&) {
+    return TApiTeste::Resposta(200, R"({"error":"invalid_grant","refresh_token":"Rt-9"})");
+  };
+  EXPECT_FALSE(dm->TrovDMSWebDesatualizado());
+  ASSERT_EQ(lErros.size(), 1);
+  EXPECT_EQ(lErros[0].toStdString(), "O servidor não devolveu o token de acesso. Resposta: "
+                                     R"({"error":"invalid_grant","refresh_token":"***"})");
 }
 
 } // namespace

@@ -969,7 +969,8 @@ TEST_F(DataLake, VeiculoOuServicoRecusadoChegaAoChamador)
   DefineTempoLimiteLeituraREST(300);
   const QString sSemResposta = Erro([&] { Funcoes().EnviaMaoDeObraDataLake(1, 1, 7); });
   DefineTempoLimiteLeituraREST(0);
-  EXPECT_TRUE(sSemResposta.startsWith(u"Serviço 7 da empresa 1 sem resposta do data lake: Tempo de leitura"_qs))
+  EXPECT_TRUE(sSemResposta.startsWith(u"Serviço 7 da empresa 1 sem resposta do data lake: Falha na requisição a "_qs +
+                                      a.sEnderecoRegistro + u": o servidor ficou 300 ms sem responder"_qs))
       << sSemResposta.toStdString();
   EXPECT_TRUE(sSemResposta.endsWith(u"Não foi marcado como enviado."_qs)) << sSemResposta.toStdString();
   EXPECT_EQ(mudo.Pedidos.size(), 1);

@@ -95,7 +95,9 @@ TEST_F(PagamentoHub, TokenComCredenciaisDaRevendaAtualELogMascarado)
   RevendaComHub(1, 1);
   RevendaComHub(5, 7, u"outra-revenda"_qs);
   hub.Responde = [](const TPedidoRecebido&) {
-    return Resposta(200, R"({"access_token":"eyJ-token-secreto-123456","token_type":"Bearer","expires_in":3600})");
+    return Resposta(
+        200,
+        R"({"access_token":"eyJ-token-secreto-123456","token_type":"Bearer","expires_in":3600,"id_token":"idt-9"})");
   };
   // The company and dealership given do not count: the current ones' credentials are sent.
   const QString sResposta = Funcoes().AutenticacaoVelmo(5, 7);
@@ -115,9 +117,10 @@ TEST_F(PagamentoHub, TokenComCredenciaisDaRevendaAtualELogMascarado)
   EXPECT_TRUE(sLog.contains(u"]-> ===== Autenticação Velmo =====\r\n"_qs));
   EXPECT_TRUE(sLog.contains(u"]-> Envio: grant_type=client_credentials\r\n\r\n"_qs));
   EXPECT_TRUE(sLog.contains(u"]-> ===== Fim Autenticação Velmo =====\r\n\r\n"_qs));
-  // The token never reaches the log whole.
-  EXPECT_FALSE(sLog.contains(u"eyJ-token-secreto"_qs)) << sLog.toStdString();
-  EXPECT_TRUE(sLog.contains(u"3456\""_qs));
+  // The answer reaches the log as the monitor's trace keeps it: no token, by any name.
+  EXPECT_TRUE(sLog.contains(
+      u"]-> Retorno: {\"access_token\":\"***\",\"expires_in\":3600,\"id_token\":\"***\",\"token_type\":\"***\"}\r\n"_qs))
+      << sLog.toStdString();
 }
 
 TEST_F(PagamentoHub, RespostasDeErroDoHubSaoARespostaDaOperacao)
@@ -379,6 +382,7 @@ TEST_F(PreCheckout, DocumentoDaOrdemDeServico)
   const QString sLog = Log();
   EXPECT_TRUE(sLog.contains(u"]-> NroOS: [1_1_500 ]\r\n"_qs));
   EXPECT_FALSE(sLog.contains(u"00000000000191"_qs)) << sLog.toStdString();
+  EXPECT_FALSE(sLog.contains(u"cliente@exemplo.com"_qs)) << sLog.toStdString();
   EXPECT_FALSE(sLog.contains(u"tk-pre-1234"_qs));
 }
 

@@ -1,4 +1,4 @@
-#include "tests/app/ServidorEmFluxo.h"
+#include "tests/network/ServidorEmFluxo.h"
 
 #include "tests/support/EnvioEmPedacos.h"
 #include "tests/support/MemoriaPico.h"

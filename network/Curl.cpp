@@ -1,6 +1,36 @@
-#include "platform/Curl.h"
+#include "network/Curl.h"
 
 #include <QSslConfiguration>
+
+#include <mutex>
+
+namespace {
+
+// The authorities as libcurl takes them (PEM), converted again only when the list changes: the
+// default configuration's list is shared, so it compares at once while it stays the same.
+// Kept for the life of the process, never destroyed: the certificates outlive Qt's TLS layer.
+QByteArray PemDasAutoridades(const QList<QSslCertificate>& lAutoridades)
+{
+  struct TConvertidas
+  {
+    std::mutex Trava;
+    QList<QSslCertificate> lCertificados;
+    QByteArray baPem;
+  };
+  static TConvertidas& Convertidas = *new TConvertidas;
+  const QList<QSslCertificate> lTodas = QSslConfiguration::defaultConfiguration().caCertificates() + lAutoridades;
+  const std::lock_guard<std::mutex> Guarda(Convertidas.Trava);
+  if (lTodas != Convertidas.lCertificados) {
+    QByteArray baPem;
+    for (const QSslCertificate& c : lTodas)
+      baPem += c.toPem();
+    Convertidas.baPem = baPem;
+    Convertidas.lCertificados = lTodas;
+  }
+  return Convertidas.baPem;
+}
+
+} // namespace
 
 bool CurlIniciada()
 {
@@ -20,9 +50,7 @@ bool AcrescentaLinha(TListaCurl& Lista, const QByteArray& baLinha)
 
 bool DefineTls(CURL* pCurl, bool bSomenteTls12, const QList<QSslCertificate>& lAutoridades)
 {
-  QByteArray baPem;
-  for (const QSslCertificate& c : QSslConfiguration::defaultConfiguration().caCertificates() + lAutoridades)
-    baPem += c.toPem();
+  QByteArray baPem = PemDasAutoridades(lAutoridades);
   // libcurl keeps its own copy of the authorities.
   curl_blob Autoridades{baPem.data(), size_t(baPem.size()), CURL_BLOB_COPY};
   return curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&

@@ -23,7 +23,10 @@ using TListaCurl = std::unique_ptr<curl_slist, TLiberaListaCurl>;
 // Appends a line to the list; false, the list as it was, when the memory is refused.
 bool AcrescentaLinha(TListaCurl& Lista, const QByteArray& baLinha);
 
-// The TLS of a transfer: the peer and its name verified against the authorities of the system,
-// those the program added to Qt's default configuration and lAutoridades; TLS 1.2 or later, or
-// 1.2 only. False when libcurl refused an option.
+// The TLS of a transfer: the peer and its name verified, TLS 1.2 or later, or 1.2 only, against
+// the system's authorities (libcurl's CA folder, /etc/ssl/certs on Debian, which stays in use
+// beside the others), those of Qt's default configuration and lAutoridades (libcurl's bundle file,
+// the same system authorities again, is left aside once it is given authorities of its own). They are
+// converted for libcurl once, and again only when they change. False when libcurl refused an
+// option.
 bool DefineTls(CURL* pCurl, bool bSomenteTls12, const QList<QSslCertificate>& lAutoridades = {});

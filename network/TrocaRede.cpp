@@ -1,20 +1,27 @@
-#include "platform/TransferenciaRede.h"
+#include "network/TrocaRede.h"
 
-#include "platform/Curl.h"
+#include "network/Curl.h"
+#include "network/Descompactacao.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkProxyFactory>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
+
+const QString sDescompactacao = QStringLiteral("o corpo compactado da resposta não pôde ser descompactado");
 
 QByteArray Pem(const QList<QSslCertificate>& lCertificados)
 {
@@ -58,7 +65,7 @@ TProxy ProxyDe(const QUrl& url)
 }
 
 // Why a transfer failed, in the user's words; libcurl's own detail follows where it tells more
-// than its code (a refused certificate, an unexpected failure).
+// than its code (a refused certificate, a malformed answer, an unexpected failure).
 QString TextoFalha(CURLcode eCodigo, const char* sDetalhe)
 {
   const auto ComDetalhe = [&](const QString& sTexto) {
@@ -72,24 +79,48 @@ QString TextoFalha(CURLcode eCodigo, const char* sDetalhe)
   case CURLE_PEER_FAILED_VERIFICATION: return ComDetalhe(QStringLiteral("o certificado do servidor não foi aceito"));
   case CURLE_SSL_CERTPROBLEM: return ComDetalhe(QStringLiteral("o certificado do cliente não pôde ser usado"));
   case CURLE_SSL_CONNECT_ERROR: return ComDetalhe(QStringLiteral("a negociação da conexão segura (TLS) falhou"));
-  case CURLE_BAD_CONTENT_ENCODING: return QStringLiteral("o corpo compactado da resposta não pôde ser descompactado");
   case CURLE_GOT_NOTHING: return QStringLiteral("o servidor encerrou a conexão sem responder");
-  case CURLE_PARTIAL_FILE:
-  case CURLE_RECV_ERROR:
-  case CURLE_SEND_ERROR: return QStringLiteral("a conexão foi interrompida antes do fim da resposta");
+  case CURLE_PARTIAL_FILE: return ComDetalhe(QStringLiteral("a conexão foi encerrada antes do fim da resposta"));
+  // A connection cut, a TLS alert (a client certificate the server refused) or an answer
+  // libcurl cannot read (a malformed chunk).
+  case CURLE_RECV_ERROR: return ComDetalhe(QStringLiteral("a resposta não pôde ser lida"));
+  case CURLE_SEND_ERROR: return ComDetalhe(QStringLiteral("a requisição não pôde ser enviada"));
   case CURLE_WEIRD_SERVER_REPLY:
   case CURLE_UNSUPPORTED_PROTOCOL: return QStringLiteral("o servidor respondeu fora do protocolo HTTP");
   default: return ComDetalhe(QStringLiteral("falha de comunicação"));
   }
 }
 
-// One request and its answer: libcurl's multi interface driven by the calling thread's event
-// loop (a notifier on each of its sockets, a timer for its own time-outs), the limits kept by
-// timers and callbacks of its own. The connection ends with the object.
+// libcurl refuses a header line longer than it keeps (CURL_MAX_HTTP_HEADER): as out of memory up
+// to 8.5, as too large since 8.6.
+bool LinhaDeCabecalhoGrande(CURLcode eCodigo)
+{
+#if LIBCURL_VERSION_NUM >= 0x080600
+  if (eCodigo == CURLE_TOO_LARGE)
+    return true;
+#endif
+  return eCodigo == CURLE_OUT_OF_MEMORY;
+}
+
+// What ended a wait its thread's loops were told to leave.
+QString TextoInterrupcao()
+{
+  const QCoreApplication* pAplicacao = QCoreApplication::instance();
+  return pAplicacao && QThread::currentThread() == pAplicacao->thread()
+             ? QStringLiteral("a espera pela resposta foi interrompida: o programa está sendo encerrado")
+             : QStringLiteral("a espera pela resposta foi interrompida: a tarefa que a fazia está sendo encerrada");
+}
+
+// The deadlines of this thread's waits, the outermost first: a call started by an event of a wait
+// ends at that wait's deadline at the latest, as the wait cannot end before it.
+thread_local std::vector<QDeadlineTimer> lPrazosDasEsperas;
+
 class TTroca
 {
 public:
-  TTroca(const TLimitesTransferencia& Limites, TRespostaRede& Resposta) : Limites(Limites), Resposta(Resposta) {}
+  TTroca(CURLM* pMulti, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo, TRespostaRede& Resposta)
+      : pMulti(pMulti), Limites(Limites), Prazo(Prazo), Resposta(Resposta)
+  {}
   ~TTroca();
   TTroca(const TTroca&) = delete;
   TTroca& operator=(const TTroca&) = delete;
@@ -98,12 +129,18 @@ public:
 
 private:
   bool Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo);
+  void Espera();
   void Vigia(curl_socket_t iSoquete, int iAcao);
   void Age(curl_socket_t iSoquete, int iEventos);
   void Saiu();
-  void Encerra(TFimTransferencia Motivo);
+  void Encerra(TFimTransferencia Motivo, const QString& sFalha = QString());
+  void Termina();
+  TFimTransferencia Resultado();
   bool TomaCabecalho(const char* pDados, size_t iTamanho);
+  void FimDoCabecalho();
   bool TomaCorpo(const char* pDados, size_t iTamanho);
+  bool Acrescenta(const char* pDados, size_t iTamanho);
+  void Falha(TFimTransferencia Motivo, const QString& sFalha = QString());
 
   static int Soquete(CURL*, curl_socket_t iSoquete, int iAcao, void* pTroca, void*);
   static int Temporizador(CURLM*, long iMilissegundos, void* pTroca);
@@ -111,10 +148,13 @@ private:
   static size_t Corpo(char* pDados, size_t, size_t iTamanho, void* pTroca);
   static int Progresso(void* pTroca, curl_off_t, curl_off_t, curl_off_t, curl_off_t iEnviados);
 
+  CURLM* pMulti;
   const TLimitesTransferencia& Limites;
+  const QDeadlineTimer Prazo;
   TRespostaRede& Resposta;
-  CURLM* pMulti = nullptr;
   CURL* pEasy = nullptr;
+  bool bAtada = false;  // pMulti's callbacks reach this object
+  bool bNoMulti = false;
   TListaCurl pCabecalhos;
   QByteArray baCorpo; // libcurl reads the body from here
   char aErro[CURL_ERROR_SIZE] = {};
@@ -125,30 +165,28 @@ private:
     std::unique_ptr<QSocketNotifier> pEscrita;
   };
   std::map<curl_socket_t, TNotificadores> mNotificadores;
-  // Notifiers libcurl gave up while one of them may be signalling: deleted with the object.
+  // Notifiers let go while one of them may be signalling: deleted with the object.
   std::vector<std::unique_ptr<QSocketNotifier>> lDescartados;
 
   QEventLoop Laco;
-  QTimer tmrCurl, tmrConexao, tmrSilencio, tmrPrazo;
+  QTimer tmrCurl, tmrConexao, tmrSilencio, tmrPrazo, tmrEsperaExterna;
   QElapsedTimer relUltimoSinal;
   bool bSaiu = false;
-  bool bFeito = false;
+  bool bFeito = false;          // libcurl is done with it, or it was ended
   bool bCabecalhoFinal = false; // the blank line of a final answer's head came
   qint64 iBytesCabecalho = 0;
   curl_off_t iEnviados = 0;
-  TFimTransferencia Fim = TFimTransferencia::Terminou;
+  TDescompactacao Descompactacao;
+  QByteArray baCodificacaoDesconhecida; // the answer's coding, when it is none the transfer unpacks
+  std::optional<TFimTransferencia> Fim;  // what ended it besides libcurl's own end
   CURLcode eResultado = CURLE_OK;
 };
 
 TTroca::~TTroca()
 {
-  if (pEasy) {
-    if (pMulti)
-      curl_multi_remove_handle(pMulti, pEasy);
+  Termina();
+  if (pEasy)
     curl_easy_cleanup(pEasy);
-  }
-  if (pMulti)
-    curl_multi_cleanup(pMulti);
 }
 
 bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo)
@@ -164,29 +202,39 @@ bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const
   Opcao(CURLOPT_PROTOCOLS_STR, "http,https");
   Opcao(CURLOPT_URL, Resposta.url.toEncoded().constData());
   Opcao(CURLOPT_FOLLOWLOCATION, 0L);
-  Opcao(CURLOPT_ACCEPT_ENCODING, ""); // every coding libcurl unpacks
+  // The body comes as the server sent it and is unpacked here, where the end of its streams is
+  // known (libcurl does not check it).
+  Opcao(CURLOPT_HTTP_CONTENT_DECODING, 0L);
   const TProxy Proxy = ProxyDe(Resposta.url);
   Opcao(CURLOPT_PROXY, Proxy.baEndereco.constData());
   Opcao(CURLOPT_NOPROXY, "");
+  // The proxy's answer to the tunnel it opens is not the server's.
+  Opcao(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (!Proxy.baUsuario.isEmpty()) {
     Opcao(CURLOPT_PROXYUSERNAME, Proxy.baUsuario.constData());
     Opcao(CURLOPT_PROXYPASSWORD, Proxy.baSenha.constData());
+    // Whatever the proxy asks for: Basic, Digest, NTLM, Negotiate.
+    Opcao(CURLOPT_PROXYAUTH, CURLAUTH_ANY);
   }
 
-  bOk = bOk && DefineTls(pEasy, Pedido.bSomenteTls12, Pedido.lAutoridades);
-  if (!Pedido.CertificadoCliente.isNull()) {
-    QByteArray baCertificado = Pem(QList<QSslCertificate>{Pedido.CertificadoCliente} + Pedido.CadeiaCliente);
-    QByteArray baChave = Pedido.ChaveCliente.toPem();
-    curl_blob Certificado{baCertificado.data(), size_t(baCertificado.size()), CURL_BLOB_COPY};
-    curl_blob Chave{baChave.data(), size_t(baChave.size()), CURL_BLOB_COPY};
-    Opcao(CURLOPT_SSLCERTTYPE, "PEM");
-    Opcao(CURLOPT_SSLCERT_BLOB, &Certificado);
-    Opcao(CURLOPT_SSLKEYTYPE, "PEM");
-    Opcao(CURLOPT_SSLKEY_BLOB, &Chave);
+  if (Resposta.url.scheme() == QLatin1String("https")) {
+    bOk = bOk && DefineTls(pEasy, Pedido.bSomenteTls12, Pedido.lAutoridades);
+    if (Pedido.CertificadoCliente) {
+      const TCertificadoCliente& c = *Pedido.CertificadoCliente;
+      QByteArray baCertificado = Pem(QList<QSslCertificate>{c.Certificado} + c.Cadeia);
+      QByteArray baChave = c.Chave.toPem();
+      curl_blob Certificado{baCertificado.data(), size_t(baCertificado.size()), CURL_BLOB_COPY};
+      curl_blob Chave{baChave.data(), size_t(baChave.size()), CURL_BLOB_COPY};
+      Opcao(CURLOPT_SSLCERTTYPE, "PEM");
+      Opcao(CURLOPT_SSLCERT_BLOB, &Certificado);
+      Opcao(CURLOPT_SSLKEYTYPE, "PEM");
+      Opcao(CURLOPT_SSLKEY_BLOB, &Chave);
+    }
   }
 
   // The method and the body. Nothing is added to the caller's head but what HTTP needs: no
-  // "Expect: 100-continue", no form type for a body the caller did not type.
+  // "Expect: 100-continue", no form type for a body the caller did not type; the codings the
+  // transfer unpacks are offered unless the caller offers its own.
   if (pCorpo) {
     baCorpo = *pCorpo;
     Opcao(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(baCorpo.size()));
@@ -198,14 +246,17 @@ bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const
   else
     Opcao(CURLOPT_CUSTOMREQUEST, sMetodo.constData());
   const auto Adiciona = [&](const QByteArray& baLinha) { bOk = AcrescentaLinha(pCabecalhos, baLinha) && bOk; };
-  bool bTipo = false;
-  for (const auto& [baNome, baValor] : Pedido.lstCabecalhos) {
+  const auto Tem = [&](const char* sNome) {
+    return std::any_of(Pedido.lstCabecalhos.begin(), Pedido.lstCabecalhos.end(),
+                       [&](const auto& c) { return c.first.compare(sNome, Qt::CaseInsensitive) == 0; });
+  };
+  for (const auto& [baNome, baValor] : Pedido.lstCabecalhos)
     Adiciona(baNome + ": " + baValor);
-    bTipo = bTipo || baNome.compare("content-type", Qt::CaseInsensitive) == 0;
-  }
   Adiciona("Expect:");
-  if (!bTipo)
+  if (!Tem("content-type"))
     Adiciona("Content-Type:");
+  if (!Tem("accept-encoding"))
+    Adiciona(QByteArray("Accept-Encoding: ") + sCodificacoesAceitas);
   Opcao(CURLOPT_HTTPHEADER, pCabecalhos.get());
 
   Opcao(CURLOPT_HEADERFUNCTION, &TTroca::Cabecalho);
@@ -225,24 +276,38 @@ TFimTransferencia TTroca::Executa(const TPedidoRede& Pedido, const QByteArray& s
   Resposta.lstCabecalhos.clear();
   Resposta.baCorpo.clear();
   Resposta.sFalha.clear();
-  pMulti = CurlIniciada() ? curl_multi_init() : nullptr;
   pEasy = pMulti ? curl_easy_init() : nullptr;
+  bAtada = pEasy != nullptr;
   if (!pEasy || !Prepara(Pedido, sMetodo, pCorpo) ||
       curl_multi_setopt(pMulti, CURLMOPT_SOCKETFUNCTION, &TTroca::Soquete) != CURLM_OK ||
       curl_multi_setopt(pMulti, CURLMOPT_SOCKETDATA, this) != CURLM_OK ||
       curl_multi_setopt(pMulti, CURLMOPT_TIMERFUNCTION, &TTroca::Temporizador) != CURLM_OK ||
-      curl_multi_setopt(pMulti, CURLMOPT_TIMERDATA, this) != CURLM_OK) {
+      curl_multi_setopt(pMulti, CURLMOPT_TIMERDATA, this) != CURLM_OK ||
+      curl_multi_add_handle(pMulti, pEasy) != CURLM_OK) {
     Resposta.sFalha = QStringLiteral("a biblioteca de rede (libcurl) não pôde preparar a requisição");
     return TFimTransferencia::Erro;
   }
+  bNoMulti = true;
+  Espera();
+  Termina();
+  return Resultado();
+}
 
-  for (QTimer* pTimer : {&tmrCurl, &tmrConexao, &tmrSilencio, &tmrPrazo})
+void TTroca::Espera()
+{
+  for (QTimer* pTimer : {&tmrCurl, &tmrConexao, &tmrSilencio, &tmrPrazo, &tmrEsperaExterna})
     pTimer->setSingleShot(true);
-  // A coarse timer may fire 5% early: the deadline is kept to the millisecond.
-  tmrPrazo.setTimerType(Qt::PreciseTimer);
+  // A coarse timer may fire 5% early: the limits are kept to the millisecond.
+  for (QTimer* pTimer : {&tmrConexao, &tmrPrazo, &tmrEsperaExterna})
+    pTimer->setTimerType(Qt::PreciseTimer);
   QObject::connect(&tmrCurl, &QTimer::timeout, &Laco, [this] { Age(CURL_SOCKET_TIMEOUT, 0); });
   QObject::connect(&tmrConexao, &QTimer::timeout, &Laco, [this] { Encerra(TFimTransferencia::SemConexao); });
   QObject::connect(&tmrPrazo, &QTimer::timeout, &Laco, [this] { Encerra(TFimTransferencia::Prazo); });
+  QObject::connect(&tmrEsperaExterna, &QTimer::timeout, &Laco, [this] {
+    Encerra(TFimTransferencia::Interrompida,
+            QStringLiteral("a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou "
+                           "ao seu tempo total"));
+  });
   // The silence is measured from the last sign of life, which does not restart the timer.
   QObject::connect(&tmrSilencio, &QTimer::timeout, &Laco, [this] {
     const qint64 iResta = Limites.iSilencio - relUltimoSinal.elapsed();
@@ -253,22 +318,20 @@ TFimTransferencia TTroca::Executa(const TPedidoRede& Pedido, const QByteArray& s
   });
   if (Limites.iConexao > 0)
     tmrConexao.start(Limites.iConexao);
-  if (!Limites.Prazo.isForever())
-    tmrPrazo.start(std::chrono::milliseconds(Limites.Prazo.remainingTime()));
-  if (curl_multi_add_handle(pMulti, pEasy) != CURLM_OK) {
-    Resposta.sFalha = QStringLiteral("a biblioteca de rede (libcurl) não pôde preparar a requisição");
-    return TFimTransferencia::Erro;
-  }
+  if (!Prazo.isForever())
+    tmrPrazo.start(std::chrono::milliseconds(std::max<qint64>(0, Prazo.remainingTime())));
+  // Begun inside the wait of other calls, it may not outlast them.
+  const auto itExterno = std::min_element(lPrazosDasEsperas.begin(), lPrazosDasEsperas.end());
+  if (itExterno != lPrazosDasEsperas.end() && !itExterno->isForever() && *itExterno < Prazo)
+    tmrEsperaExterna.start(std::chrono::milliseconds(std::max<qint64>(0, itExterno->remainingTime())));
+
+  lPrazosDasEsperas.push_back(Prazo);
   if (!bFeito)
     Laco.exec(Limites.Eventos);
-
-  if (Fim != TFimTransferencia::Terminou || eResultado == CURLE_OK)
-    return Fim;
-  // libcurl refuses a header line longer than it keeps (CURL_MAX_HTTP_HEADER) as out of memory.
-  if (eResultado == CURLE_OUT_OF_MEMORY && !bCabecalhoFinal)
-    return TFimTransferencia::CabecalhoGrande;
-  Resposta.sFalha = TextoFalha(eResultado, aErro);
-  return TFimTransferencia::Erro;
+  lPrazosDasEsperas.pop_back();
+  // The loop was left from outside: the thread's loops were told to end.
+  if (!bFeito)
+    Encerra(TFimTransferencia::Interrompida, TextoInterrupcao());
 }
 
 void TTroca::Vigia(curl_socket_t iSoquete, int iAcao)
@@ -305,11 +368,14 @@ void TTroca::Age(curl_socket_t iSoquete, int iEventos)
     Saiu();
   int iNaFila = 0;
   while (const CURLMsg* pMensagem = curl_multi_info_read(pMulti, &iNaFila))
-    if (pMensagem->msg == CURLMSG_DONE && !bFeito) {
+    if (pMensagem->msg == CURLMSG_DONE && pMensagem->easy_handle == pEasy && !bFeito) {
       eResultado = pMensagem->data.result;
       bFeito = true;
-      Laco.quit();
     }
+  if (bFeito) {
+    Termina();
+    Laco.quit();
+  }
 }
 
 void TTroca::Saiu()
@@ -322,44 +388,106 @@ void TTroca::Saiu()
     tmrSilencio.start(Limites.iSilencio);
 }
 
-void TTroca::Encerra(TFimTransferencia Motivo)
+void TTroca::Encerra(TFimTransferencia Motivo, const QString& sFalha)
 {
   if (bFeito)
     return;
-  Fim = Motivo;
+  Falha(Motivo, sFalha);
   bFeito = true;
+  Termina();
   Laco.quit();
+}
+
+void TTroca::Falha(TFimTransferencia Motivo, const QString& sFalha)
+{
+  Fim = Motivo;
+  if (!sFalha.isEmpty())
+    Resposta.sFalha = sFalha;
+}
+
+// The request leaves libcurl, which closes its connection unless the answer came whole, and
+// nothing of it is watched any longer.
+void TTroca::Termina()
+{
+  if (bNoMulti) {
+    bNoMulti = false;
+    curl_multi_remove_handle(pMulti, pEasy);
+  }
+  if (bAtada) {
+    bAtada = false;
+    curl_multi_setopt(pMulti, CURLMOPT_SOCKETDATA, nullptr);
+    curl_multi_setopt(pMulti, CURLMOPT_TIMERDATA, nullptr);
+  }
+  for (QTimer* pTimer : {&tmrCurl, &tmrConexao, &tmrSilencio, &tmrPrazo, &tmrEsperaExterna})
+    pTimer->stop();
+  for (auto& [iSoquete, n] : mNotificadores)
+    for (std::unique_ptr<QSocketNotifier>* p : {&n.pLeitura, &n.pEscrita})
+      if (*p) {
+        (*p)->setEnabled(false);
+        lDescartados.push_back(std::move(*p));
+      }
+  mNotificadores.clear();
+}
+
+TFimTransferencia TTroca::Resultado()
+{
+  // Only a head that came whole tells a status.
+  if (!bCabecalhoFinal) {
+    Resposta.iStatus = 0;
+    Resposta.baMotivo.clear();
+    Resposta.lstCabecalhos.clear();
+  }
+  if (Fim)
+    return *Fim;
+  if (eResultado != CURLE_OK) {
+    if (LinhaDeCabecalhoGrande(eResultado) && !bCabecalhoFinal)
+      return TFimTransferencia::CabecalhoGrande;
+    long iTunel = 0;
+    if (curl_easy_getinfo(pEasy, CURLINFO_HTTP_CONNECTCODE, &iTunel) == CURLE_OK && iTunel >= 300)
+      Resposta.sFalha = QStringLiteral("o proxy recusou o túnel até o servidor (HTTP %1)").arg(iTunel);
+    else
+      Resposta.sFalha = TextoFalha(eResultado, aErro);
+    return TFimTransferencia::Erro;
+  }
+  // libcurl ends well an answer whose connection closed inside its head, and one whose
+  // compressed body was cut where its length or its last chunk says.
+  if (!bCabecalhoFinal) {
+    Resposta.sFalha = QStringLiteral("o servidor encerrou a conexão antes do fim do cabeçalho da resposta");
+    return TFimTransferencia::Erro;
+  }
+  if (!Descompactacao.Inteiro()) {
+    Resposta.sFalha = QStringLiteral("a resposta terminou antes do fim do seu corpo compactado");
+    return TFimTransferencia::Erro;
+  }
+  return TFimTransferencia::Terminou;
 }
 
 bool TTroca::TomaCabecalho(const char* pDados, size_t iTamanho)
 {
   iBytesCabecalho += qint64(iTamanho);
   if (Limites.iTamanhoMaximoCabecalho > 0 && iBytesCabecalho > Limites.iTamanhoMaximoCabecalho) {
-    Fim = TFimTransferencia::CabecalhoGrande;
+    Falha(TFimTransferencia::CabecalhoGrande);
     return false;
   }
   const QByteArray baLinha = QByteArray(pDados, qsizetype(iTamanho)).trimmed();
   if (baLinha.startsWith("HTTP/")) {
-    // A status line opens a head: "HTTP/1.1 200 OK", "HTTP/2 200".
+    // A status line opens a head: "HTTP/1.1 200 OK", "HTTP/2 200". The answer is the last one.
     const qsizetype iCodigo = baLinha.indexOf(' ');
     const qsizetype iMotivo = baLinha.indexOf(' ', iCodigo + 1);
     Resposta.iStatus = baLinha.mid(iCodigo + 1, iMotivo < 0 ? -1 : iMotivo - iCodigo - 1).toInt();
     Resposta.baMotivo = iMotivo < 0 ? QByteArray() : baLinha.mid(iMotivo + 1).trimmed();
     Resposta.lstCabecalhos.clear();
+    Resposta.baCorpo.clear();
+    bCabecalhoFinal = false;
     return true;
   }
-  if (baLinha.isEmpty()) {
-    // The end of a head; a final answer's announced length is checked before its body comes.
-    if (Resposta.iStatus >= 200) {
-      bCabecalhoFinal = true;
-      bool bOk = false;
-      const qint64 iAnunciado = Resposta.Cabecalho("content-length").toLongLong(&bOk);
-      if (bOk && Limites.iTamanhoMaximo > 0 && iAnunciado > Limites.iTamanhoMaximo) {
-        Fim = TFimTransferencia::Grande;
-        return false;
-      }
-    }
+  // After a final head only the trailer fields of a chunked body come: not fields of the head.
+  if (bCabecalhoFinal)
     return true;
+  if (baLinha.isEmpty()) {
+    if (Resposta.iStatus >= 200)
+      FimDoCabecalho();
+    return !Fim;
   }
   // A line that begins with a blank continues the field before it.
   if ((*pDados == ' ' || *pDados == '\t') && !Resposta.lstCabecalhos.isEmpty())
@@ -372,11 +500,45 @@ bool TTroca::TomaCabecalho(const char* pDados, size_t iTamanho)
   return true;
 }
 
+// The end of a final answer's head: its announced length is checked before its body comes, and
+// its codings are prepared.
+void TTroca::FimDoCabecalho()
+{
+  bCabecalhoFinal = true;
+  bool bOk = false;
+  const qint64 iAnunciado = Resposta.Cabecalho("content-length").toLongLong(&bOk);
+  if (bOk && Limites.iTamanhoMaximo > 0 && iAnunciado > Limites.iTamanhoMaximo) {
+    Falha(TFimTransferencia::Grande);
+    return;
+  }
+  QList<QByteArray> lCodificacoes;
+  for (const auto& [baNome, baValor] : std::as_const(Resposta.lstCabecalhos))
+    if (baNome.compare("content-encoding", Qt::CaseInsensitive) == 0)
+      lCodificacoes.append(baValor);
+  baCodificacaoDesconhecida = Descompactacao.Prepara(lCodificacoes) ? QByteArray() : lCodificacoes.join(", ");
+}
+
 bool TTroca::TomaCorpo(const char* pDados, size_t iTamanho)
+{
+  if (!baCodificacaoDesconhecida.isEmpty()) {
+    Falha(TFimTransferencia::Erro, QStringLiteral("o corpo da resposta veio numa compactação desconhecida (%1)")
+                                       .arg(QString::fromLatin1(baCodificacaoDesconhecida)));
+    return false;
+  }
+  switch (Descompactacao.Toma(pDados, iTamanho, [this](const char* p, size_t n) { return Acrescenta(p, n); })) {
+  case TDescompactacao::TResultado::Continua: return true;
+  case TDescompactacao::TResultado::Interrompido: return false;
+  case TDescompactacao::TResultado::Invalido: Falha(TFimTransferencia::Erro, sDescompactacao); return false;
+  }
+  return false;
+}
+
+// A piece of the body as it is unpacked, counted against the body's limit.
+bool TTroca::Acrescenta(const char* pDados, size_t iTamanho)
 {
   const qint64 iTotal = Resposta.baCorpo.size() + qint64(iTamanho);
   if (Limites.iTamanhoMaximo > 0 && iTotal > Limites.iTamanhoMaximo) {
-    Fim = TFimTransferencia::Grande;
+    Falha(TFimTransferencia::Grande);
     return false;
   }
   // Past 1 MiB the buffer takes the limit's whole room at once (room not yet written costs no
@@ -391,14 +553,18 @@ bool TTroca::TomaCorpo(const char* pDados, size_t iTamanho)
   return true;
 }
 
+// Callbacks of libcurl: after the request left it (Termina), they reach no one.
 int TTroca::Soquete(CURL*, curl_socket_t iSoquete, int iAcao, void* pTroca, void*)
 {
-  static_cast<TTroca*>(pTroca)->Vigia(iSoquete, iAcao);
+  if (pTroca)
+    static_cast<TTroca*>(pTroca)->Vigia(iSoquete, iAcao);
   return 0;
 }
 
 int TTroca::Temporizador(CURLM*, long iMilissegundos, void* pTroca)
 {
+  if (!pTroca)
+    return 0;
   QTimer& tmr = static_cast<TTroca*>(pTroca)->tmrCurl;
   if (iMilissegundos < 0)
     tmr.stop();
@@ -414,7 +580,7 @@ size_t TTroca::Cabecalho(char* pDados, size_t, size_t iTamanho, void* pTroca)
   try {
     return Troca.TomaCabecalho(pDados, iTamanho) ? iTamanho : 0;
   } catch (const std::bad_alloc&) {
-    Troca.Fim = TFimTransferencia::CabecalhoGrande;
+    Troca.Falha(TFimTransferencia::CabecalhoGrande);
     return 0;
   }
 }
@@ -425,7 +591,7 @@ size_t TTroca::Corpo(char* pDados, size_t, size_t iTamanho, void* pTroca)
   try {
     return Troca.TomaCorpo(pDados, iTamanho) ? iTamanho : 0;
   } catch (const std::bad_alloc&) {
-    Troca.Fim = TFimTransferencia::Grande;
+    Troca.Falha(TFimTransferencia::Grande);
     return 0;
   }
 }
@@ -441,76 +607,10 @@ int TTroca::Progresso(void* pTroca, curl_off_t, curl_off_t, curl_off_t, curl_off
   return 0;
 }
 
-bool MesmaOrigem(const QUrl& urlA, const QUrl& urlB)
-{
-  const auto Porta = [](const QUrl& url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
-  return urlA.scheme() == urlB.scheme() && urlA.host().compare(urlB.host(), Qt::CaseInsensitive) == 0 &&
-         Porta(urlA) == Porta(urlB);
-}
-
 } // namespace
 
-QByteArray TRespostaRede::Cabecalho(const QByteArray& baNome) const
+TFimTransferencia Troca(CURLM* pMulti, const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo,
+                        const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo, TRespostaRede& Resposta)
 {
-  for (const auto& [baCampo, baValor] : lstCabecalhos)
-    if (baCampo.compare(baNome, Qt::CaseInsensitive) == 0)
-      return baValor;
-  return {};
-}
-
-bool RedirecionamentoSeguro(const QUrl& urlDe, const QUrl& urlPara)
-{
-  return urlPara.scheme() == QLatin1String("https") ||
-         (urlPara.scheme() == QLatin1String("http") && urlDe.scheme() == QLatin1String("http"));
-}
-
-QDeadlineTimer PrazoDe(qint64 iMilissegundos)
-{
-  return iMilissegundos > 0 ? QDeadlineTimer(iMilissegundos) : QDeadlineTimer(QDeadlineTimer::Forever);
-}
-
-TFimTransferencia Transfere(const TPedidoRede& Pedido, const TLimitesTransferencia& Limites, TRespostaRede& Resposta)
-{
-  Resposta = TRespostaRede();
-  Resposta.url = Pedido.url;
-  if (Pedido.url.scheme() != QLatin1String("http") && Pedido.url.scheme() != QLatin1String("https")) {
-    Resposta.sFalha = QStringLiteral("o endereço não é http nem https");
-    return TFimTransferencia::Erro;
-  }
-  // Only the headers any server may see travel to another origin; any other carries credentials.
-  static const QList<QByteArray> lstCabecalhosGerais = {"content-type", "accept"};
-  const bool bCredenciais =
-      std::any_of(Pedido.lstCabecalhos.begin(), Pedido.lstCabecalhos.end(),
-                  [](const auto& Cabecalho) { return !lstCabecalhosGerais.contains(Cabecalho.first.toLower()); });
-  QByteArray sMetodo = Pedido.sMetodo;
-  QByteArray baCorpo = Pedido.baCorpo;
-  bool bCorpo = !baCorpo.isEmpty() || sMetodo == "POST" || sMetodo == "PUT";
-  for (;;) {
-    const TFimTransferencia Fim = TTroca(Limites, Resposta).Executa(Pedido, sMetodo, bCorpo ? &baCorpo : nullptr);
-    const int iStatus = Resposta.iStatus;
-    const QByteArray baDestino = Resposta.Cabecalho("location");
-    const bool bRedireciona = (iStatus >= 301 && iStatus <= 303) || iStatus == 307 || iStatus == 308;
-    if (Fim != TFimTransferencia::Terminou || !bRedireciona || baDestino.isEmpty() ||
-        Pedido.iMaximoRedirecionamentos <= 0)
-      return Fim;
-
-    const QUrl urlNova = Resposta.url.resolved(QUrl::fromEncoded(baDestino));
-    const auto Recusa = [&](TFimTransferencia Motivo) {
-      Resposta.urlRecusada = urlNova;
-      return Motivo;
-    };
-    if (Resposta.iRedirecionamentos >= Pedido.iMaximoRedirecionamentos)
-      return Recusa(TFimTransferencia::Redirecionamentos);
-    if (!RedirecionamentoSeguro(Resposta.url, urlNova) ||
-        (!MesmaOrigem(Pedido.url, urlNova) && (bCredenciais || !Pedido.baCorpo.isEmpty())))
-      return Recusa(TFimTransferencia::RedirecionamentoRecusado);
-    // A form posted and answered with 301, 302 or 303 is fetched with GET; 307 and 308 repeat it.
-    if (iStatus == 303 || (sMetodo == "POST" && iStatus <= 302)) {
-      sMetodo = "GET";
-      baCorpo.clear();
-      bCorpo = false;
-    }
-    Resposta.url = urlNova;
-    ++Resposta.iRedirecionamentos;
-  }
+  return TTroca(pMulti, Limites, Prazo, Resposta).Executa(Pedido, sMetodo, pCorpo);
 }

@@ -1,0 +1,130 @@
+#include "app/LinhasEmArquivo.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 iTamanhoBloco = 64 * 1024;
+
+// Writes every byte at that place of the file; false when the system takes them not all.
+bool GravaEm(int iArquivo, const QByteArray& ba, qint64 iPosicao)
+{
+  for (qint64 iFeito = 0; iFeito < ba.size();) {
+    const ssize_t n = pwrite(iArquivo, ba.constData() + iFeito, size_t(ba.size() - iFeito), off_t(iPosicao + iFeito));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    iFeito += n;
+  }
+  return true;
+}
+
+// Up to n bytes from that place of the file; fewer only at its end or on an error.
+QByteArray LeDe(int iArquivo, qint64 iPosicao, qint64 n)
+{
+  QByteArray ba(n, Qt::Uninitialized);
+  qint64 iLido = 0;
+  while (iLido < n) {
+    const ssize_t r = pread(iArquivo, ba.data() + iLido, size_t(n - iLido), off_t(iPosicao + iLido));
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r <= 0)
+      break;
+    iLido += r;
+  }
+  ba.truncate(iLido);
+  return ba;
+}
+
+} // namespace
+
+TLinhasEmArquivo::~TLinhasEmArquivo() { FechaArquivo(); }
+
+bool TLinhasEmArquivo::AbreArquivo()
+{
+  if (iPvArquivo >= 0)
+    return true;
+  if (bPvArquivoRecusado)
+    return false;
+  // Nameless (O_TMPFILE): nothing of it is left behind, even by a process that is killed.
+  const QByteArray baPasta = QFile::encodeName(QDir::tempPath());
+  iPvArquivo = open(baPasta.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  bPvArquivoRecusado = iPvArquivo < 0;
+  return !bPvArquivoRecusado;
+}
+
+void TLinhasEmArquivo::FechaArquivo()
+{
+  if (iPvArquivo >= 0)
+    close(iPvArquivo);
+  iPvArquivo = -1;
+}
+
+void TLinhasEmArquivo::PassaParaMemoria()
+{
+  baPvMemoria = LeDe(iPvArquivo, 0, iPvFim);
+  FechaArquivo();
+  bPvArquivoRecusado = true;
+  baPvBloco = QByteArray();
+  iPvInicioBloco = 0;
+  // A file that gives back less than it took keeps the whole lines it gave back.
+  qint64 iFim = iPvFim;
+  while (iFim > baPvMemoria.size()) {
+    iFim = vPvInicios.back();
+    vPvInicios.pop_back();
+  }
+  baPvMemoria.truncate(iFim);
+  iPvFim = iFim;
+}
+
+void TLinhasEmArquivo::Adiciona(const QString& sLinha)
+{
+  const QByteArray ba = sLinha.toUtf8();
+  if (AbreArquivo() && !GravaEm(iPvArquivo, ba, iPvFim))
+    PassaParaMemoria();
+  if (iPvArquivo < 0)
+    baPvMemoria.append(ba);
+  vPvInicios.push_back(iPvFim);
+  iPvFim += ba.size();
+}
+
+QByteArray TLinhasEmArquivo::Trecho(qint64 iInicio, qint64 iFim) const
+{
+  if (iPvArquivo < 0)
+    return baPvMemoria.mid(iInicio, iFim - iInicio);
+  if (iInicio < iPvInicioBloco || iFim > iPvInicioBloco + baPvBloco.size()) {
+    iPvInicioBloco = iInicio;
+    baPvBloco = LeDe(iPvArquivo, iInicio, std::max(iFim - iInicio, iTamanhoBloco));
+  }
+  return baPvBloco.mid(iInicio - iPvInicioBloco, iFim - iInicio);
+}
+
+QString TLinhasEmArquivo::Linha(qsizetype i) const
+{
+  if (i < 0 || i >= Tamanho())
+    return QString();
+  const qint64 iInicio = vPvInicios[size_t(i)];
+  const qint64 iFim = i + 1 < Tamanho() ? vPvInicios[size_t(i) + 1] : iPvFim;
+  return QString::fromUtf8(Trecho(iInicio, iFim));
+}
+
+void TLinhasEmArquivo::Limpa()
+{
+  vPvInicios = {};
+  iPvFim = 0;
+  baPvMemoria = QByteArray();
+  baPvBloco = QByteArray();
+  iPvInicioBloco = 0;
+  if (iPvArquivo >= 0 && ftruncate(iPvArquivo, 0) != 0)
+    FechaArquivo();
+  // A list emptied starts again in a file when one can be had.
+  bPvArquivoRecusado = false;
+}

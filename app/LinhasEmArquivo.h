@@ -1,0 +1,51 @@
+#pragma once
+// A growing list of text lines kept outside the process's memory: each line is appended (as
+// UTF-8) to a temporary file that has no name in any folder (the system takes it away when the
+// list goes, or when the process ends however it ends), and read back by its number. What stays
+// in memory is the start of each line (8 bytes a line) and one read block, so a list of any
+// length costs the process almost nothing per line: a run's log over a backlog of invoices.
+//
+// Lines keep every character, line breaks included. When the temporary folder takes no such
+// file (or a write fails: a full disk), the lines go on in memory, those already written
+// included, and nothing is lost.
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+class TLinhasEmArquivo
+{
+public:
+  TLinhasEmArquivo() = default;
+  ~TLinhasEmArquivo();
+  TLinhasEmArquivo(const TLinhasEmArquivo&) = delete;
+  TLinhasEmArquivo& operator=(const TLinhasEmArquivo&) = delete;
+
+  void Adiciona(const QString& sLinha);
+  qsizetype Tamanho() const { return qsizetype(vPvInicios.size()); }
+  bool Vazia() const { return vPvInicios.empty(); }
+  // Line i (0-based); empty for a number out of the list.
+  QString Linha(qsizetype i) const;
+  // Empties the list (and its file).
+  void Limpa();
+  // The lines are in memory (no temporary file could take them).
+  bool EmMemoria() const { return iPvArquivo < 0; }
+
+private:
+  // The bytes [iInicio, iFim) of the lines; reads a block ahead, so that lines read in order
+  // cost one read per block.
+  QByteArray Trecho(qint64 iInicio, qint64 iFim) const;
+  bool AbreArquivo();
+  // Moves what the file holds into memory and closes it.
+  void PassaParaMemoria();
+  void FechaArquivo();
+
+  std::vector<qint64> vPvInicios; // where each line starts
+  qint64 iPvFim = 0;              // bytes of every line
+  int iPvArquivo = -1;            // the temporary file; -1: the lines are in baPvMemoria
+  bool bPvArquivoRecusado = false;
+  QByteArray baPvMemoria;
+  mutable QByteArray baPvBloco; // the block read last, and where it starts
+  mutable qint64 iPvInicioBloco = 0;
+};

@@ -1,0 +1,16 @@
+#include "tests/network/EsperaDeOutraChamada.h"
+
+#include "network/TransferenciaRede.h"
+#include "tests/network/ServidorEmFluxo.h"
+
+#include <QTimer>
+
+void DentroDaEsperaDeOutraChamada(int iMilissegundos, const std::function<void()>& fChamada)
+{
+  TServidorEmFluxo Mudo(RespostaInteira(QByteArray()), true);
+  TPedidoRede Pedido;
+  Pedido.url = QUrl(Mudo.Url(QStringLiteral("/outra")));
+  QTimer::singleShot(50, fChamada);
+  TRespostaRede Resposta;
+  Transfere(Pedido, {10000, 60000, iMilissegundos, 1 << 20}, Resposta);
+}
