@@ -775,6 +775,9 @@ void TfrmAtualizaDados::RecusaCampo(QWidget* pCampo, const QString& sMensagem)
 {
   bPvSucesso = false;
   MensagemDlg(sMensagem, mtError, mbOK);
+  // A search field the folder box keeps shut: the keyboard goes to the box, which opens it.
+  if (!pCampo->isEnabled() && chkLerDiretorio->isChecked())
+    pCampo = chkLerDiretorio;
   for (QWidget* w = pCampo->parentWidget(); w; w = w->parentWidget())
     if (auto* pAbas = qobject_cast<QTabWidget*>(w))
       for (int i = 0; i < pAbas->count(); ++i)

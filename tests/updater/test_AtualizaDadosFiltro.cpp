@@ -14,6 +14,7 @@
 #include "updater/ListagemLog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -163,9 +164,12 @@ protected:
     case TComando::ExecutarAgendado: emit form->btnExecutar->clicked(false); break;
     }
   }
-  // The kind chosen and every filter field emptied; no log, nothing told, nothing written.
+  // The kind chosen, the folder box clear and every filter field emptied; no log, nothing told,
+  // nothing written.
   void Recomeca(TTipoItens Tipo)
   {
+    if (form->chkLerDiretorio->isChecked())
+      form->chkLerDiretorio->click();
     Executa({u"update FAT_MOVIMENTO_ITEM set N_ITEM_NF_ENTRADA = null"_qs,
              u"update FAT_MOVIMENTO_CAPA set VAL_BASE_PIS = null, VAL_PIS = null, VAL_COFINS = null"_qs});
     (Tipo == tiServicos   ? form->rbtTipoItensServicos
@@ -283,6 +287,15 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        },
        true, [this] { Digita(form->edtDataFin, u"09032024"_qs); }, lNasListadas,
        [this] { return form->edtDataFin->Edit(); }, outraBusca("Data Final 31/03/2024, não 09/03/2024"), 2, 0},
+      // The folder box, ticked after the search, empties the period and shuts the search's fields:
+      // the keyboard goes to the box.
+      {"a pasta marcada depois da busca", tiPecas,
+       [this] {
+         Digita(form->edtDataIni, u"01082018"_qs);
+         Digita(form->edtDataFin, u"31082018"_qs);
+       },
+       true, [this] { QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton); }, {TComando::AtualizaNota},
+       [this] { return form->chkLerDiretorio; }, outraBusca("Data Inicial 01/08/2018, não em branco"), 2, 0},
       // The same filter: nothing typed, the signed-in dealership typed, the same dealership again.
       // Executar runs every row listed from the first, the menu the row selected.
       {"nada digitado", tiPecas, nada, true, nada, {TComando::Executar}, nullptr, {sProcessoConcluido}, 0, 2},
