@@ -37,6 +37,8 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* pPai) : QDialog(pPai)
   cxgrdbtblvwConsulta->SetIndicador(true);
   cxgrdbtblvwConsulta->SetDataSet(cdsConsRegistro);
   columnCheck = cxgrdbtblvwConsulta->CriaColunaCheck(QStringLiteral("Sel"), QStringLiteral("Sel."), 29);
+  // Tab leaves the grid (the arrows move between its rows and cells).
+  cxgrdbtblvwConsulta->Tabela()->setTabKeyNavigation(false);
   layConsulta->addWidget(cxdbgrdzepConsulta);
   layEsquerdo->addWidget(pnlConsulta);
   lay->addWidget(pnlEsquerdo, 1);
@@ -322,5 +324,6 @@ void TfrmFindRegistro::showEvent(QShowEvent* pEvento)
   cxgrdbtblvwConsulta->SetColunaVisivel(columnCheck, SelecaoMultipla);
   if (cdsConsRegistro->Active())
     cdsConsRegistro->First();
-  cxgrdbtblvwConsulta->Tabela()->setFocus();
+  // The keyboard starts in the find box: what is typed finds, and Enter takes the row shown.
+  cxgrdbtblvwConsulta->EdtBusca()->setFocus();
 }

@@ -50,8 +50,8 @@
 namespace {
 
 const QString sMsgNenhumRegistro = QStringLiteral("Nenhum registro encontrado para os parâmetros informados!");
-const QString sMsgPeriodoInvertido = QStringLiteral("A data final não pode ser anterior à data inicial.");
-const QString sMsgDiretorioNaoEncontrado = QStringLiteral("Diretório não encontrado");
+const QString sMsgNenhumaNotaSelecionada = QStringLiteral("Nenhuma nota selecionada.");
+const QString sMsgDiretorioInvalido = QStringLiteral("Informe um diretório de entrada válido.");
 const QString sMsgInformeDiretorio = QStringLiteral("Informe o diretório de leitura dos XMLs.");
 const QString sPerguntaInterromper = QStringLiteral("Interromper a atualização após a nota em andamento?");
 const QString sPerguntaSairSemLog = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
@@ -111,7 +111,9 @@ QString TituloCNPJ(bool bServicos)
   return bServicos ? QStringLiteral("CNPJ do cliente") : QStringLiteral("CNPJ do emitente");
 }
 
-// Columns of the result grid: number, series, date, key, CNPJ, name.
+// Columns of the result grid: number, series, date, key, CNPJ, name. Services have no key; their
+// invoices are told apart by dealership and transaction too (two dealerships may both have a
+// "9001 / 1").
 std::vector<TColunaModelo> ColunasResultado(bool bServicos)
 {
   const auto coluna = [](const char* sCampo, const QString& sTitulo) {
@@ -120,18 +122,21 @@ std::vector<TColunaModelo> ColunasResultado(bool bServicos)
     c.sTitulo = sTitulo;
     return c;
   };
+  if (bServicos)
+    return {coluna("REVENDA", QStringLiteral("Revenda")), coluna("NUMERO_NOTA_FISCAL", QStringLiteral("Número NF")),
+            coluna("SERIE_NOTA_FISCAL", QStringLiteral("Série NF")),
+            coluna("TIPO_TRANSACAO", QStringLiteral("Transação")),
+            coluna("DTA_ENTRADA_SAIDA", QStringLiteral("Data Ent./Saída")),
+            // A client of services may be a person: the column shows his CPF then.
+            coluna("CNPJ_CLIENTE", QStringLiteral("CPF/CNPJ do cliente")),
+            coluna("RAZAO_SOCIAL", QStringLiteral("Razão Social"))};
   return {coluna("NUMERO_NOTA_FISCAL", QStringLiteral("Número NF")),
           coluna("SERIE_NOTA_FISCAL", QStringLiteral("Série NF")),
-          bServicos ? coluna("DTA_ENTRADA_SAIDA", QStringLiteral("Data Ent./Saída"))
-                    : coluna("DTA_EMISSAO", QStringLiteral("Data emissão")),
+          coluna("DTA_EMISSAO", QStringLiteral("Data emissão")),
           coluna("CHAVE_NFE", QStringLiteral("Chave NFE")),
-          // A client of services may be a person: the column shows his CPF then.
-          bServicos ? coluna("CNPJ_CLIENTE", QStringLiteral("CPF/CNPJ do cliente"))
-                    : coluna("CNPJ_EMISSOR", TituloCNPJ(false)),
+          coluna("CNPJ_EMISSOR", TituloCNPJ(false)),
           coluna("RAZAO_SOCIAL", QStringLiteral("Razão Social"))};
 }
-constexpr int iColunaChave = 3;
-constexpr int iColunaCNPJ = 4;
 
 // A number as the numeric columns hold a CNPJ or a CPF, with its leading zeros put back to
 // iDigitos; empty for a text that is no such number.
@@ -260,6 +265,8 @@ TfrmAtualizaDados::TfrmAtualizaDados(TAplicacao& apl, TdmConexao& con, TdmGeral&
   logPv.AoLimpar = [this] {
     mmoLog->Esvaziada();
     HabilitaImprimir();
+    // Emptied by a run or by Limpar: the lines to come are of the kind chosen.
+    DefineCabecalhoLog(TipoItens());
   };
   execucaoPv.AoProgresso = [this](const QString& sTexto, int iMaximo, int iPosicao) {
     if (iPosicao == 0 || sTexto != sPvTextoProgresso)
@@ -425,9 +432,8 @@ void TfrmAtualizaDados::CriaControles()
   gridResultado->SQLConnection = conPv.SQLConnection();
   gridResultado->Usuario = aplPv.Usuario();
   gridResultado->setContextMenuPolicy(Qt::CustomContextMenu);
-  gridResultado->setItemDelegateForColumn(
-      iColunaCNPJ, TTextoColuna::DaLinha([this](const QModelIndex& i) { return CNPJMostrado(i.row()); }, Qt::AlignLeft,
-                                         gridResultado));
+  pPvTextoCNPJ = TTextoColuna::DaLinha([this](const QModelIndex& i) { return CNPJMostrado(i.row()); }, Qt::AlignLeft,
+                                       gridResultado);
   // Tab leaves the grid (the arrows move between its cells); the last column takes the room left.
   gridResultado->setTabKeyNavigation(false);
   gridResultado->horizontalHeader()->setStretchLastSection(true);
@@ -678,10 +684,17 @@ void TfrmAtualizaDados::ConfiguraTipoItens(int iTipo)
   pcOptions->setCurrentWidget(bServicos ? tsServicos : tsPecasVeic);
   // Parts and vehicles run the rows found (none now), or from the folder, which Executar checks.
   btnExecutar->setEnabled(bServicos || chkLerDiretorio->isChecked());
-  logPv.Cabecalho = CabecalhoLog(bServicos ? tiServicos : tiPecas);
-  pnlCabecalho->setText(logPv.Cabecalho);
+  // The heading of a log that holds lines stays theirs.
+  if (logPv.Vazio())
+    DefineCabecalhoLog(TTipoItens(iTipo));
   gridResultado->Modelo()->DefineColunas(ColunasResultado(bServicos));
-  gridResultado->setColumnHidden(iColunaChave, bServicos);
+  // The CNPJ column shows the number as it is written.
+  for (int i = 0; i < gridResultado->ColumnCount(); ++i)
+    gridResultado->setItemDelegateForColumn(i, nullptr);
+  gridResultado->setItemDelegateForColumn(gridResultado->Modelo()->ColunaDoCampo(bServicos
+                                                                                     ? QStringLiteral("CNPJ_CLIENTE")
+                                                                                     : QStringLiteral("CNPJ_EMISSOR")),
+                                          pPvTextoCNPJ);
   lblCNPJ->setText(TituloCNPJ(bServicos));
   cxProgressBar->setVisible(false);
   HabilitaBusca();
@@ -720,7 +733,7 @@ void TfrmAtualizaDados::edtDirEntradaXMLExit()
     // the bar of an earlier run goes with it.
     btnExecutar->setEnabled(false);
     cxProgressBar->setVisible(false);
-    MensagemDlg(QStringLiteral("Informe um diretório de entrada válido."), mtError, mbOK);
+    MensagemDlg(sMsgDiretorioInvalido, mtError, mbOK);
     edtDirEntradaXML->setFocus();
     return;
   }
@@ -734,7 +747,7 @@ bool TfrmAtualizaDados::ConferePasta(const QString& sPasta)
     return true;
   // Told here: leaving the edit unchanged does not tell it again.
   sPvDiretorioRecusado = sPasta;
-  RecusaExecucao(sPasta.isEmpty() ? sMsgInformeDiretorio : sMsgDiretorioNaoEncontrado);
+  RecusaExecucao(sPasta.isEmpty() ? sMsgInformeDiretorio : sMsgDiretorioInvalido);
   edtDirEntradaXML->setFocus();
   return false;
 }
@@ -758,46 +771,113 @@ void TfrmAtualizaDados::AvancaProgresso(int iPosicao)
   QApplication::processEvents();
 }
 
-bool TfrmAtualizaDados::LeEmpresaRevenda()
-{
-  const QString sTexto = edtEmpresaRevenda->text().trimmed();
-  if (sTexto.isEmpty()) {
-    Empresa = aplPv.Empresa();
-    Revenda = aplPv.Revenda();
-    return true;
-  }
-  const std::optional<TEmpresaRevenda> er = EmpresaRevendaDigitada(sTexto);
-  if (!er) {
-    RecusaCampo(edtEmpresaRevenda, QStringLiteral("Empresa/Revenda inválida: %1. Informe a empresa e a revenda "
-                                                  "separadas por ponto (por exemplo, 1.1).")
-                                       .arg(sTexto));
-    return false;
-  }
-  const TResultadoConsulta r = conPv.ConsultaTolerante(
-      QStringLiteral("select EMPRESA from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and EMPRESA > 0"),
-      {{QStringLiteral("EMPRESA"), er->iEmpresa}, {QStringLiteral("REVENDA"), er->iRevenda}});
-  if (!r.sErro.isEmpty() || r.Vazio()) {
-    RecusaCampo(edtEmpresaRevenda,
-                !r.sErro.isEmpty()
-                    ? r.sErro
-                    : QStringLiteral("Empresa/Revenda %1.%2 não cadastrada.").arg(er->iEmpresa).arg(er->iRevenda));
-    return false;
-  }
-  Empresa = er->iEmpresa;
-  Revenda = er->iRevenda;
-  return true;
-}
-
 void TfrmAtualizaDados::RecusaCampo(QWidget* pCampo, const QString& sMensagem)
 {
   bPvSucesso = false;
   MensagemDlg(sMensagem, mtError, mbOK);
+  // A search field the folder box keeps shut: the keyboard goes to the box, which opens it.
+  if (!pCampo->isEnabled() && chkLerDiretorio->isChecked())
+    pCampo = chkLerDiretorio;
   for (QWidget* w = pCampo->parentWidget(); w; w = w->parentWidget())
     if (auto* pAbas = qobject_cast<QTabWidget*>(w))
       for (int i = 0; i < pAbas->count(); ++i)
         if (pAbas->widget(i)->isAncestorOf(pCampo))
           pAbas->setCurrentIndex(i);
   pCampo->setFocus();
+  // What the user types next replaces the text refused.
+  if (auto* d = qobject_cast<TDatePicker*>(pCampo))
+    d->Edit()->selectAll();
+  else if (auto* e = qobject_cast<QLineEdit*>(pCampo))
+    e->selectAll();
+  else if (auto* n = qobject_cast<QAbstractSpinBox*>(pCampo))
+    n->selectAll();
+}
+
+void TfrmAtualizaDados::RecusaCampo(const TRecusaFiltro& Recusa)
+{
+  RecusaCampo(CampoFiltro(Recusa.Campo), Recusa.sMensagem);
+}
+
+QWidget* TfrmAtualizaDados::CampoFiltro(TCampoFiltro Campo) const
+{
+  const bool bServicos = TipoItens() == tiServicos;
+  switch (Campo) {
+  case TCampoFiltro::EmpresaRevenda:
+    if (!bServicos)
+      return edtEmpresaRevenda;
+    break; // services: the signed-in company, which no field of theirs shows
+  case TCampoFiltro::DataInicialServicos: return edtDataIniServ;
+  case TCampoFiltro::DataFinalServicos: return edtDataFimServ;
+  case TCampoFiltro::Transacoes: return bServicos ? edtTransacServ : edtTransacoes;
+  case TCampoFiltro::Revendas: return edtRevendas;
+  case TCampoFiltro::Numero: return edtNumeroNota;
+  case TCampoFiltro::Serie: return edtSerie;
+  case TCampoFiltro::CNPJ: return edtCNPJ;
+  case TCampoFiltro::DataInicial: return edtDataIni;
+  case TCampoFiltro::DataFinal: return edtDataFin;
+  case TCampoFiltro::Tipo: break;
+  }
+  return rbtTipoItens->Botao(rbtTipoItens->ItemIndex());
+}
+
+TCamposFiltro TfrmAtualizaDados::CamposFiltro() const
+{
+  TCamposFiltro c;
+  c.Tipo = TipoItens();
+  c.iEmpresaConectada = aplPv.Empresa();
+  c.iRevendaConectada = aplPv.Revenda();
+  c.sEmpresaRevenda = edtEmpresaRevenda->text();
+  c.sTransacoes = (c.Tipo == tiServicos ? edtTransacServ : edtTransacoes)->text();
+  c.sRevendas = edtRevendas->text();
+  c.dInicialServicos = edtDataIniServ->Date();
+  c.dFinalServicos = edtDataFimServ->Date();
+  // Reading from the folder, the search filters serve nothing (they are disabled).
+  if (c.Tipo == tiServicos || !chkLerDiretorio->isChecked()) {
+    c.iNumero = edtNumeroNota->value();
+    c.iSerie = edtSerie->value();
+    c.sCNPJ = edtCNPJ->text();
+    c.dInicial = edtDataIni->Date();
+    c.dFinal = edtDataFin->Date();
+  }
+  return c;
+}
+
+std::optional<TFiltroBusca> TfrmAtualizaDados::LeFiltro()
+{
+  // A pair typed must be a dealership of GER_REVENDA.
+  const auto confereRevenda = [this](int iEmpresa, int iRevenda) {
+    const TResultadoConsulta r = conPv.ConsultaTolerante(
+        QStringLiteral(
+            "select EMPRESA from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and EMPRESA > 0"),
+        {{QStringLiteral("EMPRESA"), iEmpresa}, {QStringLiteral("REVENDA"), iRevenda}});
+    if (!r.sErro.isEmpty())
+      return r.sErro;
+    return r.Vazio() ? QStringLiteral("Empresa/Revenda %1.%2 não cadastrada.").arg(iEmpresa).arg(iRevenda) : QString();
+  };
+  const TLeituraFiltro<TFiltroBusca> l = LeFiltroBusca(CamposFiltro(), confereRevenda);
+  if (!l.Filtro) {
+    RecusaCampo(l.Recusa);
+    return std::nullopt;
+  }
+  if (l.Filtro->Tipo != tiServicos) {
+    Empresa = l.Filtro->Empresa;
+    Revenda = l.Filtro->Revenda;
+  }
+  return l.Filtro;
+}
+
+bool TfrmAtualizaDados::HaNotasListadas() const { return pPvNotas && pPvNotas->RecordCount() > 0; }
+
+std::optional<TFiltroBusca> TfrmAtualizaDados::FiltroDasNotasListadas()
+{
+  const std::optional<TFiltroBusca> f = LeFiltro();
+  if (!f)
+    return std::nullopt;
+  if (*f == filtroPvNotas)
+    return f;
+  RecusaCampo(CampoFiltro(PrimeiroCampoDiferente(filtroPvNotas, *f).value_or(TCampoFiltro::Tipo)),
+              MensagemNotasDeOutraBusca(filtroPvNotas, *f));
+  return std::nullopt;
 }
 
 QString TfrmAtualizaDados::CNPJMostrado(int iLinha) const
@@ -887,21 +967,6 @@ void TfrmAtualizaDados::btnSelRevendasClick()
 
 // ---- search ----------------------------------------------------------------------------------------------
 
-TFiltroBusca TfrmAtualizaDados::FiltroDoFormulario() const
-{
-  TFiltroBusca f;
-  f.iNumero = edtNumeroNota->value();
-  f.iSerie = edtSerie->value();
-  const TCNPJFiltro cnpj = CNPJFiltro(edtCNPJ->text());
-  f.CNPJ = cnpj.Numero;
-  f.CNPJAlfanumerico = cnpj.Alfanumerico;
-  if (edtDataIni->Date().isValid() && edtDataFin->Date().isValid()) {
-    f.dInicial = edtDataIni->Date();
-    f.dFinal = edtDataFin->Date();
-  }
-  return f;
-}
-
 void TfrmAtualizaDados::ErroBusca(const QString& sMensagem)
 {
   bPvSucesso = false;
@@ -914,15 +979,6 @@ void TfrmAtualizaDados::ErroBusca(const QString& sMensagem)
     return;
   }
   MensagemDlg(sMensagem, mtError, mbOK);
-}
-
-bool TfrmAtualizaDados::PeriodoValido(const TDatePicker* edtInicial, const TDatePicker* edtFinal)
-{
-  if (!edtInicial->Date().isValid() || !edtFinal->Date().isValid() || edtFinal->Date() >= edtInicial->Date())
-    return true;
-  bPvSucesso = false;
-  MensagemDlg(sMsgPeriodoInvertido, mtWarning, mbOK);
-  return false;
 }
 
 void TfrmAtualizaDados::NadaEncontrado()
@@ -970,107 +1026,40 @@ void TfrmAtualizaDados::DescartaBusca()
 
 void TfrmAtualizaDados::btnBuscarClick()
 {
-  // A field that refuses what was typed in it (the user was told) fails the search.
+  // A field that refuses what was typed in it (the user was told) fails the search and leaves no
+  // rows of an earlier one behind.
   bPvSucesso = ConfirmaEdicao(this);
-  if (!bPvSucesso || !PeriodoValido(edtDataIni, edtDataFin)) {
+  const std::optional<TFiltroBusca> f = bPvSucesso ? LeFiltro() : std::nullopt;
+  if (!f) {
     DescartaBusca();
     return;
   }
-  if (TipoItens() == tiServicos) {
-    BuscaNotasServico();
-    return;
-  }
-  if (const std::optional<TFiltroBusca> f = FiltroBuscaNotas())
-    BuscaNotas(*f);
-  else
-    DescartaBusca();
-}
-
-std::optional<TFiltroBusca> TfrmAtualizaDados::FiltroBuscaNotas()
-{
-  if (!LeEmpresaRevenda())
-    return std::nullopt;
-  TFiltroBusca f;
-  try {
-    f = FiltroDoFormulario();
-  } catch (const std::invalid_argument&) {
-    RecusaCampo(edtCNPJ, QStringLiteral("CNPJ do emitente inválido."));
-    return std::nullopt;
-  }
-  f.Empresa = Empresa;
-  f.Revenda = Revenda;
-  f.lTransacoes = ListaTransacoes(edtTransacoes->text());
-  return f;
-}
-
-bool TfrmAtualizaDados::ConfereCamposDasNotas()
-{
-  if (!FiltroBuscaNotas())
-    return false;
-  if (Empresa == iPvEmpresaNotas && Revenda == iPvRevendaNotas)
-    return true;
-  RecusaCampo(edtEmpresaRevenda,
-              QStringLiteral("As notas listadas são da Empresa/Revenda %1.%2, não da %3.%4: busque as notas novamente.")
-                  .arg(iPvEmpresaNotas)
-                  .arg(iPvRevendaNotas)
-                  .arg(Empresa)
-                  .arg(Revenda));
-  return false;
+  BuscaNotas(*f);
 }
 
 void TfrmAtualizaDados::BuscaNotas(const TFiltroBusca& Filtro)
 {
   QString sErro;
-  std::unique_ptr<TClientDataSet> pNotas = AbreConsulta(conPv, SQLBuscaNotas(Filtro, aplPv.BancoDados()), &sErro);
+  std::unique_ptr<TClientDataSet> pNotas = AbreConsulta(
+      conPv, Filtro.Tipo == tiServicos ? SQLBuscaNotasServico(Filtro) : SQLBuscaNotas(Filtro, aplPv.BancoDados()),
+      &sErro);
   if (!pNotas) {
     ErroBusca(sErro);
     return;
   }
-  iPvEmpresaNotas = Filtro.Empresa;
-  iPvRevendaNotas = Filtro.Revenda;
-  MostraNotas(std::move(pNotas));
-}
-
-void TfrmAtualizaDados::BuscaNotasServico()
-{
-  TFiltroBusca f;
-  // The clients' CNPJ is stored as a number: one with letters is no client's.
-  bool bCNPJValido = false;
-  try {
-    f = FiltroDoFormulario();
-    bCNPJValido = f.CNPJAlfanumerico.isEmpty();
-  } catch (const std::invalid_argument&) {
-  }
-  if (!bCNPJValido) {
-    ErroBusca(QStringLiteral("CNPJ do cliente inválido."));
-    return;
-  }
-  const std::optional<QList<int>> lRevendas = ListaRevendas(edtRevendas->text());
-  if (!lRevendas) {
-    ErroBusca(QStringLiteral("Revendas inválidas: ") + edtRevendas->text());
-    return;
-  }
-  f.Empresa = aplPv.Empresa();
-  f.lRevendas = *lRevendas;
-  f.lTransacoes = ListaTransacoes(edtTransacServ->text());
-  QString sErro;
-  std::unique_ptr<TClientDataSet> pNotas = AbreConsulta(conPv, SQLBuscaNotasServico(f), &sErro);
-  if (!pNotas) {
-    ErroBusca(sErro);
-    return;
-  }
+  filtroPvNotas = Filtro;
   MostraNotas(std::move(pNotas));
 }
 
 // ---- runs ------------------------------------------------------------------------------------------------
 
-TOpcoesAtualizacao TfrmAtualizaDados::OpcoesDoFormulario() const
+TOpcoesAtualizacao TfrmAtualizaDados::OpcoesDaExecucao(const TFiltroBusca& Filtro) const
 {
   TOpcoesAtualizacao o;
-  o.Empresa = Empresa;
-  o.Revenda = Revenda;
-  o.lTransacoes = ListaTransacoes(edtTransacoes->text());
-  o.Tipo = TipoItens();
+  o.Empresa = Filtro.Empresa;
+  o.Revenda = Filtro.Revenda;
+  o.lTransacoes = Filtro.lTransacoes;
+  o.Tipo = Filtro.Tipo;
   o.sPrefixos = edtPrefixos->text();
   o.Limpeza.bRemoverZeros = ckbRemoverZeros->isChecked();
   o.Limpeza.bRemoverBarras = ckbRemoverBarras->isChecked();
@@ -1127,51 +1116,74 @@ bool TfrmAtualizaDados::ConfirmaInicioNaSelecionada(int iLinha)
                      mtConfirmation, mbYes | mbNo) == mrYes;
 }
 
+std::optional<QList<int>> TfrmAtualizaDados::LinhasAPartirDaSelecionada(bool bLogIniciado)
+{
+  const TModeloDataSet* modelo = gridResultado->Modelo();
+  const int iPrimeira = std::max(modelo->LinhaAtual(), 0);
+  if (iPrimeira > 0 && !ConfirmaInicioNaSelecionada(iPrimeira))
+    return std::nullopt;
+  if (!bLogIniciado && !IniciaLog())
+    return std::nullopt;
+  if (iPrimeira > 0)
+    logPv.AdicionaInformacao(QStringLiteral("Atualização a partir da nota selecionada (%1); notas acima dela não "
+                                            "processadas: %2.")
+                                 .arg(TextoInicioNaSelecionada(iPrimeira))
+                                 .arg(iPrimeira));
+  QList<int> lLinhas;
+  for (int iLinha = iPrimeira; iLinha < modelo->rowCount(); ++iLinha)
+    lLinhas.append(modelo->Registro(iLinha) - 1);
+  return lLinhas;
+}
+
 void TfrmAtualizaDados::btnExecutarClick()
 {
   if (!ConfirmaEdicao(this)) {
     bPvSucesso = false;
     return;
   }
+  bPvSucesso = true;
   if (TipoItens() == tiServicos) {
     ExecutaServicos();
     return;
   }
-  bPvSucesso = true;
 
   if (chkLerDiretorio->isChecked()) {
     // The folder the edit shows, typed or accepted; one that is empty, never given or gone since it
     // was accepted, is refused before anything changes.
     const QString sPasta = edtDirEntradaXML->text().trimmed();
-    if (!ConferePasta(sPasta) || !LeEmpresaRevenda() || !IniciaLog())
+    if (!ConferePasta(sPasta))
       return;
-    execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
+    const std::optional<TFiltroBusca> f = LeFiltro();
+    if (!f || !IniciaLog())
+      return;
+    execucaoPv.Atualizacao().DefineOpcoes(OpcoesDaExecucao(*f));
     bool bExecutou = false;
     {
       const TEmExecucao emExecucao(bPvExecutando, this);
       bExecutou = execucaoPv.ExecutaDiretorio(sPasta);
     }
     if (!bExecutou) {
-      RecusaExecucao(sMsgDiretorioNaoEncontrado);
+      RecusaExecucao(sMsgDiretorioInvalido);
       return;
     }
   } else {
-    // Rows found run for the company and dealership the field shows, which must be theirs, and
-    // only while no field refuses what was typed in it. Nothing found yet (a scheduled run
-    // presses "Executar" right away): search with the filters first, as the user would; the run
-    // starts with that search. Filters the search refuses leave the log as it was; a search that
-    // finds nothing says so in the new log.
+    // The rows listed run under the filter they were listed by, while the fields show it. Nothing
+    // listed yet (a scheduled run presses "Executar" right away): search with the filter first, as
+    // the user would; the run starts with that search. A filter refused leaves the log as it was;
+    // a search that finds nothing says so in the new log.
     bool bLogIniciado = false;
-    if (pPvNotas && pPvNotas->RecordCount() > 0) {
-      if (!ConfereCamposDasNotas())
+    std::optional<TFiltroBusca> f;
+    if (HaNotasListadas()) {
+      f = FiltroDasNotasListadas();
+      if (!f)
         return;
     } else {
-      if (!PeriodoValido(edtDataIni, edtDataFin)) {
+      f = LeFiltro();
+      if (!f) {
         DescartaBusca();
         return;
       }
-      const std::optional<TFiltroBusca> f = FiltroBuscaNotas();
-      if (!f || !IniciaLog())
+      if (!IniciaLog())
         return;
       bLogIniciado = true;
       BuscaNotas(*f);
@@ -1182,25 +1194,12 @@ void TfrmAtualizaDados::btnExecutarClick()
         return;
       }
     }
-    // From the selected row to the last one, in the order the grid shows them; the rows
-    // above the selected one are skipped only when the user confirms it.
-    const TModeloDataSet* modelo = gridResultado->Modelo();
-    const int iPrimeira = std::max(modelo->LinhaAtual(), 0);
-    if (iPrimeira > 0 && !ConfirmaInicioNaSelecionada(iPrimeira))
+    const std::optional<QList<int>> lLinhas = LinhasAPartirDaSelecionada(bLogIniciado);
+    if (!lLinhas)
       return;
-    if (!bLogIniciado && !IniciaLog())
-      return;
-    if (iPrimeira > 0)
-      logPv.AdicionaInformacao(QStringLiteral("Atualização a partir da nota selecionada (%1); notas acima dela não "
-                                              "processadas: %2.")
-                                   .arg(TextoInicioNaSelecionada(iPrimeira))
-                                   .arg(iPrimeira));
-    execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
-    QList<int> lLinhas;
-    for (int iLinha = iPrimeira; iLinha < modelo->rowCount(); ++iLinha)
-      lLinhas.append(modelo->Registro(iLinha) - 1);
+    execucaoPv.Atualizacao().DefineOpcoes(OpcoesDaExecucao(*f));
     const TEmExecucao emExecucao(bPvExecutando, this);
-    execucaoPv.ExecutaNotas(*pPvNotas, lLinhas);
+    execucaoPv.ExecutaNotas(*pPvNotas, *lLinhas);
   }
   btnExecutar->setEnabled(false);
   ConcluiExecucao();
@@ -1214,80 +1213,76 @@ void TfrmAtualizaDados::btnExecutarClick()
 
 void TfrmAtualizaDados::AtualizaNotaClick()
 {
-  const bool bNotas = pPvNotas && pPvNotas->RecordCount() > 0;
-  if (TipoItens() == tiServicos || (bNotas && !ConfereCamposDasNotas()) || !IniciaLog())
+  if (!ConfirmaEdicao(this)) {
+    bPvSucesso = false;
+    return;
+  }
+  // The grid's current row, on either kind; none when nothing is listed.
+  const int iAtual = HaNotasListadas() ? pPvNotas->RecNo() - 1 : -1;
+  if (iAtual < 0) {
+    bPvSucesso = false;
+    MensagemDlg(sMsgNenhumaNotaSelecionada, mtWarning, mbOK);
+    return;
+  }
+  bPvSucesso = true;
+  const std::optional<TFiltroBusca> f = FiltroDasNotasListadas();
+  if (!f || !IniciaLog())
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  execucaoPv.Atualizacao().DefineOpcoes(OpcoesDoFormulario());
-  if (bNotas) {
-    const int iAtual = pPvNotas->RecNo() - 1;
+  {
     const TEmExecucao emExecucao(bPvExecutando, this);
-    execucaoPv.ExecutaNotas(*pPvNotas, iAtual, iAtual);
-  } else {
-    IniciaProgresso(sProgressoConcluido, 100);
+    if (f->Tipo == tiServicos) {
+      execucaoPv.ExecutaServicos(NotasServico(*pPvNotas, {iAtual}));
+    } else {
+      execucaoPv.Atualizacao().DefineOpcoes(OpcoesDaExecucao(*f));
+      execucaoPv.ExecutaNotas(*pPvNotas, iAtual, iAtual);
+    }
   }
   ConcluiExecucao();
   if (bPvSucesso)
     MensagemDlg(sMsgProcessoConcluido, mtWarning, mbOK);
-  btnExecutar->setEnabled(false);
+  if (f->Tipo != tiServicos)
+    btnExecutar->setEnabled(false);
   QApplication::restoreOverrideCursor();
 }
 
 void TfrmAtualizaDados::ExecutaServicos()
 {
   bPvSucesso = true;
-  // After a search, the invoices it found, each by its whole key; without one, those of the
-  // dealerships, transactions and entry period of the services page.
-  const bool bNotas = pPvNotas && pPvNotas->RecordCount() > 0;
-  TFiltroServicos f;
-  f.Empresa = aplPv.Empresa();
-  if (!bNotas) {
-    if (!edtDataIniServ->Date().isValid() || !edtDataFimServ->Date().isValid()) {
-      bPvSucesso = false;
-      MensagemDlg(QStringLiteral("Datas devem ser preenchidas"), mtError, mbOK);
+  // After a search, the invoices it listed, each by its whole key, from the selected one; without
+  // one, those of the dealerships, transactions and entry period of the services page.
+  if (HaNotasListadas()) {
+    if (!FiltroDasNotasListadas())
       return;
-    }
-    if (!PeriodoValido(edtDataIniServ, edtDataFimServ))
+    const std::optional<QList<int>> lLinhas = LinhasAPartirDaSelecionada(false);
+    if (!lLinhas)
       return;
-    const std::optional<QList<int>> lRevendas = ListaRevendas(edtRevendas->text());
-    if (!lRevendas) {
-      ErroBusca(QStringLiteral("Revendas inválidas: ") + edtRevendas->text());
-      return;
-    }
-    f.lRevendas = *lRevendas;
-    f.lTransacoes = ListaTransacoes(edtTransacServ->text());
-    f.dInicial = edtDataIniServ->Date();
-    f.dFinal = edtDataFimServ->Date();
-  }
-  if (!IniciaLog())
-    return;
-  QString sErro;
-  bool bExecutou = true;
-  {
     const TEmExecucao emExecucao(bPvExecutando, this);
-    if (bNotas)
-      execucaoPv.ExecutaServicos(NotasServicoMostradas());
-    else
-      bExecutou = execucaoPv.ExecutaServicos(f, &sErro);
-  }
-  if (!bExecutou) {
-    ErroBusca(sErro);
-    return;
+    execucaoPv.ExecutaServicos(NotasServico(*pPvNotas, *lLinhas));
+  } else {
+    const TLeituraFiltro<TFiltroServicos> l = LeFiltroServicos(CamposFiltro());
+    if (!l.Filtro) {
+      RecusaCampo(l.Recusa);
+      return;
+    }
+    if (!IniciaLog())
+      return;
+    QString sErro;
+    bool bExecutou = false;
+    {
+      const TEmExecucao emExecucao(bPvExecutando, this);
+      bExecutou = execucaoPv.ExecutaServicos(*l.Filtro, &sErro);
+    }
+    if (!bExecutou) {
+      ErroBusca(sErro);
+      return;
+    }
   }
   // A successful services run ends without a message; an invoice that failed is reported,
   // and so is a selection without invoices.
   ConcluiExecucao();
   if (bPvSucesso && execucaoPv.Processadas() == 0)
     NadaEncontrado();
-}
-
-QList<TNotaServico> TfrmAtualizaDados::NotasServicoMostradas() const
-{
-  const TModeloDataSet* modelo = gridResultado->Modelo();
-  QList<int> lLinhas;
-  for (int iLinha = 0; iLinha < modelo->rowCount(); ++iLinha)
-    lLinhas.append(modelo->Registro(iLinha) - 1);
-  return NotasServico(*pPvNotas, lLinhas);
 }
 
 void TfrmAtualizaDados::btnLimparClick()
@@ -1383,6 +1378,12 @@ void TfrmAtualizaDados::btnFecharClick()
 
 void TfrmAtualizaDados::HabilitaImprimir() { btnImprimir->setEnabled(logPv.TemErro()); }
 
+void TfrmAtualizaDados::DefineCabecalhoLog(TTipoItens Tipo)
+{
+  logPv.Cabecalho = CabecalhoLog(Tipo);
+  pnlCabecalho->setText(logPv.Cabecalho);
+}
+
 void TfrmAtualizaDados::tabLogShow()
 {
   HabilitaImprimir();
@@ -1402,7 +1403,8 @@ void TfrmAtualizaDados::btnSalvarLogClick()
   pedido.Modo = TPedidoArquivo::Salvar;
   pedido.sTitulo = QStringLiteral("Salvar Log");
   pedido.sFiltro = QStringLiteral("Log|*.log");
-  pedido.sExtensaoPadrao = QStringLiteral("txt");
+  // A name typed without extension is saved as the filter shows: a .log file.
+  pedido.sExtensaoPadrao = QStringLiteral("log");
   pedido.sArquivo = sArquivoLogPadrao;
   QString sArquivo;
   if (!ServicoDialogo().EscolheArquivo(pedido, sArquivo))

@@ -15,9 +15,13 @@
 // the CNPJ, the folder), and one that refuses what was typed keeps it and the keyboard; during a
 // run the bar counts the invoices ("n de N") and Esc asks to stop before the next one; nothing
 // else the user does acts until the run ends.
+//
+// A search keeps the record of its filter (TFiltroBusca); a command on the rows it listed runs
+// only while the fields still show that filter, else it tells the user to search again.
 
 #include "ui/MemoLinhas.h"
 #include "updater/ExecucaoAtualizacao.h"
+#include "updater/FiltroBusca.h"
 #include "updater/LogExecucao.h"
 
 #include <QWidget>
@@ -38,6 +42,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStatusBar;
+class QStyledItemDelegate;
 class QTabWidget;
 class QToolButton;
 class TAplicacao;
@@ -207,26 +212,25 @@ private:
   void HabilitaBusca();
   void IniciaProgresso(const QString& sTexto, int iMaximo);
   void AvancaProgresso(int iPosicao);
-  // Empresa and Revenda read from "Empresa/Revenda": the pair typed or picked, or the signed-in
-  // one when it is empty. False, told with the keyboard in the field, for a text that is no pair
-  // or a pair that is no dealership of GER_REVENDA.
-  bool LeEmpresaRevenda();
   // A field that refuses what was typed in it: the message, no success, and the keyboard in the
-  // field (its tab brought to the front).
+  // field (its tab brought to the front), its text selected.
   void RecusaCampo(QWidget* pCampo, const QString& sMensagem);
-  TOpcoesAtualizacao OpcoesDoFormulario() const;
-  TFiltroBusca FiltroDoFormulario() const;
-  // The filters of the stored documents' search, the company and dealership among them, as the
-  // fields show them; nullopt, told with the keyboard in the field, when one of them is refused.
-  std::optional<TFiltroBusca> FiltroBuscaNotas();
-  // A run over the rows found reads the fields as a search would (a field refused stops it, told)
-  // and runs only on rows found for the company and dealership the field shows.
-  bool ConfereCamposDasNotas();
+  void RecusaCampo(const TRecusaFiltro& Recusa);
+  // The control of a filter field (for the kind shown).
+  QWidget* CampoFiltro(TCampoFiltro Campo) const;
+  // What the filter fields show.
+  TCamposFiltro CamposFiltro() const;
+  // The filter the fields show (Empresa and Revenda follow it); nullopt, told with the keyboard
+  // in the field, when one of them refuses what it shows.
+  std::optional<TFiltroBusca> LeFiltro();
+  // The filter of the rows listed, while the fields still show it; otherwise nullopt, and the
+  // user is told to search again with the keyboard in the first field that changed.
+  std::optional<TFiltroBusca> FiltroDasNotasListadas();
+  bool HaNotasListadas() const;
+  TOpcoesAtualizacao OpcoesDaExecucao(const TFiltroBusca& Filtro) const;
   // The folder of a run from the folder: false, told with the keyboard in the folder's edit, when
   // it is empty or does not exist.
   bool ConferePasta(const QString& sPasta);
-  // The invoices of the services rows the grid shows, in its order.
-  QList<TNotaServico> NotasServicoMostradas() const;
   void BuscaNotas(const TFiltroBusca& Filtro);
   // Whether an unsaved run log may go: saved, or the user says yes to the question (Não keeps it).
   bool ConfirmaPerdaLog(const QString& sPergunta);
@@ -241,16 +245,18 @@ private:
   void DescartaBusca();
   // A run refused before it started: its message; the previous log and state stay.
   void RecusaExecucao(const QString& sMensagem);
-  // A run that starts below the first row found: the user confirms that the rows above are
-  // skipped, and the log says so. iLinha is the model row (0-based) the run starts from.
+  // The rows a run after a search goes through, in the grid's order (dataset rows, 0-based): from
+  // the selected one to the last, on both kinds. Below the first row the user confirms that the
+  // rows above are skipped, and the log (started here unless bLogIniciado) says so; nullopt when
+  // the user says no or keeps the previous log.
+  std::optional<QList<int>> LinhasAPartirDaSelecionada(bool bLogIniciado);
   bool ConfirmaInicioNaSelecionada(int iLinha);
   QString TextoInicioNaSelecionada(int iLinha) const;
   void ConcluiExecucao();
   void ExecutaServicos();
-  void BuscaNotasServico();
   void ErroBusca(const QString& sMensagem);
-  // False, with a message, when both dates are filled and the final one comes first.
-  bool PeriodoValido(const TDatePicker* edtInicial, const TDatePicker* edtFinal);
+  // The log's heading names the columns of the kind of run its lines are of.
+  void DefineCabecalhoLog(TTipoItens Tipo);
   // A run that found nothing to update: a line in the log, the message, and no success.
   void NadaEncontrado();
   // The user's input while a run goes (the filter of the whole program then): only Esc is heard,
@@ -262,9 +268,8 @@ private:
   TLogExecucao logPv;
   TExecucaoAtualizacao execucaoPv;
   std::unique_ptr<TClientDataSet> pPvNotas;
-  // Company and dealership of the stored documents found (parts and vehicles).
-  int iPvEmpresaNotas = 0;
-  int iPvRevendaNotas = 0;
+  // The filter the rows found were listed by.
+  TFiltroBusca filtroPvNotas;
   bool bPvSucesso = true;
   // True while a run goes through its invoices (Esc may stop it then).
   bool bPvExecutando = false;
@@ -273,6 +278,8 @@ private:
   bool bPvPrimeiroFoco = false;
   // The missing folder the user was last told of (told once until the text changes).
   QString sPvDiretorioRecusado;
+  // Draws the CNPJ column of the result grid.
+  QStyledItemDelegate* pPvTextoCNPJ = nullptr;
 };
 
 // Object name of the working form (the scheduled runs name it so).

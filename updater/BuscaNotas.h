@@ -5,10 +5,8 @@
 // bound as named parameters; each search runs into an in-memory dataset for the result grid.
 // The stored documents' texts are read one at a time, when their invoices run.
 
-#include <QDate>
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include "updater/FiltroBusca.h"
+
 #include <QVariant>
 #include <QVariantMap>
 
@@ -17,22 +15,6 @@
 
 class TClientDataSet;
 class TdmConexao;
-
-// The search filters of the working form.
-struct TFiltroBusca
-{
-  int Empresa = 0;
-  int Revenda = 0;
-  int iNumero = 0;            // 0: any
-  int iSerie = 0;             // 0: any
-  std::optional<qint64> CNPJ; // issuer (parts and vehicles) or customer (services)
-  // An issuer's alphanumeric CNPJ (14 characters, upper case): the numeric column cannot hold it,
-  // so the issuer is the one of the access key (characters 7 to 20).
-  QString CNPJAlfanumerico;
-  QDate dInicial, dFinal;     // both or none
-  QStringList lTransacoes;    // empty: any
-  QList<int> lRevendas;       // services: empty, any dealership
-};
 
 // A statement with its named parameters.
 struct TConsultaParametros
@@ -59,16 +41,7 @@ TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBa
 // The services invoices found, with the whole key of each (company, dealership, number, series,
 // transaction, counter) for the run after the search.
 TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro);
-
-// Invoices of a services run without a search: those of the company's dealerships, transactions
-// and entry period given. Only invoices with ICMS.
-struct TFiltroServicos
-{
-  int Empresa = 0;
-  QList<int> lRevendas;
-  QStringList lTransacoes;
-  QDate dInicial, dFinal;
-};
+// The invoices of a services run without a search.
 TConsultaParametros SQLSelecionaNotasServico(const TFiltroServicos& Filtro);
 
 // The text of a stored document the search found (XML_NOTA of its SEQUENCIA), read when its

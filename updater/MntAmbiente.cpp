@@ -6,6 +6,7 @@
 #include "db/Conexao.h"
 #include "db/SQLDataSetTrov.h"
 #include "modules/geral/Geral.h"
+#include "modules/geral/NomeRevenda.h"
 #include "ui/ConfirmaEdicao.h"
 #include "ui/DatePicker.h"
 
@@ -33,11 +34,6 @@ void Reabre(TClientDataSet* cds)
 {
   cds->Close();
   cds->Open();
-}
-
-QString ItemRevenda(const QVariant& vEmpresa, const QVariant& vRevenda, const QString& sNome)
-{
-  return QStringLiteral("[%1.%2] %3").arg(vEmpresa.toInt()).arg(vRevenda.toInt()).arg(sNome);
 }
 
 } // namespace
@@ -152,14 +148,14 @@ void TfrmMntAmbiente::FormShow()
     for (cdsUsuarioRevenda->First(); !cdsUsuarioRevenda->Eof(); cdsUsuarioRevenda->Next()) {
       const int iEmpresa = cdsUsuarioRevenda->FieldByName(QStringLiteral("EMPRESA"))->AsInteger();
       const int iRevenda = cdsUsuarioRevenda->FieldByName(QStringLiteral("REVENDA"))->AsInteger();
-      cbxRevenda->addItem(ItemRevenda(iEmpresa, iRevenda, nome(linhaRevenda(iEmpresa, iRevenda))));
+      cbxRevenda->addItem(NomeRevenda(iEmpresa, iRevenda, nome(linhaRevenda(iEmpresa, iRevenda))));
     }
   } else {
     for (qsizetype i = 0; i < Revendas.Quantidade(); ++i)
-      cbxRevenda->addItem(ItemRevenda(Revendas.Valor(i, QStringLiteral("EMPRESA")),
-                                      Revendas.Valor(i, QStringLiteral("REVENDA")), nome(i)));
+      cbxRevenda->addItem(NomeRevenda(Revendas.Valor(i, QStringLiteral("EMPRESA")).toInt(),
+                                      Revendas.Valor(i, QStringLiteral("REVENDA")).toInt(), nome(i)));
   }
-  const QString sAtual = QStringLiteral("[%1.%2] ").arg(apl.Empresa()).arg(apl.Revenda());
+  const QString sAtual = NomeRevenda(apl.Empresa(), apl.Revenda(), QString());
   int iAtual = 0;
   for (int i = 0; i < cbxRevenda->count(); ++i)
     if (cbxRevenda->itemText(i).startsWith(sAtual)) {

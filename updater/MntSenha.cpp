@@ -154,7 +154,14 @@ void TfrmMntSenha::edtNovaSenhaChange()
 void TfrmMntSenha::Recusa(const QString& sMensagem)
 {
   MensagemDlg(sMensagem, mtWarning, mbOK);
-  edtNovaSenha->setFocus();
+  VoltaAoCampo(edtNovaSenha);
+}
+
+void TfrmMntSenha::VoltaAoCampo(QLineEdit* pCampo)
+{
+  // The refused password is selected: what the user types next replaces it.
+  pCampo->setFocus();
+  pCampo->selectAll();
 }
 
 void TfrmMntSenha::btnOkClick()
@@ -183,16 +190,12 @@ void TfrmMntSenha::btnOkClick()
   // The signed-in user's password in memory follows the stored one, never a refused one.
   if (resposta.Ok)
     pPvAplicacao->SetsPbSenhaUsuario(troca.SenhaNova);
+  // The password stored is told as information, a refusal as a warning.
   if (!resposta.MensagemErro.isEmpty())
-    MensagemDlg(resposta.MensagemErro, mtWarning, mbOK);
+    MensagemDlg(resposta.MensagemErro, resposta.Ok ? mtInformation : mtWarning, mbOK);
   if (resposta.Acao == arRetry) {
     // A wrong current password is typed again; any other refusal is about the new one.
-    if (resposta.MensagemErro == TdmSenhaFrm::sSenhaAtualInvalida) {
-      edtSenhaAtual->setFocus();
-      edtSenhaAtual->selectAll();
-    } else {
-      edtNovaSenha->setFocus();
-    }
+    VoltaAoCampo(resposta.MensagemErro == TdmSenhaFrm::sSenhaAtualInvalida ? edtSenhaAtual : edtNovaSenha);
     return;
   }
   done(resposta.Ok ? QDialog::Accepted : QDialog::Rejected);

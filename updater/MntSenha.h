@@ -45,8 +45,9 @@ protected:
   void showEvent(QShowEvent* pEvento) override;
 
 private:
-  // Refusal of the window: a warning, then the new password gets the focus.
+  // Refusal of the window: a warning, then the new password gets the focus, its text selected.
   void Recusa(const QString& sMensagem);
+  void VoltaAoCampo(QLineEdit* pCampo);
 
   TAplicacao* pPvAplicacao;
   std::unique_ptr<TdmSenhaFrm> pPvSenhaFrm;

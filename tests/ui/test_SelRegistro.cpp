@@ -444,4 +444,47 @@ TEST_F(Seletor, OkTakesTheRowTheFindShows)
   }
 }
 
+// From the keyboard: the picker opens with the keyboard in its find box, so what is typed finds
+// (and Enter takes the row shown) instead of being lost on the grid. Tab goes from the find box to
+// the grid and out of it to OK, not through its cells; Shift+Tab comes back the same way, and
+// neither moves the grid's current row.
+TEST_F(Seletor, KeyboardStartsInTheFindBoxAndTabLeavesTheGrid)
+{
+  PickerDeRevendas();
+  QList<QWidget*> lFocos;
+  QList<int> lLinhas;
+  QWidget *pBusca = nullptr, *pGrade = nullptr, *pOk = nullptr;
+  QString sBusca;
+  sel.AntesDeExibir = [&](TfrmFindRegistro* dlg) {
+    QTimer::singleShot(0, dlg, [&, dlg] {
+      dlg->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+      TcxGridDBTableView* view = dlg->cxgrdbtblvwConsulta;
+      pBusca = view->EdtBusca();
+      pGrade = view->Tabela();
+      pOk = dlg->btnOk;
+      const auto anota = [&, view] {
+        lFocos << QApplication::focusWidget();
+        lLinhas << view->Modelo()->LinhaAtual();
+      };
+      anota();
+      for (const Qt::Key Tecla : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backtab}) {
+        QTest::keyClick(QApplication::focusWidget(), Tecla,
+                        Tecla == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        anota();
+      }
+      QTest::keyClicks(QApplication::focusWidget(), "centro");
+      sBusca = view->EdtBusca()->text();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      if (dlg->isVisible())
+        dlg->btnCancel->click();
+    });
+  };
+  EXPECT_TRUE(sel.Execute());
+  EXPECT_EQ(lFocos, (QList<QWidget*>{pBusca, pGrade, pOk, pGrade, pBusca}));
+  EXPECT_EQ(lLinhas, (QList<int>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(sBusca, "centro");
+  EXPECT_EQ(sel.Selecionados(), "1.2");
+}
+
 } // namespace

@@ -49,9 +49,14 @@ TEST_F(AtualizaDadosForm, EstadoInicialETipos)
   EXPECT_EQ(form->pcOptions->currentWidget(), form->tsServicos);
   EXPECT_TRUE(form->btnExecutar->isEnabled());
   EXPECT_EQ(form->pnlCabecalho->text(), u"Revenda/Nota/Transação      Mensagem"_qs);
-  EXPECT_EQ(form->gridResultado->TituloColuna(2), u"Data Ent./Saída"_qs);
-  EXPECT_EQ(form->gridResultado->CampoColuna(4), u"CNPJ_CLIENTE"_qs);
-  EXPECT_TRUE(form->gridResultado->isColumnHidden(3));
+  // Services: no access key; the dealership and the transaction tell their invoices apart.
+  QStringList lCampos;
+  for (int i = 0; i < form->gridResultado->ColumnCount(); ++i)
+    lCampos << form->gridResultado->CampoColuna(i);
+  EXPECT_EQ(lCampos,
+            (QStringList{u"REVENDA"_qs, u"NUMERO_NOTA_FISCAL"_qs, u"SERIE_NOTA_FISCAL"_qs, u"TIPO_TRANSACAO"_qs,
+                         u"DTA_ENTRADA_SAIDA"_qs, u"CNPJ_CLIENTE"_qs, u"RAZAO_SOCIAL"_qs}));
+  EXPECT_EQ(form->gridResultado->TituloColuna(4), u"Data Ent./Saída"_qs);
 
   form->rbtTipoItensVeiculos->setChecked(true);
   EXPECT_FALSE(form->btnExecutar->isEnabled());
@@ -144,7 +149,7 @@ TEST_F(AtualizaDadosForm, OrigemDiretorio)
   EXPECT_EQ(Mensagens(), QStringList{u"Informe um diretório de entrada válido."_qs});
   EXPECT_FALSE(form->btnExecutar->isEnabled());
   form->btnExecutarClick();
-  EXPECT_EQ(Mensagens().last(), u"Diretório não encontrado"_qs);
+  EXPECT_EQ(Mensagens().last(), u"Informe um diretório de entrada válido."_qs);
   EXPECT_TRUE(form->mmoLog->toPlainText().isEmpty());
 
   ASSERT_TRUE(QFile::copy(ArquivoFixture(sDoc16), pasta.filePath(u"nota.final.xml"_qs)));
@@ -253,7 +258,7 @@ TEST_F(AtualizaDadosForm, LogSalvoEImpresso)
   ASSERT_EQ(dialogos.Arquivos.size(), 1);
   EXPECT_EQ(dialogos.Arquivos[0].sTitulo, u"Salvar Log"_qs);
   EXPECT_EQ(dialogos.Arquivos[0].sFiltro, u"Log|*.log"_qs);
-  EXPECT_EQ(dialogos.Arquivos[0].sExtensaoPadrao, u"txt"_qs);
+  EXPECT_EQ(dialogos.Arquivos[0].sExtensaoPadrao, u"log"_qs);
   EXPECT_EQ(dialogos.Arquivos[0].sArquivo, u"AtualizaDadosXMLEntradaNota.log"_qs);
   QFile arq(sArquivo);
   ASSERT_TRUE(arq.open(QIODevice::ReadOnly));

@@ -137,8 +137,10 @@ TEST_F(AtualizaDadosCampos, ExecutaNaEmpresaRevendaDigitada)
   } Casos[] = {
       {"1.5", TRota::Atalho, "Empresa/Revenda 1.5 não cadastrada."},
       {"1.5", TRota::Clique, "Empresa/Revenda 1.5 não cadastrada."},
-      {"1.2", TRota::Atalho, "As notas listadas são da Empresa/Revenda 1.1, não da 1.2: busque as notas novamente."},
-      {"1.2", TRota::Clique, "As notas listadas são da Empresa/Revenda 1.1, não da 1.2: busque as notas novamente."},
+      {"1.2", TRota::Atalho,
+       "As notas listadas foram buscadas com Empresa/Revenda 1.1, não 1.2: busque as notas novamente."},
+      {"1.2", TRota::Clique,
+       "As notas listadas foram buscadas com Empresa/Revenda 1.1, não 1.2: busque as notas novamente."},
   };
   form->Log().Limpa();
   Digita(form->edtEmpresaRevenda, QString());
@@ -289,7 +291,7 @@ TEST_F(AtualizaDadosCampos, PastaDigitadaExecutaNaHora)
   } Casos[] = {
       {pasta.path(), false, TRota::Atalho, {u"Processo Concluído com Sucesso."_qs}, {sOk4}},
       {pasta.path(), false, TRota::Clique, {u"Processo Concluído com Sucesso."_qs}, {sOk4}},
-      {pasta.filePath(u"nenhuma"_qs), false, TRota::Atalho, {u"Diretório não encontrado"_qs}, {}},
+      {pasta.filePath(u"nenhuma"_qs), false, TRota::Atalho, {u"Informe um diretório de entrada válido."_qs}, {}},
       {QString(), false, TRota::Atalho, {u"Informe o diretório de leitura dos XMLs."_qs}, {}},
       {QString(), true, TRota::Atalho, {u"Informe o diretório de leitura dos XMLs."_qs}, {}},
       {QString(), true, TRota::Clique, {u"Informe o diretório de leitura dos XMLs."_qs}, {}},

@@ -201,7 +201,7 @@ TEST_F(AtualizaDadosTeclado, DiretorioQueSumiuAvisadoUmaVezELogMantido)
   ASSERT_FALSE(QDir(sPasta).exists());
   ASSERT_TRUE(Atalho(Qt::Key_E, [this] { return !dialogos.Mensagens.isEmpty(); }));
   QTest::qWait(50);
-  EXPECT_EQ(Mensagens(), QStringList{u"Diretório não encontrado"_qs});
+  EXPECT_EQ(Mensagens(), QStringList{u"Informe um diretório de entrada válido."_qs});
   EXPECT_EQ(LinhasMemo(), QStringList{sOk16});
   EXPECT_FALSE(form->btnExecutar->isEnabled());
   EXPECT_FALSE(form->cxProgressBar->isVisible());

@@ -618,8 +618,9 @@ public:
 };
 
 // A schedule over the stored documents searches with its stored filters, as the user would;
-// one whose filters find nothing says so and fails. The log file holds each line before the
-// run ends.
+// one whose filters find nothing says so and fails, and so does one whose period has its start
+// date alone (it is not dropped: nothing is searched or updated). The log file holds each line
+// before the run ends.
 TEST_F(Demonstracao, AgendamentoDasNotasArmazenadasBuscaAntes)
 {
   ASSERT_TRUE(bCriada);
@@ -630,7 +631,8 @@ TEST_F(Demonstracao, AgendamentoDasNotasArmazenadasBuscaAntes)
     ASSERT_TRUE(db.open());
     QSqlQuery q(db);
     for (const auto& [iContador, sFiltro] :
-         {std::pair{3, QString("edtTransacoes||'E01';;")}, std::pair{4, QString("edtNumeroNota||999;;")}})
+         {std::pair{3, QString("edtTransacoes||'E01';;")}, std::pair{4, QString("edtNumeroNota||999;;")},
+          std::pair{5, QString("edtDataIni||05/11/2026;;")}})
       ASSERT_TRUE(q.exec(QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, FORMULARIO, PANEL, BOTAO, "
                                         "CONFIGURACAO, FREQUENCIA, DIRETORIO, PERIODO) values (42900, %1, "
                                         "'frmAtualizaDados', 'pnlGeral', 'btnExecutar', '%2', 'D', '%3', 'AU')")
@@ -673,6 +675,16 @@ TEST_F(Demonstracao, AgendamentoDasNotasArmazenadasBuscaAntes)
   espiao.ZeraErros();
   EXPECT_EQ(executa("4"), csAgendamento);
   EXPECT_EQ(log(), u"Nenhum registro encontrado para os parâmetros informados!\r\n"_qs);
+
+  // Invoices 5101 and 5102 were issued on 03/11/2026 and 04/11/2026, before the start date.
+  espiao.ZeraErros();
+  QList<TPedidoDialogo> lMensagens;
+  espiao.AoMostrar = [&](const TPedidoDialogo& p) { lMensagens << p; };
+  EXPECT_EQ(executa("5"), csAgendamento);
+  ASSERT_EQ(lMensagens.size(), 1);
+  EXPECT_EQ(lMensagens[0].sMensagem, u"Período de Emissão incompleto: informe a data final."_qs);
+  EXPECT_EQ(lMensagens[0].Tipo, mtError);
+  EXPECT_EQ(log(), QString());
 }
 
 // Damaged and hostile documents through the unattended run on the demo database: only the

@@ -447,12 +447,14 @@ TEST_F(JanelaDemo, ServicosMostramCpfOuCnpjPeloTipoDoCliente)
   ASSERT_EQ(Encontradas(), 2);
   QMap<int, QString> lMostrados;
   const QAbstractItemModel* m = form->gridResultado->model();
+  const int iNumero = form->gridResultado->Modelo()->ColunaDoCampo("NUMERO_NOTA_FISCAL");
+  const int iCliente = form->gridResultado->Modelo()->ColunaDoCampo("CNPJ_CLIENTE");
   for (int i = 0; i < m->rowCount(); ++i)
-    lMostrados.insert(m->index(i, 0).data().toInt(), TextoMostrado(form->gridResultado, m->index(i, 4)));
+    lMostrados.insert(m->index(i, iNumero).data().toInt(), TextoMostrado(form->gridResultado, m->index(i, iCliente)));
   EXPECT_EQ(lMostrados.value(9001), "00.000.000/0001-91");
   EXPECT_EQ(lMostrados.value(9002), "390.533.447-05");
   // Its caption is true of both.
-  EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), "CPF/CNPJ do cliente");
+  EXPECT_EQ(m->headerData(iCliente, Qt::Horizontal).toString(), "CPF/CNPJ do cliente");
   Clica(form->rbtTipoItensPecas);
   EXPECT_EQ(form->gridResultado->model()->headerData(4, Qt::Horizontal).toString(), "CNPJ do emitente");
 }

@@ -373,12 +373,44 @@ TEST_F(JanelaSenha, SenhaAtualErradaVoltaAoCampo)
   EXPECT_EQ(Gravada(), Utilitarios::Cript("Nova1"));
 }
 
+// A refused new password is selected where the keyboard goes back: what is typed replaces it
+// instead of being added to it, as the sign-in does with a refused password.
+TEST_F(JanelaSenha, NovaSenhaRecusadaSelecionada)
+{
+  Abre();
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  const struct
+  {
+    const char* sNova;
+    const char* sConfirma;
+    const char* sMensagem;
+  } Casos[] = {
+      {"Nova1", "Nova2", "\"Senha\" e \"Confirma senha\" devem ser iguais."},
+      {"Segredo1", "Segredo1", "Nova Senha não pode ser igual Senha Atual."},
+      {"  ", "  ", "Senha não pode estar em branco."},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sMensagem);
+    Digita("Segredo1", c.sNova, c.sConfirma);
+    QTest::keyClick(frm->edtConfirmacao, Qt::Key_Return);
+    EXPECT_EQ(UltimaMensagem(), QString::fromUtf8(c.sMensagem));
+    EXPECT_EQ(QApplication::focusWidget(), frm->edtNovaSenha);
+    EXPECT_EQ(frm->edtNovaSenha->selectedText(), QString::fromUtf8(c.sNova));
+    QTest::keyClicks(frm->edtNovaSenha, "Nova3");
+    EXPECT_EQ(frm->edtNovaSenha->text(), "Nova3");
+  }
+  EXPECT_EQ(Gravada(), Utilitarios::Cript("Segredo1"));
+}
+
 TEST_F(JanelaSenha, TrocaPeloTecladoFechaAJanela)
 {
   Abre();
   Digita("Segredo1", "Nova1", "Nova1");
   QTest::keyClick(frm->edtConfirmacao, Qt::Key_Return);
   EXPECT_EQ(UltimaMensagem(), "Senha alterada com sucesso.");
+  // A success is told as information, not as a warning.
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtInformation);
   EXPECT_FALSE(frm->isVisible());
   EXPECT_EQ(frm->result(), QDialog::Accepted);
   EXPECT_EQ(frm->dmSenhaFrm(), nullptr);

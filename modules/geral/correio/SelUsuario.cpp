@@ -1,6 +1,7 @@
 #include "modules/geral/correio/SelUsuario.h"
 
 #include "modules/geral/Geral.h"
+#include "modules/geral/NomeRevenda.h"
 
 #include "app/Aplicacao.h"
 
@@ -123,8 +124,8 @@ void TfrmSelUsuario::radRevendaClick()
       if (iEmpresa == aplPv.Empresa())
         iDaEmpresa = iAtual;
     }
-    // Each entry keeps its company and dealership: two dealerships may share a trade name.
-    cbxRevenda->addItem(cds->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString(),
+    // Each entry keeps and shows its company and dealership: two dealerships may share a trade name.
+    cbxRevenda->addItem(NomeRevenda(iEmpresa, iRevenda, cds->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString()),
                         QVariantList{iEmpresa, iRevenda});
   }
   cbxRevenda->setCurrentIndex(iDaEmpresa >= 0 ? iDaEmpresa : iAtual);

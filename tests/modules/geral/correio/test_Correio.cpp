@@ -524,7 +524,7 @@ TEST_F(Correio, SeletorDeDestinatarios)
   Apl().SetRevenda(2);
   frm.radRevenda->setChecked(true);
   frm.radRevendaClick();
-  EXPECT_EQ(frm.cbxRevenda->currentText(), u"Filial");
+  EXPECT_EQ(frm.cbxRevenda->currentText(), u"[1.2] Filial");
   EXPECT_EQ(frm.Listados(), QStringList({"BETO"}));
   frm.chkInativos->setChecked(true);
   frm.chkInativosClick();
@@ -585,18 +585,21 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return frm.radRevenda->isChecked(); }, 2000));
-  // Listed by company and dealership (Matriz, Filial, Centro 1.3, Centro 2.3): the signed-in
+  // Listed by company and dealership, each shown beside its name: the signed-in
   // dealership comes chosen, not the other company's of the same code.
-  ASSERT_EQ(frm.cbxRevenda->count(), 4);
+  QStringList lRevendas;
+  for (int i = 0; i < frm.cbxRevenda->count(); ++i)
+    lRevendas << frm.cbxRevenda->itemText(i);
+  ASSERT_EQ(lRevendas, QStringList({"[1.1] Matriz", "[1.2] Filial", "[1.3] Centro", "[2.3] Centro"}));
   EXPECT_EQ(frm.cbxRevenda->currentIndex(), 2);
   EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
 
   frm.cbxRevenda->setFocus();
   QTest::keyClick(frm.cbxRevenda, Qt::Key_Down);
-  EXPECT_EQ(frm.cbxRevenda->currentText(), u"Centro");
+  EXPECT_EQ(frm.cbxRevenda->currentText(), u"[2.3] Centro");
   EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro2.join(u',').toStdString());
   QTest::keyClick(frm.cbxRevenda, Qt::Key_Up);
-  EXPECT_EQ(frm.cbxRevenda->currentText(), u"Centro");
+  EXPECT_EQ(frm.cbxRevenda->currentText(), u"[1.3] Centro");
   EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
   QTest::keyClick(frm.cbxRevenda, Qt::Key_Down);
   EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro2.join(u',').toStdString());

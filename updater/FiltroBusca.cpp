@@ -1,0 +1,198 @@
+#include "updater/FiltroBusca.h"
+
+#include "updater/FiltrosAtualizacao.h"
+
+#include <stdexcept>
+
+namespace {
+
+TRecusaFiltro Recusa(TCampoFiltro Campo, const QString& sMensagem) { return TRecusaFiltro{Campo, sMensagem}; }
+
+// A period of two dates. Optional: none or both; required: both. The end never before the start.
+std::optional<TRecusaFiltro> ConferePeriodo(const QDate& dInicial, const QDate& dFinal, TCampoFiltro CampoInicial,
+                                            TCampoFiltro CampoFinal, bool bObrigatorio)
+{
+  if (!dInicial.isValid() && !dFinal.isValid() && !bObrigatorio)
+    return std::nullopt;
+  if (bObrigatorio && (!dInicial.isValid() || !dFinal.isValid()))
+    return Recusa(dInicial.isValid() ? CampoFinal : CampoInicial, QStringLiteral("Datas devem ser preenchidas"));
+  // A bound typed alone is not dropped: it is told.
+  if (!dFinal.isValid())
+    return Recusa(CampoFinal, QStringLiteral("Período de Emissão incompleto: informe a data final."));
+  if (!dInicial.isValid())
+    return Recusa(CampoInicial, QStringLiteral("Período de Emissão incompleto: informe a data inicial."));
+  if (dFinal < dInicial)
+    return Recusa(CampoFinal, QStringLiteral("A data final não pode ser anterior à data inicial."));
+  return std::nullopt;
+}
+
+QString NomeTipo(TTipoItens Tipo)
+{
+  switch (Tipo) {
+  case tiVeiculos: return QStringLiteral("Veículos");
+  case tiServicos: return QStringLiteral("Serviços");
+  case tiPecas: break;
+  }
+  return QStringLiteral("Peças");
+}
+
+// The field's name as its window shows it.
+QString NomeCampo(TCampoFiltro Campo, TTipoItens Tipo)
+{
+  switch (Campo) {
+  case TCampoFiltro::Tipo: return QStringLiteral("Tipo");
+  case TCampoFiltro::EmpresaRevenda:
+    return Tipo == tiServicos ? QStringLiteral("Empresa") : QStringLiteral("Empresa/Revenda");
+  case TCampoFiltro::DataInicialServicos:
+  case TCampoFiltro::DataInicial: return QStringLiteral("Data Inicial");
+  case TCampoFiltro::DataFinalServicos:
+  case TCampoFiltro::DataFinal: return QStringLiteral("Data Final");
+  case TCampoFiltro::Transacoes: return QStringLiteral("Transações de Entrada");
+  case TCampoFiltro::Revendas: return QStringLiteral("Revendas");
+  case TCampoFiltro::Numero: return QStringLiteral("Número");
+  case TCampoFiltro::Serie: return QStringLiteral("Série");
+  case TCampoFiltro::CNPJ: break;
+  }
+  return Tipo == tiServicos ? QStringLiteral("CNPJ do cliente") : QStringLiteral("CNPJ do emitente");
+}
+
+QString TextoData(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+// The field's value in a filter, written as the field shows it; empty for an empty field.
+QString TextoCampo(const TFiltroBusca& f, TCampoFiltro Campo)
+{
+  switch (Campo) {
+  case TCampoFiltro::Tipo: return NomeTipo(f.Tipo);
+  case TCampoFiltro::EmpresaRevenda:
+    // Services search the signed-in company's dealerships.
+    return f.Tipo == tiServicos ? QString::number(f.Empresa) : QStringLiteral("%1.%2").arg(f.Empresa).arg(f.Revenda);
+  case TCampoFiltro::Transacoes: return f.lTransacoes.join(QStringLiteral(", "));
+  case TCampoFiltro::Revendas: {
+    QStringList l;
+    for (int i : f.lRevendas)
+      l.append(QString::number(i));
+    return l.join(u',');
+  }
+  case TCampoFiltro::Numero: return QString::number(f.iNumero);
+  case TCampoFiltro::Serie: return QString::number(f.iSerie);
+  case TCampoFiltro::CNPJ:
+    if (f.CNPJ)
+      return CNPJComMascara(QString::number(*f.CNPJ).rightJustified(14, u'0'));
+    return f.CNPJAlfanumerico.isEmpty() ? QString() : CNPJComMascara(f.CNPJAlfanumerico);
+  case TCampoFiltro::DataInicial: return TextoData(f.dInicial);
+  case TCampoFiltro::DataFinal: return TextoData(f.dFinal);
+  case TCampoFiltro::DataInicialServicos:
+  case TCampoFiltro::DataFinalServicos: break; // no filter of a search
+  }
+  return QString();
+}
+
+} // namespace
+
+TLeituraFiltro<TFiltroBusca> LeFiltroBusca(const TCamposFiltro& Campos, const TConfereRevenda& ConfereRevenda)
+{
+  TLeituraFiltro<TFiltroBusca> l;
+  TFiltroBusca f;
+  f.Tipo = Campos.Tipo;
+  f.Empresa = Campos.iEmpresaConectada;
+  const bool bServicos = Campos.Tipo == tiServicos;
+  if (bServicos) {
+    const std::optional<QList<int>> lRevendas = ListaRevendas(Campos.sRevendas);
+    if (!lRevendas) {
+      l.Recusa = Recusa(TCampoFiltro::Revendas, QStringLiteral("Revendas inválidas: ") + Campos.sRevendas);
+      return l;
+    }
+    f.lRevendas = *lRevendas;
+  } else {
+    const QString sTexto = Campos.sEmpresaRevenda.trimmed();
+    f.Revenda = Campos.iRevendaConectada;
+    if (!sTexto.isEmpty()) {
+      const std::optional<TEmpresaRevenda> er = EmpresaRevendaDigitada(sTexto);
+      if (!er) {
+        l.Recusa = Recusa(TCampoFiltro::EmpresaRevenda,
+                          QStringLiteral("Empresa/Revenda inválida: %1. Informe a empresa e a revenda separadas por "
+                                         "ponto (por exemplo, 1.1).")
+                              .arg(sTexto));
+        return l;
+      }
+      if (const QString sErro = ConfereRevenda(er->iEmpresa, er->iRevenda); !sErro.isEmpty()) {
+        l.Recusa = Recusa(TCampoFiltro::EmpresaRevenda, sErro);
+        return l;
+      }
+      f.Empresa = er->iEmpresa;
+      f.Revenda = er->iRevenda;
+    }
+  }
+  f.lTransacoes = ListaTransacoes(Campos.sTransacoes);
+  f.iNumero = Campos.iNumero;
+  f.iSerie = Campos.iSerie;
+  std::optional<TCNPJFiltro> cnpj;
+  try {
+    cnpj = CNPJFiltro(Campos.sCNPJ);
+  } catch (const std::invalid_argument&) {
+  }
+  // The clients' CNPJ is stored as a number: one with letters is no client's.
+  if (!cnpj || (bServicos && !cnpj->Alfanumerico.isEmpty())) {
+    l.Recusa = Recusa(TCampoFiltro::CNPJ, NomeCampo(TCampoFiltro::CNPJ, Campos.Tipo) + QStringLiteral(" inválido."));
+    return l;
+  }
+  f.CNPJ = cnpj->Numero;
+  f.CNPJAlfanumerico = cnpj->Alfanumerico;
+  if (std::optional<TRecusaFiltro> r =
+          ConferePeriodo(Campos.dInicial, Campos.dFinal, TCampoFiltro::DataInicial, TCampoFiltro::DataFinal, false)) {
+    l.Recusa = *r;
+    return l;
+  }
+  f.dInicial = Campos.dInicial;
+  f.dFinal = Campos.dFinal;
+  l.Filtro = f;
+  return l;
+}
+
+TLeituraFiltro<TFiltroServicos> LeFiltroServicos(const TCamposFiltro& Campos)
+{
+  TLeituraFiltro<TFiltroServicos> l;
+  if (std::optional<TRecusaFiltro> r =
+          ConferePeriodo(Campos.dInicialServicos, Campos.dFinalServicos, TCampoFiltro::DataInicialServicos,
+                         TCampoFiltro::DataFinalServicos, true)) {
+    l.Recusa = *r;
+    return l;
+  }
+  const std::optional<QList<int>> lRevendas = ListaRevendas(Campos.sRevendas);
+  if (!lRevendas) {
+    l.Recusa = Recusa(TCampoFiltro::Revendas, QStringLiteral("Revendas inválidas: ") + Campos.sRevendas);
+    return l;
+  }
+  TFiltroServicos f;
+  f.Empresa = Campos.iEmpresaConectada;
+  f.lRevendas = *lRevendas;
+  f.lTransacoes = ListaTransacoes(Campos.sTransacoes);
+  f.dInicial = Campos.dInicialServicos;
+  f.dFinal = Campos.dFinalServicos;
+  l.Filtro = f;
+  return l;
+}
+
+std::optional<TCampoFiltro> PrimeiroCampoDiferente(const TFiltroBusca& a, const TFiltroBusca& b)
+{
+  if (a == b)
+    return std::nullopt;
+  for (const TCampoFiltro Campo : {TCampoFiltro::Tipo, TCampoFiltro::EmpresaRevenda, TCampoFiltro::Transacoes,
+                                   TCampoFiltro::Revendas, TCampoFiltro::Numero, TCampoFiltro::Serie,
+                                   TCampoFiltro::CNPJ, TCampoFiltro::DataInicial, TCampoFiltro::DataFinal})
+    if (TextoCampo(a, Campo) != TextoCampo(b, Campo))
+      return Campo;
+  // A value of the filter that no field above names (one added later): the first field.
+  return TCampoFiltro::Tipo;
+}
+
+QString MensagemNotasDeOutraBusca(const TFiltroBusca& Listadas, const TFiltroBusca& Atual)
+{
+  const TCampoFiltro Campo = PrimeiroCampoDiferente(Listadas, Atual).value_or(TCampoFiltro::Tipo);
+  const auto texto = [Campo](const TFiltroBusca& f) {
+    const QString s = TextoCampo(f, Campo);
+    return s.isEmpty() ? QStringLiteral("em branco") : s;
+  };
+  return QStringLiteral("As notas listadas foram buscadas com %1 %2, não %3: busque as notas novamente.")
+      .arg(NomeCampo(Campo, Listadas.Tipo), texto(Listadas), texto(Atual));
+}
