@@ -127,8 +127,9 @@ public:
 
   // ---- per-user defaults of a form's input controls (GER_DEFAULT)
   // PGravar: stores the controls under PPai as the user's defaults of the form; otherwise
-  // deletes them. A value the defaults text cannot keep (holding ";;" or ending in ";") is told
-  // in a message naming its control, and the stored defaults stay as they were.
+  // deletes them. A value the defaults text cannot keep (holding ";;" or ending in ";", or a list
+  // line holding a line break) is told in a message naming its control, and the stored defaults
+  // stay as they were.
   void GravaDefault(QWidget* PForm, QWidget* PPai, bool PGravar);
   // Writes the user's stored defaults into the controls under PPai.
   void RestauraDefault(QWidget* PForm, QWidget* PPai);

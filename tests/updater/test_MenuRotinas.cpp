@@ -328,8 +328,8 @@ TEST_F(RotinasMenu, DefaultsComValoresQueNaoConvertem)
 }
 
 // The defaults text has the suite's format, with no escaping: a value holding ";;" or ending in
-// ";" is refused when stored, in a message naming the field, and the stored defaults stay as
-// they were. Every other value comes back as it was, a list of one empty line included; a list
+// ";", or a list line holding a line break, is refused when stored, in a message naming the field,
+// and the stored defaults stay as they were. Every other value comes back as it was, a list of one empty line included; a list
 // is written as the suite's other programs write it, each line followed by CR LF.
 TEST_F(RotinasMenu, DefaultsQueOFormatoNaoGuardaSaoRecusados)
 {
@@ -350,6 +350,7 @@ TEST_F(RotinasMenu, DefaultsQueOFormatoNaoGuardaSaoRecusados)
     QStringList lLinhas;
     QString sObs;
     QString sRecusado; // the field named by the refusal; empty: kept
+    bool bQuebra = false; // refused for a line break
   } casos[] = {
       {"a;b", {"x"}, "obs", ""},
       {"nome", {""}, ";obs", ""},
@@ -359,6 +360,8 @@ TEST_F(RotinasMenu, DefaultsQueOFormatoNaoGuardaSaoRecusados)
       {"a;;cbxTipo||0", {}, "obs", "Nome do cliente"},
       {"nome", {"x;;y"}, "obs", "lstLinhas"},
       {"nome", {}, "obs;", "Opções"},
+      {"nome", {"a\r\nb"}, "obs", "lstLinhas", true},
+      {"nome", {"a", "b\nc"}, "obs", "lstLinhas", true},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.sNome.toStdString() + " / " + c.lLinhas.join("|").toStdString() + " / " + c.sObs.toStdString());
@@ -389,9 +392,13 @@ TEST_F(RotinasMenu, DefaultsQueOFormatoNaoGuardaSaoRecusados)
       continue;
     }
     ASSERT_EQ(Dialogos.Mensagens.size(), 1);
-    EXPECT_EQ(Dialogos.Mensagens[0].sMensagem, "O valor do campo \"" + c.sRecusado +
-                                                   "\" termina em \";\" ou contém \";;\" e não pode ser gravado "
-                                                   "inteiro. Nada foi gravado; altere o valor e grave novamente.");
+    EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
+              c.bQuebra ? "Um item do campo \"" + c.sRecusado +
+                              "\" contém uma quebra de linha e não pode ser gravado inteiro. Nada foi gravado; altere "
+                              "o item e grave novamente."
+                        : "O valor do campo \"" + c.sRecusado +
+                              "\" termina em \";\" ou contém \";;\" e não pode ser gravado inteiro. Nada foi "
+                              "gravado; altere o valor e grave novamente.");
     EXPECT_EQ(guardado(), sGuardado);
     EXPECT_EQ(Novo.edtNome->text(), "guardado");
     EXPECT_EQ(linhas(Novo.lstLinhas), (QStringList{"linha 1", "linha 2"}));
