@@ -688,6 +688,8 @@ void TfrmAtualizaDados::ConfiguraTipoItens(int iTipo)
   if (logPv.Vazio())
     DefineCabecalhoLog(TTipoItens(iTipo));
   gridResultado->Modelo()->DefineColunas(ColunasResultado(bServicos));
+  // Each title shown whole: the columns of the other kind leave their widths behind.
+  gridResultado->resizeColumnsToContents();
   // The CNPJ column shows the number as it is written.
   for (int i = 0; i < gridResultado->ColumnCount(); ++i)
     gridResultado->setItemDelegateForColumn(i, nullptr);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -57,6 +58,10 @@ TEST_F(AtualizaDadosForm, EstadoInicialETipos)
             (QStringList{u"REVENDA"_qs, u"NUMERO_NOTA_FISCAL"_qs, u"SERIE_NOTA_FISCAL"_qs, u"TIPO_TRANSACAO"_qs,
                          u"DTA_ENTRADA_SAIDA"_qs, u"CNPJ_CLIENTE"_qs, u"RAZAO_SOCIAL"_qs}));
   EXPECT_EQ(form->gridResultado->TituloColuna(4), u"Data Ent./Saída"_qs);
+  // Each title shown whole, not in the widths the parts columns left.
+  const QHeaderView* cabecalho = form->gridResultado->horizontalHeader();
+  for (int i = 0; i < form->gridResultado->ColumnCount(); ++i)
+    EXPECT_GE(cabecalho->sectionSize(i), cabecalho->sectionSizeHint(i)) << lCampos[i].toStdString();
 
   form->rbtTipoItensVeiculos->setChecked(true);
   EXPECT_FALSE(form->btnExecutar->isEnabled());
