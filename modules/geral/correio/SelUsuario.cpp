@@ -31,6 +31,8 @@ TfrmSelUsuario::TfrmSelUsuario(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   cbxGrupo = new QComboBox(this);
   radRevenda = new QRadioButton(QStringLiteral("Da &Revenda"), this);
   cbxRevenda = new QComboBox(this);
+  // Company, dealership and name shown whole, however long the name.
+  cbxRevenda->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   rbtAcaoCorretiva = new QRadioButton(QStringLiteral("Recebem &Ação Corretiva"), this);
   chkInativos = new QCheckBox(QStringLiteral("Incluir Inativos"), this);
   btnMarcaTodos = new QPushButton(QStringLiteral("+"), this);

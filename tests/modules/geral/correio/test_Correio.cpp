@@ -30,6 +30,8 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
@@ -553,6 +555,7 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   Banco().Executa({
       "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 3, 'Centro')",
       "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (2, 3, 'Centro')",
+      "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (2, 4, 'Auto Center Demonstração Zona Oeste')",
       "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (4, 'DANI', 'Dani Melo', 'S')",
       "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (5, 'EDU', 'Edu Prado', 'S')",
       "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (6, 'GIL', 'Gil Rocha', 'S')",
@@ -590,8 +593,20 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   QStringList lRevendas;
   for (int i = 0; i < frm.cbxRevenda->count(); ++i)
     lRevendas << frm.cbxRevenda->itemText(i);
-  ASSERT_EQ(lRevendas, QStringList({"[1.1] Matriz", "[1.2] Filial", "[1.3] Centro", "[2.3] Centro"}));
+  ASSERT_EQ(lRevendas, QStringList({"[1.1] Matriz", "[1.2] Filial", "[1.3] Centro", "[2.3] Centro",
+                                     "[2.4] Auto Center Demonstração Zona Oeste"}));
   EXPECT_EQ(frm.cbxRevenda->currentIndex(), 2);
+  // The closed box shows the longest entry whole.
+  const auto larguraDoTexto = [&] {
+    QStyleOptionComboBox opcao;
+    opcao.initFrom(frm.cbxRevenda);
+    return frm.cbxRevenda->style()
+        ->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, frm.cbxRevenda)
+        .width();
+  };
+  const int iLongo = frm.cbxRevenda->fontMetrics().horizontalAdvance(lRevendas.last());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return larguraDoTexto() >= iLongo; }, 2000))
+      << larguraDoTexto() << " < " << iLongo;
   EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
 
   frm.cbxRevenda->setFocus();
