@@ -5,6 +5,8 @@
 #include "db/Conexao.h"
 #include "db/SQLConnection.h"
 
+#include <vector>
+
 namespace {
 
 template <typename T>
@@ -73,7 +75,7 @@ TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBa
   //
   // The rows keep what the grid shows and what names a document, not the document's text: a
   // search of many documents would hold every one of them (some 40 KB each) until its run ends.
-  // The run reads each document by its sequence (DocumentoArmazenado).
+  // The run reads the documents by their sequences (DocumentosArmazenados).
   TConsultaParametros c;
   c.sComando = QStringLiteral("select FXR.SEQUENCIA, FXR.CHAVE_NFE, FXR.NUMERO_NOTA_FISCAL, FXR.SERIE_NOTA_FISCAL,"
                               " FXR.DTA_EMISSAO, FXR.CNPJ_EMISSOR,"
@@ -180,12 +182,19 @@ std::unique_ptr<TClientDataSet> AbreConsulta(TdmConexao& con, const TConsultaPar
   return pResultado;
 }
 
-std::optional<QString> DocumentoArmazenado(TdmConexao& con, const QVariant& vSequencia)
+QHash<qint64, QString> DocumentosArmazenados(TdmConexao& con, const QList<qint64>& lSequencias)
 {
-  TComandoPreparado cmd(QStringLiteral("select XML_NOTA from FAT_XMLNFE_RECEBIDO where SEQUENCIA = ?"));
-  QSqlQuery& q = cmd.Executa(*con.SQLConnection(), {vSequencia});
-  if (!q.next())
-    return std::nullopt;
+  QHash<qint64, QString> hDocumentos;
+  if (lSequencias.isEmpty())
+    return hDocumentos;
+  QStringList lMarcas(lSequencias.size(), QStringLiteral("?"));
+  std::vector<QVariant> vValores(lSequencias.cbegin(), lSequencias.cend());
+  TComandoPreparado cmd(QStringLiteral("select SEQUENCIA, XML_NOTA from FAT_XMLNFE_RECEBIDO where SEQUENCIA in (") +
+                        lMarcas.join(QStringLiteral(", ")) + u')');
+  QSqlQuery& q = cmd.Executa(*con.SQLConnection(), vValores);
   // Read as the searches read a text blob.
-  return TLeitorLinhas(q).Valor(q, 0).toString();
+  TLeitorLinhas leitor(q);
+  while (q.next())
+    hDocumentos.insert(q.value(0).toLongLong(), leitor.Valor(q, 1).toString());
+  return hDocumentos;
 }

@@ -7,11 +7,11 @@
 
 #include "updater/FiltroBusca.h"
 
+#include <QHash>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
-#include <optional>
 
 class TClientDataSet;
 class TdmConexao;
@@ -44,10 +44,10 @@ TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro);
 // The invoices of a services run without a search.
 TConsultaParametros SQLSelecionaNotasServico(const TFiltroServicos& Filtro);
 
-// The text of a stored document the search found (XML_NOTA of its SEQUENCIA), read when its
-// invoice runs: the search keeps no document's text. nullopt when the row is no longer stored;
-// raises EDatabaseError when it cannot be read.
-std::optional<QString> DocumentoArmazenado(TdmConexao& con, const QVariant& vSequencia);
+// The texts of stored documents the search found (XML_NOTA by SEQUENCIA), read by the run as it
+// comes to them, a few in one statement: the search keeps no document's text. A row no longer
+// stored has no entry; raises EDatabaseError when they cannot be read.
+QHash<qint64, QString> DocumentosArmazenados(TdmConexao& con, const QList<qint64>& lSequencias);
 
 // Runs the query into a new dataset owned by the caller; nullptr with the database's text in
 // psErro when it fails.

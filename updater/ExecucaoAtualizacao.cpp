@@ -47,20 +47,31 @@ bool TExecucaoAtualizacao::ProcessaDocumento(const QString& sXML, const QString&
   return atualizaPv.AtualizaNota(nota);
 }
 
-bool TExecucaoAtualizacao::ProcessaArmazenado(const QVariant& vSequencia, const QString& sOrigem)
+bool TExecucaoAtualizacao::ProcessaArmazenado(const TBlocoDocumentos& Bloco, const QVariant& vSequencia,
+                                              const QString& sOrigem)
 {
-  std::optional<QString> sXML;
-  try {
-    sXML = DocumentoArmazenado(conPv, vSequencia);
-  } catch (const EDatabaseError& e) {
-    logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, MensagemErroBanco(e.Mensagem())));
+  if (!Bloco.sErro.isEmpty()) {
+    logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, Bloco.sErro));
     return false;
   }
-  if (!sXML) {
+  const auto it = vSequencia.isValid() ? Bloco.hDocumentos.constFind(vSequencia.toLongLong())
+                                       : Bloco.hDocumentos.constEnd();
+  if (it == Bloco.hDocumentos.constEnd()) {
     logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, QStringLiteral("Documento não encontrado em FAT_XMLNFE_RECEBIDO.")));
     return false;
   }
-  return ProcessaDocumento(*sXML, sOrigem);
+  return ProcessaDocumento(*it, sOrigem);
+}
+
+TExecucaoAtualizacao::TBlocoDocumentos TExecucaoAtualizacao::LeBloco(const QList<qint64>& lSequencias)
+{
+  TBlocoDocumentos bloco;
+  try {
+    bloco.hDocumentos = DocumentosArmazenados(conPv, lSequencias);
+  } catch (const EDatabaseError& e) {
+    bloco.sErro = MensagemErroBanco(e.Mensagem());
+  }
+  return bloco;
 }
 
 bool TExecucaoAtualizacao::ProcessaArquivo(const QString& sArquivo)
@@ -163,14 +174,25 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& l
   Progresso(sProgressoAtualizando, iTotal, 0);
   const TField* fSequencia = cds.FindField(QStringLiteral("SEQUENCIA"));
   const TField* fChave = cds.FindField(QStringLiteral("CHAVE_NFE"));
-  int iPosicao = 0;
-  for (const int i : lValidas) {
+  const auto sequencia = [&](int i) { return fSequencia ? cds.Valor(i, fSequencia->Index()) : QVariant(); };
+  TBlocoDocumentos bloco;
+  for (int iPosicao = 0; iPosicao < iTotal;) {
     if (ParaAntesDaProxima(iTotal))
       break;
-    const QVariant vSequencia = fSequencia ? cds.Valor(i, fSequencia->Index()) : QVariant();
+    // The documents are read a block at a time, when the run comes to the block: a statement for
+    // each document cost a quarter of the run.
+    if (iPosicao % iDocumentosPorLeitura == 0) {
+      QList<qint64> lSequencias;
+      for (const int j : lValidas.mid(iPosicao, iDocumentosPorLeitura))
+        if (const QVariant v = sequencia(j); v.isValid())
+          lSequencias.append(v.toLongLong());
+      bloco = LeBloco(lSequencias);
+    }
+    const int i = lValidas[iPosicao];
+    const QVariant vSequencia = sequencia(i);
     const QString sOrigem = RegistroArmazenado(vSequencia.isValid() ? vSequencia : QVariant(i + 1),
                                                fChave ? cds.Valor(i, fChave->Index()).toString() : QString());
-    if (!ProcessaArmazenado(vSequencia, sOrigem))
+    if (!ProcessaArmazenado(bloco, vSequencia, sOrigem))
       sPvErro = sMsgProblemasAtualizacao;
     ++iPvProcessadas;
     Progresso(sProgressoAtualizando, iTotal, ++iPosicao);

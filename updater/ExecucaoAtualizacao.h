@@ -10,6 +10,10 @@
 #include "updater/AtualizaNota.h"
 #include "updater/ServicosNota.h"
 
+#include <QHash>
+#include <QList>
+#include <QVariant>
+
 class TClientDataSet;
 
 inline const QString sMsgProblemasAtualizacao =
@@ -52,8 +56,8 @@ public:
   // Every XML file of the folder, each read by its own name. False, with nothing done, when no
   // folder is named or the folder does not exist.
   bool ExecutaDiretorio(const QString& sPasta);
-  // The stored documents of the search's rows from iPrimeira to iUltima (0-based, inclusive), each
-  // read by its SEQUENCIA when its turn comes (DocumentoArmazenado).
+  // The stored documents of the search's rows from iPrimeira to iUltima (0-based, inclusive), read
+  // by their SEQUENCIA as the run comes to them, iDocumentosPorLeitura at a time.
   void ExecutaNotas(TClientDataSet& cds, int iPrimeira, int iUltima);
   // The stored documents of the search's rows in the order given (0-based row numbers).
   void ExecutaNotas(TClientDataSet& cds, const QList<int>& lLinhas);
@@ -75,9 +79,17 @@ private:
   // from sOrigem.
   bool ProcessaDocumento(const QString& sXML, const QString& sOrigem);
   bool ProcessaArquivo(const QString& sArquivo);
-  // The stored document of that sequence: one no longer stored, or that cannot be read, is a
-  // failed line that names sOrigem.
-  bool ProcessaArmazenado(const QVariant& vSequencia, const QString& sOrigem);
+  // The stored documents of a few rows, by their sequences; sErro when they could not be read.
+  struct TBlocoDocumentos
+  {
+    QHash<qint64, QString> hDocumentos;
+    QString sErro;
+  };
+  static constexpr int iDocumentosPorLeitura = 16;
+  TBlocoDocumentos LeBloco(const QList<qint64>& lSequencias);
+  // The stored document of that sequence, from the block read: one no longer stored, or that
+  // could not be read, is a failed line that names sOrigem.
+  bool ProcessaArmazenado(const TBlocoDocumentos& Bloco, const QVariant& vSequencia, const QString& sOrigem);
   // The closing state of the bar: done, or stopped by the user at the count of invoices processed.
   void Conclui(int iTotal);
   // A run starts: no summary, nothing counted, not stopped.

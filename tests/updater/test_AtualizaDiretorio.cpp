@@ -119,8 +119,8 @@ TEST_F(AtualizaDiretorio, NotasArmazenadasDaLinhaAtualAteAUltima)
 }
 
 // The rows found hold no document's text (a search of many documents held them all until its run
-// ended): each is read when its turn comes, and a row removed since the search is a failed line
-// that names it, the run going on.
+// ended): the run reads them as it comes to them, a few at a time, and a row removed since the
+// search is a failed line that names it, the run going on.
 TEST_F(AtualizaDiretorio, DocumentoLidoNaVezDaSuaNota)
 {
   std::unique_ptr<TClientDataSet> cds = ArmazenaEBusca();
@@ -136,6 +136,21 @@ TEST_F(AtualizaDiretorio, DocumentoLidoNaVezDaSuaNota)
                                       u") NOK. Documento não encontrado em FAT_XMLNFE_RECEBIDO."_qs,
                                   u"47605/E01 - "_qs + sChave4 + u" OK."_qs}));
   EXPECT_EQ(Capa(47649), (QStringList{QString(), QString(), QString(), QString()}));
+
+  // Past the first few read together, each row still gets its own document: 18 rows, the two
+  // found taken in turn.
+  log.Limpa();
+  QList<int> lEmTurnos;
+  for (int k = 0; k < 18; ++k)
+    lEmTurnos.append(k % 2);
+  execucao.ExecutaNotas(*cds, lEmTurnos);
+  const int iSequencia = cds->FieldByName(u"SEQUENCIA"_qs)->Index();
+  ASSERT_EQ(log.Linhas().size(), 18) << log.Linhas().join(u'\n').toStdString();
+  for (int k = 0; k < 18; ++k) {
+    const bool bApagado = cds->Valor(k % 2, iSequencia).toInt() == 1;
+    EXPECT_EQ(log.Linhas()[k].endsWith(u" OK."_qs), !bApagado) << k << ": " << log.Linhas()[k].toStdString();
+    EXPECT_EQ(log.Linhas()[k].endsWith(u"Documento não encontrado em FAT_XMLNFE_RECEBIDO."_qs), bApagado) << k;
+  }
 }
 
 // A document the reader cannot make an NF-e of gets a line that names the file, or the stored

@@ -99,8 +99,8 @@ TEST_F(Distribuicao, BuscaDoAtualizadorEncontraODocumento)
   ASSERT_TRUE(cds) << sErro.toStdString();
   ASSERT_EQ(cds->RecordCount(), 1);
   // The run reads the document of the row found by its sequence.
-  const QString sXml =
-      DocumentoArmazenado(con.Conexao(), cds->FieldByName(u"SEQUENCIA"_qs)->AsInteger()).value_or(QString());
+  const qint64 iSequencia = cds->FieldByName(u"SEQUENCIA"_qs)->AsInteger();
+  const QString sXml = DocumentosArmazenados(con.Conexao(), {iSequencia}).value(iSequencia);
   EXPECT_EQ(sXml, QString::fromUtf8(NFeAcentuada()));
   TDadosNotaRecebida nota;
   QString sErroNota;
