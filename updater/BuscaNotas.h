@@ -3,7 +3,7 @@
 // invoice was entered (status F) for parts and vehicles, the service entries of
 // FAT_MOVIMENTO_CAPA for services, and the invoices of a services run. The filters are values
 // bound as named parameters; each search runs into an in-memory dataset for the result grid.
-// The stored documents' texts are read one at a time, when their invoices run.
+// The stored documents' texts are read a few at a time, as the run comes to their invoices.
 
 #include "updater/FiltroBusca.h"
 
