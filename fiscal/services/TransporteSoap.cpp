@@ -37,7 +37,8 @@ TCertificadoCliente CarregaCertificadoCliente(const QString& sArquivo, const QSt
 namespace {
 
 // One request over https: the server's certificate verified against lCAs with the authorities
-// the transfer takes (TPedidoRede::lAutoridades), TLS 1.2 or later, the client certificate presented when given, no redirect followed.
+// the transfer takes (TPedidoRede::lAutoridades), TLS 1.2 or later, the client certificate
+// presented when given, no redirect followed.
 // An error status passes only when its body is of the accepted kind (a SOAP fault's XML).
 QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByteArray& baCorpo,
                      const QString& sTipoConteudo, const TCertificadoCliente* pCertificado,
