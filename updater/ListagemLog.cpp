@@ -83,7 +83,17 @@ void TfrmImpErros::CriaArqErros()
   lPvErros.clear();
 }
 
-void TfrmImpErros::AdicionaErro(const QString& sLinha) { lPvErros.append(sLinha.left(iLarguraLinha)); }
+void TfrmImpErros::AdicionaErro(const QString& sLinha)
+{
+  QStringView sResto(sLinha);
+  while (sResto.size() > iLarguraLinha) {
+    const qsizetype iBranco = sResto.left(iLarguraLinha + 1).lastIndexOf(u' ');
+    const qsizetype iCorte = iBranco > iLarguraLinha / 2 ? iBranco : iLarguraLinha;
+    lPvErros.append(sResto.left(iCorte).toString());
+    sResto = sResto.mid(iCorte).trimmed();
+  }
+  lPvErros.append(sResto.toString());
+}
 
 bool TfrmImpErros::GravaArqErros() const
 {

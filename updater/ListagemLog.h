@@ -37,7 +37,8 @@ public:
 
   // Names the data file for the signed-in user, deletes an older one and starts an empty list.
   void CriaArqErros();
-  // Appends a printed line (cut at 132 characters).
+  // Appends a printed line: one longer than a row (132 characters) goes on in the rows below it,
+  // broken after a blank where the row has one in its second half, so no word of it is lost.
   void AdicionaErro(const QString& sLinha);
   const QStringList& Erros() const { return lPvErros; }
   // Writes the rows to the data file; false when it cannot be written.

@@ -51,14 +51,21 @@ protected:
 
 QString TextoPDF(const QString& sPDF);
 
-TEST_F(LogListagem, LinhasCortadasEArquivoDeDadosRecomecaACadaImpressao)
+TEST_F(LogListagem, LinhasLongasSeguemAbaixoEArquivoDeDadosRecomecaACadaImpressao)
 {
   listagem.CriaArqErros();
   EXPECT_EQ(listagem.VNomeArqErros, pasta.filePath(u"TMP7.XML"_qs));
-  const QString sLonga = QString(140, u'x');
-  listagem.AdicionaErro(sLonga);
+  // A row holds 132 characters: the rest goes on below, after the row's last blank when it has
+  // one in its second half (the demo's vehicle invoice under parts is 134 characters long).
+  const QString sVeiculos = u"7701/E02 - 35261161820437000166550010000077011904177253 NOK. Nenhum item da nota foi "
+                            "encontrado no estoque de peças: nota de veículos."_qs;
+  ASSERT_EQ(sVeiculos.size(), 134);
+  listagem.AdicionaErro(QString(140, u'x'));
+  listagem.AdicionaErro(sVeiculos);
   listagem.AdicionaErro(u"47649/E01 - 3518 OK."_qs);
-  EXPECT_EQ(listagem.Erros()[0], QString(132, u'x'));
+  EXPECT_EQ(listagem.Erros(),
+            (QStringList{QString(132, u'x'), QString(8, u'x'), sVeiculos.left(124), u"veículos."_qs,
+                         u"47649/E01 - 3518 OK."_qs}));
   int iPreviews = 0;
   listagem.ExibePreview = [&](TfrmImpErros&) { ++iPreviews; };
   listagem.Executa();
@@ -104,7 +111,7 @@ TEST_F(LogListagem, PDFComPaginasParaVer)
               sInfo.contains(QRegularExpression(u"841\\.\\d+ x 595"_qs)))
       << sInfo.toStdString();
 
-  // Text of the pages, for the header, the cut line and the footer.
+  // Text of the pages, for the header, the long line's rest and the footer.
   QProcess texto;
   texto.start(QStandardPaths::findExecutable(u"pdftotext"_qs), {u"-layout"_qs, sPDF, u"-"_qs});
   ASSERT_TRUE(texto.waitForFinished());
@@ -113,7 +120,7 @@ TEST_F(LogListagem, PDFComPaginasParaVer)
                            u"ATUALIZAÇÃO DAS NOTAS DE ENTRADA"_qs, u"Página: 2"_qs, u"JOSÉ DA SILVA"_qs,
                            u"Chave NFe"_qs, u"47670/E01"_qs})
     EXPECT_TRUE(sTexto.contains(s)) << s.toStdString();
-  EXPECT_FALSE(sTexto.contains(u"cortado"_qs));
+  EXPECT_TRUE(sTexto.contains(u"cortado"_qs));
   // No DN number in this system: no empty "Número DN:" line.
   EXPECT_FALSE(sTexto.contains(u"Número DN"_qs));
 
