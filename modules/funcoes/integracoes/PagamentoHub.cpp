@@ -250,7 +250,7 @@ QString TdmFuncoesGeraisServer::EnviaCancelVelMo(int pEmpresa, int pRevenda, con
   return ComFechamento(
       [&] {
         bool bErro = false;
-        // Qt asks for and inflates gzip and deflate answers by itself.
+        // The HTTP transfer asks for compressed answers and unpacks them.
         const QString sResposta = Envia("POST", sEndereco, Cabecalhos("*/*", pToken), sCorpo.toUtf8(), bErro);
         if (bErro)
           EscreveLogVelmo(u"Erro ao Solicitar Cancel Velmo ["_qs + MascaraSegredos(sResposta) + u"]"_qs);
