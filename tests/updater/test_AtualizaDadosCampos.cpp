@@ -6,6 +6,7 @@
 
 #include "tests/updater/FormAtualizaDados.h"
 
+#include "tests/support/ComandoJanela.h"
 #include "ui/DBGridZEP.h"
 
 #include <QApplication>
@@ -46,11 +47,9 @@ protected:
   void Comando(QPushButton* pBotao, Qt::Key Tecla, TRota Rota)
   {
     if (Rota == TRota::Atalho)
-      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Tecla, Qt::AltModifier);
+      EXPECT_TRUE(ComandoPorAtalho(pBotao, Tecla, form.get()));
     else
-      QTest::mouseClick(pBotao, Qt::LeftButton);
-    // A mnemonic clicks its button after a short while.
-    QTest::qWait(Rota == TRota::Atalho ? 150 : 0);
+      ComandoPorClique(pBotao);
   }
   void Buscar(TRota Rota) { Comando(form->btnBuscar, Qt::Key_B, Rota); }
   void Executar(TRota Rota) { Comando(form->btnExecutar, Qt::Key_E, Rota); }

@@ -9,6 +9,7 @@
 #include "tests/updater/FormAtualizaDados.h"
 
 #include "app/widgets/DialogoQt.h"
+#include "tests/support/ComandoJanela.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
 #include "updater/ListagemLog.h"
@@ -107,16 +108,10 @@ protected:
   // A button's command by its mnemonic (where the keyboard is) or by a click.
   void Botao(QPushButton* pBotao, Qt::Key Tecla, TMeio Meio)
   {
-    if (Meio == TMeio::Mouse) {
-      QTest::mouseClick(pBotao, Qt::LeftButton);
-      return;
-    }
-    // A mnemonic clicks its button after a short while; a disabled button is never clicked.
-    QSignalSpy clique(pBotao, &QAbstractButton::clicked);
-    const bool bHabilitado = pBotao->isEnabled();
-    QTest::keyClick(Foco() ? Foco() : form.get(), Tecla, Qt::AltModifier);
-    if (bHabilitado)
-      EXPECT_TRUE(clique.wait(2000));
+    if (Meio == TMeio::Mouse)
+      ComandoPorClique(pBotao);
+    else
+      EXPECT_TRUE(ComandoPorAtalho(pBotao, Tecla, form.get()));
   }
   void Buscar(TMeio Meio)
   {

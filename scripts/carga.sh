@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Runs test executables many times, several copies at once, to see whether a test holds on a
+# loaded machine (a test that waits a fixed time for something fails here first). Not part of the
+# test command.
+#
+#   scripts/carga.sh [-b build|build-asan] [-n runs] [-p copies] [-c busy] [-f gtest-filter] test_x [test_y ...]
+#
+# Each executable runs `runs` times (24 unless given), `copies` at once (8 unless given), beside
+# `busy` processes that only spend processor time (none unless given: the load of other work), in the
+# environment ctest gives it in that build (the sanitizer build: its sanitizer options and the
+# users' zone America/Sao_Paulo; the release build: UTC), each run in a working folder of its own
+# and without the SQL capture. Prints every failed run with the tests it failed, and the count;
+# exits with 1 when any run failed. The logs of the failed runs stay in the folder it names.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+raiz=$PWD
+build=build
+vezes=24
+copias=8
+filtro=""
+ocupados=0
+while getopts "b:n:p:c:f:" opcao; do
+  case $opcao in
+    b) build=$OPTARG ;;
+    n) vezes=$OPTARG ;;
+    p) copias=$OPTARG ;;
+    c) ocupados=$OPTARG ;;
+    f) filtro=$OPTARG ;;
+    *) sed -n '6p' "$0"; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+if [ $# -eq 0 ]; then
+  sed -n '6p' "$0"
+  exit 2
+fi
+
+executaveis=()
+for nome in "$@"; do
+  caminho=$(find "$raiz/$build/tests" -type f -executable -name "$nome" | head -1)
+  if [ -z "$caminho" ]; then
+    echo "carga: $nome não está em $build/tests (compile-o antes)" >&2
+    exit 2
+  fi
+  executaveis+=("$caminho")
+done
+
+export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8
+unset EIS_CAPTURA_SQL
+if grep -q '^EIS_ASAN:BOOL=ON' "$raiz/$build/CMakeCache.txt" 2>/dev/null; then
+  supp="$raiz/tests/sanitizers"
+  export TZ=America/Sao_Paulo
+  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp
+  export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
+else
+  export TZ=UTC
+fi
+
+logs=$(mktemp -d /tmp/carga.XXXXXX)
+export logs filtro
+
+# One run: its own working folder, its log kept only when it failed.
+execucao() {
+  local exe=$1 vez=$2
+  local nome
+  nome=$(basename "$exe")
+  local pasta
+  pasta=$(mktemp -d "$logs/$nome.$vez.XXXX")
+  local args=(--gtest_brief=1)
+  [ -n "$filtro" ] && args+=("--gtest_filter=$filtro")
+  local codigo=0
+  (cd "$pasta" && "$exe" "${args[@]}" >saida.txt 2>&1) || codigo=$?
+  if [ "$codigo" -eq 0 ]; then
+    rm -rf "$pasta"
+  else
+    echo "FALHOU $nome execução $vez (código $codigo): $(grep -h '^\[  FAILED  \]' "$pasta/saida.txt" |
+      sed 's/^\[  FAILED  \] //; s/ (.*//' | sort -u | tr '\n' ' ')$pasta/saida.txt"
+  fi
+}
+export -f execucao
+
+cargas=()
+for _ in $(seq 1 "$ocupados"); do
+  (while :; do :; done) &
+  cargas+=($!)
+done
+trap '[ ${#cargas[@]} -eq 0 ] || kill "${cargas[@]}" 2>/dev/null' EXIT
+
+inicio=$(date +%s)
+resultado=$(for exe in "${executaveis[@]}"; do
+  for vez in $(seq 1 "$vezes"); do printf '%s %s\n' "$exe" "$vez"; done
+done | xargs -P "$copias" -n 2 bash -c 'execucao "$0" "$1"')
+[ -n "$resultado" ] && printf '%s\n' "$resultado"
+falhas=$(printf '%s' "$resultado" | grep -c '^FALHOU' || true)
+total=$((${#executaveis[@]} * vezes))
+echo "carga: $falhas de $total execuções falharam ($build, $copias ao mesmo tempo, $(($(date +%s) - inicio)) s)"
+[ "$falhas" -eq 0 ] && rm -rf "$logs"
+[ "$falhas" -eq 0 ]

@@ -1,0 +1,30 @@
+#pragma once
+// Window commands given as their user gives them, each returning once the command was handled:
+// a test waits for the event it checks, never a fixed time. A mnemonic clicks its button through
+// the button's click animation, some 100 ms of the event loop later, and later still on a loaded
+// machine; a wait of a fixed time lets that click land inside the next step of the test.
+
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+
+// The longest a test waits for what it checks: long enough for a loaded machine (copies of the
+// suites at once, the sanitizer build); a test that passes never waits it out.
+inline constexpr int iEsperaTeste = 60000;
+
+// Alt+Tecla sent where the keyboard is (to pJanela when nothing has it), the mnemonic of pBotao
+// (or a shortcut that clicks it from another tab). When pBotao is enabled it returns once the click
+// was handled: the slots of its clicked signal ran and the events they posted were processed;
+// false when no click came. A disabled button is never clicked: the key's own events are processed
+// and it returns true.
+bool ComandoPorAtalho(QAbstractButton* pBotao, Qt::Key Tecla, QWidget* pJanela);
+// A click of the mouse on pBotao, the events it posted processed.
+void ComandoPorClique(QAbstractButton* pBotao);
+// Alt+Tecla where the keyboard is (to pJanela when nothing has it), for a mnemonic that is no
+// button's click (a tab, a menu, a label's buddy): returns once fFeito holds, false when it did
+// not within iEsperaTeste.
+bool AtalhoAte(Qt::Key Tecla, QWidget* pJanela, const std::function<bool()>& fFeito);
+// Processes the events posted so far (and those they post in turn) without waiting for more.
+void ProcessaPostados();
