@@ -75,7 +75,8 @@ TEST(MensagemWeb, RespostaDeSelecaoFicaNaAplicacao)
   TAplicacao A;
   A.DefinePausaCallback(10);
   TMensagemWebPergunta Pergunta(60000, ttSelecionaRegistro);
-  // The answer arrives from the thread that serves the front end.
+  // The answer arrives from the thread that serves the front end, paced to come while the question
+  // waits (it is taken the same way when it comes first).
   std::thread Servidor([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     A.SetMensagemWebConfirmacao(Resposta(Pergunta.id, mrOk, ttSelecionaRegistro));

@@ -1,15 +1,17 @@
 // Starting programs, the executable's name, process memory and the clean-up of old files.
 #include "app/Processo.h"
 
+#include "tests/support/Espera.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cerrno>
 
@@ -29,10 +31,11 @@ TEST(Processo, ExecutaEEsperaInformaFalhas)
   EXPECT_EQ(ExecutaEEspera("sh", {"-c", "exit 3"}), 0); // ended: the exit code is the program's business
   EXPECT_EQ(ExecutaEEspera("/nao/existe/programa", {}), ENOENT);
   EXPECT_EQ(ExecutaEEspera("programa-que-nao-existe-no-path", {}), ENOENT);
+  // Ended by its limit, long before the program would end.
   QElapsedTimer tempo;
   tempo.start();
-  EXPECT_EQ(ExecutaEEspera("sleep", {"5"}, 100), ETIMEDOUT);
-  EXPECT_LT(tempo.elapsed(), 3000);
+  EXPECT_EQ(ExecutaEEspera("sleep", {"120"}, 100), ETIMEDOUT);
+  EXPECT_LT(tempo.elapsed(), iEsperaTeste);
 }
 
 TEST(Processo, ModuloEMemoria)
@@ -53,11 +56,7 @@ TEST(Processo, ProcessoEmExecucaoAteTerminar)
   qint64 iPid = 0;
   ASSERT_TRUE(QProcess::startDetached("sleep", {"0.3"}, QString(), &iPid));
   EXPECT_TRUE(ProcessoEmExecucao(iPid));
-  QElapsedTimer tempo;
-  tempo.start();
-  while (ProcessoEmExecucao(iPid) && tempo.elapsed() < 10000)
-    QThread::msleep(20);
-  EXPECT_FALSE(ProcessoEmExecucao(iPid));
+  EXPECT_TRUE(QTest::qWaitFor([iPid] { return !ProcessoEmExecucao(iPid); }, iEsperaTeste));
 }
 
 TEST(Processo, LimpaArquivosAntigosDeixaOsUltimos)

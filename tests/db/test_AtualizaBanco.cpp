@@ -255,10 +255,13 @@ TEST(AtualizaBanco, CatalogoDanificadoPorExecucaoInterrompidaDizComoSair)
     ASSERT_TRUE(QFile::copy(modelo.Arquivo(), sBanco));
     const qint64 iLimite = (iAntes + iDepois) / 2;
     const TExecucaoContada morta = ExecutaContandoEscritas(sBanco, iLimite);
-    ASSERT_TRUE(morta.bMorto) << "the run ended before " << iLimite << " writes";
+    // A run may write a little less than the whole run counted, or end between two looks at its
+    // count on a busy machine: one that ended by itself is past its commit.
+    if (!morta.bMorto)
+      ASSERT_EQ(morta.iCodigo, 0) << morta.sSaida.toStdString();
     const TExecucaoComando e = ExecutaAtualizaBanco({sBanco});
-    SCOPED_TRACE("killed at " + std::to_string(morta.iEscritas) + " of " + std::to_string(inteira.iEscritas) +
-                 " writes");
+    SCOPED_TRACE((morta.bMorto ? "killed at " : "ended by itself at ") + std::to_string(morta.iEscritas) + " of " +
+                 std::to_string(inteira.iEscritas) + " writes");
     if (e.iCodigo == 0) {
       const QStringList lCriados = LinhasCriadas(e.sSaida);
       ASSERT_TRUE(lCriados == lTodos || lCriados.isEmpty()) << e.sSaida.toStdString();

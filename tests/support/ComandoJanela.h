@@ -4,15 +4,13 @@
 // the button's click animation, some 100 ms of the event loop later, and later still on a loaded
 // machine; a wait of a fixed time lets that click land inside the next step of the test.
 
+#include "tests/support/Espera.h"
+
 #include <QWidget>
 
 #include <functional>
 
 class QAbstractButton;
-
-// The longest a test waits for what it checks: long enough for a loaded machine (copies of the
-// suites at once, the sanitizer build); a test that passes never waits it out.
-inline constexpr int iEsperaTeste = 60000;
 
 // Alt+Tecla sent where the keyboard is (to pJanela when nothing has it), the mnemonic of pBotao
 // (or a shortcut that clicks it from another tab). When pBotao is enabled it returns once the click

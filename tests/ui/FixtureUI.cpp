@@ -1,5 +1,7 @@
 #include "tests/ui/FixtureUI.h"
 
+#include "tests/support/Espera.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -19,7 +21,7 @@ void RespondeModal(const std::function<void(QWidget*)>& pAcao)
       delete relogio;
       QPointer<QWidget> pJanela(pModal);
       pAcao(pModal);
-      QTimer::singleShot(3000, [pJanela] {
+      QTimer::singleShot(iEsperaTeste, [pJanela] {
         if (pJanela && pJanela->isVisible()) {
           ADD_FAILURE() << "modal window left open";
           if (auto* d = qobject_cast<QDialog*>(pJanela.data()))
@@ -30,7 +32,7 @@ void RespondeModal(const std::function<void(QWidget*)>& pAcao)
       });
       return;
     }
-    if (relogio->elapsed() > 5000) {
+    if (relogio->elapsed() > iEsperaTeste) {
       tmr->stop();
       tmr->deleteLater();
       delete relogio;

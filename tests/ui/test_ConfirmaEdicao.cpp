@@ -3,6 +3,7 @@
 // the keyboard, and the command does not run.
 
 #include "tests/ui/FixtureUI.h"
+#include "tests/support/Espera.h"
 
 #include "ui/ConfirmaEdicao.h"
 #include "ui/DatePicker.h"
@@ -47,13 +48,13 @@ struct Comando : ::testing::Test
   {
     dlg.show();
     dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, iEsperaTeste));
   }
   // The key pressed where the keyboard is; done once the command ran or the user was told.
   bool Tecla(Qt::Key eTecla, Qt::KeyboardModifiers eModificadores)
   {
     QTest::keyClick(QApplication::focusWidget(), eTecla, eModificadores);
-    return QTest::qWaitFor([this] { return iExecutados > 0 || !dialogos.Mensagens.isEmpty(); }, 2000);
+    return QTest::qWaitFor([this] { return iExecutados > 0 || !dialogos.Mensagens.isEmpty(); }, iEsperaTeste);
   }
   void Recomeca()
   {

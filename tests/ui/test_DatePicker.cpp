@@ -1,4 +1,5 @@
 #include "tests/ui/FixtureUI.h"
+#include "tests/support/Espera.h"
 
 #include "tests/support/FusoDoProcesso.h"
 #include "ui/ConfirmaEdicao.h"
@@ -190,7 +191,7 @@ TEST_F(Datas, EscNoCalendarioMantemAData)
   const auto escapa = [this](QLineEdit* edt, TDropDown* dd) {
     // A pop-up that closed leaves the offscreen platform without an active window.
     form.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form, iEsperaTeste));
     edt->setFocus();
     QApplication::processEvents();
     QTest::keyClick(edt, Qt::Key_Down, Qt::AltModifier);
@@ -213,7 +214,7 @@ TEST_F(Datas, EscNoCalendarioMantemAData)
 
   // Opened again and taken with Enter: the day the arrows reached.
   form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, iEsperaTeste));
   p->Edit()->setFocus();
   QTest::keyClick(p->Edit(), Qt::Key_F4);
   ASSERT_TRUE(p->Calendario()->isVisible());
@@ -472,7 +473,7 @@ TEST_F(Datas, EmptiedPickerThatRequiresADateStopsTheCommand)
   });
   dlg.show();
   dlg.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, iEsperaTeste));
   const struct
   {
     bool bPermiteVazia;
@@ -498,7 +499,7 @@ TEST_F(Datas, EmptiedPickerThatRequiresADateStopsTheCommand)
     if (c.bSai)
       QTest::keyClick(p->Edit(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), c.eTecla, c.eModificadores);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return iExecutados > 0 || !dialogos.Mensagens.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return iExecutados > 0 || !dialogos.Mensagens.isEmpty(); }, iEsperaTeste));
     EXPECT_EQ(p->Edit()->text(), QStringLiteral("//"));
     if (c.bPermiteVazia) {
       EXPECT_EQ(iExecutados, 1);

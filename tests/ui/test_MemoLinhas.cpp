@@ -1,5 +1,7 @@
 #include "ui/MemoLinhas.h"
 
+#include "tests/support/Espera.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
@@ -23,7 +25,7 @@ struct MemoLinhas : ::testing::Test
     memo.resize(400, 200);
     memo.show();
     memo.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&memo));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&memo, iEsperaTeste));
     memo.setFocus();
   }
   void Adiciona(const QString& s)

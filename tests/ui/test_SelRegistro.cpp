@@ -1,11 +1,11 @@
 #include "tests/ui/FixtureUI.h"
+#include "tests/support/Espera.h"
 
 #include "ui/FindRegistro.h"
 #include "ui/SelRegistro.h"
 #include "ui/VariaveisComponentes.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -356,7 +356,6 @@ TEST_F(Seletor, ScreenshotOfThePickerWindow)
   ASSERT_TRUE(sel.Execute());
   ASSERT_FALSE(imagem.isNull());
   EXPECT_EQ(imagem.width(), 411);
-  imagem.save(QDir::temp().filePath("seletor_registro.png"));
 }
 
 // The company and dealership picker answered from the keyboard and the mouse with a text typed in
@@ -391,7 +390,7 @@ TEST_F(Seletor, OkTakesTheRowTheFindShows)
     sel.AntesDeExibir = [&](TfrmFindRegistro* dlg) {
       QTimer::singleShot(0, dlg, [&, dlg] {
         dlg->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg, iEsperaTeste));
         TcxGridDBTableView* view = dlg->cxgrdbtblvwConsulta;
         QLineEdit* edtBusca = view->EdtBusca();
         // Where the find must have been applied before OK, its delay need not be waited for.
@@ -400,7 +399,7 @@ TEST_F(Seletor, OkTakesTheRowTheFindShows)
         edtBusca->setFocus();
         QTest::keyClicks(edtBusca, QString::fromLatin1(c.sBusca));
         if (c.bAplicada)
-          EXPECT_TRUE(QTest::qWaitFor([view, &c] { return view->TextoBusca() == QLatin1String(c.sBusca); }, 2000));
+          EXPECT_TRUE(QTest::qWaitFor([view, &c] { return view->TextoBusca() == QLatin1String(c.sBusca); }, iEsperaTeste));
         else
           EXPECT_EQ(view->Modelo()->rowCount(), 3);
         switch (c.eComo) {
@@ -417,9 +416,9 @@ TEST_F(Seletor, OkTakesTheRowTheFindShows)
         }
         }
         if (c.sEscolhida) {
-          EXPECT_TRUE(QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, 2000));
+          EXPECT_TRUE(QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, iEsperaTeste));
         } else {
-          EXPECT_TRUE(QTest::qWaitFor([this] { return !dialogos.Mensagens.isEmpty(); }, 2000));
+          EXPECT_TRUE(QTest::qWaitFor([this] { return !dialogos.Mensagens.isEmpty(); }, iEsperaTeste));
           bFicou = dlg->isVisible();
           EXPECT_EQ(QApplication::focusWidget(), edtBusca);
           EXPECT_EQ(edtBusca->text(), QString::fromLatin1(c.sBusca));
@@ -458,7 +457,7 @@ TEST_F(Seletor, KeyboardStartsInTheFindBoxAndTabLeavesTheGrid)
   sel.AntesDeExibir = [&](TfrmFindRegistro* dlg) {
     QTimer::singleShot(0, dlg, [&, dlg] {
       dlg->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+      EXPECT_TRUE(QTest::qWaitForWindowActive(dlg, iEsperaTeste));
       TcxGridDBTableView* view = dlg->cxgrdbtblvwConsulta;
       pBusca = view->EdtBusca();
       pGrade = view->Tabela();

@@ -4,6 +4,7 @@
 // helpers that read what the form shows.
 
 #include "tests/updater/test_AtualizaBase.h"
+#include "tests/support/Espera.h"
 
 #include "db/ClientDataSet.h"
 #include "updater/AtualizaDados.h"
@@ -61,5 +62,5 @@ inline void MostraAtivo(QWidget& w)
 {
   w.show();
   w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, iEsperaTeste));
 }

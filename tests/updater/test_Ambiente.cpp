@@ -3,6 +3,7 @@
 // salesman and department there, the session row, and the switch applied or undone.
 
 #include "tests/updater/test_InicioBase.h"
+#include "tests/support/Espera.h"
 
 #include "app/Aplicacao.h"
 #include "db/Conexao.h"
@@ -327,7 +328,7 @@ TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
   RespondeProximoModal([&lFocos](QWidget* w) {
     auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
     w->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w, iEsperaTeste));
     const auto foco = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
     const auto tecla = [w](Qt::Key Tecla) {
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Tecla, Qt::AltModifier);
@@ -338,7 +339,7 @@ TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
     tecla(Qt::Key_D);
     lFocos << foco();
     tecla(Qt::Key_O);
-    EXPECT_TRUE(QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, iEsperaTeste));
   });
   Janela->ExecutaMenuFixo(11000);
   EXPECT_EQ(sModal, "Ambiente");
@@ -396,14 +397,14 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
       }
       // The offscreen platform activates no window by itself.
       w->activateWindow();
-      EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000));
+      EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, iEsperaTeste));
       QLineEdit* edt = dlg->dtpData->Edit();
       edt->selectAll();
       QTest::keyClick(edt, Qt::Key_Delete);
       if (c.bSai)
         QTest::keyClick(edt, Qt::Key_Tab);
       QTest::keyClick(QApplication::focusWidget(), c.eTecla, c.eModificadores);
-      EXPECT_TRUE(QTest::qWaitFor([this, dlg] { return !Dialogos.Mensagens.isEmpty() || !dlg->isVisible(); }, 2000));
+      EXPECT_TRUE(QTest::qWaitFor([this, dlg] { return !Dialogos.Mensagens.isEmpty() || !dlg->isVisible(); }, iEsperaTeste));
       bFicou = dlg->isVisible();
       bFocoNaData = QApplication::focusWidget() == edt;
       sTexto = edt->displayText();
@@ -427,6 +428,6 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
     EXPECT_EQ(form->Log().Linhas(), QStringList{"linha ainda não salva"});
     EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
     Janela->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(Janela.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Janela.get(), iEsperaTeste));
   }
 }

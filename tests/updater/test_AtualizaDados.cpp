@@ -1,5 +1,7 @@
 #include "tests/updater/FormAtualizaDados.h"
 
+#include "tests/support/ComandoJanela.h"
+
 #include "db/ClientDataSet.h"
 #include "modules/funcoes/Agenda.h"
 #include "ui/DBGridZEP.h"
@@ -380,8 +382,7 @@ TEST_F(AtualizaDadosForm, TecladoAlcancaCadaAcaoESaiDaGrade)
 
   // A mnemonic clicks its button the way a click by the user looks (after a short while).
   const auto atalho = [this](Qt::Key tecla, const std::function<bool()>& fFeito) {
-    QTest::keyClick(form.get(), tecla, Qt::AltModifier);
-    return QTest::qWaitFor(fFeito, 2000);
+    return AtalhoAte(tecla, form.get(), fFeito);
   };
   ASSERT_TRUE(atalho(Qt::Key_B, [this] { return Encontradas() == 2; }));
   form->gridResultado->setFocus();

@@ -136,7 +136,7 @@ protected:
       QContextMenuEvent pedido(QContextMenuEvent::Mouse, ponto, g->viewport()->mapToGlobal(ponto));
       QApplication::sendEvent(g->viewport(), &pedido);
     }
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->popResultado->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->popResultado->isVisible(); }, iEsperaTeste));
     if (Meio == TMeio::Teclado) {
       QTest::keyClick(form->popResultado, Qt::Key_Down);
       ASSERT_EQ(form->popResultado->activeAction(), form->AtualizaNota);
@@ -146,9 +146,9 @@ protected:
                         form->popResultado->actionGeometry(form->AtualizaNota).center());
     }
     // The menu gone, its window is active again, as the platform makes it.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->popResultado->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->popResultado->isVisible(); }, iEsperaTeste));
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }, iEsperaTeste));
   }
   void Aciona(TComando Comando, TMeio Meio)
   {

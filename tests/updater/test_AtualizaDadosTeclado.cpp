@@ -3,6 +3,8 @@
 // the first, refused searches and runs, the count of a run and its interruption with Esc.
 
 #include "tests/updater/FormAtualizaDados.h"
+
+#include "tests/support/ComandoJanela.h"
 #include "tests/updater/TextoMostrado.h"
 
 #include "ui/DBGridZEP.h"
@@ -34,12 +36,9 @@ class AtualizaDadosTeclado : public AtualizaDadosForm
 protected:
   void SetUp() override { MostraAtivo(*form); }
 
-  // A mnemonic clicks its button the way a click by the user looks (after a short while).
-  bool Atalho(Qt::Key Tecla, const std::function<bool()>& fFeito)
-  {
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Tecla, Qt::AltModifier);
-    return QTest::qWaitFor(fFeito, 2000);
-  }
+  // A mnemonic clicks its button the way a click by the user looks (after a short while): the
+  // command is done once fFeito holds.
+  bool Atalho(Qt::Key Tecla, const std::function<bool()>& fFeito) { return AtalhoAte(Tecla, form.get(), fFeito); }
   // Types a date into a picker's edit from its first position; the focus stays there.
   static void DigitaData(TDatePicker* d, const QString& sDigitos)
   {
@@ -199,8 +198,7 @@ TEST_F(AtualizaDadosTeclado, DiretorioQueSumiuAvisadoUmaVezELogMantido)
   const QString sPasta = pasta->path();
   pasta.reset();
   ASSERT_FALSE(QDir(sPasta).exists());
-  ASSERT_TRUE(Atalho(Qt::Key_E, [this] { return !dialogos.Mensagens.isEmpty(); }));
-  QTest::qWait(50);
+  ASSERT_TRUE(ComandoPorAtalho(form->btnExecutar, Qt::Key_E, form.get()));
   EXPECT_EQ(Mensagens(), QStringList{u"Informe um diretório de entrada válido."_qs});
   EXPECT_EQ(LinhasMemo(), QStringList{sOk16});
   EXPECT_FALSE(form->btnExecutar->isEnabled());
@@ -211,8 +209,7 @@ TEST_F(AtualizaDadosTeclado, DiretorioQueSumiuAvisadoUmaVezELogMantido)
   dialogos.Mensagens.clear();
   form->btnExecutar->setEnabled(true);
   form->edtDirEntradaXML->setFocus();
-  QTest::mouseClick(form->btnExecutar, Qt::LeftButton);
-  QTest::qWait(50);
+  ComandoPorClique(form->btnExecutar);
   EXPECT_EQ(Mensagens().size(), 1) << Mensagens().join(u'\n').toStdString();
   EXPECT_EQ(LinhasMemo(), QStringList{sOk16});
   EXPECT_FALSE(form->btnExecutar->isEnabled());
@@ -452,10 +449,10 @@ TEST_F(AtualizaDadosTeclado, LogAbreNasUltimasLinhas)
   // The log tab seen once in a tall window, then the window made shorter on another tab.
   form->resize(900, 1000);
   form->PageControl1->setCurrentWidget(form->tabLog);
-  QTest::qWait(20);
+  ProcessaPostados();
   form->PageControl1->setCurrentWidget(form->tabBusca);
   form->resize(900, 600);
-  QTest::qWait(20);
+  ProcessaPostados();
   for (int i = 1; i <= 200; ++i)
     form->Log().Adiciona(u"%1/E01 - "_qs.arg(i) + sChave4 +
                          u" NOK. Uma mensagem longa o bastante para rolar a tela."_qs);
@@ -463,7 +460,7 @@ TEST_F(AtualizaDadosTeclado, LogAbreNasUltimasLinhas)
   ASSERT_TRUE(Atalho(Qt::Key_O, [this] { return form->PageControl1->currentWidget() == form->tabLog; }));
   QScrollBar* vertical = form->mmoLog->verticalScrollBar();
   EXPECT_TRUE(
-      QTest::qWaitFor([&] { return vertical->maximum() > 0 && vertical->value() == vertical->maximum(); }, 1000))
+      QTest::qWaitFor([&] { return vertical->maximum() > 0 && vertical->value() == vertical->maximum(); }, iEsperaTeste))
       << vertical->value() << " de " << vertical->maximum();
   EXPECT_EQ(form->mmoLog->horizontalScrollBar()->value(), 0);
 }

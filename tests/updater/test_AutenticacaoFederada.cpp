@@ -9,6 +9,7 @@
 #include "modules/geral/Geral.h"
 #include "platform/Utilitarios.h"
 #include "tests/app/ServidorHTTPTeste.h"
+#include "tests/support/Espera.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "updater/AzureFederatedAuth.h"
@@ -239,17 +240,17 @@ TRespostaNavegador Get(const QUrl& url)
     Tls.addCaCertificate(TServidorHTTPTeste::Certificado());
     Socket.setSslConfiguration(Tls);
     Socket.connectToHostEncrypted(url.host(), quint16(url.port(443)));
-    if (!Socket.waitForEncrypted(10000))
+    if (!Socket.waitForEncrypted(iEsperaTeste))
       return {};
   } else {
     Socket.connectToHost(url.host(), quint16(url.port(80)));
-    if (!Socket.waitForConnected(10000))
+    if (!Socket.waitForConnected(iEsperaTeste))
       return {};
   }
   Socket.write("GET " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
                " HTTP/1.1\r\nHost: " + url.host().toLatin1() + "\r\nConnection: close\r\n\r\n");
   QByteArray baTudo;
-  while (Socket.waitForReadyRead(10000))
+  while (Socket.waitForReadyRead(iEsperaTeste))
     baTudo += Socket.readAll();
   baTudo += Socket.readAll();
   TRespostaNavegador Resposta;
@@ -310,9 +311,9 @@ private:
     QTcpSocket Preso;
     if (Comportamento == PrendeConexao) {
       Preso.connectToHost(urlRetorno.host(), quint16(urlRetorno.port()));
-      Preso.waitForConnected(5000);
+      Preso.waitForConnected(iEsperaTeste);
       Preso.write("GET /ret");
-      Preso.waitForBytesWritten(5000);
+      Preso.waitForBytesWritten(iEsperaTeste);
     }
     Retorno = Get(urlRetorno);
     if (Comportamento == SegueEPedeIcone) {

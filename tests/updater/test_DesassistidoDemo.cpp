@@ -3,6 +3,7 @@
 // failure line.
 
 #include "db/demo/BancoDemo.h"
+#include "tests/support/Espera.h"
 #include "tests/support/LinhaPresa.h"
 #include "tests/updater/test_InicioBase.h"
 #include "updater/AtualizaDados.h"
@@ -227,10 +228,10 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   ASSERT_TRUE(janela.FormCreate());
   ASSERT_TRUE(janela.FormShow());
   janela.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, iEsperaTeste));
   ASSERT_TRUE(janela.frmAtualizaDados);
   EXPECT_TRUE(
-      QTest::qWaitFor([&] { return QApplication::focusWidget() == janela.frmAtualizaDados->rbtTipoItensPecas; }, 2000));
+      QTest::qWaitFor([&] { return QApplication::focusWidget() == janela.frmAtualizaDados->rbtTipoItensPecas; }, iEsperaTeste));
 
   const auto textos = [](const QList<QAction*>& lAcoes) {
     QStringList l;
@@ -241,9 +242,9 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   const auto abre = [&](Qt::Key Tecla) {
     // A dialog that closed leaves the offscreen platform without an active window.
     janela.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&janela));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&janela, iEsperaTeste));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &janela, Tecla, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, iEsperaTeste));
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
   };
   ASSERT_TRUE(janela.menuBar()->isVisible());
@@ -268,7 +269,7 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   });
   relogio.start();
   QTest::keyClick(menu, Qt::Key_M);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, iEsperaTeste));
   EXPECT_EQ(sModal, "Ambiente");
   ASSERT_TRUE(janela.frmAtualizaDados);
 
@@ -277,9 +278,9 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   ASSERT_TRUE(menu);
   EXPECT_EQ(textos(menu->actions()), QStringList{"&Sobre"});
   QTest::keyClick(menu, Qt::Key_S);
-  ASSERT_TRUE(QTest::qWaitFor([] { return FrmSobre && FrmSobre->isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return FrmSobre && FrmSobre->isVisible(); }, iEsperaTeste));
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : FrmSobre, Qt::Key_Escape);
-  EXPECT_TRUE(QTest::qWaitFor([] { return FrmSobre == nullptr; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return FrmSobre == nullptr; }, iEsperaTeste));
 
   // The inner windows closed, and the working window again, from the same menu.
   menu = abre(Qt::Key_J);
@@ -287,11 +288,11 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   EXPECT_EQ(textos(menu->actions()),
             (QStringList{"&Atualiza Dados do XML", "&Cascata", "&Lado a Lado", "&Fechar Todas"}));
   QTest::keyClick(menu, Qt::Key_F);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return janela.mdiArea->subWindowList().isEmpty(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return janela.mdiArea->subWindowList().isEmpty(); }, iEsperaTeste));
   menu = abre(Qt::Key_J);
   ASSERT_TRUE(menu);
   QTest::keyClick(menu, Qt::Key_A);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return janela.frmAtualizaDados && janela.frmAtualizaDados->isVisible(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return janela.frmAtualizaDados && janela.frmAtualizaDados->isVisible(); }, iEsperaTeste));
 
   // Trocar Usuário from the menu, cancelled with Esc: the session goes on, its window and all.
   const QPointer<TfrmAtualizaDados> form = janela.frmAtualizaDados.data();
@@ -300,7 +301,7 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   menu = abre(Qt::Key_A);
   ASSERT_TRUE(menu);
   QTest::keyClick(menu, Qt::Key_U);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, iEsperaTeste));
   EXPECT_EQ(sModal, "Identificação ");
   EXPECT_TRUE(janela.isVisible());
   EXPECT_EQ(janela.CodigoSaida(), csSucesso);

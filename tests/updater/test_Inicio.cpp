@@ -11,6 +11,7 @@
 #include "modules/geralbd/GeralBD.h"
 #include "modules/relatorios/RelatoriosOrvane.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/Espera.h"
 #include "ui/VariaveisComponentes.h"
 #include "updater/AtualizaDados.h"
 #include "updater/LinhaComando.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,7 +28,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
-#include <QThread>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -406,10 +406,8 @@ TEST_F(Inicio, ExecutavelNovoNaPastaDeAtualizacaoChamaOAtualizador)
   EXPECT_EQ(Janela->CodigoSaida(), csSucesso);
   EXPECT_TRUE(Janela->AplicacaoPrograma()->LoginUsuario().isEmpty());
 
-  QElapsedTimer relogio;
-  relogio.start();
-  while (!QFile::exists(sArgs) && relogio.elapsed() < 5000)
-    QThread::msleep(20);
+  // The updater was started apart: what it wrote comes when it ran.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(sArgs); }, iEsperaTeste));
   QFile args(sArgs);
   ASSERT_TRUE(args.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts),

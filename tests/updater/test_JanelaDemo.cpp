@@ -5,6 +5,7 @@
 #include "db/demo/BancoDemo.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/Espera.h"
 #include "tests/updater/TextoMostrado.h"
 #include "updater/AtualizaDados.h"
 #include "updater/Login.h"
@@ -93,7 +94,7 @@ protected:
   void Ativa()
   {
     janela->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(janela.get(), iEsperaTeste));
   }
 
   void Executa(const QStringList& lComandos)
@@ -277,7 +278,7 @@ TEST_F(JanelaDemo, AmbienteConfirmaADataDigitada)
       }
       // The offscreen platform activates no window by itself.
       dlg->activateWindow();
-      EXPECT_TRUE(QTest::qWaitFor([dlg] { return QApplication::activeWindow() == dlg; }, 2000));
+      EXPECT_TRUE(QTest::qWaitFor([dlg] { return QApplication::activeWindow() == dlg; }, iEsperaTeste));
       // The keyboard starts in the date.
       QLineEdit* edt = dlg->dtpData->Edit();
       EXPECT_EQ(QApplication::focusWidget(), edt);
@@ -286,9 +287,9 @@ TEST_F(JanelaDemo, AmbienteConfirmaADataDigitada)
       QTest::keyClick(edt, c.eTecla, c.eModificadores);
       if (c.dNova.isValid()) {
         // The mnemonic presses OK the way a click looks (after a short while).
-        EXPECT_TRUE(QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([dlg] { return !dlg->isVisible(); }, iEsperaTeste));
       } else {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !dialogos.Mensagens.isEmpty(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dialogos.Mensagens.isEmpty(); }, iEsperaTeste));
         EXPECT_EQ(Mensagens(), QStringList{"'31/13/2020' não é uma data válida"});
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_EQ(edt->text(), "31/13/2020");
@@ -597,7 +598,7 @@ TEST_F(JanelaDemo, MnemonicosSemRepeticao)
   ASSERT_FALSE(QKeySequence::mnemonic(form->ckbRemoverBarras->text()).isEmpty());
   QTest::keyClick(form->edtPrefixos, QKeySequence::mnemonic(form->ckbRemoverBarras->text())[0].key(), Qt::AltModifier);
   // A mnemonic clicks its button the way a click by the user looks (after a short while).
-  EXPECT_TRUE(QTest::qWaitFor([this] { return form->ckbRemoverBarras->isChecked(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return form->ckbRemoverBarras->isChecked(); }, iEsperaTeste));
 }
 
 // After Lado a Lado, after a restore of the working window and in a smaller main window, the
@@ -702,7 +703,7 @@ TEST_F(JanelaDemo, CorreioEnviadosSemRolarDeLado)
   TfrmCorreio* correio = janela->mdiArea->findChild<TfrmCorreio*>();
   ASSERT_TRUE(correio);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
-  ASSERT_TRUE(QTest::qWaitFor([correio] { return correio->pgeCaixa->currentWidget() == correio->tabEnviados; }));
+  ASSERT_TRUE(QTest::qWaitFor([correio] { return correio->pgeCaixa->currentWidget() == correio->tabEnviados; }, iEsperaTeste));
   QApplication::processEvents();
   QTableView* grd = correio->grdEnviados;
   ASSERT_EQ(grd->model()->rowCount(), 1);

@@ -1,5 +1,6 @@
 #include "app/Aplicacao.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/Espera.h"
 #include "ui/PreviewImpressao.h"
 #include "updater/ListagemLog.h"
 
@@ -270,7 +271,7 @@ TEST_F(LogListagem, PreviewPeloTecladoEComTamanhoMantido)
   std::unique_ptr<QPrintPreviewDialog> preview = listagem.CriaPreview(impressora);
   preview->show();
   preview->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get(), iEsperaTeste));
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(area.contains(preview->frameGeometry())) << preview->width() << "x" << preview->height();
 

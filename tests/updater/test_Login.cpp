@@ -2,6 +2,7 @@
 // the default dealership, the single-session rule, the stock count in progress, the monthly
 // converter, the messages logged by an automatic sign-in.
 
+#include "tests/support/Espera.h"
 #include "tests/support/LinhaPresa.h"
 #include "tests/updater/test_InicioBase.h"
 
@@ -360,7 +361,7 @@ TEST_F(Login, SenhaRecusadaFicaSelecionada)
 {
   frm->show();
   frm->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get(), iEsperaTeste));
   frm->edtUsuario->setText("DEMO");
   frm->edtSenha->clear();
   frm->edtSenha->setFocus();
@@ -384,7 +385,7 @@ TEST_F(Login, DataDigitadaValeNoEnter)
   const QDate dHoje = QDate::currentDate();
   frm->show();
   frm->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get(), iEsperaTeste));
   frm->edtUsuario->setText("DEMO");
   frm->edtSenha->setText("SEGREDO");
   frm->dtpData->setDate(QDate(dHoje.year(), dHoje.month(), 12));
@@ -403,7 +404,7 @@ TEST_F(Login, TabChegaAoOkAntesDoCancelar)
 {
   frm->show();
   frm->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get(), iEsperaTeste));
   frm->edtUsuario->setFocus();
   QList<QWidget*> lFocos;
   for (int i = 0; i < 4; ++i) {
@@ -426,11 +427,11 @@ public:
     aviso.setWindowTitle(Pedido.sMensagem);
     aviso.show();
     aviso.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&aviso));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&aviso, iEsperaTeste));
     aviso.hide();
     if (pJanela) {
       pJanela->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(pJanela));
+      EXPECT_TRUE(QTest::qWaitForWindowActive(pJanela, iEsperaTeste));
     }
     return TDialogoRoteirizado::Mensagem(Pedido);
   }
@@ -446,7 +447,7 @@ TEST_F(Login, DataIncompletaFicaNoCampoParaCorrigir)
   const QString sMes = dHoje.toString("MM");
   frm->show();
   frm->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get(), iEsperaTeste));
   frm->edtUsuario->setText("DEMO");
   frm->edtSenha->setText("SEGREDO");
   frm->dtpData->setDate(QDate(dHoje.year(), dHoje.month(), 15));

@@ -3,6 +3,7 @@
 // form defaults in GER_DEFAULT, the read-only switch of data controls, and the about box.
 
 #include "tests/support/CapturaComandos.h"
+#include "tests/support/Espera.h"
 #include "tests/support/FusoDoProcesso.h"
 #include "tests/updater/test_InicioBase.h"
 
@@ -38,7 +39,6 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTabWidget>
-#include <QThread>
 #include <QToolButton>
 
 #include "db/ClientDataSet.h"
@@ -81,9 +81,7 @@ protected:
   QStringList Saida(const QString& sPrograma)
   {
     QFile arq(sPrograma + ".saida");
-    for (int i = 0; i < 1000 && !arq.exists(); ++i)
-      QThread::msleep(10);
-    if (!arq.open(QIODevice::ReadOnly))
+    if (!QTest::qWaitFor([&] { return arq.exists(); }, iEsperaTeste) || !arq.open(QIODevice::ReadOnly))
       return {};
     return QString::fromUtf8(arq.readAll()).split(u'\n', Qt::SkipEmptyParts);
   }
@@ -501,7 +499,7 @@ TEST_F(RotinasMenu, ProgramaComUsuarioRecebeOUsuarioDaSessao)
   // The offscreen platform activates no window by itself.
   const auto ativa = [](QWidget* w) {
     w->activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, iEsperaTeste));
   };
   const auto digita = [](QLineEdit* edt, const char* sTexto) {
     edt->setFocus();

@@ -3,6 +3,7 @@
 // the history written together or not at all, and the window's own checks and strength panels.
 
 #include "tests/updater/test_InicioBase.h"
+#include "tests/support/Espera.h"
 
 #include "app/Aplicacao.h"
 #include "modules/geral/Geral.h"
@@ -360,7 +361,7 @@ TEST_F(JanelaSenha, SenhaAtualErradaVoltaAoCampo)
 {
   Abre();
   frm->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get(), iEsperaTeste));
   Digita("Errada", "Nova1", "Nova1");
   QTest::keyClick(frm->edtConfirmacao, Qt::Key_Return);
   EXPECT_EQ(UltimaMensagem(), "Senha atual não é válida.");
@@ -379,7 +380,7 @@ TEST_F(JanelaSenha, NovaSenhaRecusadaSelecionada)
 {
   Abre();
   frm->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get(), iEsperaTeste));
   const struct
   {
     const char* sNova;
@@ -445,7 +446,7 @@ TEST_F(JanelaSenha, PoliticaIlegivelFechaAJanela)
   EXPECT_TRUE(UltimaMensagem().startsWith("A política de senhas não pôde ser lida; a senha não foi alterada.\r\n"))
       << UltimaMensagem().toStdString();
   EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
-  EXPECT_TRUE(QTest::qWaitFor([this] { return !frm->isVisible(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !frm->isVisible(); }, iEsperaTeste));
   EXPECT_EQ(frm->result(), QDialog::Rejected);
   EXPECT_EQ(Gravada(), Utilitarios::Cript("Segredo1"));
 }

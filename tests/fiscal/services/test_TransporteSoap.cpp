@@ -4,6 +4,7 @@
 #include "fiscal/services/NFeUtil.h"
 #include "fiscal/services/TransporteSoap.h"
 #include "tests/fiscal/services/ServidorFiscalTeste.h"
+#include "tests/support/Espera.h"
 #include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/support/ImpressaoQt.h"
@@ -49,7 +50,7 @@ public:
                     "-CAfile", c.sArquivoAutoridade, "-Verify", "1", "-verify_return_error", "-www"});
     // "ACCEPT 127.0.0.1:<port>" once it listens.
     QByteArray baSaida;
-    while (!baSaida.contains("ACCEPT") && Processo.waitForReadyRead(10000))
+    while (!baSaida.contains("ACCEPT") && Processo.waitForReadyRead(iEsperaTeste))
       baSaida += Processo.readAllStandardOutput();
     const qsizetype iPorta = baSaida.indexOf("ACCEPT");
     iPvPorta = iPorta < 0 ? 0 : baSaida.mid(iPorta).split('\n').value(0).split(':').last().trimmed().toInt();

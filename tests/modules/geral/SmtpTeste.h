@@ -4,6 +4,8 @@
 // and a certificate of 127.0.0.1 made once per test run with openssl. Received messages are
 // read back from its folder.
 
+#include "tests/support/Espera.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,7 +30,7 @@ public:
     if (!sUsuario.isEmpty())
       lArgumentos << sUsuario << sSenha;
     prcPv.start(QStringLiteral("/usr/bin/python3"), lArgumentos);
-    if (!prcPv.waitForReadyRead(20000))
+    if (!prcPv.waitForReadyRead(iEsperaTeste))
       ADD_FAILURE() << "SMTP server did not start: " << prcPv.readAllStandardError().toStdString();
     iPvPorta = prcPv.readLine().trimmed().toInt();
   }

@@ -7,6 +7,7 @@
 #include "db/MonitorSQL.h"
 #include "db/SQLConnection.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/LinhaPresa.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,7 @@ TEST(Geral01Concorrencia, SegundaConexaoEsperaATransacaoDaPrimeira)
       iB = estacao.Numero("T", "N");
       bTerminou = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(ComandoEmEspera(banco.Arquivo(), "update GER_NUMERADOR"));
     EXPECT_FALSE(bTerminou) << "the second connection must wait for the counter";
     bComita ? a.con.Commit(0) : a.con.Rollback(0);
     b.join();

@@ -168,7 +168,7 @@ TEST_F(GeralEmail, TipoDaMensagemEConjuntoDeCaracteres)
                                         "        print(p.get_payload(decode=True).decode(p.get_content_charset()))\n"});
     py.write(baMensagem);
     py.closeWriteChannel();
-    py.waitForFinished(20000);
+    py.waitForFinished(iEsperaTeste);
     return QString::fromUtf8(py.readAllStandardOutput());
   };
   const QString sEsperado = QString(sTexto).replace(QChar(0x20AC), u'?');
@@ -270,7 +270,7 @@ TEST_F(GeralEmail, ServidorQueMandaUmByteDeCadaVezParaNoTempoTotal)
                                              "for _ in range(20):\n"
                                              "    c.send(b'2')\n"
                                              "    time.sleep(0.5)\n"});
-  ASSERT_TRUE(gotejando.waitForReadyRead(20000));
+  ASSERT_TRUE(gotejando.waitForReadyRead(iEsperaTeste));
   const int iPorta = gotejando.readLine().trimmed().toInt();
   TEmailTrovObject email;
   email.iPbEsperaConexao = 0;

@@ -1,6 +1,7 @@
 // Invoice forms, series and numbers of the dealership (the numbering also between two
 // workstations at once) and the duplicate check of a supplier's invoice, on a real database.
 #include "tests/modules/geral/GeralTeste.h"
+#include "tests/support/LinhaPresa.h"
 
 #include "app/Aplicacao.h"
 #include "app/MensagemCallback.h"
@@ -8,7 +9,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <thread>
 
 namespace {
 
@@ -189,7 +189,7 @@ TEST(GeralNotasConcorrencia, SegundaEstacaoEsperaATransacaoDaPrimeira)
     bTerminou = true;
   }));
   b->start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(ComandoEmEspera(banco.Arquivo(), "update GER_NUMERADOR"));
   EXPECT_FALSE(bTerminou) << "the second workstation must wait for the counter";
   a.conexao->SQLConnection()->Commit(0);
   b->wait();

@@ -1,6 +1,7 @@
 // Internal mail driven offscreen on a test database: composing and sending, two users reading
 // each other's mail, the trash, replies, printing, the options and the recipient picker.
 #include "tests/modules/geral/GeralTeste.h"
+#include "tests/support/Espera.h"
 #include "tests/support/FusoDoProcesso.h"
 
 #include "modules/geral/correio/Correio.h"
@@ -446,7 +447,7 @@ TEST_F(Correio, OpcoesReabertasMostramOIntervaloGravado)
     TfrmOpcoesCorreio frm(Apl(), *dm);
     frm.show();
     frm.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm, iEsperaTeste));
     EXPECT_EQ(frm.edtIntervaloMsg->value(), guardado());
     frm.edtIntervaloMsg->setFocus();
     QTest::keyClick(frm.edtIntervaloMsg, Qt::Key_A, Qt::ControlModifier);
@@ -585,9 +586,9 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   TfrmSelUsuario frm(Apl(), *dm);
   frm.show();
   frm.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frm, iEsperaTeste));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return frm.radRevenda->isChecked(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frm.radRevenda->isChecked(); }, iEsperaTeste));
   // Listed by company and dealership, each shown beside its name: the signed-in
   // dealership comes chosen, not the other company's of the same code.
   QStringList lRevendas;
@@ -605,7 +606,7 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
         .width();
   };
   const int iLongo = frm.cbxRevenda->fontMetrics().horizontalAdvance(lRevendas.last());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return larguraDoTexto() >= iLongo; }, 2000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return larguraDoTexto() >= iLongo; }, iEsperaTeste))
       << larguraDoTexto() << " < " << iLongo;
   EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
 
@@ -656,7 +657,7 @@ TEST_F(Correio, CaixaPeloTeclado)
   frm->ExibeOpcoes = [](TfrmOpcoesCorreio&) { return int(QDialog::Rejected); };
   frm->show();
   frm->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get(), iEsperaTeste));
   frm->grdEntrada->setFocus();
 
   QList<QWidget*> lFocos;
@@ -677,7 +678,7 @@ TEST_F(Correio, CaixaPeloTeclado)
     EXPECT_TRUE(b->text().contains(u'&')) << b->text().toStdString();
   EXPECT_EQ(frm->btnImprimeEmail->text(), u"&Imprimir");
   QTest::keyClick(Foco(), Qt::Key_I, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return iPreviews == 1; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return iPreviews == 1; }, iEsperaTeste));
   EXPECT_EQ(frm->AssuntoImpressao, u"Orçamento do cliente");
 
   for (QPushButton* b : {frm->btnReceber, frm->btnOpcoes}) {
@@ -718,7 +719,7 @@ TEST_F(Correio, PreviewPeloTeclado)
   std::unique_ptr<QPrintPreviewDialog> preview = frm->CriaPreview(impressora);
   preview->show();
   preview->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get(), iEsperaTeste));
 
   bool bBarra = false;
   for (int i = 0; i < 30 && !bBarra; ++i) {
@@ -740,17 +741,17 @@ TEST_F(Correio, PreviewPeloTeclado)
   });
   relogio.start();
   QTest::keyClick(Foco() ? Foco() : preview.get(), Qt::Key_P, Qt::ControlModifier);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, iEsperaTeste));
   EXPECT_TRUE(sModal.contains("PrintDialog")) << sModal.toStdString();
   relogio.stop();
-  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, iEsperaTeste));
 
   const QString sPDF = Banco().Pasta() + "/mensagem.pdf";
   dialogos.RespondeArquivo(sPDF);
   preview->activateWindow();
   // The preview's window counts as active while its hidden print dialog still is: the shortcut
   // needs the preview itself to be the active window.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview.get(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview.get(); }, iEsperaTeste));
   QTest::keyClick(Foco() ? Foco() : preview.get(), Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(dialogos.Arquivos.size(), 1);
   EXPECT_EQ(dialogos.Arquivos[0].sArquivo, u"Mensagem.pdf");

@@ -2,6 +2,7 @@
 // test database with unread messages; each save of a message read, Excluir and Receber keep the
 // grid on the message the user is on.
 #include "tests/modules/geral/GeralTeste.h"
+#include "tests/support/Espera.h"
 
 #include "modules/geral/correio/Correio.h"
 #include "modules/geral/correio/NovaMensagem.h"
@@ -50,7 +51,7 @@ protected:
     frm->resize(800, 500);
     frm->show();
     frm->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get(), iEsperaTeste));
     return frm;
   }
 
@@ -157,7 +158,7 @@ TEST_F(CorreioPosicao, MensagemEscritaNaoSePerdeSemPergunta)
   frm->ExibeNovaMensagem = [&](TfrmNovaMensagem& n) {
     n.show();
     n.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&n));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&n, iEsperaTeste));
     QTest::keyClicks(n.edtPara, "beto");
     n.mmoMensagem->setFocus();
     QTest::keyClicks(n.mmoMensagem, "Reuniao as 9h");
@@ -192,13 +193,13 @@ TEST_F(CorreioPosicao, MensagemEscritaNaoSePerdeSemPergunta)
   frm->ExibeNovaMensagem = [&](TfrmNovaMensagem& n) {
     n.show();
     n.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&n));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&n, iEsperaTeste));
     QTest::keyClick(n.mmoMensagem, Qt::Key_Escape);
     EXPECT_FALSE(n.isVisible());
     return n.result();
   };
   frm->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get(), iEsperaTeste));
   Clica(*frm, frm->grdEntrada, 0);
   QTest::mouseClick(frm->btnResponder, Qt::LeftButton);
   EXPECT_TRUE(dialogos.Mensagens.isEmpty());

@@ -3,12 +3,10 @@
 // the revision contacts.
 #include "tests/modules/geral/crm/CrmTeste.h"
 #include "tests/support/DemoAtualizada.h"
+#include "tests/support/LinhaPresa.h"
 
-#include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -115,30 +113,16 @@ TEST_F(GeralDistribuicao, RodizioGuardaAPosicaoNaLista) { ConfereRodizioComVende
 
 TEST_F(GeralDistribuicao, OutraEstacaoComAVezEsperaEContinuaDepois)
 {
-  // Another workstation is handing out a turn: it holds the row, gives it to 10, commits later.
+  // Another workstation is handing out a turn: it holds the row, gives it to 10, and commits once
+  // this distribution waits on the row.
   Banco().Executa({"insert into CAC_VEZ_DISTRIBUICAO (EMPRESA, REVENDA, VENDEDOR) values (1, 1, 20)"});
-  std::promise<void> pronto;
-  std::thread outra([&, sArquivo = Banco().Arquivo()] {
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("outra_estacao"));
-      db.setDatabaseName(sArquivo);
-      db.setUserName(QStringLiteral("SYSDBA"));
-      db.open();
-      db.transaction();
-      QSqlQuery q(db);
-      q.exec(QStringLiteral("update CAC_VEZ_DISTRIBUICAO set VENDEDOR = 10 where EMPRESA = 1 and REVENDA = 1"));
-      pronto.set_value();
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      db.commit();
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("outra_estacao"));
-  });
-  pronto.get_future().wait();
+  TLinhaPresa outra(Banco().Arquivo(), "update CAC_VEZ_DISTRIBUICAO set VENDEDOR = 10 where EMPRESA = 1 and REVENDA = 1",
+                    "set VENDEDOR = VENDEDOR");
+  ASSERT_TRUE(outra.Presa());
   TDistribuicao d;
   d.clientes = Pacote({QStringLiteral("CLIENTE")}, {{101}});
   Distribui(d);
-  outra.join();
+  EXPECT_TRUE(outra.Esperada());
   // The turn the other workstation gave to 10 is not given again.
   EXPECT_EQ(Encaminhados(), QStringList{"101:120"});
   EXPECT_EQ(Valor("select VENDEDOR from CAC_VEZ_DISTRIBUICAO").toInt(), 20);
