@@ -2,7 +2,6 @@
 
 #include "ui/CodificacaoAnsi.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,15 +94,6 @@ bool TLogExecucao::DefineArquivo(const QString& sArquivo, QString* psErro)
   return true;
 }
 
-QStringList TLogExecucao::Linhas() const
-{
-  QStringList l;
-  l.reserve(Tamanho());
-  for (qsizetype i = 0; i < Tamanho(); ++i)
-    l.append(Linha(i));
-  return l;
-}
-
 QStringList TLogExecucao::LinhasDeErro() const
 {
   QStringList l;
@@ -121,15 +111,6 @@ bool TLogExecucao::EscreveLinhas(QIODevice& Destino) const
       return false;
   }
   return true;
-}
-
-QByteArray TLogExecucao::TextoArquivo() const
-{
-  QByteArray ba;
-  QBuffer buffer(&ba);
-  buffer.open(QIODevice::WriteOnly);
-  EscreveLinhas(buffer);
-  return ba;
 }
 
 bool TLogExecucao::Salva(const QString& sArquivo, QString* psErro)

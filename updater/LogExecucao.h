@@ -61,8 +61,6 @@ public:
   bool Vazio() const { return linhasPv.Vazia(); }
   // Line i (0-based), read back.
   QString Linha(qsizetype i) const { return linhasPv.Linha(i); }
-  // Every line, read back in order.
-  QStringList Linhas() const;
   // The error lines, read back in order: what the printed error listing holds.
   QStringList LinhasDeErro() const;
   bool TemErro() const { return !vPvErros.empty(); }
@@ -73,9 +71,8 @@ public:
   std::function<void(const QString&)> AoAdicionar;
   std::function<void()> AoLimpar;
 
-  // The lines as the saved file holds them: Windows-1252, each line ended by CR LF.
-  QByteArray TextoArquivo() const;
-  // Writes the file (replacing it); false with the reason in psErro when it cannot be written.
+  // Writes the file (replacing it), each line in Windows-1252 ended by CR LF; false with the
+  // reason in psErro when it cannot be written.
   bool Salva(const QString& sArquivo, QString* psErro = nullptr);
   // True when the log is empty or every line is in a file (saved, or written as it came).
   bool Salvo() const { return bPvSalvo; }

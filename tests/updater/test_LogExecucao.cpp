@@ -1,5 +1,7 @@
 #include "updater/LogExecucao.h"
 
+#include "tests/updater/LinhasDoLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +22,7 @@ TEST(LogExecucao, ArquivoSalvoByteAByte)
   log.Adiciona(u"47649/E01 - 35180834128745000152550010000476491552806942 OK."_qs);
   log.Adiciona(u"           - 35180834128745000152550010000476051695511860 NOK. Nota Fiscal não encontrada."_qs);
   log.Adiciona(u"1.1/500/S01 - OK €"_qs);
-  EXPECT_EQ(lMostradas, log.Linhas());
+  EXPECT_EQ(lMostradas, LinhasDoLog(log));
 
   QTemporaryDir pasta;
   const QString sArquivo = pasta.filePath(sArquivoLogPadrao);
@@ -52,7 +54,7 @@ TEST(LogExecucao, LinhasDeErro)
   log.Adiciona(u"1.1/47605/E01 - OK"_qs);
   log.Adiciona(u"1.1/47606/E01 - NOK. Erro na atualização das notas: recusado"_qs);
   log.AdicionaInformacao(u"Atualização interrompida pelo usuário: 2 de 3 notas processadas."_qs);
-  EXPECT_EQ(log.Linhas().size(), 6);
+  EXPECT_EQ(LinhasDoLog(log).size(), 6);
   EXPECT_EQ(log.LinhasDeErro(), (QStringList{u"47605/E01 - 3518 Item não Encontrado na Nota (1123)."_qs,
                                              u"1.1/47606/E01 - NOK. Erro na atualização das notas: recusado"_qs}));
   log.Limpa();
@@ -77,7 +79,7 @@ TEST(LogExecucao, LogLongoSalvoEListadoInteiro)
     baEsperado += s.toLatin1() + "\r\n";
   }
   EXPECT_EQ(log.Tamanho(), 3000);
-  EXPECT_EQ(log.Linhas(), lTodas);
+  EXPECT_EQ(LinhasDoLog(log), lTodas);
   EXPECT_EQ(log.LinhasDeErro(), lErros);
   EXPECT_TRUE(log.TemErro());
   QTemporaryDir pasta;
@@ -99,7 +101,7 @@ TEST(LogExecucao, LimpezaEPastaInexistente)
   log.Limpa();
   EXPECT_TRUE(log.Vazio());
   EXPECT_EQ(iLimpezas, 1);
-  EXPECT_TRUE(log.TextoArquivo().isEmpty());
+  EXPECT_TRUE(LinhasDoLog(log).isEmpty());
 
   log.Adiciona(u"linha"_qs);
   QString sErro;
@@ -134,7 +136,8 @@ TEST(LogExecucao, ArquivoRecebeCadaLinhaNaHora)
   log.Adiciona(u"5101/E01 - 3526 OK."_qs);
   EXPECT_EQ(Conteudo(sArquivo), QByteArray("5101/E01 - 3526 OK.\r\n"));
   log.Adiciona(u"5102/E01 - 3526 Item não Encontrado na Nota (9912)."_qs);
-  EXPECT_EQ(Conteudo(sArquivo), log.TextoArquivo());
+  EXPECT_EQ(Conteudo(sArquivo),
+            QByteArray("5101/E01 - 3526 OK.\r\n5102/E01 - 3526 Item n\xe3o Encontrado na Nota (9912).\r\n"));
 
   // A run killed after a line leaves that line in the file.
   // Forked: the child writes where this process would.
@@ -154,7 +157,7 @@ TEST(LogExecucao, ArquivoRecebeCadaLinhaNaHora)
   EXPECT_FALSE(log.DefineArquivo(u"/nao/existe/x.log"_qs, &sErro));
   EXPECT_TRUE(sErro.startsWith(u"Não foi possível gravar o arquivo"_qs)) << sErro.toStdString();
   log.Adiciona(u"sem arquivo"_qs);
-  EXPECT_EQ(log.Linhas().size(), 3);
+  EXPECT_EQ(LinhasDoLog(log).size(), 3);
 }
 
 TEST(LogExecucao, ArquivoDoAgendamento)
