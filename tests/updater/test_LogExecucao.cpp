@@ -1,5 +1,7 @@
 #include "updater/LogExecucao.h"
 
+#include "tests/support/DescritoresSemNome.h"
+#include "tests/support/LimiteDeArquivo.h"
 #include "tests/updater/LinhasDoLog.h"
 
 #include <QDir>
@@ -10,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +164,82 @@ TEST(LogExecucao, ArquivoRecebeCadaLinhaNaHora)
   EXPECT_TRUE(sErro.startsWith(u"Não foi possível gravar o arquivo"_qs)) << sErro.toStdString();
   log.Adiciona(u"sem arquivo"_qs);
   EXPECT_EQ(LinhasDoLog(log).size(), 3);
+}
+
+// A log saved before, in the folder's file of the default name (the file name).
+const QByteArray baLogAnterior = "5100/E01 - 3526 OK.\r\n";
+QString LogSalvoAntes(const QTemporaryDir& pasta)
+{
+  const QString sArquivo = pasta.filePath(sArquivoLogPadrao);
+  QFile anterior(sArquivo);
+  if (anterior.open(QIODevice::WriteOnly))
+    anterior.write(baLogAnterior);
+  return sArquivo;
+}
+
+// A disk that refuses the bytes (TLimiteDeArquivo: EFBIG where a full disk gives ENOSPC): Salvar
+// Log is refused with the system's reason, for a log that Qt's write buffer would hold to the end
+// and for one of many blocks, and the file saved before stays as it was; a scheduled run's file
+// that refuses a line leaves the log not saved, so that closing asks.
+TEST(LogExecucao, DiscoQueRecusaOsBytesNomeiaACausa)
+{
+  QTemporaryDir pasta;
+  const QString sArquivo = LogSalvoAntes(pasta);
+  const QString sMotivo = QString::fromLocal8Bit(std::strerror(EFBIG));
+  for (const int nLinhas : {100, 3000}) {
+    TLogExecucao log;
+    for (int i = 0; i < nLinhas; ++i)
+      log.Adiciona(u"%1/E01 - 35180834128745000152550010000476491552806942 OK."_qs.arg(i));
+    QString sErro;
+    bool bSalvo = true;
+    {
+      const TLimiteDeArquivo limite(4096);
+      ASSERT_TRUE(limite.Posto());
+      bSalvo = log.Salva(sArquivo, &sErro);
+    }
+    EXPECT_FALSE(bSalvo) << nLinhas;
+    EXPECT_FALSE(log.Salvo()) << nLinhas;
+    EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sArquivo, sMotivo)) << nLinhas;
+    EXPECT_EQ(Conteudo(sArquivo), baLogAnterior) << nLinhas;
+  }
+
+  const QString sAgendado = pasta.filePath(u"agendado.log"_qs);
+  TLogExecucao log;
+  log.Adiciona(u"5101/E01 - 3526 OK."_qs);
+  ASSERT_TRUE(log.DefineArquivo(sAgendado));
+  EXPECT_TRUE(log.Salvo());
+  {
+    const TLimiteDeArquivo limite(QFileInfo(sAgendado).size());
+    ASSERT_TRUE(limite.Posto());
+    log.Adiciona(u"5102/E01 - 3526 OK."_qs);
+  }
+  EXPECT_FALSE(log.Salvo());
+  EXPECT_EQ(Conteudo(sAgendado), QByteArray("5101/E01 - 3526 OK.\r\n"));
+}
+
+// A log whose temporary file no longer gives a line back whole (cut short behind its back, as a
+// read the system refuses leaves it): Salvar Log is refused naming the line, the file saved before
+// stays as it was, and the memo shows the failure in the line's place.
+TEST(LogExecucao, LinhaQueOArquivoTemporarioNaoDevolveRecusaOSalvamento)
+{
+  QTemporaryDir pasta;
+  const QString sArquivo = LogSalvoAntes(pasta);
+  TLogExecucao log;
+  const QString sPrimeira = u"5101/E01 - 3526 OK."_qs;
+  const int iArquivo = DescritorSemNomeAberto([&] {
+    log.Adiciona(sPrimeira);
+    log.Adiciona(u"5102/E01 - 3526 Item não Encontrado na Nota (9912)."_qs);
+  });
+  ASSERT_GE(iArquivo, 0);
+  ASSERT_EQ(ftruncate(iArquivo, sPrimeira.size() + 10), 0);
+
+  const QString sFalha = u"a linha 2 não pôde ser lida do arquivo temporário (o arquivo terminou antes do fim dela)"_qs;
+  QString sErro;
+  EXPECT_FALSE(log.Salva(sArquivo, &sErro));
+  EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sArquivo, sFalha));
+  EXPECT_EQ(Conteudo(sArquivo), baLogAnterior);
+  EXPECT_FALSE(log.Salvo());
+  EXPECT_EQ(LinhasDoLog(log), (QStringList{sPrimeira, u'[' + sFalha + u']'}));
 }
 
 TEST(LogExecucao, ArquivoDoAgendamento)
