@@ -145,11 +145,18 @@ bool TLogExecucao::EscreveLinhas(QIODevice& Destino, QString& sMotivo) const
 
 bool TLogExecucao::Salva(const QString& sArquivo, QString* psErro)
 {
+  // A regular file is replaced whole, or kept as it was. One that is not (a device, a pipe) is
+  // written in place: replacing it would put a regular file where it stood.
+  const QFileInfo Destino(sArquivo);
+  const bool bNoLugar = Destino.exists() && !Destino.isFile() && !Destino.isDir();
+  QSaveFile Substituto(sArquivo);
+  QFile NoLugar(sArquivo);
+  QFileDevice& arq = bNoLugar ? static_cast<QFileDevice&>(NoLugar) : Substituto;
   // Written unbuffered, so that a write the disk refuses fails where it is made: Qt's save file
   // commits a file whose buffer it could not write at its close as saved.
-  QSaveFile arq(sArquivo);
   QString sMotivo;
-  if (arq.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && EscreveLinhas(arq, sMotivo) && arq.commit()) {
+  if (arq.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && EscreveLinhas(arq, sMotivo) &&
+      (bNoLugar || Substituto.commit())) {
     bPvSalvo = true;
     return true;
   }

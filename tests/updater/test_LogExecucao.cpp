@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -215,6 +216,29 @@ TEST(LogExecucao, DiscoQueRecusaOsBytesNomeiaACausa)
   }
   EXPECT_FALSE(log.Salvo());
   EXPECT_EQ(Conteudo(sAgendado), QByteArray("5101/E01 - 3526 OK.\r\n"));
+}
+
+// The system's own full disk, /dev/full (every write refused with ENOSPC): Salvar Log onto it
+// says so, and the device is written in place, never replaced by a file.
+TEST(LogExecucao, DiscoCheioNomeiaACausaEODispositivoFica)
+{
+  const QString sDispositivo = u"/dev/full"_qs;
+  struct stat Antes
+  {};
+  if (stat("/dev/full", &Antes) != 0 || !S_ISCHR(Antes.st_mode))
+    GTEST_SKIP() << "sem /dev/full";
+  TLogExecucao log;
+  log.Adiciona(u"5101/E01 - 3526 OK."_qs);
+  QString sErro;
+  EXPECT_FALSE(log.Salva(sDispositivo, &sErro));
+  EXPECT_EQ(sErro,
+            u"Não foi possível gravar o arquivo [/dev/full]: %1"_qs.arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+  EXPECT_FALSE(log.Salvo());
+  struct stat Depois
+  {};
+  ASSERT_EQ(stat("/dev/full", &Depois), 0);
+  EXPECT_TRUE(S_ISCHR(Depois.st_mode));
+  EXPECT_EQ(Depois.st_rdev, Antes.st_rdev);
 }
 
 // A log whose temporary file no longer gives a line back whole (cut short behind its back, as a
