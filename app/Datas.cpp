@@ -122,9 +122,11 @@ QDateTime LeDataHoraISO(const QString& sTexto)
     if (dt.timeSpec() == Qt::LocalTime)
       return dt;
     // The date and time written when the machine's zone gives them the offset written: the same
-    // instant, as written also in an hour the zone skips (which the local time moves on).
+    // instant, as written also in an hour the zone skips (which the local time moves on). An
+    // offset of seconds (a local mean time, before 1914 in Brazil) is written cut to its whole
+    // minutes ("-03:06" for -3:06:28), and stands for the zone's own.
     const QDateTime dtEscrita = DataHoraLocal(dt.date(), dt.time());
-    return dtEscrita.offsetFromUtc() == dt.offsetFromUtc() ? dtEscrita : dt.toLocalTime();
+    return dtEscrita.offsetFromUtc() / 60 * 60 == dt.offsetFromUtc() ? dtEscrita : dt.toLocalTime();
   }
   // A text without an offset, read in UTC where every date and time exists (one that has an
   // offset already does not read with a second one).

@@ -76,10 +76,11 @@ QDateTime MaisSegundos(const QDateTime& dt, qint64 iSegundos);
 // match.
 QDateTime LeDataHoraFormato(const QString& sTexto, const QString& sFormato);
 // An ISO 8601 date-time text: one with a zone offset (or Z) is the instant it names, in local
-// time (with the date and time written when the zone gives them that offset, also in an hour
-// the zone skips); one without is the local date and time it writes, as DataHoraLocal gives
-// them (also in an hour the machine's zone skips, which Qt reads as no date-time); a date alone
-// is InicioDoDia of it. Invalid for any other text.
+// time (with the date and time written when the zone gives them that offset, cut to whole
+// minutes as ISO 8601 writes it, also in an hour or minutes the zone skips); one without is the
+// local date and time it writes, as DataHoraLocal gives them (also in an hour the machine's zone
+// skips, which Qt reads as no date-time); a date alone is InicioDoDia of it. Invalid for any
+// other text.
 QDateTime LeDataHoraISO(const QString& sTexto);
 // A date-time as the workstation writes it ("dd/mm/yyyy", then " HH:mm:ss" unless it is
 // midnight): the form in which dates cross between the two halves of a module pair.

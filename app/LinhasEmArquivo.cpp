@@ -27,15 +27,19 @@ bool GravaEm(int iArquivo, const QByteArray& ba, qint64 iPosicao)
   return true;
 }
 
-// Up to n bytes from that place of the file; fewer only at its end or on an error.
-QByteArray LeDe(int iArquivo, qint64 iPosicao, qint64 n)
+// Up to n bytes from that place of the file; fewer only at its end, or on an error, whose errno
+// goes to iErro (0 at the end).
+QByteArray LeDe(int iArquivo, qint64 iPosicao, qint64 n, int& iErro)
 {
   QByteArray ba(n, Qt::Uninitialized);
   qint64 iLido = 0;
+  iErro = 0;
   while (iLido < n) {
     const ssize_t r = pread(iArquivo, ba.data() + iLido, size_t(n - iLido), off_t(iPosicao + iLido));
     if (r < 0 && errno == EINTR)
       continue;
+    if (r < 0)
+      iErro = errno;
     if (r <= 0)
       break;
     iLido += r;
@@ -70,7 +74,8 @@ void TLinhasEmArquivo::FechaArquivo()
 
 void TLinhasEmArquivo::PassaParaMemoria()
 {
-  baPvMemoria = LeDe(iPvArquivo, 0, iPvFim);
+  int iErro = 0;
+  baPvMemoria = LeDe(iPvArquivo, 0, iPvFim, iErro);
   FechaArquivo();
   bPvArquivoRecusado = true;
   baPvBloco = QByteArray();
@@ -96,24 +101,37 @@ void TLinhasEmArquivo::Adiciona(const QString& sLinha)
   iPvFim += ba.size();
 }
 
-QByteArray TLinhasEmArquivo::Trecho(qint64 iInicio, qint64 iFim) const
+std::optional<QByteArray> TLinhasEmArquivo::Trecho(qint64 iInicio, qint64 iFim, QString& sMotivo) const
 {
   if (iPvArquivo < 0)
     return baPvMemoria.mid(iInicio, iFim - iInicio);
   if (iInicio < iPvInicioBloco || iFim > iPvInicioBloco + baPvBloco.size()) {
+    int iErro = 0;
     iPvInicioBloco = iInicio;
-    baPvBloco = LeDe(iPvArquivo, iInicio, std::max(iFim - iInicio, iTamanhoBloco));
+    baPvBloco = LeDe(iPvArquivo, iInicio, std::max(iFim - iInicio, iTamanhoBloco), iErro);
+    if (iFim > iPvInicioBloco + baPvBloco.size()) {
+      sMotivo = iErro != 0 ? qt_error_string(iErro) : QStringLiteral("o arquivo terminou antes do fim dela");
+      baPvBloco = QByteArray(); // read again next time
+      return std::nullopt;
+    }
   }
   return baPvBloco.mid(iInicio - iPvInicioBloco, iFim - iInicio);
 }
 
-QString TLinhasEmArquivo::Linha(qsizetype i) const
+std::optional<QString> TLinhasEmArquivo::Linha(qsizetype i, QString* psErro) const
 {
   if (i < 0 || i >= Tamanho())
     return QString();
   const qint64 iInicio = vPvInicios[size_t(i)];
   const qint64 iFim = i + 1 < Tamanho() ? vPvInicios[size_t(i) + 1] : iPvFim;
-  return QString::fromUtf8(Trecho(iInicio, iFim));
+  QString sMotivo;
+  const std::optional<QByteArray> ba = Trecho(iInicio, iFim, sMotivo);
+  if (!ba) {
+    if (psErro)
+      *psErro = QStringLiteral("a linha %1 não pôde ser lida do arquivo temporário (%2)").arg(i + 1).arg(sMotivo);
+    return std::nullopt;
+  }
+  return QString::fromUtf8(*ba);
 }
 
 void TLinhasEmArquivo::Limpa()

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class TLinhasEmArquivo
@@ -25,8 +26,10 @@ public:
   void Adiciona(const QString& sLinha);
   qsizetype Tamanho() const { return qsizetype(vPvInicios.size()); }
   bool Vazia() const { return vPvInicios.empty(); }
-  // Line i (0-based); empty for a number out of the list.
-  QString Linha(qsizetype i) const;
+  // Line i (0-based); empty for a number out of the list. A line the file does not give back
+  // whole (a read the system refuses, a file cut short) is no line: nullopt, with the reason,
+  // which names the line, in psErro.
+  std::optional<QString> Linha(qsizetype i, QString* psErro = nullptr) const;
   // Empties the list (and its file).
   void Limpa();
   // The lines are in memory (no temporary file could take them).
@@ -34,8 +37,8 @@ public:
 
 private:
   // The bytes [iInicio, iFim) of the lines; reads a block ahead, so that lines read in order
-  // cost one read per block.
-  QByteArray Trecho(qint64 iInicio, qint64 iFim) const;
+  // cost one read per block. nullopt, with the reason in sMotivo, when the file gives them not all.
+  std::optional<QByteArray> Trecho(qint64 iInicio, qint64 iFim, QString& sMotivo) const;
   bool AbreArquivo();
   // Moves what the file holds into memory and closes it.
   void PassaParaMemoria();

@@ -15,6 +15,7 @@
 #include "db/ObjetosPrograma.h"
 
 #include "tests/support/BancoTeste.h"
+#include "tests/support/CompraDePecas.h"
 
 #include <pugixml.hpp>
 
@@ -139,27 +140,19 @@ inline QString Decimal(double d) { return QString::number(d, 'f', 4); }
 
 // ---------------------------------------------------------------- the databases
 
-// Supplier, transaction type, tax code 0 -> 60 and its margin of 40 for NCM 8708, the 500 shared
-// parts 1000 to 1499 (their codes are their numbers) and 50,000 catalogue parts.
+// The purchase of parts (CompraDePecas), the 500 shared parts 1000 to 1499 (their codes are their
+// numbers) and 50,000 catalogue parts.
 inline QStringList Referencia()
 {
-  return {
-      QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO) values ('E01', 'Compra')"),
-      QStringLiteral(
-          "insert into FAT_CLIENTE (CLIENTE, NOME, UF_ENTREGA, CATEGORIA) values (10, 'FORNECEDOR', 'SP', 0)"),
-      QStringLiteral("insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF,"
-                     " CATEGORIA, COD_TRIBUTACAO_ORI, COD_TRIBUTACAO_DEST) values (1, 1, 87080000, 87089999, 'E01',"
-                     " 'SP', 0, 0, 60)"),
-      QStringLiteral("insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF,"
-                     " CATEGORIA, COD_TRIBUTACAO_ORI, PCT_MARGEM_LUCRO_NCM) values (1, 1, 87080000, 87089999, 'E01',"
-                     " 'SP', 0, 60, 40)"),
-      QStringLiteral("execute block as declare n integer = 1000; begin while (n <= 1499) do begin"
-                     " insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, POSICAO_FISCAL,"
-                     " ITEM_DE_FABRICA) values (1, :n, :n, '87089990', 'S'); n = n + 1; end end"),
-      QStringLiteral("execute block as declare n integer = 100000; begin while (n <= 149999) do begin"
-                     " insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, POSICAO_FISCAL,"
-                     " ITEM_DE_FABRICA) values (1, :n, 'P' || :n, '87089990', 'S'); n = n + 1; end end"),
-  };
+  return CompraDePecas() +
+         QStringList{
+             QStringLiteral("execute block as declare n integer = 1000; begin while (n <= 1499) do begin"
+                            " insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, POSICAO_FISCAL,"
+                            " ITEM_DE_FABRICA) values (1, :n, :n, '87089990', 'S'); n = n + 1; end end"),
+             QStringLiteral("execute block as declare n integer = 100000; begin while (n <= 149999) do begin"
+                            " insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, POSICAO_FISCAL,"
+                            " ITEM_DE_FABRICA) values (1, :n, 'P' || :n, '87089990', 'S'); n = n + 1; end end"),
+         };
 }
 
 inline QString SQLChave()

@@ -167,7 +167,7 @@ struct TAtualizacao
   // The failures of a run, with the first line of its log.
   QString Falhas(int iFalhas) const
   {
-    return iFalhas > 0 ? QStringLiteral("%1 notas falharam: %2").arg(iFalhas).arg(log.Linhas().value(0)) : QString();
+    return iFalhas > 0 ? QStringLiteral("%1 notas falharam: %2").arg(iFalhas).arg(log.Linha(0)) : QString();
   }
 
   TdmGeral geral;
@@ -735,8 +735,8 @@ void Memoria(benchmark::State& st)
     });
     a.atualiza.ConcluiExecucao();
   }
-  for (const QString& s : a.log.Linhas())
-    iBytesLog += s.size() * qsizetype(sizeof(QChar));
+  for (qsizetype i = 0; i < a.log.Tamanho(); ++i)
+    iBytesLog += a.log.Linha(i).size() * qsizetype(sizeof(QChar));
   if (sErroLaco.isEmpty())
     sErroLaco = Conferencia(bancoLaco, iPrimeiraMedida, iNotas);
   QString sErro = sErroLaco.isEmpty() ? QString() : QStringLiteral("laço: ") + sErroLaco;

@@ -12,21 +12,21 @@
 namespace {
 
 // A date-time in ISO 8601: its local date and time with milliseconds and the local offset ("Z" at
-// offset zero). Where that offset is not whole minutes (a Brazilian zone's local mean time, before
-// 1914), which "+hh:mm" cannot write, the instant in UTC.
+// offset zero), cut to whole minutes where it has seconds (a Brazilian zone's local mean time,
+// before 1914: "-03:06" for -3:06:28), which LeDataHoraISO reads back as the zone's own offset:
+// the date and time come back as written, also in the minutes the zone skipped when it left that
+// time.
 QString DataHoraIso(const QDateTime& dt)
 {
-  static const QString sFormato = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz");
   const QDateTime dtLocal = DataHoraLocal(dt);
-  const int iOffset = dtLocal.offsetFromUtc();
-  if (iOffset % 60 != 0)
-    return dtLocal.toUTC().toString(sFormato) + QLatin1Char('Z');
-  const QString s = dtLocal.toString(sFormato);
-  if (iOffset == 0)
+  const QString s = dtLocal.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+  const int iMinutos = dtLocal.offsetFromUtc() / 60;
+  if (iMinutos == 0)
     return s + QLatin1Char('Z');
-  const int iMin = qAbs(iOffset) / 60;
-  return s + (iOffset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-         QStringLiteral("%1:%2").arg(iMin / 60, 2, 10, QLatin1Char('0')).arg(iMin % 60, 2, 10, QLatin1Char('0'));
+  return s + (iMinutos < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+         QStringLiteral("%1:%2")
+             .arg(qAbs(iMinutos) / 60, 2, 10, QLatin1Char('0'))
+             .arg(qAbs(iMinutos) % 60, 2, 10, QLatin1Char('0'));
 }
 
 // Kinds whose bytes are written as Base64 text and read back from it.

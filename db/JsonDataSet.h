@@ -5,8 +5,8 @@
 // in lower case, in field order, so that each value comes back: strings, fixed-width texts and
 // GUIDs as text (memos and wide strings: an empty text becomes " "), integers and numbers as
 // numbers, Booleans as true/false, dates "YYYY-MM-DD", times "HH:mm:ss.zzz", date-times in ISO
-// 8601 local time with milliseconds and offset ("Z" at offset zero; the instant in UTC with "Z"
-// where the zone's offset then was not whole minutes), SQL timestamps "yyyy-mm-dd hh:nn:ss" (with
+// 8601 local time with milliseconds and offset ("Z" at offset zero; an offset of seconds cut to
+// whole minutes), SQL timestamps "yyyy-mm-dd hh:nn:ss" (with
 // ".zzz" when they have milliseconds), blobs and bytes in Base64 with a line break every 76
 // characters. Only kinds that hold no value (cursors, ADTs, arrays) are left out. Nulls are null.
 // An empty dataset is an empty array.
@@ -42,8 +42,9 @@ void LeJSONGravacao(const QString& sJson, std::unique_ptr<TClientDataSet>& pData
                     QString& sAcao);
 
 // Replaces the rows of a dataset that has fields by those of the converter's text: members are
-// matched to fields by name, date-time fields read ISO 8601 (the instant named, in local time),
-// time fields "HH:mm:ss" with or without milliseconds, blob and bytes fields decode their Base64
+// matched to fields by name, date-time fields read ISO 8601 as LeDataHoraISO reads it (the instant
+// named, in local time, with the date and time written where the zone gives them the offset
+// written), time fields "HH:mm:ss" with or without milliseconds, blob and bytes fields decode their Base64
 // (blanks and line breaks allowed), numbers and true/false are taken as they are, other fields
 // convert the member's text; an element that sets no field adds no record. "[{}]" or an empty
 // text leaves the dataset empty. A text that is not such an array, or a value that does not

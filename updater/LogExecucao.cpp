@@ -2,7 +2,6 @@
 
 #include "ui/CodificacaoAnsi.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +11,25 @@
 namespace {
 
 QByteArray LinhaArquivo(const QString& sLinha) { return CodificaWindows1252(sLinha + QStringLiteral("\r\n")); }
+
+// Writes every byte to a device opened unbuffered; false when it takes them not all. A write the
+// system takes only in part (a full disk) is tried again with the rest, so that the one refused
+// tells why (Qt gives no reason for a part taken).
+bool EscreveTudo(QIODevice& Destino, const QByteArray& ba)
+{
+  for (qint64 iFeito = 0; iFeito < ba.size();) {
+    const qint64 n = Destino.write(ba.constData() + iFeito, ba.size() - iFeito);
+    if (n <= 0)
+      return false;
+    iFeito += n;
+  }
+  return true;
+}
+
+QString MensagemGravacao(const QString& sArquivo, const QString& sMotivo)
+{
+  return QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, sMotivo);
+}
 
 } // namespace
 
@@ -63,18 +81,11 @@ void TLogExecucao::Adiciona(const QString& sLinha)
 void TLogExecucao::AdicionaInformacao(const QString& sLinha)
 {
   linhasPv.Adiciona(sLinha);
-  bPvSalvo = pPvArquivo != nullptr;
-  if (pPvArquivo)
-    EscreveArquivo(LinhaArquivo(sLinha));
+  // Saved while every line is in the file: one the file refused (a full disk) is not.
+  const bool bNoArquivo = pPvArquivo && EscreveTudo(*pPvArquivo, LinhaArquivo(sLinha));
+  bPvSalvo = bPvSalvo && bNoArquivo;
   if (AoAdicionar)
     AoAdicionar(sLinha);
-}
-
-void TLogExecucao::EscreveArquivo(const QByteArray& baTexto)
-{
-  // Handed to the system at once: the line is there even when the process is killed next.
-  pPvArquivo->write(baTexto);
-  pPvArquivo->flush();
 }
 
 bool TLogExecucao::DefineArquivo(const QString& sArquivo, QString* psErro)
@@ -83,25 +94,23 @@ bool TLogExecucao::DefineArquivo(const QString& sArquivo, QString* psErro)
   if (sArquivo.isEmpty())
     return true;
   auto arq = std::make_unique<QFile>(sArquivo);
-  if (!arq->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  // Unbuffered: each line is handed to the system as it is added, and is there even when the
+  // process is killed next.
+  QString sMotivo;
+  if (!arq->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || !EscreveLinhas(*arq, sMotivo)) {
     if (psErro)
-      *psErro = QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, arq->errorString());
+      *psErro = MensagemGravacao(sArquivo, sMotivo.isEmpty() ? arq->errorString() : sMotivo);
     return false;
   }
   pPvArquivo = std::move(arq);
-  EscreveLinhas(*pPvArquivo);
-  pPvArquivo->flush();
   bPvSalvo = true;
   return true;
 }
 
-QStringList TLogExecucao::Linhas() const
+QString TLogExecucao::Linha(qsizetype i) const
 {
-  QStringList l;
-  l.reserve(Tamanho());
-  for (qsizetype i = 0; i < Tamanho(); ++i)
-    l.append(Linha(i));
-  return l;
+  QString sErro;
+  return linhasPv.Linha(i, &sErro).value_or(u'[' + sErro + u']');
 }
 
 QStringList TLogExecucao::LinhasDeErro() const
@@ -113,34 +122,45 @@ QStringList TLogExecucao::LinhasDeErro() const
   return l;
 }
 
-bool TLogExecucao::EscreveLinhas(QIODevice& Destino) const
+bool TLogExecucao::EscreveLinhas(QIODevice& Destino, QString& sMotivo) const
 {
+  // In blocks of some 64 KiB: few writes, and never the whole text in memory.
+  constexpr qsizetype iTamanhoBloco = 64 * 1024;
+  QByteArray baBloco;
   for (qsizetype i = 0; i < Tamanho(); ++i) {
-    const QByteArray ba = LinhaArquivo(Linha(i));
-    if (Destino.write(ba) != ba.size())
+    const std::optional<QString> sLinha = linhasPv.Linha(i, &sMotivo);
+    if (!sLinha)
       return false;
+    baBloco += LinhaArquivo(*sLinha);
+    if (baBloco.size() < iTamanhoBloco && i + 1 < Tamanho())
+      continue;
+    if (!EscreveTudo(Destino, baBloco)) {
+      sMotivo = Destino.errorString();
+      return false;
+    }
+    baBloco.clear();
   }
   return true;
 }
 
-QByteArray TLogExecucao::TextoArquivo() const
-{
-  QByteArray ba;
-  QBuffer buffer(&ba);
-  buffer.open(QIODevice::WriteOnly);
-  EscreveLinhas(buffer);
-  return ba;
-}
-
 bool TLogExecucao::Salva(const QString& sArquivo, QString* psErro)
 {
-  // Line by line: the whole text is never in memory at once.
-  QSaveFile arq(sArquivo);
-  if (arq.open(QIODevice::WriteOnly) && EscreveLinhas(arq) && arq.commit()) {
+  // A regular file is replaced whole, or kept as it was. One that is not (a device, a pipe) is
+  // written in place: replacing it would put a regular file where it stood.
+  const QFileInfo Destino(sArquivo);
+  const bool bNoLugar = Destino.exists() && !Destino.isFile() && !Destino.isDir();
+  QSaveFile Substituto(sArquivo);
+  QFile NoLugar(sArquivo);
+  QFileDevice& arq = bNoLugar ? static_cast<QFileDevice&>(NoLugar) : Substituto;
+  // Written unbuffered, so that a write the disk refuses fails where it is made: Qt's save file
+  // commits a file whose buffer it could not write at its close as saved.
+  QString sMotivo;
+  if (arq.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && EscreveLinhas(arq, sMotivo) &&
+      (bNoLugar || Substituto.commit())) {
     bPvSalvo = true;
     return true;
   }
   if (psErro)
-    *psErro = QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, arq.errorString());
+    *psErro = MensagemGravacao(sArquivo, sMotivo.isEmpty() ? arq.errorString() : sMotivo);
   return false;
 }

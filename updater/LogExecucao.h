@@ -59,11 +59,10 @@ public:
   void AdicionaInformacao(const QString& sLinha);
   qsizetype Tamanho() const { return linhasPv.Tamanho(); }
   bool Vazio() const { return linhasPv.Vazia(); }
-  // Line i (0-based), read back.
-  QString Linha(qsizetype i) const { return linhasPv.Linha(i); }
-  // Every line, read back in order.
-  QStringList Linhas() const;
-  // The error lines, read back in order: what the printed error listing holds.
+  // Line i (0-based), read back, as it is shown and printed; in place of a line that the log's
+  // temporary file does not give back whole, the failure, which names it.
+  QString Linha(qsizetype i) const;
+  // The error lines, read back in order (Linha): what the printed error listing holds.
   QStringList LinhasDeErro() const;
   bool TemErro() const { return !vPvErros.empty(); }
 
@@ -73,9 +72,9 @@ public:
   std::function<void(const QString&)> AoAdicionar;
   std::function<void()> AoLimpar;
 
-  // The lines as the saved file holds them: Windows-1252, each line ended by CR LF.
-  QByteArray TextoArquivo() const;
-  // Writes the file (replacing it); false with the reason in psErro when it cannot be written.
+  // Writes the file (replacing it), each line in Windows-1252 ended by CR LF; false, with the
+  // reason in psErro, when it cannot be written whole: the system's (a full disk), or the line
+  // the log could not read back. The file then keeps what it held.
   bool Salva(const QString& sArquivo, QString* psErro = nullptr);
   // True when the log is empty or every line is in a file (saved, or written as it came).
   bool Salvo() const { return bPvSalvo; }
@@ -86,9 +85,9 @@ public:
   bool DefineArquivo(const QString& sArquivo, QString* psErro = nullptr);
 
 private:
-  void EscreveArquivo(const QByteArray& baTexto);
-  // Writes the lines as the saved file holds them; false when the device refuses a byte.
-  bool EscreveLinhas(QIODevice& Destino) const;
+  // Writes the lines as the saved file holds them to a device opened unbuffered; false, with the
+  // reason in sMotivo, when a line cannot be read back or the device refuses a byte.
+  bool EscreveLinhas(QIODevice& Destino, QString& sMotivo) const;
 
   TLinhasEmArquivo linhasPv;
   std::vector<qsizetype> vPvErros; // numbers of the error lines

@@ -15,7 +15,8 @@ inline QString CampoPedacoOBSZEP(int nPedaco) { return QStringLiteral("OBSZEP") 
 inline constexpr char16_t sCampoRegistroDPEC[] = u"REGDPEC";
 
 // The field of a payment observation as the program's writers name it: "PAG" and its number
-// (PAG1 to PAG9 in layout 4.00; in 3.10 PAG and the observation's place in the model's list).
+// (PAG1, PAG2 ... in layout 4.00, as many as its ten obsCont hold; in 3.10 PAG and the
+// observation's place in the model's list).
 inline bool CampoPagamentoPrograma(QStringView sCampo)
 {
   return sCampo.size() > 3 && sCampo.startsWith(u"PAG") &&

@@ -7,29 +7,46 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 using namespace procNFe_v400;
 
 namespace {
-// At most nine payment observations, PAG1 to PAG9.
-constexpr int nMaximoObsPagamento = 9;
+using TEntradasObsCont = std::vector<std::pair<QString, QString>>;
 
-void GeraObservacoes(const TNotaFiscalEletronica& Nota, const TXMLInfAdic& InfAdic)
+// The obsCont entries of the document in their order, each its field and text: the payment
+// observations (PAG1, PAG2, ...), the pieces of the options text beside them (every observation
+// that is not a payment's) and the DPEC registration. One that the layout's ten leave no room for
+// is refused by its field and text.
+TEntradasObsCont EntradasObsCont(const TNotaFiscalEletronica& Nota)
 {
-  int nPagamentos = 0;
-  for (const auto& Obs : *Nota.ObsCont()) {
-    if (Obs->xCampo() != u"PAG" || nPagamentos >= nMaximoObsPagamento)
-      continue;
-    const auto G = InfAdic.Get_obsCont().Add();
-    G.Set_xCampo(QStringLiteral("PAG") + FormataInteiro(++nPagamentos));
-    G.Set_xTexto(TrocaCaracteresEspeciais(Obs->xTexto()));
+  TEntradasObsCont Entradas;
+  for (const auto& Obs : *Nota.ObsCont())
+    if (Obs->xCampo() == u"PAG")
+      Entradas.emplace_back(QStringLiteral("PAG") + FormataInteiro(int(Entradas.size()) + 1),
+                            TrocaCaracteresEspeciais(Obs->xTexto()));
+  const int nRegistro = Nota.RegDpec().isEmpty() ? 0 : 1;
+  if (const QString sOpcoes = EscritorFinais::TextoOBSZEP(Nota, false); !sOpcoes.isEmpty()) {
+    const QStringList Partes =
+        EscritorFinais::PartesOBSZEP(sOpcoes, EscritorFinais::nMaximoObsCont - qsizetype(Entradas.size()) - nRegistro);
+    for (qsizetype i = 0; i < Partes.size(); ++i)
+      Entradas.emplace_back(EscritorFinais::CampoOBSZEP(i), Partes[i]);
   }
-  // The pieces of the options share the layout's obsCont with the payments and the registration.
-  if (const QString sOpcoes = EscritorFinais::TextoOBSZEP(Nota, false); !sOpcoes.isEmpty())
-    EscritorFinais::GeraOBSZEP(sOpcoes, InfAdic.Get_obsCont(), nPagamentos + (Nota.RegDpec().isEmpty() ? 0 : 1));
+  if (nRegistro > 0)
+    Entradas.emplace_back(QString::fromUtf16(sCampoRegistroDPEC), Nota.RegDpec());
+  if (Entradas.size() > size_t(EscritorFinais::nMaximoObsCont)) {
+    const auto& [sCampo, sTexto] = Entradas[EscritorFinais::nMaximoObsCont];
+    throw EEscritorNFe(QStringLiteral("A observação %1 (\"%2\") não cabe no documento: o leiaute admite %3 obsCont "
+                                      "em infAdic e o documento teria %4.")
+                           .arg(sCampo, sTexto)
+                           .arg(EscritorFinais::nMaximoObsCont)
+                           .arg(Entradas.size()));
+  }
+  return Entradas;
 }
 
-void EscreveInfAdic(const TEscrita400& Escrita)
+void EscreveInfAdic(const TEscrita400& Escrita, const TEntradasObsCont& Observacoes)
 {
   const TNotaFiscalEletronica& Nota = Escrita.Nota;
   // Any of these fills infAdic; the DPEC registration and the fiscal observations count too,
@@ -43,12 +60,10 @@ void EscreveInfAdic(const TEscrita400& Escrita)
       InfAdic.Set_infAdFisco(TrocaCaracteresEspeciais(Nota.infAdFisco(), QString(), true));
     if (!Nota.infCpl().isEmpty())
       InfAdic.Set_infCpl(TrocaCaracteresEspeciais(Nota.infCpl()));
-    if (!Nota.ObsCont()->isEmpty())
-      GeraObservacoes(Nota, InfAdic);
-    if (!Nota.RegDpec().isEmpty()) {
+    for (const auto& [sCampo, sTexto] : Observacoes) {
       const auto G = InfAdic.Get_obsCont().Add();
-      G.Set_xCampo(QStringLiteral("REGDPEC"));
-      G.Set_xTexto(Nota.RegDpec());
+      G.Set_xCampo(sCampo);
+      G.Set_xTexto(sTexto);
     }
   }
   // The export group follows infAdic in infNFe; it is written whenever the model has it.
@@ -104,10 +119,13 @@ void GeraInfIntermed400(TEscrita400& Escrita)
 
 void GeraInfAdic400(TEscrita400& Escrita)
 {
-  // An error here costs only the rest of the additional information: the document is still
-  // written, with the error in the error text.
+  // An observation that the layout's ten obsCont leave no room for refuses the document, as the
+  // document check refuses an element past its count. Any other error here costs only the rest
+  // of the additional information: the document is still written, with the error in the error
+  // text.
+  const auto Observacoes = EntradasObsCont(Escrita.Nota);
   try {
-    EscreveInfAdic(Escrita);
+    EscreveInfAdic(Escrita, Observacoes);
   } catch (const std::exception& Erro) {
     AnotaErroEscrita(Escrita.ErroXML, QString::fromUtf8(Erro.what()));
   }

@@ -260,6 +260,9 @@ inline constexpr int nMaximoObsCont = 10;
 // more pieces than the layout admits.
 QStringList PartesOBSZEP(const QString& sTexto, qsizetype nMaximo);
 
+// The field of the piece i (from 0) of the OBSZEP text: "OBSZEP", then CampoPedacoOBSZEP(2, 3, ...).
+inline QString CampoOBSZEP(qsizetype i) { return i == 0 ? QStringLiteral("OBSZEP") : CampoPedacoOBSZEP(int(i) + 1); }
+
 // One obsCont for each piece of sTexto (PartesOBSZEP), added to Lista in their order: the first
 // "OBSZEP", the further ones CampoPedacoOBSZEP(2, 3, ...). nOutras: the document's other obsCont
 // entries (payments, the DPEC registration), written before or after the pieces.
@@ -269,7 +272,7 @@ void GeraOBSZEP(const QString& sTexto, const TLista& Lista, int nOutras)
   const QStringList Partes = PartesOBSZEP(sTexto, nMaximoObsCont - nOutras);
   for (qsizetype i = 0; i < Partes.size(); ++i) {
     const auto G = Lista.Add();
-    G.Set_xCampo(i == 0 ? QStringLiteral("OBSZEP") : CampoPedacoOBSZEP(int(i) + 1));
+    G.Set_xCampo(CampoOBSZEP(i));
     G.Set_xTexto(Partes[i]);
   }
 }

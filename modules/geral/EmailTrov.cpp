@@ -191,12 +191,15 @@ struct TLiberaMime
 {
   void operator()(curl_mime* p) const { curl_mime_free(p); }
 };
-using TLista = TListaCurl;
 
-void Adiciona(TLista& lista, const QByteArray& ba)
+// The lines as the list libcurl takes (recipients, headers).
+TListaCurl ListaCurl(const QByteArrayList& lLinhas)
 {
-  if (!AcrescentaLinha(lista, ba))
-    throw std::runtime_error("sem memória");
+  TListaCurl Lista;
+  for (const QByteArray& baLinha : lLinhas)
+    if (!AcrescentaLinha(Lista, baLinha))
+      throw std::runtime_error("sem memória");
+  return Lista;
 }
 
 void Verifica(CURLcode eCodigo)
@@ -348,47 +351,47 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
 
     const QByteArray baDe = "<" + UmaLinha(Mensagem.FromAddress).toUtf8() + ">";
     Verifica(curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, baDe.constData()));
-    TLista Destinos;
+    QByteArrayList lDestinos;
     for (const QStringList* pLista : {&Mensagem.Recipients, &Mensagem.CCList, &Mensagem.BccList})
       for (const QString& s : *pLista)
-        Adiciona(Destinos, "<" + UmaLinha(s).toUtf8() + ">");
-    if (!Destinos)
+        lDestinos << "<" + UmaLinha(s).toUtf8() + ">";
+    if (lDestinos.isEmpty())
       throw std::runtime_error("nenhum destinatário informado");
+    const TListaCurl Destinos = ListaCurl(lDestinos);
     Verifica(curl_easy_setopt(pCurl, CURLOPT_MAIL_RCPT, Destinos.get()));
 
     // Headers; the blind copies appear in none.
-    TLista Cabecalhos;
-    Adiciona(Cabecalhos, "Date: " + DataCabecalho(QDateTime::currentDateTime()));
-    Adiciona(Cabecalhos, "From: " + EnderecoCabecalho(Mensagem.FromName, Mensagem.FromAddress));
+    QByteArrayList lCabecalhos;
+    lCabecalhos << "Date: " + DataCabecalho(QDateTime::currentDateTime());
+    lCabecalhos << "From: " + EnderecoCabecalho(Mensagem.FromName, Mensagem.FromAddress);
     QByteArrayList lPara;
     for (const QString& s : Mensagem.Recipients)
       lPara.append("<" + UmaLinha(s).toUtf8() + ">");
-    Adiciona(Cabecalhos, "To: " + lPara.join(", "));
+    lCabecalhos << "To: " + lPara.join(", ");
     if (!Mensagem.CCList.isEmpty()) {
       QByteArrayList lCopia;
       for (const QString& s : Mensagem.CCList)
         lCopia.append("<" + UmaLinha(s).toUtf8() + ">");
-      Adiciona(Cabecalhos, "Cc: " + lCopia.join(", "));
+      lCabecalhos << "Cc: " + lCopia.join(", ");
     }
     QByteArrayList lResposta;
     for (const QString& s : TIdMessage::ListaEnderecos(Mensagem.ReplyTo))
       lResposta.append("<" + UmaLinha(s).toUtf8() + ">");
     if (!lResposta.isEmpty())
-      Adiciona(Cabecalhos, "Reply-To: " + lResposta.join(", "));
-    Adiciona(Cabecalhos, "Subject: " + TextoCabecalho(Mensagem.Subject));
-    Adiciona(Cabecalhos, "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" +
-                             QUrl::toAce(SoEndereco(Mensagem.FromAddress).section(u'@', 1)) + ">");
+      lCabecalhos << "Reply-To: " + lResposta.join(", ");
+    lCabecalhos << "Subject: " + TextoCabecalho(Mensagem.Subject);
+    lCabecalhos << "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" +
+                       QUrl::toAce(SoEndereco(Mensagem.FromAddress).section(u'@', 1)) + ">";
     const TFormaMensagem Forma = FormaMensagem(Mensagem);
+    TListaCurl Cabecalhos; // kept to the end of the transfer, as the lists and the parts it reads
     std::unique_ptr<curl_mime, TLiberaMime> Mime;
     TLeitura Leitura;
     if (Forma.bUmaParte) {
       // One text part: the headers and the body written here, uploaded as they are.
-      Adiciona(Cabecalhos, "MIME-Version: 1.0");
-      Adiciona(Cabecalhos, "Content-Type: " + Forma.baTipoMensagem);
-      Adiciona(Cabecalhos, "Content-Transfer-Encoding: quoted-printable");
-      for (const curl_slist* pItem = Cabecalhos.get(); pItem; pItem = pItem->next)
-        Leitura.baDados += QByteArray(pItem->data) + "\r\n";
-      Leitura.baDados += "\r\n" + QuotedPrintable(Forma.baCorpo) + "\r\n";
+      lCabecalhos << "MIME-Version: 1.0";
+      lCabecalhos << "Content-Type: " + Forma.baTipoMensagem;
+      lCabecalhos << "Content-Transfer-Encoding: quoted-printable";
+      Leitura.baDados = lCabecalhos.join("\r\n") + "\r\n\r\n" + QuotedPrintable(Forma.baCorpo) + "\r\n";
       Verifica(curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, &LeMensagem));
       Verifica(curl_easy_setopt(pCurl, CURLOPT_READDATA, &Leitura));
       Verifica(curl_easy_setopt(pCurl, CURLOPT_UPLOAD, 1L));
@@ -396,7 +399,8 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
       // multipart/mixed (or the type asked for): the body, then each attached file's content
       // in Base64.
       if (!Forma.baTipoMensagem.isEmpty())
-        Adiciona(Cabecalhos, "Content-Type: " + Forma.baTipoMensagem);
+        lCabecalhos << "Content-Type: " + Forma.baTipoMensagem;
+      Cabecalhos = ListaCurl(lCabecalhos);
       Verifica(curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, Cabecalhos.get()));
       Mime.reset(curl_mime_init(pCurl));
       curl_mimepart* pTexto = curl_mime_addpart(Mime.get());

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr qsizetype iMaximoTrace = 2000;
+// The most times an item's value is percent-decoded to be read.
+constexpr int iMaximoCodificacoes = 3;
 const QString sMascara = QStringLiteral("***");
 
 // Calls f with each word of a name: runs of letters, split where a small letter meets a capital
@@ -239,8 +241,9 @@ QString DecodificaItem(QString sItem) { return QUrl::fromPercentEncoding(sItem.r
 
 // Items of a query string, of an address's fragment or of a form body, its first item included
 // ("senha=...&usuario=...", "?token=...", "#access_token=..."): a sensitive name's value is
-// masked; an encoded value (JSON carried in a query item or a form) is decoded, masked as a text
-// of its own and encoded again when something in it was masked.
+// masked; an encoded value (JSON carried in a query item or a form, also encoded twice) is
+// decoded, masked as a text of its own and encoded again as it was when something in it was
+// masked.
 QString MascaraItens(const QString& sTexto, bool bDecodificaItens)
 {
   static const QRegularExpression reItem(QStringLiteral("(^|[?&#])([^=&#?\\s\"]+)=([^&#\\s\"]*)"));
@@ -252,11 +255,22 @@ QString MascaraItens(const QString& sTexto, bool bDecodificaItens)
     if (ChaveSensivel(DecodificaItem(m.captured(2)))) {
       trecho = TTrecho{m.capturedStart(3), m.capturedEnd(3)};
     } else if (bDecodificaItens && (sValor.contains(u'%') || sValor.contains(u'+'))) {
-      const QString sDecodificado = DecodificaItem(sValor);
-      const QString sMascarado = MascaraTexto(sDecodificado, false);
-      if (sMascarado != sDecodificado)
-        trecho = TTrecho{m.capturedStart(3), m.capturedEnd(3),
-                         QString::fromLatin1(QUrl::toPercentEncoding(sMascarado, QByteArrayLiteral("*")))};
+      // Decoded as many times as it was encoded (JSON encoded again inside another item), up to
+      // iMaximoCodificacoes.
+      QString sDecodificado = DecodificaItem(sValor);
+      int nCodificacoes = 1;
+      for (; nCodificacoes < iMaximoCodificacoes && sDecodificado.contains(u'%'); ++nCodificacoes) {
+        const QString sMais = DecodificaItem(sDecodificado);
+        if (sMais == sDecodificado)
+          break;
+        sDecodificado = sMais;
+      }
+      QString sMascarado = MascaraTexto(sDecodificado, false);
+      if (sMascarado != sDecodificado) {
+        for (int i = 0; i < nCodificacoes; ++i)
+          sMascarado = QString::fromLatin1(QUrl::toPercentEncoding(sMascarado, QByteArrayLiteral("*")));
+        trecho = TTrecho{m.capturedStart(3), m.capturedEnd(3), sMascarado};
+      }
     }
     return trecho;
   });
@@ -328,12 +342,27 @@ TTrecho ValorDoPar(QStringView sTexto, qsizetype iInicio, QChar cAspas)
   return TTrecho{iInicio, iFim};
 }
 
+// The length of the separator of a "name": value pair at i: ":" of JSON, "=>" of a script's hash
+// or "="; 0 when there is none.
+qsizetype TamanhoSeparador(QStringView sTexto, qsizetype i)
+{
+  if (i >= sTexto.size())
+    return 0;
+  if (sTexto[i] == u':')
+    return 1;
+  if (sTexto[i] == u'=')
+    return i + 1 < sTexto.size() && sTexto[i + 1] == u'>' ? 2 : 1;
+  return 0;
+}
+
 // "name": value pairs of a text that is no whole JSON (cut anywhere, or inside other text), with
-// double or single quotes ({'senha': '...'}): each literal followed by a colon is a name, read as
-// JSON decodes it. A literal followed by no colon may have been opened by a stray quote: its
+// double or single quotes ({'senha': '...'}) and "=" or "=>" for the colon: each literal followed by
+// one of them is a name, read as JSON decodes it. A literal followed by none is a text: the pairs
+// inside it, in the other quotes ('{"senha": ...}' in an error text), are read there, one level
+// deep (bDentro: the inside of such a text); it may also have been opened by a stray quote: its
 // closing quote is tried as the opening of the next one. A quote never closed ends the search for
-// its kind (the text was cut), so the text is read once.
-QString MascaraParesCitados(const QString& sTexto)
+// its kind (the text was cut), so the text is read at most twice.
+QString MascaraParesCitados(const QString& sTexto, bool bDentro = false)
 {
   QString sResultado;
   qsizetype iFim = 0;
@@ -356,12 +385,22 @@ QString MascaraParesCitados(const QString& sTexto)
       iAbre = proximaAspa(iAbre + 1);
       continue;
     }
-    const qsizetype iDoisPontos = depoisDosBrancos(iFecha + 1);
-    if (iDoisPontos == sTexto.size() || sTexto[iDoisPontos] != u':') {
+    const qsizetype iSeparador = depoisDosBrancos(iFecha + 1);
+    const qsizetype nSeparador = TamanhoSeparador(sTexto, iSeparador);
+    if (nSeparador == 0) {
+      if (!bDentro) {
+        const QString sDentro = sTexto.mid(iAbre + 1, iFecha - iAbre - 1);
+        const QString sMascarado = MascaraParesCitados(sDentro, true);
+        if (sMascarado != sDentro) {
+          sResultado += QStringView(sTexto).mid(iFim, iAbre + 1 - iFim);
+          sResultado += sMascarado;
+          iFim = iFecha;
+        }
+      }
       iAbre = proximaAspa(iFecha);
       continue;
     }
-    const qsizetype iValor = depoisDosBrancos(iDoisPontos + 1);
+    const qsizetype iValor = depoisDosBrancos(iSeparador + nSeparador);
     if (!ChaveSensivel(NomeDoLiteral(QStringView(sTexto).mid(iAbre, iFecha + 1 - iAbre)))) {
       iAbre = proximaAspa(iValor);
       continue;
@@ -378,50 +417,104 @@ QString MascaraParesCitados(const QString& sTexto)
   return sResultado;
 }
 
-// name = value pairs unquoted (password = ...) other than the items of an address or a form,
-// which MascaraItens reads.
+// name = value and name => value pairs unquoted (password = ..., senha => ...) other than the
+// items of an address or a form, which MascaraItens reads.
 QString MascaraPares(const QString& sTexto)
 {
   static const QRegularExpression rePar(
-      QStringLiteral("(?<![\\w%.?&#-])([A-Za-z_][\\w.-]*)[ \\t]*=[ \\t]*([^\\s&;,\"'<>]+)"));
+      QStringLiteral("(?<![\\w%.?&#-])([A-Za-z_][\\w.-]*)[ \\t]*=>?[ \\t]*([^\\s&;,\"'<>]+)"));
   return MascaraValores(MascaraParesCitados(sTexto), rePar, 1, 2);
 }
 
-// XML attributes (name="value" or name='value').
-QString MascaraAtributos(const QString& sTexto)
+// An attribute, name="value" or name='value', or a pair of a script's hash with its value quoted
+// (name => "value"): the name, the quote and the value.
+const QRegularExpression& ReAtributo()
 {
-  static const QRegularExpression reAtributo(QStringLiteral("\\b([A-Za-z_][\\w.:-]*)\\s*=\\s*([\"'])(.*?)\\2"));
-  return MascaraValores(sTexto, reAtributo, 1, 3);
+  static const QRegularExpression reAtributo(QStringLiteral("\\b([A-Za-z_][\\w.:-]*)\\s*=>?\\s*([\"'])(.*?)\\2"));
+  return reAtributo;
+}
+
+QString MascaraAtributos(const QString& sTexto) { return MascaraValores(sTexto, ReAtributo(), 1, 3); }
+
+// Tags that name a secret in one attribute and hold it in another (<param name="senha"
+// value="..."/>, <add key="Password" value="..."/>, <meta name="token" content="...">): the value
+// and content of a tag whose name or key is sensitive.
+QString MascaraParametros(const QString& sTexto)
+{
+  static const QRegularExpression reMarca(QStringLiteral("<[A-Za-z_][\\w.:-]*\\s[^<>]*>"));
+  return MascaraTrechos(sTexto, reMarca, [](const QRegularExpressionMatch& m) {
+    std::optional<TTrecho> trecho;
+    const QString sMarca = m.captured();
+    bool bSensivel = false;
+    QList<TTrecho> lValores;
+    for (const QRegularExpressionMatch& a : ReAtributo().globalMatch(sMarca)) {
+      const QString sNome = a.captured(1).toLower();
+      if (sNome == u"name" || sNome == u"key")
+        bSensivel = bSensivel || ChaveSensivel(a.captured(3));
+      else if ((sNome == u"value" || sNome == u"content") && ValorComConteudo(a.capturedView(3)))
+        lValores.append(TTrecho{a.capturedStart(3), a.capturedEnd(3)});
+    }
+    if (!bSensivel || lValores.isEmpty())
+      return trecho;
+    QString sMascarada;
+    qsizetype iFim = 0;
+    for (const TTrecho& v : lValores) {
+      sMascarada += QStringView(sMarca).mid(iFim, v.iInicio - iFim);
+      sMascarada += sMascara;
+      iFim = v.iFim;
+    }
+    sMascarada += QStringView(sMarca).mid(iFim);
+    trecho = TTrecho{m.capturedStart(), m.capturedEnd(), sMascarada};
+    return trecho;
+  });
 }
 
 // The content of XML elements named like a secret ("<senha>x</senha>", "<ns:Password>...",
-// "<endereco>" with its children), written with the markup given (plain, or escaped inside another
-// text: "&lt;senha&gt;..."): the element's name is taken without its prefix; its end tag may hold
-// blanks before its close ("</senha >"); an element never closed ends at the next end tag of any
-// element, or with the text. The end tags are found once, in one pass.
+// "<endereco>" with its children), written with the markup given (plain, or escaped once or more
+// inside another text: "&lt;senha&gt;...", "&amp;lt;senha&amp;gt;..."): the element's name is taken
+// without its prefix; its end tag is its own, past the elements of its name nested in it, and may
+// hold blanks before its close ("</senha >"); an element never closed ends at the next end tag of
+// any element, or with the text. The tags are found once, in one pass each.
 QString MascaraElementos(const QString& sTexto, const QRegularExpression& reAbertura,
                          const QRegularExpression& reFechamento)
 {
-  QHash<QString, QList<qsizetype>> lFinsPorNome;
+  // Each end tag closes the last element of its name still open: the pairs by where they begin.
+  struct TMarca
+  {
+    qsizetype iPosicao;
+    QString sNome;
+    bool bAbertura;
+  };
+  QList<TMarca> lMarcas;
   QList<qsizetype> lFins;
   for (const QRegularExpressionMatch& m : reFechamento.globalMatch(sTexto)) {
-    lFinsPorNome[m.captured(1)].append(m.capturedStart());
+    lMarcas.append({m.capturedStart(), m.captured(1), false});
     lFins.append(m.capturedStart());
   }
-  const auto proximo = [](const QList<qsizetype>& l, qsizetype i) {
-    const auto it = std::lower_bound(l.begin(), l.end(), i);
-    return it == l.end() ? qsizetype(-1) : *it;
-  };
+  const qsizetype nFechamentos = lMarcas.size();
+  for (const QRegularExpressionMatch& m : reAbertura.globalMatch(sTexto))
+    lMarcas.append({m.capturedStart(), m.captured(1), true});
+  std::inplace_merge(lMarcas.begin(), lMarcas.begin() + nFechamentos, lMarcas.end(),
+                     [](const TMarca& a, const TMarca& b) { return a.iPosicao < b.iPosicao; });
+  QHash<QString, QList<qsizetype>> lAbertas;
+  QHash<qsizetype, qsizetype> lFimDaAbertura;
+  for (const TMarca& Marca : std::as_const(lMarcas)) {
+    QList<qsizetype>& lDoNome = lAbertas[Marca.sNome];
+    if (Marca.bAbertura)
+      lDoNome.append(Marca.iPosicao);
+    else if (!lDoNome.isEmpty())
+      lFimDaAbertura.insert(lDoNome.takeLast(), Marca.iPosicao);
+  }
   return MascaraTrechos(sTexto, reAbertura, [&](const QRegularExpressionMatch& m) {
     std::optional<TTrecho> trecho;
     if (!ChaveSensivel(m.captured(2)))
       return trecho;
     const qsizetype iInicio = m.capturedEnd();
-    qsizetype iFim = proximo(lFinsPorNome.value(m.captured(1)), iInicio);
-    if (iFim < 0)
-      iFim = proximo(lFins, iInicio);
-    if (iFim < 0)
-      iFim = sTexto.size();
+    qsizetype iFim = lFimDaAbertura.value(m.capturedStart(), -1);
+    if (iFim < 0) {
+      const auto it = std::lower_bound(lFins.begin(), lFins.end(), iInicio);
+      iFim = it == lFins.end() ? sTexto.size() : *it;
+    }
     if (iFim > iInicio)
       trecho = TTrecho{iInicio, iFim};
     return trecho;
@@ -431,16 +524,19 @@ QString MascaraElementos(const QString& sTexto, const QRegularExpression& reAber
 QString MascaraElementosXml(const QString& sTexto)
 {
   // The element's whole name (with its prefix) and its name; attributes up to the tag's close.
+  // Escaped markup: "&lt;" and "&gt;", their "&" escaped again as "&amp;" as often as it was.
   static const QString sNome = QStringLiteral("((?:[A-Za-z_][\\w.-]*:)?([A-Za-z_][\\w.-]*))");
+  static const QString sMenor = QStringLiteral("&(?:amp;)*lt;");
+  static const QString sMaior = QStringLiteral("&(?:amp;)*gt;");
   static const QRegularExpression reAbertura(u'<' + sNome + QStringLiteral("(?:\\s[^<>]*)?(?<!/)>"));
   static const QRegularExpression reFechamento(QStringLiteral("</") + sNome + QStringLiteral("\\s*>"));
-  static const QRegularExpression reAberturaEscapada(QStringLiteral("&lt;") + sNome +
-                                                     QStringLiteral("(?:\\s(?:[^&<>]|&(?!lt;|gt;))*)?(?<!/)&gt;"));
-  static const QRegularExpression reFechamentoEscapado(QStringLiteral("&lt;/") + sNome + QStringLiteral("\\s*&gt;"));
+  static const QRegularExpression reAberturaEscapada(
+      sMenor + sNome + QStringLiteral("(?:\\s(?:[^&<>]|&(?!(?:amp;)*[lg]t;))*)?(?<!/)") + sMaior);
+  static const QRegularExpression reFechamentoEscapado(sMenor + u'/' + sNome + QStringLiteral("\\s*") + sMaior);
   QString s = sTexto;
   if (s.contains(u'<'))
     s = MascaraElementos(s, reAbertura, reFechamento);
-  if (s.contains(QLatin1StringView("&lt;")))
+  if (s.contains(QLatin1StringView("lt;")))
     s = MascaraElementos(s, reAberturaEscapada, reFechamentoEscapado);
   return s;
 }
@@ -487,7 +583,8 @@ QString MascaraTextoLivre(QString sTexto)
 // The whole masking; a percent-encoded item is decoded only at the first level.
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens)
 {
-  const QString s = MascaraAtributos(MascaraCabecalhos(MascaraPares(MascaraUsuarioUrl(MascaraTextoJson(sTexto)))));
+  const QString s =
+      MascaraAtributos(MascaraParametros(MascaraCabecalhos(MascaraPares(MascaraUsuarioUrl(MascaraTextoJson(sTexto))))));
   return MascaraTextoLivre(MascaraCredenciais(MascaraElementosXml(MascaraItens(s, bDecodificaItens))));
 }
 

@@ -140,6 +140,38 @@ TEST(Datas, ContasNoRelogioComoEscrito)
   EXPECT_EQ(MaisSegundos(dtUtc, 3600).timeSpec(), Qt::UTC);
 }
 
+// Before 1914 Sao Paulo kept its local mean time, 3:06:28 behind UTC, which an ISO 8601 offset
+// writes cut to "-03:06": a text with that offset keeps its date and time (a time-only value lives
+// on 30 Dec 1899), also in the minutes the zone skipped when it left that time (1 Jan 1914, 00:00 to
+// 00:06:28). A text in UTC, or with another offset, is the instant it names, worked out by hand
+// (10:00 -03:00 is 13:00 UTC, 09:53:32 of the local mean time).
+TEST(Datas, DataHoraISOAntesDe1914NoFusoDosUsuarios)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  const struct
+  {
+    const char* sTexto;
+    QDateTime dtEsperada;
+  } Casos[] = {
+      {"1899-12-30T10:00:00.000-03:06", {QDate(1899, 12, 30), QTime(10, 0)}},
+      {"1899-12-30T00:00:00.000-03:06", {QDate(1899, 12, 30), QTime(0, 0)}},
+      {"1913-12-31T23:59:59.500-03:06", {QDate(1913, 12, 31), QTime(23, 59, 59, 500)}},
+      {"1914-01-01T00:03:00.000-03:06", {QDate(1914, 1, 1), QTime(0, 3)}},
+      {"1914-01-01T00:06:27.999-03:06", {QDate(1914, 1, 1), QTime(0, 6, 27, 999)}},
+      {"1899-12-30T13:06:28.000Z", {QDate(1899, 12, 30), QTime(10, 0)}},
+      {"1899-12-30T10:00:00.000-03:00", {QDate(1899, 12, 30), QTime(9, 53, 32)}},
+      {"1914-01-01T00:10:00.000-03:00", {QDate(1914, 1, 1), QTime(0, 10)}},
+  };
+  for (const auto& c : Casos) {
+    const QDateTime dt = LeDataHoraISO(QString::fromLatin1(c.sTexto));
+    ASSERT_TRUE(dt.isValid()) << c.sTexto;
+    EXPECT_EQ(dt.date(), c.dtEsperada.date()) << c.sTexto;
+    EXPECT_EQ(dt.time().toString("HH:mm:ss.zzz").toStdString(),
+              c.dtEsperada.time().toString("HH:mm:ss.zzz").toStdString())
+        << c.sTexto;
+  }
+}
+
 TEST(Datas, BiasFusoHorarioDeZonasBrasileiras)
 {
   // Minutes west of UTC at noon UTC of the date; Brazil kept summer time until February 2019.

@@ -1,12 +1,13 @@
 #include "app/LinhasEmArquivo.h"
 
+#include "tests/support/DescritoresSemNome.h"
+#include "tests/support/LimiteDeArquivo.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +31,7 @@ QStringList Relidas(const TLinhasEmArquivo& linhas)
 {
   QStringList l;
   for (qsizetype i = 0; i < linhas.Tamanho(); ++i)
-    l << linhas.Linha(i);
+    l << linhas.Linha(i).value_or(u"(não lida)"_qs);
   return l;
 }
 
@@ -92,16 +93,12 @@ TEST(LinhasEmArquivo, EscritaRecusadaPassaParaMemoria)
   for (qsizetype i = 0; i < 200; ++i)
     iBytes += lEsperadas[i].toUtf8().size();
 
-  rlimit limiteAnterior{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limiteAnterior), 0);
-  const auto sinalAnterior = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limite = limiteAnterior;
-  limite.rlim_cur = rlim_t(iBytes);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
-  for (qsizetype i = 200; i < lEsperadas.size(); ++i)
-    linhas.Adiciona(lEsperadas[i]);
-  setrlimit(RLIMIT_FSIZE, &limiteAnterior);
-  std::signal(SIGXFSZ, sinalAnterior);
+  {
+    const TLimiteDeArquivo limite{rlim_t(iBytes)};
+    ASSERT_TRUE(limite.Posto());
+    for (qsizetype i = 200; i < lEsperadas.size(); ++i)
+      linhas.Adiciona(lEsperadas[i]);
+  }
 
   EXPECT_TRUE(linhas.EmMemoria());
   EXPECT_EQ(Relidas(linhas), lEsperadas);
@@ -110,6 +107,36 @@ TEST(LinhasEmArquivo, EscritaRecusadaPassaParaMemoria)
   linhas.Adiciona(u"nova"_qs);
   EXPECT_FALSE(linhas.EmMemoria());
   EXPECT_EQ(Relidas(linhas), QStringList{u"nova"_qs});
+}
+
+// A line the file does not give back whole (the file cut short behind the list's back, as a read
+// the system refuses leaves it) is no line: the list says so and names it; the lines before the
+// cut still come back.
+TEST(LinhasEmArquivo, LinhaQueOArquivoNaoDevolveInteiraENomeada)
+{
+  TLinhasEmArquivo linhas;
+  const QStringList lEsperadas = LinhasVariadas(10);
+  const int iArquivo = DescritorSemNomeAberto([&] {
+    for (const QString& s : lEsperadas)
+      linhas.Adiciona(s);
+  });
+  ASSERT_GE(iArquivo, 0);
+  ASSERT_FALSE(linhas.EmMemoria());
+  // Cut inside the fourth line.
+  qint64 iCorte = 5;
+  for (qsizetype i = 0; i < 3; ++i)
+    iCorte += lEsperadas[i].toUtf8().size();
+  ASSERT_EQ(ftruncate(iArquivo, iCorte), 0);
+
+  for (qsizetype i = 0; i < 3; ++i)
+    EXPECT_EQ(linhas.Linha(i), lEsperadas[i]) << i;
+  for (const qsizetype i : {qsizetype(3), qsizetype(9)}) {
+    QString sErro;
+    EXPECT_FALSE(linhas.Linha(i, &sErro).has_value()) << i;
+    EXPECT_EQ(
+        sErro,
+        u"a linha %1 não pôde ser lida do arquivo temporário (o arquivo terminou antes do fim dela)"_qs.arg(i + 1));
+  }
 }
 
 } // namespace

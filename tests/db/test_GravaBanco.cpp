@@ -1,3 +1,4 @@
+#include "app/Datas.h"
 #include "app/DialetoBanco.h"
 #include "db/JsonDataSet.h"
 #include "tests/support/ConexaoTeste.h"
@@ -184,6 +185,40 @@ TEST(JsonDataSet, DataHoraComoHoraLocalEDeslocamentoDoFuso)
   PreencheDataSetJson(dt, "[{\"quando\":\"2024-05-31T17:30:05.000Z\"}]");
   ASSERT_EQ(dt.RecordCount(), 1);
   EXPECT_EQ(dt.FieldByName("QUANDO")->AsDateTime().time(), QTime(14, 30, 5));
+}
+
+// In the users' zone a date-time of Sao Paulo's local mean time (before 1914, 3:06:28 behind UTC)
+// is written with its offset cut to whole minutes, as ISO 8601 writes an offset and as rows saved
+// before were written, and comes back with the date and time written: 10:00 of 30 Dec 1899 (where
+// a time-only value lives), and a time in the minutes the zone skipped on 1 Jan 1914 (00:00 to
+// 00:06:28).
+TEST(JsonDataSet, DataHoraAntesDe1914VoltaComoEscrita)
+{
+  const TFusoDoProcesso Fuso("America/Sao_Paulo");
+  TClientDataSet dt;
+  dt.FieldDefs() = {{"QUANDO", ftDateTime}};
+  dt.CreateDataSet();
+  const QDateTime dtHora(QDate(1899, 12, 30), QTime(10, 0));
+  const QDateTime dtPulada = DataHoraLocal(QDate(1914, 1, 1), QTime(0, 3, 15));
+  dt.AppendRecord({dtHora});
+  dt.AppendRecord({dtPulada});
+  const QString sJson = DataSetToJsonTexto(dt);
+  EXPECT_EQ(sJson.toStdString(),
+            R"([{"quando":"1899-12-30T10:00:00.000-03:06"},{"quando":"1914-01-01T00:03:15.000-03:06"}])");
+  const auto Lida = [&dt](int iLinha) {
+    dt.First();
+    dt.MoveBy(iLinha);
+    const QDateTime dtLida = dt.FieldByName("QUANDO")->AsDateTime();
+    return (dtLida.date().toString(Qt::ISODate) + u' ' + dtLida.time().toString("HH:mm:ss.zzz")).toStdString();
+  };
+  PreencheDataSetJson(dt, sJson);
+  ASSERT_EQ(dt.RecordCount(), 2);
+  EXPECT_EQ(Lida(0), "1899-12-30 10:00:00.000");
+  EXPECT_EQ(Lida(1), "1914-01-01 00:03:15.000");
+  // A row saved before in the same form.
+  PreencheDataSetJson(dt, R"([{"quando":"1899-12-30T10:00:00.000-03:06"}])");
+  ASSERT_EQ(dt.RecordCount(), 1);
+  EXPECT_EQ(Lida(0), "1899-12-30 10:00:00.000");
 }
 
 TEST(JsonDataSet, ReadingRows)

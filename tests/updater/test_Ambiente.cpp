@@ -2,6 +2,7 @@
 // the dealerships offered, the stock recount in the chosen dealership, the user's cashier,
 // salesman and department there, the session row, and the switch applied or undone.
 
+#include "tests/updater/LinhasDoLog.h"
 #include "tests/updater/test_InicioBase.h"
 #include "tests/support/Espera.h"
 
@@ -251,7 +252,7 @@ TEST_F(Ambiente, JanelaDeTrabalhoFicaAteATrocaSerFeita)
   ASSERT_TRUE(form);
   ASSERT_EQ(Janelas().size(), 1);
   EXPECT_EQ(Janelas().first()->widget(), form.data());
-  EXPECT_EQ(form->Log().Linhas(), QStringList{"linha ainda não salva"});
+  EXPECT_EQ(LinhasDoLog(form->Log()), QStringList{"linha ainda não salva"});
 
   // A dealership whose data cannot be loaded, chosen and confirmed from the keyboard.
   sModal.clear();
@@ -266,7 +267,7 @@ TEST_F(Ambiente, JanelaDeTrabalhoFicaAteATrocaSerFeita)
   EXPECT_EQ(UltimaMensagem(), "[Erro 2006] Empresa não encontrada. Código [2]");
   ASSERT_TRUE(form);
   ASSERT_EQ(Janelas().size(), 1);
-  EXPECT_EQ(form->Log().Linhas(), QStringList{"linha ainda não salva"});
+  EXPECT_EQ(LinhasDoLog(form->Log()), QStringList{"linha ainda não salva"});
   EXPECT_EQ(Apl().Revenda(), 1);
 }
 
@@ -348,7 +349,7 @@ TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
   ASSERT_TRUE(form);
   ASSERT_EQ(Janelas().size(), 1);
   EXPECT_EQ(Janelas().first()->widget(), form.data());
-  EXPECT_EQ(form->Log().Linhas(), QStringList{"resultado da última execução"});
+  EXPECT_EQ(LinhasDoLog(form->Log()), QStringList{"resultado da última execução"});
   EXPECT_EQ(Apl().Revenda(), 1);
   EXPECT_EQ(Sessao(), (QVariantList{1, 1}));
   EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
@@ -425,7 +426,7 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
     ASSERT_TRUE(form);
     ASSERT_EQ(Janelas().size(), 1);
     EXPECT_EQ(Janelas().first()->widget(), form.data());
-    EXPECT_EQ(form->Log().Linhas(), QStringList{"linha ainda não salva"});
+    EXPECT_EQ(LinhasDoLog(form->Log()), QStringList{"linha ainda não salva"});
     EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
     Janela->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(Janela.get(), iEsperaTeste));

@@ -7,6 +7,7 @@
 #include "modules/geral/Geral.h"
 #include "updater/AtualizaNota.h"
 
+#include "tests/support/CompraDePecas.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "tests/support/ImpressaoQt.h"
@@ -44,21 +45,9 @@ protected:
         atualiza(con.Conexao(), geral, funcoes, log)
   {
     atualiza.AoErro = [this](const QString& s) { lErros.append(s); };
-    // Supplier 10 delivers in SP; transaction E01; tax code 0 -> 60 for parts of NCM 8708, whose
-    // ICMS-ST margin is 40 (SP, category 0).
-    con.Banco().Executa({
-        QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO) values ('E01', 'Compra')"),
-        QStringLiteral(
-            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO) values ('E02', 'Compra 2')"),
-        QStringLiteral(
-            "insert into FAT_CLIENTE (CLIENTE, NOME, UF_ENTREGA, CATEGORIA) values (10, 'FORNECEDOR', 'SP', 0)"),
-        QStringLiteral("insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF,"
-                       " CATEGORIA, COD_TRIBUTACAO_ORI, COD_TRIBUTACAO_DEST) values (1, 1, 87080000, 87089999, 'E01',"
-                       " 'SP', 0, 0, 60)"),
-        QStringLiteral("insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF,"
-                       " CATEGORIA, COD_TRIBUTACAO_ORI, PCT_MARGEM_LUCRO_NCM) values (1, 1, 87080000, 87089999, 'E01',"
-                       " 'SP', 0, 60, 40)"),
-    });
+    // The purchase of parts (CompraDePecas) and a second transaction, E02.
+    con.Banco().Executa(CompraDePecas() << QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, "
+                                                          "DES_TIPO_TRANSACAO) values ('E02', 'Compra 2')"));
     TOpcoesAtualizacao opcoes;
     opcoes.Empresa = 1;
     opcoes.Revenda = 1;

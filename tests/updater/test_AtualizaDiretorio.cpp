@@ -1,3 +1,4 @@
+#include "tests/updater/LinhasDoLog.h"
 #include "tests/updater/test_AtualizaBase.h"
 
 #include "db/ClientDataSet.h"
@@ -62,8 +63,8 @@ TEST_F(AtualizaDiretorio, CadaArquivoPeloSeuNomeReal)
   EXPECT_EQ(TExecucaoAtualizacao::ContaArquivosXML(pasta.path()), 2);
 
   ASSERT_TRUE(execucao.ExecutaDiretorio(pasta.path()));
-  EXPECT_TRUE(execucao.Sucesso()) << log.Linhas().join(u'\n').toStdString();
-  EXPECT_EQ(log.Linhas(),
+  EXPECT_TRUE(execucao.Sucesso()) << LinhasDoLog(log).join(u'\n').toStdString();
+  EXPECT_EQ(LinhasDoLog(log),
             (QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs, u"47605/E01 - "_qs + sChave4 + u" OK."_qs}));
   EXPECT_EQ(lProgresso, (QStringList{u"Atualizando Notas Fiscais 0/2"_qs, u"Atualizando Notas Fiscais 1/2"_qs,
                                      u"Atualizando Notas Fiscais 2/2"_qs, u"Processamento concluído 100/100"_qs}));
@@ -81,10 +82,10 @@ TEST_F(AtualizaDiretorio, ArquivoIlegivelEhUmaLinhaComFalha)
   ASSERT_TRUE(execucao.ExecutaDiretorio(pasta.path()));
   EXPECT_FALSE(execucao.Sucesso());
   EXPECT_EQ(execucao.ErroResumo(), u"Problemas na atualização das notas. Verificar Log de Execução."_qs);
-  ASSERT_EQ(log.Linhas().size(), 3) << log.Linhas().join(u'\n').toStdString();
-  EXPECT_EQ(log.Linhas()[1],
+  ASSERT_EQ(LinhasDoLog(log).size(), 3) << LinhasDoLog(log).join(u'\n').toStdString();
+  EXPECT_EQ(LinhasDoLog(log)[1],
             u"           - "_qs + pasta.filePath(u"b.xml"_qs) + u" NOK. Não foi possível ler o arquivo."_qs);
-  EXPECT_TRUE(log.Linhas()[2].endsWith(u" OK."_qs)); // the run goes on
+  EXPECT_TRUE(LinhasDoLog(log)[2].endsWith(u" OK."_qs)); // the run goes on
 }
 
 TEST_F(AtualizaDiretorio, PastaVaziaOuInexistente)
@@ -109,12 +110,12 @@ TEST_F(AtualizaDiretorio, NotasArmazenadasDaLinhaAtualAteAUltima)
   const int iAtual = cds->RecNo() - 1;
   execucao.ExecutaNotas(*cds, iAtual, iAtual);
   EXPECT_TRUE(execucao.Sucesso());
-  EXPECT_EQ(log.Linhas(), QStringList{u"47605/E01 - "_qs + sChave4 + u" OK."_qs});
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"47605/E01 - "_qs + sChave4 + u" OK."_qs});
   EXPECT_EQ(ItemGravado(47649, 1).at(6), QString());
 
   log.Limpa();
   execucao.ExecutaNotas(*cds, 0, cds->RecordCount() - 1);
-  EXPECT_EQ(log.Linhas().size(), 2);
+  EXPECT_EQ(LinhasDoLog(log).size(), 2);
   EXPECT_EQ(ItemGravado(47649, 1).at(6), u"1"_qs);
 }
 
@@ -130,7 +131,7 @@ TEST_F(AtualizaDiretorio, DocumentoLidoNaVezDaSuaNota)
   Executa({u"delete from FAT_XMLNFE_RECEBIDO where SEQUENCIA = 1"_qs});
   execucao.ExecutaNotas(*cds, 0, 1);
   EXPECT_FALSE(execucao.Sucesso());
-  QStringList lLinhas = log.Linhas();
+  QStringList lLinhas = LinhasDoLog(log);
   lLinhas.sort();
   EXPECT_EQ(lLinhas, (QStringList{u"           - FAT_XMLNFE_RECEBIDO SEQUENCIA 1 (chave "_qs + sChave16 +
                                       u") NOK. Documento não encontrado em FAT_XMLNFE_RECEBIDO."_qs,
@@ -145,11 +146,11 @@ TEST_F(AtualizaDiretorio, DocumentoLidoNaVezDaSuaNota)
     lEmTurnos.append(k % 2);
   execucao.ExecutaNotas(*cds, lEmTurnos);
   const int iSequencia = cds->FieldByName(u"SEQUENCIA"_qs)->Index();
-  ASSERT_EQ(log.Linhas().size(), 18) << log.Linhas().join(u'\n').toStdString();
+  ASSERT_EQ(LinhasDoLog(log).size(), 18) << LinhasDoLog(log).join(u'\n').toStdString();
   for (int k = 0; k < 18; ++k) {
     const bool bApagado = cds->Valor(k % 2, iSequencia).toInt() == 1;
-    EXPECT_EQ(log.Linhas()[k].endsWith(u" OK."_qs), !bApagado) << k << ": " << log.Linhas()[k].toStdString();
-    EXPECT_EQ(log.Linhas()[k].endsWith(u"Documento não encontrado em FAT_XMLNFE_RECEBIDO."_qs), bApagado) << k;
+    EXPECT_EQ(LinhasDoLog(log)[k].endsWith(u" OK."_qs), !bApagado) << k << ": " << LinhasDoLog(log)[k].toStdString();
+    EXPECT_EQ(LinhasDoLog(log)[k].endsWith(u"Documento não encontrado em FAT_XMLNFE_RECEBIDO."_qs), bApagado) << k;
   }
 }
 
@@ -168,14 +169,14 @@ TEST_F(AtualizaDiretorio, DocumentoIlegivelNomeiaOrigemEErro)
   Copia(sDoc16, u"c.xml"_qs);
   ASSERT_TRUE(execucao.ExecutaDiretorio(pasta.path()));
   EXPECT_FALSE(execucao.Sucesso());
-  ASSERT_EQ(log.Linhas().size(), 3) << log.Linhas().join(u'\n').toStdString();
+  ASSERT_EQ(LinhasDoLog(log).size(), 3) << LinhasDoLog(log).join(u'\n').toStdString();
   for (const char* sNome : {"a-truncado.xml", "b-outro.xml"}) {
-    const QString sLinha = log.Linhas()[sNome[0] == 'a' ? 0 : 1];
+    const QString sLinha = LinhasDoLog(log)[sNome[0] == 'a' ? 0 : 1];
     EXPECT_TRUE(sLinha.startsWith(u"           - "_qs + pasta.filePath(QString::fromLatin1(sNome)) + u" NOK. "_qs))
         << sLinha.toStdString();
     EXPECT_TRUE(sLinha.contains(u"Erro ao montar Nota"_qs)) << sLinha.toStdString();
   }
-  EXPECT_EQ(log.Linhas()[2], u"47649/E01 - "_qs + sChave16 + u" OK."_qs);
+  EXPECT_EQ(LinhasDoLog(log)[2], u"47649/E01 - "_qs + sChave16 + u" OK."_qs);
 
   // A stored row: named by its sequence and key.
   QSqlQuery q(con.Banco().Conexao());
@@ -191,10 +192,10 @@ TEST_F(AtualizaDiretorio, DocumentoIlegivelNomeiaOrigemEErro)
   ASSERT_EQ(cds->RecordCount(), 1);
   log.Limpa();
   execucao.ExecutaNotas(*cds, 0, 0);
-  ASSERT_EQ(log.Linhas().size(), 1);
-  EXPECT_TRUE(log.Linhas()[0].startsWith(u"           - FAT_XMLNFE_RECEBIDO SEQUENCIA 7 (chave "_qs + sChave4 +
-                                         u") NOK. Erro ao montar Nota"_qs))
-      << log.Linhas()[0].toStdString();
+  ASSERT_EQ(LinhasDoLog(log).size(), 1);
+  EXPECT_TRUE(LinhasDoLog(log)[0].startsWith(u"           - FAT_XMLNFE_RECEBIDO SEQUENCIA 7 (chave "_qs + sChave4 +
+                                             u") NOK. Erro ao montar Nota"_qs))
+      << LinhasDoLog(log)[0].toStdString();
   EXPECT_EQ(Capa(47605), (QStringList{QString(), QString(), QString(), QString()}));
 }
 
@@ -208,8 +209,8 @@ TEST_F(AtualizaDiretorio, ComandoQueFalhaDeixaSuaLinhaEmGerLogErro)
   Copia(sDoc4, u"a.xml"_qs);
   ASSERT_TRUE(execucao.ExecutaDiretorio(pasta.path()));
   EXPECT_FALSE(execucao.Sucesso());
-  ASSERT_EQ(log.Linhas().size(), 1);
-  EXPECT_TRUE(log.Linhas()[0].contains(u"NOK."_qs)) << log.Linhas()[0].toStdString();
+  ASSERT_EQ(LinhasDoLog(log).size(), 1);
+  EXPECT_TRUE(LinhasDoLog(log)[0].contains(u"NOK."_qs)) << LinhasDoLog(log)[0].toStdString();
   EXPECT_EQ(Capa(47605), (QStringList{QString(), QString(), QString(), QString()}));
 
   QSqlQuery q(con.Banco().Conexao());

@@ -1,5 +1,6 @@
 // The invoice update with documents of the older layouts (3.10 and 2.00), each read by its own
 // reader, as the program registers them at start-up.
+#include "tests/updater/LinhasDoLog.h"
 #include "tests/updater/test_AtualizaBase.h"
 
 #include "fiscal/nfe200/RegistroLeitoresNFe.h"
@@ -25,8 +26,8 @@ TEST_F(AtualizaLayoutsAntigos, NFe310DoSimplesNacional)
     Item(992346, iOrdem, iItem, u"1"_qs);
 
   ASSERT_TRUE(atualiza.ProcessaXML(Documento(u"samples/nfe-3.10/mod55-nfe.xml"_qs), false))
-      << log.Linhas().join(u'\n').toStdString();
-  EXPECT_EQ(log.Linhas(), QStringList{u"992346/E01 - "_qs + sChave + u" OK."_qs});
+      << LinhasDoLog(log).join(u'\n').toStdString();
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"992346/E01 - "_qs + sChave + u" OK."_qs});
   EXPECT_EQ(Capa(992346), (QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs}));
   for (int iOrdem = 1; iOrdem <= 5; ++iOrdem)
     EXPECT_EQ(ItemGravado(992346, iOrdem), (QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"40"_qs,
@@ -50,8 +51,8 @@ TEST_F(AtualizaLayoutsAntigos, NFe310ComSubstituicaoTributaria)
        {u"<vBCST>0.00</vBCST>"_qs, u"<vBCST>27252.82</vBCST>"_qs},
        {u"<vST>0.00</vST>"_qs, u"<vST>2569.55</vST>"_qs}});
 
-  ASSERT_TRUE(atualiza.ProcessaXML(sXML, false)) << log.Linhas().join(u'\n').toStdString();
-  EXPECT_EQ(log.Linhas(), QStringList{u"30/E01 - "_qs + sChave + u" OK."_qs});
+  ASSERT_TRUE(atualiza.ProcessaXML(sXML, false)) << LinhasDoLog(log).join(u'\n').toStdString();
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"30/E01 - "_qs + sChave + u" OK."_qs});
   EXPECT_EQ(Capa(30), (QStringList{u"27252.82"_qs, u"2569.55"_qs, u"19466.3"_qs, u"2335.96"_qs}));
   EXPECT_EQ(ItemGravado(30, 1), (QStringList{u"27252.82"_qs, u"2569.55"_qs, u"19466.3"_qs, u"2335.96"_qs, u"12"_qs,
                                              u"40"_qs, u"1"_qs, u"5101"_qs, u"1"_qs, u"10"_qs}));
@@ -66,8 +67,8 @@ TEST_F(AtualizaLayoutsAntigos, NFe200DeArquivo)
   Item(44525, 1, 9, u"1"_qs);
 
   ASSERT_TRUE(atualiza.ProcessaXML(ArquivoFixture(u"samples/nfe-2.00/nfe_with_fci.xml"_qs), true))
-      << log.Linhas().join(u'\n').toStdString();
-  EXPECT_EQ(log.Linhas(), QStringList{u"44525/E01 - "_qs + sChave + u" OK."_qs});
+      << LinhasDoLog(log).join(u'\n').toStdString();
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"44525/E01 - "_qs + sChave + u" OK."_qs});
   EXPECT_EQ(Capa(44525), (QStringList{u"0"_qs, u"0"_qs, u"49.23"_qs, u"5.9"_qs}));
   EXPECT_EQ(ItemGravado(44525, 1), (QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"40"_qs, u"1"_qs,
                                                 u"5101"_qs, u"5"_qs, u"0"_qs}));
@@ -79,7 +80,7 @@ TEST_F(AtualizaLayoutsAntigos, DocumentoQuebradoNaoAtualiza)
   Nota(30, u"35170358716523000119550010000000301000000300"_qs);
   const QString sQuebrado = Documento(u"samples/nfe-3.10/2017protocoled.xml"_qs, {{u"</nfeProc>"_qs, QString()}});
   EXPECT_FALSE(atualiza.ProcessaXML(sQuebrado, false));
-  EXPECT_FALSE(log.Linhas().join(u'\n').contains(u" OK."_qs));
+  EXPECT_FALSE(LinhasDoLog(log).join(u'\n').contains(u" OK."_qs));
   EXPECT_EQ(Capa(30), QStringList(4, QString()));
 }
 

@@ -1,3 +1,4 @@
+#include "tests/updater/LinhasDoLog.h"
 #include "tests/updater/test_AtualizaBase.h"
 
 #include "fiscal/model/NFeSerializer.h"
@@ -46,7 +47,7 @@ TEST_F(AtualizaNota, DocumentoInteiroGravaCapaEItens)
 {
   Nota16Completa();
   ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
-  EXPECT_EQ(log.Linhas(), QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs});
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs});
   EXPECT_TRUE(lErros.isEmpty());
 
   EXPECT_EQ(Capa(47649), (QStringList{u"467.99"_qs, u"47.95"_qs, u"830.33"_qs, u"97.39"_qs}));
@@ -70,13 +71,13 @@ TEST_F(AtualizaNota, DocumentoInteiroGravaCapaEItens)
   const QStringList lAntes = ItemGravado(47649, 1);
   ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
   EXPECT_EQ(ItemGravado(47649, 1), lAntes);
-  EXPECT_EQ(log.Linhas().size(), 2);
+  EXPECT_EQ(LinhasDoLog(log).size(), 2);
 }
 
 TEST_F(AtualizaNota, NotaNaoEncontradaOuDeOutraTransacao)
 {
   EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
-  EXPECT_EQ(log.Linhas(), QStringList{u"           - "_qs + sChave16 + u" NOK. Nota Fiscal não encontrada."_qs});
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"           - "_qs + sChave16 + u" NOK. Nota Fiscal não encontrada."_qs});
 
   // Entered under E02 and not yet closed (status A) elsewhere: only the closed one of the run's transactions counts.
   Nota(47649, sChave16, u"E02"_qs);
@@ -86,13 +87,13 @@ TEST_F(AtualizaNota, NotaNaoEncontradaOuDeOutraTransacao)
   atualiza.DefineOpcoes(opcoes);
   log.Limpa();
   EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
-  EXPECT_EQ(log.Linhas().size(), 1);
+  EXPECT_EQ(LinhasDoLog(log).size(), 1);
 
   opcoes.lTransacoes = {u"E01"_qs, u"E02"_qs};
   atualiza.DefineOpcoes(opcoes);
   log.Limpa();
   EXPECT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false)); // no stock: header only
-  EXPECT_EQ(log.Linhas(), QStringList{u"47649/E02 - "_qs + sChave16 + u" OK."_qs});
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"47649/E02 - "_qs + sChave16 + u" OK."_qs});
   EXPECT_EQ(Capa(47649).at(0), u"467.99"_qs);
   EXPECT_EQ(Capa(47650).at(0), QString());
 }
@@ -157,7 +158,7 @@ TEST_F(AtualizaNota, LinhaQueJaTemOsValoresNaoEhGravadaDeNovo)
   // The same document again: nothing to write, the invoice is still done.
   log.Limpa();
   ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
-  EXPECT_EQ(log.Linhas(), QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs});
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs});
   EXPECT_EQ(Gravacoes(), QStringList());
 
   // Item values changed meanwhile (a margin, a CFOP made null): only those rows.
@@ -183,7 +184,7 @@ TEST_F(AtualizaNota, ItemForaDaNotaDesfazTudo)
   Nota16Completa();
   Executa({u"delete from FAT_MOVIMENTO_ITEM where ORDEM = 3"_qs}); // 1095 is in stock, not in the invoice
   EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
-  EXPECT_EQ(log.Linhas(), QStringList{u"47649/E01 - "_qs + sChave16 + u" Item não Encontrado na Nota (1095)."_qs});
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"47649/E01 - "_qs + sChave16 + u" Item não Encontrado na Nota (1095)."_qs});
   EXPECT_EQ(Capa(47649), QStringList(4, QString()));
   EXPECT_EQ(ItemGravado(47649, 1), Vazio10());
   EXPECT_EQ(ItemGravado(47649, 16), Vazio10());
@@ -195,7 +196,7 @@ TEST_F(AtualizaNota, ItemDesconhecidoNoEstoqueEhPulado)
   Peca(1094, u"1094"_qs);
   Item(47649, 1, 1094, u"6"_qs);
   EXPECT_TRUE(atualiza.ProcessaXML(Documento(sDoc16), false));
-  EXPECT_EQ(log.Linhas(), QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs});
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs});
   EXPECT_EQ(ItemGravado(47649, 1).at(6), u"1"_qs);
 }
 
@@ -238,7 +239,7 @@ TEST_F(AtualizaNota, QuantidadeComTresDecimaisECadaProdutoNaSuaLinha)
   ASSERT_GT(iQtd, 0);
   sTresDecimais.replace(iQtd, 20, u"<qCom>1.1250</qCom>"_qs);
 
-  ASSERT_TRUE(atualiza.ProcessaXML(sTresDecimais, false)) << log.Linhas().join(u'\n').toStdString();
+  ASSERT_TRUE(atualiza.ProcessaXML(sTresDecimais, false)) << LinhasDoLog(log).join(u'\n').toStdString();
   for (int iOrdem = 1; iOrdem <= 4; ++iOrdem)
     EXPECT_EQ(ItemGravado(47605, iOrdem).at(6), QString::number(iOrdem)) << iOrdem;
 }
@@ -250,7 +251,7 @@ TEST_F(AtualizaNota, CicloDeSubstituicaoTermina)
   Substituto(u"1094"_qs, u"1094A"_qs);
   Substituto(u"1094A"_qs, u"1094"_qs);
   EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
-  EXPECT_EQ(log.Linhas(), QStringList{u"47649/E01 - "_qs + sChave16 + u" Item não Encontrado na Nota (1094)."_qs});
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"47649/E01 - "_qs + sChave16 + u" Item não Encontrado na Nota (1094)."_qs});
 }
 
 TEST_F(AtualizaNota, ItemEncontradoComPrefixoAnteriorMasForaDaNotaFalha)
@@ -259,7 +260,7 @@ TEST_F(AtualizaNota, ItemEncontradoComPrefixoAnteriorMasForaDaNotaFalha)
   Nota(47649, sChave16);
   Peca(1094, u"1094"_qs);
   EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
-  EXPECT_EQ(log.Linhas().size(), 1);
+  EXPECT_EQ(LinhasDoLog(log).size(), 1);
   EXPECT_EQ(Capa(47649).at(0), QString());
 }
 
@@ -270,10 +271,11 @@ TEST_F(AtualizaNota, ComandoQueFalhaDesfazANotaInteira)
            u"CREATE TRIGGER TR_TESTE FOR FAT_MOVIMENTO_ITEM BEFORE UPDATE AS BEGIN"
            " IF (NEW.ORDEM = 7) THEN EXCEPTION E_TESTE; END"_qs});
   EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
-  ASSERT_EQ(log.Linhas().size(), 1);
-  EXPECT_TRUE(log.Linhas()[0].startsWith(u"47649/E01 - "_qs + sChave16 + u" NOK. Erro na atualização das notas: "_qs))
-      << log.Linhas()[0].toStdString();
-  EXPECT_TRUE(log.Linhas()[0].contains(u"item bloqueado"_qs));
+  ASSERT_EQ(LinhasDoLog(log).size(), 1);
+  EXPECT_TRUE(
+      LinhasDoLog(log)[0].startsWith(u"47649/E01 - "_qs + sChave16 + u" NOK. Erro na atualização das notas: "_qs))
+      << LinhasDoLog(log)[0].toStdString();
+  EXPECT_TRUE(LinhasDoLog(log)[0].contains(u"item bloqueado"_qs));
   ASSERT_EQ(lErros.size(), 1);
   EXPECT_TRUE(lErros[0].startsWith(u"Erro na atualização das notas: "_qs));
   EXPECT_EQ(Capa(47649), QStringList(4, QString()));
@@ -298,12 +300,13 @@ TEST_F(AtualizaNota, NotaPresaPorOutraEstacaoDizQueEla)
   EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
   EXPECT_TRUE(outraEstacao.Esperada());
   outraEstacao.Libera();
-  ASSERT_EQ(log.Linhas().size(), 1);
+  ASSERT_EQ(LinhasDoLog(log).size(), 1);
   const QString sInicio = u"47649/E01 - "_qs + sChave16 +
                           u" NOK. Erro na atualização das notas: Outra estação está atualizando as mesmas notas; "
                           "execute novamente quando ela terminar. Detalhe: "_qs;
-  EXPECT_TRUE(log.Linhas()[0].startsWith(sInicio)) << log.Linhas()[0].toStdString();
-  EXPECT_TRUE(log.Linhas()[0].contains(u"update conflicts with concurrent update"_qs)) << log.Linhas()[0].toStdString();
+  EXPECT_TRUE(LinhasDoLog(log)[0].startsWith(sInicio)) << LinhasDoLog(log)[0].toStdString();
+  EXPECT_TRUE(LinhasDoLog(log)[0].contains(u"update conflicts with concurrent update"_qs))
+      << LinhasDoLog(log)[0].toStdString();
   ASSERT_EQ(lErros.size(), 1);
   EXPECT_TRUE(lErros[0].startsWith(u"Erro na atualização das notas: Outra estação"_qs));
   EXPECT_EQ(Capa(47649), QStringList(4, QString()));
@@ -316,8 +319,8 @@ TEST_F(AtualizaNota, ErroNaMargemFalhaOItemEANota)
   Peca(1094, u"1094"_qs, u"8708.99"_qs); // an NCM that is not digits
   Item(47649, 1, 1094, u"6"_qs);
   EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
-  ASSERT_EQ(log.Linhas().size(), 1);
-  EXPECT_TRUE(log.Linhas()[0].contains(u" NOK. Erro na atualização das notas: "_qs));
+  ASSERT_EQ(LinhasDoLog(log).size(), 1);
+  EXPECT_TRUE(LinhasDoLog(log)[0].contains(u" NOK. Erro na atualização das notas: "_qs));
   EXPECT_EQ(Capa(47649).at(0), QString());
 }
 
@@ -327,18 +330,18 @@ TEST_F(AtualizaNota, ChaveDeAcessoAusenteOuInvalida)
   TNotaFiscalEletronica nota;
   nota.Identificacao()->SetmodNF(u"5A"_qs);
   EXPECT_FALSE(atualiza.AtualizaNota(nota));
-  EXPECT_TRUE(log.Vazio()) << log.Linhas().join(u"\n"_qs).toStdString();
+  EXPECT_TRUE(log.Vazio()) << LinhasDoLog(log).join(u"\n"_qs).toStdString();
 
   // Text that is no NF-e leaves a key made of empty fields, which is no access key.
   EXPECT_FALSE(atualiza.ProcessaXML(u"isto não é uma NF-e"_qs, false));
-  ASSERT_EQ(log.Linhas().size(), 1);
-  EXPECT_TRUE(log.Linhas()[0].endsWith(u" NOK. Chave de acesso inválida."_qs));
+  ASSERT_EQ(LinhasDoLog(log).size(), 1);
+  EXPECT_TRUE(LinhasDoLog(log)[0].endsWith(u" NOK. Chave de acesso inválida."_qs));
   log.Limpa();
 
   const QString sXML = Documento(sDoc16, {{u"Id=\"NFe"_qs + sChave16 + u'"', u"Id=\"NFe3518' or '1'='1\""_qs}});
   EXPECT_FALSE(atualiza.ProcessaXML(sXML, false));
-  ASSERT_EQ(log.Linhas().size(), 1);
-  EXPECT_TRUE(log.Linhas()[0].endsWith(u" NOK. Chave de acesso inválida."_qs));
+  ASSERT_EQ(LinhasDoLog(log).size(), 1);
+  EXPECT_TRUE(LinhasDoLog(log)[0].endsWith(u" NOK. Chave de acesso inválida."_qs));
 }
 
 // The document read into its model, for changes the reader would not let through.
@@ -395,11 +398,11 @@ TEST_F(AtualizaNota, CodigoFiscalForaDoDominioFalhaOItem)
     const bool bGravou = atualiza.AtualizaNota(*pNota);
     if (c.pMensagem) {
       EXPECT_FALSE(bGravou);
-      EXPECT_EQ(log.Linhas(), QStringList{sLinha + QString::fromUtf8(c.pMensagem)});
+      EXPECT_EQ(LinhasDoLog(log), QStringList{sLinha + QString::fromUtf8(c.pMensagem)});
       EXPECT_EQ(ItemGravado(47649, 1).mid(6), QStringList(4, QString()));
       EXPECT_EQ(Capa(47649).at(0), QString());
     } else {
-      EXPECT_TRUE(bGravou) << log.Linhas().join(u'\n').toStdString();
+      EXPECT_TRUE(bGravou) << LinhasDoLog(log).join(u'\n').toStdString();
       const QStringList lItem = ItemGravado(47649, 1);
       EXPECT_EQ(lItem.at(6), u"1"_qs);
       EXPECT_EQ(lItem.at(qstrcmp(c.pCampo, "CFOP") == 0 ? 7 : 9), sValor);
@@ -422,8 +425,8 @@ TEST_F(AtualizaNota, CodigoMaiorQueOCodigoDoEstoqueNaoEhEncontrado)
   auto pNota = Modelo(Documento(sDoc16));
   pNota->Produtos()->Items(1)->SetcProd(sLongo);
   pNota->Produtos()->Items(2)->SetcProd(sVinteOito);
-  ASSERT_TRUE(atualiza.AtualizaNota(*pNota)) << log.Linhas().join(u'\n').toStdString();
-  EXPECT_EQ(log.Linhas(), QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs});
+  ASSERT_TRUE(atualiza.AtualizaNota(*pNota)) << LinhasDoLog(log).join(u'\n').toStdString();
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs});
   EXPECT_EQ(ItemGravado(47649, 1).at(6), u"1"_qs);
   EXPECT_EQ(ItemGravado(47649, 3).at(6), u"3"_qs);
 
@@ -436,7 +439,7 @@ TEST_F(AtualizaNota, CodigoMaiorQueOCodigoDoEstoqueNaoEhEncontrado)
   atualiza.DefineOpcoes(opcoes);
   log.Limpa();
   EXPECT_FALSE(atualiza.AtualizaNota(*pNota));
-  EXPECT_EQ(log.Linhas(),
+  EXPECT_EQ(LinhasDoLog(log),
             QStringList{u"47649/E01 - "_qs + sChave16 + u" Item não Encontrado na Nota ("_qs + sVinteOito + u"3)."_qs});
   EXPECT_TRUE(lErros.isEmpty()) << lErros.join(u'\n').toStdString();
 }
@@ -476,11 +479,12 @@ TEST_F(AtualizaNota, NotaQueFalhaNoMeioDaExecucaoNaoLevaAsOutras)
   for (const int n : {101, 102, 103})
     lResultados << atualiza.ProcessaXML(Documento(sDoc4, {{sChave4, Chave4(n)}}), false);
   EXPECT_EQ(lResultados, (QList<bool>{true, false, true}));
-  ASSERT_EQ(log.Linhas().size(), 3);
-  EXPECT_EQ(log.Linhas()[0], u"101/E01 - "_qs + Chave4(101) + u" OK."_qs);
-  EXPECT_TRUE(log.Linhas()[1].startsWith(u"102/E01 - "_qs + Chave4(102) + u" NOK. Erro na atualização das notas: "_qs));
-  EXPECT_TRUE(log.Linhas()[1].contains(u"nota bloqueada"_qs));
-  EXPECT_EQ(log.Linhas()[2], u"103/E01 - "_qs + Chave4(103) + u" OK."_qs);
+  ASSERT_EQ(LinhasDoLog(log).size(), 3);
+  EXPECT_EQ(LinhasDoLog(log)[0], u"101/E01 - "_qs + Chave4(101) + u" OK."_qs);
+  EXPECT_TRUE(
+      LinhasDoLog(log)[1].startsWith(u"102/E01 - "_qs + Chave4(102) + u" NOK. Erro na atualização das notas: "_qs));
+  EXPECT_TRUE(LinhasDoLog(log)[1].contains(u"nota bloqueada"_qs));
+  EXPECT_EQ(LinhasDoLog(log)[2], u"103/E01 - "_qs + Chave4(103) + u" OK."_qs);
   for (const int n : {101, 103}) {
     EXPECT_EQ(Capa(n).at(3), u"61.63"_qs) << n;
     EXPECT_EQ(ItemGravado(n, 4).at(6), u"4"_qs) << n;
@@ -523,8 +527,8 @@ TEST_F(AtualizaNota, TransacaoDaConexaoGravaOMesmo)
            u"CREATE TRIGGER TR_TESTE FOR FAT_MOVIMENTO_CAPA BEFORE UPDATE AS BEGIN EXCEPTION E_TESTE; END"_qs});
   log.Limpa();
   EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc16), false));
-  ASSERT_EQ(log.Linhas().size(), 1);
-  EXPECT_TRUE(log.Linhas()[0].contains(u"item bloqueado"_qs));
+  ASSERT_EQ(LinhasDoLog(log).size(), 1);
+  EXPECT_TRUE(LinhasDoLog(log)[0].contains(u"item bloqueado"_qs));
   EXPECT_FALSE(con.Conexao().EmTransacao());
 }
 
@@ -565,7 +569,7 @@ TEST_F(AtualizaNota, ExecucaoDePecasComNotasDeVeiculos)
   lResultados << atualiza.AtualizaNota(*pPecas);
   EXPECT_EQ(lResultados, (QList<bool>{true, false, false, false, true}));
   EXPECT_EQ(
-      log.Linhas(),
+      LinhasDoLog(log),
       (QStringList{u"47649/E01 - "_qs + sChave16 + u" OK."_qs, u"201/E02 - "_qs + Chave4(201) + sMsgNotaDeVeiculos,
                    u"202/E02 - "_qs + Chave4(202) + sMsgNotaDeVeiculos,
                    u"203/E02 - "_qs + Chave4(203) + sMsgNotaDeVeiculos, u"204/E01 - "_qs + Chave4(204) + u" OK."_qs}));
@@ -606,7 +610,7 @@ TEST_F(AtualizaVeiculo, CadaProdutoNaSuaLinhaPelaOrdem)
   for (int i = 1; i <= 4; ++i)
     Veiculo(i, QString(), i == 2 ? u"5"_qs : u"0"_qs);
   ASSERT_TRUE(atualiza.ProcessaXML(Documento(sDoc4), false));
-  EXPECT_EQ(log.Linhas(), QStringList{u"47605/E01 - "_qs + sChave4 + u" OK."_qs});
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"47605/E01 - "_qs + sChave4 + u" OK."_qs});
   EXPECT_EQ(Gravado(1), (QStringList{u"102.73"_qs, u"18"_qs, u"18.49"_qs}));
   EXPECT_EQ(Gravado(2), (QStringList{QString(), QString(), u"5"_qs})); // already filled: kept
   EXPECT_EQ(Gravado(4), (QStringList{u"34.24"_qs, u"18"_qs, u"6.16"_qs}));
@@ -624,13 +628,13 @@ TEST_F(AtualizaVeiculo, PeloChassiDoDocumento)
        {u"<vICMS>6.16</vICMS>"_qs, u"<vICMS>0.00</vICMS>"_qs}});
   // Products 3 and 4 name no chassis: they take rows 3 and 4, which the invoice lacks yet.
   EXPECT_FALSE(atualiza.ProcessaXML(sXML, false));
-  ASSERT_EQ(log.Linhas().size(), 2);
-  EXPECT_EQ(log.Linhas()[0], u"47605/E01 - "_qs + sChave4 + u" Item não Encontrado na nota (1097)."_qs);
+  ASSERT_EQ(LinhasDoLog(log).size(), 2);
+  EXPECT_EQ(LinhasDoLog(log)[0], u"47605/E01 - "_qs + sChave4 + u" Item não Encontrado na nota (1097)."_qs);
   EXPECT_EQ(Gravado(1).at(2), QString()); // rolled back
   Veiculo(3, u"CH-C"_qs);
   Veiculo(4, u"CH-D"_qs);
   log.Limpa();
-  ASSERT_TRUE(atualiza.ProcessaXML(sXML, false)) << log.Linhas().join(u'\n').toStdString();
+  ASSERT_TRUE(atualiza.ProcessaXML(sXML, false)) << LinhasDoLog(log).join(u'\n').toStdString();
   EXPECT_EQ(Gravado(2), (QStringList{u"102.73"_qs, u"18"_qs, u"18.49"_qs}));
   EXPECT_EQ(Gravado(1).at(2), u"18.49"_qs);
   EXPECT_EQ(Gravado(3).at(2), u"18.49"_qs);
@@ -640,8 +644,8 @@ TEST_F(AtualizaVeiculo, PeloChassiDoDocumento)
 TEST_F(AtualizaVeiculo, NotaSemVeiculos)
 {
   EXPECT_FALSE(atualiza.ProcessaXML(Documento(sDoc4), false));
-  ASSERT_EQ(log.Linhas().size(), 4);
-  EXPECT_EQ(log.Linhas()[0], u"47605/E01 - "_qs + sChave4 + u" Item não Encontrado na nota (1095)."_qs);
+  ASSERT_EQ(LinhasDoLog(log).size(), 4);
+  EXPECT_EQ(LinhasDoLog(log)[0], u"47605/E01 - "_qs + sChave4 + u" Item não Encontrado na nota (1095)."_qs);
   EXPECT_EQ(Capa(47605).at(0), QString());
 }
 

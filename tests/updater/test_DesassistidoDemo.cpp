@@ -5,6 +5,7 @@
 #include "db/demo/BancoDemo.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LinhaPresa.h"
+#include "tests/updater/LinhasDoLog.h"
 #include "tests/updater/test_InicioBase.h"
 #include "updater/AtualizaDados.h"
 #include "updater/ExecucaoAtualizacao.h"
@@ -153,7 +154,7 @@ TEST_F(Demonstracao, AtualizaNotasComCadaTipoDeFalha)
   execucao.Atualizacao().DefineOpcoes(opcoes);
   ASSERT_TRUE(execucao.ExecutaDiretorio(QDir(sPasta).filePath("xml/pecas")));
   EXPECT_FALSE(execucao.Sucesso());
-  EXPECT_EQ(log.Linhas(),
+  EXPECT_EQ(LinhasDoLog(log),
             QStringList({"           - 3526110003905334470555001000000088181200417 NOK. Chave de acesso inválida.",
                          "5101/E01 - 35261145731089000102550010000051011417305180 OK.",
                          "5102/E01 - 35261145731089000102550010000051021529044173 Item não Encontrado na Nota (9912).",
@@ -186,7 +187,7 @@ TEST_F(Demonstracao, AtualizaNotasComCadaTipoDeFalha)
   log.Limpa();
   ASSERT_TRUE(execucao.ExecutaDiretorio(QDir(sPasta).filePath("xml/veiculos")));
   EXPECT_EQ(
-      log.Linhas(),
+      LinhasDoLog(log),
       QStringList(
           {"7701/E02 - 35261161820437000166550010000077011904177253 OK.",
            "7702/E02 - 35261161820437000166550010000077021915200364 Item não Encontrado na nota (MDV2.0TURBO)."}));
@@ -213,9 +214,9 @@ TEST_F(Demonstracao, JanelaBuscaEAtualizaAsNotasArmazenadas)
   form->ckbRemoverBarras->setChecked(true);
   form->ckbRemovertraco->setChecked(true);
   form->btnExecutarClick();
-  EXPECT_EQ(form->Log().Linhas().size(), 3);
-  EXPECT_EQ(form->Log().Linhas().filter(" OK.").size(), 2);
-  EXPECT_EQ(form->Log().Linhas().filter("Item não Encontrado na Nota (9912).").size(), 1);
+  EXPECT_EQ(LinhasDoLog(form->Log()).size(), 3);
+  EXPECT_EQ(LinhasDoLog(form->Log()).filter(" OK.").size(), 2);
+  EXPECT_EQ(LinhasDoLog(form->Log()).filter("Item não Encontrado na Nota (9912).").size(), 1);
 }
 
 // The demo's menu bar holds the program's commands, and the user reaches them from the keyboard:

@@ -6,6 +6,7 @@
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "tests/support/Espera.h"
+#include "tests/updater/LinhasDoLog.h"
 #include "tests/updater/TextoMostrado.h"
 #include "updater/AtualizaDados.h"
 #include "updater/Login.h"
@@ -154,7 +155,7 @@ protected:
     Clica(form->btnBuscar);
     ASSERT_EQ(Encontradas(), 3);
     Clica(form->btnExecutar);
-    ASSERT_EQ(form->Log().Linhas().size(), 3);
+    ASSERT_EQ(LinhasDoLog(form->Log()).size(), 3);
     ASSERT_FALSE(form->Log().Salvo());
     Ativa();
   }
@@ -179,7 +180,7 @@ TEST_F(JanelaDemo, AmbientePerguntaAntesDeTrocar)
   BuscaEExecuta();
   Clica(form->btnBuscar);
   ASSERT_EQ(Encontradas(), 3);
-  const QStringList lLog = form->Log().Linhas();
+  const QStringList lLog = LinhasDoLog(form->Log());
   const QPointer<TfrmAtualizaDados> anterior = form;
   const qint64 iSessao = janela->ConexaoPrograma()->RetornaIDSessaoUsuario();
   const auto escolheFilial = [](QWidget* w) {
@@ -203,14 +204,14 @@ TEST_F(JanelaDemo, AmbientePerguntaAntesDeTrocar)
   ASSERT_TRUE(anterior);
   EXPECT_EQ(janela->frmAtualizaDados, anterior);
   EXPECT_EQ(Encontradas(), 3);
-  EXPECT_EQ(form->Log().Linhas(), lLog);
+  EXPECT_EQ(LinhasDoLog(form->Log()), lLog);
 
   // The invoices found under dealership 1.1 are updated there.
   Ativa();
   dialogos.Mensagens.clear();
   Clica(form->btnExecutar);
   EXPECT_EQ(Mensagens().first(), sPerguntaApagar);
-  const QStringList lNovo = form->Log().Linhas();
+  const QStringList lNovo = LinhasDoLog(form->Log());
   EXPECT_EQ(lNovo.filter(" OK.").size(), 2) << lNovo.join('\n').toStdString();
   EXPECT_TRUE(lNovo.filter("não encontrada").isEmpty()) << lNovo.join('\n').toStdString();
 
@@ -319,7 +320,7 @@ TEST_F(JanelaDemo, LogSoSeApagaQuandoAExecucaoComeca)
 {
   Abre();
   BuscaEExecuta();
-  const QStringList lLog = form->Log().Linhas();
+  const QStringList lLog = LinhasDoLog(form->Log());
   const auto perguntado = [this](const QString& sPergunta) {
     return !dialogos.Mensagens.isEmpty() && dialogos.Mensagens.last().sMensagem == sPergunta &&
            dialogos.Mensagens.last().BotaoPadrao == mbNo;
@@ -328,7 +329,7 @@ TEST_F(JanelaDemo, LogSoSeApagaQuandoAExecucaoComeca)
   dialogos.RespondeMensagem(mrNo);
   Clica(form->btnLimpar);
   EXPECT_TRUE(perguntado(sPerguntaApagar));
-  EXPECT_EQ(form->Log().Linhas(), lLog);
+  EXPECT_EQ(LinhasDoLog(form->Log()), lLog);
   EXPECT_EQ(form->edtTransacoes->text(), "'E01'");
 
   // Serviços without dates: refused before the run starts.
@@ -336,7 +337,7 @@ TEST_F(JanelaDemo, LogSoSeApagaQuandoAExecucaoComeca)
   Clica(form->rbtTipoItensServicos);
   Clica(form->btnExecutar);
   EXPECT_EQ(Mensagens(), QStringList{"Datas devem ser preenchidas"});
-  EXPECT_EQ(form->Log().Linhas(), lLog);
+  EXPECT_EQ(LinhasDoLog(form->Log()), lLog);
   Clica(form->rbtTipoItensPecas);
 
   // A new run over invoices found: Não runs nothing.
@@ -346,7 +347,7 @@ TEST_F(JanelaDemo, LogSoSeApagaQuandoAExecucaoComeca)
   dialogos.RespondeMensagem(mrNo);
   Clica(form->btnExecutar);
   EXPECT_EQ(Mensagens(), QStringList{sPerguntaApagar});
-  EXPECT_EQ(form->Log().Linhas(), lLog);
+  EXPECT_EQ(LinhasDoLog(form->Log()), lLog);
   EXPECT_EQ(Encontradas(), 3);
 
   dialogos.RespondeMensagem(mrNo);
@@ -383,8 +384,8 @@ TEST_F(JanelaDemo, ImprimirErrosEBarraSeguemOLog)
   QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(form->PageControl1->indexOf(form->tabLog)).center());
   ASSERT_EQ(form->PageControl1->currentWidget(), form->tabLog);
   Clica(form->btnExecutar);
-  ASSERT_EQ(form->Log().Linhas().size(), 1);
-  EXPECT_TRUE(form->Log().Linhas().first().endsWith(" OK."));
+  ASSERT_EQ(LinhasDoLog(form->Log()).size(), 1);
+  EXPECT_TRUE(LinhasDoLog(form->Log()).first().endsWith(" OK."));
   EXPECT_EQ(form->PageControl1->currentWidget(), form->tabLog);
   EXPECT_FALSE(form->btnImprimir->isEnabled());
   EXPECT_TRUE(form->cxProgressBar->isVisible());

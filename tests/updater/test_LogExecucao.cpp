@@ -1,5 +1,9 @@
 #include "updater/LogExecucao.h"
 
+#include "tests/support/DescritoresSemNome.h"
+#include "tests/support/LimiteDeArquivo.h"
+#include "tests/updater/LinhasDoLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,7 +29,7 @@ TEST(LogExecucao, ArquivoSalvoByteAByte)
   log.Adiciona(u"47649/E01 - 35180834128745000152550010000476491552806942 OK."_qs);
   log.Adiciona(u"           - 35180834128745000152550010000476051695511860 NOK. Nota Fiscal não encontrada."_qs);
   log.Adiciona(u"1.1/500/S01 - OK €"_qs);
-  EXPECT_EQ(lMostradas, log.Linhas());
+  EXPECT_EQ(lMostradas, LinhasDoLog(log));
 
   QTemporaryDir pasta;
   const QString sArquivo = pasta.filePath(sArquivoLogPadrao);
@@ -52,7 +61,7 @@ TEST(LogExecucao, LinhasDeErro)
   log.Adiciona(u"1.1/47605/E01 - OK"_qs);
   log.Adiciona(u"1.1/47606/E01 - NOK. Erro na atualização das notas: recusado"_qs);
   log.AdicionaInformacao(u"Atualização interrompida pelo usuário: 2 de 3 notas processadas."_qs);
-  EXPECT_EQ(log.Linhas().size(), 6);
+  EXPECT_EQ(LinhasDoLog(log).size(), 6);
   EXPECT_EQ(log.LinhasDeErro(), (QStringList{u"47605/E01 - 3518 Item não Encontrado na Nota (1123)."_qs,
                                              u"1.1/47606/E01 - NOK. Erro na atualização das notas: recusado"_qs}));
   log.Limpa();
@@ -77,7 +86,7 @@ TEST(LogExecucao, LogLongoSalvoEListadoInteiro)
     baEsperado += s.toLatin1() + "\r\n";
   }
   EXPECT_EQ(log.Tamanho(), 3000);
-  EXPECT_EQ(log.Linhas(), lTodas);
+  EXPECT_EQ(LinhasDoLog(log), lTodas);
   EXPECT_EQ(log.LinhasDeErro(), lErros);
   EXPECT_TRUE(log.TemErro());
   QTemporaryDir pasta;
@@ -99,7 +108,7 @@ TEST(LogExecucao, LimpezaEPastaInexistente)
   log.Limpa();
   EXPECT_TRUE(log.Vazio());
   EXPECT_EQ(iLimpezas, 1);
-  EXPECT_TRUE(log.TextoArquivo().isEmpty());
+  EXPECT_TRUE(LinhasDoLog(log).isEmpty());
 
   log.Adiciona(u"linha"_qs);
   QString sErro;
@@ -134,7 +143,8 @@ TEST(LogExecucao, ArquivoRecebeCadaLinhaNaHora)
   log.Adiciona(u"5101/E01 - 3526 OK."_qs);
   EXPECT_EQ(Conteudo(sArquivo), QByteArray("5101/E01 - 3526 OK.\r\n"));
   log.Adiciona(u"5102/E01 - 3526 Item não Encontrado na Nota (9912)."_qs);
-  EXPECT_EQ(Conteudo(sArquivo), log.TextoArquivo());
+  EXPECT_EQ(Conteudo(sArquivo),
+            QByteArray("5101/E01 - 3526 OK.\r\n5102/E01 - 3526 Item n\xe3o Encontrado na Nota (9912).\r\n"));
 
   // A run killed after a line leaves that line in the file.
   // Forked: the child writes where this process would.
@@ -154,7 +164,106 @@ TEST(LogExecucao, ArquivoRecebeCadaLinhaNaHora)
   EXPECT_FALSE(log.DefineArquivo(u"/nao/existe/x.log"_qs, &sErro));
   EXPECT_TRUE(sErro.startsWith(u"Não foi possível gravar o arquivo"_qs)) << sErro.toStdString();
   log.Adiciona(u"sem arquivo"_qs);
-  EXPECT_EQ(log.Linhas().size(), 3);
+  EXPECT_EQ(LinhasDoLog(log).size(), 3);
+}
+
+// A log saved before, in the folder's file of the default name (the file name).
+const QByteArray baLogAnterior = "5100/E01 - 3526 OK.\r\n";
+QString LogSalvoAntes(const QTemporaryDir& pasta)
+{
+  const QString sArquivo = pasta.filePath(sArquivoLogPadrao);
+  QFile anterior(sArquivo);
+  if (anterior.open(QIODevice::WriteOnly))
+    anterior.write(baLogAnterior);
+  return sArquivo;
+}
+
+// A disk that refuses the bytes (TLimiteDeArquivo: EFBIG where a full disk gives ENOSPC): Salvar
+// Log is refused with the system's reason, for a log that Qt's write buffer would hold to the end
+// and for one of many blocks, and the file saved before stays as it was; a scheduled run's file
+// that refuses a line leaves the log not saved, so that closing asks.
+TEST(LogExecucao, DiscoQueRecusaOsBytesNomeiaACausa)
+{
+  QTemporaryDir pasta;
+  const QString sArquivo = LogSalvoAntes(pasta);
+  const QString sMotivo = QString::fromLocal8Bit(std::strerror(EFBIG));
+  for (const int nLinhas : {100, 3000}) {
+    TLogExecucao log;
+    for (int i = 0; i < nLinhas; ++i)
+      log.Adiciona(u"%1/E01 - 35180834128745000152550010000476491552806942 OK."_qs.arg(i));
+    QString sErro;
+    bool bSalvo = true;
+    {
+      const TLimiteDeArquivo limite(4096);
+      ASSERT_TRUE(limite.Posto());
+      bSalvo = log.Salva(sArquivo, &sErro);
+    }
+    EXPECT_FALSE(bSalvo) << nLinhas;
+    EXPECT_FALSE(log.Salvo()) << nLinhas;
+    EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sArquivo, sMotivo)) << nLinhas;
+    EXPECT_EQ(Conteudo(sArquivo), baLogAnterior) << nLinhas;
+  }
+
+  const QString sAgendado = pasta.filePath(u"agendado.log"_qs);
+  TLogExecucao log;
+  log.Adiciona(u"5101/E01 - 3526 OK."_qs);
+  ASSERT_TRUE(log.DefineArquivo(sAgendado));
+  EXPECT_TRUE(log.Salvo());
+  {
+    const TLimiteDeArquivo limite(QFileInfo(sAgendado).size());
+    ASSERT_TRUE(limite.Posto());
+    log.Adiciona(u"5102/E01 - 3526 OK."_qs);
+  }
+  EXPECT_FALSE(log.Salvo());
+  EXPECT_EQ(Conteudo(sAgendado), QByteArray("5101/E01 - 3526 OK.\r\n"));
+}
+
+// The system's own full disk, /dev/full (every write refused with ENOSPC): Salvar Log onto it
+// says so, and the device is written in place, never replaced by a file.
+TEST(LogExecucao, DiscoCheioNomeiaACausaEODispositivoFica)
+{
+  const QString sDispositivo = u"/dev/full"_qs;
+  struct stat Antes
+  {};
+  if (stat("/dev/full", &Antes) != 0 || !S_ISCHR(Antes.st_mode))
+    GTEST_SKIP() << "sem /dev/full";
+  TLogExecucao log;
+  log.Adiciona(u"5101/E01 - 3526 OK."_qs);
+  QString sErro;
+  EXPECT_FALSE(log.Salva(sDispositivo, &sErro));
+  EXPECT_EQ(sErro,
+            u"Não foi possível gravar o arquivo [/dev/full]: %1"_qs.arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+  EXPECT_FALSE(log.Salvo());
+  struct stat Depois
+  {};
+  ASSERT_EQ(stat("/dev/full", &Depois), 0);
+  EXPECT_TRUE(S_ISCHR(Depois.st_mode));
+  EXPECT_EQ(Depois.st_rdev, Antes.st_rdev);
+}
+
+// A log whose temporary file no longer gives a line back whole (cut short behind its back, as a
+// read the system refuses leaves it): Salvar Log is refused naming the line, the file saved before
+// stays as it was, and the memo shows the failure in the line's place.
+TEST(LogExecucao, LinhaQueOArquivoTemporarioNaoDevolveRecusaOSalvamento)
+{
+  QTemporaryDir pasta;
+  const QString sArquivo = LogSalvoAntes(pasta);
+  TLogExecucao log;
+  const QString sPrimeira = u"5101/E01 - 3526 OK."_qs;
+  const int iArquivo = DescritorSemNomeAberto([&] {
+    log.Adiciona(sPrimeira);
+    log.Adiciona(u"5102/E01 - 3526 Item não Encontrado na Nota (9912)."_qs);
+  });
+  ASSERT_GE(iArquivo, 0);
+  ASSERT_EQ(ftruncate(iArquivo, sPrimeira.size() + 10), 0);
+
+  const QString sFalha = u"a linha 2 não pôde ser lida do arquivo temporário (o arquivo terminou antes do fim dela)"_qs;
+  QString sErro;
+  EXPECT_FALSE(log.Salva(sArquivo, &sErro));
+  EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sArquivo, sFalha));
+  EXPECT_EQ(Conteudo(sArquivo), baLogAnterior);
+  EXPECT_FALSE(log.Salvo());
+  EXPECT_EQ(LinhasDoLog(log), (QStringList{sPrimeira, u'[' + sFalha + u']'}));
 }
 
 TEST(LogExecucao, ArquivoDoAgendamento)

@@ -3,6 +3,7 @@
 
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/LinhaPresa.h"
+#include "tests/updater/LinhasDoLog.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -97,7 +98,7 @@ TEST_F(ServicosNota, CadaItemComSeusValoresECapaComAsSomas)
   Servico(500, 2, u"200"_qs, u"12"_qs, u"0.65"_qs, u"3"_qs);
   Servico(500, 3, u"0"_qs, u"18"_qs, u"1.65"_qs, u"7.6"_qs);
   ASSERT_TRUE(servicos.AtualizaNotaServico({1, 1, 500, u"1"_qs, u"S01"_qs, 1}));
-  EXPECT_EQ(log.Linhas(), QStringList{u"1.1/500/S01 - OK"_qs});
+  EXPECT_EQ(LinhasDoLog(log), QStringList{u"1.1/500/S01 - OK"_qs});
   EXPECT_EQ(ItemServico(500, 1),
             (QStringList{u"1000"_qs, u"180"_qs, u"820"_qs, u"13.53"_qs, u"820"_qs, u"62.32"_qs, QString(), QString()}));
   EXPECT_EQ(ItemServico(500, 2),
@@ -124,8 +125,8 @@ TEST_F(ServicosNota, ComandoQueFalhaDesfazANota)
            u"CREATE TRIGGER TR_TESTE FOR FAT_MOVIMENTO_DESC_LIVRE BEFORE UPDATE AS BEGIN"
            " IF (NEW.ORDEM = 2) THEN EXCEPTION E_TESTE; END"_qs});
   EXPECT_FALSE(servicos.AtualizaNotaServico({1, 1, 500, u"1"_qs, u"S01"_qs, 1}));
-  ASSERT_EQ(log.Linhas().size(), 1);
-  EXPECT_TRUE(log.Linhas()[0].startsWith(u"1.1/500/S01 - NOK. Erro na atualização das notas: "_qs));
+  ASSERT_EQ(LinhasDoLog(log).size(), 1);
+  EXPECT_TRUE(LinhasDoLog(log)[0].startsWith(u"1.1/500/S01 - NOK. Erro na atualização das notas: "_qs));
   EXPECT_EQ(ItemServico(500, 1).at(1), QString());
   EXPECT_EQ(CapaServico(500).at(0), QString());
   EXPECT_FALSE(con.Conexao().EmTransacao());
@@ -144,12 +145,13 @@ TEST_F(ServicosNota, ServicoPresoPorOutraEstacaoDizQueEla)
   EXPECT_FALSE(servicos.AtualizaNotaServico({1, 1, 500, u"1"_qs, u"S01"_qs, 1}));
   EXPECT_TRUE(outraEstacao.Esperada());
   outraEstacao.Libera();
-  ASSERT_EQ(log.Linhas().size(), 1);
-  EXPECT_TRUE(log.Linhas()[0].startsWith(
+  ASSERT_EQ(LinhasDoLog(log).size(), 1);
+  EXPECT_TRUE(LinhasDoLog(log)[0].startsWith(
       u"1.1/500/S01 - NOK. Erro na atualização das notas: Outra estação está atualizando as mesmas notas; "
       "execute novamente quando ela terminar. Detalhe: "_qs))
-      << log.Linhas()[0].toStdString();
-  EXPECT_TRUE(log.Linhas()[0].contains(u"update conflicts with concurrent update"_qs)) << log.Linhas()[0].toStdString();
+      << LinhasDoLog(log)[0].toStdString();
+  EXPECT_TRUE(LinhasDoLog(log)[0].contains(u"update conflicts with concurrent update"_qs))
+      << LinhasDoLog(log)[0].toStdString();
   EXPECT_EQ(ItemServico(500, 1).at(1), QString());
   EXPECT_EQ(CapaServico(500).at(0), QString());
 }

@@ -1,7 +1,7 @@
 // The groups of layout 4.00 after the items: totals (with the reform totals), transport, billing
 // and payment reconciled with the total, additional information and the small groups.
-#include "tests/support/ImpressaoQt.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
+#include "tests/support/ImpressaoQt.h"
 
 #include <cmath>
 #include <functional>
@@ -395,7 +395,9 @@ const std::vector<TCasoFinal> CasosPagamento = {
      [](TNota& N) { Pagamento(N, 99, 100)->SetxPag(QStringLiteral("OUTRO")); },
      {{{"pag", "detPag", "@filhos"}, "tPag xPag vPag"}}},
     {"Pagamento antecipado",
-     [](TNota& N) { N.Identificacao()->gPagAntecipado()->SetrefNFe(QStringLiteral("35240312345678000195550010000000421000000005")); },
+     [](TNota& N) {
+       N.Identificacao()->gPagAntecipado()->SetrefNFe(QStringLiteral("35240312345678000195550010000000421000000005"));
+     },
      {{{"ide", "gPagAntecipado", "refNFe"}, "35240312345678000195550010000000421000000005"}}},
 };
 
@@ -490,16 +492,83 @@ TEST(EscritorFinais, ObservacoesNaOrdem)
   Observacao(Nota, "PDESC", "S");
   Observacao(Nota, "pag", "c");
   Observacao(Nota, "VDESC", "N");
-  for (int i = 0; i < 11; ++i)
+  for (int i = 0; i < 8; ++i)
     Observacao(Nota, "PAG", "x");
   const TEscrita Escrita = Escreve(Nota);
   ASSERT_TRUE(Escrita.bOk);
   EXPECT_TRUE(Escrita.sXml.contains(QStringLiteral(
       "<obsCont xCampo=\"PAG1\"><xTexto>a</xTexto></obsCont><obsCont xCampo=\"PAG2\"><xTexto>x</xTexto></obsCont>")));
   EXPECT_TRUE(Escrita.sXml.contains(QStringLiteral("xCampo=\"PAG9\"")));
-  EXPECT_FALSE(Escrita.sXml.contains(QStringLiteral("xCampo=\"PAG10\"")));
   EXPECT_TRUE(Escrita.sXml.contains(
       QStringLiteral("<obsCont xCampo=\"OBSZEP\"><xTexto>PDESC=S;pag=c;VDESC=N</xTexto></obsCont></infAdic>")));
+}
+
+// The layout's ten obsCont take every payment observation while they have room: ten alone, or
+// nine beside the options, written PAG1 to PAG10 in the model's order, valid against the published
+// schema and read back; the one past the tenth (a payment, the options, the DPEC registration) is
+// refused by its field and text, and no document is written.
+TEST(EscritorFinais, ObservacoesDePagamentoAteODecimoObsCont)
+{
+  const struct
+  {
+    const char* sNome;
+    int nPagamentos;
+    bool bOpcoes, bRegistro;
+    const char* sCampos;   // the obsCont written, or
+    const char* sRecusada; // the one refused, with its text
+  } Casos[] = {
+      {"dez pagamentos", 10, false, false, "PAG1 PAG2 PAG3 PAG4 PAG5 PAG6 PAG7 PAG8 PAG9 PAG10", nullptr},
+      {"nove pagamentos e as opcoes", 9, true, false, "PAG1 PAG2 PAG3 PAG4 PAG5 PAG6 PAG7 PAG8 PAG9 OBSZEP", nullptr},
+      {"nove pagamentos e o registro", 9, false, true, "PAG1 PAG2 PAG3 PAG4 PAG5 PAG6 PAG7 PAG8 PAG9 REGDPEC", nullptr},
+      {"onze pagamentos", 11, false, false, nullptr, R"(PAG11 ("PAGAMENTO 11"))"},
+      {"dez pagamentos e as opcoes", 10, true, false, nullptr, R"(OBSZEP ("PDESC=S"))"},
+      {"nove pagamentos, as opcoes e o registro", 9, true, true, nullptr, R"(REGDPEC ("2024000000001"))"},
+  };
+  for (const auto& Caso : Casos) {
+    SCOPED_TRACE(Caso.sNome);
+    TNota Nota;
+    PreencheNotaMinima(Nota);
+    for (int i = 1; i <= Caso.nPagamentos; ++i)
+      Observacao(Nota, "PAG", QStringLiteral("PAGAMENTO %1").arg(i).toLatin1().constData());
+    if (Caso.bOpcoes)
+      Observacao(Nota, "PDESC", "S");
+    if (Caso.bRegistro)
+      Nota.SetRegDpec(QStringLiteral("2024000000001"));
+    const TEscrita Escrita = Escreve(Nota);
+    if (Caso.sRecusada) {
+      EXPECT_FALSE(Escrita.bOk);
+      EXPECT_EQ(Escrita.sErro.toStdString(),
+                std::string("A observação ") + Caso.sRecusada +
+                    " não cabe no documento: o leiaute admite 10 obsCont em infAdic e o documento teria 11.");
+      EXPECT_TRUE(Escrita.sXml.isEmpty()) << Escrita.sXml.toStdString();
+      continue;
+    }
+    EXPECT_TRUE(Escrita.bOk) << Escrita.sErro.toStdString();
+    TXMLDocument Doc;
+    Doc.LoadFromXML(Escrita.sXml);
+    QStringList Campos, Pagamentos;
+    const TXMLNode InfAdic = Doc.DocumentElement().FindChild("infNFe").FindChild("infAdic");
+    for (int i = 0; i < InfAdic.ChildNodesCount(); ++i) {
+      const TXMLNode Obs = InfAdic.ChildNode(i);
+      Campos << Obs.GetAttribute("xCampo");
+      if (Campos.last().startsWith(u"PAG"))
+        EXPECT_EQ(Obs.FindChild("xTexto").Text(), QStringLiteral("PAGAMENTO %1").arg(Campos.size()));
+    }
+    EXPECT_EQ(Campos.join(u' ').toStdString(), Caso.sCampos);
+    const QString sErros = ErrosEsquemaNFe(DocumentoParaEsquema(Escrita.sXml));
+    EXPECT_TRUE(sErros.isEmpty()) << sErros.toStdString();
+    // Read back: every payment observation, in its order.
+    TNota Lida;
+    QString sErro;
+    EXPECT_FALSE(XMLParaNota(Escrita.sXml, Lida, sErro)) << sErro.toStdString();
+    QStringList Esperados;
+    for (int i = 1; i <= Caso.nPagamentos; ++i)
+      Esperados << QStringLiteral("PAG%1=PAGAMENTO %1").arg(i);
+    for (const auto& Obs : *Lida.ObsCont())
+      if (Obs->xCampo().startsWith(u"PAG"))
+        Pagamentos << Obs->xCampo() + u'=' + Obs->xTexto();
+    EXPECT_EQ(Pagamentos.join(u' ').toStdString(), Esperados.join(u' ').toStdString());
+  }
 }
 
 // Every group after the items filled: the document keeps the order of the layout and is valid.

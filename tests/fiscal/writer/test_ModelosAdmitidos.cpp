@@ -491,6 +491,12 @@ TEST(ModelosAdmitidos, OpcoesERegistroDPECLidosDeVolta)
     }
 }
 
+void ObservacaoDe600(TNota& N)
+{
+  Observacao(N, QStringLiteral("PDESC"), QStringLiteral("S"));
+  Observacao(N, QStringLiteral("OBS"), QString(600, u'X'));
+}
+
 const TRecusa Recusas[] = {
     // NFref: a choice of one reference.
     {"CT-e e NF-e na mesma referencia", Todos,
@@ -513,13 +519,13 @@ const TRecusa Recusas[] = {
          Observacao(N, QStringLiteral("PAG"), QStringLiteral("PARCELA %1").arg(i));
        SeteOpcoes(N);
      },
-     "O elemento infAdic/obsCont[11] passa das 10 ocorrências que o leiaute admite"},
+     "A observação OBSZEP2 (\"IMPCRT=S\") não cabe no documento: o leiaute admite 10 obsCont em infAdic e o "
+     "documento teria 11."},
     // An option and an observation of 600 characters: ten pieces of 60 and an eleventh.
-    {"observacao maior que as dez observacoes", Todos,
-     [](TNota& N) {
-       Observacao(N, QStringLiteral("PDESC"), QStringLiteral("S"));
-       Observacao(N, QStringLiteral("OBS"), QString(600, u'X'));
-     },
+    {"observacao maior que as dez observacoes", {tv400}, ObservacaoDe600,
+     "A observação OBSZEP11 (\"XXXXXXXXXXXX\") não cabe no documento: o leiaute admite 10 obsCont em infAdic e o "
+     "documento teria 11."},
+    {"observacao maior que as dez observacoes", {tv310, tv200}, ObservacaoDe600,
      "O elemento infAdic/obsCont[11] passa das 10 ocorrências que o leiaute admite"},
     // infNFe/@Id: "NFe" and the 44 characters of the key.
     {"chave que nao e de 44 digitos", Todos, [](TNota& N) { N.SetChaveDeAcesso(QStringLiteral("123")); },

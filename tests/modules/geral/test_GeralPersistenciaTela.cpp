@@ -645,8 +645,9 @@ QStringList LinhasMostradas(TClientDataSet& cds)
 // zone: the dataset of a query of the test database (a CHAR column, Booleans, times, bytes, a
 // memo with CR LF, timestamps before 1914 and in the hour summer time skipped, large and real
 // numbers) and one whose fields the form defines (date-times before 1914, as a time-only field
-// holds them on 30 Dec 1899, and around both changes of summer time, bytes, words, GUIDs,
-// fixed-width texts), each saved with the screen and restored from the database.
+// holds them on 30 Dec 1899, in the minutes skipped when 1914 began, and around both changes of
+// summer time, bytes, words, GUIDs, fixed-width texts), each saved with the screen and restored
+// from the database.
 TEST_F(GeralTela, AGridOfEveryColumnKindComesBackInEachZone)
 {
   // The dealerships' CHAR columns beside a table of the other kinds, filled with Firebird's own
@@ -707,6 +708,7 @@ TEST_F(GeralTela, AGridOfEveryColumnKindComesBackInEachZone)
          QVariant(), "", "\r\n"},
         {QDateTime(QDate(1913, 12, 31), QTime(23, 59, 59, 500)), QVariant(), QVariant(), QVariant(), QVariant(),
          QVariant(), QVariant(), QVariant(), "um\\r\\ndois"},
+        {DataHoraLocal(QDate(1914, 1, 1), QTime(0, 3))},
         {DataHoraLocal(QDate(2018, 11, 4), QTime(0, 30))},
         {dtRepetida},
         {dtRepetida.addSecs(dtRepetida.offsetFromUtc() == -3 * 3600 ? -3600 : 3600)},
@@ -724,13 +726,13 @@ TEST_F(GeralTela, AGridOfEveryColumnKindComesBackInEachZone)
                               " DIA=1899-12-30 GRANDE=9007199254740993 VALOR=0.30000000000000004";
     EXPECT_EQ(lBanco[0].toStdString(), sPrimeira.toStdString());
     Salva("G", &form, QString(), iMenu);
-    // The date-time before 1914 as the instant in UTC where the zone's offset was not whole
-    // minutes (Sao Paulo's local mean time, -3:06:28): 10:00 there is 13:06:28 UTC.
+    // The date-time before 1914 with its offset cut to whole minutes where the zone's was not
+    // (Sao Paulo's local mean time, -3:06:28).
     const QString sTipos =
         Valor("select first 1 CONFIGURACAO from GER_PERIODO_MOV_CONFTELA where CAMPO = 'cdsTipos' order by ID desc")
             .toString();
     EXPECT_TRUE(sTipos.contains(std::string_view(sFuso) == "UTC" ? R"("quando":"1899-12-30T10:00:00.000Z")"
-                                                                 : R"("quando":"1899-12-30T13:06:28.000Z")"))
+                                                                 : R"("quando":"1899-12-30T10:00:00.000-03:06")"))
         << sTipos.toStdString();
     EXPECT_TRUE(sTipos.contains(R"("obs":"um\r\ndois\r\n")")) << sTipos.toStdString();
 

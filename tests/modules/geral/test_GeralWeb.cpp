@@ -253,6 +253,33 @@ TEST_F(GeralWeb, MascaraDoTrace)
       {R"({"mensagem":"use Bearer abc123 no cabeçalho","n":1})", R"({"mensagem":"use Bearer *** no cabeçalho","n":1})"},
       {"Erro: HTTP Basic authentication failed; Basic YW5hOlMxNw== recusado",
        "Erro: HTTP Basic authentication failed; Basic *** recusado"},
+      // JSON pairs inside a text in single quotes, and pairs in single quotes inside one in double
+      // quotes.
+      {R"(Erro: '{"senha":"S18","n":1}' recusado)", R"(Erro: '{"senha":"***","n":1}' recusado)"},
+      {R"(resposta "{'token': 'S19', 'n': 1}" recebida)", R"(resposta "{'token': '***', 'n': 1}" recebida)"},
+      // A quoted name with "=" or "=>" before its value, and name => value unquoted.
+      {R"("senha"="S20";"usuario"="ANA")", R"("senha"="***";"usuario"="ANA")"},
+      {"'apiKey' = S21, 'n' = 1", "'apiKey' = ***, 'n' = 1"},
+      {"senha => S22, usuario => ANA", "senha => ***, usuario => ANA"},
+      {R"({'senha' => 'S23', :token => "S24", 'n' => 1})", R"({'senha' => '***', :token => "***", 'n' => 1})"},
+      // A tag whose name attribute names a secret: its value or content attribute.
+      {R"(<param name="senha" value="S25"/><param name="n" value="1"/>)",
+       R"(<param name="senha" value="***"/><param name="n" value="1"/>)"},
+      {R"(<meta name="csrf-token" content='S26'><meta name="viewport" content="width=device-width">)",
+       R"(<meta name="csrf-token" content='***'><meta name="viewport" content="width=device-width">)"},
+      // XML escaped twice inside another text.
+      {R"({"xml":"&amp;lt;login&amp;gt;&amp;lt;senha&amp;gt;S27&amp;lt;/senha&amp;gt;&amp;lt;/login&amp;gt;"})",
+       R"({"xml":"&amp;lt;login&amp;gt;&amp;lt;senha&amp;gt;***&amp;lt;/senha&amp;gt;&amp;lt;/login&amp;gt;"})"},
+      // JSON percent-encoded twice, in a query item and in a form body.
+      {"GET - http://h/a?dados=%257B%2522senha%2522%253A%2522S28%2522%252C%2522n%2522%253A1%257D&p=1",
+       "GET - http://h/a?dados=%257B%2522n%2522%253A1%252C%2522senha%2522%253A%2522***%2522%257D&p=1"},
+      {"dados=%257B%2522token%2522%253A%2522S29%2522%257D&usuario=ANA",
+       "dados=%257B%2522token%2522%253A%2522***%2522%257D&usuario=ANA"},
+      // An element nested in one of its own name: the outer one's content, to its own end tag.
+      {"<endereco><endereco>Rua A</endereco><numero>S30</numero></endereco><n>1</n>",
+       "<endereco>***</endereco><n>1</n>"},
+      {"&lt;token&gt;&lt;token&gt;S31&lt;/token&gt;S32&lt;/token&gt;&lt;n&gt;1&lt;/n&gt;",
+       "&lt;token&gt;***&lt;/token&gt;&lt;n&gt;1&lt;/n&gt;"},
   };
   for (const auto& c : Casos)
     EXPECT_EQ(MascaraTraceWeb(QString::fromUtf8(c.sTexto)).toStdString(), c.sEsperado) << c.sTexto;

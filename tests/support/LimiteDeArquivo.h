@@ -1,0 +1,36 @@
+#pragma once
+// A disk that refuses the bytes, for as long as the object lives: the process's limit on the size
+// of a file it writes (RLIMIT_FSIZE, which binds the superuser too) set to iBytes, with SIGXFSZ
+// ignored, so that a write past it fails with EFBIG where a full disk fails with ENOSPC. Only the
+// soft limit moves, and it is put back.
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+class TLimiteDeArquivo
+{
+public:
+  explicit TLimiteDeArquivo(rlim_t iBytes) : sinalAnterior(std::signal(SIGXFSZ, SIG_IGN))
+  {
+    getrlimit(RLIMIT_FSIZE, &limiteAnterior);
+    rlimit limite = limiteAnterior;
+    limite.rlim_cur = iBytes;
+    bPosto = setrlimit(RLIMIT_FSIZE, &limite) == 0;
+  }
+  ~TLimiteDeArquivo()
+  {
+    setrlimit(RLIMIT_FSIZE, &limiteAnterior);
+    std::signal(SIGXFSZ, sinalAnterior);
+  }
+  TLimiteDeArquivo(const TLimiteDeArquivo&) = delete;
+  TLimiteDeArquivo& operator=(const TLimiteDeArquivo&) = delete;
+
+  // The limit holds (the system took it).
+  bool Posto() const { return bPosto; }
+
+private:
+  rlimit limiteAnterior{};
+  void (*sinalAnterior)(int);
+  bool bPosto = false;
+};
