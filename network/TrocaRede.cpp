@@ -23,14 +23,6 @@ namespace {
 
 const QString sDescompactacao = QStringLiteral("o corpo compactado da resposta não pôde ser descompactado");
 
-QByteArray Pem(const QList<QSslCertificate>& lCertificados)
-{
-  QByteArray baPem;
-  for (const QSslCertificate& c : lCertificados)
-    baPem += c.toPem();
-  return baPem;
-}
-
 // The proxy Qt takes for the address (the program's own or the system's), as libcurl names it;
 // empty for none.
 struct TProxy
