@@ -192,6 +192,12 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
       {"bare deflate", Compactada("deflate-cru"), Aberto, TFimTransferencia::Terminou, 200, sTexto},
       {"br", Compactada("br"), Aberto, TFimTransferencia::Terminou, 200, sTexto},
       {"zstd", Compactada("zstd"), Aberto, TFimTransferencia::Terminou, 200, sTexto},
+      {"gzip of two members",
+       [] {
+         const QByteArray ba = Compacta(TextoLongo().left(50000), "gzip") + Compacta(TextoLongo().mid(50000), "gzip");
+         return RespostaInteira(Cabeca("gzip", QByteArray::number(ba.size())) + ba);
+       }(),
+       Aberto, TFimTransferencia::Terminou, 200, sTexto},
       {"final head cut by a close", RespostaInteira("HTTP/1.1 200 OK\r\nContent-Ty"), Fecha, TFimTransferencia::Erro,
        0, sCabecalhoCortado},
       {"informational head cut by a close", RespostaInteira("HTTP/1.1 100 Continue\r\nX-Pro"), Fecha,
