@@ -23,6 +23,8 @@
 // - When the call ends, by whatever cause, nothing goes on reading or waiting for it. Its
 //   connection is closed, unless the answer came whole and the call was made by a client
 //   (TClienteRede), which keeps it for its next call.
+// - A proxy that asks for credentials gets the user and password Qt holds for it in the first of
+//   NTLM, Digest and Basic that it offers.
 // A limit of 0 does not apply.
 
 #include <QByteArray>

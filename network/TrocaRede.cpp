@@ -205,8 +205,9 @@ bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const
   if (!Proxy.baUsuario.isEmpty()) {
     Opcao(CURLOPT_PROXYUSERNAME, Proxy.baUsuario.constData());
     Opcao(CURLOPT_PROXYPASSWORD, Proxy.baSenha.constData());
-    // Whatever the proxy asks for: Basic, Digest, NTLM, Negotiate.
-    Opcao(CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+    // The schemes a user and a password answer, whichever the proxy asks for. Negotiate takes a
+    // Kerberos ticket instead: offered beside them, libcurl would prefer it and send nothing.
+    Opcao(CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM);
   }
 
   if (Resposta.url.scheme() == QLatin1String("https")) {

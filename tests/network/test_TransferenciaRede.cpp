@@ -2,6 +2,7 @@
 
 #include "network/TransferenciaRede.h"
 #include "tests/app/ServidorHTTPTeste.h"
+#include "tests/network/ProxyDoQt.h"
 #include "tests/network/ProxyTeste.h"
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/support/DocZip.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -550,23 +550,22 @@ TEST(TransferenciaRede, ClienteGuardaAConexaoDeUmaRespostaInteira)
 TEST(TransferenciaRede, ProxyDoQt)
 {
   TServidorFixo proxy("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nproxy");
-  QNetworkProxy::setApplicationProxy(
-      QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.serverPort()));
   TRespostaRede r;
-  const TFimTransferencia Fim =
-      Transfere(Pedido(QStringLiteral("http://servidor.invalid/consulta")), {10000, 60000, 0, 1 << 20}, r);
-  QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+  const TFimTransferencia Fim = [&] {
+    const TProxyDoQt Qt(proxy.serverPort());
+    return Transfere(Pedido(QStringLiteral("http://servidor.invalid/consulta")), {10000, 60000, 0, 1 << 20}, r);
+  }();
   EXPECT_EQ(Fim, TFimTransferencia::Terminou);
   EXPECT_EQ(r.baCorpo, "proxy");
   EXPECT_TRUE(proxy.baPedido.startsWith("GET http://servidor.invalid/consulta HTTP/1.1\r\n"))
       << proxy.baPedido.toStdString();
 }
 
-// Qt's proxy asks for Digest or NTLM: it gets them, with the user and password Qt holds, for plain
-// http and for the tunnel to an https server; wrong ones are the proxy's refusal. The proxy's answer to the
-// tunnel ("200 Connection established") is not the server's head: it is not counted against the
-// heads' limit (here exactly the server's head), and a server's head cut by a close through it is
-// no answer.
+// Qt's proxy asks for Digest or NTLM, or offers Negotiate beside NTLM and Basic: it gets the
+// scheme the user and password Qt holds can answer, for plain http and for the tunnel to an https
+// server; wrong ones are the proxy's refusal. The proxy's answer to the tunnel ("200 Connection
+// established") is not the server's head: it is not counted against the heads' limit (here
+// exactly the server's head), and a server's head cut by a close through it is no answer.
 TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
 {
   const QByteArray baCabeca = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
@@ -584,8 +583,13 @@ TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
       {"http", u"http://servidor.invalid/consulta"_qs, "", "s3nh@", TFimTransferencia::Terminou, 200, u"proxy"_qs},
       {"http, NTLM", u"http://servidor.invalid/consulta"_qs, "", "s3nh@", TFimTransferencia::Terminou, 200,
        u"proxy"_qs, TProxyTeste::TEsquema::Ntlm},
+      {"http, Negotiate, NTLM and Basic offered", u"http://servidor.invalid/consulta"_qs, "", "s3nh@",
+       TFimTransferencia::Terminou, 200, u"proxy"_qs, TProxyTeste::TEsquema::NegotiateNtlmBasic},
       {"https through the tunnel, NTLM", u"https://servidor.invalid:%1/x"_qs, baCabeca + "ok", "s3nh@",
        TFimTransferencia::Terminou, 200, u"ok"_qs, TProxyTeste::TEsquema::Ntlm},
+      {"https through the tunnel, Negotiate, NTLM and Basic offered", u"https://servidor.invalid:%1/x"_qs,
+       baCabeca + "ok", "s3nh@", TFimTransferencia::Terminou, 200, u"ok"_qs,
+       TProxyTeste::TEsquema::NegotiateNtlmBasic},
       {"https through the tunnel", u"https://servidor.invalid:%1/x"_qs, baCabeca + "ok", "s3nh@",
        TFimTransferencia::Terminou, 200, u"ok"_qs},
       {"https, the server's head cut by a close", u"https://servidor.invalid:%1/x"_qs, "HTTP/1.1 200 OK\r\nContent-Ty",
@@ -599,9 +603,6 @@ TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
     SCOPED_TRACE(c.sCaso);
     TServidorEmFluxo Servidor(RespostaInteira(c.baServidor), false, IdentidadeTls());
     TProxyTeste Proxy("ana", "s3nh@", quint16(QUrl(Servidor.Url(QString())).port()), c.Esquema);
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
-                                                     Proxy.serverPort(), QStringLiteral("ana"),
-                                                     QString::fromLatin1(c.baSenha)));
     const QUrl url(QString(c.sUrl).replace(QLatin1String("%1"), QString::number(Proxy.iPortaDoTunel())));
     // Through the tunnel the heads may hold the server's head alone; without one, the proxy's
     // request for credentials is a head of the answer.
@@ -609,8 +610,10 @@ TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
     if (url.scheme() == QLatin1String("https"))
       Limites.iTamanhoMaximoCabecalho = baCabeca.size();
     TRespostaRede r;
-    const TFimTransferencia Fim = Transfere(Pedido(url.toString()), Limites, r);
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+    const TFimTransferencia Fim = [&] {
+      const TProxyDoQt Qt(Proxy.serverPort(), QStringLiteral("ana"), QString::fromLatin1(c.baSenha));
+      return Transfere(Pedido(url.toString()), Limites, r);
+    }();
     EXPECT_EQ(Fim, c.Fim);
     EXPECT_EQ(r.iStatus, c.iStatus);
     EXPECT_EQ(Fim == TFimTransferencia::Terminou ? QString::fromUtf8(r.baCorpo) : MotivoDoFim(Fim, r, Limites),
