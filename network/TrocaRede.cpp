@@ -103,6 +103,18 @@ QString TextoInterrupcao()
              : QStringLiteral("a espera pela resposta foi interrompida: a tarefa que a fazia está sendo encerrada");
 }
 
+// What a request that failed sending or reading before any answer came is told when it
+// presented a client certificate: a TLS 1.3 server judges the certificate once the handshake
+// ended, and its alert may cut the request before libcurl reads the alert. The alert is named
+// when libcurl read it.
+QString TextoCertificadoRecusado(const char* sDetalhe)
+{
+  const QString sTexto = QStringLiteral("o servidor encerrou a conexão segura (TLS) sem responder: a causa provável é a "
+                                        "recusa do certificado do cliente");
+  const QString sAlerta = QString::fromUtf8(sDetalhe);
+  return sAlerta.contains(QLatin1String("alert")) ? sTexto + QStringLiteral(" (%1)").arg(sAlerta) : sTexto;
+}
+
 // The deadlines of this thread's waits, the outermost first: a call started by an event of a wait
 // ends at that wait's deadline at the latest, as the wait cannot end before it.
 thread_local std::vector<QDeadlineTimer> lPrazosDasEsperas;
@@ -147,6 +159,7 @@ private:
   CURL* pEasy = nullptr;
   bool bAtada = false;  // pMulti's callbacks reach this object
   bool bNoMulti = false;
+  bool bCertificadoCliente = false; // presented when the server asks
   TListaCurl pCabecalhos;
   QByteArray baCorpo; // libcurl reads the body from here
   char aErro[CURL_ERROR_SIZE] = {};
@@ -213,6 +226,7 @@ bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const
   if (Resposta.url.scheme() == QLatin1String("https")) {
     bOk = bOk && DefineTls(pEasy, Pedido.bSomenteTls12, Pedido.lAutoridades);
     if (Pedido.CertificadoCliente) {
+      bCertificadoCliente = true;
       const TCertificadoCliente& c = *Pedido.CertificadoCliente;
       QByteArray baCertificado = Pem(QList<QSslCertificate>{c.Certificado} + c.Cadeia);
       QByteArray baChave = c.Chave.toPem();
@@ -438,6 +452,9 @@ TFimTransferencia TTroca::Resultado()
     long iTunel = 0;
     if (curl_easy_getinfo(pEasy, CURLINFO_HTTP_CONNECTCODE, &iTunel) == CURLE_OK && iTunel >= 300)
       Resposta.sFalha = QStringLiteral("o proxy recusou o túnel até o servidor (HTTP %1)").arg(iTunel);
+    else if (bCertificadoCliente && iBytesCabecalho == 0 &&
+             (eResultado == CURLE_SEND_ERROR || eResultado == CURLE_RECV_ERROR))
+      Resposta.sFalha = TextoCertificadoRecusado(aErro);
     else
       Resposta.sFalha = TextoFalha(eResultado, aErro);
     return TFimTransferencia::Erro;

@@ -117,14 +117,20 @@ TEST(TransporteSoap, CadaFimTemSuaMensagem)
       Chama();
   }
 
-  // A certificate the service refuses is told with what its TLS alert said (OpenSSL's words, after
-  // its version).
+  // A certificate the service refuses (TLS 1.3: after the handshake, by an alert that may cut the
+  // request before it is read) is named as the likely cause of the connection's end, with what the
+  // alert said when it was read (OpenSSL's words, after its version), in every one of 6 posts.
   TServidorOpenSsl Recusa;
   const QString sUrl = Recusa.Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
-  const QString sResultado = Posta(sUrl, true, 2);
-  EXPECT_TRUE(sResultado.startsWith(sFalha.arg(sUrl) + u"a resposta não pôde ser lida (OpenSSL SSL_read: "_qs) &&
-              sResultado.endsWith(u"SSL routines::tlsv1 alert unknown ca, errno 0)."_qs))
-      << sResultado.toStdString();
+  const QString sRecusa = sFalha.arg(sUrl) + u"o servidor encerrou a conexão segura (TLS) sem responder: a causa "
+                                             "provável é a recusa do certificado do cliente"_qs;
+  for (int i = 0; i < 6; ++i) {
+    const QString sResultado = Posta(sUrl, true, 2);
+    EXPECT_TRUE(sResultado == sRecusa + u'.' ||
+                (sResultado.startsWith(sRecusa + u" (OpenSSL SSL_read: "_qs) &&
+                 sResultado.endsWith(u"SSL routines::tlsv1 alert unknown ca, errno 0)."_qs)))
+        << sResultado.toStdString();
+  }
 }
 
 // Informational heads are skipped: the answer is the final one (the service keeps each connection
