@@ -164,6 +164,7 @@ private:
   QByteArray baCorpo; // libcurl reads the body from here
   char aErro[CURL_ERROR_SIZE] = {};
 
+  // One notifier for reading and one for writing a socket, each on while libcurl waits for it.
   struct TNotificadores
   {
     std::unique_ptr<QSocketNotifier> pLeitura;
@@ -172,6 +173,7 @@ private:
   std::map<curl_socket_t, TNotificadores> mNotificadores;
   // Notifiers let go while one of them may be signalling: deleted with the object.
   std::vector<std::unique_ptr<QSocketNotifier>> lDescartados;
+  void Descarta(TNotificadores& Notificadores);
 
   QEventLoop Laco;
   QTimer tmrCurl, tmrConexao, tmrSilencio, tmrPrazo, tmrEsperaExterna;
@@ -343,22 +345,36 @@ void TTroca::Espera()
 
 void TTroca::Vigia(curl_socket_t iSoquete, int iAcao)
 {
-  TNotificadores& n = mNotificadores[iSoquete];
-  const auto Ajusta = [&](std::unique_ptr<QSocketNotifier>& pNotificador, QSocketNotifier::Type eTipo, bool bQuer,
-                          int iEvento) {
-    if (bQuer && !pNotificador) {
-      pNotificador = std::make_unique<QSocketNotifier>(qintptr(iSoquete), eTipo);
-      QObject::connect(pNotificador.get(), &QSocketNotifier::activated, &Laco,
-                       [this, iSoquete, iEvento] { Age(iSoquete, iEvento); });
-    } else if (!bQuer && pNotificador) {
-      pNotificador->setEnabled(false);
-      lDescartados.push_back(std::move(pNotificador));
+  if (iAcao == CURL_POLL_REMOVE) {
+    const auto it = mNotificadores.find(iSoquete);
+    if (it != mNotificadores.end()) {
+      Descarta(it->second);
+      mNotificadores.erase(it);
     }
-  };
-  Ajusta(n.pLeitura, QSocketNotifier::Read, iAcao == CURL_POLL_IN || iAcao == CURL_POLL_INOUT, CURL_CSELECT_IN);
-  Ajusta(n.pEscrita, QSocketNotifier::Write, iAcao == CURL_POLL_OUT || iAcao == CURL_POLL_INOUT, CURL_CSELECT_OUT);
-  if (iAcao == CURL_POLL_REMOVE)
-    mNotificadores.erase(iSoquete);
+    return;
+  }
+  TNotificadores& n = mNotificadores[iSoquete];
+  if (!n.pLeitura) {
+    const auto Notificador = [&](QSocketNotifier::Type eTipo, int iEvento) {
+      auto p = std::make_unique<QSocketNotifier>(qintptr(iSoquete), eTipo);
+      QObject::connect(p.get(), &QSocketNotifier::activated, &Laco, [this, iSoquete, iEvento] { Age(iSoquete, iEvento); });
+      return p;
+    };
+    n.pLeitura = Notificador(QSocketNotifier::Read, CURL_CSELECT_IN);
+    n.pEscrita = Notificador(QSocketNotifier::Write, CURL_CSELECT_OUT);
+  }
+  n.pLeitura->setEnabled(iAcao == CURL_POLL_IN || iAcao == CURL_POLL_INOUT);
+  n.pEscrita->setEnabled(iAcao == CURL_POLL_OUT || iAcao == CURL_POLL_INOUT);
+}
+
+// A socket libcurl no longer watches: its notifiers stop, and go with the object (one of them
+// may be signalling now).
+void TTroca::Descarta(TNotificadores& Notificadores)
+{
+  for (std::unique_ptr<QSocketNotifier>* p : {&Notificadores.pLeitura, &Notificadores.pEscrita}) {
+    (*p)->setEnabled(false);
+    lDescartados.push_back(std::move(*p));
+  }
 }
 
 void TTroca::Age(curl_socket_t iSoquete, int iEventos)
@@ -427,12 +443,8 @@ void TTroca::Termina()
   }
   for (QTimer* pTimer : {&tmrCurl, &tmrConexao, &tmrSilencio, &tmrPrazo, &tmrEsperaExterna})
     pTimer->stop();
-  for (auto& [iSoquete, n] : mNotificadores)
-    for (std::unique_ptr<QSocketNotifier>* p : {&n.pLeitura, &n.pEscrita})
-      if (*p) {
-        (*p)->setEnabled(false);
-        lDescartados.push_back(std::move(*p));
-      }
+  for (auto& Notificadores : mNotificadores)
+    Descarta(Notificadores.second);
   mNotificadores.clear();
 }
 
