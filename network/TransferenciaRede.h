@@ -2,15 +2,20 @@
 // The one HTTP(S) transfer under the suite's HTTP clients (the web API, the fiscal services, the
 // data lake), on libcurl, with its time and its memory bounded whatever the server does:
 //
-// - The connection (name, TCP, TLS handshake) must stand and the request begin to leave within
-//   iConexao.
+// - The connection (name, TCP, a proxy's tunnel, TLS handshake) must stand and the request begin
+//   to leave within iConexao.
 // - Once the request left, the server may stay silent no longer than iSilencio; every byte that
 //   comes from it, and every byte of the request's body it takes, starts that limit again.
 // - The whole call, redirects included, ends at iTotal, however the server trickles its answer.
-// - The heads of an answer (the informational ones before it included, a proxy's answer to the
-//   tunnel it opens not) may hold iTamanhoMaximoCabecalho bytes, counted line by line (a line
-//   that never ends is refused by libcurl at its own 100 KiB), its body iTamanhoMaximo bytes
-//   (unpacked; a larger announced length ends it at once), counted as they arrive.
+// - The heads of an answer (the informational ones before it included) may hold
+//   iTamanhoMaximoCabecalho bytes, counted line by line (a line that never ends is refused by
+//   libcurl at its own 100 KiB), its body iTamanhoMaximo bytes (unpacked; a larger announced
+//   length ends it at once), counted as they arrive; a body libcurl reads without handing it over
+//   (a proxy's refusal before it sends the credentials) counts too. A proxy's answer to the tunnel
+//   it opens is not the server's head: what came on the connection before the tunnel opened (its
+//   heads, and the bodies of its refusals) may hold iTamanhoMaximoCabecalho bytes of its own.
+// - These limits hold in every phase of the call, also while libcurl reads without returning to
+//   the loop (a proxy's answer to the tunnel, which it reads a byte at a time).
 // - An informational answer (1xx) is skipped: the answer is the final one.
 // - An answer is whole only when its final head ended, its body came to the end its head
 //   announced and, compressed, every stream of its body reached its end; anything less is an

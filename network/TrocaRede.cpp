@@ -2,6 +2,7 @@
 
 #include "network/Curl.h"
 #include "network/Descompactacao.h"
+#include "network/Soquete.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -115,6 +116,16 @@ QString TextoCertificadoRecusado(const char* sDetalhe)
   return sAlerta.contains(QLatin1String("alert")) ? sTexto + QStringLiteral(" (%1)").arg(sAlerta) : sTexto;
 }
 
+// What a limit of time that ended a call tells beyond its kind: the end of a call begun in another
+// call's wait, at that call's limit.
+QString TextoDoLimite(TFimTransferencia Fim)
+{
+  return Fim == TFimTransferencia::Interrompida
+             ? QStringLiteral("a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou "
+                              "ao seu tempo total")
+             : QString();
+}
+
 // The deadlines of this thread's waits, the outermost first: a call started by an event of a wait
 // ends at that wait's deadline at the latest, as the wait cannot end before it.
 thread_local std::vector<QDeadlineTimer> lPrazosDasEsperas;
@@ -134,6 +145,10 @@ public:
 private:
   bool Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo);
   void Espera();
+  void ArmaLimite();
+  std::optional<TFimTransferencia> LimiteVencido() const;
+  bool Vigente(curl_off_t iRecebidos);
+  bool TunelGrande() const;
   void Vigia(curl_socket_t iSoquete, int iAcao);
   void Age(curl_socket_t iSoquete, int iEventos);
   void Saiu();
@@ -148,17 +163,21 @@ private:
 
   static int Soquete(CURL*, curl_socket_t iSoquete, int iAcao, void* pTroca, void*);
   static int Temporizador(CURLM*, long iMilissegundos, void* pTroca);
+  static int Conectada(void* pTroca, char*, char*, int, int);
   static size_t Cabecalho(char* pDados, size_t, size_t iTamanho, void* pTroca);
   static size_t Corpo(char* pDados, size_t, size_t iTamanho, void* pTroca);
-  static int Progresso(void* pTroca, curl_off_t, curl_off_t, curl_off_t, curl_off_t iEnviados);
+  static int Progresso(void* pTroca, curl_off_t, curl_off_t iRecebidos, curl_off_t, curl_off_t iEnviados);
 
   CURLM* pMulti;
   const TLimitesTransferencia& Limites;
   const QDeadlineTimer Prazo;
+  QDeadlineTimer PrazoConexao{QDeadlineTimer::Forever}; // until the request begins to leave
+  QDeadlineTimer PrazoExterno{QDeadlineTimer::Forever}; // of the wait this call began in
   TRespostaRede& Resposta;
   CURL* pEasy = nullptr;
   bool bAtada = false;  // pMulti's callbacks reach this object
   bool bNoMulti = false;
+  bool bTunel = false;              // an HTTP proxy opens a tunnel to the server
   bool bCertificadoCliente = false; // presented when the server asks
   TListaCurl pCabecalhos;
   QByteArray baCorpo; // libcurl reads the body from here
@@ -176,12 +195,15 @@ private:
   void Descarta(TNotificadores& Notificadores);
 
   QEventLoop Laco;
-  QTimer tmrCurl, tmrConexao, tmrSilencio, tmrPrazo, tmrEsperaExterna;
+  QTimer tmrCurl, tmrLimite, tmrSilencio;
   QElapsedTimer relUltimoSinal;
+  bool bConectada = false; // the connection stands (a proxy's tunnel and TLS included)
+  long iPedidoAntes = 0;   // bytes of requests sent before it stood (a proxy's CONNECT)
   bool bSaiu = false;
   bool bFeito = false;          // libcurl is done with it, or it was ended
   bool bCabecalhoFinal = false; // the blank line of a final answer's head came
   qint64 iBytesCabecalho = 0;
+  qint64 iBytesCorpo = 0; // of the body, as libcurl handed them over
   curl_off_t iEnviados = 0;
   TDescompactacao Descompactacao;
   QByteArray baCodificacaoDesconhecida; // the answer's coding, when it is none the transfer unpacks
@@ -215,7 +237,8 @@ bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const
   const TProxy Proxy = ProxyDe(Resposta.url);
   Opcao(CURLOPT_PROXY, Proxy.baEndereco.constData());
   Opcao(CURLOPT_NOPROXY, "");
-  // The proxy's answer to the tunnel it opens is not the server's.
+  bTunel = Proxy.baEndereco.startsWith("http:") && Resposta.url.scheme() == QLatin1String("https");
+  // The proxy's answer to the tunnel it opens is not the server's: it is counted apart (TunelGrande).
   Opcao(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (!Proxy.baUsuario.isEmpty()) {
     Opcao(CURLOPT_PROXYUSERNAME, Proxy.baUsuario.constData());
@@ -272,6 +295,8 @@ bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const
   Opcao(CURLOPT_HEADERDATA, this);
   Opcao(CURLOPT_WRITEFUNCTION, &TTroca::Corpo);
   Opcao(CURLOPT_WRITEDATA, this);
+  Opcao(CURLOPT_PREREQFUNCTION, &TTroca::Conectada);
+  Opcao(CURLOPT_PREREQDATA, this);
   Opcao(CURLOPT_XFERINFOFUNCTION, &TTroca::Progresso);
   Opcao(CURLOPT_XFERINFODATA, this);
   Opcao(CURLOPT_NOPROGRESS, 0L);
@@ -304,18 +329,16 @@ TFimTransferencia TTroca::Executa(const TPedidoRede& Pedido, const QByteArray& s
 
 void TTroca::Espera()
 {
-  for (QTimer* pTimer : {&tmrCurl, &tmrConexao, &tmrSilencio, &tmrPrazo, &tmrEsperaExterna})
+  for (QTimer* pTimer : {&tmrCurl, &tmrLimite, &tmrSilencio})
     pTimer->setSingleShot(true);
   // A coarse timer may fire 5% early: the limits are kept to the millisecond.
-  for (QTimer* pTimer : {&tmrConexao, &tmrPrazo, &tmrEsperaExterna})
-    pTimer->setTimerType(Qt::PreciseTimer);
+  tmrLimite.setTimerType(Qt::PreciseTimer);
   QObject::connect(&tmrCurl, &QTimer::timeout, &Laco, [this] { Age(CURL_SOCKET_TIMEOUT, 0); });
-  QObject::connect(&tmrConexao, &QTimer::timeout, &Laco, [this] { Encerra(TFimTransferencia::SemConexao); });
-  QObject::connect(&tmrPrazo, &QTimer::timeout, &Laco, [this] { Encerra(TFimTransferencia::Prazo); });
-  QObject::connect(&tmrEsperaExterna, &QTimer::timeout, &Laco, [this] {
-    Encerra(TFimTransferencia::Interrompida,
-            QStringLiteral("a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou "
-                           "ao seu tempo total"));
+  QObject::connect(&tmrLimite, &QTimer::timeout, &Laco, [this] {
+    if (const std::optional<TFimTransferencia> Vencido = LimiteVencido())
+      Encerra(*Vencido, TextoDoLimite(*Vencido));
+    else
+      ArmaLimite();
   });
   // The silence is measured from the last sign of life, which does not restart the timer.
   QObject::connect(&tmrSilencio, &QTimer::timeout, &Laco, [this] {
@@ -326,13 +349,12 @@ void TTroca::Espera()
       Encerra(TFimTransferencia::Silencio);
   });
   if (Limites.iConexao > 0)
-    tmrConexao.start(Limites.iConexao);
-  if (!Prazo.isForever())
-    tmrPrazo.start(std::chrono::milliseconds(std::max<qint64>(0, Prazo.remainingTime())));
+    PrazoConexao = QDeadlineTimer(Limites.iConexao, Qt::PreciseTimer);
   // Begun inside the wait of other calls, it may not outlast them.
   const auto itExterno = std::min_element(lPrazosDasEsperas.begin(), lPrazosDasEsperas.end());
-  if (itExterno != lPrazosDasEsperas.end() && !itExterno->isForever() && *itExterno < Prazo)
-    tmrEsperaExterna.start(std::chrono::milliseconds(std::max<qint64>(0, itExterno->remainingTime())));
+  if (itExterno != lPrazosDasEsperas.end() && *itExterno < Prazo)
+    PrazoExterno = *itExterno;
+  ArmaLimite();
 
   lPrazosDasEsperas.push_back(Prazo);
   if (!bFeito)
@@ -341,6 +363,67 @@ void TTroca::Espera()
   // The loop was left from outside: the thread's loops were told to end.
   if (!bFeito)
     Encerra(TFimTransferencia::Interrompida, TextoInterrupcao());
+}
+
+// The timer of the nearest limit of time; libcurl's callbacks check them too (Vigente), as it may
+// read for long without returning to the loop.
+void TTroca::ArmaLimite()
+{
+  const QDeadlineTimer Proximo = std::min({PrazoConexao, PrazoExterno, Prazo});
+  if (Proximo.isForever())
+    tmrLimite.stop();
+  else
+    tmrLimite.start(std::chrono::milliseconds(std::max<qint64>(0, Proximo.remainingTime())));
+}
+
+// The limit of time that passed first, if any: the connection's (until the request begins to
+// leave), the outer wait's or the whole call's.
+std::optional<TFimTransferencia> TTroca::LimiteVencido() const
+{
+  const std::pair<const QDeadlineTimer*, TFimTransferencia> lLimites[] = {
+      {&PrazoConexao, TFimTransferencia::SemConexao},
+      {&PrazoExterno, TFimTransferencia::Interrompida},
+      {&Prazo, TFimTransferencia::Prazo}};
+  const std::pair<const QDeadlineTimer*, TFimTransferencia>* pPrimeiro = nullptr;
+  for (const auto& l : lLimites)
+    if (l.first->hasExpired() && (!pPrimeiro || *l.first < *pPrimeiro->first))
+      pPrimeiro = &l;
+  return pPrimeiro ? std::optional(pPrimeiro->second) : std::nullopt;
+}
+
+// Whether the call may go on, checked wherever libcurl reads or waits (its progress callback comes
+// with every byte it reads of a proxy's answer to the tunnel, inside one action that does not
+// return to the loop): no limit of time passed, no body was read past its limit without being
+// handed over (a proxy's refusal libcurl skips to send the credentials), and the proxy's answer to
+// the tunnel is within the heads' limit. What ended it is kept.
+bool TTroca::Vigente(curl_off_t iRecebidos)
+{
+  if (Fim)
+    return false;
+  if (const std::optional<TFimTransferencia> Vencido = LimiteVencido())
+    Falha(*Vencido, TextoDoLimite(*Vencido));
+  else if (Limites.iTamanhoMaximo > 0 && qint64(iRecebidos) - iBytesCorpo > Limites.iTamanhoMaximo)
+    Falha(TFimTransferencia::Grande);
+  else if (TunelGrande())
+    Falha(TFimTransferencia::Erro, QStringLiteral("a resposta do proxy ao túnel até o servidor passa do tamanho "
+                                                  "máximo de %1 bytes")
+                                       .arg(Limites.iTamanhoMaximoCabecalho));
+  return !Fim;
+}
+
+// The proxy's answer to the tunnel (its heads, and the bodies of its refusals, which libcurl reads
+// a byte at a time and hands to no one) is what came on the connection until the tunnel opened.
+bool TTroca::TunelGrande() const
+{
+  if (!bTunel || bConectada || Limites.iTamanhoMaximoCabecalho <= 0)
+    return false;
+  long iTunel = 0;
+  if (curl_easy_getinfo(pEasy, CURLINFO_HTTP_CONNECTCODE, &iTunel) == CURLE_OK && iTunel >= 200 && iTunel < 300)
+    return false;
+  qint64 iBytes = 0;
+  for (const auto& Notificadores : mNotificadores)
+    iBytes += BytesRecebidos(Notificadores.first);
+  return iBytes > Limites.iTamanhoMaximoCabecalho;
 }
 
 void TTroca::Vigia(curl_socket_t iSoquete, int iAcao)
@@ -386,8 +469,11 @@ void TTroca::Age(curl_socket_t iSoquete, int iEventos)
     relUltimoSinal.restart();
   int iAtivas = 0;
   curl_multi_socket_action(pMulti, iSoquete, iEventos, &iAtivas);
+  // The request left once a byte of it went after the connection stood (a proxy's CONNECT before
+  // that is not the request).
   long iPedido = 0;
-  if (!bSaiu && curl_easy_getinfo(pEasy, CURLINFO_REQUEST_SIZE, &iPedido) == CURLE_OK && iPedido > 0)
+  if (!bSaiu && bConectada && curl_easy_getinfo(pEasy, CURLINFO_REQUEST_SIZE, &iPedido) == CURLE_OK &&
+      iPedido > iPedidoAntes)
     Saiu();
   int iNaFila = 0;
   while (const CURLMsg* pMensagem = curl_multi_info_read(pMulti, &iNaFila))
@@ -405,7 +491,8 @@ void TTroca::Saiu()
 {
   bSaiu = true;
   Resposta.bSaiu = true;
-  tmrConexao.stop();
+  PrazoConexao = QDeadlineTimer(QDeadlineTimer::Forever);
+  ArmaLimite();
   relUltimoSinal.start();
   if (Limites.iSilencio > 0)
     tmrSilencio.start(Limites.iSilencio);
@@ -441,7 +528,7 @@ void TTroca::Termina()
     curl_multi_setopt(pMulti, CURLMOPT_SOCKETDATA, nullptr);
     curl_multi_setopt(pMulti, CURLMOPT_TIMERDATA, nullptr);
   }
-  for (QTimer* pTimer : {&tmrCurl, &tmrConexao, &tmrSilencio, &tmrPrazo, &tmrEsperaExterna})
+  for (QTimer* pTimer : {&tmrCurl, &tmrLimite, &tmrSilencio})
     pTimer->stop();
   for (auto& Notificadores : mNotificadores)
     Descarta(Notificadores.second);
@@ -610,6 +697,7 @@ size_t TTroca::Cabecalho(char* pDados, size_t, size_t iTamanho, void* pTroca)
 size_t TTroca::Corpo(char* pDados, size_t, size_t iTamanho, void* pTroca)
 {
   auto& Troca = *static_cast<TTroca*>(pTroca);
+  Troca.iBytesCorpo += qint64(iTamanho);
   try {
     return Troca.TomaCorpo(pDados, iTamanho) ? iTamanho : 0;
   } catch (const std::bad_alloc&) {
@@ -618,7 +706,17 @@ size_t TTroca::Corpo(char* pDados, size_t, size_t iTamanho, void* pTroca)
   }
 }
 
-int TTroca::Progresso(void* pTroca, curl_off_t, curl_off_t, curl_off_t, curl_off_t iEnviados)
+// The connection stands, reused or made (a proxy's tunnel and TLS included): what was sent until
+// now was not the request.
+int TTroca::Conectada(void* pTroca, char*, char*, int, int)
+{
+  auto& Troca = *static_cast<TTroca*>(pTroca);
+  Troca.bConectada = true;
+  curl_easy_getinfo(Troca.pEasy, CURLINFO_REQUEST_SIZE, &Troca.iPedidoAntes);
+  return CURL_PREREQFUNC_OK;
+}
+
+int TTroca::Progresso(void* pTroca, curl_off_t, curl_off_t iRecebidos, curl_off_t, curl_off_t iEnviados)
 {
   // The server taking the request's body is a sign of life.
   auto& Troca = *static_cast<TTroca*>(pTroca);
@@ -626,7 +724,7 @@ int TTroca::Progresso(void* pTroca, curl_off_t, curl_off_t, curl_off_t, curl_off
     Troca.iEnviados = iEnviados;
     Troca.relUltimoSinal.restart();
   }
-  return 0;
+  return Troca.Vigente(iRecebidos) ? 0 : 1;
 }
 
 } // namespace

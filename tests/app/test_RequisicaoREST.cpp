@@ -4,6 +4,7 @@
 #include "tests/app/ServidorHTTPTeste.h"
 #include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/network/ServidorEmFluxo.h"
+#include "tests/network/TunelSemFim.h"
 #include "tests/support/DocZip.h"
 #include "tests/support/ImpressaoQt.h"
 #include "tests/support/MemoriaPico.h"
@@ -530,6 +531,24 @@ TEST_F(RequisicaoREST_, ClienteUsadoDeNovoGuardaAConexao)
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(RequisicaoREST(Servidor.Url("/d"), "GET", "", true, "application/json"), "ok /d");
   EXPECT_EQ(Servidor.iConexoes, 3);
+}
+
+// A proxy that answers the tunnel to the server with 407 and a body without end, under a limit of
+// 15 s: the request fails at once, as the proxy's answer passes the heads' limit, and nothing of
+// it left for the server.
+TEST_F(RequisicaoREST_, ProxyQueRespondeAoTunelSemFimFalhaNaHora)
+{
+  DefineTempoLimiteTotalREST(15000);
+  ChamadasPorTunelSemFim([] {
+    try {
+      RequisicaoREST(u"https://servidor.invalid/x"_qs, "GET", "", true, "application/json");
+      ADD_FAILURE() << "taken as an answer";
+    } catch (const EErroREST& e) {
+      EXPECT_EQ(e.Mensagem, u"Falha na requisição a https://servidor.invalid/x: a resposta do proxy ao túnel até o "
+                            "servidor passa do tamanho máximo de 65536 bytes"_qs);
+      EXPECT_FALSE(e.PedidoEnviado);
+    }
+  });
 }
 
 TEST_F(RequisicaoREST_, RespostaMaiorQueOLimiteERecusada)

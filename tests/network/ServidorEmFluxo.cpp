@@ -9,6 +9,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 
+#include <ctime>
 #include <future>
 #include <memory>
 
@@ -154,6 +155,20 @@ std::function<QByteArray(qint64)> InformativosSemFim()
   return [](qint64 i) { return i < 10 ? QByteArray("HTTP/1.1 102 Processing\r\n\r\n").repeated(2000) : QByteArray(); };
 }
 
+std::function<QByteArray(qint64)> TunelRecusadoSemFim(bool bEmPedacos)
+{
+  const auto fCorpo = InicioEEnchimento(
+      "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"proxy\"\r\n" +
+          QByteArray(bEmPedacos ? "Transfer-Encoding: chunked\r\n\r\n" : "Content-Length: 1073741824\r\n\r\n"),
+      32 << 20, 'x');
+  if (!bEmPedacos)
+    return fCorpo;
+  return [fCorpo](qint64 i) {
+    const QByteArray ba = fCorpo(i);
+    return i == 0 || ba.isEmpty() ? ba : PedacoHttp(ba);
+  };
+}
+
 QByteArray CamposDemais()
 {
   QByteArray ba;
@@ -173,4 +188,11 @@ QByteArray CentoECinquentaCampos()
 int ThreadsDoProcesso()
 {
   return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+double ProcessadorDaThread()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }

@@ -65,8 +65,12 @@ std::function<QByteArray(qint64)> RespostaInteira(QByteArray baResposta);
 std::function<QByteArray(qint64)> InicioEEnchimento(QByteArray baInicio, qint64 iTamanho, char cEnchimento);
 // - baInicio, then a byte every 150 ms, without end;
 std::function<QByteArray(qint64)> Gotejando(QByteArray baInicio);
-// - informational heads ("102 Processing"), 560 KB of them.
+// - informational heads ("102 Processing"), 560 KB of them;
 std::function<QByteArray(qint64)> InformativosSemFim();
+// - a proxy's answer to the tunnel a CONNECT asks for: 407 (Basic offered) with a body announced
+//   as 1 GiB, or chunked without end, of which 32 MiB come as fast as the connection takes them
+//   (faster than libcurl reads the answer, a byte at a time), the connection then held open.
+std::function<QByteArray(qint64)> TunelRecusadoSemFim(bool bEmPedacos);
 
 // Header fields, more than 64 KiB of them.
 QByteArray CamposDemais();
@@ -75,3 +79,5 @@ QByteArray CentoECinquentaCampos();
 
 // The threads of this process now.
 int ThreadsDoProcesso();
+// The processor time the calling thread has taken, in seconds.
+double ProcessadorDaThread();

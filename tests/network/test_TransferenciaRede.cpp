@@ -16,14 +16,13 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <brotli/encode.h>
 #include <zlib.h>
 #include <zstd.h>
-
-#include <ctime>
 
 // The ends by name in the tests' messages.
 void PrintTo(TFimTransferencia Fim, std::ostream* pSaida)
@@ -135,22 +134,18 @@ std::function<QByteArray(qint64)> Cortada(const QByteArray& sCodificacao, TCorte
   return RespostaInteira(Cabeca(sCodificacao, QByteArray::number(baMetade.size())) + baMetade);
 }
 
-// The processor time of the calling thread, in seconds.
-double ProcessadorDaThread()
-{
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 } // namespace
 
 // One row per way a call can end, against a server of its own: the end, the reason the callers
 // give (MotivoDoFim, or the body of a whole answer), the status, the time (a limit ends it at the
-// limit, anything else at once) and the memory (a server that sends without end does not fill it:
-// 32 MiB where it could). A server that holds its connection open sees it closed by the call, and
-// no thread of the process is left reading it. Limits: connection 2 s, silence 1.5 s, the whole
-// call 3 s, the body 1 MiB, the heads 64 KiB.
+// limit, anything else at once), the processor time of the thread (no more than the time to the
+// end) and the memory (a server that sends without end does not fill it: 32 MiB where it could).
+// A server that holds its connection open sees it closed by the call, and no thread of the process
+// is left reading it. Limits: connection 2 s, silence 1.5 s, the whole call 3 s, the body 1 MiB,
+// the heads 64 KiB. Some servers stand as Qt's proxy, with or without a user and password, for an
+// https address (the answer is the proxy's to the tunnel, which libcurl reads a byte at a time
+// inside one action) or a plain one; one proxy opens the tunnel to a server that never answers
+// the TLS handshake.
 TEST(TransferenciaRede, CadaFimComoOQueHouve)
 {
   const TLimitesTransferencia Limites{2000, 1500, 3000, 1 << 20};
@@ -160,8 +155,20 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
   const QString sGrande = u"a resposta passa do tamanho máximo de 1048576 bytes"_qs;
   const QString sCabecalhoGrande = u"o cabeçalho da resposta passa do tamanho máximo de 65536 bytes"_qs;
   const QString sPrazo = u"a resposta não terminou em 3 s"_qs;
+  const QString sTunelGrande = u"a resposta do proxy ao túnel até o servidor passa do tamanho máximo de 65536 bytes"_qs;
   const QByteArray ba401 = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"api\"\r\n";
-  enum TServidor { Aberto, Fecha, Tls, TlsFecha, TlsMudo, Nenhum };
+  enum TServidor {
+    Aberto,
+    Fecha,
+    Tls,
+    TlsFecha,
+    TlsMudo,
+    Nenhum,
+    Proxy,             // Qt's proxy for https://servidor.invalid/x
+    ProxyComSenha,     // the same, with a user and password
+    ProxyHttpComSenha, // Qt's proxy, with a user and password, for http://servidor.invalid/x
+    TunelAteMudo,      // silent, reached through a tunnel of a proxy of the test's own
+  };
   const struct
   {
     const char* sCaso;
@@ -172,6 +179,7 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
     QString sMotivo; // of a whole answer: its body
     int iLimite = 0; // ms of the limit that ends it; 0: it ends at once
     int iRedirecionamentos = 0;
+    qint64 iCabecalho = iTamanhoMaximoCabecalhoPadrao; // the heads' limit
   } Casos[] = {
       {"whole answer", RespostaInteira("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"), Aberto,
        TFimTransferencia::Terminou, 200, u"ok"_qs},
@@ -235,6 +243,21 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
        u"a conexão com o servidor foi recusada ou não pôde ser feita"_qs},
       {"TLS handshake never answered", RespostaInteira(QByteArray()), TlsMudo, TFimTransferencia::SemConexao, 0,
        u"a conexão com o servidor não foi feita em 2 s"_qs, 2000},
+      {"TLS handshake through a proxy's tunnel never answered", RespostaInteira(QByteArray()), TunelAteMudo,
+       TFimTransferencia::SemConexao, 0, u"a conexão com o servidor não foi feita em 2 s"_qs, 2000},
+      {"proxy answering the tunnel with 407 and 1 GiB announced", TunelRecusadoSemFim(false), Proxy,
+       TFimTransferencia::Erro, 0, sTunelGrande},
+      {"407 and 1 GiB announced, with a user and password", TunelRecusadoSemFim(false), ProxyComSenha,
+       TFimTransferencia::Erro, 0, sTunelGrande},
+      {"proxy answering the tunnel with 407 chunked without end", TunelRecusadoSemFim(true), Proxy,
+       TFimTransferencia::Erro, 0, sTunelGrande},
+      {"407 chunked without end, with a user and password", TunelRecusadoSemFim(true), ProxyComSenha,
+       TFimTransferencia::Erro, 0, sTunelGrande},
+      {"407 chunked without end, with a user and password, the heads unlimited: the tunnel is the connection's",
+       TunelRecusadoSemFim(true), ProxyComSenha, TFimTransferencia::SemConexao, 0,
+       u"a conexão com o servidor não foi feita em 2 s"_qs, 2000, 0, 0},
+      {"proxy's refusal of a plain request chunked without end, with a user and password",
+       TunelRecusadoSemFim(true), ProxyHttpComSenha, TFimTransferencia::Grande, 407, sGrande},
       {"silent after the request", RespostaInteira(QByteArray()), Aberto, TFimTransferencia::Silencio, 0,
        u"o servidor ficou 1500 ms sem responder"_qs, 1500},
       {"head trickling", Gotejando("HTTP/1.1 200 OK\r\nX-Devagar: "), Aberto, TFimTransferencia::Prazo, 0, sPrazo,
@@ -274,38 +297,63 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);
     const bool bTls = c.Servidor == Tls || c.Servidor == TlsFecha;
+    const bool bFecha = c.Servidor == Fecha || c.Servidor == TlsFecha;
     std::optional<TServidorEmFluxo> Servidor;
+    std::optional<TProxyTeste> ProxyDoTeste;
+    std::optional<TProxyDoQt> ProxyQt;
     QString sUrl;
     if (c.Servidor == Nenhum) {
       QTcpServer Fechado;
       ASSERT_TRUE(Fechado.listen(QHostAddress::LocalHost));
       sUrl = QStringLiteral("http://127.0.0.1:%1/x").arg(Fechado.serverPort());
     } else {
-      Servidor.emplace(c.fResposta, c.Servidor != Fecha && c.Servidor != TlsFecha,
-                       bTls ? std::optional(IdentidadeTls()) : std::nullopt);
+      Servidor.emplace(c.fResposta, !bFecha, bTls ? std::optional(IdentidadeTls()) : std::nullopt);
       sUrl = Servidor->Url(QStringLiteral("/x"));
-      if (c.Servidor == TlsMudo)
-        sUrl.replace(QLatin1String("http:"), QLatin1String("https:"));
+      const quint16 iPorta = quint16(QUrl(sUrl).port());
+      switch (c.Servidor) {
+      case TlsMudo: sUrl.replace(QLatin1String("http:"), QLatin1String("https:")); break;
+      case Proxy: ProxyQt.emplace(iPorta); break;
+      case ProxyComSenha:
+      case ProxyHttpComSenha: ProxyQt.emplace(iPorta, QStringLiteral("ana"), QStringLiteral("s3nh@")); break;
+      case TunelAteMudo:
+        ProxyDoTeste.emplace(QByteArray(), QByteArray(), iPorta);
+        ProxyQt.emplace(ProxyDoTeste->serverPort());
+        break;
+      default: break;
+      }
+      if (ProxyQt)
+        sUrl = c.Servidor == ProxyHttpComSenha ? u"http://servidor.invalid/x"_qs : u"https://servidor.invalid/x"_qs;
     }
     TPedidoRede p = Pedido(sUrl);
     p.iMaximoRedirecionamentos = c.iRedirecionamentos;
+    TLimitesTransferencia LimitesDoCaso = Limites;
+    LimitesDoCaso.iTamanhoMaximoCabecalho = c.iCabecalho;
     const int iThreads = ThreadsDoProcesso();
     TRespostaRede r;
     TFimTransferencia Fim = TFimTransferencia::Terminou;
-    QElapsedTimer Relogio;
-    Relogio.start();
-    const double dPico = PicoDeMemoriaMiB([&] { Fim = Transfere(p, Limites, r); });
-    const qint64 iMs = Relogio.elapsed();
+    // The call's own time, apart from what measuring the memory takes.
+    qint64 iMs = 0;
+    double dGasto = 0;
+    const double dPico = PicoDeMemoriaMiB([&] {
+      QElapsedTimer Relogio;
+      Relogio.start();
+      const double dProcessador = ProcessadorDaThread();
+      Fim = Transfere(p, LimitesDoCaso, r);
+      dGasto = ProcessadorDaThread() - dProcessador;
+      iMs = Relogio.elapsed();
+    });
     EXPECT_EQ(Fim, c.Fim);
-    EXPECT_EQ(c.Fim == TFimTransferencia::Terminou ? QString::fromUtf8(r.baCorpo) : MotivoDoFim(Fim, r, Limites),
+    EXPECT_EQ(c.Fim == TFimTransferencia::Terminou ? QString::fromUtf8(r.baCorpo) : MotivoDoFim(Fim, r, LimitesDoCaso),
               c.sMotivo);
     EXPECT_EQ(r.iStatus, c.iStatus);
     EXPECT_GE(iMs, c.iLimite - 20);
     EXPECT_LT(iMs, c.iLimite + 1500);
+    EXPECT_LT(dGasto, c.iLimite / 1000.0 + 1.0);
     ASSERT_GE(dPico, 0) << "the peak of the process's memory cannot be read here";
     EXPECT_LT(dPico, 16.0);
-    if (Servidor && c.Servidor != Fecha && c.Servidor != TlsFecha) {
-      EXPECT_TRUE(Servidor->ClienteFechou(2000)) << "the connection outlived the call";
+    // The test's own proxy closes the tunnel as its loop runs.
+    if (Servidor && !bFecha) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Servidor->ClienteFechou(0); }, 2000)) << "the connection outlived the call";
     }
     EXPECT_EQ(ThreadsDoProcesso(), iThreads) << "a thread outlived the call";
   }
@@ -564,11 +612,12 @@ TEST(TransferenciaRede, ProxyDoQt)
 // Qt's proxy asks for Digest or NTLM, or offers Negotiate beside NTLM and Basic: it gets the
 // scheme the user and password Qt holds can answer, for plain http and for the tunnel to an https
 // server; wrong ones are the proxy's refusal. The proxy's answer to the tunnel ("200 Connection
-// established") is not the server's head: it is not counted against the heads' limit (here
-// exactly the server's head), and a server's head cut by a close through it is no answer.
+// established", and its requests for credentials) is not the server's head: the two are counted
+// apart, each against the heads' limit (here exactly the server's head, padded past the proxy's
+// answers), and a server's head cut by a close through it is no answer.
 TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
 {
-  const QByteArray baCabeca = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
+  const QByteArray baCabeca = "HTTP/1.1 200 OK\r\nX-Enchimento: " + QByteArray(1000, 'a') + "\r\nContent-Length: 2\r\n\r\n";
   const struct
   {
     const char* sCaso;

@@ -6,6 +6,7 @@
 #include "tests/fiscal/services/ServidorFiscalTeste.h"
 #include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/network/ServidorEmFluxo.h"
+#include "tests/network/TunelSemFim.h"
 #include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,18 @@ TEST(TransporteSoap, CadaFimTemSuaMensagem)
                  sResultado.endsWith(u"SSL routines::tlsv1 alert unknown ca, errno 0)."_qs)))
         << sResultado.toStdString();
   }
+}
+
+// A proxy that answers the tunnel to the service with 407 and a body without end, under a limit of
+// 15 s: the post fails at once, as the proxy's answer passes the heads' limit.
+TEST(TransporteSoap, ProxyQueRespondeAoTunelSemFimFalhaNaHora)
+{
+  const QString sUrl = u"https://servidor.invalid/ws/NFeStatusServico4.asmx"_qs;
+  ChamadasPorTunelSemFim([&] {
+    EXPECT_EQ(Posta(sUrl, false, 15), u"erro: Falha na comunicação com o serviço ["_qs + sUrl +
+                                          u"]: a resposta do proxy ao túnel até o servidor passa do tamanho máximo de "
+                                          "65536 bytes."_qs);
+  });
 }
 
 // Informational heads are skipped: the answer is the final one (the service keeps each connection
