@@ -2,6 +2,7 @@
 
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cstddef>
@@ -15,4 +16,10 @@ qint64 BytesRecebidos(curl_socket_t iSoquete)
       iTamanho < offsetof(tcp_info, tcpi_bytes_received) + sizeof(Info.tcpi_bytes_received))
     return 0;
   return qint64(Info.tcpi_bytes_received);
+}
+
+bool ChegouAlgo(curl_socket_t iSoquete)
+{
+  pollfd Soquete{iSoquete, POLLIN, 0};
+  return poll(&Soquete, 1, 0) != 0;
 }

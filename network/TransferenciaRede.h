@@ -128,10 +128,14 @@ struct TRespostaRede
 // Whether a redirect may lead from urlDe to urlPara: to https, or from http to http.
 bool RedirecionamentoSeguro(const QUrl& urlDe, const QUrl& urlPara);
 
+class TConexoesRede;
+
 // A client for several calls: the connection of a call whose answer came whole stays open for
-// its next call to the same server; a call that ended otherwise closes it; the client's end
-// closes them all. A call made on it while another of its calls waits (by an event of that
-// wait) goes on a connection of its own.
+// its next call to the same server, which uses it only while nothing arrived on it since that
+// answer (else it opens another); a call that ended otherwise closes it; the client's end closes
+// them all. A call made on it while another of its calls waits (by an event of that wait) goes on
+// a connection of its own. A client destroyed by an event of its call's wait lets the call go on
+// to its end, on the connections it holds, which close when it ends.
 class TClienteRede
 {
 public:
@@ -144,10 +148,8 @@ public:
   TFimTransferencia Transfere(const TPedidoRede& Pedido, const TLimitesTransferencia& Limites,
                               TRespostaRede& Resposta);
 
-  struct TConexoes;
-
 private:
-  std::unique_ptr<TConexoes> pConexoes;
+  std::shared_ptr<TConexoesRede> pConexoes;
 };
 
 // One call on a client of its own.

@@ -141,6 +141,8 @@ public:
   TTroca& operator=(const TTroca&) = delete;
 
   TFimTransferencia Executa(const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo);
+  // The socket of the connection the answer came on.
+  curl_socket_t SoqueteDaConexao() const { return iSoqueteDaConexao; }
 
 private:
   bool Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo);
@@ -205,6 +207,7 @@ private:
   qint64 iBytesCabecalho = 0;
   qint64 iBytesCorpo = 0; // of the body, as libcurl handed them over
   curl_off_t iEnviados = 0;
+  curl_socket_t iSoqueteDaConexao = CURL_SOCKET_BAD;
   TDescompactacao Descompactacao;
   QByteArray baCodificacaoDesconhecida; // the answer's coding, when it is none the transfer unpacks
   std::optional<TFimTransferencia> Fim;  // what ended it besides libcurl's own end
@@ -436,6 +439,8 @@ void TTroca::Vigia(curl_socket_t iSoquete, int iAcao)
     }
     return;
   }
+  // The connection is the socket libcurl waits on last (a name's lookup may come before it).
+  iSoqueteDaConexao = iSoquete;
   TNotificadores& n = mNotificadores[iSoquete];
   if (!n.pLeitura) {
     const auto Notificador = [&](QSocketNotifier::Type eTipo, int iEvento) {
@@ -729,8 +734,12 @@ int TTroca::Progresso(void* pTroca, curl_off_t, curl_off_t iRecebidos, curl_off_
 
 } // namespace
 
-TFimTransferencia Troca(CURLM* pMulti, const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo,
-                        const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo, TRespostaRede& Resposta)
+TFimTransferencia Troca(TConexoesRede& Conexoes, const TPedidoRede& Pedido, const QByteArray& sMetodo,
+                        const QByteArray* pCorpo, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo,
+                        TRespostaRede& Resposta)
 {
-  return TTroca(pMulti, Limites, Prazo, Resposta).Executa(Pedido, sMetodo, pCorpo);
+  TTroca Passo(Conexoes.ParaPedido(), Limites, Prazo, Resposta);
+  const TFimTransferencia Fim = Passo.Executa(Pedido, sMetodo, pCorpo);
+  Conexoes.DepoisDoPedido(Fim == TFimTransferencia::Terminou, Passo.SoqueteDaConexao());
+  return Fim;
 }

@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <optional>
 
@@ -531,6 +532,20 @@ TEST_F(RequisicaoREST_, ClienteUsadoDeNovoGuardaAConexao)
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(RequisicaoREST(Servidor.Url("/d"), "GET", "", true, "application/json"), "ok /d");
   EXPECT_EQ(Servidor.iConexoes, 3);
+}
+
+// A client its owner destroys while it waits for its request (a window closed by an event of the
+// wait): the request ends as it would have, with the server's answer, and the client's connection
+// closes then. Run under the sanitizer build, nothing of the client is used after its end.
+TEST_F(RequisicaoREST_, ClienteDestruidoPeloDonoDuranteARequisicao)
+{
+  Servidor.bMantemConexao = true;
+  Servidor.Responde = [](const TPedidoRecebido&) { return Resposta(200, "ok"); };
+  auto* pDono = new QObject;
+  auto* pCliente = new TCustomIdHTTP(pDono);
+  QTimer::singleShot(0, [&] { delete pDono; });
+  EXPECT_EQ(pCliente->Executa("GET", QUrl(Servidor.Url("/x")), {}).baCorpo, "ok");
+  EXPECT_EQ(Servidor.Pedidos.size(), 1);
 }
 
 // A proxy that answers the tunnel to the server with 407 and a body without end, under a limit of

@@ -20,9 +20,15 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QSslSocket>
+
 #include <brotli/encode.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <zlib.h>
 #include <zstd.h>
+
+#include <future>
 
 // The ends by name in the tests' messages.
 void PrintTo(TFimTransferencia Fim, std::ostream* pSaida)
@@ -133,6 +139,60 @@ std::function<QByteArray(qint64)> Cortada(const QByteArray& sCodificacao, TCorte
   }
   return RespostaInteira(Cabeca(sCodificacao, QByteArray::number(baMetade.size())) + baMetade);
 }
+
+// Answers each request with "resposta <n>" (n counts the requests, from 1), keeping the
+// connection, plain or TLS; on the test's word it writes bytes of its own on the connection of its
+// last answer, as a server may between two requests.
+class TServidorNumerado : public QTcpServer
+{
+public:
+  explicit TServidorNumerado(bool bTls) : bPvTls(bTls) { listen(QHostAddress::LocalHost); }
+  QString Url(const char* sCaminho) const
+  {
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(bPvTls ? "https" : "http").arg(serverPort()).arg(sCaminho);
+  }
+  // Writes baExtra; whether the client's side took all of it (acknowledged it) within the tests' wait.
+  bool EscreveExtra(const QByteArray& baExtra)
+  {
+    pPvUltima->write(baExtra);
+    return QTest::qWaitFor(
+        [&] {
+          int iPendentes = -1;
+          return pPvUltima->bytesToWrite() == 0 && ioctl(int(pPvUltima->socketDescriptor()), SIOCOUTQ, &iPendentes) == 0 &&
+                 iPendentes == 0;
+        },
+        10000);
+  }
+  int iConexoes = 0;
+  int iPedidos = 0;
+
+protected:
+  void incomingConnection(qintptr iDescritor) override
+  {
+    QTcpSocket* pSocket = bPvTls ? new QSslSocket(this) : new QTcpSocket(this);
+    pSocket->setSocketDescriptor(iDescritor);
+    ++iConexoes;
+    auto pBuffer = std::make_shared<QByteArray>();
+    connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket, pBuffer] {
+      *pBuffer += pSocket->readAll();
+      for (qsizetype iFim; (iFim = pBuffer->indexOf("\r\n\r\n")) >= 0;) {
+        pBuffer->remove(0, iFim + 4);
+        const QByteArray baCorpo = "resposta " + QByteArray::number(++iPedidos);
+        pSocket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(baCorpo.size()) + "\r\n\r\n" + baCorpo);
+        pPvUltima = pSocket;
+      }
+    });
+    if (auto* pTls = qobject_cast<QSslSocket*>(pSocket)) {
+      pTls->setLocalCertificate(TServidorHTTPTeste::Certificado());
+      pTls->setPrivateKey(TServidorHTTPTeste::Chave());
+      pTls->startServerEncryption();
+    }
+  }
+
+private:
+  bool bPvTls;
+  QTcpSocket* pPvUltima = nullptr;
+};
 
 } // namespace
 
@@ -592,6 +652,58 @@ TEST(TransferenciaRede, ClienteGuardaAConexaoDeUmaRespostaInteira)
     EXPECT_EQ(Servidor.iConexoes, 4);
     EXPECT_EQ(Servidor.Pedidos.size(), 10);
   }
+}
+
+// A kept connection is used again only while nothing arrived on it since its answer: a stray
+// answer the server wrote between two requests is no answer to the next one (RFC 9112, 6.3), nor
+// does a stray CR LF fail it after the server ran it; the connection is closed and the next request
+// goes on a new one, over http and https.
+TEST(TransferenciaRede, ConexaoGuardadaComAlgoChegadoDepoisDaRespostaEFechada)
+{
+  for (const bool bTls : {false, true})
+    for (const QByteArray& baExtra : {QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfalso"), QByteArray("\r\n")}) {
+      SCOPED_TRACE((bTls ? "https, " : "http, ") + baExtra.toStdString());
+      TServidorNumerado Servidor(bTls);
+      ASSERT_TRUE(Servidor.isListening());
+      const TLimitesTransferencia Limites{10000, 60000, 20000, 1 << 20};
+      TClienteRede Cliente;
+      TRespostaRede r;
+      ASSERT_EQ(Cliente.Transfere(Pedido(Servidor.Url("/1")), Limites, r), TFimTransferencia::Terminou);
+      EXPECT_EQ(r.baCorpo, "resposta 1");
+      ASSERT_TRUE(Servidor.EscreveExtra(baExtra));
+      EXPECT_EQ(Cliente.Transfere(Pedido(Servidor.Url("/2")), Limites, r), TFimTransferencia::Terminou);
+      EXPECT_EQ(r.baCorpo, "resposta 2");
+      EXPECT_EQ(Servidor.iConexoes, 2);
+      EXPECT_EQ(Servidor.iPedidos, 2);
+    }
+}
+
+// A client destroyed by an event of its call's wait (a window that owned it closed) lets the call
+// go on to its end: the answer is the server's (which waits for the client's end to answer), and
+// the connection closes when the call ends. Run under the sanitizer build, nothing of the client
+// is used after its end.
+TEST(TransferenciaRede, ClienteDestruidoDuranteSuaChamada)
+{
+  std::promise<void> Destruido;
+  const std::shared_future<void> fDestruido = Destruido.get_future().share();
+  TServidorEmFluxo Servidor(
+      [fDestruido](qint64 i) {
+        if (i > 0)
+          return QByteArray();
+        fDestruido.wait_for(std::chrono::seconds(10));
+        return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+      },
+      true);
+  auto* pCliente = new TClienteRede;
+  QTimer::singleShot(0, [&] {
+    delete pCliente;
+    Destruido.set_value();
+  });
+  TRespostaRede r;
+  EXPECT_EQ(pCliente->Transfere(Pedido(Servidor.Url(QStringLiteral("/x"))), {10000, 60000, 20000, 1 << 20}, r),
+            TFimTransferencia::Terminou);
+  EXPECT_EQ(r.baCorpo, "ok");
+  EXPECT_TRUE(Servidor.ClienteFechou(2000));
 }
 
 // The proxy Qt would take for an address is the one the transfer takes.
