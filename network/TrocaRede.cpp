@@ -445,7 +445,8 @@ void TTroca::Vigia(curl_socket_t iSoquete, int iAcao)
   if (!n.pLeitura) {
     const auto Notificador = [&](QSocketNotifier::Type eTipo, int iEvento) {
       auto p = std::make_unique<QSocketNotifier>(qintptr(iSoquete), eTipo);
-      QObject::connect(p.get(), &QSocketNotifier::activated, &Laco, [this, iSoquete, iEvento] { Age(iSoquete, iEvento); });
+      QObject::connect(p.get(), &QSocketNotifier::activated, &Laco,
+                       [this, iSoquete, iEvento] { Age(iSoquete, iEvento); });
       return p;
     };
     n.pLeitura = Notificador(QSocketNotifier::Read, CURL_CSELECT_IN);

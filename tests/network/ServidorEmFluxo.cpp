@@ -39,7 +39,7 @@ TServidorEmFluxo::TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco, bo
     while (!bPvPara) {
       Servidor.iDescritor = -1;
       if (Servidor.waitForNewConnection(50) && Servidor.iDescritor >= 0) {
-        ++iPvAbertas;
+        Conta(iPvAbertas);
         std::unique_ptr<QTcpSocket> pSocket(PvTls ? new QSslSocket : new QTcpSocket);
         pSocket->setSocketDescriptor(Servidor.iDescritor);
         if (auto* pSeguro = qobject_cast<QSslSocket*>(pSocket.get())) {
@@ -83,7 +83,7 @@ void TServidorEmFluxo::Atende(QTcpSocket& Socket)
     if (Socket.waitForReadyRead(20))
       Socket.readAll();
   if (!Aberta())
-    ++iPvFechadas;
+    Conta(iPvFechadas);
   Socket.disconnectFromHost();
 }
 
@@ -98,15 +98,18 @@ QString TServidorEmFluxo::Url(const QString& sCaminho) const
   return QStringLiteral("%1://127.0.0.1:%2%3").arg(PvTls ? "https" : "http").arg(iPvPorta).arg(sCaminho);
 }
 
+void TServidorEmFluxo::Conta(int& iConexoes)
+{
+  const std::lock_guard<std::mutex> Trava(mtxPvConexoes);
+  ++iConexoes;
+  cvPvConexoes.notify_all();
+}
+
 bool TServidorEmFluxo::ClienteFechou(int iMilissegundos) const
 {
-  const QDeadlineTimer Prazo(iMilissegundos);
-  while (iPvAbertas == 0 || iPvFechadas < iPvAbertas) {
-    if (Prazo.hasExpired())
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  std::unique_lock<std::mutex> Trava(mtxPvConexoes);
+  return cvPvConexoes.wait_for(Trava, std::chrono::milliseconds(iMilissegundos),
+                               [this] { return iPvAbertas > 0 && iPvFechadas >= iPvAbertas; });
 }
 
 std::function<QByteArray(qint64)> RespostaEmPedacos(std::function<QByteArray(qint64)> fPedaco)
@@ -145,6 +148,7 @@ std::function<QByteArray(qint64)> Gotejando(QByteArray baInicio)
   return [baInicio = std::move(baInicio)](qint64 i) {
     if (i == 0)
       return baInicio;
+    // Paced on purpose: the answer trickles.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     return QByteArray("x");
   };

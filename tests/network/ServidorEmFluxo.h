@@ -12,7 +12,9 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -44,13 +46,16 @@ public:
 
 private:
   void Atende(QTcpSocket& Socket);
+  void Conta(int& iConexoes);
 
   std::function<QByteArray(qint64)> fPvPedaco;
   bool bPvMantemAberta;
   std::optional<TIdentidadeTlsTeste> PvTls;
   std::atomic<bool> bPvPara = false;
-  std::atomic<int> iPvAbertas = 0;
-  std::atomic<int> iPvFechadas = 0;
+  mutable std::mutex mtxPvConexoes; // guards the counts, told by cvPvConexoes as they change
+  mutable std::condition_variable cvPvConexoes;
+  int iPvAbertas = 0;
+  int iPvFechadas = 0;
   quint16 iPvPorta = 0;
   std::thread thrPv;
 };
@@ -63,7 +68,7 @@ std::function<QByteArray(qint64)> RespostaInteira(QByteArray baResposta);
 // - baInicio, then iTamanho bytes of cEnchimento, 64 KiB at a time (what the sanitizer keeps of
 //   the pieces freed let go as they go);
 std::function<QByteArray(qint64)> InicioEEnchimento(QByteArray baInicio, qint64 iTamanho, char cEnchimento);
-// - baInicio, then a byte every 150 ms, without end;
+// - baInicio, then a byte every 150 ms, without end (the server paces it on purpose);
 std::function<QByteArray(qint64)> Gotejando(QByteArray baInicio);
 // - informational heads ("102 Processing"), 560 KB of them;
 std::function<QByteArray(qint64)> InformativosSemFim();

@@ -5,6 +5,7 @@
 #include "tests/network/ProxyDoQt.h"
 #include "tests/network/ProxyTeste.h"
 #include "tests/network/ServidorEmFluxo.h"
+#include "tests/support/ComandoJanela.h"
 #include "tests/support/DocZip.h"
 #include "tests/support/EnvioEmPedacos.h"
 #include "tests/support/ImpressaoQt.h"
@@ -158,10 +159,10 @@ public:
     return QTest::qWaitFor(
         [&] {
           int iPendentes = -1;
-          return pPvUltima->bytesToWrite() == 0 && ioctl(int(pPvUltima->socketDescriptor()), SIOCOUTQ, &iPendentes) == 0 &&
-                 iPendentes == 0;
+          return pPvUltima->bytesToWrite() == 0 &&
+                 ioctl(int(pPvUltima->socketDescriptor()), SIOCOUTQ, &iPendentes) == 0 && iPendentes == 0;
         },
-        10000);
+        iEsperaTeste);
   }
   int iConexoes = 0;
   int iPedidos = 0;
@@ -178,7 +179,8 @@ protected:
       for (qsizetype iFim; (iFim = pBuffer->indexOf("\r\n\r\n")) >= 0;) {
         pBuffer->remove(0, iFim + 4);
         const QByteArray baCorpo = "resposta " + QByteArray::number(++iPedidos);
-        pSocket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(baCorpo.size()) + "\r\n\r\n" + baCorpo);
+        pSocket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(baCorpo.size()) + "\r\n\r\n" +
+                       baCorpo);
         pPvUltima = pSocket;
       }
     });
@@ -316,8 +318,8 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
       {"407 chunked without end, with a user and password, the heads unlimited: the tunnel is the connection's",
        TunelRecusadoSemFim(true), ProxyComSenha, TFimTransferencia::SemConexao, 0,
        u"a conexão com o servidor não foi feita em 2 s"_qs, 2000, 0, 0},
-      {"proxy's refusal of a plain request chunked without end, with a user and password",
-       TunelRecusadoSemFim(true), ProxyHttpComSenha, TFimTransferencia::Grande, 407, sGrande},
+      {"proxy's refusal of a plain request chunked without end, with a user and password", TunelRecusadoSemFim(true),
+       ProxyHttpComSenha, TFimTransferencia::Grande, 407, sGrande},
       {"silent after the request", RespostaInteira(QByteArray()), Aberto, TFimTransferencia::Silencio, 0,
        u"o servidor ficou 1500 ms sem responder"_qs, 1500},
       {"head trickling", Gotejando("HTTP/1.1 200 OK\r\nX-Devagar: "), Aberto, TFimTransferencia::Prazo, 0, sPrazo,
@@ -413,7 +415,8 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
     EXPECT_LT(dPico, 16.0);
     // The test's own proxy closes the tunnel as its loop runs.
     if (Servidor && !bFecha) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return Servidor->ClienteFechou(0); }, 2000)) << "the connection outlived the call";
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Servidor->ClienteFechou(0); }, iEsperaTeste))
+          << "the connection outlived the call";
     }
     EXPECT_EQ(ThreadsDoProcesso(), iThreads) << "a thread outlived the call";
   }
@@ -560,7 +563,7 @@ TEST(TransferenciaRede, EsperaQueOLacoDeixaEInterrompida)
               u"a espera pela resposta foi interrompida: o programa está sendo encerrado"_qs);
     EXPECT_EQ(r.iStatus, 200);
     EXPECT_EQ(r.baCorpo, "{\"total\":1");
-    EXPECT_TRUE(Meio->ClienteFechou(2000));
+    EXPECT_TRUE(Meio->ClienteFechou(iEsperaTeste));
     EXPECT_EQ(FimDepois, TFimTransferencia::Interrompida);
     EXPECT_EQ(rDepois.sFalha, r.sFalha);
     EXPECT_LT(iMsDepois, 1000);
@@ -574,10 +577,10 @@ TEST(TransferenciaRede, EsperaQueOLacoDeixaEInterrompida)
       Fim = Transfere(Pedido(Meio->Url(QStringLiteral("/x"))), Limites, r);
     }));
     pTarefa->start();
-    ASSERT_TRUE(pTarefa->wait(QDeadlineTimer(10000)));
+    ASSERT_TRUE(pTarefa->wait(QDeadlineTimer(iEsperaTeste)));
     EXPECT_EQ(Fim, TFimTransferencia::Interrompida);
     EXPECT_EQ(r.sFalha, u"a espera pela resposta foi interrompida: a tarefa que a fazia está sendo encerrada"_qs);
-    EXPECT_TRUE(Meio->ClienteFechou(2000));
+    EXPECT_TRUE(Meio->ClienteFechou(iEsperaTeste));
   }
 }
 
@@ -615,8 +618,8 @@ TEST(TransferenciaRede, ChamadaNaEsperaDeOutraTerminaNoLimiteDaOutra)
             "total"_qs);
   EXPECT_LE(iMsInterno, iMs);
   EXPECT_LT(dGasto, 0.5);
-  EXPECT_TRUE(Externo.ClienteFechou(2000));
-  EXPECT_TRUE(Interno.ClienteFechou(2000));
+  EXPECT_TRUE(Externo.ClienteFechou(iEsperaTeste));
+  EXPECT_TRUE(Interno.ClienteFechou(iEsperaTeste));
 }
 
 // A client keeps the connection of a whole answer for its next call, over http and https; a call
@@ -661,7 +664,8 @@ TEST(TransferenciaRede, ClienteGuardaAConexaoDeUmaRespostaInteira)
 TEST(TransferenciaRede, ConexaoGuardadaComAlgoChegadoDepoisDaRespostaEFechada)
 {
   for (const bool bTls : {false, true})
-    for (const QByteArray& baExtra : {QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfalso"), QByteArray("\r\n")}) {
+    for (const QByteArray& baExtra :
+         {QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfalso"), QByteArray("\r\n")}) {
       SCOPED_TRACE((bTls ? "https, " : "http, ") + baExtra.toStdString());
       TServidorNumerado Servidor(bTls);
       ASSERT_TRUE(Servidor.isListening());
@@ -690,7 +694,7 @@ TEST(TransferenciaRede, ClienteDestruidoDuranteSuaChamada)
       [fDestruido](qint64 i) {
         if (i > 0)
           return QByteArray();
-        fDestruido.wait_for(std::chrono::seconds(10));
+        fDestruido.wait_for(std::chrono::milliseconds(iEsperaTeste));
         return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
       },
       true);
@@ -703,7 +707,7 @@ TEST(TransferenciaRede, ClienteDestruidoDuranteSuaChamada)
   EXPECT_EQ(pCliente->Transfere(Pedido(Servidor.Url(QStringLiteral("/x"))), {10000, 60000, 20000, 1 << 20}, r),
             TFimTransferencia::Terminou);
   EXPECT_EQ(r.baCorpo, "ok");
-  EXPECT_TRUE(Servidor.ClienteFechou(2000));
+  EXPECT_TRUE(Servidor.ClienteFechou(iEsperaTeste));
 }
 
 // The proxy Qt would take for an address is the one the transfer takes.
@@ -729,7 +733,8 @@ TEST(TransferenciaRede, ProxyDoQt)
 // answers), and a server's head cut by a close through it is no answer.
 TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
 {
-  const QByteArray baCabeca = "HTTP/1.1 200 OK\r\nX-Enchimento: " + QByteArray(1000, 'a') + "\r\nContent-Length: 2\r\n\r\n";
+  const QByteArray baCabeca =
+      "HTTP/1.1 200 OK\r\nX-Enchimento: " + QByteArray(1000, 'a') + "\r\nContent-Length: 2\r\n\r\n";
   const struct
   {
     const char* sCaso;
@@ -749,8 +754,7 @@ TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
       {"https through the tunnel, NTLM", u"https://servidor.invalid:%1/x"_qs, baCabeca + "ok", "s3nh@",
        TFimTransferencia::Terminou, 200, u"ok"_qs, TProxyTeste::TEsquema::Ntlm},
       {"https through the tunnel, Negotiate, NTLM and Basic offered", u"https://servidor.invalid:%1/x"_qs,
-       baCabeca + "ok", "s3nh@", TFimTransferencia::Terminou, 200, u"ok"_qs,
-       TProxyTeste::TEsquema::NegotiateNtlmBasic},
+       baCabeca + "ok", "s3nh@", TFimTransferencia::Terminou, 200, u"ok"_qs, TProxyTeste::TEsquema::NegotiateNtlmBasic},
       {"https through the tunnel", u"https://servidor.invalid:%1/x"_qs, baCabeca + "ok", "s3nh@",
        TFimTransferencia::Terminou, 200, u"ok"_qs},
       {"https, the server's head cut by a close", u"https://servidor.invalid:%1/x"_qs, "HTTP/1.1 200 OK\r\nContent-Ty",
