@@ -29,5 +29,8 @@ private:
   void Fecha();
 
   CURLM* pMulti = nullptr;
-  std::vector<curl_socket_t> lGuardadas; // the sockets of the connections kept after a whole answer
+  // The sockets of the connections kept after a whole answer. One libcurl closed by itself stays
+  // listed until they all close: were its number given to another file, a look at it would at most
+  // close them once more than needed.
+  std::vector<curl_socket_t> lGuardadas;
 };
