@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -199,4 +200,18 @@ double ProcessadorDaThread()
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+TMedida Mede(const std::function<void()>& fChamada)
+{
+  TMedida Medida;
+  Medida.dPicoMiB = PicoDeMemoriaMiB([&] {
+    QElapsedTimer Relogio;
+    Relogio.start();
+    const double dProcessador = ProcessadorDaThread();
+    fChamada();
+    Medida.dProcessador = ProcessadorDaThread() - dProcessador;
+    Medida.iMs = Relogio.elapsed();
+  });
+  return Medida;
 }

@@ -86,3 +86,13 @@ QByteArray CentoECinquentaCampos();
 int ThreadsDoProcesso();
 // The processor time the calling thread has taken, in seconds.
 double ProcessadorDaThread();
+// What fChamada took: its time to the end, its thread's processor time (both apart from what
+// measuring the memory takes) and the peak of the process's memory (PicoDeMemoriaMiB: -1 when it
+// cannot be read).
+struct TMedida
+{
+  qint64 iMs = 0;
+  double dProcessador = 0;
+  double dPicoMiB = -1;
+};
+TMedida Mede(const std::function<void()>& fChamada);

@@ -2,11 +2,8 @@
 
 #include "tests/network/ProxyDoQt.h"
 #include "tests/network/ServidorEmFluxo.h"
-#include "tests/support/MemoriaPico.h"
 
 #include <gtest/gtest.h>
-
-#include <QElapsedTimer>
 
 #include <string>
 
@@ -27,23 +24,13 @@ void ChamadasPorTunelSemFim(const std::function<void()>& fChamada)
       const std::string sCaso = std::string(bEmPedacos ? "chunked" : "announced") + (bSenha ? ", with a password" : "");
       SCOPED_TRACE(sCaso);
       PeloProxy(bEmPedacos, bSenha, [&] {
-        // The call's own time, apart from what measuring the memory takes.
-        qint64 iMs = 0;
-        double dGasto = 0;
-        const double dPico = PicoDeMemoriaMiB([&] {
-          QElapsedTimer Relogio;
-          Relogio.start();
-          const double dProcessador = ProcessadorDaThread();
-          fChamada();
-          dGasto = ProcessadorDaThread() - dProcessador;
-          iMs = Relogio.elapsed();
-        });
-        ::testing::Test::RecordProperty("ms_ate_o_fim, " + sCaso, int(iMs));
-        ::testing::Test::RecordProperty("processador_ms, " + sCaso, int(dGasto * 1000));
-        EXPECT_LT(iMs, 1500);
-        EXPECT_LT(dGasto, 0.5);
-        ASSERT_GE(dPico, 0) << "the peak of the process's memory cannot be read here";
-        EXPECT_LT(dPico, 16.0);
+        const TMedida Medida = Mede(fChamada);
+        ::testing::Test::RecordProperty("ms_ate_o_fim, " + sCaso, int(Medida.iMs));
+        ::testing::Test::RecordProperty("processador_ms, " + sCaso, int(Medida.dProcessador * 1000));
+        EXPECT_LT(Medida.iMs, 1500);
+        EXPECT_LT(Medida.dProcessador, 0.5);
+        ASSERT_GE(Medida.dPicoMiB, 0) << "the peak of the process's memory cannot be read here";
+        EXPECT_LT(Medida.dPicoMiB, 16.0);
       });
     }
 }

@@ -9,7 +9,6 @@
 #include "tests/support/DocZip.h"
 #include "tests/support/EnvioEmPedacos.h"
 #include "tests/support/ImpressaoQt.h"
-#include "tests/support/MemoriaPico.h"
 
 #include <gtest/gtest.h>
 
@@ -393,26 +392,16 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
     const int iThreads = ThreadsDoProcesso();
     TRespostaRede r;
     TFimTransferencia Fim = TFimTransferencia::Terminou;
-    // The call's own time, apart from what measuring the memory takes.
-    qint64 iMs = 0;
-    double dGasto = 0;
-    const double dPico = PicoDeMemoriaMiB([&] {
-      QElapsedTimer Relogio;
-      Relogio.start();
-      const double dProcessador = ProcessadorDaThread();
-      Fim = Transfere(p, LimitesDoCaso, r);
-      dGasto = ProcessadorDaThread() - dProcessador;
-      iMs = Relogio.elapsed();
-    });
+    const TMedida Medida = Mede([&] { Fim = Transfere(p, LimitesDoCaso, r); });
     EXPECT_EQ(Fim, c.Fim);
     EXPECT_EQ(c.Fim == TFimTransferencia::Terminou ? QString::fromUtf8(r.baCorpo) : MotivoDoFim(Fim, r, LimitesDoCaso),
               c.sMotivo);
     EXPECT_EQ(r.iStatus, c.iStatus);
-    EXPECT_GE(iMs, c.iLimite - 20);
-    EXPECT_LT(iMs, c.iLimite + 1500);
-    EXPECT_LT(dGasto, c.iLimite / 1000.0 + 1.0);
-    ASSERT_GE(dPico, 0) << "the peak of the process's memory cannot be read here";
-    EXPECT_LT(dPico, 16.0);
+    EXPECT_GE(Medida.iMs, c.iLimite - 20);
+    EXPECT_LT(Medida.iMs, c.iLimite + 1500);
+    EXPECT_LT(Medida.dProcessador, c.iLimite / 1000.0 + 1.0);
+    ASSERT_GE(Medida.dPicoMiB, 0) << "the peak of the process's memory cannot be read here";
+    EXPECT_LT(Medida.dPicoMiB, 16.0);
     // The test's own proxy closes the tunnel as its loop runs.
     if (Servidor && !bFecha) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return Servidor->ClienteFechou(0); }, iEsperaTeste))
