@@ -82,7 +82,8 @@ struct TRespostaHTTP
 
 // The HTTP client, fixed to TLS 1.2. Used for several requests, it keeps the connection of a
 // request answered whole for the next one to the same server (a request that failed closes it);
-// its connections end with it.
+// its connections end with it. Destroyed while a request waits (its owner's end, by an event of
+// the wait), it lets the request end as it would have, and its connection closes then.
 class TCustomIdHTTP : public QObject
 {
 public:

@@ -21,10 +21,7 @@ QByteArray PemDasAutoridades(const QList<QSslCertificate>& lAutoridades)
   const QList<QSslCertificate> lTodas = QSslConfiguration::defaultConfiguration().caCertificates() + lAutoridades;
   const std::lock_guard<std::mutex> Guarda(Convertidas.Trava);
   if (lTodas != Convertidas.lCertificados) {
-    QByteArray baPem;
-    for (const QSslCertificate& c : lTodas)
-      baPem += c.toPem();
-    Convertidas.baPem = baPem;
+    Convertidas.baPem = Pem(lTodas);
     Convertidas.lCertificados = lTodas;
   }
   return Convertidas.baPem;
@@ -48,11 +45,20 @@ bool AcrescentaLinha(TListaCurl& Lista, const QByteArray& baLinha)
   return true;
 }
 
+QByteArray Pem(const QList<QSslCertificate>& lCertificados)
+{
+  QByteArray baPem;
+  for (const QSslCertificate& c : lCertificados)
+    baPem += c.toPem();
+  return baPem;
+}
+
 bool DefineTls(CURL* pCurl, bool bSomenteTls12, const QList<QSslCertificate>& lAutoridades)
 {
-  QByteArray baPem = PemDasAutoridades(lAutoridades);
-  // libcurl keeps its own copy of the authorities.
-  curl_blob Autoridades{baPem.data(), size_t(baPem.size()), CURL_BLOB_COPY};
+  const QByteArray baPem = PemDasAutoridades(lAutoridades);
+  // libcurl keeps its own copy of the authorities, made from the converted text itself (which
+  // libcurl only reads: it is not detached for it).
+  curl_blob Autoridades{const_cast<char*>(baPem.constData()), size_t(baPem.size()), CURL_BLOB_COPY};
   return curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
          curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
          curl_easy_setopt(pCurl, CURLOPT_SSLVERSION,

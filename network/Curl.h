@@ -23,6 +23,9 @@ using TListaCurl = std::unique_ptr<curl_slist, TLiberaListaCurl>;
 // Appends a line to the list; false, the list as it was, when the memory is refused.
 bool AcrescentaLinha(TListaCurl& Lista, const QByteArray& baLinha);
 
+// Certificates as libcurl takes them: PEM, one after another.
+QByteArray Pem(const QList<QSslCertificate>& lCertificados);
+
 // The TLS of a transfer: the peer and its name verified, TLS 1.2 or later, or 1.2 only, against
 // the system's authorities (libcurl's CA folder, /etc/ssl/certs on Debian, which stays in use
 // beside the others), those of Qt's default configuration and lAutoridades (libcurl's bundle file,

@@ -42,7 +42,7 @@ public:
   {
     if (iTamanho == 0)
       return TResultado::Continua;
-    if (bPvFim)
+    if (bPvFim && !ProximoMembro())
       return TResultado::Invalido;
     if (!bPvIniciado) {
       // deflate waits for two bytes to tell its form.
@@ -70,6 +70,16 @@ private:
     return (cMetodo & 0x0f) == Z_DEFLATED && (cMetodo >> 4) <= 7 && ((cMetodo << 8) | uchar(baInicio[1])) % 31 == 0;
   }
 
+  // Bytes after the end of a stream: gzip may hold several members one after another (RFC 1952,
+  // each a gzip stream of its own); nothing may follow a zlib or deflate stream.
+  bool ProximoMembro()
+  {
+    if (!bPvGzip || inflateReset2(&z, 16 + MAX_WBITS) != Z_OK)
+      return false;
+    bPvFim = false;
+    return true;
+  }
+
   TResultado Inflate(const Bytef* pDados, size_t iTamanho, const TDescompactacao::TSaida& fSaida)
   {
     z.next_in = const_cast<Bytef*>(pDados);
@@ -84,8 +94,11 @@ private:
         return TResultado::Interrompido;
       if (iRetorno == Z_STREAM_END) {
         bPvFim = true;
-        // Nothing may follow the stream's end.
-        return z.avail_in == 0 ? TResultado::Continua : TResultado::Invalido;
+        if (z.avail_in == 0)
+          return TResultado::Continua;
+        if (!ProximoMembro())
+          return TResultado::Invalido;
+        continue;
       }
       if (z.avail_in == 0 && z.avail_out != 0)
         return TResultado::Continua;

@@ -1,7 +1,8 @@
 #pragma once
 // The body of an answer unpacked as its Content-Encoding says (gzip, deflate, br, zstd; several
 // codings are undone in the reverse order of their naming), a piece at a time as it comes, with
-// the end of every stream known: a body is whole only when each of its streams reached its end.
+// the end of every stream known: a body is whole only when each of its streams reached its end
+// (gzip's members, one after another, each to its own).
 
 #include <QByteArray>
 #include <QList>

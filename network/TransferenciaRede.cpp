@@ -1,10 +1,8 @@
 #include "network/TransferenciaRede.h"
 
-#include "network/Curl.h"
 #include "network/TrocaRede.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -24,26 +22,6 @@ QString Duracao(qint64 iMilissegundos)
 
 } // namespace
 
-// The connections a client keeps: libcurl keeps them in its multi handle.
-struct TClienteRede::TConexoes
-{
-  CURLM* pMulti = nullptr;
-  bool bOcupado = false; // a call of the client waits
-
-  ~TConexoes() { Fecha(); }
-  CURLM* Multi()
-  {
-    if (!pMulti && CurlIniciada())
-      pMulti = curl_multi_init();
-    return pMulti;
-  }
-  void Fecha()
-  {
-    if (pMulti)
-      curl_multi_cleanup(std::exchange(pMulti, nullptr));
-  }
-};
-
 QByteArray TRespostaRede::Cabecalho(const QByteArray& baNome) const
 {
   for (const auto& [baCampo, baValor] : lstCabecalhos)
@@ -58,21 +36,24 @@ bool RedirecionamentoSeguro(const QUrl& urlDe, const QUrl& urlPara)
          (urlPara.scheme() == QLatin1String("http") && urlDe.scheme() == QLatin1String("http"));
 }
 
-TClienteRede::TClienteRede() : pConexoes(std::make_unique<TConexoes>()) {}
+TClienteRede::TClienteRede() : pConexoes(std::make_shared<TConexoesRede>()) {}
 
 TClienteRede::~TClienteRede() = default;
 
 TFimTransferencia TClienteRede::Transfere(const TPedidoRede& Pedido, const TLimitesTransferencia& Limites,
                                           TRespostaRede& Resposta)
 {
-  if (pConexoes->bOcupado)
+  // The call keeps its connections until it ends, and touches nothing else of the client: an
+  // event of its wait may destroy the client.
+  const std::shared_ptr<TConexoesRede> pEmUso = pConexoes;
+  if (pEmUso->bOcupado)
     return TClienteRede().Transfere(Pedido, Limites, Resposta);
   struct TOcupado
   {
     bool& b;
     explicit TOcupado(bool& b) : b(b) { b = true; }
     ~TOcupado() { b = false; }
-  } Ocupado(pConexoes->bOcupado);
+  } Ocupado(pEmUso->bOcupado);
 
   Resposta = TRespostaRede();
   Resposta.url = Pedido.url;
@@ -92,10 +73,7 @@ TFimTransferencia TClienteRede::Transfere(const TPedidoRede& Pedido, const TLimi
   bool bCorpo = !baCorpo.isEmpty() || sMetodo == "POST" || sMetodo == "PUT";
   for (;;) {
     const TFimTransferencia Fim =
-        Troca(pConexoes->Multi(), Pedido, sMetodo, bCorpo ? &baCorpo : nullptr, Limites, Prazo, Resposta);
-    // Only a connection whose answer came whole is kept.
-    if (Fim != TFimTransferencia::Terminou)
-      pConexoes->Fecha();
+        Troca(*pEmUso, Pedido, sMetodo, bCorpo ? &baCorpo : nullptr, Limites, Prazo, Resposta);
     const int iStatus = Resposta.iStatus;
     const QByteArray baDestino = Resposta.Cabecalho("location");
     const bool bRedireciona = (iStatus >= 301 && iStatus <= 303) || iStatus == 307 || iStatus == 308;

@@ -2,15 +2,20 @@
 // The one HTTP(S) transfer under the suite's HTTP clients (the web API, the fiscal services, the
 // data lake), on libcurl, with its time and its memory bounded whatever the server does:
 //
-// - The connection (name, TCP, TLS handshake) must stand and the request begin to leave within
-//   iConexao.
+// - The connection (name, TCP, a proxy's tunnel, TLS handshake) must stand and the request begin
+//   to leave within iConexao.
 // - Once the request left, the server may stay silent no longer than iSilencio; every byte that
 //   comes from it, and every byte of the request's body it takes, starts that limit again.
 // - The whole call, redirects included, ends at iTotal, however the server trickles its answer.
-// - The heads of an answer (the informational ones before it included, a proxy's answer to the
-//   tunnel it opens not) may hold iTamanhoMaximoCabecalho bytes, counted line by line (a line
-//   that never ends is refused by libcurl at its own 100 KiB), its body iTamanhoMaximo bytes
-//   (unpacked; a larger announced length ends it at once), counted as they arrive.
+// - The heads of an answer (the informational ones before it included) may hold
+//   iTamanhoMaximoCabecalho bytes, counted line by line (a line that never ends is refused by
+//   libcurl at its own 100 KiB), its body iTamanhoMaximo bytes (unpacked; a larger announced
+//   length ends it at once), counted as they arrive; a body libcurl reads without handing it over
+//   (a proxy's refusal before it sends the credentials) counts too. A proxy's answer to the tunnel
+//   it opens is not the server's head: what came on the connection before the tunnel opened (its
+//   heads, and the bodies of its refusals) may hold iTamanhoMaximoCabecalho bytes of its own.
+// - These limits hold in every phase of the call, also while libcurl reads without returning to
+//   the loop (a proxy's answer to the tunnel, which it reads a byte at a time).
 // - An informational answer (1xx) is skipped: the answer is the final one.
 // - An answer is whole only when its final head ended, its body came to the end its head
 //   announced and, compressed, every stream of its body reached its end; anything less is an
@@ -23,6 +28,8 @@
 // - When the call ends, by whatever cause, nothing goes on reading or waiting for it. Its
 //   connection is closed, unless the answer came whole and the call was made by a client
 //   (TClienteRede), which keeps it for its next call.
+// - A proxy that asks for credentials gets the user and password Qt holds for it in the first of
+//   NTLM, Digest and Basic that it offers.
 // A limit of 0 does not apply.
 
 #include <QByteArray>
@@ -121,10 +128,14 @@ struct TRespostaRede
 // Whether a redirect may lead from urlDe to urlPara: to https, or from http to http.
 bool RedirecionamentoSeguro(const QUrl& urlDe, const QUrl& urlPara);
 
+class TConexoesRede;
+
 // A client for several calls: the connection of a call whose answer came whole stays open for
-// its next call to the same server; a call that ended otherwise closes it; the client's end
-// closes them all. A call made on it while another of its calls waits (by an event of that
-// wait) goes on a connection of its own.
+// its next call to the same server, which uses it only while nothing arrived on it since that
+// answer (else it opens another); a call that ended otherwise closes it; the client's end closes
+// them all. A call made on it while another of its calls waits (by an event of that wait) goes on
+// a connection of its own. A client destroyed by an event of its call's wait lets the call go on
+// to its end, on the connections it holds, which close when it ends.
 class TClienteRede
 {
 public:
@@ -137,10 +148,8 @@ public:
   TFimTransferencia Transfere(const TPedidoRede& Pedido, const TLimitesTransferencia& Limites,
                               TRespostaRede& Resposta);
 
-  struct TConexoes;
-
 private:
-  std::unique_ptr<TConexoes> pConexoes;
+  std::shared_ptr<TConexoesRede> pConexoes;
 };
 
 // One call on a client of its own.

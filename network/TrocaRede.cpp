@@ -2,6 +2,7 @@
 
 #include "network/Curl.h"
 #include "network/Descompactacao.h"
+#include "network/Soquete.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,14 +23,6 @@
 namespace {
 
 const QString sDescompactacao = QStringLiteral("o corpo compactado da resposta não pôde ser descompactado");
-
-QByteArray Pem(const QList<QSslCertificate>& lCertificados)
-{
-  QByteArray baPem;
-  for (const QSslCertificate& c : lCertificados)
-    baPem += c.toPem();
-  return baPem;
-}
 
 // The proxy Qt takes for the address (the program's own or the system's), as libcurl names it;
 // empty for none.
@@ -111,6 +104,28 @@ QString TextoInterrupcao()
              : QStringLiteral("a espera pela resposta foi interrompida: a tarefa que a fazia está sendo encerrada");
 }
 
+// What a request that failed sending or reading before any answer came is told when it
+// presented a client certificate: a TLS 1.3 server judges the certificate once the handshake
+// ended, and its alert may cut the request before libcurl reads the alert. The alert is named
+// when libcurl read it.
+QString TextoCertificadoRecusado(const char* sDetalhe)
+{
+  const QString sTexto = QStringLiteral("o servidor encerrou a conexão segura (TLS) sem responder: a causa provável é a "
+                                        "recusa do certificado do cliente");
+  const QString sAlerta = QString::fromUtf8(sDetalhe);
+  return sAlerta.contains(QLatin1String("alert")) ? sTexto + QStringLiteral(" (%1)").arg(sAlerta) : sTexto;
+}
+
+// What a limit of time that ended a call tells beyond its kind: the end of a call begun in another
+// call's wait, at that call's limit.
+QString TextoDoLimite(TFimTransferencia Fim)
+{
+  return Fim == TFimTransferencia::Interrompida
+             ? QStringLiteral("a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou "
+                              "ao seu tempo total")
+             : QString();
+}
+
 // The deadlines of this thread's waits, the outermost first: a call started by an event of a wait
 // ends at that wait's deadline at the latest, as the wait cannot end before it.
 thread_local std::vector<QDeadlineTimer> lPrazosDasEsperas;
@@ -126,10 +141,16 @@ public:
   TTroca& operator=(const TTroca&) = delete;
 
   TFimTransferencia Executa(const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo);
+  // The socket of the connection the answer came on.
+  curl_socket_t SoqueteDaConexao() const { return iSoqueteDaConexao; }
 
 private:
   bool Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo);
   void Espera();
+  void ArmaLimite();
+  std::optional<TFimTransferencia> LimiteVencido() const;
+  bool Vigente(curl_off_t iRecebidos);
+  bool TunelGrande() const;
   void Vigia(curl_socket_t iSoquete, int iAcao);
   void Age(curl_socket_t iSoquete, int iEventos);
   void Saiu();
@@ -144,21 +165,27 @@ private:
 
   static int Soquete(CURL*, curl_socket_t iSoquete, int iAcao, void* pTroca, void*);
   static int Temporizador(CURLM*, long iMilissegundos, void* pTroca);
+  static int Conectada(void* pTroca, char*, char*, int, int);
   static size_t Cabecalho(char* pDados, size_t, size_t iTamanho, void* pTroca);
   static size_t Corpo(char* pDados, size_t, size_t iTamanho, void* pTroca);
-  static int Progresso(void* pTroca, curl_off_t, curl_off_t, curl_off_t, curl_off_t iEnviados);
+  static int Progresso(void* pTroca, curl_off_t, curl_off_t iRecebidos, curl_off_t, curl_off_t iEnviados);
 
   CURLM* pMulti;
   const TLimitesTransferencia& Limites;
   const QDeadlineTimer Prazo;
+  QDeadlineTimer PrazoConexao{QDeadlineTimer::Forever}; // until the request begins to leave
+  QDeadlineTimer PrazoExterno{QDeadlineTimer::Forever}; // of the wait this call began in
   TRespostaRede& Resposta;
   CURL* pEasy = nullptr;
   bool bAtada = false;  // pMulti's callbacks reach this object
   bool bNoMulti = false;
+  bool bTunel = false;              // an HTTP proxy opens a tunnel to the server
+  bool bCertificadoCliente = false; // presented when the server asks
   TListaCurl pCabecalhos;
   QByteArray baCorpo; // libcurl reads the body from here
   char aErro[CURL_ERROR_SIZE] = {};
 
+  // One notifier for reading and one for writing a socket, each on while libcurl waits for it.
   struct TNotificadores
   {
     std::unique_ptr<QSocketNotifier> pLeitura;
@@ -167,15 +194,20 @@ private:
   std::map<curl_socket_t, TNotificadores> mNotificadores;
   // Notifiers let go while one of them may be signalling: deleted with the object.
   std::vector<std::unique_ptr<QSocketNotifier>> lDescartados;
+  void Descarta(TNotificadores& Notificadores);
 
   QEventLoop Laco;
-  QTimer tmrCurl, tmrConexao, tmrSilencio, tmrPrazo, tmrEsperaExterna;
+  QTimer tmrCurl, tmrLimite, tmrSilencio;
   QElapsedTimer relUltimoSinal;
+  bool bConectada = false; // the connection stands (a proxy's tunnel and TLS included)
+  long iPedidoAntes = 0;   // bytes of requests sent before it stood (a proxy's CONNECT)
   bool bSaiu = false;
   bool bFeito = false;          // libcurl is done with it, or it was ended
   bool bCabecalhoFinal = false; // the blank line of a final answer's head came
   qint64 iBytesCabecalho = 0;
+  qint64 iBytesCorpo = 0; // of the body, as libcurl handed them over
   curl_off_t iEnviados = 0;
+  curl_socket_t iSoqueteDaConexao = CURL_SOCKET_BAD;
   TDescompactacao Descompactacao;
   QByteArray baCodificacaoDesconhecida; // the answer's coding, when it is none the transfer unpacks
   std::optional<TFimTransferencia> Fim;  // what ended it besides libcurl's own end
@@ -208,18 +240,21 @@ bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const
   const TProxy Proxy = ProxyDe(Resposta.url);
   Opcao(CURLOPT_PROXY, Proxy.baEndereco.constData());
   Opcao(CURLOPT_NOPROXY, "");
-  // The proxy's answer to the tunnel it opens is not the server's.
+  bTunel = Proxy.baEndereco.startsWith("http:") && Resposta.url.scheme() == QLatin1String("https");
+  // The proxy's answer to the tunnel it opens is not the server's: it is counted apart (TunelGrande).
   Opcao(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (!Proxy.baUsuario.isEmpty()) {
     Opcao(CURLOPT_PROXYUSERNAME, Proxy.baUsuario.constData());
     Opcao(CURLOPT_PROXYPASSWORD, Proxy.baSenha.constData());
-    // Whatever the proxy asks for: Basic, Digest, NTLM, Negotiate.
-    Opcao(CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+    // The schemes a user and a password answer, whichever the proxy asks for. Negotiate takes a
+    // Kerberos ticket instead: offered beside them, libcurl would prefer it and send nothing.
+    Opcao(CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM);
   }
 
   if (Resposta.url.scheme() == QLatin1String("https")) {
     bOk = bOk && DefineTls(pEasy, Pedido.bSomenteTls12, Pedido.lAutoridades);
     if (Pedido.CertificadoCliente) {
+      bCertificadoCliente = true;
       const TCertificadoCliente& c = *Pedido.CertificadoCliente;
       QByteArray baCertificado = Pem(QList<QSslCertificate>{c.Certificado} + c.Cadeia);
       QByteArray baChave = c.Chave.toPem();
@@ -263,6 +298,8 @@ bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const
   Opcao(CURLOPT_HEADERDATA, this);
   Opcao(CURLOPT_WRITEFUNCTION, &TTroca::Corpo);
   Opcao(CURLOPT_WRITEDATA, this);
+  Opcao(CURLOPT_PREREQFUNCTION, &TTroca::Conectada);
+  Opcao(CURLOPT_PREREQDATA, this);
   Opcao(CURLOPT_XFERINFOFUNCTION, &TTroca::Progresso);
   Opcao(CURLOPT_XFERINFODATA, this);
   Opcao(CURLOPT_NOPROGRESS, 0L);
@@ -295,18 +332,16 @@ TFimTransferencia TTroca::Executa(const TPedidoRede& Pedido, const QByteArray& s
 
 void TTroca::Espera()
 {
-  for (QTimer* pTimer : {&tmrCurl, &tmrConexao, &tmrSilencio, &tmrPrazo, &tmrEsperaExterna})
+  for (QTimer* pTimer : {&tmrCurl, &tmrLimite, &tmrSilencio})
     pTimer->setSingleShot(true);
   // A coarse timer may fire 5% early: the limits are kept to the millisecond.
-  for (QTimer* pTimer : {&tmrConexao, &tmrPrazo, &tmrEsperaExterna})
-    pTimer->setTimerType(Qt::PreciseTimer);
+  tmrLimite.setTimerType(Qt::PreciseTimer);
   QObject::connect(&tmrCurl, &QTimer::timeout, &Laco, [this] { Age(CURL_SOCKET_TIMEOUT, 0); });
-  QObject::connect(&tmrConexao, &QTimer::timeout, &Laco, [this] { Encerra(TFimTransferencia::SemConexao); });
-  QObject::connect(&tmrPrazo, &QTimer::timeout, &Laco, [this] { Encerra(TFimTransferencia::Prazo); });
-  QObject::connect(&tmrEsperaExterna, &QTimer::timeout, &Laco, [this] {
-    Encerra(TFimTransferencia::Interrompida,
-            QStringLiteral("a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou "
-                           "ao seu tempo total"));
+  QObject::connect(&tmrLimite, &QTimer::timeout, &Laco, [this] {
+    if (const std::optional<TFimTransferencia> Vencido = LimiteVencido())
+      Encerra(*Vencido, TextoDoLimite(*Vencido));
+    else
+      ArmaLimite();
   });
   // The silence is measured from the last sign of life, which does not restart the timer.
   QObject::connect(&tmrSilencio, &QTimer::timeout, &Laco, [this] {
@@ -317,13 +352,12 @@ void TTroca::Espera()
       Encerra(TFimTransferencia::Silencio);
   });
   if (Limites.iConexao > 0)
-    tmrConexao.start(Limites.iConexao);
-  if (!Prazo.isForever())
-    tmrPrazo.start(std::chrono::milliseconds(std::max<qint64>(0, Prazo.remainingTime())));
+    PrazoConexao = QDeadlineTimer(Limites.iConexao, Qt::PreciseTimer);
   // Begun inside the wait of other calls, it may not outlast them.
   const auto itExterno = std::min_element(lPrazosDasEsperas.begin(), lPrazosDasEsperas.end());
-  if (itExterno != lPrazosDasEsperas.end() && !itExterno->isForever() && *itExterno < Prazo)
-    tmrEsperaExterna.start(std::chrono::milliseconds(std::max<qint64>(0, itExterno->remainingTime())));
+  if (itExterno != lPrazosDasEsperas.end() && *itExterno < Prazo)
+    PrazoExterno = *itExterno;
+  ArmaLimite();
 
   lPrazosDasEsperas.push_back(Prazo);
   if (!bFeito)
@@ -334,24 +368,102 @@ void TTroca::Espera()
     Encerra(TFimTransferencia::Interrompida, TextoInterrupcao());
 }
 
+// The timer of the nearest limit of time; libcurl's callbacks check them too (Vigente), as it may
+// read for long without returning to the loop.
+void TTroca::ArmaLimite()
+{
+  const QDeadlineTimer Proximo = std::min({PrazoConexao, PrazoExterno, Prazo});
+  if (Proximo.isForever())
+    tmrLimite.stop();
+  else
+    tmrLimite.start(std::chrono::milliseconds(std::max<qint64>(0, Proximo.remainingTime())));
+}
+
+// The limit of time that passed first, if any: the connection's (until the request begins to
+// leave), the outer wait's or the whole call's.
+std::optional<TFimTransferencia> TTroca::LimiteVencido() const
+{
+  const std::pair<const QDeadlineTimer*, TFimTransferencia> lLimites[] = {
+      {&PrazoConexao, TFimTransferencia::SemConexao},
+      {&PrazoExterno, TFimTransferencia::Interrompida},
+      {&Prazo, TFimTransferencia::Prazo}};
+  const std::pair<const QDeadlineTimer*, TFimTransferencia>* pPrimeiro = nullptr;
+  for (const auto& l : lLimites)
+    if (l.first->hasExpired() && (!pPrimeiro || *l.first < *pPrimeiro->first))
+      pPrimeiro = &l;
+  return pPrimeiro ? std::optional(pPrimeiro->second) : std::nullopt;
+}
+
+// Whether the call may go on, checked wherever libcurl reads or waits (its progress callback comes
+// with every byte it reads of a proxy's answer to the tunnel, inside one action that does not
+// return to the loop): no limit of time passed, no body was read past its limit without being
+// handed over (a proxy's refusal libcurl skips to send the credentials), and the proxy's answer to
+// the tunnel is within the heads' limit. What ended it is kept.
+bool TTroca::Vigente(curl_off_t iRecebidos)
+{
+  if (Fim)
+    return false;
+  if (const std::optional<TFimTransferencia> Vencido = LimiteVencido())
+    Falha(*Vencido, TextoDoLimite(*Vencido));
+  else if (Limites.iTamanhoMaximo > 0 && qint64(iRecebidos) - iBytesCorpo > Limites.iTamanhoMaximo)
+    Falha(TFimTransferencia::Grande);
+  else if (TunelGrande())
+    Falha(TFimTransferencia::Erro, QStringLiteral("a resposta do proxy ao túnel até o servidor passa do tamanho "
+                                                  "máximo de %1 bytes")
+                                       .arg(Limites.iTamanhoMaximoCabecalho));
+  return !Fim;
+}
+
+// The proxy's answer to the tunnel (its heads, and the bodies of its refusals, which libcurl reads
+// a byte at a time and hands to no one) is what came on the connection until the tunnel opened.
+bool TTroca::TunelGrande() const
+{
+  if (!bTunel || bConectada || Limites.iTamanhoMaximoCabecalho <= 0)
+    return false;
+  long iTunel = 0;
+  if (curl_easy_getinfo(pEasy, CURLINFO_HTTP_CONNECTCODE, &iTunel) == CURLE_OK && iTunel >= 200 && iTunel < 300)
+    return false;
+  qint64 iBytes = 0;
+  for (const auto& Notificadores : mNotificadores)
+    iBytes += BytesRecebidos(Notificadores.first);
+  return iBytes > Limites.iTamanhoMaximoCabecalho;
+}
+
 void TTroca::Vigia(curl_socket_t iSoquete, int iAcao)
 {
-  TNotificadores& n = mNotificadores[iSoquete];
-  const auto Ajusta = [&](std::unique_ptr<QSocketNotifier>& pNotificador, QSocketNotifier::Type eTipo, bool bQuer,
-                          int iEvento) {
-    if (bQuer && !pNotificador) {
-      pNotificador = std::make_unique<QSocketNotifier>(qintptr(iSoquete), eTipo);
-      QObject::connect(pNotificador.get(), &QSocketNotifier::activated, &Laco,
-                       [this, iSoquete, iEvento] { Age(iSoquete, iEvento); });
-    } else if (!bQuer && pNotificador) {
-      pNotificador->setEnabled(false);
-      lDescartados.push_back(std::move(pNotificador));
+  if (iAcao == CURL_POLL_REMOVE) {
+    const auto it = mNotificadores.find(iSoquete);
+    if (it != mNotificadores.end()) {
+      Descarta(it->second);
+      mNotificadores.erase(it);
     }
-  };
-  Ajusta(n.pLeitura, QSocketNotifier::Read, iAcao == CURL_POLL_IN || iAcao == CURL_POLL_INOUT, CURL_CSELECT_IN);
-  Ajusta(n.pEscrita, QSocketNotifier::Write, iAcao == CURL_POLL_OUT || iAcao == CURL_POLL_INOUT, CURL_CSELECT_OUT);
-  if (iAcao == CURL_POLL_REMOVE)
-    mNotificadores.erase(iSoquete);
+    return;
+  }
+  // The connection is the socket libcurl waits on last (a name's lookup may come before it).
+  iSoqueteDaConexao = iSoquete;
+  TNotificadores& n = mNotificadores[iSoquete];
+  if (!n.pLeitura) {
+    const auto Notificador = [&](QSocketNotifier::Type eTipo, int iEvento) {
+      auto p = std::make_unique<QSocketNotifier>(qintptr(iSoquete), eTipo);
+      QObject::connect(p.get(), &QSocketNotifier::activated, &Laco,
+                       [this, iSoquete, iEvento] { Age(iSoquete, iEvento); });
+      return p;
+    };
+    n.pLeitura = Notificador(QSocketNotifier::Read, CURL_CSELECT_IN);
+    n.pEscrita = Notificador(QSocketNotifier::Write, CURL_CSELECT_OUT);
+  }
+  n.pLeitura->setEnabled(iAcao == CURL_POLL_IN || iAcao == CURL_POLL_INOUT);
+  n.pEscrita->setEnabled(iAcao == CURL_POLL_OUT || iAcao == CURL_POLL_INOUT);
+}
+
+// A socket libcurl no longer watches: its notifiers stop, and go with the object (one of them
+// may be signalling now).
+void TTroca::Descarta(TNotificadores& Notificadores)
+{
+  for (std::unique_ptr<QSocketNotifier>* p : {&Notificadores.pLeitura, &Notificadores.pEscrita}) {
+    (*p)->setEnabled(false);
+    lDescartados.push_back(std::move(*p));
+  }
 }
 
 void TTroca::Age(curl_socket_t iSoquete, int iEventos)
@@ -363,8 +475,11 @@ void TTroca::Age(curl_socket_t iSoquete, int iEventos)
     relUltimoSinal.restart();
   int iAtivas = 0;
   curl_multi_socket_action(pMulti, iSoquete, iEventos, &iAtivas);
+  // The request left once a byte of it went after the connection stood (a proxy's CONNECT before
+  // that is not the request).
   long iPedido = 0;
-  if (!bSaiu && curl_easy_getinfo(pEasy, CURLINFO_REQUEST_SIZE, &iPedido) == CURLE_OK && iPedido > 0)
+  if (!bSaiu && bConectada && curl_easy_getinfo(pEasy, CURLINFO_REQUEST_SIZE, &iPedido) == CURLE_OK &&
+      iPedido > iPedidoAntes)
     Saiu();
   int iNaFila = 0;
   while (const CURLMsg* pMensagem = curl_multi_info_read(pMulti, &iNaFila))
@@ -382,7 +497,8 @@ void TTroca::Saiu()
 {
   bSaiu = true;
   Resposta.bSaiu = true;
-  tmrConexao.stop();
+  PrazoConexao = QDeadlineTimer(QDeadlineTimer::Forever);
+  ArmaLimite();
   relUltimoSinal.start();
   if (Limites.iSilencio > 0)
     tmrSilencio.start(Limites.iSilencio);
@@ -418,14 +534,10 @@ void TTroca::Termina()
     curl_multi_setopt(pMulti, CURLMOPT_SOCKETDATA, nullptr);
     curl_multi_setopt(pMulti, CURLMOPT_TIMERDATA, nullptr);
   }
-  for (QTimer* pTimer : {&tmrCurl, &tmrConexao, &tmrSilencio, &tmrPrazo, &tmrEsperaExterna})
+  for (QTimer* pTimer : {&tmrCurl, &tmrLimite, &tmrSilencio})
     pTimer->stop();
-  for (auto& [iSoquete, n] : mNotificadores)
-    for (std::unique_ptr<QSocketNotifier>* p : {&n.pLeitura, &n.pEscrita})
-      if (*p) {
-        (*p)->setEnabled(false);
-        lDescartados.push_back(std::move(*p));
-      }
+  for (auto& Notificadores : mNotificadores)
+    Descarta(Notificadores.second);
   mNotificadores.clear();
 }
 
@@ -445,6 +557,9 @@ TFimTransferencia TTroca::Resultado()
     long iTunel = 0;
     if (curl_easy_getinfo(pEasy, CURLINFO_HTTP_CONNECTCODE, &iTunel) == CURLE_OK && iTunel >= 300)
       Resposta.sFalha = QStringLiteral("o proxy recusou o túnel até o servidor (HTTP %1)").arg(iTunel);
+    else if (bCertificadoCliente && iBytesCabecalho == 0 &&
+             (eResultado == CURLE_SEND_ERROR || eResultado == CURLE_RECV_ERROR))
+      Resposta.sFalha = TextoCertificadoRecusado(aErro);
     else
       Resposta.sFalha = TextoFalha(eResultado, aErro);
     return TFimTransferencia::Erro;
@@ -588,6 +703,7 @@ size_t TTroca::Cabecalho(char* pDados, size_t, size_t iTamanho, void* pTroca)
 size_t TTroca::Corpo(char* pDados, size_t, size_t iTamanho, void* pTroca)
 {
   auto& Troca = *static_cast<TTroca*>(pTroca);
+  Troca.iBytesCorpo += qint64(iTamanho);
   try {
     return Troca.TomaCorpo(pDados, iTamanho) ? iTamanho : 0;
   } catch (const std::bad_alloc&) {
@@ -596,7 +712,17 @@ size_t TTroca::Corpo(char* pDados, size_t, size_t iTamanho, void* pTroca)
   }
 }
 
-int TTroca::Progresso(void* pTroca, curl_off_t, curl_off_t, curl_off_t, curl_off_t iEnviados)
+// The connection stands, reused or made (a proxy's tunnel and TLS included): what was sent until
+// now was not the request.
+int TTroca::Conectada(void* pTroca, char*, char*, int, int)
+{
+  auto& Troca = *static_cast<TTroca*>(pTroca);
+  Troca.bConectada = true;
+  curl_easy_getinfo(Troca.pEasy, CURLINFO_REQUEST_SIZE, &Troca.iPedidoAntes);
+  return CURL_PREREQFUNC_OK;
+}
+
+int TTroca::Progresso(void* pTroca, curl_off_t, curl_off_t iRecebidos, curl_off_t, curl_off_t iEnviados)
 {
   // The server taking the request's body is a sign of life.
   auto& Troca = *static_cast<TTroca*>(pTroca);
@@ -604,13 +730,17 @@ int TTroca::Progresso(void* pTroca, curl_off_t, curl_off_t, curl_off_t, curl_off
     Troca.iEnviados = iEnviados;
     Troca.relUltimoSinal.restart();
   }
-  return 0;
+  return Troca.Vigente(iRecebidos) ? 0 : 1;
 }
 
 } // namespace
 
-TFimTransferencia Troca(CURLM* pMulti, const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo,
-                        const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo, TRespostaRede& Resposta)
+TFimTransferencia Troca(TConexoesRede& Conexoes, const TPedidoRede& Pedido, const QByteArray& sMetodo,
+                        const QByteArray* pCorpo, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo,
+                        TRespostaRede& Resposta)
 {
-  return TTroca(pMulti, Limites, Prazo, Resposta).Executa(Pedido, sMetodo, pCorpo);
+  TTroca Passo(Conexoes.ParaPedido(), Limites, Prazo, Resposta);
+  const TFimTransferencia Fim = Passo.Executa(Pedido, sMetodo, pCorpo);
+  Conexoes.DepoisDoPedido(Fim == TFimTransferencia::Terminou, Passo.SoqueteDaConexao());
+  return Fim;
 }

@@ -4,6 +4,7 @@
 #include "tests/app/ServidorHTTPTeste.h"
 #include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/network/ServidorEmFluxo.h"
+#include "tests/network/TunelSemFim.h"
 #include "tests/support/DocZip.h"
 #include "tests/support/ImpressaoQt.h"
 #include "tests/support/MemoriaPico.h"
@@ -16,6 +17,7 @@
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <optional>
 
@@ -530,6 +532,38 @@ TEST_F(RequisicaoREST_, ClienteUsadoDeNovoGuardaAConexao)
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(RequisicaoREST(Servidor.Url("/d"), "GET", "", true, "application/json"), "ok /d");
   EXPECT_EQ(Servidor.iConexoes, 3);
+}
+
+// A client its owner destroys while it waits for its request (a window closed by an event of the
+// wait): the request ends as it would have, with the server's answer, and the client's connection
+// closes then. Run under the sanitizer build, nothing of the client is used after its end.
+TEST_F(RequisicaoREST_, ClienteDestruidoPeloDonoDuranteARequisicao)
+{
+  Servidor.bMantemConexao = true;
+  Servidor.Responde = [](const TPedidoRecebido&) { return Resposta(200, "ok"); };
+  auto* pDono = new QObject;
+  auto* pCliente = new TCustomIdHTTP(pDono);
+  QTimer::singleShot(0, [&] { delete pDono; });
+  EXPECT_EQ(pCliente->Executa("GET", QUrl(Servidor.Url("/x")), {}).baCorpo, "ok");
+  EXPECT_EQ(Servidor.Pedidos.size(), 1);
+}
+
+// A proxy that answers the tunnel to the server with 407 and a body without end, under a limit of
+// 15 s: the request fails at once, as the proxy's answer passes the heads' limit, and nothing of
+// it left for the server.
+TEST_F(RequisicaoREST_, ProxyQueRespondeAoTunelSemFimFalhaNaHora)
+{
+  DefineTempoLimiteTotalREST(15000);
+  ChamadasPorTunelSemFim([] {
+    try {
+      RequisicaoREST(u"https://servidor.invalid/x"_qs, "GET", "", true, "application/json");
+      ADD_FAILURE() << "taken as an answer";
+    } catch (const EErroREST& e) {
+      EXPECT_EQ(e.Mensagem, u"Falha na requisição a https://servidor.invalid/x: a resposta do proxy ao túnel até o "
+                            "servidor passa do tamanho máximo de 65536 bytes"_qs);
+      EXPECT_FALSE(e.PedidoEnviado);
+    }
+  });
 }
 
 TEST_F(RequisicaoREST_, RespostaMaiorQueOLimiteERecusada)

@@ -10,7 +10,8 @@ void DentroDaEsperaDeOutraChamada(int iMilissegundos, const std::function<void()
   TServidorEmFluxo Mudo(RespostaInteira(QByteArray()), true);
   TPedidoRede Pedido;
   Pedido.url = QUrl(Mudo.Url(QStringLiteral("/outra")));
-  QTimer::singleShot(50, fChamada);
+  // Its first event: the call starts inside the wait, however slowly the machine runs.
+  QTimer::singleShot(0, fChamada);
   TRespostaRede Resposta;
   Transfere(Pedido, {10000, 60000, iMilissegundos, 1 << 20}, Resposta);
 }

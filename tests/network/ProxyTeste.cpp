@@ -57,7 +57,7 @@ QByteArray CampoNtlm(const QByteArray& baMensagem, int iPosicao)
 }
 
 // The server's challenge: Unicode and NTLM, a fixed challenge, no target.
-QByteArray DesafioNtlm()
+QByteArray DesafioNtlmDoServidor()
 {
   QByteArray ba("NTLMSSP\0", 8);
   ba += QByteArray("\x02\0\0\0", 4);                 // type 2
@@ -77,32 +77,46 @@ TProxyTeste::TProxyTeste(QByteArray baUsuario, QByteArray baSenha, quint16 iPort
   listen(QHostAddress::LocalHost, 0);
 }
 
-QByteArray TProxyTeste::Desafio(const QByteArray& sMetodo, const QByteArray& baAutorizacao) const
+QList<QByteArray> TProxyTeste::Desafio(const QByteArray& sMetodo, const QByteArray& baAutorizacao) const
 {
   if (baPvUsuario.isEmpty())
     return {};
-  if (PvEsquema == TEsquema::Ntlm) {
-    const QByteArray baMensagem = QByteArray::fromBase64(baAutorizacao.mid(5));
-    if (!baAutorizacao.startsWith("NTLM ") || !baMensagem.startsWith(QByteArray("NTLMSSP\0", 8)))
-      return "NTLM";
-    if (baMensagem[8] == 1)
-      return "NTLM " + DesafioNtlm();
-    // Type 3: the user's name, in UTF-16 (Unicode was agreed).
-    const QByteArray baUsuario = CampoNtlm(baMensagem, 36);
-    const bool bUsuario = baMensagem[8] == 3 &&
-                          QString::fromUtf16(reinterpret_cast<const char16_t*>(baUsuario.constData()),
-                                             baUsuario.size() / 2) == QString::fromLatin1(baPvUsuario);
-    return bUsuario ? QByteArray() : "NTLM";
+  const bool bTres = PvEsquema == TEsquema::NegotiateNtlmBasic;
+  if (PvEsquema == TEsquema::Ntlm || (bTres && baAutorizacao.startsWith("NTLM "))) {
+    const QByteArray baDesafio = DesafioNtlm(baAutorizacao);
+    return baDesafio.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{baDesafio};
+  }
+  if (bTres) {
+    if (baAutorizacao == "Basic " + (baPvUsuario + ':' + baPvSenha).toBase64())
+      return {};
+    return {"Negotiate", "NTLM", "Basic realm=\"" + baRealm + '"'};
   }
   const QByteArray baDesafio = "Digest realm=\"" + baRealm + "\", nonce=\"" + baNonce + '"';
   if (!baAutorizacao.startsWith("Digest "))
-    return baDesafio;
+    return {baDesafio};
   const QMap<QByteArray, QByteArray> p = Parametros(baAutorizacao.mid(7));
   const QByteArray baHa1 = Md5(baPvUsuario + ':' + baRealm + ':' + baPvSenha);
   const QByteArray baHa2 = Md5(sMetodo + ':' + p.value("uri"));
   const bool bCerto = p.value("username") == baPvUsuario && p.value("realm") == baRealm &&
                       p.value("nonce") == baNonce && p.value("response") == Md5(baHa1 + ':' + baNonce + ':' + baHa2);
-  return bCerto ? QByteArray() : baDesafio;
+  return bCerto ? QList<QByteArray>() : QList<QByteArray>{baDesafio};
+}
+
+// NTLM's round: its first message is answered with the challenge, its last passes with the user's
+// name (empty: it passes).
+QByteArray TProxyTeste::DesafioNtlm(const QByteArray& baAutorizacao) const
+{
+  const QByteArray baMensagem = QByteArray::fromBase64(baAutorizacao.mid(5));
+  if (!baAutorizacao.startsWith("NTLM ") || !baMensagem.startsWith(QByteArray("NTLMSSP\0", 8)))
+    return "NTLM";
+  if (baMensagem[8] == 1)
+    return "NTLM " + DesafioNtlmDoServidor();
+  // Type 3: the user's name, in UTF-16 (Unicode was agreed).
+  const QByteArray baUsuario = CampoNtlm(baMensagem, 36);
+  const bool bUsuario = baMensagem[8] == 3 &&
+                        QString::fromUtf16(reinterpret_cast<const char16_t*>(baUsuario.constData()),
+                                           baUsuario.size() / 2) == QString::fromLatin1(baPvUsuario);
+  return bUsuario ? QByteArray() : "NTLM";
 }
 
 void TProxyTeste::incomingConnection(qintptr iDescritor)
@@ -123,10 +137,12 @@ void TProxyTeste::incomingConnection(qintptr iDescritor)
     for (const QByteArray& baLinha : baCabeca.split('\n'))
       if (baLinha.toLower().startsWith("proxy-authorization:"))
         baAutorizacao = baLinha.mid(baLinha.indexOf(':') + 1).trimmed();
-    if (const QByteArray baDesafio = Desafio(sMetodo, baAutorizacao); !baDesafio.isEmpty()) {
+    if (const QList<QByteArray> lDesafios = Desafio(sMetodo, baAutorizacao); !lDesafios.isEmpty()) {
       ++iRecusas;
-      pCliente->write("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: " + baDesafio +
-                      "\r\nContent-Length: 0\r\n\r\n");
+      QByteArray baRecusa = "HTTP/1.1 407 Proxy Authentication Required\r\n";
+      for (const QByteArray& baDesafio : lDesafios)
+        baRecusa += "Proxy-Authenticate: " + baDesafio + "\r\n";
+      pCliente->write(baRecusa + "Content-Length: 0\r\n\r\n");
       return;
     }
     lPedidos.append(baCabeca);

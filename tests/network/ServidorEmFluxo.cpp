@@ -5,10 +5,12 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
 
+#include <ctime>
 #include <future>
 #include <memory>
 
@@ -38,7 +40,7 @@ TServidorEmFluxo::TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco, bo
     while (!bPvPara) {
       Servidor.iDescritor = -1;
       if (Servidor.waitForNewConnection(50) && Servidor.iDescritor >= 0) {
-        ++iPvAbertas;
+        Conta(iPvAbertas);
         std::unique_ptr<QTcpSocket> pSocket(PvTls ? new QSslSocket : new QTcpSocket);
         pSocket->setSocketDescriptor(Servidor.iDescritor);
         if (auto* pSeguro = qobject_cast<QSslSocket*>(pSocket.get())) {
@@ -82,7 +84,7 @@ void TServidorEmFluxo::Atende(QTcpSocket& Socket)
     if (Socket.waitForReadyRead(20))
       Socket.readAll();
   if (!Aberta())
-    ++iPvFechadas;
+    Conta(iPvFechadas);
   Socket.disconnectFromHost();
 }
 
@@ -97,15 +99,18 @@ QString TServidorEmFluxo::Url(const QString& sCaminho) const
   return QStringLiteral("%1://127.0.0.1:%2%3").arg(PvTls ? "https" : "http").arg(iPvPorta).arg(sCaminho);
 }
 
+void TServidorEmFluxo::Conta(int& iConexoes)
+{
+  const std::lock_guard<std::mutex> Trava(mtxPvConexoes);
+  ++iConexoes;
+  cvPvConexoes.notify_all();
+}
+
 bool TServidorEmFluxo::ClienteFechou(int iMilissegundos) const
 {
-  const QDeadlineTimer Prazo(iMilissegundos);
-  while (iPvAbertas == 0 || iPvFechadas < iPvAbertas) {
-    if (Prazo.hasExpired())
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  std::unique_lock<std::mutex> Trava(mtxPvConexoes);
+  return cvPvConexoes.wait_for(Trava, std::chrono::milliseconds(iMilissegundos),
+                               [this] { return iPvAbertas > 0 && iPvFechadas >= iPvAbertas; });
 }
 
 std::function<QByteArray(qint64)> RespostaEmPedacos(std::function<QByteArray(qint64)> fPedaco)
@@ -144,6 +149,7 @@ std::function<QByteArray(qint64)> Gotejando(QByteArray baInicio)
   return [baInicio = std::move(baInicio)](qint64 i) {
     if (i == 0)
       return baInicio;
+    // Paced on purpose: the answer trickles.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     return QByteArray("x");
   };
@@ -152,6 +158,20 @@ std::function<QByteArray(qint64)> Gotejando(QByteArray baInicio)
 std::function<QByteArray(qint64)> InformativosSemFim()
 {
   return [](qint64 i) { return i < 10 ? QByteArray("HTTP/1.1 102 Processing\r\n\r\n").repeated(2000) : QByteArray(); };
+}
+
+std::function<QByteArray(qint64)> TunelRecusadoSemFim(bool bEmPedacos)
+{
+  const auto fCorpo = InicioEEnchimento(
+      "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"proxy\"\r\n" +
+          QByteArray(bEmPedacos ? "Transfer-Encoding: chunked\r\n\r\n" : "Content-Length: 1073741824\r\n\r\n"),
+      32 << 20, 'x');
+  if (!bEmPedacos)
+    return fCorpo;
+  return [fCorpo](qint64 i) {
+    const QByteArray ba = fCorpo(i);
+    return i == 0 || ba.isEmpty() ? ba : PedacoHttp(ba);
+  };
 }
 
 QByteArray CamposDemais()
@@ -173,4 +193,25 @@ QByteArray CentoECinquentaCampos()
 int ThreadsDoProcesso()
 {
   return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+double ProcessadorDaThread()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+TMedida Mede(const std::function<void()>& fChamada)
+{
+  TMedida Medida;
+  Medida.dPicoMiB = PicoDeMemoriaMiB([&] {
+    QElapsedTimer Relogio;
+    Relogio.start();
+    const double dProcessador = ProcessadorDaThread();
+    fChamada();
+    Medida.dProcessador = ProcessadorDaThread() - dProcessador;
+    Medida.iMs = Relogio.elapsed();
+  });
+  return Medida;
 }

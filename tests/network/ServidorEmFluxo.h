@@ -12,7 +12,9 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -44,13 +46,16 @@ public:
 
 private:
   void Atende(QTcpSocket& Socket);
+  void Conta(int& iConexoes);
 
   std::function<QByteArray(qint64)> fPvPedaco;
   bool bPvMantemAberta;
   std::optional<TIdentidadeTlsTeste> PvTls;
   std::atomic<bool> bPvPara = false;
-  std::atomic<int> iPvAbertas = 0;
-  std::atomic<int> iPvFechadas = 0;
+  mutable std::mutex mtxPvConexoes; // guards the counts, told by cvPvConexoes as they change
+  mutable std::condition_variable cvPvConexoes;
+  int iPvAbertas = 0;
+  int iPvFechadas = 0;
   quint16 iPvPorta = 0;
   std::thread thrPv;
 };
@@ -63,10 +68,14 @@ std::function<QByteArray(qint64)> RespostaInteira(QByteArray baResposta);
 // - baInicio, then iTamanho bytes of cEnchimento, 64 KiB at a time (what the sanitizer keeps of
 //   the pieces freed let go as they go);
 std::function<QByteArray(qint64)> InicioEEnchimento(QByteArray baInicio, qint64 iTamanho, char cEnchimento);
-// - baInicio, then a byte every 150 ms, without end;
+// - baInicio, then a byte every 150 ms, without end (the server paces it on purpose);
 std::function<QByteArray(qint64)> Gotejando(QByteArray baInicio);
-// - informational heads ("102 Processing"), 560 KB of them.
+// - informational heads ("102 Processing"), 560 KB of them;
 std::function<QByteArray(qint64)> InformativosSemFim();
+// - a proxy's answer to the tunnel a CONNECT asks for: 407 (Basic offered) with a body announced
+//   as 1 GiB, or chunked without end, of which 32 MiB come as fast as the connection takes them
+//   (faster than libcurl reads the answer, a byte at a time), the connection then held open.
+std::function<QByteArray(qint64)> TunelRecusadoSemFim(bool bEmPedacos);
 
 // Header fields, more than 64 KiB of them.
 QByteArray CamposDemais();
@@ -75,3 +84,15 @@ QByteArray CentoECinquentaCampos();
 
 // The threads of this process now.
 int ThreadsDoProcesso();
+// The processor time the calling thread has taken, in seconds.
+double ProcessadorDaThread();
+// What fChamada took: its time to the end, its thread's processor time (both apart from what
+// measuring the memory takes) and the peak of the process's memory (PicoDeMemoriaMiB: -1 when it
+// cannot be read).
+struct TMedida
+{
+  qint64 iMs = 0;
+  double dProcessador = 0;
+  double dPicoMiB = -1;
+};
+TMedida Mede(const std::function<void()>& fChamada);

@@ -2,28 +2,33 @@
 
 #include "network/TransferenciaRede.h"
 #include "tests/app/ServidorHTTPTeste.h"
+#include "tests/network/ProxyDoQt.h"
 #include "tests/network/ProxyTeste.h"
 #include "tests/network/ServidorEmFluxo.h"
+#include "tests/support/ComandoJanela.h"
 #include "tests/support/DocZip.h"
 #include "tests/support/EnvioEmPedacos.h"
 #include "tests/support/ImpressaoQt.h"
-#include "tests/support/MemoriaPico.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <QSslSocket>
+
 #include <brotli/encode.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <zlib.h>
 #include <zstd.h>
 
-#include <ctime>
+#include <future>
 
 // The ends by name in the tests' messages.
 void PrintTo(TFimTransferencia Fim, std::ostream* pSaida)
@@ -135,22 +140,73 @@ std::function<QByteArray(qint64)> Cortada(const QByteArray& sCodificacao, TCorte
   return RespostaInteira(Cabeca(sCodificacao, QByteArray::number(baMetade.size())) + baMetade);
 }
 
-// The processor time of the calling thread, in seconds.
-double ProcessadorDaThread()
+// Answers each request with "resposta <n>" (n counts the requests, from 1), keeping the
+// connection, plain or TLS; on the test's word it writes bytes of its own on the connection of its
+// last answer, as a server may between two requests.
+class TServidorNumerado : public QTcpServer
 {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+public:
+  explicit TServidorNumerado(bool bTls) : bPvTls(bTls) { listen(QHostAddress::LocalHost); }
+  QString Url(const char* sCaminho) const
+  {
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(bPvTls ? "https" : "http").arg(serverPort()).arg(sCaminho);
+  }
+  // Writes baExtra; whether the client's side took all of it (acknowledged it) within the tests' wait.
+  bool EscreveExtra(const QByteArray& baExtra)
+  {
+    pPvUltima->write(baExtra);
+    return QTest::qWaitFor(
+        [&] {
+          int iPendentes = -1;
+          return pPvUltima->bytesToWrite() == 0 &&
+                 ioctl(int(pPvUltima->socketDescriptor()), SIOCOUTQ, &iPendentes) == 0 && iPendentes == 0;
+        },
+        iEsperaTeste);
+  }
+  int iConexoes = 0;
+  int iPedidos = 0;
+
+protected:
+  void incomingConnection(qintptr iDescritor) override
+  {
+    QTcpSocket* pSocket = bPvTls ? new QSslSocket(this) : new QTcpSocket(this);
+    pSocket->setSocketDescriptor(iDescritor);
+    ++iConexoes;
+    auto pBuffer = std::make_shared<QByteArray>();
+    connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket, pBuffer] {
+      *pBuffer += pSocket->readAll();
+      for (qsizetype iFim; (iFim = pBuffer->indexOf("\r\n\r\n")) >= 0;) {
+        pBuffer->remove(0, iFim + 4);
+        const QByteArray baCorpo = "resposta " + QByteArray::number(++iPedidos);
+        pSocket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(baCorpo.size()) + "\r\n\r\n" +
+                       baCorpo);
+        pPvUltima = pSocket;
+      }
+    });
+    if (auto* pTls = qobject_cast<QSslSocket*>(pSocket)) {
+      pTls->setLocalCertificate(TServidorHTTPTeste::Certificado());
+      pTls->setPrivateKey(TServidorHTTPTeste::Chave());
+      pTls->startServerEncryption();
+    }
+  }
+
+private:
+  bool bPvTls;
+  QTcpSocket* pPvUltima = nullptr;
+};
 
 } // namespace
 
 // One row per way a call can end, against a server of its own: the end, the reason the callers
 // give (MotivoDoFim, or the body of a whole answer), the status, the time (a limit ends it at the
-// limit, anything else at once) and the memory (a server that sends without end does not fill it:
-// 32 MiB where it could). A server that holds its connection open sees it closed by the call, and
-// no thread of the process is left reading it. Limits: connection 2 s, silence 1.5 s, the whole
-// call 3 s, the body 1 MiB, the heads 64 KiB.
+// limit, anything else at once), the processor time of the thread (no more than the time to the
+// end) and the memory (a server that sends without end does not fill it: 32 MiB where it could).
+// A server that holds its connection open sees it closed by the call, and no thread of the process
+// is left reading it. Limits: connection 2 s, silence 1.5 s, the whole call 3 s, the body 1 MiB,
+// the heads 64 KiB. Some servers stand as Qt's proxy, with or without a user and password, for an
+// https address (the answer is the proxy's to the tunnel, which libcurl reads a byte at a time
+// inside one action) or a plain one; one proxy opens the tunnel to a server that never answers
+// the TLS handshake.
 TEST(TransferenciaRede, CadaFimComoOQueHouve)
 {
   const TLimitesTransferencia Limites{2000, 1500, 3000, 1 << 20};
@@ -160,8 +216,20 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
   const QString sGrande = u"a resposta passa do tamanho máximo de 1048576 bytes"_qs;
   const QString sCabecalhoGrande = u"o cabeçalho da resposta passa do tamanho máximo de 65536 bytes"_qs;
   const QString sPrazo = u"a resposta não terminou em 3 s"_qs;
+  const QString sTunelGrande = u"a resposta do proxy ao túnel até o servidor passa do tamanho máximo de 65536 bytes"_qs;
   const QByteArray ba401 = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"api\"\r\n";
-  enum TServidor { Aberto, Fecha, Tls, TlsFecha, TlsMudo, Nenhum };
+  enum TServidor {
+    Aberto,
+    Fecha,
+    Tls,
+    TlsFecha,
+    TlsMudo,
+    Nenhum,
+    Proxy,             // Qt's proxy for https://servidor.invalid/x
+    ProxyComSenha,     // the same, with a user and password
+    ProxyHttpComSenha, // Qt's proxy, with a user and password, for http://servidor.invalid/x
+    TunelAteMudo,      // silent, reached through a tunnel of a proxy of the test's own
+  };
   const struct
   {
     const char* sCaso;
@@ -172,6 +240,7 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
     QString sMotivo; // of a whole answer: its body
     int iLimite = 0; // ms of the limit that ends it; 0: it ends at once
     int iRedirecionamentos = 0;
+    qint64 iCabecalho = iTamanhoMaximoCabecalhoPadrao; // the heads' limit
   } Casos[] = {
       {"whole answer", RespostaInteira("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"), Aberto,
        TFimTransferencia::Terminou, 200, u"ok"_qs},
@@ -192,6 +261,12 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
       {"bare deflate", Compactada("deflate-cru"), Aberto, TFimTransferencia::Terminou, 200, sTexto},
       {"br", Compactada("br"), Aberto, TFimTransferencia::Terminou, 200, sTexto},
       {"zstd", Compactada("zstd"), Aberto, TFimTransferencia::Terminou, 200, sTexto},
+      {"gzip of two members",
+       [] {
+         const QByteArray ba = Compacta(TextoLongo().left(50000), "gzip") + Compacta(TextoLongo().mid(50000), "gzip");
+         return RespostaInteira(Cabeca("gzip", QByteArray::number(ba.size())) + ba);
+       }(),
+       Aberto, TFimTransferencia::Terminou, 200, sTexto},
       {"final head cut by a close", RespostaInteira("HTTP/1.1 200 OK\r\nContent-Ty"), Fecha, TFimTransferencia::Erro,
        0, sCabecalhoCortado},
       {"informational head cut by a close", RespostaInteira("HTTP/1.1 100 Continue\r\nX-Pro"), Fecha,
@@ -229,6 +304,21 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
        u"a conexão com o servidor foi recusada ou não pôde ser feita"_qs},
       {"TLS handshake never answered", RespostaInteira(QByteArray()), TlsMudo, TFimTransferencia::SemConexao, 0,
        u"a conexão com o servidor não foi feita em 2 s"_qs, 2000},
+      {"TLS handshake through a proxy's tunnel never answered", RespostaInteira(QByteArray()), TunelAteMudo,
+       TFimTransferencia::SemConexao, 0, u"a conexão com o servidor não foi feita em 2 s"_qs, 2000},
+      {"proxy answering the tunnel with 407 and 1 GiB announced", TunelRecusadoSemFim(false), Proxy,
+       TFimTransferencia::Erro, 0, sTunelGrande},
+      {"407 and 1 GiB announced, with a user and password", TunelRecusadoSemFim(false), ProxyComSenha,
+       TFimTransferencia::Erro, 0, sTunelGrande},
+      {"proxy answering the tunnel with 407 chunked without end", TunelRecusadoSemFim(true), Proxy,
+       TFimTransferencia::Erro, 0, sTunelGrande},
+      {"407 chunked without end, with a user and password", TunelRecusadoSemFim(true), ProxyComSenha,
+       TFimTransferencia::Erro, 0, sTunelGrande},
+      {"407 chunked without end, with a user and password, the heads unlimited: the tunnel is the connection's",
+       TunelRecusadoSemFim(true), ProxyComSenha, TFimTransferencia::SemConexao, 0,
+       u"a conexão com o servidor não foi feita em 2 s"_qs, 2000, 0, 0},
+      {"proxy's refusal of a plain request chunked without end, with a user and password", TunelRecusadoSemFim(true),
+       ProxyHttpComSenha, TFimTransferencia::Grande, 407, sGrande},
       {"silent after the request", RespostaInteira(QByteArray()), Aberto, TFimTransferencia::Silencio, 0,
        u"o servidor ficou 1500 ms sem responder"_qs, 1500},
       {"head trickling", Gotejando("HTTP/1.1 200 OK\r\nX-Devagar: "), Aberto, TFimTransferencia::Prazo, 0, sPrazo,
@@ -268,38 +358,54 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);
     const bool bTls = c.Servidor == Tls || c.Servidor == TlsFecha;
+    const bool bFecha = c.Servidor == Fecha || c.Servidor == TlsFecha;
     std::optional<TServidorEmFluxo> Servidor;
+    std::optional<TProxyTeste> ProxyDoTeste;
+    std::optional<TProxyDoQt> ProxyQt;
     QString sUrl;
     if (c.Servidor == Nenhum) {
       QTcpServer Fechado;
       ASSERT_TRUE(Fechado.listen(QHostAddress::LocalHost));
       sUrl = QStringLiteral("http://127.0.0.1:%1/x").arg(Fechado.serverPort());
     } else {
-      Servidor.emplace(c.fResposta, c.Servidor != Fecha && c.Servidor != TlsFecha,
-                       bTls ? std::optional(IdentidadeTls()) : std::nullopt);
+      Servidor.emplace(c.fResposta, !bFecha, bTls ? std::optional(IdentidadeTls()) : std::nullopt);
       sUrl = Servidor->Url(QStringLiteral("/x"));
-      if (c.Servidor == TlsMudo)
-        sUrl.replace(QLatin1String("http:"), QLatin1String("https:"));
+      const quint16 iPorta = quint16(QUrl(sUrl).port());
+      switch (c.Servidor) {
+      case TlsMudo: sUrl.replace(QLatin1String("http:"), QLatin1String("https:")); break;
+      case Proxy: ProxyQt.emplace(iPorta); break;
+      case ProxyComSenha:
+      case ProxyHttpComSenha: ProxyQt.emplace(iPorta, QStringLiteral("ana"), QStringLiteral("s3nh@")); break;
+      case TunelAteMudo:
+        ProxyDoTeste.emplace(QByteArray(), QByteArray(), iPorta);
+        ProxyQt.emplace(ProxyDoTeste->serverPort());
+        break;
+      default: break;
+      }
+      if (ProxyQt)
+        sUrl = c.Servidor == ProxyHttpComSenha ? u"http://servidor.invalid/x"_qs : u"https://servidor.invalid/x"_qs;
     }
     TPedidoRede p = Pedido(sUrl);
     p.iMaximoRedirecionamentos = c.iRedirecionamentos;
+    TLimitesTransferencia LimitesDoCaso = Limites;
+    LimitesDoCaso.iTamanhoMaximoCabecalho = c.iCabecalho;
     const int iThreads = ThreadsDoProcesso();
     TRespostaRede r;
     TFimTransferencia Fim = TFimTransferencia::Terminou;
-    QElapsedTimer Relogio;
-    Relogio.start();
-    const double dPico = PicoDeMemoriaMiB([&] { Fim = Transfere(p, Limites, r); });
-    const qint64 iMs = Relogio.elapsed();
+    const TMedida Medida = Mede([&] { Fim = Transfere(p, LimitesDoCaso, r); });
     EXPECT_EQ(Fim, c.Fim);
-    EXPECT_EQ(c.Fim == TFimTransferencia::Terminou ? QString::fromUtf8(r.baCorpo) : MotivoDoFim(Fim, r, Limites),
+    EXPECT_EQ(c.Fim == TFimTransferencia::Terminou ? QString::fromUtf8(r.baCorpo) : MotivoDoFim(Fim, r, LimitesDoCaso),
               c.sMotivo);
     EXPECT_EQ(r.iStatus, c.iStatus);
-    EXPECT_GE(iMs, c.iLimite - 20);
-    EXPECT_LT(iMs, c.iLimite + 1500);
-    ASSERT_GE(dPico, 0) << "the peak of the process's memory cannot be read here";
-    EXPECT_LT(dPico, 16.0);
-    if (Servidor && c.Servidor != Fecha && c.Servidor != TlsFecha) {
-      EXPECT_TRUE(Servidor->ClienteFechou(2000)) << "the connection outlived the call";
+    EXPECT_GE(Medida.iMs, c.iLimite - 20);
+    EXPECT_LT(Medida.iMs, c.iLimite + 1500);
+    EXPECT_LT(Medida.dProcessador, c.iLimite / 1000.0 + 1.0);
+    ASSERT_GE(Medida.dPicoMiB, 0) << "the peak of the process's memory cannot be read here";
+    EXPECT_LT(Medida.dPicoMiB, 16.0);
+    // The test's own proxy closes the tunnel as its loop runs.
+    if (Servidor && !bFecha) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Servidor->ClienteFechou(0); }, iEsperaTeste))
+          << "the connection outlived the call";
     }
     EXPECT_EQ(ThreadsDoProcesso(), iThreads) << "a thread outlived the call";
   }
@@ -446,7 +552,7 @@ TEST(TransferenciaRede, EsperaQueOLacoDeixaEInterrompida)
               u"a espera pela resposta foi interrompida: o programa está sendo encerrado"_qs);
     EXPECT_EQ(r.iStatus, 200);
     EXPECT_EQ(r.baCorpo, "{\"total\":1");
-    EXPECT_TRUE(Meio->ClienteFechou(2000));
+    EXPECT_TRUE(Meio->ClienteFechou(iEsperaTeste));
     EXPECT_EQ(FimDepois, TFimTransferencia::Interrompida);
     EXPECT_EQ(rDepois.sFalha, r.sFalha);
     EXPECT_LT(iMsDepois, 1000);
@@ -460,10 +566,10 @@ TEST(TransferenciaRede, EsperaQueOLacoDeixaEInterrompida)
       Fim = Transfere(Pedido(Meio->Url(QStringLiteral("/x"))), Limites, r);
     }));
     pTarefa->start();
-    ASSERT_TRUE(pTarefa->wait(QDeadlineTimer(10000)));
+    ASSERT_TRUE(pTarefa->wait(QDeadlineTimer(iEsperaTeste)));
     EXPECT_EQ(Fim, TFimTransferencia::Interrompida);
     EXPECT_EQ(r.sFalha, u"a espera pela resposta foi interrompida: a tarefa que a fazia está sendo encerrada"_qs);
-    EXPECT_TRUE(Meio->ClienteFechou(2000));
+    EXPECT_TRUE(Meio->ClienteFechou(iEsperaTeste));
   }
 }
 
@@ -501,8 +607,8 @@ TEST(TransferenciaRede, ChamadaNaEsperaDeOutraTerminaNoLimiteDaOutra)
             "total"_qs);
   EXPECT_LE(iMsInterno, iMs);
   EXPECT_LT(dGasto, 0.5);
-  EXPECT_TRUE(Externo.ClienteFechou(2000));
-  EXPECT_TRUE(Interno.ClienteFechou(2000));
+  EXPECT_TRUE(Externo.ClienteFechou(iEsperaTeste));
+  EXPECT_TRUE(Interno.ClienteFechou(iEsperaTeste));
 }
 
 // A client keeps the connection of a whole answer for its next call, over http and https; a call
@@ -540,30 +646,84 @@ TEST(TransferenciaRede, ClienteGuardaAConexaoDeUmaRespostaInteira)
   }
 }
 
+// A kept connection is used again only while nothing arrived on it since its answer: a stray
+// answer the server wrote between two requests is no answer to the next one (RFC 9112, 6.3), nor
+// does a stray CR LF fail it after the server ran it; the connection is closed and the next request
+// goes on a new one, over http and https.
+TEST(TransferenciaRede, ConexaoGuardadaComAlgoChegadoDepoisDaRespostaEFechada)
+{
+  for (const bool bTls : {false, true})
+    for (const QByteArray& baExtra :
+         {QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfalso"), QByteArray("\r\n")}) {
+      SCOPED_TRACE((bTls ? "https, " : "http, ") + baExtra.toStdString());
+      TServidorNumerado Servidor(bTls);
+      ASSERT_TRUE(Servidor.isListening());
+      const TLimitesTransferencia Limites{10000, 60000, 20000, 1 << 20};
+      TClienteRede Cliente;
+      TRespostaRede r;
+      ASSERT_EQ(Cliente.Transfere(Pedido(Servidor.Url("/1")), Limites, r), TFimTransferencia::Terminou);
+      EXPECT_EQ(r.baCorpo, "resposta 1");
+      ASSERT_TRUE(Servidor.EscreveExtra(baExtra));
+      EXPECT_EQ(Cliente.Transfere(Pedido(Servidor.Url("/2")), Limites, r), TFimTransferencia::Terminou);
+      EXPECT_EQ(r.baCorpo, "resposta 2");
+      EXPECT_EQ(Servidor.iConexoes, 2);
+      EXPECT_EQ(Servidor.iPedidos, 2);
+    }
+}
+
+// A client destroyed by an event of its call's wait (a window that owned it closed) lets the call
+// go on to its end: the answer is the server's (which waits for the client's end to answer), and
+// the connection closes when the call ends. Run under the sanitizer build, nothing of the client
+// is used after its end.
+TEST(TransferenciaRede, ClienteDestruidoDuranteSuaChamada)
+{
+  std::promise<void> Destruido;
+  const std::shared_future<void> fDestruido = Destruido.get_future().share();
+  TServidorEmFluxo Servidor(
+      [fDestruido](qint64 i) {
+        if (i > 0)
+          return QByteArray();
+        fDestruido.wait_for(std::chrono::milliseconds(iEsperaTeste));
+        return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+      },
+      true);
+  auto* pCliente = new TClienteRede;
+  QTimer::singleShot(0, [&] {
+    delete pCliente;
+    Destruido.set_value();
+  });
+  TRespostaRede r;
+  EXPECT_EQ(pCliente->Transfere(Pedido(Servidor.Url(QStringLiteral("/x"))), {10000, 60000, 20000, 1 << 20}, r),
+            TFimTransferencia::Terminou);
+  EXPECT_EQ(r.baCorpo, "ok");
+  EXPECT_TRUE(Servidor.ClienteFechou(iEsperaTeste));
+}
+
 // The proxy Qt would take for an address is the one the transfer takes.
 TEST(TransferenciaRede, ProxyDoQt)
 {
   TServidorFixo proxy("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nproxy");
-  QNetworkProxy::setApplicationProxy(
-      QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.serverPort()));
   TRespostaRede r;
-  const TFimTransferencia Fim =
-      Transfere(Pedido(QStringLiteral("http://servidor.invalid/consulta")), {10000, 60000, 0, 1 << 20}, r);
-  QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+  const TFimTransferencia Fim = [&] {
+    const TProxyDoQt Qt(proxy.serverPort());
+    return Transfere(Pedido(QStringLiteral("http://servidor.invalid/consulta")), {10000, 60000, 0, 1 << 20}, r);
+  }();
   EXPECT_EQ(Fim, TFimTransferencia::Terminou);
   EXPECT_EQ(r.baCorpo, "proxy");
   EXPECT_TRUE(proxy.baPedido.startsWith("GET http://servidor.invalid/consulta HTTP/1.1\r\n"))
       << proxy.baPedido.toStdString();
 }
 
-// Qt's proxy asks for Digest or NTLM: it gets them, with the user and password Qt holds, for plain
-// http and for the tunnel to an https server; wrong ones are the proxy's refusal. The proxy's answer to the
-// tunnel ("200 Connection established") is not the server's head: it is not counted against the
-// heads' limit (here exactly the server's head), and a server's head cut by a close through it is
-// no answer.
+// Qt's proxy asks for Digest or NTLM, or offers Negotiate beside NTLM and Basic: it gets the
+// scheme the user and password Qt holds can answer, for plain http and for the tunnel to an https
+// server; wrong ones are the proxy's refusal. The proxy's answer to the tunnel ("200 Connection
+// established", and its requests for credentials) is not the server's head: the two are counted
+// apart, each against the heads' limit (here exactly the server's head, padded past the proxy's
+// answers), and a server's head cut by a close through it is no answer.
 TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
 {
-  const QByteArray baCabeca = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
+  const QByteArray baCabeca =
+      "HTTP/1.1 200 OK\r\nX-Enchimento: " + QByteArray(1000, 'a') + "\r\nContent-Length: 2\r\n\r\n";
   const struct
   {
     const char* sCaso;
@@ -578,8 +738,12 @@ TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
       {"http", u"http://servidor.invalid/consulta"_qs, "", "s3nh@", TFimTransferencia::Terminou, 200, u"proxy"_qs},
       {"http, NTLM", u"http://servidor.invalid/consulta"_qs, "", "s3nh@", TFimTransferencia::Terminou, 200,
        u"proxy"_qs, TProxyTeste::TEsquema::Ntlm},
+      {"http, Negotiate, NTLM and Basic offered", u"http://servidor.invalid/consulta"_qs, "", "s3nh@",
+       TFimTransferencia::Terminou, 200, u"proxy"_qs, TProxyTeste::TEsquema::NegotiateNtlmBasic},
       {"https through the tunnel, NTLM", u"https://servidor.invalid:%1/x"_qs, baCabeca + "ok", "s3nh@",
        TFimTransferencia::Terminou, 200, u"ok"_qs, TProxyTeste::TEsquema::Ntlm},
+      {"https through the tunnel, Negotiate, NTLM and Basic offered", u"https://servidor.invalid:%1/x"_qs,
+       baCabeca + "ok", "s3nh@", TFimTransferencia::Terminou, 200, u"ok"_qs, TProxyTeste::TEsquema::NegotiateNtlmBasic},
       {"https through the tunnel", u"https://servidor.invalid:%1/x"_qs, baCabeca + "ok", "s3nh@",
        TFimTransferencia::Terminou, 200, u"ok"_qs},
       {"https, the server's head cut by a close", u"https://servidor.invalid:%1/x"_qs, "HTTP/1.1 200 OK\r\nContent-Ty",
@@ -593,9 +757,6 @@ TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
     SCOPED_TRACE(c.sCaso);
     TServidorEmFluxo Servidor(RespostaInteira(c.baServidor), false, IdentidadeTls());
     TProxyTeste Proxy("ana", "s3nh@", quint16(QUrl(Servidor.Url(QString())).port()), c.Esquema);
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
-                                                     Proxy.serverPort(), QStringLiteral("ana"),
-                                                     QString::fromLatin1(c.baSenha)));
     const QUrl url(QString(c.sUrl).replace(QLatin1String("%1"), QString::number(Proxy.iPortaDoTunel())));
     // Through the tunnel the heads may hold the server's head alone; without one, the proxy's
     // request for credentials is a head of the answer.
@@ -603,8 +764,10 @@ TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
     if (url.scheme() == QLatin1String("https"))
       Limites.iTamanhoMaximoCabecalho = baCabeca.size();
     TRespostaRede r;
-    const TFimTransferencia Fim = Transfere(Pedido(url.toString()), Limites, r);
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+    const TFimTransferencia Fim = [&] {
+      const TProxyDoQt Qt(Proxy.serverPort(), QStringLiteral("ana"), QString::fromLatin1(c.baSenha));
+      return Transfere(Pedido(url.toString()), Limites, r);
+    }();
     EXPECT_EQ(Fim, c.Fim);
     EXPECT_EQ(r.iStatus, c.iStatus);
     EXPECT_EQ(Fim == TFimTransferencia::Terminou ? QString::fromUtf8(r.baCorpo) : MotivoDoFim(Fim, r, Limites),

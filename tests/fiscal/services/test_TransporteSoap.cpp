@@ -7,6 +7,7 @@
 #include "tests/support/Espera.h"
 #include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/network/ServidorEmFluxo.h"
+#include "tests/network/TunelSemFim.h"
 #include "tests/support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,9 @@ TIdentidadeTlsTeste IdentidadeDoServico()
 }
 
 // Posts an envelope to the service with the dealership's certificate (or one of another
-// authority), 1 s of silence and iTotal s in all at most; the answer, or the error's text.
-QString Posta(const QString& sUrl, bool bCertificadoEstranho = false, int iTotal = 3)
+// authority), iTempoLimite s of connection and of silence and iTotal s in all at most (by default
+// more than a loaded machine's TLS handshake takes); the answer, or the error's text.
+QString Posta(const QString& sUrl, bool bCertificadoEstranho = false, int iTempoLimite = 10, int iTotal = 30)
 {
   try {
     return QString::fromUtf8(PostaSoap12(
@@ -31,7 +33,7 @@ QString Posta(const QString& sUrl, bool bCertificadoEstranho = false, int iTotal
         CarregaCertificadoCliente(bCertificadoEstranho ? CertificadosTeste().sArquivoEstranho
                                                        : CertificadosTeste().sArquivoRevenda,
                                   CertificadosTeste().sSenhaRevenda),
-        {CertificadosTeste().Autoridade}, 1, iTotal));
+        {CertificadosTeste().Autoridade}, iTempoLimite, iTotal));
   } catch (const EServicoFiscal& e) {
     return QStringLiteral("erro: ") + e.Mensagem();
   }
@@ -70,7 +72,7 @@ private:
 } // namespace
 
 // A request that brings no whole reply throws what ended it, with the address, one row per way:
-// over TLS with the dealership's certificate, 1 s of silence (and of connection) and 2 s in all.
+// over TLS with the dealership's certificate, the limits Posta's but where a row tests one.
 TEST(TransporteSoap, CadaFimTemSuaMensagem)
 {
   const QString sFalha = u"erro: Falha na comunicação com o serviço [%1]: "_qs;
@@ -82,15 +84,17 @@ TEST(TransporteSoap, CadaFimTemSuaMensagem)
     bool bMantemAberta = true;          // the service holds the connection open
     bool bHandshakeSemResposta = false; // the service never answers the TLS handshake
     bool bDentroDeOutraEspera = false;  // made by a timer inside the wait of another call (400 ms)
+    int iTempoLimite = 10;              // s of connection and of silence
+    int iTotal = 30;                    // s in all
   } Casos[] = {
       {"head cut by a close", RespostaInteira("HTTP/1.1 200 OK\r\nContent-Ty"),
        u"o servidor encerrou a conexão antes do fim do cabeçalho da resposta."_qs, false},
       {"TLS handshake never answered", RespostaInteira(QByteArray()),
-       u"a conexão com o servidor não foi feita em 1 s."_qs, true, true},
-      {"silent", RespostaInteira(QByteArray()), u"o servidor ficou 1 s sem responder."_qs},
+       u"a conexão com o servidor não foi feita em 1 s."_qs, true, true, false, 1},
+      {"silent", RespostaInteira(QByteArray()), u"o servidor ficou 5 s sem responder."_qs, true, false, false, 5},
       {"401 whose body keeps coming",
        Gotejando("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"sefaz\"\r\nConnection: close\r\n\r\n"),
-       u"a resposta não terminou em 2 s."_qs},
+       u"a resposta não terminou em 2 s."_qs, true, false, false, 10, 2},
       {"401 announcing a body over the limit",
        RespostaInteira("HTTP/1.1 401 Unauthorized\r\nContent-Length: 40000000\r\n\r\n"),
        u"a resposta passa do tamanho máximo de 33554432 bytes."_qs},
@@ -111,21 +115,39 @@ TEST(TransporteSoap, CadaFimTemSuaMensagem)
     if (c.bHandshakeSemResposta)
       sUrl.replace(QLatin1String("http:"), QLatin1String("https:"));
     const QString sEsperado = sFalha.arg(sUrl) + c.sMensagem;
-    const auto Chama = [&] { EXPECT_EQ(Posta(sUrl, false, 2), sEsperado); };
+    const auto Chama = [&] { EXPECT_EQ(Posta(sUrl, false, c.iTempoLimite, c.iTotal), sEsperado); };
     if (c.bDentroDeOutraEspera)
       DentroDaEsperaDeOutraChamada(400, Chama);
     else
       Chama();
   }
 
-  // A certificate the service refuses is told with what its TLS alert said (OpenSSL's words, after
-  // its version).
+  // A certificate the service refuses (TLS 1.3: after the handshake, by an alert that may cut the
+  // request before it is read) is named as the likely cause of the connection's end, with what the
+  // alert said when it was read (OpenSSL's words, after its version), in every one of 6 posts.
   TServidorOpenSsl Recusa;
   const QString sUrl = Recusa.Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
-  const QString sResultado = Posta(sUrl, true, 2);
-  EXPECT_TRUE(sResultado.startsWith(sFalha.arg(sUrl) + u"a resposta não pôde ser lida (OpenSSL SSL_read: "_qs) &&
-              sResultado.endsWith(u"SSL routines::tlsv1 alert unknown ca, errno 0)."_qs))
-      << sResultado.toStdString();
+  const QString sRecusa = sFalha.arg(sUrl) + u"o servidor encerrou a conexão segura (TLS) sem responder: a causa "
+                                             "provável é a recusa do certificado do cliente"_qs;
+  for (int i = 0; i < 6; ++i) {
+    const QString sResultado = Posta(sUrl, true);
+    EXPECT_TRUE(sResultado == sRecusa + u'.' ||
+                (sResultado.startsWith(sRecusa + u" (OpenSSL SSL_read: "_qs) &&
+                 sResultado.endsWith(u"SSL routines::tlsv1 alert unknown ca, errno 0)."_qs)))
+        << sResultado.toStdString();
+  }
+}
+
+// A proxy that answers the tunnel to the service with 407 and a body without end, under a limit of
+// 15 s: the post fails at once, as the proxy's answer passes the heads' limit.
+TEST(TransporteSoap, ProxyQueRespondeAoTunelSemFimFalhaNaHora)
+{
+  const QString sUrl = u"https://servidor.invalid/ws/NFeStatusServico4.asmx"_qs;
+  ChamadasPorTunelSemFim([&] {
+    EXPECT_EQ(Posta(sUrl, false, 10, 15),
+              u"erro: Falha na comunicação com o serviço ["_qs + sUrl +
+                  u"]: a resposta do proxy ao túnel até o servidor passa do tamanho máximo de 65536 bytes."_qs);
+  });
 }
 
 // Informational heads are skipped: the answer is the final one (the service keeps each connection
