@@ -138,6 +138,17 @@ std::vector<TColunaModelo> ColunasResultado(bool bServicos)
           coluna("RAZAO_SOCIAL", QStringLiteral("Razão Social"))};
 }
 
+// The name each kind's layout of the result columns is kept under (the parts' one is the grid's own).
+QString NomeLayoutResultado(TTipoItens Tipo)
+{
+  switch (Tipo) {
+  case tiVeiculos: return QStringLiteral("gridResultadoVeiculos");
+  case tiServicos: return QStringLiteral("gridResultadoServicos");
+  case tiPecas: break;
+  }
+  return QStringLiteral("gridResultado");
+}
+
 // A number as the numeric columns hold a CNPJ or a CPF, with its leading zeros put back to
 // iDigitos; empty for a text that is no such number.
 QString DigitosDoNumero(const QVariant& vValor, int iDigitos)
@@ -687,7 +698,8 @@ void TfrmAtualizaDados::ConfiguraTipoItens(int iTipo)
   // The heading of a log that holds lines stays theirs.
   if (logPv.Vazio())
     DefineCabecalhoLog(TTipoItens(iTipo));
-  gridResultado->Modelo()->DefineColunas(ColunasResultado(bServicos));
+  // Each kind keeps its own layout of the columns it shows.
+  gridResultado->DefineColunas(ColunasResultado(bServicos), NomeLayoutResultado(TTipoItens(iTipo)));
   // Each title shown whole: the columns of the other kind leave their widths behind.
   gridResultado->resizeColumnsToContents();
   // The CNPJ column shows the number as it is written.

@@ -19,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -567,6 +568,67 @@ TEST_F(AtualizaDadosFiltro, LogSalvoComoLogComOCabecalhoDaExecucao)
   // Emptied, the log's heading is the kind's that "Tipo" shows.
   form->btnLimparClick();
   EXPECT_EQ(form->pnlCabecalho->text(), u"Revenda/Nota/Transação      Mensagem"_qs);
+}
+
+// Each kind keeps its own layout of the result grid: a column the user moves in one kind's grid
+// (saved when the mouse is let go on it) stays in that kind's place, in this window and the next
+// one opened; the other kinds show their own columns as they left them. Read back from
+// GER_USUARIO_GRID too.
+TEST_F(AtualizaDadosFiltro, CadaTipoGuardaADisposicaoDaSuaGrade)
+{
+  const QStringList lPecas{u"Número NF"_qs,        u"Série NF"_qs,         u"Data emissão"_qs,
+                           u"Chave NFE"_qs,        u"CNPJ do emitente"_qs, u"Razão Social"_qs};
+  const QStringList lServicos{u"Revenda"_qs,   u"Número NF"_qs,       u"Série NF"_qs,
+                              u"Transação"_qs, u"Data Ent./Saída"_qs, u"CPF/CNPJ do cliente"_qs,
+                              u"Razão Social"_qs};
+  // The kind's rows listed, its stored layout read (at the grid's first paint), and the titles in
+  // their places on screen.
+  const auto lista = [this](TTipoItens Tipo) {
+    Recomeca(Tipo);
+    Buscar(TMeio::Teclado);
+    TDBGridZEP* g = form->gridResultado;
+    EXPECT_TRUE(QTest::qWaitFor([g] { return g->estado_gravado; }, iEsperaTeste));
+    QStringList l;
+    for (int p = 0; p < g->ColumnCount(); ++p)
+      l << g->TituloColuna(g->ColunaNaPosicao(p));
+    return l;
+  };
+  // The column of that title dragged to the first place, and the mouse let go on the grid.
+  const auto primeira = [this](const QString& sTitulo) {
+    TDBGridZEP* g = form->gridResultado;
+    for (int c = 0; c < g->ColumnCount(); ++c)
+      if (g->TituloColuna(c) == sTitulo)
+        g->horizontalHeader()->moveSection(g->PosicaoColuna(c), 0);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 0)).center());
+  };
+
+  ASSERT_EQ(lista(tiPecas), lPecas);
+  primeira(u"Série NF"_qs);
+  EXPECT_EQ(lista(tiServicos), lServicos);
+  primeira(u"Razão Social"_qs);
+  EXPECT_EQ(lista(tiVeiculos), lPecas);
+  QStringList lPecasMovidas = lPecas;
+  lPecasMovidas.move(1, 0);
+  EXPECT_EQ(lista(tiPecas), lPecasMovidas);
+  QStringList lServicosMovidos = lServicos;
+  lServicosMovidos.move(6, 0);
+  EXPECT_EQ(lista(tiServicos), lServicosMovidos);
+
+  // The next opening of the window.
+  form = std::make_unique<TfrmAtualizaDados>(con.Apl(), con.Conexao(), geral, funcoes);
+  MostraAtivo(*form);
+  EXPECT_EQ(lista(tiServicos), lServicosMovidos);
+  EXPECT_EQ(lista(tiPecas), lPecasMovidas);
+  EXPECT_EQ(lista(tiVeiculos), lPecas);
+
+  QSqlQuery q(con.Banco().Conexao());
+  ASSERT_TRUE(q.exec(u"select NOME_GRID, NOME_CAMPO from GER_USUARIO_GRID where NOME_UNIT = 'FRMATUALIZADADOS'"
+                     " and POSICAO = 0 order by NOME_GRID"_qs));
+  QStringList lPrimeiras;
+  while (q.next())
+    lPrimeiras << q.value(0).toString() + u' ' + q.value(1).toString();
+  EXPECT_EQ(lPrimeiras,
+            (QStringList{u"GRIDRESULTADO SERIE_NOTA_FISCAL"_qs, u"GRIDRESULTADOSERVICOS RAZAO_SOCIAL"_qs}));
 }
 
 } // namespace
