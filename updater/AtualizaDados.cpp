@@ -1101,6 +1101,10 @@ void TfrmAtualizaDados::ConcluiExecucao()
     MensagemDlg(execucaoPv.ErroResumo(), bSoInterrompida ? mtWarning : mtError, mbOK);
     tabLog->setVisible(true);
     PageControl1->setCurrentWidget(tabLog);
+  } else if (execucaoPv.Processadas() == 0) {
+    NadaEncontrado(); // a folder without documents, a services period without invoices
+  } else {
+    MensagemDlg(sMsgProcessoConcluido, mtInformation, mbOK);
   }
 }
 
@@ -1217,10 +1221,6 @@ void TfrmAtualizaDados::btnExecutarClick()
   }
   btnExecutar->setEnabled(false);
   ConcluiExecucao();
-  if (bPvSucesso && execucaoPv.Processadas() == 0)
-    NadaEncontrado(); // a folder without documents
-  else if (bPvSucesso)
-    MensagemDlg(sMsgProcessoConcluido, mtInformation, mbOK);
   if (!chkLerDiretorio->isChecked())
     DescartaNotas();
 }
@@ -1252,12 +1252,10 @@ void TfrmAtualizaDados::AtualizaNotaClick()
       execucaoPv.ExecutaNotas(*pPvNotas, iAtual, iAtual);
     }
   }
-  ConcluiExecucao();
-  if (bPvSucesso)
-    MensagemDlg(sMsgProcessoConcluido, mtWarning, mbOK);
+  QApplication::restoreOverrideCursor();
   if (f->Tipo != tiServicos)
     btnExecutar->setEnabled(false);
-  QApplication::restoreOverrideCursor();
+  ConcluiExecucao();
 }
 
 void TfrmAtualizaDados::ExecutaServicos()
@@ -1292,11 +1290,7 @@ void TfrmAtualizaDados::ExecutaServicos()
       return;
     }
   }
-  // A successful services run ends without a message; an invoice that failed is reported,
-  // and so is a selection without invoices.
   ConcluiExecucao();
-  if (bPvSucesso && execucaoPv.Processadas() == 0)
-    NadaEncontrado();
 }
 
 void TfrmAtualizaDados::btnLimparClick()

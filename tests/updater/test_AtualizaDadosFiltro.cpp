@@ -202,7 +202,7 @@ protected:
 // the keyboard is, what is listed and what the database holds.
 // - A filter field of either page typed after the search: each command on the listed rows says the
 //   rows are of another search, puts the keyboard in that field and runs nothing. The same value
-//   typed again, or nothing typed, runs.
+//   typed again, or nothing typed, runs, and its end is told as information whichever command ran it.
 // - A period with one date, on either page: told with the keyboard in the date that is missing;
 //   nothing is listed, and a run that searches first (as a schedule's does) runs nothing and is no
 //   success. The services page's own period (a services run without a search) needs both dates.
@@ -305,27 +305,9 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        {sProcessoConcluido},
        2,
        1},
-      // A successful services run says nothing; the menu's run says it went well.
-      {"a mesma revenda",
-       tiServicos,
-       [this] { Digita(form->edtRevendas, u"2"_qs); },
-       true,
-       [this] { Digita(form->edtRevendas, u" 2 "_qs); },
-       {TComando::Executar},
-       nullptr,
-       {},
-       1,
-       1},
-      {"a mesma revenda, pelo menu",
-       tiServicos,
-       [this] { Digita(form->edtRevendas, u"2"_qs); },
-       true,
-       [this] { Digita(form->edtRevendas, u" 2 "_qs); },
-       {TComando::AtualizaNota},
-       nullptr,
-       {sProcessoConcluido},
-       1,
-       1},
+      // Every run's end is told the same way, on both kinds.
+      {"a mesma revenda", tiServicos, [this] { Digita(form->edtRevendas, u"2"_qs); }, true,
+       [this] { Digita(form->edtRevendas, u" 2 "_qs); }, lNasListadas, nullptr, {sProcessoConcluido}, 1, 1},
 
       // ---- a period with one date
       {"só a Data Inicial",
@@ -452,6 +434,10 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
         QSignalSpy progresso(form->cxProgressBar, &QProgressBar::valueChanged);
         Aciona(Comando, Meio);
         EXPECT_EQ(Mensagens(), c.lMensagens) << Mensagens().join(u'\n').toStdString();
+        // A run's success is told as information, whichever command ran it.
+        for (const TPedidoDialogo& p : dialogos.Mensagens)
+          if (p.sMensagem == sProcessoConcluido)
+            EXPECT_EQ(p.Tipo, mtInformation);
         if (c.Campo)
           EXPECT_EQ(Foco(), c.Campo());
         EXPECT_EQ(Gravadas(), c.iGravadas);
@@ -515,7 +501,7 @@ TEST_F(AtualizaDadosFiltro, ServicosExecutamAPartirDaNotaSelecionada)
   dialogos.Mensagens.clear();
   dialogos.RespondeMensagem(mrYes);
   Botao(form->btnExecutar, Qt::Key_E, TMeio::Mouse);
-  EXPECT_EQ(Mensagens(), QStringList{sPergunta});
+  EXPECT_EQ(Mensagens(), (QStringList{sPergunta, sProcessoConcluido}));
   EXPECT_EQ(LinhasMemo(), (QStringList{u"Atualização a partir da nota selecionada (nota 9001, linha 2 de 2); notas "
                                        "acima dela não processadas: 1."_qs,
                                        u"1.2/9001/S01 - OK"_qs}));

@@ -105,7 +105,7 @@ TEST_F(AtualizaDadosTeclado, DataDigitadaValeAoExecutarServicos)
   DigitaData(form->edtDataIniServ, u"01032024"_qs);
   DigitaData(form->edtDataFimServ, u"31032024"_qs);
   ASSERT_TRUE(Atalho(Qt::Key_E, [this] { return !LinhasMemo().isEmpty() || !dialogos.Mensagens.isEmpty(); }));
-  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(u'\n').toStdString();
+  EXPECT_EQ(Mensagens(), QStringList{u"Processo Concluído com Sucesso."_qs});
   EXPECT_EQ(LinhasMemo(), (QStringList{u"1.1/47605/E01 - OK"_qs, u"1.1/47649/E01 - OK"_qs}));
 }
 
