@@ -40,11 +40,15 @@ void TConsultaParametros::Lista(const QString& sTexto, const QString& sNome, con
   sComando += sTexto + QStringLiteral(" in (") + lNomes.join(QStringLiteral(", ")) + u')';
 }
 
-void TConsultaParametros::Periodo(const QString& sColuna, const QDate& dInicial, const QDate& dFinal)
+void TConsultaParametros::Periodo(const QString& sColuna, const QDate& dInicial, const QDate& dFinal,
+                                  const QString& sSufixo)
 {
-  sComando += QStringLiteral(" and ") + sColuna + QStringLiteral(" between :DATA_INICIAL and :DATA_FINAL");
-  lParametros.insert(QStringLiteral("DATA_INICIAL"), dInicial);
-  lParametros.insert(QStringLiteral("DATA_FINAL"), dFinal);
+  const QString sInicial = QStringLiteral("DATA_INICIAL") + sSufixo;
+  const QString sFinal = QStringLiteral("DATA_FINAL") + sSufixo;
+  sComando += QStringLiteral(" and ") + sColuna + QStringLiteral(" between :") + sInicial + QStringLiteral(" and :") +
+              sFinal;
+  lParametros.insert(sInicial, dInicial);
+  lParametros.insert(sFinal, dFinal);
 }
 
 QString ExpressaoCNPJChave(const QString& sBancoDados)
@@ -134,6 +138,9 @@ TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro)
     c.Condicao(QStringLiteral(" and FC.CGCCPF = :CNPJ"), QStringLiteral("CNPJ"), *Filtro.CNPJ);
   if (Filtro.dInicial.isValid() && Filtro.dFinal.isValid())
     c.Periodo(QStringLiteral("FMC.DTA_ENTRADA_SAIDA"), Filtro.dInicial, Filtro.dFinal);
+  if (Filtro.dInicialServicos.isValid() && Filtro.dFinalServicos.isValid())
+    c.Periodo(QStringLiteral("FMC.DTA_ENTRADA_SAIDA"), Filtro.dInicialServicos, Filtro.dFinalServicos,
+              QStringLiteral("_SERVICOS"));
   c.sComando += QStringLiteral(" and FMC.VAL_ICMS > 0 ORDER BY FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL");
   return c;
 }

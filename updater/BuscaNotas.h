@@ -28,8 +28,8 @@ struct TConsultaParametros
   void Condicao(const QString& sTexto, const QString& sNome, const QVariant& vValor);
   // Appends sTexto + " in (:<sNome>1, :<sNome>2 ...)" with one parameter per value.
   void Lista(const QString& sTexto, const QString& sNome, const QVariantList& lValores);
-  // Appends " and <sColuna> between :DATA_INICIAL and :DATA_FINAL".
-  void Periodo(const QString& sColuna, const QDate& dInicial, const QDate& dFinal);
+  // Appends " and <sColuna> between :DATA_INICIAL<sSufixo> and :DATA_FINAL<sSufixo>".
+  void Periodo(const QString& sColuna, const QDate& dInicial, const QDate& dFinal, const QString& sSufixo = {});
 };
 
 // The issuer's CNPJ of a stored document, written for the kind: the numeric column padded to 14
@@ -41,7 +41,8 @@ QString ExpressaoCNPJChave(const QString& sBancoDados);
 
 TConsultaParametros SQLBuscaNotas(const TFiltroBusca& Filtro, const QString& sBancoDados);
 // The services invoices found, with the whole key of each (company, dealership, number, series,
-// transaction, counter) for the run after the search.
+// transaction, counter) for the run after the search. Both periods given (the search tab's and the
+// services page's) bound the entry date.
 TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro);
 // The invoices of a services run without a search.
 TConsultaParametros SQLSelecionaNotasServico(const TFiltroServicos& Filtro);

@@ -192,11 +192,12 @@ TEST_F(AtualizaDadosForm, ServicosPedemDatasSemNotaEscolhida)
             (QStringList{u"180"_qs, u"13.53"_qs, u"62.32"_qs}));
 
   // Only invoices with ICMS are found (47649 has none now); a search that found invoices runs
-  // the number of the current row, without the dates.
+  // the rows it listed, without the dates of the services page.
+  form->edtDataIniServ->Clear();
+  form->edtDataFimServ->Clear();
   form->btnBuscar->click();
   ASSERT_EQ(Encontradas(), 1);
   EXPECT_EQ(form->NotasEncontradas()->FieldByName(u"CNPJ_CLIENTE"_qs)->AsString(), QString());
-  form->edtDataIniServ->Clear();
   form->btnExecutar->click();
   EXPECT_EQ(LinhasMemo(), QStringList{u"1.1/47605/E01 - OK"_qs});
 }

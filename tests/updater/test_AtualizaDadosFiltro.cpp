@@ -200,9 +200,11 @@ protected:
 // The table: each row types its fields (before a search, when it searches, and after it), then
 // gives each of its commands from the keyboard and with the mouse, and checks what was told, where
 // the keyboard is, what is listed and what the database holds.
-// - A filter field of either page typed after the search: each command on the listed rows says the
-//   rows are of another search, puts the keyboard in that field and runs nothing. The same value
-//   typed again, or nothing typed, runs, and its end is told as information whichever command ran it.
+// - A filter field of either page typed after the search (the services page's own period among
+//   them, which bounds the search too): each command on the listed rows says the rows are of another
+//   search, puts the keyboard in that field and runs nothing. The same value typed again (the same
+//   transactions or dealerships in another order), or nothing typed, runs, and its end is told as
+//   information whichever command ran it.
 // - A period with one date, on either page: told with the keyboard in the date that is missing;
 //   nothing is listed, and a run that searches first (as a schedule's does) runs nothing and is no
 //   success. The services page's own period (a services run without a search) needs both dates.
@@ -219,6 +221,14 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
                        u": busque as notas novamente."_qs};
   };
   const std::vector<TComando> lNasListadas{TComando::Executar, TComando::AtualizaNota};
+  // Both dates of a period typed ("ddmmyyyy").
+  const auto periodo = [this](TDatePicker* dInicial, TDatePicker* dFinal, const QString& sInicial,
+                              const QString& sFinal) {
+    return [=, this] {
+      Digita(dInicial, sInicial);
+      Digita(dFinal, sFinal);
+    };
+  };
   const struct
   {
     const char* sCaso;
@@ -244,17 +254,11 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
       {"CNPJ do emitente", tiPecas, nada, true, [this] { Digita(form->edtCNPJ, u"34128745000152"_qs); }, lNasListadas,
        [this] { return form->edtCNPJ; }, outraBusca("CNPJ do emitente em branco, não 34.128.745/0001-52"), 2, 0},
       {"Data Inicial", tiPecas,
-       [this] {
-         Digita(form->edtDataIni, u"01082018"_qs);
-         Digita(form->edtDataFin, u"31082018"_qs);
-       },
+       periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
        true, [this] { Digita(form->edtDataIni, u"15082018"_qs); }, lNasListadas,
        [this] { return form->edtDataIni->Edit(); }, outraBusca("Data Inicial 01/08/2018, não 15/08/2018"), 2, 0},
       {"Data Final", tiPecas,
-       [this] {
-         Digita(form->edtDataIni, u"01082018"_qs);
-         Digita(form->edtDataFin, u"31082018"_qs);
-       },
+       periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
        true, [this] { Digita(form->edtDataFin, u"19082018"_qs); }, lNasListadas,
        [this] { return form->edtDataFin->Edit(); }, outraBusca("Data Final 31/08/2018, não 19/08/2018"), 2, 0},
       {"Revendas", tiServicos, [this] { Digita(form->edtRevendas, u"1"_qs); }, true,
@@ -270,26 +274,36 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
       {"CNPJ do cliente", tiServicos, nada, true, [this] { Digita(form->edtCNPJ, u"00000000000191"_qs); }, lNasListadas,
        [this] { return form->edtCNPJ; }, outraBusca("CNPJ do cliente em branco, não 00.000.000/0001-91"), 2, 0},
       {"Data Inicial dos serviços", tiServicos,
-       [this] {
-         Digita(form->edtDataIni, u"01032024"_qs);
-         Digita(form->edtDataFin, u"31032024"_qs);
-       },
+       periodo(form->edtDataIni, form->edtDataFin, u"01032024"_qs, u"31032024"_qs),
        true, [this] { Digita(form->edtDataIni, u"11032024"_qs); }, lNasListadas,
        [this] { return form->edtDataIni->Edit(); }, outraBusca("Data Inicial 01/03/2024, não 11/03/2024"), 2, 0},
       {"Data Final dos serviços", tiServicos,
-       [this] {
-         Digita(form->edtDataIni, u"01032024"_qs);
-         Digita(form->edtDataFin, u"31032024"_qs);
-       },
+       periodo(form->edtDataIni, form->edtDataFin, u"01032024"_qs, u"31032024"_qs),
        true, [this] { Digita(form->edtDataFin, u"09032024"_qs); }, lNasListadas,
        [this] { return form->edtDataFin->Edit(); }, outraBusca("Data Final 31/03/2024, não 09/03/2024"), 2, 0},
+      // The services page's own period: the search is bounded by it, and it is compared as the others.
+      {"Data Inicial da página de serviços", tiServicos, nada, true,
+       periodo(form->edtDataIniServ, form->edtDataFimServ, u"10032024"_qs, u"10032024"_qs),
+       lNasListadas, [this] { return form->edtDataIniServ->Edit(); },
+       outraBusca("Data Inicial em branco, não 10/03/2024"), 2, 0},
+      {"Data Final da página de serviços", tiServicos,
+       periodo(form->edtDataIniServ, form->edtDataFimServ, u"01032024"_qs, u"31032024"_qs),
+       true, [this] { Digita(form->edtDataFimServ, u"09032024"_qs); }, lNasListadas,
+       [this] { return form->edtDataFimServ->Edit(); }, outraBusca("Data Final 31/03/2024, não 09/03/2024"), 2, 0},
+      {"período da página de serviços sem notas",
+       tiServicos,
+       periodo(form->edtDataIniServ, form->edtDataFimServ, u"11032024"_qs, u"31032024"_qs),
+       true,
+       nada,
+       {TComando::AtualizaNota},
+       nullptr,
+       {u"Nenhum registro encontrado para os parâmetros informados!"_qs, sNenhumaNota},
+       0,
+       0},
       // The folder box, ticked after the search, empties the period and shuts the search's fields:
       // the keyboard goes to the box.
       {"a pasta marcada depois da busca", tiPecas,
-       [this] {
-         Digita(form->edtDataIni, u"01082018"_qs);
-         Digita(form->edtDataFin, u"31082018"_qs);
-       },
+       periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
        true, [this] { QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton); }, {TComando::AtualizaNota},
        [this] { return form->chkLerDiretorio; }, outraBusca("Data Inicial 01/08/2018, não em branco"), 2, 0},
       // The same filter: nothing typed, the signed-in dealership typed, the same dealership again.
@@ -308,6 +322,27 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
       // Every run's end is told the same way, on both kinds.
       {"a mesma revenda", tiServicos, [this] { Digita(form->edtRevendas, u"2"_qs); }, true,
        [this] { Digita(form->edtRevendas, u" 2 "_qs); }, lNasListadas, nullptr, {sProcessoConcluido}, 1, 1},
+      // Transactions and dealerships are sets: the same ones in another order are the same filter.
+      {"as mesmas transações em outra ordem",
+       tiPecas,
+       [this] { Digita(form->edtTransacoes, u"E01,E02"_qs); },
+       true,
+       [this] { Digita(form->edtTransacoes, u"E02, E01"_qs); },
+       {TComando::Executar},
+       nullptr,
+       {sProcessoConcluido},
+       0,
+       2},
+      {"as mesmas revendas em outra ordem",
+       tiServicos,
+       [this] { Digita(form->edtRevendas, u"1,2"_qs); },
+       true,
+       [this] { Digita(form->edtRevendas, u"2,1"_qs); },
+       {TComando::Executar},
+       nullptr,
+       {sProcessoConcluido},
+       2,
+       2},
 
       // ---- a period with one date
       {"só a Data Inicial",
