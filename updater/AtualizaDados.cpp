@@ -710,6 +710,10 @@ void TfrmAtualizaDados::ConfiguraTipoItens(int iTipo)
                                                                                      : QStringLiteral("CNPJ_EMISSOR")),
                                           pPvTextoCNPJ);
   lblCNPJ->setText(TituloCNPJ(bServicos));
+  // The prefixes and the cleaning of the public code find parts: the runs of the other kinds do not
+  // read them, and they are shut.
+  for (QWidget* w : std::initializer_list<QWidget*>{lblPrefixos, edtPrefixos, gbxRemoverCaracteres})
+    w->setEnabled(iTipo == tiPecas);
   cxProgressBar->setVisible(false);
   HabilitaBusca();
 }

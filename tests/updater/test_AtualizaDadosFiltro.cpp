@@ -652,4 +652,19 @@ TEST_F(AtualizaDadosFiltro, CadaTipoGuardaADisposicaoDaSuaGrade)
             (QStringList{u"GRIDRESULTADO SERIE_NOTA_FISCAL"_qs, u"GRIDRESULTADOSERVICOS RAZAO_SOCIAL"_qs}));
 }
 
+// The prefixes and the cleaning of the public code serve the parts run only: for vehicles and
+// services, whose runs do not read them, they are shut.
+TEST_F(AtualizaDadosFiltro, OpcoesDasPecasSoNasPecas)
+{
+  for (const TTipoItens Tipo : {tiPecas, tiVeiculos, tiServicos, tiPecas}) {
+    SCOPED_TRACE(int(Tipo));
+    Recomeca(Tipo);
+    for (QWidget* w : std::initializer_list<QWidget*>{form->edtPrefixos, form->ckbRemoverZeros, form->ckbRemoverEspacos,
+                                                      form->ckbRemoverBarras, form->ckbRemoveponto,
+                                                      form->ckbRemovertraco, form->rgpRetirarPrefixo,
+                                                      form->EdtRetirar})
+      EXPECT_EQ(w->isEnabled(), Tipo == tiPecas) << w->objectName().toStdString();
+  }
+}
+
 } // namespace

@@ -151,7 +151,8 @@ TEST_F(AtualizaDadosTeclado, PrimeiroFocoEOrdemDoTab)
   }
   EXPECT_EQ(lVolta, lOrdem + QList<QWidget*>{lOrdem.first()});
 
-  // Services: their own page takes the place of the parts page, and Executar is a stop.
+  // Services: their own page takes the place of the parts page, Executar is a stop, and the
+  // cleaning of the parts' codes, which they do not read, is passed over.
   form->rbtTipoItensServicos->setChecked(true);
   form->rbtTipoItensServicos->setFocus();
   const QList<QWidget*> lServicos{form->rbtTipoItensServicos,
@@ -164,7 +165,7 @@ TEST_F(AtualizaDadosTeclado, PrimeiroFocoEOrdemDoTab)
                                   form->bselTransacaoServ,
                                   form->edtRevendas,
                                   form->btnSelRevendas,
-                                  form->ckbRemoverZeros};
+                                  form->PageControl1->tabBar()};
   QList<QWidget*> lVisitadosServicos{Foco()};
   for (qsizetype i = 1; i < lServicos.size(); ++i) {
     QTest::keyClick(Foco(), Qt::Key_Tab);
