@@ -228,6 +228,9 @@ struct TComandoFirebird::TDados
   int iLinhasAfetadas = 0;
   // The first column of a type the statement does not read (it does not run; its plan is read).
   QString sColunaIlegivel;
+  // The transaction the cursor runs in (its text blobs are read there), and the current row's texts.
+  TTransacaoFirebird* pTransacaoCursor = nullptr;
+  std::vector<QByteArray> vBlobs;
 
   XSQLDA* pEntrada = nullptr;
   XSQLDA* pSaida = nullptr;
@@ -386,6 +389,7 @@ void TComandoFirebird::Prepara(TTransacaoFirebird& Transacao)
     }
     d->vSaida.assign(size_t(d->pSaida->sqld), {});
     d->vNulosSaida.assign(size_t(d->pSaida->sqld), 0);
+    d->vBlobs.assign(size_t(d->pSaida->sqld), {});
     d->sColunaIlegivel.clear();
     for (int i = 0; i < d->pSaida->sqld; ++i) {
       XSQLVAR& x = d->pSaida->sqlvar[i];
@@ -402,6 +406,10 @@ void TComandoFirebird::Prepara(TTransacaoFirebird& Transacao)
       case SQL_TYPE_TIME:
       case SQL_TIMESTAMP:
       case SQL_BOOLEAN: break;
+      case SQL_BLOB:
+        if (x.sqlsubtype == isc_blob_text)
+          break;
+        [[fallthrough]];
       default:
         if (d->sColunaIlegivel.isEmpty())
           d->sColunaIlegivel = QString::fromUtf8(x.aliasname, x.aliasname_length);
@@ -499,6 +507,35 @@ ISC_QUAD GravaBlob(TTransacaoFirebird& Transacao, const QByteArray& baTexto)
   isc_close_blob(status, &hBlob);
   Verifica(status);
   return id;
+}
+
+// The bytes of a blob, read in the transaction.
+QByteArray LeBlob(TTransacaoFirebird& Transacao, ISC_QUAD id)
+{
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle hBanco = Transacao.HandleBanco();
+  isc_blob_handle hBlob = 0;
+  isc_open_blob2(status, &hBanco, Transacao.Handle(), &hBlob, &id, 0, nullptr);
+  Verifica(status);
+  QByteArray ba;
+  char aSegmento[32768];
+  for (;;) {
+    unsigned short nLidos = 0;
+    const ISC_STATUS iResultado = isc_get_segment(status, &hBlob, &nLidos, sizeof aSegmento, aSegmento);
+    // A whole segment, or the part of one the buffer took.
+    if (iResultado == 0 || iResultado == isc_segment) {
+      ba.append(aSegmento, nLidos);
+      continue;
+    }
+    if (iResultado == isc_segstr_eof)
+      break;
+    ISC_STATUS_ARRAY statusFecha{};
+    isc_close_blob(statusFecha, &hBlob);
+    Verifica(status);
+  }
+  isc_close_blob(status, &hBlob);
+  Verifica(status);
+  return ba;
 }
 
 } // namespace
@@ -646,6 +683,7 @@ void TComandoFirebird::ExecutaNaTransacao(TTransacaoFirebird& Transacao, const s
     isc_dsql_execute(status, Transacao.Handle(), &d->hComando, 1, d->pEntrada);
     Verifica(status);
     d->bCursorAberto = true;
+    d->pTransacaoCursor = &Transacao;
     return;
   }
   if (d->pSaida->sqld > 0) {
@@ -698,7 +736,29 @@ bool TComandoFirebird::Proxima()
     d->FechaCursor();
     throw EDatabaseError(sErro);
   }
+  try {
+    LeBlobs();
+  } catch (const EDatabaseError&) {
+    d->FechaCursor();
+    throw;
+  }
   return true;
+}
+
+void TComandoFirebird::LeBlobs()
+{
+  for (int i = 0; i < d->pSaida->sqld; ++i) {
+    const XSQLVAR& x = d->pSaida->sqlvar[i];
+    if ((x.sqltype & ~1) != SQL_BLOB)
+      continue;
+    QByteArray& ba = d->vBlobs[size_t(i)];
+    ba.clear();
+    if (*x.sqlind < 0)
+      continue;
+    ISC_QUAD id;
+    std::memcpy(&id, x.sqldata, sizeof id);
+    ba = LeBlob(*d->pTransacaoCursor, id);
+  }
 }
 
 void TComandoFirebird::Fecha() { d->FechaCursor(); }
@@ -775,6 +835,7 @@ QVariant TComandoFirebird::Valor(int i) const
                          QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10)));
   }
   case SQL_BOOLEAN: return bool(p[0]);
+  case SQL_BLOB: return QString::fromUtf8(d->vBlobs[size_t(i)]);
   default: return QVariant();
   }
 }

@@ -23,7 +23,8 @@
 // engine the one format it expects; anything else is handed over in its own type and converted
 // there (a text that is no number raises, nothing becomes 0, a value out of range raises). Rows are read as
 // the data layer reads Qt rows: nulls invalid, fixed-width texts without their trailing blanks,
-// scaled numbers as double. Errors raise EDatabaseError with the engine's text.
+// scaled numbers as double, text blobs whole as texts (read with their row, in the transaction the
+// statement runs in). Errors raise EDatabaseError with the engine's text.
 
 #include <QPointer>
 #include <QString>
@@ -90,7 +91,8 @@ public:
   // that fails to run stays prepared; a query with a column of a type it does not read never
   // runs. A failure is told to the connection (TSQLConnection::FalhaComando) before it is raised.
   void Executa(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
-  // The next row of a query; false once the rows are over (the cursor is then closed).
+  // The next row of a query; false once the rows are over (the cursor is then closed). Raises when
+  // the row, or one of its text blobs, cannot be read.
   bool Proxima();
   // Column i of the current row.
   QVariant Valor(int i) const;
@@ -106,7 +108,7 @@ public:
 
   // The engine's plan of the statement ("PLAN ..."), preparing it first in the transaction
   // when it is not prepared: which indexes its tables are read through. Any statement has one,
-  // also a query with columns of a type this class does not read (blobs, arrays), which it
+  // also a query with columns of a type this class does not read (binary blobs, arrays), which it
   // refuses to run.
   QString Plano(TTransacaoFirebird& Transacao);
 
@@ -118,6 +120,8 @@ private:
   void ExecutaNaTransacao(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
   // Binds the values; a text for a blob marker is written as a blob of the transaction first.
   void Liga(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
+  // Reads the text blobs of the row fetched.
+  void LeBlobs();
   // Value i in the type the statement described for its marker, when it goes there exactly; false
   // for a value the engine must convert (or refuse) itself.
   bool LigaNoTipoDescrito(int i, const QVariant& v);

@@ -132,6 +132,18 @@ int TDBGridZEP::AdicionaColuna(const QString& sCampo, const QString& sTitulo, in
   return i;
 }
 
+void TDBGridZEP::DefineColunas(const std::vector<TColunaModelo>& lColunas, const QString& sLayout)
+{
+  pPvModelo->DefineColunas(lColunas);
+  // The places and fixed columns of the set shown before are not this set's.
+  QHeaderView* h = horizontalHeader();
+  for (int c = 0; c < ColumnCount(); ++c)
+    h->moveSection(h->visualIndex(c), c);
+  SetFixedCols(1);
+  sPvLayout = sLayout;
+  estado_gravado = false;
+}
+
 QString TDBGridZEP::CampoColuna(int iColuna) const
 {
   const auto& l = pPvModelo->Colunas();
@@ -265,7 +277,7 @@ void TDBGridZEP::LeLayoutUsuario(const QString& sForm)
                                     "AND NOME_UNIT = :NOMEUNIT AND NOME_GRID = :NOMEGRID ORDER BY POSICAO"));
   sds.Params().ParamByName(QStringLiteral("USUARIO")).SetAsInteger(Usuario);
   sds.Params().ParamByName(QStringLiteral("NOMEUNIT")).SetAsString(sForm.toUpper());
-  sds.Params().ParamByName(QStringLiteral("NOMEGRID")).SetAsString(objectName().toUpper());
+  sds.Params().ParamByName(QStringLiteral("NOMEGRID")).SetAsString(NomeLayout().toUpper());
   sds.Open();
   int nFixas = 0;
   for (; !sds.Eof(); sds.Next()) {
@@ -312,7 +324,7 @@ void TDBGridZEP::GravaLayoutUsuario(const QString& sForm)
                        QString(TituloColuna(c)).remove(sMarcaOrdem)});
   }
   const QString sUnit = sForm.toUpper();
-  const QString sGrade = objectName().toUpper();
+  const QString sGrade = NomeLayout().toUpper();
 
   if (!RotaRemota()) {
     if (!SQLConnection)
@@ -391,7 +403,7 @@ void TDBGridZEP::RemoveLayoutUsuario(const QString& sForm)
       ConexaoServerClient->ExecutaDML(QStringLiteral("DELETE FROM GER_USUARIO_GRID WHERE USUARIO = ") +
                                           QString::number(Usuario) + QStringLiteral(" AND NOME_UNIT = ") +
                                           QuotedStr(sForm.toUpper()) + QStringLiteral(" AND NOME_GRID = ") +
-                                          QuotedStr(objectName().toUpper()),
+                                          QuotedStr(NomeLayout().toUpper()),
                                       false);
     return;
   }
@@ -403,7 +415,7 @@ void TDBGridZEP::RemoveLayoutUsuario(const QString& sForm)
       "DELETE FROM GER_USUARIO_GRID WHERE USUARIO = :USUARIO AND NOME_UNIT = :NOMEUNIT AND NOME_GRID = :NOMEGRID"));
   sds.Params().ParamByName(QStringLiteral("USUARIO")).SetAsInteger(Usuario);
   sds.Params().ParamByName(QStringLiteral("NOMEUNIT")).SetAsString(sForm.toUpper());
-  sds.Params().ParamByName(QStringLiteral("NOMEGRID")).SetAsString(objectName().toUpper());
+  sds.Params().ParamByName(QStringLiteral("NOMEGRID")).SetAsString(NomeLayout().toUpper());
   sds.ExecSQL();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // TDBGridZEP: the suite's data grid over an in-memory dataset, with
 // - a per-user column layout (order, width, title, fixed columns) kept in GER_USUARIO_GRID,
-//   read at the first paint and written back after every mouse release (one transaction);
+//   read at the first paint and written back after every mouse release (one transaction); a grid
+//   that shows several sets of columns keeps one layout per set (DefineColunas);
 // - sorting by a click on a column title (the grid's order: the clicked field, or its
 //   "<field>_ORD" companion, after CamposOrdenacaoFixa); the sorted title gets "[*]";
 // - zebra rows and an optional check-mark column SEL (GridSelecao) drawn from two images;
@@ -41,6 +42,12 @@ public:
 
   // ---- columns (logical numbers; PosicaoColuna gives the place on screen, 0 = first)
   int AdicionaColuna(const QString& sCampo, const QString& sTitulo = QString(), int iLargura = 64);
+  // Another set of columns, whose layout is kept apart from the other sets' under sLayout (the
+  // grid's object name when empty): the columns take the order given, none fixed, and the set's
+  // stored layout is read at the next paint.
+  void DefineColunas(const std::vector<TColunaModelo>& lColunas, const QString& sLayout = QString());
+  // The name the layout of the columns shown is kept under (NOME_GRID, upper-cased).
+  QString NomeLayout() const { return sPvLayout.isEmpty() ? objectName() : sPvLayout; }
   int ColumnCount() const { return pPvModelo->columnCount(); }
   QString CampoColuna(int iColuna) const;
   QString TituloColuna(int iColuna) const;
@@ -112,4 +119,5 @@ private:
   int iPvFixas = 1;
   bool bPvOrdenacaoAtiva = false;
   int iPvColunaTitulo = -1; // column whose title the mouse pressed
+  QString sPvLayout;
 };

@@ -138,6 +138,17 @@ std::vector<TColunaModelo> ColunasResultado(bool bServicos)
           coluna("RAZAO_SOCIAL", QStringLiteral("Razão Social"))};
 }
 
+// The name each kind's layout of the result columns is kept under (the parts' one is the grid's own).
+QString NomeLayoutResultado(TTipoItens Tipo)
+{
+  switch (Tipo) {
+  case tiVeiculos: return QStringLiteral("gridResultadoVeiculos");
+  case tiServicos: return QStringLiteral("gridResultadoServicos");
+  case tiPecas: break;
+  }
+  return QStringLiteral("gridResultado");
+}
+
 // A number as the numeric columns hold a CNPJ or a CPF, with its leading zeros put back to
 // iDigitos; empty for a text that is no such number.
 QString DigitosDoNumero(const QVariant& vValor, int iDigitos)
@@ -687,7 +698,8 @@ void TfrmAtualizaDados::ConfiguraTipoItens(int iTipo)
   // The heading of a log that holds lines stays theirs.
   if (logPv.Vazio())
     DefineCabecalhoLog(TTipoItens(iTipo));
-  gridResultado->Modelo()->DefineColunas(ColunasResultado(bServicos));
+  // Each kind keeps its own layout of the columns it shows.
+  gridResultado->DefineColunas(ColunasResultado(bServicos), NomeLayoutResultado(TTipoItens(iTipo)));
   // Each title shown whole: the columns of the other kind leave their widths behind.
   gridResultado->resizeColumnsToContents();
   // The CNPJ column shows the number as it is written.
@@ -698,6 +710,10 @@ void TfrmAtualizaDados::ConfiguraTipoItens(int iTipo)
                                                                                      : QStringLiteral("CNPJ_EMISSOR")),
                                           pPvTextoCNPJ);
   lblCNPJ->setText(TituloCNPJ(bServicos));
+  // The prefixes and the cleaning of the public code find parts: the runs of the other kinds do not
+  // read them, and they are shut.
+  for (QWidget* w : std::initializer_list<QWidget*>{lblPrefixos, edtPrefixos, gbxRemoverCaracteres})
+    w->setEnabled(iTipo == tiPecas);
   cxProgressBar->setVisible(false);
   HabilitaBusca();
 }
@@ -1089,6 +1105,10 @@ void TfrmAtualizaDados::ConcluiExecucao()
     MensagemDlg(execucaoPv.ErroResumo(), bSoInterrompida ? mtWarning : mtError, mbOK);
     tabLog->setVisible(true);
     PageControl1->setCurrentWidget(tabLog);
+  } else if (execucaoPv.Processadas() == 0) {
+    NadaEncontrado(); // a folder without documents, a services period without invoices
+  } else {
+    MensagemDlg(sMsgProcessoConcluido, mtInformation, mbOK);
   }
 }
 
@@ -1205,10 +1225,6 @@ void TfrmAtualizaDados::btnExecutarClick()
   }
   btnExecutar->setEnabled(false);
   ConcluiExecucao();
-  if (bPvSucesso && execucaoPv.Processadas() == 0)
-    NadaEncontrado(); // a folder without documents
-  else if (bPvSucesso)
-    MensagemDlg(sMsgProcessoConcluido, mtInformation, mbOK);
   if (!chkLerDiretorio->isChecked())
     DescartaNotas();
 }
@@ -1240,12 +1256,10 @@ void TfrmAtualizaDados::AtualizaNotaClick()
       execucaoPv.ExecutaNotas(*pPvNotas, iAtual, iAtual);
     }
   }
-  ConcluiExecucao();
-  if (bPvSucesso)
-    MensagemDlg(sMsgProcessoConcluido, mtWarning, mbOK);
+  QApplication::restoreOverrideCursor();
   if (f->Tipo != tiServicos)
     btnExecutar->setEnabled(false);
-  QApplication::restoreOverrideCursor();
+  ConcluiExecucao();
 }
 
 void TfrmAtualizaDados::ExecutaServicos()
@@ -1280,11 +1294,7 @@ void TfrmAtualizaDados::ExecutaServicos()
       return;
     }
   }
-  // A successful services run ends without a message; an invoice that failed is reported,
-  // and so is a selection without invoices.
   ConcluiExecucao();
-  if (bPvSucesso && execucaoPv.Processadas() == 0)
-    NadaEncontrado();
 }
 
 void TfrmAtualizaDados::btnLimparClick()

@@ -252,6 +252,9 @@ private:
   std::optional<QList<int>> LinhasAPartirDaSelecionada(bool bLogIniciado);
   bool ConfirmaInicioNaSelecionada(int iLinha);
   QString TextoInicioNaSelecionada(int iLinha) const;
+  // The end of a run, told the same way whatever started it (Executar, Atualiza Nota Selecionada,
+  // either kind): a failure as an error, a stop as a warning, nothing to update as
+  // "Nenhum registro encontrado ...", otherwise "Processo Concluído com Sucesso." as information.
   void ConcluiExecucao();
   void ExecutaServicos();
   void ErroBusca(const QString& sMensagem);

@@ -4,6 +4,9 @@
 #include "db/ComandoPreparado.h"
 #include "db/Conexao.h"
 #include "db/SQLConnection.h"
+#include "updater/ComandoPreparado.h"
+
+#include <QSqlError>
 
 #include <vector>
 
@@ -37,11 +40,15 @@ void TConsultaParametros::Lista(const QString& sTexto, const QString& sNome, con
   sComando += sTexto + QStringLiteral(" in (") + lNomes.join(QStringLiteral(", ")) + u')';
 }
 
-void TConsultaParametros::Periodo(const QString& sColuna, const QDate& dInicial, const QDate& dFinal)
+void TConsultaParametros::Periodo(const QString& sColuna, const QDate& dInicial, const QDate& dFinal,
+                                  const QString& sSufixo)
 {
-  sComando += QStringLiteral(" and ") + sColuna + QStringLiteral(" between :DATA_INICIAL and :DATA_FINAL");
-  lParametros.insert(QStringLiteral("DATA_INICIAL"), dInicial);
-  lParametros.insert(QStringLiteral("DATA_FINAL"), dFinal);
+  const QString sInicial = QStringLiteral("DATA_INICIAL") + sSufixo;
+  const QString sFinal = QStringLiteral("DATA_FINAL") + sSufixo;
+  sComando += QStringLiteral(" and ") + sColuna + QStringLiteral(" between :") + sInicial + QStringLiteral(" and :") +
+              sFinal;
+  lParametros.insert(sInicial, dInicial);
+  lParametros.insert(sFinal, dFinal);
 }
 
 QString ExpressaoCNPJChave(const QString& sBancoDados)
@@ -131,6 +138,9 @@ TConsultaParametros SQLBuscaNotasServico(const TFiltroBusca& Filtro)
     c.Condicao(QStringLiteral(" and FC.CGCCPF = :CNPJ"), QStringLiteral("CNPJ"), *Filtro.CNPJ);
   if (Filtro.dInicial.isValid() && Filtro.dFinal.isValid())
     c.Periodo(QStringLiteral("FMC.DTA_ENTRADA_SAIDA"), Filtro.dInicial, Filtro.dFinal);
+  if (Filtro.dInicialServicos.isValid() && Filtro.dFinalServicos.isValid())
+    c.Periodo(QStringLiteral("FMC.DTA_ENTRADA_SAIDA"), Filtro.dInicialServicos, Filtro.dFinalServicos,
+              QStringLiteral("_SERVICOS"));
   c.sComando += QStringLiteral(" and FMC.VAL_ICMS > 0 ORDER BY FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL");
   return c;
 }
@@ -182,19 +192,56 @@ std::unique_ptr<TClientDataSet> AbreConsulta(TdmConexao& con, const TConsultaPar
   return pResultado;
 }
 
-QHash<qint64, QString> DocumentosArmazenados(TdmConexao& con, const QList<qint64>& lSequencias)
+TLeitorDocumentos::TLeitorDocumentos(TdmConexao& con)
+    : conPv(con), fbPv(QStringLiteral("select SEQUENCIA, XML_NOTA from FAT_XMLNFE_RECEBIDO where SEQUENCIA in (") +
+                           MarcadoresLista(iPorLeitura) + u')'),
+      qtPv(fbPv.Comando())
+{}
+
+QHash<qint64, QString> TLeitorDocumentos::Le(const QList<qint64>& lSequencias)
 {
   QHash<qint64, QString> hDocumentos;
   if (lSequencias.isEmpty())
     return hDocumentos;
-  QStringList lMarcas(lSequencias.size(), QStringLiteral("?"));
-  std::vector<QVariant> vValores(lSequencias.cbegin(), lSequencias.cend());
-  TComandoPreparado cmd(QStringLiteral("select SEQUENCIA, XML_NOTA from FAT_XMLNFE_RECEBIDO where SEQUENCIA in (") +
-                        lMarcas.join(QStringLiteral(", ")) + u')');
-  QSqlQuery& q = cmd.Executa(*con.SQLConnection(), vValores);
-  // Read as the searches read a text blob.
+  if (lSequencias.size() > iPorLeitura)
+    throw EDatabaseError(QStringLiteral("Documentos demais numa leitura: %1.").arg(lSequencias.size()));
+  // One statement for any number of them: the markers left over are nulls, which match no row.
+  std::vector<QVariant> vValores(iPorLeitura, QVariant(QMetaType::fromType<qlonglong>()));
+  for (qsizetype i = 0; i < lSequencias.size(); ++i)
+    vValores[size_t(i)] = lSequencias[i];
+  TSQLConnection& con = *conPv.SQLConnection();
+  if (ConexaoFirebird(con) && !con.InTransaction()) {
+    TTransacaoFirebird tr(con);
+    tr.Inicia();
+    fbPv.Executa(tr, vValores);
+    try {
+      while (fbPv.Proxima())
+        hDocumentos.insert(fbPv.Valor(0).toLongLong(), fbPv.Valor(1).toString());
+    } catch (const EDatabaseError& e) {
+      con.FalhaComando(e.Mensagem(), fbPv.Comando(), vValores);
+      throw;
+    }
+    tr.Comita();
+    return hDocumentos;
+  }
+  QSqlQuery& q = qtPv.Executa(con, vValores);
+  // Read as the searches read a text blob; a row or a text the driver could not read leaves its
+  // error.
   TLeitorLinhas leitor(q);
-  while (q.next())
+  while (q.next() && !q.lastError().isValid())
     hDocumentos.insert(q.value(0).toLongLong(), leitor.Valor(q, 1).toString());
+  const QSqlError erro = q.lastError();
+  if (!con.InTransaction())
+    qtPv.Libera();
+  if (erro.isValid()) {
+    con.FalhaComando(TextoErroSQL(erro), qtPv.Comando(), vValores);
+    throw EDatabaseError(TextoErroSQL(erro));
+  }
   return hDocumentos;
+}
+
+void TLeitorDocumentos::Libera()
+{
+  fbPv.Libera();
+  qtPv.Libera();
 }

@@ -12,7 +12,7 @@
 
 TExecucaoAtualizacao::TExecucaoAtualizacao(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes,
                                            TLogExecucao& log)
-    : conPv(con), logPv(log), atualizaPv(con, geral, funcoes, log), servicosPv(con, log)
+    : logPv(log), atualizaPv(con, geral, funcoes, log), servicosPv(con, log), documentosPv(con)
 {}
 
 void TExecucaoAtualizacao::Progresso(const QString& sTexto, int iMaximo, int iPosicao)
@@ -35,7 +35,8 @@ QString TExecucaoAtualizacao::RegistroArmazenado(const QVariant& vSequencia, con
   return s;
 }
 
-bool TExecucaoAtualizacao::ProcessaDocumento(const QString& sXML, const QString& sOrigem)
+bool TExecucaoAtualizacao::ProcessaDocumento(const QString& sXML, const QString& sOrigem,
+                                             const QString& sChaveListada)
 {
   TNotaFiscalEletronica nota;
   QString sErro;
@@ -44,11 +45,20 @@ bool TExecucaoAtualizacao::ProcessaDocumento(const QString& sXML, const QString&
     logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, sErro));
     return false;
   }
+  // A document stored under the row's sequence since the search is another invoice's: neither the
+  // listed invoice nor the other one is run in its place.
+  if (!sChaveListada.isEmpty() && nota.ChaveDeAcesso() != sChaveListada) {
+    logPv.Adiciona(LinhaDocumentoIlegivel(
+        sOrigem, QStringLiteral("O documento armazenado tem a chave %1, não a da nota listada: busque as notas "
+                                "novamente.")
+                     .arg(nota.ChaveDeAcesso())));
+    return false;
+  }
   return atualizaPv.AtualizaNota(nota);
 }
 
 bool TExecucaoAtualizacao::ProcessaArmazenado(const TBlocoDocumentos& Bloco, const QVariant& vSequencia,
-                                              const QString& sOrigem)
+                                              const QString& sOrigem, const QString& sChaveListada)
 {
   if (!Bloco.sErro.isEmpty()) {
     logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, Bloco.sErro));
@@ -60,16 +70,20 @@ bool TExecucaoAtualizacao::ProcessaArmazenado(const TBlocoDocumentos& Bloco, con
     logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, QStringLiteral("Documento não encontrado em FAT_XMLNFE_RECEBIDO.")));
     return false;
   }
-  return ProcessaDocumento(*it, sOrigem);
+  if (it->trimmed().isEmpty()) {
+    logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, QStringLiteral("Documento vazio em FAT_XMLNFE_RECEBIDO.")));
+    return false;
+  }
+  return ProcessaDocumento(*it, sOrigem, sChaveListada);
 }
 
 TExecucaoAtualizacao::TBlocoDocumentos TExecucaoAtualizacao::LeBloco(const QList<qint64>& lSequencias)
 {
   TBlocoDocumentos bloco;
   try {
-    bloco.hDocumentos = DocumentosArmazenados(conPv, lSequencias);
+    bloco.hDocumentos = documentosPv.Le(lSequencias);
   } catch (const EDatabaseError& e) {
-    bloco.sErro = MensagemErroBanco(e.Mensagem());
+    bloco.sErro = QStringLiteral("Erro ao ler os documentos armazenados: ") + MensagemErroBanco(e.Mensagem());
   }
   return bloco;
 }
@@ -181,22 +195,23 @@ void TExecucaoAtualizacao::ExecutaNotas(TClientDataSet& cds, const QList<int>& l
       break;
     // The documents are read a block at a time, when the run comes to the block: a statement for
     // each document cost a quarter of the run.
-    if (iPosicao % iDocumentosPorLeitura == 0) {
+    if (iPosicao % TLeitorDocumentos::iPorLeitura == 0) {
       QList<qint64> lSequencias;
-      for (const int j : lValidas.mid(iPosicao, iDocumentosPorLeitura))
+      for (const int j : lValidas.mid(iPosicao, TLeitorDocumentos::iPorLeitura))
         if (const QVariant v = sequencia(j); v.isValid())
           lSequencias.append(v.toLongLong());
       bloco = LeBloco(lSequencias);
     }
     const int i = lValidas[iPosicao];
     const QVariant vSequencia = sequencia(i);
-    const QString sOrigem = RegistroArmazenado(vSequencia.isValid() ? vSequencia : QVariant(i + 1),
-                                               fChave ? cds.Valor(i, fChave->Index()).toString() : QString());
-    if (!ProcessaArmazenado(bloco, vSequencia, sOrigem))
+    const QString sChave = fChave ? cds.Valor(i, fChave->Index()).toString().trimmed() : QString();
+    const QString sOrigem = RegistroArmazenado(vSequencia.isValid() ? vSequencia : QVariant(i + 1), sChave);
+    if (!ProcessaArmazenado(bloco, vSequencia, sOrigem, sChave))
       sPvErro = sMsgProblemasAtualizacao;
     ++iPvProcessadas;
     Progresso(sProgressoAtualizando, iTotal, ++iPosicao);
   }
+  documentosPv.Libera();
   atualizaPv.ConcluiExecucao();
   Conclui(iTotal);
 }

@@ -5,9 +5,12 @@
 // messages; the unattended run drives it the same way.
 //
 // A document that cannot be read (or read as an NF-e) gets a failed line that names where it
-// came from, the file or the stored row, and the reader's error; no invoice is touched.
+// came from, the file or the stored row, and the reader's error; no invoice is touched. So does a
+// stored row whose document is not the one the search listed (another access key: a document
+// stored under its sequence since), an empty one, and the rows of a read the database failed.
 
 #include "updater/AtualizaNota.h"
+#include "updater/BuscaNotas.h"
 #include "updater/ServicosNota.h"
 
 #include <QHash>
@@ -57,7 +60,8 @@ public:
   // folder is named or the folder does not exist.
   bool ExecutaDiretorio(const QString& sPasta);
   // The stored documents of the search's rows from iPrimeira to iUltima (0-based, inclusive), read
-  // by their SEQUENCIA as the run comes to them, iDocumentosPorLeitura at a time.
+  // by their SEQUENCIA as the run comes to them, TLeitorDocumentos::iPorLeitura at a time. Each is
+  // run only when its access key is the one the row was listed with.
   void ExecutaNotas(TClientDataSet& cds, int iPrimeira, int iUltima);
   // The stored documents of the search's rows in the order given (0-based row numbers).
   void ExecutaNotas(TClientDataSet& cds, const QList<int>& lLinhas);
@@ -76,8 +80,8 @@ public:
 private:
   void Progresso(const QString& sTexto, int iMaximo, int iPosicao);
   // Reads the document (sXML) and updates its invoice; an unreadable one is logged as coming
-  // from sOrigem.
-  bool ProcessaDocumento(const QString& sXML, const QString& sOrigem);
+  // from sOrigem, and so is one whose access key is not sChaveListada (when given).
+  bool ProcessaDocumento(const QString& sXML, const QString& sOrigem, const QString& sChaveListada = {});
   bool ProcessaArquivo(const QString& sArquivo);
   // The stored documents of a few rows, by their sequences; sErro when they could not be read.
   struct TBlocoDocumentos
@@ -85,11 +89,12 @@ private:
     QHash<qint64, QString> hDocumentos;
     QString sErro;
   };
-  static constexpr int iDocumentosPorLeitura = 16;
   TBlocoDocumentos LeBloco(const QList<qint64>& lSequencias);
-  // The stored document of that sequence, from the block read: one no longer stored, or that
-  // could not be read, is a failed line that names sOrigem.
-  bool ProcessaArmazenado(const TBlocoDocumentos& Bloco, const QVariant& vSequencia, const QString& sOrigem);
+  // The stored document of that sequence, from the block read: one no longer stored, empty, that
+  // could not be read or that is no longer the listed one (sChaveListada) is a failed line that
+  // names sOrigem.
+  bool ProcessaArmazenado(const TBlocoDocumentos& Bloco, const QVariant& vSequencia, const QString& sOrigem,
+                          const QString& sChaveListada);
   // The closing state of the bar: done, or stopped by the user at the count of invoices processed.
   void Conclui(int iTotal);
   // A run starts: no summary, nothing counted, not stopped.
@@ -97,10 +102,10 @@ private:
   // True, with the run's line and summary, when the user asked to stop before the next invoice.
   bool ParaAntesDaProxima(int iTotal);
 
-  TdmConexao& conPv;
   TLogExecucao& logPv;
   TAtualizaNota atualizaPv;
   TServicosNota servicosPv;
+  TLeitorDocumentos documentosPv;
   QString sPvErro;
   int iPvProcessadas = 0;
   bool bPvInterromper = false;

@@ -2,6 +2,7 @@
 
 #include "updater/FiltrosAtualizacao.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -24,6 +25,24 @@ std::optional<TRecusaFiltro> ConferePeriodo(const QDate& dInicial, const QDate& 
   if (dFinal < dInicial)
     return Recusa(CampoFinal, QStringLiteral("A data final não pode ser anterior à data inicial."));
   return std::nullopt;
+}
+
+// The dealerships typed, as a set; a refusal when one is no number.
+std::optional<TRecusaFiltro> LeRevendas(const QString& sRevendas, QList<int>& lRevendas)
+{
+  const std::optional<QList<int>> l = ListaRevendas(sRevendas);
+  if (!l)
+    return Recusa(TCampoFiltro::Revendas, QStringLiteral("Revendas inválidas: ") + sRevendas);
+  lRevendas = *l;
+  return std::nullopt;
+}
+
+template <class T>
+QList<T> Conjunto(QList<T> l)
+{
+  std::sort(l.begin(), l.end());
+  l.erase(std::unique(l.begin(), l.end()), l.end());
+  return l;
 }
 
 QString NomeTipo(TTipoItens Tipo)
@@ -81,8 +100,8 @@ QString TextoCampo(const TFiltroBusca& f, TCampoFiltro Campo)
     return f.CNPJAlfanumerico.isEmpty() ? QString() : CNPJComMascara(f.CNPJAlfanumerico);
   case TCampoFiltro::DataInicial: return TextoData(f.dInicial);
   case TCampoFiltro::DataFinal: return TextoData(f.dFinal);
-  case TCampoFiltro::DataInicialServicos:
-  case TCampoFiltro::DataFinalServicos: break; // no filter of a search
+  case TCampoFiltro::DataInicialServicos: return TextoData(f.dInicialServicos);
+  case TCampoFiltro::DataFinalServicos: return TextoData(f.dFinalServicos);
   }
   return QString();
 }
@@ -97,12 +116,19 @@ TLeituraFiltro<TFiltroBusca> LeFiltroBusca(const TCamposFiltro& Campos, const TC
   f.Empresa = Campos.iEmpresaConectada;
   const bool bServicos = Campos.Tipo == tiServicos;
   if (bServicos) {
-    const std::optional<QList<int>> lRevendas = ListaRevendas(Campos.sRevendas);
-    if (!lRevendas) {
-      l.Recusa = Recusa(TCampoFiltro::Revendas, QStringLiteral("Revendas inválidas: ") + Campos.sRevendas);
+    // The fields of the services page, in Tab order: their period, then their dealerships.
+    std::optional<TRecusaFiltro> r =
+        ConferePeriodo(Campos.dInicialServicos, Campos.dFinalServicos, TCampoFiltro::DataInicialServicos,
+                       TCampoFiltro::DataFinalServicos, false);
+    if (!r)
+      r = LeRevendas(Campos.sRevendas, f.lRevendas);
+    if (r) {
+      l.Recusa = *r;
       return l;
     }
-    f.lRevendas = *lRevendas;
+    f.dInicialServicos = Campos.dInicialServicos;
+    f.dFinalServicos = Campos.dFinalServicos;
+    f.lRevendas = Conjunto(f.lRevendas);
   } else {
     const QString sTexto = Campos.sEmpresaRevenda.trimmed();
     f.Revenda = Campos.iRevendaConectada;
@@ -123,7 +149,7 @@ TLeituraFiltro<TFiltroBusca> LeFiltroBusca(const TCamposFiltro& Campos, const TC
       f.Revenda = er->iRevenda;
     }
   }
-  f.lTransacoes = ListaTransacoes(Campos.sTransacoes);
+  f.lTransacoes = Conjunto(ListaTransacoes(Campos.sTransacoes));
   f.iNumero = Campos.iNumero;
   f.iSerie = Campos.iSerie;
   std::optional<TCNPJFiltro> cnpj;
@@ -158,14 +184,12 @@ TLeituraFiltro<TFiltroServicos> LeFiltroServicos(const TCamposFiltro& Campos)
     l.Recusa = *r;
     return l;
   }
-  const std::optional<QList<int>> lRevendas = ListaRevendas(Campos.sRevendas);
-  if (!lRevendas) {
-    l.Recusa = Recusa(TCampoFiltro::Revendas, QStringLiteral("Revendas inválidas: ") + Campos.sRevendas);
+  TFiltroServicos f;
+  if (std::optional<TRecusaFiltro> r = LeRevendas(Campos.sRevendas, f.lRevendas)) {
+    l.Recusa = *r;
     return l;
   }
-  TFiltroServicos f;
   f.Empresa = Campos.iEmpresaConectada;
-  f.lRevendas = *lRevendas;
   f.lTransacoes = ListaTransacoes(Campos.sTransacoes);
   f.dInicial = Campos.dInicialServicos;
   f.dFinal = Campos.dFinalServicos;
@@ -177,9 +201,10 @@ std::optional<TCampoFiltro> PrimeiroCampoDiferente(const TFiltroBusca& a, const 
 {
   if (a == b)
     return std::nullopt;
-  for (const TCampoFiltro Campo : {TCampoFiltro::Tipo, TCampoFiltro::EmpresaRevenda, TCampoFiltro::Transacoes,
-                                   TCampoFiltro::Revendas, TCampoFiltro::Numero, TCampoFiltro::Serie,
-                                   TCampoFiltro::CNPJ, TCampoFiltro::DataInicial, TCampoFiltro::DataFinal})
+  for (const TCampoFiltro Campo :
+       {TCampoFiltro::Tipo, TCampoFiltro::EmpresaRevenda, TCampoFiltro::DataInicialServicos,
+        TCampoFiltro::DataFinalServicos, TCampoFiltro::Transacoes, TCampoFiltro::Revendas, TCampoFiltro::Numero,
+        TCampoFiltro::Serie, TCampoFiltro::CNPJ, TCampoFiltro::DataInicial, TCampoFiltro::DataFinal})
     if (TextoCampo(a, Campo) != TextoCampo(b, Campo))
       return Campo;
   // A value of the filter that no field above names (one added later): the first field.

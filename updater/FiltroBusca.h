@@ -15,12 +15,15 @@
 #include <optional>
 
 // The filter of a search. Parts and vehicles: the stored documents whose invoice the company and
-// dealership entered; services: the service entries of the company's dealerships.
+// dealership entered; services: the service entries of the company's dealerships. The dealerships
+// and transactions are sets: sorted, each once (the order they were typed in filters nothing).
 struct TFiltroBusca
 {
   TTipoItens Tipo = tiPecas;
   int Empresa = 0;
   int Revenda = 0;            // parts and vehicles
+  // Services: the period of their page (both dates or none), which the search applies too.
+  QDate dInicialServicos, dFinalServicos;
   QList<int> lRevendas;       // services: empty, any dealership
   QStringList lTransacoes;    // empty: any
   int iNumero = 0;            // 0: any
@@ -69,7 +72,7 @@ struct TCamposFiltro
   QString sEmpresaRevenda;                // "Empresa/Revenda" (parts and vehicles)
   QString sTransacoes;                    // "Transações de Entrada" of the kind's page
   QString sRevendas;                      // "Revendas" (services)
-  QDate dInicialServicos, dFinalServicos; // the services page's period (a run without a search)
+  QDate dInicialServicos, dFinalServicos; // the services page's period
   int iNumero = 0;
   int iSerie = 0;
   QString sCNPJ; // the CNPJ edit's text, its mask included
@@ -96,8 +99,8 @@ using TConfereRevenda = std::function<QString(int iEmpresa, int iRevenda)>;
 
 // The filter of a search, and of a run over the rows it lists. Refused: a company and dealership
 // that is no pair or no dealership, dealerships that are no numbers, a CNPJ typed in part (for
-// services one with letters, which no client has), a period with one date, or a period whose end
-// comes before its start.
+// services one with letters, which no client has), a period (of the search tab, or of the services
+// page) with one date, or whose end comes before its start.
 TLeituraFiltro<TFiltroBusca> LeFiltroBusca(const TCamposFiltro& Campos, const TConfereRevenda& ConfereRevenda);
 // The filter of a services run without a search: both dates of the services page are required.
 TLeituraFiltro<TFiltroServicos> LeFiltroServicos(const TCamposFiltro& Campos);

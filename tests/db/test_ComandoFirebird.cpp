@@ -225,6 +225,20 @@ TEST_F(ComandoFirebird, TextoLongoEmBlobInteiroNoutroTipoRecusado)
   EXPECT_EQ(Committed(u"select TEXTO from NOTAS where ID = 1"_qs).toString(), sLongo);
   EXPECT_EQ(Committed(u"select LATINO from NOTAS where ID = 1"_qs).toString(), sLongo);
   EXPECT_TRUE(Committed(u"select CURTO from NOTAS where ID = 1"_qs).isNull());
+
+  // Read back whole by a statement of its own, in either character set; a null blob is null.
+  banco.Executa({u"insert into NOTAS (ID) values (2)"_qs});
+  TComandoFirebird leitura(u"select ID, TEXTO, LATINO from NOTAS where ID in (?, ?) order by ID"_qs);
+  tr.Inicia();
+  leitura.Executa(tr, {1, 2});
+  ASSERT_TRUE(leitura.Proxima());
+  EXPECT_EQ(leitura.Valor(1).toString(), sLongo);
+  EXPECT_EQ(leitura.Valor(2).toString(), sLongo);
+  ASSERT_TRUE(leitura.Proxima());
+  EXPECT_TRUE(leitura.Valor(1).isNull());
+  EXPECT_TRUE(leitura.Valor(2).isNull());
+  EXPECT_FALSE(leitura.Proxima());
+  tr.Desfaz();
 }
 
 TEST_F(ComandoFirebird, ErrosDePreparoEDeExecucao)
@@ -346,16 +360,17 @@ TEST_F(ComandoFirebird, ConexaoReabertaPreparaDeNovo)
 // A query with a column of a type the class does not read has a plan, and never runs.
 TEST_F(ComandoFirebird, PlanoDeConsultaComColunaQueNaoLe)
 {
-  banco.Executa({u"create table DOC (ID integer not null constraint PK_DOC primary key, TEXTO blob sub_type text)"_qs});
+  banco.Executa(
+      {u"create table DOC (ID integer not null constraint PK_DOC primary key, DADOS blob sub_type binary)"_qs});
   TTransacaoFirebird tr(con);
   tr.Inicia();
-  TComandoFirebird cmd(u"select ID, TEXTO from DOC where ID = ?"_qs);
+  TComandoFirebird cmd(u"select ID, DADOS from DOC where ID = ?"_qs);
   EXPECT_EQ(cmd.Plano(tr), u"PLAN (DOC INDEX (PK_DOC))"_qs);
   try {
     cmd.Executa(tr, {1});
     ADD_FAILURE() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Mensagem(), u"A coluna TEXTO é de um tipo que este comando não lê."_qs);
+    EXPECT_EQ(e.Mensagem(), u"A coluna DADOS é de um tipo que este comando não lê."_qs);
   }
   EXPECT_FALSE(cmd.Proxima());
   tr.Desfaz();

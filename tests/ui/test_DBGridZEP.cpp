@@ -83,6 +83,51 @@ TEST_F(GradeDados, LayoutRoundTripsWithOrderWidthsTitlesAndFixedColumns)
   EXPECT_EQ(h->FixedCols(), 2);
 }
 
+// A grid that shows two sets of columns (one field in both) keeps a layout for each: a set shown
+// after the other starts from its own order, none fixed, and reads its own stored layout; saving
+// one set leaves the other's rows as they were.
+TEST_F(GradeDados, EachColumnSetKeepsItsOwnLayout)
+{
+  const auto colunas = [](const QStringList& lCampos) {
+    std::vector<TColunaModelo> l;
+    for (const QString& s : lCampos)
+      l.push_back(TColunaModelo{s, s.toLower(), QString(), false, true});
+    return l;
+  };
+  TDBGridZEP* g = NovaGrade({});
+  g->DefineColunas(colunas({"A", "B"}), "grdItensUm");
+  g->MoveColuna(1, 0);
+  g->SetFixedCols(2);
+  g->GravaEstado();
+  g->DefineColunas(colunas({"C", "B", "A"}), "grdItensDois");
+  EXPECT_EQ(Ordem(g), QStringList({"C", "B", "A"}));
+  EXPECT_EQ(g->FixedCols(), 1);
+  g->LeEstado();
+  EXPECT_EQ(Ordem(g), QStringList({"C", "B", "A"}));
+  g->MoveColuna(2, 0);
+  g->GravaEstado();
+  const auto guardadas = [this](const QString& sGrade) {
+    QSqlQuery q(banco.Conexao());
+    EXPECT_TRUE(q.exec("select NOME_CAMPO, POSICAO, FIXO from GER_USUARIO_GRID where NOME_GRID = '" + sGrade +
+                       "' order by POSICAO"));
+    QStringList l;
+    while (q.next())
+      l << q.value(0).toString() + ':' + q.value(1).toString() + q.value(2).toString().trimmed();
+    return l;
+  };
+  EXPECT_EQ(guardadas("GRDITENSUM"), QStringList({"B:0S", "A:1N"}));
+  EXPECT_EQ(guardadas("GRDITENSDOIS"), QStringList({"A:0N", "C:1N", "B:2N"}));
+
+  g->DefineColunas(colunas({"A", "B"}), "grdItensUm");
+  EXPECT_FALSE(g->estado_gravado);
+  g->LeEstado();
+  EXPECT_EQ(Ordem(g), QStringList({"B", "A"}));
+  EXPECT_EQ(g->FixedCols(), 2);
+  // Without a name of its own a set is kept under the grid's name.
+  g->DefineColunas(colunas({"A"}));
+  EXPECT_EQ(g->NomeLayout(), "grdItens");
+}
+
 TEST_F(GradeDados, StoredRowsBeyondTheGridAreHandledAsTheyCan)
 {
   InsereLinha("GRDITENS", "SUMIU", 0, 40, "S", "Sumiu");

@@ -123,8 +123,9 @@ TEST_F(AtualizaDadosForm, MenuDaGradeAtualizaSoANotaSelecionada)
   ASSERT_TRUE(form->NotasEncontradas()->Locate(u"SEQUENCIA"_qs, 2));
   form->AtualizaNota->trigger();
   EXPECT_EQ(LinhasMemo(), QStringList{sOk4});
+  // Told as Executar tells it.
   EXPECT_EQ(Mensagens().last(), u"Processo Concluído com Sucesso."_qs);
-  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtWarning);
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtInformation);
   EXPECT_EQ(Encontradas(), 2); // the rows stay
   EXPECT_EQ(ItemGravado(47649, 1).at(6), QString());
 }
@@ -187,16 +188,18 @@ TEST_F(AtualizaDadosForm, ServicosPedemDatasSemNotaEscolhida)
   form->edtDataFimServ->SetDate(QDate(2024, 3, 31));
   form->btnExecutar->click();
   EXPECT_EQ(LinhasMemo(), (QStringList{u"1.1/47605/E01 - OK"_qs, u"1.1/47649/E01 - OK"_qs}));
-  EXPECT_EQ(Mensagens().size(), 1); // no closing message
+  EXPECT_EQ(Mensagens(), (QStringList{u"Datas devem ser preenchidas"_qs, u"Processo Concluído com Sucesso."_qs}));
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtInformation);
   EXPECT_EQ(Linha(u"select VAL_ICMS, VAL_PIS, VAL_COFINS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 47605"_qs),
             (QStringList{u"180"_qs, u"13.53"_qs, u"62.32"_qs}));
 
   // Only invoices with ICMS are found (47649 has none now); a search that found invoices runs
-  // the number of the current row, without the dates.
+  // the rows it listed, without the dates of the services page.
+  form->edtDataIniServ->Clear();
+  form->edtDataFimServ->Clear();
   form->btnBuscar->click();
   ASSERT_EQ(Encontradas(), 1);
   EXPECT_EQ(form->NotasEncontradas()->FieldByName(u"CNPJ_CLIENTE"_qs)->AsString(), QString());
-  form->edtDataIniServ->Clear();
   form->btnExecutar->click();
   EXPECT_EQ(LinhasMemo(), QStringList{u"1.1/47605/E01 - OK"_qs});
 }

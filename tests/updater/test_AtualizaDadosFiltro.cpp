@@ -19,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -199,9 +200,11 @@ protected:
 // The table: each row types its fields (before a search, when it searches, and after it), then
 // gives each of its commands from the keyboard and with the mouse, and checks what was told, where
 // the keyboard is, what is listed and what the database holds.
-// - A filter field of either page typed after the search: each command on the listed rows says the
-//   rows are of another search, puts the keyboard in that field and runs nothing. The same value
-//   typed again, or nothing typed, runs.
+// - A filter field of either page typed after the search (the services page's own period among
+//   them, which bounds the search too): each command on the listed rows says the rows are of another
+//   search, puts the keyboard in that field and runs nothing. The same value typed again (the same
+//   transactions or dealerships in another order), or nothing typed, runs, and its end is told as
+//   information whichever command ran it.
 // - A period with one date, on either page: told with the keyboard in the date that is missing;
 //   nothing is listed, and a run that searches first (as a schedule's does) runs nothing and is no
 //   success. The services page's own period (a services run without a search) needs both dates.
@@ -218,6 +221,14 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
                        u": busque as notas novamente."_qs};
   };
   const std::vector<TComando> lNasListadas{TComando::Executar, TComando::AtualizaNota};
+  // Both dates of a period typed ("ddmmyyyy").
+  const auto periodo = [this](TDatePicker* dInicial, TDatePicker* dFinal, const QString& sInicial,
+                              const QString& sFinal) {
+    return [=, this] {
+      Digita(dInicial, sInicial);
+      Digita(dFinal, sFinal);
+    };
+  };
   const struct
   {
     const char* sCaso;
@@ -243,17 +254,11 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
       {"CNPJ do emitente", tiPecas, nada, true, [this] { Digita(form->edtCNPJ, u"34128745000152"_qs); }, lNasListadas,
        [this] { return form->edtCNPJ; }, outraBusca("CNPJ do emitente em branco, não 34.128.745/0001-52"), 2, 0},
       {"Data Inicial", tiPecas,
-       [this] {
-         Digita(form->edtDataIni, u"01082018"_qs);
-         Digita(form->edtDataFin, u"31082018"_qs);
-       },
+       periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
        true, [this] { Digita(form->edtDataIni, u"15082018"_qs); }, lNasListadas,
        [this] { return form->edtDataIni->Edit(); }, outraBusca("Data Inicial 01/08/2018, não 15/08/2018"), 2, 0},
       {"Data Final", tiPecas,
-       [this] {
-         Digita(form->edtDataIni, u"01082018"_qs);
-         Digita(form->edtDataFin, u"31082018"_qs);
-       },
+       periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
        true, [this] { Digita(form->edtDataFin, u"19082018"_qs); }, lNasListadas,
        [this] { return form->edtDataFin->Edit(); }, outraBusca("Data Final 31/08/2018, não 19/08/2018"), 2, 0},
       {"Revendas", tiServicos, [this] { Digita(form->edtRevendas, u"1"_qs); }, true,
@@ -269,26 +274,36 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
       {"CNPJ do cliente", tiServicos, nada, true, [this] { Digita(form->edtCNPJ, u"00000000000191"_qs); }, lNasListadas,
        [this] { return form->edtCNPJ; }, outraBusca("CNPJ do cliente em branco, não 00.000.000/0001-91"), 2, 0},
       {"Data Inicial dos serviços", tiServicos,
-       [this] {
-         Digita(form->edtDataIni, u"01032024"_qs);
-         Digita(form->edtDataFin, u"31032024"_qs);
-       },
+       periodo(form->edtDataIni, form->edtDataFin, u"01032024"_qs, u"31032024"_qs),
        true, [this] { Digita(form->edtDataIni, u"11032024"_qs); }, lNasListadas,
        [this] { return form->edtDataIni->Edit(); }, outraBusca("Data Inicial 01/03/2024, não 11/03/2024"), 2, 0},
       {"Data Final dos serviços", tiServicos,
-       [this] {
-         Digita(form->edtDataIni, u"01032024"_qs);
-         Digita(form->edtDataFin, u"31032024"_qs);
-       },
+       periodo(form->edtDataIni, form->edtDataFin, u"01032024"_qs, u"31032024"_qs),
        true, [this] { Digita(form->edtDataFin, u"09032024"_qs); }, lNasListadas,
        [this] { return form->edtDataFin->Edit(); }, outraBusca("Data Final 31/03/2024, não 09/03/2024"), 2, 0},
+      // The services page's own period: the search is bounded by it, and it is compared as the others.
+      {"Data Inicial da página de serviços", tiServicos, nada, true,
+       periodo(form->edtDataIniServ, form->edtDataFimServ, u"10032024"_qs, u"10032024"_qs),
+       lNasListadas, [this] { return form->edtDataIniServ->Edit(); },
+       outraBusca("Data Inicial em branco, não 10/03/2024"), 2, 0},
+      {"Data Final da página de serviços", tiServicos,
+       periodo(form->edtDataIniServ, form->edtDataFimServ, u"01032024"_qs, u"31032024"_qs),
+       true, [this] { Digita(form->edtDataFimServ, u"09032024"_qs); }, lNasListadas,
+       [this] { return form->edtDataFimServ->Edit(); }, outraBusca("Data Final 31/03/2024, não 09/03/2024"), 2, 0},
+      {"período da página de serviços sem notas",
+       tiServicos,
+       periodo(form->edtDataIniServ, form->edtDataFimServ, u"11032024"_qs, u"31032024"_qs),
+       true,
+       nada,
+       {TComando::AtualizaNota},
+       nullptr,
+       {u"Nenhum registro encontrado para os parâmetros informados!"_qs, sNenhumaNota},
+       0,
+       0},
       // The folder box, ticked after the search, empties the period and shuts the search's fields:
       // the keyboard goes to the box.
       {"a pasta marcada depois da busca", tiPecas,
-       [this] {
-         Digita(form->edtDataIni, u"01082018"_qs);
-         Digita(form->edtDataFin, u"31082018"_qs);
-       },
+       periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
        true, [this] { QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton); }, {TComando::AtualizaNota},
        [this] { return form->chkLerDiretorio; }, outraBusca("Data Inicial 01/08/2018, não em branco"), 2, 0},
       // The same filter: nothing typed, the signed-in dealership typed, the same dealership again.
@@ -304,27 +319,30 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        {sProcessoConcluido},
        2,
        1},
-      // A successful services run says nothing; the menu's run says it went well.
-      {"a mesma revenda",
-       tiServicos,
-       [this] { Digita(form->edtRevendas, u"2"_qs); },
+      // Every run's end is told the same way, on both kinds.
+      {"a mesma revenda", tiServicos, [this] { Digita(form->edtRevendas, u"2"_qs); }, true,
+       [this] { Digita(form->edtRevendas, u" 2 "_qs); }, lNasListadas, nullptr, {sProcessoConcluido}, 1, 1},
+      // Transactions and dealerships are sets: the same ones in another order are the same filter.
+      {"as mesmas transações em outra ordem",
+       tiPecas,
+       [this] { Digita(form->edtTransacoes, u"E01,E02"_qs); },
        true,
-       [this] { Digita(form->edtRevendas, u" 2 "_qs); },
+       [this] { Digita(form->edtTransacoes, u"E02, E01"_qs); },
        {TComando::Executar},
        nullptr,
-       {},
-       1,
-       1},
-      {"a mesma revenda, pelo menu",
+       {sProcessoConcluido},
+       0,
+       2},
+      {"as mesmas revendas em outra ordem",
        tiServicos,
-       [this] { Digita(form->edtRevendas, u"2"_qs); },
+       [this] { Digita(form->edtRevendas, u"1,2"_qs); },
        true,
-       [this] { Digita(form->edtRevendas, u" 2 "_qs); },
-       {TComando::AtualizaNota},
+       [this] { Digita(form->edtRevendas, u"2,1"_qs); },
+       {TComando::Executar},
        nullptr,
        {sProcessoConcluido},
-       1,
-       1},
+       2,
+       2},
 
       // ---- a period with one date
       {"só a Data Inicial",
@@ -451,6 +469,10 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
         QSignalSpy progresso(form->cxProgressBar, &QProgressBar::valueChanged);
         Aciona(Comando, Meio);
         EXPECT_EQ(Mensagens(), c.lMensagens) << Mensagens().join(u'\n').toStdString();
+        // A run's success is told as information, whichever command ran it.
+        for (const TPedidoDialogo& p : dialogos.Mensagens)
+          if (p.sMensagem == sProcessoConcluido)
+            EXPECT_EQ(p.Tipo, mtInformation);
         if (c.Campo)
           EXPECT_EQ(Foco(), c.Campo());
         EXPECT_EQ(Gravadas(), c.iGravadas);
@@ -514,7 +536,7 @@ TEST_F(AtualizaDadosFiltro, ServicosExecutamAPartirDaNotaSelecionada)
   dialogos.Mensagens.clear();
   dialogos.RespondeMensagem(mrYes);
   Botao(form->btnExecutar, Qt::Key_E, TMeio::Mouse);
-  EXPECT_EQ(Mensagens(), QStringList{sPergunta});
+  EXPECT_EQ(Mensagens(), (QStringList{sPergunta, sProcessoConcluido}));
   EXPECT_EQ(LinhasMemo(), (QStringList{u"Atualização a partir da nota selecionada (nota 9001, linha 2 de 2); notas "
                                        "acima dela não processadas: 1."_qs,
                                        u"1.2/9001/S01 - OK"_qs}));
@@ -567,6 +589,82 @@ TEST_F(AtualizaDadosFiltro, LogSalvoComoLogComOCabecalhoDaExecucao)
   // Emptied, the log's heading is the kind's that "Tipo" shows.
   form->btnLimparClick();
   EXPECT_EQ(form->pnlCabecalho->text(), u"Revenda/Nota/Transação      Mensagem"_qs);
+}
+
+// Each kind keeps its own layout of the result grid: a column the user moves in one kind's grid
+// (saved when the mouse is let go on it) stays in that kind's place, in this window and the next
+// one opened; the other kinds show their own columns as they left them. Read back from
+// GER_USUARIO_GRID too.
+TEST_F(AtualizaDadosFiltro, CadaTipoGuardaADisposicaoDaSuaGrade)
+{
+  const QStringList lPecas{u"Número NF"_qs,        u"Série NF"_qs,         u"Data emissão"_qs,
+                           u"Chave NFE"_qs,        u"CNPJ do emitente"_qs, u"Razão Social"_qs};
+  const QStringList lServicos{u"Revenda"_qs,   u"Número NF"_qs,       u"Série NF"_qs,
+                              u"Transação"_qs, u"Data Ent./Saída"_qs, u"CPF/CNPJ do cliente"_qs,
+                              u"Razão Social"_qs};
+  // The kind's rows listed, its stored layout read (at the grid's first paint), and the titles in
+  // their places on screen.
+  const auto lista = [this](TTipoItens Tipo) {
+    Recomeca(Tipo);
+    Buscar(TMeio::Teclado);
+    TDBGridZEP* g = form->gridResultado;
+    EXPECT_TRUE(QTest::qWaitFor([g] { return g->estado_gravado; }, iEsperaTeste));
+    QStringList l;
+    for (int p = 0; p < g->ColumnCount(); ++p)
+      l << g->TituloColuna(g->ColunaNaPosicao(p));
+    return l;
+  };
+  // The column of that title dragged to the first place, and the mouse let go on the grid.
+  const auto primeira = [this](const QString& sTitulo) {
+    TDBGridZEP* g = form->gridResultado;
+    for (int c = 0; c < g->ColumnCount(); ++c)
+      if (g->TituloColuna(c) == sTitulo)
+        g->horizontalHeader()->moveSection(g->PosicaoColuna(c), 0);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 0)).center());
+  };
+
+  ASSERT_EQ(lista(tiPecas), lPecas);
+  primeira(u"Série NF"_qs);
+  EXPECT_EQ(lista(tiServicos), lServicos);
+  primeira(u"Razão Social"_qs);
+  EXPECT_EQ(lista(tiVeiculos), lPecas);
+  QStringList lPecasMovidas = lPecas;
+  lPecasMovidas.move(1, 0);
+  EXPECT_EQ(lista(tiPecas), lPecasMovidas);
+  QStringList lServicosMovidos = lServicos;
+  lServicosMovidos.move(6, 0);
+  EXPECT_EQ(lista(tiServicos), lServicosMovidos);
+
+  // The next opening of the window.
+  form = std::make_unique<TfrmAtualizaDados>(con.Apl(), con.Conexao(), geral, funcoes);
+  MostraAtivo(*form);
+  EXPECT_EQ(lista(tiServicos), lServicosMovidos);
+  EXPECT_EQ(lista(tiPecas), lPecasMovidas);
+  EXPECT_EQ(lista(tiVeiculos), lPecas);
+
+  QSqlQuery q(con.Banco().Conexao());
+  ASSERT_TRUE(q.exec(u"select NOME_GRID, NOME_CAMPO from GER_USUARIO_GRID where NOME_UNIT = 'FRMATUALIZADADOS'"
+                     " and POSICAO = 0 order by NOME_GRID"_qs));
+  QStringList lPrimeiras;
+  while (q.next())
+    lPrimeiras << q.value(0).toString() + u' ' + q.value(1).toString();
+  EXPECT_EQ(lPrimeiras,
+            (QStringList{u"GRIDRESULTADO SERIE_NOTA_FISCAL"_qs, u"GRIDRESULTADOSERVICOS RAZAO_SOCIAL"_qs}));
+}
+
+// The prefixes and the cleaning of the public code serve the parts run only: for vehicles and
+// services, whose runs do not read them, they are shut.
+TEST_F(AtualizaDadosFiltro, OpcoesDasPecasSoNasPecas)
+{
+  for (const TTipoItens Tipo : {tiPecas, tiVeiculos, tiServicos, tiPecas}) {
+    SCOPED_TRACE(int(Tipo));
+    Recomeca(Tipo);
+    for (QWidget* w : std::initializer_list<QWidget*>{form->edtPrefixos, form->ckbRemoverZeros, form->ckbRemoverEspacos,
+                                                      form->ckbRemoverBarras, form->ckbRemoveponto,
+                                                      form->ckbRemovertraco, form->rgpRetirarPrefixo,
+                                                      form->EdtRetirar})
+      EXPECT_EQ(w->isEnabled(), Tipo == tiPecas) << w->objectName().toStdString();
+  }
 }
 
 } // namespace

@@ -104,7 +104,7 @@ TEST_F(AtualizaDadosTeclado, DataDigitadaValeAoExecutarServicos)
   DigitaData(form->edtDataIniServ, u"01032024"_qs);
   DigitaData(form->edtDataFimServ, u"31032024"_qs);
   ASSERT_TRUE(Atalho(Qt::Key_E, [this] { return !LinhasMemo().isEmpty() || !dialogos.Mensagens.isEmpty(); }));
-  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(u'\n').toStdString();
+  EXPECT_EQ(Mensagens(), QStringList{u"Processo Concluído com Sucesso."_qs});
   EXPECT_EQ(LinhasMemo(), (QStringList{u"1.1/47605/E01 - OK"_qs, u"1.1/47649/E01 - OK"_qs}));
 }
 
@@ -150,7 +150,8 @@ TEST_F(AtualizaDadosTeclado, PrimeiroFocoEOrdemDoTab)
   }
   EXPECT_EQ(lVolta, lOrdem + QList<QWidget*>{lOrdem.first()});
 
-  // Services: their own page takes the place of the parts page, and Executar is a stop.
+  // Services: their own page takes the place of the parts page, Executar is a stop, and the
+  // cleaning of the parts' codes, which they do not read, is passed over.
   form->rbtTipoItensServicos->setChecked(true);
   form->rbtTipoItensServicos->setFocus();
   const QList<QWidget*> lServicos{form->rbtTipoItensServicos,
@@ -163,7 +164,7 @@ TEST_F(AtualizaDadosTeclado, PrimeiroFocoEOrdemDoTab)
                                   form->bselTransacaoServ,
                                   form->edtRevendas,
                                   form->btnSelRevendas,
-                                  form->ckbRemoverZeros};
+                                  form->PageControl1->tabBar()};
   QList<QWidget*> lVisitadosServicos{Foco()};
   for (qsizetype i = 1; i < lServicos.size(); ++i) {
     QTest::keyClick(Foco(), Qt::Key_Tab);

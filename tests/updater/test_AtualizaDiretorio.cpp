@@ -154,6 +154,73 @@ TEST_F(AtualizaDiretorio, DocumentoLidoNaVezDaSuaNota)
   }
 }
 
+// A stored row changed by another connection after the search: the document of another invoice
+// stored under its sequence, no document at all, or a read of the block the database fails in the
+// middle (the second row of the block cannot be given). Each row run is a failed line that names
+// the listed row and says what happened (the database's failure as such, never a missing or
+// unreadable document); no invoice is written, neither the listed one nor another in its place.
+TEST_F(AtualizaDiretorio, DocumentoArmazenadoMudadoDepoisDaBusca)
+{
+  const auto linha = [](int iSequencia, const QString& sChave, const QString& sMotivo) {
+    return u"           - FAT_XMLNFE_RECEBIDO SEQUENCIA %1 (chave "_qs.arg(iSequencia) + sChave + u") NOK. "_qs +
+           sMotivo;
+  };
+  const QString sErroLeitura = u"Erro ao ler os documentos armazenados: "_qs;
+  const struct
+  {
+    const char* sCaso;
+    QStringList lComandos;
+    QList<int> lSequencias; // the rows run, by their sequence
+    QStringList lLinhas;    // the log; a line ending in the reading error's prefix is followed by the engine's text
+  } Casos[] = {
+      {"o documento de outra nota",
+       {u"update FAT_XMLNFE_RECEBIDO set XML_NOTA = (select XML_NOTA from FAT_XMLNFE_RECEBIDO where SEQUENCIA = 2)"
+        " where SEQUENCIA = 1"_qs},
+       {1},
+       {linha(1, sChave16,
+              u"O documento armazenado tem a chave "_qs + sChave4 +
+                  u", não a da nota listada: busque as notas novamente."_qs)}},
+      {"sem documento",
+       {u"update FAT_XMLNFE_RECEBIDO set XML_NOTA = null where SEQUENCIA = 1"_qs},
+       {1},
+       {linha(1, sChave16, u"Documento vazio em FAT_XMLNFE_RECEBIDO."_qs)}},
+      // The text of the documents read through an expression that fails on the second row.
+      {"a leitura que o banco interrompe",
+       {u"alter table FAT_XMLNFE_RECEBIDO alter column XML_NOTA to XML_TEXTO"_qs,
+        u"alter table FAT_XMLNFE_RECEBIDO add XML_NOTA computed by"
+        " (case when 1 / (SEQUENCIA - 2) is not null then XML_TEXTO end)"_qs},
+       {1, 2},
+       {linha(1, sChave16, sErroLeitura), linha(2, sChave4, sErroLeitura)}},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    std::unique_ptr<TClientDataSet> cds = ArmazenaEBusca();
+    ASSERT_TRUE(cds);
+    ASSERT_EQ(cds->RecordCount(), 2);
+    Executa(c.lComandos);
+    QList<int> lLinhas;
+    for (const int iSequencia : c.lSequencias) {
+      ASSERT_TRUE(cds->Locate(u"SEQUENCIA"_qs, iSequencia));
+      lLinhas.append(cds->RecNo() - 1);
+    }
+    log.Limpa();
+    execucao.ExecutaNotas(*cds, lLinhas);
+    EXPECT_FALSE(execucao.Sucesso());
+    const QStringList lLog = log.Linhas();
+    ASSERT_EQ(lLog.size(), c.lLinhas.size()) << lLog.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < lLog.size(); ++i) {
+      if (c.lLinhas[i].endsWith(sErroLeitura))
+        EXPECT_TRUE(lLog[i].startsWith(c.lLinhas[i]) && lLog[i].contains(u"Integer divide by zero"_qs))
+            << lLog[i].toStdString();
+      else
+        EXPECT_EQ(lLog[i], c.lLinhas[i]);
+    }
+    for (const int iNumero : {47649, 47605})
+      EXPECT_EQ(Capa(iNumero), (QStringList{QString(), QString(), QString(), QString()})) << iNumero;
+    Executa({u"delete from FAT_XMLNFE_RECEBIDO"_qs});
+  }
+}
+
 // A document the reader cannot make an NF-e of gets a line that names the file, or the stored
 // row, with the reader's error, never a key of its own making; the run goes on.
 TEST_F(AtualizaDiretorio, DocumentoIlegivelNomeiaOrigemEErro)

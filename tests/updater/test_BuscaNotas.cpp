@@ -209,6 +209,16 @@ TEST_F(BuscaNotas, ServicosPorClienteEPeriodo)
   cds = AbreConsulta(con.Conexao(), SQLBuscaNotasServico(filtro), &sErro);
   ASSERT_TRUE(cds);
   EXPECT_EQ(cds->RecordCount(), 0);
+  filtro.iSerie = 0;
+
+  // The services page's period bounds the entry date too, beside the search tab's.
+  for (const auto& [dInicial, iNotas] : {std::pair{QDate(2024, 3, 5), 2}, std::pair{QDate(2024, 3, 6), 0}}) {
+    filtro.dInicialServicos = dInicial;
+    filtro.dFinalServicos = QDate(2024, 3, 31);
+    cds = AbreConsulta(con.Conexao(), SQLBuscaNotasServico(filtro), &sErro);
+    ASSERT_TRUE(cds) << sErro.toStdString();
+    EXPECT_EQ(cds->RecordCount(), iNotas) << dInicial.toString(Qt::ISODate).toStdString();
+  }
 }
 
 } // namespace

@@ -59,6 +59,12 @@ TEST(FiltroBusca, ValoresLidosDosCampos)
        [](TFiltroBusca& f) {
          f.lTransacoes = {QStringLiteral("E01"), QStringLiteral("E02")};
        }},
+      // A set: the order typed and a code typed twice filter nothing.
+      {"transações em outra ordem", tiPecas,
+       [](TCamposFiltro& c) { c.sTransacoes = QStringLiteral("E02, E01, 'E02'"); },
+       [](TFiltroBusca& f) {
+         f.lTransacoes = {QStringLiteral("E01"), QStringLiteral("E02")};
+       }},
       {"número e série", tiPecas,
        [](TCamposFiltro& c) {
          c.iNumero = 47605;
@@ -97,6 +103,22 @@ TEST(FiltroBusca, ValoresLidosDosCampos)
          f.lTransacoes = {QStringLiteral("S01")};
          f.CNPJ = 191;
        }},
+      // The services page's period and dealerships; the dealerships a set.
+      {"período e revendas da página de serviços", tiServicos,
+       [](TCamposFiltro& c) {
+         c.dInicialServicos = d01;
+         c.dFinalServicos = d05;
+         c.sRevendas = QStringLiteral("2, 1,2");
+       },
+       [](TFiltroBusca& f) {
+         f.Revenda = 0;
+         f.dInicialServicos = d01;
+         f.dFinalServicos = d05;
+         f.lRevendas = {1, 2};
+       }},
+      // The services page's period is no filter of parts.
+      {"período da página de serviços nas peças", tiPecas, [](TCamposFiltro& c) { c.dInicialServicos = d01; },
+       [](TFiltroBusca&) {}},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);
@@ -109,6 +131,9 @@ TEST(FiltroBusca, ValoresLidosDosCampos)
     EXPECT_TRUE(*l.Filtro == esperado);
     EXPECT_EQ(l.Filtro->Revenda, esperado.Revenda);
     EXPECT_EQ(l.Filtro->lTransacoes, esperado.lTransacoes);
+    EXPECT_EQ(l.Filtro->lRevendas, esperado.lRevendas);
+    EXPECT_EQ(l.Filtro->dInicialServicos, esperado.dInicialServicos);
+    EXPECT_EQ(l.Filtro->dFinalServicos, esperado.dFinalServicos);
     EXPECT_EQ(l.Filtro->CNPJ, esperado.CNPJ);
     EXPECT_EQ(l.Filtro->CNPJAlfanumerico, esperado.CNPJAlfanumerico);
   }
@@ -153,6 +178,21 @@ TEST(FiltroBusca, Recusas)
          c.dFinal = d01;
        },
        TCampoFiltro::DataFinal, QStringLiteral("A data final não pode ser anterior à data inicial.")},
+      // The services page's own period, whole and in order, before its dealerships (Tab order).
+      {"só a data inicial da página de serviços", tiServicos,
+       [](TCamposFiltro& c) {
+         c.dInicialServicos = d05;
+         c.sRevendas = QStringLiteral("dois");
+       },
+       TCampoFiltro::DataFinalServicos, QStringLiteral("Período de Emissão incompleto: informe a data final.")},
+      {"só a data final da página de serviços", tiServicos, [](TCamposFiltro& c) { c.dFinalServicos = d05; },
+       TCampoFiltro::DataInicialServicos, QStringLiteral("Período de Emissão incompleto: informe a data inicial.")},
+      {"período invertido da página de serviços", tiServicos,
+       [](TCamposFiltro& c) {
+         c.dInicialServicos = d05;
+         c.dFinalServicos = d01;
+       },
+       TCampoFiltro::DataFinalServicos, QStringLiteral("A data final não pode ser anterior à data inicial.")},
       {"a primeira recusa na ordem do Tab", tiPecas,
        [](TCamposFiltro& c) {
          c.sEmpresaRevenda = QStringLiteral("1.2.1");
@@ -266,7 +306,7 @@ TEST(FiltroBusca, PrimeiroCampoDiferenteEMensagem)
     EXPECT_EQ(MensagemNotasDeOutraBusca(listadas, atual), QString::fromUtf8(c.sMensagem));
   }
 
-  // Services: their dealerships, and the client's CNPJ.
+  // Services: their dealerships, the period of their page, and the client's CNPJ.
   TFiltroBusca servicos = Filtro(tiServicos, 1, 0);
   servicos.lRevendas = {1};
   TFiltroBusca atual = servicos;
@@ -274,6 +314,15 @@ TEST(FiltroBusca, PrimeiroCampoDiferenteEMensagem)
   EXPECT_EQ(PrimeiroCampoDiferente(servicos, atual), TCampoFiltro::Revendas);
   EXPECT_EQ(MensagemNotasDeOutraBusca(servicos, atual),
             QStringLiteral("As notas listadas foram buscadas com Revendas 1, não 2: busque as notas novamente."));
+  atual = servicos;
+  atual.dInicialServicos = d05;
+  atual.dFinalServicos = d05;
+  EXPECT_EQ(PrimeiroCampoDiferente(servicos, atual), TCampoFiltro::DataInicialServicos);
+  EXPECT_EQ(MensagemNotasDeOutraBusca(servicos, atual),
+            QStringLiteral("As notas listadas foram buscadas com Data Inicial em branco, não 05/11/2026: busque as "
+                           "notas novamente."));
+  atual.dInicialServicos = QDate();
+  EXPECT_EQ(PrimeiroCampoDiferente(servicos, atual), TCampoFiltro::DataFinalServicos);
   atual = servicos;
   atual.CNPJ = 191;
   EXPECT_EQ(MensagemNotasDeOutraBusca(servicos, atual),

@@ -100,7 +100,7 @@ TEST_F(Distribuicao, BuscaDoAtualizadorEncontraODocumento)
   ASSERT_EQ(cds->RecordCount(), 1);
   // The run reads the document of the row found by its sequence.
   const qint64 iSequencia = cds->FieldByName(u"SEQUENCIA"_qs)->AsInteger();
-  const QString sXml = DocumentosArmazenados(con.Conexao(), {iSequencia}).value(iSequencia);
+  const QString sXml = TLeitorDocumentos(con.Conexao()).Le({iSequencia}).value(iSequencia);
   EXPECT_EQ(sXml, QString::fromUtf8(NFeAcentuada()));
   TDadosNotaRecebida nota;
   QString sErroNota;
