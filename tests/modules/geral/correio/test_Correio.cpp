@@ -1,6 +1,7 @@
 // Internal mail driven offscreen on a test database: composing and sending, two users reading
 // each other's mail, the trash, replies, printing, the options and the recipient picker.
 #include "tests/modules/geral/GeralTeste.h"
+#include "tests/support/ComandoJanela.h"
 #include "tests/support/FusoDoProcesso.h"
 
 #include "modules/geral/correio/Correio.h"
@@ -463,6 +464,60 @@ TEST_F(Correio, OpcoesReabertasMostramOIntervaloGravado)
   frm.show();
   EXPECT_EQ(frm.edtIntervaloMsg->value(), 25);
   EXPECT_FALSE(frm.btnOk->isEnabled());
+}
+
+// The interval typed from the keyboard: a value out of the range 1-99 (or none), confirmed by
+// Enter or by OK, is refused with the range named, the text and the keyboard left in the box, and
+// nothing is stored or told as stored; OK stays disabled while the box shows no new value of the
+// range. A value of the range is stored and only then the restart is asked for.
+TEST_F(Correio, OpcoesForaDaFaixaRecusadas)
+{
+  const auto guardado = [this] { return con.Valor("select INTERVALO_MSG from GER_USUARIO where USUARIO = 1").toInt(); };
+  ASSERT_EQ(guardado(), 5);
+  const QString sReinicio =
+      u"A aplicação precisa ser reinicializada para que as novas configurações sejam aplicadas."_qs;
+  enum TComo { Enter, CliqueOk };
+  const struct
+  {
+    const char* sDigitado;
+    TComo eComo;
+    bool bOk;           // OK enabled with the text typed
+    const char* sAviso; // refusal told; null: none
+    int iGravado;       // INTERVALO_MSG afterwards
+  } Casos[] = {
+      {"0", Enter, false, "O valor deve estar entre 1 e 99.", 5},
+      {"", Enter, false, "O valor deve estar entre 1 e 99.", 5},
+      {"0", CliqueOk, false, nullptr, 5},
+      {"5", Enter, false, nullptr, 5},
+      {"12", Enter, true, nullptr, 12},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(std::string(c.sDigitado) + (c.eComo == Enter ? " Enter" : " OK"));
+    dialogos.Mensagens.clear();
+    TfrmOpcoesCorreio frm(Apl(), *dm);
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm, iEsperaTeste));
+    frm.edtIntervaloMsg->setFocus();
+    QTest::keyClick(frm.edtIntervaloMsg, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(frm.edtIntervaloMsg, Qt::Key_Delete);
+    QTest::keyClicks(frm.edtIntervaloMsg, QString::fromLatin1(c.sDigitado));
+    EXPECT_EQ(frm.btnOk->isEnabled(), c.bOk);
+    if (c.eComo == Enter)
+      QTest::keyClick(frm.edtIntervaloMsg, Qt::Key_Return);
+    else
+      QTest::mouseClick(frm.btnOk, Qt::LeftButton);
+    EXPECT_EQ(guardado(), c.iGravado);
+    if (c.iGravado != 5) {
+      EXPECT_EQ(Mensagens().join(u'|'), sReinicio);
+      EXPECT_EQ(frm.result(), QDialog::Accepted);
+      continue;
+    }
+    EXPECT_EQ(Mensagens().join(u'|').toStdString(), c.sAviso ? c.sAviso : "");
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_EQ(frm.edtIntervaloMsg->text(), QString::fromLatin1(c.sDigitado));
+    EXPECT_EQ(QApplication::focusWidget(), frm.edtIntervaloMsg);
+  }
 }
 
 // A value the database refuses, or a user without a row, is not stored: no restart is asked for,
