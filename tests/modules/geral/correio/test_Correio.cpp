@@ -651,16 +651,19 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   ASSERT_EQ(lRevendas, QStringList({"[1.1] Matriz", "[1.2] Filial", "[1.3] Centro", "[2.3] Centro",
                                      "[2.4] Auto Center Demonstração Zona Oeste"}));
   EXPECT_EQ(frm.cbxRevenda->currentIndex(), 2);
-  // The closed box shows the longest entry whole.
+  // The closed box shows the longest entry whole in the dialog as laid out: the part of the box's
+  // text area (where the style writes the chosen entry) that the dialog shows is as wide as the
+  // entry's text.
   const auto larguraDoTexto = [&] {
     QStyleOptionComboBox opcao;
     opcao.initFrom(frm.cbxRevenda);
-    return frm.cbxRevenda->style()
-        ->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, frm.cbxRevenda)
-        .width();
+    const QRect texto = frm.cbxRevenda->style()
+                            ->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, frm.cbxRevenda)
+                            .adjusted(1, 0, -1, 0);
+    return QRect(frm.cbxRevenda->mapTo(&frm, texto.topLeft()), texto.size()).intersected(frm.rect()).width();
   };
   const int iLongo = frm.cbxRevenda->fontMetrics().horizontalAdvance(lRevendas.last());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return larguraDoTexto() >= iLongo; }, 2000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return larguraDoTexto() >= iLongo; }, iEsperaTeste))
       << larguraDoTexto() << " < " << iLongo;
   EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
 
