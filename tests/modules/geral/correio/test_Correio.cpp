@@ -425,6 +425,39 @@ TEST_F(Correio, ImpressaoQuebraNaLarguraDaPagina)
   EXPECT_LE(lContagens.last(), lContagens.first());
 }
 
+// A command on one message given with no message in its tab says so, as Imprimir does, and opens
+// nothing; each button's hint says what it does.
+TEST_F(Correio, ComandoSemMensagemDizQueNaoHa)
+{
+  auto frm = Abre();
+  int iJanelas = 0;
+  frm->ExibeNovaMensagem = [&](TfrmNovaMensagem&) {
+    ++iJanelas;
+    return int(QDialog::Rejected);
+  };
+  frm->ExibePreview = [&](TfrmCorreio&) { ++iJanelas; };
+  const struct
+  {
+    QPushButton* pBotao;
+    const char* sDica;
+    const char* sMensagem;
+  } Casos[] = {
+      {frm->btnExcluir, "Exclui mensagem", "Mensagem a ser excluída não encontrada!"},
+      {frm->btnEncaminhar, "Encaminha mensagem", "Mensagem a ser encaminhada não encontrada!"},
+      {frm->btnResponder, "Responde ao remetente", "Mensagem a ser respondida não encontrada!"},
+      {frm->btnImprimeEmail, "", "Mensagem a ser impressa não encontrada!"},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sMensagem);
+    dialogos.Mensagens.clear();
+    EXPECT_EQ(c.pBotao->toolTip(), QString::fromUtf8(c.sDica));
+    c.pBotao->click();
+    ASSERT_EQ(Mensagens().join(u'|').toStdString(), c.sMensagem);
+    EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtWarning);
+  }
+  EXPECT_EQ(iJanelas, 0);
+}
+
 TEST_F(Correio, OpcoesGravamOIntervalo)
 {
   TfrmOpcoesCorreio frm(Apl(), *dm);
