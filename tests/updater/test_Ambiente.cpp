@@ -4,6 +4,8 @@
 
 #include "tests/updater/test_InicioBase.h"
 
+#include "tests/support/ComandoJanela.h"
+
 #include "app/Aplicacao.h"
 #include "db/Conexao.h"
 #include "modules/geral/Geral.h"
@@ -99,10 +101,12 @@ TEST_F(Ambiente, RevendasOferecidas)
 
 TEST_F(Ambiente, OkPreparaOUsuarioEMoveASessao)
 {
+  // A date the new dealership takes: the user may move it (function 247), inside its month.
+  Programa.Banco().Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (1, 247)"});
   ASSERT_EQ(Sessao(), (QVariantList{1, 1}));
   auto dlg = Dialogo();
   Escolhe(*dlg, "[1.2]");
-  const QDate dNova = QDate::currentDate().addDays(-10);
+  const QDate dNova = QDate::currentDate().addDays(QDate::currentDate().day() == 1 ? 1 : -1);
   dlg->dtpData->SetDate(dNova);
   dlg->btnOk->click();
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
@@ -315,6 +319,76 @@ TEST_F(Ambiente, RevendaRecusadaDesfazSessaoECaixaVendedorDepartamento)
 }
 
 } // namespace
+
+// A processing date the user may not move (no function 247), confirmed from the keyboard (Alt+O,
+// Enter in the date) after another dealership was chosen: the dialog refuses it and stays, with the
+// dealership chosen and the keyboard in the date, and nothing else happens; the server's day typed
+// there then switches to that dealership.
+TEST_F(Ambiente, DataSemPermissaoRecusadaNoDialogo)
+{
+  const QDate dServidor = Apl().DataProcessamento();
+  const QString sOutroDia = dServidor.addDays(dServidor.day() == 1 ? 1 : -1).toString("ddMMyyyy");
+  const struct
+  {
+    const char* sComo;
+    const char* sRevenda;
+    Qt::Key eTecla;
+    Qt::KeyboardModifiers eModificadores;
+    int iRevenda; // the dealership switched to
+  } Casos[] = {
+      {"Alt+O", "[1.2]", Qt::Key_O, Qt::AltModifier, 2},
+      {"Enter na data", "[1.1]", Qt::Key_Return, Qt::NoModifier, 1},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sComo);
+    Dialogos.Mensagens.clear();
+    sModal.clear();
+    bool bFicou = false;
+    bool bFocoNaData = false;
+    QString sEscolhida;
+    RespondeProximoModal([&](QWidget* w) {
+      auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+      ASSERT_TRUE(dlg);
+      // The offscreen platform activates no window by itself.
+      w->activateWindow();
+      ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, iEsperaTeste));
+      Escolhe(*dlg, c.sRevenda);
+      QLineEdit* edt = dlg->dtpData->Edit();
+      const auto confirma = [&](const QString& sDigitos) {
+        edt->setFocus();
+        QTest::keyClick(edt, Qt::Key_Home);
+        QTest::keyClicks(edt, sDigitos);
+        if (c.eModificadores == Qt::AltModifier)
+          EXPECT_TRUE(ComandoPorAtalho(dlg->btnOk, c.eTecla, dlg));
+        else
+          QTest::keyClick(edt, c.eTecla, c.eModificadores);
+      };
+      confirma(sOutroDia);
+      bFicou = dlg->isVisible();
+      bFocoNaData = QApplication::focusWidget() == edt;
+      sEscolhida = dlg->cbxRevenda->currentText();
+      if (dlg->isVisible())
+        confirma(dServidor.toString("ddMMyyyy"));
+      if (dlg->isVisible())
+        dlg->btnCancelar->click();
+    });
+    Janela->ExecutaMenuFixo(11000);
+    EXPECT_EQ(sModal, "Ambiente");
+    EXPECT_TRUE(bFicou);
+    EXPECT_TRUE(bFocoNaData);
+    EXPECT_TRUE(sEscolhida.startsWith(QString::fromLatin1(c.sRevenda))) << sEscolhida.toStdString();
+    ASSERT_EQ(Dialogos.Mensagens.size(), 1) << UltimaMensagem().toStdString();
+    EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
+              "[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento. (Função 247)");
+    EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtError);
+    EXPECT_EQ(Apl().Revenda(), c.iRevenda);
+    EXPECT_EQ(Apl().DataProcessamento(), dServidor);
+    EXPECT_EQ(Sessao(), (QVariantList{1, c.iRevenda}));
+    EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
+    Janela->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Janela.get(), iEsperaTeste));
+  }
+}
 
 // From the keyboard: the dialog starts on its first field and reaches the others by their
 // mnemonics; confirmed as it was (Alt+O), the working form stays with its results.
