@@ -425,6 +425,45 @@ TEST_F(Correio, ImpressaoQuebraNaLarguraDaPagina)
   EXPECT_LE(lContagens.last(), lContagens.first());
 }
 
+// Salvar and Abrir of the composing window: the text saved is the text opened; a file that cannot
+// be written or read is told with its name, and the text typed stays.
+TEST_F(Correio, SalvarEAbrirMensagem)
+{
+  const QString sTexto = u"Primeira linha\nSegunda, com acentuação"_qs;
+  const QString sArquivo = Banco().Pasta() + "/mensagem.txt";
+  TfrmNovaMensagem frm(Apl(), *dm);
+  frm.mmoMensagem->setPlainText(sTexto);
+  dialogos.RespondeArquivo(sArquivo);
+  frm.btnSalvarClick();
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join('\n').toStdString();
+  TfrmNovaMensagem outra(Apl(), *dm);
+  dialogos.RespondeArquivo(sArquivo);
+  outra.btnAbrirClick();
+  EXPECT_EQ(outra.mmoMensagem->toPlainText(), sTexto);
+
+  const QString sSemPasta = Banco().Pasta() + "/sem_pasta/mensagem.txt";
+  const struct
+  {
+    TfrmNovaMensagem* pJanela;
+    void (TfrmNovaMensagem::*pComando)();
+    QString sMensagem;
+  } Casos[] = {
+      {&frm, &TfrmNovaMensagem::btnSalvarClick, "Não foi possível salvar a mensagem no arquivo [" + sSemPasta + "]: "},
+      {&outra, &TfrmNovaMensagem::btnAbrirClick, "Não foi possível abrir o arquivo [" + sSemPasta + "]: "},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sMensagem.toStdString());
+    dialogos.Mensagens.clear();
+    dialogos.RespondeArquivo(sSemPasta);
+    EXPECT_NO_THROW((c.pJanela->*c.pComando)());
+    ASSERT_EQ(Mensagens().size(), 1);
+    EXPECT_TRUE(Mensagens()[0].startsWith(c.sMensagem)) << Mensagens()[0].toStdString();
+    EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
+    EXPECT_EQ(c.pJanela->mmoMensagem->toPlainText(), sTexto);
+  }
+  EXPECT_FALSE(QFileInfo::exists(sSemPasta));
+}
+
 // A command on one message given with no message in its tab says so, as Imprimir does, and opens
 // nothing; each button's hint says what it does.
 TEST_F(Correio, ComandoSemMensagemDizQueNaoHa)
