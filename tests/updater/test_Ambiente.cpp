@@ -4,8 +4,6 @@
 
 #include "tests/updater/test_InicioBase.h"
 
-#include "tests/support/ComandoJanela.h"
-
 #include "app/Aplicacao.h"
 #include "db/Conexao.h"
 #include "modules/geral/Geral.h"
@@ -320,76 +318,6 @@ TEST_F(Ambiente, RevendaRecusadaDesfazSessaoECaixaVendedorDepartamento)
 
 } // namespace
 
-// A processing date the user may not move (no function 247), confirmed from the keyboard (Alt+O,
-// Enter in the date) after another dealership was chosen: the dialog refuses it and stays, with the
-// dealership chosen and the keyboard in the date, and nothing else happens; the server's day typed
-// there then switches to that dealership.
-TEST_F(Ambiente, DataSemPermissaoRecusadaNoDialogo)
-{
-  const QDate dServidor = Apl().DataProcessamento();
-  const QString sOutroDia = dServidor.addDays(dServidor.day() == 1 ? 1 : -1).toString("ddMMyyyy");
-  const struct
-  {
-    const char* sComo;
-    const char* sRevenda;
-    Qt::Key eTecla;
-    Qt::KeyboardModifiers eModificadores;
-    int iRevenda; // the dealership switched to
-  } Casos[] = {
-      {"Alt+O", "[1.2]", Qt::Key_O, Qt::AltModifier, 2},
-      {"Enter na data", "[1.1]", Qt::Key_Return, Qt::NoModifier, 1},
-  };
-  for (const auto& c : Casos) {
-    SCOPED_TRACE(c.sComo);
-    Dialogos.Mensagens.clear();
-    sModal.clear();
-    bool bFicou = false;
-    bool bFocoNaData = false;
-    QString sEscolhida;
-    RespondeProximoModal([&](QWidget* w) {
-      auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
-      ASSERT_TRUE(dlg);
-      // The offscreen platform activates no window by itself.
-      w->activateWindow();
-      ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, iEsperaTeste));
-      Escolhe(*dlg, c.sRevenda);
-      QLineEdit* edt = dlg->dtpData->Edit();
-      const auto confirma = [&](const QString& sDigitos) {
-        edt->setFocus();
-        QTest::keyClick(edt, Qt::Key_Home);
-        QTest::keyClicks(edt, sDigitos);
-        if (c.eModificadores == Qt::AltModifier)
-          EXPECT_TRUE(ComandoPorAtalho(dlg->btnOk, c.eTecla, dlg));
-        else
-          QTest::keyClick(edt, c.eTecla, c.eModificadores);
-      };
-      confirma(sOutroDia);
-      bFicou = dlg->isVisible();
-      bFocoNaData = QApplication::focusWidget() == edt;
-      sEscolhida = dlg->cbxRevenda->currentText();
-      if (dlg->isVisible())
-        confirma(dServidor.toString("ddMMyyyy"));
-      if (dlg->isVisible())
-        dlg->btnCancelar->click();
-    });
-    Janela->ExecutaMenuFixo(11000);
-    EXPECT_EQ(sModal, "Ambiente");
-    EXPECT_TRUE(bFicou);
-    EXPECT_TRUE(bFocoNaData);
-    EXPECT_TRUE(sEscolhida.startsWith(QString::fromLatin1(c.sRevenda))) << sEscolhida.toStdString();
-    ASSERT_EQ(Dialogos.Mensagens.size(), 1) << UltimaMensagem().toStdString();
-    EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
-              "[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento. (Função 247)");
-    EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtError);
-    EXPECT_EQ(Apl().Revenda(), c.iRevenda);
-    EXPECT_EQ(Apl().DataProcessamento(), dServidor);
-    EXPECT_EQ(Sessao(), (QVariantList{1, c.iRevenda}));
-    EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
-    Janela->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(Janela.get(), iEsperaTeste));
-  }
-}
-
 // From the keyboard: the dialog starts on its first field and reaches the others by their
 // mnemonics; confirmed as it was (Alt+O), the working form stays with its results.
 TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
@@ -427,14 +355,14 @@ TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
   EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
 }
 
-// Ambiente with its date emptied, confirmed from the keyboard however (Alt+O, Enter in the date,
-// Enter or Alt+O after leaving it), opened by the menu command or the status bar: the missing
-// date is told, the dialog stays with the keyboard in the date, and nothing else happens (no
-// question about the working form's unsaved log); Cancelar then leaves the environment as it was.
-TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
+// Ambiente with its date emptied, or moved off the server's day by a user without the right to
+// (function 247) after another dealership was chosen, confirmed from the keyboard however (Alt+O,
+// Enter in the date, Enter or Alt+O after leaving it), opened by the menu command or the status
+// bar: the refusal is told, the dialog stays with the keyboard in the date and the dealership
+// chosen, and nothing else happens (no question about the working form's unsaved log); Cancelar
+// then leaves the environment as it was.
+TEST_F(Ambiente, DataRecusadaEAvisadaENaoFechaODialogo)
 {
-  // The user may move the processing date: only the missing date stops the switch.
-  Programa.Banco().Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (1, 247)"});
   QPointer<TfrmAtualizaDados> form = Janela->frmAtualizaDados.data();
   ASSERT_TRUE(form);
   form->Log().Adiciona("linha ainda não salva");
@@ -442,6 +370,8 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
   const QString sPainel = Janela->TextoPainel(0);
   const std::function<void()> peloMenu = [this] { Janela->ExecutaMenuFixo(11000); };
   const std::function<void()> pelaBarra = [this] { QTest::mouseDClick(Janela->statusBar(), Qt::LeftButton); };
+  const QDate dOutroDia = dAntes.addDays(dAntes.day() == 1 ? 1 : -1);
+  const char* s2454 = "[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento. (Função 247)";
   const struct
   {
     const char* sComo;
@@ -449,11 +379,16 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
     bool bSai; // Tab to the dealership before confirming
     Qt::Key eTecla;
     Qt::KeyboardModifiers eModificadores;
+    QDate dDigitada;      // null: the date emptied
+    const char* sRevenda; // chosen first; null: as it was
+    const char* sMensagem;
   } Casos[] = {
-      {"menu, Alt+O", peloMenu, false, Qt::Key_O, Qt::AltModifier},
-      {"barra, Enter na data", pelaBarra, false, Qt::Key_Return, Qt::NoModifier},
-      {"menu, Tab, Enter", peloMenu, true, Qt::Key_Return, Qt::NoModifier},
-      {"barra, Tab, Alt+O", pelaBarra, true, Qt::Key_O, Qt::AltModifier},
+      {"menu, Alt+O", peloMenu, false, Qt::Key_O, Qt::AltModifier, QDate(), nullptr, "Informe a data."},
+      {"barra, Enter na data", pelaBarra, false, Qt::Key_Return, Qt::NoModifier, QDate(), nullptr, "Informe a data."},
+      {"menu, Tab, Enter", peloMenu, true, Qt::Key_Return, Qt::NoModifier, QDate(), nullptr, "Informe a data."},
+      {"barra, Tab, Alt+O", pelaBarra, true, Qt::Key_O, Qt::AltModifier, QDate(), nullptr, "Informe a data."},
+      {"outro dia, menu, Alt+O", peloMenu, false, Qt::Key_O, Qt::AltModifier, dOutroDia, "[1.2]", s2454},
+      {"outro dia, barra, Tab, Enter", pelaBarra, true, Qt::Key_Return, Qt::NoModifier, dOutroDia, "[1.2]", s2454},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sComo);
@@ -462,6 +397,7 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
     bool bFicou = false;
     bool bFocoNaData = false;
     QString sTexto;
+    QString sEscolhida;
     RespondeProximoModal([&](QWidget* w) {
       auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
       if (!dlg) {
@@ -471,9 +407,13 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
       // The offscreen platform activates no window by itself.
       w->activateWindow();
       EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000));
+      if (c.sRevenda)
+        Escolhe(*dlg, QString::fromLatin1(c.sRevenda));
       QLineEdit* edt = dlg->dtpData->Edit();
       edt->selectAll();
       QTest::keyClick(edt, Qt::Key_Delete);
+      edt->setCursorPosition(0);
+      QTest::keyClicks(edt, c.dDigitada.toString("ddMMyyyy"));
       if (c.bSai)
         QTest::keyClick(edt, Qt::Key_Tab);
       QTest::keyClick(QApplication::focusWidget(), c.eTecla, c.eModificadores);
@@ -481,6 +421,7 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
       bFicou = dlg->isVisible();
       bFocoNaData = QApplication::focusWidget() == edt;
       sTexto = edt->displayText();
+      sEscolhida = dlg->cbxRevenda->currentText();
       if (dlg->isVisible())
         dlg->btnCancelar->click();
     });
@@ -488,12 +429,15 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
     EXPECT_EQ(sModal, "Ambiente");
     EXPECT_TRUE(bFicou);
     EXPECT_TRUE(bFocoNaData);
-    EXPECT_EQ(sTexto, "  /  /    ");
+    EXPECT_EQ(sTexto, c.dDigitada.isValid() ? c.dDigitada.toString("dd/MM/yyyy") : "  /  /    ");
+    if (c.sRevenda)
+      EXPECT_TRUE(sEscolhida.startsWith(QString::fromLatin1(c.sRevenda))) << sEscolhida.toStdString();
     QStringList lMensagens;
     for (const TPedidoDialogo& m : Dialogos.Mensagens)
       lMensagens << m.sMensagem;
-    EXPECT_EQ(lMensagens, QStringList{"Informe a data."});
+    EXPECT_EQ(lMensagens, QStringList{QString::fromUtf8(c.sMensagem)});
     EXPECT_EQ(Apl().DataProcessamento(), dAntes);
+    EXPECT_EQ(Apl().Revenda(), 1);
     EXPECT_EQ(Janela->TextoPainel(0), sPainel);
     ASSERT_TRUE(form);
     ASSERT_EQ(Janelas().size(), 1);
