@@ -40,6 +40,11 @@ TfrmOpcoesCorreio::TfrmOpcoesCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* 
   layout->addLayout(botoes);
   connect(btnOk, &QPushButton::clicked, this, &TfrmOpcoesCorreio::btnOkClick);
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+  // Each text typed sets OK, a text that is no value of the range too (it changes no value); its
+  // Enter is seen before the box puts its previous value back.
+  if (auto* edt = edtIntervaloMsg->findChild<QLineEdit*>())
+    connect(edt, &QLineEdit::textChanged, this, &TfrmOpcoesCorreio::edtIntervaloMsgChange);
+  edtIntervaloMsg->installEventFilter(this);
 }
 
 void TfrmOpcoesCorreio::showEvent(QShowEvent* pEvento)
@@ -69,12 +74,7 @@ void TfrmOpcoesCorreio::FormShow()
     iPvGravado = cds->FieldByName(QStringLiteral("INTERVALO_MSG"))->AsInteger();
     edtIntervaloMsg->setValue(*iPvGravado);
   }
-  // The arrows change the value; a typed text that is no value of the range changes none.
   connect(edtIntervaloMsg, &QSpinBox::valueChanged, this, &TfrmOpcoesCorreio::edtIntervaloMsgChange);
-  if (auto* edt = edtIntervaloMsg->findChild<QLineEdit*>())
-    connect(edt, &QLineEdit::textChanged, this, &TfrmOpcoesCorreio::edtIntervaloMsgChange);
-  edtIntervaloMsg->removeEventFilter(this);
-  edtIntervaloMsg->installEventFilter(this);
   btnOk->setEnabled(false);
 }
 
