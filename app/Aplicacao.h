@@ -292,6 +292,11 @@ public:
   // back to the pair of the last successful load, so they never name data not loaded.
   bool BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pTrovDMS, QString& pMensagem);
   bool BuscaDadosRevenda(bool bLcExibeMsg);
+  // Why loading the dealership (iEmpresa, iRevenda) would refuse dData as the processing date of
+  // the signed-in user (the right to function 247 off the server's day, the stock closing month),
+  // with the message's kind; an empty text when it would take it, or when the company or the
+  // dealership is not there (the load tells that).
+  std::pair<QString, TMsgDlgType> RecusaDataProcessamento(const QDate& dData, int iEmpresa, int iRevenda);
   void VerificaDataEncerramento();
   void VerificaPolitica();
   void VerificaParametrosVeiculos();
@@ -350,6 +355,10 @@ private:
                           TMsgDlgType Tipo = mtError);
   QDateTime DataHoraBanco() const;
   QDate BuscaDataBanco() const;
+  // The refusal of RecusaDataProcessamento in a dealership whose day on the server is dServidor
+  // and whose stock closed on dEncerramento.
+  std::pair<QString, TMsgDlgType> RecusaData(const QDate& dProcessamento, const QDate& dServidor,
+                                             const QDate& dEncerramento);
   void BuscaParametrosAutenticacaoFederada();
   TPoliticaPreco LePolitica() const;
   void AplicaPolitica(const TPoliticaPreco& Politica);

@@ -245,30 +245,12 @@ bool TAplicacao::BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pTrovDMS, QString& 
     return Falha(QStringLiteral("[Erro 2008] Revenda não encontrada. Código [%1]").arg(fRevenda));
   const qsizetype iLinha = Dados.iLinha;
 
-  // Processing date: changing it needs function 247; it must fit the stock closing month.
-  QString sPermissao = QStringLiteral("0");
-  if (fUsuario != 0) {
-    const TResultadoConsulta Funcao = Banco.ConsultaTolerante(
-        QStringLiteral(" select USUARIO from GER_FUNCAO_USUARIO  where  USUARIO = %1 and    FUNCAO =  247")
-            .arg(fUsuario));
-    sPermissao = Funcao.Vazio() ? QString() : Funcao.Valor(0, 0).toString();
-  }
   Dados.dtDataDB = DataHoraBanco();
   const QDate dServidor =
       MaisSegundos(Dados.dtDataDB, qint64(Revendas.Inteiro(iLinha, QStringLiteral("QDT_HORAS_DIF_SERVIDOR"))) * 3600)
           .date();
-  if (sPermissao.isEmpty() && fDataProcessamento != dServidor)
-    return Falha(
-        QStringLiteral("[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento.(Função 247)"));
-  if (!DataProcessamentoValida(fDataProcessamento, dEncerramento, dServidor, fSistema))
-    return Falha(QStringLiteral(
-                     "Mês/Ano da Data de processamento não pode ser superior a dois meses que a data de encerramento. "
-                     "\r\n\r\nAltere o login para Mês/Ano [%1] e execute a classificação em: [Peças - Gerenciamento do "
-                     "Estoque - Planejamento - Classificação por frequência e valor] selecione as empresas e clique em "
-                     "[Executar].")
-                     .arg(Utilitarios::SomaMes(dEncerramento.isNull() ? Utilitarios::DataZero() : dEncerramento, 1)
-                              .toString(QStringLiteral("MM/yyyy"))),
-                 mtWarning);
+  if (const auto [sRecusa, Tipo] = RecusaData(fDataProcessamento, dServidor, dEncerramento); !sRecusa.isEmpty())
+    return Falha(sRecusa, Tipo);
 
   // Policies and flags, still without writing anything.
   Dados.Politica = LePolitica();
@@ -281,6 +263,48 @@ bool TAplicacao::BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pTrovDMS, QString& 
   AplicaDadosRevenda(Dados);
   Restaura.bConcluido = true;
   return true;
+}
+
+std::pair<QString, TMsgDlgType> TAplicacao::RecusaData(const QDate& dProcessamento, const QDate& dServidor,
+                                                       const QDate& dEncerramento)
+{
+  // Changing the processing date needs function 247; it must fit the stock closing month.
+  if (fUsuario != 0 && dProcessamento != dServidor &&
+      ConsultaBanco()
+          .ConsultaTolerante(
+              QStringLiteral(" select USUARIO from GER_FUNCAO_USUARIO  where  USUARIO = %1 and    FUNCAO =  247")
+                  .arg(fUsuario))
+          .Vazio())
+    return {
+        QStringLiteral("[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento. (Função 247)"),
+        mtError};
+  if (!DataProcessamentoValida(dProcessamento, dEncerramento, dServidor, fSistema))
+    return {QStringLiteral(
+                "Mês/Ano da Data de processamento não pode ser superior a dois meses que a data de encerramento. "
+                "\r\n\r\nAltere o login para Mês/Ano [%1] e execute a classificação em: [Peças - Gerenciamento do "
+                "Estoque - Planejamento - Classificação por frequência e valor] selecione as empresas e clique em "
+                "[Executar].")
+                .arg(Utilitarios::SomaMes(dEncerramento.isNull() ? Utilitarios::DataZero() : dEncerramento, 1)
+                         .toString(QStringLiteral("MM/yyyy"))),
+            mtWarning};
+  return {};
+}
+
+std::pair<QString, TMsgDlgType> TAplicacao::RecusaDataProcessamento(const QDate& dData, int iEmpresa, int iRevenda)
+{
+  TConsultaBanco& Banco = ConsultaBanco();
+  // A company or dealership that is not there, or that cannot be read, is the load's to tell.
+  const TResultadoConsulta Revenda = Banco.ConsultaTolerante(
+      QStringLiteral("select R.QDT_HORAS_DIF_SERVIDOR from GER_REVENDA R join GER_EMPRESA E on E.EMPRESA = "
+                     "R.EMPRESA where R.EMPRESA = %1 and R.REVENDA = %2")
+          .arg(iEmpresa)
+          .arg(iRevenda));
+  if (Revenda.Vazio())
+    return {};
+  const QDate dServidor =
+      MaisSegundos(DataHoraBanco(), qint64(Revenda.Inteiro(0, QStringLiteral("QDT_HORAS_DIF_SERVIDOR"))) * 3600).date();
+  const auto Encerramento = LeDataEncerramento(Banco, iEmpresa, iRevenda);
+  return RecusaData(dData, dServidor, Encerramento ? Encerramento->first : fDataEncerramento);
 }
 
 void TAplicacao::AplicaDadosRevenda(const TDadosRevenda& Dados)

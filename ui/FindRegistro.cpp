@@ -78,13 +78,46 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* pPai) : QDialog(pPai)
 
 TfrmFindRegistro::~TfrmFindRegistro() = default;
 
+namespace {
+
+// Whether a row of the multiple selection is ticked; the dataset stays on its row.
+bool HaMarcados(TClientDataSet* cds)
+{
+  TField* pSel = cds->Active() ? cds->FindField(QStringLiteral("Sel")) : nullptr;
+  if (!pSel || cds->IsEmpty())
+    return false;
+  const int iRegistro = cds->RecNo();
+  cds->DisableControls();
+  bool bMarcado = false;
+  for (cds->First(); !cds->Eof() && !bMarcado; cds->Next())
+    bMarcado = pSel->AsBoolean();
+  cds->SetRecNo(iRegistro);
+  cds->EnableControls();
+  return bMarcado;
+}
+
+} // namespace
+
 void TfrmFindRegistro::accept()
 {
   cxgrdbtblvwConsulta->AplicaBuscaPendente();
-  if (!SelecaoMultipla && cxgrdbtblvwConsulta->Modelo()->LinhaAtual() < 0) {
-    MensagemDlg(QStringLiteral("Nenhum registro exibido para selecionar."), mtWarning, mbOK);
+  TModeloDataSet* pModelo = cxgrdbtblvwConsulta->Modelo();
+  const auto recusa = [this](const QString& sMensagem) {
+    MensagemDlg(sMensagem, mtWarning, mbOK);
     cxgrdbtblvwConsulta->EdtBusca()->setFocus();
-    return;
+  };
+  const QString sNenhumExibido = QStringLiteral("Nenhum registro exibido para selecionar.");
+  if (!SelecaoMultipla) {
+    if (pModelo->LinhaAtual() < 0)
+      return recusa(sNenhumExibido);
+  } else if (!pModelo->TextoFiltro().trimmed().isEmpty() && !HaMarcados(cdsConsRegistro)) {
+    // Nothing ticked under a find: the one row it shows is the one meant, as the single selection
+    // takes it; among several rows, or none, nothing is taken (a caller may read nothing ticked as
+    // every row).
+    if (pModelo->rowCount() != 1)
+      return recusa(pModelo->rowCount() == 0 ? sNenhumExibido
+                                             : QStringLiteral("Nenhum dos registros exibidos foi marcado."));
+    MarcaLinhas(cdsConsRegistro, pModelo, true, false);
   }
   QDialog::accept();
 }

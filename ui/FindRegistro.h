@@ -79,8 +79,9 @@ public:
 
   // OK, however given (the button, Alt+O, Enter, a double click on a row), takes what the grid
   // shows: the find text typed is applied first, and in single selection the current row must
-  // be one shown; with none shown the user is told and the window stays, the keyboard in the
-  // find panel.
+  // be one shown. In multiple selection with nothing ticked and a find text, the one row shown
+  // is ticked. With no row shown, or several shown and none ticked, the user is told and the
+  // window stays, the keyboard in the find panel.
   void accept() override;
 
 protected:

@@ -193,6 +193,14 @@ void TfrmMntAmbiente::btnOkClick()
   TAplicacao& apl = *pPvAplicacao;
   TdmConexao& con = *pPvConexao;
 
+  // A date the new dealership would not take is told here, the dialog keeping what was chosen.
+  if (const auto [sRecusa, Tipo] = apl.RecusaDataProcessamento(dtpData->Date(), iEmpresa, iRevenda);
+      !sRecusa.isEmpty()) {
+    MensagemDlg(sRecusa, Tipo, mbOK);
+    dtpData->setFocus();
+    return;
+  }
+
   // Nobody works in a dealership whose stock is being recounted.
   const TResultadoConsulta Apuracao = con.Consulta(
       QStringLiteral("select SES.USUARIO, USU.NOME from GER_SESSAO_USUARIO SES "

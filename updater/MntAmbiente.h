@@ -1,9 +1,11 @@
 #pragma once
 // TfrmMntAmbiente ("Ambiente"): the signed-in user chooses the processing date and the company
-// and dealership to work in. Only the dealerships the user may reach are offered; the switch is
-// refused while another user runs the stock recount of the chosen dealership. On OK the user's
-// cashier, salesman and department of the new dealership are prepared and the user's session
-// row moves there; the caller applies NovaData, NovaEmpresa and NovaRevenda.
+// and dealership to work in. Only the dealerships the user may reach are offered; a date the
+// chosen dealership would refuse (the user's right to move it, its stock closing) is told and the
+// dialog stays as it was filled; the switch is refused while another user runs the stock recount
+// of the chosen dealership. On OK the user's cashier, salesman and department of the new
+// dealership are prepared and the user's session row moves there; the caller applies NovaData,
+// NovaEmpresa and NovaRevenda.
 //
 // The preparations of OK are one transaction of the connection, left open for the caller: it
 // confirms them (ConfirmaTroca) once the new dealership is loaded, or undoes them (DesfazTroca)

@@ -154,6 +154,14 @@ void TfrmMntSenha::edtNovaSenhaChange()
 void TfrmMntSenha::Recusa(const QString& sMensagem)
 {
   MensagemDlg(sMensagem, mtWarning, mbOK);
+  VoltaANovaSenha();
+}
+
+void TfrmMntSenha::VoltaANovaSenha()
+{
+  // The new password is typed again, and its confirmation with it: a confirmation kept from the
+  // refused one would refuse the password retyped.
+  edtConfirmacao->clear();
   VoltaAoCampo(edtNovaSenha);
 }
 
@@ -171,7 +179,7 @@ void TfrmMntSenha::btnOkClick()
   if (edtNovaSenha->text().trimmed().isEmpty())
     return Recusa(QStringLiteral("Senha não pode estar em branco."));
   if (edtNovaSenha->text() != edtConfirmacao->text())
-    return Recusa(QStringLiteral("\"Senha\" e \"Confirma senha\" devem ser iguais."));
+    return Recusa(QStringLiteral("\"Nova Senha\" e \"Confirma Senha\" devem ser iguais."));
   if (edtNovaSenha->text().trimmed() == edtSenhaAtual->text().trimmed())
     return Recusa(QStringLiteral("Nova Senha não pode ser igual Senha Atual."));
 
@@ -195,7 +203,10 @@ void TfrmMntSenha::btnOkClick()
     MensagemDlg(resposta.MensagemErro, resposta.Ok ? mtInformation : mtWarning, mbOK);
   if (resposta.Acao == arRetry) {
     // A wrong current password is typed again; any other refusal is about the new one.
-    VoltaAoCampo(resposta.MensagemErro == TdmSenhaFrm::sSenhaAtualInvalida ? edtSenhaAtual : edtNovaSenha);
+    if (resposta.MensagemErro == TdmSenhaFrm::sSenhaAtualInvalida)
+      VoltaAoCampo(edtSenhaAtual);
+    else
+      VoltaANovaSenha();
     return;
   }
   done(resposta.Ok ? QDialog::Accepted : QDialog::Rejected);

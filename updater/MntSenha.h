@@ -45,8 +45,10 @@ protected:
   void showEvent(QShowEvent* pEvento) override;
 
 private:
-  // Refusal of the window: a warning, then the new password gets the focus, its text selected.
+  // Refusal of the window: a warning, then the new password is typed again (VoltaANovaSenha).
   void Recusa(const QString& sMensagem);
+  // The new password gets the focus, its text selected, and the confirmation is emptied.
+  void VoltaANovaSenha();
   void VoltaAoCampo(QLineEdit* pCampo);
 
   TAplicacao* pPvAplicacao;

@@ -198,7 +198,7 @@ TEST_F(RevendaAplicacao, ErroDoBancoNaCargaEhInformadoComoTal)
 TEST_F(RevendaAplicacao, PermissaoParaMudarADataDeProcessamento)
 {
   const QString s2454 =
-      QString::fromUtf8("[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento.(Função 247)");
+      QString::fromUtf8("[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento. (Função 247)");
   A.SetUsuario(7);
   A.SetDataProcessamento(QDate::currentDate().addDays(QDate::currentDate().day() == 1 ? 1 : -1));
   EXPECT_FALSE(Carrega(1, 1));

@@ -361,30 +361,40 @@ TEST_F(Seletor, ScreenshotOfThePickerWindow)
 // The company and dealership picker answered from the keyboard and the mouse with a text typed in
 // its find panel: OK, however given, takes the row the grid shows, the find applied first when
 // Enter or Alt+O comes before its delay; with no row shown it says so and the window stays, the
-// keyboard in the find panel.
+// keyboard in the find panel. In multiple selection with nothing ticked, the one row the find
+// shows is taken; several shown and none ticked are told the same way.
 TEST_F(Seletor, OkTakesTheRowTheFindShows)
 {
   PickerDeRevendas();
   enum TComo { Enter, AltO, CliqueOk, DuploClique };
+  const char* sNenhumExibido = "Nenhum registro exibido para selecionar.";
   const struct
   {
     const char* sBusca;
     bool bAplicada; // the find's delay elapsed before OK
     TComo eComo;
-    const char* sEscolhida; // null: no row shown
+    const char* sEscolhida; // null: none taken
     const char* sNome;
+    bool bMultipla;
+    const char* sAviso; // told when none is taken
   } Casos[] = {
-      {"centro", false, Enter, "1.2", "Filial Centro"},
-      {"centro", false, AltO, "1.2", "Filial Centro"},
-      {"centro", true, CliqueOk, "1.2", "Filial Centro"},
-      {"centro", true, DuploClique, "1.2", "Filial Centro"},
-      {"outra", true, Enter, "2.1", "Outra empresa"},
-      {"nenhuma", false, Enter, nullptr, ""},
-      {"nenhuma", true, CliqueOk, nullptr, ""},
+      {"centro", false, Enter, "1.2", "Filial Centro", false, nullptr},
+      {"centro", false, AltO, "1.2", "Filial Centro", false, nullptr},
+      {"centro", true, CliqueOk, "1.2", "Filial Centro", false, nullptr},
+      {"centro", true, DuploClique, "1.2", "Filial Centro", false, nullptr},
+      {"outra", true, Enter, "2.1", "Outra empresa", false, nullptr},
+      {"nenhuma", false, Enter, nullptr, "", false, sNenhumExibido},
+      {"nenhuma", true, CliqueOk, nullptr, "", false, sNenhumExibido},
+      {"centro", false, Enter, "1.2", "", true, nullptr},
+      {"centro", true, CliqueOk, "1.2", "", true, nullptr},
+      {"2", true, Enter, nullptr, "", true, "Nenhum dos registros exibidos foi marcado."},
+      {"nenhuma", false, Enter, nullptr, "", true, sNenhumExibido},
   };
   for (const auto& c : Casos) {
-    SCOPED_TRACE(std::string(c.sBusca) + " " + std::to_string(c.eComo) + (c.bAplicada ? " aplicada" : ""));
+    SCOPED_TRACE(std::string(c.sBusca) + " " + std::to_string(c.eComo) + (c.bAplicada ? " aplicada" : "") +
+                 (c.bMultipla ? " múltipla" : ""));
     dialogos.Mensagens.clear();
+    sel.SetMultiplaEscolha(c.bMultipla);
     sel.SetSelecionados("");
     bool bFicou = false;
     sel.AntesDeExibir = [&](TfrmFindRegistro* dlg) {
@@ -437,7 +447,7 @@ TEST_F(Seletor, OkTakesTheRowTheFindShows)
       EXPECT_FALSE(bEscolheu);
       EXPECT_TRUE(bFicou);
       ASSERT_EQ(dialogos.Mensagens.size(), 1);
-      EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QString::fromUtf8("Nenhum registro exibido para selecionar."));
+      EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QString::fromUtf8(c.sAviso));
       EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtWarning);
     }
   }

@@ -101,10 +101,12 @@ TEST_F(Ambiente, RevendasOferecidas)
 
 TEST_F(Ambiente, OkPreparaOUsuarioEMoveASessao)
 {
+  // A date the new dealership takes: the user may move it (function 247), inside its month.
+  Programa.Banco().Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (1, 247)"});
   ASSERT_EQ(Sessao(), (QVariantList{1, 1}));
   auto dlg = Dialogo();
   Escolhe(*dlg, "[1.2]");
-  const QDate dNova = QDate::currentDate().addDays(-10);
+  const QDate dNova = QDate::currentDate().addDays(QDate::currentDate().day() == 1 ? 1 : -1);
   dlg->dtpData->SetDate(dNova);
   dlg->btnOk->click();
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
@@ -355,14 +357,14 @@ TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
   EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
 }
 
-// Ambiente with its date emptied, confirmed from the keyboard however (Alt+O, Enter in the date,
-// Enter or Alt+O after leaving it), opened by the menu command or the status bar: the missing
-// date is told, the dialog stays with the keyboard in the date, and nothing else happens (no
-// question about the working form's unsaved log); Cancelar then leaves the environment as it was.
-TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
+// Ambiente with its date emptied, or moved off the server's day by a user without the right to
+// (function 247) after another dealership was chosen, confirmed from the keyboard however (Alt+O,
+// Enter in the date, Enter or Alt+O after leaving it), opened by the menu command or the status
+// bar: the refusal is told, the dialog stays with the keyboard in the date and the dealership
+// chosen, and nothing else happens (no question about the working form's unsaved log); Cancelar
+// then leaves the environment as it was.
+TEST_F(Ambiente, DataRecusadaEAvisadaENaoFechaODialogo)
 {
-  // The user may move the processing date: only the missing date stops the switch.
-  Programa.Banco().Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (1, 247)"});
   QPointer<TfrmAtualizaDados> form = Janela->frmAtualizaDados.data();
   ASSERT_TRUE(form);
   form->Log().Adiciona("linha ainda não salva");
@@ -370,6 +372,8 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
   const QString sPainel = Janela->TextoPainel(0);
   const std::function<void()> peloMenu = [this] { Janela->ExecutaMenuFixo(11000); };
   const std::function<void()> pelaBarra = [this] { QTest::mouseDClick(Janela->statusBar(), Qt::LeftButton); };
+  const QDate dOutroDia = dAntes.addDays(dAntes.day() == 1 ? 1 : -1);
+  const char* s2454 = "[Erro 2454] Usuário não possui permissão para alterar a Data de Processamento. (Função 247)";
   const struct
   {
     const char* sComo;
@@ -377,11 +381,16 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
     bool bSai; // Tab to the dealership before confirming
     Qt::Key eTecla;
     Qt::KeyboardModifiers eModificadores;
+    QDate dDigitada;      // null: the date emptied
+    const char* sRevenda; // chosen first; null: as it was
+    const char* sMensagem;
   } Casos[] = {
-      {"menu, Alt+O", peloMenu, false, Qt::Key_O, Qt::AltModifier},
-      {"barra, Enter na data", pelaBarra, false, Qt::Key_Return, Qt::NoModifier},
-      {"menu, Tab, Enter", peloMenu, true, Qt::Key_Return, Qt::NoModifier},
-      {"barra, Tab, Alt+O", pelaBarra, true, Qt::Key_O, Qt::AltModifier},
+      {"menu, Alt+O", peloMenu, false, Qt::Key_O, Qt::AltModifier, QDate(), nullptr, "Informe a data."},
+      {"barra, Enter na data", pelaBarra, false, Qt::Key_Return, Qt::NoModifier, QDate(), nullptr, "Informe a data."},
+      {"menu, Tab, Enter", peloMenu, true, Qt::Key_Return, Qt::NoModifier, QDate(), nullptr, "Informe a data."},
+      {"barra, Tab, Alt+O", pelaBarra, true, Qt::Key_O, Qt::AltModifier, QDate(), nullptr, "Informe a data."},
+      {"outro dia, menu, Alt+O", peloMenu, false, Qt::Key_O, Qt::AltModifier, dOutroDia, "[1.2]", s2454},
+      {"outro dia, barra, Tab, Enter", pelaBarra, true, Qt::Key_Return, Qt::NoModifier, dOutroDia, "[1.2]", s2454},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sComo);
@@ -390,6 +399,7 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
     bool bFicou = false;
     bool bFocoNaData = false;
     QString sTexto;
+    QString sEscolhida;
     RespondeProximoModal([&](QWidget* w) {
       auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
       if (!dlg) {
@@ -399,9 +409,13 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
       // The offscreen platform activates no window by itself.
       w->activateWindow();
       EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, iEsperaTeste));
+      if (c.sRevenda)
+        Escolhe(*dlg, QString::fromLatin1(c.sRevenda));
       QLineEdit* edt = dlg->dtpData->Edit();
       edt->selectAll();
       QTest::keyClick(edt, Qt::Key_Delete);
+      edt->setCursorPosition(0);
+      QTest::keyClicks(edt, c.dDigitada.toString("ddMMyyyy"));
       if (c.bSai)
         QTest::keyClick(edt, Qt::Key_Tab);
       QTest::keyClick(QApplication::focusWidget(), c.eTecla, c.eModificadores);
@@ -409,6 +423,7 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
       bFicou = dlg->isVisible();
       bFocoNaData = QApplication::focusWidget() == edt;
       sTexto = edt->displayText();
+      sEscolhida = dlg->cbxRevenda->currentText();
       if (dlg->isVisible())
         dlg->btnCancelar->click();
     });
@@ -416,12 +431,15 @@ TEST_F(Ambiente, DataVaziaEAvisadaENaoFechaODialogo)
     EXPECT_EQ(sModal, "Ambiente");
     EXPECT_TRUE(bFicou);
     EXPECT_TRUE(bFocoNaData);
-    EXPECT_EQ(sTexto, "  /  /    ");
+    EXPECT_EQ(sTexto, c.dDigitada.isValid() ? c.dDigitada.toString("dd/MM/yyyy") : "  /  /    ");
+    if (c.sRevenda)
+      EXPECT_TRUE(sEscolhida.startsWith(QString::fromLatin1(c.sRevenda))) << sEscolhida.toStdString();
     QStringList lMensagens;
     for (const TPedidoDialogo& m : Dialogos.Mensagens)
       lMensagens << m.sMensagem;
-    EXPECT_EQ(lMensagens, QStringList{"Informe a data."});
+    EXPECT_EQ(lMensagens, QStringList{QString::fromUtf8(c.sMensagem)});
     EXPECT_EQ(Apl().DataProcessamento(), dAntes);
+    EXPECT_EQ(Apl().Revenda(), 1);
     EXPECT_EQ(Janela->TextoPainel(0), sPainel);
     ASSERT_TRUE(form);
     ASSERT_EQ(Janelas().size(), 1);

@@ -339,7 +339,7 @@ TEST_F(JanelaSenha, RecusasDaJanelaNaoGravam)
     const char* sMensagem;
   } Casos[] = {
       {"Segredo1", "  ", "  ", "Senha não pode estar em branco."},
-      {"Segredo1", "Nova1", "Nova2", "\"Senha\" e \"Confirma senha\" devem ser iguais."},
+      {"Segredo1", "Nova1", "Nova2", "\"Nova Senha\" e \"Confirma Senha\" devem ser iguais."},
       {"Segredo1", "Segredo1 ", "Segredo1 ", "Nova Senha não pode ser igual Senha Atual."},
       {"Errada", "Nova1", "Nova1", "Senha atual não é válida."},
   };
@@ -375,7 +375,9 @@ TEST_F(JanelaSenha, SenhaAtualErradaVoltaAoCampo)
 }
 
 // A refused new password is selected where the keyboard goes back: what is typed replaces it
-// instead of being added to it, as the sign-in does with a refused password.
+// instead of being added to it, as the sign-in does with a refused password; its confirmation is
+// emptied, so the password retyped in both fields (the confirmation reached with the mouse, where
+// nothing is selected) is taken.
 TEST_F(JanelaSenha, NovaSenhaRecusadaSelecionada)
 {
   Abre();
@@ -387,7 +389,7 @@ TEST_F(JanelaSenha, NovaSenhaRecusadaSelecionada)
     const char* sConfirma;
     const char* sMensagem;
   } Casos[] = {
-      {"Nova1", "Nova2", "\"Senha\" e \"Confirma senha\" devem ser iguais."},
+      {"Nova1", "Nova2", "\"Nova Senha\" e \"Confirma Senha\" devem ser iguais."},
       {"Segredo1", "Segredo1", "Nova Senha não pode ser igual Senha Atual."},
       {"  ", "  ", "Senha não pode estar em branco."},
   };
@@ -398,10 +400,17 @@ TEST_F(JanelaSenha, NovaSenhaRecusadaSelecionada)
     EXPECT_EQ(UltimaMensagem(), QString::fromUtf8(c.sMensagem));
     EXPECT_EQ(QApplication::focusWidget(), frm->edtNovaSenha);
     EXPECT_EQ(frm->edtNovaSenha->selectedText(), QString::fromUtf8(c.sNova));
+    EXPECT_EQ(frm->edtConfirmacao->text(), "");
     QTest::keyClicks(frm->edtNovaSenha, "Nova3");
     EXPECT_EQ(frm->edtNovaSenha->text(), "Nova3");
+    QTest::mouseClick(frm->edtConfirmacao, Qt::LeftButton);
+    QTest::keyClicks(frm->edtConfirmacao, "Nova3");
+    EXPECT_EQ(frm->edtConfirmacao->text(), "Nova3");
   }
   EXPECT_EQ(Gravada(), Utilitarios::Cript("Segredo1"));
+  QTest::keyClick(frm->edtConfirmacao, Qt::Key_Return);
+  EXPECT_EQ(UltimaMensagem(), "Senha alterada com sucesso.");
+  EXPECT_EQ(Gravada(), Utilitarios::Cript("Nova3"));
 }
 
 TEST_F(JanelaSenha, TrocaPeloTecladoFechaAJanela)

@@ -162,7 +162,7 @@ TfrmCorreio::TfrmCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   btnExcluir = botao(QStringLiteral("Ex&cluir"), QStringLiteral("Exclui mensagem"));
   btnEncaminhar = botao(QStringLiteral("Encamin&har"), QStringLiteral("Encaminha mensagem"));
   btnOpcoes = botao(QStringLiteral("&Opções"), QStringLiteral("Configura opções do correio"));
-  btnResponder = botao(QStringLiteral("&Responder"), QStringLiteral("Responde ao rementente"));
+  btnResponder = botao(QStringLiteral("&Responder"), QStringLiteral("Responde ao remetente"));
   btnReceber = botao(QStringLiteral("Rece&ber"), QStringLiteral("Atualiza caixa de entrada"));
   btnImprimeEmail = botao(QStringLiteral("&Imprimir"), QString());
   btnFechar = botao(QStringLiteral("&Fechar"), QString());
@@ -306,6 +306,14 @@ int TfrmCorreio::LinhaMostrada(QTableView* grd) const
   return atual.isValid() && atual.row() < Modelo(grd)->rowCount() ? atual.row() : -1;
 }
 
+int TfrmCorreio::LinhaDoComando(QTableView* grd, const char* sAcao) const
+{
+  const int iLinha = LinhaMostrada(grd);
+  if (iLinha < 0)
+    MensagemDlg(QStringLiteral("Mensagem a ser %1 não encontrada!").arg(QString::fromUtf8(sAcao)), mtWarning, mbOK);
+  return iLinha;
+}
+
 void TfrmCorreio::GuardaPosicao(QTableView* grd)
 {
   // Closed and opened again (Receber): the place it had before it was closed.
@@ -430,7 +438,7 @@ void TfrmCorreio::btnResponderClick()
 {
   TClientDataSet* cds = dadosPv.cdsMensagemRec;
   QTableView* grd = GradeAtiva() == grdEnviados ? grdEntrada : GradeAtiva();
-  const int iLinha = LinhaMostrada(grd);
+  const int iLinha = LinhaDoComando(grd, "respondida");
   if (iLinha < 0)
     return;
   Modelo(grd)->PosicionaDataSet(iLinha);
@@ -449,7 +457,7 @@ void TfrmCorreio::btnEncaminharClick()
 {
   QTableView* grd = GradeAtiva();
   TClientDataSet* cds = DataSetAtivo();
-  const int iLinha = LinhaMostrada(grd);
+  const int iLinha = LinhaDoComando(grd, "encaminhada");
   if (iLinha < 0)
     return;
   Modelo(grd)->PosicionaDataSet(iLinha);
@@ -467,7 +475,7 @@ void TfrmCorreio::btnEncaminharClick()
 void TfrmCorreio::btnExcluirClick()
 {
   QTableView* grd = GradeAtiva();
-  const int iLinha = LinhaMostrada(grd);
+  const int iLinha = LinhaDoComando(grd, "excluída");
   if (iLinha < 0)
     return;
   TClientDataSet* cds = DataSetAtivo();
@@ -511,11 +519,9 @@ void TfrmCorreio::btnOpcoesClick()
 void TfrmCorreio::btnImprimeEmailClick()
 {
   QTableView* grd = GradeAtiva();
-  const int iLinha = LinhaMostrada(grd);
-  if (iLinha < 0) {
-    MensagemDlg(QStringLiteral("Mensagem a ser impressa não encontrada!"), mtWarning, mbOK);
+  const int iLinha = LinhaDoComando(grd, "impressa");
+  if (iLinha < 0)
     return;
-  }
   TClientDataSet* cds = DataSetAtivo();
   Modelo(grd)->PosicionaDataSet(iLinha);
   AssuntoImpressao = cds->FieldByName(QStringLiteral("ASSUNTO"))->AsString();

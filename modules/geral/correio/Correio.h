@@ -104,6 +104,9 @@ private:
   QTableView* GradeAtiva() const;
   // The model row the grid stands on; -1 when it stands on none.
   int LinhaMostrada(QTableView* grd) const;
+  // The row a command on one message takes; with none, the user is told that the message to be
+  // sAcao ("impressa", "excluída" ...) was not found, and -1.
+  int LinhaDoComando(QTableView* grd, const char* sAcao) const;
   // Before the rows of a grid are read again: the message it stands on. After: the grid back on
   // it, or on the row that took its place (nothing is marked read, the dataset does not move).
   void GuardaPosicao(QTableView* grd);

@@ -6,6 +6,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
+#include "app/LogTexto.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 TfrmNovaMensagem::TfrmNovaMensagem(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
@@ -201,10 +201,11 @@ void TfrmNovaMensagem::btnSalvarClick()
   QString sArquivo;
   if (!ServicoDialogo().EscolheArquivo(pedido, sArquivo))
     return;
-  QFile f(sArquivo);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-    throw std::runtime_error(f.errorString().toStdString());
-  QTextStream(&f) << mmoMensagem->toPlainText();
+  // A file that does not take the text (a folder without rights, a full disk) is told.
+  QString sErro;
+  if (!GravaArquivo(sArquivo, mmoMensagem->toPlainText().toUtf8(), &sErro))
+    MensagemDlg(QStringLiteral("Não foi possível salvar a mensagem no arquivo [%1]: %2").arg(sArquivo, sErro), mtError,
+                mbOK);
 }
 
 void TfrmNovaMensagem::btnAbrirClick()
@@ -215,8 +216,15 @@ void TfrmNovaMensagem::btnAbrirClick()
   QString sArquivo;
   if (!ServicoDialogo().EscolheArquivo(pedido, sArquivo))
     return;
+  // A file that cannot be read whole is told, and the text typed stays.
   QFile f(sArquivo);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-    throw std::runtime_error(f.errorString().toStdString());
-  mmoMensagem->setPlainText(QTextStream(&f).readAll());
+  QByteArray baTexto;
+  if (f.open(QIODevice::ReadOnly | QIODevice::Text))
+    baTexto = f.readAll();
+  if (!f.isOpen() || f.error() != QFileDevice::NoError) {
+    MensagemDlg(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2").arg(sArquivo, f.errorString()), mtError,
+                mbOK);
+    return;
+  }
+  mmoMensagem->setPlainText(QString::fromUtf8(baTexto));
 }

@@ -5,9 +5,12 @@
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
 #include "db/Conexao.h"
+#include "ui/ConfirmaEdicao.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -37,6 +40,11 @@ TfrmOpcoesCorreio::TfrmOpcoesCorreio(TAplicacao& apl, TdmGeral& geral, QWidget* 
   layout->addLayout(botoes);
   connect(btnOk, &QPushButton::clicked, this, &TfrmOpcoesCorreio::btnOkClick);
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+  // Each text typed sets OK, a text that is no value of the range too (it changes no value); its
+  // Enter is seen before the box puts its previous value back.
+  if (auto* edt = edtIntervaloMsg->findChild<QLineEdit*>())
+    connect(edt, &QLineEdit::textChanged, this, &TfrmOpcoesCorreio::edtIntervaloMsgChange);
+  edtIntervaloMsg->installEventFilter(this);
 }
 
 void TfrmOpcoesCorreio::showEvent(QShowEvent* pEvento)
@@ -60,15 +68,32 @@ void TfrmOpcoesCorreio::FormShow()
 {
   TClientDataSet* cds = UsuariosGravados();
   disconnect(edtIntervaloMsg, nullptr, this, nullptr);
+  iPvGravado.reset();
   if (cds->Locate(QStringLiteral("USUARIO"), aplPv.Usuario()) &&
-      !cds->FieldByName(QStringLiteral("INTERVALO_MSG"))->IsNull())
-    edtIntervaloMsg->setValue(cds->FieldByName(QStringLiteral("INTERVALO_MSG"))->AsInteger());
+      !cds->FieldByName(QStringLiteral("INTERVALO_MSG"))->IsNull()) {
+    iPvGravado = cds->FieldByName(QStringLiteral("INTERVALO_MSG"))->AsInteger();
+    edtIntervaloMsg->setValue(*iPvGravado);
+  }
   connect(edtIntervaloMsg, &QSpinBox::valueChanged, this, &TfrmOpcoesCorreio::edtIntervaloMsgChange);
   btnOk->setEnabled(false);
 }
 
+bool TfrmOpcoesCorreio::eventFilter(QObject* pObjeto, QEvent* pEvento)
+{
+  // Enter in the box: a text out of the range is refused before the box puts its previous value
+  // back and the default button takes that one.
+  if (pObjeto == edtIntervaloMsg && pEvento->type() == QEvent::KeyPress) {
+    const int iTecla = static_cast<QKeyEvent*>(pEvento)->key();
+    if ((iTecla == Qt::Key_Return || iTecla == Qt::Key_Enter) && !ConfirmaEdicao(this))
+      return true;
+  }
+  return QDialog::eventFilter(pObjeto, pEvento);
+}
+
 void TfrmOpcoesCorreio::btnOkClick()
 {
+  if (!ConfirmaEdicao(this))
+    return;
   // The user's row, written back at once (the general module's user list is read-only). Only a
   // stored value is worth the restart; otherwise the user is told and the dialog stays.
   const QString sNaoGravado = QStringLiteral("Não foi possível gravar o intervalo de verificação de mensagens.");
@@ -104,4 +129,7 @@ void TfrmOpcoesCorreio::btnOkClick()
   accept();
 }
 
-void TfrmOpcoesCorreio::edtIntervaloMsgChange() { btnOk->setEnabled(true); }
+void TfrmOpcoesCorreio::edtIntervaloMsgChange()
+{
+  btnOk->setEnabled(edtIntervaloMsg->hasAcceptableInput() && edtIntervaloMsg->value() != iPvGravado);
+}

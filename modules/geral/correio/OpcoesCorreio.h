@@ -1,8 +1,12 @@
 #pragma once
 // TfrmOpcoesCorreio ("Opções de Correio Eletrônico"): the interval, in minutes, at which the main
-// window looks for new internal messages (GER_USUARIO.INTERVALO_MSG of the signed-in user).
+// window looks for new internal messages (GER_USUARIO.INTERVALO_MSG of the signed-in user). OK
+// stands enabled while the box shows a value of its range other than the stored one; a value out
+// of the range is refused, its range named, and the keyboard stays in the box.
 
 #include <QDialog>
+
+#include <optional>
 
 class QPushButton;
 class QSpinBox;
@@ -26,6 +30,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* pEvento) override;
+  bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
 
 private:
   // The general module's user list, read again from the database.
@@ -33,4 +38,6 @@ private:
 
   TAplicacao& aplPv;
   TdmGeral& geralPv;
+  // The interval stored for the user when the dialog was shown (none when the column is empty).
+  std::optional<int> iPvGravado;
 };

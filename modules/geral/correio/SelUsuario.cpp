@@ -31,7 +31,7 @@ TfrmSelUsuario::TfrmSelUsuario(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   cbxGrupo = new QComboBox(this);
   radRevenda = new QRadioButton(QStringLiteral("Da &Revenda"), this);
   cbxRevenda = new QComboBox(this);
-  // Company, dealership and name shown whole, however long the name.
+  // Its size hint follows its entries (the width it is given once they are in: radRevendaClick).
   cbxRevenda->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   rbtAcaoCorretiva = new QRadioButton(QStringLiteral("Recebem &Ação Corretiva"), this);
   chkInativos = new QCheckBox(QStringLiteral("Incluir Inativos"), this);
@@ -131,6 +131,10 @@ void TfrmSelUsuario::radRevendaClick()
                         QVariantList{iEmpresa, iRevenda});
   }
   cbxRevenda->setCurrentIndex(iDaEmpresa >= 0 ? iDaEmpresa : iAtual);
+  // Company, dealership and name shown whole, however long the name: the box's least width is its
+  // longest entry's, so the dialog, already shown, widens to it (the box's own least width stays
+  // the one it had with no entry).
+  cbxRevenda->setMinimumWidth(cbxRevenda->sizeHint().width());
   cbxRevendaChange();
 }
 

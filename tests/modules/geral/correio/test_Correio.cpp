@@ -1,6 +1,7 @@
 // Internal mail driven offscreen on a test database: composing and sending, two users reading
 // each other's mail, the trash, replies, printing, the options and the recipient picker.
 #include "tests/modules/geral/GeralTeste.h"
+#include "tests/support/ComandoJanela.h"
 #include "tests/support/Espera.h"
 #include "tests/support/FusoDoProcesso.h"
 
@@ -425,6 +426,78 @@ TEST_F(Correio, ImpressaoQuebraNaLarguraDaPagina)
   EXPECT_LE(lContagens.last(), lContagens.first());
 }
 
+// Salvar and Abrir of the composing window: the text saved is the text opened; a file that cannot
+// be written or read is told with its name, and the text typed stays.
+TEST_F(Correio, SalvarEAbrirMensagem)
+{
+  const QString sTexto = u"Primeira linha\nSegunda, com acentuação"_qs;
+  const QString sArquivo = Banco().Pasta() + "/mensagem.txt";
+  TfrmNovaMensagem frm(Apl(), *dm);
+  frm.mmoMensagem->setPlainText(sTexto);
+  dialogos.RespondeArquivo(sArquivo);
+  frm.btnSalvarClick();
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join('\n').toStdString();
+  TfrmNovaMensagem outra(Apl(), *dm);
+  dialogos.RespondeArquivo(sArquivo);
+  outra.btnAbrirClick();
+  EXPECT_EQ(outra.mmoMensagem->toPlainText(), sTexto);
+
+  const QString sSemPasta = Banco().Pasta() + "/sem_pasta/mensagem.txt";
+  const struct
+  {
+    TfrmNovaMensagem* pJanela;
+    void (TfrmNovaMensagem::*pComando)();
+    QString sMensagem;
+  } Casos[] = {
+      {&frm, &TfrmNovaMensagem::btnSalvarClick, "Não foi possível salvar a mensagem no arquivo [" + sSemPasta + "]: "},
+      {&outra, &TfrmNovaMensagem::btnAbrirClick, "Não foi possível abrir o arquivo [" + sSemPasta + "]: "},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sMensagem.toStdString());
+    dialogos.Mensagens.clear();
+    dialogos.RespondeArquivo(sSemPasta);
+    EXPECT_NO_THROW((c.pJanela->*c.pComando)());
+    ASSERT_EQ(Mensagens().size(), 1);
+    EXPECT_TRUE(Mensagens()[0].startsWith(c.sMensagem)) << Mensagens()[0].toStdString();
+    EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
+    EXPECT_EQ(c.pJanela->mmoMensagem->toPlainText(), sTexto);
+  }
+  EXPECT_FALSE(QFileInfo::exists(sSemPasta));
+}
+
+// A command on one message given with no message in its tab says so, as Imprimir does, and opens
+// nothing; each button's hint says what it does.
+TEST_F(Correio, ComandoSemMensagemDizQueNaoHa)
+{
+  auto frm = Abre();
+  int iJanelas = 0;
+  frm->ExibeNovaMensagem = [&](TfrmNovaMensagem&) {
+    ++iJanelas;
+    return int(QDialog::Rejected);
+  };
+  frm->ExibePreview = [&](TfrmCorreio&) { ++iJanelas; };
+  const struct
+  {
+    QPushButton* pBotao;
+    const char* sDica;
+    const char* sMensagem;
+  } Casos[] = {
+      {frm->btnExcluir, "Exclui mensagem", "Mensagem a ser excluída não encontrada!"},
+      {frm->btnEncaminhar, "Encaminha mensagem", "Mensagem a ser encaminhada não encontrada!"},
+      {frm->btnResponder, "Responde ao remetente", "Mensagem a ser respondida não encontrada!"},
+      {frm->btnImprimeEmail, "", "Mensagem a ser impressa não encontrada!"},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sMensagem);
+    dialogos.Mensagens.clear();
+    EXPECT_EQ(c.pBotao->toolTip(), QString::fromUtf8(c.sDica));
+    c.pBotao->click();
+    ASSERT_EQ(Mensagens().join(u'|').toStdString(), c.sMensagem);
+    EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtWarning);
+  }
+  EXPECT_EQ(iJanelas, 0);
+}
+
 TEST_F(Correio, OpcoesGravamOIntervalo)
 {
   TfrmOpcoesCorreio frm(Apl(), *dm);
@@ -464,6 +537,60 @@ TEST_F(Correio, OpcoesReabertasMostramOIntervaloGravado)
   frm.show();
   EXPECT_EQ(frm.edtIntervaloMsg->value(), 25);
   EXPECT_FALSE(frm.btnOk->isEnabled());
+}
+
+// The interval typed from the keyboard: a value out of the range 1-99 (or none), confirmed by
+// Enter or by OK, is refused with the range named, the text and the keyboard left in the box, and
+// nothing is stored or told as stored; OK stays disabled while the box shows no new value of the
+// range. A value of the range is stored and only then the restart is asked for.
+TEST_F(Correio, OpcoesForaDaFaixaRecusadas)
+{
+  const auto guardado = [this] { return con.Valor("select INTERVALO_MSG from GER_USUARIO where USUARIO = 1").toInt(); };
+  ASSERT_EQ(guardado(), 5);
+  const QString sReinicio =
+      u"A aplicação precisa ser reinicializada para que as novas configurações sejam aplicadas."_qs;
+  enum TComo { Enter, CliqueOk };
+  const struct
+  {
+    const char* sDigitado;
+    TComo eComo;
+    bool bOk;           // OK enabled with the text typed
+    const char* sAviso; // refusal told; null: none
+    int iGravado;       // INTERVALO_MSG afterwards
+  } Casos[] = {
+      {"0", Enter, false, "O valor deve estar entre 1 e 99.", 5},
+      {"", Enter, false, "O valor deve estar entre 1 e 99.", 5},
+      {"0", CliqueOk, false, nullptr, 5},
+      {"5", Enter, false, nullptr, 5},
+      {"12", Enter, true, nullptr, 12},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(std::string(c.sDigitado) + (c.eComo == Enter ? " Enter" : " OK"));
+    dialogos.Mensagens.clear();
+    TfrmOpcoesCorreio frm(Apl(), *dm);
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm, iEsperaTeste));
+    frm.edtIntervaloMsg->setFocus();
+    QTest::keyClick(frm.edtIntervaloMsg, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(frm.edtIntervaloMsg, Qt::Key_Delete);
+    QTest::keyClicks(frm.edtIntervaloMsg, QString::fromLatin1(c.sDigitado));
+    EXPECT_EQ(frm.btnOk->isEnabled(), c.bOk);
+    if (c.eComo == Enter)
+      QTest::keyClick(frm.edtIntervaloMsg, Qt::Key_Return);
+    else
+      QTest::mouseClick(frm.btnOk, Qt::LeftButton);
+    EXPECT_EQ(guardado(), c.iGravado);
+    if (c.iGravado != 5) {
+      EXPECT_EQ(Mensagens().join(u'|'), sReinicio);
+      EXPECT_EQ(frm.result(), QDialog::Accepted);
+      continue;
+    }
+    EXPECT_EQ(Mensagens().join(u'|').toStdString(), c.sAviso ? c.sAviso : "");
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_EQ(frm.edtIntervaloMsg->text(), QString::fromLatin1(c.sDigitado));
+    EXPECT_EQ(QApplication::focusWidget(), frm.edtIntervaloMsg);
+  }
 }
 
 // A value the database refuses, or a user without a row, is not stored: no restart is asked for,
@@ -597,13 +724,16 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   ASSERT_EQ(lRevendas, QStringList({"[1.1] Matriz", "[1.2] Filial", "[1.3] Centro", "[2.3] Centro",
                                      "[2.4] Auto Center Demonstração Zona Oeste"}));
   EXPECT_EQ(frm.cbxRevenda->currentIndex(), 2);
-  // The closed box shows the longest entry whole.
+  // The closed box shows the longest entry whole in the dialog as laid out: the part of the box's
+  // text area (where the style writes the chosen entry) that the dialog shows is as wide as the
+  // entry's text.
   const auto larguraDoTexto = [&] {
     QStyleOptionComboBox opcao;
     opcao.initFrom(frm.cbxRevenda);
-    return frm.cbxRevenda->style()
-        ->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, frm.cbxRevenda)
-        .width();
+    const QRect texto = frm.cbxRevenda->style()
+                            ->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, frm.cbxRevenda)
+                            .adjusted(1, 0, -1, 0);
+    return QRect(frm.cbxRevenda->mapTo(&frm, texto.topLeft()), texto.size()).intersected(frm.rect()).width();
   };
   const int iLongo = frm.cbxRevenda->fontMetrics().horizontalAdvance(lRevendas.last());
   EXPECT_TRUE(QTest::qWaitFor([&] { return larguraDoTexto() >= iLongo; }, iEsperaTeste))
