@@ -206,7 +206,7 @@ TEST_F(AtualizaDiretorio, DocumentoArmazenadoMudadoDepoisDaBusca)
     log.Limpa();
     execucao.ExecutaNotas(*cds, lLinhas);
     EXPECT_FALSE(execucao.Sucesso());
-    const QStringList lLog = log.Linhas();
+    const QStringList lLog = LinhasDoLog(log);
     ASSERT_EQ(lLog.size(), c.lLinhas.size()) << lLog.join(u'\n').toStdString();
     for (qsizetype i = 0; i < lLog.size(); ++i) {
       if (c.lLinhas[i].endsWith(sErroLeitura))
