@@ -1,12 +1,12 @@
 // The local configuration files read at start-up: orvane.ini, conexao.dat, senhabd.dat, memoria.txt.
 
 #include "app/Aplicacao.h"
+#include "app/GravacaoArquivo.h"
 
 #include "app/SenhaBD.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <limits>
@@ -120,10 +120,9 @@ bool TAplicacao::AbriArqIni()
     return false;
   }
   fLocalServidor = sPasta;
-  QSaveFile arq(sArquivo);
-  const QByteArray baLinha = sPasta.toUtf8() + '\n';
-  if (!arq.open(QIODevice::WriteOnly) || arq.write(baLinha) != baLinha.size() || !arq.commit())
-    ReportaMensagem(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(sArquivo), mtWarning);
+  QString sErro;
+  if (!SubstituiArquivo(sArquivo, sPasta.toUtf8() + '\n', &sErro))
+    ReportaMensagem(sErro, mtWarning);
   return true;
 }
 

@@ -1,9 +1,9 @@
 #include "app/SenhaBD.h"
 
 #include "app/Aplicacao.h"
+#include "app/GravacaoArquivo.h"
 
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <array>
@@ -94,14 +94,8 @@ bool GravaSenhaBD(const QString& sDirAtualizacao, const QString& sSenha, QString
     sErro = QStringLiteral("A senha deve ter de 1 a %1 caracteres ASCII visíveis, sem espaços.").arg(iTamanhoMaximo);
     return false;
   }
-  const QString sArquivo = NomeArquivoAtualizacao(sDirAtualizacao, QStringLiteral("senhabd.dat"));
-  QSaveFile arq(sArquivo);
-  const QByteArray baLinha = sLinha->toLatin1() + "\r\n";
-  if (!arq.open(QIODevice::WriteOnly) || arq.write(baLinha) != baLinha.size() || !arq.commit()) {
-    sErro = QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(sArquivo);
-    return false;
-  }
-  return true;
+  return SubstituiArquivo(NomeArquivoAtualizacao(sDirAtualizacao, QStringLiteral("senhabd.dat")),
+                          sLinha->toLatin1() + "\r\n", &sErro);
 }
 
 QString SenhaBancoPadrao(const QSettings& Configuracao)

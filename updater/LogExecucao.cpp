@@ -1,35 +1,16 @@
 #include "updater/LogExecucao.h"
 
+#include "app/GravacaoArquivo.h"
 #include "ui/CodificacaoAnsi.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
 
 QByteArray LinhaArquivo(const QString& sLinha) { return CodificaWindows1252(sLinha + QStringLiteral("\r\n")); }
-
-// Writes every byte to a device opened unbuffered; false when it takes them not all. A write the
-// system takes only in part (a full disk) is tried again with the rest, so that the one refused
-// tells why (Qt gives no reason for a part taken).
-bool EscreveTudo(QIODevice& Destino, const QByteArray& ba)
-{
-  for (qint64 iFeito = 0; iFeito < ba.size();) {
-    const qint64 n = Destino.write(ba.constData() + iFeito, ba.size() - iFeito);
-    if (n <= 0)
-      return false;
-    iFeito += n;
-  }
-  return true;
-}
-
-QString MensagemGravacao(const QString& sArquivo, const QString& sMotivo)
-{
-  return QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, sMotivo);
-}
 
 } // namespace
 
@@ -145,22 +126,9 @@ bool TLogExecucao::EscreveLinhas(QIODevice& Destino, QString& sMotivo) const
 
 bool TLogExecucao::Salva(const QString& sArquivo, QString* psErro)
 {
-  // A regular file is replaced whole, or kept as it was. One that is not (a device, a pipe) is
-  // written in place: replacing it would put a regular file where it stood.
-  const QFileInfo Destino(sArquivo);
-  const bool bNoLugar = Destino.exists() && !Destino.isFile() && !Destino.isDir();
-  QSaveFile Substituto(sArquivo);
-  QFile NoLugar(sArquivo);
-  QFileDevice& arq = bNoLugar ? static_cast<QFileDevice&>(NoLugar) : Substituto;
-  // Written unbuffered, so that a write the disk refuses fails where it is made: Qt's save file
-  // commits a file whose buffer it could not write at its close as saved.
-  QString sMotivo;
-  if (arq.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && EscreveLinhas(arq, sMotivo) &&
-      (bNoLugar || Substituto.commit())) {
-    bPvSalvo = true;
-    return true;
-  }
-  if (psErro)
-    *psErro = MensagemGravacao(sArquivo, sMotivo.isEmpty() ? arq.errorString() : sMotivo);
-  return false;
+  if (!SubstituiArquivo(
+          sArquivo, [this](QIODevice& Destino, QString& sMotivo) { return EscreveLinhas(Destino, sMotivo); }, psErro))
+    return false;
+  bPvSalvo = true;
+  return true;
 }

@@ -11,6 +11,7 @@
 #include "app/Datas.h"
 #include "app/DialetoBanco.h"
 #include "app/FiltrosSql.h"
+#include "app/GravacaoArquivo.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
 #include "db/EscritaApartada.h"
@@ -44,7 +45,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -640,14 +640,13 @@ QString TfrmMenu::GravaLogExecucao(QWidget* pForm, const QString& sPasta)
   else
     return QString();
   const QString sArquivo = ArquivoLogAgendado(sPasta);
-  QSaveFile arq(sArquivo);
   QString sConteudo = sTexto;
   sConteudo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\n', QLatin1String("\r\n"));
   if (!sConteudo.isEmpty() && !sConteudo.endsWith(QLatin1String("\r\n")))
     sConteudo += QLatin1String("\r\n");
   const QByteArray baConteudo = CodificaWindows1252(sConteudo);
-  if (!arq.open(QIODevice::WriteOnly) || arq.write(baConteudo) != baConteudo.size() || !arq.commit()) {
-    MensagemDlg(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(sArquivo), mtError, mbOK);
+  if (QString sErro; !SubstituiArquivo(sArquivo, baConteudo, &sErro)) {
+    MensagemDlg(sErro, mtError, mbOK);
     return QString();
   }
   return sArquivo;

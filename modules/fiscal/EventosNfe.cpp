@@ -5,12 +5,12 @@
 
 #include "app/Aplicacao.h"
 #include "app/FiltrosSql.h"
+#include "app/GravacaoArquivo.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
 #include "fiscal/services/NfeDMSServer.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 
@@ -126,13 +126,12 @@ QString TServicosFiscais::SalvaXmlEvento(const QString& sPasta, const QString& s
   if (!QDir().mkpath(sPasta))
     return QStringLiteral("não foi possível criar a pasta [%1]").arg(sPasta);
   const QString sArquivo = QDir(sPasta).filePath(sNome + u'-' + sSufixo + QStringLiteral(".xml"));
-  // Written beside the old file and put in its place only when whole.
-  QSaveFile f(sArquivo);
   QString sTexto = sXml;
   sTexto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
-  if (!f.open(QIODevice::WriteOnly) || f.write(sTexto.toUtf8()) < 0 || !f.commit())
-    return QStringLiteral("não foi possível gravar [%1]: %2").arg(sArquivo, f.errorString());
-  return QString();
+  // Written beside the old file and put in its place only when whole.
+  QString sErro;
+  SubstituiArquivo(sArquivo, sTexto.toUtf8(), &sErro);
+  return sErro;
 }
 
 bool TServicosFiscais::ExecutaEvento(const TPedidoEvento& pedido, const std::function<void(TEvento&)>& fProprias,

@@ -9,13 +9,13 @@
 #include "modules/fiscal/ServicosFiscais.h"
 
 #include "app/Aplicacao.h"
+#include "app/GravacaoArquivo.h"
 #include "app/MensagemCallback.h"
 #include "db/Conexao.h"
 #include "fiscal/services/NFeUtil.h"
 #include "platform/Utilitarios.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -132,12 +132,11 @@ void TServicosFiscais::AtualizaVendaBrutaEcf(const QString& PPastaArqCriptECF, c
   else
     lLinhas.append(aplPv.sPbCodigoMD5());
   // The new file is written beside the old one and takes its place only when whole.
-  QSaveFile f(sArquivo);
   QByteArray baTexto;
   for (const QString& sLinha : lLinhas)
     baTexto += sLinha.toLatin1() + "\r\n";
-  if (!f.open(QIODevice::WriteOnly) || f.write(baTexto) != baTexto.size() || !f.commit())
-    throw EServicoFiscal(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, f.errorString()));
+  if (QString sErro; !SubstituiArquivo(sArquivo, baTexto, &sErro))
+    throw EServicoFiscal(sErro);
 }
 
 bool TServicosFiscais::ImpressoraFiscalOK(const QString& PCaixa, TDBXCallback* cbPfMensagem)

@@ -3,6 +3,7 @@
 #include "app/Aplicacao.h"
 #include "app/SenhaBD.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/LimiteDeArquivo.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,17 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 namespace {
+
+// What the user reads of a file the disk refused (TLimiteDeArquivo: EFBIG where a full disk gives
+// ENOSPC).
+QString RecusaDoDisco(const QString& sArquivo)
+{
+  return QString("Não foi possível gravar o arquivo [%1]: %2")
+      .arg(sArquivo, QString::fromLocal8Bit(std::strerror(EFBIG)));
+}
 
 class ConfiguracaoLocal : public ::testing::Test
 {
@@ -80,6 +91,25 @@ TEST_F(ConfiguracaoLocal, OrvaneIniAusentePerguntaEGravaAPasta)
   Outra.DefinePastaExecutavel(dirExecutavel.path());
   EXPECT_TRUE(Outra.AbriArqIni());
   EXPECT_EQ(Outra.LocalServidor(), A.LocalServidor());
+}
+
+// The folder answered cannot be stored (a disk that refuses the bytes): the user is told why, the
+// answer serves this run, and no file cut short is left to be read as the folder next time.
+TEST_F(ConfiguracaoLocal, OrvaneIniRecusadoPeloDiscoAvisa)
+{
+  Dialogos.RespondeLocalServidor(dirServidor.path());
+  bool bAbriu = false;
+  {
+    const TLimiteDeArquivo limite(4);
+    ASSERT_TRUE(limite.Posto());
+    bAbriu = A.AbriArqIni();
+  }
+  EXPECT_TRUE(bAbriu);
+  EXPECT_EQ(A.LocalServidor(), dirServidor.path());
+  ASSERT_EQ(Dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(Dialogos.Mensagens[0].sMensagem, RecusaDoDisco(ArquivoIni()));
+  EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtWarning);
+  EXPECT_FALSE(QFile::exists(ArquivoIni()));
 }
 
 TEST_F(ConfiguracaoLocal, OrvaneIniAusenteEPerguntaCancelada)
@@ -354,6 +384,27 @@ TEST_F(ArquivosAtualizacao, SenhaBDGravadaPeloGravador)
   EXPECT_FALSE(sErro.contains("com branco"));
   EXPECT_FALSE(GravaSenhaBD(dirAtualizacao.filePath("nao-existe"), "abc", sErro));
   EXPECT_TRUE(sErro.contains("nao-existe/senhabd.dat"));
+}
+
+// A password the disk refuses is not told written: the writer says why, and the file written before
+// stays whole and gives the password it held.
+TEST_F(ArquivosAtualizacao, SenhaBDRecusadaPeloDiscoNaoEGravada)
+{
+  QString sErro;
+  ASSERT_TRUE(GravaSenhaBD(dirAtualizacao.path(), "masterkey", sErro)) << qPrintable(sErro);
+  const QString sArquivo = NomeArquivoAtualizacao(dirAtualizacao.path(), "senhabd.dat");
+  const QByteArray baAnterior = Le(sArquivo);
+  bool bGravou = true;
+  {
+    const TLimiteDeArquivo limite(4);
+    ASSERT_TRUE(limite.Posto());
+    bGravou = GravaSenhaBD(dirAtualizacao.path(), "outrasenha", sErro);
+  }
+  EXPECT_FALSE(bGravou);
+  EXPECT_EQ(sErro, RecusaDoDisco(sArquivo));
+  EXPECT_EQ(Le(sArquivo), baAnterior);
+  ASSERT_TRUE(LeComAtualizacao());
+  EXPECT_EQ(A.SenhadoBanco(), "masterkey");
 }
 
 TEST_F(ArquivosAtualizacao, SenhaBDAusenteMantemAPadrao)

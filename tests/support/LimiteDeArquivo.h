@@ -4,9 +4,12 @@
 // ignored, so that a write past it fails with EFBIG where a full disk fails with ENOSPC. Only the
 // soft limit moves, and it is put back.
 
+#include <cerrno>
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class TLimiteDeArquivo
 {
@@ -34,3 +37,30 @@ private:
   void (*sinalAnterior)(int);
   bool bPosto = false;
 };
+
+// Runs f in a child process under the limit and gives what it returned (0 to 99), 100 when the
+// limit did not hold, -1 when the child was not made or did not end by itself. The child has the
+// calling thread only: the threads of an embedded database, which would write its pages past the
+// limit, go on in the parent untouched. f touches files only (no database, no window), and the
+// child ends without running the parent's destructors.
+template <class F>
+int EmFilhoComLimite(rlim_t iBytes, F&& f)
+{
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int iResultado = 100;
+    {
+      const TLimiteDeArquivo limite(iBytes);
+      if (limite.Posto())
+        iResultado = f();
+    }
+    _exit(iResultado);
+  }
+  if (pid < 0)
+    return -1;
+  int iStatus = 0;
+  while (waitpid(pid, &iStatus, 0) < 0)
+    if (errno != EINTR)
+      return -1;
+  return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+}

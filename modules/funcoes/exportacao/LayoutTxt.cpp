@@ -1,5 +1,6 @@
 #include "modules/funcoes/exportacao/LayoutTxt.h"
 
+#include "app/GravacaoArquivo.h"
 #include "app/Texto.h"
 #include "db/ClientDataSet.h"
 #include "ui/CodificacaoAnsi.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -154,7 +154,7 @@ bool TLayoutTxt::GeraArquivo(TClientDataSet* dataset, QIODevice& Arquivo)
       sLinha += FormataValorColuna(*colunas[i], dataset);
     }
     const QByteArray b = CodificaWindows1252(sLinha) + "\r\n";
-    if (Arquivo.write(b) != b.size())
+    if (!EscreveTudo(Arquivo, b))
       throw std::runtime_error(QStringLiteral("Erro ao gravar o arquivo: %1").arg(Arquivo.errorString()).toStdString());
   }
   return true;
@@ -170,14 +170,16 @@ bool TLayoutTxt::GeraArquivo(TClientDataSet* dataset, const QString& Arquivo)
     throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta [%1].").arg(sPasta).toStdString());
   // Written beside the file and put in its place only when whole: a failure leaves the previous
   // file as it was (the unfinished one is discarded when an error leaves).
-  QSaveFile arq(QDir(sPasta).filePath(fi.fileName()));
-  if (!arq.open(QIODevice::WriteOnly))
-    throw std::runtime_error(
-        QStringLiteral("Não foi possível criar o arquivo [%1]: %2").arg(Arquivo, arq.errorString()).toStdString());
-  const bool bResultado = GeraArquivo(dataset, arq);
-  if (!arq.commit())
-    throw std::runtime_error(
-        QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(Arquivo, arq.errorString()).toStdString());
+  bool bResultado = false;
+  QString sErro;
+  if (!SubstituiArquivo(
+          QDir(sPasta).filePath(fi.fileName()),
+          [&](QIODevice& Destino, QString&) {
+            bResultado = GeraArquivo(dataset, Destino);
+            return true;
+          },
+          &sErro))
+    throw std::runtime_error(sErro.toStdString());
   return bResultado;
 }
 

@@ -4,6 +4,7 @@
 #include "tests/modules/fiscal/DistribuicaoTeste.h"
 
 #include "platform/Utilitarios.h"
+#include "tests/support/LimiteDeArquivo.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,4 +177,24 @@ TEST_F(ImpressoraFiscal, UltimaReducaoERecomposicao)
   Escreve({u"um"_qs, u"dois"_qs, u"tres"_qs, u"quatro"_qs});
   Funcoes().AtualizaVendaBrutaEcf(sPasta, SERIE, 77.1);
   EXPECT_EQ(Linhas(), QStringList({u"um"_qs, Total("000000000000007710"), MD5, u"quatro"_qs}));
+}
+
+// The grand total the disk refuses (TLimiteDeArquivo, in a child process apart from the embedded
+// database's threads) is not left cut short as if written: the update raises, and the control file
+// stays as it was.
+TEST_F(ImpressoraFiscal, TotalRecusadoPeloDiscoDeixaOArquivo)
+{
+  const QStringList lAnteriores{Utilitarios::Cript(SERIE), Total("000000000000123450"), MD5};
+  Escreve(lAnteriores);
+  const int iResultado = EmFilhoComLimite(8, [this] {
+    try {
+      Funcoes().AtualizaVendaBrutaEcf(sPasta, SERIE, 77.1);
+    } catch (const std::exception&) {
+      return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(iResultado, 1);
+  EXPECT_EQ(Linhas(), lAnteriores);
+  EXPECT_EQ(QDir(sPasta).entryList(QDir::Files | QDir::Hidden), QStringList{u"Imp_5678.txt"_qs});
 }

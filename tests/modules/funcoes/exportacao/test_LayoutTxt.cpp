@@ -2,6 +2,7 @@
 #include "modules/funcoes/exportacao/PellamAPI.h"
 
 #include "db/ClientDataSet.h"
+#include "tests/support/LimiteDeArquivo.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -212,6 +215,39 @@ TEST(LayoutTxt, FalhaDeixaOArquivoAnterior)
   EXPECT_THROW(layout.GeraArquivo(&cds, sArquivo), std::runtime_error);
   ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
   EXPECT_EQ(anterior.readAll(), QByteArray("folha de maio\r\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("folha.txt")});
+}
+
+// A disk that refuses the bytes (TLimiteDeArquivo: EFBIG where a full disk gives ENOSPC) of a file
+// Qt's write buffer would hold to the end: the export raises with the system's reason instead of
+// telling the file written, and the file written before stays as it was.
+TEST(LayoutTxt, DiscoQueRecusaOsBytesDeixaOArquivoAnterior)
+{
+  QTemporaryDir dir;
+  const QString sArquivo = dir.filePath(QStringLiteral("folha.txt"));
+  const QByteArray baAnterior = "folha de maio\r\n";
+  {
+    QFile anterior(sArquivo);
+    ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+    anterior.write(baAnterior);
+  }
+  TUmCampo um(ftString, QStringLiteral("Ana Maria"));
+  TLayoutTxt layout(QStringLiteral(";"));
+  layout.AddColuna(QStringLiteral("Nome"), QStringLiteral("V"), 30, QString());
+  QString sErro;
+  {
+    const TLimiteDeArquivo limite(4);
+    ASSERT_TRUE(limite.Posto());
+    try {
+      layout.GeraArquivo(&um.cds, sArquivo);
+    } catch (const std::runtime_error& e) {
+      sErro = QString::fromUtf8(e.what());
+    }
+  }
+  EXPECT_EQ(sErro, QStringLiteral("Erro ao gravar o arquivo: ") + QString::fromLocal8Bit(std::strerror(EFBIG)));
+  QFile arq(sArquivo);
+  ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
+  EXPECT_EQ(arq.readAll(), baAnterior);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("folha.txt")});
 }
 
