@@ -48,6 +48,12 @@ QByteArray LeDe(int iArquivo, qint64 iPosicao, qint64 n, int& iErro)
   return ba;
 }
 
+// Why a read gave less than asked: the system's reason, or the file's end.
+QString MotivoLeitura(int iErro)
+{
+  return iErro != 0 ? qt_error_string(iErro) : QStringLiteral("o arquivo terminou antes do fim dela");
+}
+
 } // namespace
 
 TLinhasEmArquivo::~TLinhasEmArquivo() { FechaArquivo(); }
@@ -80,12 +86,16 @@ void TLinhasEmArquivo::PassaParaMemoria()
   bPvArquivoRecusado = true;
   baPvBloco = QByteArray();
   iPvInicioBloco = 0;
-  // A file that gives back less than it took keeps the whole lines it gave back.
+  // A file that gives back less than it took keeps the whole lines it gave back; the others keep
+  // their numbers, empty in memory, and are lost lines, with the read's reason.
+  qsizetype iPerdida = Tamanho();
   qint64 iFim = iPvFim;
-  while (iFim > baPvMemoria.size()) {
-    iFim = vPvInicios.back();
-    vPvInicios.pop_back();
-  }
+  while (iFim > baPvMemoria.size())
+    iFim = vPvInicios[size_t(--iPerdida)];
+  std::fill(vPvInicios.begin() + iPerdida, vPvInicios.end(), iFim);
+  iPvPrimeiraPerdida = iPerdida;
+  iPvFimPerdidas = Tamanho();
+  sPvMotivoPerda = MotivoLeitura(iErro);
   baPvMemoria.truncate(iFim);
   iPvFim = iFim;
 }
@@ -110,7 +120,7 @@ std::optional<QByteArray> TLinhasEmArquivo::Trecho(qint64 iInicio, qint64 iFim, 
     iPvInicioBloco = iInicio;
     baPvBloco = LeDe(iPvArquivo, iInicio, std::max(iFim - iInicio, iTamanhoBloco), iErro);
     if (iFim > iPvInicioBloco + baPvBloco.size()) {
-      sMotivo = iErro != 0 ? qt_error_string(iErro) : QStringLiteral("o arquivo terminou antes do fim dela");
+      sMotivo = MotivoLeitura(iErro);
       baPvBloco = QByteArray(); // read again next time
       return std::nullopt;
     }
@@ -125,7 +135,11 @@ std::optional<QString> TLinhasEmArquivo::Linha(qsizetype i, QString* psErro) con
   const qint64 iInicio = vPvInicios[size_t(i)];
   const qint64 iFim = i + 1 < Tamanho() ? vPvInicios[size_t(i) + 1] : iPvFim;
   QString sMotivo;
-  const std::optional<QByteArray> ba = Trecho(iInicio, iFim, sMotivo);
+  std::optional<QByteArray> ba;
+  if (i >= iPvPrimeiraPerdida && i < iPvFimPerdidas)
+    sMotivo = sPvMotivoPerda;
+  else
+    ba = Trecho(iInicio, iFim, sMotivo);
   if (!ba) {
     if (psErro)
       *psErro = QStringLiteral("a linha %1 não pôde ser lida do arquivo temporário (%2)").arg(i + 1).arg(sMotivo);
@@ -141,6 +155,8 @@ void TLinhasEmArquivo::Limpa()
   baPvMemoria = QByteArray();
   baPvBloco = QByteArray();
   iPvInicioBloco = 0;
+  iPvPrimeiraPerdida = iPvFimPerdidas = 0;
+  sPvMotivoPerda = QString();
   if (iPvArquivo >= 0 && ftruncate(iPvArquivo, 0) != 0)
     FechaArquivo();
   // A list emptied starts again in a file when one can be had.

@@ -7,7 +7,9 @@
 //
 // Lines keep every character, line breaks included. When the temporary folder takes no such
 // file (or a write fails: a full disk), the lines go on in memory, those already written
-// included, and nothing is lost.
+// included. A line written that the file then does not give back whole (a read the system
+// refuses, a file cut short) keeps its number but is lost: read, it is an error that names it,
+// as any line the file does not give back.
 
 #include <QByteArray>
 #include <QString>
@@ -40,7 +42,8 @@ private:
   // cost one read per block. nullopt, with the reason in sMotivo, when the file gives them not all.
   std::optional<QByteArray> Trecho(qint64 iInicio, qint64 iFim, QString& sMotivo) const;
   bool AbreArquivo();
-  // Moves what the file holds into memory and closes it.
+  // Moves what the file holds into memory and closes it; the lines it does not give back whole
+  // are lost.
   void PassaParaMemoria();
   void FechaArquivo();
 
@@ -49,6 +52,10 @@ private:
   int iPvArquivo = -1;            // the temporary file; -1: the lines are in baPvMemoria
   bool bPvArquivoRecusado = false;
   QByteArray baPvMemoria;
+  // The lines [iPvPrimeiraPerdida, iPvFimPerdidas) were lost on the way to memory, for that reason.
+  qsizetype iPvPrimeiraPerdida = 0;
+  qsizetype iPvFimPerdidas = 0;
+  QString sPvMotivoPerda;
   mutable QByteArray baPvBloco; // the block read last, and where it starts
   mutable qint64 iPvInicioBloco = 0;
 };

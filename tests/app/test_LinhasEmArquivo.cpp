@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +30,21 @@ QStringList LinhasVariadas(int n)
     default: l << QString(300, QChar(u'a' + i % 26)); break;
     }
   return l;
+}
+
+// The bytes the list writes for the first n lines.
+qint64 BytesDe(const QStringList& l, qsizetype n)
+{
+  qint64 iBytes = 0;
+  for (qsizetype i = 0; i < n; ++i)
+    iBytes += l[i].toUtf8().size();
+  return iBytes;
+}
+
+// The reason the list gives for line i (0-based), which the file does not give back.
+QString FalhaDaLinha(qsizetype i, const QString& sMotivo)
+{
+  return u"a linha %1 não pôde ser lida do arquivo temporário (%2)"_qs.arg(i + 1).arg(sMotivo);
 }
 
 QStringList Relidas(const TLinhasEmArquivo& linhas)
@@ -89,12 +109,9 @@ TEST(LinhasEmArquivo, EscritaRecusadaPassaParaMemoria)
   for (qsizetype i = 0; i < 200; ++i)
     linhas.Adiciona(lEsperadas[i]);
   ASSERT_FALSE(linhas.EmMemoria());
-  qint64 iBytes = 0;
-  for (qsizetype i = 0; i < 200; ++i)
-    iBytes += lEsperadas[i].toUtf8().size();
 
   {
-    const TLimiteDeArquivo limite{rlim_t(iBytes)};
+    const TLimiteDeArquivo limite{rlim_t(BytesDe(lEsperadas, 200))};
     ASSERT_TRUE(limite.Posto());
     for (qsizetype i = 200; i < lEsperadas.size(); ++i)
       linhas.Adiciona(lEsperadas[i]);
@@ -123,19 +140,87 @@ TEST(LinhasEmArquivo, LinhaQueOArquivoNaoDevolveInteiraENomeada)
   ASSERT_GE(iArquivo, 0);
   ASSERT_FALSE(linhas.EmMemoria());
   // Cut inside the fourth line.
-  qint64 iCorte = 5;
-  for (qsizetype i = 0; i < 3; ++i)
-    iCorte += lEsperadas[i].toUtf8().size();
-  ASSERT_EQ(ftruncate(iArquivo, iCorte), 0);
+  ASSERT_EQ(ftruncate(iArquivo, BytesDe(lEsperadas, 3) + 5), 0);
 
   for (qsizetype i = 0; i < 3; ++i)
     EXPECT_EQ(linhas.Linha(i), lEsperadas[i]) << i;
   for (const qsizetype i : {qsizetype(3), qsizetype(9)}) {
     QString sErro;
     EXPECT_FALSE(linhas.Linha(i, &sErro).has_value()) << i;
-    EXPECT_EQ(
-        sErro,
-        u"a linha %1 não pôde ser lida do arquivo temporário (o arquivo terminou antes do fim dela)"_qs.arg(i + 1));
+    EXPECT_EQ(sErro, FalhaDaLinha(i, u"o arquivo terminou antes do fim dela"_qs)) << i;
+  }
+}
+
+// A write refused (a full disk) when the file no longer gives back all it took: the lines it
+// gives back whole go to memory; the others keep their numbers and are named, with the read's
+// reason, instead of being dropped; the list goes on in memory with the line refused and those
+// added afterwards, and, emptied, has no line lost. The file gives back less when it was cut
+// short behind the list's back (the write refused by the process's limit on a file's size), or
+// when its descriptor refuses every read: the system's full disk, /dev/full, opened for writing
+// only, in its stead.
+TEST(LinhasEmArquivo, EscritaRecusadaNomeiaAsLinhasQueOArquivoNaoDevolve)
+{
+  const QStringList lEsperadas = LinhasVariadas(12);
+  const qint64 iCorte = BytesDe(lEsperadas, 3) + 5; // inside the fourth line
+  struct TCaso
+  {
+    const char* sCaso;
+    // Makes the file (iArquivo) give back less than it took, and adds sLinha with its write refused.
+    std::function<bool(int iArquivo, TLinhasEmArquivo& linhas, const QString& sLinha)> fAdicionaRecusada;
+    qsizetype nDevolvidas; // the lines the file still gives back whole
+    QString sMotivo;
+  };
+  const TCaso aCasos[] = {
+      {"arquivo cortado",
+       [&](int iArquivo, TLinhasEmArquivo& linhas, const QString& sLinha) {
+         if (ftruncate(iArquivo, iCorte) != 0)
+           return false;
+         const TLimiteDeArquivo limite{rlim_t(iCorte)};
+         if (!limite.Posto())
+           return false;
+         linhas.Adiciona(sLinha);
+         return true;
+       },
+       3, u"o arquivo terminou antes do fim dela"_qs},
+      {"leitura recusada",
+       [](int iArquivo, TLinhasEmArquivo& linhas, const QString& sLinha) {
+         const int iCheio = open("/dev/full", O_WRONLY | O_CLOEXEC);
+         const bool bPosto = iCheio >= 0 && dup2(iCheio, iArquivo) == iArquivo;
+         if (iCheio >= 0)
+           close(iCheio);
+         if (bPosto)
+           linhas.Adiciona(sLinha);
+         return bPosto;
+       },
+       0, QString::fromLocal8Bit(std::strerror(EBADF))},
+  };
+  for (const TCaso& caso : aCasos) {
+    SCOPED_TRACE(caso.sCaso);
+    TLinhasEmArquivo linhas;
+    const int iArquivo = DescritorSemNomeAberto([&] {
+      for (qsizetype i = 0; i < 10; ++i)
+        linhas.Adiciona(lEsperadas[i]);
+    });
+    ASSERT_GE(iArquivo, 0);
+    ASSERT_TRUE(caso.fAdicionaRecusada(iArquivo, linhas, lEsperadas[10]));
+    linhas.Adiciona(lEsperadas[11]);
+
+    EXPECT_TRUE(linhas.EmMemoria());
+    ASSERT_EQ(linhas.Tamanho(), 12);
+    for (qsizetype i = 0; i < caso.nDevolvidas; ++i)
+      EXPECT_EQ(linhas.Linha(i), lEsperadas[i]) << i;
+    for (qsizetype i = caso.nDevolvidas; i < 10; ++i) {
+      QString sErro;
+      EXPECT_FALSE(linhas.Linha(i, &sErro).has_value()) << i;
+      EXPECT_EQ(sErro, FalhaDaLinha(i, caso.sMotivo)) << i;
+    }
+    EXPECT_EQ(linhas.Linha(10), lEsperadas[10]);
+    EXPECT_EQ(linhas.Linha(11), lEsperadas[11]);
+
+    linhas.Limpa();
+    for (const QString& s : lEsperadas)
+      linhas.Adiciona(s);
+    EXPECT_EQ(Relidas(linhas), lEsperadas);
   }
 }
 

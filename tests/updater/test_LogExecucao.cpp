@@ -243,27 +243,41 @@ TEST(LogExecucao, DiscoCheioNomeiaACausaEODispositivoFica)
 
 // A log whose temporary file no longer gives a line back whole (cut short behind its back, as a
 // read the system refuses leaves it): Salvar Log is refused naming the line, the file saved before
-// stays as it was, and the memo shows the failure in the line's place.
+// stays as it was, and the memo shows the failure in the line's place; so too when the temporary
+// file then refuses a line (a full disk; here the process's limit on a file's size) and the log
+// goes on in memory, the line it lost still in its place.
 TEST(LogExecucao, LinhaQueOArquivoTemporarioNaoDevolveRecusaOSalvamento)
 {
   QTemporaryDir pasta;
   const QString sArquivo = LogSalvoAntes(pasta);
-  TLogExecucao log;
   const QString sPrimeira = u"5101/E01 - 3526 OK."_qs;
-  const int iArquivo = DescritorSemNomeAberto([&] {
-    log.Adiciona(sPrimeira);
-    log.Adiciona(u"5102/E01 - 3526 Item não Encontrado na Nota (9912)."_qs);
-  });
-  ASSERT_GE(iArquivo, 0);
-  ASSERT_EQ(ftruncate(iArquivo, sPrimeira.size() + 10), 0);
-
+  const QString sTerceira = u"5103/E01 - 3526 OK."_qs;
   const QString sFalha = u"a linha 2 não pôde ser lida do arquivo temporário (o arquivo terminou antes do fim dela)"_qs;
-  QString sErro;
-  EXPECT_FALSE(log.Salva(sArquivo, &sErro));
-  EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sArquivo, sFalha));
-  EXPECT_EQ(Conteudo(sArquivo), baLogAnterior);
-  EXPECT_FALSE(log.Salvo());
-  EXPECT_EQ(LinhasDoLog(log), (QStringList{sPrimeira, u'[' + sFalha + u']'}));
+  for (const bool bEscritaRecusada : {false, true}) {
+    SCOPED_TRACE(bEscritaRecusada ? "escrita recusada depois" : "só cortado");
+    TLogExecucao log;
+    const int iArquivo = DescritorSemNomeAberto([&] {
+      log.Adiciona(sPrimeira);
+      log.Adiciona(u"5102/E01 - 3526 Item não Encontrado na Nota (9912)."_qs);
+    });
+    ASSERT_GE(iArquivo, 0);
+    const qint64 iCorte = sPrimeira.size() + 10;
+    ASSERT_EQ(ftruncate(iArquivo, iCorte), 0);
+    QStringList lEsperadas{sPrimeira, u'[' + sFalha + u']'};
+    if (bEscritaRecusada) {
+      const TLimiteDeArquivo limite{rlim_t(iCorte)};
+      ASSERT_TRUE(limite.Posto());
+      log.Adiciona(sTerceira);
+      lEsperadas << sTerceira;
+    }
+
+    QString sErro;
+    EXPECT_FALSE(log.Salva(sArquivo, &sErro));
+    EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sArquivo, sFalha));
+    EXPECT_EQ(Conteudo(sArquivo), baLogAnterior);
+    EXPECT_FALSE(log.Salvo());
+    EXPECT_EQ(LinhasDoLog(log), lEsperadas);
+  }
 }
 
 TEST(LogExecucao, ArquivoDoAgendamento)
