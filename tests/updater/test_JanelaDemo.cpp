@@ -174,7 +174,7 @@ protected:
 // Sim switches, without a second question, to a new working window.
 TEST_F(JanelaDemo, AmbientePerguntaAntesDeTrocar)
 {
-  Abre();
+  ASSERT_NO_FATAL_FAILURE(Abre());
   Executa({"insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, NOME_FANTASIA, USA_NOME_FANTASIA_RODAPE, UF)"
            " values (1, 2, 'FILIAL DEMONSTRACAO LTDA', 'FILIAL DEMO', 'S', 'SP')"});
   BuscaEExecuta();
@@ -236,7 +236,7 @@ TEST_F(JanelaDemo, AmbientePerguntaAntesDeTrocar)
 // told, and the dialog stays open with it for the user to correct; Cancelar then changes nothing.
 TEST_F(JanelaDemo, AmbienteConfirmaADataDigitada)
 {
-  Abre();
+  ASSERT_NO_FATAL_FAILURE(Abre());
   // DEMO may change the processing date (function 247).
   Executa({"insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (1, 247)"});
   BuscaEExecuta();
@@ -318,7 +318,7 @@ TEST_F(JanelaDemo, AmbienteConfirmaADataDigitada)
 // with Não as the default too.
 TEST_F(JanelaDemo, LogSoSeApagaQuandoAExecucaoComeca)
 {
-  Abre();
+  ASSERT_NO_FATAL_FAILURE(Abre());
   BuscaEExecuta();
   const QStringList lLog = LinhasDoLog(form->Log());
   const auto perguntado = [this](const QString& sPergunta) {
@@ -368,7 +368,7 @@ TEST_F(JanelaDemo, LogSoSeApagaQuandoAExecucaoComeca)
 // search, a refused folder and Limpar.
 TEST_F(JanelaDemo, ImprimirErrosEBarraSeguemOLog)
 {
-  Abre();
+  ASSERT_NO_FATAL_FAILURE(Abre());
   EXPECT_FALSE(form->btnImprimir->isEnabled());
   BuscaEExecuta();
   EXPECT_EQ(form->PageControl1->currentWidget(), form->tabLog);
@@ -435,7 +435,7 @@ TEST_F(JanelaDemo, ImprimirErrosEBarraSeguemOLog)
 // (00.000.000/0001-91) as a CNPJ, a person's number as a CPF.
 TEST_F(JanelaDemo, ServicosMostramCpfOuCnpjPeloTipoDoCliente)
 {
-  Abre();
+  ASSERT_NO_FATAL_FAILURE(Abre());
   Executa({"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, CGCCPF) values (30, 'BANCO DO BRASIL SA', 'J', 191)",
            "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, CGCCPF) values (31, 'JOSE DA SILVA', 'F', 39053344705)",
            "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
@@ -467,7 +467,7 @@ TEST_F(JanelaDemo, ServicosMostramCpfOuCnpjPeloTipoDoCliente)
 // grid. A CNPJ of digits finds the invoices it found before.
 TEST_F(JanelaDemo, EmitenteComCnpjAlfanumericoPeloFiltro)
 {
-  Abre();
+  ASSERT_NO_FATAL_FAILURE(Abre());
   const QString sChaveOriginal = "41170706117473000150550010000463201612756527";
   const QString sChave = "41170712ABC34501DE35550010000463201612756521";
   QFile arq(ArquivoFixture("samples/nfe-4.00/41170706117473000150550010000463201612756527-procNFe.xml"));
@@ -553,7 +553,7 @@ QStringList Repetidos(const QMultiMap<QKeySequence, QString>& l)
 // Senha and the sign-in reach each field by its label's mnemonic, each key used once.
 TEST_F(JanelaDemo, MnemonicosSemRepeticao)
 {
-  Abre();
+  ASSERT_NO_FATAL_FAILURE(Abre());
   TfrmMntSenha senha(*janela->AplicacaoPrograma(), *janela->ConexaoPrograma(), *janela->GeralPrograma());
   TfrmLogin* login = janela->LoginPrograma();
   ASSERT_TRUE(login);
@@ -607,7 +607,7 @@ TEST_F(JanelaDemo, MnemonicosSemRepeticao)
 // reached by the area's scroll bars: its buttons can be brought into view.
 TEST_F(JanelaDemo, LadoALadoERestauracaoComBarrasDeRolagem)
 {
-  Abre(QSize(800, 600));
+  ASSERT_NO_FATAL_FAILURE(Abre(QSize(800, 600)));
   QMdiArea* area = janela->mdiArea;
   QMdiSubWindow* trabalho = area->subWindowList().first();
   const auto alcancavel = [&](const char* sQuando) {
@@ -647,7 +647,7 @@ TEST_F(JanelaDemo, LadoALadoERestauracaoComBarrasDeRolagem)
 // working window: Tab into a field outside that part scrolls the area to it.
 TEST_F(JanelaDemo, TabLevaAAreaAoCampo)
 {
-  Abre(QSize(640, 480));
+  ASSERT_NO_FATAL_FAILURE(Abre(QSize(640, 480)));
   QMdiArea* area = janela->mdiArea;
   QMdiSubWindow* trabalho = area->subWindowList().first();
   const QList<std::pair<const char*, std::function<void()>>> lComo{
@@ -688,7 +688,7 @@ TEST_F(JanelaDemo, TabLevaAAreaAoCampo)
 // when its tab is shown, without sideways scrolling, the window inside the area.
 TEST_F(JanelaDemo, CorreioEnviadosSemRolarDeLado)
 {
-  Abre();
+  ASSERT_NO_FATAL_FAILURE(Abre());
   const QString sHoje = QDate::currentDate().toString("yyyy-MM-dd");
   Executa({"insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (2, 'BETO', 'ROBERTO DE ALMEIDA', 'S')",
            QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, MENSAGEM,"
@@ -717,7 +717,7 @@ TEST_F(JanelaDemo, CorreioEnviadosSemRolarDeLado)
 // the columns need no sideways scrolling, and the window lies inside the area.
 TEST_F(JanelaDemo, CorreioAoLadoSemRolarDeLado)
 {
-  Abre();
+  ASSERT_NO_FATAL_FAILURE(Abre());
   Executa({"insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (2, 'BETO', 'ROBERTO DE ALMEIDA', 'S')",
            QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, MENSAGEM,"
                           " SITUACAO) values (2, 1, '%1 10:00:00', 'Notas de novembro conferidas', 'ok', 'N')")

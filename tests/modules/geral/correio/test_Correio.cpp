@@ -1,7 +1,6 @@
 // Internal mail driven offscreen on a test database: composing and sending, two users reading
 // each other's mail, the trash, replies, printing, the options and the recipient picker.
 #include "tests/modules/geral/GeralTeste.h"
-#include "tests/support/ComandoJanela.h"
 #include "tests/support/Espera.h"
 #include "tests/support/FusoDoProcesso.h"
 
