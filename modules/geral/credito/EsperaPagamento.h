@@ -26,6 +26,8 @@ public:
 
   bool TempoEsgotado() const { return bPvTempoEsgotado; }
   bool PaginaFechada() const { return bPvPaginaFechada; }
+  // How many checks were made so far.
+  int Verificacoes() const { return iPvVerificacoes; }
 
   QLabel* labMensagem;
   QPushButton* btnCancelar;

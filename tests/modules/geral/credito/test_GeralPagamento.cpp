@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 namespace {
 
 class GeralPagamento : public TGeralTeste
@@ -211,12 +213,23 @@ protected:
               true, u"application/json"_qs);
         });
       if (bCancela)
-        QTimer::singleShot(100, [] {
-          for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* frm = qobject_cast<TfrmEsperaPagamento*>(w); frm && frm->isVisible())
-              frm->btnCancelar->click();
-        });
+        QuandoEsperando([](TfrmEsperaPagamento& frm) { frm.btnCancelar->click(); });
     };
+  }
+
+  // Once the wait's window shows and has made its first check, fFaz runs on it (once).
+  void QuandoEsperando(std::function<void(TfrmEsperaPagamento&)> fFaz)
+  {
+    vigia.disconnect();
+    QObject::connect(&vigia, &QTimer::timeout, [this, fFaz] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frm = qobject_cast<TfrmEsperaPagamento*>(w); frm && frm->isVisible() && frm->Verificacoes() > 0) {
+          vigia.stop();
+          fFaz(*frm);
+          return;
+        }
+    });
+    vigia.start(10);
   }
 
   bool Paga(bool pFrenteCaixa = false, double dValor = 10)
@@ -229,6 +242,7 @@ protected:
   QString sToken;
   bool bPaga = false;
   bool bCancela = false;
+  QTimer vigia;
 };
 
 TEST_F(PagamentoOnline, PagoNaPagina)
@@ -307,8 +321,15 @@ TEST_F(PagamentoOnline, NavegadorFechadoEncerraAEspera)
     return sArquivo;
   };
   dm->IniciaNavegador = nullptr;
-  Apl().SetNavegadorPadrao(Navegador("fecha", "sleep 0.5"));
+  // The browser stands until the wait has seen it running; then it is closed.
+  const QString sFechado = pasta.filePath(u"fechado"_qs);
+  Apl().SetNavegadorPadrao(
+      Navegador("fecha", QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done").arg(sFechado).toUtf8().constData()));
   dm->iPbTempoLimitePagamentoOnline = 20000;
+  QuandoEsperando([&sFechado](TfrmEsperaPagamento&) {
+    QFile f(sFechado);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  });
   EXPECT_FALSE(Paga());
   ASSERT_EQ(dialogos.Mensagens.size(), 1);
   EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
