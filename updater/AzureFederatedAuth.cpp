@@ -187,6 +187,9 @@ private:
     pSocket->write("HTTP/1.1 " + baStatus + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                    QByteArray::number(baCorpo.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" +
                    baCorpo);
+    // Handed to the system now: the flow may stop this thread's loop as soon as the answer's
+    // verdict is known, and a socket's buffer the loop never wrote would be lost with it.
+    pSocket->flush();
     pSocket->disconnectFromHost();
   }
 

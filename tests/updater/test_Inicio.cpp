@@ -391,7 +391,8 @@ TEST_F(Inicio, ExecutavelNovoNaPastaDeAtualizacaoChamaOAtualizador)
   {
     QFile arq(sAtualizador);
     ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
-    arq.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(sArgs).toUtf8());
+    // Written aside and moved in: the file shows only once whole.
+    arq.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\n").arg(sArgs).toUtf8());
   }
   QFile::setPermissions(sAtualizador, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const QString sNovo = QDir(Programa.PastaAtualizacao()).filePath("AtualizaDadosXMLEntradaNota");

@@ -323,8 +323,8 @@ TEST_F(PagamentoOnline, NavegadorFechadoEncerraAEspera)
   dm->IniciaNavegador = nullptr;
   // The browser stands until the wait has seen it running; then it is closed.
   const QString sFechado = pasta.filePath(u"fechado"_qs);
-  Apl().SetNavegadorPadrao(
-      Navegador("fecha", QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done").arg(sFechado).toUtf8().constData()));
+  const QByteArray baFecha = QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done").arg(sFechado).toUtf8();
+  Apl().SetNavegadorPadrao(Navegador("fecha", baFecha.constData()));
   dm->iPbTempoLimitePagamentoOnline = 20000;
   QuandoEsperando([&sFechado](TfrmEsperaPagamento&) {
     QFile f(sFechado);
