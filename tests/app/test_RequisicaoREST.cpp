@@ -8,6 +8,7 @@
 #include "tests/support/DocZip.h"
 #include "tests/support/ImpressaoQt.h"
 #include "tests/support/MemoriaPico.h"
+#include "tests/support/PortaFechada.h"
 
 #include <gtest/gtest.h>
 
@@ -349,9 +350,8 @@ TEST_F(RequisicaoREST_, FalhaDizSeOPedidoSaiu)
   Mudo.bSemHandshake = true;
   DefineTempoLimiteConexaoREST(300);
   EXPECT_EQ(Enviado(Mudo.Url("/x")), false);
-  TServidorHTTPTeste Fechado;
-  const QString sFechado = Fechado.Url("/x");
-  Fechado.close();
+  const TPortaFechada Fechada;
+  const QString sFechado = QStringLiteral("http://127.0.0.1:%1/x").arg(Fechada.Porta());
   EXPECT_EQ(Enviado(sFechado), false);
   EXPECT_TRUE(NaoConfiavel.Pedidos.isEmpty());
 

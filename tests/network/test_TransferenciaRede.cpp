@@ -9,6 +9,7 @@
 #include "tests/support/DocZip.h"
 #include "tests/support/EnvioEmPedacos.h"
 #include "tests/support/ImpressaoQt.h"
+#include "tests/support/PortaFechada.h"
 
 #include <gtest/gtest.h>
 
@@ -362,11 +363,11 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
     std::optional<TServidorEmFluxo> Servidor;
     std::optional<TProxyTeste> ProxyDoTeste;
     std::optional<TProxyDoQt> ProxyQt;
+    std::optional<TPortaFechada> Fechada;
     QString sUrl;
     if (c.Servidor == Nenhum) {
-      QTcpServer Fechado;
-      ASSERT_TRUE(Fechado.listen(QHostAddress::LocalHost));
-      sUrl = QStringLiteral("http://127.0.0.1:%1/x").arg(Fechado.serverPort());
+      Fechada.emplace();
+      sUrl = QStringLiteral("http://127.0.0.1:%1/x").arg(Fechada->Porta());
     } else {
       Servidor.emplace(c.fResposta, !bFecha, bTls ? std::optional(IdentidadeTls()) : std::nullopt);
       sUrl = Servidor->Url(QStringLiteral("/x"));

@@ -7,8 +7,9 @@
 
 #include "fiscal/services/NfeDMSServer.h"
 #include "fiscal/xml/XMLDocument.h"
-#include "tests/support/ImpressaoQt.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/ImpressaoQt.h"
+#include "tests/support/PortaFechada.h"
 
 #include <gtest/gtest.h>
 
@@ -296,12 +297,9 @@ TEST_F(BibliotecaFiscal, StatusDoServicoEAcessoAInternet)
 
   QString sMensagem;
   EXPECT_TRUE(VerificaAcessoInternet(QStringLiteral("WS"), servidor.Url(QStringLiteral("/")), sMensagem, pBiblioteca));
-  QTcpServer fechado;
-  fechado.listen(QHostAddress::LocalHost, 0);
-  const quint16 iPorta = fechado.serverPort();
-  fechado.close();
-  EXPECT_FALSE(VerificaAcessoInternet(QStringLiteral("WS"), QStringLiteral("https://127.0.0.1:%1/").arg(iPorta),
-                                      sMensagem, pBiblioteca));
+  const TPortaFechada Fechada;
+  EXPECT_FALSE(VerificaAcessoInternet(
+      QStringLiteral("WS"), QStringLiteral("https://127.0.0.1:%1/").arg(Fechada.Porta()), sMensagem, pBiblioteca));
   EXPECT_FALSE(VerificaAcessoInternet(QStringLiteral("WS"), QString(), sMensagem, pBiblioteca));
   EXPECT_EQ(sMensagem, "");
 }

@@ -4,6 +4,7 @@
 #include "tests/app/ServidorHTTPTeste.h"
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/modules/geral/ApiTeste.h"
+#include "tests/support/PortaFechada.h"
 
 #include "app/RequisicaoREST.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
@@ -150,9 +151,8 @@ TEST_F(SmsGateway, SemRespostaDepoisDeEnviadaFicaNaoConfirmada)
   Executa({u"update CAC_CONTATO set STATUS_SMS = null, SMS = null"_qs});
   TServidorHTTPTeste SemHandshake(true);
   SemHandshake.bSemHandshake = true;
-  TServidorHTTPTeste Fechado(true);
-  const QString sFechado = Fechado.Url(u"/services/soap/v1/sms"_qs);
-  Fechado.close();
+  const TPortaFechada Fechada;
+  const QString sFechado = u"https://127.0.0.1:%1/services/soap/v1/sms"_qs.arg(Fechada.Porta());
   DefineTempoLimiteConexaoREST(300);
   for (const QString& sEndereco : {SemHandshake.Url(u"/services/soap/v1/sms"_qs), sFechado}) {
     Human_Sms::TAjustesGatewaySms a;

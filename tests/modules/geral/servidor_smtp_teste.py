@@ -40,21 +40,36 @@ def autenticador(server, session, envelope, mechanism, auth_data):
     return AuthResult(success=False, handled=False)
 
 
+class ControladorNoSoquete(Controller):
+    """Serves on a socket already listening: the port is the server's from the start (a free port
+    looked up and bound again later may be taken in between by a test run beside it)."""
+
+    def __init__(self, soquete, *args, **kwargs):
+        self.soquete = soquete
+        super().__init__(*args, **kwargs)
+
+    def _create_server(self):
+        return self.loop.create_server(self._factory_invoker, sock=self.soquete, ssl=self.ssl_context)
+
+
 contexto = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 contexto.load_cert_chain(certificado, chave)
 
-with socket.socket() as s:
-    s.bind(("127.0.0.1", 0))
-    porta = s.getsockname()[1]
+soquete = socket.socket()
+soquete.bind(("127.0.0.1", 0))
+soquete.listen()
+porta = soquete.getsockname()[1]
 
-argumentos = dict(hostname="127.0.0.1", port=porta, auth_required=bool(usuario),
+# ready_timeout: the tests' cap on a wait (iEsperaTeste), for a loaded machine; 5 s by default.
+argumentos = dict(hostname="127.0.0.1", port=porta, ready_timeout=60, auth_required=bool(usuario),
                   authenticator=autenticador if usuario else None)
 if modo == "starttls":
-    controlador = Controller(Gravador(), tls_context=contexto, require_starttls=True, **argumentos)
+    controlador = ControladorNoSoquete(soquete, Gravador(), tls_context=contexto, require_starttls=True, **argumentos)
 elif modo == "implicito":
-    controlador = Controller(Gravador(), ssl_context=contexto, auth_require_tls=False, **argumentos)
+    controlador = ControladorNoSoquete(soquete, Gravador(), ssl_context=contexto, auth_require_tls=False,
+                                       **argumentos)
 else:
-    controlador = Controller(Gravador(), auth_require_tls=False, **argumentos)
+    controlador = ControladorNoSoquete(soquete, Gravador(), auth_require_tls=False, **argumentos)
 controlador.start()
 print(porta, flush=True)
 sys.stdin.read()

@@ -6,11 +6,10 @@
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/modules/geral/ApiTeste.h"
 #include "tests/modules/geral/SmtpTeste.h"
+#include "tests/support/PortaFechada.h"
 
 #include "modules/geral/EmailTrov.h"
 #include "modules/geral/GeralServer.h"
-
-#include <QTcpServer>
 
 class EmailTeste : public FuncoesGeraisTeste
 {
@@ -37,13 +36,8 @@ protected:
                  .arg(sSenha, sUsuarioRetorno)});
   }
 
-  // A port on 127.0.0.1 where nobody listens.
-  static int PortaFechada()
-  {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost);
-    return s.serverPort();
-  }
+  // A port on 127.0.0.1 where nobody listens, held while the test runs.
+  int PortaFechada() const { return Fechada.Porta(); }
 
   QStringList NotasDeFalha()
   {
@@ -123,4 +117,7 @@ protected:
   }
 
   TConfiaCertificado confia{TServidorSmtpTeste::Certificado()};
+
+private:
+  const TPortaFechada Fechada;
 };

@@ -1,6 +1,7 @@
 #include "tests/app/ServidorHTTPTeste.h"
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/support/DemoAtualizada.h"
+#include "tests/support/PortaFechada.h"
 
 #include "app/DialetoBanco.h"
 #include "app/RequisicaoREST.h"
@@ -951,10 +952,9 @@ TEST_F(DataLake, VeiculoOuServicoRecusadoChegaAoChamador)
   EXPECT_EQ(Marcados(), QStringList{u"V31"_qs});
 
   // A service that cannot be reached: the failure reaches the caller, nothing is marked.
-  const QString sEndereco = servidor.Url(u"/datalake/restregistra.php"_qs);
-  servidor.close();
+  const TPortaFechada Fechada;
   TAjustesDataLake a = Servidor().DataLake().Ajustes();
-  a.sEnderecoRegistro = sEndereco;
+  a.sEnderecoRegistro = u"http://127.0.0.1:%1/datalake/restregistra.php"_qs.arg(Fechada.Porta());
   Servidor().DataLake().DefineAjustes(a);
   const QString sSemConexao = Erro([&] { Funcoes().EnviaMaoDeObraDataLake(1, 1, 7); });
   EXPECT_TRUE(sSemConexao.startsWith(u"Serviço 7 da empresa 1 não enviado ao data lake: "_qs))
