@@ -587,7 +587,8 @@ TEST(TransferenciaRede, ChamadaNaEsperaDeOutraTerminaNoLimiteDaOutra)
   TRespostaRede rInterno;
   qint64 iMsInterno = -1;
   QElapsedTimer Relogio;
-  QTimer::singleShot(200, [&] {
+  // Its first event: the call starts inside the wait, however slowly the machine runs.
+  QTimer::singleShot(0, [&] {
     FimInterno = Transfere(Pedido(Interno.Url(QStringLiteral("/interna"))), LimitesInterno, rInterno);
     iMsInterno = Relogio.elapsed();
   });
