@@ -64,12 +64,12 @@ porta = soquete.getsockname()[1]
 argumentos = dict(hostname="127.0.0.1", port=porta, ready_timeout=60, auth_required=bool(usuario),
                   authenticator=autenticador if usuario else None)
 if modo == "starttls":
-    controlador = ControladorNoSoquete(soquete, Gravador(), tls_context=contexto, require_starttls=True, **argumentos)
+    argumentos.update(tls_context=contexto, require_starttls=True)
 elif modo == "implicito":
-    controlador = ControladorNoSoquete(soquete, Gravador(), ssl_context=contexto, auth_require_tls=False,
-                                       **argumentos)
+    argumentos.update(ssl_context=contexto, auth_require_tls=False)
 else:
-    controlador = ControladorNoSoquete(soquete, Gravador(), auth_require_tls=False, **argumentos)
+    argumentos.update(auth_require_tls=False)
+controlador = ControladorNoSoquete(soquete, Gravador(), **argumentos)
 controlador.start()
 print(porta, flush=True)
 sys.stdin.read()
