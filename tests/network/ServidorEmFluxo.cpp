@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -193,6 +194,15 @@ QByteArray CentoECinquentaCampos()
 int ThreadsDoProcesso()
 {
   return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+int SoquetesDoProcesso()
+{
+  const QDir dirDescritores(QStringLiteral("/proc/self/fd"));
+  int iSoquetes = 0;
+  for (const QString& sDescritor : dirDescritores.entryList(QDir::System | QDir::NoDotAndDotDot))
+    iSoquetes += QFile::symLinkTarget(dirDescritores.filePath(sDescritor)).contains(QLatin1String("socket:")) ? 1 : 0;
+  return iSoquetes;
 }
 
 double ProcessadorDaThread()

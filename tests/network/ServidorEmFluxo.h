@@ -84,6 +84,8 @@ QByteArray CentoECinquentaCampos();
 
 // The threads of this process now.
 int ThreadsDoProcesso();
+// The sockets this process holds open now.
+int SoquetesDoProcesso();
 // The processor time the calling thread has taken, in seconds.
 double ProcessadorDaThread();
 // What fChamada took: its time to the end, its thread's processor time (both apart from what
