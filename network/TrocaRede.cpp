@@ -57,16 +57,15 @@ bool LinhaDeCabecalhoGrande(CURLcode eCodigo)
   return eCodigo == CURLE_OUT_OF_MEMORY;
 }
 
-// What a request that failed sending or reading before any answer came is told when it
-// presented a client certificate: a TLS 1.3 server judges the certificate once the handshake
-// ended, and its alert may cut the request before libcurl reads the alert. The alert is named
-// when libcurl read it.
-QString TextoCertificadoRecusado(const char* sDetalhe)
+// Whether libcurl read the TLS alert by which the server refused the client's certificate: in the
+// handshake (TLS 1.2) or right after it (TLS 1.3, where it may come as the answer to the request).
+// A connection reset without it says nothing of the certificate, and is told as it was.
+bool CertificadoRecusado(const char* sDetalhe)
 {
-  const QString sTexto = QStringLiteral("o servidor encerrou a conexão segura (TLS) sem responder: a causa provável é a "
-                                        "recusa do certificado do cliente");
   const QString sAlerta = QString::fromUtf8(sDetalhe);
-  return sAlerta.contains(QLatin1String("alert")) ? sTexto + QStringLiteral(" (%1)").arg(sAlerta) : sTexto;
+  return sAlerta.contains(QLatin1String(" alert ")) &&
+         (sAlerta.contains(QLatin1String("certificate")) || sAlerta.contains(QLatin1String("unknown ca")) ||
+          sAlerta.contains(QLatin1String("access denied")));
 }
 
 // One HTTP request and its answer on the machinery of a transfer.
@@ -251,9 +250,9 @@ TFimTransferencia TTroca::Resultado()
     long iTunel = 0;
     if (curl_easy_getinfo(pEasy, CURLINFO_HTTP_CONNECTCODE, &iTunel) == CURLE_OK && iTunel >= 300)
       Resposta.sFalha = QStringLiteral("o proxy recusou o túnel até o servidor (HTTP %1)").arg(iTunel);
-    else if (bCertificadoCliente && iBytesCabecalho == 0 &&
-             (eResultado == CURLE_SEND_ERROR || eResultado == CURLE_RECV_ERROR))
-      Resposta.sFalha = TextoCertificadoRecusado(DetalheDoCurl());
+    else if (bCertificadoCliente && CertificadoRecusado(DetalheDoCurl()))
+      Resposta.sFalha = QStringLiteral("o servidor recusou o certificado do cliente (%1)")
+                            .arg(QString::fromUtf8(DetalheDoCurl()));
     else
       Resposta.sFalha = TextoFalhaCurl(eResultado, DetalheDoCurl(), "HTTP");
     return TFimTransferencia::Erro;

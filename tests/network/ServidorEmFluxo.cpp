@@ -11,6 +11,8 @@
 #include <QSslSocket>
 #include <QTcpServer>
 
+#include <sys/socket.h>
+
 #include <ctime>
 #include <future>
 #include <memory>
@@ -30,8 +32,8 @@ protected:
 } // namespace
 
 TServidorEmFluxo::TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco, bool bMantemAberta,
-                                   std::optional<TIdentidadeTlsTeste> Tls)
-    : fPvPedaco(std::move(fPedaco)), bPvMantemAberta(bMantemAberta), PvTls(std::move(Tls))
+                                   std::optional<TIdentidadeTlsTeste> Tls, bool bReinicia)
+    : fPvPedaco(std::move(fPedaco)), bPvMantemAberta(bMantemAberta), bPvReinicia(bReinicia), PvTls(std::move(Tls))
 {
   std::promise<quint16> Porta;
   std::future<quint16> fPorta = Porta.get_future();
@@ -79,6 +81,14 @@ void TServidorEmFluxo::Atende(QTcpSocket& Socket)
     }
   }
   while (Aberta() && Socket.bytesToWrite() > 0 && Socket.waitForBytesWritten(5000)) {
+  }
+  if (bPvReinicia && Aberta()) {
+    // Closed with a linger of 0, the connection is reset.
+    const linger Imediato{1, 0};
+    setsockopt(int(Socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &Imediato, sizeof(Imediato));
+    Socket.abort();
+    Conta(iPvFechadas);
+    return;
   }
   // Held open, it reads whatever comes until the client closes it.
   while (bPvMantemAberta && !bPvPara && Aberta())

@@ -32,9 +32,9 @@ class TServidorEmFluxo
 public:
   // fPedaco(i) gives the i-th piece of the answer, its head included (from 0); an empty one ends
   // it. The connection is then closed, or with bMantemAberta kept open, silent, until the client
-  // closes it.
+  // closes it; with bReinicia it is reset (RST) instead, as a balancer may.
   explicit TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco, bool bMantemAberta = false,
-                            std::optional<TIdentidadeTlsTeste> Tls = std::nullopt);
+                            std::optional<TIdentidadeTlsTeste> Tls = std::nullopt, bool bReinicia = false);
   ~TServidorEmFluxo();
   TServidorEmFluxo(const TServidorEmFluxo&) = delete;
   TServidorEmFluxo& operator=(const TServidorEmFluxo&) = delete;
@@ -50,6 +50,7 @@ private:
 
   std::function<QByteArray(qint64)> fPvPedaco;
   bool bPvMantemAberta;
+  bool bPvReinicia;
   std::optional<TIdentidadeTlsTeste> PvTls;
   std::atomic<bool> bPvPara = false;
   mutable std::mutex mtxPvConexoes; // guards the counts, told by cvPvConexoes as they change

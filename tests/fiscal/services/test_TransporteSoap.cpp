@@ -44,12 +44,13 @@ QString Posta(const QString& sUrl, bool bCertificadoEstranho = false, int iTempo
 class TServidorOpenSsl
 {
 public:
-  TServidorOpenSsl()
+  // sVersao: the one TLS version it speaks ("-tls1_2", "-tls1_3").
+  explicit TServidorOpenSsl(const QString& sVersao)
   {
     const TCertificadosTeste& c = CertificadosTeste();
     Processo.start(QStringLiteral("openssl"),
                    {"s_server", "-accept", "127.0.0.1:0", "-cert", c.sArquivoServidor, "-key", c.sArquivoChaveServidor,
-                    "-CAfile", c.sArquivoAutoridade, "-Verify", "1", "-verify_return_error", "-www"});
+                    "-CAfile", c.sArquivoAutoridade, "-Verify", "1", "-verify_return_error", "-www", sVersao});
     // "ACCEPT 127.0.0.1:<port>" once it listens.
     QByteArray baSaida;
     while (!baSaida.contains("ACCEPT") && Processo.waitForReadyRead(iEsperaTeste))
@@ -121,20 +122,47 @@ TEST(TransporteSoap, CadaFimTemSuaMensagem)
     else
       Chama();
   }
+}
 
-  // A certificate the service refuses (TLS 1.3: after the handshake, by an alert that may cut the
-  // request before it is read) is named as the likely cause of the connection's end, with what the
-  // alert said when it was read (OpenSSL's words, after its version), in every one of 6 posts.
-  TServidorOpenSsl Recusa;
-  const QString sUrl = Recusa.Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
-  const QString sRecusa = sFalha.arg(sUrl) + u"o servidor encerrou a conexão segura (TLS) sem responder: a causa "
-                                             "provável é a recusa do certificado do cliente"_qs;
-  for (int i = 0; i < 6; ++i) {
-    const QString sResultado = Posta(sUrl, true);
-    EXPECT_TRUE(sResultado == sRecusa + u'.' ||
-                (sResultado.startsWith(sRecusa + u" (OpenSSL SSL_read: "_qs) &&
-                 sResultado.endsWith(u"SSL routines::tlsv1 alert unknown ca, errno 0)."_qs)))
-        << sResultado.toStdString();
+// The dealership's certificate is named only where the service's TLS alert says it refused it: in
+// the handshake (TLS 1.2), or right after it (TLS 1.3, where the alert comes as the answer to the
+// request), with the alert's words (OpenSSL's, after its version), in every one of 6 posts. A
+// service (or a balancer) that accepted the certificate, read the request and reset the connection
+// is told as a reset: the certificate is fine.
+TEST(TransporteSoap, CertificadoDoClienteSoQuandoOAlertaDiz)
+{
+  const QString sFalha = u"erro: Falha na comunicação com o serviço [%1]: "_qs;
+  const QString sAlerta = u"error:0A000418:SSL routines::tlsv1 alert unknown ca"_qs;
+  const struct
+  {
+    const char* sCaso;
+    QString sVersao; // of OpenSSL's server, which refuses the certificate of another authority; empty: a
+                     // service that accepts the dealership's and resets the connection
+    QString sInicio; // of the reason, after sFalha
+    QString sFim;
+  } Casos[] = {
+      {"refused in the TLS 1.2 handshake", u"-tls1_2"_qs, u"o servidor recusou o certificado do cliente (OpenSSL/"_qs,
+       sAlerta + u")."_qs},
+      {"refused right after the TLS 1.3 handshake", u"-tls1_3"_qs,
+       u"o servidor recusou o certificado do cliente (OpenSSL SSL_read: OpenSSL/"_qs, sAlerta + u", errno 0)."_qs},
+      {"reset after the certificate was accepted", QString(),
+       u"a resposta não pôde ser lida (Recv failure: Connection reset by peer)."_qs, QString()},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    std::optional<TServidorOpenSsl> Recusa;
+    std::optional<TServidorEmFluxo> Reinicio;
+    if (c.sVersao.isEmpty())
+      Reinicio.emplace(RespostaInteira(QByteArray()), false, IdentidadeDoServico(), true);
+    else
+      Recusa.emplace(c.sVersao);
+    const QString sUrl = Recusa ? Recusa->Url(QStringLiteral("/ws/NFeStatusServico4.asmx"))
+                                : Reinicio->Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
+    for (int i = 0; i < (Recusa ? 6 : 1); ++i) {
+      const QString sResultado = Posta(sUrl, bool(Recusa));
+      EXPECT_TRUE(sResultado.startsWith(sFalha.arg(sUrl) + c.sInicio) && sResultado.endsWith(c.sFim))
+          << sResultado.toStdString();
+    }
   }
 }
 
