@@ -326,8 +326,15 @@ void TTroca::FimDoCabecalho()
   baCodificacaoDesconhecida = Descompactacao.Prepara(lCodificacoes) ? QByteArray() : lCodificacoes.join(", ");
 }
 
+// A piece of the body as it came, counted against the body's limit before it is unpacked: a body
+// whose streams unpack to little or nothing (gzip's empty members, one after another) weighs what
+// came of it.
 bool TTroca::TomaCorpo(const char* pDados, size_t iTamanho)
 {
+  if (Limites.iTamanhoMaximo > 0 && iBytesCorpo > Limites.iTamanhoMaximo) {
+    Falha(TFimTransferencia::Grande);
+    return false;
+  }
   if (!baCodificacaoDesconhecida.isEmpty()) {
     Falha(TFimTransferencia::Erro, QStringLiteral("o corpo da resposta veio numa compactação desconhecida (%1)")
                                        .arg(QString::fromLatin1(baCodificacaoDesconhecida)));

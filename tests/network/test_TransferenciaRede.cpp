@@ -141,6 +141,18 @@ std::function<QByteArray(qint64)> Cortada(const QByteArray& sCodificacao, TCorte
   return RespostaInteira(Cabeca(sCodificacao, QByteArray::number(baMetade.size())) + baMetade);
 }
 
+// A gzip body of empty members, one after another (chunked: 32 MiB of them, as fast as the
+// connection takes them, the body then left open): each member unpacks to nothing.
+std::function<QByteArray(qint64)> MembrosVaziosSemFim()
+{
+  const QByteArray baPedaco = PedacoHttp(Compacta(QByteArray(), "gzip").repeated(3200));
+  return [baPedaco](qint64 i) {
+    if (i == 0)
+      return QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n");
+    return i <= 512 ? baPedaco : QByteArray();
+  };
+}
+
 // Answers each request with "resposta <n>" (n counts the requests, from 1), keeping the
 // connection, plain or TLS; on the test's word it writes bytes of its own on the connection of its
 // last answer, as a server may between two requests.
@@ -288,6 +300,7 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
        sCompactadaCortada},
       {"zstd cut by a last chunk", Cortada("zstd", TCorte::UltimoPedaco), Aberto, TFimTransferencia::Erro, 200,
        sCompactadaCortada},
+      {"gzip of empty members without end", MembrosVaziosSemFim(), Aberto, TFimTransferencia::Grande, 200, sGrande},
       {"body that cannot be unpacked",
        RespostaInteira("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 15\r\n\r\nisto nao e gzip"), Aberto,
        TFimTransferencia::Erro, 200, u"o corpo compactado da resposta não pôde ser descompactado"_qs},
