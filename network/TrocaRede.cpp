@@ -68,6 +68,33 @@ bool CertificadoRecusado(const char* sDetalhe)
           sAlerta.contains(QLatin1String("access denied")));
 }
 
+// What a proxy's refusal asks for, when it is none of the schemes the program answers with the
+// user and password Qt holds (Basic, Digest, NTLM): the schemes it names (Negotiate, which takes a
+// Kerberos ticket); empty when it names one the program answers, or none.
+QByteArray EsquemasSemResposta(const QList<QByteArray>& lDesafios)
+{
+  static const QList<QByteArray> lAtendidos = {"basic", "digest", "ntlm"};
+  QByteArrayList lPedidos;
+  // A field may hold several challenges, each a scheme and its parameters (name=value), by commas.
+  for (const QByteArray& baDesafio : lDesafios)
+    for (const QByteArray& baParte : baDesafio.split(',')) {
+      const QByteArray baEsquema = baParte.trimmed().split(' ').value(0);
+      if (baEsquema.isEmpty() || baEsquema.contains('='))
+        continue;
+      if (lAtendidos.contains(baEsquema.toLower()))
+        return {};
+      if (!lPedidos.contains(baEsquema))
+        lPedidos.append(baEsquema);
+    }
+  return lPedidos.join(", ");
+}
+
+QString TextoEsquemasSemResposta(const QByteArray& baEsquemas)
+{
+  return QStringLiteral("o proxy pede uma forma de autenticação que este sistema não atende (%1)")
+      .arg(QString::fromLatin1(baEsquemas));
+}
+
 // One HTTP request and its answer on the machinery of a transfer.
 class TTroca : public TConducaoRede
 {
@@ -85,8 +112,10 @@ private:
   bool PedidoSaiu() const override;
   bool DentroDosLimites(curl_off_t iRecebidos) override;
   bool TunelGrande() const;
+  void FalhaDoTunel();
   TFimTransferencia Resultado();
   bool TomaCabecalho(const char* pDados, size_t iTamanho);
+  bool TomaCabecalhoDoTunel(const QByteArray& baLinha);
   void FimDoCabecalho();
   bool TomaCorpo(const char* pDados, size_t iTamanho);
   bool Acrescenta(const char* pDados, size_t iTamanho);
@@ -97,7 +126,10 @@ private:
   const TPedidoRede& Pedido;
   const QByteArray& sMetodo;
   const QByteArray* pCorpo;
+  bool bProxy = false;              // the request goes through a proxy
   bool bTunel = false;              // an HTTP proxy opens a tunnel to the server
+  qint64 iBytesTunel = 0;           // of the proxy's heads answering the tunnel
+  QList<QByteArray> lDesafiosDoTunel; // the credentials the proxy asked for there
   bool bCertificadoCliente = false; // presented when the server asks
   TListaCurl pCabecalhos;
   QByteArray baCorpo; // libcurl reads the body from here
@@ -124,9 +156,12 @@ bool TTroca::Prepara()
   const TProxy Proxy = ProxyDe(Resposta.url);
   Opcao(CURLOPT_PROXY, Proxy.baEndereco.constData());
   Opcao(CURLOPT_NOPROXY, "");
+  bProxy = !Proxy.baEndereco.isEmpty();
   bTunel = Proxy.baEndereco.startsWith("http:") && Resposta.url.scheme() == QLatin1String("https");
-  // The proxy's answer to the tunnel it opens is not the server's: it is counted apart (TunelGrande).
-  Opcao(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // The proxy's answer to the tunnel it opens is not the server's, yet its heads come to the same
+  // callback: they are counted apart (TomaCabecalhoDoTunel), and so are its refusals' bodies
+  // (TunelGrande).
+  Opcao(CURLOPT_SUPPRESS_CONNECT_HEADERS, 0L);
   if (!Proxy.baUsuario.isEmpty()) {
     Opcao(CURLOPT_PROXYUSERNAME, Proxy.baUsuario.constData());
     Opcao(CURLOPT_PROXYPASSWORD, Proxy.baSenha.constData());
@@ -214,16 +249,22 @@ bool TTroca::DentroDosLimites(curl_off_t iRecebidos)
   if (Limites.iTamanhoMaximo > 0 && qint64(iRecebidos) - iBytesCorpo > Limites.iTamanhoMaximo)
     Falha(TFimTransferencia::Grande);
   else if (TunelGrande())
-    Falha(TFimTransferencia::Erro, QStringLiteral("a resposta do proxy ao túnel até o servidor passa do tamanho "
-                                                  "máximo de %1 bytes")
-                                       .arg(Limites.iTamanhoMaximoCabecalho));
+    FalhaDoTunel();
   else
     return true;
   return false;
 }
 
-// The proxy's answer to the tunnel (its heads, and the bodies of its refusals, which libcurl reads
-// a byte at a time and hands to no one) is what came on the connection until the tunnel opened.
+void TTroca::FalhaDoTunel()
+{
+  Falha(TFimTransferencia::Erro,
+        QStringLiteral("a resposta do proxy ao túnel até o servidor passa do tamanho máximo de %1 bytes")
+            .arg(Limites.iTamanhoMaximoCabecalho));
+}
+
+// The proxy's refusals of the tunnel (their heads, and their bodies, which libcurl reads a byte at a
+// time and hands to no one) are what came on the connection until the tunnel opened; its acceptance
+// is followed by the server's TLS handshake, and is counted by its heads alone.
 bool TTroca::TunelGrande() const
 {
   if (!bTunel || Conectada() || Limites.iTamanhoMaximoCabecalho <= 0)
@@ -248,7 +289,11 @@ TFimTransferencia TTroca::Resultado()
     if (LinhaDeCabecalhoGrande(eResultado) && !bCabecalhoFinal)
       return TFimTransferencia::CabecalhoGrande;
     long iTunel = 0;
-    if (curl_easy_getinfo(pEasy, CURLINFO_HTTP_CONNECTCODE, &iTunel) == CURLE_OK && iTunel >= 300)
+    const QByteArray baEsquemas = EsquemasSemResposta(lDesafiosDoTunel);
+    if (curl_easy_getinfo(pEasy, CURLINFO_HTTP_CONNECTCODE, &iTunel) == CURLE_OK && iTunel == 407 &&
+        !baEsquemas.isEmpty())
+      Resposta.sFalha = TextoEsquemasSemResposta(baEsquemas);
+    else if (iTunel >= 300)
       Resposta.sFalha = QStringLiteral("o proxy recusou o túnel até o servidor (HTTP %1)").arg(iTunel);
     else if (bCertificadoCliente && CertificadoRecusado(DetalheDoCurl()))
       Resposta.sFalha = QStringLiteral("o servidor recusou o certificado do cliente (%1)")
@@ -267,11 +312,25 @@ TFimTransferencia TTroca::Resultado()
     Resposta.sFalha = QStringLiteral("a resposta terminou antes do fim do seu corpo compactado");
     return TFimTransferencia::Erro;
   }
+  // The proxy's refusal of a plain request is its answer, unless it asks for what no user and
+  // password answer.
+  if (bProxy && !bTunel && Resposta.iStatus == 407) {
+    QList<QByteArray> lDesafios;
+    for (const auto& [baNome, baValor] : std::as_const(Resposta.lstCabecalhos))
+      if (baNome.compare("proxy-authenticate", Qt::CaseInsensitive) == 0)
+        lDesafios.append(baValor);
+    if (const QByteArray baEsquemas = EsquemasSemResposta(lDesafios); !baEsquemas.isEmpty()) {
+      Resposta.sFalha = TextoEsquemasSemResposta(baEsquemas);
+      return TFimTransferencia::Erro;
+    }
+  }
   return TFimTransferencia::Terminou;
 }
 
 bool TTroca::TomaCabecalho(const char* pDados, size_t iTamanho)
 {
+  if (bTunel && !Conectada())
+    return TomaCabecalhoDoTunel(QByteArray(pDados, qsizetype(iTamanho)));
   iBytesCabecalho += qint64(iTamanho);
   if (Limites.iTamanhoMaximoCabecalho > 0 && iBytesCabecalho > Limites.iTamanhoMaximoCabecalho) {
     Falha(TFimTransferencia::CabecalhoGrande);
@@ -305,6 +364,23 @@ bool TTroca::TomaCabecalho(const char* pDados, size_t iTamanho)
     Resposta.lstCabecalhos.append(
         {baLinha.left(iDoisPontos).trimmed(), iDoisPontos < 0 ? QByteArray() : baLinha.mid(iDoisPontos + 1).trimmed()});
   }
+  return true;
+}
+
+// A line of the proxy's heads answering the tunnel, before the connection to the server stands:
+// counted against the heads' limit apart from the server's head, the credentials it asks for kept.
+bool TTroca::TomaCabecalhoDoTunel(const QByteArray& baLinha)
+{
+  iBytesTunel += baLinha.size();
+  if (Limites.iTamanhoMaximoCabecalho > 0 && iBytesTunel > Limites.iTamanhoMaximoCabecalho) {
+    FalhaDoTunel();
+    return false;
+  }
+  // A new head (another refusal, or the acceptance) takes the place of the one before.
+  if (baLinha.startsWith("HTTP/"))
+    lDesafiosDoTunel.clear();
+  else if (baLinha.toLower().startsWith("proxy-authenticate:"))
+    lDesafiosDoTunel.append(baLinha.mid(baLinha.indexOf(':') + 1).trimmed());
   return true;
 }
 

@@ -185,6 +185,18 @@ std::function<QByteArray(qint64)> TunelRecusadoSemFim(bool bEmPedacos)
   };
 }
 
+std::function<QByteArray(qint64)> TunelAceitoSemFim()
+{
+  QByteArray baCampos;
+  for (int i = 0; baCampos.size() < 64 * 1024; ++i)
+    baCampos += "X-Campo: " + QByteArray::number(i) + "\r\n";
+  return [baCampos](qint64 i) {
+    if (i == 0)
+      return QByteArray("HTTP/1.1 200 Connection established\r\n");
+    return i <= (32 << 20) / baCampos.size() ? baCampos : QByteArray();
+  };
+}
+
 QByteArray CamposDemais()
 {
   QByteArray ba;
