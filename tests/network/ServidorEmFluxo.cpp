@@ -193,6 +193,9 @@ std::function<QByteArray(qint64)> TunelAceitoSemFim()
   return [baCampos](qint64 i) {
     if (i == 0)
       return QByteArray("HTTP/1.1 200 Connection established\r\n");
+    // Paced on purpose: the status line is read, its code known, before the fields come.
+    if (i == 1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return i <= (32 << 20) / baCampos.size() ? baCampos : QByteArray();
   };
 }

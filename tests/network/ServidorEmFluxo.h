@@ -77,8 +77,9 @@ std::function<QByteArray(qint64)> InformativosSemFim();
 //   as 1 GiB, or chunked without end, of which 32 MiB come as fast as the connection takes them
 //   (faster than libcurl reads the answer, a byte at a time), the connection then held open.
 std::function<QByteArray(qint64)> TunelRecusadoSemFim(bool bEmPedacos);
-// - a proxy's acceptance of the tunnel ("200 Connection established") whose head never ends: header
-//   fields, 32 MiB of them as fast as the connection takes them, the connection then held open.
+// - a proxy's acceptance of the tunnel ("200 Connection established") whose head never ends: 200 ms
+//   after its status line, header fields, 32 MiB of them as fast as the connection takes them, the
+//   connection then held open.
 std::function<QByteArray(qint64)> TunelAceitoSemFim();
 
 // Header fields, more than 64 KiB of them.

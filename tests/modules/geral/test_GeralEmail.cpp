@@ -5,7 +5,6 @@
 #include "tests/modules/geral/GeralTeste.h"
 #include "tests/modules/geral/SmtpTeste.h"
 #include "tests/network/ServidorEmFluxo.h"
-#include "tests/support/ImpressaoQt.h"
 
 #include "modules/geral/EmailTrov.h"
 
@@ -302,7 +301,7 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
     RecordProperty(std::string("ms_ate_o_fim, ") + c.sModo, int(Medida.iMs));
     RecordProperty(std::string("processador_ms, ") + c.sModo, int(Medida.dProcessador * 1000));
     EXPECT_EQ(bEnviado, c.bEnviado);
-    EXPECT_EQ(sMensagem, c.sMotivo.isEmpty() ? QString() : sFalha.arg(smtp.Porta()) + c.sMotivo);
+    EXPECT_EQ(sMensagem.toStdString(), (c.sMotivo.isEmpty() ? QString() : sFalha.arg(smtp.Porta()) + c.sMotivo).toStdString());
     EXPECT_EQ(smtp.Recebidas().size(), c.iRecebidas);
     EXPECT_GE(Medida.iMs, c.iLimite - 20);
     EXPECT_LT(Medida.iMs, c.iLimite + 1500);
