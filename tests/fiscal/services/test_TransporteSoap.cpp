@@ -9,10 +9,18 @@
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/network/TunelSemFim.h"
 #include "tests/support/ImpressaoQt.h"
+#include "tests/support/PortaFechada.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +76,38 @@ public:
 private:
   QProcess Processo;
   int iPvPorta = 0;
+};
+
+// A listener on 127.0.0.1 whose queue of connections is full (its backlog 0, one connection made
+// and never accepted): a new connection is never made, its handshake dropped.
+class TFilaCheia
+{
+public:
+  TFilaCheia()
+  {
+    sockaddr_in Endereco{};
+    Endereco.sin_family = AF_INET;
+    Endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t iTamanho = sizeof(Endereco);
+    if (bind(iOuvinte, reinterpret_cast<sockaddr*>(&Endereco), iTamanho) != 0 || listen(iOuvinte, 0) != 0 ||
+        getsockname(iOuvinte, reinterpret_cast<sockaddr*>(&Endereco), &iTamanho) != 0 ||
+        connect(iNaFila, reinterpret_cast<sockaddr*>(&Endereco), iTamanho) != 0)
+      ADD_FAILURE() << "the full listener could not be made";
+    iPorta = ntohs(Endereco.sin_port);
+  }
+  ~TFilaCheia()
+  {
+    close(iNaFila);
+    close(iOuvinte);
+  }
+  TFilaCheia(const TFilaCheia&) = delete;
+  TFilaCheia& operator=(const TFilaCheia&) = delete;
+
+  int iPorta = 0;
+
+private:
+  int iOuvinte = socket(AF_INET, SOCK_STREAM, 0);
+  int iNaFila = socket(AF_INET, SOCK_STREAM, 0);
 };
 
 } // namespace
@@ -216,4 +256,26 @@ TEST(TransporteSoap, StatusDaRespostaFinalDecide)
     const QString sUrl = servico.Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
     EXPECT_EQ(Posta(sUrl), QString(c.sResultado).replace(QLatin1String("%1"), sUrl));
   }
+}
+
+// Reaching a service is a TCP connection made within its limit (1 s here) while the thread's loop
+// runs: a service that takes it is reached, a closed port is not, nor is a listener whose queue is
+// full, at the limit, an event of the loop handled meanwhile.
+TEST(TransporteSoap, AlcanceNoLimiteComOLacoRodando)
+{
+  TServidorEmFluxo servico(RespostaInteira(QByteArray()), true, IdentidadeDoServico());
+  EXPECT_TRUE(EnderecoAlcancavel(servico.Url(QStringLiteral("/ws/NFeStatusServico4.asmx")), 1));
+  const TPortaFechada Fechada;
+  EXPECT_FALSE(EnderecoAlcancavel(QStringLiteral("https://127.0.0.1:%1/ws").arg(Fechada.Porta()), 1));
+
+  const TFilaCheia Cheia;
+  bool bEvento = false;
+  QTimer::singleShot(0, [&bEvento] { bEvento = true; });
+  QElapsedTimer Relogio;
+  Relogio.start();
+  EXPECT_FALSE(EnderecoAlcancavel(QStringLiteral("https://127.0.0.1:%1/ws").arg(Cheia.iPorta), 1));
+  const qint64 iMs = Relogio.elapsed();
+  EXPECT_TRUE(bEvento) << "the loop did not run while the connection was awaited";
+  EXPECT_GE(iMs, 980);
+  EXPECT_LT(iMs, 2500);
 }
