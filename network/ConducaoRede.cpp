@@ -25,8 +25,9 @@ QString TextoInterrupcao()
 QString TextoDoLimite(TFimTransferencia Fim)
 {
   return Fim == TFimTransferencia::Interrompida
-             ? QStringLiteral("a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou "
-                              "ao seu tempo total")
+             ? QStringLiteral(
+                   "a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou "
+                   "ao seu tempo total")
              : QString();
 }
 

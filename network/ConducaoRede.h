@@ -1,8 +1,8 @@
 #pragma once
 // One transfer of libcurl (an easy handle, set up by the protocol that derives from this) on the
 // multi handle of a client's connections, driven by the calling thread's event loop within the
-// limits of TLimitesTransferencia: the machinery under the HTTP transfer (TrocaRede) and the mail
-// sending (CorreioRede).
+// limits of TLimitesTransferencia: the machinery under the HTTP transfer (TrocaRede), the mail
+// sending (CorreioRede) and the reachability of a server (AlcanceRede).
 //
 // - The connection (name, TCP, a proxy's tunnel, TLS and what the protocol does before its request:
 //   SMTP's greeting, EHLO, STARTTLS and login) stands and the request begins to leave within
@@ -103,7 +103,7 @@ private:
   const QDeadlineTimer Prazo;
   QDeadlineTimer PrazoConexao{QDeadlineTimer::Forever}; // until the request begins to leave
   QDeadlineTimer PrazoExterno{QDeadlineTimer::Forever}; // of the wait this transfer began in
-  bool bAtada = false; // pMulti's callbacks reach this object
+  bool bAtada = false;                                  // pMulti's callbacks reach this object
   bool bNoMulti = false;
   char aErro[CURL_ERROR_SIZE] = {};
 

@@ -102,9 +102,11 @@ QString TEnvioSmtp::TextoDaFalha(CURLcode eResultado) const
   const QString sRecusa = QString::fromUtf8(baRecusa);
   switch (eResultado) {
   case CURLE_LOGIN_DENIED:
-    return QStringLiteral("o servidor recusou a conta e a senha (%1)").arg(sRecusa.isEmpty() ? QString::fromUtf8(DetalheDoCurl()) : sRecusa);
+    return QStringLiteral("o servidor recusou a conta e a senha (%1)")
+        .arg(sRecusa.isEmpty() ? QString::fromUtf8(DetalheDoCurl()) : sRecusa);
   case CURLE_USE_SSL_FAILED:
-    return QStringLiteral("o servidor não ofereceu a conexão segura (STARTTLS) (%1)").arg(QString::fromUtf8(DetalheDoCurl()));
+    return QStringLiteral("o servidor não ofereceu a conexão segura (STARTTLS) (%1)")
+        .arg(QString::fromUtf8(DetalheDoCurl()));
   default:
     if (!sRecusa.isEmpty())
       return QStringLiteral("o servidor recusou o envio: %1").arg(sRecusa);

@@ -126,11 +126,11 @@ private:
   const TPedidoRede& Pedido;
   const QByteArray& sMetodo;
   const QByteArray* pCorpo;
-  bool bProxy = false;              // the request goes through a proxy
-  bool bTunel = false;              // an HTTP proxy opens a tunnel to the server
-  qint64 iBytesTunel = 0;           // of the proxy's heads answering the tunnel
+  bool bProxy = false;                // the request goes through a proxy
+  bool bTunel = false;                // an HTTP proxy opens a tunnel to the server
+  qint64 iBytesTunel = 0;             // of the proxy's heads answering the tunnel
   QList<QByteArray> lDesafiosDoTunel; // the credentials the proxy asked for there
-  bool bCertificadoCliente = false; // presented when the server asks
+  bool bCertificadoCliente = false;   // presented when the server asks
   TListaCurl pCabecalhos;
   QByteArray baCorpo; // libcurl reads the body from here
   long iPedidoAntes = 0;        // bytes of requests sent before the connection stood (a proxy's CONNECT)
@@ -296,8 +296,8 @@ TFimTransferencia TTroca::Resultado()
     else if (iTunel >= 300)
       Resposta.sFalha = QStringLiteral("o proxy recusou o túnel até o servidor (HTTP %1)").arg(iTunel);
     else if (bCertificadoCliente && CertificadoRecusado(DetalheDoCurl()))
-      Resposta.sFalha = QStringLiteral("o servidor recusou o certificado do cliente (%1)")
-                            .arg(QString::fromUtf8(DetalheDoCurl()));
+      Resposta.sFalha =
+          QStringLiteral("o servidor recusou o certificado do cliente (%1)").arg(QString::fromUtf8(DetalheDoCurl()));
     else
       Resposta.sFalha = TextoFalhaCurl(eResultado, DetalheDoCurl(), "HTTP");
     return TFimTransferencia::Erro;

@@ -337,7 +337,8 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
       Pedido.fMensagem = [&](CURL* pCurl) {
         Mime.reset(curl_mime_init(pCurl));
         curl_mimepart* pTexto = Mime ? curl_mime_addpart(Mime.get()) : nullptr;
-        bool bOk = pTexto && curl_mime_data(pTexto, Forma.baCorpo.constData(), size_t(Forma.baCorpo.size())) == CURLE_OK &&
+        bool bOk = pTexto &&
+                   curl_mime_data(pTexto, Forma.baCorpo.constData(), size_t(Forma.baCorpo.size())) == CURLE_OK &&
                    curl_mime_type(pTexto, Forma.baTipoCorpo.constData()) == CURLE_OK &&
                    curl_mime_encoder(pTexto, "quoted-printable") == CURLE_OK;
         for (const QString& sArquivo : Mensagem.Anexos) {

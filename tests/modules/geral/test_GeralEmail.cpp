@@ -259,13 +259,13 @@ TEST_F(GeralEmail, ServidorMudoEsgotaOTempo)
 // One row per way a sending ends, each against a server of its own (servidor_smtp_teste.py's modes,
 // STARTTLS where a server gets that far): whether it was sent, what MensagemErro tells, whether the
 // server took the message, the time from the call to the sender's end (its connection closed by
-// then: no socket of it stays open) and the thread's processor time, both recorded. iLcTimeOut is 2 s (the connection, and
-// each silence of the server), the whole sending 5 s; a limit ends a row at that limit, libcurl's
-// own waits included (the answer to the message's end, the answer to QUIT after a refusal), anything
-// else at once.
+// then: no socket of it stays open) and the thread's processor time, both recorded. iLcTimeOut is 2 s (the connection,
+// and each silence of the server), the whole sending 5 s; a limit ends a row at that limit, libcurl's own waits
+// included (the answer to the message's end, the answer to QUIT after a refusal), anything else at once.
 TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
 {
-  const QString sFalha = u"Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail [smtp://127.0.0.1:%1]: "_qs;
+  const QString sFalha =
+      u"Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail [smtp://127.0.0.1:%1]: "_qs;
   const struct
   {
     const char* sCaso;
@@ -301,7 +301,8 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
     RecordProperty(std::string("ms_ate_o_fim, ") + c.sModo, int(Medida.iMs));
     RecordProperty(std::string("processador_ms, ") + c.sModo, int(Medida.dProcessador * 1000));
     EXPECT_EQ(bEnviado, c.bEnviado);
-    EXPECT_EQ(sMensagem.toStdString(), (c.sMotivo.isEmpty() ? QString() : sFalha.arg(smtp.Porta()) + c.sMotivo).toStdString());
+    EXPECT_EQ(sMensagem.toStdString(),
+              (c.sMotivo.isEmpty() ? QString() : sFalha.arg(smtp.Porta()) + c.sMotivo).toStdString());
     EXPECT_EQ(smtp.Recebidas().size(), c.iRecebidas);
     EXPECT_GE(Medida.iMs, c.iLimite - 20);
     EXPECT_LT(Medida.iMs, c.iLimite + 1500);
