@@ -10,7 +10,10 @@ namespace {
 class TAlcance : public TConducaoRede
 {
 public:
-  using TConducaoRede::TConducaoRede;
+  TAlcance(TConexoesRede& Conexoes, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo,
+           TRespostaRede& Resposta)
+      : TConducaoRede(Conexoes, Limites, Prazo, Resposta, "http")
+  {}
 
   TFimTransferencia Executa()
   {
@@ -28,9 +31,7 @@ private:
   bool Prepara() override
   {
     // A plain TCP connection, without a proxy.
-    return curl_easy_setopt(pEasy, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
-           curl_easy_setopt(pEasy, CURLOPT_URL, Resposta.url.toEncoded().constData()) == CURLE_OK &&
-           curl_easy_setopt(pEasy, CURLOPT_PROXY, "") == CURLE_OK &&
+    return curl_easy_setopt(pEasy, CURLOPT_PROXY, "") == CURLE_OK &&
            curl_easy_setopt(pEasy, CURLOPT_CONNECT_ONLY, 1L) == CURLE_OK;
   }
 };

@@ -67,8 +67,8 @@ QString TextoFalhaCurl(CURLcode eCodigo, const char* sDetalhe, const char* sProt
 }
 
 TConducaoRede::TConducaoRede(TConexoesRede& Conexoes, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo,
-                             TRespostaRede& Resposta)
-    : Limites(Limites), Resposta(Resposta), Conexoes(Conexoes), Prazo(Prazo)
+                             TRespostaRede& Resposta, const char* sProtocolos)
+    : Limites(Limites), Resposta(Resposta), Conexoes(Conexoes), sProtocolos(sProtocolos), Prazo(Prazo)
 {}
 
 TConducaoRede::~TConducaoRede()
@@ -92,6 +92,9 @@ bool TConducaoRede::Executa()
   const auto Opcao = [&](CURLoption eOpcao, auto Valor) {
     bOk = bOk && curl_easy_setopt(pEasy, eOpcao, Valor) == CURLE_OK;
   };
+  const QByteArray baUrl = Resposta.url.toEncoded();
+  Opcao(CURLOPT_PROTOCOLS_STR, sProtocolos);
+  Opcao(CURLOPT_URL, baUrl.constData());
   Opcao(CURLOPT_ERRORBUFFER, aErro);
   Opcao(CURLOPT_NOSIGNAL, 1L);
   // A name still being looked up when the transfer ends is left to finish by itself, not waited for.

@@ -29,6 +29,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -40,8 +41,9 @@ QString TextoFalhaCurl(CURLcode eCodigo, const char* sDetalhe, const char* sProt
 class TConducaoRede
 {
 public:
+  // To Resposta.url, by one of sProtocolos (libcurl's names, by commas).
   TConducaoRede(TConexoesRede& Conexoes, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo,
-                TRespostaRede& Resposta);
+                TRespostaRede& Resposta, const char* sProtocolos);
   virtual ~TConducaoRede();
   TConducaoRede(const TConducaoRede&) = delete;
   TConducaoRede& operator=(const TConducaoRede&) = delete;
@@ -65,6 +67,19 @@ protected:
   bool Conectada() const { return bConectada; }
   // The bytes that came so far on the sockets libcurl watches.
   qint64 BytesRecebidosNasConexoes() const;
+
+  // What a callback of libcurl hands over (iTamanho bytes), taken by fToma, which answers whether the
+  // transfer goes on. No exception crosses libcurl: what the memory cannot hold ends it by Motivo.
+  template <typename TToma>
+  size_t Entrega(size_t iTamanho, TFimTransferencia Motivo, const QString& sFalha, const TToma& fToma)
+  {
+    try {
+      return fToma() ? iTamanho : 0;
+    } catch (const std::bad_alloc&) {
+      Falha(Motivo, sFalha);
+      return 0;
+    }
+  }
 
   // The protocol's options on pEasy; false when libcurl refused one.
   virtual bool Prepara() = 0;
@@ -99,6 +114,7 @@ private:
   static int Progresso(void* pConducao, curl_off_t, curl_off_t iRecebidos, curl_off_t, curl_off_t iEnviados);
 
   TConexoesRede& Conexoes;
+  const char* const sProtocolos;
   CURLM* pMulti = nullptr;
   const QDeadlineTimer Prazo;
   QDeadlineTimer PrazoConexao{QDeadlineTimer::Forever}; // until the request begins to leave

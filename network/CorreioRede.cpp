@@ -5,8 +5,6 @@
 
 #include <QUrl>
 
-#include <new>
-
 namespace {
 
 // One step of the conversation on its connection: the message, or the farewell (QUIT) after it.
@@ -16,7 +14,7 @@ public:
   enum class TPasso { Mensagem, Despedida };
   TEnvioSmtp(TConexoesRede& Conexoes, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo,
              TRespostaRede& Resposta, const TPedidoCorreio& Pedido, TPasso Passo)
-      : TConducaoRede(Conexoes, Limites, Prazo, Resposta), Pedido(Pedido), Passo(Passo)
+      : TConducaoRede(Conexoes, Limites, Prazo, Resposta, "smtp,smtps"), Pedido(Pedido), Passo(Passo)
   {}
 
   TFimTransferencia Executa();
@@ -50,8 +48,6 @@ bool TEnvioSmtp::Prepara()
   const auto Opcao = [&](CURLoption eOpcao, auto Valor) {
     bOk = bOk && curl_easy_setopt(pEasy, eOpcao, Valor) == CURLE_OK;
   };
-  Opcao(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  Opcao(CURLOPT_URL, Resposta.url.toEncoded().constData());
   // Never in the clear: TLS from the first byte, or STARTTLS that must succeed.
   if (!Pedido.bTlsImplicito)
     Opcao(CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
@@ -129,16 +125,12 @@ bool TEnvioSmtp::TomaResposta(const char* pDados, size_t iTamanho)
   return true;
 }
 
-// No exception crosses libcurl: a reply the memory cannot hold is too big.
 size_t TEnvioSmtp::Linha(char* pDados, size_t, size_t iTamanho, void* pEnvio)
 {
   auto& Envio = *static_cast<TEnvioSmtp*>(pEnvio);
-  try {
-    return Envio.TomaResposta(pDados, iTamanho) ? iTamanho : 0;
-  } catch (const std::bad_alloc&) {
-    Envio.Falha(TFimTransferencia::Erro, QStringLiteral("as respostas do servidor não cabem na memória"));
-    return 0;
-  }
+  return Envio.Entrega(iTamanho, TFimTransferencia::Erro,
+                       QStringLiteral("as respostas do servidor não cabem na memória"),
+                       [&] { return Envio.TomaResposta(pDados, iTamanho); });
 }
 
 } // namespace

@@ -101,7 +101,10 @@ class TTroca : public TConducaoRede
 public:
   TTroca(TConexoesRede& Conexoes, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo,
          TRespostaRede& Resposta, const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo)
-      : TConducaoRede(Conexoes, Limites, Prazo, Resposta), Pedido(Pedido), sMetodo(sMetodo), pCorpo(pCorpo)
+      : TConducaoRede(Conexoes, Limites, Prazo, Resposta, "http,https"),
+        Pedido(Pedido),
+        sMetodo(sMetodo),
+        pCorpo(pCorpo)
   {}
 
   TFimTransferencia Executa();
@@ -147,8 +150,6 @@ bool TTroca::Prepara()
   const auto Opcao = [&](CURLoption eOpcao, auto Valor) {
     bOk = bOk && curl_easy_setopt(pEasy, eOpcao, Valor) == CURLE_OK;
   };
-  Opcao(CURLOPT_PROTOCOLS_STR, "http,https");
-  Opcao(CURLOPT_URL, Resposta.url.toEncoded().constData());
   Opcao(CURLOPT_FOLLOWLOCATION, 0L);
   // The body comes as the server sent it and is unpacked here, where the end of its streams is
   // known (libcurl does not check it).
@@ -444,28 +445,20 @@ bool TTroca::Acrescenta(const char* pDados, size_t iTamanho)
   return true;
 }
 
-// No exception crosses libcurl: an answer the memory cannot hold is too big.
+// An answer the memory cannot hold is too big.
 size_t TTroca::Cabecalho(char* pDados, size_t, size_t iTamanho, void* pTroca)
 {
   auto& Troca = *static_cast<TTroca*>(pTroca);
-  try {
-    return Troca.TomaCabecalho(pDados, iTamanho) ? iTamanho : 0;
-  } catch (const std::bad_alloc&) {
-    Troca.Falha(TFimTransferencia::CabecalhoGrande);
-    return 0;
-  }
+  return Troca.Entrega(iTamanho, TFimTransferencia::CabecalhoGrande, QString(),
+                       [&] { return Troca.TomaCabecalho(pDados, iTamanho); });
 }
 
 size_t TTroca::Corpo(char* pDados, size_t, size_t iTamanho, void* pTroca)
 {
   auto& Troca = *static_cast<TTroca*>(pTroca);
   Troca.iBytesCorpo += qint64(iTamanho);
-  try {
-    return Troca.TomaCorpo(pDados, iTamanho) ? iTamanho : 0;
-  } catch (const std::bad_alloc&) {
-    Troca.Falha(TFimTransferencia::Grande);
-    return 0;
-  }
+  return Troca.Entrega(iTamanho, TFimTransferencia::Grande, QString(),
+                       [&] { return Troca.TomaCorpo(pDados, iTamanho); });
 }
 
 } // namespace
