@@ -115,7 +115,6 @@ private:
   bool PedidoSaiu() const override;
   bool DentroDosLimites(curl_off_t iRecebidos) override;
   bool TunelGrande() const;
-  void FalhaDoTunel();
   TFimTransferencia Resultado();
   bool TomaCabecalho(const char* pDados, size_t iTamanho);
   bool TomaCabecalhoDoTunel(const QByteArray& baLinha);
@@ -131,7 +130,8 @@ private:
   const QByteArray* pCorpo;
   bool bProxy = false;                // the request goes through a proxy
   bool bTunel = false;                // an HTTP proxy opens a tunnel to the server
-  qint64 iBytesTunel = 0;             // of the proxy's heads answering the tunnel
+  int iStatusDoTunel = 0;             // of the proxy's last head answering the tunnel
+  bool bTunelAceito = false;          // the head of the proxy's acceptance (2xx) ended
   QList<QByteArray> lDesafiosDoTunel; // the credentials the proxy asked for there
   bool bCertificadoCliente = false;   // presented when the server asks
   TListaCurl pCabecalhos;
@@ -160,8 +160,7 @@ bool TTroca::Prepara()
   bProxy = !Proxy.baEndereco.isEmpty();
   bTunel = Proxy.baEndereco.startsWith("http:") && Resposta.url.scheme() == QLatin1String("https");
   // The proxy's answer to the tunnel it opens is not the server's, yet its heads come to the same
-  // callback: they are counted apart (TomaCabecalhoDoTunel), and so are its refusals' bodies
-  // (TunelGrande).
+  // callback: they are read apart (TomaCabecalhoDoTunel) and counted apart (TunelGrande).
   Opcao(CURLOPT_SUPPRESS_CONNECT_HEADERS, 0L);
   if (!Proxy.baUsuario.isEmpty()) {
     Opcao(CURLOPT_PROXYUSERNAME, Proxy.baUsuario.constData());
@@ -250,28 +249,20 @@ bool TTroca::DentroDosLimites(curl_off_t iRecebidos)
   if (Limites.iTamanhoMaximo > 0 && qint64(iRecebidos) - iBytesCorpo > Limites.iTamanhoMaximo)
     Falha(TFimTransferencia::Grande);
   else if (TunelGrande())
-    FalhaDoTunel();
+    Falha(TFimTransferencia::Erro, QStringLiteral("a resposta do proxy ao túnel até o servidor passa do tamanho "
+                                                  "máximo de %1 bytes")
+                                       .arg(Limites.iTamanhoMaximoCabecalho));
   else
     return true;
   return false;
 }
 
-void TTroca::FalhaDoTunel()
-{
-  Falha(TFimTransferencia::Erro,
-        QStringLiteral("a resposta do proxy ao túnel até o servidor passa do tamanho máximo de %1 bytes")
-            .arg(Limites.iTamanhoMaximoCabecalho));
-}
-
-// The proxy's refusals of the tunnel (their heads, and their bodies, which libcurl reads a byte at a
-// time and hands to no one) are what came on the connection until the tunnel opened; its acceptance
-// is followed by the server's TLS handshake, and is counted by its heads alone.
+// The proxy's answer to the tunnel (the heads of its refusals and of its acceptance, and the bodies
+// of its refusals, which libcurl reads a byte at a time and hands to no one) is what came on the
+// connection until its acceptance's head ended: the server's TLS handshake comes after it.
 bool TTroca::TunelGrande() const
 {
-  if (!bTunel || Conectada() || Limites.iTamanhoMaximoCabecalho <= 0)
-    return false;
-  long iTunel = 0;
-  if (curl_easy_getinfo(pEasy, CURLINFO_HTTP_CONNECTCODE, &iTunel) == CURLE_OK && iTunel >= 200 && iTunel < 300)
+  if (!bTunel || Conectada() || bTunelAceito || Limites.iTamanhoMaximoCabecalho <= 0)
     return false;
   return BytesRecebidosNasConexoes() > Limites.iTamanhoMaximoCabecalho;
 }
@@ -368,20 +359,19 @@ bool TTroca::TomaCabecalho(const char* pDados, size_t iTamanho)
   return true;
 }
 
-// A line of the proxy's heads answering the tunnel, before the connection to the server stands:
-// counted against the heads' limit apart from the server's head, the credentials it asks for kept.
+// A line of the proxy's heads answering the tunnel, before the connection to the server stands: the
+// end of its acceptance's head, and the credentials it asks for, are kept.
 bool TTroca::TomaCabecalhoDoTunel(const QByteArray& baLinha)
 {
-  iBytesTunel += baLinha.size();
-  if (Limites.iTamanhoMaximoCabecalho > 0 && iBytesTunel > Limites.iTamanhoMaximoCabecalho) {
-    FalhaDoTunel();
-    return false;
-  }
+  const QByteArray baTexto = baLinha.trimmed();
   // A new head (another refusal, or the acceptance) takes the place of the one before.
-  if (baLinha.startsWith("HTTP/"))
+  if (baTexto.startsWith("HTTP/")) {
+    iStatusDoTunel = baTexto.split(' ').value(1).toInt();
     lDesafiosDoTunel.clear();
-  else if (baLinha.toLower().startsWith("proxy-authenticate:"))
-    lDesafiosDoTunel.append(baLinha.mid(baLinha.indexOf(':') + 1).trimmed());
+  } else if (baTexto.isEmpty())
+    bTunelAceito = iStatusDoTunel >= 200 && iStatusDoTunel < 300;
+  else if (baTexto.toLower().startsWith("proxy-authenticate:"))
+    lDesafiosDoTunel.append(baTexto.mid(baTexto.indexOf(':') + 1).trimmed());
   return true;
 }
 
