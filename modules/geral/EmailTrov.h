@@ -1,7 +1,8 @@
 #pragma once
-// The e-mail sender of every module: SMTP through libcurl, always over TLS with the server's
-// certificate verified (the certificates the program trusts for HTTPS), or, for a dealership
-// whose Office 365 account was consented through Microsoft OAuth2, through the suite's web API.
+// The e-mail sender of every module: SMTP on the network library (EnviaCorreio), always over TLS
+// with the server's certificate verified (the certificates the program trusts for HTTPS), or, for
+// a dealership whose Office 365 account was consented through Microsoft OAuth2, through the
+// suite's web API.
 // The sender never raises: a failure answers False with its text in MensagemErro.
 
 #include "db/Marshal.h"
