@@ -8,6 +8,8 @@
 // The connections of a client. A connection is kept after a whole answer only, and used again
 // only while nothing arrived on it since that answer: bytes there are no answer to the next
 // request (a stray answer would be taken for it), so it is closed and a new one opened.
+// Connections close at once: libcurl's farewell to a server (SMTP's QUIT, whose answer it would
+// wait for up to 120 s without returning) goes out on a socket already shut, and waits for nothing.
 class TConexoesRede
 {
 public:
@@ -19,6 +21,9 @@ public:
   // The multi handle for the next request, every kept connection closed when anything arrived on
   // one of them; null when libcurl cannot start.
   CURLM* ParaPedido();
+  // The connections the request opens are known to these from their opening to their closing:
+  // false when libcurl refused the options.
+  bool Ata(CURL* pEasy);
   // After a request: its connection (iSoquete) is kept when its answer came whole; otherwise
   // every connection is closed.
   void DepoisDoPedido(bool bInteira, curl_socket_t iSoquete);
@@ -27,10 +32,10 @@ public:
 
 private:
   void Fecha();
+  static curl_socket_t AbreSoquete(void* pConexoes, curlsocktype, curl_sockaddr* pEndereco);
+  static int FechaSoquete(void* pConexoes, curl_socket_t iSoquete);
 
   CURLM* pMulti = nullptr;
-  // The sockets of the connections kept after a whole answer. One libcurl closed by itself stays
-  // listed until they all close: were its number given to another file, a look at it would at most
-  // close them once more than needed.
-  std::vector<curl_socket_t> lGuardadas;
+  std::vector<curl_socket_t> lAbertas;   // the sockets of the connections libcurl holds
+  std::vector<curl_socket_t> lGuardadas; // of them, those kept after a whole answer
 };

@@ -10,10 +10,11 @@
 // - The heads of an answer (the informational ones before it included) may hold
 //   iTamanhoMaximoCabecalho bytes, counted line by line (a line that never ends is refused by
 //   libcurl at its own 100 KiB), its body iTamanhoMaximo bytes (unpacked; a larger announced
-//   length ends it at once), counted as they arrive; a body libcurl reads without handing it over
-//   (a proxy's refusal before it sends the credentials) counts too. A proxy's answer to the tunnel
-//   it opens is not the server's head: what came on the connection before the tunnel opened (its
-//   heads, and the bodies of its refusals) may hold iTamanhoMaximoCabecalho bytes of its own.
+//   length ends it at once), counted as they arrive, and so are the bytes that came of it before
+//   they are unpacked; a body libcurl reads without handing it over (a proxy's refusal before it
+//   sends the credentials) counts too. A proxy's answer to the tunnel it opens is not the server's
+//   head: what came on the connection before the tunnel opened (the heads of its refusals and of its
+//   acceptance, and the bodies of its refusals) may hold iTamanhoMaximoCabecalho bytes of its own.
 // - These limits hold in every phase of the call, also while libcurl reads without returning to
 //   the loop (a proxy's answer to the tunnel, which it reads a byte at a time).
 // - An informational answer (1xx) is skipped: the answer is the final one.
@@ -29,7 +30,8 @@
 //   connection is closed, unless the answer came whole and the call was made by a client
 //   (TClienteRede), which keeps it for its next call.
 // - A proxy that asks for credentials gets the user and password Qt holds for it in the first of
-//   NTLM, Digest and Basic that it offers.
+//   NTLM, Digest and Basic that it offers; one that offers none of them (Negotiate alone) is an
+//   error that says so.
 // A limit of 0 does not apply.
 
 #include <QByteArray>

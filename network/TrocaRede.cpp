@@ -1,24 +1,13 @@
 #include "network/TrocaRede.h"
 
+#include "network/ConducaoRede.h"
 #include "network/Curl.h"
 #include "network/Descompactacao.h"
-#include "network/Soquete.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QNetworkProxyFactory>
-#include <QSocketNotifier>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <limits>
-#include <map>
-#include <memory>
 #include <new>
-#include <optional>
-#include <vector>
 
 namespace {
 
@@ -57,33 +46,6 @@ TProxy ProxyDe(const QUrl& url)
   return {};
 }
 
-// Why a transfer failed, in the user's words; libcurl's own detail follows where it tells more
-// than its code (a refused certificate, a malformed answer, an unexpected failure).
-QString TextoFalha(CURLcode eCodigo, const char* sDetalhe)
-{
-  const auto ComDetalhe = [&](const QString& sTexto) {
-    return sTexto + QStringLiteral(" (%1)").arg(QString::fromUtf8(*sDetalhe ? sDetalhe : curl_easy_strerror(eCodigo)));
-  };
-  switch (eCodigo) {
-  case CURLE_URL_MALFORMAT: return QStringLiteral("o endereço é inválido");
-  case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("o nome do servidor não foi encontrado");
-  case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("o nome do proxy não foi encontrado");
-  case CURLE_COULDNT_CONNECT: return QStringLiteral("a conexão com o servidor foi recusada ou não pôde ser feita");
-  case CURLE_PEER_FAILED_VERIFICATION: return ComDetalhe(QStringLiteral("o certificado do servidor não foi aceito"));
-  case CURLE_SSL_CERTPROBLEM: return ComDetalhe(QStringLiteral("o certificado do cliente não pôde ser usado"));
-  case CURLE_SSL_CONNECT_ERROR: return ComDetalhe(QStringLiteral("a negociação da conexão segura (TLS) falhou"));
-  case CURLE_GOT_NOTHING: return QStringLiteral("o servidor encerrou a conexão sem responder");
-  case CURLE_PARTIAL_FILE: return ComDetalhe(QStringLiteral("a conexão foi encerrada antes do fim da resposta"));
-  // A connection cut, a TLS alert (a client certificate the server refused) or an answer
-  // libcurl cannot read (a malformed chunk).
-  case CURLE_RECV_ERROR: return ComDetalhe(QStringLiteral("a resposta não pôde ser lida"));
-  case CURLE_SEND_ERROR: return ComDetalhe(QStringLiteral("a requisição não pôde ser enviada"));
-  case CURLE_WEIRD_SERVER_REPLY:
-  case CURLE_UNSUPPORTED_PROTOCOL: return QStringLiteral("o servidor respondeu fora do protocolo HTTP");
-  default: return ComDetalhe(QStringLiteral("falha de comunicação"));
-  }
-}
-
 // libcurl refuses a header line longer than it keeps (CURL_MAX_HTTP_HEADER): as out of memory up
 // to 8.5, as too large since 8.6.
 bool LinhaDeCabecalhoGrande(CURLcode eCodigo)
@@ -95,144 +57,99 @@ bool LinhaDeCabecalhoGrande(CURLcode eCodigo)
   return eCodigo == CURLE_OUT_OF_MEMORY;
 }
 
-// What ended a wait its thread's loops were told to leave.
-QString TextoInterrupcao()
+// Whether libcurl read the TLS alert by which the server refused the client's certificate: in the
+// handshake (TLS 1.2) or right after it (TLS 1.3, where it may come as the answer to the request).
+// A connection reset without it says nothing of the certificate, and is told as it was.
+bool CertificadoRecusado(const char* sDetalhe)
 {
-  const QCoreApplication* pAplicacao = QCoreApplication::instance();
-  return pAplicacao && QThread::currentThread() == pAplicacao->thread()
-             ? QStringLiteral("a espera pela resposta foi interrompida: o programa está sendo encerrado")
-             : QStringLiteral("a espera pela resposta foi interrompida: a tarefa que a fazia está sendo encerrada");
-}
-
-// What a request that failed sending or reading before any answer came is told when it
-// presented a client certificate: a TLS 1.3 server judges the certificate once the handshake
-// ended, and its alert may cut the request before libcurl reads the alert. The alert is named
-// when libcurl read it.
-QString TextoCertificadoRecusado(const char* sDetalhe)
-{
-  const QString sTexto = QStringLiteral("o servidor encerrou a conexão segura (TLS) sem responder: a causa provável é a "
-                                        "recusa do certificado do cliente");
   const QString sAlerta = QString::fromUtf8(sDetalhe);
-  return sAlerta.contains(QLatin1String("alert")) ? sTexto + QStringLiteral(" (%1)").arg(sAlerta) : sTexto;
+  return sAlerta.contains(QLatin1String(" alert ")) &&
+         (sAlerta.contains(QLatin1String("certificate")) || sAlerta.contains(QLatin1String("unknown ca")) ||
+          sAlerta.contains(QLatin1String("access denied")));
 }
 
-// What a limit of time that ended a call tells beyond its kind: the end of a call begun in another
-// call's wait, at that call's limit.
-QString TextoDoLimite(TFimTransferencia Fim)
+// What a proxy's refusal asks for, when it is none of the schemes the program answers with the
+// user and password Qt holds (Basic, Digest, NTLM): the schemes it names (Negotiate, which takes a
+// Kerberos ticket); empty when it names one the program answers, or none.
+QByteArray EsquemasSemResposta(const QList<QByteArray>& lDesafios)
 {
-  return Fim == TFimTransferencia::Interrompida
-             ? QStringLiteral("a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou "
-                              "ao seu tempo total")
-             : QString();
+  static const QList<QByteArray> lAtendidos = {"basic", "digest", "ntlm"};
+  QByteArrayList lPedidos;
+  // A field may hold several challenges, each a scheme and its parameters (name=value), by commas.
+  for (const QByteArray& baDesafio : lDesafios)
+    for (const QByteArray& baParte : baDesafio.split(',')) {
+      const QByteArray baEsquema = baParte.trimmed().split(' ').value(0);
+      if (baEsquema.isEmpty() || baEsquema.contains('='))
+        continue;
+      if (lAtendidos.contains(baEsquema.toLower()))
+        return {};
+      if (!lPedidos.contains(baEsquema))
+        lPedidos.append(baEsquema);
+    }
+  return lPedidos.join(", ");
 }
 
-// The deadlines of this thread's waits, the outermost first: a call started by an event of a wait
-// ends at that wait's deadline at the latest, as the wait cannot end before it.
-thread_local std::vector<QDeadlineTimer> lPrazosDasEsperas;
+QString TextoEsquemasSemResposta(const QByteArray& baEsquemas)
+{
+  return QStringLiteral("o proxy pede uma forma de autenticação que este sistema não atende (%1)")
+      .arg(QString::fromLatin1(baEsquemas));
+}
 
-class TTroca
+// One HTTP request and its answer on the machinery of a transfer.
+class TTroca : public TConducaoRede
 {
 public:
-  TTroca(CURLM* pMulti, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo, TRespostaRede& Resposta)
-      : pMulti(pMulti), Limites(Limites), Prazo(Prazo), Resposta(Resposta)
+  TTroca(TConexoesRede& Conexoes, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo,
+         TRespostaRede& Resposta, const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo)
+      : TConducaoRede(Conexoes, Limites, Prazo, Resposta, "http,https"),
+        Pedido(Pedido),
+        sMetodo(sMetodo),
+        pCorpo(pCorpo)
   {}
-  ~TTroca();
-  TTroca(const TTroca&) = delete;
-  TTroca& operator=(const TTroca&) = delete;
 
-  TFimTransferencia Executa(const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo);
-  // The socket of the connection the answer came on.
-  curl_socket_t SoqueteDaConexao() const { return iSoqueteDaConexao; }
+  TFimTransferencia Executa();
 
 private:
-  bool Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo);
-  void Espera();
-  void ArmaLimite();
-  std::optional<TFimTransferencia> LimiteVencido() const;
-  bool Vigente(curl_off_t iRecebidos);
+  bool Prepara() override;
+  void Conectou() override;
+  bool PedidoSaiu() const override;
+  bool DentroDosLimites(curl_off_t iRecebidos) override;
   bool TunelGrande() const;
-  void Vigia(curl_socket_t iSoquete, int iAcao);
-  void Age(curl_socket_t iSoquete, int iEventos);
-  void Saiu();
-  void Encerra(TFimTransferencia Motivo, const QString& sFalha = QString());
-  void Termina();
   TFimTransferencia Resultado();
   bool TomaCabecalho(const char* pDados, size_t iTamanho);
+  bool TomaCabecalhoDoTunel(const QByteArray& baLinha);
   void FimDoCabecalho();
   bool TomaCorpo(const char* pDados, size_t iTamanho);
   bool Acrescenta(const char* pDados, size_t iTamanho);
-  void Falha(TFimTransferencia Motivo, const QString& sFalha = QString());
 
-  static int Soquete(CURL*, curl_socket_t iSoquete, int iAcao, void* pTroca, void*);
-  static int Temporizador(CURLM*, long iMilissegundos, void* pTroca);
-  static int Conectada(void* pTroca, char*, char*, int, int);
   static size_t Cabecalho(char* pDados, size_t, size_t iTamanho, void* pTroca);
   static size_t Corpo(char* pDados, size_t, size_t iTamanho, void* pTroca);
-  static int Progresso(void* pTroca, curl_off_t, curl_off_t iRecebidos, curl_off_t, curl_off_t iEnviados);
 
-  CURLM* pMulti;
-  const TLimitesTransferencia& Limites;
-  const QDeadlineTimer Prazo;
-  QDeadlineTimer PrazoConexao{QDeadlineTimer::Forever}; // until the request begins to leave
-  QDeadlineTimer PrazoExterno{QDeadlineTimer::Forever}; // of the wait this call began in
-  TRespostaRede& Resposta;
-  CURL* pEasy = nullptr;
-  bool bAtada = false;  // pMulti's callbacks reach this object
-  bool bNoMulti = false;
-  bool bTunel = false;              // an HTTP proxy opens a tunnel to the server
-  bool bCertificadoCliente = false; // presented when the server asks
+  const TPedidoRede& Pedido;
+  const QByteArray& sMetodo;
+  const QByteArray* pCorpo;
+  bool bProxy = false;                // the request goes through a proxy
+  bool bTunel = false;                // an HTTP proxy opens a tunnel to the server
+  int iStatusDoTunel = 0;             // of the proxy's last head answering the tunnel
+  bool bTunelAceito = false;          // the head of the proxy's acceptance (2xx) ended
+  QList<QByteArray> lDesafiosDoTunel; // the credentials the proxy asked for there
+  bool bCertificadoCliente = false;   // presented when the server asks
   TListaCurl pCabecalhos;
   QByteArray baCorpo; // libcurl reads the body from here
-  char aErro[CURL_ERROR_SIZE] = {};
-
-  // One notifier for reading and one for writing a socket, each on while libcurl waits for it.
-  struct TNotificadores
-  {
-    std::unique_ptr<QSocketNotifier> pLeitura;
-    std::unique_ptr<QSocketNotifier> pEscrita;
-  };
-  std::map<curl_socket_t, TNotificadores> mNotificadores;
-  // Notifiers let go while one of them may be signalling: deleted with the object.
-  std::vector<std::unique_ptr<QSocketNotifier>> lDescartados;
-  void Descarta(TNotificadores& Notificadores);
-
-  QEventLoop Laco;
-  QTimer tmrCurl, tmrLimite, tmrSilencio;
-  QElapsedTimer relUltimoSinal;
-  bool bConectada = false; // the connection stands (a proxy's tunnel and TLS included)
-  long iPedidoAntes = 0;   // bytes of requests sent before it stood (a proxy's CONNECT)
-  bool bSaiu = false;
-  bool bFeito = false;          // libcurl is done with it, or it was ended
+  long iPedidoAntes = 0;        // bytes of requests sent before the connection stood (a proxy's CONNECT)
   bool bCabecalhoFinal = false; // the blank line of a final answer's head came
   qint64 iBytesCabecalho = 0;
   qint64 iBytesCorpo = 0; // of the body, as libcurl handed them over
-  curl_off_t iEnviados = 0;
-  curl_socket_t iSoqueteDaConexao = CURL_SOCKET_BAD;
   TDescompactacao Descompactacao;
   QByteArray baCodificacaoDesconhecida; // the answer's coding, when it is none the transfer unpacks
-  std::optional<TFimTransferencia> Fim;  // what ended it besides libcurl's own end
-  CURLcode eResultado = CURLE_OK;
 };
 
-TTroca::~TTroca()
-{
-  Termina();
-  if (pEasy)
-    curl_easy_cleanup(pEasy);
-}
-
-bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo)
+bool TTroca::Prepara()
 {
   bool bOk = true;
   const auto Opcao = [&](CURLoption eOpcao, auto Valor) {
     bOk = bOk && curl_easy_setopt(pEasy, eOpcao, Valor) == CURLE_OK;
   };
-  Opcao(CURLOPT_ERRORBUFFER, aErro);
-  Opcao(CURLOPT_NOSIGNAL, 1L);
-  // A name still being looked up when the call ends is left to finish by itself, not waited for.
-  Opcao(CURLOPT_QUICK_EXIT, 1L);
-  Opcao(CURLOPT_PROTOCOLS_STR, "http,https");
-  Opcao(CURLOPT_URL, Resposta.url.toEncoded().constData());
   Opcao(CURLOPT_FOLLOWLOCATION, 0L);
   // The body comes as the server sent it and is unpacked here, where the end of its streams is
   // known (libcurl does not check it).
@@ -240,9 +157,11 @@ bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const
   const TProxy Proxy = ProxyDe(Resposta.url);
   Opcao(CURLOPT_PROXY, Proxy.baEndereco.constData());
   Opcao(CURLOPT_NOPROXY, "");
+  bProxy = !Proxy.baEndereco.isEmpty();
   bTunel = Proxy.baEndereco.startsWith("http:") && Resposta.url.scheme() == QLatin1String("https");
-  // The proxy's answer to the tunnel it opens is not the server's: it is counted apart (TunelGrande).
-  Opcao(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // The proxy's answer to the tunnel it opens is not the server's, yet its heads come to the same
+  // callback: they are read apart (TomaCabecalhoDoTunel) and counted apart (TunelGrande).
+  Opcao(CURLOPT_SUPPRESS_CONNECT_HEADERS, 0L);
   if (!Proxy.baUsuario.isEmpty()) {
     Opcao(CURLOPT_PROXYUSERNAME, Proxy.baUsuario.constData());
     Opcao(CURLOPT_PROXYPASSWORD, Proxy.baSenha.constData());
@@ -298,247 +217,54 @@ bool TTroca::Prepara(const TPedidoRede& Pedido, const QByteArray& sMetodo, const
   Opcao(CURLOPT_HEADERDATA, this);
   Opcao(CURLOPT_WRITEFUNCTION, &TTroca::Corpo);
   Opcao(CURLOPT_WRITEDATA, this);
-  Opcao(CURLOPT_PREREQFUNCTION, &TTroca::Conectada);
-  Opcao(CURLOPT_PREREQDATA, this);
-  Opcao(CURLOPT_XFERINFOFUNCTION, &TTroca::Progresso);
-  Opcao(CURLOPT_XFERINFODATA, this);
-  Opcao(CURLOPT_NOPROGRESS, 0L);
   return bOk;
 }
 
-TFimTransferencia TTroca::Executa(const TPedidoRede& Pedido, const QByteArray& sMetodo, const QByteArray* pCorpo)
+TFimTransferencia TTroca::Executa()
 {
   Resposta.iStatus = 0;
   Resposta.baMotivo.clear();
   Resposta.lstCabecalhos.clear();
   Resposta.baCorpo.clear();
   Resposta.sFalha.clear();
-  pEasy = pMulti ? curl_easy_init() : nullptr;
-  bAtada = pEasy != nullptr;
-  if (!pEasy || !Prepara(Pedido, sMetodo, pCorpo) ||
-      curl_multi_setopt(pMulti, CURLMOPT_SOCKETFUNCTION, &TTroca::Soquete) != CURLM_OK ||
-      curl_multi_setopt(pMulti, CURLMOPT_SOCKETDATA, this) != CURLM_OK ||
-      curl_multi_setopt(pMulti, CURLMOPT_TIMERFUNCTION, &TTroca::Temporizador) != CURLM_OK ||
-      curl_multi_setopt(pMulti, CURLMOPT_TIMERDATA, this) != CURLM_OK ||
-      curl_multi_add_handle(pMulti, pEasy) != CURLM_OK) {
-    Resposta.sFalha = QStringLiteral("a biblioteca de rede (libcurl) não pôde preparar a requisição");
+  if (!TConducaoRede::Executa())
     return TFimTransferencia::Erro;
-  }
-  bNoMulti = true;
-  Espera();
-  Termina();
   return Resultado();
 }
 
-void TTroca::Espera()
-{
-  for (QTimer* pTimer : {&tmrCurl, &tmrLimite, &tmrSilencio})
-    pTimer->setSingleShot(true);
-  // A coarse timer may fire 5% early: the limits are kept to the millisecond.
-  tmrLimite.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&tmrCurl, &QTimer::timeout, &Laco, [this] { Age(CURL_SOCKET_TIMEOUT, 0); });
-  QObject::connect(&tmrLimite, &QTimer::timeout, &Laco, [this] {
-    if (const std::optional<TFimTransferencia> Vencido = LimiteVencido())
-      Encerra(*Vencido, TextoDoLimite(*Vencido));
-    else
-      ArmaLimite();
-  });
-  // The silence is measured from the last sign of life, which does not restart the timer.
-  QObject::connect(&tmrSilencio, &QTimer::timeout, &Laco, [this] {
-    const qint64 iResta = Limites.iSilencio - relUltimoSinal.elapsed();
-    if (iResta > 0)
-      tmrSilencio.start(int(iResta));
-    else
-      Encerra(TFimTransferencia::Silencio);
-  });
-  if (Limites.iConexao > 0)
-    PrazoConexao = QDeadlineTimer(Limites.iConexao, Qt::PreciseTimer);
-  // Begun inside the wait of other calls, it may not outlast them.
-  const auto itExterno = std::min_element(lPrazosDasEsperas.begin(), lPrazosDasEsperas.end());
-  if (itExterno != lPrazosDasEsperas.end() && *itExterno < Prazo)
-    PrazoExterno = *itExterno;
-  ArmaLimite();
+// What was sent before the connection stood (a proxy's CONNECT) is not the request.
+void TTroca::Conectou() { curl_easy_getinfo(pEasy, CURLINFO_REQUEST_SIZE, &iPedidoAntes); }
 
-  lPrazosDasEsperas.push_back(Prazo);
-  if (!bFeito)
-    Laco.exec(Limites.Eventos);
-  lPrazosDasEsperas.pop_back();
-  // The loop was left from outside: the thread's loops were told to end.
-  if (!bFeito)
-    Encerra(TFimTransferencia::Interrompida, TextoInterrupcao());
+// The request left once a byte of it went after the connection stood.
+bool TTroca::PedidoSaiu() const
+{
+  long iPedido = 0;
+  return curl_easy_getinfo(pEasy, CURLINFO_REQUEST_SIZE, &iPedido) == CURLE_OK && iPedido > iPedidoAntes;
 }
 
-// The timer of the nearest limit of time; libcurl's callbacks check them too (Vigente), as it may
-// read for long without returning to the loop.
-void TTroca::ArmaLimite()
+// No body was read past its limit without being handed over (a proxy's refusal libcurl skips to
+// send the credentials), and the proxy's answer to the tunnel is within the heads' limit.
+bool TTroca::DentroDosLimites(curl_off_t iRecebidos)
 {
-  const QDeadlineTimer Proximo = std::min({PrazoConexao, PrazoExterno, Prazo});
-  if (Proximo.isForever())
-    tmrLimite.stop();
-  else
-    tmrLimite.start(std::chrono::milliseconds(std::max<qint64>(0, Proximo.remainingTime())));
-}
-
-// The limit of time that passed first, if any: the connection's (until the request begins to
-// leave), the outer wait's or the whole call's.
-std::optional<TFimTransferencia> TTroca::LimiteVencido() const
-{
-  const std::pair<const QDeadlineTimer*, TFimTransferencia> lLimites[] = {
-      {&PrazoConexao, TFimTransferencia::SemConexao},
-      {&PrazoExterno, TFimTransferencia::Interrompida},
-      {&Prazo, TFimTransferencia::Prazo}};
-  const std::pair<const QDeadlineTimer*, TFimTransferencia>* pPrimeiro = nullptr;
-  for (const auto& l : lLimites)
-    if (l.first->hasExpired() && (!pPrimeiro || *l.first < *pPrimeiro->first))
-      pPrimeiro = &l;
-  return pPrimeiro ? std::optional(pPrimeiro->second) : std::nullopt;
-}
-
-// Whether the call may go on, checked wherever libcurl reads or waits (its progress callback comes
-// with every byte it reads of a proxy's answer to the tunnel, inside one action that does not
-// return to the loop): no limit of time passed, no body was read past its limit without being
-// handed over (a proxy's refusal libcurl skips to send the credentials), and the proxy's answer to
-// the tunnel is within the heads' limit. What ended it is kept.
-bool TTroca::Vigente(curl_off_t iRecebidos)
-{
-  if (Fim)
-    return false;
-  if (const std::optional<TFimTransferencia> Vencido = LimiteVencido())
-    Falha(*Vencido, TextoDoLimite(*Vencido));
-  else if (Limites.iTamanhoMaximo > 0 && qint64(iRecebidos) - iBytesCorpo > Limites.iTamanhoMaximo)
+  if (Limites.iTamanhoMaximo > 0 && qint64(iRecebidos) - iBytesCorpo > Limites.iTamanhoMaximo)
     Falha(TFimTransferencia::Grande);
   else if (TunelGrande())
     Falha(TFimTransferencia::Erro, QStringLiteral("a resposta do proxy ao túnel até o servidor passa do tamanho "
                                                   "máximo de %1 bytes")
                                        .arg(Limites.iTamanhoMaximoCabecalho));
-  return !Fim;
+  else
+    return true;
+  return false;
 }
 
-// The proxy's answer to the tunnel (its heads, and the bodies of its refusals, which libcurl reads
-// a byte at a time and hands to no one) is what came on the connection until the tunnel opened.
+// The proxy's answer to the tunnel (the heads of its refusals and of its acceptance, and the bodies
+// of its refusals, which libcurl reads a byte at a time and hands to no one) is what came on the
+// connection until its acceptance's head ended: the server's TLS handshake comes after it.
 bool TTroca::TunelGrande() const
 {
-  if (!bTunel || bConectada || Limites.iTamanhoMaximoCabecalho <= 0)
+  if (!bTunel || Conectada() || bTunelAceito || Limites.iTamanhoMaximoCabecalho <= 0)
     return false;
-  long iTunel = 0;
-  if (curl_easy_getinfo(pEasy, CURLINFO_HTTP_CONNECTCODE, &iTunel) == CURLE_OK && iTunel >= 200 && iTunel < 300)
-    return false;
-  qint64 iBytes = 0;
-  for (const auto& Notificadores : mNotificadores)
-    iBytes += BytesRecebidos(Notificadores.first);
-  return iBytes > Limites.iTamanhoMaximoCabecalho;
-}
-
-void TTroca::Vigia(curl_socket_t iSoquete, int iAcao)
-{
-  if (iAcao == CURL_POLL_REMOVE) {
-    const auto it = mNotificadores.find(iSoquete);
-    if (it != mNotificadores.end()) {
-      Descarta(it->second);
-      mNotificadores.erase(it);
-    }
-    return;
-  }
-  // The connection is the socket libcurl waits on last (a name's lookup may come before it).
-  iSoqueteDaConexao = iSoquete;
-  TNotificadores& n = mNotificadores[iSoquete];
-  if (!n.pLeitura) {
-    const auto Notificador = [&](QSocketNotifier::Type eTipo, int iEvento) {
-      auto p = std::make_unique<QSocketNotifier>(qintptr(iSoquete), eTipo);
-      QObject::connect(p.get(), &QSocketNotifier::activated, &Laco,
-                       [this, iSoquete, iEvento] { Age(iSoquete, iEvento); });
-      return p;
-    };
-    n.pLeitura = Notificador(QSocketNotifier::Read, CURL_CSELECT_IN);
-    n.pEscrita = Notificador(QSocketNotifier::Write, CURL_CSELECT_OUT);
-  }
-  n.pLeitura->setEnabled(iAcao == CURL_POLL_IN || iAcao == CURL_POLL_INOUT);
-  n.pEscrita->setEnabled(iAcao == CURL_POLL_OUT || iAcao == CURL_POLL_INOUT);
-}
-
-// A socket libcurl no longer watches: its notifiers stop, and go with the object (one of them
-// may be signalling now).
-void TTroca::Descarta(TNotificadores& Notificadores)
-{
-  for (std::unique_ptr<QSocketNotifier>* p : {&Notificadores.pLeitura, &Notificadores.pEscrita}) {
-    (*p)->setEnabled(false);
-    lDescartados.push_back(std::move(*p));
-  }
-}
-
-void TTroca::Age(curl_socket_t iSoquete, int iEventos)
-{
-  if (bFeito)
-    return;
-  // Anything the server sends is a sign of life.
-  if (iEventos & CURL_CSELECT_IN)
-    relUltimoSinal.restart();
-  int iAtivas = 0;
-  curl_multi_socket_action(pMulti, iSoquete, iEventos, &iAtivas);
-  // The request left once a byte of it went after the connection stood (a proxy's CONNECT before
-  // that is not the request).
-  long iPedido = 0;
-  if (!bSaiu && bConectada && curl_easy_getinfo(pEasy, CURLINFO_REQUEST_SIZE, &iPedido) == CURLE_OK &&
-      iPedido > iPedidoAntes)
-    Saiu();
-  int iNaFila = 0;
-  while (const CURLMsg* pMensagem = curl_multi_info_read(pMulti, &iNaFila))
-    if (pMensagem->msg == CURLMSG_DONE && pMensagem->easy_handle == pEasy && !bFeito) {
-      eResultado = pMensagem->data.result;
-      bFeito = true;
-    }
-  if (bFeito) {
-    Termina();
-    Laco.quit();
-  }
-}
-
-void TTroca::Saiu()
-{
-  bSaiu = true;
-  Resposta.bSaiu = true;
-  PrazoConexao = QDeadlineTimer(QDeadlineTimer::Forever);
-  ArmaLimite();
-  relUltimoSinal.start();
-  if (Limites.iSilencio > 0)
-    tmrSilencio.start(Limites.iSilencio);
-}
-
-void TTroca::Encerra(TFimTransferencia Motivo, const QString& sFalha)
-{
-  if (bFeito)
-    return;
-  Falha(Motivo, sFalha);
-  bFeito = true;
-  Termina();
-  Laco.quit();
-}
-
-void TTroca::Falha(TFimTransferencia Motivo, const QString& sFalha)
-{
-  Fim = Motivo;
-  if (!sFalha.isEmpty())
-    Resposta.sFalha = sFalha;
-}
-
-// The request leaves libcurl, which closes its connection unless the answer came whole, and
-// nothing of it is watched any longer.
-void TTroca::Termina()
-{
-  if (bNoMulti) {
-    bNoMulti = false;
-    curl_multi_remove_handle(pMulti, pEasy);
-  }
-  if (bAtada) {
-    bAtada = false;
-    curl_multi_setopt(pMulti, CURLMOPT_SOCKETDATA, nullptr);
-    curl_multi_setopt(pMulti, CURLMOPT_TIMERDATA, nullptr);
-  }
-  for (QTimer* pTimer : {&tmrCurl, &tmrLimite, &tmrSilencio})
-    pTimer->stop();
-  for (auto& Notificadores : mNotificadores)
-    Descarta(Notificadores.second);
-  mNotificadores.clear();
+  return BytesRecebidosNasConexoes() > Limites.iTamanhoMaximoCabecalho;
 }
 
 TFimTransferencia TTroca::Resultado()
@@ -549,19 +275,23 @@ TFimTransferencia TTroca::Resultado()
     Resposta.baMotivo.clear();
     Resposta.lstCabecalhos.clear();
   }
-  if (Fim)
+  if (const std::optional<TFimTransferencia> Fim = FimDaConducao())
     return *Fim;
-  if (eResultado != CURLE_OK) {
+  if (const CURLcode eResultado = ResultadoDoCurl(); eResultado != CURLE_OK) {
     if (LinhaDeCabecalhoGrande(eResultado) && !bCabecalhoFinal)
       return TFimTransferencia::CabecalhoGrande;
     long iTunel = 0;
-    if (curl_easy_getinfo(pEasy, CURLINFO_HTTP_CONNECTCODE, &iTunel) == CURLE_OK && iTunel >= 300)
+    const QByteArray baEsquemas = EsquemasSemResposta(lDesafiosDoTunel);
+    if (curl_easy_getinfo(pEasy, CURLINFO_HTTP_CONNECTCODE, &iTunel) == CURLE_OK && iTunel == 407 &&
+        !baEsquemas.isEmpty())
+      Resposta.sFalha = TextoEsquemasSemResposta(baEsquemas);
+    else if (iTunel >= 300)
       Resposta.sFalha = QStringLiteral("o proxy recusou o túnel até o servidor (HTTP %1)").arg(iTunel);
-    else if (bCertificadoCliente && iBytesCabecalho == 0 &&
-             (eResultado == CURLE_SEND_ERROR || eResultado == CURLE_RECV_ERROR))
-      Resposta.sFalha = TextoCertificadoRecusado(aErro);
+    else if (bCertificadoCliente && CertificadoRecusado(DetalheDoCurl()))
+      Resposta.sFalha =
+          QStringLiteral("o servidor recusou o certificado do cliente (%1)").arg(QString::fromUtf8(DetalheDoCurl()));
     else
-      Resposta.sFalha = TextoFalha(eResultado, aErro);
+      Resposta.sFalha = TextoFalhaCurl(eResultado, DetalheDoCurl(), "HTTP");
     return TFimTransferencia::Erro;
   }
   // libcurl ends well an answer whose connection closed inside its head, and one whose
@@ -574,11 +304,25 @@ TFimTransferencia TTroca::Resultado()
     Resposta.sFalha = QStringLiteral("a resposta terminou antes do fim do seu corpo compactado");
     return TFimTransferencia::Erro;
   }
+  // The proxy's refusal of a plain request is its answer, unless it asks for what no user and
+  // password answer.
+  if (bProxy && !bTunel && Resposta.iStatus == 407) {
+    QList<QByteArray> lDesafios;
+    for (const auto& [baNome, baValor] : std::as_const(Resposta.lstCabecalhos))
+      if (baNome.compare("proxy-authenticate", Qt::CaseInsensitive) == 0)
+        lDesafios.append(baValor);
+    if (const QByteArray baEsquemas = EsquemasSemResposta(lDesafios); !baEsquemas.isEmpty()) {
+      Resposta.sFalha = TextoEsquemasSemResposta(baEsquemas);
+      return TFimTransferencia::Erro;
+    }
+  }
   return TFimTransferencia::Terminou;
 }
 
 bool TTroca::TomaCabecalho(const char* pDados, size_t iTamanho)
 {
+  if (bTunel && !Conectada())
+    return TomaCabecalhoDoTunel(QByteArray(pDados, qsizetype(iTamanho)));
   iBytesCabecalho += qint64(iTamanho);
   if (Limites.iTamanhoMaximoCabecalho > 0 && iBytesCabecalho > Limites.iTamanhoMaximoCabecalho) {
     Falha(TFimTransferencia::CabecalhoGrande);
@@ -602,7 +346,7 @@ bool TTroca::TomaCabecalho(const char* pDados, size_t iTamanho)
   if (baLinha.isEmpty()) {
     if (Resposta.iStatus >= 200)
       FimDoCabecalho();
-    return !Fim;
+    return !Falhou();
   }
   // A line that begins with a blank continues the field before it.
   if ((*pDados == ' ' || *pDados == '\t') && !Resposta.lstCabecalhos.isEmpty())
@@ -612,6 +356,22 @@ bool TTroca::TomaCabecalho(const char* pDados, size_t iTamanho)
     Resposta.lstCabecalhos.append(
         {baLinha.left(iDoisPontos).trimmed(), iDoisPontos < 0 ? QByteArray() : baLinha.mid(iDoisPontos + 1).trimmed()});
   }
+  return true;
+}
+
+// A line of the proxy's heads answering the tunnel, before the connection to the server stands: the
+// end of its acceptance's head, and the credentials it asks for, are kept.
+bool TTroca::TomaCabecalhoDoTunel(const QByteArray& baLinha)
+{
+  const QByteArray baTexto = baLinha.trimmed();
+  // A new head (another refusal, or the acceptance) takes the place of the one before.
+  if (baTexto.startsWith("HTTP/")) {
+    iStatusDoTunel = baTexto.split(' ').value(1).toInt();
+    lDesafiosDoTunel.clear();
+  } else if (baTexto.isEmpty())
+    bTunelAceito = iStatusDoTunel >= 200 && iStatusDoTunel < 300;
+  else if (baTexto.toLower().startsWith("proxy-authenticate:"))
+    lDesafiosDoTunel.append(baTexto.mid(baTexto.indexOf(':') + 1).trimmed());
   return true;
 }
 
@@ -633,8 +393,15 @@ void TTroca::FimDoCabecalho()
   baCodificacaoDesconhecida = Descompactacao.Prepara(lCodificacoes) ? QByteArray() : lCodificacoes.join(", ");
 }
 
+// A piece of the body as it came, counted against the body's limit before it is unpacked: a body
+// whose streams unpack to little or nothing (gzip's empty members, one after another) weighs what
+// came of it.
 bool TTroca::TomaCorpo(const char* pDados, size_t iTamanho)
 {
+  if (Limites.iTamanhoMaximo > 0 && iBytesCorpo > Limites.iTamanhoMaximo) {
+    Falha(TFimTransferencia::Grande);
+    return false;
+  }
   if (!baCodificacaoDesconhecida.isEmpty()) {
     Falha(TFimTransferencia::Erro, QStringLiteral("o corpo da resposta veio numa compactação desconhecida (%1)")
                                        .arg(QString::fromLatin1(baCodificacaoDesconhecida)));
@@ -668,69 +435,20 @@ bool TTroca::Acrescenta(const char* pDados, size_t iTamanho)
   return true;
 }
 
-// Callbacks of libcurl: after the request left it (Termina), they reach no one.
-int TTroca::Soquete(CURL*, curl_socket_t iSoquete, int iAcao, void* pTroca, void*)
-{
-  if (pTroca)
-    static_cast<TTroca*>(pTroca)->Vigia(iSoquete, iAcao);
-  return 0;
-}
-
-int TTroca::Temporizador(CURLM*, long iMilissegundos, void* pTroca)
-{
-  if (!pTroca)
-    return 0;
-  QTimer& tmr = static_cast<TTroca*>(pTroca)->tmrCurl;
-  if (iMilissegundos < 0)
-    tmr.stop();
-  else
-    tmr.start(int(std::min<long>(iMilissegundos, std::numeric_limits<int>::max())));
-  return 0;
-}
-
-// No exception crosses libcurl: an answer the memory cannot hold is too big.
+// An answer the memory cannot hold is too big.
 size_t TTroca::Cabecalho(char* pDados, size_t, size_t iTamanho, void* pTroca)
 {
   auto& Troca = *static_cast<TTroca*>(pTroca);
-  try {
-    return Troca.TomaCabecalho(pDados, iTamanho) ? iTamanho : 0;
-  } catch (const std::bad_alloc&) {
-    Troca.Falha(TFimTransferencia::CabecalhoGrande);
-    return 0;
-  }
+  return Troca.Entrega(iTamanho, TFimTransferencia::CabecalhoGrande, QString(),
+                       [&] { return Troca.TomaCabecalho(pDados, iTamanho); });
 }
 
 size_t TTroca::Corpo(char* pDados, size_t, size_t iTamanho, void* pTroca)
 {
   auto& Troca = *static_cast<TTroca*>(pTroca);
   Troca.iBytesCorpo += qint64(iTamanho);
-  try {
-    return Troca.TomaCorpo(pDados, iTamanho) ? iTamanho : 0;
-  } catch (const std::bad_alloc&) {
-    Troca.Falha(TFimTransferencia::Grande);
-    return 0;
-  }
-}
-
-// The connection stands, reused or made (a proxy's tunnel and TLS included): what was sent until
-// now was not the request.
-int TTroca::Conectada(void* pTroca, char*, char*, int, int)
-{
-  auto& Troca = *static_cast<TTroca*>(pTroca);
-  Troca.bConectada = true;
-  curl_easy_getinfo(Troca.pEasy, CURLINFO_REQUEST_SIZE, &Troca.iPedidoAntes);
-  return CURL_PREREQFUNC_OK;
-}
-
-int TTroca::Progresso(void* pTroca, curl_off_t, curl_off_t iRecebidos, curl_off_t, curl_off_t iEnviados)
-{
-  // The server taking the request's body is a sign of life.
-  auto& Troca = *static_cast<TTroca*>(pTroca);
-  if (iEnviados > Troca.iEnviados) {
-    Troca.iEnviados = iEnviados;
-    Troca.relUltimoSinal.restart();
-  }
-  return Troca.Vigente(iRecebidos) ? 0 : 1;
+  return Troca.Entrega(iTamanho, TFimTransferencia::Grande, QString(),
+                       [&] { return Troca.TomaCorpo(pDados, iTamanho); });
 }
 
 } // namespace
@@ -739,8 +457,8 @@ TFimTransferencia Troca(TConexoesRede& Conexoes, const TPedidoRede& Pedido, cons
                         const QByteArray* pCorpo, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo,
                         TRespostaRede& Resposta)
 {
-  TTroca Passo(Conexoes.ParaPedido(), Limites, Prazo, Resposta);
-  const TFimTransferencia Fim = Passo.Executa(Pedido, sMetodo, pCorpo);
+  TTroca Passo(Conexoes, Limites, Prazo, Resposta, Pedido, sMetodo, pCorpo);
+  const TFimTransferencia Fim = Passo.Executa();
   Conexoes.DepoisDoPedido(Fim == TFimTransferencia::Terminou, Passo.SoqueteDaConexao());
   return Fim;
 }

@@ -1,11 +1,11 @@
 #include "fiscal/services/TransporteSoap.h"
 
 #include "fiscal/services/NFeUtil.h"
+#include "network/AlcanceRede.h"
 #include "network/TransferenciaRede.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QTcpSocket>
 #include <QUrl>
 
 TCertificadoCliente CarregaCertificadoCliente(const QString& sArquivo, const QString& sSenha)
@@ -108,9 +108,9 @@ bool EnderecoAlcancavel(const QString& sUrl, int iTempoLimite)
   if (!url.isValid() || url.host().isEmpty())
     return false;
   const int iPorta = url.port(url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0 ? 80 : 443);
-  QTcpSocket soquete;
-  soquete.connectToHost(url.host(), quint16(iPorta));
-  const bool bConectou = soquete.waitForConnected(iTempoLimite * 1000);
-  soquete.abort();
-  return bConectou;
+  // The name's lookup and the connection within the limit, the window's loop running meanwhile.
+  const TLimitesTransferencia Limites{iTempoLimite * 1000, 0, qint64(iTempoLimite) * 1000, 0,
+                                      QEventLoop::ExcludeUserInputEvents};
+  TRespostaRede Resposta;
+  return Alcanca(url.host(), iPorta, Limites, Resposta) == TFimTransferencia::Terminou;
 }

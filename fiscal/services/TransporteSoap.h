@@ -32,5 +32,6 @@ QByteArray RequisicaoHttps(const QByteArray& sMetodo, const QString& sUrl, const
                            const QString& sTipoConteudo, const QList<QSslCertificate>& lCAs, int iTempoLimite,
                            int iTempoLimiteTotal);
 
-// Reachability of the host and port of an address (a plain TCP connection).
+// Reachability of the host and port of an address: a plain TCP connection, its name's lookup
+// included, made within iTempoLimite seconds while the calling thread's event loop runs.
 bool EnderecoAlcancavel(const QString& sUrl, int iTempoLimite);

@@ -3,11 +3,11 @@
 #include "modules/geral/GeralWeb.h"
 
 #include "app/RequisicaoREST.h"
+#include "network/CorreioRede.h"
 #include "network/Curl.h"
 #include "platform/Utilitarios.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -202,40 +202,11 @@ TListaCurl ListaCurl(const QByteArrayList& lLinhas)
   return Lista;
 }
 
-void Verifica(CURLcode eCodigo)
-{
-  if (eCodigo != CURLE_OK)
-    throw std::runtime_error(curl_easy_strerror(eCodigo));
-}
-
 QString ChaveSenhaEmailConfigurada()
 {
   const QSettings Configuracao(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TrovDMS"),
                                QStringLiteral("AtualizaDadosXMLEntradaNota"));
   return Configuracao.value(QStringLiteral("Email/ChaveSenha")).toString();
-}
-
-void IniciaCurl()
-{
-  if (!CurlIniciada())
-    throw std::runtime_error("libcurl não pôde ser iniciada");
-}
-
-// The whole sending's limit, watched by the transfer's progress callback (called at least once a
-// second, while connecting too): the flag tells this limit from the others, which end the
-// transfer with the same code.
-struct TPrazoTotal
-{
-  QElapsedTimer Relogio;
-  qint64 iLimite = 0;
-  bool bEsgotado = false;
-};
-
-int VerificaPrazoTotal(void* pPrazo, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-  auto& Prazo = *static_cast<TPrazoTotal*>(pPrazo);
-  Prazo.bEsgotado = Prazo.iLimite > 0 && Prazo.Relogio.elapsed() >= Prazo.iLimite;
-  return Prazo.bEsgotado ? 1 : 0;
 }
 
 } // namespace
@@ -295,70 +266,26 @@ struct TEmailTrovObject::TParametrosSmtp
   int iTempoLimite = 10; // seconds
 };
 
-TEmailTrovObject::TEmailTrovObject() : iPbTempoLimiteTotal(TempoLimiteTotalREST()), pPvSmtp(nullptr)
-{
-  try {
-    IniciaCurl();
-    pPvSmtp = curl_easy_init();
-  } catch (const std::exception&) {
-    pPvSmtp = nullptr;
-  }
-}
-
-TEmailTrovObject::~TEmailTrovObject()
-{
-  if (pPvSmtp)
-    curl_easy_cleanup(static_cast<CURL*>(pPvSmtp));
-}
+TEmailTrovObject::TEmailTrovObject() : iPbTempoLimiteTotal(TempoLimiteTotalREST()) {}
 
 bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Mensagem)
 {
   try {
-    CURL* pCurl = static_cast<CURL*>(pPvSmtp);
-    if (!pCurl)
-      throw std::runtime_error("cliente SMTP indisponível");
-    curl_easy_reset(pCurl);
-    char aErro[CURL_ERROR_SIZE] = {};
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_ERRORBUFFER, aErro));
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L));
-
-    // Implicit TLS from the first byte, or STARTTLS that must succeed: never in the clear.
-    const QByteArray baUrl = (p.bTlsImplicito ? QByteArrayLiteral("smtps://") : QByteArrayLiteral("smtp://")) +
-                             QUrl::toAce(p.sServidor.trimmed()) + ':' + QByteArray::number(p.iPorta);
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_URL, baUrl.constData()));
-    if (!p.bTlsImplicito)
-      Verifica(curl_easy_setopt(pCurl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL)));
-    if (!DefineTls(pCurl, p.bSomenteTls12))
-      throw std::runtime_error("libcurl recusou a configuração de TLS");
-
-    const QByteArray baUsuario = p.sUsuario.toUtf8();
-    const QByteArray baSenha = p.sSenha.toUtf8();
+    TPedidoCorreio Pedido;
+    Pedido.sServidor = p.sServidor;
+    Pedido.iPorta = p.iPorta;
+    Pedido.bTlsImplicito = p.bTlsImplicito;
+    Pedido.bSomenteTls12 = p.bSomenteTls12;
     if (p.bAutentica) {
-      Verifica(curl_easy_setopt(pCurl, CURLOPT_USERNAME, baUsuario.constData()));
-      Verifica(curl_easy_setopt(pCurl, CURLOPT_PASSWORD, baSenha.constData()));
+      Pedido.baUsuario = p.sUsuario.toUtf8();
+      Pedido.baSenha = p.sSenha.toUtf8();
     }
-    // The time limit covers connecting, the server's greeting and every wait for data; the whole
-    // sending has its own, so that a server that sends a byte now and then cannot hold it.
-    const long iLimite = qMax(1, p.iTempoLimite);
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_CONNECTTIMEOUT, iLimite));
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_LIMIT, 1L));
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_TIME, iLimite));
-    TPrazoTotal Prazo;
-    Prazo.iLimite = iPbTempoLimiteTotal;
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_XFERINFOFUNCTION, VerificaPrazoTotal));
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_XFERINFODATA, &Prazo));
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_NOPROGRESS, 0L));
-
-    const QByteArray baDe = "<" + UmaLinha(Mensagem.FromAddress).toUtf8() + ">";
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, baDe.constData()));
-    QByteArrayList lDestinos;
+    Pedido.baRemetente = "<" + UmaLinha(Mensagem.FromAddress).toUtf8() + ">";
     for (const QStringList* pLista : {&Mensagem.Recipients, &Mensagem.CCList, &Mensagem.BccList})
       for (const QString& s : *pLista)
-        lDestinos << "<" + UmaLinha(s).toUtf8() + ">";
-    if (lDestinos.isEmpty())
+        Pedido.lDestinatarios << "<" + UmaLinha(s).toUtf8() + ">";
+    if (Pedido.lDestinatarios.isEmpty())
       throw std::runtime_error("nenhum destinatário informado");
-    const TListaCurl Destinos = ListaCurl(lDestinos);
-    Verifica(curl_easy_setopt(pCurl, CURLOPT_MAIL_RCPT, Destinos.get()));
 
     // Headers; the blind copies appear in none.
     QByteArrayList lCabecalhos;
@@ -383,7 +310,8 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
     lCabecalhos << "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" +
                        QUrl::toAce(SoEndereco(Mensagem.FromAddress).section(u'@', 1)) + ">";
     const TFormaMensagem Forma = FormaMensagem(Mensagem);
-    TListaCurl Cabecalhos; // kept to the end of the transfer, as the lists and the parts it reads
+    // What libcurl reads of the message, kept to the end of the sending.
+    TListaCurl Cabecalhos;
     std::unique_ptr<curl_mime, TLiberaMime> Mime;
     TLeitura Leitura;
     if (Forma.bUmaParte) {
@@ -392,46 +320,52 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
       lCabecalhos << "Content-Type: " + Forma.baTipoMensagem;
       lCabecalhos << "Content-Transfer-Encoding: quoted-printable";
       Leitura.baDados = lCabecalhos.join("\r\n") + "\r\n\r\n" + QuotedPrintable(Forma.baCorpo) + "\r\n";
-      Verifica(curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, &LeMensagem));
-      Verifica(curl_easy_setopt(pCurl, CURLOPT_READDATA, &Leitura));
-      Verifica(curl_easy_setopt(pCurl, CURLOPT_UPLOAD, 1L));
+      Pedido.fMensagem = [&Leitura](CURL* pCurl) {
+        return curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, &LeMensagem) == CURLE_OK &&
+               curl_easy_setopt(pCurl, CURLOPT_READDATA, &Leitura) == CURLE_OK &&
+               curl_easy_setopt(pCurl, CURLOPT_UPLOAD, 1L) == CURLE_OK;
+      };
     } else {
       // multipart/mixed (or the type asked for): the body, then each attached file's content
       // in Base64.
       if (!Forma.baTipoMensagem.isEmpty())
         lCabecalhos << "Content-Type: " + Forma.baTipoMensagem;
       Cabecalhos = ListaCurl(lCabecalhos);
-      Verifica(curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, Cabecalhos.get()));
-      Mime.reset(curl_mime_init(pCurl));
-      curl_mimepart* pTexto = curl_mime_addpart(Mime.get());
-      Verifica(curl_mime_data(pTexto, Forma.baCorpo.constData(), size_t(Forma.baCorpo.size())));
-      Verifica(curl_mime_type(pTexto, Forma.baTipoCorpo.constData()));
-      Verifica(curl_mime_encoder(pTexto, "quoted-printable"));
-      for (const QString& sArquivo : Mensagem.Anexos) {
+      for (const QString& sArquivo : Mensagem.Anexos)
         if (!QFileInfo(sArquivo).isFile() || !QFileInfo(sArquivo).isReadable())
           throw std::runtime_error(QStringLiteral("Não foi possível ler o anexo [%1].").arg(sArquivo).toStdString());
-        curl_mimepart* pAnexo = curl_mime_addpart(Mime.get());
-        Verifica(curl_mime_filedata(pAnexo, QFile::encodeName(sArquivo).constData()));
-        Verifica(curl_mime_filename(pAnexo, QFileInfo(sArquivo).fileName().toUtf8().constData()));
-        Verifica(curl_mime_type(pAnexo, "application/octet-stream"));
-        Verifica(curl_mime_encoder(pAnexo, "base64"));
-      }
-      Verifica(curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, Mime.get()));
+      Pedido.fMensagem = [&](CURL* pCurl) {
+        Mime.reset(curl_mime_init(pCurl));
+        curl_mimepart* pTexto = Mime ? curl_mime_addpart(Mime.get()) : nullptr;
+        bool bOk = pTexto &&
+                   curl_mime_data(pTexto, Forma.baCorpo.constData(), size_t(Forma.baCorpo.size())) == CURLE_OK &&
+                   curl_mime_type(pTexto, Forma.baTipoCorpo.constData()) == CURLE_OK &&
+                   curl_mime_encoder(pTexto, "quoted-printable") == CURLE_OK;
+        for (const QString& sArquivo : Mensagem.Anexos) {
+          curl_mimepart* pAnexo = bOk ? curl_mime_addpart(Mime.get()) : nullptr;
+          bOk = pAnexo && curl_mime_filedata(pAnexo, QFile::encodeName(sArquivo).constData()) == CURLE_OK &&
+                curl_mime_filename(pAnexo, QFileInfo(sArquivo).fileName().toUtf8().constData()) == CURLE_OK &&
+                curl_mime_type(pAnexo, "application/octet-stream") == CURLE_OK &&
+                curl_mime_encoder(pAnexo, "base64") == CURLE_OK;
+        }
+        return bOk && curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, Cabecalhos.get()) == CURLE_OK &&
+               curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, Mime.get()) == CURLE_OK;
+      };
     }
 
     if (iPbEsperaConexao > 0)
       QThread::msleep(ulong(iPbEsperaConexao));
-    Prazo.Relogio.start();
-    const CURLcode eResultado = curl_easy_perform(pCurl);
-    // Nothing of the message or the credentials stays in the handle.
-    curl_easy_reset(pCurl);
-    if (Prazo.bEsgotado)
-      throw std::runtime_error(QStringLiteral("Tempo total esgotado: o envio a %1 não terminou em %2 ms.")
-                                   .arg(QString::fromUtf8(baUrl))
-                                   .arg(iPbTempoLimiteTotal)
+    // iLcTimeOut bounds the connection until the envelope leaves and every silence of the server;
+    // the whole conversation has its own limit, so that a server that sends a byte now and then
+    // cannot hold it.
+    const int iLimite = qMax(1, p.iTempoLimite) * 1000;
+    const TLimitesTransferencia Limites{iLimite, iLimite, iPbTempoLimiteTotal, 0, QEventLoop::ExcludeUserInputEvents};
+    TRespostaRede Resposta;
+    const TFimTransferencia Fim = EnviaCorreio(Pedido, Limites, Resposta);
+    if (Fim != TFimTransferencia::Terminou)
+      throw std::runtime_error(QStringLiteral("Falha na comunicação com o servidor de e-mail [%1]: %2.")
+                                   .arg(EnderecoDoCorreio(Pedido), MotivoDoFim(Fim, Resposta, Limites))
                                    .toStdString());
-    if (eResultado != CURLE_OK)
-      throw std::runtime_error(aErro[0] ? aErro : curl_easy_strerror(eResultado));
     return true;
   } catch (const std::exception& e) {
     MensagemErro = QStringLiteral("Erro ao enviar e-mail: ") + QString::fromUtf8(e.what());

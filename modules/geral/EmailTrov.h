@@ -1,7 +1,8 @@
 #pragma once
-// The e-mail sender of every module: SMTP through libcurl, always over TLS with the server's
-// certificate verified (the certificates the program trusts for HTTPS), or, for a dealership
-// whose Office 365 account was consented through Microsoft OAuth2, through the suite's web API.
+// The e-mail sender of every module: SMTP on the network library (EnviaCorreio), always over TLS
+// with the server's certificate verified (the certificates the program trusts for HTTPS), or, for
+// a dealership whose Office 365 account was consented through Microsoft OAuth2, through the
+// suite's web API.
 // The sender never raises: a failure answers False with its text in MensagemErro.
 
 #include "db/Marshal.h"
@@ -71,17 +72,20 @@ public:
   void CamposJson(TCamposJson& c) override;
 };
 
+// The sender holds nothing between its sendings: each SMTP sending runs on the network library's
+// transfer (EnviaCorreio) and ends, its connection closed, by its limits, so the object's end
+// waits for nothing.
 class TEmailTrovObject
 {
 public:
   TEmailTrovObject();
-  ~TEmailTrovObject();
   TEmailTrovObject(const TEmailTrovObject&) = delete;
   TEmailTrovObject& operator=(const TEmailTrovObject&) = delete;
 
   // SMTP with the dealership's settings: implicit TLS with UtilizaSSL and not RequerTLS, else
   // STARTTLS, which must succeed (a server that does not offer it is refused); authenticated
-  // when account and password are both given. iLcTimeOut in seconds.
+  // when account and password are both given. iLcTimeOut, in seconds, bounds the connection until
+  // the envelope leaves and every silence of the server.
   bool Enviar(const QString& ServidorSmtp, const QString& Usuario, const QString& Senha, int Porta, bool UtilizaSSL,
               const TIdMessage& Mensagem, int iLcTimeOut, bool RequerTLS);
   // Through the web API when the dealership uses Microsoft OAuth2 (company and dealership above
@@ -97,15 +101,13 @@ public:
   QString MensagemErro;
   // Pause before connecting, in ms.
   int iPbEsperaConexao = 1000;
-  // The longest a whole SMTP sending may last, in ms: the web client's whole-call limit
-  // (TempoLimiteTotalREST) when the object is made. iLcTimeOut bounds each wait, this the sum.
+  // The longest a whole SMTP sending may last, in ms, from the first byte to the connection's
+  // close: the web client's whole-call limit (TempoLimiteTotalREST) when the object is made.
   int iPbTempoLimiteTotal;
 
 private:
   struct TParametrosSmtp;
   bool EnviaSmtp(const TParametrosSmtp& Parametros, const TIdMessage& Mensagem);
-
-  void* pPvSmtp; // the libcurl handle
 };
 
 // The stored form of the dealership's mail password (GER_REVENDA.SENHA_EMAIL): the suite's

@@ -81,6 +81,8 @@ QList<QByteArray> TProxyTeste::Desafio(const QByteArray& sMetodo, const QByteArr
 {
   if (baPvUsuario.isEmpty())
     return {};
+  if (PvEsquema == TEsquema::Negotiate)
+    return {"Negotiate"};
   const bool bTres = PvEsquema == TEsquema::NegotiateNtlmBasic;
   if (PvEsquema == TEsquema::Ntlm || (bTres && baAutorizacao.startsWith("NTLM "))) {
     const QByteArray baDesafio = DesafioNtlm(baAutorizacao);

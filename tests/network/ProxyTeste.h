@@ -2,8 +2,9 @@
 // An HTTP proxy on 127.0.0.1 for the transfer's tests, served by the test's thread while the call
 // waits. With a user it asks for credentials before anything else: Digest (RFC 2617 without qop,
 // checked against the user and password), NTLM (its three messages on one connection; of the last
-// one the user is checked, not the proof of the password), or any of Negotiate, NTLM and Basic
-// offered together (Negotiate, which takes a Kerberos ticket, is refused). It answers a plain
+// one the user is checked, not the proof of the password), any of Negotiate, NTLM and Basic
+// offered together (Negotiate, which takes a Kerberos ticket, is refused), or Negotiate alone
+// (always refused). It answers a plain
 // request itself and opens the tunnel a CONNECT asks for to the given port of 127.0.0.1, whatever
 // the name asked.
 
@@ -14,7 +15,7 @@
 class TProxyTeste : public QTcpServer
 {
 public:
-  enum class TEsquema { Digest, Ntlm, NegotiateNtlmBasic };
+  enum class TEsquema { Digest, Ntlm, NegotiateNtlmBasic, Negotiate };
   TProxyTeste(QByteArray baUsuario, QByteArray baSenha, quint16 iPortaDoTunel, TEsquema Esquema = TEsquema::Digest);
   quint16 iPortaDoTunel() const { return iPvPortaDoTunel; }
 

@@ -6,9 +6,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
+
+#include <sys/socket.h>
 
 #include <ctime>
 #include <future>
@@ -29,8 +32,8 @@ protected:
 } // namespace
 
 TServidorEmFluxo::TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco, bool bMantemAberta,
-                                   std::optional<TIdentidadeTlsTeste> Tls)
-    : fPvPedaco(std::move(fPedaco)), bPvMantemAberta(bMantemAberta), PvTls(std::move(Tls))
+                                   std::optional<TIdentidadeTlsTeste> Tls, bool bReinicia)
+    : fPvPedaco(std::move(fPedaco)), bPvMantemAberta(bMantemAberta), bPvReinicia(bReinicia), PvTls(std::move(Tls))
 {
   std::promise<quint16> Porta;
   std::future<quint16> fPorta = Porta.get_future();
@@ -78,6 +81,14 @@ void TServidorEmFluxo::Atende(QTcpSocket& Socket)
     }
   }
   while (Aberta() && Socket.bytesToWrite() > 0 && Socket.waitForBytesWritten(5000)) {
+  }
+  if (bPvReinicia && Aberta()) {
+    // Closed with a linger of 0, the connection is reset.
+    const linger Imediato{1, 0};
+    setsockopt(int(Socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &Imediato, sizeof(Imediato));
+    Socket.abort();
+    Conta(iPvFechadas);
+    return;
   }
   // Held open, it reads whatever comes until the client closes it.
   while (bPvMantemAberta && !bPvPara && Aberta())
@@ -174,6 +185,21 @@ std::function<QByteArray(qint64)> TunelRecusadoSemFim(bool bEmPedacos)
   };
 }
 
+std::function<QByteArray(qint64)> TunelAceitoSemFim()
+{
+  QByteArray baCampos;
+  for (int i = 0; baCampos.size() < 64 * 1024; ++i)
+    baCampos += "X-Campo: " + QByteArray::number(i) + "\r\n";
+  return [baCampos](qint64 i) {
+    if (i == 0)
+      return QByteArray("HTTP/1.1 200 Connection established\r\n");
+    // Paced on purpose: the status line is read, its code known, before the fields come.
+    if (i == 1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return i <= (32 << 20) / baCampos.size() ? baCampos : QByteArray();
+  };
+}
+
 QByteArray CamposDemais()
 {
   QByteArray ba;
@@ -193,6 +219,15 @@ QByteArray CentoECinquentaCampos()
 int ThreadsDoProcesso()
 {
   return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+int SoquetesDoProcesso()
+{
+  const QDir dirDescritores(QStringLiteral("/proc/self/fd"));
+  int iSoquetes = 0;
+  for (const QString& sDescritor : dirDescritores.entryList(QDir::System | QDir::NoDotAndDotDot))
+    iSoquetes += QFile::symLinkTarget(dirDescritores.filePath(sDescritor)).contains(QLatin1String("socket:")) ? 1 : 0;
+  return iSoquetes;
 }
 
 double ProcessadorDaThread()

@@ -32,9 +32,9 @@ class TServidorEmFluxo
 public:
   // fPedaco(i) gives the i-th piece of the answer, its head included (from 0); an empty one ends
   // it. The connection is then closed, or with bMantemAberta kept open, silent, until the client
-  // closes it.
+  // closes it; with bReinicia it is reset (RST) instead, as a balancer may.
   explicit TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco, bool bMantemAberta = false,
-                            std::optional<TIdentidadeTlsTeste> Tls = std::nullopt);
+                            std::optional<TIdentidadeTlsTeste> Tls = std::nullopt, bool bReinicia = false);
   ~TServidorEmFluxo();
   TServidorEmFluxo(const TServidorEmFluxo&) = delete;
   TServidorEmFluxo& operator=(const TServidorEmFluxo&) = delete;
@@ -50,6 +50,7 @@ private:
 
   std::function<QByteArray(qint64)> fPvPedaco;
   bool bPvMantemAberta;
+  bool bPvReinicia;
   std::optional<TIdentidadeTlsTeste> PvTls;
   std::atomic<bool> bPvPara = false;
   mutable std::mutex mtxPvConexoes; // guards the counts, told by cvPvConexoes as they change
@@ -76,6 +77,10 @@ std::function<QByteArray(qint64)> InformativosSemFim();
 //   as 1 GiB, or chunked without end, of which 32 MiB come as fast as the connection takes them
 //   (faster than libcurl reads the answer, a byte at a time), the connection then held open.
 std::function<QByteArray(qint64)> TunelRecusadoSemFim(bool bEmPedacos);
+// - a proxy's acceptance of the tunnel ("200 Connection established") whose head never ends: 200 ms
+//   after its status line, header fields, 32 MiB of them as fast as the connection takes them, the
+//   connection then held open.
+std::function<QByteArray(qint64)> TunelAceitoSemFim();
 
 // Header fields, more than 64 KiB of them.
 QByteArray CamposDemais();
@@ -84,6 +89,8 @@ QByteArray CentoECinquentaCampos();
 
 // The threads of this process now.
 int ThreadsDoProcesso();
+// The sockets this process holds open now.
+int SoquetesDoProcesso();
 // The processor time the calling thread has taken, in seconds.
 double ProcessadorDaThread();
 // What fChamada took: its time to the end, its thread's processor time (both apart from what

@@ -141,6 +141,18 @@ std::function<QByteArray(qint64)> Cortada(const QByteArray& sCodificacao, TCorte
   return RespostaInteira(Cabeca(sCodificacao, QByteArray::number(baMetade.size())) + baMetade);
 }
 
+// A gzip body of empty members, one after another (chunked: 32 MiB of them, as fast as the
+// connection takes them, the body then left open): each member unpacks to nothing.
+std::function<QByteArray(qint64)> MembrosVaziosSemFim()
+{
+  const QByteArray baPedaco = PedacoHttp(Compacta(QByteArray(), "gzip").repeated(3200));
+  return [baPedaco](qint64 i) {
+    if (i == 0)
+      return QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n");
+    return i <= 512 ? baPedaco : QByteArray();
+  };
+}
+
 // Answers each request with "resposta <n>" (n counts the requests, from 1), keeping the
 // connection, plain or TLS; on the test's word it writes bytes of its own on the connection of its
 // last answer, as a server may between two requests.
@@ -288,6 +300,7 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
        sCompactadaCortada},
       {"zstd cut by a last chunk", Cortada("zstd", TCorte::UltimoPedaco), Aberto, TFimTransferencia::Erro, 200,
        sCompactadaCortada},
+      {"gzip of empty members without end", MembrosVaziosSemFim(), Aberto, TFimTransferencia::Grande, 200, sGrande},
       {"body that cannot be unpacked",
        RespostaInteira("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 15\r\n\r\nisto nao e gzip"), Aberto,
        TFimTransferencia::Erro, 200, u"o corpo compactado da resposta não pôde ser descompactado"_qs},
@@ -314,6 +327,8 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
       {"proxy answering the tunnel with 407 chunked without end", TunelRecusadoSemFim(true), Proxy,
        TFimTransferencia::Erro, 0, sTunelGrande},
       {"407 chunked without end, with a user and password", TunelRecusadoSemFim(true), ProxyComSenha,
+       TFimTransferencia::Erro, 0, sTunelGrande},
+      {"proxy accepting the tunnel with header fields without end", TunelAceitoSemFim(), Proxy,
        TFimTransferencia::Erro, 0, sTunelGrande},
       {"407 chunked without end, with a user and password, the heads unlimited: the tunnel is the connection's",
        TunelRecusadoSemFim(true), ProxyComSenha, TFimTransferencia::SemConexao, 0,
@@ -718,7 +733,8 @@ TEST(TransferenciaRede, ProxyDoQt)
 
 // Qt's proxy asks for Digest or NTLM, or offers Negotiate beside NTLM and Basic: it gets the
 // scheme the user and password Qt holds can answer, for plain http and for the tunnel to an https
-// server; wrong ones are the proxy's refusal. The proxy's answer to the tunnel ("200 Connection
+// server; wrong ones are the proxy's refusal. A proxy that offers Negotiate alone asks for what no
+// user and password answer, and is told so. The proxy's answer to the tunnel ("200 Connection
 // established", and its requests for credentials) is not the server's head: the two are counted
 // apart, each against the heads' limit (here exactly the server's head, padded past the proxy's
 // answers), and a server's head cut by a close through it is no answer.
@@ -726,6 +742,7 @@ TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
 {
   const QByteArray baCabeca =
       "HTTP/1.1 200 OK\r\nX-Enchimento: " + QByteArray(1000, 'a') + "\r\nContent-Length: 2\r\n\r\n";
+  const QString sNegotiate = u"o proxy pede uma forma de autenticação que este sistema não atende (Negotiate)"_qs;
   const struct
   {
     const char* sCaso;
@@ -754,6 +771,10 @@ TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
        TFimTransferencia::Erro, 0, u"o proxy recusou o túnel até o servidor (HTTP 407)"_qs},
       {"http, a wrong password", u"http://servidor.invalid/consulta"_qs, "", "errada", TFimTransferencia::Terminou,
        407, u""_qs},
+      {"https through the tunnel, only Negotiate offered", u"https://servidor.invalid:%1/x"_qs, baCabeca + "ok",
+       "s3nh@", TFimTransferencia::Erro, 0, sNegotiate, TProxyTeste::TEsquema::Negotiate},
+      {"http, only Negotiate offered", u"http://servidor.invalid/consulta"_qs, "", "s3nh@", TFimTransferencia::Erro,
+       407, sNegotiate, TProxyTeste::TEsquema::Negotiate},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);
@@ -774,7 +795,7 @@ TEST(TransferenciaRede, ProxyPedeCredenciaisEAbreOTunel)
     EXPECT_EQ(r.iStatus, c.iStatus);
     EXPECT_EQ(Fim == TFimTransferencia::Terminou ? QString::fromUtf8(r.baCorpo) : MotivoDoFim(Fim, r, Limites),
               c.sResultado);
-    EXPECT_EQ(Proxy.lPedidos.size(), c.baSenha == "s3nh@" ? 1 : 0);
+    EXPECT_EQ(Proxy.lPedidos.size(), c.baSenha == "s3nh@" && c.Esquema != TProxyTeste::TEsquema::Negotiate ? 1 : 0);
     EXPECT_GE(Proxy.iRecusas, 1);
   }
 }

@@ -9,10 +9,18 @@
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/network/TunelSemFim.h"
 #include "tests/support/ImpressaoQt.h"
+#include "tests/support/PortaFechada.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,12 +52,13 @@ QString Posta(const QString& sUrl, bool bCertificadoEstranho = false, int iTempo
 class TServidorOpenSsl
 {
 public:
-  TServidorOpenSsl()
+  // sVersao: the one TLS version it speaks ("-tls1_2", "-tls1_3").
+  explicit TServidorOpenSsl(const QString& sVersao)
   {
     const TCertificadosTeste& c = CertificadosTeste();
     Processo.start(QStringLiteral("openssl"),
                    {"s_server", "-accept", "127.0.0.1:0", "-cert", c.sArquivoServidor, "-key", c.sArquivoChaveServidor,
-                    "-CAfile", c.sArquivoAutoridade, "-Verify", "1", "-verify_return_error", "-www"});
+                    "-CAfile", c.sArquivoAutoridade, "-Verify", "1", "-verify_return_error", "-www", sVersao});
     // "ACCEPT 127.0.0.1:<port>" once it listens.
     QByteArray baSaida;
     while (!baSaida.contains("ACCEPT") && Processo.waitForReadyRead(iEsperaTeste))
@@ -67,6 +76,38 @@ public:
 private:
   QProcess Processo;
   int iPvPorta = 0;
+};
+
+// A listener on 127.0.0.1 whose queue of connections is full (its backlog 0, one connection made
+// and never accepted): a new connection is never made, its handshake dropped.
+class TFilaCheia
+{
+public:
+  TFilaCheia()
+  {
+    sockaddr_in Endereco{};
+    Endereco.sin_family = AF_INET;
+    Endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t iTamanho = sizeof(Endereco);
+    if (bind(iOuvinte, reinterpret_cast<sockaddr*>(&Endereco), iTamanho) != 0 || listen(iOuvinte, 0) != 0 ||
+        getsockname(iOuvinte, reinterpret_cast<sockaddr*>(&Endereco), &iTamanho) != 0 ||
+        connect(iNaFila, reinterpret_cast<sockaddr*>(&Endereco), iTamanho) != 0)
+      ADD_FAILURE() << "the full listener could not be made";
+    iPorta = ntohs(Endereco.sin_port);
+  }
+  ~TFilaCheia()
+  {
+    close(iNaFila);
+    close(iOuvinte);
+  }
+  TFilaCheia(const TFilaCheia&) = delete;
+  TFilaCheia& operator=(const TFilaCheia&) = delete;
+
+  int iPorta = 0;
+
+private:
+  int iOuvinte = socket(AF_INET, SOCK_STREAM, 0);
+  int iNaFila = socket(AF_INET, SOCK_STREAM, 0);
 };
 
 } // namespace
@@ -121,20 +162,47 @@ TEST(TransporteSoap, CadaFimTemSuaMensagem)
     else
       Chama();
   }
+}
 
-  // A certificate the service refuses (TLS 1.3: after the handshake, by an alert that may cut the
-  // request before it is read) is named as the likely cause of the connection's end, with what the
-  // alert said when it was read (OpenSSL's words, after its version), in every one of 6 posts.
-  TServidorOpenSsl Recusa;
-  const QString sUrl = Recusa.Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
-  const QString sRecusa = sFalha.arg(sUrl) + u"o servidor encerrou a conexão segura (TLS) sem responder: a causa "
-                                             "provável é a recusa do certificado do cliente"_qs;
-  for (int i = 0; i < 6; ++i) {
-    const QString sResultado = Posta(sUrl, true);
-    EXPECT_TRUE(sResultado == sRecusa + u'.' ||
-                (sResultado.startsWith(sRecusa + u" (OpenSSL SSL_read: "_qs) &&
-                 sResultado.endsWith(u"SSL routines::tlsv1 alert unknown ca, errno 0)."_qs)))
-        << sResultado.toStdString();
+// The dealership's certificate is named only where the service's TLS alert says it refused it: in
+// the handshake (TLS 1.2), or right after it (TLS 1.3, where the alert comes as the answer to the
+// request), with the alert's words (OpenSSL's, after its version), in every one of 6 posts. A
+// service (or a balancer) that accepted the certificate, read the request and reset the connection
+// is told as a reset: the certificate is fine.
+TEST(TransporteSoap, CertificadoDoClienteSoQuandoOAlertaDiz)
+{
+  const QString sFalha = u"erro: Falha na comunicação com o serviço [%1]: "_qs;
+  const QString sAlerta = u"error:0A000418:SSL routines::tlsv1 alert unknown ca"_qs;
+  const struct
+  {
+    const char* sCaso;
+    QString sVersao; // of OpenSSL's server, which refuses the certificate of another authority; empty: a
+                     // service that accepts the dealership's and resets the connection
+    QString sInicio; // of the reason, after sFalha
+    QString sFim;
+  } Casos[] = {
+      {"refused in the TLS 1.2 handshake", u"-tls1_2"_qs, u"o servidor recusou o certificado do cliente (OpenSSL/"_qs,
+       sAlerta + u")."_qs},
+      {"refused right after the TLS 1.3 handshake", u"-tls1_3"_qs,
+       u"o servidor recusou o certificado do cliente (OpenSSL SSL_read: OpenSSL/"_qs, sAlerta + u", errno 0)."_qs},
+      {"reset after the certificate was accepted", QString(),
+       u"a resposta não pôde ser lida (Recv failure: Connection reset by peer)."_qs, QString()},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    std::optional<TServidorOpenSsl> Recusa;
+    std::optional<TServidorEmFluxo> Reinicio;
+    if (c.sVersao.isEmpty())
+      Reinicio.emplace(RespostaInteira(QByteArray()), false, IdentidadeDoServico(), true);
+    else
+      Recusa.emplace(c.sVersao);
+    const QString sUrl = Recusa ? Recusa->Url(QStringLiteral("/ws/NFeStatusServico4.asmx"))
+                                : Reinicio->Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
+    for (int i = 0; i < (Recusa ? 6 : 1); ++i) {
+      const QString sResultado = Posta(sUrl, bool(Recusa));
+      EXPECT_TRUE(sResultado.startsWith(sFalha.arg(sUrl) + c.sInicio) && sResultado.endsWith(c.sFim))
+          << sResultado.toStdString();
+    }
   }
 }
 
@@ -188,4 +256,26 @@ TEST(TransporteSoap, StatusDaRespostaFinalDecide)
     const QString sUrl = servico.Url(QStringLiteral("/ws/NFeStatusServico4.asmx"));
     EXPECT_EQ(Posta(sUrl), QString(c.sResultado).replace(QLatin1String("%1"), sUrl));
   }
+}
+
+// Reaching a service is a TCP connection made within its limit (1 s here) while the thread's loop
+// runs: a service that takes it is reached, a closed port is not, nor is a listener whose queue is
+// full, at the limit, an event of the loop handled meanwhile.
+TEST(TransporteSoap, AlcanceNoLimiteComOLacoRodando)
+{
+  TServidorEmFluxo servico(RespostaInteira(QByteArray()), true, IdentidadeDoServico());
+  EXPECT_TRUE(EnderecoAlcancavel(servico.Url(QStringLiteral("/ws/NFeStatusServico4.asmx")), 1));
+  const TPortaFechada Fechada;
+  EXPECT_FALSE(EnderecoAlcancavel(QStringLiteral("https://127.0.0.1:%1/ws").arg(Fechada.Porta()), 1));
+
+  const TFilaCheia Cheia;
+  bool bEvento = false;
+  QTimer::singleShot(0, [&bEvento] { bEvento = true; });
+  QElapsedTimer Relogio;
+  Relogio.start();
+  EXPECT_FALSE(EnderecoAlcancavel(QStringLiteral("https://127.0.0.1:%1/ws").arg(Cheia.iPorta), 1));
+  const qint64 iMs = Relogio.elapsed();
+  EXPECT_TRUE(bEvento) << "the loop did not run while the connection was awaited";
+  EXPECT_GE(iMs, 980);
+  EXPECT_LT(iMs, 2500);
 }

@@ -2,13 +2,23 @@
 
 Usage: servidor_smtp_teste.py PASTA MODO CERTIFICADO CHAVE [USUARIO SENHA]
 MODO: starttls (STARTTLS offered and required), implicito (TLS from the first byte) or
-simples (no TLS offered). Each message received is written to PASTA as N.eml, with its
-envelope (sender and recipients, one a line) in N.env. Prints the port, then serves until its
-standard input closes.
+simples (no TLS offered); or a server that misbehaves, with STARTTLS:
+  dados-sem-fim: answers the message's end with a "250-" line every 0.2 s, without end;
+  mail-mudo: never answers MAIL FROM;
+  recusa-e-cala: refuses every recipient ("550 5.1.1 Destinatario desconhecido") and never
+    answers QUIT;
+  quit-mudo: takes the message and never answers QUIT;
+  gotejando: no SMTP at all: greets with one byte ("2") every 0.2 s, without end.
+The pace of 0.2 s is the behaviour tested. Each message received is written to PASTA as N.eml,
+with its envelope (sender and recipients, one a line) in N.env. Prints the port, then serves
+until its standard input closes.
 """
+import asyncio
 import socket
 import ssl
 import sys
+import threading
+import time
 from pathlib import Path
 
 from aiosmtpd.controller import Controller
@@ -29,7 +39,27 @@ class Gravador:
         self.n += 1
         (pasta / f"{self.n}.eml").write_bytes(envelope.original_content or envelope.content)
         (pasta / f"{self.n}.env").write_text("\n".join([envelope.mail_from] + list(envelope.rcpt_tos)))
+        while modo == "dados-sem-fim" and not server.transport.is_closing():
+            await server.push("250-ainda gravando")
+            await asyncio.sleep(0.2)
         return "250 OK"
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if modo == "mail-mudo":
+            await asyncio.Event().wait()
+        envelope.mail_from = address
+        return "250 OK"
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if modo == "recusa-e-cala":
+            return "550 5.1.1 Destinatario desconhecido"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_QUIT(self, server, session, envelope):
+        if modo in ("recusa-e-cala", "quit-mudo"):
+            await asyncio.Event().wait()
+        return "221 Bye"
 
 
 def autenticador(server, session, envelope, mechanism, auth_data):
@@ -60,15 +90,33 @@ soquete.bind(("127.0.0.1", 0))
 soquete.listen()
 porta = soquete.getsockname()[1]
 
+
+def goteja():
+    while True:
+        conexao, _ = soquete.accept()
+        try:
+            while True:
+                conexao.send(b"2")
+                time.sleep(0.2)
+        except OSError:
+            conexao.close()
+
+
+if modo == "gotejando":
+    threading.Thread(target=goteja, daemon=True).start()
+    print(porta, flush=True)
+    sys.stdin.read()
+    sys.exit(0)
+
 # ready_timeout: the tests' cap on a wait (iEsperaTeste), for a loaded machine; 5 s by default.
 argumentos = dict(hostname="127.0.0.1", port=porta, ready_timeout=60, auth_required=bool(usuario),
                   authenticator=autenticador if usuario else None)
-if modo == "starttls":
-    argumentos.update(tls_context=contexto, require_starttls=True)
-elif modo == "implicito":
+if modo == "implicito":
     argumentos.update(ssl_context=contexto, auth_require_tls=False)
-else:
+elif modo == "simples":
     argumentos.update(auth_require_tls=False)
+else:
+    argumentos.update(tls_context=contexto, require_starttls=True)
 controlador = ControladorNoSoquete(soquete, Gravador(), **argumentos)
 controlador.start()
 print(porta, flush=True)

@@ -4,6 +4,7 @@
 #include "tests/modules/geral/ApiTeste.h"
 #include "tests/modules/geral/GeralTeste.h"
 #include "tests/modules/geral/SmtpTeste.h"
+#include "tests/network/ServidorEmFluxo.h"
 
 #include "modules/geral/EmailTrov.h"
 
@@ -255,33 +256,59 @@ TEST_F(GeralEmail, ServidorMudoEsgotaOTempo)
   EXPECT_TRUE(email.MensagemErro.startsWith("Erro ao enviar e-mail: "));
 }
 
-// A server that greets one byte every half second keeps every wait short but never ends: the
-// sending stops at its whole limit, told with the server's address and the limit. The server
-// goes away after 20 bytes (10 s).
-TEST_F(GeralEmail, ServidorQueMandaUmByteDeCadaVezParaNoTempoTotal)
+// One row per way a sending ends, each against a server of its own (servidor_smtp_teste.py's modes,
+// STARTTLS where a server gets that far): whether it was sent, what MensagemErro tells, whether the
+// server took the message, the time from the call to the sender's end (its connection closed by
+// then: no socket of it stays open) and the thread's processor time, both recorded. iLcTimeOut is 2 s (the connection,
+// and each silence of the server), the whole sending 5 s; a limit ends a row at that limit, libcurl's own waits
+// included (the answer to the message's end, the answer to QUIT after a refusal), anything else at once.
+TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
 {
-  QProcess gotejando;
-  gotejando.start("/usr/bin/python3", {"-c", "import socket, time\n"
-                                             "s = socket.socket()\n"
-                                             "s.bind(('127.0.0.1', 0))\n"
-                                             "s.listen(1)\n"
-                                             "print(s.getsockname()[1], flush=True)\n"
-                                             "c, _ = s.accept()\n"
-                                             "for _ in range(20):\n"
-                                             "    c.send(b'2')\n"
-                                             "    time.sleep(0.5)\n"});
-  ASSERT_TRUE(gotejando.waitForReadyRead(iEsperaTeste));
-  const int iPorta = gotejando.readLine().trimmed().toInt();
-  TEmailTrovObject email;
-  email.iPbEsperaConexao = 0;
-  email.iPbTempoLimiteTotal = 2000;
-  EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", iPorta, true, Mensagem(), 5, true));
-  EXPECT_EQ(email.MensagemErro,
-            QStringLiteral("Erro ao enviar e-mail: Tempo total esgotado: o envio a smtp://127.0.0.1:%1 não terminou "
-                           "em 2000 ms.")
-                .arg(iPorta));
-  gotejando.kill();
-  gotejando.waitForFinished();
+  const QString sFalha =
+      u"Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail [smtp://127.0.0.1:%1]: "_qs;
+  const struct
+  {
+    const char* sCaso;
+    const char* sModo;
+    bool bEnviado;
+    QString sMotivo; // after sFalha
+    int iRecebidas;
+    int iLimite; // ms of the limit that ends it; 0: it ends at once
+  } Casos[] = {
+      {"sound", "starttls", true, QString(), 1, 0},
+      {"the answer to the message's end never ends (a 250- line every 0.2 s)", "dados-sem-fim", false,
+       u"a resposta não terminou em 5 s."_qs, 1, 5000},
+      {"MAIL FROM never answered", "mail-mudo", false, u"o servidor ficou 2 s sem responder."_qs, 0, 2000},
+      {"greets a byte at a time (every 0.2 s)", "gotejando", false,
+       u"a conexão com o servidor não foi feita em 2 s."_qs, 0, 2000},
+      {"recipient refused, QUIT never answered", "recusa-e-cala", false,
+       u"o servidor recusou o envio: 550 5.1.1 Destinatario desconhecido."_qs, 0, 2000},
+      {"message taken, QUIT never answered", "quit-mudo", true, QString(), 1, 2000},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    TServidorSmtpTeste smtp(QString::fromLatin1(c.sModo));
+    bool bEnviado = !c.bEnviado;
+    QString sMensagem;
+    const int iSoquetes = SoquetesDoProcesso();
+    const TMedida Medida = Mede([&] {
+      TEmailTrovObject email;
+      email.iPbEsperaConexao = 0;
+      email.iPbTempoLimiteTotal = 5000;
+      bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 2, true);
+      sMensagem = email.MensagemErro;
+    });
+    RecordProperty(std::string("ms_ate_o_fim, ") + c.sModo, int(Medida.iMs));
+    RecordProperty(std::string("processador_ms, ") + c.sModo, int(Medida.dProcessador * 1000));
+    EXPECT_EQ(bEnviado, c.bEnviado);
+    EXPECT_EQ(sMensagem.toStdString(),
+              (c.sMotivo.isEmpty() ? QString() : sFalha.arg(smtp.Porta()) + c.sMotivo).toStdString());
+    EXPECT_EQ(smtp.Recebidas().size(), c.iRecebidas);
+    EXPECT_GE(Medida.iMs, c.iLimite - 20);
+    EXPECT_LT(Medida.iMs, c.iLimite + 1500);
+    EXPECT_LT(Medida.dProcessador, 0.5);
+    EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "a socket outlived the sender";
+  }
 }
 
 TEST_F(GeralEmail, EnviaEmailComAsConfiguracoesDaRevenda)

@@ -1,0 +1,396 @@
+#include "network/ConducaoRede.h"
+
+#include "network/Soquete.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+namespace {
+
+// What ended a wait its thread's loops were told to leave.
+QString TextoInterrupcao()
+{
+  const QCoreApplication* pAplicacao = QCoreApplication::instance();
+  return pAplicacao && QThread::currentThread() == pAplicacao->thread()
+             ? QStringLiteral("a espera pela resposta foi interrompida: o programa está sendo encerrado")
+             : QStringLiteral("a espera pela resposta foi interrompida: a tarefa que a fazia está sendo encerrada");
+}
+
+// What a limit of time that ended a transfer tells beyond its kind: the end of a transfer begun in
+// another's wait, at that one's limit.
+QString TextoDoLimite(TFimTransferencia Fim)
+{
+  return Fim == TFimTransferencia::Interrompida
+             ? QStringLiteral(
+                   "a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou "
+                   "ao seu tempo total")
+             : QString();
+}
+
+// How long past the transfer's deadline libcurl's own limit stands: its waits wake then at the
+// latest, to ask the progress callback, which ends the transfer by the deadline's own name.
+constexpr qint64 iFolgaDoCurl = 50;
+
+// The deadlines of this thread's waits, the outermost first: a transfer started by an event of a
+// wait ends at that wait's deadline at the latest, as the wait cannot end before it.
+thread_local std::vector<QDeadlineTimer> lPrazosDasEsperas;
+
+} // namespace
+
+QString TextoFalhaCurl(CURLcode eCodigo, const char* sDetalhe, const char* sProtocolo)
+{
+  const auto ComDetalhe = [&](const QString& sTexto) {
+    return sTexto + QStringLiteral(" (%1)").arg(QString::fromUtf8(*sDetalhe ? sDetalhe : curl_easy_strerror(eCodigo)));
+  };
+  switch (eCodigo) {
+  case CURLE_URL_MALFORMAT: return QStringLiteral("o endereço é inválido");
+  case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("o nome do servidor não foi encontrado");
+  case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("o nome do proxy não foi encontrado");
+  case CURLE_COULDNT_CONNECT: return QStringLiteral("a conexão com o servidor foi recusada ou não pôde ser feita");
+  case CURLE_PEER_FAILED_VERIFICATION: return ComDetalhe(QStringLiteral("o certificado do servidor não foi aceito"));
+  case CURLE_SSL_CERTPROBLEM: return ComDetalhe(QStringLiteral("o certificado do cliente não pôde ser usado"));
+  case CURLE_SSL_CONNECT_ERROR: return ComDetalhe(QStringLiteral("a negociação da conexão segura (TLS) falhou"));
+  case CURLE_GOT_NOTHING: return QStringLiteral("o servidor encerrou a conexão sem responder");
+  case CURLE_PARTIAL_FILE: return ComDetalhe(QStringLiteral("a conexão foi encerrada antes do fim da resposta"));
+  // A connection cut, a TLS alert or an answer libcurl cannot read (a malformed chunk).
+  case CURLE_RECV_ERROR: return ComDetalhe(QStringLiteral("a resposta não pôde ser lida"));
+  case CURLE_SEND_ERROR: return ComDetalhe(QStringLiteral("a requisição não pôde ser enviada"));
+  case CURLE_WEIRD_SERVER_REPLY:
+  case CURLE_UNSUPPORTED_PROTOCOL:
+    return QStringLiteral("o servidor respondeu fora do protocolo %1").arg(QLatin1String(sProtocolo));
+  default: return ComDetalhe(QStringLiteral("falha de comunicação"));
+  }
+}
+
+TConducaoRede::TConducaoRede(TConexoesRede& Conexoes, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo,
+                             TRespostaRede& Resposta, const char* sProtocolos)
+    : Limites(Limites), Resposta(Resposta), Conexoes(Conexoes), sProtocolos(sProtocolos), Prazo(Prazo)
+{}
+
+TConducaoRede::~TConducaoRede()
+{
+  Termina();
+  if (pEasy)
+    curl_easy_cleanup(pEasy);
+}
+
+bool TConducaoRede::Executa()
+{
+  pMulti = Conexoes.ParaPedido();
+  pEasy = pMulti ? curl_easy_init() : nullptr;
+  bAtada = pEasy != nullptr;
+  // Begun inside the wait of other transfers, it may not outlast them.
+  const auto itExterno = std::min_element(lPrazosDasEsperas.begin(), lPrazosDasEsperas.end());
+  if (itExterno != lPrazosDasEsperas.end() && *itExterno < Prazo)
+    PrazoExterno = *itExterno;
+  const QDeadlineTimer Final = std::min(Prazo, PrazoExterno);
+  bool bOk = pEasy != nullptr;
+  const auto Opcao = [&](CURLoption eOpcao, auto Valor) {
+    bOk = bOk && curl_easy_setopt(pEasy, eOpcao, Valor) == CURLE_OK;
+  };
+  const QByteArray baUrl = Resposta.url.toEncoded();
+  Opcao(CURLOPT_PROTOCOLS_STR, sProtocolos);
+  Opcao(CURLOPT_URL, baUrl.constData());
+  Opcao(CURLOPT_ERRORBUFFER, aErro);
+  Opcao(CURLOPT_NOSIGNAL, 1L);
+  // A name still being looked up when the transfer ends is left to finish by itself, not waited for.
+  Opcao(CURLOPT_QUICK_EXIT, 1L);
+  if (!Final.isForever())
+    Opcao(CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, Final.remainingTime() + iFolgaDoCurl)));
+  Opcao(CURLOPT_PREREQFUNCTION, &TConducaoRede::Conexao);
+  Opcao(CURLOPT_PREREQDATA, this);
+  Opcao(CURLOPT_XFERINFOFUNCTION, &TConducaoRede::Progresso);
+  Opcao(CURLOPT_XFERINFODATA, this);
+  Opcao(CURLOPT_NOPROGRESS, 0L);
+  if (!bOk || !Conexoes.Ata(pEasy) || !Prepara() ||
+      curl_multi_setopt(pMulti, CURLMOPT_SOCKETFUNCTION, &TConducaoRede::Soquete) != CURLM_OK ||
+      curl_multi_setopt(pMulti, CURLMOPT_SOCKETDATA, this) != CURLM_OK ||
+      curl_multi_setopt(pMulti, CURLMOPT_TIMERFUNCTION, &TConducaoRede::Temporizador) != CURLM_OK ||
+      curl_multi_setopt(pMulti, CURLMOPT_TIMERDATA, this) != CURLM_OK ||
+      curl_multi_add_handle(pMulti, pEasy) != CURLM_OK) {
+    Resposta.sFalha = QStringLiteral("a biblioteca de rede (libcurl) não pôde preparar a requisição");
+    return false;
+  }
+  bNoMulti = true;
+  Espera();
+  Termina();
+  return true;
+}
+
+void TConducaoRede::Espera()
+{
+  for (QTimer* pTimer : {&tmrCurl, &tmrLimite, &tmrSilencio})
+    pTimer->setSingleShot(true);
+  // A coarse timer may fire 5% early: the limits are kept to the millisecond.
+  tmrLimite.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tmrCurl, &QTimer::timeout, &Laco, [this] { Age(CURL_SOCKET_TIMEOUT, 0); });
+  QObject::connect(&tmrLimite, &QTimer::timeout, &Laco, [this] {
+    if (const std::optional<TFimTransferencia> Vencido = LimiteVencido())
+      Encerra(*Vencido, TextoDoLimite(*Vencido));
+    else
+      ArmaLimite();
+  });
+  // The silence is measured from the last sign of life, which does not restart the timer.
+  QObject::connect(&tmrSilencio, &QTimer::timeout, &Laco, [this] {
+    const qint64 iResta = Limites.iSilencio - relUltimoSinal.elapsed();
+    if (iResta > 0)
+      tmrSilencio.start(int(iResta));
+    else
+      Encerra(TFimTransferencia::Silencio);
+  });
+  if (Limites.iConexao > 0)
+    PrazoConexao = QDeadlineTimer(Limites.iConexao, Qt::PreciseTimer);
+  ArmaLimite();
+
+  lPrazosDasEsperas.push_back(Prazo);
+  if (!bFeito)
+    Laco.exec(Limites.Eventos);
+  lPrazosDasEsperas.pop_back();
+  // The loop was left from outside: the thread's loops were told to end.
+  if (!bFeito)
+    Encerra(TFimTransferencia::Interrompida, TextoInterrupcao());
+}
+
+// The timer of the nearest limit of time; libcurl's callbacks check them too (Vigente), as it may
+// read or wait for long without returning to the loop.
+void TConducaoRede::ArmaLimite()
+{
+  const QDeadlineTimer Proximo = std::min({PrazoConexao, PrazoExterno, Prazo});
+  if (Proximo.isForever())
+    tmrLimite.stop();
+  else
+    tmrLimite.start(std::chrono::milliseconds(std::max<qint64>(0, Proximo.remainingTime())));
+}
+
+// The limit of time that passed first, if any: the connection's (until the request begins to
+// leave), the outer wait's or the whole transfer's.
+std::optional<TFimTransferencia> TConducaoRede::LimiteVencido() const
+{
+  const std::pair<const QDeadlineTimer*, TFimTransferencia> lLimites[] = {
+      {&PrazoConexao, TFimTransferencia::SemConexao},
+      {&PrazoExterno, TFimTransferencia::Interrompida},
+      {&Prazo, TFimTransferencia::Prazo}};
+  const std::pair<const QDeadlineTimer*, TFimTransferencia>* pPrimeiro = nullptr;
+  for (const auto& l : lLimites)
+    if (l.first->hasExpired() && (!pPrimeiro || *l.first < *pPrimeiro->first))
+      pPrimeiro = &l;
+  return pPrimeiro ? std::optional(pPrimeiro->second) : std::nullopt;
+}
+
+std::optional<TFimTransferencia> TConducaoRede::FimDaConducao() const
+{
+  if (!Fim && eResultado == CURLE_OPERATION_TIMEDOUT)
+    return LimiteVencido();
+  return Fim;
+}
+
+// Whether the server has been silent past its limit, also while libcurl waits without returning
+// to the loop: bytes that came on the connection meanwhile are a sign of life.
+bool TConducaoRede::Calado()
+{
+  if (!bSaiu || Limites.iSilencio <= 0)
+    return false;
+  if (const qint64 iBytes = BytesRecebidos(iSoqueteDaConexao); iBytes != iBytesVistos) {
+    iBytesVistos = iBytes;
+    relUltimoSinal.restart();
+  }
+  return relUltimoSinal.elapsed() >= Limites.iSilencio;
+}
+
+// Whether the transfer may go on, checked wherever libcurl reads or waits (its progress callback
+// comes with every byte it reads of a proxy's answer to the tunnel, inside one action that does
+// not return to the loop): no limit of time passed, the server was not silent past its limit, and
+// the protocol's own limits hold. What ended it is kept.
+bool TConducaoRede::Vigente(curl_off_t iRecebidos)
+{
+  if (Fim)
+    return false;
+  if (const std::optional<TFimTransferencia> Vencido = LimiteVencido())
+    Falha(*Vencido, TextoDoLimite(*Vencido));
+  else if (Calado())
+    Falha(TFimTransferencia::Silencio);
+  else
+    DentroDosLimites(iRecebidos);
+  return !Fim;
+}
+
+bool TConducaoRede::DentroDosLimites(curl_off_t) { return true; }
+
+qint64 TConducaoRede::BytesRecebidosNasConexoes() const
+{
+  qint64 iBytes = 0;
+  for (const auto& Notificadores : mNotificadores)
+    iBytes += BytesRecebidos(Notificadores.first);
+  return iBytes;
+}
+
+void TConducaoRede::Vigia(curl_socket_t iSoquete, int iAcao)
+{
+  if (iAcao == CURL_POLL_REMOVE) {
+    const auto it = mNotificadores.find(iSoquete);
+    if (it != mNotificadores.end()) {
+      Descarta(it->second);
+      mNotificadores.erase(it);
+    }
+    return;
+  }
+  // The connection is the socket libcurl waits on last (a name's lookup may come before it).
+  iSoqueteDaConexao = iSoquete;
+  TNotificadores& n = mNotificadores[iSoquete];
+  if (!n.pLeitura) {
+    const auto Notificador = [&](QSocketNotifier::Type eTipo, int iEvento) {
+      auto p = std::make_unique<QSocketNotifier>(qintptr(iSoquete), eTipo);
+      QObject::connect(p.get(), &QSocketNotifier::activated, &Laco,
+                       [this, iSoquete, iEvento] { Age(iSoquete, iEvento); });
+      return p;
+    };
+    n.pLeitura = Notificador(QSocketNotifier::Read, CURL_CSELECT_IN);
+    n.pEscrita = Notificador(QSocketNotifier::Write, CURL_CSELECT_OUT);
+  }
+  n.pLeitura->setEnabled(iAcao == CURL_POLL_IN || iAcao == CURL_POLL_INOUT);
+  n.pEscrita->setEnabled(iAcao == CURL_POLL_OUT || iAcao == CURL_POLL_INOUT);
+}
+
+// A socket libcurl no longer watches: its notifiers stop, and go with the object (one of them
+// may be signalling now).
+void TConducaoRede::Descarta(TNotificadores& Notificadores)
+{
+  for (std::unique_ptr<QSocketNotifier>* p : {&Notificadores.pLeitura, &Notificadores.pEscrita}) {
+    (*p)->setEnabled(false);
+    lDescartados.push_back(std::move(*p));
+  }
+}
+
+void TConducaoRede::Age(curl_socket_t iSoquete, int iEventos)
+{
+  if (bFeito)
+    return;
+  // Anything the server sends is a sign of life.
+  if (iEventos & CURL_CSELECT_IN)
+    relUltimoSinal.restart();
+  int iAtivas = 0;
+  curl_multi_socket_action(pMulti, iSoquete, iEventos, &iAtivas);
+  if (!bSaiu && bConectada && PedidoSaiu())
+    Saiu();
+  LeFim();
+  if (bFeito) {
+    Termina();
+    Laco.quit();
+  }
+}
+
+// libcurl's end of the transfer, when it came.
+void TConducaoRede::LeFim()
+{
+  int iNaFila = 0;
+  while (const CURLMsg* pMensagem = curl_multi_info_read(pMulti, &iNaFila))
+    if (pMensagem->msg == CURLMSG_DONE && pMensagem->easy_handle == pEasy && !bFeito) {
+      eResultado = pMensagem->data.result;
+      bFeito = true;
+    }
+}
+
+void TConducaoRede::Saiu()
+{
+  bSaiu = true;
+  Resposta.bSaiu = true;
+  PrazoConexao = QDeadlineTimer(QDeadlineTimer::Forever);
+  ArmaLimite();
+  relUltimoSinal.start();
+  iBytesVistos = BytesRecebidos(iSoqueteDaConexao);
+  if (Limites.iSilencio > 0)
+    tmrSilencio.start(Limites.iSilencio);
+}
+
+// Ended from outside libcurl: libcurl runs the transfer on each socket it watches (or its timers,
+// when it watches none), where its progress callback answers that it stops, and ends it itself.
+void TConducaoRede::Encerra(TFimTransferencia Motivo, const QString& sFalha)
+{
+  if (bFeito)
+    return;
+  Falha(Motivo, sFalha);
+  std::vector<curl_socket_t> lSoquetes;
+  for (const auto& Notificadores : mNotificadores)
+    lSoquetes.push_back(Notificadores.first);
+  if (lSoquetes.empty())
+    lSoquetes.push_back(CURL_SOCKET_TIMEOUT);
+  int iAtivas = 0;
+  for (const curl_socket_t iSoquete : lSoquetes)
+    curl_multi_socket_action(pMulti, iSoquete, 0, &iAtivas);
+  LeFim();
+  bFeito = true;
+  Termina();
+  Laco.quit();
+}
+
+void TConducaoRede::Falha(TFimTransferencia Motivo, const QString& sFalha)
+{
+  Fim = Motivo;
+  if (!sFalha.isEmpty())
+    Resposta.sFalha = sFalha;
+}
+
+// The transfer leaves libcurl, which closes its connection unless it ended well, and nothing of it
+// is watched any longer.
+void TConducaoRede::Termina()
+{
+  if (bNoMulti) {
+    bNoMulti = false;
+    curl_multi_remove_handle(pMulti, pEasy);
+  }
+  if (bAtada) {
+    bAtada = false;
+    curl_multi_setopt(pMulti, CURLMOPT_SOCKETDATA, nullptr);
+    curl_multi_setopt(pMulti, CURLMOPT_TIMERDATA, nullptr);
+  }
+  for (QTimer* pTimer : {&tmrCurl, &tmrLimite, &tmrSilencio})
+    pTimer->stop();
+  for (auto& Notificadores : mNotificadores)
+    Descarta(Notificadores.second);
+  mNotificadores.clear();
+}
+
+// Callbacks of libcurl: after the transfer left it (Termina), the multi handle's reach no one.
+int TConducaoRede::Soquete(CURL*, curl_socket_t iSoquete, int iAcao, void* pConducao, void*)
+{
+  if (pConducao)
+    static_cast<TConducaoRede*>(pConducao)->Vigia(iSoquete, iAcao);
+  return 0;
+}
+
+int TConducaoRede::Temporizador(CURLM*, long iMilissegundos, void* pConducao)
+{
+  if (!pConducao)
+    return 0;
+  QTimer& tmr = static_cast<TConducaoRede*>(pConducao)->tmrCurl;
+  if (iMilissegundos < 0)
+    tmr.stop();
+  else
+    tmr.start(int(std::min<long>(iMilissegundos, std::numeric_limits<int>::max())));
+  return 0;
+}
+
+// The connection stands, reused or made (a proxy's tunnel, TLS and the protocol's preamble
+// included).
+int TConducaoRede::Conexao(void* pConducao, char*, char*, int, int)
+{
+  auto& Conducao = *static_cast<TConducaoRede*>(pConducao);
+  Conducao.bConectada = true;
+  Conducao.Conectou();
+  return CURL_PREREQFUNC_OK;
+}
+
+int TConducaoRede::Progresso(void* pConducao, curl_off_t, curl_off_t iRecebidos, curl_off_t, curl_off_t iEnviados)
+{
+  // The server taking what is sent is a sign of life.
+  auto& Conducao = *static_cast<TConducaoRede*>(pConducao);
+  if (iEnviados > Conducao.iEnviados) {
+    Conducao.iEnviados = iEnviados;
+    Conducao.relUltimoSinal.restart();
+  }
+  return Conducao.Vigente(iRecebidos) ? 0 : 1;
+}

@@ -1,0 +1,161 @@
+#include "network/CorreioRede.h"
+
+#include "network/ConducaoRede.h"
+#include "network/Curl.h"
+
+#include <QUrl>
+
+namespace {
+
+// One step of the conversation on its connection: the message, or the farewell (QUIT) after it.
+class TEnvioSmtp : public TConducaoRede
+{
+public:
+  enum class TPasso { Mensagem, Despedida };
+  TEnvioSmtp(TConexoesRede& Conexoes, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo,
+             TRespostaRede& Resposta, const TPedidoCorreio& Pedido, TPasso Passo)
+      : TConducaoRede(Conexoes, Limites, Prazo, Resposta, "smtp,smtps"), Pedido(Pedido), Passo(Passo)
+  {}
+
+  TFimTransferencia Executa();
+
+private:
+  bool Prepara() override;
+  TFimTransferencia Resultado();
+  QString TextoDaFalha(CURLcode eResultado) const;
+  bool TomaResposta(const char* pDados, size_t iTamanho);
+
+  static size_t Linha(char* pDados, size_t, size_t iTamanho, void* pEnvio);
+  static curl_socket_t NenhumSoquete(void*, curlsocktype, curl_sockaddr*) { return CURL_SOCKET_BAD; }
+
+  const TPedidoCorreio& Pedido;
+  const TPasso Passo;
+  TListaCurl pDestinatarios;
+  qint64 iBytesRespostas = 0;
+  QByteArray baRecusa; // the server's last refusal: a reply of 4xx or 5xx
+};
+
+TFimTransferencia TEnvioSmtp::Executa()
+{
+  if (!TConducaoRede::Executa())
+    return TFimTransferencia::Erro;
+  return Resultado();
+}
+
+bool TEnvioSmtp::Prepara()
+{
+  bool bOk = true;
+  const auto Opcao = [&](CURLoption eOpcao, auto Valor) {
+    bOk = bOk && curl_easy_setopt(pEasy, eOpcao, Valor) == CURLE_OK;
+  };
+  // Never in the clear: TLS from the first byte, or STARTTLS that must succeed.
+  if (!Pedido.bTlsImplicito)
+    Opcao(CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+  bOk = bOk && DefineTls(pEasy, Pedido.bSomenteTls12);
+  if (!Pedido.baUsuario.isEmpty()) {
+    Opcao(CURLOPT_USERNAME, Pedido.baUsuario.constData());
+    Opcao(CURLOPT_PASSWORD, Pedido.baSenha.constData());
+  }
+  // Every line of the server's replies comes here.
+  Opcao(CURLOPT_HEADERFUNCTION, &TEnvioSmtp::Linha);
+  Opcao(CURLOPT_HEADERDATA, this);
+  if (Passo == TPasso::Despedida) {
+    // QUIT goes on the message's connection only: no other is opened for it.
+    Opcao(CURLOPT_OPENSOCKETFUNCTION, &TEnvioSmtp::NenhumSoquete);
+    Opcao(CURLOPT_CUSTOMREQUEST, "QUIT");
+    Opcao(CURLOPT_NOBODY, 1L);
+    return bOk;
+  }
+  Opcao(CURLOPT_MAIL_FROM, Pedido.baRemetente.constData());
+  for (const QByteArray& baDestinatario : Pedido.lDestinatarios)
+    bOk = bOk && AcrescentaLinha(pDestinatarios, baDestinatario);
+  Opcao(CURLOPT_MAIL_RCPT, pDestinatarios.get());
+  return bOk && Pedido.fMensagem && Pedido.fMensagem(pEasy);
+}
+
+TFimTransferencia TEnvioSmtp::Resultado()
+{
+  long iCodigo = 0;
+  if (curl_easy_getinfo(pEasy, CURLINFO_RESPONSE_CODE, &iCodigo) == CURLE_OK)
+    Resposta.iStatus = int(iCodigo);
+  const CURLcode eResultado = ResultadoDoCurl();
+  // A failure libcurl met by itself is the cause, also when a limit passed afterwards: after a
+  // refusal libcurl says QUIT and waits for its answer, which the progress callback ends.
+  const bool bFalhaDoCurl = eResultado != CURLE_OK && eResultado != CURLE_ABORTED_BY_CALLBACK &&
+                            eResultado != CURLE_WRITE_ERROR && eResultado != CURLE_OPERATION_TIMEDOUT;
+  if (!bFalhaDoCurl)
+    if (const std::optional<TFimTransferencia> Fim = FimDaConducao())
+      return *Fim;
+  if (eResultado == CURLE_OK)
+    return TFimTransferencia::Terminou;
+  Resposta.sFalha = TextoDaFalha(eResultado);
+  return TFimTransferencia::Erro;
+}
+
+// A refusal is told with the server's own reply.
+QString TEnvioSmtp::TextoDaFalha(CURLcode eResultado) const
+{
+  const QString sRecusa = QString::fromUtf8(baRecusa);
+  switch (eResultado) {
+  case CURLE_LOGIN_DENIED:
+    return QStringLiteral("o servidor recusou a conta e a senha (%1)")
+        .arg(sRecusa.isEmpty() ? QString::fromUtf8(DetalheDoCurl()) : sRecusa);
+  case CURLE_USE_SSL_FAILED:
+    return QStringLiteral("o servidor não ofereceu a conexão segura (STARTTLS) (%1)")
+        .arg(QString::fromUtf8(DetalheDoCurl()));
+  default:
+    if (!sRecusa.isEmpty())
+      return QStringLiteral("o servidor recusou o envio: %1").arg(sRecusa);
+    return TextoFalhaCurl(eResultado, DetalheDoCurl(), "SMTP");
+  }
+}
+
+// A line of the server's replies: counted against the heads' limit; a reply of 4xx or 5xx kept.
+bool TEnvioSmtp::TomaResposta(const char* pDados, size_t iTamanho)
+{
+  iBytesRespostas += qint64(iTamanho);
+  if (Limites.iTamanhoMaximoCabecalho > 0 && iBytesRespostas > Limites.iTamanhoMaximoCabecalho) {
+    Falha(TFimTransferencia::Erro, QStringLiteral("as respostas do servidor passam do tamanho máximo de %1 bytes")
+                                       .arg(Limites.iTamanhoMaximoCabecalho));
+    return false;
+  }
+  const QByteArray baLinha = QByteArray(pDados, qsizetype(iTamanho)).trimmed();
+  if (baLinha.size() >= 3 && (baLinha[0] == '4' || baLinha[0] == '5') && (baLinha.size() == 3 || baLinha[3] == ' '))
+    baRecusa = baLinha.left(512);
+  return true;
+}
+
+size_t TEnvioSmtp::Linha(char* pDados, size_t, size_t iTamanho, void* pEnvio)
+{
+  auto& Envio = *static_cast<TEnvioSmtp*>(pEnvio);
+  return Envio.Entrega(iTamanho, TFimTransferencia::Erro,
+                       QStringLiteral("as respostas do servidor não cabem na memória"),
+                       [&] { return Envio.TomaResposta(pDados, iTamanho); });
+}
+
+} // namespace
+
+QString EnderecoDoCorreio(const TPedidoCorreio& Pedido)
+{
+  return (Pedido.bTlsImplicito ? QStringLiteral("smtps://") : QStringLiteral("smtp://")) +
+         QString::fromLatin1(QUrl::toAce(Pedido.sServidor.trimmed())) + u':' + QString::number(Pedido.iPorta);
+}
+
+TFimTransferencia EnviaCorreio(const TPedidoCorreio& Pedido, const TLimitesTransferencia& Limites,
+                               TRespostaRede& Resposta)
+{
+  Resposta = TRespostaRede();
+  Resposta.url = QUrl(EnderecoDoCorreio(Pedido));
+  const QDeadlineTimer Prazo =
+      Limites.iTotal > 0 ? QDeadlineTimer(Limites.iTotal, Qt::PreciseTimer) : QDeadlineTimer(QDeadlineTimer::Forever);
+  // The connection is this call's: it closes when the call ends.
+  TConexoesRede Conexoes;
+  const TFimTransferencia Fim =
+      TEnvioSmtp(Conexoes, Limites, Prazo, Resposta, Pedido, TEnvioSmtp::TPasso::Mensagem).Executa();
+  if (Fim == TFimTransferencia::Terminou) {
+    TRespostaRede Despedida;
+    Despedida.url = Resposta.url;
+    TEnvioSmtp(Conexoes, Limites, Prazo, Despedida, Pedido, TEnvioSmtp::TPasso::Despedida).Executa();
+  }
+  return Fim;
+}
