@@ -4,6 +4,7 @@
 #include "modules/geral/NomeRevenda.h"
 
 #include "app/Aplicacao.h"
+#include "ui/LarguraEntradas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,8 +32,6 @@ TfrmSelUsuario::TfrmSelUsuario(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   cbxGrupo = new QComboBox(this);
   radRevenda = new QRadioButton(QStringLiteral("Da &Revenda"), this);
   cbxRevenda = new QComboBox(this);
-  // Its size hint follows its entries (the width it is given once they are in: radRevendaClick).
-  cbxRevenda->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   rbtAcaoCorretiva = new QRadioButton(QStringLiteral("Recebem &Ação Corretiva"), this);
   chkInativos = new QCheckBox(QStringLiteral("Incluir Inativos"), this);
   btnMarcaTodos = new QPushButton(QStringLiteral("+"), this);
@@ -131,10 +130,9 @@ void TfrmSelUsuario::radRevendaClick()
                         QVariantList{iEmpresa, iRevenda});
   }
   cbxRevenda->setCurrentIndex(iDaEmpresa >= 0 ? iDaEmpresa : iAtual);
-  // Company, dealership and name shown whole, however long the name: the box's least width is its
-  // longest entry's, so the dialog, already shown, widens to it (the box's own least width stays
-  // the one it had with no entry).
-  cbxRevenda->setMinimumWidth(cbxRevenda->sizeHint().width());
+  // Company, dealership and name shown whole, however long the name; the dialog widens for it and
+  // the user list keeps its width.
+  MostraEntradasInteiras(cbxRevenda);
   cbxRevendaChange();
 }
 
@@ -210,6 +208,8 @@ void TfrmSelUsuario::CarregaUsuarios()
     item->setCheckState(Qt::Unchecked);
     clbUsuarios->addItem(item);
   }
+  // A login shown whole, however long (30 characters).
+  MostraEntradasInteiras(clbUsuarios);
 }
 
 void TfrmSelUsuario::btnMarcaTodosClick()

@@ -3,6 +3,7 @@
 #include "tests/modules/geral/GeralTeste.h"
 #include "tests/support/Espera.h"
 #include "tests/support/FusoDoProcesso.h"
+#include "tests/support/LarguraMostrada.h"
 
 #include "modules/geral/correio/Correio.h"
 #include "modules/geral/correio/DadosCorreio.h"
@@ -110,6 +111,14 @@ protected:
                    .arg(sAssunto)
                    .arg(iDestino))
         .toString();
+  }
+
+  // The window on screen and active, so that the keyboard reaches it.
+  static bool NaTela(QWidget& w)
+  {
+    w.show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w, iEsperaTeste);
   }
 
   QStringList Mensagens() const
@@ -710,9 +719,7 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   Apl().SetEmpresa(1);
   Apl().SetRevenda(3);
   TfrmSelUsuario frm(Apl(), *dm);
-  frm.show();
-  frm.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&frm, iEsperaTeste));
+  ASSERT_TRUE(NaTela(frm));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return frm.radRevenda->isChecked(); }, iEsperaTeste));
   // Listed by company and dealership, each shown beside its name: the signed-in
@@ -726,17 +733,9 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   // The closed box shows the longest entry whole in the dialog as laid out: the part of the box's
   // text area (where the style writes the chosen entry) that the dialog shows is as wide as the
   // entry's text.
-  const auto larguraDoTexto = [&] {
-    QStyleOptionComboBox opcao;
-    opcao.initFrom(frm.cbxRevenda);
-    const QRect texto = frm.cbxRevenda->style()
-                            ->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, frm.cbxRevenda)
-                            .adjusted(1, 0, -1, 0);
-    return QRect(frm.cbxRevenda->mapTo(&frm, texto.topLeft()), texto.size()).intersected(frm.rect()).width();
-  };
   const int iLongo = frm.cbxRevenda->fontMetrics().horizontalAdvance(lRevendas.last());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return larguraDoTexto() >= iLongo; }, iEsperaTeste))
-      << larguraDoTexto() << " < " << iLongo;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return LarguraMostradaDoTexto(frm.cbxRevenda) >= iLongo; }, iEsperaTeste))
+      << LarguraMostradaDoTexto(frm.cbxRevenda) << " < " << iLongo;
   EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
 
   frm.cbxRevenda->setFocus();
@@ -752,6 +751,45 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   QTest::keyClick(frm.cbxRevenda, Qt::Key_Return);
   EXPECT_EQ(frm.result(), QDialog::Accepted);
   EXPECT_EQ(frm.lstUsuarios.join(u',').toStdString(), lCentro2.join(u',').toStdString());
+}
+
+// Laid out, the picker shows its list and its Da Revenda box whole: a login of 30 characters (the
+// column's length) in the list under Todos, and still once the box widened for a long dealership
+// name, as wide as the name.
+TEST_F(Correio, SeletorMostraListaECaixaInteiras)
+{
+  const QString sLogin = u"MAXIMILIANO.WANDERLEY.MONTEIRO"_qs;
+  const QString sRevenda = u"[1.3] Filial Norte Comércio de Peças e Serviços Automotivos"_qs;
+  ASSERT_EQ(sLogin.size(), 30);
+  Banco().Executa({
+      "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 3, "
+      "'Filial Norte Comércio de Peças e Serviços Automotivos')",
+      "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (7, 'MAXIMILIANO.WANDERLEY.MONTEIRO', "
+      "'Maximiliano Monteiro', 'S')",
+      "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (7, 1, 3)",
+  });
+  Apl().SetEmpresa(1);
+  Apl().SetRevenda(3);
+  TfrmSelUsuario frm(Apl(), *dm);
+  ASSERT_TRUE(NaTela(frm));
+  // The list's area in view holds the login's text beside its check box.
+  QListWidget* lista = frm.clbUsuarios;
+  const int iLogin =
+      lista->fontMetrics().horizontalAdvance(sLogin) + lista->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+  const auto loginInteiro = [&] { return LarguraMostrada(lista->viewport(), lista->viewport()->rect()) >= iLogin; };
+  ASSERT_TRUE(frm.Listados().contains(sLogin));
+  EXPECT_TRUE(QTest::qWaitFor(loginInteiro, iEsperaTeste))
+      << LarguraMostrada(lista->viewport(), lista->viewport()->rect()) << " < " << iLogin;
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frm.radRevenda->isChecked(); }, iEsperaTeste));
+  ASSERT_EQ(frm.cbxRevenda->currentText(), sRevenda);
+  ASSERT_EQ(frm.Listados(), QStringList{sLogin});
+  const int iNome = frm.cbxRevenda->fontMetrics().horizontalAdvance(sRevenda);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return LarguraMostradaDoTexto(frm.cbxRevenda) >= iNome; }, iEsperaTeste))
+      << LarguraMostradaDoTexto(frm.cbxRevenda) << " < " << iNome;
+  EXPECT_TRUE(QTest::qWaitFor(loginInteiro, iEsperaTeste))
+      << LarguraMostrada(lista->viewport(), lista->viewport()->rect()) << " < " << iLogin;
 }
 
 TEST_F(Correio, ComandoAbreUmaJanelaSo)
