@@ -70,6 +70,23 @@ TfrmSelUsuario::TfrmSelUsuario(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   connect(btnDesmarcaTodos, &QPushButton::clicked, this, &TfrmSelUsuario::btnDesmarcaTodosClick);
   connect(btnOk, &QPushButton::clicked, this, &TfrmSelUsuario::btnOkClick);
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+  // A login ticked or unticked is chosen or not, under any option.
+  connect(clbUsuarios, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    lPvEscolhidos.removeAll(item->text());
+    if (item->checkState() == Qt::Checked)
+      lPvEscolhidos << item->text();
+  });
+}
+
+void TfrmSelUsuario::DefineEscolhidos(const QStringList& lLogins)
+{
+  lPvEscolhidos.clear();
+  for (const QString& s : lLogins)
+    if (!lPvEscolhidos.contains(s))
+      lPvEscolhidos << s;
+  for (int i = 0; i < clbUsuarios->count(); ++i)
+    clbUsuarios->item(i)->setCheckState(lPvEscolhidos.contains(clbUsuarios->item(i)->text()) ? Qt::Checked
+                                                                                             : Qt::Unchecked);
 }
 
 void TfrmSelUsuario::showEvent(QShowEvent* pEvento)
@@ -205,7 +222,7 @@ void TfrmSelUsuario::CarregaUsuarios()
     }
     auto* item = new QListWidgetItem(cds->FieldByName(QStringLiteral("LOGIN"))->AsString());
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
+    item->setCheckState(lPvEscolhidos.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
     clbUsuarios->addItem(item);
   }
   // A login shown whole, however long (30 characters).
@@ -230,6 +247,10 @@ void TfrmSelUsuario::btnOkClick()
   for (int i = 0; i < clbUsuarios->count(); ++i)
     if (clbUsuarios->item(i)->checkState() == Qt::Checked)
       lstUsuarios << clbUsuarios->item(i)->text();
+  // Then those the option checked does not list, which the user could not untick.
+  for (const QString& s : lPvEscolhidos)
+    if (!lstUsuarios.contains(s))
+      lstUsuarios << s;
   accept();
 }
 

@@ -792,6 +792,49 @@ TEST_F(Correio, SeletorMostraListaECaixaInteiras)
       << LarguraMostrada(lista->viewport(), lista->viewport()->rect()) << " < " << iLogin;
 }
 
+// Para opens the picker with the logins typed there chosen (ticked where listed): "BETO" typed and
+// ANA ticked give both; a login the picker does not list (an inactive user under Todos, or no
+// user's) stays, for the sending to check; one unticked goes. Ticks are given from the keyboard.
+TEST_F(Correio, SeletorAbreComOsDestinatariosDigitados)
+{
+  const struct
+  {
+    const char* sPara;
+    QStringList lMarcadosAoAbrir;
+    const char* sAlterna; // the login whose tick the user changes
+    const char* sDepois;
+  } Casos[] = {
+      {"BETO", {"BETO"}, "ANA", "ANA,BETO"},
+      {"BETO, ANA", {"ANA", "BETO"}, "BETO", "ANA"},
+      {"CAIO,BETO", {"BETO"}, "ANA", "ANA,BETO,CAIO"},
+      {"\"XYZ\",,BETO", {"BETO"}, "BETO", "XYZ"},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sPara);
+    TfrmNovaMensagem nova(Apl(), *dm);
+    nova.edtPara->setText(QString::fromUtf8(c.sPara));
+    QStringList lMarcados;
+    nova.ExibeSelUsuario = [&](TfrmSelUsuario& s) {
+      EXPECT_TRUE(NaTela(s));
+      for (int i = 0; i < s.clbUsuarios->count(); ++i)
+        if (s.clbUsuarios->item(i)->checkState() == Qt::Checked)
+          lMarcados << s.clbUsuarios->item(i)->text();
+      const QList<QListWidgetItem*> l = s.clbUsuarios->findItems(QString::fromUtf8(c.sAlterna), Qt::MatchExactly);
+      EXPECT_EQ(l.size(), 1);
+      if (l.size() == 1) {
+        s.clbUsuarios->setFocus();
+        s.clbUsuarios->setCurrentItem(l.first());
+        QTest::keyClick(s.clbUsuarios, Qt::Key_Space);
+      }
+      QTest::mouseClick(s.btnOk, Qt::LeftButton);
+      return s.result();
+    };
+    nova.btnParaClick();
+    EXPECT_EQ(lMarcados, c.lMarcadosAoAbrir);
+    EXPECT_EQ(nova.edtPara->text(), QString::fromUtf8(c.sDepois));
+  }
+}
+
 TEST_F(Correio, ComandoAbreUmaJanelaSo)
 {
   QMdiArea area;
