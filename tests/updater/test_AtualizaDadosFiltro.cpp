@@ -215,6 +215,9 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
   const auto nada = [] {};
   const QString sFaltaFinal = u"Período de Emissão incompleto: informe a data final."_qs;
   const QString sFaltaInicial = u"Período de Emissão incompleto: informe a data inicial."_qs;
+  // On services both periods are titled "Período de Emissão": each is named for its place.
+  const QString sFaltaFinalBusca = u"Período de Emissão da Busca Notas incompleto: informe a data final."_qs;
+  const QString sFaltaInicialBusca = u"Período de Emissão da Busca Notas incompleto: informe a data inicial."_qs;
   const QString sDatasServicos = u"Datas devem ser preenchidas"_qs;
   const auto outraBusca = [](const char* sCampo) {
     return QStringList{u"As notas listadas foram buscadas com "_qs + QString::fromUtf8(sCampo) +
@@ -276,20 +279,23 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
       {"Data Inicial dos serviços", tiServicos,
        periodo(form->edtDataIni, form->edtDataFin, u"01032024"_qs, u"31032024"_qs),
        true, [this] { Digita(form->edtDataIni, u"11032024"_qs); }, lNasListadas,
-       [this] { return form->edtDataIni->Edit(); }, outraBusca("Data Inicial 01/03/2024, não 11/03/2024"), 2, 0},
+       [this] { return form->edtDataIni->Edit(); },
+       outraBusca("Data Inicial da Busca Notas 01/03/2024, não 11/03/2024"), 2, 0},
       {"Data Final dos serviços", tiServicos,
        periodo(form->edtDataIni, form->edtDataFin, u"01032024"_qs, u"31032024"_qs),
        true, [this] { Digita(form->edtDataFin, u"09032024"_qs); }, lNasListadas,
-       [this] { return form->edtDataFin->Edit(); }, outraBusca("Data Final 31/03/2024, não 09/03/2024"), 2, 0},
+       [this] { return form->edtDataFin->Edit(); }, outraBusca("Data Final da Busca Notas 31/03/2024, não 09/03/2024"),
+       2, 0},
       // The services page's own period: the search is bounded by it, and it is compared as the others.
       {"Data Inicial da página de serviços", tiServicos, nada, true,
        periodo(form->edtDataIniServ, form->edtDataFimServ, u"10032024"_qs, u"10032024"_qs),
        lNasListadas, [this] { return form->edtDataIniServ->Edit(); },
-       outraBusca("Data Inicial em branco, não 10/03/2024"), 2, 0},
+       outraBusca("Data Inicial dos Serviços em branco, não 10/03/2024"), 2, 0},
       {"Data Final da página de serviços", tiServicos,
        periodo(form->edtDataIniServ, form->edtDataFimServ, u"01032024"_qs, u"31032024"_qs),
        true, [this] { Digita(form->edtDataFimServ, u"09032024"_qs); }, lNasListadas,
-       [this] { return form->edtDataFimServ->Edit(); }, outraBusca("Data Final 31/03/2024, não 09/03/2024"), 2, 0},
+       [this] { return form->edtDataFimServ->Edit(); },
+       outraBusca("Data Final dos Serviços 31/03/2024, não 09/03/2024"), 2, 0},
       {"período da página de serviços sem notas",
        tiServicos,
        periodo(form->edtDataIniServ, form->edtDataFimServ, u"11032024"_qs, u"31032024"_qs),
@@ -372,7 +378,7 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        nada,
        {TComando::Buscar},
        [this] { return form->edtDataFin->Edit(); },
-       {sFaltaFinal},
+       {sFaltaFinalBusca},
        0,
        0},
       {"só a Data Final dos serviços",
@@ -382,7 +388,7 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        nada,
        {TComando::Buscar},
        [this] { return form->edtDataIni->Edit(); },
-       {sFaltaInicial},
+       {sFaltaInicialBusca},
        0,
        0},
       {"só a Data Inicial da página de serviços",
