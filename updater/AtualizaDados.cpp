@@ -55,6 +55,8 @@ const QString sMsgDiretorioInvalido = QStringLiteral("Informe um diretório de e
 const QString sMsgInformeDiretorio = QStringLiteral("Informe o diretório de leitura dos XMLs.");
 const QString sPerguntaInterromper = QStringLiteral("Interromper a atualização após a nota em andamento?");
 const QString sPerguntaSairSemLog = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
+const QString sPerguntaTrocarSemLog =
+    QStringLiteral("O log de execução não foi salvo. Alterar o ambiente assim mesmo?");
 const QString sPerguntaApagarLog = QStringLiteral("O log de execução não foi salvo. Apagá-lo assim mesmo?");
 // A CNPJ of digits, or an alphanumeric one (letters in its first twelve characters, upper case).
 const QString sMascaraCNPJ = QStringLiteral(">NN.NNN.NNN/NNNN-99;_");
@@ -1369,6 +1371,8 @@ bool TfrmAtualizaDados::IniciaLog()
 }
 
 bool TfrmAtualizaDados::PodeFechar() { return ConfirmaPerdaLog(sPerguntaSairSemLog); }
+
+bool TfrmAtualizaDados::PodeTrocarAmbiente() { return ConfirmaPerdaLog(sPerguntaTrocarSemLog); }
 
 void TfrmAtualizaDados::closeEvent(QCloseEvent* pEvento)
 {

@@ -180,6 +180,8 @@ public:
 
   // True when the form may close: its run log is saved, or the user agrees to lose it.
   bool PodeFechar();
+  // The same when it closes for a switch of the environment (date, company and dealership).
+  bool PodeTrocarAmbiente();
   // The CNPJ the result grid shows in a row: the issuer's (from the access key when the numeric
   // column is empty), or for services the client's CPF or CNPJ by the client's kind.
   QString CNPJMostrado(int iLinha) const;

@@ -56,6 +56,8 @@
 namespace {
 
 const QString sPerguntaSair = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
+// A switch of the environment closes the working window: the question names the switch.
+const QString sPerguntaTrocar = QStringLiteral("O log de execução não foi salvo. Alterar o ambiente assim mesmo?");
 const QString sPerguntaApagar = QStringLiteral("O log de execução não foi salvo. Apagá-lo assim mesmo?");
 
 class JanelaDemo : public ::testing::Test
@@ -194,7 +196,7 @@ TEST_F(JanelaDemo, AmbientePerguntaAntesDeTrocar)
   dialogos.RespondeMensagem(mrNo);
   RespondeModal(escolheFilial);
   QTest::mouseDClick(janela->statusBar(), Qt::LeftButton);
-  ASSERT_EQ(Mensagens(), QStringList{sPerguntaSair});
+  ASSERT_EQ(Mensagens(), QStringList{sPerguntaTrocar});
   EXPECT_EQ(dialogos.Mensagens.first().BotaoPadrao, mbNo);
   TAplicacao& apl = *janela->AplicacaoPrograma();
   EXPECT_EQ(apl.Empresa(), 1);
@@ -221,7 +223,7 @@ TEST_F(JanelaDemo, AmbientePerguntaAntesDeTrocar)
   dialogos.RespondeMensagem(mrYes);
   RespondeModal(escolheFilial);
   QTest::mouseDClick(janela->statusBar(), Qt::LeftButton);
-  EXPECT_EQ(Mensagens(), QStringList{sPerguntaSair});
+  EXPECT_EQ(Mensagens(), QStringList{sPerguntaTrocar});
   EXPECT_EQ(apl.Revenda(), 2);
   EXPECT_EQ(janela->TextoPainel(3), "Empresa/Revenda [1.2] - FILIAL DEMO");
   EXPECT_EQ(Valor(QStringLiteral("select REVENDA from GER_SESSAO_USUARIO where ID = %1").arg(iSessao)).toInt(), 2);
@@ -302,7 +304,7 @@ TEST_F(JanelaDemo, AmbienteConfirmaADataDigitada)
     c.fAbre();
     ASSERT_TRUE(bRespondido);
     if (c.dNova.isValid()) {
-      EXPECT_EQ(Mensagens(), bLogNaoSalvo ? QStringList{sPerguntaSair} : QStringList{});
+      EXPECT_EQ(Mensagens(), bLogNaoSalvo ? QStringList{sPerguntaTrocar} : QStringList{});
       EXPECT_EQ(apl.DataProcessamento(), c.dNova);
       EXPECT_EQ(janela->TextoPainel(0), c.dNova.toString("dd/MM/yyyy"));
     } else {
