@@ -15,8 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -31,6 +31,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -206,24 +208,41 @@ void CabeNaArea(QMdiSubWindow& janela)
 }
 
 // Marks a run as going through its invoices while it lives; the filter hears the user's input
-// of the whole program meanwhile.
-// The form's buttons that do nothing during the run look so: disabled until it ends.
+// of the whole program meanwhile. What does nothing during the run looks so, disabled until it
+// ends: the form's buttons, the kind, the option pages, the tabs (the search's fields with theirs),
+// the log's buttons and the menus of the main window holding the form. The keyboard then goes
+// back where it was.
 class TEmExecucao
 {
 public:
-  TEmExecucao(bool& b, TfrmAtualizaDados* pForm) : bPv(b), pPvFiltro(pForm)
+  TEmExecucao(bool& b, TfrmAtualizaDados* pForm) : bPv(b), pPvFiltro(pForm), pPvFoco(QApplication::focusWidget())
   {
     bPv = true;
     QCoreApplication::instance()->installEventFilter(pPvFiltro);
-    for (QPushButton* btn : {pForm->btnLimpar, pForm->btnExecutar, pForm->btnFechar}) {
-      lPvBotoes.append({btn, btn->isEnabled()});
-      btn->setEnabled(false);
+    QList<QWidget*> lDesabilitar{pForm->btnLimpar,
+                                 pForm->btnExecutar,
+                                 pForm->btnFechar,
+                                 pForm->rbtTipoItens,
+                                 pForm->pcOptions,
+                                 pForm->gbxRemoverCaracteres,
+                                 pForm->PageControl1->tabBar(),
+                                 pForm->tabBusca,
+                                 pForm->pnlBotoes};
+    for (QMenuBar* m : pForm->window()->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+      lDesabilitar.append(m);
+    // Each keeps its own state (a child disabled on its own stays so once its parent is enabled).
+    for (QWidget* w : lDesabilitar) {
+      lPvDesabilitados.append({w, !w->testAttribute(Qt::WA_ForceDisabled)});
+      w->setEnabled(false);
     }
   }
   ~TEmExecucao()
   {
-    for (const auto& [btn, bHabilitado] : lPvBotoes)
-      btn->setEnabled(bHabilitado);
+    for (const auto& [w, bHabilitado] : lPvDesabilitados)
+      if (w)
+        w->setEnabled(bHabilitado);
+    if (pPvFoco && pPvFoco->isEnabled() && pPvFoco->isVisible())
+      pPvFoco->setFocus();
     QCoreApplication::instance()->removeEventFilter(pPvFiltro);
     bPv = false;
   }
@@ -233,7 +252,8 @@ public:
 private:
   bool& bPv;
   QObject* pPvFiltro;
-  QList<std::pair<QPushButton*, bool>> lPvBotoes;
+  QPointer<QWidget> pPvFoco;
+  QList<std::pair<QPointer<QWidget>, bool>> lPvDesabilitados;
 };
 
 // The user's own input: keys, mouse buttons and menus asked for.

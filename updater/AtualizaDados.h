@@ -14,7 +14,8 @@
 // order; every action reads its fields as they are typed (the dates, the company and dealership,
 // the CNPJ, the folder), and one that refuses what was typed keeps it and the keyboard; during a
 // run the bar counts the invoices ("n de N") and Esc asks to stop before the next one; nothing
-// else the user does acts until the run ends.
+// else the user does acts until the run ends, and what would act (the buttons, the fields, the
+// tabs, the log's buttons, the main window's menus) is shown disabled until then.
 //
 // A search keeps the record of its filter (TFiltroBusca); a command on the rows it listed runs
 // only while the fields still show that filter, else it tells the user to search again.

@@ -4,6 +4,7 @@
 
 #include "db/demo/BancoDemo.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/ComandoJanela.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "tests/support/Espera.h"
 #include "tests/updater/LinhasDoLog.h"
@@ -431,6 +432,67 @@ TEST_F(JanelaDemo, ImprimirErrosEBarraSeguemOLog)
   EXPECT_TRUE(form->Log().Vazio());
   EXPECT_FALSE(form->btnImprimir->isEnabled());
   EXPECT_FALSE(form->cxProgressBar->isVisible());
+}
+
+// During a run what would act looks disabled, as it does nothing then: the main window's menus,
+// the form's buttons, the kind, the fields of the option pages and of the search, the tabs and
+// the log's buttons; Esc still asks to stop. Once it ends they are enabled again (Imprimir Erros
+// for the error the run logged; Executar not, its rows gone with the run) and the keyboard is
+// back in the field it was in.
+TEST_F(JanelaDemo, DuranteAExecucaoOQueNaoAgeFicaDesabilitado)
+{
+  ASSERT_NO_FATAL_FAILURE(Abre());
+  form->edtTransacoes->setText("'E01'");
+  Clica(form->btnBuscar);
+  ASSERT_EQ(Encontradas(), 3);
+  const std::vector<std::pair<const char*, QWidget*>> lControles{
+      {"menus", janela->menuBar()},
+      {"Limpar", form->btnLimpar},
+      {"Executar", form->btnExecutar},
+      {"Fechar", form->btnFechar},
+      {"Tipo", form->rbtTipoItensPecas},
+      {"Empresa/Revenda", form->edtEmpresaRevenda},
+      {"Transações de Entrada", form->edtTransacoes},
+      {"Ler XMLs do diretório", form->chkLerDiretorio},
+      {"Prefixos", form->edtPrefixos},
+      {"Zeros à esquerda", form->ckbRemoverZeros},
+      {"Retirar", form->EdtRetirar},
+      {"Número", form->edtNumeroNota},
+      {"CNPJ do emitente", form->edtCNPJ},
+      {"Data Inicial", form->edtDataIni->Edit()},
+      {"Buscar", form->btnBuscar},
+      {"abas", form->PageControl1->tabBar()},
+      {"Salvar Log", form->btnSalvarLog},
+      {"Imprimir Erros", form->btnImprimir},
+  };
+  const auto habilitados = [&] {
+    QStringList l;
+    for (const auto& [sNome, w] : lControles)
+      if (w->isEnabled())
+        l << QString::fromUtf8(sNome);
+    return l;
+  };
+  QStringList lDurante;
+  int iAvancos = 0;
+  QObject::connect(form->cxProgressBar, &QProgressBar::valueChanged, form, [&] {
+    ++iAvancos;
+    lDurante << habilitados();
+    if (iAvancos == 1) {
+      dialogos.RespondeMensagem(mrNo);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : janela.get(), Qt::Key_Escape);
+    }
+  });
+  form->edtPrefixos->setFocus();
+  ASSERT_TRUE(ComandoPorAtalho(form->btnExecutar, Qt::Key_E, janela.get()));
+  ASSERT_EQ(LinhasDoLog(form->Log()).size(), 3);
+  EXPECT_GT(iAvancos, 1);
+  EXPECT_TRUE(lDurante.isEmpty()) << lDurante.join(", ").toStdString();
+  EXPECT_TRUE(Mensagens().contains("Interromper a atualização após a nota em andamento?"));
+  EXPECT_EQ(habilitados().join(", "),
+            "menus, Limpar, Fechar, Tipo, Empresa/Revenda, Transações de Entrada, Ler XMLs do "
+            "diretório, Prefixos, Zeros à esquerda, Retirar, Número, CNPJ do emitente, Data "
+            "Inicial, Buscar, abas, Salvar Log, Imprimir Erros");
+  EXPECT_EQ(QApplication::focusWidget(), form->edtPrefixos);
 }
 
 // Serviços: the client's document shown as its kind says, a company's CNPJ of few digits
