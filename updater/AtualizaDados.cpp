@@ -322,8 +322,52 @@ void TfrmAtualizaDados::CriaControles()
   lGeral->setContentsMargins(0, 0, 0, 0);
 
   // Kind of items and the form's buttons.
+  lGeral->addLayout(CriaTopo());
+
+  // Option pages, one visible at a time, without tabs, beside the cleaning of the parts' public code.
+  auto* lOpcoes = new QHBoxLayout;
+  lGeral->addLayout(lOpcoes);
+  pcOptions = Nomeado(new QTabWidget(pnlGeral), "pcOptions");
+  pcOptions->tabBar()->hide();
+  // Its tab bar is hidden: the keyboard goes through the page's own controls only.
+  pcOptions->tabBar()->setFocusPolicy(Qt::NoFocus);
+  pcOptions->setFocusPolicy(Qt::NoFocus);
+  lOpcoes->addWidget(pcOptions, 1);
+  pcOptions->addTab(CriaPaginaPecasVeiculos(), QString());
+  pcOptions->addTab(CriaPaginaServicos(), QString());
+  lOpcoes->addWidget(CriaRemoverCaracteres());
+
+  // Search, result and log; each tab reached by its mnemonic too.
+  PageControl1 = Nomeado(new QTabWidget(pnlGeral), "PageControl1");
+  lGeral->addWidget(PageControl1, 1);
+  PageControl1->addTab(CriaAbaBusca(), QStringLiteral("Busca &Notas"));
+  PageControl1->addTab(CriaAbaResultado(), QStringLiteral("Resulta&do"));
+  PageControl1->addTab(CriaAbaLog(), QStringLiteral("L&og de Execução"));
+
+  // Bottom: progress and status bar.
+  pnlProgresso = Nomeado(new QWidget(this), "pnlProgresso");
+  auto* lProgresso = new QHBoxLayout(pnlProgresso);
+  lProgresso->setContentsMargins(0, 0, 0, 0);
+  cxProgressBar = Nomeado(new QProgressBar(pnlProgresso), "cxProgressBar");
+  cxProgressBar->setTextVisible(true);
+  cxProgressBar->setVisible(false);
+  lProgresso->addWidget(cxProgressBar);
+  lForm->addWidget(pnlProgresso);
+  bar = Nomeado(new QStatusBar(this), "bar");
+  lForm->addWidget(bar);
+  SelecionaRegistros = Nomeado(new TSelRegistro(this), "SelecionaRegistros");
+
+  ConectaControles();
+  DefineOrdemTab();
+  for (QLineEdit* e : findChildren<QLineEdit*>())
+    e->installEventFilter(this);
+  for (QAbstractSpinBox* e : findChildren<QAbstractSpinBox*>())
+    e->installEventFilter(this);
+}
+
+QHBoxLayout* TfrmAtualizaDados::CriaTopo()
+{
   auto* lTopo = new QHBoxLayout;
-  lGeral->addLayout(lTopo);
   rbtTipoItens = Nomeado(new TRadioGroup(QStringLiteral(" Tipo "), 3, pnlGeral), "rbtTipoItens");
   rbtTipoItensPecas = rbtTipoItens->AdicionaItem(QStringLiteral("&Peças"), QStringLiteral("rbtTipoItensPecas"));
   rbtTipoItensVeiculos =
@@ -342,17 +386,11 @@ void TfrmAtualizaDados::CriaControles()
   lTopo->addWidget(btnLimpar);
   lTopo->addWidget(btnExecutar);
   lTopo->addWidget(btnFechar);
+  return lTopo;
+}
 
-  // Option pages, one visible at a time, without tabs.
-  auto* lOpcoes = new QHBoxLayout;
-  lGeral->addLayout(lOpcoes);
-  pcOptions = Nomeado(new QTabWidget(pnlGeral), "pcOptions");
-  pcOptions->tabBar()->hide();
-  // Its tab bar is hidden: the keyboard goes through the page's own controls only.
-  pcOptions->tabBar()->setFocusPolicy(Qt::NoFocus);
-  pcOptions->setFocusPolicy(Qt::NoFocus);
-  lOpcoes->addWidget(pcOptions, 1);
-
+QWidget* TfrmAtualizaDados::CriaPaginaPecasVeiculos()
+{
   tsPecasVeic = Nomeado(new QWidget, "tsPecasVeic");
   auto* lPecas = new QGridLayout(tsPecasVeic);
   grpEmpRev = GrupoSelecao(tsPecasVeic, "grpEmpRev", QStringLiteral("Empresa/Revenda"), edtEmpresaRevenda,
@@ -377,8 +415,11 @@ void TfrmAtualizaDados::CriaControles()
   lPecas->addWidget(gbxDiretorio, 2, 0, 1, 2);
   lPecas->addWidget(lblPrefixos, 3, 0);
   lPecas->addWidget(edtPrefixos, 3, 1);
-  pcOptions->addTab(tsPecasVeic, QString());
+  return tsPecasVeic;
+}
 
+QWidget* TfrmAtualizaDados::CriaPaginaServicos()
+{
   tsServicos = Nomeado(new QWidget, "tsServicos");
   auto* lServ = new QGridLayout(tsServicos);
   grpPeriodoServ = GrupoPeriodo(tsServicos, "grpPeriodoServ", QStringLiteral(" Período de Emissão "), edtDataIniServ,
@@ -390,9 +431,11 @@ void TfrmAtualizaDados::CriaControles()
   lServ->addWidget(grpPeriodoServ, 0, 0);
   lServ->addWidget(grpTransacServ, 0, 1);
   lServ->addWidget(grpRevendas, 1, 0, 1, 2);
-  pcOptions->addTab(tsServicos, QString());
+  return tsServicos;
+}
 
-  // Cleaning of the parts' public code.
+QGroupBox* TfrmAtualizaDados::CriaRemoverCaracteres()
+{
   gbxRemoverCaracteres = Nomeado(
       new QGroupBox(QStringLiteral("Remover caracteres no código público do item"), pnlGeral), "gbxRemoverCaracteres");
   auto* lRemover = new QVBoxLayout(gbxRemoverCaracteres);
@@ -424,12 +467,11 @@ void TfrmAtualizaDados::CriaControles()
   });
   lRetirar->addWidget(EdtRetirar);
   lRemover->addLayout(lRetirar);
-  lOpcoes->addWidget(gbxRemoverCaracteres);
+  return gbxRemoverCaracteres;
+}
 
-  // Search, result and log; each tab reached by its mnemonic too.
-  PageControl1 = Nomeado(new QTabWidget(pnlGeral), "PageControl1");
-  lGeral->addWidget(PageControl1, 1);
-
+QWidget* TfrmAtualizaDados::CriaAbaBusca()
+{
   tabBusca = Nomeado(new QWidget, "tabBusca");
   auto* lBusca = new QVBoxLayout(tabBusca);
   auto* grpFiltro = Nomeado(new QGroupBox(QStringLiteral("Filtro Notas do Banco de Dados"), tabBusca), "grpFiltro");
@@ -457,8 +499,11 @@ void TfrmAtualizaDados::CriaControles()
   lFiltro->addWidget(btnBuscar, 1, 4);
   lBusca->addWidget(grpFiltro);
   lBusca->addStretch(1);
-  PageControl1->addTab(tabBusca, QStringLiteral("Busca &Notas"));
+  return tabBusca;
+}
 
+QWidget* TfrmAtualizaDados::CriaAbaResultado()
+{
   tabResultado = Nomeado(new QWidget, "tabResultado");
   auto* lResultado = new QVBoxLayout(tabResultado);
   gridResultado = Nomeado(new TDBGridZEP(tabResultado), "gridResultado");
@@ -475,8 +520,11 @@ void TfrmAtualizaDados::CriaControles()
   connect(gridResultado, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { popResultado->popup(gridResultado->viewport()->mapToGlobal(p)); });
   lResultado->addWidget(gridResultado);
-  PageControl1->addTab(tabResultado, QStringLiteral("Resulta&do"));
+  return tabResultado;
+}
 
+QWidget* TfrmAtualizaDados::CriaAbaLog()
+{
   tabLog = Nomeado(new QWidget, "tabLog");
   auto* lLog = new QVBoxLayout(tabLog);
   pnlCabecalho = Nomeado(new QLabel(sCabecalhoLogNotas, tabLog), "pnlCabecalho");
@@ -497,21 +545,11 @@ void TfrmAtualizaDados::CriaControles()
   lLog->addWidget(pnlCabecalho);
   lLog->addWidget(mmoLog, 1);
   lLog->addWidget(pnlBotoes);
-  PageControl1->addTab(tabLog, QStringLiteral("L&og de Execução"));
+  return tabLog;
+}
 
-  // Bottom: progress and status bar.
-  pnlProgresso = Nomeado(new QWidget(this), "pnlProgresso");
-  auto* lProgresso = new QHBoxLayout(pnlProgresso);
-  lProgresso->setContentsMargins(0, 0, 0, 0);
-  cxProgressBar = Nomeado(new QProgressBar(pnlProgresso), "cxProgressBar");
-  cxProgressBar->setTextVisible(true);
-  cxProgressBar->setVisible(false);
-  lProgresso->addWidget(cxProgressBar);
-  lForm->addWidget(pnlProgresso);
-  bar = Nomeado(new QStatusBar(this), "bar");
-  lForm->addWidget(bar);
-  SelecionaRegistros = Nomeado(new TSelRegistro(this), "SelecionaRegistros");
-
+void TfrmAtualizaDados::ConectaControles()
+{
   connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
   connect(btnExecutar, &QPushButton::clicked, this, [this] { btnExecutarClick(); });
   connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
@@ -546,11 +584,6 @@ void TfrmAtualizaDados::CriaControles()
           [this, atalhoBuscar] { atalhoBuscar->setEnabled(PageControl1->currentWidget() != tabBusca); });
   connect(btnSalvarLog, &QPushButton::clicked, this, [this] { btnSalvarLogClick(); });
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
-  DefineOrdemTab();
-  for (QLineEdit* e : findChildren<QLineEdit*>())
-    e->installEventFilter(this);
-  for (QAbstractSpinBox* e : findChildren<QAbstractSpinBox*>())
-    e->installEventFilter(this);
 }
 
 void TfrmAtualizaDados::DefineOrdemTab()

@@ -35,6 +35,7 @@
 class QAction;
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -208,7 +209,17 @@ private:
   };
   // True when the user confirmed and the edit took the choice.
   bool ExecutaSelecao(const TSelecao& Selecao, QLineEdit* pEdit);
+  // The controls, by part of the form: its top (kind and buttons), each option page, the cleaning
+  // of the parts' code, each tab; then their signals.
   void CriaControles();
+  QHBoxLayout* CriaTopo();
+  QWidget* CriaPaginaPecasVeiculos();
+  QWidget* CriaPaginaServicos();
+  QGroupBox* CriaRemoverCaracteres();
+  QWidget* CriaAbaBusca();
+  QWidget* CriaAbaResultado();
+  QWidget* CriaAbaLog();
+  void ConectaControles();
   // Tab walks the controls in reading order, the option page shown and the search tab included.
   void DefineOrdemTab();
   // The search filters serve the database source and the services kind, not the folder source.
