@@ -115,6 +115,8 @@ void TfrmSelUsuario::radGrupoClick()
                         cds->FieldByName(QStringLiteral("GRUPO"))->Value());
     }
     cbxGrupo->setCurrentIndex(iAtual);
+    // A group's description shown whole, however long.
+    MostraEntradasInteiras(cbxGrupo);
     bPvGruposCarregados = true;
   }
   cbxGrupoChange();

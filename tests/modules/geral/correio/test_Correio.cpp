@@ -753,43 +753,60 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   EXPECT_EQ(frm.lstUsuarios.join(u',').toStdString(), lCentro2.join(u',').toStdString());
 }
 
-// Laid out, the picker shows its list and its Da Revenda box whole: a login of 30 characters (the
-// column's length) in the list under Todos, and still once the box widened for a long dealership
-// name, as wide as the name.
+// Laid out, the picker shows its list and its boxes whole: a login of 30 characters (the column's
+// length) in the list under Todos, and still once the Do Grupo and Da Revenda boxes widened for a
+// long group description and a long dealership name, each box as wide as its text.
 TEST_F(Correio, SeletorMostraListaECaixaInteiras)
 {
   const QString sLogin = u"MAXIMILIANO.WANDERLEY.MONTEIRO"_qs;
+  const QString sGrupo = u"Oficina de Funilaria e Pintura da Filial Norte"_qs;
   const QString sRevenda = u"[1.3] Filial Norte Comércio de Peças e Serviços Automotivos"_qs;
   ASSERT_EQ(sLogin.size(), 30);
   Banco().Executa({
       "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 3, "
       "'Filial Norte Comércio de Peças e Serviços Automotivos')",
-      "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (7, 'MAXIMILIANO.WANDERLEY.MONTEIRO', "
-      "'Maximiliano Monteiro', 'S')",
+      "insert into GER_GRUPO (GRUPO, DES_GRUPO) values (30, 'Oficina de Funilaria e Pintura da Filial Norte')",
+      "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO, GRUPO) values (7, 'MAXIMILIANO.WANDERLEY.MONTEIRO', "
+      "'Maximiliano Monteiro', 'S', 30)",
       "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (7, 1, 3)",
   });
   Apl().SetEmpresa(1);
   Apl().SetRevenda(3);
+  Apl().SetGrupoUsu(30);
   TfrmSelUsuario frm(Apl(), *dm);
   ASSERT_TRUE(NaTela(frm));
-  // The list's area in view holds the login's text beside its check box.
+  // The list's area in view holds the login's text beside its check box; the box's text area in
+  // view, the text of the entry chosen.
   QListWidget* lista = frm.clbUsuarios;
   const int iLogin =
       lista->fontMetrics().horizontalAdvance(sLogin) + lista->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-  const auto loginInteiro = [&] { return LarguraMostrada(lista->viewport(), lista->viewport()->rect()) >= iLogin; };
-  ASSERT_TRUE(frm.Listados().contains(sLogin));
-  EXPECT_TRUE(QTest::qWaitFor(loginInteiro, iEsperaTeste))
-      << LarguraMostrada(lista->viewport(), lista->viewport()->rect()) << " < " << iLogin;
-
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return frm.radRevenda->isChecked(); }, iEsperaTeste));
-  ASSERT_EQ(frm.cbxRevenda->currentText(), sRevenda);
-  ASSERT_EQ(frm.Listados(), QStringList{sLogin});
-  const int iNome = frm.cbxRevenda->fontMetrics().horizontalAdvance(sRevenda);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return LarguraMostradaDoTexto(frm.cbxRevenda) >= iNome; }, iEsperaTeste))
-      << LarguraMostradaDoTexto(frm.cbxRevenda) << " < " << iNome;
-  EXPECT_TRUE(QTest::qWaitFor(loginInteiro, iEsperaTeste))
-      << LarguraMostrada(lista->viewport(), lista->viewport()->rect()) << " < " << iLogin;
+  const auto larguraDaLista = [lista] { return LarguraMostrada(lista->viewport(), lista->viewport()->rect()); };
+  const struct
+  {
+    const char* sOpcao;
+    Qt::Key Mnemonico; // none: the option the picker opens on (Todos)
+    QRadioButton* pOpcao;
+    QComboBox* pCaixa;
+    QString sEntrada;
+  } Casos[] = {
+      {"Todos", Qt::Key_unknown, nullptr, nullptr, QString()},
+      {"Do Grupo", Qt::Key_G, frm.radGrupo, frm.cbxGrupo, sGrupo},
+      {"Da Revenda", Qt::Key_R, frm.radRevenda, frm.cbxRevenda, sRevenda},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sOpcao);
+    if (c.pOpcao) {
+      QTest::keyClick(QApplication::focusWidget(), c.Mnemonico, Qt::AltModifier);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return c.pOpcao->isChecked(); }, iEsperaTeste));
+      ASSERT_EQ(c.pCaixa->currentText(), c.sEntrada);
+      const int iEntrada = c.pCaixa->fontMetrics().horizontalAdvance(c.sEntrada);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return LarguraMostradaDoTexto(c.pCaixa) >= iEntrada; }, iEsperaTeste))
+          << LarguraMostradaDoTexto(c.pCaixa) << " < " << iEntrada;
+    }
+    ASSERT_TRUE(frm.Listados().contains(sLogin));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return larguraDaLista() >= iLogin; }, iEsperaTeste))
+        << larguraDaLista() << " < " << iLogin;
+  }
 }
 
 // Para opens the picker with the logins typed there chosen (ticked where listed): "BETO" typed and
