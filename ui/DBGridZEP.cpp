@@ -53,10 +53,31 @@ private:
   TDBGridZEP* pPvGrade;
 };
 
+// The title row, which tells the grid of each mouse release once it has handled it: a column
+// dragged is in its new place, a click on one title (press and release on it, no drag) has been
+// told by sectionClicked.
+class TTitulosGrade : public QHeaderView
+{
+public:
+  explicit TTitulosGrade(QWidget* pPai) : QHeaderView(Qt::Horizontal, pPai) { setSectionsClickable(true); }
+
+  std::function<void(const QMouseEvent&)> AoSoltar;
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* pEvento) override
+  {
+    QHeaderView::mouseReleaseEvent(pEvento);
+    if (AoSoltar)
+      AoSoltar(*pEvento);
+  }
+};
+
 } // namespace
 
 TDBGridZEP::TDBGridZEP(QWidget* pPai) : QTableView(pPai)
 {
+  auto* pTitulos = new TTitulosGrade(this);
+  setHorizontalHeader(pTitulos);
   pPvModelo = new TModeloDataSet(this);
   setModel(pPvModelo);
   setItemDelegate(new TDelegateDBGridZEP(this));
@@ -72,6 +93,8 @@ TDBGridZEP::TDBGridZEP(QWidget* pPai) : QTableView(pPai)
 
   tvPvFixas = new QTableView(this);
   tvPvFixas->setObjectName(QStringLiteral("tvFixas"));
+  auto* pTitulosFixas = new TTitulosGrade(tvPvFixas);
+  tvPvFixas->setHorizontalHeader(pTitulosFixas);
   tvPvFixas->setModel(pPvModelo);
   tvPvFixas->setSelectionModel(selectionModel());
   tvPvFixas->setFocusPolicy(Qt::NoFocus);
@@ -110,8 +133,15 @@ TDBGridZEP::TDBGridZEP(QWidget* pPai) : QTableView(pPai)
     if (atual.isValid())
       pPvModelo->PosicionaDataSet(atual.row());
   });
-  horizontalHeader()->viewport()->installEventFilter(this);
-  tvPvFixas->horizontalHeader()->viewport()->installEventFilter(this);
+  // Titles: a click sorts; every release (a click, a drag that moved or resized a column, the
+  // right button's gestures) saves the layout as the release left it.
+  for (TTitulosGrade* t : {pTitulos, pTitulosFixas}) {
+    connect(t, &QHeaderView::sectionClicked, this, [this](int iColuna) {
+      if (Ordenar && CampoColuna(iColuna) != QLatin1String("SEL"))
+        OrdenaPorColuna(iColuna);
+    });
+    t->AoSoltar = [this, t](const QMouseEvent& m) { TituloSolto(m, t->logicalIndexAt(m.position().toPoint())); };
+  }
   if (auto* pCanto = findChild<QAbstractButton*>())
     pCanto->installEventFilter(this);
 }
@@ -468,35 +498,25 @@ void TDBGridZEP::TituloSoltoComBotaoDireito(int iColuna, bool bCtrl)
     SetTituloColuna(iColuna, sTitulo);
 }
 
+void TDBGridZEP::TituloSolto(const QMouseEvent& m, int iColuna)
+{
+  if (m.button() == Qt::RightButton) {
+    TituloSoltoComBotaoDireito(iColuna, m.modifiers() & Qt::ControlModifier);
+    nao_ordena = true;
+  }
+  try {
+    GravaEstado();
+  } catch (const std::exception& e) {
+    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+  }
+}
+
 bool TDBGridZEP::eventFilter(QObject* pObjeto, QEvent* pEvento)
 {
-  const bool bTitulo =
-      pObjeto == horizontalHeader()->viewport() || pObjeto == tvPvFixas->horizontalHeader()->viewport();
-  const bool bCanto = qobject_cast<QAbstractButton*>(pObjeto) && pObjeto->parent() == this;
-  if ((bTitulo || bCanto) &&
-      (pEvento->type() == QEvent::MouseButtonPress || pEvento->type() == QEvent::MouseButtonRelease)) {
-    auto* m = static_cast<QMouseEvent*>(pEvento);
-    const QHeaderView* h =
-        pObjeto == horizontalHeader()->viewport() ? horizontalHeader() : tvPvFixas->horizontalHeader();
-    const int iColuna = bCanto ? -1 : h->logicalIndexAt(m->position().toPoint());
-    if (pEvento->type() == QEvent::MouseButtonPress) {
-      if (m->button() == Qt::LeftButton && bTitulo && iColuna >= 0 && Ordenar)
-        bPvOrdenacaoAtiva = CampoColuna(iColuna) != QLatin1String("SEL");
-      return false;
-    }
-    if (m->button() == Qt::RightButton) {
-      TituloSoltoComBotaoDireito(iColuna, m->modifiers() & Qt::ControlModifier);
-      nao_ordena = true;
-    } else if (Ordenar && bPvOrdenacaoAtiva && iColuna >= 0) {
-      OrdenaPorColuna(iColuna);
-    }
-    try {
-      GravaEstado();
-    } catch (const std::exception& e) {
-      MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
-    }
-    return false;
-  }
+  // The corner over the row indicators: its release is a release on the indicator's title.
+  if (pEvento->type() == QEvent::MouseButtonRelease && qobject_cast<QAbstractButton*>(pObjeto) &&
+      pObjeto->parent() == this)
+    TituloSolto(*static_cast<QMouseEvent*>(pEvento), -1);
   return QTableView::eventFilter(pObjeto, pEvento);
 }
 

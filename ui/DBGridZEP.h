@@ -1,10 +1,12 @@
 #pragma once
 // TDBGridZEP: the suite's data grid over an in-memory dataset, with
 // - a per-user column layout (order, width, title, fixed columns) kept in GER_USUARIO_GRID,
-//   read at the first paint and written back after every mouse release (one transaction); a grid
-//   that shows several sets of columns keeps one layout per set (DefineColunas);
-// - sorting by a click on a column title (the grid's order: the clicked field, or its
-//   "<field>_ORD" companion, after CamposOrdenacaoFixa); the sorted title gets "[*]";
+//   read at the first paint and written back after every mouse release (one transaction), as the
+//   release left it (a column dragged by its title in its new place); a grid that shows several
+//   sets of columns keeps one layout per set (DefineColunas);
+// - sorting by a click on a column title, pressed and released on it without dragging (the grid's
+//   order: the clicked field, or its "<field>_ORD" companion, after CamposOrdenacaoFixa); the
+//   sorted title gets "[*]"; a title dragged moves its column and sorts nothing;
 // - zebra rows and an optional check-mark column SEL (GridSelecao) drawn from two images;
 // - gestures: right click on a title renames it, Ctrl + right click fixes the columns up to
 //   the clicked one, Shift+R removes the stored layout, Shift+E exports the rows to a
@@ -108,6 +110,9 @@ private:
   void GravaLayoutUsuario(const QString& sForm);
   void RemoveLayoutUsuario(const QString& sForm);
   void MarcaTodos(bool bMarca);
+  // A mouse button released on the titles, over the column iColuna (-1: the indicator's corner),
+  // after the titles handled it: the right button's gestures, then the layout saved.
+  void TituloSolto(const QMouseEvent& m, int iColuna);
   void TituloSoltoComBotaoDireito(int iColuna, bool bCtrl);
   bool RotaRemota() const;
   void AtualizaFixas();
@@ -117,7 +122,5 @@ private:
   QTableView* tvPvFixas; // the fixed columns, over the left of the grid
   bool fZebrar = true;
   int iPvFixas = 1;
-  bool bPvOrdenacaoAtiva = false;
-  int iPvColunaTitulo = -1; // column whose title the mouse pressed
   QString sPvLayout;
 };

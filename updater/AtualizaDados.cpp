@@ -15,8 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -31,6 +31,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +57,8 @@ const QString sMsgDiretorioInvalido = QStringLiteral("Informe um diretório de e
 const QString sMsgInformeDiretorio = QStringLiteral("Informe o diretório de leitura dos XMLs.");
 const QString sPerguntaInterromper = QStringLiteral("Interromper a atualização após a nota em andamento?");
 const QString sPerguntaSairSemLog = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
+const QString sPerguntaTrocarSemLog =
+    QStringLiteral("O log de execução não foi salvo. Alterar o ambiente assim mesmo?");
 const QString sPerguntaApagarLog = QStringLiteral("O log de execução não foi salvo. Apagá-lo assim mesmo?");
 // A CNPJ of digits, or an alphanumeric one (letters in its first twelve characters, upper case).
 const QString sMascaraCNPJ = QStringLiteral(">NN.NNN.NNN/NNNN-99;_");
@@ -204,24 +208,41 @@ void CabeNaArea(QMdiSubWindow& janela)
 }
 
 // Marks a run as going through its invoices while it lives; the filter hears the user's input
-// of the whole program meanwhile.
-// The form's buttons that do nothing during the run look so: disabled until it ends.
+// of the whole program meanwhile. What does nothing during the run looks so, disabled until it
+// ends: the form's buttons, the kind, the option pages, the tabs (the search's fields with theirs),
+// the log's buttons and the menus of the main window holding the form. The keyboard then goes
+// back where it was.
 class TEmExecucao
 {
 public:
-  TEmExecucao(bool& b, TfrmAtualizaDados* pForm) : bPv(b), pPvFiltro(pForm)
+  TEmExecucao(bool& b, TfrmAtualizaDados* pForm) : bPv(b), pPvFiltro(pForm), pPvFoco(QApplication::focusWidget())
   {
     bPv = true;
     QCoreApplication::instance()->installEventFilter(pPvFiltro);
-    for (QPushButton* btn : {pForm->btnLimpar, pForm->btnExecutar, pForm->btnFechar}) {
-      lPvBotoes.append({btn, btn->isEnabled()});
-      btn->setEnabled(false);
+    QList<QWidget*> lDesabilitar{pForm->btnLimpar,
+                                 pForm->btnExecutar,
+                                 pForm->btnFechar,
+                                 pForm->rbtTipoItens,
+                                 pForm->pcOptions,
+                                 pForm->gbxRemoverCaracteres,
+                                 pForm->PageControl1->tabBar(),
+                                 pForm->tabBusca,
+                                 pForm->pnlBotoes};
+    for (QMenuBar* m : pForm->window()->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+      lDesabilitar.append(m);
+    // Each keeps its own state (a child disabled on its own stays so once its parent is enabled).
+    for (QWidget* w : lDesabilitar) {
+      lPvDesabilitados.append({w, !w->testAttribute(Qt::WA_ForceDisabled)});
+      w->setEnabled(false);
     }
   }
   ~TEmExecucao()
   {
-    for (const auto& [btn, bHabilitado] : lPvBotoes)
-      btn->setEnabled(bHabilitado);
+    for (const auto& [w, bHabilitado] : lPvDesabilitados)
+      if (w)
+        w->setEnabled(bHabilitado);
+    if (pPvFoco && pPvFoco->isEnabled() && pPvFoco->isVisible())
+      pPvFoco->setFocus();
     QCoreApplication::instance()->removeEventFilter(pPvFiltro);
     bPv = false;
   }
@@ -231,7 +252,8 @@ public:
 private:
   bool& bPv;
   QObject* pPvFiltro;
-  QList<std::pair<QPushButton*, bool>> lPvBotoes;
+  QPointer<QWidget> pPvFoco;
+  QList<std::pair<QPointer<QWidget>, bool>> lPvDesabilitados;
 };
 
 // The user's own input: keys, mouse buttons and menus asked for.
@@ -300,8 +322,52 @@ void TfrmAtualizaDados::CriaControles()
   lGeral->setContentsMargins(0, 0, 0, 0);
 
   // Kind of items and the form's buttons.
+  lGeral->addLayout(CriaTopo());
+
+  // Option pages, one visible at a time, without tabs, beside the cleaning of the parts' public code.
+  auto* lOpcoes = new QHBoxLayout;
+  lGeral->addLayout(lOpcoes);
+  pcOptions = Nomeado(new QTabWidget(pnlGeral), "pcOptions");
+  pcOptions->tabBar()->hide();
+  // Its tab bar is hidden: the keyboard goes through the page's own controls only.
+  pcOptions->tabBar()->setFocusPolicy(Qt::NoFocus);
+  pcOptions->setFocusPolicy(Qt::NoFocus);
+  lOpcoes->addWidget(pcOptions, 1);
+  pcOptions->addTab(CriaPaginaPecasVeiculos(), QString());
+  pcOptions->addTab(CriaPaginaServicos(), QString());
+  lOpcoes->addWidget(CriaRemoverCaracteres());
+
+  // Search, result and log; each tab reached by its mnemonic too.
+  PageControl1 = Nomeado(new QTabWidget(pnlGeral), "PageControl1");
+  lGeral->addWidget(PageControl1, 1);
+  PageControl1->addTab(CriaAbaBusca(), QStringLiteral("Busca &Notas"));
+  PageControl1->addTab(CriaAbaResultado(), QStringLiteral("Resulta&do"));
+  PageControl1->addTab(CriaAbaLog(), QStringLiteral("L&og de Execução"));
+
+  // Bottom: progress and status bar.
+  pnlProgresso = Nomeado(new QWidget(this), "pnlProgresso");
+  auto* lProgresso = new QHBoxLayout(pnlProgresso);
+  lProgresso->setContentsMargins(0, 0, 0, 0);
+  cxProgressBar = Nomeado(new QProgressBar(pnlProgresso), "cxProgressBar");
+  cxProgressBar->setTextVisible(true);
+  cxProgressBar->setVisible(false);
+  lProgresso->addWidget(cxProgressBar);
+  lForm->addWidget(pnlProgresso);
+  bar = Nomeado(new QStatusBar(this), "bar");
+  lForm->addWidget(bar);
+  SelecionaRegistros = Nomeado(new TSelRegistro(this), "SelecionaRegistros");
+
+  ConectaControles();
+  DefineOrdemTab();
+  for (QLineEdit* e : findChildren<QLineEdit*>())
+    e->installEventFilter(this);
+  for (QAbstractSpinBox* e : findChildren<QAbstractSpinBox*>())
+    e->installEventFilter(this);
+}
+
+QHBoxLayout* TfrmAtualizaDados::CriaTopo()
+{
   auto* lTopo = new QHBoxLayout;
-  lGeral->addLayout(lTopo);
   rbtTipoItens = Nomeado(new TRadioGroup(QStringLiteral(" Tipo "), 3, pnlGeral), "rbtTipoItens");
   rbtTipoItensPecas = rbtTipoItens->AdicionaItem(QStringLiteral("&Peças"), QStringLiteral("rbtTipoItensPecas"));
   rbtTipoItensVeiculos =
@@ -320,17 +386,11 @@ void TfrmAtualizaDados::CriaControles()
   lTopo->addWidget(btnLimpar);
   lTopo->addWidget(btnExecutar);
   lTopo->addWidget(btnFechar);
+  return lTopo;
+}
 
-  // Option pages, one visible at a time, without tabs.
-  auto* lOpcoes = new QHBoxLayout;
-  lGeral->addLayout(lOpcoes);
-  pcOptions = Nomeado(new QTabWidget(pnlGeral), "pcOptions");
-  pcOptions->tabBar()->hide();
-  // Its tab bar is hidden: the keyboard goes through the page's own controls only.
-  pcOptions->tabBar()->setFocusPolicy(Qt::NoFocus);
-  pcOptions->setFocusPolicy(Qt::NoFocus);
-  lOpcoes->addWidget(pcOptions, 1);
-
+QWidget* TfrmAtualizaDados::CriaPaginaPecasVeiculos()
+{
   tsPecasVeic = Nomeado(new QWidget, "tsPecasVeic");
   auto* lPecas = new QGridLayout(tsPecasVeic);
   grpEmpRev = GrupoSelecao(tsPecasVeic, "grpEmpRev", QStringLiteral("Empresa/Revenda"), edtEmpresaRevenda,
@@ -355,8 +415,11 @@ void TfrmAtualizaDados::CriaControles()
   lPecas->addWidget(gbxDiretorio, 2, 0, 1, 2);
   lPecas->addWidget(lblPrefixos, 3, 0);
   lPecas->addWidget(edtPrefixos, 3, 1);
-  pcOptions->addTab(tsPecasVeic, QString());
+  return tsPecasVeic;
+}
 
+QWidget* TfrmAtualizaDados::CriaPaginaServicos()
+{
   tsServicos = Nomeado(new QWidget, "tsServicos");
   auto* lServ = new QGridLayout(tsServicos);
   grpPeriodoServ = GrupoPeriodo(tsServicos, "grpPeriodoServ", QStringLiteral(" Período de Emissão "), edtDataIniServ,
@@ -368,9 +431,11 @@ void TfrmAtualizaDados::CriaControles()
   lServ->addWidget(grpPeriodoServ, 0, 0);
   lServ->addWidget(grpTransacServ, 0, 1);
   lServ->addWidget(grpRevendas, 1, 0, 1, 2);
-  pcOptions->addTab(tsServicos, QString());
+  return tsServicos;
+}
 
-  // Cleaning of the parts' public code.
+QGroupBox* TfrmAtualizaDados::CriaRemoverCaracteres()
+{
   gbxRemoverCaracteres = Nomeado(
       new QGroupBox(QStringLiteral("Remover caracteres no código público do item"), pnlGeral), "gbxRemoverCaracteres");
   auto* lRemover = new QVBoxLayout(gbxRemoverCaracteres);
@@ -402,12 +467,11 @@ void TfrmAtualizaDados::CriaControles()
   });
   lRetirar->addWidget(EdtRetirar);
   lRemover->addLayout(lRetirar);
-  lOpcoes->addWidget(gbxRemoverCaracteres);
+  return gbxRemoverCaracteres;
+}
 
-  // Search, result and log; each tab reached by its mnemonic too.
-  PageControl1 = Nomeado(new QTabWidget(pnlGeral), "PageControl1");
-  lGeral->addWidget(PageControl1, 1);
-
+QWidget* TfrmAtualizaDados::CriaAbaBusca()
+{
   tabBusca = Nomeado(new QWidget, "tabBusca");
   auto* lBusca = new QVBoxLayout(tabBusca);
   auto* grpFiltro = Nomeado(new QGroupBox(QStringLiteral("Filtro Notas do Banco de Dados"), tabBusca), "grpFiltro");
@@ -435,8 +499,11 @@ void TfrmAtualizaDados::CriaControles()
   lFiltro->addWidget(btnBuscar, 1, 4);
   lBusca->addWidget(grpFiltro);
   lBusca->addStretch(1);
-  PageControl1->addTab(tabBusca, QStringLiteral("Busca &Notas"));
+  return tabBusca;
+}
 
+QWidget* TfrmAtualizaDados::CriaAbaResultado()
+{
   tabResultado = Nomeado(new QWidget, "tabResultado");
   auto* lResultado = new QVBoxLayout(tabResultado);
   gridResultado = Nomeado(new TDBGridZEP(tabResultado), "gridResultado");
@@ -453,8 +520,11 @@ void TfrmAtualizaDados::CriaControles()
   connect(gridResultado, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { popResultado->popup(gridResultado->viewport()->mapToGlobal(p)); });
   lResultado->addWidget(gridResultado);
-  PageControl1->addTab(tabResultado, QStringLiteral("Resulta&do"));
+  return tabResultado;
+}
 
+QWidget* TfrmAtualizaDados::CriaAbaLog()
+{
   tabLog = Nomeado(new QWidget, "tabLog");
   auto* lLog = new QVBoxLayout(tabLog);
   pnlCabecalho = Nomeado(new QLabel(sCabecalhoLogNotas, tabLog), "pnlCabecalho");
@@ -475,21 +545,11 @@ void TfrmAtualizaDados::CriaControles()
   lLog->addWidget(pnlCabecalho);
   lLog->addWidget(mmoLog, 1);
   lLog->addWidget(pnlBotoes);
-  PageControl1->addTab(tabLog, QStringLiteral("L&og de Execução"));
+  return tabLog;
+}
 
-  // Bottom: progress and status bar.
-  pnlProgresso = Nomeado(new QWidget(this), "pnlProgresso");
-  auto* lProgresso = new QHBoxLayout(pnlProgresso);
-  lProgresso->setContentsMargins(0, 0, 0, 0);
-  cxProgressBar = Nomeado(new QProgressBar(pnlProgresso), "cxProgressBar");
-  cxProgressBar->setTextVisible(true);
-  cxProgressBar->setVisible(false);
-  lProgresso->addWidget(cxProgressBar);
-  lForm->addWidget(pnlProgresso);
-  bar = Nomeado(new QStatusBar(this), "bar");
-  lForm->addWidget(bar);
-  SelecionaRegistros = Nomeado(new TSelRegistro(this), "SelecionaRegistros");
-
+void TfrmAtualizaDados::ConectaControles()
+{
   connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
   connect(btnExecutar, &QPushButton::clicked, this, [this] { btnExecutarClick(); });
   connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
@@ -524,11 +584,6 @@ void TfrmAtualizaDados::CriaControles()
           [this, atalhoBuscar] { atalhoBuscar->setEnabled(PageControl1->currentWidget() != tabBusca); });
   connect(btnSalvarLog, &QPushButton::clicked, this, [this] { btnSalvarLogClick(); });
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
-  DefineOrdemTab();
-  for (QLineEdit* e : findChildren<QLineEdit*>())
-    e->installEventFilter(this);
-  for (QAbstractSpinBox* e : findChildren<QAbstractSpinBox*>())
-    e->installEventFilter(this);
 }
 
 void TfrmAtualizaDados::DefineOrdemTab()
@@ -1369,6 +1424,8 @@ bool TfrmAtualizaDados::IniciaLog()
 }
 
 bool TfrmAtualizaDados::PodeFechar() { return ConfirmaPerdaLog(sPerguntaSairSemLog); }
+
+bool TfrmAtualizaDados::PodeTrocarAmbiente() { return ConfirmaPerdaLog(sPerguntaTrocarSemLog); }
 
 void TfrmAtualizaDados::closeEvent(QCloseEvent* pEvento)
 {

@@ -14,7 +14,8 @@
 // order; every action reads its fields as they are typed (the dates, the company and dealership,
 // the CNPJ, the folder), and one that refuses what was typed keeps it and the keyboard; during a
 // run the bar counts the invoices ("n de N") and Esc asks to stop before the next one; nothing
-// else the user does acts until the run ends.
+// else the user does acts until the run ends, and what would act (the buttons, the fields, the
+// tabs, the log's buttons, the main window's menus) is shown disabled until then.
 //
 // A search keeps the record of its filter (TFiltroBusca); a command on the rows it listed runs
 // only while the fields still show that filter, else it tells the user to search again.
@@ -34,6 +35,7 @@
 class QAction;
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -180,6 +182,8 @@ public:
 
   // True when the form may close: its run log is saved, or the user agrees to lose it.
   bool PodeFechar();
+  // The same when it closes for a switch of the environment (date, company and dealership).
+  bool PodeTrocarAmbiente();
   // The CNPJ the result grid shows in a row: the issuer's (from the access key when the numeric
   // column is empty), or for services the client's CPF or CNPJ by the client's kind.
   QString CNPJMostrado(int iLinha) const;
@@ -205,7 +209,17 @@ private:
   };
   // True when the user confirmed and the edit took the choice.
   bool ExecutaSelecao(const TSelecao& Selecao, QLineEdit* pEdit);
+  // The controls, by part of the form: its top (kind and buttons), each option page, the cleaning
+  // of the parts' code, each tab; then their signals.
   void CriaControles();
+  QHBoxLayout* CriaTopo();
+  QWidget* CriaPaginaPecasVeiculos();
+  QWidget* CriaPaginaServicos();
+  QGroupBox* CriaRemoverCaracteres();
+  QWidget* CriaAbaBusca();
+  QWidget* CriaAbaResultado();
+  QWidget* CriaAbaLog();
+  void ConectaControles();
   // Tab walks the controls in reading order, the option page shown and the search tab included.
   void DefineOrdemTab();
   // The search filters serve the database source and the services kind, not the folder source.

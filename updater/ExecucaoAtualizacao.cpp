@@ -70,7 +70,8 @@ bool TExecucaoAtualizacao::ProcessaArmazenado(const TBlocoDocumentos& Bloco, con
     logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, QStringLiteral("Documento não encontrado em FAT_XMLNFE_RECEBIDO.")));
     return false;
   }
-  if (it->trimmed().isEmpty()) {
+  // Looked at in place: a document ending in a line break would be copied whole by trimmed().
+  if (QStringView(*it).trimmed().isEmpty()) {
     logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, QStringLiteral("Documento vazio em FAT_XMLNFE_RECEBIDO.")));
     return false;
   }

@@ -9,21 +9,45 @@ namespace {
 
 TRecusaFiltro Recusa(TCampoFiltro Campo, const QString& sMensagem) { return TRecusaFiltro{Campo, sMensagem}; }
 
+// The period a date field belongs to, as the user is told of it: on the services kind two groups
+// are titled "Período de Emissão" (the services page's and the search tab's), and each is named
+// for its place; on the other kinds the search tab's is the only one.
+QString LugarDoPeriodo(TCampoFiltro Campo, TTipoItens Tipo)
+{
+  switch (Campo) {
+  case TCampoFiltro::DataInicialServicos:
+  case TCampoFiltro::DataFinalServicos: return QStringLiteral(" dos Serviços");
+  case TCampoFiltro::DataInicial:
+  case TCampoFiltro::DataFinal: return Tipo == tiServicos ? QStringLiteral(" da Busca Notas") : QString();
+  case TCampoFiltro::Tipo:
+  case TCampoFiltro::EmpresaRevenda:
+  case TCampoFiltro::Transacoes:
+  case TCampoFiltro::Revendas:
+  case TCampoFiltro::Numero:
+  case TCampoFiltro::Serie:
+  case TCampoFiltro::CNPJ: break;
+  }
+  return QString();
+}
+
 // A period of two dates. Optional: none or both; required: both. The end never before the start.
 std::optional<TRecusaFiltro> ConferePeriodo(const QDate& dInicial, const QDate& dFinal, TCampoFiltro CampoInicial,
-                                            TCampoFiltro CampoFinal, bool bObrigatorio)
+                                            TCampoFiltro CampoFinal, TTipoItens Tipo, bool bObrigatorio)
 {
   if (!dInicial.isValid() && !dFinal.isValid() && !bObrigatorio)
     return std::nullopt;
   if (bObrigatorio && (!dInicial.isValid() || !dFinal.isValid()))
     return Recusa(dInicial.isValid() ? CampoFinal : CampoInicial, QStringLiteral("Datas devem ser preenchidas"));
+  const QString sLugar = LugarDoPeriodo(CampoInicial, Tipo);
   // A bound typed alone is not dropped: it is told.
   if (!dFinal.isValid())
-    return Recusa(CampoFinal, QStringLiteral("Período de Emissão incompleto: informe a data final."));
+    return Recusa(CampoFinal, QStringLiteral("Período de Emissão%1 incompleto: informe a data final.").arg(sLugar));
   if (!dInicial.isValid())
-    return Recusa(CampoInicial, QStringLiteral("Período de Emissão incompleto: informe a data inicial."));
+    return Recusa(CampoInicial, QStringLiteral("Período de Emissão%1 incompleto: informe a data inicial.").arg(sLugar));
   if (dFinal < dInicial)
-    return Recusa(CampoFinal, QStringLiteral("A data final não pode ser anterior à data inicial."));
+    return Recusa(CampoFinal,
+                  QStringLiteral("A data final não pode ser anterior à data inicial%1.")
+                      .arg(sLugar.isEmpty() ? QString() : QStringLiteral(" no Período de Emissão") + sLugar));
   return std::nullopt;
 }
 
@@ -45,6 +69,32 @@ QList<T> Conjunto(QList<T> l)
   return l;
 }
 
+// The transactions of the kind's page, as a set.
+QStringList Transacoes(const TCamposFiltro& Campos) { return Conjunto(ListaTransacoes(Campos.sTransacoes)); }
+
+// The services page's own fields, in Tab order: its period (optional for a search, required for a
+// run without one), then its dealerships, as a set.
+struct TPaginaServicos
+{
+  QDate dInicial, dFinal;
+  QList<int> lRevendas;
+};
+
+std::optional<TRecusaFiltro> LePaginaServicos(const TCamposFiltro& Campos, bool bPeriodoObrigatorio,
+                                              TPaginaServicos& Pagina)
+{
+  if (std::optional<TRecusaFiltro> r =
+          ConferePeriodo(Campos.dInicialServicos, Campos.dFinalServicos, TCampoFiltro::DataInicialServicos,
+                         TCampoFiltro::DataFinalServicos, tiServicos, bPeriodoObrigatorio))
+    return r;
+  if (std::optional<TRecusaFiltro> r = LeRevendas(Campos.sRevendas, Pagina.lRevendas))
+    return r;
+  Pagina.lRevendas = Conjunto(Pagina.lRevendas);
+  Pagina.dInicial = Campos.dInicialServicos;
+  Pagina.dFinal = Campos.dFinalServicos;
+  return std::nullopt;
+}
+
 QString NomeTipo(TTipoItens Tipo)
 {
   switch (Tipo) {
@@ -63,9 +113,9 @@ QString NomeCampo(TCampoFiltro Campo, TTipoItens Tipo)
   case TCampoFiltro::EmpresaRevenda:
     return Tipo == tiServicos ? QStringLiteral("Empresa") : QStringLiteral("Empresa/Revenda");
   case TCampoFiltro::DataInicialServicos:
-  case TCampoFiltro::DataInicial: return QStringLiteral("Data Inicial");
+  case TCampoFiltro::DataInicial: return QStringLiteral("Data Inicial") + LugarDoPeriodo(Campo, Tipo);
   case TCampoFiltro::DataFinalServicos:
-  case TCampoFiltro::DataFinal: return QStringLiteral("Data Final");
+  case TCampoFiltro::DataFinal: return QStringLiteral("Data Final") + LugarDoPeriodo(Campo, Tipo);
   case TCampoFiltro::Transacoes: return QStringLiteral("Transações de Entrada");
   case TCampoFiltro::Revendas: return QStringLiteral("Revendas");
   case TCampoFiltro::Numero: return QStringLiteral("Número");
@@ -116,19 +166,14 @@ TLeituraFiltro<TFiltroBusca> LeFiltroBusca(const TCamposFiltro& Campos, const TC
   f.Empresa = Campos.iEmpresaConectada;
   const bool bServicos = Campos.Tipo == tiServicos;
   if (bServicos) {
-    // The fields of the services page, in Tab order: their period, then their dealerships.
-    std::optional<TRecusaFiltro> r =
-        ConferePeriodo(Campos.dInicialServicos, Campos.dFinalServicos, TCampoFiltro::DataInicialServicos,
-                       TCampoFiltro::DataFinalServicos, false);
-    if (!r)
-      r = LeRevendas(Campos.sRevendas, f.lRevendas);
-    if (r) {
+    TPaginaServicos p;
+    if (std::optional<TRecusaFiltro> r = LePaginaServicos(Campos, false, p)) {
       l.Recusa = *r;
       return l;
     }
-    f.dInicialServicos = Campos.dInicialServicos;
-    f.dFinalServicos = Campos.dFinalServicos;
-    f.lRevendas = Conjunto(f.lRevendas);
+    f.dInicialServicos = p.dInicial;
+    f.dFinalServicos = p.dFinal;
+    f.lRevendas = p.lRevendas;
   } else {
     const QString sTexto = Campos.sEmpresaRevenda.trimmed();
     f.Revenda = Campos.iRevendaConectada;
@@ -149,7 +194,7 @@ TLeituraFiltro<TFiltroBusca> LeFiltroBusca(const TCamposFiltro& Campos, const TC
       f.Revenda = er->iRevenda;
     }
   }
-  f.lTransacoes = Conjunto(ListaTransacoes(Campos.sTransacoes));
+  f.lTransacoes = Transacoes(Campos);
   f.iNumero = Campos.iNumero;
   f.iSerie = Campos.iSerie;
   std::optional<TCNPJFiltro> cnpj;
@@ -164,8 +209,8 @@ TLeituraFiltro<TFiltroBusca> LeFiltroBusca(const TCamposFiltro& Campos, const TC
   }
   f.CNPJ = cnpj->Numero;
   f.CNPJAlfanumerico = cnpj->Alfanumerico;
-  if (std::optional<TRecusaFiltro> r =
-          ConferePeriodo(Campos.dInicial, Campos.dFinal, TCampoFiltro::DataInicial, TCampoFiltro::DataFinal, false)) {
+  if (std::optional<TRecusaFiltro> r = ConferePeriodo(Campos.dInicial, Campos.dFinal, TCampoFiltro::DataInicial,
+                                                      TCampoFiltro::DataFinal, Campos.Tipo, false)) {
     l.Recusa = *r;
     return l;
   }
@@ -178,21 +223,17 @@ TLeituraFiltro<TFiltroBusca> LeFiltroBusca(const TCamposFiltro& Campos, const TC
 TLeituraFiltro<TFiltroServicos> LeFiltroServicos(const TCamposFiltro& Campos)
 {
   TLeituraFiltro<TFiltroServicos> l;
-  if (std::optional<TRecusaFiltro> r =
-          ConferePeriodo(Campos.dInicialServicos, Campos.dFinalServicos, TCampoFiltro::DataInicialServicos,
-                         TCampoFiltro::DataFinalServicos, true)) {
+  TPaginaServicos p;
+  if (std::optional<TRecusaFiltro> r = LePaginaServicos(Campos, true, p)) {
     l.Recusa = *r;
     return l;
   }
   TFiltroServicos f;
-  if (std::optional<TRecusaFiltro> r = LeRevendas(Campos.sRevendas, f.lRevendas)) {
-    l.Recusa = *r;
-    return l;
-  }
   f.Empresa = Campos.iEmpresaConectada;
-  f.lTransacoes = ListaTransacoes(Campos.sTransacoes);
-  f.dInicial = Campos.dInicialServicos;
-  f.dFinal = Campos.dFinalServicos;
+  f.lRevendas = p.lRevendas;
+  f.lTransacoes = Transacoes(Campos);
+  f.dInicial = p.dInicial;
+  f.dFinal = p.dFinal;
   l.Filtro = f;
   return l;
 }

@@ -38,7 +38,8 @@ struct TFiltroBusca
 };
 
 // Invoices of a services run without a search: those of the company's dealerships, transactions
-// and entry period given. Only invoices with ICMS.
+// and entry period given (the dealerships and transactions as sets, read as the search reads
+// them). Only invoices with ICMS.
 struct TFiltroServicos
 {
   int Empresa = 0;

@@ -40,7 +40,7 @@ void TfrmMenu::TrocaAmbiente()
   // The switch closes the working form: its unsaved run log is asked about before anything
   // changes, and No leaves the environment, the form and its results as they are.
   const QPointer<TfrmAtualizaDados> frmAtualiza = JaExiste(frmAtualizaDados) ? frmAtualizaDados.data() : nullptr;
-  if (frmAtualiza && !frmAtualiza->PodeFechar()) {
+  if (frmAtualiza && !frmAtualiza->PodeTrocarAmbiente()) {
     dlg.DesfazTroca();
     return;
   }

@@ -9,6 +9,7 @@
 #include "modules/geral/NomeRevenda.h"
 #include "ui/ConfirmaEdicao.h"
 #include "ui/DatePicker.h"
+#include "ui/LarguraEntradas.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -163,6 +164,8 @@ void TfrmMntAmbiente::FormShow()
       break;
     }
   cbxRevenda->setCurrentIndex(cbxRevenda->count() > 0 ? iAtual : -1);
+  // Company, dealership and name shown whole, however long the name.
+  MostraEntradasInteiras(cbxRevenda);
 
   lblBanco->setText(apl.BancoDados());
   lblLocal->setText(apl.BancoDados() == u"ORACLE" ? apl.UsuarioOracle() + QStringLiteral(" - ") + apl.DataBase()

@@ -2,9 +2,10 @@
 // the dealerships offered, the stock recount in the chosen dealership, the user's cashier,
 // salesman and department there, the session row, and the switch applied or undone.
 
+#include "tests/support/Espera.h"
+#include "tests/support/LarguraMostrada.h"
 #include "tests/updater/LinhasDoLog.h"
 #include "tests/updater/test_InicioBase.h"
-#include "tests/support/Espera.h"
 
 #include "app/Aplicacao.h"
 #include "db/Conexao.h"
@@ -97,6 +98,25 @@ TEST_F(Ambiente, RevendasOferecidas)
   Apl().SetEmpresa(1);
   Apl().SetRevenda(1);
   Apl().SetGrupoUsu(0);
+}
+
+// Laid out, the dialog shows the dealership chosen whole, however long its name: the part of the
+// box's text area in view is as wide as the entry's text.
+TEST_F(Ambiente, RevendaLongaMostradaInteira)
+{
+  const QString sLonga = u"[1.2] FILIAL NORTE COMERCIO DE PECAS E SERVICOS AUTOMOTIVOS LTDA"_qs;
+  Programa.Banco().Executa({"update GER_REVENDA set RAZAO_SOCIAL = 'FILIAL NORTE COMERCIO DE PECAS E SERVICOS "
+                            "AUTOMOTIVOS LTDA' where EMPRESA = 1 and REVENDA = 2"});
+  TfrmMntAmbiente dlg(Apl(), *Janela->ConexaoPrograma(), *Janela->GeralPrograma());
+  dlg.show();
+  dlg.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, iEsperaTeste));
+  Escolhe(dlg, "[1.2]");
+  ASSERT_EQ(dlg.cbxRevenda->currentText(), sLonga);
+  const int iTexto = dlg.cbxRevenda->fontMetrics().horizontalAdvance(sLonga);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return LarguraMostradaDoTexto(dlg.cbxRevenda) >= iTexto; }, iEsperaTeste))
+      << LarguraMostradaDoTexto(dlg.cbxRevenda) << " < " << iTexto;
+  dlg.reject();
 }
 
 TEST_F(Ambiente, OkPreparaOUsuarioEMoveASessao)

@@ -440,7 +440,9 @@ TEST_F(AtualizaDadosForm, PeriodoInvertidoENadaEncontrado)
   form->edtDataIniServ->SetDate(QDate(2024, 3, 31));
   form->edtDataFimServ->SetDate(QDate(2024, 3, 1));
   form->btnExecutar->click();
-  EXPECT_EQ(Mensagens().last(), sInvertido);
+  // The services page's period, named for its place (the search tab has one too).
+  EXPECT_EQ(Mensagens().last(),
+            u"A data final não pode ser anterior à data inicial no Período de Emissão dos Serviços."_qs);
   EXPECT_FALSE(form->UltimaExecucaoSucesso());
 
   // No invoice with ICMS in the period: the services run says so and is no success.

@@ -215,6 +215,9 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
   const auto nada = [] {};
   const QString sFaltaFinal = u"Período de Emissão incompleto: informe a data final."_qs;
   const QString sFaltaInicial = u"Período de Emissão incompleto: informe a data inicial."_qs;
+  // On services both periods are titled "Período de Emissão": each is named for its place.
+  const QString sFaltaFinalBusca = u"Período de Emissão da Busca Notas incompleto: informe a data final."_qs;
+  const QString sFaltaInicialBusca = u"Período de Emissão da Busca Notas incompleto: informe a data inicial."_qs;
   const QString sDatasServicos = u"Datas devem ser preenchidas"_qs;
   const auto outraBusca = [](const char* sCampo) {
     return QStringList{u"As notas listadas foram buscadas com "_qs + QString::fromUtf8(sCampo) +
@@ -276,20 +279,23 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
       {"Data Inicial dos serviços", tiServicos,
        periodo(form->edtDataIni, form->edtDataFin, u"01032024"_qs, u"31032024"_qs),
        true, [this] { Digita(form->edtDataIni, u"11032024"_qs); }, lNasListadas,
-       [this] { return form->edtDataIni->Edit(); }, outraBusca("Data Inicial 01/03/2024, não 11/03/2024"), 2, 0},
+       [this] { return form->edtDataIni->Edit(); },
+       outraBusca("Data Inicial da Busca Notas 01/03/2024, não 11/03/2024"), 2, 0},
       {"Data Final dos serviços", tiServicos,
        periodo(form->edtDataIni, form->edtDataFin, u"01032024"_qs, u"31032024"_qs),
        true, [this] { Digita(form->edtDataFin, u"09032024"_qs); }, lNasListadas,
-       [this] { return form->edtDataFin->Edit(); }, outraBusca("Data Final 31/03/2024, não 09/03/2024"), 2, 0},
+       [this] { return form->edtDataFin->Edit(); }, outraBusca("Data Final da Busca Notas 31/03/2024, não 09/03/2024"),
+       2, 0},
       // The services page's own period: the search is bounded by it, and it is compared as the others.
       {"Data Inicial da página de serviços", tiServicos, nada, true,
        periodo(form->edtDataIniServ, form->edtDataFimServ, u"10032024"_qs, u"10032024"_qs),
        lNasListadas, [this] { return form->edtDataIniServ->Edit(); },
-       outraBusca("Data Inicial em branco, não 10/03/2024"), 2, 0},
+       outraBusca("Data Inicial dos Serviços em branco, não 10/03/2024"), 2, 0},
       {"Data Final da página de serviços", tiServicos,
        periodo(form->edtDataIniServ, form->edtDataFimServ, u"01032024"_qs, u"31032024"_qs),
        true, [this] { Digita(form->edtDataFimServ, u"09032024"_qs); }, lNasListadas,
-       [this] { return form->edtDataFimServ->Edit(); }, outraBusca("Data Final 31/03/2024, não 09/03/2024"), 2, 0},
+       [this] { return form->edtDataFimServ->Edit(); },
+       outraBusca("Data Final dos Serviços 31/03/2024, não 09/03/2024"), 2, 0},
       {"período da página de serviços sem notas",
        tiServicos,
        periodo(form->edtDataIniServ, form->edtDataFimServ, u"11032024"_qs, u"31032024"_qs),
@@ -372,7 +378,7 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        nada,
        {TComando::Buscar},
        [this] { return form->edtDataFin->Edit(); },
-       {sFaltaFinal},
+       {sFaltaFinalBusca},
        0,
        0},
       {"só a Data Final dos serviços",
@@ -382,7 +388,7 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        nada,
        {TComando::Buscar},
        [this] { return form->edtDataIni->Edit(); },
-       {sFaltaInicial},
+       {sFaltaInicialBusca},
        0,
        0},
       {"só a Data Inicial da página de serviços",
@@ -650,6 +656,81 @@ TEST_F(AtualizaDadosFiltro, CadaTipoGuardaADisposicaoDaSuaGrade)
     lPrimeiras << q.value(0).toString() + u' ' + q.value(1).toString();
   EXPECT_EQ(lPrimeiras,
             (QStringList{u"GRIDRESULTADO SERIE_NOTA_FISCAL"_qs, u"GRIDRESULTADOSERVICOS RAZAO_SOCIAL"_qs}));
+}
+
+// A column dragged by its title with the mouse moves, and only moves: the rows keep their order
+// and the place is kept from the release (no other click follows), in this window and the next
+// one opened. A title pressed and released without a drag still sorts by its column.
+TEST_F(AtualizaDadosFiltro, TituloArrastadoMoveAColunaESoOCliqueOrdena)
+{
+  const auto titulos = [this] {
+    TDBGridZEP* g = form->gridResultado;
+    QStringList l;
+    for (int p = 0; p < g->ColumnCount(); ++p)
+      l << g->TituloColuna(g->ColunaNaPosicao(p));
+    return l;
+  };
+  const auto numeros = [this] {
+    QList<int> l;
+    for (int r = 0; r < form->gridResultado->Modelo()->rowCount(); ++r)
+      l << form->gridResultado->Modelo()->Valor(r, u"NUMERO_NOTA_FISCAL"_qs).toInt();
+    return l;
+  };
+  const auto lista = [this] {
+    Recomeca(tiPecas);
+    Buscar(TMeio::Teclado);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->gridResultado->estado_gravado; }, iEsperaTeste));
+  };
+  // The point in the middle of a column's title, or a quarter into it.
+  const auto ponto = [this](const QString& sTitulo, int iQuartos) {
+    TDBGridZEP* g = form->gridResultado;
+    QHeaderView* h = g->horizontalHeader();
+    for (int c = 0; c < g->ColumnCount(); ++c)
+      if (g->TituloColuna(c) == sTitulo)
+        return QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) * iQuartos / 4, h->height() / 2);
+    ADD_FAILURE() << sTitulo.toStdString();
+    return QPoint();
+  };
+  const QStringList lPecas{u"Número NF"_qs,        u"Série NF"_qs,         u"Data emissão"_qs,
+                           u"Chave NFE"_qs,        u"CNPJ do emitente"_qs, u"Razão Social"_qs};
+  ASSERT_NO_FATAL_FAILURE(lista());
+  ASSERT_EQ(titulos(), lPecas);
+  // As stored: 47649 (issued on 10/08/2018), then 47605.
+  const QList<int> lListadas = numeros();
+  ASSERT_EQ(lListadas, (QList<int>{47649, 47605}));
+
+  // "Data emissão" pressed, dragged with the button held past "Série NF" onto the first quarter of
+  // "Número NF", and let go there.
+  QWidget* pTitulos = form->gridResultado->horizontalHeader()->viewport();
+  const QPoint de = ponto(u"Data emissão"_qs, 2);
+  const QPoint para = ponto(u"Número NF"_qs, 1);
+  QTest::mousePress(pTitulos, Qt::LeftButton, {}, de);
+  QTest::mouseMove(pTitulos, ponto(u"Série NF"_qs, 2));
+  QTest::mouseMove(pTitulos, para);
+  QTest::mouseRelease(pTitulos, Qt::LeftButton, {}, para);
+  QStringList lMovidas = lPecas;
+  lMovidas.move(2, 0);
+  EXPECT_EQ(titulos(), lMovidas);
+  EXPECT_EQ(numeros(), lListadas);
+  EXPECT_EQ(form->gridResultado->Modelo()->IndexFieldNames(), QString());
+  EXPECT_EQ(con.Valor(u"select NOME_CAMPO from GER_USUARIO_GRID where NOME_UNIT = 'FRMATUALIZADADOS'"
+                      " and NOME_GRID = 'GRIDRESULTADO' and POSICAO = 0"_qs)
+                .toString(),
+            u"DTA_EMISSAO"_qs);
+
+  // The next opening of the window.
+  form = std::make_unique<TfrmAtualizaDados>(con.Apl(), con.Conexao(), geral, funcoes);
+  MostraAtivo(*form);
+  ASSERT_NO_FATAL_FAILURE(lista());
+  EXPECT_EQ(titulos(), lMovidas);
+  EXPECT_EQ(numeros(), lListadas);
+
+  // A click on a title sorts by its column, and the layout stays.
+  QTest::mouseClick(form->gridResultado->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                    ponto(u"Número NF"_qs, 2));
+  EXPECT_EQ(numeros(), (QList<int>{47605, 47649}));
+  lMovidas[1] += u"[*]"_qs;
+  EXPECT_EQ(titulos(), lMovidas);
 }
 
 // The prefixes and the cleaning of the public code serve the parts run only: for vehicles and

@@ -184,6 +184,11 @@ TEST_F(AtualizaDiretorio, DocumentoArmazenadoMudadoDepoisDaBusca)
        {u"update FAT_XMLNFE_RECEBIDO set XML_NOTA = null where SEQUENCIA = 1"_qs},
        {1},
        {linha(1, sChave16, u"Documento vazio em FAT_XMLNFE_RECEBIDO."_qs)}},
+      {"só espaços e quebras de linha",
+       {u"update FAT_XMLNFE_RECEBIDO set XML_NOTA = ' ' || ascii_char(13) || ascii_char(10) || ascii_char(9) || ' '"
+        " where SEQUENCIA = 1"_qs},
+       {1},
+       {linha(1, sChave16, u"Documento vazio em FAT_XMLNFE_RECEBIDO."_qs)}},
       // The text of the documents read through an expression that fails on the second row.
       {"a leitura que o banco interrompe",
        {u"alter table FAT_XMLNFE_RECEBIDO alter column XML_NOTA to XML_TEXTO"_qs,

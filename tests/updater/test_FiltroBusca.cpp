@@ -170,8 +170,18 @@ TEST(FiltroBusca, Recusas)
        QStringLiteral("Período de Emissão incompleto: informe a data final.")},
       {"só a data final", tiPecas, [](TCamposFiltro& c) { c.dFinal = d05; }, TCampoFiltro::DataInicial,
        QStringLiteral("Período de Emissão incompleto: informe a data inicial.")},
+      // On services two periods are titled "Período de Emissão": each is named for its place.
       {"só a data inicial, serviços", tiServicos, [](TCamposFiltro& c) { c.dInicial = d05; }, TCampoFiltro::DataFinal,
-       QStringLiteral("Período de Emissão incompleto: informe a data final.")},
+       QStringLiteral("Período de Emissão da Busca Notas incompleto: informe a data final.")},
+      {"só a data final, serviços", tiServicos, [](TCamposFiltro& c) { c.dFinal = d05; }, TCampoFiltro::DataInicial,
+       QStringLiteral("Período de Emissão da Busca Notas incompleto: informe a data inicial.")},
+      {"período invertido, serviços", tiServicos,
+       [](TCamposFiltro& c) {
+         c.dInicial = d05;
+         c.dFinal = d01;
+       },
+       TCampoFiltro::DataFinal,
+       QStringLiteral("A data final não pode ser anterior à data inicial no Período de Emissão da Busca Notas.")},
       {"período invertido", tiPecas,
        [](TCamposFiltro& c) {
          c.dInicial = d05;
@@ -184,15 +194,18 @@ TEST(FiltroBusca, Recusas)
          c.dInicialServicos = d05;
          c.sRevendas = QStringLiteral("dois");
        },
-       TCampoFiltro::DataFinalServicos, QStringLiteral("Período de Emissão incompleto: informe a data final.")},
+       TCampoFiltro::DataFinalServicos,
+       QStringLiteral("Período de Emissão dos Serviços incompleto: informe a data final.")},
       {"só a data final da página de serviços", tiServicos, [](TCamposFiltro& c) { c.dFinalServicos = d05; },
-       TCampoFiltro::DataInicialServicos, QStringLiteral("Período de Emissão incompleto: informe a data inicial.")},
+       TCampoFiltro::DataInicialServicos,
+       QStringLiteral("Período de Emissão dos Serviços incompleto: informe a data inicial.")},
       {"período invertido da página de serviços", tiServicos,
        [](TCamposFiltro& c) {
          c.dInicialServicos = d05;
          c.dFinalServicos = d01;
        },
-       TCampoFiltro::DataFinalServicos, QStringLiteral("A data final não pode ser anterior à data inicial.")},
+       TCampoFiltro::DataFinalServicos,
+       QStringLiteral("A data final não pode ser anterior à data inicial no Período de Emissão dos Serviços.")},
       {"a primeira recusa na ordem do Tab", tiPecas,
        [](TCamposFiltro& c) {
          c.sEmpresaRevenda = QStringLiteral("1.2.1");
@@ -222,11 +235,12 @@ TEST(FiltroBusca, ServicosSemBusca)
     std::optional<TCampoFiltro> Campo; // nullopt: read
     const char* sMensagem;
   } Casos[] = {
-      {d01, d30, "2,1", std::nullopt, ""},
+      {d01, d30, "2,1,2", std::nullopt, ""},
       {QDate(), QDate(), "", TCampoFiltro::DataInicialServicos, "Datas devem ser preenchidas"},
       {d01, QDate(), "", TCampoFiltro::DataFinalServicos, "Datas devem ser preenchidas"},
       {QDate(), d30, "", TCampoFiltro::DataInicialServicos, "Datas devem ser preenchidas"},
-      {d30, d01, "", TCampoFiltro::DataFinalServicos, "A data final não pode ser anterior à data inicial."},
+      {d30, d01, "", TCampoFiltro::DataFinalServicos,
+       "A data final não pode ser anterior à data inicial no Período de Emissão dos Serviços."},
       {d01, d30, "1;2", TCampoFiltro::Revendas, "Revendas inválidas: 1;2"},
   };
   for (const auto& c : Casos) {
@@ -235,7 +249,7 @@ TEST(FiltroBusca, ServicosSemBusca)
     campos.dInicialServicos = c.dInicial;
     campos.dFinalServicos = c.dFinal;
     campos.sRevendas = QString::fromLatin1(c.sRevendas);
-    campos.sTransacoes = QStringLiteral("S01,S02");
+    campos.sTransacoes = QStringLiteral("S02,S01,S02");
     // The search tab's filters are no part of it.
     campos.dInicial = d05;
     const TLeituraFiltro<TFiltroServicos> l = LeFiltroServicos(campos);
@@ -247,7 +261,8 @@ TEST(FiltroBusca, ServicosSemBusca)
     }
     ASSERT_TRUE(l.Filtro) << l.Recusa.sMensagem.toStdString();
     EXPECT_EQ(l.Filtro->Empresa, 1);
-    EXPECT_EQ(l.Filtro->lRevendas, (QList<int>{2, 1}));
+    // Sets, as a search reads them.
+    EXPECT_EQ(l.Filtro->lRevendas, (QList<int>{1, 2}));
     EXPECT_EQ(l.Filtro->lTransacoes, (QStringList{QStringLiteral("S01"), QStringLiteral("S02")}));
     EXPECT_EQ(l.Filtro->dInicial, d01);
     EXPECT_EQ(l.Filtro->dFinal, d30);
@@ -319,10 +334,24 @@ TEST(FiltroBusca, PrimeiroCampoDiferenteEMensagem)
   atual.dFinalServicos = d05;
   EXPECT_EQ(PrimeiroCampoDiferente(servicos, atual), TCampoFiltro::DataInicialServicos);
   EXPECT_EQ(MensagemNotasDeOutraBusca(servicos, atual),
-            QStringLiteral("As notas listadas foram buscadas com Data Inicial em branco, não 05/11/2026: busque as "
-                           "notas novamente."));
+            QStringLiteral("As notas listadas foram buscadas com Data Inicial dos Serviços em branco, não 05/11/2026: "
+                           "busque as notas novamente."));
   atual.dInicialServicos = QDate();
   EXPECT_EQ(PrimeiroCampoDiferente(servicos, atual), TCampoFiltro::DataFinalServicos);
+  EXPECT_EQ(MensagemNotasDeOutraBusca(servicos, atual),
+            QStringLiteral("As notas listadas foram buscadas com Data Final dos Serviços em branco, não 05/11/2026: "
+                           "busque as notas novamente."));
+  // The search tab's period, on services, is named for its tab.
+  atual = servicos;
+  atual.dInicial = d01;
+  atual.dFinal = d30;
+  EXPECT_EQ(MensagemNotasDeOutraBusca(servicos, atual),
+            QStringLiteral("As notas listadas foram buscadas com Data Inicial da Busca Notas em branco, não "
+                           "01/11/2026: busque as notas novamente."));
+  atual.dInicial = QDate();
+  EXPECT_EQ(MensagemNotasDeOutraBusca(servicos, atual),
+            QStringLiteral("As notas listadas foram buscadas com Data Final da Busca Notas em branco, não "
+                           "30/11/2026: busque as notas novamente."));
   atual = servicos;
   atual.CNPJ = 191;
   EXPECT_EQ(MensagemNotasDeOutraBusca(servicos, atual),

@@ -4,6 +4,7 @@
 
 #include "db/demo/BancoDemo.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/ComandoJanela.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "tests/support/Espera.h"
 #include "tests/updater/LinhasDoLog.h"
@@ -56,6 +57,8 @@
 namespace {
 
 const QString sPerguntaSair = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
+// A switch of the environment closes the working window: the question names the switch.
+const QString sPerguntaTrocar = QStringLiteral("O log de execução não foi salvo. Alterar o ambiente assim mesmo?");
 const QString sPerguntaApagar = QStringLiteral("O log de execução não foi salvo. Apagá-lo assim mesmo?");
 
 class JanelaDemo : public ::testing::Test
@@ -194,7 +197,7 @@ TEST_F(JanelaDemo, AmbientePerguntaAntesDeTrocar)
   dialogos.RespondeMensagem(mrNo);
   RespondeModal(escolheFilial);
   QTest::mouseDClick(janela->statusBar(), Qt::LeftButton);
-  ASSERT_EQ(Mensagens(), QStringList{sPerguntaSair});
+  ASSERT_EQ(Mensagens(), QStringList{sPerguntaTrocar});
   EXPECT_EQ(dialogos.Mensagens.first().BotaoPadrao, mbNo);
   TAplicacao& apl = *janela->AplicacaoPrograma();
   EXPECT_EQ(apl.Empresa(), 1);
@@ -221,7 +224,7 @@ TEST_F(JanelaDemo, AmbientePerguntaAntesDeTrocar)
   dialogos.RespondeMensagem(mrYes);
   RespondeModal(escolheFilial);
   QTest::mouseDClick(janela->statusBar(), Qt::LeftButton);
-  EXPECT_EQ(Mensagens(), QStringList{sPerguntaSair});
+  EXPECT_EQ(Mensagens(), QStringList{sPerguntaTrocar});
   EXPECT_EQ(apl.Revenda(), 2);
   EXPECT_EQ(janela->TextoPainel(3), "Empresa/Revenda [1.2] - FILIAL DEMO");
   EXPECT_EQ(Valor(QStringLiteral("select REVENDA from GER_SESSAO_USUARIO where ID = %1").arg(iSessao)).toInt(), 2);
@@ -302,7 +305,7 @@ TEST_F(JanelaDemo, AmbienteConfirmaADataDigitada)
     c.fAbre();
     ASSERT_TRUE(bRespondido);
     if (c.dNova.isValid()) {
-      EXPECT_EQ(Mensagens(), bLogNaoSalvo ? QStringList{sPerguntaSair} : QStringList{});
+      EXPECT_EQ(Mensagens(), bLogNaoSalvo ? QStringList{sPerguntaTrocar} : QStringList{});
       EXPECT_EQ(apl.DataProcessamento(), c.dNova);
       EXPECT_EQ(janela->TextoPainel(0), c.dNova.toString("dd/MM/yyyy"));
     } else {
@@ -429,6 +432,67 @@ TEST_F(JanelaDemo, ImprimirErrosEBarraSeguemOLog)
   EXPECT_TRUE(form->Log().Vazio());
   EXPECT_FALSE(form->btnImprimir->isEnabled());
   EXPECT_FALSE(form->cxProgressBar->isVisible());
+}
+
+// During a run what would act looks disabled, as it does nothing then: the main window's menus,
+// the form's buttons, the kind, the fields of the option pages and of the search, the tabs and
+// the log's buttons; Esc still asks to stop. Once it ends they are enabled again (Imprimir Erros
+// for the error the run logged; Executar not, its rows gone with the run) and the keyboard is
+// back in the field it was in.
+TEST_F(JanelaDemo, DuranteAExecucaoOQueNaoAgeFicaDesabilitado)
+{
+  ASSERT_NO_FATAL_FAILURE(Abre());
+  form->edtTransacoes->setText("'E01'");
+  Clica(form->btnBuscar);
+  ASSERT_EQ(Encontradas(), 3);
+  const std::vector<std::pair<const char*, QWidget*>> lControles{
+      {"menus", janela->menuBar()},
+      {"Limpar", form->btnLimpar},
+      {"Executar", form->btnExecutar},
+      {"Fechar", form->btnFechar},
+      {"Tipo", form->rbtTipoItensPecas},
+      {"Empresa/Revenda", form->edtEmpresaRevenda},
+      {"Transações de Entrada", form->edtTransacoes},
+      {"Ler XMLs do diretório", form->chkLerDiretorio},
+      {"Prefixos", form->edtPrefixos},
+      {"Zeros à esquerda", form->ckbRemoverZeros},
+      {"Retirar", form->EdtRetirar},
+      {"Número", form->edtNumeroNota},
+      {"CNPJ do emitente", form->edtCNPJ},
+      {"Data Inicial", form->edtDataIni->Edit()},
+      {"Buscar", form->btnBuscar},
+      {"abas", form->PageControl1->tabBar()},
+      {"Salvar Log", form->btnSalvarLog},
+      {"Imprimir Erros", form->btnImprimir},
+  };
+  const auto habilitados = [&] {
+    QStringList l;
+    for (const auto& [sNome, w] : lControles)
+      if (w->isEnabled())
+        l << QString::fromUtf8(sNome);
+    return l;
+  };
+  QStringList lDurante;
+  int iAvancos = 0;
+  QObject::connect(form->cxProgressBar, &QProgressBar::valueChanged, form, [&] {
+    ++iAvancos;
+    lDurante << habilitados();
+    if (iAvancos == 1) {
+      dialogos.RespondeMensagem(mrNo);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : janela.get(), Qt::Key_Escape);
+    }
+  });
+  form->edtPrefixos->setFocus();
+  ASSERT_TRUE(ComandoPorAtalho(form->btnExecutar, Qt::Key_E, janela.get()));
+  ASSERT_EQ(LinhasDoLog(form->Log()).size(), 3);
+  EXPECT_GT(iAvancos, 1);
+  EXPECT_TRUE(lDurante.isEmpty()) << lDurante.join(", ").toStdString();
+  EXPECT_TRUE(Mensagens().contains("Interromper a atualização após a nota em andamento?"));
+  EXPECT_EQ(habilitados().join(", "),
+            "menus, Limpar, Fechar, Tipo, Empresa/Revenda, Transações de Entrada, Ler XMLs do "
+            "diretório, Prefixos, Zeros à esquerda, Retirar, Número, CNPJ do emitente, Data "
+            "Inicial, Buscar, abas, Salvar Log, Imprimir Erros");
+  EXPECT_EQ(QApplication::focusWidget(), form->edtPrefixos);
 }
 
 // Serviços: the client's document shown as its kind says, a company's CNPJ of few digits

@@ -108,6 +108,12 @@ void TfrmNovaMensagem::FormShow()
 void TfrmNovaMensagem::btnParaClick()
 {
   TfrmSelUsuario frm(aplPv, geralPv, this);
+  // The logins typed come chosen: the box then holds them unless the user unticks them.
+  QStringList lDigitados;
+  for (const QString& s : edtPara->text().split(u','))
+    if (const QString sLogin = s.trimmed().remove(u'"'); !sLogin.isEmpty())
+      lDigitados << sLogin;
+  frm.DefineEscolhidos(lDigitados);
   const int iResultado = ExibeSelUsuario ? ExibeSelUsuario(frm) : frm.exec();
   if (iResultado == QDialog::Accepted) {
     edtPara->setText(frm.lstUsuarios.join(u','));

@@ -4,6 +4,7 @@
 #include "modules/geral/NomeRevenda.h"
 
 #include "app/Aplicacao.h"
+#include "ui/LarguraEntradas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,8 +32,6 @@ TfrmSelUsuario::TfrmSelUsuario(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   cbxGrupo = new QComboBox(this);
   radRevenda = new QRadioButton(QStringLiteral("Da &Revenda"), this);
   cbxRevenda = new QComboBox(this);
-  // Its size hint follows its entries (the width it is given once they are in: radRevendaClick).
-  cbxRevenda->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   rbtAcaoCorretiva = new QRadioButton(QStringLiteral("Recebem &Ação Corretiva"), this);
   chkInativos = new QCheckBox(QStringLiteral("Incluir Inativos"), this);
   btnMarcaTodos = new QPushButton(QStringLiteral("+"), this);
@@ -71,6 +70,23 @@ TfrmSelUsuario::TfrmSelUsuario(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   connect(btnDesmarcaTodos, &QPushButton::clicked, this, &TfrmSelUsuario::btnDesmarcaTodosClick);
   connect(btnOk, &QPushButton::clicked, this, &TfrmSelUsuario::btnOkClick);
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+  // A login ticked or unticked is chosen or not, under any option.
+  connect(clbUsuarios, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    lPvEscolhidos.removeAll(item->text());
+    if (item->checkState() == Qt::Checked)
+      lPvEscolhidos << item->text();
+  });
+}
+
+void TfrmSelUsuario::DefineEscolhidos(const QStringList& lLogins)
+{
+  lPvEscolhidos.clear();
+  for (const QString& s : lLogins)
+    if (!lPvEscolhidos.contains(s))
+      lPvEscolhidos << s;
+  for (int i = 0; i < clbUsuarios->count(); ++i)
+    clbUsuarios->item(i)->setCheckState(lPvEscolhidos.contains(clbUsuarios->item(i)->text()) ? Qt::Checked
+                                                                                             : Qt::Unchecked);
 }
 
 void TfrmSelUsuario::showEvent(QShowEvent* pEvento)
@@ -99,6 +115,8 @@ void TfrmSelUsuario::radGrupoClick()
                         cds->FieldByName(QStringLiteral("GRUPO"))->Value());
     }
     cbxGrupo->setCurrentIndex(iAtual);
+    // A group's description shown whole, however long.
+    MostraEntradasInteiras(cbxGrupo);
     bPvGruposCarregados = true;
   }
   cbxGrupoChange();
@@ -131,10 +149,9 @@ void TfrmSelUsuario::radRevendaClick()
                         QVariantList{iEmpresa, iRevenda});
   }
   cbxRevenda->setCurrentIndex(iDaEmpresa >= 0 ? iDaEmpresa : iAtual);
-  // Company, dealership and name shown whole, however long the name: the box's least width is its
-  // longest entry's, so the dialog, already shown, widens to it (the box's own least width stays
-  // the one it had with no entry).
-  cbxRevenda->setMinimumWidth(cbxRevenda->sizeHint().width());
+  // Company, dealership and name shown whole, however long the name; the dialog widens for it and
+  // the user list keeps its width.
+  MostraEntradasInteiras(cbxRevenda);
   cbxRevendaChange();
 }
 
@@ -207,9 +224,11 @@ void TfrmSelUsuario::CarregaUsuarios()
     }
     auto* item = new QListWidgetItem(cds->FieldByName(QStringLiteral("LOGIN"))->AsString());
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
+    item->setCheckState(lPvEscolhidos.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
     clbUsuarios->addItem(item);
   }
+  // A login shown whole, however long (30 characters).
+  MostraEntradasInteiras(clbUsuarios);
 }
 
 void TfrmSelUsuario::btnMarcaTodosClick()
@@ -230,6 +249,10 @@ void TfrmSelUsuario::btnOkClick()
   for (int i = 0; i < clbUsuarios->count(); ++i)
     if (clbUsuarios->item(i)->checkState() == Qt::Checked)
       lstUsuarios << clbUsuarios->item(i)->text();
+  // Then those the option checked does not list, which the user could not untick.
+  for (const QString& s : lPvEscolhidos)
+    if (!lstUsuarios.contains(s))
+      lstUsuarios << s;
   accept();
 }
 

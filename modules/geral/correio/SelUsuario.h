@@ -1,8 +1,9 @@
 #pragma once
 // TfrmSelUsuario ("Seleção de Usuários"): the recipient picker of the internal mail. Lists the
 // logins of the users by the checked option (all, signed in, of a group, of a dealership, those
-// who receive corrective actions), with or without inactive users, and returns the checked
-// logins in lstUsuarios.
+// who receive corrective actions), with or without inactive users, and returns the chosen logins
+// in lstUsuarios. A login ticked stays chosen under every option until it is unticked; the
+// caller may open it with logins chosen (those of the recipient box), listed ticked.
 
 #include <QDialog>
 #include <QStringList>
@@ -35,7 +36,13 @@ public:
   QPushButton* btnDesmarcaTodos;
   QPushButton* btnOk;
   QPushButton* btnCancelar;
+  // The chosen logins after OK: those ticked in list order, then the chosen ones the checked
+  // option does not list (typed in the recipient box, or ticked under another option), in the
+  // order they were chosen.
   QStringList lstUsuarios;
+
+  // The logins chosen when the picker opens (each once), ticked where they are listed.
+  void DefineEscolhidos(const QStringList& lLogins);
 
   void FormShow();
   void radTodosClick();
@@ -69,4 +76,6 @@ private:
   int iPvEmpresaRevenda = -1;
   int iPvRevenda = -1;
   bool bPvGruposCarregados = false;
+  // The logins chosen, in the order they were given or ticked.
+  QStringList lPvEscolhidos;
 };

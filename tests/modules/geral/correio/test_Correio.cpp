@@ -3,6 +3,7 @@
 #include "tests/modules/geral/GeralTeste.h"
 #include "tests/support/Espera.h"
 #include "tests/support/FusoDoProcesso.h"
+#include "tests/support/LarguraMostrada.h"
 
 #include "modules/geral/correio/Correio.h"
 #include "modules/geral/correio/DadosCorreio.h"
@@ -110,6 +111,14 @@ protected:
                    .arg(sAssunto)
                    .arg(iDestino))
         .toString();
+  }
+
+  // The window on screen and active, so that the keyboard reaches it.
+  static bool NaTela(QWidget& w)
+  {
+    w.show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w, iEsperaTeste);
   }
 
   QStringList Mensagens() const
@@ -710,9 +719,7 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   Apl().SetEmpresa(1);
   Apl().SetRevenda(3);
   TfrmSelUsuario frm(Apl(), *dm);
-  frm.show();
-  frm.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&frm, iEsperaTeste));
+  ASSERT_TRUE(NaTela(frm));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return frm.radRevenda->isChecked(); }, iEsperaTeste));
   // Listed by company and dealership, each shown beside its name: the signed-in
@@ -726,17 +733,9 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   // The closed box shows the longest entry whole in the dialog as laid out: the part of the box's
   // text area (where the style writes the chosen entry) that the dialog shows is as wide as the
   // entry's text.
-  const auto larguraDoTexto = [&] {
-    QStyleOptionComboBox opcao;
-    opcao.initFrom(frm.cbxRevenda);
-    const QRect texto = frm.cbxRevenda->style()
-                            ->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, frm.cbxRevenda)
-                            .adjusted(1, 0, -1, 0);
-    return QRect(frm.cbxRevenda->mapTo(&frm, texto.topLeft()), texto.size()).intersected(frm.rect()).width();
-  };
   const int iLongo = frm.cbxRevenda->fontMetrics().horizontalAdvance(lRevendas.last());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return larguraDoTexto() >= iLongo; }, iEsperaTeste))
-      << larguraDoTexto() << " < " << iLongo;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return LarguraMostradaDoTexto(frm.cbxRevenda) >= iLongo; }, iEsperaTeste))
+      << LarguraMostradaDoTexto(frm.cbxRevenda) << " < " << iLongo;
   EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
 
   frm.cbxRevenda->setFocus();
@@ -752,6 +751,105 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   QTest::keyClick(frm.cbxRevenda, Qt::Key_Return);
   EXPECT_EQ(frm.result(), QDialog::Accepted);
   EXPECT_EQ(frm.lstUsuarios.join(u',').toStdString(), lCentro2.join(u',').toStdString());
+}
+
+// Laid out, the picker shows its list and its boxes whole: a login of 30 characters (the column's
+// length) in the list under Todos, and still once the Do Grupo and Da Revenda boxes widened for a
+// long group description and a long dealership name, each box as wide as its text.
+TEST_F(Correio, SeletorMostraListaECaixaInteiras)
+{
+  const QString sLogin = u"MAXIMILIANO.WANDERLEY.MONTEIRO"_qs;
+  const QString sGrupo = u"Oficina de Funilaria e Pintura da Filial Norte"_qs;
+  const QString sRevenda = u"[1.3] Filial Norte Comércio de Peças e Serviços Automotivos"_qs;
+  ASSERT_EQ(sLogin.size(), 30);
+  Banco().Executa({
+      "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 3, "
+      "'Filial Norte Comércio de Peças e Serviços Automotivos')",
+      "insert into GER_GRUPO (GRUPO, DES_GRUPO) values (30, 'Oficina de Funilaria e Pintura da Filial Norte')",
+      "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO, GRUPO) values (7, 'MAXIMILIANO.WANDERLEY.MONTEIRO', "
+      "'Maximiliano Monteiro', 'S', 30)",
+      "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (7, 1, 3)",
+  });
+  Apl().SetEmpresa(1);
+  Apl().SetRevenda(3);
+  Apl().SetGrupoUsu(30);
+  TfrmSelUsuario frm(Apl(), *dm);
+  ASSERT_TRUE(NaTela(frm));
+  // The list's area in view holds the login's text beside its check box; the box's text area in
+  // view, the text of the entry chosen.
+  QListWidget* lista = frm.clbUsuarios;
+  const int iLogin =
+      lista->fontMetrics().horizontalAdvance(sLogin) + lista->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+  const auto larguraDaLista = [lista] { return LarguraMostrada(lista->viewport(), lista->viewport()->rect()); };
+  const struct
+  {
+    const char* sOpcao;
+    Qt::Key Mnemonico; // none: the option the picker opens on (Todos)
+    QRadioButton* pOpcao;
+    QComboBox* pCaixa;
+    QString sEntrada;
+  } Casos[] = {
+      {"Todos", Qt::Key_unknown, nullptr, nullptr, QString()},
+      {"Do Grupo", Qt::Key_G, frm.radGrupo, frm.cbxGrupo, sGrupo},
+      {"Da Revenda", Qt::Key_R, frm.radRevenda, frm.cbxRevenda, sRevenda},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sOpcao);
+    if (c.pOpcao) {
+      QTest::keyClick(QApplication::focusWidget(), c.Mnemonico, Qt::AltModifier);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return c.pOpcao->isChecked(); }, iEsperaTeste));
+      ASSERT_EQ(c.pCaixa->currentText(), c.sEntrada);
+      const int iEntrada = c.pCaixa->fontMetrics().horizontalAdvance(c.sEntrada);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return LarguraMostradaDoTexto(c.pCaixa) >= iEntrada; }, iEsperaTeste))
+          << LarguraMostradaDoTexto(c.pCaixa) << " < " << iEntrada;
+    }
+    ASSERT_TRUE(frm.Listados().contains(sLogin));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return larguraDaLista() >= iLogin; }, iEsperaTeste))
+        << larguraDaLista() << " < " << iLogin;
+  }
+}
+
+// Para opens the picker with the logins typed there chosen (ticked where listed): "BETO" typed and
+// ANA ticked give both; a login the picker does not list (an inactive user under Todos, or no
+// user's) stays, for the sending to check; one unticked goes. Ticks are given from the keyboard.
+TEST_F(Correio, SeletorAbreComOsDestinatariosDigitados)
+{
+  const struct
+  {
+    const char* sPara;
+    QStringList lMarcadosAoAbrir;
+    const char* sAlterna; // the login whose tick the user changes
+    const char* sDepois;
+  } Casos[] = {
+      {"BETO", {"BETO"}, "ANA", "ANA,BETO"},
+      {"BETO, ANA", {"ANA", "BETO"}, "BETO", "ANA"},
+      {"CAIO,BETO", {"BETO"}, "ANA", "ANA,BETO,CAIO"},
+      {"\"XYZ\",,BETO", {"BETO"}, "BETO", "XYZ"},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sPara);
+    TfrmNovaMensagem nova(Apl(), *dm);
+    nova.edtPara->setText(QString::fromUtf8(c.sPara));
+    QStringList lMarcados;
+    nova.ExibeSelUsuario = [&](TfrmSelUsuario& s) {
+      EXPECT_TRUE(NaTela(s));
+      for (int i = 0; i < s.clbUsuarios->count(); ++i)
+        if (s.clbUsuarios->item(i)->checkState() == Qt::Checked)
+          lMarcados << s.clbUsuarios->item(i)->text();
+      const QList<QListWidgetItem*> l = s.clbUsuarios->findItems(QString::fromUtf8(c.sAlterna), Qt::MatchExactly);
+      EXPECT_EQ(l.size(), 1);
+      if (l.size() == 1) {
+        s.clbUsuarios->setFocus();
+        s.clbUsuarios->setCurrentItem(l.first());
+        QTest::keyClick(s.clbUsuarios, Qt::Key_Space);
+      }
+      QTest::mouseClick(s.btnOk, Qt::LeftButton);
+      return s.result();
+    };
+    nova.btnParaClick();
+    EXPECT_EQ(lMarcados, c.lMarcadosAoAbrir);
+    EXPECT_EQ(nova.edtPara->text(), QString::fromUtf8(c.sDepois));
+  }
 }
 
 TEST_F(Correio, ComandoAbreUmaJanelaSo)
