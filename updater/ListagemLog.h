@@ -41,8 +41,9 @@ public:
   // broken after a blank where the row has one in its second half, so no word of it is lost.
   void AdicionaErro(const QString& sLinha);
   const QStringList& Erros() const { return lPvErros; }
-  // Writes the rows to the data file; false when it cannot be written.
-  bool GravaArqErros() const;
+  // Writes the rows to the data file; false, with MensagemGravacao in psErro, when it cannot be
+  // written whole.
+  bool GravaArqErros(QString* psErro = nullptr) const;
 
   // Header and footer texts as the report events fill them (company, dealership, DN, user).
   QString labEmpresa() const;
@@ -60,7 +61,7 @@ public:
   std::unique_ptr<QPrintPreviewDialog> CriaPreview(QPrinter& Impressora);
   // The modal preview (print, or save as PDF); replaced by tests.
   std::function<void(TfrmImpErros&)> ExibePreview;
-  // Fills the data file and shows the preview.
+  // Fills the data file (a refusal is told) and shows the preview.
   void Executa();
 
   static constexpr int iLarguraLinha = 132;
