@@ -156,8 +156,10 @@ bool TArquivoNovo::Abre()
     d->fd = AbreSemEsperar(d->baDestino, O_WRONLY);
   } else {
     d->fd = d->CriaAoLado(bExiste);
-    if (d->fd >= 0 && bExiste && !d->TomaDonoEModo(Anterior)) {
-      // Another user's file, which this one may write but not give back to its owner: written in place.
+    // Another user's file, which this one may write but not give back to its owner, or a file in a
+    // folder this one may not add to: written in place.
+    const bool bPastaFechada = d->fd < 0 && (errno == EACCES || errno == EPERM);
+    if (bExiste && (bPastaFechada || (d->fd >= 0 && !d->TomaDonoEModo(Anterior)))) {
       d->Descarta();
       d->fd = AbreDescritor(d->baDestino, O_WRONLY);
     }
@@ -228,6 +230,35 @@ bool SubstituiArquivo(const QString& sArquivo, const QByteArray& baConteudo, QSt
   return SubstituiArquivo(
       sArquivo, [&baConteudo](QIODevice& Destino, QString&) { return EscreveTudo(Destino, baConteudo); }, psErro,
       Leitura);
+}
+
+bool CopiaConteudo(const QString& sOrigem, QIODevice& Destino, QString& sMotivo)
+{
+  QFile Origem(sOrigem);
+  if (!Origem.open(QIODevice::ReadOnly)) {
+    sMotivo = QStringLiteral("o arquivo [%1] não pôde ser lido: %2").arg(sOrigem, Origem.errorString());
+    return false;
+  }
+  for (;;) {
+    const QByteArray baBloco = Origem.read(64 * 1024);
+    if (Origem.error() != QFileDevice::NoError) {
+      sMotivo = QStringLiteral("o arquivo [%1] não pôde ser lido: %2").arg(sOrigem, Origem.errorString());
+      return false;
+    }
+    if (baBloco.isEmpty())
+      return true;
+    if (!EscreveTudo(Destino, baBloco)) {
+      sMotivo = Destino.errorString();
+      return false;
+    }
+  }
+}
+
+bool CopiaArquivo(const QString& sOrigem, const QString& sDestino, QString* psErro, TLeituraArquivo Leitura)
+{
+  return SubstituiArquivo(
+      sDestino, [&sOrigem](QIODevice& Destino, QString& sMotivo) { return CopiaConteudo(sOrigem, Destino, sMotivo); },
+      psErro, Leitura);
 }
 
 bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* psErro, TLeituraArquivo Leitura)

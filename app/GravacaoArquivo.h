@@ -5,11 +5,11 @@
 // A regular file (or a new one) is written beside under a hidden name, synced, and renamed over the
 // old one only when whole, then its folder is synced: refused, the file before stays as it was and
 // nothing is left beside it. The new file takes the old one's owner, group and mode (a file of the
-// service's user rewritten by the superuser stays the service's); where the owner cannot be kept
-// (a user rewriting another user's file it may write), the file is written in place instead, so a
-// refusal then leaves it cut. A file that is not regular (a device, a pipe) is written in place:
-// replacing it would put a regular file where it stood; it is opened without waiting, so a pipe
-// nobody reads is refused at once instead of holding the caller. A link is followed to its target.
+// service's user rewritten by the superuser stays the service's). Where the owner cannot be kept
+// (a user rewriting another user's file it may write), or the folder takes no new file but the file
+// may be written, the file is written in place instead, so a refusal then leaves it cut. A file that is not regular (a
+// device, a pipe) is written in place: replacing it would put a regular file where it stood; it is opened without
+// waiting, so a pipe nobody reads is refused at once instead of holding the caller. A link is followed to its target.
 
 #include <QString>
 
@@ -70,6 +70,13 @@ bool SubstituiArquivo(const QString& sArquivo, const TEscritaArquivo& fEscreve, 
 // The same for the whole content.
 bool SubstituiArquivo(const QString& sArquivo, const QByteArray& baConteudo, QString* psErro = nullptr,
                       TLeituraArquivo Leitura = TLeituraArquivo::Todos);
+
+// Copies the file sOrigem into the device, block by block; false, with the reason in sMotivo, when
+// it is not read or written whole.
+bool CopiaConteudo(const QString& sOrigem, QIODevice& Destino, QString& sMotivo);
+// Writes sDestino as a copy of sOrigem (SubstituiArquivo).
+bool CopiaArquivo(const QString& sOrigem, const QString& sDestino, QString* psErro = nullptr,
+                  TLeituraArquivo Leitura = TLeituraArquivo::Todos);
 
 // Appends the bytes at the end of a log (created when missing): the lines before are never
 // rewritten, and bytes the file takes only in part are taken back. False, with MensagemGravacao in

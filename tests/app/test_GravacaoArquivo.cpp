@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <grp.h>
 #include <pwd.h>
@@ -139,9 +140,9 @@ TEST(GravacaoArquivo, DispositivoCheioEPastaAusenteRecusados)
 // The owner, group and mode of the file rewritten stay (the system's own record of the file,
 // stat(2), compared): a file of the service's user (nobody:nogroup, 0640) rewritten by the
 // superuser is replaced by one that is still the service's; a file of the superuser that another
-// user may write (0666, in a folder every user may write) rewritten by that user, who cannot give
-// a file to another owner, is written in place (the same file, by its inode) and stays the
-// superuser's. The tests run as the superuser (here and in CI); the other user is a child process
+// user may write (0666) rewritten by that user, who cannot give a file to another owner (in a
+// folder every user may write) or add one to the folder (in a folder of the superuser's, 0755), is
+// written in place (the same file, by its inode) and stays the superuser's. The tests run as the superuser (here and in CI); the other user is a child process
 // that takes the identity of nobody.
 TEST(GravacaoArquivo, DonoGrupoEModoMantidos)
 {
@@ -173,27 +174,40 @@ TEST(GravacaoArquivo, DonoGrupoEModoMantidos)
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(Conteudo(sDoServico), "nova\r\n");
 
-  const QString sDoSuperusuario = pasta.filePath("comum.txt");
-  ASSERT_TRUE(SubstituiArquivo(sDoSuperusuario, "anterior\r\n"));
-  ASSERT_EQ(chmod(QFile::encodeName(sDoSuperusuario).constData(), 0666), 0);
-  const ino_t iInode = Estado(sDoSuperusuario).st_ino;
+  // The other user's files: one in the folder every user may write, one in a folder only the
+  // superuser may add to.
+  ASSERT_TRUE(QDir(pasta.path()).mkdir("fechada"));
+  const QStringList lDoSuperusuario{pasta.filePath("comum.txt"), pasta.filePath("fechada/comum.txt")};
+  std::vector<ino_t> vInodes;
+  for (const QString& sArquivo : lDoSuperusuario) {
+    ASSERT_TRUE(SubstituiArquivo(sArquivo, "anterior\r\n"));
+    ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), 0666), 0);
+    vInodes.push_back(Estado(sArquivo).st_ino);
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     const bool bOutro = setgid(iNenhum) == 0 && setuid(iNinguem) == 0;
-    _exit(!bOutro ? 2 : SubstituiArquivo(sDoSuperusuario, "escrita por outro\r\n") ? 0 : 1);
+    int iResultado = bOutro ? 0 : 10;
+    for (qsizetype i = 0; bOutro && i < lDoSuperusuario.size(); ++i)
+      iResultado |= SubstituiArquivo(lDoSuperusuario[i], "escrita por outro\r\n") ? 0 : 1 << i;
+    _exit(iResultado);
   }
   ASSERT_GT(pid, 0);
   int iStatus = 0;
   ASSERT_EQ(waitpid(pid, &iStatus, 0), pid);
   ASSERT_TRUE(WIFEXITED(iStatus));
   ASSERT_EQ(WEXITSTATUS(iStatus), 0);
-  st = Estado(sDoSuperusuario);
-  EXPECT_EQ(st.st_uid, 0u);
-  EXPECT_EQ(st.st_gid, 0u);
-  EXPECT_EQ(st.st_mode & 07777, 0666u);
-  EXPECT_EQ(st.st_ino, iInode);
-  EXPECT_EQ(Conteudo(sDoSuperusuario), "escrita por outro\r\n");
+  for (qsizetype i = 0; i < lDoSuperusuario.size(); ++i) {
+    SCOPED_TRACE(lDoSuperusuario[i].toStdString());
+    st = Estado(lDoSuperusuario[i]);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(st.st_ino, vInodes[size_t(i)]);
+    EXPECT_EQ(Conteudo(lDoSuperusuario[i]), "escrita por outro\r\n");
+  }
   EXPECT_EQ(Arquivos(pasta), (QStringList{"comum.txt", "senhabd.dat"}));
+  EXPECT_EQ(QDir(pasta.filePath("fechada")).entryList(QDir::Files | QDir::Hidden), QStringList{"comum.txt"});
 }
 
 // A file that holds a secret is made readable by its owner alone, whatever the umask lets; one
