@@ -72,7 +72,7 @@ std::unique_ptr<QPrintPreviewDialog> TfrmImpErros::CriaPreview(QPrinter& Impress
   preview.sChave = QStringLiteral("PreviewListagem");
   preview.sArquivoPDF = QStringLiteral("AtualizaDadosXMLEntradaNota.pdf");
   preview.fImprime = [this](QPrinter* p) { Imprime(*p); };
-  preview.fGeraPDF = [this](const QString& sArquivo) { return GeraPDF(sArquivo); };
+  preview.fGeraPDF = [this](const QString& sArquivo, QString* psErro) { return GeraPDF(sArquivo, psErro); };
   return CriaPreviewImpressao(Impressora, nullptr, preview);
 }
 
@@ -214,11 +214,10 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
   return p.end();
 }
 
-bool TfrmImpErros::GeraPDF(const QString& sArquivo)
+bool TfrmImpErros::GeraPDF(const QString& sArquivo, QString* psErro)
 {
-  QPrinter impressora(QPrinter::HighResolution);
-  PreparaImpressoraPDF(impressora, sArquivo, labTitulo1);
-  return Imprime(impressora);
+  return GravaPDF(
+      sArquivo, labTitulo1, [this](QPrinter& Impressora) { return Imprime(Impressora); }, psErro);
 }
 
 void TfrmImpErros::Executa()

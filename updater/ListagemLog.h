@@ -54,8 +54,9 @@ public:
   // Lays the listing out on the printer's pages (landscape when Orientacao is "L"); false when
   // the printer (or the PDF file) cannot be written.
   bool Imprime(QPrinter& Impressora);
-  // Writes the listing to a PDF file; false when the file cannot be written.
-  bool GeraPDF(const QString& sArquivo);
+  // Writes the listing to a PDF file (GravaPDF); false, with MensagemGravacao in psErro, when the
+  // file cannot be written whole.
+  bool GeraPDF(const QString& sArquivo, QString* psErro = nullptr);
   // The preview of the listing on the printer (CriaPreviewImpressao), whose "Salvar PDF" writes
   // the listing to the file the user names.
   std::unique_ptr<QPrintPreviewDialog> CriaPreview(QPrinter& Impressora);
