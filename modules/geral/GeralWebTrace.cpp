@@ -392,18 +392,26 @@ TLeitura::TLeitura(const QString& sTexto) : sPvTexto(sTexto), sPvLido(sTexto)
   std::iota(vPvInicios.begin(), vPvInicios.end(), qsizetype(0));
   for (int iCamada = 0; iCamada < iMaximoCamadas && bPvLeu; ++iCamada)
     LeCamada();
-  // Each quote's closing one: the next quote written the same way, found from the end.
+  // Each quote's closing one: the next quote written the same way, found from the end. A text
+  // writes its quotes in few ways ("\"", "%22", "&quot;", "\\\""...): they are looked up in a list.
   vPvFimDoLiteral.assign(size_t(sPvLido.size()), -1);
-  QHash<QString, qsizetype> lProxima;
+  struct TEscrita
+  {
+    QStringView sEscrita;
+    qsizetype iProxima;
+  };
+  QList<TEscrita> lEscritas;
   for (qsizetype i = sPvLido.size() - 1; i >= 0; --i) {
     if (sPvLido[i] != u'"' && sPvLido[i] != u'\'')
       continue;
-    const QString sEscrita = QStringView(sPvTexto)
-                                 .mid(vPvInicios[size_t(i)], vPvInicios[size_t(i) + 1] - vPvInicios[size_t(i)])
-                                 .toString()
-                                 .toLower();
-    vPvFimDoLiteral[size_t(i)] = lProxima.value(sEscrita, -1);
-    lProxima.insert(sEscrita, i);
+    const QStringView sEscrita =
+        QStringView(sPvTexto).mid(vPvInicios[size_t(i)], vPvInicios[size_t(i) + 1] - vPvInicios[size_t(i)]);
+    auto it = std::find_if(lEscritas.begin(), lEscritas.end(),
+                           [&](const TEscrita& e) { return e.sEscrita.compare(sEscrita, Qt::CaseInsensitive) == 0; });
+    if (it == lEscritas.end())
+      it = lEscritas.insert(lEscritas.end(), TEscrita{sEscrita, -1});
+    vPvFimDoLiteral[size_t(i)] = it->iProxima;
+    it->iProxima = i;
   }
 }
 
