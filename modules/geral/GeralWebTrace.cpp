@@ -534,6 +534,14 @@ QString MascaraNomesEValores(const QString& sTexto)
   const TLeitura l(sTexto);
   const QString& s = l.Lido();
   const qsizetype n = s.size();
+  // The names of a payload repeat (the keys of an array's objects): each is judged once.
+  QHash<QString, bool> lJulgados;
+  const auto Sensivel = [&lJulgados](const QString& sNome) {
+    auto it = lJulgados.constFind(sNome);
+    if (it == lJulgados.cend())
+      it = lJulgados.insert(sNome, ChaveSensivel(sNome));
+    return *it;
+  };
   QList<TTrecho> lValores;
   for (qsizetype i = 0; i < n;) {
     // The name: a literal (whose inside is read on, as a text, when it names no secret) or a word.
@@ -551,7 +559,7 @@ QString MascaraNomesEValores(const QString& sTexto)
     const qsizetype iSeparador = iFimNome < 0 ? n : DepoisDosBrancos(s, iFimNome + (bLiteral ? 1 : 0));
     const qsizetype nSeparador = TamanhoSeparador(s, iSeparador);
     const qsizetype iProximo = bLiteral ? i + 1 : iFimNome;
-    if (nSeparador == 0 || !ChaveSensivel(bLiteral ? s.mid(i + 1, iFimNome - i - 1) : s.mid(i, iFimNome - i))) {
+    if (nSeparador == 0 || !Sensivel(bLiteral ? s.mid(i + 1, iFimNome - i - 1) : s.mid(i, iFimNome - i))) {
       i = iProximo;
       continue;
     }
