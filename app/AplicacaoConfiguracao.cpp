@@ -19,15 +19,20 @@ QString MensagemArquivoNaoAberto(const QString& sArquivo)
   return QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(sArquivo);
 }
 
+// The most a configuration file may hold: a few lines written by hand, never near this.
+constexpr qint64 iTamanhoMaximoConfiguracao = 1024 * 1024;
+
 // Lines of a text file (CR LF, LF or CR end a line), at most iMaximo of them. The files are
 // written by hand on Windows or Linux machines: UTF-8 when the bytes are valid UTF-8, else Latin-1.
+// None from a file that is not regular (a device, a pipe: linked to /dev/zero it would never end)
+// or holds more than iTamanhoMaximoConfiguracao.
 std::optional<QStringList> LeLinhas(const QString& sArquivo, int iMaximo = -1)
 {
   QFile arq(sArquivo);
-  if (!arq.open(QIODevice::ReadOnly))
+  if (!QFileInfo(sArquivo).isFile() || !arq.open(QIODevice::ReadOnly))
     return std::nullopt;
-  const QByteArray baConteudo = arq.readAll();
-  if (arq.error() != QFileDevice::NoError)
+  const QByteArray baConteudo = arq.read(iTamanhoMaximoConfiguracao + 1);
+  if (arq.error() != QFileDevice::NoError || baConteudo.size() > iTamanhoMaximoConfiguracao)
     return std::nullopt;
   QStringDecoder decUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString sConteudo = decUtf8(baConteudo);
@@ -120,8 +125,13 @@ bool TAplicacao::AbriArqIni()
     return false;
   }
   fLocalServidor = sPasta;
+  // The file holds one line: a folder whose name breaks it would come back cut next time. It
+  // serves this run and is not stored.
   QString sErro;
-  if (!SubstituiArquivo(sArquivo, sPasta.toUtf8() + '\n', &sErro))
+  const bool bQuebraLinha = sPasta.contains(u'\n') || sPasta.contains(u'\r');
+  if (bQuebraLinha)
+    sErro = MensagemGravacao(sArquivo, QStringLiteral("o nome da pasta contém uma quebra de linha"));
+  if (bQuebraLinha || !SubstituiArquivo(sArquivo, sPasta.toUtf8() + '\n', &sErro))
     ReportaMensagem(sErro, mtWarning);
   return true;
 }

@@ -60,10 +60,10 @@ TLinhasEmArquivo::~TLinhasEmArquivo() { FechaArquivo(); }
 
 bool TLinhasEmArquivo::AbreArquivo()
 {
-  if (iPvArquivo >= 0)
-    return true;
   if (bPvArquivoRecusado)
     return false;
+  if (iPvArquivo >= 0)
+    return true;
   // Nameless (O_TMPFILE): nothing of it is left behind, even by a process that is killed.
   const QByteArray baPasta = QFile::encodeName(QDir::tempPath());
   iPvArquivo = open(baPasta.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -78,43 +78,24 @@ void TLinhasEmArquivo::FechaArquivo()
   iPvArquivo = -1;
 }
 
-void TLinhasEmArquivo::PassaParaMemoria()
-{
-  int iErro = 0;
-  baPvMemoria = LeDe(iPvArquivo, 0, iPvFim, iErro);
-  FechaArquivo();
-  bPvArquivoRecusado = true;
-  baPvBloco = QByteArray();
-  iPvInicioBloco = 0;
-  // A file that gives back less than it took keeps the whole lines it gave back; the others keep
-  // their numbers, empty in memory, and are lost lines, with the read's reason.
-  qsizetype iPerdida = Tamanho();
-  qint64 iFim = iPvFim;
-  while (iFim > baPvMemoria.size())
-    iFim = vPvInicios[size_t(--iPerdida)];
-  std::fill(vPvInicios.begin() + iPerdida, vPvInicios.end(), iFim);
-  iPvPrimeiraPerdida = iPerdida;
-  iPvFimPerdidas = Tamanho();
-  sPvMotivoPerda = MotivoLeitura(iErro);
-  baPvMemoria.truncate(iFim);
-  iPvFim = iFim;
-}
-
 void TLinhasEmArquivo::Adiciona(const QString& sLinha)
 {
   const QByteArray ba = sLinha.toUtf8();
-  if (AbreArquivo() && !GravaEm(iPvArquivo, ba, iPvFim))
-    PassaParaMemoria();
-  if (iPvArquivo < 0)
+  if (AbreArquivo() && GravaEm(iPvArquivo, ba, iPvFim)) {
+    iPvNoArquivo += ba.size();
+  } else {
+    // What the file holds stays there; from the line refused on, the lines are kept in memory.
+    bPvArquivoRecusado = true;
     baPvMemoria.append(ba);
+  }
   vPvInicios.push_back(iPvFim);
   iPvFim += ba.size();
 }
 
 std::optional<QByteArray> TLinhasEmArquivo::Trecho(qint64 iInicio, qint64 iFim, QString& sMotivo) const
 {
-  if (iPvArquivo < 0)
-    return baPvMemoria.mid(iInicio, iFim - iInicio);
+  if (iInicio >= iPvNoArquivo)
+    return baPvMemoria.mid(iInicio - iPvNoArquivo, iFim - iInicio);
   if (iInicio < iPvInicioBloco || iFim > iPvInicioBloco + baPvBloco.size()) {
     int iErro = 0;
     iPvInicioBloco = iInicio;
@@ -135,11 +116,7 @@ std::optional<QString> TLinhasEmArquivo::Linha(qsizetype i, QString* psErro) con
   const qint64 iInicio = vPvInicios[size_t(i)];
   const qint64 iFim = i + 1 < Tamanho() ? vPvInicios[size_t(i) + 1] : iPvFim;
   QString sMotivo;
-  std::optional<QByteArray> ba;
-  if (i >= iPvPrimeiraPerdida && i < iPvFimPerdidas)
-    sMotivo = sPvMotivoPerda;
-  else
-    ba = Trecho(iInicio, iFim, sMotivo);
+  const std::optional<QByteArray> ba = Trecho(iInicio, iFim, sMotivo);
   if (!ba) {
     if (psErro)
       *psErro = QStringLiteral("a linha %1 não pôde ser lida do arquivo temporário (%2)").arg(i + 1).arg(sMotivo);
@@ -152,11 +129,10 @@ void TLinhasEmArquivo::Limpa()
 {
   vPvInicios = {};
   iPvFim = 0;
+  iPvNoArquivo = 0;
   baPvMemoria = QByteArray();
   baPvBloco = QByteArray();
   iPvInicioBloco = 0;
-  iPvPrimeiraPerdida = iPvFimPerdidas = 0;
-  sPvMotivoPerda = QString();
   if (iPvArquivo >= 0 && ftruncate(iPvArquivo, 0) != 0)
     FechaArquivo();
   // A list emptied starts again in a file when one can be had.

@@ -6,10 +6,10 @@
 // length costs the process almost nothing per line: a run's log over a backlog of invoices.
 //
 // Lines keep every character, line breaks included. When the temporary folder takes no such
-// file (or a write fails: a full disk), the lines go on in memory, those already written
-// included. A line written that the file then does not give back whole (a read the system
-// refuses, a file cut short) keeps its number but is lost: read, it is an error that names it,
-// as any line the file does not give back.
+// file, the lines go on in memory. A write the file refuses (a full disk) leaves there the lines it
+// holds, and the refused line and those after it go on in memory: a refusal costs no read of the
+// log. A line the file does not give back whole (a read the system refuses, a file cut short) keeps
+// its number but is lost: read, it is an error that names it.
 
 #include <QByteArray>
 #include <QString>
@@ -34,28 +34,22 @@ public:
   std::optional<QString> Linha(qsizetype i, QString* psErro = nullptr) const;
   // Empties the list (and its file).
   void Limpa();
-  // The lines are in memory (no temporary file could take them).
-  bool EmMemoria() const { return iPvArquivo < 0; }
+  // The lines added now go to memory (no temporary file could take them, or it refused one).
+  bool EmMemoria() const { return iPvArquivo < 0 || bPvArquivoRecusado; }
 
 private:
   // The bytes [iInicio, iFim) of the lines; reads a block ahead, so that lines read in order
   // cost one read per block. nullopt, with the reason in sMotivo, when the file gives them not all.
   std::optional<QByteArray> Trecho(qint64 iInicio, qint64 iFim, QString& sMotivo) const;
   bool AbreArquivo();
-  // Moves what the file holds into memory and closes it; the lines it does not give back whole
-  // are lost.
-  void PassaParaMemoria();
   void FechaArquivo();
 
-  std::vector<qint64> vPvInicios; // where each line starts
-  qint64 iPvFim = 0;              // bytes of every line
-  int iPvArquivo = -1;            // the temporary file; -1: the lines are in baPvMemoria
-  bool bPvArquivoRecusado = false;
-  QByteArray baPvMemoria;
-  // The lines [iPvPrimeiraPerdida, iPvFimPerdidas) were lost on the way to memory, for that reason.
-  qsizetype iPvPrimeiraPerdida = 0;
-  qsizetype iPvFimPerdidas = 0;
-  QString sPvMotivoPerda;
-  mutable QByteArray baPvBloco; // the block read last, and where it starts
+  std::vector<qint64> vPvInicios;  // where each line starts
+  qint64 iPvFim = 0;               // bytes of every line
+  int iPvArquivo = -1;             // the temporary file
+  bool bPvArquivoRecusado = false; // it refused a line, or none could be had: the rest is in memory
+  qint64 iPvNoArquivo = 0;         // the bytes of the lines the file holds, from the first line on
+  QByteArray baPvMemoria;          // the bytes of the lines after them
+  mutable QByteArray baPvBloco;    // the block read last, and where it starts
   mutable qint64 iPvInicioBloco = 0;
 };

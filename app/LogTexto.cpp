@@ -1,5 +1,7 @@
 #include "app/LogTexto.h"
 
+#include "app/GravacaoArquivo.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -18,22 +20,7 @@ bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha)
         baLinha.prepend('\n');
     }
   }
-  QFile arq(sArquivo);
-  if (!arq.open(QIODevice::WriteOnly | QIODevice::Append))
-    return false;
-  const bool bGravou = arq.write(baLinha) == baLinha.size() && arq.flush();
-  arq.close();
-  return bGravou && arq.error() == QFileDevice::NoError;
-}
-
-bool GravaArquivo(const QString& sArquivo, const QByteArray& baConteudo, QString* psErro)
-{
-  QFile arq(sArquivo);
-  const bool bGravou = arq.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                       arq.write(baConteudo) == baConteudo.size() && arq.flush();
-  if (!bGravou && psErro)
-    *psErro = arq.errorString();
-  return bGravou;
+  return AcrescentaArquivo(sArquivo, baLinha);
 }
 
 QString GravaLogTexto(const QString& sArquivo, const QString& sTexto)

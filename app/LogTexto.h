@@ -1,6 +1,5 @@
 #pragma once
-// Text logs: whole-file logs such as logeis.txt, and growing logs set aside past a size; and the
-// checked write of a whole file.
+// Text logs: whole-file logs such as logeis.txt, and growing logs set aside past a size.
 
 #include <QString>
 
@@ -14,10 +13,6 @@ QString GravaLogTexto(const QString& sArquivo, const QString& sTexto);
 // in its folder and the next call starts a new file. Never fails; the result carries nothing.
 QString GravaLogArquivo(const QString& sArquivo, const QString& sTexto, const QString& sTextoExtra);
 
-// Appends one line to a text file, adding the line break a previous last line may lack.
-// False when the file could not be written; what it held before is kept.
+// Appends one line to a text file (AcrescentaArquivo), adding the line break a previous last line
+// may lack. False when the file could not be written; what it held before is kept.
 bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha);
-
-// Writes the content as the whole file (created or emptied). False, with the reason in psErro,
-// when the file cannot be opened or does not take every byte (a full disk).
-bool GravaArquivo(const QString& sArquivo, const QByteArray& baConteudo, QString* psErro = nullptr);

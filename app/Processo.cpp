@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -81,6 +82,15 @@ void AjustaHeapDoPrograma()
 {
   mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+}
+
+void TrataLimiteDeArquivo()
+{
+  struct sigaction acao
+  {};
+  acao.sa_handler = [](int) {};
+  sigemptyset(&acao.sa_mask);
+  sigaction(SIGXFSZ, &acao, nullptr);
 }
 
 qint64 MemoriaProcessoKB()

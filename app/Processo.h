@@ -25,6 +25,11 @@ void LiberaMemoria();
 // 128 KiB and map it again at once, and would map every block from 128 KiB up on its own).
 // LiberaMemoria still returns it when asked.
 void AjustaHeapDoPrograma();
+// Start-up setting of every program: a write past the process's file-size limit (ulimit -f) fails
+// with the system's reason ("File too large"), told as any refused write, where SIGXFSZ would end
+// the program without a word. The signal is caught by a handler that does nothing (not ignored),
+// so the programs this one starts get it as usual.
+void TrataLimiteDeArquivo();
 // Resident memory of the process in KB; 0 when it cannot be read.
 qint64 MemoriaProcessoKB();
 

@@ -94,8 +94,10 @@ bool GravaSenhaBD(const QString& sDirAtualizacao, const QString& sSenha, QString
     sErro = QStringLiteral("A senha deve ter de 1 a %1 caracteres ASCII visíveis, sem espaços.").arg(iTamanhoMaximo);
     return false;
   }
+  // The scramble is reversible: the file is readable by its owner only (or by the owner and group it
+  // already had).
   return SubstituiArquivo(NomeArquivoAtualizacao(sDirAtualizacao, QStringLiteral("senhabd.dat")),
-                          sLinha->toLatin1() + "\r\n", &sErro);
+                          sLinha->toLatin1() + "\r\n", &sErro, TLeituraArquivo::SoDono);
 }
 
 QString SenhaBancoPadrao(const QSettings& Configuracao)

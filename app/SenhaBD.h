@@ -16,8 +16,9 @@ std::optional<QString> DecodificaSenhaBD(const QString& sLinha);
 // nullopt for any other password. The filler differs at every call.
 std::optional<QString> CodificaSenhaBD(const QString& sSenha);
 
-// Writes senhabd.dat of the update folder for the password. False, with the reason in sErro,
-// when the password is outside the scheme or the file cannot be written.
+// Writes senhabd.dat of the update folder for the password: a new file readable by its owner only,
+// one rewritten keeping its owner, group and mode (others' rights taken away). False, with the
+// reason in sErro, when the password is outside the scheme or the file cannot be written.
 bool GravaSenhaBD(const QString& sDirAtualizacao, const QString& sSenha, QString& sErro);
 
 // Default database password: the setting "BancoDados/SenhaPadrao" of the program's settings,

@@ -687,9 +687,11 @@ void TComandoFirebird::ExecutaNaTransacao(TTransacaoFirebird& Transacao, const s
     return;
   }
   if (d->pSaida->sqld > 0) {
-    // A statement that answers one row (RETURNING, a procedure): the row is read now.
+    // A statement that answers one row (RETURNING, a procedure): the row is read now, its text
+    // blobs with it.
     isc_dsql_execute2(status, Transacao.Handle(), &d->hComando, 1, d->pEntrada, d->pSaida);
     Verifica(status);
+    LeBlobs(Transacao);
     d->bLinhaUnica = true;
   } else {
     isc_dsql_execute(status, Transacao.Handle(), &d->hComando, 1, d->pEntrada);
@@ -737,7 +739,7 @@ bool TComandoFirebird::Proxima()
     throw EDatabaseError(sErro);
   }
   try {
-    LeBlobs();
+    LeBlobs(*d->pTransacaoCursor);
   } catch (const EDatabaseError&) {
     d->FechaCursor();
     throw;
@@ -745,7 +747,7 @@ bool TComandoFirebird::Proxima()
   return true;
 }
 
-void TComandoFirebird::LeBlobs()
+void TComandoFirebird::LeBlobs(TTransacaoFirebird& Transacao)
 {
   for (int i = 0; i < d->pSaida->sqld; ++i) {
     const XSQLVAR& x = d->pSaida->sqlvar[i];
@@ -757,7 +759,7 @@ void TComandoFirebird::LeBlobs()
       continue;
     ISC_QUAD id;
     std::memcpy(&id, x.sqldata, sizeof id);
-    ba = LeBlob(*d->pTransacaoCursor, id);
+    ba = LeBlob(Transacao, id);
   }
 }
 

@@ -120,8 +120,8 @@ private:
   void ExecutaNaTransacao(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
   // Binds the values; a text for a blob marker is written as a blob of the transaction first.
   void Liga(TTransacaoFirebird& Transacao, const std::vector<QVariant>& vValores);
-  // Reads the text blobs of the row fetched.
-  void LeBlobs();
+  // Reads the text blobs of the row fetched (or answered by the run), in the transaction.
+  void LeBlobs(TTransacaoFirebird& Transacao);
   // Value i in the type the statement described for its marker, when it goes there exactly; false
   // for a value the engine must convert (or refuse) itself.
   bool LigaNoTipoDescrito(int i, const QVariant& v);

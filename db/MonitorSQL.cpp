@@ -1,8 +1,8 @@
 #include "db/MonitorSQL.h"
 
+#include "app/GravacaoArquivo.h"
 #include "db/SQLConnection.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
 
@@ -85,15 +85,14 @@ void TMonitorSQL::SalvaTrace(const QString& sArquivo)
 {
   const bool bSoAcrescenta =
       sArquivo == sPvArquivoGravado && iPvLinhasGravadas > 0 && iPvLinhasGravadas <= TraceList.size();
-  QFile arq(sArquivo);
-  if (!arq.open(bSoAcrescenta ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
-    iPvLinhasGravadas = 0;
-    return;
-  }
   QByteArray baTexto;
   for (qsizetype i = bSoAcrescenta ? iPvLinhasGravadas : 0; i < TraceList.size(); ++i)
     baTexto += TraceList.at(i).toUtf8() + '\n';
-  arq.write(baTexto);
+  // A trace the file refuses (a full disk) is written whole the next time.
+  if (!(bSoAcrescenta ? AcrescentaArquivo(sArquivo, baTexto) : SubstituiArquivo(sArquivo, baTexto))) {
+    iPvLinhasGravadas = 0;
+    return;
+  }
   sPvArquivoGravado = sArquivo;
   iPvLinhasGravadas = TraceList.size();
 }

@@ -2,6 +2,7 @@
 
 #include "app/Dialogos.h"
 #include "app/FiltrosSql.h"
+#include "app/GravacaoArquivo.h"
 #include "db/ConexaoServerClient.h"
 #include "db/SQLConnection.h"
 #include "db/SQLDataSet.h"
@@ -616,9 +617,6 @@ void TDBGridZEP::ExportToTxt()
   const int iRegistro = cds->RecNo();
   setUpdatesEnabled(false);
   try {
-    QFile arq(sArquivo);
-    if (!arq.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw EDatabaseError(arq.errorString());
     std::vector<int> lColunas;
     QStringList lTitulos;
     for (int p = 0; p < ColumnCount(); ++p) {
@@ -642,10 +640,8 @@ void TDBGridZEP::ExportToTxt()
       }
       sTexto += lCelulas.join(QLatin1Char(';')) + QStringLiteral("\r\n");
     }
-    const QByteArray b = CodificaWindows1252(sTexto);
-    if (arq.write(b) != b.size() || !arq.flush())
-      throw EDatabaseError(arq.errorString());
-    arq.close();
+    if (QString sErro; !SubstituiArquivo(sArquivo, CodificaWindows1252(sTexto), &sErro))
+      throw EDatabaseError(sErro);
   } catch (const std::exception&) {
     setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();

@@ -1,9 +1,11 @@
 #include "ui/PreviewImpressao.h"
 
 #include "app/Dialogos.h"
+#include "app/GravacaoArquivo.h"
 #include "ui/GeometriaJanela.h"
 
 #include <QAction>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPrintPreviewDialog>
@@ -11,6 +13,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>
+#include <QTemporaryFile>
 #include <QToolBar>
 
 std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, QWidget* pPai,
@@ -53,8 +56,9 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
     pedido.sExtensaoPadrao = QStringLiteral("pdf");
     pedido.sArquivo = Preview.sArquivoPDF;
     QString sArquivo;
-    if (ServicoDialogo().EscolheArquivo(pedido, sArquivo) && !Preview.fGeraPDF(sArquivo))
-      MensagemDlg(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(sArquivo), mtError, mbOK);
+    QString sErro;
+    if (ServicoDialogo().EscolheArquivo(pedido, sArquivo) && !Preview.fGeraPDF(sArquivo, &sErro))
+      MensagemDlg(sErro, mtError, mbOK);
   });
   // Every button is reached by Tab.
   for (QAction* a : barra->actions())
@@ -63,10 +67,23 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
   return preview;
 }
 
-void PreparaImpressoraPDF(QPrinter& Impressora, const QString& sArquivo, const QString& sTitulo)
+bool GravaPDF(const QString& sArquivo, const QString& sTitulo, const std::function<bool(QPrinter&)>& fImprime,
+              QString* psErro)
 {
-  Impressora.setOutputFormat(QPrinter::PdfFormat);
-  Impressora.setOutputFileName(sArquivo);
-  Impressora.setPageSize(QPageSize(QPageSize::A4));
-  Impressora.setDocName(sTitulo);
+  QTemporaryFile Temporario(QDir(QDir::tempPath()).filePath(QStringLiteral("pdf-XXXXXX.pdf")));
+  bool bImpresso = Temporario.open();
+  if (bImpresso) {
+    QPrinter Impressora(QPrinter::HighResolution);
+    Impressora.setOutputFormat(QPrinter::PdfFormat);
+    Impressora.setOutputFileName(Temporario.fileName());
+    Impressora.setPageSize(QPageSize(QPageSize::A4));
+    Impressora.setDocName(sTitulo);
+    bImpresso = fImprime(Impressora);
+  }
+  if (!bImpresso) {
+    if (psErro)
+      *psErro = MensagemGravacao(sArquivo, QStringLiteral("o documento não pôde ser gerado"));
+    return false;
+  }
+  return CopiaArquivo(Temporario.fileName(), sArquivo, psErro);
 }

@@ -21,8 +21,9 @@ struct TPreviewImpressao
   QString sArquivoPDF; // the PDF file name proposed
   // Lays the document out on the printer's pages.
   std::function<void(QPrinter*)> fImprime;
-  // Writes the document to a PDF file; false when it cannot be written.
-  std::function<bool(const QString&)> fGeraPDF;
+  // Writes the document to a PDF file; false, with the refusal in the text given, when it cannot be
+  // written whole.
+  std::function<bool(const QString&, QString*)> fGeraPDF;
 };
 
 // Object name of the "Salvar PDF" action.
@@ -31,5 +32,9 @@ inline constexpr const char* AcaoSalvarPDF = "acSalvarPDF";
 std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, QWidget* pPai,
                                                           const TPreviewImpressao& Preview);
 
-// Sets the printer to write an A4 PDF document to sArquivo, with sTitulo as the document's title.
-void PreparaImpressoraPDF(QPrinter& Impressora, const QString& sArquivo, const QString& sTitulo);
+// Writes what fImprime lays out on a printer set to an A4 PDF document titled sTitulo as the file
+// sArquivo, whole or not at all: the printer writes a temporary file of the user's own, which
+// CopiaArquivo puts in place. False, with MensagemGravacao in psErro, when the document is not
+// written whole.
+bool GravaPDF(const QString& sArquivo, const QString& sTitulo, const std::function<bool(QPrinter&)>& fImprime,
+              QString* psErro = nullptr);

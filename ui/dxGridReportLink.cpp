@@ -1,7 +1,9 @@
 #include "ui/dxGridReportLink.h"
 
+#include "app/GravacaoArquivo.h"
 #include "ui/cxDBGridZEP.h"
 
+#include <QBuffer>
 #include <QChartView>
 #include <QPageLayout>
 #include <QPainter>
@@ -151,12 +153,24 @@ int TdxGridReportLink::Imprime(QPagedPaintDevice& d)
   return iPagina;
 }
 
-bool TdxGridReportLink::ExportaPDF(const QString& sArquivo)
+bool TdxGridReportLink::ExportaPDF(const QString& sArquivo, QString* psErro)
 {
-  QPdfWriter pdf(sArquivo);
-  pdf.setPageSize(QPageSize(QPageSize::A4));
-  pdf.setResolution(300);
-  return Imprime(pdf) > 0;
+  // Laid out in memory, then written whole (SubstituiArquivo): the PDF writer does not tell a byte
+  // its device refused.
+  QByteArray baPdf;
+  {
+    QBuffer Documento(&baPdf);
+    Documento.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&Documento);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setResolution(300);
+    if (Imprime(pdf) <= 0) {
+      if (psErro)
+        *psErro = MensagemGravacao(sArquivo, QStringLiteral("o documento não pôde ser gerado"));
+      return false;
+    }
+  }
+  return SubstituiArquivo(sArquivo, baPdf, psErro);
 }
 
 void TdxGridReportLink::Preview()

@@ -62,8 +62,9 @@ public:
 
   // Paints every page on the device (a printer or a PDF writer); answers the page count.
   int Imprime(QPagedPaintDevice& Dispositivo);
-  // The pages as a PDF file; false when the file cannot be written.
-  bool ExportaPDF(const QString& sArquivo);
+  // The pages as a PDF file; false, with MensagemGravacao in psErro, when the file cannot be
+  // written whole.
+  bool ExportaPDF(const QString& sArquivo, QString* psErro = nullptr);
   // The print preview, modal. Tests answer it through ExibePreview instead.
   void Preview();
   std::function<void(TdxGridReportLink&)> ExibePreview;

@@ -1,6 +1,8 @@
 #include "updater/ListagemLog.h"
 
 #include "app/Aplicacao.h"
+#include "app/Dialogos.h"
+#include "app/GravacaoArquivo.h"
 #include "ui/PreviewImpressao.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -71,7 +72,7 @@ std::unique_ptr<QPrintPreviewDialog> TfrmImpErros::CriaPreview(QPrinter& Impress
   preview.sChave = QStringLiteral("PreviewListagem");
   preview.sArquivoPDF = QStringLiteral("AtualizaDadosXMLEntradaNota.pdf");
   preview.fImprime = [this](QPrinter* p) { Imprime(*p); };
-  preview.fGeraPDF = [this](const QString& sArquivo) { return GeraPDF(sArquivo); };
+  preview.fGeraPDF = [this](const QString& sArquivo, QString* psErro) { return GeraPDF(sArquivo, psErro); };
   return CriaPreviewImpressao(Impressora, nullptr, preview);
 }
 
@@ -95,13 +96,11 @@ void TfrmImpErros::AdicionaErro(const QString& sLinha)
   lPvErros.append(sResto.toString());
 }
 
-bool TfrmImpErros::GravaArqErros() const
+bool TfrmImpErros::GravaArqErros(QString* psErro) const
 {
   // The in-memory dataset's XML packet: one string field DES_ERRO of 132 characters.
-  QSaveFile arq(VNomeArqErros);
-  if (!arq.open(QIODevice::WriteOnly))
-    return false;
-  QXmlStreamWriter xml(&arq);
+  QByteArray baXml;
+  QXmlStreamWriter xml(&baXml);
   xml.writeStartDocument(QStringLiteral("1.0"), true);
   xml.writeStartElement(QStringLiteral("DATAPACKET"));
   xml.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
@@ -120,7 +119,7 @@ bool TfrmImpErros::GravaArqErros() const
     xml.writeAttribute(QStringLiteral("DES_ERRO"), sErro);
   }
   xml.writeEndDocument();
-  return !xml.hasError() && arq.commit();
+  return SubstituiArquivo(VNomeArqErros, baXml, psErro);
 }
 
 QString TfrmImpErros::labEmpresa() const { return aplPv.NomeEmpresa(); }
@@ -215,16 +214,18 @@ bool TfrmImpErros::Imprime(QPrinter& Impressora)
   return p.end();
 }
 
-bool TfrmImpErros::GeraPDF(const QString& sArquivo)
+bool TfrmImpErros::GeraPDF(const QString& sArquivo, QString* psErro)
 {
-  QPrinter impressora(QPrinter::HighResolution);
-  PreparaImpressoraPDF(impressora, sArquivo, labTitulo1);
-  return Imprime(impressora);
+  return GravaPDF(
+      sArquivo, labTitulo1, [this](QPrinter& Impressora) { return Imprime(Impressora); }, psErro);
 }
 
 void TfrmImpErros::Executa()
 {
-  GravaArqErros();
+  // The listing is laid out from the rows in memory: a data file the disk refuses is told, and
+  // the listing still shown.
+  if (QString sErro; !GravaArqErros(&sErro))
+    MensagemDlg(sErro, mtError, mbOK);
   if (ExibePreview)
     ExibePreview(*this);
 }

@@ -41,8 +41,9 @@ public:
   // broken after a blank where the row has one in its second half, so no word of it is lost.
   void AdicionaErro(const QString& sLinha);
   const QStringList& Erros() const { return lPvErros; }
-  // Writes the rows to the data file; false when it cannot be written.
-  bool GravaArqErros() const;
+  // Writes the rows to the data file; false, with MensagemGravacao in psErro, when it cannot be
+  // written whole.
+  bool GravaArqErros(QString* psErro = nullptr) const;
 
   // Header and footer texts as the report events fill them (company, dealership, DN, user).
   QString labEmpresa() const;
@@ -53,14 +54,15 @@ public:
   // Lays the listing out on the printer's pages (landscape when Orientacao is "L"); false when
   // the printer (or the PDF file) cannot be written.
   bool Imprime(QPrinter& Impressora);
-  // Writes the listing to a PDF file; false when the file cannot be written.
-  bool GeraPDF(const QString& sArquivo);
+  // Writes the listing to a PDF file (GravaPDF); false, with MensagemGravacao in psErro, when the
+  // file cannot be written whole.
+  bool GeraPDF(const QString& sArquivo, QString* psErro = nullptr);
   // The preview of the listing on the printer (CriaPreviewImpressao), whose "Salvar PDF" writes
   // the listing to the file the user names.
   std::unique_ptr<QPrintPreviewDialog> CriaPreview(QPrinter& Impressora);
   // The modal preview (print, or save as PDF); replaced by tests.
   std::function<void(TfrmImpErros&)> ExibePreview;
-  // Fills the data file and shows the preview.
+  // Fills the data file (a refusal is told) and shows the preview.
   void Executa();
 
   static constexpr int iLarguraLinha = 132;

@@ -46,8 +46,8 @@ void TLogExecucao::Limpa()
   linhasPv.Limpa();
   vPvErros = {};
   bPvSalvo = true;
-  if (pPvArquivo)
-    pPvArquivo->resize(0);
+  if (!sPvArquivo.isEmpty())
+    bPvSalvo = SubstituiArquivo(sPvArquivo, QByteArray());
   if (AoLimpar)
     AoLimpar();
 }
@@ -63,7 +63,7 @@ void TLogExecucao::AdicionaInformacao(const QString& sLinha)
 {
   linhasPv.Adiciona(sLinha);
   // Saved while every line is in the file: one the file refused (a full disk) is not.
-  const bool bNoArquivo = pPvArquivo && EscreveTudo(*pPvArquivo, LinhaArquivo(sLinha));
+  const bool bNoArquivo = !sPvArquivo.isEmpty() && AcrescentaArquivo(sPvArquivo, LinhaArquivo(sLinha));
   bPvSalvo = bPvSalvo && bNoArquivo;
   if (AoAdicionar)
     AoAdicionar(sLinha);
@@ -71,19 +71,15 @@ void TLogExecucao::AdicionaInformacao(const QString& sLinha)
 
 bool TLogExecucao::DefineArquivo(const QString& sArquivo, QString* psErro)
 {
-  pPvArquivo.reset();
+  sPvArquivo.clear();
   if (sArquivo.isEmpty())
     return true;
-  auto arq = std::make_unique<QFile>(sArquivo);
-  // Unbuffered: each line is handed to the system as it is added, and is there even when the
-  // process is killed next.
-  QString sMotivo;
-  if (!arq->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || !EscreveLinhas(*arq, sMotivo)) {
-    if (psErro)
-      *psErro = MensagemGravacao(sArquivo, sMotivo.isEmpty() ? arq->errorString() : sMotivo);
+  // Each line is handed to the system as it is added, and is there even when the process is
+  // killed next.
+  if (!SubstituiArquivo(
+          sArquivo, [this](QIODevice& Destino, QString& sMotivo) { return EscreveLinhas(Destino, sMotivo); }, psErro))
     return false;
-  }
-  pPvArquivo = std::move(arq);
+  sPvArquivo = sArquivo;
   bPvSalvo = true;
   return true;
 }

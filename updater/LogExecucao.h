@@ -15,10 +15,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
-class QFile;
 class QIODevice;
 
 // Kinds of items of a run (the form's "Tipo" choice).
@@ -79,9 +77,9 @@ public:
   // True when the log is empty or every line is in a file (saved, or written as it came).
   bool Salvo() const { return bPvSalvo; }
 
-  // From now on every line is appended to this file as it is added, and emptying the log
-  // empties the file; it starts with the lines the log holds. False, with the reason in psErro,
-  // when the file cannot be written (the log goes on without it). An empty name stops it.
+  // From now on every line is appended to this file as it is added (AcrescentaArquivo), and
+  // emptying the log empties the file; it starts with the lines the log holds (SubstituiArquivo). False, with the
+  // reason in psErro, when the file cannot be written (the log goes on without it). An empty name stops it.
   bool DefineArquivo(const QString& sArquivo, QString* psErro = nullptr);
 
 private:
@@ -91,6 +89,6 @@ private:
 
   TLinhasEmArquivo linhasPv;
   std::vector<qsizetype> vPvErros; // numbers of the error lines
-  std::unique_ptr<QFile> pPvArquivo;
+  QString sPvArquivo;              // the file that receives each line; empty: none
   bool bPvSalvo = true;
 };

@@ -21,6 +21,7 @@
 int main(int argc, char** argv)
 {
   AjustaHeapDoPrograma();
+  TrataLimiteDeArquivo();
   QApplication app(argc, argv);
   // The standard dialogs (saving the log, printing) in Portuguese.
   InstalaTraducoesQt(&app);

@@ -3,6 +3,7 @@
 // update folder named by [DIRATUALIZACAO] of conexao.dat. The password is never printed.
 
 #include "app/Aplicacao.h"
+#include "app/Processo.h"
 #include "app/SenhaBD.h"
 
 #include <QString>
@@ -41,6 +42,7 @@ std::string LeSenha(const char* sPergunta, bool bTerminal)
 
 int main(int argc, char** argv)
 {
+  TrataLimiteDeArquivo();
   if (argc != 2) {
     std::cerr << "Uso: gravasenhabd <pasta de atualização>\n";
     return 2;

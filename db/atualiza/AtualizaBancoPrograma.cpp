@@ -9,6 +9,7 @@
 // wrong command line.
 
 #include "app/DialetoBanco.h"
+#include "app/Processo.h"
 #include "db/Conexao.h"
 #include "db/ObjetosPrograma.h"
 #include "db/SQLConnection.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char** argv)
 {
+  TrataLimiteDeArquivo();
   QCoreApplication app(argc, argv);
   QStringList lArgs = QCoreApplication::arguments().mid(1);
   const bool bUsuarioPadrao = lArgs.removeAll(QStringLiteral("--usuario-padrao")) > 0;

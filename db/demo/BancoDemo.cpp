@@ -1,5 +1,6 @@
 #include "db/demo/BancoDemo.h"
 
+#include "app/GravacaoArquivo.h"
 #include "db/CriaBanco.h"
 #include "db/MonitorSQL.h"
 
@@ -24,14 +25,6 @@ bool Falha(QString* psErro, const QString& sTexto)
   return false;
 }
 
-bool Escreve(const QString& sArquivo, const QByteArray& baTexto, QString* psErro)
-{
-  QFile arq(sArquivo);
-  if (!arq.open(QIODevice::WriteOnly | QIODevice::Truncate) || arq.write(baTexto) != baTexto.size())
-    return Falha(psErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, arq.errorString()));
-  return true;
-}
-
 QByteArray LeRecurso(const QString& sNome)
 {
   QFile arq(sRecursos + u'/' + sNome);
@@ -47,9 +40,10 @@ bool CopiaDocumentos(const QDir& demo, QStringList& lDocumentos, QString* psErro
     const QString sOrigem = it.next();
     const QString sRelativo = sOrigem.mid(sRecursos.size() + 1);
     const QString sDestino = demo.filePath(sRelativo);
-    if (!demo.mkpath(QFileInfo(sRelativo).path()) || !QFile::copy(sOrigem, sDestino) ||
-        !QFile::setPermissions(sDestino, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+    if (!demo.mkpath(QFileInfo(sRelativo).path()))
       return Falha(psErro, QStringLiteral("Não foi possível copiar o documento [%1].").arg(sDestino));
+    if (!CopiaArquivo(sOrigem, sDestino, psErro))
+      return false;
     lDocumentos.append(sDestino);
   }
   lDocumentos.sort();
@@ -128,12 +122,12 @@ bool CriaPastaDemo(const QString& sPasta, QString* psErro)
     return false;
 
   // The program beside orvane.ini finds the configuration folder, and there the database.
-  return Escreve(demo.filePath(QStringLiteral("config/conexao.dat")),
-                 QStringLiteral("// Demonstração: banco Firebird embutido\n[BANCODADOS]=INTERBASE\n[DATABASE]=%1\n"
-                                "[DIRATUALIZACAO]=%2\n")
-                     .arg(sBanco, demo.filePath(QStringLiteral("atualizacao")))
-                     .toUtf8(),
-                 psErro) &&
-         Escreve(demo.filePath(QStringLiteral("orvane.ini")),
-                 (demo.filePath(QStringLiteral("config")) + u'\n').toUtf8(), psErro);
+  return SubstituiArquivo(demo.filePath(QStringLiteral("config/conexao.dat")),
+                          QStringLiteral("// Demonstração: banco Firebird embutido\n[BANCODADOS]=INTERBASE\n"
+                                         "[DATABASE]=%1\n[DIRATUALIZACAO]=%2\n")
+                              .arg(sBanco, demo.filePath(QStringLiteral("atualizacao")))
+                              .toUtf8(),
+                          psErro) &&
+         SubstituiArquivo(demo.filePath(QStringLiteral("orvane.ini")),
+                          (demo.filePath(QStringLiteral("config")) + u'\n').toUtf8(), psErro);
 }

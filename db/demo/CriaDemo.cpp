@@ -1,5 +1,6 @@
 // criademo <folder>: builds the updater's demo in a new folder (see BancoDemo.h).
 
+#include "app/Processo.h"
 #include "db/demo/BancoDemo.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+  TrataLimiteDeArquivo();
   QCoreApplication app(argc, argv);
   const QStringList lArgs = QCoreApplication::arguments();
   if (lArgs.size() != 2) {

@@ -1,11 +1,11 @@
 #include "fiscal/services/Evento.h"
 
+#include "app/GravacaoArquivo.h"
 #include "app/Texto.h"
 #include "fiscal/xml/XMLDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QXmlStreamWriter>
 
@@ -346,7 +346,7 @@ void TEvento::GuardaCopiaEnvio() const
   const QString sNome = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
                         QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(700), 3, 10, QChar(u'0')) +
                         QStringLiteral("-eve.xml");
-  QFile f(QDir(sPasta).filePath(sNome));
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    f.write(FXmlEnvio.toUtf8());
+  // Written whole or not at all; a copy the disk refuses is skipped as well (the event itself was
+  // sent).
+  SubstituiArquivo(QDir(sPasta).filePath(sNome), FXmlEnvio.toUtf8());
 }

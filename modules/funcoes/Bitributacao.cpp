@@ -6,6 +6,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
+#include "app/GravacaoArquivo.h"
 #include "app/LogTexto.h"
 #include "app/RequisicaoREST.h"
 #include "modules/geral/DadosExternalLogin.h"
@@ -13,7 +14,6 @@
 #include "modules/geral/GeralWeb.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
@@ -278,13 +278,14 @@ void TBitributacaoMetodos::GravaArquivoErroBitributacao(const QString& sEnviado,
   const QDir dirErros(QDir(sPbPastaLog).filePath(QStringLiteral("BitributacaoErrors")));
   if (!dirErros.exists() && !QDir().mkpath(dirErros.path()))
     return;
-  QFile arq(dirErros.filePath(QStringLiteral("Bitributacao-") + GeraGuidSemChaves() + u'-' +
-                              QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss")) +
-                              QStringLiteral(".txt")));
-  if (!arq.open(QIODevice::WriteOnly | QIODevice::Text))
-    return;
-  arq.write((QStringLiteral("Envio: ") + MascaraTraceWeb(sEnviado) + u'\n').toUtf8());
-  arq.write((QStringLiteral("Erro: ") + MascaraTraceWeb(sErro) + u'\n').toUtf8());
+  // A file the disk refuses is told in the process log, which is never refused.
+  const QString sArquivo = dirErros.filePath(QStringLiteral("Bitributacao-") + GeraGuidSemChaves() + u'-' +
+                                             QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss")) +
+                                             QStringLiteral(".txt"));
+  const QString sTexto = QStringLiteral("Envio: ") + MascaraTraceWeb(sEnviado) + QStringLiteral("\nErro: ") +
+                         MascaraTraceWeb(sErro) + u'\n';
+  if (QString sRecusa; !SubstituiArquivo(sArquivo, sTexto.toUtf8(), &sRecusa))
+    GravaLogBitributacao(sPbPastaLog, sRecusa, QString());
 }
 
 QString TBitributacaoMetodos::ExecutaRequisicaoBitributacao(const QString& sRota, const QString& sVerbo,

@@ -6,10 +6,10 @@
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
+#include "app/GravacaoArquivo.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -160,11 +160,8 @@ bool TdmFuncoesGerais::GravaArquivoDanfe(const QString& PArquivoOrigem, int PCli
   if (!NomeDeArquivoSimples(sPbNomeArquivo))
     return false;
   const QString sDestino = dir_imagem_nota_fiscal + sPbNomeArquivo;
-  if (!QFileInfo(PArquivoOrigem).isFile())
-    return false;
-  if (QFileInfo::exists(sDestino))
-    QFile::remove(sDestino);
-  return QFile::copy(PArquivoOrigem, sDestino);
+  // Copied beside the DANFE already there and put in its place whole: a copy refused keeps it.
+  return QFileInfo(PArquivoOrigem).isFile() && CopiaArquivo(PArquivoOrigem, sDestino);
 }
 
 bool TdmFuncoesGerais::VisualizaArquivoDanfe(const QString& PNomeArquivo)

@@ -5,8 +5,8 @@
 
 #include "app/Aplicacao.h"
 #include "db/Conexao.h"
+#include "ui/ArquivoTextoAnsi.h"
 #include "ui/BuscaDiretorioExportacao.h"
-#include "ui/CodificacaoAnsi.h"
 #include "ui/ImageResize.h"
 #include "ui/ModeloDataSet.h"
 
@@ -68,8 +68,8 @@ void TdmGeral::GeraTexto(QTableView* grdAux, const QString& PArquivo, const QStr
       return;
     }
   }
-  QFile f(sArquivo);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  TArquivoTextoAnsi arq(sArquivo);
+  if (!arq.Abre()) {
     MensagemDlg(QString::fromUtf8("O diretório para geração do arquivo, definido em Configuração > Cadastro > "
                                   "Empresas e Revendas > Aba Arquivos, não existe nesta máquina. Por favor, altere-o "
                                   "ou configure o diretório conforme parametrizado."),
@@ -85,38 +85,29 @@ void TdmGeral::GeraTexto(QTableView* grdAux, const QString& PArquivo, const QStr
     if (!grdAux->isColumnHidden(c))
       lColunas.push_back(c);
   }
-  // Every line must reach the file: a write that fails (a full disk, a lost share) ends the export.
-  bool bGravou = true;
-  const auto grava = [&f, &bGravou](const QString& sLinha) {
-    const QByteArray ba = CodificaWindows1252(sLinha + QStringLiteral("\r\n"));
-    bGravou = f.write(ba) == ba.size();
-    return bGravou;
-  };
-  QString sLinha;
-  for (int c : lColunas)
-    sLinha += Celula(modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + QLatin1Char(';');
-  grava(sLinha);
-  TClientDataSet* cds = modelo ? modelo->DataSet() : nullptr;
-  if (bGravou && cds && cds->Active()) {
-    std::vector<TField*> lCampos;
+  // Every line must reach the file: a write that fails (a full disk, a lost share) ends the export,
+  // and the file before stays as it was.
+  try {
+    QString sLinha;
     for (int c : lColunas)
-      lCampos.push_back(cds->FindField(modelo->Colunas()[size_t(c)].sCampo));
-    for (cds->First(); !cds->Eof(); cds->Next()) {
-      sLinha.clear();
-      for (TField* campo : lCampos)
-        sLinha += (campo ? Celula(campo->AsString()) : QString()) + QLatin1Char(';');
-      if (!grava(sLinha))
-        break;
-      QApplication::processEvents();
+      sLinha += Celula(modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + QLatin1Char(';');
+    arq.WriteLn(sLinha);
+    TClientDataSet* cds = modelo ? modelo->DataSet() : nullptr;
+    if (cds && cds->Active()) {
+      std::vector<TField*> lCampos;
+      for (int c : lColunas)
+        lCampos.push_back(cds->FindField(modelo->Colunas()[size_t(c)].sCampo));
+      for (cds->First(); !cds->Eof(); cds->Next()) {
+        sLinha.clear();
+        for (TField* campo : lCampos)
+          sLinha += (campo ? Celula(campo->AsString()) : QString()) + QLatin1Char(';');
+        arq.WriteLn(sLinha);
+        QApplication::processEvents();
+      }
     }
-  }
-  bGravou = bGravou && f.flush();
-  const QString sErro = f.errorString();
-  f.close();
-  if (!bGravou) {
-    // A half-written export is no export.
-    f.remove();
-    MensagemDlg(QStringLiteral("Não foi possível gravar o arquivo texto [%1]: %2").arg(sArquivo, sErro), mtError, mbOK);
+    arq.Fecha();
+  } catch (const std::runtime_error& e) {
+    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
     return;
   }
   MensagemDlg(QStringLiteral("Arquivo Texto [%1] gerado.").arg(sArquivo), mtInformation, mbOK);

@@ -3,6 +3,7 @@
 #include "modules/geral/Geral.h"
 #include "modules/geral/GeralPersistencia.h"
 
+#include "app/GravacaoArquivo.h"
 #include "db/Conexao.h"
 
 #include <QApplication>
@@ -125,10 +126,8 @@ void TdmGeral::GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda,
                   QStringLiteral("\r\n");
       QApplication::processEvents();
     }
-    QFile f(Arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(sArquivo.toUtf8()) < 0)
-      throw std::runtime_error(f.errorString().toStdString());
-    f.close();
+    if (QString sErro; !SubstituiArquivo(Arquivo, sArquivo.toUtf8(), &sErro))
+      throw std::runtime_error(sErro.toStdString());
     if (pLimpaTabelas) {
       TTransacao transacao(*pPvConexao);
       Executa(*pPvConexao,

@@ -5,6 +5,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/Datas.h"
+#include "app/GravacaoArquivo.h"
 #include "db/Conexao.h"
 #include "db/Marshal.h"
 #include "db/ObjetosPrograma.h"
@@ -46,9 +47,8 @@ QString EscreveArquivo(TdmConexao& con, qint64 iMovimentacao, const QString& sPa
   if (sNome.isEmpty())
     return QString();
   const QString sArquivo = sPasta + sNome;
-  QFile f(sArquivo);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(p.vValores[0].toByteArray()) < 0)
-    throw EDatabaseError(f.errorString());
+  if (QString sErro; !SubstituiArquivo(sArquivo, p.vValores[0].toByteArray(), &sErro))
+    throw EDatabaseError(sErro);
   return sArquivo;
 }
 

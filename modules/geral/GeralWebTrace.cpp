@@ -13,7 +13,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,18 +120,6 @@ QString MascaraTrechos(const QString& sTexto, const QRegularExpression& re, F fT
 
 // A value that may be shown: neither empty nor null.
 bool ValorComConteudo(QStringView sValor) { return !sValor.isEmpty() && sValor != u"null"; }
-
-// The values that follow a sensitive name in the matches of re: the name is the capture iNome,
-// the value the capture iValor.
-QString MascaraValores(const QString& sTexto, const QRegularExpression& re, int iNome, int iValor)
-{
-  return MascaraTrechos(sTexto, re, [&](const QRegularExpressionMatch& m) {
-    std::optional<TTrecho> trecho;
-    if (ValorComConteudo(m.capturedView(iValor)) && ChaveSensivel(m.captured(iNome)))
-      trecho = TTrecho{m.capturedStart(iValor), m.capturedEnd(iValor)};
-    return trecho;
-  });
-}
 
 // The text as one JSON value (an object, an array, or a scalar such as a reply that is one quoted
 // JSON text), read inside an array so that a scalar is taken too.
@@ -295,178 +286,306 @@ QString MascaraCabecalhos(const QString& sTexto)
   });
 }
 
-// What a quoted name says: its literal decoded as JSON decodes a string (a Unicode escape, an
-// escaped quote); one in single quotes read the same way.
-QString NomeDoLiteral(QStringView sLiteral)
+// The text as its escapes read it, layer after layer (a text escaped inside another, percent-encoded
+// again and again): a percent-encoded character of ASCII (a byte above it is part of a UTF-8
+// sequence, and stays), an HTML or XML entity, a backslash escape and a Unicode escape, up to
+// iMaximoCamadas layers. Each character read keeps where the text it was read from begins, so that
+// what is found in the reading is masked in the text; and a literal read in quotes ends at the next
+// quote written as its opening one was, not at one escaped once more inside it.
+class TLeitura
 {
-  QString sJson = sLiteral.mid(1, sLiteral.size() - 2).toString();
-  if (!sJson.contains(u'\\'))
-    return sJson;
-  if (sLiteral.front() == u'\'')
-    sJson.replace(QStringLiteral("\\'"), QStringLiteral("'")).replace(u'"', QStringLiteral("\\\""));
-  const std::optional<QJsonValue> nome = ValorJson(u'"' + sJson + u'"');
-  return nome ? nome->toString() : sJson;
+public:
+  explicit TLeitura(const QString& sTexto);
+  const QString& Lido() const { return sPvLido; }
+  // The span of the text that the characters [iInicio, iFim) of the reading were read from.
+  TTrecho NoTexto(qsizetype iInicio, qsizetype iFim) const { return TTrecho{vPvInicios[iInicio], vPvInicios[iFim]}; }
+  // Where the literal opened by the quote at iAbre ends; -1 when it is not closed (the text was cut).
+  qsizetype FimDoLiteral(qsizetype iAbre) const { return vPvFimDoLiteral[size_t(iAbre)]; }
+
+private:
+  static constexpr int iMaximoCamadas = 8;
+  // The character the escape at i stands for, and its length.
+  static std::optional<std::pair<QChar, qsizetype>> Escape(QStringView s, qsizetype i);
+  void LeCamada();
+
+  const QString& sPvTexto;
+  QString sPvLido;
+  std::vector<qsizetype> vPvInicios; // where the text of each character read begins, and the text's end
+  std::vector<qsizetype> vPvFimDoLiteral;
+  bool bPvLeu = true; // the last layer read an escape
+};
+
+int Hexa(QChar c)
+{
+  const char16_t u = c.unicode();
+  return u >= u'0' && u <= u'9'   ? u - u'0'
+         : u >= u'a' && u <= u'f' ? u - u'a' + 10
+         : u >= u'A' && u <= u'F' ? u - u'A' + 10
+                                  : -1;
 }
 
-// The value that begins at iInicio, as a "name": value pair holds it: the inside of a string
-// literal (to the end of the text when it was cut), an object or array with what it holds (the
-// rest of the text when it was cut; the literals in it quoted as the name was), or one word.
-TTrecho ValorDoPar(QStringView sTexto, qsizetype iInicio, QChar cAspas)
+std::optional<std::pair<QChar, qsizetype>> TLeitura::Escape(QStringView s, qsizetype i)
 {
-  const qsizetype n = sTexto.size();
-  if (iInicio >= n)
-    return TTrecho{n, n};
-  const QChar c = sTexto[iInicio];
-  if (c == u'"' || c == u'\'') {
-    const qsizetype iFecha = FimDoLiteral(sTexto, iInicio);
-    return TTrecho{iInicio + 1, iFecha < 0 ? n : iFecha};
+  const qsizetype n = s.size();
+  const auto Numero = [&](qsizetype iInicio, qsizetype nDigitos, int iBase) -> int {
+    int iValor = 0;
+    for (qsizetype j = iInicio; j < iInicio + nDigitos; ++j) {
+      const int iDigito = j < n ? Hexa(s[j]) : -1;
+      if (iDigito < 0 || iDigito >= iBase)
+        return -1;
+      iValor = iValor * iBase + iDigito;
+    }
+    return iValor;
+  };
+  if (s[i] == u'%') {
+    const int iByte = Numero(i + 1, 2, 16);
+    if (iByte >= 0 && iByte < 0x80)
+      return std::pair{QChar(iByte), qsizetype(3)};
+  } else if (s[i] == u'\\' && i + 1 < n) {
+    if (QStringView(u"\"'\\/").contains(s[i + 1]))
+      return std::pair{s[i + 1], qsizetype(2)};
+    const int iUnicode = s[i + 1] == u'u' ? Numero(i + 2, 4, 16) : -1;
+    if (iUnicode >= 0)
+      return std::pair{QChar(iUnicode), qsizetype(6)};
+  } else if (s[i] == u'&') {
+    static const std::pair<QStringView, QChar> Entidades[] = {
+        {u"&quot;", u'"'}, {u"&apos;", u'\''}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&amp;", u'&'}};
+    for (const auto& [sEntidade, c] : Entidades)
+      if (s.mid(i).startsWith(sEntidade))
+        return std::pair{c, sEntidade.size()};
+    // &#n; and &#xn; of a character of the first plane.
+    const bool bHexa = i + 2 < n && s[i + 1] == u'#' && (s[i + 2] == u'x' || s[i + 2] == u'X');
+    const qsizetype iDigitos = i + (bHexa ? 3 : 2);
+    if (i + 1 < n && s[i + 1] == u'#') {
+      const qsizetype iFim = s.indexOf(u';', iDigitos);
+      const int iValor =
+          iFim > iDigitos && iFim - iDigitos <= 5 ? Numero(iDigitos, iFim - iDigitos, bHexa ? 16 : 10) : -1;
+      if (iValor >= 0 && iValor < 0x10000)
+        return std::pair{QChar(iValor), iFim + 1 - i};
+    }
   }
-  if (c == u'{' || c == u'[') {
+  return std::nullopt;
+}
+
+void TLeitura::LeCamada()
+{
+  QString sNovo;
+  std::vector<qsizetype> vNovos;
+  sNovo.reserve(sPvLido.size());
+  vNovos.reserve(size_t(sPvLido.size()) + 1);
+  bPvLeu = false;
+  for (qsizetype i = 0; i < sPvLido.size();) {
+    vNovos.push_back(vPvInicios[size_t(i)]);
+    const auto escape = Escape(sPvLido, i);
+    bPvLeu = bPvLeu || escape.has_value();
+    sNovo += escape ? escape->first : sPvLido[i];
+    i += escape ? escape->second : 1;
+  }
+  vNovos.push_back(sPvTexto.size());
+  sPvLido = std::move(sNovo);
+  vPvInicios = std::move(vNovos);
+}
+
+TLeitura::TLeitura(const QString& sTexto) : sPvTexto(sTexto), sPvLido(sTexto)
+{
+  vPvInicios.resize(size_t(sTexto.size()) + 1);
+  std::iota(vPvInicios.begin(), vPvInicios.end(), qsizetype(0));
+  for (int iCamada = 0; iCamada < iMaximoCamadas && bPvLeu; ++iCamada)
+    LeCamada();
+  // Each quote's closing one: the next quote written the same way, found from the end. A text
+  // writes its quotes in few ways ("\"", "%22", "&quot;", "\\\""...): they are looked up in a list.
+  vPvFimDoLiteral.assign(size_t(sPvLido.size()), -1);
+  struct TEscrita
+  {
+    QStringView sEscrita;
+    qsizetype iProxima;
+  };
+  QList<TEscrita> lEscritas;
+  for (qsizetype i = sPvLido.size() - 1; i >= 0; --i) {
+    if (sPvLido[i] != u'"' && sPvLido[i] != u'\'')
+      continue;
+    const QStringView sEscrita =
+        QStringView(sPvTexto).mid(vPvInicios[size_t(i)], vPvInicios[size_t(i) + 1] - vPvInicios[size_t(i)]);
+    auto it = std::find_if(lEscritas.begin(), lEscritas.end(),
+                           [&](const TEscrita& e) { return e.sEscrita.compare(sEscrita, Qt::CaseInsensitive) == 0; });
+    if (it == lEscritas.end())
+      it = lEscritas.insert(lEscritas.end(), TEscrita{sEscrita, -1});
+    vPvFimDoLiteral[size_t(i)] = it->iProxima;
+    it->iProxima = i;
+  }
+}
+
+bool Aspa(QChar c) { return c == u'"' || c == u'\''; }
+bool LetraDeNome(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.'; }
+// What may stand around a separator: blanks, and the "+" a form writes for one.
+bool Branco(QChar c) { return c.isSpace() || c == u'+'; }
+
+qsizetype DepoisDosBrancos(QStringView s, qsizetype i)
+{
+  while (i < s.size() && Branco(s[i]))
+    ++i;
+  return i;
+}
+
+// The length of the separator at i between a name and its value: ":" or "=", alone or with "=" or
+// ">" after it (":=", "=>", "=="); 0 when there is none.
+qsizetype TamanhoSeparador(QStringView s, qsizetype i)
+{
+  if (i >= s.size() || (s[i] != u':' && s[i] != u'='))
+    return 0;
+  return i + 1 < s.size() && (s[i + 1] == u'=' || s[i + 1] == u'>') ? 2 : 1;
+}
+
+// Where a value written without quotes ends: at a blank, a delimiter of the text around it, or the
+// close of a tag.
+qsizetype FimDaPalavra(QStringView s, qsizetype i)
+{
+  while (i < s.size() && !s[i].isSpace() && !QStringView(u",;&{}[]\"'<>").contains(s[i]) &&
+         !(s[i] == u'/' && i + 1 < s.size() && s[i + 1] == u'>'))
+    ++i;
+  return i;
+}
+
+// The value that begins at i of the reading: the inside of a literal in quotes (after a string's
+// prefix: b'...', u"..."), an object or array with what it holds, or one word; to the end of the
+// text when it was cut.
+TTrecho ValorLido(const TLeitura& l, qsizetype i)
+{
+  const QString& s = l.Lido();
+  const qsizetype n = s.size();
+  qsizetype iPrefixo = i;
+  while (iPrefixo < n && iPrefixo - i < 2 && QStringView(u"bBuUrRfF").contains(s[iPrefixo]))
+    ++iPrefixo;
+  if (iPrefixo > i && iPrefixo < n && Aspa(s[iPrefixo]))
+    i = iPrefixo;
+  if (i >= n)
+    return TTrecho{n, n};
+  if (Aspa(s[i])) {
+    const qsizetype iFecha = l.FimDoLiteral(i);
+    return TTrecho{i + 1, iFecha < 0 ? n : iFecha};
+  }
+  if (s[i] == u'{' || s[i] == u'[') {
     qsizetype iNivel = 0;
-    for (qsizetype i = iInicio; i < n; ++i) {
-      if (sTexto[i] == cAspas) {
-        i = FimDoLiteral(sTexto, i);
-        if (i < 0)
+    for (qsizetype j = i; j < n; ++j) {
+      if (Aspa(s[j])) {
+        j = l.FimDoLiteral(j);
+        if (j < 0)
           break;
-      } else if (sTexto[i] == u'{' || sTexto[i] == u'[') {
+      } else if (s[j] == u'{' || s[j] == u'[') {
         ++iNivel;
-      } else if ((sTexto[i] == u'}' || sTexto[i] == u']') && --iNivel == 0) {
-        return TTrecho{iInicio, i + 1};
+      } else if ((s[j] == u'}' || s[j] == u']') && --iNivel == 0) {
+        return TTrecho{i, j + 1};
       }
     }
-    return TTrecho{iInicio, n};
+    return TTrecho{i, n};
   }
-  qsizetype iFim = iInicio;
-  while (iFim < n && !sTexto[iFim].isSpace() && !QStringView(u",{}[]\"'").contains(sTexto[iFim]))
-    ++iFim;
-  return TTrecho{iInicio, iFim};
+  return TTrecho{i, FimDaPalavra(s, i)};
 }
 
-// The length of the separator of a "name": value pair at i: ":" of JSON, "=>" of a script's hash
-// or "="; 0 when there is none.
-qsizetype TamanhoSeparador(QStringView sTexto, qsizetype i)
+// The value and content attributes of the tags of the reading whose name or key attribute names a
+// secret (<param name="senha" value="..."/>, <add key=Password value=...>, <meta name="token"
+// content="...">, escaped or not).
+void ValoresDeParametros(const TLeitura& l, QList<TTrecho>& lValores)
 {
-  if (i >= sTexto.size())
-    return 0;
-  if (sTexto[i] == u':')
-    return 1;
-  if (sTexto[i] == u'=')
-    return i + 1 < sTexto.size() && sTexto[i + 1] == u'>' ? 2 : 1;
-  return 0;
+  const QString& s = l.Lido();
+  const qsizetype n = s.size();
+  for (qsizetype i = s.indexOf(u'<'); i >= 0 && i < n; i = s.indexOf(u'<', i)) {
+    qsizetype j = i + 1;
+    while (j < n && (LetraDeNome(s[j]) || s[j] == u':'))
+      ++j;
+    bool bSensivel = false;
+    QList<TTrecho> lDaMarca;
+    // The attributes, to the first thing that is none (the tag's close).
+    while (j > i + 1) {
+      j = DepoisDosBrancos(s, j);
+      const qsizetype iNome = j;
+      while (j < n && (LetraDeNome(s[j]) || s[j] == u':'))
+        ++j;
+      const qsizetype iIgual = DepoisDosBrancos(s, j);
+      if (j == iNome)
+        break;
+      if (iIgual >= n || s[iIgual] != u'=')
+        continue; // an attribute without a value
+      const QString sNome = s.mid(iNome, j - iNome).toLower();
+      j = DepoisDosBrancos(s, iIgual + 1);
+      TTrecho valor{j, FimDaPalavra(s, j)};
+      if (j < n && Aspa(s[j]))
+        valor = TTrecho{j + 1, l.FimDoLiteral(j) < 0 ? n : l.FimDoLiteral(j)};
+      j = std::min(n, valor.iFim + (j < n && Aspa(s[j]) ? 1 : 0));
+      if (sNome == u"name" || sNome == u"key")
+        bSensivel = bSensivel || ChaveSensivel(s.mid(valor.iInicio, valor.iFim - valor.iInicio));
+      else if (sNome == u"value" || sNome == u"content")
+        lDaMarca.append(valor);
+    }
+    if (bSensivel)
+      lValores.append(lDaMarca);
+    i = std::max(j, i + 1);
+  }
 }
 
-// "name": value pairs of a text that is no whole JSON (cut anywhere, or inside other text), with
-// double or single quotes ({'senha': '...'}) and "=" or "=>" for the colon: each literal followed by
-// one of them is a name, read as JSON decodes it. A literal followed by none is a text: the pairs
-// inside it, in the other quotes ('{"senha": ...}' in an error text), are read there, one level
-// deep (bDentro: the inside of such a text); it may also have been opened by a stray quote: its
-// closing quote is tried as the opening of the next one. A quote never closed ends the search for
-// its kind (the text was cut), so the text is read at most twice.
-QString MascaraParesCitados(const QString& sTexto, bool bDentro = false)
+// The value after each secret's name, whatever stands between them: the name a word or a literal
+// in quotes ("senha", 'token'), any separator (":", "=", ":=", "=>") with blanks around it, the
+// value a word, a literal (b'...' too), an object or an array; the pair written plain or escaped in
+// any of the ways TLeitura reads (inside a JSON text, as HTML entities, percent-encoded any number of
+// times, on any line of the text). And the values of a tag that names a secret
+// (ValoresDeParametros).
+QString MascaraNomesEValores(const QString& sTexto)
 {
+  const TLeitura l(sTexto);
+  const QString& s = l.Lido();
+  const qsizetype n = s.size();
+  // The names of a payload repeat (the keys of an array's objects): each is judged once.
+  QHash<QString, bool> lJulgados;
+  const auto Sensivel = [&lJulgados](const QString& sNome) {
+    auto it = lJulgados.constFind(sNome);
+    if (it == lJulgados.cend())
+      it = lJulgados.insert(sNome, ChaveSensivel(sNome));
+    return *it;
+  };
+  QList<TTrecho> lValores;
+  for (qsizetype i = 0; i < n;) {
+    // The name: a literal (whose inside is read on, as a text, when it names no secret) or a word.
+    const bool bLiteral = Aspa(s[i]);
+    if (!bLiteral && !LetraDeNome(s[i])) {
+      ++i;
+      continue;
+    }
+    qsizetype iFimNome = i;
+    if (bLiteral)
+      iFimNome = l.FimDoLiteral(i);
+    else
+      while (iFimNome < n && LetraDeNome(s[iFimNome]))
+        ++iFimNome;
+    const qsizetype iSeparador = iFimNome < 0 ? n : DepoisDosBrancos(s, iFimNome + (bLiteral ? 1 : 0));
+    const qsizetype nSeparador = TamanhoSeparador(s, iSeparador);
+    const qsizetype iProximo = bLiteral ? i + 1 : iFimNome;
+    if (nSeparador == 0 || !Sensivel(bLiteral ? s.mid(i + 1, iFimNome - i - 1) : s.mid(i, iFimNome - i))) {
+      i = iProximo;
+      continue;
+    }
+    const TTrecho valor = ValorLido(l, DepoisDosBrancos(s, iSeparador + nSeparador));
+    lValores.append(valor);
+    i = std::max(valor.iFim, iSeparador + nSeparador);
+  }
+  ValoresDeParametros(l, lValores);
+
+  std::sort(lValores.begin(), lValores.end(), [](const TTrecho& a, const TTrecho& b) { return a.iInicio < b.iInicio; });
   QString sResultado;
   qsizetype iFim = 0;
-  bool bAbertas[2] = {true, true};
-  const auto proximaAspa = [&](qsizetype i) {
-    for (; i < sTexto.size(); ++i)
-      if ((sTexto[i] == u'"' && bAbertas[0]) || (sTexto[i] == u'\'' && bAbertas[1]))
-        return i;
-    return qsizetype(-1);
-  };
-  const auto depoisDosBrancos = [&](qsizetype i) {
-    while (i < sTexto.size() && sTexto[i].isSpace())
-      ++i;
-    return i;
-  };
-  for (qsizetype iAbre = proximaAspa(0); iAbre >= 0;) {
-    const qsizetype iFecha = FimDoLiteral(sTexto, iAbre);
-    if (iFecha < 0) {
-      bAbertas[sTexto[iAbre] == u'"' ? 0 : 1] = false;
-      iAbre = proximaAspa(iAbre + 1);
+  for (const TTrecho& v : std::as_const(lValores)) {
+    // A value another pass masked already (the item of an address, to its fragment) stays as it is.
+    const QStringView sValor = QStringView(s).mid(v.iInicio, v.iFim - v.iInicio);
+    if (!ValorComConteudo(sValor) || sValor.startsWith(sMascara))
       continue;
-    }
-    const qsizetype iSeparador = depoisDosBrancos(iFecha + 1);
-    const qsizetype nSeparador = TamanhoSeparador(sTexto, iSeparador);
-    if (nSeparador == 0) {
-      if (!bDentro) {
-        const QString sDentro = sTexto.mid(iAbre + 1, iFecha - iAbre - 1);
-        const QString sMascarado = MascaraParesCitados(sDentro, true);
-        if (sMascarado != sDentro) {
-          sResultado += QStringView(sTexto).mid(iFim, iAbre + 1 - iFim);
-          sResultado += sMascarado;
-          iFim = iFecha;
-        }
-      }
-      iAbre = proximaAspa(iFecha);
+    const TTrecho noTexto = l.NoTexto(v.iInicio, v.iFim);
+    if (noTexto.iInicio < iFim)
       continue;
-    }
-    const qsizetype iValor = depoisDosBrancos(iSeparador + nSeparador);
-    if (!ChaveSensivel(NomeDoLiteral(QStringView(sTexto).mid(iAbre, iFecha + 1 - iAbre)))) {
-      iAbre = proximaAspa(iValor);
-      continue;
-    }
-    const TTrecho valor = ValorDoPar(sTexto, iValor, sTexto[iAbre]);
-    if (ValorComConteudo(QStringView(sTexto).mid(valor.iInicio, valor.iFim - valor.iInicio))) {
-      sResultado += QStringView(sTexto).mid(iFim, valor.iInicio - iFim);
-      sResultado += sMascara;
-      iFim = valor.iFim;
-    }
-    iAbre = proximaAspa(std::max(valor.iFim, iValor));
+    sResultado += QStringView(sTexto).mid(iFim, noTexto.iInicio - iFim);
+    sResultado += sMascara;
+    iFim = noTexto.iFim;
   }
   sResultado += QStringView(sTexto).mid(iFim);
   return sResultado;
-}
-
-// name = value and name => value pairs unquoted (password = ..., senha => ...) other than the
-// items of an address or a form, which MascaraItens reads.
-QString MascaraPares(const QString& sTexto)
-{
-  static const QRegularExpression rePar(
-      QStringLiteral("(?<![\\w%.?&#-])([A-Za-z_][\\w.-]*)[ \\t]*=>?[ \\t]*([^\\s&;,\"'<>]+)"));
-  return MascaraValores(MascaraParesCitados(sTexto), rePar, 1, 2);
-}
-
-// An attribute, name="value" or name='value', or a pair of a script's hash with its value quoted
-// (name => "value"): the name, the quote and the value.
-const QRegularExpression& ReAtributo()
-{
-  static const QRegularExpression reAtributo(QStringLiteral("\\b([A-Za-z_][\\w.:-]*)\\s*=>?\\s*([\"'])(.*?)\\2"));
-  return reAtributo;
-}
-
-QString MascaraAtributos(const QString& sTexto) { return MascaraValores(sTexto, ReAtributo(), 1, 3); }
-
-// Tags that name a secret in one attribute and hold it in another (<param name="senha"
-// value="..."/>, <add key="Password" value="..."/>, <meta name="token" content="...">): the value
-// and content of a tag whose name or key is sensitive.
-QString MascaraParametros(const QString& sTexto)
-{
-  static const QRegularExpression reMarca(QStringLiteral("<[A-Za-z_][\\w.:-]*\\s[^<>]*>"));
-  return MascaraTrechos(sTexto, reMarca, [](const QRegularExpressionMatch& m) {
-    std::optional<TTrecho> trecho;
-    const QString sMarca = m.captured();
-    bool bSensivel = false;
-    QList<TTrecho> lValores;
-    for (const QRegularExpressionMatch& a : ReAtributo().globalMatch(sMarca)) {
-      const QString sNome = a.captured(1).toLower();
-      if (sNome == u"name" || sNome == u"key")
-        bSensivel = bSensivel || ChaveSensivel(a.captured(3));
-      else if ((sNome == u"value" || sNome == u"content") && ValorComConteudo(a.capturedView(3)))
-        lValores.append(TTrecho{a.capturedStart(3), a.capturedEnd(3)});
-    }
-    if (!bSensivel || lValores.isEmpty())
-      return trecho;
-    QString sMascarada;
-    qsizetype iFim = 0;
-    for (const TTrecho& v : lValores) {
-      sMascarada += QStringView(sMarca).mid(iFim, v.iInicio - iFim);
-      sMascarada += sMascara;
-      iFim = v.iFim;
-    }
-    sMascarada += QStringView(sMarca).mid(iFim);
-    trecho = TTrecho{m.capturedStart(), m.capturedEnd(), sMascarada};
-    return trecho;
-  });
 }
 
 // The content of XML elements named like a secret ("<senha>x</senha>", "<ns:Password>...",
@@ -583,9 +702,8 @@ QString MascaraTextoLivre(QString sTexto)
 // The whole masking; a percent-encoded item is decoded only at the first level.
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens)
 {
-  const QString s =
-      MascaraAtributos(MascaraParametros(MascaraCabecalhos(MascaraPares(MascaraUsuarioUrl(MascaraTextoJson(sTexto))))));
-  return MascaraTextoLivre(MascaraCredenciais(MascaraElementosXml(MascaraItens(s, bDecodificaItens))));
+  const QString s = MascaraItens(MascaraCabecalhos(MascaraUsuarioUrl(MascaraTextoJson(sTexto))), bDecodificaItens);
+  return MascaraTextoLivre(MascaraCredenciais(MascaraElementosXml(MascaraNomesEValores(s))));
 }
 
 } // namespace

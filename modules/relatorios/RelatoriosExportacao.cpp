@@ -4,14 +4,13 @@
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
+#include "ui/ArquivoTextoAnsi.h"
 #include "ui/BuscaDiretorioExportacao.h"
 #include "ui/BuscaUmRegistro.h"
-#include "ui/CodificacaoAnsi.h"
 #include "ui/SelecaoCamposArquivo.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -88,43 +87,6 @@ std::vector<TField*> Escolhidos(TClientDataSet* cds, const QString& sLista)
       v.push_back(cds->Fields(i));
   return v;
 }
-
-// The export file: written in the workstation's ANSI code page, lines ended by CR LF.
-class TArquivoTexto
-{
-public:
-  TArquivoTexto(const QString& sNome, bool bAcrescenta) : arq(sNome)
-  {
-    const QIODevice::OpenMode modo =
-        QIODevice::WriteOnly | (bAcrescenta && arq.exists() ? QIODevice::Append : QIODevice::Truncate);
-    if (!arq.open(modo))
-      throw std::runtime_error(
-          QStringLiteral("Não foi possível criar o arquivo [%1]: %2").arg(sNome, arq.errorString()).toStdString());
-  }
-  void WriteLn(const QString& sLinha)
-  {
-    const QByteArray b = CodificaWindows1252(sLinha) + "\r\n";
-    if (arq.write(b) != b.size())
-      Falha();
-  }
-  // Hands the buffered lines to the file: a file that does not take them (a full disk) fails
-  // here, before any "gerado".
-  void Fecha()
-  {
-    if (!arq.flush())
-      Falha();
-    arq.close();
-  }
-
-private:
-  [[noreturn]] void Falha()
-  {
-    throw std::runtime_error(
-        QStringLiteral("Erro ao gravar o arquivo [%1]: %2").arg(arq.fileName(), arq.errorString()).toStdString());
-  }
-
-  QFile arq;
-};
 
 void Aviso(const QString& sMensagem, TMsgDlgType eTipo)
 {
@@ -263,7 +225,8 @@ void TdmRelatoriosOrvane::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, b
     return;
   const std::vector<TField*> lMaster = Escolhidos(dtsTabelaMaster, CamposTabelaMaster);
   {
-    TArquivoTexto arq(sArquivo, false);
+    TArquivoTextoAnsi arq(sArquivo, false);
+    arq.AbreOuFalha();
     QString sLinha;
     for (TField* f : lMaster)
       sLinha += Campo(f->FieldName()) + u';';
@@ -323,7 +286,8 @@ void TdmRelatoriosOrvane::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, b
     return;
   const std::vector<TField*> lMaster = Escolhidos(dtsTabelaMaster, CamposTabelaMaster);
   {
-    TArquivoTexto arq(sArquivo, FazAppend);
+    TArquivoTextoAnsi arq(sArquivo, FazAppend);
+    arq.AbreOuFalha();
     if (!FazAppend) {
       QString sLinha;
       for (TField* f : lMaster)
@@ -356,7 +320,8 @@ void TdmRelatoriosOrvane::GeraTextoRelatoriosUmaLinha(TClientDataSet* dtsTabelaM
   const std::vector<TField*> lMaster = Escolhidos(dtsTabelaMaster, CamposTabelaMaster);
   std::vector<TField*> lDetalhe;
   {
-    TArquivoTexto arq(sArquivo, false);
+    TArquivoTextoAnsi arq(sArquivo, false);
+    arq.AbreOuFalha();
     QString sCabecalho;
     for (TField* f : lMaster)
       sCabecalho += Campo(f->FieldName()) + u';';

@@ -3,16 +3,26 @@
 #include "app/Aplicacao.h"
 #include "app/SenhaBD.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/Espera.h"
 #include "tests/support/LimiteDeArquivo.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstring>
+#include <functional>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +120,65 @@ TEST_F(ConfiguracaoLocal, OrvaneIniRecusadoPeloDiscoAvisa)
   EXPECT_EQ(Dialogos.Mensagens[0].sMensagem, RecusaDoDisco(ArquivoIni()));
   EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtWarning);
   EXPECT_FALSE(QFile::exists(ArquivoIni()));
+}
+
+// A folder answered whose name holds a line break is not stored (the file's one line would come
+// back cut at the next start): the user is told why, and the answer serves this run.
+TEST_F(ConfiguracaoLocal, OrvaneIniRespostaComQuebraDeLinhaNaoGravada)
+{
+  for (const QString& sQuebra : {QString("\n"), QString("\r")}) {
+    SCOPED_TRACE(sQuebra == "\n" ? "LF" : "CR");
+    Dialogos.Mensagens.clear();
+    const QString sPasta = dirServidor.path() + sQuebra + "cortada";
+    Dialogos.RespondeLocalServidor(sPasta);
+    EXPECT_TRUE(A.AbriArqIni());
+    EXPECT_EQ(A.LocalServidor(), sPasta);
+    ASSERT_EQ(Dialogos.Mensagens.size(), 1);
+    EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
+              QString("Não foi possível gravar o arquivo [%1]: o nome da pasta contém uma quebra de linha")
+                  .arg(ArquivoIni()));
+    EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtWarning);
+    EXPECT_FALSE(QFile::exists(ArquivoIni()));
+  }
+}
+
+// A configuration file that is no regular file (a link to /dev/zero, which never ends) is refused
+// as one that cannot be opened, instead of being read without end (std::bad_alloc at start-up).
+TEST_F(ConfiguracaoLocal, ArquivoQueNaoERegularRecusado)
+{
+  QTemporaryDir dirAtualizacao;
+  const QString sConexao = dirServidor.filePath("conexao.dat");
+  // conexao.dat, or one that names the update folder, read from the server folder.
+  const auto LeConexaoDat = [this](TAplicacao& B) {
+    B.SetLocalServidor(dirServidor.path());
+    return B.AbriArqDat();
+  };
+  const struct
+  {
+    QString sArquivo;
+    std::function<bool(TAplicacao&)> fLe;
+    bool bLido; // what the reading answers: conexao.dat read, and the file refused only warned
+  } Casos[] = {
+      {ArquivoIni(), [](TAplicacao& B) { return B.AbriArqIni(); }, false},
+      {sConexao, LeConexaoDat, false},
+      {dirAtualizacao.filePath("senhabd.dat"), LeConexaoDat, true},
+      {dirAtualizacao.filePath("memoria.txt"), LeConexaoDat, true},
+  };
+  for (const auto& Caso : Casos) {
+    SCOPED_TRACE(Caso.sArquivo.toStdString());
+    Dialogos.Mensagens.clear();
+    if (Caso.bLido)
+      Grava(sConexao, "[DIRATUALIZACAO]=" + dirAtualizacao.path().toUtf8() + "\n");
+    ASSERT_TRUE(QFile::link("/dev/zero", Caso.sArquivo));
+    TAplicacao B;
+    B.DefinePastaExecutavel(dirExecutavel.path());
+    EXPECT_EQ(Caso.fLe(B), Caso.bLido);
+    ASSERT_EQ(Dialogos.Mensagens.size(), 1);
+    EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
+              QString("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(Caso.sArquivo));
+    EXPECT_EQ(Dialogos.iPerguntasLocalServidor, 0);
+    ASSERT_TRUE(QFile::remove(Caso.sArquivo));
+  }
 }
 
 TEST_F(ConfiguracaoLocal, OrvaneIniAusenteEPerguntaCancelada)
@@ -405,6 +474,77 @@ TEST_F(ArquivosAtualizacao, SenhaBDRecusadaPeloDiscoNaoEGravada)
   EXPECT_EQ(Le(sArquivo), baAnterior);
   ASSERT_TRUE(LeComAtualizacao());
   EXPECT_EQ(A.SenhadoBanco(), "masterkey");
+}
+
+// senhabd.dat holds the database password under a scramble anyone can undo: written new, it is
+// readable by its owner alone (whatever the umask lets); rewritten, it keeps its owner, group and
+// mode, less what others could do with it, so that the service's user (nobody:nogroup, 0640) still
+// reads the one the superuser rewrites (the tests run as the superuser, here and in CI). The mode,
+// owner and group compared are the system's record of the file (stat(2)).
+TEST_F(ArquivosAtualizacao, SenhaBDSoParaODonoEDoDonoQueTinha)
+{
+  const QString sArquivo = NomeArquivoAtualizacao(dirAtualizacao.path(), "senhabd.dat");
+  const auto Estado = [&] {
+    struct stat st
+    {};
+    EXPECT_EQ(stat(QFile::encodeName(sArquivo).constData(), &st), 0);
+    return st;
+  };
+  QString sErro;
+  const mode_t iMascaraAnterior = umask(022);
+  const bool bGravou = GravaSenhaBD(dirAtualizacao.path(), "masterkey", sErro);
+  umask(iMascaraAnterior);
+  ASSERT_TRUE(bGravou) << qPrintable(sErro);
+  EXPECT_EQ(Estado().st_mode & 07777, 0600u);
+
+  ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), 0644), 0);
+  ASSERT_TRUE(GravaSenhaBD(dirAtualizacao.path(), "outra", sErro)) << qPrintable(sErro);
+  EXPECT_EQ(Estado().st_mode & 07777, 0640u);
+
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs the superuser, to give the file to another owner";
+  const passwd* pNinguem = getpwnam("nobody");
+  const group* pNenhum = getgrnam("nogroup");
+  ASSERT_TRUE(pNinguem && pNenhum);
+  ASSERT_EQ(chown(QFile::encodeName(sArquivo).constData(), pNinguem->pw_uid, pNenhum->gr_gid), 0);
+  ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), 0640), 0);
+  ASSERT_TRUE(GravaSenhaBD(dirAtualizacao.path(), "terceira", sErro)) << qPrintable(sErro);
+  const struct stat st = Estado();
+  EXPECT_EQ(st.st_uid, pNinguem->pw_uid);
+  EXPECT_EQ(st.st_gid, pNenhum->gr_gid);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_TRUE(LeComAtualizacao());
+  EXPECT_EQ(A.SenhadoBanco(), "terceira");
+}
+
+// gravasenhabd run under a limit on the size of the files it writes (ulimit -f, SIGXFSZ left as a
+// shell leaves it) tells the refusal in the system's words and ends with 1, where it was killed
+// without a word (exit 153 in a shell); the file written before stays.
+TEST_F(ArquivosAtualizacao, GravadorSobLimiteDeArquivoDizOMotivo)
+{
+  QString sErro;
+  ASSERT_TRUE(GravaSenhaBD(dirAtualizacao.path(), "masterkey", sErro)) << qPrintable(sErro);
+  const QString sArquivo = NomeArquivoAtualizacao(dirAtualizacao.path(), "senhabd.dat");
+  const QByteArray baAnterior = Le(sArquivo);
+  QProcess gravador;
+  gravador.setChildProcessModifier([] {
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit limite{};
+    getrlimit(RLIMIT_FSIZE, &limite);
+    limite.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &limite);
+  });
+  gravador.start(EIS_GRAVASENHABD, {dirAtualizacao.path()});
+  ASSERT_TRUE(gravador.waitForStarted(iEsperaTeste));
+  gravador.write("outrasenha\n");
+  gravador.closeWriteChannel();
+  ASSERT_TRUE(gravador.waitForFinished(iEsperaTeste));
+  EXPECT_EQ(gravador.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(gravador.exitCode(), 1);
+  EXPECT_TRUE(QString::fromUtf8(gravador.readAllStandardError())
+                  .endsWith(QString("Não foi possível gravar o arquivo [%1]: File too large\n").arg(sArquivo)));
+  EXPECT_EQ(Le(sArquivo), baAnterior);
+  EXPECT_EQ(QDir(dirAtualizacao.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"senhabd.dat"});
 }
 
 TEST_F(ArquivosAtualizacao, SenhaBDAusenteMantemAPadrao)

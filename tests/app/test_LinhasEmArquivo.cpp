@@ -100,14 +100,19 @@ TEST(LinhasEmArquivo, SemPastaTemporariaGuardaEmMemoria)
   EXPECT_EQ(Relidas(linhas), lEsperadas);
 }
 
-// A write the system refuses midway (a full disk; here the process's limit on a file's size):
-// the lines written go to memory with the one refused, and the list goes on there.
-TEST(LinhasEmArquivo, EscritaRecusadaPassaParaMemoria)
+// A write the system refuses midway (a full disk; here the process's limit on a file's size): the
+// lines written stay in the file, where they are read from (cut behind the list's back once the
+// write was refused, the file no longer gives them: the refusal read no copy of them into memory),
+// and the line refused and those after it go on in memory.
+TEST(LinhasEmArquivo, EscritaRecusadaDeixaNoArquivoAsLinhasQueEleTem)
 {
   TLinhasEmArquivo linhas;
   const QStringList lEsperadas = LinhasVariadas(300);
-  for (qsizetype i = 0; i < 200; ++i)
-    linhas.Adiciona(lEsperadas[i]);
+  const int iArquivo = DescritorSemNomeAberto([&] {
+    for (qsizetype i = 0; i < 200; ++i)
+      linhas.Adiciona(lEsperadas[i]);
+  });
+  ASSERT_GE(iArquivo, 0);
   ASSERT_FALSE(linhas.EmMemoria());
 
   {
@@ -118,7 +123,12 @@ TEST(LinhasEmArquivo, EscritaRecusadaPassaParaMemoria)
   }
 
   EXPECT_TRUE(linhas.EmMemoria());
-  EXPECT_EQ(Relidas(linhas), lEsperadas);
+  ASSERT_EQ(ftruncate(iArquivo, 0), 0);
+  QString sErro;
+  EXPECT_FALSE(linhas.Linha(0, &sErro).has_value());
+  EXPECT_EQ(sErro, FalhaDaLinha(0, u"o arquivo terminou antes do fim dela"_qs));
+  for (qsizetype i = 200; i < lEsperadas.size(); ++i)
+    EXPECT_EQ(linhas.Linha(i), lEsperadas[i]) << i;
   // Emptied, the list takes a file again.
   linhas.Limpa();
   linhas.Adiciona(u"nova"_qs);
@@ -152,12 +162,11 @@ TEST(LinhasEmArquivo, LinhaQueOArquivoNaoDevolveInteiraENomeada)
 }
 
 // A write refused (a full disk) when the file no longer gives back all it took: the lines it
-// gives back whole go to memory; the others keep their numbers and are named, with the read's
-// reason, instead of being dropped; the list goes on in memory with the line refused and those
-// added afterwards, and, emptied, has no line lost. The file gives back less when it was cut
-// short behind the list's back (the write refused by the process's limit on a file's size), or
-// when its descriptor refuses every read: the system's full disk, /dev/full, opened for writing
-// only, in its stead.
+// gives back whole are read from it; the others keep their numbers and are named, with the read's
+// reason, instead of being dropped (an empty line holds no byte to lose); the list goes on in
+// memory with the line refused and those added afterwards, and, emptied, has no line lost. The file gives back less
+// when it was cut short behind the list's back (the write refused by the process's limit on a file's size), or when its
+// descriptor refuses every read: the system's full disk, /dev/full, opened for writing only, in its stead.
 TEST(LinhasEmArquivo, EscritaRecusadaNomeiaAsLinhasQueOArquivoNaoDevolve)
 {
   const QStringList lEsperadas = LinhasVariadas(12);
@@ -210,6 +219,10 @@ TEST(LinhasEmArquivo, EscritaRecusadaNomeiaAsLinhasQueOArquivoNaoDevolve)
     for (qsizetype i = 0; i < caso.nDevolvidas; ++i)
       EXPECT_EQ(linhas.Linha(i), lEsperadas[i]) << i;
     for (qsizetype i = caso.nDevolvidas; i < 10; ++i) {
+      if (lEsperadas[i].isEmpty()) {
+        EXPECT_EQ(linhas.Linha(i), QString()) << i;
+        continue;
+      }
       QString sErro;
       EXPECT_FALSE(linhas.Linha(i, &sErro).has_value()) << i;
       EXPECT_EQ(sErro, FalhaDaLinha(i, caso.sMotivo)) << i;

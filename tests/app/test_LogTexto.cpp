@@ -69,21 +69,6 @@ TEST(GravaLogTexto, FalhaDeGravacaoChegaAoChamador)
   EXPECT_EQ(Le(sArquivo), "anterior\n");
 }
 
-TEST(GravaArquivo, ConteudoInteiroOuFalhaComMotivo)
-{
-  QTemporaryDir dir;
-  const QString sArquivo = dir.filePath("anexo.pdf");
-  ASSERT_TRUE(GravaArquivo(sArquivo, "primeiro conteudo"));
-  ASSERT_TRUE(GravaArquivo(sArquivo, "pdf"));
-  EXPECT_EQ(Le(sArquivo), "pdf");
-  // A file that opens but takes nothing (a full disk).
-  ASSERT_TRUE(QFile::link("/dev/full", dir.filePath("cheio.pdf")));
-  QString sErro;
-  EXPECT_FALSE(GravaArquivo(dir.filePath("cheio.pdf"), QByteArray(100, 'x'), &sErro));
-  EXPECT_FALSE(sErro.isEmpty());
-  EXPECT_FALSE(GravaArquivo(dir.filePath("nao/existe.pdf"), "x", &sErro));
-}
-
 TEST(GravaLogArquivo, FormatoDaLinha)
 {
   QTemporaryDir dir;

@@ -241,6 +241,30 @@ TEST_F(ComandoFirebird, TextoLongoEmBlobInteiroNoutroTipoRecusado)
   tr.Desfaz();
 }
 
+// A text blob answered by a statement of one row (RETURNING, a procedure) is read whole, as a
+// fetched row's is, never read as "" (a null blob stays null).
+TEST_F(ComandoFirebird, TextoEmBlobDeLinhaUnicaLido)
+{
+  banco.Executa({u"create table NOTAS (ID integer not null primary key, TEXTO blob sub_type text)"_qs,
+                 u"insert into NOTAS (ID, TEXTO) values (1, 'antes')"_qs, u"insert into NOTAS (ID) values (2)"_qs,
+                 u"create procedure TEXTO_DA_NOTA (ID integer) returns (TEXTO blob sub_type text) as "
+                 "begin select TEXTO from NOTAS where ID = :ID into :TEXTO; suspend; end"_qs});
+  const QString sLongo = QString(40000, u'ç') + u"fim"_qs;
+  TTransacaoFirebird tr(con);
+  tr.Inicia();
+  TComandoFirebird atualiza(u"update NOTAS set TEXTO = ? where ID = 1 returning old.TEXTO, new.TEXTO"_qs);
+  atualiza.Executa(tr, {sLongo});
+  ASSERT_TRUE(atualiza.Proxima());
+  EXPECT_EQ(atualiza.Valor(0).toString(), u"antes"_qs);
+  EXPECT_EQ(atualiza.Valor(1).toString(), sLongo);
+  atualiza.Fecha();
+  TComandoFirebird procedimento(u"execute procedure TEXTO_DA_NOTA(?)"_qs);
+  EXPECT_EQ(Primeiro(procedimento, tr, {1}).toString(), sLongo);
+  const QVariant vNulo = Primeiro(procedimento, tr, {2});
+  EXPECT_TRUE(vNulo.isNull());
+  tr.Desfaz();
+}
+
 TEST_F(ComandoFirebird, ErrosDePreparoEDeExecucao)
 {
   TTransacaoFirebird tr(con);

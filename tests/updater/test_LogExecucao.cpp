@@ -1,6 +1,7 @@
 #include "updater/LogExecucao.h"
 
 #include "tests/support/DescritoresSemNome.h"
+#include "tests/support/Espera.h"
 #include "tests/support/LimiteDeArquivo.h"
 #include "tests/updater/LinhasDoLog.h"
 
@@ -13,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,6 +242,34 @@ TEST(LogExecucao, DiscoCheioNomeiaACausaEODispositivoFica)
   ASSERT_EQ(stat("/dev/full", &Depois), 0);
   EXPECT_TRUE(S_ISCHR(Depois.st_mode));
   EXPECT_EQ(Depois.st_rdev, Antes.st_rdev);
+}
+
+// Salvar Log onto a pipe nobody reads (a FIFO) returns at once, refused with the system's reason,
+// instead of waiting on the window's thread for a reader that never comes. Should it wait, the test
+// reads the pipe to its end after its cap, so that the save ends, and fails.
+TEST(LogExecucao, SalvarEmPipeSemLeitorVolta)
+{
+  QTemporaryDir pasta;
+  const QString sPipe = pasta.filePath(u"log.fifo"_qs);
+  ASSERT_EQ(mkfifo(QFile::encodeName(sPipe).constData(), 0600), 0);
+  TLogExecucao log;
+  log.Adiciona(u"5101/E01 - 3526 OK."_qs);
+  QString sErro;
+  auto salva = std::async(std::launch::async, [&] { return log.Salva(sPipe, &sErro); });
+  if (salva.wait_for(std::chrono::milliseconds(iEsperaTeste)) == std::future_status::timeout) {
+    ADD_FAILURE() << "Salvar Log still waits for a reader of the pipe";
+    QFile leitor(sPipe);
+    if (leitor.open(QIODevice::ReadOnly))
+      leitor.readAll();
+  }
+  EXPECT_FALSE(salva.get());
+  EXPECT_EQ(sErro,
+            u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sPipe, QString::fromLocal8Bit(std::strerror(ENXIO))));
+  EXPECT_FALSE(log.Salvo());
+  struct stat st
+  {};
+  ASSERT_EQ(stat(QFile::encodeName(sPipe).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // A log whose temporary file no longer gives a line back whole (cut short behind its back, as a

@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 class LogListagem : public ::testing::Test
@@ -85,6 +88,25 @@ TEST_F(LogListagem, LinhasLongasSeguemAbaixoEArquivoDeDadosRecomecaACadaImpressa
   EXPECT_FALSE(baDados.contains("47649"));
   EXPECT_EQ(baDados.count("<ROW "), 1);
   EXPECT_EQ(listagem.labNumeroDN(), u"Número DN: "_qs);
+}
+
+// A data file the system refuses (its folder gone) is told, with the file and the system's reason,
+// and the listing, laid out from the rows in memory, is still shown.
+TEST_F(LogListagem, ArquivoDeDadosRecusadoEDito)
+{
+  TDialogoRoteirizado dialogos;
+  listagem.CriaArqErros();
+  listagem.VNomeArqErros = pasta.filePath(u"sem-pasta/TMP7.XML"_qs);
+  listagem.AdicionaErro(u"47605/E01 - 3518 Item não Encontrado na Nota (1123)."_qs);
+  int iPreviews = 0;
+  listagem.ExibePreview = [&](TfrmImpErros&) { ++iPreviews; };
+  listagem.Executa();
+  EXPECT_EQ(iPreviews, 1);
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
+            u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(listagem.VNomeArqErros,
+                                                                 QString::fromLocal8Bit(std::strerror(ENOENT))));
+  EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
 }
 
 TEST_F(LogListagem, PDFComPaginasParaVer)

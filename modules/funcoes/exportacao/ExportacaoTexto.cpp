@@ -7,13 +7,12 @@
 #include "app/Dialogos.h"
 #include "db/DataSource.h"
 #include "modules/geral/Geral.h"
+#include "ui/ArquivoTextoAnsi.h"
 #include "ui/BuscaDiretorioExportacao.h"
 #include "ui/BuscaUmRegistro.h"
-#include "ui/CodificacaoAnsi.h"
 #include "ui/SelecaoCamposArquivo.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -51,41 +50,6 @@ QString Linha(const std::vector<TField*>& lCampos)
     s += f->AsString().remove(u';') + u';';
   return s;
 }
-
-// The export file: created new, in the workstation's ANSI code page, lines ended by CR LF.
-class TArquivoExportacao
-{
-public:
-  explicit TArquivoExportacao(const QString& sNome) : arq(sNome) {}
-  bool Abre() { return arq.open(QIODevice::WriteOnly | QIODevice::Truncate); }
-  void AbreOuFalha()
-  {
-    if (!Abre())
-      Falha();
-  }
-  void WriteLn(const QString& sLinha)
-  {
-    const QByteArray b = CodificaWindows1252(sLinha) + "\r\n";
-    if (!arq.isOpen() || arq.write(b) != b.size())
-      Falha();
-  }
-  // Hands the buffered lines to the file: a file that does not take them (a full disk) fails
-  // here, before any "gerado".
-  void Fecha()
-  {
-    if (!arq.flush())
-      Falha();
-    arq.close();
-  }
-
-private:
-  [[noreturn]] void Falha()
-  {
-    throw std::runtime_error(
-        QStringLiteral("Erro de E/S no arquivo [%1]: %2").arg(arq.fileName(), arq.errorString()).toStdString());
-  }
-  QFile arq;
-};
 
 } // namespace
 
@@ -165,7 +129,7 @@ void TdmFuncoesGerais::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool
     return;
   const std::vector<TField*> lMaster = Escolhidos(dtsTabelaMaster, CamposTabelaMaster);
   {
-    TArquivoExportacao arq(sArquivo);
+    TArquivoTextoAnsi arq(sArquivo);
     arq.AbreOuFalha();
     QString sLinha;
     for (const TField* f : lMaster)
@@ -198,7 +162,7 @@ void TdmFuncoesGerais::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool
 namespace {
 
 // The master-only lines: the header, then one line per row.
-void EscreveMaster(TArquivoExportacao& arq, TClientDataSet* dtsTabelaMaster, const QString& sLista)
+void EscreveMaster(TArquivoTextoAnsi& arq, TClientDataSet* dtsTabelaMaster, const QString& sLista)
 {
   const std::vector<TField*> lMaster = Escolhidos(dtsTabelaMaster, sLista);
   QString sCabecalho;
@@ -220,7 +184,7 @@ void TdmFuncoesGerais::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool
   if (sArquivo.isEmpty() || !NomeAceito(sArquivo))
     return;
   {
-    TArquivoExportacao arq(sArquivo);
+    TArquivoTextoAnsi arq(sArquivo);
     // A file held by another program is still written, and its first write fails.
     if (!arq.Abre() && !QFileInfo::exists(sArquivo)) {
       Aviso(QStringLiteral(
@@ -246,7 +210,7 @@ void TdmFuncoesGerais::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    TArquivoExportacao arq(sArquivo);
+    TArquivoTextoAnsi arq(sArquivo);
     arq.AbreOuFalha();
     EscreveMaster(arq, dtsTabelaMaster, CamposTabelaMaster);
     arq.Fecha();

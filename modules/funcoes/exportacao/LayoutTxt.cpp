@@ -142,21 +142,29 @@ QString TLayoutTxt::FormataValorColuna(const TColuna& Coluna, TClientDataSet* da
   return sValor;
 }
 
-bool TLayoutTxt::GeraArquivo(TClientDataSet* dataset, QIODevice& Arquivo)
+bool TLayoutTxt::EscreveLinhas(TClientDataSet& dataset, QIODevice& Arquivo, QString& sMotivo) const
 {
-  if (!dataset || dataset->IsEmpty())
-    return false;
-  for (dataset->First(); !dataset->Eof(); dataset->Next()) {
+  for (dataset.First(); !dataset.Eof(); dataset.Next()) {
     QString sLinha;
     for (size_t i = 0; i < colunas.size(); ++i) {
       if (i > 0)
         sLinha += Separador;
-      sLinha += FormataValorColuna(*colunas[i], dataset);
+      sLinha += FormataValorColuna(*colunas[i], &dataset);
     }
-    const QByteArray b = CodificaWindows1252(sLinha) + "\r\n";
-    if (!EscreveTudo(Arquivo, b))
-      throw std::runtime_error(QStringLiteral("Erro ao gravar o arquivo: %1").arg(Arquivo.errorString()).toStdString());
+    if (!EscreveTudo(Arquivo, CodificaWindows1252(sLinha) + "\r\n")) {
+      sMotivo = Arquivo.errorString();
+      return false;
+    }
   }
+  return true;
+}
+
+bool TLayoutTxt::GeraArquivo(TClientDataSet* dataset, QIODevice& Arquivo)
+{
+  if (!dataset || dataset->IsEmpty())
+    return false;
+  if (QString sMotivo; !EscreveLinhas(*dataset, Arquivo, sMotivo))
+    throw std::runtime_error(QStringLiteral("Erro ao gravar o arquivo: %1").arg(sMotivo).toStdString());
   return true;
 }
 
@@ -169,18 +177,17 @@ bool TLayoutTxt::GeraArquivo(TClientDataSet* dataset, const QString& Arquivo)
   if (!QDir().mkpath(sPasta))
     throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta [%1].").arg(sPasta).toStdString());
   // Written beside the file and put in its place only when whole: a failure leaves the previous
-  // file as it was (the unfinished one is discarded when an error leaves).
-  bool bResultado = false;
+  // file as it was (the unfinished one is discarded when an error leaves), and names the file.
+  const bool bComLinhas = dataset && !dataset->IsEmpty();
   QString sErro;
   if (!SubstituiArquivo(
           QDir(sPasta).filePath(fi.fileName()),
-          [&](QIODevice& Destino, QString&) {
-            bResultado = GeraArquivo(dataset, Destino);
-            return true;
+          [&](QIODevice& Destino, QString& sMotivo) {
+            return !bComLinhas || EscreveLinhas(*dataset, Destino, sMotivo);
           },
           &sErro))
     throw std::runtime_error(sErro.toStdString());
-  return bResultado;
+  return bComLinhas;
 }
 
 bool NomeArquivoValido(const QString& sArquivo)

@@ -98,6 +98,10 @@ public:
   static QString AjustaTamanho(const QString& sTexto, int iTamanho, const QString& sPad);
 
 private:
+  // One line per row of a dataset with rows; false, with the device's reason in sMotivo, when a
+  // line is refused.
+  bool EscreveLinhas(TClientDataSet& dataset, QIODevice& Arquivo, QString& sMotivo) const;
+
   std::vector<std::unique_ptr<TColuna>> colunas;
   QString Separador;
 };

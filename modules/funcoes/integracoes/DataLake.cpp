@@ -8,6 +8,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/DialetoBanco.h"
+#include "app/GravacaoArquivo.h"
 #include "app/RequisicaoREST.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
@@ -164,14 +164,10 @@ void TDataLake::EscreveLogDataLake(const QString& sPasta, const QString& sLogin,
                              ? QString()
                              : u'[' + sLogin + u' ' + dtAgora.toString(u"HH:mm:ss"_qs) + u"]-> "_qs + sMensagem;
   std::lock_guard<std::mutex> trava(mtxLog);
-  QFile f(dir.filePath(u"TrovDmsDlkNfe_"_qs + dtAgora.toString(u"yyyyMMdd"_qs) + u".log"_qs));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-    throw std::runtime_error(
-        QStringLiteral("Não foi possível abrir o log [%1]: %2").arg(f.fileName(), f.errorString()).toStdString());
-  const QByteArray baLinha = (sLinha + u"\r\n"_qs).toUtf8();
-  if (f.write(baLinha) != baLinha.size())
-    throw std::runtime_error(
-        QStringLiteral("Não foi possível gravar o log [%1]: %2").arg(f.fileName(), f.errorString()).toStdString());
+  QString sErro;
+  if (!AcrescentaArquivo(dir.filePath(u"TrovDmsDlkNfe_"_qs + dtAgora.toString(u"yyyyMMdd"_qs) + u".log"_qs),
+                         (sLinha + u"\r\n"_qs).toUtf8(), &sErro))
+    throw std::runtime_error(sErro.toStdString());
 }
 
 void TDataLake::LogAviso(const QString& sTexto) const

@@ -8,6 +8,7 @@
 #include "modules/funcoes/FuncoesGeraisServer.h"
 
 #include "app/Aplicacao.h"
+#include "app/GravacaoArquivo.h"
 #include "app/Processo.h"
 #include "db/Conexao.h"
 #include "modules/geral/Geral.h"
@@ -364,14 +365,14 @@ void TdmFuncoesGerais::EnviaEmailsLocacao(const QString& Anexo, int Recibo, cons
 QString TdmFuncoesGerais::EnviaEmailVelmo(const QString& pEmail, const QString& pUrl, const QString& pAnexo,
                                           const QString& pNroOS, const QString& pTipo, const QString& pStatus)
 {
-  // The copy lives in the temporary folder, where only the five newest copies are kept.
+  // The copy lives in the temporary folder, where only the five newest copies are kept; it holds a
+  // customer's service order, so it is readable by its owner only.
   const QDir dirTemp(QDir::tempPath());
   QFile Copia;
   if (!pAnexo.isEmpty()) {
     Copia.setFileName(
         dirTemp.filePath(u"OSTemp"_qs + QDateTime::currentDateTime().toString(u"yyyyMMddhhmmss"_qs) + u".pdf"_qs));
-    QFile::remove(Copia.fileName());
-    if (QFile::copy(pAnexo, Copia.fileName()))
+    if (CopiaArquivo(pAnexo, Copia.fileName(), nullptr, TLeituraArquivo::SoDono))
       Copia.open(QIODevice::ReadOnly);
   }
   const QString sResultado = pPvServidor->EnviaEmailVelmo(pEmail, pUrl, pAnexo, pNroOS, &Copia, pTipo, pStatus);

@@ -8,7 +8,7 @@
 #include "modules/funcoes/integracoes/ApoioIntegracoes.h"
 
 #include "app/Aplicacao.h"
-#include "app/LogTexto.h"
+#include "app/GravacaoArquivo.h"
 #include "db/Conexao.h"
 #include "modules/geral/GeralServer.h"
 
@@ -142,8 +142,8 @@ bool TdmFuncoesGeraisServer::EnviaEmailsTitulosReceber(const QString& pAssunto, 
       // A boleto that is not written whole is not sent: the mail fails and its titles stay unmarked.
       const QString sArquivo = dirAnexos.filePath(sNome);
       QString sErro;
-      if (!GravaArquivo(sArquivo, ValorPacote(pArquivos, i, u"PDF_BOLETO"_qs).toByteArray(), &sErro))
-        throw std::runtime_error(u"Não foi possível gravar o anexo [%1]: %2"_qs.arg(sNome, sErro).toStdString());
+      if (!SubstituiArquivo(sArquivo, ValorPacote(pArquivos, i, u"PDF_BOLETO"_qs).toByteArray(), &sErro))
+        throw std::runtime_error(sErro.toStdString());
       if (!msg.Anexos.contains(sArquivo))
         msg.Anexos << sArquivo;
     }

@@ -9,7 +9,6 @@
 #include "db/SQLConnection.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -118,10 +117,13 @@ QString TMediaMovelPonderada::Geral(double d) const
   return l.toString(d, 'g', 15);
 }
 
-void TMediaMovelPonderada::GravaLinha(QFile& f, const QStringList& lCampos)
+void TMediaMovelPonderada::GravaLinha(TArquivoNovo& f, const QStringList& lCampos)
 {
   QStringEncoder cp(QStringConverter::Latin1);
-  f.write(cp.encode(lCampos.join(u';') + u"\r\n"_qs));
+  if (!EscreveTudo(f.Destino(), cp.encode(lCampos.join(u';') + u"\r\n"_qs))) {
+    f.Recusa(f.Destino().errorString());
+    throw std::runtime_error(f.Erro().toStdString());
+  }
 }
 
 void TMediaMovelPonderada::CriaArquivosLogMedia(const QString& sPasta)
@@ -130,11 +132,9 @@ void TMediaMovelPonderada::CriaArquivosLogMedia(const QString& sPasta)
     throw std::runtime_error(QStringLiteral("A pasta de log [%1] não existe.").arg(sPasta).toStdString());
   const QString sSufixo = QString::number(iEmpresa) + QString::number(iRevenda) + u".csv"_qs;
   const auto cria = [&](const QString& sBase, const QString& sCabecalho) {
-    auto f = std::make_unique<QFile>(QDir(sPasta).filePath(sBase + sSufixo));
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo [%1]: %2")
-                                   .arg(f->fileName(), f->errorString())
-                                   .toStdString());
+    auto f = std::make_unique<TArquivoNovo>(QDir(sPasta).filePath(sBase + sSufixo));
+    if (!f->Abre())
+      throw std::runtime_error(f->Erro().toStdString());
     GravaLinha(*f, {sCabecalho});
     return f;
   };
@@ -380,6 +380,8 @@ void TMediaMovelPonderada::BuscaMediaImpostos(int pEmpresa, int pRevenda, int Pi
                     l.sItemPub, QString::number(chave.first), Numero(l.dQuantidade), Numero(l.dIcms), Numero(l.dIcmsSt),
                     Numero(l.dBaseSt), Numero(l.dFcpSt), TextoAspas(l.sHistorico)});
     }
+    if (bLog)
+      ConcluiArquivosLogMedia();
   } catch (...) {
     if (bTransacaoPropria)
       con.RollbackTransacao();
@@ -387,7 +389,13 @@ void TMediaMovelPonderada::BuscaMediaImpostos(int pEmpresa, int pRevenda, int Pi
   }
   if (bTransacaoPropria && !con.ComitaTransacao())
     throw std::runtime_error(con.GetMensagemErro().toStdString());
-  fPorNota.reset();
-  fMedia.reset();
-  fSaldoInicial.reset();
+}
+
+void TMediaMovelPonderada::ConcluiArquivosLogMedia()
+{
+  for (std::unique_ptr<TArquivoNovo>* f : {&fPorNota, &fMedia, &fSaldoInicial}) {
+    if (!(*f)->Conclui())
+      throw std::runtime_error((*f)->Erro().toStdString());
+    f->reset();
+  }
 }

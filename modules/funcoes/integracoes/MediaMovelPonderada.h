@@ -5,6 +5,8 @@
 // period's rows of EFD_MEDIA_MOVEL_PONDERADA in one transaction; on request it writes three
 // ";"-separated log files showing each step.
 
+#include "app/GravacaoArquivo.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -12,7 +14,6 @@
 #include <map>
 #include <memory>
 
-class QFile;
 class TAplicacao;
 class TdmConexao;
 class TResultadoConsulta;
@@ -59,10 +60,14 @@ private:
   void BuscaUltimaMediaItem(int iItem);
   void CalculaSaldoInicialMedia(const TResultadoConsulta& rMovimentos, qsizetype iLinha, double dSaldo);
   void ExcluiMediasPeriodo();
+  // The three logs of a run, written beside their files and put in place whole by
+  // ConcluiArquivosLogMedia, before the averages are committed: a log line refused (a full disk)
+  // ends the run with the file's name and the system's reason.
   void CriaArquivosLogMedia(const QString& sPasta);
+  void ConcluiArquivosLogMedia();
   void GravaLogMovimentoMedia(int iItem, const QDate& dData, const TLinha& l, double dQuantidade, const QString& sTipo,
                               const TResultadoConsulta* r, qsizetype iLinha);
-  void GravaLinha(QFile& f, const QStringList& lCampos);
+  void GravaLinha(TArquivoNovo& f, const QStringList& lCampos);
   QString Numero(double d) const;
   QString Geral(double d) const;
 
@@ -78,5 +83,5 @@ private:
   bool bLog = false;
   TMedias medias;
   std::map<std::pair<int, QDate>, TLinha> cdsImpostos;
-  std::unique_ptr<QFile> fPorNota, fMedia, fSaldoInicial;
+  std::unique_ptr<TArquivoNovo> fPorNota, fMedia, fSaldoInicial;
 };

@@ -9,13 +9,13 @@
 #include "modules/geral/GeralWeb.h"
 
 #include "app/Aplicacao.h"
+#include "app/GravacaoArquivo.h"
 #include "app/RequisicaoREST.h"
 #include "db/Conexao.h"
 
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTime>
@@ -131,17 +131,11 @@ void TdmFuncoesGeraisServer::EscreveLogVelmo(const QString& sTexto)
 {
   const QString sArquivo = QDir(pPvAplicacao->PastaExecutavel())
                                .filePath(u"TrovVelmo_"_qs + QDate::currentDate().toString(u"yyyyMMdd"_qs) + u".log"_qs);
-  QFile Arquivo(sArquivo);
-  if (!Arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
-    throw std::runtime_error(
-        u"Não foi possível gravar o log [%1]: %2"_qs.arg(sArquivo, Arquivo.errorString()).toStdString());
   const QString sLinha = sTexto.isEmpty() ? QString()
                                           : u"["_qs + pPvAplicacao->LoginUsuario() + u' ' +
                                                 QTime::currentTime().toString(u"HH:mm:ss"_qs) + u"]-> "_qs + sTexto;
-  const QByteArray baLinha = sLinha.toLatin1() + "\r\n";
-  if (Arquivo.write(baLinha) != baLinha.size() || !Arquivo.flush())
-    throw std::runtime_error(
-        u"Não foi possível gravar o log [%1]: %2"_qs.arg(sArquivo, Arquivo.errorString()).toStdString());
+  if (QString sErro; !AcrescentaArquivo(sArquivo, sLinha.toLatin1() + "\r\n", &sErro))
+    throw std::runtime_error(sErro.toStdString());
 }
 
 QString TdmFuncoesGeraisServer::AssinaturaSha256(const QString& sTexto)

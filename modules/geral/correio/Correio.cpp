@@ -592,15 +592,14 @@ std::unique_ptr<QPrintPreviewDialog> TfrmCorreio::CriaPreview(QPrinter& Impresso
   preview.sChave = QStringLiteral("PreviewCorreio");
   preview.sArquivoPDF = QStringLiteral("Mensagem.pdf");
   preview.fImprime = [this](QPrinter* p) { Imprime(*p); };
-  preview.fGeraPDF = [this](const QString& sArquivo) { return GeraPDF(sArquivo); };
+  preview.fGeraPDF = [this](const QString& sArquivo, QString* psErro) { return GeraPDF(sArquivo, psErro); };
   return CriaPreviewImpressao(Impressora, this, preview);
 }
 
-bool TfrmCorreio::GeraPDF(const QString& sArquivo)
+bool TfrmCorreio::GeraPDF(const QString& sArquivo, QString* psErro)
 {
-  QPrinter impressora(QPrinter::HighResolution);
-  PreparaImpressoraPDF(impressora, sArquivo, AssuntoImpressao);
-  return Imprime(impressora);
+  return GravaPDF(
+      sArquivo, AssuntoImpressao, [this](QPrinter& Impressora) { return Imprime(Impressora); }, psErro);
 }
 
 TfrmCorreio* AbreCorreio(QMdiArea& mdiArea, TAplicacao& apl, TdmGeral& geral)

@@ -87,7 +87,7 @@ public:
   // Lays the printout of a message on the printer's pages; false when it cannot be written.
   bool Imprime(QPrinter& Impressora);
   // Writes the printout to a PDF file; false when the file cannot be written.
-  bool GeraPDF(const QString& sArquivo);
+  bool GeraPDF(const QString& sArquivo, QString* psErro = nullptr);
   // The preview of the printout (CriaPreviewImpressao), whose "Salvar PDF" writes GeraPDF's file.
   std::unique_ptr<QPrintPreviewDialog> CriaPreview(QPrinter& Impressora);
 

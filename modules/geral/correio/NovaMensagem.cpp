@@ -6,7 +6,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
-#include "app/LogTexto.h"
+#include "app/GravacaoArquivo.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -207,11 +207,11 @@ void TfrmNovaMensagem::btnSalvarClick()
   QString sArquivo;
   if (!ServicoDialogo().EscolheArquivo(pedido, sArquivo))
     return;
-  // A file that does not take the text (a folder without rights, a full disk) is told.
+  // A file that does not take the text (a folder without rights, a full disk) is told, and the
+  // file saved before stays as it was.
   QString sErro;
-  if (!GravaArquivo(sArquivo, mmoMensagem->toPlainText().toUtf8(), &sErro))
-    MensagemDlg(QStringLiteral("Não foi possível salvar a mensagem no arquivo [%1]: %2").arg(sArquivo, sErro), mtError,
-                mbOK);
+  if (!SubstituiArquivo(sArquivo, mmoMensagem->toPlainText().toUtf8(), &sErro))
+    MensagemDlg(sErro, mtError, mbOK);
 }
 
 void TfrmNovaMensagem::btnAbrirClick()

@@ -279,7 +279,7 @@ TEST_F(GeralGrade, TextExportThatCannotBeWrittenIsNotReportedAsGenerated)
   dm->GeraTexto(g, "notas", sExporta, "");
   ASSERT_FALSE(dialogos.Mensagens.isEmpty());
   const QString sMensagem = dialogos.Mensagens.last().sMensagem;
-  EXPECT_TRUE(sMensagem.startsWith("Não foi possível gravar o arquivo texto [" + sExporta + "notas.txt]"))
+  EXPECT_TRUE(sMensagem.startsWith("Não foi possível gravar o arquivo [" + sExporta + "notas.txt]: "))
       << sMensagem.toStdString();
   EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
   for (const TPedidoDialogo& p : dialogos.Mensagens)

@@ -280,6 +280,29 @@ TEST_F(GeralWeb, MascaraDoTrace)
        "<endereco>***</endereco><n>1</n>"},
       {"&lt;token&gt;&lt;token&gt;S31&lt;/token&gt;S32&lt;/token&gt;&lt;n&gt;1&lt;/n&gt;",
        "&lt;token&gt;***&lt;/token&gt;&lt;n&gt;1&lt;/n&gt;"},
+      // The value after a secret's name whatever stands between them: a tag's attributes without
+      // quotes; the tag escaped as HTML; a string's prefix; ":="; JSON percent-encoded four times;
+      // an encoded item that starts a later line.
+      {"<param name=senha value=S33><param name=n value=1>", "<param name=senha value=***><param name=n value=1>"},
+      {"&lt;param name=&quot;senha&quot; value=&quot;S34&quot;/&gt;&lt;param name=&quot;n&quot; "
+       "value=&quot;1&quot;/&gt;",
+       "&lt;param name=&quot;senha&quot; value=&quot;***&quot;/&gt;&lt;param name=&quot;n&quot; "
+       "value=&quot;1&quot;/&gt;"},
+      {"{'senha': b'S35', 'n': b'1'}", "{'senha': b'***', 'n': b'1'}"},
+      {R"("senha" := "S36"; "n" := "1")", R"("senha" := "***"; "n" := "1")"},
+      {"GET - http://h/a?dados=%2525257B%25252522senha%25252522%2525253A%25252522S37%25252522%2525257D&p=1",
+       "GET - http://h/a?dados=%2525257B%25252522senha%25252522%2525253A%25252522***%25252522%2525257D&p=1"},
+      {"Request:\r\ndados=%7B%22senha%22%3A%22S38%22%7D&p=1", "Request:\r\ndados=%7B%22senha%22%3A%22***%22%7D&p=1"},
+      // And the neighbours of those forms: pairs quoted as HTML entities (with Unicode escapes, as
+      // before), a pair percent-encoded in free text, a value quoted with a prefix after "=", an
+      // escaped tag whose secret's name comes after its value.
+      {"erro: &quot;token&quot;: &quot;S39&quot;, &quot;n&quot;: 1",
+       "erro: &quot;token&quot;: &quot;***&quot;, &quot;n&quot;: 1"},
+      {R"(corpo {"senha":"S40","n":1)", R"(corpo {"senha":"***","n":1)"},
+      {"log: senha%3DS41%26n%3D1 fim", "log: senha%3D***%26n%3D1 fim"},
+      {"falha: password=r'S42' e n=r'1'", "falha: password=r'***' e n=r'1'"},
+      {"&lt;param value=&quot;S43&quot; name=&quot;senha&quot;/&gt;",
+       "&lt;param value=&quot;***&quot; name=&quot;senha&quot;/&gt;"},
   };
   for (const auto& c : Casos)
     EXPECT_EQ(MascaraTraceWeb(QString::fromUtf8(c.sTexto)).toStdString(), c.sEsperado) << c.sTexto;

@@ -219,8 +219,8 @@ TEST(LayoutTxt, FalhaDeixaOArquivoAnterior)
 }
 
 // A disk that refuses the bytes (TLimiteDeArquivo: EFBIG where a full disk gives ENOSPC) of a file
-// Qt's write buffer would hold to the end: the export raises with the system's reason instead of
-// telling the file written, and the file written before stays as it was.
+// Qt's write buffer would hold to the end: the export raises with the file's name and the system's
+// reason instead of telling the file written, and the file written before stays as it was.
 TEST(LayoutTxt, DiscoQueRecusaOsBytesDeixaOArquivoAnterior)
 {
   QTemporaryDir dir;
@@ -244,7 +244,8 @@ TEST(LayoutTxt, DiscoQueRecusaOsBytesDeixaOArquivoAnterior)
       sErro = QString::fromUtf8(e.what());
     }
   }
-  EXPECT_EQ(sErro, QStringLiteral("Erro ao gravar o arquivo: ") + QString::fromLocal8Bit(std::strerror(EFBIG)));
+  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
+                       .arg(sArquivo, QString::fromLocal8Bit(std::strerror(EFBIG))));
   QFile arq(sArquivo);
   ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
   EXPECT_EQ(arq.readAll(), baAnterior);

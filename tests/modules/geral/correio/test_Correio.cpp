@@ -4,6 +4,7 @@
 #include "tests/support/Espera.h"
 #include "tests/support/FusoDoProcesso.h"
 #include "tests/support/LarguraMostrada.h"
+#include "tests/support/LimiteDeArquivo.h"
 
 #include "modules/geral/correio/Correio.h"
 #include "modules/geral/correio/DadosCorreio.h"
@@ -17,6 +18,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -41,6 +44,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -457,7 +464,7 @@ TEST_F(Correio, SalvarEAbrirMensagem)
     void (TfrmNovaMensagem::*pComando)();
     QString sMensagem;
   } Casos[] = {
-      {&frm, &TfrmNovaMensagem::btnSalvarClick, "Não foi possível salvar a mensagem no arquivo [" + sSemPasta + "]: "},
+      {&frm, &TfrmNovaMensagem::btnSalvarClick, "Não foi possível gravar o arquivo [" + sSemPasta + "]: "},
       {&outra, &TfrmNovaMensagem::btnAbrirClick, "Não foi possível abrir o arquivo [" + sSemPasta + "]: "},
   };
   for (const auto& c : Casos) {
@@ -471,6 +478,42 @@ TEST_F(Correio, SalvarEAbrirMensagem)
     EXPECT_EQ(c.pJanela->mmoMensagem->toPlainText(), sTexto);
   }
   EXPECT_FALSE(QFileInfo::exists(sSemPasta));
+}
+
+// Salvar over a message saved before, on a disk that refuses the bytes (the process's limit on a
+// file's size, set in a child process of the one thread: the database's own threads never meet
+// it): the file before stays byte for byte, and the user is told the file and the system's reason.
+TEST_F(Correio, SalvarSobreMensagemAnteriorComDiscoCheio)
+{
+  const QString sArquivo = Banco().Pasta() + "/mensagem.txt";
+  TfrmNovaMensagem frm(Apl(), *dm);
+  frm.mmoMensagem->setPlainText(u"Mensagem anterior, já salva"_qs);
+  dialogos.RespondeArquivo(sArquivo);
+  frm.btnSalvarClick();
+  ASSERT_TRUE(Mensagens().isEmpty()) << Mensagens().join('\n').toStdString();
+  QFile anterior(sArquivo);
+  ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+  const QByteArray baAnterior = anterior.readAll();
+  anterior.close();
+  ASSERT_EQ(baAnterior, u"Mensagem anterior, já salva"_qs.toUtf8());
+
+  frm.mmoMensagem->setPlainText(QString(1000, u'x'));
+  const QString sEsperada =
+      QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, QString::fromLocal8Bit(std::strerror(EFBIG)));
+  const int iResultado = EmFilhoComLimite(16, [&] {
+    dialogos.Mensagens.clear();
+    dialogos.RespondeArquivo(sArquivo);
+    frm.btnSalvarClick();
+    const bool bDito = Mensagens() == QStringList{sEsperada} && dialogos.Mensagens[0].Tipo == mtError;
+    if (!bDito)
+      std::fprintf(stderr, "%s\n", qPrintable(Mensagens().join('\n')));
+    return bDito ? 0 : 1;
+  });
+  EXPECT_EQ(iResultado, 0);
+  ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+  EXPECT_EQ(anterior.readAll(), baAnterior);
+  EXPECT_EQ(QDir(Banco().Pasta()).entryList({"*mensagem.txt*"}, QDir::Files | QDir::Hidden),
+            QStringList{"mensagem.txt"});
 }
 
 // A command on one message given with no message in its tab says so, as Imprimir does, and opens
