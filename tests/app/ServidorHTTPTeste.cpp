@@ -65,6 +65,7 @@ void TServidorHTTPTeste::incomingConnection(qintptr iDescritor)
   ++iConexoes;
   auto pBuffer = std::make_shared<QByteArray>();
   connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket, pBuffer] { Atende(pSocket, *pBuffer); });
+  connect(pSocket, &QTcpSocket::disconnected, this, [this] { ++iFechadas; });
   connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
   if (auto* pTls = qobject_cast<QSslSocket*>(pSocket)) {
     pTls->setLocalCertificate(Identidade().Certificado);
