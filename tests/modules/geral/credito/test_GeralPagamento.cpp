@@ -204,8 +204,9 @@ protected:
       const QString sArgumento = lArgumentos.value(0);
       sToken = QString::fromUtf8(QByteArray::fromBase64(
           QUrl::fromPercentEncoding(sArgumento.mid(sArgumento.indexOf(u"token="_qs) + 6).toLatin1()).toLatin1()));
+      // The page pays once the wait has looked at the payment: the wait finds it by its checks.
       if (bPaga)
-        QTimer::singleShot(100, [this] {
+        QuandoEsperando([this](TfrmEsperaPagamento&) {
           const QJsonObject oUsuario = QJsonDocument::fromJson(sToken.toUtf8()).object().value(u"user"_qs).toObject();
           RequisicaoREST(
               servidor.Url(u"/pagar"_qs), u"POST"_qs,
