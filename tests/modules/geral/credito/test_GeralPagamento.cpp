@@ -5,6 +5,7 @@
 #include "tests/modules/geral/GeralTeste.h"
 
 #include "tests/modules/geral/credito/DadosCredito.h"
+#include "tests/support/Espera.h"
 
 #include "app/RequisicaoREST.h"
 #include "modules/geral/credito/EsperaPagamento.h"
@@ -322,9 +323,13 @@ TEST_F(PagamentoOnline, NavegadorFechadoEncerraAEspera)
     return sArquivo;
   };
   dm->IniciaNavegador = nullptr;
-  // The browser stands until the wait has seen it running; then it is closed.
+  // The browser stands until the wait has seen it running; then it is closed. It looks for the
+  // closing every 20 ms (a poll), iEsperaTeste at most.
   const QString sFechado = pasta.filePath(u"fechado"_qs);
-  const QByteArray baFecha = QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done").arg(sFechado).toUtf8();
+  const QByteArray baFecha = QStringLiteral("for i in $(seq %1); do [ -e '%2' ] && exit 0; sleep 0.02; done")
+                                 .arg(iEsperaTeste / 20)
+                                 .arg(sFechado)
+                                 .toUtf8();
   Apl().SetNavegadorPadrao(Navegador("fecha", baFecha.constData()));
   dm->iPbTempoLimitePagamentoOnline = 20000;
   QuandoEsperando([&sFechado](TfrmEsperaPagamento&) {
