@@ -3,6 +3,7 @@
 // exit code of the run; dialogs answered without a window.
 
 #include "tests/updater/test_InicioBase.h"
+#include "tests/support/Espera.h"
 
 #include "app/Aplicacao.h"
 #include "updater/MenuDesassistido.h"
@@ -296,7 +297,7 @@ TEST_F(Desassistida, BancoQueNaoAbreDizOMotivo)
          // Shut down by its owner: nobody may attach to it.
          QProcess gfix;
          gfix.start(sGfix, {"-shut", "full", "-force", "0", "-user", "SYSDBA", sDesligado});
-         ASSERT_TRUE(gfix.waitForFinished());
+         ASSERT_TRUE(gfix.waitForFinished(iEsperaTeste));
          Programa.EscreveConexao(sDesligado);
        },
        "shutdown"},
