@@ -9,6 +9,7 @@
 #include "tests/support/BancoTeste.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LinhaPresa.h"
+#include "tests/support/Simultaneas.h"
 
 #include <gtest/gtest.h>
 
@@ -132,13 +133,7 @@ TEST(Geral01Concorrencia, DuasConexoesNuncaTiramOMesmoNumero)
     for (int i = 0; i < iPorConexao; ++i)
       vNumeros[iLado].push_back(estacao.Numero("FAT_MOVIMENTO_CAPA", "NUMERO_NOTA_9"));
   };
-  // A thread still running at the cap ends the test process (a QThread destroyed while it runs).
-  std::unique_ptr<QThread> a(QThread::create(tira, 0));
-  std::unique_ptr<QThread> b(QThread::create(tira, 1));
-  a->start();
-  b->start();
-  ASSERT_TRUE(a->wait(QDeadlineTimer(iEsperaTeste)));
-  ASSERT_TRUE(b->wait(QDeadlineTimer(iEsperaTeste)));
+  EstacoesSimultaneas(2, tira);
   std::vector<int> vTodos = vNumeros[0];
   vTodos.insert(vTodos.end(), vNumeros[1].begin(), vNumeros[1].end());
   std::sort(vTodos.begin(), vTodos.end());

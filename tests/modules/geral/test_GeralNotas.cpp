@@ -3,6 +3,7 @@
 #include "tests/modules/geral/GeralTeste.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LinhaPresa.h"
+#include "tests/support/Simultaneas.h"
 
 #include "app/Aplicacao.h"
 #include "app/MensagemCallback.h"
@@ -159,14 +160,7 @@ TEST(GeralNotasConcorrencia, DuasEstacoesNuncaTiramOMesmoNumero)
     for (int i = 0; i < iPorEstacao; ++i)
       vNumeros[iLado].push_back(estacao.geral->BuscaNumeroNF(7, "N"));
   };
-  // Threads of Qt: each workstation's modules live in their own. A thread still running at the
-  // cap ends the test process (a QThread destroyed while it runs).
-  std::unique_ptr<QThread> a(QThread::create(tira, 0));
-  std::unique_ptr<QThread> b(QThread::create(tira, 1));
-  a->start();
-  b->start();
-  ASSERT_TRUE(a->wait(QDeadlineTimer(iEsperaTeste)));
-  ASSERT_TRUE(b->wait(QDeadlineTimer(iEsperaTeste)));
+  EstacoesSimultaneas(2, tira);
   std::vector<int> vTodos = vNumeros[0];
   vTodos.insert(vTodos.end(), vNumeros[1].begin(), vNumeros[1].end());
   std::sort(vTodos.begin(), vTodos.end());
