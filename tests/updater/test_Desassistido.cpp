@@ -2,8 +2,8 @@
 // moved, stored again, its button pressed, the run log written, the program closed with the
 // exit code of the run; dialogs answered without a window.
 
-#include "tests/updater/test_InicioBase.h"
 #include "tests/support/Espera.h"
+#include "tests/updater/test_InicioBase.h"
 
 #include "app/Aplicacao.h"
 #include "updater/MenuDesassistido.h"

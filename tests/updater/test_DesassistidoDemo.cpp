@@ -566,7 +566,8 @@ TEST_F(Demonstracao, DuasEstacoesNoMesmoAgendamento)
   ASSERT_TRUE(inicia(primeira, "estacao1"));
   // The first run at its last invoice: its log holds the four before it.
   const QByteArray baAntes = baLogPecas.left(baLogPecas.indexOf("5104/E01"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return log() == baAntes || primeira.state() == QProcess::NotRunning; }, iEsperaPrograma));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return log() == baAntes || primeira.state() == QProcess::NotRunning; }, iEsperaPrograma));
   ASSERT_EQ(log(), baAntes) << primeira.readAllStandardError().toStdString();
 
   ASSERT_TRUE(inicia(segunda, "estacao2"));

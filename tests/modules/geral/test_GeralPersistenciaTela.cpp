@@ -26,8 +26,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QSemaphore>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QThread>
 #include <QVBoxLayout>
