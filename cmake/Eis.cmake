@@ -106,8 +106,9 @@ set(EIS_DIR_COMANDOS_SQL "${CMAKE_BINARY_DIR}/comandos_sql")
 
 # The longest a ctest test may run before ctest stops it and fails it by its name, so that a test
 # that hangs cannot hold the test command until CI's own limit. One value for every test: the
-# longest suite took 1,000 s on a loaded 2-core machine in the sanitizer build, and a hang must
-# still end inside CI's 90 minutes after the builds and the other suites.
+# longest suite, test_updater, took 1,000 s in the sanitizer build on a loaded 2-core machine and
+# 1,353 s as two copies beside busy processes on a loaded 8-core one, and a hang must still end
+# inside CI's 90 minutes after the builds and the other suites.
 set(EIS_PRAZO_TESTE 2400)
 
 # eis_registra_teste(<name> <add_test arguments after NAME...>)
