@@ -104,6 +104,39 @@ endif()
 # a file of this folder; the dialect check of the other database kinds reads them.
 set(EIS_DIR_COMANDOS_SQL "${CMAKE_BINARY_DIR}/comandos_sql")
 
+# The longest a ctest test may run before ctest stops it and fails it by its name, so that a test
+# that hangs cannot hold the test command until CI's own limit. One value for every test: the
+# longest suite, test_updater, took 1,000 s in the sanitizer build on a loaded 2-core machine and
+# 1,353 s as two copies beside busy processes on a loaded 8-core one, and a hang must still end
+# inside CI's 90 minutes after the builds and the other suites.
+set(EIS_PRAZO_TESTE 2400)
+
+# eis_registra_teste(<name> <add_test arguments after NAME...>)
+# The one way a test is registered with ctest: add_test with the test timeout. tests/CMakeLists.txt
+# refuses a test registered any other way (eis_confere_prazos).
+function(eis_registra_teste name)
+  add_test(NAME ${name} ${ARGN})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${EIS_PRAZO_TESTE})
+  set_property(GLOBAL APPEND PROPERTY EIS_TESTES_REGISTRADOS ${name})
+endfunction()
+
+# eis_confere_prazos(<folder>)
+# Fails the configuration when a test of the folder or of a folder below it was registered by a
+# bare add_test, without the timeout of eis_registra_teste.
+function(eis_confere_prazos pasta)
+  get_property(registrados GLOBAL PROPERTY EIS_TESTES_REGISTRADOS)
+  get_property(testes DIRECTORY ${pasta} PROPERTY TESTS)
+  foreach(teste IN LISTS testes)
+    if(NOT teste IN_LIST registrados)
+      message(FATAL_ERROR "${pasta}: the test ${teste} was registered without eis_registra_teste and has no timeout")
+    endif()
+  endforeach()
+  get_property(subpastas DIRECTORY ${pasta} PROPERTY SUBDIRECTORIES)
+  foreach(subpasta IN LISTS subpastas)
+    eis_confere_prazos(${subpasta})
+  endforeach()
+endfunction()
+
 # eis_test(<name> [LINKS <targets...>] [SEPARADOS <files...>] [SEM_UNIDADE])
 # One GoogleTest executable from every .cpp of the calling tests folder, registered with ctest.
 # SEM_UNIDADE: every file on its own (test files whose case tables share local names).
@@ -123,7 +156,7 @@ function(eis_test name)
   # A fixture in an anonymous namespace of a batched file is not in the batch's main file.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   eis_unidade(${name} SEM_UNIDADE ${ARG_SEM_UNIDADE} SEPARADOS ${ARG_SEPARADOS})
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  eis_registra_teste(${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
   if(EIS_AMBIENTE_SANITIZADORES)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${EIS_AMBIENTE_SANITIZADORES})

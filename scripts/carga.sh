@@ -35,42 +35,59 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 
-executaveis=()
+logs=$(mktemp -d /tmp/carga.XXXXXX)
+export logs filtro
+
+# Each test as ctest runs it in that build: its executable and the environment ctest gives it
+# (cmake/Eis.cmake: the platform, the locale and, in the sanitizer build, the sanitizer options),
+# one line each in $logs/<test>.ambiente, without the SQL capture.
+ctest --test-dir "$raiz/$build" --show-only=json-v1 >"$logs/testes.json"
 for nome in "$@"; do
-  caminho=$(find "$raiz/$build/tests" -type f -executable -name "$nome" | head -1)
-  if [ -z "$caminho" ]; then
-    echo "carga: $nome não está em $build/tests (compile-o antes)" >&2
+  if ! python3 - "$logs/testes.json" "$nome" >"$logs/$nome.ambiente" <<'PY'; then
+import json
+import sys
+
+testes = {t["name"]: t for t in json.load(open(sys.argv[1], encoding="utf-8"))["tests"]}
+teste = testes.get(sys.argv[2])
+if teste is None:
+    sys.exit(1)
+print(teste["command"][0])
+for propriedade in teste.get("properties", []):
+    if propriedade["name"] == "ENVIRONMENT":
+        for variavel in propriedade["value"]:
+            if not variavel.startswith("EIS_CAPTURA_SQL="):
+                print(variavel)
+PY
+    echo "carga: $nome não é um teste de $build (configure-o antes)" >&2
+    rm -rf "$logs"
     exit 2
   fi
-  executaveis+=("$caminho")
+  executavel=$(head -1 "$logs/$nome.ambiente")
+  if [ ! -x "$executavel" ]; then
+    echo "carga: $executavel não existe (compile-o antes)" >&2
+    rm -rf "$logs"
+    exit 2
+  fi
 done
 
-export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8
 unset EIS_CAPTURA_SQL
 if grep -q '^EIS_ASAN:BOOL=ON' "$raiz/$build/CMakeCache.txt" 2>/dev/null; then
-  supp="$raiz/tests/sanitizers"
   export TZ=America/Sao_Paulo
-  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1
-  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp
-  export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
 else
   export TZ=UTC
 fi
 
-logs=$(mktemp -d /tmp/carga.XXXXXX)
-export logs filtro
-
 # One run: its own working folder, its log kept only when it failed.
 execucao() {
-  local exe=$1 vez=$2
-  local nome
-  nome=$(basename "$exe")
+  local nome=$1 vez=$2
+  local linhas
+  mapfile -t linhas <"$logs/$nome.ambiente"
   local pasta
   pasta=$(mktemp -d "$logs/$nome.$vez.XXXX")
   local args=(--gtest_brief=1)
   [ -n "$filtro" ] && args+=("--gtest_filter=$filtro")
   local codigo=0
-  (cd "$pasta" && "$exe" "${args[@]}" >saida.txt 2>&1) || codigo=$?
+  (cd "$pasta" && env "${linhas[@]:1}" "${linhas[0]}" "${args[@]}" >saida.txt 2>&1) || codigo=$?
   if [ "$codigo" -eq 0 ]; then
     rm -rf "$pasta"
   else
@@ -88,12 +105,12 @@ done
 trap '[ ${#cargas[@]} -eq 0 ] || kill "${cargas[@]}" 2>/dev/null' EXIT
 
 inicio=$(date +%s)
-resultado=$(for exe in "${executaveis[@]}"; do
-  for vez in $(seq 1 "$vezes"); do printf '%s %s\n' "$exe" "$vez"; done
+resultado=$(for nome in "$@"; do
+  for vez in $(seq 1 "$vezes"); do printf '%s %s\n' "$nome" "$vez"; done
 done | xargs -P "$copias" -n 2 bash -c 'execucao "$0" "$1"')
 [ -n "$resultado" ] && printf '%s\n' "$resultado"
 falhas=$(printf '%s' "$resultado" | grep -c '^FALHOU' || true)
-total=$((${#executaveis[@]} * vezes))
+total=$(($# * vezes))
 echo "carga: $falhas de $total execuções falharam ($build, $copias ao mesmo tempo, $(($(date +%s) - inicio)) s)"
 [ "$falhas" -eq 0 ] && rm -rf "$logs"
 [ "$falhas" -eq 0 ]

@@ -1,6 +1,7 @@
 #include "tests/app/ServidorHTTPTeste.h"
 
 #include "tests/support/EnvioEmPedacos.h"
+#include "tests/support/Espera.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ const TIdentidadeTls& Identidade()
     QProcess OpenSsl;
     OpenSsl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", sChave, "-out", sCertificado,
                               "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:servidor.invalid"});
-    if (!OpenSsl.waitForFinished(60000) || OpenSsl.exitCode() != 0)
+    if (!OpenSsl.waitForFinished(iEsperaTeste) || OpenSsl.exitCode() != 0)
       qFatal("openssl could not make the test certificate: %s", OpenSsl.readAllStandardError().constData());
     QFile arqChave(sChave), arqCertificado(sCertificado);
     arqChave.open(QIODevice::ReadOnly);
@@ -65,6 +66,7 @@ void TServidorHTTPTeste::incomingConnection(qintptr iDescritor)
   ++iConexoes;
   auto pBuffer = std::make_shared<QByteArray>();
   connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket, pBuffer] { Atende(pSocket, *pBuffer); });
+  connect(pSocket, &QTcpSocket::disconnected, this, [this] { ++iFechadas; });
   connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
   if (auto* pTls = qobject_cast<QSslSocket*>(pSocket)) {
     pTls->setLocalCertificate(Identidade().Certificado);

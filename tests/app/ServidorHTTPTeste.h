@@ -46,6 +46,7 @@ public:
   // Keeps each connection open after an answer of known length, for the client's next request.
   bool bMantemConexao = false;
   int iConexoes = 0; // the connections it took
+  int iFechadas = 0; // the connections the client closed
 
   // The self-signed certificate of 127.0.0.1 and of the name servidor.invalid (made once per
   // test run with openssl), and its key.

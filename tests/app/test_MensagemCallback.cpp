@@ -2,11 +2,13 @@
 
 #include "app/MensagemCallback.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/Espera.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -144,8 +146,8 @@ TEST(MensagemCallback, DeOutraThreadMostraNaThreadDaInterface)
     Resposta = ExibeMensagemServidor(QJsonValue("mtConfirmation#$#De outra thread?"));
     bTerminou = true;
   });
-  while (!bTerminou)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // A thread still running at the cap ends the test process (a std::thread destroyed unjoined).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bTerminou.load(); }, iEsperaTeste));
   Trabalho.join();
   EXPECT_EQ(Resposta, QJsonValue(true));
   EXPECT_EQ(Dialogos.pThread, QCoreApplication::instance()->thread());

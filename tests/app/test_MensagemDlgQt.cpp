@@ -2,6 +2,7 @@
 
 #include "app/widgets/DialogoQt.h"
 #include "app/widgets/LocalServidor.h"
+#include "tests/support/Espera.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,7 @@ TEST(ServicoDialogoQt, DialogoDeArquivosEmPortugues)
       return -1;
     };
     // The folder is read by the model's own thread.
-    for (QDeadlineTimer prazo(5000); !prazo.hasExpired() && (linha("pasta") < 0 || linha("a.log") < 0);)
+    for (QDeadlineTimer prazo(iEsperaTeste); !prazo.hasExpired() && (linha("pasta") < 0 || linha("a.log") < 0);)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     sTipoPasta = pModelo->index(linha("pasta"), 2, pLista->rootIndex()).data().toString();
     sDataArquivo = pModelo->index(linha("a.log"), 3, pLista->rootIndex()).data().toString();

@@ -58,9 +58,10 @@ TEST(MensagemWeb, EsperaARespostaDaPropriaPergunta)
   TAplicacao A;
   A.DefinePausaCallback(10);
   TMensagemWebPergunta Pergunta(60000, ttPergunta);
-  // First an answer to another question, then the right one.
-  QTimer::singleShot(20, [&] { A.SetMensagemWebConfirmacao(Resposta(Pergunta.id + 1, mrNo, ttPergunta)); });
-  QTimer::singleShot(250, [&] {
+  // First an answer to another question, there at the wait's first look; then, in the pause after
+  // that look, the right one.
+  A.SetMensagemWebConfirmacao(Resposta(Pergunta.id + 1, mrNo, ttPergunta));
+  QTimer::singleShot(0, [&] {
     EXPECT_FALSE(Pergunta.Respondida());
     EXPECT_EQ(A.MensagemWebConfirmacao()->id, Pergunta.id + 1); // left in place
     A.SetMensagemWebConfirmacao(Resposta(Pergunta.id, mrYes, ttPergunta));

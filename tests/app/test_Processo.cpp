@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -53,9 +54,12 @@ TEST(Processo, ProcessoEmExecucaoAteTerminar)
   EXPECT_TRUE(ProcessoEmExecucao(QCoreApplication::applicationPid()));
   EXPECT_FALSE(ProcessoEmExecucao(0));
   EXPECT_FALSE(ProcessoEmExecucao(-1));
+  // It runs until the test ends it, so that it is still running when first looked at whatever the
+  // machine's load.
   qint64 iPid = 0;
-  ASSERT_TRUE(QProcess::startDetached("sleep", {"0.3"}, QString(), &iPid));
+  ASSERT_TRUE(QProcess::startDetached("sleep", {"120"}, QString(), &iPid));
   EXPECT_TRUE(ProcessoEmExecucao(iPid));
+  ASSERT_EQ(::kill(pid_t(iPid), SIGTERM), 0);
   EXPECT_TRUE(QTest::qWaitFor([iPid] { return !ProcessoEmExecucao(iPid); }, iEsperaTeste));
 }
 

@@ -6,6 +6,7 @@
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/network/TunelSemFim.h"
 #include "tests/support/DocZip.h"
+#include "tests/support/Espera.h"
 #include "tests/support/ImpressaoQt.h"
 #include "tests/support/MemoriaPico.h"
 #include "tests/support/PortaFechada.h"
@@ -18,6 +19,7 @@
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <optional>
@@ -535,17 +537,31 @@ TEST_F(RequisicaoREST_, ClienteUsadoDeNovoGuardaAConexao)
 }
 
 // A client its owner destroys while it waits for its request (a window closed by an event of the
-// wait): the request ends as it would have, with the server's answer, and the client's connection
-// closes then. Run under the sanitizer build, nothing of the client is used after its end.
+// wait): the request ends as it would have, with the server's answer, and the client's connection,
+// which the server keeps open, closes then. Run under the sanitizer build, nothing of the client is
+// used after its end.
 TEST_F(RequisicaoREST_, ClienteDestruidoPeloDonoDuranteARequisicao)
 {
   Servidor.bMantemConexao = true;
   Servidor.Responde = [](const TPedidoRecebido&) { return Resposta(200, "ok"); };
   auto* pDono = new QObject;
   auto* pCliente = new TCustomIdHTTP(pDono);
+  // The call returns and marks its return in one step: nothing runs between them.
+  bool bRetornou = false;
+  const auto Chama = [&] {
+    const QByteArray baCorpo = pCliente->Executa("GET", QUrl(Servidor.Url("/x")), {}).baCorpo;
+    bRetornou = true;
+    return baCorpo;
+  };
+  bool bDestruidoNaChamada = false;
+  QObject::connect(pCliente, &QObject::destroyed, [&] { bDestruidoNaChamada = !bRetornou; });
   QTimer::singleShot(0, [&] { delete pDono; });
-  EXPECT_EQ(pCliente->Executa("GET", QUrl(Servidor.Url("/x")), {}).baCorpo, "ok");
+  EXPECT_EQ(Chama(), "ok");
+  EXPECT_TRUE(bDestruidoNaChamada) << "the client outlived its call";
   EXPECT_EQ(Servidor.Pedidos.size(), 1);
+  EXPECT_EQ(Servidor.iConexoes, 1);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Servidor.iFechadas == 1; }, iEsperaTeste))
+      << "the connection of the destroyed client stayed open";
 }
 
 // A proxy that answers the tunnel to the server with 407 and a body without end, under a limit of

@@ -7,11 +7,13 @@
 #include "db/ObjetosPrograma.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DemoAtualizada.h"
+#include "tests/support/Espera.h"
 
 #include <gtest/gtest.h>
 
 #include <ibase.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,16 +72,18 @@ struct TExecucaoContada
 
 // atualizabanco run on the database, its writes counted as it runs, and killed (SIGKILL) as soon
 // as they reach iLimite. It runs at the lowest priority, so that on a busy machine the count is
-// read before it writes much further.
+// read before it writes much further. A run still going after iEsperaPrograma is killed too, and
+// counts as neither killed at its count nor ended by itself.
 TExecucaoContada ExecutaContandoEscritas(const QString& sBanco, qint64 iLimite)
 {
   TExecucaoContada r;
   QProcess p;
   p.setChildProcessModifier([] { static_cast<void>(::nice(19)); });
   p.start(QStringLiteral(EIS_ATUALIZABANCO), {sBanco});
-  if (!p.waitForStarted())
+  if (!p.waitForStarted(iEsperaTeste))
     return r;
-  for (;;) {
+  // The count is read as often as it can be, so that the kill comes close after the limit.
+  for (const QDeadlineTimer prazo(iEsperaPrograma);;) {
     const qint64 iEscritas = EscritasDoProcesso(p.processId());
     if (iEscritas >= 0)
       r.iEscritas = iEscritas;
@@ -90,8 +94,12 @@ TExecucaoContada ExecutaContandoEscritas(const QString& sBanco, qint64 iLimite)
     }
     if (p.waitForFinished(0))
       break;
+    if (prazo.hasExpired()) {
+      p.kill();
+      break;
+    }
   }
-  p.waitForFinished(-1);
+  p.waitForFinished(iEsperaTeste);
   if (!r.bMorto && p.exitStatus() == QProcess::NormalExit)
     r.iCodigo = p.exitCode();
   r.sSaida = QString::fromUtf8(p.readAllStandardOutput());
@@ -286,7 +294,7 @@ TEST(AtualizaBanco, CatalogoDanificadoPorExecucaoInterrompidaDizComoSair)
                                      QStringList{u"-c"_qs, u"-user"_qs, u"sysdba"_qs, sCopia, sRestaurado}}) {
       QProcess gbak;
       gbak.start(sGbak, lArgs);
-      ASSERT_TRUE(gbak.waitForFinished(120000));
+      ASSERT_TRUE(gbak.waitForFinished(iEsperaPrograma));
       ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
     }
     EXPECT_EQ(ExecutaAtualizaBanco({sRestaurado}).iCodigo, 0);

@@ -3,6 +3,7 @@
 #include "db/CriaBanco.h"
 #include "db/ObjetosPrograma.h"
 #include "db/demo/BancoDemo.h"
+#include "tests/support/Espera.h"
 
 #include <QDir>
 #include <QProcess>
@@ -39,7 +40,7 @@ TExecucaoComando ExecutaAtualizaBanco(const QStringList& lArgumentos)
   QProcess p;
   p.start(QStringLiteral(EIS_ATUALIZABANCO), lArgumentos);
   TExecucaoComando e;
-  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+  if (!p.waitForFinished(iEsperaPrograma) || p.exitStatus() != QProcess::NormalExit)
     return e;
   e.iCodigo = p.exitCode();
   e.sSaida = QString::fromUtf8(p.readAllStandardOutput());

@@ -4,3 +4,7 @@
 // suites at once, the sanitizer build): a test that passes never waits it out.
 
 inline constexpr int iEsperaTeste = 60000;
+
+// A whole run of a program a test starts and waits for (the program over the demo's documents,
+// atualizabanco, gbak): many steps, each of which a wait's cap would cover, so twice the cap.
+inline constexpr int iEsperaPrograma = 2 * iEsperaTeste;

@@ -4,6 +4,10 @@
 // ignored, so that a write past it fails with EFBIG where a full disk fails with ENOSPC. Only the
 // soft limit moves, and it is put back.
 
+#include "tests/support/Espera.h"
+
+#include <QDeadlineTimer>
+
 #include <cerrno>
 #include <csignal>
 
@@ -39,10 +43,11 @@ private:
 };
 
 // Runs f in a child process under the limit and gives what it returned (0 to 99), 100 when the
-// limit did not hold, -1 when the child was not made or did not end by itself. The child has the
-// calling thread only: the threads of an embedded database, which would write its pages past the
-// limit, go on in the parent untouched. f touches files only (no database, no window), and the
-// child ends without running the parent's destructors.
+// limit did not hold, -1 when the child was not made or did not end by itself (a child still
+// running after iEsperaTeste is killed). The child has the calling thread only: the threads of an
+// embedded database, which would write its pages past the limit, go on in the parent untouched. f
+// touches files only (no database, no window), and the child ends without running the parent's
+// destructors.
 template <class F>
 int EmFilhoComLimite(rlim_t iBytes, F&& f)
 {
@@ -58,9 +63,20 @@ int EmFilhoComLimite(rlim_t iBytes, F&& f)
   }
   if (pid < 0)
     return -1;
+  // Its end is looked for every 10 ms (a poll, not a wait of a fixed time).
   int iStatus = 0;
-  while (waitpid(pid, &iStatus, 0) < 0)
-    if (errno != EINTR)
+  const QDeadlineTimer prazo(iEsperaTeste);
+  for (;;) {
+    const pid_t iFim = waitpid(pid, &iStatus, WNOHANG);
+    if (iFim == pid)
+      return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+    if (iFim < 0 && errno != EINTR)
       return -1;
-  return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+    if (prazo.hasExpired()) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &iStatus, 0);
+      return -1;
+    }
+    usleep(10000);
+  }
 }

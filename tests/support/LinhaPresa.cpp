@@ -2,11 +2,15 @@
 
 #include "tests/support/Espera.h"
 
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
+
+#include <chrono>
 
 namespace {
 
@@ -35,6 +39,24 @@ QSqlDatabase Conexao(const QString& sBanco, const QString& sNome)
 // The pause between two looks at the monitoring tables: a poll, not a wait for the event.
 constexpr int iIntervaloMs = 50;
 
+// Cancels the statement the attachment iConexao is running (one that waits on a row ends then).
+void CancelaComando(const QString& sBanco, qint64 iConexao)
+{
+  const QString sNome = QUuid::createUuid().toString();
+  {
+    QSqlDatabase db = Conexao(sBanco, sNome);
+    if (db.open()) {
+      QSqlQuery q(db);
+      q.prepare("delete from MON$STATEMENTS where MON$ATTACHMENT_ID = ? and MON$STATE = 1");
+      q.addBindValue(iConexao);
+      q.exec();
+      db.commit();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(sNome);
+}
+
 } // namespace
 
 bool ComandoEmEspera(const QString& sBanco, const QString& sTrecho)
@@ -54,6 +76,7 @@ bool ComandoEmEspera(const QString& sBanco, const QString& sTrecho)
 }
 
 TLinhaPresa::TLinhaPresa(const QString& sBanco, const QString& sComando, const QString& sEsperado)
+    : sPvEsperado(sEsperado)
 {
   std::future<bool> fPresa = prPvPresa.get_future();
   tPv = std::thread([this, sBanco, sComando, sEsperado] {
@@ -61,13 +84,25 @@ TLinhaPresa::TLinhaPresa(const QString& sBanco, const QString& sComando, const Q
     {
       QSqlDatabase db = Conexao(sBanco, sNome);
       QSqlDatabase monitor = Conexao(sBanco, sNome + "m");
-      const bool bAbriu = db.open() && monitor.open() && db.transaction();
+      bool bAbriu = db.open() && monitor.open();
       QSqlQuery q(db);
-      const bool bPrendeu = bAbriu && q.exec(sComando);
+      bAbriu = bAbriu && q.exec("select CURRENT_CONNECTION from RDB$DATABASE") && q.next();
+      if (bAbriu)
+        iPvConexao = q.value(0).toLongLong();
+      q.finish();
+      const bool bPrendeu = bAbriu && db.transaction() && q.exec(sComando);
       prPvPresa.set_value(bPrendeu);
+      // The rows are let go at the cap even when nothing waited on them and the test did not let
+      // them go: a statement that waits on them unseen (its text no longer the one looked for)
+      // then meets the conflict instead of waiting for ever, and Libera fails the test.
+      QDeadlineTimer prazo(iEsperaTeste);
       while (bPrendeu && !bPvLiberar) {
         if (ComandoRodando(monitor, sEsperado)) {
           bPvEsperada = true;
+          break;
+        }
+        if (prazo.hasExpired()) {
+          bPvPrazoEsgotado = true;
           break;
         }
         QThread::msleep(iIntervaloMs);
@@ -80,6 +115,10 @@ TLinhaPresa::TLinhaPresa(const QString& sBanco, const QString& sComando, const Q
     QSqlDatabase::removeDatabase(sNome);
     QSqlDatabase::removeDatabase(sNome + "m");
   });
+  // The write waits when another transaction holds its rows (one the test's own thread holds
+  // would never end): past the cap it is cancelled, and the rows are not held.
+  if (fPresa.wait_for(std::chrono::milliseconds(iEsperaTeste)) == std::future_status::timeout)
+    CancelaComando(sBanco, iPvConexao);
   bPvPresa = fPresa.get();
 }
 
@@ -88,6 +127,10 @@ TLinhaPresa::~TLinhaPresa() { Libera(); }
 void TLinhaPresa::Libera()
 {
   bPvLiberar = true;
+  // The thread looks every iIntervaloMs and stops at its cap.
   if (tPv.joinable())
     tPv.join();
+  if (bPvPrazoEsgotado.exchange(false))
+    ADD_FAILURE() << "rows held for " << iEsperaTeste << " ms were let go: no statement holding \""
+                  << sPvEsperado.toStdString() << "\" waited on them and the test did not let them go";
 }

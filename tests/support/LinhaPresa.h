@@ -2,7 +2,8 @@
 // Another workstation's open transaction on a test database, on a thread and connections of its
 // own: it runs a write and holds the rows it wrote until Libera, or until a statement of another
 // attachment waits on them (a statement whose text holds sEsperado), when it commits so that the
-// statement waiting meets the conflict instead of waiting for ever. Also: a wait, from outside,
+// statement waiting meets the conflict instead of waiting for ever. It holds them iEsperaTeste at
+// most: rows still held then are let go, and Libera fails the test. Also: a wait, from outside,
 // for a statement of the test's own that waits on rows held.
 
 #include <QString>
@@ -19,7 +20,8 @@ bool ComandoEmEspera(const QString& sBanco, const QString& sTrecho);
 class TLinhaPresa
 {
 public:
-  // Returns once the write was run; Presa() tells whether it was.
+  // Returns once the write was run; Presa() tells whether it was (a write still waiting on rows
+  // another transaction holds after iEsperaTeste is cancelled).
   TLinhaPresa(const QString& sBanco, const QString& sComando, const QString& sEsperado);
   ~TLinhaPresa();
   TLinhaPresa(const TLinhaPresa&) = delete;
@@ -28,12 +30,16 @@ public:
   bool Presa() const { return bPvPresa; }
   // Whether a statement of another attachment waited on the rows.
   bool Esperada() const { return bPvEsperada; }
-  // Commits (when not done yet) and ends the thread.
+  // Commits (when not done yet) and ends the thread; fails the test when the rows were let go
+  // at the cap.
   void Libera();
 
 private:
+  QString sPvEsperado;
   std::atomic<bool> bPvLiberar = false;
   std::atomic<bool> bPvEsperada = false;
+  std::atomic<bool> bPvPrazoEsgotado = false;
+  std::atomic<qint64> iPvConexao = 0; // the holder's attachment
   bool bPvPresa = false;
   std::promise<bool> prPvPresa;
   std::thread tPv;

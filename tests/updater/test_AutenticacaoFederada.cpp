@@ -125,7 +125,7 @@ public:
   ~TPlataformaTeste()
   {
     // The server goes on its own thread; the context object once that thread has ended (never
-    // inside a call it is running).
+    // inside a call it is running). The thread only serves, nothing of it waits: it ends at once.
     QMetaObject::invokeMethod(
         pContexto, [this] { delete pServidor; }, Qt::BlockingQueuedConnection);
     Fio.quit();
@@ -278,7 +278,8 @@ public:
   };
   explicit TNavegadorTeste(TComportamento c = Segue) : Comportamento(c) {}
   ~TNavegadorTeste() { Termina(); }
-  // Waits until the browser is done with its requests.
+  // Waits until the browser is done with its requests: each wait of a request has the cap
+  // iEsperaTeste, and so the thread ends within a few of them.
   void Termina()
   {
     if (pFio)

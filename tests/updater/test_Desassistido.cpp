@@ -2,6 +2,7 @@
 // moved, stored again, its button pressed, the run log written, the program closed with the
 // exit code of the run; dialogs answered without a window.
 
+#include "tests/support/Espera.h"
 #include "tests/updater/test_InicioBase.h"
 
 #include "app/Aplicacao.h"
@@ -296,7 +297,7 @@ TEST_F(Desassistida, BancoQueNaoAbreDizOMotivo)
          // Shut down by its owner: nobody may attach to it.
          QProcess gfix;
          gfix.start(sGfix, {"-shut", "full", "-force", "0", "-user", "SYSDBA", sDesligado});
-         ASSERT_TRUE(gfix.waitForFinished());
+         ASSERT_TRUE(gfix.waitForFinished(iEsperaTeste));
          Programa.EscreveConexao(sDesligado);
        },
        "shutdown"},

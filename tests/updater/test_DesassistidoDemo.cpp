@@ -541,11 +541,11 @@ TEST_F(Demonstracao, DuasEstacoesNoMesmoAgendamento)
   terceira.setProcessEnvironment(ambiente);
   terceira.setProcessChannelMode(QProcess::MergedChannels);
   terceira.start(sStdbuf, {"-oL", sIsql, "-user", "SYSDBA", "-q", sBanco});
-  ASSERT_TRUE(terceira.waitForStarted());
+  ASSERT_TRUE(terceira.waitForStarted(iEsperaTeste));
   terceira.write("update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = VAL_ICMS_RETIDO where NUMERO_NOTA_FISCAL = 5104;\n"
                  "select 'PRESA' from RDB$DATABASE;\n");
   QByteArray baTerceira;
-  while (!baTerceira.contains("PRESA") && terceira.waitForReadyRead(60000))
+  while (!baTerceira.contains("PRESA") && terceira.waitForReadyRead(iEsperaTeste))
     baTerceira += terceira.readAll();
   ASSERT_TRUE(baTerceira.contains("PRESA")) << baTerceira.toStdString();
 
@@ -555,7 +555,7 @@ TEST_F(Demonstracao, DuasEstacoesNoMesmoAgendamento)
     p.setProcessEnvironment(ambiente);
     p.setWorkingDirectory(sPastaEstacao);
     p.start(Executavel(), {"/USU=DEMO", "/SEN=DEMO", "/MEN=42900", "/PRO=1"});
-    return p.waitForStarted();
+    return p.waitForStarted(iEsperaTeste);
   };
   const QString sLog = QDir(sPasta).filePath("log/AtualizaDadosXMLEntradaNota.log");
   const auto log = [&sLog] {
@@ -566,18 +566,19 @@ TEST_F(Demonstracao, DuasEstacoesNoMesmoAgendamento)
   ASSERT_TRUE(inicia(primeira, "estacao1"));
   // The first run at its last invoice: its log holds the four before it.
   const QByteArray baAntes = baLogPecas.left(baLogPecas.indexOf("5104/E01"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return log() == baAntes || primeira.state() == QProcess::NotRunning; }, 90000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return log() == baAntes || primeira.state() == QProcess::NotRunning; }, iEsperaPrograma));
   ASSERT_EQ(log(), baAntes) << primeira.readAllStandardError().toStdString();
 
   ASSERT_TRUE(inicia(segunda, "estacao2"));
-  const bool bSegundaTerminou = segunda.waitForFinished(90000);
+  const bool bSegundaTerminou = segunda.waitForFinished(iEsperaPrograma);
   const QByteArray baLogNaSegunda = log();
   terceira.write("rollback;\nquit;\n");
-  EXPECT_TRUE(terceira.waitForFinished(60000));
-  EXPECT_TRUE(primeira.waitForFinished(90000));
+  EXPECT_TRUE(terceira.waitForFinished(iEsperaTeste));
+  EXPECT_TRUE(primeira.waitForFinished(iEsperaPrograma));
   if (!bSegundaTerminou) {
     segunda.kill();
-    segunda.waitForFinished();
+    segunda.waitForFinished(iEsperaTeste);
   }
   ASSERT_TRUE(bSegundaTerminou) << "the second run did not stop while the first held the schedule";
 

@@ -127,7 +127,7 @@ TEST_F(LogListagem, PDFComPaginasParaVer)
     GTEST_SKIP() << "pdfinfo (poppler-utils) not installed";
   QProcess info;
   info.start(sPdfinfo, {sPDF});
-  ASSERT_TRUE(info.waitForFinished());
+  ASSERT_TRUE(info.waitForFinished(iEsperaTeste));
   const QString sInfo = QString::fromUtf8(info.readAllStandardOutput());
   EXPECT_TRUE(sInfo.contains(QRegularExpression(u"Pages:\\s+2"_qs))) << sInfo.toStdString();
   EXPECT_TRUE(sInfo.contains(u"landscape"_qs) || sInfo.contains(u"842 x 595"_qs) ||
@@ -137,7 +137,7 @@ TEST_F(LogListagem, PDFComPaginasParaVer)
   // Text of the pages, for the header, the long line's rest and the footer.
   QProcess texto;
   texto.start(QStandardPaths::findExecutable(u"pdftotext"_qs), {u"-layout"_qs, sPDF, u"-"_qs});
-  ASSERT_TRUE(texto.waitForFinished());
+  ASSERT_TRUE(texto.waitForFinished(iEsperaTeste));
   const QString sTexto = QString::fromUtf8(texto.readAllStandardOutput());
   for (const QString& s : {u"EMPRESA DEMONSTRACAO"_qs, u"REVENDA DEMONSTRACAO LTDA"_qs, u"LOG DE EXECUÇÃO"_qs,
                            u"ATUALIZAÇÃO DAS NOTAS DE ENTRADA"_qs, u"Página: 2"_qs, u"JOSÉ DA SILVA"_qs,
@@ -161,7 +161,7 @@ TEST_F(LogListagem, PDFComPaginasParaVer)
     QProcess png;
     png.start(QStandardPaths::findExecutable(u"pdftoppm"_qs),
               {u"-png"_qs, u"-r"_qs, u"80"_qs, sPDF, sDestino + u"/listagem"_qs});
-    ASSERT_TRUE(png.waitForFinished());
+    ASSERT_TRUE(png.waitForFinished(iEsperaTeste));
     EXPECT_EQ(png.exitCode(), 0);
   }
 }
@@ -174,7 +174,7 @@ QString TextoPDF(const QString& sPDF)
     return QString();
   QProcess texto;
   texto.start(sPdftotext, {u"-layout"_qs, sPDF, u"-"_qs});
-  texto.waitForFinished();
+  texto.waitForFinished(iEsperaTeste);
   return QString::fromUtf8(texto.readAllStandardOutput());
 }
 
@@ -188,7 +188,7 @@ QMultiMap<QString, double> EsquerdaDasPalavras(const QString& sPDF)
     return lPalavras;
   QProcess texto;
   texto.start(sPdftotext, {u"-bbox"_qs, sPDF, u"-"_qs});
-  texto.waitForFinished();
+  texto.waitForFinished(iEsperaTeste);
   static const QRegularExpression rePalavra(uR"re(<word xMin="([0-9.]+)"[^>]*>([^<]*)</word>)re"_qs);
   const QString sSaida = QString::fromUtf8(texto.readAllStandardOutput());
   for (auto it = rePalavra.globalMatch(sSaida); it.hasNext();) {

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -518,19 +519,20 @@ TEST(SenhaNoLogin, PrimeiroAcessoMostraATrocaDeSenha)
   ASSERT_TRUE(janela.FormCreate());
   QString sJanela;
   int iTentativa = 0;
-  int iVoltas = 0;
+  const QDeadlineTimer prazo(iEsperaTeste);
   // First attempt: the password window opens; it is answered with a change. Second attempt:
   // the sign-in goes through with the new password.
   bool bEntrou = false;
   std::function<void()> responde = [&] {
     QWidget* w = QApplication::activeModalWidget();
-    if (++iVoltas > 500) {
+    if (prazo.hasExpired()) {
       if (w)
         w->close();
       return;
     }
     // The next answer is scheduled first: a click below may open a window of its own. The
     // window is the timer's context: an answer still pending when the test ends never runs.
+    // A look every 10 ms is a poll for the next window, not a wait of a fixed time.
     if (!bEntrou)
       QTimer::singleShot(10, &janela, responde);
     if (auto* senha = qobject_cast<TfrmMntSenha*>(w)) {

@@ -1,6 +1,7 @@
 #include "tests/fiscal/services/ServidorFiscalTeste.h"
 
 #include "tests/support/EnvioEmPedacos.h"
+#include "tests/support/Espera.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ void OpenSsl(const QStringList& lArgumentos)
 {
   QProcess p;
   p.start(QStringLiteral("openssl"), lArgumentos);
-  if (!p.waitForFinished(60000) || p.exitCode() != 0)
+  if (!p.waitForFinished(iEsperaTeste) || p.exitCode() != 0)
     qFatal("openssl %s: %s", qPrintable(lArgumentos.join(u' ')), p.readAllStandardError().constData());
 }
 
@@ -216,7 +217,7 @@ QString FalhaAssinatura(const QString& sXml)
   QProcess p;
   p.start(QStringLiteral("xmlsec1"), {"--verify", "--insecure", "--enabled-reference-uris", "same-doc", "--id-attr:Id",
                                       "infEvento", "--id-attr:Id", "infInut", sArquivo});
-  if (!p.waitForFinished(60000))
+  if (!p.waitForFinished(iEsperaTeste))
     return QStringLiteral("xmlsec1 did not finish");
   const QString sSaida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
   return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : sSaida;

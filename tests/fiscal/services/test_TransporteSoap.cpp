@@ -69,7 +69,7 @@ public:
   ~TServidorOpenSsl()
   {
     Processo.kill();
-    Processo.waitForFinished();
+    Processo.waitForFinished(iEsperaTeste);
   }
   QString Url(const QString& sCaminho) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(iPvPorta).arg(sCaminho); }
 

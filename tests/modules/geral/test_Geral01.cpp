@@ -7,15 +7,19 @@
 #include "db/MonitorSQL.h"
 #include "db/SQLConnection.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/Espera.h"
 #include "tests/support/LinhaPresa.h"
+#include "tests/support/Simultaneas.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <algorithm>
+#include <memory>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -129,10 +133,7 @@ TEST(Geral01Concorrencia, DuasConexoesNuncaTiramOMesmoNumero)
     for (int i = 0; i < iPorConexao; ++i)
       vNumeros[iLado].push_back(estacao.Numero("FAT_MOVIMENTO_CAPA", "NUMERO_NOTA_9"));
   };
-  std::thread a(tira, 0);
-  std::thread b(tira, 1);
-  a.join();
-  b.join();
+  EstacoesSimultaneas(2, tira);
   std::vector<int> vTodos = vNumeros[0];
   vTodos.insert(vTodos.end(), vNumeros[1].begin(), vNumeros[1].end());
   std::sort(vTodos.begin(), vTodos.end());
@@ -154,15 +155,16 @@ TEST(Geral01Concorrencia, SegundaConexaoEsperaATransacaoDaPrimeira)
     const int iA = a.geral.DLL_BuscaProximoNumeroTran(a.conexao, 1, 1, "T", "N", 1, "INTERBASE", 0, 0);
     int iB = 0;
     std::atomic<bool> bTerminou{false};
-    std::thread b([&] {
+    std::unique_ptr<QThread> b(QThread::create([&] {
       TEstacao estacao(banco.Arquivo());
       iB = estacao.Numero("T", "N");
       bTerminou = true;
-    });
+    }));
+    b->start();
     EXPECT_TRUE(ComandoEmEspera(banco.Arquivo(), "update GER_NUMERADOR"));
     EXPECT_FALSE(bTerminou) << "the second connection must wait for the counter";
     bComita ? a.con.Commit(0) : a.con.Rollback(0);
-    b.join();
+    ASSERT_TRUE(b->wait(QDeadlineTimer(iEsperaTeste)));
     EXPECT_EQ(iA, 2);
     EXPECT_EQ(iB, bComita ? 3 : 2);
   }

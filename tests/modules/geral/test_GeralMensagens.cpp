@@ -1,10 +1,12 @@
 // The general module's message channel: every message type answered by the test, and the error
 // notice queued, shown by the timer and written to GER_LOG_ERRO.
 #include "tests/modules/geral/GeralTeste.h"
+#include "tests/support/Espera.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonObject>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -21,15 +23,15 @@ protected:
     dm->CreateCallback();
   }
   QJsonValue Envia(const QJsonValue& v) { return dm->MensagemCallback()->Execute(v); }
-  // Runs the event loop until the notice was shown or the time is up.
-  void EsperaAviso(int iMs = 3000)
+  // Runs the event loop until the notice was shown, iEsperaTeste at most.
+  void EsperaAviso()
   {
     QEventLoop loop;
     QTimer limite;
     limite.setSingleShot(true);
     QObject::connect(&limite, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(dm->tmrMensagemErro, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    limite.start(iMs);
+    limite.start(iEsperaTeste);
     loop.exec();
   }
 };
@@ -127,8 +129,8 @@ TEST_F(GeralMensagens, MensagemDeOutraThreadRespondidaNaThreadDaInterface)
     Envia(udmGeral::ObjetoAvisoErro("frmThread", "de outra thread", "", "", 1, 1, 1));
     bTerminou = true;
   });
-  while (!bTerminou)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // A thread still running at the cap ends the test process (a std::thread destroyed unjoined).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bTerminou.load(); }, iEsperaTeste));
   servidor.join();
   EXPECT_EQ(resposta, QJsonValue(true));
   ASSERT_EQ(dialogo.Mensagens.size(), 1);

@@ -1,11 +1,14 @@
 // Invoice forms, series and numbers of the dealership (the numbering also between two
 // workstations at once) and the duplicate check of a supplier's invoice, on a real database.
 #include "tests/modules/geral/GeralTeste.h"
+#include "tests/support/Espera.h"
 #include "tests/support/LinhaPresa.h"
+#include "tests/support/Simultaneas.h"
 
 #include "app/Aplicacao.h"
 #include "app/MensagemCallback.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <atomic>
@@ -157,13 +160,7 @@ TEST(GeralNotasConcorrencia, DuasEstacoesNuncaTiramOMesmoNumero)
     for (int i = 0; i < iPorEstacao; ++i)
       vNumeros[iLado].push_back(estacao.geral->BuscaNumeroNF(7, "N"));
   };
-  // Threads of Qt: each workstation's modules live in their own.
-  std::unique_ptr<QThread> a(QThread::create(tira, 0));
-  std::unique_ptr<QThread> b(QThread::create(tira, 1));
-  a->start();
-  b->start();
-  a->wait();
-  b->wait();
+  EstacoesSimultaneas(2, tira);
   std::vector<int> vTodos = vNumeros[0];
   vTodos.insert(vTodos.end(), vNumeros[1].begin(), vNumeros[1].end());
   std::sort(vTodos.begin(), vTodos.end());
@@ -192,7 +189,7 @@ TEST(GeralNotasConcorrencia, SegundaEstacaoEsperaATransacaoDaPrimeira)
   EXPECT_TRUE(ComandoEmEspera(banco.Arquivo(), "update GER_NUMERADOR"));
   EXPECT_FALSE(bTerminou) << "the second workstation must wait for the counter";
   a.conexao->SQLConnection()->Commit(0);
-  b->wait();
+  ASSERT_TRUE(b->wait(QDeadlineTimer(iEsperaTeste)));
   EXPECT_EQ(iA, 2);
   EXPECT_EQ(iB, 3);
 }

@@ -6,6 +6,7 @@
 
 #include "app/Datas.h"
 #include "tests/support/DemoAtualizada.h"
+#include "tests/support/Espera.h"
 #include "tests/support/FusoDoProcesso.h"
 
 #include "ui/ConfiguracaoControles.h"
@@ -17,6 +18,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -24,12 +26,12 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QThread>
 #include <QVBoxLayout>
 
-#include <barrier>
 #include <set>
 
 namespace {
@@ -258,9 +260,12 @@ TEST_F(GeralTela, ATableThatHeldRowsBeforeItsSequenceGetsIdsPastItsLargest)
 TEST_F(GeralTela, WorkstationsCatchingUpAtOnceNeverShareAnId)
 {
   constexpr int nEstacoes = 3, nRodadas = 8;
-  // Each workstation is a thread with a connection of its own; each round they draw together,
-  // after the test moved the table far ahead of the sequence again (rows of another program).
-  std::barrier largada(nEstacoes + 1), chegada(nEstacoes + 1);
+  // Each workstation is a thread with a connection of its own; each round they draw together (the
+  // test lets them go at once), after the test moved the table far ahead of the sequence again
+  // (rows of another program). Every wait gives up at the cap: a workstation then leaves, the test
+  // fails, and a thread still running ends the test process (a QThread destroyed while it runs).
+  QSemaphore largada[nEstacoes];
+  QSemaphore chegada;
   std::vector<std::vector<int>> lIds(nEstacoes);
   std::vector<QStringList> lErros(nEstacoes);
   std::vector<std::unique_ptr<QThread>> lEstacoes;
@@ -270,15 +275,14 @@ TEST_F(GeralTela, WorkstationsCatchingUpAtOnceNeverShareAnId)
       const bool bAberta = con.AbreConexao();
       if (!bAberta)
         lErros[i] << con.GetMensagemErro();
-      for (int iRodada = 0; iRodada < nRodadas; ++iRodada) {
-        largada.arrive_and_wait();
+      for (int iRodada = 0; iRodada < nRodadas && largada[i].tryAcquire(1, iEsperaTeste); ++iRodada) {
         try {
           lIds[i].push_back(bAberta ? GeralPersistencia::ProximoId(con, "GER_PERIODO_MOV_LOG") : 0);
         } catch (const std::exception& e) {
           lErros[i] << QString::fromUtf8(e.what());
           lIds[i].push_back(0);
         }
-        chegada.arrive_and_wait();
+        chegada.release();
       }
     }));
     lEstacoes.back()->start();
@@ -288,8 +292,9 @@ TEST_F(GeralTela, WorkstationsCatchingUpAtOnceNeverShareAnId)
   for (int iRodada = 1; iRodada <= nRodadas; ++iRodada) {
     iMaiorTabela += 1000;
     Banco().Executa({QString("insert into GER_PERIODO_MOV_LOG (ID, TIPO) values (%1, 'A')").arg(iMaiorTabela)});
-    largada.arrive_and_wait();
-    chegada.arrive_and_wait();
+    for (QSemaphore& s : largada)
+      s.release();
+    ASSERT_TRUE(chegada.tryAcquire(nEstacoes, iEsperaTeste)) << "round " << iRodada;
     QStringList lLinhas;
     const int iMaiorRodada = iMaiorTabela;
     for (int i = 0; i < nEstacoes; ++i) {
@@ -303,7 +308,7 @@ TEST_F(GeralTela, WorkstationsCatchingUpAtOnceNeverShareAnId)
     Banco().Executa(lLinhas);
   }
   for (const std::unique_ptr<QThread>& pEstacao : lEstacoes)
-    pEstacao->wait();
+    ASSERT_TRUE(pEstacao->wait(QDeadlineTimer(iEsperaTeste)));
   for (const QStringList& l : lErros)
     EXPECT_TRUE(l.isEmpty()) << l.join(" | ").toStdString();
 }

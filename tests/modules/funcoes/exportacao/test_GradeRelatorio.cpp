@@ -1,6 +1,7 @@
 // Grid, chart, spreadsheet and filter operations of the general-functions module: the .xlsx
 // read back by openpyxl, the printed grid checked page by page with pdftotext.
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/Espera.h"
 #include "tests/support/FusoDoProcesso.h"
 
 #include "ui/CheckListBox.h"
@@ -55,7 +56,7 @@ protected:
   {
     QProcess p;
     p.start(sPrograma, lArgumentos);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(iEsperaTeste) || p.exitCode() != 0)
       ADD_FAILURE() << sPrograma.toStdString() << ": " << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
   }

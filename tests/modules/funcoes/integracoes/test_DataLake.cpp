@@ -1,6 +1,7 @@
 #include "tests/app/ServidorHTTPTeste.h"
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/support/DemoAtualizada.h"
+#include "tests/support/Espera.h"
 #include "tests/support/PortaFechada.h"
 
 #include "app/DialetoBanco.h"
@@ -738,12 +739,13 @@ TEST_F(DataLake, MarcasDaTransacaoAbertaNaoSePerdem)
   ASSERT_TRUE(con.Conexao().IniciaTransacao());
   Servidor().EnviaStoresDataLake(1, 0);
   Servidor().AguardaEnviosDataLake();
-  // Whatever the post queued runs while the transaction is still open.
+  // Whatever the post queued runs while the transaction is still open: 300 ms of the event loop
+  // with it open, a span of time on purpose.
   for (QDeadlineTimer espera(300); !espera.hasExpired();)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(con.Conexao().ComitaTransacao());
   const QString sMarca = u"select coalesce(ENVIADO_DATALAKE, 'N') from GER_REVENDA where REVENDA = 1"_qs;
-  QDeadlineTimer prazo(10000);
+  QDeadlineTimer prazo(iEsperaTeste);
   while (Valor(sMarca).toString().trimmed() != u"S"_qs && !prazo.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(Valor(sMarca).toString().trimmed(), u"S"_qs);

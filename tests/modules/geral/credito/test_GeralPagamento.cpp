@@ -5,6 +5,7 @@
 #include "tests/modules/geral/GeralTeste.h"
 
 #include "tests/modules/geral/credito/DadosCredito.h"
+#include "tests/support/Espera.h"
 
 #include "app/RequisicaoREST.h"
 #include "modules/geral/credito/EsperaPagamento.h"
@@ -204,8 +205,9 @@ protected:
       const QString sArgumento = lArgumentos.value(0);
       sToken = QString::fromUtf8(QByteArray::fromBase64(
           QUrl::fromPercentEncoding(sArgumento.mid(sArgumento.indexOf(u"token="_qs) + 6).toLatin1()).toLatin1()));
+      // The page pays once the wait has looked at the payment: the wait finds it by its checks.
       if (bPaga)
-        QTimer::singleShot(100, [this] {
+        QuandoEsperando([this](TfrmEsperaPagamento&) {
           const QJsonObject oUsuario = QJsonDocument::fromJson(sToken.toUtf8()).object().value(u"user"_qs).toObject();
           RequisicaoREST(
               servidor.Url(u"/pagar"_qs), u"POST"_qs,
@@ -321,9 +323,13 @@ TEST_F(PagamentoOnline, NavegadorFechadoEncerraAEspera)
     return sArquivo;
   };
   dm->IniciaNavegador = nullptr;
-  // The browser stands until the wait has seen it running; then it is closed.
+  // The browser stands until the wait has seen it running; then it is closed. It looks for the
+  // closing every 20 ms (a poll), iEsperaTeste at most.
   const QString sFechado = pasta.filePath(u"fechado"_qs);
-  const QByteArray baFecha = QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done").arg(sFechado).toUtf8();
+  const QByteArray baFecha = QStringLiteral("for i in $(seq %1); do [ -e '%2' ] && exit 0; sleep 0.02; done")
+                                 .arg(iEsperaTeste / 20)
+                                 .arg(sFechado)
+                                 .toUtf8();
   Apl().SetNavegadorPadrao(Navegador("fecha", baFecha.constData()));
   dm->iPbTempoLimitePagamentoOnline = 20000;
   QuandoEsperando([&sFechado](TfrmEsperaPagamento&) {

@@ -1,0 +1,28 @@
+#include "tests/support/Simultaneas.h"
+
+#include "tests/support/Espera.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+void EstacoesSimultaneas(int iEstacoes, const std::function<void(int)>& fEstacao)
+{
+  std::vector<std::unique_ptr<QThread>> lEstacoes;
+  for (int i = 0; i < iEstacoes; ++i)
+    lEstacoes.emplace_back(QThread::create(fEstacao, i));
+  for (const std::unique_ptr<QThread>& pEstacao : lEstacoes)
+    pEstacao->start();
+  const QDeadlineTimer prazo(iEsperaTeste);
+  for (const std::unique_ptr<QThread>& pEstacao : lEstacoes)
+    if (!pEstacao->wait(prazo)) {
+      const ::testing::TestInfo* pTeste = ::testing::UnitTest::GetInstance()->current_test_info();
+      const std::string sTeste = pTeste ? std::string(pTeste->test_suite_name()) + "." + pTeste->name() : "?";
+      qFatal("%s: a workstation's thread did not end within %d ms", sTeste.c_str(), iEsperaTeste);
+    }
+}
