@@ -3,6 +3,7 @@
 #include "app/Datas.h"
 #include "app/FiltrosSql.h"
 #include "db/MonitorSQL.h"
+#include "db/ServidorFirebird.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -134,6 +135,12 @@ void TSQLConnection::Open()
     throw EDatabaseError(QStringLiteral("Nenhum driver de banco de dados configurado."));
   if (!QSqlDatabase::isDriverAvailable(cfg.sDriver))
     throw EDatabaseError(QStringLiteral("O driver %1 não está instalado.").arg(cfg.sDriver));
+  if (cfg.sDriver == QLatin1String("QIBASE")) {
+    AlcancaServidorFirebird(cfg.sBanco, iTempoLimiteConexao);
+    // What the loop ran meanwhile may have opened this connection.
+    if (Connected())
+      return;
+  }
   if (QSqlDatabase::contains(sPvNomeQt))
     QSqlDatabase::removeDatabase(sPvNomeQt);
   QString sErro;
@@ -273,6 +280,7 @@ std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const
   pClone->VendorLib = VendorLib;
   pClone->Params = Params;
   pClone->DriverODBC = DriverODBC;
+  pClone->iTempoLimiteConexao = iTempoLimiteConexao;
   return pClone;
 }
 

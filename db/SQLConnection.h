@@ -3,7 +3,9 @@
 // connection component is (driver name, libraries, "Name=Value" parameter lines) and mapped
 // to the Qt driver and settings of its kind when it opens:
 //   "Firebird" -> QIBASE (a database name that is a file path opens an embedded database;
-//                 "host:path" or "host/port:path" reaches a server), UTF8 client charset;
+//                 "host:path" or "host/port:path" reaches a server, which must take a TCP
+//                 connection within iTempoLimiteConexao first: ServidorFirebird.h), UTF8 client
+//                 charset;
 //   "ORACLE", "DevartOracle" -> QOCI;  "MSSQL", "DevartSQLServer" -> QODBC (connection string);
 //   "DB2" -> QDB2, or QODBC when QDB2 is not installed.
 // Errors raise EDatabaseError with the driver's text. The connection carries at most one
@@ -36,6 +38,10 @@ public:
   bool LoadParamsOnConnect = false;
   // ODBC driver used for SQL Server (and for DB2 when QDB2 is missing).
   QString DriverODBC = QStringLiteral("ODBC Driver 17 for SQL Server");
+  // ms a Firebird server has to take a TCP connection (its name's lookup included), the window's
+  // loop running meanwhile: as long as the program gives its web servers (TempoLimiteConexaoREST).
+  // The Qt driver passes Firebird's client no limit: a host that does not answer held it ~130 s.
+  int iTempoLimiteConexao = 10000;
   // Value of the parameter line "Nome=..." (empty when absent).
   QString Param(const QString& sNome) const;
 

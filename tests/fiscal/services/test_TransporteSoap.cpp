@@ -8,6 +8,7 @@
 #include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/network/TunelSemFim.h"
+#include "tests/support/FilaCheia.h"
 #include "tests/support/ImpressaoQt.h"
 #include "tests/support/PortaFechada.h"
 
@@ -16,11 +17,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -76,38 +72,6 @@ public:
 private:
   QProcess Processo;
   int iPvPorta = 0;
-};
-
-// A listener on 127.0.0.1 whose queue of connections is full (its backlog 0, one connection made
-// and never accepted): a new connection is never made, its handshake dropped.
-class TFilaCheia
-{
-public:
-  TFilaCheia()
-  {
-    sockaddr_in Endereco{};
-    Endereco.sin_family = AF_INET;
-    Endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t iTamanho = sizeof(Endereco);
-    if (bind(iOuvinte, reinterpret_cast<sockaddr*>(&Endereco), iTamanho) != 0 || listen(iOuvinte, 0) != 0 ||
-        getsockname(iOuvinte, reinterpret_cast<sockaddr*>(&Endereco), &iTamanho) != 0 ||
-        connect(iNaFila, reinterpret_cast<sockaddr*>(&Endereco), iTamanho) != 0)
-      ADD_FAILURE() << "the full listener could not be made";
-    iPorta = ntohs(Endereco.sin_port);
-  }
-  ~TFilaCheia()
-  {
-    close(iNaFila);
-    close(iOuvinte);
-  }
-  TFilaCheia(const TFilaCheia&) = delete;
-  TFilaCheia& operator=(const TFilaCheia&) = delete;
-
-  int iPorta = 0;
-
-private:
-  int iOuvinte = socket(AF_INET, SOCK_STREAM, 0);
-  int iNaFila = socket(AF_INET, SOCK_STREAM, 0);
 };
 
 } // namespace
@@ -273,7 +237,7 @@ TEST(TransporteSoap, AlcanceNoLimiteComOLacoRodando)
   QTimer::singleShot(0, [&bEvento] { bEvento = true; });
   QElapsedTimer Relogio;
   Relogio.start();
-  EXPECT_FALSE(EnderecoAlcancavel(QStringLiteral("https://127.0.0.1:%1/ws").arg(Cheia.iPorta), 1));
+  EXPECT_FALSE(EnderecoAlcancavel(QStringLiteral("https://127.0.0.1:%1/ws").arg(Cheia.Porta()), 1));
   const qint64 iMs = Relogio.elapsed();
   EXPECT_TRUE(bEvento) << "the loop did not run while the connection was awaited";
   EXPECT_GE(iMs, 980);
