@@ -74,6 +74,9 @@ TDataLake::~TDataLake()
     std::lock_guard<std::mutex> trava(mtxPv);
     lEsperando = lPvMarcasAceitas;
   }
+  // With none waiting, no connection is opened: the module's end does not wait on the server.
+  if (lEsperando.empty())
+    return;
   try {
     TEscritaApartada escrita(*con.SQLConnection(), TDialetoBanco::DoTipo(apl.BancoDados()));
     EscreveMarcas([&](const QString& sComando, const std::vector<QVariant>& vValores) {

@@ -7,6 +7,7 @@
 #include "app/DialetoBanco.h"
 #include "app/RequisicaoREST.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
+#include "db/SQLConnection.h"
 #include "modules/funcoes/integracoes/DataLakeVeiculos.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -789,6 +791,22 @@ TEST_F(DataLake, MarcasEscritasNoFimSobrevivemAoRollback)
   ASSERT_TRUE(con.Conexao().ComitaTransacao());
   EXPECT_EQ(Valor(sMarca).toString().trimmed(), u"S"_qs);
   EXPECT_EQ(servidor.Pedidos.size(), 2);
+}
+
+TEST_F(DataLake, FimSemMarcasNaoAbreConexao)
+{
+  // Firebird numbers each attachment of a database one after the other: the number two new
+  // connections get tells whether the module's end attached in between.
+  const auto Numero = [&] {
+    const std::unique_ptr<TSQLConnection> pNova = con.Conexao().SQLConnection()->CloneConnection();
+    pNova->Open();
+    QSqlQuery q(pNova->Banco());
+    EXPECT_TRUE(q.exec(u"select current_connection from rdb$database"_qs) && q.next());
+    return q.value(0).toLongLong();
+  };
+  const qint64 iAntes = Numero();
+  pFuncoes.reset();
+  EXPECT_EQ(Numero(), iAntes + 1);
 }
 
 TEST_F(DataLake, RegistroEmEnvioNaoVaiDuasVezes)
