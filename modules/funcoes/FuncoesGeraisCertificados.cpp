@@ -14,8 +14,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-#include <atomic>
-
 namespace {
 
 // What the library reads of the application, copied when the check starts.
@@ -76,32 +74,25 @@ private:
   bool bPvTransacao = false;
 };
 
-std::atomic<int> iVerificacoes{0};
-
 } // namespace
 
 void TdmFuncoesGeraisServer::VerificaCertificados()
 {
-  const QString sConexaoCompartilhada = pPvConexao->SQLConnection()->Banco().connectionName();
-  const QString sConexao = QStringLiteral("VerificaCertificados_%1").arg(++iVerificacoes);
+  // The thread's connection is made in the thread, like the shared one (its server reached within
+  // the connection's limit first): Qt's connections serve the thread that opened them.
+  std::shared_ptr<const TSQLConnection> pModelo = pPvConexao->SQLConnection()->CloneConnection();
   auto aplicacao = std::make_shared<TAplicacaoCopiada>(*pPvAplicacao);
   std::shared_ptr<TFuncoesGerais01> pBiblioteca = pPvBiblioteca;
   lPvVerificacoesCertificados.emplace_back([=] {
     try {
-      {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(sConexaoCompartilhada, sConexao);
-        if (db.open()) {
-          TConexaoPropria conexao(db);
-          // A new thread has no server session: id 0.
-          pBiblioteca->DLL_AtualizaTAplicacaoFuncoesGerais01(*aplicacao, conexao, 0);
-          pBiblioteca->DLL_VerificaCertificados(0);
-          db.close();
-        }
-      }
-      QSqlDatabase::removeDatabase(sConexao);
+      const std::unique_ptr<TSQLConnection> pConexao = pModelo->CloneConnection();
+      pConexao->Open();
+      TConexaoPropria conexao(pConexao->Banco());
+      // A new thread has no server session: id 0.
+      pBiblioteca->DLL_AtualizaTAplicacaoFuncoesGerais01(*aplicacao, conexao, 0);
+      pBiblioteca->DLL_VerificaCertificados(0);
     } catch (...) {
       // The check ends with its thread; nothing reaches the user from here.
-      QSqlDatabase::removeDatabase(sConexao);
     }
   });
 }

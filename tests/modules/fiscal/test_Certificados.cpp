@@ -2,9 +2,13 @@
 // its own, it leaves one internal message per certificate that needs attention.
 
 #include "tests/modules/fiscal/DistribuicaoTeste.h"
+#include "tests/support/FilaCheia.h"
 
 #include "db/Conexao.h"
+#include "db/SQLConnection.h"
 #include "platform/Utilitarios.h"
+
+#include <QElapsedTimer>
 
 TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosEmSegundoPlano)
 {
@@ -33,4 +37,29 @@ TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosEmSegundoPlano)
 
   // The user's session with the library is untouched by the check's thread.
   EXPECT_NO_THROW(Funcoes().VerificaVersao(u"1.0"_qs, u"PROGRAMA.EXE"_qs));
+}
+
+// The check's connection is the session's, made in its thread: a server that takes no connection
+// ends the check at the connection's limit, so the module's end, which waits for the check, does
+// not wait on that server any longer.
+TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosComServidorInalcancavel)
+{
+  const TFilaCheia Cheia;
+  TSQLConnection& Sessao = *con.Conexao().SQLConnection();
+  const QStringList lParametros = Sessao.Params;
+  const int iLimite = Sessao.iTempoLimiteConexao;
+  for (QString& sParametro : Sessao.Params)
+    if (sParametro.startsWith(u"DataBase="_qs, Qt::CaseInsensitive))
+      sParametro = QStringLiteral("DataBase=127.0.0.1/%1:/dados/banco.fdb").arg(Cheia.Porta());
+  Sessao.iTempoLimiteConexao = 1000;
+  QElapsedTimer Relogio;
+  Relogio.start();
+  Funcoes().VerificaCertificados();
+  Funcoes().Servidor()->AguardaVerificacoesCertificados();
+  const qint64 iMs = Relogio.elapsed();
+  Sessao.Params = lParametros;
+  Sessao.iTempoLimiteConexao = iLimite;
+  // The limit, and room for a loaded machine; Firebird's client alone waits some 130 s there.
+  EXPECT_LT(iMs, 30000);
+  EXPECT_EQ(Valor(u"select count(*) from GER_MENSAGEM where ASSUNTO = 'Certificado digital'"_qs).toInt(), 0);
 }
