@@ -486,8 +486,13 @@ bool RaizFirebirdCompartilhada(const QString& sPasta)
   QFile conf(raiz.filePath("firebird.conf"));
   if (!conf.open(QIODevice::ReadOnly) || !QDir().mkpath(sPasta))
     return false;
+  // Firebird takes a setting's first line: the machine's own mode goes.
+  QByteArray baConf;
+  for (const QByteArray& baLinha : conf.readAll().split('\n'))
+    if (!baLinha.trimmed().startsWith("ServerMode"))
+      baConf += baLinha + '\n';
   QFile nova(QDir(sPasta).filePath("firebird.conf"));
-  if (!nova.open(QIODevice::WriteOnly) || nova.write(conf.readAll() + "\nServerMode = SuperClassic\n") < 0)
+  if (!nova.open(QIODevice::WriteOnly) || nova.write(baConf + "ServerMode = SuperClassic\n") < 0)
     return false;
   for (const QFileInfo& fi : raiz.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
     if (fi.fileName() != u"firebird.conf" && !QFile::link(fi.absoluteFilePath(), QDir(sPasta).filePath(fi.fileName())))
