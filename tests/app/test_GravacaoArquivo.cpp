@@ -4,6 +4,7 @@
 
 #include "app/GravacaoArquivo.h"
 #include "tests/support/LimiteDeArquivo.h"
+#include "tests/support/ProcessoFilho.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -184,19 +184,14 @@ TEST(GravacaoArquivo, DonoGrupoEModoMantidos)
     ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), 0666), 0);
     vInodes.push_back(Estado(sArquivo).st_ino);
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const bool bOutro = setgid(iNenhum) == 0 && setuid(iNinguem) == 0;
-    int iResultado = bOutro ? 0 : 10;
-    for (qsizetype i = 0; bOutro && i < lDoSuperusuario.size(); ++i)
-      iResultado |= SubstituiArquivo(lDoSuperusuario[i], "escrita por outro\r\n") ? 0 : 1 << i;
-    _exit(iResultado);
-  }
-  ASSERT_GT(pid, 0);
-  int iStatus = 0;
-  ASSERT_EQ(waitpid(pid, &iStatus, 0), pid);
-  ASSERT_TRUE(WIFEXITED(iStatus));
-  ASSERT_EQ(WEXITSTATUS(iStatus), 0);
+  ASSERT_EQ(EmProcessoFilho([&] {
+              const bool bOutro = setgid(iNenhum) == 0 && setuid(iNinguem) == 0;
+              int iResultado = bOutro ? 0 : 10;
+              for (qsizetype i = 0; bOutro && i < lDoSuperusuario.size(); ++i)
+                iResultado |= SubstituiArquivo(lDoSuperusuario[i], "escrita por outro\r\n") ? 0 : 1 << i;
+              return iResultado;
+            }),
+            0);
   for (qsizetype i = 0; i < lDoSuperusuario.size(); ++i) {
     SCOPED_TRACE(lDoSuperusuario[i].toStdString());
     st = Estado(lDoSuperusuario[i]);

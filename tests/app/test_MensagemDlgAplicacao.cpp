@@ -3,13 +3,12 @@
 #include "app/Aplicacao.h"
 #include "app/widgets/DialogoQt.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/RespostaModal.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <utility>
 
@@ -36,8 +35,8 @@ TEST(MensagemDlgAplicacao, BotaoPadraoPedido)
   TServicoDialogoQt Servico;
   TServicoDialogo* pAnterior = DefineServicoDialogo(&Servico);
   QString sPadrao;
-  QTimer::singleShot(0, [&] {
-    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  RespondeModal([&](QWidget* w) {
+    auto* pBox = qobject_cast<QMessageBox*>(w);
     ASSERT_NE(pBox, nullptr);
     sPadrao = pBox->defaultButton()->text();
     pBox->defaultButton()->click();

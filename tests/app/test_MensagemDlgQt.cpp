@@ -3,6 +3,7 @@
 #include "app/widgets/DialogoQt.h"
 #include "app/widgets/LocalServidor.h"
 #include "tests/support/Espera.h"
+#include "tests/support/RespostaModal.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -28,8 +28,8 @@ namespace {
 template <typename TDialogo>
 void NoDialogo(std::function<void(TDialogo*)> fnAcao)
 {
-  QTimer::singleShot(0, [fnAcao] {
-    auto* pDialogo = dynamic_cast<TDialogo*>(QApplication::activeModalWidget());
+  RespondeModal([fnAcao](QWidget* w) {
+    auto* pDialogo = dynamic_cast<TDialogo*>(w);
     ASSERT_NE(pDialogo, nullptr);
     fnAcao(pDialogo);
   });

@@ -1,6 +1,7 @@
 #include "tests/network/ServidorEmFluxo.h"
 
 #include "tests/support/EnvioEmPedacos.h"
+#include "tests/support/Espera.h"
 #include "tests/support/MemoriaPico.h"
 
 #include <QDeadlineTimer>
@@ -40,6 +41,7 @@ TServidorEmFluxo::TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco, bo
   thrPv = std::thread([this, &Porta] {
     TAceitacao Servidor;
     Porta.set_value(Servidor.listen(QHostAddress::LocalHost, 0) ? Servidor.serverPort() : 0);
+    // Serves until the server goes, looking for its end every 50 ms (a poll).
     while (!bPvPara) {
       Servidor.iDescritor = -1;
       if (Servidor.waitForNewConnection(50) && Servidor.iDescritor >= 0) {
@@ -55,17 +57,30 @@ TServidorEmFluxo::TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco, bo
                                                                             : QSslSocket::VerifyPeer);
           pSeguro->setSslConfiguration(Config);
           pSeguro->startServerEncryption();
-          pSeguro->waitForEncrypted(5000);
+          Espera(*pSocket, [pSeguro](int iMs) { return pSeguro->isEncrypted() || pSeguro->waitForEncrypted(iMs); });
         }
         // The handshake may have taken the request with it.
         QByteArray baPedido = pSocket->readAll();
-        while (!baPedido.contains("\r\n\r\n") && pSocket->waitForReadyRead(5000))
-          baPedido += pSocket->readAll();
+        Espera(*pSocket, [&](int iMs) {
+          if (pSocket->waitForReadyRead(iMs))
+            baPedido += pSocket->readAll();
+          return baPedido.contains("\r\n\r\n");
+        });
         Atende(*pSocket);
       }
     }
   });
+  // Set by the thread before anything it waits for.
   iPvPorta = fPorta.get();
+}
+
+bool TServidorEmFluxo::Espera(const QTcpSocket& Socket, const std::function<bool(int)>& fPasso) const
+{
+  const QDeadlineTimer Prazo(iEsperaTeste);
+  while (!fPasso(50))
+    if (bPvPara || Socket.state() != QAbstractSocket::ConnectedState || Prazo.hasExpired())
+      return false;
+  return true;
 }
 
 void TServidorEmFluxo::Atende(QTcpSocket& Socket)
@@ -77,11 +92,11 @@ void TServidorEmFluxo::Atende(QTcpSocket& Socket)
       break;
     Socket.write(baPedaco);
     Socket.flush();
-    while (Aberta() && Socket.bytesToWrite() > 256 * 1024 && Socket.waitForBytesWritten(5000)) {
-    }
+    // A client that takes nothing for the cap is answered no more.
+    if (!Escoa(Socket, 256 * 1024))
+      break;
   }
-  while (Aberta() && Socket.bytesToWrite() > 0 && Socket.waitForBytesWritten(5000)) {
-  }
+  Escoa(Socket, 0);
   if (bPvReinicia && Aberta()) {
     // Closed with a linger of 0, the connection is reset.
     const linger Imediato{1, 0};
@@ -90,7 +105,8 @@ void TServidorEmFluxo::Atende(QTcpSocket& Socket)
     Conta(iPvFechadas);
     return;
   }
-  // Held open, it reads whatever comes until the client closes it.
+  // Held open, it reads whatever comes until the client closes it or the server goes (looked for
+  // every 20 ms, a poll).
   while (bPvMantemAberta && !bPvPara && Aberta())
     if (Socket.waitForReadyRead(20))
       Socket.readAll();
@@ -99,8 +115,16 @@ void TServidorEmFluxo::Atende(QTcpSocket& Socket)
   Socket.disconnectFromHost();
 }
 
+bool TServidorEmFluxo::Escoa(QTcpSocket& Socket, qint64 iResto) const
+{
+  return Espera(Socket, [&](int iMs) {
+    return Socket.bytesToWrite() <= iResto || (Socket.waitForBytesWritten(iMs) && Socket.bytesToWrite() <= iResto);
+  });
+}
+
 TServidorEmFluxo::~TServidorEmFluxo()
 {
+  // The thread's waits look for the end every 50 ms at most: the join is as short.
   bPvPara = true;
   thrPv.join();
 }

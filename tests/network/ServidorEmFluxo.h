@@ -46,6 +46,11 @@ public:
 
 private:
   void Atende(QTcpSocket& Socket);
+  // Waits in steps of 50 ms (fPasso(50): a step, true once what is waited for came) until what is
+  // waited for came; false when the connection closed, the server is going or iEsperaTeste passed.
+  bool Espera(const QTcpSocket& Socket, const std::function<bool(int)>& fPasso) const;
+  // Waits until no more than iResto bytes are left to write (Espera).
+  bool Escoa(QTcpSocket& Socket, qint64 iResto) const;
   void Conta(int& iConexoes);
 
   std::function<QByteArray(qint64)> fPvPedaco;

@@ -4,16 +4,11 @@
 // ignored, so that a write past it fails with EFBIG where a full disk fails with ENOSPC. Only the
 // soft limit moves, and it is put back.
 
-#include "tests/support/Espera.h"
+#include "tests/support/ProcessoFilho.h"
 
-#include <QDeadlineTimer>
-
-#include <cerrno>
 #include <csignal>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 class TLimiteDeArquivo
 {
@@ -42,41 +37,15 @@ private:
   bool bPosto = false;
 };
 
-// Runs f in a child process under the limit and gives what it returned (0 to 99), 100 when the
-// limit did not hold, -1 when the child was not made or did not end by itself (a child still
-// running after iEsperaTeste is killed). The child has the calling thread only: the threads of an
-// embedded database, which would write its pages past the limit, go on in the parent untouched. f
-// touches files only (no database, no window), and the child ends without running the parent's
-// destructors.
+// Runs f in a child process under the limit (EmProcessoFilho) and gives what it returned (0 to
+// 99), 100 when the limit did not hold, -1 when the child was not made or did not end by itself.
+// The child has the calling thread only: the threads of an embedded database, which would write
+// its pages past the limit, go on in the parent untouched.
 template <class F>
 int EmFilhoComLimite(rlim_t iBytes, F&& f)
 {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    int iResultado = 100;
-    {
-      const TLimiteDeArquivo limite(iBytes);
-      if (limite.Posto())
-        iResultado = f();
-    }
-    _exit(iResultado);
-  }
-  if (pid < 0)
-    return -1;
-  // Its end is looked for every 10 ms (a poll, not a wait of a fixed time).
-  int iStatus = 0;
-  const QDeadlineTimer prazo(iEsperaTeste);
-  for (;;) {
-    const pid_t iFim = waitpid(pid, &iStatus, WNOHANG);
-    if (iFim == pid)
-      return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-    if (iFim < 0 && errno != EINTR)
-      return -1;
-    if (prazo.hasExpired()) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &iStatus, 0);
-      return -1;
-    }
-    usleep(10000);
-  }
+  return EmProcessoFilho([&] {
+    const TLimiteDeArquivo limite(iBytes);
+    return limite.Posto() ? f() : 100;
+  });
 }

@@ -1,19 +1,18 @@
 #pragma once
-// Shared pieces of the component tests: a test database with an open connection, and
-// helpers that answer a modal window of our own from a timer.
+// Shared pieces of the component tests: a test database with an open connection, and the
+// answer of a modal window (RespondeModal).
 
 #include "db/ClientDataSet.h"
 #include "db/SQLConnection.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "tests/support/ImpressaoQt.h"
+#include "tests/support/RespostaModal.h"
 
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
 #include <QVariant>
-
-#include <functional>
 
 struct BancoUI : ::testing::Test
 {
@@ -36,11 +35,6 @@ struct BancoUI : ::testing::Test
     return q.next() ? q.value(0) : QVariant();
   }
 };
-
-// Runs pAcao on the next modal window as soon as it shows (polling from a timer);
-// the action must close it. Gives up, closing whatever modal is open, after a few seconds so
-// that a failing test never hangs.
-void RespondeModal(const std::function<void(QWidget*)>& pAcao);
 
 // An in-memory dataset with the given fields and rows.
 void PreencheDataSet(TClientDataSet& cds, const TFieldDefs& lCampos, const std::vector<QVariantList>& lLinhas);

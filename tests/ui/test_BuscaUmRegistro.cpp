@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -44,7 +43,7 @@ struct BuscaUm : ::testing::Test
   // Shows the dialog modally, runs pAcao once it shows and closes it with OK.
   static int Mostra(TfrmBuscaUmRegistro& dlg, const std::function<void()>& pAcao)
   {
-    QTimer::singleShot(0, &dlg, [&dlg, pAcao] {
+    RespondeModal([&dlg, pAcao](QWidget*) {
       pAcao();
       dlg.btnOk->click();
     });

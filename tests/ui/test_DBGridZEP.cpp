@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -382,7 +381,7 @@ TEST_F(GradeDados, ExportWritesAnsiTextByteForByte)
   const QString sArquivo = banco.Pasta() + "/itens.csv";
   g->AntesDeExibirExportacao = [&](TBuscaDirExp* dlg) {
     EXPECT_TRUE(dlg->bPbForcarCSV);
-    QTimer::singleShot(0, dlg, [dlg, sArquivo] {
+    RespondeModal([dlg, sArquivo](QWidget*) {
       dlg->edtArquivo->setText(sArquivo);
       dlg->BitBtn1->click();
     });
@@ -400,19 +399,19 @@ TEST_F(GradeDados, ExportWritesAnsiTextByteForByte)
   EXPECT_EQ(dialogos.Mensagens[0].sMensagem, "Arquivo Texto [" + sArquivo + "] gerado.");
 
   // OK with no name warns; Cancel does nothing.
-  g->AntesDeExibirExportacao = [](TBuscaDirExp* dlg) { QTimer::singleShot(0, dlg, [dlg] { dlg->BitBtn1->click(); }); };
+  g->AntesDeExibirExportacao = [](TBuscaDirExp* dlg) { RespondeModal([dlg](QWidget*) { dlg->BitBtn1->click(); }); };
   g->Idioma = 2;
   g->ExportToTxt();
   EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
             QString::fromUtf8("Campo necesario no informado: [Directorio/Nombre del archivo de exportación]"));
-  g->AntesDeExibirExportacao = [](TBuscaDirExp* dlg) { QTimer::singleShot(0, dlg, [dlg] { dlg->BitBtn2->click(); }); };
+  g->AntesDeExibirExportacao = [](TBuscaDirExp* dlg) { RespondeModal([dlg](QWidget*) { dlg->BitBtn2->click(); }); };
   g->ExportToTxt();
   EXPECT_EQ(dialogos.Mensagens.size(), 2);
 
   // A file that cannot be written.
   g->Idioma = 1;
   g->AntesDeExibirExportacao = [&](TBuscaDirExp* dlg) {
-    QTimer::singleShot(0, dlg, [dlg, this] {
+    RespondeModal([dlg, this](QWidget*) {
       dlg->edtArquivo->setText(banco.Pasta() + "/nao/existe/x.csv");
       dlg->BitBtn1->click();
     });

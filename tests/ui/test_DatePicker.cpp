@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -407,7 +406,7 @@ TEST_F(Datas, MonthYearEditValidatesAndPicks)
   m->SetText("02/2023");
   QString sAnoAoAbrir, sAnoDepois;
   m->AntesDeExibir = [&](TFCalMes* f) {
-    QTimer::singleShot(0, f, [&, f] {
+    RespondeModal([&, f](QWidget*) {
       sAnoAoAbrir = f->LblAno->text();
       f->BtnProxAno->click();
       sAnoDepois = f->LblAno->text();
@@ -419,7 +418,7 @@ TEST_F(Datas, MonthYearEditValidatesAndPicks)
   EXPECT_EQ(sAnoDepois, "2024");
   EXPECT_EQ(m->Text(), "03/2024");
 
-  m->AntesDeExibir = [](TFCalMes* f) { QTimer::singleShot(0, f, [f] { QTest::keyClick(f, Qt::Key_Escape); }); };
+  m->AntesDeExibir = [](TFCalMes* f) { RespondeModal([f](QWidget*) { QTest::keyClick(f, Qt::Key_Escape); }); };
   m->showPopup();
   EXPECT_EQ(m->Text(), "03/2024");
 
@@ -440,7 +439,7 @@ TEST_F(Datas, MonthPickerStaysOnTheScreen)
   QPoint pos;
   m->AntesDeExibir = [&](TFCalMes* f) {
     pos = f->pos();
-    QTimer::singleShot(0, f, [f] { f->reject(); });
+    RespondeModal([f](QWidget*) { f->reject(); });
   };
   m->AbreCalMes(QPoint(tela.right() - 20, tela.bottom() - 30), QPoint(tela.right(), tela.bottom() - 5));
   EXPECT_LE(pos.x() + 187, tela.right());

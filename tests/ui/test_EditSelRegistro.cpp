@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -176,7 +175,7 @@ TEST_F(EditSel, SearchButtonPicksARowAndValidatesIt)
   int iLinhaInicial = 0;
   edt->AntesDeExibir = [&](TfrmFindRegistro* dlg) {
     iLinhaInicial = dlg->cdsConsRegistro->RecNo(); // positioned on the typed code, rows by code
-    QTimer::singleShot(0, dlg, [dlg] {
+    RespondeModal([dlg](QWidget*) {
       dlg->cdsConsRegistro->First();
       dlg->btnOk->click();
     });
@@ -197,7 +196,7 @@ TEST_F(EditSel, TextualCodesComeBackQuotedForSqlAndPlainInTheEdit)
   edt->Columns().Clear();
   edt->Columns().Add("Sigla", 3, true, "");
   edt->AntesDeExibir = [](TfrmFindRegistro* dlg) {
-    QTimer::singleShot(0, dlg, [dlg] {
+    RespondeModal([dlg](QWidget*) {
       dlg->cdsConsRegistro->First(); // BY before FI
       dlg->btnOk->click();
     });
@@ -214,7 +213,7 @@ TEST_F(EditSel, ColumnsWithoutTheCodeFlagGiveAnEmptyResult)
 {
   edt->Columns().Clear();
   edt->Columns().Add("Empresa", 5, false, "");
-  edt->AntesDeExibir = [](TfrmFindRegistro* dlg) { QTimer::singleShot(0, dlg, [dlg] { dlg->btnOk->click(); }); };
+  edt->AntesDeExibir = [](TfrmFindRegistro* dlg) { RespondeModal([dlg](QWidget*) { dlg->btnOk->click(); }); };
   edt->Botao()->click();
   EXPECT_EQ(edt->Selecionados, "");
   EXPECT_EQ(edt->EditCampo()->text(), "");

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -67,7 +66,7 @@ struct Seletor : BancoUI
   {
     sel.AntesDeExibir = [this, pAcao, bOk](TfrmFindRegistro* dlg) {
       ++iExibicoes;
-      QTimer::singleShot(0, dlg, [dlg, pAcao, bOk] {
+      RespondeModal([dlg, pAcao, bOk](QWidget*) {
         if (pAcao)
           pAcao(dlg);
         (bOk ? dlg->btnOk : dlg->btnCancel)->click();
@@ -144,7 +143,7 @@ TEST_F(Seletor, TitlesShowWholeAndTheSizeIsKept)
   QList<std::pair<int, int>> lLarguras;
   QSize tamanho;
   sel.AntesDeExibir = [&](TfrmFindRegistro* dlg) {
-    QTimer::singleShot(0, dlg, [&, dlg] {
+    RespondeModal([&, dlg](QWidget*) {
       QTableView* grd = dlg->cxgrdbtblvwConsulta->Tabela();
       for (int c = 0; c < grd->model()->columnCount(); ++c)
         if (!grd->isColumnHidden(c))
@@ -398,7 +397,7 @@ TEST_F(Seletor, OkTakesTheRowTheFindShows)
     sel.SetSelecionados("");
     bool bFicou = false;
     sel.AntesDeExibir = [&](TfrmFindRegistro* dlg) {
-      QTimer::singleShot(0, dlg, [&, dlg] {
+      RespondeModal([&, dlg](QWidget*) {
         dlg->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dlg, iEsperaTeste));
         TcxGridDBTableView* view = dlg->cxgrdbtblvwConsulta;
@@ -465,7 +464,7 @@ TEST_F(Seletor, KeyboardStartsInTheFindBoxAndTabLeavesTheGrid)
   QWidget *pBusca = nullptr, *pGrade = nullptr, *pOk = nullptr;
   QString sBusca;
   sel.AntesDeExibir = [&](TfrmFindRegistro* dlg) {
-    QTimer::singleShot(0, dlg, [&, dlg] {
+    RespondeModal([&, dlg](QWidget*) {
       dlg->activateWindow();
       EXPECT_TRUE(QTest::qWaitForWindowActive(dlg, iEsperaTeste));
       TcxGridDBTableView* view = dlg->cxgrdbtblvwConsulta;

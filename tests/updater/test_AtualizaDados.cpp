@@ -1,6 +1,7 @@
 #include "tests/updater/FormAtualizaDados.h"
 
 #include "tests/support/ComandoJanela.h"
+#include "tests/support/RespostaModal.h"
 
 #include "db/ClientDataSet.h"
 #include "modules/funcoes/Agenda.h"
@@ -26,7 +27,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
@@ -208,7 +208,7 @@ TEST_F(AtualizaDadosForm, SeletorDeEmpresaRevenda)
 {
   Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 123, 'FILIAL')"_qs});
   form->AntesDeExibirSelecao = [](TfrmFindRegistro* dlg) {
-    QTimer::singleShot(0, dlg, [dlg] {
+    RespondeModal([dlg](QWidget*) {
       dlg->cdsConsRegistro->First();
       while (!dlg->cdsConsRegistro->Eof() && dlg->cdsConsRegistro->FieldByName(u"Revenda"_qs)->AsInteger() != 123)
         dlg->cdsConsRegistro->Next();

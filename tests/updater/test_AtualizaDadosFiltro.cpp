@@ -10,6 +10,7 @@
 
 #include "app/widgets/DialogoQt.h"
 #include "tests/support/ComandoJanela.h"
+#include "tests/support/RespostaModal.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
 #include "updater/ListagemLog.h"
@@ -29,7 +30,6 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <functional>
 
@@ -576,8 +576,8 @@ TEST_F(AtualizaDadosFiltro, LogSalvoComoLogComOCabecalhoDaExecucao)
     TServicoDialogoQt servico;
     TServicoDialogo* pRoteirizado = DefineServicoDialogo(&servico);
     QString sSufixo;
-    QTimer::singleShot(0, form.get(), [&] {
-      auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    RespondeModal([&](QWidget* w) {
+      auto* dlg = qobject_cast<QFileDialog*>(w);
       ASSERT_NE(dlg, nullptr);
       sSufixo = dlg->defaultSuffix();
       dlg->selectFile(pasta.filePath(u"meulog"_qs));

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFrame>
 #include <QJsonArray>
@@ -30,7 +31,6 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QThread>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include <openssl/core_names.h>
@@ -126,10 +126,14 @@ public:
   {
     // The server goes on its own thread; the context object once that thread has ended (never
     // inside a call it is running). The thread only serves, nothing of it waits: it ends at once.
+    // One still running at the cap ends the test process (a QThread destroyed while it runs).
     QMetaObject::invokeMethod(
         pContexto, [this] { delete pServidor; }, Qt::BlockingQueuedConnection);
     Fio.quit();
-    Fio.wait();
+    if (!Fio.wait(QDeadlineTimer(iEsperaTeste))) {
+      ADD_FAILURE() << "the identity platform's thread did not end";
+      return;
+    }
     delete pContexto;
   }
 
@@ -725,16 +729,13 @@ protected:
   // Confirms the sign-in form when it shows (the user confirms the date).
   void ConfirmaQuandoAbrir()
   {
-    auto* relogio = new QTimer(frm.get());
-    relogio->setInterval(5);
-    QObject::connect(relogio, &QTimer::timeout, [this, relogio] {
-      if (QApplication::activeModalWidget() == frm.get()) {
-        relogio->stop();
-        bDadosVisiveis = frm->pnlDadosUsuario->isVisible();
-        frm->btnOk->click();
-      }
-    });
-    relogio->start();
+    RespondeModal(
+        [this](QWidget* w) {
+          ASSERT_EQ(w, frm.get());
+          bDadosVisiveis = frm->pnlDadosUsuario->isVisible();
+          frm->btnOk->click();
+        },
+        frm.get());
   }
   bool Loga() { return frm->LogaUsuario("", "", "", "", "", ""); }
   QString UltimaMensagem() const

@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTimer>
 
 namespace {
 
@@ -228,15 +227,8 @@ TEST_F(Desassistida, SemSenhaTerminaSemJanela)
         "update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'S' where LOGIN = 'DEMO'"}},
   };
   // A window that waits for an answer is closed at once, and named.
-  QStringList lJanelas;
-  QTimer vigia;
-  QObject::connect(&vigia, &QTimer::timeout, [&] {
-    if (QWidget* w = QApplication::activeModalWidget()) {
-      lJanelas << w->windowTitle();
-      w->close();
-    }
-  });
-  vigia.start(20);
+  TVigiaModal vigia;
+  QStringList& lJanelas = vigia.lJanelas;
   for (const auto& c : Casos) {
     QFile::remove(QDir(Programa.Pasta()).filePath("logorvane.txt"));
     lJanelas.clear();

@@ -41,7 +41,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -259,16 +258,11 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
 
   // The environment dialog from the menu, cancelled with Esc.
   QString sModal;
-  QTimer relogio;
-  relogio.setInterval(5);
-  QObject::connect(&relogio, &QTimer::timeout, [&] {
-    if (QWidget* w = QApplication::activeModalWidget()) {
-      sModal = w->windowTitle();
-      relogio.stop();
-      QTest::keyClick(w, Qt::Key_Escape);
-    }
-  });
-  relogio.start();
+  const auto cancela = [&](QWidget* w) {
+    sModal = w->windowTitle();
+    QTest::keyClick(w, Qt::Key_Escape);
+  };
+  RespondeModal(cancela);
   QTest::keyClick(menu, Qt::Key_M);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, iEsperaTeste));
   EXPECT_EQ(sModal, "Ambiente");
@@ -298,7 +292,7 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   // Trocar Usuário from the menu, cancelled with Esc: the session goes on, its window and all.
   const QPointer<TfrmAtualizaDados> form = janela.frmAtualizaDados.data();
   sModal.clear();
-  relogio.start();
+  RespondeModal(cancela);
   menu = abre(Qt::Key_A);
   ASSERT_TRUE(menu);
   QTest::keyClick(menu, Qt::Key_U);

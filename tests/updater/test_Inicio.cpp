@@ -29,7 +29,6 @@
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -303,10 +302,7 @@ TEST_F(Inicio, SenhaDoAmbienteVemPrimeiro)
     TfrmMenu janela(programa.Inicio(lParametros));
     ASSERT_TRUE(janela.FormCreate());
     // A sign-in dialog that opens instead is closed: the sign-in is cancelled.
-    QTimer::singleShot(0, [] {
-      if (QWidget* w = QApplication::activeModalWidget())
-        w->close();
-    });
+    const TVigiaModal vigia;
     EXPECT_TRUE(janela.FormShow()) << lParametros.join(u' ').toStdString();
     EXPECT_EQ(janela.AplicacaoPrograma()->LoginUsuario(), "DEMO") << lParametros.join(u' ').toStdString();
     EXPECT_FALSE(qEnvironmentVariableIsSet(VariavelSenhaPrograma)) << lParametros.join(u' ').toStdString();
@@ -318,10 +314,7 @@ TEST_F(Inicio, SenhaDoAmbienteVemPrimeiro)
   TDialogoRoteirizado dialogos;
   TfrmMenu janela(programa.Inicio({"/MEN=42900"}));
   ASSERT_TRUE(janela.FormCreate());
-  QTimer::singleShot(0, [] {
-    if (QWidget* w = QApplication::activeModalWidget())
-      w->close();
-  });
+  const TVigiaModal vigia;
   EXPECT_FALSE(janela.FormShow());
   EXPECT_EQ(janela.CodigoSaida(), csLogin);
   qunsetenv(VariavelSenhaPrograma);
@@ -375,10 +368,7 @@ TEST_F(Inicio, SoUmSwitchMostraODialogo)
 {
   ASSERT_TRUE(Cria({"/USU=DEMO"}));
   // The dialog is answered by closing it: the sign-in is cancelled and the program ends.
-  QTimer::singleShot(0, [this] {
-    if (QWidget* w = QApplication::activeModalWidget())
-      w->close();
-  });
+  RespondeModal([](QWidget* w) { w->close(); });
   EXPECT_FALSE(Janela->FormShow());
   EXPECT_EQ(Janela->CodigoSaida(), csLogin);
   EXPECT_FALSE(Janela->AplicacaoPrograma()->ELoginAutomatico());

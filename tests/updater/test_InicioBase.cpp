@@ -2,13 +2,11 @@
 
 #include "platform/Utilitarios.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QSqlQuery>
 #include <QTextStream>
-#include <QTimer>
 
 namespace {
 
@@ -108,17 +106,12 @@ void TProgramaComando::FechaProximoModal()
 
 void TProgramaComando::RespondeProximoModal(std::function<void(QWidget*)> fResposta)
 {
-  auto* relogio = new QTimer(Janela ? static_cast<QObject*>(Janela.get()) : qApp);
-  relogio->setInterval(5);
-  QObject::connect(relogio, &QTimer::timeout, [this, relogio, fResposta] {
-    if (QWidget* w = QApplication::activeModalWidget()) {
-      sModal = w->windowTitle();
-      relogio->stop();
-      relogio->deleteLater();
-      fResposta(w);
-    }
-  });
-  relogio->start();
+  RespondeModal(
+      [this, fResposta](QWidget* w) {
+        sModal = w->windowTitle();
+        fResposta(w);
+      },
+      &Respostas);
 }
 
 int TProgramaComando::AcessosMenu(int iMenu)

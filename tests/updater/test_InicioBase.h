@@ -9,12 +9,14 @@
 
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/RespostaModal.h"
 #include "updater/Menu.h"
 #include "tests/support/ImpressaoQt.h"
 
 class QMdiSubWindow;
 
 #include <QList>
+#include <QObject>
 #include <QStringList>
 
 #include <functional>
@@ -53,7 +55,7 @@ struct TProgramaComando
   // object goes.
   bool Inicia(const QStringList& lExtras = {});
   // The next modal window that opens: its caption into sModal, then it is closed (cancelled).
-  // Looked for until one opens: the event loop may run before the command does.
+  // Looked for as RespondeModal looks: the event loop may run before the command does.
   void FechaProximoModal();
   // The same, answered by fResposta.
   void RespondeProximoModal(std::function<void(QWidget*)> fResposta);
@@ -63,6 +65,8 @@ struct TProgramaComando
   QList<QMdiSubWindow*> Janelas();
   QString UltimaMensagem() const;
 
+  // The answers of its modal windows, which end with it.
+  QObject Respostas;
   TProgramaTeste Programa;
   TDialogoRoteirizado Dialogos;
   std::unique_ptr<TfrmMenu> Janela;

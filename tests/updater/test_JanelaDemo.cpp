@@ -7,6 +7,7 @@
 #include "tests/support/ComandoJanela.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "tests/support/Espera.h"
+#include "tests/support/RespostaModal.h"
 #include "tests/updater/LinhasDoLog.h"
 #include "tests/updater/TextoMostrado.h"
 #include "updater/AtualizaDados.h"
@@ -52,7 +53,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -119,21 +119,6 @@ protected:
     QSqlQuery q(janela->ConexaoPrograma()->SQLConnection()->Banco());
     EXPECT_TRUE(q.exec(sSql)) << sSql.toStdString();
     return q.next() ? q.value(0) : QVariant();
-  }
-
-  // The next modal window that opens is answered by fResposta (it opens inside the command).
-  void RespondeModal(std::function<void(QWidget*)> fResposta)
-  {
-    auto* relogio = new QTimer(janela.get());
-    relogio->setInterval(5);
-    QObject::connect(relogio, &QTimer::timeout, [relogio, fResposta] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        relogio->stop();
-        relogio->deleteLater();
-        fResposta(w);
-      }
-    });
-    relogio->start();
   }
 
   QStringList Mensagens() const

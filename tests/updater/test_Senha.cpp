@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,7 +25,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -517,39 +515,33 @@ TEST(SenhaNoLogin, PrimeiroAcessoMostraATrocaDeSenha)
                             "update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'S' where USUARIO = 1"});
   TfrmMenu janela(programa.Inicio({}));
   ASSERT_TRUE(janela.FormCreate());
+  // First attempt: the password window opens; it is answered with a change. Second attempt:
+  // the sign-in goes through with the new password. Each answer looks for the next window before
+  // its click opens it.
   QString sJanela;
   int iTentativa = 0;
-  const QDeadlineTimer prazo(iEsperaTeste);
-  // First attempt: the password window opens; it is answered with a change. Second attempt:
-  // the sign-in goes through with the new password.
-  bool bEntrou = false;
-  std::function<void()> responde = [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (prazo.hasExpired()) {
-      if (w)
-        w->close();
-      return;
-    }
-    // The next answer is scheduled first: a click below may open a window of its own. The
-    // window is the timer's context: an answer still pending when the test ends never runs.
-    // A look every 10 ms is a poll for the next window, not a wait of a fixed time.
-    if (!bEntrou)
-      QTimer::singleShot(10, &janela, responde);
-    if (auto* senha = qobject_cast<TfrmMntSenha*>(w)) {
-      sJanela = senha->windowTitle();
-      senha->edtSenhaAtual->setText("SEGREDO");
-      senha->edtNovaSenha->setText("NOVA");
-      senha->edtConfirmacao->setText("NOVA");
-      senha->btnOk->click();
-    } else if (auto* login = qobject_cast<TfrmLogin*>(w); login && login->isVisible()) {
-      ++iTentativa;
-      login->edtUsuario->setText("DEMO");
-      login->edtSenha->setText(iTentativa == 1 ? "SEGREDO" : "NOVA");
-      bEntrou = iTentativa == 2;
-      login->btnOk->click();
-    }
+  std::function<void(QWidget*)> entra;
+  const std::function<void(QWidget*)> trocaSenha = [&](QWidget* w) {
+    auto* senha = qobject_cast<TfrmMntSenha*>(w);
+    ASSERT_TRUE(senha) << w->metaObject()->className();
+    sJanela = senha->windowTitle();
+    senha->edtSenhaAtual->setText("SEGREDO");
+    senha->edtNovaSenha->setText("NOVA");
+    senha->edtConfirmacao->setText("NOVA");
+    RespondeModal(entra);
+    senha->btnOk->click();
   };
-  QTimer::singleShot(0, &janela, responde);
+  entra = [&](QWidget* w) {
+    auto* login = qobject_cast<TfrmLogin*>(w);
+    ASSERT_TRUE(login) << w->metaObject()->className();
+    ++iTentativa;
+    login->edtUsuario->setText("DEMO");
+    login->edtSenha->setText(iTentativa == 1 ? "SEGREDO" : "NOVA");
+    if (iTentativa == 1)
+      RespondeModal(trocaSenha);
+    login->btnOk->click();
+  };
+  RespondeModal(entra);
   ASSERT_TRUE(janela.FormShow());
   EXPECT_EQ(sJanela, "Altera Senha");
   EXPECT_EQ(iTentativa, 2);

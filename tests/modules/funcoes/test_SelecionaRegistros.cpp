@@ -1,9 +1,9 @@
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/RespostaModal.h"
 
 #include "ui/BuscaUmRegistro.h"
 
 #include <QPushButton>
-#include <QTimer>
 
 #include <stdexcept>
 
@@ -28,7 +28,7 @@ protected:
       sTitulo = dlg->windowTitle();
       bMultipla = dlg->SelecaoMultipla;
       lMarcados = Marcados(dlg);
-      QTimer::singleShot(0, dlg, [dlg, pAcao, bOk] {
+      RespondeModal([dlg, pAcao, bOk](QWidget*) {
         if (pAcao)
           pAcao(dlg);
         (bOk ? dlg->btnOk : dlg->btnCancel)->click();
@@ -177,7 +177,7 @@ TEST_F(SelecionaRegistros, ColunasTitulosELarguras)
         lTitulos << v->TituloColuna(i);
     // Only the column given a width gets its own.
     EXPECT_EQ(v->LarguraColuna(v->ColunaDoCampo(u"Código"_qs)), 8 * v->fontMetrics().averageCharWidth() + 12);
-    QTimer::singleShot(0, dlg, [dlg] { dlg->btnCancel->click(); });
+    RespondeModal([dlg](QWidget*) { dlg->btnCancel->click(); });
   };
   QStringList lChaves;
   Funcoes().SelecionaRegistros(u"select CHAVE1, CHAVE2, NOME from ITEM_TESTE"_qs, u"Código"_qs, u"Itens"_qs,
@@ -192,7 +192,7 @@ TEST_F(SelecionaRegistros, ErrosAntesDoDialogo)
   int iExibidos = 0;
   Funcoes().AntesDeExibirSelecao = [&](TfrmBuscaUmRegistro* dlg) {
     ++iExibidos;
-    QTimer::singleShot(0, dlg, [dlg] { dlg->btnCancel->click(); });
+    RespondeModal([dlg](QWidget*) { dlg->btnCancel->click(); });
   };
   QStringList lChaves{u"10"_qs};
   Funcoes().ApenasConfirmaMultiSelecaoRegistros(QString());

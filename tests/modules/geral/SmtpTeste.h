@@ -6,6 +6,7 @@
 
 #include "tests/support/Espera.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -30,16 +31,21 @@ public:
     if (!sUsuario.isEmpty())
       lArgumentos << sUsuario << sSenha;
     prcPv.start(QStringLiteral("/usr/bin/python3"), lArgumentos);
-    if (!prcPv.waitForReadyRead(iEsperaTeste))
+    // Its first line is the port: a line may come in more than one read.
+    const QDeadlineTimer prazo(iEsperaTeste);
+    while (!prcPv.canReadLine() && prcPv.waitForReadyRead(int(prazo.remainingTime()))) {
+    }
+    if (!prcPv.canReadLine())
       ADD_FAILURE() << "SMTP server did not start: " << prcPv.readAllStandardError().toStdString();
     iPvPorta = prcPv.readLine().trimmed().toInt();
   }
   ~TServidorSmtpTeste()
   {
+    // Its input closed, it stops; one that does not is killed.
     prcPv.closeWriteChannel();
-    if (!prcPv.waitForFinished(10000)) {
+    if (!prcPv.waitForFinished(iEsperaTeste)) {
       prcPv.kill();
-      prcPv.waitForFinished(5000);
+      prcPv.waitForFinished(iEsperaTeste);
     }
   }
 
@@ -67,7 +73,7 @@ public:
       openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.filePath("chave.pem"),
                                 "-out", dir.filePath("certificado.pem"), "-days", "2", "-subj", "/CN=127.0.0.1",
                                 "-addext", "subjectAltName=IP:127.0.0.1"});
-      return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
+      return openssl.waitForFinished(iEsperaTeste) && openssl.exitCode() == 0;
     }();
     if (!bFeito)
       ADD_FAILURE() << "openssl could not make the SMTP certificate";

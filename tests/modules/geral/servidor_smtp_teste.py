@@ -41,12 +41,12 @@ class Gravador:
         (pasta / f"{self.n}.env").write_text("\n".join([envelope.mail_from] + list(envelope.rcpt_tos)))
         while modo == "dados-sem-fim" and not server.transport.is_closing():
             await server.push("250-ainda gravando")
-            await asyncio.sleep(0.2)
+            await asyncio.sleep(0.2)  # the pace tested, not a wait for the client
         return "250 OK"
 
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
         if modo == "mail-mudo":
-            await asyncio.Event().wait()
+            await asyncio.Event().wait()  # silent until the client leaves or the server stops
         envelope.mail_from = address
         return "250 OK"
 
@@ -58,7 +58,7 @@ class Gravador:
 
     async def handle_QUIT(self, server, session, envelope):
         if modo in ("recusa-e-cala", "quit-mudo"):
-            await asyncio.Event().wait()
+            await asyncio.Event().wait()  # silent until the client leaves or the server stops
         return "221 Bye"
 
 
@@ -97,7 +97,7 @@ def goteja():
         try:
             while True:
                 conexao.send(b"2")
-                time.sleep(0.2)
+                time.sleep(0.2)  # the pace tested, not a wait for the client
         except OSError:
             conexao.close()
 

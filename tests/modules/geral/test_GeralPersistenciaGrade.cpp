@@ -1,6 +1,7 @@
 // Grid layouts, skins, the grid text export and the file services of the general module, on a
 // real database.
 #include "tests/modules/geral/GeralTeste.h"
+#include "tests/support/RespostaModal.h"
 
 #include "ui/BuscaDiretorioExportacao.h"
 #include "ui/DBGridZEP.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTimer>
 
 namespace {
 
@@ -292,16 +292,12 @@ TEST_F(GeralGrade, TextExportWithoutFolderAsksForTheFile)
   Apl().SetDirArquivosExportacao("");
   Apl().SetDirArquivos("x");
   auto responde = [](const QString& sNome) {
-    auto* tmr = new QTimer;
-    QObject::connect(tmr, &QTimer::timeout, [tmr, sNome] {
-      if (auto* dlg = qobject_cast<TfrmBuscaDiretorioExportacao*>(QApplication::activeModalWidget())) {
-        tmr->stop();
-        tmr->deleteLater();
-        dlg->edtArquivo->setText(sNome);
-        dlg->BitBtn1->click();
-      }
+    RespondeModal([sNome](QWidget* w) {
+      auto* dlg = qobject_cast<TfrmBuscaDiretorioExportacao*>(w);
+      ASSERT_TRUE(dlg) << w->metaObject()->className();
+      dlg->edtArquivo->setText(sNome);
+      dlg->BitBtn1->click();
     });
-    tmr->start(10);
   };
   responde("");
   dm->GeraTexto("txt", g, "notas");

@@ -1,12 +1,12 @@
 // Consumption-tax reform rules on a real database: when the reform applies, the back-office
 // modalities, the CST table lookups and choice, the reference rules and the CST consistency.
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/RespostaModal.h"
 
 #include "app/Aplicacao.h"
 #include "ui/BuscaUmRegistro.h"
 
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -217,7 +217,7 @@ TEST_F(ReformaCst, EscolhaDaClassificacao)
   Funcoes().AntesDeExibirSelecao = [&](TfrmBuscaUmRegistro* dlg) {
     sTitulo = dlg->windowTitle();
     bMultipla = dlg->SelecaoMultipla;
-    QTimer::singleShot(0, dlg, [dlg, &iLinha] {
+    RespondeModal([dlg, &iLinha](QWidget*) {
       if (iLinha == 0) {
         dlg->btnCancel->click();
         return;

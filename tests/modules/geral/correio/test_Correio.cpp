@@ -5,6 +5,7 @@
 #include "tests/support/FusoDoProcesso.h"
 #include "tests/support/LarguraMostrada.h"
 #include "tests/support/LimiteDeArquivo.h"
+#include "tests/support/RespostaModal.h"
 
 #include "modules/geral/correio/Correio.h"
 #include "modules/geral/correio/DadosCorreio.h"
@@ -42,7 +43,6 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <cerrno>
@@ -411,7 +411,7 @@ TEST_F(Correio, ImpressaoQuebraNaLarguraDaPagina)
     GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
   QProcess texto;
   texto.start(sPdftotext, {"-bbox", sPDF, "-"});
-  ASSERT_TRUE(texto.waitForFinished());
+  ASSERT_TRUE(texto.waitForFinished(iEsperaTeste));
   const QString sSaida = QString::fromUtf8(texto.readAllStandardOutput());
   const QRegularExpressionMatch pagina = QRegularExpression(R"re(<page width="([0-9.]+)")re").match(sSaida);
   ASSERT_TRUE(pagina.hasMatch()) << sSaida.toStdString();
@@ -999,21 +999,13 @@ TEST_F(Correio, PreviewPeloTeclado)
   EXPECT_TRUE(bBarra);
 
   QString sModal;
-  QTimer relogio;
-  relogio.setInterval(5);
-  QObject::connect(&relogio, &QTimer::timeout, [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w && w != preview.get()) {
-      sModal = QString::fromLatin1(w->metaObject()->className());
-      relogio.stop();
-      w->close();
-    }
+  RespondeModal([&](QWidget* w) {
+    sModal = QString::fromLatin1(w->metaObject()->className());
+    w->close();
   });
-  relogio.start();
   QTest::keyClick(Foco() ? Foco() : preview.get(), Qt::Key_P, Qt::ControlModifier);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !sModal.isEmpty(); }, iEsperaTeste));
   EXPECT_TRUE(sModal.contains("PrintDialog")) << sModal.toStdString();
-  relogio.stop();
   ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, iEsperaTeste));
 
   const QString sPDF = Banco().Pasta() + "/mensagem.pdf";
@@ -1030,7 +1022,7 @@ TEST_F(Correio, PreviewPeloTeclado)
     GTEST_SKIP() << "pdfinfo (poppler-utils) not installed";
   QProcess info;
   info.start(sPdfinfo, {sPDF});
-  ASSERT_TRUE(info.waitForFinished());
+  ASSERT_TRUE(info.waitForFinished(iEsperaTeste));
   EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Title: +Reunião de sexta")));
 
   // The size the user gave it is the next one's.

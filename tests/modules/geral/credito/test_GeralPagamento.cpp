@@ -6,17 +6,17 @@
 
 #include "tests/modules/geral/credito/DadosCredito.h"
 #include "tests/support/Espera.h"
+#include "tests/support/RespostaModal.h"
 
 #include "app/RequisicaoREST.h"
 #include "modules/geral/credito/EsperaPagamento.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 #include <QUrl>
 
 #include <functional>
@@ -219,19 +219,16 @@ protected:
     };
   }
 
-  // Once the wait's window shows and has made its first check, fFaz runs on it (once).
-  void QuandoEsperando(std::function<void(TfrmEsperaPagamento&)> fFaz)
+  // Once the wait's window shows and has made its first check, fFaz runs on it (once); the window
+  // then ends, by fFaz or by itself on a later check.
+  static void QuandoEsperando(std::function<void(TfrmEsperaPagamento&)> fFaz)
   {
-    vigia.disconnect();
-    QObject::connect(&vigia, &QTimer::timeout, [this, fFaz] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* frm = qobject_cast<TfrmEsperaPagamento*>(w); frm && frm->isVisible() && frm->Verificacoes() > 0) {
-          vigia.stop();
-          fFaz(*frm);
-          return;
-        }
+    RespondeModal([fFaz](QWidget* w) {
+      auto* frm = qobject_cast<TfrmEsperaPagamento*>(w);
+      ASSERT_TRUE(frm) << w->metaObject()->className();
+      ASSERT_TRUE(QTest::qWaitFor([frm] { return frm->Verificacoes() > 0; }, iEsperaTeste));
+      fFaz(*frm);
     });
-    vigia.start(10);
   }
 
   bool Paga(bool pFrenteCaixa = false, double dValor = 10)
@@ -244,7 +241,6 @@ protected:
   QString sToken;
   bool bPaga = false;
   bool bCancela = false;
-  QTimer vigia;
 };
 
 TEST_F(PagamentoOnline, PagoNaPagina)
@@ -359,16 +355,7 @@ TEST_F(PagamentoOnline, PaginaQueNaoAbreEAvisadaNaHora)
   dm->iPbTempoLimitePagamentoOnline = 60000;
   Apl().SetNavegadorPadrao(QString());
   Apl().SetURLTrovDMS(u"front-local"_qs);
-  bool bEsperou = false;
-  QTimer vigia;
-  QObject::connect(&vigia, &QTimer::timeout, [&bEsperou] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* frm = qobject_cast<TfrmEsperaPagamento*>(w); frm && frm->isVisible()) {
-        bEsperou = true;
-        frm->btnCancelar->click();
-      }
-  });
-  vigia.start(20);
+  const TVigiaModal vigia;
   EXPECT_FALSE(Paga());
   ASSERT_EQ(dialogos.Mensagens.size(), 1);
   EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
@@ -384,7 +371,7 @@ TEST_F(PagamentoOnline, PaginaQueNaoAbreEAvisadaNaHora)
   EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
             u"Não foi possível abrir a página de pagamento online. O navegador [/nao/existe/navegador] não pôde ser "
             "iniciado."_qs);
-  EXPECT_FALSE(bEsperou) << "no wait window";
+  EXPECT_TRUE(vigia.lJanelas.isEmpty()) << "no wait window: " << vigia.lJanelas.join(", ").toStdString();
 }
 
 TEST_F(PagamentoOnline, FrenteDeCaixaEValorInvalido)

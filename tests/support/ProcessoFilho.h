@@ -1,0 +1,42 @@
+#pragma once
+// A part of a test run in a child process of its own (fork), its end awaited within the cap.
+
+#include "tests/support/Espera.h"
+
+#include <QDeadlineTimer>
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Runs f in a child process and gives what it returned (0 to 255), -1 when the child was not made
+// or did not end by itself (a child still running after iEsperaTeste is killed). The child has the
+// calling thread only, and ends without running the parent's destructors: f touches files and
+// the process's own state only (no database, no window).
+template <class F>
+int EmProcessoFilho(F&& f)
+{
+  const pid_t pid = fork();
+  if (pid == 0)
+    _exit(f());
+  if (pid < 0)
+    return -1;
+  // Its end is looked for every 10 ms (a poll, not a wait of a fixed time).
+  int iStatus = 0;
+  const QDeadlineTimer prazo(iEsperaTeste);
+  for (;;) {
+    const pid_t iFim = waitpid(pid, &iStatus, WNOHANG);
+    if (iFim == pid)
+      return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+    if (iFim < 0 && errno != EINTR)
+      return -1;
+    if (prazo.hasExpired()) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &iStatus, 0);
+      return -1;
+    }
+    usleep(10000);
+  }
+}
