@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QPrintPreviewDialog>
 #include <QPageSize>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>

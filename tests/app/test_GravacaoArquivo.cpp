@@ -142,8 +142,8 @@ TEST(GravacaoArquivo, DispositivoCheioEPastaAusenteRecusados)
 // superuser is replaced by one that is still the service's; a file of the superuser that another
 // user may write (0666) rewritten by that user, who cannot give a file to another owner (in a
 // folder every user may write) or add one to the folder (in a folder of the superuser's, 0755), is
-// written in place (the same file, by its inode) and stays the superuser's. The tests run as the superuser (here and in CI); the other user is a child process
-// that takes the identity of nobody.
+// written in place (the same file, by its inode) and stays the superuser's. The tests run as the superuser (here and in
+// CI); the other user is a child process that takes the identity of nobody.
 TEST(GravacaoArquivo, DonoGrupoEModoMantidos)
 {
   if (geteuid() != 0)

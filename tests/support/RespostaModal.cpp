@@ -84,8 +84,11 @@ class TEsperaModal : public QObject
 {
 public:
   TEsperaModal(std::function<void(QWidget*)> fResposta, QObject* pDono)
-      : QObject(pDono), fPvResposta(std::move(fResposta)), pPvAnterior(QApplication::activeModalWidget()),
-        pPvTeste(::testing::UnitTest::GetInstance()->current_test_info()), PvPrazo(iEsperaTeste)
+      : QObject(pDono),
+        fPvResposta(std::move(fResposta)),
+        pPvAnterior(QApplication::activeModalWidget()),
+        pPvTeste(::testing::UnitTest::GetInstance()->current_test_info()),
+        PvPrazo(iEsperaTeste)
   {
     tmrPv.start(5, this);
   }

@@ -7,9 +7,9 @@
 #include "ui/MAEdit.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

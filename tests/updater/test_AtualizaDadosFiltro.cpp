@@ -256,14 +256,12 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        lNasListadas, [this] { return form->edtSerie; }, outraBusca("Série 1, não 2"), 2, 0},
       {"CNPJ do emitente", tiPecas, nada, true, [this] { Digita(form->edtCNPJ, u"34128745000152"_qs); }, lNasListadas,
        [this] { return form->edtCNPJ; }, outraBusca("CNPJ do emitente em branco, não 34.128.745/0001-52"), 2, 0},
-      {"Data Inicial", tiPecas,
-       periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
-       true, [this] { Digita(form->edtDataIni, u"15082018"_qs); }, lNasListadas,
-       [this] { return form->edtDataIni->Edit(); }, outraBusca("Data Inicial 01/08/2018, não 15/08/2018"), 2, 0},
-      {"Data Final", tiPecas,
-       periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
-       true, [this] { Digita(form->edtDataFin, u"19082018"_qs); }, lNasListadas,
-       [this] { return form->edtDataFin->Edit(); }, outraBusca("Data Final 31/08/2018, não 19/08/2018"), 2, 0},
+      {"Data Inicial", tiPecas, periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs), true,
+       [this] { Digita(form->edtDataIni, u"15082018"_qs); }, lNasListadas, [this] { return form->edtDataIni->Edit(); },
+       outraBusca("Data Inicial 01/08/2018, não 15/08/2018"), 2, 0},
+      {"Data Final", tiPecas, periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs), true,
+       [this] { Digita(form->edtDataFin, u"19082018"_qs); }, lNasListadas, [this] { return form->edtDataFin->Edit(); },
+       outraBusca("Data Final 31/08/2018, não 19/08/2018"), 2, 0},
       {"Revendas", tiServicos, [this] { Digita(form->edtRevendas, u"1"_qs); }, true,
        [this] { Digita(form->edtRevendas, u"2"_qs); }, lNasListadas, [this] { return form->edtRevendas; },
        outraBusca("Revendas 1, não 2"), 1, 0},
@@ -277,23 +275,21 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
       {"CNPJ do cliente", tiServicos, nada, true, [this] { Digita(form->edtCNPJ, u"00000000000191"_qs); }, lNasListadas,
        [this] { return form->edtCNPJ; }, outraBusca("CNPJ do cliente em branco, não 00.000.000/0001-91"), 2, 0},
       {"Data Inicial dos serviços", tiServicos,
-       periodo(form->edtDataIni, form->edtDataFin, u"01032024"_qs, u"31032024"_qs),
-       true, [this] { Digita(form->edtDataIni, u"11032024"_qs); }, lNasListadas,
-       [this] { return form->edtDataIni->Edit(); },
+       periodo(form->edtDataIni, form->edtDataFin, u"01032024"_qs, u"31032024"_qs), true,
+       [this] { Digita(form->edtDataIni, u"11032024"_qs); }, lNasListadas, [this] { return form->edtDataIni->Edit(); },
        outraBusca("Data Inicial da Busca Notas 01/03/2024, não 11/03/2024"), 2, 0},
       {"Data Final dos serviços", tiServicos,
-       periodo(form->edtDataIni, form->edtDataFin, u"01032024"_qs, u"31032024"_qs),
-       true, [this] { Digita(form->edtDataFin, u"09032024"_qs); }, lNasListadas,
-       [this] { return form->edtDataFin->Edit(); }, outraBusca("Data Final da Busca Notas 31/03/2024, não 09/03/2024"),
-       2, 0},
+       periodo(form->edtDataIni, form->edtDataFin, u"01032024"_qs, u"31032024"_qs), true,
+       [this] { Digita(form->edtDataFin, u"09032024"_qs); }, lNasListadas, [this] { return form->edtDataFin->Edit(); },
+       outraBusca("Data Final da Busca Notas 31/03/2024, não 09/03/2024"), 2, 0},
       // The services page's own period: the search is bounded by it, and it is compared as the others.
       {"Data Inicial da página de serviços", tiServicos, nada, true,
-       periodo(form->edtDataIniServ, form->edtDataFimServ, u"10032024"_qs, u"10032024"_qs),
-       lNasListadas, [this] { return form->edtDataIniServ->Edit(); },
+       periodo(form->edtDataIniServ, form->edtDataFimServ, u"10032024"_qs, u"10032024"_qs), lNasListadas,
+       [this] { return form->edtDataIniServ->Edit(); },
        outraBusca("Data Inicial dos Serviços em branco, não 10/03/2024"), 2, 0},
       {"Data Final da página de serviços", tiServicos,
-       periodo(form->edtDataIniServ, form->edtDataFimServ, u"01032024"_qs, u"31032024"_qs),
-       true, [this] { Digita(form->edtDataFimServ, u"09032024"_qs); }, lNasListadas,
+       periodo(form->edtDataIniServ, form->edtDataFimServ, u"01032024"_qs, u"31032024"_qs), true,
+       [this] { Digita(form->edtDataFimServ, u"09032024"_qs); }, lNasListadas,
        [this] { return form->edtDataFimServ->Edit(); },
        outraBusca("Data Final dos Serviços 31/03/2024, não 09/03/2024"), 2, 0},
       {"período da página de serviços sem notas",
@@ -308,10 +304,16 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        0},
       // The folder box, ticked after the search, empties the period and shuts the search's fields:
       // the keyboard goes to the box.
-      {"a pasta marcada depois da busca", tiPecas,
+      {"a pasta marcada depois da busca",
+       tiPecas,
        periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
-       true, [this] { QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton); }, {TComando::AtualizaNota},
-       [this] { return form->chkLerDiretorio; }, outraBusca("Data Inicial 01/08/2018, não em branco"), 2, 0},
+       true,
+       [this] { QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton); },
+       {TComando::AtualizaNota},
+       [this] { return form->chkLerDiretorio; },
+       outraBusca("Data Inicial 01/08/2018, não em branco"),
+       2,
+       0},
       // The same filter: nothing typed, the signed-in dealership typed, the same dealership again.
       // Executar runs every row listed from the first, the menu the row selected.
       {"nada digitado", tiPecas, nada, true, nada, {TComando::Executar}, nullptr, {sProcessoConcluido}, 0, 2},
@@ -326,8 +328,16 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        2,
        1},
       // Every run's end is told the same way, on both kinds.
-      {"a mesma revenda", tiServicos, [this] { Digita(form->edtRevendas, u"2"_qs); }, true,
-       [this] { Digita(form->edtRevendas, u" 2 "_qs); }, lNasListadas, nullptr, {sProcessoConcluido}, 1, 1},
+      {"a mesma revenda",
+       tiServicos,
+       [this] { Digita(form->edtRevendas, u"2"_qs); },
+       true,
+       [this] { Digita(form->edtRevendas, u" 2 "_qs); },
+       lNasListadas,
+       nullptr,
+       {sProcessoConcluido},
+       1,
+       1},
       // Transactions and dealerships are sets: the same ones in another order are the same filter.
       {"as mesmas transações em outra ordem",
        tiPecas,
@@ -691,8 +701,8 @@ TEST_F(AtualizaDadosFiltro, TituloArrastadoMoveAColunaESoOCliqueOrdena)
     ADD_FAILURE() << sTitulo.toStdString();
     return QPoint();
   };
-  const QStringList lPecas{u"Número NF"_qs,        u"Série NF"_qs,         u"Data emissão"_qs,
-                           u"Chave NFE"_qs,        u"CNPJ do emitente"_qs, u"Razão Social"_qs};
+  const QStringList lPecas{u"Número NF"_qs, u"Série NF"_qs,         u"Data emissão"_qs,
+                           u"Chave NFE"_qs, u"CNPJ do emitente"_qs, u"Razão Social"_qs};
   ASSERT_NO_FATAL_FAILURE(lista());
   ASSERT_EQ(titulos(), lPecas);
   // As stored: 47649 (issued on 10/08/2018), then 47605.
@@ -726,8 +736,7 @@ TEST_F(AtualizaDadosFiltro, TituloArrastadoMoveAColunaESoOCliqueOrdena)
   EXPECT_EQ(numeros(), lListadas);
 
   // A click on a title sorts by its column, and the layout stays.
-  QTest::mouseClick(form->gridResultado->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                    ponto(u"Número NF"_qs, 2));
+  QTest::mouseClick(form->gridResultado->horizontalHeader()->viewport(), Qt::LeftButton, {}, ponto(u"Número NF"_qs, 2));
   EXPECT_EQ(numeros(), (QList<int>{47605, 47649}));
   lMovidas[1] += u"[*]"_qs;
   EXPECT_EQ(titulos(), lMovidas);

@@ -9,9 +9,9 @@
 
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/ImpressaoQt.h"
 #include "tests/support/RespostaModal.h"
 #include "updater/Menu.h"
-#include "tests/support/ImpressaoQt.h"
 
 class QMdiSubWindow;
 

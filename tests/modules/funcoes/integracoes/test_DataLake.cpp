@@ -6,8 +6,8 @@
 
 #include "app/DialetoBanco.h"
 #include "app/RequisicaoREST.h"
-#include "modules/funcoes/FuncoesGeraisServer.h"
 #include "db/SQLConnection.h"
+#include "modules/funcoes/FuncoesGeraisServer.h"
 #include "modules/funcoes/integracoes/DataLakeVeiculos.h"
 
 #include <QCoreApplication>

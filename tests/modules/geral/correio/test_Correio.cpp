@@ -27,8 +27,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,8 +40,8 @@
 #include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTabBar>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
