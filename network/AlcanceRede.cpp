@@ -45,8 +45,7 @@ TFimTransferencia Alcanca(const QString& sServidor, int iPorta, const TLimitesTr
   Resposta.url.setScheme(QStringLiteral("http"));
   Resposta.url.setHost(sServidor.trimmed());
   Resposta.url.setPort(iPorta);
-  const QDeadlineTimer Prazo =
-      Limites.iTotal > 0 ? QDeadlineTimer(Limites.iTotal, Qt::PreciseTimer) : QDeadlineTimer(QDeadlineTimer::Forever);
+  const QDeadlineTimer Prazo = Limites.PrazoTotal();
   // The connection is this call's: it closes when the call ends.
   TConexoesRede Conexoes;
   return TAlcance(Conexoes, Limites, Prazo, Resposta).Executa();

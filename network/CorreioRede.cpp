@@ -146,8 +146,7 @@ TFimTransferencia EnviaCorreio(const TPedidoCorreio& Pedido, const TLimitesTrans
 {
   Resposta = TRespostaRede();
   Resposta.url = QUrl(EnderecoDoCorreio(Pedido));
-  const QDeadlineTimer Prazo =
-      Limites.iTotal > 0 ? QDeadlineTimer(Limites.iTotal, Qt::PreciseTimer) : QDeadlineTimer(QDeadlineTimer::Forever);
+  const QDeadlineTimer Prazo = Limites.PrazoTotal();
   // The connection is this call's: it closes when the call ends.
   TConexoesRede Conexoes;
   const TFimTransferencia Fim =

@@ -61,8 +61,7 @@ TFimTransferencia TClienteRede::Transfere(const TPedidoRede& Pedido, const TLimi
     Resposta.sFalha = QStringLiteral("o endereço não é http nem https");
     return TFimTransferencia::Erro;
   }
-  const QDeadlineTimer Prazo =
-      Limites.iTotal > 0 ? QDeadlineTimer(Limites.iTotal, Qt::PreciseTimer) : QDeadlineTimer(QDeadlineTimer::Forever);
+  const QDeadlineTimer Prazo = Limites.PrazoTotal();
   // Only the headers any server may see travel to another origin; any other carries credentials.
   static const QList<QByteArray> lstCabecalhosGerais = {"content-type", "accept"};
   const bool bCredenciais =

@@ -35,6 +35,7 @@
 // A limit of 0 does not apply.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QList>
 #include <QPair>
@@ -57,6 +58,12 @@ struct TLimitesTransferencia
   qint64 iTamanhoMaximo = 0;                                      // bytes of the body
   QEventLoop::ProcessEventsFlags Eventos = QEventLoop::AllEvents; // what the wait lets run
   qint64 iTamanhoMaximoCabecalho = iTamanhoMaximoCabecalhoPadrao; // bytes of the heads
+
+  // The whole call's deadline, from now (none when iTotal is 0).
+  QDeadlineTimer PrazoTotal() const
+  {
+    return iTotal > 0 ? QDeadlineTimer(iTotal, Qt::PreciseTimer) : QDeadlineTimer(QDeadlineTimer::Forever);
+  }
 };
 
 // How the call ended: the final answer came whole (its status is the caller's to judge), the

@@ -18,6 +18,20 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+namespace {
+
+// The logins of the recipient box as the sending reads them: separated by commas, each without
+// its blanks around and its double quotes.
+QStringList LoginsDoPara(const QString& sPara)
+{
+  QStringList lLogins;
+  for (const QString& s : sPara.split(u','))
+    lLogins << s.trimmed().remove(u'"');
+  return lLogins;
+}
+
+} // namespace
+
 TfrmNovaMensagem::TfrmNovaMensagem(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
     : QDialog(pPai), aplPv(apl), geralPv(geral), dadosPv(TDadosCorreio::Do(geral))
 {
@@ -109,10 +123,8 @@ void TfrmNovaMensagem::btnParaClick()
 {
   TfrmSelUsuario frm(aplPv, geralPv, this);
   // The logins typed come chosen: the box then holds them unless the user unticks them.
-  QStringList lDigitados;
-  for (const QString& s : edtPara->text().split(u','))
-    if (const QString sLogin = s.trimmed().remove(u'"'); !sLogin.isEmpty())
-      lDigitados << sLogin;
+  QStringList lDigitados = LoginsDoPara(edtPara->text());
+  lDigitados.removeAll(QString());
   frm.DefineEscolhidos(lDigitados);
   const int iResultado = ExibeSelUsuario ? ExibeSelUsuario(frm) : frm.exec();
   if (iResultado == QDialog::Accepted) {
@@ -143,8 +155,7 @@ bool TfrmNovaMensagem::btnEnviarClick()
   if (!cdsUsuarios->Active())
     cdsUsuarios->Open();
   QList<int> lDestinos;
-  for (QString sItem : edtPara->text().split(u',')) {
-    sItem = sItem.trimmed().remove(u'"');
+  for (const QString& sItem : LoginsDoPara(edtPara->text())) {
     bool bAchou = false;
     for (cdsUsuarios->First(); !cdsUsuarios->Eof() && !bAchou; cdsUsuarios->Next())
       if (cdsUsuarios->FieldByName(QStringLiteral("LOGIN"))->AsString() == sItem) {
