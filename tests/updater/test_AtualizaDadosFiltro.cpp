@@ -308,7 +308,9 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        tiPecas,
        periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
        true,
-       [this] { QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton); },
+       [this] {
+         QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton, {}, QPoint(6, form->chkLerDiretorio->height() / 2));
+       },
        {TComando::AtualizaNota},
        [this] { return form->chkLerDiretorio; },
        outraBusca("Data Inicial 01/08/2018, não em branco"),
