@@ -1,11 +1,15 @@
 // Internal mail driven offscreen on a test database: composing and sending, two users reading
 // each other's mail, the trash, replies, printing, the options and the recipient picker.
 #include "tests/modules/geral/GeralTeste.h"
+#include "tests/support/ComandoJanela.h"
 #include "tests/support/Espera.h"
 #include "tests/support/FusoDoProcesso.h"
+#include "tests/support/ImpressaoQt.h"
 #include "tests/support/LarguraMostrada.h"
 #include "tests/support/LimiteDeArquivo.h"
 #include "tests/support/RespostaModal.h"
+#include "tests/support/Tela.h"
+#include "tests/support/TextoPintado.h"
 
 #include "modules/geral/correio/Correio.h"
 #include "modules/geral/correio/DadosCorreio.h"
@@ -35,6 +39,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QStyleOptionViewItem>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOption>
@@ -773,12 +778,16 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   ASSERT_EQ(lRevendas, QStringList({"[1.1] Matriz", "[1.2] Filial", "[1.3] Centro", "[2.3] Centro",
                                      "[2.4] Auto Center Demonstração Zona Oeste"}));
   EXPECT_EQ(frm.cbxRevenda->currentIndex(), 2);
-  // The closed box shows the longest entry whole in the dialog as laid out: the part of the box's
+  // The closed box shows the entry chosen whole in the dialog as laid out: the part of the box's
   // text area (where the style writes the chosen entry) that the dialog shows is as wide as the
   // entry's text.
-  const int iLongo = frm.cbxRevenda->fontMetrics().horizontalAdvance(lRevendas.last());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return LarguraMostradaDoTexto(frm.cbxRevenda) >= iLongo; }, iEsperaTeste))
-      << LarguraMostradaDoTexto(frm.cbxRevenda) << " < " << iLongo;
+  const auto inteira = [&frm] {
+    const int iTexto = frm.cbxRevenda->fontMetrics().horizontalAdvance(frm.cbxRevenda->currentText());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LarguraMostradaDoTexto(frm.cbxRevenda) >= iTexto; }, iEsperaTeste))
+        << frm.cbxRevenda->currentText().toStdString() << ": " << LarguraMostradaDoTexto(frm.cbxRevenda) << " < "
+        << iTexto;
+  };
+  inteira();
   EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
 
   frm.cbxRevenda->setFocus();
@@ -788,7 +797,12 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   QTest::keyClick(frm.cbxRevenda, Qt::Key_Up);
   EXPECT_EQ(frm.cbxRevenda->currentText(), u"[1.3] Centro");
   EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro1.join(u',').toStdString());
-  QTest::keyClick(frm.cbxRevenda, Qt::Key_Down);
+  QTest::keyClick(frm.cbxRevenda, Qt::Key_End);
+  EXPECT_EQ(frm.cbxRevenda->currentText(), lRevendas.last());
+  inteira();
+  QTest::keyClick(frm.cbxRevenda, Qt::Key_Up);
+  EXPECT_EQ(frm.cbxRevenda->currentText(), u"[2.3] Centro");
+  inteira();
   EXPECT_EQ(frm.Listados().join(u',').toStdString(), lCentro2.join(u',').toStdString());
   frm.btnMarcaTodosClick();
   QTest::keyClick(frm.cbxRevenda, Qt::Key_Return);
@@ -852,9 +866,10 @@ TEST_F(Correio, SeletorMostraListaECaixaInteiras)
   }
 }
 
-// Para opens the picker with the logins typed there chosen (ticked where listed): "BETO" typed and
-// ANA ticked give both; a login the picker does not list (an inactive user under Todos, or no
-// user's) stays, for the sending to check; one unticked goes. Ticks are given from the keyboard.
+// Para opens the picker with the logins typed there chosen, listed ticked: "BETO" typed and ANA
+// ticked give both; a login the picker's option does not list (an inactive user under Todos, or
+// no user's) is listed ticked too, and stays for the sending to check; one unticked goes. Ticks
+// are given from the keyboard.
 TEST_F(Correio, SeletorAbreComOsDestinatariosDigitados)
 {
   const struct
@@ -866,8 +881,8 @@ TEST_F(Correio, SeletorAbreComOsDestinatariosDigitados)
   } Casos[] = {
       {"BETO", {"BETO"}, "ANA", "ANA,BETO"},
       {"BETO, ANA", {"ANA", "BETO"}, "BETO", "ANA"},
-      {"CAIO,BETO", {"BETO"}, "ANA", "ANA,BETO,CAIO"},
-      {"\"XYZ\",,BETO", {"BETO"}, "BETO", "XYZ"},
+      {"CAIO,BETO", {"BETO", "CAIO"}, "ANA", "ANA,BETO,CAIO"},
+      {"\"XYZ\",,BETO", {"BETO", "XYZ"}, "BETO", "XYZ"},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sPara);
@@ -1031,6 +1046,175 @@ TEST_F(Correio, PreviewPeloTeclado)
   preview->accept();
   preview = frm->CriaPreview(impressora);
   EXPECT_EQ(preview->size(), tamanho);
+}
+
+// The logins the picker shows ticked, in list order, and those it shows as chosen outside its
+// option (in italics).
+QStringList Marcados(const TfrmSelUsuario& s)
+{
+  QStringList l;
+  for (int i = 0; i < s.clbUsuarios->count(); ++i)
+    if (s.clbUsuarios->item(i)->checkState() == Qt::Checked)
+      l << s.clbUsuarios->item(i)->text();
+  return l;
+}
+
+QStringList EmItalico(const TfrmSelUsuario& s)
+{
+  QStringList l;
+  for (int i = 0; i < s.clbUsuarios->count(); ++i)
+    if (s.clbUsuarios->item(i)->font().italic())
+      l << s.clbUsuarios->item(i)->text();
+  return l;
+}
+
+// A click of the mouse on the check box of a login of the list.
+void ClicaMarca(QListWidget* pLista, const QString& sLogin)
+{
+  const QList<QListWidgetItem*> l = pLista->findItems(sLogin, Qt::MatchExactly);
+  ASSERT_EQ(l.size(), 1) << sLogin.toStdString();
+  pLista->scrollToItem(l.first());
+  QStyleOptionViewItem opcao;
+  opcao.initFrom(pLista->viewport());
+  opcao.rect = pLista->visualItemRect(l.first());
+  opcao.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  opcao.text = sLogin;
+  const QRect marca = pLista->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcao, pLista);
+  const Qt::CheckState antes = l.first()->checkState();
+  QTest::mouseClick(pLista->viewport(), Qt::LeftButton, {}, marca.center());
+  EXPECT_NE(l.first()->checkState(), antes) << sLogin.toStdString();
+}
+
+// Para opens the picker; the user, with the mouse, changes the option and the ticks; what the
+// picker then shows ticked is what OK gives to Para: a login typed, or ticked under another
+// option, that the option checked does not list is shown ticked, in italics, and "Desmarca todos"
+// clears it with the others.
+TEST_F(Correio, SeletorDaOQueMostraMarcado)
+{
+  Apl().SetGrupoUsu(10); // Vendas: ANA (CAIO is inactive)
+  using TPassos = std::function<void(TfrmSelUsuario&)>;
+  // An option is clicked on its round box, a button in its middle.
+  const auto clica = [](auto pBotao) -> TPassos {
+    return [pBotao](TfrmSelUsuario& s) {
+      QAbstractButton* b = s.*pBotao;
+      QTest::mouseClick(b, Qt::LeftButton, {},
+                        qobject_cast<QRadioButton*>(b) ? QPoint(6, b->height() / 2) : b->rect().center());
+    };
+  };
+  const auto marca = [](const char* sLogin) -> TPassos {
+    return [sLogin](TfrmSelUsuario& s) { ClicaMarca(s.clbUsuarios, QString::fromLatin1(sLogin)); };
+  };
+  const struct
+  {
+    const char* sCaso;
+    const char* sPara; // typed before Para is clicked
+    QList<TPassos> lPassos;
+    QStringList lMarcados; // shown ticked at OK
+    QStringList lItalicos;
+  } Casos[] = {
+      {"typed, the group lists one of them", "ANA,BETO", {clica(&TfrmSelUsuario::radGrupo)}, {"ANA", "BETO"}, {"BETO"}},
+      {"Desmarca todos clears the unlisted one too",
+       "ANA,BETO",
+       {clica(&TfrmSelUsuario::radGrupo), clica(&TfrmSelUsuario::btnDesmarcaTodos)},
+       {},
+       {"BETO"}},
+      {"ticked under Todos, not signed in", "", {marca("BETO"), clica(&TfrmSelUsuario::radLogados)}, {"BETO"}, {"BETO"}},
+      {"an unlisted one unticked", "BETO", {clica(&TfrmSelUsuario::radLogados), marca("BETO")}, {}, {"BETO"}},
+      {"no user's login, and an inactive one", "XYZ,CAIO", {}, {"CAIO", "XYZ"}, {"CAIO", "XYZ"}},
+      {"Marca todos under a group",
+       "BETO",
+       {clica(&TfrmSelUsuario::radGrupo), clica(&TfrmSelUsuario::btnMarcaTodos)},
+       {"ANA", "BETO"},
+       {"BETO"}},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    TfrmNovaMensagem nova(Apl(), *dm);
+    ASSERT_TRUE(NaTela(nova));
+    QTest::keyClicks(nova.edtPara, QString::fromUtf8(c.sPara));
+    QStringList lMarcados, lItalicos;
+    RespondeModal([&](QWidget* w) {
+      auto& s = *qobject_cast<TfrmSelUsuario*>(w);
+      for (const TPassos& f : c.lPassos)
+        f(s);
+      lMarcados = Marcados(s);
+      lItalicos = EmItalico(s);
+      EXPECT_EQ(s.lblForaDaOpcao->isVisible(), !lItalicos.isEmpty());
+      QTest::mouseClick(s.btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(nova.btnPara, Qt::LeftButton);
+    EXPECT_EQ(lMarcados, c.lMarcados);
+    EXPECT_EQ(lItalicos, c.lItalicos);
+    EXPECT_EQ(nova.edtPara->text(), lMarcados.join(u','));
+    nova.edtPara->clear();
+  }
+}
+
+// On a screen of 1366 by 768, the picker over Nova Mensagem with the signed-in dealership's name
+// of 100 characters under Da Revenda: the dialog's frame stays on the screen and its buttons within
+// reach; the name is shown whole where the screen leaves room for it, else elided with the whole
+// name as the box's tip; OK gives the user ticked there.
+TEST_F(Correio, SeletorCabeNaTela)
+{
+  ASSERT_TRUE(NaTelaDe1366x768());
+  const QString sReal = u"Comércio de Peças e Serviços Automotivos da Região Metropolitana Norte de São Paulo Filial Ltda"_qs;
+  const struct
+  {
+    int iRevenda;
+    QString sNome;
+    bool bInteira; // the name fits on the screen
+  } Casos[] = {
+      {3, sReal + QString(100 - sReal.size(), u'.'), true},
+      {4, QString(100, u'W'), false},
+  };
+  for (const auto& c : Casos) {
+    ASSERT_EQ(c.sNome.size(), 100);
+    QSqlQuery q(Banco().Conexao());
+    q.prepare("insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, ?, ?)");
+    q.addBindValue(c.iRevenda);
+    q.addBindValue(c.sNome);
+    ASSERT_TRUE(q.exec());
+    Banco().Executa({QStringLiteral("insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (2, 1, %1)")
+                         .arg(c.iRevenda)});
+  }
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sNome.left(12).toStdString());
+    Apl().SetEmpresa(1);
+    Apl().SetRevenda(c.iRevenda);
+    TfrmNovaMensagem nova(Apl(), *dm);
+    ASSERT_TRUE(NaTela(nova));
+    const QString sEntrada = QStringLiteral("[1.%1] ").arg(c.iRevenda) + c.sNome;
+    QStringList lMarcados;
+    RespondeModal([&](QWidget* w) {
+      auto& s = *qobject_cast<TfrmSelUsuario*>(w);
+      QTest::mouseClick(s.radRevenda, Qt::LeftButton, {}, QPoint(6, s.radRevenda->height() / 2));
+      EXPECT_EQ(s.cbxRevenda->currentText(), sEntrada);
+      // The dialog takes its new size and lays itself out.
+      ProcessaPostados();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return DentroDaTela(&s); }, iEsperaTeste)) << DentroDaTela(&s).message();
+      for (QWidget* b : std::initializer_list<QWidget*>{s.btnOk, s.btnCancelar, s.btnMarcaTodos, s.btnDesmarcaTodos,
+                                                      s.clbUsuarios})
+        EXPECT_TRUE(AoAlcance(b));
+      const int iTexto = s.cbxRevenda->fontMetrics().horizontalAdvance(sEntrada);
+      const QStringList lPintados = TextosPintados(s.cbxRevenda);
+      if (c.bInteira) {
+        EXPECT_GE(LarguraMostradaDoTexto(s.cbxRevenda), iTexto);
+        EXPECT_EQ(lPintados, QStringList{sEntrada});
+      } else {
+        ASSERT_EQ(lPintados.size(), 1);
+        EXPECT_TRUE(lPintados[0].endsWith(QChar(0x2026))) << lPintados[0].toStdString();
+        EXPECT_TRUE(sEntrada.startsWith(lPintados[0].chopped(1)));
+        EXPECT_LE(s.cbxRevenda->fontMetrics().horizontalAdvance(lPintados[0]), LarguraMostradaDoTexto(s.cbxRevenda));
+        EXPECT_EQ(s.cbxRevenda->toolTip(), sEntrada);
+      }
+      ClicaMarca(s.clbUsuarios, "BETO");
+      lMarcados = Marcados(s);
+      QTest::mouseClick(s.btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(nova.btnPara, Qt::LeftButton);
+    EXPECT_EQ(lMarcados, QStringList{"BETO"});
+    EXPECT_EQ(nova.edtPara->text(), u"BETO");
+  }
 }
 
 } // namespace
