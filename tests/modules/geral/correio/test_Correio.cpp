@@ -227,6 +227,22 @@ TEST_F(Correio, DestinatarioRepetidoRecebeUmaVez)
   EXPECT_EQ(con.Valor("select count(*) from GER_MENSAGEM where USUARIO_DESTINO = 3 and ASSUNTO = 'Aviso'").toInt(), 1);
 }
 
+// One sending is one message: every recipient's row carries the same time, however many there are
+// (a time read per row spread 60 rows over several).
+TEST_F(Correio, UmEnvioUmaHora)
+{
+  QStringList lComandos, lLogins;
+  for (int i = 10; i < 70; ++i) {
+    lComandos << QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (%1, 'U%1', 'U', 'S')")
+                     .arg(i);
+    lLogins << QStringLiteral("U%1").arg(i);
+  }
+  Banco().Executa(lComandos);
+  ASSERT_TRUE(Envia(lLogins.join(u','), "Circular", "Texto"));
+  EXPECT_EQ(con.Valor("select count(*) from GER_MENSAGEM where ASSUNTO = 'Circular'").toInt(), 60);
+  EXPECT_EQ(con.Valor("select count(distinct DTA_MENSAGEM) from GER_MENSAGEM where ASSUNTO = 'Circular'").toInt(), 1);
+}
+
 TEST_F(Correio, MensagensAntigasSoComTodas)
 {
   Banco().Executa({QStringLiteral("insert into GER_MENSAGEM (USUARIO_ORIGEM, USUARIO_DESTINO, DTA_MENSAGEM, ASSUNTO, "
