@@ -112,14 +112,8 @@ TDBGridZEP::TDBGridZEP(QWidget* pPai) : QTableView(pPai)
   connect(verticalScrollBar(), &QScrollBar::valueChanged, tvPvFixas->verticalScrollBar(), &QScrollBar::setValue);
   connect(tvPvFixas->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
 
-  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
-    nao_ordena = true;
-    AtualizaFixas();
-  });
-  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-    nao_ordena = true;
-    AtualizaFixas();
-  });
+  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TDBGridZEP::AtualizaFixas);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TDBGridZEP::AtualizaFixas);
   connect(pPvModelo, &QAbstractItemModel::modelReset, this, &TDBGridZEP::AtualizaFixas);
   connect(pPvModelo, &TModeloDataSet::LinhaAtualAlterada, this, [this](int iLinha) {
     if (iLinha < 0 || selectionModel()->currentIndex().row() == iLinha)
@@ -501,10 +495,8 @@ void TDBGridZEP::TituloSoltoComBotaoDireito(int iColuna, bool bCtrl)
 
 void TDBGridZEP::TituloSolto(const QMouseEvent& m, int iColuna)
 {
-  if (m.button() == Qt::RightButton) {
+  if (m.button() == Qt::RightButton)
     TituloSoltoComBotaoDireito(iColuna, m.modifiers() & Qt::ControlModifier);
-    nao_ordena = true;
-  }
   try {
     GravaEstado();
   } catch (const std::exception& e) {
@@ -540,8 +532,6 @@ void TDBGridZEP::mousePressEvent(QMouseEvent* pEvento)
 void TDBGridZEP::mouseReleaseEvent(QMouseEvent* pEvento)
 {
   QTableView::mouseReleaseEvent(pEvento);
-  if (pEvento->button() == Qt::RightButton)
-    nao_ordena = true;
   try {
     GravaEstado();
   } catch (const std::exception& e) {

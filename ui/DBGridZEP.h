@@ -78,7 +78,6 @@ public:
   TdmConexaoServerClient* ConexaoServerClient = nullptr;
   QString CamposOrdenacaoFixa;
   int Idioma = 1;
-  bool nao_ordena = false;
   bool estado_gravado = false;
   int Usuario = 0;
   // Called with the export window just before it is shown.
