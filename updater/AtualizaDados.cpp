@@ -512,9 +512,10 @@ QWidget* TfrmAtualizaDados::CriaAbaResultado()
   gridResultado->setContextMenuPolicy(Qt::CustomContextMenu);
   pPvTextoCNPJ = TTextoColuna::DaLinha([this](const QModelIndex& i) { return CNPJMostrado(i.row()); }, Qt::AlignLeft,
                                        gridResultado);
-  // Tab leaves the grid (the arrows move between its cells); the last column takes the room left.
+  // Tab leaves the grid (the arrows move between its cells); the last column takes the room left,
+  // its contents shown whole.
   gridResultado->setTabKeyNavigation(false);
-  gridResultado->horizontalHeader()->setStretchLastSection(true);
+  gridResultado->SetUltimaColunaOcupaOResto(true);
   popResultado = Nomeado(new QMenu(this), "popResultado");
   AtualizaNota = Nomeado(popResultado->addAction(QStringLiteral("Atualiza Nota Selecionada")), "AtualizaNota");
   connect(gridResultado, &QWidget::customContextMenuRequested, this,
