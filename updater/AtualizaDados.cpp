@@ -992,6 +992,13 @@ bool TfrmAtualizaDados::ExecutaSelecao(const TSelecao& Selecao, QLineEdit* pEdit
     return false;
   }
   pEdit->setText(sel.Selecionados());
+  // A code typed there that the list does not hold leaves the field with a word.
+  if (const QStringList& lFora = sel.PreSelecaoNaoEncontrada(); !lFora.isEmpty()) {
+    const auto* pGrupo = qobject_cast<const QGroupBox*>(pEdit->parentWidget());
+    MensagemDlg(QStringLiteral("Código(s) não encontrado(s) na lista e retirado(s) de \"%1\": %2.")
+                    .arg(pGrupo ? pGrupo->title().trimmed() : Selecao.sTitulo.trimmed(), sel.MontaSelecionados(lFora)),
+                mtWarning, mbOK);
+  }
   return true;
 }
 
@@ -1234,6 +1241,8 @@ void TfrmAtualizaDados::btnExecutarClick()
     const std::optional<TFiltroBusca> f = LeFiltro();
     if (!f || !IniciaLog())
       return;
+    // The rows an earlier search listed are not the folder's: they go as the run starts.
+    DescartaNotas();
     execucaoPv.Atualizacao().DefineOpcoes(OpcoesDaExecucao(*f));
     bool bExecutou = false;
     {
