@@ -57,6 +57,10 @@ const QString sMsgDiretorioInvalido = QStringLiteral("Informe um diretório de e
 const QString sMsgInformeDiretorio = QStringLiteral("Informe o diretório de leitura dos XMLs.");
 const QString sPerguntaInterromper = QStringLiteral("Interromper a atualização após a nota em andamento?");
 const QString sPerguntaSairSemLog = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
+const QString sPerguntaFecharSemLog =
+    QStringLiteral("O log de execução não foi salvo. Fechar a janela assim mesmo?");
+const QString sPerguntaTrocarUsuarioSemLog =
+    QStringLiteral("O log de execução não foi salvo. Trocar de usuário assim mesmo?");
 const QString sPerguntaTrocarSemLog =
     QStringLiteral("O log de execução não foi salvo. Alterar o ambiente assim mesmo?");
 const QString sPerguntaApagarLog = QStringLiteral("O log de execução não foi salvo. Apagá-lo assim mesmo?");
@@ -1437,9 +1441,13 @@ bool TfrmAtualizaDados::PodeFechar() { return ConfirmaPerdaLog(sPerguntaSairSemL
 
 bool TfrmAtualizaDados::PodeTrocarAmbiente() { return ConfirmaPerdaLog(sPerguntaTrocarSemLog); }
 
+bool TfrmAtualizaDados::PodeTrocarUsuario() { return ConfirmaPerdaLog(sPerguntaTrocarUsuarioSemLog); }
+
 void TfrmAtualizaDados::closeEvent(QCloseEvent* pEvento)
 {
-  if (!PodeFechar()) {
+  // Inside the main window, closed alone (its inner window's button, "Fechar Todas"), the program
+  // goes on; a window of its own ends it.
+  if (!ConfirmaPerdaLog(parentWidget() ? sPerguntaFecharSemLog : sPerguntaSairSemLog)) {
     pEvento->ignore();
     return;
   }
@@ -1448,9 +1456,12 @@ void TfrmAtualizaDados::closeEvent(QCloseEvent* pEvento)
 
 void TfrmAtualizaDados::btnFecharClick()
 {
+  // Fechar ends the program: the main window holding the form closes, asking as it does.
   QWidget* pPrincipal = window();
-  if (close() && pPrincipal && pPrincipal != this)
+  if (pPrincipal != this)
     pPrincipal->close();
+  else
+    close();
 }
 
 // ---- run log ---------------------------------------------------------------------------------------------
