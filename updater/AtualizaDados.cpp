@@ -53,8 +53,7 @@
 namespace {
 
 const QString sPerguntaSairSemLog = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
-const QString sPerguntaFecharSemLog =
-    QStringLiteral("O log de execução não foi salvo. Fechar a janela assim mesmo?");
+const QString sPerguntaFecharSemLog = QStringLiteral("O log de execução não foi salvo. Fechar a janela assim mesmo?");
 const QString sPerguntaTrocarUsuarioSemLog =
     QStringLiteral("O log de execução não foi salvo. Trocar de usuário assim mesmo?");
 const QString sPerguntaTrocarSemLog =
@@ -210,7 +209,6 @@ TfrmAtualizaDados::TfrmAtualizaDados(TAplicacao& apl, TdmConexao& con, TdmGeral&
 
 TfrmAtualizaDados::~TfrmAtualizaDados() { gridResultado->SetDataSet(nullptr); }
 
-
 void TfrmAtualizaDados::showEvent(QShowEvent* pEvento)
 {
   QWidget::showEvent(pEvento);
@@ -240,7 +238,6 @@ bool TfrmAtualizaDados::eventFilter(QObject* pObjeto, QEvent* pEvento)
   }
   return QWidget::eventFilter(pObjeto, pEvento);
 }
-
 
 bool TfrmAtualizaDados::event(QEvent* pEvento)
 {
@@ -361,7 +358,6 @@ void TfrmAtualizaDados::edtDirEntradaXMLExit()
   sPvDiretorioRecusado.clear();
   btnExecutar->setEnabled(true);
 }
-
 
 void TfrmAtualizaDados::RecusaCampo(QWidget* pCampo, const QString& sMensagem)
 {

@@ -61,7 +61,8 @@ TEST(LarguraEntradas, CaixaMostraAEntradaEscolhidaInteiraOndeCabe)
 {
   ASSERT_TRUE(NaTelaDe1366x768());
   const QString sCurta = QStringLiteral("[1.1] Matriz");
-  const QString sLonga = QStringLiteral("[1.2] Filial Norte Comércio de Peças e Serviços Automotivos da Zona Oeste Ltda");
+  const QString sLonga =
+      QStringLiteral("[1.2] Filial Norte Comércio de Peças e Serviços Automotivos da Zona Oeste Ltda");
   const QString sEnorme = QStringLiteral("[1.3] ") + QString(150, u'W');
   DialogoEntradas d;
   d.lista->addItems({QStringLiteral("ANA"), QStringLiteral("BETO")});
@@ -137,10 +138,10 @@ TEST(LarguraEntradas, ListaMostraSuasEntradasInteirasOndeCabem)
   EXPECT_TRUE(QTest::qWaitFor([&] { return DentroDaTela(&d.dlg); }, iEsperaTeste)) << DentroDaTela(&d.dlg).message();
   EXPECT_TRUE(AoAlcance(d.ok));
   EXPECT_TRUE(AoAlcance(d.cancelar));
-  const int iLogin = d.lista->fontMetrics().horizontalAdvance(sLogin) +
-                     d.lista->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return LarguraMostrada(d.lista->viewport(), d.lista->viewport()->rect()) >= iLogin; },
-                              iEsperaTeste));
+  const int iLogin =
+      d.lista->fontMetrics().horizontalAdvance(sLogin) + d.lista->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return LarguraMostrada(d.lista->viewport(), d.lista->viewport()->rect()) >= iLogin; }, iEsperaTeste));
   EXPECT_EQ(d.lista->item(0)->toolTip(), QString());
   EXPECT_EQ(d.lista->item(1)->toolTip(), QString());
   EXPECT_EQ(d.lista->item(2)->toolTip(), sEnorme);
