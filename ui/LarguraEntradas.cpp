@@ -74,11 +74,12 @@ int LarguraNaTela(QWidget* pControle, int iDesejada)
 
 } // namespace
 
-void CabeNaTela(QWidget* pJanela)
+void CabeNaTela(QWidget* pJanela) { CabeEm(pJanela, AreaDaJanela(pJanela), pJanela->minimumSize()); }
+
+void CabeEm(QWidget* pJanela, const QRect& area, const QSize& minimo)
 {
-  const QRect area = AreaDaJanela(pJanela);
   QRect r = pJanela->geometry();
-  r.setSize(r.size().boundedTo(area.size()).expandedTo(pJanela->minimumSize()));
+  r.setSize(r.size().boundedTo(area.size()).expandedTo(minimo));
   r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
   r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
   if (r != pJanela->geometry())

@@ -44,3 +44,6 @@ void MostraEntradasInteiras(QListWidget* pLista);
 // The window inside the available area of its screen: no larger than the area (its controls
 // allowing), its frame moved inside it.
 void CabeNaTela(QWidget* pJanela);
+// The same inside any area of its parent's coordinates (an inner window in its main window's area),
+// never smaller than minimo.
+void CabeEm(QWidget* pJanela, const QRect& area, const QSize& minimo);

@@ -8,6 +8,7 @@
 #include "ui/ConfirmaEdicao.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
+#include "ui/LarguraEntradas.h"
 #include "ui/RadioGroup.h"
 #include "ui/SelRegistro.h"
 #include "ui/TextoColuna.h"
@@ -143,13 +144,7 @@ void CabeNaArea(QMdiSubWindow& janela)
 {
   if (!janela.mdiArea() || janela.isMaximized() || janela.isMinimized())
     return;
-  const QSize area = janela.mdiArea()->viewport()->size();
-  QRect r = janela.geometry();
-  r.setSize(r.size().boundedTo(area).expandedTo(janela.minimumSizeHint()));
-  r.moveLeft(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())));
-  r.moveTop(std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
-  if (r != janela.geometry())
-    janela.setGeometry(r);
+  CabeEm(&janela, QRect(QPoint(0, 0), janela.mdiArea()->viewport()->size()), janela.minimumSizeHint());
 }
 
 // The user's own input: keys, mouse buttons and menus asked for.

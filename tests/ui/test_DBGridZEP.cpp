@@ -1,5 +1,5 @@
-#include "tests/ui/FixtureUI.h"
 #include "tests/support/TextoPintado.h"
+#include "tests/ui/FixtureUI.h"
 
 #include "db/ConexaoServerClient.h"
 #include "ui/BuscaDirExp.h"
@@ -39,6 +39,15 @@ struct GradeDados : BancoUI
     g->SQLConnection = &con;
     g->Usuario = 4;
     return g;
+  }
+
+  // Columns of those fields, each titled by its name in lower case.
+  static std::vector<TColunaModelo> Colunas(const QStringList& lCampos)
+  {
+    std::vector<TColunaModelo> l;
+    for (const QString& s : lCampos)
+      l.push_back(TColunaModelo{s, s.toLower(), QString(), false, true});
+    return l;
   }
 
   static QStringList Ordem(TDBGridZEP* g)
@@ -88,18 +97,12 @@ TEST_F(GradeDados, LayoutRoundTripsWithOrderWidthsTitlesAndFixedColumns)
 // one set leaves the other's rows as they were.
 TEST_F(GradeDados, EachColumnSetKeepsItsOwnLayout)
 {
-  const auto colunas = [](const QStringList& lCampos) {
-    std::vector<TColunaModelo> l;
-    for (const QString& s : lCampos)
-      l.push_back(TColunaModelo{s, s.toLower(), QString(), false, true});
-    return l;
-  };
   TDBGridZEP* g = NovaGrade({});
-  g->DefineColunas(colunas({"A", "B"}), "grdItensUm");
+  g->DefineColunas(Colunas({"A", "B"}), "grdItensUm");
   g->MoveColuna(1, 0);
   g->SetFixedCols(2);
   g->GravaEstado();
-  g->DefineColunas(colunas({"C", "B", "A"}), "grdItensDois");
+  g->DefineColunas(Colunas({"C", "B", "A"}), "grdItensDois");
   EXPECT_EQ(Ordem(g), QStringList({"C", "B", "A"}));
   EXPECT_EQ(g->FixedCols(), 1);
   g->LeEstado();
@@ -118,13 +121,13 @@ TEST_F(GradeDados, EachColumnSetKeepsItsOwnLayout)
   EXPECT_EQ(guardadas("GRDITENSUM"), QStringList({"B:0S", "A:1N"}));
   EXPECT_EQ(guardadas("GRDITENSDOIS"), QStringList({"A:0N", "C:1N", "B:2N"}));
 
-  g->DefineColunas(colunas({"A", "B"}), "grdItensUm");
+  g->DefineColunas(Colunas({"A", "B"}), "grdItensUm");
   EXPECT_FALSE(g->estado_gravado);
   g->LeEstado();
   EXPECT_EQ(Ordem(g), QStringList({"B", "A"}));
   EXPECT_EQ(g->FixedCols(), 2);
   // Without a name of its own a set is kept under the grid's name.
-  g->DefineColunas(colunas({"A"}));
+  g->DefineColunas(Colunas({"A"}));
   EXPECT_EQ(g->NomeLayout(), "grdItens");
 }
 
@@ -322,14 +325,8 @@ TEST_F(GradeDados, MouseGesturesSortRenameFixAndSaveTheLayout)
 // records in view order and the titles of the title row.
 TEST_F(GradeDados, AnotherColumnSetComesInTheDatasetsOrder)
 {
-  const auto colunas = [](const QStringList& lCampos) {
-    std::vector<TColunaModelo> l;
-    for (const QString& s : lCampos)
-      l.push_back(TColunaModelo{s, s.toLower(), QString(), false, true});
-    return l;
-  };
   TDBGridZEP* g = NovaGrade({});
-  g->DefineColunas(colunas({"A", "B"}), "grdItensUm");
+  g->DefineColunas(Colunas({"A", "B"}), "grdItensUm");
   form.show();
   QHeaderView* h = g->horizontalHeader();
   QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 10, h->height() / 2));
@@ -348,10 +345,10 @@ TEST_F(GradeDados, AnotherColumnSetComesInTheDatasetsOrder)
   // Sorted by B: alfa (record 2), beta (1), gama (3).
   ASSERT_EQ(registros(), (QList<int>{2, 1, 3}));
   ASSERT_EQ(titulos(), (QStringList{"a", "b[*]"}));
-  g->DefineColunas(colunas({"C", "B", "A"}), "grdItensDois");
+  g->DefineColunas(Colunas({"C", "B", "A"}), "grdItensDois");
   EXPECT_EQ(registros(), (QList<int>{1, 2, 3}));
   EXPECT_EQ(titulos(), (QStringList{"c", "b", "a"}));
-  g->DefineColunas(colunas({"A", "B"}), "grdItensUm");
+  g->DefineColunas(Colunas({"A", "B"}), "grdItensUm");
   EXPECT_EQ(registros(), (QList<int>{1, 2, 3}));
   EXPECT_EQ(titulos(), (QStringList{"a", "b"}));
 }

@@ -22,10 +22,10 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QSqlQuery>
-#include <QStyleOptionViewItem>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
@@ -38,24 +38,25 @@
 
 namespace {
 
-// The logins the picker shows ticked, in list order, and those it shows as chosen outside its
-// option (in italics).
-QStringList Marcados(const TfrmSelUsuario& s)
+// The logins of the picker's list, in list order, that hold the condition: ticked, or shown in
+// italics (chosen outside the checked option).
+QStringList Logins(const TfrmSelUsuario& s, const std::function<bool(const QListWidgetItem*)>& fCondicao)
 {
   QStringList l;
   for (int i = 0; i < s.clbUsuarios->count(); ++i)
-    if (s.clbUsuarios->item(i)->checkState() == Qt::Checked)
+    if (fCondicao(s.clbUsuarios->item(i)))
       l << s.clbUsuarios->item(i)->text();
   return l;
 }
 
+QStringList Marcados(const TfrmSelUsuario& s)
+{
+  return Logins(s, [](const QListWidgetItem* i) { return i->checkState() == Qt::Checked; });
+}
+
 QStringList EmItalico(const TfrmSelUsuario& s)
 {
-  QStringList l;
-  for (int i = 0; i < s.clbUsuarios->count(); ++i)
-    if (s.clbUsuarios->item(i)->font().italic())
-      l << s.clbUsuarios->item(i)->text();
-  return l;
+  return Logins(s, [](const QListWidgetItem* i) { return i->font().italic(); });
 }
 
 // A click of the mouse on the check box of a login of the list.
@@ -174,7 +175,7 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
   for (int i = 0; i < frm.cbxRevenda->count(); ++i)
     lRevendas << frm.cbxRevenda->itemText(i);
   ASSERT_EQ(lRevendas, QStringList({"[1.1] Matriz", "[1.2] Filial", "[1.3] Centro", "[2.3] Centro",
-                                     "[2.4] Auto Center Demonstração Zona Oeste"}));
+                                    "[2.4] Auto Center Demonstração Zona Oeste"}));
   EXPECT_EQ(frm.cbxRevenda->currentIndex(), 2);
   // The closed box shows the entry chosen whole in the dialog as laid out: the part of the box's
   // text area (where the style writes the chosen entry) that the dialog shows is as wide as the
@@ -341,7 +342,11 @@ TEST_F(Correio, SeletorDaOQueMostraMarcado)
        {clica(&TfrmSelUsuario::radGrupo), clica(&TfrmSelUsuario::btnDesmarcaTodos)},
        {},
        {"BETO"}},
-      {"ticked under Todos, not signed in", "", {marca("BETO"), clica(&TfrmSelUsuario::radLogados)}, {"BETO"}, {"BETO"}},
+      {"ticked under Todos, not signed in",
+       "",
+       {marca("BETO"), clica(&TfrmSelUsuario::radLogados)},
+       {"BETO"},
+       {"BETO"}},
       {"an unlisted one unticked", "BETO", {clica(&TfrmSelUsuario::radLogados), marca("BETO")}, {}, {"BETO"}},
       {"no user's login, and an inactive one", "XYZ,CAIO", {}, {"CAIO", "XYZ"}, {"CAIO", "XYZ"}},
       {"Marca todos under a group",
@@ -380,7 +385,8 @@ TEST_F(Correio, SeletorDaOQueMostraMarcado)
 TEST_F(Correio, SeletorCabeNaTela)
 {
   ASSERT_TRUE(NaTelaDe1366x768());
-  const QString sReal = u"Comércio de Peças e Serviços Automotivos da Região Metropolitana Norte de São Paulo Filial Ltda"_qs;
+  const QString sReal =
+      u"Comércio de Peças e Serviços Automotivos da Região Metropolitana Norte de São Paulo Filial Ltda"_qs;
   const struct
   {
     int iRevenda;
@@ -415,8 +421,8 @@ TEST_F(Correio, SeletorCabeNaTela)
       // The dialog takes its new size and lays itself out.
       ProcessaPostados();
       EXPECT_TRUE(QTest::qWaitFor([&] { return DentroDaTela(&s); }, iEsperaTeste)) << DentroDaTela(&s).message();
-      for (QWidget* b : std::initializer_list<QWidget*>{s.btnOk, s.btnCancelar, s.btnMarcaTodos, s.btnDesmarcaTodos,
-                                                      s.clbUsuarios})
+      for (QWidget* b :
+           std::initializer_list<QWidget*>{s.btnOk, s.btnCancelar, s.btnMarcaTodos, s.btnDesmarcaTodos, s.clbUsuarios})
         EXPECT_TRUE(AoAlcance(b));
       const int iTexto = s.cbxRevenda->fontMetrics().horizontalAdvance(sEntrada);
       const QStringList lPintados = TextosPintados(s.cbxRevenda);
