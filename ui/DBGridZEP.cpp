@@ -21,7 +21,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,6 +74,25 @@ protected:
     if (AoSoltar)
       AoSoltar(*pEvento);
   }
+
+  // The sorted column's mark stays in view: a title too long for its column is elided before it.
+  void initStyleOptionForIndex(QStyleOptionHeader* pOpcao, int iColuna) const override
+  {
+    QHeaderView::initStyleOptionForIndex(pOpcao, iColuna);
+    if (!pOpcao->text.endsWith(sMarcaOrdem))
+      return;
+    QStyleOptionHeader medida = *pOpcao;
+    medida.rect = QRect(0, 0, sectionSize(iColuna), height());
+    const int iLargura = style()->subElementRect(QStyle::SE_HeaderLabel, &medida, this).width();
+    const QFontMetrics& fm = pOpcao->fontMetrics;
+    if (fm.horizontalAdvance(pOpcao->text) <= iLargura)
+      return;
+    pOpcao->text = fm.elidedText(pOpcao->text.chopped(sMarcaOrdem.size()), Qt::ElideRight,
+                                 std::max(0, iLargura - fm.horizontalAdvance(sMarcaOrdem))) +
+                   sMarcaOrdem;
+    if (auto* pOpcaoV2 = qstyleoption_cast<QStyleOptionHeaderV2*>(pOpcao))
+      pOpcaoV2->textElideMode = Qt::ElideNone;
+  }
 };
 
 } // namespace
@@ -112,14 +134,11 @@ TDBGridZEP::TDBGridZEP(QWidget* pPai) : QTableView(pPai)
   connect(verticalScrollBar(), &QScrollBar::valueChanged, tvPvFixas->verticalScrollBar(), &QScrollBar::setValue);
   connect(tvPvFixas->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
 
-  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
-    nao_ordena = true;
-    AtualizaFixas();
-  });
-  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-    nao_ordena = true;
-    AtualizaFixas();
-  });
+  for (auto sinal : {&QHeaderView::sectionMoved, &QHeaderView::sectionResized})
+    connect(horizontalHeader(), sinal, this, [this] {
+      AjustaUltimaColuna();
+      AtualizaFixas();
+    });
   connect(pPvModelo, &QAbstractItemModel::modelReset, this, &TDBGridZEP::AtualizaFixas);
   connect(pPvModelo, &TModeloDataSet::LinhaAtualAlterada, this, [this](int iLinha) {
     if (iLinha < 0 || selectionModel()->currentIndex().row() == iLinha)
@@ -166,7 +185,8 @@ int TDBGridZEP::AdicionaColuna(const QString& sCampo, const QString& sTitulo, in
 void TDBGridZEP::DefineColunas(const std::vector<TColunaModelo>& lColunas, const QString& sLayout)
 {
   pPvModelo->DefineColunas(lColunas);
-  // The places and fixed columns of the set shown before are not this set's.
+  // The places, fixed columns and sort of the set shown before are not this set's.
+  pPvModelo->SetIndexFieldNames(QString());
   QHeaderView* h = horizontalHeader();
   for (int c = 0; c < ColumnCount(); ++c)
     h->moveSection(h->visualIndex(c), c);
@@ -207,6 +227,38 @@ void TDBGridZEP::SetFixedCols(int i)
   viewport()->update();
 }
 
+void TDBGridZEP::SetUltimaColunaOcupaOResto(bool b)
+{
+  bPvUltimaOcupaOResto = b;
+  AjustaUltimaColuna();
+}
+
+void TDBGridZEP::AjustaUltimaColuna()
+{
+  QHeaderView* h = horizontalHeader();
+  if (!bPvUltimaOcupaOResto || bPvAjustandoUltima)
+    return;
+  int iUltima = -1;
+  int iOutras = 0;
+  for (int p = 0; p < h->count(); ++p) {
+    const int c = h->logicalIndex(p);
+    if (h->isSectionHidden(c))
+      continue;
+    if (iUltima >= 0)
+      iOutras += h->sectionSize(iUltima);
+    iUltima = c;
+  }
+  if (iUltima < 0)
+    return;
+  const int iLargura =
+      std::max({h->sectionSizeHint(iUltima), sizeHintForColumn(iUltima), viewport()->width() - iOutras});
+  if (h->sectionSize(iUltima) == iLargura)
+    return;
+  bPvAjustandoUltima = true;
+  h->resizeSection(iUltima, iLargura);
+  bPvAjustandoUltima = false;
+}
+
 void TDBGridZEP::SetZebrar(bool b)
 {
   fZebrar = b;
@@ -242,6 +294,7 @@ void TDBGridZEP::AtualizaFixas()
 void TDBGridZEP::resizeEvent(QResizeEvent* pEvento)
 {
   QTableView::resizeEvent(pEvento);
+  AjustaUltimaColuna();
   AtualizaFixas();
 }
 
@@ -501,10 +554,8 @@ void TDBGridZEP::TituloSoltoComBotaoDireito(int iColuna, bool bCtrl)
 
 void TDBGridZEP::TituloSolto(const QMouseEvent& m, int iColuna)
 {
-  if (m.button() == Qt::RightButton) {
+  if (m.button() == Qt::RightButton)
     TituloSoltoComBotaoDireito(iColuna, m.modifiers() & Qt::ControlModifier);
-    nao_ordena = true;
-  }
   try {
     GravaEstado();
   } catch (const std::exception& e) {
@@ -540,8 +591,6 @@ void TDBGridZEP::mousePressEvent(QMouseEvent* pEvento)
 void TDBGridZEP::mouseReleaseEvent(QMouseEvent* pEvento)
 {
   QTableView::mouseReleaseEvent(pEvento);
-  if (pEvento->button() == Qt::RightButton)
-    nao_ordena = true;
   try {
     GravaEstado();
   } catch (const std::exception& e) {

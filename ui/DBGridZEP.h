@@ -6,7 +6,9 @@
 //   sets of columns keeps one layout per set (DefineColunas);
 // - sorting by a click on a column title, pressed and released on it without dragging (the grid's
 //   order: the clicked field, or its "<field>_ORD" companion, after CamposOrdenacaoFixa); the
-//   sorted title gets "[*]"; a title dragged moves its column and sorts nothing;
+//   sorted title gets "[*]", which stays in view when the column is too narrow for its title (the
+//   title is elided before it); a title dragged moves its column and sorts nothing; another set of
+//   columns comes in the dataset's order;
 // - zebra rows and an optional check-mark column SEL (GridSelecao) drawn from two images;
 // - gestures: right click on a title renames it, Ctrl + right click fixes the columns up to
 //   the clicked one, Shift+R removes the stored layout, Shift+E exports the rows to a
@@ -45,8 +47,9 @@ public:
   // ---- columns (logical numbers; PosicaoColuna gives the place on screen, 0 = first)
   int AdicionaColuna(const QString& sCampo, const QString& sTitulo = QString(), int iLargura = 64);
   // Another set of columns, whose layout is kept apart from the other sets' under sLayout (the
-  // grid's object name when empty): the columns take the order given, none fixed, and the set's
-  // stored layout is read at the next paint.
+  // grid's object name when empty): the columns take the order given, none fixed, the rows the
+  // dataset's order (no sort of the set shown before), and the set's stored layout is read at the
+  // next paint.
   void DefineColunas(const std::vector<TColunaModelo>& lColunas, const QString& sLayout = QString());
   // The name the layout of the columns shown is kept under (NOME_GRID, upper-cased).
   QString NomeLayout() const { return sPvLayout.isEmpty() ? objectName() : sPvLayout; }
@@ -63,6 +66,9 @@ public:
   // Fixed columns, counting the row indicator: 1 = no data column fixed.
   int FixedCols() const { return iPvFixas; }
   void SetFixedCols(int i);
+  // The last column takes the room the others leave in view, never less than its title and the
+  // rows in view need (the platform's stretched last column is cut to the room left).
+  void SetUltimaColunaOcupaOResto(bool b);
 
   // ---- properties
   bool GridSelecao = false;
@@ -78,7 +84,6 @@ public:
   TdmConexaoServerClient* ConexaoServerClient = nullptr;
   QString CamposOrdenacaoFixa;
   int Idioma = 1;
-  bool nao_ordena = false;
   bool estado_gravado = false;
   int Usuario = 0;
   // Called with the export window just before it is shown.
@@ -116,6 +121,7 @@ private:
   void TituloSoltoComBotaoDireito(int iColuna, bool bCtrl);
   bool RotaRemota() const;
   void AtualizaFixas();
+  void AjustaUltimaColuna();
   QString Texto(const char* sPortugues, const char* sEspanhol) const;
 
   TModeloDataSet* pPvModelo;
@@ -123,4 +129,6 @@ private:
   bool fZebrar = true;
   int iPvFixas = 1;
   QString sPvLayout;
+  bool bPvUltimaOcupaOResto = false;
+  bool bPvAjustandoUltima = false;
 };

@@ -1,39 +1,169 @@
 #include "ui/LarguraEntradas.h"
 
-#include <QComboBox>
 #include <QLayout>
 #include <QListWidget>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-void LarguraMinima(QWidget* pControle, int iLargura)
+// Where the window itself may lie: the available area of its screen less the window's frame
+// (known once the window is on screen).
+QRect AreaDaJanela(const QWidget* pJanela)
 {
-  if (iLargura <= pControle->minimumWidth())
-    return;
-  pControle->setMinimumWidth(iLargura);
-  // The window, made only as wide as its controls' least widths, would take the room from the
-  // others: it gets the width it prefers, each control's preferred one.
+  const QScreen* pTela = pJanela->screen();
+  if (!pTela)
+    return pJanela->geometry();
+  const QRect g = pJanela->geometry();
+  const QRect m = pJanela->frameGeometry();
+  return pTela->availableGeometry().marginsRemoved(
+      QMargins(g.left() - m.left(), g.top() - m.top(), m.right() - g.right(), m.bottom() - g.bottom()));
+}
+
+// The layouts of a window forget the sizes they keep, so that its preferred size is read afresh.
+void EsqueceTamanhos(QLayoutItem* pItem)
+{
+  pItem->invalidate();
+  if (QLayout* pLayout = pItem->layout())
+    for (int i = 0; QLayoutItem* pFilho = pLayout->itemAt(i); ++i)
+      EsqueceTamanhos(pFilho);
+}
+
+int LarguraPreferidaDaJanela(QWidget* pJanela)
+{
+  if (pJanela->layout())
+    EsqueceTamanhos(pJanela->layout());
+  return pJanela->sizeHint().width();
+}
+
+// Gives the control the least width iDesejada, less what would take its window's preferred width
+// past the room its screen leaves, and never less than the least width it had before; the window on
+// screen widens to its preferred width within that room. The least width given.
+int LarguraNaTela(QWidget* pControle, int iDesejada)
+{
+  static const char* const sLarguraAntes = "larguraAntesDasEntradas";
+  if (!pControle->property(sLarguraAntes).isValid())
+    pControle->setProperty(sLarguraAntes, pControle->minimumWidth());
+  const int iAntes = pControle->property(sLarguraAntes).toInt();
   QWidget* pJanela = pControle->window();
-  if (!pJanela->isVisible() || !pJanela->layout())
-    return;
-  pJanela->layout()->activate();
-  const int iPreferida = pJanela->sizeHint().width();
-  if (pJanela->width() < iPreferida)
-    pJanela->resize(iPreferida, pJanela->height());
+  const int iLivre = AreaDaJanela(pJanela).width();
+  int iLargura = std::max(iAntes, iDesejada);
+  pControle->setMinimumWidth(iLargura);
+  // The window grows with the control until another control of its column is the wider one: a few
+  // steps find the width that fits.
+  for (int i = 0; i < 3 && pJanela != pControle && iLargura > iAntes; ++i) {
+    const int iExcesso = LarguraPreferidaDaJanela(pJanela) - iLivre;
+    if (iExcesso <= 0)
+      break;
+    iLargura = std::max(iAntes, iLargura - iExcesso);
+    pControle->setMinimumWidth(iLargura);
+  }
+  if (pJanela->isVisible() && pJanela != pControle) {
+    const int iPreferida = std::min(LarguraPreferidaDaJanela(pJanela), iLivre);
+    if (pJanela->width() < iPreferida)
+      pJanela->resize(iPreferida, pJanela->height());
+    CabeNaTela(pJanela);
+  }
+  return iLargura;
 }
 
 } // namespace
 
-void MostraEntradasInteiras(QComboBox* pCaixa)
+void CabeNaTela(QWidget* pJanela) { CabeEm(pJanela, AreaDaJanela(pJanela), pJanela->minimumSize()); }
+
+void CabeEm(QWidget* pJanela, const QRect& area, const QSize& minimo)
 {
-  // Its size hint follows its entries (its own least width stays the one it had with none).
-  pCaixa->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  LarguraMinima(pCaixa, pCaixa->sizeHint().width());
+  QRect r = pJanela->geometry();
+  r.setSize(r.size().boundedTo(area.size()).expandedTo(minimo));
+  r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
+  r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
+  if (r != pJanela->geometry())
+    pJanela->setGeometry(r);
 }
+
+// ---------------------------------------------------------------- box
+
+TCaixaEntradas::TCaixaEntradas(QWidget* pPai) : QComboBox(pPai)
+{
+  // Its width follows the entry chosen, not the widest of its list.
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  connect(this, &QComboBox::currentIndexChanged, this, &TCaixaEntradas::AjustaLargura);
+}
+
+QRect TCaixaEntradas::AreaDoTexto() const
+{
+  QStyleOptionComboBox opcao;
+  initStyleOption(&opcao);
+  // The style writes the entry one pixel inside each side of its field.
+  return style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, this).adjusted(1, 0, -1, 0);
+}
+
+QString TCaixaEntradas::TextoMostrado() const
+{
+  return fontMetrics().elidedText(currentText(), Qt::ElideRight, AreaDoTexto().width());
+}
+
+void TCaixaEntradas::AjustaLargura()
+{
+  // The box's frame and arrow take the same room at any width; the text, its width to the next
+  // whole pixel (the elision compares the exact width).
+  const int iMargens = width() - AreaDoTexto().width();
+  LarguraNaTela(this, int(std::ceil(QFontMetricsF(font()).horizontalAdvance(currentText()))) + iMargens);
+  AtualizaDicas();
+}
+
+void TCaixaEntradas::AtualizaDicas()
+{
+  const int iArea = AreaDoTexto().width();
+  const QFontMetrics fm = fontMetrics();
+  for (int i = 0; i < count(); ++i) {
+    const QString s = itemText(i);
+    const QVariant vDica = fm.elidedText(s, Qt::ElideRight, iArea) != s ? QVariant(s) : QVariant();
+    if (itemData(i, Qt::ToolTipRole) != vDica)
+      setItemData(i, vDica, Qt::ToolTipRole);
+  }
+  setToolTip(TextoMostrado() != currentText() ? currentText() : QString());
+}
+
+void TCaixaEntradas::resizeEvent(QResizeEvent* pEvento)
+{
+  QComboBox::resizeEvent(pEvento);
+  AtualizaDicas();
+}
+
+void TCaixaEntradas::showPopup()
+{
+  // Entries added since the box last measured them.
+  AtualizaDicas();
+  QComboBox::showPopup();
+}
+
+void TCaixaEntradas::paintEvent(QPaintEvent*)
+{
+  // As the box paints itself, with the entry elided to its field.
+  QStylePainter p(this);
+  p.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox opcao;
+  initStyleOption(&opcao);
+  p.drawComplexControl(QStyle::CC_ComboBox, opcao);
+  opcao.currentText = TextoMostrado();
+  p.drawControl(QStyle::CE_ComboBoxLabel, opcao);
+}
+
+// ---------------------------------------------------------------- list
 
 void MostraEntradasInteiras(QListWidget* pLista)
 {
-  LarguraMinima(pLista, pLista->sizeHintForColumn(0) + 2 * pLista->frameWidth() +
-                            pLista->verticalScrollBar()->sizeHint().width());
+  const int iMargens = 2 * pLista->frameWidth() + pLista->verticalScrollBar()->sizeHint().width();
+  const int iVisivel = LarguraNaTela(pLista, pLista->sizeHintForColumn(0) + iMargens) - iMargens;
+  for (int i = 0; i < pLista->count(); ++i) {
+    QListWidgetItem* pItem = pLista->item(i);
+    pItem->setToolTip(pLista->sizeHintForIndex(pLista->indexFromItem(pItem)).width() > iVisivel ? pItem->text()
+                                                                                                : QString());
+  }
 }

@@ -274,6 +274,7 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
   };
 
   std::vector<QVariantList> lLinhas = dlg->LinhasDoPacote(pacote, iDeslocamento);
+  std::set<QString> setAchadas;
   for (int r = 0; fMultiplaEscolha && r < int(lLinhas.size()); ++r) {
     // The check field: ticked when the row's key is in the list given in Selecionados.
     QVariantList& linha = lLinhas[size_t(r)];
@@ -284,7 +285,13 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
                                                     : QVariant())
                                : chaveDaLinha(linha);
     linha[0] = setPreSelecao.count(sChave) > 0;
+    if (linha[0].toBool())
+      setAchadas.insert(sChave);
   }
+  fPreSelecaoNaoEncontrada.clear();
+  for (const QString& sChave : lPreSelecao)
+    if (fMultiplaEscolha && setAchadas.count(sChave) == 0)
+      fPreSelecaoNaoEncontrada << sChave;
   // The dataset's order: the sort fields when the first of them exists, else the key.
   const QString sPrimeiraOrdem = fCamposOrdenacao.section(QLatin1Char(';'), 0, 0).trimmed();
   const QStringList lOrdem = (!sPrimeiraOrdem.isEmpty() && cds->FindField(sPrimeiraOrdem))

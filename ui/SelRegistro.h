@@ -111,6 +111,9 @@ public:
   int Idioma() const { return fIdioma; }
   void SetIdioma(int i) { fIdioma = i; }
   const QStringList& ListaSelecionados() const { return fListaSelecionados; }
+  // With multiple choice, the keys of Selecionados that no row of the last Execute held (they are
+  // not among the keys chosen), as SeparaChaves gives them.
+  const QStringList& PreSelecaoNaoEncontrada() const { return fPreSelecaoNaoEncontrada; }
 
   // Right check; unset: the picker's own query on GER_FUNCAO_USUARIO.
   TVerificaPermissao VerificaPermissao;
@@ -158,6 +161,7 @@ private:
   int fLargura = 411;
   int fIdioma = 1;
   QStringList fListaSelecionados;
+  QStringList fPreSelecaoNaoEncontrada;
   // Rows of the last query (the route's query dataset), until Execute has used them.
   TPacoteDados pacPvConsulta;
   bool bPvConsultaAberta = false;

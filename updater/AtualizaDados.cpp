@@ -1,4 +1,5 @@
 #include "updater/AtualizaDados.h"
+#include "updater/AtualizaDadosComum.h"
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
@@ -7,6 +8,7 @@
 #include "ui/ConfirmaEdicao.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
+#include "ui/LarguraEntradas.h"
 #include "ui/RadioGroup.h"
 #include "ui/SelRegistro.h"
 #include "ui/TextoColuna.h"
@@ -51,69 +53,13 @@
 
 namespace {
 
-const QString sMsgNenhumRegistro = QStringLiteral("Nenhum registro encontrado para os parâmetros informados!");
-const QString sMsgNenhumaNotaSelecionada = QStringLiteral("Nenhuma nota selecionada.");
-const QString sMsgDiretorioInvalido = QStringLiteral("Informe um diretório de entrada válido.");
-const QString sMsgInformeDiretorio = QStringLiteral("Informe o diretório de leitura dos XMLs.");
-const QString sPerguntaInterromper = QStringLiteral("Interromper a atualização após a nota em andamento?");
 const QString sPerguntaSairSemLog = QStringLiteral("O log de execução não foi salvo. Sair assim mesmo?");
+const QString sPerguntaFecharSemLog = QStringLiteral("O log de execução não foi salvo. Fechar a janela assim mesmo?");
+const QString sPerguntaTrocarUsuarioSemLog =
+    QStringLiteral("O log de execução não foi salvo. Trocar de usuário assim mesmo?");
 const QString sPerguntaTrocarSemLog =
     QStringLiteral("O log de execução não foi salvo. Alterar o ambiente assim mesmo?");
 const QString sPerguntaApagarLog = QStringLiteral("O log de execução não foi salvo. Apagá-lo assim mesmo?");
-// A CNPJ of digits, or an alphanumeric one (letters in its first twelve characters, upper case).
-const QString sMascaraCNPJ = QStringLiteral(">NN.NNN.NNN/NNNN-99;_");
-
-template <class T>
-T* Nomeado(T* w, const char* sNome)
-{
-  w->setObjectName(QString::fromLatin1(sNome));
-  return w;
-}
-
-QToolButton* BotaoSelecao(QWidget* pai, const char* sNome)
-{
-  auto* b = Nomeado(new QToolButton(pai), sNome);
-  b->setText(QStringLiteral("..."));
-  return b;
-}
-
-// A group box holding an edit and its picker button side by side.
-QGroupBox* GrupoSelecao(QWidget* pai, const char* sNome, const QString& sTitulo, QLineEdit*& edt, const char* sEdit,
-                        QToolButton*& btn, const char* sBotao)
-{
-  auto* g = Nomeado(new QGroupBox(sTitulo, pai), sNome);
-  auto* l = new QHBoxLayout(g);
-  edt = Nomeado(new QLineEdit(g), sEdit);
-  btn = BotaoSelecao(g, sBotao);
-  l->addWidget(edt);
-  l->addWidget(btn);
-  return g;
-}
-
-QGroupBox* GrupoPeriodo(QWidget* pai, const char* sNome, const QString& sTitulo, TDatePicker*& edtIni, const char* sIni,
-                        TDatePicker*& edtFim, const char* sFim)
-{
-  auto* g = Nomeado(new QGroupBox(sTitulo, pai), sNome);
-  auto* l = new QGridLayout(g);
-  edtIni = Nomeado(new TDatePicker(g), sIni);
-  edtFim = Nomeado(new TDatePicker(g), sFim);
-  // The period is a filter: empty until the user fills it.
-  for (TDatePicker* d : {edtIni, edtFim}) {
-    d->AllowNoDate = true;
-    d->Clear();
-  }
-  l->addWidget(new QLabel(QStringLiteral("Data Inicial"), g), 0, 0);
-  l->addWidget(edtIni, 1, 0);
-  l->addWidget(new QLabel(QStringLiteral("Data Final"), g), 0, 1);
-  l->addWidget(edtFim, 1, 1);
-  return g;
-}
-
-// The CNPJ the search filters: the issuer's, or the client's for services.
-QString TituloCNPJ(bool bServicos)
-{
-  return bServicos ? QStringLiteral("CNPJ do cliente") : QStringLiteral("CNPJ do emitente");
-}
 
 // Columns of the result grid: number, series, date, key, CNPJ, name. Services have no key; their
 // invoices are told apart by dealership and transaction too (two dealerships may both have a
@@ -198,63 +144,8 @@ void CabeNaArea(QMdiSubWindow& janela)
 {
   if (!janela.mdiArea() || janela.isMaximized() || janela.isMinimized())
     return;
-  const QSize area = janela.mdiArea()->viewport()->size();
-  QRect r = janela.geometry();
-  r.setSize(r.size().boundedTo(area).expandedTo(janela.minimumSizeHint()));
-  r.moveLeft(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())));
-  r.moveTop(std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
-  if (r != janela.geometry())
-    janela.setGeometry(r);
+  CabeEm(&janela, QRect(QPoint(0, 0), janela.mdiArea()->viewport()->size()), janela.minimumSizeHint());
 }
-
-// Marks a run as going through its invoices while it lives; the filter hears the user's input
-// of the whole program meanwhile. What does nothing during the run looks so, disabled until it
-// ends: the form's buttons, the kind, the option pages, the tabs (the search's fields with theirs),
-// the log's buttons and the menus of the main window holding the form. The keyboard then goes
-// back where it was.
-class TEmExecucao
-{
-public:
-  TEmExecucao(bool& b, TfrmAtualizaDados* pForm) : bPv(b), pPvFiltro(pForm), pPvFoco(QApplication::focusWidget())
-  {
-    bPv = true;
-    QCoreApplication::instance()->installEventFilter(pPvFiltro);
-    QList<QWidget*> lDesabilitar{pForm->btnLimpar,
-                                 pForm->btnExecutar,
-                                 pForm->btnFechar,
-                                 pForm->rbtTipoItens,
-                                 pForm->pcOptions,
-                                 pForm->gbxRemoverCaracteres,
-                                 pForm->PageControl1->tabBar(),
-                                 pForm->tabBusca,
-                                 pForm->pnlBotoes};
-    for (QMenuBar* m : pForm->window()->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
-      lDesabilitar.append(m);
-    // Each keeps its own state (a child disabled on its own stays so once its parent is enabled).
-    for (QWidget* w : lDesabilitar) {
-      lPvDesabilitados.append({w, !w->testAttribute(Qt::WA_ForceDisabled)});
-      w->setEnabled(false);
-    }
-  }
-  ~TEmExecucao()
-  {
-    for (const auto& [w, bHabilitado] : lPvDesabilitados)
-      if (w)
-        w->setEnabled(bHabilitado);
-    if (pPvFoco && pPvFoco->isEnabled() && pPvFoco->isVisible())
-      pPvFoco->setFocus();
-    QCoreApplication::instance()->removeEventFilter(pPvFiltro);
-    bPv = false;
-  }
-  TEmExecucao(const TEmExecucao&) = delete;
-  TEmExecucao& operator=(const TEmExecucao&) = delete;
-
-private:
-  bool& bPv;
-  QObject* pPvFiltro;
-  QPointer<QWidget> pPvFoco;
-  QList<std::pair<QPointer<QWidget>, bool>> lPvDesabilitados;
-};
 
 // The user's own input: keys, mouse buttons and menus asked for.
 bool EntradaDoUsuario(QEvent::Type Tipo)
@@ -313,326 +204,6 @@ TfrmAtualizaDados::TfrmAtualizaDados(TAplicacao& apl, TdmConexao& con, TdmGeral&
 
 TfrmAtualizaDados::~TfrmAtualizaDados() { gridResultado->SetDataSet(nullptr); }
 
-void TfrmAtualizaDados::CriaControles()
-{
-  auto* lForm = new QVBoxLayout(this);
-  pnlGeral = Nomeado(new QWidget(this), "pnlGeral");
-  lForm->addWidget(pnlGeral, 1);
-  auto* lGeral = new QVBoxLayout(pnlGeral);
-  lGeral->setContentsMargins(0, 0, 0, 0);
-
-  // Kind of items and the form's buttons.
-  lGeral->addLayout(CriaTopo());
-
-  // Option pages, one visible at a time, without tabs, beside the cleaning of the parts' public code.
-  auto* lOpcoes = new QHBoxLayout;
-  lGeral->addLayout(lOpcoes);
-  pcOptions = Nomeado(new QTabWidget(pnlGeral), "pcOptions");
-  pcOptions->tabBar()->hide();
-  // Its tab bar is hidden: the keyboard goes through the page's own controls only.
-  pcOptions->tabBar()->setFocusPolicy(Qt::NoFocus);
-  pcOptions->setFocusPolicy(Qt::NoFocus);
-  lOpcoes->addWidget(pcOptions, 1);
-  pcOptions->addTab(CriaPaginaPecasVeiculos(), QString());
-  pcOptions->addTab(CriaPaginaServicos(), QString());
-  lOpcoes->addWidget(CriaRemoverCaracteres());
-
-  // Search, result and log; each tab reached by its mnemonic too.
-  PageControl1 = Nomeado(new QTabWidget(pnlGeral), "PageControl1");
-  lGeral->addWidget(PageControl1, 1);
-  PageControl1->addTab(CriaAbaBusca(), QStringLiteral("Busca &Notas"));
-  PageControl1->addTab(CriaAbaResultado(), QStringLiteral("Resulta&do"));
-  PageControl1->addTab(CriaAbaLog(), QStringLiteral("L&og de Execução"));
-
-  // Bottom: progress and status bar.
-  pnlProgresso = Nomeado(new QWidget(this), "pnlProgresso");
-  auto* lProgresso = new QHBoxLayout(pnlProgresso);
-  lProgresso->setContentsMargins(0, 0, 0, 0);
-  cxProgressBar = Nomeado(new QProgressBar(pnlProgresso), "cxProgressBar");
-  cxProgressBar->setTextVisible(true);
-  cxProgressBar->setVisible(false);
-  lProgresso->addWidget(cxProgressBar);
-  lForm->addWidget(pnlProgresso);
-  bar = Nomeado(new QStatusBar(this), "bar");
-  lForm->addWidget(bar);
-  SelecionaRegistros = Nomeado(new TSelRegistro(this), "SelecionaRegistros");
-
-  ConectaControles();
-  DefineOrdemTab();
-  for (QLineEdit* e : findChildren<QLineEdit*>())
-    e->installEventFilter(this);
-  for (QAbstractSpinBox* e : findChildren<QAbstractSpinBox*>())
-    e->installEventFilter(this);
-}
-
-QHBoxLayout* TfrmAtualizaDados::CriaTopo()
-{
-  auto* lTopo = new QHBoxLayout;
-  rbtTipoItens = Nomeado(new TRadioGroup(QStringLiteral(" Tipo "), 3, pnlGeral), "rbtTipoItens");
-  rbtTipoItensPecas = rbtTipoItens->AdicionaItem(QStringLiteral("&Peças"), QStringLiteral("rbtTipoItensPecas"));
-  rbtTipoItensVeiculos =
-      rbtTipoItens->AdicionaItem(QStringLiteral("Veí&culos"), QStringLiteral("rbtTipoItensVeiculos"));
-  rbtTipoItensServicos =
-      rbtTipoItens->AdicionaItem(QStringLiteral("Ser&viços"), QStringLiteral("rbtTipoItensServicos"));
-  rbtTipoItens->SetItemIndex(tiPecas);
-  lTopo->addWidget(rbtTipoItens);
-  lTopo->addStretch(1);
-  btnLimpar = Nomeado(new QPushButton(QStringLiteral("&Limpar"), pnlGeral), "btnLimpar");
-  btnLimpar->setToolTip(QStringLiteral("Limpa os campos"));
-  btnExecutar = Nomeado(new QPushButton(QStringLiteral("&Executar"), pnlGeral), "btnExecutar");
-  btnExecutar->setDefault(true);
-  btnExecutar->setEnabled(false);
-  btnFechar = Nomeado(new QPushButton(QStringLiteral("&Fechar"), pnlGeral), "btnFechar");
-  lTopo->addWidget(btnLimpar);
-  lTopo->addWidget(btnExecutar);
-  lTopo->addWidget(btnFechar);
-  return lTopo;
-}
-
-QWidget* TfrmAtualizaDados::CriaPaginaPecasVeiculos()
-{
-  tsPecasVeic = Nomeado(new QWidget, "tsPecasVeic");
-  auto* lPecas = new QGridLayout(tsPecasVeic);
-  grpEmpRev = GrupoSelecao(tsPecasVeic, "grpEmpRev", QStringLiteral("Empresa/Revenda"), edtEmpresaRevenda,
-                           "edtEmpresaRevenda", btnSelEmpresaRevenda, "btnSelEmpresaRevenda");
-  GrpTransacoes = GrupoSelecao(tsPecasVeic, "GrpTransacoes", QStringLiteral("Transações de Entrada"), edtTransacoes,
-                               "edtTransacoes", bselTransacao, "bselTransacao");
-  chkLerDiretorio =
-      Nomeado(new QCheckBox(QStringLiteral("Ler X&MLs do diretório de backup"), tsPecasVeic), "chkLerDiretorio");
-  gbxDiretorio = Nomeado(new QGroupBox(tsPecasVeic), "gbxDiretorio");
-  auto* lDir = new QVBoxLayout(gbxDiretorio);
-  lblDiretorioXML =
-      Nomeado(new QLabel(QStringLiteral("Diretório de leitura dos XMLs:"), gbxDiretorio), "lblDiretorioXML");
-  edtDirEntradaXML = Nomeado(new QLineEdit(gbxDiretorio), "edtDirEntradaXML");
-  lDir->addWidget(lblDiretorioXML);
-  lDir->addWidget(edtDirEntradaXML);
-  lblPrefixos = Nomeado(new QLabel(QStringLiteral("Prefi&xos:"), tsPecasVeic), "lblPrefixos");
-  edtPrefixos = Nomeado(new QLineEdit(tsPecasVeic), "edtPrefixos");
-  lblPrefixos->setBuddy(edtPrefixos);
-  lPecas->addWidget(grpEmpRev, 0, 0);
-  lPecas->addWidget(GrpTransacoes, 0, 1);
-  lPecas->addWidget(chkLerDiretorio, 1, 0, 1, 2);
-  lPecas->addWidget(gbxDiretorio, 2, 0, 1, 2);
-  lPecas->addWidget(lblPrefixos, 3, 0);
-  lPecas->addWidget(edtPrefixos, 3, 1);
-  return tsPecasVeic;
-}
-
-QWidget* TfrmAtualizaDados::CriaPaginaServicos()
-{
-  tsServicos = Nomeado(new QWidget, "tsServicos");
-  auto* lServ = new QGridLayout(tsServicos);
-  grpPeriodoServ = GrupoPeriodo(tsServicos, "grpPeriodoServ", QStringLiteral(" Período de Emissão "), edtDataIniServ,
-                                "edtDataIniServ", edtDataFimServ, "edtDataFimServ");
-  grpTransacServ = GrupoSelecao(tsServicos, "grpTransacServ", QStringLiteral("Transações de Entrada"), edtTransacServ,
-                                "edtTransacServ", bselTransacaoServ, "bselTransacaoServ");
-  grpRevendas = GrupoSelecao(tsServicos, "grpRevendas", QStringLiteral(" Revendas "), edtRevendas, "edtRevendas",
-                             btnSelRevendas, "btnSelRevendas");
-  lServ->addWidget(grpPeriodoServ, 0, 0);
-  lServ->addWidget(grpTransacServ, 0, 1);
-  lServ->addWidget(grpRevendas, 1, 0, 1, 2);
-  return tsServicos;
-}
-
-QGroupBox* TfrmAtualizaDados::CriaRemoverCaracteres()
-{
-  gbxRemoverCaracteres = Nomeado(
-      new QGroupBox(QStringLiteral("Remover caracteres no código público do item"), pnlGeral), "gbxRemoverCaracteres");
-  auto* lRemover = new QVBoxLayout(gbxRemoverCaracteres);
-  const auto marca = [this, lRemover](const char* sNome, const QString& sTexto) {
-    auto* c = Nomeado(new QCheckBox(sTexto, gbxRemoverCaracteres), sNome);
-    lRemover->addWidget(c);
-    return c;
-  };
-  ckbRemoverZeros = marca("ckbRemoverZeros", QStringLiteral("&Zeros à esquerda"));
-  ckbRemoverEspacos = marca("ckbRemoverEspacos", QStringLiteral("Espa&ços"));
-  ckbRemoverBarras = marca("ckbRemoverBarras", QStringLiteral("Ba&rras"));
-  ckbRemoveponto = marca("ckbRemoveponto", QStringLiteral("Pon&tos"));
-  ckbRemovertraco = marca("ckbRemovertraco", QStringLiteral("&Hífen"));
-  auto* lRetirar = new QHBoxLayout;
-  rgpRetirar = Nomeado(new TRadioGroup(QStringLiteral("Retirar"), 3, gbxRemoverCaracteres), "rgpRetirar");
-  rgpRetirarPrefixo = rgpRetirar->AdicionaItem(QStringLiteral("Prefixo"), QStringLiteral("rgpRetirarPrefixo"));
-  rgpRetirarSufixo = rgpRetirar->AdicionaItem(QStringLiteral("Sufixo"), QStringLiteral("rgpRetirarSufixo"));
-  rgpRetirarNenhum = rgpRetirar->AdicionaItem(QStringLiteral("Nenhum"), QStringLiteral("rgpRetirarNenhum"));
-  rgpRetirar->SetItemIndex(rtPrefixo);
-  lRetirar->addWidget(rgpRetirar);
-  EdtRetirar = Nomeado(new QLineEdit(gbxRemoverCaracteres), "EdtRetirar");
-  EdtRetirar->setMaxLength(3);
-  connect(EdtRetirar, &QLineEdit::textEdited, EdtRetirar, [this](const QString& s) {
-    if (s != s.toUpper()) {
-      const int iCursor = EdtRetirar->cursorPosition();
-      EdtRetirar->setText(s.toUpper());
-      EdtRetirar->setCursorPosition(iCursor);
-    }
-  });
-  lRetirar->addWidget(EdtRetirar);
-  lRemover->addLayout(lRetirar);
-  return gbxRemoverCaracteres;
-}
-
-QWidget* TfrmAtualizaDados::CriaAbaBusca()
-{
-  tabBusca = Nomeado(new QWidget, "tabBusca");
-  auto* lBusca = new QVBoxLayout(tabBusca);
-  auto* grpFiltro = Nomeado(new QGroupBox(QStringLiteral("Filtro Notas do Banco de Dados"), tabBusca), "grpFiltro");
-  auto* lFiltro = new QGridLayout(grpFiltro);
-  edtNumeroNota = Nomeado(new QSpinBox(grpFiltro), "edtNumeroNota");
-  edtNumeroNota->setRange(0, 999999999);
-  edtSerie = Nomeado(new QSpinBox(grpFiltro), "edtSerie");
-  edtSerie->setRange(0, 999);
-  // An emptied box filters nothing: it reads as 0, not as the number it held.
-  for (QSpinBox* e : {edtNumeroNota, edtSerie})
-    e->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-  edtCNPJ = Nomeado(new QLineEdit(grpFiltro), "edtCNPJ");
-  edtCNPJ->setInputMask(sMascaraCNPJ);
-  grpPeriodoDatas = GrupoPeriodo(grpFiltro, "grpPeriodoDatas", QStringLiteral("Período de Emissão"), edtDataIni,
-                                 "edtDataIni", edtDataFin, "edtDataFin");
-  btnBuscar = Nomeado(new QPushButton(QStringLiteral("&Buscar"), grpFiltro), "btnBuscar");
-  lFiltro->addWidget(new QLabel(QStringLiteral("Número"), grpFiltro), 0, 0);
-  lFiltro->addWidget(edtNumeroNota, 1, 0);
-  lFiltro->addWidget(new QLabel(QStringLiteral("Série"), grpFiltro), 0, 1);
-  lFiltro->addWidget(edtSerie, 1, 1);
-  lblCNPJ = Nomeado(new QLabel(TituloCNPJ(false), grpFiltro), "lblCNPJ");
-  lFiltro->addWidget(lblCNPJ, 0, 2);
-  lFiltro->addWidget(edtCNPJ, 1, 2);
-  lFiltro->addWidget(grpPeriodoDatas, 0, 3, 2, 1);
-  lFiltro->addWidget(btnBuscar, 1, 4);
-  lBusca->addWidget(grpFiltro);
-  lBusca->addStretch(1);
-  return tabBusca;
-}
-
-QWidget* TfrmAtualizaDados::CriaAbaResultado()
-{
-  tabResultado = Nomeado(new QWidget, "tabResultado");
-  auto* lResultado = new QVBoxLayout(tabResultado);
-  gridResultado = Nomeado(new TDBGridZEP(tabResultado), "gridResultado");
-  gridResultado->SQLConnection = conPv.SQLConnection();
-  gridResultado->Usuario = aplPv.Usuario();
-  gridResultado->setContextMenuPolicy(Qt::CustomContextMenu);
-  pPvTextoCNPJ = TTextoColuna::DaLinha([this](const QModelIndex& i) { return CNPJMostrado(i.row()); }, Qt::AlignLeft,
-                                       gridResultado);
-  // Tab leaves the grid (the arrows move between its cells); the last column takes the room left.
-  gridResultado->setTabKeyNavigation(false);
-  gridResultado->horizontalHeader()->setStretchLastSection(true);
-  popResultado = Nomeado(new QMenu(this), "popResultado");
-  AtualizaNota = Nomeado(popResultado->addAction(QStringLiteral("Atualiza Nota Selecionada")), "AtualizaNota");
-  connect(gridResultado, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { popResultado->popup(gridResultado->viewport()->mapToGlobal(p)); });
-  lResultado->addWidget(gridResultado);
-  return tabResultado;
-}
-
-QWidget* TfrmAtualizaDados::CriaAbaLog()
-{
-  tabLog = Nomeado(new QWidget, "tabLog");
-  auto* lLog = new QVBoxLayout(tabLog);
-  pnlCabecalho = Nomeado(new QLabel(sCabecalhoLogNotas, tabLog), "pnlCabecalho");
-  mmoLog = Nomeado(new TMemoLinhas(tabLog), "mmoLog");
-  mmoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QFont fonte(QStringLiteral("Courier New"));
-  fonte.setStyleHint(QFont::TypeWriter);
-  mmoLog->setFont(fonte);
-  pnlCabecalho->setFont(fonte);
-  pnlBotoes = Nomeado(new QWidget(tabLog), "pnlBotoes");
-  auto* lBotoes = new QHBoxLayout(pnlBotoes);
-  lBotoes->addStretch(1);
-  btnSalvarLog = Nomeado(new QPushButton(QStringLiteral("&Salvar Log"), pnlBotoes), "btnSalvarLog");
-  btnImprimir = Nomeado(new QPushButton(QStringLiteral("&Imprimir Erros"), pnlBotoes), "btnImprimir");
-  btnImprimir->setEnabled(false);
-  lBotoes->addWidget(btnSalvarLog);
-  lBotoes->addWidget(btnImprimir);
-  lLog->addWidget(pnlCabecalho);
-  lLog->addWidget(mmoLog, 1);
-  lLog->addWidget(pnlBotoes);
-  return tabLog;
-}
-
-void TfrmAtualizaDados::ConectaControles()
-{
-  connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
-  connect(btnExecutar, &QPushButton::clicked, this, [this] { btnExecutarClick(); });
-  connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
-  connect(rbtTipoItens, &TRadioGroup::ItemIndexChanged, this, [this] { rbtTipoItensClick(); });
-  connect(chkLerDiretorio, &QCheckBox::toggled, this, [this] { chkLerDiretorioClick(); });
-  connect(edtDirEntradaXML, &QLineEdit::returnPressed, this, [this] { edtDirEntradaXMLExit(); });
-  // A folder being typed may be run at once: Executar checks it then.
-  connect(edtDirEntradaXML, &QLineEdit::textEdited, this, [this] {
-    if (chkLerDiretorio->isChecked() && TipoItens() != tiServicos)
-      btnExecutar->setEnabled(true);
-  });
-  connect(btnSelEmpresaRevenda, &QToolButton::clicked, this, [this] { btnSelEmpresaRevendaClick(); });
-  connect(bselTransacao, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
-  connect(bselTransacaoServ, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
-  connect(btnSelRevendas, &QToolButton::clicked, this, [this] { btnSelRevendasClick(); });
-  connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
-  connect(AtualizaNota, &QAction::triggered, this, [this] { AtualizaNotaClick(); });
-  connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
-    if (PageControl1->currentWidget() == tabLog)
-      tabLogShow();
-  });
-  // Buscar's mnemonic from the other tabs as well: it brings the search tab back and searches.
-  auto* atalhoBuscar = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_B), this);
-  atalhoBuscar->setContext(Qt::WidgetWithChildrenShortcut);
-  atalhoBuscar->setEnabled(false);
-  connect(atalhoBuscar, &QShortcut::activated, this, [this] {
-    PageControl1->setCurrentWidget(tabBusca);
-    if (btnBuscar->isEnabled())
-      btnBuscar->animateClick();
-  });
-  connect(PageControl1, &QTabWidget::currentChanged, atalhoBuscar,
-          [this, atalhoBuscar] { atalhoBuscar->setEnabled(PageControl1->currentWidget() != tabBusca); });
-  connect(btnSalvarLog, &QPushButton::clicked, this, [this] { btnSalvarLogClick(); });
-  connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
-}
-
-void TfrmAtualizaDados::DefineOrdemTab()
-{
-  // Radio groups: Tab stops at the checked button of each. Disabled controls and those of the
-  // hidden page or tab are passed over.
-  const QList<QWidget*> lOrdem{rbtTipoItensPecas,
-                               rbtTipoItensVeiculos,
-                               rbtTipoItensServicos,
-                               btnLimpar,
-                               btnExecutar,
-                               btnFechar,
-                               edtEmpresaRevenda,
-                               btnSelEmpresaRevenda,
-                               edtTransacoes,
-                               bselTransacao,
-                               chkLerDiretorio,
-                               edtDirEntradaXML,
-                               edtPrefixos,
-                               edtDataIniServ,
-                               edtDataFimServ,
-                               edtTransacServ,
-                               bselTransacaoServ,
-                               edtRevendas,
-                               btnSelRevendas,
-                               ckbRemoverZeros,
-                               ckbRemoverEspacos,
-                               ckbRemoverBarras,
-                               ckbRemoveponto,
-                               ckbRemovertraco,
-                               rgpRetirarPrefixo,
-                               rgpRetirarSufixo,
-                               rgpRetirarNenhum,
-                               EdtRetirar,
-                               PageControl1,
-                               edtNumeroNota,
-                               edtSerie,
-                               edtCNPJ,
-                               edtDataIni,
-                               edtDataFin,
-                               btnBuscar,
-                               gridResultado,
-                               mmoLog,
-                               btnSalvarLog,
-                               btnImprimir};
-  for (qsizetype i = 1; i < lOrdem.size(); ++i)
-    setTabOrder(lOrdem[i - 1], lOrdem[i]);
-}
-
 void TfrmAtualizaDados::showEvent(QShowEvent* pEvento)
 {
   QWidget::showEvent(pEvento);
@@ -661,37 +232,6 @@ bool TfrmAtualizaDados::eventFilter(QObject* pObjeto, QEvent* pEvento)
       edtDirEntradaXMLExit();
   }
   return QWidget::eventFilter(pObjeto, pEvento);
-}
-
-bool TfrmAtualizaDados::EntradaDuranteExecucao(QObject* pObjeto, QEvent* pEvento)
-{
-  // The run's own dialogs (its question, an error) take the keyboard and the mouse.
-  if (QApplication::activeModalWidget())
-    return false;
-  if (pEvento->type() == QEvent::Close) {
-    // Neither this form nor the window holding it closes under the run.
-    if (pObjeto != this && pObjeto != parentWidget() && pObjeto != window())
-      return false;
-    pEvento->ignore();
-    return true;
-  }
-  // The window's own copy of an input goes on to its widget, which is filtered here.
-  if (!pObjeto->isWidgetType())
-    return false;
-  // No shortcut or mnemonic fires.
-  if (pEvento->type() == QEvent::ShortcutOverride) {
-    pEvento->accept();
-    return true;
-  }
-  // Esc asks to stop the run; the invoice under way ends first, each invoice being its own
-  // transaction.
-  if (pEvento->type() == QEvent::KeyPress) {
-    const auto* k = static_cast<QKeyEvent*>(pEvento);
-    if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier &&
-        MensagemDlg(sPerguntaInterromper, mtConfirmation, mbYes | mbNo) == mrYes)
-      execucaoPv.Interrompe();
-  }
-  return true;
 }
 
 bool TfrmAtualizaDados::event(QEvent* pEvento)
@@ -812,36 +352,6 @@ void TfrmAtualizaDados::edtDirEntradaXMLExit()
   }
   sPvDiretorioRecusado.clear();
   btnExecutar->setEnabled(true);
-}
-
-bool TfrmAtualizaDados::ConferePasta(const QString& sPasta)
-{
-  if (!sPasta.isEmpty() && QDir(sPasta).exists())
-    return true;
-  // Told here: leaving the edit unchanged does not tell it again.
-  sPvDiretorioRecusado = sPasta;
-  RecusaExecucao(sPasta.isEmpty() ? sMsgInformeDiretorio : sMsgDiretorioInvalido);
-  edtDirEntradaXML->setFocus();
-  return false;
-}
-
-void TfrmAtualizaDados::IniciaProgresso(const QString& sTexto, int iMaximo)
-{
-  sPvTextoProgresso = sTexto;
-  cxProgressBar->setRange(0, std::max(iMaximo, 1));
-  cxProgressBar->setValue(0);
-  // While invoices are being updated the bar counts them and tells how to stop.
-  cxProgressBar->setFormat(sTexto == sProgressoAtualizando     ? sTexto + QStringLiteral(": %v de %m (Esc interrompe)")
-                           : sTexto == sProgressoInterrompido ? sTexto + QStringLiteral(": %v de %m")
-                                                              : sTexto);
-  cxProgressBar->setVisible(true);
-  QApplication::processEvents();
-}
-
-void TfrmAtualizaDados::AvancaProgresso(int iPosicao)
-{
-  cxProgressBar->setValue(iPosicao);
-  QApplication::processEvents();
 }
 
 void TfrmAtualizaDados::RecusaCampo(QWidget* pCampo, const QString& sMensagem)
@@ -991,6 +501,13 @@ bool TfrmAtualizaDados::ExecutaSelecao(const TSelecao& Selecao, QLineEdit* pEdit
     return false;
   }
   pEdit->setText(sel.Selecionados());
+  // A code typed there that the list does not hold leaves the field with a word.
+  if (const QStringList& lFora = sel.PreSelecaoNaoEncontrada(); !lFora.isEmpty()) {
+    const auto* pGrupo = qobject_cast<const QGroupBox*>(pEdit->parentWidget());
+    MensagemDlg(QStringLiteral("Código(s) não encontrado(s) na lista e retirado(s) de \"%1\": %2.")
+                    .arg(pGrupo ? pGrupo->title().trimmed() : Selecao.sTitulo.trimmed(), sel.MontaSelecionados(lFora)),
+                mtWarning, mbOK);
+  }
   return true;
 }
 
@@ -1124,234 +641,6 @@ void TfrmAtualizaDados::BuscaNotas(const TFiltroBusca& Filtro)
   MostraNotas(std::move(pNotas));
 }
 
-// ---- runs ------------------------------------------------------------------------------------------------
-
-TOpcoesAtualizacao TfrmAtualizaDados::OpcoesDaExecucao(const TFiltroBusca& Filtro) const
-{
-  TOpcoesAtualizacao o;
-  o.Empresa = Filtro.Empresa;
-  o.Revenda = Filtro.Revenda;
-  o.lTransacoes = Filtro.lTransacoes;
-  o.Tipo = Filtro.Tipo;
-  o.sPrefixos = edtPrefixos->text();
-  o.Limpeza.bRemoverZeros = ckbRemoverZeros->isChecked();
-  o.Limpeza.bRemoverBarras = ckbRemoverBarras->isChecked();
-  o.Limpeza.bRemoverTraco = ckbRemovertraco->isChecked();
-  o.Limpeza.bRemoverEspacos = ckbRemoverEspacos->isChecked();
-  o.Limpeza.bRemovePonto = ckbRemoveponto->isChecked();
-  switch (rgpRetirar->ItemIndex()) {
-  case rtSufixo: o.Limpeza.Retirar = rtSufixo; break;
-  case rtNenhum: o.Limpeza.Retirar = rtNenhum; break;
-  default: o.Limpeza.Retirar = rtPrefixo; break;
-  }
-  o.Limpeza.sRetirar = EdtRetirar->text().toUpper().left(3);
-  return o;
-}
-
-void TfrmAtualizaDados::ConcluiExecucao()
-{
-  if (!execucaoPv.Interrompida())
-    cxProgressBar->setValue(cxProgressBar->maximum());
-  bPvSucesso = execucaoPv.Sucesso();
-  if (!bPvSucesso) {
-    // Stopped by the user with no invoice failing: a warning; a failure is an error.
-    const bool bSoInterrompida =
-        execucaoPv.Interrompida() && !execucaoPv.ErroResumo().contains(sMsgProblemasAtualizacao);
-    MensagemDlg(execucaoPv.ErroResumo(), bSoInterrompida ? mtWarning : mtError, mbOK);
-    tabLog->setVisible(true);
-    PageControl1->setCurrentWidget(tabLog);
-  } else if (execucaoPv.Processadas() == 0) {
-    NadaEncontrado(); // a folder without documents, a services period without invoices
-  } else {
-    MensagemDlg(sMsgProcessoConcluido, mtInformation, mbOK);
-  }
-}
-
-void TfrmAtualizaDados::RecusaExecucao(const QString& sMensagem)
-{
-  bPvSucesso = false;
-  btnExecutar->setEnabled(false);
-  cxProgressBar->setVisible(false);
-  MensagemDlg(sMensagem, mtError, mbOK);
-}
-
-QString TfrmAtualizaDados::TextoInicioNaSelecionada(int iLinha) const
-{
-  const TModeloDataSet* modelo = gridResultado->Modelo();
-  const TField* fNumero = pPvNotas->FindField(QStringLiteral("NUMERO_NOTA_FISCAL"));
-  const QString sNumero =
-      fNumero ? pPvNotas->Valor(modelo->Registro(iLinha) - 1, fNumero->Index()).toString() : QString();
-  return QStringLiteral("nota %1, linha %2 de %3").arg(sNumero).arg(iLinha + 1).arg(modelo->rowCount());
-}
-
-bool TfrmAtualizaDados::ConfirmaInicioNaSelecionada(int iLinha)
-{
-  return MensagemDlg(QStringLiteral("A atualização começa a partir da nota selecionada (%1).\n"
-                                    "Notas acima dela que não serão atualizadas: %2.\nDeseja continuar?")
-                         .arg(TextoInicioNaSelecionada(iLinha))
-                         .arg(iLinha),
-                     mtConfirmation, mbYes | mbNo) == mrYes;
-}
-
-std::optional<QList<int>> TfrmAtualizaDados::LinhasAPartirDaSelecionada(bool bLogIniciado)
-{
-  const TModeloDataSet* modelo = gridResultado->Modelo();
-  const int iPrimeira = std::max(modelo->LinhaAtual(), 0);
-  if (iPrimeira > 0 && !ConfirmaInicioNaSelecionada(iPrimeira))
-    return std::nullopt;
-  if (!bLogIniciado && !IniciaLog())
-    return std::nullopt;
-  if (iPrimeira > 0)
-    logPv.AdicionaInformacao(QStringLiteral("Atualização a partir da nota selecionada (%1); notas acima dela não "
-                                            "processadas: %2.")
-                                 .arg(TextoInicioNaSelecionada(iPrimeira))
-                                 .arg(iPrimeira));
-  QList<int> lLinhas;
-  for (int iLinha = iPrimeira; iLinha < modelo->rowCount(); ++iLinha)
-    lLinhas.append(modelo->Registro(iLinha) - 1);
-  return lLinhas;
-}
-
-void TfrmAtualizaDados::btnExecutarClick()
-{
-  if (!ConfirmaEdicao(this)) {
-    bPvSucesso = false;
-    return;
-  }
-  bPvSucesso = true;
-  if (TipoItens() == tiServicos) {
-    ExecutaServicos();
-    return;
-  }
-
-  if (chkLerDiretorio->isChecked()) {
-    // The folder the edit shows, typed or accepted; one that is empty, never given or gone since it
-    // was accepted, is refused before anything changes.
-    const QString sPasta = edtDirEntradaXML->text().trimmed();
-    if (!ConferePasta(sPasta))
-      return;
-    const std::optional<TFiltroBusca> f = LeFiltro();
-    if (!f || !IniciaLog())
-      return;
-    execucaoPv.Atualizacao().DefineOpcoes(OpcoesDaExecucao(*f));
-    bool bExecutou = false;
-    {
-      const TEmExecucao emExecucao(bPvExecutando, this);
-      bExecutou = execucaoPv.ExecutaDiretorio(sPasta);
-    }
-    if (!bExecutou) {
-      RecusaExecucao(sMsgDiretorioInvalido);
-      return;
-    }
-  } else {
-    // The rows listed run under the filter they were listed by, while the fields show it. Nothing
-    // listed yet (a scheduled run presses "Executar" right away): search with the filter first, as
-    // the user would; the run starts with that search. A filter refused leaves the log as it was;
-    // a search that finds nothing says so in the new log.
-    bool bLogIniciado = false;
-    std::optional<TFiltroBusca> f;
-    if (HaNotasListadas()) {
-      f = FiltroDasNotasListadas();
-      if (!f)
-        return;
-    } else {
-      f = LeFiltro();
-      if (!f) {
-        DescartaBusca();
-        return;
-      }
-      if (!IniciaLog())
-        return;
-      bLogIniciado = true;
-      BuscaNotas(*f);
-      if (!pPvNotas) {
-        if (bPvSucesso)
-          logPv.AdicionaInformacao(sMsgNenhumRegistro);
-        bPvSucesso = false;
-        return;
-      }
-    }
-    const std::optional<QList<int>> lLinhas = LinhasAPartirDaSelecionada(bLogIniciado);
-    if (!lLinhas)
-      return;
-    execucaoPv.Atualizacao().DefineOpcoes(OpcoesDaExecucao(*f));
-    const TEmExecucao emExecucao(bPvExecutando, this);
-    execucaoPv.ExecutaNotas(*pPvNotas, *lLinhas);
-  }
-  btnExecutar->setEnabled(false);
-  ConcluiExecucao();
-  if (!chkLerDiretorio->isChecked())
-    DescartaNotas();
-}
-
-void TfrmAtualizaDados::AtualizaNotaClick()
-{
-  if (!ConfirmaEdicao(this)) {
-    bPvSucesso = false;
-    return;
-  }
-  // The grid's current row, on either kind; none when nothing is listed.
-  const int iAtual = HaNotasListadas() ? pPvNotas->RecNo() - 1 : -1;
-  if (iAtual < 0) {
-    bPvSucesso = false;
-    MensagemDlg(sMsgNenhumaNotaSelecionada, mtWarning, mbOK);
-    return;
-  }
-  bPvSucesso = true;
-  const std::optional<TFiltroBusca> f = FiltroDasNotasListadas();
-  if (!f || !IniciaLog())
-    return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  {
-    const TEmExecucao emExecucao(bPvExecutando, this);
-    if (f->Tipo == tiServicos) {
-      execucaoPv.ExecutaServicos(NotasServico(*pPvNotas, {iAtual}));
-    } else {
-      execucaoPv.Atualizacao().DefineOpcoes(OpcoesDaExecucao(*f));
-      execucaoPv.ExecutaNotas(*pPvNotas, iAtual, iAtual);
-    }
-  }
-  QApplication::restoreOverrideCursor();
-  if (f->Tipo != tiServicos)
-    btnExecutar->setEnabled(false);
-  ConcluiExecucao();
-}
-
-void TfrmAtualizaDados::ExecutaServicos()
-{
-  bPvSucesso = true;
-  // After a search, the invoices it listed, each by its whole key, from the selected one; without
-  // one, those of the dealerships, transactions and entry period of the services page.
-  if (HaNotasListadas()) {
-    if (!FiltroDasNotasListadas())
-      return;
-    const std::optional<QList<int>> lLinhas = LinhasAPartirDaSelecionada(false);
-    if (!lLinhas)
-      return;
-    const TEmExecucao emExecucao(bPvExecutando, this);
-    execucaoPv.ExecutaServicos(NotasServico(*pPvNotas, *lLinhas));
-  } else {
-    const TLeituraFiltro<TFiltroServicos> l = LeFiltroServicos(CamposFiltro());
-    if (!l.Filtro) {
-      RecusaCampo(l.Recusa);
-      return;
-    }
-    if (!IniciaLog())
-      return;
-    QString sErro;
-    bool bExecutou = false;
-    {
-      const TEmExecucao emExecucao(bPvExecutando, this);
-      bExecutou = execucaoPv.ExecutaServicos(*l.Filtro, &sErro);
-    }
-    if (!bExecutou) {
-      ErroBusca(sErro);
-      return;
-    }
-  }
-  ConcluiExecucao();
-}
-
 void TfrmAtualizaDados::btnLimparClick()
 {
   // Limpar empties the log: an unsaved one goes only with the user's yes.
@@ -1427,9 +716,13 @@ bool TfrmAtualizaDados::PodeFechar() { return ConfirmaPerdaLog(sPerguntaSairSemL
 
 bool TfrmAtualizaDados::PodeTrocarAmbiente() { return ConfirmaPerdaLog(sPerguntaTrocarSemLog); }
 
+bool TfrmAtualizaDados::PodeTrocarUsuario() { return ConfirmaPerdaLog(sPerguntaTrocarUsuarioSemLog); }
+
 void TfrmAtualizaDados::closeEvent(QCloseEvent* pEvento)
 {
-  if (!PodeFechar()) {
+  // Inside the main window, closed alone (its inner window's button, "Fechar Todas"), the program
+  // goes on; a window of its own ends it.
+  if (!ConfirmaPerdaLog(parentWidget() ? sPerguntaFecharSemLog : sPerguntaSairSemLog)) {
     pEvento->ignore();
     return;
   }
@@ -1438,9 +731,12 @@ void TfrmAtualizaDados::closeEvent(QCloseEvent* pEvento)
 
 void TfrmAtualizaDados::btnFecharClick()
 {
+  // Fechar ends the program: the main window holding the form closes, asking as it does.
   QWidget* pPrincipal = window();
-  if (close() && pPrincipal && pPrincipal != this)
+  if (pPrincipal != this)
     pPrincipal->close();
+  else
+    close();
 }
 
 // ---- run log ---------------------------------------------------------------------------------------------

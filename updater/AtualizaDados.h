@@ -180,10 +180,13 @@ public:
   // Called with the listing just before its preview (tests answer it; hosts may adjust it).
   std::function<void(TfrmImpErros&)> AntesDeImprimir;
 
-  // True when the form may close: its run log is saved, or the user agrees to lose it.
+  // True when the program may end: the form's run log is saved, or the user agrees to lose it.
+  // Closed alone inside the main window, the form asks so for its window.
   bool PodeFechar();
   // The same when it closes for a switch of the environment (date, company and dealership).
   bool PodeTrocarAmbiente();
+  // The same when another user may sign in.
+  bool PodeTrocarUsuario();
   // The CNPJ the result grid shows in a row: the issuer's (from the access key when the numeric
   // column is empty), or for services the client's CPF or CNPJ by the client's kind.
   QString CNPJMostrado(int iLinha) const;

@@ -293,7 +293,14 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
   TAplicacao& apl = *pPvAplicacao;
   const QString sLoginAtual = apl.LoginUsuario();
   const int iUsuarioAtual = apl.Usuario();
+  const int iEmpresaAtual = apl.Empresa();
+  const int iRevendaAtual = apl.Revenda();
   const QPointer<QWidget> foco = QApplication::focusWidget();
+  // Signing in again may bring another user: the run log of this one is not lost without a
+  // question, asked before anything changes (Não leaves the session as it is).
+  const QPointer<TfrmAtualizaDados> frmAtualiza = JaExiste(frmAtualizaDados) ? frmAtualizaDados.data() : nullptr;
+  if (!sLoginAtual.isEmpty() && frmAtualiza && !frmAtualiza->PodeTrocarUsuario())
+    return true;
   if (!pPvLogin->LogaUsuario(Usuario, Senha, Empresa, Revenda, QString(), QString())) {
     // Signing in again, cancelled or refused while the session still holds its user: that
     // session goes on, at this workstation again (an attempt clears the user's address first).
@@ -313,6 +320,12 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
     if (foco)
       foco->setFocus();
     return true;
+  }
+  // Another user, or another company or dealership: what the previous session had open goes (its
+  // search's rows, its run log, its mail), the working form without a second question.
+  if (!sLoginAtual.isEmpty() &&
+      (apl.Usuario() != iUsuarioAtual || apl.Empresa() != iEmpresaAtual || apl.Revenda() != iRevendaAtual)) {
+    FechaJanelasRespondidas(frmAtualiza);
   }
   AvisaObjetosFaltantes();
   PreenchePaineis();
@@ -454,6 +467,13 @@ void TfrmMenu::FechaJanelasFilhas()
 {
   mdiArea->closeAllSubWindows();
   pPvAplicacao->SetPosicaoForm(60);
+}
+
+void TfrmMenu::FechaJanelasRespondidas(TfrmAtualizaDados* frmAtualiza)
+{
+  if (frmAtualiza)
+    delete frmAtualiza->parentWidget();
+  FechaJanelasFilhas();
 }
 
 void TfrmMenu::Abretelaprograma1Click() { AbreAtualizaDados(); }

@@ -89,6 +89,9 @@ public:
   void ExecutaMenuFixo(int iNumero);
   void mniItemFixoClick(int iTag);
   void FechaJanelasFilhas();
+  // Every inner window closes; the working form, whose unsaved run log the user already agreed to
+  // lose, without asking again.
+  void FechaJanelasRespondidas(TfrmAtualizaDados* frmAtualiza);
   // Environment switch: date, company and dealership (also a double click on the status bar).
   void TrocaAmbiente();
   // The about box inside the window: shown when it is there, otherwise created.

@@ -60,9 +60,7 @@ void TfrmMenu::TrocaAmbiente()
     return;
   }
   // Its answer was given: the working form goes without a second question.
-  if (frmAtualiza)
-    delete frmAtualiza->parentWidget();
-  FechaJanelasFilhas();
+  FechaJanelasRespondidas(frmAtualiza);
   barAmbientePaineis[0]->setText(apl.DataProcessamento().toString(FormatoDataCurta()));
   barAmbientePaineis[2]->clear();
   barAmbientePaineis[3]->setText(QStringLiteral("Empresa/Revenda [%1.%2] - ").arg(apl.Empresa()).arg(apl.Revenda()) +

@@ -48,7 +48,8 @@ TfrmMntAmbiente::TfrmMntAmbiente(TAplicacao& apl, TdmConexao& con, TdmGeral& ger
 
   dtpData = new TDatePicker(this);
   dtpData->setObjectName(QStringLiteral("dtpData"));
-  cbxRevenda = new QComboBox(this);
+  // The dealership chosen is shown whole where the screen leaves room for it.
+  cbxRevenda = new TCaixaEntradas(this);
   cbxRevenda->setObjectName(QStringLiteral("cbxRevenda"));
   cbxRevenda->setMinimumWidth(320);
   auto* grpBanco = new QGroupBox(QStringLiteral(" Banco de Dados "), this);
@@ -164,8 +165,6 @@ void TfrmMntAmbiente::FormShow()
       break;
     }
   cbxRevenda->setCurrentIndex(cbxRevenda->count() > 0 ? iAtual : -1);
-  // Company, dealership and name shown whole, however long the name.
-  MostraEntradasInteiras(cbxRevenda);
 
   lblBanco->setText(apl.BancoDados());
   lblLocal->setText(apl.BancoDados() == u"ORACLE" ? apl.UsuarioOracle() + QStringLiteral(" - ") + apl.DataBase()

@@ -1,3 +1,4 @@
+#include "tests/support/TextoPintado.h"
 #include "tests/ui/FixtureUI.h"
 
 #include "db/ConexaoServerClient.h"
@@ -38,6 +39,15 @@ struct GradeDados : BancoUI
     g->SQLConnection = &con;
     g->Usuario = 4;
     return g;
+  }
+
+  // Columns of those fields, each titled by its name in lower case.
+  static std::vector<TColunaModelo> Colunas(const QStringList& lCampos)
+  {
+    std::vector<TColunaModelo> l;
+    for (const QString& s : lCampos)
+      l.push_back(TColunaModelo{s, s.toLower(), QString(), false, true});
+    return l;
   }
 
   static QStringList Ordem(TDBGridZEP* g)
@@ -87,18 +97,12 @@ TEST_F(GradeDados, LayoutRoundTripsWithOrderWidthsTitlesAndFixedColumns)
 // one set leaves the other's rows as they were.
 TEST_F(GradeDados, EachColumnSetKeepsItsOwnLayout)
 {
-  const auto colunas = [](const QStringList& lCampos) {
-    std::vector<TColunaModelo> l;
-    for (const QString& s : lCampos)
-      l.push_back(TColunaModelo{s, s.toLower(), QString(), false, true});
-    return l;
-  };
   TDBGridZEP* g = NovaGrade({});
-  g->DefineColunas(colunas({"A", "B"}), "grdItensUm");
+  g->DefineColunas(Colunas({"A", "B"}), "grdItensUm");
   g->MoveColuna(1, 0);
   g->SetFixedCols(2);
   g->GravaEstado();
-  g->DefineColunas(colunas({"C", "B", "A"}), "grdItensDois");
+  g->DefineColunas(Colunas({"C", "B", "A"}), "grdItensDois");
   EXPECT_EQ(Ordem(g), QStringList({"C", "B", "A"}));
   EXPECT_EQ(g->FixedCols(), 1);
   g->LeEstado();
@@ -117,13 +121,13 @@ TEST_F(GradeDados, EachColumnSetKeepsItsOwnLayout)
   EXPECT_EQ(guardadas("GRDITENSUM"), QStringList({"B:0S", "A:1N"}));
   EXPECT_EQ(guardadas("GRDITENSDOIS"), QStringList({"A:0N", "C:1N", "B:2N"}));
 
-  g->DefineColunas(colunas({"A", "B"}), "grdItensUm");
+  g->DefineColunas(Colunas({"A", "B"}), "grdItensUm");
   EXPECT_FALSE(g->estado_gravado);
   g->LeEstado();
   EXPECT_EQ(Ordem(g), QStringList({"B", "A"}));
   EXPECT_EQ(g->FixedCols(), 2);
   // Without a name of its own a set is kept under the grid's name.
-  g->DefineColunas(colunas({"A"}));
+  g->DefineColunas(Colunas({"A"}));
   EXPECT_EQ(g->NomeLayout(), "grdItens");
 }
 
@@ -314,6 +318,66 @@ TEST_F(GradeDados, MouseGesturesSortRenameFixAndSaveTheLayout)
   QTest::keyClick(g, Qt::Key_R, Qt::ShiftModifier);
   EXPECT_EQ(Valor("select count(*) from GER_USUARIO_GRID").toInt(), 0);
   EXPECT_EQ(g->TituloColuna(2), "Produto");
+}
+
+// A sort asked for in one set of columns is that set's: another set comes in the dataset's order,
+// no title marked, and so does the first set shown again. Read from what the grid shows: the rows'
+// records in view order and the titles of the title row.
+TEST_F(GradeDados, AnotherColumnSetComesInTheDatasetsOrder)
+{
+  TDBGridZEP* g = NovaGrade({});
+  g->DefineColunas(Colunas({"A", "B"}), "grdItensUm");
+  form.show();
+  QHeaderView* h = g->horizontalHeader();
+  QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 10, h->height() / 2));
+  const auto registros = [g] {
+    QList<int> l;
+    for (int r = 0; r < g->Modelo()->rowCount(); ++r)
+      l << g->Modelo()->Registro(r);
+    return l;
+  };
+  const auto titulos = [g] {
+    QStringList l;
+    for (int c = 0; c < g->ColumnCount(); ++c)
+      l << g->Modelo()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return l;
+  };
+  // Sorted by B: alfa (record 2), beta (1), gama (3).
+  ASSERT_EQ(registros(), (QList<int>{2, 1, 3}));
+  ASSERT_EQ(titulos(), (QStringList{"a", "b[*]"}));
+  g->DefineColunas(Colunas({"C", "B", "A"}), "grdItensDois");
+  EXPECT_EQ(registros(), (QList<int>{1, 2, 3}));
+  EXPECT_EQ(titulos(), (QStringList{"c", "b", "a"}));
+  g->DefineColunas(Colunas({"A", "B"}), "grdItensUm");
+  EXPECT_EQ(registros(), (QList<int>{1, 2, 3}));
+  EXPECT_EQ(titulos(), (QStringList{"a", "b"}));
+}
+
+// The sorted column's mark stays in view: in a column too narrow for its title the title is elided
+// before "[*]"; in a wide one the whole title is written with it (the other titles as they are).
+// Read from what the title row writes when it paints.
+TEST_F(GradeDados, SortMarkStaysInViewInANarrowColumn)
+{
+  TDBGridZEP* g = NovaGrade({});
+  g->AdicionaColuna("A", "Código do item", 200);
+  g->AdicionaColuna("B", "Descrição do produto", 45);
+  form.show();
+  QHeaderView* h = g->horizontalHeader();
+  const auto clica = [h](int iColuna) {
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(iColuna) + h->sectionSize(iColuna) / 2, h->height() / 2));
+  };
+  clica(1);
+  ASSERT_EQ(g->TituloColuna(1), "Descrição do produto[*]");
+  QStringList lPintados = TextosPintados(h);
+  const QStringList lMarcados = lPintados.filter("[*]");
+  ASSERT_EQ(lMarcados.size(), 1) << lPintados.join(" | ").toStdString();
+  EXPECT_TRUE(lMarcados[0].endsWith(QChar(0x2026) + QStringLiteral("[*]"))) << lMarcados[0].toStdString();
+  EXPECT_TRUE(QStringLiteral("Descrição do produto").startsWith(lMarcados[0].chopped(4)));
+  EXPECT_LE(h->fontMetrics().horizontalAdvance(lMarcados[0]), h->sectionSize(1));
+  clica(0);
+  lPintados = TextosPintados(h);
+  EXPECT_EQ(lPintados, (QStringList{"Código do item[*]", "Descrição do produto"}));
 }
 
 TEST_F(GradeDados, FirstPaintReadsTheLayoutOnce)

@@ -2,8 +2,11 @@
 // the dealerships offered, the stock recount in the chosen dealership, the user's cashier,
 // salesman and department there, the session row, and the switch applied or undone.
 
+#include "tests/support/ComandoJanela.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LarguraMostrada.h"
+#include "tests/support/Tela.h"
+#include "tests/support/TextoPintado.h"
 #include "tests/updater/LinhasDoLog.h"
 #include "tests/updater/test_InicioBase.h"
 
@@ -117,6 +120,63 @@ TEST_F(Ambiente, RevendaLongaMostradaInteira)
   EXPECT_TRUE(QTest::qWaitFor([&] { return LarguraMostradaDoTexto(dlg.cbxRevenda) >= iTexto; }, iEsperaTeste))
       << LarguraMostradaDoTexto(dlg.cbxRevenda) << " < " << iTexto;
   dlg.reject();
+}
+
+// On a screen of 1366 by 768, Ambiente opened by a double click on the main window's status bar,
+// a dealership of 100 characters chosen from the keyboard: the dialog's frame stays on the screen
+// and its buttons within reach; the name is shown whole where the screen leaves room for it, else
+// elided with the whole name as the box's tip.
+TEST_F(Ambiente, RevendaLongaCabeNaTela)
+{
+  ASSERT_TRUE(NaTelaDe1366x768());
+  const QString sReal =
+      u"COMERCIO DE PECAS E SERVICOS AUTOMOTIVOS DA REGIAO METROPOLITANA NORTE DE SAO PAULO FILIAL LTDA"_qs;
+  const struct
+  {
+    QString sNome;
+    bool bInteira; // the name fits on the screen
+  } Casos[] = {
+      {sReal + QString(100 - sReal.size(), u'.'), true},
+      {QString(100, u'W'), false},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sNome.left(12).toStdString());
+    ASSERT_EQ(c.sNome.size(), 100);
+    QSqlQuery q(Programa.Banco().Conexao());
+    q.prepare("update GER_REVENDA set RAZAO_SOCIAL = ? where EMPRESA = 1 and REVENDA = 2");
+    q.addBindValue(c.sNome);
+    ASSERT_TRUE(q.exec());
+    const QString sEntrada = u"[1.2] "_qs + c.sNome;
+    sModal.clear();
+    RespondeProximoModal([&](QWidget* w) {
+      auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+      dlg->cbxRevenda->setFocus();
+      QTest::keyClick(dlg->cbxRevenda, Qt::Key_Down);
+      EXPECT_EQ(dlg->cbxRevenda->currentText(), sEntrada);
+      // The dialog takes its new size and lays itself out.
+      ProcessaPostados();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return DentroDaTela(dlg); }, iEsperaTeste)) << DentroDaTela(dlg).message();
+      for (QWidget* b : {dlg->btnOk, dlg->btnCancelar})
+        EXPECT_TRUE(AoAlcance(b));
+      const int iTexto = dlg->cbxRevenda->fontMetrics().horizontalAdvance(sEntrada);
+      const QStringList lPintados = TextosPintados(dlg->cbxRevenda);
+      if (c.bInteira) {
+        EXPECT_GE(LarguraMostradaDoTexto(dlg->cbxRevenda), iTexto);
+        EXPECT_EQ(lPintados, QStringList{sEntrada});
+      } else {
+        ASSERT_EQ(lPintados.size(), 1);
+        EXPECT_TRUE(lPintados[0].endsWith(QChar(0x2026))) << lPintados[0].toStdString();
+        EXPECT_TRUE(sEntrada.startsWith(lPintados[0].chopped(1)));
+        EXPECT_LE(dlg->cbxRevenda->fontMetrics().horizontalAdvance(lPintados[0]),
+                  LarguraMostradaDoTexto(dlg->cbxRevenda));
+        EXPECT_EQ(dlg->cbxRevenda->toolTip(), sEntrada);
+      }
+      QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    QTest::mouseDClick(Janela->statusBar(), Qt::LeftButton);
+    EXPECT_EQ(sModal, "Ambiente");
+    EXPECT_EQ(Apl().Revenda(), 1);
+  }
 }
 
 TEST_F(Ambiente, OkPreparaOUsuarioEMoveASessao)

@@ -173,6 +173,57 @@ TEST_F(AtualizaDadosForm, OrigemDiretorio)
   EXPECT_TRUE(form->btnBuscar->isEnabled());
 }
 
+// A folder run after a search, by the mouse: the rows the search listed are not the folder's and
+// do not stay under the run's "Processamento concluído".
+TEST_F(AtualizaDadosForm, ExecucaoDaPastaNaoDeixaAsLinhasDaBusca)
+{
+  MostraAtivo(*form);
+  QTest::mouseClick(form->btnBuscar, Qt::LeftButton);
+  ASSERT_EQ(form->gridResultado->Modelo()->rowCount(), 2);
+  QTemporaryDir pasta;
+  ASSERT_TRUE(QFile::copy(ArquivoFixture(sDoc16), pasta.filePath(u"nota.xml"_qs)));
+  QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton, {}, QPoint(6, form->chkLerDiretorio->height() / 2));
+  ASSERT_TRUE(form->chkLerDiretorio->isChecked());
+  form->edtDirEntradaXML->setFocus();
+  QTest::keyClicks(form->edtDirEntradaXML, pasta.path());
+  QTest::mouseClick(form->btnExecutar, Qt::LeftButton);
+  EXPECT_EQ(LinhasMemo(), QStringList{sOk16});
+  EXPECT_EQ(form->cxProgressBar->text(), u"Processamento concluído"_qs);
+  EXPECT_EQ(form->gridResultado->Modelo()->rowCount(), 0);
+  EXPECT_EQ(form->NotasEncontradas(), nullptr);
+}
+
+// The transactions' picker opened on codes typed in the field: those the list holds come ticked,
+// and one it does not hold leaves the field at OK with a word that names it; Cancelar leaves the
+// field as typed.
+TEST_F(AtualizaDadosForm, SeletorDeTransacoesDizOCodigoQueNaoEncontra)
+{
+  QStringList lMarcadas;
+  bool bConfirma = true;
+  form->AntesDeExibirSelecao = [&](TfrmFindRegistro* dlg) {
+    RespondeModal([&, dlg](QWidget*) {
+      lMarcadas.clear();
+      TClientDataSet* cds = dlg->cdsConsRegistro;
+      for (cds->First(); !cds->Eof(); cds->Next())
+        if (cds->FieldByName(u"Sel"_qs)->AsBoolean())
+          lMarcadas << cds->Fields(1)->AsString();
+      QTest::mouseClick(bConfirma ? dlg->btnOk : dlg->btnCancel, Qt::LeftButton);
+    });
+  };
+  form->edtTransacoes->setText(u"'E01','999'"_qs);
+  bConfirma = false;
+  form->bselTransacao->click();
+  EXPECT_EQ(lMarcadas, QStringList{u"E01"_qs});
+  EXPECT_EQ(form->edtTransacoes->text(), u"'E01','999'"_qs);
+  EXPECT_TRUE(Mensagens().isEmpty());
+  bConfirma = true;
+  form->bselTransacao->click();
+  EXPECT_EQ(form->edtTransacoes->text(), u"'E01'"_qs);
+  EXPECT_EQ(Mensagens(),
+            QStringList{u"Código(s) não encontrado(s) na lista e retirado(s) de \"Transações de Entrada\": '999'."_qs});
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtWarning);
+}
+
 TEST_F(AtualizaDadosForm, ServicosPedemDatasSemNotaEscolhida)
 {
   form->rbtTipoItensServicos->setChecked(true);

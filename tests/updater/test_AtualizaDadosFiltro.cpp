@@ -308,7 +308,9 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        tiPecas,
        periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
        true,
-       [this] { QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton); },
+       [this] {
+         QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton, {}, QPoint(6, form->chkLerDiretorio->height() / 2));
+       },
        {TComando::AtualizaNota},
        [this] { return form->chkLerDiretorio; },
        outraBusca("Data Inicial 01/08/2018, não em branco"),
@@ -740,6 +742,55 @@ TEST_F(AtualizaDadosFiltro, TituloArrastadoMoveAColunaESoOCliqueOrdena)
   EXPECT_EQ(numeros(), (QList<int>{47605, 47649}));
   lMovidas[1] += u"[*]"_qs;
   EXPECT_EQ(titulos(), lMovidas);
+}
+
+// A sort asked for by a click on a title is its kind's own: after "Número NF" sorts the parts
+// listed, the services search lists its rows in the search's order with no title marked, and so do
+// the parts searched again after it. Read from the grid: its order, its rows' records and its titles.
+TEST_F(AtualizaDadosFiltro, OrdemDeUmTipoNaoPassaAOutro)
+{
+  TDBGridZEP* g = form->gridResultado;
+  const auto registros = [g] {
+    QList<int> l;
+    for (int r = 0; r < g->Modelo()->rowCount(); ++r)
+      l << g->Modelo()->Registro(r);
+    return l;
+  };
+  const auto numeros = [g] {
+    QList<int> l;
+    for (int r = 0; r < g->Modelo()->rowCount(); ++r)
+      l << g->Modelo()->Valor(r, u"NUMERO_NOTA_FISCAL"_qs).toInt();
+    return l;
+  };
+  const auto marcados = [g] {
+    QStringList l;
+    for (int c = 0; c < g->ColumnCount(); ++c)
+      if (const QString s = g->Modelo()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); s.contains(u"[*]"))
+        l << s;
+    return l;
+  };
+  Recomeca(tiPecas);
+  Buscar(TMeio::Mouse);
+  ASSERT_EQ(numeros(), (QList<int>{47649, 47605}));
+  QHeaderView* h = g->horizontalHeader();
+  const int iNumero = g->Modelo()->ColunaDoCampo(u"NUMERO_NOTA_FISCAL"_qs);
+  QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                    QPoint(h->sectionViewportPosition(iNumero) + h->sectionSize(iNumero) / 2, h->height() / 2));
+  ASSERT_EQ(numeros(), (QList<int>{47605, 47649}));
+  ASSERT_EQ(marcados(), QStringList{u"Número NF[*]"_qs});
+
+  Recomeca(tiServicos);
+  Buscar(TMeio::Mouse);
+  ASSERT_EQ(g->Modelo()->rowCount(), 2);
+  EXPECT_EQ(g->Modelo()->IndexFieldNames(), QString());
+  EXPECT_EQ(registros(), (QList<int>{1, 2}));
+  EXPECT_EQ(marcados(), QStringList());
+
+  Recomeca(tiPecas);
+  Buscar(TMeio::Mouse);
+  EXPECT_EQ(g->Modelo()->IndexFieldNames(), QString());
+  EXPECT_EQ(numeros(), (QList<int>{47649, 47605}));
+  EXPECT_EQ(marcados(), QStringList());
 }
 
 // The prefixes and the cleaning of the public code serve the parts run only: for vehicles and

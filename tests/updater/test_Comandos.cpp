@@ -267,8 +267,9 @@ TEST_F(Comandos, FiguraDeFundoPelaLarguraDaTela)
 namespace {
 
 // Signing in again, a wrong password and then Esc: the session goes on, marked at this
-// workstation again. An unsaved run log is not lost without a question: Fechar Todas, Sair and the
-// working window's own Fechar ask, and No keeps everything; a saved log asks nothing.
+// workstation again. An unsaved run log is not lost without a question: Fechar Todas and the inner
+// window's close button ask about its window, Sair and the working window's own Fechar about the
+// program's end, once, and No keeps everything; a saved log asks nothing.
 TEST_F(Comandos, TrocaCanceladaVoltaESaidaComLogNaoSalvoPergunta)
 {
   ASSERT_TRUE(Inicia());
@@ -298,21 +299,25 @@ TEST_F(Comandos, TrocaCanceladaVoltaESaidaComLogNaoSalvoPergunta)
   ASSERT_TRUE(form);
 
   form->Log().Adiciona("linha não salva");
-  const QString sPergunta = "O log de execução não foi salvo. Sair assim mesmo?";
-  const auto fecha = [&](const std::function<void()>& fFecha) {
+  // Each asks what it does: "Fechar Todas" closes the windows only, Sair and Fechar end the program.
+  const QString sSair = "O log de execução não foi salvo. Sair assim mesmo?";
+  const QString sFechar = "O log de execução não foi salvo. Fechar a janela assim mesmo?";
+  const auto fecha = [&](const QString& sPergunta, const std::function<void()>& fFecha) {
     Dialogos.Mensagens.clear();
     Dialogos.RespondeMensagem(mrNo);
     fFecha();
     QApplication::processEvents();
+    EXPECT_EQ(Dialogos.Mensagens.size(), 1);
     EXPECT_EQ(UltimaMensagem(), sPergunta);
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(Janela->isVisible());
     EXPECT_EQ(Janelas().size(), 1);
   };
-  fecha([this] { Janela->ExecutaMenuFixo(984000); });
-  fecha([this] { Janela->ExecutaMenuFixo(19000); });
-  fecha([&] {
+  fecha(sFechar, [this] { Janela->ExecutaMenuFixo(984000); });
+  fecha(sFechar, [this] { Janelas().first()->close(); });
+  fecha(sSair, [this] { Janela->ExecutaMenuFixo(19000); });
+  fecha(sSair, [&] {
     form->btnFechar->setFocus();
     QTest::keyClick(form->btnFechar, Qt::Key_Space);
   });

@@ -16,6 +16,8 @@
 #include "updater/MntAmbiente.h"
 #include "updater/MntSenha.h"
 
+#include "platform/Utilitarios.h"
+
 #include "app/Aplicacao.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
@@ -129,6 +131,25 @@ protected:
     return l;
   }
   int Encontradas() const { return form && form->NotasEncontradas() ? form->NotasEncontradas()->RecordCount() : 0; }
+  // An entry of a menu of the menu bar, clicked with the mouse: the menu opened from the bar, then
+  // the entry clicked (a modal window it opens is answered meanwhile).
+  void Menu(const char* sMenu, const char* sItem)
+  {
+    QMenuBar* barra = janela->menuBar();
+    QAction* pMenu = janela->findChild<QAction*>(sMenu);
+    ASSERT_TRUE(pMenu && pMenu->menu()) << sMenu;
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(pMenu).center());
+    ASSERT_TRUE(QTest::qWaitFor([pMenu] { return pMenu->menu()->isVisible(); }, iEsperaTeste)) << sMenu;
+    QAction* pItem = janela->findChild<QAction*>(sItem);
+    ASSERT_TRUE(pItem) << sItem;
+    QTest::mouseClick(pMenu->menu(), Qt::LeftButton, {}, pMenu->menu()->actionGeometry(pItem).center());
+  }
+  // The inner windows, once the closed ones are gone.
+  QList<QMdiSubWindow*> Janelas()
+  {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return janela->mdiArea->subWindowList();
+  }
   // A check box or an option is clicked on its box, a button in its middle.
   void Clica(QWidget* w)
   {
@@ -216,6 +237,95 @@ TEST_F(JanelaDemo, AmbientePerguntaAntesDeTrocar)
   EXPECT_FALSE(anterior);
   ASSERT_TRUE(janela->frmAtualizaDados);
   EXPECT_TRUE(janela->frmAtualizaDados->Log().Vazio());
+}
+
+// Another user signs in through Arquivo > Trocar Usuário while DEMO's search is listed, his mail
+// open and his run log unsaved. The question about the log comes first: Não leaves all as it was,
+// without the sign-in; Sim with the sign-in cancelled keeps DEMO's session whole. Sim and BETO
+// signed in (of dealership 1.2, no menus of his own): none of what DEMO searched, ran or received is
+// shown to him; the working window is a new one, with no rows and no log.
+TEST_F(JanelaDemo, TrocarUsuarioNaoMostraOQueOAnteriorViu)
+{
+  ASSERT_NO_FATAL_FAILURE(Abre());
+  Executa({"insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, NOME_FANTASIA, USA_NOME_FANTASIA_RODAPE, UF)"
+           " values (1, 2, 'FILIAL DEMONSTRACAO LTDA', 'FILIAL DEMO', 'S', 'SP')",
+           "insert into GER_GRUPO (GRUPO, DES_GRUPO) values (7, 'Oficina')"});
+  Executa("insert into GER_USUARIO (USUARIO, LOGIN, SENHA, NOME, STATUS, ATIVO, BLOQUEADO, GRUPO) values "
+          "(2, 'BETO', ?, 'BETO LIMA', 'A', 'S', 'N', 7)",
+          {Utilitarios::Cript("BETO")});
+  Executa({"insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, PADRAO) values (2, 1, 2, 'S')"});
+  BuscaEExecuta();
+  Clica(form->btnBuscar);
+  ASSERT_EQ(Encontradas(), 3);
+  const QStringList lLog = LinhasDoLog(form->Log());
+  ASSERT_NO_FATAL_FAILURE(Menu("mni10000", "mni16000"));
+  ASSERT_EQ(Janelas().size(), 2);
+  const auto trocar = [this] {
+    Ativa();
+    Menu("mni10000", "mni12000");
+  };
+  const QPointer<TfrmAtualizaDados> anterior = form;
+  TAplicacao& apl = *janela->AplicacaoPrograma();
+  const QString sPergunta = QStringLiteral("O log de execução não foi salvo. Trocar de usuário assim mesmo?");
+  const auto comoEstava = [&] {
+    EXPECT_EQ(apl.LoginUsuario(), "DEMO");
+    EXPECT_EQ(janela->frmAtualizaDados, anterior);
+    EXPECT_EQ(Encontradas(), 3);
+    EXPECT_EQ(form->gridResultado->Modelo()->rowCount(), 3);
+    EXPECT_EQ(LinhasDoLog(form->Log()), lLog);
+    EXPECT_EQ(Janelas().size(), 2);
+  };
+
+  {
+    SCOPED_TRACE("Não");
+    TVigiaModal vigia;
+    dialogos.Mensagens.clear();
+    dialogos.RespondeMensagem(mrNo);
+    trocar();
+    EXPECT_EQ(Mensagens(), QStringList{sPergunta});
+    EXPECT_EQ(dialogos.Mensagens.first().BotaoPadrao, mbNo);
+    EXPECT_TRUE(vigia.lJanelas.isEmpty()) << vigia.lJanelas.join(", ").toStdString();
+    comoEstava();
+  }
+  {
+    SCOPED_TRACE("Sim, identificação cancelada");
+    dialogos.Mensagens.clear();
+    dialogos.RespondeMensagem(mrYes);
+    RespondeModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    trocar();
+    EXPECT_EQ(Mensagens(), QStringList{sPergunta});
+    comoEstava();
+  }
+  {
+    SCOPED_TRACE("Sim, BETO");
+    dialogos.Mensagens.clear();
+    dialogos.RespondeMensagem(mrYes);
+    RespondeModal([](QWidget* w) {
+      auto* login = qobject_cast<TfrmLogin*>(w);
+      ASSERT_TRUE(login);
+      login->edtUsuario->setFocus();
+      QTest::keyClicks(login->edtUsuario, "BETO");
+      login->edtSenha->setFocus();
+      QTest::keyClicks(login->edtSenha, "BETO");
+      QTest::keyClick(login->edtSenha, Qt::Key_Return);
+    });
+    trocar();
+    EXPECT_EQ(Mensagens().value(0), sPergunta);
+    EXPECT_EQ(apl.LoginUsuario(), "BETO");
+    EXPECT_EQ(apl.Revenda(), 2);
+    EXPECT_EQ(janela->TextoPainel(1), "Usuário: BETO");
+    EXPECT_FALSE(anterior);
+    const QList<QMdiSubWindow*> lJanelas = Janelas();
+    ASSERT_EQ(lJanelas.size(), 1);
+    form = janela->frmAtualizaDados;
+    ASSERT_TRUE(form);
+    EXPECT_EQ(lJanelas.first()->widget(), form.data());
+    EXPECT_EQ(Encontradas(), 0);
+    EXPECT_EQ(form->gridResultado->Modelo()->rowCount(), 0);
+    EXPECT_TRUE(form->Log().Vazio());
+    EXPECT_TRUE(form->mmoLog->toPlainText().isEmpty());
+    EXPECT_EQ(form->gridResultado->Usuario, 2);
+  }
 }
 
 // The date typed in Ambiente is the one its own Alt+O confirms, the dialog opened by Arquivo >

@@ -171,12 +171,14 @@ bool TfrmNovaMensagem::btnEnviarClick()
     }
   }
 
+  // One sending, one time: every recipient's row carries it.
+  const QDateTime dhEnvio = QDateTime::currentDateTime();
   TClientDataSet* cds = dadosPv.cdsMensagemEnv;
-  TDadosCorreio::Abre(cds, QDateTime::currentDateTime(), aplPv.Usuario());
+  TDadosCorreio::Abre(cds, dhEnvio, aplPv.Usuario());
   for (int iDestino : lDestinos) {
     cds->Append();
     cds->FieldByName(QStringLiteral("USUARIO_ORIGEM"))->SetAsInteger(aplPv.Usuario());
-    cds->FieldByName(QStringLiteral("DTA_MENSAGEM"))->SetAsDateTime(QDateTime::currentDateTime());
+    cds->FieldByName(QStringLiteral("DTA_MENSAGEM"))->SetAsDateTime(dhEnvio);
     cds->FieldByName(QStringLiteral("ASSUNTO"))->SetAsString(edtAssunto->text());
     cds->FieldByName(QStringLiteral("MENSAGEM"))->SetAsString(mmoMensagem->toPlainText());
     cds->FieldByName(QStringLiteral("USUARIO_DESTINO"))->SetAsInteger(iDestino);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,16 +23,22 @@ TfrmSelUsuario::TfrmSelUsuario(TAplicacao& apl, TdmGeral& geral, QWidget* pPai)
   setObjectName(QStringLiteral("frmSelUsuario"));
   setWindowTitle(QStringLiteral("Seleção de Usuários"));
   auto* layout = new QHBoxLayout(this);
+  auto* lista = new QVBoxLayout;
   clbUsuarios = new QListWidget(this);
   clbUsuarios->setSortingEnabled(true);
-  layout->addWidget(clbUsuarios);
+  lista->addWidget(clbUsuarios, 1);
+  lblForaDaOpcao = new QLabel(QStringLiteral("Em itálico: escolhidos que a opção marcada não lista."), this);
+  lblForaDaOpcao->setWordWrap(true);
+  lblForaDaOpcao->hide();
+  lista->addWidget(lblForaDaOpcao);
+  layout->addLayout(lista, 1);
   auto* opcoes = new QGridLayout;
   radTodos = new QRadioButton(QStringLiteral("&Todos"), this);
   radLogados = new QRadioButton(QStringLiteral("&Logados"), this);
   radGrupo = new QRadioButton(QStringLiteral("Do &Grupo"), this);
-  cbxGrupo = new QComboBox(this);
+  cbxGrupo = new TCaixaEntradas(this);
   radRevenda = new QRadioButton(QStringLiteral("Da &Revenda"), this);
-  cbxRevenda = new QComboBox(this);
+  cbxRevenda = new TCaixaEntradas(this);
   rbtAcaoCorretiva = new QRadioButton(QStringLiteral("Recebem &Ação Corretiva"), this);
   chkInativos = new QCheckBox(QStringLiteral("Incluir Inativos"), this);
   btnMarcaTodos = new QPushButton(QStringLiteral("+"), this);
@@ -84,9 +91,8 @@ void TfrmSelUsuario::DefineEscolhidos(const QStringList& lLogins)
   for (const QString& s : lLogins)
     if (!lPvEscolhidos.contains(s))
       lPvEscolhidos << s;
-  for (int i = 0; i < clbUsuarios->count(); ++i)
-    clbUsuarios->item(i)->setCheckState(lPvEscolhidos.contains(clbUsuarios->item(i)->text()) ? Qt::Checked
-                                                                                             : Qt::Unchecked);
+  if (isVisible())
+    CarregaUsuarios();
 }
 
 void TfrmSelUsuario::showEvent(QShowEvent* pEvento)
@@ -114,9 +120,8 @@ void TfrmSelUsuario::radGrupoClick()
       cbxGrupo->addItem(cds->FieldByName(QStringLiteral("DES_GRUPO"))->AsString(),
                         cds->FieldByName(QStringLiteral("GRUPO"))->Value());
     }
+    // The description chosen is shown whole where the screen leaves room for it.
     cbxGrupo->setCurrentIndex(iAtual);
-    // A group's description shown whole, however long.
-    MostraEntradasInteiras(cbxGrupo);
     bPvGruposCarregados = true;
   }
   cbxGrupoChange();
@@ -148,10 +153,9 @@ void TfrmSelUsuario::radRevendaClick()
     cbxRevenda->addItem(NomeRevenda(iEmpresa, iRevenda, cds->FieldByName(QStringLiteral("NOME_FANTASIA"))->AsString()),
                         QVariantList{iEmpresa, iRevenda});
   }
+  // Company, dealership and name of the entry chosen shown whole where the screen leaves room for
+  // them; the dialog widens for it and the user list keeps its width.
   cbxRevenda->setCurrentIndex(iDaEmpresa >= 0 ? iDaEmpresa : iAtual);
-  // Company, dealership and name shown whole, however long the name; the dialog widens for it and
-  // the user list keeps its width.
-  MostraEntradasInteiras(cbxRevenda);
   cbxRevendaChange();
 }
 
@@ -210,6 +214,7 @@ void TfrmSelUsuario::CarregaUsuarios()
                      cdsAux->FieldByName(QStringLiteral("USUARIO"))->AsString());
   cdsAux->Close();
 
+  QStringList lListados;
   TClientDataSet* cds = geralPv.Cds(QStringLiteral("cdsUsuarioCon"));
   for (cds->First(); !cds->Eof(); cds->Next()) {
     if (!PassaRegra(cds))
@@ -222,26 +227,44 @@ void TfrmSelUsuario::CarregaUsuarios()
       if (!lVinculos.contains(sChave))
         continue;
     }
-    auto* item = new QListWidgetItem(cds->FieldByName(QStringLiteral("LOGIN"))->AsString());
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(lPvEscolhidos.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
-    clbUsuarios->addItem(item);
+    lListados << cds->FieldByName(QStringLiteral("LOGIN"))->AsString();
   }
-  // A login shown whole, however long (30 characters).
+  const QSignalBlocker bloqueio(clbUsuarios);
+  const auto adiciona = [this](const QString& sLogin, bool bForaDaOpcao) {
+    auto* item = new QListWidgetItem(sLogin);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(lPvEscolhidos.contains(sLogin) ? Qt::Checked : Qt::Unchecked);
+    if (bForaDaOpcao) {
+      QFont fonte = item->font();
+      fonte.setItalic(true);
+      item->setFont(fonte);
+    }
+    clbUsuarios->addItem(item);
+  };
+  for (const QString& s : lListados)
+    adiciona(s, false);
+  // The chosen ones the option does not list are shown too: nothing is given that the list does
+  // not show.
+  bool bForaDaOpcao = false;
+  for (const QString& s : lPvEscolhidos)
+    if (!lListados.contains(s)) {
+      adiciona(s, true);
+      bForaDaOpcao = true;
+    }
+  lblForaDaOpcao->setVisible(bForaDaOpcao);
+  // A login shown whole where the screen leaves room for it (30 characters).
   MostraEntradasInteiras(clbUsuarios);
 }
 
-void TfrmSelUsuario::btnMarcaTodosClick()
+void TfrmSelUsuario::MarcaTodos(Qt::CheckState Estado)
 {
   for (int i = 0; i < clbUsuarios->count(); ++i)
-    clbUsuarios->item(i)->setCheckState(Qt::Checked);
+    clbUsuarios->item(i)->setCheckState(Estado);
 }
 
-void TfrmSelUsuario::btnDesmarcaTodosClick()
-{
-  for (int i = 0; i < clbUsuarios->count(); ++i)
-    clbUsuarios->item(i)->setCheckState(Qt::Unchecked);
-}
+void TfrmSelUsuario::btnMarcaTodosClick() { MarcaTodos(Qt::Checked); }
+
+void TfrmSelUsuario::btnDesmarcaTodosClick() { MarcaTodos(Qt::Unchecked); }
 
 void TfrmSelUsuario::btnOkClick()
 {
@@ -249,10 +272,6 @@ void TfrmSelUsuario::btnOkClick()
   for (int i = 0; i < clbUsuarios->count(); ++i)
     if (clbUsuarios->item(i)->checkState() == Qt::Checked)
       lstUsuarios << clbUsuarios->item(i)->text();
-  // Then those the option checked does not list, which the user could not untick.
-  for (const QString& s : lPvEscolhidos)
-    if (!lstUsuarios.contains(s))
-      lstUsuarios << s;
   accept();
 }
 

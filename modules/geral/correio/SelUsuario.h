@@ -2,13 +2,17 @@
 // TfrmSelUsuario ("Seleção de Usuários"): the recipient picker of the internal mail. Lists the
 // logins of the users by the checked option (all, signed in, of a group, of a dealership, those
 // who receive corrective actions), with or without inactive users, and returns the chosen logins
-// in lstUsuarios. A login ticked stays chosen under every option until it is unticked; the
-// caller may open it with logins chosen (those of the recipient box), listed ticked.
+// in lstUsuarios. What the list shows ticked is what OK gives: a login ticked stays chosen under
+// every option until it is unticked, and a chosen login the checked option does not list (typed in
+// the recipient box, ticked under another option, or no user's) is listed too, ticked and in
+// italics, until it is unticked and the option changes. The caller may open it with logins chosen
+// (those of the recipient box).
 
 #include <QDialog>
 #include <QStringList>
 
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QListWidget;
 class QPushButton;
@@ -24,6 +28,8 @@ public:
   TfrmSelUsuario(TAplicacao& apl, TdmGeral& geral, QWidget* pPai = nullptr);
 
   QListWidget* clbUsuarios;
+  // Under the list while it shows chosen logins the checked option does not list.
+  QLabel* lblForaDaOpcao;
   QRadioButton* radTodos;
   QRadioButton* radLogados;
   QRadioButton* radGrupo;
@@ -36,12 +42,10 @@ public:
   QPushButton* btnDesmarcaTodos;
   QPushButton* btnOk;
   QPushButton* btnCancelar;
-  // The chosen logins after OK: those ticked in list order, then the chosen ones the checked
-  // option does not list (typed in the recipient box, or ticked under another option), in the
-  // order they were chosen.
+  // The chosen logins after OK: those ticked, in list order.
   QStringList lstUsuarios;
 
-  // The logins chosen when the picker opens (each once), ticked where they are listed.
+  // The logins chosen when the picker opens (each once), listed ticked.
   void DefineEscolhidos(const QStringList& lLogins);
 
   void FormShow();
@@ -56,7 +60,7 @@ public:
   void btnMarcaTodosClick();
   void btnDesmarcaTodosClick();
   void btnOkClick();
-  // The logins listed, in list order.
+  // The logins listed, in list order (those the checked option lists, and the chosen ones).
   QStringList Listados() const;
 
 protected:
@@ -78,4 +82,5 @@ private:
   bool bPvGruposCarregados = false;
   // The logins chosen, in the order they were given or ticked.
   QStringList lPvEscolhidos;
+  void MarcaTodos(Qt::CheckState Estado);
 };

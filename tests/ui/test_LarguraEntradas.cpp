@@ -1,0 +1,150 @@
+// Entries shown whole where the screen leaves room for them: a dialog laid out as the pickers are
+// (a list beside a box of entries and the buttons), near the right edge of the screen of 1366 by 768,
+// driven from the keyboard. What the box writes is read from its painting; the dialog's frame and
+// its buttons are compared with the screen's available area.
+
+#include "tests/support/ComandoJanela.h"
+#include "tests/support/Espera.h"
+#include "tests/support/ImpressaoQt.h"
+#include "tests/support/LarguraMostrada.h"
+#include "tests/support/Tela.h"
+#include "tests/support/TextoPintado.h"
+
+#include "ui/LarguraEntradas.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct DialogoEntradas
+{
+  QDialog dlg;
+  QListWidget* lista = new QListWidget(&dlg);
+  TCaixaEntradas* caixa = new TCaixaEntradas(&dlg);
+  QPushButton* ok = new QPushButton(QStringLiteral("OK"), &dlg);
+  QPushButton* cancelar = new QPushButton(QStringLiteral("Cancelar"), &dlg);
+
+  DialogoEntradas()
+  {
+    dlg.setWindowTitle(QStringLiteral("Entradas"));
+    auto* l = new QHBoxLayout(&dlg);
+    l->addWidget(lista);
+    auto* coluna = new QGridLayout;
+    coluna->addWidget(caixa, 0, 0, 1, 2);
+    coluna->addWidget(ok, 1, 0);
+    coluna->addWidget(cancelar, 1, 1);
+    coluna->setRowStretch(2, 1);
+    l->addLayout(coluna);
+  }
+  // On screen at that place, the keyboard in it.
+  bool Mostra(const QPoint& pos)
+  {
+    dlg.move(pos);
+    dlg.show();
+    dlg.activateWindow();
+    return QTest::qWaitForWindowActive(&dlg, iEsperaTeste);
+  }
+};
+
+// The box shows the entry chosen, not the widest of its list: a short one leaves the dialog as it
+// opened; a long one that fits widens it, moved inside the screen from the right edge, and is
+// written whole; one wider than the screen is elided, whole in the box's tip (and the list's entry's),
+// the dialog no wider than the screen and its buttons within reach. The list keeps its width.
+TEST(LarguraEntradas, CaixaMostraAEntradaEscolhidaInteiraOndeCabe)
+{
+  ASSERT_TRUE(NaTelaDe1366x768());
+  const QString sCurta = QStringLiteral("[1.1] Matriz");
+  const QString sLonga =
+      QStringLiteral("[1.2] Filial Norte Comércio de Peças e Serviços Automotivos da Zona Oeste Ltda");
+  const QString sEnorme = QStringLiteral("[1.3] ") + QString(150, u'W');
+  DialogoEntradas d;
+  d.lista->addItems({QStringLiteral("ANA"), QStringLiteral("BETO")});
+  d.caixa->addItems({sCurta, sLonga, sEnorme});
+  // Opened against the screen's right edge.
+  ASSERT_TRUE(d.Mostra(QPoint(1366 - 460, 300)));
+  ASSERT_TRUE(DentroDaTela(&d.dlg));
+  const int iLista = d.lista->width();
+  const int iAbertura = d.dlg.width();
+  const struct
+  {
+    Qt::Key Tecla;
+    QString sEntrada;
+    bool bInteira;
+  } Casos[] = {
+      {Qt::Key_Home, sCurta, true},
+      {Qt::Key_Down, sLonga, true},
+      {Qt::Key_Down, sEnorme, false},
+      {Qt::Key_Home, sCurta, true},
+  };
+  int iLarguraAnterior = iAbertura;
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sEntrada.left(20).toStdString());
+    d.caixa->setFocus();
+    QTest::keyClick(d.caixa, c.Tecla);
+    ASSERT_EQ(d.caixa->currentText(), c.sEntrada);
+    // The window takes its new size and lays itself out.
+    ProcessaPostados();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DentroDaTela(&d.dlg); }, iEsperaTeste)) << DentroDaTela(&d.dlg).message();
+    EXPECT_TRUE(AoAlcance(d.ok));
+    EXPECT_TRUE(AoAlcance(d.cancelar));
+    // The dialog never narrows under the user, and the list keeps its width.
+    EXPECT_GE(d.dlg.width(), iLarguraAnterior);
+    iLarguraAnterior = d.dlg.width();
+    EXPECT_GE(d.lista->width(), iLista);
+    const QStringList lPintados = TextosPintados(d.caixa);
+    ASSERT_EQ(lPintados.size(), 1);
+    const int iMostrada = LarguraMostradaDoTexto(d.caixa);
+    if (c.bInteira) {
+      EXPECT_EQ(lPintados[0], c.sEntrada);
+      EXPECT_GE(iMostrada, d.caixa->fontMetrics().horizontalAdvance(c.sEntrada));
+      EXPECT_EQ(d.caixa->toolTip(), QString());
+    } else {
+      EXPECT_TRUE(lPintados[0].endsWith(QChar(0x2026))) << lPintados[0].toStdString();
+      EXPECT_TRUE(c.sEntrada.startsWith(lPintados[0].chopped(1)));
+      EXPECT_LE(d.caixa->fontMetrics().horizontalAdvance(lPintados[0]), iMostrada);
+      EXPECT_EQ(d.caixa->toolTip(), c.sEntrada);
+    }
+  }
+  EXPECT_EQ(d.dlg.width(), iLarguraAnterior);
+  EXPECT_EQ(d.caixa->itemData(0, Qt::ToolTipRole), QVariant());
+  EXPECT_EQ(d.caixa->itemData(2, Qt::ToolTipRole).toString(), sEnorme);
+  EXPECT_LT(iAbertura, iLarguraAnterior);
+}
+
+// A list of logins shows its widest entry whole beside its check box; an entry wider than the screen
+// leaves is elided, whole in its tip, and the dialog stays on the screen.
+TEST(LarguraEntradas, ListaMostraSuasEntradasInteirasOndeCabem)
+{
+  ASSERT_TRUE(NaTelaDe1366x768());
+  const QString sLogin = QStringLiteral("MAXIMILIANO.WANDERLEY.MONTEIRO");
+  const QString sEnorme = QString(200, u'W');
+  DialogoEntradas d;
+  d.caixa->addItem(QStringLiteral("[1.1] Matriz"));
+  ASSERT_TRUE(d.Mostra(QPoint(1366 - 460, 300)));
+  for (const QString& s : {QStringLiteral("ANA"), sLogin, sEnorme}) {
+    auto* item = new QListWidgetItem(s, d.lista);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  MostraEntradasInteiras(d.lista);
+  ProcessaPostados();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return DentroDaTela(&d.dlg); }, iEsperaTeste)) << DentroDaTela(&d.dlg).message();
+  EXPECT_TRUE(AoAlcance(d.ok));
+  EXPECT_TRUE(AoAlcance(d.cancelar));
+  const int iLogin =
+      d.lista->fontMetrics().horizontalAdvance(sLogin) + d.lista->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return LarguraMostrada(d.lista->viewport(), d.lista->viewport()->rect()) >= iLogin; }, iEsperaTeste));
+  EXPECT_EQ(d.lista->item(0)->toolTip(), QString());
+  EXPECT_EQ(d.lista->item(1)->toolTip(), QString());
+  EXPECT_EQ(d.lista->item(2)->toolTip(), sEnorme);
+}
+
+} // namespace
