@@ -5,7 +5,6 @@
 #include "ui/GeometriaJanela.h"
 
 #include <QAction>
-#include <QDir>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPageSize>
@@ -13,7 +12,6 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>
-#include <QTemporaryFile>
 #include <QToolBar>
 
 std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, QWidget* pPai,
@@ -35,7 +33,8 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
   // The bar ends with the printer's own button: Ctrl+P presses it.
   const QList<QAction*> lAcoes = barra->actions();
   for (auto it = lAcoes.crbegin(); it != lAcoes.crend(); ++it)
-    if (const QWidget* botao = barra->widgetForAction(*it); !(*it)->isSeparator() && botao && !botao->inherits("QComboBox")) {
+    if (const QWidget* botao = barra->widgetForAction(*it);
+        !(*it)->isSeparator() && botao && !botao->inherits("QComboBox")) {
       (*it)->setShortcut(QKeySequence::Print);
       (*it)->setShortcutContext(Qt::WindowShortcut);
       break;
@@ -67,23 +66,48 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
   return preview;
 }
 
+namespace {
+
+// A PDF the print engine wrote to its end: the file ends with "%%EOF", and the cross-reference
+// table sits where the end says, at the offset the engine counted from the bytes it wrote (a part
+// the device refused moves it).
+bool PdfInteiro(const QByteArray& ba)
+{
+  if (!ba.startsWith("%PDF-") || !ba.trimmed().endsWith("%%EOF"))
+    return false;
+  const qsizetype iInicio = ba.lastIndexOf("startxref");
+  if (iInicio < 0)
+    return false;
+  bool bNumero = false;
+  const qsizetype iTabela = ba.mid(iInicio + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&bNumero);
+  return bNumero && iTabela > 0 && iTabela < iInicio && ba.mid(iTabela, 4) == "xref";
+}
+
+} // namespace
+
 bool GravaPDF(const QString& sArquivo, const QString& sTitulo, const std::function<bool(QPrinter&)>& fImprime,
               QString* psErro)
 {
-  QTemporaryFile Temporario(QDir(QDir::tempPath()).filePath(QStringLiteral("pdf-XXXXXX.pdf")));
-  bool bImpresso = Temporario.open();
-  if (bImpresso) {
+  // The print engine writes a file by its name and tells no byte its device refused: it prints
+  // into a private file in memory, which, when whole, takes the file's place.
+  const TArquivoEmMemoria Documento;
+  QString sMotivo;
+  QByteArray baPdf;
+  if (Documento.Criado(sMotivo)) {
     QPrinter Impressora(QPrinter::HighResolution);
     Impressora.setOutputFormat(QPrinter::PdfFormat);
-    Impressora.setOutputFileName(Temporario.fileName());
+    Impressora.setOutputFileName(Documento.Nome());
     Impressora.setPageSize(QPageSize(QPageSize::A4));
     Impressora.setDocName(sTitulo);
-    bImpresso = fImprime(Impressora);
+    if (!fImprime(Impressora))
+      sMotivo = QStringLiteral("o documento não pôde ser gerado");
+    else if (Documento.Le(baPdf, sMotivo) && !PdfInteiro(baPdf))
+      sMotivo = QStringLiteral("o documento gerado está incompleto");
   }
-  if (!bImpresso) {
+  if (!sMotivo.isEmpty()) {
     if (psErro)
-      *psErro = MensagemGravacao(sArquivo, QStringLiteral("o documento não pôde ser gerado"));
+      *psErro = MensagemGravacao(sArquivo, sMotivo);
     return false;
   }
-  return CopiaArquivo(Temporario.fileName(), sArquivo, psErro);
+  return SubstituiArquivo(sArquivo, baPdf, psErro);
 }

@@ -33,8 +33,8 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
                                                           const TPreviewImpressao& Preview);
 
 // Writes what fImprime lays out on a printer set to an A4 PDF document titled sTitulo as the file
-// sArquivo, whole or not at all: the printer writes a temporary file of the user's own, which
-// CopiaArquivo puts in place. False, with MensagemGravacao in psErro, when the document is not
-// written whole.
+// sArquivo, whole or not at all: the printer writes a private file in memory (TArquivoEmMemoria),
+// which, checked whole, SubstituiArquivo puts in place. False, with MensagemGravacao in psErro,
+// when the document is not written whole.
 bool GravaPDF(const QString& sArquivo, const QString& sTitulo, const std::function<bool(QPrinter&)>& fImprime,
               QString* psErro = nullptr);
