@@ -8,11 +8,128 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>
 #include <QToolBar>
+
+namespace {
+
+// The bar ends with the printer's own button (the zoom and page boxes are no buttons).
+QAction* AcaoDaImpressora(QToolBar& barra)
+{
+  const QList<QAction*> lAcoes = barra.actions();
+  for (auto it = lAcoes.crbegin(); it != lAcoes.crend(); ++it)
+    if (const QWidget* botao = barra.widgetForAction(*it);
+        !(*it)->isSeparator() && botao && !botao->inherits("QComboBox"))
+      return *it;
+  return nullptr;
+}
+
+// The name of a PDF file, asked of the user (sProposto first).
+bool PedeArquivoPDF(const QString& sProposto, QString& sArquivo)
+{
+  TPedidoArquivo pedido;
+  pedido.Modo = TPedidoArquivo::Salvar;
+  pedido.sTitulo = QStringLiteral("Salvar PDF");
+  pedido.sFiltro = QStringLiteral("Documento PDF|*.pdf");
+  pedido.sExtensaoPadrao = QStringLiteral("pdf");
+  pedido.sArquivo = sProposto;
+  return ServicoDialogo().EscolheArquivo(pedido, sArquivo);
+}
+
+// A PDF the print engine wrote to its end: the file ends with "%%EOF", and the cross-reference
+// table sits where the end says, at the offset the engine counted from the bytes it wrote (a part
+// the device refused moves it).
+bool PdfInteiro(const QByteArray& ba)
+{
+  if (!ba.startsWith("%PDF-") || !ba.trimmed().endsWith("%%EOF"))
+    return false;
+  const qsizetype iInicio = ba.lastIndexOf("startxref");
+  if (iInicio < 0)
+    return false;
+  bool bNumero = false;
+  const qsizetype iTabela = ba.mid(iInicio + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&bNumero);
+  return bNumero && iTabela > 0 && iTabela < iInicio && ba.mid(iTabela, 4) == "xref";
+}
+
+// The print engine writes a file by its name and tells no byte its device refused: Impressora,
+// set to a PDF document, prints (fImprime) into a private file in memory, which, when whole,
+// takes the place of sArquivo (SubstituiArquivo). The printer is left naming sArquivo.
+bool ImprimeNoArquivo(QPrinter& Impressora, const std::function<bool()>& fImprime, const QString& sArquivo,
+                      QString* psErro)
+{
+  const TArquivoEmMemoria Documento;
+  QString sMotivo;
+  QByteArray baPdf;
+  if (Documento.Criado(sMotivo)) {
+    Impressora.setOutputFormat(QPrinter::PdfFormat);
+    Impressora.setOutputFileName(Documento.Nome());
+    const bool bImpresso = fImprime();
+    Impressora.setOutputFileName(sArquivo);
+    if (!bImpresso)
+      sMotivo = QStringLiteral("o documento não pôde ser gerado");
+    else if (Documento.Le(baPdf, sMotivo) && !PdfInteiro(baPdf))
+      sMotivo = QStringLiteral("o documento gerado está incompleto");
+  }
+  if (!sMotivo.isEmpty()) {
+    if (psErro)
+      *psErro = MensagemGravacao(sArquivo, sMotivo);
+    return false;
+  }
+  return SubstituiArquivo(sArquivo, baPdf, psErro);
+}
+
+// The printer's button: the print dialog, or, where the printer makes PDF files (no printing
+// system), the name of the file; a document printed to a file goes through ImprimeNoArquivo, a
+// failure is told and the preview stays.
+void Imprime(QPrintPreviewDialog& Preview, const QString& sArquivoPDF)
+{
+  QPrinter& Impressora = *Preview.printer();
+  auto* quadro = Preview.findChild<QPrintPreviewWidget*>();
+  if (!quadro)
+    return;
+  QString sArquivo;
+  if (Impressora.outputFormat() == QPrinter::PdfFormat) {
+    if (!PedeArquivoPDF(Impressora.outputFileName().isEmpty() ? sArquivoPDF : Impressora.outputFileName(), sArquivo))
+      return;
+  } else {
+    QPrintDialog dlg(&Impressora, &Preview);
+    if (dlg.exec() != QDialog::Accepted)
+      return;
+    if (Impressora.outputFormat() == QPrinter::PdfFormat)
+      sArquivo = Impressora.outputFileName();
+  }
+  QString sErro;
+  if (sArquivo.isEmpty())
+    quadro->print();
+  else if (!ImprimeNoArquivo(
+               Impressora,
+               [quadro] {
+                 quadro->print();
+                 return true;
+               },
+               sArquivo, &sErro)) {
+    MensagemDlg(sErro, mtError, mbOK);
+    return;
+  }
+  Preview.accept();
+}
+
+} // namespace
+
+void ImprimeArquivosPelaGravacao(QPrintPreviewDialog& Preview, const QString& sArquivoPDF)
+{
+  auto* barra = Preview.findChild<QToolBar*>();
+  QAction* acao = barra ? AcaoDaImpressora(*barra) : nullptr;
+  if (!acao)
+    return;
+  QObject::disconnect(acao, nullptr, &Preview, nullptr);
+  QObject::connect(acao, &QAction::triggered, &Preview, [&Preview, sArquivoPDF] { Imprime(Preview, sArquivoPDF); });
+}
 
 std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, QWidget* pPai,
                                                           const TPreviewImpressao& Preview)
@@ -30,16 +147,14 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
   auto* barra = preview->findChild<QToolBar*>();
   if (!barra)
     return preview;
-  // The bar ends with the printer's own button: Ctrl+P presses it.
-  const QList<QAction*> lAcoes = barra->actions();
-  for (auto it = lAcoes.crbegin(); it != lAcoes.crend(); ++it)
-    if (const QWidget* botao = barra->widgetForAction(*it);
-        !(*it)->isSeparator() && botao && !botao->inherits("QComboBox")) {
-      (*it)->setShortcut(QKeySequence::Print);
-      (*it)->setShortcutContext(Qt::WindowShortcut);
-      break;
-    }
+  // Ctrl+P presses the printer's button.
+  if (QAction* imprimir = AcaoDaImpressora(*barra)) {
+    imprimir->setShortcut(QKeySequence::Print);
+    imprimir->setShortcutContext(Qt::WindowShortcut);
+  }
+  ImprimeArquivosPelaGravacao(*preview, Preview.sArquivoPDF);
   // First on the bar: a narrow window never moves it into the bar's overflow.
+  const QList<QAction*> lAcoes = barra->actions();
   auto* salvar = new QAction(QStringLiteral("Salvar PDF"), barra);
   barra->insertAction(lAcoes.value(0), salvar);
   barra->insertSeparator(lAcoes.value(0));
@@ -48,15 +163,9 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
   salvar->setShortcutContext(Qt::WindowShortcut);
   salvar->setToolTip(QStringLiteral("Salvar como documento PDF (Ctrl+S)"));
   QObject::connect(salvar, &QAction::triggered, preview.get(), [Preview] {
-    TPedidoArquivo pedido;
-    pedido.Modo = TPedidoArquivo::Salvar;
-    pedido.sTitulo = QStringLiteral("Salvar PDF");
-    pedido.sFiltro = QStringLiteral("Documento PDF|*.pdf");
-    pedido.sExtensaoPadrao = QStringLiteral("pdf");
-    pedido.sArquivo = Preview.sArquivoPDF;
     QString sArquivo;
     QString sErro;
-    if (ServicoDialogo().EscolheArquivo(pedido, sArquivo) && !Preview.fGeraPDF(sArquivo, &sErro))
+    if (PedeArquivoPDF(Preview.sArquivoPDF, sArquivo) && !Preview.fGeraPDF(sArquivo, &sErro))
       MensagemDlg(sErro, mtError, mbOK);
   });
   // Every button is reached by Tab.
@@ -66,48 +175,13 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
   return preview;
 }
 
-namespace {
-
-// A PDF the print engine wrote to its end: the file ends with "%%EOF", and the cross-reference
-// table sits where the end says, at the offset the engine counted from the bytes it wrote (a part
-// the device refused moves it).
-bool PdfInteiro(const QByteArray& ba)
-{
-  if (!ba.startsWith("%PDF-") || !ba.trimmed().endsWith("%%EOF"))
-    return false;
-  const qsizetype iInicio = ba.lastIndexOf("startxref");
-  if (iInicio < 0)
-    return false;
-  bool bNumero = false;
-  const qsizetype iTabela = ba.mid(iInicio + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&bNumero);
-  return bNumero && iTabela > 0 && iTabela < iInicio && ba.mid(iTabela, 4) == "xref";
-}
-
-} // namespace
-
 bool GravaPDF(const QString& sArquivo, const QString& sTitulo, const std::function<bool(QPrinter&)>& fImprime,
               QString* psErro)
 {
-  // The print engine writes a file by its name and tells no byte its device refused: it prints
-  // into a private file in memory, which, when whole, takes the file's place.
-  const TArquivoEmMemoria Documento;
-  QString sMotivo;
-  QByteArray baPdf;
-  if (Documento.Criado(sMotivo)) {
-    QPrinter Impressora(QPrinter::HighResolution);
-    Impressora.setOutputFormat(QPrinter::PdfFormat);
-    Impressora.setOutputFileName(Documento.Nome());
-    Impressora.setPageSize(QPageSize(QPageSize::A4));
-    Impressora.setDocName(sTitulo);
-    if (!fImprime(Impressora))
-      sMotivo = QStringLiteral("o documento não pôde ser gerado");
-    else if (Documento.Le(baPdf, sMotivo) && !PdfInteiro(baPdf))
-      sMotivo = QStringLiteral("o documento gerado está incompleto");
-  }
-  if (!sMotivo.isEmpty()) {
-    if (psErro)
-      *psErro = MensagemGravacao(sArquivo, sMotivo);
-    return false;
-  }
-  return SubstituiArquivo(sArquivo, baPdf, psErro);
+  QPrinter Impressora(QPrinter::HighResolution);
+  Impressora.setOutputFormat(QPrinter::PdfFormat);
+  Impressora.setPageSize(QPageSize(QPageSize::A4));
+  Impressora.setDocName(sTitulo);
+  return ImprimeNoArquivo(
+      Impressora, [&] { return fImprime(Impressora); }, sArquivo, psErro);
 }

@@ -3,7 +3,8 @@
 // its toolbar is reached by Tab, Ctrl+P prints, and "Salvar PDF" (Ctrl+S, first on the bar) saves
 // the document as a PDF file after asking its name. The first preview of a kind fills most of
 // the screen; afterwards each opens where and as large as the user left the last one (kept
-// between runs under its key).
+// between runs under its key). A PDF file, saved or printed to a file, is written whole or not at
+// all, the older one kept byte for byte (GravaPDF, ImprimeArquivosPelaGravacao).
 
 #include <QString>
 
@@ -31,6 +32,12 @@ inline constexpr const char* AcaoSalvarPDF = "acSalvarPDF";
 
 std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, QWidget* pPai,
                                                           const TPreviewImpressao& Preview);
+
+// The printer's button of a print preview: a document printed to a file (the print dialog's PDF
+// printer; where there is no printing system, every print, after asking the file's name,
+// sArquivoPDF first) is printed into memory and written whole through SubstituiArquivo, instead
+// of by the print engine on the file itself; a failure is told and the preview stays open.
+void ImprimeArquivosPelaGravacao(QPrintPreviewDialog& Preview, const QString& sArquivoPDF);
 
 // Writes what fImprime lays out on a printer set to an A4 PDF document titled sTitulo as the file
 // sArquivo, whole or not at all: the printer writes a private file in memory (TArquivoEmMemoria),

@@ -1,18 +1,21 @@
-// A printed document saved as a PDF file: whole in its place (as pdfinfo reads it), or the older
-// file byte for byte with the reason told. The print engine prints into memory: a full temporary
-// folder does not touch it.
+// A printed document saved as a PDF file, by "Salvar PDF" or by the printer's button printing to
+// a file: whole in its place (as pdfinfo reads it), or the older file byte for byte with the
+// reason told. The print engine prints into memory: a full temporary folder does not touch it.
 
 #include "ui/PreviewImpressao.h"
 
+#include "tests/support/DialogoRoteirizado.h"
 #include "tests/support/DiscoCheio.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LimiteDeArquivo.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -118,6 +121,58 @@ TEST(PreviewImpressao, PdfRecusadoDeixaOAnteriorByteAByte)
       QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto").arg(sSobLimite));
   EXPECT_EQ(Conteudo(sNoDiscoCheio), lAnteriores[0]);
   EXPECT_EQ(Conteudo(sSobLimite), lAnteriores[1]);
+  EXPECT_EQ(QDir(disco.Pasta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("listagem.pdf")});
+}
+
+// The preview's printer button where the printer makes PDF files (no printing system, as here and
+// in CI): the file is asked for, and the document is written whole, or refused on a full disk
+// with the system's reason, the older file byte for byte and the preview still open.
+TEST(PreviewImpressao, BotaoDaImpressoraGravaOArquivoInteiro)
+{
+  QPrinter impressora(QPrinter::HighResolution);
+  if (impressora.outputFormat() != QPrinter::PdfFormat)
+    GTEST_SKIP() << "a printing system is installed: the printer's button opens the print dialog";
+  const TDiscoCheio disco(128 * 1024);
+  if (!disco.Posto())
+    GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
+  TDialogoRoteirizado dialogos;
+  TPreviewImpressao dados;
+  dados.sTitulo = QStringLiteral("Listagem");
+  dados.sChave = QStringLiteral("PreviewTeste");
+  dados.sArquivoPDF = QStringLiteral("listagem.pdf");
+  dados.fImprime = [](QPrinter* p) { TresPaginas(*p); };
+  dados.fGeraPDF = [](const QString& sArquivo, QString* psErro) {
+    return GravaPDF(sArquivo, QStringLiteral("Listagem"), TresPaginas, psErro);
+  };
+  const std::unique_ptr<QPrintPreviewDialog> preview = CriaPreviewImpressao(impressora, nullptr, dados);
+  QAction* imprimir = nullptr;
+  for (QAction* a : preview->findChildren<QAction*>())
+    if (a->shortcut() == QKeySequence(QKeySequence::Print))
+      imprimir = a;
+  ASSERT_TRUE(imprimir);
+
+  const QString sNoDiscoCheio = disco.Pasta() + QStringLiteral("/listagem.pdf");
+  ASSERT_TRUE(GravaPDF(sNoDiscoCheio, QStringLiteral("Anterior"), TresPaginas));
+  const QByteArray baAnterior = Conteudo(sNoDiscoCheio);
+  ASSERT_TRUE(disco.Enche());
+  dialogos.RespondeArquivo(sNoDiscoCheio);
+  imprimir->trigger();
+  ASSERT_EQ(dialogos.Arquivos.size(), 1);
+  EXPECT_EQ(dialogos.Arquivos[0].sArquivo, QStringLiteral("listagem.pdf"));
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
+                                                 .arg(sNoDiscoCheio, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+  EXPECT_EQ(Conteudo(sNoDiscoCheio), baAnterior);
+  EXPECT_NE(preview->result(), QDialog::Accepted);
+
+  QTemporaryDir pasta;
+  const QString sPdf = pasta.filePath(QStringLiteral("impresso.pdf"));
+  dialogos.RespondeArquivo(sPdf);
+  imprimir->trigger();
+  EXPECT_EQ(Paginas(sPdf), 3);
+  EXPECT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(preview->result(), QDialog::Accepted);
   EXPECT_EQ(QDir(disco.Pasta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("listagem.pdf")});
 }
