@@ -318,7 +318,12 @@ struct TArquivoNovo::TDados
       iErro = errno;
     if (iErro == 0)
       return {};
-    // Only the bytes written over were changed (and the length, which the room may have grown).
+    // Refused before a byte was written (the room): the file was not touched. Otherwise only the
+    // bytes written over were changed (and the length, which the room may have grown).
+    struct stat st
+    {};
+    if (iEscrito == 0 && fstat(fd, &st) == 0 && st.st_size == iAntigo)
+      return Motivo(iErro);
     qint64 iReposto = 0;
     if (EscreveDoInicio(fd, baAntigo, std::min(iAntigo, iEscrito), iReposto) &&
         Repete([&] { return ftruncate(fd, off_t(iAntigo)); }) == 0 && Sincroniza(fd))

@@ -210,8 +210,8 @@ TEST(GravacaoArquivo, DonoGrupoEModoMantidos)
 // owner) or in one only the superuser may add to. Refused part-way (a file-size limit below the
 // old file's length: the new bytes stop in the middle of the old ones) or before the first byte
 // (the room the longer new file needs is refused), the file is the old one byte for byte; not
-// refused, the new one whole; either way the same file (inode), owner and mode. A secret is
-// never written in place.
+// refused, the new one whole; either way the same file (inode), owner and mode. A secret is never
+// written in place.
 TEST(GravacaoArquivo, NoLugarOAnteriorByteAByteOuONovoInteiro)
 {
   if (!OutroUsuario())
@@ -238,10 +238,10 @@ TEST(GravacaoArquivo, NoLugarOAnteriorByteAByteOuONovoInteiro)
       {"senhabd.dat", 100, 50, 0, TLeituraArquivo::SoDono, sRecusaSegredo.arg(Sistema(EPERM))},
       {"fechada/senhabd.dat", 100, 50, 0, TLeituraArquivo::SoDono, sRecusaSegredo.arg(Sistema(EACCES))},
   };
-  std::vector<ino_t> vInodes;
+  std::vector<struct stat> vAntes;
   for (const auto& c : Casos) {
     ArquivoDoSuperusuario(pasta.filePath(c.sArquivo), QByteArray(c.iAnterior, 'a'));
-    vInodes.push_back(Estado(pasta.filePath(c.sArquivo)).st_ino);
+    vAntes.push_back(Estado(pasta.filePath(c.sArquivo)));
   }
   const std::optional<QStringList> lResultados = ComoOutroUsuario([&] {
     QStringList l;
@@ -266,7 +266,7 @@ TEST(GravacaoArquivo, NoLugarOAnteriorByteAByteOuONovoInteiro)
     const QString sArquivo = pasta.filePath(c.sArquivo);
     SCOPED_TRACE(c.sArquivo);
     const struct stat st = Estado(sArquivo);
-    EXPECT_EQ(st.st_ino, vInodes[i]);
+    EXPECT_EQ(st.st_ino, vAntes[i].st_ino);
     EXPECT_EQ(st.st_uid, 0u);
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     if (c.sMotivo.isEmpty()) {
