@@ -21,8 +21,9 @@ constexpr qint64 iLimiteNoLugar = 32 * 1024 * 1024;
 
 // The hidden names a new file may take beside the old one just before it replaces it
 // ("." + name + ".~grava" + n; the name cut where the whole would pass NAME_MAX): one a writer
-// left (killed between the two steps, or writing where the system has no file without a name)
-// is removed by the next write of the file.
+// left is removed by the next write that replaces the file (a writer killed between its link and
+// its rename, found when the name is wanted) or that has to write under such a name (where the
+// system has no file without a name, every one is looked at first).
 constexpr int iVagas = 8;
 constexpr char aMarcaVaga[] = ".~grava";
 
@@ -75,12 +76,9 @@ bool EscreveDoInicio(int fd, const QByteArray& ba, qint64 iTamanho, qint64& iFei
   return true;
 }
 
-// A file without a name is given one through its descriptor's name (/proc/self/fd/N).
-bool DescritoresComNome()
-{
-  static const bool bHa = access("/proc/self/fd", X_OK) == 0;
-  return bHa;
-}
+// A file without a name is given one through its descriptor's name (/proc/self/fd/N), where the
+// process sees /proc.
+bool DescritoresComNome() { return access("/proc/self/fd", X_OK) == 0; }
 
 QString Motivo(int iErro) { return qt_error_string(iErro); }
 
@@ -196,31 +194,31 @@ struct TArquivoNovo::TDados
     return '.' + baNome.left(iMaximo) + aMarcaVaga + QByteArray::number(i);
   }
 
-  // The hidden names a writer left: a regular file of this user or of the file's owner that no
-  // writer holds (a writer holds its file locked until it has its name) is removed.
-  void RemoveVagasAbandonadas() const
+  // A hidden name a writer left: a regular file of this user or of the file's owner that no
+  // writer holds (a writer holds its file locked until it has its name) is removed. True when the
+  // name is free now.
+  bool RemoveVagaAbandonada(const QByteArray& baVagaI) const
   {
-    for (int i = 0; i < iVagas; ++i) {
-      const QByteArray baVagaI = Vaga(i);
-      struct stat st
-      {};
-      if (fstatat(iPasta, baVagaI.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-          (st.st_uid != geteuid() && !(bExistia && st.st_uid == Anterior.st_uid)))
-        continue;
-      const int f = AbreEm(iPasta, baVagaI, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-      if (f < 0)
-        continue;
-      struct stat stAberto
-      {};
-      struct stat stAgora
-      {};
-      // Still the file locked, under that name.
-      if (flock(f, LOCK_EX | LOCK_NB) == 0 && fstat(f, &stAberto) == 0 &&
-          fstatat(iPasta, baVagaI.constData(), &stAgora, AT_SYMLINK_NOFOLLOW) == 0 &&
-          stAberto.st_ino == stAgora.st_ino && stAberto.st_dev == stAgora.st_dev)
-        unlinkat(iPasta, baVagaI.constData(), 0);
-      close(f);
-    }
+    struct stat st
+    {};
+    if (fstatat(iPasta, baVagaI.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT;
+    if (!S_ISREG(st.st_mode) || (st.st_uid != geteuid() && !(bExistia && st.st_uid == Anterior.st_uid)))
+      return false;
+    const int f = AbreEm(iPasta, baVagaI, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (f < 0)
+      return false;
+    struct stat stAberto
+    {};
+    struct stat stAgora
+    {};
+    // Still the file locked, under that name.
+    const bool bRemovida = flock(f, LOCK_EX | LOCK_NB) == 0 && fstat(f, &stAberto) == 0 &&
+                           fstatat(iPasta, baVagaI.constData(), &stAgora, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           stAberto.st_ino == stAgora.st_ino && stAberto.st_dev == stAgora.st_dev &&
+                           unlinkat(iPasta, baVagaI.constData(), 0) == 0;
+    close(f);
+    return bRemovida;
   }
 
   // The new file beside the destination: without a name, or under a hidden one of its own
@@ -231,11 +229,18 @@ struct TArquivoNovo::TDados
   {
     const mode_t iPermissoes = bExistia || Leitura == TLeituraArquivo::SoDono ? 0600 : 0666;
     int iNovo = -1;
-    errno = EOPNOTSUPP;
     if (DescritoresComNome())
       iNovo = AbreEm(iPasta, ".", O_TMPFILE | O_WRONLY, iPermissoes);
+    else
+      errno = EOPNOTSUPP;
     bSemNome = iNovo >= 0;
-    // The file system has no file without a name: a hidden one, made exclusively.
+    // The file system has no file without a name: a hidden one, made exclusively (a writer killed
+    // while it wrote left its own, which go first).
+    if (!bSemNome && (errno == EOPNOTSUPP || errno == EISDIR)) {
+      for (int i = 0; i < iVagas; ++i)
+        RemoveVagaAbandonada(Vaga(i));
+      errno = EOPNOTSUPP;
+    }
     for (int i = 0; iNovo < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EEXIST) && i < iVagas; ++i) {
       baVaga = Vaga(i);
       iNovo = AbreEm(iPasta, baVaga, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, iPermissoes);
@@ -342,14 +347,24 @@ struct TArquivoNovo::TDados
     if (bSemNome) {
       if (!bExistia && Liga(baNome))
         return true;
+      // A name taken: by a living writer, or left by one killed between its link and its rename,
+      // which is removed and the name taken.
       for (int i = 0; baVaga.isEmpty() && i < iVagas; ++i) {
-        if (Liga(Vaga(i)))
-          baVaga = Vaga(i);
-        else if (errno != EEXIST)
+        const QByteArray baVagaI = Vaga(i);
+        int iErro = Liga(baVagaI) ? 0 : errno;
+        if (iErro == EEXIST && RemoveVagaAbandonada(baVagaI))
+          iErro = Liga(baVagaI) ? 0 : errno;
+        if (iErro == 0)
+          baVaga = baVagaI;
+        else if (iErro != EEXIST) {
+          errno = iErro;
           return false;
+        }
       }
-      if (baVaga.isEmpty())
+      if (baVaga.isEmpty()) {
+        errno = EEXIST;
         return false;
+      }
     }
     if (renameat(iPasta, baVaga.constData(), iPasta, baNome.constData()) != 0)
       return false;
@@ -410,7 +425,6 @@ bool TArquivoNovo::Abre()
   } else if (d->bExistia && faccessat(d->iPasta, d->baNome.constData(), W_OK, AT_EACCESS) != 0) {
     sRecusa = Motivo(errno);
   } else {
-    d->RemoveVagasAbandonadas();
     d->fd = d->CriaAoLado();
     int iErroAoLado = errno;
     // Another user's file, which this one may write but not give back to its owner, or a file in

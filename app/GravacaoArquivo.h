@@ -5,8 +5,8 @@
 // A regular file (or a new one) is written beside as a file without a name (O_TMPFILE; where the
 // file system has none, under a hidden name made exclusively), synced, and given the file's name
 // only when whole (renamed over the old one), then its folder is synced: refused or killed, the
-// file before stays as it was and nothing is left beside it (a hidden name a killed writer left
-// is removed by the next write of the file). The new file takes the old one's owner, group and
+// file before stays as it was and nothing is left beside it (a hidden name a writer killed at its
+// last step left is removed by the next write that replaces the file). The new file takes the old one's owner, group and
 // mode (a file of the service's user rewritten by the superuser stays the service's).
 // An existing file the user may not write is refused, as QSaveFile does.
 // Where the owner cannot be kept (a user rewriting another user's file it may write), or the

@@ -27,7 +27,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -628,4 +630,55 @@ TEST(GravacaoArquivo, CopiaPrivadaFeitaDoZero)
   lDepois.removeOne(QFileInfo(lSuperusuario[0]).fileName());
   lDepois.removeOne(QFileInfo(lOutro->at(0)).fileName());
   EXPECT_EQ(lDepois, lAntes);
+}
+
+// Where the system gives no file without a name (a network share; here, a process that does not
+// see /proc, in a mount namespace of its own), the new file is written under a hidden name made
+// exclusively: whole, it replaces the old one and nothing is left; a writer killed half-way leaves
+// its hidden name, which the next write removes; a 255-byte name is written too.
+TEST(GravacaoArquivo, SemArquivoSemNomeONomeOcultoNaoFica)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs the superuser, to hide /proc in a mount namespace";
+  QTemporaryDir pasta;
+  const QString sArquivo = pasta.filePath("conexao.dat");
+  const QString sLongo = pasta.filePath(QString(255, 'n'));
+  int aCano[2];
+  ASSERT_EQ(pipe(aCano), 0);
+  const int iResultado = EmProcessoFilho([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", "/proc", "tmpfs", 0, "size=4k") != 0)
+      return 100;
+    QStringList l;
+    QString sErro;
+    l << Resultado(SubstituiArquivo(sArquivo, QByteArray(100000, 'a'), &sErro), sErro) << Arquivos(pasta).join(' ');
+    l << QString::number(EmProcessoFilho([&] {
+      TArquivoNovo arq(sArquivo);
+      if (!arq.Abre() || !EscreveTudo(arq.Destino(), QByteArray(50000, 'n')))
+        return 1;
+      raise(SIGKILL);
+      return 2;
+    }));
+    l << Arquivos(pasta).join(' ');
+    l << Resultado(SubstituiArquivo(sArquivo, QByteArray(100000, 'b'), &sErro), sErro) << Arquivos(pasta).join(' ');
+    l << Resultado(SubstituiArquivo(sLongo, "primeira", &sErro), sErro)
+      << Resultado(SubstituiArquivo(sLongo, "segunda", &sErro), sErro);
+    const QByteArray ba = l.join(QChar(0x1e)).toUtf8();
+    return write(aCano[1], ba.constData(), size_t(ba.size())) == ba.size() ? 0 : 101;
+  });
+  close(aCano[1]);
+  QByteArray ba;
+  char aBloco[4096];
+  for (ssize_t n; (n = read(aCano[0], aBloco, sizeof aBloco)) > 0;)
+    ba.append(aBloco, n);
+  close(aCano[0]);
+  if (iResultado == 100)
+    GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
+  ASSERT_EQ(iResultado, 0);
+  EXPECT_EQ(QString::fromUtf8(ba).split(QChar(0x1e)),
+            (QStringList{QString(), "conexao.dat", "-1", ".conexao.dat.~grava0 conexao.dat", QString(), "conexao.dat",
+                         QString(), QString()}));
+  EXPECT_EQ(Conteudo(sArquivo), QByteArray(100000, 'b'));
+  EXPECT_EQ(Conteudo(sLongo), "segunda");
+  EXPECT_EQ(Arquivos(pasta), (QStringList{"conexao.dat", QString(255, 'n')}));
 }
