@@ -567,8 +567,15 @@ bool CopiaPrivada(const QString& sOrigem, QTemporaryFile& Copia, QString* psErro
 
 bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* psErro, TLeituraArquivo Leitura)
 {
-  const int fd = AbreSemEsperar(AT_FDCWD, QFile::encodeName(sArquivo), O_WRONLY | O_APPEND | O_CREAT,
-                                Leitura == TLeituraArquivo::SoDono ? 0600 : 0666);
+  // A log that is not there is made exclusively: never through a link that leads nowhere (one
+  // another appender made meanwhile is opened).
+  const QByteArray baArquivo = QFile::encodeName(sArquivo);
+  int fd = AbreSemEsperar(AT_FDCWD, baArquivo, O_WRONLY | O_APPEND);
+  if (fd < 0 && errno == ENOENT)
+    fd = AbreSemEsperar(AT_FDCWD, baArquivo, O_WRONLY | O_APPEND | O_CREAT | O_EXCL,
+                        Leitura == TLeituraArquivo::SoDono ? 0600 : 0666);
+  if (fd < 0 && errno == EEXIST)
+    fd = AbreSemEsperar(AT_FDCWD, baArquivo, O_WRONLY | O_APPEND);
   int iErro = fd < 0 ? errno : 0;
   if (fd >= 0) {
     // Appenders of this program wait for each other, so that the bytes one takes back are its own.

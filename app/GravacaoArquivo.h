@@ -101,11 +101,11 @@ bool CopiaArquivo(const QString& sOrigem, const QString& sDestino, QString* psEr
 // template) in *psErro and nothing left, when it is not copied whole.
 bool CopiaPrivada(const QString& sOrigem, QTemporaryFile& Copia, QString* psErro = nullptr);
 
-// Appends the bytes at the end of a log (created when missing): the lines before are never
-// rewritten, and bytes the file takes only in part are taken back, unless another writer's bytes
-// already follow them (appenders of this program wait for each other: flock). False, with
-// MensagemGravacao in *psErro, when the file does not take them all. A pipe nobody reads is
-// refused at once.
+// Appends the bytes at the end of a log (created when missing, exclusively: never through a link
+// that leads nowhere): the lines before are never rewritten, and bytes the file takes only in
+// part are taken back, unless another writer's bytes already follow them (appenders of this
+// program wait for each other: flock). False, with MensagemGravacao in *psErro, when the file does
+// not take them all. A pipe nobody reads is refused at once.
 bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* psErro = nullptr,
                        TLeituraArquivo Leitura = TLeituraArquivo::Todos);
 

@@ -307,7 +307,8 @@ TEST(GravacaoArquivo, SegredoSoParaODono)
 }
 
 // An append lands whole at the end, or is taken back: a log the disk refuses keeps the lines it
-// held, nothing of the line refused; a pipe nobody reads is refused at once.
+// held, nothing of the line refused; a link that leads nowhere is not followed to make a log; a
+// pipe nobody reads is refused at once.
 TEST(GravacaoArquivo, AcrescentaInteiroOuNada)
 {
   QTemporaryDir pasta;
@@ -326,6 +327,13 @@ TEST(GravacaoArquivo, AcrescentaInteiroOuNada)
   EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2")
                        .arg(sArquivo, QString::fromLocal8Bit(std::strerror(EFBIG))));
   EXPECT_EQ(Conteudo(sArquivo), "primeira\r\nsegunda\r\n");
+
+  // A link under the name that leads nowhere: refused, nothing made where it points.
+  const QString sPerdida = pasta.filePath("perdido.log");
+  ASSERT_TRUE(QFile::link(pasta.filePath("alvo.log"), sPerdida));
+  EXPECT_FALSE(AcrescentaArquivo(sPerdida, "x\r\n", &sErro));
+  EXPECT_EQ(sErro, Recusa(sPerdida, ENOENT));
+  EXPECT_FALSE(QFileInfo::exists(pasta.filePath("alvo.log")));
 
   const QString sPipe = pasta.filePath("log.fifo");
   ASSERT_EQ(mkfifo(QFile::encodeName(sPipe).constData(), 0600), 0);
