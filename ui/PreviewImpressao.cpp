@@ -29,18 +29,6 @@ QAction* AcaoDaImpressora(QToolBar& barra)
   return nullptr;
 }
 
-// The name of a PDF file, asked of the user (sProposto first).
-bool PedeArquivoPDF(const QString& sProposto, QString& sArquivo)
-{
-  TPedidoArquivo pedido;
-  pedido.Modo = TPedidoArquivo::Salvar;
-  pedido.sTitulo = QStringLiteral("Salvar PDF");
-  pedido.sFiltro = QStringLiteral("Documento PDF|*.pdf");
-  pedido.sExtensaoPadrao = QStringLiteral("pdf");
-  pedido.sArquivo = sProposto;
-  return ServicoDialogo().EscolheArquivo(pedido, sArquivo);
-}
-
 // A PDF the print engine wrote to its end: the file ends with "%%EOF", and the cross-reference
 // table sits where the end says, at the offset the engine counted from the bytes it wrote (a part
 // the device refused moves it).
@@ -83,26 +71,17 @@ bool ImprimeNoArquivo(QPrinter& Impressora, const std::function<bool()>& fImprim
   return SubstituiArquivo(sArquivo, baPdf, psErro);
 }
 
-// The printer's button: the print dialog, or, where the printer makes PDF files (no printing
-// system), the name of the file; a document printed to a file goes through ImprimeNoArquivo, a
-// failure is told and the preview stays.
-void Imprime(QPrintPreviewDialog& Preview, const QString& sArquivoPDF)
+// The printer's button, as the preview's own (the print dialog, then the print), but a document
+// printed to a file (the dialog's PDF printer) goes through ImprimeNoArquivo; a failure is told
+// and the preview stays.
+void Imprime(QPrintPreviewDialog& Preview)
 {
   QPrinter& Impressora = *Preview.printer();
   auto* quadro = Preview.findChild<QPrintPreviewWidget*>();
-  if (!quadro)
+  QPrintDialog dlg(&Impressora, &Preview);
+  if (!quadro || dlg.exec() != QDialog::Accepted)
     return;
-  QString sArquivo;
-  if (Impressora.outputFormat() == QPrinter::PdfFormat) {
-    if (!PedeArquivoPDF(Impressora.outputFileName().isEmpty() ? sArquivoPDF : Impressora.outputFileName(), sArquivo))
-      return;
-  } else {
-    QPrintDialog dlg(&Impressora, &Preview);
-    if (dlg.exec() != QDialog::Accepted)
-      return;
-    if (Impressora.outputFormat() == QPrinter::PdfFormat)
-      sArquivo = Impressora.outputFileName();
-  }
+  const QString sArquivo = Impressora.outputFormat() == QPrinter::PdfFormat ? Impressora.outputFileName() : QString();
   QString sErro;
   if (sArquivo.isEmpty())
     quadro->print();
@@ -121,14 +100,14 @@ void Imprime(QPrintPreviewDialog& Preview, const QString& sArquivoPDF)
 
 } // namespace
 
-void ImprimeArquivosPelaGravacao(QPrintPreviewDialog& Preview, const QString& sArquivoPDF)
+void ImprimeArquivosPelaGravacao(QPrintPreviewDialog& Preview)
 {
   auto* barra = Preview.findChild<QToolBar*>();
   QAction* acao = barra ? AcaoDaImpressora(*barra) : nullptr;
   if (!acao)
     return;
   QObject::disconnect(acao, nullptr, &Preview, nullptr);
-  QObject::connect(acao, &QAction::triggered, &Preview, [&Preview, sArquivoPDF] { Imprime(Preview, sArquivoPDF); });
+  QObject::connect(acao, &QAction::triggered, &Preview, [&Preview] { Imprime(Preview); });
 }
 
 std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, QWidget* pPai,
@@ -152,7 +131,7 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
     imprimir->setShortcut(QKeySequence::Print);
     imprimir->setShortcutContext(Qt::WindowShortcut);
   }
-  ImprimeArquivosPelaGravacao(*preview, Preview.sArquivoPDF);
+  ImprimeArquivosPelaGravacao(*preview);
   // First on the bar: a narrow window never moves it into the bar's overflow.
   const QList<QAction*> lAcoes = barra->actions();
   auto* salvar = new QAction(QStringLiteral("Salvar PDF"), barra);
@@ -163,9 +142,15 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
   salvar->setShortcutContext(Qt::WindowShortcut);
   salvar->setToolTip(QStringLiteral("Salvar como documento PDF (Ctrl+S)"));
   QObject::connect(salvar, &QAction::triggered, preview.get(), [Preview] {
+    TPedidoArquivo pedido;
+    pedido.Modo = TPedidoArquivo::Salvar;
+    pedido.sTitulo = QStringLiteral("Salvar PDF");
+    pedido.sFiltro = QStringLiteral("Documento PDF|*.pdf");
+    pedido.sExtensaoPadrao = QStringLiteral("pdf");
+    pedido.sArquivo = Preview.sArquivoPDF;
     QString sArquivo;
     QString sErro;
-    if (PedeArquivoPDF(Preview.sArquivoPDF, sArquivo) && !Preview.fGeraPDF(sArquivo, &sErro))
+    if (ServicoDialogo().EscolheArquivo(pedido, sArquivo) && !Preview.fGeraPDF(sArquivo, &sErro))
       MensagemDlg(sErro, mtError, mbOK);
   });
   // Every button is reached by Tab.

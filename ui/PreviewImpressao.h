@@ -34,10 +34,10 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
                                                           const TPreviewImpressao& Preview);
 
 // The printer's button of a print preview: a document printed to a file (the print dialog's PDF
-// printer; where there is no printing system, every print, after asking the file's name,
-// sArquivoPDF first) is printed into memory and written whole through SubstituiArquivo, instead
-// of by the print engine on the file itself; a failure is told and the preview stays open.
-void ImprimeArquivosPelaGravacao(QPrintPreviewDialog& Preview, const QString& sArquivoPDF);
+// printer, the only one where there is no printing system) is printed into memory and written
+// whole through SubstituiArquivo, instead of by the print engine on the file itself; a failure is
+// told and the preview stays open.
+void ImprimeArquivosPelaGravacao(QPrintPreviewDialog& Preview);
 
 // Writes what fImprime lays out on a printer set to an A4 PDF document titled sTitulo as the file
 // sArquivo, whole or not at all: the printer writes a private file in memory (TArquivoEmMemoria),

@@ -183,7 +183,7 @@ void TdxGridReportLink::Preview()
   QPrinter impressora(QPrinter::HighResolution);
   QPrintPreviewDialog dlg(&impressora, pPvGrade ? pPvGrade->window() : nullptr);
   connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { Imprime(*p); });
-  ImprimeArquivosPelaGravacao(dlg, QString());
+  ImprimeArquivosPelaGravacao(dlg);
   dlg.exec();
 }
 

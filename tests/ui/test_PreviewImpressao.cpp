@@ -1,6 +1,7 @@
 // A printed document saved as a PDF file, by "Salvar PDF" or by the printer's button printing to
-// a file: whole in its place (as pdfinfo reads it), or the older file byte for byte with the
-// reason told. The print engine prints into memory: a full temporary folder does not touch it.
+// a file (the print dialog answered as its user answers it): whole in its place (as pdfinfo reads it), or the older
+// file byte for byte with the reason told. The print engine prints into memory: a full temporary folder does not touch
+// it.
 
 #include "ui/PreviewImpressao.h"
 
@@ -8,13 +9,16 @@
 #include "tests/support/DiscoCheio.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LimiteDeArquivo.h"
+#include "tests/support/RespostaModal.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -125,14 +129,35 @@ TEST(PreviewImpressao, PdfRecusadoDeixaOAnteriorByteAByte)
             QStringList{QStringLiteral("listagem.pdf")});
 }
 
-// The preview's printer button where the printer makes PDF files (no printing system, as here and
-// in CI): the file is asked for, and the document is written whole, or refused on a full disk
-// with the system's reason, the older file byte for byte and the preview still open.
-TEST(PreviewImpressao, BotaoDaImpressoraGravaOArquivoInteiro)
+namespace {
+
+// Answers the print dialog as its user does: the file's name typed, OK pressed.
+void RespondeImpressaoNoArquivo(const QString& sPdf)
+{
+  RespondeModal([sPdf](QWidget* w) {
+    auto* dlg = qobject_cast<QPrintDialog*>(w);
+    auto* nome = w->findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!dlg || !nome || !nome->isEnabled()) {
+      ADD_FAILURE() << "not the print dialog's file printer: " << w->metaObject()->className();
+      w->close();
+      return;
+    }
+    nome->setText(sPdf);
+    dlg->accept();
+  });
+}
+
+} // namespace
+
+// The preview's printer button printing to a file (the print dialog's PDF printer, the only one
+// where there is no printing system, as here and in CI): the document is written whole, or
+// refused on a full disk with the system's reason, the older file byte for byte and the preview
+// still open.
+TEST(PreviewImpressao, ImpressaoNoArquivoInteiraOuRecusada)
 {
   QPrinter impressora(QPrinter::HighResolution);
   if (impressora.outputFormat() != QPrinter::PdfFormat)
-    GTEST_SKIP() << "a printing system is installed: the printer's button opens the print dialog";
+    GTEST_SKIP() << "a printing system is installed: the print dialog starts on a printer";
   const TDiscoCheio disco(128 * 1024);
   if (!disco.Posto())
     GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
@@ -142,9 +167,6 @@ TEST(PreviewImpressao, BotaoDaImpressoraGravaOArquivoInteiro)
   dados.sChave = QStringLiteral("PreviewTeste");
   dados.sArquivoPDF = QStringLiteral("listagem.pdf");
   dados.fImprime = [](QPrinter* p) { TresPaginas(*p); };
-  dados.fGeraPDF = [](const QString& sArquivo, QString* psErro) {
-    return GravaPDF(sArquivo, QStringLiteral("Listagem"), TresPaginas, psErro);
-  };
   const std::unique_ptr<QPrintPreviewDialog> preview = CriaPreviewImpressao(impressora, nullptr, dados);
   QAction* imprimir = nullptr;
   for (QAction* a : preview->findChildren<QAction*>())
@@ -156,10 +178,8 @@ TEST(PreviewImpressao, BotaoDaImpressoraGravaOArquivoInteiro)
   ASSERT_TRUE(GravaPDF(sNoDiscoCheio, QStringLiteral("Anterior"), TresPaginas));
   const QByteArray baAnterior = Conteudo(sNoDiscoCheio);
   ASSERT_TRUE(disco.Enche());
-  dialogos.RespondeArquivo(sNoDiscoCheio);
+  RespondeImpressaoNoArquivo(sNoDiscoCheio);
   imprimir->trigger();
-  ASSERT_EQ(dialogos.Arquivos.size(), 1);
-  EXPECT_EQ(dialogos.Arquivos[0].sArquivo, QStringLiteral("listagem.pdf"));
   ASSERT_EQ(dialogos.Mensagens.size(), 1);
   EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
                                                  .arg(sNoDiscoCheio, QString::fromLocal8Bit(std::strerror(ENOSPC))));
@@ -168,7 +188,7 @@ TEST(PreviewImpressao, BotaoDaImpressoraGravaOArquivoInteiro)
 
   QTemporaryDir pasta;
   const QString sPdf = pasta.filePath(QStringLiteral("impresso.pdf"));
-  dialogos.RespondeArquivo(sPdf);
+  RespondeImpressaoNoArquivo(sPdf);
   imprimir->trigger();
   EXPECT_EQ(Paginas(sPdf), 3);
   EXPECT_EQ(dialogos.Mensagens.size(), 1);
