@@ -2,14 +2,23 @@
 // Every file the program writes: written whole, or not at all; a byte the system refuses fails the
 // write, with the system's reason, and is never told saved.
 //
-// A regular file (or a new one) is written beside under a hidden name, synced, and renamed over the
-// old one only when whole, then its folder is synced: refused, the file before stays as it was and
-// nothing is left beside it. The new file takes the old one's owner, group and mode (a file of the
-// service's user rewritten by the superuser stays the service's). Where the owner cannot be kept
-// (a user rewriting another user's file it may write), or the folder takes no new file but the file
-// may be written, the file is written in place instead, so a refusal then leaves it cut. A file that is not regular (a
-// device, a pipe) is written in place: replacing it would put a regular file where it stood; it is opened without
-// waiting, so a pipe nobody reads is refused at once instead of holding the caller. A link is followed to its target.
+// A regular file (or a new one) is written beside as a file without a name (O_TMPFILE; where the
+// file system has none, under a hidden name made exclusively), synced, and given the file's name
+// only when whole (renamed over the old one), then its folder is synced: refused or killed, the
+// file before stays as it was and nothing is left beside it (a hidden name a writer killed at its
+// last step left is removed by the next write that replaces the file). The new file takes the old one's owner, group and
+// mode (a file of the service's user rewritten by the superuser stays the service's).
+// An existing file the user may not write is refused, as QSaveFile does.
+// Where the owner cannot be kept (a user rewriting another user's file it may write), or the
+// folder takes no new file but the file may be written, the file is written in place: the new
+// bytes are gathered first, the room they need is reserved, and the old bytes are kept in memory
+// and put back when the new ones are refused part-way, so that the file is then the old one byte
+// for byte or the new one whole. Only a file of up to 32 MiB is written so, and never one that
+// holds a secret: those are refused before a byte is written, with the reason. A kill in the
+// middle of a write in place is the one case that can leave the file mixed.
+// A file that is not regular (a device, a pipe) is written in place: replacing it would put a
+// regular file where it stood; it is opened without waiting, so a pipe nobody reads is refused at
+// once instead of holding the caller. A link is followed to its target.
 
 #include <QString>
 
@@ -18,6 +27,7 @@
 
 class QByteArray;
 class QIODevice;
+class QTemporaryFile;
 
 // Who may read a file the write creates: the users the process's umask lets (a report, an export),
 // or its owner alone (a file that holds a secret). A file that already holds a secret keeps its
@@ -45,7 +55,7 @@ public:
 
   // False, with Erro(), when the file cannot be made.
   bool Abre();
-  // The open file, unbuffered: a byte refused fails where it is written.
+  // The open device, unbuffered: a byte refused fails where it is written.
   QIODevice& Destino();
   // Puts the file written in its place; false, with Erro(), when it is not there whole.
   bool Conclui();
@@ -54,22 +64,28 @@ public:
   void Recusa(const QString& sMotivo);
   // MensagemGravacao of the refusal.
   const QString& Erro() const { return sPvErro; }
+  // After Conclui: the file is in place, but its folder did not confirm the new name on the disk
+  // (a folder the user may not read cannot be synced); empty when it did.
+  const QString& Aviso() const { return sPvAviso; }
 
 private:
   struct TDados;
   std::unique_ptr<TDados> d;
   QString sPvErro;
+  QString sPvAviso;
 };
 
 // Writes a file with what fEscreve writes into the device it is given (TArquivoNovo). fEscreve
 // returns false when a write failed, and may give its reason (the device's is told otherwise).
-// False, with MensagemGravacao in *psErro, when the file was not written whole.
+// False, with MensagemGravacao in *psErro, when the file was not written whole; true when it was,
+// with TArquivoNovo::Aviso() in *psAviso (empty unless the folder's sync was not confirmed; not
+// touched on a refusal).
 using TEscritaArquivo = std::function<bool(QIODevice& Destino, QString& sMotivo)>;
 bool SubstituiArquivo(const QString& sArquivo, const TEscritaArquivo& fEscreve, QString* psErro = nullptr,
-                      TLeituraArquivo Leitura = TLeituraArquivo::Todos);
+                      TLeituraArquivo Leitura = TLeituraArquivo::Todos, QString* psAviso = nullptr);
 // The same for the whole content.
 bool SubstituiArquivo(const QString& sArquivo, const QByteArray& baConteudo, QString* psErro = nullptr,
-                      TLeituraArquivo Leitura = TLeituraArquivo::Todos);
+                      TLeituraArquivo Leitura = TLeituraArquivo::Todos, QString* psAviso = nullptr);
 
 // Copies the file sOrigem into the device, block by block; false, with the reason in sMotivo, when
 // it is not read or written whole.
@@ -78,8 +94,41 @@ bool CopiaConteudo(const QString& sOrigem, QIODevice& Destino, QString& sMotivo)
 bool CopiaArquivo(const QString& sOrigem, const QString& sDestino, QString* psErro = nullptr,
                   TLeituraArquivo Leitura = TLeituraArquivo::Todos);
 
-// Appends the bytes at the end of a log (created when missing): the lines before are never
-// rewritten, and bytes the file takes only in part are taken back. False, with MensagemGravacao in
-// *psErro, when the file does not take them all. A pipe nobody reads is refused at once.
+// A private copy of sOrigem: Copia (not yet open, its name a QTemporaryFile template) is made
+// fresh, readable by its owner only, and given a name nobody could prepare (made exclusively from
+// the template) only when whole; never written in place or through a link. It is kept when closed
+// (the caller removes it) and left open at its start. False, with MensagemGravacao (naming the
+// template) in *psErro and nothing left, when it is not copied whole.
+bool CopiaPrivada(const QString& sOrigem, QTemporaryFile& Copia, QString* psErro = nullptr);
+
+// Appends the bytes at the end of a log (created when missing, exclusively: never through a link
+// that leads nowhere): the lines before are never rewritten, and bytes the file takes only in
+// part are taken back, unless another writer's bytes already follow them (appenders of this
+// program wait for each other: flock). False, with MensagemGravacao in *psErro, when the file does
+// not take them all. A pipe nobody reads is refused at once.
 bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* psErro = nullptr,
                        TLeituraArquivo Leitura = TLeituraArquivo::Todos);
+
+// A file that lives in memory only (memfd), the process's own, for a library that writes a file
+// by its name and cannot be given a device (the spreadsheet library, the print engine): it writes
+// Nome(), and what it wrote is then read back and written through SubstituiArquivo. A full
+// temporary folder does not touch it.
+class TArquivoEmMemoria
+{
+public:
+  TArquivoEmMemoria();
+  ~TArquivoEmMemoria();
+  TArquivoEmMemoria(const TArquivoEmMemoria&) = delete;
+  TArquivoEmMemoria& operator=(const TArquivoEmMemoria&) = delete;
+
+  // False, with the system's reason in sMotivo, when it could not be made.
+  bool Criado(QString& sMotivo) const;
+  // The name under which the process opens it (/proc/self/fd/N).
+  QString Nome() const;
+  // What it holds; false, with the reason in sMotivo, when it cannot be read.
+  bool Le(QByteArray& baConteudo, QString& sMotivo) const;
+
+private:
+  int fd = -1;
+  int iErro = 0;
+};

@@ -97,7 +97,7 @@ bool GravaSenhaBD(const QString& sDirAtualizacao, const QString& sSenha, QString
   // The scramble is reversible: the file is readable by its owner only (or by the owner and group it
   // already had).
   return SubstituiArquivo(NomeArquivoAtualizacao(sDirAtualizacao, QStringLiteral("senhabd.dat")),
-                          sLinha->toLatin1() + "\r\n", &sErro, TLeituraArquivo::SoDono);
+                          sLinha->toLatin1() + "\r\n", &sErro, TLeituraArquivo::SoDono, &sErro);
 }
 
 QString SenhaBancoPadrao(const QSettings& Configuracao)

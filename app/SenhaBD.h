@@ -17,8 +17,10 @@ std::optional<QString> DecodificaSenhaBD(const QString& sLinha);
 std::optional<QString> CodificaSenhaBD(const QString& sSenha);
 
 // Writes senhabd.dat of the update folder for the password: a new file readable by its owner only,
-// one rewritten keeping its owner, group and mode (others' rights taken away). False, with the
-// reason in sErro, when the password is outside the scheme or the file cannot be written.
+// one rewritten keeping its owner, group and mode (others' rights taken away), never written in
+// place (SubstituiArquivo). False, with the reason in sErro, when the password is outside the
+// scheme or the file cannot be written; true with the routine's notice in sErro (empty unless the
+// folder did not confirm the file on the disk).
 bool GravaSenhaBD(const QString& sDirAtualizacao, const QString& sSenha, QString& sErro);
 
 // Default database password: the setting "BancoDados/SenhaPadrao" of the program's settings,

@@ -665,6 +665,7 @@ void TDBGridZEP::ExportToTxt()
   }
   const int iRegistro = cds->RecNo();
   setUpdatesEnabled(false);
+  QString sAviso;
   try {
     std::vector<int> lColunas;
     QStringList lTitulos;
@@ -689,13 +690,16 @@ void TDBGridZEP::ExportToTxt()
       }
       sTexto += lCelulas.join(QLatin1Char(';')) + QStringLiteral("\r\n");
     }
-    if (QString sErro; !SubstituiArquivo(sArquivo, CodificaWindows1252(sTexto), &sErro))
+    QString sErro;
+    if (!SubstituiArquivo(sArquivo, CodificaWindows1252(sTexto), &sErro, TLeituraArquivo::Todos, &sAviso))
       throw EDatabaseError(sErro);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
+    // The reason follows the message (the file and the system's words, when the write was refused).
     MensagemDlg(
-        Texto("Não foi possível gerar o arquivo de exportação!", "¡No fue posible generar el archivo de exportación!"),
+        Texto("Não foi possível gerar o arquivo de exportação!", "¡No fue posible generar el archivo de exportación!") +
+            u'\n' + QString::fromUtf8(e.what()),
         mtError, mbOK);
     return;
   }
@@ -703,6 +707,7 @@ void TDBGridZEP::ExportToTxt()
   QApplication::restoreOverrideCursor();
   if (iRegistro > 0)
     cds->SetRecNo(iRegistro);
-  MensagemDlg(Texto("Arquivo Texto [", "Archivo Texto [") + sArquivo + Texto("] gerado.", "] generado."), mtInformation,
-              mbOK);
+  MensagemDlg(Texto("Arquivo Texto [", "Archivo Texto [") + sArquivo + Texto("] gerado.", "] generado.") +
+                  (sAviso.isEmpty() ? QString() : u'\n' + sAviso),
+              mtInformation, mbOK);
 }

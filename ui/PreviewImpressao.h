@@ -3,7 +3,8 @@
 // its toolbar is reached by Tab, Ctrl+P prints, and "Salvar PDF" (Ctrl+S, first on the bar) saves
 // the document as a PDF file after asking its name. The first preview of a kind fills most of
 // the screen; afterwards each opens where and as large as the user left the last one (kept
-// between runs under its key).
+// between runs under its key). A PDF file, saved or printed to a file, is written whole or not at
+// all, the older one kept byte for byte (GravaPDF, ImprimeArquivosPelaGravacao).
 
 #include <QString>
 
@@ -32,9 +33,15 @@ inline constexpr const char* AcaoSalvarPDF = "acSalvarPDF";
 std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, QWidget* pPai,
                                                           const TPreviewImpressao& Preview);
 
+// The printer's button of a print preview: a document printed to a file (the print dialog's PDF
+// printer, the only one where there is no printing system) is printed into memory and written
+// whole through SubstituiArquivo, instead of by the print engine on the file itself; a failure is
+// told and the preview stays open.
+void ImprimeArquivosPelaGravacao(QPrintPreviewDialog& Preview);
+
 // Writes what fImprime lays out on a printer set to an A4 PDF document titled sTitulo as the file
-// sArquivo, whole or not at all: the printer writes a temporary file of the user's own, which
-// CopiaArquivo puts in place. False, with MensagemGravacao in psErro, when the document is not
-// written whole.
+// sArquivo, whole or not at all: the printer writes a private file in memory (TArquivoEmMemoria),
+// which, checked whole, SubstituiArquivo puts in place. False, with MensagemGravacao in psErro,
+// when the document is not written whole.
 bool GravaPDF(const QString& sArquivo, const QString& sTitulo, const std::function<bool(QPrinter&)>& fImprime,
               QString* psErro = nullptr);

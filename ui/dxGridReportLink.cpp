@@ -1,6 +1,7 @@
 #include "ui/dxGridReportLink.h"
 
 #include "app/GravacaoArquivo.h"
+#include "ui/PreviewImpressao.h"
 #include "ui/cxDBGridZEP.h"
 
 #include <QBuffer>
@@ -182,6 +183,7 @@ void TdxGridReportLink::Preview()
   QPrinter impressora(QPrinter::HighResolution);
   QPrintPreviewDialog dlg(&impressora, pPvGrade ? pPvGrade->window() : nullptr);
   connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { Imprime(*p); });
+  ImprimeArquivosPelaGravacao(dlg);
   dlg.exec();
 }
 

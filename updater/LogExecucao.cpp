@@ -4,7 +4,6 @@
 #include "ui/CodificacaoAnsi.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -17,7 +16,8 @@ QByteArray LinhaArquivo(const QString& sLinha) { return CodificaWindows1252(sLin
 QString ArquivoLogAgendado(const QString& sPasta)
 {
   // The first folder where the file can be written: the schedule's, the current one, the
-  // user's data folder. Trying to open it is the one sure test (permissions, read-only mounts).
+  // user's data folder. Opening it as the write routine does is the one sure test (permissions,
+  // read-only mounts); it writes nothing, leaves nothing and follows no link to make a file.
   QStringList lPastas;
   if (QFileInfo(sPasta).isDir())
     lPastas << sPasta;
@@ -26,14 +26,9 @@ QString ArquivoLogAgendado(const QString& sPasta)
   if (!sDadosUsuario.isEmpty() && QDir().mkpath(sDadosUsuario))
     lPastas << sDadosUsuario;
   for (const QString& sCandidata : std::as_const(lPastas)) {
-    QFile arq(QDir(sCandidata).filePath(sArquivoLogPadrao));
-    const bool bExistia = arq.exists();
-    if (!arq.open(QIODevice::WriteOnly | QIODevice::Append))
-      continue;
-    arq.close();
-    if (!bExistia)
-      arq.remove();
-    return arq.fileName();
+    const QString sArquivo = QDir(sCandidata).filePath(sArquivoLogPadrao);
+    if (TArquivoNovo(sArquivo).Abre())
+      return sArquivo;
   }
   return QDir(lPastas.first()).filePath(sArquivoLogPadrao);
 }

@@ -62,5 +62,7 @@ int main(int argc, char** argv)
   std::cout << QStringLiteral("Arquivo [%1] gravado.\n")
                    .arg(NomeArquivoAtualizacao(sPasta, QStringLiteral("senhabd.dat")))
                    .toStdString();
+  if (!sErro.isEmpty())
+    std::cerr << sErro.toStdString() << '\n';
   return 0;
 }

@@ -11,18 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Runs f in a child process and gives what it returned (0 to 255), -1 when the child was not made
-// or did not end by itself (a child still running after iEsperaTeste is killed). The child has the
-// calling thread only, and ends without running the parent's destructors: f touches files and
-// the process's own state only (no database, no window).
-template <class F>
-int EmProcessoFilho(F&& f)
+// Waits for the child process pid to end, within the cap: what it returned (0 to 255), -1 when it
+// did not end by itself (one still running after iEsperaTeste is killed).
+inline int EsperaProcessoFilho(pid_t pid)
 {
-  const pid_t pid = fork();
-  if (pid == 0)
-    _exit(f());
-  if (pid < 0)
-    return -1;
   // Its end is looked for every 10 ms (a poll, not a wait of a fixed time).
   int iStatus = 0;
   const QDeadlineTimer prazo(iEsperaTeste);
@@ -39,4 +31,17 @@ int EmProcessoFilho(F&& f)
     }
     usleep(10000);
   }
+}
+
+// Runs f in a child process and gives what it returned (0 to 255), -1 when the child was not made
+// or did not end by itself (a child still running after iEsperaTeste is killed). The child has the
+// calling thread only, and ends without running the parent's destructors: f touches files and
+// the process's own state only (no database, no window).
+template <class F>
+int EmProcessoFilho(F&& f)
+{
+  const pid_t pid = fork();
+  if (pid == 0)
+    _exit(f());
+  return pid < 0 ? -1 : EsperaProcessoFilho(pid);
 }

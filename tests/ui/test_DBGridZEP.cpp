@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 struct GradeDados : BancoUI
@@ -481,7 +484,11 @@ TEST_F(GradeDados, ExportWritesAnsiTextByteForByte)
     });
   };
   g->ExportToTxt();
-  EXPECT_EQ(dialogos.Mensagens.last().sMensagem, QString::fromUtf8("Não foi possível gerar o arquivo de exportação!"));
+  // The reason follows: the file and the system's words (strerror).
+  const QString sSemPasta = banco.Pasta() + "/nao/existe/x.csv";
+  EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
+            QString::fromUtf8("Não foi possível gerar o arquivo de exportação!\nNão foi possível gravar o arquivo [") +
+                sSemPasta + "]: " + QString::fromLocal8Bit(std::strerror(ENOENT)));
   EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -316,8 +316,12 @@ TEST(LogExecucao, ArquivoDoAgendamento)
   QTemporaryDir pasta;
   EXPECT_EQ(ArquivoLogAgendado(pasta.path()), pasta.filePath(sArquivoLogPadrao));
   EXPECT_EQ(ArquivoLogAgendado(pasta.filePath(u"nao-existe"_qs)), QDir::current().filePath(sArquivoLogPadrao));
-  // Choosing writes nothing.
+  // Choosing writes nothing, not even where a link under the name points.
   EXPECT_FALSE(QFileInfo::exists(pasta.filePath(sArquivoLogPadrao)));
+  ASSERT_TRUE(QFile::link(pasta.filePath(u"alvo.log"_qs), pasta.filePath(sArquivoLogPadrao)));
+  EXPECT_EQ(ArquivoLogAgendado(pasta.path()), pasta.filePath(sArquivoLogPadrao));
+  EXPECT_EQ(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{sArquivoLogPadrao});
 }
 
 // A folder where the file cannot be written (read-only, or its name taken by a folder, which

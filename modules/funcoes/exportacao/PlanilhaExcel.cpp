@@ -1,10 +1,11 @@
 // Spreadsheets: the cells a report collects for its spreadsheet (cdsPlanilhaExcel) and the
-// export of a grid to an .xlsx file written by libxlsxwriter.
+// export of a grid to an .xlsx file written by libxlsxwriter, then put in place whole.
 #include "modules/funcoes/FuncoesGerais.h"
 
 #include "app/Aplicacao.h"
 #include "app/Datas.h"
 #include "app/Dialogos.h"
+#include "app/GravacaoArquivo.h"
 #include "modules/geral/Geral.h"
 #include "ui/cxGridView.h"
 
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 #include <xlsxwriter.h>
+
+#include <cerrno>
 
 void TdmFuncoesGerais::CriaDatasetPlanilhaExcel()
 {
@@ -90,9 +93,19 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
     MensagemDlg(QStringLiteral("Arquivo inválido!") + QStringLiteral(" [%1]").arg(pArquivo), mtWarning, mbOK);
     return QString();
   }
-  lxw_workbook* pLivro = workbook_new(QFile::encodeName(sArquivo).constData());
+  // The library writes the spreadsheet by name, on the file itself: it writes a private file in
+  // memory instead, and the spreadsheet, whole, then takes the file's place (SubstituiArquivo).
+  const TArquivoEmMemoria Planilha;
+  QString sMotivo;
+  if (!Planilha.Criado(sMotivo))
+    throw std::runtime_error(MensagemGravacao(sArquivo, sMotivo).toStdString());
+  // Its own parts go to the program's temporary folder (TMPDIR), not always /tmp.
+  QByteArray baTemporarios = QFile::encodeName(QDir::tempPath());
+  lxw_workbook_options opcoes{};
+  opcoes.tmpdir = baTemporarios.data();
+  lxw_workbook* pLivro = workbook_new_opt(QFile::encodeName(Planilha.Nome()).constData(), &opcoes);
   if (!pLivro)
-    throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo [%1].").arg(sArquivo).toStdString());
+    throw std::runtime_error(MensagemGravacao(sArquivo, qt_error_string(ENOMEM)).toStdString());
   lxw_worksheet* pFolha = workbook_add_worksheet(pLivro, nullptr);
   lxw_format* fmtTitulo = workbook_add_format(pLivro);
   format_set_bold(fmtTitulo);
@@ -149,11 +162,31 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
     }
   }
   m->SetGruposExpandidos(bExpandidos);
+  // The library does not look at its own writes (the parts it keeps in temporary files come
+  // back short from a full disk and it still answers no error): a write the system refused while
+  // it worked leaves its reason in errno, and the spreadsheet is then not taken.
+  errno = 0;
   const lxw_error erro = workbook_close(pLivro);
-  if (erro != LXW_NO_ERROR)
-    throw std::runtime_error(QStringLiteral("Erro ao gravar o arquivo [%1]: %2")
-                                 .arg(sArquivo, QString::fromUtf8(lxw_strerror(erro)))
-                                 .toStdString());
+  const int iErro = errno;
+  const bool bRecusado = iErro == ENOSPC || iErro == EDQUOT || iErro == EFBIG || iErro == EIO;
+  if (erro != LXW_NO_ERROR || bRecusado) {
+    const QString sBiblioteca =
+        erro != LXW_NO_ERROR ? QStringLiteral(" (%1)").arg(QString::fromUtf8(lxw_strerror(erro))) : QString();
+    throw std::runtime_error(
+        MensagemGravacao(sArquivo,
+                         QStringLiteral("a planilha não pôde ser gerada%1%2")
+                             .arg(sBiblioteca, iErro != 0 ? QStringLiteral(": ") + qt_error_string(iErro) : QString()))
+            .toStdString());
+  }
+  QByteArray baPlanilha;
+  QString sErro;
+  QString sAviso;
+  if (!Planilha.Le(baPlanilha, sMotivo))
+    throw std::runtime_error(MensagemGravacao(sArquivo, sMotivo).toStdString());
+  if (!SubstituiArquivo(sArquivo, baPlanilha, &sErro, TLeituraArquivo::Todos, &sAviso))
+    throw std::runtime_error(sErro.toStdString());
+  if (!sAviso.isEmpty())
+    MensagemDlg(sAviso, mtWarning, mbOK);
   if (QFileInfo::exists(sArquivo) && pAbreAuto && pPvGeral->PermissaoFuncao(pPvAplicacao->Usuario(), 269))
     AbreArquivo(sArquivo);
   return sArquivo;

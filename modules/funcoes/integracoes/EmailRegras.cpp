@@ -17,10 +17,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -365,16 +365,14 @@ void TdmFuncoesGerais::EnviaEmailsLocacao(const QString& Anexo, int Recibo, cons
 QString TdmFuncoesGerais::EnviaEmailVelmo(const QString& pEmail, const QString& pUrl, const QString& pAnexo,
                                           const QString& pNroOS, const QString& pTipo, const QString& pStatus)
 {
-  // The copy lives in the temporary folder, where only the five newest copies are kept; it holds a
-  // customer's service order, so it is readable by its owner only.
+  // The copy lives in the shared temporary folder, where only the five newest copies are kept; it
+  // holds a customer's service order, so it is private (CopiaPrivada): made fresh under a name
+  // nobody could prepare (the time, then random letters), readable by its owner only.
   const QDir dirTemp(QDir::tempPath());
-  QFile Copia;
-  if (!pAnexo.isEmpty()) {
-    Copia.setFileName(
-        dirTemp.filePath(u"OSTemp"_qs + QDateTime::currentDateTime().toString(u"yyyyMMddhhmmss"_qs) + u".pdf"_qs));
-    if (CopiaArquivo(pAnexo, Copia.fileName(), nullptr, TLeituraArquivo::SoDono))
-      Copia.open(QIODevice::ReadOnly);
-  }
+  QTemporaryFile Copia(
+      dirTemp.filePath(u"OSTemp"_qs + QDateTime::currentDateTime().toString(u"yyyyMMddhhmmss"_qs) + u"XXXXXX.pdf"_qs));
+  if (!pAnexo.isEmpty())
+    CopiaPrivada(pAnexo, Copia);
   const QString sResultado = pPvServidor->EnviaEmailVelmo(pEmail, pUrl, pAnexo, pNroOS, &Copia, pTipo, pStatus);
   Copia.close();
   LimpaArquivosAntigos(dirTemp.filePath(u"OSTemp*.pdf"_qs), 5);

@@ -1,6 +1,7 @@
 // Grid, chart, spreadsheet and filter operations of the general-functions module: the .xlsx
 // read back by openpyxl, the printed grid checked page by page with pdftotext.
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/DiscoCheio.h"
 #include "tests/support/Espera.h"
 #include "tests/support/FusoDoProcesso.h"
 
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -26,6 +28,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -64,6 +69,11 @@ protected:
   {
     const QString n = QString::number(iPagina);
     return Programa(u"pdftotext"_qs, {u"-f"_qs, n, u"-l"_qs, n, u"-layout"_qs, sPdf, u"-"_qs});
+  }
+  static QByteArray Conteudo(const QString& sArquivo)
+  {
+    QFile arq(sArquivo);
+    return arq.open(QIODevice::ReadOnly) ? arq.readAll() : QByteArray();
   }
   static int Paginas(const QString& sPdf)
   {
@@ -127,6 +137,52 @@ TEST_F(GradeRelatorio, PlanilhaXlsxLidaDeVolta)
   for (const QString& s : {QDir(dir.path()).filePath(u"nao/existe.xls"_qs), QDir(dir.path()).filePath(u".xls"_qs)})
     EXPECT_TRUE(Funcoes().ExportaGridExcel(s, view, false).isEmpty()) << s.toStdString();
   EXPECT_EQ(Mensagens().size(), 2);
+}
+
+// The spreadsheet library writes into a private file in memory, and the spreadsheet then takes
+// the file's place whole: on a full disk (a small tmpfs filled to its last byte) the older .xlsx
+// stays byte for byte and the system's reason is told; with the temporary folder full (where the
+// library keeps its own parts) the library's words and the system's are told, and the older file
+// stays too. The new file is no part of either, and nothing is left beside the older one.
+TEST_F(GradeRelatorio, PlanilhaRecusadaDeixaAAnteriorByteAByte)
+{
+  const TDiscoCheio disco(256 * 1024);
+  if (!disco.Posto())
+    GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
+  Linhas(3);
+  const QString sNoDiscoCheio = disco.Pasta() + u"/estoque.xlsx"_qs;
+  const QString sComTemporariosCheios = QDir(dir.path()).filePath(u"estoque.xlsx"_qs);
+  QList<QByteArray> lAnteriores;
+  for (const QString& sArquivo : {sNoDiscoCheio, sComTemporariosCheios}) {
+    ASSERT_EQ(Funcoes().ExportaGridExcel(sArquivo, view, false), sArquivo);
+    lAnteriores << Conteudo(sArquivo);
+    ASSERT_TRUE(lAnteriores.last().startsWith("PK"));
+  }
+  ASSERT_TRUE(disco.Enche());
+  Linhas(2000);
+
+  const auto Exporta = [&](const QString& sArquivo) {
+    try {
+      Funcoes().ExportaGridExcel(sArquivo, view, false);
+    } catch (const std::exception& e) {
+      return QString::fromUtf8(e.what());
+    }
+    return QString();
+  };
+  const QString sSemEspaco = QString::fromLocal8Bit(std::strerror(ENOSPC));
+  EXPECT_EQ(Exporta(sNoDiscoCheio), u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sNoDiscoCheio, sSemEspaco));
+  const QByteArray baTemporarios = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(disco.Pasta()));
+  const QString sErroTemporarios = Exporta(sComTemporariosCheios);
+  qputenv("TMPDIR", baTemporarios);
+  EXPECT_TRUE(sErroTemporarios.startsWith(
+      u"Não foi possível gravar o arquivo [%1]: a planilha não pôde ser gerada"_qs.arg(sComTemporariosCheios)))
+      << sErroTemporarios.toStdString();
+  EXPECT_TRUE(sErroTemporarios.endsWith(u": "_qs + sSemEspaco)) << sErroTemporarios.toStdString();
+  EXPECT_EQ(Conteudo(sNoDiscoCheio), lAnteriores[0]);
+  EXPECT_EQ(Conteudo(sComTemporariosCheios), lAnteriores[1]);
+  EXPECT_EQ(QDir(disco.Pasta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{u"estoque.xlsx"_qs});
 }
 
 // A date goes to the sheet as its day at midnight, also on the day whose midnight summer time

@@ -3,11 +3,16 @@
 // could not leave.
 
 #include "tests/modules/funcoes/integracoes/EmailTeste.h"
+#include "tests/support/OutroUsuario.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -226,4 +231,72 @@ TEST_F(EmailRegras, RevendaSemUsuarioDeRetornoNaoRecebeNota)
   Funcoes().EnviaEmails(QString(), QString());
   EXPECT_FALSE(Funcoes().EnviaEmailVelmo(u"x@c.com"_qs, u"u"_qs, QString(), u"1"_qs, u"O"_qs, QString()).isEmpty());
   EXPECT_TRUE(NotasDeFalha().isEmpty());
+}
+
+// The attachment's copy in the temporary folder (shared, sticky) is private: a new regular file of
+// the user's own, readable by its owner only, with the attachment's bytes; the file and the link
+// another user prepared under the names copies had before (the folder, "OSTemp" and the time)
+// stay as they were, and so does the file the link points to.
+TEST_F(EmailRegras, CopiaDoAnexoPrivada)
+{
+  Contas(PortaFechada());
+  QTemporaryDir temporaria;
+  ASSERT_EQ(chmod(QFile::encodeName(temporaria.path()).constData(), 01777), 0);
+  const QString sAlvo = dir.filePath(u"alvo.txt"_qs);
+  {
+    QFile alvo(sAlvo);
+    ASSERT_TRUE(alvo.open(QIODevice::WriteOnly));
+    alvo.write("do outro");
+  }
+  const QDateTime dtAgora = QDateTime::currentDateTime();
+  QStringList lPreparados;
+  for (int i = 0; i < 4; ++i) {
+    const QString sNome = u"OSTemp"_qs + dtAgora.addSecs(i).toString(u"yyyyMMddhhmmss"_qs) + u".pdf"_qs;
+    lPreparados << sNome;
+    if (i % 2 == 0) {
+      ASSERT_TRUE(QFile::link(sAlvo, QDir(temporaria.path()).filePath(sNome)));
+    } else {
+      QFile preparado(QDir(temporaria.path()).filePath(sNome));
+      ASSERT_TRUE(preparado.open(QIODevice::WriteOnly));
+      preparado.write("preparado");
+      preparado.close();
+      ASSERT_TRUE(preparado.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                           QFileDevice::WriteOther));
+    }
+  }
+  // Prepared by another user, where the system has one.
+  if (const std::optional<TOutroUsuario> outro = OutroUsuario())
+    for (const QString& sPreparado : lPreparados)
+      ASSERT_EQ(
+          lchown(QFile::encodeName(QDir(temporaria.path()).filePath(sPreparado)).constData(), outro->uid, outro->gid),
+          0);
+  const QByteArray baTemporaria = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temporaria.path()));
+  const QString sResultado =
+      Funcoes().EnviaEmailVelmo(u"cliente@x.com"_qs, u"https://pagar/abc"_qs, sAnexo, u"12"_qs, u"O"_qs, QString());
+  qputenv("TMPDIR", baTemporaria);
+  EXPECT_FALSE(sResultado.isEmpty()); // nobody listens: the mail does not leave, the copy was made before
+
+  QStringList lCopias = QDir(temporaria.path()).entryList({u"OSTemp*.pdf"_qs}, QDir::AllEntries | QDir::System);
+  for (const QString& sPreparado : lPreparados)
+    EXPECT_TRUE(lCopias.removeOne(sPreparado)) << sPreparado.toStdString();
+  ASSERT_EQ(lCopias.size(), 1) << lCopias.join(u' ').toStdString();
+  struct stat st
+  {};
+  const QString sCopia = QDir(temporaria.path()).filePath(lCopias[0]);
+  ASSERT_EQ(lstat(QFile::encodeName(sCopia).constData(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  QFile copia(sCopia);
+  ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copia.readAll(), "conteúdo");
+  QFile alvo(sAlvo);
+  ASSERT_TRUE(alvo.open(QIODevice::ReadOnly));
+  EXPECT_EQ(alvo.readAll(), "do outro");
+  for (int i = 0; i < 4; i += 2)
+    EXPECT_EQ(QFileInfo(QDir(temporaria.path()).filePath(lPreparados[i])).symLinkTarget(), sAlvo);
+  QFile preparado(QDir(temporaria.path()).filePath(lPreparados[1]));
+  ASSERT_TRUE(preparado.open(QIODevice::ReadOnly));
+  EXPECT_EQ(preparado.readAll(), "preparado");
 }
