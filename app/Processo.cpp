@@ -110,7 +110,14 @@ void LimpaArquivosAntigos(const QString& sMascara, int iMaximo)
 {
   const QFileInfo info(sMascara);
   QDir dir = info.dir();
-  const QStringList lArquivos = dir.entryList({info.fileName()}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  // In a shared folder (the temporary one) the pattern also matches other users' files: only the
+  // process's own are counted and removed, even by the superuser.
+  const uint iDono = geteuid();
+  QStringList lArquivos;
+  for (const QFileInfo& arquivo :
+       dir.entryInfoList({info.fileName()}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    if (!arquivo.isSymLink() && arquivo.ownerId() == iDono)
+      lArquivos << arquivo.fileName();
   for (qsizetype i = 0; i < lArquivos.size() - qMax(iMaximo, 0); ++i)
     dir.remove(lArquivos.at(i));
 }

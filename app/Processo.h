@@ -33,6 +33,7 @@ void TrataLimiteDeArquivo();
 // Resident memory of the process in KB; 0 when it cannot be read.
 qint64 MemoriaProcessoKB();
 
-// sMascara is a folder and a file pattern ("/dados/logs/*.log"). When more than iMaximo
-// files match, the first ones in name order are deleted, leaving iMaximo.
+// sMascara is a folder and a file pattern ("/dados/logs/*.log"). When more than iMaximo of the
+// process's own files match, the first ones in name order are deleted, leaving iMaximo; another
+// user's file and a link are neither counted nor deleted.
 void LimpaArquivosAntigos(const QString& sMascara, int iMaximo);

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +76,25 @@ TEST(Processo, LimpaArquivosAntigosDeixaOsUltimos)
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), QStringList({"log4.txt", "log5.txt", "outro.dat"}));
   LimpaArquivosAntigos(dir.filePath("log*.txt"), 5);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+// In a shared folder the pattern meets other users' files and links: they are neither counted nor
+// removed, even when the superuser cleans up.
+TEST(Processo, LimpaArquivosAntigosSoOsDoProprioProcesso)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving a file to another user needs the superuser";
+  QTemporaryDir dir;
+  for (const char* sNome : {"log0.txt", "log1.txt", "log2.txt", "log3.txt", "log9.txt"}) {
+    QFile f(dir.filePath(sNome));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  for (const char* sAlheio : {"log0.txt", "log9.txt"})
+    ASSERT_EQ(::chown(QFile::encodeName(dir.filePath(sAlheio)).constData(), 65534, 65534), 0);
+  ASSERT_TRUE(QFile::link(dir.filePath("log1.txt"), dir.filePath("log5.txt")));
+  LimpaArquivosAntigos(dir.filePath("log*.txt"), 1);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System, QDir::Name),
+            QStringList({"log0.txt", "log3.txt", "log5.txt", "log9.txt"}));
 }
 
 } // namespace
