@@ -5,6 +5,7 @@
 #include "tests/modules/geral/GeralTeste.h"
 #include "tests/modules/geral/SmtpTeste.h"
 #include "tests/network/ServidorEmFluxo.h"
+#include "tests/support/RelogioDaJanela.h"
 
 #include "modules/geral/EmailTrov.h"
 
@@ -16,7 +17,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace {
 
@@ -259,13 +262,18 @@ TEST_F(GeralEmail, ServidorMudoEsgotaOTempo)
 // One row per way a sending ends, each against a server of its own (servidor_smtp_teste.py's modes,
 // STARTTLS where a server gets that far): whether it was sent, what MensagemErro tells, whether the
 // server took the message, the time from the call to the sender's end (its connection closed by
-// then: no socket of it stays open) and the thread's processor time, both recorded. iLcTimeOut is 2 s (the connection,
-// and each silence of the server), the whole sending 5 s; a limit ends a row at that limit, libcurl's own waits
-// included (the answer to the message's end, the answer to QUIT after a refusal), anything else at once.
+// then: no socket of it stays open), the window's loop meanwhile (a timer's events on the calling
+// thread, never a second apart) and the process's processor time, all recorded. iLcTimeOut is 2 s
+// (the connection, and each silence of the server), the whole sending 6 s; a row ends by the limit
+// its text names, the answer to the message's end and QUIT's included, anything else at once. A
+// limit's end is measured from that limit: past it come the second within which libcurl, waiting
+// for the answer to the message's end, asks whether to go on, and a loaded 2-core machine's
+// scheduling; the 3 s allowed stay below the next limit a row could meet (6 s).
 TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
 {
   const QString sFalha =
       u"Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail [smtp://127.0.0.1:%1]: "_qs;
+  const int iMargem = 3000;
   const struct
   {
     const char* sCaso;
@@ -277,13 +285,15 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
   } Casos[] = {
       {"sound", "starttls", true, QString(), 1, 0},
       {"the answer to the message's end never ends (a 250- line every 0.2 s)", "dados-sem-fim", false,
-       u"a resposta não terminou em 5 s."_qs, 1, 5000},
+       u"a resposta não terminou em 6 s."_qs, 1, 6000},
+      {"the message's end never answered", "dados-mudo", false, u"o servidor ficou 2 s sem responder."_qs, 1, 2000},
       {"MAIL FROM never answered", "mail-mudo", false, u"o servidor ficou 2 s sem responder."_qs, 0, 2000},
       {"greets a byte at a time (every 0.2 s)", "gotejando", false,
        u"a conexão com o servidor não foi feita em 2 s."_qs, 0, 2000},
       {"recipient refused, QUIT never answered", "recusa-e-cala", false,
-       u"o servidor recusou o envio: 550 5.1.1 Destinatario desconhecido."_qs, 0, 2000},
+       u"o servidor recusou o envio: 550 5.1.1 Destinatario desconhecido."_qs, 0, 0},
       {"message taken, QUIT never answered", "quit-mudo", true, QString(), 1, 2000},
+      {"message taken, QUIT answered by a 221- line every 0.2 s", "quit-gotejando", true, QString(), 1, 2000},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);
@@ -291,23 +301,79 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
     bool bEnviado = !c.bEnviado;
     QString sMensagem;
     const int iSoquetes = SoquetesDoProcesso();
+    TRelogioDaJanela Janela;
     const TMedida Medida = Mede([&] {
       TEmailTrovObject email;
       email.iPbEsperaConexao = 0;
-      email.iPbTempoLimiteTotal = 5000;
+      email.iPbTempoLimiteTotal = 6000;
       bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 2, true);
       sMensagem = email.MensagemErro;
     });
+    Janela.Para();
     RecordProperty(std::string("ms_ate_o_fim, ") + c.sModo, int(Medida.iMs));
-    RecordProperty(std::string("processador_ms, ") + c.sModo, int(Medida.dProcessador * 1000));
+    RecordProperty(std::string("maior_intervalo_da_janela_ms, ") + c.sModo, int(Janela.MaiorIntervalo()));
+    RecordProperty(std::string("processador_ms, ") + c.sModo, int(Medida.dProcessadorDoProcesso * 1000));
     EXPECT_EQ(bEnviado, c.bEnviado);
     EXPECT_EQ(sMensagem.toStdString(),
               (c.sMotivo.isEmpty() ? QString() : sFalha.arg(smtp.Porta()) + c.sMotivo).toStdString());
     EXPECT_EQ(smtp.Recebidas().size(), c.iRecebidas);
     EXPECT_GE(Medida.iMs, c.iLimite - 20);
-    EXPECT_LT(Medida.iMs, c.iLimite + 1500);
-    EXPECT_LT(Medida.dProcessador, 0.5);
+    EXPECT_LT(Medida.iMs, c.iLimite + iMargem);
+    EXPECT_LT(Janela.MaiorIntervalo(), 1000) << "the window's loop stood still while the sending waited ("
+                                             << Janela.Eventos() << " events in " << Medida.iMs << " ms)";
+    EXPECT_LT(Medida.dProcessadorDoProcesso, 0.5);
     EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "a socket outlived the sender";
+  }
+}
+
+// The pause before connecting keeps it (1 s), the window's loop running meanwhile.
+TEST_F(GeralEmail, PausaAntesDeConectarComAJanelaPintando)
+{
+  TServidorSmtpTeste smtp("starttls");
+  TEmailTrovObject email;
+  ASSERT_EQ(email.iPbEsperaConexao, 1000);
+  TRelogioDaJanela Janela;
+  QElapsedTimer Relogio;
+  Relogio.start();
+  EXPECT_TRUE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 5, true))
+      << email.MensagemErro.toStdString();
+  const qint64 iMs = Relogio.elapsed();
+  Janela.Para();
+  EXPECT_GE(iMs, 1000);
+  EXPECT_LT(Janela.MaiorIntervalo(), 500) << Janela.Eventos() << " events in " << iMs << " ms";
+  EXPECT_EQ(smtp.Recebidas().size(), 1);
+}
+
+// An event of the sender's waits ends the sender (here a timer that deletes it): during the pause
+// nothing is sent; during the sending the mail goes as it would, the result told by what Enviar
+// returns, and nothing of the object is touched afterwards (the sanitizer build reads freed memory
+// as a failure).
+TEST_F(GeralEmail, ObjetoEncerradoDuranteAEspera)
+{
+  const struct
+  {
+    const char* sCaso;
+    int iPausa;
+    int iEncerraEm; // ms after the call
+    bool bEnviado;
+    int iRecebidas;
+  } Casos[] = {
+      {"during the pause", 2000, 100, false, 0},
+      {"while QUIT is unanswered", 0, 500, true, 1},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    TServidorSmtpTeste smtp("quit-mudo");
+    auto* pEmail = new TEmailTrovObject;
+    pEmail->iPbEsperaConexao = c.iPausa;
+    bool bEncerrado = false;
+    QTimer::singleShot(c.iEncerraEm, [&] {
+      delete pEmail;
+      bEncerrado = true;
+    });
+    EXPECT_EQ(pEmail->Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 2, true), c.bEnviado);
+    EXPECT_TRUE(bEncerrado);
+    EXPECT_EQ(smtp.Recebidas().size(), c.iRecebidas);
   }
 }
 
