@@ -2,6 +2,7 @@
 
 #include "modules/geral/GeralWeb.h"
 
+#include "app/MensagemWeb.h"
 #include "app/RequisicaoREST.h"
 #include "network/CorreioRede.h"
 #include "network/Curl.h"
@@ -17,7 +18,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringEncoder>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
@@ -203,20 +203,6 @@ struct TDadosMensagem
   std::unique_ptr<curl_mime, TLiberaMime> Mime;
   TLeitura Leitura;
 };
-
-// A pause of iMs with the thread's loop running (Eventos); false when the loop was told to leave
-// first.
-bool Pausa(int iMs, QEventLoop::ProcessEventsFlags Eventos)
-{
-  QEventLoop Laco;
-  bool bPassou = false;
-  QTimer::singleShot(iMs, Qt::PreciseTimer, &Laco, [&] {
-    bPassou = true;
-    Laco.quit();
-  });
-  Laco.exec(Eventos);
-  return bPassou;
-}
 
 // The lines as the list libcurl takes (recipients, headers).
 TListaCurl ListaCurl(const QByteArrayList& lLinhas)
