@@ -179,23 +179,18 @@ TEST(ServidorFirebird, ServidorInalcancavelTerminaNoLimiteComACausa)
     apl.SetDataBase(QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(c.iPorta));
     TdmConexao dm(apl);
     dm.SQLConnection()->iTempoLimiteConexao = 1000;
-    TRelogioDaJanela Janela;
-    QElapsedTimer Relogio;
-    Relogio.start();
-    EXPECT_FALSE(dm.AbreConexao());
-    const qint64 iMs = Relogio.elapsed();
-    Janela.Para();
+    const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] { EXPECT_FALSE(dm.AbreConexao()); });
     EXPECT_FALSE(dm.SQLConnection()->Connected());
     EXPECT_EQ(MensagemErroConexao(dm.GetMensagemErro()),
               QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\n"
                              "O servidor do banco de dados 127.0.0.1:%1 %2.")
                   .arg(c.iPorta)
                   .arg(QString::fromUtf8(c.sCausa)));
-    EXPECT_LT(Janela.MaiorIntervalo(), 500) << "the window's loop stood still (" << Janela.Eventos() << " events in "
-                                            << iMs << " ms)";
+    EXPECT_LT(Espera.iMaiorIntervalo, 500)
+        << "the window's loop stood still (" << Espera.iEventos << " events in " << Espera.iMs << " ms)";
     if (c.bNoLimite) {
-      EXPECT_GE(iMs, 980);
-      EXPECT_LT(iMs, 6000);
+      EXPECT_GE(Espera.iMs, 980);
+      EXPECT_LT(Espera.iMs, 6000);
     }
   }
   EXPECT_EQ(Calado.Conexoes(), 2) << "the connections the silent server took: the check's and the client's";

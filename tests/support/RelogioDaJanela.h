@@ -1,12 +1,21 @@
 #pragma once
 // A timer ticking on the calling thread's loop, for the tests of a wait that must keep that loop
 // running (the window painting meanwhile): how many of its events were handled and the longest
-// time without one, from its start to Para.
+// time without one, from its start to Para; Durante measures a call so.
 
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
+
+// What a call took (ms), and the window's loop meanwhile.
+struct TEsperaMedida
+{
+  qint64 iMs = 0;
+  qint64 iMaiorIntervalo = 0; // the longest time without an event of the loop
+  int iEventos = 0;
+};
 
 class TRelogioDaJanela
 {
@@ -31,6 +40,18 @@ public:
 
   int Eventos() const { return iPvEventos; }
   qint64 MaiorIntervalo() const { return iPvMaior; }
+
+  template <class F>
+  static TEsperaMedida Durante(F&& fChamada)
+  {
+    TRelogioDaJanela Janela;
+    QElapsedTimer Relogio;
+    Relogio.start();
+    std::forward<F>(fChamada)();
+    const qint64 iMs = Relogio.elapsed();
+    Janela.Para();
+    return {iMs, Janela.MaiorIntervalo(), Janela.Eventos()};
+  }
 
 private:
   void Marca()

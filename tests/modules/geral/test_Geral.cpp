@@ -10,8 +10,6 @@
 #include "tests/support/RelogioDaJanela.h"
 #include "ui/VariaveisComponentes.h"
 
-#include <QElapsedTimer>
-
 namespace {
 
 using Geral = TGeralTeste;
@@ -189,12 +187,7 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   TdmConexao con(apl);
   con.SQLConnection()->iTempoLimiteConexao = 1000;
   TdmGeral geral(apl, con, nullptr, {}, [] {});
-  TRelogioDaJanela Janela;
-  QElapsedTimer Relogio;
-  Relogio.start();
-  EXPECT_FALSE(geral.ConexaoOK());
-  const qint64 iMs = Relogio.elapsed();
-  Janela.Para();
+  const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] { EXPECT_FALSE(geral.ConexaoOK()); });
   ASSERT_EQ(dialogos.Mensagens.size(), 1);
   EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
             QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\nO servidor do banco de dados "
@@ -202,9 +195,9 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
                 .arg(Calado.Porta()));
   EXPECT_EQ(Calado.Conexoes(), 4) << "each try reaches the server, then Firebird's client connects";
   // Two limits, and room for a loaded 2-core machine.
-  EXPECT_GE(iMs, 1980);
-  EXPECT_LT(iMs, 8000);
-  EXPECT_LT(Janela.MaiorIntervalo(), 500) << Janela.Eventos() << " events in " << iMs << " ms";
+  EXPECT_GE(Espera.iMs, 1980);
+  EXPECT_LT(Espera.iMs, 8000);
+  EXPECT_LT(Espera.iMaiorIntervalo, 500) << Espera.iEventos << " events in " << Espera.iMs << " ms";
 }
 
 TEST_F(Geral, MarcacaoDasChavesDepoisDeAbrir)

@@ -17,7 +17,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -332,15 +331,12 @@ TEST_F(GeralEmail, PausaAntesDeConectarComAJanelaPintando)
   TServidorSmtpTeste smtp("starttls");
   TEmailTrovObject email;
   ASSERT_EQ(email.iPbEsperaConexao, 1000);
-  TRelogioDaJanela Janela;
-  QElapsedTimer Relogio;
-  Relogio.start();
-  EXPECT_TRUE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 5, true))
-      << email.MensagemErro.toStdString();
-  const qint64 iMs = Relogio.elapsed();
-  Janela.Para();
-  EXPECT_GE(iMs, 1000);
-  EXPECT_LT(Janela.MaiorIntervalo(), 500) << Janela.Eventos() << " events in " << iMs << " ms";
+  const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] {
+    EXPECT_TRUE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 5, true))
+        << email.MensagemErro.toStdString();
+  });
+  EXPECT_GE(Espera.iMs, 1000);
+  EXPECT_LT(Espera.iMaiorIntervalo, 500) << Espera.iEventos << " events in " << Espera.iMs << " ms";
   EXPECT_EQ(smtp.Recebidas().size(), 1);
 }
 
