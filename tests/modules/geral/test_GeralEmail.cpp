@@ -12,12 +12,16 @@
 #include "app/Aplicacao.h"
 #include "platform/Utilitarios.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -371,6 +375,39 @@ TEST_F(GeralEmail, ObjetoEncerradoDuranteAEspera)
     EXPECT_TRUE(bEncerrado);
     EXPECT_EQ(smtp.Recebidas().size(), c.iRecebidas);
   }
+}
+
+// A sending whose wait the thread's loops are told to leave (the main window closed) ends at once,
+// as interrupted; the sending, left on its thread, is told to end and closes its connection alone.
+TEST_F(GeralEmail, EnvioInterrompidoPeloFimDoPrograma)
+{
+  TServidorSmtpTeste smtp("mail-mudo");
+  const int iSoquetes = SoquetesDoProcesso();
+  bool bEnviado = true;
+  QString sMensagem;
+  qint64 iMs = -1;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+    QElapsedTimer Relogio;
+    Relogio.start();
+    TEmailTrovObject email;
+    email.iPbEsperaConexao = 0;
+    bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 20, true);
+    sMensagem = email.MensagemErro;
+    iMs = Relogio.elapsed();
+  });
+  QCoreApplication::exec();
+  EXPECT_FALSE(bEnviado);
+  EXPECT_EQ(sMensagem, QStringLiteral("Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail "
+                                      "[smtp://127.0.0.1:%1]: a espera pela resposta foi interrompida: o programa "
+                                      "está sendo encerrado.")
+                           .arg(smtp.Porta()));
+  EXPECT_LT(iMs, 300 + 3000);
+  EXPECT_TRUE(smtp.Recebidas().isEmpty());
+  const QDeadlineTimer Prazo(iEsperaTeste);
+  while (SoquetesDoProcesso() != iSoquetes && !Prazo.hasExpired())
+    QThread::msleep(10); // polls for the other thread's end, within the cap
+  EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "the sending left alone kept its connection";
 }
 
 TEST_F(GeralEmail, EnviaEmailComAsConfiguracoesDaRevenda)
