@@ -5,6 +5,8 @@ MODO: starttls (STARTTLS offered and required), implicito (TLS from the first by
 simples (no TLS offered); or a server that misbehaves, with STARTTLS:
   dados-sem-fim: answers the message's end with a "250-" line every 0.2 s, without end;
   dados-mudo: takes the message and never answers its end;
+  dados-recusados: refuses the message at its end ("554 5.7.1 Mensagem recusada") and never
+    answers QUIT;
   mail-mudo: never answers MAIL FROM;
   recusa-e-cala: refuses every recipient ("550 5.1.1 Destinatario desconhecido") and never
     answers QUIT;
@@ -38,6 +40,8 @@ class Gravador:
         self.n = 0
 
     async def handle_DATA(self, server, session, envelope):
+        if modo == "dados-recusados":
+            return "554 5.7.1 Mensagem recusada"
         self.n += 1
         (pasta / f"{self.n}.eml").write_bytes(envelope.original_content or envelope.content)
         (pasta / f"{self.n}.env").write_text("\n".join([envelope.mail_from] + list(envelope.rcpt_tos)))
@@ -61,7 +65,7 @@ class Gravador:
         return "250 OK"
 
     async def handle_QUIT(self, server, session, envelope):
-        if modo in ("recusa-e-cala", "quit-mudo"):
+        if modo in ("recusa-e-cala", "dados-recusados", "quit-mudo"):
             await asyncio.Event().wait()  # silent until the client leaves or the server stops
         while modo == "quit-gotejando" and not server.transport.is_closing():
             await server.push("221-ainda encerrando")

@@ -295,6 +295,8 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
        u"a conexão com o servidor não foi feita em 2 s."_qs, 0, 2000},
       {"recipient refused, QUIT never answered", "recusa-e-cala", false,
        u"o servidor recusou o envio: 550 5.1.1 Destinatario desconhecido."_qs, 0, 0},
+      {"the message refused at its end, QUIT never answered", "dados-recusados", false,
+       u"o servidor recusou o envio: 554 5.7.1 Mensagem recusada."_qs, 0, 0},
       {"message taken, QUIT never answered", "quit-mudo", true, QString(), 1, 2000},
       {"message taken, QUIT answered by a 221- line every 0.2 s", "quit-gotejando", true, QString(), 1, 2000},
   };
