@@ -27,13 +27,7 @@ std::atomic<int> iTarefasSoltas{0};
 
 // At the process's end (exit, or main's return), before the libraries' own ends: with a task
 // still running, the process ends here, with the status it was given.
-void FimDoProcesso(int iStatus, void*)
-{
-  if (iTarefasSoltas.load() > 0) {
-    std::fflush(nullptr);
-    _exit(iStatus);
-  }
-}
+void FimDoProcesso(int iStatus, void*) { FimDoPrograma(iStatus); }
 
 // What the task and its caller share: the caller's end of the wait and the task's end each take
 // the lock, so the task knows whether anyone takes what it made, and reaches the caller's loop
@@ -57,6 +51,17 @@ QDeadlineTimer PrazoDasEsperas()
 {
   const auto it = std::min_element(lPrazosDasEsperas.begin(), lPrazosDasEsperas.end());
   return it == lPrazosDasEsperas.end() ? QDeadlineTimer(QDeadlineTimer::Forever) : *it;
+}
+
+int TarefasSoltas() { return iTarefasSoltas.load(); }
+
+int FimDoPrograma(int iCodigo)
+{
+  if (iTarefasSoltas.load() > 0) {
+    std::fflush(nullptr);
+    _exit(iCodigo);
+  }
+  return iCodigo;
 }
 
 QString TextoEsperaInterrompida()

@@ -13,7 +13,8 @@
 // - The process's end does not wait for a task left running: while one is, the process ends at
 //   once, its standard streams flushed, instead of running the libraries' own ends (Firebird's
 //   client's would wait for that task's handshake, up to its own 180 s, and then end on memory
-//   already freed).
+//   already freed): at exit, and in a program's main at FimDoPrograma, before its application
+//   object goes (a task ending then calls back into it: Qt's translators, for its failure's text).
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -60,3 +61,10 @@ struct TTarefaApartada
 // the task ends, until Prazo passes (a wait of the thread until then: TPrazoDaEspera), or until
 // the loop is told to leave.
 TFimEspera EsperaApartada(TTarefaApartada Tarefa, const QDeadlineTimer& Prazo, QEventLoop::ProcessEventsFlags Eventos);
+
+// The tasks still running that their callers left.
+int TarefasSoltas();
+
+// A program's end, once its windows and modules are gone and before its application object goes:
+// with a task left running, the process ends here with iCodigo; else iCodigo, for main to return.
+int FimDoPrograma(int iCodigo);
