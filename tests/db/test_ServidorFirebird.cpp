@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <netdb.h>
@@ -194,11 +193,10 @@ TEST(ServidorFirebird, ServidorInalcancavelTerminaNoLimiteComACausa)
     }
   }
   EXPECT_EQ(Calado.Conexoes(), 2) << "the connections the silent server took: the check's and the client's";
-  // The opening left at its limit: its connection of Qt goes once the server resets its own.
-  Calado.Fecha();
-  const QDeadlineTimer Prazo(iEsperaTeste);
-  while (QSqlDatabase::connectionNames().size() != iConexoesQt && !Prazo.hasExpired())
-    QThread::msleep(10); // polls for the other thread's end, within the cap
+  // The opening left at its limit ends once the server resets its connection, its connection of
+  // Qt gone.
+  EXPECT_EQ(TarefasSoltas(), 1);
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
   EXPECT_EQ(QSqlDatabase::connectionNames().size(), iConexoesQt);
 }
 
@@ -227,6 +225,7 @@ TEST(ServidorFirebird, ConexaoEncerradaDuranteAAbertura)
                                 .arg(Calado.Porta()));
   }
   EXPECT_TRUE(bEncerrada);
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
 
 // A process that ends while an opening it left at its limit still waits on a server that never

@@ -4,6 +4,11 @@
 // none of them, the system completing each in its queue, and its end resets them all, so that a
 // client still waiting on one ends then.
 
+#include "network/EsperaApartada.h"
+#include "tests/support/Espera.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QtGlobal>
 
 #include <arpa/inet.h>
@@ -56,6 +61,17 @@ public:
     if (iPvOuvinte >= 0)
       ::close(iPvOuvinte);
     iPvOuvinte = -1;
+  }
+
+  // Fecha, then waits (within the cap) for every task its caller left running in the process
+  // (EsperaApartada) to end, as one waiting on this server ends then: false when one did not.
+  bool FechaEAguardaAsSoltas()
+  {
+    Fecha();
+    const QDeadlineTimer Prazo(iEsperaTeste);
+    while (TarefasSoltas() > 0 && !Prazo.hasExpired())
+      QThread::msleep(10); // polls for other threads' end, within the cap
+    return TarefasSoltas() == 0;
   }
 
 private:

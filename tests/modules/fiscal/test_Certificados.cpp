@@ -47,7 +47,7 @@ TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosEmSegundoPlano)
 TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosComServidorInalcancavel)
 {
   const TFilaCheia Cheia;
-  const TOuvinteCalado Calado;
+  TOuvinteCalado Calado;
   TSQLConnection& Sessao = *con.Conexao().SQLConnection();
   const QStringList lParametros = Sessao.Params;
   const int iLimite = Sessao.iTempoLimiteConexao;
@@ -68,4 +68,6 @@ TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosComServidorInalcancavel)
     EXPECT_LT(iMs, 30000);
     EXPECT_EQ(Valor(u"select count(*) from GER_MENSAGEM where ASSUNTO = 'Certificado digital'"_qs).toInt(), 0);
   }
+  // The opening the check left at its limit ends once the server resets its connection.
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }

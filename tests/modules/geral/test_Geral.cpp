@@ -180,7 +180,7 @@ TEST(GeralConexao, SemBancoMostraErro2004)
 TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
 {
   TDialogoRoteirizado dialogos;
-  const TOuvinteCalado Calado;
+  TOuvinteCalado Calado;
   TAplicacao apl;
   apl.SetBancoDados("INTERBASE");
   apl.SetDataBase(QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()));
@@ -198,6 +198,7 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   EXPECT_GE(Espera.iMs, 1980);
   EXPECT_LT(Espera.iMs, 8000);
   EXPECT_LT(Espera.iMaiorIntervalo, 500) << Espera.iEventos << " events in " << Espera.iMs << " ms";
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
 
 TEST_F(Geral, MarcacaoDasChavesDepoisDeAbrir)

@@ -8,6 +8,7 @@
 #include "tests/support/RelogioDaJanela.h"
 
 #include "modules/geral/EmailTrov.h"
+#include "network/EsperaApartada.h"
 
 #include "app/Aplicacao.h"
 #include "platform/Utilitarios.h"
@@ -407,8 +408,9 @@ TEST_F(GeralEmail, EnvioInterrompidoPeloFimDoPrograma)
   EXPECT_LT(iMs, 300 + 3000);
   EXPECT_TRUE(smtp.Recebidas().isEmpty());
   const QDeadlineTimer Prazo(iEsperaTeste);
-  while (SoquetesDoProcesso() != iSoquetes && !Prazo.hasExpired())
+  while (TarefasSoltas() > 0 && !Prazo.hasExpired())
     QThread::msleep(10); // polls for the other thread's end, within the cap
+  EXPECT_EQ(TarefasSoltas(), 0) << "the sending left alone did not end";
   EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "the sending left alone kept its connection";
 }
 
