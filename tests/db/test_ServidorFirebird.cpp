@@ -179,6 +179,8 @@ TEST(ServidorFirebird, ServidorInalcancavelTerminaNoLimiteComACausa)
     TdmConexao dm(apl);
     dm.SQLConnection()->iTempoLimiteConexao = 1000;
     const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] { EXPECT_FALSE(dm.AbreConexao()); });
+    RecordProperty(std::string("ms_ate_o_fim, ") + c.sCaso, int(Espera.iMs));
+    RecordProperty(std::string("maior_intervalo_da_janela_ms, ") + c.sCaso, int(Espera.iMaiorIntervalo));
     EXPECT_FALSE(dm.SQLConnection()->Connected());
     EXPECT_EQ(MensagemErroConexao(dm.GetMensagemErro()),
               QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\n"

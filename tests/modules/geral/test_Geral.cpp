@@ -188,6 +188,8 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   con.SQLConnection()->iTempoLimiteConexao = 1000;
   TdmGeral geral(apl, con, nullptr, {}, [] {});
   const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] { EXPECT_FALSE(geral.ConexaoOK()); });
+  RecordProperty("ms_ate_o_fim", int(Espera.iMs));
+  RecordProperty("maior_intervalo_da_janela_ms", int(Espera.iMaiorIntervalo));
   ASSERT_EQ(dialogos.Mensagens.size(), 1);
   EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
             QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\nO servidor do banco de dados "
