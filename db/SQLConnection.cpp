@@ -102,7 +102,8 @@ void AbreBancoQtNoPrazo(const TSQLConnection::TConfiguracaoQt& cfg, const QStrin
   case TFimEspera::Terminou: break;
   case TFimEspera::Prazo: throw EDatabaseError(sPrazo);
   case TFimEspera::Interrompida:
-    throw EDatabaseError(QStringLiteral("A conexão com o banco de dados não foi aberta: %1.").arg(TextoEsperaInterrompida()));
+    throw EDatabaseError(
+        QStringLiteral("A conexão com o banco de dados não foi aberta: %1.").arg(TextoEsperaInterrompida()));
   }
   if (!pAbertura->bAberta)
     throw EDatabaseError(pAbertura->sErro);
@@ -226,12 +227,12 @@ void TSQLConnection::Open()
     const QDeadlineTimer Prazo(iLimite, Qt::PreciseTimer);
     if (Servidor->iPorta > 0)
       AlcancaServidorFirebird(*Servidor, iLimite);
-    AbreBancoQtNoPrazo(cfg, sNome, Prazo,
-                       Servidor->iPorta > 0
-                           ? QStringLiteral("O servidor do banco de dados %1 aceitou a conexão, mas não a completou em %2.")
-                                 .arg(EnderecoServidorFirebird(*Servidor), DuracaoDoLimite(iLimite))
-                           : QStringLiteral("O banco de dados %1 não foi aberto em %2.")
-                                 .arg(cfg.sBanco, DuracaoDoLimite(iLimite)));
+    AbreBancoQtNoPrazo(
+        cfg, sNome, Prazo,
+        Servidor->iPorta > 0
+            ? QStringLiteral("O servidor do banco de dados %1 aceitou a conexão, mas não a completou em %2.")
+                  .arg(EnderecoServidorFirebird(*Servidor), DuracaoDoLimite(iLimite))
+            : QStringLiteral("O banco de dados %1 não foi aberto em %2.").arg(cfg.sBanco, DuracaoDoLimite(iLimite)));
     if (!pVivo) {
       DescartaBancoQt(sNome);
       throw EDatabaseError(QStringLiteral("A conexão com o banco de dados foi encerrada enquanto era aberta."));

@@ -434,7 +434,8 @@ void TInterrupcaoRede::Acompanha(TConducaoRede* pNova)
 void TInterrupcaoRede::AvisaAcompanhada()
 {
   if (pConducao && sMotivo)
-    QMetaObject::invokeMethod(&pConducao->Laco, [p = pConducao] { p->EncerraInterrompida(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &pConducao->Laco, [p = pConducao] { p->EncerraInterrompida(); }, Qt::QueuedConnection);
 }
 
 TSobInterrupcao::TSobInterrupcao(TInterrupcaoRede& Interrupcao) : pAnterior(pInterrupcaoDaLinha)

@@ -202,9 +202,9 @@ TFimTransferencia EnviaCorreio(const TPedidoCorreio& Pedido, const TLimitesTrans
   // begins ends by the sending's deadline.
   const TPrazoDaEspera Espera(pEnvio->Prazo);
   const QString sInterrupcao = TextoEsperaInterrompida();
-  const TFimEspera Fim = EsperaApartada({[pEnvio] { pEnvio->Executa(); }, {},
-                                         [pEnvio, sInterrupcao] { pEnvio->Interrupcao.Interrompe(sInterrupcao); }},
-                                        QDeadlineTimer(QDeadlineTimer::Forever), Limites.Eventos);
+  const TFimEspera Fim = EsperaApartada(
+      {[pEnvio] { pEnvio->Executa(); }, {}, [pEnvio, sInterrupcao] { pEnvio->Interrupcao.Interrompe(sInterrupcao); }},
+      QDeadlineTimer(QDeadlineTimer::Forever), Limites.Eventos);
   if (Fim != TFimEspera::Terminou) {
     Resposta.sFalha = sInterrupcao;
     return TFimTransferencia::Interrompida;

@@ -115,7 +115,8 @@ QString MotivoDoFim(TFimTransferencia Fim, const TRespostaRede& Resposta, const 
     return QStringLiteral("a conexão com o servidor não foi feita em %1").arg(DuracaoDoLimite(Limites.iConexao));
   case TFimTransferencia::Silencio:
     return QStringLiteral("o servidor ficou %1 sem responder").arg(DuracaoDoLimite(Limites.iSilencio));
-  case TFimTransferencia::Prazo: return QStringLiteral("a resposta não terminou em %1").arg(DuracaoDoLimite(Limites.iTotal));
+  case TFimTransferencia::Prazo:
+    return QStringLiteral("a resposta não terminou em %1").arg(DuracaoDoLimite(Limites.iTotal));
   case TFimTransferencia::Grande:
     return QStringLiteral("a resposta passa do tamanho máximo de %1 bytes").arg(Limites.iTamanhoMaximo);
   case TFimTransferencia::CabecalhoGrande:

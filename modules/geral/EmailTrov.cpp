@@ -334,8 +334,7 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
       lCabecalhos << "MIME-Version: 1.0";
       lCabecalhos << "Content-Type: " + pDados->Forma.baTipoMensagem;
       lCabecalhos << "Content-Transfer-Encoding: quoted-printable";
-      pDados->Leitura.baDados =
-          lCabecalhos.join("\r\n") + "\r\n\r\n" + QuotedPrintable(pDados->Forma.baCorpo) + "\r\n";
+      pDados->Leitura.baDados = lCabecalhos.join("\r\n") + "\r\n\r\n" + QuotedPrintable(pDados->Forma.baCorpo) + "\r\n";
       Pedido.fMensagem = [pDados](CURL* pCurl) {
         return curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, &LeMensagem) == CURLE_OK &&
                curl_easy_setopt(pCurl, CURLOPT_READDATA, &pDados->Leitura) == CURLE_OK &&

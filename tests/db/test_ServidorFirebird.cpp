@@ -131,7 +131,8 @@ TEST(ServidorFirebird, ServidorDoNomeComoOClienteDoFirebirdLe)
     Cliente.write(baNomes);
     Cliente.closeWriteChannel();
     ASSERT_TRUE(Cliente.waitForFinished(iEsperaTeste));
-    const QStringList lDoCliente = QString::fromLatin1(Cliente.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lDoCliente =
+        QString::fromLatin1(Cliente.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     const QStringList lDoPrograma =
         Executa(QStringLiteral(EIS_CONEXAO_FIREBIRD), QStringList{QStringLiteral("nomes")} + lNomes, Raiz.path());
     ASSERT_EQ(lDoCliente.size(), lNomes.size()) << Cliente.readAllStandardError().toStdString();
@@ -140,7 +141,8 @@ TEST(ServidorFirebird, ServidorDoNomeComoOClienteDoFirebirdLe)
       const TCaso& c = Rodada.Casos[size_t(i)];
       SCOPED_TRACE(lNomes[i].toStdString());
       const QString sPorta = c.iPorta < 0 ? lPortas[-c.iPorta - 1] : QString::number(c.iPorta);
-      const bool bAlcancavel = c.iPorta < 0 && QStringList{u"127.0.0.1"_qs, u"::1"_qs, u"localhost"_qs}.contains(c.sServidor);
+      const bool bAlcancavel =
+          c.iPorta < 0 && QStringList{u"127.0.0.1"_qs, u"::1"_qs, u"localhost"_qs}.contains(c.sServidor);
       EXPECT_EQ(lDoCliente[i], bAlcancavel ? sPorta : u"-"_qs) << "the listener the client reached";
       EXPECT_EQ(lDoPrograma[i], c.sServidor.isEmpty() ? u"-"_qs : c.sServidor + u' ' + sPorta);
     }
@@ -166,8 +168,8 @@ TEST(ServidorFirebird, ServidorInalcancavelTerminaNoLimiteComACausa)
     const char* sCausa;
     bool bNoLimite;
   } casos[] = {
-      {"recusada", Fechada.Porta(),
-       "não foi alcançado: a conexão com o servidor foi recusada ou não pôde ser feita", false},
+      {"recusada", Fechada.Porta(), "não foi alcançado: a conexão com o servidor foi recusada ou não pôde ser feita",
+       false},
       {"fila cheia", Cheia.Porta(), "não foi alcançado: a conexão com o servidor não foi feita em 1 s", true},
       {"calado", Calado.Porta(), "aceitou a conexão, mas não a completou em 1 s", true},
   };

@@ -307,17 +307,19 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
     bool bEnviado = !c.bEnviado;
     QString sMensagem;
     const int iSoquetes = SoquetesDoProcesso();
-    TRelogioDaJanela Janela;
+    // The window's loop is watched during the call alone, not while its memory is measured.
+    TEsperaMedida Espera;
     const TMedida Medida = Mede([&] {
-      TEmailTrovObject email;
-      email.iPbEsperaConexao = 0;
-      email.iPbTempoLimiteTotal = 6000;
-      bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 2, true);
-      sMensagem = email.MensagemErro;
+      Espera = TRelogioDaJanela::Durante([&] {
+        TEmailTrovObject email;
+        email.iPbEsperaConexao = 0;
+        email.iPbTempoLimiteTotal = 6000;
+        bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 2, true);
+        sMensagem = email.MensagemErro;
+      });
     });
-    Janela.Para();
     RecordProperty(std::string("ms_ate_o_fim, ") + c.sModo, int(Medida.iMs));
-    RecordProperty(std::string("maior_intervalo_da_janela_ms, ") + c.sModo, int(Janela.MaiorIntervalo()));
+    RecordProperty(std::string("maior_intervalo_da_janela_ms, ") + c.sModo, int(Espera.iMaiorIntervalo));
     RecordProperty(std::string("processador_ms, ") + c.sModo, int(Medida.dProcessadorDoProcesso * 1000));
     EXPECT_EQ(bEnviado, c.bEnviado);
     EXPECT_EQ(sMensagem.toStdString(),
@@ -325,8 +327,8 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
     EXPECT_EQ(smtp.Recebidas().size(), c.iRecebidas);
     EXPECT_GE(Medida.iMs, c.iLimite - 20);
     EXPECT_LT(Medida.iMs, c.iLimite + iMargem);
-    EXPECT_LT(Janela.MaiorIntervalo(), 1000) << "the window's loop stood still while the sending waited ("
-                                             << Janela.Eventos() << " events in " << Medida.iMs << " ms)";
+    EXPECT_LT(Espera.iMaiorIntervalo, 1000) << "the window's loop stood still while the sending waited ("
+                                            << Espera.iEventos << " events in " << Espera.iMs << " ms)";
     EXPECT_LT(Medida.dProcessadorDoProcesso, 0.5);
     EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "a socket outlived the sender";
   }
