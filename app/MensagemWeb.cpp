@@ -22,12 +22,17 @@ TAplicacao& AplicacaoAtual()
 
 } // namespace
 
-void Pausa(int iMilissegundos)
+bool Pausa(int iMilissegundos, QEventLoop::ProcessEventsFlags Eventos)
 {
   // The window keeps answering while the front end decides.
   QEventLoop Laco;
-  QTimer::singleShot(iMilissegundos, &Laco, &QEventLoop::quit);
-  Laco.exec();
+  bool bPassou = false;
+  QTimer::singleShot(iMilissegundos, Qt::PreciseTimer, &Laco, [&] {
+    bPassou = true;
+    Laco.quit();
+  });
+  Laco.exec(Eventos);
+  return bPassou;
 }
 
 QString TResultadoSelRegistro::ToJson() const

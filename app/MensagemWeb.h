@@ -5,6 +5,7 @@
 // The wait looks at the answer once per pause of the application (1000 ms), keeps the event loop
 // running, and ends one pause after the answer was taken, or at the question's time limit.
 
+#include <QEventLoop>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
@@ -111,8 +112,9 @@ inline QString IfThenStr(bool bCondicao, const QString& sVerdadeiro, const QStri
   return TUtils::IfThenStr(bCondicao, sVerdadeiro, sFalso);
 }
 
-// A pause during which the event loop keeps running.
-void Pausa(int iMilissegundos);
+// A pause during which the event loop keeps running (Eventos); false when the loop was told to leave
+// before it passed.
+bool Pausa(int iMilissegundos, QEventLoop::ProcessEventsFlags Eventos = QEventLoop::AllEvents);
 
 // Whether an item of the list equals the text, ignoring case unless the list is case-sensitive.
 bool ListaContem(const QStringList& lstLista, const QString& sTexto, Qt::CaseSensitivity cs = Qt::CaseInsensitive);

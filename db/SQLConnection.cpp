@@ -2,17 +2,23 @@
 
 #include "app/Datas.h"
 #include "app/FiltrosSql.h"
+#include "app/RequisicaoREST.h"
 #include "db/MonitorSQL.h"
 #include "db/ServidorFirebird.h"
+#include "network/EsperaApartada.h"
+#include "network/TransferenciaRede.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUuid>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -29,6 +35,80 @@ QString ValorODBC(const QString& s)
 // Serials of every connection of the process come from one counter.
 std::atomic<quint64> iSerieTransacoes{0};
 
+// A name of Qt's connections no other has.
+QString NovoNomeQt() { return QStringLiteral("eis-") + QUuid::createUuid().toString(QUuid::Id128); }
+
+// Opens the Qt connection sNome with cfg on the calling thread; raises EDatabaseError with the
+// driver's reason.
+void AbreBancoQt(const TSQLConnection::TConfiguracaoQt& cfg, const QString& sNome)
+{
+  QString sErro;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(cfg.sDriver, sNome);
+    db.setDatabaseName(cfg.sBanco);
+    db.setUserName(cfg.sUsuario);
+    db.setPassword(cfg.sSenha);
+    db.setConnectOptions(cfg.sOpcoes);
+    if (!db.open())
+      sErro = TextoErroSQL(db.lastError());
+  }
+  if (!sErro.isNull()) {
+    QSqlDatabase::removeDatabase(sNome);
+    throw EDatabaseError(sErro.isEmpty() ? QStringLiteral("Falha ao abrir a conexão.") : sErro);
+  }
+}
+
+// Closes and forgets the Qt connection sNome, of the calling thread.
+void DescartaBancoQt(const QString& sNome)
+{
+  QSqlDatabase::database(sNome, false).close();
+  QSqlDatabase::removeDatabase(sNome);
+}
+
+// A Firebird server's database, opened by Firebird's client, which waits for the server's
+// handshake inside its call (up to its own 180 s): the opening runs on a thread of its own while
+// the calling thread's loop runs without the user's input, and the connection passes to the
+// calling thread once open. By Prazo, it is left to end alone (closing what it opened) and
+// sPrazo is raised; the driver's reason when it fails first.
+void AbreBancoQtNoPrazo(const TSQLConnection::TConfiguracaoQt& cfg, const QString& sNome, const QDeadlineTimer& Prazo,
+                        const QString& sPrazo)
+{
+  struct TAbertura
+  {
+    QString sErro;
+    bool bAberta = false;
+  };
+  const auto pAbertura = std::make_shared<TAbertura>();
+  QThread* const pLinha = QThread::currentThread();
+  TTarefaApartada Tarefa;
+  Tarefa.fExecuta = [pAbertura, cfg, sNome] {
+    try {
+      AbreBancoQt(cfg, sNome);
+      pAbertura->bAberta = true;
+    } catch (const EDatabaseError& e) {
+      pAbertura->sErro = e.Mensagem();
+    }
+  };
+  // Qt's connection serves the thread its driver belongs to.
+  Tarefa.fConclui = [pAbertura, sNome, pLinha](bool bAguardada) {
+    if (!pAbertura->bAberta)
+      return;
+    if (bAguardada)
+      QSqlDatabase::database(sNome, false).driver()->moveToThread(pLinha);
+    else
+      DescartaBancoQt(sNome);
+  };
+  switch (EsperaApartada(std::move(Tarefa), Prazo, QEventLoop::ExcludeUserInputEvents)) {
+  case TFimEspera::Terminou: break;
+  case TFimEspera::Prazo: throw EDatabaseError(sPrazo);
+  case TFimEspera::Interrompida:
+    throw EDatabaseError(
+        QStringLiteral("A conexão com o banco de dados não foi aberta: %1.").arg(TextoEsperaInterrompida()));
+  }
+  if (!pAbertura->bAberta)
+    throw EDatabaseError(pAbertura->sErro);
+}
+
 } // namespace
 
 QString TextoErroSQL(const QSqlError& erro)
@@ -43,7 +123,7 @@ QString TextoErroSQL(const QSqlError& erro)
 }
 
 TSQLConnection::TSQLConnection(QObject* pOwner)
-    : QObject(pOwner), sPvNomeQt(QStringLiteral("eis-") + QUuid::createUuid().toString(QUuid::Id128))
+    : QObject(pOwner), iTempoLimiteConexao(TempoLimiteConexaoREST()), sPvNomeQt(NovoNomeQt())
 {}
 
 TSQLConnection::~TSQLConnection()
@@ -135,28 +215,38 @@ void TSQLConnection::Open()
     throw EDatabaseError(QStringLiteral("Nenhum driver de banco de dados configurado."));
   if (!QSqlDatabase::isDriverAvailable(cfg.sDriver))
     throw EDatabaseError(QStringLiteral("O driver %1 não está instalado.").arg(cfg.sDriver));
-  if (cfg.sDriver == QLatin1String("QIBASE")) {
-    AlcancaServidorFirebird(cfg.sBanco, iTempoLimiteConexao);
+  // Each opening under a name of its own: one left to end alone keeps its own.
+  const QString sNome = NovoNomeQt();
+  const std::optional<TServidorFirebird> Servidor =
+      cfg.sDriver == QLatin1String("QIBASE") ? ServidorFirebird(cfg.sBanco) : std::nullopt;
+  if (Servidor) {
+    // A Firebird server: reached, then opened, within the connection's limit, the thread's loop
+    // running meanwhile; whatever it runs may end this object, of which nothing is touched then.
+    const QPointer<TSQLConnection> pVivo(this);
+    const int iLimite = iTempoLimiteConexao;
+    const QDeadlineTimer Prazo(iLimite, Qt::PreciseTimer);
+    if (Servidor->iPorta > 0)
+      AlcancaServidorFirebird(*Servidor, iLimite);
+    AbreBancoQtNoPrazo(
+        cfg, sNome, Prazo,
+        Servidor->iPorta > 0
+            ? QStringLiteral("O servidor do banco de dados %1 aceitou a conexão, mas não a completou em %2.")
+                  .arg(EnderecoServidorFirebird(*Servidor), DuracaoDoLimite(iLimite))
+            : QStringLiteral("O banco de dados %1 não foi aberto em %2.").arg(cfg.sBanco, DuracaoDoLimite(iLimite)));
+    if (!pVivo) {
+      DescartaBancoQt(sNome);
+      throw EDatabaseError(QStringLiteral("A conexão com o banco de dados foi encerrada enquanto era aberta."));
+    }
     // What the loop ran meanwhile may have opened this connection.
-    if (Connected())
+    if (Connected()) {
+      DescartaBancoQt(sNome);
       return;
-  }
+    }
+  } else
+    AbreBancoQt(cfg, sNome);
   if (QSqlDatabase::contains(sPvNomeQt))
     QSqlDatabase::removeDatabase(sPvNomeQt);
-  QString sErro;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(cfg.sDriver, sPvNomeQt);
-    db.setDatabaseName(cfg.sBanco);
-    db.setUserName(cfg.sUsuario);
-    db.setPassword(cfg.sSenha);
-    db.setConnectOptions(cfg.sOpcoes);
-    if (!db.open())
-      sErro = TextoErroSQL(db.lastError());
-  }
-  if (!sErro.isNull()) {
-    QSqlDatabase::removeDatabase(sPvNomeQt);
-    throw EDatabaseError(sErro.isEmpty() ? QStringLiteral("Falha ao abrir a conexão.") : sErro);
-  }
+  sPvNomeQt = sNome;
   iPvTransacao = 0;
   NovaSerie();
   iPvSerieAbertura = iPvSerie;

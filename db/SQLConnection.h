@@ -3,9 +3,8 @@
 // connection component is (driver name, libraries, "Name=Value" parameter lines) and mapped
 // to the Qt driver and settings of its kind when it opens:
 //   "Firebird" -> QIBASE (a database name that is a file path opens an embedded database;
-//                 "host:path" or "host/port:path" reaches a server, which must take a TCP
-//                 connection within iTempoLimiteConexao first: ServidorFirebird.h), UTF8 client
-//                 charset;
+//                 "host:path" or "host/port:path" reaches a server, read as Firebird's client
+//                 reads it: ServidorFirebird.h), UTF8 client charset;
 //   "ORACLE", "DevartOracle" -> QOCI;  "MSSQL", "DevartSQLServer" -> QODBC (connection string);
 //   "DB2" -> QDB2, or QODBC when QDB2 is not installed.
 // Errors raise EDatabaseError with the driver's text. The connection carries at most one
@@ -38,10 +37,14 @@ public:
   bool LoadParamsOnConnect = false;
   // ODBC driver used for SQL Server (and for DB2 when QDB2 is missing).
   QString DriverODBC = QStringLiteral("ODBC Driver 17 for SQL Server");
-  // ms a Firebird server has to take a TCP connection (its name's lookup included), the window's
-  // loop running meanwhile: as long as the program gives its web servers (TempoLimiteConexaoREST).
-  // The Qt driver passes Firebird's client no limit: a host that does not answer held it ~130 s.
-  int iTempoLimiteConexao = 10000;
+  // ms a Firebird server has to open the connection, from the name's lookup to Firebird's own
+  // handshake and the database's opening: as long as the program gives its web servers
+  // (TempoLimiteConexaoREST, when the object is made). Its TCP connection is made first, on the network library, which
+  // tells why one was not; then Firebird's client, which the Qt driver gives no limit (it waits for
+  // a silent server's handshake 180 s, a host that drops the connection's ~130 s), opens it on a
+  // thread of its own. The window's loop runs meanwhile, without the user's input; an event of it
+  // that ends this object ends the opening with an error.
+  int iTempoLimiteConexao;
   // Value of the parameter line "Nome=..." (empty when absent).
   QString Param(const QString& sNome) const;
 

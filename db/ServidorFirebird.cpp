@@ -3,21 +3,28 @@
 #include "db/TiposDataSet.h"
 #include "network/AlcanceRede.h"
 
+#include <firebird/Interface.h>
+
 #include <QRegularExpression>
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
-// The node of a name: "host", "[host]" or either followed by "/port"; empty when the name is no
-// server's.
-QString NoDoBanco(const QString& sBanco)
+// The node of a name, as the client finds it: "host", "[host]" or either followed by "/port";
+// nullopt when the name is no server's. An empty node is localhost's.
+std::optional<QString> NoDoBanco(const QString& sBanco)
 {
   static const QRegularExpression reProtocolo(QStringLiteral("^inet[46]?://"));
   if (const QRegularExpressionMatch m = reProtocolo.match(sBanco); m.hasMatch()) {
-    // inet://host:port/path: the node runs to the first slash, its port after a colon.
+    // inet://host:port/path: the node runs to the first slash, its port after a colon; without a
+    // node (or without a slash) the server is localhost.
     const QString sResto = sBanco.mid(m.capturedLength());
     const qsizetype iBarra = sResto.indexOf(u'/');
     if (iBarra <= 0)
-      return QStringLiteral("localhost");
+      return QString();
     QString sNo = sResto.left(iBarra);
     const qsizetype iFecha = sNo.startsWith(u'[') ? sNo.indexOf(u']') : -1;
     if (const qsizetype iDoisPontos = sNo.indexOf(u':', std::max<qsizetype>(iFecha, 0)); iDoisPontos >= 0)
@@ -26,61 +33,94 @@ QString NoDoBanco(const QString& sBanco)
   }
   // host:path, its node up to the first colon (after the brackets of an IPv6 address); a path
   // must follow it.
-  const qsizetype iFecha = sBanco.startsWith(u'[') ? sBanco.indexOf(u']') : 0;
-  if (iFecha < 0)
-    return QString();
-  const qsizetype iDoisPontos = sBanco.indexOf(u':', iFecha);
+  qsizetype iDoisPontos = -1;
+  if (sBanco.startsWith(u'[')) {
+    const qsizetype iFecha = sBanco.indexOf(u']');
+    if (iFecha < 0 || iFecha == sBanco.size() - 1)
+      return std::nullopt;
+    iDoisPontos = sBanco.indexOf(u':', iFecha + 1);
+  } else
+    iDoisPontos = sBanco.indexOf(u':');
   if (iDoisPontos <= 0 || iDoisPontos == sBanco.size() - 1)
-    return QString();
-  // A drive letter, not a host.
-  if (iDoisPontos == 1 && (sBanco.at(2) == u'\\' || sBanco.at(2) == u'/'))
-    return QString();
+    return std::nullopt;
   return sBanco.left(iDoisPontos);
 }
 
-QString Endereco(const TServidorFirebird& Servidor)
+// The port of a service, as the system's lookup gives it to the client (a number, or a name of
+// the system's services); gds_db is 3050 where the system does not list it. 0 when unknown.
+int PortaDoServico(const QByteArray& baServico)
 {
-  const QString sServidor = Servidor.sServidor.contains(u':') ? u'[' + Servidor.sServidor + u']' : Servidor.sServidor;
-  return sServidor + u':' + QString::number(Servidor.iPorta);
+  addrinfo Dicas{};
+  Dicas.ai_family = AF_UNSPEC;
+  Dicas.ai_socktype = SOCK_STREAM;
+  addrinfo* pEnderecos = nullptr;
+  const int iErro = getaddrinfo(nullptr, baServico.constData(), &Dicas, &pEnderecos);
+  if (iErro == EAI_SERVICE && baServico == "gds_db")
+    return 3050;
+  if (iErro != 0)
+    return 0;
+  int iPorta = 0;
+  if (pEnderecos->ai_family == AF_INET)
+    iPorta = ntohs(reinterpret_cast<const sockaddr_in*>(pEnderecos->ai_addr)->sin_port);
+  else if (pEnderecos->ai_family == AF_INET6)
+    iPorta = ntohs(reinterpret_cast<const sockaddr_in6*>(pEnderecos->ai_addr)->sin6_port);
+  freeaddrinfo(pEnderecos);
+  return iPorta;
+}
+
+// The port the client's configuration gives a name that gives none: RemoteServicePort, else the
+// service RemoteServiceName.
+int PortaDaConfiguracao(const QString& sBanco)
+{
+  Firebird::IConfigManager* pConfiguracoes = Firebird::fb_get_master_interface()->getConfigManager();
+  Firebird::IFirebirdConf* pConfiguracao = pConfiguracoes->getDatabaseConf(sBanco.toLocal8Bit().constData());
+  const qint64 iPorta = pConfiguracao->asInteger(pConfiguracao->getKey("RemoteServicePort"));
+  const QByteArray baServico = pConfiguracao->asString(pConfiguracao->getKey("RemoteServiceName"));
+  pConfiguracao->release();
+  if (iPorta > 0 && iPorta <= 65535)
+    return int(iPorta);
+  return PortaDoServico(baServico);
 }
 
 } // namespace
 
 std::optional<TServidorFirebird> ServidorFirebird(const QString& sBanco)
 {
-  const QString sNo = NoDoBanco(sBanco);
-  if (sNo.isEmpty())
+  qsizetype iInicio = 0;
+  while (iInicio < sBanco.size() && sBanco.at(iInicio) == u' ')
+    ++iInicio;
+  const QString sNome = sBanco.mid(iInicio);
+  const std::optional<QString> sNo = NoDoBanco(sNome);
+  if (!sNo)
     return std::nullopt;
   TServidorFirebird Servidor;
-  const qsizetype iBarra = sNo.indexOf(u'/');
-  Servidor.sServidor = sNo.left(iBarra);
+  const qsizetype iBarra = sNo->indexOf(u'/');
+  Servidor.sServidor = sNo->left(iBarra);
   if (Servidor.sServidor.startsWith(u'[')) {
     const qsizetype iFecha = Servidor.sServidor.indexOf(u']');
     Servidor.sServidor = Servidor.sServidor.mid(1, iFecha < 0 ? -1 : iFecha - 1);
   }
   if (Servidor.sServidor.isEmpty())
     Servidor.sServidor = QStringLiteral("localhost");
-  if (iBarra >= 0) {
-    static const QRegularExpression rePorta(QStringLiteral("^[0-9]{1,5}$"));
-    const QString sPorta = sNo.mid(iBarra + 1);
-    if (!rePorta.match(sPorta).hasMatch() || sPorta.toInt() < 1 || sPorta.toInt() > 65535)
-      return std::nullopt;
-    Servidor.iPorta = sPorta.toInt();
-  }
+  const QString sPorta = iBarra < 0 ? QString() : sNo->mid(iBarra + 1);
+  Servidor.iPorta = sPorta.isEmpty() ? PortaDaConfiguracao(sNome) : PortaDoServico(sPorta.toLocal8Bit());
   return Servidor;
 }
 
-void AlcancaServidorFirebird(const QString& sBanco, int iTempoLimite)
+QString EnderecoServidorFirebird(const TServidorFirebird& Servidor)
 {
-  const std::optional<TServidorFirebird> Servidor = ServidorFirebird(sBanco);
-  if (!Servidor)
-    return;
+  const QString sServidor = Servidor.sServidor.contains(u':') ? u'[' + Servidor.sServidor + u']' : Servidor.sServidor;
+  return Servidor.iPorta > 0 ? sServidor + u':' + QString::number(Servidor.iPorta) : sServidor;
+}
+
+void AlcancaServidorFirebird(const TServidorFirebird& Servidor, int iTempoLimite)
+{
   // The connection's limit alone: the attempt ends as soon as the connection stands. The user's
   // input waits for its end, so that no command of the window runs on a connection being opened.
   const TLimitesTransferencia Limites{iTempoLimite, 0, 0, 0, QEventLoop::ExcludeUserInputEvents};
   TRespostaRede Resposta;
-  const TFimTransferencia Fim = Alcanca(Servidor->sServidor, Servidor->iPorta, Limites, Resposta);
+  const TFimTransferencia Fim = Alcanca(Servidor.sServidor, Servidor.iPorta, Limites, Resposta);
   if (Fim != TFimTransferencia::Terminou)
     throw EDatabaseError(QStringLiteral("O servidor do banco de dados %1 não foi alcançado: %2.")
-                             .arg(Endereco(*Servidor), MotivoDoFim(Fim, Resposta, Limites)));
+                             .arg(EnderecoServidorFirebird(Servidor), MotivoDoFim(Fim, Resposta, Limites)));
 }

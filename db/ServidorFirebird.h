@@ -1,14 +1,18 @@
 #pragma once
 // The server a Firebird database name reaches, read as Firebird 3's client reads it, and the
-// reachability of that server within a limit while the calling thread's event loop runs.
+// opening of a connection to it within the connection's limit while the calling thread's event
+// loop runs.
 //
-// Firebird's client connects to a server, without a limit the Qt driver can set, for a name
-// "host:path", "host/port:path", "[IPv6]:path", "[IPv6]/port:path" or "inet://host[:port]/path"
-// (also inet4:// and inet6://, in lower case; no host there is localhost); the port is 3050 unless
-// the name gives one. Any other name (a file path) is a database the embedded engine opens,
-// without a network. A drive letter ("C:\...") is not taken for a host here, though that client
-// on Linux takes it for one (and finds no host "C").
+// Firebird's client connects to a server for a name "host:path", "host/port:path",
+// "[IPv6]:path", "[IPv6]/port:path" or "inet://host[:port]/path" (also inet4:// and inet6://, in
+// lower case); leading blanks are skipped, an empty host is localhost, and a single letter before
+// the colon is a host too (that client on Linux has no drive letters). The port is the one the
+// name gives, by number or by service name; else its configuration's for that database
+// (RemoteServicePort, else the service RemoteServiceName, gds_db being 3050 where the system does
+// not list it), read through the client itself. Any other name (a file path) is a database the
+// embedded engine opens, without a network.
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <optional>
@@ -16,14 +20,16 @@
 struct TServidorFirebird
 {
   QString sServidor; // a name or an address (IPv6 without brackets)
-  int iPorta = 3050;
+  int iPorta = 0;    // 0: a port the system does not know, which the client refuses by itself
 };
 
-// The server of sBanco; nullopt for a database of the embedded engine, and for a port given by a
-// service name (which Firebird looks up itself).
+// The server of sBanco; nullopt for a database of the embedded engine.
 std::optional<TServidorFirebird> ServidorFirebird(const QString& sBanco);
 
-// Raises EDatabaseError when the server of sBanco takes no TCP connection within iTempoLimite ms
-// (its name's lookup included), with what ended the attempt. The thread's loop runs meanwhile,
-// without the user's input. A database of the embedded engine is not checked.
-void AlcancaServidorFirebird(const QString& sBanco, int iTempoLimite);
+// The server as messages name it: "host:port" ("[IPv6]:port"), or the host alone.
+QString EnderecoServidorFirebird(const TServidorFirebird& Servidor);
+
+// Raises EDatabaseError when the server of sBanco, whose port is known, takes no TCP connection
+// within iTempoLimite ms (its name's lookup included), with what ended the attempt. The thread's
+// loop runs meanwhile, without the user's input.
+void AlcancaServidorFirebird(const TServidorFirebird& Servidor, int iTempoLimite);

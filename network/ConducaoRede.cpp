@@ -2,23 +2,11 @@
 
 #include "network/Soquete.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <algorithm>
 #include <chrono>
 #include <limits>
 
 namespace {
-
-// What ended a wait its thread's loops were told to leave.
-QString TextoInterrupcao()
-{
-  const QCoreApplication* pAplicacao = QCoreApplication::instance();
-  return pAplicacao && QThread::currentThread() == pAplicacao->thread()
-             ? QStringLiteral("a espera pela resposta foi interrompida: o programa está sendo encerrado")
-             : QStringLiteral("a espera pela resposta foi interrompida: a tarefa que a fazia está sendo encerrada");
-}
 
 // What a limit of time that ended a transfer tells beyond its kind: the end of a transfer begun in
 // another's wait, at that one's limit.
@@ -35,9 +23,8 @@ QString TextoDoLimite(TFimTransferencia Fim)
 // latest, to ask the progress callback, which ends the transfer by the deadline's own name.
 constexpr qint64 iFolgaDoCurl = 50;
 
-// The deadlines of this thread's waits, the outermost first: a transfer started by an event of a
-// wait ends at that wait's deadline at the latest, as the wait cannot end before it.
-thread_local std::vector<QDeadlineTimer> lPrazosDasEsperas;
+// The interruption the calling thread's transfers run under (TSobInterrupcao).
+thread_local TInterrupcaoRede* pInterrupcaoDaLinha = nullptr;
 
 } // namespace
 
@@ -68,7 +55,12 @@ QString TextoFalhaCurl(CURLcode eCodigo, const char* sDetalhe, const char* sProt
 
 TConducaoRede::TConducaoRede(TConexoesRede& Conexoes, const TLimitesTransferencia& Limites, const QDeadlineTimer& Prazo,
                              TRespostaRede& Resposta, const char* sProtocolos)
-    : Limites(Limites), Resposta(Resposta), Conexoes(Conexoes), sProtocolos(sProtocolos), Prazo(Prazo)
+    : Limites(Limites),
+      Resposta(Resposta),
+      Conexoes(Conexoes),
+      pInterrupcao(pInterrupcaoDaLinha),
+      sProtocolos(sProtocolos),
+      Prazo(Prazo)
 {}
 
 TConducaoRede::~TConducaoRede()
@@ -84,9 +76,8 @@ bool TConducaoRede::Executa()
   pEasy = pMulti ? curl_easy_init() : nullptr;
   bAtada = pEasy != nullptr;
   // Begun inside the wait of other transfers, it may not outlast them.
-  const auto itExterno = std::min_element(lPrazosDasEsperas.begin(), lPrazosDasEsperas.end());
-  if (itExterno != lPrazosDasEsperas.end() && *itExterno < Prazo)
-    PrazoExterno = *itExterno;
+  if (const QDeadlineTimer Externo = PrazoDasEsperas(); Externo < Prazo)
+    PrazoExterno = Externo;
   const QDeadlineTimer Final = std::min(Prazo, PrazoExterno);
   bool bOk = pEasy != nullptr;
   const auto Opcao = [&](CURLoption eOpcao, auto Valor) {
@@ -101,6 +92,14 @@ bool TConducaoRede::Executa()
   Opcao(CURLOPT_QUICK_EXIT, 1L);
   if (!Final.isForever())
     Opcao(CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, Final.remainingTime() + iFolgaDoCurl)));
+  // libcurl's own limits stand past ours, so that ours end the transfer and are told: its
+  // connection's (300 s unless set) past iConexao, and its limit on each answer of SMTP (120 s
+  // unless set, though an answer may come a line at a time within the silence allowed) past the
+  // whole transfer.
+  constexpr qint64 iSemLimite = std::numeric_limits<int>::max();
+  const qint64 iResta = Final.isForever() ? iSemLimite : Final.remainingTime() + iFolgaDoCurl;
+  Opcao(CURLOPT_CONNECTTIMEOUT_MS, long(Limites.iConexao > 0 ? Limites.iConexao + iFolgaDoCurl : iResta));
+  Opcao(CURLOPT_SERVER_RESPONSE_TIMEOUT, long(std::min<qint64>((iResta + 999) / 1000, iSemLimite / 1000)));
   Opcao(CURLOPT_PREREQFUNCTION, &TConducaoRede::Conexao);
   Opcao(CURLOPT_PREREQDATA, this);
   Opcao(CURLOPT_XFERINFOFUNCTION, &TConducaoRede::Progresso);
@@ -146,13 +145,23 @@ void TConducaoRede::Espera()
     PrazoConexao = QDeadlineTimer(Limites.iConexao, Qt::PreciseTimer);
   ArmaLimite();
 
-  lPrazosDasEsperas.push_back(Prazo);
-  if (!bFeito)
+  if (pInterrupcao)
+    pInterrupcao->Acompanha(this);
+  if (!bFeito) {
+    const TPrazoDaEspera Espera(Prazo);
     Laco.exec(Limites.Eventos);
-  lPrazosDasEsperas.pop_back();
+  }
+  if (pInterrupcao)
+    pInterrupcao->Acompanha(nullptr);
   // The loop was left from outside: the thread's loops were told to end.
   if (!bFeito)
-    Encerra(TFimTransferencia::Interrompida, TextoInterrupcao());
+    Encerra(TFimTransferencia::Interrompida, TextoEsperaInterrompida());
+}
+
+void TConducaoRede::EncerraInterrompida()
+{
+  if (const std::optional<QString> sMotivo = pInterrupcao->Motivo())
+    Encerra(TFimTransferencia::Interrompida, *sMotivo);
 }
 
 // The timer of the nearest limit of time; libcurl's callbacks check them too (Vigente), as it may
@@ -209,7 +218,9 @@ bool TConducaoRede::Vigente(curl_off_t iRecebidos)
 {
   if (Fim)
     return false;
-  if (const std::optional<TFimTransferencia> Vencido = LimiteVencido())
+  if (const std::optional<QString> sMotivo = pInterrupcao ? pInterrupcao->Motivo() : std::nullopt)
+    Falha(TFimTransferencia::Interrompida, *sMotivo);
+  else if (const std::optional<TFimTransferencia> Vencido = LimiteVencido())
     Falha(*Vencido, TextoDoLimite(*Vencido));
   else if (Calado())
     Falha(TFimTransferencia::Silencio);
@@ -394,3 +405,42 @@ int TConducaoRede::Progresso(void* pConducao, curl_off_t, curl_off_t iRecebidos,
   }
   return Conducao.Vigente(iRecebidos) ? 0 : 1;
 }
+
+void TInterrupcaoRede::Interrompe(const QString& sTexto)
+{
+  const std::lock_guard<std::mutex> Guarda(Trava);
+  sMotivo = sTexto;
+  bInterrompida.store(true, std::memory_order_release);
+  AvisaAcompanhada();
+}
+
+std::optional<QString> TInterrupcaoRede::Motivo() const
+{
+  if (!bInterrompida.load(std::memory_order_acquire))
+    return std::nullopt;
+  const std::lock_guard<std::mutex> Guarda(Trava);
+  return sMotivo;
+}
+
+void TInterrupcaoRede::Acompanha(TConducaoRede* pNova)
+{
+  const std::lock_guard<std::mutex> Guarda(Trava);
+  pConducao = pNova;
+  AvisaAcompanhada();
+}
+
+// With the lock held: the transfer waiting, once interrupted, is ended by its loop when that runs
+// (an event its object's end drops, if it comes first).
+void TInterrupcaoRede::AvisaAcompanhada()
+{
+  if (pConducao && sMotivo)
+    QMetaObject::invokeMethod(
+        &pConducao->Laco, [p = pConducao] { p->EncerraInterrompida(); }, Qt::QueuedConnection);
+}
+
+TSobInterrupcao::TSobInterrupcao(TInterrupcaoRede& Interrupcao) : pAnterior(pInterrupcaoDaLinha)
+{
+  pInterrupcaoDaLinha = &Interrupcao;
+}
+
+TSobInterrupcao::~TSobInterrupcao() { pInterrupcaoDaLinha = pAnterior; }

@@ -10,15 +10,19 @@
 //   ends at its deadline, or at the deadline of the wait it began in.
 // - These hold in every phase, also where libcurl reads or waits without returning to the loop (a
 //   proxy's answer to the tunnel, read a byte at a time; SMTP's wait for the answer to the
-//   message's end, and for the answer to QUIT after a refusal): there the progress callback, which
-//   libcurl calls with every read and at least once a second, ends it. libcurl's own time limit
-//   stands just past the transfer's deadline, so that its waits wake by then to call it.
-// - A transfer ended from outside libcurl (a limit's timer, the loop left) is ended by libcurl
-//   itself, its progress callback answering that it stops: a handle taken from it midway would be
-//   ended as if whole (SMTP would end the message's data and wait for the server's answer).
+//   message's end, which CorreioRede runs on a thread of its own): there the progress callback,
+//   which libcurl calls with every read and at least once a second, ends it. libcurl's own time
+//   limit stands just past the transfer's deadline, so that its waits wake by then to call it.
+// - libcurl's own limits (its connection's, and its limit on each answer of SMTP) stand past ours:
+//   an end is told as the limit the program set.
+// - A transfer ended from outside libcurl (a limit's timer, the loop left, TInterrupcaoRede) is
+//   ended by libcurl itself, its progress callback answering that it stops: a handle taken from it
+//   midway would be ended as if whole (SMTP would end the message's data and wait for the server's
+//   answer).
 // - When Executa returns, the transfer has left libcurl and nothing of it is watched.
 
 #include "network/ConexoesRede.h"
+#include "network/EsperaApartada.h"
 #include "network/TransferenciaRede.h"
 
 #include <QDeadlineTimer>
@@ -27,8 +31,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <vector>
@@ -37,6 +43,43 @@
 // than its code (a refused certificate, a malformed answer, an unexpected failure). sProtocolo
 // names the protocol an answer libcurl could not read was out of ("HTTP", "SMTP").
 QString TextoFalhaCurl(CURLcode eCodigo, const char* sDetalhe, const char* sProtocolo);
+
+class TConducaoRede;
+
+// Ends, from any thread, the transfers a thread runs under it (TSobInterrupcao) as interrupted,
+// with the reason given: the one waiting at once, its loop woken (where libcurl waits without
+// returning to it, its progress callback ends it), and any begun afterwards at its first step.
+class TInterrupcaoRede
+{
+public:
+  void Interrompe(const QString& sMotivo);
+  // The reason, once interrupted.
+  std::optional<QString> Motivo() const;
+
+private:
+  friend class TConducaoRede;
+  // The transfer now waiting on the thread (none: nullptr).
+  void Acompanha(TConducaoRede* pConducao);
+  void AvisaAcompanhada();
+
+  mutable std::mutex Trava;
+  std::atomic<bool> bInterrompida{false};
+  std::optional<QString> sMotivo;
+  TConducaoRede* pConducao = nullptr;
+};
+
+// The calling thread's transfers run under Interrupcao while this lives.
+class TSobInterrupcao
+{
+public:
+  explicit TSobInterrupcao(TInterrupcaoRede& Interrupcao);
+  ~TSobInterrupcao();
+  TSobInterrupcao(const TSobInterrupcao&) = delete;
+  TSobInterrupcao& operator=(const TSobInterrupcao&) = delete;
+
+private:
+  TInterrupcaoRede* pAnterior;
+};
 
 class TConducaoRede
 {
@@ -96,7 +139,9 @@ protected:
   CURL* pEasy = nullptr;
 
 private:
+  friend class TInterrupcaoRede;
   void Espera();
+  void EncerraInterrompida();
   void ArmaLimite();
   std::optional<TFimTransferencia> LimiteVencido() const;
   bool Calado();
@@ -114,6 +159,7 @@ private:
   static int Progresso(void* pConducao, curl_off_t, curl_off_t iRecebidos, curl_off_t, curl_off_t iEnviados);
 
   TConexoesRede& Conexoes;
+  TInterrupcaoRede* const pInterrupcao; // of the thread that made it, if any
   const char* const sProtocolos;
   CURLM* pMulti = nullptr;
   const QDeadlineTimer Prazo;

@@ -7,9 +7,11 @@
 
 // The connections of a client. A connection is kept after a whole answer only, and used again
 // only while nothing arrived on it since that answer: bytes there are no answer to the next
-// request (a stray answer would be taken for it), so it is closed and a new one opened.
+// request (a stray answer would be taken for it), so it is closed and a new one opened. libcurl
+// 8.0 and later refuse such a connection by themselves (a pooled connection with input pending is
+// not reused); 7.88, Debian 12's, reuses it whatever arrived, so the check stays here.
 // Connections close at once: libcurl's farewell to a server (SMTP's QUIT, whose answer it would
-// wait for up to 120 s without returning) goes out on a socket already shut, and waits for nothing.
+// wait for without returning) goes out on a socket already shut, and waits for nothing.
 class TConexoesRede
 {
 public:

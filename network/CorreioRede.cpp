@@ -5,6 +5,11 @@
 
 #include <QUrl>
 
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 // One step of the conversation on its connection: the message, or the farewell (QUIT) after it.
@@ -120,8 +125,13 @@ bool TEnvioSmtp::TomaResposta(const char* pDados, size_t iTamanho)
     return false;
   }
   const QByteArray baLinha = QByteArray(pDados, qsizetype(iTamanho)).trimmed();
-  if (baLinha.size() >= 3 && (baLinha[0] == '4' || baLinha[0] == '5') && (baLinha.size() == 3 || baLinha[3] == ' '))
+  if (baLinha.size() >= 3 && (baLinha[0] == '4' || baLinha[0] == '5') && (baLinha.size() == 3 || baLinha[3] == ' ')) {
     baRecusa = baLinha.left(512);
+    // Once the connection stands, a refusal (of MAIL, RCPT, DATA or the message's end) fails the
+    // sending: the connection ends at once, so that the QUIT libcurl then says is not waited for.
+    if (Passo == TPasso::Mensagem && Conectada())
+      shutdown(SoqueteDaConexao(), SHUT_RDWR);
+  }
   return true;
 }
 
@@ -141,20 +151,64 @@ QString EnderecoDoCorreio(const TPedidoCorreio& Pedido)
          QString::fromLatin1(QUrl::toAce(Pedido.sServidor.trimmed())) + u':' + QString::number(Pedido.iPorta);
 }
 
+namespace {
+
+// One sending on a thread of its own: everything it uses is its own, so that it may end alone.
+struct TEnvio
+{
+  TPedidoCorreio Pedido;
+  TLimitesTransferencia Limites;
+  QDeadlineTimer Prazo;
+  QDeadlineTimer PrazoExterno; // of the waits of the thread it was called on
+  TInterrupcaoRede Interrupcao;
+  TRespostaRede Resposta;
+  TFimTransferencia Fim = TFimTransferencia::Erro;
+
+  void Executa()
+  {
+    const TPrazoDaEspera Externo(PrazoExterno);
+    const TSobInterrupcao Sob(Interrupcao);
+    // The connection is this sending's: it closes when the sending ends.
+    TConexoesRede Conexoes;
+    Fim = TEnvioSmtp(Conexoes, Limites, Prazo, Resposta, Pedido, TEnvioSmtp::TPasso::Mensagem).Executa();
+    if (Fim != TFimTransferencia::Terminou)
+      return;
+    // The message was taken: QUIT waits no longer than the server may stay silent, however its
+    // answer trickles, and what comes of it changes nothing.
+    QDeadlineTimer PrazoDespedida = Prazo;
+    if (Limites.iSilencio > 0)
+      PrazoDespedida = std::min(Prazo, QDeadlineTimer(Limites.iSilencio, Qt::PreciseTimer));
+    TRespostaRede Despedida;
+    Despedida.url = Resposta.url;
+    TEnvioSmtp(Conexoes, Limites, PrazoDespedida, Despedida, Pedido, TEnvioSmtp::TPasso::Despedida).Executa();
+  }
+};
+
+} // namespace
+
 TFimTransferencia EnviaCorreio(const TPedidoCorreio& Pedido, const TLimitesTransferencia& Limites,
                                TRespostaRede& Resposta)
 {
   Resposta = TRespostaRede();
   Resposta.url = QUrl(EnderecoDoCorreio(Pedido));
-  const QDeadlineTimer Prazo = Limites.PrazoTotal();
-  // The connection is this call's: it closes when the call ends.
-  TConexoesRede Conexoes;
-  const TFimTransferencia Fim =
-      TEnvioSmtp(Conexoes, Limites, Prazo, Resposta, Pedido, TEnvioSmtp::TPasso::Mensagem).Executa();
-  if (Fim == TFimTransferencia::Terminou) {
-    TRespostaRede Despedida;
-    Despedida.url = Resposta.url;
-    TEnvioSmtp(Conexoes, Limites, Prazo, Despedida, Pedido, TEnvioSmtp::TPasso::Despedida).Executa();
+  const auto pEnvio = std::make_shared<TEnvio>();
+  pEnvio->Pedido = Pedido;
+  pEnvio->Limites = Limites;
+  pEnvio->Prazo = Limites.PrazoTotal();
+  pEnvio->PrazoExterno = PrazoDasEsperas();
+  pEnvio->Resposta.url = Resposta.url;
+  // libcurl waits for the answer to the message's end without returning to the loop: the sending
+  // runs on a thread of its own, this thread's loop running meanwhile; what an event of that loop
+  // begins ends by the sending's deadline.
+  const TPrazoDaEspera Espera(pEnvio->Prazo);
+  const QString sInterrupcao = TextoEsperaInterrompida();
+  const TFimEspera Fim = EsperaApartada(
+      {[pEnvio] { pEnvio->Executa(); }, {}, [pEnvio, sInterrupcao] { pEnvio->Interrupcao.Interrompe(sInterrupcao); }},
+      QDeadlineTimer(QDeadlineTimer::Forever), Limites.Eventos);
+  if (Fim != TFimEspera::Terminou) {
+    Resposta.sFalha = sInterrupcao;
+    return TFimTransferencia::Interrompida;
   }
-  return Fim;
+  Resposta = pEnvio->Resposta;
+  return pEnvio->Fim;
 }

@@ -11,10 +11,16 @@
 // - iTamanhoMaximoCabecalho: the bytes of all the server's replies together.
 //
 // A message the server took (its answer to the message's end) is followed by QUIT on the same
-// connection, within the same limits; what comes of it changes nothing of the sending. The
-// connection then closes at once, whatever the server does. libcurl 7.88 waits for the answer to
-// the message's end, and for the answer to QUIT after a refusal, without returning to the loop:
-// there the limits are kept by its progress callback, which it calls at least once a second.
+// connection, within the same limits and never longer than iSilencio, however its answer
+// trickles; what comes of it changes nothing of the sending, which was sent. A refusal, once the
+// connection stands, ends the connection at once: the QUIT libcurl then says waits for nothing. The
+// connection closes at once when the sending ends, whatever the server does.
+//
+// libcurl 7.88 waits for the answer to the message's end without returning to the loop: the
+// sending runs on a thread of its own, while the calling thread's loop runs (Eventos) and its
+// window paints. There the limits are kept by libcurl's progress callback, which it calls with
+// every read and at least once a second. A wait the calling thread's loops are told to leave ends
+// the call at once, as interrupted; the sending, asked to end, ends alone.
 
 #include "network/TransferenciaRede.h"
 
@@ -37,8 +43,9 @@ struct TPedidoCorreio
   QByteArray baRemetente;           // of the envelope: "<address>"
   QList<QByteArray> lDestinatarios; // of the envelope: "<address>" each
   // Sets the message on libcurl's handle: an upload (CURLOPT_READFUNCTION, CURLOPT_UPLOAD) or MIME
-  // parts (CURLOPT_MIMEPOST, CURLOPT_HTTPHEADER), whatever libcurl reads of it kept by the caller
-  // until the call returns; false when libcurl refused it.
+  // parts (CURLOPT_MIMEPOST, CURLOPT_HTTPHEADER); false when libcurl refused it. Called on the
+  // sending's thread; whatever libcurl reads of the message is kept by the function itself (the
+  // sending may outlive an interrupted call).
   std::function<bool(CURL*)> fMensagem;
 };
 

@@ -13,13 +13,6 @@ bool MesmaOrigem(const QUrl& urlA, const QUrl& urlB)
          Porta(urlA) == Porta(urlB);
 }
 
-// A limit of time as the user reads it: whole seconds in seconds.
-QString Duracao(qint64 iMilissegundos)
-{
-  return iMilissegundos % 1000 == 0 ? QStringLiteral("%1 s").arg(iMilissegundos / 1000)
-                                    : QStringLiteral("%1 ms").arg(iMilissegundos);
-}
-
 } // namespace
 
 QByteArray TRespostaRede::Cabecalho(const QByteArray& baNome) const
@@ -28,6 +21,12 @@ QByteArray TRespostaRede::Cabecalho(const QByteArray& baNome) const
     if (baCampo.compare(baNome, Qt::CaseInsensitive) == 0)
       return baValor;
   return {};
+}
+
+QString DuracaoDoLimite(qint64 iMilissegundos)
+{
+  return iMilissegundos % 1000 == 0 ? QStringLiteral("%1 s").arg(iMilissegundos / 1000)
+                                    : QStringLiteral("%1 ms").arg(iMilissegundos);
 }
 
 bool RedirecionamentoSeguro(const QUrl& urlDe, const QUrl& urlPara)
@@ -113,10 +112,11 @@ QString MotivoDoFim(TFimTransferencia Fim, const TRespostaRede& Resposta, const 
   case TFimTransferencia::Erro:
   case TFimTransferencia::Interrompida: return Resposta.sFalha;
   case TFimTransferencia::SemConexao:
-    return QStringLiteral("a conexão com o servidor não foi feita em %1").arg(Duracao(Limites.iConexao));
+    return QStringLiteral("a conexão com o servidor não foi feita em %1").arg(DuracaoDoLimite(Limites.iConexao));
   case TFimTransferencia::Silencio:
-    return QStringLiteral("o servidor ficou %1 sem responder").arg(Duracao(Limites.iSilencio));
-  case TFimTransferencia::Prazo: return QStringLiteral("a resposta não terminou em %1").arg(Duracao(Limites.iTotal));
+    return QStringLiteral("o servidor ficou %1 sem responder").arg(DuracaoDoLimite(Limites.iSilencio));
+  case TFimTransferencia::Prazo:
+    return QStringLiteral("a resposta não terminou em %1").arg(DuracaoDoLimite(Limites.iTotal));
   case TFimTransferencia::Grande:
     return QStringLiteral("a resposta passa do tamanho máximo de %1 bytes").arg(Limites.iTamanhoMaximo);
   case TFimTransferencia::CabecalhoGrande:

@@ -164,6 +164,9 @@ private:
 // One call on a client of its own.
 TFimTransferencia Transfere(const TPedidoRede& Pedido, const TLimitesTransferencia& Limites, TRespostaRede& Resposta);
 
+// A limit of time as the user reads it: whole seconds in seconds ("10 s"), else in ms.
+QString DuracaoDoLimite(qint64 iMilissegundos);
+
 // How a call ended, in the user's words, for the caller's own message: empty for a whole answer
 // (Terminou), else what ended it with the limit it passed, for example "o servidor ficou 300 ms
 // sem responder" (Erro and Interrompida: sFalha).

@@ -2,9 +2,11 @@
 
 #include "modules/geral/GeralWeb.h"
 
+#include "app/MensagemWeb.h"
 #include "app/RequisicaoREST.h"
 #include "network/CorreioRede.h"
 #include "network/Curl.h"
+#include "network/EsperaApartada.h"
 #include "platform/Utilitarios.h"
 
 #include <QDateTime>
@@ -16,7 +18,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringEncoder>
-#include <QThread>
 #include <QUrl>
 #include <QUuid>
 
@@ -192,6 +193,17 @@ struct TLiberaMime
   void operator()(curl_mime* p) const { curl_mime_free(p); }
 };
 
+// What libcurl reads of a message, kept by the function that hands it over (TPedidoCorreio::
+// fMensagem): the sending may outlive the call.
+struct TDadosMensagem
+{
+  TFormaMensagem Forma;
+  QStringList Anexos;
+  TListaCurl Cabecalhos;
+  std::unique_ptr<curl_mime, TLiberaMime> Mime;
+  TLeitura Leitura;
+};
+
 // The lines as the list libcurl takes (recipients, headers).
 TListaCurl ListaCurl(const QByteArrayList& lLinhas)
 {
@@ -270,6 +282,11 @@ TEmailTrovObject::TEmailTrovObject() : iPbTempoLimiteTotal(TempoLimiteTotalREST(
 
 bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Mensagem)
 {
+  // The waits below run the thread's loop, whose events may end this object: after them nothing of
+  // it is touched unless it still lives.
+  const std::weak_ptr<const bool> Vida = pPvVida;
+  const int iEspera = iPbEsperaConexao;
+  QString sErro;
   try {
     TPedidoCorreio Pedido;
     Pedido.sServidor = p.sServidor;
@@ -309,68 +326,75 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
     lCabecalhos << "Subject: " + TextoCabecalho(Mensagem.Subject);
     lCabecalhos << "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" +
                        QUrl::toAce(SoEndereco(Mensagem.FromAddress).section(u'@', 1)) + ">";
-    const TFormaMensagem Forma = FormaMensagem(Mensagem);
-    // What libcurl reads of the message, kept to the end of the sending.
-    TListaCurl Cabecalhos;
-    std::unique_ptr<curl_mime, TLiberaMime> Mime;
-    TLeitura Leitura;
-    if (Forma.bUmaParte) {
+    const auto pDados = std::make_shared<TDadosMensagem>();
+    pDados->Forma = FormaMensagem(Mensagem);
+    pDados->Anexos = Mensagem.Anexos;
+    if (pDados->Forma.bUmaParte) {
       // One text part: the headers and the body written here, uploaded as they are.
       lCabecalhos << "MIME-Version: 1.0";
-      lCabecalhos << "Content-Type: " + Forma.baTipoMensagem;
+      lCabecalhos << "Content-Type: " + pDados->Forma.baTipoMensagem;
       lCabecalhos << "Content-Transfer-Encoding: quoted-printable";
-      Leitura.baDados = lCabecalhos.join("\r\n") + "\r\n\r\n" + QuotedPrintable(Forma.baCorpo) + "\r\n";
-      Pedido.fMensagem = [&Leitura](CURL* pCurl) {
+      pDados->Leitura.baDados = lCabecalhos.join("\r\n") + "\r\n\r\n" + QuotedPrintable(pDados->Forma.baCorpo) + "\r\n";
+      Pedido.fMensagem = [pDados](CURL* pCurl) {
         return curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, &LeMensagem) == CURLE_OK &&
-               curl_easy_setopt(pCurl, CURLOPT_READDATA, &Leitura) == CURLE_OK &&
+               curl_easy_setopt(pCurl, CURLOPT_READDATA, &pDados->Leitura) == CURLE_OK &&
                curl_easy_setopt(pCurl, CURLOPT_UPLOAD, 1L) == CURLE_OK;
       };
     } else {
       // multipart/mixed (or the type asked for): the body, then each attached file's content
       // in Base64.
-      if (!Forma.baTipoMensagem.isEmpty())
-        lCabecalhos << "Content-Type: " + Forma.baTipoMensagem;
-      Cabecalhos = ListaCurl(lCabecalhos);
+      if (!pDados->Forma.baTipoMensagem.isEmpty())
+        lCabecalhos << "Content-Type: " + pDados->Forma.baTipoMensagem;
+      pDados->Cabecalhos = ListaCurl(lCabecalhos);
       for (const QString& sArquivo : Mensagem.Anexos)
         if (!QFileInfo(sArquivo).isFile() || !QFileInfo(sArquivo).isReadable())
           throw std::runtime_error(QStringLiteral("Não foi possível ler o anexo [%1].").arg(sArquivo).toStdString());
-      Pedido.fMensagem = [&](CURL* pCurl) {
-        Mime.reset(curl_mime_init(pCurl));
-        curl_mimepart* pTexto = Mime ? curl_mime_addpart(Mime.get()) : nullptr;
+      Pedido.fMensagem = [pDados](CURL* pCurl) {
+        TDadosMensagem& d = *pDados;
+        d.Mime.reset(curl_mime_init(pCurl));
+        curl_mimepart* pTexto = d.Mime ? curl_mime_addpart(d.Mime.get()) : nullptr;
         bool bOk = pTexto &&
-                   curl_mime_data(pTexto, Forma.baCorpo.constData(), size_t(Forma.baCorpo.size())) == CURLE_OK &&
-                   curl_mime_type(pTexto, Forma.baTipoCorpo.constData()) == CURLE_OK &&
+                   curl_mime_data(pTexto, d.Forma.baCorpo.constData(), size_t(d.Forma.baCorpo.size())) == CURLE_OK &&
+                   curl_mime_type(pTexto, d.Forma.baTipoCorpo.constData()) == CURLE_OK &&
                    curl_mime_encoder(pTexto, "quoted-printable") == CURLE_OK;
-        for (const QString& sArquivo : Mensagem.Anexos) {
-          curl_mimepart* pAnexo = bOk ? curl_mime_addpart(Mime.get()) : nullptr;
+        for (const QString& sArquivo : d.Anexos) {
+          curl_mimepart* pAnexo = bOk ? curl_mime_addpart(d.Mime.get()) : nullptr;
           bOk = pAnexo && curl_mime_filedata(pAnexo, QFile::encodeName(sArquivo).constData()) == CURLE_OK &&
                 curl_mime_filename(pAnexo, QFileInfo(sArquivo).fileName().toUtf8().constData()) == CURLE_OK &&
                 curl_mime_type(pAnexo, "application/octet-stream") == CURLE_OK &&
                 curl_mime_encoder(pAnexo, "base64") == CURLE_OK;
         }
-        return bOk && curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, Cabecalhos.get()) == CURLE_OK &&
-               curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, Mime.get()) == CURLE_OK;
+        return bOk && curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, d.Cabecalhos.get()) == CURLE_OK &&
+               curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, d.Mime.get()) == CURLE_OK;
       };
     }
 
-    if (iPbEsperaConexao > 0)
-      QThread::msleep(ulong(iPbEsperaConexao));
     // iLcTimeOut bounds the connection until the envelope leaves and every silence of the server;
     // the whole conversation has its own limit, so that a server that sends a byte now and then
     // cannot hold it.
     const int iLimite = qMax(1, p.iTempoLimite) * 1000;
     const TLimitesTransferencia Limites{iLimite, iLimite, iPbTempoLimiteTotal, 0, QEventLoop::ExcludeUserInputEvents};
+    const auto Falha = [&Pedido](const QString& sMotivo) {
+      return std::runtime_error(QStringLiteral("Falha na comunicação com o servidor de e-mail [%1]: %2.")
+                                    .arg(EnderecoDoCorreio(Pedido), sMotivo)
+                                    .toStdString());
+    };
+    // The pause before connecting lets the window paint.
+    if (iEspera > 0 && !Pausa(iEspera, Limites.Eventos))
+      throw Falha(TextoEsperaInterrompida());
+    // Ended meanwhile: nothing is sent for an object gone.
+    if (Vida.expired())
+      return false;
     TRespostaRede Resposta;
     const TFimTransferencia Fim = EnviaCorreio(Pedido, Limites, Resposta);
     if (Fim != TFimTransferencia::Terminou)
-      throw std::runtime_error(QStringLiteral("Falha na comunicação com o servidor de e-mail [%1]: %2.")
-                                   .arg(EnderecoDoCorreio(Pedido), MotivoDoFim(Fim, Resposta, Limites))
-                                   .toStdString());
-    return true;
+      throw Falha(MotivoDoFim(Fim, Resposta, Limites));
   } catch (const std::exception& e) {
-    MensagemErro = QStringLiteral("Erro ao enviar e-mail: ") + QString::fromUtf8(e.what());
-    return false;
+    sErro = QStringLiteral("Erro ao enviar e-mail: ") + QString::fromUtf8(e.what());
   }
+  if (!sErro.isNull() && !Vida.expired())
+    MensagemErro = sErro;
+  return sErro.isNull();
 }
 
 bool TEmailTrovObject::Enviar(const QString& ServidorSmtp, const QString& Usuario, const QString& Senha, int Porta,

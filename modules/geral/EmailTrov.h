@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // One mail message: sender, reply-to, recipients, copies, blind copies, subject, the body and
@@ -74,7 +75,9 @@ public:
 
 // The sender holds nothing between its sendings: each SMTP sending runs on the network library's
 // transfer (EnviaCorreio) and ends, its connection closed, by its limits, so the object's end
-// waits for nothing.
+// waits for nothing. Its waits (the pause before connecting, the sending) run the thread's loop, the
+// window painting; an event of them may end the object: the sending then ends as it would, and
+// tells its result only by what it returns.
 class TEmailTrovObject
 {
 public:
@@ -99,7 +102,7 @@ public:
   static QStringList StringListToArray(const QStringList& List) { return List; }
 
   QString MensagemErro;
-  // Pause before connecting, in ms.
+  // Pause before connecting, in ms, the thread's loop running meanwhile (without the user's input).
   int iPbEsperaConexao = 1000;
   // The longest a whole SMTP sending may last, in ms, from the first byte to the connection's
   // close: the web client's whole-call limit (TempoLimiteTotalREST) when the object is made.
@@ -108,6 +111,9 @@ public:
 private:
   struct TParametrosSmtp;
   bool EnviaSmtp(const TParametrosSmtp& Parametros, const TIdMessage& Mensagem);
+
+  // Lives as long as the object: a sending that outlives the object sees it gone.
+  const std::shared_ptr<const bool> pPvVida = std::make_shared<const bool>(true);
 };
 
 // The stored form of the dealership's mail password (GER_REVENDA.SENHA_EMAIL): the suite's

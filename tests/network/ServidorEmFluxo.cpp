@@ -254,12 +254,20 @@ int SoquetesDoProcesso()
   return iSoquetes;
 }
 
-double ProcessadorDaThread()
+namespace {
+
+double Processador(clockid_t iRelogio)
 {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(iRelogio, &t);
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
+
+} // namespace
+
+double ProcessadorDaThread() { return Processador(CLOCK_THREAD_CPUTIME_ID); }
+
+double ProcessadorDoProcesso() { return Processador(CLOCK_PROCESS_CPUTIME_ID); }
 
 TMedida Mede(const std::function<void()>& fChamada)
 {
@@ -268,8 +276,10 @@ TMedida Mede(const std::function<void()>& fChamada)
     QElapsedTimer Relogio;
     Relogio.start();
     const double dProcessador = ProcessadorDaThread();
+    const double dProcessadorDoProcesso = ProcessadorDoProcesso();
     fChamada();
     Medida.dProcessador = ProcessadorDaThread() - dProcessador;
+    Medida.dProcessadorDoProcesso = ProcessadorDoProcesso() - dProcessadorDoProcesso;
     Medida.iMs = Relogio.elapsed();
   });
   return Medida;

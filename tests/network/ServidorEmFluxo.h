@@ -98,13 +98,17 @@ int ThreadsDoProcesso();
 int SoquetesDoProcesso();
 // The processor time the calling thread has taken, in seconds.
 double ProcessadorDaThread();
-// What fChamada took: its time to the end, its thread's processor time (both apart from what
-// measuring the memory takes) and the peak of the process's memory (PicoDeMemoriaMiB: -1 when it
-// cannot be read).
+// The processor time all threads of this process have taken, in seconds.
+double ProcessadorDoProcesso();
+// What fChamada took: its time to the end, its thread's processor time and the whole process's
+// (a call that runs part of its work on a thread of its own), all apart from what measuring the
+// memory takes, and the peak of the process's memory (PicoDeMemoriaMiB: -1 when it cannot be
+// read).
 struct TMedida
 {
   qint64 iMs = 0;
   double dProcessador = 0;
+  double dProcessadorDoProcesso = 0;
   double dPicoMiB = -1;
 };
 TMedida Mede(const std::function<void()>& fChamada);

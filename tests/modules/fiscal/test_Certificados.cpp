@@ -3,6 +3,7 @@
 
 #include "tests/modules/fiscal/DistribuicaoTeste.h"
 #include "tests/support/FilaCheia.h"
+#include "tests/support/OuvinteCalado.h"
 
 #include "db/Conexao.h"
 #include "db/SQLConnection.h"
@@ -40,26 +41,33 @@ TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosEmSegundoPlano)
 }
 
 // The check's connection is the session's, made in its thread: a server that takes no connection
-// ends the check at the connection's limit, so the module's end, which waits for the check, does
-// not wait on that server any longer.
+// (its queue full), or takes it and never answers (Firebird's client would wait for its handshake
+// 180 s), ends the check at the connection's limit, so the module's end, which waits for the
+// check, does not wait on that server any longer.
 TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosComServidorInalcancavel)
 {
   const TFilaCheia Cheia;
+  TOuvinteCalado Calado;
   TSQLConnection& Sessao = *con.Conexao().SQLConnection();
   const QStringList lParametros = Sessao.Params;
   const int iLimite = Sessao.iTempoLimiteConexao;
-  for (QString& sParametro : Sessao.Params)
-    if (sParametro.startsWith(u"DataBase="_qs, Qt::CaseInsensitive))
-      sParametro = QStringLiteral("DataBase=127.0.0.1/%1:/dados/banco.fdb").arg(Cheia.Porta());
-  Sessao.iTempoLimiteConexao = 1000;
-  QElapsedTimer Relogio;
-  Relogio.start();
-  Funcoes().VerificaCertificados();
-  Funcoes().Servidor()->AguardaVerificacoesCertificados();
-  const qint64 iMs = Relogio.elapsed();
-  Sessao.Params = lParametros;
-  Sessao.iTempoLimiteConexao = iLimite;
-  // The limit, and room for a loaded machine; Firebird's client alone waits some 130 s there.
-  EXPECT_LT(iMs, 30000);
-  EXPECT_EQ(Valor(u"select count(*) from GER_MENSAGEM where ASSUNTO = 'Certificado digital'"_qs).toInt(), 0);
+  for (const quint16 iPorta : {Cheia.Porta(), Calado.Porta()}) {
+    SCOPED_TRACE(iPorta == Cheia.Porta() ? "fila cheia" : "calado");
+    for (QString& sParametro : Sessao.Params)
+      if (sParametro.startsWith(u"DataBase="_qs, Qt::CaseInsensitive))
+        sParametro = QStringLiteral("DataBase=127.0.0.1/%1:/dados/banco.fdb").arg(iPorta);
+    Sessao.iTempoLimiteConexao = 1000;
+    QElapsedTimer Relogio;
+    Relogio.start();
+    Funcoes().VerificaCertificados();
+    Funcoes().Servidor()->AguardaVerificacoesCertificados();
+    const qint64 iMs = Relogio.elapsed();
+    Sessao.Params = lParametros;
+    Sessao.iTempoLimiteConexao = iLimite;
+    // The limit, and room for a loaded machine; Firebird's client alone waits 130 s to 180 s there.
+    EXPECT_LT(iMs, 30000);
+    EXPECT_EQ(Valor(u"select count(*) from GER_MENSAGEM where ASSUNTO = 'Certificado digital'"_qs).toInt(), 0);
+  }
+  // The opening the check left at its limit ends once the server resets its connection.
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }

@@ -4,10 +4,14 @@ Usage: servidor_smtp_teste.py PASTA MODO CERTIFICADO CHAVE [USUARIO SENHA]
 MODO: starttls (STARTTLS offered and required), implicito (TLS from the first byte) or
 simples (no TLS offered); or a server that misbehaves, with STARTTLS:
   dados-sem-fim: answers the message's end with a "250-" line every 0.2 s, without end;
+  dados-mudo: takes the message and never answers its end;
+  dados-recusados: refuses the message at its end ("554 5.7.1 Mensagem recusada") and never
+    answers QUIT;
   mail-mudo: never answers MAIL FROM;
   recusa-e-cala: refuses every recipient ("550 5.1.1 Destinatario desconhecido") and never
     answers QUIT;
   quit-mudo: takes the message and never answers QUIT;
+  quit-gotejando: takes the message and answers QUIT with a "221-" line every 0.2 s, without end;
   gotejando: no SMTP at all: greets with one byte ("2") every 0.2 s, without end.
 The pace of 0.2 s is the behaviour tested. Each message received is written to PASTA as N.eml,
 with its envelope (sender and recipients, one a line) in N.env. Prints the port, then serves
@@ -36,12 +40,16 @@ class Gravador:
         self.n = 0
 
     async def handle_DATA(self, server, session, envelope):
+        if modo == "dados-recusados":
+            return "554 5.7.1 Mensagem recusada"
         self.n += 1
         (pasta / f"{self.n}.eml").write_bytes(envelope.original_content or envelope.content)
         (pasta / f"{self.n}.env").write_text("\n".join([envelope.mail_from] + list(envelope.rcpt_tos)))
         while modo == "dados-sem-fim" and not server.transport.is_closing():
             await server.push("250-ainda gravando")
             await asyncio.sleep(0.2)  # the pace tested, not a wait for the client
+        if modo == "dados-mudo":
+            await asyncio.Event().wait()  # silent until the client leaves or the server stops
         return "250 OK"
 
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
@@ -57,8 +65,11 @@ class Gravador:
         return "250 OK"
 
     async def handle_QUIT(self, server, session, envelope):
-        if modo in ("recusa-e-cala", "quit-mudo"):
+        if modo in ("recusa-e-cala", "dados-recusados", "quit-mudo"):
             await asyncio.Event().wait()  # silent until the client leaves or the server stops
+        while modo == "quit-gotejando" and not server.transport.is_closing():
+            await server.push("221-ainda encerrando")
+            await asyncio.sleep(0.2)  # the pace tested, not a wait for the client
         return "221 Bye"
 
 

@@ -6,6 +6,8 @@
 #include "db/Parametros.h"
 #include "db/SQLDataSetTrov.h"
 #include "modules/geral/GeralDataSets.h"
+#include "tests/support/OuvinteCalado.h"
+#include "tests/support/RelogioDaJanela.h"
 #include "ui/VariaveisComponentes.h"
 
 namespace {
@@ -170,6 +172,35 @@ TEST(GeralConexao, SemBancoMostraErro2004)
     EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
     EXPECT_EQ(apl.DriverBanco(), QStringLiteral("dbxint30.dll"));
   }
+}
+
+// A server that takes the connection and never answers (Firebird's client would wait for its
+// handshake 180 s): each of the check's two tries ends at the connection's limit (1 s here), the
+// window's loop running meanwhile, and the error tells why.
+TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
+{
+  TDialogoRoteirizado dialogos;
+  TOuvinteCalado Calado;
+  TAplicacao apl;
+  apl.SetBancoDados("INTERBASE");
+  apl.SetDataBase(QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()));
+  TdmConexao con(apl);
+  con.SQLConnection()->iTempoLimiteConexao = 1000;
+  TdmGeral geral(apl, con, nullptr, {}, [] {});
+  const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] { EXPECT_FALSE(geral.ConexaoOK()); });
+  RecordProperty("ms_ate_o_fim", int(Espera.iMs));
+  RecordProperty("maior_intervalo_da_janela_ms", int(Espera.iMaiorIntervalo));
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
+            QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\nO servidor do banco de dados "
+                           "127.0.0.1:%1 aceitou a conexão, mas não a completou em 1 s.")
+                .arg(Calado.Porta()));
+  EXPECT_EQ(Calado.Conexoes(), 4) << "each try reaches the server, then Firebird's client connects";
+  // Two limits, and room for a loaded 2-core machine.
+  EXPECT_GE(Espera.iMs, 1980);
+  EXPECT_LT(Espera.iMs, 8000);
+  EXPECT_LT(Espera.iMaiorIntervalo, 500) << Espera.iEventos << " events in " << Espera.iMs << " ms";
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
 
 TEST_F(Geral, MarcacaoDasChavesDepoisDeAbrir)

@@ -5,18 +5,25 @@
 #include "tests/modules/geral/GeralTeste.h"
 #include "tests/modules/geral/SmtpTeste.h"
 #include "tests/network/ServidorEmFluxo.h"
+#include "tests/support/RelogioDaJanela.h"
 
 #include "modules/geral/EmailTrov.h"
+#include "network/EsperaApartada.h"
 
 #include "app/Aplicacao.h"
 #include "platform/Utilitarios.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -259,13 +266,18 @@ TEST_F(GeralEmail, ServidorMudoEsgotaOTempo)
 // One row per way a sending ends, each against a server of its own (servidor_smtp_teste.py's modes,
 // STARTTLS where a server gets that far): whether it was sent, what MensagemErro tells, whether the
 // server took the message, the time from the call to the sender's end (its connection closed by
-// then: no socket of it stays open) and the thread's processor time, both recorded. iLcTimeOut is 2 s (the connection,
-// and each silence of the server), the whole sending 5 s; a limit ends a row at that limit, libcurl's own waits
-// included (the answer to the message's end, the answer to QUIT after a refusal), anything else at once.
+// then: no socket of it stays open), the window's loop meanwhile (a timer's events on the calling
+// thread, never a second apart) and the process's processor time, all recorded. iLcTimeOut is 2 s
+// (the connection, and each silence of the server), the whole sending 6 s; a row ends by the limit
+// its text names, the answer to the message's end and QUIT's included, anything else at once. A
+// limit's end is measured from that limit: past it come the second within which libcurl, waiting
+// for the answer to the message's end, asks whether to go on, and a loaded 2-core machine's
+// scheduling; the 3 s allowed stay below the next limit a row could meet (6 s).
 TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
 {
   const QString sFalha =
       u"Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail [smtp://127.0.0.1:%1]: "_qs;
+  const int iMargem = 3000;
   const struct
   {
     const char* sCaso;
@@ -277,13 +289,17 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
   } Casos[] = {
       {"sound", "starttls", true, QString(), 1, 0},
       {"the answer to the message's end never ends (a 250- line every 0.2 s)", "dados-sem-fim", false,
-       u"a resposta não terminou em 5 s."_qs, 1, 5000},
+       u"a resposta não terminou em 6 s."_qs, 1, 6000},
+      {"the message's end never answered", "dados-mudo", false, u"o servidor ficou 2 s sem responder."_qs, 1, 2000},
       {"MAIL FROM never answered", "mail-mudo", false, u"o servidor ficou 2 s sem responder."_qs, 0, 2000},
       {"greets a byte at a time (every 0.2 s)", "gotejando", false,
        u"a conexão com o servidor não foi feita em 2 s."_qs, 0, 2000},
       {"recipient refused, QUIT never answered", "recusa-e-cala", false,
-       u"o servidor recusou o envio: 550 5.1.1 Destinatario desconhecido."_qs, 0, 2000},
+       u"o servidor recusou o envio: 550 5.1.1 Destinatario desconhecido."_qs, 0, 0},
+      {"the message refused at its end, QUIT never answered", "dados-recusados", false,
+       u"o servidor recusou o envio: 554 5.7.1 Mensagem recusada."_qs, 0, 0},
       {"message taken, QUIT never answered", "quit-mudo", true, QString(), 1, 2000},
+      {"message taken, QUIT answered by a 221- line every 0.2 s", "quit-gotejando", true, QString(), 1, 2000},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);
@@ -291,24 +307,113 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
     bool bEnviado = !c.bEnviado;
     QString sMensagem;
     const int iSoquetes = SoquetesDoProcesso();
+    // The window's loop is watched during the call alone, not while its memory is measured.
+    TEsperaMedida Espera;
     const TMedida Medida = Mede([&] {
-      TEmailTrovObject email;
-      email.iPbEsperaConexao = 0;
-      email.iPbTempoLimiteTotal = 5000;
-      bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 2, true);
-      sMensagem = email.MensagemErro;
+      Espera = TRelogioDaJanela::Durante([&] {
+        TEmailTrovObject email;
+        email.iPbEsperaConexao = 0;
+        email.iPbTempoLimiteTotal = 6000;
+        bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 2, true);
+        sMensagem = email.MensagemErro;
+      });
     });
     RecordProperty(std::string("ms_ate_o_fim, ") + c.sModo, int(Medida.iMs));
-    RecordProperty(std::string("processador_ms, ") + c.sModo, int(Medida.dProcessador * 1000));
+    RecordProperty(std::string("maior_intervalo_da_janela_ms, ") + c.sModo, int(Espera.iMaiorIntervalo));
+    RecordProperty(std::string("processador_ms, ") + c.sModo, int(Medida.dProcessadorDoProcesso * 1000));
     EXPECT_EQ(bEnviado, c.bEnviado);
     EXPECT_EQ(sMensagem.toStdString(),
               (c.sMotivo.isEmpty() ? QString() : sFalha.arg(smtp.Porta()) + c.sMotivo).toStdString());
     EXPECT_EQ(smtp.Recebidas().size(), c.iRecebidas);
     EXPECT_GE(Medida.iMs, c.iLimite - 20);
-    EXPECT_LT(Medida.iMs, c.iLimite + 1500);
-    EXPECT_LT(Medida.dProcessador, 0.5);
+    EXPECT_LT(Medida.iMs, c.iLimite + iMargem);
+    EXPECT_LT(Espera.iMaiorIntervalo, 1000) << "the window's loop stood still while the sending waited ("
+                                            << Espera.iEventos << " events in " << Espera.iMs << " ms)";
+    EXPECT_LT(Medida.dProcessadorDoProcesso, 0.5);
     EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "a socket outlived the sender";
   }
+}
+
+// The pause before connecting keeps it (1 s), the window's loop running meanwhile.
+TEST_F(GeralEmail, PausaAntesDeConectarComAJanelaPintando)
+{
+  TServidorSmtpTeste smtp("starttls");
+  TEmailTrovObject email;
+  ASSERT_EQ(email.iPbEsperaConexao, 1000);
+  const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] {
+    EXPECT_TRUE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 5, true))
+        << email.MensagemErro.toStdString();
+  });
+  EXPECT_GE(Espera.iMs, 1000);
+  EXPECT_LT(Espera.iMaiorIntervalo, 500) << Espera.iEventos << " events in " << Espera.iMs << " ms";
+  EXPECT_EQ(smtp.Recebidas().size(), 1);
+}
+
+// An event of the sender's waits ends the sender (here a timer that deletes it): during the pause
+// nothing is sent; during the sending the mail goes as it would, the result told by what Enviar
+// returns, and nothing of the object is touched afterwards (the sanitizer build reads freed memory
+// as a failure).
+TEST_F(GeralEmail, ObjetoEncerradoDuranteAEspera)
+{
+  const struct
+  {
+    const char* sCaso;
+    int iPausa;
+    int iEncerraEm; // ms after the call
+    bool bEnviado;
+    int iRecebidas;
+  } Casos[] = {
+      {"during the pause", 2000, 100, false, 0},
+      {"while QUIT is unanswered", 0, 500, true, 1},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    TServidorSmtpTeste smtp("quit-mudo");
+    auto* pEmail = new TEmailTrovObject;
+    pEmail->iPbEsperaConexao = c.iPausa;
+    bool bEncerrado = false;
+    QTimer::singleShot(c.iEncerraEm, [&] {
+      delete pEmail;
+      bEncerrado = true;
+    });
+    EXPECT_EQ(pEmail->Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 2, true), c.bEnviado);
+    EXPECT_TRUE(bEncerrado);
+    EXPECT_EQ(smtp.Recebidas().size(), c.iRecebidas);
+  }
+}
+
+// A sending whose wait the thread's loops are told to leave (the main window closed) ends at once,
+// as interrupted; the sending, left on its thread, is told to end and closes its connection alone.
+TEST_F(GeralEmail, EnvioInterrompidoPeloFimDoPrograma)
+{
+  TServidorSmtpTeste smtp("mail-mudo");
+  const int iSoquetes = SoquetesDoProcesso();
+  bool bEnviado = true;
+  QString sMensagem;
+  qint64 iMs = -1;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+    QElapsedTimer Relogio;
+    Relogio.start();
+    TEmailTrovObject email;
+    email.iPbEsperaConexao = 0;
+    bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 20, true);
+    sMensagem = email.MensagemErro;
+    iMs = Relogio.elapsed();
+  });
+  QCoreApplication::exec();
+  EXPECT_FALSE(bEnviado);
+  EXPECT_EQ(sMensagem, QStringLiteral("Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail "
+                                      "[smtp://127.0.0.1:%1]: a espera pela resposta foi interrompida: o programa "
+                                      "está sendo encerrado.")
+                           .arg(smtp.Porta()));
+  EXPECT_LT(iMs, 300 + 3000);
+  EXPECT_TRUE(smtp.Recebidas().isEmpty());
+  const QDeadlineTimer Prazo(iEsperaTeste);
+  while (TarefasSoltas() > 0 && !Prazo.hasExpired())
+    QThread::msleep(10); // polls for the other thread's end, within the cap
+  EXPECT_EQ(TarefasSoltas(), 0) << "the sending left alone did not end";
+  EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "the sending left alone kept its connection";
 }
 
 TEST_F(GeralEmail, EnviaEmailComAsConfiguracoesDaRevenda)

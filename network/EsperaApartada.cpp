@@ -1,0 +1,133 @@
+#include "network/EsperaApartada.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+// The deadlines of this thread's waits, the outermost first.
+thread_local std::vector<QDeadlineTimer> lPrazosDasEsperas;
+
+// Tasks running that nobody waits for any longer.
+std::atomic<int> iTarefasSoltas{0};
+
+// At the process's end (exit, or main's return), before the libraries' own ends: with a task
+// still running, the process ends here, with the status it was given.
+void FimDoProcesso(int iStatus, void*) { FimDoPrograma(iStatus); }
+
+// What the task and its caller share: the caller's end of the wait and the task's end each take
+// the lock, so the task knows whether anyone takes what it made, and reaches the caller's loop
+// only while that loop exists.
+struct TEstado
+{
+  std::mutex Trava;
+  bool bAguardada = true;
+  bool bFeita = false;
+  QEventLoop* pLaco = nullptr;
+  std::exception_ptr pExcecao;
+};
+
+} // namespace
+
+TPrazoDaEspera::TPrazoDaEspera(const QDeadlineTimer& Prazo) { lPrazosDasEsperas.push_back(Prazo); }
+
+TPrazoDaEspera::~TPrazoDaEspera() { lPrazosDasEsperas.pop_back(); }
+
+QDeadlineTimer PrazoDasEsperas()
+{
+  const auto it = std::min_element(lPrazosDasEsperas.begin(), lPrazosDasEsperas.end());
+  return it == lPrazosDasEsperas.end() ? QDeadlineTimer(QDeadlineTimer::Forever) : *it;
+}
+
+int TarefasSoltas() { return iTarefasSoltas.load(); }
+
+int FimDoPrograma(int iCodigo)
+{
+  if (iTarefasSoltas.load() > 0) {
+    std::fflush(nullptr);
+    _exit(iCodigo);
+  }
+  return iCodigo;
+}
+
+QString TextoEsperaInterrompida()
+{
+  const QCoreApplication* pAplicacao = QCoreApplication::instance();
+  return pAplicacao && QThread::currentThread() == pAplicacao->thread()
+             ? QStringLiteral("a espera pela resposta foi interrompida: o programa está sendo encerrado")
+             : QStringLiteral("a espera pela resposta foi interrompida: a tarefa que a fazia está sendo encerrada");
+}
+
+TFimEspera EsperaApartada(TTarefaApartada Tarefa, const QDeadlineTimer& Prazo, QEventLoop::ProcessEventsFlags Eventos)
+{
+  static std::once_flag Registro;
+  std::call_once(Registro, [] { on_exit(&FimDoProcesso, nullptr); });
+
+  QEventLoop Laco;
+  const auto pEstado = std::make_shared<TEstado>();
+  pEstado->pLaco = &Laco;
+  std::thread Linha([pEstado, fExecuta = std::move(Tarefa.fExecuta), fConclui = std::move(Tarefa.fConclui)] {
+    std::exception_ptr pExcecao;
+    try {
+      fExecuta();
+    } catch (...) {
+      pExcecao = std::current_exception();
+    }
+    const std::lock_guard<std::mutex> Guarda(pEstado->Trava);
+    if (fConclui)
+      fConclui(pEstado->bAguardada);
+    if (!pEstado->bAguardada) {
+      --iTarefasSoltas;
+      return;
+    }
+    pEstado->bFeita = true;
+    pEstado->pExcecao = pExcecao;
+    QMetaObject::invokeMethod(pEstado->pLaco, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+
+  bool bVenceu = false;
+  QTimer tmrPrazo;
+  tmrPrazo.setSingleShot(true);
+  tmrPrazo.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tmrPrazo, &QTimer::timeout, &Laco, [&] {
+    bVenceu = true;
+    Laco.quit();
+  });
+  if (!Prazo.isForever())
+    tmrPrazo.start(std::chrono::milliseconds(std::max<qint64>(0, Prazo.remainingTime())));
+  {
+    const TPrazoDaEspera Espera(Prazo);
+    Laco.exec(Eventos);
+  }
+
+  std::unique_lock<std::mutex> Guarda(pEstado->Trava);
+  if (pEstado->bFeita) {
+    Guarda.unlock();
+    Linha.join();
+    if (pEstado->pExcecao)
+      std::rethrow_exception(pEstado->pExcecao);
+    return TFimEspera::Terminou;
+  }
+  pEstado->bAguardada = false;
+  pEstado->pLaco = nullptr;
+  ++iTarefasSoltas;
+  Guarda.unlock();
+  Linha.detach();
+  if (Tarefa.fInterrompe)
+    Tarefa.fInterrompe();
+  return bVenceu || Prazo.hasExpired() ? TFimEspera::Prazo : TFimEspera::Interrompida;
+}

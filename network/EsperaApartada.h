@@ -1,0 +1,70 @@
+#pragma once
+// The waits of a thread on an outside party, and a call that blocks inside a library without
+// returning to its caller's loop (libcurl 7.88's last answers of an SMTP sending, Firebird's
+// client's handshake), run where that loop can wait for it.
+//
+// - A wait of the calling thread has a deadline (TPrazoDaEspera): whatever an event of that wait
+//   begins on the same thread may not outlast it (PrazoDasEsperas), as the wait cannot end before
+//   it.
+// - EsperaApartada runs a task on a thread of its own while the calling thread's event loop runs
+//   (the window painting), until the task ends, the wait's deadline passes or the thread's loops
+//   are told to leave. A task the caller stopped waiting for goes on alone and undoes what it made
+//   when its call returns: it owns whatever it uses.
+// - The process's end does not wait for a task left running: while one is, the process ends at
+//   once, its standard streams flushed, instead of running the libraries' own ends (Firebird's
+//   client's would wait for that task's handshake, up to its own 180 s, and then end on memory
+//   already freed): at exit, and in a program's main at FimDoPrograma, before its application
+//   object goes (a task ending then calls back into it: Qt's translators, for its failure's text).
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QString>
+
+#include <functional>
+
+// The calling thread waits, until Prazo at the latest, while this lives.
+class TPrazoDaEspera
+{
+public:
+  explicit TPrazoDaEspera(const QDeadlineTimer& Prazo);
+  ~TPrazoDaEspera();
+  TPrazoDaEspera(const TPrazoDaEspera&) = delete;
+  TPrazoDaEspera& operator=(const TPrazoDaEspera&) = delete;
+};
+
+// The nearest deadline of the waits the calling thread is in (Forever when none).
+QDeadlineTimer PrazoDasEsperas();
+
+// What ended a wait the calling thread's loops were told to leave, in the user's words.
+QString TextoEsperaInterrompida();
+
+enum class TFimEspera {
+  Terminou,     // the task ended, and fConclui ran for the caller
+  Prazo,        // the deadline passed first
+  Interrompida, // the thread's loops were told to leave
+};
+// (In both of the last, the task was asked to end, and goes on alone.)
+
+struct TTarefaApartada
+{
+  // Runs on the task's thread. What it raises is raised again to the caller who waited for it.
+  std::function<void()> fExecuta;
+  // Then, still on the task's thread, told whether the caller still waits for it: true, it hands
+  // over what fExecuta made (the caller goes on once it returns); false, it undoes it. The
+  // caller's end of the wait does not happen while it runs.
+  std::function<void(bool bAguardada)> fConclui;
+  // On the calling thread, when it stops waiting before the task ended: asks the task to end soon.
+  std::function<void()> fInterrompe;
+};
+
+// Runs the task on a thread of its own; the calling thread's loop runs (Eventos) meanwhile, until
+// the task ends, until Prazo passes (a wait of the thread until then: TPrazoDaEspera), or until
+// the loop is told to leave.
+TFimEspera EsperaApartada(TTarefaApartada Tarefa, const QDeadlineTimer& Prazo, QEventLoop::ProcessEventsFlags Eventos);
+
+// The tasks still running that their callers left.
+int TarefasSoltas();
+
+// A program's end, once its windows and modules are gone and before its application object goes:
+// with a task left running, the process ends here with iCodigo; else iCodigo, for main to return.
+int FimDoPrograma(int iCodigo);
