@@ -12,14 +12,7 @@
 #include <QTimerEvent>
 #include <QWidget>
 
-#include <string>
-
 namespace {
-
-std::string NomeDoTeste(const ::testing::TestInfo* pTeste)
-{
-  return pTeste ? std::string(pTeste->test_suite_name()) + "." + pTeste->name() : "?";
-}
 
 // The cap of an answered window, a child of the window: it runs from the answer until the window
 // hides (the end of its exec).
