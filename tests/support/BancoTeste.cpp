@@ -13,21 +13,7 @@
 
 #include <mutex>
 
-#include <ibase.h>
-
 namespace {
-
-// Test databases write asynchronously: a commit does not wait for the disk. Production
-// databases keep the engine's forced writes.
-void DesligaEscritaSincrona(const QString& sArquivo)
-{
-  const char aDpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A', isc_dpb_force_write, 1, 0};
-  const QByteArray sNome = sArquivo.toLocal8Bit();
-  ISC_STATUS_ARRAY status{};
-  isc_db_handle hBanco = 0;
-  if (isc_attach_database(status, 0, sNome.constData(), &hBanco, short(sizeof aDpb), aDpb) == 0)
-    isc_detach_database(status, &hBanco);
-}
 
 const QString& ArquivoModelo()
 {
@@ -36,10 +22,11 @@ const QString& ArquivoModelo()
   static std::once_flag flag;
   std::call_once(flag, [] {
     const QString sArquivo = dirModelo.filePath(QStringLiteral("modelo.fdb"));
+    // Test databases write asynchronously: a commit does not wait for the disk. Production
+    // databases keep the engine's forced writes.
     QString sErro;
-    if (!CriaBancoFirebird(sArquivo, &sErro))
+    if (!CriaBancoFirebird(sArquivo, &sErro) || !DefineEscritaForcada(sArquivo, false, &sErro))
       qFatal("Could not create the template database: %s", qPrintable(sErro));
-    DesligaEscritaSincrona(sArquivo);
     sModelo = sArquivo;
   });
   return sModelo;
