@@ -59,6 +59,23 @@ function(eis_unidade target)
   endforeach()
 endfunction()
 
+# eis_moc_sem_cabecalho(<target> <files...>)
+# A target's moc file (mocs_compilation.cpp, which AUTOMOC writes) holds nothing when none of its
+# files declares a Qt meta-object: compiled with the precompiled header, loading the header would
+# be all its work (over a second with GCC, for some 60 targets). Such a target compiles it without.
+# A file given its first Q_OBJECT later is still moc'ed (AUTOMOC looks at every build); its moc
+# file is only compiled without the header until the next configuration.
+function(eis_moc_sem_cabecalho target)
+  foreach(arquivo IN LISTS ARGN)
+    file(STRINGS "${arquivo}" declaracoes REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(declaracoes)
+      return()
+    endif()
+  endforeach()
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # eis_library(<target> [SUBDIRS <folders...>] [LINKS <targets...>] [SEPARADOS <files...>])
 # Builds every .cpp/.h of the calling folder, and of the sub-folders named in SUBDIRS (a family
 # of the folder's module kept in a room of its own), into one static library.
@@ -85,6 +102,7 @@ function(eis_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_precompile_headers(${target} REUSE_FROM eis_pch)
+  eis_moc_sem_cabecalho(${target} ${sources} ${headers})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
   eis_unidade(${target} SEPARADOS ${ARG_SEPARADOS})
 endfunction()
@@ -137,6 +155,18 @@ function(eis_confere_prazos pasta)
   endforeach()
 endfunction()
 
+# eis_compila_como_teste(<target> [SEM_UNIDADE <bool>] [SEPARADOS <files...>])
+# Test code (a test executable, a support library of the tests): the tests' precompiled header,
+# unoptimised whatever the build type, in unity batches.
+function(eis_compila_como_teste target)
+  cmake_parse_arguments(ARG "" "SEM_UNIDADE" "SEPARADOS" ${ARGN})
+  target_precompile_headers(${target} REUSE_FROM eis_pch_testes)
+  target_compile_options(${target} PRIVATE ${EIS_OPCOES_TESTES})
+  # A fixture in an anonymous namespace of a batched file is not in the batch's main file.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  eis_unidade(${target} SEM_UNIDADE ${ARG_SEM_UNIDADE} SEPARADOS ${ARG_SEPARADOS})
+endfunction()
+
 # eis_test(<name> [LINKS <targets...>] [SEPARADOS <files...>] [SEM_UNIDADE])
 # One GoogleTest executable from every .cpp of the calling tests folder, registered with ctest.
 # SEM_UNIDADE: every file on its own (test files whose case tables share local names).
@@ -151,11 +181,8 @@ function(eis_test name)
   eis_lista_arquivos(${name} "${sources}")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE EIS_FIXTURES_DIR="${EIS_FIXTURES_DIR}")
-  target_precompile_headers(${name} REUSE_FROM eis_pch_testes)
-  target_compile_options(${name} PRIVATE ${EIS_OPCOES_TESTES})
-  # A fixture in an anonymous namespace of a batched file is not in the batch's main file.
-  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  eis_unidade(${name} SEM_UNIDADE ${ARG_SEM_UNIDADE} SEPARADOS ${ARG_SEPARADOS})
+  eis_compila_como_teste(${name} SEM_UNIDADE ${ARG_SEM_UNIDADE} SEPARADOS ${ARG_SEPARADOS})
+  eis_moc_sem_cabecalho(${name} ${sources})
   eis_registra_teste(${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
   if(EIS_AMBIENTE_SANITIZADORES)
