@@ -167,12 +167,32 @@ function(eis_compila_como_teste target)
   eis_unidade(${target} SEM_UNIDADE ${ARG_SEM_UNIDADE} SEPARADOS ${ARG_SEPARADOS})
 endfunction()
 
+# eis_apoio_teste(<target> ARQUIVOS <files...> [LINKS <targets...>])
+# A helper of the tests of the calling folder that tests of other folders use too (a loopback
+# server, the schema check): one static library, compiled once and linked by each of them, instead
+# of its sources compiled into every executable. Called before the folder's eis_test, whose
+# executable then leaves those files out (and links the library where it uses it).
+function(eis_apoio_teste target)
+  cmake_parse_arguments(ARG "" "" "ARQUIVOS;LINKS" ${ARGN})
+  add_library(${target} STATIC ${ARG_ARQUIVOS})
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS} test_support GTest::gtest)
+  eis_compila_como_teste(${target})
+  list(TRANSFORM ARG_ARQUIVOS PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  eis_moc_sem_cabecalho(${target} ${ARG_ARQUIVOS})
+  set_property(DIRECTORY APPEND PROPERTY EIS_ARQUIVOS_APOIO ${ARG_ARQUIVOS})
+endfunction()
+
 # eis_test(<name> [LINKS <targets...>] [SEPARADOS <files...>] [SEM_UNIDADE])
-# One GoogleTest executable from every .cpp of the calling tests folder, registered with ctest.
+# One GoogleTest executable from every .cpp of the calling tests folder (but the helpers of
+# eis_apoio_teste), registered with ctest.
 # SEM_UNIDADE: every file on its own (test files whose case tables share local names).
 function(eis_test name)
   cmake_parse_arguments(ARG "SEM_UNIDADE" "" "LINKS;SEPARADOS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  get_property(apoio DIRECTORY PROPERTY EIS_ARQUIVOS_APOIO)
+  if(apoio)
+    list(REMOVE_ITEM sources ${apoio})
+  endif()
   if(NOT sources)
     return()
   endif()
