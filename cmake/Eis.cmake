@@ -42,15 +42,16 @@ endfunction()
 # translation unit a batch, so the headers they share are parsed and their templates
 # instantiated once a batch. Sources whose file-local names clash with another file's of the same
 # target (a family of per-layout writers with the same local helpers, say) are named SEPARADOS
-# and compiled on their own. EIS_UNITY=OFF compiles every file on its own, which rebuilds less
+# and compiled on their own; test files keep their cases in a namespace named after the file
+# where their names would clash. EIS_UNITY=OFF compiles every file on its own, which rebuilds less
 # after a one-file change.
 option(EIS_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(EIS_UNITY_LOTE 16 CACHE STRING "Source files per unity batch")
 
-# eis_unidade(<target> [SEM_UNIDADE <bool>] [SEPARADOS <files...>])
+# eis_unidade(<target> [SEPARADOS <files...>])
 function(eis_unidade target)
-  cmake_parse_arguments(ARG "" "SEM_UNIDADE" "SEPARADOS" ${ARGN})
-  if(NOT EIS_UNITY OR ARG_SEM_UNIDADE)
+  cmake_parse_arguments(ARG "" "" "SEPARADOS" ${ARGN})
+  if(NOT EIS_UNITY)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${EIS_UNITY_LOTE})
@@ -155,16 +156,16 @@ function(eis_confere_prazos pasta)
   endforeach()
 endfunction()
 
-# eis_compila_como_teste(<target> [SEM_UNIDADE <bool>] [SEPARADOS <files...>])
+# eis_compila_como_teste(<target> [SEPARADOS <files...>])
 # Test code (a test executable, a support library of the tests): the tests' precompiled header,
 # unoptimised whatever the build type, in unity batches.
 function(eis_compila_como_teste target)
-  cmake_parse_arguments(ARG "" "SEM_UNIDADE" "SEPARADOS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SEPARADOS" ${ARGN})
   target_precompile_headers(${target} REUSE_FROM eis_pch_testes)
   target_compile_options(${target} PRIVATE ${EIS_OPCOES_TESTES})
   # A fixture in an anonymous namespace of a batched file is not in the batch's main file.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  eis_unidade(${target} SEM_UNIDADE ${ARG_SEM_UNIDADE} SEPARADOS ${ARG_SEPARADOS})
+  eis_unidade(${target} SEPARADOS ${ARG_SEPARADOS})
 endfunction()
 
 # eis_apoio_teste(<target> ARQUIVOS <files...> [LINKS <targets...>])
@@ -182,12 +183,11 @@ function(eis_apoio_teste target)
   set_property(DIRECTORY APPEND PROPERTY EIS_ARQUIVOS_APOIO ${ARG_ARQUIVOS})
 endfunction()
 
-# eis_test(<name> [LINKS <targets...>] [SEPARADOS <files...>] [SEM_UNIDADE])
+# eis_test(<name> [LINKS <targets...>] [SEPARADOS <files...>])
 # One GoogleTest executable from every .cpp of the calling tests folder (but the helpers of
 # eis_apoio_teste), registered with ctest.
-# SEM_UNIDADE: every file on its own (test files whose case tables share local names).
 function(eis_test name)
-  cmake_parse_arguments(ARG "SEM_UNIDADE" "" "LINKS;SEPARADOS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;SEPARADOS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   get_property(apoio DIRECTORY PROPERTY EIS_ARQUIVOS_APOIO)
   if(apoio)
@@ -201,7 +201,7 @@ function(eis_test name)
   eis_lista_arquivos(${name} "${sources}")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE EIS_FIXTURES_DIR="${EIS_FIXTURES_DIR}")
-  eis_compila_como_teste(${name} SEM_UNIDADE ${ARG_SEM_UNIDADE} SEPARADOS ${ARG_SEPARADOS})
+  eis_compila_como_teste(${name} SEPARADOS ${ARG_SEPARADOS})
   eis_moc_sem_cabecalho(${name} ${sources})
   eis_registra_teste(${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
