@@ -43,6 +43,7 @@
 #include "bench/Heap.h"
 #include "bench/NotasMedidas.h"
 #include "bench/Rodadas.h"
+#include "db/CriaBanco.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
@@ -777,14 +778,7 @@ QString BaseComEscritaSincrona(const QTemporaryDir& dir)
   if (!QFile::copy(Bases().sVazia, sArquivo))
     return QString();
   QFile::setPermissions(sArquivo, QFile::ReadOwner | QFile::WriteOwner);
-  const char aDpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A', isc_dpb_force_write, 1, 1};
-  const QByteArray baNome = sArquivo.toLocal8Bit();
-  ISC_STATUS_ARRAY status{};
-  isc_db_handle hBanco = 0;
-  if (isc_attach_database(status, 0, baNome.constData(), &hBanco, short(sizeof aDpb), aDpb) != 0)
-    return QString();
-  isc_detach_database(status, &hBanco);
-  return sArquivo;
+  return DefineEscritaForcada(sArquivo, true) ? sArquivo : QString();
 }
 
 // Pages written per invoice with forced writes on: the update over 1,000 invoices, then the same

@@ -42,21 +42,39 @@ endfunction()
 # translation unit a batch, so the headers they share are parsed and their templates
 # instantiated once a batch. Sources whose file-local names clash with another file's of the same
 # target (a family of per-layout writers with the same local helpers, say) are named SEPARADOS
-# and compiled on their own. EIS_UNITY=OFF compiles every file on its own, which rebuilds less
+# and compiled on their own; test files keep their cases in a namespace named after the file
+# where their names would clash. EIS_UNITY=OFF compiles every file on its own, which rebuilds less
 # after a one-file change.
 option(EIS_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(EIS_UNITY_LOTE 16 CACHE STRING "Source files per unity batch")
 
-# eis_unidade(<target> [SEM_UNIDADE <bool>] [SEPARADOS <files...>])
+# eis_unidade(<target> [SEPARADOS <files...>])
 function(eis_unidade target)
-  cmake_parse_arguments(ARG "" "SEM_UNIDADE" "SEPARADOS" ${ARGN})
-  if(NOT EIS_UNITY OR ARG_SEM_UNIDADE)
+  cmake_parse_arguments(ARG "" "" "SEPARADOS" ${ARGN})
+  if(NOT EIS_UNITY)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${EIS_UNITY_LOTE})
   foreach(arquivo IN LISTS ARG_SEPARADOS)
     set_source_files_properties(${arquivo} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
+endfunction()
+
+# eis_moc_sem_cabecalho(<target> <files...>)
+# A target's moc file (mocs_compilation.cpp, which AUTOMOC writes) holds nothing when none of its
+# files declares a Qt meta-object: compiled with the precompiled header, loading the header would
+# be all its work (over a second with GCC, for some 60 targets). Such a target compiles it without.
+# A file given its first Q_OBJECT later is still moc'ed (AUTOMOC looks at every build); its moc
+# file is only compiled without the header until the next configuration.
+function(eis_moc_sem_cabecalho target)
+  foreach(arquivo IN LISTS ARGN)
+    file(STRINGS "${arquivo}" declaracoes REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(declaracoes)
+      return()
+    endif()
+  endforeach()
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # eis_library(<target> [SUBDIRS <folders...>] [LINKS <targets...>] [SEPARADOS <files...>])
@@ -85,6 +103,7 @@ function(eis_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_precompile_headers(${target} REUSE_FROM eis_pch)
+  eis_moc_sem_cabecalho(${target} ${sources} ${headers})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
   eis_unidade(${target} SEPARADOS ${ARG_SEPARADOS})
 endfunction()
@@ -137,12 +156,43 @@ function(eis_confere_prazos pasta)
   endforeach()
 endfunction()
 
-# eis_test(<name> [LINKS <targets...>] [SEPARADOS <files...>] [SEM_UNIDADE])
-# One GoogleTest executable from every .cpp of the calling tests folder, registered with ctest.
-# SEM_UNIDADE: every file on its own (test files whose case tables share local names).
+# eis_compila_como_teste(<target> [SEPARADOS <files...>])
+# Test code (a test executable, a support library of the tests): the tests' precompiled header,
+# unoptimised whatever the build type, in unity batches.
+function(eis_compila_como_teste target)
+  cmake_parse_arguments(ARG "" "" "SEPARADOS" ${ARGN})
+  target_precompile_headers(${target} REUSE_FROM eis_pch_testes)
+  target_compile_options(${target} PRIVATE ${EIS_OPCOES_TESTES})
+  # A fixture in an anonymous namespace of a batched file is not in the batch's main file.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  eis_unidade(${target} SEPARADOS ${ARG_SEPARADOS})
+endfunction()
+
+# eis_apoio_teste(<target> ARQUIVOS <files...> [LINKS <targets...>])
+# A helper of the tests of the calling folder that tests of other folders use too (a loopback
+# server, the schema check): one static library, compiled once and linked by each of them, instead
+# of its sources compiled into every executable. Called before the folder's eis_test, whose
+# executable then leaves those files out (and links the library where it uses it).
+function(eis_apoio_teste target)
+  cmake_parse_arguments(ARG "" "" "ARQUIVOS;LINKS" ${ARGN})
+  add_library(${target} STATIC ${ARG_ARQUIVOS})
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS} test_support GTest::gtest)
+  eis_compila_como_teste(${target})
+  list(TRANSFORM ARG_ARQUIVOS PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  eis_moc_sem_cabecalho(${target} ${ARG_ARQUIVOS})
+  set_property(DIRECTORY APPEND PROPERTY EIS_ARQUIVOS_APOIO ${ARG_ARQUIVOS})
+endfunction()
+
+# eis_test(<name> [LINKS <targets...>] [SEPARADOS <files...>])
+# One GoogleTest executable from every .cpp of the calling tests folder (but the helpers of
+# eis_apoio_teste), registered with ctest.
 function(eis_test name)
-  cmake_parse_arguments(ARG "SEM_UNIDADE" "" "LINKS;SEPARADOS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;SEPARADOS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  get_property(apoio DIRECTORY PROPERTY EIS_ARQUIVOS_APOIO)
+  if(apoio)
+    list(REMOVE_ITEM sources ${apoio})
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -151,11 +201,8 @@ function(eis_test name)
   eis_lista_arquivos(${name} "${sources}")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE EIS_FIXTURES_DIR="${EIS_FIXTURES_DIR}")
-  target_precompile_headers(${name} REUSE_FROM eis_pch_testes)
-  target_compile_options(${name} PRIVATE ${EIS_OPCOES_TESTES})
-  # A fixture in an anonymous namespace of a batched file is not in the batch's main file.
-  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  eis_unidade(${name} SEM_UNIDADE ${ARG_SEM_UNIDADE} SEPARADOS ${ARG_SEPARADOS})
+  eis_compila_como_teste(${name} SEPARADOS ${ARG_SEPARADOS})
+  eis_moc_sem_cabecalho(${name} ${sources})
   eis_registra_teste(${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
   if(EIS_AMBIENTE_SANITIZADORES)

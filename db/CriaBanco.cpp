@@ -59,6 +59,36 @@ QStringList ScriptsDoSchema()
   return lScripts;
 }
 
+namespace {
+
+QString TextoDoStatus(const ISC_STATUS* pStatus)
+{
+  QString sTexto;
+  char buffer[512];
+  while (fb_interpret(buffer, sizeof buffer, &pStatus))
+    sTexto += QString::fromLocal8Bit(buffer) + QLatin1Char(' ');
+  return sTexto.trimmed();
+}
+
+} // namespace
+
+bool DefineEscritaForcada(const QString& sArquivo, bool bLigada, QString* psErro)
+{
+  const char cLigada = bLigada ? 1 : 0;
+  const char aDpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A', isc_dpb_force_write, 1,
+                       cLigada};
+  const QByteArray baNome = QFile::encodeName(sArquivo);
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle hBanco = 0;
+  if (isc_attach_database(status, 0, baNome.constData(), &hBanco, short(sizeof aDpb), aDpb)) {
+    if (psErro)
+      *psErro = TextoDoStatus(status);
+    return false;
+  }
+  isc_detach_database(status, &hBanco);
+  return true;
+}
+
 bool CriaArquivoFirebird(const QString& sArquivo, QString* sErro)
 {
   if (QFile::exists(sArquivo)) {
@@ -77,14 +107,8 @@ bool CriaArquivoFirebird(const QString& sArquivo, QString* sErro)
   isc_tr_handle hTransacao = 0;
   TMonitorSQL::RegistraDoTipo(nullptr, QStringLiteral("INTERBASE"), QString::fromUtf8(sql));
   if (isc_dsql_execute_immediate(status, &hBanco, &hTransacao, 0, sql.constData(), 3, nullptr)) {
-    if (sErro) {
-      QString sTexto;
-      const ISC_STATUS* pStatus = status;
-      char buffer[512];
-      while (fb_interpret(buffer, sizeof buffer, &pStatus))
-        sTexto += QString::fromLocal8Bit(buffer) + QLatin1Char(' ');
-      *sErro = sTexto.trimmed();
-    }
+    if (sErro)
+      *sErro = TextoDoStatus(status);
     return false;
   }
   isc_detach_database(status, &hBanco);
@@ -121,7 +145,7 @@ bool AplicaScripts(QSqlDatabase& db, const QStringList& lScripts, QString* sErro
 
 bool CriaBancoFirebird(const QString& sArquivo, QString* sErro)
 {
-  if (!CriaArquivoFirebird(sArquivo, sErro))
+  if (!CriaArquivoFirebird(sArquivo, sErro) || !DefineEscritaForcada(sArquivo, false, sErro))
     return false;
   const QString sConexao = QStringLiteral("cria-banco-") + QUuid::createUuid().toString(QUuid::Id128);
   bool bOk = false;
@@ -141,5 +165,5 @@ bool CriaBancoFirebird(const QString& sArquivo, QString* sErro)
     }
   }
   QSqlDatabase::removeDatabase(sConexao);
-  return bOk;
+  return bOk && DefineEscritaForcada(sArquivo, true, sErro);
 }

@@ -9,8 +9,9 @@
 # `busy` processes that only spend processor time (none unless given: the load of other work), in the
 # environment ctest gives it in that build (the sanitizer build: its sanitizer options and the
 # users' zone America/Sao_Paulo; the release build: UTC), each run in a working folder of its own
-# and without the SQL capture. Prints every failed run with the tests it failed, and the count;
-# exits with 1 when any run failed. The logs of the failed runs stay in the folder it names.
+# and without the SQL capture, and stopped at the test's ctest timeout. Prints every failed run
+# with the tests it failed (or the timeout it passed), and the count; exits with 1 when any run
+# failed. The logs of the failed runs stay in the folder it names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$PWD
@@ -38,9 +39,9 @@ fi
 logs=$(mktemp -d /tmp/carga.XXXXXX)
 export logs filtro
 
-# Each test as ctest runs it in that build: its executable and the environment ctest gives it
-# (cmake/Eis.cmake: the platform, the locale and, in the sanitizer build, the sanitizer options),
-# one line each in $logs/<test>.ambiente, without the SQL capture.
+# Each test as ctest runs it in that build: its timeout in seconds, its executable and the
+# environment ctest gives it (cmake/Eis.cmake: the platform, the locale and, in the sanitizer
+# build, the sanitizer options), one line each in $logs/<test>.ambiente, without the SQL capture.
 ctest --test-dir "$raiz/$build" --show-only=json-v1 >"$logs/testes.json"
 for nome in "$@"; do
   if ! python3 - "$logs/testes.json" "$nome" >"$logs/$nome.ambiente" <<'PY'; then
@@ -51,18 +52,20 @@ testes = {t["name"]: t for t in json.load(open(sys.argv[1], encoding="utf-8"))["
 teste = testes.get(sys.argv[2])
 if teste is None:
     sys.exit(1)
+propriedades = {p["name"]: p["value"] for p in teste.get("properties", [])}
+if "TIMEOUT" not in propriedades:
+    sys.exit(1)
+print(int(propriedades["TIMEOUT"]))
 print(teste["command"][0])
-for propriedade in teste.get("properties", []):
-    if propriedade["name"] == "ENVIRONMENT":
-        for variavel in propriedade["value"]:
-            if not variavel.startswith("EIS_CAPTURA_SQL="):
-                print(variavel)
+for variavel in propriedades.get("ENVIRONMENT", []):
+    if not variavel.startswith("EIS_CAPTURA_SQL="):
+        print(variavel)
 PY
     echo "carga: $nome não é um teste de $build (configure-o antes)" >&2
     rm -rf "$logs"
     exit 2
   fi
-  executavel=$(head -1 "$logs/$nome.ambiente")
+  executavel=$(sed -n 2p "$logs/$nome.ambiente")
   if [ ! -x "$executavel" ]; then
     echo "carga: $executavel não existe (compile-o antes)" >&2
     rm -rf "$logs"
@@ -77,21 +80,26 @@ else
   export TZ=UTC
 fi
 
-# One run: its own working folder, its log kept only when it failed.
+# One run: its own working folder, its log kept only when it failed. A run still going at the
+# test's ctest timeout is stopped (killed 10 s later if it does not end) and fails, as under ctest.
 execucao() {
   local nome=$1 vez=$2
   local linhas
   mapfile -t linhas <"$logs/$nome.ambiente"
+  local prazo=${linhas[0]}
   local pasta
   pasta=$(mktemp -d "$logs/$nome.$vez.XXXX")
   local args=(--gtest_brief=1)
   [ -n "$filtro" ] && args+=("--gtest_filter=$filtro")
-  local codigo=0
-  (cd "$pasta" && env "${linhas[@]:1}" "${linhas[0]}" "${args[@]}" >saida.txt 2>&1) || codigo=$?
+  local codigo=0 inicio=$SECONDS
+  (cd "$pasta" && timeout -k 10 "$prazo" env "${linhas[@]:2}" "${linhas[1]}" "${args[@]}" >saida.txt 2>&1) ||
+    codigo=$?
   if [ "$codigo" -eq 0 ]; then
     rm -rf "$pasta"
   else
-    echo "FALHOU $nome execução $vez (código $codigo): $(grep -h '^\[  FAILED  \]' "$pasta/saida.txt" |
+    local motivo="código $codigo"
+    [ $((SECONDS - inicio)) -ge "$prazo" ] && motivo="passou do prazo de $prazo s"
+    echo "FALHOU $nome execução $vez ($motivo): $(grep -h '^\[  FAILED  \]' "$pasta/saida.txt" |
       sed 's/^\[  FAILED  \] //; s/ (.*//' | sort -u | tr '\n' ' ')$pasta/saida.txt"
   fi
 }

@@ -13,7 +13,7 @@ PACOTES=(
   xvfb xauth fonts-dejavu-core openssl poppler-utils
   libcurl4-openssl-dev libzstd-dev libbrotli-dev python3-aiosmtpd qt6-translations-l10n tzdata
   libxlsxwriter-dev python3-openpyxl python3-sqlglot
-  clang-19 libclang-rt-19-dev
+  clang-19 libclang-rt-19-dev lld
 )
 instalados=$(dpkg-query -W -f='${db:Status-Status}\n' "${PACOTES[@]}" 2>/dev/null | grep -c '^installed$' || true)
 if [ "$instalados" -eq "${#PACOTES[@]}" ]; then

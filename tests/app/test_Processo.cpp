@@ -33,11 +33,20 @@ TEST(Processo, ExecutaEEsperaInformaFalhas)
   EXPECT_EQ(ExecutaEEspera("sh", {"-c", "exit 3"}), 0); // ended: the exit code is the program's business
   EXPECT_EQ(ExecutaEEspera("/nao/existe/programa", {}), ENOENT);
   EXPECT_EQ(ExecutaEEspera("programa-que-nao-existe-no-path", {}), ENOENT);
-  // Ended by its limit, long before the program would end.
+  // Ended by its limit, long before the program would end. The program left running lets go of
+  // the test's output (ctest waits for whoever holds it) and is ended by the test, its id told
+  // through a file.
+  QTemporaryDir dir;
+  const QString sPid = dir.filePath("pid");
   QElapsedTimer tempo;
   tempo.start();
-  EXPECT_EQ(ExecutaEEspera("sleep", {"120"}, 100), ETIMEDOUT);
+  EXPECT_EQ(ExecutaEEspera("sh", {"-c", "echo $$ >\"$0\"; exec sleep 120 </dev/null >/dev/null 2>&1", sPid}, 100),
+            ETIMEDOUT);
   EXPECT_LT(tempo.elapsed(), iEsperaTeste);
+  QFile pid(sPid);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pid.size() > 0; }, iEsperaTeste));
+  ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+  EXPECT_EQ(::kill(pid_t(pid.readAll().trimmed().toLongLong()), SIGTERM), 0);
 }
 
 TEST(Processo, ModuloEMemoria)

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 TEST(CriaBanco, SplitsScriptsHonouringSetTerm)
 {
@@ -61,4 +63,47 @@ TEST(CriaBanco, DdlFailingAtCommitStopsTheScripts)
   ASSERT_TRUE(q.exec("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'DEPOIS'"));
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+namespace {
+
+// The engine's own word on a database file's forced writes (MON$DATABASE).
+int EscritaForcada(const QString& sArquivo)
+{
+  const QString sNome = QStringLiteral("escrita-forcada");
+  int iForcada = -1;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), sNome);
+    db.setDatabaseName(sArquivo);
+    db.setUserName(QStringLiteral("SYSDBA"));
+    if (db.open()) {
+      QSqlQuery q(db);
+      if (q.exec(QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE")) && q.next())
+        iForcada = q.value(0).toInt();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(sNome);
+  return iForcada;
+}
+
+} // namespace
+
+// A new database is built with forced writes off and handed over with them on, as the engine keeps
+// a dealership's database; a test database copies a template with them off.
+TEST(CriaBanco, EscritaForcadaLigadaAoFimDaCriacao)
+{
+  QTemporaryDir dir;
+  const QString sArquivo = dir.filePath(QStringLiteral("nova.fdb"));
+  QString sErro;
+  ASSERT_TRUE(CriaBancoFirebird(sArquivo, &sErro)) << sErro.toStdString();
+  EXPECT_EQ(EscritaForcada(sArquivo), 1);
+  ASSERT_TRUE(DefineEscritaForcada(sArquivo, false, &sErro)) << sErro.toStdString();
+  EXPECT_EQ(EscritaForcada(sArquivo), 0);
+
+  TBancoTeste banco;
+  EXPECT_EQ(EscritaForcada(banco.Arquivo()), 0);
+
+  EXPECT_FALSE(DefineEscritaForcada(dir.filePath(QStringLiteral("nao-existe.fdb")), true, &sErro));
+  EXPECT_FALSE(sErro.isEmpty());
 }

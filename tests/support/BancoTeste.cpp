@@ -1,47 +1,94 @@
 #include "tests/support/BancoTeste.h"
 
+#include "app/DialetoBanco.h"
 #include "db/CriaBanco.h"
+#include "db/ObjetosPrograma.h"
 #include "tests/support/CapturaComandos.h"
+#include "tests/support/Espera.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 
-#include <mutex>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <ibase.h>
 
 namespace {
 
-// Test databases write asynchronously: a commit does not wait for the disk. Production
-// databases keep the engine's forced writes.
-void DesligaEscritaSincrona(const QString& sArquivo)
+// What the template is made of: the schema's scripts, the statements of the objects the program
+// adds and the Firebird client (the engine that writes the file). A change to any of them names
+// another template.
+QString ChaveDoModelo()
 {
-  const char aDpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A', isc_dpb_force_write, 1, 0};
-  const QByteArray sNome = sArquivo.toLocal8Bit();
-  ISC_STATUS_ARRAY status{};
-  isc_db_handle hBanco = 0;
-  if (isc_attach_database(status, 0, sNome.constData(), &hBanco, short(sizeof aDpb), aDpb) == 0)
-    isc_detach_database(status, &hBanco);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  for (const QString& sScript : ScriptsDoSchema())
+    hash.addData(sScript.toUtf8() + '\0');
+  const TDialetoBanco& dialeto = TDialetoBanco::DoTipo(QStringLiteral("INTERBASE"));
+  for (const TObjetoPrograma& o : ObjetosPrograma())
+    hash.addData(ComandoDoObjeto(o, dialeto).toUtf8() + '\0');
+  char sVersao[256] = {};
+  isc_get_client_version(sVersao);
+  hash.addData(QByteArrayView(sVersao));
+  return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+// Makes the template sArquivo: under a name of its own beside it, renamed whole, so that a process
+// beside never copies half of it.
+void CriaModelo(const QString& sArquivo)
+{
+  const QString sNovo = sArquivo + u'.' + QUuid::createUuid().toString(QUuid::Id128);
+  // Test databases write asynchronously: a commit does not wait for the disk. Production
+  // databases keep the engine's forced writes.
+  QString sErro;
+  if (!CriaBancoFirebird(sNovo, &sErro) || !DefineEscritaForcada(sNovo, false, &sErro))
+    qFatal("Could not create the template database: %s", qPrintable(sErro));
+  if (::rename(QFile::encodeName(sNovo).constData(), QFile::encodeName(sArquivo).constData()) != 0)
+    qFatal("Could not name the template database %s: %s", qPrintable(sArquivo), strerror(errno));
+}
+
+// The template of this schema, made once for the build folder (EIS_DIR_MODELO_BANCO) by the first
+// test process that needs it, while the processes beside it wait on its lock; the templates of
+// other schemas go then. Where the folder cannot be written or its lock is not had within
+// iEsperaPrograma, the process makes one of its own in a temporary folder.
+QString FazModelo()
+{
+  const QString sNome = QStringLiteral("modelo-%1.fdb").arg(ChaveDoModelo());
+  const QDir pasta(QStringLiteral(EIS_DIR_MODELO_BANCO));
+  const QString sArquivo = pasta.filePath(sNome);
+  if (QFileInfo::exists(sArquivo))
+    return sArquivo;
+  QLockFile trava(pasta.filePath(QStringLiteral("modelo.lock")));
+  // Its holder may take long on a loaded machine: only a holder no longer running leaves it stale.
+  trava.setStaleLockTime(0);
+  if (QDir().mkpath(pasta.path()) && trava.tryLock(iEsperaPrograma)) {
+    if (!QFileInfo::exists(sArquivo)) {
+      CriaModelo(sArquivo);
+      for (const QString& sVelho : pasta.entryList({QStringLiteral("modelo-*.fdb*")}, QDir::Files))
+        if (sVelho != sNome)
+          QFile::remove(pasta.filePath(sVelho));
+    }
+    return sArquivo;
+  }
+  static QTemporaryDir dirProprio;
+  const QString sProprio = dirProprio.filePath(sNome);
+  CriaModelo(sProprio);
+  return sProprio;
 }
 
 const QString& ArquivoModelo()
 {
-  static QTemporaryDir dirModelo;
-  static QString sModelo;
-  static std::once_flag flag;
-  std::call_once(flag, [] {
-    const QString sArquivo = dirModelo.filePath(QStringLiteral("modelo.fdb"));
-    QString sErro;
-    if (!CriaBancoFirebird(sArquivo, &sErro))
-      qFatal("Could not create the template database: %s", qPrintable(sErro));
-    DesligaEscritaSincrona(sArquivo);
-    sModelo = sArquivo;
-  });
+  static const QString sModelo = FazModelo();
   return sModelo;
 }
 

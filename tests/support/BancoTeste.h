@@ -1,7 +1,8 @@
 #pragma once
 // A fresh embedded Firebird database for one test, made from the project's schema.
-// The schema is applied once per test process into a template file; each TBancoTeste
-// copies that template into its own temporary folder.
+// The schema is applied once per build folder into a template file (build/modelo_banco, named by
+// what the schema is made of, so that a changed schema makes a new one); each TBancoTeste copies
+// that template into its own temporary folder.
 
 #include <QSqlDatabase>
 #include <QString>

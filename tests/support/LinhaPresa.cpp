@@ -59,6 +59,18 @@ void CancelaComando(const QString& sBanco, qint64 iConexao)
 
 } // namespace
 
+bool EsperaOuCancela(std::future<bool>& fFeito, const std::function<void()>& fCancela, int iPrazoMs)
+{
+  const auto prazo = std::chrono::milliseconds(iPrazoMs);
+  if (fFeito.wait_for(prazo) == std::future_status::timeout) {
+    fCancela();
+    if (fFeito.wait_for(prazo) == std::future_status::timeout)
+      qFatal("%s: a write of another workstation did not end %d ms after it was cancelled", NomeDoTeste().c_str(),
+             iPrazoMs);
+  }
+  return fFeito.get();
+}
+
 bool ComandoEmEspera(const QString& sBanco, const QString& sTrecho)
 {
   const QString sNome = QUuid::createUuid().toString();
@@ -117,9 +129,7 @@ TLinhaPresa::TLinhaPresa(const QString& sBanco, const QString& sComando, const Q
   });
   // The write waits when another transaction holds its rows (one the test's own thread holds
   // would never end): past the cap it is cancelled, and the rows are not held.
-  if (fPresa.wait_for(std::chrono::milliseconds(iEsperaTeste)) == std::future_status::timeout)
-    CancelaComando(sBanco, iPvConexao);
-  bPvPresa = fPresa.get();
+  bPvPresa = EsperaOuCancela(fPresa, [&] { CancelaComando(sBanco, iPvConexao); });
 }
 
 TLinhaPresa::~TLinhaPresa() { Libera(); }

@@ -6,9 +6,12 @@
 // most: rows still held then are let go, and Libera fails the test. Also: a wait, from outside,
 // for a statement of the test's own that waits on rows held.
 
+#include "tests/support/Espera.h"
+
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -17,11 +20,17 @@
 // was seen within iEsperaTeste.
 bool ComandoEmEspera(const QString& sBanco, const QString& sTrecho);
 
+// Waits for fFeito within iPrazoMs; past it runs fCancela and waits iPrazoMs again. Still not
+// done then, it ends the test process with the test's name: what it waits for uses the test's
+// objects (a thread inside the database client) and cannot be let go. Answers fFeito's value.
+bool EsperaOuCancela(std::future<bool>& fFeito, const std::function<void()>& fCancela, int iPrazoMs = iEsperaTeste);
+
 class TLinhaPresa
 {
 public:
   // Returns once the write was run; Presa() tells whether it was (a write still waiting on rows
-  // another transaction holds after iEsperaTeste is cancelled).
+  // another transaction holds after iEsperaTeste is cancelled; one that does not end the cap after
+  // that ends the test process, EsperaOuCancela).
   TLinhaPresa(const QString& sBanco, const QString& sComando, const QString& sEsperado);
   ~TLinhaPresa();
   TLinhaPresa(const TLinhaPresa&) = delete;

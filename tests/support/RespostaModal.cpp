@@ -12,18 +12,82 @@
 #include <QTimerEvent>
 #include <QWidget>
 
-#include <string>
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace {
 
-std::string NomeDoTeste(const ::testing::TestInfo* pTeste)
+// What a test leaves running that must end with it: the look for its window, the cap of its
+// answered window. One still running when its test ends fails that test there and is ended: left
+// to its timer, it would fail whichever later test next runs the event loop.
+class TPendenteDoTeste
 {
-  return pTeste ? std::string(pTeste->test_suite_name()) + "." + pTeste->name() : "?";
+public:
+  TPendenteDoTeste() = default;
+  TPendenteDoTeste(const TPendenteDoTeste&) = delete;
+  TPendenteDoTeste& operator=(const TPendenteDoTeste&) = delete;
+  virtual ~TPendenteDoTeste() { Solta(); }
+
+  // From now until Solta, ended with the test running now.
+  void Prende();
+  void Solta();
+  const ::testing::TestInfo* Teste() const { return pPvTeste; }
+
+  // Its test ended with it still running: fails that test and ends it (it may delete itself).
+  virtual void FimDoTeste() = 0;
+
+private:
+  const ::testing::TestInfo* pPvTeste = nullptr;
+  bool bPvPreso = false;
+};
+
+std::vector<TPendenteDoTeste*>& Pendentes()
+{
+  static std::vector<TPendenteDoTeste*> lPendentes;
+  return lPendentes;
+}
+
+// Hears the end of every test. Listeners hear a test's end in the reverse order of their adding,
+// so this one, added after gtest's printers, hears it before the result is printed, while a
+// failure still counts for that test.
+class TFimDoTeste : public ::testing::EmptyTestEventListener
+{
+public:
+  void OnTestEnd(const ::testing::TestInfo& teste) override
+  {
+    std::vector<TPendenteDoTeste*>& lPendentes = Pendentes();
+    const auto doTeste = [&teste](const TPendenteDoTeste* p) { return p->Teste() == &teste; };
+    // Ending one may end others (a window closed takes its cap with it): looked for again each time.
+    for (auto it = std::find_if(lPendentes.begin(), lPendentes.end(), doTeste); it != lPendentes.end();
+         it = std::find_if(lPendentes.begin(), lPendentes.end(), doTeste)) {
+      TPendenteDoTeste* pPendente = *it;
+      pPendente->Solta();
+      pPendente->FimDoTeste();
+    }
+  }
+};
+
+void TPendenteDoTeste::Prende()
+{
+  static std::once_flag flag;
+  std::call_once(flag, [] { ::testing::UnitTest::GetInstance()->listeners().Append(new TFimDoTeste); });
+  pPvTeste = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!bPvPreso)
+    Pendentes().push_back(this);
+  bPvPreso = true;
+}
+
+void TPendenteDoTeste::Solta()
+{
+  if (bPvPreso)
+    std::erase(Pendentes(), this);
+  bPvPreso = false;
 }
 
 // The cap of an answered window, a child of the window: it runs from the answer until the window
 // hides (the end of its exec).
-class TPrazoDeFechar : public QObject
+class TPrazoDeFechar : public QObject, public TPendenteDoTeste
 {
 public:
   explicit TPrazoDeFechar(QWidget* pJanela) : QObject(pJanela), pPvJanela(pJanela)
@@ -33,16 +97,27 @@ public:
 
   void Arma()
   {
-    if (!tmrPv.isActive())
-      tmrPv.start(iEsperaTeste, this);
+    if (tmrPv.isActive())
+      return;
+    tmrPv.start(iEsperaTeste, this);
+    Prende();
   }
   bool Correndo() const { return tmrPv.isActive(); }
+
+  void FimDoTeste() override
+  {
+    tmrPv.stop();
+    if (pPvJanela->isVisible())
+      Cancela("when " + NomeDoTeste(Teste()) + " ended");
+  }
 
 protected:
   bool eventFilter(QObject* pObjeto, QEvent* pEvento) override
   {
-    if (pObjeto == pPvJanela && pEvento->type() == QEvent::Hide)
+    if (pObjeto == pPvJanela && pEvento->type() == QEvent::Hide) {
       tmrPv.stop();
+      Solta();
+    }
     return false;
   }
 
@@ -51,11 +126,17 @@ protected:
     if (pEvento->timerId() != tmrPv.timerId())
       return QObject::timerEvent(pEvento);
     tmrPv.stop();
-    if (!pPvJanela->isVisible())
-      return;
+    Solta();
+    if (pPvJanela->isVisible())
+      Cancela(std::to_string(iEsperaTeste) + " ms after its answer");
+  }
+
+private:
+  // Fails the test and ends the window's exec.
+  void Cancela(const std::string& sQuando)
+  {
     ADD_FAILURE() << "the modal window \"" << pPvJanela->windowTitle().toStdString() << "\" ("
-                  << pPvJanela->metaObject()->className() << ") was still open " << iEsperaTeste
-                  << " ms after its answer";
+                  << pPvJanela->metaObject()->className() << ") was still open " << sQuando;
     // The dialog's own reject may ask or refuse; the base's done always ends its exec.
     if (auto* pDialogo = qobject_cast<QDialog*>(pPvJanela))
       pDialogo->QDialog::done(QDialog::Rejected);
@@ -63,7 +144,6 @@ protected:
       pPvJanela->close();
   }
 
-private:
   QWidget* pPvJanela;
   QBasicTimer tmrPv;
 };
@@ -79,17 +159,17 @@ TPrazoDeFechar* Prazo(QWidget* pJanela)
 }
 
 // The look for the next modal window, every 5 ms; it goes once it gave the window to the answer
-// or gave up, or with its owner.
-class TEsperaModal : public QObject
+// or gave up, or with its owner or its test.
+class TEsperaModal : public QObject, public TPendenteDoTeste
 {
 public:
   TEsperaModal(std::function<void(QWidget*)> fResposta, QObject* pDono)
       : QObject(pDono),
         fPvResposta(std::move(fResposta)),
         pPvAnterior(QApplication::activeModalWidget()),
-        pPvTeste(::testing::UnitTest::GetInstance()->current_test_info()),
         PvPrazo(iEsperaTeste)
   {
+    Prende();
     tmrPv.start(5, this);
   }
   ~TEsperaModal() override
@@ -98,18 +178,26 @@ public:
       Falha("before its owner went");
   }
 
+  void FimDoTeste() override
+  {
+    tmrPv.stop();
+    Falha("before the test ended");
+    delete this;
+  }
+
 protected:
   void timerEvent(QTimerEvent* pEvento) override
   {
     if (pEvento->timerId() != tmrPv.timerId())
       return QObject::timerEvent(pEvento);
-    // A window of a later test is not this answer's.
+    // A window of a later test is not this answer's (a look made outside any test).
     QWidget* pModal = QApplication::activeModalWidget();
-    const bool bMesmoTeste = ::testing::UnitTest::GetInstance()->current_test_info() == pPvTeste;
+    const bool bMesmoTeste = ::testing::UnitTest::GetInstance()->current_test_info() == Teste();
     const bool bMostrou = bMesmoTeste && pModal && pModal != pPvAnterior && pModal->isVisible();
     if (!bMostrou && bMesmoTeste && !PvPrazo.hasExpired())
       return;
     tmrPv.stop();
+    Solta();
     // The answer may wait in an event loop that deletes what is left to delete (qWaitFor): it runs
     // from here, this object gone meanwhile.
     const std::function<void(QWidget*)> fResposta = std::move(fPvResposta);
@@ -126,12 +214,11 @@ protected:
 private:
   void Falha(const char* sQuando) const
   {
-    ADD_FAILURE() << "no modal window showed for the answer of " << NomeDoTeste(pPvTeste) << " " << sQuando;
+    ADD_FAILURE() << "no modal window showed for the answer of " << NomeDoTeste(Teste()) << " " << sQuando;
   }
 
   std::function<void(QWidget*)> fPvResposta;
   QPointer<QWidget> pPvAnterior;
-  const ::testing::TestInfo* pPvTeste;
   QDeadlineTimer PvPrazo;
   QBasicTimer tmrPv;
 };

@@ -16,13 +16,14 @@ class QWidget;
 // than the one modal at the call), and must close it. Called before the command that opens the
 // window, or from a hook run just before its exec: the window is looked for every 5 ms while an
 // event loop runs, its own exec's among them. A window that did not show within iEsperaTeste,
-// before the test ended or before pDono went (what the answer uses), fails the test; so does one
-// still open iEsperaTeste after its answer.
+// before the test ended or before pDono went (what the answer uses), fails the test, as it ends
+// at the latest (never a later test); so does one still open iEsperaTeste after its answer, or
+// when its test ends.
 void RespondeModal(std::function<void(QWidget*)> fResposta, QObject* pDono = nullptr);
 
-// pJanela, just answered, must close: shown still iEsperaTeste later, it fails the test and is
-// cancelled (QDialog::done(Rejected), or closed), so that its exec returns. A window shown again
-// after it closed is given the cap anew when answered again.
+// pJanela, just answered, must close: shown still iEsperaTeste later, or when the test ends, it
+// fails the test and is cancelled (QDialog::done(Rejected), or closed), so that its exec returns.
+// A window shown again after it closed is given the cap anew when answered again.
 void ExigeFechamento(QWidget* pJanela);
 
 // While it lives, every modal window that shows is closed as its user closes it (its close

@@ -2,13 +2,10 @@
 
 #include "tests/support/Espera.h"
 
-#include <gtest/gtest.h>
-
 #include <QDeadlineTimer>
 #include <QThread>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 void EstacoesSimultaneas(int iEstacoes, const std::function<void(int)>& fEstacao)
@@ -20,9 +17,6 @@ void EstacoesSimultaneas(int iEstacoes, const std::function<void(int)>& fEstacao
     pEstacao->start();
   const QDeadlineTimer prazo(iEsperaTeste);
   for (const std::unique_ptr<QThread>& pEstacao : lEstacoes)
-    if (!pEstacao->wait(prazo)) {
-      const ::testing::TestInfo* pTeste = ::testing::UnitTest::GetInstance()->current_test_info();
-      const std::string sTeste = pTeste ? std::string(pTeste->test_suite_name()) + "." + pTeste->name() : "?";
-      qFatal("%s: a workstation's thread did not end within %d ms", sTeste.c_str(), iEsperaTeste);
-    }
+    if (!pEstacao->wait(prazo))
+      qFatal("%s: a workstation's thread did not end within %d ms", NomeDoTeste().c_str(), iEsperaTeste);
 }

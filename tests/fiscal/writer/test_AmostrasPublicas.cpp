@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace amostras_publicas {
 
 // A difference to the original that a rule of the readers or the writers makes: the difference lines (DiferencasDocumento)
 // it explains, and why.
@@ -246,4 +246,4 @@ TEST(AmostrasPublicas, EscritaValidaEIgualAoOriginalSalvoAsDiferencasPrevistas)
     }
 }
 
-} // namespace
+} // namespace amostras_publicas

@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace concordancia_esquema {
 
 // A layout: the check's tables and the schema libxml2 validates against (4.00: the edition of
 // the consumption-tax reform, whose types and content models the check uses).
@@ -295,4 +295,4 @@ TEST(ConcordanciaEsquema, TextoQueOLibxml2RecusaOEscritorRecusa)
     EXPECT_GT(RecusadosPeloLibxml2[Mudanca], 20) << NomeMudanca(Mudanca);
 }
 
-} // namespace
+} // namespace concordancia_esquema

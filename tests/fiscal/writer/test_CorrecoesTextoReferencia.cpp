@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace correcoes_texto_referencia {
 
 QString Referencia(QString sXml)
 {
@@ -72,4 +72,4 @@ TEST(CorrecoesTextoReferencia, TextosDasAmostras)
   EXPECT_EQ(nAmostras, 28);
 }
 
-} // namespace
+} // namespace correcoes_texto_referencia

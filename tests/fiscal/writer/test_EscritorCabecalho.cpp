@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace escritor_cabecalho {
 
 TEST(NotaToXML, LayoutSemEscritorNaoEscreveNada)
 {
@@ -325,7 +325,7 @@ const std::vector<TCasoCabecalho> CasosCabecalho = {
       {{"emit", "IEST"}, sAusente}}},
     {"retirada com CPF",
      [](TNotaFiscalEletronica& N) {
-       TLocal* Local = ::Local(N.LocalRetirada(), "12345678909");
+       TLocal* Local = escritor_cabecalho::Local(N.LocalRetirada(), "12345678909");
        Local->SetLogradouro(QStringLiteral("RUA C"));
        Local->SetCEP(QStringLiteral(" 1310100 "));
      },
@@ -335,7 +335,7 @@ const std::vector<TCasoCabecalho> CasosCabecalho = {
       {{"retirada", "IE"}, sAusente}}},
     {"entrega com CNPJ e CEP nao numerico",
      [](TNotaFiscalEletronica& N) {
-       TLocal* Local = ::Local(N.LocalEntrega(), "98765432000198");
+       TLocal* Local = escritor_cabecalho::Local(N.LocalEntrega(), "98765432000198");
        Local->SetNome(QStringLiteral("LOJA"));
        Local->SetCEP(QStringLiteral("01310-100"));
        Local->SetIE(QStringLiteral("333"));
@@ -409,4 +409,4 @@ TEST(EscritorCabecalho, OrdemDosGrupos)
   EXPECT_EQ(Xml.Filhos({"retirada"}), QStringLiteral("CPF xLgr nro xBairro cMun xMun UF"));
 }
 
-} // namespace
+} // namespace escritor_cabecalho

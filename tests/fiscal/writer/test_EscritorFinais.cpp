@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace escritor_finais {
 
 using TNota = TNotaFiscalEletronica;
 
@@ -620,4 +620,4 @@ TEST(EscritorFinais, DocumentoCompletoValidaNoEsquema)
   EXPECT_TRUE(sErros.isEmpty()) << sErros.toStdString();
 }
 
-} // namespace
+} // namespace escritor_finais

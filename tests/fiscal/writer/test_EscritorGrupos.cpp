@@ -2,7 +2,7 @@
 // IPI, II, PIS and COFINS, ISSQN and ICMSUFDest, in the three layouts.
 #include "tests/fiscal/writer/CasosItens.h"
 
-namespace {
+namespace escritor_grupos {
 
 using TNota = TNotaFiscalEletronica;
 
@@ -592,9 +592,9 @@ TEST(EscritorGrupos, LeituraDeVoltaNaoCriaElementos)
   EXPECT_TRUE(Xml.Existe({"det", "imposto", "ICMSUFDest"}));
 }
 
-} // namespace
+} // namespace escritor_grupos
 
-namespace {
+namespace escritor_grupos {
 // An IPI group the item must write whose code chooses neither IPITrib nor IPINT is refused.
 TEST(EscritorGrupos, IPISemGrupoEhErro)
 {
@@ -611,4 +611,4 @@ TEST(EscritorGrupos, IPISemGrupoEhErro)
                   .arg(P->Imposto()->IPI()->CST()));
   }
 }
-} // namespace
+} // namespace escritor_grupos

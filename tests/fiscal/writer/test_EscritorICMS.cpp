@@ -2,7 +2,7 @@
 // regime, in the three layouts.
 #include "tests/fiscal/writer/CasosItens.h"
 
-namespace {
+namespace escritor_icms {
 
 using TNota = TNotaFiscalEletronica;
 
@@ -245,4 +245,4 @@ TEST(EscritorICMS, NotaDeCreditoDaReformaSemICMS)
   EXPECT_FALSE(TXmlEscrito(Escrita.sXml).Existe({"det", "imposto", "ICMS"}));
 }
 
-} // namespace
+} // namespace escritor_icms

@@ -2,7 +2,7 @@
 // after the taxes, in the three layouts.
 #include "tests/fiscal/writer/CasosItens.h"
 
-namespace {
+namespace escritor_itens {
 
 using TNota = TNotaFiscalEletronica;
 
@@ -293,4 +293,4 @@ TEST(EscritorItens, LacoDosItens)
   }
 }
 
-} // namespace
+} // namespace escritor_itens

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace escritores_antigos {
 
 using TNota = TNotaFiscalEletronica;
 
@@ -394,4 +394,4 @@ TEST(EscritoresAntigos, DocumentoMinimoValidaNoEsquema)
   }
 }
 
-} // namespace
+} // namespace escritores_antigos

@@ -11,7 +11,7 @@
 
 #include <limits>
 
-namespace {
+namespace formato_nfe {
 
 struct TCasoNumero
 {
@@ -193,4 +193,4 @@ TEST(UnidadeTributavelExportacao, PelaTabelaDaNota)
       QStringLiteral("UN"));
 }
 
-} // namespace
+} // namespace formato_nfe

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ida_e_volta {
 
 using TNota = TNotaFiscalEletronica;
 
@@ -594,4 +594,4 @@ TEST(IdaEVolta, FormasDosGruposDaReforma)
   EXPECT_FALSE(SemReforma.Existe({"det", "imposto", "IBSCBS"}));
 }
 
-} // namespace
+} // namespace ida_e_volta

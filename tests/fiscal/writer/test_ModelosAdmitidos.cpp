@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace modelos_admitidos {
 
 using TNota = TNotaFiscalEletronica;
 
@@ -534,4 +534,4 @@ const TRecusa Recusas[] = {
 
 TEST(ModelosAdmitidos, SemLugarNoLeiauteEhRecusadoPeloElemento) { VerificaRecusas(Recusas); }
 
-} // namespace
+} // namespace modelos_admitidos

@@ -7,6 +7,7 @@
 #include "fiscal/xml/XMLDocument.h"
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
+#include "tests/fiscal/writer/ItensLayouts.h"
 
 #include "tests/support/BancoTeste.h"
 
@@ -16,11 +17,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ordem_do_leiaute {
 
 using TNota = TNotaFiscalEletronica;
-
-const char* NomeLayout(TVersao Versao) { return Versao == tv400 ? "4.00" : Versao == tv310 ? "3.10" : "2.00"; }
 
 TProduto& Item(TNota& N) { return *N.Produtos()->First(); }
 
@@ -195,4 +194,4 @@ TEST(OrdemDoLeiaute, MensagensDeUmaArvoreMudada)
   }
 }
 
-} // namespace
+} // namespace ordem_do_leiaute

@@ -7,6 +7,7 @@
 // refused by libxml2.
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
+#include "tests/fiscal/writer/ItensLayouts.h"
 
 #include "tests/support/BancoTeste.h"
 
@@ -16,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace valores_fora_do_tipo {
 
 using TNota = TNotaFiscalEletronica;
 
@@ -180,8 +181,6 @@ const TForaDoTipo Casos[] = {
      "A", "1 caractere, no mínimo 2"},
 };
 
-const char* NomeLayout(TVersao Versao) { return Versao == tv400 ? "4.00" : Versao == tv310 ? "3.10" : "2.00"; }
-
 // The schemas of the case's layout: for 4.00 the edition of the consumption-tax reform, whose
 // types the writer's check uses, and the earlier one (for a document without the reform's groups).
 QStringList Esquemas(const TForaDoTipo& Caso)
@@ -277,4 +276,4 @@ TEST(ValoresForaDoTipo, CompetenciaComFusoRecusada)
   EXPECT_TRUE(Escreve(Nota).bOk);
 }
 
-} // namespace
+} // namespace valores_fora_do_tipo

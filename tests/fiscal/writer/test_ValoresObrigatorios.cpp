@@ -5,6 +5,7 @@
 // against the published schema.
 #include "tests/fiscal/nfe400/ValidaEsquema.h"
 #include "tests/fiscal/writer/ApoioEscritor.h"
+#include "tests/fiscal/writer/ItensLayouts.h"
 
 #include "tests/support/BancoTeste.h"
 
@@ -13,11 +14,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace valores_obrigatorios {
 
 using TNota = TNotaFiscalEletronica;
-
-const char* NomeLayout(TVersao Versao) { return Versao == tv400 ? "4.00" : Versao == tv310 ? "3.10" : "2.00"; }
 
 QString EsquemaDoLayout(TVersao Versao)
 {
@@ -211,4 +210,4 @@ TEST(ValoresObrigatorios, OpcionalSemValorFicaDeForaEODocumentoValida)
     }
 }
 
-} // namespace
+} // namespace valores_obrigatorios
