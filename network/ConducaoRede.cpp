@@ -26,6 +26,15 @@ constexpr qint64 iFolgaDoCurl = 50;
 // The interruption the calling thread's transfers run under (TSobInterrupcao).
 thread_local TInterrupcaoRede* pInterrupcaoDaLinha = nullptr;
 
+constexpr qint64 iNsPorMs = 1'000'000;
+
+// The monotonic clock of the deadlines (QDeadlineTimer), in ns: read once by each check.
+qint64 Agora() { return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs(); }
+
+// How often, at most, the bytes that came on the connection are asked of the system while the
+// server seems silent: a sign of life is seen that much late at the most.
+constexpr qint64 iPassoDoSilencio = 10 * iNsPorMs;
+
 } // namespace
 
 QString TextoFalhaCurl(CURLcode eCodigo, const char* sDetalhe, const char* sProtocolo)
@@ -128,16 +137,16 @@ void TConducaoRede::Espera()
   tmrLimite.setTimerType(Qt::PreciseTimer);
   QObject::connect(&tmrCurl, &QTimer::timeout, &Laco, [this] { Age(CURL_SOCKET_TIMEOUT, 0); });
   QObject::connect(&tmrLimite, &QTimer::timeout, &Laco, [this] {
-    if (const std::optional<TFimTransferencia> Vencido = LimiteVencido())
+    if (const std::optional<TFimTransferencia> Vencido = LimiteVencido(Agora()))
       Encerra(*Vencido, TextoDoLimite(*Vencido));
     else
       ArmaLimite();
   });
   // The silence is measured from the last sign of life, which does not restart the timer.
   QObject::connect(&tmrSilencio, &QTimer::timeout, &Laco, [this] {
-    const qint64 iResta = Limites.iSilencio - relUltimoSinal.elapsed();
+    const qint64 iResta = qint64(Limites.iSilencio) * iNsPorMs - (Agora() - iUltimoSinal);
     if (iResta > 0)
-      tmrSilencio.start(int(iResta));
+      tmrSilencio.start(std::chrono::milliseconds((iResta + iNsPorMs - 1) / iNsPorMs));
     else
       Encerra(TFimTransferencia::Silencio);
   });
@@ -175,9 +184,9 @@ void TConducaoRede::ArmaLimite()
     tmrLimite.start(std::chrono::milliseconds(std::max<qint64>(0, Proximo.remainingTime())));
 }
 
-// The limit of time that passed first, if any: the connection's (until the request begins to
-// leave), the outer wait's or the whole transfer's.
-std::optional<TFimTransferencia> TConducaoRede::LimiteVencido() const
+// The limit of time that passed first by iAgora (Agora), if any: the connection's (until the
+// request begins to leave), the outer wait's or the whole transfer's.
+std::optional<TFimTransferencia> TConducaoRede::LimiteVencido(qint64 iAgora) const
 {
   const std::pair<const QDeadlineTimer*, TFimTransferencia> lLimites[] = {
       {&PrazoConexao, TFimTransferencia::SemConexao},
@@ -185,7 +194,7 @@ std::optional<TFimTransferencia> TConducaoRede::LimiteVencido() const
       {&Prazo, TFimTransferencia::Prazo}};
   const std::pair<const QDeadlineTimer*, TFimTransferencia>* pPrimeiro = nullptr;
   for (const auto& l : lLimites)
-    if (l.first->hasExpired() && (!pPrimeiro || *l.first < *pPrimeiro->first))
+    if (l.first->deadlineNSecs() <= iAgora && (!pPrimeiro || *l.first < *pPrimeiro->first))
       pPrimeiro = &l;
   return pPrimeiro ? std::optional(pPrimeiro->second) : std::nullopt;
 }
@@ -193,36 +202,52 @@ std::optional<TFimTransferencia> TConducaoRede::LimiteVencido() const
 std::optional<TFimTransferencia> TConducaoRede::FimDaConducao() const
 {
   if (!Fim && eResultado == CURLE_OPERATION_TIMEDOUT)
-    return LimiteVencido();
+    return LimiteVencido(Agora());
   return Fim;
 }
 
-// Whether the server has been silent past its limit, also while libcurl waits without returning
-// to the loop: bytes that came on the connection meanwhile are a sign of life.
-bool TConducaoRede::Calado()
+// Whether the server has been silent past its limit by iAgora, also while libcurl waits without
+// returning to the loop: bytes that came on the connection meanwhile are a sign of life. They are
+// asked of the system only once the last sign is iPassoDoSilencio old, at most that often, and
+// always before a silence is told.
+bool TConducaoRede::Calado(qint64 iAgora)
 {
   if (!bSaiu || Limites.iSilencio <= 0)
     return false;
+  const qint64 iCalado = iAgora - iUltimoSinal;
+  const bool bPassou = iCalado >= qint64(Limites.iSilencio) * iNsPorMs;
+  if (!bPassou && (iCalado < iPassoDoSilencio || iAgora - iUltimaLeitura < iPassoDoSilencio))
+    return false;
+  iUltimaLeitura = iAgora;
   if (const qint64 iBytes = BytesRecebidos(iSoqueteDaConexao); iBytes != iBytesVistos) {
     iBytesVistos = iBytes;
-    relUltimoSinal.restart();
+    iUltimoSinal = iAgora;
+    return false;
   }
-  return relUltimoSinal.elapsed() >= Limites.iSilencio;
+  return bPassou;
 }
 
 // Whether the transfer may go on, checked wherever libcurl reads or waits (its progress callback
 // comes with every byte it reads of a proxy's answer to the tunnel, inside one action that does
 // not return to the loop): no limit of time passed, the server was not silent past its limit, and
-// the protocol's own limits hold. What ended it is kept.
-bool TConducaoRede::Vigente(curl_off_t iRecebidos)
+// the protocol's own limits hold. What ended it is kept. iRecebidos and iEnviadosAgora are
+// libcurl's counts of the bytes of answers it read and of the request it sent: their growth is a
+// sign of life that costs nothing to see.
+bool TConducaoRede::Vigente(curl_off_t iRecebidos, curl_off_t iEnviadosAgora)
 {
   if (Fim)
     return false;
+  const qint64 iAgora = Agora();
+  if (iRecebidos != iRecebidosVistos || iEnviadosAgora > iEnviados) {
+    iRecebidosVistos = iRecebidos;
+    iEnviados = std::max(iEnviados, iEnviadosAgora);
+    iUltimoSinal = iAgora;
+  }
   if (const std::optional<QString> sMotivo = pInterrupcao ? pInterrupcao->Motivo() : std::nullopt)
     Falha(TFimTransferencia::Interrompida, *sMotivo);
-  else if (const std::optional<TFimTransferencia> Vencido = LimiteVencido())
+  else if (const std::optional<TFimTransferencia> Vencido = LimiteVencido(iAgora))
     Falha(*Vencido, TextoDoLimite(*Vencido));
-  else if (Calado())
+  else if (Calado(iAgora))
     Falha(TFimTransferencia::Silencio);
   else
     DentroDosLimites(iRecebidos);
@@ -282,7 +307,7 @@ void TConducaoRede::Age(curl_socket_t iSoquete, int iEventos)
     return;
   // Anything the server sends is a sign of life.
   if (iEventos & CURL_CSELECT_IN)
-    relUltimoSinal.restart();
+    iUltimoSinal = Agora();
   int iAtivas = 0;
   curl_multi_socket_action(pMulti, iSoquete, iEventos, &iAtivas);
   if (!bSaiu && bConectada && PedidoSaiu())
@@ -311,7 +336,7 @@ void TConducaoRede::Saiu()
   Resposta.bSaiu = true;
   PrazoConexao = QDeadlineTimer(QDeadlineTimer::Forever);
   ArmaLimite();
-  relUltimoSinal.start();
+  iUltimoSinal = iUltimaLeitura = Agora();
   iBytesVistos = BytesRecebidos(iSoqueteDaConexao);
   if (Limites.iSilencio > 0)
     tmrSilencio.start(Limites.iSilencio);
@@ -397,13 +422,7 @@ int TConducaoRede::Conexao(void* pConducao, char*, char*, int, int)
 
 int TConducaoRede::Progresso(void* pConducao, curl_off_t, curl_off_t iRecebidos, curl_off_t, curl_off_t iEnviados)
 {
-  // The server taking what is sent is a sign of life.
-  auto& Conducao = *static_cast<TConducaoRede*>(pConducao);
-  if (iEnviados > Conducao.iEnviados) {
-    Conducao.iEnviados = iEnviados;
-    Conducao.relUltimoSinal.restart();
-  }
-  return Conducao.Vigente(iRecebidos) ? 0 : 1;
+  return static_cast<TConducaoRede*>(pConducao)->Vigente(iRecebidos, iEnviados) ? 0 : 1;
 }
 
 void TInterrupcaoRede::Interrompe(const QString& sTexto)

@@ -26,7 +26,6 @@
 #include "network/TransferenciaRede.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -143,9 +142,9 @@ private:
   void Espera();
   void EncerraInterrompida();
   void ArmaLimite();
-  std::optional<TFimTransferencia> LimiteVencido() const;
-  bool Calado();
-  bool Vigente(curl_off_t iRecebidos);
+  std::optional<TFimTransferencia> LimiteVencido(qint64 iAgora) const;
+  bool Calado(qint64 iAgora);
+  bool Vigente(curl_off_t iRecebidos, curl_off_t iEnviadosAgora);
   void Vigia(curl_socket_t iSoquete, int iAcao);
   void Age(curl_socket_t iSoquete, int iEventos);
   void LeFim();
@@ -182,12 +181,14 @@ private:
 
   QEventLoop Laco;
   QTimer tmrCurl, tmrLimite, tmrSilencio;
-  QElapsedTimer relUltimoSinal;
-  qint64 iBytesVistos = 0; // received on the connection at the last sign of life
+  qint64 iUltimoSinal = 0;   // when the last sign of life came (Agora)
+  qint64 iUltimaLeitura = 0; // when the bytes that came on the connection were last read (Agora)
+  qint64 iBytesVistos = 0;   // received on the connection at that read
   bool bConectada = false;
   bool bSaiu = false;
   bool bFeito = false; // libcurl is done with it, or it was ended
-  curl_off_t iEnviados = 0;
+  curl_off_t iEnviados = 0;         // libcurl's counts at the last sign of life
+  curl_off_t iRecebidosVistos = 0;
   curl_socket_t iSoqueteDaConexao = CURL_SOCKET_BAD;
   std::optional<TFimTransferencia> Fim; // what ended it besides libcurl's own end
   CURLcode eResultado = CURLE_OK;
