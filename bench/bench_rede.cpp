@@ -1,0 +1,257 @@
+// links: modules_geral
+// bench.sh: by name only
+// The network machinery's own cost on the main road, against servers on 127.0.0.1:
+//
+// - a large mail (a 20 MB attachment, about 27 MB in Base64) sent by the mail sender
+//   (TEmailTrovObject::Enviar, STARTTLS with a login) to the tests' SMTP server (aiosmtpd), beside
+//   the plain work: the same message, built the same way, sent by libcurl's own blocking call with
+//   no limit but a deadline checked in its progress callback. Interleaved rounds; each side's
+//   median wall time and processor time of the process (every thread: the sending runs on one of
+//   its own), and the ratios mail sender / plain work of each round;
+// - "--chamadas N": N small HTTP calls (Transfere, a GET answered with 11 bytes by a Python server)
+//   and nothing else, for an instruction count, e.g. valgrind --tool=callgrind
+//   --toggle-collect='Transfere(TPedidoRede const&, TLimitesTransferencia const&, TRespostaRede&)'.
+#include "bench/Rodadas.h"
+#include "modules/geral/EmailTrov.h"
+#include "network/Curl.h"
+#include "network/TransferenciaRede.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr qint64 iTamanhoAnexo = 20'000'000;
+constexpr int nRodadas = 5;
+
+// Seconds of processor time of the process, all its threads.
+double TempoDoProcesso()
+{
+  rusage Uso{};
+  getrusage(RUSAGE_SELF, &Uso);
+  const auto Segundos = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+  return Segundos(Uso.ru_utime) + Segundos(Uso.ru_stime);
+}
+
+// A server run by Python whose first line is its port; it ends with this object.
+class TServidor
+{
+public:
+  explicit TServidor(const QStringList& lArgumentos)
+  {
+    prc.start(QStringLiteral("/usr/bin/python3"), lArgumentos);
+    while (!prc.canReadLine() && prc.waitForReadyRead(60000)) {
+    }
+    iPorta = prc.readLine().trimmed().toInt();
+    if (iPorta <= 0)
+      std::fprintf(stderr, "servidor não iniciou: %s\n", prc.readAllStandardError().constData());
+  }
+  ~TServidor()
+  {
+    prc.closeWriteChannel();
+    prc.kill();
+    prc.waitForFinished(60000);
+  }
+  int iPorta = 0;
+
+private:
+  QProcess prc;
+};
+
+struct TMedida
+{
+  std::vector<double> lParede, lProcessador;
+};
+
+template <class TFaz>
+void Mede(TMedida& Medida, TFaz Faz)
+{
+  QElapsedTimer Relogio;
+  Relogio.start();
+  const double dInicio = TempoDoProcesso();
+  if (!Faz())
+    std::fprintf(stderr, "o envio falhou\n");
+  Medida.lProcessador.push_back(TempoDoProcesso() - dInicio);
+  Medida.lParede.push_back(double(Relogio.nsecsElapsed()) * 1e-9);
+}
+
+// The message as the mail sender builds it: an HTML part in quoted-printable and the file in
+// Base64, sent by curl_easy_perform.
+bool EnviaPeloCurl(int iPorta, const QString& sAnexo)
+{
+  CURL* pCurl = curl_easy_init();
+  const QByteArray baUrl = "smtp://127.0.0.1:" + QByteArray::number(iPorta);
+  TListaCurl Destinos, Cabecalhos;
+  AcrescentaLinha(Destinos, "<cliente@exemplo.com>");
+  AcrescentaLinha(Cabecalhos, "From: <agenda@revenda.exemplo>");
+  AcrescentaLinha(Cabecalhos, "To: <cliente@exemplo.com>");
+  AcrescentaLinha(Cabecalhos, "Subject: Relatorio");
+  QElapsedTimer Relogio;
+  Relogio.start();
+  const auto Progresso = +[](void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<QElapsedTimer*>(p)->elapsed() >= 300000 ? 1 : 0;
+  };
+  curl_mime* pMime = curl_mime_init(pCurl);
+  curl_mimepart* pTexto = curl_mime_addpart(pMime);
+  curl_mime_data(pTexto, "<p>Segue o relat&oacute;rio.</p>", CURL_ZERO_TERMINATED);
+  curl_mime_type(pTexto, "text/html; charset=UTF-8");
+  curl_mime_encoder(pTexto, "quoted-printable");
+  curl_mimepart* pArquivo = curl_mime_addpart(pMime);
+  curl_mime_filedata(pArquivo, QFile::encodeName(sAnexo).constData());
+  curl_mime_filename(pArquivo, "relatorio.bin");
+  curl_mime_type(pArquivo, "application/octet-stream");
+  curl_mime_encoder(pArquivo, "base64");
+  curl_easy_setopt(pCurl, CURLOPT_URL, baUrl.constData());
+  curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(pCurl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+  DefineTls(pCurl, false);
+  curl_easy_setopt(pCurl, CURLOPT_USERNAME, "conta");
+  curl_easy_setopt(pCurl, CURLOPT_PASSWORD, "segredo");
+  curl_easy_setopt(pCurl, CURLOPT_XFERINFOFUNCTION, Progresso);
+  curl_easy_setopt(pCurl, CURLOPT_XFERINFODATA, &Relogio);
+  curl_easy_setopt(pCurl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, "<agenda@revenda.exemplo>");
+  curl_easy_setopt(pCurl, CURLOPT_MAIL_RCPT, Destinos.get());
+  curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, Cabecalhos.get());
+  curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, pMime);
+  const CURLcode eResultado = curl_easy_perform(pCurl);
+  curl_easy_cleanup(pCurl);
+  curl_mime_free(pMime);
+  return eResultado == CURLE_OK;
+}
+
+void ImprimeLado(const char* sNome, const TMedida& Medida)
+{
+  const TFaixa Parede = Faixa(Medida.lParede), Processador = Faixa(Medida.lProcessador);
+  std::printf("%s: %.3f s (%.3f-%.3f), processador %.3f s (%.3f-%.3f)\n", sNome, Parede.dMediana, Parede.dMenor,
+              Parede.dMaior, Processador.dMediana, Processador.dMenor, Processador.dMaior);
+}
+
+int CorreioGrande()
+{
+  const QTemporaryDir dir;
+  const QString sCertificado = dir.filePath(QStringLiteral("certificado.pem"));
+  const QString sChave = dir.filePath(QStringLiteral("chave.pem"));
+  QProcess openssl;
+  openssl.start(QStringLiteral("openssl"),
+                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", sChave, "-out", sCertificado, "-days",
+                 "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+  if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+    return 1;
+  QFile arqCertificado(sCertificado);
+  arqCertificado.open(QIODevice::ReadOnly);
+  QSslConfiguration Config = QSslConfiguration::defaultConfiguration();
+  Config.addCaCertificate(QSslCertificate(arqCertificado.readAll()));
+  QSslConfiguration::setDefaultConfiguration(Config);
+
+  const QString sAnexo = dir.filePath(QStringLiteral("relatorio.bin"));
+  {
+    std::mt19937_64 Gerador(131);
+    QByteArray ba(iTamanhoAnexo, Qt::Uninitialized);
+    for (qint64 i = 0; i + 8 <= ba.size(); i += 8) {
+      const quint64 v = Gerador();
+      std::memcpy(ba.data() + i, &v, 8);
+    }
+    QFile arq(sAnexo);
+    arq.open(QIODevice::WriteOnly);
+    arq.write(ba);
+  }
+  const QString sRecebidas = dir.filePath(QStringLiteral("recebidas"));
+  QDir().mkpath(sRecebidas);
+  const TServidor Smtp({QStringLiteral(EIS_FIXTURES_DIR "/../modules/geral/servidor_smtp_teste.py"), sRecebidas,
+                        QStringLiteral("starttls"), sCertificado, sChave, QStringLiteral("conta"),
+                        QStringLiteral("segredo")});
+  if (Smtp.iPorta <= 0)
+    return 1;
+
+  TIdMessage Mensagem;
+  Mensagem.FromAddress = QStringLiteral("agenda@revenda.exemplo");
+  Mensagem.Recipients = {QStringLiteral("cliente@exemplo.com")};
+  Mensagem.Subject = QStringLiteral("Relatório");
+  Mensagem.Body = QStringLiteral("<p>Segue o relatório.</p>");
+  Mensagem.Anexos = {sAnexo};
+  TMedida Remetente, Curl;
+  std::vector<double> lRazaoParede, lRazaoProcessador;
+  Intercala(
+      nRodadas,
+      {[&] {
+         Mede(Remetente, [&] {
+           TEmailTrovObject Email;
+           Email.iPbEsperaConexao = 0;
+           return Email.Enviar(QStringLiteral("127.0.0.1"), QStringLiteral("conta"), QStringLiteral("segredo"),
+                               Smtp.iPorta, true, Mensagem, 30, true);
+         });
+       },
+       [&] { Mede(Curl, [&] { return EnviaPeloCurl(Smtp.iPorta, sAnexo); }); }},
+      [&] {
+        lRazaoParede.push_back(Remetente.lParede.back() / Curl.lParede.back());
+        lRazaoProcessador.push_back(Remetente.lProcessador.back() / Curl.lProcessador.back());
+        // The server keeps each message: the folder is emptied between rounds.
+        QDir(sRecebidas).removeRecursively();
+        QDir().mkpath(sRecebidas);
+      });
+  ImprimeLado("correio de 20 MB pelo remetente", Remetente);
+  ImprimeLado("correio de 20 MB pelo libcurl só", Curl);
+  ImprimeRazao("correio de 20 MB, remetente / libcurl, parede", lRazaoParede);
+  ImprimeRazao("correio de 20 MB, remetente / libcurl, processador", lRazaoProcessador);
+  return 0;
+}
+
+int ChamadasPequenas(int nChamadas)
+{
+  static const char* const sServidor = R"(
+import http.server
+class Pedido(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def do_GET(self):
+        corpo = b'{"ok":true}'
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(corpo)))
+        self.end_headers()
+        self.wfile.write(corpo)
+    def log_message(self, *a):
+        pass
+servidor = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Pedido)
+print(servidor.server_address[1], flush=True)
+servidor.serve_forever()
+)";
+  const TServidor Http({QStringLiteral("-c"), QString::fromLatin1(sServidor)});
+  if (Http.iPorta <= 0)
+    return 1;
+  TPedidoRede Pedido;
+  Pedido.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(Http.iPorta));
+  const TLimitesTransferencia Limites{10000, 10000, 30000};
+  for (int i = 0; i < nChamadas; ++i) {
+    TRespostaRede Resposta;
+    if (Transfere(Pedido, Limites, Resposta) != TFimTransferencia::Terminou || Resposta.iStatus != 200) {
+      std::fprintf(stderr, "a chamada falhou: %s\n", Resposta.sFalha.toUtf8().constData());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  QCoreApplication App(argc, argv);
+  const QStringList lArgumentos = App.arguments();
+  if (const qsizetype i = lArgumentos.indexOf(QStringLiteral("--chamadas")); i > 0 && i + 1 < lArgumentos.size())
+    return ChamadasPequenas(lArgumentos[i + 1].toInt());
+  return CorreioGrande();
+}
