@@ -11,6 +11,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <numeric>
@@ -292,6 +293,22 @@ QString MascaraCabecalhos(const QString& sTexto)
 // iMaximoCamadas layers. Each character read keeps where the text it was read from begins, so that
 // what is found in the reading is masked in the text; and a literal read in quotes ends at the next
 // quote written as its opening one was, not at one escaped once more inside it.
+// How a character read was written, compared without regard to case ("%2f", "%2F"); hashed with the
+// process's seed, so that no text can be crafted to make its writings collide.
+struct TEscrita
+{
+  QStringView sEscrita;
+  bool operator==(const TEscrita& e) const { return sEscrita.compare(e.sEscrita, Qt::CaseInsensitive) == 0; }
+};
+
+size_t qHash(const TEscrita& e, size_t iSemente)
+{
+  QVarLengthArray<char16_t, 32> aMinusculas;
+  for (const QChar c : e.sEscrita)
+    aMinusculas.append(char16_t(c.toCaseFolded().unicode()));
+  return qHash(QStringView(aMinusculas.data(), aMinusculas.size()), iSemente);
+}
+
 class TLeitura
 {
 public:
@@ -392,26 +409,16 @@ TLeitura::TLeitura(const QString& sTexto) : sPvTexto(sTexto), sPvLido(sTexto)
   std::iota(vPvInicios.begin(), vPvInicios.end(), qsizetype(0));
   for (int iCamada = 0; iCamada < iMaximoCamadas && bPvLeu; ++iCamada)
     LeCamada();
-  // Each quote's closing one: the next quote written the same way, found from the end. A text
-  // writes its quotes in few ways ("\"", "%22", "&quot;", "\\\""...): they are looked up in a list.
+  // Each quote's closing one: the next quote written the same way, found from the end.
   vPvFimDoLiteral.assign(size_t(sPvLido.size()), -1);
-  struct TEscrita
-  {
-    QStringView sEscrita;
-    qsizetype iProxima;
-  };
-  QList<TEscrita> lEscritas;
+  QHash<TEscrita, qsizetype> lProxima;
   for (qsizetype i = sPvLido.size() - 1; i >= 0; --i) {
     if (sPvLido[i] != u'"' && sPvLido[i] != u'\'')
       continue;
-    const QStringView sEscrita =
-        QStringView(sPvTexto).mid(vPvInicios[size_t(i)], vPvInicios[size_t(i) + 1] - vPvInicios[size_t(i)]);
-    auto it = std::find_if(lEscritas.begin(), lEscritas.end(),
-                           [&](const TEscrita& e) { return e.sEscrita.compare(sEscrita, Qt::CaseInsensitive) == 0; });
-    if (it == lEscritas.end())
-      it = lEscritas.insert(lEscritas.end(), TEscrita{sEscrita, -1});
-    vPvFimDoLiteral[size_t(i)] = it->iProxima;
-    it->iProxima = i;
+    const TEscrita escrita{QStringView(sPvTexto).mid(vPvInicios[size_t(i)], vPvInicios[size_t(i) + 1] - vPvInicios[size_t(i)])};
+    const auto it = lProxima.find(escrita);
+    vPvFimDoLiteral[size_t(i)] = it == lProxima.end() ? -1 : *it;
+    lProxima.insert(escrita, i);
   }
 }
 
