@@ -49,6 +49,8 @@ QString Texto(const std::string& sCaso, qsizetype n)
     const QString sAspas = Repete(n / 2, [&k](qsizetype i) { return EscritaDaAspa(k = i); });
     return sAspas + Repete(n / 2, [k](qsizetype i) { return i <= k ? EscritaDaAspa(i) + u'=' : QString(u'a'); });
   }
+  if (sCaso == "NomesCurtosEntreVariantes") // names of 60 characters, each over 12 writings
+    return Repete(n, [](qsizetype k) { return EscritaDaAspa(k % 12) + u'=' + QString::number(k % 46656, 36); });
   if (sCaso == "Aspas")
     return QString(n, u'"');
   if (sCaso == "EComerciais")
@@ -100,6 +102,7 @@ void Tamanhos(benchmark::internal::Benchmark* b)
 #define EIS_CASO(nome) BENCHMARK_CAPTURE(Mascara, nome, std::string(#nome))->Apply(Tamanhos)
 EIS_CASO(VariantesDaAspa);
 EIS_CASO(NomesEntreVariantes);
+EIS_CASO(NomesCurtosEntreVariantes);
 EIS_CASO(Aspas);
 EIS_CASO(EComerciais);
 EIS_CASO(Porcento25);

@@ -25,6 +25,9 @@ constexpr qsizetype iMaximoTrace = 2000;
 // The most times an item's value is percent-decoded to be read.
 constexpr int iMaximoCodificacoes = 3;
 const QString sMascara = QStringLiteral("***");
+// The longest name in quotes judged: a longer literal is a text. Literals opened by quotes written
+// in many ways run over one another; each is judged in no more than this.
+constexpr qsizetype iMaximoNome = 64;
 
 // Calls f with each word of a name: runs of letters, split where a small letter meets a capital
 // ("codigo|Pin") and before the capital that begins a word of small letters after other capitals
@@ -563,7 +566,12 @@ QString MascaraNomesEValores(const QString& sTexto)
     else
       while (iFimNome < n && LetraDeNome(s[iFimNome]))
         ++iFimNome;
-    const qsizetype iSeparador = iFimNome < 0 ? n : DepoisDosBrancos(s, iFimNome + (bLiteral ? 1 : 0));
+    // A literal never closed, or longer than a name (a text), is read on inside.
+    if (bLiteral && (iFimNome < 0 || iFimNome - i - 1 > iMaximoNome)) {
+      ++i;
+      continue;
+    }
+    const qsizetype iSeparador = DepoisDosBrancos(s, iFimNome + (bLiteral ? 1 : 0));
     const qsizetype nSeparador = TamanhoSeparador(s, iSeparador);
     const qsizetype iProximo = bLiteral ? i + 1 : iFimNome;
     if (nSeparador == 0 || !Sensivel(bLiteral ? s.mid(i + 1, iFimNome - i - 1) : s.mid(i, iFimNome - i))) {
