@@ -234,6 +234,16 @@ QString MascaraTexto(const QString& sTexto, bool bDecodificaItens);
 // %XX the byte it encodes.
 QString DecodificaItem(QString sItem) { return QUrl::fromPercentEncoding(sItem.replace(u'+', u' ').toUtf8()); }
 
+// Whether the value of an item is no form's (a form encodes its quotes) but a script's or a
+// literal's: one cut at a quote, a separator's ">" or "=" and blanks with nothing after them in the
+// item ("senha=> ..."), or a literal in single quotes after them (senha='...', senha=>b'...',
+// senha=\'...'). MascaraNomesEValores reads those whole.
+bool ValorDeOutroTexto(const QString& sTexto, const QRegularExpressionMatch& m)
+{
+  static const QRegularExpression reOutro(QStringLiteral("^[=>]?\\+*(?:[bBuUrRfF]{0,2}\\\\*'|$)"));
+  return sTexto.mid(m.capturedEnd(3), 1) == u"\"" || reOutro.match(m.capturedView(3)).hasMatch();
+}
+
 // Items of a query string, of an address's fragment or of a form body, its first item included
 // ("senha=...&usuario=...", "?token=...", "#access_token=..."): a sensitive name's value is
 // masked; an encoded value (JSON carried in a query item or a form, also encoded twice) is
@@ -245,7 +255,7 @@ QString MascaraItens(const QString& sTexto, bool bDecodificaItens)
   return MascaraTrechos(sTexto, reItem, [&](const QRegularExpressionMatch& m) {
     std::optional<TTrecho> trecho;
     const QString sValor = m.captured(3);
-    if (!ValorComConteudo(sValor))
+    if (!ValorComConteudo(sValor) || ValorDeOutroTexto(sTexto, m))
       return trecho;
     if (ChaveSensivel(DecodificaItem(m.captured(2)))) {
       trecho = TTrecho{m.capturedStart(3), m.capturedEnd(3)};
