@@ -11,6 +11,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <numeric>
@@ -24,6 +25,9 @@ constexpr qsizetype iMaximoTrace = 2000;
 // The most times an item's value is percent-decoded to be read.
 constexpr int iMaximoCodificacoes = 3;
 const QString sMascara = QStringLiteral("***");
+// The longest name in quotes judged: a longer literal is a text. Literals opened by quotes written
+// in many ways run over one another; each is judged in no more than this.
+constexpr qsizetype iMaximoNome = 64;
 
 // Calls f with each word of a name: runs of letters, split where a small letter meets a capital
 // ("codigo|Pin") and before the capital that begins a word of small letters after other capitals
@@ -230,6 +234,16 @@ QString MascaraTexto(const QString& sTexto, bool bDecodificaItens);
 // %XX the byte it encodes.
 QString DecodificaItem(QString sItem) { return QUrl::fromPercentEncoding(sItem.replace(u'+', u' ').toUtf8()); }
 
+// Whether the value of an item is no form's (a form encodes its quotes) but a script's or a
+// literal's: one cut at a quote, a separator's ">" or "=" and blanks with nothing after them in the
+// item ("senha=> ..."), or a literal in single quotes after them (senha='...', senha=>b'...',
+// senha=\'...'). MascaraNomesEValores reads those whole.
+bool ValorDeOutroTexto(const QString& sTexto, const QRegularExpressionMatch& m)
+{
+  static const QRegularExpression reOutro(QStringLiteral("^[=>]?\\+*(?:[bBuUrRfF]{0,2}\\\\*'|$)"));
+  return sTexto.mid(m.capturedEnd(3), 1) == u"\"" || reOutro.match(m.capturedView(3)).hasMatch();
+}
+
 // Items of a query string, of an address's fragment or of a form body, its first item included
 // ("senha=...&usuario=...", "?token=...", "#access_token=..."): a sensitive name's value is
 // masked; an encoded value (JSON carried in a query item or a form, also encoded twice) is
@@ -241,7 +255,7 @@ QString MascaraItens(const QString& sTexto, bool bDecodificaItens)
   return MascaraTrechos(sTexto, reItem, [&](const QRegularExpressionMatch& m) {
     std::optional<TTrecho> trecho;
     const QString sValor = m.captured(3);
-    if (!ValorComConteudo(sValor))
+    if (!ValorComConteudo(sValor) || ValorDeOutroTexto(sTexto, m))
       return trecho;
     if (ChaveSensivel(DecodificaItem(m.captured(2)))) {
       trecho = TTrecho{m.capturedStart(3), m.capturedEnd(3)};
@@ -292,6 +306,22 @@ QString MascaraCabecalhos(const QString& sTexto)
 // iMaximoCamadas layers. Each character read keeps where the text it was read from begins, so that
 // what is found in the reading is masked in the text; and a literal read in quotes ends at the next
 // quote written as its opening one was, not at one escaped once more inside it.
+// How a character read was written, compared without regard to case ("%2f", "%2F"); hashed with the
+// process's seed, so that no text can be crafted to make its writings collide.
+struct TEscrita
+{
+  QStringView sEscrita;
+  bool operator==(const TEscrita& e) const { return sEscrita.compare(e.sEscrita, Qt::CaseInsensitive) == 0; }
+};
+
+size_t qHash(const TEscrita& e, size_t iSemente)
+{
+  QVarLengthArray<char16_t, 32> aMinusculas;
+  for (const QChar c : e.sEscrita)
+    aMinusculas.append(char16_t(c.toCaseFolded().unicode()));
+  return qHash(QStringView(aMinusculas.data(), aMinusculas.size()), iSemente);
+}
+
 class TLeitura
 {
 public:
@@ -392,26 +422,16 @@ TLeitura::TLeitura(const QString& sTexto) : sPvTexto(sTexto), sPvLido(sTexto)
   std::iota(vPvInicios.begin(), vPvInicios.end(), qsizetype(0));
   for (int iCamada = 0; iCamada < iMaximoCamadas && bPvLeu; ++iCamada)
     LeCamada();
-  // Each quote's closing one: the next quote written the same way, found from the end. A text
-  // writes its quotes in few ways ("\"", "%22", "&quot;", "\\\""...): they are looked up in a list.
+  // Each quote's closing one: the next quote written the same way, found from the end.
   vPvFimDoLiteral.assign(size_t(sPvLido.size()), -1);
-  struct TEscrita
-  {
-    QStringView sEscrita;
-    qsizetype iProxima;
-  };
-  QList<TEscrita> lEscritas;
+  QHash<TEscrita, qsizetype> lProxima;
   for (qsizetype i = sPvLido.size() - 1; i >= 0; --i) {
     if (sPvLido[i] != u'"' && sPvLido[i] != u'\'')
       continue;
-    const QStringView sEscrita =
-        QStringView(sPvTexto).mid(vPvInicios[size_t(i)], vPvInicios[size_t(i) + 1] - vPvInicios[size_t(i)]);
-    auto it = std::find_if(lEscritas.begin(), lEscritas.end(),
-                           [&](const TEscrita& e) { return e.sEscrita.compare(sEscrita, Qt::CaseInsensitive) == 0; });
-    if (it == lEscritas.end())
-      it = lEscritas.insert(lEscritas.end(), TEscrita{sEscrita, -1});
-    vPvFimDoLiteral[size_t(i)] = it->iProxima;
-    it->iProxima = i;
+    const TEscrita escrita{QStringView(sPvTexto).mid(vPvInicios[size_t(i)], vPvInicios[size_t(i) + 1] - vPvInicios[size_t(i)])};
+    const auto it = lProxima.find(escrita);
+    vPvFimDoLiteral[size_t(i)] = it == lProxima.end() ? -1 : *it;
+    lProxima.insert(escrita, i);
   }
 }
 
@@ -556,7 +576,12 @@ QString MascaraNomesEValores(const QString& sTexto)
     else
       while (iFimNome < n && LetraDeNome(s[iFimNome]))
         ++iFimNome;
-    const qsizetype iSeparador = iFimNome < 0 ? n : DepoisDosBrancos(s, iFimNome + (bLiteral ? 1 : 0));
+    // A literal never closed, or longer than a name (a text), is read on inside.
+    if (bLiteral && (iFimNome < 0 || iFimNome - i - 1 > iMaximoNome)) {
+      ++i;
+      continue;
+    }
+    const qsizetype iSeparador = DepoisDosBrancos(s, iFimNome + (bLiteral ? 1 : 0));
     const qsizetype nSeparador = TamanhoSeparador(s, iSeparador);
     const qsizetype iProximo = bLiteral ? i + 1 : iFimNome;
     if (nSeparador == 0 || !Sensivel(bLiteral ? s.mid(i + 1, iFimNome - i - 1) : s.mid(i, iFimNome - i))) {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 namespace {
 
@@ -303,12 +304,46 @@ TEST_F(GeralWeb, MascaraDoTrace)
       {"falha: password=r'S42' e n=r'1'", "falha: password=r'***' e n=r'1'"},
       {"&lt;param value=&quot;S43&quot; name=&quot;senha&quot;/&gt;",
        "&lt;param value=&quot;***&quot; name=&quot;senha&quot;/&gt;"},
+      // A quoted value after a name that starts the text or an item, after "=>" or a string's
+      // prefix.
+      {R"({:senha=>"S44"})", R"({:senha=>"***"})"},
+      {R"(senha=b"S45")", R"(senha=b"***")"},
+      {R"(Credenciais(senha=b"S46"))", R"(Credenciais(senha=b"***"))"},
+      {R"(#token=>"S47")", R"(#token=>"***")"},
+      {R"(a=1&senha=>"S48")", R"(a=1&senha=>"***")"},
+      {R"(http://h/a?senha=> 'S49' e n=1)", R"(http://h/a?senha=> '***' e n=1)"},
   };
   for (const auto& c : Casos)
     EXPECT_EQ(MascaraTraceWeb(QString::fromUtf8(c.sTexto)).toStdString(), c.sEsperado) << c.sTexto;
   const QString sLongo = MascaraTraceWeb(QString(5000, u'a'));
   EXPECT_LT(sLongo.size(), 2100);
   EXPECT_TRUE(sLongo.endsWith("[5000 caracteres]"));
+}
+
+// A secret's value after its name and any separator, quoted or escaped in any way, wherever the
+// name stands (the text's start, an address's query or fragment, a form's item, a header's field,
+// a call's argument, a hash): never shown, and the text around it kept.
+TEST_F(GeralWeb, MascaraDoParEmQualquerLugar)
+{
+  const char* const aAntes[] = {"",    "http://h/a?", "http://h/a#", "a=1&", "Server=h;", "Credenciais(",
+                                "{",   "{:",          "erro: ",      "x\n", "[\"a\", "};
+  const char* const aSeparadores[] = {"=", "=>", ":", ":=", "==", " = ", " => ", ": ", "=+", "=>+"};
+  const char* const aValores[] = {"S9Q",          "\"S9Q\"",  "'S9Q'",   "b\"S9Q\"", "b'S9Q'",
+                                  "u'S9Q'",       "rb\"S9Q\"", "\\\"S9Q\\\"", "\\'S9Q\\'",
+                                  "&quot;S9Q&quot;", "%22S9Q%22", "\\u0022S9Q\\u0022", "&#x22;S9Q&#x22;",
+                                  "%2522S9Q%2522"};
+  for (const char* sAntes : aAntes)
+    for (const char* sSeparador : aSeparadores)
+      for (const char* sValor : aValores) {
+        const QString sTexto = QString::fromUtf8(sAntes) + "senha" + sSeparador + sValor + "\r\nfim";
+        const QString sMascarado = MascaraSegredos(sTexto);
+        EXPECT_FALSE(sMascarado.contains("S9Q")) << sTexto.toStdString() << " -> " << sMascarado.toStdString();
+        // A form's item whose value held the pair is encoded again as it was.
+        const QString sDecodificado = QUrl::fromPercentEncoding(QUrl::fromPercentEncoding(sMascarado.toUtf8()).toUtf8());
+        EXPECT_TRUE(sDecodificado.startsWith(QString::fromUtf8(sAntes) + "senha"))
+            << sTexto.toStdString() << " -> " << sMascarado.toStdString();
+        EXPECT_TRUE(sMascarado.endsWith("\r\nfim")) << sTexto.toStdString() << " -> " << sMascarado.toStdString();
+      }
 }
 
 TEST_F(GeralWeb, TrataRetorno)

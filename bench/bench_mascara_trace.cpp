@@ -1,0 +1,122 @@
+// links: modules_geral
+// The masking of secrets in a web answer (the payment hub's answers, the tax API's errors, the SQL
+// monitor's trace) on texts a hostile server may craft, from 100 kB to 6.4 MB: its time must grow
+// in proportion to the text.
+#include "modules/geral/GeralWeb.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+// The text of about n characters that repeats what fPeca writes for each k.
+QString Repete(qsizetype n, const std::function<QString(qsizetype)>& fPeca)
+{
+  QString s;
+  s.reserve(n + 64);
+  for (qsizetype k = 0; s.size() < n; ++k)
+    s += fPeca(k);
+  return s;
+}
+
+// The character c percent-encoded iVezes times ("\"" once: "%22", twice: "%2522").
+QString Codificado(QChar c, int iVezes)
+{
+  if (iVezes == 0)
+    return QString(c);
+  return u'%' + QStringLiteral("25").repeated(iVezes - 1) + QString::number(c.unicode(), 16).rightJustified(2, u'0');
+}
+
+// The k-th writing of a quote as "&#x0022;" with each of its characters percent-encoded 0 to 6
+// times: a different writing for every k.
+QString EscritaDaAspa(qsizetype k)
+{
+  QString s;
+  for (const QChar c : QStringView(u"&#x0022;")) {
+    s += Codificado(c, int(k % 7));
+    k /= 7;
+  }
+  return s;
+}
+
+QString Texto(const std::string& sCaso, qsizetype n)
+{
+  if (sCaso == "VariantesDaAspa")
+    return Repete(n, [](qsizetype k) { return EscritaDaAspa(k) + u'a'; });
+  if (sCaso == "NomesEntreVariantes") { // "W1 W2 ... Wk W1= W2= ... Wk=": each name holds k writings
+    qsizetype k = 0;
+    const QString sAspas = Repete(n / 2, [&k](qsizetype i) { return EscritaDaAspa(k = i); });
+    return sAspas + Repete(n / 2, [k](qsizetype i) { return i <= k ? EscritaDaAspa(i) + u'=' : QString(u'a'); });
+  }
+  if (sCaso == "NomesCurtosEntreVariantes") // names of 60 characters, each over 12 writings
+    return Repete(n, [](qsizetype k) { return EscritaDaAspa(k % 12) + u'=' + QString::number(k % 46656, 36); });
+  if (sCaso == "Aspas")
+    return QString(n, u'"');
+  if (sCaso == "EComerciais")
+    return QString(n, u'&');
+  if (sCaso == "Porcento25")
+    return QStringLiteral("%25").repeated(n / 3);
+  if (sCaso == "EscapesAninhados")
+    return Repete(n, [](qsizetype k) { return QStringLiteral("\\\\\\\"%2525%26amp;amp;quot;").repeated(k % 3 + 1); });
+  if (sCaso == "Nomes")
+    return Repete(n, [](qsizetype k) { return QStringLiteral("n%1=\"v\", ").arg(k); });
+  if (sCaso == "LiteralSemFim")
+    return QStringLiteral("{\"senha\":\"") + QString(n, u'x');
+  if (sCaso == "ArraysAninhados")
+    return QString(n / 2, u'[') + QString(n / 2, u']');
+  if (sCaso == "NomeRepetido")
+    return QStringLiteral("senha=").repeated(n / 6);
+  if (sCaso == "LiteraisNomeRepetido")
+    return QStringLiteral("\"senha\":").repeated(n / 8);
+  if (sCaso == "Letras")
+    return QString(n, u'a');
+  if (sCaso == "PalavrasComHifen")
+    return QStringLiteral("a-").repeated(n / 2);
+  if (sCaso == "MarcaEscapada")
+    return QStringLiteral("&lt;a ") + QStringLiteral("&amp;").repeated(n / 5);
+  if (sCaso == "Json")
+    return u'[' +
+           Repete(n, [](qsizetype k) {
+             return QStringLiteral(R"({"id":%1,"nome":"Ana","senha":"S%1","itens":[1,2,3]},)").arg(k);
+           }) +
+           QStringLiteral("{}]");
+  return QString();
+}
+
+void Mascara(benchmark::State& state, const std::string& sCaso)
+{
+  const QString sTexto = Texto(sCaso, qsizetype(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(MascaraSegredos(sTexto));
+  state.SetBytesProcessed(int64_t(state.iterations()) * sTexto.size());
+}
+
+void Tamanhos(benchmark::internal::Benchmark* b)
+{
+  for (const int64_t n : {100'000, 200'000, 400'000, 800'000, 1'600'000, 6'400'000})
+    b->Arg(n);
+  b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+#define EIS_CASO(nome) BENCHMARK_CAPTURE(Mascara, nome, std::string(#nome))->Apply(Tamanhos)
+EIS_CASO(VariantesDaAspa);
+EIS_CASO(NomesEntreVariantes);
+EIS_CASO(NomesCurtosEntreVariantes);
+EIS_CASO(Aspas);
+EIS_CASO(EComerciais);
+EIS_CASO(Porcento25);
+EIS_CASO(EscapesAninhados);
+EIS_CASO(Nomes);
+EIS_CASO(LiteralSemFim);
+EIS_CASO(ArraysAninhados);
+EIS_CASO(NomeRepetido);
+EIS_CASO(LiteraisNomeRepetido);
+EIS_CASO(Letras);
+EIS_CASO(PalavrasComHifen);
+EIS_CASO(MarcaEscapada);
+EIS_CASO(Json);
+
+} // namespace
+
+BENCHMARK_MAIN();
