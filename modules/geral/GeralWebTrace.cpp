@@ -176,15 +176,71 @@ QJsonValue MascaraJson(const QJsonValue& v)
   return v;
 }
 
-// Where the string literal opened by the quote (double or single) at iAbre ends (its closing
-// quote); -1 when it is not closed.
+int Hexa(QChar c)
+{
+  const char16_t u = c.unicode();
+  return u >= u'0' && u <= u'9'   ? u - u'0'
+         : u >= u'a' && u <= u'f' ? u - u'a' + 10
+         : u >= u'A' && u <= u'F' ? u - u'A' + 10
+                                  : -1;
+}
+
+// The character the escape at i stands for, read as one layer of the text, and its length: a
+// percent-encoded character of ASCII (a byte above it is part of a UTF-8 sequence, and stays), an
+// HTML or XML entity, a backslash escape and a Unicode escape.
+std::optional<std::pair<QChar, qsizetype>> Escape(QStringView s, qsizetype i)
+{
+  const qsizetype n = s.size();
+  const auto Numero = [&](qsizetype iInicio, qsizetype nDigitos, int iBase) -> int {
+    int iValor = 0;
+    for (qsizetype j = iInicio; j < iInicio + nDigitos; ++j) {
+      const int iDigito = j < n ? Hexa(s[j]) : -1;
+      if (iDigito < 0 || iDigito >= iBase)
+        return -1;
+      iValor = iValor * iBase + iDigito;
+    }
+    return iValor;
+  };
+  if (s[i] == u'%') {
+    const int iByte = Numero(i + 1, 2, 16);
+    if (iByte >= 0 && iByte < 0x80)
+      return std::pair{QChar(iByte), qsizetype(3)};
+  } else if (s[i] == u'\\' && i + 1 < n) {
+    if (QStringView(u"\"'\\/").contains(s[i + 1]))
+      return std::pair{s[i + 1], qsizetype(2)};
+    const int iUnicode = s[i + 1] == u'u' ? Numero(i + 2, 4, 16) : -1;
+    if (iUnicode >= 0)
+      return std::pair{QChar(iUnicode), qsizetype(6)};
+  } else if (s[i] == u'&') {
+    static const std::pair<QStringView, QChar> Entidades[] = {
+        {u"&quot;", u'"'}, {u"&apos;", u'\''}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&amp;", u'&'}};
+    for (const auto& [sEntidade, c] : Entidades)
+      if (s.mid(i).startsWith(sEntidade))
+        return std::pair{c, sEntidade.size()};
+    // &#n; and &#xn; of a character of the first plane.
+    const bool bHexa = i + 2 < n && s[i + 1] == u'#' && (s[i + 2] == u'x' || s[i + 2] == u'X');
+    const qsizetype iDigitos = i + (bHexa ? 3 : 2);
+    if (i + 1 < n && s[i + 1] == u'#') {
+      // Its ";" looked for among the next digits only: a text of "&#" never closed is read once.
+      const qsizetype nDigitos = s.mid(iDigitos, 6).indexOf(u';');
+      const int iValor = nDigitos > 0 ? Numero(iDigitos, nDigitos, bHexa ? 16 : 10) : -1;
+      if (iValor >= 0 && iValor < 0x10000)
+        return std::pair{QChar(iValor), iDigitos + nDigitos + 1 - i};
+    }
+  }
+  return std::nullopt;
+}
+
+// Where the string literal opened by the quote (double or single) at iAbre ends: the next quote
+// written as it is, past the escapes of the literal as TLeitura reads them ("\"", "\\"); -1 when
+// it is not closed.
 qsizetype FimDoLiteral(QStringView sTexto, qsizetype iAbre)
 {
-  for (qsizetype i = iAbre + 1; i < sTexto.size(); ++i) {
-    if (sTexto[i] == u'\\')
-      ++i;
-    else if (sTexto[i] == sTexto[iAbre])
+  for (qsizetype i = iAbre + 1; i < sTexto.size();) {
+    if (sTexto[i] == sTexto[iAbre])
       return i;
+    const auto escape = Escape(sTexto, i);
+    i += escape ? escape->second : 1;
   }
   return -1;
 }
@@ -300,10 +356,8 @@ QString MascaraCabecalhos(const QString& sTexto)
   });
 }
 
-// The text as its escapes read it, layer after layer (a text escaped inside another, percent-encoded
-// again and again): a percent-encoded character of ASCII (a byte above it is part of a UTF-8
-// sequence, and stays), an HTML or XML entity, a backslash escape and a Unicode escape, up to
-// iMaximoCamadas layers. Each character read keeps where the text it was read from begins, so that
+// The text as its escapes read it (Escape), layer after layer (a text escaped inside another,
+// percent-encoded again and again), up to iMaximoCamadas layers. Each character read keeps where the text it was read from begins, so that
 // what is found in the reading is masked in the text; and a literal read in quotes ends at the next
 // quote written as its opening one was, not at one escaped once more inside it.
 // How a character read was written, compared without regard to case ("%2f", "%2F"); hashed with the
@@ -334,8 +388,6 @@ public:
 
 private:
   static constexpr int iMaximoCamadas = 8;
-  // The character the escape at i stands for, and its length.
-  static std::optional<std::pair<QChar, qsizetype>> Escape(QStringView s, qsizetype i);
   void LeCamada();
 
   const QString& sPvTexto;
@@ -344,58 +396,6 @@ private:
   std::vector<qsizetype> vPvFimDoLiteral;
   bool bPvLeu = true; // the last layer read an escape
 };
-
-int Hexa(QChar c)
-{
-  const char16_t u = c.unicode();
-  return u >= u'0' && u <= u'9'   ? u - u'0'
-         : u >= u'a' && u <= u'f' ? u - u'a' + 10
-         : u >= u'A' && u <= u'F' ? u - u'A' + 10
-                                  : -1;
-}
-
-std::optional<std::pair<QChar, qsizetype>> TLeitura::Escape(QStringView s, qsizetype i)
-{
-  const qsizetype n = s.size();
-  const auto Numero = [&](qsizetype iInicio, qsizetype nDigitos, int iBase) -> int {
-    int iValor = 0;
-    for (qsizetype j = iInicio; j < iInicio + nDigitos; ++j) {
-      const int iDigito = j < n ? Hexa(s[j]) : -1;
-      if (iDigito < 0 || iDigito >= iBase)
-        return -1;
-      iValor = iValor * iBase + iDigito;
-    }
-    return iValor;
-  };
-  if (s[i] == u'%') {
-    const int iByte = Numero(i + 1, 2, 16);
-    if (iByte >= 0 && iByte < 0x80)
-      return std::pair{QChar(iByte), qsizetype(3)};
-  } else if (s[i] == u'\\' && i + 1 < n) {
-    if (QStringView(u"\"'\\/").contains(s[i + 1]))
-      return std::pair{s[i + 1], qsizetype(2)};
-    const int iUnicode = s[i + 1] == u'u' ? Numero(i + 2, 4, 16) : -1;
-    if (iUnicode >= 0)
-      return std::pair{QChar(iUnicode), qsizetype(6)};
-  } else if (s[i] == u'&') {
-    static const std::pair<QStringView, QChar> Entidades[] = {
-        {u"&quot;", u'"'}, {u"&apos;", u'\''}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&amp;", u'&'}};
-    for (const auto& [sEntidade, c] : Entidades)
-      if (s.mid(i).startsWith(sEntidade))
-        return std::pair{c, sEntidade.size()};
-    // &#n; and &#xn; of a character of the first plane.
-    const bool bHexa = i + 2 < n && s[i + 1] == u'#' && (s[i + 2] == u'x' || s[i + 2] == u'X');
-    const qsizetype iDigitos = i + (bHexa ? 3 : 2);
-    if (i + 1 < n && s[i + 1] == u'#') {
-      const qsizetype iFim = s.indexOf(u';', iDigitos);
-      const int iValor =
-          iFim > iDigitos && iFim - iDigitos <= 5 ? Numero(iDigitos, iFim - iDigitos, bHexa ? 16 : 10) : -1;
-      if (iValor >= 0 && iValor < 0x10000)
-        return std::pair{QChar(iValor), iFim + 1 - i};
-    }
-  }
-  return std::nullopt;
-}
 
 void TLeitura::LeCamada()
 {
