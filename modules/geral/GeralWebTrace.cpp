@@ -383,6 +383,14 @@ public:
   const QString& Lido() const { return sPvLido; }
   // The span of the text that the characters [iInicio, iFim) of the reading were read from.
   TTrecho NoTexto(qsizetype iInicio, qsizetype iFim) const { return TTrecho{vPvInicios[iInicio], vPvInicios[iFim]}; }
+  // How the character i of the reading was written in the text.
+  QStringView Escrita(qsizetype i) const
+  {
+    return QStringView(sPvTexto).mid(vPvInicios[size_t(i)], vPvInicios[size_t(i) + 1] - vPvInicios[size_t(i)]);
+  }
+  // The text with the spans of the reading in lLidos masked, in the order of their beginning; one
+  // that begins inside a span masked already is left to it.
+  QString Mascara(QList<TTrecho> lLidos) const;
   // Where the literal opened by the quote at iAbre ends; -1 when it is not closed (the text was cut).
   qsizetype FimDoLiteral(qsizetype iAbre) const { return vPvFimDoLiteral[size_t(iAbre)]; }
 
@@ -428,11 +436,28 @@ TLeitura::TLeitura(const QString& sTexto) : sPvTexto(sTexto), sPvLido(sTexto)
   for (qsizetype i = sPvLido.size() - 1; i >= 0; --i) {
     if (sPvLido[i] != u'"' && sPvLido[i] != u'\'')
       continue;
-    const TEscrita escrita{QStringView(sPvTexto).mid(vPvInicios[size_t(i)], vPvInicios[size_t(i) + 1] - vPvInicios[size_t(i)])};
+    const TEscrita escrita{Escrita(i)};
     const auto it = lProxima.find(escrita);
     vPvFimDoLiteral[size_t(i)] = it == lProxima.end() ? -1 : *it;
     lProxima.insert(escrita, i);
   }
+}
+
+QString TLeitura::Mascara(QList<TTrecho> lLidos) const
+{
+  std::sort(lLidos.begin(), lLidos.end(), [](const TTrecho& a, const TTrecho& b) { return a.iInicio < b.iInicio; });
+  QString sResultado;
+  qsizetype iFim = 0;
+  for (const TTrecho& lido : std::as_const(lLidos)) {
+    const TTrecho noTexto = NoTexto(lido.iInicio, lido.iFim);
+    if (noTexto.iInicio < iFim)
+      continue;
+    sResultado += QStringView(sPvTexto).mid(iFim, noTexto.iInicio - iFim);
+    sResultado += sMascara;
+    iFim = noTexto.iFim;
+  }
+  sResultado += QStringView(sPvTexto).mid(iFim);
+  return sResultado;
 }
 
 bool Aspa(QChar c) { return c == u'"' || c == u'\''; }
@@ -594,95 +619,78 @@ QString MascaraNomesEValores(const QString& sTexto)
   }
   ValoresDeParametros(l, lValores);
 
-  std::sort(lValores.begin(), lValores.end(), [](const TTrecho& a, const TTrecho& b) { return a.iInicio < b.iInicio; });
-  QString sResultado;
-  qsizetype iFim = 0;
-  for (const TTrecho& v : std::as_const(lValores)) {
-    // A value another pass masked already (the item of an address, to its fragment) stays as it is.
+  // A value another pass masked already (the item of an address, to its fragment) stays as it is.
+  lValores.removeIf([&s](const TTrecho& v) {
     const QStringView sValor = QStringView(s).mid(v.iInicio, v.iFim - v.iInicio);
-    if (!ValorComConteudo(sValor) || sValor.startsWith(sMascara))
-      continue;
-    const TTrecho noTexto = l.NoTexto(v.iInicio, v.iFim);
-    if (noTexto.iInicio < iFim)
-      continue;
-    sResultado += QStringView(sTexto).mid(iFim, noTexto.iInicio - iFim);
-    sResultado += sMascara;
-    iFim = noTexto.iFim;
-  }
-  sResultado += QStringView(sTexto).mid(iFim);
-  return sResultado;
+    return !ValorComConteudo(sValor) || sValor.startsWith(sMascara);
+  });
+  return l.Mascara(lValores);
 }
 
 // The content of XML elements named like a secret ("<senha>x</senha>", "<ns:Password>...",
-// "<endereco>" with its children), written with the markup given (plain, or escaped once or more
-// inside another text: "&lt;senha&gt;...", "&amp;lt;senha&amp;gt;..."): the element's name is taken
-// without its prefix; its end tag is its own, past the elements of its name nested in it, and may
-// hold blanks before its close ("</senha >"); an element never closed ends at the next end tag of
-// any element, or with the text. The tags are found once, in one pass each.
-QString MascaraElementos(const QString& sTexto, const QRegularExpression& reAbertura,
-                         const QRegularExpression& reFechamento)
+// "<endereco>" with its children), their markup written plain or escaped in any of the ways TLeitura
+// reads ("&lt;senha&gt;...", "&amp;lt;senha&amp;gt;...", "%3Csenha%3E..."): the element's name is
+// taken without its prefix; its end tag is its own, written as its tag was, past the elements of
+// its name nested in it, and may hold blanks before its close ("</senha >"); an element never
+// closed ends at the next end tag of any element written the same way, or with the text. The tags
+// are found once, in one pass each.
+QString MascaraElementosXml(const QString& sTexto)
 {
-  // Each end tag closes the last element of its name still open: the pairs by where they begin.
+  // The element's whole name (with its prefix) and its name; attributes up to the tag's close.
+  static const QString sNome = QStringLiteral("((?:[A-Za-z_][\\w.-]*:)?([A-Za-z_][\\w.-]*))");
+  static const QRegularExpression reAbertura(u'<' + sNome + QStringLiteral("(?:\\s[^<>]*)?(?<!/)>"));
+  static const QRegularExpression reFechamento(QStringLiteral("</") + sNome + QStringLiteral("\\s*>"));
+  const TLeitura l(sTexto);
+  const QString& s = l.Lido();
+  if (!s.contains(u'<'))
+    return sTexto;
+  // Markup escaped inside a text is another document than the markup around it: a tag is known by
+  // its name and by how its "<" was written.
+  const auto Chave = [&l](const QRegularExpressionMatch& m) {
+    return m.captured(1) + u' ' + l.Escrita(m.capturedStart()).toString().toLower();
+  };
+  // Each end tag closes the last element of its key still open: the pairs by where they begin.
   struct TMarca
   {
     qsizetype iPosicao;
-    QString sNome;
+    QString sChave;
     bool bAbertura;
   };
   QList<TMarca> lMarcas;
-  QList<qsizetype> lFins;
-  for (const QRegularExpressionMatch& m : reFechamento.globalMatch(sTexto)) {
-    lMarcas.append({m.capturedStart(), m.captured(1), false});
-    lFins.append(m.capturedStart());
+  QHash<QString, QList<qsizetype>> lFins; // the end tags of each writing of "<"
+  for (const QRegularExpressionMatch& m : reFechamento.globalMatch(s)) {
+    lMarcas.append({m.capturedStart(), Chave(m), false});
+    lFins[l.Escrita(m.capturedStart()).toString().toLower()].append(m.capturedStart());
   }
   const qsizetype nFechamentos = lMarcas.size();
-  for (const QRegularExpressionMatch& m : reAbertura.globalMatch(sTexto))
-    lMarcas.append({m.capturedStart(), m.captured(1), true});
+  for (const QRegularExpressionMatch& m : reAbertura.globalMatch(s))
+    lMarcas.append({m.capturedStart(), Chave(m), true});
   std::inplace_merge(lMarcas.begin(), lMarcas.begin() + nFechamentos, lMarcas.end(),
                      [](const TMarca& a, const TMarca& b) { return a.iPosicao < b.iPosicao; });
   QHash<QString, QList<qsizetype>> lAbertas;
   QHash<qsizetype, qsizetype> lFimDaAbertura;
   for (const TMarca& Marca : std::as_const(lMarcas)) {
-    QList<qsizetype>& lDoNome = lAbertas[Marca.sNome];
+    QList<qsizetype>& lDaChave = lAbertas[Marca.sChave];
     if (Marca.bAbertura)
-      lDoNome.append(Marca.iPosicao);
-    else if (!lDoNome.isEmpty())
-      lFimDaAbertura.insert(lDoNome.takeLast(), Marca.iPosicao);
+      lDaChave.append(Marca.iPosicao);
+    else if (!lDaChave.isEmpty())
+      lFimDaAbertura.insert(lDaChave.takeLast(), Marca.iPosicao);
   }
-  return MascaraTrechos(sTexto, reAbertura, [&](const QRegularExpressionMatch& m) {
-    std::optional<TTrecho> trecho;
+  QList<TTrecho> lConteudos;
+  for (const QRegularExpressionMatch& m : reAbertura.globalMatch(s)) {
     if (!ChaveSensivel(m.captured(2)))
-      return trecho;
+      continue;
     const qsizetype iInicio = m.capturedEnd();
     qsizetype iFim = lFimDaAbertura.value(m.capturedStart(), -1);
     if (iFim < 0) {
-      const auto it = std::lower_bound(lFins.begin(), lFins.end(), iInicio);
-      iFim = it == lFins.end() ? sTexto.size() : *it;
+      const QList<qsizetype> lDaEscrita = lFins.value(l.Escrita(m.capturedStart()).toString().toLower());
+      const auto it = std::lower_bound(lDaEscrita.begin(), lDaEscrita.end(), iInicio);
+      iFim = it == lDaEscrita.end() ? s.size() : *it;
     }
     if (iFim > iInicio)
-      trecho = TTrecho{iInicio, iFim};
-    return trecho;
-  });
-}
-
-QString MascaraElementosXml(const QString& sTexto)
-{
-  // The element's whole name (with its prefix) and its name; attributes up to the tag's close.
-  // Escaped markup: "&lt;" and "&gt;", their "&" escaped again as "&amp;" as often as it was.
-  static const QString sNome = QStringLiteral("((?:[A-Za-z_][\\w.-]*:)?([A-Za-z_][\\w.-]*))");
-  static const QString sMenor = QStringLiteral("&(?:amp;)*lt;");
-  static const QString sMaior = QStringLiteral("&(?:amp;)*gt;");
-  static const QRegularExpression reAbertura(u'<' + sNome + QStringLiteral("(?:\\s[^<>]*)?(?<!/)>"));
-  static const QRegularExpression reFechamento(QStringLiteral("</") + sNome + QStringLiteral("\\s*>"));
-  static const QRegularExpression reAberturaEscapada(
-      sMenor + sNome + QStringLiteral("(?:\\s(?:[^&<>]|&(?!(?:amp;)*[lg]t;))*)?(?<!/)") + sMaior);
-  static const QRegularExpression reFechamentoEscapado(sMenor + u'/' + sNome + QStringLiteral("\\s*") + sMaior);
-  QString s = sTexto;
-  if (s.contains(u'<'))
-    s = MascaraElementos(s, reAbertura, reFechamento);
-  if (s.contains(QLatin1StringView("lt;")))
-    s = MascaraElementos(s, reAberturaEscapada, reFechamentoEscapado);
-  return s;
+      lConteudos.append(TTrecho{iInicio, iFim});
+  }
+  return l.Mascara(lConteudos);
 }
 
 // The credential of an HTTP authorization wherever it is written without its header ("token
