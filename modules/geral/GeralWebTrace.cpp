@@ -287,7 +287,10 @@ QString MascaraUsuarioUrl(QString sTexto)
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens);
 
 // A name or value of a query string or a form body as the server reads it: "+" is a blank, then
-// %XX the byte it encodes.
+// %XX the byte it encodes, a UTF-8 sequence read whole. Not TLeitura's reading: an item's value is
+// decoded to be masked by every pass as a text of its own and encoded again, its JSON rewritten
+// ("%7B+%22token%22+%3A+..." comes back as "%7B%22token%22%3A..."), where TLeitura masks in place
+// and reads ASCII only, each character tied to the span it was read from.
 QString DecodificaItem(QString sItem) { return QUrl::fromPercentEncoding(sItem.replace(u'+', u' ').toUtf8()); }
 
 // Whether the value of an item is no form's (a form encodes its quotes) but a script's or a
