@@ -75,6 +75,8 @@ QString Texto(const std::string& sCaso, qsizetype n)
     return QStringLiteral("a-").repeated(n / 2);
   if (sCaso == "MarcaEscapada")
     return QStringLiteral("&lt;a ") + QStringLiteral("&amp;").repeated(n / 5);
+  if (sCaso == "EntidadesSemFim") // "&#1" again and again, never closed by ";"
+    return QStringLiteral("&#1").repeated(n / 3);
   if (sCaso == "Json")
     return u'[' +
            Repete(n, [](qsizetype k) {
@@ -115,6 +117,7 @@ EIS_CASO(LiteraisNomeRepetido);
 EIS_CASO(Letras);
 EIS_CASO(PalavrasComHifen);
 EIS_CASO(MarcaEscapada);
+EIS_CASO(EntidadesSemFim);
 EIS_CASO(Json);
 
 } // namespace

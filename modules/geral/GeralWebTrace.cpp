@@ -176,15 +176,71 @@ QJsonValue MascaraJson(const QJsonValue& v)
   return v;
 }
 
-// Where the string literal opened by the quote (double or single) at iAbre ends (its closing
-// quote); -1 when it is not closed.
+int Hexa(QChar c)
+{
+  const char16_t u = c.unicode();
+  return u >= u'0' && u <= u'9'   ? u - u'0'
+         : u >= u'a' && u <= u'f' ? u - u'a' + 10
+         : u >= u'A' && u <= u'F' ? u - u'A' + 10
+                                  : -1;
+}
+
+// The character the escape at i stands for, read as one layer of the text, and its length: a
+// percent-encoded character of ASCII (a byte above it is part of a UTF-8 sequence, and stays), an
+// HTML or XML entity, a backslash escape and a Unicode escape.
+std::optional<std::pair<QChar, qsizetype>> Escape(QStringView s, qsizetype i)
+{
+  const qsizetype n = s.size();
+  const auto Numero = [&](qsizetype iInicio, qsizetype nDigitos, int iBase) -> int {
+    int iValor = 0;
+    for (qsizetype j = iInicio; j < iInicio + nDigitos; ++j) {
+      const int iDigito = j < n ? Hexa(s[j]) : -1;
+      if (iDigito < 0 || iDigito >= iBase)
+        return -1;
+      iValor = iValor * iBase + iDigito;
+    }
+    return iValor;
+  };
+  if (s[i] == u'%') {
+    const int iByte = Numero(i + 1, 2, 16);
+    if (iByte >= 0 && iByte < 0x80)
+      return std::pair{QChar(iByte), qsizetype(3)};
+  } else if (s[i] == u'\\' && i + 1 < n) {
+    if (QStringView(u"\"'\\/").contains(s[i + 1]))
+      return std::pair{s[i + 1], qsizetype(2)};
+    const int iUnicode = s[i + 1] == u'u' ? Numero(i + 2, 4, 16) : -1;
+    if (iUnicode >= 0)
+      return std::pair{QChar(iUnicode), qsizetype(6)};
+  } else if (s[i] == u'&') {
+    static const std::pair<QStringView, QChar> Entidades[] = {
+        {u"&quot;", u'"'}, {u"&apos;", u'\''}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&amp;", u'&'}};
+    for (const auto& [sEntidade, c] : Entidades)
+      if (s.mid(i).startsWith(sEntidade))
+        return std::pair{c, sEntidade.size()};
+    // &#n; and &#xn; of a character of the first plane.
+    const bool bHexa = i + 2 < n && s[i + 1] == u'#' && (s[i + 2] == u'x' || s[i + 2] == u'X');
+    const qsizetype iDigitos = i + (bHexa ? 3 : 2);
+    if (i + 1 < n && s[i + 1] == u'#') {
+      // Its ";" looked for among the next digits only: a text of "&#" never closed is read once.
+      const qsizetype nDigitos = s.mid(iDigitos, 6).indexOf(u';');
+      const int iValor = nDigitos > 0 ? Numero(iDigitos, nDigitos, bHexa ? 16 : 10) : -1;
+      if (iValor >= 0 && iValor < 0x10000)
+        return std::pair{QChar(iValor), iDigitos + nDigitos + 1 - i};
+    }
+  }
+  return std::nullopt;
+}
+
+// Where the string literal opened by the quote (double or single) at iAbre ends: the next quote
+// written as it is, past the escapes of the literal as TLeitura reads them ("\"", "\\"); -1 when
+// it is not closed.
 qsizetype FimDoLiteral(QStringView sTexto, qsizetype iAbre)
 {
-  for (qsizetype i = iAbre + 1; i < sTexto.size(); ++i) {
-    if (sTexto[i] == u'\\')
-      ++i;
-    else if (sTexto[i] == sTexto[iAbre])
+  for (qsizetype i = iAbre + 1; i < sTexto.size();) {
+    if (sTexto[i] == sTexto[iAbre])
       return i;
+    const auto escape = Escape(sTexto, i);
+    i += escape ? escape->second : 1;
   }
   return -1;
 }
@@ -231,7 +287,10 @@ QString MascaraUsuarioUrl(QString sTexto)
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens);
 
 // A name or value of a query string or a form body as the server reads it: "+" is a blank, then
-// %XX the byte it encodes.
+// %XX the byte it encodes, a UTF-8 sequence read whole. Not TLeitura's reading: an item's value is
+// decoded to be masked by every pass as a text of its own and encoded again, its JSON rewritten
+// ("%7B+%22token%22+%3A+..." comes back as "%7B%22token%22%3A..."), where TLeitura masks in place
+// and reads ASCII only, each character tied to the span it was read from.
 QString DecodificaItem(QString sItem) { return QUrl::fromPercentEncoding(sItem.replace(u'+', u' ').toUtf8()); }
 
 // Whether the value of an item is no form's (a form encodes its quotes) but a script's or a
@@ -300,10 +359,8 @@ QString MascaraCabecalhos(const QString& sTexto)
   });
 }
 
-// The text as its escapes read it, layer after layer (a text escaped inside another, percent-encoded
-// again and again): a percent-encoded character of ASCII (a byte above it is part of a UTF-8
-// sequence, and stays), an HTML or XML entity, a backslash escape and a Unicode escape, up to
-// iMaximoCamadas layers. Each character read keeps where the text it was read from begins, so that
+// The text as its escapes read it (Escape), layer after layer (a text escaped inside another,
+// percent-encoded again and again), up to iMaximoCamadas layers. Each character read keeps where the text it was read from begins, so that
 // what is found in the reading is masked in the text; and a literal read in quotes ends at the next
 // quote written as its opening one was, not at one escaped once more inside it.
 // How a character read was written, compared without regard to case ("%2f", "%2F"); hashed with the
@@ -329,13 +386,19 @@ public:
   const QString& Lido() const { return sPvLido; }
   // The span of the text that the characters [iInicio, iFim) of the reading were read from.
   TTrecho NoTexto(qsizetype iInicio, qsizetype iFim) const { return TTrecho{vPvInicios[iInicio], vPvInicios[iFim]}; }
+  // How the character i of the reading was written in the text.
+  QStringView Escrita(qsizetype i) const
+  {
+    return QStringView(sPvTexto).mid(vPvInicios[size_t(i)], vPvInicios[size_t(i) + 1] - vPvInicios[size_t(i)]);
+  }
+  // The text with the spans of the reading in lLidos masked, in the order of their beginning; one
+  // that begins inside a span masked already is left to it.
+  QString Mascara(QList<TTrecho> lLidos) const;
   // Where the literal opened by the quote at iAbre ends; -1 when it is not closed (the text was cut).
   qsizetype FimDoLiteral(qsizetype iAbre) const { return vPvFimDoLiteral[size_t(iAbre)]; }
 
 private:
   static constexpr int iMaximoCamadas = 8;
-  // The character the escape at i stands for, and its length.
-  static std::optional<std::pair<QChar, qsizetype>> Escape(QStringView s, qsizetype i);
   void LeCamada();
 
   const QString& sPvTexto;
@@ -344,58 +407,6 @@ private:
   std::vector<qsizetype> vPvFimDoLiteral;
   bool bPvLeu = true; // the last layer read an escape
 };
-
-int Hexa(QChar c)
-{
-  const char16_t u = c.unicode();
-  return u >= u'0' && u <= u'9'   ? u - u'0'
-         : u >= u'a' && u <= u'f' ? u - u'a' + 10
-         : u >= u'A' && u <= u'F' ? u - u'A' + 10
-                                  : -1;
-}
-
-std::optional<std::pair<QChar, qsizetype>> TLeitura::Escape(QStringView s, qsizetype i)
-{
-  const qsizetype n = s.size();
-  const auto Numero = [&](qsizetype iInicio, qsizetype nDigitos, int iBase) -> int {
-    int iValor = 0;
-    for (qsizetype j = iInicio; j < iInicio + nDigitos; ++j) {
-      const int iDigito = j < n ? Hexa(s[j]) : -1;
-      if (iDigito < 0 || iDigito >= iBase)
-        return -1;
-      iValor = iValor * iBase + iDigito;
-    }
-    return iValor;
-  };
-  if (s[i] == u'%') {
-    const int iByte = Numero(i + 1, 2, 16);
-    if (iByte >= 0 && iByte < 0x80)
-      return std::pair{QChar(iByte), qsizetype(3)};
-  } else if (s[i] == u'\\' && i + 1 < n) {
-    if (QStringView(u"\"'\\/").contains(s[i + 1]))
-      return std::pair{s[i + 1], qsizetype(2)};
-    const int iUnicode = s[i + 1] == u'u' ? Numero(i + 2, 4, 16) : -1;
-    if (iUnicode >= 0)
-      return std::pair{QChar(iUnicode), qsizetype(6)};
-  } else if (s[i] == u'&') {
-    static const std::pair<QStringView, QChar> Entidades[] = {
-        {u"&quot;", u'"'}, {u"&apos;", u'\''}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&amp;", u'&'}};
-    for (const auto& [sEntidade, c] : Entidades)
-      if (s.mid(i).startsWith(sEntidade))
-        return std::pair{c, sEntidade.size()};
-    // &#n; and &#xn; of a character of the first plane.
-    const bool bHexa = i + 2 < n && s[i + 1] == u'#' && (s[i + 2] == u'x' || s[i + 2] == u'X');
-    const qsizetype iDigitos = i + (bHexa ? 3 : 2);
-    if (i + 1 < n && s[i + 1] == u'#') {
-      const qsizetype iFim = s.indexOf(u';', iDigitos);
-      const int iValor =
-          iFim > iDigitos && iFim - iDigitos <= 5 ? Numero(iDigitos, iFim - iDigitos, bHexa ? 16 : 10) : -1;
-      if (iValor >= 0 && iValor < 0x10000)
-        return std::pair{QChar(iValor), iFim + 1 - i};
-    }
-  }
-  return std::nullopt;
-}
 
 void TLeitura::LeCamada()
 {
@@ -428,11 +439,28 @@ TLeitura::TLeitura(const QString& sTexto) : sPvTexto(sTexto), sPvLido(sTexto)
   for (qsizetype i = sPvLido.size() - 1; i >= 0; --i) {
     if (sPvLido[i] != u'"' && sPvLido[i] != u'\'')
       continue;
-    const TEscrita escrita{QStringView(sPvTexto).mid(vPvInicios[size_t(i)], vPvInicios[size_t(i) + 1] - vPvInicios[size_t(i)])};
+    const TEscrita escrita{Escrita(i)};
     const auto it = lProxima.find(escrita);
     vPvFimDoLiteral[size_t(i)] = it == lProxima.end() ? -1 : *it;
     lProxima.insert(escrita, i);
   }
+}
+
+QString TLeitura::Mascara(QList<TTrecho> lLidos) const
+{
+  std::sort(lLidos.begin(), lLidos.end(), [](const TTrecho& a, const TTrecho& b) { return a.iInicio < b.iInicio; });
+  QString sResultado;
+  qsizetype iFim = 0;
+  for (const TTrecho& lido : std::as_const(lLidos)) {
+    const TTrecho noTexto = NoTexto(lido.iInicio, lido.iFim);
+    if (noTexto.iInicio < iFim)
+      continue;
+    sResultado += QStringView(sPvTexto).mid(iFim, noTexto.iInicio - iFim);
+    sResultado += sMascara;
+    iFim = noTexto.iFim;
+  }
+  sResultado += QStringView(sPvTexto).mid(iFim);
+  return sResultado;
 }
 
 bool Aspa(QChar c) { return c == u'"' || c == u'\''; }
@@ -594,95 +622,78 @@ QString MascaraNomesEValores(const QString& sTexto)
   }
   ValoresDeParametros(l, lValores);
 
-  std::sort(lValores.begin(), lValores.end(), [](const TTrecho& a, const TTrecho& b) { return a.iInicio < b.iInicio; });
-  QString sResultado;
-  qsizetype iFim = 0;
-  for (const TTrecho& v : std::as_const(lValores)) {
-    // A value another pass masked already (the item of an address, to its fragment) stays as it is.
+  // A value another pass masked already (the item of an address, to its fragment) stays as it is.
+  lValores.removeIf([&s](const TTrecho& v) {
     const QStringView sValor = QStringView(s).mid(v.iInicio, v.iFim - v.iInicio);
-    if (!ValorComConteudo(sValor) || sValor.startsWith(sMascara))
-      continue;
-    const TTrecho noTexto = l.NoTexto(v.iInicio, v.iFim);
-    if (noTexto.iInicio < iFim)
-      continue;
-    sResultado += QStringView(sTexto).mid(iFim, noTexto.iInicio - iFim);
-    sResultado += sMascara;
-    iFim = noTexto.iFim;
-  }
-  sResultado += QStringView(sTexto).mid(iFim);
-  return sResultado;
+    return !ValorComConteudo(sValor) || sValor.startsWith(sMascara);
+  });
+  return l.Mascara(lValores);
 }
 
 // The content of XML elements named like a secret ("<senha>x</senha>", "<ns:Password>...",
-// "<endereco>" with its children), written with the markup given (plain, or escaped once or more
-// inside another text: "&lt;senha&gt;...", "&amp;lt;senha&amp;gt;..."): the element's name is taken
-// without its prefix; its end tag is its own, past the elements of its name nested in it, and may
-// hold blanks before its close ("</senha >"); an element never closed ends at the next end tag of
-// any element, or with the text. The tags are found once, in one pass each.
-QString MascaraElementos(const QString& sTexto, const QRegularExpression& reAbertura,
-                         const QRegularExpression& reFechamento)
+// "<endereco>" with its children), their markup written plain or escaped in any of the ways TLeitura
+// reads ("&lt;senha&gt;...", "&amp;lt;senha&amp;gt;...", "%3Csenha%3E..."): the element's name is
+// taken without its prefix; its end tag is its own, written as its tag was, past the elements of
+// its name nested in it, and may hold blanks before its close ("</senha >"); an element never
+// closed ends at the next end tag of any element written the same way, or with the text. The tags
+// are found once, in one pass each.
+QString MascaraElementosXml(const QString& sTexto)
 {
-  // Each end tag closes the last element of its name still open: the pairs by where they begin.
+  // The element's whole name (with its prefix) and its name; attributes up to the tag's close.
+  static const QString sNome = QStringLiteral("((?:[A-Za-z_][\\w.-]*:)?([A-Za-z_][\\w.-]*))");
+  static const QRegularExpression reAbertura(u'<' + sNome + QStringLiteral("(?:\\s[^<>]*)?(?<!/)>"));
+  static const QRegularExpression reFechamento(QStringLiteral("</") + sNome + QStringLiteral("\\s*>"));
+  const TLeitura l(sTexto);
+  const QString& s = l.Lido();
+  if (!s.contains(u'<'))
+    return sTexto;
+  // Markup escaped inside a text is another document than the markup around it: a tag is known by
+  // its name and by how its "<" was written.
+  const auto Chave = [&l](const QRegularExpressionMatch& m) {
+    return m.captured(1) + u' ' + l.Escrita(m.capturedStart()).toString().toLower();
+  };
+  // Each end tag closes the last element of its key still open: the pairs by where they begin.
   struct TMarca
   {
     qsizetype iPosicao;
-    QString sNome;
+    QString sChave;
     bool bAbertura;
   };
   QList<TMarca> lMarcas;
-  QList<qsizetype> lFins;
-  for (const QRegularExpressionMatch& m : reFechamento.globalMatch(sTexto)) {
-    lMarcas.append({m.capturedStart(), m.captured(1), false});
-    lFins.append(m.capturedStart());
+  QHash<QString, QList<qsizetype>> lFins; // the end tags of each writing of "<"
+  for (const QRegularExpressionMatch& m : reFechamento.globalMatch(s)) {
+    lMarcas.append({m.capturedStart(), Chave(m), false});
+    lFins[l.Escrita(m.capturedStart()).toString().toLower()].append(m.capturedStart());
   }
   const qsizetype nFechamentos = lMarcas.size();
-  for (const QRegularExpressionMatch& m : reAbertura.globalMatch(sTexto))
-    lMarcas.append({m.capturedStart(), m.captured(1), true});
+  for (const QRegularExpressionMatch& m : reAbertura.globalMatch(s))
+    lMarcas.append({m.capturedStart(), Chave(m), true});
   std::inplace_merge(lMarcas.begin(), lMarcas.begin() + nFechamentos, lMarcas.end(),
                      [](const TMarca& a, const TMarca& b) { return a.iPosicao < b.iPosicao; });
   QHash<QString, QList<qsizetype>> lAbertas;
   QHash<qsizetype, qsizetype> lFimDaAbertura;
   for (const TMarca& Marca : std::as_const(lMarcas)) {
-    QList<qsizetype>& lDoNome = lAbertas[Marca.sNome];
+    QList<qsizetype>& lDaChave = lAbertas[Marca.sChave];
     if (Marca.bAbertura)
-      lDoNome.append(Marca.iPosicao);
-    else if (!lDoNome.isEmpty())
-      lFimDaAbertura.insert(lDoNome.takeLast(), Marca.iPosicao);
+      lDaChave.append(Marca.iPosicao);
+    else if (!lDaChave.isEmpty())
+      lFimDaAbertura.insert(lDaChave.takeLast(), Marca.iPosicao);
   }
-  return MascaraTrechos(sTexto, reAbertura, [&](const QRegularExpressionMatch& m) {
-    std::optional<TTrecho> trecho;
+  QList<TTrecho> lConteudos;
+  for (const QRegularExpressionMatch& m : reAbertura.globalMatch(s)) {
     if (!ChaveSensivel(m.captured(2)))
-      return trecho;
+      continue;
     const qsizetype iInicio = m.capturedEnd();
     qsizetype iFim = lFimDaAbertura.value(m.capturedStart(), -1);
     if (iFim < 0) {
-      const auto it = std::lower_bound(lFins.begin(), lFins.end(), iInicio);
-      iFim = it == lFins.end() ? sTexto.size() : *it;
+      const QList<qsizetype> lDaEscrita = lFins.value(l.Escrita(m.capturedStart()).toString().toLower());
+      const auto it = std::lower_bound(lDaEscrita.begin(), lDaEscrita.end(), iInicio);
+      iFim = it == lDaEscrita.end() ? s.size() : *it;
     }
     if (iFim > iInicio)
-      trecho = TTrecho{iInicio, iFim};
-    return trecho;
-  });
-}
-
-QString MascaraElementosXml(const QString& sTexto)
-{
-  // The element's whole name (with its prefix) and its name; attributes up to the tag's close.
-  // Escaped markup: "&lt;" and "&gt;", their "&" escaped again as "&amp;" as often as it was.
-  static const QString sNome = QStringLiteral("((?:[A-Za-z_][\\w.-]*:)?([A-Za-z_][\\w.-]*))");
-  static const QString sMenor = QStringLiteral("&(?:amp;)*lt;");
-  static const QString sMaior = QStringLiteral("&(?:amp;)*gt;");
-  static const QRegularExpression reAbertura(u'<' + sNome + QStringLiteral("(?:\\s[^<>]*)?(?<!/)>"));
-  static const QRegularExpression reFechamento(QStringLiteral("</") + sNome + QStringLiteral("\\s*>"));
-  static const QRegularExpression reAberturaEscapada(
-      sMenor + sNome + QStringLiteral("(?:\\s(?:[^&<>]|&(?!(?:amp;)*[lg]t;))*)?(?<!/)") + sMaior);
-  static const QRegularExpression reFechamentoEscapado(sMenor + u'/' + sNome + QStringLiteral("\\s*") + sMaior);
-  QString s = sTexto;
-  if (s.contains(u'<'))
-    s = MascaraElementos(s, reAbertura, reFechamento);
-  if (s.contains(QLatin1StringView("lt;")))
-    s = MascaraElementos(s, reAberturaEscapada, reFechamentoEscapado);
-  return s;
+      lConteudos.append(TTrecho{iInicio, iFim});
+  }
+  return l.Mascara(lConteudos);
 }
 
 // The credential of an HTTP authorization wherever it is written without its header ("token

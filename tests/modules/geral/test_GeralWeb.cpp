@@ -312,6 +312,15 @@ TEST_F(GeralWeb, MascaraDoTrace)
       {R"(#token=>"S47")", R"(#token=>"***")"},
       {R"(a=1&senha=>"S48")", R"(a=1&senha=>"***")"},
       {R"(http://h/a?senha=> 'S49' e n=1)", R"(http://h/a?senha=> '***' e n=1)"},
+      // Markup in any of the escapes read: percent-encoded, as Unicode escapes, "&lt;" with a plain
+      // ">". A tag's end is its own only written as it was: one escaped once more inside its content
+      // is content.
+      {"erro: %3Csenha%3ES50%3C/senha%3E fim", "erro: %3Csenha%3E***%3C/senha%3E fim"},
+      {R"(erro \u003ctoken\u003eS51\u003c/token\u003e)", R"(erro \u003ctoken\u003e***\u003c/token\u003e)"},
+      {"&lt;senha>S52&lt;/senha><n>1</n>", "&lt;senha>***&lt;/senha><n>1</n>"},
+      {"<senha>a&lt;/senha&gt;S53</senha><n>1</n>", "<senha>***</senha><n>1</n>"},
+      {"&lt;senha&gt;a&amp;lt;/senha&amp;gt;S54&lt;/senha&gt;&lt;n&gt;1&lt;/n&gt;",
+       "&lt;senha&gt;***&lt;/senha&gt;&lt;n&gt;1&lt;/n&gt;"},
   };
   for (const auto& c : Casos)
     EXPECT_EQ(MascaraTraceWeb(QString::fromUtf8(c.sTexto)).toStdString(), c.sEsperado) << c.sTexto;
