@@ -6,19 +6,16 @@
 // file system has none, under a hidden name made exclusively), synced, and given the file's name
 // only when whole (renamed over the old one), then its folder is synced: refused or killed, the
 // file before stays as it was and nothing is left beside it (a hidden name a writer killed at its
-// last step left is removed by the next write that replaces the file). The new file takes the old one's owner, group and
-// mode (a file of the service's user rewritten by the superuser stays the service's).
-// An existing file the user may not write is refused, as QSaveFile does.
-// Where the owner cannot be kept (a user rewriting another user's file it may write), or the
-// folder takes no new file but the file may be written, the file is written in place: the new
-// bytes are gathered first, the room they need is reserved, and the old bytes are kept in memory
-// and put back when the new ones are refused part-way, so that the file is then the old one byte
-// for byte or the new one whole. Only a file of up to 32 MiB is written so, and never one that
-// holds a secret: those are refused before a byte is written, with the reason. A kill in the
-// middle of a write in place is the one case that can leave the file mixed.
-// A file that is not regular (a device, a pipe) is written in place: replacing it would put a
-// regular file where it stood; it is opened without waiting, so a pipe nobody reads is refused at
-// once instead of holding the caller. A link is followed to its target.
+// last step left is removed by the next write that replaces the file). The new file takes the old one's owner, group
+// and mode (a file of the service's user rewritten by the superuser stays the service's). An existing file the user may
+// not write is refused, as QSaveFile does. Where the owner cannot be kept (a user rewriting another user's file it may
+// write), or the folder takes no new file but the file may be written, the file is written in place: the new bytes are
+// gathered first, the room they need is reserved, and the old bytes are kept in memory and put back when the new ones
+// are refused part-way, so that the file is then the old one byte for byte or the new one whole. Only a file of up to
+// 32 MiB is written so, and never one that holds a secret: those are refused before a byte is written, with the reason.
+// A kill in the middle of a write in place is the one case that can leave the file mixed. A file that is not regular (a
+// device, a pipe) is written in place: replacing it would put a regular file where it stood; it is opened without
+// waiting, so a pipe nobody reads is refused at once instead of holding the caller. A link is followed to its target.
 
 #include <QString>
 

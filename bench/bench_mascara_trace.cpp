@@ -79,9 +79,10 @@ QString Texto(const std::string& sCaso, qsizetype n)
     return QStringLiteral("&#1").repeated(n / 3);
   if (sCaso == "Json")
     return u'[' +
-           Repete(n, [](qsizetype k) {
-             return QStringLiteral(R"({"id":%1,"nome":"Ana","senha":"S%1","itens":[1,2,3]},)").arg(k);
-           }) +
+           Repete(n,
+                  [](qsizetype k) {
+                    return QStringLiteral(R"({"id":%1,"nome":"Ana","senha":"S%1","itens":[1,2,3]},)").arg(k);
+                  }) +
            QStringLiteral("{}]");
   return QString();
 }

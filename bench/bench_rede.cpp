@@ -148,8 +148,8 @@ int CorreioGrande()
   const QString sChave = dir.filePath(QStringLiteral("chave.pem"));
   QProcess openssl;
   openssl.start(QStringLiteral("openssl"),
-                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", sChave, "-out", sCertificado, "-days",
-                 "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", sChave, "-out", sCertificado, "-days", "2",
+                 "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
   if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
     return 1;
   QFile arqCertificado(sCertificado);
@@ -186,24 +186,23 @@ int CorreioGrande()
   Mensagem.Anexos = {sAnexo};
   TMedida Remetente, Curl;
   std::vector<double> lRazaoParede, lRazaoProcessador;
-  Intercala(
-      nRodadas,
-      {[&] {
-         Mede(Remetente, [&] {
-           TEmailTrovObject Email;
-           Email.iPbEsperaConexao = 0;
-           return Email.Enviar(QStringLiteral("127.0.0.1"), QStringLiteral("conta"), QStringLiteral("segredo"),
-                               Smtp.iPorta, true, Mensagem, 30, true);
-         });
-       },
-       [&] { Mede(Curl, [&] { return EnviaPeloCurl(Smtp.iPorta, sAnexo); }); }},
-      [&] {
-        lRazaoParede.push_back(Remetente.lParede.back() / Curl.lParede.back());
-        lRazaoProcessador.push_back(Remetente.lProcessador.back() / Curl.lProcessador.back());
-        // The server keeps each message: the folder is emptied between rounds.
-        QDir(sRecebidas).removeRecursively();
-        QDir().mkpath(sRecebidas);
-      });
+  Intercala(nRodadas,
+            {[&] {
+               Mede(Remetente, [&] {
+                 TEmailTrovObject Email;
+                 Email.iPbEsperaConexao = 0;
+                 return Email.Enviar(QStringLiteral("127.0.0.1"), QStringLiteral("conta"), QStringLiteral("segredo"),
+                                     Smtp.iPorta, true, Mensagem, 30, true);
+               });
+             },
+             [&] { Mede(Curl, [&] { return EnviaPeloCurl(Smtp.iPorta, sAnexo); }); }},
+            [&] {
+              lRazaoParede.push_back(Remetente.lParede.back() / Curl.lParede.back());
+              lRazaoProcessador.push_back(Remetente.lProcessador.back() / Curl.lProcessador.back());
+              // The server keeps each message: the folder is emptied between rounds.
+              QDir(sRecebidas).removeRecursively();
+              QDir().mkpath(sRecebidas);
+            });
   ImprimeLado("correio de 20 MB pelo remetente", Remetente);
   ImprimeLado("correio de 20 MB pelo libcurl só", Curl);
   ImprimeRazao("correio de 20 MB, remetente / libcurl, parede", lRazaoParede);

@@ -187,7 +187,7 @@ private:
   bool bConectada = false;
   bool bSaiu = false;
   bool bFeito = false; // libcurl is done with it, or it was ended
-  curl_off_t iEnviados = 0;         // libcurl's counts at the last sign of life
+  curl_off_t iEnviados = 0; // libcurl's counts at the last sign of life
   curl_off_t iRecebidosVistos = 0;
   curl_socket_t iSoqueteDaConexao = CURL_SOCKET_BAD;
   std::optional<TFimTransferencia> Fim; // what ended it besides libcurl's own end

@@ -132,7 +132,7 @@ void TfrmAtualizaDados::IniciaProgresso(const QString& sTexto, int iMaximo)
   cxProgressBar->setRange(0, std::max(iMaximo, 1));
   cxProgressBar->setValue(0);
   // While invoices are being updated the bar counts them and tells how to stop.
-  cxProgressBar->setFormat(sTexto == sProgressoAtualizando     ? sTexto + QStringLiteral(": %v de %m (Esc interrompe)")
+  cxProgressBar->setFormat(sTexto == sProgressoAtualizando    ? sTexto + QStringLiteral(": %v de %m (Esc interrompe)")
                            : sTexto == sProgressoInterrompido ? sTexto + QStringLiteral(": %v de %m")
                                                               : sTexto);
   cxProgressBar->setVisible(true);
@@ -374,4 +374,3 @@ void TfrmAtualizaDados::ExecutaServicos()
   }
   ConcluiExecucao();
 }
-

@@ -359,10 +359,6 @@ QString MascaraCabecalhos(const QString& sTexto)
   });
 }
 
-// The text as its escapes read it (Escape), layer after layer (a text escaped inside another,
-// percent-encoded again and again), up to iMaximoCamadas layers. Each character read keeps where the text it was read from begins, so that
-// what is found in the reading is masked in the text; and a literal read in quotes ends at the next
-// quote written as its opening one was, not at one escaped once more inside it.
 // How a character read was written, compared without regard to case ("%2f", "%2F"); hashed with the
 // process's seed, so that no text can be crafted to make its writings collide.
 struct TEscrita
@@ -379,6 +375,11 @@ size_t qHash(const TEscrita& e, size_t iSemente)
   return qHash(QStringView(aMinusculas.data(), aMinusculas.size()), iSemente);
 }
 
+// The text as its escapes read it (Escape), layer after layer (a text escaped inside another,
+// percent-encoded again and again), up to iMaximoCamadas layers. Each character read keeps where
+// the text it was read from begins, so that what is found in the reading is masked in the text; and
+// a literal read in quotes ends at the next quote written as its opening one was, not at one
+// escaped once more inside it.
 class TLeitura
 {
 public:

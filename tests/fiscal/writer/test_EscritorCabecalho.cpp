@@ -283,8 +283,11 @@ const std::vector<TCasoCabecalho> CasosCabecalho = {
      },
      {{{"ide", "tpNFCredito"}, sAusente}, {{"det", "imposto", "ICMS", "ICMS00", "CST"}, "00"}}},
     {"referencia so assinada",
-     [](TNotaFiscalEletronica& N) { N.Identificacao()->NFref()->Novo()->SetRefNFeSig(QStringLiteral("35240312345678000195550010000000421000000005")); },
-     {{{"ide", "NFref", "refNFeSig"}, "35240312345678000195550010000000421000000005"}, {{"ide", "NFref", "refNFe"}, sAusente}}},
+     [](TNotaFiscalEletronica& N) {
+       N.Identificacao()->NFref()->Novo()->SetRefNFeSig(QStringLiteral("35240312345678000195550010000000421000000005"));
+     },
+     {{{"ide", "NFref", "refNFeSig"}, "35240312345678000195550010000000421000000005"},
+      {{"ide", "NFref", "refNFe"}, sAusente}}},
     {"referencia de produtor com CPF",
      [](TNotaFiscalEletronica& N) {
        TNFref* Ref = N.Identificacao()->NFref()->Novo();

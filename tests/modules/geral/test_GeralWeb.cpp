@@ -334,13 +334,13 @@ TEST_F(GeralWeb, MascaraDoTrace)
 // a call's argument, a hash): never shown, and the text around it kept.
 TEST_F(GeralWeb, MascaraDoParEmQualquerLugar)
 {
-  const char* const aAntes[] = {"",    "http://h/a?", "http://h/a#", "a=1&", "Server=h;", "Credenciais(",
-                                "{",   "{:",          "erro: ",      "x\n", "[\"a\", "};
+  const char* const aAntes[] = {"",  "http://h/a?", "http://h/a#", "a=1&", "Server=h;", "Credenciais(",
+                                "{", "{:",          "erro: ",      "x\n",  "[\"a\", "};
   const char* const aSeparadores[] = {"=", "=>", ":", ":=", "==", " = ", " => ", ": ", "=+", "=>+"};
-  const char* const aValores[] = {"S9Q",          "\"S9Q\"",  "'S9Q'",   "b\"S9Q\"", "b'S9Q'",
-                                  "u'S9Q'",       "rb\"S9Q\"", "\\\"S9Q\\\"", "\\'S9Q\\'",
-                                  "&quot;S9Q&quot;", "%22S9Q%22", "\\u0022S9Q\\u0022", "&#x22;S9Q&#x22;",
-                                  "%2522S9Q%2522"};
+  const char* const aValores[] = {
+      "S9Q",       "\"S9Q\"",           "'S9Q'",           "b\"S9Q\"",     "b'S9Q'",
+      "u'S9Q'",    "rb\"S9Q\"",         "\\\"S9Q\\\"",     "\\'S9Q\\'",    "&quot;S9Q&quot;",
+      "%22S9Q%22", "\\u0022S9Q\\u0022", "&#x22;S9Q&#x22;", "%2522S9Q%2522"};
   for (const char* sAntes : aAntes)
     for (const char* sSeparador : aSeparadores)
       for (const char* sValor : aValores) {
@@ -348,7 +348,8 @@ TEST_F(GeralWeb, MascaraDoParEmQualquerLugar)
         const QString sMascarado = MascaraSegredos(sTexto);
         EXPECT_FALSE(sMascarado.contains("S9Q")) << sTexto.toStdString() << " -> " << sMascarado.toStdString();
         // A form's item whose value held the pair is encoded again as it was.
-        const QString sDecodificado = QUrl::fromPercentEncoding(QUrl::fromPercentEncoding(sMascarado.toUtf8()).toUtf8());
+        const QString sDecodificado =
+            QUrl::fromPercentEncoding(QUrl::fromPercentEncoding(sMascarado.toUtf8()).toUtf8());
         EXPECT_TRUE(sDecodificado.startsWith(QString::fromUtf8(sAntes) + "senha"))
             << sTexto.toStdString() << " -> " << sMascarado.toStdString();
         EXPECT_TRUE(sMascarado.endsWith("\r\nfim")) << sTexto.toStdString() << " -> " << sMascarado.toStdString();

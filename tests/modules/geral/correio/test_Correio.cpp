@@ -22,10 +22,10 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QSqlQuery>
-#include <QStyleOptionViewItem>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>

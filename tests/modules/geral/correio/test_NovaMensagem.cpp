@@ -22,10 +22,10 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QSqlQuery>
-#include <QStyleOptionViewItem>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
@@ -52,8 +52,8 @@ TEST_F(Correio, UmEnvioUmaHora)
 {
   QStringList lComandos, lLogins;
   for (int i = 10; i < 70; ++i) {
-    lComandos << QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (%1, 'U%1', 'U', 'S')")
-                     .arg(i);
+    lComandos
+        << QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO) values (%1, 'U%1', 'U', 'S')").arg(i);
     lLogins << QStringLiteral("U%1").arg(i);
   }
   Banco().Executa(lComandos);
