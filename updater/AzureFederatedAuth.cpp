@@ -1,5 +1,6 @@
 #include "updater/AzureFederatedAuth.h"
 
+#include "app/MensagemWeb.h"
 #include "app/RequisicaoREST.h"
 #include "updater/TokenJWT.h"
 
@@ -326,7 +327,11 @@ QString TAzureFederatedAuth::WaitForAuthorizationCode()
                   .arg((TempoLimiteEspera + 999) / 1000);
       break;
     }
-    QThread::msleep(100);
+    // The window keeps painting while the browser is away; the user's input waits for the sign-in.
+    if (!Pausa(100, QEventLoop::ExcludeUserInputEvents)) {
+      sErro = QStringLiteral("A autenticação federada foi interrompida pelo fim do programa. Login cancelado.");
+      break;
+    }
   }
   Desativa();
   FRec.iProcesso = 0;

@@ -63,9 +63,10 @@ public:
   QString GetAuthorizationUrl() const;
   // Opens the browser on the authorization page.
   void RequestUserLogin();
-  // Waits (without running the event loop) until the listener got the code, then stops the
-  // listener and answers it. Raises on time-out, on a refusal by the platform, on an answer
-  // whose state is not this sign-in's.
+  // Waits until the listener got the code, then stops the listener and answers it; the event loop
+  // runs meanwhile without the user's input (the window paints, nothing can be clicked). Raises on
+  // time-out, on a refusal by the platform, on an answer whose state is not this sign-in's, and when
+  // the program's end cuts the wait short.
   QString WaitForAuthorizationCode();
   // Exchanges the code for the access token and checks the token; Autenticado() afterwards.
   QString GetAccessToken(const QString& AuthCode);

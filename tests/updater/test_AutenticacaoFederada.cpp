@@ -12,6 +12,7 @@
 #include "tests/support/Espera.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/RelogioDaJanela.h"
 #include "updater/AzureFederatedAuth.h"
 #include "updater/Login.h"
 #include "updater/TokenJWT.h"
@@ -591,6 +592,17 @@ TEST_F(AutenticacaoFederada, TemposLimite)
     auto Auth = Cria(Navegador);
     Auth->TempoLimiteEspera = 400;
     EXPECT_EQ(Fluxo(*Auth), sSemRetorno);
+  }
+  {
+    // The window paints while the browser is away: a timer of its thread is never held up.
+    TNavegadorTeste Navegador(TNavegadorTeste::NuncaVolta);
+    auto Auth = Cria(Navegador);
+    Auth->TempoLimiteEspera = 1000;
+    QString sErro;
+    const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] { sErro = Fluxo(*Auth); });
+    EXPECT_EQ(sErro, sSemRetorno);
+    EXPECT_LT(Espera.iMaiorIntervalo, 500) << "the window's loop stood still (" << Espera.iEventos << " events in "
+                                           << Espera.iMs << " ms)";
   }
   {
     // A connection held open without a request does not keep the real return out.
