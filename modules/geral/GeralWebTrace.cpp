@@ -667,8 +667,12 @@ QString MascaraElementosXml(const QString& sTexto)
     lFins[l.Escrita(m.capturedStart()).toString().toLower()].append(m.capturedStart());
   }
   const qsizetype nFechamentos = lMarcas.size();
-  for (const QRegularExpressionMatch& m : reAbertura.globalMatch(s))
+  QList<std::pair<qsizetype, qsizetype>> lSensiveis; // where the open tags of secret elements begin and end
+  for (const QRegularExpressionMatch& m : reAbertura.globalMatch(s)) {
     lMarcas.append({m.capturedStart(), Chave(m), true});
+    if (ChaveSensivel(m.captured(2)))
+      lSensiveis.append({m.capturedStart(), m.capturedEnd()});
+  }
   std::inplace_merge(lMarcas.begin(), lMarcas.begin() + nFechamentos, lMarcas.end(),
                      [](const TMarca& a, const TMarca& b) { return a.iPosicao < b.iPosicao; });
   QHash<QString, QList<qsizetype>> lAbertas;
@@ -681,13 +685,10 @@ QString MascaraElementosXml(const QString& sTexto)
       lFimDaAbertura.insert(lDaChave.takeLast(), Marca.iPosicao);
   }
   QList<TTrecho> lConteudos;
-  for (const QRegularExpressionMatch& m : reAbertura.globalMatch(s)) {
-    if (!ChaveSensivel(m.captured(2)))
-      continue;
-    const qsizetype iInicio = m.capturedEnd();
-    qsizetype iFim = lFimDaAbertura.value(m.capturedStart(), -1);
+  for (const auto& [iAbertura, iInicio] : std::as_const(lSensiveis)) {
+    qsizetype iFim = lFimDaAbertura.value(iAbertura, -1);
     if (iFim < 0) {
-      const QList<qsizetype> lDaEscrita = lFins.value(l.Escrita(m.capturedStart()).toString().toLower());
+      const QList<qsizetype> lDaEscrita = lFins.value(l.Escrita(iAbertura).toString().toLower());
       const auto it = std::lower_bound(lDaEscrita.begin(), lDaEscrita.end(), iInicio);
       iFim = it == lDaEscrita.end() ? s.size() : *it;
     }
