@@ -86,7 +86,7 @@ bool GravaDados(QSqlDatabase& db, const QString& sPasta, const QStringList& lDoc
 
 } // namespace
 
-bool CriaPastaDemo(const QString& sPasta, QString* psErro)
+bool CriaPastaDemo(const QString& sPasta, QString* psErro, const TCriaBancoDemo& criaBanco)
 {
   const QDir demo(QDir(sPasta).absolutePath());
   if (demo.exists() && !demo.isEmpty())
@@ -101,7 +101,7 @@ bool CriaPastaDemo(const QString& sPasta, QString* psErro)
     return false;
 
   const QString sBanco = demo.filePath(sArquivoBancoDemo);
-  if (!CriaBancoFirebird(sBanco, psErro))
+  if (!(criaBanco ? criaBanco(sBanco, psErro) : CriaBancoFirebird(sBanco, psErro)))
     return false;
   const QString sConexao = QStringLiteral("demo-") + QUuid::createUuid().toString(QUuid::Id128);
   bool bOk = false;

@@ -7,9 +7,16 @@
 
 #include <QString>
 
+#include <functional>
+
 // Name of the database file inside the demo folder.
 inline const QString sArquivoBancoDemo = QStringLiteral("demo.fdb");
 
-// Creates the demo in sPasta, which must not exist or be empty. False with the reason in
-// psErro when any step fails.
-bool CriaPastaDemo(const QString& sPasta, QString* psErro);
+// Makes the database file sArquivo with the dealer schema and no data; false with the reason in
+// psErro.
+using TCriaBancoDemo = std::function<bool(const QString& sArquivo, QString* psErro)>;
+
+// Creates the demo in sPasta, which must not exist or be empty; its database is made by
+// criaBanco, CriaBancoFirebird when none is given. False with the reason in psErro when any step
+// fails.
+bool CriaPastaDemo(const QString& sPasta, QString* psErro, const TCriaBancoDemo& criaBanco = {});

@@ -92,7 +92,22 @@ const QString& ArquivoModelo()
   return sModelo;
 }
 
+// A copy of the database file sOrigem that only its owner reads and writes, as the engine makes one.
+bool CopiaBanco(const QString& sOrigem, const QString& sArquivo)
+{
+  return QFile::copy(sOrigem, sArquivo) && QFile::setPermissions(sArquivo, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 } // namespace
+
+bool CopiaModeloBanco(const QString& sArquivo, QString* psErro)
+{
+  if (CopiaBanco(ArquivoModelo(), sArquivo))
+    return true;
+  if (psErro)
+    *psErro = QStringLiteral("Could not copy the template database to %1").arg(sArquivo);
+  return false;
+}
 
 TBancoTeste::TBancoTeste() : TBancoTeste(ArquivoModelo()) {}
 
@@ -100,9 +115,8 @@ TBancoTeste::TBancoTeste(const QString& sModelo)
 {
   InstalaCapturaComandos();
   sPvArquivo = dirPv.filePath(QStringLiteral("teste.fdb"));
-  if (!QFile::copy(sModelo.isEmpty() ? ArquivoModelo() : sModelo, sPvArquivo))
+  if (!CopiaBanco(sModelo.isEmpty() ? ArquivoModelo() : sModelo, sPvArquivo))
     qFatal("Could not copy the template database %s", qPrintable(sModelo));
-  QFile::setPermissions(sPvArquivo, QFile::ReadOwner | QFile::WriteOwner);
   sPvNomeConexao = QStringLiteral("teste-") + QUuid::createUuid().toString(QUuid::Id128);
 }
 

@@ -36,5 +36,9 @@ private:
   QString sPvNomeConexao;
 };
 
+// Copies the schema's template to sArquivo: a database of the schema without data, as
+// CriaBancoFirebird makes one (a TCriaBancoDemo for CriaPastaDemo).
+bool CopiaModeloBanco(const QString& sArquivo, QString* psErro);
+
 // Absolute path of a file under the shared fixtures folder.
 QString ArquivoFixture(const QString& sRelativo);

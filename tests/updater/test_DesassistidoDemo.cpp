@@ -3,6 +3,7 @@
 // failure line.
 
 #include "db/demo/BancoDemo.h"
+#include "tests/support/BancoTeste.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LinhaPresa.h"
 #include "tests/updater/LinhasDoLog.h"
@@ -60,7 +61,7 @@ protected:
   Demonstracao() : sPasta(dir.filePath("demo")), sAnterior(QDir::currentPath()), servico(dir.filePath("logorvane.txt"))
   {
     QString sErro;
-    bCriada = CriaPastaDemo(sPasta, &sErro);
+    bCriada = CriaPastaDemo(sPasta, &sErro, CopiaModeloBanco);
     EXPECT_TRUE(bCriada) << sErro.toStdString();
     QFile exe(Executavel());
     if (exe.open(QIODevice::WriteOnly))

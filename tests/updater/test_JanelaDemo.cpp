@@ -69,7 +69,7 @@ protected:
   JanelaDemo() : sPasta(dir.filePath("demo")), sAnterior(QDir::currentPath())
   {
     QString sErro;
-    EXPECT_TRUE(CriaPastaDemo(sPasta, &sErro)) << sErro.toStdString();
+    EXPECT_TRUE(CriaPastaDemo(sPasta, &sErro, CopiaModeloBanco)) << sErro.toStdString();
     QFile exe(QDir(sPasta).filePath("AtualizaDadosXMLEntradaNota"));
     if (exe.open(QIODevice::WriteOnly))
       exe.write("#!/bin/sh\n");

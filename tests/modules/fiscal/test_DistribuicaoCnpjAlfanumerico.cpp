@@ -3,6 +3,7 @@
 // its purchase invoice updated by the unattended run on the demo database.
 
 #include "tests/modules/fiscal/DistribuicaoTeste.h"
+#include "tests/support/BancoTeste.h"
 
 #include "db/demo/BancoDemo.h"
 #include "fiscal/model/NFeSerializer.h"
@@ -98,7 +99,7 @@ TEST(DistribuicaoDemonstracao, NotaDeCnpjAlfanumericoAtualizadaPelaExecucaoDesas
   QTemporaryDir dir;
   const QString sPasta = dir.filePath(u"demo"_qs);
   QString sErro;
-  ASSERT_TRUE(CriaPastaDemo(sPasta, &sErro)) << sErro.toStdString();
+  ASSERT_TRUE(CriaPastaDemo(sPasta, &sErro, CopiaModeloBanco)) << sErro.toStdString();
   QString sMotivo;
   ASSERT_TRUE(BaixaNaDemonstracao(
       sPasta,

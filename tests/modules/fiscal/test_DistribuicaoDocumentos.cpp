@@ -4,6 +4,7 @@
 // and the first download on the demo database.
 
 #include "tests/modules/fiscal/DistribuicaoTeste.h"
+#include "tests/support/BancoTeste.h"
 
 #include "db/demo/BancoDemo.h"
 #include "platform/Utilitarios.h"
@@ -280,7 +281,7 @@ TEST(DistribuicaoDemonstracao, PrimeiroDownloadGrava)
   QTemporaryDir dir;
   const QString sPasta = dir.filePath(u"demo"_qs);
   QString sErro;
-  ASSERT_TRUE(CriaPastaDemo(sPasta, &sErro)) << sErro.toStdString();
+  ASSERT_TRUE(CriaPastaDemo(sPasta, &sErro, CopiaModeloBanco)) << sErro.toStdString();
   const QString sRet = DistribuicaoTeste::Retorno(
       u"138"_qs, 1, {{1, u"procNFe_v4.00.xsd"_qs, DistribuicaoTeste::Zip(DistribuicaoTeste::NFeAcentuada())}});
   QString sMotivo;
