@@ -56,7 +56,7 @@ void TParams::DefineNomes(const QStringList& lNomes)
 
 namespace {
 
-bool CaractereDeNome(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool CaractereDeParametro(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
 } // namespace
 
@@ -94,10 +94,10 @@ TComandoPosicional AnalisaParametros(const QString& sComando)
       j = j < 0 ? n : j + 2;
       res.sTexto += QStringView(sComando).mid(i, j - i);
       i = j;
-    } else if (c == QLatin1Char(':') && i + 1 < n && CaractereDeNome(sComando.at(i + 1)) &&
+    } else if (c == QLatin1Char(':') && i + 1 < n && CaractereDeParametro(sComando.at(i + 1)) &&
                (i == 0 || sComando.at(i - 1) != QLatin1Char(':'))) {
       qsizetype j = i + 1;
-      while (j < n && CaractereDeNome(sComando.at(j)))
+      while (j < n && CaractereDeParametro(sComando.at(j)))
         ++j;
       res.lNomes << sComando.mid(i + 1, j - i - 1);
       res.sTexto += QLatin1Char('?');

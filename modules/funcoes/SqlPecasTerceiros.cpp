@@ -210,7 +210,7 @@ namespace {
 
 // A column of the parts-with-third-parties list: its expression, its name and what it is
 // grouped by (empty for sums and constants).
-struct TColuna
+struct TColunaLista
 {
   QString sExpressao;
   QString sAgrupa;
@@ -220,18 +220,18 @@ struct TColuna
 // vary by part.
 struct TParteTerceiros
 {
-  TColuna item, nroOS, transacao, quantidade, nome, cliente, data, numero, valor, clienteNF;
+  TColunaLista item, nroOS, transacao, quantidade, nome, cliente, data, numero, valor, clienteNF;
   QString sDe;
   QString sOnde;
   QString sAgrupaMais; // further group columns: the invoice or warehouse row
 };
 
-TColuna G(const QString& s, const QString& sAlias) { return {s + u" "_qs + sAlias, s}; }
-TColuna S(const QString& s, const QString& sAlias) { return {s + u" "_qs + sAlias, QString()}; }
+TColunaLista G(const QString& s, const QString& sAlias) { return {s + u" "_qs + sAlias, s}; }
+TColunaLista S(const QString& s, const QString& sAlias) { return {s + u" "_qs + sAlias, QString()}; }
 
 QString MontaParte(const TParteTerceiros& p)
 {
-  const QList<TColuna> lColunas = {
+  const QList<TColunaLista> lColunas = {
       p.item,
       p.nroOS,
       p.transacao,
@@ -258,7 +258,7 @@ QString MontaParte(const TParteTerceiros& p)
       G(u"PIE.CEST"_qs, u"CEST_ITEM"_qs),
   };
   QStringList lSelect, lGrupo;
-  for (const TColuna& c : lColunas) {
+  for (const TColunaLista& c : lColunas) {
     lSelect << c.sExpressao;
     if (!c.sAgrupa.isEmpty())
       lGrupo << c.sAgrupa;

@@ -173,7 +173,7 @@ QByteArray QuotedPrintable(const QByteArray& ba)
 }
 
 // The message handed to libcurl's upload, read in pieces.
-struct TLeitura
+struct TLeituraMensagem
 {
   QByteArray baDados;
   qsizetype iPosicao = 0;
@@ -181,7 +181,7 @@ struct TLeitura
 
 size_t LeMensagem(char* pDestino, size_t iTamanho, size_t nItens, void* pDados)
 {
-  auto* l = static_cast<TLeitura*>(pDados);
+  auto* l = static_cast<TLeituraMensagem*>(pDados);
   const size_t n = qMin(iTamanho * nItens, size_t(l->baDados.size() - l->iPosicao));
   memcpy(pDestino, l->baDados.constData() + l->iPosicao, n);
   l->iPosicao += qsizetype(n);
@@ -201,7 +201,7 @@ struct TDadosMensagem
   QStringList Anexos;
   TListaCurl Cabecalhos;
   std::unique_ptr<curl_mime, TLiberaMime> Mime;
-  TLeitura Leitura;
+  TLeituraMensagem Leitura;
 };
 
 // The lines as the list libcurl takes (recipients, headers).

@@ -4,7 +4,7 @@
 namespace {
 
 // The settings of one case; the defaults are an ordinary counter sale at the public price.
-struct TCaso
+struct TCasoSelecao
 {
   QString sPara = u"P"_qs, sTipo = u"S01"_qs, sSubTipo, sIpiVenda = u"S"_qs, sCategoriaST, sOperacaoPropria = u"N"_qs,
           sUFCliente = u"SP"_qs, sFisjur = u"J"_qs;
@@ -100,7 +100,7 @@ protected:
 
   // One part through InsereUmItem; the row as a dataset on its last record.
   std::unique_ptr<TClientDataSet> Um(double dQuantidade, double dValor, double dDesconto, double dPct, double dFrete,
-                                     const TCaso& c = {})
+                                     const TCasoSelecao& c = {})
   {
     TPacoteDados pacote = Itens();
     Funcoes().InsereUmItem(1, 500, dQuantidade, dValor, dDesconto, dPct, dFrete, pacote, c.sPara, c.sTipo, false, 1, 1,
@@ -170,7 +170,7 @@ TEST_F(SelecaoPecas, BasesDoEstoqueEDoValorComFCP)
   // Stock base: 75.00 x 2 = 150.00; ST R2(18 % x 150) = 27.00; FCP 2 % of the CFOP:
   // R2(2 % x 150) = 3.00 taken from the ST: 24.00, its base 150.00.
   Executa({u"update FAT_CODFISCAL_OPERACAO set PCT_FECOP = 2 where CODFISCAL_OPERACAO = 5405"_qs});
-  TCaso c;
+  TCasoSelecao c;
   c.sPara = u"B"_qs;
   auto b = Um(2, 100, 0, 0, 0, c);
   EXPECT_CENTS(N(*b, "BASE_ICMS_RETIDO_UNITARIO"), 75);
@@ -213,7 +213,7 @@ TEST_F(SelecaoPecas, RegrasDoIPI)
 {
   // Valuation ("T") without the valuation switch: the public price is the IPI base, with the
   // freight: R2((120 x 2 + 5) x 10 %) = 24.50, base 125.00.
-  TCaso c;
+  TCasoSelecao c;
   c.sSubTipo = u"T"_qs;
   auto r = Um(2, 100, 0, 0, 5, c);
   EXPECT_CENTS(N(*r, "VALOR_IPI"), 24.50);
@@ -250,7 +250,7 @@ TEST_F(SelecaoPecas, BonificacaoECodigosSemST)
 {
   // A bonus item (third character 0): the bonus tax code 61, no IPI by the sales rule, margin 0
   // (no substitution) and CFOP 5910, which adds no ST to the invoice.
-  TCaso c;
+  TCasoSelecao c;
   c.sFisjur = u"J 0"_qs;
   auto r = Um(2, 100, 0, 0, 0, c);
   EXPECT_EQ(N(*r, "CODIGO_TRIBUTACAO_S"), 61);
@@ -292,7 +292,7 @@ TEST_F(SelecaoPecas, STDaOperacaoPropria)
 {
   // Own operation at 30.00 each (total 60.00), margin 40 %, stock 50.00 a unit: own ICMS
   // R2(18 % x 60) = 10.80; base R2(1.4 x 100) = 140.00; ST R2(18 % x 140) - 10.80 = 14.40.
-  TCaso c;
+  TCasoSelecao c;
   c.sOperacaoPropria = u"S"_qs;
   auto r = Um(2, 30, 0, 0, 0, c);
   EXPECT_CENTS(N(*r, "BASE_ICMS_OPERACAO_PROPRIA"), 50);
@@ -319,7 +319,7 @@ TEST_F(SelecaoPecas, STPelaDiferencaDeAliquotas)
            u"insert into GER_ESTADO (UF, FCP_COMPOE_ICMSST_DIFAL) values ('MG', 'S')"_qs,
            u"insert into FAT_CFOP_UF (EMPRESA, REVENDA, CODFISCAL_OPERACAO, UF, ALIQ_FCP_ST) "
            "values (1, 1, 5405, 'SP', 2)"_qs});
-  TCaso c;
+  TCasoSelecao c;
   c.sUFCliente = u"MG"_qs;
   c.bDifal = true;
   auto r = Um(2, 100, 0, 0, 0, c);
