@@ -70,23 +70,38 @@ QString TextoDoStatus(const ISC_STATUS* pStatus)
   return sTexto.trimmed();
 }
 
-} // namespace
-
-bool DefineEscritaForcada(const QString& sArquivo, bool bLigada, QString* psErro)
+// Attaches to the file as SYSDBA with the settings of aAjustes (items of a database parameter
+// block) added, which the engine then writes into the file's header, and detaches.
+bool AjustaCabecalho(const QString& sArquivo, QByteArrayView aAjustes, QString* psErro)
 {
-  const char cLigada = bLigada ? 1 : 0;
-  const char aDpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A', isc_dpb_force_write, 1,
-                       cLigada};
+  const char aUsuario[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A'};
+  const QByteArray aDpb = QByteArray(aUsuario, sizeof aUsuario).append(aAjustes);
   const QByteArray baNome = QFile::encodeName(sArquivo);
   ISC_STATUS_ARRAY status{};
   isc_db_handle hBanco = 0;
-  if (isc_attach_database(status, 0, baNome.constData(), &hBanco, short(sizeof aDpb), aDpb)) {
+  if (isc_attach_database(status, 0, baNome.constData(), &hBanco, short(aDpb.size()), aDpb.constData())) {
     if (psErro)
       *psErro = TextoDoStatus(status);
     return false;
   }
   isc_detach_database(status, &hBanco);
   return true;
+}
+
+} // namespace
+
+bool DefineEscritaForcada(const QString& sArquivo, bool bLigada, QString* psErro)
+{
+  const char aAjuste[] = {isc_dpb_force_write, 1, char(bLigada ? 1 : 0)};
+  return AjustaCabecalho(sArquivo, QByteArrayView(aAjuste, sizeof aAjuste), psErro);
+}
+
+bool DefinePaginasEmCache(const QString& sArquivo, quint32 iPaginas, QString* psErro)
+{
+  const char aAjuste[] = {isc_dpb_set_page_buffers,      4,
+                          char(iPaginas & 0xFF),         char((iPaginas >> 8) & 0xFF),
+                          char((iPaginas >> 16) & 0xFF), char(iPaginas >> 24)};
+  return AjustaCabecalho(sArquivo, QByteArrayView(aAjuste, sizeof aAjuste), psErro);
 }
 
 bool CriaArquivoFirebird(const QString& sArquivo, QString* sErro)

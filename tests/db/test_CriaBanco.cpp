@@ -67,30 +67,34 @@ TEST(CriaBanco, DdlFailingAtCommitStopsTheScripts)
 
 namespace {
 
-// The engine's own word on a database file's forced writes (MON$DATABASE).
-int EscritaForcada(const QString& sArquivo)
+// The engine's own word on a setting of a database file (a column of MON$DATABASE).
+int ValorDoBanco(const QString& sArquivo, const QString& sColuna)
 {
-  const QString sNome = QStringLiteral("escrita-forcada");
-  int iForcada = -1;
+  const QString sNome = QStringLiteral("valor-do-banco");
+  int iValor = -1;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), sNome);
     db.setDatabaseName(sArquivo);
     db.setUserName(QStringLiteral("SYSDBA"));
     if (db.open()) {
       QSqlQuery q(db);
-      if (q.exec(QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE")) && q.next())
-        iForcada = q.value(0).toInt();
+      if (q.exec(QStringLiteral("select %1 from MON$DATABASE").arg(sColuna)) && q.next())
+        iValor = q.value(0).toInt();
     }
     db.close();
   }
   QSqlDatabase::removeDatabase(sNome);
-  return iForcada;
+  return iValor;
 }
+
+int EscritaForcada(const QString& sArquivo) { return ValorDoBanco(sArquivo, QStringLiteral("MON$FORCED_WRITES")); }
+int PaginasEmCache(const QString& sArquivo) { return ValorDoBanco(sArquivo, QStringLiteral("MON$PAGE_BUFFERS")); }
 
 } // namespace
 
 // A new database is built with forced writes off and handed over with them on, as the engine keeps
-// a dealership's database; a test database copies a template with them off.
+// a dealership's database, with the engine's default cache (2,048 pages); a test database copies a
+// template with them off and a cache of 64 pages.
 TEST(CriaBanco, EscritaForcadaLigadaAoFimDaCriacao)
 {
   QTemporaryDir dir;
@@ -98,12 +102,20 @@ TEST(CriaBanco, EscritaForcadaLigadaAoFimDaCriacao)
   QString sErro;
   ASSERT_TRUE(CriaBancoFirebird(sArquivo, &sErro)) << sErro.toStdString();
   EXPECT_EQ(EscritaForcada(sArquivo), 1);
+  EXPECT_EQ(PaginasEmCache(sArquivo), 2048);
   ASSERT_TRUE(DefineEscritaForcada(sArquivo, false, &sErro)) << sErro.toStdString();
+  EXPECT_EQ(EscritaForcada(sArquivo), 0);
+  ASSERT_TRUE(DefinePaginasEmCache(sArquivo, 300, &sErro)) << sErro.toStdString();
+  EXPECT_EQ(PaginasEmCache(sArquivo), 300);
   EXPECT_EQ(EscritaForcada(sArquivo), 0);
 
   TBancoTeste banco;
   EXPECT_EQ(EscritaForcada(banco.Arquivo()), 0);
+  EXPECT_EQ(PaginasEmCache(banco.Arquivo()), 64);
 
+  EXPECT_FALSE(DefinePaginasEmCache(dir.filePath(QStringLiteral("nao-existe.fdb")), 64, &sErro));
+  EXPECT_FALSE(sErro.isEmpty());
+  sErro.clear();
   EXPECT_FALSE(DefineEscritaForcada(dir.filePath(QStringLiteral("nao-existe.fdb")), true, &sErro));
   EXPECT_FALSE(sErro.isEmpty());
 }

@@ -26,12 +26,16 @@
 
 namespace {
 
+// Pages a test database keeps in memory (see CriaModelo).
+constexpr quint32 iPaginasEmCacheTeste = 64;
+
 // What the template is made of: the schema's scripts, the statements of the objects the program
-// adds and the Firebird client (the engine that writes the file). A change to any of them names
-// another template.
+// adds, the Firebird client (the engine that writes the file) and the settings of its header. A
+// change to any of them names another template.
 QString ChaveDoModelo()
 {
   QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(QByteArrayLiteral("escrita-forcada=0;paginas=") + QByteArray::number(iPaginasEmCacheTeste) + '\0');
   for (const QString& sScript : ScriptsDoSchema())
     hash.addData(sScript.toUtf8() + '\0');
   const TDialetoBanco& dialeto = TDialetoBanco::DoTipo(QStringLiteral("INTERBASE"));
@@ -48,10 +52,13 @@ QString ChaveDoModelo()
 void CriaModelo(const QString& sArquivo)
 {
   const QString sNovo = sArquivo + u'.' + QUuid::createUuid().toString(QUuid::Id128);
-  // Test databases write asynchronously: a commit does not wait for the disk. Production
-  // databases keep the engine's forced writes.
+  // Test databases write asynchronously: a commit does not wait for the disk. And they keep few
+  // pages in memory: the engine maps, zeroes and unmaps its default cache of 2,048 pages (16 MB)
+  // at each open of a database, much of a suite's system time. Production databases keep the
+  // engine's forced writes and cache.
   QString sErro;
-  if (!CriaBancoFirebird(sNovo, &sErro) || !DefineEscritaForcada(sNovo, false, &sErro))
+  if (!CriaBancoFirebird(sNovo, &sErro) || !DefineEscritaForcada(sNovo, false, &sErro) ||
+      !DefinePaginasEmCache(sNovo, iPaginasEmCacheTeste, &sErro))
     qFatal("Could not create the template database: %s", qPrintable(sErro));
   if (::rename(QFile::encodeName(sNovo).constData(), QFile::encodeName(sArquivo).constData()) != 0)
     qFatal("Could not name the template database %s: %s", qPrintable(sArquivo), strerror(errno));
