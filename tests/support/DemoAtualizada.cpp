@@ -3,6 +3,7 @@
 #include "db/CriaBanco.h"
 #include "db/ObjetosPrograma.h"
 #include "db/demo/BancoDemo.h"
+#include "tests/support/BancoTeste.h"
 #include "tests/support/Espera.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ const TDemoAtualizada& DemoAtualizada()
   std::call_once(flag, [] {
     const QString sPasta = dir.filePath(QStringLiteral("demo"));
     QString sErro;
-    if (!CriaPastaDemo(sPasta, &sErro))
+    if (!CriaPastaDemo(sPasta, &sErro, CopiaModeloBanco))
       qFatal("Could not make the demo: %s", qPrintable(sErro));
     demo.sArquivo = QDir(sPasta).filePath(sArquivoBancoDemo);
     const QString sConexao = QStringLiteral("demo-antiga-") + QUuid::createUuid().toString(QUuid::Id128);
