@@ -38,16 +38,17 @@ function(eis_cabecalho_precompilado target)
   target_precompile_headers(${target} PRIVATE ${ARG_CABECALHOS})
 endfunction()
 
-# Unity builds: the sources of a target are compiled as one translation unit (EIS_UNITY_LOTE 0;
-# a number N makes batches of N files), so the headers they share are parsed and their templates
-# instantiated and compiled once a target: 7 to 10 % of either build's processor time below
-# batches of 16, the largest unit needing 1.4 GB. Sources whose file-local names clash with another
-# file's of the same target (a family of per-layout writers with the same local helpers, say) are
-# named SEPARADOS and compiled on their own; test files keep their cases in a namespace named after
-# the file where their names would clash. EIS_UNITY=OFF compiles every file on its own, which
-# rebuilds less after a one-file change.
+# Unity builds: the sources of a target are compiled in batches of EIS_UNITY_LOTE files, one
+# translation unit a batch, so the headers they share are parsed and their templates instantiated
+# and compiled once a batch. 0 makes the whole target one unit: the test command's cold builds
+# take it (7 to 10 % less processor time than batches of 16; the largest unit needs 1.4 GB),
+# while the batches of 16 rebuild less after a one-file change. Sources whose file-local names
+# clash with another file's of the same target (a family of per-layout writers with the same local
+# helpers, say) are named SEPARADOS and compiled on their own; test files keep their cases in a
+# namespace named after the file where their names would clash. EIS_UNITY=OFF compiles every file
+# on its own.
 option(EIS_UNITY "Compile each target's sources in batches (unity build)" ON)
-set(EIS_UNITY_LOTE 0 CACHE STRING "Source files per unity batch (0: the whole target)")
+set(EIS_UNITY_LOTE 16 CACHE STRING "Source files per unity batch (0: the whole target)")
 
 # eis_unidade(<target> [SEPARADOS <files...>])
 function(eis_unidade target)

@@ -14,13 +14,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+# Each target is compiled as one unit (cmake/Eis.cmake: the least processor time for a build from
+# nothing; a build folder configured without it compiles batches that rebuild less after a change).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DEIS_UNITY_LOTE=0 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build
 TZ=UTC QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The sanitizer build: unoptimised, line tables only (reports name file and line), the test
 # executables only (no program, tools or benchmarks).
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEIS_ASAN=ON -DEIS_BENCH=OFF \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEIS_ASAN=ON -DEIS_BENCH=OFF -DEIS_UNITY_LOTE=0 \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
 cmake --build build-asan --target testes
