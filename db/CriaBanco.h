@@ -23,8 +23,8 @@ bool CriaArquivoFirebird(const QString& sArquivo, QString* sErro);
 bool DefineEscritaForcada(const QString& sArquivo, bool bLigada, QString* psErro = nullptr);
 
 // Sets how many pages of an embedded database file the engine keeps in memory while it is open
-// (its header's page buffers; 0: the engine's default, 2,048). No attachment of another process
-// may be open. False with the engine's message in psErro.
+// (its header's page buffers; 0: the engine's configured DefaultDbCachePages). No attachment of
+// another process may be open. False with the engine's message in psErro.
 bool DefinePaginasEmCache(const QString& sArquivo, quint32 iPaginas, QString* psErro = nullptr);
 
 // Runs every statement of the given scripts on an open connection, each committed on its own.

@@ -1,9 +1,14 @@
 #include "db/CriaBanco.h"
+#include "db/demo/BancoDemo.h"
 #include "tests/support/BancoTeste.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -67,8 +72,8 @@ TEST(CriaBanco, DdlFailingAtCommitStopsTheScripts)
 
 namespace {
 
-// The engine's own word on a setting of a database file (a column of MON$DATABASE).
-int ValorDoBanco(const QString& sArquivo, const QString& sColuna)
+// The one value a query gives on a database file (-1 when it gives none).
+int ValorDoBanco(const QString& sArquivo, const QString& sConsulta)
 {
   const QString sNome = QStringLiteral("valor-do-banco");
   int iValor = -1;
@@ -78,7 +83,7 @@ int ValorDoBanco(const QString& sArquivo, const QString& sColuna)
     db.setUserName(QStringLiteral("SYSDBA"));
     if (db.open()) {
       QSqlQuery q(db);
-      if (q.exec(QStringLiteral("select %1 from MON$DATABASE").arg(sColuna)) && q.next())
+      if (q.exec(sConsulta) && q.next())
         iValor = q.value(0).toInt();
     }
     db.close();
@@ -87,14 +92,21 @@ int ValorDoBanco(const QString& sArquivo, const QString& sColuna)
   return iValor;
 }
 
-int EscritaForcada(const QString& sArquivo) { return ValorDoBanco(sArquivo, QStringLiteral("MON$FORCED_WRITES")); }
-int PaginasEmCache(const QString& sArquivo) { return ValorDoBanco(sArquivo, QStringLiteral("MON$PAGE_BUFFERS")); }
+// The engine's own word on the file's settings (MON$DATABASE).
+int EscritaForcada(const QString& sArquivo)
+{
+  return ValorDoBanco(sArquivo, QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE"));
+}
+int PaginasEmCache(const QString& sArquivo)
+{
+  return ValorDoBanco(sArquivo, QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE"));
+}
 
 } // namespace
 
 // A new database is built with forced writes off and handed over with them on, as the engine keeps
-// a dealership's database, with the engine's default cache (2,048 pages); a test database copies a
-// template with them off and a cache of 64 pages.
+// a dealership's database, with the engine's default cache (2,048 pages in Debian's configuration);
+// a test database copies a template with them off and a cache of 64 pages.
 TEST(CriaBanco, EscritaForcadaLigadaAoFimDaCriacao)
 {
   QTemporaryDir dir;
@@ -118,4 +130,31 @@ TEST(CriaBanco, EscritaForcadaLigadaAoFimDaCriacao)
   sErro.clear();
   EXPECT_FALSE(DefineEscritaForcada(dir.filePath(QStringLiteral("nao-existe.fdb")), true, &sErro));
   EXPECT_FALSE(sErro.isEmpty());
+}
+
+// The demo folder as criademo makes it (the suites make theirs from the test template): its
+// database has a dealership's settings and holds the text of each document of xml/, and the
+// program beside orvane.ini finds it.
+TEST(CriaBanco, PastaDemoComOsAjustesDeUmaRevenda)
+{
+  QTemporaryDir dir;
+  const QDir demo(dir.filePath(QStringLiteral("demo")));
+  QString sErro;
+  ASSERT_TRUE(CriaPastaDemo(demo.path(), &sErro)) << sErro.toStdString();
+  const QString sBanco = demo.filePath(sArquivoBancoDemo);
+  EXPECT_EQ(EscritaForcada(sBanco), 1);
+  EXPECT_EQ(PaginasEmCache(sBanco), 2048);
+
+  int iDocumentos = 0;
+  for (QDirIterator it(demo.filePath(QStringLiteral("xml")), {QStringLiteral("*.xml")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+       it.hasNext(); it.next())
+    ++iDocumentos;
+  EXPECT_GT(iDocumentos, 0);
+  EXPECT_EQ(ValorDoBanco(sBanco, QStringLiteral("select count(*) from FAT_XMLNFE_RECEBIDO where XML_NOTA is not null")),
+            iDocumentos);
+  QFile orvane(demo.filePath(QStringLiteral("orvane.ini")));
+  ASSERT_TRUE(orvane.open(QIODevice::ReadOnly));
+  EXPECT_EQ(orvane.readAll(), (demo.filePath(QStringLiteral("config")) + u'\n').toUtf8());
+  EXPECT_TRUE(QFileInfo::exists(demo.filePath(QStringLiteral("config/conexao.dat"))));
 }

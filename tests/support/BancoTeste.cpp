@@ -99,7 +99,7 @@ const QString& ArquivoModelo()
   return sModelo;
 }
 
-// A copy of the database file sOrigem that only its owner reads and writes, as the engine makes one.
+// A copy of the database file sOrigem that only its owner reads and writes.
 bool CopiaBanco(const QString& sOrigem, const QString& sArquivo)
 {
   return QFile::copy(sOrigem, sArquivo) && QFile::setPermissions(sArquivo, QFile::ReadOwner | QFile::WriteOwner);

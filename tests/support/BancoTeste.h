@@ -37,7 +37,8 @@ private:
 };
 
 // Copies the schema's template to sArquivo: a database of the schema without data, as
-// CriaBancoFirebird makes one (a TCriaBancoDemo for CriaPastaDemo).
+// CriaBancoFirebird makes one but with the test databases' settings (forced writes off, 64 pages
+// in memory); a TCriaBancoDemo for CriaPastaDemo.
 bool CopiaModeloBanco(const QString& sArquivo, QString* psErro);
 
 // Absolute path of a file under the shared fixtures folder.
