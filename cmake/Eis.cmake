@@ -16,9 +16,10 @@ endmacro()
 
 # Every target links Qt Core: its common headers (and the standard library's) are parsed once
 # into a precompiled header instead of once per source file. One header serves every library
-# (eis_pch) and one, with GoogleTest's, every test (eis_pch_testes): each is built once and reused
-# by the targets, which compile with the same options as far as the header's contents go (Qt
-# Core's definitions, the build type's and the sanitizers' switches).
+# (eis_pch) and one, with GoogleTest's and the common Qt Widgets and Sql headers, every test
+# (eis_pch_testes, tests/CMakeLists.txt): each is built once and reused by the targets, which
+# compile with the same options as far as the header's contents go (Qt's definitions, the build
+# type's and the sanitizers' switches).
 set(EIS_CABECALHOS_PRECOMPILADOS
     <QDateTime> <QHash> <QList> <QMap> <QObject> <QString> <QStringList> <QVariant>
     <functional> <memory> <optional> <vector>)
@@ -60,12 +61,21 @@ function(eis_unidade target)
   foreach(arquivo IN LISTS ARG_SEPARADOS)
     set_source_files_properties(${arquivo} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
+  # The target's moc files (AUTOMOC's mocs_compilation.cpp, which CMake keeps out of the batches)
+  # are compiled in its last batch, which has parsed the headers they include, instead of as a
+  # unit of their own that parses them all again.
+  set(mocs "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp")
+  set(fonte "${CMAKE_CURRENT_BINARY_DIR}/${target}_mocs.cpp")
+  file(CONFIGURE OUTPUT "${fonte}" CONTENT "#include \"${mocs}\"\n")
+  set_source_files_properties("${mocs}" PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE "${fonte}")
 endfunction()
 
 # eis_moc_sem_cabecalho(<target> <files...>)
-# A target's moc file (mocs_compilation.cpp, which AUTOMOC writes) holds nothing when none of its
-# files declares a Qt meta-object: compiled with the precompiled header, loading the header would
-# be all its work (over a second with GCC, for some 60 targets). Such a target compiles it without.
+# Compiled on its own (EIS_UNITY=OFF; the batches take it in, eis_unidade), a target's moc file
+# (mocs_compilation.cpp, which AUTOMOC writes) holds nothing when none of its files declares a Qt
+# meta-object: compiled with the precompiled header, loading the header would be all its work
+# (over a second with GCC, for some 60 targets). Such a target compiles it without.
 # A file given its first Q_OBJECT later is still moc'ed (AUTOMOC looks at every build); its moc
 # file is only compiled without the header until the next configuration.
 function(eis_moc_sem_cabecalho target)
