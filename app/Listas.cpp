@@ -41,7 +41,7 @@ private:
   QSqlQuery& qPvQuery;
 };
 
-std::optional<qint64> Inteiro(const QString& sTexto)
+std::optional<qint64> InteiroDoItem(const QString& sTexto)
 {
   bool bOk = false;
   const qint64 i = sTexto.trimmed().toLongLong(&bOk);
@@ -177,7 +177,7 @@ void TStringLista::SortInt()
   std::vector<std::pair<std::optional<qint64>, QString>> itens;
   itens.reserve(size_t(size()));
   for (const QString& sItem : std::as_const(*this))
-    itens.emplace_back(Inteiro(sItem), sItem);
+    itens.emplace_back(InteiroDoItem(sItem), sItem);
   std::stable_sort(itens.begin(), itens.end(), [](const auto& a, const auto& b) {
     if (!a.first || !b.first)
       return a.first.has_value() && !b.first.has_value();

@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const NS_NFE = "http://www.portalfiscal.inf.br/nfe";
+const char* const NS_PORTAL_NFE = "http://www.portalfiscal.inf.br/nfe";
 const char* const NS_CTE = "http://www.portalfiscal.inf.br/cte";
 const char* const NS_SOAP12 = "http://www.w3.org/2003/05/soap-envelope";
 
@@ -194,10 +194,10 @@ void TTrovDmsNfeCon::ConsultaNfe(QString& Retorno, const QString&, const QString
                                  const QString& ChaveNfe)
 {
   RecusaMiddleware("ConsultaNfe", TipoServico);
-  const QString sPedido =
-      QStringLiteral("<consSitNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb>"
-                     "<xServ>CONSULTAR</xServ><chNFe>%3</chNFe></consSitNFe>")
-          .arg(QLatin1String(NS_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"), ChaveDoServico(ChaveNfe));
+  const QString sPedido = QStringLiteral("<consSitNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb>"
+                                         "<xServ>CONSULTAR</xServ><chNFe>%3</chNFe></consSitNFe>")
+                              .arg(QLatin1String(NS_PORTAL_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"),
+                                   ChaveDoServico(ChaveNfe));
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
   const QByteArray baResposta = PostaServicoNfe(UrlConsulta, "NFeConsultaProtocolo4", "nfeConsultaNF", sPedido, cert,
                                                 lPvCAs, iPbTempoLimite, iPbTempoLimiteTotal);
@@ -240,7 +240,7 @@ void TTrovDmsNfeCon::InutilizaNfe(QString& Retorno, const QString&, const QStrin
                                   const QString& PasswordCertificado, const QString& XmlInutilizacao)
 {
   RecusaMiddleware("InutilizaNfe", TipoServico);
-  const QString sPedido = QStringLiteral("<inutNFe xmlns=\"%1\" versao=\"4.00\">").arg(QLatin1String(NS_NFE)) +
+  const QString sPedido = QStringLiteral("<inutNFe xmlns=\"%1\" versao=\"4.00\">").arg(QLatin1String(NS_PORTAL_NFE)) +
                           XmlInutilizacao + QStringLiteral("</inutNFe>");
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
   const QString sAssinado = AssinaXml(sPedido, "infInut", cert);
@@ -263,7 +263,7 @@ void TTrovDmsNfeCon::ConsultaStatus(QString& Retorno, const QString&, const QStr
   const TCertificadoCliente cert = CarregaCertificadoCliente(PathCertificado, PasswordCertificado);
   const QString sPedido = QStringLiteral("<consStatServ xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb><cUF>%3</cUF>"
                                          "<xServ>STATUS</xServ></consStatServ>")
-                              .arg(QLatin1String(NS_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"),
+                              .arg(QLatin1String(NS_PORTAL_NFE), SoDigitos(QString::number(Ambiente), 1, "Ambiente"),
                                    SoDigitos(QString::number(CodigoUF), 2, "Código da UF"));
   const QString sNs = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4");
   const QByteArray baResposta = PostaSoap12(UrlStatus, sNs + QStringLiteral("/nfeStatusServicoNF"),
@@ -277,9 +277,10 @@ QString TTrovDmsNfeCon::MontaDistDFeInt(bool bCTe, int Ambiente, int CodigoUF, c
   // The layout's NSU has 15 digits.
   if (UltNSU < 0 || UltNSU > 999999999999999LL)
     throw EServicoFiscal(QStringLiteral("NSU inválido para o serviço: [%1].").arg(UltNSU));
-  QString s = QStringLiteral("<distDFeInt xmlns=\"%1\" versao=\"%2\"><tpAmb>%3</tpAmb>")
-                  .arg(QLatin1String(bCTe ? NS_CTE : NS_NFE), bCTe ? QStringLiteral("1.00") : QStringLiteral("1.01"),
-                       SoDigitos(QString::number(Ambiente), 1, "Ambiente"));
+  QString s =
+      QStringLiteral("<distDFeInt xmlns=\"%1\" versao=\"%2\"><tpAmb>%3</tpAmb>")
+          .arg(QLatin1String(bCTe ? NS_CTE : NS_PORTAL_NFE), bCTe ? QStringLiteral("1.00") : QStringLiteral("1.01"),
+               SoDigitos(QString::number(Ambiente), 1, "Ambiente"));
   if (CodigoUF > 0)
     s += QStringLiteral("<cUFAutor>%1</cUFAutor>").arg(SoDigitos(QString::number(CodigoUF), 2, "Código da UF"));
   s += QStringLiteral("<CNPJ>%1</CNPJ><distNSU><ultNSU>%2</ultNSU></distNSU></distDFeInt>")

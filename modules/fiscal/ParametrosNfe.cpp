@@ -43,7 +43,7 @@ QString ColunasServicos()
   return s;
 }
 
-QVariantMap Chave(int pEmpresa, int pRevenda)
+QVariantMap ChaveParametros(int pEmpresa, int pRevenda)
 {
   return {{QStringLiteral("EMPRESA"), pEmpresa}, {QStringLiteral("REVENDA"), pRevenda}};
 }
@@ -64,7 +64,7 @@ void TServicosFiscais::CarregaParamNfeRevenda(int pEmpresa, int pRevenda, const 
           QStringLiteral(" from GER_REVENDA REV, GER_NFE_WEBSERVICE WEB, GER_ESTADO EST, GER_EMPRESA EMP"
                          " where REV.EMPRESA = :EMPRESA and REV.REVENDA = :REVENDA and REV.UF = EST.UF"
                          " and REV.NFE_UF_NORMAL = WEB.WS_UF and EMP.EMPRESA = REV.EMPRESA"),
-      Chave(pEmpresa, pRevenda));
+      ChaveParametros(pEmpresa, pRevenda));
   // No row: every text empty and every number 0.
   auto T = [&r](const char* sCampo) { return r.Texto(0, QLatin1String(sCampo)); };
   auto I = [&r](const char* sCampo) { return r.Inteiro(0, QLatin1String(sCampo)); };
@@ -125,7 +125,7 @@ void TServicosFiscais::CarregaParamNfeRevenda(int pEmpresa, int pRevenda, const 
                          QStringLiteral(" from GER_REVENDA REV, GER_NFE_WEBSERVICE WEB"
                                         " where REV.EMPRESA = :EMPRESA and REV.REVENDA = :REVENDA"
                                         " and REV.NFE_UF_CONTINGENCIA = WEB.WS_UF"),
-                     Chave(pEmpresa, pRevenda));
+                     ChaveParametros(pEmpresa, pRevenda));
   aplPv.SetTipoContingenciaSVC(c.Texto(0, QStringLiteral("NFE_TIPO_SVC")));
   aplPv.SetVersaoNfeSVC(c.Texto(0, QStringLiteral("VERSAO")));
   aplPv.SetSincroniaNfeSVC(c.Texto(0, QStringLiteral("TIPO_SINCRONIA")));

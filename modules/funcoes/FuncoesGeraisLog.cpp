@@ -15,10 +15,13 @@ namespace {
 constexpr qsizetype iTamanhoMaximoLogado = 400;
 
 // A text as a literal of the statement; an empty text stays an empty literal.
-QString Texto(const QString& s) { return QuotedStr(s); }
+QString TextoCitado(const QString& s) { return QuotedStr(s); }
 
 // A text of GER_LOG_ERRO: null when blank, else the untrimmed text.
-QString TextoOuNulo(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("null") : QuotedStr(s); }
+QString TextoOuNuloSeEmBranco(const QString& s)
+{
+  return s.trimmed().isEmpty() ? QStringLiteral("null") : QuotedStr(s);
+}
 
 } // namespace
 
@@ -83,12 +86,14 @@ void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet* DataSet, const QString&
                 .arg(pEmpresa)
                 .arg(pRevenda)
                 .arg(pPvAplicacao->Usuario())
-                .arg(DataHoraPSql(pPvAplicacao->BancoDados(), dtAlteracao), Texto(sPfTipo), Texto(sPfTabela)));
+                .arg(DataHoraPSql(pPvAplicacao->BancoDados(), dtAlteracao), TextoCitado(sPfTipo),
+                     TextoCitado(sPfTabela)));
         for (const TItemLog& item : vItens)
           con.ExecuteDirect(QStringLiteral("insert into GER_LOG_CADASTROS_ITENS (LOG_CADASTROS, CAMPO, VALOR_ANTERIOR, "
                                            "VALOR_ATUAL, CONTEUDO_CHAVE) values (%1, %2, %3, %4, %5)")
                                 .arg(iLog)
-                                .arg(Texto(item.sCampo), Texto(item.sAnterior), Texto(item.sAtual), Texto(sPfChave)));
+                                .arg(TextoCitado(item.sCampo), TextoCitado(item.sAnterior), TextoCitado(item.sAtual),
+                                     TextoCitado(sPfChave)));
       },
       "GravaLogAlteracao");
 }
@@ -157,8 +162,8 @@ bool TdmFuncoesGerais::GravaLogErro(int PUsuario, const QString& PFormulario, co
   return pPvConexao->ExecutaDML(
       QStringLiteral("insert into GER_LOG_ERRO (USUARIO, DTA_ERRO, FORMULARIO, EMESSAGE, SQL, MENSAGEM, EMPRESA, "
                      "REVENDA, TROV_DMS) values (%1, %2, %3, %4, %5, %6, %7, %8, %9)")
-          .arg(QString::number(PUsuario), sDataHora, TextoOuNulo(PFormulario), TextoOuNulo(PEMessage),
-               TextoOuNulo(PSQL), TextoOuNulo(PMensagem),
+          .arg(QString::number(PUsuario), sDataHora, TextoOuNuloSeEmBranco(PFormulario),
+               TextoOuNuloSeEmBranco(PEMessage), TextoOuNuloSeEmBranco(PSQL), TextoOuNuloSeEmBranco(PMensagem),
                bSemEmpresa ? QStringLiteral("null") : QString::number(PEmpresa),
                bSemEmpresa ? QStringLiteral("null") : QString::number(PRevenda), QuotedStr(pTrovDMS)));
 }

@@ -17,7 +17,7 @@ namespace {
 double Corta(const QString& sModo, double d) { return sModo == u"A" ? R2(d) : TruncaValor(2, d); }
 
 // Description of a kind of item by its first letter; empty for another letter.
-QString DescricaoTipo(const QString& sTipo)
+QString DescricaoTipoRetencao(const QString& sTipo)
 {
   static const QList<std::pair<QChar, QString>> l{
       {u'A', u"ACESSORIO"_qs}, {u'C', u"COMBUSTIVEL"_qs}, {u'L', u"LUBRIFICANTES"_qs}, {u'O', u"OUTROS"_qs},
@@ -110,7 +110,7 @@ void TdmFuncoesGerais::CalcularIrPecas_PorItem(const QString& PEmpresa, const QS
   }
   PValorIrItem = dBase * PAliquotaIRItem;
   PBaseTotalIR += dBase;
-  const QString sDescricao = DescricaoTipo(Pcategoria);
+  const QString sDescricao = DescricaoTipoRetencao(Pcategoria);
   if (!sDescricao.isEmpty())
     PDescCategoria = sDescricao;
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr qsizetype iTamanhoChaveAcesso = 44;
 
 // A code typed as text that must be a whole number.
-std::optional<qint64> Numero(const QString& s)
+std::optional<qint64> CodigoDoTexto(const QString& s)
 {
   bool bNumero = false;
   const qint64 i = s.trimmed().toLongLong(&bNumero);
@@ -49,7 +49,7 @@ bool TdmFuncoesGeraisServer::ExisteVeiculosMaisAntigos(int pfEmpresa, int pfReve
                                                        const QString& pfVeiculo, QString& pfVeiculoMaisAntigo)
 {
   pfVeiculoMaisAntigo.clear();
-  const std::optional<qint64> iVeiculo = Numero(pfVeiculo);
+  const std::optional<qint64> iVeiculo = CodigoDoTexto(pfVeiculo);
   if (!iVeiculo)
     return false;
   const TResultadoConsulta r = pPvConexao->Consulta(
@@ -92,7 +92,7 @@ bool TdmFuncoesGeraisServer::VerificaTransacoesVinculadas(int iPfEmpresa, const 
   if (Vinculadas.Vazio())
     return true;
 
-  const std::optional<qint64> iVeiculo = Numero(sPfVeiculo);
+  const std::optional<qint64> iVeiculo = CodigoDoTexto(sPfVeiculo);
   if (!iVeiculo)
     return true; // no such vehicle, no invoice of it
   const TResultadoConsulta Notas = pPvConexao->Consulta(
@@ -134,7 +134,7 @@ int TdmFuncoesGeraisServer::VerificaCondPagto(int pEmpresa, int pRevenda, const 
   const bool bProposta = !sPfNrProposta.isEmpty();
   // The number is checked before it is written into the statement; one that is not a number
   // counts as a failed query.
-  const std::optional<qint64> iNumero = Numero(bProposta ? sPfNrProposta : sPfNrContato);
+  const std::optional<qint64> iNumero = CodigoDoTexto(bProposta ? sPfNrProposta : sPfNrContato);
   if (!iNumero) {
     pPvConexao->SetMensagemErro(
         QStringLiteral("'%1' não é um número válido.").arg(bProposta ? sPfNrProposta : sPfNrContato));

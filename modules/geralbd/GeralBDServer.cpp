@@ -27,7 +27,7 @@ struct TDefSds
 };
 
 // clang-format off
-const TDefSds DataSets[] = {
+const TDefSds DataSetsServidor[] = {
     {"sdsRevenda", "select EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, QTD_PEDIDA, DEMANDA_MEDIA, QTD_CONTABIL DISPONIVEL from PEC_ITEM_REVENDA where EMPRESA = :Empresa and ITEM_ESTOQUE = :Item_Estoque order by REVENDA", "EMPRESA;REVENDA;ITEM_ESTOQUE", false, true, true},
     {"sdsDetPeca", "select * from PEC_ITEM_REVENDA where EMPRESA = :Empresa and REVENDA = :Revenda and ITEM_ESTOQUE = :Item_Estoque", "EMPRESA;REVENDA;ITEM_ESTOQUE", true, true, true},
     {"sdsAlternativa", "select PIA.EMPRESA, PIA.ITEM_ESTOQUE, PIA.ITEM_ESTOQUE_REFERENCIADO, PIA.COD_REFERENCIA_MBB, PIE.ITEM_ESTOQUE_PUB, PIE.PRECO_PUBLICO_ATUAL PRECO, PIR.ITEM_ESTOQUE, PIR.REVENDA, PIE.PRECO_ALTERNATIVO from PEC_ITEM_ALTERNATIVO PIA, PEC_ITEM_ESTOQUE PIE, PEC_ITEM_REVENDA PIR where PIA.EMPRESA = PIE.EMPRESA and PIA.ITEM_ESTOQUE_REFERENCIADO = PIE.ITEM_ESTOQUE and PIA.EMPRESA = PIR.EMPRESA and PIA.ITEM_ESTOQUE_REFERENCIADO = PIR.ITEM_ESTOQUE and PIA.EMPRESA = :Empresa and PIA.ITEM_ESTOQUE = :Item_Estoque", nullptr, true, false, true},
@@ -75,7 +75,7 @@ TdmGeralBDServer::~TdmGeralBDServer()
 
 void TdmGeralBDServer::CriaDataSets()
 {
-  for (const TDefSds& def : DataSets) {
+  for (const TDefSds& def : DataSetsServidor) {
     const QString sNome = QString::fromLatin1(def.sNome);
     auto* sds = new TSQLDataSet(this);
     sds->setObjectName(sNome);

@@ -49,7 +49,7 @@ const QString sModeloArmazenagem = u"Prezado(a) <NOME_VENDEDOR>,\r\n"
 
 QString Html(const QString& s) { return s.toHtmlEscaped(); }
 
-QString Dinheiro(const QVariant& v) { return QLocale().toString(v.toDouble(), 'f', 2); }
+QString DinheiroDoValor(const QVariant& v) { return QLocale().toString(v.toDouble(), 'f', 2); }
 
 QString CelulaCabecalho(const char* sRotulo, int iLargura)
 {
@@ -190,7 +190,7 @@ void TdmFuncoesGeraisServer::PreparaEmailarmazenagem(const TPacoteDados& pcdsPvA
       };
       sTabela += u"<tr valign=top>"_qs + Celula(texto("NUMERO_NOTA_FISCAL")) + Celula(texto("SERIE_NOTA_FISCAL")) +
                  Celula(texto("NOME_CLIENTE")) + Celula(texto("DTA_DEVOLUCAO")) +
-                 Celula(Dinheiro(ValorPacote(pcdsPvAux, j, u"TOT_NOTA_FISCAL"_qs)), true) + u"</tr>"_qs;
+                 Celula(DinheiroDoValor(ValorPacote(pcdsPvAux, j, u"TOT_NOTA_FISCAL"_qs)), true) + u"</tr>"_qs;
     }
     sTabela += sFechaTabela;
     sCorpo.replace(u"<RELACAO_NOTAS>"_qs, sTabela, Qt::CaseInsensitive);
@@ -310,9 +310,9 @@ void TdmFuncoesGeraisServer::PreparaEmailTitulosReceber(const TPacoteDados& pcds
         }
       }
       sTabela += u"<tr valign=top>"_qs + Celula(valor("TITULO").toString()) + Celula(valor("DUPLICATA").toString()) +
-                 Celula(valor("DTA_VENCIMENTO").toString()) + Celula(Dinheiro(valor("VAL_TITULO")), true);
+                 Celula(valor("DTA_VENCIMENTO").toString()) + Celula(DinheiroDoValor(valor("VAL_TITULO")), true);
       if (bSaldo)
-        sTabela += Celula(Dinheiro(valor("SALDO")), true);
+        sTabela += Celula(DinheiroDoValor(valor("SALDO")), true);
       if (bLinks)
         sTabela += Celula(sNomeBanco) + Celula(sReferencia);
       sTabela += u"</tr>"_qs;

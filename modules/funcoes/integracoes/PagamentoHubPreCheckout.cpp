@@ -23,7 +23,7 @@ namespace {
 // The shop page the hub links back to.
 const QString sEnderecoLoja = u"http://loja.trovdms.com.br/home/"_qs;
 
-QString Numero(const QVariant& v) { return QString::number(v.toDouble(), 'f', 2).replace(u',', u'.'); }
+QString DecimalComPonto(const QVariant& v) { return QString::number(v.toDouble(), 'f', 2).replace(u',', u'.'); }
 
 QString Hoje() { return QDate::currentDate().toString(u"yyyy-MM-dd"_qs); }
 
@@ -52,10 +52,10 @@ QString TdmFuncoesGeraisServer::MontaJsonItensVelmo(const TPacoteDados& pDataset
     lstItens << u"{"_qs +
                     QStringList{Membro("code", TextoJson(valor("COD_ITEM").toString())),
                                 Membro("description", TextoJson(QString(sDescricao).replace(u'"', u' '))),
-                                Membro("quantity", Numero(valor("QTDE"))),
-                                Membro("unitAmount", Numero(valor("VAL_UNITARIO"))),
-                                Membro("subTotal", Numero(valor("VAL_TOTAL"))),
-                                Membro("discontAmount", Numero(valor("VAL_DESCONTO"))),
+                                Membro("quantity", DecimalComPonto(valor("QTDE"))),
+                                Membro("unitAmount", DecimalComPonto(valor("VAL_UNITARIO"))),
+                                Membro("subTotal", DecimalComPonto(valor("VAL_TOTAL"))),
+                                Membro("discontAmount", DecimalComPonto(valor("VAL_DESCONTO"))),
                                 Membro("category", TextoJson(u"517"_qs)),
                                 Membro("sku", TextoJson(u"CDG2345"_qs)),
                                 Membro("createdAt", TextoJson(Hoje()))}
@@ -129,8 +129,8 @@ QString TdmFuncoesGeraisServer::MontaJsonParcelasVelmo(const TPacoteDados& pData
     lstParcelas << u"{"_qs +
                        Membro("installment",
                               QString::number(ValorPacote(pDatasetPagamentos, i, u"PARCELA"_qs).toLongLong())) +
-                       u',' + Membro("amount", Numero(ValorPacote(pDatasetPagamentos, i, u"VALOR"_qs))) + u',' +
-                       Membro("withInterest", u"false"_qs) + u'}';
+                       u',' + Membro("amount", DecimalComPonto(ValorPacote(pDatasetPagamentos, i, u"VALOR"_qs))) +
+                       u',' + Membro("withInterest", u"false"_qs) + u'}';
   return u"\"credit\":{\"acceptedBrand\":[\"AMX\",\"AVI\",\"BNC\",\"CAB\",\"CDZ\",\"CUP\",\"DCI\",\"ELO\",\"HIP\","
          "\"JCB\",\"MCI\",\"SIC\",\"SOR\",\"VIS\"],\"installments\":["_qs +
          lstParcelas.join(u',') + u"]\n"_qs;
@@ -170,10 +170,10 @@ QString TdmFuncoesGeraisServer::PreCheckoutVelmo(int pEmpresa, int pRevenda, int
                              Membro("urlShoppingCart", TextoJson(sEnderecoLoja)) + u',' +
                              Membro("urlPaymentTimer", TextoJson(sEnderecoLoja)) + u",\"order\":{"_qs +
                              QStringList{Membro("merchantOrderId", TextoJson(sMerchantOrderId)),
-                                         Membro("totalAmount", Numero(pValTotal)),
+                                         Membro("totalAmount", DecimalComPonto(pValTotal)),
                                          Membro("shippingAmount", u"0"_qs),
                                          Membro("taxAmount", u"0"_qs),
-                                         Membro("discontAmount", Numero(pValDesconto)),
+                                         Membro("discontAmount", DecimalComPonto(pValDesconto)),
                                          Membro("purchasedAt", TextoJson(Hoje()))}
                                  .join(u',') +
                              u",\n"_qs;

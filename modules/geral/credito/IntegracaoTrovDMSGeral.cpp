@@ -10,7 +10,7 @@
 
 namespace {
 
-bool Sim(const QVariant& v) { return v.toString() == u"S"; }
+bool MarcadoSim(const QVariant& v) { return v.toString() == u"S"; }
 
 // The switches of FIN_PARAMETRO the credit rules read; a missing row leaves every rule off.
 struct TParametrosFinanceiros
@@ -40,22 +40,22 @@ TParametrosFinanceiros LeParametros(TConsultaSds& q, const QVariantMap& mEmpRev)
   if (!linha)
     return par;
   const std::vector<QVariant>& v = *linha;
-  par.bLimiteGrupo = Sim(v[0]);
-  par.bLimiteMensal = Sim(v[1]);
-  if (Sim(v[2]))
+  par.bLimiteGrupo = MarcadoSim(v[0]);
+  par.bLimiteMensal = MarcadoSim(v[1]);
+  if (MarcadoSim(v[2]))
     par.listaA.Adiciona("CT");
-  if (Sim(v[3])) {
+  if (MarcadoSim(v[3])) {
     par.listaA.Adiciona("CH");
     par.listaB.Adiciona("CH");
   }
-  if (Sim(v[4])) {
+  if (MarcadoSim(v[4])) {
     par.listaA.Adiciona("CR");
     par.listaB.Adiciona("CR");
   }
   par.bTemDias = !v[5].isNull();
   par.iDiasBloqueio = v[5].toInt();
-  par.bDiasBalcao = Sim(v[6]);
-  par.bDiasOficina = Sim(v[7]);
+  par.bDiasBalcao = MarcadoSim(v[6]);
+  par.bDiasOficina = MarcadoSim(v[7]);
   return par;
 }
 
@@ -317,7 +317,7 @@ int TdmIntegracaoTrovDMSGeral::VerificaCreditoClienteA(TSQLConnection* Conexao, 
                       mEmpRev);
   int iDiasPessoa = 0;
   int iDiasEmpresa = 0;
-  if (oficina && (Sim(oficina->at(0)) || Sim(oficina->at(1)))) {
+  if (oficina && (MarcadoSim(oficina->at(0)) || MarcadoSim(oficina->at(1)))) {
     iDiasPessoa = oficina->at(2).toInt();
     iDiasEmpresa = oficina->at(3).toInt();
   }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr TProviderFlags pfChave = pfInUpdate | pfInWhere | pfInKey;
+constexpr TProviderFlags pfChaveCampanha = pfInUpdate | pfInWhere | pfInKey;
 
 // Where the classification defaults of an origin live: table and column suffix.
 struct TClassificacaoOrigem
@@ -37,7 +37,7 @@ std::optional<TClassificacaoOrigem> ClassificacaoDaOrigem(const QString& sOrigem
   return std::nullopt;
 }
 
-QVariantMap EmpRev(int iEmpresa, int iRevenda)
+QVariantMap EmpRevCampanha(int iEmpresa, int iRevenda)
 {
   return {{QStringLiteral("EMPRESA"), iEmpresa}, {QStringLiteral("REVENDA"), iRevenda}};
 }
@@ -101,7 +101,7 @@ int TdmGeralServer::GravaContatoCampanha(int Empresa, int Revenda, int Cliente, 
          {QStringLiteral("VENDEDOR"), Vendedor}});
     iUsuario = v.Vazio() ? -1 : v.Inteiro(0, QStringLiteral("USUARIO"));
     if (iUsuario >= 1) {
-      QVariantMap m = EmpRev(Empresa, Revenda);
+      QVariantMap m = EmpRevCampanha(Empresa, Revenda);
       m.insert(QStringLiteral("USUARIO"), iUsuario);
       const TResultadoConsulta d =
           con.Consulta(QStringLiteral("select DEPARTAMENTO from FAT_VENDEDOR where EMPRESA = "
@@ -155,7 +155,7 @@ int TdmGeralServer::GravaContatoCampanha(int Empresa, int Revenda, int Cliente, 
         con.Consulta(QStringLiteral("select FORMA_CONTATO%1 FORMA, TIPO_CONTATO%1 TIPO, SUB_TIPO_CONTATO%1 SUBTIPO, "
                                     "ORIGEM_TRAFEGO%1 TRAFEGO from %2 where EMPRESA = :EMPRESA and REVENDA = :REVENDA")
                          .arg(s, QString::fromLatin1(cls->sTabela)),
-                     EmpRev(Empresa, Revenda));
+                     EmpRevCampanha(Empresa, Revenda));
     if (!par.Vazio()) {
       if (pFormaContato == 0)
         iForma = par.Inteiro(0, QStringLiteral("FORMA"));
@@ -196,7 +196,7 @@ int TdmGeralServer::GravaContatoCampanha(int Empresa, int Revenda, int Cliente, 
       ":EMPRESA, :REVENDA, :CONTATO, :DTA_CONTATO, 'A', :DES_CONTATO, 'A', :DEPARTAMENTO, :TIPO_CONTATO, "
       ":SUB_TIPO_CONTATO, :USUARIO, :USUARIO, :USUARIO, :CLIENTE, :FORMA_CONTATO, 'A', :ANO_AGENDAMENTO, "
       ":MES_AGENDAMENTO, :ORIGEM_TRAFEGO, :ORIGEM");
-  QVariantMap m = EmpRev(Empresa, Revenda);
+  QVariantMap m = EmpRevCampanha(Empresa, Revenda);
   m.insert(QStringLiteral("CONTATO"), iContato);
   m.insert(QStringLiteral("DTA_CONTATO"), QDateTime(dtContato.date(), con.DataHora(false, true).time()));
   m.insert(QStringLiteral("DES_CONTATO"), sDescricao);
@@ -248,7 +248,7 @@ QDateTime TdmGeralServer::ProximoDiaUtil(const QDateTime& x)
 int TdmGeralServer::ContaContatosAbertos(int iUsuario, const QString& sOrigem, const QDate& dDia)
 {
   const bool bComOrigem = !sOrigem.trimmed().isEmpty();
-  QVariantMap m = EmpRev(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
+  QVariantMap m = EmpRevCampanha(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
   m.insert(QStringLiteral("USUARIO"), iUsuario);
   m.insert(QStringLiteral("INICIO"), QDateTime(dDia, QTime(0, 0, 0)));
   m.insert(QStringLiteral("FIM"), QDateTime(dDia, QTime(23, 59, 59)));
@@ -268,7 +268,7 @@ bool TdmGeralServer::MostrarCampanhas()
 {
   const TResultadoConsulta r = pPvConexao->Consulta(
       QStringLiteral("select MOSTRAR_CAMPANHAS from CAC_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
-      EmpRev(pPvAplicacao->Empresa(), pPvAplicacao->Revenda()));
+      EmpRevCampanha(pPvAplicacao->Empresa(), pPvAplicacao->Revenda()));
   return r.Texto(0, QStringLiteral("MOSTRAR_CAMPANHAS")).trimmed() == u"S";
 }
 
@@ -289,7 +289,7 @@ void TdmGeralServer::sdsConCampanhaAfterOpen(TSQLDataSet* DataSet)
   sdsPadraoAfterOpen(DataSet);
   for (const char* sCampo : {"EMPRESA", "REVENDA", "CONTATO"})
     if (TFieldDef* def = DataSet->FindCampo(QString::fromLatin1(sCampo)))
-      def->ProviderFlags = pfChave;
+      def->ProviderFlags = pfChaveCampanha;
   // The campaign's columns come from the join and are never written back.
   for (const char* sCampo : {"RETORNO_CAMPANHA2", "DES_CAMPANHA", "DTA_VALIDADE_INI", "DTA_VALIDADE_FIM", "TIPO"})
     if (TFieldDef* def = DataSet->FindCampo(QString::fromLatin1(sCampo)))

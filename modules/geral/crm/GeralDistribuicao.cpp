@@ -16,7 +16,7 @@
 
 namespace {
 
-QVariantMap EmpRev(const TAplicacao& apl)
+QVariantMap EmpRevDaAplicacao(const TAplicacao& apl)
 {
   return {{QStringLiteral("EMPRESA"), apl.Empresa()}, {QStringLiteral("REVENDA"), apl.Revenda()}};
 }
@@ -72,13 +72,13 @@ void TdmGeralServer::DistribuiContatos(
   // With the daily quota on, the working days of the next 120 days are the fallback days.
   const TResultadoConsulta par = con.Consulta(QStringLiteral("select UTILIZAR_NRO_CONTATOS from CAC_PARAMETRO where "
                                                              "EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
-                                              EmpRev(apl));
+                                              EmpRevDaAplicacao(apl));
   const bool bCota = par.Texto(0, QStringLiteral("UTILIZAR_NRO_CONTATOS")).trimmed() == u"S";
   QList<QDate> lDiasUteis;
   if (bCota) {
     if (!dInicio.isValid())
       throw std::invalid_argument("'' não é uma data válida.");
-    QVariantMap m = EmpRev(apl);
+    QVariantMap m = EmpRevDaAplicacao(apl);
     m.insert(QStringLiteral("INICIO"), dInicio);
     m.insert(QStringLiteral("FIM"), dInicio.addDays(120));
     const TResultadoConsulta dias = con.Consulta(
@@ -143,7 +143,7 @@ void TdmGeralServer::DistribuiContatos(
 
     // A customer with an equivalent open contact gets none.
     if (pckbVerificarContatoAberto) {
-      QVariantMap m = EmpRev(apl);
+      QVariantMap m = EmpRevDaAplicacao(apl);
       m.insert(QStringLiteral("CLIENTE"), iCliente);
       m.insert(QStringLiteral("ORIGEM"), psLcOrigem);
       QString sComando = QStringLiteral("select CONTATO from CAC_CONTATO where EMPRESA = :EMPRESA and REVENDA = "
@@ -225,7 +225,7 @@ void TdmGeralServer::DistribuiContatos(
 void TdmGeralServer::ComVezDistribuicao(const std::function<TVezDistribuicao(TVezDistribuicao)>& fCorpo)
 {
   TdmConexao& con = *pPvConexao;
-  const QVariantMap mChave = EmpRev(*pPvAplicacao);
+  const QVariantMap mChave = EmpRevDaAplicacao(*pPvAplicacao);
   // Inside the caller's transaction a conflict cannot be retried: its snapshot stays.
   const bool bPropria = !con.EmTransacao();
   constexpr int iTentativas = 20;
@@ -311,7 +311,7 @@ int TdmGeralServer::BuscaVendedorContato(int iCliente, const QString& sSeleciona
                                                        QStringLiteral("FVE.DEPARTAMENTO")},
                                                       sListaDepartamentos);
     sComando += QStringLiteral(" order by CCO.CONTATO desc");
-    QVariantMap m = EmpRev(apl);
+    QVariantMap m = EmpRevDaAplicacao(apl);
     m.insert(QStringLiteral("CLIENTE"), iCliente);
     const TResultadoConsulta r = pPvConexao->Consulta(sComando, m);
     if (!r.Vazio() && r.Texto(0, QStringLiteral("ATIVO")).trimmed() == u"S")

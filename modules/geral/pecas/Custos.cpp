@@ -11,13 +11,13 @@
 
 namespace {
 
-const QString FormatoData = QStringLiteral("dd/MM/yyyy");
-const QString FormatoDataHora = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+const QString FormatoDataCusto = QStringLiteral("dd/MM/yyyy");
+const QString FormatoDataHoraCusto = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
 // To two decimals, halves to the even cent (the platform's RoundTo).
 double RoundTo2(double d) { return std::nearbyint(d * 100.0) / 100.0; }
 
-double Numero(const QVariant& v) { return v.isValid() ? v.toDouble() : 0.0; }
+double NumeroOuZero(const QVariant& v) { return v.isValid() ? v.toDouble() : 0.0; }
 
 } // namespace
 
@@ -37,9 +37,9 @@ void TdmGeralServer::ChamaPecas01(const std::function<void(TPecas01&)>& fChamada
 bool TdmGeralServer::LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
                                            const QString& pDataInicialMovimento, bool pEncerramento)
 {
-  QDateTime dtInicial = QDateTime::fromString(pDataInicialMovimento, FormatoDataHora);
+  QDateTime dtInicial = QDateTime::fromString(pDataInicialMovimento, FormatoDataHoraCusto);
   if (!dtInicial.isValid())
-    dtInicial = QDateTime(QDate::fromString(pDataInicialMovimento, FormatoData), QTime(0, 0));
+    dtInicial = QDateTime(QDate::fromString(pDataInicialMovimento, FormatoDataCusto), QTime(0, 0));
   bool bOk = false;
   ChamaPecas01([&](TPecas01& pecas) {
     bOk = pecas.DLL_LancaEncerramentoItem(PEmpresa, PRevenda, Codigo_Interno, dtInicial, 0, pEncerramento);
@@ -77,9 +77,9 @@ double TdmGeralServer::CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Co
       QStringLiteral("select PERC_FIDELIDADE, FAT_AJUSTE_BA, FAT_AJUSTE_SP, OPC_CALC_REPOS from FOR_PARAMETRO "
                      "where EMPRESA = :EMPRESA and REVENDA = :REVENDA");
   auto leParametro = [&](const TResultadoConsulta& r, TValoresFidelidade& destino) {
-    destino.dPercFidelidade = Numero(r.Valor(0, QStringLiteral("PERC_FIDELIDADE")));
-    destino.dFatAjusteBA = Numero(r.Valor(0, QStringLiteral("FAT_AJUSTE_BA")));
-    destino.dFatAjusteSP = Numero(r.Valor(0, QStringLiteral("FAT_AJUSTE_SP")));
+    destino.dPercFidelidade = NumeroOuZero(r.Valor(0, QStringLiteral("PERC_FIDELIDADE")));
+    destino.dFatAjusteBA = NumeroOuZero(r.Valor(0, QStringLiteral("FAT_AJUSTE_BA")));
+    destino.dFatAjusteSP = NumeroOuZero(r.Valor(0, QStringLiteral("FAT_AJUSTE_SP")));
     destino.sOpcCalcRepos = r.Texto(0, QStringLiteral("OPC_CALC_REPOS")).trimmed();
   };
   const QVariantMap mapEmpresaRevenda{{QStringLiteral("EMPRESA"), PEmpresa}, {QStringLiteral("REVENDA"), PRevenda}};
@@ -298,7 +298,8 @@ int TdmGeralServer::ItemSubstituido(int codempresa, int coditem)
 bool TdmGeral::LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
                                      const QDateTime& pDataInicialMovimento, bool pEncerramento)
 {
-  const QString sData = pDataInicialMovimento.time() == QTime(0, 0) ? pDataInicialMovimento.date().toString(FormatoData)
-                                                                    : pDataInicialMovimento.toString(FormatoDataHora);
+  const QString sData = pDataInicialMovimento.time() == QTime(0, 0)
+                            ? pDataInicialMovimento.date().toString(FormatoDataCusto)
+                            : pDataInicialMovimento.toString(FormatoDataHoraCusto);
   return pPvServidor->LancaEncerramentoItem(PEmpresa, PRevenda, Codigo_Interno, sData, pEncerramento);
 }

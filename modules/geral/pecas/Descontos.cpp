@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString FormatoData = QStringLiteral("dd/MM/yyyy");
+const QString FormatoDataDesconto = QStringLiteral("dd/MM/yyyy");
 
 // The values of a part a discount is judged by.
 struct TValoresItem
@@ -117,7 +117,7 @@ int TdmGeralServer::Desconto_Individual(int Item_Estoque, double Pct_Desconto, d
     if (!sRegra.isEmpty()) {
       double dReferencia = Politica != 0 ? Vlr_Peca : it.p;
       double dPromocao = 0;
-      if (ItemEmPromocao(e, r, Item_Estoque, dPromocao, apl.DataProcessamento().toString(FormatoData)) > 0)
+      if (ItemEmPromocao(e, r, Item_Estoque, dPromocao, apl.DataProcessamento().toString(FormatoDataDesconto)) > 0)
         dReferencia = dPromocao;
       if (sRegra == u"N")
         iResultado = 5;
@@ -156,7 +156,7 @@ int TdmGeralServer::Desconto_Individual(int Item_Estoque, double Pct_Desconto, d
 int TdmGeralServer::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao,
                                    const QString& PData)
 {
-  const QDate dData = QDate::fromString(PData.left(10), FormatoData);
+  const QDate dData = QDate::fromString(PData.left(10), FormatoDataDesconto);
   const QDateTime tData(dData, QTime(0, 0));
   if (PEmpresa != iPvEmpresaPromocaoAnt || PRevenda != iPvRevendaPromocaoAnt ||
       sPbDepartamentoPromocao != sPvDepartamentoPromocaoAnt || tData != tLcDataPromocaoAnt) {
@@ -237,7 +237,8 @@ int TdmGeral::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, doub
 
 int TdmGeral::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao, const QDate& PData)
 {
-  return pPvServidor->ItemEmPromocao(PEmpresa, PRevenda, CodigoInterno, PrecoPromocao, PData.toString(FormatoData));
+  return pPvServidor->ItemEmPromocao(PEmpresa, PRevenda, CodigoInterno, PrecoPromocao,
+                                     PData.toString(FormatoDataDesconto));
 }
 
 int TdmGeral::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno)

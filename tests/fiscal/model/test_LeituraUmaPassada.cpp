@@ -18,7 +18,7 @@ struct TLeitura
   QStringList lModelo;
 };
 
-TLeitura Le(const QByteArray& baXml, bool bUmaPassada)
+TLeitura LeUmaAmostra(const QByteArray& baXml, bool bUmaPassada)
 {
   TNFeSerializer Serializer;
   Serializer.DocumentoXML().SetLeituraEmUmaPassada(bUmaPassada);
@@ -37,7 +37,7 @@ bool VaiParaUmaPassada(const QByteArray& baXml)
   return Doc.LoadFromUtf8(baXml) && !Doc.Plano().Vazio();
 }
 
-std::vector<std::pair<QString, QByteArray>> Amostras400()
+std::vector<std::pair<QString, QByteArray>> Amostras400Lidas()
 {
   std::vector<std::pair<QString, QByteArray>> lAmostras;
   const QDir Pasta(ArquivoFixture(QStringLiteral("samples/nfe-4.00")));
@@ -52,8 +52,8 @@ std::vector<std::pair<QString, QByteArray>> Amostras400()
 void ComparaOsDoisCaminhos(const QString& sCaso, const QByteArray& baXml)
 {
   const QByteArray baAntes(baXml.constData(), baXml.size());
-  const TLeitura UmaPassada = Le(baXml, true);
-  const TLeitura Pugixml = Le(baXml, false);
+  const TLeitura UmaPassada = LeUmaAmostra(baXml, true);
+  const TLeitura Pugixml = LeUmaAmostra(baXml, false);
   // The reader shares the caller's bytes and never changes them.
   EXPECT_EQ(baXml, baAntes) << sCaso.toStdString();
   EXPECT_EQ(UmaPassada.bFalhou, Pugixml.bFalhou) << sCaso.toStdString();
@@ -77,7 +77,7 @@ QByteArray TrocaTexto(QByteArray baXml, const char* sElemento, const QByteArray&
 
 TEST(LeituraUmaPassada, AmostrasPublicasViramAArvoreDeUmaPassada)
 {
-  const auto lAmostras = Amostras400();
+  const auto lAmostras = Amostras400Lidas();
   ASSERT_EQ(lAmostras.size(), 17u);
   for (const auto& [sNome, baXml] : lAmostras)
     EXPECT_TRUE(VaiParaUmaPassada(baXml)) << sNome.toStdString();
@@ -178,7 +178,7 @@ TEST(LeituraUmaPassada, AmostrasEVariantesDanificadasLidasIgualPelosDoisCaminhos
          return b.replace("</ide>", "</idf>");
        }},
   };
-  for (const auto& [sNome, baXml] : Amostras400())
+  for (const auto& [sNome, baXml] : Amostras400Lidas())
     for (const TVariante& Variante : Variantes) {
       const QString sCaso = sNome + QStringLiteral(" / ") + QString::fromUtf8(Variante.sNome);
       const QByteArray baVariante = Variante.Aplica(baXml);
@@ -193,7 +193,7 @@ TEST(LeituraUmaPassada, ValorInvalidoNomeiaOElementoPeloCaminho)
   const QByteArray baXml =
       TrocaTexto(TextoFixture(QStringLiteral("samples/nfe-4.00/nfe_layout4.xml")).toUtf8(), "vProd", "1,50");
   ASSERT_TRUE(VaiParaUmaPassada(baXml));
-  const TLeitura Leitura = Le(baXml, true);
+  const TLeitura Leitura = LeUmaAmostra(baXml, true);
   EXPECT_TRUE(Leitura.bFalhou);
   EXPECT_TRUE(Leitura.sErro.startsWith(QStringLiteral("Erro ao montar Nota: valor inválido em ")));
   EXPECT_TRUE(Leitura.sErro.contains(QRegularExpression(QStringLiteral("det\\[1\\]/prod/vProd$"))))

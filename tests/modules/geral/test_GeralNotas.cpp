@@ -129,9 +129,9 @@ TEST_F(GeralNotas, NumeroDaNota)
 }
 
 // A workstation of its own: application object, connection and general module on the file.
-struct TEstacao
+struct TEstacaoNotas
 {
-  explicit TEstacao(const QString& sArquivo)
+  explicit TEstacaoNotas(const QString& sArquivo)
   {
     apl.SetBancoDados(QStringLiteral("INTERBASE"));
     apl.SetDataBase(sArquivo);
@@ -156,7 +156,7 @@ TEST(GeralNotasConcorrencia, DuasEstacoesNuncaTiramOMesmoNumero)
   constexpr int iPorEstacao = 40;
   std::vector<int> vNumeros[2];
   auto tira = [&](int iLado) {
-    TEstacao estacao(banco.Arquivo());
+    TEstacaoNotas estacao(banco.Arquivo());
     for (int i = 0; i < iPorEstacao; ++i)
       vNumeros[iLado].push_back(estacao.geral->BuscaNumeroNF(7, "N"));
   };
@@ -174,14 +174,14 @@ TEST(GeralNotasConcorrencia, DuasEstacoesNuncaTiramOMesmoNumero)
 TEST(GeralNotasConcorrencia, SegundaEstacaoEsperaATransacaoDaPrimeira)
 {
   TBancoTeste banco;
-  TEstacao a(banco.Arquivo());
+  TEstacaoNotas a(banco.Arquivo());
   ASSERT_EQ(a.geral->BuscaNumeroNF(7, "N"), 1);
   a.conexao->SQLConnection()->BeginTransaction();
   const int iA = a.geral->BuscaNumeroNF(7, "N");
   int iB = 0;
   std::atomic<bool> bTerminou{false};
   std::unique_ptr<QThread> b(QThread::create([&] {
-    TEstacao estacao(banco.Arquivo());
+    TEstacaoNotas estacao(banco.Arquivo());
     iB = estacao.geral->BuscaNumeroNF(7, "N");
     bTerminou = true;
   }));

@@ -7,8 +7,8 @@ using namespace Human_Sms;
 
 namespace {
 
-const QString NS = QStringLiteral("http://sms.teste/services/soap/v1/sms");
-const QMap<QString, QString> Aliases{{NS, QStringLiteral("sms")}};
+const QString NS_HUMAN = QStringLiteral("http://sms.teste/services/soap/v1/sms");
+const QMap<QString, QString> AliasesHuman{{NS_HUMAN, QStringLiteral("sms")}};
 
 class SmsSoap : public ::testing::Test
 {
@@ -16,37 +16,37 @@ protected:
   const TInterfaceRegistrada& Interface() const { return *Registro.Interface(QStringLiteral("SmsService")); }
   QString Pedido(const QString& sOp, const TRemotable& r) const
   {
-    return Estrutura(MontaEnvelopeSoap(Registro, Interface(), sOp, {&r}), Aliases);
+    return Estrutura(MontaEnvelopeSoap(Registro, Interface(), sOp, {&r}), AliasesHuman);
   }
   QByteArray Resposta(const QString& sCorpo) const
   {
-    return EnvelopeResposta(sCorpo, QStringLiteral("xmlns:ns=\"%1\"").arg(NS));
+    return EnvelopeResposta(sCorpo, QStringLiteral("xmlns:ns=\"%1\"").arg(NS_HUMAN));
   }
 
   TRegistroSoap Registro = [] {
     TRegistroSoap r;
-    RegistraHuman_Sms(r, NS);
+    RegistraHuman_Sms(r, NS_HUMAN);
     return r;
   }();
   TServidorSoap Servidor;
   TSmsServiceSoap Servico{Registro, Servidor.Url(QStringLiteral("/services/soap/v1/sms"))};
 };
 
-const char* const Cabeca = "{env}Envelope\n {env}Body\n";
+const char* const CabecaHuman = "{env}Envelope\n {env}Body\n";
 
 } // namespace
 
 TEST_F(SmsSoap, RegistroSegueAOrdemENomesDoContrato)
 {
   const TInterfaceRegistrada& i = Interface();
-  EXPECT_EQ(i.sNamespace, NS);
+  EXPECT_EQ(i.sNamespace, NS_HUMAN);
   EXPECT_EQ(i.sCodificacao, "UTF-8");
   EXPECT_EQ(i.Acao(QStringLiteral("sendSms")), "");
   EXPECT_EQ(i.iOpcoes, unsigned(ioDocument | ioLiteral));
 
   QStringList lTipos;
   for (const TTipoRegistrado& t : Registro.Tipos()) {
-    EXPECT_EQ(t.sNamespace, NS) << t.sNome.toStdString();
+    EXPECT_EQ(t.sNamespace, NS_HUMAN) << t.sNome.toStdString();
     lTipos.append(t.sNome == t.sNomeXml ? t.sNome : t.sNome + u'>' + t.sNomeXml);
     if (t.iOpcoes & xoLiteralParam)
       lTipos.last() += u'*';
@@ -74,12 +74,12 @@ TEST_F(SmsSoap, RegistroSegueAOrdemENomesDoContrato)
 TEST_F(SmsSoap, PresencaDecideOsCamposEscritos)
 {
   sendSmsReq pedido;
-  EXPECT_EQ(Pedido("sendSms", pedido), QString(Cabeca) + "  {sms}sendSmsReq\n   to\n   msg");
+  EXPECT_EQ(Pedido("sendSms", pedido), QString(CabecaHuman) + "  {sms}sendSmsReq\n   to\n   msg");
 
   pedido.Setto_(QStringLiteral("5511999990000"));
   pedido.Setmsg(QStringLiteral("Peça <filtro> & óleo \"já\" chegou"));
-  EXPECT_EQ(Pedido("sendSms", pedido), QString(Cabeca) + "  {sms}sendSmsReq\n   to=5511999990000\n"
-                                                         "   msg=Peça <filtro> & óleo \"já\" chegou");
+  EXPECT_EQ(Pedido("sendSms", pedido), QString(CabecaHuman) + "  {sms}sendSmsReq\n   to=5511999990000\n"
+                                                              "   msg=Peça <filtro> & óleo \"já\" chegou");
   const QByteArray baBruto = MontaEnvelopeSoap(Registro, Interface(), "sendSms", {&pedido});
   EXPECT_TRUE(baBruto.contains("Peça &lt;filtro&gt; &amp; óleo")) << baBruto.toStdString();
 
@@ -94,10 +94,11 @@ TEST_F(SmsSoap, PresencaDecideOsCamposEscritos)
   pedido.Setaggregate(7);
   pedido.SetdataCoding(-8);
   EXPECT_TRUE(pedido.from_Specified());
-  EXPECT_EQ(Pedido("sendSms", pedido), QString(Cabeca) + "  {sms}sendSmsReq\n   from\n   to=5511999990000\n"
-                                                         "   msg=Peça <filtro> & óleo \"já\" chegou\n   id=a1\n"
-                                                         "   schedule=2025-03-04T09:30:00.000-03:00\n   timeToLive=0\n"
-                                                         "   callbackOption=NONE\n   aggregate=7\n   dataCoding=-8");
+  EXPECT_EQ(Pedido("sendSms", pedido), QString(CabecaHuman) +
+                                           "  {sms}sendSmsReq\n   from\n   to=5511999990000\n"
+                                           "   msg=Peça <filtro> & óleo \"já\" chegou\n   id=a1\n"
+                                           "   schedule=2025-03-04T09:30:00.000-03:00\n   timeToLive=0\n"
+                                           "   callbackOption=NONE\n   aggregate=7\n   dataCoding=-8");
 
   // The multi request: one "sendSmsReq" per item, no aggregate inside the items.
   sendSmsMultiReq multi;
@@ -110,7 +111,7 @@ TEST_F(SmsSoap, PresencaDecideOsCamposEscritos)
     l.push_back(std::move(r));
   }
   multi.SetsendSmsReq(std::move(l));
-  EXPECT_EQ(Pedido("sendSmsMulti", multi), QString(Cabeca) +
+  EXPECT_EQ(Pedido("sendSmsMulti", multi), QString(CabecaHuman) +
                                                "  {sms}sendSmsMultiReq\n   sendSmsReq\n    to=1\n    msg=m\n"
                                                "    callbackOption=ALL\n   sendSmsReq\n    to=2\n    msg=m\n"
                                                "    callbackOption=ALL");
@@ -124,7 +125,7 @@ TEST_F(SmsSoap, CadaOperacaoPeloServidorLocal)
   cancelSmsReq cancela;
   cancela.Setid(QStringLiteral("x&y"));
   auto rCancela = Servico.cancelSms(cancela);
-  EXPECT_EQ(Estrutura(Servidor.Corpo(), Aliases), QString(Cabeca) + "  {sms}cancelSmsReq\n   id=x&y");
+  EXPECT_EQ(Estrutura(Servidor.Corpo(), AliasesHuman), QString(CabecaHuman) + "  {sms}cancelSmsReq\n   id=x&y");
   EXPECT_EQ(Servidor.Acao(), "\"\"");
   EXPECT_EQ(Servidor.Pedidos.last().Cabecalhos.value("content-type"), "text/xml; charset=utf-8");
   ASSERT_TRUE(rCancela);
@@ -140,7 +141,7 @@ TEST_F(SmsSoap, CadaOperacaoPeloServidorLocal)
   getMoReq mo;
   mo.Setmobile(QStringLiteral("5511"));
   auto rMo = Servico.getMo(mo);
-  EXPECT_EQ(Estrutura(Servidor.Corpo(), Aliases), QString(Cabeca) + "  {sms}getMoReq\n   mobile=5511");
+  EXPECT_EQ(Estrutura(Servidor.Corpo(), AliasesHuman), QString(CabecaHuman) + "  {sms}getMoReq\n   mobile=5511");
   ASSERT_TRUE(rMo);
   ASSERT_EQ(rMo->mos_Length(), 2);
   EXPECT_EQ(rMo->mos(0)->id(), Q_INT64_C(9007199254740993));
@@ -163,7 +164,7 @@ TEST_F(SmsSoap, CadaOperacaoPeloServidorLocal)
   sendSmsMultiReq multi;
   multi.Setaggregate(3);
   auto lMulti = Servico.sendSmsMulti(multi);
-  EXPECT_EQ(Estrutura(Servidor.Corpo(), Aliases), QString(Cabeca) + "  {sms}sendSmsMultiReq\n   aggregate=3");
+  EXPECT_EQ(Estrutura(Servidor.Corpo(), AliasesHuman), QString(CabecaHuman) + "  {sms}sendSmsMultiReq\n   aggregate=3");
   ASSERT_EQ(lMulti.size(), 2u);
   EXPECT_EQ(lMulti[1]->status(), "140");
   EXPECT_EQ(lMulti[1]->statusDetail(), "x");
@@ -174,7 +175,7 @@ TEST_F(SmsSoap, CadaOperacaoPeloServidorLocal)
   getStatusSmsReq status;
   status.Setid(QStringLiteral("a1"));
   auto rStatus = Servico.getSmsStatus(status);
-  EXPECT_EQ(Estrutura(Servidor.Corpo(), Aliases), QString(Cabeca) + "  {sms}getStatusSmsReq\n   id=a1");
+  EXPECT_EQ(Estrutura(Servidor.Corpo(), AliasesHuman), QString(CabecaHuman) + "  {sms}getStatusSmsReq\n   id=a1");
   EXPECT_EQ(rStatus->received(), QDateTime(QDate(2025, 5, 6), QTime(7, 8, 9), Qt::UTC));
   EXPECT_EQ(rStatus->shortcode(), "2020");
   EXPECT_FALSE(rStatus->mobileOperatorName_Specified());

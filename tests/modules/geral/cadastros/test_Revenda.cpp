@@ -258,7 +258,7 @@ TEST_F(Revenda, MatrizCopiaAsConfiguracoesParaADestinoColunaAColuna)
   QSqlDatabase db = con.Banco().Conexao();
   const QSqlRecord registro = db.record(QStringLiteral("GER_REVENDA"));
   QStringList lColunas;
-  for (const Cadastros::TColunaCopiaRevenda& c : Cadastros::ColunasCopiaRevenda)
+  for (const ::Cadastros::TColunaCopiaRevenda& c : ::Cadastros::ColunasCopiaRevenda)
     lColunas << QString::fromLatin1(c.sNome);
   ASSERT_EQ(lColunas.size(), 306);
   // The source (1, 2) and the destinations (3, 2) and (4, 1) filled with their own values.
@@ -304,7 +304,7 @@ TEST_F(Revenda, MatrizCopiaAsConfiguracoesParaADestinoColunaAColuna)
   for (int i = 0; i < lColunas.size(); ++i) {
     const QString& c = lColunas[i];
     const QSqlField campo = registro.field(c);
-    if (Cadastros::ColunasCopiaRevenda[i].bSenha) {
+    if (::Cadastros::ColunasCopiaRevenda[i].bSenha) {
       // Passwords stay the destination's own.
       EXPECT_EQ(T(destino.value(c)), T(ValorDaColuna(campo, i, 2))) << c.toStdString();
       continue;
