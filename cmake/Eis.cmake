@@ -79,6 +79,9 @@ endfunction()
 # A file given its first Q_OBJECT later is still moc'ed (AUTOMOC looks at every build); its moc
 # file is only compiled without the header until the next configuration.
 function(eis_moc_sem_cabecalho target)
+  if(EIS_UNITY)
+    return()
+  endif()
   foreach(arquivo IN LISTS ARGN)
     file(STRINGS "${arquivo}" declaracoes REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
     if(declaracoes)
