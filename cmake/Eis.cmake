@@ -27,6 +27,8 @@ set(EIS_CABECALHOS_PRECOMPILADOS
 # Test code is compiled unoptimised whatever the build type: the libraries under test keep their
 # build type's optimisation, and the test files compile in less than half the time.
 set(EIS_OPCOES_TESTES -O0)
+# The modules the tests' precompiled header is made from (tests/CMakeLists.txt).
+set(EIS_MODULOS_TESTES Qt6::Core Qt6::Sql Qt6::Widgets GTest::gtest)
 
 # eis_cabecalho_precompilado(<target> LINKS <targets...> CABECALHOS <headers...> [OPCOES <flags...>])
 function(eis_cabecalho_precompilado target)
@@ -90,6 +92,17 @@ function(eis_moc_sem_cabecalho target)
   endforeach()
   set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
                               PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# eis_programa(<target> <files...> LINKS <targets...>)
+# A program of the system (one or a few files over its libraries): compiled like the libraries,
+# with their precompiled header.
+function(eis_programa target)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_precompile_headers(${target} REUSE_FROM eis_pch)
 endfunction()
 
 # eis_library(<target> [SUBDIRS <folders...>] [LINKS <targets...>] [SEPARADOS <files...>])
@@ -172,11 +185,13 @@ function(eis_confere_prazos pasta)
 endfunction()
 
 # eis_compila_como_teste(<target> [SEPARADOS <files...>])
-# Test code (a test executable, a support library of the tests): the tests' precompiled header,
-# unoptimised whatever the build type, in unity batches.
+# Test code (a test executable, a support library or program of the tests): the tests'
+# precompiled header, unoptimised whatever the build type, in unity batches. The header is read
+# only with the definitions it was made with: the target takes the modules it was made from.
 function(eis_compila_como_teste target)
   cmake_parse_arguments(ARG "" "" "SEPARADOS" ${ARGN})
   target_precompile_headers(${target} REUSE_FROM eis_pch_testes)
+  target_link_libraries(${target} PRIVATE ${EIS_MODULOS_TESTES})
   target_compile_options(${target} PRIVATE ${EIS_OPCOES_TESTES})
   # A fixture in an anonymous namespace of a batched file is not in the batch's main file.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

@@ -390,7 +390,7 @@ class DFA:
             assinaturas = {}
             nova = []
             for q, linha in enumerate(self.trans):
-                chave = (classe[q], tuple(classe[p] for p in linha))
+                chave = (classe[q], tuple(map(classe.__getitem__, linha)))
                 nova.append(assinaturas.setdefault(chave, len(assinaturas)))
             if len(assinaturas) == len(set(classe)):
                 break
