@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include <netdb.h>
@@ -252,9 +253,35 @@ TEST(ServidorFirebird, ServidorInalcancavelTerminaNoLimiteComACausa)
   EXPECT_EQ(QSqlDatabase::connectionNames().size(), iConexoesQt);
 }
 
-// An event of the opening's wait ends the connection object (a timer that deletes it): the
-// opening ends by its limit as it would, and nothing of the object is touched afterwards (the
-// sanitizer build reads freed memory as a failure).
+namespace {
+
+// An opening (fAbre) of a database on a server that takes the connection and never answers, with
+// a limit of 1 s, whose wait runs an event that ends the object opening it (fEncerra): the opening
+// ends by its limit as it would, its error raised to the caller, and nothing of the object is
+// touched afterwards (the sanitizer build reads freed memory as a failure).
+void EncerraDuranteAAbertura(TOuvinteCalado& Calado, const std::function<void()>& fAbre,
+                             const std::function<void()>& fEncerra)
+{
+  bool bEncerrado = false;
+  QTimer::singleShot(100, [&] {
+    fEncerra();
+    bEncerrado = true;
+  });
+  try {
+    fAbre();
+    ADD_FAILURE() << "the opening answered";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Mensagem(), QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a "
+                                           "completou em 1 s.")
+                                .arg(Calado.Porta()));
+  }
+  EXPECT_TRUE(bEncerrado);
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
+}
+
+} // namespace
+
+// The connection object ended during its opening.
 TEST(ServidorFirebird, ConexaoEncerradaDuranteAAbertura)
 {
   TOuvinteCalado Calado;
@@ -263,21 +290,22 @@ TEST(ServidorFirebird, ConexaoEncerradaDuranteAAbertura)
   pConexao->Params = {QStringLiteral("DataBase=127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()),
                       QStringLiteral("User_Name=sysdba"), QStringLiteral("Password=x")};
   pConexao->iTempoLimiteConexao = 1000;
-  bool bEncerrada = false;
-  QTimer::singleShot(100, [&] {
-    delete pConexao;
-    bEncerrada = true;
-  });
-  try {
-    pConexao->Open();
-    ADD_FAILURE() << "opened";
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Mensagem(), QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a "
-                                           "completou em 1 s.")
-                                .arg(Calado.Porta()));
-  }
-  EXPECT_TRUE(bEncerrada);
-  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
+  EncerraDuranteAAbertura(
+      Calado, [&] { pConexao->Open(); }, [&] { delete pConexao; });
+}
+
+// The connection module ended during its opening (AbreConexao): the caller gets the opening's
+// error rather than an answer it would read the module that is gone for.
+TEST(ServidorFirebird, ModuloDeConexaoEncerradoDuranteAAbertura)
+{
+  TOuvinteCalado Calado;
+  TAplicacao apl;
+  apl.SetBancoDados("INTERBASE");
+  apl.SetDataBase(QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()));
+  auto* pDm = new TdmConexao(apl);
+  pDm->SQLConnection()->iTempoLimiteConexao = 1000;
+  EncerraDuranteAAbertura(
+      Calado, [&] { pDm->AbreConexao(); }, [&] { delete pDm; });
 }
 
 // A process that ends while an opening it left at its limit still waits on a server that never
