@@ -255,27 +255,51 @@ TEST(ServidorFirebird, ServidorInalcancavelTerminaNoLimiteComACausa)
 
 namespace {
 
-// An opening (fAbre) of a database on a server that takes the connection and never answers, with
-// a limit of 1 s, whose wait runs an event that ends the object opening it (fEncerra): the opening
-// ends by its limit as it would, its error raised to the caller, and nothing of the object is
-// touched afterwards (the sanitizer build reads freed memory as a failure).
-void EncerraDuranteAAbertura(TOuvinteCalado& Calado, const std::function<void()>& fAbre,
-                             const std::function<void()>& fEncerra)
+// A connection to a database of the server of 127.0.0.1 at iPorta, with a limit of iLimite ms.
+TSQLConnection* NovaConexaoFirebird(quint16 iPorta, int iLimite)
+{
+  auto* pConexao = new TSQLConnection;
+  pConexao->DriverName = QStringLiteral("Firebird");
+  pConexao->Params = {QStringLiteral("DataBase=127.0.0.1/%1:/dados/banco.fdb").arg(iPorta),
+                      QStringLiteral("User_Name=sysdba"), QStringLiteral("Password=x")};
+  pConexao->iTempoLimiteConexao = iLimite;
+  return pConexao;
+}
+
+// An opening (fAbre) whose wait runs an event that ends the object opening it (fEncerra) once
+// fQuando answers true (asked every 10 ms): the opening raises sErro to the caller, and nothing of
+// the object is touched afterwards (the sanitizer build reads freed memory as a failure).
+void EncerraNaEspera(const std::function<void()>& fAbre, const std::function<bool()>& fQuando,
+                     const std::function<void()>& fEncerra, const QString& sErro)
 {
   bool bEncerrado = false;
-  QTimer::singleShot(100, [&] {
+  QTimer Vigia;
+  QObject::connect(&Vigia, &QTimer::timeout, [&] {
+    if (bEncerrado || !fQuando())
+      return;
     fEncerra();
     bEncerrado = true;
   });
+  Vigia.start(10);
   try {
     fAbre();
     ADD_FAILURE() << "the opening answered";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Mensagem(), QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a "
-                                           "completou em 1 s.")
-                                .arg(Calado.Porta()));
+    EXPECT_EQ(e.Mensagem(), sErro);
   }
   EXPECT_TRUE(bEncerrado);
+}
+
+// The same on a server that takes the connection and never answers, with a limit of 1 s, the
+// object ended once Firebird's client has connected (the reach's connection and its own wait in
+// the server's queue): the opening ends by its limit as it would.
+void EncerraDuranteAAbertura(TOuvinteCalado& Calado, const std::function<void()>& fAbre,
+                             const std::function<void()>& fEncerra)
+{
+  EncerraNaEspera(
+      fAbre, [&] { return Calado.Conexoes() >= 2; }, fEncerra,
+      QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a completou em 1 s.")
+          .arg(Calado.Porta()));
   EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
 
@@ -285,13 +309,27 @@ void EncerraDuranteAAbertura(TOuvinteCalado& Calado, const std::function<void()>
 TEST(ServidorFirebird, ConexaoEncerradaDuranteAAbertura)
 {
   TOuvinteCalado Calado;
-  auto* pConexao = new TSQLConnection;
-  pConexao->DriverName = QStringLiteral("Firebird");
-  pConexao->Params = {QStringLiteral("DataBase=127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()),
-                      QStringLiteral("User_Name=sysdba"), QStringLiteral("Password=x")};
-  pConexao->iTempoLimiteConexao = 1000;
+  TSQLConnection* pConexao = NovaConexaoFirebird(Calado.Porta(), 1000);
   EncerraDuranteAAbertura(
       Calado, [&] { pConexao->Open(); }, [&] { delete pConexao; });
+}
+
+// The connection object ended while its server is reached (a server whose full queue the same
+// event empties, so that it is reached at the handshake's next try, some 1 s in): no opening of its
+// database follows, the object's end raised then instead of the error of an opening run on to its
+// limit (20 s).
+TEST(ServidorFirebird, ConexaoEncerradaAoAlcancarOServidor)
+{
+  TFilaCheia Cheia;
+  const int iSoltas = TarefasSoltas();
+  TSQLConnection* pConexao = NovaConexaoFirebird(Cheia.Porta(), 20000);
+  EncerraNaEspera([&] { pConexao->Open(); }, [] { return true; },
+                  [&] {
+                    delete pConexao;
+                    EXPECT_TRUE(Cheia.Esvazia());
+                  },
+                  QStringLiteral("A conexão com o banco de dados foi encerrada enquanto era aberta."));
+  EXPECT_EQ(TarefasSoltas(), iSoltas) << "an opening was begun";
 }
 
 // The connection module ended during its opening (AbreConexao): the caller gets the opening's
