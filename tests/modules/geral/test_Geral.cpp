@@ -10,6 +10,8 @@
 #include "tests/support/RelogioDaJanela.h"
 #include "ui/VariaveisComponentes.h"
 
+#include <QTimer>
+
 namespace {
 
 using Geral = TGeralTeste;
@@ -172,6 +174,42 @@ TEST(GeralConexao, SemBancoMostraErro2004)
     EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
     EXPECT_EQ(apl.DriverBanco(), QStringLiteral("dbxint30.dll"));
   }
+}
+
+// The connection module ended by an event of the check's opening (once Firebird's client has
+// connected to a server that never answers): the check raises the opening's error, with no second
+// try on the module that is gone and no message.
+TEST(GeralConexao, ModuloDeConexaoEncerradoDuranteAVerificacao)
+{
+  TDialogoRoteirizado dialogos;
+  TOuvinteCalado Calado;
+  TAplicacao apl;
+  apl.SetBancoDados("INTERBASE");
+  apl.SetDataBase(QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()));
+  auto* pCon = new TdmConexao(apl);
+  pCon->SQLConnection()->iTempoLimiteConexao = 1000;
+  TdmGeral geral(apl, *pCon, nullptr, {}, [] {});
+  QTimer Vigia;
+  QObject::connect(&Vigia, &QTimer::timeout, [&] {
+    if (Calado.Conexoes() < 2)
+      return;
+    Vigia.stop();
+    delete pCon;
+    pCon = nullptr;
+  });
+  Vigia.start(5);
+  try {
+    geral.ConexaoOK();
+    ADD_FAILURE() << "the check answered";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Mensagem(),
+              QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a completou em 1 s.")
+                  .arg(Calado.Porta()));
+  }
+  EXPECT_EQ(pCon, nullptr);
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+  EXPECT_EQ(Calado.Conexoes(), 2) << "no second try";
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
 
 // A server that takes the connection and never answers (Firebird's client would wait for its
