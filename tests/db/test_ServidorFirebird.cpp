@@ -238,8 +238,7 @@ TEST(ServidorFirebird, ServidorInalcancavelTerminaNoLimiteComACausa)
                              "O servidor do banco de dados 127.0.0.1:%1 %2.")
                   .arg(c.iPorta)
                   .arg(QString::fromUtf8(c.sCausa)));
-    EXPECT_LT(Espera.iMaiorIntervalo, 500)
-        << "the window's loop stood still (" << Espera.iEventos << " events in " << Espera.iMs << " ms)";
+    EXPECT_TRUE(Espera.LacoRodando(dm.SQLConnection()->iTempoLimiteConexao));
     if (c.bNoLimite) {
       EXPECT_GE(Espera.iMs, 980);
       EXPECT_LT(Espera.iMs, 6000);

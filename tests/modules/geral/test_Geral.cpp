@@ -237,7 +237,7 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   // Two limits, and room for a loaded 2-core machine.
   EXPECT_GE(Espera.iMs, 1980);
   EXPECT_LT(Espera.iMs, 8000);
-  EXPECT_LT(Espera.iMaiorIntervalo, 500) << Espera.iEventos << " events in " << Espera.iMs << " ms";
+  EXPECT_TRUE(Espera.LacoRodando(con.SQLConnection()->iTempoLimiteConexao));
   EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
 
