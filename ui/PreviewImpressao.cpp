@@ -60,7 +60,7 @@ bool ImprimeNoArquivo(QPrinter& Impressora, const std::function<bool()>& fImprim
     Impressora.setOutputFileName(sArquivo);
     if (!bImpresso)
       sMotivo = QStringLiteral("o documento não pôde ser gerado");
-    else if (Documento.Le(baPdf, sMotivo) && !PdfInteiro(baPdf))
+    else if (Documento.Le(0, Documento.Tamanho(sMotivo), baPdf, sMotivo) && !PdfInteiro(baPdf))
       sMotivo = QStringLiteral("o documento gerado está incompleto");
   }
   if (!sMotivo.isEmpty()) {

@@ -25,7 +25,6 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -112,7 +111,7 @@ TEST(PreviewImpressao, PdfRecusadoDeixaOAnteriorByteAByte)
   QString sErro;
   EXPECT_FALSE(GravaPDF(sNoDiscoCheio, QStringLiteral("Listagem"), TresPaginas, &sErro));
   EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                       .arg(sNoDiscoCheio, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+                       .arg(sNoDiscoCheio, MotivoDiscoCheio()));
   bool bGravou = true;
   {
     const TLimiteDeArquivo limite(2000);
@@ -182,7 +181,7 @@ TEST(PreviewImpressao, ImpressaoNoArquivoInteiraOuRecusada)
   imprimir->trigger();
   ASSERT_EQ(dialogos.Mensagens.size(), 1);
   EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                                                 .arg(sNoDiscoCheio, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+                                                 .arg(sNoDiscoCheio, MotivoDiscoCheio()));
   EXPECT_EQ(Conteudo(sNoDiscoCheio), baAnterior);
   EXPECT_NE(preview->result(), QDialog::Accepted);
 

@@ -105,7 +105,7 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
   opcoes.tmpdir = baTemporarios.data();
   lxw_workbook* pLivro = workbook_new_opt(QFile::encodeName(Planilha.Nome()).constData(), &opcoes);
   if (!pLivro)
-    throw std::runtime_error(MensagemGravacao(sArquivo, qt_error_string(ENOMEM)).toStdString());
+    throw std::runtime_error(MensagemGravacao(sArquivo, MotivoDoSistema(ENOMEM)).toStdString());
   lxw_worksheet* pFolha = workbook_add_worksheet(pLivro, nullptr);
   lxw_format* fmtTitulo = workbook_add_format(pLivro);
   format_set_bold(fmtTitulo);
@@ -175,13 +175,13 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
     throw std::runtime_error(
         MensagemGravacao(sArquivo,
                          QStringLiteral("a planilha não pôde ser gerada%1%2")
-                             .arg(sBiblioteca, iErro != 0 ? QStringLiteral(": ") + qt_error_string(iErro) : QString()))
+                             .arg(sBiblioteca, iErro != 0 ? QStringLiteral(": ") + MotivoDoSistema(iErro) : QString()))
             .toStdString());
   }
   QByteArray baPlanilha;
   QString sErro;
   QString sAviso;
-  if (!Planilha.Le(baPlanilha, sMotivo))
+  if (!Planilha.Le(0, Planilha.Tamanho(sMotivo), baPlanilha, sMotivo))
     throw std::runtime_error(MensagemGravacao(sArquivo, sMotivo).toStdString());
   if (!SubstituiArquivo(sArquivo, baPlanilha, &sErro, TLeituraArquivo::Todos, &sAviso))
     throw std::runtime_error(sErro.toStdString());

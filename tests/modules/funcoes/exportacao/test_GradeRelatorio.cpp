@@ -30,7 +30,6 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -169,7 +168,7 @@ TEST_F(GradeRelatorio, PlanilhaRecusadaDeixaAAnteriorByteAByte)
     }
     return QString();
   };
-  const QString sSemEspaco = QString::fromLocal8Bit(std::strerror(ENOSPC));
+  const QString sSemEspaco = MotivoDiscoCheio();
   EXPECT_EQ(Exporta(sNoDiscoCheio), u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sNoDiscoCheio, sSemEspaco));
   const QByteArray baTemporarios = qgetenv("TMPDIR");
   qputenv("TMPDIR", QFile::encodeName(disco.Pasta()));

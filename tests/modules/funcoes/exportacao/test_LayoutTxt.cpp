@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 namespace {
 
@@ -245,7 +244,7 @@ TEST(LayoutTxt, DiscoQueRecusaOsBytesDeixaOArquivoAnterior)
     }
   }
   EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                       .arg(sArquivo, QString::fromLocal8Bit(std::strerror(EFBIG))));
+                       .arg(sArquivo, MotivoLimiteDeArquivo()));
   QFile arq(sArquivo);
   ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
   EXPECT_EQ(arq.readAll(), baAnterior);
