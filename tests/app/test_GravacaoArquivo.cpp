@@ -12,6 +12,7 @@
 #include "tests/support/LimiteDeArquivo.h"
 #include "tests/support/OutroUsuario.h"
 #include "tests/support/ProcessoFilho.h"
+#include "tests/support/SemProc.h"
 
 #include <gtest/gtest.h>
 
@@ -692,12 +693,7 @@ TEST(GravacaoArquivo, SemArquivoSemNomeONomeOcultoNaoFica)
   QTemporaryDir pasta;
   const QString sArquivo = pasta.filePath("conexao.dat");
   const QString sLongo = pasta.filePath(QString(255, 'n'));
-  int aCano[2];
-  ASSERT_EQ(pipe(aCano), 0);
-  const int iResultado = EmProcessoFilho([&] {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", "/proc", "tmpfs", 0, "size=4k") != 0)
-      return 100;
+  const std::optional<QStringList> lResultado = TextosDoFilho(EscondeProc, [&] {
     QStringList l;
     QString sErro;
     l << Resultado(SubstituiArquivo(sArquivo, QByteArray(100000, 'a'), &sErro), sErro) << Arquivos(pasta).join(' ');
@@ -712,21 +708,12 @@ TEST(GravacaoArquivo, SemArquivoSemNomeONomeOcultoNaoFica)
     l << Resultado(SubstituiArquivo(sArquivo, QByteArray(100000, 'b'), &sErro), sErro) << Arquivos(pasta).join(' ');
     l << Resultado(SubstituiArquivo(sLongo, "primeira", &sErro), sErro)
       << Resultado(SubstituiArquivo(sLongo, "segunda", &sErro), sErro);
-    const QByteArray ba = l.join(QChar(0x1e)).toUtf8();
-    return write(aCano[1], ba.constData(), size_t(ba.size())) == ba.size() ? 0 : 101;
+    return l;
   });
-  close(aCano[1]);
-  QByteArray ba;
-  char aBloco[4096];
-  for (ssize_t n; (n = read(aCano[0], aBloco, sizeof aBloco)) > 0;)
-    ba.append(aBloco, n);
-  close(aCano[0]);
-  if (iResultado == 100)
+  if (!lResultado)
     GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
-  ASSERT_EQ(iResultado, 0);
-  EXPECT_EQ(QString::fromUtf8(ba).split(QChar(0x1e)),
-            (QStringList{QString(), "conexao.dat", "-1", ".conexao.dat.~grava0 conexao.dat", QString(), "conexao.dat",
-                         QString(), QString()}));
+  EXPECT_EQ(*lResultado, (QStringList{QString(), "conexao.dat", "-1", ".conexao.dat.~grava0 conexao.dat", QString(),
+                                      "conexao.dat", QString(), QString()}));
   EXPECT_EQ(Conteudo(sArquivo), QByteArray(100000, 'b'));
   EXPECT_EQ(Conteudo(sLongo), "segunda");
   EXPECT_EQ(Arquivos(pasta), (QStringList{"conexao.dat", QString(255, 'n')}));
@@ -975,18 +962,6 @@ TEST(GravacaoArquivo, NoLugarUmEscritorDeCadaVez)
     EXPECT_EQ(Arquivos(pasta), QStringList{"comum.txt"});
   }
 }
-
-namespace {
-
-// A process that does not see /proc, in a mount namespace of its own (the system then gives no
-// file without a name a name): false when it cannot be made (needs CAP_SYS_ADMIN).
-bool EscondeProc()
-{
-  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount("tmpfs", "/proc", "tmpfs", 0, "size=4k") == 0;
-}
-
-} // namespace
 
 // Another user's links under all eight hidden names of a file, in a folder every user may write
 // (sticky, as the temporary folder): the superuser's file and an ordinary user's (whose links are

@@ -11,6 +11,7 @@
 #include "tests/support/LimiteDeArquivo.h"
 #include "tests/support/OutroUsuario.h"
 #include "tests/support/RespostaModal.h"
+#include "tests/support/SemProc.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,6 @@
 #include <optional>
 #include <utility>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -154,21 +153,46 @@ void RespondeImpressaoNoArquivo(const QString& sPdf)
   });
 }
 
+// The preview's printer button printing to a file (the print dialog's PDF printer, the only one
+// where there is no printing system, as here and in CI), with a full disk at hand.
+class ImpressaoNoArquivo : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (impressora.outputFormat() != QPrinter::PdfFormat)
+      GTEST_SKIP() << "a printing system is installed: the print dialog starts on a printer";
+    if (!disco.Posto())
+      GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
+  }
+
+  // The printer's button pressed, the print dialog answered with a file on the full disk, which
+  // held an older PDF: refused with the system's reason, the older file byte for byte.
+  void ImprimeNoDiscoCheio(QAction& Imprimir)
+  {
+    const QString sNoDiscoCheio = disco.Pasta() + QStringLiteral("/listagem.pdf");
+    ASSERT_TRUE(GravaPDF(sNoDiscoCheio, QStringLiteral("Anterior"), TresPaginas));
+    const QByteArray baAnterior = Conteudo(sNoDiscoCheio);
+    ASSERT_TRUE(disco.Enche());
+    RespondeImpressaoNoArquivo(sNoDiscoCheio);
+    Imprimir.trigger();
+    ASSERT_EQ(dialogos.Mensagens.size(), 1);
+    EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
+              QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sNoDiscoCheio, MotivoDiscoCheio()));
+    EXPECT_EQ(Conteudo(sNoDiscoCheio), baAnterior);
+  }
+
+  QPrinter impressora{QPrinter::HighResolution};
+  const TDiscoCheio disco{128 * 1024};
+  TDialogoRoteirizado dialogos;
+};
+
 } // namespace
 
-// The preview's printer button printing to a file (the print dialog's PDF printer, the only one
-// where there is no printing system, as here and in CI): the document is written whole, or
-// refused on a full disk with the system's reason, the older file byte for byte and the preview
-// still open.
-TEST(PreviewImpressao, ImpressaoNoArquivoInteiraOuRecusada)
+// The document is written whole, or refused on a full disk with the system's reason, the older
+// file byte for byte and the preview still open.
+TEST_F(ImpressaoNoArquivo, InteiraOuRecusada)
 {
-  QPrinter impressora(QPrinter::HighResolution);
-  if (impressora.outputFormat() != QPrinter::PdfFormat)
-    GTEST_SKIP() << "a printing system is installed: the print dialog starts on a printer";
-  const TDiscoCheio disco(128 * 1024);
-  if (!disco.Posto())
-    GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
-  TDialogoRoteirizado dialogos;
   TPreviewImpressao dados;
   dados.sTitulo = QStringLiteral("Listagem");
   dados.sChave = QStringLiteral("PreviewTeste");
@@ -181,16 +205,7 @@ TEST(PreviewImpressao, ImpressaoNoArquivoInteiraOuRecusada)
       imprimir = a;
   ASSERT_TRUE(imprimir);
 
-  const QString sNoDiscoCheio = disco.Pasta() + QStringLiteral("/listagem.pdf");
-  ASSERT_TRUE(GravaPDF(sNoDiscoCheio, QStringLiteral("Anterior"), TresPaginas));
-  const QByteArray baAnterior = Conteudo(sNoDiscoCheio);
-  ASSERT_TRUE(disco.Enche());
-  RespondeImpressaoNoArquivo(sNoDiscoCheio);
-  imprimir->trigger();
-  ASSERT_EQ(dialogos.Mensagens.size(), 1);
-  EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                                                 .arg(sNoDiscoCheio, MotivoDiscoCheio()));
-  EXPECT_EQ(Conteudo(sNoDiscoCheio), baAnterior);
+  ImprimeNoDiscoCheio(*imprimir);
   EXPECT_NE(preview->result(), QDialog::Accepted);
 
   QTemporaryDir pasta;
@@ -209,15 +224,8 @@ TEST(PreviewImpressao, ImpressaoNoArquivoInteiraOuRecusada)
 // print to a file goes through the routine (a full disk refuses it with its reason, the older
 // file byte for byte), a connection someone else made to the printer's button stays, and the
 // other action keeps its own and opens no print dialog.
-TEST(PreviewImpressao, BotaoDaImpressoraPeloQueE)
+TEST_F(ImpressaoNoArquivo, BotaoDaImpressoraPeloQueE)
 {
-  QPrinter impressora(QPrinter::HighResolution);
-  if (impressora.outputFormat() != QPrinter::PdfFormat)
-    GTEST_SKIP() << "a printing system is installed: the print dialog starts on a printer";
-  const TDiscoCheio disco(128 * 1024);
-  if (!disco.Posto())
-    GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
-  TDialogoRoteirizado dialogos;
   QPrintPreviewDialog preview(&impressora);
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [](QPrinter* p) { TresPaginas(*p); });
   auto* barra = preview.findChild<QToolBar*>();
@@ -237,16 +245,7 @@ TEST(PreviewImpressao, BotaoDaImpressoraPeloQueE)
     EXPECT_EQ(vigia.lJanelas, QStringList());
   }
   EXPECT_EQ(iOutra, 1);
-  const QString sNoDiscoCheio = disco.Pasta() + QStringLiteral("/listagem.pdf");
-  ASSERT_TRUE(GravaPDF(sNoDiscoCheio, QStringLiteral("Anterior"), TresPaginas));
-  const QByteArray baAnterior = Conteudo(sNoDiscoCheio);
-  ASSERT_TRUE(disco.Enche());
-  RespondeImpressaoNoArquivo(sNoDiscoCheio);
-  imprimir->trigger();
-  ASSERT_EQ(dialogos.Mensagens.size(), 1);
-  EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
-            QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sNoDiscoCheio, MotivoDiscoCheio()));
-  EXPECT_EQ(Conteudo(sNoDiscoCheio), baAnterior);
+  ImprimeNoDiscoCheio(*imprimir);
   EXPECT_EQ(iImprimir, 1);
 }
 
@@ -324,15 +323,10 @@ TEST(PreviewImpressao, PdfSemProcGravado)
   QTemporaryDir pasta;
   QTemporaryDir temporarios;
   const QString sPdf = pasta.filePath(QStringLiteral("listagem.pdf"));
-  const std::optional<QStringList> lResultado = TextosDoFilho(
-      [] {
-        return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               mount("tmpfs", "/proc", "tmpfs", 0, "size=4k") == 0;
-      },
-      [&] {
-        QString sErro;
-        return QStringList{GravaComTemporarios(temporarios.path(), sPdf, sErro) ? QString() : sErro};
-      });
+  const std::optional<QStringList> lResultado = TextosDoFilho(EscondeProc, [&] {
+    QString sErro;
+    return QStringList{GravaComTemporarios(temporarios.path(), sPdf, sErro) ? QString() : sErro};
+  });
   if (!lResultado)
     GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
   EXPECT_EQ(*lResultado, QStringList{QString()});
