@@ -75,8 +75,7 @@ bool Sincroniza(int fd)
 bool EscreveEm(int fd, const QByteArray& ba, qint64 iInicio, qint64 iTamanho, qint64& iFeito)
 {
   for (iFeito = 0; iFeito < iTamanho;) {
-    const ssize_t n =
-        pwrite(fd, ba.constData() + iInicio + iFeito, size_t(iTamanho - iFeito), off_t(iInicio + iFeito));
+    const ssize_t n = pwrite(fd, ba.constData() + iInicio + iFeito, size_t(iTamanho - iFeito), off_t(iInicio + iFeito));
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0) {
@@ -336,11 +335,11 @@ struct TArquivoNovo::TDados
   bool bExistia = false;     // a file stood under the name
   struct stat Anterior = {}; // and this was it
   int fd = -1;
-  bool bSemNome = false;               // the new file has no name yet (O_TMPFILE)
-  QByteArray baVaga;                   // the hidden name it has beside the old one
-  std::unique_ptr<QIODevice> Escrita;  // fd, as a device (TDescritor)
-  TBytesNoLugar NoLugar;               // in place: the new bytes
-  QByteArray baAntigo;                 // in place: the old ones
+  bool bSemNome = false;              // the new file has no name yet (O_TMPFILE)
+  QByteArray baVaga;                  // the hidden name it has beside the old one
+  std::unique_ptr<QIODevice> Escrita; // fd, as a device (TDescritor)
+  TBytesNoLugar NoLugar;              // in place: the new bytes
+  QByteArray baAntigo;                // in place: the old ones
 
   ~TDados()
   {
@@ -525,7 +524,8 @@ struct TArquivoNovo::TDados
   // iErroAoLado is why it could not be replaced.
   QString AbreNoLugar(int iErroAoLado)
   {
-    const QString sPorque = QStringLiteral("o arquivo não pode ser substituído inteiro (%1)").arg(MotivoDoSistema(iErroAoLado));
+    const QString sPorque =
+        QStringLiteral("o arquivo não pode ser substituído inteiro (%1)").arg(MotivoDoSistema(iErroAoLado));
     if (Leitura == TLeituraArquivo::SoDono)
       return sPorque + QStringLiteral(" e, por guardar um dado sigiloso, não é regravado no lugar");
     if (Anterior.st_size > iLimiteNoLugar)
@@ -580,10 +580,9 @@ struct TArquivoNovo::TDados
       return MotivoDoSistema(iErro);
     // The old bytes written over, and those past the new length where the file was cut.
     qint64 iReposto = 0;
-    const bool bReposto =
-        EscreveEm(fd, baAntigo, 0, std::min(iEscrito, iAntigo), iReposto) &&
-        (!bCortado || EscreveEm(fd, baAntigo, iNovo, iAntigo - iNovo, iReposto)) &&
-        Repete([&] { return ftruncate(fd, off_t(iAntigo)); }) == 0;
+    const bool bReposto = EscreveEm(fd, baAntigo, 0, std::min(iEscrito, iAntigo), iReposto) &&
+                          (!bCortado || EscreveEm(fd, baAntigo, iNovo, iAntigo - iNovo, iReposto)) &&
+                          Repete([&] { return ftruncate(fd, off_t(iAntigo)); }) == 0;
     if (bReposto && Sincroniza(fd))
       return MotivoDoSistema(iErro);
     return MotivoDoSistema(iErro) +
@@ -599,7 +598,7 @@ struct TArquivoNovo::TDados
     const QByteArray baDescritor = "/proc/self/fd/" + QByteArray::number(fd);
     const auto Liga = [&](const QByteArray& baNovoNome) {
       return linkat(AT_FDCWD, baDescritor.constData(), iPasta, baNovoNome.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                                                 : errno;
+                                                                                                               : errno;
     };
     if (bSemNome) {
       if (!bExistia && Liga(baNome) == 0)

@@ -26,8 +26,9 @@ namespace {
 qint64 Posicao(QByteArrayView Texto)
 {
   bool bNumero = false;
-  const qint64 i =
-      Texto.size() > 0 && Texto.size() <= 10 && std::isdigit(uchar(Texto.front())) != 0 ? Texto.toLongLong(&bNumero) : -1;
+  const qint64 i = Texto.size() > 0 && Texto.size() <= 10 && std::isdigit(uchar(Texto.front())) != 0
+                       ? Texto.toLongLong(&bNumero)
+                       : -1;
   return bNumero ? i : -1;
 }
 
@@ -118,7 +119,8 @@ bool ImprimeNoArquivo(QPrinter& Impressora, const std::function<bool()>& fImprim
     return false;
   }
   return SubstituiArquivo(
-      sArquivo, [&Documento](QIODevice& Destino, QString& sMotivoCopia) { return Documento.Copia(Destino, sMotivoCopia); },
+      sArquivo,
+      [&Documento](QIODevice& Destino, QString& sMotivoCopia) { return Documento.Copia(Destino, sMotivoCopia); },
       psErro);
 }
 

@@ -539,8 +539,9 @@ TEST_F(ArquivosAtualizacao, GravadorSobLimiteDeArquivoDizOMotivo)
   ASSERT_TRUE(gravador.waitForFinished(iEsperaTeste));
   EXPECT_EQ(gravador.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(gravador.exitCode(), 1);
-  EXPECT_TRUE(QString::fromUtf8(gravador.readAllStandardError())
-                  .endsWith(QString("Não foi possível gravar o arquivo [%1]: %2\n").arg(sArquivo, MotivoLimiteDeArquivo())));
+  EXPECT_TRUE(
+      QString::fromUtf8(gravador.readAllStandardError())
+          .endsWith(QString("Não foi possível gravar o arquivo [%1]: %2\n").arg(sArquivo, MotivoLimiteDeArquivo())));
   EXPECT_EQ(Le(sArquivo), baAnterior);
   EXPECT_EQ(QDir(dirAtualizacao.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"senhabd.dat"});
 }

@@ -56,8 +56,9 @@ QString Trechos(const QByteArray& ba)
   for (qsizetype i = 0, j = 0; i < ba.size(); i = j) {
     while (j < ba.size() && ba[j] == ba[i])
       ++j;
-    l << QString("%1 %2").arg(j - i).arg(std::isprint(uchar(ba[i])) ? QString("'%1'").arg(QChar(ba[i]))
-                                                                      : QString("0x%1").arg(uchar(ba[i]), 2, 16, QChar('0')));
+    l << QString("%1 %2").arg(j - i).arg(std::isprint(uchar(ba[i]))
+                                             ? QString("'%1'").arg(QChar(ba[i]))
+                                             : QString("0x%1").arg(uchar(ba[i]), 2, 16, QChar('0')));
   }
   return l.join(", ");
 }
@@ -211,17 +212,14 @@ TEST(GravacaoArquivo, DispositivoCheioEPastaAusenteRecusados)
   ASSERT_TRUE(QFile::link("/dev/full", sCheio));
   QString sErro;
   EXPECT_FALSE(SubstituiArquivo(sCheio, QByteArray(100, 'x'), &sErro));
-  EXPECT_EQ(
-      sErro,
-      QString("Não foi possível gravar o arquivo [%1]: %2").arg(sCheio, Sistema(ENOSPC)));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sCheio, Sistema(ENOSPC)));
   EXPECT_EQ(QFileInfo(sCheio).symLinkTarget(), "/dev/full");
   EXPECT_EQ(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{"cheio.pdf"});
 
   const QString sSemPasta = pasta.filePath("nao/existe.pdf");
   EXPECT_FALSE(SubstituiArquivo(sSemPasta, "x", &sErro));
-  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2")
-                       .arg(sSemPasta, Sistema(ENOENT)));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sSemPasta, Sistema(ENOENT)));
   EXPECT_FALSE(QFileInfo::exists(pasta.filePath("nao")));
 }
 
@@ -366,8 +364,7 @@ TEST(GravacaoArquivo, AcrescentaInteiroOuNada)
     bGravou = AcrescentaArquivo(sArquivo, "terceira, longa demais\r\n", &sErro);
   }
   EXPECT_FALSE(bGravou);
-  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2")
-                       .arg(sArquivo, Sistema(EFBIG)));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, Sistema(EFBIG)));
   EXPECT_EQ(Conteudo(sArquivo), "primeira\r\nsegunda\r\n");
 
   // A link under the name that leads nowhere: refused, nothing made where it points.
@@ -380,9 +377,7 @@ TEST(GravacaoArquivo, AcrescentaInteiroOuNada)
   const QString sPipe = pasta.filePath("log.fifo");
   ASSERT_EQ(mkfifo(QFile::encodeName(sPipe).constData(), 0600), 0);
   EXPECT_FALSE(AcrescentaArquivo(sPipe, "x\r\n", &sErro));
-  EXPECT_EQ(
-      sErro,
-      QString("Não foi possível gravar o arquivo [%1]: %2").arg(sPipe, Sistema(ENXIO)));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sPipe, Sistema(ENXIO)));
 }
 
 // An existing file the user may not write (0444) is refused with the system's reason and left as
@@ -1196,13 +1191,15 @@ TEST(GravacaoArquivo, MotivosNasPalavrasDoPrograma)
   EXPECT_TRUE(LeArquivo(pasta.filePath("arquivo.txt"), baLido, sMotivo));
   EXPECT_EQ(baLido, "x");
 
-  const std::optional<QStringList> lSemPalavras = TextosDoFilho([] { return true; }, [&] {
-    const TChamadasRecusadas chamadas({{SYS_fsync, 1, EHOSTDOWN}});
-    if (!chamadas.Posto())
-      return QStringList{"sem filtro"};
-    QString sErro;
-    return QStringList{Resultado(SubstituiArquivo(pasta.filePath("arquivo.txt"), "y", &sErro), sErro)};
-  });
+  const std::optional<QStringList> lSemPalavras = TextosDoFilho(
+      [] { return true; },
+      [&] {
+        const TChamadasRecusadas chamadas({{SYS_fsync, 1, EHOSTDOWN}});
+        if (!chamadas.Posto())
+          return QStringList{"sem filtro"};
+        QString sErro;
+        return QStringList{Resultado(SubstituiArquivo(pasta.filePath("arquivo.txt"), "y", &sErro), sErro)};
+      });
   ASSERT_TRUE(lSemPalavras);
   if (lSemPalavras->value(0) != "sem filtro")
     EXPECT_EQ(lSemPalavras->value(0),

@@ -86,7 +86,6 @@ public:
   // The calls of that number held so far.
   int Vezes(long iChamada) const { return mVezes.count(iChamada) ? mVezes.at(iChamada).load() : 0; }
 
-
 private:
   void Responde()
   {

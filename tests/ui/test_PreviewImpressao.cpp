@@ -117,8 +117,7 @@ TEST(PreviewImpressao, PdfRecusadoDeixaOAnteriorByteAByte)
 
   QString sErro;
   EXPECT_FALSE(GravaPDF(sNoDiscoCheio, QStringLiteral("Listagem"), TresPaginas, &sErro));
-  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                       .arg(sNoDiscoCheio, MotivoDiscoCheio()));
+  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sNoDiscoCheio, MotivoDiscoCheio()));
   bool bGravou = true;
   {
     const TLimiteDeArquivo limite(2000);

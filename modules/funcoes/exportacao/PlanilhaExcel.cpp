@@ -103,7 +103,8 @@ quint32 Campo(const QByteArray& ba, qsizetype i, int iBytes)
 class TParte
 {
 public:
-  TParte(const QByteArray& baNome, int iMetodo) : bXml(baNome.endsWith(".xml") || baNome.endsWith(".rels")), iMetodo(iMetodo)
+  TParte(const QByteArray& baNome, int iMetodo)
+      : bXml(baNome.endsWith(".xml") || baNome.endsWith(".rels")), iMetodo(iMetodo)
   {
     bIniciada = iMetodo == 0 || (iMetodo == 8 && inflateInit2(&z, -MAX_WBITS) == Z_OK);
   }
@@ -146,7 +147,8 @@ public:
   {
     while (bXml && !Xml.atEnd())
       Xml.readNext();
-    const bool bXmlInteiro = !bXml || (bRaizFechada && (!Xml.hasError() || Xml.error() == QXmlStreamReader::PrematureEndOfDocumentError));
+    const bool bXmlInteiro =
+        !bXml || (bRaizFechada && (!Xml.hasError() || Xml.error() == QXmlStreamReader::PrematureEndOfDocumentError));
     return bIniciada && (iMetodo == 0 || bFim) && iCrc == iCrcEsperado && iTamanho == iTamanhoEsperado && bXmlInteiro;
   }
   qint64 Tamanho() const { return iTamanho; }
@@ -207,7 +209,8 @@ QString PlanilhaIncompleta(const TArquivoEmMemoria& Planilha)
   if (!Planilha.Le(std::max<qint64>(iTamanho - 22 - 0xffff, 0), 22 + 0xffff, baFim, sMotivo))
     return sMotivo;
   qsizetype iFim = baFim.size() - 22;
-  while (iFim >= 0 && !(Campo(baFim, iFim, 4) == 0x06054b50 && iFim + 22 + qsizetype(Campo(baFim, iFim + 20, 2)) == baFim.size()))
+  while (iFim >= 0 &&
+         !(Campo(baFim, iFim, 4) == 0x06054b50 && iFim + 22 + qsizetype(Campo(baFim, iFim + 20, 2)) == baFim.size()))
     --iFim;
   if (iFim < 0)
     return Incompleta(sArquivoZip, iTamanho);
@@ -349,9 +352,9 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
     const QString sBiblioteca =
         erro != LXW_NO_ERROR ? QStringLiteral(" (%1)").arg(QString::fromUtf8(lxw_strerror(erro))) : QString();
     throw std::runtime_error(
-        MensagemGravacao(sArquivo, QStringLiteral("a planilha não pôde ser gerada%1%2")
-                                       .arg(sBiblioteca, iErro != 0 ? QStringLiteral(": ") + MotivoDoSistema(iErro)
-                                                                    : QString()))
+        MensagemGravacao(sArquivo,
+                         QStringLiteral("a planilha não pôde ser gerada%1%2")
+                             .arg(sBiblioteca, iErro != 0 ? QStringLiteral(": ") + MotivoDoSistema(iErro) : QString()))
             .toStdString());
   }
   sMotivo = PlanilhaIncompleta(Planilha);
@@ -360,7 +363,8 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
   QString sErro;
   QString sAviso;
   if (!SubstituiArquivo(
-          sArquivo, [&Planilha](QIODevice& Destino, QString& sMotivoCopia) { return Planilha.Copia(Destino, sMotivoCopia); },
+          sArquivo,
+          [&Planilha](QIODevice& Destino, QString& sMotivoCopia) { return Planilha.Copia(Destino, sMotivoCopia); },
           &sErro, TLeituraArquivo::Todos, &sAviso))
     throw std::runtime_error(sErro.toStdString());
   if (!sAviso.isEmpty())
