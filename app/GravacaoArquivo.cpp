@@ -693,7 +693,8 @@ bool TArquivoNovo::Abre()
 
 QIODevice& TArquivoNovo::Destino()
 {
-  if (d->Modo == TDados::TModo::NoLugar)
+  // Not open (refused, or concluded): a device that takes no byte.
+  if (d->Modo == TDados::TModo::NoLugar || !d->Escrita)
     return d->NoLugar;
   return *d->Escrita;
 }
