@@ -534,7 +534,7 @@ struct TArquivoNovo::TDados
     if (fd < 0)
       return sPorque + QStringLiteral(" nem lido para ser regravado no lugar: ") + MotivoDoSistema(errno);
     if (Repete([&] { return flock(fd, LOCK_EX); }) != 0)
-      return sPorque + QStringLiteral(" nem guardado de outra gravação: ") + MotivoDoSistema(errno);
+      return sPorque + QStringLiteral(" e não pôde ser travado contra outra gravação: ") + MotivoDoSistema(errno);
     // Still the file under the name, now that the writer before let it go.
     struct stat st
     {};
