@@ -132,16 +132,26 @@ struct TTrecho
 
 // The spans that fTrecho picks from the matches of re (none keeps the match as it is) take the
 // place fTrecho gives them; a match that begins inside a span already replaced is left to it.
+// Of a text cut short (bCortado: the beginning of a longer one) only what the rest could not change
+// is given: the result ends before a match that more text could make or lengthen (PCRE2's partial
+// match), that reaches the cut, or whose span does.
 template <class F>
-QString MascaraTrechos(const QString& sTexto, const QRegularExpression& re, F fTrecho)
+QString MascaraTrechos(const QString& sTexto, const QRegularExpression& re, bool bCortado, F fTrecho)
 {
   QString sResultado;
   qsizetype iFim = 0;
+  qsizetype iAte = sTexto.size();
   bool bTrocou = false;
-  for (const QRegularExpressionMatch& m : re.globalMatch(sTexto)) {
-    if (m.capturedStart() < iFim)
-      continue;
-    const std::optional<TTrecho> trecho = fTrecho(m);
+  const auto tipo = bCortado ? QRegularExpression::PartialPreferFirstMatch : QRegularExpression::NormalMatch;
+  for (const QRegularExpressionMatch& m : re.globalMatch(sTexto, 0, tipo)) {
+    const bool bNoCorte = bCortado && (m.hasPartialMatch() || m.capturedEnd() == sTexto.size());
+    std::optional<TTrecho> trecho;
+    if (!bNoCorte && m.capturedStart() >= iFim)
+      trecho = fTrecho(m);
+    if (bNoCorte || (bCortado && trecho && trecho->iFim == sTexto.size())) {
+      iAte = std::max(m.capturedStart(), iFim);
+      break;
+    }
     if (!trecho || trecho->iInicio < iFim)
       continue;
     sResultado += QStringView(sTexto).mid(iFim, trecho->iInicio - iFim);
@@ -149,9 +159,9 @@ QString MascaraTrechos(const QString& sTexto, const QRegularExpression& re, F fT
     iFim = trecho->iFim;
     bTrocou = true;
   }
-  if (!bTrocou)
+  if (!bTrocou && iAte == sTexto.size())
     return sTexto;
-  sResultado += QStringView(sTexto).mid(iFim);
+  sResultado += QStringView(sTexto).mid(iFim, iAte - iFim);
   return sResultado;
 }
 
@@ -262,6 +272,50 @@ bool MascaraJson(QJsonValue& v, TJulgamento& julga)
   return bMudou;
 }
 
+// The compact text of v masked as MascaraJson masks it, written on sSaida member by member up to
+// nMinimo characters at least (bCortado when the rest was left out), so that only what is written is
+// masked: the punctuation between the members is the compact text's, each key and value is written
+// by QJsonDocument.
+void EscreveJsonMascarado(const QJsonValue& v, qsizetype nMinimo, TJulgamento& julga, QString& sSaida,
+                          bool& bCortado)
+{
+  if (!v.isObject() && !v.isArray()) {
+    QJsonValue valor = v;
+    MascaraJson(valor, julga);
+    sSaida += TextoJson(valor);
+    if (sSaida.size() > nMinimo) {
+      sSaida.truncate(nMinimo);
+      bCortado = true;
+    }
+    return;
+  }
+  const QJsonObject obj = v.toObject();
+  const QJsonArray a = v.toArray();
+  sSaida += v.isObject() ? u'{' : u'[';
+  auto itMembro = obj.begin();
+  for (qsizetype i = 0; i < (v.isObject() ? obj.size() : a.size()); ++i) {
+    if (sSaida.size() >= nMinimo) {
+      bCortado = true;
+      return;
+    }
+    if (i > 0)
+      sSaida += u',';
+    if (!v.isObject()) {
+      EscreveJsonMascarado(a[i], nMinimo, julga, sSaida, bCortado);
+    } else {
+      sSaida += TextoJson(itMembro.key()) + u':';
+      if (MembroSecreto(itMembro.key(), itMembro.value(), julga))
+        sSaida += TextoJson(sMascara);
+      else
+        EscreveJsonMascarado(itMembro.value(), nMinimo, julga, sSaida, bCortado);
+      ++itMembro;
+    }
+    if (bCortado)
+      return;
+  }
+  sSaida += v.isObject() ? u'}' : u']';
+}
+
 int Hexa(QChar c)
 {
   const char16_t u = c.unicode();
@@ -336,21 +390,22 @@ qsizetype FimDoLiteral(QStringView sTexto, qsizetype iAbre)
   return -1;
 }
 
-// A text that is one JSON object or array, masked as JSON and written compact; the string literals
-// of any other text (a reply that is one quoted JSON text, an error text that quotes one) only
-// where they hold JSON with something to mask. A literal with nothing to mask may have been opened
-// by a stray quote: its closing quote is tried as the opening of the next one, so a quoted JSON
-// after an unbalanced quote is still found.
-QString MascaraTextoJson(const QString& sTexto)
+// The string literals of a text that is not one JSON object or array (a reply that is one quoted
+// JSON text, an error text that quotes one), masked as JSON only where they hold JSON with something
+// to mask. A literal with nothing to mask may have been opened by a stray quote: its closing quote is
+// tried as the opening of the next one, so a quoted JSON after an unbalanced quote is still found.
+// The result is given up to nMinimo characters at least: bCortado when the rest was left out.
+QString MascaraLiteraisJson(const QString& sTexto, qsizetype nMinimo, bool& bCortado)
 {
   TJulgamento julga;
-  if (std::optional<QJsonValue> valor = ObjetoJson(sTexto)) {
-    MascaraJson(*valor, julga);
-    return TextoJson(*valor);
-  }
   QString sResultado;
   qsizetype iFim = 0;
+  qsizetype iAte = sTexto.size(); // where the text was read to
   for (qsizetype iAbre = sTexto.indexOf(u'"'); iAbre >= 0;) {
+    if (sResultado.size() + iAbre - iFim >= nMinimo) {
+      iAte = iAbre;
+      break;
+    }
     const qsizetype iFecha = FimDoLiteral(sTexto, iAbre);
     if (iFecha < 0)
       break;
@@ -364,18 +419,35 @@ QString MascaraTextoJson(const QString& sTexto)
     iFim = iFecha + 1;
     iAbre = sTexto.indexOf(u'"', iFim);
   }
-  if (iFim == 0)
+  const qsizetype nResto = std::min(iAte - iFim, std::max(nMinimo - sResultado.size(), qsizetype(0)));
+  bCortado = iFim + nResto < sTexto.size();
+  if (iFim == 0 && !bCortado)
     return sTexto;
-  sResultado += QStringView(sTexto).mid(iFim);
+  sResultado += QStringView(sTexto).mid(iFim, nResto);
   return sResultado;
 }
 
+// A text that is one JSON object or array, masked as JSON and written compact; the string literals
+// of any other text where they hold JSON with something to mask (MascaraLiteraisJson).
+QString MascaraTextoJson(const QString& sTexto)
+{
+  if (std::optional<QJsonValue> valor = ObjetoJson(sTexto)) {
+    TJulgamento julga;
+    MascaraJson(*valor, julga);
+    return TextoJson(*valor);
+  }
+  bool bCortado = false;
+  return MascaraLiteraisJson(sTexto, std::numeric_limits<qsizetype>::max(), bCortado);
+}
+
 // The password of an address's user part ("https://usuario:senha@host/").
-QString MascaraUsuarioUrl(QString sTexto)
+QString MascaraUsuarioUrl(const QString& sTexto, bool bCortado)
 {
   static const QRegularExpression reUsuario(
       QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^/?#@\\s:\"]*:)[^/?#@\\s\"]+@"));
-  return sTexto.replace(reUsuario, QStringLiteral("\\1") + sMascara + u'@');
+  return MascaraTrechos(sTexto, reUsuario, bCortado, [](const QRegularExpressionMatch& m) {
+    return std::optional<TTrecho>(TTrecho{m.capturedEnd(1), m.capturedEnd() - 1});
+  });
 }
 
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens);
@@ -402,10 +474,10 @@ bool ValorDeOutroTexto(const QString& sTexto, const QRegularExpressionMatch& m)
 // masked; an encoded value (JSON carried in a query item or a form, also encoded twice) is
 // decoded, masked as a text of its own and encoded again as it was when something in it was
 // masked.
-QString MascaraItens(const QString& sTexto, bool bDecodificaItens)
+QString MascaraItens(const QString& sTexto, bool bDecodificaItens, bool bCortado)
 {
   static const QRegularExpression reItem(QStringLiteral("(^|[?&#])([^=&#?\\s\"]+)=([^&#\\s\"]*)"));
-  return MascaraTrechos(sTexto, reItem, [&](const QRegularExpressionMatch& m) {
+  return MascaraTrechos(sTexto, reItem, bCortado, [&](const QRegularExpressionMatch& m) {
     std::optional<TTrecho> trecho;
     const QString sValor = m.captured(3);
     if (!ValorComConteudo(sValor) || ValorDeOutroTexto(sTexto, m))
@@ -436,17 +508,19 @@ QString MascaraItens(const QString& sTexto, bool bDecodificaItens)
 
 // Header lines with or without a blank after the colon ("Authorization:Bearer ..."), their value
 // to the end of the line (so that a header after another name on its line is still seen).
-QString MascaraCabecalhos(const QString& sTexto)
+QString MascaraCabecalhos(const QString& sTexto, bool bCortado)
 {
   static const QRegularExpression reCabecalho(
       QStringLiteral("\\b([A-Za-z][A-Za-z0-9_-]*)[ \\t]*:[ \\t]*(?=[^\\r\\n])"));
-  return MascaraTrechos(sTexto, reCabecalho, [&](const QRegularExpressionMatch& m) {
+  return MascaraTrechos(sTexto, reCabecalho, bCortado, [&](const QRegularExpressionMatch& m) {
     std::optional<TTrecho> trecho;
     if (ChaveSensivel(m.captured(1))) {
       qsizetype iFim = m.capturedEnd();
       while (iFim < sTexto.size() && sTexto[iFim] != u'\r' && sTexto[iFim] != u'\n')
         ++iFim;
-      if (ValorComConteudo(QStringView(sTexto).mid(m.capturedEnd(), iFim - m.capturedEnd())))
+      // A value cut with its line may go on past the cut.
+      if (ValorComConteudo(QStringView(sTexto).mid(m.capturedEnd(), iFim - m.capturedEnd())) ||
+          (bCortado && iFim == sTexto.size()))
         trecho = TTrecho{m.capturedEnd(), iFim};
     }
     return trecho;
@@ -566,30 +640,30 @@ private:
 
 // The text as its escapes read it (Escape), layer after layer (a text escaped inside another,
 // percent-encoded again and again), up to iMaximoCamadas layers. Each character read keeps where
-// the text it was read from begins, so that what is found in the reading is masked in the text; and
-// a literal read in quotes ends at the next quote written as its opening one was, not at one
-// escaped once more inside it. A text without escapes is its own reading, kept without a copy.
+// the text it was read from begins, so that what is found in the reading is masked in the text. A
+// text without escapes is its own reading, kept without a copy. Of a text cut short (bCortado: the
+// beginning of a longer one) the reading holds only what reads the same whatever follows the cut.
 class TLeitura
 {
 public:
-  explicit TLeitura(const QString& sTexto);
+  TLeitura(const QString& sTexto, bool bCortado);
   const QString& Lido() const { return sPvLido; }
+  // Whether the text was cut short: a construct of the reading that reaches its end may go on past it.
+  bool Cortado() const { return bPvCortado; }
   // The span of the text that the characters [iInicio, iFim) of the reading were read from.
   TIntervalo NoTexto(qsizetype iInicio, qsizetype iFim) const { return TIntervalo{Inicio(iInicio), Inicio(iFim)}; }
   // How the character i of the reading was written in the text.
   QStringView Escrita(qsizetype i) const { return QStringView(sPvTexto).mid(Inicio(i), Inicio(i + 1) - Inicio(i)); }
-  // The text with the spans of the reading in lLidos masked, in the order of their beginning; one
-  // that begins inside a span masked already is left to it.
-  QString Mascara(QList<TIntervalo> lLidos) const;
-  // Where the literal opened by the quote at iAbre ends; -1 when it is not closed (the text was cut).
-  qsizetype FimDoLiteral(qsizetype iAbre) const
-  {
-    const qsizetype iFecha = vPvFimDoLiteral[iAbre];
-    return iFecha == 0 ? -1 : iFecha;
-  }
+  // The text read as [0, iAte) of the reading, with the spans of the reading in lLidos masked, in the
+  // order of their beginning; one that begins inside a span masked already is left to it, one that
+  // ends past iAte ends the text where it begins.
+  QString Mascara(QList<TIntervalo> lLidos, qsizetype iAte) const;
 
 private:
   static constexpr int iMaximoCamadas = 8;
+  // The most characters Escape looks at from where an escape begins: what follows a cut may change
+  // the reading of as many characters before it.
+  static constexpr qsizetype iAlcanceEscape = 9;
   bool LeCamada();
   // Where the text of the character i read begins (i the reading's size: the text's end).
   qsizetype Inicio(qsizetype i) const { return vPvInicios(i); }
@@ -597,7 +671,8 @@ private:
   const QString& sPvTexto;
   QString sPvLido;
   TInicios vPvInicios;
-  TPosicoes vPvFimDoLiteral; // 0 for a quote not closed
+  bool bPvCortado;
+  qsizetype iPvDecidido; // how much of the reading reads the same whatever follows a cut
 };
 
 // Reads the escapes of the reading once more, in place (a character read never takes more room than
@@ -610,12 +685,18 @@ bool TLeitura::LeCamada()
     ++i;
   if (i == n)
     return false;
+  // The characters from iIndeciso on may read otherwise with what follows a cut, and the ones read
+  // from them.
+  const qsizetype iIndeciso = bPvCortado ? std::max<qsizetype>(iPvDecidido - (iAlcanceEscape - 1), 0) : n;
+  qsizetype iDecidido = iIndeciso < i ? iIndeciso : -1;
   TInicios novos;
   for (qsizetype k = 0; k < i; ++k)
     novos.Acrescenta(k, Inicio(k));
   QChar* const pLido = sPvLido.data();
   qsizetype k = i;
   while (i < n) {
+    if (iDecidido < 0 && i >= iIndeciso)
+      iDecidido = k;
     novos.Acrescenta(k, Inicio(i));
     const auto escape = InicioDeEscape(pLido[i]) ? Escape(sPvLido, i) : std::nullopt;
     pLido[k++] = escape ? escape->first : pLido[i];
@@ -624,18 +705,74 @@ bool TLeitura::LeCamada()
   novos.Acrescenta(k, sPvTexto.size());
   vPvInicios = std::move(novos);
   sPvLido.truncate(k);
+  iPvDecidido = iDecidido < 0 ? k : iDecidido;
   return true;
 }
 
-TLeitura::TLeitura(const QString& sTexto) : sPvTexto(sTexto), sPvLido(sTexto)
+TLeitura::TLeitura(const QString& sTexto, bool bCortado)
+    : sPvTexto(sTexto), sPvLido(sTexto), bPvCortado(bCortado), iPvDecidido(sTexto.size())
 {
-  for (int iCamada = 0; iCamada < iMaximoCamadas && LeCamada();)
+  int iCamada = 0;
+  while (iCamada < iMaximoCamadas && LeCamada())
     ++iCamada;
-  // Each quote's closing one: the next quote written the same way; a quote written as itself
-  // without a hash.
-  const QString& s = sPvLido;
+  if (bCortado) {
+    // Each layer this text did not need may read an escape of what follows the cut, and read again
+    // the characters before it.
+    iPvDecidido = std::max<qsizetype>(iPvDecidido - (iAlcanceEscape - 1) * (iMaximoCamadas - iCamada), 0);
+    if (vPvInicios.Vazio())
+      sPvLido = QString::fromRawData(sTexto.constData(), iPvDecidido);
+    else
+      sPvLido.truncate(iPvDecidido);
+  }
+}
+
+QString TLeitura::Mascara(QList<TIntervalo> lLidos, qsizetype iAte) const
+{
+  qsizetype iAteNoTexto = Inicio(iAte);
+  if (lLidos.isEmpty() && iAteNoTexto == sPvTexto.size())
+    return sPvTexto;
+  std::sort(lLidos.begin(), lLidos.end(),
+            [](const TIntervalo& a, const TIntervalo& b) { return a.iInicio < b.iInicio; });
+  QString sResultado;
+  qsizetype iFim = 0;
+  for (const TIntervalo& lido : std::as_const(lLidos)) {
+    const TIntervalo noTexto = NoTexto(lido.iInicio, lido.iFim);
+    if (noTexto.iInicio < iFim)
+      continue;
+    if (lido.iFim > iAte) {
+      iAteNoTexto = std::min(iAteNoTexto, noTexto.iInicio);
+      break;
+    }
+    sResultado += QStringView(sPvTexto).mid(iFim, noTexto.iInicio - iFim);
+    sResultado += sMascara;
+    iFim = noTexto.iFim;
+  }
+  sResultado += QStringView(sPvTexto).mid(iFim, iAteNoTexto - iFim);
+  return sResultado;
+}
+
+// Where each string literal of a reading ends: the next quote written as its opening one was, not
+// one escaped once more inside it (a quote written as itself found without a hash).
+class TFinsDosLiterais
+{
+public:
+  explicit TFinsDosLiterais(const TLeitura& l);
+  // Where the literal opened by the quote at iAbre ends; -1 when it is not closed (the text was cut).
+  qsizetype operator()(qsizetype iAbre) const
+  {
+    const qsizetype iFecha = vPvFins[iAbre];
+    return iFecha == 0 ? -1 : iFecha;
+  }
+
+private:
+  TPosicoes vPvFins; // 0 for a quote not closed
+};
+
+TFinsDosLiterais::TFinsDosLiterais(const TLeitura& l)
+{
+  const QString& s = l.Lido();
   const qsizetype n = s.size();
-  vPvFimDoLiteral.Redimensiona(n, n);
+  vPvFins.Redimensiona(n, n);
   qsizetype aUltimaSimples[2] = {-1, -1};
   // The last quote of each writing: the first few writings looked for one by one, the others hashed.
   constexpr qsizetype nPoucas = 8;
@@ -645,8 +782,8 @@ TLeitura::TLeitura(const QString& sTexto) : sPvTexto(sTexto), sPvLido(sTexto)
     if (s[i] != u'"' && s[i] != u'\'')
       continue;
     qsizetype* pUltima = &aUltimaSimples[s[i] == u'"' ? 0 : 1];
-    if (Inicio(i + 1) - Inicio(i) > 1) {
-      const TEscrita escrita{Escrita(i)};
+    if (l.Escrita(i).size() > 1) {
+      const TEscrita escrita{l.Escrita(i)};
       const auto itPouca =
           std::find_if(aPoucas.begin(), aPoucas.end(), [&escrita](const auto& p) { return p.first == escrita; });
       if (itPouca != aPoucas.end()) {
@@ -660,29 +797,9 @@ TLeitura::TLeitura(const QString& sTexto) : sPvTexto(sTexto), sPvLido(sTexto)
       }
     }
     if (*pUltima >= 0)
-      vPvFimDoLiteral.Define(*pUltima, i);
+      vPvFins.Define(*pUltima, i);
     *pUltima = i;
   }
-}
-
-QString TLeitura::Mascara(QList<TIntervalo> lLidos) const
-{
-  if (lLidos.isEmpty())
-    return sPvTexto;
-  std::sort(lLidos.begin(), lLidos.end(),
-            [](const TIntervalo& a, const TIntervalo& b) { return a.iInicio < b.iInicio; });
-  QString sResultado;
-  qsizetype iFim = 0;
-  for (const TIntervalo& lido : std::as_const(lLidos)) {
-    const TIntervalo noTexto = NoTexto(lido.iInicio, lido.iFim);
-    if (noTexto.iInicio < iFim)
-      continue;
-    sResultado += QStringView(sPvTexto).mid(iFim, noTexto.iInicio - iFim);
-    sResultado += sMascara;
-    iFim = noTexto.iFim;
-  }
-  sResultado += QStringView(sPvTexto).mid(iFim);
-  return sResultado;
 }
 
 bool Aspa(QChar c) { return c == u'"' || c == u'\''; }
@@ -719,7 +836,7 @@ qsizetype FimDaPalavra(QStringView s, qsizetype i)
 // The value that begins at i of the reading: the inside of a literal in quotes (after a string's
 // prefix: b'...', u"..."), an object or array with what it holds, or one word; to the end of the
 // text when it was cut.
-TIntervalo ValorLido(const TLeitura& l, qsizetype i)
+TIntervalo ValorLido(const TLeitura& l, const TFinsDosLiterais& FimDoLiteral, qsizetype i)
 {
   const QString& s = l.Lido();
   const qsizetype n = s.size();
@@ -731,14 +848,14 @@ TIntervalo ValorLido(const TLeitura& l, qsizetype i)
   if (i >= n)
     return TIntervalo{n, n};
   if (Aspa(s[i])) {
-    const qsizetype iFecha = l.FimDoLiteral(i);
+    const qsizetype iFecha = FimDoLiteral(i);
     return TIntervalo{i + 1, iFecha < 0 ? n : iFecha};
   }
   if (s[i] == u'{' || s[i] == u'[') {
     qsizetype iNivel = 0;
     for (qsizetype j = i; j < n; ++j) {
       if (Aspa(s[j])) {
-        j = l.FimDoLiteral(j);
+        j = FimDoLiteral(j);
         if (j < 0)
           break;
       } else if (s[j] == u'{' || s[j] == u'[') {
@@ -754,8 +871,9 @@ TIntervalo ValorLido(const TLeitura& l, qsizetype i)
 
 // The value and content attributes of the tags of the reading whose name or key attribute names a
 // secret (<param name="senha" value="..."/>, <add key=Password value=...>, <meta name="token"
-// content="...">, escaped or not).
-void ValoresDeParametros(const TLeitura& l, QList<TIntervalo>& lValores)
+// content="...">, escaped or not). Gives where the reading stops being read: its end, or, in a text
+// cut short, the first tag with a value that reaches the cut.
+qsizetype ValoresDeParametros(const TLeitura& l, const TFinsDosLiterais& FimDoLiteral, QList<TIntervalo>& lValores)
 {
   const QString& s = l.Lido();
   const qsizetype n = s.size();
@@ -780,17 +898,21 @@ void ValoresDeParametros(const TLeitura& l, QList<TIntervalo>& lValores)
       j = DepoisDosBrancos(s, iIgual + 1);
       TIntervalo valor{j, FimDaPalavra(s, j)};
       if (j < n && Aspa(s[j]))
-        valor = TIntervalo{j + 1, l.FimDoLiteral(j) < 0 ? n : l.FimDoLiteral(j)};
+        valor = TIntervalo{j + 1, FimDoLiteral(j) < 0 ? n : FimDoLiteral(j)};
       j = std::min(n, valor.iFim + (j < n && Aspa(s[j]) ? 1 : 0));
       if (sNome == u"name" || sNome == u"key")
         bSensivel = bSensivel || ChaveSensivel(s.mid(valor.iInicio, valor.iFim - valor.iInicio));
       else if (sNome == u"value" || sNome == u"content")
         lDaMarca.append(valor);
     }
+    // A tag that reaches the cut, with a value it may mask, may name a secret past it.
+    if (l.Cortado() && j >= n && !lDaMarca.isEmpty())
+      return i;
     if (bSensivel)
       lValores.append(lDaMarca);
     i = std::max(j, i + 1);
   }
+  return n;
 }
 
 // The value after each secret's name, whatever stands between them: the name a word or a literal
@@ -798,13 +920,17 @@ void ValoresDeParametros(const TLeitura& l, QList<TIntervalo>& lValores)
 // value a word, a literal (b'...' too), an object or an array; the pair written plain or escaped in
 // any of the ways TLeitura reads (inside a JSON text, as HTML entities, percent-encoded any number of
 // times, on any line of the text). And the values of a tag that names a secret
-// (ValoresDeParametros).
-QString MascaraNomesEValores(const TLeitura& l)
+// (ValoresDeParametros). Gives where the reading stops being read: its end, or, in a text cut short,
+// the first pair or tag that reaches the cut.
+qsizetype ValoresDeNomes(const TLeitura& l, QList<TIntervalo>& lValores)
 {
   const QString& s = l.Lido();
   const qsizetype n = s.size();
+  const TFinsDosLiterais FimDoLiteral(l);
   TJulgamento Sensivel;
-  QList<TIntervalo> lValores;
+  // In a text cut short, a literal that may be a name, a separator or a value that reaches the cut may
+  // go on past it: the reading ends before the pair (a word that reaches it changes nothing before).
+  qsizetype iAte = n;
   for (qsizetype i = 0; i < n;) {
     // The name: a literal (whose inside is read on, as a text, when it names no secret) or a word.
     const bool bLiteral = Aspa(s[i]);
@@ -814,10 +940,14 @@ QString MascaraNomesEValores(const TLeitura& l)
     }
     qsizetype iFimNome = i;
     if (bLiteral)
-      iFimNome = l.FimDoLiteral(i);
+      iFimNome = FimDoLiteral(i);
     else
       while (iFimNome < n && LetraDeNome(s[iFimNome]))
         ++iFimNome;
+    if (l.Cortado() && bLiteral && iFimNome < 0 && n - i - 1 <= iMaximoNome) {
+      iAte = i;
+      break;
+    }
     // A literal never closed, or longer than a name (a text), is read on inside.
     if (bLiteral && (iFimNome < 0 || iFimNome - i - 1 > iMaximoNome)) {
       ++i;
@@ -825,23 +955,37 @@ QString MascaraNomesEValores(const TLeitura& l)
     }
     const qsizetype iSeparador = DepoisDosBrancos(s, iFimNome + (bLiteral ? 1 : 0));
     const qsizetype nSeparador = TamanhoSeparador(s, iSeparador);
+    if (l.Cortado() && iSeparador + 1 >= n) {
+      iAte = i;
+      break;
+    }
     const qsizetype iProximo = bLiteral ? i + 1 : iFimNome;
     if (nSeparador == 0 || !Sensivel(bLiteral ? s.mid(i + 1, iFimNome - i - 1) : s.mid(i, iFimNome - i))) {
       i = iProximo;
       continue;
     }
-    const TIntervalo valor = ValorLido(l, DepoisDosBrancos(s, iSeparador + nSeparador));
+    const TIntervalo valor = ValorLido(l, FimDoLiteral, DepoisDosBrancos(s, iSeparador + nSeparador));
+    if (l.Cortado() && valor.iFim >= n) {
+      iAte = i;
+      break;
+    }
     lValores.append(valor);
     i = std::max(valor.iFim, iSeparador + nSeparador);
   }
-  ValoresDeParametros(l, lValores);
+  return std::min(iAte, ValoresDeParametros(l, FimDoLiteral, lValores));
+}
 
+// The values ValoresDeNomes finds, masked; the ends of the literals it needed given up first.
+QString MascaraNomesEValores(const TLeitura& l)
+{
+  QList<TIntervalo> lValores;
+  const qsizetype iAte = ValoresDeNomes(l, lValores);
   // A value another pass masked already (the item of an address, to its fragment) stays as it is.
-  lValores.removeIf([&s](const TIntervalo& v) {
-    const QStringView sValor = QStringView(s).mid(v.iInicio, v.iFim - v.iInicio);
+  lValores.removeIf([&l](const TIntervalo& v) {
+    const QStringView sValor = QStringView(l.Lido()).mid(v.iInicio, v.iFim - v.iInicio);
     return !ValorComConteudo(sValor) || sValor.startsWith(sMascara);
   });
-  return l.Mascara(lValores);
+  return l.Mascara(lValores, iAte);
 }
 
 // The content of XML elements named like a secret ("<senha>x</senha>", "<ns:Password>...",
@@ -850,7 +994,8 @@ QString MascaraNomesEValores(const TLeitura& l)
 // taken without its prefix; its end tag is its own, written as its tag was, past the elements of
 // its name nested in it, and may hold blanks before its close ("</senha >"); an element never
 // closed ends at the next end tag of any element written the same way, or with the text. The tags
-// are found once, in one pass each.
+// are found once, in one pass each. In a text cut short, a tag that reaches the cut and a secret
+// element not closed before it end the reading.
 QString MascaraElementosXml(const TLeitura& l)
 {
   // The element's whole name (with its prefix) and its name; attributes up to the tag's close.
@@ -859,7 +1004,7 @@ QString MascaraElementosXml(const TLeitura& l)
   static const QRegularExpression reFechamento(QStringLiteral("</") + sNome + QStringLiteral("\\s*>"));
   const QString& s = l.Lido();
   if (!s.contains(u'<'))
-    return l.Mascara({});
+    return l.Mascara({}, s.size());
   // Markup escaped inside a text is another document than the markup around it: a tag is known by
   // its name and by how its "<" was written.
   const auto Escrita = [&l](qsizetype i) { return l.Escrita(i).toString().toLower(); };
@@ -875,13 +1020,19 @@ QString MascaraElementosXml(const TLeitura& l)
   QList<TSensivel> lSensiveis;
   QHash<QString, QList<qsizetype>> lAbertas; // the secret elements open, by key
   TJulgamento Sensivel;
-  QRegularExpressionMatchIterator itAberturas = reAbertura.globalMatch(s);
-  QRegularExpressionMatchIterator itFechamentos = reFechamento.globalMatch(s);
+  qsizetype iAte = s.size();
+  const auto tipo = l.Cortado() ? QRegularExpression::PartialPreferFirstMatch : QRegularExpression::NormalMatch;
+  QRegularExpressionMatchIterator itAberturas = reAbertura.globalMatch(s, 0, tipo);
+  QRegularExpressionMatchIterator itFechamentos = reFechamento.globalMatch(s, 0, tipo);
   while (itAberturas.hasNext() || itFechamentos.hasNext()) {
     const bool bAbertura = !itFechamentos.hasNext() ||
                            (itAberturas.hasNext() &&
                             itAberturas.peekNext().capturedStart() < itFechamentos.peekNext().capturedStart());
     const QRegularExpressionMatch m = bAbertura ? itAberturas.next() : itFechamentos.next();
+    if (l.Cortado() && (m.hasPartialMatch() || m.capturedEnd() == s.size())) {
+      iAte = m.capturedStart();
+      break;
+    }
     if (!Sensivel(m.captured(2)))
       continue;
     QList<qsizetype>& lDaChave = lAbertas[Chave(m)];
@@ -892,11 +1043,17 @@ QString MascaraElementosXml(const TLeitura& l)
       lSensiveis[lDaChave.takeLast()].iFim = m.capturedStart();
     }
   }
-  // An element never closed ends at the next end tag of any element written the same way.
+  // An element never closed ends at the next end tag of any element written the same way; one not
+  // closed before a cut may close past it.
   QHash<QString, QList<qsizetype>> lSemFim; // by the writing of their "<", in the order of the text
-  for (qsizetype i = 0; i < lSensiveis.size(); ++i)
-    if (lSensiveis[i].iFim < 0)
+  for (qsizetype i = 0; i < lSensiveis.size(); ++i) {
+    if (lSensiveis[i].iFim >= 0)
+      continue;
+    if (l.Cortado())
+      iAte = std::min(iAte, lSensiveis[i].iAbertura);
+    else
       lSemFim[Escrita(lSensiveis[i].iAbertura)].append(i);
+  }
   for (auto it = reFechamento.globalMatch(s); !lSemFim.isEmpty() && it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     const auto itDaEscrita = lSemFim.find(Escrita(m.capturedStart()));
@@ -913,17 +1070,17 @@ QString MascaraElementosXml(const TLeitura& l)
     if (iFim > sensivel.iInicio)
       lConteudos.append(TIntervalo{sensivel.iInicio, iFim});
   }
-  return l.Mascara(lConteudos);
+  return l.Mascara(lConteudos, iAte);
 }
 
 // The credential of an HTTP authorization wherever it is written without its header ("token
 // expirado: Bearer eyJ...", an error that quotes the header's value): a Bearer token (one with a
 // digit: "Bearer token" is words) and a Basic credential (user:password in Base64).
-QString MascaraCredenciais(const QString& sTexto)
+QString MascaraCredenciais(const QString& sTexto, bool bCortado)
 {
   static const QRegularExpression reCredencial(QStringLiteral("\\b(Bearer|Basic)[ \\t]+([A-Za-z0-9._~+/-]+=*)"),
                                                QRegularExpression::CaseInsensitiveOption);
-  return MascaraTrechos(sTexto, reCredencial, [&](const QRegularExpressionMatch& m) {
+  return MascaraTrechos(sTexto, reCredencial, bCortado, [&](const QRegularExpressionMatch& m) {
     std::optional<TTrecho> trecho;
     const QString sCredencial = m.captured(2);
     bool bCredencial = false;
@@ -942,7 +1099,7 @@ QString MascaraCredenciais(const QString& sTexto)
 
 // E-mail addresses, CPF and CNPJ (with or without their punctuation, which may be
 // percent-encoded in an address) and other long numbers.
-QString MascaraTextoLivre(QString sTexto)
+QString MascaraTextoLivre(const QString& sTexto, bool bCortado)
 {
   static const QRegularExpression reEmail(QStringLiteral("[A-Za-z0-9._%+-]+(@|%40)[A-Za-z0-9.-]+"),
                                           QRegularExpression::CaseInsensitiveOption);
@@ -950,46 +1107,71 @@ QString MascaraTextoLivre(QString sTexto)
       QStringLiteral("(?<![0-9])(\\d{3}(\\.|%2E)\\d{3}(\\.|%2E)\\d{3}(-|%2D)\\d{2}|"
                      "\\d{2}(\\.|%2E)\\d{3}(\\.|%2E)\\d{3}(/|%2F)\\d{4}(-|%2D)\\d{2})(?![0-9])|\\d{11,}"),
       QRegularExpression::CaseInsensitiveOption);
-  sTexto.replace(reEmail, sMascara);
-  sTexto.replace(reDocumento, sMascara);
-  return sTexto;
+  const auto Inteiro = [](const QRegularExpressionMatch& m) {
+    return std::optional<TTrecho>(TTrecho{m.capturedStart(), m.capturedEnd()});
+  };
+  return MascaraTrechos(MascaraTrechos(sTexto, reEmail, bCortado, Inteiro), reDocumento, bCortado, Inteiro);
 }
 
 // The passes that read the text's escapes (TLeitura): the names and their values, then the XML
 // elements; one reading of the text serves both when the first masks nothing.
-QString MascaraLidos(QString sTexto)
+QString MascaraLidos(QString sTexto, bool bCortado)
 {
   QString sPares;
   {
-    const TLeitura leitura(sTexto);
+    const TLeitura leitura(sTexto, bCortado);
     sPares = MascaraNomesEValores(leitura);
     if (sPares == sTexto)
       return MascaraElementosXml(leitura);
   }
   sTexto.clear();
-  return MascaraElementosXml(TLeitura(sPares));
+  return MascaraElementosXml(TLeitura(sPares, bCortado));
+}
+
+// The passes after the JSON one, on its result s: given the beginning of that result (bCortado),
+// each gives only what the rest of it could not change.
+QString MascaraDepoisDoJson(QString s, bool bDecodificaItens, bool bCortado)
+{
+  s = MascaraUsuarioUrl(s, bCortado);
+  s = MascaraCabecalhos(s, bCortado);
+  s = MascaraItens(s, bDecodificaItens, bCortado);
+  s = MascaraLidos(std::move(s), bCortado);
+  s = MascaraCredenciais(s, bCortado);
+  return MascaraTextoLivre(s, bCortado);
 }
 
 // The whole masking; a percent-encoded item is decoded only at the first level. Pass after pass, each
 // text given up once the next is made.
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens)
 {
-  QString s = MascaraUsuarioUrl(MascaraTextoJson(sTexto));
-  s = MascaraCabecalhos(s);
-  s = MascaraItens(s, bDecodificaItens);
-  s = MascaraLidos(std::move(s));
-  s = MascaraCredenciais(s);
-  return MascaraTextoLivre(std::move(s));
+  return MascaraDepoisDoJson(MascaraTextoJson(sTexto), bDecodificaItens, false);
 }
 
 } // namespace
 
 QString MascaraSegredos(const QString& sTexto) { return MascaraTexto(sTexto, true); }
 
+// The masking of the text's beginning only, longer each time until what the trace keeps is what the
+// whole masking would give: every name, quote, escape, tag or line a secret there depends on is
+// read to its end, past the part kept when it goes on (a literal, an element, a line that goes on
+// to the end of the text has the whole text read). Whether the text is one JSON object or array is
+// known from all of it.
 QString MascaraTraceWeb(const QString& sTexto)
 {
-  QString sResultado = MascaraSegredos(sTexto);
-  if (sResultado.size() > iMaximoTrace)
-    sResultado = sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
-  return sResultado;
+  const std::optional<QJsonValue> json = ObjetoJson(sTexto);
+  for (qsizetype nMinimo = 2 * iMaximoTrace;; nMinimo *= 2) {
+    bool bCortado = false;
+    QString sResultado;
+    if (json) {
+      TJulgamento julga;
+      EscreveJsonMascarado(*json, nMinimo, julga, sResultado, bCortado);
+    } else {
+      sResultado = MascaraLiteraisJson(sTexto, nMinimo, bCortado);
+    }
+    sResultado = MascaraDepoisDoJson(std::move(sResultado), true, bCortado);
+    if (sResultado.size() > iMaximoTrace)
+      return sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
+    if (!bCortado)
+      return sResultado;
+  }
 }
