@@ -276,8 +276,7 @@ bool MascaraJson(QJsonValue& v, TJulgamento& julga)
 // nMinimo characters at least (bCortado when the rest was left out), so that only what is written is
 // masked: the punctuation between the members is the compact text's, each key and value is written
 // by QJsonDocument.
-void EscreveJsonMascarado(const QJsonValue& v, qsizetype nMinimo, TJulgamento& julga, QString& sSaida,
-                          bool& bCortado)
+void EscreveJsonMascarado(const QJsonValue& v, qsizetype nMinimo, TJulgamento& julga, QString& sSaida, bool& bCortado)
 {
   if (!v.isObject() && !v.isArray()) {
     QJsonValue valor = v;
@@ -289,18 +288,19 @@ void EscreveJsonMascarado(const QJsonValue& v, qsizetype nMinimo, TJulgamento& j
     }
     return;
   }
+  const bool bObjeto = v.isObject();
   const QJsonObject obj = v.toObject();
   const QJsonArray a = v.toArray();
-  sSaida += v.isObject() ? u'{' : u'[';
+  sSaida += bObjeto ? u'{' : u'[';
   auto itMembro = obj.begin();
-  for (qsizetype i = 0; i < (v.isObject() ? obj.size() : a.size()); ++i) {
+  for (qsizetype i = 0; i < (bObjeto ? obj.size() : a.size()); ++i) {
     if (sSaida.size() >= nMinimo) {
       bCortado = true;
       return;
     }
     if (i > 0)
       sSaida += u',';
-    if (!v.isObject()) {
+    if (!bObjeto) {
       EscreveJsonMascarado(a[i], nMinimo, julga, sSaida, bCortado);
     } else {
       sSaida += TextoJson(itMembro.key()) + u':';
@@ -313,7 +313,7 @@ void EscreveJsonMascarado(const QJsonValue& v, qsizetype nMinimo, TJulgamento& j
     if (bCortado)
       return;
   }
-  sSaida += v.isObject() ? u'}' : u']';
+  sSaida += bObjeto ? u'}' : u']';
 }
 
 int Hexa(QChar c)
@@ -1008,7 +1008,9 @@ QString MascaraElementosXml(const TLeitura& l)
   // Markup escaped inside a text is another document than the markup around it: a tag is known by
   // its name and by how its "<" was written.
   const auto Escrita = [&l](qsizetype i) { return l.Escrita(i).toString().toLower(); };
-  const auto Chave = [&](const QRegularExpressionMatch& m) { return m.captured(1) + u' ' + Escrita(m.capturedStart()); };
+  const auto Chave = [&](const QRegularExpressionMatch& m) {
+    return m.captured(1) + u' ' + Escrita(m.capturedStart());
+  };
   // Each end tag closes the last element of its key still open, the tags taken by where they begin;
   // only the keys of secrets matter (a key's name is a secret's or not).
   struct TSensivel
@@ -1025,9 +1027,9 @@ QString MascaraElementosXml(const TLeitura& l)
   QRegularExpressionMatchIterator itAberturas = reAbertura.globalMatch(s, 0, tipo);
   QRegularExpressionMatchIterator itFechamentos = reFechamento.globalMatch(s, 0, tipo);
   while (itAberturas.hasNext() || itFechamentos.hasNext()) {
-    const bool bAbertura = !itFechamentos.hasNext() ||
-                           (itAberturas.hasNext() &&
-                            itAberturas.peekNext().capturedStart() < itFechamentos.peekNext().capturedStart());
+    const bool bAbertura =
+        !itFechamentos.hasNext() ||
+        (itAberturas.hasNext() && itAberturas.peekNext().capturedStart() < itFechamentos.peekNext().capturedStart());
     const QRegularExpressionMatch m = bAbertura ? itAberturas.next() : itFechamentos.next();
     if (l.Cortado() && (m.hasPartialMatch() || m.capturedEnd() == s.size())) {
       iAte = m.capturedStart();
@@ -1151,11 +1153,11 @@ QString MascaraTexto(const QString& sTexto, bool bDecodificaItens)
 
 QString MascaraSegredos(const QString& sTexto) { return MascaraTexto(sTexto, true); }
 
-// The masking of the text's beginning only, longer each time until what the trace keeps is what the
-// whole masking would give: every name, quote, escape, tag or line a secret there depends on is
-// read to its end, past the part kept when it goes on (a literal, an element, a line that goes on
-// to the end of the text has the whole text read). Whether the text is one JSON object or array is
-// known from all of it.
+// Only the text's beginning is masked, a longer one each time, until the part the trace keeps reads
+// as the whole masking gives it: what a secret there depends on (its name, a quote, an escape, a tag,
+// its line, a run that may be an address) is read to its end past that part, so that a literal, an
+// element or a run that goes on to the text's end has all of it read. Whether the text is one JSON
+// object or array (written compact, then) is known from all of it.
 QString MascaraTraceWeb(const QString& sTexto)
 {
   const std::optional<QJsonValue> json = ObjetoJson(sTexto);
