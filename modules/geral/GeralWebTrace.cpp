@@ -1156,24 +1156,31 @@ QString MascaraSegredos(const QString& sTexto) { return MascaraTexto(sTexto, tru
 // Only the text's beginning is masked, a longer one each time, until the part the trace keeps reads
 // as the whole masking gives it: what a secret there depends on (its name, a quote, an escape, a tag,
 // its line, a run that may be an address) is read to its end past that part, so that a literal, an
-// element or a run that goes on to the text's end has all of it read. Whether the text is one JSON
-// object or array (written compact, then) is known from all of it.
+// element or a run that goes on to the text's end has all of it read. Each beginning is sixteen times
+// the last, and past half the text the whole is masked at once: a text read to its end costs its
+// whole masking and about half as much again at most. Whether the text is one JSON object or array
+// (written compact, then) is known from all of it.
 QString MascaraTraceWeb(const QString& sTexto)
 {
-  const std::optional<QJsonValue> json = ObjetoJson(sTexto);
-  for (qsizetype nMinimo = 2 * iMaximoTrace;; nMinimo *= 2) {
+  std::optional<QJsonValue> json = ObjetoJson(sTexto);
+  for (qsizetype nMinimo = 2 * iMaximoTrace;;) {
+    const bool bInteiro = nMinimo == std::numeric_limits<qsizetype>::max();
     bool bCortado = false;
     QString sResultado;
-    if (json) {
-      TJulgamento julga;
+    TJulgamento julga;
+    if (!json) {
+      sResultado = MascaraLiteraisJson(sTexto, nMinimo, bCortado);
+    } else if (!bInteiro) {
       EscreveJsonMascarado(*json, nMinimo, julga, sResultado, bCortado);
     } else {
-      sResultado = MascaraLiteraisJson(sTexto, nMinimo, bCortado);
+      MascaraJson(*json, julga);
+      sResultado = TextoJson(*json);
     }
     sResultado = MascaraDepoisDoJson(std::move(sResultado), true, bCortado);
     if (sResultado.size() > iMaximoTrace)
       return sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
     if (!bCortado)
       return sResultado;
+    nMinimo = 16 * nMinimo < sTexto.size() / 2 ? 16 * nMinimo : std::numeric_limits<qsizetype>::max();
   }
 }
