@@ -1,7 +1,8 @@
 // links: modules_geral
 // The masking of secrets in a web answer (the payment hub's answers, the tax API's errors, the SQL
-// monitor's trace) on texts a hostile server may craft, from 100 kB to 6.4 MB: its time must grow
-// in proportion to the text.
+// monitor's trace) on texts a hostile server may craft, from 100 kB to 6.4 MB: the whole masking's
+// time must grow in proportion to the text; the trace's, which masks only what it keeps (and what a
+// secret there depends on), stays small where the text gives it no reason to read on.
 #include "modules/geral/GeralWeb.h"
 
 #include <benchmark/benchmark.h>
@@ -87,13 +88,16 @@ QString Texto(const std::string& sCaso, qsizetype n)
   return QString();
 }
 
-void Mascara(benchmark::State& state, const std::string& sCaso)
+void Mede(benchmark::State& state, const std::string& sCaso, QString (*fMascara)(const QString&))
 {
   const QString sTexto = Texto(sCaso, qsizetype(state.range(0)));
   for (auto _ : state)
-    benchmark::DoNotOptimize(MascaraSegredos(sTexto));
+    benchmark::DoNotOptimize(fMascara(sTexto));
   state.SetBytesProcessed(int64_t(state.iterations()) * sTexto.size());
 }
+
+void Mascara(benchmark::State& state, const std::string& sCaso) { Mede(state, sCaso, MascaraSegredos); }
+void Trace(benchmark::State& state, const std::string& sCaso) { Mede(state, sCaso, MascaraTraceWeb); }
 
 void Tamanhos(benchmark::internal::Benchmark* b)
 {
@@ -102,7 +106,9 @@ void Tamanhos(benchmark::internal::Benchmark* b)
   b->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
-#define EIS_CASO(nome) BENCHMARK_CAPTURE(Mascara, nome, std::string(#nome))->Apply(Tamanhos)
+#define EIS_CASO(nome)                                                                                                 \
+  BENCHMARK_CAPTURE(Mascara, nome, std::string(#nome))->Apply(Tamanhos);                                               \
+  BENCHMARK_CAPTURE(Trace, nome, std::string(#nome))->Apply(Tamanhos)
 EIS_CASO(VariantesDaAspa);
 EIS_CASO(NomesEntreVariantes);
 EIS_CASO(NomesCurtosEntreVariantes);

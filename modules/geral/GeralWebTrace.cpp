@@ -14,7 +14,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <numeric>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -93,6 +93,35 @@ bool ChaveSensivel(const QString& sChave)
   return bSensivel;
 }
 
+// ChaveSensivel of the names of one text, each judged once (the names of a payload repeat: the keys
+// of an array's objects). The names kept are forgotten when many, so that a text of names all
+// different keeps no table of them.
+class TJulgamento
+{
+public:
+  bool operator()(const QString& sNome)
+  {
+    auto it = lPvJulgados.constFind(sNome);
+    if (it == lPvJulgados.cend()) {
+      if (lPvJulgados.size() >= iMaximoJulgados)
+        lPvJulgados.clear();
+      it = lPvJulgados.insert(sNome, ChaveSensivel(sNome));
+    }
+    return *it;
+  }
+
+private:
+  static constexpr qsizetype iMaximoJulgados = 1024;
+  QHash<QString, bool> lPvJulgados;
+};
+
+// A span of a text, or of its reading.
+struct TIntervalo
+{
+  qsizetype iInicio;
+  qsizetype iFim;
+};
+
 // A span of the text and what takes its place.
 struct TTrecho
 {
@@ -103,22 +132,36 @@ struct TTrecho
 
 // The spans that fTrecho picks from the matches of re (none keeps the match as it is) take the
 // place fTrecho gives them; a match that begins inside a span already replaced is left to it.
+// Of a text cut short (bCortado: the beginning of a longer one) only what the rest could not change
+// is given: the result ends before a match that more text could make or lengthen (PCRE2's partial
+// match), that reaches the cut, or whose span does.
 template <class F>
-QString MascaraTrechos(const QString& sTexto, const QRegularExpression& re, F fTrecho)
+QString MascaraTrechos(const QString& sTexto, const QRegularExpression& re, bool bCortado, F fTrecho)
 {
   QString sResultado;
   qsizetype iFim = 0;
-  for (const QRegularExpressionMatch& m : re.globalMatch(sTexto)) {
-    if (m.capturedStart() < iFim)
-      continue;
-    const std::optional<TTrecho> trecho = fTrecho(m);
+  qsizetype iAte = sTexto.size();
+  bool bTrocou = false;
+  const auto tipo = bCortado ? QRegularExpression::PartialPreferFirstMatch : QRegularExpression::NormalMatch;
+  for (const QRegularExpressionMatch& m : re.globalMatch(sTexto, 0, tipo)) {
+    const bool bNoCorte = bCortado && (m.hasPartialMatch() || m.capturedEnd() == sTexto.size());
+    std::optional<TTrecho> trecho;
+    if (!bNoCorte && m.capturedStart() >= iFim)
+      trecho = fTrecho(m);
+    if (bNoCorte || (bCortado && trecho && trecho->iFim == sTexto.size())) {
+      iAte = std::max(m.capturedStart(), iFim);
+      break;
+    }
     if (!trecho || trecho->iInicio < iFim)
       continue;
     sResultado += QStringView(sTexto).mid(iFim, trecho->iInicio - iFim);
     sResultado += trecho->sTexto;
     iFim = trecho->iFim;
+    bTrocou = true;
   }
-  sResultado += QStringView(sTexto).mid(iFim);
+  if (!bTrocou && iAte == sTexto.size())
+    return sTexto;
+  sResultado += QStringView(sTexto).mid(iFim, iAte - iFim);
   return sResultado;
 }
 
@@ -139,41 +182,138 @@ std::optional<QJsonValue> ValorJson(QStringView sTexto)
   return doc.array().first();
 }
 
+// Whether the text may be one JSON object or array: what QJsonDocument reads as one begins and ends
+// with a bracket, past JSON's blanks (a space, a tab, a line break, a carriage return) alone.
+bool PareceObjetoJson(QStringView sTexto)
+{
+  const auto BrancoJson = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+  const auto itInicio = std::find_if_not(sTexto.begin(), sTexto.end(), BrancoJson);
+  const auto itFim = std::find_if_not(sTexto.rbegin(), sTexto.rend(), BrancoJson);
+  return itInicio != sTexto.end() && (*itInicio == u'{' || *itInicio == u'[') && (*itFim == u'}' || *itFim == u']');
+}
+
+// The text as one JSON object or array, when it is one.
+std::optional<QJsonValue> ObjetoJson(QStringView sTexto)
+{
+  std::optional<QJsonValue> valor;
+  if (PareceObjetoJson(sTexto))
+    valor = ValorJson(sTexto);
+  if (valor && !valor->isObject() && !valor->isArray())
+    valor.reset();
+  return valor;
+}
+
 QString TextoJson(const QJsonValue& v)
 {
   const QByteArray ba = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-  return QString::fromUtf8(ba.mid(1, ba.size() - 2));
+  return QString::fromUtf8(QByteArrayView(ba).sliced(1, ba.size() - 2));
 }
 
-QJsonValue MascaraJson(const QJsonValue& v);
-
-QJsonObject MascaraObjeto(const QJsonObject& obj)
+// Whether the member sNome: valor of an object is masked whole: a secret's name with a value that is
+// not null.
+bool MembroSecreto(const QString& sNome, const QJsonValue& valor, TJulgamento& julga)
 {
-  QJsonObject r;
-  for (auto it = obj.begin(); it != obj.end(); ++it)
-    r.insert(it.key(),
-             ChaveSensivel(it.key()) && !it.value().isNull() ? QJsonValue(sMascara) : MascaraJson(it.value()));
-  return r;
+  return !valor.isNull() && julga(sNome);
 }
 
-// A string that holds a JSON object or array (a field carrying a serialised object) is masked as
-// JSON too and kept as its compact text.
-QJsonValue MascaraJson(const QJsonValue& v)
+bool MascaraJson(QJsonValue& v, TJulgamento& julga);
+
+// MascaraJson of a member of an object or an array, in place: a container taken out of it while it
+// is masked, so that it is changed where it is and not copied.
+bool MascaraMembro(QJsonValueRef membro, TJulgamento& julga)
 {
-  if (v.isObject())
-    return MascaraObjeto(v.toObject());
-  if (v.isArray()) {
-    QJsonArray a;
-    for (const QJsonValue& e : v.toArray())
-      a.append(MascaraJson(e));
-    return a;
+  if (!membro.isObject() && !membro.isArray() && !membro.isString())
+    return false;
+  QJsonValue valor = membro;
+  if (!valor.isString())
+    membro = QJsonValue();
+  const bool bMudou = MascaraJson(valor, julga);
+  if (bMudou || !valor.isString())
+    membro = std::move(valor);
+  return bMudou;
+}
+
+// Masks v in place: the values of secrets' names in its objects, and the strings that hold a JSON
+// object or array (a field carrying a serialised object), masked as JSON too and kept as their
+// compact text; true when v changed. v's containers are changed where they are: v left their only
+// owner, they are not copied.
+bool MascaraJson(QJsonValue& v, TJulgamento& julga)
+{
+  bool bMudou = false;
+  if (v.isObject()) {
+    QJsonObject obj = v.toObject();
+    v = QJsonValue();
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      if (!MembroSecreto(it.key(), it.value(), julga)) {
+        bMudou = MascaraMembro(it.value(), julga) || bMudou;
+      } else if (it.value() != QJsonValue(sMascara)) {
+        it.value() = sMascara;
+        bMudou = true;
+      }
+    }
+    v = std::move(obj);
+  } else if (v.isArray()) {
+    QJsonArray a = v.toArray();
+    v = QJsonValue();
+    for (qsizetype i = 0; i < a.size(); ++i)
+      bMudou = MascaraMembro(a[i], julga) || bMudou;
+    v = std::move(a);
+  } else if (v.isString()) {
+    const QString sTexto = v.toString();
+    std::optional<QJsonValue> interno = ObjetoJson(sTexto);
+    if (interno) {
+      MascaraJson(*interno, julga);
+      QString sMascarado = TextoJson(*interno);
+      bMudou = sMascarado != sTexto;
+      if (bMudou)
+        v = std::move(sMascarado);
+    }
   }
-  if (v.isString()) {
-    const std::optional<QJsonValue> interno = ValorJson(v.toString());
-    if (interno && (interno->isObject() || interno->isArray()))
-      return TextoJson(MascaraJson(*interno));
+  return bMudou;
+}
+
+// The compact text of v masked as MascaraJson masks it, written on sSaida member by member up to
+// nMinimo characters at least (bCortado when the rest was left out), so that only what is written is
+// masked: the punctuation between the members is the compact text's, each key and value is written
+// by QJsonDocument.
+void EscreveJsonMascarado(const QJsonValue& v, qsizetype nMinimo, TJulgamento& julga, QString& sSaida, bool& bCortado)
+{
+  if (!v.isObject() && !v.isArray()) {
+    QJsonValue valor = v;
+    MascaraJson(valor, julga);
+    sSaida += TextoJson(valor);
+    if (sSaida.size() > nMinimo) {
+      sSaida.truncate(nMinimo);
+      bCortado = true;
+    }
+    return;
   }
-  return v;
+  const bool bObjeto = v.isObject();
+  const QJsonObject obj = v.toObject();
+  const QJsonArray a = v.toArray();
+  sSaida += bObjeto ? u'{' : u'[';
+  auto itMembro = obj.begin();
+  for (qsizetype i = 0; i < (bObjeto ? obj.size() : a.size()); ++i) {
+    if (sSaida.size() >= nMinimo) {
+      bCortado = true;
+      return;
+    }
+    if (i > 0)
+      sSaida += u',';
+    if (!bObjeto) {
+      EscreveJsonMascarado(a[i], nMinimo, julga, sSaida, bCortado);
+    } else {
+      sSaida += TextoJson(itMembro.key()) + u':';
+      if (MembroSecreto(itMembro.key(), itMembro.value(), julga))
+        sSaida += TextoJson(sMascara);
+      else
+        EscreveJsonMascarado(itMembro.value(), nMinimo, julga, sSaida, bCortado);
+      ++itMembro;
+    }
+    if (bCortado)
+      return;
+  }
+  sSaida += bObjeto ? u'}' : u']';
 }
 
 int Hexa(QChar c)
@@ -185,11 +325,16 @@ int Hexa(QChar c)
                                   : -1;
 }
 
+// What an escape (Escape) begins with.
+bool InicioDeEscape(QChar c) { return c == u'%' || c == u'\\' || c == u'&'; }
+
 // The character the escape at i stands for, read as one layer of the text, and its length: a
 // percent-encoded character of ASCII (a byte above it is part of a UTF-8 sequence, and stays), an
 // HTML or XML entity, a backslash escape and a Unicode escape.
 std::optional<std::pair<QChar, qsizetype>> Escape(QStringView s, qsizetype i)
 {
+  if (!InicioDeEscape(s[i]))
+    return std::nullopt;
   const qsizetype n = s.size();
   const auto Numero = [&](qsizetype iInicio, qsizetype nDigitos, int iBase) -> int {
     int iValor = 0;
@@ -239,49 +384,70 @@ qsizetype FimDoLiteral(QStringView sTexto, qsizetype iAbre)
   for (qsizetype i = iAbre + 1; i < sTexto.size();) {
     if (sTexto[i] == sTexto[iAbre])
       return i;
-    const auto escape = Escape(sTexto, i);
+    const auto escape = InicioDeEscape(sTexto[i]) ? Escape(sTexto, i) : std::nullopt;
     i += escape ? escape->second : 1;
   }
   return -1;
 }
 
-// A text that is one JSON object or array, masked as JSON and written compact; the string literals
-// of any other text (a reply that is one quoted JSON text, an error text that quotes one) only
-// where they hold JSON with something to mask. A literal with nothing to mask may have been opened
-// by a stray quote: its closing quote is tried as the opening of the next one, so a quoted JSON
-// after an unbalanced quote is still found.
-QString MascaraTextoJson(const QString& sTexto)
+// The string literals of a text that is not one JSON object or array (a reply that is one quoted
+// JSON text, an error text that quotes one), masked as JSON only where they hold JSON with something
+// to mask. A literal with nothing to mask may have been opened by a stray quote: its closing quote is
+// tried as the opening of the next one, so a quoted JSON after an unbalanced quote is still found.
+// The result is given up to nMinimo characters at least: bCortado when the rest was left out.
+QString MascaraLiteraisJson(const QString& sTexto, qsizetype nMinimo, bool& bCortado)
 {
-  const std::optional<QJsonValue> valor = ValorJson(sTexto);
-  if (valor && (valor->isObject() || valor->isArray()))
-    return TextoJson(MascaraJson(*valor));
+  TJulgamento julga;
   QString sResultado;
   qsizetype iFim = 0;
+  qsizetype iAte = sTexto.size(); // where the text was read to
   for (qsizetype iAbre = sTexto.indexOf(u'"'); iAbre >= 0;) {
+    if (sResultado.size() + iAbre - iFim >= nMinimo) {
+      iAte = iAbre;
+      break;
+    }
     const qsizetype iFecha = FimDoLiteral(sTexto, iAbre);
     if (iFecha < 0)
       break;
-    const std::optional<QJsonValue> literal = ValorJson(QStringView(sTexto).mid(iAbre, iFecha + 1 - iAbre));
-    const QJsonValue mascarado = literal ? MascaraJson(*literal) : QJsonValue();
-    if (!literal || mascarado == *literal) {
+    std::optional<QJsonValue> literal = ValorJson(QStringView(sTexto).mid(iAbre, iFecha + 1 - iAbre));
+    if (!literal || !MascaraJson(*literal, julga)) {
       iAbre = iFecha;
       continue;
     }
     sResultado += QStringView(sTexto).mid(iFim, iAbre - iFim);
-    sResultado += TextoJson(mascarado);
+    sResultado += TextoJson(*literal);
     iFim = iFecha + 1;
     iAbre = sTexto.indexOf(u'"', iFim);
   }
-  sResultado += QStringView(sTexto).mid(iFim);
+  const qsizetype nResto = std::min(iAte - iFim, std::max(nMinimo - sResultado.size(), qsizetype(0)));
+  bCortado = iFim + nResto < sTexto.size();
+  if (iFim == 0 && !bCortado)
+    return sTexto;
+  sResultado += QStringView(sTexto).mid(iFim, nResto);
   return sResultado;
 }
 
+// A text that is one JSON object or array, masked as JSON and written compact; the string literals
+// of any other text where they hold JSON with something to mask (MascaraLiteraisJson).
+QString MascaraTextoJson(const QString& sTexto)
+{
+  if (std::optional<QJsonValue> valor = ObjetoJson(sTexto)) {
+    TJulgamento julga;
+    MascaraJson(*valor, julga);
+    return TextoJson(*valor);
+  }
+  bool bCortado = false;
+  return MascaraLiteraisJson(sTexto, std::numeric_limits<qsizetype>::max(), bCortado);
+}
+
 // The password of an address's user part ("https://usuario:senha@host/").
-QString MascaraUsuarioUrl(QString sTexto)
+QString MascaraUsuarioUrl(const QString& sTexto, bool bCortado)
 {
   static const QRegularExpression reUsuario(
       QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^/?#@\\s:\"]*:)[^/?#@\\s\"]+@"));
-  return sTexto.replace(reUsuario, QStringLiteral("\\1") + sMascara + u'@');
+  return MascaraTrechos(sTexto, reUsuario, bCortado, [](const QRegularExpressionMatch& m) {
+    return std::optional<TTrecho>(TTrecho{m.capturedEnd(1), m.capturedEnd() - 1});
+  });
 }
 
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens);
@@ -308,10 +474,10 @@ bool ValorDeOutroTexto(const QString& sTexto, const QRegularExpressionMatch& m)
 // masked; an encoded value (JSON carried in a query item or a form, also encoded twice) is
 // decoded, masked as a text of its own and encoded again as it was when something in it was
 // masked.
-QString MascaraItens(const QString& sTexto, bool bDecodificaItens)
+QString MascaraItens(const QString& sTexto, bool bDecodificaItens, bool bCortado)
 {
   static const QRegularExpression reItem(QStringLiteral("(^|[?&#])([^=&#?\\s\"]+)=([^&#\\s\"]*)"));
-  return MascaraTrechos(sTexto, reItem, [&](const QRegularExpressionMatch& m) {
+  return MascaraTrechos(sTexto, reItem, bCortado, [&](const QRegularExpressionMatch& m) {
     std::optional<TTrecho> trecho;
     const QString sValor = m.captured(3);
     if (!ValorComConteudo(sValor) || ValorDeOutroTexto(sTexto, m))
@@ -342,17 +508,19 @@ QString MascaraItens(const QString& sTexto, bool bDecodificaItens)
 
 // Header lines with or without a blank after the colon ("Authorization:Bearer ..."), their value
 // to the end of the line (so that a header after another name on its line is still seen).
-QString MascaraCabecalhos(const QString& sTexto)
+QString MascaraCabecalhos(const QString& sTexto, bool bCortado)
 {
   static const QRegularExpression reCabecalho(
       QStringLiteral("\\b([A-Za-z][A-Za-z0-9_-]*)[ \\t]*:[ \\t]*(?=[^\\r\\n])"));
-  return MascaraTrechos(sTexto, reCabecalho, [&](const QRegularExpressionMatch& m) {
+  return MascaraTrechos(sTexto, reCabecalho, bCortado, [&](const QRegularExpressionMatch& m) {
     std::optional<TTrecho> trecho;
     if (ChaveSensivel(m.captured(1))) {
       qsizetype iFim = m.capturedEnd();
       while (iFim < sTexto.size() && sTexto[iFim] != u'\r' && sTexto[iFim] != u'\n')
         ++iFim;
-      if (ValorComConteudo(QStringView(sTexto).mid(m.capturedEnd(), iFim - m.capturedEnd())))
+      // A value cut with its line may go on past the cut.
+      if (ValorComConteudo(QStringView(sTexto).mid(m.capturedEnd(), iFim - m.capturedEnd())) ||
+          (bCortado && iFim == sTexto.size()))
         trecho = TTrecho{m.capturedEnd(), iFim};
     }
     return trecho;
@@ -375,93 +543,263 @@ size_t qHash(const TEscrita& e, size_t iSemente)
   return qHash(QStringView(aMinusculas.data(), aMinusculas.size()), iSemente);
 }
 
+// Positions in a text: 32 bits each, and 32 more only where the text has 4 Gi characters or more.
+class TPosicoes
+{
+public:
+  // n positions of up to iMaior, each 0 until defined.
+  void Redimensiona(qsizetype n, qsizetype iMaior)
+  {
+    vPvBaixos.resize(size_t(n));
+    if (quint64(iMaior) > std::numeric_limits<quint32>::max())
+      vPvAltos.resize(size_t(n));
+  }
+  qsizetype Tamanho() const { return qsizetype(vPvBaixos.size()); }
+  qsizetype operator[](qsizetype i) const
+  {
+    return qsizetype(vPvBaixos[size_t(i)]) | (vPvAltos.empty() ? 0 : qsizetype(vPvAltos[size_t(i)]) << 32);
+  }
+  void Define(qsizetype i, qsizetype iPosicao)
+  {
+    vPvBaixos[size_t(i)] = quint32(iPosicao);
+    if (!vPvAltos.empty())
+      vPvAltos[size_t(i)] = quint32(quint64(iPosicao) >> 32);
+  }
+  void Acrescenta(qsizetype iPosicao)
+  {
+    if (vPvAltos.empty() && quint64(iPosicao) > std::numeric_limits<quint32>::max())
+      vPvAltos.resize(vPvBaixos.size());
+    vPvBaixos.push_back(quint32(iPosicao));
+    if (!vPvAltos.empty())
+      vPvAltos.push_back(quint32(quint64(iPosicao) >> 32));
+  }
+
+private:
+  std::vector<quint32> vPvBaixos;
+  std::vector<quint32> vPvAltos;
+};
+
+// Where the text of each character of a reading begins, kept as runs: a run begins at a character
+// whose text does not begin right after the one before it, and its characters are one character of
+// the text each; so a text with few escapes keeps few. None: each character read is the text's at
+// the same place.
+class TInicios
+{
+public:
+  // Given for each character read in order, and for the reading's end.
+  void Acrescenta(qsizetype iLido, qsizetype iNoTexto)
+  {
+    if (vPvLidos.Tamanho() == 0 || iNoTexto != iPvUltimo + 1) {
+      vPvLidos.Acrescenta(iLido);
+      vPvNoTexto.Acrescenta(iNoTexto);
+      iPvAte = 0;
+    }
+    iPvUltimo = iNoTexto;
+  }
+  bool Vazio() const { return vPvLidos.Tamanho() == 0; }
+  // Where the text of the character i read begins; looked up in order, each run is found after the
+  // last one found.
+  qsizetype operator()(qsizetype i) const
+  {
+    if (Vazio())
+      return i;
+    if (i < iPvDe || i >= iPvAte)
+      ProcuraRun(i);
+    return iPvNoTextoDe + (i - iPvDe);
+  }
+
+private:
+  // The run of the character i read: the one after the last one found, or found by halves.
+  void ProcuraRun(qsizetype i) const
+  {
+    const qsizetype nRuns = vPvLidos.Tamanho();
+    qsizetype iRun = iPvRun + 1;
+    if (iRun >= nRuns || vPvLidos[iRun] > i || (iRun + 1 < nRuns && vPvLidos[iRun + 1] <= i)) {
+      iRun = 0;
+      qsizetype iAte = nRuns; // the run is in [iRun, iAte)
+      while (iAte - iRun > 1) {
+        const qsizetype iMeio = iRun + (iAte - iRun) / 2;
+        (vPvLidos[iMeio] <= i ? iRun : iAte) = iMeio;
+      }
+    }
+    iPvRun = iRun;
+    iPvDe = vPvLidos[iRun];
+    iPvAte = iRun + 1 < nRuns ? vPvLidos[iRun + 1] : std::numeric_limits<qsizetype>::max();
+    iPvNoTextoDe = vPvNoTexto[iRun];
+  }
+
+  TPosicoes vPvLidos;   // where each run begins in the reading
+  TPosicoes vPvNoTexto; // and in the text
+  qsizetype iPvUltimo = 0;
+  // The run found last: its number, where it begins and ends in the reading and begins in the text.
+  mutable qsizetype iPvRun = -1;
+  mutable qsizetype iPvDe = 0;
+  mutable qsizetype iPvAte = 0;
+  mutable qsizetype iPvNoTextoDe = 0;
+};
+
 // The text as its escapes read it (Escape), layer after layer (a text escaped inside another,
 // percent-encoded again and again), up to iMaximoCamadas layers. Each character read keeps where
-// the text it was read from begins, so that what is found in the reading is masked in the text; and
-// a literal read in quotes ends at the next quote written as its opening one was, not at one
-// escaped once more inside it.
+// the text it was read from begins, so that what is found in the reading is masked in the text. A
+// text without escapes is its own reading, kept without a copy. Of a text cut short (bCortado: the
+// beginning of a longer one) the reading holds only what reads the same whatever follows the cut.
 class TLeitura
 {
 public:
-  explicit TLeitura(const QString& sTexto);
+  TLeitura(const QString& sTexto, bool bCortado);
   const QString& Lido() const { return sPvLido; }
+  // Whether the text was cut short: a construct of the reading that reaches its end may go on past it.
+  bool Cortado() const { return bPvCortado; }
   // The span of the text that the characters [iInicio, iFim) of the reading were read from.
-  TTrecho NoTexto(qsizetype iInicio, qsizetype iFim) const { return TTrecho{vPvInicios[iInicio], vPvInicios[iFim]}; }
+  TIntervalo NoTexto(qsizetype iInicio, qsizetype iFim) const { return TIntervalo{Inicio(iInicio), Inicio(iFim)}; }
   // How the character i of the reading was written in the text.
-  QStringView Escrita(qsizetype i) const
-  {
-    return QStringView(sPvTexto).mid(vPvInicios[size_t(i)], vPvInicios[size_t(i) + 1] - vPvInicios[size_t(i)]);
-  }
-  // The text with the spans of the reading in lLidos masked, in the order of their beginning; one
-  // that begins inside a span masked already is left to it.
-  QString Mascara(QList<TTrecho> lLidos) const;
-  // Where the literal opened by the quote at iAbre ends; -1 when it is not closed (the text was cut).
-  qsizetype FimDoLiteral(qsizetype iAbre) const { return vPvFimDoLiteral[size_t(iAbre)]; }
+  QStringView Escrita(qsizetype i) const { return QStringView(sPvTexto).mid(Inicio(i), Inicio(i + 1) - Inicio(i)); }
+  // The text read as [0, iAte) of the reading, with the spans of the reading in lLidos masked, in the
+  // order of their beginning; one that begins inside a span masked already is left to it, one that
+  // ends past iAte ends the text where it begins.
+  QString Mascara(QList<TIntervalo> lLidos, qsizetype iAte) const;
 
 private:
   static constexpr int iMaximoCamadas = 8;
-  void LeCamada();
+  // The most characters Escape looks at from where an escape begins: what follows a cut may change
+  // the reading of as many characters before it.
+  static constexpr qsizetype iAlcanceEscape = 9;
+  bool LeCamada();
+  // Where the text of the character i read begins (i the reading's size: the text's end).
+  qsizetype Inicio(qsizetype i) const { return vPvInicios(i); }
 
   const QString& sPvTexto;
   QString sPvLido;
-  std::vector<qsizetype> vPvInicios; // where the text of each character read begins, and the text's end
-  std::vector<qsizetype> vPvFimDoLiteral;
-  bool bPvLeu = true; // the last layer read an escape
+  TInicios vPvInicios;
+  bool bPvCortado;
+  qsizetype iPvDecidido; // how much of the reading reads the same whatever follows a cut
 };
 
-void TLeitura::LeCamada()
+// Reads the escapes of the reading once more, in place (a character read never takes more room than
+// its writing); false, and nothing changed, when it holds none.
+bool TLeitura::LeCamada()
 {
-  QString sNovo;
-  std::vector<qsizetype> vNovos;
-  sNovo.reserve(sPvLido.size());
-  vNovos.reserve(size_t(sPvLido.size()) + 1);
-  bPvLeu = false;
-  for (qsizetype i = 0; i < sPvLido.size();) {
-    vNovos.push_back(vPvInicios[size_t(i)]);
-    const auto escape = Escape(sPvLido, i);
-    bPvLeu = bPvLeu || escape.has_value();
-    sNovo += escape ? escape->first : sPvLido[i];
+  const qsizetype n = sPvLido.size();
+  qsizetype i = 0;
+  while (i < n && !(InicioDeEscape(sPvLido.at(i)) && Escape(sPvLido, i)))
+    ++i;
+  if (i == n)
+    return false;
+  // The characters from iIndeciso on may read otherwise with what follows a cut, and the ones read
+  // from them.
+  const qsizetype iIndeciso = bPvCortado ? std::max<qsizetype>(iPvDecidido - (iAlcanceEscape - 1), 0) : n;
+  qsizetype iDecidido = iIndeciso < i ? iIndeciso : -1;
+  TInicios novos;
+  for (qsizetype k = 0; k < i; ++k)
+    novos.Acrescenta(k, Inicio(k));
+  QChar* const pLido = sPvLido.data();
+  qsizetype k = i;
+  while (i < n) {
+    if (iDecidido < 0 && i >= iIndeciso)
+      iDecidido = k;
+    novos.Acrescenta(k, Inicio(i));
+    const auto escape = InicioDeEscape(pLido[i]) ? Escape(sPvLido, i) : std::nullopt;
+    pLido[k++] = escape ? escape->first : pLido[i];
     i += escape ? escape->second : 1;
   }
-  vNovos.push_back(sPvTexto.size());
-  sPvLido = std::move(sNovo);
-  vPvInicios = std::move(vNovos);
+  novos.Acrescenta(k, sPvTexto.size());
+  vPvInicios = std::move(novos);
+  sPvLido.truncate(k);
+  iPvDecidido = iDecidido < 0 ? k : iDecidido;
+  return true;
 }
 
-TLeitura::TLeitura(const QString& sTexto) : sPvTexto(sTexto), sPvLido(sTexto)
+TLeitura::TLeitura(const QString& sTexto, bool bCortado)
+    : sPvTexto(sTexto), sPvLido(sTexto), bPvCortado(bCortado), iPvDecidido(sTexto.size())
 {
-  vPvInicios.resize(size_t(sTexto.size()) + 1);
-  std::iota(vPvInicios.begin(), vPvInicios.end(), qsizetype(0));
-  for (int iCamada = 0; iCamada < iMaximoCamadas && bPvLeu; ++iCamada)
-    LeCamada();
-  // Each quote's closing one: the next quote written the same way, found from the end.
-  vPvFimDoLiteral.assign(size_t(sPvLido.size()), -1);
-  QHash<TEscrita, qsizetype> lProxima;
-  for (qsizetype i = sPvLido.size() - 1; i >= 0; --i) {
-    if (sPvLido[i] != u'"' && sPvLido[i] != u'\'')
-      continue;
-    const TEscrita escrita{Escrita(i)};
-    const auto it = lProxima.find(escrita);
-    vPvFimDoLiteral[size_t(i)] = it == lProxima.end() ? -1 : *it;
-    lProxima.insert(escrita, i);
+  int iCamada = 0;
+  while (iCamada < iMaximoCamadas && LeCamada())
+    ++iCamada;
+  if (bCortado) {
+    // Each layer this text did not need may read an escape of what follows the cut, and read again
+    // the characters before it.
+    iPvDecidido = std::max<qsizetype>(iPvDecidido - (iAlcanceEscape - 1) * (iMaximoCamadas - iCamada), 0);
+    if (vPvInicios.Vazio())
+      sPvLido = QString::fromRawData(sTexto.constData(), iPvDecidido);
+    else
+      sPvLido.truncate(iPvDecidido);
   }
 }
 
-QString TLeitura::Mascara(QList<TTrecho> lLidos) const
+QString TLeitura::Mascara(QList<TIntervalo> lLidos, qsizetype iAte) const
 {
-  std::sort(lLidos.begin(), lLidos.end(), [](const TTrecho& a, const TTrecho& b) { return a.iInicio < b.iInicio; });
+  qsizetype iAteNoTexto = Inicio(iAte);
+  if (lLidos.isEmpty() && iAteNoTexto == sPvTexto.size())
+    return sPvTexto;
+  std::sort(lLidos.begin(), lLidos.end(),
+            [](const TIntervalo& a, const TIntervalo& b) { return a.iInicio < b.iInicio; });
   QString sResultado;
   qsizetype iFim = 0;
-  for (const TTrecho& lido : std::as_const(lLidos)) {
-    const TTrecho noTexto = NoTexto(lido.iInicio, lido.iFim);
+  for (const TIntervalo& lido : std::as_const(lLidos)) {
+    const TIntervalo noTexto = NoTexto(lido.iInicio, lido.iFim);
     if (noTexto.iInicio < iFim)
       continue;
+    if (lido.iFim > iAte) {
+      iAteNoTexto = std::min(iAteNoTexto, noTexto.iInicio);
+      break;
+    }
     sResultado += QStringView(sPvTexto).mid(iFim, noTexto.iInicio - iFim);
     sResultado += sMascara;
     iFim = noTexto.iFim;
   }
-  sResultado += QStringView(sPvTexto).mid(iFim);
+  sResultado += QStringView(sPvTexto).mid(iFim, iAteNoTexto - iFim);
   return sResultado;
+}
+
+// Where each string literal of a reading ends: the next quote written as its opening one was, not
+// one escaped once more inside it (a quote written as itself found without a hash).
+class TFinsDosLiterais
+{
+public:
+  explicit TFinsDosLiterais(const TLeitura& l);
+  // Where the literal opened by the quote at iAbre ends; -1 when it is not closed (the text was cut).
+  qsizetype operator()(qsizetype iAbre) const
+  {
+    const qsizetype iFecha = vPvFins[iAbre];
+    return iFecha == 0 ? -1 : iFecha;
+  }
+
+private:
+  TPosicoes vPvFins; // 0 for a quote not closed
+};
+
+TFinsDosLiterais::TFinsDosLiterais(const TLeitura& l)
+{
+  const QString& s = l.Lido();
+  const qsizetype n = s.size();
+  vPvFins.Redimensiona(n, n);
+  qsizetype aUltimaSimples[2] = {-1, -1};
+  // The last quote of each writing: the first few writings looked for one by one, the others hashed.
+  constexpr qsizetype nPoucas = 8;
+  QVarLengthArray<std::pair<TEscrita, qsizetype>, nPoucas> aPoucas;
+  QHash<TEscrita, qsizetype> lUltima;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (s[i] != u'"' && s[i] != u'\'')
+      continue;
+    qsizetype* pUltima = &aUltimaSimples[s[i] == u'"' ? 0 : 1];
+    if (l.Escrita(i).size() > 1) {
+      const TEscrita escrita{l.Escrita(i)};
+      const auto itPouca =
+          std::find_if(aPoucas.begin(), aPoucas.end(), [&escrita](const auto& p) { return p.first == escrita; });
+      if (itPouca != aPoucas.end()) {
+        pUltima = &itPouca->second;
+      } else if (aPoucas.size() < nPoucas) {
+        aPoucas.append({escrita, -1});
+        pUltima = &aPoucas.back().second;
+      } else {
+        auto it = lUltima.find(escrita);
+        pUltima = &*(it == lUltima.end() ? lUltima.insert(escrita, -1) : it);
+      }
+    }
+    if (*pUltima >= 0)
+      vPvFins.Define(*pUltima, i);
+    *pUltima = i;
+  }
 }
 
 bool Aspa(QChar c) { return c == u'"' || c == u'\''; }
@@ -498,7 +836,7 @@ qsizetype FimDaPalavra(QStringView s, qsizetype i)
 // The value that begins at i of the reading: the inside of a literal in quotes (after a string's
 // prefix: b'...', u"..."), an object or array with what it holds, or one word; to the end of the
 // text when it was cut.
-TTrecho ValorLido(const TLeitura& l, qsizetype i)
+TIntervalo ValorLido(const TLeitura& l, const TFinsDosLiterais& FimDoLiteral, qsizetype i)
 {
   const QString& s = l.Lido();
   const qsizetype n = s.size();
@@ -508,33 +846,34 @@ TTrecho ValorLido(const TLeitura& l, qsizetype i)
   if (iPrefixo > i && iPrefixo < n && Aspa(s[iPrefixo]))
     i = iPrefixo;
   if (i >= n)
-    return TTrecho{n, n};
+    return TIntervalo{n, n};
   if (Aspa(s[i])) {
-    const qsizetype iFecha = l.FimDoLiteral(i);
-    return TTrecho{i + 1, iFecha < 0 ? n : iFecha};
+    const qsizetype iFecha = FimDoLiteral(i);
+    return TIntervalo{i + 1, iFecha < 0 ? n : iFecha};
   }
   if (s[i] == u'{' || s[i] == u'[') {
     qsizetype iNivel = 0;
     for (qsizetype j = i; j < n; ++j) {
       if (Aspa(s[j])) {
-        j = l.FimDoLiteral(j);
+        j = FimDoLiteral(j);
         if (j < 0)
           break;
       } else if (s[j] == u'{' || s[j] == u'[') {
         ++iNivel;
       } else if ((s[j] == u'}' || s[j] == u']') && --iNivel == 0) {
-        return TTrecho{i, j + 1};
+        return TIntervalo{i, j + 1};
       }
     }
-    return TTrecho{i, n};
+    return TIntervalo{i, n};
   }
-  return TTrecho{i, FimDaPalavra(s, i)};
+  return TIntervalo{i, FimDaPalavra(s, i)};
 }
 
 // The value and content attributes of the tags of the reading whose name or key attribute names a
 // secret (<param name="senha" value="..."/>, <add key=Password value=...>, <meta name="token"
-// content="...">, escaped or not).
-void ValoresDeParametros(const TLeitura& l, QList<TTrecho>& lValores)
+// content="...">, escaped or not). Gives where the reading stops being read: its end, or, in a text
+// cut short, the first tag with a value that reaches the cut.
+qsizetype ValoresDeParametros(const TLeitura& l, const TFinsDosLiterais& FimDoLiteral, QList<TIntervalo>& lValores)
 {
   const QString& s = l.Lido();
   const qsizetype n = s.size();
@@ -543,7 +882,7 @@ void ValoresDeParametros(const TLeitura& l, QList<TTrecho>& lValores)
     while (j < n && (LetraDeNome(s[j]) || s[j] == u':'))
       ++j;
     bool bSensivel = false;
-    QList<TTrecho> lDaMarca;
+    QList<TIntervalo> lDaMarca;
     // The attributes, to the first thing that is none (the tag's close).
     while (j > i + 1) {
       j = DepoisDosBrancos(s, j);
@@ -557,19 +896,23 @@ void ValoresDeParametros(const TLeitura& l, QList<TTrecho>& lValores)
         continue; // an attribute without a value
       const QString sNome = s.mid(iNome, j - iNome).toLower();
       j = DepoisDosBrancos(s, iIgual + 1);
-      TTrecho valor{j, FimDaPalavra(s, j)};
+      TIntervalo valor{j, FimDaPalavra(s, j)};
       if (j < n && Aspa(s[j]))
-        valor = TTrecho{j + 1, l.FimDoLiteral(j) < 0 ? n : l.FimDoLiteral(j)};
+        valor = TIntervalo{j + 1, FimDoLiteral(j) < 0 ? n : FimDoLiteral(j)};
       j = std::min(n, valor.iFim + (j < n && Aspa(s[j]) ? 1 : 0));
       if (sNome == u"name" || sNome == u"key")
         bSensivel = bSensivel || ChaveSensivel(s.mid(valor.iInicio, valor.iFim - valor.iInicio));
       else if (sNome == u"value" || sNome == u"content")
         lDaMarca.append(valor);
     }
+    // A tag that reaches the cut, with a value it may mask, may name a secret past it.
+    if (l.Cortado() && j >= n && !lDaMarca.isEmpty())
+      return i;
     if (bSensivel)
       lValores.append(lDaMarca);
     i = std::max(j, i + 1);
   }
+  return n;
 }
 
 // The value after each secret's name, whatever stands between them: the name a word or a literal
@@ -577,21 +920,17 @@ void ValoresDeParametros(const TLeitura& l, QList<TTrecho>& lValores)
 // value a word, a literal (b'...' too), an object or an array; the pair written plain or escaped in
 // any of the ways TLeitura reads (inside a JSON text, as HTML entities, percent-encoded any number of
 // times, on any line of the text). And the values of a tag that names a secret
-// (ValoresDeParametros).
-QString MascaraNomesEValores(const QString& sTexto)
+// (ValoresDeParametros). Gives where the reading stops being read: its end, or, in a text cut short,
+// the first pair or tag that reaches the cut.
+qsizetype ValoresDeNomes(const TLeitura& l, QList<TIntervalo>& lValores)
 {
-  const TLeitura l(sTexto);
   const QString& s = l.Lido();
   const qsizetype n = s.size();
-  // The names of a payload repeat (the keys of an array's objects): each is judged once.
-  QHash<QString, bool> lJulgados;
-  const auto Sensivel = [&lJulgados](const QString& sNome) {
-    auto it = lJulgados.constFind(sNome);
-    if (it == lJulgados.cend())
-      it = lJulgados.insert(sNome, ChaveSensivel(sNome));
-    return *it;
-  };
-  QList<TTrecho> lValores;
+  const TFinsDosLiterais FimDoLiteral(l);
+  TJulgamento Sensivel;
+  // In a text cut short, a literal that may be a name, a separator or a value that reaches the cut may
+  // go on past it: the reading ends before the pair (a word that reaches it changes nothing before).
+  qsizetype iAte = n;
   for (qsizetype i = 0; i < n;) {
     // The name: a literal (whose inside is read on, as a text, when it names no secret) or a word.
     const bool bLiteral = Aspa(s[i]);
@@ -601,10 +940,14 @@ QString MascaraNomesEValores(const QString& sTexto)
     }
     qsizetype iFimNome = i;
     if (bLiteral)
-      iFimNome = l.FimDoLiteral(i);
+      iFimNome = FimDoLiteral(i);
     else
       while (iFimNome < n && LetraDeNome(s[iFimNome]))
         ++iFimNome;
+    if (l.Cortado() && bLiteral && iFimNome < 0 && n - i - 1 <= iMaximoNome) {
+      iAte = i;
+      break;
+    }
     // A literal never closed, or longer than a name (a text), is read on inside.
     if (bLiteral && (iFimNome < 0 || iFimNome - i - 1 > iMaximoNome)) {
       ++i;
@@ -612,23 +955,37 @@ QString MascaraNomesEValores(const QString& sTexto)
     }
     const qsizetype iSeparador = DepoisDosBrancos(s, iFimNome + (bLiteral ? 1 : 0));
     const qsizetype nSeparador = TamanhoSeparador(s, iSeparador);
+    if (l.Cortado() && iSeparador + 1 >= n) {
+      iAte = i;
+      break;
+    }
     const qsizetype iProximo = bLiteral ? i + 1 : iFimNome;
     if (nSeparador == 0 || !Sensivel(bLiteral ? s.mid(i + 1, iFimNome - i - 1) : s.mid(i, iFimNome - i))) {
       i = iProximo;
       continue;
     }
-    const TTrecho valor = ValorLido(l, DepoisDosBrancos(s, iSeparador + nSeparador));
+    const TIntervalo valor = ValorLido(l, FimDoLiteral, DepoisDosBrancos(s, iSeparador + nSeparador));
+    if (l.Cortado() && valor.iFim >= n) {
+      iAte = i;
+      break;
+    }
     lValores.append(valor);
     i = std::max(valor.iFim, iSeparador + nSeparador);
   }
-  ValoresDeParametros(l, lValores);
+  return std::min(iAte, ValoresDeParametros(l, FimDoLiteral, lValores));
+}
 
+// The values ValoresDeNomes finds, masked; the ends of the literals it needed given up first.
+QString MascaraNomesEValores(const TLeitura& l)
+{
+  QList<TIntervalo> lValores;
+  const qsizetype iAte = ValoresDeNomes(l, lValores);
   // A value another pass masked already (the item of an address, to its fragment) stays as it is.
-  lValores.removeIf([&s](const TTrecho& v) {
-    const QStringView sValor = QStringView(s).mid(v.iInicio, v.iFim - v.iInicio);
+  lValores.removeIf([&l](const TIntervalo& v) {
+    const QStringView sValor = QStringView(l.Lido()).mid(v.iInicio, v.iFim - v.iInicio);
     return !ValorComConteudo(sValor) || sValor.startsWith(sMascara);
   });
-  return l.Mascara(lValores);
+  return l.Mascara(lValores, iAte);
 }
 
 // The content of XML elements named like a secret ("<senha>x</senha>", "<ns:Password>...",
@@ -637,75 +994,95 @@ QString MascaraNomesEValores(const QString& sTexto)
 // taken without its prefix; its end tag is its own, written as its tag was, past the elements of
 // its name nested in it, and may hold blanks before its close ("</senha >"); an element never
 // closed ends at the next end tag of any element written the same way, or with the text. The tags
-// are found once, in one pass each.
-QString MascaraElementosXml(const QString& sTexto)
+// are found once, in one pass each. In a text cut short, a tag that reaches the cut and a secret
+// element not closed before it end the reading.
+QString MascaraElementosXml(const TLeitura& l)
 {
   // The element's whole name (with its prefix) and its name; attributes up to the tag's close.
   static const QString sNome = QStringLiteral("((?:[A-Za-z_][\\w.-]*:)?([A-Za-z_][\\w.-]*))");
   static const QRegularExpression reAbertura(u'<' + sNome + QStringLiteral("(?:\\s[^<>]*)?(?<!/)>"));
   static const QRegularExpression reFechamento(QStringLiteral("</") + sNome + QStringLiteral("\\s*>"));
-  const TLeitura l(sTexto);
   const QString& s = l.Lido();
   if (!s.contains(u'<'))
-    return sTexto;
+    return l.Mascara({}, s.size());
   // Markup escaped inside a text is another document than the markup around it: a tag is known by
   // its name and by how its "<" was written.
-  const auto Chave = [&l](const QRegularExpressionMatch& m) {
-    return m.captured(1) + u' ' + l.Escrita(m.capturedStart()).toString().toLower();
+  const auto Escrita = [&l](qsizetype i) { return l.Escrita(i).toString().toLower(); };
+  const auto Chave = [&](const QRegularExpressionMatch& m) {
+    return m.captured(1) + u' ' + Escrita(m.capturedStart());
   };
-  // Each end tag closes the last element of its key still open: the pairs by where they begin.
-  struct TMarca
+  // Each end tag closes the last element of its key still open, the tags taken by where they begin;
+  // only the keys of secrets matter (a key's name is a secret's or not).
+  struct TSensivel
   {
-    qsizetype iPosicao;
-    QString sChave;
-    bool bAbertura;
+    qsizetype iAbertura; // where its open tag begins
+    qsizetype iInicio;   // and ends
+    qsizetype iFim = -1;
   };
-  QList<TMarca> lMarcas;
-  QHash<QString, QList<qsizetype>> lFins; // the end tags of each writing of "<"
-  for (const QRegularExpressionMatch& m : reFechamento.globalMatch(s)) {
-    lMarcas.append({m.capturedStart(), Chave(m), false});
-    lFins[l.Escrita(m.capturedStart()).toString().toLower()].append(m.capturedStart());
-  }
-  const qsizetype nFechamentos = lMarcas.size();
-  QList<std::pair<qsizetype, qsizetype>> lSensiveis; // where the open tags of secret elements begin and end
-  for (const QRegularExpressionMatch& m : reAbertura.globalMatch(s)) {
-    lMarcas.append({m.capturedStart(), Chave(m), true});
-    if (ChaveSensivel(m.captured(2)))
-      lSensiveis.append({m.capturedStart(), m.capturedEnd()});
-  }
-  std::inplace_merge(lMarcas.begin(), lMarcas.begin() + nFechamentos, lMarcas.end(),
-                     [](const TMarca& a, const TMarca& b) { return a.iPosicao < b.iPosicao; });
-  QHash<QString, QList<qsizetype>> lAbertas;
-  QHash<qsizetype, qsizetype> lFimDaAbertura;
-  for (const TMarca& Marca : std::as_const(lMarcas)) {
-    QList<qsizetype>& lDaChave = lAbertas[Marca.sChave];
-    if (Marca.bAbertura)
-      lDaChave.append(Marca.iPosicao);
-    else if (!lDaChave.isEmpty())
-      lFimDaAbertura.insert(lDaChave.takeLast(), Marca.iPosicao);
-  }
-  QList<TTrecho> lConteudos;
-  for (const auto& [iAbertura, iInicio] : std::as_const(lSensiveis)) {
-    qsizetype iFim = lFimDaAbertura.value(iAbertura, -1);
-    if (iFim < 0) {
-      const QList<qsizetype> lDaEscrita = lFins.value(l.Escrita(iAbertura).toString().toLower());
-      const auto it = std::lower_bound(lDaEscrita.begin(), lDaEscrita.end(), iInicio);
-      iFim = it == lDaEscrita.end() ? s.size() : *it;
+  QList<TSensivel> lSensiveis;
+  QHash<QString, QList<qsizetype>> lAbertas; // the secret elements open, by key
+  TJulgamento Sensivel;
+  qsizetype iAte = s.size();
+  const auto tipo = l.Cortado() ? QRegularExpression::PartialPreferFirstMatch : QRegularExpression::NormalMatch;
+  QRegularExpressionMatchIterator itAberturas = reAbertura.globalMatch(s, 0, tipo);
+  QRegularExpressionMatchIterator itFechamentos = reFechamento.globalMatch(s, 0, tipo);
+  while (itAberturas.hasNext() || itFechamentos.hasNext()) {
+    const bool bAbertura =
+        !itFechamentos.hasNext() ||
+        (itAberturas.hasNext() && itAberturas.peekNext().capturedStart() < itFechamentos.peekNext().capturedStart());
+    const QRegularExpressionMatch m = bAbertura ? itAberturas.next() : itFechamentos.next();
+    if (l.Cortado() && (m.hasPartialMatch() || m.capturedEnd() == s.size())) {
+      iAte = m.capturedStart();
+      break;
     }
-    if (iFim > iInicio)
-      lConteudos.append(TTrecho{iInicio, iFim});
+    if (!Sensivel(m.captured(2)))
+      continue;
+    QList<qsizetype>& lDaChave = lAbertas[Chave(m)];
+    if (bAbertura) {
+      lDaChave.append(lSensiveis.size());
+      lSensiveis.append({m.capturedStart(), m.capturedEnd()});
+    } else if (!lDaChave.isEmpty()) {
+      lSensiveis[lDaChave.takeLast()].iFim = m.capturedStart();
+    }
   }
-  return l.Mascara(lConteudos);
+  // An element never closed ends at the next end tag of any element written the same way; one not
+  // closed before a cut may close past it.
+  QHash<QString, QList<qsizetype>> lSemFim; // by the writing of their "<", in the order of the text
+  for (qsizetype i = 0; i < lSensiveis.size(); ++i) {
+    if (lSensiveis[i].iFim >= 0)
+      continue;
+    if (l.Cortado())
+      iAte = std::min(iAte, lSensiveis[i].iAbertura);
+    else
+      lSemFim[Escrita(lSensiveis[i].iAbertura)].append(i);
+  }
+  for (auto it = reFechamento.globalMatch(s); !lSemFim.isEmpty() && it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const auto itDaEscrita = lSemFim.find(Escrita(m.capturedStart()));
+    if (itDaEscrita == lSemFim.end())
+      continue;
+    while (!itDaEscrita->isEmpty() && lSensiveis[itDaEscrita->first()].iInicio <= m.capturedStart())
+      lSensiveis[itDaEscrita->takeFirst()].iFim = m.capturedStart();
+    if (itDaEscrita->isEmpty())
+      lSemFim.erase(itDaEscrita);
+  }
+  QList<TIntervalo> lConteudos;
+  for (const TSensivel& sensivel : std::as_const(lSensiveis)) {
+    const qsizetype iFim = sensivel.iFim < 0 ? s.size() : sensivel.iFim;
+    if (iFim > sensivel.iInicio)
+      lConteudos.append(TIntervalo{sensivel.iInicio, iFim});
+  }
+  return l.Mascara(lConteudos, iAte);
 }
 
 // The credential of an HTTP authorization wherever it is written without its header ("token
 // expirado: Bearer eyJ...", an error that quotes the header's value): a Bearer token (one with a
 // digit: "Bearer token" is words) and a Basic credential (user:password in Base64).
-QString MascaraCredenciais(const QString& sTexto)
+QString MascaraCredenciais(const QString& sTexto, bool bCortado)
 {
   static const QRegularExpression reCredencial(QStringLiteral("\\b(Bearer|Basic)[ \\t]+([A-Za-z0-9._~+/-]+=*)"),
                                                QRegularExpression::CaseInsensitiveOption);
-  return MascaraTrechos(sTexto, reCredencial, [&](const QRegularExpressionMatch& m) {
+  return MascaraTrechos(sTexto, reCredencial, bCortado, [&](const QRegularExpressionMatch& m) {
     std::optional<TTrecho> trecho;
     const QString sCredencial = m.captured(2);
     bool bCredencial = false;
@@ -724,7 +1101,7 @@ QString MascaraCredenciais(const QString& sTexto)
 
 // E-mail addresses, CPF and CNPJ (with or without their punctuation, which may be
 // percent-encoded in an address) and other long numbers.
-QString MascaraTextoLivre(QString sTexto)
+QString MascaraTextoLivre(const QString& sTexto, bool bCortado)
 {
   static const QRegularExpression reEmail(QStringLiteral("[A-Za-z0-9._%+-]+(@|%40)[A-Za-z0-9.-]+"),
                                           QRegularExpression::CaseInsensitiveOption);
@@ -732,26 +1109,78 @@ QString MascaraTextoLivre(QString sTexto)
       QStringLiteral("(?<![0-9])(\\d{3}(\\.|%2E)\\d{3}(\\.|%2E)\\d{3}(-|%2D)\\d{2}|"
                      "\\d{2}(\\.|%2E)\\d{3}(\\.|%2E)\\d{3}(/|%2F)\\d{4}(-|%2D)\\d{2})(?![0-9])|\\d{11,}"),
       QRegularExpression::CaseInsensitiveOption);
-  sTexto.replace(reEmail, sMascara);
-  sTexto.replace(reDocumento, sMascara);
-  return sTexto;
+  const auto Inteiro = [](const QRegularExpressionMatch& m) {
+    return std::optional<TTrecho>(TTrecho{m.capturedStart(), m.capturedEnd()});
+  };
+  return MascaraTrechos(MascaraTrechos(sTexto, reEmail, bCortado, Inteiro), reDocumento, bCortado, Inteiro);
 }
 
-// The whole masking; a percent-encoded item is decoded only at the first level.
+// The passes that read the text's escapes (TLeitura): the names and their values, then the XML
+// elements; one reading of the text serves both when the first masks nothing.
+QString MascaraLidos(QString sTexto, bool bCortado)
+{
+  QString sPares;
+  {
+    const TLeitura leitura(sTexto, bCortado);
+    sPares = MascaraNomesEValores(leitura);
+    if (sPares == sTexto)
+      return MascaraElementosXml(leitura);
+  }
+  sTexto.clear();
+  return MascaraElementosXml(TLeitura(sPares, bCortado));
+}
+
+// The passes after the JSON one, on its result s: given the beginning of that result (bCortado),
+// each gives only what the rest of it could not change.
+QString MascaraDepoisDoJson(QString s, bool bDecodificaItens, bool bCortado)
+{
+  s = MascaraUsuarioUrl(s, bCortado);
+  s = MascaraCabecalhos(s, bCortado);
+  s = MascaraItens(s, bDecodificaItens, bCortado);
+  s = MascaraLidos(std::move(s), bCortado);
+  s = MascaraCredenciais(s, bCortado);
+  return MascaraTextoLivre(s, bCortado);
+}
+
+// The whole masking; a percent-encoded item is decoded only at the first level. Pass after pass, each
+// text given up once the next is made.
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens)
 {
-  const QString s = MascaraItens(MascaraCabecalhos(MascaraUsuarioUrl(MascaraTextoJson(sTexto))), bDecodificaItens);
-  return MascaraTextoLivre(MascaraCredenciais(MascaraElementosXml(MascaraNomesEValores(s))));
+  return MascaraDepoisDoJson(MascaraTextoJson(sTexto), bDecodificaItens, false);
 }
 
 } // namespace
 
 QString MascaraSegredos(const QString& sTexto) { return MascaraTexto(sTexto, true); }
 
+// Only the text's beginning is masked, a longer one each time, until the part the trace keeps reads
+// as the whole masking gives it: what a secret there depends on (its name, a quote, an escape, a tag,
+// its line, a run that may be an address) is read to its end past that part, so that a literal, an
+// element or a run that goes on to the text's end has all of it read. Each beginning is sixteen times
+// the last, and past half the text the whole is masked at once: a text read to its end costs its
+// whole masking and about half as much again at most. Whether the text is one JSON object or array
+// (written compact, then) is known from all of it.
 QString MascaraTraceWeb(const QString& sTexto)
 {
-  QString sResultado = MascaraSegredos(sTexto);
-  if (sResultado.size() > iMaximoTrace)
-    sResultado = sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
-  return sResultado;
+  std::optional<QJsonValue> json = ObjetoJson(sTexto);
+  for (qsizetype nMinimo = 2 * iMaximoTrace;;) {
+    const bool bInteiro = nMinimo == std::numeric_limits<qsizetype>::max();
+    bool bCortado = false;
+    QString sResultado;
+    TJulgamento julga;
+    if (!json) {
+      sResultado = MascaraLiteraisJson(sTexto, nMinimo, bCortado);
+    } else if (!bInteiro) {
+      EscreveJsonMascarado(*json, nMinimo, julga, sResultado, bCortado);
+    } else {
+      MascaraJson(*json, julga);
+      sResultado = TextoJson(*json);
+    }
+    sResultado = MascaraDepoisDoJson(std::move(sResultado), true, bCortado);
+    if (sResultado.size() > iMaximoTrace)
+      return sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
+    if (!bCortado)
+      return sResultado;
+    nMinimo = 16 * nMinimo < sTexto.size() / 2 ? 16 * nMinimo : std::numeric_limits<qsizetype>::max();
+  }
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -17,6 +18,28 @@
 #endif
 
 namespace {
+
+#ifdef EIS_ASAN
+// The bytes the allocator gave since the count began, less those taken back, and their peak.
+std::atomic<bool> bContaAlocacoes = false;
+std::atomic<qint64> iAlocados = 0;
+std::atomic<qint64> iPicoAlocados = 0;
+
+void AoAlocar(const volatile void*, size_t iTamanho)
+{
+  if (!bContaAlocacoes)
+    return;
+  const qint64 i = iAlocados += qint64(iTamanho);
+  for (qint64 iPico = iPicoAlocados; i > iPico && !iPicoAlocados.compare_exchange_weak(iPico, i);) {
+  }
+}
+
+void AoLiberar(const volatile void* p)
+{
+  if (bContaAlocacoes)
+    iAlocados -= qint64(__sanitizer_get_allocated_size(p));
+}
+#endif
 
 // A "Vm...:  1234 kB" line of /proc/self/status, in KiB; -1 when absent.
 qint64 LinhaStatus(const QByteArray& baNome)
@@ -54,6 +77,23 @@ double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho)
   // The kernel's figures are approximate (the pages a thread maps or frees reach them late): a peak
   // read below the size read before it is no rise.
   return std::max(m.dPicoMiB - m.dAntesMiB, 0.0);
+}
+
+double PicoDeAlocacaoMiB(const std::function<void()>& fTrabalho)
+{
+#ifdef EIS_ASAN
+  static const bool bGanchos = __sanitizer_install_malloc_and_free_hooks(AoAlocar, AoLiberar) != 0;
+  if (!bGanchos)
+    return -1;
+  iAlocados = 0;
+  iPicoAlocados = 0;
+  bContaAlocacoes = true;
+  fTrabalho();
+  bContaAlocacoes = false;
+  return double(iPicoAlocados) / (1024.0 * 1024.0);
+#else
+  return PicoDeMemoriaMiB(fTrabalho);
+#endif
 }
 
 void LiberaQuarentena()

@@ -22,4 +22,10 @@ TMemoriaDoTrabalho MemoriaDoTrabalho(const std::function<void()>& fTrabalho);
 // The rise of the peak over the resident size before fTrabalho, in MiB (0 when none); -1 only when
 // the kernel's figures cannot be read or reset.
 double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho);
+// The rise of the peak of what fTrabalho's allocations hold, in MiB: PicoDeMemoriaMiB, but under
+// AddressSanitizer its allocator's count of the bytes given and not yet taken back, its peak followed
+// by hooks on every allocation and release, so that the blocks its quarantine keeps are not counted
+// (a work that releases large blocks as it goes, a pass after another, is measured as it runs in
+// the program); -1 when that count cannot be followed.
+double PicoDeAlocacaoMiB(const std::function<void()>& fTrabalho);
 void LiberaQuarentena();
