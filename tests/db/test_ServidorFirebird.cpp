@@ -356,16 +356,18 @@ TEST(ServidorFirebird, ProcessoTerminaComAAberturaDeixadaEsperando)
   Relogio.start();
   Processo.start(QStringLiteral(EIS_CONEXAO_FIREBIRD),
                  {QStringLiteral("abre"), QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()),
-                  QStringLiteral("1000")});
+                  QStringLiteral("3000")});
   ASSERT_TRUE(Processo.waitForFinished(iEsperaTeste)) << "the process's end waited on the opening it left";
   const qint64 iMs = Relogio.elapsed();
   EXPECT_EQ(Processo.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(Processo.exitCode(), 3);
   EXPECT_EQ(QString::fromLocal8Bit(Processo.readAllStandardOutput()).trimmed(),
-            QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a completou em 1 s.")
+            QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a completou em 3 s.")
                 .arg(Calado.Porta()));
-  // The limit, and room for a loaded machine's start of a process.
-  EXPECT_LT(iMs, 6000);
+  // The limit, and room for a loaded machine's start of a process; far from the client's own 180 s.
+  // (The limit leaves a loaded machine's child the time to load Firebird's client and connect: with
+  // 1 s, the sanitizer build beside 8 busy processes ended 1 run in 48 before the client connected.)
+  EXPECT_LT(iMs, 3000 + 5000);
   EXPECT_EQ(Calado.Conexoes(), 2) << "the reach's connection and the client's, still waiting when the process ended";
 }
 
