@@ -144,11 +144,12 @@ void TConducaoRede::Espera()
   });
   // The silence is measured from the last sign of life, which does not restart the timer.
   QObject::connect(&tmrSilencio, &QTimer::timeout, &Laco, [this] {
-    const qint64 iResta = qint64(Limites.iSilencio) * iNsPorMs - (Agora() - iUltimoSinal);
-    if (iResta > 0)
-      tmrSilencio.start(std::chrono::milliseconds((iResta + iNsPorMs - 1) / iNsPorMs));
-    else
+    const qint64 iAgora = Agora();
+    if (Calado(iAgora))
       Encerra(TFimTransferencia::Silencio);
+    else
+      tmrSilencio.start(std::chrono::milliseconds(
+          (qint64(Limites.iSilencio) * iNsPorMs - (iAgora - iUltimoSinal) + iNsPorMs - 1) / iNsPorMs));
   });
   if (Limites.iConexao > 0)
     PrazoConexao = QDeadlineTimer(Limites.iConexao, Qt::PreciseTimer);
@@ -207,24 +208,21 @@ std::optional<TFimTransferencia> TConducaoRede::FimDaConducao() const
 }
 
 // Whether the server has been silent past its limit by iAgora, also while libcurl waits without
-// returning to the loop: bytes that came on the connection meanwhile are a sign of life. They are
-// asked of the system only once the last sign is iPassoDoSilencio old, at most that often, and
-// always before a silence is told.
+// returning to the loop: the last byte that came on the connection meanwhile, by the system's
+// count of its time, is a sign of life from when it came. The system is asked only once the last
+// sign is iPassoDoSilencio old, at most that often, and always before a silence is told.
 bool TConducaoRede::Calado(qint64 iAgora)
 {
   if (!bSaiu || Limites.iSilencio <= 0)
     return false;
+  const qint64 iLimite = qint64(Limites.iSilencio) * iNsPorMs;
   const qint64 iCalado = iAgora - iUltimoSinal;
-  const bool bPassou = iCalado >= qint64(Limites.iSilencio) * iNsPorMs;
-  if (!bPassou && (iCalado < iPassoDoSilencio || iAgora - iUltimaLeitura < iPassoDoSilencio))
+  if (iCalado < iLimite && (iCalado < iPassoDoSilencio || iAgora - iUltimaLeitura < iPassoDoSilencio))
     return false;
   iUltimaLeitura = iAgora;
-  if (const qint64 iBytes = BytesRecebidos(iSoqueteDaConexao); iBytes != iBytesVistos) {
-    iBytesVistos = iBytes;
-    iUltimoSinal = iAgora;
-    return false;
-  }
-  return bPassou;
+  if (const qint64 iMs = MsDesdeUltimoByte(iSoqueteDaConexao); iMs >= 0)
+    iUltimoSinal = std::max(iUltimoSinal, iAgora - iMs * iNsPorMs);
+  return iAgora - iUltimoSinal >= iLimite;
 }
 
 // Whether the transfer may go on, checked wherever libcurl reads or waits (its progress callback
@@ -337,7 +335,6 @@ void TConducaoRede::Saiu()
   PrazoConexao = QDeadlineTimer(QDeadlineTimer::Forever);
   ArmaLimite();
   iUltimoSinal = iUltimaLeitura = Agora();
-  iBytesVistos = BytesRecebidos(iSoqueteDaConexao);
   if (Limites.iSilencio > 0)
     tmrSilencio.start(Limites.iSilencio);
 }

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QTemporaryDir>
@@ -51,6 +52,11 @@ public:
 
   int Porta() const { return iPvPorta; }
   bool Autenticado() const { return QFile::exists(dirPv.filePath("autenticado")); }
+  // When the server took message i (from 1): the time its file was written, in ms since the epoch.
+  qint64 RecebidaEm(int i) const
+  {
+    return QFileInfo(dirPv.filePath(QStringLiteral("%1.eml").arg(i))).lastModified().toMSecsSinceEpoch();
+  }
   QList<TRecebida> Recebidas() const
   {
     QList<TRecebida> l;

@@ -5,6 +5,7 @@
 #include "tests/modules/geral/GeralTeste.h"
 #include "tests/modules/geral/SmtpTeste.h"
 #include "tests/network/ServidorEmFluxo.h"
+#include "tests/support/AtrasoAoAcordar.h"
 #include "tests/support/RelogioDaJanela.h"
 
 #include "modules/geral/EmailTrov.h"
@@ -331,6 +332,37 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
                                             << Espera.iEventos << " events in " << Espera.iMs << " ms)";
     EXPECT_LT(Medida.dProcessadorDoProcesso, 0.5);
     EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "a socket outlived the sender";
+  }
+}
+
+// A server that takes the message and never answers its end: the sending ends at the silence
+// allowed (iLcTimeOut), counted from the message's last byte, which the server took when it wrote
+// the message's file. libcurl waits for that answer inside one call, asking whether to go on once a
+// second from the message's end: past the limit come only that wait's own wake-up and the
+// machine's scheduling (measured beside it), never another second of silence.
+TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
+{
+  for (const int iLimite : {2, 3}) {
+    SCOPED_TRACE(iLimite);
+    TServidorSmtpTeste smtp("dados-mudo");
+    TEmailTrovObject email;
+    email.iPbEsperaConexao = 0;
+    TAtrasoAoAcordar Atraso;
+    EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), iLimite, true));
+    const qint64 iFim = QDateTime::currentMSecsSinceEpoch();
+    const qint64 iAtraso = Atraso.Maior();
+    EXPECT_EQ(email.MensagemErro.toStdString(),
+              QStringLiteral("Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail "
+                             "[smtp://127.0.0.1:%1]: o servidor ficou %2 s sem responder.")
+                  .arg(smtp.Porta())
+                  .arg(iLimite)
+                  .toStdString());
+    ASSERT_EQ(smtp.Recebidas().size(), 1);
+    const qint64 iAlem = iFim - smtp.RecebidaEm(1) - iLimite * 1000;
+    RecordProperty("ms_alem_do_silencio_" + std::to_string(iLimite), int(iAlem));
+    RecordProperty("atraso_ao_acordar_ms_" + std::to_string(iLimite), int(iAtraso));
+    EXPECT_GE(iAlem, -20) << "ended before the silence allowed";
+    EXPECT_LT(iAlem, iLimite * 1000 / 4 + iAtraso) << "the silence began again past the message's last byte";
   }
 }
 
