@@ -3,11 +3,12 @@
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
 #include "app/JsonOrdenado.h"
+#include "network/EsperaApartada.h"
 
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QRandomGenerator>
-#include <QTimer>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -25,14 +26,7 @@ TAplicacao& AplicacaoAtual()
 bool Pausa(int iMilissegundos, QEventLoop::ProcessEventsFlags Eventos)
 {
   // The window keeps answering while the front end decides.
-  QEventLoop Laco;
-  bool bPassou = false;
-  QTimer::singleShot(iMilissegundos, Qt::PreciseTimer, &Laco, [&] {
-    bPassou = true;
-    Laco.quit();
-  });
-  Laco.exec(Eventos);
-  return bPassou;
+  return EsperaAte(QDeadlineTimer(std::max(0, iMilissegundos), Qt::PreciseTimer), Eventos) == TFimEspera::Prazo;
 }
 
 QString TResultadoSelRegistro::ToJson() const
@@ -76,8 +70,10 @@ int TMensagemWebPergunta::Resposta(TAplicacao& A)
     } else if (Prazo.hasExpired()) {
       return mrCancel;
     }
-    // Every look is followed by a pause, the one that took the answer too.
-    Pausa(A.PausaCallback());
+    // Every look is followed by a pause, the one that took the answer too. A pause cut short (a
+    // wait this one is in reached its deadline, or the program ends) ends the wait unanswered.
+    if (!Pausa(A.PausaCallback()) && !bPvWebRespondeu)
+      return mrCancel;
   }
   return iResultado;
 }

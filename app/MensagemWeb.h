@@ -3,7 +3,8 @@
 // question as JSON text (Aplicacao's RetornoCallback) and waits until the party serving the
 // front end stores the answer (Aplicacao's MensagemWebConfirmacao, matched by the question's id).
 // The wait looks at the answer once per pause of the application (1000 ms), keeps the event loop
-// running, and ends one pause after the answer was taken, or at the question's time limit.
+// running, and ends one pause after the answer was taken, or at the question's time limit, or
+// when a pause is cut short.
 
 #include <QEventLoop>
 #include <QJsonValue>
@@ -81,7 +82,7 @@ public:
   // Waits for the answer with this id in A's MensagemWebConfirmacao, looking once per pause of A
   // and letting the event loop run, and answers its Resposta one pause after taking it; the
   // answer object is dropped from A unless it answers a record selection. mrCancel when the
-  // time limit passes first.
+  // time limit passes first, or a pause is cut short before the answer came.
   int Resposta(TAplicacao& A);
   int Resposta();
   bool Respondida() const { return bPvWebRespondeu; }
@@ -112,8 +113,9 @@ inline QString IfThenStr(bool bCondicao, const QString& sVerdadeiro, const QStri
   return TUtils::IfThenStr(bCondicao, sVerdadeiro, sFalso);
 }
 
-// A pause during which the event loop keeps running (Eventos); false when the loop was told to leave
-// before it passed.
+// A pause during which the event loop keeps running (Eventos), a wait of the thread that ends by
+// the nearest deadline of the waits it is in (EsperaAte): whether its time passed; false when it
+// was cut short (TextoEsperaInterrompida tells why).
 bool Pausa(int iMilissegundos, QEventLoop::ProcessEventsFlags Eventos = QEventLoop::AllEvents);
 
 // Whether an item of the list equals the text, ignoring case unless the list is case-sensitive.

@@ -9,14 +9,10 @@
 namespace {
 
 // What a limit of time that ended a transfer tells beyond its kind: the end of a transfer begun in
-// another's wait, at that one's limit.
+// another wait, at that one's deadline.
 QString TextoDoLimite(TFimTransferencia Fim)
 {
-  return Fim == TFimTransferencia::Interrompida
-             ? QStringLiteral(
-                   "a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou "
-                   "ao seu tempo total")
-             : QString();
+  return Fim == TFimTransferencia::Interrompida ? TextoEsperaInterrompida() : QString();
 }
 
 // How long past the transfer's deadline libcurl's own limit stands: its waits wake then at the
@@ -84,7 +80,7 @@ bool TConducaoRede::Executa()
   pMulti = Conexoes.ParaPedido();
   pEasy = pMulti ? curl_easy_init() : nullptr;
   bAtada = pEasy != nullptr;
-  // Begun inside the wait of other transfers, it may not outlast them.
+  // Begun inside other waits, it may not outlast them.
   if (const QDeadlineTimer Externo = PrazoDasEsperas(); Externo < Prazo)
     PrazoExterno = Externo;
   const QDeadlineTimer Final = std::min(Prazo, PrazoExterno);

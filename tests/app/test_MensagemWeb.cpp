@@ -7,8 +7,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -98,6 +100,42 @@ TEST(MensagemWeb, SemRespostaNoPrazoCancela)
   EXPECT_EQ(Pergunta.Resposta(A), mrCancel);
   EXPECT_FALSE(Pergunta.Respondida());
   EXPECT_TRUE(bJanelaRespondeu); // the event loop ran during the wait
+}
+
+// A pause of 300 ms whose event begins a wait of 3 s (a pause, a question to the front end): the
+// inner one ends by the pause's end, cut short (a pause that did not pass, a question unanswered),
+// and the outer pause ends near its own time.
+TEST(MensagemWeb, EsperaDentroDeUmaPausaTerminaComEla)
+{
+  TAplicacao A;
+  const int iExterna = 300, iInterna = 3000;
+  const struct
+  {
+    const char* sCaso;
+    std::function<void()> fInterna;
+  } Casos[] = {
+      {"a pause", [&] { EXPECT_FALSE(Pausa(iInterna)); }},
+      {"a question to the front end",
+       [&] {
+         TMensagemWebPergunta Pergunta(iInterna, ttPergunta);
+         EXPECT_EQ(Pergunta.Resposta(A), mrCancel);
+       }},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    bool bInternaTerminou = false;
+    QTimer::singleShot(0, [&] {
+      c.fInterna();
+      bInternaTerminou = true;
+    });
+    QElapsedTimer Relogio;
+    Relogio.start();
+    EXPECT_TRUE(Pausa(iExterna));
+    const qint64 iMs = Relogio.elapsed();
+    EXPECT_TRUE(bInternaTerminou);
+    EXPECT_GE(iMs, iExterna);
+    EXPECT_LT(iMs, (iExterna + iInterna) / 2) << "the pause was held by the wait begun inside it";
+  }
 }
 
 TEST(MensagemWeb, UmaPausaDepoisDaRespostaTomada)

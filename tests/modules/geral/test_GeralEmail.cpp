@@ -4,6 +4,7 @@
 #include "tests/modules/geral/ApiTeste.h"
 #include "tests/modules/geral/GeralTeste.h"
 #include "tests/modules/geral/SmtpTeste.h"
+#include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/support/AtrasoAoAcordar.h"
 #include "tests/support/RelogioDaJanela.h"
@@ -363,6 +364,49 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
     RecordProperty("atraso_ao_acordar_ms_" + std::to_string(iLimite), int(iAtraso));
     EXPECT_GE(iAlem, -20) << "ended before the silence allowed";
     EXPECT_LT(iAlem, iLimite * 1000 / 4 + iAtraso) << "the silence began again past the message's last byte";
+  }
+}
+
+// A sending begun by an event of a web call's wait (300 ms) ends by that call's deadline, whatever
+// it waits for then: its pause before connecting (1.5 s) or a server that never answers MAIL FROM
+// (2 s); it says so, and the web call ends near its own deadline.
+TEST_F(GeralEmail, EnvioDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
+{
+  const int iExterna = 300;
+  const struct
+  {
+    const char* sCaso;
+    int iPausa;
+    int iInterna; // ms the sending would wait for, were the outer deadline not kept
+  } Casos[] = {
+      {"the pause before connecting", 1500, 1500},
+      {"MAIL FROM never answered", 0, 2000},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    TServidorSmtpTeste smtp("mail-mudo");
+    bool bEnviado = true;
+    QString sMensagem;
+    QElapsedTimer Relogio;
+    Relogio.start();
+    DentroDaEsperaDeOutraChamada(iExterna, [&] {
+      TEmailTrovObject email;
+      email.iPbEsperaConexao = c.iPausa;
+      bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), c.iInterna / 1000, true);
+      sMensagem = email.MensagemErro;
+    });
+    const qint64 iMs = Relogio.elapsed();
+    RecordProperty(std::string("ms_ate_o_fim, ") + c.sCaso, int(iMs));
+    EXPECT_FALSE(bEnviado);
+    EXPECT_EQ(sMensagem.toStdString(),
+              QStringLiteral("Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail "
+                             "[smtp://127.0.0.1:%1]: a espera pela resposta foi interrompida: a espera em que esta "
+                             "começou chegou ao seu limite de tempo.")
+                  .arg(smtp.Porta())
+                  .toStdString());
+    EXPECT_TRUE(smtp.Recebidas().isEmpty());
+    EXPECT_GE(iMs, iExterna);
+    EXPECT_LT(iMs, (iExterna + c.iInterna) / 2) << "the web call was held by the sending begun inside it";
   }
 }
 
