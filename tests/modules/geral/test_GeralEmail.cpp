@@ -492,6 +492,45 @@ TEST_F(GeralEmail, EnvioInterrompidoPeloFimDoPrograma)
   EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "the sending left alone kept its connection";
 }
 
+// The program's end comes once the server took the message, while its QUIT goes unanswered: the
+// wait ends at once, and the mail, sent, is told as sent; the QUIT left on its thread ends alone.
+TEST_F(GeralEmail, EnvioAceitoAntesDoFimDoProgramaEstaEnviado)
+{
+  TServidorSmtpTeste smtp("quit-mudo");
+  bool bEnviado = false;
+  QString sMensagem = QStringLiteral("não retornou");
+  qint64 iMs = -1;
+  QTimer Vigia;
+  QObject::connect(&Vigia, &QTimer::timeout, [&] {
+    if (!smtp.Recebidas().isEmpty())
+      QCoreApplication::exit(0);
+  });
+  QTimer::singleShot(0, [&] {
+    Vigia.start(10);
+    QElapsedTimer Relogio;
+    Relogio.start();
+    TEmailTrovObject email;
+    email.iPbEsperaConexao = 0;
+    bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 20, true);
+    sMensagem = email.MensagemErro;
+    iMs = Relogio.elapsed();
+    Vigia.stop();
+  });
+  QTimer Limite;
+  Limite.setSingleShot(true);
+  QObject::connect(&Limite, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  Limite.start(iEsperaTeste);
+  EXPECT_EQ(QCoreApplication::exec(), 0) << "the server never took the message";
+  EXPECT_TRUE(bEnviado);
+  EXPECT_EQ(sMensagem.toStdString(), "");
+  EXPECT_EQ(smtp.Recebidas().size(), 1);
+  EXPECT_LT(iMs, 20000 / 2) << "the wait for QUIT outlived the program's end";
+  const QDeadlineTimer Prazo(iEsperaTeste);
+  while (TarefasSoltas() > 0 && !Prazo.hasExpired())
+    QThread::msleep(10); // polls for the other thread's end, within the cap
+  EXPECT_EQ(TarefasSoltas(), 0) << "the QUIT left alone did not end";
+}
+
 TEST_F(GeralEmail, EnviaEmailComAsConfiguracoesDaRevenda)
 {
   TServidorSmtpTeste smtp("starttls", "conta", "s3gr3d0");
