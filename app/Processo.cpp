@@ -1,11 +1,12 @@
 #include "app/Processo.h"
 
+#include "app/MensagemWeb.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -40,6 +41,7 @@ int ExecutaEEspera(const QString& sPrograma, const QStringList& lArgumentos, int
   QElapsedTimer tempo;
   tempo.start();
   int iEspera = 1;
+  int iFim = ETIMEDOUT;
   for (;;) {
     int iStatus = 0;
     const pid_t r = waitpid(pid, &iStatus, WNOHANG);
@@ -47,12 +49,16 @@ int ExecutaEEspera(const QString& sPrograma, const QStringList& lArgumentos, int
       return 0;
     if (tempo.elapsed() >= iTempoLimiteMs)
       break;
-    QThread::msleep(ulong(iEspera));
+    // The window paints meanwhile, the user's input waiting.
+    if (!Pausa(int(qMin<qint64>(iEspera, iTempoLimiteMs - tempo.elapsed())), QEventLoop::ExcludeUserInputEvents)) {
+      iFim = EINTR;
+      break;
+    }
     iEspera = qMin(iEspera * 2, 50);
   }
   // Left running: collect it when it ends, so it does not stay behind as a zombie.
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  return ETIMEDOUT;
+  return iFim;
 }
 
 bool ProcessoEmExecucao(qint64 iPid)

@@ -1,6 +1,7 @@
 // Starting programs, the executable's name, process memory and the clean-up of old files.
 #include "app/Processo.h"
 
+#include "app/MensagemWeb.h"
 #include "tests/support/Espera.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -43,6 +45,30 @@ TEST(Processo, ExecutaEEsperaInformaFalhas)
   EXPECT_EQ(ExecutaEEspera("sh", {"-c", "echo $$ >\"$0\"; exec sleep 120 </dev/null >/dev/null 2>&1", sPid}, 100),
             ETIMEDOUT);
   EXPECT_LT(tempo.elapsed(), iEsperaTeste);
+  QFile pid(sPid);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pid.size() > 0; }, iEsperaTeste));
+  ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+  EXPECT_EQ(::kill(pid_t(pid.readAll().trimmed().toLongLong()), SIGTERM), 0);
+}
+
+// Begun by an event of a pause of 300 ms, the wait for a program ends with the pause (EINTR), the
+// program left running (until the test ends it, 30 s at the most), and the pause ends near its
+// time.
+TEST(Processo, ExecutaEEsperaDentroDeUmaPausaTerminaComEla)
+{
+  QTemporaryDir dir;
+  const QString sPid = dir.filePath("pid");
+  int iFim = -1;
+  QTimer::singleShot(0, [&] {
+    iFim = ExecutaEEspera("sh", {"-c", "echo $$ >\"$0\"; exec sleep 30 </dev/null >/dev/null 2>&1", sPid});
+  });
+  QElapsedTimer tempo;
+  tempo.start();
+  EXPECT_TRUE(Pausa(300));
+  const qint64 iMs = tempo.elapsed();
+  EXPECT_EQ(iFim, EINTR);
+  EXPECT_GE(iMs, 300);
+  EXPECT_LT(iMs, 30000 / 2) << "the pause was held by the wait for the program";
   QFile pid(sPid);
   ASSERT_TRUE(QTest::qWaitFor([&] { return pid.size() > 0; }, iEsperaTeste));
   ASSERT_TRUE(pid.open(QIODevice::ReadOnly));

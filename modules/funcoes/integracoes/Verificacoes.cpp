@@ -8,6 +8,7 @@
 #include "modules/funcoes/integracoes/ApoioIntegracoes.h"
 
 #include "app/Aplicacao.h"
+#include "app/MensagemWeb.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
 #include "db/ObjetosPrograma.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
-#include <QThread>
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------- ERP credit
@@ -53,8 +53,10 @@ bool TdmFuncoesGeraisServer::VerificaClienteSAP(int pCliente, double& pVlrLimite
   if (bResultado) {
     bool bAchou = false;
     for (int iConsulta = 1; iConsulta <= 2 * W + 1 && !bAchou; ++iConsulta) {
-      if (iConsulta > 1)
-        QThread::msleep(ulong(qMax(0, iPbIntervaloSAP)));
+      // The window paints between polls, the user's input waiting; a pause cut short (a wait this
+      // check is in reached its deadline, or the program ends) ends the polls unanswered.
+      if (iConsulta > 1 && !Pausa(iPbIntervaloSAP, QEventLoop::ExcludeUserInputEvents))
+        break;
       try {
         bAchou = PrimeiraLinha(sds,
                                u"select STATUS from IWS_COMANDO where PROCESSO = 'LIM CRED' and ID = :ID"

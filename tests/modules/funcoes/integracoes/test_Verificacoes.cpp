@@ -5,8 +5,12 @@
 
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/support/DemoAtualizada.h"
+#include "tests/support/RelogioDaJanela.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QTimer>
 
 namespace {
 
@@ -120,6 +124,34 @@ TEST_F(Verificacoes, CreditoSemRespostaATempoOuComRespostaDeOutroComando)
   c = Credito(7);
   EXPECT_FALSE(c.bOk);
   EXPECT_DOUBLE_EQ(c.dLimite, 0);
+}
+
+// Nobody answers five polls 300 ms apart: between them the window's loop runs (its notice on screen
+// painting, a timer of the window handled), never standing still for half the wait.
+TEST_F(Verificacoes, CreditoEsperaComAJanelaPintando)
+{
+  Funcoes().Servidor()->iPbIntervaloSAP = 300;
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 2)"_qs});
+  bool bAvisoVisto = false;
+  QTimer Vigia;
+  QObject::connect(&Vigia, &QTimer::timeout, [&] {
+    for (const QWidget* pJanela : QApplication::topLevelWidgets())
+      for (const QLabel* pAviso : pJanela->findChildren<QLabel*>())
+        bAvisoVisto = bAvisoVisto ||
+                      (pAviso->isVisible() && pAviso->text() == u"Aguardando Verificação de crédito no SAP..."_qs);
+  });
+  Vigia.start(50);
+  TCredito c;
+  const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] { c = Credito(7); });
+  Vigia.stop();
+  RecordProperty("ms_ate_o_fim", int(Espera.iMs));
+  RecordProperty("maior_intervalo_da_janela_ms", int(Espera.iMaiorIntervalo));
+  EXPECT_FALSE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, -1);
+  EXPECT_GE(Espera.iMs, 4 * 300);
+  EXPECT_TRUE(bAvisoVisto) << "the notice never showed while the check waited";
+  EXPECT_LT(Espera.iMaiorIntervalo, Espera.iMs / 2)
+      << "the window's loop stood still between polls (" << Espera.iEventos << " events in " << Espera.iMs << " ms)";
 }
 
 // Without the column of the answer's command the check is refused with the upgrade message
