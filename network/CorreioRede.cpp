@@ -203,9 +203,8 @@ TFimTransferencia EnviaCorreio(const TPedidoCorreio& Pedido, const TLimitesTrans
   // of the waits this thread is in. It keeps them by itself and tells which ended it: where libcurl
   // waits inside one call, it wakes by its own time limit, just past them, and asks whether to go
   // on at least once a second.
-  TTarefaApartada Tarefa{[pEnvio] { pEnvio->Executa(); },
-                         {},
-                         [pEnvio] { pEnvio->Interrupcao.Interrompe(TextoEsperaInterrompida()); }};
+  TTarefaApartada Tarefa{
+      [pEnvio] { pEnvio->Executa(); }, {}, [pEnvio] { pEnvio->Interrupcao.Interrompe(TextoEsperaInterrompida()); }};
   Tarefa.iFolga = 1000;
   const TFimEspera Fim = EsperaApartada(std::move(Tarefa), pEnvio->Prazo, Limites.Eventos);
   if (Fim == TFimEspera::Terminou || pEnvio->bAceita.load(std::memory_order_acquire)) {

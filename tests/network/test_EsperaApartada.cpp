@@ -63,8 +63,7 @@ TEST(EsperaApartada, EsperaComecadaDentroDeOutraGuardaOPrazoDela)
       {"task set apart",
        [&](const std::function<void()>& fEvento) {
          QTimer::singleShot(0, fEvento);
-         EXPECT_EQ(EsperaApartada(Presas.Tarefa(), QDeadlineTimer(iExterna, Qt::PreciseTimer),
-                                  QEventLoop::AllEvents),
+         EXPECT_EQ(EsperaApartada(Presas.Tarefa(), QDeadlineTimer(iExterna, Qt::PreciseTimer), QEventLoop::AllEvents),
                    TFimEspera::Prazo);
        }},
       {"pause",
@@ -72,7 +71,8 @@ TEST(EsperaApartada, EsperaComecadaDentroDeOutraGuardaOPrazoDela)
          QTimer::singleShot(0, fEvento);
          EXPECT_EQ(EsperaAte(QDeadlineTimer(iExterna, Qt::PreciseTimer), QEventLoop::AllEvents), TFimEspera::Prazo);
        }},
-      {"network transfer", [](const std::function<void()>& fEvento) { DentroDaEsperaDeOutraChamada(iExterna, fEvento); }},
+      {"network transfer",
+       [](const std::function<void()>& fEvento) { DentroDaEsperaDeOutraChamada(iExterna, fEvento); }},
   };
   const struct
   {
@@ -98,9 +98,9 @@ TEST(EsperaApartada, EsperaComecadaDentroDeOutraGuardaOPrazoDela)
                                                             "que esta começou chegou ao seu limite de tempo"));
         bInternaTerminou = true;
         // The outer wait's deadline passed: a task begun now is not started.
-        EXPECT_EQ(EsperaApartada({[&] { bTardiaExecutada = true; }, {}, {}}, QDeadlineTimer(iInterna),
-                                 QEventLoop::AllEvents),
-                  TFimEspera::Interrompida);
+        EXPECT_EQ(
+            EsperaApartada({[&] { bTardiaExecutada = true; }, {}, {}}, QDeadlineTimer(iInterna), QEventLoop::AllEvents),
+            TFimEspera::Interrompida);
       });
       const qint64 iMs = Relogio.elapsed();
       RecordProperty(std::string("ms_ate_o_fim, ") + i.sInterna + " inside a " + e.sExterna, int(iMs));

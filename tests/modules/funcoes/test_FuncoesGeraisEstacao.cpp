@@ -167,9 +167,9 @@ TEST_F(Estacao, LinkComoUmArgumentoDoNavegador)
   {
     QFile f(sNavegador);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(u"#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.parte'\nmv '%1.parte' '%1'\n"_qs
-                .arg(sSaida)
-                .toUtf8());
+    f.write(
+        u"#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.parte'\nmv '%1.parte' '%1'\n"_qs.arg(sSaida)
+            .toUtf8());
     f.setPermissions(f.permissions() | QFile::ExeOwner);
   }
   // The browser runs on its own: its arguments, once it wrote them (within the cap).
@@ -223,9 +223,9 @@ TEST_F(Estacao, LinkNaoEsperaONavegador)
   {
     QFile f(sNavegador);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(u"#!/bin/sh\necho $$ > '%1.parte'\nmv '%1.parte' '%1'\nexec sleep 30 </dev/null >/dev/null 2>&1\n"_qs
-                .arg(sPid)
-                .toUtf8());
+    f.write(
+        u"#!/bin/sh\necho $$ > '%1.parte'\nmv '%1.parte' '%1'\nexec sleep 30 </dev/null >/dev/null 2>&1\n"_qs.arg(sPid)
+            .toUtf8());
     f.setPermissions(f.permissions() | QFile::ExeOwner);
   }
   QElapsedTimer Relogio;

@@ -137,8 +137,8 @@ TEST_F(Verificacoes, CreditoEsperaComAJanelaPintando)
   QObject::connect(&Vigia, &QTimer::timeout, [&] {
     for (const QWidget* pJanela : QApplication::topLevelWidgets())
       for (const QLabel* pAviso : pJanela->findChildren<QLabel*>())
-        bAvisoVisto = bAvisoVisto ||
-                      (pAviso->isVisible() && pAviso->text() == u"Aguardando Verificação de crédito no SAP..."_qs);
+        bAvisoVisto =
+            bAvisoVisto || (pAviso->isVisible() && pAviso->text() == u"Aguardando Verificação de crédito no SAP..."_qs);
   });
   Vigia.start(50);
   TCredito c;
