@@ -13,10 +13,12 @@
 #include "network/EsperaApartada.h"
 
 #include "app/Aplicacao.h"
+#include "network/Curl.h"
 #include "platform/Utilitarios.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +28,10 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
+
+#include <curl/curl.h>
+
+#include <random>
 
 namespace {
 
@@ -59,6 +65,54 @@ QByteArray Anexo(const QByteArray& baMensagem, const QByteArray& baNome)
   const qsizetype iInicio = baMensagem.indexOf("\r\n\r\n", iNome) + 4;
   const qsizetype iFim = baMensagem.indexOf("\r\n--", iInicio);
   return QByteArray::fromBase64(baMensagem.mid(iInicio, iFim - iInicio).replace("\r\n", ""));
+}
+
+// The attached file's part of the received message (its headers and its body, up to the next
+// boundary): the part whose headers name a file.
+QByteArray ParteDoAnexo(const QByteArray& baMensagem)
+{
+  static const QRegularExpression reFronteira(QStringLiteral("boundary=\"?([^\";\r\n]+)"));
+  const QByteArray baFronteira = "\r\n--" + reFronteira.match(QString::fromLatin1(baMensagem)).captured(1).toLatin1();
+  for (qsizetype i = baMensagem.indexOf(baFronteira); i >= 0;) {
+    const qsizetype iInicio = baMensagem.indexOf("\r\n", i + baFronteira.size()) + 2;
+    const qsizetype iFim = baMensagem.indexOf(baFronteira, iInicio);
+    const QByteArray baParte = baMensagem.mid(iInicio, iFim - iInicio);
+    if (baParte.left(baParte.indexOf("\r\n\r\n")).contains("filename="))
+      return baParte;
+    i = iFim;
+  }
+  return {};
+}
+
+// The message with the file attached as libcurl builds it by itself (its own Base64 encoder
+// reading the file), sent by its own blocking call.
+bool EnviaPeloLibcurl(int iPorta, const QString& sArquivo)
+{
+  CURL* pCurl = curl_easy_init();
+  const QByteArray baUrl = "smtp://127.0.0.1:" + QByteArray::number(iPorta);
+  TListaCurl Destinos;
+  AcrescentaLinha(Destinos, "<cliente@exemplo.com>");
+  curl_mime* pMime = curl_mime_init(pCurl);
+  curl_mimepart* pTexto = curl_mime_addpart(pMime);
+  curl_mime_data(pTexto, "<p>Segue.</p>", CURL_ZERO_TERMINATED);
+  curl_mime_type(pTexto, "text/html; charset=UTF-8");
+  curl_mimepart* pAnexo = curl_mime_addpart(pMime);
+  curl_mime_filedata(pAnexo, QFile::encodeName(sArquivo).constData());
+  curl_mime_filename(pAnexo, QFileInfo(sArquivo).fileName().toUtf8().constData());
+  curl_mime_type(pAnexo, "application/octet-stream");
+  curl_mime_encoder(pAnexo, "base64");
+  curl_easy_setopt(pCurl, CURLOPT_URL, baUrl.constData());
+  curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(pCurl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+  DefineTls(pCurl, false);
+  curl_easy_setopt(pCurl, CURLOPT_TIMEOUT_MS, long(iEsperaTeste));
+  curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, "<agenda@revenda.exemplo>");
+  curl_easy_setopt(pCurl, CURLOPT_MAIL_RCPT, Destinos.get());
+  curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, pMime);
+  const CURLcode eResultado = curl_easy_perform(pCurl);
+  curl_easy_cleanup(pCurl);
+  curl_mime_free(pMime);
+  return eResultado == CURLE_OK;
 }
 
 class GeralEmail : public TGeralTeste
@@ -141,6 +195,46 @@ TEST_F(GeralEmail, StartTlsAutenticadoComAnexo)
 }
 
 // The message's type decides its form; the bodies are read back by Python's mail parser.
+// An attached file leaves as libcurl's own Base64 encoder writes it (lines of 76 characters, CR LF
+// between them, the part's headers in its order): the server receives the same part, byte for
+// byte, from the sender and from libcurl's own sending, for sizes around a line's 57 bytes and
+// around and across the sender's reads of the file, and for a name libcurl quotes.
+TEST_F(GeralEmail, AnexoComoOCodificadorDoLibcurl)
+{
+  TServidorSmtpTeste smtp("starttls");
+  std::mt19937 Gerador(7);
+  const QString sPasta = Banco().Pasta() + u"/anexos"_qs;
+  QDir().mkpath(sPasta);
+  for (const qsizetype iTamanho : {0, 1, 2, 3, 56, 57, 58, 171, 58'367, 58'368, 58'369, 116'737, 300'001}) {
+    SCOPED_TRACE(iTamanho);
+    QDir(sPasta).removeRecursively();
+    QDir().mkpath(sPasta);
+    const QString sArquivo = sPasta + u"/relatório \"mensal\".bin"_qs;
+    QByteArray baConteudo(iTamanho, Qt::Uninitialized);
+    for (char& c : baConteudo)
+      c = char(Gerador());
+    {
+      QFile f(sArquivo);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(baConteudo), iTamanho);
+    }
+    TIdMessage m = Mensagem();
+    m.Anexos = {sArquivo};
+    const qsizetype iAntes = smtp.Recebidas().size();
+    TEmailTrovObject email;
+    email.iPbEsperaConexao = 0;
+    ASSERT_TRUE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, m, 5, true)) << email.MensagemErro.toStdString();
+    ASSERT_TRUE(EnviaPeloLibcurl(smtp.Porta(), sArquivo));
+    const auto lRecebidas = smtp.Recebidas();
+    ASSERT_EQ(lRecebidas.size(), iAntes + 2);
+    const QByteArray baNossa = ParteDoAnexo(lRecebidas[iAntes].baMensagem);
+    const QByteArray baDoLibcurl = ParteDoAnexo(lRecebidas[iAntes + 1].baMensagem);
+    ASSERT_FALSE(baDoLibcurl.isEmpty());
+    EXPECT_EQ(baNossa.toStdString(), baDoLibcurl.toStdString());
+    EXPECT_EQ(QByteArray::fromBase64(baNossa.mid(baNossa.indexOf("\r\n\r\n") + 4)), baConteudo);
+  }
+}
+
 TEST_F(GeralEmail, TipoDaMensagemEConjuntoDeCaracteres)
 {
   TServidorSmtpTeste smtp("starttls", "conta", "segredo");
