@@ -33,6 +33,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A header of the received message, its encoded words turned back into text.
@@ -233,6 +235,26 @@ TEST_F(GeralEmail, AnexoComoOCodificadorDoLibcurl)
     EXPECT_EQ(baNossa.toStdString(), baDoLibcurl.toStdString());
     EXPECT_EQ(QByteArray::fromBase64(baNossa.mid(baNossa.indexOf("\r\n\r\n") + 4)), baConteudo);
   }
+}
+
+// An attachment that is no regular file the user reads is refused before connecting, naming it: a
+// file gone, a folder, and a named pipe, which an open waiting for its writer would hold the
+// window on.
+TEST_F(GeralEmail, AnexoQueNaoSeLeRecusadoAntesDeConectar)
+{
+  TServidorSmtpTeste smtp("starttls");
+  const QString sFila = Banco().Pasta() + u"/fila"_qs;
+  ASSERT_EQ(mkfifo(QFile::encodeName(sFila).constData(), 0600), 0);
+  for (const QString& sArquivo : {Banco().Pasta() + u"/não existe.txt"_qs, Banco().Pasta(), sFila}) {
+    SCOPED_TRACE(sArquivo.toStdString());
+    TIdMessage m = Mensagem();
+    m.Anexos = {sAnexo, sArquivo};
+    TEmailTrovObject email;
+    email.iPbEsperaConexao = 0;
+    EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, m, 5, true));
+    EXPECT_EQ(email.MensagemErro, u"Erro ao enviar e-mail: Não foi possível ler o anexo [%1]."_qs.arg(sArquivo));
+  }
+  EXPECT_TRUE(smtp.Recebidas().isEmpty());
 }
 
 TEST_F(GeralEmail, TipoDaMensagemEConjuntoDeCaracteres)
