@@ -5,10 +5,10 @@
 #include "network/EsperaApartada.h"
 #include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/support/Espera.h"
+#include "tests/support/TarefasSoltas.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -35,10 +35,7 @@ public:
   bool Solta()
   {
     pSolta.set_value();
-    const QDeadlineTimer Prazo(iEsperaTeste);
-    while (TarefasSoltas() > 0 && !Prazo.hasExpired())
-      QThread::msleep(10); // polls for other threads' end, within the cap
-    return TarefasSoltas() == 0;
+    return AguardaTarefasSoltas();
   }
 
 private:

@@ -31,6 +31,17 @@ protected:
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
 
+  // A browser for the links: a shell script of the test's folder, with these lines.
+  QString Navegador(const QString& sLinhas)
+  {
+    const QString sNavegador = dir.path() + u"/navegador.sh"_qs;
+    QFile f(sNavegador);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((u"#!/bin/sh\n"_qs + sLinhas).toUtf8());
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+    return sNavegador;
+  }
+
   QTemporaryDir dir;
   QStringList lAbertos;
 };
@@ -163,15 +174,8 @@ TEST_F(Estacao, LinkComoUmArgumentoDoNavegador)
   // A browser that writes the arguments it was given, one per line, into a file it names when
   // whole.
   const QString sSaida = dir.path() + u"/argumentos.txt"_qs;
-  const QString sNavegador = dir.path() + u"/navegador.sh"_qs;
-  {
-    QFile f(sNavegador);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(
-        u"#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.parte'\nmv '%1.parte' '%1'\n"_qs.arg(sSaida)
-            .toUtf8());
-    f.setPermissions(f.permissions() | QFile::ExeOwner);
-  }
+  const QString sNavegador =
+      Navegador(u"for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.parte'\nmv '%1.parte' '%1'\n"_qs.arg(sSaida));
   // The browser runs on its own: its arguments, once it wrote them (within the cap).
   auto argumentos = [&] {
     QFile f(sSaida);
@@ -219,15 +223,8 @@ TEST_F(Estacao, LinkComoUmArgumentoDoNavegador)
 TEST_F(Estacao, LinkNaoEsperaONavegador)
 {
   const QString sPid = dir.path() + u"/pid"_qs;
-  const QString sNavegador = dir.path() + u"/navegador.sh"_qs;
-  {
-    QFile f(sNavegador);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(
-        u"#!/bin/sh\necho $$ > '%1.parte'\nmv '%1.parte' '%1'\nexec sleep 30 </dev/null >/dev/null 2>&1\n"_qs.arg(sPid)
-            .toUtf8());
-    f.setPermissions(f.permissions() | QFile::ExeOwner);
-  }
+  const QString sNavegador =
+      Navegador(u"echo $$ > '%1.parte'\nmv '%1.parte' '%1'\nexec sleep 30 </dev/null >/dev/null 2>&1\n"_qs.arg(sPid));
   QElapsedTimer Relogio;
   Relogio.start();
   EXPECT_TRUE(Funcoes().VisualizaLink(sNavegador, u"https://exemplo.com/"_qs));

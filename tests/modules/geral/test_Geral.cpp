@@ -4,11 +4,15 @@
 
 #include "db/ConverteSQL.h"
 #include "db/Parametros.h"
+#include "db/SQLConnection.h"
 #include "db/SQLDataSetTrov.h"
 #include "modules/geral/GeralDataSets.h"
+#include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/support/OuvinteCalado.h"
 #include "tests/support/RelogioDaJanela.h"
 #include "ui/VariaveisComponentes.h"
+
+#include <QElapsedTimer>
 
 namespace {
 
@@ -200,6 +204,38 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   EXPECT_GE(Espera.iMs, 1980);
   EXPECT_LT(Espera.iMs, 8000);
   EXPECT_LT(Espera.iMaiorIntervalo, 500) << Espera.iEventos << " events in " << Espera.iMs << " ms";
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
+}
+
+// A database's opening begun by an event of a web call's wait (300 ms), on a server that takes the
+// connection and never answers (the opening's own limit 10 s): it ends by the web call's deadline
+// and says so, and the web call ends near its own.
+TEST(GeralConexao, AberturaDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
+{
+  TOuvinteCalado Calado;
+  TSQLConnection Conexao;
+  Conexao.DriverName = QStringLiteral("Firebird");
+  Conexao.Params = {QStringLiteral("DataBase=127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()),
+                    QStringLiteral("User_Name=sysdba"), QStringLiteral("Password=x")};
+  Conexao.iTempoLimiteConexao = 10000;
+  QString sErro;
+  QElapsedTimer Relogio;
+  Relogio.start();
+  DentroDaEsperaDeOutraChamada(300, [&] {
+    try {
+      Conexao.Open();
+      ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+      sErro = e.Mensagem();
+    }
+  });
+  const qint64 iMs = Relogio.elapsed();
+  RecordProperty("ms_ate_o_fim", int(iMs));
+  EXPECT_EQ(sErro.toStdString(), "A conexão com o banco de dados não foi aberta: a espera pela resposta foi "
+                                 "interrompida: a espera em que esta começou chegou ao seu limite de tempo.");
+  EXPECT_FALSE(Conexao.Connected());
+  EXPECT_GE(iMs, 300);
+  EXPECT_LT(iMs, (300 + 10000) / 2) << "the web call was held by the opening begun inside it";
   EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
 

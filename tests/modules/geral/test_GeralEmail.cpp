@@ -8,6 +8,7 @@
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/support/AtrasoAoAcordar.h"
 #include "tests/support/RelogioDaJanela.h"
+#include "tests/support/TarefasSoltas.h"
 
 #include "modules/geral/EmailTrov.h"
 #include "network/EsperaApartada.h"
@@ -17,7 +18,6 @@
 #include "platform/Utilitarios.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -26,7 +26,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QThread>
 #include <QTimer>
 
 #include <curl/curl.h>
@@ -601,10 +600,7 @@ TEST_F(GeralEmail, EnvioInterrompidoPeloFimDoPrograma)
                            .arg(smtp.Porta()));
   EXPECT_LT(iMs, 300 + 3000);
   EXPECT_TRUE(smtp.Recebidas().isEmpty());
-  const QDeadlineTimer Prazo(iEsperaTeste);
-  while (TarefasSoltas() > 0 && !Prazo.hasExpired())
-    QThread::msleep(10); // polls for the other thread's end, within the cap
-  EXPECT_EQ(TarefasSoltas(), 0) << "the sending left alone did not end";
+  EXPECT_TRUE(AguardaTarefasSoltas()) << "the sending left alone did not end";
   EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "the sending left alone kept its connection";
 }
 
@@ -641,10 +637,7 @@ TEST_F(GeralEmail, EnvioAceitoAntesDoFimDoProgramaEstaEnviado)
   EXPECT_EQ(sMensagem.toStdString(), "");
   EXPECT_EQ(smtp.Recebidas().size(), 1);
   EXPECT_LT(iMs, 20000 / 2) << "the wait for QUIT outlived the program's end";
-  const QDeadlineTimer Prazo(iEsperaTeste);
-  while (TarefasSoltas() > 0 && !Prazo.hasExpired())
-    QThread::msleep(10); // polls for the other thread's end, within the cap
-  EXPECT_EQ(TarefasSoltas(), 0) << "the QUIT left alone did not end";
+  EXPECT_TRUE(AguardaTarefasSoltas()) << "the QUIT left alone did not end";
 }
 
 TEST_F(GeralEmail, EnviaEmailComAsConfiguracoesDaRevenda)
