@@ -573,71 +573,63 @@ TEST_F(GeralEmail, ObjetoEncerradoDuranteAEspera)
   }
 }
 
-// A sending whose wait the thread's loops are told to leave (the main window closed) ends at once,
-// as interrupted; the sending, left on its thread, is told to end and closes its connection alone.
+// A sending whose wait the thread's loops are told to leave (the main window closed) ends at once:
+// before the server took the message (MAIL FROM unanswered, the end 300 ms in), as interrupted; once
+// it took it (QUIT unanswered, the end then), as sent. The sending, left on its thread, is told to
+// end and closes its connection alone.
 TEST_F(GeralEmail, EnvioInterrompidoPeloFimDoPrograma)
 {
-  TServidorSmtpTeste smtp("mail-mudo");
-  const int iSoquetes = SoquetesDoProcesso();
-  bool bEnviado = true;
-  QString sMensagem;
-  qint64 iMs = -1;
-  QTimer::singleShot(0, [&] {
-    QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
-    QElapsedTimer Relogio;
-    Relogio.start();
-    TEmailTrovObject email;
-    email.iPbEsperaConexao = 0;
-    bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 20, true);
-    sMensagem = email.MensagemErro;
-    iMs = Relogio.elapsed();
-  });
-  QCoreApplication::exec();
-  EXPECT_FALSE(bEnviado);
-  EXPECT_EQ(sMensagem, QStringLiteral("Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail "
-                                      "[smtp://127.0.0.1:%1]: a espera pela resposta foi interrompida: o programa "
-                                      "está sendo encerrado.")
-                           .arg(smtp.Porta()));
-  EXPECT_LT(iMs, 300 + 3000);
-  EXPECT_TRUE(smtp.Recebidas().isEmpty());
-  EXPECT_TRUE(AguardaTarefasSoltas()) << "the sending left alone did not end";
-  EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "the sending left alone kept its connection";
-}
-
-// The program's end comes once the server took the message, while its QUIT goes unanswered: the
-// wait ends at once, and the mail, sent, is told as sent; the QUIT left on its thread ends alone.
-TEST_F(GeralEmail, EnvioAceitoAntesDoFimDoProgramaEstaEnviado)
-{
-  TServidorSmtpTeste smtp("quit-mudo");
-  bool bEnviado = false;
-  QString sMensagem = QStringLiteral("não retornou");
-  qint64 iMs = -1;
-  QTimer Vigia;
-  QObject::connect(&Vigia, &QTimer::timeout, [&] {
-    if (!smtp.Recebidas().isEmpty())
-      QCoreApplication::exit(0);
-  });
-  QTimer::singleShot(0, [&] {
-    Vigia.start(10);
-    QElapsedTimer Relogio;
-    Relogio.start();
-    TEmailTrovObject email;
-    email.iPbEsperaConexao = 0;
-    bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 20, true);
-    sMensagem = email.MensagemErro;
-    iMs = Relogio.elapsed();
-    Vigia.stop();
-  });
-  QTimer Limite;
-  Limite.setSingleShot(true);
-  QObject::connect(&Limite, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-  Limite.start(iEsperaTeste);
-  EXPECT_EQ(QCoreApplication::exec(), 0) << "the server never took the message";
-  EXPECT_TRUE(bEnviado);
-  EXPECT_EQ(sMensagem.toStdString(), "");
-  EXPECT_EQ(smtp.Recebidas().size(), 1);
-  EXPECT_LT(iMs, 20000 / 2) << "the wait for QUIT outlived the program's end";
-  EXPECT_TRUE(AguardaTarefasSoltas()) << "the QUIT left alone did not end";
+  const struct
+  {
+    const char* sModo;
+    bool bFimAposAceita; // else 300 ms in
+    bool bEnviado;
+    QString sMotivo; // of the failure, after the server's address
+  } Casos[] = {
+      {"mail-mudo", false, false, u"a espera pela resposta foi interrompida: o programa está sendo encerrado."_qs},
+      {"quit-mudo", true, true, QString()},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sModo);
+    TServidorSmtpTeste smtp(QString::fromLatin1(c.sModo));
+    const int iSoquetes = SoquetesDoProcesso();
+    bool bEnviado = !c.bEnviado;
+    QString sMensagem = QStringLiteral("não retornou");
+    qint64 iMs = -1;
+    QTimer Fim;
+    QObject::connect(&Fim, &QTimer::timeout, [&] {
+      if (!c.bFimAposAceita || !smtp.Recebidas().isEmpty())
+        QCoreApplication::exit(0);
+    });
+    QTimer::singleShot(0, [&] {
+      Fim.start(c.bFimAposAceita ? 10 : 300);
+      QElapsedTimer Relogio;
+      Relogio.start();
+      TEmailTrovObject email;
+      email.iPbEsperaConexao = 0;
+      bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 20, true);
+      sMensagem = email.MensagemErro;
+      iMs = Relogio.elapsed();
+      Fim.stop();
+    });
+    QTimer Limite;
+    Limite.setSingleShot(true);
+    QObject::connect(&Limite, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    Limite.start(iEsperaTeste);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the program's end never came";
+    EXPECT_EQ(bEnviado, c.bEnviado);
+    EXPECT_EQ(sMensagem.toStdString(),
+              (c.sMotivo.isEmpty() ? QString()
+                                   : QStringLiteral("Erro ao enviar e-mail: Falha na comunicação com o servidor de "
+                                                    "e-mail [smtp://127.0.0.1:%1]: ")
+                                             .arg(smtp.Porta()) +
+                                         c.sMotivo)
+                  .toStdString());
+    EXPECT_LT(iMs, 300 + 3000);
+    EXPECT_EQ(smtp.Recebidas().size(), c.bEnviado ? 1 : 0);
+    EXPECT_TRUE(AguardaTarefasSoltas()) << "the sending left alone did not end";
+    EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "the sending left alone kept its connection";
+  }
 }
 
 TEST_F(GeralEmail, EnviaEmailComAsConfiguracoesDaRevenda)
