@@ -52,6 +52,8 @@ public:
 
   int Porta() const { return iPvPorta; }
   bool Autenticado() const { return QFile::exists(dirPv.filePath("autenticado")); }
+  // Whether a client said QUIT (after the server's answer to its message, when it sent one).
+  bool RecebeuQuit() const { return QFile::exists(dirPv.filePath("quit")); }
   // When the server took message i (from 1): the time its file was written, in ms since the epoch.
   qint64 RecebidaEm(int i) const
   {

@@ -14,7 +14,7 @@ simples (no TLS offered); or a server that misbehaves, with STARTTLS:
   quit-gotejando: takes the message and answers QUIT with a "221-" line every 0.2 s, without end;
   gotejando: no SMTP at all: greets with one byte ("2") every 0.2 s, without end.
 The pace of 0.2 s is the behaviour tested. Each message received is written to PASTA as N.eml,
-with its envelope (sender and recipients, one a line) in N.env. Prints the port, then serves
+with its envelope (sender and recipients, one a line) in N.env; a QUIT received leaves the file quit. Prints the port, then serves
 until its standard input closes.
 """
 import asyncio
@@ -65,6 +65,7 @@ class Gravador:
         return "250 OK"
 
     async def handle_QUIT(self, server, session, envelope):
+        (pasta / "quit").touch()
         if modo in ("recusa-e-cala", "dados-recusados", "quit-mudo"):
             await asyncio.Event().wait()  # silent until the client leaves or the server stops
         while modo == "quit-gotejando" and not server.transport.is_closing():

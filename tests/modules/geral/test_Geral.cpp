@@ -14,6 +14,8 @@
 
 #include <QElapsedTimer>
 
+#include <gmock/gmock.h>
+
 namespace {
 
 using Geral = TGeralTeste;
@@ -209,7 +211,8 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
 
 // A database's opening begun by an event of a web call's wait (300 ms), on a server that takes the
 // connection and never answers (the opening's own limit 10 s): it ends by the web call's deadline
-// and says so, and the web call ends near its own.
+// and says so, in the step it had come to (the server's reach, on a loaded machine, or the opening
+// itself), and the web call ends near its own.
 TEST(GeralConexao, AberturaDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
 {
   TOuvinteCalado Calado;
@@ -231,8 +234,14 @@ TEST(GeralConexao, AberturaDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
   });
   const qint64 iMs = Relogio.elapsed();
   RecordProperty("ms_ate_o_fim", int(iMs));
-  EXPECT_EQ(sErro.toStdString(), "A conexão com o banco de dados não foi aberta: a espera pela resposta foi "
-                                 "interrompida: a espera em que esta começou chegou ao seu limite de tempo.");
+  const QString sCausa =
+      u"a espera pela resposta foi interrompida: a espera em que esta começou chegou ao seu limite de tempo."_qs;
+  EXPECT_THAT(
+      sErro.toStdString(),
+      ::testing::AnyOf(
+          (u"A conexão com o banco de dados não foi aberta: "_qs + sCausa).toStdString(),
+          u"O servidor do banco de dados 127.0.0.1:%1 não foi alcançado: "_qs.arg(Calado.Porta()).toStdString() +
+              sCausa.toStdString()));
   EXPECT_FALSE(Conexao.Connected());
   EXPECT_GE(iMs, 300);
   EXPECT_LT(iMs, (300 + 10000) / 2) << "the web call was held by the opening begun inside it";

@@ -575,14 +575,14 @@ TEST_F(GeralEmail, ObjetoEncerradoDuranteAEspera)
 
 // A sending whose wait the thread's loops are told to leave (the main window closed) ends at once:
 // before the server took the message (MAIL FROM unanswered, the end 300 ms in), as interrupted; once
-// it took it (QUIT unanswered, the end then), as sent. The sending, left on its thread, is told to
-// end and closes its connection alone.
+// it took it (QUIT unanswered, the end once QUIT came), as sent. The sending, left on its thread, is
+// told to end and closes its connection alone.
 TEST_F(GeralEmail, EnvioInterrompidoPeloFimDoPrograma)
 {
   const struct
   {
     const char* sModo;
-    bool bFimAposAceita; // else 300 ms in
+    bool bFimAposQuit; // else 300 ms in
     bool bEnviado;
     QString sMotivo; // of the failure, after the server's address
   } Casos[] = {
@@ -598,11 +598,11 @@ TEST_F(GeralEmail, EnvioInterrompidoPeloFimDoPrograma)
     qint64 iMs = -1;
     QTimer Fim;
     QObject::connect(&Fim, &QTimer::timeout, [&] {
-      if (!c.bFimAposAceita || !smtp.Recebidas().isEmpty())
+      if (!c.bFimAposQuit || smtp.RecebeuQuit())
         QCoreApplication::exit(0);
     });
     QTimer::singleShot(0, [&] {
-      Fim.start(c.bFimAposAceita ? 10 : 300);
+      Fim.start(c.bFimAposQuit ? 10 : 300);
       QElapsedTimer Relogio;
       Relogio.start();
       TEmailTrovObject email;
