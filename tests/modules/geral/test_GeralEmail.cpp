@@ -452,10 +452,11 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
 }
 
 // A server that takes the message and never answers its end: the sending ends at the silence
-// allowed (iLcTimeOut), counted from the message's last byte, which the server took when it wrote
-// the message's file. libcurl waits for that answer inside one call, asking whether to go on once a
-// second from the message's end: past the limit come only that wait's own wake-up and the
-// machine's scheduling (measured beside it), never another second of silence.
+// allowed (iLcTimeOut), counted from the message's last byte. Both ends are the server's: when it
+// took the message (its file written) and when the client left (the connection closed). libcurl
+// waits for that answer inside one call, asking whether to go on once a second from the message's
+// end: past the limit come only that wait's own wake-up and the machine's scheduling (measured
+// beside it), never another second of silence.
 TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
 {
   for (const int iLimite : {2, 3}) {
@@ -465,7 +466,6 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
     email.iPbEsperaConexao = 0;
     TAtrasoAoAcordar Atraso;
     EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), iLimite, true));
-    const qint64 iFim = QDateTime::currentMSecsSinceEpoch();
     const qint64 iAtraso = Atraso.Maior();
     EXPECT_EQ(email.MensagemErro.toStdString(),
               QStringLiteral("Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail "
@@ -474,7 +474,9 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
                   .arg(iLimite)
                   .toStdString());
     ASSERT_EQ(smtp.Recebidas().size(), 1);
-    const qint64 iAlem = iFim - smtp.RecebidaEm(1) - iLimite * 1000;
+    const qint64 iSaiu = smtp.ClienteSaiuEm(1);
+    ASSERT_GT(iSaiu, 0) << "the client never left";
+    const qint64 iAlem = iSaiu - smtp.RecebidaEm(1) - iLimite * 1000;
     RecordProperty("ms_alem_do_silencio_" + std::to_string(iLimite), int(iAlem));
     RecordProperty("atraso_ao_acordar_ms_" + std::to_string(iLimite), int(iAtraso));
     EXPECT_GE(iAlem, -20) << "ended before the silence allowed";
