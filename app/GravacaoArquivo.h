@@ -1,21 +1,34 @@
 #pragma once
 // Every file the program writes: written whole, or not at all; a byte the system refuses fails the
-// write, with the system's reason, and is never told saved.
+// write, with the system's reason in the program's words (MotivoDoSistema), and is never told saved.
 //
 // A regular file (or a new one) is written beside as a file without a name (O_TMPFILE; where the
 // file system has none, under a hidden name made exclusively), synced, and given the file's name
 // only when whole (renamed over the old one), then its folder is synced: refused or killed, the
 // file before stays as it was and nothing is left beside it (a hidden name a writer killed at its
-// last step left is removed by the next write that replaces the file). The new file takes the old one's owner, group
-// and mode (a file of the service's user rewritten by the superuser stays the service's). An existing file the user may
-// not write is refused, as QSaveFile does. Where the owner cannot be kept (a user rewriting another user's file it may
-// write), or the folder takes no new file but the file may be written, the file is written in place: the new bytes are
-// gathered first, the room they need is reserved, and the old bytes are kept in memory and put back when the new ones
-// are refused part-way, so that the file is then the old one byte for byte or the new one whole. Only a file of up to
-// 32 MiB is written so, and never one that holds a secret: those are refused before a byte is written, with the reason.
-// A kill in the middle of a write in place is the one case that can leave the file mixed. A file that is not regular (a
-// device, a pipe) is written in place: replacing it would put a regular file where it stood; it is opened without
-// waiting, so a pipe nobody reads is refused at once instead of holding the caller. A link is followed to its target.
+// last step left is removed by the next write that replaces the file). The hidden names are
+// ".<name>.~grava0" to "~grava7"; where entries another user put there (links in a shared folder)
+// hold all eight, a name with random letters after the mark, made exclusively, which nobody could
+// prepare. The new file takes the old one's owner, group and mode (a file of the service's user
+// rewritten by the superuser stays the service's); where the file system keeps no mode of its own
+// (it refuses the change), the new file takes the place all the same when its mode gives no one
+// more than the old one's. An existing file the user may not write is refused, as QSaveFile does.
+//
+// Where the owner cannot be kept (a user rewriting another user's file it may write), or the folder
+// takes no new file but the file may be written, the file is written in place, held against every
+// other writer of this program (flock) from the reading of its old bytes to the last sync: the new
+// bytes are gathered first and the old ones kept in memory; the room the new ones need is reserved
+// without changing the size, they are written over the old ones and synced, and only then is the
+// file cut to their length and synced again. Refused at any step (the room, a write, the sync, the
+// cut), every old byte changed is put back, the old length too, and synced: the file is then the
+// old one byte for byte, or the new one whole and told written. Only a file of up to 32 MiB is
+// written so, and never one that holds a secret: those are refused before a byte is written, with
+// the reason. A kill is the one thing that can leave such a file mixed: one in the middle of the
+// new bytes' write leaves them written part-way over the old ones, and one between that write and
+// the cut of a shorter file leaves the new bytes followed by the old ones past their length.
+// A file that is not regular (a device, a pipe) is written in place: replacing it would put a
+// regular file where it stood; it is opened without waiting, so a pipe nobody reads is refused at
+// once instead of holding the caller. A link is followed to its target.
 
 #include <QString>
 
@@ -38,6 +51,14 @@ bool EscreveTudo(QIODevice& Destino, const QByteArray& ba);
 
 // What the user is told of a file not written: "Não foi possível gravar o arquivo [name]: reason".
 QString MensagemGravacao(const QString& sArquivo, const QString& sMotivo);
+
+// The reason the user reads for a system error code (errno): the program's own Portuguese words
+// for every error a file's read or write can meet, whatever the machine's locale; for any other,
+// the system's name and text of the code.
+QString MotivoDoSistema(int iErro);
+
+// The whole content of a file; false, with MotivoDoSistema in sMotivo, when it cannot be read.
+bool LeArquivo(const QString& sArquivo, QByteArray& baConteudo, QString& sMotivo);
 
 // A file being written whole, for a writer that makes it piece by piece (an export, row by row):
 // Abre, then write into Destino(), then Conclui. A file not concluded (an error, an exception that
@@ -108,8 +129,11 @@ bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* p
 
 // A file that lives in memory only (memfd), the process's own, for a library that writes a file
 // by its name and cannot be given a device (the spreadsheet library, the print engine): it writes
-// Nome(), and what it wrote is then read back and written through SubstituiArquivo. A full
-// temporary folder does not touch it.
+// Nome(), and what it wrote is then checked piece by piece (Le) and copied, block by block, into
+// the device of SubstituiArquivo (Copia): never read whole into the process's memory. A full
+// temporary folder does not touch it. Where the process does not see /proc (and so cannot name
+// it), it is a private file of the temporary folder instead: made exclusively under a name nobody
+// could prepare, readable by its owner only, and removed with the object.
 class TArquivoEmMemoria
 {
 public:
@@ -120,12 +144,19 @@ public:
 
   // False, with the system's reason in sMotivo, when it could not be made.
   bool Criado(QString& sMotivo) const;
-  // The name under which the process opens it (/proc/self/fd/N).
+  // The name under which the process opens it (/proc/self/fd/N, or the private file's).
   QString Nome() const;
-  // What it holds; false, with the reason in sMotivo, when it cannot be read.
-  bool Le(QByteArray& baConteudo, QString& sMotivo) const;
+  // Its size; -1, with the reason in sMotivo, when it cannot be told.
+  qint64 Tamanho(QString& sMotivo) const;
+  // Up to iTamanho bytes from iInicio (fewer only at its end); false, with the reason in sMotivo,
+  // when they cannot be read.
+  bool Le(qint64 iInicio, qint64 iTamanho, QByteArray& ba, QString& sMotivo) const;
+  // Writes what it holds into the device (EscreveTudo), block by block; false, with the reason in
+  // sMotivo, when it is not read or written whole.
+  bool Copia(QIODevice& Destino, QString& sMotivo) const;
 
 private:
   int fd = -1;
   int iErro = 0;
+  QByteArray baNome; // the private file's, where there is no /proc
 };

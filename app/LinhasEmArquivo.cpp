@@ -1,5 +1,7 @@
 #include "app/LinhasEmArquivo.h"
 
+#include "app/GravacaoArquivo.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -51,7 +53,7 @@ QByteArray LeDe(int iArquivo, qint64 iPosicao, qint64 n, int& iErro)
 // Why a read gave less than asked: the system's reason, or the file's end.
 QString MotivoLeitura(int iErro)
 {
-  return iErro != 0 ? qt_error_string(iErro) : QStringLiteral("o arquivo terminou antes do fim dela");
+  return iErro != 0 ? MotivoDoSistema(iErro) : QStringLiteral("o arquivo terminou antes do fim dela");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "db/ReconcileError.h"
 #include "platform/Utilitarios.h"
 
+#include <QPointer>
 #include <QSettings>
 
 TdmConexao* dmConexao = nullptr;
@@ -166,11 +167,16 @@ void TdmConexao::cdsPadraoBeforeOpen(TClientDataSet* DataSet) { ReligaProvider(D
 
 bool TdmConexao::AbreConexao()
 {
+  // The opening runs the thread's loop: whatever it runs may end this module, of which nothing is
+  // touched then; its error, with nowhere to be kept, goes to the caller.
+  const QPointer<TdmConexao> pVivo(this);
   try {
     AtribuiConexao();
     pPvSQLConnection->Open();
     return true;
   } catch (const EDatabaseError& e) {
+    if (!pVivo)
+      throw;
     SetMensagemErro(e.Mensagem());
     return false;
   }

@@ -63,7 +63,9 @@ public:
   // binds the server half.
   void AtribuiConexao();
   void CriaServidor();
-  // AtribuiConexao and open; false, with the reason kept (GetMensagemErro), when it fails.
+  // AtribuiConexao and open; false, with the reason kept (GetMensagemErro), when it fails. An
+  // event of the opening's wait that ends this module makes it raise the opening's EDatabaseError
+  // instead, nothing of the module touched.
   bool AbreConexao();
   void cdsPadraoBeforeOpen(TClientDataSet* DataSet);
   void SQLConnectionAfterConnect(TSQLConnection* Sender);

@@ -221,18 +221,20 @@ void TSQLConnection::Open()
       cfg.sDriver == QLatin1String("QIBASE") ? ServidorFirebird(cfg.sBanco) : std::nullopt;
   if (Servidor) {
     // A Firebird server: reached, then opened, within the connection's limit, the thread's loop
-    // running meanwhile; whatever it runs may end this object, of which nothing is touched then.
+    // running meanwhile; whatever it runs may end this object, of which nothing is touched then
+    // (ended while its server is reached, it is not opened).
     const QPointer<TSQLConnection> pVivo(this);
     const int iLimite = iTempoLimiteConexao;
     const QDeadlineTimer Prazo(iLimite, Qt::PreciseTimer);
     if (Servidor->iPorta > 0)
       AlcancaServidorFirebird(*Servidor, iLimite);
-    AbreBancoQtNoPrazo(
-        cfg, sNome, Prazo,
-        Servidor->iPorta > 0
-            ? QStringLiteral("O servidor do banco de dados %1 aceitou a conexão, mas não a completou em %2.")
-                  .arg(EnderecoServidorFirebird(*Servidor), DuracaoDoLimite(iLimite))
-            : QStringLiteral("O banco de dados %1 não foi aberto em %2.").arg(cfg.sBanco, DuracaoDoLimite(iLimite)));
+    if (pVivo)
+      AbreBancoQtNoPrazo(
+          cfg, sNome, Prazo,
+          Servidor->iPorta > 0
+              ? QStringLiteral("O servidor do banco de dados %1 aceitou a conexão, mas não a completou em %2.")
+                    .arg(EnderecoServidorFirebird(*Servidor), DuracaoDoLimite(iLimite))
+              : QStringLiteral("O banco de dados %1 não foi aberto em %2.").arg(cfg.sBanco, DuracaoDoLimite(iLimite)));
     if (!pVivo) {
       DescartaBancoQt(sNome);
       throw EDatabaseError(QStringLiteral("A conexão com o banco de dados foi encerrada enquanto era aberta."));

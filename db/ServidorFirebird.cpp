@@ -6,6 +6,7 @@
 #include <firebird/Interface.h>
 
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -14,7 +15,7 @@
 namespace {
 
 // The node of a name, as the client finds it: "host", "[host]" or either followed by "/port";
-// nullopt when the name is no server's. An empty node is localhost's.
+// nullopt when the name is no server's, empty when it names none (localhost).
 std::optional<QString> NoDoBanco(const QString& sBanco)
 {
   static const QRegularExpression reProtocolo(QStringLiteral("^inet[46]?://"));
@@ -69,13 +70,20 @@ int PortaDoServico(const QByteArray& baServico)
 }
 
 // The port the client's configuration gives a name that gives none: RemoteServicePort, else the
-// service RemoteServiceName.
-int PortaDaConfiguracao(const QString& sBanco)
+// service RemoteServiceName. 0 when the client gives none: its interfaces may answer null (the
+// configuration of a name it cannot read in the locale's encoding is), and the port is then its
+// open's to find.
+int PortaDaConfiguracao(const QByteArray& baBanco)
 {
-  Firebird::IConfigManager* pConfiguracoes = Firebird::fb_get_master_interface()->getConfigManager();
-  Firebird::IFirebirdConf* pConfiguracao = pConfiguracoes->getDatabaseConf(sBanco.toLocal8Bit().constData());
+  Firebird::IMaster* pMestre = Firebird::fb_get_master_interface();
+  Firebird::IConfigManager* pConfiguracoes = pMestre ? pMestre->getConfigManager() : nullptr;
+  Firebird::IFirebirdConf* pConfiguracao =
+      pConfiguracoes ? pConfiguracoes->getDatabaseConf(baBanco.constData()) : nullptr;
+  if (!pConfiguracao)
+    return 0;
   const qint64 iPorta = pConfiguracao->asInteger(pConfiguracao->getKey("RemoteServicePort"));
-  const QByteArray baServico = pConfiguracao->asString(pConfiguracao->getKey("RemoteServiceName"));
+  // A key the client does not know reads as null.
+  const QByteArray baServico(pConfiguracao->asString(pConfiguracao->getKey("RemoteServiceName")));
   pConfiguracao->release();
   if (iPorta > 0 && iPorta <= 65535)
     return int(iPorta);
@@ -86,24 +94,32 @@ int PortaDaConfiguracao(const QString& sBanco)
 
 std::optional<TServidorFirebird> ServidorFirebird(const QString& sBanco)
 {
+  // The bytes Qt's driver hands the client, which reads them up to the first NUL.
+  QByteArray baBanco = sBanco.toLocal8Bit();
+  if (const qsizetype iNulo = baBanco.indexOf('\0'); iNulo >= 0)
+    baBanco.truncate(iNulo);
   qsizetype iInicio = 0;
-  while (iInicio < sBanco.size() && sBanco.at(iInicio) == u' ')
+  while (iInicio < baBanco.size() && baBanco.at(iInicio) == ' ')
     ++iInicio;
-  const QString sNome = sBanco.mid(iInicio);
+  baBanco.remove(0, iInicio);
+  const QString sNome = QString::fromLocal8Bit(baBanco);
   const std::optional<QString> sNo = NoDoBanco(sNome);
   if (!sNo)
     return std::nullopt;
   TServidorFirebird Servidor;
   const qsizetype iBarra = sNo->indexOf(u'/');
   Servidor.sServidor = sNo->left(iBarra);
-  if (Servidor.sServidor.startsWith(u'[')) {
-    const qsizetype iFecha = Servidor.sServidor.indexOf(u']');
-    Servidor.sServidor = Servidor.sServidor.mid(1, iFecha < 0 ? -1 : iFecha - 1);
-  }
-  if (Servidor.sServidor.isEmpty())
+  // Brackets around the whole host are not part of its name.
+  if (Servidor.sServidor.startsWith(u'[') && Servidor.sServidor.endsWith(u']'))
+    Servidor.sServidor = Servidor.sServidor.mid(1, Servidor.sServidor.size() - 2);
+  // A missing node is localhost; a node whose host is empty, the machine's own name (the node name
+  // gethostname answers the client).
+  if (sNo->isEmpty())
     Servidor.sServidor = QStringLiteral("localhost");
+  else if (Servidor.sServidor.isEmpty())
+    Servidor.sServidor = QSysInfo::machineHostName();
   const QString sPorta = iBarra < 0 ? QString() : sNo->mid(iBarra + 1);
-  Servidor.iPorta = sPorta.isEmpty() ? PortaDaConfiguracao(sNome) : PortaDoServico(sPorta.toLocal8Bit());
+  Servidor.iPorta = sPorta.isEmpty() ? PortaDaConfiguracao(baBanco) : PortaDoServico(sPorta.toLocal8Bit());
   return Servidor;
 }
 

@@ -5,12 +5,14 @@
 //
 // Firebird's client connects to a server for a name "host:path", "host/port:path",
 // "[IPv6]:path", "[IPv6]/port:path" or "inet://host[:port]/path" (also inet4:// and inet6://, in
-// lower case); leading blanks are skipped, an empty host is localhost, and a single letter before
-// the colon is a host too (that client on Linux has no drive letters). The port is the one the
-// name gives, by number or by service name; else its configuration's for that database
-// (RemoteServicePort, else the service RemoteServiceName, gds_db being 3050 where the system does
-// not list it), read through the client itself. Any other name (a file path) is a database the
-// embedded engine opens, without a network.
+// lower case); it reads the bytes Qt's driver hands it (the name in the locale's encoding, up to
+// its first NUL), leading blanks skipped. A missing node ("inet:///path") is localhost, an empty
+// host before a port or in brackets ("/port:path", "inet://:port/path", "[]:path") the machine's
+// own name, and a single letter before the colon is a host too (that client on Linux has no drive
+// letters). The port is the one the name gives, by number or by service name; else its
+// configuration's for that database (RemoteServicePort, else the service RemoteServiceName, gds_db
+// being 3050 where the system does not list it), read through the client itself. Any other name (a
+// file path) is a database the embedded engine opens, without a network.
 
 #include <QDeadlineTimer>
 #include <QString>
@@ -20,7 +22,9 @@
 struct TServidorFirebird
 {
   QString sServidor; // a name or an address (IPv6 without brackets)
-  int iPorta = 0;    // 0: a port the system does not know, which the client refuses by itself
+  // 0: a port not known here (one the system does not know, or a configuration the client did
+  // not give, as for a name it cannot read in the locale's encoding), left to the client's open.
+  int iPorta = 0;
 };
 
 // The server of sBanco; nullopt for a database of the embedded engine.

@@ -5,6 +5,7 @@
 #include "ui/GeometriaJanela.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPageSize>
@@ -16,43 +17,92 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
-// The bar ends with the printer's own button (the zoom and page boxes are no buttons).
-QAction* AcaoDaImpressora(QToolBar& barra)
+// The offset a cross-reference entry or the end names: ten digits at most (no sign, no blank).
+qint64 Posicao(QByteArrayView Texto)
 {
-  const QList<QAction*> lAcoes = barra.actions();
-  for (auto it = lAcoes.crbegin(); it != lAcoes.crend(); ++it)
-    if (const QWidget* botao = barra.widgetForAction(*it);
-        !(*it)->isSeparator() && botao && !botao->inherits("QComboBox"))
-      return *it;
-  return nullptr;
+  bool bNumero = false;
+  const qint64 i = Texto.size() > 0 && Texto.size() <= 10 && std::isdigit(uchar(Texto.front())) != 0
+                       ? Texto.toLongLong(&bNumero)
+                       : -1;
+  return bNumero ? i : -1;
 }
 
-// A PDF the print engine wrote to its end: the file ends with "%%EOF", and the cross-reference
-// table sits where the end says, at the offset the engine counted from the bytes it wrote (a part
-// the device refused moves it).
-bool PdfInteiro(const QByteArray& ba)
+// A PDF the print engine wrote whole: it begins as a PDF, and its end is the cross-reference
+// table where the end says it sits (at the offset the engine counted from the bytes it wrote: a
+// part the device refused moves everything after it), every entry whole, each object in use where
+// its entry says, then the trailer (its /Size the table's, its /Root), startxref and %%EOF. Read
+// piece by piece from the file in memory; false, with the reason in sMotivo when it could not be
+// read, when it is not whole.
+bool PdfInteiro(const TArquivoEmMemoria& Documento, QString& sMotivo)
 {
-  if (!ba.startsWith("%PDF-") || !ba.trimmed().endsWith("%%EOF"))
+  const qint64 iTamanho = Documento.Tamanho(sMotivo);
+  QByteArray baInicio;
+  QByteArray baFim;
+  if (iTamanho < 0 || !Documento.Le(0, 5, baInicio, sMotivo) ||
+      !Documento.Le(std::max<qint64>(iTamanho - 1024, 0), 1024, baFim, sMotivo) || baInicio != "%PDF-")
     return false;
-  const qsizetype iInicio = ba.lastIndexOf("startxref");
-  if (iInicio < 0)
+  const qsizetype iStartxref = baFim.lastIndexOf("startxref");
+  const QList<QByteArray> lFim = baFim.mid(iStartxref).simplified().split(' ');
+  const qint64 iTabela = iStartxref < 0 || lFim.size() != 3 || lFim[2] != "%%EOF" ? -1 : Posicao(lFim[1]);
+  QByteArray baTabela;
+  if (iTabela < 0 || iTabela >= iTamanho || !Documento.Le(iTabela, iTamanho - iTabela, baTabela, sMotivo))
     return false;
-  bool bNumero = false;
-  const qsizetype iTabela = ba.mid(iInicio + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&bNumero);
-  return bNumero && iTabela > 0 && iTabela < iInicio && ba.mid(iTabela, 4) == "xref";
+  // "xref", then sections of "first count" and count entries of 20 bytes ("offset generation n|f"
+  // and a two-byte end of line), then the trailer.
+  const auto Linha = [&](qsizetype& i) {
+    const qsizetype iFimLinha = baTabela.indexOf('\n', i);
+    const QByteArray ba = iFimLinha < 0 ? QByteArray() : baTabela.mid(i, iFimLinha - i).trimmed();
+    i = iFimLinha < 0 ? baTabela.size() : iFimLinha + 1;
+    return ba;
+  };
+  qsizetype i = 0;
+  if (Linha(i) != "xref")
+    return false;
+  qint64 iObjetos = 0;
+  QByteArray baObjeto;
+  for (QByteArray baSecao = Linha(i); baSecao != "trailer"; baSecao = Linha(i)) {
+    const QList<QByteArray> lSecao = baSecao.split(' ');
+    const qint64 iPrimeiro = lSecao.size() == 2 ? Posicao(lSecao[0]) : -1;
+    const qint64 iQuantos = lSecao.size() == 2 ? Posicao(lSecao[1]) : -1;
+    if (iPrimeiro < 0 || iQuantos < 0 || i + iQuantos * 20 > baTabela.size())
+      return false;
+    for (qint64 iObjeto = iPrimeiro; iObjeto < iPrimeiro + iQuantos; ++iObjeto, i += 20) {
+      const QByteArray baEntrada = baTabela.mid(i, 20);
+      const QByteArrayView Fim = QByteArrayView(baEntrada).last(2);
+      const qint64 iPosicao = Posicao(QByteArrayView(baEntrada).first(10));
+      const qint64 iGeracao = Posicao(QByteArrayView(baEntrada).sliced(11, 5));
+      if (iPosicao < 0 || iGeracao < 0 || baEntrada[10] != ' ' || baEntrada[16] != ' ' ||
+          (baEntrada[17] != 'n' && baEntrada[17] != 'f') || (Fim != " \n" && Fim != "\r\n" && Fim != " \r"))
+        return false;
+      if (baEntrada[17] == 'n' &&
+          (iPosicao >= iTabela || !Documento.Le(iPosicao, 32, baObjeto, sMotivo) ||
+           !baObjeto.startsWith(QByteArray::number(iObjeto) + ' ' + QByteArray::number(iGeracao) + " obj")))
+        return false;
+    }
+    iObjetos = std::max(iObjetos, iPrimeiro + iQuantos);
+  }
+  // The trailer's dictionary, then the end read first.
+  const qsizetype iFimDicionario = baTabela.indexOf(">>", i);
+  const QByteArray baTrailer = iFimDicionario < 0 ? QByteArray() : baTabela.mid(i, iFimDicionario + 2 - i).simplified();
+  const qsizetype iSize = baTrailer.indexOf("/Size ");
+  return baTrailer.startsWith("<<") && iSize >= 0 && baTrailer.contains("/Root ") &&
+         Posicao(baTrailer.mid(iSize + 6).split(' ').value(0)) == iObjetos &&
+         baTabela.mid(iFimDicionario + 2).simplified() == "startxref " + lFim[1] + " %%EOF";
 }
 
 // The print engine writes a file by its name and tells no byte its device refused: Impressora,
 // set to a PDF document, prints (fImprime) into a private file in memory, which, when whole,
-// takes the place of sArquivo (SubstituiArquivo). The printer is left naming sArquivo.
+// is copied into the place of sArquivo (SubstituiArquivo). The printer is left naming sArquivo.
 bool ImprimeNoArquivo(QPrinter& Impressora, const std::function<bool()>& fImprime, const QString& sArquivo,
                       QString* psErro)
 {
   const TArquivoEmMemoria Documento;
   QString sMotivo;
-  QByteArray baPdf;
   if (Documento.Criado(sMotivo)) {
     Impressora.setOutputFormat(QPrinter::PdfFormat);
     Impressora.setOutputFileName(Documento.Nome());
@@ -60,7 +110,7 @@ bool ImprimeNoArquivo(QPrinter& Impressora, const std::function<bool()>& fImprim
     Impressora.setOutputFileName(sArquivo);
     if (!bImpresso)
       sMotivo = QStringLiteral("o documento não pôde ser gerado");
-    else if (Documento.Le(baPdf, sMotivo) && !PdfInteiro(baPdf))
+    else if (!PdfInteiro(Documento, sMotivo) && sMotivo.isEmpty())
       sMotivo = QStringLiteral("o documento gerado está incompleto");
   }
   if (!sMotivo.isEmpty()) {
@@ -68,7 +118,10 @@ bool ImprimeNoArquivo(QPrinter& Impressora, const std::function<bool()>& fImprim
       *psErro = MensagemGravacao(sArquivo, sMotivo);
     return false;
   }
-  return SubstituiArquivo(sArquivo, baPdf, psErro);
+  return SubstituiArquivo(
+      sArquivo,
+      [&Documento](QIODevice& Destino, QString& sMotivoCopia) { return Documento.Copia(Destino, sMotivoCopia); },
+      psErro);
 }
 
 // The printer's button, as the preview's own (the print dialog, then the print), but a document
@@ -100,14 +153,17 @@ void Imprime(QPrintPreviewDialog& Preview)
 
 } // namespace
 
-void ImprimeArquivosPelaGravacao(QPrintPreviewDialog& Preview)
+QAction* ImprimeArquivosPelaGravacao(QPrintPreviewDialog& Preview)
 {
-  auto* barra = Preview.findChild<QToolBar*>();
-  QAction* acao = barra ? AcaoDaImpressora(*barra) : nullptr;
-  if (!acao)
-    return;
-  QObject::disconnect(acao, nullptr, &Preview, nullptr);
-  QObject::connect(acao, &QAction::triggered, &Preview, [&Preview] { Imprime(Preview); });
+  // The printer's button is the dialog's action named as Qt names it ("Print", in the user's
+  // language), wired to the dialog's print slot: only that connection is replaced.
+  const QString sImprimir = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+  for (QAction* acao : Preview.findChildren<QAction*>())
+    if (acao->text() == sImprimir && QObject::disconnect(acao, SIGNAL(triggered(bool)), &Preview, SLOT(_q_print()))) {
+      QObject::connect(acao, &QAction::triggered, &Preview, [&Preview] { Imprime(Preview); });
+      return acao;
+    }
+  return nullptr;
 }
 
 std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, QWidget* pPai,
@@ -127,11 +183,10 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
   if (!barra)
     return preview;
   // Ctrl+P presses the printer's button.
-  if (QAction* imprimir = AcaoDaImpressora(*barra)) {
+  if (QAction* imprimir = ImprimeArquivosPelaGravacao(*preview)) {
     imprimir->setShortcut(QKeySequence::Print);
     imprimir->setShortcutContext(Qt::WindowShortcut);
   }
-  ImprimeArquivosPelaGravacao(*preview);
   // First on the bar: a narrow window never moves it into the bar's overflow.
   const QList<QAction*> lAcoes = barra->actions();
   auto* salvar = new QAction(QStringLiteral("Salvar PDF"), barra);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
@@ -36,8 +37,9 @@ std::unique_ptr<QPrintPreviewDialog> CriaPreviewImpressao(QPrinter& Impressora, 
 // The printer's button of a print preview: a document printed to a file (the print dialog's PDF
 // printer, the only one where there is no printing system) is printed into memory and written
 // whole through SubstituiArquivo, instead of by the print engine on the file itself; a failure is
-// told and the preview stays open.
-void ImprimeArquivosPelaGravacao(QPrintPreviewDialog& Preview);
+// told and the preview stays open. The button's other connections and the preview's other actions
+// are left as they are. Gives the button's action; nullptr when the preview has none Qt wired so.
+QAction* ImprimeArquivosPelaGravacao(QPrintPreviewDialog& Preview);
 
 // Writes what fImprime lays out on a printer set to an A4 PDF document titled sTitulo as the file
 // sArquivo, whole or not at all: the printer writes a private file in memory (TArquivoEmMemoria),

@@ -34,10 +34,11 @@ QString TextoGrandeTotal(double dValor)
 
 QStringList LeLinhas(const QString& sArquivo)
 {
-  QFile f(sArquivo);
-  if (!f.open(QIODevice::ReadOnly))
-    throw EServicoFiscal(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2").arg(sArquivo, f.errorString()));
-  QString s = QString::fromLatin1(f.readAll());
+  QByteArray baConteudo;
+  QString sMotivo;
+  if (!LeArquivo(sArquivo, baConteudo, sMotivo))
+    throw EServicoFiscal(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2").arg(sArquivo, sMotivo));
+  QString s = QString::fromLatin1(baConteudo);
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (s.endsWith(u'\n'))
     s.chop(1);

@@ -11,6 +11,7 @@
 #include "ui/VariaveisComponentes.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 TdmGeral* dmGeral = nullptr;
 
@@ -125,6 +126,9 @@ bool TdmGeral::ConexaoOK()
     else if (sTipo == u"SQLSERVER")
       apl.SetDriverBanco(QString::fromLatin1(sSQLServer));
   };
+  // An event of an opening's wait may end the connection module: its error then goes to the
+  // caller, with no second try on the module that is gone.
+  const QPointer<TdmConexao> pConexaoViva(pPvConexao);
   try {
     defineDriver("dbexpoda40.dll", "dbexpida40.dll", "dbexpsda40.dll");
     AbreConexaoEVersao();
@@ -145,6 +149,8 @@ bool TdmGeral::ConexaoOK()
     Variaveis().BancoDadosPadrao = sTipo;
     return true;
   } catch (const std::exception&) {
+    if (!pConexaoViva)
+      throw;
   }
   try {
     defineDriver("dbxora30.dll", "dbxint30.dll", "dbxmss30.dll");
@@ -152,6 +158,8 @@ bool TdmGeral::ConexaoOK()
     Variaveis().BancoDadosPadrao = sTipo;
     return true;
   } catch (const std::exception&) {
+    if (!pConexaoViva)
+      throw;
   }
   if (!bPbNaoMostraTela)
     MensagemDlg(MensagemErroConexao(pPvConexao->GetMensagemErro()), mtError, mbOK);

@@ -41,7 +41,8 @@ public:
 
   // ---- creation and connection check
   // The start-up connection check: driver for the kind, connect, database version, callbacks,
-  // server version. False after "[Erro 2004] ..." (not shown with bPbNaoMostraTela).
+  // server version. False after "[Erro 2004] ..." (not shown with bPbNaoMostraTela); the opening's
+  // EDatabaseError raised when an event of its wait ended the connection module.
   bool ConexaoOK();
   void FinalizaGeral01() { pPvServidor->FinalizaGeral01(); }
   int ShowModalTrov();

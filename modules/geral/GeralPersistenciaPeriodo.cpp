@@ -12,7 +12,6 @@
 #include "ui/DatePicker.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 
@@ -113,14 +112,15 @@ void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDat
                          "values (:P1, :P2, :P3, :P4, :P5)"),
           {iMovimentacao, iPeriodo, psStatus, pPvAplicacao->Usuario(), QDateTime::currentDateTime()});
   if (psStatus == QLatin1String("F") && !pArquivo.trimmed().isEmpty() && QFileInfo::exists(pArquivo)) {
-    QFile f(pArquivo);
-    if (!f.open(QIODevice::ReadOnly))
-      throw EDatabaseError(f.errorString());
+    QByteArray baConteudo;
+    QString sMotivo;
+    if (!LeArquivo(pArquivo, baConteudo, sMotivo))
+      throw EDatabaseError(sMotivo);
     Executa(con,
             QStringLiteral("insert into GER_PERIODO_MOV_ARQ (ID, ID_PERIODO_MOVIMENTACAO, NOME_ARQUIVO, ARQUIVO) "
                            "values (:P1, :P2, :P3, :P4)"),
             {ProximoId(con, QStringLiteral("GER_PERIODO_MOV_ARQ")), iMovimentacao, QFileInfo(pArquivo).fileName(),
-             f.readAll()});
+             baConteudo});
   }
   if (psStatus == QLatin1String("G") && PForm) {
     const TPacoteDados anterior = Consulta(

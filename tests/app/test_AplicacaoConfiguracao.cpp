@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <cstring>
 #include <functional>
 
 #include <grp.h>
@@ -30,8 +29,7 @@ namespace {
 // ENOSPC).
 QString RecusaDoDisco(const QString& sArquivo)
 {
-  return QString("Não foi possível gravar o arquivo [%1]: %2")
-      .arg(sArquivo, QString::fromLocal8Bit(std::strerror(EFBIG)));
+  return QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, MotivoLimiteDeArquivo());
 }
 
 class ConfiguracaoLocal : public ::testing::Test
@@ -541,8 +539,9 @@ TEST_F(ArquivosAtualizacao, GravadorSobLimiteDeArquivoDizOMotivo)
   ASSERT_TRUE(gravador.waitForFinished(iEsperaTeste));
   EXPECT_EQ(gravador.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(gravador.exitCode(), 1);
-  EXPECT_TRUE(QString::fromUtf8(gravador.readAllStandardError())
-                  .endsWith(QString("Não foi possível gravar o arquivo [%1]: File too large\n").arg(sArquivo)));
+  EXPECT_TRUE(
+      QString::fromUtf8(gravador.readAllStandardError())
+          .endsWith(QString("Não foi possível gravar o arquivo [%1]: %2\n").arg(sArquivo, MotivoLimiteDeArquivo())));
   EXPECT_EQ(Le(sArquivo), baAnterior);
   EXPECT_EQ(QDir(dirAtualizacao.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"senhabd.dat"});
 }

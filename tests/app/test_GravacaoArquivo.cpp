@@ -7,10 +7,12 @@
 // (LimiteDeArquivo.h), a kill a child process killed between its write and the file's name.
 
 #include "app/GravacaoArquivo.h"
+#include "tests/support/ChamadasRecusadas.h"
 #include "tests/support/DiscoCheio.h"
 #include "tests/support/LimiteDeArquivo.h"
 #include "tests/support/OutroUsuario.h"
 #include "tests/support/ProcessoFilho.h"
+#include "tests/support/SemProc.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +23,21 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -40,6 +47,20 @@ QByteArray Conteudo(const QString& sArquivo)
 {
   QFile arq(sArquivo);
   return arq.open(QIODevice::ReadOnly) ? arq.readAll() : QByteArray();
+}
+
+// The bytes as runs of one byte each ("12000 'n', 8000 0x00"): the whole content, told short.
+QString Trechos(const QByteArray& ba)
+{
+  QStringList l;
+  for (qsizetype i = 0, j = 0; i < ba.size(); i = j) {
+    while (j < ba.size() && ba[j] == ba[i])
+      ++j;
+    l << QString("%1 %2").arg(j - i).arg(std::isprint(uchar(ba[i]))
+                                             ? QString("'%1'").arg(QChar(ba[i]))
+                                             : QString("0x%1").arg(uchar(ba[i]), 2, 16, QChar('0')));
+  }
+  return l.join(", ");
 }
 
 // The file as the system records it (stat(2)); st_ino 0 when it is not there.
@@ -59,12 +80,34 @@ mode_t Modo(const QString& sArquivo)
   return st.st_ino != 0 ? st.st_mode & 07777 : mode_t(-1);
 }
 
-QString Sistema(int iErro) { return QString::fromLocal8Bit(std::strerror(iErro)); }
-
-QString Recusa(const QString& sArquivo, int iErro)
+// What the user reads for a system error: the program's own Portuguese words, whatever the
+// machine's locale, written here as the user should read them.
+QString Sistema(int iErro)
 {
-  return QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, Sistema(iErro));
+  switch (iErro) {
+  case EACCES: return "permissão negada";
+  case EPERM: return "operação não permitida";
+  case ENOENT: return "o arquivo ou a pasta não existe";
+  case ENOSPC: return MotivoDiscoCheio();
+  case EFBIG: return MotivoLimiteDeArquivo();
+  case EDQUOT: return "a cota de disco do usuário se esgotou";
+  case EIO: return "erro de leitura ou gravação no disco";
+  case EROFS: return "o sistema de arquivos só permite leitura";
+  case ENXIO: return "o dispositivo não responde, ou o pipe não tem leitor";
+  case ENOTDIR: return "uma parte do caminho não é uma pasta";
+  case EISDIR: return "é uma pasta, não um arquivo";
+  case ENAMETOOLONG: return "o nome do arquivo é longo demais";
+  case ELOOP: return "ligações simbólicas demais no caminho";
+  case EMFILE: return "o programa tem arquivos abertos demais";
+  default: return QString("(sem texto no teste para o erro %1)").arg(iErro);
+  }
 }
+
+QString Recusa(const QString& sArquivo, const QString& sMotivo)
+{
+  return QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, sMotivo);
+}
+QString Recusa(const QString& sArquivo, int iErro) { return Recusa(sArquivo, Sistema(iErro)); }
 
 // The folder's files, hidden ones too: a temporary file left behind shows here.
 QStringList Arquivos(const QString& sPasta)
@@ -109,7 +152,7 @@ TEST(GravacaoArquivo, DiscoQueRecusaOsBytesDeixaOArquivoAnterior)
   const QString sArquivo = pasta.filePath("dados.txt");
   const QByteArray baAnterior = "anterior\r\n";
   ASSERT_TRUE(SubstituiArquivo(sArquivo, baAnterior));
-  const QString sMotivo = QString::fromLocal8Bit(std::strerror(EFBIG));
+  const QString sMotivo = Sistema(EFBIG);
   for (const qsizetype iTamanho : {qsizetype(40), qsizetype(100000)}) {
     QString sErro;
     bool bGravou = true;
@@ -169,17 +212,14 @@ TEST(GravacaoArquivo, DispositivoCheioEPastaAusenteRecusados)
   ASSERT_TRUE(QFile::link("/dev/full", sCheio));
   QString sErro;
   EXPECT_FALSE(SubstituiArquivo(sCheio, QByteArray(100, 'x'), &sErro));
-  EXPECT_EQ(
-      sErro,
-      QString("Não foi possível gravar o arquivo [%1]: %2").arg(sCheio, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sCheio, Sistema(ENOSPC)));
   EXPECT_EQ(QFileInfo(sCheio).symLinkTarget(), "/dev/full");
   EXPECT_EQ(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{"cheio.pdf"});
 
   const QString sSemPasta = pasta.filePath("nao/existe.pdf");
   EXPECT_FALSE(SubstituiArquivo(sSemPasta, "x", &sErro));
-  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2")
-                       .arg(sSemPasta, QString::fromLocal8Bit(std::strerror(ENOENT))));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sSemPasta, Sistema(ENOENT)));
   EXPECT_FALSE(QFileInfo::exists(pasta.filePath("nao")));
 }
 
@@ -324,8 +364,7 @@ TEST(GravacaoArquivo, AcrescentaInteiroOuNada)
     bGravou = AcrescentaArquivo(sArquivo, "terceira, longa demais\r\n", &sErro);
   }
   EXPECT_FALSE(bGravou);
-  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2")
-                       .arg(sArquivo, QString::fromLocal8Bit(std::strerror(EFBIG))));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, Sistema(EFBIG)));
   EXPECT_EQ(Conteudo(sArquivo), "primeira\r\nsegunda\r\n");
 
   // A link under the name that leads nowhere: refused, nothing made where it points.
@@ -338,9 +377,7 @@ TEST(GravacaoArquivo, AcrescentaInteiroOuNada)
   const QString sPipe = pasta.filePath("log.fifo");
   ASSERT_EQ(mkfifo(QFile::encodeName(sPipe).constData(), 0600), 0);
   EXPECT_FALSE(AcrescentaArquivo(sPipe, "x\r\n", &sErro));
-  EXPECT_EQ(
-      sErro,
-      QString("Não foi possível gravar o arquivo [%1]: %2").arg(sPipe, QString::fromLocal8Bit(std::strerror(ENXIO))));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sPipe, Sistema(ENXIO)));
 }
 
 // An existing file the user may not write (0444) is refused with the system's reason and left as
@@ -651,12 +688,7 @@ TEST(GravacaoArquivo, SemArquivoSemNomeONomeOcultoNaoFica)
   QTemporaryDir pasta;
   const QString sArquivo = pasta.filePath("conexao.dat");
   const QString sLongo = pasta.filePath(QString(255, 'n'));
-  int aCano[2];
-  ASSERT_EQ(pipe(aCano), 0);
-  const int iResultado = EmProcessoFilho([&] {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", "/proc", "tmpfs", 0, "size=4k") != 0)
-      return 100;
+  const std::optional<QStringList> lResultado = TextosDoFilho(EscondeProc, [&] {
     QStringList l;
     QString sErro;
     l << Resultado(SubstituiArquivo(sArquivo, QByteArray(100000, 'a'), &sErro), sErro) << Arquivos(pasta).join(' ');
@@ -671,22 +703,507 @@ TEST(GravacaoArquivo, SemArquivoSemNomeONomeOcultoNaoFica)
     l << Resultado(SubstituiArquivo(sArquivo, QByteArray(100000, 'b'), &sErro), sErro) << Arquivos(pasta).join(' ');
     l << Resultado(SubstituiArquivo(sLongo, "primeira", &sErro), sErro)
       << Resultado(SubstituiArquivo(sLongo, "segunda", &sErro), sErro);
-    const QByteArray ba = l.join(QChar(0x1e)).toUtf8();
-    return write(aCano[1], ba.constData(), size_t(ba.size())) == ba.size() ? 0 : 101;
+    return l;
   });
-  close(aCano[1]);
-  QByteArray ba;
-  char aBloco[4096];
-  for (ssize_t n; (n = read(aCano[0], aBloco, sizeof aBloco)) > 0;)
-    ba.append(aBloco, n);
-  close(aCano[0]);
-  if (iResultado == 100)
+  if (!lResultado)
     GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
-  ASSERT_EQ(iResultado, 0);
-  EXPECT_EQ(QString::fromUtf8(ba).split(QChar(0x1e)),
-            (QStringList{QString(), "conexao.dat", "-1", ".conexao.dat.~grava0 conexao.dat", QString(), "conexao.dat",
-                         QString(), QString()}));
+  EXPECT_EQ(*lResultado, (QStringList{QString(), "conexao.dat", "-1", ".conexao.dat.~grava0 conexao.dat", QString(),
+                                      "conexao.dat", QString(), QString()}));
   EXPECT_EQ(Conteudo(sArquivo), QByteArray(100000, 'b'));
   EXPECT_EQ(Conteudo(sLongo), "segunda");
   EXPECT_EQ(Arquivos(pasta), (QStringList{"conexao.dat", QString(255, 'n')}));
+}
+
+namespace {
+
+// Who writes in place, and how: another user, a file of the superuser's it may write (0666) in a
+// folder every user may write (the new file could not be given back to its owner); or the
+// superuser, a file of its own that only it may write (0444), where the file system refuses every
+// change of mode (the kernel refuses fchmod, as a FAT or SMB share does: the new file would give
+// more than the old one, so it is written in place).
+struct TEscritorNoLugar
+{
+  const char* sQuem;
+  bool bOutro;
+};
+const TEscritorNoLugar EscritoresNoLugar[] = {{"outro usuário", true}, {"superusuário", false}};
+
+// The file the writer rewrites in place, as it stands before the test.
+void ArquivoNoLugar(const TEscritorNoLugar& e, const QString& sArquivo, const QByteArray& ba)
+{
+  ArquivoDoSuperusuario(sArquivo, ba);
+  if (!e.bOutro)
+    ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), 0444), 0);
+}
+
+// Runs f in a child process as the writer, the kernel answering the calls lRecusas names
+// (TChamadasRecusadas; the superuser's changes of mode refused too), and gives what f returned:
+// "sem filtro" where the kernel has no user notification, "passo não alcançado" when a call named
+// was not made as often as the case says.
+std::optional<QStringList> ComoEscritorNoLugar(const TEscritorNoLugar& e,
+                                               std::vector<TChamadasRecusadas::TCaso> lRecusas,
+                                               const std::function<QString()>& f)
+{
+  const auto fComRecusas = [&] {
+    std::vector<TChamadasRecusadas::TCaso> l = lRecusas;
+    if (!e.bOutro)
+      l.push_back({SYS_fchmod, 0, EPERM});
+    const TChamadasRecusadas chamadas(l);
+    if (!chamadas.Posto())
+      return QStringList{"sem filtro"};
+    const QString s = f();
+    for (const TChamadasRecusadas::TCaso& c : lRecusas)
+      if (chamadas.Vezes(c.iChamada) < std::max(c.iVez, 1))
+        return QStringList{"passo não alcançado"};
+    return QStringList{s};
+  };
+  return e.bOutro ? ComoOutroUsuario(fComRecusas) : TextosDoFilho([] { return true; }, fComRecusas);
+}
+
+} // namespace
+
+// A write in place refused at any step, by the superuser and by another user (TEscritorNoLugar):
+// the room the new bytes need (fallocate), their write (pwrite), their sync, the cut of a shorter
+// file, the sync after the cut, every sync (the putting back's too) — the kernel answers the call
+// as a disk or a network file system would (EIO, or EDQUOT and ENOSPC told late, at the sync).
+// The file is then the old one byte for byte (same file, owner and mode), never with zeros where
+// old bytes stood, and the refusal is told with the program's words for the reason; with nothing
+// refused, the new one whole. Nothing is left beside it.
+TEST(GravacaoArquivo, NoLugarRecusadoEmQualquerPassoDeixaOAnterior)
+{
+  if (!OutroUsuario())
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  const QByteArray baAnterior(20000, 'a');
+  const QString sNaoReposto = "; o conteúdo anterior foi reposto, mas o disco não confirmou a gravação: ";
+  const struct
+  {
+    const char* sCaso;
+    qsizetype iNovo;
+    std::vector<TChamadasRecusadas::TCaso> lRecusas;
+    QString sMotivo; // empty: written
+  } Casos[] = {
+      {"sincronia recusada", 12000, {{SYS_fsync, 1, EIO}}, Sistema(EIO)},
+      {"cota recusada na sincronia", 12000, {{SYS_fsync, 1, EDQUOT}}, Sistema(EDQUOT)},
+      {"disco cheio na sincronia de um mais longo", 30000, {{SYS_fsync, 1, ENOSPC}}, Sistema(ENOSPC)},
+      {"espaço recusado", 30000, {{SYS_fallocate, 1, ENOSPC}}, Sistema(ENOSPC)},
+      {"escrita recusada", 12000, {{SYS_pwrite64, 1, EIO}}, Sistema(EIO)},
+      {"corte recusado", 12000, {{SYS_ftruncate, 1, EIO}}, Sistema(EIO)},
+      {"sincronia do corte recusada", 12000, {{SYS_fsync, 2, EIO}}, Sistema(EIO)},
+      {"toda sincronia recusada", 12000, {{SYS_fsync, 0, EIO}}, Sistema(EIO) + sNaoReposto + Sistema(EIO)},
+      {"nada recusado", 12000, {}, QString()},
+  };
+  QTemporaryDir pasta;
+  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
+  for (const TEscritorNoLugar& e : EscritoresNoLugar)
+    for (const auto& c : Casos) {
+      SCOPED_TRACE(std::string(e.sQuem) + ": " + c.sCaso);
+      const QString sArquivo = pasta.filePath("arquivo.txt");
+      ArquivoNoLugar(e, sArquivo, baAnterior);
+      const struct stat Antes = Estado(sArquivo);
+      const std::optional<QStringList> lResultado = ComoEscritorNoLugar(e, c.lRecusas, [&] {
+        QString sErro;
+        return Resultado(SubstituiArquivo(sArquivo, QByteArray(c.iNovo, 'n'), &sErro), sErro);
+      });
+      ASSERT_TRUE(lResultado);
+      if (lResultado->value(0) == "sem filtro")
+        GTEST_SKIP() << "the kernel holds no system call for a test here (seccomp user notification)";
+      const struct stat Depois = Estado(sArquivo);
+      EXPECT_EQ(Depois.st_ino, Antes.st_ino);
+      EXPECT_EQ(Depois.st_uid, 0u);
+      EXPECT_EQ(Depois.st_mode & 07777, Antes.st_mode & 07777);
+      EXPECT_EQ(lResultado->value(0), c.sMotivo.isEmpty() ? QString() : Recusa(sArquivo, c.sMotivo));
+      EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(c.sMotivo.isEmpty() ? QByteArray(c.iNovo, 'n') : baAnterior));
+      EXPECT_EQ(Arquivos(pasta), QStringList{"arquivo.txt"});
+      QFile::remove(sArquivo);
+    }
+}
+
+// A writer in place killed at each step (TChamadasRecusadas kills it as the call comes, before it
+// runs), by the superuser and by another user: before the room is reserved or the new bytes are
+// written, the file is the old one byte for byte (the room is reserved without changing its
+// size); once they are written, the new one whole. The one mix left is a shorter file killed
+// between its new bytes' write and its cut: the new bytes, then the old ones past their length,
+// never zeros. The next write is not held by the writer killed, and nothing is left beside.
+TEST(GravacaoArquivo, NoLugarMortoEmCadaPasso)
+{
+  const std::optional<TOutroUsuario> outro = OutroUsuario();
+  if (!outro)
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  const QByteArray baAnterior(20000, 'a');
+  enum TFica { Anterior, Novo, NovoECaudaAnterior };
+  const struct
+  {
+    const char* sCaso;
+    qsizetype iNovo;
+    long iChamada;
+    int iVez;
+    TFica Fica;
+  } Casos[] = {
+      {"mais longo, antes da reserva", 30000, SYS_fallocate, 1, Anterior},
+      {"mais longo, antes da escrita", 30000, SYS_pwrite64, 1, Anterior},
+      {"mais longo, antes da sincronia", 30000, SYS_fsync, 1, Novo},
+      {"mais curto, antes da reserva", 12000, SYS_fallocate, 1, Anterior},
+      {"mais curto, antes da escrita", 12000, SYS_pwrite64, 1, Anterior},
+      {"mais curto, antes da sincronia", 12000, SYS_fsync, 1, NovoECaudaAnterior},
+      {"mais curto, antes do corte", 12000, SYS_ftruncate, 1, NovoECaudaAnterior},
+      {"mais curto, antes da sincronia do corte", 12000, SYS_fsync, 2, Novo},
+  };
+  QTemporaryDir pasta;
+  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
+  const QString sArquivo = pasta.filePath("orvane.ini");
+  for (const TEscritorNoLugar& e : EscritoresNoLugar)
+    for (const auto& c : Casos) {
+      SCOPED_TRACE(std::string(e.sQuem) + ": " + c.sCaso);
+      ArquivoNoLugar(e, sArquivo, baAnterior);
+      const int iResultado = EmProcessoFilho([&] {
+        if (e.bOutro && !TomaIdentidade(*outro))
+          return 10;
+        std::vector<TChamadasRecusadas::TCaso> lRecusas = {{c.iChamada, c.iVez, 0}};
+        if (!e.bOutro)
+          lRecusas.push_back({SYS_fchmod, 0, EPERM});
+        const TChamadasRecusadas chamadas(lRecusas);
+        if (!chamadas.Posto())
+          return 100;
+        SubstituiArquivo(sArquivo, QByteArray(c.iNovo, 'n'));
+        return 1;
+      });
+      if (iResultado == 100)
+        GTEST_SKIP() << "the kernel holds no system call for a test here (seccomp user notification)";
+      EXPECT_EQ(iResultado, -1);
+      const QByteArray baNovo(c.iNovo, 'n');
+      const QByteArray baEsperado = c.Fica == Anterior ? baAnterior
+                                    : c.Fica == Novo   ? baNovo
+                                                       : baNovo + baAnterior.mid(c.iNovo);
+      EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(baEsperado));
+      EXPECT_EQ(Arquivos(pasta), QStringList{"orvane.ini"});
+    }
+  QString sErro;
+  EXPECT_TRUE(SubstituiArquivo(sArquivo, "depois", &sErro)) << qPrintable(sErro);
+  EXPECT_EQ(Conteudo(sArquivo), "depois");
+  EXPECT_EQ(Arquivos(pasta), QStringList{"orvane.ini"});
+}
+
+// Two writers in place (another user's, a file of the superuser's it may write) take turns: one
+// waits for the other from the reading of the old bytes to the last sync. Shown first against
+// this process holding the file as a writer of the program holds it (flock), which writes its own
+// bytes meanwhile: the other's write waits, then puts its bytes whole over them. Then two writers
+// started together, a longer and a shorter content over a file longer than one of them: both are
+// told written, and the file is one of the two whole.
+TEST(GravacaoArquivo, NoLugarUmEscritorDeCadaVez)
+{
+  const std::optional<TOutroUsuario> outro = OutroUsuario();
+  if (!outro)
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  QTemporaryDir pasta;
+  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
+  const QString sArquivo = pasta.filePath("comum.txt");
+  ArquivoDoSuperusuario(sArquivo, QByteArray(20000, 'a'));
+  const QByteArray baNovo(12000, 'n');
+  int aVai[2];
+  ASSERT_EQ(pipe(aVai), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    char c;
+    if (!TomaIdentidade(*outro) || read(aVai[0], &c, 1) != 1)
+      _exit(10);
+    _exit(SubstituiArquivo(sArquivo, baNovo) ? 0 : 1);
+  }
+  ASSERT_GT(pid, 0);
+  const int fd = open(QFile::encodeName(sArquivo).constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  ASSERT_EQ(write(aVai[1], "x", 1), 1);
+  // Until it waits for the file, or has ended without waiting.
+  const QDeadlineTimer prazo(iEsperaTeste);
+  int iStatus = 0;
+  bool bTerminou = false;
+  while (!EsperaATrava(sArquivo) && !(bTerminou = waitpid(pid, &iStatus, WNOHANG) == pid) && !prazo.hasExpired())
+    usleep(10000);
+  EXPECT_TRUE(EsperaATrava(sArquivo));
+  const QByteArray baOutro(30000, 'o');
+  EXPECT_EQ(pwrite(fd, baOutro.constData(), size_t(baOutro.size()), 0), baOutro.size());
+  close(fd);
+  EXPECT_EQ(bTerminou ? (WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1) : EsperaProcessoFilho(pid), 0);
+  close(aVai[0]);
+  close(aVai[1]);
+  EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(baNovo));
+
+  // Two writers started together: each takes the identity, then waits for the pipe to close.
+  const QByteArray baLongo(24 * 1024 * 1024, 'l');
+  const QByteArray baCurto(8 * 1024 * 1024, 'c');
+  for (int iRodada = 0; iRodada < 3; ++iRodada) {
+    SCOPED_TRACE(iRodada);
+    ArquivoDoSuperusuario(sArquivo, QByteArray(16 * 1024 * 1024, 'a'));
+    int aLargada[2];
+    ASSERT_EQ(pipe(aLargada), 0);
+    std::vector<pid_t> lEscritores;
+    for (const QByteArray* pConteudo : {&baLongo, &baCurto}) {
+      const pid_t pidEscritor = fork();
+      if (pidEscritor == 0) {
+        close(aLargada[1]);
+        char c;
+        if (!TomaIdentidade(*outro) || read(aLargada[0], &c, 1) != 0)
+          _exit(10);
+        _exit(SubstituiArquivo(sArquivo, *pConteudo) ? 0 : 1);
+      }
+      lEscritores.push_back(pidEscritor);
+    }
+    close(aLargada[0]);
+    close(aLargada[1]);
+    for (const pid_t pidEscritor : lEscritores)
+      EXPECT_EQ(EsperaProcessoFilho(pidEscritor), 0);
+    const QByteArray baFinal = Conteudo(sArquivo);
+    EXPECT_TRUE(baFinal == baLongo || baFinal == baCurto) << qPrintable(Trechos(baFinal));
+    EXPECT_EQ(Arquivos(pasta), QStringList{"comum.txt"});
+  }
+}
+
+// Another user's links under all eight hidden names of a file, in a folder every user may write
+// (sticky, as the temporary folder): the superuser's file and an ordinary user's (whose links are
+// the superuser's) are rewritten all the same, beside under a name nobody could prepare; the links
+// and the files they lead to stay as they were, and nothing else is left. So too where the system
+// has no file without a name (no /proc): there a writer killed while it wrote leaves its name with
+// random letters, and the next write, finding the eight names still held, removes it.
+TEST(GravacaoArquivo, NomesOcultosDeOutroUsuarioNaoBloqueiam)
+{
+  const std::optional<TOutroUsuario> outro = OutroUsuario();
+  if (!outro)
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  QTemporaryDir pasta;
+  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 01777), 0);
+  const QString sDoSuperusuario = pasta.filePath("superusuario.txt");
+  const QString sDoUsuario = pasta.filePath("usuario.txt");
+  ASSERT_TRUE(SubstituiArquivo(sDoSuperusuario, "anterior"));
+  ASSERT_TRUE(SubstituiArquivo(sDoUsuario, "anterior"));
+  ASSERT_EQ(chown(QFile::encodeName(sDoUsuario).constData(), outro->uid, outro->gid), 0);
+  // Each one's links under the other's names, to a file of its own every user may write.
+  const QString sAlvoDoSuperusuario = pasta.filePath("alvo-superusuario");
+  ArquivoDoSuperusuario(sAlvoDoSuperusuario, "do superusuário");
+  const auto Liga = [&](const QString& sArquivo, const QString& sAlvo) {
+    for (int i = 0; i < 8; ++i)
+      if (!QFile::link(sAlvo, pasta.filePath("." + QFileInfo(sArquivo).fileName() + ".~grava" + QString::number(i))))
+        return false;
+    return true;
+  };
+  ASSERT_TRUE(Liga(sDoUsuario, sAlvoDoSuperusuario));
+  const std::optional<QStringList> lLigou = ComoOutroUsuario([&] {
+    return QStringList{SubstituiArquivo(pasta.filePath("alvo-outro"), "do outro") &&
+                               Liga(sDoSuperusuario, pasta.filePath("alvo-outro"))
+                           ? "ligado"
+                           : "não ligado"};
+  });
+  ASSERT_EQ(lLigou, QStringList{"ligado"});
+  const QStringList lAntes = Arquivos(pasta);
+
+  const auto Grava = [&](const QString& sArquivo, const QByteArray& ba) {
+    QString sErro;
+    return Resultado(SubstituiArquivo(sArquivo, ba, &sErro), sErro);
+  };
+  EXPECT_EQ(Grava(sDoSuperusuario, "nova"), QString());
+  EXPECT_EQ(ComoOutroUsuario([&] { return QStringList{Grava(sDoUsuario, "nova")}; }), QStringList{QString()});
+  EXPECT_EQ(Conteudo(sDoSuperusuario), "nova");
+  EXPECT_EQ(Conteudo(sDoUsuario), "nova");
+  EXPECT_EQ(Estado(sDoUsuario).st_uid, outro->uid);
+
+  // Without /proc: the names with random letters of a writer killed half-way, then the next write.
+  const auto SemProc = [&](const QString& sArquivo) {
+    QStringList l;
+    l << Grava(sArquivo, "sem proc");
+    l << QString::number(EmProcessoFilho([&] {
+      TArquivoNovo arq(sArquivo);
+      if (!arq.Abre() || !EscreveTudo(arq.Destino(), "meia"))
+        return 1;
+      raise(SIGKILL);
+      return 2;
+    }));
+    QStringList lDeixados = Arquivos(pasta);
+    for (const QString& s : lAntes)
+      lDeixados.removeOne(s);
+    l << lDeixados.join(' ');
+    l << Grava(sArquivo, "depois da morte");
+    return l;
+  };
+  const std::optional<QStringList> lSuperusuario = TextosDoFilho(EscondeProc, [&] { return SemProc(sDoSuperusuario); });
+  if (!lSuperusuario)
+    GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
+  const std::optional<QStringList> lOutro = ComoOutroUsuario(EscondeProc, [&] { return SemProc(sDoUsuario); });
+  ASSERT_TRUE(lOutro);
+  for (const auto& [sArquivo, l] : {std::pair{sDoSuperusuario, *lSuperusuario}, std::pair{sDoUsuario, *lOutro}}) {
+    SCOPED_TRACE(qPrintable(sArquivo));
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_EQ(l[0], QString());
+    EXPECT_EQ(l[1], "-1");
+    EXPECT_TRUE(QRegularExpression("^\\." + QRegularExpression::escape(QFileInfo(sArquivo).fileName()) +
+                                   "\\.~grava[A-Za-z0-9]{8}$")
+                    .match(l[2])
+                    .hasMatch())
+        << qPrintable(l[2]);
+    EXPECT_EQ(l[3], QString());
+    EXPECT_EQ(Conteudo(sArquivo), "depois da morte");
+  }
+  EXPECT_EQ(Arquivos(pasta), lAntes);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(QFileInfo(pasta.filePath(".superusuario.txt.~grava" + QString::number(i))).symLinkTarget(),
+              pasta.filePath("alvo-outro"));
+    EXPECT_EQ(QFileInfo(pasta.filePath(".usuario.txt.~grava" + QString::number(i))).symLinkTarget(),
+              sAlvoDoSuperusuario);
+  }
+  EXPECT_EQ(Conteudo(pasta.filePath("alvo-outro")), "do outro");
+  EXPECT_EQ(Conteudo(sAlvoDoSuperusuario), "do superusuário");
+}
+
+// Where the file system refuses every change of mode (the kernel refuses fchmod: EPERM, as a FAT
+// or SMB share), a file is replaced all the same when the new file gives no one more than the old
+// one did: the superuser's secret (0600) and its file of more than 32 MiB (0644, the new one
+// 0600), neither of which could be written in place, and an ordinary user's secret in its own
+// folder. A file the new one would give more (0444) is written in place, its mode kept.
+TEST(GravacaoArquivo, ModoRecusadoSubstituiSemAlargar)
+{
+  const std::optional<TOutroUsuario> outro = OutroUsuario();
+  if (!outro)
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  QTemporaryDir pasta;
+  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0755), 0);
+  ASSERT_TRUE(QDir(pasta.path()).mkdir("usuario"));
+  ASSERT_EQ(chown(QFile::encodeName(pasta.filePath("usuario")).constData(), outro->uid, outro->gid), 0);
+  const struct
+  {
+    const char* sArquivo;
+    qsizetype iTamanho;
+    mode_t iModo;
+    bool bDoOutro;
+    TLeituraArquivo Leitura;
+    bool bSubstituido; // false: written in place
+    mode_t iModoDepois;
+  } Casos[] = {
+      {"senhabd.dat", 100, 0600, false, TLeituraArquivo::SoDono, true, 0600},
+      {"grande.bin", 33 * 1024 * 1024, 0644, false, TLeituraArquivo::Todos, true, 0600},
+      {"leitura.txt", 100, 0444, false, TLeituraArquivo::Todos, false, 0444},
+      {"usuario/senhabd.dat", 100, 0600, true, TLeituraArquivo::SoDono, true, 0600},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sArquivo);
+    const QString sArquivo = pasta.filePath(c.sArquivo);
+    const QByteArray baAntes(c.iTamanho, 'a');
+    ArquivoDoSuperusuario(sArquivo, baAntes);
+    ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), c.iModo), 0);
+    if (c.bDoOutro)
+      ASSERT_EQ(chown(QFile::encodeName(sArquivo).constData(), outro->uid, outro->gid), 0);
+    const struct stat Antes = Estado(sArquivo);
+    const QByteArray baNovo(c.iTamanho, 'n');
+    const auto fGrava = [&] {
+      const TChamadasRecusadas chamadas({{SYS_fchmod, 0, EPERM}});
+      if (!chamadas.Posto())
+        return QStringList{"sem filtro"};
+      QString sErro;
+      return QStringList{Resultado(SubstituiArquivo(sArquivo, baNovo, &sErro, c.Leitura), sErro)};
+    };
+    const std::optional<QStringList> lResultado =
+        c.bDoOutro ? ComoOutroUsuario(fGrava) : TextosDoFilho([] { return true; }, fGrava);
+    ASSERT_TRUE(lResultado);
+    if (lResultado->value(0) == "sem filtro")
+      GTEST_SKIP() << "the kernel holds no system call for a test here (seccomp user notification)";
+    EXPECT_EQ(lResultado->value(0), QString());
+    EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(baNovo));
+    const struct stat Depois = Estado(sArquivo);
+    EXPECT_EQ(Depois.st_ino != Antes.st_ino, c.bSubstituido);
+    EXPECT_EQ(Depois.st_uid, Antes.st_uid);
+    EXPECT_EQ(Depois.st_mode & 07777, c.iModoDepois);
+  }
+  EXPECT_EQ(Arquivos(pasta), (QStringList{"grande.bin", "leitura.txt", "senhabd.dat", "usuario"}));
+  EXPECT_EQ(Arquivos(pasta.filePath("usuario")), QStringList{"senhabd.dat"});
+}
+
+// The reasons of real refusals in the program's Portuguese words, whatever the machine's locale
+// (the tests run in C.UTF-8, where the system's own texts are English): a read-only file system
+// (a tmpfs mounted read-only, in a mount namespace of its own), a file-size limit, a folder on the
+// way that is a file, a name longer than the system takes, links that lead to each other, a file
+// that is a folder, no descriptor left to the process; a file or a resource of the program that
+// cannot be read (LeArquivo);
+// and a code the program has no words for (a sync refused with EHOSTDOWN), told with the system's
+// name and text of it.
+TEST(GravacaoArquivo, MotivosNasPalavrasDoPrograma)
+{
+  QTemporaryDir pasta;
+  const QString sSoLeitura = pasta.filePath("so-leitura");
+  ASSERT_TRUE(QDir(pasta.path()).mkdir("so-leitura"));
+  ASSERT_TRUE(SubstituiArquivo(pasta.filePath("arquivo.txt"), "x"));
+  ASSERT_TRUE(QFile::link(pasta.filePath("volta"), pasta.filePath("ida")));
+  ASSERT_TRUE(QFile::link(pasta.filePath("ida"), pasta.filePath("volta")));
+  const struct
+  {
+    QString sArquivo;
+    int iErro;
+  } Casos[] = {
+      {pasta.filePath("arquivo.txt/dentro.txt"), ENOTDIR},
+      {pasta.filePath(QString(NAME_MAX + 1, 'n')), ENAMETOOLONG},
+      {pasta.filePath("ida"), ELOOP},
+      {pasta.path(), EISDIR},
+      {pasta.filePath("limite.txt"), EFBIG},
+      {sSoLeitura + "/arquivo.txt", EROFS},
+      {pasta.filePath("sem-descritor.txt"), EMFILE},
+  };
+  const std::optional<QStringList> lResultados = TextosDoFilho(
+      [&] {
+        return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount("tmpfs", QFile::encodeName(sSoLeitura).constData(), "tmpfs", MS_RDONLY, "size=4k") == 0;
+      },
+      [&] {
+        QStringList l;
+        for (const auto& c : Casos) {
+          QString sErro;
+          bool bGravou = false;
+          if (c.iErro == EFBIG) {
+            const TLimiteDeArquivo limite(10);
+            bGravou = SubstituiArquivo(c.sArquivo, QByteArray(100, 'x'), &sErro);
+          } else if (c.iErro == EMFILE) {
+            // No descriptor past the lowest free one.
+            rlimit Antes{};
+            getrlimit(RLIMIT_NOFILE, &Antes);
+            const int iLivre = dup(0);
+            close(iLivre);
+            rlimit Limite = Antes;
+            Limite.rlim_cur = rlim_t(iLivre);
+            setrlimit(RLIMIT_NOFILE, &Limite);
+            bGravou = SubstituiArquivo(c.sArquivo, "x", &sErro);
+            setrlimit(RLIMIT_NOFILE, &Antes);
+          } else {
+            bGravou = SubstituiArquivo(c.sArquivo, "x", &sErro);
+          }
+          l << Resultado(bGravou, sErro);
+        }
+        return l;
+      });
+  if (!lResultados)
+    GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
+  ASSERT_EQ(lResultados->size(), qsizetype(std::size(Casos)));
+  for (size_t i = 0; i < std::size(Casos); ++i)
+    EXPECT_EQ(lResultados->at(qsizetype(i)), Recusa(Casos[i].sArquivo, Casos[i].iErro));
+
+  QByteArray baLido;
+  QString sMotivo;
+  EXPECT_FALSE(LeArquivo(pasta.filePath("nao-existe.txt"), baLido, sMotivo));
+  EXPECT_EQ(sMotivo, Sistema(ENOENT));
+  EXPECT_FALSE(LeArquivo(pasta.path(), baLido, sMotivo));
+  EXPECT_EQ(sMotivo, Sistema(EISDIR));
+  EXPECT_FALSE(LeArquivo(":/nao/existe.txt", baLido, sMotivo));
+  EXPECT_EQ(sMotivo, Sistema(ENOENT));
+  EXPECT_TRUE(LeArquivo(pasta.filePath("arquivo.txt"), baLido, sMotivo));
+  EXPECT_EQ(baLido, "x");
+
+  const std::optional<QStringList> lSemPalavras = TextosDoFilho(
+      [] { return true; },
+      [&] {
+        const TChamadasRecusadas chamadas({{SYS_fsync, 1, EHOSTDOWN}});
+        if (!chamadas.Posto())
+          return QStringList{"sem filtro"};
+        QString sErro;
+        return QStringList{Resultado(SubstituiArquivo(pasta.filePath("arquivo.txt"), "y", &sErro), sErro)};
+      });
+  ASSERT_TRUE(lSemPalavras);
+  if (lSemPalavras->value(0) != "sem filtro")
+    EXPECT_EQ(lSemPalavras->value(0),
+              Recusa(pasta.filePath("arquivo.txt"),
+                     QString("erro EHOSTDOWN do sistema (%1)").arg(QString::fromLocal8Bit(std::strerror(EHOSTDOWN)))));
+  EXPECT_EQ(Conteudo(pasta.filePath("arquivo.txt")), "x");
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
@@ -201,7 +200,7 @@ TEST(LinhasEmArquivo, EscritaRecusadaNomeiaAsLinhasQueOArquivoNaoDevolve)
            linhas.Adiciona(sLinha);
          return bPosto;
        },
-       0, QString::fromLocal8Bit(std::strerror(EBADF))},
+       0, QStringLiteral("o arquivo não está aberto para esta operação")},
   };
   for (const TCaso& caso : aCasos) {
     SCOPED_TRACE(caso.sCaso);

@@ -4,9 +4,9 @@ Usage: FIREBIRD=RAIZ cliente_firebird_teste.py
 Listens on three ports of the loopback (each on 127.0.0.1 and ::1), taking every connection and
 closing it at once, and prints the ports on its first line. Then reads database names from its
 standard input, one a line, until it closes; for each asks the client (libfbclient, through
-isc_attach_database) to open it, and prints the port of the listener that connection reached, or
-"-" when it reached none of them. The client reads RAIZ/firebird.conf at its first open: the
-caller writes it after reading the ports.
+isc_attach_database, with the name's bytes as given and the locale of the environment) to open it,
+and prints the port of the listener that connection reached, or "-" when it reached none of them.
+The client reads RAIZ/firebird.conf at its first open: the caller writes it after reading the ports.
 """
 import ctypes
 import socket
@@ -45,8 +45,8 @@ print(" ".join(map(str, portas)), flush=True)
 
 usuario, senha = b"SYSDBA", b"x"
 dpb = bytes([1, 28, len(usuario)]) + usuario + bytes([29, len(senha)]) + senha
-for linha in sys.stdin:
-    nome = linha.rstrip("\n").encode()
+for linha in sys.stdin.buffer:
+    nome = linha.rstrip(b"\n")
     with trava:
         alcancadas.clear()
     status = (ctypes.c_long * 20)()

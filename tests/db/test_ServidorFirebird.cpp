@@ -17,30 +17,56 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 #include <netdb.h>
+#include <unistd.h>
 
 namespace {
 
-// A process run to its end with FIREBIRD naming sRaiz (the root whose firebird.conf Firebird's
-// client reads), its standard input given; its output lines.
-QStringList Executa(const QString& sPrograma, const QStringList& lArgumentos, const QString& sRaiz,
-                    const QByteArray& baEntrada = {})
+// The environment of a process whose Firebird client reads sRaiz/firebird.conf (FIREBIRD), under
+// the locale sLocalidade.
+QProcessEnvironment AmbienteFirebird(const QString& sRaiz, const char* sLocalidade)
 {
-  QProcess Processo;
   QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
   Ambiente.insert(QStringLiteral("FIREBIRD"), sRaiz);
+  Ambiente.insert(QStringLiteral("LANG"), QString::fromLatin1(sLocalidade));
+  Ambiente.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(sLocalidade));
+  return Ambiente;
+}
+
+// A process run to its end in Ambiente, which must end it with iSaida; its output lines.
+QStringList Executa(const QString& sPrograma, const QStringList& lArgumentos, const QProcessEnvironment& Ambiente,
+                    int iSaida = 0)
+{
+  QProcess Processo;
   Processo.setProcessEnvironment(Ambiente);
   Processo.start(sPrograma, lArgumentos);
-  Processo.write(baEntrada);
-  Processo.closeWriteChannel();
-  if (!Processo.waitForFinished(iEsperaTeste) || Processo.exitCode() != 0)
-    ADD_FAILURE() << sPrograma.toStdString() << " failed: " << Processo.readAllStandardError().toStdString();
-  return QString::fromLocal8Bit(Processo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  if (!Processo.waitForFinished(iEsperaTeste))
+    ADD_FAILURE() << sPrograma.toStdString() << " did not end";
+  else if (Processo.exitStatus() != QProcess::NormalExit)
+    ADD_FAILURE() << sPrograma.toStdString() << " ended by a signal";
+  else if (Processo.exitCode() != iSaida)
+    ADD_FAILURE() << sPrograma.toStdString() << " ended with " << Processo.exitCode() << ": "
+                  << Processo.readAllStandardError().toStdString();
+  return QString::fromUtf8(Processo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Whether a connection to sServidor can reach the test's listeners, which are on 127.0.0.1 and ::1:
+// one of them is among its addresses.
+bool NoLaco(const QString& sServidor)
+{
+  const QList<QHostAddress> lEnderecos = QHostInfo::fromName(sServidor).addresses();
+  return lEnderecos.contains(QHostAddress(QHostAddress::LocalHost)) ||
+         lEnderecos.contains(QHostAddress(QHostAddress::LocalHostIPv6));
 }
 
 } // namespace
@@ -52,17 +78,25 @@ QStringList Executa(const QString& sPrograma, const QStringList& lArgumentos, co
 // (RemoteServicePort), then a service instead (RemoteServiceName, here a number). Only the remote
 // provider is configured, so that a path the embedded engine would open reaches no server through
 // the loopback provider. A port named by a service is the system's (getservbyname); a name whose
-// server cannot be reached (a port the system does not know, a host that does not exist) reaches
-// none of the listeners.
+// server cannot be reached (a port the system does not know, a host that does not exist, a host
+// whose brackets do not hold it whole) reaches none of the listeners, and an empty host is the
+// machine's own name (gethostname), which reaches them where it is the loopback's. Both read under
+// a UTF-8 locale and under LANG=C (what a scheduler gives), where a name with a "ç" is one the
+// client cannot read: it opens none of it, nor gives its configuration for it, and the program,
+// knowing no port then, leaves it to the client's open.
 TEST(ServidorFirebird, ServidorDoNomeComoOClienteDoFirebirdLe)
 {
   const servent* pGdsDb = getservbyname("gds_db", "tcp");
   const int iGdsDb = pGdsDb ? ntohs(quint16(pGdsDb->s_port)) : 3050;
+  char aMaquina[256] = {};
+  ASSERT_EQ(gethostname(aMaquina, sizeof aMaquina - 1), 0);
+  const QString sMaquina = QString::fromLocal8Bit(aMaquina);
   struct TCaso
   {
     QString sNome;
-    QString sServidor; // empty: a database of the embedded engine
-    int iPorta;        // -1, -2, -3: the first, second, third listener
+    QString sServidor;                     // empty: a database of the embedded engine; %h: the machine's name
+    int iPorta;                            // -1, -2, -3: the first, second, third listener
+    std::optional<int> iPortaSemLeitura{}; // the program's where the locale cannot write the name
   };
   const struct
   {
@@ -77,17 +111,25 @@ TEST(ServidorFirebird, ServidorDoNomeComoOClienteDoFirebirdLe)
            {"127.0.0.1:/x.fdb", "127.0.0.1", -1},
            {"127.0.0.1/:/x.fdb", "127.0.0.1", -1},
            {"localhost:/x.fdb", "localhost", -1},
-           {"/%2:/x.fdb", "localhost", -2},
+           {"/%2:/x.fdb", "%h", -2},
            {"[127.0.0.1]/%3:/x.fdb", "127.0.0.1", -3},
            {"[::1]/%2:/x.fdb", "::1", -2},
+           {"[]/%3:/x.fdb", "%h", -3},
+           {"[]:/x.fdb", "%h", -1},
+           {"[::1]x/%2:/x.fdb", "[::1]x", -2},
+           {"[]x:/x.fdb", "[]x", -1},
            {"inet://127.0.0.1:%2/x.fdb", "127.0.0.1", -2},
            {"inet4://127.0.0.1/x.fdb", "127.0.0.1", -1},
            {"inet6://[::1]:%3/x.fdb", "::1", -3},
            {"inet:///x.fdb", "localhost", -1},
+           {"inet://:%2/x.fdb", "%h", -2},
            {" inet://127.0.0.1/%2/x.fdb", "127.0.0.1", -1},
            {"127.0.0.1/gds_db:/x.fdb", "127.0.0.1", iGdsDb},
            {"127.0.0.1/%2 :/x.fdb", "127.0.0.1", 0},
            {"C:/x.fdb", "C", -1},
+           {"127.0.0.1:/dados/ação.fdb", "127.0.0.1", -1, 0},
+           {"127.0.0.1/%2:/dados/ação.fdb", "127.0.0.1", -2},
+           {"inet://127.0.0.1/dados/ação.fdb", "127.0.0.1", -1, 0},
            {"/x.fdb", QString(), 0},
            {"x.fdb", QString(), 0},
            {":/x.fdb", QString(), 0},
@@ -98,53 +140,60 @@ TEST(ServidorFirebird, ServidorDoNomeComoOClienteDoFirebirdLe)
        {
            {"127.0.0.1:/x.fdb", "127.0.0.1", -3},
            {"inet://127.0.0.1/x.fdb", "127.0.0.1", -3},
+           {"127.0.0.1:/dados/ação.fdb", "127.0.0.1", -3, 0},
        }},
   };
-  for (const auto& Rodada : Rodadas) {
-    SCOPED_TRACE(Rodada.sConfiguracao);
-    QTemporaryDir Raiz;
-    // The client reads its configuration at its first opening, once the listeners' ports are known.
-    QProcess Cliente;
-    QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
-    Ambiente.insert(QStringLiteral("FIREBIRD"), Raiz.path());
-    Cliente.setProcessEnvironment(Ambiente);
-    Cliente.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(EIS_CLIENTE_FIREBIRD)});
-    const QDeadlineTimer Prazo(iEsperaTeste);
-    while (!Cliente.canReadLine() && Cliente.waitForReadyRead(int(Prazo.remainingTime()))) {
-    }
-    const QStringList lPortas = QString::fromLatin1(Cliente.readLine().trimmed()).split(u' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(lPortas.size(), 3) << Cliente.readAllStandardError().toStdString();
-    QFile Configuracao(Raiz.filePath(QStringLiteral("firebird.conf")));
-    ASSERT_TRUE(Configuracao.open(QIODevice::WriteOnly));
-    const auto ComPortas = [&lPortas](QString s) {
-      return s.replace(u"%1"_qs, lPortas[0]).replace(u"%2"_qs, lPortas[1]).replace(u"%3"_qs, lPortas[2]);
-    };
-    Configuracao.write("Providers = Remote\n" + ComPortas(QString::fromLatin1(Rodada.sConfiguracao)).toLatin1());
-    Configuracao.close();
+  for (const char* sLocalidade : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(sLocalidade);
+    const bool bUtf8 = qstrcmp(sLocalidade, "C") != 0;
+    for (const auto& Rodada : Rodadas) {
+      SCOPED_TRACE(Rodada.sConfiguracao);
+      QTemporaryDir Raiz;
+      // The client reads its configuration at its first opening, once the listeners' ports are known.
+      QProcess Cliente;
+      Cliente.setProcessEnvironment(AmbienteFirebird(Raiz.path(), sLocalidade));
+      Cliente.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(EIS_CLIENTE_FIREBIRD)});
+      const QDeadlineTimer Prazo(iEsperaTeste);
+      while (!Cliente.canReadLine() && Cliente.waitForReadyRead(int(Prazo.remainingTime()))) {
+      }
+      const QStringList lPortas = QString::fromLatin1(Cliente.readLine().trimmed()).split(u' ', Qt::SkipEmptyParts);
+      ASSERT_EQ(lPortas.size(), 3) << Cliente.readAllStandardError().toStdString();
+      QFile Configuracao(Raiz.filePath(QStringLiteral("firebird.conf")));
+      ASSERT_TRUE(Configuracao.open(QIODevice::WriteOnly));
+      const auto ComPortas = [&lPortas](QString s) {
+        return s.replace(u"%1"_qs, lPortas[0]).replace(u"%2"_qs, lPortas[1]).replace(u"%3"_qs, lPortas[2]);
+      };
+      Configuracao.write("Providers = Remote\n" + ComPortas(QString::fromLatin1(Rodada.sConfiguracao)).toLatin1());
+      Configuracao.close();
 
-    QStringList lNomes;
-    QByteArray baNomes;
-    for (const TCaso& c : Rodada.Casos) {
-      lNomes << ComPortas(c.sNome);
-      baNomes += lNomes.last().toLocal8Bit() + '\n';
-    }
-    Cliente.write(baNomes);
-    Cliente.closeWriteChannel();
-    ASSERT_TRUE(Cliente.waitForFinished(iEsperaTeste));
-    const QStringList lDoCliente =
-        QString::fromLatin1(Cliente.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    const QStringList lDoPrograma =
-        Executa(QStringLiteral(EIS_CONEXAO_FIREBIRD), QStringList{QStringLiteral("nomes")} + lNomes, Raiz.path());
-    ASSERT_EQ(lDoCliente.size(), lNomes.size()) << Cliente.readAllStandardError().toStdString();
-    ASSERT_EQ(lDoPrograma.size(), lNomes.size());
-    for (qsizetype i = 0; i < lNomes.size(); ++i) {
-      const TCaso& c = Rodada.Casos[size_t(i)];
-      SCOPED_TRACE(lNomes[i].toStdString());
-      const QString sPorta = c.iPorta < 0 ? lPortas[-c.iPorta - 1] : QString::number(c.iPorta);
-      const bool bAlcancavel =
-          c.iPorta < 0 && QStringList{u"127.0.0.1"_qs, u"::1"_qs, u"localhost"_qs}.contains(c.sServidor);
-      EXPECT_EQ(lDoCliente[i], bAlcancavel ? sPorta : u"-"_qs) << "the listener the client reached";
-      EXPECT_EQ(lDoPrograma[i], c.sServidor.isEmpty() ? u"-"_qs : c.sServidor + u' ' + sPorta);
+      QStringList lNomes;
+      QByteArray baNomes;
+      for (const TCaso& c : Rodada.Casos) {
+        lNomes << ComPortas(c.sNome);
+        baNomes += lNomes.last().toUtf8() + '\n';
+      }
+      Cliente.write(baNomes);
+      Cliente.closeWriteChannel();
+      ASSERT_TRUE(Cliente.waitForFinished(iEsperaTeste));
+      const QStringList lDoCliente =
+          QString::fromLatin1(Cliente.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+      const QStringList lDoPrograma = Executa(QStringLiteral(EIS_CONEXAO_FIREBIRD), QStringList{u"nomes"_qs} + lNomes,
+                                              AmbienteFirebird(Raiz.path(), sLocalidade));
+      ASSERT_EQ(lDoCliente.size(), lNomes.size()) << Cliente.readAllStandardError().toStdString();
+      ASSERT_EQ(lDoPrograma.size(), lNomes.size());
+      for (qsizetype i = 0; i < lNomes.size(); ++i) {
+        const TCaso& c = Rodada.Casos[size_t(i)];
+        SCOPED_TRACE(lNomes[i].toStdString());
+        // What the locale can write, the client reads.
+        const bool bLegivel =
+            bUtf8 || std::all_of(lNomes[i].cbegin(), lNomes[i].cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+        const int iPorta = !bLegivel && c.iPortaSemLeitura ? *c.iPortaSemLeitura : c.iPorta;
+        const QString sPorta = iPorta < 0 ? lPortas[-iPorta - 1] : QString::number(iPorta);
+        const QString sServidor = c.sServidor == u"%h"_qs ? sMaquina : c.sServidor;
+        EXPECT_EQ(lDoCliente[i], bLegivel && iPorta < 0 && NoLaco(sServidor) ? sPorta : u"-"_qs)
+            << "the listener the client reached";
+        EXPECT_EQ(lDoPrograma[i], sServidor.isEmpty() ? u"-"_qs : sServidor + u' ' + sPorta);
+      }
     }
   }
 }
@@ -189,8 +238,7 @@ TEST(ServidorFirebird, ServidorInalcancavelTerminaNoLimiteComACausa)
                              "O servidor do banco de dados 127.0.0.1:%1 %2.")
                   .arg(c.iPorta)
                   .arg(QString::fromUtf8(c.sCausa)));
-    EXPECT_LT(Espera.iMaiorIntervalo, 500)
-        << "the window's loop stood still (" << Espera.iEventos << " events in " << Espera.iMs << " ms)";
+    EXPECT_TRUE(Espera.LacoRodando(dm.SQLConnection()->iTempoLimiteConexao));
     if (c.bNoLimite) {
       EXPECT_GE(Espera.iMs, 980);
       EXPECT_LT(Espera.iMs, 6000);
@@ -204,32 +252,97 @@ TEST(ServidorFirebird, ServidorInalcancavelTerminaNoLimiteComACausa)
   EXPECT_EQ(QSqlDatabase::connectionNames().size(), iConexoesQt);
 }
 
-// An event of the opening's wait ends the connection object (a timer that deletes it): the
-// opening ends by its limit as it would, and nothing of the object is touched afterwards (the
-// sanitizer build reads freed memory as a failure).
+namespace {
+
+// A connection to a database of the server of 127.0.0.1 at iPorta, with a limit of iLimite ms.
+TSQLConnection* NovaConexaoFirebird(quint16 iPorta, int iLimite)
+{
+  auto* pConexao = new TSQLConnection;
+  pConexao->DriverName = QStringLiteral("Firebird");
+  pConexao->Params = {QStringLiteral("DataBase=127.0.0.1/%1:/dados/banco.fdb").arg(iPorta),
+                      QStringLiteral("User_Name=sysdba"), QStringLiteral("Password=x")};
+  pConexao->iTempoLimiteConexao = iLimite;
+  return pConexao;
+}
+
+// An opening (fAbre) whose wait runs an event that ends the object opening it (fEncerra) once
+// fQuando answers true (asked every 10 ms): the opening raises sErro to the caller, and nothing of
+// the object is touched afterwards (the sanitizer build reads freed memory as a failure).
+void EncerraNaEspera(const std::function<void()>& fAbre, const std::function<bool()>& fQuando,
+                     const std::function<void()>& fEncerra, const QString& sErro)
+{
+  bool bEncerrado = false;
+  QTimer Vigia;
+  QObject::connect(&Vigia, &QTimer::timeout, [&] {
+    if (bEncerrado || !fQuando())
+      return;
+    fEncerra();
+    bEncerrado = true;
+  });
+  Vigia.start(10);
+  try {
+    fAbre();
+    ADD_FAILURE() << "the opening answered";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Mensagem(), sErro);
+  }
+  EXPECT_TRUE(bEncerrado);
+}
+
+// The same on a server that takes the connection and never answers, with a limit of 1 s, the
+// object ended once Firebird's client has connected (the reach's connection and its own wait in
+// the server's queue): the opening ends by its limit as it would.
+void EncerraDuranteAAbertura(TOuvinteCalado& Calado, const std::function<void()>& fAbre,
+                             const std::function<void()>& fEncerra)
+{
+  EncerraNaEspera(
+      fAbre, [&] { return Calado.Conexoes() >= 2; }, fEncerra,
+      QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a completou em 1 s.")
+          .arg(Calado.Porta()));
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
+}
+
+} // namespace
+
+// The connection object ended during its opening.
 TEST(ServidorFirebird, ConexaoEncerradaDuranteAAbertura)
 {
   TOuvinteCalado Calado;
-  auto* pConexao = new TSQLConnection;
-  pConexao->DriverName = QStringLiteral("Firebird");
-  pConexao->Params = {QStringLiteral("DataBase=127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()),
-                      QStringLiteral("User_Name=sysdba"), QStringLiteral("Password=x")};
-  pConexao->iTempoLimiteConexao = 1000;
-  bool bEncerrada = false;
-  QTimer::singleShot(100, [&] {
-    delete pConexao;
-    bEncerrada = true;
-  });
-  try {
-    pConexao->Open();
-    ADD_FAILURE() << "opened";
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Mensagem(), QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a "
-                                           "completou em 1 s.")
-                                .arg(Calado.Porta()));
-  }
-  EXPECT_TRUE(bEncerrada);
-  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
+  TSQLConnection* pConexao = NovaConexaoFirebird(Calado.Porta(), 1000);
+  EncerraDuranteAAbertura(
+      Calado, [&] { pConexao->Open(); }, [&] { delete pConexao; });
+}
+
+// The connection object ended while its server is reached (a server whose full queue the same
+// event empties, so that it is reached at the handshake's next try, some 1 s in): no opening of its
+// database follows, the object's end raised then instead of the error of an opening run on to its
+// limit (20 s).
+TEST(ServidorFirebird, ConexaoEncerradaAoAlcancarOServidor)
+{
+  TFilaCheia Cheia;
+  const int iSoltas = TarefasSoltas();
+  TSQLConnection* pConexao = NovaConexaoFirebird(Cheia.Porta(), 20000);
+  EncerraNaEspera([&] { pConexao->Open(); }, [] { return true; },
+                  [&] {
+                    delete pConexao;
+                    EXPECT_TRUE(Cheia.Esvazia());
+                  },
+                  QStringLiteral("A conexão com o banco de dados foi encerrada enquanto era aberta."));
+  EXPECT_EQ(TarefasSoltas(), iSoltas) << "an opening was begun";
+}
+
+// The connection module ended during its opening (AbreConexao): the caller gets the opening's
+// error rather than an answer it would read the module that is gone for.
+TEST(ServidorFirebird, ModuloDeConexaoEncerradoDuranteAAbertura)
+{
+  TOuvinteCalado Calado;
+  TAplicacao apl;
+  apl.SetBancoDados("INTERBASE");
+  apl.SetDataBase(QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()));
+  auto* pDm = new TdmConexao(apl);
+  pDm->SQLConnection()->iTempoLimiteConexao = 1000;
+  EncerraDuranteAAbertura(
+      Calado, [&] { pDm->AbreConexao(); }, [&] { delete pDm; });
 }
 
 // A process that ends while an opening it left at its limit still waits on a server that never
@@ -254,4 +367,57 @@ TEST(ServidorFirebird, ProcessoTerminaComAAberturaDeixadaEsperando)
   // The limit, and room for a loaded machine's start of a process.
   EXPECT_LT(iMs, 6000);
   EXPECT_EQ(Calado.Conexoes(), 2) << "the reach's connection and the client's, still waiting when the process ended";
+}
+
+// A name the locale cannot write (its "ç" under LANG=C, what a scheduler gives) that gives no port:
+// Firebird's client gives no configuration for it, and the program leaves the port to the client's
+// open, without a check of its own. The open ends with the client's reason (it cannot read the
+// name), the process with its own exit code, and nothing reaches the configured server. Under a
+// UTF-8 locale the same name reaches it by the configuration's port, both the check and the client.
+TEST(ServidorFirebird, NomeQueALocalidadeNaoEscreveFicaComOClienteDoFirebird)
+{
+  TOuvinteCalado Calado;
+  QTemporaryDir Raiz;
+  QFile Configuracao(Raiz.filePath(QStringLiteral("firebird.conf")));
+  ASSERT_TRUE(Configuracao.open(QIODevice::WriteOnly));
+  Configuracao.write(QByteArray("Providers = Remote\nRemoteServicePort = ") + QByteArray::number(Calado.Porta()) +
+                     '\n');
+  Configuracao.close();
+  const QStringList lArgumentos{u"abre"_qs, u"127.0.0.1:/dados/ação.fdb"_qs, u"1000"_qs};
+
+  const QString sEmC =
+      Executa(QStringLiteral(EIS_CONEXAO_FIREBIRD), lArgumentos, AmbienteFirebird(Raiz.path(), "C"), 3).join(u'\n');
+  EXPECT_TRUE(sEmC.contains(u"Cannot transliterate character between character sets"_qs)) << sEmC.toStdString();
+  EXPECT_EQ(Calado.Conexoes(), 0);
+
+  EXPECT_EQ(Executa(QStringLiteral(EIS_CONEXAO_FIREBIRD), lArgumentos, AmbienteFirebird(Raiz.path(), "C.UTF-8"), 3),
+            QStringList{QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a "
+                                       "completou em 1 s.")
+                            .arg(Calado.Porta())});
+  EXPECT_EQ(Calado.Conexoes(), 2) << "the check's connection and the client's";
+}
+
+// Names the fuzzing of the reader found (random bytes, under LANG=C and C.UTF-8): Qt's driver hands
+// Firebird's client the name's bytes, which it reads up to the first NUL, so that what follows a
+// NUL names no server and a port cut by one is the part before it.
+TEST(ServidorFirebird, NomeLidoAteOPrimeiroNulo)
+{
+  const struct
+  {
+    QString sNome;
+    const char* sServidor; // "host port", or "-" for a database of the embedded engine
+  } Casos[] = {
+      {u"x.fdb"_qs + QChar(0) + u"127.0.0.1/3051:/x.fdb"_qs, "-"},
+      {u"127.0.0.1/3051:/x.fdb"_qs + QChar(0) + u"/:"_qs, "127.0.0.1 3051"},
+      {u"127.0.0.1/30"_qs + QChar(0) + u"51:/x.fdb"_qs, "-"},
+      {u"127.0.0.1/3051"_qs + QChar(0) + u"x:/x.fdb"_qs, "-"},
+      {u" "_qs + QChar(0) + u"127.0.0.1/3051:/x.fdb"_qs, "-"},
+      {QString(QChar(0)) + u":]"_qs, "-"},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sNome.toUtf8().toHex().toStdString());
+    const std::optional<TServidorFirebird> Servidor = ServidorFirebird(c.sNome);
+    EXPECT_EQ(Servidor ? Servidor->sServidor + u' ' + QString::number(Servidor->iPorta) : u"-"_qs,
+              QString::fromLatin1(c.sServidor));
+  }
 }

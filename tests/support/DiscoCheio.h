@@ -22,6 +22,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// What the user reads of a byte a full disk refused (ENOSPC), in the program's words.
+inline QString MotivoDiscoCheio() { return QStringLiteral("não há espaço livre no disco"); }
+
 class TDiscoCheio
 {
 public:

@@ -12,7 +12,8 @@
 
 TFilaCheia::TFilaCheia()
 {
-  iPvOuvinte = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Non-blocking: taking a connection never waits for one.
+  iPvOuvinte = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   iPvNaFila = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in Endereco{};
   Endereco.sin_family = AF_INET;
@@ -30,6 +31,15 @@ TFilaCheia::TFilaCheia()
 }
 
 TFilaCheia::~TFilaCheia() { Fecha(); }
+
+bool TFilaCheia::Esvazia()
+{
+  const int iTomada = ::accept4(iPvOuvinte, nullptr, nullptr, SOCK_CLOEXEC);
+  if (iTomada < 0)
+    return false;
+  ::close(iTomada);
+  return true;
+}
 
 void TFilaCheia::Fecha()
 {

@@ -15,6 +15,10 @@ public:
 
   quint16 Porta() const { return iPvPorta; }
 
+  // Takes the connection waiting in its queue, and closes it: the next one is made (and never
+  // answered) at its next try of the handshake. False when none was waiting.
+  bool Esvazia();
+
 private:
   void Fecha();
 

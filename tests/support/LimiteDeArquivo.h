@@ -6,9 +6,14 @@
 
 #include "tests/support/ProcessoFilho.h"
 
+#include <QString>
+
 #include <csignal>
 
 #include <sys/resource.h>
+
+// What the user reads of a byte the limit refused (EFBIG), in the program's words.
+inline QString MotivoLimiteDeArquivo() { return QStringLiteral("o arquivo passa do tamanho máximo permitido"); }
 
 class TLimiteDeArquivo
 {

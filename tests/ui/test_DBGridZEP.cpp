@@ -484,11 +484,11 @@ TEST_F(GradeDados, ExportWritesAnsiTextByteForByte)
     });
   };
   g->ExportToTxt();
-  // The reason follows: the file and the system's words (strerror).
+  // The reason follows: the file and the program's words for the system's reason.
   const QString sSemPasta = banco.Pasta() + "/nao/existe/x.csv";
   EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
             QString::fromUtf8("Não foi possível gerar o arquivo de exportação!\nNão foi possível gravar o arquivo [") +
-                sSemPasta + "]: " + QString::fromLocal8Bit(std::strerror(ENOENT)));
+                sSemPasta + "]: " + QStringLiteral("o arquivo ou a pasta não existe"));
   EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -9,7 +9,9 @@
 #include "tests/support/DiscoCheio.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LimiteDeArquivo.h"
+#include "tests/support/OutroUsuario.h"
 #include "tests/support/RespostaModal.h"
+#include "tests/support/SemProc.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +25,13 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <cerrno>
-#include <cstring>
+#include <optional>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -111,8 +117,7 @@ TEST(PreviewImpressao, PdfRecusadoDeixaOAnteriorByteAByte)
 
   QString sErro;
   EXPECT_FALSE(GravaPDF(sNoDiscoCheio, QStringLiteral("Listagem"), TresPaginas, &sErro));
-  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                       .arg(sNoDiscoCheio, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sNoDiscoCheio, MotivoDiscoCheio()));
   bool bGravou = true;
   {
     const TLimiteDeArquivo limite(2000);
@@ -147,21 +152,46 @@ void RespondeImpressaoNoArquivo(const QString& sPdf)
   });
 }
 
+// The preview's printer button printing to a file (the print dialog's PDF printer, the only one
+// where there is no printing system, as here and in CI), with a full disk at hand.
+class ImpressaoNoArquivo : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (impressora.outputFormat() != QPrinter::PdfFormat)
+      GTEST_SKIP() << "a printing system is installed: the print dialog starts on a printer";
+    if (!disco.Posto())
+      GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
+  }
+
+  // The printer's button pressed, the print dialog answered with a file on the full disk, which
+  // held an older PDF: refused with the system's reason, the older file byte for byte.
+  void ImprimeNoDiscoCheio(QAction& Imprimir)
+  {
+    const QString sNoDiscoCheio = disco.Pasta() + QStringLiteral("/listagem.pdf");
+    ASSERT_TRUE(GravaPDF(sNoDiscoCheio, QStringLiteral("Anterior"), TresPaginas));
+    const QByteArray baAnterior = Conteudo(sNoDiscoCheio);
+    ASSERT_TRUE(disco.Enche());
+    RespondeImpressaoNoArquivo(sNoDiscoCheio);
+    Imprimir.trigger();
+    ASSERT_EQ(dialogos.Mensagens.size(), 1);
+    EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
+              QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sNoDiscoCheio, MotivoDiscoCheio()));
+    EXPECT_EQ(Conteudo(sNoDiscoCheio), baAnterior);
+  }
+
+  QPrinter impressora{QPrinter::HighResolution};
+  const TDiscoCheio disco{128 * 1024};
+  TDialogoRoteirizado dialogos;
+};
+
 } // namespace
 
-// The preview's printer button printing to a file (the print dialog's PDF printer, the only one
-// where there is no printing system, as here and in CI): the document is written whole, or
-// refused on a full disk with the system's reason, the older file byte for byte and the preview
-// still open.
-TEST(PreviewImpressao, ImpressaoNoArquivoInteiraOuRecusada)
+// The document is written whole, or refused on a full disk with the system's reason, the older
+// file byte for byte and the preview still open.
+TEST_F(ImpressaoNoArquivo, InteiraOuRecusada)
 {
-  QPrinter impressora(QPrinter::HighResolution);
-  if (impressora.outputFormat() != QPrinter::PdfFormat)
-    GTEST_SKIP() << "a printing system is installed: the print dialog starts on a printer";
-  const TDiscoCheio disco(128 * 1024);
-  if (!disco.Posto())
-    GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
-  TDialogoRoteirizado dialogos;
   TPreviewImpressao dados;
   dados.sTitulo = QStringLiteral("Listagem");
   dados.sChave = QStringLiteral("PreviewTeste");
@@ -174,16 +204,7 @@ TEST(PreviewImpressao, ImpressaoNoArquivoInteiraOuRecusada)
       imprimir = a;
   ASSERT_TRUE(imprimir);
 
-  const QString sNoDiscoCheio = disco.Pasta() + QStringLiteral("/listagem.pdf");
-  ASSERT_TRUE(GravaPDF(sNoDiscoCheio, QStringLiteral("Anterior"), TresPaginas));
-  const QByteArray baAnterior = Conteudo(sNoDiscoCheio);
-  ASSERT_TRUE(disco.Enche());
-  RespondeImpressaoNoArquivo(sNoDiscoCheio);
-  imprimir->trigger();
-  ASSERT_EQ(dialogos.Mensagens.size(), 1);
-  EXPECT_EQ(dialogos.Mensagens[0].sMensagem, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                                                 .arg(sNoDiscoCheio, QString::fromLocal8Bit(std::strerror(ENOSPC))));
-  EXPECT_EQ(Conteudo(sNoDiscoCheio), baAnterior);
+  ImprimeNoDiscoCheio(*imprimir);
   EXPECT_NE(preview->result(), QDialog::Accepted);
 
   QTemporaryDir pasta;
@@ -195,4 +216,119 @@ TEST(PreviewImpressao, ImpressaoNoArquivoInteiraOuRecusada)
   EXPECT_EQ(preview->result(), QDialog::Accepted);
   EXPECT_EQ(QDir(disco.Pasta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("listagem.pdf")});
+}
+
+// The printer's button is found by what it is (Qt's "Print" action, wired to the preview's own
+// print), whatever else the bar holds: with an action after it (as a later Qt might add one), the
+// print to a file goes through the routine (a full disk refuses it with its reason, the older
+// file byte for byte), a connection someone else made to the printer's button stays, and the
+// other action keeps its own and opens no print dialog.
+TEST_F(ImpressaoNoArquivo, BotaoDaImpressoraPeloQueE)
+{
+  QPrintPreviewDialog preview(&impressora);
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [](QPrinter* p) { TresPaginas(*p); });
+  auto* barra = preview.findChild<QToolBar*>();
+  ASSERT_TRUE(barra);
+  // Qt 6.4's bar ends with the printer's button.
+  QAction* imprimir = barra->actions().last();
+  int iImprimir = 0;
+  int iOutra = 0;
+  QObject::connect(imprimir, &QAction::triggered, &preview, [&] { ++iImprimir; });
+  QAction* outra = barra->addAction(QStringLiteral("Exportar"));
+  QObject::connect(outra, &QAction::triggered, &preview, [&] { ++iOutra; });
+  EXPECT_EQ(ImprimeArquivosPelaGravacao(preview), imprimir);
+
+  {
+    TVigiaModal vigia;
+    outra->trigger();
+    EXPECT_EQ(vigia.lJanelas, QStringList());
+  }
+  EXPECT_EQ(iOutra, 1);
+  ImprimeNoDiscoCheio(*imprimir);
+  EXPECT_EQ(iImprimir, 1);
+}
+
+namespace {
+
+// A whole PDF the print engine wrote, cut as a device that refused a part of it would leave it:
+// the bytes from iInicio to iFim taken out.
+QByteArray Sem(const QByteArray& ba, qsizetype iInicio, qsizetype iFim) { return ba.left(iInicio) + ba.mid(iFim); }
+
+// The line of ba that begins with baInicio, from its first byte to its line end included.
+std::pair<qsizetype, qsizetype> Linha(const QByteArray& ba, const QByteArray& baInicio, qsizetype iDe = 0)
+{
+  const qsizetype i = ba.indexOf("\n" + baInicio, iDe) + 1;
+  return {i, ba.indexOf('\n', i) + 1};
+}
+
+} // namespace
+
+// A document the engine wrote cut (its bytes written straight to the file the printer names, as
+// the engine writes them) is refused as incomplete, the older file byte for byte, though it still
+// ends with "startxref", the table's offset and "%%EOF": an entry of the cross-reference table
+// missing, the trailer's /Root missing, bytes of an object missing (the offsets after it moved).
+// The whole document is written.
+TEST(PreviewImpressao, PdfCortadoRecusado)
+{
+  QTemporaryDir pasta;
+  const QString sModelo = pasta.filePath(QStringLiteral("modelo.pdf"));
+  ASSERT_TRUE(GravaPDF(sModelo, QStringLiteral("Modelo"), TresPaginas));
+  const QByteArray baInteiro = Conteudo(sModelo);
+  const qsizetype iTabela = baInteiro.lastIndexOf("\nxref\n") + 1;
+  const auto [iEntrada, iFimEntrada] = Linha(baInteiro, "0000", Linha(baInteiro, "0 ", iTabela).second);
+  const auto [iRoot, iFimRoot] = Linha(baInteiro, "/Root ", baInteiro.lastIndexOf("trailer"));
+  const qsizetype iObjeto = baInteiro.indexOf(" 0 obj") + 20;
+  ASSERT_TRUE(iTabela > 0 && iEntrada > iTabela && iRoot > iFimEntrada && iObjeto < iTabela);
+  const struct
+  {
+    const char* sCaso;
+    QByteArray baDocumento;
+    bool bInteiro;
+  } Casos[] = {
+      {"uma entrada da tabela a menos", Sem(baInteiro, iEntrada, iFimEntrada), false},
+      {"o trailer sem /Root", Sem(baInteiro, iRoot, iFimRoot), false},
+      {"bytes de um objeto a menos", Sem(baInteiro, iObjeto, iObjeto + 10), false},
+      {"inteiro", baInteiro, true},
+  };
+  const QString sPdf = pasta.filePath(QStringLiteral("listagem.pdf"));
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    ASSERT_TRUE(GravaPDF(sPdf, QStringLiteral("Anterior"), TresPaginas));
+    const QByteArray baAnterior = Conteudo(sPdf);
+    QString sErro;
+    const bool bGravou = GravaPDF(
+        sPdf, QStringLiteral("Listagem"),
+        [&](QPrinter& Impressora) {
+          QFile arq(Impressora.outputFileName());
+          return arq.open(QIODevice::WriteOnly) && arq.write(c.baDocumento) == c.baDocumento.size();
+        },
+        &sErro);
+    EXPECT_EQ(bGravou, c.bInteiro) << qPrintable(sErro);
+    EXPECT_EQ(Conteudo(sPdf), c.bInteiro ? c.baDocumento : baAnterior);
+    if (!c.bInteiro)
+      EXPECT_EQ(sErro,
+                QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto").arg(sPdf));
+  }
+  EXPECT_EQ(Paginas(sPdf), 3);
+}
+
+// A process that does not see /proc (in a mount namespace of its own), whose file in memory has
+// then no name the engine could open: the document is printed into a private file of the
+// temporary folder, written whole, and the temporary folder is left as it was.
+TEST(PreviewImpressao, PdfSemProcGravado)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs the superuser, to hide /proc in a mount namespace";
+  QTemporaryDir pasta;
+  QTemporaryDir temporarios;
+  const QString sPdf = pasta.filePath(QStringLiteral("listagem.pdf"));
+  const std::optional<QStringList> lResultado = TextosDoFilho(EscondeProc, [&] {
+    QString sErro;
+    return QStringList{GravaComTemporarios(temporarios.path(), sPdf, sErro) ? QString() : sErro};
+  });
+  if (!lResultado)
+    GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
+  EXPECT_EQ(*lResultado, QStringList{QString()});
+  EXPECT_EQ(Paginas(sPdf), 3);
+  EXPECT_EQ(QDir(temporarios.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

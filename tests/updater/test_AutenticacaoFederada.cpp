@@ -601,8 +601,7 @@ TEST_F(AutenticacaoFederada, TemposLimite)
     QString sErro;
     const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] { sErro = Fluxo(*Auth); });
     EXPECT_EQ(sErro, sSemRetorno);
-    EXPECT_LT(Espera.iMaiorIntervalo, 500) << "the window's loop stood still (" << Espera.iEventos << " events in "
-                                           << Espera.iMs << " ms)";
+    EXPECT_TRUE(Espera.LacoRodando(Auth->TempoLimiteEspera));
   }
   {
     // A connection held open without a request does not keep the real return out.

@@ -189,7 +189,7 @@ TEST(LogExecucao, DiscoQueRecusaOsBytesNomeiaACausa)
 {
   QTemporaryDir pasta;
   const QString sArquivo = LogSalvoAntes(pasta);
-  const QString sMotivo = QString::fromLocal8Bit(std::strerror(EFBIG));
+  const QString sMotivo = MotivoLimiteDeArquivo();
   for (const int nLinhas : {100, 3000}) {
     TLogExecucao log;
     for (int i = 0; i < nLinhas; ++i)
@@ -234,8 +234,7 @@ TEST(LogExecucao, DiscoCheioNomeiaACausaEODispositivoFica)
   log.Adiciona(u"5101/E01 - 3526 OK."_qs);
   QString sErro;
   EXPECT_FALSE(log.Salva(sDispositivo, &sErro));
-  EXPECT_EQ(sErro,
-            u"Não foi possível gravar o arquivo [/dev/full]: %1"_qs.arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+  EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [/dev/full]: %1"_qs.arg(u"não há espaço livre no disco"_qs));
   EXPECT_FALSE(log.Salvo());
   struct stat Depois
   {};
@@ -263,8 +262,8 @@ TEST(LogExecucao, SalvarEmPipeSemLeitorVolta)
       leitor.readAll();
   }
   EXPECT_FALSE(salva.get());
-  EXPECT_EQ(sErro,
-            u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sPipe, QString::fromLocal8Bit(std::strerror(ENXIO))));
+  EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(
+                       sPipe, u"o dispositivo não responde, ou o pipe não tem leitor"_qs));
   EXPECT_FALSE(log.Salvo());
   struct stat st
   {};

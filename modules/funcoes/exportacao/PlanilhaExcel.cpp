@@ -1,5 +1,5 @@
 // Spreadsheets: the cells a report collects for its spreadsheet (cdsPlanilhaExcel) and the
-// export of a grid to an .xlsx file written by libxlsxwriter, then put in place whole.
+// export of a grid to an .xlsx file written by libxlsxwriter, checked whole, then put in place.
 #include "modules/funcoes/FuncoesGerais.h"
 
 #include "app/Aplicacao.h"
@@ -11,10 +11,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
+
+#include <sys/resource.h>
 
 void TdmFuncoesGerais::CriaDatasetPlanilhaExcel()
 {
@@ -83,6 +89,178 @@ bool EhNumero(const QVariant& v)
 // The platform's numeric masks in the spreadsheet's notation ("###,##0.00" is already one).
 QByteArray FormatoPlanilha(const QString& sMascara) { return sMascara.split(u';').value(0).toUtf8(); }
 
+// A little-endian field of a zip record.
+quint32 Campo(const QByteArray& ba, qsizetype i, int iBytes)
+{
+  quint32 iValor = 0;
+  for (int b = iBytes - 1; b >= 0; --b)
+    iValor = iValor << 8 | uchar(ba.at(i + b));
+  return iValor;
+}
+
+// One part of the archive, unpacked as it is read: its bytes (stored, or inflated from deflate)
+// counted and summed (CRC-32), and, for an XML part, read as XML to the end of its root element.
+class TParte
+{
+public:
+  TParte(const QByteArray& baNome, int iMetodo)
+      : bXml(baNome.endsWith(".xml") || baNome.endsWith(".rels")), iMetodo(iMetodo)
+  {
+    bIniciada = iMetodo == 0 || (iMetodo == 8 && inflateInit2(&z, -MAX_WBITS) == Z_OK);
+  }
+  ~TParte()
+  {
+    if (iMetodo == 8 && bIniciada)
+      inflateEnd(&z);
+  }
+  TParte(const TParte&) = delete;
+  TParte& operator=(const TParte&) = delete;
+
+  // Takes the next bytes of the part as stored; false when they are not of its method.
+  bool Toma(const QByteArray& baBloco)
+  {
+    if (!bIniciada || bFim)
+      return baBloco.isEmpty();
+    if (iMetodo == 0) {
+      Conteudo(baBloco.constData(), baBloco.size());
+      return true;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(baBloco.constData()));
+    z.avail_in = uInt(baBloco.size());
+    char aSaida[64 * 1024];
+    while (z.avail_in > 0 && !bFim) {
+      z.next_out = reinterpret_cast<Bytef*>(aSaida);
+      z.avail_out = sizeof aSaida;
+      const int iResultado = inflate(&z, Z_NO_FLUSH);
+      if (iResultado != Z_OK && iResultado != Z_STREAM_END)
+        return false;
+      Conteudo(aSaida, qsizetype(sizeof aSaida - z.avail_out));
+      bFim = iResultado == Z_STREAM_END;
+    }
+    // Bytes past the end of the stream belong to no part.
+    return z.avail_in == 0;
+  }
+
+  // Whether the part ended where its stored bytes did, with the size and CRC-32 the directory
+  // gives, and, being XML, with its root element closed.
+  bool Inteira(quint32 iCrcEsperado, quint32 iTamanhoEsperado)
+  {
+    while (bXml && !Xml.atEnd())
+      Xml.readNext();
+    const bool bXmlInteiro =
+        !bXml || (bRaizFechada && (!Xml.hasError() || Xml.error() == QXmlStreamReader::PrematureEndOfDocumentError));
+    return bIniciada && (iMetodo == 0 || bFim) && iCrc == iCrcEsperado && iTamanho == iTamanhoEsperado && bXmlInteiro;
+  }
+  qint64 Tamanho() const { return iTamanho; }
+
+private:
+  void Conteudo(const char* p, qsizetype n)
+  {
+    iCrc = quint32(crc32(iCrc, reinterpret_cast<const Bytef*>(p), uInt(n)));
+    iTamanho += n;
+    if (!bXml || n == 0)
+      return;
+    Xml.addData(QByteArray(p, n));
+    while (!Xml.atEnd()) {
+      const QXmlStreamReader::TokenType Tipo = Xml.readNext();
+      if (Tipo == QXmlStreamReader::StartElement)
+        ++iProfundidade;
+      else if (Tipo == QXmlStreamReader::EndElement && --iProfundidade == 0)
+        bRaizFechada = true;
+    }
+  }
+
+  const bool bXml;
+  const int iMetodo;
+  bool bIniciada = false;
+  bool bFim = false;
+  z_stream z{};
+  quint32 iCrc = quint32(crc32(0, nullptr, 0));
+  qint64 iTamanho = 0;
+  QXmlStreamReader Xml;
+  int iProfundidade = 0;
+  bool bRaizFechada = false;
+};
+
+// What is wrong with the .xlsx the library wrote into the file in memory, in the user's words; an
+// empty text when it is whole: a zip archive whose end record leads to a central directory that
+// lists every part, each part's local header where the directory says, and its bytes, unpacked, of
+// the size and CRC-32 the directory gives; each XML part a whole document (a part the library kept
+// in a temporary file that a full disk or a file-size limit cut is packed as far as it goes, with
+// its own size and CRC, and no error told). A part cut at the process's file-size limit, or an
+// archive that reaches it, is told with the system's reason for the limit.
+QString PlanilhaIncompleta(const TArquivoEmMemoria& Planilha)
+{
+  rlimit Limite{};
+  const qint64 iLimite = getrlimit(RLIMIT_FSIZE, &Limite) == 0 && Limite.rlim_cur != RLIM_INFINITY
+                             ? qint64(std::min<rlim_t>(Limite.rlim_cur, rlim_t(std::numeric_limits<qint64>::max())))
+                             : std::numeric_limits<qint64>::max();
+  QString sMotivo;
+  const qint64 iTamanho = Planilha.Tamanho(sMotivo);
+  if (iTamanho < 0)
+    return sMotivo;
+  const auto Incompleta = [&](const QString& sParte, qint64 iAte) {
+    return QStringLiteral("a planilha gerada está incompleta (%1)").arg(sParte) +
+           (iAte >= iLimite ? QStringLiteral(": ") + MotivoDoSistema(EFBIG) : QString());
+  };
+  const QString sArquivoZip = QStringLiteral("o arquivo compactado");
+  // The end record: 22 bytes and a comment of up to 64 KiB, the last thing of the file.
+  QByteArray baFim;
+  if (!Planilha.Le(std::max<qint64>(iTamanho - 22 - 0xffff, 0), 22 + 0xffff, baFim, sMotivo))
+    return sMotivo;
+  qsizetype iFim = baFim.size() - 22;
+  while (iFim >= 0 &&
+         !(Campo(baFim, iFim, 4) == 0x06054b50 && iFim + 22 + qsizetype(Campo(baFim, iFim + 20, 2)) == baFim.size()))
+    --iFim;
+  if (iFim < 0)
+    return Incompleta(sArquivoZip, iTamanho);
+  const qint64 iPosicaoFim = iTamanho - baFim.size() + iFim;
+  const quint32 iPartes = Campo(baFim, iFim + 10, 2);
+  const qint64 iDiretorio = Campo(baFim, iFim + 16, 4);
+  const qint64 iTamanhoDiretorio = Campo(baFim, iFim + 12, 4);
+  QByteArray baDiretorio;
+  if (iDiretorio + iTamanhoDiretorio != iPosicaoFim || Campo(baFim, iFim + 8, 2) != iPartes)
+    return Incompleta(sArquivoZip, iTamanho);
+  if (!Planilha.Le(iDiretorio, iTamanhoDiretorio, baDiretorio, sMotivo))
+    return sMotivo;
+  qsizetype i = 0;
+  for (quint32 iParte = 0; iParte < iPartes; ++iParte) {
+    if (i + 46 > baDiretorio.size() || Campo(baDiretorio, i, 4) != 0x02014b50)
+      return Incompleta(sArquivoZip, iTamanho);
+    const int iMetodo = int(Campo(baDiretorio, i + 10, 2));
+    const quint32 iCrc = Campo(baDiretorio, i + 16, 4);
+    const qint64 iCompactado = Campo(baDiretorio, i + 20, 4);
+    const quint32 iTamanhoParte = Campo(baDiretorio, i + 24, 4);
+    const qsizetype iNome = qsizetype(Campo(baDiretorio, i + 28, 2));
+    const qsizetype iResto = iNome + qsizetype(Campo(baDiretorio, i + 30, 2) + Campo(baDiretorio, i + 32, 2));
+    const qint64 iLocal = Campo(baDiretorio, i + 42, 4);
+    const QByteArray baNome = baDiretorio.mid(i + 46, iNome);
+    i += 46 + iResto;
+    if (i > baDiretorio.size())
+      return Incompleta(sArquivoZip, iTamanho);
+    const QString sParte = QStringLiteral("parte [%1]").arg(QString::fromUtf8(baNome));
+    // Its local header, with the same name, then its bytes, all before the directory.
+    QByteArray baLocal;
+    if (!Planilha.Le(iLocal, 30 + iNome, baLocal, sMotivo))
+      return sMotivo;
+    const qint64 iDados = iLocal + 30 + iNome + (baLocal.size() == 30 + iNome ? Campo(baLocal, 28, 2) : 0);
+    if (baLocal.size() != 30 + iNome || Campo(baLocal, 0, 4) != 0x04034b50 || baLocal.sliced(30) != baNome ||
+        iDados + iCompactado > iDiretorio)
+      return Incompleta(sParte, iTamanho);
+    TParte Parte(baNome, iMetodo);
+    QByteArray baBloco;
+    for (qint64 iLido = 0; iLido < iCompactado; iLido += baBloco.size()) {
+      if (!Planilha.Le(iDados + iLido, std::min<qint64>(iCompactado - iLido, 64 * 1024), baBloco, sMotivo))
+        return sMotivo;
+      if (baBloco.isEmpty() || !Parte.Toma(baBloco))
+        return Incompleta(sParte, iTamanho);
+    }
+    if (!Parte.Inteira(iCrc, iTamanhoParte))
+      return Incompleta(sParte, Parte.Tamanho());
+  }
+  return i == baDiretorio.size() ? QString() : Incompleta(sArquivoZip, iTamanho);
+}
+
 } // namespace
 
 QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTableView* pView, bool pAbreAuto)
@@ -105,7 +283,7 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
   opcoes.tmpdir = baTemporarios.data();
   lxw_workbook* pLivro = workbook_new_opt(QFile::encodeName(Planilha.Nome()).constData(), &opcoes);
   if (!pLivro)
-    throw std::runtime_error(MensagemGravacao(sArquivo, qt_error_string(ENOMEM)).toStdString());
+    throw std::runtime_error(MensagemGravacao(sArquivo, MotivoDoSistema(ENOMEM)).toStdString());
   lxw_worksheet* pFolha = workbook_add_worksheet(pLivro, nullptr);
   lxw_format* fmtTitulo = workbook_add_format(pLivro);
   format_set_bold(fmtTitulo);
@@ -163,8 +341,9 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
   }
   m->SetGruposExpandidos(bExpandidos);
   // The library does not look at its own writes (the parts it keeps in temporary files come
-  // back short from a full disk and it still answers no error): a write the system refused while
-  // it worked leaves its reason in errno, and the spreadsheet is then not taken.
+  // back short from a full disk or a file-size limit and it still answers no error): a write the
+  // system refused while it worked may leave its reason in errno, and what it wrote is checked
+  // whole before it takes the older file's place.
   errno = 0;
   const lxw_error erro = workbook_close(pLivro);
   const int iErro = errno;
@@ -175,15 +354,18 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
     throw std::runtime_error(
         MensagemGravacao(sArquivo,
                          QStringLiteral("a planilha não pôde ser gerada%1%2")
-                             .arg(sBiblioteca, iErro != 0 ? QStringLiteral(": ") + qt_error_string(iErro) : QString()))
+                             .arg(sBiblioteca, iErro != 0 ? QStringLiteral(": ") + MotivoDoSistema(iErro) : QString()))
             .toStdString());
   }
-  QByteArray baPlanilha;
+  sMotivo = PlanilhaIncompleta(Planilha);
+  if (!sMotivo.isEmpty())
+    throw std::runtime_error(MensagemGravacao(sArquivo, sMotivo).toStdString());
   QString sErro;
   QString sAviso;
-  if (!Planilha.Le(baPlanilha, sMotivo))
-    throw std::runtime_error(MensagemGravacao(sArquivo, sMotivo).toStdString());
-  if (!SubstituiArquivo(sArquivo, baPlanilha, &sErro, TLeituraArquivo::Todos, &sAviso))
+  if (!SubstituiArquivo(
+          sArquivo,
+          [&Planilha](QIODevice& Destino, QString& sMotivoCopia) { return Planilha.Copia(Destino, sMotivoCopia); },
+          &sErro, TLeituraArquivo::Todos, &sAviso))
     throw std::runtime_error(sErro.toStdString());
   if (!sAviso.isEmpty())
     MensagemDlg(sAviso, mtWarning, mbOK);

@@ -8,7 +8,6 @@
 #include "app/Dialogos.h"
 #include "app/GravacaoArquivo.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -236,14 +235,13 @@ void TfrmNovaMensagem::btnAbrirClick()
   if (!ServicoDialogo().EscolheArquivo(pedido, sArquivo))
     return;
   // A file that cannot be read whole is told, and the text typed stays.
-  QFile f(sArquivo);
   QByteArray baTexto;
-  if (f.open(QIODevice::ReadOnly | QIODevice::Text))
-    baTexto = f.readAll();
-  if (!f.isOpen() || f.error() != QFileDevice::NoError) {
-    MensagemDlg(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2").arg(sArquivo, f.errorString()), mtError,
-                mbOK);
+  QString sMotivo;
+  if (!LeArquivo(sArquivo, baTexto, sMotivo)) {
+    MensagemDlg(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2").arg(sArquivo, sMotivo), mtError, mbOK);
     return;
   }
+  // Read as text: the carriage returns go, as Qt's text mode drops them.
+  baTexto.removeIf([](char c) { return c == '\r'; });
   mmoMensagem->setPlainText(QString::fromUtf8(baTexto));
 }

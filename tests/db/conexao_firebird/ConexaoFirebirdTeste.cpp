@@ -1,5 +1,6 @@
 // What the tests of Firebird's connections run in a process of its own, where Firebird's client
-// reads a configuration the test made (FIREBIRD) or where the process's end is what is tested:
+// reads a configuration the test made (FIREBIRD) under the locale of the environment, or where the
+// process's end is what is tested:
 //
 //   conexao_firebird_teste nomes NOME...   prints, for each database name, the server it reaches as
 //                                          ServidorFirebird reads it ("host port"), or "-" for a
@@ -41,6 +42,8 @@ int Abre(const QString& sBanco, int iMs)
 
 int main(int argc, char** argv)
 {
+  // The locale of the environment, as the program takes it.
+  QCoreApplication Aplicacao(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "nomes") == 0) {
     for (int i = 2; i < argc; ++i) {
       const std::optional<TServidorFirebird> Servidor = ServidorFirebird(QString::fromLocal8Bit(argv[i]));
@@ -52,7 +55,6 @@ int main(int argc, char** argv)
     return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "abre") == 0) {
-    QCoreApplication Aplicacao(argc, argv);
     // The program's end waits for no opening left running at its limit (FimDoPrograma), once the
     // connection is gone.
     return FimDoPrograma(Abre(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3])));

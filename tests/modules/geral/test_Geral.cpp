@@ -13,6 +13,7 @@
 #include "ui/VariaveisComponentes.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -180,6 +181,42 @@ TEST(GeralConexao, SemBancoMostraErro2004)
   }
 }
 
+// The connection module ended by an event of the check's opening (once Firebird's client has
+// connected to a server that never answers): the check raises the opening's error, with no second
+// try on the module that is gone and no message.
+TEST(GeralConexao, ModuloDeConexaoEncerradoDuranteAVerificacao)
+{
+  TDialogoRoteirizado dialogos;
+  TOuvinteCalado Calado;
+  TAplicacao apl;
+  apl.SetBancoDados("INTERBASE");
+  apl.SetDataBase(QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()));
+  auto* pCon = new TdmConexao(apl);
+  pCon->SQLConnection()->iTempoLimiteConexao = 1000;
+  TdmGeral geral(apl, *pCon, nullptr, {}, [] {});
+  QTimer Vigia;
+  QObject::connect(&Vigia, &QTimer::timeout, [&] {
+    if (Calado.Conexoes() < 2)
+      return;
+    Vigia.stop();
+    delete pCon;
+    pCon = nullptr;
+  });
+  Vigia.start(5);
+  try {
+    geral.ConexaoOK();
+    ADD_FAILURE() << "the check answered";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Mensagem(),
+              QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a completou em 1 s.")
+                  .arg(Calado.Porta()));
+  }
+  EXPECT_EQ(pCon, nullptr);
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+  EXPECT_EQ(Calado.Conexoes(), 2) << "no second try";
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
+}
+
 // A server that takes the connection and never answers (Firebird's client would wait for its
 // handshake 180 s): each of the check's two tries ends at the connection's limit (1 s here), the
 // window's loop running meanwhile, and the error tells why.
@@ -205,7 +242,7 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   // Two limits, and room for a loaded 2-core machine.
   EXPECT_GE(Espera.iMs, 1980);
   EXPECT_LT(Espera.iMs, 8000);
-  EXPECT_LT(Espera.iMaiorIntervalo, 500) << Espera.iEventos << " events in " << Espera.iMs << " ms";
+  EXPECT_TRUE(Espera.LacoRodando(con.SQLConnection()->iTempoLimiteConexao));
   EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
 

@@ -384,7 +384,7 @@ TEST_F(GeralEmail, ServidorMudoEsgotaOTempo)
 // STARTTLS where a server gets that far): whether it was sent, what MensagemErro tells, whether the
 // server took the message, the time from the call to the sender's end (its connection closed by
 // then: no socket of it stays open), the window's loop meanwhile (a timer's events on the calling
-// thread, never a second apart) and the process's processor time, all recorded. iLcTimeOut is 2 s
+// thread, never held up half a silence) and the process's processor time, all recorded. iLcTimeOut is 2 s
 // (the connection, and each silence of the server), the whole sending 6 s; a row ends by the limit
 // its text names, the answer to the message's end and QUIT's included, anything else at once. A
 // limit's end is measured from that limit: past it come the second within which libcurl, waiting
@@ -444,8 +444,7 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
     EXPECT_EQ(smtp.Recebidas().size(), c.iRecebidas);
     EXPECT_GE(Medida.iMs, c.iLimite - 20);
     EXPECT_LT(Medida.iMs, c.iLimite + iMargem);
-    EXPECT_LT(Espera.iMaiorIntervalo, 1000) << "the window's loop stood still while the sending waited ("
-                                            << Espera.iEventos << " events in " << Espera.iMs << " ms)";
+    EXPECT_TRUE(Espera.LacoRodando(2000)) << "while the sending waited";
     EXPECT_LT(Medida.dProcessadorDoProcesso, 0.5);
     EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "a socket outlived the sender";
   }
@@ -538,7 +537,7 @@ TEST_F(GeralEmail, PausaAntesDeConectarComAJanelaPintando)
         << email.MensagemErro.toStdString();
   });
   EXPECT_GE(Espera.iMs, 1000);
-  EXPECT_LT(Espera.iMaiorIntervalo, 500) << Espera.iEventos << " events in " << Espera.iMs << " ms";
+  EXPECT_TRUE(Espera.LacoRodando(email.iPbEsperaConexao));
   EXPECT_EQ(smtp.Recebidas().size(), 1);
 }
 

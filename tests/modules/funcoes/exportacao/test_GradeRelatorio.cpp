@@ -4,6 +4,8 @@
 #include "tests/support/DiscoCheio.h"
 #include "tests/support/Espera.h"
 #include "tests/support/FusoDoProcesso.h"
+#include "tests/support/LimiteDeArquivo.h"
+#include "tests/support/OutroUsuario.h"
 
 #include "ui/CheckListBox.h"
 #include "ui/DatePicker.h"
@@ -30,7 +32,6 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(GradeRelatorio, PlanilhaRecusadaDeixaAAnteriorByteAByte)
     }
     return QString();
   };
-  const QString sSemEspaco = QString::fromLocal8Bit(std::strerror(ENOSPC));
+  const QString sSemEspaco = MotivoDiscoCheio();
   EXPECT_EQ(Exporta(sNoDiscoCheio), u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sNoDiscoCheio, sSemEspaco));
   const QByteArray baTemporarios = qgetenv("TMPDIR");
   qputenv("TMPDIR", QFile::encodeName(disco.Pasta()));
@@ -182,6 +183,40 @@ TEST_F(GradeRelatorio, PlanilhaRecusadaDeixaAAnteriorByteAByte)
   EXPECT_EQ(Conteudo(sNoDiscoCheio), lAnteriores[0]);
   EXPECT_EQ(Conteudo(sComTemporariosCheios), lAnteriores[1]);
   EXPECT_EQ(QDir(disco.Pasta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{u"estoque.xlsx"_qs});
+}
+
+// Under a file-size limit (ulimit -f) that cuts the sheet of 2,000 rows the library keeps in a
+// temporary file, but not the archive it packs it in: the library tells no error and leaves no
+// errno, and the spreadsheet, checked part by part, is refused with the limit's reason, by the
+// superuser (who replaces the file) and by an ordinary user (who writes it in place). The older
+// file stays byte for byte and nothing is left beside it.
+TEST_F(GradeRelatorio, PlanilhaCortadaPeloLimiteRecusada)
+{
+  if (!OutroUsuario())
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  Linhas(3);
+  ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+  const QString sArquivo = QDir(dir.path()).filePath(u"estoque.xlsx"_qs);
+  ASSERT_EQ(Funcoes().ExportaGridExcel(sArquivo, view, false), sArquivo);
+  ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), 0666), 0);
+  const QByteArray baAnterior = Conteudo(sArquivo);
+  Linhas(2000);
+  const auto Exporta = [&] {
+    const TLimiteDeArquivo limite(64 * 1024);
+    try {
+      Funcoes().ExportaGridExcel(sArquivo, view, false);
+    } catch (const std::exception& e) {
+      return QStringList{QString::fromUtf8(e.what())};
+    }
+    return QStringList{u"gravada"_qs};
+  };
+  const QString sRecusa = u"Não foi possível gravar o arquivo [%1]: a planilha gerada está incompleta (parte "
+                          "[xl/worksheets/sheet1.xml]): %2"_qs.arg(sArquivo, MotivoLimiteDeArquivo());
+  EXPECT_EQ(TextosDoFilho([] { return true; }, Exporta), QStringList{sRecusa});
+  EXPECT_EQ(ComoOutroUsuario(Exporta), QStringList{sRecusa});
+  EXPECT_EQ(Conteudo(sArquivo), baAnterior);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{u"estoque.xlsx"_qs});
 }
 

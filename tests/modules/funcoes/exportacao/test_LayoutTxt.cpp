@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace {
 
 // The lines one layout writes for the rows of a dataset.
@@ -244,8 +242,7 @@ TEST(LayoutTxt, DiscoQueRecusaOsBytesDeixaOArquivoAnterior)
       sErro = QString::fromUtf8(e.what());
     }
   }
-  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                       .arg(sArquivo, QString::fromLocal8Bit(std::strerror(EFBIG))));
+  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, MotivoLimiteDeArquivo()));
   QFile arq(sArquivo);
   ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
   EXPECT_EQ(arq.readAll(), baAnterior);

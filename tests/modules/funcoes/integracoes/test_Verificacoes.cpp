@@ -146,12 +146,12 @@ TEST_F(Verificacoes, CreditoEsperaComAJanelaPintando)
   Vigia.stop();
   RecordProperty("ms_ate_o_fim", int(Espera.iMs));
   RecordProperty("maior_intervalo_da_janela_ms", int(Espera.iMaiorIntervalo));
+  RecordProperty("maior_parada_da_janela_ms", int(Espera.iMaiorParada));
   EXPECT_FALSE(c.bOk);
   EXPECT_DOUBLE_EQ(c.dLimite, -1);
   EXPECT_GE(Espera.iMs, 4 * 300);
   EXPECT_TRUE(bAvisoVisto) << "the notice never showed while the check waited";
-  EXPECT_LT(Espera.iMaiorIntervalo, Espera.iMs / 2)
-      << "the window's loop stood still between polls (" << Espera.iEventos << " events in " << Espera.iMs << " ms)";
+  EXPECT_TRUE(Espera.LacoRodando(Espera.iMs)) << "between polls";
 }
 
 // Without the column of the answer's command the check is refused with the upgrade message

@@ -171,7 +171,7 @@ TEST_F(Correio, SalvarSobreMensagemAnteriorComDiscoCheio)
 
   frm.mmoMensagem->setPlainText(QString(1000, u'x'));
   const QString sEsperada =
-      QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, QString::fromLocal8Bit(std::strerror(EFBIG)));
+      QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, MotivoLimiteDeArquivo());
   const int iResultado = EmFilhoComLimite(16, [&] {
     dialogos.Mensagens.clear();
     dialogos.RespondeArquivo(sArquivo);

@@ -1,0 +1,98 @@
+// The window's loop as TRelogioDaJanela measures it: held inside a call through a wait, the loop
+// stands still, whether its processor is idle or taken by other threads; running on a processor
+// other threads take, its events kept waiting several times as long as they run, it does not.
+
+#include "tests/network/ServidorEmFluxo.h"
+#include "tests/support/RelogioDaJanela.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sched.h>
+
+namespace {
+
+// Threads that only spend processor time, on the calling thread's processor, the calling thread
+// kept there with them while this lives: a loaded machine, on the window's loop alone.
+class TProcessadorDisputado
+{
+public:
+  explicit TProcessadorDisputado(int iOcupadas)
+  {
+    pthread_getaffinity_np(pthread_self(), sizeof(PvAntes), &PvAntes);
+    cpu_set_t Um;
+    CPU_ZERO(&Um);
+    CPU_SET(sched_getcpu(), &Um);
+    EXPECT_EQ(pthread_setaffinity_np(pthread_self(), sizeof(Um), &Um), 0);
+    for (int i = 0; i < iOcupadas; ++i) {
+      lPvOcupadas.emplace_back([this] {
+        while (!bPvFim.load(std::memory_order_relaxed)) {
+        }
+      });
+      EXPECT_EQ(pthread_setaffinity_np(lPvOcupadas.back().native_handle(), sizeof(Um), &Um), 0);
+    }
+  }
+  ~TProcessadorDisputado()
+  {
+    bPvFim = true;
+    for (std::thread& Ocupada : lPvOcupadas)
+      Ocupada.join();
+    pthread_setaffinity_np(pthread_self(), sizeof(PvAntes), &PvAntes);
+  }
+  TProcessadorDisputado(const TProcessadorDisputado&) = delete;
+  TProcessadorDisputado& operator=(const TProcessadorDisputado&) = delete;
+
+private:
+  cpu_set_t PvAntes;
+  std::atomic<bool> bPvFim{false};
+  std::vector<std::thread> lPvOcupadas;
+};
+
+// Spends iMs of the calling thread's processor time.
+void GastaProcessador(int iMs)
+{
+  const double dFim = ProcessadorDaThread() + iMs / 1000.0;
+  while (ProcessadorDaThread() < dFim) {
+  }
+}
+
+} // namespace
+
+// Held inside a call through a wait of 1 s, asleep in it (Firebird's client's handshake) or
+// spending processor in it, the loop stands still: on its processor alone, and beside three
+// threads that take that processor. Time itself is tested: the call holds the loop 1 s.
+TEST(RelogioDaJanela, LacoPresoNaEsperaFicaParado)
+{
+  for (const int iOcupadas : {0, 3}) {
+    SCOPED_TRACE(iOcupadas);
+    const TProcessadorDisputado Disputa(iOcupadas);
+    const TEsperaMedida Dormindo = TRelogioDaJanela::Durante([] { QThread::msleep(1000); });
+    EXPECT_FALSE(Dormindo.LacoRodando(1000)) << "asleep";
+    const TEsperaMedida Gastando = TRelogioDaJanela::Durante([] { GastaProcessador(1000); });
+    EXPECT_FALSE(Gastando.LacoRodando(1000)) << "spending processor";
+  }
+}
+
+// The loop runs 1.5 s (time itself is tested), one of its events spending 250 ms of processor,
+// beside three threads that take the same processor: the machine keeps it from its events far
+// longer than that event runs, and it ran.
+TEST(RelogioDaJanela, LacoNumaMaquinaOcupadaRoda)
+{
+  const TProcessadorDisputado Disputa(3);
+  const TEsperaMedida Espera = TRelogioDaJanela::Durante([] {
+    QEventLoop Laco;
+    QTimer::singleShot(0, [] { GastaProcessador(250); });
+    QTimer::singleShot(1500, &Laco, &QEventLoop::quit);
+    Laco.exec();
+  });
+  EXPECT_GE(Espera.iMaiorIntervalo, 500) << "the processor was not taken from the loop";
+  EXPECT_TRUE(Espera.LacoRodando(1000));
+}
