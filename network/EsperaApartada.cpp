@@ -42,26 +42,33 @@ struct TEstado
   std::exception_ptr pExcecao;
 };
 
-// Runs Laco (Eventos) as a wait of the calling thread until Prazo: until Laco is told to quit, or
-// until iFolga ms past the nearest of Prazo and the deadlines of the waits the thread is in. Which
-// passed, if one did: Prazo when it was the nearest, else Interrompida.
-std::optional<TFimEspera> Aguarda(QEventLoop& Laco, const QDeadlineTimer& Prazo, qint64 iFolga,
-                                  QEventLoop::ProcessEventsFlags Eventos)
+// Runs fLaco, a loop of the calling thread, as a wait until Prazo (TPrazoDaEspera): fEncerra ends
+// it iFolga ms past the nearest of Prazo and the deadlines of the waits the thread is in, unless it
+// ended before. Which passed, if one did: Prazo when it was the nearest, else Interrompida.
+std::optional<TFimEspera> Aguarda(const std::function<void()>& fLaco, const std::function<void()>& fEncerra,
+                                  const QDeadlineTimer& Prazo, qint64 iFolga)
 {
   const QDeadlineTimer Final = std::min(Prazo, PrazoDasEsperas());
   QTimer tmrPrazo;
   tmrPrazo.setSingleShot(true);
   tmrPrazo.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&tmrPrazo, &QTimer::timeout, &Laco, &QEventLoop::quit);
+  QObject::connect(&tmrPrazo, &QTimer::timeout, fEncerra);
   if (!Final.isForever())
     tmrPrazo.start(std::chrono::milliseconds(std::max<qint64>(0, Final.remainingTime() + iFolga)));
   {
     const TPrazoDaEspera Espera(Prazo);
-    Laco.exec(Eventos);
+    fLaco();
   }
   if (!Final.hasExpired())
     return std::nullopt;
   return Prazo <= PrazoDasEsperas() ? TFimEspera::Prazo : TFimEspera::Interrompida;
+}
+
+// Runs Laco (Eventos) as a wait until Prazo, as Aguarda.
+std::optional<TFimEspera> Aguarda(QEventLoop& Laco, const QDeadlineTimer& Prazo, qint64 iFolga,
+                                  QEventLoop::ProcessEventsFlags Eventos)
+{
+  return Aguarda([&] { Laco.exec(Eventos); }, [&] { Laco.quit(); }, Prazo, iFolga);
 }
 
 } // namespace
@@ -102,6 +109,33 @@ TFimEspera EsperaAte(const QDeadlineTimer& Prazo, QEventLoop::ProcessEventsFlags
 {
   QEventLoop Laco;
   return Aguarda(Laco, Prazo, 0, Eventos).value_or(TFimEspera::Interrompida);
+}
+
+TFimEspera EsperaCondicao(const std::function<bool()>& fCondicao, int iIntervalo, const QDeadlineTimer& Prazo,
+                          QEventLoop::ProcessEventsFlags Eventos)
+{
+  QEventLoop Laco;
+  bool bHouve = false;
+  QTimer tmrOlha;
+  tmrOlha.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tmrOlha, &QTimer::timeout, &Laco, [&] {
+    // None once a deadline passed: the look due when Prazo passes is the one after the loop.
+    if (!bHouve && !PrazoDasEsperas().hasExpired() && fCondicao()) {
+      bHouve = true;
+      Laco.quit();
+    }
+  });
+  tmrOlha.start(std::max(0, iIntervalo));
+  const std::optional<TFimEspera> Vencido = Aguarda(Laco, Prazo, 0, Eventos);
+  if (bHouve || (Vencido == TFimEspera::Prazo && fCondicao()))
+    return TFimEspera::Terminou;
+  return Vencido.value_or(TFimEspera::Interrompida);
+}
+
+TFimEspera EsperaNoLaco(const std::function<void()>& fLaco, const std::function<void()>& fEncerra,
+                        const QDeadlineTimer& Prazo)
+{
+  return Aguarda(fLaco, fEncerra, Prazo, 0).value_or(TFimEspera::Terminou);
 }
 
 TFimEspera EsperaApartada(TTarefaApartada Tarefa, const QDeadlineTimer& Prazo, QEventLoop::ProcessEventsFlags Eventos)

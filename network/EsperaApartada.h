@@ -6,8 +6,11 @@
 // - A wait of the calling thread has a deadline (TPrazoDaEspera): whatever an event of that wait
 //   begins on the same thread may not outlast it (PrazoDasEsperas), as the wait cannot end before
 //   it. Every wait of a thread ends by the nearest deadline of the waits it is in, and tells so
-//   (Interrompida, TextoEsperaInterrompida): the network's transfers, EsperaApartada and EsperaAte
-//   (a pause); a task set apart runs under that deadline on its own thread.
+//   (Interrompida, TextoEsperaInterrompida): the network's transfers, EsperaApartada, EsperaAte (a
+//   pause), EsperaCondicao (a polling loop) and EsperaNoLaco (a modal window's loop); a task set
+//   apart runs under that deadline on its own thread.
+// - A pause is one wait, until its own end. A polling loop is one wait too, until the loop's own
+//   limit, however often it looks: what its events begin keeps the loop's deadline, not a look's.
 // - EsperaApartada runs a task on a thread of its own while the calling thread's event loop runs
 //   (the window painting), until the task ends, the wait's deadline passes or the thread's loops
 //   are told to leave. A task the caller stopped waiting for goes on alone and undoes what it made
@@ -52,6 +55,20 @@ enum class TFimEspera {
 // The calling thread waits until Prazo, its loop running (Eventos): Prazo when it passed, else
 // Interrompida.
 TFimEspera EsperaAte(const QDeadlineTimer& Prazo, QEventLoop::ProcessEventsFlags Eventos);
+
+// The calling thread waits until Prazo (one wait: TPrazoDaEspera), its loop running (Eventos),
+// looking whether fCondicao holds (it raises nothing) every iIntervalo ms, the first time
+// iIntervalo ms after it begins and the last when Prazo passes: Terminou when it held, Prazo when
+// Prazo passed first, else Interrompida; it looks no more once cut. A caller that looks at once
+// does so before.
+TFimEspera EsperaCondicao(const std::function<bool()>& fCondicao, int iIntervalo, const QDeadlineTimer& Prazo,
+                          QEventLoop::ProcessEventsFlags Eventos);
+
+// Runs fLaco, a loop of the calling thread that ends of itself (a modal window's exec), as a wait
+// until Prazo: once the nearest of Prazo and the deadlines of the waits it is in passes, fEncerra
+// ends it. Terminou when it ended of itself first, Prazo when Prazo passed, else Interrompida.
+TFimEspera EsperaNoLaco(const std::function<void()>& fLaco, const std::function<void()>& fEncerra,
+                        const QDeadlineTimer& Prazo);
 
 struct TTarefaApartada
 {
