@@ -24,9 +24,11 @@ inline void PrintTo(TFimEspera Fim, std::ostream* pSaida)
 }
 
 // An event of the loop (iLimite ms of its own, nothing coming), once the loop waits (its deadline
-// published), begins a pause: one of a third of the loop's limit runs its own length; one of three
-// times it is cut at the loop's end, which comes near its limit.
-inline void ConferePausaDentroDoLaco(const std::function<void()>& fLaco, int iLimite)
+// published, and fNoLaco tells it is the loop's wait, not one of what comes before it: a web call),
+// begins a pause: one of a third of the loop's limit runs its own length; one of three times it is
+// cut at the loop's end, which comes near its limit.
+inline void ConferePausaDentroDoLaco(const std::function<void()>& fLaco, int iLimite,
+                                     const std::function<bool()>& fNoLaco = [] { return true; })
 {
   const struct
   {
@@ -41,7 +43,7 @@ inline void ConferePausaDentroDoLaco(const std::function<void()>& fLaco, int iLi
     QTimer tmrEvento;
     tmrEvento.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tmrEvento, &QTimer::timeout, [&] {
-      if (PrazoDasEsperas().isForever())
+      if (PrazoDasEsperas().isForever() || !fNoLaco())
         return;
       tmrEvento.stop();
       QElapsedTimer Relogio;

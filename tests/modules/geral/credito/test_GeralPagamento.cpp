@@ -12,6 +12,7 @@
 #include "app/RequisicaoREST.h"
 #include "modules/geral/credito/EsperaPagamento.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -304,7 +305,9 @@ TEST_F(PagamentoOnline, EsperaComoUmaSoEspera)
         EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
                   u"O tempo de espera do pagamento online terminou e o pagamento não foi concluído."_qs);
       },
-      iLimite);
+      iLimite,
+      // The window's wait, not one of the web calls that open the payment before it.
+      [] { return qobject_cast<TfrmEsperaPagamento*>(QApplication::activeModalWidget()) != nullptr; });
   dialogos.Mensagens.clear();
   ConfereLacoDentroDeUmaPausa(
       [&] {
