@@ -254,7 +254,8 @@ public:
   // answers the JSON text of the result; empty when the front end gave no selection in 900 s.
   QString ExecutaSelRegistro(const QJsonValue& pParametrosSelRegistro);
   // Waits (letting the event loop run) until the front end took the pending question: one
-  // pause, then more while RetornoCallback is not empty, at most 30 pauses in all.
+  // pause, then more while RetornoCallback is not empty, at most 30 pauses in all, as one wait of
+  // the thread (EsperaCondicao); cut short, it looks no more.
   void VerificaCallBack();
   // Length of one pause of the waits on the web front end (VerificaCallBack and a question's
   // wait for its answer): 1000 ms; tests shorten it.

@@ -4,10 +4,14 @@
 #include "app/Aplicacao.h"
 
 #include "app/MensagemWeb.h"
+#include "network/EsperaApartada.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocale>
 #include <QMutexLocker>
+
+#include <algorithm>
 
 #include <sys/resource.h>
 
@@ -80,11 +84,11 @@ QString TAplicacao::ExecutaSelRegistro(const QJsonValue& pParametrosSelRegistro)
 
 void TAplicacao::VerificaCallBack()
 {
-  int iPausas = 0;
-  do {
-    Pausa(iPvPausaCallbackMs);
-    ++iPausas;
-  } while (!RetornoCallback().isEmpty() && iPausas < 30);
+  // One wait of 30 pauses, looking after each (what its events begin keeps its end); cut short, it
+  // looks no more.
+  const int iPausa = std::max(0, iPvPausaCallbackMs);
+  EsperaCondicao([this] { return RetornoCallback().isEmpty(); }, iPausa,
+                 QDeadlineTimer(30 * qint64(iPausa), Qt::PreciseTimer), QEventLoop::AllEvents);
 }
 
 // ---- memory report -----------------------------------------------------------------------

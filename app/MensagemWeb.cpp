@@ -3,11 +3,12 @@
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
 #include "app/JsonOrdenado.h"
+#include "network/EsperaApartada.h"
 
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QRandomGenerator>
-#include <QTimer>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -25,14 +26,7 @@ TAplicacao& AplicacaoAtual()
 bool Pausa(int iMilissegundos, QEventLoop::ProcessEventsFlags Eventos)
 {
   // The window keeps answering while the front end decides.
-  QEventLoop Laco;
-  bool bPassou = false;
-  QTimer::singleShot(iMilissegundos, Qt::PreciseTimer, &Laco, [&] {
-    bPassou = true;
-    Laco.quit();
-  });
-  Laco.exec(Eventos);
-  return bPassou;
+  return EsperaAte(QDeadlineTimer(std::max(0, iMilissegundos), Qt::PreciseTimer), Eventos) == TFimEspera::Prazo;
 }
 
 QString TResultadoSelRegistro::ToJson() const
@@ -65,20 +59,27 @@ TMensagemWebPergunta::TMensagemWebPergunta(int pTempoMilissegundo, TTiposMensage
 int TMensagemWebPergunta::Resposta(TAplicacao& A)
 {
   int iResultado = mrOk;
-  QDeadlineTimer Prazo(iPvTempoLimiteMs);
-  while (!bPvWebRespondeu) {
+  if (bPvWebRespondeu)
+    return iResultado;
+  const QDeadlineTimer Prazo(iPvTempoLimiteMs, Qt::PreciseTimer);
+  const auto fRespondida = [&] {
     const std::shared_ptr<TMensagemWebConfirmacao> pConfirmacao = A.MensagemWebConfirmacao();
-    if (pConfirmacao && pConfirmacao->id == id) {
-      bPvWebRespondeu = true;
-      iResultado = pConfirmacao->Resposta;
-      if (pConfirmacao->Tipo != ttSelecionaRegistro)
-        A.SetMensagemWebConfirmacao(nullptr);
-    } else if (Prazo.hasExpired()) {
-      return mrCancel;
-    }
-    // Every look is followed by a pause, the one that took the answer too.
-    Pausa(A.PausaCallback());
-  }
+    if (!pConfirmacao || pConfirmacao->id != id)
+      return false;
+    bPvWebRespondeu = true;
+    iResultado = pConfirmacao->Resposta;
+    if (pConfirmacao->Tipo != ttSelecionaRegistro)
+      A.SetMensagemWebConfirmacao(nullptr);
+    return true;
+  };
+  // One wait up to the time limit, looking at once and after every pause (what its events begin
+  // keeps that limit); cut short (a wait this one is in reached its deadline, or the program ends),
+  // it ends unanswered.
+  if (!fRespondida() &&
+      EsperaCondicao(fRespondida, A.PausaCallback(), Prazo, QEventLoop::AllEvents) != TFimEspera::Terminou)
+    return mrCancel;
+  // The look that took the answer is followed by a pause too.
+  Pausa(A.PausaCallback());
   return iResultado;
 }
 

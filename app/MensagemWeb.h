@@ -2,8 +2,10 @@
 // Questions to the web front end: a server operation that cannot open a window posts its
 // question as JSON text (Aplicacao's RetornoCallback) and waits until the party serving the
 // front end stores the answer (Aplicacao's MensagemWebConfirmacao, matched by the question's id).
-// The wait looks at the answer once per pause of the application (1000 ms), keeps the event loop
-// running, and ends one pause after the answer was taken, or at the question's time limit.
+// The wait looks at the answer at once and after every pause of the application (1000 ms), keeps
+// the event loop running as one wait of the thread up to the question's time limit
+// (EsperaCondicao), and ends one pause after the answer was taken, or at that limit, or when cut
+// short.
 
 #include <QEventLoop>
 #include <QJsonValue>
@@ -78,10 +80,11 @@ public:
   int tempoEmSegundo = 0;
   QJsonValue dadosSelRegistro; // the record selection described, as its JSON object
 
-  // Waits for the answer with this id in A's MensagemWebConfirmacao, looking once per pause of A
-  // and letting the event loop run, and answers its Resposta one pause after taking it; the
-  // answer object is dropped from A unless it answers a record selection. mrCancel when the
-  // time limit passes first.
+  // Waits for the answer with this id in A's MensagemWebConfirmacao, looking at once and after
+  // every pause of A and letting the event loop run, and answers its Resposta one pause after
+  // taking it; the answer object is dropped from A unless it answers a record selection. mrCancel
+  // when the time limit passes first, or the wait is cut short before the answer came (a wait it
+  // is in reached its deadline, or the program ends).
   int Resposta(TAplicacao& A);
   int Resposta();
   bool Respondida() const { return bPvWebRespondeu; }
@@ -112,8 +115,10 @@ inline QString IfThenStr(bool bCondicao, const QString& sVerdadeiro, const QStri
   return TUtils::IfThenStr(bCondicao, sVerdadeiro, sFalso);
 }
 
-// A pause during which the event loop keeps running (Eventos); false when the loop was told to leave
-// before it passed.
+// A pause during which the event loop keeps running (Eventos), one wait of the thread that ends by
+// the nearest deadline of the waits it is in (EsperaAte): whether its time passed; false when it
+// was cut short (TextoEsperaInterrompida tells why). What its events begin ends with it: a loop
+// that looks now and then until a limit of its own is one wait (EsperaCondicao), not pauses.
 bool Pausa(int iMilissegundos, QEventLoop::ProcessEventsFlags Eventos = QEventLoop::AllEvents);
 
 // Whether an item of the list equals the text, ignoring case unless the list is case-sensitive.

@@ -1,12 +1,14 @@
 #include "app/Processo.h"
 
+#include "network/EsperaApartada.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <malloc.h>
@@ -37,22 +39,22 @@ int ExecutaEEspera(const QString& sPrograma, const QStringList& lArgumentos, int
   if (iErro != 0)
     return iErro;
 
-  QElapsedTimer tempo;
-  tempo.start();
-  int iEspera = 1;
-  for (;;) {
+  const QDeadlineTimer Prazo(std::max(0, iTempoLimiteMs), Qt::PreciseTimer);
+  const auto fTerminou = [pid] {
     int iStatus = 0;
     const pid_t r = waitpid(pid, &iStatus, WNOHANG);
-    if (r == pid || (r < 0 && errno != EINTR))
-      return 0;
-    if (tempo.elapsed() >= iTempoLimiteMs)
-      break;
-    QThread::msleep(ulong(iEspera));
-    iEspera = qMin(iEspera * 2, 50);
-  }
+    return r == pid || (r < 0 && errno != EINTR);
+  };
+  // One wait up to the limit, looking at once and every 50 ms (what its events begin keeps that
+  // limit); the window paints meanwhile, the user's input waiting.
+  if (fTerminou())
+    return 0;
+  const TFimEspera Fim = EsperaCondicao(fTerminou, 50, Prazo, QEventLoop::ExcludeUserInputEvents);
+  if (Fim == TFimEspera::Terminou)
+    return 0;
   // Left running: collect it when it ends, so it does not stay behind as a zombie.
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  return ETIMEDOUT;
+  return Fim == TFimEspera::Prazo ? ETIMEDOUT : EINTR;
 }
 
 bool ProcessoEmExecucao(qint64 iPid)

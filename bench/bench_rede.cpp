@@ -2,12 +2,15 @@
 // bench.sh: by name only
 // The network machinery's own cost on the main road, against servers on 127.0.0.1:
 //
-// - a large mail (a 20 MB attachment, about 27 MB in Base64) sent by the mail sender
+// - a mail with an attachment of 1 MB and of 20 MB (about 27 MB in Base64) sent by the mail sender
 //   (TEmailTrovObject::Enviar, STARTTLS with a login) to the tests' SMTP server (aiosmtpd), beside
-//   the plain work: the same message, built the same way, sent by libcurl's own blocking call with
-//   no limit but a deadline checked in its progress callback. Interleaved rounds; each side's
-//   median wall time and processor time of the process (every thread: the sending runs on one of
-//   its own), and the ratios mail sender / plain work of each round;
+//   the plain work: the same message's bytes, as the server received them from the sender, sent
+//   from memory by libcurl's own blocking call with no limit but a deadline checked in its progress
+//   callback. Interleaved rounds; each side's median wall time and processor time of the process
+//   (every thread: the sending runs on one of its own), and the ratios mail sender / plain work of
+//   each round;
+// - "--remetente": one mail of 20 MB by the mail sender and nothing else, for a count of the
+//   system's calls, e.g. strace -f -c -e trace=write,sendto,sendmsg;
 // - "--chamadas N": N small HTTP calls (Transfere, a GET answered with 11 bytes by a Python server)
 //   and nothing else, for an instruction count, e.g. valgrind --tool=callgrind
 //   --toggle-collect='Transfere(TPedidoRede const&, TLimitesTransferencia const&, TRespostaRede&)'.
@@ -28,14 +31,17 @@
 #include <curl/curl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr qint64 iTamanhoAnexo = 20'000'000;
+constexpr qint64 iTamanhoGrande = 20'000'000;
 constexpr int nRodadas = 5;
 
 // Seconds of processor time of the process, all its threads.
@@ -89,32 +95,30 @@ void Mede(TMedida& Medida, TFaz Faz)
   Medida.lParede.push_back(double(Relogio.nsecsElapsed()) * 1e-9);
 }
 
-// The message as the mail sender builds it: an HTML part in quoted-printable and the file in
-// Base64, sent by curl_easy_perform.
-bool EnviaPeloCurl(int iPorta, const QString& sAnexo)
+// The message's bytes (headers and body) uploaded from memory by curl_easy_perform.
+bool EnviaPeloCurl(int iPorta, const QByteArray& baMensagem)
 {
   CURL* pCurl = curl_easy_init();
   const QByteArray baUrl = "smtp://127.0.0.1:" + QByteArray::number(iPorta);
-  TListaCurl Destinos, Cabecalhos;
+  TListaCurl Destinos;
   AcrescentaLinha(Destinos, "<cliente@exemplo.com>");
-  AcrescentaLinha(Cabecalhos, "From: <agenda@revenda.exemplo>");
-  AcrescentaLinha(Cabecalhos, "To: <cliente@exemplo.com>");
-  AcrescentaLinha(Cabecalhos, "Subject: Relatorio");
   QElapsedTimer Relogio;
   Relogio.start();
   const auto Progresso = +[](void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<QElapsedTimer*>(p)->elapsed() >= 300000 ? 1 : 0;
   };
-  curl_mime* pMime = curl_mime_init(pCurl);
-  curl_mimepart* pTexto = curl_mime_addpart(pMime);
-  curl_mime_data(pTexto, "<p>Segue o relat&oacute;rio.</p>", CURL_ZERO_TERMINATED);
-  curl_mime_type(pTexto, "text/html; charset=UTF-8");
-  curl_mime_encoder(pTexto, "quoted-printable");
-  curl_mimepart* pArquivo = curl_mime_addpart(pMime);
-  curl_mime_filedata(pArquivo, QFile::encodeName(sAnexo).constData());
-  curl_mime_filename(pArquivo, "relatorio.bin");
-  curl_mime_type(pArquivo, "application/octet-stream");
-  curl_mime_encoder(pArquivo, "base64");
+  struct TLeitura
+  {
+    const QByteArray& ba;
+    qsizetype iPosicao = 0;
+  } Leitura{baMensagem};
+  const auto Le = +[](char* pDestino, size_t iTamanho, size_t nItens, void* p) {
+    auto& l = *static_cast<TLeitura*>(p);
+    const size_t n = std::min(iTamanho * nItens, size_t(l.ba.size() - l.iPosicao));
+    std::memcpy(pDestino, l.ba.constData() + l.iPosicao, n);
+    l.iPosicao += qsizetype(n);
+    return n;
+  };
   curl_easy_setopt(pCurl, CURLOPT_URL, baUrl.constData());
   curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(pCurl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
@@ -126,11 +130,11 @@ bool EnviaPeloCurl(int iPorta, const QString& sAnexo)
   curl_easy_setopt(pCurl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, "<agenda@revenda.exemplo>");
   curl_easy_setopt(pCurl, CURLOPT_MAIL_RCPT, Destinos.get());
-  curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, Cabecalhos.get());
-  curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, pMime);
+  curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, Le);
+  curl_easy_setopt(pCurl, CURLOPT_READDATA, &Leitura);
+  curl_easy_setopt(pCurl, CURLOPT_UPLOAD, 1L);
   const CURLcode eResultado = curl_easy_perform(pCurl);
   curl_easy_cleanup(pCurl);
-  curl_mime_free(pMime);
   return eResultado == CURLE_OK;
 }
 
@@ -141,7 +145,23 @@ void ImprimeLado(const char* sNome, const TMedida& Medida)
               Parede.dMaior, Processador.dMediana, Processador.dMenor, Processador.dMaior);
 }
 
-int CorreioGrande()
+// An attachment of iTamanho bytes of a fixed random sequence, in the folder.
+QString Anexo(const QTemporaryDir& dir, qint64 iTamanho)
+{
+  const QString sAnexo = dir.filePath(QStringLiteral("relatorio-%1.bin").arg(iTamanho));
+  std::mt19937_64 Gerador(131);
+  QByteArray ba(iTamanho, Qt::Uninitialized);
+  for (qint64 i = 0; i + 8 <= ba.size(); i += 8) {
+    const quint64 v = Gerador();
+    std::memcpy(ba.data() + i, &v, 8);
+  }
+  QFile arq(sAnexo);
+  arq.open(QIODevice::WriteOnly);
+  arq.write(ba);
+  return sAnexo;
+}
+
+int Correio(bool bSoRemetente)
 {
   const QTemporaryDir dir;
   const QString sCertificado = dir.filePath(QStringLiteral("certificado.pem"));
@@ -158,55 +178,59 @@ int CorreioGrande()
   Config.addCaCertificate(QSslCertificate(arqCertificado.readAll()));
   QSslConfiguration::setDefaultConfiguration(Config);
 
-  const QString sAnexo = dir.filePath(QStringLiteral("relatorio.bin"));
-  {
-    std::mt19937_64 Gerador(131);
-    QByteArray ba(iTamanhoAnexo, Qt::Uninitialized);
-    for (qint64 i = 0; i + 8 <= ba.size(); i += 8) {
-      const quint64 v = Gerador();
-      std::memcpy(ba.data() + i, &v, 8);
-    }
-    QFile arq(sAnexo);
-    arq.open(QIODevice::WriteOnly);
-    arq.write(ba);
-  }
   const QString sRecebidas = dir.filePath(QStringLiteral("recebidas"));
-  QDir().mkpath(sRecebidas);
+  // The server keeps each message: the folder is emptied between sendings.
+  const auto Esvazia = [&] {
+    QDir(sRecebidas).removeRecursively();
+    QDir().mkpath(sRecebidas);
+  };
+  Esvazia();
   const TServidor Smtp({QStringLiteral(EIS_FIXTURES_DIR "/../modules/geral/servidor_smtp_teste.py"), sRecebidas,
                         QStringLiteral("starttls"), sCertificado, sChave, QStringLiteral("conta"),
                         QStringLiteral("segredo")});
   if (Smtp.iPorta <= 0)
     return 1;
 
-  TIdMessage Mensagem;
-  Mensagem.FromAddress = QStringLiteral("agenda@revenda.exemplo");
-  Mensagem.Recipients = {QStringLiteral("cliente@exemplo.com")};
-  Mensagem.Subject = QStringLiteral("Relatório");
-  Mensagem.Body = QStringLiteral("<p>Segue o relatório.</p>");
-  Mensagem.Anexos = {sAnexo};
-  TMedida Remetente, Curl;
-  std::vector<double> lRazaoParede, lRazaoProcessador;
-  Intercala(nRodadas,
-            {[&] {
-               Mede(Remetente, [&] {
-                 TEmailTrovObject Email;
-                 Email.iPbEsperaConexao = 0;
-                 return Email.Enviar(QStringLiteral("127.0.0.1"), QStringLiteral("conta"), QStringLiteral("segredo"),
-                                     Smtp.iPorta, true, Mensagem, 30, true);
-               });
-             },
-             [&] { Mede(Curl, [&] { return EnviaPeloCurl(Smtp.iPorta, sAnexo); }); }},
-            [&] {
-              lRazaoParede.push_back(Remetente.lParede.back() / Curl.lParede.back());
-              lRazaoProcessador.push_back(Remetente.lProcessador.back() / Curl.lProcessador.back());
-              // The server keeps each message: the folder is emptied between rounds.
-              QDir(sRecebidas).removeRecursively();
-              QDir().mkpath(sRecebidas);
-            });
-  ImprimeLado("correio de 20 MB pelo remetente", Remetente);
-  ImprimeLado("correio de 20 MB pelo libcurl só", Curl);
-  ImprimeRazao("correio de 20 MB, remetente / libcurl, parede", lRazaoParede);
-  ImprimeRazao("correio de 20 MB, remetente / libcurl, processador", lRazaoProcessador);
+  for (const qint64 iTamanho :
+       bSoRemetente ? std::vector<qint64>{iTamanhoGrande} : std::vector<qint64>{1'000'000, iTamanhoGrande}) {
+    TIdMessage Mensagem;
+    Mensagem.FromAddress = QStringLiteral("agenda@revenda.exemplo");
+    Mensagem.Recipients = {QStringLiteral("cliente@exemplo.com")};
+    Mensagem.Subject = QStringLiteral("Relatório");
+    Mensagem.Body = QStringLiteral("<p>Segue o relatório.</p>");
+    Mensagem.Anexos = {Anexo(dir, iTamanho)};
+    const auto Remetente = [&] {
+      TEmailTrovObject Email;
+      Email.iPbEsperaConexao = 0;
+      return Email.Enviar(QStringLiteral("127.0.0.1"), QStringLiteral("conta"), QStringLiteral("segredo"), Smtp.iPorta,
+                          true, Mensagem, 30, true);
+    };
+    // The message's bytes as the server received them from the sender.
+    if (!Remetente())
+      std::fprintf(stderr, "o envio falhou\n");
+    if (bSoRemetente)
+      return 0;
+    QFile Recebida(QDir(sRecebidas).filePath(QDir(sRecebidas).entryList({QStringLiteral("*.eml")}).value(0)));
+    Recebida.open(QIODevice::ReadOnly);
+    const QByteArray baMensagem = Recebida.readAll();
+    Esvazia();
+
+    TMedida Lado, Curl;
+    std::vector<double> lRazaoParede, lRazaoProcessador;
+    Intercala(
+        nRodadas,
+        {[&] { Mede(Lado, Remetente); }, [&] { Mede(Curl, [&] { return EnviaPeloCurl(Smtp.iPorta, baMensagem); }); }},
+        [&] {
+          lRazaoParede.push_back(Lado.lParede.back() / Curl.lParede.back());
+          lRazaoProcessador.push_back(Lado.lProcessador.back() / Curl.lProcessador.back());
+          Esvazia();
+        });
+    const std::string sMb = std::to_string(iTamanho / 1'000'000);
+    ImprimeLado(("correio de " + sMb + " MB pelo remetente").c_str(), Lado);
+    ImprimeLado(("correio de " + sMb + " MB pelo libcurl da memória").c_str(), Curl);
+    ImprimeRazao(("correio de " + sMb + " MB, remetente / libcurl, parede").c_str(), lRazaoParede);
+    ImprimeRazao(("correio de " + sMb + " MB, remetente / libcurl, processador").c_str(), lRazaoProcessador);
+  }
   return 0;
 }
 
@@ -252,5 +276,5 @@ int main(int argc, char** argv)
   const QStringList lArgumentos = App.arguments();
   if (const qsizetype i = lArgumentos.indexOf(QStringLiteral("--chamadas")); i > 0 && i + 1 < lArgumentos.size())
     return ChamadasPequenas(lArgumentos[i + 1].toInt());
-  return CorreioGrande();
+  return Correio(lArgumentos.contains(QStringLiteral("--remetente")));
 }

@@ -9,14 +9,10 @@
 namespace {
 
 // What a limit of time that ended a transfer tells beyond its kind: the end of a transfer begun in
-// another's wait, at that one's limit.
+// another wait, at that one's deadline.
 QString TextoDoLimite(TFimTransferencia Fim)
 {
-  return Fim == TFimTransferencia::Interrompida
-             ? QStringLiteral(
-                   "a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou "
-                   "ao seu tempo total")
-             : QString();
+  return Fim == TFimTransferencia::Interrompida ? TextoEsperaInterrompida() : QString();
 }
 
 // How long past the transfer's deadline libcurl's own limit stands: its waits wake then at the
@@ -84,7 +80,7 @@ bool TConducaoRede::Executa()
   pMulti = Conexoes.ParaPedido();
   pEasy = pMulti ? curl_easy_init() : nullptr;
   bAtada = pEasy != nullptr;
-  // Begun inside the wait of other transfers, it may not outlast them.
+  // Begun inside other waits, it may not outlast them.
   if (const QDeadlineTimer Externo = PrazoDasEsperas(); Externo < Prazo)
     PrazoExterno = Externo;
   const QDeadlineTimer Final = std::min(Prazo, PrazoExterno);
@@ -144,11 +140,12 @@ void TConducaoRede::Espera()
   });
   // The silence is measured from the last sign of life, which does not restart the timer.
   QObject::connect(&tmrSilencio, &QTimer::timeout, &Laco, [this] {
-    const qint64 iResta = qint64(Limites.iSilencio) * iNsPorMs - (Agora() - iUltimoSinal);
-    if (iResta > 0)
-      tmrSilencio.start(std::chrono::milliseconds((iResta + iNsPorMs - 1) / iNsPorMs));
-    else
+    const qint64 iAgora = Agora();
+    if (Calado(iAgora))
       Encerra(TFimTransferencia::Silencio);
+    else
+      tmrSilencio.start(std::chrono::milliseconds(
+          (qint64(Limites.iSilencio) * iNsPorMs - (iAgora - iUltimoSinal) + iNsPorMs - 1) / iNsPorMs));
   });
   if (Limites.iConexao > 0)
     PrazoConexao = QDeadlineTimer(Limites.iConexao, Qt::PreciseTimer);
@@ -207,24 +204,21 @@ std::optional<TFimTransferencia> TConducaoRede::FimDaConducao() const
 }
 
 // Whether the server has been silent past its limit by iAgora, also while libcurl waits without
-// returning to the loop: bytes that came on the connection meanwhile are a sign of life. They are
-// asked of the system only once the last sign is iPassoDoSilencio old, at most that often, and
-// always before a silence is told.
+// returning to the loop: the last byte that came on the connection meanwhile, by the system's
+// count of its time, is a sign of life from when it came. The system is asked only once the last
+// sign is iPassoDoSilencio old, at most that often, and always before a silence is told.
 bool TConducaoRede::Calado(qint64 iAgora)
 {
   if (!bSaiu || Limites.iSilencio <= 0)
     return false;
+  const qint64 iLimite = qint64(Limites.iSilencio) * iNsPorMs;
   const qint64 iCalado = iAgora - iUltimoSinal;
-  const bool bPassou = iCalado >= qint64(Limites.iSilencio) * iNsPorMs;
-  if (!bPassou && (iCalado < iPassoDoSilencio || iAgora - iUltimaLeitura < iPassoDoSilencio))
+  if (iCalado < iLimite && (iCalado < iPassoDoSilencio || iAgora - iUltimaLeitura < iPassoDoSilencio))
     return false;
   iUltimaLeitura = iAgora;
-  if (const qint64 iBytes = BytesRecebidos(iSoqueteDaConexao); iBytes != iBytesVistos) {
-    iBytesVistos = iBytes;
-    iUltimoSinal = iAgora;
-    return false;
-  }
-  return bPassou;
+  if (const qint64 iMs = MsDesdeUltimoByte(iSoqueteDaConexao); iMs >= 0)
+    iUltimoSinal = std::max(iUltimoSinal, iAgora - iMs * iNsPorMs);
+  return iAgora - iUltimoSinal >= iLimite;
 }
 
 // Whether the transfer may go on, checked wherever libcurl reads or waits (its progress callback
@@ -337,7 +331,6 @@ void TConducaoRede::Saiu()
   PrazoConexao = QDeadlineTimer(QDeadlineTimer::Forever);
   ArmaLimite();
   iUltimoSinal = iUltimaLeitura = Agora();
-  iBytesVistos = BytesRecebidos(iSoqueteDaConexao);
   if (Limites.iSilencio > 0)
     tmrSilencio.start(Limites.iSilencio);
 }

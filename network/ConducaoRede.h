@@ -182,8 +182,7 @@ private:
   QEventLoop Laco;
   QTimer tmrCurl, tmrLimite, tmrSilencio;
   qint64 iUltimoSinal = 0;   // when the last sign of life came (Agora)
-  qint64 iUltimaLeitura = 0; // when the bytes that came on the connection were last read (Agora)
-  qint64 iBytesVistos = 0;   // received on the connection at that read
+  qint64 iUltimaLeitura = 0; // when the system was last asked of the connection's last byte (Agora)
   bool bConectada = false;
   bool bSaiu = false;
   bool bFeito = false; // libcurl is done with it, or it was ended

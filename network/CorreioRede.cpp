@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -159,20 +160,21 @@ struct TEnvio
   TPedidoCorreio Pedido;
   TLimitesTransferencia Limites;
   QDeadlineTimer Prazo;
-  QDeadlineTimer PrazoExterno; // of the waits of the thread it was called on
   TInterrupcaoRede Interrupcao;
   TRespostaRede Resposta;
   TFimTransferencia Fim = TFimTransferencia::Erro;
+  // The server took the message: Resposta and Fim stand as they are from then on.
+  std::atomic<bool> bAceita{false};
 
   void Executa()
   {
-    const TPrazoDaEspera Externo(PrazoExterno);
     const TSobInterrupcao Sob(Interrupcao);
     // The connection is this sending's: it closes when the sending ends.
     TConexoesRede Conexoes;
     Fim = TEnvioSmtp(Conexoes, Limites, Prazo, Resposta, Pedido, TEnvioSmtp::TPasso::Mensagem).Executa();
     if (Fim != TFimTransferencia::Terminou)
       return;
+    bAceita.store(true, std::memory_order_release);
     // The message was taken: QUIT waits no longer than the server may stay silent, however its
     // answer trickles, and what comes of it changes nothing.
     QDeadlineTimer PrazoDespedida = Prazo;
@@ -195,20 +197,23 @@ TFimTransferencia EnviaCorreio(const TPedidoCorreio& Pedido, const TLimitesTrans
   pEnvio->Pedido = Pedido;
   pEnvio->Limites = Limites;
   pEnvio->Prazo = Limites.PrazoTotal();
-  pEnvio->PrazoExterno = PrazoDasEsperas();
   pEnvio->Resposta.url = Resposta.url;
   // libcurl waits for the answer to the message's end without returning to the loop: the sending
-  // runs on a thread of its own, this thread's loop running meanwhile; what an event of that loop
-  // begins ends by the sending's deadline.
-  const TPrazoDaEspera Espera(pEnvio->Prazo);
-  const QString sInterrupcao = TextoEsperaInterrompida();
-  const TFimEspera Fim = EsperaApartada(
-      {[pEnvio] { pEnvio->Executa(); }, {}, [pEnvio, sInterrupcao] { pEnvio->Interrupcao.Interrompe(sInterrupcao); }},
-      QDeadlineTimer(QDeadlineTimer::Forever), Limites.Eventos);
-  if (Fim != TFimEspera::Terminou) {
-    Resposta.sFalha = sInterrupcao;
-    return TFimTransferencia::Interrompida;
+  // runs on a thread of its own, this thread's loop running meanwhile, under its deadline and those
+  // of the waits this thread is in. It keeps them by itself and tells which ended it: where libcurl
+  // waits inside one call, it wakes by its own time limit, just past them, and asks whether to go
+  // on at least once a second.
+  TTarefaApartada Tarefa{
+      [pEnvio] { pEnvio->Executa(); }, {}, [pEnvio] { pEnvio->Interrupcao.Interrompe(TextoEsperaInterrompida()); }};
+  Tarefa.iFolga = 1000;
+  const TFimEspera Fim = EsperaApartada(std::move(Tarefa), pEnvio->Prazo, Limites.Eventos);
+  if (Fim == TFimEspera::Terminou || pEnvio->bAceita.load(std::memory_order_acquire)) {
+    // A message the server took was sent, whatever ended the wait for its QUIT.
+    Resposta = pEnvio->Resposta;
+    return pEnvio->Fim;
   }
-  Resposta = pEnvio->Resposta;
-  return pEnvio->Fim;
+  if (Fim == TFimEspera::Prazo)
+    return TFimTransferencia::Prazo;
+  Resposta.sFalha = TextoEsperaInterrompida();
+  return TFimTransferencia::Interrompida;
 }

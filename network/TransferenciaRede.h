@@ -24,8 +24,8 @@
 // - A redirect is followed only as TPedidoRede allows; otherwise it is the answer.
 // - It all runs on the calling thread, whose event loop keeps running (Eventos) while the call
 //   waits. A wait the thread's loops are told to leave (QCoreApplication::exit, QThread::exit)
-//   ends the call as interrupted; a call started by an event of another call's wait ends, as
-//   interrupted, at that other call's limit at the latest.
+//   ends the call as interrupted; a call started by an event of another wait (another call, a
+//   pause, a task set apart) ends, as interrupted, at that wait's deadline at the latest.
 // - When the call ends, by whatever cause, nothing goes on reading or waiting for it. Its
 //   connection is closed, unless the answer came whole and the call was made by a client
 //   (TClienteRede), which keeps it for its next call.

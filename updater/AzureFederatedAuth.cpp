@@ -1,12 +1,12 @@
 #include "updater/AzureFederatedAuth.h"
 
-#include "app/MensagemWeb.h"
 #include "app/RequisicaoREST.h"
+#include "network/EsperaApartada.h"
 #include "updater/TokenJWT.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <future>
 
 namespace {
@@ -310,26 +311,28 @@ QByteArray TAzureFederatedAuth::HandleCommandGet(const QUrlQuery& Parametros)
 
 QString TAzureFederatedAuth::WaitForAuthorizationCode()
 {
-  QElapsedTimer Relogio;
-  Relogio.start();
+  const QDeadlineTimer Prazo(std::max(0, TempoLimiteEspera), Qt::PreciseTimer);
   QString sCodigo, sErro;
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> Trava(FTrava);
-      sCodigo = FAuthCode;
-      sErro = FErroRetorno;
-    }
-    if (!sCodigo.isEmpty() || !sErro.isEmpty())
-      break;
-    if (Relogio.elapsed() >= TempoLimiteEspera) {
+  const auto fRetornou = [&] {
+    std::lock_guard<std::mutex> Trava(FTrava);
+    sCodigo = FAuthCode;
+    sErro = FErroRetorno;
+    return !sCodigo.isEmpty() || !sErro.isEmpty();
+  };
+  // One wait up to the limit, looking at once and every 100 ms (what its events begin keeps that
+  // limit); the window keeps painting while the browser is away, the user's input waits for the
+  // sign-in.
+  if (!fRetornou()) {
+    switch (EsperaCondicao(fRetornou, 100, Prazo, QEventLoop::ExcludeUserInputEvents)) {
+    case TFimEspera::Terminou: break;
+    case TFimEspera::Prazo:
       sErro = QStringLiteral("A autenticação federada não foi concluída em %1 segundos: o navegador não "
                              "retornou o código de autorização. Login cancelado.")
                   .arg((TempoLimiteEspera + 999) / 1000);
       break;
-    }
-    // The window keeps painting while the browser is away; the user's input waits for the sign-in.
-    if (!Pausa(100, QEventLoop::ExcludeUserInputEvents)) {
-      sErro = QStringLiteral("A autenticação federada foi interrompida pelo fim do programa. Login cancelado.");
+    case TFimEspera::Interrompida:
+      sErro = QStringLiteral("A autenticação federada não foi concluída: %1. Login cancelado.")
+                  .arg(TextoEsperaInterrompida());
       break;
     }
   }

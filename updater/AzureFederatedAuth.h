@@ -64,9 +64,10 @@ public:
   // Opens the browser on the authorization page.
   void RequestUserLogin();
   // Waits until the listener got the code, then stops the listener and answers it; the event loop
-  // runs meanwhile without the user's input (the window paints, nothing can be clicked). Raises on
-  // time-out, on a refusal by the platform, on an answer whose state is not this sign-in's, and when
-  // the program's end cuts the wait short.
+  // runs meanwhile without the user's input (the window paints, nothing can be clicked), one wait
+  // of the thread up to TempoLimiteEspera. Raises on time-out, on a refusal by the platform, on an
+  // answer whose state is not this sign-in's, and when the wait is cut short (a wait it is in
+  // reached its deadline, or the program ends), telling which.
   QString WaitForAuthorizationCode();
   // Exchanges the code for the access token and checks the token; Autenticado() afterwards.
   QString GetAccessToken(const QString& AuthCode);

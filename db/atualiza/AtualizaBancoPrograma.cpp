@@ -13,15 +13,17 @@
 #include "db/Conexao.h"
 #include "db/ObjetosPrograma.h"
 #include "db/SQLConnection.h"
+#include "network/EsperaApartada.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 
-int main(int argc, char** argv)
+namespace {
+
+// The command, run with the application object standing.
+int Atualiza()
 {
-  TrataLimiteDeArquivo();
-  QCoreApplication app(argc, argv);
   QStringList lArgs = QCoreApplication::arguments().mid(1);
   const bool bUsuarioPadrao = lArgs.removeAll(QStringLiteral("--usuario-padrao")) > 0;
   if (lArgs.size() != 1 || lArgs.at(0).startsWith(u'-')) {
@@ -58,4 +60,15 @@ int main(int argc, char** argv)
     std::printf("O banco de dados %s foi atualizado: %lld objeto(s) criado(s).\n", qPrintable(sBanco),
                 static_cast<long long>(lCriados.size()));
   return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  TrataLimiteDeArquivo();
+  QCoreApplication app(argc, argv);
+  // The program's end waits for no opening of a database left running at its limit (FimDoPrograma),
+  // once the connection is gone.
+  return FimDoPrograma(Atualiza());
 }

@@ -7,12 +7,12 @@
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
-#include "app/Processo.h"
 #include "ui/DBCheckBox.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -131,5 +131,6 @@ bool TdmFuncoesGerais::VisualizaLink(const QString& PNavegador, const QString& P
                 mtError, mbOK);
     return false;
   }
-  return ExecutaEEspera(PNavegador, {QStringLiteral("--"), sLink}) == 0;
+  // The browser runs on its own: nothing waits for it to end.
+  return QProcess::startDetached(PNavegador, {QStringLiteral("--"), sLink});
 }

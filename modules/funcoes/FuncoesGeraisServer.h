@@ -630,7 +630,8 @@ public:
 
   // ---- rental, ERP credit and other checks (integracoes/Verificacoes.cpp)
   // Asks the ERP for the customer's credit through IWS_COMANDO and waits for the answer of that
-  // command; false on any failure, with the limit -1 when no answer came in time. Raises
+  // command (one wait of the thread, polling every iPbIntervaloSAP ms); false on any failure, with
+  // the limit -1 when no answer came in the check's own time (not when cut short). Raises
   // EDatabaseError, placing no command, when the database lacks the objects it needs
   // (ExigeObjetos).
   bool VerificaClienteSAP(int pCliente, double& pVlrLimite, double& pVlrUtilizado, double& pVlrDisponivel,

@@ -22,10 +22,17 @@
 #include <QUuid>
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -193,15 +200,103 @@ struct TLiberaMime
   void operator()(curl_mime* p) const { curl_mime_free(p); }
 };
 
-// What libcurl reads of a message, kept by the function that hands it over (TPedidoCorreio::
-// fMensagem): the sending may outlive the call.
-struct TDadosMensagem
+// An attached file handed to libcurl in Base64 as libcurl's own encoder writes it (lines of 76
+// characters, CR LF between them, none after the last), in reads as large as libcurl asks for:
+// its encoder reads the file 256 bytes at a time, and the sending writes each read apart. Opened
+// when made, without waiting on anything but a regular file (a pipe in its place would hold the
+// caller); read on the sending's thread.
+class TAnexoBase64
 {
-  TFormaMensagem Forma;
-  QStringList Anexos;
-  TListaCurl Cabecalhos;
-  std::unique_ptr<curl_mime, TLiberaMime> Mime;
-  TLeituraMensagem Leitura;
+public:
+  explicit TAnexoBase64(const QString& sArquivo)
+      : iArquivo(open(QFile::encodeName(sArquivo).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+  {
+    struct stat Estado;
+    if (iArquivo < 0 || fstat(iArquivo, &Estado) != 0 || !S_ISREG(Estado.st_mode)) {
+      if (iArquivo >= 0)
+        close(iArquivo);
+      throw std::runtime_error(QStringLiteral("Não foi possível ler o anexo [%1].").arg(sArquivo).toStdString());
+    }
+  }
+  ~TAnexoBase64() { close(iArquivo); }
+  TAnexoBase64(const TAnexoBase64&) = delete;
+  TAnexoBase64& operator=(const TAnexoBase64&) = delete;
+
+  static size_t Le(char* pDestino, size_t iTamanho, size_t nItens, void* pAnexo)
+  {
+    auto& a = *static_cast<TAnexoBase64*>(pAnexo);
+    const size_t iPedido = iTamanho * nItens;
+    size_t n = 0;
+    while (n < iPedido) {
+      if (a.iEntregue == a.baCodificado.size()) {
+        if (a.bFim)
+          break;
+        if (!a.Codifica())
+          return CURL_READFUNC_ABORT;
+        continue;
+      }
+      const size_t iParte = std::min(iPedido - n, size_t(a.baCodificado.size() - a.iEntregue));
+      memcpy(pDestino + n, a.baCodificado.constData() + a.iEntregue, iParte);
+      a.iEntregue += qsizetype(iParte);
+      n += iParte;
+    }
+    return n;
+  }
+
+  // libcurl reads the part again from its start (its only seek).
+  static int Volta(void* pAnexo, curl_off_t iPosicao, int iOrigem)
+  {
+    auto& a = *static_cast<TAnexoBase64*>(pAnexo);
+    if (iPosicao != 0 || iOrigem != SEEK_SET || lseek(a.iArquivo, 0, SEEK_SET) != 0)
+      return CURL_SEEKFUNC_CANTSEEK;
+    a.baCodificado.clear();
+    a.iEntregue = 0;
+    a.bPrimeiro = true;
+    a.bFim = false;
+    return CURL_SEEKFUNC_OK;
+  }
+
+private:
+  // Bytes of the file encoded at a time: whole lines of 76 characters (57 bytes each).
+  static constexpr qsizetype iBloco = 57 * 1024;
+
+  // The file's next block in Base64, CR LF before it unless it is the first; false when the file
+  // could not be read.
+  bool Codifica()
+  {
+    baBloco.resize(iBloco);
+    qsizetype iLidos = 0;
+    while (iLidos < iBloco) {
+      const ssize_t r = read(iArquivo, baBloco.data() + iLidos, size_t(iBloco - iLidos));
+      if (r < 0 && errno == EINTR)
+        continue;
+      if (r < 0)
+        return false;
+      if (r == 0) {
+        bFim = true;
+        break;
+      }
+      iLidos += r;
+    }
+    baBloco.truncate(iLidos);
+    const QByteArray baBase64 = baBloco.toBase64();
+    baCodificado.clear();
+    iEntregue = 0;
+    for (qsizetype i = 0; i < baBase64.size(); i += 76) {
+      if (!bPrimeiro || i > 0)
+        baCodificado += "\r\n";
+      baCodificado += QByteArrayView(baBase64).sliced(i, std::min<qsizetype>(76, baBase64.size() - i));
+    }
+    bPrimeiro = bPrimeiro && baBase64.isEmpty();
+    return true;
+  }
+
+  const int iArquivo;
+  QByteArray baBloco;      // the block read
+  QByteArray baCodificado; // its Base64, handed over up to iEntregue
+  qsizetype iEntregue = 0;
+  bool bPrimeiro = true; // nothing encoded yet
+  bool bFim = false;     // the file's end was read
 };
 
 // The lines as the list libcurl takes (recipients, headers).
@@ -213,6 +308,19 @@ TListaCurl ListaCurl(const QByteArrayList& lLinhas)
       throw std::runtime_error("sem memória");
   return Lista;
 }
+
+// What libcurl reads of a message, kept by the function that hands it over (TPedidoCorreio::
+// fMensagem): the sending may outlive the call.
+struct TDadosMensagem
+{
+  TFormaMensagem Forma;
+  std::vector<std::pair<QString, std::unique_ptr<TAnexoBase64>>> Anexos; // name and content
+  TListaCurl Cabecalhos;
+  // Each attached file's own header, where libcurl's encoder would name itself (the part's last).
+  TListaCurl CabecalhoAnexo = ListaCurl({"Content-Transfer-Encoding: base64"});
+  std::unique_ptr<curl_mime, TLiberaMime> Mime;
+  TLeituraMensagem Leitura;
+};
 
 QString ChaveSenhaEmailConfigurada()
 {
@@ -328,7 +436,6 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
                        QUrl::toAce(SoEndereco(Mensagem.FromAddress).section(u'@', 1)) + ">";
     const auto pDados = std::make_shared<TDadosMensagem>();
     pDados->Forma = FormaMensagem(Mensagem);
-    pDados->Anexos = Mensagem.Anexos;
     if (pDados->Forma.bUmaParte) {
       // One text part: the headers and the body written here, uploaded as they are.
       lCabecalhos << "MIME-Version: 1.0";
@@ -347,8 +454,7 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
         lCabecalhos << "Content-Type: " + pDados->Forma.baTipoMensagem;
       pDados->Cabecalhos = ListaCurl(lCabecalhos);
       for (const QString& sArquivo : Mensagem.Anexos)
-        if (!QFileInfo(sArquivo).isFile() || !QFileInfo(sArquivo).isReadable())
-          throw std::runtime_error(QStringLiteral("Não foi possível ler o anexo [%1].").arg(sArquivo).toStdString());
+        pDados->Anexos.emplace_back(QFileInfo(sArquivo).fileName(), std::make_unique<TAnexoBase64>(sArquivo));
       Pedido.fMensagem = [pDados](CURL* pCurl) {
         TDadosMensagem& d = *pDados;
         d.Mime.reset(curl_mime_init(pCurl));
@@ -357,12 +463,14 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
                    curl_mime_data(pTexto, d.Forma.baCorpo.constData(), size_t(d.Forma.baCorpo.size())) == CURLE_OK &&
                    curl_mime_type(pTexto, d.Forma.baTipoCorpo.constData()) == CURLE_OK &&
                    curl_mime_encoder(pTexto, "quoted-printable") == CURLE_OK;
-        for (const QString& sArquivo : d.Anexos) {
+        for (const auto& [sNome, pConteudo] : d.Anexos) {
           curl_mimepart* pAnexo = bOk ? curl_mime_addpart(d.Mime.get()) : nullptr;
-          bOk = pAnexo && curl_mime_filedata(pAnexo, QFile::encodeName(sArquivo).constData()) == CURLE_OK &&
-                curl_mime_filename(pAnexo, QFileInfo(sArquivo).fileName().toUtf8().constData()) == CURLE_OK &&
+          bOk = pAnexo &&
+                curl_mime_data_cb(pAnexo, -1, &TAnexoBase64::Le, &TAnexoBase64::Volta, nullptr, pConteudo.get()) ==
+                    CURLE_OK &&
+                curl_mime_filename(pAnexo, sNome.toUtf8().constData()) == CURLE_OK &&
                 curl_mime_type(pAnexo, "application/octet-stream") == CURLE_OK &&
-                curl_mime_encoder(pAnexo, "base64") == CURLE_OK;
+                curl_mime_headers(pAnexo, d.CabecalhoAnexo.get(), 0) == CURLE_OK;
         }
         return bOk && curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, d.Cabecalhos.get()) == CURLE_OK &&
                curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, d.Mime.get()) == CURLE_OK;

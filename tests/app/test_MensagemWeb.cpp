@@ -2,13 +2,18 @@
 
 #include "app/Aplicacao.h"
 #include "app/MensagemWeb.h"
+#include "network/EsperaApartada.h"
+#include "tests/support/LacoDeConsulta.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -98,6 +103,101 @@ TEST(MensagemWeb, SemRespostaNoPrazoCancela)
   EXPECT_EQ(Pergunta.Resposta(A), mrCancel);
   EXPECT_FALSE(Pergunta.Respondida());
   EXPECT_TRUE(bJanelaRespondeu); // the event loop ran during the wait
+}
+
+// A pause of 300 ms whose event begins a wait of 3 s (a pause, a question to the front end): the
+// inner one ends by the pause's end, cut short (a pause that did not pass, a question unanswered),
+// and the outer pause ends near its own time.
+TEST(MensagemWeb, EsperaDentroDeUmaPausaTerminaComEla)
+{
+  TAplicacao A;
+  const int iExterna = 300, iInterna = 3000;
+  const struct
+  {
+    const char* sCaso;
+    std::function<void()> fInterna;
+  } Casos[] = {
+      {"a pause", [&] { EXPECT_FALSE(Pausa(iInterna)); }},
+      {"a question to the front end",
+       [&] {
+         TMensagemWebPergunta Pergunta(iInterna, ttPergunta);
+         EXPECT_EQ(Pergunta.Resposta(A), mrCancel);
+       }},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    bool bInternaTerminou = false;
+    QTimer::singleShot(0, [&] {
+      c.fInterna();
+      bInternaTerminou = true;
+    });
+    QElapsedTimer Relogio;
+    Relogio.start();
+    EXPECT_TRUE(Pausa(iExterna));
+    const qint64 iMs = Relogio.elapsed();
+    EXPECT_TRUE(bInternaTerminou);
+    EXPECT_GE(iMs, iExterna);
+    EXPECT_LT(iMs, (iExterna + iInterna) / 2) << "the pause was held by the wait begun inside it";
+  }
+}
+
+// A question's wait for its answer and the wait for the front end to take the question, nothing
+// coming, are one wait each up to their own limit, however often they look: a pause an event of
+// them begins keeps that limit, not the next look's.
+TEST(MensagemWeb, EsperaDentroDaEsperaPelaWebGuardaOPrazoDela)
+{
+  TAplicacao A;
+  A.DefinePausaCallback(50);
+  const int iLimite = 30 * 50; // the 30 pauses of VerificaCallBack
+  const struct
+  {
+    const char* sCaso;
+    std::function<void()> fLaco;
+  } Casos[] = {
+      {"a question to the front end",
+       [&] {
+         TMensagemWebPergunta Pergunta(iLimite, ttPergunta);
+         EXPECT_EQ(Pergunta.Resposta(A), mrCancel);
+       }},
+      {"the wait for the front end to take the question",
+       [&] {
+         A.SetRetornoCallback("{}");
+         A.VerificaCallBack();
+         EXPECT_EQ(A.RetornoCallback(), "{}");
+       }},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    ConferePausaDentroDoLaco(c.fLaco, iLimite);
+  }
+}
+
+// Begun by an event of a pause of 300 ms, the wait for the front end to take the question ends
+// with that pause and looks no more: past the pause's end its thread's loop wakes once, to end it,
+// where every further look would wake it again (24 pauses of 50 ms were left).
+TEST(MensagemWeb, VerificaCallBackDentroDeUmaPausaTerminaComEla)
+{
+  TAplicacao A;
+  A.DefinePausaCallback(50);
+  A.SetRetornoCallback("{}");
+  bool bNaEspera = false;
+  int iDespertaresDepois = 0;
+  const QMetaObject::Connection Despertar =
+      QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
+        if (bNaEspera && PrazoDasEsperas().hasExpired())
+          ++iDespertaresDepois;
+      });
+  ConfereLacoDentroDeUmaPausa(
+      [&] {
+        bNaEspera = true;
+        A.VerificaCallBack();
+        bNaEspera = false;
+        EXPECT_EQ(A.RetornoCallback(), "{}");
+      },
+      300, 30 * 50);
+  QObject::disconnect(Despertar);
+  RecordProperty("despertares_depois_do_fim", iDespertaresDepois);
+  EXPECT_LT(iDespertaresDepois, 24 / 2) << "the wait went on looking once cut";
 }
 
 TEST(MensagemWeb, UmaPausaDepoisDaRespostaTomada)

@@ -1,7 +1,9 @@
 // Starting programs, the executable's name, process memory and the clean-up of old files.
 #include "app/Processo.h"
 
+#include "app/MensagemWeb.h"
 #include "tests/support/Espera.h"
+#include "tests/support/LacoDeConsulta.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +14,29 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
 namespace {
+
+// The arguments of sh for a program that writes its id to sPid and sleeps iSegundos, letting go of
+// the test's output (ctest waits for whoever holds it).
+QStringList Dorminhoco(const QString& sPid, int iSegundos)
+{
+  return {"-c", QStringLiteral("echo $$ >\"$0\"; exec sleep %1 </dev/null >/dev/null 2>&1").arg(iSegundos), sPid};
+}
+
+// Ends the program that wrote its id to sPid.
+void Encerra(const QString& sPid)
+{
+  QFile pid(sPid);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pid.size() > 0; }, iEsperaTeste));
+  ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+  EXPECT_EQ(::kill(pid_t(pid.readAll().trimmed().toLongLong()), SIGTERM), 0);
+}
 
 TEST(Processo, ExecutaEEsperaPassaOsArgumentosComoEstao)
 {
@@ -40,13 +59,44 @@ TEST(Processo, ExecutaEEsperaInformaFalhas)
   const QString sPid = dir.filePath("pid");
   QElapsedTimer tempo;
   tempo.start();
-  EXPECT_EQ(ExecutaEEspera("sh", {"-c", "echo $$ >\"$0\"; exec sleep 120 </dev/null >/dev/null 2>&1", sPid}, 100),
-            ETIMEDOUT);
+  EXPECT_EQ(ExecutaEEspera("sh", Dorminhoco(sPid, 120), 100), ETIMEDOUT);
   EXPECT_LT(tempo.elapsed(), iEsperaTeste);
-  QFile pid(sPid);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pid.size() > 0; }, iEsperaTeste));
-  ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
-  EXPECT_EQ(::kill(pid_t(pid.readAll().trimmed().toLongLong()), SIGTERM), 0);
+  Encerra(sPid);
+}
+
+// Begun by an event of a pause of 300 ms, the wait for a program ends with the pause (EINTR), the
+// program left running (until the test ends it, 30 s at the most), and the pause ends near its
+// time.
+TEST(Processo, ExecutaEEsperaDentroDeUmaPausaTerminaComEla)
+{
+  QTemporaryDir dir;
+  const QString sPid = dir.filePath("pid");
+  int iFim = -1;
+  QTimer::singleShot(0, [&] { iFim = ExecutaEEspera("sh", Dorminhoco(sPid, 30)); });
+  QElapsedTimer tempo;
+  tempo.start();
+  EXPECT_TRUE(Pausa(300));
+  const qint64 iMs = tempo.elapsed();
+  EXPECT_EQ(iFim, EINTR);
+  EXPECT_GE(iMs, 300);
+  EXPECT_LT(iMs, 30000 / 2) << "the pause was held by the wait for the program";
+  Encerra(sPid);
+}
+
+// The wait for a program that does not end is one wait up to its limit, however often it looks:
+// a pause an event of it begins keeps that limit. The programs left running are ended by the test.
+TEST(Processo, EsperaDentroDaEsperaPeloProgramaGuardaOPrazoDela)
+{
+  QTemporaryDir dir;
+  QStringList lPids;
+  ConferePausaDentroDoLaco(
+      [&] {
+        lPids << dir.filePath(QString::number(lPids.size()));
+        EXPECT_EQ(ExecutaEEspera("sh", Dorminhoco(lPids.last(), 30), 1500), ETIMEDOUT);
+      },
+      1500);
+  for (const QString& sPid : lPids)
+    Encerra(sPid);
 }
 
 TEST(Processo, ModuloEMemoria)

@@ -486,8 +486,8 @@ TEST_F(RequisicaoREST_, ChamadaSemRespostaInteiraDizOQueHouve)
        u"redirecionamento recusado para ftp://127.0.0.1/x: só se segue um redirecionamento para https, ou de http "
        "para http"_qs},
       {"made inside another call's wait", RespostaInteira(QByteArray()), true,
-       u"a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou ao seu tempo total"_qs,
-       true, false, true},
+       u"a espera pela resposta foi interrompida: a espera em que esta começou chegou ao seu limite de tempo"_qs, true,
+       false, true},
   };
   DefineTempoLimiteConexaoREST(500);
   DefineTempoLimiteLeituraREST(500);

@@ -623,8 +623,7 @@ TEST(TransferenciaRede, ChamadaNaEsperaDeOutraTerminaNoLimiteDaOutra)
   EXPECT_LT(iMs, 2500);
   EXPECT_EQ(FimInterno, TFimTransferencia::Interrompida);
   EXPECT_EQ(MotivoDoFim(FimInterno, rInterno, LimitesInterno),
-            u"a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou ao seu tempo "
-            "total"_qs);
+            u"a espera pela resposta foi interrompida: a espera em que esta começou chegou ao seu limite de tempo"_qs);
   EXPECT_LE(iMsInterno, iMs);
   EXPECT_LT(dGasto, 0.5);
   EXPECT_TRUE(Externo.ClienteFechou(iEsperaTeste));

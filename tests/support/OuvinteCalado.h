@@ -4,11 +4,8 @@
 // none of them, the system completing each in its queue, and its end resets them all, so that a
 // client still waiting on one ends then.
 
-#include "network/EsperaApartada.h"
-#include "tests/support/Espera.h"
+#include "tests/support/TarefasSoltas.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QtGlobal>
 
 #include <arpa/inet.h>
@@ -68,10 +65,7 @@ public:
   bool FechaEAguardaAsSoltas()
   {
     Fecha();
-    const QDeadlineTimer Prazo(iEsperaTeste);
-    while (TarefasSoltas() > 0 && !Prazo.hasExpired())
-      QThread::msleep(10); // polls for other threads' end, within the cap
-    return TarefasSoltas() == 0;
+    return AguardaTarefasSoltas();
   }
 
 private:

@@ -9,9 +9,10 @@
 #include "modules/geral/Geral.h"
 #include "platform/Utilitarios.h"
 #include "tests/app/ServidorHTTPTeste.h"
-#include "tests/support/Espera.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/Espera.h"
+#include "tests/support/LacoDeConsulta.h"
 #include "tests/support/RelogioDaJanela.h"
 #include "updater/AzureFederatedAuth.h"
 #include "updater/Login.h"
@@ -621,6 +622,32 @@ TEST_F(AutenticacaoFederada, TemposLimite)
         << sErro.toStdString();
     EXPECT_FALSE(Auth->Autenticado());
   }
+}
+
+// A browser that never comes back: the wait for the code, looking every 100 ms, is one wait up to
+// its limit, a pause an event of it begins keeping that limit; begun by an event of a pause of
+// 300 ms, it ends with that pause and tells why.
+TEST_F(AutenticacaoFederada, EsperaPeloCodigoComoUmaSoEspera)
+{
+  const int iLimite = 1500;
+  const auto Espera = [&](const QString& sErro) {
+    TNavegadorTeste Navegador(TNavegadorTeste::NuncaVolta);
+    auto Auth = Cria(Navegador);
+    Auth->TempoLimiteEspera = iLimite;
+    EXPECT_EQ(Fluxo(*Auth), sErro);
+  };
+  ConferePausaDentroDoLaco(
+      [&] {
+        Espera("A autenticação federada não foi concluída em 2 segundos: o navegador não retornou o código de "
+               "autorização. Login cancelado.");
+      },
+      iLimite);
+  ConfereLacoDentroDeUmaPausa(
+      [&] {
+        Espera("A autenticação federada não foi concluída: a espera pela resposta foi interrompida: a espera em que "
+               "esta começou chegou ao seu limite de tempo. Login cancelado.");
+      },
+      300, iLimite);
 }
 
 TEST_F(AutenticacaoFederada, NavegadorQueNaoAbre)

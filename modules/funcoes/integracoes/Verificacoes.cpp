@@ -13,13 +13,14 @@
 #include "db/ObjetosPrograma.h"
 #include "modules/geral/Geral.h"
 #include "modules/geral/GeralServer.h"
+#include "network/EsperaApartada.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
-#include <QThread>
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------- ERP credit
@@ -51,24 +52,32 @@ bool TdmFuncoesGeraisServer::VerificaClienteSAP(int pCliente, double& pVlrLimite
   }
 
   if (bResultado) {
-    bool bAchou = false;
-    for (int iConsulta = 1; iConsulta <= 2 * W + 1 && !bAchou; ++iConsulta) {
-      if (iConsulta > 1)
-        QThread::msleep(ulong(qMax(0, iPbIntervaloSAP)));
+    const auto fRespondido = [&] {
       try {
-        bAchou = PrimeiraLinha(sds,
-                               u"select STATUS from IWS_COMANDO where PROCESSO = 'LIM CRED' and ID = :ID"
-                               "   and STATUS is not null"_qs,
-                               {{u"ID"_qs, iComando}})
-                     .has_value();
+        return PrimeiraLinha(sds,
+                             u"select STATUS from IWS_COMANDO where PROCESSO = 'LIM CRED' and ID = :ID"
+                             "   and STATUS is not null"_qs,
+                             {{u"ID"_qs, iComando}})
+            .has_value();
       } catch (const std::exception&) {
         bResultado = false;
+        return false;
       }
-    }
-    // Only an answer that never came is a time-out.
-    if (!bAchou) {
+    };
+    // 2 W + 1 polls, one at once and one after each pause, as one wait of 2 W pauses (what its
+    // events begin keeps its end); the window paints meanwhile, the user's input waiting.
+    const int iIntervalo = qMax(0, iPbIntervaloSAP);
+    TFimEspera Fim = TFimEspera::Prazo;
+    if (W >= 0 && fRespondido())
+      Fim = TFimEspera::Terminou;
+    else if (W > 0)
+      Fim = EsperaCondicao(fRespondido, iIntervalo, QDeadlineTimer(2 * qint64(W) * iIntervalo, Qt::PreciseTimer),
+                           QEventLoop::ExcludeUserInputEvents);
+    // Only an answer that never came in the check's own time is a time-out; a wait cut short (a
+    // wait this check is in reached its deadline, or the program ends) is a failure.
+    if (Fim != TFimEspera::Terminou) {
       bResultado = false;
-      bTempoEsgotado = true;
+      bTempoEsgotado = Fim == TFimEspera::Prazo;
     }
   }
 

@@ -1,5 +1,7 @@
 #include "modules/geral/credito/EsperaPagamento.h"
 
+#include "network/EsperaApartada.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -7,7 +9,10 @@
 
 TfrmEsperaPagamento::TfrmEsperaPagamento(std::function<bool()> fPago, std::function<bool()> fPaginaAberta,
                                          int iIntervalo, int iTempoLimite, QWidget* pPai)
-    : QDialog(pPai), fPvPago(std::move(fPago)), fPvPaginaAberta(std::move(fPaginaAberta))
+    : QDialog(pPai),
+      fPvPago(std::move(fPago)),
+      fPvPaginaAberta(std::move(fPaginaAberta)),
+      PvPrazo(iTempoLimite, Qt::PreciseTimer)
 {
   setObjectName(QStringLiteral("frmEsperaPagamento"));
   setWindowTitle(QStringLiteral("Pagamento online"));
@@ -25,13 +30,14 @@ TfrmEsperaPagamento::TfrmEsperaPagamento(std::function<bool()> fPago, std::funct
   tmrVerifica->setInterval(iIntervalo);
   connect(tmrVerifica, &QTimer::timeout, this, &TfrmEsperaPagamento::Verifica);
   tmrVerifica->start();
-  tmrLimite = new QTimer(this);
-  tmrLimite->setSingleShot(true);
-  connect(tmrLimite, &QTimer::timeout, this, [this] {
-    bPvTempoEsgotado = true;
-    reject();
-  });
-  tmrLimite->start(iTempoLimite);
+}
+
+int TfrmEsperaPagamento::exec()
+{
+  int iResultado = Rejected;
+  const TFimEspera Fim = EsperaNoLaco([&] { iResultado = QDialog::exec(); }, [this] { reject(); }, PvPrazo);
+  bPvTempoEsgotado = iResultado != Accepted && Fim == TFimEspera::Prazo;
+  return iResultado;
 }
 
 void TfrmEsperaPagamento::Verifica()

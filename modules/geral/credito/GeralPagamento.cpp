@@ -311,7 +311,8 @@ bool TdmGeral::PagamentOnline(int empresa, int revenda, int contato, int cliente
   if (espera.exec() == QDialog::Accepted)
     return true;
   const bool bPago = fPago();
-  // The user learns how a wait that he did not end himself ended.
+  // The user learns how a wait that he did not end himself ended (one cut short by a wait it is in
+  // is that wait's to tell: a window now would hold it past its deadline).
   if (!bPago && espera.TempoEsgotado())
     MensagemDlg(QStringLiteral("O tempo de espera do pagamento online terminou e o pagamento não foi concluído."),
                 mtWarning, mbOK);

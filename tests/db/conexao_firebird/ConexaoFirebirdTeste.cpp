@@ -12,11 +12,33 @@
 #include "db/SQLConnection.h"
 #include "db/ServidorFirebird.h"
 #include "db/TiposDataSet.h"
+#include "network/EsperaApartada.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+// Opens the database with a connection limit of iMs ms: 0 when it opened, else 3, why printed.
+int Abre(const QString& sBanco, int iMs)
+{
+  TSQLConnection Conexao;
+  Conexao.DriverName = QStringLiteral("Firebird");
+  Conexao.Params = {QStringLiteral("DataBase=") + sBanco, QStringLiteral("User_Name=sysdba"),
+                    QStringLiteral("Password=x")};
+  Conexao.iTempoLimiteConexao = iMs;
+  try {
+    Conexao.Open();
+    return 0;
+  } catch (const EDatabaseError& e) {
+    std::printf("%s\n", e.Mensagem().toLocal8Bit().constData());
+    return 3;
+  }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,18 +55,9 @@ int main(int argc, char** argv)
     return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "abre") == 0) {
-    TSQLConnection Conexao;
-    Conexao.DriverName = QStringLiteral("Firebird");
-    Conexao.Params = {QStringLiteral("DataBase=") + QString::fromLocal8Bit(argv[2]), QStringLiteral("User_Name=sysdba"),
-                      QStringLiteral("Password=x")};
-    Conexao.iTempoLimiteConexao = std::atoi(argv[3]);
-    try {
-      Conexao.Open();
-      return 0;
-    } catch (const EDatabaseError& e) {
-      std::printf("%s\n", e.Mensagem().toLocal8Bit().constData());
-      return 3;
-    }
+    // The program's end waits for no opening left running at its limit (FimDoPrograma), once the
+    // connection is gone.
+    return FimDoPrograma(Abre(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3])));
   }
   std::fprintf(stderr, "uso: conexao_firebird_teste nomes NOME... | abre NOME MS\n");
   return 2;

@@ -106,9 +106,8 @@ TEST(TransporteSoap, CadaFimTemSuaMensagem)
       {"header fields without end", RespostaInteira("HTTP/1.1 200 OK\r\n" + CamposDemais()),
        u"o cabeçalho da resposta passa do tamanho máximo de 65536 bytes."_qs},
       {"made inside another call's wait", RespostaInteira(QByteArray()),
-       u"a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou ao seu tempo "
-       "total."_qs,
-       true, false, true},
+       u"a espera pela resposta foi interrompida: a espera em que esta começou chegou ao seu limite de tempo."_qs, true,
+       false, true},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);

@@ -307,8 +307,7 @@ TEST_F(Biblioteca01, ClienteDoDataLakeCadaFimTemSuaMensagem)
        u"redirecionamento recusado para ftp://127.0.0.1/x: só se segue um redirecionamento para https, ou de http "
        "para http."_qs},
       {"made inside another call's wait", RespostaInteira(QByteArray()), true,
-       u"a espera pela resposta foi interrompida: a requisição em cuja espera esta começou chegou ao seu tempo "
-       "total."_qs,
+       u"a espera pela resposta foi interrompida: a espera em que esta começou chegou ao seu limite de tempo."_qs,
        true},
       {"body that cannot be unpacked",
        RespostaInteira("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 15\r\n\r\nisto nao e gzip"), false,

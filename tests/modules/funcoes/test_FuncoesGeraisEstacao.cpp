@@ -1,10 +1,16 @@
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/Espera.h"
 
+#include "app/Processo.h"
 #include "ui/DBCheckBox.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -23,6 +29,17 @@ protected:
   {
     QFile f(sArquivo);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+
+  // A browser for the links: a shell script of the test's folder, with these lines.
+  QString Navegador(const QString& sLinhas)
+  {
+    const QString sNavegador = dir.path() + u"/navegador.sh"_qs;
+    QFile f(sNavegador);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((u"#!/bin/sh\n"_qs + sLinhas).toUtf8());
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+    return sNavegador;
   }
 
   QTemporaryDir dir;
@@ -154,19 +171,20 @@ TEST_F(Estacao, ImagensDoCliente)
 
 TEST_F(Estacao, LinkComoUmArgumentoDoNavegador)
 {
-  // A browser that writes the arguments it was given, one per line.
+  // A browser that writes the arguments it was given, one per line, into a file it names when
+  // whole.
   const QString sSaida = dir.path() + u"/argumentos.txt"_qs;
-  const QString sNavegador = dir.path() + u"/navegador.sh"_qs;
-  {
-    QFile f(sNavegador);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(u"#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n"_qs.arg(sSaida).toUtf8());
-    f.setPermissions(f.permissions() | QFile::ExeOwner);
-  }
+  const QString sNavegador =
+      Navegador(u"for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.parte'\nmv '%1.parte' '%1'\n"_qs.arg(sSaida));
+  // The browser runs on its own: its arguments, once it wrote them (within the cap).
   auto argumentos = [&] {
     QFile f(sSaida);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                       : QStringList();
+    const bool bEscreveu = QTest::qWaitFor([&] { return f.exists(); }, iEsperaTeste);
+    const QStringList l = bEscreveu && f.open(QIODevice::ReadOnly)
+                              ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                              : QStringList();
+    f.remove();
+    return l;
   };
 
   // The link follows "--": the browser reads no option from it.
@@ -185,7 +203,6 @@ TEST_F(Estacao, LinkComoUmArgumentoDoNavegador)
   EXPECT_EQ(argumentos(), QStringList({u"--"_qs, sLongo.left(299)}));
 
   // Anything but an http, https or file address is not opened, and the user is told.
-  QFile::remove(sSaida);
   for (const QString& s : {u"--user-data-dir=/tmp/x"_qs, u"-incognito"_qs, u"javascript:alert(1)"_qs,
                            u"ftp://exemplo.com/a"_qs, u"exemplo.com"_qs, QString()}) {
     dialogo.Mensagens.clear();
@@ -199,6 +216,26 @@ TEST_F(Estacao, LinkComoUmArgumentoDoNavegador)
 
   EXPECT_FALSE(Funcoes().VisualizaLink(dir.path() + u"/nao-existe"_qs, sLink));
   EXPECT_FALSE(Funcoes().VisualizaLink(QString(), sLink));
+}
+
+// The link's browser runs on its own: the call returns while it still runs (here until the test
+// ends it, 30 s at the most).
+TEST_F(Estacao, LinkNaoEsperaONavegador)
+{
+  const QString sPid = dir.path() + u"/pid"_qs;
+  const QString sNavegador =
+      Navegador(u"echo $$ > '%1.parte'\nmv '%1.parte' '%1'\nexec sleep 30 </dev/null >/dev/null 2>&1\n"_qs.arg(sPid));
+  QElapsedTimer Relogio;
+  Relogio.start();
+  EXPECT_TRUE(Funcoes().VisualizaLink(sNavegador, u"https://exemplo.com/"_qs));
+  const qint64 iMs = Relogio.elapsed();
+  QFile Pid(sPid);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Pid.exists(); }, iEsperaTeste)) << "the browser never started";
+  ASSERT_TRUE(Pid.open(QIODevice::ReadOnly));
+  const qint64 iPid = Pid.readAll().trimmed().toLongLong();
+  EXPECT_TRUE(ProcessoEmExecucao(iPid)) << "the browser ended before the test ended it";
+  EXPECT_LT(iMs, 30000 / 2) << "the call waited for the browser";
+  EXPECT_EQ(::kill(pid_t(iPid), SIGTERM), 0);
 }
 
 TEST_F(Estacao, CaixasIndeterminadasGanhamOValorDesmarcado)

@@ -9,9 +9,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,20 @@ public:
 
   int Porta() const { return iPvPorta; }
   bool Autenticado() const { return QFile::exists(dirPv.filePath("autenticado")); }
+  // Whether a client said QUIT (after the server's answer to its message, when it sent one).
+  bool RecebeuQuit() const { return QFile::exists(dirPv.filePath("quit")); }
+  // When the server took message i (from 1): the time its file was written, in ms since the epoch.
+  qint64 RecebidaEm(int i) const { return EscritoEm(QStringLiteral("%1.eml").arg(i)); }
+  // When the client left after message i, which the server never answered (dados-mudo), in ms since
+  // the epoch: awaited within the cap; 0 when it did not come.
+  qint64 ClienteSaiuEm(int i) const
+  {
+    const QString sArquivo = QStringLiteral("%1.fim").arg(i);
+    const QDeadlineTimer prazo(iEsperaTeste);
+    while (!QFile::exists(dirPv.filePath(sArquivo)) && !prazo.hasExpired())
+      QThread::msleep(10); // polls for the server's file, within the cap
+    return QFile::exists(dirPv.filePath(sArquivo)) ? EscritoEm(sArquivo) : 0;
+  }
   QList<TRecebida> Recebidas() const
   {
     QList<TRecebida> l;
@@ -87,6 +103,11 @@ public:
   }
 
 private:
+  qint64 EscritoEm(const QString& sArquivo) const
+  {
+    return QFileInfo(dirPv.filePath(sArquivo)).lastModified().toMSecsSinceEpoch();
+  }
+
   QTemporaryDir dirPv;
   QProcess prcPv;
   int iPvPorta = 0;

@@ -4,7 +4,8 @@ Usage: servidor_smtp_teste.py PASTA MODO CERTIFICADO CHAVE [USUARIO SENHA]
 MODO: starttls (STARTTLS offered and required), implicito (TLS from the first byte) or
 simples (no TLS offered); or a server that misbehaves, with STARTTLS:
   dados-sem-fim: answers the message's end with a "250-" line every 0.2 s, without end;
-  dados-mudo: takes the message and never answers its end;
+  dados-mudo: takes the message and never answers its end (N.fim is written when the client
+    leaves);
   dados-recusados: refuses the message at its end ("554 5.7.1 Mensagem recusada") and never
     answers QUIT;
   mail-mudo: never answers MAIL FROM;
@@ -14,7 +15,7 @@ simples (no TLS offered); or a server that misbehaves, with STARTTLS:
   quit-gotejando: takes the message and answers QUIT with a "221-" line every 0.2 s, without end;
   gotejando: no SMTP at all: greets with one byte ("2") every 0.2 s, without end.
 The pace of 0.2 s is the behaviour tested. Each message received is written to PASTA as N.eml,
-with its envelope (sender and recipients, one a line) in N.env. Prints the port, then serves
+with its envelope (sender and recipients, one a line) in N.env; a QUIT received leaves the file quit. Prints the port, then serves
 until its standard input closes.
 """
 import asyncio
@@ -49,7 +50,10 @@ class Gravador:
             await server.push("250-ainda gravando")
             await asyncio.sleep(0.2)  # the pace tested, not a wait for the client
         if modo == "dados-mudo":
-            await asyncio.Event().wait()  # silent until the client leaves or the server stops
+            try:
+                await asyncio.Event().wait()  # silent until the client leaves or the server stops
+            finally:
+                (pasta / f"{self.n}.fim").touch()
         return "250 OK"
 
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
@@ -65,6 +69,7 @@ class Gravador:
         return "250 OK"
 
     async def handle_QUIT(self, server, session, envelope):
+        (pasta / "quit").touch()
         if modo in ("recusa-e-cala", "dados-recusados", "quit-mudo"):
             await asyncio.Event().wait()  # silent until the client leaves or the server stops
         while modo == "quit-gotejando" and not server.transport.is_closing():

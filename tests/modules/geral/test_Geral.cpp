@@ -4,13 +4,18 @@
 
 #include "db/ConverteSQL.h"
 #include "db/Parametros.h"
+#include "db/SQLConnection.h"
 #include "db/SQLDataSetTrov.h"
 #include "modules/geral/GeralDataSets.h"
+#include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/support/OuvinteCalado.h"
 #include "tests/support/RelogioDaJanela.h"
 #include "ui/VariaveisComponentes.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -238,6 +243,45 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   EXPECT_GE(Espera.iMs, 1980);
   EXPECT_LT(Espera.iMs, 8000);
   EXPECT_TRUE(Espera.LacoRodando(con.SQLConnection()->iTempoLimiteConexao));
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
+}
+
+// A database's opening begun by an event of a web call's wait (300 ms), on a server that takes the
+// connection and never answers (the opening's own limit 10 s): it ends by the web call's deadline
+// and says so, in the step it had come to (the server's reach, on a loaded machine, or the opening
+// itself), and the web call ends near its own.
+TEST(GeralConexao, AberturaDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
+{
+  TOuvinteCalado Calado;
+  TSQLConnection Conexao;
+  Conexao.DriverName = QStringLiteral("Firebird");
+  Conexao.Params = {QStringLiteral("DataBase=127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()),
+                    QStringLiteral("User_Name=sysdba"), QStringLiteral("Password=x")};
+  Conexao.iTempoLimiteConexao = 10000;
+  QString sErro;
+  QElapsedTimer Relogio;
+  Relogio.start();
+  DentroDaEsperaDeOutraChamada(300, [&] {
+    try {
+      Conexao.Open();
+      ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+      sErro = e.Mensagem();
+    }
+  });
+  const qint64 iMs = Relogio.elapsed();
+  RecordProperty("ms_ate_o_fim", int(iMs));
+  const QString sCausa =
+      u"a espera pela resposta foi interrompida: a espera em que esta começou chegou ao seu limite de tempo."_qs;
+  EXPECT_THAT(
+      sErro.toStdString(),
+      ::testing::AnyOf(
+          (u"A conexão com o banco de dados não foi aberta: "_qs + sCausa).toStdString(),
+          u"O servidor do banco de dados 127.0.0.1:%1 não foi alcançado: "_qs.arg(Calado.Porta()).toStdString() +
+              sCausa.toStdString()));
+  EXPECT_FALSE(Conexao.Connected());
+  EXPECT_GE(iMs, 300);
+  EXPECT_LT(iMs, (300 + 10000) / 2) << "the web call was held by the opening begun inside it";
   EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
 

@@ -4,17 +4,21 @@
 #include "tests/modules/geral/ApiTeste.h"
 #include "tests/modules/geral/GeralTeste.h"
 #include "tests/modules/geral/SmtpTeste.h"
+#include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/network/ServidorEmFluxo.h"
+#include "tests/support/AtrasoAoAcordar.h"
 #include "tests/support/RelogioDaJanela.h"
+#include "tests/support/TarefasSoltas.h"
 
 #include "modules/geral/EmailTrov.h"
 #include "network/EsperaApartada.h"
 
 #include "app/Aplicacao.h"
+#include "network/Curl.h"
 #include "platform/Utilitarios.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,8 +26,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QThread>
 #include <QTimer>
+
+#include <curl/curl.h>
+
+#include <random>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +66,54 @@ QByteArray Anexo(const QByteArray& baMensagem, const QByteArray& baNome)
   const qsizetype iInicio = baMensagem.indexOf("\r\n\r\n", iNome) + 4;
   const qsizetype iFim = baMensagem.indexOf("\r\n--", iInicio);
   return QByteArray::fromBase64(baMensagem.mid(iInicio, iFim - iInicio).replace("\r\n", ""));
+}
+
+// The attached file's part of the received message (its headers and its body, up to the next
+// boundary): the part whose headers name a file.
+QByteArray ParteDoAnexo(const QByteArray& baMensagem)
+{
+  static const QRegularExpression reFronteira(QStringLiteral("boundary=\"?([^\";\r\n]+)"));
+  const QByteArray baFronteira = "\r\n--" + reFronteira.match(QString::fromLatin1(baMensagem)).captured(1).toLatin1();
+  for (qsizetype i = baMensagem.indexOf(baFronteira); i >= 0;) {
+    const qsizetype iInicio = baMensagem.indexOf("\r\n", i + baFronteira.size()) + 2;
+    const qsizetype iFim = baMensagem.indexOf(baFronteira, iInicio);
+    const QByteArray baParte = baMensagem.mid(iInicio, iFim - iInicio);
+    if (baParte.left(baParte.indexOf("\r\n\r\n")).contains("filename="))
+      return baParte;
+    i = iFim;
+  }
+  return {};
+}
+
+// The message with the file attached as libcurl builds it by itself (its own Base64 encoder
+// reading the file), sent by its own blocking call.
+bool EnviaPeloLibcurl(int iPorta, const QString& sArquivo)
+{
+  CURL* pCurl = curl_easy_init();
+  const QByteArray baUrl = "smtp://127.0.0.1:" + QByteArray::number(iPorta);
+  TListaCurl Destinos;
+  AcrescentaLinha(Destinos, "<cliente@exemplo.com>");
+  curl_mime* pMime = curl_mime_init(pCurl);
+  curl_mimepart* pTexto = curl_mime_addpart(pMime);
+  curl_mime_data(pTexto, "<p>Segue.</p>", CURL_ZERO_TERMINATED);
+  curl_mime_type(pTexto, "text/html; charset=UTF-8");
+  curl_mimepart* pAnexo = curl_mime_addpart(pMime);
+  curl_mime_filedata(pAnexo, QFile::encodeName(sArquivo).constData());
+  curl_mime_filename(pAnexo, QFileInfo(sArquivo).fileName().toUtf8().constData());
+  curl_mime_type(pAnexo, "application/octet-stream");
+  curl_mime_encoder(pAnexo, "base64");
+  curl_easy_setopt(pCurl, CURLOPT_URL, baUrl.constData());
+  curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(pCurl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+  DefineTls(pCurl, false);
+  curl_easy_setopt(pCurl, CURLOPT_TIMEOUT_MS, long(iEsperaTeste));
+  curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, "<agenda@revenda.exemplo>");
+  curl_easy_setopt(pCurl, CURLOPT_MAIL_RCPT, Destinos.get());
+  curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, pMime);
+  const CURLcode eResultado = curl_easy_perform(pCurl);
+  curl_easy_cleanup(pCurl);
+  curl_mime_free(pMime);
+  return eResultado == CURLE_OK;
 }
 
 class GeralEmail : public TGeralTeste
@@ -139,6 +196,66 @@ TEST_F(GeralEmail, StartTlsAutenticadoComAnexo)
 }
 
 // The message's type decides its form; the bodies are read back by Python's mail parser.
+// An attached file leaves as libcurl's own Base64 encoder writes it (lines of 76 characters, CR LF
+// between them, the part's headers in its order): the server receives the same part, byte for
+// byte, from the sender and from libcurl's own sending, for sizes around a line's 57 bytes and
+// around and across the sender's reads of the file, and for a name libcurl quotes.
+TEST_F(GeralEmail, AnexoComoOCodificadorDoLibcurl)
+{
+  TServidorSmtpTeste smtp("starttls");
+  std::mt19937 Gerador(7);
+  const QString sPasta = Banco().Pasta() + u"/anexos"_qs;
+  QDir().mkpath(sPasta);
+  for (const qsizetype iTamanho : {0, 1, 2, 3, 56, 57, 58, 171, 58'367, 58'368, 58'369, 116'737, 300'001}) {
+    SCOPED_TRACE(iTamanho);
+    QDir(sPasta).removeRecursively();
+    QDir().mkpath(sPasta);
+    const QString sArquivo = sPasta + u"/relatório \"mensal\".bin"_qs;
+    QByteArray baConteudo(iTamanho, Qt::Uninitialized);
+    for (char& c : baConteudo)
+      c = char(Gerador());
+    {
+      QFile f(sArquivo);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(baConteudo), iTamanho);
+    }
+    TIdMessage m = Mensagem();
+    m.Anexos = {sArquivo};
+    const qsizetype iAntes = smtp.Recebidas().size();
+    TEmailTrovObject email;
+    email.iPbEsperaConexao = 0;
+    ASSERT_TRUE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, m, 5, true)) << email.MensagemErro.toStdString();
+    ASSERT_TRUE(EnviaPeloLibcurl(smtp.Porta(), sArquivo));
+    const auto lRecebidas = smtp.Recebidas();
+    ASSERT_EQ(lRecebidas.size(), iAntes + 2);
+    const QByteArray baNossa = ParteDoAnexo(lRecebidas[iAntes].baMensagem);
+    const QByteArray baDoLibcurl = ParteDoAnexo(lRecebidas[iAntes + 1].baMensagem);
+    ASSERT_FALSE(baDoLibcurl.isEmpty());
+    EXPECT_EQ(baNossa.toStdString(), baDoLibcurl.toStdString());
+    EXPECT_EQ(QByteArray::fromBase64(baNossa.mid(baNossa.indexOf("\r\n\r\n") + 4)), baConteudo);
+  }
+}
+
+// An attachment that is no regular file the user reads is refused before connecting, naming it: a
+// file gone, a folder, and a named pipe, which an open waiting for its writer would hold the
+// window on.
+TEST_F(GeralEmail, AnexoQueNaoSeLeRecusadoAntesDeConectar)
+{
+  TServidorSmtpTeste smtp("starttls");
+  const QString sFila = Banco().Pasta() + u"/fila"_qs;
+  ASSERT_EQ(mkfifo(QFile::encodeName(sFila).constData(), 0600), 0);
+  for (const QString& sArquivo : {Banco().Pasta() + u"/não existe.txt"_qs, Banco().Pasta(), sFila}) {
+    SCOPED_TRACE(sArquivo.toStdString());
+    TIdMessage m = Mensagem();
+    m.Anexos = {sAnexo, sArquivo};
+    TEmailTrovObject email;
+    email.iPbEsperaConexao = 0;
+    EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, m, 5, true));
+    EXPECT_EQ(email.MensagemErro, u"Erro ao enviar e-mail: Não foi possível ler o anexo [%1]."_qs.arg(sArquivo));
+  }
+  EXPECT_TRUE(smtp.Recebidas().isEmpty());
+}
+
 TEST_F(GeralEmail, TipoDaMensagemEConjuntoDeCaracteres)
 {
   TServidorSmtpTeste smtp("starttls", "conta", "segredo");
@@ -333,6 +450,82 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
   }
 }
 
+// A server that takes the message and never answers its end: the sending ends at the silence
+// allowed (iLcTimeOut), counted from the message's last byte. Both ends are the server's: when it
+// took the message (its file written) and when the client left (the connection closed). libcurl
+// waits for that answer inside one call, asking whether to go on once a second from the message's
+// end: past the limit come only that wait's own wake-up and the machine's scheduling (measured
+// beside it), never another second of silence.
+TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
+{
+  for (const int iLimite : {2, 3}) {
+    SCOPED_TRACE(iLimite);
+    TServidorSmtpTeste smtp("dados-mudo");
+    TEmailTrovObject email;
+    email.iPbEsperaConexao = 0;
+    TAtrasoAoAcordar Atraso;
+    EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), iLimite, true));
+    const qint64 iAtraso = Atraso.Maior();
+    EXPECT_EQ(email.MensagemErro.toStdString(),
+              QStringLiteral("Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail "
+                             "[smtp://127.0.0.1:%1]: o servidor ficou %2 s sem responder.")
+                  .arg(smtp.Porta())
+                  .arg(iLimite)
+                  .toStdString());
+    ASSERT_EQ(smtp.Recebidas().size(), 1);
+    const qint64 iSaiu = smtp.ClienteSaiuEm(1);
+    ASSERT_GT(iSaiu, 0) << "the client never left";
+    const qint64 iAlem = iSaiu - smtp.RecebidaEm(1) - iLimite * 1000;
+    RecordProperty("ms_alem_do_silencio_" + std::to_string(iLimite), int(iAlem));
+    RecordProperty("atraso_ao_acordar_ms_" + std::to_string(iLimite), int(iAtraso));
+    EXPECT_GE(iAlem, -20) << "ended before the silence allowed";
+    EXPECT_LT(iAlem, iLimite * 1000 / 4 + iAtraso) << "the silence began again past the message's last byte";
+  }
+}
+
+// A sending begun by an event of a web call's wait (300 ms) ends by that call's deadline, whatever
+// it waits for then: its pause before connecting (1.5 s) or a server that never answers MAIL FROM
+// (2 s); it says so, and the web call ends near its own deadline.
+TEST_F(GeralEmail, EnvioDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
+{
+  const int iExterna = 300;
+  const struct
+  {
+    const char* sCaso;
+    int iPausa;
+    int iInterna; // ms the sending would wait for, were the outer deadline not kept
+  } Casos[] = {
+      {"the pause before connecting", 1500, 1500},
+      {"MAIL FROM never answered", 0, 2000},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    TServidorSmtpTeste smtp("mail-mudo");
+    bool bEnviado = true;
+    QString sMensagem;
+    QElapsedTimer Relogio;
+    Relogio.start();
+    DentroDaEsperaDeOutraChamada(iExterna, [&] {
+      TEmailTrovObject email;
+      email.iPbEsperaConexao = c.iPausa;
+      bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), c.iInterna / 1000, true);
+      sMensagem = email.MensagemErro;
+    });
+    const qint64 iMs = Relogio.elapsed();
+    RecordProperty(std::string("ms_ate_o_fim, ") + c.sCaso, int(iMs));
+    EXPECT_FALSE(bEnviado);
+    EXPECT_EQ(sMensagem.toStdString(),
+              QStringLiteral("Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail "
+                             "[smtp://127.0.0.1:%1]: a espera pela resposta foi interrompida: a espera em que esta "
+                             "começou chegou ao seu limite de tempo.")
+                  .arg(smtp.Porta())
+                  .toStdString());
+    EXPECT_TRUE(smtp.Recebidas().isEmpty());
+    EXPECT_GE(iMs, iExterna);
+    EXPECT_LT(iMs, (iExterna + c.iInterna) / 2) << "the web call was held by the sending begun inside it";
+  }
+}
+
 // The pause before connecting keeps it (1 s), the window's loop running meanwhile.
 TEST_F(GeralEmail, PausaAntesDeConectarComAJanelaPintando)
 {
@@ -381,38 +574,63 @@ TEST_F(GeralEmail, ObjetoEncerradoDuranteAEspera)
   }
 }
 
-// A sending whose wait the thread's loops are told to leave (the main window closed) ends at once,
-// as interrupted; the sending, left on its thread, is told to end and closes its connection alone.
+// A sending whose wait the thread's loops are told to leave (the main window closed) ends at once:
+// before the server took the message (MAIL FROM unanswered, the end 300 ms in), as interrupted; once
+// it took it (QUIT unanswered, the end once QUIT came), as sent. The sending, left on its thread, is
+// told to end and closes its connection alone.
 TEST_F(GeralEmail, EnvioInterrompidoPeloFimDoPrograma)
 {
-  TServidorSmtpTeste smtp("mail-mudo");
-  const int iSoquetes = SoquetesDoProcesso();
-  bool bEnviado = true;
-  QString sMensagem;
-  qint64 iMs = -1;
-  QTimer::singleShot(0, [&] {
-    QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
-    QElapsedTimer Relogio;
-    Relogio.start();
-    TEmailTrovObject email;
-    email.iPbEsperaConexao = 0;
-    bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 20, true);
-    sMensagem = email.MensagemErro;
-    iMs = Relogio.elapsed();
-  });
-  QCoreApplication::exec();
-  EXPECT_FALSE(bEnviado);
-  EXPECT_EQ(sMensagem, QStringLiteral("Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail "
-                                      "[smtp://127.0.0.1:%1]: a espera pela resposta foi interrompida: o programa "
-                                      "está sendo encerrado.")
-                           .arg(smtp.Porta()));
-  EXPECT_LT(iMs, 300 + 3000);
-  EXPECT_TRUE(smtp.Recebidas().isEmpty());
-  const QDeadlineTimer Prazo(iEsperaTeste);
-  while (TarefasSoltas() > 0 && !Prazo.hasExpired())
-    QThread::msleep(10); // polls for the other thread's end, within the cap
-  EXPECT_EQ(TarefasSoltas(), 0) << "the sending left alone did not end";
-  EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "the sending left alone kept its connection";
+  const struct
+  {
+    const char* sModo;
+    bool bFimAposQuit; // else 300 ms in
+    bool bEnviado;
+    QString sMotivo; // of the failure, after the server's address
+  } Casos[] = {
+      {"mail-mudo", false, false, u"a espera pela resposta foi interrompida: o programa está sendo encerrado."_qs},
+      {"quit-mudo", true, true, QString()},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sModo);
+    TServidorSmtpTeste smtp(QString::fromLatin1(c.sModo));
+    const int iSoquetes = SoquetesDoProcesso();
+    bool bEnviado = !c.bEnviado;
+    QString sMensagem = QStringLiteral("não retornou");
+    qint64 iMs = -1;
+    QTimer Fim;
+    QObject::connect(&Fim, &QTimer::timeout, [&] {
+      if (!c.bFimAposQuit || smtp.RecebeuQuit())
+        QCoreApplication::exit(0);
+    });
+    QTimer::singleShot(0, [&] {
+      Fim.start(c.bFimAposQuit ? 10 : 300);
+      QElapsedTimer Relogio;
+      Relogio.start();
+      TEmailTrovObject email;
+      email.iPbEsperaConexao = 0;
+      bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 20, true);
+      sMensagem = email.MensagemErro;
+      iMs = Relogio.elapsed();
+      Fim.stop();
+    });
+    QTimer Limite;
+    Limite.setSingleShot(true);
+    QObject::connect(&Limite, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    Limite.start(iEsperaTeste);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the program's end never came";
+    EXPECT_EQ(bEnviado, c.bEnviado);
+    EXPECT_EQ(sMensagem.toStdString(),
+              (c.sMotivo.isEmpty() ? QString()
+                                   : QStringLiteral("Erro ao enviar e-mail: Falha na comunicação com o servidor de "
+                                                    "e-mail [smtp://127.0.0.1:%1]: ")
+                                             .arg(smtp.Porta()) +
+                                         c.sMotivo)
+                  .toStdString());
+    EXPECT_LT(iMs, 300 + 3000);
+    EXPECT_EQ(smtp.Recebidas().size(), c.bEnviado ? 1 : 0);
+    EXPECT_TRUE(AguardaTarefasSoltas()) << "the sending left alone did not end";
+    EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "the sending left alone kept its connection";
+  }
 }
 
 TEST_F(GeralEmail, EnviaEmailComAsConfiguracoesDaRevenda)

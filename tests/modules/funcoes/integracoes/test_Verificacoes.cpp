@@ -5,8 +5,13 @@
 
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/support/DemoAtualizada.h"
+#include "tests/support/LacoDeConsulta.h"
+#include "tests/support/RelogioDaJanela.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QTimer>
 
 namespace {
 
@@ -120,6 +125,58 @@ TEST_F(Verificacoes, CreditoSemRespostaATempoOuComRespostaDeOutroComando)
   c = Credito(7);
   EXPECT_FALSE(c.bOk);
   EXPECT_DOUBLE_EQ(c.dLimite, 0);
+}
+
+// Nobody answers five polls 300 ms apart: between them the window's loop runs (its notice on screen
+// painting, a timer of the window handled), never standing still for half the wait.
+TEST_F(Verificacoes, CreditoEsperaComAJanelaPintando)
+{
+  Funcoes().Servidor()->iPbIntervaloSAP = 300;
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 2)"_qs});
+  bool bAvisoVisto = false;
+  QTimer Vigia;
+  QObject::connect(&Vigia, &QTimer::timeout, [&] {
+    for (const QWidget* pJanela : QApplication::topLevelWidgets())
+      for (const QLabel* pAviso : pJanela->findChildren<QLabel*>())
+        bAvisoVisto =
+            bAvisoVisto || (pAviso->isVisible() && pAviso->text() == u"Aguardando Verificação de crédito no SAP..."_qs);
+  });
+  Vigia.start(50);
+  TCredito c;
+  const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] { c = Credito(7); });
+  Vigia.stop();
+  RecordProperty("ms_ate_o_fim", int(Espera.iMs));
+  RecordProperty("maior_intervalo_da_janela_ms", int(Espera.iMaiorIntervalo));
+  RecordProperty("maior_parada_da_janela_ms", int(Espera.iMaiorParada));
+  EXPECT_FALSE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, -1);
+  EXPECT_GE(Espera.iMs, 4 * 300);
+  EXPECT_TRUE(bAvisoVisto) << "the notice never showed while the check waited";
+  EXPECT_TRUE(Espera.LacoRodando(Espera.iMs)) << "between polls";
+}
+
+// Nobody answers: the polls, 100 ms apart, are one wait up to the check's waiting time, a pause an
+// event of it begins keeping that time; begun by an event of a pause of 300 ms, the check ends with
+// that pause, failed, not told as its own time-out.
+TEST_F(Verificacoes, CreditoEsperaComoUmaSoEspera)
+{
+  Funcoes().Servidor()->iPbIntervaloSAP = 100;
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 8)"_qs});
+  const int iLimite = 2 * 8 * 100;
+  ConferePausaDentroDoLaco(
+      [&] {
+        const TCredito c = Credito(7);
+        EXPECT_FALSE(c.bOk);
+        EXPECT_DOUBLE_EQ(c.dLimite, -1);
+      },
+      iLimite);
+  ConfereLacoDentroDeUmaPausa(
+      [&] {
+        const TCredito c = Credito(7);
+        EXPECT_FALSE(c.bOk);
+        EXPECT_DOUBLE_EQ(c.dLimite, 0) << "a check cut short told as its own time-out";
+      },
+      300, iLimite);
 }
 
 // Without the column of the answer's command the check is refused with the upgrade message

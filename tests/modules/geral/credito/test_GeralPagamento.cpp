@@ -6,11 +6,13 @@
 
 #include "tests/modules/geral/credito/DadosCredito.h"
 #include "tests/support/Espera.h"
+#include "tests/support/LacoDeConsulta.h"
 #include "tests/support/RespostaModal.h"
 
 #include "app/RequisicaoREST.h"
 #include "modules/geral/credito/EsperaPagamento.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -286,6 +288,33 @@ TEST_F(PagamentoOnline, CanceladoOuSemResposta)
              " values (1, 1, 630, 9, 5)"});
   dm->iPbTempoLimitePagamentoOnline = 20000;
   EXPECT_TRUE(Paga());
+}
+
+// The wait's window, nobody paying, is one wait of its thread up to its time limit: a pause an
+// event of it begins keeps that limit, and one longer ends by it; begun by an event of a pause of
+// 300 ms, the window ends with that pause, the payment read as it stands and no time-out told.
+TEST_F(PagamentoOnline, EsperaComoUmaSoEspera)
+{
+  const int iLimite = 1500;
+  dm->iPbTempoLimitePagamentoOnline = iLimite;
+  ConferePausaDentroDoLaco(
+      [&] {
+        dialogos.Mensagens.clear();
+        EXPECT_FALSE(Paga());
+        ASSERT_EQ(dialogos.Mensagens.size(), 1);
+        EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
+                  u"O tempo de espera do pagamento online terminou e o pagamento não foi concluído."_qs);
+      },
+      iLimite,
+      // The window's wait, not one of the web calls that open the payment before it.
+      [] { return qobject_cast<TfrmEsperaPagamento*>(QApplication::activeModalWidget()) != nullptr; });
+  dialogos.Mensagens.clear();
+  ConfereLacoDentroDeUmaPausa(
+      [&] {
+        EXPECT_FALSE(Paga());
+        EXPECT_TRUE(dialogos.Mensagens.isEmpty()) << "a wait cut short told as the time limit";
+      },
+      300, iLimite);
 }
 
 // A /token answer without an access token opens no page and answers False; the user sees the
