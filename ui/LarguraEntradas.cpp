@@ -43,9 +43,11 @@ int LarguraPreferidaDaJanela(QWidget* pJanela)
 
 // Gives the control the least width iDesejada, less what would take its window's preferred width
 // past the room its screen leaves, and never less than the least width it had before; the window on
-// screen widens to its preferred width within that room. The least width given.
+// screen takes its preferred width within that room: it widens to it, and narrows to it again while
+// it keeps the width its entries gave it (a width the user gave it stays). The least width given.
 int LarguraNaTela(QWidget* pControle, int iDesejada)
 {
+  static const char* const sLarguraDada = "larguraDadaPelasEntradas";
   static const char* const sLarguraAntes = "larguraAntesDasEntradas";
   if (!pControle->property(sLarguraAntes).isValid())
     pControle->setProperty(sLarguraAntes, pControle->minimumWidth());
@@ -65,9 +67,15 @@ int LarguraNaTela(QWidget* pControle, int iDesejada)
   }
   if (pJanela->isVisible() && pJanela != pControle) {
     const int iPreferida = std::min(LarguraPreferidaDaJanela(pJanela), iLivre);
-    if (pJanela->width() < iPreferida)
+    const bool bDada = pJanela->property(sLarguraDada).toInt() == pJanela->width();
+    // The least size the layout keeps for the window follows its controls' before it narrows.
+    if (pJanela->layout())
+      pJanela->layout()->activate();
+    if (pJanela->width() < iPreferida || (bDada && pJanela->width() > iPreferida))
       pJanela->resize(iPreferida, pJanela->height());
     CabeNaTela(pJanela);
+    if (pJanela->width() == iPreferida)
+      pJanela->setProperty(sLarguraDada, iPreferida);
   }
   return iLargura;
 }

@@ -3,9 +3,10 @@
 //
 // A control that widens for its entries takes at most what the available area of its window's
 // screen leaves it once the rest of the window is laid out (never less than the least width it had
-// before); a window already on screen widens to hold it, its other controls keeping the widths they
-// prefer, and stays inside that area, moved where it would pass an edge. An entry wider than its
-// control can show is elided, and its whole text is its tip.
+// before); a window already on screen takes its preferred width, its other controls keeping the
+// widths they prefer: it widens to hold the control and narrows again when the control holds less
+// (unless the user gave it a width of his own), and stays inside that area, moved where it would
+// pass an edge. An entry wider than its control can show is elided, and its whole text is its tip.
 
 #include <QComboBox>
 
