@@ -1,11 +1,14 @@
 #include "ui/LarguraEntradas.h"
 
+#include <QHelpEvent>
 #include <QLayout>
 #include <QListWidget>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +164,60 @@ void TCaixaEntradas::paintEvent(QPaintEvent*)
   p.drawComplexControl(QStyle::CC_ComboBox, opcao);
   opcao.currentText = TextoMostrado();
   p.drawControl(QStyle::CE_ComboBoxLabel, opcao);
+}
+
+// ---------------------------------------------------------------- label
+
+TRotuloEntrada::TRotuloEntrada(QWidget* pPai) : QLabel(pPai) {}
+
+QRect TRotuloEntrada::AreaDoTexto() const
+{
+  QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  // Without an indent of its own, a framed label is indented by half an "x".
+  const int iRecuo = indent() >= 0      ? indent()
+                     : frameWidth() > 0 ? fontMetrics().horizontalAdvance(u'x') / 2 - margin()
+                                        : 0;
+  if (iRecuo > 0) {
+    const Qt::Alignment Alinhamento = QStyle::visualAlignment(layoutDirection(), alignment());
+    if (Alinhamento & Qt::AlignLeft)
+      r.setLeft(r.left() + iRecuo);
+    if (Alinhamento & Qt::AlignRight)
+      r.setRight(r.right() - iRecuo);
+  }
+  return r;
+}
+
+QString TRotuloEntrada::TextoMostrado() const
+{
+  return fontMetrics().elidedText(text(), Qt::ElideRight, AreaDoTexto().width());
+}
+
+QSize TRotuloEntrada::minimumSizeHint() const
+{
+  // Room for the ellipsis alone.
+  const QSize minimo = QLabel::minimumSizeHint();
+  return QSize(
+      std::min(minimo.width(), width() - AreaDoTexto().width() + fontMetrics().horizontalAdvance(QChar(0x2026))),
+      minimo.height());
+}
+
+bool TRotuloEntrada::event(QEvent* pEvento)
+{
+  if (pEvento->type() == QEvent::ToolTip && TextoMostrado() != text()) {
+    const QString sDica = toolTip().isEmpty() ? text() : text() + u'\n' + toolTip();
+    QToolTip::showText(static_cast<QHelpEvent*>(pEvento)->globalPos(), sDica, this);
+    return true;
+  }
+  return QLabel::event(pEvento);
+}
+
+void TRotuloEntrada::paintEvent(QPaintEvent*)
+{
+  // As the label paints plain text, elided to its width.
+  QPainter p(this);
+  drawFrame(&p);
+  style()->drawItemText(&p, AreaDoTexto(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                        isEnabled(), TextoMostrado(), foregroundRole());
 }
 
 // ---------------------------------------------------------------- list

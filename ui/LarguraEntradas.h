@@ -9,6 +9,7 @@
 // pass an edge. An entry wider than its control can show is elided, and its whole text is its tip.
 
 #include <QComboBox>
+#include <QLabel>
 
 class QListWidget;
 
@@ -36,6 +37,28 @@ private:
   QRect AreaDoTexto() const;
   void AjustaLargura();
   void AtualizaDicas();
+};
+
+// A label of one line (a status bar's panel) that shows what of its text its width holds, elided,
+// and may be made narrower than its text: while elided, its tip is its whole text followed by its
+// own tip. text() is the whole text.
+class TRotuloEntrada : public QLabel
+{
+  Q_OBJECT
+public:
+  explicit TRotuloEntrada(QWidget* pPai = nullptr);
+
+  QSize minimumSizeHint() const override;
+
+protected:
+  bool event(QEvent* pEvento) override;
+  void paintEvent(QPaintEvent* pEvento) override;
+
+private:
+  // Where the text is written: inside the frame, the margin and the indent, as QLabel writes it.
+  QRect AreaDoTexto() const;
+  // The text as the label writes it.
+  QString TextoMostrado() const;
 };
 
 // A list of entries (with their check boxes): its least width becomes its widest entry's, within

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -29,6 +30,7 @@
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -316,6 +318,58 @@ TEST_F(Ambiente, TrocaDeAmbienteDaJanelaPrincipal)
   // The working form was closed and opened again.
   ASSERT_EQ(Janelas().size(), 1);
   EXPECT_EQ(Janelas().first()->widget(), Janela->frmAtualizaDados);
+}
+
+// On a screen of 1366 by 768, the status bar's dealership panel after a switch to a dealership of
+// 100 characters: the panel lies whole in the window and writes what its width holds, elided, the
+// whole text and the hint to change it in its tip; back to a short name, it is written whole and
+// the tip is the hint alone. Read from what the panel paints and the tip shown.
+TEST_F(Ambiente, PainelDaRevendaMostraOQueCabe)
+{
+  ASSERT_TRUE(NaTelaDe1366x768());
+  const QString sLongo(100, u'W');
+  QSqlQuery q(Programa.Banco().Conexao());
+  q.prepare("update GER_REVENDA set RAZAO_SOCIAL = ? where EMPRESA = 1 and REVENDA = 2");
+  q.addBindValue(sLongo);
+  ASSERT_TRUE(q.exec());
+  const QString sDica = u"Duplo clique para alterar ambiente"_qs;
+  const struct
+  {
+    int iItem; // of the dialog's list
+    QString sPainel;
+    bool bInteiro;
+  } Casos[] = {
+      {1, u"Empresa/Revenda [1.2] - "_qs + sLongo, false},
+      {0, u"Empresa/Revenda [1.1] - AUTO CENTER"_qs, true},
+  };
+  auto* pPainel = Janela->findChild<QLabel*>("barAmbientePainel3");
+  ASSERT_TRUE(pPainel);
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sPainel.left(30).toStdString());
+    RespondeProximoModal([&c](QWidget* w) {
+      auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+      dlg->cbxRevenda->setCurrentIndex(c.iItem);
+      dlg->btnOk->click();
+    });
+    Janela->ExecutaMenuFixo(11000);
+    ASSERT_EQ(Janela->TextoPainel(3), c.sPainel);
+    ProcessaPostados();
+    EXPECT_EQ(LarguraMostrada(pPainel, pPainel->rect()), pPainel->width());
+    const QStringList lPintados = TextosPintados(pPainel);
+    ASSERT_EQ(lPintados.size(), 1);
+    EXPECT_LE(pPainel->fontMetrics().horizontalAdvance(lPintados[0]), pPainel->contentsRect().width());
+    QHelpEvent pedido(QEvent::ToolTip, pPainel->rect().center(), pPainel->mapToGlobal(pPainel->rect().center()));
+    QApplication::sendEvent(pPainel, &pedido);
+    if (c.bInteiro) {
+      EXPECT_EQ(lPintados[0], c.sPainel);
+      EXPECT_EQ(QToolTip::text(), sDica);
+    } else {
+      EXPECT_TRUE(lPintados[0].endsWith(QChar(0x2026))) << lPintados[0].toStdString();
+      EXPECT_TRUE(c.sPainel.startsWith(lPintados[0].chopped(1)));
+      EXPECT_EQ(QToolTip::text(), c.sPainel + u'\n' + sDica);
+    }
+    QToolTip::hideText();
+  }
 }
 
 // The working window stays, with its log, until the switch is made: a switch cancelled from the
