@@ -9,24 +9,67 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Where the window itself may lie: the available area of its screen less the window's frame
-// (known once the window is on screen).
+// The least width a control had before it widened for its entries.
+const char* const sLarguraAntes = "larguraAntesDasEntradas";
+
+// The frame the window system gives the window, asked of it afresh: a window manager may frame a
+// window only once it is on screen. None before the window is created.
+QMargins MolduraDaJanela(const QWidget* pJanela)
+{
+  const QWindow* pNativa = pJanela->windowHandle();
+  return pNativa ? pNativa->frameMargins() : QMargins();
+}
+
+// Where the window itself may lie: the available area of its screen less the window's frame.
 QRect AreaDaJanela(const QWidget* pJanela)
 {
   const QScreen* pTela = pJanela->screen();
   if (!pTela)
     return pJanela->geometry();
-  const QRect g = pJanela->geometry();
-  const QRect m = pJanela->frameGeometry();
-  return pTela->availableGeometry().marginsRemoved(
-      QMargins(g.left() - m.left(), g.top() - m.top(), m.right() - g.right(), m.bottom() - g.bottom()));
+  return pTela->availableGeometry().marginsRemoved(MolduraDaJanela(pJanela));
 }
+
+// Fits a window, and the controls of it that widen for their entries, to its screen again when it
+// shows with another frame than the one it was fitted with: a window manager that frames a window
+// once it is shown puts the frame around it, past the screen's edge where the window reached it.
+// The user's own moves keep the frame, and the window where he put it.
+class TVigiaMoldura : public QObject
+{
+public:
+  explicit TVigiaMoldura(QWidget* pJanela) : QObject(pJanela), pPvJanela(pJanela)
+  {
+    setObjectName(QString::fromLatin1(sNome));
+    pJanela->windowHandle()->installEventFilter(this);
+  }
+
+  static constexpr const char* sNome = "vigiaMoldura";
+  // The frame of the window's last fit.
+  QMargins Moldura;
+
+protected:
+  bool eventFilter(QObject*, QEvent* pEvento) override
+  {
+    if (pEvento->type() == QEvent::Expose && MolduraDaJanela(pPvJanela) != Moldura) {
+      for (TCaixaEntradas* pCaixa : pPvJanela->findChildren<TCaixaEntradas*>())
+        pCaixa->AjustaLargura();
+      for (QListWidget* pLista : pPvJanela->findChildren<QListWidget*>())
+        if (pLista->property(sLarguraAntes).isValid())
+          MostraEntradasInteiras(pLista);
+      CabeNaTela(pPvJanela);
+    }
+    return false;
+  }
+
+private:
+  QWidget* pPvJanela;
+};
 
 // The layouts of a window forget the sizes they keep, so that its preferred size is read afresh.
 void EsqueceTamanhos(QLayoutItem* pItem)
@@ -51,7 +94,6 @@ int LarguraPreferidaDaJanela(QWidget* pJanela)
 int LarguraNaTela(QWidget* pControle, int iDesejada)
 {
   static const char* const sLarguraDada = "larguraDadaPelasEntradas";
-  static const char* const sLarguraAntes = "larguraAntesDasEntradas";
   if (!pControle->property(sLarguraAntes).isValid())
     pControle->setProperty(sLarguraAntes, pControle->minimumWidth());
   const int iAntes = pControle->property(sLarguraAntes).toInt();
@@ -85,7 +127,17 @@ int LarguraNaTela(QWidget* pControle, int iDesejada)
 
 } // namespace
 
-void CabeNaTela(QWidget* pJanela) { CabeEm(pJanela, AreaDaJanela(pJanela), pJanela->minimumSize()); }
+void CabeNaTela(QWidget* pJanela)
+{
+  if (pJanela->windowHandle()) {
+    auto* pVigia = static_cast<TVigiaMoldura*>(
+        pJanela->findChild<QObject*>(QString::fromLatin1(TVigiaMoldura::sNome), Qt::FindDirectChildrenOnly));
+    if (!pVigia)
+      pVigia = new TVigiaMoldura(pJanela);
+    pVigia->Moldura = MolduraDaJanela(pJanela);
+  }
+  CabeEm(pJanela, AreaDaJanela(pJanela), pJanela->minimumSize());
+}
 
 void CabeEm(QWidget* pJanela, const QRect& area, const QSize& minimo)
 {

@@ -25,6 +25,8 @@ public:
 
   // The chosen entry as the closed box writes it.
   QString TextoMostrado() const;
+  // Fits the box to the entry chosen (done at each choice; again when its window's frame changes).
+  void AjustaLargura();
 
   void showPopup() override;
 
@@ -35,7 +37,6 @@ protected:
 private:
   // The part of the box where the chosen entry is written.
   QRect AreaDoTexto() const;
-  void AjustaLargura();
   void AtualizaDicas();
 };
 
@@ -66,7 +67,8 @@ private:
 void MostraEntradasInteiras(QListWidget* pLista);
 
 // The window inside the available area of its screen: no larger than the area (its controls
-// allowing), its frame moved inside it.
+// allowing), its frame moved inside it; fitted again, with its controls that widen for their
+// entries, when it shows with another frame (a window manager that frames it once it is shown).
 void CabeNaTela(QWidget* pJanela);
 // The same inside any area of its parent's coordinates (an inner window in its main window's area),
 // never smaller than minimo.
