@@ -309,9 +309,7 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        tiPecas,
        periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
        true,
-       [this] {
-         QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton, {}, QPoint(6, form->chkLerDiretorio->height() / 2));
-       },
+       [this] { ComandoPorCliqueNaMarca(form->chkLerDiretorio); },
        {TComando::AtualizaNota},
        [this] { return form->chkLerDiretorio; },
        outraBusca("Data Inicial 01/08/2018, não em branco"),
@@ -827,7 +825,7 @@ TEST_F(AtualizaDadosFiltro, UltimaColunaPreencheAGradeMostrada)
     EXPECT_TRUE(preenche()) << g->horizontalHeader()->length() << " < " << g->viewport()->width();
   }
   // Another kind clicked while the tab is shown: its columns, sized to their titles, fill it too.
-  QTest::mouseClick(form->rbtTipoItensPecas, Qt::LeftButton, {}, QPoint(6, form->rbtTipoItensPecas->height() / 2));
+  ComandoPorCliqueNaMarca(form->rbtTipoItensPecas);
   ASSERT_EQ(g->TituloColuna(g->ColumnCount() - 1), u"Razão Social"_qs);
   ASSERT_EQ(form->PageControl1->currentWidget(), form->tabResultado);
   EXPECT_TRUE(preenche()) << g->horizontalHeader()->length() << " < " << g->viewport()->width();

@@ -76,16 +76,6 @@ void ClicaMarca(QListWidget* pLista, const QString& sLogin)
   EXPECT_NE(l.first()->checkState(), antes) << sLogin.toStdString();
 }
 
-// A click of the mouse on the round or square box of an option.
-void ClicaNaMarca(QAbstractButton* pBotao)
-{
-  QStyleOptionButton opcao;
-  opcao.initFrom(pBotao);
-  const QStyle::SubElement Marca =
-      qobject_cast<QRadioButton*>(pBotao) ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator;
-  QTest::mouseClick(pBotao, Qt::LeftButton, {}, pBotao->style()->subElementRect(Marca, &opcao, pBotao).center());
-}
-
 // The window's tests, a suite of their own on the mail's fixture.
 using SelUsuario = Correio;
 
@@ -100,15 +90,15 @@ TEST_F(SelUsuario, SeletorDeDestinatarios)
   TfrmSelUsuario frm(Apl(), *dm);
   ASSERT_TRUE(NaTela(frm));
   EXPECT_EQ(frm.Listados(), QStringList({"ANA", "BETO"}));
-  ClicaNaMarca(frm.chkInativos);
+  ComandoPorCliqueNaMarca(frm.chkInativos);
   EXPECT_EQ(frm.Listados(), QStringList({"ANA", "BETO", "CAIO"}));
 
   ASSERT_TRUE(ComandoPorAtalho(frm.radLogados, Qt::Key_L, &frm));
   EXPECT_EQ(frm.Listados(), QStringList({"ANA", "CAIO"}));
-  ClicaNaMarca(frm.chkInativos);
+  ComandoPorCliqueNaMarca(frm.chkInativos);
   EXPECT_EQ(frm.Listados(), QStringList({"ANA"}));
 
-  ClicaNaMarca(frm.rbtAcaoCorretiva);
+  ComandoPorCliqueNaMarca(frm.rbtAcaoCorretiva);
   EXPECT_EQ(frm.Listados(), QStringList({"ANA"}));
 
   ASSERT_TRUE(ComandoPorAtalho(frm.radGrupo, Qt::Key_G, &frm));
@@ -121,10 +111,10 @@ TEST_F(SelUsuario, SeletorDeDestinatarios)
   EXPECT_EQ(frm.Listados(), QStringList({"BETO"}));
 
   // The dealership's users; an inactive one only with "Incluir Inativos".
-  ClicaNaMarca(frm.radRevenda);
+  ComandoPorCliqueNaMarca(frm.radRevenda);
   EXPECT_EQ(frm.cbxRevenda->currentText(), u"[1.2] Filial");
   EXPECT_EQ(frm.Listados(), QStringList({"BETO"}));
-  ClicaNaMarca(frm.chkInativos);
+  ComandoPorCliqueNaMarca(frm.chkInativos);
   EXPECT_EQ(frm.Listados(), QStringList({"BETO", "CAIO"}));
 
   ComandoPorClique(frm.btnMarcaTodos);
@@ -335,7 +325,7 @@ TEST_F(SelUsuario, SeletorDaOQueMostraMarcado)
     return [pBotao](TfrmSelUsuario& s) {
       QAbstractButton* b = s.*pBotao;
       if (qobject_cast<QRadioButton*>(b))
-        ClicaNaMarca(b);
+        ComandoPorCliqueNaMarca(b);
       else
         QTest::mouseClick(b, Qt::LeftButton);
     };
@@ -431,7 +421,7 @@ TEST_F(SelUsuario, SeletorCabeNaTela)
     QStringList lMarcados;
     RespondeModal([&](QWidget* w) {
       auto& s = *qobject_cast<TfrmSelUsuario*>(w);
-      ClicaNaMarca(s.radRevenda);
+      ComandoPorCliqueNaMarca(s.radRevenda);
       EXPECT_EQ(s.cbxRevenda->currentText(), sEntrada);
       // The dialog takes its new size and lays itself out.
       ProcessaPostados();
