@@ -125,9 +125,9 @@ TEST_F(Ambiente, RevendaLongaMostradaInteira)
 }
 
 // On a screen of 1366 by 768, Ambiente opened by a double click on the main window's status bar,
-// a dealership of 100 characters chosen from the keyboard: the dialog's frame stays on the screen
-// and its buttons within reach; the name is shown whole where the screen leaves room for it, else
-// elided with the whole name as the box's tip.
+// a dealership of 100 characters chosen from the keyboard, or already the current one when it
+// opens: the dialog's frame stays on the screen and its buttons within reach; the name is shown
+// whole where the screen leaves room for it, else elided with the whole name as the box's tip.
 TEST_F(Ambiente, RevendaLongaCabeNaTela)
 {
   ASSERT_TRUE(NaTelaDe1366x768());
@@ -137,12 +137,16 @@ TEST_F(Ambiente, RevendaLongaCabeNaTela)
   {
     QString sNome;
     bool bInteira; // the name fits on the screen
+    bool bCorrente; // the current dealership when the dialog opens
   } Casos[] = {
-      {sReal + QString(100 - sReal.size(), u'.'), true},
-      {QString(100, u'W'), false},
+      {sReal + QString(100 - sReal.size(), u'.'), true, false},
+      {QString(100, u'W'), false, false},
+      {sReal + QString(100 - sReal.size(), u'.'), true, true},
+      {QString(100, u'W'), false, true},
   };
   for (const auto& c : Casos) {
-    SCOPED_TRACE(c.sNome.left(12).toStdString());
+    SCOPED_TRACE(c.sNome.left(12).toStdString() + (c.bCorrente ? ", current" : ", chosen"));
+    Apl().SetRevenda(c.bCorrente ? 2 : 1);
     ASSERT_EQ(c.sNome.size(), 100);
     QSqlQuery q(Programa.Banco().Conexao());
     q.prepare("update GER_REVENDA set RAZAO_SOCIAL = ? where EMPRESA = 1 and REVENDA = 2");
@@ -153,7 +157,8 @@ TEST_F(Ambiente, RevendaLongaCabeNaTela)
     RespondeProximoModal([&](QWidget* w) {
       auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
       dlg->cbxRevenda->setFocus();
-      QTest::keyClick(dlg->cbxRevenda, Qt::Key_Down);
+      if (!c.bCorrente)
+        QTest::keyClick(dlg->cbxRevenda, Qt::Key_Down);
       EXPECT_EQ(dlg->cbxRevenda->currentText(), sEntrada);
       // The dialog takes its new size and lays itself out.
       ProcessaPostados();
@@ -177,8 +182,9 @@ TEST_F(Ambiente, RevendaLongaCabeNaTela)
     });
     QTest::mouseDClick(Janela->statusBar(), Qt::LeftButton);
     EXPECT_EQ(sModal, "Ambiente");
-    EXPECT_EQ(Apl().Revenda(), 1);
+    EXPECT_EQ(Apl().Revenda(), c.bCorrente ? 2 : 1);
   }
+  Apl().SetRevenda(1);
 }
 
 TEST_F(Ambiente, OkPreparaOUsuarioEMoveASessao)
