@@ -73,27 +73,6 @@ function(eis_unidade target)
   target_sources(${target} PRIVATE "${fonte}")
 endfunction()
 
-# eis_moc_sem_cabecalho(<target> <files...>)
-# Compiled on its own (EIS_UNITY=OFF; the batches take it in, eis_unidade), a target's moc file
-# (mocs_compilation.cpp, which AUTOMOC writes) holds nothing when none of its files declares a Qt
-# meta-object: compiled with the precompiled header, loading the header would be all its work
-# (over a second with GCC, for some 60 targets). Such a target compiles it without.
-# A file given its first Q_OBJECT later is still moc'ed (AUTOMOC looks at every build); its moc
-# file is only compiled without the header until the next configuration.
-function(eis_moc_sem_cabecalho target)
-  if(EIS_UNITY)
-    return()
-  endif()
-  foreach(arquivo IN LISTS ARGN)
-    file(STRINGS "${arquivo}" declaracoes REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
-    if(declaracoes)
-      return()
-    endif()
-  endforeach()
-  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
-                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-endfunction()
-
 # eis_programa(<target> <files...> LINKS <targets...>)
 # A program of the system (one or a few files over its libraries): compiled like the libraries,
 # with their precompiled header.
@@ -131,7 +110,6 @@ function(eis_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_precompile_headers(${target} REUSE_FROM eis_pch)
-  eis_moc_sem_cabecalho(${target} ${sources} ${headers})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
   eis_unidade(${target} SEPARADOS ${ARG_SEPARADOS})
 endfunction()
@@ -209,7 +187,6 @@ function(eis_apoio_teste target)
   target_link_libraries(${target} PUBLIC ${ARG_LINKS} test_support GTest::gtest)
   eis_compila_como_teste(${target})
   list(TRANSFORM ARG_ARQUIVOS PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
-  eis_moc_sem_cabecalho(${target} ${ARG_ARQUIVOS})
   set_property(DIRECTORY APPEND PROPERTY EIS_ARQUIVOS_APOIO ${ARG_ARQUIVOS})
 endfunction()
 
@@ -232,7 +209,6 @@ function(eis_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE EIS_FIXTURES_DIR="${EIS_FIXTURES_DIR}")
   eis_compila_como_teste(${name} SEPARADOS ${ARG_SEPARADOS})
-  eis_moc_sem_cabecalho(${name} ${sources})
   eis_registra_teste(${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
   if(EIS_AMBIENTE_SANITIZADORES)

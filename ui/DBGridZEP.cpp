@@ -294,8 +294,16 @@ void TDBGridZEP::AtualizaFixas()
 void TDBGridZEP::resizeEvent(QResizeEvent* pEvento)
 {
   QTableView::resizeEvent(pEvento);
-  AjustaUltimaColuna();
   AtualizaFixas();
+}
+
+void TDBGridZEP::updateGeometries()
+{
+  // The view lays itself out again after a resize of the grid or its viewport (a scroll bar shown
+  // or gone) and after its columns were sized to their contents, which tells no column's new size:
+  // the last column takes the room left then.
+  QTableView::updateGeometries();
+  AjustaUltimaColuna();
 }
 
 void TDBGridZEP::scrollContentsBy(int dx, int dy)

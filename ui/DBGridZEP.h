@@ -108,6 +108,7 @@ protected:
   void resizeEvent(QResizeEvent* pEvento) override;
   bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
   void scrollContentsBy(int dx, int dy) override;
+  void updateGeometries() override;
 
 private:
   QString NomeForm() const;

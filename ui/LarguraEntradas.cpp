@@ -1,29 +1,75 @@
 #include "ui/LarguraEntradas.h"
 
+#include <QHelpEvent>
 #include <QLayout>
 #include <QListWidget>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Where the window itself may lie: the available area of its screen less the window's frame
-// (known once the window is on screen).
+// The least width a control had before it widened for its entries.
+const char* const sLarguraAntes = "larguraAntesDasEntradas";
+
+// The frame the window system gives the window, asked of it afresh: a window manager may frame a
+// window only once it is on screen. None before the window is created.
+QMargins MolduraDaJanela(const QWidget* pJanela)
+{
+  const QWindow* pNativa = pJanela->windowHandle();
+  return pNativa ? pNativa->frameMargins() : QMargins();
+}
+
+// Where the window itself may lie: the available area of its screen less the window's frame.
 QRect AreaDaJanela(const QWidget* pJanela)
 {
   const QScreen* pTela = pJanela->screen();
   if (!pTela)
     return pJanela->geometry();
-  const QRect g = pJanela->geometry();
-  const QRect m = pJanela->frameGeometry();
-  return pTela->availableGeometry().marginsRemoved(
-      QMargins(g.left() - m.left(), g.top() - m.top(), m.right() - g.right(), m.bottom() - g.bottom()));
+  return pTela->availableGeometry().marginsRemoved(MolduraDaJanela(pJanela));
 }
+
+// Fits a window, and the controls of it that widen for their entries, to its screen again when it
+// shows with another frame than the one it was fitted with: a window manager that frames a window
+// once it is shown puts the frame around it, past the screen's edge where the window reached it.
+// The user's own moves keep the frame, and the window where he put it.
+class TVigiaMoldura : public QObject
+{
+public:
+  explicit TVigiaMoldura(QWidget* pJanela) : QObject(pJanela), pPvJanela(pJanela)
+  {
+    setObjectName(QString::fromLatin1(sNome));
+    pJanela->windowHandle()->installEventFilter(this);
+  }
+
+  static constexpr const char* sNome = "vigiaMoldura";
+  // The frame of the window's last fit.
+  QMargins Moldura;
+
+protected:
+  bool eventFilter(QObject*, QEvent* pEvento) override
+  {
+    if (pEvento->type() == QEvent::Expose && MolduraDaJanela(pPvJanela) != Moldura) {
+      for (TCaixaEntradas* pCaixa : pPvJanela->findChildren<TCaixaEntradas*>())
+        pCaixa->AjustaLargura();
+      for (QListWidget* pLista : pPvJanela->findChildren<QListWidget*>())
+        if (pLista->property(sLarguraAntes).isValid())
+          MostraEntradasInteiras(pLista);
+      CabeNaTela(pPvJanela);
+    }
+    return false;
+  }
+
+private:
+  QWidget* pPvJanela;
+};
 
 // The layouts of a window forget the sizes they keep, so that its preferred size is read afresh.
 void EsqueceTamanhos(QLayoutItem* pItem)
@@ -43,10 +89,11 @@ int LarguraPreferidaDaJanela(QWidget* pJanela)
 
 // Gives the control the least width iDesejada, less what would take its window's preferred width
 // past the room its screen leaves, and never less than the least width it had before; the window on
-// screen widens to its preferred width within that room. The least width given.
+// screen takes its preferred width within that room: it widens to it, and narrows to it again while
+// it keeps the width its entries gave it (a width the user gave it stays). The least width given.
 int LarguraNaTela(QWidget* pControle, int iDesejada)
 {
-  static const char* const sLarguraAntes = "larguraAntesDasEntradas";
+  static const char* const sLarguraDada = "larguraDadaPelasEntradas";
   if (!pControle->property(sLarguraAntes).isValid())
     pControle->setProperty(sLarguraAntes, pControle->minimumWidth());
   const int iAntes = pControle->property(sLarguraAntes).toInt();
@@ -65,16 +112,32 @@ int LarguraNaTela(QWidget* pControle, int iDesejada)
   }
   if (pJanela->isVisible() && pJanela != pControle) {
     const int iPreferida = std::min(LarguraPreferidaDaJanela(pJanela), iLivre);
-    if (pJanela->width() < iPreferida)
+    const bool bDada = pJanela->property(sLarguraDada).toInt() == pJanela->width();
+    // The least size the layout keeps for the window follows its controls' before it narrows.
+    if (pJanela->layout())
+      pJanela->layout()->activate();
+    if (pJanela->width() < iPreferida || (bDada && pJanela->width() > iPreferida))
       pJanela->resize(iPreferida, pJanela->height());
     CabeNaTela(pJanela);
+    if (pJanela->width() == iPreferida)
+      pJanela->setProperty(sLarguraDada, iPreferida);
   }
   return iLargura;
 }
 
 } // namespace
 
-void CabeNaTela(QWidget* pJanela) { CabeEm(pJanela, AreaDaJanela(pJanela), pJanela->minimumSize()); }
+void CabeNaTela(QWidget* pJanela)
+{
+  if (pJanela->windowHandle()) {
+    auto* pVigia = static_cast<TVigiaMoldura*>(
+        pJanela->findChild<QObject*>(QString::fromLatin1(TVigiaMoldura::sNome), Qt::FindDirectChildrenOnly));
+    if (!pVigia)
+      pVigia = new TVigiaMoldura(pJanela);
+    pVigia->Moldura = MolduraDaJanela(pJanela);
+  }
+  CabeEm(pJanela, AreaDaJanela(pJanela), pJanela->minimumSize());
+}
 
 void CabeEm(QWidget* pJanela, const QRect& area, const QSize& minimo)
 {
@@ -153,6 +216,60 @@ void TCaixaEntradas::paintEvent(QPaintEvent*)
   p.drawComplexControl(QStyle::CC_ComboBox, opcao);
   opcao.currentText = TextoMostrado();
   p.drawControl(QStyle::CE_ComboBoxLabel, opcao);
+}
+
+// ---------------------------------------------------------------- label
+
+TRotuloEntrada::TRotuloEntrada(QWidget* pPai) : QLabel(pPai) {}
+
+QRect TRotuloEntrada::AreaDoTexto() const
+{
+  QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  // Without an indent of its own, a framed label is indented by half an "x".
+  const int iRecuo = indent() >= 0      ? indent()
+                     : frameWidth() > 0 ? fontMetrics().horizontalAdvance(u'x') / 2 - margin()
+                                        : 0;
+  if (iRecuo > 0) {
+    const Qt::Alignment Alinhamento = QStyle::visualAlignment(layoutDirection(), alignment());
+    if (Alinhamento & Qt::AlignLeft)
+      r.setLeft(r.left() + iRecuo);
+    if (Alinhamento & Qt::AlignRight)
+      r.setRight(r.right() - iRecuo);
+  }
+  return r;
+}
+
+QString TRotuloEntrada::TextoMostrado() const
+{
+  return fontMetrics().elidedText(text(), Qt::ElideRight, AreaDoTexto().width());
+}
+
+QSize TRotuloEntrada::minimumSizeHint() const
+{
+  // Room for the ellipsis alone.
+  const QSize minimo = QLabel::minimumSizeHint();
+  return QSize(
+      std::min(minimo.width(), width() - AreaDoTexto().width() + fontMetrics().horizontalAdvance(QChar(0x2026))),
+      minimo.height());
+}
+
+bool TRotuloEntrada::event(QEvent* pEvento)
+{
+  if (pEvento->type() == QEvent::ToolTip && TextoMostrado() != text()) {
+    const QString sDica = toolTip().isEmpty() ? text() : text() + u'\n' + toolTip();
+    QToolTip::showText(static_cast<QHelpEvent*>(pEvento)->globalPos(), sDica, this);
+    return true;
+  }
+  return QLabel::event(pEvento);
+}
+
+void TRotuloEntrada::paintEvent(QPaintEvent*)
+{
+  // As the label paints plain text, elided to its width.
+  QPainter p(this);
+  drawFrame(&p);
+  style()->drawItemText(&p, AreaDoTexto(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                        isEnabled(), TextoMostrado(), foregroundRole());
 }
 
 // ---------------------------------------------------------------- list

@@ -3,11 +3,13 @@
 //
 // A control that widens for its entries takes at most what the available area of its window's
 // screen leaves it once the rest of the window is laid out (never less than the least width it had
-// before); a window already on screen widens to hold it, its other controls keeping the widths they
-// prefer, and stays inside that area, moved where it would pass an edge. An entry wider than its
-// control can show is elided, and its whole text is its tip.
+// before); a window already on screen takes its preferred width, its other controls keeping the
+// widths they prefer: it widens to hold the control and narrows again when the control holds less
+// (unless the user gave it a width of his own), and stays inside that area, moved where it would
+// pass an edge. An entry wider than its control can show is elided, and its whole text is its tip.
 
 #include <QComboBox>
+#include <QLabel>
 
 class QListWidget;
 
@@ -23,6 +25,8 @@ public:
 
   // The chosen entry as the closed box writes it.
   QString TextoMostrado() const;
+  // Fits the box to the entry chosen (done at each choice; again when its window's frame changes).
+  void AjustaLargura();
 
   void showPopup() override;
 
@@ -33,8 +37,29 @@ protected:
 private:
   // The part of the box where the chosen entry is written.
   QRect AreaDoTexto() const;
-  void AjustaLargura();
   void AtualizaDicas();
+};
+
+// A label of one line (a status bar's panel) that shows what of its text its width holds, elided,
+// and may be made narrower than its text: while elided, its tip is its whole text followed by its
+// own tip. text() is the whole text.
+class TRotuloEntrada : public QLabel
+{
+  Q_OBJECT
+public:
+  explicit TRotuloEntrada(QWidget* pPai = nullptr);
+
+  QSize minimumSizeHint() const override;
+
+protected:
+  bool event(QEvent* pEvento) override;
+  void paintEvent(QPaintEvent* pEvento) override;
+
+private:
+  // Where the text is written: inside the frame, the margin and the indent, as QLabel writes it.
+  QRect AreaDoTexto() const;
+  // The text as the label writes it.
+  QString TextoMostrado() const;
 };
 
 // A list of entries (with their check boxes): its least width becomes its widest entry's, within
@@ -42,7 +67,8 @@ private:
 void MostraEntradasInteiras(QListWidget* pLista);
 
 // The window inside the available area of its screen: no larger than the area (its controls
-// allowing), its frame moved inside it.
+// allowing), its frame moved inside it; fitted again, with its controls that widen for their
+// entries, when it shows with another frame (a window manager that frames it once it is shown).
 void CabeNaTela(QWidget* pJanela);
 // The same inside any area of its parent's coordinates (an inner window in its main window's area),
 // never smaller than minimo.

@@ -28,6 +28,7 @@
 #include "modules/relatorios/RelatoriosOrvane.h"
 #include "ui/CodificacaoAnsi.h"
 #include "ui/GeometriaJanela.h"
+#include "ui/LarguraEntradas.h"
 #include "ui/VariaveisComponentes.h"
 
 #include <QAbstractButton>
@@ -119,7 +120,9 @@ TfrmMenu::TfrmMenu(TInicioPrograma inicio, QWidget* pParent)
   barAmbiente->setToolTip(QStringLiteral("Duplo clique para alterar ambiente"));
   barAmbiente->installEventFilter(this);
   for (int i = 0; i < 4; ++i) {
-    barAmbientePaineis[i] = new QLabel(barAmbiente);
+    // The dealership's name may be longer than the window: its panel shows what fits, the whole
+    // name in its tip beside the bar's own.
+    barAmbientePaineis[i] = i == 3 ? new TRotuloEntrada(barAmbiente) : new QLabel(barAmbiente);
     barAmbientePaineis[i]->setObjectName(QStringLiteral("barAmbientePainel%1").arg(i));
     barAmbientePaineis[i]->setFrameShape(QFrame::Panel);
     barAmbientePaineis[i]->setFrameShadow(QFrame::Sunken);
@@ -128,6 +131,7 @@ TfrmMenu::TfrmMenu(TInicioPrograma inicio, QWidget* pParent)
   barAmbientePaineis[0]->setMinimumWidth(90);
   barAmbientePaineis[1]->setMinimumWidth(160);
   barAmbientePaineis[2]->setMinimumWidth(80);
+  barAmbientePaineis[3]->setToolTip(barAmbiente->toolTip());
 
   tmrIntervaloMsg = new QTimer(this);
   tmrIntervaloMsg->setObjectName(QStringLiteral("tmrIntervaloMsg"));

@@ -7,7 +7,6 @@
 #include "updater/Sobre.h"
 
 #include "app/Aplicacao.h"
-#include "app/Datas.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
 #include "db/SQLDataSetTrov.h"
@@ -61,10 +60,7 @@ void TfrmMenu::TrocaAmbiente()
   }
   // Its answer was given: the working form goes without a second question.
   FechaJanelasRespondidas(frmAtualiza);
-  barAmbientePaineis[0]->setText(apl.DataProcessamento().toString(FormatoDataCurta()));
-  barAmbientePaineis[2]->clear();
-  barAmbientePaineis[3]->setText(QStringLiteral("Empresa/Revenda [%1.%2] - ").arg(apl.Empresa()).arg(apl.Revenda()) +
-                                 apl.RevendaRodape());
+  PreenchePaineis();
   // The entries a user may reach depend on the dealership.
   ConstroiMenuPrincipal();
 

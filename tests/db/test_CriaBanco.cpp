@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -130,6 +131,20 @@ TEST(CriaBanco, EscritaForcadaLigadaAoFimDaCriacao)
   sErro.clear();
   EXPECT_FALSE(DefineEscritaForcada(dir.filePath(QStringLiteral("nao-existe.fdb")), true, &sErro));
   EXPECT_FALSE(sErro.isEmpty());
+}
+
+// The test databases' template is named by what makes it, the bytes of the db library among them
+// (its page size, character set, script splitter): the name follows the library this program links,
+// read here from its file, and the bytes of another library name another template.
+TEST(CriaBanco, ModeloDosTestesNomeadoPelaBibliotecaQueOCria)
+{
+  QFile biblioteca(QStringLiteral(EIS_BIBLIOTECA_DB));
+  ASSERT_TRUE(biblioteca.open(QIODevice::ReadOnly)) << biblioteca.fileName().toStdString();
+  const QByteArray aCriador = QCryptographicHash::hash(biblioteca.readAll(), QCryptographicHash::Sha256).toHex();
+  EXPECT_EQ(CriadorModeloBanco(), aCriador);
+  QByteArray aOutro = aCriador;
+  aOutro[0] = aOutro[0] == '0' ? '1' : '0';
+  EXPECT_NE(NomeModeloBanco(aOutro), NomeModeloBanco(aCriador));
 }
 
 // The demo folder as criademo makes it (the suites make theirs from the test template): its

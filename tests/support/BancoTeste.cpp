@@ -24,17 +24,22 @@
 
 #include <ibase.h>
 
+// The SHA-256 of the db library this program links (tests/support/CMakeLists.txt).
+extern const char sCriadorModeloBanco[];
+
 namespace {
 
 // Pages a test database keeps in memory (see CriaModelo).
 constexpr quint32 iPaginasEmCacheTeste = 64;
 
-// What the template is made of: the schema's scripts, the statements of the objects the program
-// adds, the Firebird client (the engine that writes the file) and the settings of its header. A
-// change to any of them names another template.
-QString ChaveDoModelo()
+} // namespace
+
+QByteArray CriadorModeloBanco() { return QByteArray(sCriadorModeloBanco); }
+
+QString NomeModeloBanco(const QByteArray& aCriador)
 {
   QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(aCriador + '\0');
   hash.addData(QByteArrayLiteral("escrita-forcada=0;paginas=") + QByteArray::number(iPaginasEmCacheTeste) + '\0');
   for (const QString& sScript : ScriptsDoSchema())
     hash.addData(sScript.toUtf8() + '\0');
@@ -44,8 +49,10 @@ QString ChaveDoModelo()
   char sVersao[256] = {};
   isc_get_client_version(sVersao);
   hash.addData(QByteArrayView(sVersao));
-  return QString::fromLatin1(hash.result().toHex().left(16));
+  return QStringLiteral("modelo-%1.fdb").arg(QString::fromLatin1(hash.result().toHex().left(16)));
 }
+
+namespace {
 
 // Makes the template sArquivo: under a name of its own beside it, renamed whole, so that a process
 // beside never copies half of it.
@@ -70,7 +77,7 @@ void CriaModelo(const QString& sArquivo)
 // iEsperaPrograma, the process makes one of its own in a temporary folder.
 QString FazModelo()
 {
-  const QString sNome = QStringLiteral("modelo-%1.fdb").arg(ChaveDoModelo());
+  const QString sNome = NomeModeloBanco(CriadorModeloBanco());
   const QDir pasta(QStringLiteral(EIS_DIR_MODELO_BANCO));
   const QString sArquivo = pasta.filePath(sNome);
   if (QFileInfo::exists(sArquivo))

@@ -1,8 +1,9 @@
 #pragma once
 // A fresh embedded Firebird database for one test, made from the project's schema.
 // The schema is applied once per build folder into a template file (build/modelo_banco, named by
-// what the schema is made of, so that a changed schema makes a new one); each TBancoTeste copies
-// that template into its own temporary folder.
+// what the schema is made of and by the library that makes it, so that a changed schema or a
+// changed way of making it makes a new one); each TBancoTeste copies that template into its own
+// temporary folder.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -40,6 +41,15 @@ private:
 // CriaBancoFirebird makes one but with the test databases' settings (forced writes off, 64 pages
 // in memory); a TCriaBancoDemo for CriaPastaDemo.
 bool CopiaModeloBanco(const QString& sArquivo, QString* psErro);
+
+// The SHA-256 (hex) of the bytes of the db library this program links, whose CriaBancoFirebird
+// makes the template.
+QByteArray CriadorModeloBanco();
+// The file name of the template made by the db library of that SHA-256: it keys the library, the
+// schema's scripts, the statements of the objects the program adds, the Firebird client (the engine
+// that writes the file) and the settings of its header, so that a change to any of them names
+// another template.
+QString NomeModeloBanco(const QByteArray& aCriador);
 
 // Absolute path of a file under the shared fixtures folder.
 QString ArquivoFixture(const QString& sRelativo);

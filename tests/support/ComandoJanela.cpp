@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace {
@@ -35,6 +38,16 @@ bool ComandoPorAtalho(QAbstractButton* pBotao, Qt::Key Tecla, QWidget* pJanela)
 void ComandoPorClique(QAbstractButton* pBotao)
 {
   QTest::mouseClick(pBotao, Qt::LeftButton);
+  ProcessaPostados();
+}
+
+void ComandoPorCliqueNaMarca(QAbstractButton* pOpcao)
+{
+  QStyleOptionButton opcao;
+  opcao.initFrom(pOpcao);
+  const QStyle::SubElement Marca =
+      qobject_cast<QRadioButton*>(pOpcao) ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator;
+  QTest::mouseClick(pOpcao, Qt::LeftButton, {}, pOpcao->style()->subElementRect(Marca, &opcao, pOpcao).center());
   ProcessaPostados();
 }
 

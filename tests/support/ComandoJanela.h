@@ -20,6 +20,9 @@ class QAbstractButton;
 bool ComandoPorAtalho(QAbstractButton* pBotao, Qt::Key Tecla, QWidget* pJanela);
 // A click of the mouse on pBotao, the events it posted processed.
 void ComandoPorClique(QAbstractButton* pBotao);
+// A click of the mouse on the round or square box of an option (a radio button, a check box), the
+// events it posted processed.
+void ComandoPorCliqueNaMarca(QAbstractButton* pOpcao);
 // Alt+Tecla where the keyboard is (to pJanela when nothing has it), for a mnemonic that is no
 // button's click (a tab, a menu, a label's buddy): returns once fFeito holds, false when it did
 // not within iEsperaTeste.

@@ -56,7 +56,9 @@ struct DialogoEntradas
 // The box shows the entry chosen, not the widest of its list: a short one leaves the dialog as it
 // opened; a long one that fits widens it, moved inside the screen from the right edge, and is
 // written whole; one wider than the screen is elided, whole in the box's tip (and the list's entry's),
-// the dialog no wider than the screen and its buttons within reach. The list keeps its width.
+// the dialog no wider than the screen and its buttons within reach; the short one again brings the
+// dialog back to the width it opened with, but a width the user gave it stays. The list keeps its
+// width.
 TEST(LarguraEntradas, CaixaMostraAEntradaEscolhidaInteiraOndeCabe)
 {
   ASSERT_TRUE(NaTelaDe1366x768());
@@ -77,13 +79,13 @@ TEST(LarguraEntradas, CaixaMostraAEntradaEscolhidaInteiraOndeCabe)
     Qt::Key Tecla;
     QString sEntrada;
     bool bInteira;
+    bool bAlarga; // wider than it opened
   } Casos[] = {
-      {Qt::Key_Home, sCurta, true},
-      {Qt::Key_Down, sLonga, true},
-      {Qt::Key_Down, sEnorme, false},
-      {Qt::Key_Home, sCurta, true},
+      {Qt::Key_Home, sCurta, true, false},
+      {Qt::Key_Down, sLonga, true, true},
+      {Qt::Key_Down, sEnorme, false, true},
+      {Qt::Key_Home, sCurta, true, false},
   };
-  int iLarguraAnterior = iAbertura;
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sEntrada.left(20).toStdString());
     d.caixa->setFocus();
@@ -94,9 +96,11 @@ TEST(LarguraEntradas, CaixaMostraAEntradaEscolhidaInteiraOndeCabe)
     EXPECT_TRUE(QTest::qWaitFor([&] { return DentroDaTela(&d.dlg); }, iEsperaTeste)) << DentroDaTela(&d.dlg).message();
     EXPECT_TRUE(AoAlcance(d.ok));
     EXPECT_TRUE(AoAlcance(d.cancelar));
-    // The dialog never narrows under the user, and the list keeps its width.
-    EXPECT_GE(d.dlg.width(), iLarguraAnterior);
-    iLarguraAnterior = d.dlg.width();
+    // The dialog follows the entry chosen, and the list keeps its width.
+    if (c.bAlarga)
+      EXPECT_GT(d.dlg.width(), iAbertura);
+    else
+      EXPECT_EQ(d.dlg.width(), iAbertura);
     EXPECT_GE(d.lista->width(), iLista);
     const QStringList lPintados = TextosPintados(d.caixa);
     ASSERT_EQ(lPintados.size(), 1);
@@ -112,10 +116,21 @@ TEST(LarguraEntradas, CaixaMostraAEntradaEscolhidaInteiraOndeCabe)
       EXPECT_EQ(d.caixa->toolTip(), c.sEntrada);
     }
   }
-  EXPECT_EQ(d.dlg.width(), iLarguraAnterior);
   EXPECT_EQ(d.caixa->itemData(0, Qt::ToolTipRole), QVariant());
   EXPECT_EQ(d.caixa->itemData(2, Qt::ToolTipRole).toString(), sEnorme);
-  EXPECT_LT(iAbertura, iLarguraAnterior);
+
+  // The long entry again, the dialog widened by the user past it: the short one leaves that width.
+  QTest::keyClick(d.caixa, Qt::Key_Down);
+  ASSERT_EQ(d.caixa->currentText(), sLonga);
+  ProcessaPostados();
+  const int iDoUsuario = d.dlg.width() + 100;
+  d.dlg.resize(iDoUsuario, d.dlg.height());
+  ProcessaPostados();
+  QTest::keyClick(d.caixa, Qt::Key_Home);
+  ASSERT_EQ(d.caixa->currentText(), sCurta);
+  ProcessaPostados();
+  EXPECT_EQ(d.dlg.width(), iDoUsuario);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return DentroDaTela(&d.dlg); }, iEsperaTeste)) << DentroDaTela(&d.dlg).message();
 }
 
 // A list of logins shows its widest entry whole beside its check box; an entry wider than the screen

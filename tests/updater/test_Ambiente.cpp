@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -29,6 +30,7 @@
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -123,9 +125,9 @@ TEST_F(Ambiente, RevendaLongaMostradaInteira)
 }
 
 // On a screen of 1366 by 768, Ambiente opened by a double click on the main window's status bar,
-// a dealership of 100 characters chosen from the keyboard: the dialog's frame stays on the screen
-// and its buttons within reach; the name is shown whole where the screen leaves room for it, else
-// elided with the whole name as the box's tip.
+// a dealership of 100 characters chosen from the keyboard, or already the current one when it
+// opens: the dialog's frame stays on the screen and its buttons within reach; the name is shown
+// whole where the screen leaves room for it, else elided with the whole name as the box's tip.
 TEST_F(Ambiente, RevendaLongaCabeNaTela)
 {
   ASSERT_TRUE(NaTelaDe1366x768());
@@ -135,12 +137,16 @@ TEST_F(Ambiente, RevendaLongaCabeNaTela)
   {
     QString sNome;
     bool bInteira; // the name fits on the screen
+    bool bCorrente; // the current dealership when the dialog opens
   } Casos[] = {
-      {sReal + QString(100 - sReal.size(), u'.'), true},
-      {QString(100, u'W'), false},
+      {sReal + QString(100 - sReal.size(), u'.'), true, false},
+      {QString(100, u'W'), false, false},
+      {sReal + QString(100 - sReal.size(), u'.'), true, true},
+      {QString(100, u'W'), false, true},
   };
   for (const auto& c : Casos) {
-    SCOPED_TRACE(c.sNome.left(12).toStdString());
+    SCOPED_TRACE(c.sNome.left(12).toStdString() + (c.bCorrente ? ", current" : ", chosen"));
+    Apl().SetRevenda(c.bCorrente ? 2 : 1);
     ASSERT_EQ(c.sNome.size(), 100);
     QSqlQuery q(Programa.Banco().Conexao());
     q.prepare("update GER_REVENDA set RAZAO_SOCIAL = ? where EMPRESA = 1 and REVENDA = 2");
@@ -151,7 +157,8 @@ TEST_F(Ambiente, RevendaLongaCabeNaTela)
     RespondeProximoModal([&](QWidget* w) {
       auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
       dlg->cbxRevenda->setFocus();
-      QTest::keyClick(dlg->cbxRevenda, Qt::Key_Down);
+      if (!c.bCorrente)
+        QTest::keyClick(dlg->cbxRevenda, Qt::Key_Down);
       EXPECT_EQ(dlg->cbxRevenda->currentText(), sEntrada);
       // The dialog takes its new size and lays itself out.
       ProcessaPostados();
@@ -175,8 +182,9 @@ TEST_F(Ambiente, RevendaLongaCabeNaTela)
     });
     QTest::mouseDClick(Janela->statusBar(), Qt::LeftButton);
     EXPECT_EQ(sModal, "Ambiente");
-    EXPECT_EQ(Apl().Revenda(), 1);
+    EXPECT_EQ(Apl().Revenda(), c.bCorrente ? 2 : 1);
   }
+  Apl().SetRevenda(1);
 }
 
 TEST_F(Ambiente, OkPreparaOUsuarioEMoveASessao)
@@ -316,6 +324,58 @@ TEST_F(Ambiente, TrocaDeAmbienteDaJanelaPrincipal)
   // The working form was closed and opened again.
   ASSERT_EQ(Janelas().size(), 1);
   EXPECT_EQ(Janelas().first()->widget(), Janela->frmAtualizaDados);
+}
+
+// On a screen of 1366 by 768, the status bar's dealership panel after a switch to a dealership of
+// 100 characters: the panel lies whole in the window and writes what its width holds, elided, the
+// whole text and the hint to change it in its tip; back to a short name, it is written whole and
+// the tip is the hint alone. Read from what the panel paints and the tip shown.
+TEST_F(Ambiente, PainelDaRevendaMostraOQueCabe)
+{
+  ASSERT_TRUE(NaTelaDe1366x768());
+  const QString sLongo(100, u'W');
+  QSqlQuery q(Programa.Banco().Conexao());
+  q.prepare("update GER_REVENDA set RAZAO_SOCIAL = ? where EMPRESA = 1 and REVENDA = 2");
+  q.addBindValue(sLongo);
+  ASSERT_TRUE(q.exec());
+  const QString sDica = u"Duplo clique para alterar ambiente"_qs;
+  const struct
+  {
+    int iItem; // of the dialog's list
+    QString sPainel;
+    bool bInteiro;
+  } Casos[] = {
+      {1, u"Empresa/Revenda [1.2] - "_qs + sLongo, false},
+      {0, u"Empresa/Revenda [1.1] - AUTO CENTER"_qs, true},
+  };
+  auto* pPainel = Janela->findChild<QLabel*>("barAmbientePainel3");
+  ASSERT_TRUE(pPainel);
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sPainel.left(30).toStdString());
+    RespondeProximoModal([&c](QWidget* w) {
+      auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
+      dlg->cbxRevenda->setCurrentIndex(c.iItem);
+      dlg->btnOk->click();
+    });
+    Janela->ExecutaMenuFixo(11000);
+    ASSERT_EQ(Janela->TextoPainel(3), c.sPainel);
+    ProcessaPostados();
+    EXPECT_EQ(LarguraMostrada(pPainel, pPainel->rect()), pPainel->width());
+    const QStringList lPintados = TextosPintados(pPainel);
+    ASSERT_EQ(lPintados.size(), 1);
+    EXPECT_LE(pPainel->fontMetrics().horizontalAdvance(lPintados[0]), pPainel->contentsRect().width());
+    QHelpEvent pedido(QEvent::ToolTip, pPainel->rect().center(), pPainel->mapToGlobal(pPainel->rect().center()));
+    QApplication::sendEvent(pPainel, &pedido);
+    if (c.bInteiro) {
+      EXPECT_EQ(lPintados[0], c.sPainel);
+      EXPECT_EQ(QToolTip::text(), sDica);
+    } else {
+      EXPECT_TRUE(lPintados[0].endsWith(QChar(0x2026))) << lPintados[0].toStdString();
+      EXPECT_TRUE(c.sPainel.startsWith(lPintados[0].chopped(1)));
+      EXPECT_EQ(QToolTip::text(), c.sPainel + u'\n' + sDica);
+    }
+    QToolTip::hideText();
+  }
 }
 
 // The working window stays, with its log, until the switch is made: a switch cancelled from the

@@ -182,7 +182,7 @@ TEST_F(AtualizaDadosForm, ExecucaoDaPastaNaoDeixaAsLinhasDaBusca)
   ASSERT_EQ(form->gridResultado->Modelo()->rowCount(), 2);
   QTemporaryDir pasta;
   ASSERT_TRUE(QFile::copy(ArquivoFixture(sDoc16), pasta.filePath(u"nota.xml"_qs)));
-  QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton, {}, QPoint(6, form->chkLerDiretorio->height() / 2));
+  ComandoPorCliqueNaMarca(form->chkLerDiretorio);
   ASSERT_TRUE(form->chkLerDiretorio->isChecked());
   form->edtDirEntradaXML->setFocus();
   QTest::keyClicks(form->edtDirEntradaXML, pasta.path());

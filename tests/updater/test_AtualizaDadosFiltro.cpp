@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -308,9 +309,7 @@ TEST_F(AtualizaDadosFiltro, ComandosRodamSoOQueOsCamposMostram)
        tiPecas,
        periodo(form->edtDataIni, form->edtDataFin, u"01082018"_qs, u"31082018"_qs),
        true,
-       [this] {
-         QTest::mouseClick(form->chkLerDiretorio, Qt::LeftButton, {}, QPoint(6, form->chkLerDiretorio->height() / 2));
-       },
+       [this] { ComandoPorCliqueNaMarca(form->chkLerDiretorio); },
        {TComando::AtualizaNota},
        [this] { return form->chkLerDiretorio; },
        outraBusca("Data Inicial 01/08/2018, não em branco"),
@@ -791,6 +790,45 @@ TEST_F(AtualizaDadosFiltro, OrdemDeUmTipoNaoPassaAOutro)
   EXPECT_EQ(g->Modelo()->IndexFieldNames(), QString());
   EXPECT_EQ(numeros(), (QList<int>{47649, 47605}));
   EXPECT_EQ(marcados(), QStringList());
+}
+
+// The rows of a search listed, the Resultado tab shown: the columns fill the grid's width, the last
+// one taking what the others leave (no empty strip after it), with the rows needing no vertical
+// scroll bar, after a parts search of one row or two and a services search. Compared with the
+// width of the grid's viewport.
+TEST_F(AtualizaDadosFiltro, UltimaColunaPreencheAGradeMostrada)
+{
+  const struct
+  {
+    const char* sCaso;
+    TTipoItens Tipo;
+    int iNumero; // 0: any
+    int iLinhas;
+  } Casos[] = {
+      {"peças, uma nota", tiPecas, 47605, 1},
+      {"peças", tiPecas, 0, 2},
+      {"serviços", tiServicos, 0, 2},
+  };
+  TDBGridZEP* g = form->gridResultado;
+  const auto preenche = [g] {
+    return QTest::qWaitFor([g] { return g->horizontalHeader()->length() >= g->viewport()->width(); }, iEsperaTeste);
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    Recomeca(c.Tipo);
+    if (c.iNumero)
+      Digita(form->edtNumeroNota, c.iNumero);
+    Buscar(TMeio::Mouse);
+    ASSERT_EQ(g->Modelo()->rowCount(), c.iLinhas);
+    ASSERT_EQ(form->PageControl1->currentWidget(), form->tabResultado);
+    ASSERT_TRUE(QTest::qWaitFor([g] { return g->isVisible() && !g->verticalScrollBar()->isVisible(); }, iEsperaTeste));
+    EXPECT_TRUE(preenche()) << g->horizontalHeader()->length() << " < " << g->viewport()->width();
+  }
+  // Another kind clicked while the tab is shown: its columns, sized to their titles, fill it too.
+  ComandoPorCliqueNaMarca(form->rbtTipoItensPecas);
+  ASSERT_EQ(g->TituloColuna(g->ColumnCount() - 1), u"Razão Social"_qs);
+  ASSERT_EQ(form->PageControl1->currentWidget(), form->tabResultado);
+  EXPECT_TRUE(preenche()) << g->horizontalHeader()->length() << " < " << g->viewport()->width();
 }
 
 // The prefixes and the cleaning of the public code serve the parts run only: for vehicles and

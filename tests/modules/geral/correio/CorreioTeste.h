@@ -2,7 +2,8 @@
 // The internal mail on a test database: users ANA (active, group 10, signed in at 10.0.0.1, receives
 // corrective actions), BETO (active, group 20, dealership 1.2) and CAIO (inactive, group 10, signed
 // in, dealership 1.2); groups 10 Vendas and 20 Oficina; dealerships 1.1 Matriz and 1.2 Filial. ANA
-// is signed in.
+// is signed in. The tests of each window (Correio, NovaMensagem, OpcoesCorreio, SelUsuario) are a
+// suite of their own on it.
 #include "tests/modules/geral/GeralTeste.h"
 #include "tests/support/ComandoJanela.h"
 #include "tests/support/Espera.h"

@@ -38,7 +38,10 @@
 
 namespace {
 
-TEST_F(Correio, DestinatarioRepetidoRecebeUmaVez)
+// The window's tests, a suite of their own on the mail's fixture.
+using NovaMensagem = Correio;
+
+TEST_F(NovaMensagem, DestinatarioRepetidoRecebeUmaVez)
 {
   ASSERT_TRUE(Envia("BETO, CAIO,BETO", "Aviso", "Texto"));
   EXPECT_TRUE(Mensagens().isEmpty());
@@ -48,7 +51,7 @@ TEST_F(Correio, DestinatarioRepetidoRecebeUmaVez)
 
 // One sending is one message: every recipient's row carries the same time, however many there are
 // (a time read per row spread 60 rows over several).
-TEST_F(Correio, UmEnvioUmaHora)
+TEST_F(NovaMensagem, UmEnvioUmaHora)
 {
   QStringList lComandos, lLogins;
   for (int i = 10; i < 70; ++i) {
@@ -62,7 +65,7 @@ TEST_F(Correio, UmEnvioUmaHora)
   EXPECT_EQ(con.Valor("select count(distinct DTA_MENSAGEM) from GER_MENSAGEM where ASSUNTO = 'Circular'").toInt(), 1);
 }
 
-TEST_F(Correio, ValidacoesDoEnvio)
+TEST_F(NovaMensagem, ValidacoesDoEnvio)
 {
   const struct
   {
@@ -91,7 +94,7 @@ TEST_F(Correio, ValidacoesDoEnvio)
   EXPECT_EQ(frm.edtAssunto->maxLength(), 40);
 }
 
-TEST_F(Correio, EnvioRecusadoAvisaENaoPerdeAMensagem)
+TEST_F(NovaMensagem, EnvioRecusadoAvisaENaoPerdeAMensagem)
 {
   Banco().Executa({"create exception E_CORREIO 'Caixa bloqueada'",
                    "create trigger T_CORREIO for GER_MENSAGEM before insert as begin if (new.USUARIO_DESTINO = 3) "
@@ -115,7 +118,7 @@ TEST_F(Correio, EnvioRecusadoAvisaENaoPerdeAMensagem)
 
 // Salvar and Abrir of the composing window: the text saved is the text opened; a file that cannot
 // be written or read is told with its name, and the text typed stays.
-TEST_F(Correio, SalvarEAbrirMensagem)
+TEST_F(NovaMensagem, SalvarEAbrirMensagem)
 {
   const QString sTexto = u"Primeira linha\nSegunda, com acentuação"_qs;
   const QString sArquivo = Banco().Pasta() + "/mensagem.txt";
@@ -155,7 +158,7 @@ TEST_F(Correio, SalvarEAbrirMensagem)
 // Salvar over a message saved before, on a disk that refuses the bytes (the process's limit on a
 // file's size, set in a child process of the one thread: the database's own threads never meet
 // it): the file before stays byte for byte, and the user is told the file and the system's reason.
-TEST_F(Correio, SalvarSobreMensagemAnteriorComDiscoCheio)
+TEST_F(NovaMensagem, SalvarSobreMensagemAnteriorComDiscoCheio)
 {
   const QString sArquivo = Banco().Pasta() + "/mensagem.txt";
   TfrmNovaMensagem frm(Apl(), *dm);

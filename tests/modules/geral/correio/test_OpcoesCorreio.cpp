@@ -38,7 +38,10 @@
 
 namespace {
 
-TEST_F(Correio, OpcoesGravamOIntervalo)
+// The window's tests, a suite of their own on the mail's fixture.
+using OpcoesCorreio = Correio;
+
+TEST_F(OpcoesCorreio, OpcoesGravamOIntervalo)
 {
   TfrmOpcoesCorreio frm(Apl(), *dm);
   frm.FormShow();
@@ -53,7 +56,7 @@ TEST_F(Correio, OpcoesGravamOIntervalo)
 }
 
 // A value typed and saved is what the dialog shows when opened again, as the database holds it.
-TEST_F(Correio, OpcoesReabertasMostramOIntervaloGravado)
+TEST_F(OpcoesCorreio, OpcoesReabertasMostramOIntervaloGravado)
 {
   const auto guardado = [this] { return con.Valor("select INTERVALO_MSG from GER_USUARIO where USUARIO = 1").toInt(); };
   {
@@ -83,7 +86,7 @@ TEST_F(Correio, OpcoesReabertasMostramOIntervaloGravado)
 // Enter or by OK, is refused with the range named, the text and the keyboard left in the box, and
 // nothing is stored or told as stored; OK stays disabled while the box shows no new value of the
 // range. A value of the range is stored and only then the restart is asked for.
-TEST_F(Correio, OpcoesForaDaFaixaRecusadas)
+TEST_F(OpcoesCorreio, OpcoesForaDaFaixaRecusadas)
 {
   const auto guardado = [this] { return con.Valor("select INTERVALO_MSG from GER_USUARIO where USUARIO = 1").toInt(); };
   ASSERT_EQ(guardado(), 5);
@@ -135,7 +138,7 @@ TEST_F(Correio, OpcoesForaDaFaixaRecusadas)
 
 // A value the database refuses, or a user without a row, is not stored: no restart is asked for,
 // the user is told and the dialog stays open.
-TEST_F(Correio, OpcoesNaoGravadasNaoPedemReinicio)
+TEST_F(OpcoesCorreio, OpcoesNaoGravadasNaoPedemReinicio)
 {
   Banco().Executa({"create exception E_INTERVALO 'intervalo recusado'",
                    "create trigger T_INTERVALO for GER_USUARIO before update as "

@@ -76,64 +76,67 @@ void ClicaMarca(QListWidget* pLista, const QString& sLogin)
   EXPECT_NE(l.first()->checkState(), antes) << sLogin.toStdString();
 }
 
-TEST_F(Correio, SeletorDeDestinatarios)
+// The window's tests, a suite of their own on the mail's fixture.
+using SelUsuario = Correio;
+
+// Each option lists its users, driven with the mouse and the keyboard: Incluir Inativos adds the
+// inactive ones, Logados those signed in, Ação Corretiva those who receive corrective actions, Do
+// Grupo the group's (the user's own group chosen first), Da Revenda the dealership's; "+" and OK give
+// the ones listed, and Para of Nova Mensagem takes them.
+TEST_F(SelUsuario, SeletorDeDestinatarios)
 {
+  Apl().SetGrupoUsu(10);
+  Apl().SetRevenda(2);
   TfrmSelUsuario frm(Apl(), *dm);
-  frm.FormShow();
+  ASSERT_TRUE(NaTela(frm));
   EXPECT_EQ(frm.Listados(), QStringList({"ANA", "BETO"}));
-  frm.chkInativos->setChecked(true);
-  frm.chkInativosClick();
+  ComandoPorCliqueNaMarca(frm.chkInativos);
   EXPECT_EQ(frm.Listados(), QStringList({"ANA", "BETO", "CAIO"}));
 
-  frm.radLogados->setChecked(true);
-  frm.radLogadosClick();
+  ASSERT_TRUE(ComandoPorAtalho(frm.radLogados, Qt::Key_L, &frm));
   EXPECT_EQ(frm.Listados(), QStringList({"ANA", "CAIO"}));
-  frm.chkInativos->setChecked(false);
-  frm.chkInativosClick();
+  ComandoPorCliqueNaMarca(frm.chkInativos);
   EXPECT_EQ(frm.Listados(), QStringList({"ANA"}));
 
-  frm.rbtAcaoCorretiva->setChecked(true);
-  frm.rbtAcaoCorretivaClick();
+  ComandoPorCliqueNaMarca(frm.rbtAcaoCorretiva);
   EXPECT_EQ(frm.Listados(), QStringList({"ANA"}));
 
-  Apl().SetGrupoUsu(10);
-  frm.radGrupo->setChecked(true);
-  frm.radGrupoClick();
+  ASSERT_TRUE(ComandoPorAtalho(frm.radGrupo, Qt::Key_G, &frm));
   EXPECT_EQ(frm.cbxGrupo->currentText(), u"Vendas");
   EXPECT_EQ(frm.Listados(), QStringList({"ANA"}));
-  frm.cbxGrupo->setCurrentText("Oficina");
-  frm.cbxGrupoChange();
+  // The groups in the order of their names: Oficina before Vendas.
+  frm.cbxGrupo->setFocus();
+  QTest::keyClick(frm.cbxGrupo, Qt::Key_Up);
+  EXPECT_EQ(frm.cbxGrupo->currentText(), u"Oficina");
   EXPECT_EQ(frm.Listados(), QStringList({"BETO"}));
 
   // The dealership's users; an inactive one only with "Incluir Inativos".
-  Apl().SetRevenda(2);
-  frm.radRevenda->setChecked(true);
-  frm.radRevendaClick();
+  ComandoPorCliqueNaMarca(frm.radRevenda);
   EXPECT_EQ(frm.cbxRevenda->currentText(), u"[1.2] Filial");
   EXPECT_EQ(frm.Listados(), QStringList({"BETO"}));
-  frm.chkInativos->setChecked(true);
-  frm.chkInativosClick();
+  ComandoPorCliqueNaMarca(frm.chkInativos);
   EXPECT_EQ(frm.Listados(), QStringList({"BETO", "CAIO"}));
 
-  frm.btnMarcaTodosClick();
-  frm.btnOkClick();
+  ComandoPorClique(frm.btnMarcaTodos);
+  ComandoPorClique(frm.btnOk);
+  EXPECT_EQ(frm.result(), QDialog::Accepted);
   EXPECT_EQ(frm.lstUsuarios, QStringList({"BETO", "CAIO"}));
 
   // The composing window takes the chosen logins.
   TfrmNovaMensagem nova(Apl(), *dm);
-  nova.ExibeSelUsuario = [](TfrmSelUsuario& s) {
-    s.FormShow();
-    s.btnMarcaTodosClick();
-    s.btnOkClick();
-    return int(QDialog::Accepted);
-  };
-  nova.btnParaClick();
+  ASSERT_TRUE(NaTela(nova));
+  RespondeModal([](QWidget* w) {
+    auto& s = *qobject_cast<TfrmSelUsuario*>(w);
+    ComandoPorClique(s.btnMarcaTodos);
+    ComandoPorClique(s.btnOk);
+  });
+  ComandoPorClique(nova.btnPara);
   EXPECT_EQ(nova.edtPara->text(), u"ANA,BETO");
 }
 
 // Two dealerships of two companies under one trade name and code: the picker comes on the signed-in
 // one and lists the users of the entry chosen from the keyboard, each one's own.
-TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
+TEST_F(SelUsuario, SeletorPelaRevendaEscolhidaEntreNomesIguais)
 {
   Banco().Executa({
       "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 3, 'Centro')",
@@ -212,7 +215,7 @@ TEST_F(Correio, SeletorPelaRevendaEscolhidaEntreNomesIguais)
 // Laid out, the picker shows its list and its boxes whole: a login of 30 characters (the column's
 // length) in the list under Todos, and still once the Do Grupo and Da Revenda boxes widened for a
 // long group description and a long dealership name, each box as wide as its text.
-TEST_F(Correio, SeletorMostraListaECaixaInteiras)
+TEST_F(SelUsuario, SeletorMostraListaECaixaInteiras)
 {
   const QString sLogin = u"MAXIMILIANO.WANDERLEY.MONTEIRO"_qs;
   const QString sGrupo = u"Oficina de Funilaria e Pintura da Filial Norte"_qs;
@@ -269,7 +272,7 @@ TEST_F(Correio, SeletorMostraListaECaixaInteiras)
 // ticked give both; a login the picker's option does not list (an inactive user under Todos, or
 // no user's) is listed ticked too, and stays for the sending to check; one unticked goes. Ticks
 // are given from the keyboard.
-TEST_F(Correio, SeletorAbreComOsDestinatariosDigitados)
+TEST_F(SelUsuario, SeletorAbreComOsDestinatariosDigitados)
 {
   const struct
   {
@@ -313,7 +316,7 @@ TEST_F(Correio, SeletorAbreComOsDestinatariosDigitados)
 // picker then shows ticked is what OK gives to Para: a login typed, or ticked under another
 // option, that the option checked does not list is shown ticked, in italics, and "Desmarca todos"
 // clears it with the others.
-TEST_F(Correio, SeletorDaOQueMostraMarcado)
+TEST_F(SelUsuario, SeletorDaOQueMostraMarcado)
 {
   Apl().SetGrupoUsu(10); // Vendas: ANA (CAIO is inactive)
   using TPassos = std::function<void(TfrmSelUsuario&)>;
@@ -321,8 +324,10 @@ TEST_F(Correio, SeletorDaOQueMostraMarcado)
   const auto clica = [](auto pBotao) -> TPassos {
     return [pBotao](TfrmSelUsuario& s) {
       QAbstractButton* b = s.*pBotao;
-      QTest::mouseClick(b, Qt::LeftButton, {},
-                        qobject_cast<QRadioButton*>(b) ? QPoint(6, b->height() / 2) : b->rect().center());
+      if (qobject_cast<QRadioButton*>(b))
+        ComandoPorCliqueNaMarca(b);
+      else
+        QTest::mouseClick(b, Qt::LeftButton);
     };
   };
   const auto marca = [](const char* sLogin) -> TPassos {
@@ -382,7 +387,7 @@ TEST_F(Correio, SeletorDaOQueMostraMarcado)
 // of 100 characters under Da Revenda: the dialog's frame stays on the screen and its buttons within
 // reach; the name is shown whole where the screen leaves room for it, else elided with the whole
 // name as the box's tip; OK gives the user ticked there.
-TEST_F(Correio, SeletorCabeNaTela)
+TEST_F(SelUsuario, SeletorCabeNaTela)
 {
   ASSERT_TRUE(NaTelaDe1366x768());
   const QString sReal =
@@ -416,7 +421,7 @@ TEST_F(Correio, SeletorCabeNaTela)
     QStringList lMarcados;
     RespondeModal([&](QWidget* w) {
       auto& s = *qobject_cast<TfrmSelUsuario*>(w);
-      QTest::mouseClick(s.radRevenda, Qt::LeftButton, {}, QPoint(6, s.radRevenda->height() / 2));
+      ComandoPorCliqueNaMarca(s.radRevenda);
       EXPECT_EQ(s.cbxRevenda->currentText(), sEntrada);
       // The dialog takes its new size and lays itself out.
       ProcessaPostados();
@@ -443,6 +448,58 @@ TEST_F(Correio, SeletorCabeNaTela)
     QTest::mouseClick(nova.btnPara, Qt::LeftButton);
     EXPECT_EQ(lMarcados, QStringList{"BETO"});
     EXPECT_EQ(nova.edtPara->text(), u"BETO");
+  }
+}
+
+// A user of no group: Do Grupo leaves its box empty and the picker as wide as it opened; Da Revenda
+// on a dealership of a long name widens it to show the name whole, and the short name chosen from
+// the keyboard after it brings it back to the width it opened with. Each width compared with the
+// one the picker opened with, its frame inside the screen's available area.
+TEST_F(SelUsuario, LarguraSegueAEntradaEscolhida)
+{
+  ASSERT_TRUE(NaTelaDe1366x768());
+  const QString sRevenda = u"Filial Norte Comércio de Peças e Serviços Automotivos"_qs;
+  Banco().Executa({
+      "insert into GER_GRUPO (GRUPO, DES_GRUPO) values (30, 'Administração de Funilaria e Pintura da Filial Norte')",
+      "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 3, "
+      "'Filial Norte Comércio de Peças e Serviços Automotivos')",
+  });
+  Apl().SetGrupoUsu(0);
+  Apl().SetEmpresa(1);
+  Apl().SetRevenda(3);
+  TfrmSelUsuario frm(Apl(), *dm);
+  ASSERT_TRUE(NaTela(frm));
+  const int iAbertura = frm.width();
+  const struct
+  {
+    const char* sPasso;
+    std::function<bool()> fPasso;
+    QComboBox* pCaixa;
+    QString sEntrada;
+    bool bAlarga;
+  } Passos[] = {
+      {"Do Grupo", [&] { return ComandoPorAtalho(frm.radGrupo, Qt::Key_G, &frm); }, frm.cbxGrupo, QString(), false},
+      {"Da Revenda", [&] { return ComandoPorAtalho(frm.radRevenda, Qt::Key_R, &frm); }, frm.cbxRevenda,
+       u"[1.3] "_qs + sRevenda, true},
+      {"a Matriz pelo teclado",
+       [&] {
+         frm.cbxRevenda->setFocus();
+         QTest::keyClick(frm.cbxRevenda, Qt::Key_Home);
+         return true;
+       },
+       frm.cbxRevenda, u"[1.1] Matriz"_qs, false},
+  };
+  for (const auto& p : Passos) {
+    SCOPED_TRACE(p.sPasso);
+    ASSERT_TRUE(p.fPasso());
+    ASSERT_EQ(p.pCaixa->currentText(), p.sEntrada);
+    ProcessaPostados();
+    if (p.bAlarga)
+      EXPECT_TRUE(QTest::qWaitFor([&] { return frm.width() > iAbertura; }, iEsperaTeste)) << frm.width();
+    else
+      EXPECT_TRUE(QTest::qWaitFor([&] { return frm.width() == iAbertura; }, iEsperaTeste))
+          << frm.width() << " != " << iAbertura;
+    EXPECT_TRUE(DentroDaTela(&frm));
   }
 }
 
