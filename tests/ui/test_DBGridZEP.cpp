@@ -13,8 +13,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
 
 namespace {
 

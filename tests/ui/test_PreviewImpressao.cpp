@@ -27,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 
-#include <cerrno>
 #include <optional>
 #include <utility>
 

@@ -31,7 +31,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-#include <cerrno>
 
 namespace {
 

@@ -32,9 +32,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
