@@ -26,9 +26,26 @@ protected:
     QFile arq(sAnexo);
     arq.open(QIODevice::WriteOnly);
     arq.write("conteúdo");
+    // The attachments' copies go to a temporary folder of the test's own, not the machine's.
+    bTinhaTemporaria = qEnvironmentVariableIsSet("TMPDIR");
+    baTemporaria = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(pastaTemporaria.path()));
+  }
+  void TearDown() override
+  {
+    if (bTinhaTemporaria)
+      qputenv("TMPDIR", baTemporaria);
+    else
+      qunsetenv("TMPDIR");
+    EmailTeste::TearDown();
   }
   QTemporaryDir dir;
+  QTemporaryDir pastaTemporaria;
   QString sAnexo;
+
+private:
+  bool bTinhaTemporaria = false;
+  QByteArray baTemporaria;
 };
 
 } // namespace
