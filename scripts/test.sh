@@ -14,6 +14,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# Compiled without ccache: on a clean clone its cache is empty, and filling it costs a build from
+# nothing about a tenth more processor time (CMakeLists.txt).
+export CCACHE_DISABLE=1
 # Each target is compiled as one unit (cmake/Eis.cmake: the least processor time for a build from
 # nothing; a build folder configured without it compiles batches that rebuild less after a change).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DEIS_UNITY_LOTE=0 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
