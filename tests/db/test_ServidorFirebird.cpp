@@ -5,6 +5,7 @@
 #include "db/Conexao.h"
 #include "db/SQLConnection.h"
 #include "db/ServidorFirebird.h"
+#include "tests/support/ConexaoTeste.h"
 #include "tests/support/Espera.h"
 #include "tests/support/FilaCheia.h"
 #include "tests/support/ImpressaoQt.h"
@@ -337,10 +338,7 @@ TEST(ServidorFirebird, ModuloDeConexaoEncerradoDuranteAAbertura)
 {
   TOuvinteCalado Calado;
   TAplicacao apl;
-  apl.SetBancoDados("INTERBASE");
-  apl.SetDataBase(QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()));
-  auto* pDm = new TdmConexao(apl);
-  pDm->SQLConnection()->iTempoLimiteConexao = 1000;
+  auto* pDm = NovaConexaoNoServidor(apl, Calado.Porta(), 1000);
   EncerraDuranteAAbertura(
       Calado, [&] { pDm->AbreConexao(); }, [&] { delete pDm; });
 }

@@ -62,3 +62,12 @@ QString TConexaoTeste::Plano(const QString& sSql)
   tr.Desfaz();
   return sPlano;
 }
+
+TdmConexao* NovaConexaoNoServidor(TAplicacao& apl, quint16 iPorta, int iLimite)
+{
+  apl.SetBancoDados(QStringLiteral("INTERBASE"));
+  apl.SetDataBase(QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(iPorta));
+  auto* pConexao = new TdmConexao(apl);
+  pConexao->SQLConnection()->iTempoLimiteConexao = iLimite;
+  return pConexao;
+}

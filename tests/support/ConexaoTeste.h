@@ -37,3 +37,8 @@ private:
   TAplicacao* pAplicacaoAnterior;
   TdmConexao* pConexaoAnterior;
 };
+
+// A connection module, the caller's to delete, whose application object apl is pointed at a
+// database of the Firebird server on 127.0.0.1:iPorta (a listener of the test's own), and whose
+// openings end at iLimite ms; nothing is opened.
+TdmConexao* NovaConexaoNoServidor(TAplicacao& apl, quint16 iPorta, int iLimite);

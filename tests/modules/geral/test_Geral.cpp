@@ -189,10 +189,7 @@ TEST(GeralConexao, ModuloDeConexaoEncerradoDuranteAVerificacao)
   TDialogoRoteirizado dialogos;
   TOuvinteCalado Calado;
   TAplicacao apl;
-  apl.SetBancoDados("INTERBASE");
-  apl.SetDataBase(QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()));
-  auto* pCon = new TdmConexao(apl);
-  pCon->SQLConnection()->iTempoLimiteConexao = 1000;
+  auto* pCon = NovaConexaoNoServidor(apl, Calado.Porta(), 1000);
   TdmGeral geral(apl, *pCon, nullptr, {}, [] {});
   QTimer Vigia;
   QObject::connect(&Vigia, &QTimer::timeout, [&] {
@@ -225,11 +222,8 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   TDialogoRoteirizado dialogos;
   TOuvinteCalado Calado;
   TAplicacao apl;
-  apl.SetBancoDados("INTERBASE");
-  apl.SetDataBase(QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()));
-  TdmConexao con(apl);
-  con.SQLConnection()->iTempoLimiteConexao = 1000;
-  TdmGeral geral(apl, con, nullptr, {}, [] {});
+  const std::unique_ptr<TdmConexao> pCon(NovaConexaoNoServidor(apl, Calado.Porta(), 1000));
+  TdmGeral geral(apl, *pCon, nullptr, {}, [] {});
   const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] { EXPECT_FALSE(geral.ConexaoOK()); });
   RecordProperty("ms_ate_o_fim", int(Espera.iMs));
   RecordProperty("maior_intervalo_da_janela_ms", int(Espera.iMaiorIntervalo));
@@ -242,7 +236,7 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   // Two limits, and room for a loaded 2-core machine.
   EXPECT_GE(Espera.iMs, 1980);
   EXPECT_LT(Espera.iMs, 8000);
-  EXPECT_TRUE(Espera.LacoRodando(con.SQLConnection()->iTempoLimiteConexao));
+  EXPECT_TRUE(Espera.LacoRodando(pCon->SQLConnection()->iTempoLimiteConexao));
   EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
 
