@@ -10,7 +10,11 @@
 //   (every thread: the sending runs on one of its own), and the ratios mail sender / plain work of
 //   each round;
 // - "--remetente": one mail of 20 MB by the mail sender and nothing else, for a count of the
-//   system's calls, e.g. strace -f -c -e trace=write,sendto,sendmsg;
+//   system's calls, e.g. strace -f -c -e trace=write,sendto,sendmsg, or of the instructions of its
+//   attachment's encoding, e.g. valgrind --tool=callgrind (TAnexoBase64::Le, inclusive);
+// - "--libcurl": the same mail with libcurl's own Base64 encoder reading the file
+//   (curl_mime_filedata) and nothing else, for the same count beside it (its encoder_base64_read;
+//   without libcurl's debugging symbols callgrind names it by its address only);
 // - "--chamadas N": N small HTTP calls (Transfere, a GET answered with 11 bytes by a Python server)
 //   and nothing else, for an instruction count, e.g. valgrind --tool=callgrind
 //   --toggle-collect='Transfere(TPedidoRede const&, TLimitesTransferencia const&, TRespostaRede&)'.
@@ -95,8 +99,10 @@ void Mede(TMedida& Medida, TFaz Faz)
   Medida.lParede.push_back(double(Relogio.nsecsElapsed()) * 1e-9);
 }
 
-// The message's bytes (headers and body) uploaded from memory by curl_easy_perform.
-bool EnviaPeloCurl(int iPorta, const QByteArray& baMensagem)
+// A message sent by curl_easy_perform with the server's login and no limit but a deadline checked in
+// its progress callback; Mensagem sets it on the handle.
+template <class TMensagem>
+bool EnviaPeloCurl(int iPorta, TMensagem Mensagem)
 {
   CURL* pCurl = curl_easy_init();
   const QByteArray baUrl = "smtp://127.0.0.1:" + QByteArray::number(iPorta);
@@ -106,18 +112,6 @@ bool EnviaPeloCurl(int iPorta, const QByteArray& baMensagem)
   Relogio.start();
   const auto Progresso = +[](void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<QElapsedTimer*>(p)->elapsed() >= 300000 ? 1 : 0;
-  };
-  struct TLeitura
-  {
-    const QByteArray& ba;
-    qsizetype iPosicao = 0;
-  } Leitura{baMensagem};
-  const auto Le = +[](char* pDestino, size_t iTamanho, size_t nItens, void* p) {
-    auto& l = *static_cast<TLeitura*>(p);
-    const size_t n = std::min(iTamanho * nItens, size_t(l.ba.size() - l.iPosicao));
-    std::memcpy(pDestino, l.ba.constData() + l.iPosicao, n);
-    l.iPosicao += qsizetype(n);
-    return n;
   };
   curl_easy_setopt(pCurl, CURLOPT_URL, baUrl.constData());
   curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L);
@@ -130,12 +124,51 @@ bool EnviaPeloCurl(int iPorta, const QByteArray& baMensagem)
   curl_easy_setopt(pCurl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, "<agenda@revenda.exemplo>");
   curl_easy_setopt(pCurl, CURLOPT_MAIL_RCPT, Destinos.get());
-  curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, Le);
-  curl_easy_setopt(pCurl, CURLOPT_READDATA, &Leitura);
-  curl_easy_setopt(pCurl, CURLOPT_UPLOAD, 1L);
-  const CURLcode eResultado = curl_easy_perform(pCurl);
+  const bool bOk = Mensagem(pCurl) && curl_easy_perform(pCurl) == CURLE_OK;
   curl_easy_cleanup(pCurl);
-  return eResultado == CURLE_OK;
+  return bOk;
+}
+
+// The message's bytes (headers and body) uploaded from memory.
+bool EnviaDaMemoria(int iPorta, const QByteArray& baMensagem)
+{
+  struct TLeitura
+  {
+    const QByteArray& ba;
+    qsizetype iPosicao = 0;
+  } Leitura{baMensagem};
+  const auto Le = +[](char* pDestino, size_t iTamanho, size_t nItens, void* p) {
+    auto& l = *static_cast<TLeitura*>(p);
+    const size_t n = std::min(iTamanho * nItens, size_t(l.ba.size() - l.iPosicao));
+    std::memcpy(pDestino, l.ba.constData() + l.iPosicao, n);
+    l.iPosicao += qsizetype(n);
+    return n;
+  };
+  return EnviaPeloCurl(iPorta, [&](CURL* pCurl) {
+    return curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, Le) == CURLE_OK &&
+           curl_easy_setopt(pCurl, CURLOPT_READDATA, &Leitura) == CURLE_OK &&
+           curl_easy_setopt(pCurl, CURLOPT_UPLOAD, 1L) == CURLE_OK;
+  });
+}
+
+// The mail with the file attached by libcurl's own Base64 encoder, which reads the file.
+bool EnviaPeloCodificadorDoCurl(int iPorta, const TIdMessage& Mensagem)
+{
+  const QByteArray baArquivo = QFile::encodeName(Mensagem.Anexos.value(0));
+  const QByteArray baCorpo = Mensagem.Body.toUtf8();
+  std::unique_ptr<curl_mime, decltype(&curl_mime_free)> Mime(nullptr, &curl_mime_free);
+  return EnviaPeloCurl(iPorta, [&](CURL* pCurl) {
+    Mime.reset(curl_mime_init(pCurl));
+    curl_mimepart* pTexto = curl_mime_addpart(Mime.get());
+    curl_mimepart* pAnexo = curl_mime_addpart(Mime.get());
+    return curl_mime_data(pTexto, baCorpo.constData(), size_t(baCorpo.size())) == CURLE_OK &&
+           curl_mime_type(pTexto, "text/html; charset=UTF-8") == CURLE_OK &&
+           curl_mime_encoder(pTexto, "quoted-printable") == CURLE_OK &&
+           curl_mime_filedata(pAnexo, baArquivo.constData()) == CURLE_OK &&
+           curl_mime_type(pAnexo, "application/octet-stream") == CURLE_OK &&
+           curl_mime_encoder(pAnexo, "base64") == CURLE_OK &&
+           curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, Mime.get()) == CURLE_OK;
+  });
 }
 
 void ImprimeLado(const char* sNome, const TMedida& Medida)
@@ -145,23 +178,29 @@ void ImprimeLado(const char* sNome, const TMedida& Medida)
               Parede.dMaior, Processador.dMediana, Processador.dMenor, Processador.dMaior);
 }
 
-// An attachment of iTamanho bytes of a fixed random sequence, in the folder.
+// An attachment of iTamanho bytes of a fixed random sequence, in the folder, written 64 KB at
+// a time: the process's peak of memory is the sending's.
 QString Anexo(const QTemporaryDir& dir, qint64 iTamanho)
 {
   const QString sAnexo = dir.filePath(QStringLiteral("relatorio-%1.bin").arg(iTamanho));
   std::mt19937_64 Gerador(131);
-  QByteArray ba(iTamanho, Qt::Uninitialized);
-  for (qint64 i = 0; i + 8 <= ba.size(); i += 8) {
-    const quint64 v = Gerador();
-    std::memcpy(ba.data() + i, &v, 8);
-  }
   QFile arq(sAnexo);
   arq.open(QIODevice::WriteOnly);
-  arq.write(ba);
+  QByteArray ba(1 << 16, Qt::Uninitialized);
+  for (qint64 iEscritos = 0; iEscritos < iTamanho; iEscritos += ba.size()) {
+    for (qsizetype i = 0; i + 8 <= ba.size(); i += 8) {
+      const quint64 v = Gerador();
+      std::memcpy(ba.data() + i, &v, 8);
+    }
+    arq.write(ba.constData(), std::min<qint64>(ba.size(), iTamanho - iEscritos));
+  }
   return sAnexo;
 }
 
-int Correio(bool bSoRemetente)
+// Which mails Correio sends: both sides in rounds at 1 MB and 20 MB, or one mail of 20 MB alone.
+enum class TCorreios { Rodadas, SoRemetente, SoLibcurl };
+
+int Correio(TCorreios Correios)
 {
   const QTemporaryDir dir;
   const QString sCertificado = dir.filePath(QStringLiteral("certificado.pem"));
@@ -191,8 +230,8 @@ int Correio(bool bSoRemetente)
   if (Smtp.iPorta <= 0)
     return 1;
 
-  for (const qint64 iTamanho :
-       bSoRemetente ? std::vector<qint64>{iTamanhoGrande} : std::vector<qint64>{1'000'000, iTamanhoGrande}) {
+  for (const qint64 iTamanho : Correios == TCorreios::Rodadas ? std::vector<qint64>{1'000'000, iTamanhoGrande}
+                                                              : std::vector<qint64>{iTamanhoGrande}) {
     TIdMessage Mensagem;
     Mensagem.FromAddress = QStringLiteral("agenda@revenda.exemplo");
     Mensagem.Recipients = {QStringLiteral("cliente@exemplo.com")};
@@ -205,10 +244,12 @@ int Correio(bool bSoRemetente)
       return Email.Enviar(QStringLiteral("127.0.0.1"), QStringLiteral("conta"), QStringLiteral("segredo"), Smtp.iPorta,
                           true, Mensagem, 30, true);
     };
+    if (Correios == TCorreios::SoLibcurl)
+      return EnviaPeloCodificadorDoCurl(Smtp.iPorta, Mensagem) ? 0 : 1;
     // The message's bytes as the server received them from the sender.
     if (!Remetente())
       std::fprintf(stderr, "o envio falhou\n");
-    if (bSoRemetente)
+    if (Correios == TCorreios::SoRemetente)
       return 0;
     QFile Recebida(QDir(sRecebidas).filePath(QDir(sRecebidas).entryList({QStringLiteral("*.eml")}).value(0)));
     Recebida.open(QIODevice::ReadOnly);
@@ -219,7 +260,7 @@ int Correio(bool bSoRemetente)
     std::vector<double> lRazaoParede, lRazaoProcessador;
     Intercala(
         nRodadas,
-        {[&] { Mede(Lado, Remetente); }, [&] { Mede(Curl, [&] { return EnviaPeloCurl(Smtp.iPorta, baMensagem); }); }},
+        {[&] { Mede(Lado, Remetente); }, [&] { Mede(Curl, [&] { return EnviaDaMemoria(Smtp.iPorta, baMensagem); }); }},
         [&] {
           lRazaoParede.push_back(Lado.lParede.back() / Curl.lParede.back());
           lRazaoProcessador.push_back(Lado.lProcessador.back() / Curl.lProcessador.back());
@@ -276,5 +317,7 @@ int main(int argc, char** argv)
   const QStringList lArgumentos = App.arguments();
   if (const qsizetype i = lArgumentos.indexOf(QStringLiteral("--chamadas")); i > 0 && i + 1 < lArgumentos.size())
     return ChamadasPequenas(lArgumentos[i + 1].toInt());
-  return Correio(lArgumentos.contains(QStringLiteral("--remetente")));
+  if (lArgumentos.contains(QStringLiteral("--remetente")))
+    return Correio(TCorreios::SoRemetente);
+  return Correio(lArgumentos.contains(QStringLiteral("--libcurl")) ? TCorreios::SoLibcurl : TCorreios::Rodadas);
 }

@@ -23,10 +23,13 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -200,22 +203,39 @@ struct TLiberaMime
   void operator()(curl_mime* p) const { curl_mime_free(p); }
 };
 
+QString AnexoIlegivel(const QString& sArquivo)
+{
+  return QStringLiteral("Não foi possível ler o anexo [%1].").arg(sArquivo);
+}
+
+bool MesmoInstante(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 // An attached file handed to libcurl in Base64 as libcurl's own encoder writes it (lines of 76
-// characters, CR LF between them, none after the last), in reads as large as libcurl asks for:
-// its encoder reads the file 256 bytes at a time, and the sending writes each read apart. Opened
-// when made, without waiting on anything but a regular file (a pipe in its place would hold the
-// caller); read on the sending's thread.
+// characters, CR LF between them, none after the last), each line of 57 bytes encoded by OpenSSL
+// straight into the buffer libcurl reads into (a line the buffer cannot hold whole goes through
+// one of its own). Opened when made, without waiting on anything but a regular file (a pipe in its
+// place would hold the caller); read on the sending's thread, a block at a time.
+//
+// What is sent is the file as it was opened: exactly its size then is read, and before its last
+// bytes are handed over (so before the message's end can leave) the file must still be that one:
+// no byte past that size, and the same size, modification time and change time. Any write,
+// truncation or growth meanwhile, a modification time set back included, ends the sending
+// (CURL_READFUNC_ABORT) and Falha names the attachment. The change time is the kernel's: no user
+// sets it back; since Linux 6.13 (ext4, xfs, btrfs, tmpfs) a change after the open's fstat always
+// moves it. Not seen: before that, a write in the same tick of the kernel's coarse clock (a few
+// ms) as the file's last change before the open; a write through a memory map made before the
+// open whose pages were already dirty; a change another machine made to a network file system's
+// file that its cache does not show yet.
 class TAnexoBase64
 {
 public:
   explicit TAnexoBase64(const QString& sArquivo)
-      : iArquivo(open(QFile::encodeName(sArquivo).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+      : sArquivo(sArquivo), iArquivo(open(QFile::encodeName(sArquivo).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
   {
-    struct stat Estado;
-    if (iArquivo < 0 || fstat(iArquivo, &Estado) != 0 || !S_ISREG(Estado.st_mode)) {
+    if (iArquivo < 0 || fstat(iArquivo, &Aberto) != 0 || !S_ISREG(Aberto.st_mode)) {
       if (iArquivo >= 0)
         close(iArquivo);
-      throw std::runtime_error(QStringLiteral("Não foi possível ler o anexo [%1].").arg(sArquivo).toStdString());
+      throw std::runtime_error(AnexoIlegivel(sArquivo).toStdString());
     }
   }
   ~TAnexoBase64() { close(iArquivo); }
@@ -225,22 +245,40 @@ public:
   static size_t Le(char* pDestino, size_t iTamanho, size_t nItens, void* pAnexo)
   {
     auto& a = *static_cast<TAnexoBase64*>(pAnexo);
-    const size_t iPedido = iTamanho * nItens;
-    size_t n = 0;
-    while (n < iPedido) {
-      if (a.iEntregue == a.baCodificado.size()) {
-        if (a.bFim)
+    char* p = pDestino;
+    char* const pFim = pDestino + iTamanho * nItens;
+    while (p < pFim) {
+      if (a.iLinhaEntregue < a.iLinha) {
+        const size_t n = std::min(size_t(pFim - p), size_t(a.iLinha - a.iLinhaEntregue));
+        memcpy(p, a.Linha + a.iLinhaEntregue, n);
+        p += n;
+        a.iLinhaEntregue += int(n);
+        continue;
+      }
+      if (a.iUsado == a.iNoBloco) {
+        if (a.bConferido)
           break;
-        if (!a.Codifica())
+        if (!a.LeBloco())
           return CURL_READFUNC_ABORT;
         continue;
       }
-      const size_t iParte = std::min(iPedido - n, size_t(a.baCodificado.size() - a.iEntregue));
-      memcpy(pDestino + n, a.baCodificado.constData() + a.iEntregue, iParte);
-      a.iEntregue += qsizetype(iParte);
-      n += iParte;
+      // The next line, CR LF before it unless it is the first; OpenSSL ends it with a NUL.
+      const int iEntrada = int(std::min<qint64>(iBytesLinha, a.iNoBloco - a.iUsado));
+      const int iQuebra = a.bPrimeira ? 0 : 2;
+      const int iSaida = iQuebra + (iEntrada + 2) / 3 * 4;
+      char* const pLinha = pFim - p > iSaida ? p : a.Linha;
+      memcpy(pLinha, "\r\n", size_t(iQuebra));
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(pLinha + iQuebra), a.Bloco.data() + a.iUsado, iEntrada);
+      a.iUsado += iEntrada;
+      a.bPrimeira = false;
+      if (pLinha == p)
+        p += iSaida;
+      else {
+        a.iLinha = iSaida;
+        a.iLinhaEntregue = 0;
+      }
     }
-    return n;
+    return size_t(p - pDestino);
   }
 
   // libcurl reads the part again from its start (its only seek).
@@ -249,54 +287,82 @@ public:
     auto& a = *static_cast<TAnexoBase64*>(pAnexo);
     if (iPosicao != 0 || iOrigem != SEEK_SET || lseek(a.iArquivo, 0, SEEK_SET) != 0)
       return CURL_SEEKFUNC_CANTSEEK;
-    a.baCodificado.clear();
-    a.iEntregue = 0;
-    a.bPrimeiro = true;
-    a.bFim = false;
+    a.iLidos = a.iNoBloco = a.iUsado = 0;
+    a.iLinha = a.iLinhaEntregue = 0;
+    a.bPrimeira = true;
+    a.bConferido = false;
     return CURL_SEEKFUNC_OK;
   }
 
-private:
-  // Bytes of the file encoded at a time: whole lines of 76 characters (57 bytes each).
-  static constexpr qsizetype iBloco = 57 * 1024;
-
-  // The file's next block in Base64, CR LF before it unless it is the first; false when the file
-  // could not be read.
-  bool Codifica()
+  // Why the reading ended the sending, naming the file; empty while it did not. Read on any thread.
+  QString Falha() const
   {
-    baBloco.resize(iBloco);
-    qsizetype iLidos = 0;
-    while (iLidos < iBloco) {
-      const ssize_t r = read(iArquivo, baBloco.data() + iLidos, size_t(iBloco - iLidos));
+    switch (eEstado.load(std::memory_order_acquire)) {
+    case TEstado::Alterado:
+      return QStringLiteral("O anexo [%1] foi alterado durante o envio; a mensagem não foi enviada.").arg(sArquivo);
+    case TEstado::Ilegivel: return AnexoIlegivel(sArquivo);
+    case TEstado::Lendo: break;
+    }
+    return QString();
+  }
+
+private:
+  enum class TEstado { Lendo, Alterado, Ilegivel };
+
+  // Bytes of a line: 76 characters in Base64.
+  static constexpr int iBytesLinha = 57;
+
+  // The file's next block, whole; its last block only once the file is still the one opened.
+  bool LeBloco()
+  {
+    const qint64 iPedido = std::min<qint64>(qint64(Bloco.size()), Aberto.st_size - iLidos);
+    for (qint64 n = 0; n < iPedido;) {
+      const ssize_t r = read(iArquivo, Bloco.data() + n, size_t(iPedido - n));
       if (r < 0 && errno == EINTR)
         continue;
-      if (r < 0)
-        return false;
-      if (r == 0) {
-        bFim = true;
-        break;
-      }
-      iLidos += r;
+      if (r <= 0) // r == 0: the file is shorter than when opened
+        return Termina(r < 0 ? TEstado::Ilegivel : TEstado::Alterado);
+      n += r;
     }
-    baBloco.truncate(iLidos);
-    const QByteArray baBase64 = baBloco.toBase64();
-    baCodificado.clear();
-    iEntregue = 0;
-    for (qsizetype i = 0; i < baBase64.size(); i += 76) {
-      if (!bPrimeiro || i > 0)
-        baCodificado += "\r\n";
-      baCodificado += QByteArrayView(baBase64).sliced(i, std::min<qsizetype>(76, baBase64.size() - i));
-    }
-    bPrimeiro = bPrimeiro && baBase64.isEmpty();
+    iLidos += iPedido;
+    iNoBloco = iPedido;
+    iUsado = 0;
+    if (iLidos < Aberto.st_size)
+      return true;
+    char c;
+    ssize_t r;
+    do
+      r = read(iArquivo, &c, 1);
+    while (r < 0 && errno == EINTR);
+    struct stat Agora;
+    if (r < 0 || fstat(iArquivo, &Agora) != 0)
+      return Termina(TEstado::Ilegivel);
+    if (r > 0 || Agora.st_size != Aberto.st_size || !MesmoInstante(Agora.st_mtim, Aberto.st_mtim) ||
+        !MesmoInstante(Agora.st_ctim, Aberto.st_ctim))
+      return Termina(TEstado::Alterado);
+    bConferido = true;
     return true;
   }
 
+  bool Termina(TEstado e)
+  {
+    eEstado.store(e, std::memory_order_release);
+    return false;
+  }
+
+  const QString sArquivo;
   const int iArquivo;
-  QByteArray baBloco;      // the block read
-  QByteArray baCodificado; // its Base64, handed over up to iEntregue
-  qsizetype iEntregue = 0;
-  bool bPrimeiro = true; // nothing encoded yet
-  bool bFim = false;     // the file's end was read
+  struct stat Aberto; // the file as opened
+  std::atomic<TEstado> eEstado{TEstado::Lendo};
+  std::array<unsigned char, iBytesLinha * 1024> Bloco; // the block read
+  qint64 iLidos = 0;                                   // bytes of the file read
+  qint64 iNoBloco = 0;                                 // bytes in Bloco
+  qint64 iUsado = 0;                                   // of them, encoded
+  char Linha[2 + 76 + 1];                              // a line handed over in pieces
+  int iLinha = 0;
+  int iLinhaEntregue = 0;
+  bool bPrimeira = true;   // no line encoded yet
+  bool bConferido = false; // the whole file read and found unchanged
 };
 
 // The lines as the list libcurl takes (recipients, headers).
@@ -463,6 +529,9 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
                    curl_mime_data(pTexto, d.Forma.baCorpo.constData(), size_t(d.Forma.baCorpo.size())) == CURLE_OK &&
                    curl_mime_type(pTexto, d.Forma.baTipoCorpo.constData()) == CURLE_OK &&
                    curl_mime_encoder(pTexto, "quoted-printable") == CURLE_OK;
+        // Each file's part of unknown size (-1): libcurl 7.88, given the message's size, ends the
+        // upload once the bytes sent reach it, the dots it doubles at the start of the text's lines
+        // counted, and so cuts the end of a message whose text holds a line beginning with ".".
         for (const auto& [sNome, pConteudo] : d.Anexos) {
           curl_mimepart* pAnexo = bOk ? curl_mime_addpart(d.Mime.get()) : nullptr;
           bOk = pAnexo &&
@@ -495,8 +564,13 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
       return false;
     TRespostaRede Resposta;
     const TFimTransferencia Fim = EnviaCorreio(Pedido, Limites, Resposta);
-    if (Fim != TFimTransferencia::Terminou)
+    if (Fim != TFimTransferencia::Terminou) {
+      // An attachment that changed or could not be read ended it.
+      for (const auto& Anexo : pDados->Anexos)
+        if (const QString sFalha = Anexo.second->Falha(); !sFalha.isEmpty())
+          throw std::runtime_error(sFalha.toStdString());
       throw Falha(MotivoDoFim(Fim, Resposta, Limites));
+    }
   } catch (const std::exception& e) {
     sErro = QStringLiteral("Erro ao enviar e-mail: ") + QString::fromUtf8(e.what());
   }
@@ -568,7 +642,7 @@ bool TEmailTrovObject::EnviarMicrosoftOAuth2(int Empresa, int Revenda, const QSt
     for (const QString& sArquivo : Anexos) {
       QFile Arquivo(sArquivo);
       if (!Arquivo.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Não foi possível ler o anexo [%1].").arg(sArquivo).toStdString());
+        throw std::runtime_error(AnexoIlegivel(sArquivo).toStdString());
       Email.Anexos.append(QFileInfo(sArquivo).fileName());
       Email.ConteudoAnexos.append(QString::fromLatin1(Arquivo.readAll().toBase64()));
     }

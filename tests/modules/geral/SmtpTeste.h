@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 class TServidorSmtpTeste
 {
 public:
@@ -52,6 +54,17 @@ public:
   }
 
   int Porta() const { return iPvPorta; }
+  // pausa-nos-dados: Pausou runs on the calling thread's loop once the server stops reading; the
+  // server reads on at Continua.
+  void AoPausar(std::function<void()> Pausou)
+  {
+    QObject::connect(&prcPv, &QProcess::readyReadStandardOutput, [this, Pausou] {
+      while (prcPv.canReadLine())
+        if (prcPv.readLine().trimmed() == "pausado")
+          Pausou();
+    });
+  }
+  void Continua() { prcPv.write("continua\n"); }
   bool Autenticado() const { return QFile::exists(dirPv.filePath("autenticado")); }
   // Whether a client said QUIT (after the server's answer to its message, when it sent one).
   bool RecebeuQuit() const { return QFile::exists(dirPv.filePath("quit")); }

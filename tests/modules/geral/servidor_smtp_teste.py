@@ -13,7 +13,10 @@ simples (no TLS offered); or a server that misbehaves, with STARTTLS:
     answers QUIT;
   quit-mudo: takes the message and never answers QUIT;
   quit-gotejando: takes the message and answers QUIT with a "221-" line every 0.2 s, without end;
-  gotejando: no SMTP at all: greets with one byte ("2") every 0.2 s, without end.
+  gotejando: no SMTP at all: greets with one byte ("2") every 0.2 s, without end;
+  pausa-nos-dados: once 64 KB have come (within the message: the commands before it are far
+    shorter) stops reading, its socket's receive buffer kept at 64 KB, prints the line "pausado",
+    and reads on when its standard input gives the line "continua".
 The pace of 0.2 s is the behaviour tested. Each message received is written to PASTA as N.eml,
 with its envelope (sender and recipients, one a line) in N.env; a QUIT received leaves the file quit. Prints the port, then serves
 until its standard input closes.
@@ -27,7 +30,7 @@ import time
 from pathlib import Path
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult, LoginPassword
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 pasta = Path(sys.argv[1])
 modo = sys.argv[2]
@@ -86,6 +89,39 @@ def autenticador(server, session, envelope, mechanism, auth_data):
     return AuthResult(success=False, handled=False)
 
 
+pausadas = []  # how each connection that paused reads on
+
+
+class SmtpQuePausa(SMTP):
+    """pausa-nos-dados: what comes once paused is held, the transport told again to stop reading
+    (the stream's own flow control may resume it), and handed over when reading goes on."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.recebidos = 0
+        self.retidos = None
+
+    def data_received(self, data):
+        if self.retidos is None and self.recebidos < 65536 <= self.recebidos + len(data):
+            self.retidos = []
+            pausadas.append(self.retoma)
+            print("pausado", flush=True)
+        self.recebidos += len(data)
+        if self.retidos is None:
+            super().data_received(data)
+            return
+        self.retidos.append(data)
+        self.transport.pause_reading()
+
+    def retoma(self):
+        retidos, self.retidos = self.retidos, None
+        if self.transport is None:  # the client left meanwhile
+            return
+        for data in retidos:
+            super().data_received(data)
+        self.transport.resume_reading()
+
+
 class ControladorNoSoquete(Controller):
     """Serves on a socket already listening: the port is the server's from the start (a free port
     looked up and bound again later may be taken in between by a test run beside it)."""
@@ -97,11 +133,18 @@ class ControladorNoSoquete(Controller):
     def _create_server(self):
         return self.loop.create_server(self._factory_invoker, sock=self.soquete, ssl=self.ssl_context)
 
+    def factory(self):
+        return (SmtpQuePausa if modo == "pausa-nos-dados" else SMTP)(self.handler, **self.SMTP_kwargs)
+
 
 contexto = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 contexto.load_cert_chain(certificado, chave)
 
 soquete = socket.socket()
+if modo == "pausa-nos-dados":
+    # Set before listening, so that each connection's window stays small: what the client has sent
+    # when reading stops is its own send buffer and little more.
+    soquete.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 65536)
 soquete.bind(("127.0.0.1", 0))
 soquete.listen()
 porta = soquete.getsockname()[1]
@@ -136,5 +179,8 @@ else:
 controlador = ControladorNoSoquete(soquete, Gravador(), **argumentos)
 controlador.start()
 print(porta, flush=True)
-sys.stdin.read()
+for linha in sys.stdin:
+    if linha.strip() == "continua":
+        while pausadas:
+            controlador.loop.call_soon_threadsafe(pausadas.pop())
 controlador.stop()

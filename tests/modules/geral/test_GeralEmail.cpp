@@ -30,8 +30,10 @@
 
 #include <curl/curl.h>
 
+#include <functional>
 #include <random>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -254,6 +256,93 @@ TEST_F(GeralEmail, AnexoQueNaoSeLeRecusadoAntesDeConectar)
     EXPECT_EQ(email.MensagemErro, u"Erro ao enviar e-mail: Não foi possível ler o anexo [%1]."_qs.arg(sArquivo));
   }
   EXPECT_TRUE(smtp.Recebidas().isEmpty());
+}
+
+// The position of this process's reading of the file (the sender's descriptor on it, from the
+// kernel's /proc/self/fdinfo); -1 when no descriptor of the process is open on it.
+qint64 PosicaoDeLeitura(const QString& sArquivo)
+{
+  const QString sCaminho = QFileInfo(sArquivo).canonicalFilePath();
+  const QDir Descritores(u"/proc/self/fd"_qs);
+  for (const QString& sFd : Descritores.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+    if (QFile::symLinkTarget(Descritores.filePath(sFd)) == sCaminho) {
+      QFile Info(u"/proc/self/fdinfo/"_qs + sFd);
+      if (Info.open(QIODevice::ReadOnly))
+        for (const QByteArray& baLinha : Info.readAll().split('\n'))
+          if (baLinha.startsWith("pos:"))
+            return baLinha.mid(4).trimmed().toLongLong();
+    }
+  return -1;
+}
+
+// An attachment changed while it is sent ends the sending refused, naming it, and the server takes
+// no message. The server stops reading once the message's first 64 KB have come; then the test
+// changes the file of 20 MB (of which the sender has read no more than what the connection's
+// buffers hold, a few MB: checked to be short of the whole) and the server reads on. Each change:
+// cut to 1 MB; rewritten in place with other bytes of the same size, its modification time set
+// back as a hostile program would (the change time, which no user sets back, tells it); grown by a
+// byte.
+TEST_F(GeralEmail, AnexoAlteradoDuranteOEnvioRecusado)
+{
+  const qint64 iTamanho = 20'000'000;
+  const QString sArquivo = Banco().Pasta() + u"/relatório.bin"_qs;
+  std::mt19937 Gerador(11);
+  QByteArray baOutros(iTamanho, Qt::Uninitialized);
+  for (char& c : baOutros)
+    c = char(Gerador());
+  const struct
+  {
+    const char* sCaso;
+    std::function<bool()> Altera;
+  } Casos[] = {
+      {"cut to 1 MB", [&] { return QFile::resize(sArquivo, 1'000'000); }},
+      {"rewritten in place, same size, modification time set back",
+       [&] {
+         struct stat Antes;
+         QFile f(sArquivo);
+         if (stat(QFile::encodeName(sArquivo).constData(), &Antes) != 0 || !f.open(QIODevice::ReadWrite) ||
+             f.write(baOutros) != iTamanho)
+           return false;
+         f.close();
+         const timespec Tempos[2] = {Antes.st_atim, Antes.st_mtim};
+         return utimensat(AT_FDCWD, QFile::encodeName(sArquivo).constData(), Tempos, 0) == 0;
+       }},
+      {"grown by a byte",
+       [&] {
+         QFile f(sArquivo);
+         return f.open(QIODevice::Append) && f.write("x", 1) == 1;
+       }},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    {
+      QFile f(sArquivo);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(f.write(QByteArray(iTamanho, 'a')), iTamanho);
+    }
+    TServidorSmtpTeste smtp("pausa-nos-dados");
+    qint64 iLidosAntes = -1;
+    bool bAlterado = false;
+    smtp.AoPausar([&] {
+      iLidosAntes = PosicaoDeLeitura(sArquivo);
+      bAlterado = c.Altera();
+      smtp.Continua();
+    });
+    TIdMessage m = Mensagem();
+    m.Anexos = {sArquivo};
+    TEmailTrovObject email;
+    email.iPbEsperaConexao = 0;
+    EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, m, iEsperaTeste / 1000, true));
+    EXPECT_EQ(email.MensagemErro.toStdString(),
+              u"Erro ao enviar e-mail: O anexo [%1] foi alterado durante o envio; a mensagem não foi enviada."_qs
+                  .arg(sArquivo)
+                  .toStdString());
+    EXPECT_TRUE(smtp.Recebidas().isEmpty());
+    RecordProperty(std::string("bytes_lidos_antes_da_mudanca, ") + c.sCaso, std::to_string(iLidosAntes));
+    EXPECT_TRUE(bAlterado);
+    EXPECT_GT(iLidosAntes, 0) << "the file was changed before its reading began, or after it ended";
+    EXPECT_LT(iLidosAntes, iTamanho) << "the file was read whole before it was changed";
+  }
 }
 
 TEST_F(GeralEmail, TipoDaMensagemEConjuntoDeCaracteres)
