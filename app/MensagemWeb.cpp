@@ -75,8 +75,9 @@ int TMensagemWebPergunta::Resposta(TAplicacao& A)
   // One wait up to the time limit, looking at once and after every pause (what its events begin
   // keeps that limit); cut short (a wait this one is in reached its deadline, or the program ends),
   // it ends unanswered.
-  if (!fRespondida() &&
-      EsperaCondicao(fRespondida, A.PausaCallback(), Prazo, QEventLoop::AllEvents) != TFimEspera::Terminou)
+  const TFimEspera Fim = fRespondida() ? TFimEspera::Terminou
+                                       : EsperaCondicao(fRespondida, A.PausaCallback(), Prazo, QEventLoop::AllEvents);
+  if (Fim != TFimEspera::Terminou)
     return mrCancel;
   // The look that took the answer is followed by a pause too.
   Pausa(A.PausaCallback());

@@ -47,9 +47,8 @@ int ExecutaEEspera(const QString& sPrograma, const QStringList& lArgumentos, int
   };
   // One wait up to the limit, looking at once and every 50 ms (what its events begin keeps that
   // limit); the window paints meanwhile, the user's input waiting.
-  if (fTerminou())
-    return 0;
-  const TFimEspera Fim = EsperaCondicao(fTerminou, 50, Prazo, QEventLoop::ExcludeUserInputEvents);
+  const TFimEspera Fim = fTerminou() ? TFimEspera::Terminou
+                                     : EsperaCondicao(fTerminou, 50, Prazo, QEventLoop::ExcludeUserInputEvents);
   if (Fim == TFimEspera::Terminou)
     return 0;
   // Left running: collect it when it ends, so it does not stay behind as a zombie.

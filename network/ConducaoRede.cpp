@@ -2,6 +2,8 @@
 
 #include "network/Soquete.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -27,8 +29,9 @@ constexpr qint64 iNsPorMs = 1'000'000;
 // The monotonic clock of the deadlines (QDeadlineTimer), in ns: read once by each check.
 qint64 Agora() { return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs(); }
 
-// How often, at most, the bytes that came on the connection are asked of the system while the
-// server seems silent: a sign of life is seen that much late at the most.
+// How often, at most, the peer's signs are asked of the system while it seems silent, and how soon
+// after the request's bytes were written or while its ACK of them is near: an acknowledgement is
+// seen that much late at the most.
 constexpr qint64 iPassoDoSilencio = 10 * iNsPorMs;
 
 } // namespace
@@ -198,17 +201,37 @@ std::optional<TFimTransferencia> TConducaoRede::LimiteVencido(qint64 iAgora) con
 
 std::optional<TFimTransferencia> TConducaoRede::FimDaConducao() const
 {
-  if (!Fim && eResultado == CURLE_OPERATION_TIMEDOUT)
+  if (Fim)
+    return Fim;
+  // What libcurl met once the silence's end shut the connection is that silence.
+  if (eResultado != CURLE_OK && bFechadaPeloSilencio)
+    return TFimTransferencia::Silencio;
+  if (eResultado == CURLE_OPERATION_TIMEDOUT)
     return LimiteVencido(Agora());
-  return Fim;
+  return std::nullopt;
 }
 
-// Whether the server has been silent past its limit by iAgora, also while libcurl waits without
-// returning to the loop: the last byte that came on the connection meanwhile, by the system's
-// count of its time, is a sign of life from when it came. The system is asked only once the last
-// sign is iPassoDoSilencio old, at most that often, and always before a silence is told.
+// Whether the server has been silent past its limit by iAgora, on the loop's thread or the
+// sentinel's, also while libcurl waits without returning to the loop. A sign of life is what the
+// peer's kernel shows (VidaDoPar): its last byte, from when it came (on an HTTP/2 connection any
+// frame is one: the server's PING, which libcurl answers, and its SETTINGS or WINDOW_UPDATE keep
+// a stream it never answers alive, up to the whole call's limit; libcurl 7.88 sends PINGs of its
+// own only from curl_easy_upkeep, never called here); and bytes of ours it acknowledged, or a
+// wider window it offered (its reader read), since the last look, from its latest ACK (which
+// answers a probe of its closed window, later than the acknowledgement, once the system began
+// probing: that look is made before, while an ACK is near).
+// The system is asked only once the last sign is iPassoDoSilencio old, at most that often, and
+// always before a silence is told; once told, it stands.
 bool TConducaoRede::Calado(qint64 iAgora)
 {
+  const std::lock_guard<std::mutex> Guarda(Sentinela::Trava());
+  return CaladoSobTrava(iAgora);
+}
+
+bool TConducaoRede::CaladoSobTrava(qint64 iAgora)
+{
+  if (bCalado)
+    return true;
   if (!bSaiu || Limites.iSilencio <= 0)
     return false;
   const qint64 iLimite = qint64(Limites.iSilencio) * iNsPorMs;
@@ -216,32 +239,84 @@ bool TConducaoRede::Calado(qint64 iAgora)
   if (iCalado < iLimite && (iCalado < iPassoDoSilencio || iAgora - iUltimaLeitura < iPassoDoSilencio))
     return false;
   iUltimaLeitura = iAgora;
-  if (const qint64 iMs = MsDesdeUltimoByte(iSoqueteDaConexao); iMs >= 0)
-    iUltimoSinal = std::max(iUltimoSinal, iAgora - iMs * iNsPorMs);
-  return iAgora - iUltimoSinal >= iLimite;
+  bConfirmacaoProxima = false;
+  if (const std::optional<TVidaDoPar> Vida = VidaDoPar(iSoqueteVigiado)) {
+    qint64 iSinal = iAgora - Vida->iMsDesdeUltimoByte * iNsPorMs;
+    if (Vida->iConfirmados > iConfirmados || Vida->iJanela > iJanela)
+      iSinal = std::max(iSinal, iAgora - Vida->iMsDesdeUltimoAck * iNsPorMs);
+    iConfirmados = Vida->iConfirmados;
+    iJanela = Vida->iJanela;
+    iUltimoSinal = std::max<qint64>(iUltimoSinal, iSinal);
+    bConfirmacaoProxima = Vida->bConfirmacaoProxima;
+  }
+  bCalado = iAgora - iUltimoSinal >= iLimite;
+  return bCalado;
+}
+
+// The sentinel's look, with its lock held: the silence is looked at when it would end, and every
+// iPassoDoSilencio while an ACK is near. Once told, the connection is shut down: that wakes libcurl
+// wherever it waits on it (its poll inside one call, whose progress callback then ends the
+// transfer; the loop's notifier otherwise).
+qint64 TConducaoRede::Olha(qint64 iAgora)
+{
+  if (!CaladoSobTrava(iAgora))
+    return ProximaOlhada();
+  // Only a TCP connection's socket, never another libcurl may watch (a name's lookup).
+  if (iSoqueteVigiado != CURL_SOCKET_BAD && VidaDoPar(iSoqueteVigiado)) {
+    shutdown(iSoqueteVigiado, SHUT_RDWR);
+    bFechadaPeloSilencio = true;
+  }
+  return -1;
+}
+
+// With the sentinel's lock held: when the silence would end, or sooner, the first look allowed
+// (CaladoSobTrava) while an ACK is near.
+qint64 TConducaoRede::ProximaOlhada() const
+{
+  const qint64 iFim = iUltimoSinal + qint64(Limites.iSilencio) * iNsPorMs;
+  if (!bConfirmacaoProxima)
+    return iFim;
+  return std::min(iFim, std::max<qint64>(iUltimoSinal, iUltimaLeitura) + iPassoDoSilencio);
+}
+
+void TConducaoRede::Sinal(qint64 iAgora)
+{
+  const std::lock_guard<std::mutex> Guarda(Sentinela::Trava());
+  iUltimoSinal = std::max<qint64>(iUltimoSinal, iAgora);
 }
 
 // Whether the transfer may go on, checked wherever libcurl reads or waits (its progress callback
 // comes with every byte it reads of a proxy's answer to the tunnel, inside one action that does
 // not return to the loop): no limit of time passed, the server was not silent past its limit, and
-// the protocol's own limits hold. What ended it is kept. iRecebidos and iEnviadosAgora are
-// libcurl's counts of the bytes of answers it read and of the request it sent: their growth is a
-// sign of life that costs nothing to see.
+// the protocol's own limits hold. What ended it is kept. iRecebidos is libcurl's count of the bytes
+// of answers it read, whose growth is a sign of life that costs nothing to see; iEnviadosAgora its
+// count of the request's bytes it wrote, whose acknowledgement the sentinel looks for soon.
 bool TConducaoRede::Vigente(curl_off_t iRecebidos, curl_off_t iEnviadosAgora)
 {
   if (Fim)
     return false;
   const qint64 iAgora = Agora();
-  if (iRecebidos != iRecebidosVistos || iEnviadosAgora > iEnviados) {
-    iRecebidosVistos = iRecebidos;
-    iEnviados = std::max(iEnviados, iEnviadosAgora);
-    iUltimoSinal = iAgora;
+  bool bCaladoAgora = false;
+  {
+    const std::lock_guard<std::mutex> Guarda(Sentinela::Trava());
+    if (iRecebidos != iRecebidosVistos) {
+      iRecebidosVistos = iRecebidos;
+      iUltimoSinal = iAgora;
+    }
+    if (iEnviadosAgora > iEnviados) {
+      iEnviados = iEnviadosAgora;
+      bConfirmacaoProxima = true;
+    }
+    bCaladoAgora = CaladoSobTrava(iAgora);
+    // Should libcurl not return for a while, the sentinel looks for the ACK itself.
+    if (bVigiado && bConfirmacaoProxima && !bCaladoAgora)
+      Sentinela::Vigia(*this, ProximaOlhada());
   }
   if (const std::optional<QString> sMotivo = pInterrupcao ? pInterrupcao->Motivo() : std::nullopt)
     Falha(TFimTransferencia::Interrompida, *sMotivo);
   else if (const std::optional<TFimTransferencia> Vencido = LimiteVencido(iAgora))
     Falha(*Vencido, TextoDoLimite(*Vencido));
-  else if (Calado(iAgora))
+  else if (bCaladoAgora)
     Falha(TFimTransferencia::Silencio);
   else
     DentroDosLimites(iRecebidos);
@@ -260,6 +335,14 @@ qint64 TConducaoRede::BytesRecebidosNasConexoes() const
 
 void TConducaoRede::Vigia(curl_socket_t iSoquete, int iAcao)
 {
+  {
+    // The sentinel shuts down only a socket libcurl watches, which it has not closed.
+    const std::lock_guard<std::mutex> Guarda(Sentinela::Trava());
+    if (iAcao != CURL_POLL_REMOVE)
+      iSoqueteVigiado = iSoquete;
+    else if (iSoquete == iSoqueteVigiado)
+      iSoqueteVigiado = CURL_SOCKET_BAD;
+  }
   if (iAcao == CURL_POLL_REMOVE) {
     const auto it = mNotificadores.find(iSoquete);
     if (it != mNotificadores.end()) {
@@ -299,9 +382,14 @@ void TConducaoRede::Age(curl_socket_t iSoquete, int iEventos)
 {
   if (bFeito)
     return;
+  // The silence's end may have shut the connection down: libcurl would take that for a failure.
+  if (Calado(Agora())) {
+    Encerra(TFimTransferencia::Silencio);
+    return;
+  }
   // Anything the server sends is a sign of life.
   if (iEventos & CURL_CSELECT_IN)
-    iUltimoSinal = Agora();
+    Sinal(Agora());
   int iAtivas = 0;
   curl_multi_socket_action(pMulti, iSoquete, iEventos, &iAtivas);
   if (!bSaiu && bConectada && PedidoSaiu())
@@ -330,7 +418,15 @@ void TConducaoRede::Saiu()
   Resposta.bSaiu = true;
   PrazoConexao = QDeadlineTimer(QDeadlineTimer::Forever);
   ArmaLimite();
-  iUltimoSinal = iUltimaLeitura = Agora();
+  const qint64 iAgora = Agora();
+  {
+    const std::lock_guard<std::mutex> Guarda(Sentinela::Trava());
+    iUltimoSinal = iUltimaLeitura = iAgora;
+    if (Limites.iSilencio > 0) {
+      bVigiado = true;
+      Sentinela::Vigia(*this, iAgora + qint64(Limites.iSilencio) * iNsPorMs);
+    }
+  }
   if (Limites.iSilencio > 0)
     tmrSilencio.start(Limites.iSilencio);
 }
@@ -367,6 +463,12 @@ void TConducaoRede::Falha(TFimTransferencia Motivo, const QString& sFalha)
 // is watched any longer.
 void TConducaoRede::Termina()
 {
+  // Before the socket callbacks reach no one: the sentinel never shuts a socket libcurl closed.
+  if (bVigiado) {
+    const std::lock_guard<std::mutex> Guarda(Sentinela::Trava());
+    Sentinela::Solta(*this);
+    bVigiado = false;
+  }
   if (bNoMulti) {
     bNoMulti = false;
     curl_multi_remove_handle(pMulti, pEasy);

@@ -12,7 +12,12 @@
 //   proxy's answer to the tunnel, read a byte at a time; SMTP's wait for the answer to the
 //   message's end, which CorreioRede runs on a thread of its own): there the progress callback,
 //   which libcurl calls with every read and at least once a second, ends it. libcurl's own time
-//   limit stands just past the transfer's deadline, so that its waits wake by then to call it.
+//   limit stands just past the transfer's deadline, so that its waits wake by then to call it; the
+//   silence's end is looked at on time by the sentinel (Sentinela.h), which shuts the connection
+//   down to wake libcurl's wait on it.
+// - Silence is what the peer's kernel shows: no byte received from it and none of ours it
+//   acknowledged (TCP_INFO). What libcurl wrote is no sign: it may lie in the system's buffers,
+//   before a server that reads nothing.
 // - libcurl's own limits (its connection's, and its limit on each answer of SMTP) stand past ours:
 //   an end is told as the limit the program set.
 // - A transfer ended from outside libcurl (a limit's timer, the loop left, TInterrupcaoRede) is
@@ -23,6 +28,7 @@
 
 #include "network/ConexoesRede.h"
 #include "network/EsperaApartada.h"
+#include "network/Sentinela.h"
 #include "network/TransferenciaRede.h"
 
 #include <QDeadlineTimer>
@@ -80,7 +86,7 @@ private:
   TInterrupcaoRede* pAnterior;
 };
 
-class TConducaoRede
+class TConducaoRede : private TVigiado
 {
 public:
   // To Resposta.url, by one of sProtocolos (libcurl's names, by commas).
@@ -144,6 +150,10 @@ private:
   void ArmaLimite();
   std::optional<TFimTransferencia> LimiteVencido(qint64 iAgora) const;
   bool Calado(qint64 iAgora);
+  bool CaladoSobTrava(qint64 iAgora);
+  qint64 Olha(qint64 iAgora) override;
+  qint64 ProximaOlhada() const;
+  void Sinal(qint64 iAgora);
   bool Vigente(curl_off_t iRecebidos, curl_off_t iEnviadosAgora);
   void Vigia(curl_socket_t iSoquete, int iAcao);
   void Age(curl_socket_t iSoquete, int iEventos);
@@ -181,14 +191,24 @@ private:
 
   QEventLoop Laco;
   QTimer tmrCurl, tmrLimite, tmrSilencio;
-  qint64 iUltimoSinal = 0;   // when the last sign of life came (Agora)
-  qint64 iUltimaLeitura = 0; // when the system was last asked of the connection's last byte (Agora)
   bool bConectada = false;
   bool bSaiu = false;
   bool bFeito = false; // libcurl is done with it, or it was ended
-  curl_off_t iEnviados = 0; // libcurl's counts at the last sign of life
-  curl_off_t iRecebidosVistos = 0;
+  curl_off_t iEnviados = 0; // libcurl's count of the request's bytes it wrote
   curl_socket_t iSoqueteDaConexao = CURL_SOCKET_BAD;
+
+  // The silence, which the sentinel looks at too: with its lock held (Sentinela::Trava), but for
+  // iUltimoSinal's reading.
+  std::atomic<qint64> iUltimoSinal{0}; // when the last sign of life came (Agora)
+  qint64 iUltimaLeitura = 0;           // when the system was last asked of the peer's signs (Agora)
+  quint64 iConfirmados = 0;            // the bytes of ours the peer's kernel acknowledged by then
+  quint64 iJanela = 0;                 // and the window it offered then
+  bool bConfirmacaoProxima = false;    // then, an ACK of bytes of ours was near
+  curl_off_t iRecebidosVistos = 0;     // libcurl's count of the answers' bytes it read
+  curl_socket_t iSoqueteVigiado = CURL_SOCKET_BAD; // the connection's, while libcurl watches it
+  bool bVigiado = false;               // by the sentinel
+  bool bCalado = false;                // the silence passed its limit: the transfer ends by it
+  bool bFechadaPeloSilencio = false;   // the sentinel shut the connection down at the silence's end
   std::optional<TFimTransferencia> Fim; // what ended it besides libcurl's own end
   CURLcode eResultado = CURLE_OK;
 };

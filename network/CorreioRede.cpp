@@ -86,12 +86,13 @@ TFimTransferencia TEnvioSmtp::Resultado()
     Resposta.iStatus = int(iCodigo);
   const CURLcode eResultado = ResultadoDoCurl();
   // A failure libcurl met by itself is the cause, also when a limit passed afterwards: after a
-  // refusal libcurl says QUIT and waits for its answer, which the progress callback ends.
+  // refusal libcurl says QUIT and waits for its answer, which the progress callback ends. The
+  // silence is the cause of what libcurl met on the connection its end shut down.
   const bool bFalhaDoCurl = eResultado != CURLE_OK && eResultado != CURLE_ABORTED_BY_CALLBACK &&
                             eResultado != CURLE_WRITE_ERROR && eResultado != CURLE_OPERATION_TIMEDOUT;
-  if (!bFalhaDoCurl)
-    if (const std::optional<TFimTransferencia> Fim = FimDaConducao())
-      return *Fim;
+  if (const std::optional<TFimTransferencia> Fim = FimDaConducao();
+      Fim && (!bFalhaDoCurl || *Fim == TFimTransferencia::Silencio))
+    return *Fim;
   if (eResultado == CURLE_OK)
     return TFimTransferencia::Terminou;
   Resposta.sFalha = TextoDaFalha(eResultado);

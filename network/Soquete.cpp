@@ -7,25 +7,40 @@
 
 #include <cstddef>
 
+namespace {
+
+// The system's record of a TCP connection, as far as field iAte; false for a socket that is not
+// one, or a kernel whose record is shorter.
+bool InfoTcp(curl_socket_t iSoquete, tcp_info& Info, size_t iAte)
+{
+  socklen_t iTamanho = sizeof(Info);
+  return getsockopt(iSoquete, IPPROTO_TCP, TCP_INFO, &Info, &iTamanho) == 0 && iTamanho >= iAte;
+}
+
+} // namespace
+
 qint64 BytesRecebidos(curl_socket_t iSoquete)
 {
   tcp_info Info{};
-  socklen_t iTamanho = sizeof(Info);
-  // A kernel older than the field (4.1) gives a shorter record.
-  if (getsockopt(iSoquete, IPPROTO_TCP, TCP_INFO, &Info, &iTamanho) != 0 ||
-      iTamanho < offsetof(tcp_info, tcpi_bytes_received) + sizeof(Info.tcpi_bytes_received))
+  if (!InfoTcp(iSoquete, Info, offsetof(tcp_info, tcpi_bytes_received) + sizeof(Info.tcpi_bytes_received)))
     return 0;
   return qint64(Info.tcpi_bytes_received);
 }
 
-qint64 MsDesdeUltimoByte(curl_socket_t iSoquete)
+std::optional<TVidaDoPar> VidaDoPar(curl_socket_t iSoquete)
 {
   tcp_info Info{};
-  socklen_t iTamanho = sizeof(Info);
-  if (getsockopt(iSoquete, IPPROTO_TCP, TCP_INFO, &Info, &iTamanho) != 0 ||
-      iTamanho < offsetof(tcp_info, tcpi_last_data_recv) + sizeof(Info.tcpi_last_data_recv))
-    return -1;
-  return qint64(Info.tcpi_last_data_recv);
+  if (!InfoTcp(iSoquete, Info, offsetof(tcp_info, tcpi_snd_wnd) + sizeof(Info.tcpi_snd_wnd)))
+    return std::nullopt;
+  TVidaDoPar Vida;
+  Vida.iMsDesdeUltimoByte = qint64(Info.tcpi_last_data_recv);
+  Vida.iMsDesdeUltimoAck = qint64(Info.tcpi_last_ack_recv);
+  Vida.iConfirmados = quint64(Info.tcpi_bytes_acked);
+  Vida.iJanela = quint64(Info.tcpi_snd_wnd);
+  // The system backs off (tcpi_backoff) while it probes a closed window, or sends again what was
+  // not acknowledged: then no ACK is near.
+  Vida.bConfirmacaoProxima = (Info.tcpi_unacked > 0 || Info.tcpi_notsent_bytes > 0) && Info.tcpi_backoff == 0;
+  return Vida;
 }
 
 bool ChegouAlgo(curl_socket_t iSoquete)

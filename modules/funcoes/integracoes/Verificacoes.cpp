@@ -32,6 +32,7 @@ bool TdmFuncoesGeraisServer::VerificaClienteSAP(int pCliente, double& pVlrLimite
   pVlrUtilizado = 0;
   pVlrDisponivel = 0;
   pCodClienteFaturamento = pCliente;
+  sPvMensagemErro.clear();
   // A database without the answer's command column is told of before any command is placed.
   ExigeObjetos(*pPvConexao, TRecursoBanco::CreditoERP);
   bool bResultado = true;
@@ -52,17 +53,26 @@ bool TdmFuncoesGeraisServer::VerificaClienteSAP(int pCliente, double& pVlrLimite
   }
 
   if (bResultado) {
+    // A poll that fails makes the result false and polling goes on; the database's message of the
+    // last one that failed is kept.
+    bool bUltimaFalhou = false;
+    QString sFalhaDaConsulta;
     const auto fRespondido = [&] {
       try {
+        bUltimaFalhou = false;
         return PrimeiraLinha(sds,
                              u"select STATUS from IWS_COMANDO where PROCESSO = 'LIM CRED' and ID = :ID"
                              "   and STATUS is not null"_qs,
                              {{u"ID"_qs, iComando}})
             .has_value();
-      } catch (const std::exception&) {
-        bResultado = false;
-        return false;
+      } catch (const EDatabaseError& e) {
+        sFalhaDaConsulta = e.Mensagem();
+      } catch (const std::exception& e) {
+        sFalhaDaConsulta = QString::fromLocal8Bit(e.what());
       }
+      bResultado = false;
+      bUltimaFalhou = true;
+      return false;
     };
     // 2 W + 1 polls, one at once and one after each pause, as one wait of 2 W pauses (what its
     // events begin keeps its end); the window paints meanwhile, the user's input waiting.
@@ -73,12 +83,15 @@ bool TdmFuncoesGeraisServer::VerificaClienteSAP(int pCliente, double& pVlrLimite
     else if (W > 0)
       Fim = EsperaCondicao(fRespondido, iIntervalo, QDeadlineTimer(2 * qint64(W) * iIntervalo, Qt::PreciseTimer),
                            QEventLoop::ExcludeUserInputEvents);
-    // Only an answer that never came in the check's own time is a time-out; a wait cut short (a
-    // wait this check is in reached its deadline, or the program ends) is a failure.
+    // Only an answer that never came in the check's own time is a time-out: not a wait cut short
+    // (a wait this check is in reached its deadline, or the program ends), nor polls whose last
+    // one failed, whose error is told instead.
     if (Fim != TFimEspera::Terminou) {
       bResultado = false;
-      bTempoEsgotado = Fim == TFimEspera::Prazo;
+      bTempoEsgotado = Fim == TFimEspera::Prazo && !bUltimaFalhou;
     }
+    if (!sFalhaDaConsulta.isEmpty())
+      sPvMensagemErro = sFalhaDaConsulta;
   }
 
   QStringList lstMensagens;

@@ -80,6 +80,16 @@ public:
       QThread::msleep(10); // polls for the server's file, within the cap
     return QFile::exists(dirPv.filePath(sArquivo)) ? EscritoEm(sArquivo) : 0;
   }
+  // What the server wrote in a file of its own (servidor_smtp_teste.py), awaited within the cap;
+  // empty when it did not come.
+  QByteArray Arquivo(const QString& sArquivo) const
+  {
+    const QDeadlineTimer prazo(iEsperaTeste);
+    while (!QFile::exists(dirPv.filePath(sArquivo)) && !prazo.hasExpired())
+      QThread::msleep(10); // polls for the server's file, within the cap
+    QFile arq(dirPv.filePath(sArquivo));
+    return arq.open(QIODevice::ReadOnly) ? arq.readAll() : QByteArray();
+  }
   QList<TRecebida> Recebidas() const
   {
     QList<TRecebida> l;

@@ -17,13 +17,24 @@ simples (no TLS offered); or a server that misbehaves, with STARTTLS:
   pausa-nos-dados: once 64 KB have come (within the message: the commands before it are far
     shorter) stops reading, its socket's receive buffer kept at 64 KB, prints the line "pausado",
     and reads on when its standard input gives the line "continua".
+Or a server of its own (STARTTLS, no login) whose receive buffer is small (SO_RCVBUF 256 KiB: its
+system acknowledges what it reads, not the whole message at once):
+  lento-P: after "354" reads the message 256 KiB at a time, one read every P ms, then takes it
+    ("250 OK"; N.eml holds its size) and answers QUIT;
+  surdo: after "354" reads nothing (N.ultimo holds when its system last received a byte of the
+    client's, in ms since the epoch, renewed every 10 ms);
+  calado-no-fim: reads the message whole and never answers its end; N.tempos holds, in ms since
+    the epoch to the microsecond, when its end came and when the client left, each less the time
+    the server's thread waited for a processor after the system woke it for them.
 The pace of 0.2 s is the behaviour tested. Each message received is written to PASTA as N.eml,
 with its envelope (sender and recipients, one a line) in N.env; a QUIT received leaves the file quit. Prints the port, then serves
 until its standard input closes.
 """
 import asyncio
+import os
 import socket
 import ssl
+import struct
 import sys
 import threading
 import time
@@ -160,6 +171,112 @@ def goteja():
         except OSError:
             conexao.close()
 
+
+def grava(nome, texto):
+    """A file of the server's, whole once it exists (the test reads it as soon as it is there)."""
+    (pasta / f"{nome}.parcial").write_text(texto)
+    os.replace(pasta / f"{nome}.parcial", pasta / nome)
+
+
+def espera_de_processador():
+    """The seconds this thread has waited for a processor so far (the kernel's count)."""
+    with open("/proc/thread-self/schedstat") as arquivo:
+        return int(arquivo.read().split()[1]) / 1e9
+
+
+class Conversa:
+    """The server's side of one SMTP conversation, a line at a time, on a socket or its TLS."""
+
+    def __init__(self, conexao):
+        self.conexao = conexao
+        self.resto = b""
+
+    def diz(self, texto):
+        self.conexao.sendall(texto.encode() + b"\r\n")
+
+    def linha(self):
+        while b"\r\n" not in self.resto:
+            dados = self.conexao.recv(65536)
+            if not dados:
+                raise ConnectionError("the client left")
+            self.resto += dados
+        linha, self.resto = self.resto.split(b"\r\n", 1)
+        return linha.decode(errors="replace").upper()
+
+    def ate_o_354(self):
+        """Greeting, EHLO, STARTTLS, EHLO again, the envelope and DATA, answered."""
+        self.diz("220 teste")
+        self.linha()
+        self.diz("250-teste\r\n250 STARTTLS")
+        self.linha()
+        self.diz("220 pronto")
+        self.conexao = contexto.wrap_socket(self.conexao, server_side=True)
+        self.linha()
+        self.diz("250 teste")
+        while not self.linha().startswith("DATA"):
+            self.diz("250 OK")
+        self.diz("354 Envie")
+
+
+def atende(conexao, n):
+    conversa = Conversa(conexao)
+    conversa.ate_o_354()
+    if modo == "surdo":
+        # Reads nothing; keeps telling when its system last received a byte of the client's.
+        while True:
+            info = conversa.conexao.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 136)
+            ultimo = time.time() * 1000 - struct.unpack_from("I", info, 52)[0]  # tcpi_last_data_recv
+            grava(f"{n}.ultimo", str(int(ultimo)))
+            time.sleep(0.01)  # the pace of the record, not a wait for the client
+    recebido = bytearray(conversa.resto)
+    fim = time.time()
+    while not recebido.endswith(b"\r\n.\r\n"):
+        if modo.startswith("lento-"):
+            time.sleep(int(modo.split("-")[1]) / 1000)  # the reading pace tested
+            alvo = len(recebido) + 262144
+            while len(recebido) < alvo and not recebido.endswith(b"\r\n.\r\n"):
+                dados = conversa.conexao.recv(alvo - len(recebido))
+                if not dados:
+                    return
+                recebido += dados
+        else:
+            fila = espera_de_processador()
+            dados = conversa.conexao.recv(65536)
+            if not dados:
+                return
+            recebido += dados
+            fim = time.time() - (espera_de_processador() - fila)
+    grava(f"{n}.eml", str(len(recebido)))
+    if modo == "calado-no-fim":
+        fila = espera_de_processador()
+        try:
+            while conversa.conexao.recv(65536):
+                pass
+        except OSError:
+            pass
+        saiu = time.time() - (espera_de_processador() - fila)
+        grava(f"{n}.tempos", f"{fim * 1000:.3f} {saiu * 1000:.3f}")
+        return
+    conversa.diz("250 OK")
+    conversa.linha()
+    conversa.diz("221 Bye")
+
+
+def serve():
+    n = 0
+    while True:
+        conexao, _ = soquete.accept()
+        n += 1
+        threading.Thread(target=lambda c=conexao, i=n: atende(c, i), daemon=True).start()
+
+
+if modo in ("surdo", "calado-no-fim") or modo.startswith("lento-"):
+    # A connection takes these from here.
+    soquete.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 262144)
+    threading.Thread(target=serve, daemon=True).start()
+    print(porta, flush=True)
+    sys.stdin.read()
+    sys.exit(0)
 
 if modo == "gotejando":
     threading.Thread(target=goteja, daemon=True).start()

@@ -11,6 +11,7 @@
 #include "tests/support/TarefasSoltas.h"
 
 #include "modules/geral/EmailTrov.h"
+#include "network/CorreioRede.h"
 #include "network/EsperaApartada.h"
 
 #include "app/Aplicacao.h"
@@ -18,6 +19,7 @@
 #include "platform/Utilitarios.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -30,7 +32,9 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 
 #include <fcntl.h>
@@ -116,6 +120,41 @@ bool EnviaPeloLibcurl(int iPorta, const QString& sArquivo)
   curl_easy_cleanup(pCurl);
   curl_mime_free(pMime);
   return eResultado == CURLE_OK;
+}
+
+// A message of about iTamanho bytes (lines of 76 characters) sent by the mail sender's own
+// machinery to 127.0.0.1 (STARTTLS), with limits in ms.
+TFimTransferencia EnviaMensagem(int iPorta, qint64 iTamanho, const TLimitesTransferencia& Limites,
+                                TRespostaRede& Resposta)
+{
+  struct TTexto
+  {
+    QByteArray baTexto;
+    qsizetype iLido = 0;
+    static size_t Le(char* pDestino, size_t iTamanho, size_t iItens, void* pTexto)
+    {
+      auto& t = *static_cast<TTexto*>(pTexto);
+      const qsizetype n = std::min(qsizetype(iTamanho * iItens), t.baTexto.size() - t.iLido);
+      std::memcpy(pDestino, t.baTexto.constData() + t.iLido, size_t(n));
+      t.iLido += n;
+      return size_t(n);
+    }
+  };
+  const auto pTexto = std::make_shared<TTexto>();
+  pTexto->baTexto = "Subject: grande\r\n\r\n";
+  while (pTexto->baTexto.size() < iTamanho)
+    pTexto->baTexto += QByteArray(76, 'a') + "\r\n";
+  TPedidoCorreio Pedido;
+  Pedido.sServidor = QStringLiteral("127.0.0.1");
+  Pedido.iPorta = iPorta;
+  Pedido.baRemetente = "<agenda@revenda.exemplo>";
+  Pedido.lDestinatarios = {"<cliente@exemplo.com>"};
+  Pedido.fMensagem = [pTexto](CURL* pCurl) {
+    return curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, &TTexto::Le) == CURLE_OK &&
+           curl_easy_setopt(pCurl, CURLOPT_READDATA, pTexto.get()) == CURLE_OK &&
+           curl_easy_setopt(pCurl, CURLOPT_UPLOAD, 1L) == CURLE_OK;
+  };
+  return EnviaCorreio(Pedido, Limites, Resposta);
 }
 
 class GeralEmail : public TGeralTeste
@@ -569,6 +608,77 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
     RecordProperty("atraso_ao_acordar_ms_" + std::to_string(iLimite), int(iAtraso));
     EXPECT_GE(iAlem, -20) << "ended before the silence allowed";
     EXPECT_LT(iAlem, iLimite * 1000 / 4 + iAtraso) << "the silence began again past the message's last byte";
+  }
+}
+
+// The peer's kernel acknowledging the message is the server's sign of life, not libcurl's writing
+// it into the system's buffers. A message of 3 MB (more than the client's send buffer, some 2.5 MB
+// here, and the server's receive buffer of 512 KiB hold) to a server that reads 256 KiB of it at a
+// time, one read every half of the silence allowed (600 ms): sent, whole, though its last 2.5 MB
+// lay in the buffers longer than the silence allowed. The same message to a server that reads
+// nothing of it: told silent, by the silence allowed counted from the last byte the server's
+// system received, that long but for the ACK's delay, the client's wake-up and the machine's
+// scheduling (a thread's wake-up measured beside it).
+TEST_F(GeralEmail, SilencioContaOQueOServidorConfirma)
+{
+  TLimitesTransferencia Limites;
+  Limites.iConexao = iEsperaTeste;
+  Limites.iSilencio = 600;
+  Limites.iTotal = iEsperaTeste;
+  const qint64 iTamanho = 3 * 1024 * 1024;
+  {
+    SCOPED_TRACE("reads slowly");
+    TServidorSmtpTeste smtp(QStringLiteral("lento-%1").arg(Limites.iSilencio / 2));
+    TRespostaRede Resposta;
+    QElapsedTimer Relogio;
+    Relogio.start();
+    EXPECT_EQ(EnviaMensagem(smtp.Porta(), iTamanho, Limites, Resposta), TFimTransferencia::Terminou)
+        << Resposta.sFalha.toStdString();
+    RecordProperty("ms_do_envio_lento", int(Relogio.elapsed()));
+    EXPECT_GE(smtp.Arquivo(QStringLiteral("1.eml")).toLongLong(), iTamanho);
+  }
+  {
+    SCOPED_TRACE("reads nothing");
+    TServidorSmtpTeste smtp(QStringLiteral("surdo"));
+    TRespostaRede Resposta;
+    TAtrasoAoAcordar Atraso;
+    EXPECT_EQ(EnviaMensagem(smtp.Porta(), iTamanho, Limites, Resposta), TFimTransferencia::Silencio);
+    const qint64 iFim = QDateTime::currentMSecsSinceEpoch();
+    const qint64 iAtraso = Atraso.Maior();
+    const qint64 iAlem = iFim - smtp.Arquivo(QStringLiteral("1.ultimo")).toLongLong() - Limites.iSilencio;
+    RecordProperty("ms_alem_do_silencio_surdo", int(iAlem));
+    RecordProperty("atraso_ao_acordar_ms_surdo", int(iAtraso));
+    EXPECT_GE(iAlem, -10) << "ended before the silence allowed";
+    EXPECT_LT(iAlem, 100 + iAtraso);
+  }
+}
+
+// The silence's end wakes libcurl's wait for the answer to the message's end on time, not at its
+// next look of once a second: a server that reads the message whole and never answers, the
+// silence allowed 1.5 s and 2.5 s (halfway between two of libcurl's looks). Both ends are the
+// server's kernel's, as its thread saw them less its own wait for a processor: the message's
+// end (the ACK of it starts the silence) and the client's leaving; between them the silence
+// allowed, the ACK's delay and the client's wake-up (a thread's, measured beside it).
+TEST_F(GeralEmail, SilencioAposOFimDaMensagemAcordaNoSeuFim)
+{
+  for (const int iSilencio : {1500, 2500}) {
+    SCOPED_TRACE(iSilencio);
+    TLimitesTransferencia Limites;
+    Limites.iConexao = iEsperaTeste;
+    Limites.iSilencio = iSilencio;
+    Limites.iTotal = iEsperaTeste;
+    TServidorSmtpTeste smtp(QStringLiteral("calado-no-fim"));
+    TRespostaRede Resposta;
+    TAtrasoAoAcordar Atraso;
+    EXPECT_EQ(EnviaMensagem(smtp.Porta(), 64 * 1024, Limites, Resposta), TFimTransferencia::Silencio);
+    const qint64 iAtraso = Atraso.Maior();
+    const QList<QByteArray> lTempos = smtp.Arquivo(QStringLiteral("1.tempos")).split(' ');
+    ASSERT_EQ(lTempos.size(), 2) << "the client never left";
+    const double dAlem = lTempos[1].toDouble() - lTempos[0].toDouble() - iSilencio;
+    RecordProperty("ms_alem_do_silencio_" + std::to_string(iSilencio), int(dAlem));
+    RecordProperty("atraso_ao_acordar_ms_" + std::to_string(iSilencio), int(iAtraso));
+    EXPECT_GE(dAlem, -10) << "ended before the silence allowed";
+    EXPECT_LT(dAlem, 100 + iAtraso) << "woken past the silence's end";
   }
 }
 

@@ -197,6 +197,20 @@ TEST_F(Verificacoes, SemAColunaDoComandoRecusaAntesDeConsultar)
   EXPECT_EQ(Valor(u"select count(*) from IWS_COMANDO"_qs).toInt(), 0);
 }
 
+// A poll that fails every time (the command table's STATUS column gone once the command is
+// placed) is told as the error, with the database's own message, never as the check's time-out.
+TEST_F(Verificacoes, ConsultaQueSempreFalhaNaoEEsgotamento)
+{
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 1)"_qs,
+           u"alter table IWS_COMANDO drop STATUS"_qs});
+  const TCredito c = Credito(7);
+  EXPECT_FALSE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, 0) << "a failing poll told as the check's time-out";
+  EXPECT_EQ(Valor(u"select count(*) from IWS_COMANDO"_qs).toInt(), 1) << "the command was placed";
+  const QString sErro = Funcoes().Servidor()->MensagemErro();
+  EXPECT_TRUE(sErro.contains(u"STATUS"_qs, Qt::CaseInsensitive)) << sErro.toStdString();
+}
+
 TEST_F(VerificacoesNaDemoAtualizada, CreditoRespondidoDepoisDaAtualizacao)
 {
   EXPECT_TRUE(DemoAtualizada().primeira.sSaida.contains(u"Criado: coluna IWS_SAP_RETORNO.ID_COMANDO"_qs))
