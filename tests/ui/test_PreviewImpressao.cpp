@@ -98,7 +98,7 @@ TEST(PreviewImpressao, PdfInteiroComATemporariaCheia)
 
 // A PDF that cannot be written whole leaves the older one byte for byte: on a full disk, with the
 // system's reason; under a file-size limit that cuts the document the engine writes in memory, as
-// a document not whole (the engine tells no reason).
+// a document not whole, with the system's reason for the limit (the engine tells none).
 TEST(PreviewImpressao, PdfRecusadoDeixaOAnteriorByteAByte)
 {
   const TDiscoCheio disco(128 * 1024);
@@ -124,9 +124,8 @@ TEST(PreviewImpressao, PdfRecusadoDeixaOAnteriorByteAByte)
     bGravou = GravaPDF(sSobLimite, QStringLiteral("Listagem"), TresPaginas, &sErro);
   }
   EXPECT_FALSE(bGravou);
-  EXPECT_EQ(
-      sErro,
-      QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto").arg(sSobLimite));
+  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto: %2")
+                      .arg(sSobLimite, MotivoLimiteDeArquivo()));
   EXPECT_EQ(Conteudo(sNoDiscoCheio), lAnteriores[0]);
   EXPECT_EQ(Conteudo(sSobLimite), lAnteriores[1]);
   EXPECT_EQ(QDir(disco.Pasta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -330,4 +329,29 @@ TEST(PreviewImpressao, PdfSemProcGravado)
   EXPECT_EQ(*lResultado, QStringList{QString()});
   EXPECT_EQ(Paginas(sPdf), 3);
   EXPECT_EQ(QDir(temporarios.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A process that does not see /proc prints into a private file of the temporary folder: with that
+// folder full (a small tmpfs filled to its last byte, in its namespace), the document is cut and
+// refused with the system's reason, and the file given is not made.
+TEST(PreviewImpressao, PdfSemProcComATemporariaCheiaDizOMotivo)
+{
+  const TDiscoCheio disco;
+  if (!disco.Posto())
+    GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
+  ASSERT_TRUE(disco.Enche());
+  QTemporaryDir pasta;
+  const QString sPdf = pasta.filePath(QStringLiteral("listagem.pdf"));
+  const std::optional<QStringList> lResultado =
+      TextosDoFilho([&] { return disco.Entra() && EscondeProc(); },
+                    [&] {
+                      QString sErro;
+                      return QStringList{GravaComTemporarios(disco.PastaDentro(), sPdf, sErro) ? QString() : sErro};
+                    });
+  if (!lResultado)
+    GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
+  EXPECT_EQ(*lResultado,
+            QStringList{QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto: %2")
+                            .arg(sPdf, MotivoDiscoCheio())});
+  EXPECT_FALSE(QFile::exists(sPdf));
 }
