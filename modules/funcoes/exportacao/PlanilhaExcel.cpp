@@ -277,7 +277,7 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
   // under the titles again.
   constexpr int iLinhasPorFolha = LXW_ROW_MAX - 1;
   const int iLinhas = m->rowCount();
-  const int iFolhas = std::max(1, (iLinhas + iLinhasPorFolha - 1) / iLinhasPorFolha);
+  const int iFolhas = int(std::max<qint64>(1, (qint64(iLinhas) + iLinhasPorFolha - 1) / iLinhasPorFolha));
   // A cell the library refuses refuses the spreadsheet, with the cell (r: the grid's row, -1 the
   // titles) and the reason.
   const auto Escreve = [&](lxw_error Erro, int r, size_t j) {
@@ -297,7 +297,7 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
                                      fmtTitulo),
               -1, j);
     const int iPrimeira = iFolha * iLinhasPorFolha;
-    for (int r = iPrimeira; r < std::min(iLinhas, iPrimeira + iLinhasPorFolha); ++r) {
+    for (int r = iPrimeira; r < iLinhas && r - iPrimeira < iLinhasPorFolha; ++r) {
       const lxw_row_t iLinha = lxw_row_t(r - iPrimeira + 1);
       if (m->EhLinhaGrupo(r)) {
         if (!lColunas.empty())
