@@ -125,7 +125,7 @@ TEST(PreviewImpressao, PdfRecusadoDeixaOAnteriorByteAByte)
   }
   EXPECT_FALSE(bGravou);
   EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto: %2")
-                      .arg(sSobLimite, MotivoLimiteDeArquivo()));
+                       .arg(sSobLimite, MotivoLimiteDeArquivo()));
   EXPECT_EQ(Conteudo(sNoDiscoCheio), lAnteriores[0]);
   EXPECT_EQ(Conteudo(sSobLimite), lAnteriores[1]);
   EXPECT_EQ(QDir(disco.Pasta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

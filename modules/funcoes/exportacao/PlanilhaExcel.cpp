@@ -172,7 +172,7 @@ QString PlanilhaIncompleta(const TArquivoEmMemoria& Planilha)
   const QString sArquivoZip = QStringLiteral("o arquivo compactado");
   errno = 0;
   const std::unique_ptr<void, int (*)(unzFile)> pZip(unzOpen64(QFile::encodeName(Planilha.Nome()).constData()),
-                                                      &unzClose);
+                                                     &unzClose);
   if (!pZip)
     return Incompleta(sArquivoZip, iTamanho, UNZ_ERRNO);
   errno = 0;
@@ -185,8 +185,7 @@ QString PlanilhaIncompleta(const TArquivoEmMemoria& Planilha)
     int iCodigo = unzGetCurrentFileInfo64(pZip.get(), &Info, nullptr, 0, nullptr, 0, nullptr, 0);
     if (iCodigo == UNZ_OK) {
       baNome.resize(qsizetype(Info.size_filename));
-      iCodigo = unzGetCurrentFileInfo64(pZip.get(), &Info, baNome.data(), uLong(baNome.size()), nullptr, 0, nullptr,
-                                        0);
+      iCodigo = unzGetCurrentFileInfo64(pZip.get(), &Info, baNome.data(), uLong(baNome.size()), nullptr, 0, nullptr, 0);
     }
     if (iCodigo != UNZ_OK)
       return Incompleta(sArquivoZip, iTamanho, iCodigo);

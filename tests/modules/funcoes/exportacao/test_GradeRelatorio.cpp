@@ -271,12 +271,13 @@ TEST_F(GradeRelatorio, TextoMaiorQueACelulaRecusaAPlanilha)
   viewTexto->CriaColuna(u"TEXTO"_qs, u"T_TEXTO"_qs, 80);
   const QString sArquivo = QDir(dir.path()).filePath(u"texto.xlsx"_qs);
   ASSERT_EQ(Funcoes().ExportaGridExcel(sArquivo, viewTexto, false), sArquivo);
-  EXPECT_EQ(Programa(u"/usr/bin/python3"_qs, {u"-c"_qs,
-                                              u"import sys,openpyxl\n"
-                                              "print(len(openpyxl.load_workbook(sys.argv[1]).active.cell(3, 2).value))"_qs,
-                                              sArquivo})
-                .trimmed(),
-            u"32767"_qs);
+  EXPECT_EQ(
+      Programa(u"/usr/bin/python3"_qs, {u"-c"_qs,
+                                        u"import sys,openpyxl\n"
+                                        "print(len(openpyxl.load_workbook(sys.argv[1]).active.cell(3, 2).value))"_qs,
+                                        sArquivo})
+          .trimmed(),
+      u"32767"_qs);
   const QByteArray baAnterior = Conteudo(sArquivo);
   cdsTexto.AppendRecord({3, QString(32768, u'x')});
   QString sErro;
@@ -285,8 +286,9 @@ TEST_F(GradeRelatorio, TextoMaiorQueACelulaRecusaAPlanilha)
   } catch (const std::exception& e) {
     sErro = QString::fromUtf8(e.what());
   }
-  EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: a planilha não pôde ser gerada (linha 3 da grade, coluna "
-                   "[T_TEXTO]): o texto passa dos 32.767 caracteres que uma célula da planilha guarda"_qs.arg(sArquivo));
+  EXPECT_EQ(sErro,
+            u"Não foi possível gravar o arquivo [%1]: a planilha não pôde ser gerada (linha 3 da grade, coluna "
+            "[T_TEXTO]): o texto passa dos 32.767 caracteres que uma célula da planilha guarda"_qs.arg(sArquivo));
   EXPECT_EQ(Conteudo(sArquivo), baAnterior);
 }
 
