@@ -1,7 +1,7 @@
 // A printed document saved as a PDF file, by "Salvar PDF" or by the printer's button printing to
 // a file (the print dialog answered as its user answers it): whole in its place (as pdfinfo reads it), or the older
 // file byte for byte with the reason told. The print engine prints into memory: a full temporary folder does not touch
-// it.
+// it, but where the process does not see /proc (and prints into the temporary folder).
 
 #include "ui/PreviewImpressao.h"
 
@@ -79,15 +79,30 @@ bool GravaComTemporarios(const QString& sTemporarios, const QString& sPdf, QStri
 
 } // namespace
 
-// The temporary folder full (a small tmpfs filled to its last byte): the PDF is written whole.
-TEST(PreviewImpressao, PdfInteiroComATemporariaCheia)
+namespace {
+
+// The temporary folder full: a small tmpfs filled to its last byte; the PDF to write, in a folder of
+// its own.
+class TemporariaCheia : public ::testing::Test
 {
+protected:
+  void SetUp() override
+  {
+    if (!disco.Posto())
+      GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
+    ASSERT_TRUE(disco.Enche());
+  }
+
   const TDiscoCheio disco;
-  if (!disco.Posto())
-    GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
-  ASSERT_TRUE(disco.Enche());
   QTemporaryDir pasta;
   const QString sPdf = pasta.filePath(QStringLiteral("listagem.pdf"));
+};
+
+} // namespace
+
+// The print engine prints into memory: the PDF is written whole.
+TEST_F(TemporariaCheia, PdfInteiro)
+{
   ASSERT_TRUE(QFile(sPdf).open(QIODevice::WriteOnly));
   QString sErro;
   EXPECT_TRUE(GravaComTemporarios(disco.Pasta(), sPdf, sErro)) << qPrintable(sErro);
@@ -331,17 +346,11 @@ TEST(PreviewImpressao, PdfSemProcGravado)
   EXPECT_EQ(QDir(temporarios.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
-// A process that does not see /proc prints into a private file of the temporary folder: with that
-// folder full (a small tmpfs filled to its last byte, in its namespace), the document is cut and
-// refused with the system's reason, and the file given is not made.
-TEST(PreviewImpressao, PdfSemProcComATemporariaCheiaDizOMotivo)
+// A process that does not see /proc prints into a private file of the temporary folder (the full
+// disk, reached in its namespace): the document is cut and refused with the system's reason, and
+// the file given is not made.
+TEST_F(TemporariaCheia, PdfSemProcDizOMotivo)
 {
-  const TDiscoCheio disco;
-  if (!disco.Posto())
-    GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
-  ASSERT_TRUE(disco.Enche());
-  QTemporaryDir pasta;
-  const QString sPdf = pasta.filePath(QStringLiteral("listagem.pdf"));
   const std::optional<QStringList> lResultado =
       TextosDoFilho([&] { return disco.Entra() && EscondeProc(); },
                     [&] {
