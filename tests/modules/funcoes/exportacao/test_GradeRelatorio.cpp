@@ -221,8 +221,8 @@ TEST_F(GradeRelatorio, PlanilhaCortadaPeloLimiteRecusada)
 
 // A grid of one column and 1,048,576 rows, one more than a sheet holds below its titles: the rows
 // go on in a second sheet, under the titles again, and the user is told so. Read back by Python's
-// zipfile: each sheet's rows (the titles' row included), its title's text and its first and last
-// values.
+// zipfile: each sheet's rows (the titles' row included), its title's text (written in its cell, or
+// in the table of shared texts) and its first and last values.
 TEST_F(GradeRelatorio, LinhasAlemDeUmaFolhaSeguemEmOutraFolha)
 {
   TClientDataSet cdsGrande;
@@ -240,13 +240,17 @@ TEST_F(GradeRelatorio, LinhasAlemDeUmaFolhaSeguemEmOutraFolha)
                {u"-c"_qs,
                 u"import re,sys,zipfile\n"
                 "z = zipfile.ZipFile(sys.argv[1])\n"
-                "textos = re.findall(rb'<t[^>]*>([^<]*)</t>', z.read('xl/sharedStrings.xml'))\n"
+                "textos = (re.findall(rb'<t[^>]*>([^<]*)</t>', z.read('xl/sharedStrings.xml'))\n"
+                "          if 'xl/sharedStrings.xml' in z.namelist() else [])\n"
                 "folhas = sorted((n for n in z.namelist() if n.startswith('xl/worksheets/sheet')),\n"
                 "                key=lambda n: int(re.search(r'(\\d+)\\.xml$', n).group(1)))\n"
                 "for n in folhas:\n"
                 "    x = z.read(n)\n"
-                "    v = re.findall(rb'<v>([^<]*)</v>', x)\n"
-                "    print(x.count(b'<row '), textos[int(v[0])].decode(), v[1].decode(), v[-1].decode())\n"_qs,
+                "    titulos, linhas = x.split(b'</row>', 1)\n"
+                "    t = re.search(rb'<t>([^<]*)</t>', titulos)\n"
+                "    titulo = t.group(1) if t else textos[int(re.search(rb'<v>([^<]*)</v>', titulos).group(1))]\n"
+                "    v = re.findall(rb'<v>([^<]*)</v>', linhas)\n"
+                "    print(x.count(b'<row '), titulo.decode(), v[0].decode(), v[-1].decode())\n"_qs,
                 sArquivo});
   EXPECT_EQ(sFolhas.trimmed().split(u'\n'),
             (QStringList{u"1048576 T_CODIGO 1 1048575"_qs, u"2 T_CODIGO 1048576 1048576"_qs}));
