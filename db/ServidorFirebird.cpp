@@ -135,7 +135,9 @@ void AlcancaServidorFirebird(const TServidorFirebird& Servidor, int iTempoLimite
   // input waits for its end, so that no command of the window runs on a connection being opened.
   const TLimitesTransferencia Limites{iTempoLimite, 0, 0, 0, QEventLoop::ExcludeUserInputEvents};
   TRespostaRede Resposta;
-  const TFimTransferencia Fim = Alcanca(Servidor.sServidor, Servidor.iPorta, Limites, Resposta);
+  // The name looked up by the bytes Firebird's client gives the system's resolver.
+  const TFimTransferencia Fim =
+      Alcanca(Servidor.sServidor, Servidor.iPorta, Limites, Resposta, TBuscaDoNome::PelosBytes);
   if (Fim != TFimTransferencia::Terminou)
     throw EDatabaseError(QStringLiteral("O servidor do banco de dados %1 não foi alcançado: %2.")
                              .arg(EnderecoServidorFirebird(Servidor), MotivoDoFim(Fim, Resposta, Limites)));

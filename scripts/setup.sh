@@ -12,7 +12,7 @@ PACOTES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core openssl poppler-utils
   libcurl4-openssl-dev libzstd-dev libbrotli-dev python3-aiosmtpd qt6-translations-l10n tzdata
-  libxlsxwriter-dev python3-openpyxl python3-sqlglot
+  libxlsxwriter-dev libminizip-dev python3-openpyxl python3-sqlglot
   clang-19 libclang-rt-19-dev lld
 )
 instalados=$(dpkg-query -W -f='${db:Status-Status}\n' "${PACOTES[@]}" 2>/dev/null | grep -c '^installed$' || true)

@@ -14,19 +14,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-# Compiled without ccache: on a clean clone its cache is empty, and filling it costs a build from
-# nothing about a tenth more processor time (CMakeLists.txt).
-export CCACHE_DISABLE=1
+# Both builds are configured without ccache (EIS_CCACHE=OFF: no unit runs through it): on a clean
+# clone its cache is empty, and filling it costs a build from nothing about a tenth more processor
+# time (CMakeLists.txt).
 # Each target is compiled as one unit (cmake/Eis.cmake: the least processor time for a build from
 # nothing; a build folder configured without it compiles batches that rebuild less after a change).
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DEIS_UNITY_LOTE=0 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DEIS_UNITY_LOTE=0 -DEIS_CCACHE=OFF \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build
 TZ=UTC QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The sanitizer build: unoptimised, line tables only (reports name file and line), the test
 # executables only (no program, tools or benchmarks).
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEIS_ASAN=ON -DEIS_BENCH=OFF -DEIS_UNITY_LOTE=0 \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+  -DEIS_CCACHE=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
 # clang takes its memory through malloc: with glibc's heap on transparent huge pages (where the
 # kernel offers them on request) it faults some seven times fewer pages and compiles the

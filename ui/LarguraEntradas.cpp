@@ -87,17 +87,46 @@ int LarguraPreferidaDaJanela(QWidget* pJanela)
   return pJanela->sizeHint().width();
 }
 
+// The window on screen at the width its controls prefer (iPreferida), where the user would have it.
+// A left edge or a width other than the ones this gave it last, as the window had them before its
+// controls changed (antes: their least widths widen it at once), are the user's (or those of the
+// program that opened it), kept as the user's place. The window is never narrower than the user's
+// width, so that a width the user dragged is where it narrows back to; and it stands where widening
+// from the user's place to its width puts it: its left edge the user's, moved left only as far as
+// the screen's edge needs. Narrowing thus brings it back where it stood before it widened, its
+// buttons (at its right) under where they were, whatever entries came between.
+void LugarNaTela(QWidget* pJanela, const QRect& antes, int iPreferida)
+{
+  static const char* const sLugarDado = "lugarDadoPelasEntradas";
+  static const char* const sLugarDoUsuario = "lugarDoUsuario";
+  // The least size the layout keeps for the window follows its controls' before it narrows.
+  if (pJanela->layout())
+    pJanela->layout()->activate();
+  const QRect dado = pJanela->property(sLugarDado).toRect();
+  if (!pJanela->property(sLugarDoUsuario).isValid() || dado.left() != antes.left() || dado.width() != antes.width())
+    pJanela->setProperty(sLugarDoUsuario, antes);
+  const QRect usuario = pJanela->property(sLugarDoUsuario).toRect();
+  QRect r = pJanela->geometry();
+  r.setWidth(std::max(usuario.width(), iPreferida));
+  r.moveLeft(usuario.left());
+  if (r != pJanela->geometry())
+    pJanela->setGeometry(r);
+  CabeNaTela(pJanela);
+  pJanela->setProperty(sLugarDado, pJanela->geometry());
+}
+
 // Gives the control the least width iDesejada, less what would take its window's preferred width
 // past the room its screen leaves, and never less than the least width it had before; the window on
-// screen takes its preferred width within that room: it widens to it, and narrows to it again while
-// it keeps the width its entries gave it (a width the user gave it stays). The least width given.
+// screen takes its preferred width within that room, never less than the width the user gave it,
+// and stands where widening from the user's place would put it (see LugarNaTela). The least width
+// given.
 int LarguraNaTela(QWidget* pControle, int iDesejada)
 {
-  static const char* const sLarguraDada = "larguraDadaPelasEntradas";
   if (!pControle->property(sLarguraAntes).isValid())
     pControle->setProperty(sLarguraAntes, pControle->minimumWidth());
   const int iAntes = pControle->property(sLarguraAntes).toInt();
   QWidget* pJanela = pControle->window();
+  const QRect antes = pJanela->geometry();
   const int iLivre = AreaDaJanela(pJanela).width();
   int iLargura = std::max(iAntes, iDesejada);
   pControle->setMinimumWidth(iLargura);
@@ -110,18 +139,8 @@ int LarguraNaTela(QWidget* pControle, int iDesejada)
     iLargura = std::max(iAntes, iLargura - iExcesso);
     pControle->setMinimumWidth(iLargura);
   }
-  if (pJanela->isVisible() && pJanela != pControle) {
-    const int iPreferida = std::min(LarguraPreferidaDaJanela(pJanela), iLivre);
-    const bool bDada = pJanela->property(sLarguraDada).toInt() == pJanela->width();
-    // The least size the layout keeps for the window follows its controls' before it narrows.
-    if (pJanela->layout())
-      pJanela->layout()->activate();
-    if (pJanela->width() < iPreferida || (bDada && pJanela->width() > iPreferida))
-      pJanela->resize(iPreferida, pJanela->height());
-    CabeNaTela(pJanela);
-    if (pJanela->width() == iPreferida)
-      pJanela->setProperty(sLarguraDada, iPreferida);
-  }
+  if (pJanela->isVisible() && pJanela != pControle)
+    LugarNaTela(pJanela, antes, std::min(LarguraPreferidaDaJanela(pJanela), iLivre));
   return iLargura;
 }
 

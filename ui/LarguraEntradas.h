@@ -4,9 +4,11 @@
 // A control that widens for its entries takes at most what the available area of its window's
 // screen leaves it once the rest of the window is laid out (never less than the least width it had
 // before); a window already on screen takes its preferred width, its other controls keeping the
-// widths they prefer: it widens to hold the control and narrows again when the control holds less
-// (unless the user gave it a width of his own), and stays inside that area, moved where it would
-// pass an edge. An entry wider than its control can show is elided, and its whole text is its tip.
+// widths they prefer: it widens to hold the control and narrows again when the control holds less,
+// never below the width the user gave it, and stays inside that area, moved where it would pass an
+// edge; narrowing, it goes back where it stood before it widened (its left edge where the user had
+// it, moved left only as far as the screen's edge needs). An entry wider than its control can show
+// is elided, and its whole text is its tip.
 
 #include <QComboBox>
 #include <QLabel>

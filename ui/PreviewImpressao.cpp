@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPageSize>
@@ -19,6 +20,10 @@
 
 #include <algorithm>
 #include <cctype>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +100,23 @@ bool PdfInteiro(const TArquivoEmMemoria& Documento, QString& sMotivo)
          baTabela.mid(iFimDicionario + 2).simplified() == "startxref " + lFim[1] + " %%EOF";
 }
 
+// Why the document the print engine wrote is cut, when the system refused its bytes (a full disk
+// under a private file of the temporary folder, the process's file-size limit): the engine tells
+// no byte refused, so the next byte is written where the engine's next would have gone, past the
+// document's end, and the system's refusal of it is the reason (MotivoDoSistema); empty when the
+// system takes it (the document was cut otherwise). The document is discarded either way.
+QString MotivoDoCorte(const TArquivoEmMemoria& Documento)
+{
+  const int fd = open(QFile::encodeName(Documento.Nome()).constData(), O_WRONLY | O_CLOEXEC);
+  struct stat st
+  {};
+  const bool bRecusado = fd >= 0 && fstat(fd, &st) == 0 && pwrite(fd, "\n", 1, st.st_size) < 0;
+  const int iErro = errno;
+  if (fd >= 0)
+    close(fd);
+  return bRecusado ? MotivoDoSistema(iErro) : QString();
+}
+
 // The print engine writes a file by its name and tells no byte its device refused: Impressora,
 // set to a PDF document, prints (fImprime) into a private file in memory, which, when whole,
 // is copied into the place of sArquivo (SubstituiArquivo). The printer is left naming sArquivo.
@@ -110,8 +132,11 @@ bool ImprimeNoArquivo(QPrinter& Impressora, const std::function<bool()>& fImprim
     Impressora.setOutputFileName(sArquivo);
     if (!bImpresso)
       sMotivo = QStringLiteral("o documento não pôde ser gerado");
-    else if (!PdfInteiro(Documento, sMotivo) && sMotivo.isEmpty())
-      sMotivo = QStringLiteral("o documento gerado está incompleto");
+    else if (!PdfInteiro(Documento, sMotivo) && sMotivo.isEmpty()) {
+      const QString sCorte = MotivoDoCorte(Documento);
+      sMotivo = QStringLiteral("o documento gerado está incompleto") +
+                (sCorte.isEmpty() ? QString() : QStringLiteral(": ") + sCorte);
+    }
   }
   if (!sMotivo.isEmpty()) {
     if (psErro)

@@ -44,6 +44,7 @@ QAction* ImprimeArquivosPelaGravacao(QPrintPreviewDialog& Preview);
 // Writes what fImprime lays out on a printer set to an A4 PDF document titled sTitulo as the file
 // sArquivo, whole or not at all: the printer writes a private file in memory (TArquivoEmMemoria),
 // which, checked whole, SubstituiArquivo puts in place. False, with MensagemGravacao in psErro,
-// when the document is not written whole.
+// when the document is not written whole: one the system cut (a full disk, a file-size limit) with
+// the system's reason.
 bool GravaPDF(const QString& sArquivo, const QString& sTitulo, const std::function<bool(QPrinter&)>& fImprime,
               QString* psErro = nullptr);

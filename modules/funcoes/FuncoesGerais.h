@@ -1177,8 +1177,10 @@ public:
                                  const QString& PVersaoPlanilha);
   // The grid's rows (all of them, the visible columns in their order, numbers as numbers) as a
   // spreadsheet (.xlsx) named pArquivo with the extension "xlsx"; opened when pAbreAuto and the
-  // user has the right 269. Answers the file written (empty, after the warning, when the name
-  // is not a plain file name in an existing folder).
+  // user has the right 269. Rows past what a sheet holds go on in further sheets, each under the
+  // titles, and the user is told so; a cell the library refuses (a text longer than a cell holds)
+  // refuses the spreadsheet, naming it. Answers the file written (empty, after the warning, when
+  // the name is not a plain file name in an existing folder).
   QString ExportaGridExcel(const QString& pArquivo, TcxGridTableView* pView, bool pAbreAuto);
   // Standard page header and footer of a printed grid.
   void PadraoRelatorio(TdxGridReportLink* pLink, const QString& pTitulo, const QString& pUsuario,

@@ -29,6 +29,8 @@
 #include <optional>
 
 #include <netdb.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -419,5 +421,61 @@ TEST(ServidorFirebird, NomeLidoAteOPrimeiroNulo)
     const std::optional<TServidorFirebird> Servidor = ServidorFirebird(c.sNome);
     EXPECT_EQ(Servidor ? Servidor->sServidor + u' ' + QString::number(Servidor->iPorta) : u"-"_qs,
               QString::fromLatin1(c.sServidor));
+  }
+}
+
+// A server known by a name outside ASCII, "servidor-ação.teste", that only its UTF-8 bytes resolve
+// (the /etc/hosts of a mount namespace of the program's own, beside an ASCII name for the same
+// address; its /etc/nsswitch.conf looks names up in that file only): Firebird's client looks those
+// bytes up and reaches it, and the program's check before it reaches it too, not refusing a name
+// the client reaches. A name outside ASCII the file does not hold is refused by the check. The
+// program runs under C.UTF-8, with only the remote provider; the server takes the connections and
+// never answers, so that the opening ends at its limit with the client's wait.
+TEST(ServidorFirebird, NomeForaDoAsciiAlcancadoComoOClienteDoFirebird)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs the superuser, to give the program a /etc/hosts of its own in a mount namespace";
+  QTemporaryDir Raiz;
+  const auto Grava = [&](const char* sNome, const QByteArray& baConteudo) {
+    QFile Arquivo(Raiz.filePath(QString::fromLatin1(sNome)));
+    EXPECT_TRUE(Arquivo.open(QIODevice::WriteOnly) && Arquivo.write(baConteudo) == baConteudo.size());
+    return QFile::encodeName(Arquivo.fileName());
+  };
+  Grava("firebird.conf", "Providers = Remote\n");
+  const QByteArray baHosts = Grava("hosts", u"127.0.0.1 servidor-ação.teste servidor-acao.teste\n"_qs.toUtf8());
+  const QByteArray baNsswitch = Grava("nsswitch.conf", "hosts: files\n");
+  const struct
+  {
+    QString sHost;
+    const char* sFim; // what the opening tells after the server's address
+    int iConexoes;
+  } Casos[] = {
+      {u"servidor-acao.teste"_qs, "aceitou a conexão, mas não a completou em 1 s", 2},
+      {u"servidor-ação.teste"_qs, "aceitou a conexão, mas não a completou em 1 s", 2},
+      {u"servidor-ação.inexistente"_qs, "não foi alcançado: o nome do servidor não foi encontrado", 0},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sHost.toStdString());
+    TOuvinteCalado Calado;
+    QProcess Processo;
+    Processo.setProcessEnvironment(AmbienteFirebird(Raiz.path(), "C.UTF-8"));
+    // In the child, before the program runs: a mount namespace of its own, where the files above are
+    // /etc/hosts and /etc/nsswitch.conf.
+    Processo.setChildProcessModifier([&baHosts, &baNsswitch] {
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount(baHosts.constData(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0 ||
+          mount(baNsswitch.constData(), "/etc/nsswitch.conf", nullptr, MS_BIND, nullptr) != 0)
+        _exit(77);
+    });
+    Processo.start(QStringLiteral(EIS_CONEXAO_FIREBIRD),
+                   {u"abre"_qs, u"%1/%2:/dados/banco.fdb"_qs.arg(c.sHost).arg(Calado.Porta()), u"1000"_qs});
+    ASSERT_TRUE(Processo.waitForFinished(iEsperaTeste));
+    if (Processo.exitCode() == 77)
+      GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
+    EXPECT_EQ(Processo.exitCode(), 3);
+    EXPECT_EQ(
+        QString::fromUtf8(Processo.readAllStandardOutput()).trimmed(),
+        u"O servidor do banco de dados %1:%2 %3."_qs.arg(c.sHost).arg(Calado.Porta()).arg(QString::fromUtf8(c.sFim)));
+    EXPECT_EQ(Calado.Conexoes(), c.iConexoes) << "the check's connection and the client's";
   }
 }

@@ -16,10 +16,14 @@
 
 #include <QDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -131,6 +135,82 @@ TEST(LarguraEntradas, CaixaMostraAEntradaEscolhidaInteiraOndeCabe)
   ProcessaPostados();
   EXPECT_EQ(d.dlg.width(), iDoUsuario);
   EXPECT_TRUE(QTest::qWaitFor([&] { return DentroDaTela(&d.dlg); }, iEsperaTeste)) << DentroDaTela(&d.dlg).message();
+}
+
+// Where the user put the dialog, and the width he dragged it to, are where it narrows back to, on
+// the screen the suite runs on (1366 by 768, and 800 by 600: tests/ui/CMakeLists.txt): against the
+// screen's right edge (where widening pushes it left) or at its left (where it widens in place), as
+// it opened or dragged 150 px wider. The long entry widens it, the one wider than the screen widens
+// it to the screen's width against its left edge, the long one again narrows it to where widening
+// from the user's place to that width puts it (its left edge the user's, moved left only as far as
+// the screen's right edge needs), and the short one brings it back to the user's width and place,
+// OK and Cancelar where they were before it widened. Each place is worked out from the screen's
+// area, the window's frame and the user's place.
+TEST(LarguraEntradasNaTela, EstreitaDeVoltaAoLugarDoUsuario)
+{
+  const QString sCurta = QStringLiteral("[1.1] Matriz");
+  const QString sLonga =
+      QStringLiteral("[1.2] Filial Norte Comércio de Peças e Serviços Automotivos da Zona Oeste Ltda");
+  const QString sEnorme = QStringLiteral("[1.3] ") + QString(150, u'W');
+  const struct
+  {
+    const char* sCaso;
+    bool bDireita; // against the screen's right edge, else at its left
+    int iArrasto;  // px the user dragged it wider after it opened
+  } Casos[] = {
+      {"à direita, como abriu", true, 0},
+      {"à direita, arrastada", true, 150},
+      {"à esquerda, arrastada", false, 150},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    DialogoEntradas d;
+    d.lista->addItems({QStringLiteral("ANA"), QStringLiteral("BETO")});
+    d.caixa->addItems({sCurta, sLonga, sEnorme});
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(d.Mostra(area.topLeft() + QPoint(0, 40)));
+    ProcessaPostados();
+    const QMargins moldura(d.dlg.geometry().left() - d.dlg.frameGeometry().left(),
+                           d.dlg.geometry().top() - d.dlg.frameGeometry().top(),
+                           d.dlg.frameGeometry().right() - d.dlg.geometry().right(),
+                           d.dlg.frameGeometry().bottom() - d.dlg.geometry().bottom());
+    // The room of the window itself: the screen's area less its frame.
+    const QRect livre = area.marginsRemoved(moldura);
+    // The user's place: its width, then its left edge.
+    const int iUsuario = d.dlg.width() + c.iArrasto;
+    const int iEsquerda = c.bDireita ? livre.right() + 1 - iUsuario : livre.left();
+    d.dlg.setGeometry(iEsquerda, d.dlg.y(), iUsuario, d.dlg.height());
+    ProcessaPostados();
+    ASSERT_EQ(d.dlg.geometry().left(), iEsquerda);
+    ASSERT_EQ(d.dlg.width(), iUsuario);
+    const QPoint ok = d.ok->mapToGlobal(QPoint());
+    const QPoint cancelar = d.cancelar->mapToGlobal(QPoint());
+    const auto Escolhe = [&](Qt::Key Tecla, const QString& sEntrada) {
+      d.caixa->setFocus();
+      QTest::keyClick(d.caixa, Tecla);
+      ASSERT_EQ(d.caixa->currentText(), sEntrada);
+      ProcessaPostados();
+      EXPECT_TRUE(DentroDaTela(&d.dlg));
+    };
+    // Where widening from the user's place to the dialog's width puts it.
+    const auto EsquerdaEsperada = [&] { return std::min(iEsquerda, livre.right() + 1 - d.dlg.width()); };
+
+    Escolhe(Qt::Key_Down, sLonga);
+    const int iLonga = d.dlg.width();
+    EXPECT_GT(iLonga, iUsuario);
+    EXPECT_EQ(d.dlg.geometry().left(), EsquerdaEsperada());
+    Escolhe(Qt::Key_Down, sEnorme);
+    EXPECT_EQ(d.dlg.width(), livre.width());
+    EXPECT_EQ(d.dlg.geometry().left(), livre.left());
+    Escolhe(Qt::Key_Up, sLonga);
+    EXPECT_EQ(d.dlg.width(), iLonga);
+    EXPECT_EQ(d.dlg.geometry().left(), EsquerdaEsperada());
+    Escolhe(Qt::Key_Home, sCurta);
+    EXPECT_EQ(d.dlg.width(), iUsuario);
+    EXPECT_EQ(d.dlg.geometry().left(), iEsquerda);
+    EXPECT_EQ(d.ok->mapToGlobal(QPoint()), ok);
+    EXPECT_EQ(d.cancelar->mapToGlobal(QPoint()), cancelar);
+  }
 }
 
 // A list of logins shows its widest entry whole beside its check box; an entry wider than the screen

@@ -1,7 +1,7 @@
 // A printed document saved as a PDF file, by "Salvar PDF" or by the printer's button printing to
 // a file (the print dialog answered as its user answers it): whole in its place (as pdfinfo reads it), or the older
 // file byte for byte with the reason told. The print engine prints into memory: a full temporary folder does not touch
-// it.
+// it, but where the process does not see /proc (and prints into the temporary folder).
 
 #include "ui/PreviewImpressao.h"
 
@@ -79,15 +79,30 @@ bool GravaComTemporarios(const QString& sTemporarios, const QString& sPdf, QStri
 
 } // namespace
 
-// The temporary folder full (a small tmpfs filled to its last byte): the PDF is written whole.
-TEST(PreviewImpressao, PdfInteiroComATemporariaCheia)
+namespace {
+
+// The temporary folder full: a small tmpfs filled to its last byte; the PDF to write, in a folder of
+// its own.
+class TemporariaCheia : public ::testing::Test
 {
+protected:
+  void SetUp() override
+  {
+    if (!disco.Posto())
+      GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
+    ASSERT_TRUE(disco.Enche());
+  }
+
   const TDiscoCheio disco;
-  if (!disco.Posto())
-    GTEST_SKIP() << "a tmpfs cannot be mounted here (needs CAP_SYS_ADMIN)";
-  ASSERT_TRUE(disco.Enche());
   QTemporaryDir pasta;
   const QString sPdf = pasta.filePath(QStringLiteral("listagem.pdf"));
+};
+
+} // namespace
+
+// The print engine prints into memory: the PDF is written whole.
+TEST_F(TemporariaCheia, PdfInteiro)
+{
   ASSERT_TRUE(QFile(sPdf).open(QIODevice::WriteOnly));
   QString sErro;
   EXPECT_TRUE(GravaComTemporarios(disco.Pasta(), sPdf, sErro)) << qPrintable(sErro);
@@ -98,7 +113,7 @@ TEST(PreviewImpressao, PdfInteiroComATemporariaCheia)
 
 // A PDF that cannot be written whole leaves the older one byte for byte: on a full disk, with the
 // system's reason; under a file-size limit that cuts the document the engine writes in memory, as
-// a document not whole (the engine tells no reason).
+// a document not whole, with the system's reason for the limit (the engine tells none).
 TEST(PreviewImpressao, PdfRecusadoDeixaOAnteriorByteAByte)
 {
   const TDiscoCheio disco(128 * 1024);
@@ -124,9 +139,8 @@ TEST(PreviewImpressao, PdfRecusadoDeixaOAnteriorByteAByte)
     bGravou = GravaPDF(sSobLimite, QStringLiteral("Listagem"), TresPaginas, &sErro);
   }
   EXPECT_FALSE(bGravou);
-  EXPECT_EQ(
-      sErro,
-      QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto").arg(sSobLimite));
+  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto: %2")
+                       .arg(sSobLimite, MotivoLimiteDeArquivo()));
   EXPECT_EQ(Conteudo(sNoDiscoCheio), lAnteriores[0]);
   EXPECT_EQ(Conteudo(sSobLimite), lAnteriores[1]);
   EXPECT_EQ(QDir(disco.Pasta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -330,4 +344,23 @@ TEST(PreviewImpressao, PdfSemProcGravado)
   EXPECT_EQ(*lResultado, QStringList{QString()});
   EXPECT_EQ(Paginas(sPdf), 3);
   EXPECT_EQ(QDir(temporarios.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A process that does not see /proc prints into a private file of the temporary folder (the full
+// disk, reached in its namespace): the document is cut and refused with the system's reason, and
+// the file given is not made.
+TEST_F(TemporariaCheia, PdfSemProcDizOMotivo)
+{
+  const std::optional<QStringList> lResultado =
+      TextosDoFilho([&] { return disco.Entra() && EscondeProc(); },
+                    [&] {
+                      QString sErro;
+                      return QStringList{GravaComTemporarios(disco.PastaDentro(), sPdf, sErro) ? QString() : sErro};
+                    });
+  if (!lResultado)
+    GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
+  EXPECT_EQ(*lResultado,
+            QStringList{QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto: %2")
+                            .arg(sPdf, MotivoDiscoCheio())});
+  EXPECT_FALSE(QFile::exists(sPdf));
 }

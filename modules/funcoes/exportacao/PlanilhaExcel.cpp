@@ -11,14 +11,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
+#include <minizip/unzip.h>
 #include <xlsxwriter.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <memory>
 
 #include <sys/resource.h>
 
@@ -89,74 +92,27 @@ bool EhNumero(const QVariant& v)
 // The platform's numeric masks in the spreadsheet's notation ("###,##0.00" is already one).
 QByteArray FormatoPlanilha(const QString& sMascara) { return sMascara.split(u';').value(0).toUtf8(); }
 
-// A little-endian field of a zip record.
-quint32 Campo(const QByteArray& ba, qsizetype i, int iBytes)
+// A call of the spreadsheet library it refused (lxw_error), in the user's words.
+QString MotivoDaBiblioteca(lxw_error Erro)
 {
-  quint32 iValor = 0;
-  for (int b = iBytes - 1; b >= 0; --b)
-    iValor = iValor << 8 | uchar(ba.at(i + b));
-  return iValor;
+  switch (Erro) {
+  case LXW_ERROR_MEMORY_MALLOC_FAILED: return MotivoDoSistema(ENOMEM);
+  case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+    return QStringLiteral("o texto passa dos 32.767 caracteres que uma célula da planilha guarda");
+  default:
+    return QStringLiteral("a biblioteca de planilhas recusou a célula (%1)").arg(QString::fromUtf8(lxw_strerror(Erro)));
+  }
 }
 
-// One part of the archive, unpacked as it is read: its bytes (stored, or inflated from deflate)
-// counted and summed (CRC-32), and, for an XML part, read as XML to the end of its root element.
+// One part of the archive as minizip hands it over (unpacked): its bytes counted, and, for an XML
+// part, read as XML to the end of its root element.
 class TParte
 {
 public:
-  TParte(const QByteArray& baNome, int iMetodo)
-      : bXml(baNome.endsWith(".xml") || baNome.endsWith(".rels")), iMetodo(iMetodo)
-  {
-    bIniciada = iMetodo == 0 || (iMetodo == 8 && inflateInit2(&z, -MAX_WBITS) == Z_OK);
-  }
-  ~TParte()
-  {
-    if (iMetodo == 8 && bIniciada)
-      inflateEnd(&z);
-  }
-  TParte(const TParte&) = delete;
-  TParte& operator=(const TParte&) = delete;
+  explicit TParte(const QByteArray& baNome) : bXml(baNome.endsWith(".xml") || baNome.endsWith(".rels")) {}
 
-  // Takes the next bytes of the part as stored; false when they are not of its method.
-  bool Toma(const QByteArray& baBloco)
+  void Toma(const char* p, qsizetype n)
   {
-    if (!bIniciada || bFim)
-      return baBloco.isEmpty();
-    if (iMetodo == 0) {
-      Conteudo(baBloco.constData(), baBloco.size());
-      return true;
-    }
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(baBloco.constData()));
-    z.avail_in = uInt(baBloco.size());
-    char aSaida[64 * 1024];
-    while (z.avail_in > 0 && !bFim) {
-      z.next_out = reinterpret_cast<Bytef*>(aSaida);
-      z.avail_out = sizeof aSaida;
-      const int iResultado = inflate(&z, Z_NO_FLUSH);
-      if (iResultado != Z_OK && iResultado != Z_STREAM_END)
-        return false;
-      Conteudo(aSaida, qsizetype(sizeof aSaida - z.avail_out));
-      bFim = iResultado == Z_STREAM_END;
-    }
-    // Bytes past the end of the stream belong to no part.
-    return z.avail_in == 0;
-  }
-
-  // Whether the part ended where its stored bytes did, with the size and CRC-32 the directory
-  // gives, and, being XML, with its root element closed.
-  bool Inteira(quint32 iCrcEsperado, quint32 iTamanhoEsperado)
-  {
-    while (bXml && !Xml.atEnd())
-      Xml.readNext();
-    const bool bXmlInteiro =
-        !bXml || (bRaizFechada && (!Xml.hasError() || Xml.error() == QXmlStreamReader::PrematureEndOfDocumentError));
-    return bIniciada && (iMetodo == 0 || bFim) && iCrc == iCrcEsperado && iTamanho == iTamanhoEsperado && bXmlInteiro;
-  }
-  qint64 Tamanho() const { return iTamanho; }
-
-private:
-  void Conteudo(const char* p, qsizetype n)
-  {
-    iCrc = quint32(crc32(iCrc, reinterpret_cast<const Bytef*>(p), uInt(n)));
     iTamanho += n;
     if (!bXml || n == 0)
       return;
@@ -169,13 +125,17 @@ private:
         bRaizFechada = true;
     }
   }
+  // Whether, being XML, it ended with its root element closed.
+  bool XmlInteiro()
+  {
+    while (bXml && !Xml.atEnd())
+      Xml.readNext();
+    return !bXml || (bRaizFechada && (!Xml.hasError() || Xml.error() == QXmlStreamReader::PrematureEndOfDocumentError));
+  }
+  qint64 Tamanho() const { return iTamanho; }
 
+private:
   const bool bXml;
-  const int iMetodo;
-  bool bIniciada = false;
-  bool bFim = false;
-  z_stream z{};
-  quint32 iCrc = quint32(crc32(0, nullptr, 0));
   qint64 iTamanho = 0;
   QXmlStreamReader Xml;
   int iProfundidade = 0;
@@ -183,12 +143,14 @@ private:
 };
 
 // What is wrong with the .xlsx the library wrote into the file in memory, in the user's words; an
-// empty text when it is whole: a zip archive whose end record leads to a central directory that
-// lists every part, each part's local header where the directory says, and its bytes, unpacked, of
-// the size and CRC-32 the directory gives; each XML part a whole document (a part the library kept
-// in a temporary file that a full disk or a file-size limit cut is packed as far as it goes, with
-// its own size and CRC, and no error told). A part cut at the process's file-size limit, or an
-// archive that reaches it, is told with the system's reason for the limit.
+// empty text when it is whole. minizip (the zip library the spreadsheet library writes with) opens
+// the archive, zip64 too (its end record and central directory consistent), and reads each part
+// the directory lists to its end: its local header checked against the directory, its bytes
+// unpacked, as many as the directory says, and their CRC-32 checked when the part is closed. Each
+// XML part must be a whole document: a part the library kept in a temporary file that a full disk
+// or a file-size limit cut is packed as far as it goes, with its own size and CRC, and no error
+// told. A part cut at the process's file-size limit, or an archive that reaches it, is told with
+// the system's reason for the limit; a read the system refused, with its reason.
 QString PlanilhaIncompleta(const TArquivoEmMemoria& Planilha)
 {
   rlimit Limite{};
@@ -199,66 +161,52 @@ QString PlanilhaIncompleta(const TArquivoEmMemoria& Planilha)
   const qint64 iTamanho = Planilha.Tamanho(sMotivo);
   if (iTamanho < 0)
     return sMotivo;
-  const auto Incompleta = [&](const QString& sParte, qint64 iAte) {
+  // minizip answers UNZ_ERRNO (iCodigo) for a read of the file the system refused: errno, set to 0
+  // before each call, tells the reason.
+  const auto Incompleta = [&](const QString& sParte, qint64 iAte, int iCodigo) {
+    if (iCodigo == UNZ_ERRNO && errno != 0)
+      return MotivoDoSistema(errno);
     return QStringLiteral("a planilha gerada está incompleta (%1)").arg(sParte) +
            (iAte >= iLimite ? QStringLiteral(": ") + MotivoDoSistema(EFBIG) : QString());
   };
   const QString sArquivoZip = QStringLiteral("o arquivo compactado");
-  // The end record: 22 bytes and a comment of up to 64 KiB, the last thing of the file.
-  QByteArray baFim;
-  if (!Planilha.Le(std::max<qint64>(iTamanho - 22 - 0xffff, 0), 22 + 0xffff, baFim, sMotivo))
-    return sMotivo;
-  qsizetype iFim = baFim.size() - 22;
-  while (iFim >= 0 &&
-         !(Campo(baFim, iFim, 4) == 0x06054b50 && iFim + 22 + qsizetype(Campo(baFim, iFim + 20, 2)) == baFim.size()))
-    --iFim;
-  if (iFim < 0)
-    return Incompleta(sArquivoZip, iTamanho);
-  const qint64 iPosicaoFim = iTamanho - baFim.size() + iFim;
-  const quint32 iPartes = Campo(baFim, iFim + 10, 2);
-  const qint64 iDiretorio = Campo(baFim, iFim + 16, 4);
-  const qint64 iTamanhoDiretorio = Campo(baFim, iFim + 12, 4);
-  QByteArray baDiretorio;
-  if (iDiretorio + iTamanhoDiretorio != iPosicaoFim || Campo(baFim, iFim + 8, 2) != iPartes)
-    return Incompleta(sArquivoZip, iTamanho);
-  if (!Planilha.Le(iDiretorio, iTamanhoDiretorio, baDiretorio, sMotivo))
-    return sMotivo;
-  qsizetype i = 0;
-  for (quint32 iParte = 0; iParte < iPartes; ++iParte) {
-    if (i + 46 > baDiretorio.size() || Campo(baDiretorio, i, 4) != 0x02014b50)
-      return Incompleta(sArquivoZip, iTamanho);
-    const int iMetodo = int(Campo(baDiretorio, i + 10, 2));
-    const quint32 iCrc = Campo(baDiretorio, i + 16, 4);
-    const qint64 iCompactado = Campo(baDiretorio, i + 20, 4);
-    const quint32 iTamanhoParte = Campo(baDiretorio, i + 24, 4);
-    const qsizetype iNome = qsizetype(Campo(baDiretorio, i + 28, 2));
-    const qsizetype iResto = iNome + qsizetype(Campo(baDiretorio, i + 30, 2) + Campo(baDiretorio, i + 32, 2));
-    const qint64 iLocal = Campo(baDiretorio, i + 42, 4);
-    const QByteArray baNome = baDiretorio.mid(i + 46, iNome);
-    i += 46 + iResto;
-    if (i > baDiretorio.size())
-      return Incompleta(sArquivoZip, iTamanho);
-    const QString sParte = QStringLiteral("parte [%1]").arg(QString::fromUtf8(baNome));
-    // Its local header, with the same name, then its bytes, all before the directory.
-    QByteArray baLocal;
-    if (!Planilha.Le(iLocal, 30 + iNome, baLocal, sMotivo))
-      return sMotivo;
-    const qint64 iDados = iLocal + 30 + iNome + (baLocal.size() == 30 + iNome ? Campo(baLocal, 28, 2) : 0);
-    if (baLocal.size() != 30 + iNome || Campo(baLocal, 0, 4) != 0x04034b50 || baLocal.sliced(30) != baNome ||
-        iDados + iCompactado > iDiretorio)
-      return Incompleta(sParte, iTamanho);
-    TParte Parte(baNome, iMetodo);
-    QByteArray baBloco;
-    for (qint64 iLido = 0; iLido < iCompactado; iLido += baBloco.size()) {
-      if (!Planilha.Le(iDados + iLido, std::min<qint64>(iCompactado - iLido, 64 * 1024), baBloco, sMotivo))
-        return sMotivo;
-      if (baBloco.isEmpty() || !Parte.Toma(baBloco))
-        return Incompleta(sParte, iTamanho);
+  errno = 0;
+  const std::unique_ptr<void, int (*)(unzFile)> pZip(unzOpen64(QFile::encodeName(Planilha.Nome()).constData()),
+                                                     &unzClose);
+  if (!pZip)
+    return Incompleta(sArquivoZip, iTamanho, UNZ_ERRNO);
+  errno = 0;
+  for (int iProxima = unzGoToFirstFile(pZip.get()); iProxima != UNZ_END_OF_LIST_OF_FILE;
+       errno = 0, iProxima = unzGoToNextFile(pZip.get())) {
+    if (iProxima != UNZ_OK)
+      return Incompleta(sArquivoZip, iTamanho, iProxima);
+    unz_file_info64 Info{};
+    QByteArray baNome;
+    int iCodigo = unzGetCurrentFileInfo64(pZip.get(), &Info, nullptr, 0, nullptr, 0, nullptr, 0);
+    if (iCodigo == UNZ_OK) {
+      baNome.resize(qsizetype(Info.size_filename));
+      iCodigo = unzGetCurrentFileInfo64(pZip.get(), &Info, baNome.data(), uLong(baNome.size()), nullptr, 0, nullptr, 0);
     }
-    if (!Parte.Inteira(iCrc, iTamanhoParte))
-      return Incompleta(sParte, Parte.Tamanho());
+    if (iCodigo != UNZ_OK)
+      return Incompleta(sArquivoZip, iTamanho, iCodigo);
+    const QString sParte = QStringLiteral("parte [%1]").arg(QString::fromUtf8(baNome));
+    errno = 0;
+    if (const int iAberta = unzOpenCurrentFile(pZip.get()); iAberta != UNZ_OK)
+      return Incompleta(sParte, iTamanho, iAberta);
+    TParte Parte(baNome);
+    char aBloco[64 * 1024];
+    int iLido = 0;
+    for (errno = 0; (iLido = unzReadCurrentFile(pZip.get(), aBloco, sizeof aBloco)) > 0; errno = 0)
+      Parte.Toma(aBloco, iLido);
+    // The CRC-32 of a part read to its end (as many bytes as the directory says) is checked as it
+    // is closed.
+    const bool bInteira = iLido == 0 && quint64(Parte.Tamanho()) == Info.uncompressed_size;
+    if (const int iFechada = unzCloseCurrentFile(pZip.get()); iLido < 0 || !bInteira || iFechada != UNZ_OK)
+      return Incompleta(sParte, iTamanho, iLido);
+    if (!Parte.XmlInteiro())
+      return Incompleta(sParte, Parte.Tamanho(), UNZ_OK);
   }
-  return i == baDiretorio.size() ? QString() : Incompleta(sArquivoZip, iTamanho);
+  return QString();
 }
 
 } // namespace
@@ -281,15 +229,29 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
   QByteArray baTemporarios = QFile::encodeName(QDir::tempPath());
   lxw_workbook_options opcoes{};
   opcoes.tmpdir = baTemporarios.data();
-  lxw_workbook* pLivro = workbook_new_opt(QFile::encodeName(Planilha.Nome()).constData(), &opcoes);
-  if (!pLivro)
-    throw std::runtime_error(MensagemGravacao(sArquivo, MotivoDoSistema(ENOMEM)).toStdString());
-  lxw_worksheet* pFolha = workbook_add_worksheet(pLivro, nullptr);
-  lxw_format* fmtTitulo = workbook_add_format(pLivro);
+  // Each row goes to the sheet's temporary file once the next one begins, its texts written in it
+  // (not in a table of shared texts): the library's memory does not grow with the rows (a program
+  // writing 1,048,577 rows of five columns peaked at 4 MB so, at 807 MB keeping every cell).
+  opcoes.constant_memory = LXW_TRUE;
+  // Freed here when the spreadsheet is refused before the library closes it.
+  std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)> pLivro(
+      workbook_new_opt(QFile::encodeName(Planilha.Nome()).constData(), &opcoes), &lxw_workbook_free);
+  const auto Recusa = [&](const QString& sMotivoRecusa) {
+    throw std::runtime_error(
+        MensagemGravacao(sArquivo, QStringLiteral("a planilha não pôde ser gerada") + sMotivoRecusa).toStdString());
+  };
+  // A format the library made (it answers none when the memory cannot hold it).
+  const auto Formato = [&] {
+    lxw_format* f = pLivro ? workbook_add_format(pLivro.get()) : nullptr;
+    if (!f)
+      Recusa(QStringLiteral(": ") + MotivoDoSistema(ENOMEM));
+    return f;
+  };
+  lxw_format* fmtTitulo = Formato();
   format_set_bold(fmtTitulo);
-  lxw_format* fmtData = workbook_add_format(pLivro);
+  lxw_format* fmtData = Formato();
   format_set_num_format(fmtData, "dd/mm/yyyy");
-  lxw_format* fmtDataHora = workbook_add_format(pLivro);
+  lxw_format* fmtDataHora = Formato();
   format_set_num_format(fmtDataHora, "dd/mm/yyyy hh:mm:ss");
 
   // The shown columns in their order on screen.
@@ -299,64 +261,89 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
       if (pView->PosicaoColuna(c) == iPos && pView->ColunaVisivel(c))
         lColunas.push_back(c);
   std::vector<lxw_format*> lFormatos;
-  for (size_t j = 0; j < lColunas.size(); ++j) {
-    const TColunaModelo& col = pView->Modelo()->Colunas()[size_t(lColunas[j])];
+  for (const int iColuna : lColunas) {
+    const TColunaModelo& col = pView->Modelo()->Colunas()[size_t(iColuna)];
     lxw_format* f = nullptr;
     if (!col.sFormato.isEmpty()) {
-      f = workbook_add_format(pLivro);
+      f = Formato();
       format_set_num_format(f, FormatoPlanilha(col.sFormato).constData());
     }
     lFormatos.push_back(f);
-    worksheet_write_string(pFolha, 0, lxw_col_t(j), pView->TituloColuna(lColunas[j]).toUtf8().constData(), fmtTitulo);
   }
-  // Every group expanded for the export; the groups come back as the user left them.
+  // Every group expanded for the export; the groups come back as the user left them, however the
+  // export ends.
   TModeloDataSet* m = pView->Modelo();
   const bool bExpandidos = m->GruposExpandidos();
   m->SetGruposExpandidos(true);
-  for (int r = 0; r < m->rowCount(); ++r) {
-    if (m->EhLinhaGrupo(r)) {
-      worksheet_write_string(pFolha, lxw_row_t(r + 1), 0, m->TextoCelula(r, 0).toUtf8().constData(), fmtTitulo);
-      continue;
-    }
-    for (size_t j = 0; j < lColunas.size(); ++j) {
-      const lxw_row_t iLinha = lxw_row_t(r + 1);
-      const QVariant v = m->Valor(r, pView->CampoColuna(lColunas[j]));
-      if (!v.isValid())
+  const auto Restaura = qScopeGuard([m, bExpandidos] { m->SetGruposExpandidos(bExpandidos); });
+  // Rows past what a sheet holds (LXW_ROW_MAX, the titles' row included) go on in the next sheet,
+  // under the titles again.
+  constexpr int iLinhasPorFolha = LXW_ROW_MAX - 1;
+  const int iLinhas = m->rowCount();
+  const int iFolhas = int(std::max<qint64>(1, (qint64(iLinhas) + iLinhasPorFolha - 1) / iLinhasPorFolha));
+  // A cell the library refuses refuses the spreadsheet, with the cell (r: the grid's row, -1 the
+  // titles) and the reason.
+  const auto Escreve = [&](lxw_error Erro, int r, size_t j) {
+    if (Erro == LXW_NO_ERROR)
+      return;
+    const QString sColuna = pView->TituloColuna(lColunas[j]);
+    Recusa((r < 0 ? QStringLiteral(" (títulos, coluna [%1]): ").arg(sColuna)
+                  : QStringLiteral(" (linha %1 da grade, coluna [%2]): ").arg(r + 1).arg(sColuna)) +
+           MotivoDaBiblioteca(Erro));
+  };
+  for (int iFolha = 0; iFolha < iFolhas; ++iFolha) {
+    // A sheet needs its temporary file, whose refusal the system tells in errno.
+    errno = 0;
+    lxw_worksheet* pFolha = workbook_add_worksheet(pLivro.get(), nullptr);
+    if (!pFolha)
+      Recusa(QStringLiteral(": ") + MotivoDoSistema(errno != 0 ? errno : ENOMEM));
+    for (size_t j = 0; j < lColunas.size(); ++j)
+      Escreve(worksheet_write_string(pFolha, 0, lxw_col_t(j), pView->TituloColuna(lColunas[j]).toUtf8().constData(),
+                                     fmtTitulo),
+              -1, j);
+    const int iPrimeira = iFolha * iLinhasPorFolha;
+    for (int r = iPrimeira; r < iLinhas && r - iPrimeira < iLinhasPorFolha; ++r) {
+      const lxw_row_t iLinha = lxw_row_t(r - iPrimeira + 1);
+      if (m->EhLinhaGrupo(r)) {
+        if (!lColunas.empty())
+          Escreve(worksheet_write_string(pFolha, iLinha, 0, m->TextoCelula(r, 0).toUtf8().constData(), fmtTitulo), r,
+                  0);
         continue;
-      if (v.typeId() == QMetaType::Bool) {
-        worksheet_write_boolean(pFolha, iLinha, lxw_col_t(j), v.toBool(), nullptr);
-      } else if (EhNumero(v)) {
-        worksheet_write_number(pFolha, iLinha, lxw_col_t(j), v.toDouble(), lFormatos[j]);
-      } else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = v.typeId() == QMetaType::QDate ? InicioDoDia(v.toDate()) : v.toDateTime();
-        lxw_datetime d = {dt.date().year(), dt.date().month(),  dt.date().day(),
-                          dt.time().hour(), dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
-        worksheet_write_datetime(pFolha, iLinha, lxw_col_t(j), &d,
-                                 v.typeId() == QMetaType::QDate ? fmtData : fmtDataHora);
-      } else {
-        worksheet_write_string(pFolha, iLinha, lxw_col_t(j), m->TextoCelula(r, lColunas[j]).toUtf8().constData(),
-                               nullptr);
+      }
+      for (size_t j = 0; j < lColunas.size(); ++j) {
+        const QVariant v = m->Valor(r, pView->CampoColuna(lColunas[j]));
+        if (!v.isValid())
+          continue;
+        if (v.typeId() == QMetaType::Bool) {
+          Escreve(worksheet_write_boolean(pFolha, iLinha, lxw_col_t(j), v.toBool(), nullptr), r, j);
+        } else if (EhNumero(v)) {
+          Escreve(worksheet_write_number(pFolha, iLinha, lxw_col_t(j), v.toDouble(), lFormatos[j]), r, j);
+        } else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
+          const QDateTime dt = v.typeId() == QMetaType::QDate ? InicioDoDia(v.toDate()) : v.toDateTime();
+          lxw_datetime d = {dt.date().year(), dt.date().month(),  dt.date().day(),
+                            dt.time().hour(), dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
+          Escreve(worksheet_write_datetime(pFolha, iLinha, lxw_col_t(j), &d,
+                                           v.typeId() == QMetaType::QDate ? fmtData : fmtDataHora),
+                  r, j);
+        } else {
+          Escreve(worksheet_write_string(pFolha, iLinha, lxw_col_t(j),
+                                         m->TextoCelula(r, lColunas[j]).toUtf8().constData(), nullptr),
+                  r, j);
+        }
       }
     }
   }
-  m->SetGruposExpandidos(bExpandidos);
   // The library does not look at its own writes (the parts it keeps in temporary files come
   // back short from a full disk or a file-size limit and it still answers no error): a write the
   // system refused while it worked may leave its reason in errno, and what it wrote is checked
   // whole before it takes the older file's place.
   errno = 0;
-  const lxw_error erro = workbook_close(pLivro);
+  const lxw_error erro = workbook_close(pLivro.release());
   const int iErro = errno;
   const bool bRecusado = iErro == ENOSPC || iErro == EDQUOT || iErro == EFBIG || iErro == EIO;
-  if (erro != LXW_NO_ERROR || bRecusado) {
-    const QString sBiblioteca =
-        erro != LXW_NO_ERROR ? QStringLiteral(" (%1)").arg(QString::fromUtf8(lxw_strerror(erro))) : QString();
-    throw std::runtime_error(
-        MensagemGravacao(sArquivo,
-                         QStringLiteral("a planilha não pôde ser gerada%1%2")
-                             .arg(sBiblioteca, iErro != 0 ? QStringLiteral(": ") + MotivoDoSistema(iErro) : QString()))
-            .toStdString());
-  }
+  if (erro != LXW_NO_ERROR || bRecusado)
+    Recusa((erro != LXW_NO_ERROR ? QStringLiteral(" (%1)").arg(QString::fromUtf8(lxw_strerror(erro))) : QString()) +
+           (iErro != 0 ? QStringLiteral(": ") + MotivoDoSistema(iErro) : QString()));
   sMotivo = PlanilhaIncompleta(Planilha);
   if (!sMotivo.isEmpty())
     throw std::runtime_error(MensagemGravacao(sArquivo, sMotivo).toStdString());
@@ -369,6 +356,15 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
     throw std::runtime_error(sErro.toStdString());
   if (!sAviso.isEmpty())
     MensagemDlg(sAviso, mtWarning, mbOK);
+  if (iFolhas > 1) {
+    const QLocale Brasil(QLocale::Portuguese, QLocale::Brazil);
+    MensagemDlg(QStringLiteral("A grade tem %1 linhas, e uma folha de planilha guarda %2 abaixo dos títulos: a "
+                               "planilha [%3] foi gravada com %4 folhas, as linhas na ordem da grade e os títulos "
+                               "das colunas em cada uma.")
+                    .arg(Brasil.toString(iLinhas), Brasil.toString(iLinhasPorFolha), sArquivo)
+                    .arg(iFolhas),
+                mtInformation, mbOK);
+  }
   if (QFileInfo::exists(sArquivo) && pAbreAuto && pPvGeral->PermissaoFuncao(pPvAplicacao->Usuario(), 269))
     AbreArquivo(sArquivo);
   return sArquivo;

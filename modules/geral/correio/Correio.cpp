@@ -251,8 +251,13 @@ void TfrmCorreio::btnReceberClick()
 void TfrmCorreio::Recarrega(QTableView* grd)
 {
   Modelo(grd)->Recarrega();
-  // Titles and values shown whole.
+  // Titles and values shown whole, and the last column takes what the others leave of the grid's
+  // width: stretched, the header keeps the width it had when stretching began as its least, so it is
+  // fitted to its contents first.
+  QHeaderView* pCabecalho = grd->horizontalHeader();
+  pCabecalho->setStretchLastSection(false);
   grd->resizeColumnsToContents();
+  pCabecalho->setStretchLastSection(true);
 }
 
 void TfrmCorreio::CarregaNomesUsuarios()

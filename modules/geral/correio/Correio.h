@@ -111,7 +111,8 @@ private:
   // it, or on the row that took its place (nothing is marked read, the dataset does not move).
   void GuardaPosicao(QTableView* grd);
   void RestauraPosicao(QTableView* grd);
-  // Reloads a grid's rows and fits its columns to titles and values.
+  // Reloads a grid's rows and fits its columns to titles and values, the last one stretched to the
+  // grid's right edge.
   void Recarrega(QTableView* grd);
   // The users' names by code, for the grids' user columns.
   void CarregaNomesUsuarios();

@@ -219,6 +219,83 @@ TEST_F(GradeRelatorio, PlanilhaCortadaPeloLimiteRecusada)
             QStringList{u"estoque.xlsx"_qs});
 }
 
+// A grid of one column and 1,048,576 rows, one more than a sheet holds below its titles: the rows
+// go on in a second sheet, under the titles again, and the user is told so. Read back by Python's
+// zipfile: each sheet's rows (the titles' row included), its title's text (written in its cell, or
+// in the table of shared texts) and its first and last values.
+TEST_F(GradeRelatorio, LinhasAlemDeUmaFolhaSeguemEmOutraFolha)
+{
+  TClientDataSet cdsGrande;
+  cdsGrande.FieldDefs() = {{u"CODIGO"_qs, ftInteger, 0}};
+  cdsGrande.CreateDataSet();
+  for (int i = 1; i <= 1048576; ++i)
+    cdsGrande.AppendRecord({i});
+  TcxGridDBTableView* viewGrande = grade->CriaView(u"grdGrande"_qs);
+  viewGrande->SetDataSet(&cdsGrande);
+  viewGrande->CriaColuna(u"CODIGO"_qs, u"T_CODIGO"_qs, 80);
+  const QString sArquivo = Funcoes().ExportaGridExcel(QDir(dir.path()).filePath(u"grande.xlsx"_qs), viewGrande, false);
+  ASSERT_EQ(sArquivo, QDir(dir.path()).filePath(u"grande.xlsx"_qs));
+  const QString sFolhas =
+      Programa(u"/usr/bin/python3"_qs,
+               {u"-c"_qs,
+                u"import re,sys,zipfile\n"
+                "z = zipfile.ZipFile(sys.argv[1])\n"
+                "textos = (re.findall(rb'<t[^>]*>([^<]*)</t>', z.read('xl/sharedStrings.xml'))\n"
+                "          if 'xl/sharedStrings.xml' in z.namelist() else [])\n"
+                "folhas = sorted((n for n in z.namelist() if n.startswith('xl/worksheets/sheet')),\n"
+                "                key=lambda n: int(re.search(r'(\\d+)\\.xml$', n).group(1)))\n"
+                "for n in folhas:\n"
+                "    x = z.read(n)\n"
+                "    titulos, linhas = x.split(b'</row>', 1)\n"
+                "    t = re.search(rb'<t>([^<]*)</t>', titulos)\n"
+                "    titulo = t.group(1) if t else textos[int(re.search(rb'<v>([^<]*)</v>', titulos).group(1))]\n"
+                "    v = re.findall(rb'<v>([^<]*)</v>', linhas)\n"
+                "    print(x.count(b'<row '), titulo.decode(), v[0].decode(), v[-1].decode())\n"_qs,
+                sArquivo});
+  EXPECT_EQ(sFolhas.trimmed().split(u'\n'),
+            (QStringList{u"1048576 T_CODIGO 1 1048575"_qs, u"2 T_CODIGO 1048576 1048576"_qs}));
+  EXPECT_EQ(Mensagens(), QStringList{u"A grade tem 1.048.576 linhas, e uma folha de planilha guarda 1.048.575 abaixo "
+                                     "dos títulos: a planilha [%1] foi gravada com 2 folhas, as linhas na ordem da "
+                                     "grade e os títulos das colunas em cada uma."_qs.arg(sArquivo)});
+}
+
+// A text longer than a cell of the spreadsheet holds (32,767 characters) refuses the spreadsheet
+// with the cell's row and column and the reason, the older file left byte for byte; one of
+// 32,767 is written whole (openpyxl reads its length back).
+TEST_F(GradeRelatorio, TextoMaiorQueACelulaRecusaAPlanilha)
+{
+  TClientDataSet cdsTexto;
+  cdsTexto.FieldDefs() = {{u"CODIGO"_qs, ftInteger, 0}, {u"TEXTO"_qs, ftMemo, 0}};
+  cdsTexto.CreateDataSet();
+  cdsTexto.AppendRecord({1, u"curto"_qs});
+  cdsTexto.AppendRecord({2, QString(32767, u'x')});
+  TcxGridDBTableView* viewTexto = grade->CriaView(u"grdTexto"_qs);
+  viewTexto->SetDataSet(&cdsTexto);
+  viewTexto->CriaColuna(u"CODIGO"_qs, u"T_CODIGO"_qs, 80);
+  viewTexto->CriaColuna(u"TEXTO"_qs, u"T_TEXTO"_qs, 80);
+  const QString sArquivo = QDir(dir.path()).filePath(u"texto.xlsx"_qs);
+  ASSERT_EQ(Funcoes().ExportaGridExcel(sArquivo, viewTexto, false), sArquivo);
+  EXPECT_EQ(
+      Programa(u"/usr/bin/python3"_qs, {u"-c"_qs,
+                                        u"import sys,openpyxl\n"
+                                        "print(len(openpyxl.load_workbook(sys.argv[1]).active.cell(3, 2).value))"_qs,
+                                        sArquivo})
+          .trimmed(),
+      u"32767"_qs);
+  const QByteArray baAnterior = Conteudo(sArquivo);
+  cdsTexto.AppendRecord({3, QString(32768, u'x')});
+  QString sErro;
+  try {
+    Funcoes().ExportaGridExcel(sArquivo, viewTexto, false);
+  } catch (const std::exception& e) {
+    sErro = QString::fromUtf8(e.what());
+  }
+  EXPECT_EQ(sErro,
+            u"Não foi possível gravar o arquivo [%1]: a planilha não pôde ser gerada (linha 3 da grade, coluna "
+            "[T_TEXTO]): o texto passa dos 32.767 caracteres que uma célula da planilha guarda"_qs.arg(sArquivo));
+  EXPECT_EQ(Conteudo(sArquivo), baAnterior);
+}
+
 // A date goes to the sheet as its day at midnight, also on the day whose midnight summer time
 // skipped in America/Sao_Paulo.
 TEST_F(GradeRelatorio, DataDaPlanilhaAMeiaNoiteNoInicioDoHorarioDeVerao)

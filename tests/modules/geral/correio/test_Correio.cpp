@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -32,6 +34,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -326,6 +329,53 @@ TEST_F(Correio, ComandoAbreUmaJanelaSo)
   a->btnFecharClick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(area.subWindowList().size(), 0);
+}
+
+// Each tab's grid of the mailbox opened in the main window's area, on the screen of 1366 by 768
+// (with a short message in Entrada, none in Enviados and Lixeira): its last column ends at the
+// grid's right edge, as the inner window opened and maximised, and no column, the last included, is
+// narrower than its title and values (the widths the grid and the header give each for its values
+// and its title); made narrower than its columns, the grid scrolls instead.
+TEST_F(Correio, UltimaColunaAteABordaDaGrade)
+{
+  ASSERT_TRUE(NaTelaDe1366x768());
+  Entra(2);
+  ASSERT_TRUE(Envia("ANA", "Oi", "texto"));
+  Entra(1);
+  QMdiArea area;
+  area.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area, iEsperaTeste));
+  TfrmCorreio* frm = AbreCorreio(area, Apl(), *dm);
+  QMdiSubWindow* janela = area.subWindowList().value(0);
+  ASSERT_TRUE(janela);
+  const auto Confere = [&](const char* sComo) {
+    for (QTableView* grd : {frm->grdEntrada, frm->grdEnviados, frm->grdLixeira}) {
+      SCOPED_TRACE(std::string(sComo) + ", " + grd->objectName().toStdString());
+      frm->pgeCaixa->setCurrentWidget(grd->parentWidget());
+      ProcessaPostados();
+      const QHeaderView* h = grd->horizontalHeader();
+      int iConteudo = 0;
+      for (int i = 0; i < h->count(); ++i) {
+        const int iColuna = std::max(static_cast<QAbstractItemView*>(grd)->sizeHintForColumn(i), h->sectionSizeHint(i));
+        EXPECT_GE(h->sectionSize(i), iColuna) << i;
+        iConteudo += iColuna;
+      }
+      const int iUltima = h->logicalIndex(h->count() - 1);
+      const int iBorda = h->sectionPosition(iUltima) + h->sectionSize(iUltima);
+      if (iConteudo <= grd->viewport()->width())
+        EXPECT_EQ(iBorda, grd->viewport()->width());
+      else
+        EXPECT_GE(iBorda, iConteudo);
+    }
+  };
+  Confere("como abriu");
+  janela->showMaximized();
+  Confere("maximizada");
+  janela->showNormal();
+  janela->resize(300, janela->height());
+  Confere("estreita");
+  janela->close();
 }
 
 // The mailbox from the keyboard: Tab leaves the grid and walks the message and every button, in

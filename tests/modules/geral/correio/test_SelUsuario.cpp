@@ -501,4 +501,42 @@ TEST_F(SelUsuario, LarguraSegueAEntradaEscolhida)
   }
 }
 
+// The picker as the user left it, dragged to 699 px wide with its right edge against the screen's:
+// Da Revenda on a dealership of a long name widens it (pushed left by the screen's edge), and the
+// short name chosen from the keyboard after it brings it back to the 699 px and to its place, OK and
+// Cancelar where they were before it widened.
+TEST_F(SelUsuario, LarguraArrastadaELugarVoltamAoEstreitar)
+{
+  ASSERT_TRUE(NaTelaDe1366x768());
+  Banco().Executa({"insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 3, "
+                   "'Filial Norte Comércio de Peças e Serviços Automotivos da Zona Oeste Ltda')"});
+  Apl().SetEmpresa(1);
+  Apl().SetRevenda(3);
+  TfrmSelUsuario frm(Apl(), *dm);
+  ASSERT_TRUE(NaTela(frm));
+  const int iMoldura = frm.frameGeometry().right() - frm.geometry().right();
+  const int iEsquerda = frm.screen()->availableGeometry().right() - iMoldura + 1 - 699;
+  frm.setGeometry(iEsquerda, frm.y(), 699, frm.height());
+  ProcessaPostados();
+  ASSERT_EQ(frm.geometry().left(), iEsquerda);
+  ASSERT_EQ(frm.width(), 699);
+  const QPoint ok = frm.btnOk->mapToGlobal(QPoint());
+  const QPoint cancelar = frm.btnCancelar->mapToGlobal(QPoint());
+
+  ASSERT_TRUE(ComandoPorAtalho(frm.radRevenda, Qt::Key_R, &frm));
+  ProcessaPostados();
+  EXPECT_GT(frm.width(), 699);
+  EXPECT_LT(frm.geometry().left(), iEsquerda);
+  EXPECT_TRUE(DentroDaTela(&frm));
+  frm.cbxRevenda->setFocus();
+  QTest::keyClick(frm.cbxRevenda, Qt::Key_Home);
+  ASSERT_EQ(frm.cbxRevenda->currentText(), u"[1.1] Matriz"_qs);
+  ProcessaPostados();
+  EXPECT_EQ(frm.width(), 699);
+  EXPECT_EQ(frm.geometry().left(), iEsquerda);
+  EXPECT_EQ(frm.btnOk->mapToGlobal(QPoint()), ok);
+  EXPECT_EQ(frm.btnCancelar->mapToGlobal(QPoint()), cancelar);
+  EXPECT_TRUE(DentroDaTela(&frm));
+}
+
 } // namespace
