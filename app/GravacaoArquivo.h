@@ -39,6 +39,10 @@ class QByteArray;
 class QIODevice;
 class QTemporaryFile;
 
+namespace GravacaoArquivo {
+struct TDadosArquivoNovo;
+}
+
 // Who may read a file the write creates: the users the process's umask lets (a report, an export),
 // or its owner alone (a file that holds a secret). A file that already holds a secret keeps its
 // owner and group, and loses what others could do with it.
@@ -87,8 +91,7 @@ public:
   const QString& Aviso() const { return sPvAviso; }
 
 private:
-  struct TDados;
-  std::unique_ptr<TDados> d;
+  std::unique_ptr<GravacaoArquivo::TDadosArquivoNovo> d;
   QString sPvErro;
   QString sPvAviso;
 };

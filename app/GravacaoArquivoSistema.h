@@ -1,0 +1,65 @@
+#pragma once
+// The system calls the roads of the write routine (GravacaoArquivo.h) share: a new file beside
+// the old one, a write in place, an append, a read.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QIODevice>
+
+#include <functional>
+
+#include <sys/types.h>
+
+namespace GravacaoArquivo {
+
+// Random names tried before the folder is taken for one that takes none (mkstemp's way).
+constexpr int iSorteios = 100;
+
+// Calls f again while the system interrupts it (EINTR).
+int Repete(const std::function<int()>& f);
+
+int AbreEm(int iPasta, const QByteArray& baNome, int iModo, mode_t iPermissoes = 0);
+
+// Opened without waiting for a reader (a pipe nobody reads refuses at once: ENXIO); the writes then
+// wait for a reader that takes them, as a pipe's writer does.
+int AbreSemEsperar(int iPasta, const QByteArray& baNome, int iModo, mode_t iPermissoes = 0);
+
+bool Sincroniza(int fd);
+
+// Writes iTamanho bytes of ba from its iInicio at the same place of the file, counting in iFeito
+// those it took; false, with errno, when it refuses one.
+bool EscreveEm(int fd, const QByteArray& ba, qint64 iInicio, qint64 iTamanho, qint64& iFeito);
+
+// Up to iTamanho bytes of the file from iInicio into ba (fewer only at its end); false, with
+// errno, when one cannot be read.
+bool LeDe(int fd, qint64 iInicio, qint64 iTamanho, QByteArray& ba);
+
+// A file without a name is given one through its descriptor's name (/proc/self/fd/N), where the
+// process sees /proc.
+bool DescritoresComNome();
+
+// The letters of a name made exclusively, drawn from the system's random source: nobody can
+// foresee them.
+constexpr QByteArrayView Letras("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+constexpr qsizetype iLetrasSorteadas = 8;
+QByteArray LetrasSorteadas();
+
+// A descriptor as a device that writes unbuffered: a byte the system refuses fails where it is
+// written, with the program's words for the system's reason in errorString().
+class TDescritor : public QIODevice
+{
+public:
+  explicit TDescritor(int fd) : fd(fd) {}
+
+protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* p, qint64 n) override;
+
+private:
+  int fd;
+};
+
+// Copies the file open in fdOrigem (sOrigem, as the user names it) into the device, block by block.
+bool CopiaDoDescritor(int fdOrigem, const QString& sOrigem, QIODevice& Destino, QString& sMotivo);
+
+} // namespace GravacaoArquivo
