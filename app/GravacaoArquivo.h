@@ -16,7 +16,8 @@
 //
 // Where the owner cannot be kept (a user rewriting another user's file it may write), or the folder
 // takes no new file but the file may be written, the file is written in place, held against every
-// other writer of this program (flock) from the reading of its old bytes to the last sync: the new
+// other writer of this program (flock) from the reading of its old bytes to the last sync (a lock
+// another program holds waited for iEsperaTravaArquivo at most, then the write refused): the new
 // bytes are gathered first and the old ones kept in memory; the room the new ones need is reserved
 // without changing the size, they are written over the old ones and synced, and only then is the
 // file cut to their length and synced again. Refused at any step (the room, a write, the sync, the
@@ -52,6 +53,14 @@ enum class TLeituraArquivo { Todos, SoDono };
 // the system takes only in part (a full disk) is tried again with the rest, so that the one refused
 // leaves the system's reason in the device's errorString() (Qt gives none for a part taken).
 bool EscreveTudo(QIODevice& Destino, const QByteArray& ba);
+
+// The longest a lock another program holds on a file is waited for (ms) by a write in place, an
+// append and a read (LeArquivo), the window painting meanwhile: any program that may read a file
+// can hold it locked, and the write or read is then refused, saying so. Long enough for another
+// writer of this program (an append holds a log a moment; a rewrite in place of up to 32 MiB, with
+// its two syncs, well under a second on a local disk and a few seconds on a slow share), short
+// enough for a user who waits at the window.
+inline constexpr int iEsperaTravaArquivo = 5000;
 
 // What the user is told of a file not written: "Não foi possível gravar o arquivo [name]: reason".
 QString MensagemGravacao(const QString& sArquivo, const QString& sMotivo);
@@ -125,8 +134,9 @@ bool CopiaPrivada(const QString& sOrigem, QTemporaryFile& Copia, QString* psErro
 // Appends the bytes at the end of a log (created when missing, exclusively: never through a link
 // that leads nowhere): the lines before are never rewritten, and bytes the file takes only in
 // part are taken back, unless another writer's bytes already follow them (appenders of this
-// program wait for each other: flock). False, with MensagemGravacao in *psErro, when the file does
-// not take them all. A pipe nobody reads is refused at once.
+// program wait for each other: flock; a lock another program holds is waited for
+// iEsperaTravaArquivo at most, and the bytes are then refused). False, with MensagemGravacao in
+// *psErro, when the file does not take them all. A pipe nobody reads is refused at once.
 bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* psErro = nullptr,
                        TLeituraArquivo Leitura = TLeituraArquivo::Todos);
 
@@ -157,6 +167,9 @@ public:
   // Writes what it holds into the device (EscreveTudo), block by block; false, with the reason in
   // sMotivo, when it is not read or written whole.
   bool Copia(QIODevice& Destino, QString& sMotivo) const;
+  // Adds the bytes at its end (a writer of the program's own, a log gathered before it is written
+  // through SubstituiArquivo); false, with the reason in sMotivo, when it does not take them all.
+  bool Acrescenta(const QByteArray& ba, QString& sMotivo);
 
 private:
   int fd = -1;

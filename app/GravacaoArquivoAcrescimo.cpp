@@ -22,18 +22,23 @@ bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* p
                                          Leitura == TLeituraArquivo::SoDono ? 0600 : 0666);
   if (fd < 0 && errno == EEXIST)
     fd = GravacaoArquivo::AbreSemEsperar(AT_FDCWD, baArquivo, O_WRONLY | O_APPEND);
-  int iErro = fd < 0 ? errno : 0;
+  QString sMotivo = fd < 0 ? MotivoDoSistema(errno) : QString();
   if (fd >= 0) {
-    // Appenders of this program wait for each other, so that the bytes one takes back are its own.
+    // Appenders of this program wait for each other, so that the bytes one takes back are its own;
+    // a log another program holds past the wait is not written (a file system that keeps no locks
+    // takes the bytes all the same).
     struct stat Antes
     {};
     const bool bRegular = fstat(fd, &Antes) == 0 && S_ISREG(Antes.st_mode);
     if (bRegular) {
-      GravacaoArquivo::Repete([&] { return flock(fd, LOCK_EX); });
+      QString sTrava;
+      if (GravacaoArquivo::TravaArquivo(fd, LOCK_EX, sArquivo, sTrava) == EWOULDBLOCK)
+        sMotivo = sTrava;
       fstat(fd, &Antes);
     }
+    int iErro = 0;
     qint64 iEscrito = 0;
-    while (iErro == 0 && iEscrito < ba.size()) {
+    while (sMotivo.isEmpty() && iErro == 0 && iEscrito < ba.size()) {
       const ssize_t n = write(fd, ba.constData() + iEscrito, size_t(ba.size() - iEscrito));
       if (n > 0)
         iEscrito += n;
@@ -50,10 +55,12 @@ bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* p
     }
     if (close(fd) != 0 && errno != EINTR && iErro == 0)
       iErro = errno;
-    if (iErro == 0)
+    if (sMotivo.isEmpty() && iErro != 0)
+      sMotivo = MotivoDoSistema(iErro);
+    if (sMotivo.isEmpty())
       return true;
   }
   if (psErro)
-    *psErro = MensagemGravacao(sArquivo, MotivoDoSistema(iErro));
+    *psErro = MensagemGravacao(sArquivo, sMotivo);
   return false;
 }

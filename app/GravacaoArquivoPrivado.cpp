@@ -106,3 +106,17 @@ bool TArquivoEmMemoria::Copia(QIODevice& Destino, QString& sMotivo) const
   }
   return GravacaoArquivo::CopiaDoDescritor(fd, Nome(), Destino, sMotivo);
 }
+
+bool TArquivoEmMemoria::Acrescenta(const QByteArray& ba, QString& sMotivo)
+{
+  if (fd < 0 || lseek(fd, 0, SEEK_END) < 0) {
+    sMotivo = MotivoDoSistema(fd < 0 ? iErro : errno);
+    return false;
+  }
+  GravacaoArquivo::TDescritor Destino(fd);
+  Destino.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  if (EscreveTudo(Destino, ba))
+    return true;
+  sMotivo = Destino.errorString();
+  return false;
+}

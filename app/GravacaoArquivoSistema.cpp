@@ -2,11 +2,16 @@
 
 #include "app/GravacaoArquivo.h"
 
+#include "network/EsperaApartada.h"
+
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace GravacaoArquivo {
@@ -94,6 +99,47 @@ qint64 TDescritor::writeData(const char* p, qint64 n)
     return iFeito;
   setErrorString(MotivoDoSistema(iFeito < 0 ? errno : EIO));
   return -1;
+}
+
+QString EsperaDaTrava(const QString& sArquivo)
+{
+  return QStringLiteral("a liberação do arquivo [%1], travado por outro programa").arg(sArquivo);
+}
+
+int TravaArquivo(int fd, int iTrava, const QString& sArquivo, QString& sMotivo)
+{
+  constexpr int iIntervalo = 50;
+  int iErro = 0;
+  const auto fTomada = [&] {
+    iErro = Repete([&] { return flock(fd, iTrava | LOCK_NB); }) == 0 ? 0 : errno;
+    return iErro != EWOULDBLOCK;
+  };
+  TFimEspera Fim = TFimEspera::Terminou;
+  if (!fTomada()) {
+    const QDeadlineTimer Prazo(iEsperaTravaArquivo, Qt::PreciseTimer);
+    if (QCoreApplication::instance()) {
+      Fim = EsperaCondicao(fTomada, iIntervalo, Prazo, QEventLoop::ExcludeUserInputEvents);
+    } else {
+      // A program without an event loop (a command-line tool) has no window to paint: the thread
+      // sleeps between looks.
+      while (!fTomada() && !Prazo.hasExpired())
+        usleep(useconds_t(std::clamp<qint64>(Prazo.remainingTime(), 1, iIntervalo) * 1000));
+      Fim = iErro == EWOULDBLOCK ? TFimEspera::Prazo : TFimEspera::Terminou;
+    }
+  }
+  switch (Fim) {
+  case TFimEspera::Terminou:
+    if (iErro != 0)
+      sMotivo = MotivoDoSistema(iErro);
+    return iErro;
+  case TFimEspera::Prazo:
+    sMotivo = QStringLiteral("o arquivo está em uso por outro programa, que o manteve travado por mais de %1 s")
+                  .arg(iEsperaTravaArquivo / 1000);
+    return EWOULDBLOCK;
+  default:
+    sMotivo = QStringLiteral("a espera foi interrompida enquanto aguardava ") + EsperaDaTrava(sArquivo);
+    return EWOULDBLOCK;
+  }
 }
 
 } // namespace GravacaoArquivo

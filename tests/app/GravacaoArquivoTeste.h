@@ -3,20 +3,22 @@
 // system's record of it, the folder's entries, the reasons as the user should read them.
 
 #include "tests/support/DiscoCheio.h"
+#include "tests/support/Espera.h"
 #include "tests/support/LimiteDeArquivo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cerrno>
 
+#include <poll.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 inline QByteArray Conteudo(const QString& sArquivo)
@@ -106,18 +108,45 @@ inline void ArquivoDoSuperusuario(const QString& sArquivo, const QByteArray& ba)
 // "" for a file written, its refusal otherwise: what a child process sends back.
 inline QString Resultado(bool bGravou, const QString& sErro) { return bGravou ? QString() : sErro; }
 
-// Whether a process waits for a lock on the file: a line of /proc/locks marked "->" that names
-// the file's device and inode.
-inline bool EsperaATrava(const QString& sArquivo)
+// A child process tells the test, through a pipe, that a call it makes waits for a lock: the
+// routine's wait runs the calling thread's loop, and the child runs none of its own, so its loop's
+// first turn is that wait.
+class TAvisoDeEspera
 {
-  const struct stat st = Estado(sArquivo);
-  const QByteArray baArquivo = QString(" %1:%2:%3 ")
-                                   .arg(major(st.st_dev), 2, 16, QChar('0'))
-                                   .arg(minor(st.st_dev), 2, 16, QChar('0'))
-                                   .arg(st.st_ino)
-                                   .toLatin1();
-  for (const QByteArray& baLinha : Conteudo("/proc/locks").split('\n'))
-    if (baLinha.contains("->") && baLinha.contains(baArquivo))
-      return true;
-  return false;
-}
+public:
+  TAvisoDeEspera()
+  {
+    if (pipe(aPvCano) != 0)
+      aPvCano[0] = aPvCano[1] = -1;
+  }
+  ~TAvisoDeEspera()
+  {
+    for (const int fd : aPvCano)
+      if (fd >= 0)
+        close(fd);
+  }
+  TAvisoDeEspera(const TAvisoDeEspera&) = delete;
+  TAvisoDeEspera& operator=(const TAvisoDeEspera&) = delete;
+
+  // In the child, before the call: one byte at the loop's first turn.
+  void AvisaAoEsperar() const
+  {
+    const int fd = aPvCano[1];
+    QTimer::singleShot(0, [fd] { [[maybe_unused]] const ssize_t n = write(fd, "e", 1); });
+  }
+
+  // In the test, once the child is made: true when it told it waits; false when it ended without
+  // telling, or the cap passed first.
+  bool Esperou()
+  {
+    if (aPvCano[1] >= 0)
+      close(aPvCano[1]);
+    aPvCano[1] = -1;
+    pollfd Cano{aPvCano[0], POLLIN, 0};
+    char c;
+    return aPvCano[0] >= 0 && poll(&Cano, 1, iEsperaTeste) == 1 && read(aPvCano[0], &c, 1) == 1;
+  }
+
+private:
+  int aPvCano[2];
+};

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -54,7 +53,8 @@ TEST(GravacaoArquivo, AcrescentaInteiroOuNada)
 
 // A line the disk takes only in part is taken back, and only it: while another appender holds
 // the log (this process, between its lock and its line), the child's append under a file-size
-// limit waits, then stops part-way at the limit; the other's line, which came first, stays whole.
+// limit waits (and tells so), then stops part-way at the limit; the other's line, which came
+// first, stays whole.
 TEST(GravacaoArquivo, AcrescimoDesfeitoNaoCortaOOutro)
 {
   QTemporaryDir pasta;
@@ -63,12 +63,14 @@ TEST(GravacaoArquivo, AcrescimoDesfeitoNaoCortaOOutro)
   const QByteArray baOutra = "outra linha\r\n";
   int aVai[2];
   ASSERT_EQ(pipe(aVai), 0);
+  TAvisoDeEspera Aviso;
   const pid_t pid = fork();
   if (pid == 0) {
     char c;
     if (read(aVai[0], &c, 1) != 1)
       _exit(1);
     const TLimiteDeArquivo limite(10 + 13 + 10);
+    Aviso.AvisaAoEsperar();
     QString sErro;
     const bool bGravou = AcrescentaArquivo(sLog, "terceira, longa demais\r\n", &sErro);
     _exit(!bGravou && sErro == Recusa(sLog, EFBIG) ? 0 : 2);
@@ -78,10 +80,7 @@ TEST(GravacaoArquivo, AcrescimoDesfeitoNaoCortaOOutro)
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
   ASSERT_EQ(write(aVai[1], "x", 1), 1);
-  const QDeadlineTimer prazo(iEsperaTeste);
-  while (!EsperaATrava(sLog) && !prazo.hasExpired())
-    usleep(10000);
-  EXPECT_TRUE(EsperaATrava(sLog));
+  EXPECT_TRUE(Aviso.Esperou());
   EXPECT_EQ(write(fd, baOutra.constData(), size_t(baOutra.size())), baOutra.size());
   close(fd);
   EXPECT_EQ(EsperaProcessoFilho(pid), 0);

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -293,11 +292,13 @@ TEST(GravacaoArquivo, NoLugarUmEscritorDeCadaVez)
   const QByteArray baNovo(12000, 'n');
   int aVai[2];
   ASSERT_EQ(pipe(aVai), 0);
+  TAvisoDeEspera Aviso;
   const pid_t pid = fork();
   if (pid == 0) {
     char c;
     if (!TomaIdentidade(*outro) || read(aVai[0], &c, 1) != 1)
       _exit(10);
+    Aviso.AvisaAoEsperar();
     _exit(SubstituiArquivo(sArquivo, baNovo) ? 0 : 1);
   }
   ASSERT_GT(pid, 0);
@@ -305,17 +306,11 @@ TEST(GravacaoArquivo, NoLugarUmEscritorDeCadaVez)
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
   ASSERT_EQ(write(aVai[1], "x", 1), 1);
-  // Until it waits for the file, or has ended without waiting.
-  const QDeadlineTimer prazo(iEsperaTeste);
-  int iStatus = 0;
-  bool bTerminou = false;
-  while (!EsperaATrava(sArquivo) && !(bTerminou = waitpid(pid, &iStatus, WNOHANG) == pid) && !prazo.hasExpired())
-    usleep(10000);
-  EXPECT_TRUE(EsperaATrava(sArquivo));
+  EXPECT_TRUE(Aviso.Esperou());
   const QByteArray baOutro(30000, 'o');
   EXPECT_EQ(pwrite(fd, baOutro.constData(), size_t(baOutro.size()), 0), baOutro.size());
   close(fd);
-  EXPECT_EQ(bTerminou ? (WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1) : EsperaProcessoFilho(pid), 0);
+  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
   close(aVai[0]);
   close(aVai[1]);
   EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(baNovo));
