@@ -70,9 +70,6 @@ QString MensagemGravacao(const QString& sArquivo, const QString& sMotivo);
 // the system's name and text of the code.
 QString MotivoDoSistema(int iErro);
 
-// The whole content of a file; false, with MotivoDoSistema in sMotivo, when it cannot be read.
-bool LeArquivo(const QString& sArquivo, QByteArray& baConteudo, QString& sMotivo);
-
 // A file being written whole, for a writer that makes it piece by piece (an export, row by row):
 // Abre, then write into Destino(), then Conclui. A file not concluded (an error, an exception that
 // leaves the writer) is discarded: the one before stays.
@@ -118,7 +115,7 @@ bool SubstituiArquivo(const QString& sArquivo, const QByteArray& baConteudo, QSt
                       TLeituraArquivo Leitura = TLeituraArquivo::Todos, QString* psAviso = nullptr);
 
 // Copies the file sOrigem into the device, block by block; false, with the reason in sMotivo, when
-// it is not read or written whole.
+// it is not read or written whole. Read as LeArquivo reads (LeituraArquivo.h), of any size.
 bool CopiaConteudo(const QString& sOrigem, QIODevice& Destino, QString& sMotivo);
 // Writes sDestino as a copy of sOrigem (SubstituiArquivo).
 bool CopiaArquivo(const QString& sOrigem, const QString& sDestino, QString* psErro = nullptr,

@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+struct TLimiteLeitura;
+
 namespace GravacaoArquivo {
 
 // Random names tried before the folder is taken for one that takes none (mkstemp's way).
@@ -70,6 +72,11 @@ QString EsperaDaTrava(const QString& sArquivo);
 // is still held then or the wait was cut short, with the reason in sMotivo. Another errno (a file
 // system that keeps no locks) when the system refused it, with its reason.
 int TravaArquivo(int fd, int iTrava, const QString& sArquivo, QString& sMotivo);
+
+// sArquivo opened to be read (LeituraArquivo.h): without waiting, a regular file of at most
+// pLimite->iBytes (of any size without one), locked shared. Its descriptor, with its size in
+// iTamanho; -1, with the reason in sMotivo, when it is not.
+int AbreParaLeitura(const QString& sArquivo, const TLimiteLeitura* pLimite, qint64& iTamanho, QString& sMotivo);
 
 // Copies the file open in fdOrigem (sOrigem, as the user names it) into the device, block by block.
 bool CopiaDoDescritor(int fdOrigem, const QString& sOrigem, QIODevice& Destino, QString& sMotivo);
