@@ -79,7 +79,10 @@ TEST(GravacaoArquivo, LeArquivoSoArquivoComumDoTamanhoAceito)
                         const bool bLido = LeArquivo(pasta.filePath(c.sArquivo), LimiteMensagem, baLido, sMotivo);
                         return QStringList{bLido ? QString() : sMotivo, QString::number(baLido.size())};
                       });
-    ASSERT_TRUE(l) << "the read did not end within the cap";
+    if (!l) {
+      ADD_FAILURE() << "the read did not end by itself within the cap";
+      continue;
+    }
     EXPECT_EQ(l->value(0), c.sMotivo);
     EXPECT_EQ(l->value(1), c.sMotivo.isEmpty() ? "1048576" : "0");
   }

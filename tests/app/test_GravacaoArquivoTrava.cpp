@@ -141,8 +141,10 @@ TEST(GravacaoArquivo, TravaDeOutroProgramaEsperadaAteOLimite)
     };
     const std::optional<QStringList> l =
         c.bAcrescenta ? TextosDoFilho([] { return true; }, fGrava) : ComoOutroUsuario(fGrava);
-    ASSERT_TRUE(l) << "the write did not end within the cap";
-    ASSERT_EQ(l->size(), 3);
+    if (!l || l->size() != 3) {
+      ADD_FAILURE() << "the write did not end by itself within the cap";
+      continue;
+    }
     EXPECT_EQ(l->at(0), Recusa(c.sArquivo, c.sMotivo));
     const qint64 iMs = l->at(1).toLongLong();
     const int iEspera = c.iCorte > 0 ? c.iCorte : iEsperaTravaArquivo;

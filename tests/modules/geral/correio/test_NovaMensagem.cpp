@@ -196,7 +196,10 @@ TEST_F(NovaMensagem, AbrirRecusaOQueNaoEhUmaMensagem)
           return QStringList{Mensagens().join(u'|'), dialogos.Mensagens.value(0).Tipo == mtError ? "erro" : "outro",
                              frm.mmoMensagem->toPlainText()};
         });
-    ASSERT_TRUE(l) << "Abrir did not end within the cap";
+    if (!l) {
+      ADD_FAILURE() << "Abrir did not end by itself within the cap";
+      continue;
+    }
     EXPECT_EQ(l->value(0), "Não foi possível abrir o arquivo [" + sArquivo + "]: " + QString::fromUtf8(c.sMotivo));
     EXPECT_EQ(l->value(1), "erro");
     EXPECT_EQ(l->value(2), sTexto);
