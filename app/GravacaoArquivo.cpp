@@ -4,13 +4,10 @@
 #include "app/GravacaoArquivoSistema.h"
 
 #include <QFile>
-#include <QList>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,7 +26,6 @@ namespace {
 // letters instead: made exclusively, it is one nobody could prepare; one of those a writer left is
 // removed by the next write that finds the fixed names held.
 constexpr int iVagas = 8;
-constexpr char aMarcaVaga[] = ".~grava";
 
 // Where a name leads: its last part followed while it is a link (the folders on the way are the
 // system's to resolve), or the name itself, made absolute, when a link leads nowhere (the link is
@@ -93,53 +89,14 @@ QByteArray TDadosArquivoNovo::Vaga(int i) const
   return i < iVagas ? PrefixoVaga(1) + QByteArray::number(i) : PrefixoVaga(iLetrasSorteadas) + LetrasSorteadas();
 }
 
-bool TDadosArquivoNovo::EhVagaSorteada(QByteArrayView Nome) const
-{
-  const QByteArray baPrefixo = PrefixoVaga(iLetrasSorteadas);
-  return Nome.size() == baPrefixo.size() + iLetrasSorteadas && Nome.startsWith(baPrefixo) &&
-         std::all_of(Nome.begin() + baPrefixo.size(), Nome.end(), [](char c) { return Letras.contains(c); });
-}
-
 bool TDadosArquivoNovo::RemoveVagaAbandonada(const QByteArray& baVagaI) const
 {
-  struct stat st
-  {};
-  if (fstatat(iPasta, baVagaI.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT;
-  if (!S_ISREG(st.st_mode) || (st.st_uid != geteuid() && !(bExistia && st.st_uid == Anterior.st_uid)))
-    return false;
-  const int f = AbreEm(iPasta, baVagaI, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (f < 0)
-    return false;
-  struct stat stAberto
-  {};
-  struct stat stAgora
-  {};
-  // Still the file locked, under that name.
-  const bool bRemovida = flock(f, LOCK_EX | LOCK_NB) == 0 && fstat(f, &stAberto) == 0 &&
-                         fstatat(iPasta, baVagaI.constData(), &stAgora, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         stAberto.st_ino == stAgora.st_ino && stAberto.st_dev == stAgora.st_dev &&
-                         unlinkat(iPasta, baVagaI.constData(), 0) == 0;
-  close(f);
-  return bRemovida;
+  return RemoveAbandonado(iPasta, baVagaI, bExistia ? Anterior.st_uid : geteuid());
 }
 
 void TDadosArquivoNovo::RemoveVagasSorteadasAbandonadas() const
 {
-  const int iLista = AbreEm(iPasta, ".", O_RDONLY | O_DIRECTORY);
-  DIR* pPasta = iLista >= 0 ? fdopendir(iLista) : nullptr;
-  if (!pPasta) {
-    if (iLista >= 0)
-      close(iLista);
-    return;
-  }
-  QList<QByteArray> lVagas;
-  while (const dirent* pItem = readdir(pPasta))
-    if (EhVagaSorteada(pItem->d_name))
-      lVagas << QByteArray(pItem->d_name);
-  closedir(pPasta);
-  for (const QByteArray& baVagaI : std::as_const(lVagas))
-    RemoveVagaAbandonada(baVagaI);
+  RemoveAbandonados(iPasta, PrefixoVaga(iLetrasSorteadas), bExistia ? Anterior.st_uid : geteuid());
 }
 
 bool TDadosArquivoNovo::TomaVaga(const std::function<int(const QByteArray&)>& fToma)
@@ -184,18 +141,8 @@ int TDadosArquivoNovo::CriaAoLado()
   for (int i = 0; i < iVagas; ++i)
     RemoveVagaAbandonada(Vaga(i));
   TomaVaga([&](const QByteArray& baVagaI) {
-    iNovo = AbreEm(iPasta, baVagaI, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, iPermissoes);
-    if (iNovo < 0)
-      return errno;
-    // Taken for abandoned before it was locked: another name.
-    struct stat st
-    {};
-    if (Repete([&] { return flock(iNovo, LOCK_EX); }) != 0 || fstat(iNovo, &st) != 0 || st.st_nlink == 0) {
-      close(iNovo);
-      iNovo = -1;
-      return EEXIST;
-    }
-    return 0;
+    iNovo = CriaTravado(iPasta, baVagaI, O_WRONLY, iPermissoes);
+    return iNovo < 0 ? errno : 0;
   });
   return iNovo;
 }
@@ -206,16 +153,21 @@ bool TDadosArquivoNovo::TomaDonoEModo()
   {};
   if (fstat(fd, &Novo) != 0)
     return false;
-  if ((Novo.st_uid != Anterior.st_uid || Novo.st_gid != Anterior.st_gid) &&
-      fchown(fd, Anterior.st_uid, Anterior.st_gid) != 0)
-    return false;
   mode_t iModo = Anterior.st_mode & 07777;
   if (Leitura == TLeituraArquivo::SoDono)
     iModo &= ~mode_t(S_IRWXO);
+  // The user's own file in a group the user is not in (which only the superuser could give the
+  // new one) keeps the user's group where the mode gives the group nothing.
+  if ((Novo.st_uid != Anterior.st_uid || Novo.st_gid != Anterior.st_gid) &&
+      fchown(fd, Anterior.st_uid, Anterior.st_gid) != 0 &&
+      !(errno == EPERM && Novo.st_uid == Anterior.st_uid && (iModo & S_IRWXG) == 0))
+    return false;
   if (fchmod(fd, iModo) == 0)
     return true;
+  // A file system that keeps no mode of its own refuses every change: the new file takes the
+  // place only where its mode is the one the file had, so that nobody gains or loses a right.
   const int iErro = errno;
-  if (fstat(fd, &Novo) == 0 && (Novo.st_mode & 07777 & ~iModo) == 0)
+  if (fstat(fd, &Novo) == 0 && (Novo.st_mode & 07777) == iModo)
     return true;
   errno = iErro;
   return false;

@@ -10,9 +10,10 @@
 // ".<name>.~grava0" to "~grava7"; where entries another user put there (links in a shared folder)
 // hold all eight, a name with random letters after the mark, made exclusively, which nobody could
 // prepare. The new file takes the old one's owner, group and mode (a file of the service's user
-// rewritten by the superuser stays the service's); where the file system keeps no mode of its own
-// (it refuses the change), the new file takes the place all the same when its mode gives no one
-// more than the old one's. An existing file the user may not write is refused, as QSaveFile does.
+// rewritten by the superuser stays the service's; the user's own file in a group the user is not
+// in takes the user's group where its mode gives the group nothing); where the file system keeps
+// no mode of its own (it refuses the change), the new file takes the place only when its mode is
+// the old one's. An existing file the user may not write is refused, as QSaveFile does.
 //
 // Where the owner cannot be kept (a user rewriting another user's file it may write), or the folder
 // takes no new file but the file may be written, the file is written in place, held against every
@@ -65,9 +66,10 @@ inline constexpr int iEsperaTravaArquivo = 5000;
 // What the user is told of a file not written: "Não foi possível gravar o arquivo [name]: reason".
 QString MensagemGravacao(const QString& sArquivo, const QString& sMotivo);
 
-// The reason the user reads for a system error code (errno): the program's own Portuguese words
-// for every error a file's read or write can meet, whatever the machine's locale; for any other,
-// the system's name and text of the code.
+// The reason the user reads for a system error code (errno): the program's own Portuguese words,
+// whatever the machine's locale, for every code of the system's C library; a code it does not know
+// is told with its number ("erro desconhecido do sistema (código 41)"), never in the library's own
+// English.
 QString MotivoDoSistema(int iErro);
 
 // A file being written whole, for a writer that makes it piece by piece (an export, row by row):
@@ -142,8 +144,10 @@ bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* p
 // Nome(), and what it wrote is then checked piece by piece (Le) and copied, block by block, into
 // the device of SubstituiArquivo (Copia): never read whole into the process's memory. A full
 // temporary folder does not touch it. Where the process does not see /proc (and so cannot name
-// it), it is a private file of the temporary folder instead: made exclusively under a name nobody
-// could prepare, readable by its owner only, and removed with the object.
+// it), it is a private file of the temporary folder instead ("arquivo.~grava" and random letters):
+// made exclusively under a name nobody could prepare, readable by its owner only, held locked
+// while the object lives and removed with it; one a process killed left (its owner's, no longer
+// locked) is removed when the same user makes the next one.
 class TArquivoEmMemoria
 {
 public:

@@ -57,8 +57,6 @@ struct TDadosArquivoNovo
   QByteArray PrefixoVaga(qsizetype iSufixo) const;
   // The hidden name of the fixed ones (i < iVagas) or, past them, one with random letters.
   QByteArray Vaga(int i) const;
-  // Whether a name of the folder is one of the hidden names with random letters.
-  bool EhVagaSorteada(QByteArrayView Nome) const;
   // A hidden name a writer left: a regular file of this user or of the file's owner that no
   // writer holds (a writer holds its file locked until it has its name) is removed. True when the
   // name is free now.
@@ -76,9 +74,9 @@ struct TDadosArquivoNovo
   // umask lets, or for its owner alone. -1, with errno, when the folder takes no file.
   int CriaAoLado();
   // The owner, group and mode of the file replaced; false when the owner cannot be kept (the
-  // system lets only the superuser give a file away), or the mode where the new one would give
-  // someone more than the old one did (a file system that keeps no mode of its own refuses every
-  // change, and its files all have the same).
+  // system lets only the superuser give a file away), nor the group where the mode gives it
+  // something, or the mode (a file system that keeps no mode of its own refuses every change, and
+  // its files all have the same).
   bool TomaDonoEModo();
   // The new file, whole and synced, under its name: linked straight to it when it is new,
   // otherwise linked beside and renamed over the old one. False, with errno, when it is not there.

@@ -44,26 +44,39 @@ TArquivoEmMemoria::TArquivoEmMemoria()
 {
   if (GravacaoArquivo::DescritoresComNome()) {
     fd = memfd_create("arquivo", MFD_CLOEXEC);
-  } else {
-    const QByteArray baPasta = QFile::encodeName(QDir::tempPath()) + '/';
-    errno = EEXIST;
-    for (int i = 0; fd < 0 && errno == EEXIST && i < GravacaoArquivo::iSorteios; ++i) {
-      baNome = baPasta + "arquivo" + GravacaoArquivo::LetrasSorteadas();
-      fd = GravacaoArquivo::AbreEm(AT_FDCWD, baNome, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    }
     if (fd < 0)
-      baNome.clear();
+      iErro = errno;
+    return;
+  }
+  // A private file of the temporary folder, held locked while this lives: one a process killed
+  // while it held it left (this user's, unlocked) goes as the next one is made.
+  const QByteArray baPasta = QFile::encodeName(QDir::tempPath());
+  const int iPasta = GravacaoArquivo::AbreEm(AT_FDCWD, baPasta, O_RDONLY | O_DIRECTORY);
+  if (iPasta < 0) {
+    iErro = errno;
+    return;
+  }
+  const QByteArray baPrefixo = QByteArray("arquivo") + GravacaoArquivo::aMarcaVaga;
+  GravacaoArquivo::RemoveAbandonados(iPasta, baPrefixo, geteuid());
+  errno = EEXIST;
+  for (int i = 0; fd < 0 && errno == EEXIST && i < GravacaoArquivo::iSorteios; ++i) {
+    const QByteArray baNomeI = baPrefixo + GravacaoArquivo::LetrasSorteadas();
+    fd = GravacaoArquivo::CriaTravado(iPasta, baNomeI, O_RDWR, 0600);
+    if (fd >= 0)
+      baNome = baPasta + '/' + baNomeI;
   }
   if (fd < 0)
     iErro = errno;
+  close(iPasta);
 }
 
 TArquivoEmMemoria::~TArquivoEmMemoria()
 {
-  if (fd >= 0)
-    close(fd);
+  // Removed while still locked: nobody takes it for abandoned meanwhile.
   if (!baNome.isEmpty())
     unlink(baNome.constData());
+  if (fd >= 0)
+    close(fd);
 }
 
 bool TArquivoEmMemoria::Criado(QString& sMotivo) const

@@ -5,13 +5,16 @@
 #include "network/EsperaApartada.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace GravacaoArquivo {
@@ -87,6 +90,66 @@ QByteArray LetrasSorteadas()
   for (char& c : ba)
     c = Letras[QRandomGenerator::system()->bounded(int(Letras.size()))];
   return ba;
+}
+
+int CriaTravado(int iPasta, const QByteArray& baNome, int iModo, mode_t iPermissoes)
+{
+  const int fd = AbreEm(iPasta, baNome, iModo | O_CREAT | O_EXCL | O_NOFOLLOW, iPermissoes);
+  if (fd < 0)
+    return -1;
+  struct stat st
+  {};
+  if (Repete([&] { return flock(fd, LOCK_EX); }) != 0 || fstat(fd, &st) != 0 || st.st_nlink == 0) {
+    close(fd);
+    errno = EEXIST;
+    return -1;
+  }
+  return fd;
+}
+
+bool RemoveAbandonado(int iPasta, const QByteArray& baNome, uid_t iOutroDono)
+{
+  struct stat st
+  {};
+  if (fstatat(iPasta, baNome.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT;
+  if (!S_ISREG(st.st_mode) || (st.st_uid != geteuid() && st.st_uid != iOutroDono))
+    return false;
+  const int f = AbreEm(iPasta, baNome, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (f < 0)
+    return false;
+  struct stat stAberto
+  {};
+  struct stat stAgora
+  {};
+  // Still the file locked, under that name.
+  const bool bRemovido = flock(f, LOCK_EX | LOCK_NB) == 0 && fstat(f, &stAberto) == 0 &&
+                         fstatat(iPasta, baNome.constData(), &stAgora, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         stAberto.st_ino == stAgora.st_ino && stAberto.st_dev == stAgora.st_dev &&
+                         unlinkat(iPasta, baNome.constData(), 0) == 0;
+  close(f);
+  return bRemovido;
+}
+
+void RemoveAbandonados(int iPasta, const QByteArray& baPrefixo, uid_t iOutroDono)
+{
+  const int iLista = AbreEm(iPasta, ".", O_RDONLY | O_DIRECTORY);
+  DIR* pPasta = iLista >= 0 ? fdopendir(iLista) : nullptr;
+  if (!pPasta) {
+    if (iLista >= 0)
+      close(iLista);
+    return;
+  }
+  QList<QByteArray> lNomes;
+  while (const dirent* pItem = readdir(pPasta)) {
+    const QByteArrayView Nome(pItem->d_name);
+    if (Nome.size() == baPrefixo.size() + iLetrasSorteadas && Nome.startsWith(baPrefixo) &&
+        std::all_of(Nome.begin() + baPrefixo.size(), Nome.end(), [](char c) { return Letras.contains(c); }))
+      lNomes << Nome.toByteArray();
+  }
+  closedir(pPasta);
+  for (const QByteArray& baNome : std::as_const(lNomes))
+    RemoveAbandonado(iPasta, baNome, iOutroDono);
 }
 
 qint64 TDescritor::writeData(const char* p, qint64 n)

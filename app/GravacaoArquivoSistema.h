@@ -47,6 +47,25 @@ constexpr QByteArrayView Letras("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu
 constexpr qsizetype iLetrasSorteadas = 8;
 QByteArray LetrasSorteadas();
 
+// The mark of the names the routine makes for files of its own beside others (".<name>.~grava0",
+// "arquivo.~grava" and random letters in the temporary folder).
+constexpr char aMarcaVaga[] = ".~grava";
+
+// A file made exclusively under baNome in the folder iPasta (never through a link), opened with
+// iModo and held locked (flock) while its descriptor is open, so that RemoveAbandonado leaves it;
+// -1, with errno, when it is not made (EEXIST also when it was taken for abandoned before it was
+// locked).
+int CriaTravado(int iPasta, const QByteArray& baNome, int iModo, mode_t iPermissoes);
+
+// A file a maker of the routine left under baNome in the folder iPasta (killed while it held it):
+// a regular file of this user's, or of iOutroDono's, that no process holds locked, is removed. True
+// when the name is free now.
+bool RemoveAbandonado(int iPasta, const QByteArray& baNome, uid_t iOutroDono);
+
+// Every name of the folder that is baPrefixo followed by random letters, and that a maker left
+// (RemoveAbandonado), removed.
+void RemoveAbandonados(int iPasta, const QByteArray& baPrefixo, uid_t iOutroDono);
+
 // A descriptor as a device that writes unbuffered: a byte the system refuses fails where it is
 // written, with the program's words for the system's reason in errorString().
 class TDescritor : public QIODevice

@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -413,6 +414,102 @@ TEST(GravacaoArquivo, CopiaPrivadaFeitaDoZero)
   EXPECT_EQ(lDepois, lAntes);
 }
 
+// Where the process does not see /proc (a mount namespace of its own), a file in memory is a
+// private file of the temporary folder (TMPDIR: here a folder every user may write, sticky, as the
+// temporary folder is): made whole and read back, it is removed with the object. One a process
+// killed while it held it left is removed when the same user makes the next one; one a living
+// process holds, and one another user's process left, stay.
+TEST(GravacaoArquivo, ArquivoEmMemoriaSemProcNaoFicaParaTras)
+{
+  if (!OutroUsuario())
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  QTemporaryDir pasta;
+  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 01777), 0);
+  const auto SemProc = [&] { return EscondeProc() && qputenv("TMPDIR", QFile::encodeName(pasta.path())); };
+  // Made, written, and the process killed holding it.
+  const auto Morto = [&] {
+    return QStringList{QString::number(EmProcessoFilho([] {
+      TArquivoEmMemoria Arquivo;
+      QString sMotivo;
+      if (!Arquivo.Acrescenta("dados", sMotivo))
+        return 1;
+      raise(SIGKILL);
+      return 2;
+    }))};
+  };
+  const std::optional<QStringList> lMorto = TextosDoFilho(SemProc, Morto);
+  if (!lMorto)
+    GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
+  EXPECT_EQ(lMorto, QStringList{"-1"});
+  EXPECT_EQ(ComoOutroUsuario(SemProc, Morto), QStringList{"-1"});
+  const QStringList lDeixados = Arquivos(pasta);
+  ASSERT_EQ(lDeixados.size(), 2);
+
+  // A living one: a process that holds its file until the test lets it go.
+  int aPronto[2], aFim[2];
+  ASSERT_EQ(pipe(aPronto), 0);
+  ASSERT_EQ(pipe(aFim), 0);
+  const pid_t pidVivo = fork();
+  if (pidVivo == 0) {
+    close(aPronto[0]);
+    close(aFim[1]);
+    if (!SemProc())
+      _exit(10);
+    {
+      TArquivoEmMemoria Arquivo;
+      char c;
+      QString sMotivo;
+      if (!Arquivo.Criado(sMotivo) || write(aPronto[1], "p", 1) != 1)
+        _exit(11);
+      while (read(aFim[0], &c, 1) > 0) {
+      }
+    }
+    _exit(0);
+  }
+  ASSERT_GT(pidVivo, 0);
+  close(aPronto[1]);
+  close(aFim[0]);
+  char c;
+  ASSERT_EQ(read(aPronto[0], &c, 1), 1);
+  close(aPronto[0]);
+  QStringList lVivo = Arquivos(pasta);
+  for (const QString& sDeixado : lDeixados)
+    lVivo.removeOne(sDeixado);
+  ASSERT_EQ(lVivo.size(), 1);
+
+  // The next one of the superuser's: written whole, read back, and gone with the object.
+  const std::optional<QStringList> lProximo = TextosDoFilho(SemProc, [&] {
+    TArquivoEmMemoria Arquivo;
+    QString sMotivo;
+    QByteArray baLido;
+    const bool bFeito = Arquivo.Acrescenta("primeira ", sMotivo) && Arquivo.Acrescenta("segunda", sMotivo) &&
+                        Arquivo.Le(0, 100, baLido, sMotivo);
+    return QStringList{bFeito ? QString::fromLatin1(baLido) : sMotivo, QFileInfo(Arquivo.Nome()).fileName(),
+                       Arquivos(pasta).join(u' ')};
+  });
+  close(aFim[1]);
+  EXPECT_EQ(EsperaProcessoFilho(pidVivo), 0);
+  ASSERT_TRUE(lProximo);
+  ASSERT_EQ(lProximo->size(), 3);
+  EXPECT_EQ(lProximo->at(0), "primeira segunda");
+  EXPECT_TRUE(QRegularExpression("^arquivo\\.~grava[A-Za-z0-9]{8}$").match(lProximo->at(1)).hasMatch())
+      << qPrintable(lProximo->at(1));
+  // While it lived: its own, the living one's and the other user's; the superuser's left is gone.
+  QStringList lEsperados = {lProximo->at(1), lVivo[0]};
+  for (const QString& sDeixado : lDeixados)
+    if (Estado(pasta.filePath(sDeixado)).st_uid != 0)
+      lEsperados << sDeixado;
+  QStringList lVistos = lProximo->at(2).split(u' ');
+  lVistos.sort();
+  lEsperados.sort();
+  EXPECT_EQ(lVistos, lEsperados);
+  // The living one's removed as it ended; the other user's stays.
+  lEsperados.removeOne(lProximo->at(1));
+  lEsperados.removeOne(lVivo[0]);
+  EXPECT_EQ(Arquivos(pasta), lEsperados);
+  EXPECT_EQ(lEsperados.size(), 1);
+}
+
 // Where the system gives no file without a name (a network share; here, a process that does not
 // see /proc, in a mount namespace of its own), the new file is written under a hidden name made
 // exclusively: whole, it replaces the old one and nothing is left; a writer killed half-way leaves
@@ -545,11 +642,13 @@ TEST(GravacaoArquivo, NomesOcultosDeOutroUsuarioNaoBloqueiam)
 }
 
 // Where the file system refuses every change of mode (the kernel refuses fchmod: EPERM, as a FAT
-// or SMB share), a file is replaced all the same when the new file gives no one more than the old
-// one did: the superuser's secret (0600) and its file of more than 32 MiB (0644, the new one
-// 0600), neither of which could be written in place, and an ordinary user's secret in its own
-// folder. A file the new one would give more (0444) is written in place, its mode kept.
-TEST(GravacaoArquivo, ModoRecusadoSubstituiSemAlargar)
+// or SMB share), a file is replaced only by a new one of its own mode (made 0600, the mode a file
+// being replaced is made with), so that nobody gains or loses a right: the superuser's secret
+// (0600) and an ordinary user's secret in its own folder are replaced. A file whose mode the new
+// one would not have is written in place, its mode kept: one every user may read (0644, which the
+// new file would take from the others), one nobody may write (0444); one of more than 32 MiB,
+// which is not written in place, is refused with the reason and left as it was.
+TEST(GravacaoArquivo, ModoRecusadoSubstituiSoComOMesmoModo)
 {
   const std::optional<TOutroUsuario> outro = OutroUsuario();
   if (!outro)
@@ -565,13 +664,16 @@ TEST(GravacaoArquivo, ModoRecusadoSubstituiSemAlargar)
     mode_t iModo;
     bool bDoOutro;
     TLeituraArquivo Leitura;
-    bool bSubstituido; // false: written in place
-    mode_t iModoDepois;
+    bool bSubstituido; // false: written in place, or left as it was
+    QString sMotivo;   // empty: written
   } Casos[] = {
-      {"senhabd.dat", 100, 0600, false, TLeituraArquivo::SoDono, true, 0600},
-      {"grande.bin", 33 * 1024 * 1024, 0644, false, TLeituraArquivo::Todos, true, 0600},
-      {"leitura.txt", 100, 0444, false, TLeituraArquivo::Todos, false, 0444},
-      {"usuario/senhabd.dat", 100, 0600, true, TLeituraArquivo::SoDono, true, 0600},
+      {"senhabd.dat", 100, 0600, false, TLeituraArquivo::SoDono, true, QString()},
+      {"comum.txt", 100, 0644, false, TLeituraArquivo::Todos, false, QString()},
+      {"leitura.txt", 100, 0444, false, TLeituraArquivo::Todos, false, QString()},
+      {"grande.bin", 33 * 1024 * 1024, 0644, false, TLeituraArquivo::Todos, false,
+       "o arquivo não pode ser substituído inteiro (operação não permitida) e, com mais de 32 MiB, não é regravado "
+       "no lugar"},
+      {"usuario/senhabd.dat", 100, 0600, true, TLeituraArquivo::SoDono, true, QString()},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sArquivo);
@@ -595,23 +697,71 @@ TEST(GravacaoArquivo, ModoRecusadoSubstituiSemAlargar)
     ASSERT_TRUE(lResultado);
     if (lResultado->value(0) == "sem filtro")
       GTEST_SKIP() << "the kernel holds no system call for a test here (seccomp user notification)";
-    EXPECT_EQ(lResultado->value(0), QString());
-    EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(baNovo));
+    EXPECT_EQ(lResultado->value(0), c.sMotivo.isEmpty() ? QString() : Recusa(sArquivo, c.sMotivo));
+    EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(c.sMotivo.isEmpty() ? baNovo : baAntes));
     const struct stat Depois = Estado(sArquivo);
     EXPECT_EQ(Depois.st_ino != Antes.st_ino, c.bSubstituido);
     EXPECT_EQ(Depois.st_uid, Antes.st_uid);
-    EXPECT_EQ(Depois.st_mode & 07777, c.iModoDepois);
+    EXPECT_EQ(Depois.st_mode & 07777, c.iModo);
   }
-  EXPECT_EQ(Arquivos(pasta), (QStringList{"grande.bin", "leitura.txt", "senhabd.dat", "usuario"}));
+  EXPECT_EQ(Arquivos(pasta), (QStringList{"comum.txt", "grande.bin", "leitura.txt", "senhabd.dat", "usuario"}));
   EXPECT_EQ(Arquivos(pasta.filePath("usuario")), QStringList{"senhabd.dat"});
+}
+
+// A user's own secret (0600) whose group is one the user is not in (root's: only the superuser
+// could give the new file that group) is replaced all the same, by a file of the user's own group:
+// the mode gives the group nothing. One whose group may read it (0640) keeps its group, and, a
+// secret never being written in place, is refused with the reason and left as it was.
+TEST(GravacaoArquivo, SegredoDoUsuarioNumGrupoAlheio)
+{
+  const std::optional<TOutroUsuario> outro = OutroUsuario();
+  if (!outro)
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  QTemporaryDir pasta;
+  ASSERT_EQ(chown(QFile::encodeName(pasta.path()).constData(), outro->uid, outro->gid), 0);
+  const struct
+  {
+    const char* sArquivo;
+    mode_t iModo;
+    QString sMotivo; // empty: replaced
+  } Casos[] = {
+      {"senhabd.dat", 0600, QString()},
+      {"grupo/senhabd.dat", 0640,
+       "o arquivo não pode ser substituído inteiro (operação não permitida) e, por guardar um dado sigiloso, não "
+       "é regravado no lugar"},
+  };
+  ASSERT_TRUE(QDir(pasta.path()).mkdir("grupo"));
+  ASSERT_EQ(chown(QFile::encodeName(pasta.filePath("grupo")).constData(), outro->uid, outro->gid), 0);
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sArquivo);
+    const QString sArquivo = pasta.filePath(c.sArquivo);
+    ASSERT_TRUE(SubstituiArquivo(sArquivo, "anterior\r\n"));
+    ASSERT_EQ(chown(QFile::encodeName(sArquivo).constData(), outro->uid, 0), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), c.iModo), 0);
+    const struct stat Antes = Estado(sArquivo);
+    const std::optional<QStringList> l = ComoOutroUsuario([&] {
+      QString sErro;
+      return QStringList{Resultado(SubstituiArquivo(sArquivo, "nova\r\n", &sErro, TLeituraArquivo::SoDono), sErro)};
+    });
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->value(0), c.sMotivo.isEmpty() ? QString() : Recusa(sArquivo, c.sMotivo));
+    const struct stat Depois = Estado(sArquivo);
+    EXPECT_EQ(Conteudo(sArquivo), c.sMotivo.isEmpty() ? "nova\r\n" : "anterior\r\n");
+    EXPECT_EQ(Depois.st_ino != Antes.st_ino, c.sMotivo.isEmpty());
+    EXPECT_EQ(Depois.st_uid, outro->uid);
+    EXPECT_EQ(Depois.st_gid, c.sMotivo.isEmpty() ? outro->gid : gid_t(0));
+    EXPECT_EQ(Depois.st_mode & 07777, c.iModo);
+  }
+  EXPECT_EQ(Arquivos(pasta), (QStringList{"grupo", "senhabd.dat"}));
+  EXPECT_EQ(Arquivos(pasta.filePath("grupo")), QStringList{"senhabd.dat"});
 }
 
 // The reasons of real refusals in the program's Portuguese words, whatever the machine's locale
 // (the tests run in C.UTF-8, where the system's own texts are English): a read-only file system
 // (a tmpfs mounted read-only, in a mount namespace of its own), a file-size limit, a folder on the
 // way that is a file, a name longer than the system takes, links that lead to each other, a file
-// that is a folder, no descriptor left to the process; and a code the program has no words for (a
-// sync refused with EHOSTDOWN), told with the system's name and text of it.
+// that is a folder, no descriptor left to the process; and a network's code (a sync refused with
+// EHOSTDOWN).
 TEST(GravacaoArquivo, MotivosNasPalavrasDoPrograma)
 {
   QTemporaryDir pasta;
@@ -681,8 +831,43 @@ TEST(GravacaoArquivo, MotivosNasPalavrasDoPrograma)
       });
   ASSERT_TRUE(lSemPalavras);
   if (lSemPalavras->value(0) != "sem filtro")
-    EXPECT_EQ(lSemPalavras->value(0),
-              Recusa(pasta.filePath("arquivo.txt"),
-                     QString("erro EHOSTDOWN do sistema (%1)").arg(QString::fromLocal8Bit(std::strerror(EHOSTDOWN)))));
+    EXPECT_EQ(lSemPalavras->value(0), Recusa(pasta.filePath("arquivo.txt"), "a máquina de destino está fora do ar"));
   EXPECT_EQ(Conteudo(pasta.filePath("arquivo.txt")), "x");
+}
+
+// Every error code the system's headers define (asm-generic/errno-base.h and errno.h, read here:
+// the kernel's own list) has words of the program's own: not the fallback told for a code the
+// program does not know, not the C library's English text, and no two codes the same words. Every
+// code from 1 to 133 (the two the kernel leaves unused among them) is told in Portuguese, never
+// in the library's English; one the program does not know, with its number.
+TEST(GravacaoArquivo, MotivoDoSistemaParaCadaCodigoDoSistema)
+{
+  const QString sDesconhecido = "erro desconhecido do sistema (código %1)";
+  std::map<int, QString> mCodigos;
+  static const QRegularExpression reDefinicao(R"(^#define\s+(E[A-Z0-9]+)\s+(\d+)\b)",
+                                              QRegularExpression::MultilineOption);
+  for (const char* sCabecalho : {"/usr/include/asm-generic/errno-base.h", "/usr/include/asm-generic/errno.h"}) {
+    QRegularExpressionMatchIterator it = reDefinicao.globalMatch(QString::fromLatin1(Conteudo(sCabecalho)));
+    while (it.hasNext()) {
+      const QRegularExpressionMatch m = it.next();
+      mCodigos[m.captured(2).toInt()] = m.captured(1);
+    }
+  }
+  if (mCodigos.empty())
+    GTEST_SKIP() << "the kernel's headers are not installed here";
+  ASSERT_GE(mCodigos.size(), 131u);
+  std::map<QString, QString> mPalavras;
+  for (const auto& [iCodigo, sNome] : mCodigos) {
+    SCOPED_TRACE(sNome.toStdString());
+    const QString sMotivo = MotivoDoSistema(iCodigo);
+    EXPECT_NE(sMotivo, sDesconhecido.arg(iCodigo));
+    EXPECT_FALSE(sMotivo.contains(QString::fromLocal8Bit(std::strerror(iCodigo)), Qt::CaseInsensitive))
+        << qPrintable(sMotivo);
+    EXPECT_TRUE(mPalavras.emplace(sMotivo, sNome).second)
+        << qPrintable(sMotivo) << " also " << qPrintable(mPalavras[sMotivo]);
+  }
+  for (int iCodigo = 1; iCodigo <= 133; ++iCodigo)
+    EXPECT_NE(MotivoDoSistema(iCodigo), QString::fromLocal8Bit(std::strerror(iCodigo))) << iCodigo;
+  for (const int iCodigo : {41, 58, 1000})
+    EXPECT_EQ(MotivoDoSistema(iCodigo), sDesconhecido.arg(iCodigo));
 }
