@@ -57,10 +57,9 @@ bool EscreveTudo(QIODevice& Destino, const QByteArray& ba);
 
 // The longest a lock another program holds on a file is waited for (ms) by a write in place, an
 // append and a read (LeArquivo), the window painting meanwhile: any program that may read a file
-// can hold it locked, and the write or read is then refused, saying so. Long enough for another
-// writer of this program (an append holds a log a moment; a rewrite in place of up to 32 MiB, with
-// its two syncs, well under a second on a local disk and a few seconds on a slow share), short
-// enough for a user who waits at the window.
+// can hold it locked, and the write or read is then refused, saying so. Time enough for another
+// writer of this program to end what it holds a file for (an append; a rewrite in place of up to
+// 32 MiB and its two syncs), short enough for a user who waits at the window.
 inline constexpr int iEsperaTravaArquivo = 5000;
 
 // What the user is told of a file not written: "Não foi possível gravar o arquivo [name]: reason".
