@@ -2,10 +2,10 @@
 
 #include "app/Aplicacao.h"
 #include "app/GravacaoArquivo.h"
+#include "app/LeituraArquivo.h"
 
 #include "app/SenhaBD.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -19,20 +19,14 @@ QString MensagemArquivoNaoAberto(const QString& sArquivo)
   return QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(sArquivo);
 }
 
-// The most a configuration file may hold: a few lines written by hand, never near this.
-constexpr qint64 iTamanhoMaximoConfiguracao = 1024 * 1024;
-
 // Lines of a text file (CR LF, LF or CR end a line), at most iMaximo of them. The files are
 // written by hand on Windows or Linux machines: UTF-8 when the bytes are valid UTF-8, else Latin-1.
-// None from a file that is not regular (a device, a pipe: linked to /dev/zero it would never end)
-// or holds more than iTamanhoMaximoConfiguracao.
+// None from a file that is not read (LeArquivo: one that is not regular, a device or a pipe, or
+// holds more than a configuration file may).
 std::optional<QStringList> LeLinhas(const QString& sArquivo, int iMaximo = -1)
 {
-  QFile arq(sArquivo);
-  if (!QFileInfo(sArquivo).isFile() || !arq.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  const QByteArray baConteudo = arq.read(iTamanhoMaximoConfiguracao + 1);
-  if (arq.error() != QFileDevice::NoError || baConteudo.size() > iTamanhoMaximoConfiguracao)
+  QByteArray baConteudo;
+  if (QString sMotivo; !LeArquivo(sArquivo, LimiteConfiguracao, baConteudo, sMotivo))
     return std::nullopt;
   QStringDecoder decUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString sConteudo = decUtf8(baConteudo);

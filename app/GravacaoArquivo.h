@@ -10,13 +10,15 @@
 // ".<name>.~grava0" to "~grava7"; where entries another user put there (links in a shared folder)
 // hold all eight, a name with random letters after the mark, made exclusively, which nobody could
 // prepare. The new file takes the old one's owner, group and mode (a file of the service's user
-// rewritten by the superuser stays the service's); where the file system keeps no mode of its own
-// (it refuses the change), the new file takes the place all the same when its mode gives no one
-// more than the old one's. An existing file the user may not write is refused, as QSaveFile does.
+// rewritten by the superuser stays the service's; the user's own file in a group the user is not
+// in takes the user's group where its mode gives the group nothing); where the file system keeps
+// no mode of its own (it refuses the change), the new file takes the place only when its mode is
+// the old one's. An existing file the user may not write is refused, as QSaveFile does.
 //
 // Where the owner cannot be kept (a user rewriting another user's file it may write), or the folder
 // takes no new file but the file may be written, the file is written in place, held against every
-// other writer of this program (flock) from the reading of its old bytes to the last sync: the new
+// other writer of this program (flock) from the reading of its old bytes to the last sync (a lock
+// another program holds waited for iEsperaTravaArquivo at most, then the write refused): the new
 // bytes are gathered first and the old ones kept in memory; the room the new ones need is reserved
 // without changing the size, they are written over the old ones and synced, and only then is the
 // file cut to their length and synced again. Refused at any step (the room, a write, the sync, the
@@ -39,6 +41,10 @@ class QByteArray;
 class QIODevice;
 class QTemporaryFile;
 
+namespace GravacaoArquivo {
+struct TDadosArquivoNovo;
+}
+
 // Who may read a file the write creates: the users the process's umask lets (a report, an export),
 // or its owner alone (a file that holds a secret). A file that already holds a secret keeps its
 // owner and group, and loses what others could do with it.
@@ -49,16 +55,21 @@ enum class TLeituraArquivo { Todos, SoDono };
 // leaves the system's reason in the device's errorString() (Qt gives none for a part taken).
 bool EscreveTudo(QIODevice& Destino, const QByteArray& ba);
 
+// The longest a lock another program holds on a file is waited for (ms) by a write in place, an
+// append and a read (LeArquivo), the window painting meanwhile: any program that may read a file
+// can hold it locked, and the write or read is then refused, saying so. Time enough for another
+// writer of this program to end what it holds a file for (an append; a rewrite in place of up to
+// 32 MiB and its two syncs), short enough for a user who waits at the window.
+inline constexpr int iEsperaTravaArquivo = 5000;
+
 // What the user is told of a file not written: "Não foi possível gravar o arquivo [name]: reason".
 QString MensagemGravacao(const QString& sArquivo, const QString& sMotivo);
 
-// The reason the user reads for a system error code (errno): the program's own Portuguese words
-// for every error a file's read or write can meet, whatever the machine's locale; for any other,
-// the system's name and text of the code.
+// The reason the user reads for a system error code (errno): the program's own Portuguese words,
+// whatever the machine's locale, for every code of the system's C library; a code it does not know
+// is told with its number ("erro desconhecido do sistema (código 41)"), never in the library's own
+// English.
 QString MotivoDoSistema(int iErro);
-
-// The whole content of a file; false, with MotivoDoSistema in sMotivo, when it cannot be read.
-bool LeArquivo(const QString& sArquivo, QByteArray& baConteudo, QString& sMotivo);
 
 // A file being written whole, for a writer that makes it piece by piece (an export, row by row):
 // Abre, then write into Destino(), then Conclui. A file not concluded (an error, an exception that
@@ -87,8 +98,7 @@ public:
   const QString& Aviso() const { return sPvAviso; }
 
 private:
-  struct TDados;
-  std::unique_ptr<TDados> d;
+  std::unique_ptr<GravacaoArquivo::TDadosArquivoNovo> d;
   QString sPvErro;
   QString sPvAviso;
 };
@@ -106,7 +116,7 @@ bool SubstituiArquivo(const QString& sArquivo, const QByteArray& baConteudo, QSt
                       TLeituraArquivo Leitura = TLeituraArquivo::Todos, QString* psAviso = nullptr);
 
 // Copies the file sOrigem into the device, block by block; false, with the reason in sMotivo, when
-// it is not read or written whole.
+// it is not read or written whole. Read as LeArquivo reads (LeituraArquivo.h), of any size.
 bool CopiaConteudo(const QString& sOrigem, QIODevice& Destino, QString& sMotivo);
 // Writes sDestino as a copy of sOrigem (SubstituiArquivo).
 bool CopiaArquivo(const QString& sOrigem, const QString& sDestino, QString* psErro = nullptr,
@@ -122,8 +132,9 @@ bool CopiaPrivada(const QString& sOrigem, QTemporaryFile& Copia, QString* psErro
 // Appends the bytes at the end of a log (created when missing, exclusively: never through a link
 // that leads nowhere): the lines before are never rewritten, and bytes the file takes only in
 // part are taken back, unless another writer's bytes already follow them (appenders of this
-// program wait for each other: flock). False, with MensagemGravacao in *psErro, when the file does
-// not take them all. A pipe nobody reads is refused at once.
+// program wait for each other: flock; a lock another program holds is waited for
+// iEsperaTravaArquivo at most, and the bytes are then refused). False, with MensagemGravacao in
+// *psErro, when the file does not take them all. A pipe nobody reads is refused at once.
 bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* psErro = nullptr,
                        TLeituraArquivo Leitura = TLeituraArquivo::Todos);
 
@@ -132,8 +143,10 @@ bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* p
 // Nome(), and what it wrote is then checked piece by piece (Le) and copied, block by block, into
 // the device of SubstituiArquivo (Copia): never read whole into the process's memory. A full
 // temporary folder does not touch it. Where the process does not see /proc (and so cannot name
-// it), it is a private file of the temporary folder instead: made exclusively under a name nobody
-// could prepare, readable by its owner only, and removed with the object.
+// it), it is a private file of the temporary folder instead ("arquivo.~grava" and random letters):
+// made exclusively under a name nobody could prepare, readable by its owner only, held locked
+// while the object lives and removed with it; one a process killed left (its owner's, no longer
+// locked) is removed when the same user makes the next one.
 class TArquivoEmMemoria
 {
 public:
@@ -154,6 +167,9 @@ public:
   // Writes what it holds into the device (EscreveTudo), block by block; false, with the reason in
   // sMotivo, when it is not read or written whole.
   bool Copia(QIODevice& Destino, QString& sMotivo) const;
+  // Adds the bytes at its end (a writer of the program's own, a log gathered before it is written
+  // through SubstituiArquivo); false, with the reason in sMotivo, when it does not take them all.
+  bool Acrescenta(const QByteArray& ba, QString& sMotivo);
 
 private:
   int fd = -1;

@@ -1,6 +1,7 @@
 #include "updater/AtualizaNota.h"
 
 #include "app/Arredonda.h"
+#include "app/LeituraArquivo.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
 #include "db/OutraEstacao.h"
@@ -8,7 +9,6 @@
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/geral/Geral.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -161,6 +161,11 @@ void TAtualizaNota::LiberaComandos()
     p->Libera();
 }
 
+QString TAtualizaNota::ArquivoNaoLido(const QString& sMotivo)
+{
+  return QStringLiteral("Não foi possível ler o arquivo: %1.").arg(sMotivo);
+}
+
 QString TAtualizaNota::TextoArquivoXML(const QByteArray& baArquivo)
 {
   if (auto codificacao = QStringConverter::encodingForData(baArquivo))
@@ -182,18 +187,12 @@ bool TAtualizaNota::ProcessaXML(const QString& sXMLOuArquivo, bool bArquivo)
 {
   QString sXML = sXMLOuArquivo;
   if (bArquivo) {
-    QFile arq(sXMLOuArquivo);
-    if (!arq.open(QIODevice::ReadOnly)) {
-      logPv.Adiciona(sPrefixoNotaNaoEncontrada + sXMLOuArquivo +
-                     QStringLiteral(" NOK. Não foi possível ler o arquivo."));
+    QByteArray baTexto;
+    if (QString sMotivo; !LeArquivo(sXMLOuArquivo, LimiteDocumentoXml, baTexto, sMotivo)) {
+      logPv.Adiciona(sPrefixoNotaNaoEncontrada + sXMLOuArquivo + QStringLiteral(" NOK. ") + ArquivoNaoLido(sMotivo));
       return false;
     }
-    sXML = TextoArquivoXML(arq.readAll());
-    if (arq.error() != QFileDevice::NoError) {
-      logPv.Adiciona(sPrefixoNotaNaoEncontrada + sXMLOuArquivo +
-                     QStringLiteral(" NOK. Não foi possível ler o arquivo."));
-      return false;
-    }
+    sXML = TextoArquivoXML(baTexto);
   }
   TNotaFiscalEletronica nota;
   QString sErro;

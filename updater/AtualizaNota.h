@@ -82,6 +82,8 @@ public:
   // The text read from an XML file: by its byte-order mark or declared encoding, UTF-8 when
   // it declares none.
   static QString TextoArquivoXML(const QByteArray& baArquivo);
+  // What the run log says of an XML file not read (LeArquivo's reason).
+  static QString ArquivoNaoLido(const QString& sMotivo);
 
 private:
   // The columns the update writes into a header, and into an item row, in the order of their

@@ -1,5 +1,6 @@
 #include "updater/ExecucaoAtualizacao.h"
 
+#include "app/LeituraArquivo.h"
 #include "db/ClientDataSet.h"
 #include "db/OutraEstacao.h"
 #include "fiscal/model/NFeSerializer.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 
 TExecucaoAtualizacao::TExecucaoAtualizacao(TdmConexao& con, TdmGeral& geral, TdmFuncoesGerais& funcoes,
                                            TLogExecucao& log)
@@ -35,8 +35,7 @@ QString TExecucaoAtualizacao::RegistroArmazenado(const QVariant& vSequencia, con
   return s;
 }
 
-bool TExecucaoAtualizacao::ProcessaDocumento(const QString& sXML, const QString& sOrigem,
-                                             const QString& sChaveListada)
+bool TExecucaoAtualizacao::ProcessaDocumento(const QString& sXML, const QString& sOrigem, const QString& sChaveListada)
 {
   TNotaFiscalEletronica nota;
   QString sErro;
@@ -64,8 +63,8 @@ bool TExecucaoAtualizacao::ProcessaArmazenado(const TBlocoDocumentos& Bloco, con
     logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, Bloco.sErro));
     return false;
   }
-  const auto it = vSequencia.isValid() ? Bloco.hDocumentos.constFind(vSequencia.toLongLong())
-                                       : Bloco.hDocumentos.constEnd();
+  const auto it =
+      vSequencia.isValid() ? Bloco.hDocumentos.constFind(vSequencia.toLongLong()) : Bloco.hDocumentos.constEnd();
   if (it == Bloco.hDocumentos.constEnd()) {
     logPv.Adiciona(LinhaDocumentoIlegivel(sOrigem, QStringLiteral("Documento não encontrado em FAT_XMLNFE_RECEBIDO.")));
     return false;
@@ -91,12 +90,9 @@ TExecucaoAtualizacao::TBlocoDocumentos TExecucaoAtualizacao::LeBloco(const QList
 
 bool TExecucaoAtualizacao::ProcessaArquivo(const QString& sArquivo)
 {
-  QFile arq(sArquivo);
   QByteArray baTexto;
-  if (arq.open(QIODevice::ReadOnly))
-    baTexto = arq.readAll();
-  if (!arq.isOpen() || arq.error() != QFileDevice::NoError) {
-    logPv.Adiciona(LinhaDocumentoIlegivel(sArquivo, QStringLiteral("Não foi possível ler o arquivo.")));
+  if (QString sMotivo; !LeArquivo(sArquivo, LimiteDocumentoXml, baTexto, sMotivo)) {
+    logPv.Adiciona(LinhaDocumentoIlegivel(sArquivo, TAtualizaNota::ArquivoNaoLido(sMotivo)));
     return false;
   }
   return ProcessaDocumento(TAtualizaNota::TextoArquivoXML(baTexto), sArquivo);

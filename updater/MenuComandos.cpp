@@ -7,6 +7,7 @@
 #include "updater/Sobre.h"
 
 #include "app/Aplicacao.h"
+#include "app/LeituraArquivo.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
 #include "db/SQLDataSetTrov.h"
@@ -114,10 +115,11 @@ void TfrmMenu::FormPaint()
 {
   const QScreen* tela = screen();
   const QString sArquivo = ArquivoFundo(tela ? tela->geometry().width() : 1024);
-  if (!QFileInfo::exists(sArquivo))
+  QByteArray baFundo;
+  if (QString sMotivo; !QFileInfo::exists(sArquivo) || !LeArquivo(sArquivo, LimiteImagem, baFundo, sMotivo))
     return;
-  const QPixmap fundo(sArquivo);
-  if (!fundo.isNull())
+  QPixmap fundo;
+  if (fundo.loadFromData(baFundo))
     mdiArea->setBackground(QBrush(fundo));
 }
 

@@ -1,10 +1,10 @@
 #include "fiscal/model/NFeSerializer.h"
 
+#include "app/LeituraArquivo.h"
 #include "app/Processo.h"
 #include "app/Texto.h"
 #include "fiscal/model/LeitorNFe400.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -119,10 +119,9 @@ void TNFeSerializer::CarregaTabelaNT2016001(const QString& sArquivo)
 {
   bPvTabelaCarregada = true;
   NT2016001Pv.clear();
-  QFile Arquivo(sArquivo);
-  if (!Arquivo.open(QIODevice::ReadOnly))
+  QByteArray baConteudo;
+  if (QString sMotivo; !LeArquivo(sArquivo, LimiteTabela, baConteudo, sMotivo))
     return;
-  const QByteArray baConteudo = Arquivo.readAll();
   // UTF-8 when it is valid UTF-8, else the Windows 8-bit text the table is usually saved in.
   QStringDecoder Utf8(QStringDecoder::Utf8);
   QString sConteudo = Utf8(baConteudo);

@@ -1,20 +1,24 @@
 #include "fiscal/services/TransporteSoap.h"
 
+#include "app/LeituraArquivo.h"
 #include "fiscal/services/NFeUtil.h"
 #include "network/AlcanceRede.h"
 #include "network/TransferenciaRede.h"
 
+#include <QBuffer>
 #include <QDateTime>
-#include <QFile>
 #include <QUrl>
 
 TCertificadoCliente CarregaCertificadoCliente(const QString& sArquivo, const QString& sSenha)
 {
   if (sArquivo.trimmed().isEmpty())
     throw EServicoFiscal(QStringLiteral("Certificado digital não configurado: informe o arquivo PKCS#12 da revenda."));
-  QFile arquivo(sArquivo);
-  if (!arquivo.open(QIODevice::ReadOnly))
-    throw EServicoFiscal(QStringLiteral("Não foi possível abrir o certificado digital [%1].").arg(sArquivo));
+  QByteArray baCertificado;
+  if (QString sMotivo; !LeArquivo(sArquivo, LimiteCertificado, baCertificado, sMotivo))
+    throw EServicoFiscal(
+        QStringLiteral("Não foi possível abrir o certificado digital [%1]: %2").arg(sArquivo, sMotivo));
+  QBuffer arquivo(&baCertificado);
+  arquivo.open(QIODevice::ReadOnly);
   TCertificadoCliente c;
   if (!QSslCertificate::importPkcs12(&arquivo, &c.Chave, &c.Certificado, &c.Cadeia, sSenha.toUtf8()) ||
       c.Certificado.isNull() || c.Chave.isNull())

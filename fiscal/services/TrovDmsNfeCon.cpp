@@ -1,5 +1,6 @@
 #include "fiscal/services/TrovDmsNfeCon.h"
 
+#include "app/LeituraArquivo.h"
 #include "app/Texto.h"
 #include "fiscal/services/AssinaturaXml.h"
 #include "fiscal/services/TransporteSoap.h"
@@ -387,7 +388,8 @@ std::shared_ptr<ITrovDmsNfeCon> BibliotecaNfeConPadrao()
 {
   QList<QSslCertificate> lCAs;
   const QString sCadeia = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("cadeia-fiscal.pem"));
-  if (QFile::exists(sCadeia))
-    lCAs = QSslCertificate::fromPath(sCadeia, QSsl::Pem);
+  QByteArray baCadeia;
+  if (QString sMotivo; QFile::exists(sCadeia) && LeArquivo(sCadeia, LimiteCertificado, baCadeia, sMotivo))
+    lCAs = QSslCertificate::fromData(baCadeia, QSsl::Pem);
   return std::make_shared<TTrovDmsNfeCon>(std::move(lCAs));
 }

@@ -1,8 +1,7 @@
 #include "fiscal/xml/XMLDocument.h"
 
+#include "app/LeituraArquivo.h"
 #include "fiscal/xml/XMLDom.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -78,14 +77,14 @@ bool TXMLDocument::LoadFromBytes(const QByteArray& baXML, QString* psErro)
 
 bool TXMLDocument::LoadFromFile(const QString& sArquivo, QString* psErro)
 {
-  QFile arquivo(sArquivo);
-  if (!arquivo.open(QIODevice::ReadOnly)) {
+  QByteArray baXML;
+  if (QString sMotivo; !LeArquivo(sArquivo, LimiteDocumentoXml, baXML, sMotivo)) {
     Clear();
     if (psErro)
-      *psErro = QStringLiteral("Não foi possível abrir o arquivo [%1].").arg(sArquivo);
+      *psErro = QStringLiteral("Não foi possível abrir o arquivo [%1]: %2").arg(sArquivo, sMotivo);
     return false;
   }
-  return LoadFromBytes(arquivo.readAll(), psErro);
+  return LoadFromBytes(baXML, psErro);
 }
 
 void TXMLDocument::Clear()

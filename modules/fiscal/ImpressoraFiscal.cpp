@@ -10,6 +10,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/GravacaoArquivo.h"
+#include "app/LeituraArquivo.h"
 #include "app/MensagemCallback.h"
 #include "db/Conexao.h"
 #include "fiscal/services/NFeUtil.h"
@@ -36,7 +37,7 @@ QStringList LeLinhas(const QString& sArquivo)
 {
   QByteArray baConteudo;
   QString sMotivo;
-  if (!LeArquivo(sArquivo, baConteudo, sMotivo))
+  if (!LeArquivo(sArquivo, LimiteControle, baConteudo, sMotivo))
     throw EServicoFiscal(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2").arg(sArquivo, sMotivo));
   QString s = QString::fromLatin1(baConteudo);
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

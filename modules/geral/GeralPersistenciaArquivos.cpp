@@ -4,6 +4,7 @@
 #include "modules/geral/GeralPersistencia.h"
 
 #include "app/Aplicacao.h"
+#include "app/LeituraArquivo.h"
 #include "db/Conexao.h"
 #include "ui/ArquivoTextoAnsi.h"
 #include "ui/BuscaDiretorioExportacao.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -133,12 +133,15 @@ void TdmGeral::ReduzImagemJPG(const QString& CaminhoArquivo, int altura, int lar
 {
   if (!cds || !cds->Active() || cds->IsEmpty())
     return;
-  QFile f(CaminhoArquivo);
-  if (!QFileInfo::exists(CaminhoArquivo) || !f.open(QIODevice::ReadOnly)) {
+  if (!QFileInfo::exists(CaminhoArquivo)) {
     MensagemDlg(QString::fromUtf8("Arquivo não encontrado."), mtCustom, mbOK);
     return;
   }
-  QByteArray dados = f.readAll();
+  QByteArray dados;
+  if (QString sMotivo; !LeArquivo(CaminhoArquivo, LimiteImagem, dados, sMotivo)) {
+    MensagemDlg(QStringLiteral("Não foi possível ler o arquivo [%1]: %2").arg(CaminhoArquivo, sMotivo), mtError, mbOK);
+    return;
+  }
   if (cds->State() == dsBrowse)
     cds->Edit();
   QBuffer origem(&dados);

@@ -4,10 +4,10 @@
 #include "modules/geral/GeralPersistencia.h"
 
 #include "app/GravacaoArquivo.h"
+#include "app/LeituraArquivo.h"
 #include "db/Conexao.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTextStream>
 
 using namespace GeralPersistencia;
@@ -83,11 +83,11 @@ void TdmGeral::CarregaConfTelaPeriodoExt(int piEmpresa, int piRevenda, int piMen
 void TdmGeral::CarregaConfig(const QString& Arquivo, QObject* PForm, bool pExibeTela)
 {
   TJanelaAguarde aguarde(pExibeTela, QStringLiteral("Aguarde, carregando o arquivo..."), QRect(80, 80, 340, 100), 16);
-  QFile f(Arquivo);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+  QByteArray baConteudo;
+  if (QString sMotivo; !LeArquivo(Arquivo, LimiteConfiguracaoTela, baConteudo, sMotivo))
     return;
   QMap<QString, QString> lValores;
-  QTextStream in(&f);
+  QTextStream in(&baConteudo, QIODevice::ReadOnly | QIODevice::Text);
   in.setEncoding(QStringConverter::Utf8);
   while (!in.atEnd()) {
     const QString sLinha = in.readLine();

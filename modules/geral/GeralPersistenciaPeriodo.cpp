@@ -6,6 +6,7 @@
 #include "app/Aplicacao.h"
 #include "app/Datas.h"
 #include "app/GravacaoArquivo.h"
+#include "app/LeituraArquivo.h"
 #include "db/Conexao.h"
 #include "db/Marshal.h"
 #include "db/ObjetosPrograma.h"
@@ -114,7 +115,7 @@ void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDat
   if (psStatus == QLatin1String("F") && !pArquivo.trimmed().isEmpty() && QFileInfo::exists(pArquivo)) {
     QByteArray baConteudo;
     QString sMotivo;
-    if (!LeArquivo(pArquivo, baConteudo, sMotivo))
+    if (!LeArquivo(pArquivo, LimiteAnexo, baConteudo, sMotivo))
       throw EDatabaseError(sMotivo);
     Executa(con,
             QStringLiteral("insert into GER_PERIODO_MOV_ARQ (ID, ID_PERIODO_MOVIMENTACAO, NOME_ARQUIVO, ARQUIVO) "

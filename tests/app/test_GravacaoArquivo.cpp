@@ -1,33 +1,31 @@
 // Files written whole: a regular file replaced only when every byte was taken, keeping its owner,
-// group and mode, another user's file written in place and left whole or as it was, a device
-// written in place, a secret readable by its owner alone and never written in place, logs
-// appended whole, private copies made fresh, and the system's reason told for a byte refused.
+// group and mode, a device written in place, a secret readable by its owner alone, private copies
+// made fresh, and the system's reason told for a byte refused. The write in place, appends and
+// reads have files of their own (test_GravacaoArquivo*.cpp).
 // The hostile cases are made for real: another user is a child process that takes the identity
 // of nobody (OutroUsuario.h), a full disk a small tmpfs (DiscoCheio.h) or a file-size limit
 // (LimiteDeArquivo.h), a kill a child process killed between its write and the file's name.
 
 #include "app/GravacaoArquivo.h"
+#include "tests/app/GravacaoArquivoTeste.h"
 #include "tests/support/ChamadasRecusadas.h"
-#include "tests/support/DiscoCheio.h"
-#include "tests/support/LimiteDeArquivo.h"
 #include "tests/support/OutroUsuario.h"
 #include "tests/support/ProcessoFilho.h"
 #include "tests/support/SemProc.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -38,99 +36,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
-
-namespace {
-
-QByteArray Conteudo(const QString& sArquivo)
-{
-  QFile arq(sArquivo);
-  return arq.open(QIODevice::ReadOnly) ? arq.readAll() : QByteArray();
-}
-
-// The bytes as runs of one byte each ("12000 'n', 8000 0x00"): the whole content, told short.
-QString Trechos(const QByteArray& ba)
-{
-  QStringList l;
-  for (qsizetype i = 0, j = 0; i < ba.size(); i = j) {
-    while (j < ba.size() && ba[j] == ba[i])
-      ++j;
-    l << QString("%1 %2").arg(j - i).arg(std::isprint(uchar(ba[i]))
-                                             ? QString("'%1'").arg(QChar(ba[i]))
-                                             : QString("0x%1").arg(uchar(ba[i]), 2, 16, QChar('0')));
-  }
-  return l.join(", ");
-}
-
-// The file as the system records it (stat(2)); st_ino 0 when it is not there.
-struct stat Estado(const QString& sArquivo)
-{
-  struct stat st
-  {};
-  if (stat(QFile::encodeName(sArquivo).constData(), &st) != 0)
-    st = {};
-  return st;
-}
-
-// The mode of the file, as the system records it (stat(2)).
-mode_t Modo(const QString& sArquivo)
-{
-  const struct stat st = Estado(sArquivo);
-  return st.st_ino != 0 ? st.st_mode & 07777 : mode_t(-1);
-}
-
-// What the user reads for a system error: the program's own Portuguese words, whatever the
-// machine's locale, written here as the user should read them.
-QString Sistema(int iErro)
-{
-  switch (iErro) {
-  case EACCES: return "permissão negada";
-  case EPERM: return "operação não permitida";
-  case ENOENT: return "o arquivo ou a pasta não existe";
-  case ENOSPC: return MotivoDiscoCheio();
-  case EFBIG: return MotivoLimiteDeArquivo();
-  case EDQUOT: return "a cota de disco do usuário se esgotou";
-  case EIO: return "erro de leitura ou gravação no disco";
-  case EROFS: return "o sistema de arquivos só permite leitura";
-  case ENXIO: return "o dispositivo não responde, ou o pipe não tem leitor";
-  case ENOTDIR: return "uma parte do caminho não é uma pasta";
-  case EISDIR: return "é uma pasta, não um arquivo";
-  case ENAMETOOLONG: return "o nome do arquivo é longo demais";
-  case ELOOP: return "ligações simbólicas demais no caminho";
-  case EMFILE: return "o programa tem arquivos abertos demais";
-  default: return QString("(sem texto no teste para o erro %1)").arg(iErro);
-  }
-}
-
-QString Recusa(const QString& sArquivo, const QString& sMotivo)
-{
-  return QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, sMotivo);
-}
-QString Recusa(const QString& sArquivo, int iErro) { return Recusa(sArquivo, Sistema(iErro)); }
-
-// The folder's files, hidden ones too: a temporary file left behind shows here.
-QStringList Arquivos(const QString& sPasta)
-{
-  return QDir(sPasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-QStringList Arquivos(const QTemporaryDir& pasta) { return Arquivos(pasta.path()); }
-
-// A file of the superuser's that every user may write (0666), as it stands before a test.
-void ArquivoDoSuperusuario(const QString& sArquivo, const QByteArray& ba)
-{
-  QFile arq(sArquivo);
-  ASSERT_TRUE(arq.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(arq.write(ba), ba.size());
-  arq.close();
-  ASSERT_EQ(chown(QFile::encodeName(sArquivo).constData(), 0, 0), 0);
-  ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), 0666), 0);
-}
-
-// "" for a file written, its refusal otherwise: what a child process sends back.
-QString Resultado(bool bGravou, const QString& sErro) { return bGravou ? QString() : sErro; }
-
-} // namespace
 
 TEST(GravacaoArquivo, SubstituiOArquivoInteiro)
 {
@@ -247,83 +153,6 @@ TEST(GravacaoArquivo, DonoGrupoEModoMantidos)
   EXPECT_EQ(Arquivos(pasta), QStringList{"senhabd.dat"});
 }
 
-// Another user's file is written in place: a file of the superuser's that the other user may
-// write (0666), in a folder every user may write (the new file could not be given back to its
-// owner) or in one only the superuser may add to. Refused part-way (a file-size limit below the
-// old file's length: the new bytes stop in the middle of the old ones) or before the first byte
-// (the room the longer new file needs is refused), the file is the old one byte for byte; not
-// refused, the new one whole; either way the same file (inode), owner and mode. A secret is never
-// written in place.
-TEST(GravacaoArquivo, NoLugarOAnteriorByteAByteOuONovoInteiro)
-{
-  if (!OutroUsuario())
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  QTemporaryDir pasta;
-  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
-  ASSERT_TRUE(QDir(pasta.path()).mkdir("fechada"));
-  const QString sRecusaSegredo = "o arquivo não pode ser substituído inteiro (%1) e, por guardar um dado sigiloso, "
-                                 "não é regravado no lugar";
-  const struct
-  {
-    const char* sArquivo;
-    qsizetype iAnterior, iNovo;
-    rlim_t iLimite; // 0: none
-    TLeituraArquivo Leitura;
-    QString sMotivo; // empty: written
-  } Casos[] = {
-      {"comum.txt", 20000, 15000, 10000, TLeituraArquivo::Todos, Sistema(EFBIG)},
-      {"fechada/comum.txt", 20000, 15000, 10000, TLeituraArquivo::Todos, Sistema(EFBIG)},
-      {"fechada/curto.txt", 5000, 15000, 10000, TLeituraArquivo::Todos, Sistema(EFBIG)},
-      {"curto.txt", 5000, 15000, 10000, TLeituraArquivo::Todos, Sistema(EFBIG)},
-      {"inteiro.txt", 20000, 15000, 0, TLeituraArquivo::Todos, QString()},
-      {"fechada/inteiro.txt", 5000, 15000, 0, TLeituraArquivo::Todos, QString()},
-      {"senhabd.dat", 100, 50, 0, TLeituraArquivo::SoDono, sRecusaSegredo.arg(Sistema(EPERM))},
-      {"fechada/senhabd.dat", 100, 50, 0, TLeituraArquivo::SoDono, sRecusaSegredo.arg(Sistema(EACCES))},
-  };
-  std::vector<struct stat> vAntes;
-  for (const auto& c : Casos) {
-    ArquivoDoSuperusuario(pasta.filePath(c.sArquivo), QByteArray(c.iAnterior, 'a'));
-    vAntes.push_back(Estado(pasta.filePath(c.sArquivo)));
-  }
-  const std::optional<QStringList> lResultados = ComoOutroUsuario([&] {
-    QStringList l;
-    for (const auto& c : Casos) {
-      QString sErro;
-      const QByteArray baNovo(c.iNovo, 'n');
-      bool bGravou = false;
-      if (c.iLimite > 0) {
-        const TLimiteDeArquivo limite(c.iLimite);
-        bGravou = SubstituiArquivo(pasta.filePath(c.sArquivo), baNovo, &sErro, c.Leitura);
-      } else {
-        bGravou = SubstituiArquivo(pasta.filePath(c.sArquivo), baNovo, &sErro, c.Leitura);
-      }
-      l << Resultado(bGravou, sErro);
-    }
-    return l;
-  });
-  ASSERT_TRUE(lResultados);
-  ASSERT_EQ(lResultados->size(), qsizetype(std::size(Casos)));
-  for (size_t i = 0; i < std::size(Casos); ++i) {
-    const auto& c = Casos[i];
-    const QString sArquivo = pasta.filePath(c.sArquivo);
-    SCOPED_TRACE(c.sArquivo);
-    const struct stat st = Estado(sArquivo);
-    EXPECT_EQ(st.st_ino, vAntes[i].st_ino);
-    EXPECT_EQ(st.st_uid, 0u);
-    EXPECT_EQ(st.st_mode & 07777, 0666u);
-    if (c.sMotivo.isEmpty()) {
-      EXPECT_EQ(lResultados->at(qsizetype(i)), QString());
-      EXPECT_EQ(Conteudo(sArquivo), QByteArray(c.iNovo, 'n'));
-    } else {
-      EXPECT_EQ(lResultados->at(qsizetype(i)),
-                QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, c.sMotivo));
-      EXPECT_EQ(Conteudo(sArquivo), QByteArray(c.iAnterior, 'a'));
-    }
-  }
-  EXPECT_EQ(Arquivos(pasta), (QStringList{"comum.txt", "curto.txt", "fechada", "inteiro.txt", "senhabd.dat"}));
-  EXPECT_EQ(Arquivos(pasta.filePath("fechada")), (QStringList{"comum.txt", "curto.txt", "inteiro.txt", "senhabd.dat"}));
-}
-
 // A file that holds a secret is made readable by its owner alone, whatever the umask lets; one
 // that already exists loses what others could do with it, and keeps the rest of its mode.
 TEST(GravacaoArquivo, SegredoSoParaODono)
@@ -344,40 +173,6 @@ TEST(GravacaoArquivo, SegredoSoParaODono)
   ASSERT_TRUE(SubstituiArquivo(sArquivo, "t\r\n", &sErro, TLeituraArquivo::SoDono)) << qPrintable(sErro);
   EXPECT_EQ(Modo(sArquivo), 0660u);
   EXPECT_EQ(Conteudo(sArquivo), "t\r\n");
-}
-
-// An append lands whole at the end, or is taken back: a log the disk refuses keeps the lines it
-// held, nothing of the line refused; a link that leads nowhere is not followed to make a log; a
-// pipe nobody reads is refused at once.
-TEST(GravacaoArquivo, AcrescentaInteiroOuNada)
-{
-  QTemporaryDir pasta;
-  const QString sArquivo = pasta.filePath("log.txt");
-  ASSERT_TRUE(AcrescentaArquivo(sArquivo, "primeira\r\n"));
-  ASSERT_TRUE(AcrescentaArquivo(sArquivo, "segunda\r\n"));
-  EXPECT_EQ(Conteudo(sArquivo), "primeira\r\nsegunda\r\n");
-  QString sErro;
-  bool bGravou = true;
-  {
-    const TLimiteDeArquivo limite(24);
-    ASSERT_TRUE(limite.Posto());
-    bGravou = AcrescentaArquivo(sArquivo, "terceira, longa demais\r\n", &sErro);
-  }
-  EXPECT_FALSE(bGravou);
-  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, Sistema(EFBIG)));
-  EXPECT_EQ(Conteudo(sArquivo), "primeira\r\nsegunda\r\n");
-
-  // A link under the name that leads nowhere: refused, nothing made where it points.
-  const QString sPerdida = pasta.filePath("perdido.log");
-  ASSERT_TRUE(QFile::link(pasta.filePath("alvo.log"), sPerdida));
-  EXPECT_FALSE(AcrescentaArquivo(sPerdida, "x\r\n", &sErro));
-  EXPECT_EQ(sErro, Recusa(sPerdida, ENOENT));
-  EXPECT_FALSE(QFileInfo::exists(pasta.filePath("alvo.log")));
-
-  const QString sPipe = pasta.filePath("log.fifo");
-  ASSERT_EQ(mkfifo(QFile::encodeName(sPipe).constData(), 0600), 0);
-  EXPECT_FALSE(AcrescentaArquivo(sPipe, "x\r\n", &sErro));
-  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sPipe, Sistema(ENXIO)));
 }
 
 // An existing file the user may not write (0444) is refused with the system's reason and left as
@@ -554,64 +349,6 @@ TEST(GravacaoArquivo, LigacaoSeguidaSoAteUmArquivo)
   EXPECT_EQ(Arquivos(pasta), (QStringList{"alvo.txt", "ligacao.txt", "perdida.txt"}));
 }
 
-namespace {
-
-// Whether a process waits for a lock on the file: a line of /proc/locks marked "->" that names
-// the file's device and inode.
-bool EsperaATrava(const QString& sArquivo)
-{
-  const struct stat st = Estado(sArquivo);
-  const QByteArray baArquivo = QString(" %1:%2:%3 ")
-                                   .arg(major(st.st_dev), 2, 16, QChar('0'))
-                                   .arg(minor(st.st_dev), 2, 16, QChar('0'))
-                                   .arg(st.st_ino)
-                                   .toLatin1();
-  for (const QByteArray& baLinha : Conteudo("/proc/locks").split('\n'))
-    if (baLinha.contains("->") && baLinha.contains(baArquivo))
-      return true;
-  return false;
-}
-
-} // namespace
-
-// A line the disk takes only in part is taken back, and only it: while another appender holds
-// the log (this process, between its lock and its line), the child's append under a file-size
-// limit waits, then stops part-way at the limit; the other's line, which came first, stays whole.
-TEST(GravacaoArquivo, AcrescimoDesfeitoNaoCortaOOutro)
-{
-  QTemporaryDir pasta;
-  const QString sLog = pasta.filePath("log.txt");
-  ASSERT_TRUE(AcrescentaArquivo(sLog, "primeira\r\n"));
-  const QByteArray baOutra = "outra linha\r\n";
-  int aVai[2];
-  ASSERT_EQ(pipe(aVai), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    char c;
-    if (read(aVai[0], &c, 1) != 1)
-      _exit(1);
-    const TLimiteDeArquivo limite(10 + 13 + 10);
-    QString sErro;
-    const bool bGravou = AcrescentaArquivo(sLog, "terceira, longa demais\r\n", &sErro);
-    _exit(!bGravou && sErro == Recusa(sLog, EFBIG) ? 0 : 2);
-  }
-  ASSERT_GT(pid, 0);
-  const int fd = open(QFile::encodeName(sLog).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  ASSERT_EQ(write(aVai[1], "x", 1), 1);
-  const QDeadlineTimer prazo(iEsperaTeste);
-  while (!EsperaATrava(sLog) && !prazo.hasExpired())
-    usleep(10000);
-  EXPECT_TRUE(EsperaATrava(sLog));
-  EXPECT_EQ(write(fd, baOutra.constData(), size_t(baOutra.size())), baOutra.size());
-  close(fd);
-  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
-  close(aVai[0]);
-  close(aVai[1]);
-  EXPECT_EQ(Conteudo(sLog), "primeira\r\n" + baOutra);
-}
-
 // A private copy in a folder every user may write (sticky, as the temporary folder), made by the
 // superuser and by another user: a new regular file of its maker's, readable by its owner only,
 // with the source's bytes, apart from the file and the link the other user prepared under the
@@ -677,6 +414,102 @@ TEST(GravacaoArquivo, CopiaPrivadaFeitaDoZero)
   EXPECT_EQ(lDepois, lAntes);
 }
 
+// Where the process does not see /proc (a mount namespace of its own), a file in memory is a
+// private file of the temporary folder (TMPDIR: here a folder every user may write, sticky, as the
+// temporary folder is): made whole and read back, it is removed with the object. One a process
+// killed while it held it left is removed when the same user makes the next one; one a living
+// process holds, and one another user's process left, stay.
+TEST(GravacaoArquivo, ArquivoEmMemoriaSemProcNaoFicaParaTras)
+{
+  if (!OutroUsuario())
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  QTemporaryDir pasta;
+  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 01777), 0);
+  const auto SemProc = [&] { return EscondeProc() && qputenv("TMPDIR", QFile::encodeName(pasta.path())); };
+  // Made, written, and the process killed holding it.
+  const auto Morto = [&] {
+    return QStringList{QString::number(EmProcessoFilho([] {
+      TArquivoEmMemoria Arquivo;
+      QString sMotivo;
+      if (!Arquivo.Acrescenta("dados", sMotivo))
+        return 1;
+      raise(SIGKILL);
+      return 2;
+    }))};
+  };
+  const std::optional<QStringList> lMorto = TextosDoFilho(SemProc, Morto);
+  if (!lMorto)
+    GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
+  EXPECT_EQ(lMorto, QStringList{"-1"});
+  EXPECT_EQ(ComoOutroUsuario(SemProc, Morto), QStringList{"-1"});
+  const QStringList lDeixados = Arquivos(pasta);
+  ASSERT_EQ(lDeixados.size(), 2);
+
+  // A living one: a process that holds its file until the test lets it go.
+  int aPronto[2], aFim[2];
+  ASSERT_EQ(pipe(aPronto), 0);
+  ASSERT_EQ(pipe(aFim), 0);
+  const pid_t pidVivo = fork();
+  if (pidVivo == 0) {
+    close(aPronto[0]);
+    close(aFim[1]);
+    if (!SemProc())
+      _exit(10);
+    {
+      TArquivoEmMemoria Arquivo;
+      char c;
+      QString sMotivo;
+      if (!Arquivo.Criado(sMotivo) || write(aPronto[1], "p", 1) != 1)
+        _exit(11);
+      while (read(aFim[0], &c, 1) > 0) {
+      }
+    }
+    _exit(0);
+  }
+  ASSERT_GT(pidVivo, 0);
+  close(aPronto[1]);
+  close(aFim[0]);
+  char c;
+  ASSERT_EQ(read(aPronto[0], &c, 1), 1);
+  close(aPronto[0]);
+  QStringList lVivo = Arquivos(pasta);
+  for (const QString& sDeixado : lDeixados)
+    lVivo.removeOne(sDeixado);
+  ASSERT_EQ(lVivo.size(), 1);
+
+  // The next one of the superuser's: written whole, read back, and gone with the object.
+  const std::optional<QStringList> lProximo = TextosDoFilho(SemProc, [&] {
+    TArquivoEmMemoria Arquivo;
+    QString sMotivo;
+    QByteArray baLido;
+    const bool bFeito = Arquivo.Acrescenta("primeira ", sMotivo) && Arquivo.Acrescenta("segunda", sMotivo) &&
+                        Arquivo.Le(0, 100, baLido, sMotivo);
+    return QStringList{bFeito ? QString::fromLatin1(baLido) : sMotivo, QFileInfo(Arquivo.Nome()).fileName(),
+                       Arquivos(pasta).join(u' ')};
+  });
+  close(aFim[1]);
+  EXPECT_EQ(EsperaProcessoFilho(pidVivo), 0);
+  ASSERT_TRUE(lProximo);
+  ASSERT_EQ(lProximo->size(), 3);
+  EXPECT_EQ(lProximo->at(0), "primeira segunda");
+  EXPECT_TRUE(QRegularExpression("^arquivo\\.~grava[A-Za-z0-9]{8}$").match(lProximo->at(1)).hasMatch())
+      << qPrintable(lProximo->at(1));
+  // While it lived: its own, the living one's and the other user's; the superuser's left is gone.
+  QStringList lEsperados = {lProximo->at(1), lVivo[0]};
+  for (const QString& sDeixado : lDeixados)
+    if (Estado(pasta.filePath(sDeixado)).st_uid != 0)
+      lEsperados << sDeixado;
+  QStringList lVistos = lProximo->at(2).split(u' ');
+  lVistos.sort();
+  lEsperados.sort();
+  EXPECT_EQ(lVistos, lEsperados);
+  // The living one's removed as it ended; the other user's stays.
+  lEsperados.removeOne(lProximo->at(1));
+  lEsperados.removeOne(lVivo[0]);
+  EXPECT_EQ(Arquivos(pasta), lEsperados);
+  EXPECT_EQ(lEsperados.size(), 1);
+}
+
 // Where the system gives no file without a name (a network share; here, a process that does not
 // see /proc, in a mount namespace of its own), the new file is written under a hidden name made
 // exclusively: whole, it replaces the old one and nothing is left; a writer killed half-way leaves
@@ -712,250 +545,6 @@ TEST(GravacaoArquivo, SemArquivoSemNomeONomeOcultoNaoFica)
   EXPECT_EQ(Conteudo(sArquivo), QByteArray(100000, 'b'));
   EXPECT_EQ(Conteudo(sLongo), "segunda");
   EXPECT_EQ(Arquivos(pasta), (QStringList{"conexao.dat", QString(255, 'n')}));
-}
-
-namespace {
-
-// Who writes in place, and how: another user, a file of the superuser's it may write (0666) in a
-// folder every user may write (the new file could not be given back to its owner); or the
-// superuser, a file of its own that only it may write (0444), where the file system refuses every
-// change of mode (the kernel refuses fchmod, as a FAT or SMB share does: the new file would give
-// more than the old one, so it is written in place).
-struct TEscritorNoLugar
-{
-  const char* sQuem;
-  bool bOutro;
-};
-const TEscritorNoLugar EscritoresNoLugar[] = {{"outro usuário", true}, {"superusuário", false}};
-
-// The file the writer rewrites in place, as it stands before the test.
-void ArquivoNoLugar(const TEscritorNoLugar& e, const QString& sArquivo, const QByteArray& ba)
-{
-  ArquivoDoSuperusuario(sArquivo, ba);
-  if (!e.bOutro)
-    ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), 0444), 0);
-}
-
-// Runs f in a child process as the writer, the kernel answering the calls lRecusas names
-// (TChamadasRecusadas; the superuser's changes of mode refused too), and gives what f returned:
-// "sem filtro" where the kernel has no user notification, "passo não alcançado" when a call named
-// was not made as often as the case says.
-std::optional<QStringList> ComoEscritorNoLugar(const TEscritorNoLugar& e,
-                                               std::vector<TChamadasRecusadas::TCaso> lRecusas,
-                                               const std::function<QString()>& f)
-{
-  const auto fComRecusas = [&] {
-    std::vector<TChamadasRecusadas::TCaso> l = lRecusas;
-    if (!e.bOutro)
-      l.push_back({SYS_fchmod, 0, EPERM});
-    const TChamadasRecusadas chamadas(l);
-    if (!chamadas.Posto())
-      return QStringList{"sem filtro"};
-    const QString s = f();
-    for (const TChamadasRecusadas::TCaso& c : lRecusas)
-      if (chamadas.Vezes(c.iChamada) < std::max(c.iVez, 1))
-        return QStringList{"passo não alcançado"};
-    return QStringList{s};
-  };
-  return e.bOutro ? ComoOutroUsuario(fComRecusas) : TextosDoFilho([] { return true; }, fComRecusas);
-}
-
-} // namespace
-
-// A write in place refused at any step, by the superuser and by another user (TEscritorNoLugar):
-// the room the new bytes need (fallocate), their write (pwrite), their sync, the cut of a shorter
-// file, the sync after the cut, every sync (the putting back's too) — the kernel answers the call
-// as a disk or a network file system would (EIO, or EDQUOT and ENOSPC told late, at the sync).
-// The file is then the old one byte for byte (same file, owner and mode), never with zeros where
-// old bytes stood, and the refusal is told with the program's words for the reason; with nothing
-// refused, the new one whole. Nothing is left beside it.
-TEST(GravacaoArquivo, NoLugarRecusadoEmQualquerPassoDeixaOAnterior)
-{
-  if (!OutroUsuario())
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  const QByteArray baAnterior(20000, 'a');
-  const QString sNaoReposto = "; o conteúdo anterior foi reposto, mas o disco não confirmou a gravação: ";
-  const struct
-  {
-    const char* sCaso;
-    qsizetype iNovo;
-    std::vector<TChamadasRecusadas::TCaso> lRecusas;
-    QString sMotivo; // empty: written
-  } Casos[] = {
-      {"sincronia recusada", 12000, {{SYS_fsync, 1, EIO}}, Sistema(EIO)},
-      {"cota recusada na sincronia", 12000, {{SYS_fsync, 1, EDQUOT}}, Sistema(EDQUOT)},
-      {"disco cheio na sincronia de um mais longo", 30000, {{SYS_fsync, 1, ENOSPC}}, Sistema(ENOSPC)},
-      {"espaço recusado", 30000, {{SYS_fallocate, 1, ENOSPC}}, Sistema(ENOSPC)},
-      {"escrita recusada", 12000, {{SYS_pwrite64, 1, EIO}}, Sistema(EIO)},
-      {"corte recusado", 12000, {{SYS_ftruncate, 1, EIO}}, Sistema(EIO)},
-      {"sincronia do corte recusada", 12000, {{SYS_fsync, 2, EIO}}, Sistema(EIO)},
-      {"toda sincronia recusada", 12000, {{SYS_fsync, 0, EIO}}, Sistema(EIO) + sNaoReposto + Sistema(EIO)},
-      {"nada recusado", 12000, {}, QString()},
-  };
-  QTemporaryDir pasta;
-  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
-  for (const TEscritorNoLugar& e : EscritoresNoLugar)
-    for (const auto& c : Casos) {
-      SCOPED_TRACE(std::string(e.sQuem) + ": " + c.sCaso);
-      const QString sArquivo = pasta.filePath("arquivo.txt");
-      ArquivoNoLugar(e, sArquivo, baAnterior);
-      const struct stat Antes = Estado(sArquivo);
-      const std::optional<QStringList> lResultado = ComoEscritorNoLugar(e, c.lRecusas, [&] {
-        QString sErro;
-        return Resultado(SubstituiArquivo(sArquivo, QByteArray(c.iNovo, 'n'), &sErro), sErro);
-      });
-      ASSERT_TRUE(lResultado);
-      if (lResultado->value(0) == "sem filtro")
-        GTEST_SKIP() << "the kernel holds no system call for a test here (seccomp user notification)";
-      const struct stat Depois = Estado(sArquivo);
-      EXPECT_EQ(Depois.st_ino, Antes.st_ino);
-      EXPECT_EQ(Depois.st_uid, 0u);
-      EXPECT_EQ(Depois.st_mode & 07777, Antes.st_mode & 07777);
-      EXPECT_EQ(lResultado->value(0), c.sMotivo.isEmpty() ? QString() : Recusa(sArquivo, c.sMotivo));
-      EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(c.sMotivo.isEmpty() ? QByteArray(c.iNovo, 'n') : baAnterior));
-      EXPECT_EQ(Arquivos(pasta), QStringList{"arquivo.txt"});
-      QFile::remove(sArquivo);
-    }
-}
-
-// A writer in place killed at each step (TChamadasRecusadas kills it as the call comes, before it
-// runs), by the superuser and by another user: before the room is reserved or the new bytes are
-// written, the file is the old one byte for byte (the room is reserved without changing its
-// size); once they are written, the new one whole. The one mix left is a shorter file killed
-// between its new bytes' write and its cut: the new bytes, then the old ones past their length,
-// never zeros. The next write is not held by the writer killed, and nothing is left beside.
-TEST(GravacaoArquivo, NoLugarMortoEmCadaPasso)
-{
-  const std::optional<TOutroUsuario> outro = OutroUsuario();
-  if (!outro)
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  const QByteArray baAnterior(20000, 'a');
-  enum TFica { Anterior, Novo, NovoECaudaAnterior };
-  const struct
-  {
-    const char* sCaso;
-    qsizetype iNovo;
-    long iChamada;
-    int iVez;
-    TFica Fica;
-  } Casos[] = {
-      {"mais longo, antes da reserva", 30000, SYS_fallocate, 1, Anterior},
-      {"mais longo, antes da escrita", 30000, SYS_pwrite64, 1, Anterior},
-      {"mais longo, antes da sincronia", 30000, SYS_fsync, 1, Novo},
-      {"mais curto, antes da reserva", 12000, SYS_fallocate, 1, Anterior},
-      {"mais curto, antes da escrita", 12000, SYS_pwrite64, 1, Anterior},
-      {"mais curto, antes da sincronia", 12000, SYS_fsync, 1, NovoECaudaAnterior},
-      {"mais curto, antes do corte", 12000, SYS_ftruncate, 1, NovoECaudaAnterior},
-      {"mais curto, antes da sincronia do corte", 12000, SYS_fsync, 2, Novo},
-  };
-  QTemporaryDir pasta;
-  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
-  const QString sArquivo = pasta.filePath("orvane.ini");
-  for (const TEscritorNoLugar& e : EscritoresNoLugar)
-    for (const auto& c : Casos) {
-      SCOPED_TRACE(std::string(e.sQuem) + ": " + c.sCaso);
-      ArquivoNoLugar(e, sArquivo, baAnterior);
-      const int iResultado = EmProcessoFilho([&] {
-        if (e.bOutro && !TomaIdentidade(*outro))
-          return 10;
-        std::vector<TChamadasRecusadas::TCaso> lRecusas = {{c.iChamada, c.iVez, 0}};
-        if (!e.bOutro)
-          lRecusas.push_back({SYS_fchmod, 0, EPERM});
-        const TChamadasRecusadas chamadas(lRecusas);
-        if (!chamadas.Posto())
-          return 100;
-        SubstituiArquivo(sArquivo, QByteArray(c.iNovo, 'n'));
-        return 1;
-      });
-      if (iResultado == 100)
-        GTEST_SKIP() << "the kernel holds no system call for a test here (seccomp user notification)";
-      EXPECT_EQ(iResultado, -1);
-      const QByteArray baNovo(c.iNovo, 'n');
-      const QByteArray baEsperado = c.Fica == Anterior ? baAnterior
-                                    : c.Fica == Novo   ? baNovo
-                                                       : baNovo + baAnterior.mid(c.iNovo);
-      EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(baEsperado));
-      EXPECT_EQ(Arquivos(pasta), QStringList{"orvane.ini"});
-    }
-  QString sErro;
-  EXPECT_TRUE(SubstituiArquivo(sArquivo, "depois", &sErro)) << qPrintable(sErro);
-  EXPECT_EQ(Conteudo(sArquivo), "depois");
-  EXPECT_EQ(Arquivos(pasta), QStringList{"orvane.ini"});
-}
-
-// Two writers in place (another user's, a file of the superuser's it may write) take turns: one
-// waits for the other from the reading of the old bytes to the last sync. Shown first against
-// this process holding the file as a writer of the program holds it (flock), which writes its own
-// bytes meanwhile: the other's write waits, then puts its bytes whole over them. Then two writers
-// started together, a longer and a shorter content over a file longer than one of them: both are
-// told written, and the file is one of the two whole.
-TEST(GravacaoArquivo, NoLugarUmEscritorDeCadaVez)
-{
-  const std::optional<TOutroUsuario> outro = OutroUsuario();
-  if (!outro)
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  QTemporaryDir pasta;
-  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
-  const QString sArquivo = pasta.filePath("comum.txt");
-  ArquivoDoSuperusuario(sArquivo, QByteArray(20000, 'a'));
-  const QByteArray baNovo(12000, 'n');
-  int aVai[2];
-  ASSERT_EQ(pipe(aVai), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    char c;
-    if (!TomaIdentidade(*outro) || read(aVai[0], &c, 1) != 1)
-      _exit(10);
-    _exit(SubstituiArquivo(sArquivo, baNovo) ? 0 : 1);
-  }
-  ASSERT_GT(pid, 0);
-  const int fd = open(QFile::encodeName(sArquivo).constData(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  ASSERT_EQ(write(aVai[1], "x", 1), 1);
-  // Until it waits for the file, or has ended without waiting.
-  const QDeadlineTimer prazo(iEsperaTeste);
-  int iStatus = 0;
-  bool bTerminou = false;
-  while (!EsperaATrava(sArquivo) && !(bTerminou = waitpid(pid, &iStatus, WNOHANG) == pid) && !prazo.hasExpired())
-    usleep(10000);
-  EXPECT_TRUE(EsperaATrava(sArquivo));
-  const QByteArray baOutro(30000, 'o');
-  EXPECT_EQ(pwrite(fd, baOutro.constData(), size_t(baOutro.size()), 0), baOutro.size());
-  close(fd);
-  EXPECT_EQ(bTerminou ? (WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1) : EsperaProcessoFilho(pid), 0);
-  close(aVai[0]);
-  close(aVai[1]);
-  EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(baNovo));
-
-  // Two writers started together: each takes the identity, then waits for the pipe to close.
-  const QByteArray baLongo(24 * 1024 * 1024, 'l');
-  const QByteArray baCurto(8 * 1024 * 1024, 'c');
-  for (int iRodada = 0; iRodada < 3; ++iRodada) {
-    SCOPED_TRACE(iRodada);
-    ArquivoDoSuperusuario(sArquivo, QByteArray(16 * 1024 * 1024, 'a'));
-    int aLargada[2];
-    ASSERT_EQ(pipe(aLargada), 0);
-    std::vector<pid_t> lEscritores;
-    for (const QByteArray* pConteudo : {&baLongo, &baCurto}) {
-      const pid_t pidEscritor = fork();
-      if (pidEscritor == 0) {
-        close(aLargada[1]);
-        char c;
-        if (!TomaIdentidade(*outro) || read(aLargada[0], &c, 1) != 0)
-          _exit(10);
-        _exit(SubstituiArquivo(sArquivo, *pConteudo) ? 0 : 1);
-      }
-      lEscritores.push_back(pidEscritor);
-    }
-    close(aLargada[0]);
-    close(aLargada[1]);
-    for (const pid_t pidEscritor : lEscritores)
-      EXPECT_EQ(EsperaProcessoFilho(pidEscritor), 0);
-    const QByteArray baFinal = Conteudo(sArquivo);
-    EXPECT_TRUE(baFinal == baLongo || baFinal == baCurto) << qPrintable(Trechos(baFinal));
-    EXPECT_EQ(Arquivos(pasta), QStringList{"comum.txt"});
-  }
 }
 
 // Another user's links under all eight hidden names of a file, in a folder every user may write
@@ -1053,11 +642,13 @@ TEST(GravacaoArquivo, NomesOcultosDeOutroUsuarioNaoBloqueiam)
 }
 
 // Where the file system refuses every change of mode (the kernel refuses fchmod: EPERM, as a FAT
-// or SMB share), a file is replaced all the same when the new file gives no one more than the old
-// one did: the superuser's secret (0600) and its file of more than 32 MiB (0644, the new one
-// 0600), neither of which could be written in place, and an ordinary user's secret in its own
-// folder. A file the new one would give more (0444) is written in place, its mode kept.
-TEST(GravacaoArquivo, ModoRecusadoSubstituiSemAlargar)
+// or SMB share), a file is replaced only by a new one of its own mode (made 0600, the mode a file
+// being replaced is made with), so that nobody gains or loses a right: the superuser's secret
+// (0600) and an ordinary user's secret in its own folder are replaced. A file whose mode the new
+// one would not have is written in place, its mode kept: one every user may read (0644, which the
+// new file would take from the others), one nobody may write (0444); one of more than 32 MiB,
+// which is not written in place, is refused with the reason and left as it was.
+TEST(GravacaoArquivo, ModoRecusadoSubstituiSoComOMesmoModo)
 {
   const std::optional<TOutroUsuario> outro = OutroUsuario();
   if (!outro)
@@ -1073,13 +664,16 @@ TEST(GravacaoArquivo, ModoRecusadoSubstituiSemAlargar)
     mode_t iModo;
     bool bDoOutro;
     TLeituraArquivo Leitura;
-    bool bSubstituido; // false: written in place
-    mode_t iModoDepois;
+    bool bSubstituido; // false: written in place, or left as it was
+    QString sMotivo;   // empty: written
   } Casos[] = {
-      {"senhabd.dat", 100, 0600, false, TLeituraArquivo::SoDono, true, 0600},
-      {"grande.bin", 33 * 1024 * 1024, 0644, false, TLeituraArquivo::Todos, true, 0600},
-      {"leitura.txt", 100, 0444, false, TLeituraArquivo::Todos, false, 0444},
-      {"usuario/senhabd.dat", 100, 0600, true, TLeituraArquivo::SoDono, true, 0600},
+      {"senhabd.dat", 100, 0600, false, TLeituraArquivo::SoDono, true, QString()},
+      {"comum.txt", 100, 0644, false, TLeituraArquivo::Todos, false, QString()},
+      {"leitura.txt", 100, 0444, false, TLeituraArquivo::Todos, false, QString()},
+      {"grande.bin", 33 * 1024 * 1024, 0644, false, TLeituraArquivo::Todos, false,
+       "o arquivo não pode ser substituído inteiro (operação não permitida) e, com mais de 32 MiB, não é regravado "
+       "no lugar"},
+      {"usuario/senhabd.dat", 100, 0600, true, TLeituraArquivo::SoDono, true, QString()},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sArquivo);
@@ -1103,25 +697,71 @@ TEST(GravacaoArquivo, ModoRecusadoSubstituiSemAlargar)
     ASSERT_TRUE(lResultado);
     if (lResultado->value(0) == "sem filtro")
       GTEST_SKIP() << "the kernel holds no system call for a test here (seccomp user notification)";
-    EXPECT_EQ(lResultado->value(0), QString());
-    EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(baNovo));
+    EXPECT_EQ(lResultado->value(0), c.sMotivo.isEmpty() ? QString() : Recusa(sArquivo, c.sMotivo));
+    EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(c.sMotivo.isEmpty() ? baNovo : baAntes));
     const struct stat Depois = Estado(sArquivo);
     EXPECT_EQ(Depois.st_ino != Antes.st_ino, c.bSubstituido);
     EXPECT_EQ(Depois.st_uid, Antes.st_uid);
-    EXPECT_EQ(Depois.st_mode & 07777, c.iModoDepois);
+    EXPECT_EQ(Depois.st_mode & 07777, c.iModo);
   }
-  EXPECT_EQ(Arquivos(pasta), (QStringList{"grande.bin", "leitura.txt", "senhabd.dat", "usuario"}));
+  EXPECT_EQ(Arquivos(pasta), (QStringList{"comum.txt", "grande.bin", "leitura.txt", "senhabd.dat", "usuario"}));
   EXPECT_EQ(Arquivos(pasta.filePath("usuario")), QStringList{"senhabd.dat"});
+}
+
+// A user's own secret (0600) whose group is one the user is not in (root's: only the superuser
+// could give the new file that group) is replaced all the same, by a file of the user's own group:
+// the mode gives the group nothing. One whose group may read it (0640) keeps its group, and, a
+// secret never being written in place, is refused with the reason and left as it was.
+TEST(GravacaoArquivo, SegredoDoUsuarioNumGrupoAlheio)
+{
+  const std::optional<TOutroUsuario> outro = OutroUsuario();
+  if (!outro)
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  QTemporaryDir pasta;
+  ASSERT_EQ(chown(QFile::encodeName(pasta.path()).constData(), outro->uid, outro->gid), 0);
+  const struct
+  {
+    const char* sArquivo;
+    mode_t iModo;
+    QString sMotivo; // empty: replaced
+  } Casos[] = {
+      {"senhabd.dat", 0600, QString()},
+      {"grupo/senhabd.dat", 0640,
+       "o arquivo não pode ser substituído inteiro (operação não permitida) e, por guardar um dado sigiloso, não "
+       "é regravado no lugar"},
+  };
+  ASSERT_TRUE(QDir(pasta.path()).mkdir("grupo"));
+  ASSERT_EQ(chown(QFile::encodeName(pasta.filePath("grupo")).constData(), outro->uid, outro->gid), 0);
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sArquivo);
+    const QString sArquivo = pasta.filePath(c.sArquivo);
+    ASSERT_TRUE(SubstituiArquivo(sArquivo, "anterior\r\n"));
+    ASSERT_EQ(chown(QFile::encodeName(sArquivo).constData(), outro->uid, 0), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), c.iModo), 0);
+    const struct stat Antes = Estado(sArquivo);
+    const std::optional<QStringList> l = ComoOutroUsuario([&] {
+      QString sErro;
+      return QStringList{Resultado(SubstituiArquivo(sArquivo, "nova\r\n", &sErro, TLeituraArquivo::SoDono), sErro)};
+    });
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->value(0), c.sMotivo.isEmpty() ? QString() : Recusa(sArquivo, c.sMotivo));
+    const struct stat Depois = Estado(sArquivo);
+    EXPECT_EQ(Conteudo(sArquivo), c.sMotivo.isEmpty() ? "nova\r\n" : "anterior\r\n");
+    EXPECT_EQ(Depois.st_ino != Antes.st_ino, c.sMotivo.isEmpty());
+    EXPECT_EQ(Depois.st_uid, outro->uid);
+    EXPECT_EQ(Depois.st_gid, c.sMotivo.isEmpty() ? outro->gid : gid_t(0));
+    EXPECT_EQ(Depois.st_mode & 07777, c.iModo);
+  }
+  EXPECT_EQ(Arquivos(pasta), (QStringList{"grupo", "senhabd.dat"}));
+  EXPECT_EQ(Arquivos(pasta.filePath("grupo")), QStringList{"senhabd.dat"});
 }
 
 // The reasons of real refusals in the program's Portuguese words, whatever the machine's locale
 // (the tests run in C.UTF-8, where the system's own texts are English): a read-only file system
 // (a tmpfs mounted read-only, in a mount namespace of its own), a file-size limit, a folder on the
 // way that is a file, a name longer than the system takes, links that lead to each other, a file
-// that is a folder, no descriptor left to the process; a file or a resource of the program that
-// cannot be read (LeArquivo);
-// and a code the program has no words for (a sync refused with EHOSTDOWN), told with the system's
-// name and text of it.
+// that is a folder, no descriptor left to the process; and a network's code (a sync refused with
+// EHOSTDOWN).
 TEST(GravacaoArquivo, MotivosNasPalavrasDoPrograma)
 {
   QTemporaryDir pasta;
@@ -1180,17 +820,6 @@ TEST(GravacaoArquivo, MotivosNasPalavrasDoPrograma)
   for (size_t i = 0; i < std::size(Casos); ++i)
     EXPECT_EQ(lResultados->at(qsizetype(i)), Recusa(Casos[i].sArquivo, Casos[i].iErro));
 
-  QByteArray baLido;
-  QString sMotivo;
-  EXPECT_FALSE(LeArquivo(pasta.filePath("nao-existe.txt"), baLido, sMotivo));
-  EXPECT_EQ(sMotivo, Sistema(ENOENT));
-  EXPECT_FALSE(LeArquivo(pasta.path(), baLido, sMotivo));
-  EXPECT_EQ(sMotivo, Sistema(EISDIR));
-  EXPECT_FALSE(LeArquivo(":/nao/existe.txt", baLido, sMotivo));
-  EXPECT_EQ(sMotivo, Sistema(ENOENT));
-  EXPECT_TRUE(LeArquivo(pasta.filePath("arquivo.txt"), baLido, sMotivo));
-  EXPECT_EQ(baLido, "x");
-
   const std::optional<QStringList> lSemPalavras = TextosDoFilho(
       [] { return true; },
       [&] {
@@ -1202,8 +831,43 @@ TEST(GravacaoArquivo, MotivosNasPalavrasDoPrograma)
       });
   ASSERT_TRUE(lSemPalavras);
   if (lSemPalavras->value(0) != "sem filtro")
-    EXPECT_EQ(lSemPalavras->value(0),
-              Recusa(pasta.filePath("arquivo.txt"),
-                     QString("erro EHOSTDOWN do sistema (%1)").arg(QString::fromLocal8Bit(std::strerror(EHOSTDOWN)))));
+    EXPECT_EQ(lSemPalavras->value(0), Recusa(pasta.filePath("arquivo.txt"), "a máquina de destino está fora do ar"));
   EXPECT_EQ(Conteudo(pasta.filePath("arquivo.txt")), "x");
+}
+
+// Every error code the system's headers define (asm-generic/errno-base.h and errno.h, read here:
+// the kernel's own list) has words of the program's own: not the fallback told for a code the
+// program does not know, not the C library's English text, and no two codes the same words. Every
+// code from 1 to 133 (the two the kernel leaves unused among them) is told in Portuguese, never
+// in the library's English; one the program does not know, with its number.
+TEST(GravacaoArquivo, MotivoDoSistemaParaCadaCodigoDoSistema)
+{
+  const QString sDesconhecido = "erro desconhecido do sistema (código %1)";
+  std::map<int, QString> mCodigos;
+  static const QRegularExpression reDefinicao(R"(^#define\s+(E[A-Z0-9]+)\s+(\d+)\b)",
+                                              QRegularExpression::MultilineOption);
+  for (const char* sCabecalho : {"/usr/include/asm-generic/errno-base.h", "/usr/include/asm-generic/errno.h"}) {
+    QRegularExpressionMatchIterator it = reDefinicao.globalMatch(QString::fromLatin1(Conteudo(sCabecalho)));
+    while (it.hasNext()) {
+      const QRegularExpressionMatch m = it.next();
+      mCodigos[m.captured(2).toInt()] = m.captured(1);
+    }
+  }
+  if (mCodigos.empty())
+    GTEST_SKIP() << "the kernel's headers are not installed here";
+  ASSERT_GE(mCodigos.size(), 131u);
+  std::map<QString, QString> mPalavras;
+  for (const auto& [iCodigo, sNome] : mCodigos) {
+    SCOPED_TRACE(sNome.toStdString());
+    const QString sMotivo = MotivoDoSistema(iCodigo);
+    EXPECT_NE(sMotivo, sDesconhecido.arg(iCodigo));
+    EXPECT_FALSE(sMotivo.contains(QString::fromLocal8Bit(std::strerror(iCodigo)), Qt::CaseInsensitive))
+        << qPrintable(sMotivo);
+    EXPECT_TRUE(mPalavras.emplace(sMotivo, sNome).second)
+        << qPrintable(sMotivo) << " also " << qPrintable(mPalavras[sMotivo]);
+  }
+  for (int iCodigo = 1; iCodigo <= 133; ++iCodigo)
+    EXPECT_NE(MotivoDoSistema(iCodigo), QString::fromLocal8Bit(std::strerror(iCodigo))) << iCodigo;
+  for (const int iCodigo : {41, 58, 1000})
+    EXPECT_EQ(MotivoDoSistema(iCodigo), sDesconhecido.arg(iCodigo));
 }

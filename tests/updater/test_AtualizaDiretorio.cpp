@@ -83,8 +83,8 @@ TEST_F(AtualizaDiretorio, ArquivoIlegivelEhUmaLinhaComFalha)
   EXPECT_FALSE(execucao.Sucesso());
   EXPECT_EQ(execucao.ErroResumo(), u"Problemas na atualização das notas. Verificar Log de Execução."_qs);
   ASSERT_EQ(LinhasDoLog(log).size(), 3) << LinhasDoLog(log).join(u'\n').toStdString();
-  EXPECT_EQ(LinhasDoLog(log)[1],
-            u"           - "_qs + pasta.filePath(u"b.xml"_qs) + u" NOK. Não foi possível ler o arquivo."_qs);
+  EXPECT_EQ(LinhasDoLog(log)[1], u"           - "_qs + pasta.filePath(u"b.xml"_qs) +
+                                     u" NOK. Não foi possível ler o arquivo: erro de leitura ou gravação no disco."_qs);
   EXPECT_TRUE(LinhasDoLog(log)[2].endsWith(u" OK."_qs)); // the run goes on
 }
 

@@ -117,13 +117,11 @@ QString TMediaMovelPonderada::Geral(double d) const
   return l.toString(d, 'g', 15);
 }
 
-void TMediaMovelPonderada::GravaLinha(TArquivoNovo& f, const QStringList& lCampos)
+void TMediaMovelPonderada::GravaLinha(TLogMedia& f, const QStringList& lCampos)
 {
   QStringEncoder cp(QStringConverter::Latin1);
-  if (!EscreveTudo(f.Destino(), cp.encode(lCampos.join(u';') + u"\r\n"_qs))) {
-    f.Recusa(f.Destino().errorString());
-    throw std::runtime_error(f.Erro().toStdString());
-  }
+  if (QString sMotivo; !f.Linhas.Acrescenta(cp.encode(lCampos.join(u';') + u"\r\n"_qs), sMotivo))
+    throw std::runtime_error(MensagemGravacao(f.sArquivo, sMotivo).toStdString());
 }
 
 void TMediaMovelPonderada::CriaArquivosLogMedia(const QString& sPasta)
@@ -132,9 +130,12 @@ void TMediaMovelPonderada::CriaArquivosLogMedia(const QString& sPasta)
     throw std::runtime_error(QStringLiteral("A pasta de log [%1] não existe.").arg(sPasta).toStdString());
   const QString sSufixo = QString::number(iEmpresa) + QString::number(iRevenda) + u".csv"_qs;
   const auto cria = [&](const QString& sBase, const QString& sCabecalho) {
-    auto f = std::make_unique<TArquivoNovo>(QDir(sPasta).filePath(sBase + sSufixo));
-    if (!f->Abre())
-      throw std::runtime_error(f->Erro().toStdString());
+    auto f = std::make_unique<TLogMedia>();
+    f->sArquivo = QDir(sPasta).filePath(sBase + sSufixo);
+    if (TArquivoNovo arq(f->sArquivo); !arq.Abre())
+      throw std::runtime_error(arq.Erro().toStdString());
+    if (QString sMotivo; !f->Linhas.Criado(sMotivo))
+      throw std::runtime_error(MensagemGravacao(f->sArquivo, sMotivo).toStdString());
     GravaLinha(*f, {sCabecalho});
     return f;
   };
@@ -393,9 +394,12 @@ void TMediaMovelPonderada::BuscaMediaImpostos(int pEmpresa, int pRevenda, int Pi
 
 void TMediaMovelPonderada::ConcluiArquivosLogMedia()
 {
-  for (std::unique_ptr<TArquivoNovo>* f : {&fPorNota, &fMedia, &fSaldoInicial}) {
-    if (!(*f)->Conclui())
-      throw std::runtime_error((*f)->Erro().toStdString());
+  for (std::unique_ptr<TLogMedia>* f : {&fPorNota, &fMedia, &fSaldoInicial}) {
+    const TArquivoEmMemoria& Linhas = (*f)->Linhas;
+    if (QString sErro; !SubstituiArquivo(
+            (*f)->sArquivo, [&Linhas](QIODevice& Destino, QString& sMotivo) { return Linhas.Copia(Destino, sMotivo); },
+            &sErro))
+      throw std::runtime_error(sErro.toStdString());
     f->reset();
   }
 }

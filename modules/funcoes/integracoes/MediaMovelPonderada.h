@@ -60,14 +60,22 @@ private:
   void BuscaUltimaMediaItem(int iItem);
   void CalculaSaldoInicialMedia(const TResultadoConsulta& rMovimentos, qsizetype iLinha, double dSaldo);
   void ExcluiMediasPeriodo();
-  // The three logs of a run, written beside their files and put in place whole by
-  // ConcluiArquivosLogMedia, before the averages are committed: a log line refused (a full disk)
-  // ends the run with the file's name and the system's reason.
+  // A log of the run: its lines gathered in a file of the process's own (TArquivoEmMemoria) while
+  // the run works on the database, and written whole by ConcluiArquivosLogMedia (SubstituiArquivo),
+  // before the averages are committed; the file itself is neither open nor locked meanwhile.
+  struct TLogMedia
+  {
+    QString sArquivo;
+    TArquivoEmMemoria Linhas;
+  };
+  // The three logs of a run, each checked at once as the routine will write it (a folder that
+  // takes no file ends the run before its work): a log refused (a full disk, a file another program
+  // holds) ends the run with the file's name and the reason.
   void CriaArquivosLogMedia(const QString& sPasta);
   void ConcluiArquivosLogMedia();
   void GravaLogMovimentoMedia(int iItem, const QDate& dData, const TLinha& l, double dQuantidade, const QString& sTipo,
                               const TResultadoConsulta* r, qsizetype iLinha);
-  void GravaLinha(TArquivoNovo& f, const QStringList& lCampos);
+  void GravaLinha(TLogMedia& f, const QStringList& lCampos);
   QString Numero(double d) const;
   QString Geral(double d) const;
 
@@ -83,5 +91,5 @@ private:
   bool bLog = false;
   TMedias medias;
   std::map<std::pair<int, QDate>, TLinha> cdsImpostos;
-  std::unique_ptr<TArquivoNovo> fPorNota, fMedia, fSaldoInicial;
+  std::unique_ptr<TLogMedia> fPorNota, fMedia, fSaldoInicial;
 };

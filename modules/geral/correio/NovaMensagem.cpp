@@ -7,6 +7,7 @@
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
 #include "app/GravacaoArquivo.h"
+#include "app/LeituraArquivo.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -234,10 +235,11 @@ void TfrmNovaMensagem::btnAbrirClick()
   QString sArquivo;
   if (!ServicoDialogo().EscolheArquivo(pedido, sArquivo))
     return;
-  // A file that cannot be read whole is told, and the text typed stays.
+  // A file that cannot be read whole (a pipe, a device, one larger than a message) is told, and
+  // the text typed stays.
   QByteArray baTexto;
   QString sMotivo;
-  if (!LeArquivo(sArquivo, baTexto, sMotivo)) {
+  if (!LeArquivo(sArquivo, LimiteMensagem, baTexto, sMotivo)) {
     MensagemDlg(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2").arg(sArquivo, sMotivo), mtError, mbOK);
     return;
   }

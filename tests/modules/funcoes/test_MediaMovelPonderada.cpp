@@ -5,10 +5,18 @@
 
 #include "modules/funcoes/integracoes/MediaMovelPonderada.h"
 
+#include "db/MonitorSQL.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <climits>
+#include <functional>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace {
 
@@ -143,6 +151,37 @@ TEST_F(MediaMovel, AberturaRecalculadaELogs)
   const QStringList lMedia = linhas(u"Log_MediaMovelPonderada11.csv"_qs);
   EXPECT_EQ(lMedia.at(1), "1;1;01/03/2024;P-10;10 SALDO INICIAL = ;15.00");
   EXPECT_EQ(lMedia.size(), 1 + 2 + 6); // header, two opening lines, six stored rows
+}
+
+// While the run works on the database no file of the log folder is open, so none is held locked
+// against another program (another user's log, written in place, would be): at each statement the
+// run sends, none of the process's descriptors leads into the folder (the kernel's own record,
+// /proc/self/fd); the logs are there once it ends.
+TEST_F(MediaMovel, LogsFechadosDuranteOTrabalhoNoBanco)
+{
+  QTemporaryDir pasta;
+  const QByteArray baPasta = QFileInfo(pasta.path()).canonicalFilePath().toLocal8Bit() + '/';
+  int iComandos = 0;
+  QStringList lAbertos;
+  std::function<void(const QString&, const QString&)> fAnterior;
+  fAnterior = TMonitorSQL::DefineObservador([&](const QString& sTipo, const QString& sComando) {
+    if (fAnterior)
+      fAnterior(sTipo, sComando);
+    ++iComandos;
+    for (const QString& sDescritor : QDir(u"/proc/self/fd"_qs).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+      char aAlvo[PATH_MAX];
+      const ssize_t n = readlink(("/proc/self/fd/" + sDescritor).toLocal8Bit().constData(), aAlvo, sizeof aAlvo);
+      if (n > 0 && QByteArray(aAlvo, n).startsWith(baPasta))
+        lAbertos << sComando.left(30) + u" | "_qs + QString::fromLocal8Bit(aAlvo, n);
+    }
+  });
+  Roda(pasta.path());
+  TMonitorSQL::DefineObservador(fAnterior);
+  EXPECT_GT(iComandos, 0);
+  EXPECT_EQ(lAbertos, QStringList());
+  for (const char* sLog : {"Log_MediaMovelPonderada11.csv", "Log_MediaMovelPonderada_PorNota11.csv",
+                           "Log_MediaMovelPonderada_SaldoInic11.csv"})
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QString::fromLatin1(sLog)))) << sLog;
 }
 
 TEST_F(MediaMovel, EstadoSemMediaOuPastaInvalidaNaoMudaNada)

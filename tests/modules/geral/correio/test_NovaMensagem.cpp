@@ -1,6 +1,7 @@
 // Nova Mensagem driven offscreen on a test database: the checks of a sending, the rows it stores,
 // a refusal of the database, and the message saved to a file and opened from one.
 #include "tests/modules/geral/correio/CorreioTeste.h"
+#include "tests/support/OutroUsuario.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +34,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,6 +155,55 @@ TEST_F(NovaMensagem, SalvarEAbrirMensagem)
     EXPECT_EQ(c.pJanela->mmoMensagem->toPlainText(), sTexto);
   }
   EXPECT_FALSE(QFileInfo::exists(sSemPasta));
+}
+
+// Abrir on what is not a message's file, picked in the file dialog: a pipe nobody writes to (it
+// would hold the window until something wrote to it), a link to an endless device (/dev/zero, as
+// a log of many gigabytes), a file larger than a message (3.2 GiB, sparse), a folder. Each is
+// refused at once with its reason, and the text typed stays. Run in a child process awaited
+// within the cap, so that an Abrir that waits without end fails.
+TEST_F(NovaMensagem, AbrirRecusaOQueNaoEhUmaMensagem)
+{
+  const QString sPasta = Banco().Pasta();
+  ASSERT_EQ(mkfifo(QFile::encodeName(sPasta + "/mensagem.fifo").constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", sPasta + "/sem-fim.txt"));
+  QFile grande(sPasta + "/grande.txt");
+  ASSERT_TRUE(grande.open(QIODevice::WriteOnly) && grande.resize(3435973837)); // 3.2 GiB, sparse
+  grande.close();
+  ASSERT_TRUE(QDir(sPasta).mkdir("pasta.txt"));
+  const struct
+  {
+    const char* sArquivo;
+    const char* sMotivo;
+  } Casos[] = {
+      {"mensagem.fifo", "é um pipe, não um arquivo comum"},
+      {"sem-fim.txt", "é um dispositivo, não um arquivo comum"},
+      {"grande.txt", "o arquivo tem 3,2 GiB, mais que os 1 MiB que uma mensagem pode ter"},
+      {"pasta.txt", "é uma pasta, não um arquivo"},
+  };
+  TfrmNovaMensagem frm(Apl(), *dm);
+  const QString sTexto = u"Texto digitado, ainda não salvo"_qs;
+  frm.mmoMensagem->setPlainText(sTexto);
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sArquivo);
+    const QString sArquivo = sPasta + u'/' + QString::fromUtf8(c.sArquivo);
+    const std::optional<QStringList> l = TextosDoFilho(
+        [] { return true; },
+        [&] {
+          dialogos.Mensagens.clear();
+          dialogos.RespondeArquivo(sArquivo);
+          frm.btnAbrirClick();
+          return QStringList{Mensagens().join(u'|'), dialogos.Mensagens.value(0).Tipo == mtError ? "erro" : "outro",
+                             frm.mmoMensagem->toPlainText()};
+        });
+    if (!l) {
+      ADD_FAILURE() << "Abrir did not end by itself within the cap";
+      continue;
+    }
+    EXPECT_EQ(l->value(0), "Não foi possível abrir o arquivo [" + sArquivo + "]: " + QString::fromUtf8(c.sMotivo));
+    EXPECT_EQ(l->value(1), "erro");
+    EXPECT_EQ(l->value(2), sTexto);
+  }
 }
 
 // Salvar over a message saved before, on a disk that refuses the bytes (the process's limit on a

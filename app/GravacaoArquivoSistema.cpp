@@ -1,0 +1,224 @@
+#include "app/GravacaoArquivoSistema.h"
+
+#include "app/GravacaoArquivo.h"
+
+#include "network/EsperaApartada.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace GravacaoArquivo {
+
+int Repete(const std::function<int()>& f)
+{
+  int iResultado = -1;
+  do
+    iResultado = f();
+  while (iResultado < 0 && errno == EINTR);
+  return iResultado;
+}
+
+int AbreEm(int iPasta, const QByteArray& baNome, int iModo, mode_t iPermissoes)
+{
+  return Repete([&] { return openat(iPasta, baNome.constData(), iModo | O_CLOEXEC, iPermissoes); });
+}
+
+int AbreSemEsperar(int iPasta, const QByteArray& baNome, int iModo, mode_t iPermissoes)
+{
+  const int fd = AbreEm(iPasta, baNome, iModo | O_NONBLOCK | O_NOCTTY, iPermissoes);
+  if (fd >= 0)
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool Sincroniza(int fd)
+{
+  while (fsync(fd) != 0)
+    if (errno != EINTR)
+      return false;
+  return true;
+}
+
+bool EscreveEm(int fd, const QByteArray& ba, qint64 iInicio, qint64 iTamanho, qint64& iFeito)
+{
+  for (iFeito = 0; iFeito < iTamanho;) {
+    const ssize_t n = pwrite(fd, ba.constData() + iInicio + iFeito, size_t(iTamanho - iFeito), off_t(iInicio + iFeito));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      errno = n < 0 ? errno : EIO;
+      return false;
+    }
+    iFeito += n;
+  }
+  return true;
+}
+
+bool LeDe(int fd, qint64 iInicio, qint64 iTamanho, QByteArray& ba)
+{
+  ba.resize(iTamanho);
+  qint64 iLido = 0;
+  while (iLido < iTamanho) {
+    const ssize_t n = pread(fd, ba.data() + iLido, size_t(iTamanho - iLido), off_t(iInicio + iLido));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return false;
+    if (n == 0)
+      break;
+    iLido += n;
+  }
+  ba.truncate(iLido);
+  return true;
+}
+
+bool DescritoresComNome() { return access("/proc/self/fd", X_OK) == 0; }
+
+QByteArray LetrasSorteadas()
+{
+  QByteArray ba(iLetrasSorteadas, '\0');
+  for (char& c : ba)
+    c = Letras[QRandomGenerator::system()->bounded(int(Letras.size()))];
+  return ba;
+}
+
+int CriaTravado(int iPasta, const QByteArray& baNome, int iModo, mode_t iPermissoes)
+{
+  const int fd = AbreEm(iPasta, baNome, iModo | O_CREAT | O_EXCL | O_NOFOLLOW, iPermissoes);
+  if (fd < 0)
+    return -1;
+  struct stat st
+  {};
+  if (Repete([&] { return flock(fd, LOCK_EX); }) != 0 || fstat(fd, &st) != 0 || st.st_nlink == 0) {
+    close(fd);
+    errno = EEXIST;
+    return -1;
+  }
+  return fd;
+}
+
+bool RemoveAbandonado(int iPasta, const QByteArray& baNome, uid_t iOutroDono)
+{
+  struct stat st
+  {};
+  if (fstatat(iPasta, baNome.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT;
+  if (!S_ISREG(st.st_mode) || (st.st_uid != geteuid() && st.st_uid != iOutroDono))
+    return false;
+  const int f = AbreEm(iPasta, baNome, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (f < 0)
+    return false;
+  struct stat stAberto
+  {};
+  struct stat stAgora
+  {};
+  // Still the file locked, under that name.
+  const bool bRemovido = flock(f, LOCK_EX | LOCK_NB) == 0 && fstat(f, &stAberto) == 0 &&
+                         fstatat(iPasta, baNome.constData(), &stAgora, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         stAberto.st_ino == stAgora.st_ino && stAberto.st_dev == stAgora.st_dev &&
+                         unlinkat(iPasta, baNome.constData(), 0) == 0;
+  close(f);
+  return bRemovido;
+}
+
+void RemoveAbandonados(int iPasta, const QByteArray& baPrefixo, uid_t iOutroDono)
+{
+  const int iLista = AbreEm(iPasta, ".", O_RDONLY | O_DIRECTORY);
+  DIR* pPasta = iLista >= 0 ? fdopendir(iLista) : nullptr;
+  if (!pPasta) {
+    if (iLista >= 0)
+      close(iLista);
+    return;
+  }
+  QList<QByteArray> lNomes;
+  while (const dirent* pItem = readdir(pPasta)) {
+    const QByteArrayView Nome(pItem->d_name);
+    if (Nome.size() == baPrefixo.size() + iLetrasSorteadas && Nome.startsWith(baPrefixo) &&
+        std::all_of(Nome.begin() + baPrefixo.size(), Nome.end(), [](char c) { return Letras.contains(c); }))
+      lNomes << Nome.toByteArray();
+  }
+  closedir(pPasta);
+  for (const QByteArray& baNome : std::as_const(lNomes))
+    RemoveAbandonado(iPasta, baNome, iOutroDono);
+}
+
+qint64 TDescritor::writeData(const char* p, qint64 n)
+{
+  ssize_t iFeito = -1;
+  do
+    iFeito = ::write(fd, p, size_t(n));
+  while (iFeito < 0 && errno == EINTR);
+  if (iFeito > 0 || n == 0)
+    return iFeito;
+  setErrorString(MotivoDoSistema(iFeito < 0 ? errno : EIO));
+  return -1;
+}
+
+QString EsperaDaTrava(const QString& sArquivo)
+{
+  return QStringLiteral("a liberação do arquivo [%1], travado por outro programa").arg(sArquivo);
+}
+
+int TravaArquivo(int fd, int iTrava, const QString& sArquivo, QString& sMotivo)
+{
+  constexpr int iIntervalo = 50;
+  int iErro = 0;
+  const auto fTomada = [&] {
+    iErro = Repete([&] { return flock(fd, iTrava | LOCK_NB); }) == 0 ? 0 : errno;
+    return iErro != EWOULDBLOCK;
+  };
+  TFimEspera Fim = TFimEspera::Terminou;
+  if (!fTomada()) {
+    const QDeadlineTimer Prazo(iEsperaTravaArquivo, Qt::PreciseTimer);
+    if (QCoreApplication::instance()) {
+      Fim = EsperaCondicao(fTomada, iIntervalo, Prazo, QEventLoop::ExcludeUserInputEvents);
+    } else {
+      // A program without an event loop (a command-line tool) has no window to paint: the thread
+      // sleeps between looks.
+      while (!fTomada() && !Prazo.hasExpired())
+        usleep(useconds_t(std::clamp<qint64>(Prazo.remainingTime(), 1, iIntervalo) * 1000));
+      Fim = iErro == EWOULDBLOCK ? TFimEspera::Prazo : TFimEspera::Terminou;
+    }
+  }
+  switch (Fim) {
+  case TFimEspera::Terminou:
+    if (iErro != 0)
+      sMotivo = MotivoDoSistema(iErro);
+    return iErro;
+  case TFimEspera::Prazo:
+    sMotivo = QStringLiteral("o arquivo está em uso por outro programa, que o manteve travado por mais de %1 s")
+                  .arg(iEsperaTravaArquivo / 1000);
+    return EWOULDBLOCK;
+  default:
+    sMotivo = QStringLiteral("a espera foi interrompida enquanto aguardava ") + EsperaDaTrava(sArquivo);
+    return EWOULDBLOCK;
+  }
+}
+
+} // namespace GravacaoArquivo
+
+bool EscreveTudo(QIODevice& Destino, const QByteArray& ba)
+{
+  for (qint64 iFeito = 0; iFeito < ba.size();) {
+    const qint64 n = Destino.write(ba.constData() + iFeito, ba.size() - iFeito);
+    if (n <= 0)
+      return false;
+    iFeito += n;
+  }
+  return true;
+}
+
+QString MensagemGravacao(const QString& sArquivo, const QString& sMotivo)
+{
+  return QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, sMotivo);
+}
