@@ -2,7 +2,7 @@
 
 #include "platform/Utilitarios.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QSslCertificate>
 #include <QSslKey>
 
@@ -85,13 +85,17 @@ void TFuncoesGerais01::DLL_VerificaCertificados(int iIDSessao)
       if (sArquivo.isEmpty())
         continue;
       TAviso aviso{q.value(0).toInt(), q.value(1).toInt(), sArquivo, {}};
-      QFile f(sArquivo);
+      QByteArray baArquivo;
+      QString sMotivo;
+      QBuffer Arquivo(&baArquivo);
       QSslCertificate certificado;
       QSslKey chave;
-      if (!f.open(QIODevice::ReadOnly) ||
-          !QSslCertificate::importPkcs12(&f, &chave, &certificado, nullptr,
-                                         Utilitarios::DeCript(q.value(3).toString()).toUtf8()) ||
-          certificado.isNull()) {
+      if (!aplicacao.LeCertificado(sArquivo, baArquivo, sMotivo)) {
+        aviso.sTexto = QStringLiteral("não pôde ser lido: %1").arg(sMotivo);
+      } else if (!Arquivo.open(QIODevice::ReadOnly) ||
+                 !QSslCertificate::importPkcs12(&Arquivo, &chave, &certificado, nullptr,
+                                                Utilitarios::DeCript(q.value(3).toString()).toUtf8()) ||
+                 certificado.isNull()) {
         aviso.sTexto = QStringLiteral("não pôde ser lido (arquivo ausente ou senha inválida)");
       } else {
         const QDate dValidade = certificado.expiryDate().toLocalTime().date();

@@ -34,6 +34,9 @@ public:
   // The application clock: the database server's time, on the processing date unless
   // bDataBanco, shifted by the configured hour difference when bFusoHorario.
   virtual QDateTime DataHora(bool bDataBanco, bool bFusoHorario) const = 0;
+  // The whole of a dealership's certificate file, read as the program reads every file a setting
+  // names; false, with the reason in sMotivo, when it is not read.
+  virtual bool LeCertificado(const QString& sArquivo, QByteArray& baConteudo, QString& sMotivo) const = 0;
 };
 
 // The statements of a write kept apart from the open transaction (TConexaoGeral01::GravaApartado).

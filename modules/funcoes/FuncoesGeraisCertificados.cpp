@@ -8,6 +8,7 @@
 #include "modules/funcoes/FuncoesGeraisServer.h"
 
 #include "app/Aplicacao.h"
+#include "app/LeituraArquivo.h"
 #include "db/Conexao.h"
 #include "db/SQLConnection.h"
 
@@ -35,6 +36,10 @@ public:
   QDateTime DataHora(bool bDataBanco, bool bFusoHorario) const override
   {
     return AjustaDataHora(QDateTime::currentDateTime(), bDataBanco, bFusoHorario, iHorasDif, dProcessamento);
+  }
+  bool LeCertificado(const QString& sArquivo, QByteArray& baConteudo, QString& sMotivo) const override
+  {
+    return LeArquivo(sArquivo, LimiteCertificado, baConteudo, sMotivo);
   }
 
 private:

@@ -1,6 +1,7 @@
 #include "modules/geral/GeralBibliotecas.h"
 
 #include "app/Aplicacao.h"
+#include "app/LeituraArquivo.h"
 #include "db/EscritaApartada.h"
 #include "db/MonitorSQL.h"
 #include "db/SQLConnection.h"
@@ -122,4 +123,9 @@ QDateTime TAplicacaoGeral01Adaptador::DataHora(bool bDataBanco, bool bFusoHorari
   if (!relogioPv)
     throw EGeral01(QStringLiteral("Relógio do banco de dados indisponível."));
   return relogioPv(bDataBanco, bFusoHorario);
+}
+
+bool TAplicacaoGeral01Adaptador::LeCertificado(const QString& sArquivo, QByteArray& baConteudo, QString& sMotivo) const
+{
+  return LeArquivo(sArquivo, LimiteCertificado, baConteudo, sMotivo);
 }

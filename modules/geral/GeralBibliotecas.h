@@ -50,6 +50,7 @@ public:
   int Usuario() const override;
   QString BancoDados() const override;
   QDateTime DataHora(bool bDataBanco, bool bFusoHorario) const override;
+  bool LeCertificado(const QString& sArquivo, QByteArray& baConteudo, QString& sMotivo) const override;
 
 private:
   const TAplicacao& aplicacaoPv;

@@ -10,13 +10,24 @@
 #include "platform/Utilitarios.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+// A path that names a pipe (nobody writes to it) is refused as not a file, instead of holding the
+// check, and the module's end that waits for it, until someone writes there.
 TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosEmSegundoPlano)
 {
   Apl().SetUsuario(5);
+  const QTemporaryDir Pasta;
+  const QString sPipe = Pasta.filePath(u"certificado.pfx"_qs);
+  ASSERT_EQ(mkfifo(QFile::encodeName(sPipe).constData(), 0600), 0);
   Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, PATH_CERTIFICADO, PASSWORD_CERTIFICADO)"
            " values (1, 2, 'SEM ARQUIVO', '/nao/existe.pfx', 'x')"_qs,
-           u"insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL) values (1, 3, 'SEM CERTIFICADO')"_qs});
+           u"insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL) values (1, 3, 'SEM CERTIFICADO')"_qs,
+           u"insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, PATH_CERTIFICADO, PASSWORD_CERTIFICADO)"
+           " values (1, 4, 'PIPE', '"_qs + sPipe + u"', 'x')"_qs});
   // The user's own transaction stays open on the shared connection while the check writes:
   // the check's messages are committed on its own connection and survive its rollback.
   ASSERT_TRUE(con.Conexao().IniciaTransacao());
@@ -27,14 +38,16 @@ TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosEmSegundoPlano)
   EXPECT_EQ(Valor(u"select count(*) from GER_MENSAGEM where USUARIO_DESTINO = 5 and USUARIO_ORIGEM = 5"
                   " and ASSUNTO = 'Certificado digital'"_qs)
                 .toInt(),
-            2);
+            3);
   const QString sVence = Valor(u"select MENSAGEM from GER_MENSAGEM where MENSAGEM like '%revenda 1 %'"_qs).toString();
   EXPECT_TRUE(sVence.startsWith(u"O certificado digital da empresa 1, revenda 1 ["_qs +
                                 CertificadosTeste().sArquivoRevenda + u"] vence em "_qs))
       << sVence.toStdString() << " (the test certificate expires within days)";
   EXPECT_EQ(Valor(u"select MENSAGEM from GER_MENSAGEM where MENSAGEM like '%revenda 2 %'"_qs).toString(),
-            "O certificado digital da empresa 1, revenda 2 [/nao/existe.pfx] não pôde ser lido (arquivo ausente ou "
-            "senha inválida).");
+            "O certificado digital da empresa 1, revenda 2 [/nao/existe.pfx] não pôde ser lido: o arquivo ou a pasta não existe.");
+  EXPECT_EQ(Valor(u"select MENSAGEM from GER_MENSAGEM where MENSAGEM like '%revenda 4 %'"_qs).toString(),
+            u"O certificado digital da empresa 1, revenda 4 ["_qs + sPipe +
+                u"] não pôde ser lido: é um pipe, não um arquivo comum."_qs);
 
   // The user's session with the library is untouched by the check's thread.
   EXPECT_NO_THROW(Funcoes().VerificaVersao(u"1.0"_qs, u"PROGRAMA.EXE"_qs));

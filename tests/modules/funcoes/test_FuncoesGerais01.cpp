@@ -12,6 +12,7 @@ public:
   int Usuario() const override { return 1; }
   QString BancoDados() const override { return u"INTERBASE"_qs; }
   QDateTime DataHora(bool, bool) const override { return QDateTime(); }
+  bool LeCertificado(const QString&, QByteArray&, QString&) const override { return false; }
 };
 
 class TConexaoFixa final : public TConexaoGeral01
