@@ -2,6 +2,7 @@
 
 #include "modules/geral/GeralWeb.h"
 
+#include "app/LeituraArquivo.h"
 #include "app/MensagemWeb.h"
 #include "app/RequisicaoREST.h"
 #include "network/CorreioRede.h"
@@ -203,8 +204,10 @@ struct TLiberaMime
   void operator()(curl_mime* p) const { curl_mime_free(p); }
 };
 
-QString AnexoIlegivel(const QString& sArquivo)
+QString AnexoIlegivel(const QString& sArquivo, const QString& sMotivo = QString())
 {
+  if (!sMotivo.isEmpty())
+    return QStringLiteral("Não foi possível ler o anexo [%1]: %2.").arg(sArquivo, sMotivo);
   return QStringLiteral("Não foi possível ler o anexo [%1].").arg(sArquivo);
 }
 
@@ -640,11 +643,11 @@ bool TEmailTrovObject::EnviarMicrosoftOAuth2(int Empresa, int Revenda, const QSt
     Email.Mensagem = Mensagem;
     // The web API cannot read this workstation's files: each attachment goes with its content.
     for (const QString& sArquivo : Anexos) {
-      QFile Arquivo(sArquivo);
-      if (!Arquivo.open(QIODevice::ReadOnly))
-        throw std::runtime_error(AnexoIlegivel(sArquivo).toStdString());
+      QByteArray baAnexo;
+      if (QString sMotivo; !LeArquivo(sArquivo, LimiteAnexo, baAnexo, sMotivo))
+        throw std::runtime_error(AnexoIlegivel(sArquivo, sMotivo).toStdString());
       Email.Anexos.append(QFileInfo(sArquivo).fileName());
-      Email.ConteudoAnexos.append(QString::fromLatin1(Arquivo.readAll().toBase64()));
+      Email.ConteudoAnexos.append(QString::fromLatin1(baAnexo.toBase64()));
     }
     RequisicaoREST(ApiTrovDMS + QStringLiteral("/Geral/EmailNFeOAuth2/EnviarEmail"), QStringLiteral("POST"),
                    TextoJsonObjeto(Email), true, QStringLiteral("application/json"));

@@ -904,6 +904,21 @@ TEST_F(GeralEmail, Office365PelaApiWeb)
             QByteArray("conteúdo do anexo\r\nlinha 2\n"));
   EXPECT_TRUE(smtp.Recebidas().isEmpty());
 
+  // An attachment that is a pipe nobody writes to is refused as not a file, without waiting on it:
+  // nothing is posted.
+  const QString sPipe = Banco().Pasta() + "/anexo.pdf";
+  ASSERT_EQ(mkfifo(QFile::encodeName(sPipe).constData(), 0600), 0);
+  api.Pedidos.clear();
+  TIdMessage ComPipe = Mensagem();
+  ComPipe.Anexos = {sPipe};
+  TEmailTrovObject EmailPipe;
+  EXPECT_FALSE(EmailPipe.Enviar365("127.0.0.1", "conta", "segredo", smtp.Porta(), ComPipe, 5, 1, 1, api.Url()));
+  EXPECT_EQ(EmailPipe.MensagemErro, QString::fromUtf8("Erro ao enviar e-mail: Não foi possível ler o anexo [%1]: é um "
+                                                      "pipe, não um arquivo comum.")
+                                        .arg(sPipe));
+  ASSERT_EQ(api.Pedidos.size(), 1);
+  EXPECT_EQ(api.Pedidos[0].sCaminho, "/Geral/EmailNFeOAuth2/NFeUsaMicrosoftOAuth2");
+
   // A dealership that does not use OAuth2 goes by SMTP with STARTTLS.
   bUsaOAuth2 = false;
   EXPECT_TRUE(dm->EnviaEmail("Assunto", "corpo", "a@exemplo.com", QString(), QString(), QString(), QString()));
