@@ -57,9 +57,10 @@ void TLogExecucao::Adiciona(const QString& sLinha)
 void TLogExecucao::AdicionaInformacao(const QString& sLinha)
 {
   linhasPv.Adiciona(sLinha);
-  // Saved while every line is in the file: one the file refused (a full disk) is not.
-  const bool bNoArquivo = !sPvArquivo.isEmpty() && AcrescentaArquivo(sPvArquivo, LinhaArquivo(sLinha));
-  bPvSalvo = bPvSalvo && bNoArquivo;
+  // Saved while every line is in the file: one the file refused (a full disk, a lock another
+  // program held past its wait) is not, nor any after it, which would leave the file without that
+  // line in its middle (and wait for that lock again at every line): saving writes it whole.
+  bPvSalvo = bPvSalvo && !sPvArquivo.isEmpty() && AcrescentaArquivo(sPvArquivo, LinhaArquivo(sLinha));
   if (AoAdicionar)
     AoAdicionar(sLinha);
 }

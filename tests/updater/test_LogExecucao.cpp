@@ -1,4 +1,5 @@
 #include "updater/LogExecucao.h"
+#include "app/GravacaoArquivo.h"
 
 #include "tests/support/DescritoresSemNome.h"
 #include "tests/support/Espera.h"
@@ -6,6 +7,7 @@
 #include "tests/updater/LinhasDoLog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <future>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,6 +221,38 @@ TEST(LogExecucao, DiscoQueRecusaOsBytesNomeiaACausa)
   }
   EXPECT_FALSE(log.Salvo());
   EXPECT_EQ(Conteudo(sAgendado), QByteArray("5101/E01 - 3526 OK.\r\n"));
+  // The lines after it are not appended either: the file would lack the refused one in its middle.
+  log.Adiciona(u"5103/E01 - 3526 OK."_qs);
+  EXPECT_FALSE(log.Salvo());
+  EXPECT_EQ(Conteudo(sAgendado), QByteArray("5101/E01 - 3526 OK.\r\n"));
+  ASSERT_TRUE(log.Salva(sAgendado));
+  EXPECT_EQ(Conteudo(sAgendado), QByteArray("5101/E01 - 3526 OK.\r\n5102/E01 - 3526 OK.\r\n5103/E01 - 3526 OK.\r\n"));
+}
+
+// A scheduled run's file another program keeps locked (any program that may read it can): the
+// first line waits for the lock as long as the write routine waits, is refused, and the lines after
+// it wait no more; the log is not saved, and saving it writes it whole.
+TEST(LogExecucao, ArquivoTravadoPorOutroProgramaEsperaUmaVez)
+{
+  QTemporaryDir pasta;
+  const QString sAgendado = pasta.filePath(u"agendado.log"_qs);
+  TLogExecucao log;
+  ASSERT_TRUE(log.DefineArquivo(sAgendado));
+  const int iOutro = open(QFile::encodeName(sAgendado).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(iOutro, 0);
+  ASSERT_EQ(flock(iOutro, LOCK_SH), 0);
+  QElapsedTimer Relogio;
+  Relogio.start();
+  for (int i = 1; i <= 3; ++i)
+    log.Adiciona(u"510%1/E01 - 3526 OK."_qs.arg(i));
+  // One wait for the lock, not one a line: three would take three times the routine's wait.
+  EXPECT_LT(Relogio.elapsed(), 2 * iEsperaTravaArquivo);
+  EXPECT_FALSE(log.Salvo());
+  EXPECT_EQ(Conteudo(sAgendado), QByteArray());
+  close(iOutro);
+  ASSERT_TRUE(log.Salva(sAgendado));
+  EXPECT_EQ(Conteudo(sAgendado),
+            QByteArray("5101/E01 - 3526 OK.\r\n5102/E01 - 3526 OK.\r\n5103/E01 - 3526 OK.\r\n"));
 }
 
 // The system's own full disk, /dev/full (every write refused with ENOSPC): Salvar Log onto it
