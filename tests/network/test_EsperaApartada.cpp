@@ -137,10 +137,10 @@ TEST(EsperaApartada, EsperaComecadaDentroDeOutraGuardaOPrazoDela)
   EXPECT_TRUE(Presas.Solta()) << "a task left running did not end";
 }
 
-// A polling loop looks every interval, the first time one interval after it began, until what it
-// looks for holds (Terminou), or its deadline passes, when it looks a last time (Prazo, unless it
-// held then). Begun by an event of a pause of 300 ms, it ends with that pause (Interrompida) and
-// looks no more; begun once that pause's deadline passed, it looks at nothing.
+// A polling loop looks at once and then every interval, until what it looks for holds (Terminou),
+// or its deadline passes, when it looks a last time (Prazo, unless it held then). Begun by an
+// event of a pause of 300 ms, it ends with that pause (Interrompida) and looks no more; begun once
+// that pause's deadline passed, it looks at nothing.
 TEST(EsperaApartada, LacoDeConsultaOlhaAteOPrazo)
 {
   constexpr int iIntervalo = 100;
@@ -174,9 +174,9 @@ TEST(EsperaApartada, LacoDeConsultaOlhaAteOPrazo)
     EXPECT_EQ(Fim, c.Fim);
     if (c.iOlhadas > 0)
       EXPECT_EQ(iOlhadas, c.iOlhadas);
-    // The looks are an interval apart, never sooner; the last of a loop that held only once its
-    // deadline passed, or never, at that deadline.
-    EXPECT_GE(iUltimaMs, c.iVale > 0 ? c.iVale * iIntervalo : c.iPrazo);
+    // The first at once, the others an interval apart, never sooner; the last of a loop that held
+    // only once its deadline passed, or never, at that deadline.
+    EXPECT_GE(iUltimaMs, c.iVale > 0 ? (c.iVale - 1) * iIntervalo : c.iPrazo);
   }
 
   int iOlhadasDepois = 0;
