@@ -1,16 +1,20 @@
 // The waits of a thread one inside another: a wait an event of another begins (a task set apart,
 // a pause, a polling loop, a modal window's loop) ends by that one's deadline and says so, and the
 // outer one ends by its own; a wait begun once that deadline passed starts nothing. A polling loop
-// is one wait, however often it looks.
+// is one wait, however often it looks. An exception an event raises reaches the wait's caller.
 
 #include "network/EsperaApartada.h"
 #include "tests/network/EsperaDeOutraChamada.h"
+#include "tests/network/TarefasPresas.h"
+#include "tests/network/TiposDeEspera.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LacoDeConsulta.h"
+#include "tests/support/ProcessoFilho.h"
 #include "tests/support/TarefasSoltas.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -19,6 +23,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -37,26 +43,6 @@ TFimEspera LacoModal(int iPrazo)
   QEventLoop Laco;
   return EsperaNoLaco([&] { Laco.exec(); }, [&] { Laco.quit(); }, QDeadlineTimer(iPrazo, Qt::PreciseTimer));
 }
-
-// Tasks that run until the test lets them go (the cap at the latest).
-class TTarefasPresas
-{
-public:
-  TTarefaApartada Tarefa() const
-  {
-    return {[f = fSolta] { f.wait_for(std::chrono::milliseconds(iEsperaTeste)); }, {}, {}};
-  }
-  // Lets them go, and waits (within the cap) for those left running to end: false when one did not.
-  bool Solta()
-  {
-    pSolta.set_value();
-    return AguardaTarefasSoltas();
-  }
-
-private:
-  std::promise<void> pSolta;
-  std::shared_future<void> fSolta = pSolta.get_future().share();
-};
 
 } // namespace
 
@@ -200,4 +186,40 @@ TEST(EsperaApartada, LacoDeConsultaOlhaAteOPrazo)
 TEST(EsperaApartada, EsperaDentroDeUmLacoDeConsultaGuardaOPrazoDele)
 {
   ConferePausaDentroDoLaco([] { EXPECT_EQ(LacoSemFim(1500), TFimEspera::Prazo); }, 1500);
+}
+
+// An exception an event raises during each kind of wait reaches the wait's caller: the thread's
+// waits none (PrazoDasEsperas), the busy pointer gone, a task set apart left to go on alone, which
+// ends by itself once let go. Each in a child process: a wait that aborts the process fails this
+// test, not the suite (-1).
+TEST(EsperaApartada, ExcecaoDeUmEventoChegaAQuemEspera)
+{
+  const TTarefasPresas PresasDaLista;
+  const size_t iTipos = TiposDeEspera(PresasDaLista).size();
+  for (size_t i = 0; i < iTipos; ++i) {
+    TTarefasPresas Presas;
+    const TTipoEspera Tipo = TiposDeEspera(Presas)[i];
+    SCOPED_TRACE(Tipo.sNome);
+    const int iSaida = EmProcessoFilho([&] {
+      QTimer::singleShot(0, [] { throw std::runtime_error("evento"); });
+      try {
+        Tipo.fEspera(iEsperaTeste);
+        return 1;
+      } catch (const std::runtime_error& e) {
+        if (std::string(e.what()) != "evento")
+          return 2;
+      }
+      if (!PrazoDasEsperas().isForever())
+        return 3;
+      if (QGuiApplication::overrideCursor())
+        return 4;
+      const bool bApartada = std::string(Tipo.sNome) == "task set apart";
+      if (TarefasSoltas() != (bApartada ? 1 : 0))
+        return 5;
+      return Presas.Solta() ? 0 : 6;
+    });
+    // 1: the wait answered; 2: another exception; 3: a deadline left; 4: the pointer left busy;
+    // 5: the task not left running; 6: it did not end once let go.
+    EXPECT_EQ(iSaida, 0);
+  }
 }
