@@ -128,6 +128,12 @@ std::optional<TFimEspera> AguardaLaco(const std::function<void()>& fLaco,
   std::unique_ptr<TVistaEspera> pVista;
   if (bOcupada && pApresentacao)
     pVista = pApresentacao->Mostra(pDescricao ? pDescricao->Texto() : QString(), pDescricao && pDescricao->Imediata());
+  // What its events begin is none of its caller's: undescribed, unless they say.
+  struct TSemDescricao
+  {
+    const TDescricaoEspera* pAntes = std::exchange(pDescricao, nullptr);
+    ~TSemDescricao() { pDescricao = pAntes; }
+  } SemDescricao;
   QTimer tmrPrazo;
   tmrPrazo.setSingleShot(true);
   tmrPrazo.setTimerType(Qt::PreciseTimer);

@@ -56,9 +56,9 @@ public:
 // The nearest deadline of the waits the calling thread is in (Forever when none).
 QDeadlineTimer PrazoDasEsperas();
 
-// What the waits begun on the calling thread while this lives wait for, in the user's words: the
-// wait's window says "Aguardando " and it ("a abertura do banco de dados"). The innermost one
-// counts. bImediata: that window shows as the wait begins (no window of the program stands to
+// What the waits its caller begins on the calling thread while this lives wait for, in the user's
+// words: the wait's window says "Aguardando " and it ("a abertura do banco de dados"). The
+// innermost one counts; a wait begun by an event of another is not described by the other's. bImediata: that window shows as the wait begins (no window of the program stands to
 // show the user the program is busy: the federated sign-in).
 class TDescricaoEspera
 {

@@ -33,6 +33,7 @@ public:
       return;
     }
     tmrPv.setSingleShot(true);
+    tmrPv.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tmrPv, &QTimer::timeout, this, [this] { Abre(); });
     tmrPv.start(iMomentoEspera);
   }
