@@ -4,7 +4,6 @@
 
 #include "network/EncerramentoPorSinal.h"
 #include "network/EsperaApartada.h"
-#include "tests/network/TarefasPresas.h"
 #include "tests/network/TiposDeEspera.h"
 #include "tests/support/Espera.h"
 #include "tests/support/ProcessoFilho.h"
@@ -58,12 +57,7 @@ int EsperaOSinal(const TTipoEspera& Tipo, int iAviso)
 // should (0); killed by the signal instead, -1.
 TEST(EncerramentoPorSinal, SigtermEncerraAsEsperas)
 {
-  const TTarefasPresas PresasDaLista;
-  const size_t iTipos = TiposDeEspera(PresasDaLista).size();
-  for (size_t i = 0; i < iTipos; ++i) {
-    TTarefasPresas Presas;
-    const TTipoEspera Tipo = TiposDeEspera(Presas)[i];
-    SCOPED_TRACE(Tipo.sNome);
+  ParaCadaTipoDeEspera([](const TTipoEspera& Tipo, TTarefasPresas& Presas) {
     int aAviso[2];
     ASSERT_EQ(pipe(aAviso), 0);
     const pid_t pid = fork();
@@ -88,5 +82,5 @@ TEST(EncerramentoPorSinal, SigtermEncerraAsEsperas)
     RecordProperty(std::string("ms_ate_o_fim, ") + Tipo.sNome, int(iMs));
     EXPECT_EQ(iSaida, 0);
     EXPECT_LT(iMs, iEsperaTeste / 2) << "the wait ran on past the signal";
-  }
+  });
 }

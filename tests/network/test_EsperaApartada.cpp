@@ -194,12 +194,7 @@ TEST(EsperaApartada, EsperaDentroDeUmLacoDeConsultaGuardaOPrazoDele)
 // test, not the suite (-1).
 TEST(EsperaApartada, ExcecaoDeUmEventoChegaAQuemEspera)
 {
-  const TTarefasPresas PresasDaLista;
-  const size_t iTipos = TiposDeEspera(PresasDaLista).size();
-  for (size_t i = 0; i < iTipos; ++i) {
-    TTarefasPresas Presas;
-    const TTipoEspera Tipo = TiposDeEspera(Presas)[i];
-    SCOPED_TRACE(Tipo.sNome);
+  ParaCadaTipoDeEspera([](const TTipoEspera& Tipo, TTarefasPresas& Presas) {
     const int iSaida = EmProcessoFilho([&] {
       QTimer::singleShot(0, [] { throw std::runtime_error("evento"); });
       try {
@@ -221,5 +216,5 @@ TEST(EsperaApartada, ExcecaoDeUmEventoChegaAQuemEspera)
     // 1: the wait answered; 2: another exception; 3: a deadline left; 4: the pointer left busy;
     // 5: the task not left running; 6: it did not end once let go.
     EXPECT_EQ(iSaida, 0);
-  }
+  });
 }

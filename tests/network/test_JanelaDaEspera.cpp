@@ -7,7 +7,6 @@
 #include "app/widgets/JanelaEspera.h"
 #include "network/EsperaApartada.h"
 #include "tests/network/EsperaDeOutraChamada.h"
-#include "tests/network/TarefasPresas.h"
 #include "tests/network/TiposDeEspera.h"
 #include "tests/support/ComandoJanela.h"
 #include "tests/support/Espera.h"
@@ -68,9 +67,7 @@ std::optional<Qt::CursorShape> Ponteiro()
 // commands act once the wait is over.
 TEST(JanelaDaEspera, EntradaNaEsperaEDescartada)
 {
-  TTarefasPresas Presas;
-  for (const TTipoEspera& t : TiposDeEspera(Presas)) {
-    SCOPED_TRACE(t.sNome);
+  ParaCadaTipoDeEspera([](const TTipoEspera& t, TTarefasPresas&) {
     TJanelaDeAntes Janela;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Janela));
     std::optional<Qt::CursorShape> PonteiroNaEspera;
@@ -99,8 +96,7 @@ TEST(JanelaDaEspera, EntradaNaEsperaEDescartada)
     EXPECT_EQ(Ponteiro(), std::nullopt);
     QTest::mouseClick(Janela.btnExecutar, Qt::LeftButton);
     EXPECT_EQ(Janela.iCliques, 1);
-  }
-  EXPECT_TRUE(Presas.Solta());
+  });
 }
 
 // A modal window's loop run as a wait (a payment's window) is the user's to work in: its buttons
@@ -132,15 +128,14 @@ TEST(JanelaDaEspera, JanelaDoLacoModalRecebeAEntrada)
 // Cancelar, or Esc, ends it at once as cancelled by the user, the window and the pointer gone.
 TEST(JanelaDaEspera, JanelaDepoisDeUmMomentoECancelarTermina)
 {
-  TTarefasPresas Presas;
   const struct
   {
     const char* sComo;
     void (*fResposta)(TfrmEspera&);
   } Respostas[] = {{"Cancelar", &ClicaCancelar}, {"Esc", &TeclaEsc}};
-  for (const TTipoEspera& t : TiposDeEspera(Presas))
+  ParaCadaTipoDeEspera([&](const TTipoEspera& t, TTarefasPresas&) {
     for (const auto& r : Respostas) {
-      SCOPED_TRACE(std::string(t.sNome) + ", " + r.sComo);
+      SCOPED_TRACE(r.sComo);
       std::optional<Qt::CursorShape> PonteiroNaJanela;
       TVigiaDaEspera Vigia([&](TfrmEspera& Janela) {
         PonteiroNaJanela = Ponteiro();
@@ -167,7 +162,7 @@ TEST(JanelaDaEspera, JanelaDepoisDeUmMomentoECancelarTermina)
       // The cancel lasts until the thread's loop runs again.
       ProcessaPostados();
     }
-  EXPECT_TRUE(Presas.Solta());
+  });
 }
 
 // A transfer (described by its server) begun by an event of a pause described by its caller: both

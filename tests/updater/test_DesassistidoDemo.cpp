@@ -59,6 +59,53 @@ const QByteArray
                "           - 35261145731089000102550010000051031603188428 NOK. Nota Fiscal n\xE3o encontrada.\r\n"
                "5104/E01 - 35261145731089000102550010000051041711552906 OK.\r\n");
 
+bool RaizFirebirdCompartilhada(const QString& sPasta);
+
+// Another workstation (Firebird's isql) holding invoice iNota's header in a transaction of its own
+// on sBanco, until Solta.
+class TEstacaoQuePrende
+{
+public:
+  // Whether isql-fb (firebird3.0-utils) and stdbuf (coreutils) are here.
+  static bool Possivel()
+  {
+    return !QStandardPaths::findExecutable("isql-fb").isEmpty() && !QStandardPaths::findExecutable("stdbuf").isEmpty();
+  }
+
+  TEstacaoQuePrende(const QProcessEnvironment& ambiente, const QString& sBanco, int iNota)
+  {
+    prcPv.setProcessEnvironment(ambiente);
+    prcPv.setProcessChannelMode(QProcess::MergedChannels);
+    prcPv.start(QStandardPaths::findExecutable("stdbuf"),
+                {"-oL", QStandardPaths::findExecutable("isql-fb"), "-user", "SYSDBA", "-q", sBanco});
+    if (!prcPv.waitForStarted(iEsperaTeste))
+      return;
+    prcPv.write(QStringLiteral("update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = VAL_ICMS_RETIDO where "
+                               "NUMERO_NOTA_FISCAL = %1;\nselect 'PRESA' from RDB$DATABASE;\n")
+                    .arg(iNota)
+                    .toLatin1());
+    while (!baPvSaida.contains("PRESA") && prcPv.waitForReadyRead(iEsperaTeste))
+      baPvSaida += prcPv.readAll();
+  }
+  ~TEstacaoQuePrende() { Solta(); }
+
+  // Holds it now; what it said so far.
+  bool Presa() const { return baPvSaida.contains("PRESA"); }
+  const QByteArray& Saida() const { return baPvSaida; }
+  // Lets it go, and ends.
+  bool Solta()
+  {
+    if (prcPv.state() == QProcess::NotRunning)
+      return true;
+    prcPv.write("rollback;\nquit;\n");
+    return prcPv.waitForFinished(iEsperaTeste);
+  }
+
+private:
+  QProcess prcPv;
+  QByteArray baPvSaida;
+};
+
 class Demonstracao : public ::testing::Test
 {
 protected:
@@ -152,6 +199,38 @@ protected:
     ambiente.insert("XDG_DATA_HOME", dir.filePath("dados-usuario"));
     ambiente.remove("EIS_CAPTURA_SQL");
     return ambiente;
+  }
+
+  // Workstations on one database: a copy of the demo's, which this process's engine never opened
+  // (it opened the demo's own in its own mode), named by conexao.dat and opened in the mode several
+  // processes share; the environment of their processes (the program's, AmbienteDoPrograma).
+  QProcessEnvironment EstacoesNoMesmoBanco(const QString& sBanco) const
+  {
+    QProcessEnvironment ambiente = AmbienteDoPrograma();
+    const QString sRaiz = dir.filePath("firebird");
+    const bool bPronto = QFile::copy(QDir(sPasta).filePath(sArquivoBancoDemo), sBanco) && DefineBanco(sBanco) &&
+                         ProgramaNaPasta() && RaizFirebirdCompartilhada(sRaiz);
+    EXPECT_TRUE(bPronto) << "the workstations' database was not made";
+    ambiente.insert("FIREBIRD", sRaiz);
+    return ambiente;
+  }
+
+  // The program sent SIGTERM, awaited (within the cap): it must end by itself, with 143 (128 +
+  // SIGTERM), its messages telling the signal. Its standard error output.
+  static QString EncerradoPorSigterm(QProcess& programa)
+  {
+    const bool bTerminou = programa.waitForFinished(iEsperaPrograma);
+    if (!bTerminou) {
+      programa.kill();
+      programa.waitForFinished(iEsperaTeste);
+    }
+    const QString sSaida = QString::fromLocal8Bit(programa.readAllStandardError());
+    EXPECT_TRUE(bTerminou) << "the program did not end";
+    EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+    EXPECT_EQ(programa.exitCode(), 128 + SIGTERM) << sSaida.toStdString();
+    EXPECT_TRUE(sSaida.contains("Aviso: Sinal SIGTERM recebido: o programa está sendo encerrado."))
+        << sSaida.toStdString();
+    return sSaida;
   }
 
   // The program's unattended run of schedule 42900/1, started in the demo folder's sEstacao.
@@ -549,33 +628,14 @@ bool RaizFirebirdCompartilhada(const QString& sPasta)
 TEST_F(Demonstracao, DuasEstacoesNoMesmoAgendamento)
 {
   ASSERT_TRUE(bCriada);
-  const QString sIsql = QStandardPaths::findExecutable("isql-fb");
-  const QString sStdbuf = QStandardPaths::findExecutable("stdbuf");
-  if (sIsql.isEmpty() || sStdbuf.isEmpty())
+  if (!TEstacaoQuePrende::Possivel())
     GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
-  // This process's engine opened the demo's database in its own mode: the workstations get a
-  // copy that it never opened.
   const QString sBanco = QDir(sPasta).filePath("estacoes.fdb");
-  ASSERT_TRUE(QFile::copy(QDir(sPasta).filePath(sArquivoBancoDemo), sBanco));
-  ASSERT_TRUE(DefineBanco(sBanco));
-  ASSERT_TRUE(ProgramaNaPasta());
-  QProcessEnvironment ambiente = AmbienteDoPrograma();
-  const QString sRaiz = dir.filePath("firebird");
-  ASSERT_TRUE(RaizFirebirdCompartilhada(sRaiz));
-  ambiente.insert("FIREBIRD", sRaiz);
+  const QProcessEnvironment ambiente = EstacoesNoMesmoBanco(sBanco);
 
   // The third workstation holds the last invoice of the schedule's documents.
-  QProcess terceira;
-  terceira.setProcessEnvironment(ambiente);
-  terceira.setProcessChannelMode(QProcess::MergedChannels);
-  terceira.start(sStdbuf, {"-oL", sIsql, "-user", "SYSDBA", "-q", sBanco});
-  ASSERT_TRUE(terceira.waitForStarted(iEsperaTeste));
-  terceira.write("update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = VAL_ICMS_RETIDO where NUMERO_NOTA_FISCAL = 5104;\n"
-                 "select 'PRESA' from RDB$DATABASE;\n");
-  QByteArray baTerceira;
-  while (!baTerceira.contains("PRESA") && terceira.waitForReadyRead(iEsperaTeste))
-    baTerceira += terceira.readAll();
-  ASSERT_TRUE(baTerceira.contains("PRESA")) << baTerceira.toStdString();
+  TEstacaoQuePrende terceira(ambiente, sBanco, 5104);
+  ASSERT_TRUE(terceira.Presa()) << terceira.Saida().toStdString();
 
   const QString sLog = QDir(sPasta).filePath("log/AtualizaDadosXMLEntradaNota.log");
   const auto log = [&sLog] {
@@ -593,8 +653,7 @@ TEST_F(Demonstracao, DuasEstacoesNoMesmoAgendamento)
   ASSERT_TRUE(IniciaDesassistido(segunda, ambiente, "estacao2"));
   const bool bSegundaTerminou = segunda.waitForFinished(iEsperaPrograma);
   const QByteArray baLogNaSegunda = log();
-  terceira.write("rollback;\nquit;\n");
-  EXPECT_TRUE(terceira.waitForFinished(iEsperaTeste));
+  EXPECT_TRUE(terceira.Solta());
   EXPECT_TRUE(primeira.waitForFinished(iEsperaPrograma));
   if (!bSegundaTerminou) {
     segunda.kill();
@@ -647,18 +706,9 @@ TEST_F(Demonstracao, SigtermNaEsperaPeloBancoEncerraOPrograma)
   QElapsedTimer relogio;
   relogio.start();
   programa.terminate();
-  const bool bTerminou = programa.waitForFinished(iEsperaPrograma);
+  const QString sSaida = EncerradoPorSigterm(programa);
   const qint64 iMs = relogio.elapsed();
   RecordProperty("ms_ate_o_fim", int(iMs));
-  if (!bTerminou) {
-    programa.kill();
-    programa.waitForFinished(iEsperaTeste);
-  }
-  ASSERT_TRUE(bTerminou);
-  const QString sSaida = QString::fromLocal8Bit(programa.readAllStandardError());
-  EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
-  EXPECT_EQ(programa.exitCode(), 128 + SIGTERM) << sSaida.toStdString();
-  EXPECT_TRUE(sSaida.contains("Aviso: Sinal SIGTERM recebido: o programa está sendo encerrado.")) << sSaida.toStdString();
   EXPECT_TRUE(sSaida.contains("a espera pela resposta foi interrompida: o programa está sendo encerrado."))
       << sSaida.toStdString();
   EXPECT_LT(iMs, 10000) << "the program waited on to its connection's limit";
@@ -671,30 +721,12 @@ TEST_F(Demonstracao, SigtermNaEsperaPeloBancoEncerraOPrograma)
 TEST_F(Demonstracao, SigtermParaAAtualizacaoAntesDaProximaNota)
 {
   ASSERT_TRUE(bCriada);
-  const QString sIsql = QStandardPaths::findExecutable("isql-fb");
-  const QString sStdbuf = QStandardPaths::findExecutable("stdbuf");
-  if (sIsql.isEmpty() || sStdbuf.isEmpty())
+  if (!TEstacaoQuePrende::Possivel())
     GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
   const QString sBanco = QDir(sPasta).filePath("estacoes.fdb");
-  ASSERT_TRUE(QFile::copy(QDir(sPasta).filePath(sArquivoBancoDemo), sBanco));
-  ASSERT_TRUE(DefineBanco(sBanco));
-  ASSERT_TRUE(ProgramaNaPasta());
-  QProcessEnvironment ambiente = AmbienteDoPrograma();
-  const QString sRaiz = dir.filePath("firebird");
-  ASSERT_TRUE(RaizFirebirdCompartilhada(sRaiz));
-  ambiente.insert("FIREBIRD", sRaiz);
-
-  QProcess outra;
-  outra.setProcessEnvironment(ambiente);
-  outra.setProcessChannelMode(QProcess::MergedChannels);
-  outra.start(sStdbuf, {"-oL", sIsql, "-user", "SYSDBA", "-q", sBanco});
-  ASSERT_TRUE(outra.waitForStarted(iEsperaTeste));
-  outra.write("update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = VAL_ICMS_RETIDO where NUMERO_NOTA_FISCAL = 5101;\n"
-              "select 'PRESA' from RDB$DATABASE;\n");
-  QByteArray baOutra;
-  while (!baOutra.contains("PRESA") && outra.waitForReadyRead(iEsperaTeste))
-    baOutra += outra.readAll();
-  ASSERT_TRUE(baOutra.contains("PRESA")) << baOutra.toStdString();
+  const QProcessEnvironment ambiente = EstacoesNoMesmoBanco(sBanco);
+  TEstacaoQuePrende outra(ambiente, sBanco, 5101);
+  ASSERT_TRUE(outra.Presa()) << outra.Saida().toStdString();
 
   QProcess programa;
   ASSERT_TRUE(IniciaDesassistido(programa, ambiente, "estacao"));
@@ -711,18 +743,8 @@ TEST_F(Demonstracao, SigtermParaAAtualizacaoAntesDaProximaNota)
   };
   EXPECT_TRUE(QTest::qWaitFor(pegaSigterm, iEsperaPrograma));
   programa.terminate();
-  outra.write("rollback;\nquit;\n");
-  EXPECT_TRUE(outra.waitForFinished(iEsperaTeste));
-  const bool bTerminou = programa.waitForFinished(iEsperaPrograma);
-  if (!bTerminou) {
-    programa.kill();
-    programa.waitForFinished(iEsperaTeste);
-  }
-  ASSERT_TRUE(bTerminou);
-  const QString sSaida = QString::fromLocal8Bit(programa.readAllStandardError());
-  EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
-  EXPECT_EQ(programa.exitCode(), 128 + SIGTERM) << sSaida.toStdString();
-  EXPECT_TRUE(sSaida.contains("Aviso: Sinal SIGTERM recebido: o programa está sendo encerrado.")) << sSaida.toStdString();
+  EXPECT_TRUE(outra.Solta());
+  const QString sSaida = EncerradoPorSigterm(programa);
 
   // The documents done (two at most: the second waited for its invoice), then the stop.
   QFile arqLog(QDir(sPasta).filePath("log/AtualizaDadosXMLEntradaNota.log"));
