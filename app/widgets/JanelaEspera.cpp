@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -131,12 +130,9 @@ TfrmEspera::TfrmEspera(const QString& sDescricao, QWidget* pParent) : QDialog(pP
   setProperty(sPropriedadeEspera, true);
   setWindowTitle(QStringLiteral("Aguarde"));
   setWindowModality(Qt::ApplicationModal);
+  // Still: an animation would cost the processor for as long as the wait lasts.
   lblTexto = new QLabel(Texto(sDescricao), this);
   lblTexto->setWordWrap(true);
-  // Busy, for as long as it takes.
-  auto* pbrEspera = new QProgressBar(this);
-  pbrEspera->setRange(0, 0);
-  pbrEspera->setTextVisible(false);
   btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
   connect(btnCancelar, &QPushButton::clicked, this, &TfrmEspera::reject);
   auto* pBotoes = new QHBoxLayout;
@@ -147,7 +143,6 @@ TfrmEspera::TfrmEspera(const QString& sDescricao, QWidget* pParent) : QDialog(pP
   // Sized once: constraints on the window itself are hints some platforms refuse.
   pLayout->setSizeConstraint(QLayout::SetNoConstraint);
   pLayout->addWidget(lblTexto);
-  pLayout->addWidget(pbrEspera);
   pLayout->addLayout(pBotoes);
   resize(sizeHint());
 }
