@@ -135,7 +135,8 @@ void AlcancaServidorFirebird(const TServidorFirebird& Servidor, int iTempoLimite
   // The connection's limit alone: the attempt ends as soon as the connection stands. The user's
   // input is dropped meanwhile, so that no command of the window runs on a connection being opened.
   const TLimitesTransferencia Limites{iTempoLimite, 0, 0, 0};
-  const TDescricaoEspera Descricao(QStringLiteral("o servidor do banco de dados %1").arg(EnderecoServidorFirebird(Servidor)));
+  const TDescricaoEspera Descricao(
+      QStringLiteral("o servidor do banco de dados %1").arg(EnderecoServidorFirebird(Servidor)));
   TRespostaRede Resposta;
   const TFimTransferencia Fim = Alcanca(Servidor.sServidor, Servidor.iPorta, Limites, Resposta);
   if (Fim != TFimTransferencia::Terminou)

@@ -162,7 +162,7 @@ void TConducaoRede::Espera()
     Aguarda(
         Laco, Limites.Eventos,
         [this](TFimEspera Fim) {
-          Encerra(Fim == TFimEspera::Prazo         ? TFimTransferencia::Prazo
+          Encerra(Fim == TFimEspera::Prazo       ? TFimTransferencia::Prazo
                   : Fim == TFimEspera::Cancelada ? TFimTransferencia::Cancelada
                                                  : TFimTransferencia::Interrompida,
                   Fim == TFimEspera::Prazo ? QString() : TextoEsperaInterrompida());

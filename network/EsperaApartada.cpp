@@ -56,8 +56,7 @@ void FimDoProcesso(int iStatus, void*) { FimDoPrograma(iStatus); }
 class TNaPilha
 {
 public:
-  TNaPilha(const QDeadlineTimer& Prazo, const std::function<void(TFimEspera)>* pEncerra)
-      : iPvIndice(lEsperas.size())
+  TNaPilha(const QDeadlineTimer& Prazo, const std::function<void(TFimEspera)>* pEncerra) : iPvIndice(lEsperas.size())
   {
     lEsperas.push_back({Prazo, pEncerra, std::nullopt});
   }
@@ -151,6 +150,14 @@ std::optional<TFimEspera> AguardaLaco(const std::function<void()>& fLaco,
   return Final.hasExpired() ? std::optional(FimNoPrazo) : std::nullopt;
 }
 
+// Aguarda for a loop that the wait's end leaves.
+std::optional<TFimEspera> AguardaSaindo(QEventLoop& Laco, QEventLoop::ProcessEventsFlags Eventos,
+                                        const QDeadlineTimer& Prazo, qint64 iFolga)
+{
+  const std::function<void(TFimEspera)> fSai = [&Laco](TFimEspera) { Laco.quit(); };
+  return Aguarda(Laco, Eventos, fSai, Prazo, iFolga);
+}
+
 // What began nothing: a wait begun once one it is in was cut.
 std::optional<TFimEspera> JaCortada()
 {
@@ -242,7 +249,7 @@ std::optional<TFimEspera> Aguarda(QEventLoop& Laco, QEventLoop::ProcessEventsFla
 TFimEspera EsperaAte(const QDeadlineTimer& Prazo, QEventLoop::ProcessEventsFlags Eventos)
 {
   QEventLoop Laco;
-  return Aguarda(Laco, Eventos, [&](TFimEspera) { Laco.quit(); }, Prazo, 0).value_or(TFimEspera::Interrompida);
+  return AguardaSaindo(Laco, Eventos, Prazo, 0).value_or(TFimEspera::Interrompida);
 }
 
 TFimEspera EsperaCondicao(const std::function<bool()>& fCondicao, int iIntervalo, const QDeadlineTimer& Prazo,
@@ -267,7 +274,7 @@ TFimEspera EsperaCondicao(const std::function<bool()>& fCondicao, int iIntervalo
     }
   });
   tmrOlha.start(std::max(0, iIntervalo));
-  const std::optional<TFimEspera> Vencido = Aguarda(Laco, Eventos, [&](TFimEspera) { Laco.quit(); }, Prazo, 0);
+  const std::optional<TFimEspera> Vencido = AguardaSaindo(Laco, Eventos, Prazo, 0);
   if (bHouve || (Vencido == TFimEspera::Prazo && fCondicao()))
     return TFimEspera::Terminou;
   return Vencido.value_or(TFimEspera::Interrompida);
@@ -276,7 +283,8 @@ TFimEspera EsperaCondicao(const std::function<bool()>& fCondicao, int iIntervalo
 TFimEspera EsperaNoLaco(const std::function<void()>& fLaco, const std::function<void()>& fEncerra,
                         const QDeadlineTimer& Prazo)
 {
-  return AguardaLaco(fLaco, [&](TFimEspera) { fEncerra(); }, Prazo, 0, false).value_or(TFimEspera::Terminou);
+  const std::function<void(TFimEspera)> fTermina = [&](TFimEspera) { fEncerra(); };
+  return AguardaLaco(fLaco, fTermina, Prazo, 0, false).value_or(TFimEspera::Terminou);
 }
 
 TFimEspera EsperaApartada(TTarefaApartada Tarefa, const QDeadlineTimer& Prazo, QEventLoop::ProcessEventsFlags Eventos)
@@ -330,7 +338,7 @@ TFimEspera EsperaApartada(TTarefaApartada Tarefa, const QDeadlineTimer& Prazo, Q
   };
   std::optional<TFimEspera> Vencido;
   try {
-    Vencido = Aguarda(Laco, Eventos, [&](TFimEspera) { Laco.quit(); }, Prazo, Tarefa.iFolga);
+    Vencido = AguardaSaindo(Laco, Eventos, Prazo, Tarefa.iFolga);
   } catch (...) {
     Termina();
     throw;

@@ -58,8 +58,9 @@ QDeadlineTimer PrazoDasEsperas();
 
 // What the waits its caller begins on the calling thread while this lives wait for, in the user's
 // words: the wait's window says "Aguardando " and it ("a abertura do banco de dados"). The
-// innermost one counts; a wait begun by an event of another is not described by the other's. bImediata: that window shows as the wait begins (no window of the program stands to
-// show the user the program is busy: the federated sign-in).
+// innermost one counts; a wait begun by an event of another is not described by the other's.
+// bImediata: that window shows as the wait begins (no window of the program stands to show the
+// user the program is busy: the federated sign-in).
 class TDescricaoEspera
 {
 public:

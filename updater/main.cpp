@@ -49,8 +49,8 @@ int main(int argc, char** argv)
   // next invoice, and the program ends with 128 plus the signal's number. Firebird's client leaves
   // the signals to it.
   InstalaEncerramentoPorSinal([bDesassistido](int iSinal) {
-    const QString sAviso =
-        QStringLiteral("Sinal SIG%1 recebido: o programa está sendo encerrado.").arg(QLatin1String(sigabbrev_np(iSinal)));
+    const QString sAviso = QStringLiteral("Sinal SIG%1 recebido: o programa está sendo encerrado.")
+                               .arg(QLatin1String(sigabbrev_np(iSinal)));
     // The unattended run's messages go to its log too.
     if (bDesassistido)
       MensagemDlg(sAviso, mtWarning, mbOK);

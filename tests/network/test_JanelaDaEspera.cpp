@@ -200,8 +200,8 @@ TEST(JanelaDaEspera, CancelarEncerraTodasAsEsperasDaLinha)
   const qint64 iMsSegundaTentativa = Relogio.elapsed();
   EXPECT_TRUE(TVigiaDaEspera::Mostradas().isEmpty());
 
-  EXPECT_EQ(Vigia.Textos(), (QStringList{QStringLiteral("Aguardando o teste…"),
-                                         QStringLiteral("Aguardando o servidor 127.0.0.1…")}));
+  EXPECT_EQ(Vigia.Textos(),
+            (QStringList{QStringLiteral("Aguardando o teste…"), QStringLiteral("Aguardando o servidor 127.0.0.1…")}));
   EXPECT_EQ(FimInterna, TFimTransferencia::Cancelada);
   EXPECT_EQ(sFalhaInterna, sCanceladaPeloUsuario);
   EXPECT_EQ(FimSeguinte, TFimEspera::Cancelada);

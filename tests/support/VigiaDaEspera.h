@@ -41,7 +41,8 @@ public:
       if (auto* pEspera = qobject_cast<TfrmEspera*>(pJanela); pEspera && pEspera->isVisible())
         lJanelas.append(pEspera);
     // The one on top is the modal window that came last.
-    if (auto* pModal = qobject_cast<TfrmEspera*>(QApplication::activeModalWidget()); pModal && lJanelas.removeOne(pModal))
+    if (auto* pModal = qobject_cast<TfrmEspera*>(QApplication::activeModalWidget());
+        pModal && lJanelas.removeOne(pModal))
       lJanelas.append(pModal);
     return lJanelas;
   }
