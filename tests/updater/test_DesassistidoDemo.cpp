@@ -714,10 +714,10 @@ TEST_F(Demonstracao, SigtermNaEsperaPeloBancoEncerraOPrograma)
   EXPECT_LT(iMs, 10000) << "the program waited on to its connection's limit";
 }
 
-// The unattended run is sent SIGTERM before it is past its second document (another workstation
-// holds that document's invoice, 5101, until the signal was sent): it stops before its next
-// document, its log holding the lines of the documents it did and the stop, its messages telling
-// the signal and the stop, and ends with 143.
+// The unattended run is sent SIGTERM once its first document is done and before it is past its
+// second (another workstation holds that document's invoice, 5101, until the signal was sent): it
+// stops before its next document, its log holding the lines of the documents it did and the stop,
+// its messages telling the signal and the stop, and ends with 143.
 TEST_F(Demonstracao, SigtermParaAAtualizacaoAntesDaProximaNota)
 {
   ASSERT_TRUE(bCriada);
@@ -730,24 +730,17 @@ TEST_F(Demonstracao, SigtermParaAAtualizacaoAntesDaProximaNota)
 
   QProcess programa;
   ASSERT_TRUE(IniciaDesassistido(programa, ambiente, "estacao"));
-  // Sent once the program takes the signal (the default would end it at once).
-  const QString sStatus = QStringLiteral("/proc/%1/status").arg(programa.processId());
-  const auto pegaSigterm = [&] {
-    QFile status(sStatus);
-    if (!status.open(QIODevice::ReadOnly))
-      return programa.state() == QProcess::NotRunning;
-    for (const QByteArray& baLinha : status.readAll().split('\n'))
-      if (baLinha.startsWith("SigCgt:"))
-        return (baLinha.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
-    return false;
-  };
-  EXPECT_TRUE(QTest::qWaitFor(pegaSigterm, iEsperaPrograma));
+  // Sent once the run did its first document (and so, long before, took the signal).
+  QFile arqLog(QDir(sPasta).filePath("log/AtualizaDadosXMLEntradaNota.log"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return arqLog.size() > 0 || programa.state() == QProcess::NotRunning; },
+                              iEsperaPrograma));
+  ASSERT_EQ(programa.state(), QProcess::Running) << programa.readAllStandardError().toStdString();
   programa.terminate();
   EXPECT_TRUE(outra.Solta());
   const QString sSaida = EncerradoPorSigterm(programa);
 
-  // The documents done (two at most: the second waited for its invoice), then the stop.
-  QFile arqLog(QDir(sPasta).filePath("log/AtualizaDadosXMLEntradaNota.log"));
+  // The documents done (the first, and the second, which waited for its invoice, at the most),
+  // then the stop.
   ASSERT_TRUE(arqLog.open(QIODevice::ReadOnly));
   QList<QByteArray> lLinhas = arqLog.readAll().split('\n');
   ASSERT_FALSE(lLinhas.isEmpty());
@@ -756,6 +749,7 @@ TEST_F(Demonstracao, SigtermParaAAtualizacaoAntesDaProximaNota)
   const QByteArray baParada = lLinhas.takeLast();
   const qsizetype iFeitas = lLinhas.size();
   RecordProperty("documentos_feitos", int(iFeitas));
+  EXPECT_GE(iFeitas, 1);
   EXPECT_LE(iFeitas, 2);
   EXPECT_EQ(baParada, QStringLiteral("Atualização interrompida pelo encerramento do programa: %1 de 5 notas "
                                      "processadas.\r")
@@ -763,7 +757,8 @@ TEST_F(Demonstracao, SigtermParaAAtualizacaoAntesDaProximaNota)
                           .toLatin1());
   const QList<QByteArray> lTodas = baLogPecas.split('\n');
   EXPECT_EQ(lLinhas, lTodas.mid(0, iFeitas));
-  EXPECT_TRUE(sSaida.contains(QStringLiteral("Aviso: Atualização interrompida pelo encerramento do programa: %1 de 5 "
+  // Told as an error: the first document failed (its access key is damaged).
+  EXPECT_TRUE(sSaida.contains(QStringLiteral("Erro: Atualização interrompida pelo encerramento do programa: %1 de 5 "
                                              "notas processadas.")
                                   .arg(iFeitas)))
       << sSaida.toStdString();
