@@ -84,8 +84,8 @@ QString TAplicacao::ExecutaSelRegistro(const QJsonValue& pParametrosSelRegistro)
 
 void TAplicacao::VerificaCallBack()
 {
-  // One wait of 30 pauses, looking after each (what its events begin keeps its end); cut short, it
-  // looks no more.
+  // One wait of 30 pauses, looking at once and after each (what its events begin keeps its end);
+  // cut short, it looks no more.
   const int iPausa = std::max(0, iPvPausaCallbackMs);
   EsperaCondicao([this] { return RetornoCallback().isEmpty(); }, iPausa,
                  QDeadlineTimer(30 * qint64(iPausa), Qt::PreciseTimer), QEventLoop::AllEvents);

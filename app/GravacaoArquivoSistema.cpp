@@ -177,18 +177,19 @@ int TravaArquivo(int fd, int iTrava, const QString& sArquivo, QString& sMotivo)
     iErro = Repete([&] { return flock(fd, iTrava | LOCK_NB); }) == 0 ? 0 : errno;
     return iErro != EWOULDBLOCK;
   };
+  const QDeadlineTimer Prazo(iEsperaTravaArquivo, Qt::PreciseTimer);
   TFimEspera Fim = TFimEspera::Terminou;
-  if (!fTomada()) {
-    const QDeadlineTimer Prazo(iEsperaTravaArquivo, Qt::PreciseTimer);
-    if (QCoreApplication::instance()) {
-      Fim = EsperaCondicao(fTomada, iIntervalo, Prazo, QEventLoop::ExcludeUserInputEvents);
-    } else {
-      // A program without an event loop (a command-line tool) has no window to paint: the thread
-      // sleeps between looks.
-      while (!fTomada() && !Prazo.hasExpired())
-        usleep(useconds_t(std::clamp<qint64>(Prazo.remainingTime(), 1, iIntervalo) * 1000));
-      Fim = iErro == EWOULDBLOCK ? TFimEspera::Prazo : TFimEspera::Terminou;
-    }
+  if (QCoreApplication::instance()) {
+    // Taken at the first look, nothing is shown; else the window tells what it waits for after a
+    // moment, and its Cancelar ends the wait.
+    const TDescricaoEspera Descricao(EsperaDaTrava(sArquivo));
+    Fim = EsperaCondicao(fTomada, iIntervalo, Prazo);
+  } else {
+    // A program without an event loop (a command-line tool) has no window to paint: the thread
+    // sleeps between looks.
+    while (!fTomada() && !Prazo.hasExpired())
+      usleep(useconds_t(std::clamp<qint64>(Prazo.remainingTime(), 1, iIntervalo) * 1000));
+    Fim = iErro == EWOULDBLOCK ? TFimEspera::Prazo : TFimEspera::Terminou;
   }
   switch (Fim) {
   case TFimEspera::Terminou:
@@ -199,10 +200,13 @@ int TravaArquivo(int fd, int iTrava, const QString& sArquivo, QString& sMotivo)
     sMotivo = QStringLiteral("o arquivo está em uso por outro programa, que o manteve travado por mais de %1 s")
                   .arg(iEsperaTravaArquivo / 1000);
     return EWOULDBLOCK;
-  default:
-    sMotivo = QStringLiteral("a espera foi interrompida enquanto aguardava ") + EsperaDaTrava(sArquivo);
+  case TFimEspera::Cancelada:
+    sMotivo = QStringLiteral("a espera foi cancelada pelo usuário enquanto aguardava ") + EsperaDaTrava(sArquivo);
     return EWOULDBLOCK;
+  case TFimEspera::Interrompida: break;
   }
+  sMotivo = QStringLiteral("a espera foi interrompida enquanto aguardava ") + EsperaDaTrava(sArquivo);
+  return EWOULDBLOCK;
 }
 
 } // namespace GravacaoArquivo

@@ -86,9 +86,10 @@ QString EsperaDaTrava(const QString& sArquivo);
 
 // Takes the lock iTrava (LOCK_SH or LOCK_EX) on the open file fd of sArquivo: 0 when taken. While
 // another process holds it (any program that may read the file can), it is looked at again every
-// 50 ms, the calling thread's loop running (EsperaCondicao: the window paints, a stop ends the
-// wait, and a wait it is in keeps its deadline), up to iEsperaTravaArquivo: EWOULDBLOCK when it
-// is still held then or the wait was cut short, with the reason in sMotivo. Another errno (a file
+// 50 ms, the calling thread's loop running (EsperaCondicao: the window paints and, after a moment,
+// tells what it waits for; its Cancelar or SIGTERM ends the wait; a wait it is in keeps its
+// deadline), up to iEsperaTravaArquivo: EWOULDBLOCK when it is still held then or the wait was cut
+// short, with the reason in sMotivo. Another errno (a file
 // system that keeps no locks) when the system refused it, with its reason.
 int TravaArquivo(int fd, int iTrava, const QString& sArquivo, QString& sMotivo);
 

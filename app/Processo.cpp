@@ -46,14 +46,14 @@ int ExecutaEEspera(const QString& sPrograma, const QStringList& lArgumentos, int
     return r == pid || (r < 0 && errno != EINTR);
   };
   // One wait up to the limit, looking at once and every 50 ms (what its events begin keeps that
-  // limit); the window paints meanwhile, the user's input waiting.
-  const TFimEspera Fim = fTerminou() ? TFimEspera::Terminou
-                                     : EsperaCondicao(fTerminou, 50, Prazo, QEventLoop::ExcludeUserInputEvents);
+  // limit); the window paints meanwhile, the user's input dropped.
+  const TDescricaoEspera Descricao(QStringLiteral("o fim do programa %1").arg(QFileInfo(sPrograma).fileName()));
+  const TFimEspera Fim = EsperaCondicao(fTerminou, 50, Prazo);
   if (Fim == TFimEspera::Terminou)
     return 0;
   // Left running: collect it when it ends, so it does not stay behind as a zombie.
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  return Fim == TFimEspera::Prazo ? ETIMEDOUT : EINTR;
+  return Fim == TFimEspera::Prazo ? ETIMEDOUT : Fim == TFimEspera::Cancelada ? ECANCELED : EINTR;
 }
 
 bool ProcessoEmExecucao(qint64 iPid)

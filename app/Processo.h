@@ -12,8 +12,9 @@ QString NomeModulo();
 // each passed as it stands (no shell), and waits for it to end, the window's loop running without
 // the user's input: one wait of the thread up to iTempoLimiteMs, looking at once and every 50 ms.
 // Returns 0 when it ended, the system error code (errno) when it could not be started, ETIMEDOUT
-// when it is still running after iTempoLimiteMs and EINTR when the wait was cut short (a wait it is
-// in reached its deadline, or the program ends); it is then left running.
+// when it is still running after iTempoLimiteMs, ECANCELED when the wait was cancelled (the user's
+// Cancelar, the program's end by a signal) and EINTR when it was cut short (a wait it is in
+// reached its deadline, or the thread's loops were told to leave); it is then left running.
 int ExecutaEEspera(const QString& sPrograma, const QStringList& lArgumentos, int iTempoLimiteMs = 3600000);
 
 // Whether the process of that id still runs (a process that ended but was not yet collected

@@ -67,9 +67,10 @@ void DescartaBancoQt(const QString& sNome)
 
 // A Firebird server's database, opened by Firebird's client, which waits for the server's
 // handshake inside its call (up to its own 180 s): the opening runs on a thread of its own while
-// the calling thread's loop runs without the user's input, and the connection passes to the
-// calling thread once open. By Prazo, it is left to end alone (closing what it opened) and
-// sPrazo is raised; the driver's reason when it fails first.
+// the calling thread's loop runs (the user's input dropped, the wait's window showing what it
+// waits for), and the connection passes to the calling thread once open. By Prazo, it is left to
+// end alone (closing what it opened) and sPrazo is raised; cancelled (the user's Cancelar, the
+// program's end), the same with the cancel's reason; the driver's reason when it fails first.
 void AbreBancoQtNoPrazo(const TSQLConnection::TConfiguracaoQt& cfg, const QString& sNome, const QDeadlineTimer& Prazo,
                         const QString& sPrazo)
 {
@@ -98,10 +99,12 @@ void AbreBancoQtNoPrazo(const TSQLConnection::TConfiguracaoQt& cfg, const QStrin
     else
       DescartaBancoQt(sNome);
   };
-  switch (EsperaApartada(std::move(Tarefa), Prazo, QEventLoop::ExcludeUserInputEvents)) {
+  const TDescricaoEspera Descricao(QStringLiteral("a abertura do banco de dados"));
+  switch (EsperaApartada(std::move(Tarefa), Prazo)) {
   case TFimEspera::Terminou: break;
   case TFimEspera::Prazo: throw EDatabaseError(sPrazo);
   case TFimEspera::Interrompida:
+  case TFimEspera::Cancelada:
     throw EDatabaseError(
         QStringLiteral("A conexão com o banco de dados não foi aberta: %1.").arg(TextoEsperaInterrompida()));
   }

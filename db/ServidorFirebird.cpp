@@ -2,6 +2,7 @@
 
 #include "db/TiposDataSet.h"
 #include "network/AlcanceRede.h"
+#include "network/EsperaApartada.h"
 
 #include <firebird/Interface.h>
 
@@ -132,8 +133,10 @@ QString EnderecoServidorFirebird(const TServidorFirebird& Servidor)
 void AlcancaServidorFirebird(const TServidorFirebird& Servidor, int iTempoLimite)
 {
   // The connection's limit alone: the attempt ends as soon as the connection stands. The user's
-  // input waits for its end, so that no command of the window runs on a connection being opened.
-  const TLimitesTransferencia Limites{iTempoLimite, 0, 0, 0, QEventLoop::ExcludeUserInputEvents};
+  // input is dropped meanwhile, so that no command of the window runs on a connection being opened.
+  const TLimitesTransferencia Limites{iTempoLimite, 0, 0, 0};
+  const TDescricaoEspera Descricao(
+      QStringLiteral("o servidor do banco de dados %1").arg(EnderecoServidorFirebird(Servidor)));
   TRespostaRede Resposta;
   // The name looked up by the bytes Firebird's client gives the system's resolver.
   const TFimTransferencia Fim =

@@ -119,6 +119,7 @@ TFimTransferencia Alcanca(const QString& sServidor, int iPorta, const TLimitesTr
     case TFimEspera::Terminou: break;
     case TFimEspera::Prazo: return PrazoConexao < Prazo ? TFimTransferencia::SemConexao : TFimTransferencia::Prazo;
     case TFimEspera::Interrompida: Resposta.sFalha = TextoEsperaInterrompida(); return TFimTransferencia::Interrompida;
+    case TFimEspera::Cancelada: Resposta.sFalha = TextoEsperaInterrompida(); return TFimTransferencia::Cancelada;
     }
     if (Enderecos.iErro != 0 || Enderecos.baEnderecos.isEmpty()) {
       Resposta.sFalha = TextoFalhaCurl(CURLE_COULDNT_RESOLVE_HOST, "", "TCP");

@@ -136,8 +136,8 @@ void TConducaoRede::Espera()
   tmrLimite.setTimerType(Qt::PreciseTimer);
   QObject::connect(&tmrCurl, &QTimer::timeout, &Laco, [this] { Age(CURL_SOCKET_TIMEOUT, 0); });
   QObject::connect(&tmrLimite, &QTimer::timeout, &Laco, [this] {
-    if (const std::optional<TFimTransferencia> Vencido = LimiteVencido(Agora()))
-      Encerra(*Vencido, TextoDoLimite(*Vencido));
+    if (PrazoConexao.hasExpired())
+      Encerra(TFimTransferencia::SemConexao);
     else
       ArmaLimite();
   });
@@ -157,8 +157,20 @@ void TConducaoRede::Espera()
   if (pInterrupcao)
     pInterrupcao->Acompanha(this);
   if (!bFeito) {
-    const TPrazoDaEspera Espera(Prazo);
-    Laco.exec(Limites.Eventos);
+    // The wait of the thread's waits: its deadline (the transfer's or the outer wait's, whichever
+    // comes first) and a cancel end it by their own names.
+    std::optional<TDescricaoEspera> Descricao;
+    if (!TDescricaoEspera::Atual())
+      Descricao.emplace(QStringLiteral("o servidor %1").arg(Resposta.url.host()));
+    Aguarda(
+        Laco, Limites.Eventos,
+        [this](TFimEspera Fim) {
+          Encerra(Fim == TFimEspera::Prazo       ? TFimTransferencia::Prazo
+                  : Fim == TFimEspera::Cancelada ? TFimTransferencia::Cancelada
+                                                 : TFimTransferencia::Interrompida,
+                  Fim == TFimEspera::Prazo ? QString() : TextoEsperaInterrompida());
+        },
+        Prazo, 0);
   }
   if (pInterrupcao)
     pInterrupcao->Acompanha(nullptr);
@@ -173,15 +185,15 @@ void TConducaoRede::EncerraInterrompida()
     Encerra(TFimTransferencia::Interrompida, *sMotivo);
 }
 
-// The timer of the nearest limit of time; libcurl's callbacks check them too (Vigente), as it may
-// read or wait for long without returning to the loop.
+// The timer of the connection's limit (the wait ends the transfer at its deadlines); libcurl's
+// callbacks check every limit (Vigente), as it may read or wait for long without returning to
+// the loop.
 void TConducaoRede::ArmaLimite()
 {
-  const QDeadlineTimer Proximo = std::min({PrazoConexao, PrazoExterno, Prazo});
-  if (Proximo.isForever())
+  if (PrazoConexao.isForever())
     tmrLimite.stop();
   else
-    tmrLimite.start(std::chrono::milliseconds(std::max<qint64>(0, Proximo.remainingTime())));
+    tmrLimite.start(std::chrono::milliseconds(std::max<qint64>(0, PrazoConexao.remainingTime())));
 }
 
 // The limit of time that passed first by iAgora (Agora), if any: the connection's (until the

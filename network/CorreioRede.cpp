@@ -216,5 +216,5 @@ TFimTransferencia EnviaCorreio(const TPedidoCorreio& Pedido, const TLimitesTrans
   if (Fim == TFimEspera::Prazo)
     return TFimTransferencia::Prazo;
   Resposta.sFalha = TextoEsperaInterrompida();
-  return TFimTransferencia::Interrompida;
+  return Fim == TFimEspera::Cancelada ? TFimTransferencia::Cancelada : TFimTransferencia::Interrompida;
 }

@@ -110,7 +110,8 @@ QString MotivoDoFim(TFimTransferencia Fim, const TRespostaRede& Resposta, const 
   switch (Fim) {
   case TFimTransferencia::Terminou: return {};
   case TFimTransferencia::Erro:
-  case TFimTransferencia::Interrompida: return Resposta.sFalha;
+  case TFimTransferencia::Interrompida:
+  case TFimTransferencia::Cancelada: return Resposta.sFalha;
   case TFimTransferencia::SemConexao:
     return QStringLiteral("a conexão com o servidor não foi feita em %1").arg(DuracaoDoLimite(Limites.iConexao));
   case TFimTransferencia::Silencio:

@@ -23,9 +23,11 @@
 //   error that says what was cut.
 // - A redirect is followed only as TPedidoRede allows; otherwise it is the answer.
 // - It all runs on the calling thread, whose event loop keeps running (Eventos) while the call
-//   waits. A wait the thread's loops are told to leave (QCoreApplication::exit, QThread::exit)
-//   ends the call as interrupted; a call started by an event of another wait (another call, a
-//   pause, a task set apart) ends, as interrupted, at that wait's deadline at the latest.
+//   waits, as a wait of that thread (EsperaApartada.h: the user's input dropped, the wait's
+//   window, described by the server's name unless the caller describes it). A wait the thread's
+//   loops are told to leave (QCoreApplication::exit, QThread::exit) ends the call as interrupted;
+//   a call started by an event of another wait (another call, a pause, a task set apart) ends, as
+//   interrupted, at that wait's deadline at the latest; a cancel ends it as cancelled.
 // - When the call ends, by whatever cause, nothing goes on reading or waiting for it. Its
 //   connection is closed, unless the answer came whole and the call was made by a client
 //   (TClienteRede), which keeps it for its next call.
@@ -56,7 +58,7 @@ struct TLimitesTransferencia
   int iSilencio = 0; // ms without a sign of life once it left
   qint64 iTotal = 0; // ms of the whole call
   qint64 iTamanhoMaximo = 0;                                      // bytes of the body
-  QEventLoop::ProcessEventsFlags Eventos = QEventLoop::AllEvents; // what the wait lets run
+  QEventLoop::ProcessEventsFlags Eventos = QEventLoop::AllEvents; // what the wait runs (input is never deferred)
   qint64 iTamanhoMaximoCabecalho = iTamanhoMaximoCabecalhoPadrao; // bytes of the heads
 
   // The whole call's deadline, from now (none when iTotal is 0).
@@ -68,8 +70,9 @@ struct TLimitesTransferencia
 
 // How the call ended: the final answer came whole (its status is the caller's to judge), the
 // transfer failed (Erro: TRespostaRede::sFalha says why; a status that came is kept), a limit
-// ended it, a redirect was not followed by the program's rules, or the wait was ended from
-// outside (Interrompida: sFalha says by what).
+// ended it, a redirect was not followed by the program's rules, the wait was ended from outside
+// (Interrompida: sFalha says by what), or the user or the program's end cancelled it (Cancelada:
+// sFalha says which).
 enum class TFimTransferencia {
   Terminou,
   Erro,
@@ -81,6 +84,7 @@ enum class TFimTransferencia {
   Redirecionamentos,        // one redirect more than iMaximoRedirecionamentos
   RedirecionamentoRecusado, // not RedirecionamentoSeguro, or to another origin with a body or credentials
   Interrompida,
+  Cancelada,
 };
 
 using TCabecalhosRede = QList<QPair<QByteArray, QByteArray>>;

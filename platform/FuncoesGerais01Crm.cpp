@@ -2,6 +2,7 @@
 // vehicle-evaluation answers.
 
 #include "platform/FuncoesGerais01.h"
+#include "network/EsperaApartada.h"
 #include "network/TransferenciaRede.h"
 
 #include <QJsonValue>
@@ -218,8 +219,8 @@ void TFuncoesGerais01::DLL_BuscaClienteDataLake(QString& Retorno, const QString&
   TPedidoRede pedido;
   pedido.url = url;
   pedido.iMaximoRedirecionamentos = iRedirecionamentosDoPrograma;
-  const TLimitesTransferencia Limites{30000, 30000, iPbTempoLimiteTotalDataLake, iPbTamanhoMaximoRespostaDataLake,
-                                      QEventLoop::ExcludeUserInputEvents};
+  const TLimitesTransferencia Limites{30000, 30000, iPbTempoLimiteTotalDataLake, iPbTamanhoMaximoRespostaDataLake};
+  const TDescricaoEspera Descricao(QStringLiteral("a consulta do cliente no data lake"));
   TRespostaRede resposta;
   const TFimTransferencia Fim = Transfere(pedido, Limites, resposta);
   const auto Erro = [&](const QString& sMotivo) {

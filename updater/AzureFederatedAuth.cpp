@@ -320,21 +320,21 @@ QString TAzureFederatedAuth::WaitForAuthorizationCode()
     return !sCodigo.isEmpty() || !sErro.isEmpty();
   };
   // One wait up to the limit, looking at once and every 100 ms (what its events begin keeps that
-  // limit); the window keeps painting while the browser is away, the user's input waits for the
-  // sign-in.
-  if (!fRetornou()) {
-    switch (EsperaCondicao(fRetornou, 100, Prazo, QEventLoop::ExcludeUserInputEvents)) {
-    case TFimEspera::Terminou: break;
-    case TFimEspera::Prazo:
-      sErro = QStringLiteral("A autenticação federada não foi concluída em %1 segundos: o navegador não "
-                             "retornou o código de autorização. Login cancelado.")
-                  .arg((TempoLimiteEspera + 999) / 1000);
-      break;
-    case TFimEspera::Interrompida:
-      sErro = QStringLiteral("A autenticação federada não foi concluída: %1. Login cancelado.")
-                  .arg(TextoEsperaInterrompida());
-      break;
-    }
+  // limit). No window of the program stands while the browser is away: the wait's window shows at
+  // once, and its Cancelar ends the sign-in.
+  const TDescricaoEspera Descricao(QStringLiteral("a autenticação no navegador"), true);
+  switch (EsperaCondicao(fRetornou, 100, Prazo)) {
+  case TFimEspera::Terminou: break;
+  case TFimEspera::Prazo:
+    sErro = QStringLiteral("A autenticação federada não foi concluída em %1 segundos: o navegador não "
+                           "retornou o código de autorização. Login cancelado.")
+                .arg((TempoLimiteEspera + 999) / 1000);
+    break;
+  case TFimEspera::Interrompida:
+  case TFimEspera::Cancelada:
+    sErro = QStringLiteral("A autenticação federada não foi concluída: %1. Login cancelado.")
+                .arg(TextoEsperaInterrompida());
+    break;
   }
   Desativa();
   FRec.iProcesso = 0;

@@ -64,10 +64,11 @@ public:
   // Opens the browser on the authorization page.
   void RequestUserLogin();
   // Waits until the listener got the code, then stops the listener and answers it; the event loop
-  // runs meanwhile without the user's input (the window paints, nothing can be clicked), one wait
-  // of the thread up to TempoLimiteEspera. Raises on time-out, on a refusal by the platform, on an
-  // answer whose state is not this sign-in's, and when the wait is cut short (a wait it is in
-  // reached its deadline, or the program ends), telling which.
+  // runs meanwhile, one wait of the thread up to TempoLimiteEspera whose window ("Aguardando a
+  // autenticação no navegador…") shows at once, its Cancelar ending the sign-in. Raises on
+  // time-out, on a refusal by the platform, on an answer whose state is not this sign-in's, and
+  // when the wait is cut short (cancelled by the user, the program ends, or a wait it is in
+  // reached its deadline), telling which.
   QString WaitForAuthorizationCode();
   // Exchanges the code for the access token and checks the token; Autenticado() afterwards.
   QString GetAccessToken(const QString& AuthCode);

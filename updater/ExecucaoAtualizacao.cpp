@@ -5,6 +5,7 @@
 #include "db/OutraEstacao.h"
 #include "fiscal/model/NFeSerializer.h"
 #include "fiscal/model/NotaFiscalEletronica.h"
+#include "network/EncerramentoPorSinal.h"
 #include "updater/BuscaNotas.h"
 
 #include <QDir>
@@ -131,10 +132,15 @@ void TExecucaoAtualizacao::Conclui(int iTotal)
 
 bool TExecucaoAtualizacao::ParaAntesDaProxima(int iTotal)
 {
-  if (!bPvInterromper)
+  // Asked by the user (Esc), or by the program's end (SIGTERM).
+  const bool bEncerramento = SinalDeEncerramento() != 0;
+  if (!bPvInterromper && !bEncerramento)
     return false;
   bPvInterrompida = true;
-  const QString sLinha = QStringLiteral("Atualização interrompida pelo usuário: %1 de %2 notas processadas.")
+  const QString sLinha = (bEncerramento ? QStringLiteral("Atualização interrompida pelo encerramento do programa: %1 "
+                                                         "de %2 notas processadas.")
+                                        : QStringLiteral("Atualização interrompida pelo usuário: %1 de %2 notas "
+                                                         "processadas."))
                              .arg(iPvProcessadas)
                              .arg(iTotal);
   logPv.AdicionaInformacao(sLinha);

@@ -6,18 +6,26 @@
 #include "updater/Menu.h"
 #include "updater/MenuDesassistido.h"
 
+#include "app/Dialogos.h"
 #include "app/Processo.h"
 #include "app/widgets/DialogoQt.h"
+#include "app/widgets/JanelaEspera.h"
 #include "app/widgets/TraducoesQt.h"
+#include "db/SinalFirebird.h"
 #include "db/widgets/ReconcileErrorForm.h"
 #include "modules/geral/Geral.h"
 #include "modules/geral/MsgErro.h"
+#include "network/EncerramentoPorSinal.h"
 #include "network/EsperaApartada.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QThread>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -26,15 +34,35 @@ int main(int argc, char** argv)
   QApplication app(argc, argv);
   // The standard dialogs (saving the log, printing) in Portuguese.
   InstalaTraducoesQt(&app);
+  const QStringList lParametros = QApplication::arguments().mid(1);
+  // Nobody sits at the screen only when a stored schedule runs (/PRO with /MEN); /PRO alone leaves
+  // the window to the user.
+  const bool bDesassistido =
+      !ProcessoAutomatico(lParametros).isEmpty() && !LeSwitchesLogin(lParametros).sMenu.isEmpty();
+  // The waits of the window's thread drop the user's input, show the busy pointer and, past a
+  // moment, a window that says what they wait for and cancels them (for a user at the screen).
+  std::optional<TEsperasNaJanela> esperas;
+  if (!bDesassistido)
+    esperas.emplace();
+  // SIGTERM (or SIGINT) ends the program in order: its waits end, every loop of the window's thread
+  // leaves (a dialog's too, and any begun until the program ends), the update stops before its
+  // next invoice, and the program ends with 128 plus the signal's number. Firebird's client leaves
+  // the signals to it.
+  InstalaEncerramentoPorSinal([bDesassistido](int iSinal) {
+    const QString sAviso = QStringLiteral("Sinal SIG%1 recebido: o programa está sendo encerrado.")
+                               .arg(QLatin1String(sigabbrev_np(iSinal)));
+    // The unattended run's messages go to its log too.
+    if (bDesassistido)
+      MensagemDlg(sAviso, mtWarning, mbOK);
+    else
+      std::fprintf(stderr, "%s\n", qPrintable(sAviso));
+    QThread::currentThread()->exit(128 + iSinal);
+  });
+  DeixaSinaisAoPrograma();
 
   // The program's end waits for no opening of a database left running at its limit (FimDoPrograma),
   // once the window and the modules are gone.
-  return FimDoPrograma([] {
-    const QStringList lParametros = QApplication::arguments().mid(1);
-    // Nobody sits at the screen only when a stored schedule runs (/PRO with /MEN); /PRO alone
-    // leaves the window to the user.
-    const bool bDesassistido =
-        !ProcessoAutomatico(lParametros).isEmpty() && !LeSwitchesLogin(lParametros).sMenu.isEmpty();
+  const int iCodigo = [&lParametros, bDesassistido] {
     // The program's title names its messages; the windows keep their own captions (a display name
     // would be appended to every one of them).
     TServicoDialogoQt servicoQt;
@@ -58,9 +86,10 @@ int main(int argc, char** argv)
       janela.GeralPrograma()->ExibeAvisoErro = [](TfrmMsgErro& frm) {
         MensagemDlg(frm.memoLog->toPlainText(), mtError, mbOK);
       };
-    if (!janela.FormShow())
+    if (!janela.FormShow() || SinalDeEncerramento() != 0)
       return janela.CodigoSaida();
     QApplication::exec();
     return janela.CodigoSaida();
-  }());
+  }();
+  return FimDoPrograma(SinalDeEncerramento() != 0 ? 128 + SinalDeEncerramento() : iCodigo);
 }

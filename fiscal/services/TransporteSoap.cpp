@@ -3,6 +3,7 @@
 #include "app/LeituraArquivo.h"
 #include "fiscal/services/NFeUtil.h"
 #include "network/AlcanceRede.h"
+#include "network/EsperaApartada.h"
 #include "network/TransferenciaRede.h"
 
 #include <QBuffer>
@@ -64,7 +65,8 @@ QByteArray Requisita(const QByteArray& sMetodo, const QString& sUrl, const QByte
     pedido.CertificadoCliente = *pCertificado;
 
   const TLimitesTransferencia Limites{iTempoLimite * 1000, iTempoLimite * 1000, qint64(iTempoLimiteTotal) * 1000,
-                                      iTamanhoMaximoResposta, QEventLoop::ExcludeUserInputEvents};
+                                      iTamanhoMaximoResposta};
+  const TDescricaoEspera Descricao(QStringLiteral("o serviço %1").arg(pedido.url.host()));
   TRespostaRede resposta;
   const TFimTransferencia Fim = Transfere(pedido, Limites, resposta);
   const auto Falha = [&] {
@@ -113,8 +115,12 @@ bool EnderecoAlcancavel(const QString& sUrl, int iTempoLimite)
     return false;
   const int iPorta = url.port(url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0 ? 80 : 443);
   // The name's lookup and the connection within the limit, the window's loop running meanwhile.
-  const TLimitesTransferencia Limites{iTempoLimite * 1000, 0, qint64(iTempoLimite) * 1000, 0,
-                                      QEventLoop::ExcludeUserInputEvents};
+  const TLimitesTransferencia Limites{iTempoLimite * 1000, 0, qint64(iTempoLimite) * 1000, 0};
+  const TDescricaoEspera Descricao(QStringLiteral("a conexão com %1").arg(url.host()));
   TRespostaRede Resposta;
-  return Alcanca(url.host(), iPorta, Limites, Resposta) == TFimTransferencia::Terminou;
+  const TFimTransferencia Fim = Alcanca(url.host(), iPorta, Limites, Resposta);
+  // Cancelled, nothing is known of the address: told, not answered.
+  if (Fim == TFimTransferencia::Cancelada)
+    throw EServicoFiscal(QStringLiteral("Falha na comunicação com o serviço [%1]: %2.").arg(sUrl, Resposta.sFalha));
+  return Fim == TFimTransferencia::Terminou;
 }

@@ -33,5 +33,6 @@ QByteArray RequisicaoHttps(const QByteArray& sMetodo, const QString& sUrl, const
                            int iTempoLimiteTotal);
 
 // Reachability of the host and port of an address: a plain TCP connection, its name's lookup
-// included, made within iTempoLimite seconds while the calling thread's event loop runs.
+// included, made within iTempoLimite seconds while the calling thread's event loop runs. A wait
+// the user cancels (or the program's end) throws, telling so.
 bool EnderecoAlcancavel(const QString& sUrl, int iTempoLimite);

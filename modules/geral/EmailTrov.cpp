@@ -553,7 +553,8 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
     // the whole conversation has its own limit, so that a server that sends a byte now and then
     // cannot hold it.
     const int iLimite = qMax(1, p.iTempoLimite) * 1000;
-    const TLimitesTransferencia Limites{iLimite, iLimite, iPbTempoLimiteTotal, 0, QEventLoop::ExcludeUserInputEvents};
+    const TLimitesTransferencia Limites{iLimite, iLimite, iPbTempoLimiteTotal, 0};
+    const TDescricaoEspera Descricao(QStringLiteral("o envio do e-mail"));
     const auto Falha = [&Pedido](const QString& sMotivo) {
       return std::runtime_error(QStringLiteral("Falha na comunicação com o servidor de e-mail [%1]: %2.")
                                     .arg(EnderecoDoCorreio(Pedido), sMotivo)

@@ -5,6 +5,7 @@
 #include "db/Conexao.h"
 #include "db/SQLConnection.h"
 #include "db/ServidorFirebird.h"
+#include "tests/support/ComandoJanela.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/Espera.h"
 #include "tests/support/FilaCheia.h"
@@ -12,6 +13,7 @@
 #include "tests/support/OuvinteCalado.h"
 #include "tests/support/PortaFechada.h"
 #include "tests/support/RelogioDaJanela.h"
+#include "tests/support/VigiaDaEspera.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <netdb.h>
@@ -343,6 +346,52 @@ TEST(ServidorFirebird, ModuloDeConexaoEncerradoDuranteAAbertura)
   auto* pDm = NovaConexaoNoServidor(apl, Calado.Porta(), 1000);
   EncerraDuranteAAbertura(
       Calado, [&] { pDm->AbreConexao(); }, [&] { delete pDm; });
+}
+
+// The opening of a server's database that never completes, for a minute: once the server was
+// reached, the wait's window says the database is being opened, and its Cancelar ends the opening
+// at once with the connection's error, told as the user's cancel. A second try before the thread's
+// loop runs again (the connection check tries twice) ends at once too, without reaching the server
+// again. The opening left ends alone once its server goes.
+TEST(ServidorFirebird, AberturaCanceladaNaJanelaDaEspera)
+{
+  TOuvinteCalado Calado;
+  const std::unique_ptr<TSQLConnection> pConexao(NovaConexaoFirebird(Calado.Porta(), iEsperaTeste));
+  const auto Abre = [&] {
+    try {
+      pConexao->Open();
+    } catch (const EDatabaseError& e) {
+      return e.Mensagem();
+    }
+    return QStringLiteral("(aberta)");
+  };
+  // Looked for once Firebird's client has connected (the reach's connection and its own wait in
+  // the server's queue).
+  std::optional<TVigiaDaEspera> Vigia;
+  QTimer Quando;
+  QObject::connect(&Quando, &QTimer::timeout, [&] {
+    if (!Vigia && Calado.Conexoes() >= 2)
+      Vigia.emplace(&ClicaCancelar);
+  });
+  Quando.start(10);
+  QElapsedTimer Relogio;
+  Relogio.start();
+  EXPECT_EQ(Abre(), QStringLiteral("A conexão com o banco de dados não foi aberta: a espera pela resposta foi "
+                                   "cancelada pelo usuário."));
+  const qint64 iMs = Relogio.elapsed();
+  Quando.stop();
+  const int iConexoes = Calado.Conexoes();
+  EXPECT_EQ(Abre(), QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 não foi alcançado: a espera pela "
+                                   "resposta foi cancelada pelo usuário.")
+                        .arg(Calado.Porta()));
+  EXPECT_EQ(Calado.Conexoes(), iConexoes) << "the second try reached the server";
+  ProcessaPostados();
+  ASSERT_TRUE(Vigia);
+  EXPECT_EQ(Vigia->Textos(), QStringList{QStringLiteral("Aguardando a abertura do banco de dados…")});
+  EXPECT_LT(iMs, iEsperaTeste / 2) << "the opening ran on past its Cancelar";
+  EXPECT_FALSE(pConexao->Connected());
+  EXPECT_EQ(TarefasSoltas(), 1);
+  EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
 
 // A process that ends while an opening it left at its limit still waits on a server that never

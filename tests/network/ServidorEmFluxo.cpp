@@ -242,7 +242,15 @@ QByteArray CentoECinquentaCampos()
 
 int ThreadsDoProcesso()
 {
-  return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+  // The network's sentinel, one thread for the process's life made at its first transfer, counts
+  // for no call.
+  int iThreads = 0;
+  const QDir Tarefas(QStringLiteral("/proc/self/task"));
+  for (const QString& sTarefa : Tarefas.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile Nome(Tarefas.filePath(sTarefa + QStringLiteral("/comm")));
+    iThreads += !Nome.open(QIODevice::ReadOnly) || Nome.readAll().trimmed() != "sentinela";
+  }
+  return iThreads;
 }
 
 int SoquetesDoProcesso()

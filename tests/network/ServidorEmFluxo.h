@@ -92,7 +92,7 @@ QByteArray CamposDemais();
 // 150 header fields, under 4 KiB.
 QByteArray CentoECinquentaCampos();
 
-// The threads of this process now.
+// The threads of this process now, but the network's sentinel, which lives as long as the process.
 int ThreadsDoProcesso();
 // The sockets this process holds open now.
 int SoquetesDoProcesso();

@@ -1,16 +1,20 @@
 // The waits of a thread one inside another: a wait an event of another begins (a task set apart,
 // a pause, a polling loop, a modal window's loop) ends by that one's deadline and says so, and the
 // outer one ends by its own; a wait begun once that deadline passed starts nothing. A polling loop
-// is one wait, however often it looks.
+// is one wait, however often it looks. An exception an event raises reaches the wait's caller.
 
 #include "network/EsperaApartada.h"
 #include "tests/network/EsperaDeOutraChamada.h"
+#include "tests/network/TarefasPresas.h"
+#include "tests/network/TiposDeEspera.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LacoDeConsulta.h"
+#include "tests/support/ProcessoFilho.h"
 #include "tests/support/TarefasSoltas.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -19,6 +23,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -37,26 +43,6 @@ TFimEspera LacoModal(int iPrazo)
   QEventLoop Laco;
   return EsperaNoLaco([&] { Laco.exec(); }, [&] { Laco.quit(); }, QDeadlineTimer(iPrazo, Qt::PreciseTimer));
 }
-
-// Tasks that run until the test lets them go (the cap at the latest).
-class TTarefasPresas
-{
-public:
-  TTarefaApartada Tarefa() const
-  {
-    return {[f = fSolta] { f.wait_for(std::chrono::milliseconds(iEsperaTeste)); }, {}, {}};
-  }
-  // Lets them go, and waits (within the cap) for those left running to end: false when one did not.
-  bool Solta()
-  {
-    pSolta.set_value();
-    return AguardaTarefasSoltas();
-  }
-
-private:
-  std::promise<void> pSolta;
-  std::shared_future<void> fSolta = pSolta.get_future().share();
-};
 
 } // namespace
 
@@ -137,10 +123,10 @@ TEST(EsperaApartada, EsperaComecadaDentroDeOutraGuardaOPrazoDela)
   EXPECT_TRUE(Presas.Solta()) << "a task left running did not end";
 }
 
-// A polling loop looks every interval, the first time one interval after it began, until what it
-// looks for holds (Terminou), or its deadline passes, when it looks a last time (Prazo, unless it
-// held then). Begun by an event of a pause of 300 ms, it ends with that pause (Interrompida) and
-// looks no more; begun once that pause's deadline passed, it looks at nothing.
+// A polling loop looks at once and then every interval, until what it looks for holds (Terminou),
+// or its deadline passes, when it looks a last time (Prazo, unless it held then). Begun by an
+// event of a pause of 300 ms, it ends with that pause (Interrompida) and looks no more; begun once
+// that pause's deadline passed, it looks at nothing.
 TEST(EsperaApartada, LacoDeConsultaOlhaAteOPrazo)
 {
   constexpr int iIntervalo = 100;
@@ -174,9 +160,9 @@ TEST(EsperaApartada, LacoDeConsultaOlhaAteOPrazo)
     EXPECT_EQ(Fim, c.Fim);
     if (c.iOlhadas > 0)
       EXPECT_EQ(iOlhadas, c.iOlhadas);
-    // The looks are an interval apart, never sooner; the last of a loop that held only once its
-    // deadline passed, or never, at that deadline.
-    EXPECT_GE(iUltimaMs, c.iVale > 0 ? c.iVale * iIntervalo : c.iPrazo);
+    // The first at once, the others an interval apart, never sooner; the last of a loop that held
+    // only once its deadline passed, or never, at that deadline.
+    EXPECT_GE(iUltimaMs, c.iVale > 0 ? (c.iVale - 1) * iIntervalo : c.iPrazo);
   }
 
   int iOlhadasDepois = 0;
@@ -200,4 +186,35 @@ TEST(EsperaApartada, LacoDeConsultaOlhaAteOPrazo)
 TEST(EsperaApartada, EsperaDentroDeUmLacoDeConsultaGuardaOPrazoDele)
 {
   ConferePausaDentroDoLaco([] { EXPECT_EQ(LacoSemFim(1500), TFimEspera::Prazo); }, 1500);
+}
+
+// An exception an event raises during each kind of wait reaches the wait's caller: the thread's
+// waits none (PrazoDasEsperas), the busy pointer gone, a task set apart left to go on alone, which
+// ends by itself once let go. Each in a child process: a wait that aborts the process fails this
+// test, not the suite (-1).
+TEST(EsperaApartada, ExcecaoDeUmEventoChegaAQuemEspera)
+{
+  ParaCadaTipoDeEspera([](const TTipoEspera& Tipo, TTarefasPresas& Presas) {
+    const int iSaida = EmProcessoFilho([&] {
+      QTimer::singleShot(0, [] { throw std::runtime_error("evento"); });
+      try {
+        Tipo.fEspera(iEsperaTeste);
+        return 1;
+      } catch (const std::runtime_error& e) {
+        if (std::string(e.what()) != "evento")
+          return 2;
+      }
+      if (!PrazoDasEsperas().isForever())
+        return 3;
+      if (QGuiApplication::overrideCursor())
+        return 4;
+      const bool bApartada = std::string(Tipo.sNome) == "task set apart";
+      if (TarefasSoltas() != (bApartada ? 1 : 0))
+        return 5;
+      return Presas.Solta() ? 0 : 6;
+    });
+    // 1: the wait answered; 2: another exception; 3: a deadline left; 4: the pointer left busy;
+    // 5: the task not left running; 6: it did not end once let go.
+    EXPECT_EQ(iSaida, 0);
+  });
 }

@@ -20,7 +20,10 @@
 
 inline void PrintTo(TFimEspera Fim, std::ostream* pSaida)
 {
-  *pSaida << (Fim == TFimEspera::Terminou ? "Terminou" : Fim == TFimEspera::Prazo ? "Prazo" : "Interrompida");
+  *pSaida << (Fim == TFimEspera::Terminou       ? "Terminou"
+              : Fim == TFimEspera::Prazo        ? "Prazo"
+              : Fim == TFimEspera::Interrompida ? "Interrompida"
+                                                : "Cancelada");
 }
 
 // An event of the loop (iLimite ms of its own, nothing coming), once the loop waits (its deadline

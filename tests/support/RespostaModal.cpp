@@ -1,5 +1,6 @@
 #include "tests/support/RespostaModal.h"
 
+#include "app/widgets/JanelaEspera.h"
 #include "tests/support/Espera.h"
 
 #include <gtest/gtest.h>
@@ -190,8 +191,11 @@ protected:
   {
     if (pEvento->timerId() != tmrPv.timerId())
       return QObject::timerEvent(pEvento);
-    // A window of a later test is not this answer's (a look made outside any test).
+    // A window of a later test is not this answer's (a look made outside any test), nor is a
+    // wait's.
     QWidget* pModal = QApplication::activeModalWidget();
+    if (JanelaDeEspera(pModal))
+      pModal = nullptr;
     const bool bMesmoTeste = ::testing::UnitTest::GetInstance()->current_test_info() == Teste();
     const bool bMostrou = bMesmoTeste && pModal && pModal != pPvAnterior && pModal->isVisible();
     if (!bMostrou && bMesmoTeste && !PvPrazo.hasExpired())
@@ -242,7 +246,8 @@ TVigiaModal::TVigiaModal()
 {
   QObject::connect(&tmrPv, &QTimer::timeout, [this] {
     QWidget* pModal = QApplication::activeModalWidget();
-    if (!pModal || !pModal->isVisible())
+    // A wait's window ends with its wait.
+    if (!pModal || !pModal->isVisible() || JanelaDeEspera(pModal))
       return;
     // A window closed already and not yet gone is left to its cap.
     if (TPrazoDeFechar* pPrazo = Prazo(pModal); pPrazo && pPrazo->Correndo())

@@ -13,7 +13,7 @@ class QObject;
 class QWidget;
 
 // fResposta answers the next modal window that shows (QApplication::activeModalWidget(), other
-// than the one modal at the call), and must close it. Called before the command that opens the
+// than the one modal at the call and than a wait's window), and must close it. Called before the command that opens the
 // window, or from a hook run just before its exec: the window is looked for every 5 ms while an
 // event loop runs, its own exec's among them. A window that did not show within iEsperaTeste,
 // before the test ended or before pDono went (what the answer uses), fails the test, as it ends
@@ -26,8 +26,8 @@ void RespondeModal(std::function<void(QWidget*)> fResposta, QObject* pDono = nul
 // A window shown again after it closed is given the cap anew when answered again.
 void ExigeFechamento(QWidget* pJanela);
 
-// While it lives, every modal window that shows is closed as its user closes it (its close
-// button) and its title kept in lJanelas, in order; ExigeFechamento is its cap. For a command
+// While it lives, every modal window that shows (but a wait's) is closed as its user closes it
+// (its close button) and its title kept in lJanelas, in order; ExigeFechamento is its cap. For a command
 // that must open none, or may: the test never hangs on a window it did not answer.
 class TVigiaModal
 {

@@ -1,6 +1,9 @@
-// Test entry: a QApplication (offscreen in ctest) so widget, timer and event-loop tests can run.
+// Test entry: a QApplication (offscreen in ctest) so widget, timer and event-loop tests can run,
+// its waits presented as the program presents them (the user's input dropped, the wait's window).
 // The user's settings (window sizes and the like) go to a folder of the run's own, never to the
 // real user's.
+#include "app/widgets/JanelaEspera.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +13,7 @@
 int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
+  const TEsperasNaJanela esperas;
   QTemporaryDir pastaConfiguracao;
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, pastaConfiguracao.path());
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, pastaConfiguracao.path());

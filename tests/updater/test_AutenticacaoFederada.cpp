@@ -9,11 +9,13 @@
 #include "modules/geral/Geral.h"
 #include "platform/Utilitarios.h"
 #include "tests/app/ServidorHTTPTeste.h"
+#include "tests/support/ComandoJanela.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LacoDeConsulta.h"
 #include "tests/support/RelogioDaJanela.h"
+#include "tests/support/VigiaDaEspera.h"
 #include "updater/AzureFederatedAuth.h"
 #include "updater/Login.h"
 #include "updater/TokenJWT.h"
@@ -25,6 +27,7 @@
 #include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,6 +36,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QThread>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <openssl/core_names.h>
@@ -808,6 +812,36 @@ TEST_F(LoginFederado, EmailSemUsuarioNaoEntra)
   EXPECT_FALSE(Loga());
   EXPECT_EQ(UltimaMensagem(), "Nenhum usuário do sistema está cadastrado com o e-mail " + sEmail + ".");
   EXPECT_TRUE(con.Apl().LoginUsuario().isEmpty());
+}
+
+// A browser that never comes back, with the sign-in's limit of a minute: no window of the program
+// stands, and the wait's window shows as the wait begins (at its first event), saying what is
+// awaited; its Cancelar ends the sign-in at once, told, nobody signed in.
+TEST_F(LoginFederado, JanelaDaEsperaJaNoInicioECancelarEncerraOLogin)
+{
+  TNavegadorTeste Ausente(TNavegadorTeste::NuncaVolta);
+  QStringList lTextosNoInicio;
+  frm->AbreNavegadorFederado = [&](const QUrl& url, TInicioNavegador& Rec) {
+    // The wait for the browser's return begins as this returns.
+    QTimer::singleShot(0, [&] {
+      for (const TfrmEspera* pJanela : TVigiaDaEspera::Mostradas())
+        lTextosNoInicio.append(pJanela->lblTexto->text());
+    });
+    return Ausente.Abridor()(url, Rec);
+  };
+  frm->iTempoLimiteFederado = iEsperaTeste;
+  const TVigiaDaEspera Vigia(&ClicaCancelar);
+  QElapsedTimer Relogio;
+  Relogio.start();
+  EXPECT_FALSE(Loga());
+  const qint64 iMs = Relogio.elapsed();
+  ProcessaPostados();
+  EXPECT_EQ(lTextosNoInicio, QStringList{QStringLiteral("Aguardando a autenticação no navegador…")});
+  EXPECT_EQ(UltimaMensagem(), QStringLiteral("A autenticação federada não foi concluída: a espera pela resposta foi "
+                                             "cancelada pelo usuário. Login cancelado."));
+  EXPECT_LT(iMs, iEsperaTeste / 2) << "the sign-in ran on past its Cancelar";
+  EXPECT_TRUE(con.Apl().LoginUsuario().isEmpty());
+  EXPECT_TRUE(TVigiaDaEspera::Mostradas().isEmpty());
 }
 
 TEST_F(LoginFederado, FalhaDaPlataformaNaoEntra)

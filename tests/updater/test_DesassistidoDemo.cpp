@@ -6,6 +6,7 @@
 #include "tests/support/BancoTeste.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LinhaPresa.h"
+#include "tests/support/OuvinteCalado.h"
 #include "tests/updater/LinhasDoLog.h"
 #include "tests/updater/test_InicioBase.h"
 #include "updater/AtualizaDados.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -44,6 +46,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <csignal>
+
 namespace {
 
 // The run log of the demo's parts schedule (42900/1), as its documents and invoices make it
@@ -54,6 +58,53 @@ const QByteArray
                "5102/E01 - 35261145731089000102550010000051021529044173 Item n\xE3o Encontrado na Nota (9912).\r\n"
                "           - 35261145731089000102550010000051031603188428 NOK. Nota Fiscal n\xE3o encontrada.\r\n"
                "5104/E01 - 35261145731089000102550010000051041711552906 OK.\r\n");
+
+bool RaizFirebirdCompartilhada(const QString& sPasta);
+
+// Another workstation (Firebird's isql) holding invoice iNota's header in a transaction of its own
+// on sBanco, until Solta.
+class TEstacaoQuePrende
+{
+public:
+  // Whether isql-fb (firebird3.0-utils) and stdbuf (coreutils) are here.
+  static bool Possivel()
+  {
+    return !QStandardPaths::findExecutable("isql-fb").isEmpty() && !QStandardPaths::findExecutable("stdbuf").isEmpty();
+  }
+
+  TEstacaoQuePrende(const QProcessEnvironment& ambiente, const QString& sBanco, int iNota)
+  {
+    prcPv.setProcessEnvironment(ambiente);
+    prcPv.setProcessChannelMode(QProcess::MergedChannels);
+    prcPv.start(QStandardPaths::findExecutable("stdbuf"),
+                {"-oL", QStandardPaths::findExecutable("isql-fb"), "-user", "SYSDBA", "-q", sBanco});
+    if (!prcPv.waitForStarted(iEsperaTeste))
+      return;
+    prcPv.write(QStringLiteral("update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = VAL_ICMS_RETIDO where "
+                               "NUMERO_NOTA_FISCAL = %1;\nselect 'PRESA' from RDB$DATABASE;\n")
+                    .arg(iNota)
+                    .toLatin1());
+    while (!baPvSaida.contains("PRESA") && prcPv.waitForReadyRead(iEsperaTeste))
+      baPvSaida += prcPv.readAll();
+  }
+  ~TEstacaoQuePrende() { Solta(); }
+
+  // Holds it now; what it said so far.
+  bool Presa() const { return baPvSaida.contains("PRESA"); }
+  const QByteArray& Saida() const { return baPvSaida; }
+  // Lets it go, and ends.
+  bool Solta()
+  {
+    if (prcPv.state() == QProcess::NotRunning)
+      return true;
+    prcPv.write("rollback;\nquit;\n");
+    return prcPv.waitForFinished(iEsperaTeste);
+  }
+
+private:
+  QProcess prcPv;
+  QByteArray baPvSaida;
+};
 
 class Demonstracao : public ::testing::Test
 {
@@ -119,6 +170,78 @@ protected:
     }
     QSqlDatabase::removeDatabase(sNome);
     return g;
+  }
+
+  // conexao.dat names sBanco as the database.
+  bool DefineBanco(const QString& sBanco) const
+  {
+    QFile conexao(QDir(sPasta).filePath("config/conexao.dat"));
+    if (!conexao.open(QIODevice::ReadOnly))
+      return false;
+    QString sConexao = QString::fromUtf8(conexao.readAll());
+    conexao.close();
+    sConexao.replace(QDir(sPasta).filePath(sArquivoBancoDemo), sBanco);
+    return conexao.open(QIODevice::WriteOnly | QIODevice::Truncate) && conexao.write(sConexao.toUtf8()) >= 0;
+  }
+
+  // The program beside its orvane.ini, as the main command puts it; the environment of its runs
+  // (no screen, the user's folders the test's own, no statement capture).
+  bool ProgramaNaPasta() const
+  {
+    return QFile::remove(Executavel()) && QFile::copy(QStringLiteral(EIS_PROGRAMA), Executavel()) &&
+           QFile::setPermissions(Executavel(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  QProcessEnvironment AmbienteDoPrograma() const
+  {
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+    ambiente.insert("XDG_CONFIG_HOME", dir.filePath("config-usuario"));
+    ambiente.insert("XDG_DATA_HOME", dir.filePath("dados-usuario"));
+    ambiente.remove("EIS_CAPTURA_SQL");
+    return ambiente;
+  }
+
+  // Workstations on one database: a copy of the demo's, which this process's engine never opened
+  // (it opened the demo's own in its own mode), named by conexao.dat and opened in the mode several
+  // processes share; the environment of their processes (the program's, AmbienteDoPrograma).
+  QProcessEnvironment EstacoesNoMesmoBanco(const QString& sBanco) const
+  {
+    QProcessEnvironment ambiente = AmbienteDoPrograma();
+    const QString sRaiz = dir.filePath("firebird");
+    const bool bPronto = QFile::copy(QDir(sPasta).filePath(sArquivoBancoDemo), sBanco) && DefineBanco(sBanco) &&
+                         ProgramaNaPasta() && RaizFirebirdCompartilhada(sRaiz);
+    EXPECT_TRUE(bPronto) << "the workstations' database was not made";
+    ambiente.insert("FIREBIRD", sRaiz);
+    return ambiente;
+  }
+
+  // The program sent SIGTERM, awaited (within the cap): it must end by itself, with 143 (128 +
+  // SIGTERM), its messages telling the signal. Its standard error output.
+  static QString EncerradoPorSigterm(QProcess& programa)
+  {
+    const bool bTerminou = programa.waitForFinished(iEsperaPrograma);
+    if (!bTerminou) {
+      programa.kill();
+      programa.waitForFinished(iEsperaTeste);
+    }
+    const QString sSaida = QString::fromLocal8Bit(programa.readAllStandardError());
+    EXPECT_TRUE(bTerminou) << "the program did not end";
+    EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+    EXPECT_EQ(programa.exitCode(), 128 + SIGTERM) << sSaida.toStdString();
+    EXPECT_TRUE(sSaida.contains("Aviso: Sinal SIGTERM recebido: o programa está sendo encerrado."))
+        << sSaida.toStdString();
+    return sSaida;
+  }
+
+  // The program's unattended run of schedule 42900/1, started in the demo folder's sEstacao.
+  bool IniciaDesassistido(QProcess& p, const QProcessEnvironment& ambiente, const char* sEstacao) const
+  {
+    const QString sPastaEstacao = QDir(sPasta).filePath(QString::fromLatin1(sEstacao));
+    QDir().mkpath(sPastaEstacao);
+    p.setProcessEnvironment(ambiente);
+    p.setWorkingDirectory(sPastaEstacao);
+    p.start(Executavel(), {"/USU=DEMO", "/SEN=DEMO", "/MEN=42900", "/PRO=1"});
+    return p.waitForStarted(iEsperaTeste);
   }
 
   QTemporaryDir dir;
@@ -505,76 +628,32 @@ bool RaizFirebirdCompartilhada(const QString& sPasta)
 TEST_F(Demonstracao, DuasEstacoesNoMesmoAgendamento)
 {
   ASSERT_TRUE(bCriada);
-  const QString sIsql = QStandardPaths::findExecutable("isql-fb");
-  const QString sStdbuf = QStandardPaths::findExecutable("stdbuf");
-  if (sIsql.isEmpty() || sStdbuf.isEmpty())
+  if (!TEstacaoQuePrende::Possivel())
     GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
-  // This process's engine opened the demo's database in its own mode: the workstations get a
-  // copy that it never opened.
   const QString sBanco = QDir(sPasta).filePath("estacoes.fdb");
-  ASSERT_TRUE(QFile::copy(QDir(sPasta).filePath(sArquivoBancoDemo), sBanco));
-  {
-    QFile conexao(QDir(sPasta).filePath("config/conexao.dat"));
-    ASSERT_TRUE(conexao.open(QIODevice::ReadOnly));
-    QString sConexao = QString::fromUtf8(conexao.readAll());
-    conexao.close();
-    sConexao.replace(QDir(sPasta).filePath(sArquivoBancoDemo), sBanco);
-    ASSERT_TRUE(conexao.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    conexao.write(sConexao.toUtf8());
-  }
-  // The program beside its orvane.ini, as the main command puts it.
-  ASSERT_TRUE(QFile::remove(Executavel()));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(EIS_PROGRAMA), Executavel()));
-  ASSERT_TRUE(QFile::setPermissions(Executavel(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-
-  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-  const QString sRaiz = dir.filePath("firebird");
-  ASSERT_TRUE(RaizFirebirdCompartilhada(sRaiz));
-  ambiente.insert("FIREBIRD", sRaiz);
-  ambiente.insert("QT_QPA_PLATFORM", "offscreen");
-  ambiente.insert("XDG_CONFIG_HOME", dir.filePath("config-usuario"));
-  ambiente.insert("XDG_DATA_HOME", dir.filePath("dados-usuario"));
-  ambiente.remove("EIS_CAPTURA_SQL");
+  const QProcessEnvironment ambiente = EstacoesNoMesmoBanco(sBanco);
 
   // The third workstation holds the last invoice of the schedule's documents.
-  QProcess terceira;
-  terceira.setProcessEnvironment(ambiente);
-  terceira.setProcessChannelMode(QProcess::MergedChannels);
-  terceira.start(sStdbuf, {"-oL", sIsql, "-user", "SYSDBA", "-q", sBanco});
-  ASSERT_TRUE(terceira.waitForStarted(iEsperaTeste));
-  terceira.write("update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = VAL_ICMS_RETIDO where NUMERO_NOTA_FISCAL = 5104;\n"
-                 "select 'PRESA' from RDB$DATABASE;\n");
-  QByteArray baTerceira;
-  while (!baTerceira.contains("PRESA") && terceira.waitForReadyRead(iEsperaTeste))
-    baTerceira += terceira.readAll();
-  ASSERT_TRUE(baTerceira.contains("PRESA")) << baTerceira.toStdString();
+  TEstacaoQuePrende terceira(ambiente, sBanco, 5104);
+  ASSERT_TRUE(terceira.Presa()) << terceira.Saida().toStdString();
 
-  const auto inicia = [&](QProcess& p, const char* sEstacao) {
-    const QString sPastaEstacao = QDir(sPasta).filePath(QString::fromLatin1(sEstacao));
-    QDir().mkpath(sPastaEstacao);
-    p.setProcessEnvironment(ambiente);
-    p.setWorkingDirectory(sPastaEstacao);
-    p.start(Executavel(), {"/USU=DEMO", "/SEN=DEMO", "/MEN=42900", "/PRO=1"});
-    return p.waitForStarted(iEsperaTeste);
-  };
   const QString sLog = QDir(sPasta).filePath("log/AtualizaDadosXMLEntradaNota.log");
   const auto log = [&sLog] {
     QFile arq(sLog);
     return arq.open(QIODevice::ReadOnly) ? arq.readAll() : QByteArray();
   };
   QProcess primeira, segunda;
-  ASSERT_TRUE(inicia(primeira, "estacao1"));
+  ASSERT_TRUE(IniciaDesassistido(primeira, ambiente, "estacao1"));
   // The first run at its last invoice: its log holds the four before it.
   const QByteArray baAntes = baLogPecas.left(baLogPecas.indexOf("5104/E01"));
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return log() == baAntes || primeira.state() == QProcess::NotRunning; }, iEsperaPrograma));
   ASSERT_EQ(log(), baAntes) << primeira.readAllStandardError().toStdString();
 
-  ASSERT_TRUE(inicia(segunda, "estacao2"));
+  ASSERT_TRUE(IniciaDesassistido(segunda, ambiente, "estacao2"));
   const bool bSegundaTerminou = segunda.waitForFinished(iEsperaPrograma);
   const QByteArray baLogNaSegunda = log();
-  terceira.write("rollback;\nquit;\n");
-  EXPECT_TRUE(terceira.waitForFinished(iEsperaTeste));
+  EXPECT_TRUE(terceira.Solta());
   EXPECT_TRUE(primeira.waitForFinished(iEsperaPrograma));
   if (!bSegundaTerminou) {
     segunda.kill();
@@ -604,6 +683,85 @@ TEST_F(Demonstracao, DuasEstacoesNoMesmoAgendamento)
   const TGravado gravado = Gravado(sBanco);
   EXPECT_DOUBLE_EQ(gravado.vIcmsRetido5101.toDouble(), 37.12);
   EXPECT_LE(std::abs(gravado.dUltimaGeracao.secsTo(QDateTime::currentDateTime())), 600);
+}
+
+// The unattended run, its program's window thread waiting for its database's server, which takes
+// the connection and never completes it (within the connection's limit of 10 s, twice: the
+// connection check tries twice), is sent SIGTERM: it ends well before that limit, with 143 (128 +
+// SIGTERM), telling in its messages that the program is being ended and why its connection did
+// not open.
+TEST_F(Demonstracao, SigtermNaEsperaPeloBancoEncerraOPrograma)
+{
+  ASSERT_TRUE(bCriada);
+  TOuvinteCalado Calado;
+  ASSERT_TRUE(DefineBanco(QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta())));
+  ASSERT_TRUE(ProgramaNaPasta());
+  QProcess programa;
+  programa.setProcessChannelMode(QProcess::SeparateChannels);
+  ASSERT_TRUE(IniciaDesassistido(programa, AmbienteDoPrograma(), "estacao"));
+  // Its connection check reached the server, and Firebird's client connected to it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Calado.Conexoes() >= 2 || programa.state() == QProcess::NotRunning; },
+                              iEsperaPrograma));
+  ASSERT_EQ(programa.state(), QProcess::Running) << programa.readAllStandardError().toStdString();
+  QElapsedTimer relogio;
+  relogio.start();
+  programa.terminate();
+  const QString sSaida = EncerradoPorSigterm(programa);
+  const qint64 iMs = relogio.elapsed();
+  RecordProperty("ms_ate_o_fim", int(iMs));
+  EXPECT_TRUE(sSaida.contains("a espera pela resposta foi interrompida: o programa está sendo encerrado."))
+      << sSaida.toStdString();
+  EXPECT_LT(iMs, 10000) << "the program waited on to its connection's limit";
+}
+
+// The unattended run is sent SIGTERM once its first document is done and before it is past its
+// second (another workstation holds that document's invoice, 5101, until the signal was sent): it
+// stops before its next document, its log holding the lines of the documents it did and the stop,
+// its messages telling the signal and the stop, and ends with 143.
+TEST_F(Demonstracao, SigtermParaAAtualizacaoAntesDaProximaNota)
+{
+  ASSERT_TRUE(bCriada);
+  if (!TEstacaoQuePrende::Possivel())
+    GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
+  const QString sBanco = QDir(sPasta).filePath("estacoes.fdb");
+  const QProcessEnvironment ambiente = EstacoesNoMesmoBanco(sBanco);
+  TEstacaoQuePrende outra(ambiente, sBanco, 5101);
+  ASSERT_TRUE(outra.Presa()) << outra.Saida().toStdString();
+
+  QProcess programa;
+  ASSERT_TRUE(IniciaDesassistido(programa, ambiente, "estacao"));
+  // Sent once the run did its first document (and so, long before, took the signal).
+  QFile arqLog(QDir(sPasta).filePath("log/AtualizaDadosXMLEntradaNota.log"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return arqLog.size() > 0 || programa.state() == QProcess::NotRunning; },
+                              iEsperaPrograma));
+  ASSERT_EQ(programa.state(), QProcess::Running) << programa.readAllStandardError().toStdString();
+  programa.terminate();
+  EXPECT_TRUE(outra.Solta());
+  const QString sSaida = EncerradoPorSigterm(programa);
+
+  // The documents done (the first, and the second, which waited for its invoice, at the most),
+  // then the stop.
+  ASSERT_TRUE(arqLog.open(QIODevice::ReadOnly));
+  QList<QByteArray> lLinhas = arqLog.readAll().split('\n');
+  ASSERT_FALSE(lLinhas.isEmpty());
+  EXPECT_EQ(lLinhas.takeLast(), QByteArray());
+  ASSERT_FALSE(lLinhas.isEmpty());
+  const QByteArray baParada = lLinhas.takeLast();
+  const qsizetype iFeitas = lLinhas.size();
+  RecordProperty("documentos_feitos", int(iFeitas));
+  EXPECT_GE(iFeitas, 1);
+  EXPECT_LE(iFeitas, 2);
+  EXPECT_EQ(baParada, QStringLiteral("Atualização interrompida pelo encerramento do programa: %1 de 5 notas "
+                                     "processadas.\r")
+                          .arg(iFeitas)
+                          .toLatin1());
+  const QList<QByteArray> lTodas = baLogPecas.split('\n');
+  EXPECT_EQ(lLinhas, lTodas.mid(0, iFeitas));
+  // Told as an error: the first document failed (its access key is damaged).
+  EXPECT_TRUE(sSaida.contains(QStringLiteral("Erro: Atualização interrompida pelo encerramento do programa: %1 de 5 "
+                                             "notas processadas.")
+                                  .arg(iFeitas)))
+      << sSaida.toStdString();
 }
 
 // Tells the test of each message of the unattended run before logging it.

@@ -75,17 +75,15 @@ bool TdmFuncoesGeraisServer::VerificaClienteSAP(int pCliente, double& pVlrLimite
       return false;
     };
     // 2 W + 1 polls, one at once and one after each pause, as one wait of 2 W pauses (what its
-    // events begin keeps its end); the window paints meanwhile, the user's input waiting.
+    // events begin keeps its end); the window paints meanwhile, the user's input dropped.
     const int iIntervalo = qMax(0, iPbIntervaloSAP);
-    TFimEspera Fim = TFimEspera::Prazo;
-    if (W >= 0 && fRespondido())
-      Fim = TFimEspera::Terminou;
-    else if (W > 0)
-      Fim = EsperaCondicao(fRespondido, iIntervalo, QDeadlineTimer(2 * qint64(W) * iIntervalo, Qt::PreciseTimer),
-                           QEventLoop::ExcludeUserInputEvents);
+    const TDescricaoEspera Descricao(QStringLiteral("a verificação de crédito no SAP"));
+    const TFimEspera Fim =
+        W >= 0 ? EsperaCondicao(fRespondido, iIntervalo, QDeadlineTimer(2 * qint64(W) * iIntervalo, Qt::PreciseTimer))
+               : TFimEspera::Prazo;
     // Only an answer that never came in the check's own time is a time-out: not a wait cut short
-    // (a wait this check is in reached its deadline, or the program ends), nor polls whose last
-    // one failed, whose error is told instead.
+    // (a wait this check is in reached its deadline, the user cancelled it, or the program ends),
+    // nor polls whose last one failed, whose error is told instead.
     if (Fim != TFimEspera::Terminou) {
       bResultado = false;
       bTempoEsgotado = Fim == TFimEspera::Prazo && !bUltimaFalhou;
