@@ -20,6 +20,20 @@ TAchados AchadosDaLeitura(const TLeitura& l, const QList<TIntervalo>& lLidos, qs
   return achados;
 }
 
+QString TextoParaExpressoes(const QString& sTexto)
+{
+  QString sLido = sTexto;
+  for (qsizetype i = 0; i < sTexto.size(); ++i) {
+    if (!sTexto[i].isSurrogate())
+      continue;
+    if (sTexto[i].isHighSurrogate() && i + 1 < sTexto.size() && sTexto[i + 1].isLowSurrogate())
+      ++i;
+    else
+      sLido[i] = QChar::ReplacementCharacter;
+  }
+  return sLido;
+}
+
 const TLeitura& TTextoMascarado::Leitura(const std::function<void(const TCamada&)>& fCamada)
 {
   if (!pvLeitura || fCamada) {

@@ -61,6 +61,11 @@ private:
   std::optional<TLeitura> pvLeitura;
 };
 
+// The text as a regular expression reads it: PCRE2 matches nothing at all in a text that holds a
+// surrogate without its pair, so each such one is read as U+FFFD, in its place; the text itself, not
+// copied, when it holds none.
+QString TextoParaExpressoes(const QString& sTexto);
+
 // A span a rule masks, and what takes its place.
 struct TTrecho
 {
@@ -81,7 +86,7 @@ TAchados AchadosDaExpressao(const TTextoMascarado& t, const QRegularExpression& 
   TAchados achados(sTexto.size());
   qsizetype iFim = 0;
   const auto tipo = bCortado ? QRegularExpression::PartialPreferFirstMatch : QRegularExpression::NormalMatch;
-  for (const QRegularExpressionMatch& m : re.globalMatch(sTexto, 0, tipo)) {
+  for (const QRegularExpressionMatch& m : re.globalMatch(TextoParaExpressoes(sTexto), 0, tipo)) {
     const bool bNoCorte = bCortado && (m.hasPartialMatch() || m.capturedEnd() == sTexto.size());
     std::optional<TTrecho> trecho;
     if (!bNoCorte && m.capturedStart() >= iFim)

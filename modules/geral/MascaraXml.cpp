@@ -40,9 +40,10 @@ TAchados ElementosXml(TTextoMascarado& t)
   QHash<QString, QList<qsizetype>> lAbertas; // the secret elements open, by key
   TJulgamento Sensivel;
   qsizetype iAte = s.size();
+  const QString sExpressoes = TextoParaExpressoes(s);
   const auto tipo = l.Cortado() ? QRegularExpression::PartialPreferFirstMatch : QRegularExpression::NormalMatch;
-  QRegularExpressionMatchIterator itAberturas = reAbertura.globalMatch(s, 0, tipo);
-  QRegularExpressionMatchIterator itFechamentos = reFechamento.globalMatch(s, 0, tipo);
+  QRegularExpressionMatchIterator itAberturas = reAbertura.globalMatch(sExpressoes, 0, tipo);
+  QRegularExpressionMatchIterator itFechamentos = reFechamento.globalMatch(sExpressoes, 0, tipo);
   while (itAberturas.hasNext() || itFechamentos.hasNext()) {
     const bool bAbertura =
         !itFechamentos.hasNext() ||
@@ -73,7 +74,7 @@ TAchados ElementosXml(TTextoMascarado& t)
     else
       lSemFim[Escrita(lSensiveis[i].iAbertura)].append(i);
   }
-  for (auto it = reFechamento.globalMatch(s); !lSemFim.isEmpty() && it.hasNext();) {
+  for (auto it = reFechamento.globalMatch(sExpressoes); !lSemFim.isEmpty() && it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     const auto itDaEscrita = lSemFim.find(Escrita(m.capturedStart()));
     if (itDaEscrita == lSemFim.end())

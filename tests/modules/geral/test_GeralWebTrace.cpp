@@ -224,4 +224,18 @@ TEST(MascaraDeResposta, SegredosDoPedidoPeloValor)
                 QStringLiteral("... [%1 caracteres]").arg(sCortado.size()));
 }
 
+// A surrogate without its pair anywhere in the text (a text decoded from UTF-16 that a peer wrote
+// wrong) leaves every rule working: the regular expressions, which match nothing in such a text,
+// read it in its place as U+FFFD, and the text around keeps it.
+TEST(MascaraDeResposta, SubstitutoSemParNaoDesligaAsRegras)
+{
+  const QString sSubstituto(QChar(0xD800));
+  const QString sTexto = QStringLiteral("erro ") + sSubstituto +
+                         QStringLiteral(" em http://ana:S3@h/x\r\nAuthorization: Bearer abc123\r\n"
+                                        "de ana@x.com, CPF 123.456.789-01, <senha>x</senha>");
+  EXPECT_EQ(MascaraSegredos(sTexto), QStringLiteral("erro ") + sSubstituto +
+                                         QStringLiteral(" em http://ana:***@h/x\r\nAuthorization: ***\r\n"
+                                                        "de ***, CPF ***, <senha>***</senha>"));
+}
+
 } // namespace
