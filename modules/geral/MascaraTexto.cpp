@@ -22,16 +22,25 @@ TAchados AchadosDaLeitura(const TLeitura& l, const QList<TIntervalo>& lLidos, qs
 
 QString TextoParaExpressoes(const QString& sTexto)
 {
+  const auto Substituto = [](char16_t u) { return (u & 0xf800) == 0xd800; };
+  const char16_t* const pInicio = reinterpret_cast<const char16_t*>(sTexto.utf16());
+  const char16_t* const pFim = pInicio + sTexto.size();
   QString sLido = sTexto;
-  for (qsizetype i = 0; i < sTexto.size(); ++i) {
-    if (!sTexto[i].isSurrogate())
-      continue;
-    if (sTexto[i].isHighSurrogate() && i + 1 < sTexto.size() && sTexto[i + 1].isLowSurrogate())
-      ++i;
+  for (const char16_t* p = std::find_if(pInicio, pFim, Substituto); p != pFim;
+       p = std::find_if(p + 1, pFim, Substituto)) {
+    if (QChar::isHighSurrogate(*p) && p + 1 != pFim && QChar::isLowSurrogate(p[1]))
+      ++p;
     else
-      sLido[i] = QChar::ReplacementCharacter;
+      sLido[p - pInicio] = QChar::ReplacementCharacter;
   }
   return sLido;
+}
+
+const QString& TTextoMascarado::ParaExpressoes() const
+{
+  if (!pvParaExpressoes)
+    pvParaExpressoes = TextoParaExpressoes(sPvTexto);
+  return *pvParaExpressoes;
 }
 
 const TLeitura& TTextoMascarado::Leitura(const std::function<void(const TCamada&)>& fCamada)
@@ -51,6 +60,7 @@ void TTextoMascarado::Aplica(TAchados achados)
   std::sort(achados.lTrechos.begin(), achados.lTrechos.end(),
             [](const TIntervalo& a, const TIntervalo& b) { return a.iInicio < b.iInicio; });
   pvLeitura.reset();
+  pvParaExpressoes.reset();
   QString sResultado;
   qsizetype iFim = 0;
   for (const TIntervalo& trecho : std::as_const(achados.lTrechos)) {

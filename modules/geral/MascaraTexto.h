@@ -46,6 +46,8 @@ public:
   TTextoMascarado& operator=(const TTextoMascarado&) = delete;
 
   const QString& Texto() const { return sPvTexto; }
+  // The text as a regular expression reads it (TextoParaExpressoes), kept while the text stays.
+  const QString& ParaExpressoes() const;
   bool Cortado() const { return bPvCortado; }
   // The reading of the text; read again when fCamada is given, to be shown its layers.
   const TLeitura& Leitura(const std::function<void(const TCamada&)>& fCamada = {});
@@ -59,6 +61,7 @@ private:
   QString sPvTexto;
   bool bPvCortado;
   std::optional<TLeitura> pvLeitura;
+  mutable std::optional<QString> pvParaExpressoes;
 };
 
 // The text as a regular expression reads it: PCRE2 matches nothing at all in a text that holds a
@@ -86,7 +89,7 @@ TAchados AchadosDaExpressao(const TTextoMascarado& t, const QRegularExpression& 
   TAchados achados(sTexto.size());
   qsizetype iFim = 0;
   const auto tipo = bCortado ? QRegularExpression::PartialPreferFirstMatch : QRegularExpression::NormalMatch;
-  for (const QRegularExpressionMatch& m : re.globalMatch(TextoParaExpressoes(sTexto), 0, tipo)) {
+  for (const QRegularExpressionMatch& m : re.globalMatch(t.ParaExpressoes(), 0, tipo)) {
     const bool bNoCorte = bCortado && (m.hasPartialMatch() || m.capturedEnd() == sTexto.size());
     std::optional<TTrecho> trecho;
     if (!bNoCorte && m.capturedStart() >= iFim)
