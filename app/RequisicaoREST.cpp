@@ -264,7 +264,7 @@ QString ObtemTokenAutenticacao(const QString& sBaseURL, const QString& sUsuario,
 
 QString RequisicaoRESTAutenticada(const QString& sBaseURL, const QString& sRota, const QString& sMetodo,
                                   const QString& sCorpo, const QString& sLogin, const QString& sSenha, int iUsuario,
-                                  QIODevice* pResposta)
+                                  QIODevice* pResposta, QString* pAutorizacao)
 {
   struct TLimpaCabecalhos
   {
@@ -272,6 +272,8 @@ QString RequisicaoRESTAutenticada(const QString& sBaseURL, const QString& sRota,
   } Limpa;
   lstCabecalhosPendentes = {{QStringLiteral("Authorization"), QString()}, {QString(), QString()}};
   const QString sToken = ObtemTokenAutenticacao(sBaseURL, sLogin, sSenha);
+  if (pAutorizacao)
+    *pAutorizacao = sToken;
   lstCabecalhosPendentes = {{QStringLiteral("Authorization"), sToken},
                             {QStringLiteral("CodUser"), QString::number(iUsuario)}};
   return RequisicaoREST(sBaseURL + u'/' + sRota, sMetodo, sCorpo, true, QStringLiteral("application/json"), pResposta);

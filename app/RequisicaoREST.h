@@ -163,6 +163,8 @@ public:
 QString ObtemTokenAutenticacao(const QString& sBaseURL, const QString& sUsuario, const QString& sSenha);
 // A request to base + "/" + route with a new token in "Authorization" and the user code in
 // "CodUser" (UTF-8, "application/json"); the headers serve this request only, also when it fails.
+// pAutorizacao, when given, receives the "Authorization" value once the token came (so that a trace
+// of the request can mask it), also when the request then fails.
 QString RequisicaoRESTAutenticada(const QString& sBaseURL, const QString& sRota, const QString& sMetodo,
                                   const QString& sCorpo, const QString& sLogin, const QString& sSenha, int iUsuario,
-                                  QIODevice* pResposta = nullptr);
+                                  QIODevice* pResposta = nullptr, QString* pAutorizacao = nullptr);

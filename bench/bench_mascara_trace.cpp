@@ -2,10 +2,14 @@
 // The masking of secrets in a web answer (the payment hub's answers, the tax API's errors, the SQL
 // monitor's trace) on texts a hostile server may craft, from 100 kB to 6.4 MB: the whole masking's
 // time must grow in proportion to the text; the trace's, which masks only what it keeps (and what a
-// secret there depends on), stays small where the text gives it no reason to read on.
+// secret there depends on), stays small where the text gives it no reason to read on. Beside the
+// time, the peak of the memory each masking holds over the text, in bytes a character of it.
 #include "modules/geral/GeralWeb.h"
+#include "tests/support/MemoriaPico.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <functional>
 
@@ -85,19 +89,30 @@ QString Texto(const std::string& sCaso, qsizetype n)
                     return QStringLiteral(R"({"id":%1,"nome":"Ana","senha":"S%1","itens":[1,2,3]},)").arg(k);
                   }) +
            QStringLiteral("{}]");
+  if (sCaso == "JsonEmTexto") // a reply whose one member carries that JSON as a string
+    return QStringLiteral("{\"dados\":\"") + Texto("Json", n).replace(u'"', QStringLiteral("\\\"")) +
+           QStringLiteral("\",\"ok\":true}");
   return QString();
 }
 
-void Mede(benchmark::State& state, const std::string& sCaso, QString (*fMascara)(const QString&))
+void Mede(benchmark::State& state, const std::string& sCaso, const std::function<QString(const QString&)>& fMascara)
 {
   const QString sTexto = Texto(sCaso, qsizetype(state.range(0)));
+  double dPicoMiB = 0;
   for (auto _ : state)
-    benchmark::DoNotOptimize(fMascara(sTexto));
+    dPicoMiB = PicoDeAlocacaoMiB([&] { benchmark::DoNotOptimize(fMascara(sTexto)); });
   state.SetBytesProcessed(int64_t(state.iterations()) * sTexto.size());
+  state.counters["bytes_por_caractere"] = dPicoMiB * 1024 * 1024 / double(sTexto.size());
 }
 
-void Mascara(benchmark::State& state, const std::string& sCaso) { Mede(state, sCaso, MascaraSegredos); }
-void Trace(benchmark::State& state, const std::string& sCaso) { Mede(state, sCaso, MascaraTraceWeb); }
+void Mascara(benchmark::State& state, const std::string& sCaso)
+{
+  Mede(state, sCaso, [](const QString& s) { return MascaraSegredos(s); });
+}
+void Trace(benchmark::State& state, const std::string& sCaso)
+{
+  Mede(state, sCaso, [](const QString& s) { return MascaraTraceWeb(s); });
+}
 
 void Tamanhos(benchmark::internal::Benchmark* b)
 {
@@ -126,7 +141,21 @@ EIS_CASO(PalavrasComHifen);
 EIS_CASO(MarcaEscapada);
 EIS_CASO(EntidadesSemFim);
 EIS_CASO(Json);
+EIS_CASO(JsonEmTexto);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+  // Fixed limits, so that glibc does not raise them as large blocks come and go: a large block is
+  // mapped on its own and a freed one given back at once, and the resident peak is what the masking
+  // held.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -176,17 +176,19 @@ QString TMovimentoImpostosMetodos::BuscaMovimentoImpostos(const QString& PJSONEn
   return FResponse;
 }
 
-void GravaLogMovimentoImpostos(const QString& sTexto1, const QString& sTexto2, const QString& sArquivo)
+void GravaLogMovimentoImpostos(const QString& sTexto1, const QString& sTexto2, const QString& sArquivo,
+                               const QStringList& lSegredos)
 {
   const QString sMomento = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
-  AcrescentaLinha(sArquivo, sMomento + QStringLiteral(" Envio: ") + MascaraTraceWeb(sTexto1));
-  AcrescentaLinha(sArquivo, sMomento + QStringLiteral(" Erro.: ") + MascaraTraceWeb(sTexto2));
+  AcrescentaLinha(sArquivo, sMomento + QStringLiteral(" Envio: ") + MascaraTraceWeb(sTexto1, lSegredos));
+  AcrescentaLinha(sArquivo, sMomento + QStringLiteral(" Erro.: ") + MascaraTraceWeb(sTexto2, lSegredos));
 }
 
 void TMovimentoImpostosMetodos::GravaLogImpostos(const QString& sTexto1, const QString& sTexto2,
                                                  const QString& sPfFileLog)
 {
-  GravaLogMovimentoImpostos(sTexto1, sTexto2, sPfFileLog);
+  // The request went with the user's password, which the answer may quote.
+  GravaLogMovimentoImpostos(sTexto1, sTexto2, sPfFileLog, {pPvAplicacao->sPbSenhaUsuario()});
 }
 
 void TMovimentoImpostosMetodos::ExecutaRequisicaoImpostos(const QString& sRota, const QString& sVerbo,

@@ -14,8 +14,9 @@ class TdmGeral;
 
 // One entry of the tax calculation's day log: the time (ddmmyyyyhhnnss) with " Envio: " and the
 // first text, then the time with " Erro.: " and the second; secrets and personal data of both
-// texts are masked.
-void GravaLogMovimentoImpostos(const QString& sTexto1, const QString& sTexto2, const QString& sArquivo);
+// texts are masked, lSegredos (what the request carried) by their value.
+void GravaLogMovimentoImpostos(const QString& sTexto1, const QString& sTexto2, const QString& sArquivo,
+                               const QStringList& lSegredos = {});
 
 // One item's request; the keys travel in this order.
 class TRequest_RetornaMovimentoImpostos : public TObjetoJson

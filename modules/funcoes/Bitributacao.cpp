@@ -158,10 +158,11 @@ QString PastaLogBitributacao(TAplicacao& apl, TdmGeral& geral)
   return QDir::cleanPath(sPasta.isEmpty() ? apl.PastaExecutavel() : sPasta);
 }
 
-void GravaLogBitributacao(const QString& sPasta, const QString& sRotulo, const QString& sTexto)
+void GravaLogBitributacao(const QString& sPasta, const QString& sRotulo, const QString& sTexto,
+                          const QStringList& lSegredos)
 {
-  GravaLogArquivo(QDir(sPasta).filePath(QStringLiteral("LogProcessoBitributacao.txt")), MascaraTraceWeb(sRotulo),
-                  MascaraTraceWeb(sTexto));
+  GravaLogArquivo(QDir(sPasta).filePath(QStringLiteral("LogProcessoBitributacao.txt")),
+                  MascaraTraceWeb(sRotulo, lSegredos), MascaraTraceWeb(sTexto, lSegredos));
 }
 
 // ---- client ----------------------------------------------------------------------------------
@@ -282,8 +283,10 @@ void TBitributacaoMetodos::GravaArquivoErroBitributacao(const QString& sEnviado,
   const QString sArquivo = dirErros.filePath(QStringLiteral("Bitributacao-") + GeraGuidSemChaves() + u'-' +
                                              QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss")) +
                                              QStringLiteral(".txt"));
-  const QString sTexto = QStringLiteral("Envio: ") + MascaraTraceWeb(sEnviado) + QStringLiteral("\nErro: ") +
-                         MascaraTraceWeb(sErro) + u'\n';
+  // The request went with the user's password, which the error may quote.
+  const QStringList lSegredos = {pPvAplicacao->sPbSenhaUsuario()};
+  const QString sTexto = QStringLiteral("Envio: ") + MascaraTraceWeb(sEnviado, lSegredos) + QStringLiteral("\nErro: ") +
+                         MascaraTraceWeb(sErro, lSegredos) + u'\n';
   if (QString sRecusa; !SubstituiArquivo(sArquivo, sTexto.toUtf8(), &sRecusa))
     GravaLogBitributacao(sPbPastaLog, sRecusa, QString());
 }
@@ -298,6 +301,8 @@ QString TBitributacaoMetodos::ExecutaRequisicaoBitributacao(const QString& sRota
   const QString sEndereco = sBase + sRota;
   const bool bAutentica = apl.URL_API_TROV().isEmpty() || apl.AutenticaTrovDMS();
   const QString sEnviado = sVerbo == u"POST" ? sCorpo : sRota;
+  // The request goes with the user's password, which the answer may quote.
+  const QStringList lSegredos = {apl.sPbSenhaUsuario()};
   try {
     if (sVerbo != u"GET" && sVerbo != u"POST")
       throw std::runtime_error("Invalid Method");
@@ -307,14 +312,14 @@ QString TBitributacaoMetodos::ExecutaRequisicaoBitributacao(const QString& sRota
                            sResposta.contains(QLatin1String(R"([{"Codigo":0,)"))
                                ? QStringLiteral("ReprocessaNotasPendentes Retorno OK ")
                                : QStringLiteral("ReprocessaNotasPendentes Retorno não OK "),
-                           sResposta);
+                           sResposta, lSegredos);
     } else {
       TRetornoBitributacao Retorno;
       Retorno.FromJson(sResposta);
       if (Retorno.Codigo == 0)
-        GravaLogBitributacao(sPbPastaLog, QStringLiteral("Retorno OK "), Retorno.Mensagem);
+        GravaLogBitributacao(sPbPastaLog, QStringLiteral("Retorno OK "), Retorno.Mensagem, lSegredos);
       else
-        GravaLogBitributacao(sPbPastaLog, QStringLiteral("Retorno com Erro : "), sResposta);
+        GravaLogBitributacao(sPbPastaLog, QStringLiteral("Retorno com Erro : "), sResposta, lSegredos);
     }
     FResponse = sResposta;
   } catch (const EErroHTTP& e) {
@@ -322,12 +327,14 @@ QString TBitributacaoMetodos::ExecutaRequisicaoBitributacao(const QString& sRota
     Error->error->_message = e.ErrorMessage.isEmpty() ? e.Mensagem : TdmGeral::TrataRetornoTrovDMS(e.ErrorMessage);
     GravaArquivoErroBitributacao(sEnviado, Error->error->_message);
     FResponse = QStringLiteral("Código Erro:") + Error->error->code + Error->error->_message + u'}';
-    GravaLogBitributacao(sPbPastaLog, QStringLiteral("Erro do retorno do Envio JSON Exception 1:"), FResponse);
+    GravaLogBitributacao(sPbPastaLog, QStringLiteral("Erro do retorno do Envio JSON Exception 1:"), FResponse,
+                         lSegredos);
   } catch (const std::exception& e) {
     Error->error->_message = QString::fromUtf8(e.what());
     GravaArquivoErroBitributacao(sEnviado, Error->error->_message);
     FResponse = QStringLiteral("Código Erro:") + Error->error->_message + u'}';
-    GravaLogBitributacao(sPbPastaLog, QStringLiteral("Erro do retorno do Envio JSON Exception 2:"), FResponse);
+    GravaLogBitributacao(sPbPastaLog, QStringLiteral("Erro do retorno do Envio JSON Exception 2:"), FResponse,
+                         lSegredos);
     MensagemDlgAplicacao(QStringLiteral("Informação da BITRIBUTAÇÃO não foi gravada\nPossível causa - acesso ao TROV "
                                         "DMS WEB"),
                          mtWarning, mbOK);

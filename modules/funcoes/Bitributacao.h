@@ -136,8 +136,10 @@ using TBitributacaoError = TErroApi<TNomesErroBitributacao>;
 // it has none). The process log is "LogProcessoBitributacao.txt" there and the error files go to
 // its "BitributacaoErrors" folder.
 QString PastaLogBitributacao(TAplicacao& apl, TdmGeral& geral);
-// One line of the process log (time stamp, the label, the text), secrets and personal data masked.
-void GravaLogBitributacao(const QString& sPasta, const QString& sRotulo, const QString& sTexto);
+// One line of the process log (time stamp, the label, the text), secrets and personal data masked,
+// lSegredos (what a request carried) by their value.
+void GravaLogBitributacao(const QString& sPasta, const QString& sRotulo, const QString& sTexto,
+                          const QStringList& lSegredos = {});
 
 // The client of the routes, made by its caller. A request never raises: every failure is logged
 // (process log and an error file) and becomes an outcome beginning with "Código Erro:"; only

@@ -79,10 +79,15 @@ QString TdmGeralServer::RequisicaoJSON(const QString& PUrl, const QString& PTipo
                                        bool PAjustaCodificacao, bool PAutenticaTrovDMS, QIODevice* pResposta)
 {
   const bool bMonitor = MonitorAtivo();
+  // What the request itself carries that the trace never shows, wherever it comes back: the user's
+  // password (sent for the token), then the token.
+  QStringList lSegredos;
+  if (PAutenticaTrovDMS)
+    lSegredos.append(pPvAplicacao->sPbSenhaUsuario());
   if (bMonitor) {
-    RegistraMonitor(PTipo + QStringLiteral(" - ") + MascaraTraceWeb(PUrl));
+    RegistraMonitor(PTipo + QStringLiteral(" - ") + MascaraTraceWeb(PUrl, lSegredos));
     if (!PCorpo.isEmpty())
-      RegistraMonitor(QStringLiteral("Request: ") + MascaraTraceWeb(PCorpo));
+      RegistraMonitor(QStringLiteral("Request: ") + MascaraTraceWeb(PCorpo, lSegredos));
   }
   QString sResposta;
   if (PAutenticaTrovDMS) {
@@ -91,13 +96,16 @@ QString TdmGeralServer::RequisicaoJSON(const QString& PUrl, const QString& PTipo
     // The route is taken below the configured base address, so the user's token and
     // password only ever go to the web API's own origin.
     const QString sRota = QString(PUrl).remove(sBase + u'/');
+    QString sAutorizacao;
     sResposta = RequisicaoRESTAutenticada(sBase, sRota, PTipo, PCorpo, apl.LoginUsuario(), apl.sPbSenhaUsuario(),
-                                          apl.Usuario(), pResposta);
+                                          apl.Usuario(), pResposta, &sAutorizacao);
+    // "<type> <token>": the token, which a trace of the header shows masked after its type.
+    lSegredos.append(sAutorizacao.mid(sAutorizacao.indexOf(u' ') + 1));
   } else {
     sResposta = RequisicaoREST(PUrl, PTipo, PCorpo, PAjustaCodificacao, QStringLiteral("application/json"));
   }
   if (bMonitor && !sResposta.isEmpty())
-    RegistraMonitor(QStringLiteral("Response: ") + MascaraTraceWeb(sResposta));
+    RegistraMonitor(QStringLiteral("Response: ") + MascaraTraceWeb(sResposta, lSegredos));
   return sResposta;
 }
 
@@ -185,7 +193,8 @@ bool TdmGeral::TrovDMSWebDesatualizado()
     // The error may quote the web API's answer (that of the token request too): the row keeps
     // what the monitor would.
     if (GravaLogErro)
-      GravaLogErro(apl.Usuario(), QStringLiteral("udmGeral"), MascaraTraceWeb(QString::fromUtf8(e.what())), QString(),
+      GravaLogErro(apl.Usuario(), QStringLiteral("udmGeral"),
+                   MascaraTraceWeb(QString::fromUtf8(e.what()), {apl.sPbSenhaUsuario()}), QString(),
                    QStringLiteral("Não foi possível verificar a versão do Trov DMS Web na abertura do programa."),
                    apl.Empresa(), apl.Revenda(), QStringLiteral("N"));
     return false;

@@ -6,6 +6,7 @@
 #include "db/Marshal.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -85,15 +86,18 @@ bool EnderecoWeb(const QString& sEndereco);
 // A value placed in an address: every character outside the unreserved set percent-encoded.
 QString ValorUrl(const QString& sValor);
 
-// What a trace or a log may keep of a request's address, body or answer: the value of every name
-// of one list of secret and personal names becomes "***" wherever the name comes with it, the
-// name read as its form decodes it (keys of a JSON text, also of JSON carried in a string or
-// quoted in other text, "name": value and 'name': value pairs of any text, cut or not, with
-// escaped names and values that are objects or arrays, name = value, items of a query string or a
-// form body with "+" and %XX decoded (also JSON encoded in one), of an address's fragment, header
-// lines such as Authorization, XML elements (also escaped, or never closed) and attributes, the
-// password of an address's user part); Bearer and Basic credentials, e-mail addresses and
-// CPF/CNPJ-like numbers of any text are masked. A text that is one JSON value comes back compact.
-QString MascaraSegredos(const QString& sTexto);
+// What a trace or a log may keep of a request's address, body or answer. First the secrets the
+// program itself put in the request (lSegredos: a password, a token, the Base64 of a credential it
+// encoded), each by its exact value wherever it comes back: as it is, JSON-escaped, percent-encoded,
+// or inside the layers of escapes the masking reads (eight at most). Then the value of every name of
+// one list of secret and personal names becomes "***" wherever the name comes with it, the name read
+// as its form decodes it (keys of a JSON text, also of JSON carried in a string or quoted in other
+// text, "name": value and 'name': value pairs of any text, cut or not, with escaped names and values
+// that are objects or arrays, name = value, items of a query string or a form body with "+" and %XX
+// decoded (also JSON encoded in one), of an address's fragment, header lines such as Authorization,
+// XML elements (also escaped, or never closed) and attributes, the password of an address's user
+// part); Bearer and Basic credentials, e-mail addresses and CPF/CNPJ-like numbers of any text are
+// masked. A text that is one JSON value comes back compact.
+QString MascaraSegredos(const QString& sTexto, const QStringList& lSegredos = {});
 // What the SQL monitor keeps: MascaraSegredos, a long text cut with its length noted.
-QString MascaraTraceWeb(const QString& sTexto);
+QString MascaraTraceWeb(const QString& sTexto, const QStringList& lSegredos = {});

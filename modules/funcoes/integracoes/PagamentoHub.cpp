@@ -172,21 +172,24 @@ QString TdmFuncoesGeraisServer::AutenticacaoVelmo(int /*pEmpresa*/, int /*pReven
 {
   CarregaConfigVelmo(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
   const QString sFormulario = u"grant_type=client_credentials"_qs;
+  const QByteArray baCredencial = (FUsernameVelmo + u':' + FPasswordVelmo).toUtf8().toBase64();
+  // What the request carries that the log never shows, wherever the answer gives it back.
+  const QStringList lSegredos = {FPasswordVelmo, QString::fromLatin1(baCredencial)};
   return ComFechamento(
       [&] {
         TCabecalhos lst = Cabecalhos("application/json, text/plain; q=0.9, text/html;q=0.8,");
         lst.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
-        lst.append(qMakePair(QByteArray("Authorization"),
-                             "Basic " + (FUsernameVelmo + u':' + FPasswordVelmo).toUtf8().toBase64()));
+        lst.append(qMakePair(QByteArray("Authorization"), "Basic " + baCredencial));
         bool bErro = false;
         const QString sResposta = Envia("POST", FUrlCredencialVelmo, lst, sFormulario.toUtf8(), bErro);
         if (!bErro) {
           EscreveLogVelmo(QString());
           EscreveLogVelmo(u"===== Autenticação Velmo ====="_qs);
           EscreveLogVelmo(u"Envio: "_qs + sFormulario + u"\r\n"_qs);
-          EscreveLogVelmo(u"Retorno: "_qs + MascaraSegredos(sResposta));
+          EscreveLogVelmo(u"Retorno: "_qs + MascaraSegredos(sResposta, lSegredos));
         } else
-          EscreveLogVelmo(u"Erro ao Solicitar Autenticação Velmo ["_qs + MascaraSegredos(sResposta) + u"]"_qs);
+          EscreveLogVelmo(u"Erro ao Solicitar Autenticação Velmo ["_qs + MascaraSegredos(sResposta, lSegredos) +
+                          u"]"_qs);
         return sResposta;
       },
       [this](const QString&) {
@@ -211,11 +214,11 @@ QString TdmFuncoesGeraisServer::BuscaPagamentoVelMo(int pEmpresa, int pRevenda, 
             Envia("GET", sEndereco, Cabecalhos("application/json, text/plain; q=0.9, text/html;q=0.8,", pToken),
                   QByteArray(), bErro);
         if (bErro)
-          EscreveLogVelmo(u"Erro ao Solicitar Get-Order Velmo ["_qs + MascaraSegredos(sResposta) + u"]"_qs);
+          EscreveLogVelmo(u"Erro ao Solicitar Get-Order Velmo ["_qs + MascaraSegredos(sResposta, {pToken}) + u"]"_qs);
         return sResposta;
       },
-      [this](const QString& sResposta) {
-        EscreveLogVelmo(u"Resposta: ["_qs + MascaraSegredos(sResposta) + u" ]"_qs);
+      [this, &pToken](const QString& sResposta) {
+        EscreveLogVelmo(u"Resposta: ["_qs + MascaraSegredos(sResposta, {pToken}) + u" ]"_qs);
         EscreveLogVelmo(u"===== Fim Get-Order Velmo ====="_qs);
         EscreveLogVelmo(QString());
       });
@@ -247,11 +250,11 @@ QString TdmFuncoesGeraisServer::EnviaCancelVelMo(int pEmpresa, int pRevenda, con
         // The HTTP transfer asks for compressed answers and unpacks them.
         const QString sResposta = Envia("POST", sEndereco, Cabecalhos("*/*", pToken), sCorpo.toUtf8(), bErro);
         if (bErro)
-          EscreveLogVelmo(u"Erro ao Solicitar Cancel Velmo ["_qs + MascaraSegredos(sResposta) + u"]"_qs);
+          EscreveLogVelmo(u"Erro ao Solicitar Cancel Velmo ["_qs + MascaraSegredos(sResposta, {pToken}) + u"]"_qs);
         return sResposta;
       },
-      [this](const QString& sResposta) {
-        EscreveLogVelmo(u"Resposta: ["_qs + MascaraSegredos(sResposta) + u" ]"_qs);
+      [this, &pToken](const QString& sResposta) {
+        EscreveLogVelmo(u"Resposta: ["_qs + MascaraSegredos(sResposta, {pToken}) + u" ]"_qs);
         EscreveLogVelmo(u"===== Fim Cancel Velmo ====="_qs);
         EscreveLogVelmo(QString());
       });

@@ -186,7 +186,7 @@ QString TdmFuncoesGeraisServer::PreCheckoutVelmo(int pEmpresa, int pRevenda, int
     const qsizetype iPos = sResposta.indexOf(u"{\"requestId\":"_qs);
     if (iPos >= 0)
       sResposta.insert(iPos + 1, Membro("merchantOrderId", TextoJson(sMerchantOrderId)) + u',');
-    EscreveLogVelmo(u"Resposta: ["_qs + MascaraSegredos(sResposta) + u" ]"_qs);
+    EscreveLogVelmo(u"Resposta: ["_qs + MascaraSegredos(sResposta, {pToken}) + u" ]"_qs);
     EscreveLogVelmo(u"===== Fim Pré-Checkout Velmo ====="_qs);
     EscreveLogVelmo(QString());
   };
@@ -213,7 +213,7 @@ QString TdmFuncoesGeraisServer::PreCheckoutVelmo(int pEmpresa, int pRevenda, int
     if (bErro) {
       if (sResposta.trimmed().isEmpty())
         sResposta = u"Erro desconhecido"_qs;
-      EscreveLogVelmo(u"Erro ao Solicitar Pré-Checkout Velmo ["_qs + MascaraSegredos(sResposta) + u"]"_qs);
+      EscreveLogVelmo(u"Erro ao Solicitar Pré-Checkout Velmo ["_qs + MascaraSegredos(sResposta, {pToken}) + u"]"_qs);
     }
   } catch (...) {
     try {

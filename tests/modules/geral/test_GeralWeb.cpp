@@ -135,6 +135,30 @@ TEST_F(GeralWeb, MonitorRegistraSemSegredosNemDadosPessoais)
     EXPECT_FALSE(sTrace.contains(QString::fromUtf8(sSegredo))) << sSegredo << "\n" << sTrace.toStdString();
 }
 
+// What the request itself carried, the user's password (sent for the token) and the token, is not
+// traced where the answer gives it back under names that tell no secret: in a sentence, in an
+// address percent-encoded, in JSON carried in a string.
+TEST_F(GeralWeb, MonitorMascaraOsSegredosDoPedidoOndeVoltam)
+{
+  Apl().DefinePastaExecutavel(Banco().Pasta());
+  api.Rota = [](const TPedidoRecebido&) {
+    return TApiTeste::Resposta(200, R"({"mensagem":"ANA entrou com S3nh@ e recebeu tk-1",)"
+                                    R"("volta":"http://h/v?u=ANA&p=S3nh%40","dados":"{\"eco\":\"tk-1\"}"})");
+  };
+  con.Conexao().HabilitaMonitor(true);
+  dm->RequisicaoJSON(Apl().APITrovDMS() + "/Geral/Eco", "GET", QString(), true, true);
+  con.Conexao().HabilitaMonitor(false);
+
+  QFile arq(Banco().Pasta() + "/monitor.txt");
+  ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
+  const QString sTrace = QString::fromUtf8(arq.readAll());
+  EXPECT_TRUE(sTrace.contains(R"(Response: {"dados":"{\"eco\":\"***\"}","mensagem":"ANA entrou com *** e recebeu ***",)"
+                              R"("volta":"http://h/v?u=ANA&p=***"})"))
+      << sTrace.toStdString();
+  for (const char* sSegredo : {"S3nh@", "S3nh%40", "tk-1"})
+    EXPECT_FALSE(sTrace.contains(QString::fromUtf8(sSegredo))) << sSegredo << "\n" << sTrace.toStdString();
+}
+
 TEST_F(GeralWeb, MascaraDoTrace)
 {
   const struct

@@ -1,0 +1,130 @@
+// The secrets the program itself put in a request (a password, a token, a key), masked by their
+// exact value wherever the trace shows them again, before any rule that knows a secret by its name.
+#include "modules/geral/MascaraJson.h"
+#include "modules/geral/MascaraRegras.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <vector>
+
+namespace MascaraWeb {
+
+namespace {
+
+// A way a secret is written, looked for in each layer of the reading: as it is, JSON-escaped as
+// QJsonDocument writes it, or percent-encoded (compared without regard to case, for the digits).
+// Found by Knuth, Morris and Pratt's search: each character of a layer is read once for each way.
+class TForma
+{
+public:
+  TForma(QString sTexto, bool bSemCaixa) : sPvTexto(std::move(sTexto)), bPvSemCaixa(bSemCaixa)
+  {
+    // The longest border of each beginning of the form.
+    vPvBorda.assign(size_t(sPvTexto.size()), 0);
+    for (qsizetype i = 1, k = 0; i < sPvTexto.size(); ++i) {
+      while (k > 0 && !Iguais(sPvTexto[i], sPvTexto[k]))
+        k = vPvBorda[size_t(k - 1)];
+      if (Iguais(sPvTexto[i], sPvTexto[k]))
+        ++k;
+      vPvBorda[size_t(i)] = k;
+    }
+  }
+  qsizetype Tamanho() const { return sPvTexto.size(); }
+  const QString& Texto() const { return sPvTexto; }
+  // Calls f with where each of the form's occurrences in s begins.
+  template <class F>
+  void ParaCadaOcorrencia(QStringView s, F f) const
+  {
+    const qsizetype n = sPvTexto.size();
+    for (qsizetype i = 0, k = 0; i < s.size(); ++i) {
+      while (k > 0 && !Iguais(s[i], sPvTexto[k]))
+        k = vPvBorda[size_t(k - 1)];
+      if (Iguais(s[i], sPvTexto[k]))
+        ++k;
+      if (k == n) {
+        f(i + 1 - n);
+        k = vPvBorda[size_t(k - 1)];
+      }
+    }
+  }
+
+private:
+  bool Iguais(QChar a, QChar b) const
+  {
+    if (!bPvSemCaixa || a.unicode() >= 0x80 || b.unicode() >= 0x80)
+      return a == b;
+    return QChar::toLower(a.unicode()) == QChar::toLower(b.unicode());
+  }
+
+  QString sPvTexto;
+  bool bPvSemCaixa;
+  std::vector<qsizetype> vPvBorda;
+};
+
+std::vector<TForma> Formas(const QStringList& lSegredos)
+{
+  std::vector<TForma> vFormas;
+  const auto Acrescenta = [&vFormas](const QString& sForma, bool bSemCaixa) {
+    if (std::none_of(vFormas.begin(), vFormas.end(), [&](const TForma& f) { return f.Texto() == sForma; }))
+      vFormas.emplace_back(sForma, bSemCaixa);
+  };
+  for (const QString& sSegredo : lSegredos) {
+    if (sSegredo.isEmpty())
+      continue;
+    Acrescenta(sSegredo, false);
+    Acrescenta(EscapaJson(sSegredo), false);
+    const QString sPercentual = QString::fromLatin1(QUrl::toPercentEncoding(sSegredo));
+    Acrescenta(sPercentual, true);
+    // A form writes a blank as "+".
+    if (sSegredo.contains(u' '))
+      Acrescenta(QString::fromLatin1(QUrl::toPercentEncoding(sSegredo, " ")).replace(u' ', u'+'), true);
+  }
+  return vFormas;
+}
+
+} // namespace
+
+// Each way a secret is written is looked for in every layer of the reading (the text, then what each
+// layer of its escapes reads: a password JSON-escaped inside a text that is percent-encoded itself);
+// what is found is masked where it was written in the text. In a text cut short, a secret may begin
+// within its length of where a layer stops reading the same whatever follows.
+TAchados ValoresDoPedido(TTextoMascarado& t, const QStringList& lSegredos)
+{
+  TAchados achados(t.Texto().size());
+  const std::vector<TForma> vFormas = Formas(lSegredos);
+  if (vFormas.empty())
+    return achados;
+  // How far a layer's findings are final, for a layer read to iDecidido, where fInicio gives where
+  // the text of each of its characters begins.
+  const auto Decidido = [&](const auto& fInicio, qsizetype iDecidido) {
+    for (const TForma& forma : vFormas)
+      achados.iDecidido = std::min(achados.iDecidido, fInicio(std::max<qsizetype>(iDecidido - forma.Tamanho() + 1, 0)));
+  };
+  const TLeitura& l = t.Leitura([&](const TCamada& camada) {
+    for (const TForma& forma : vFormas)
+      forma.ParaCadaOcorrencia(camada.sLido, [&](qsizetype i) {
+        achados.Acrescenta(camada.Inicios(i), camada.Inicios(i + forma.Tamanho()));
+      });
+    if (t.Cortado())
+      Decidido(camada.Inicios, camada.iDecidido);
+  });
+  // The layers this text did not need may read what follows the cut: the reading's last layer is
+  // read the same to its end only.
+  if (t.Cortado())
+    Decidido([&l](qsizetype i) { return l.Inicio(i); }, l.Lido().size());
+  // Found in several layers, or one way inside another: the spans that meet masked as one.
+  std::sort(achados.lTrechos.begin(), achados.lTrechos.end(),
+            [](const TIntervalo& a, const TIntervalo& b) { return a.iInicio < b.iInicio; });
+  QList<TIntervalo> lUnidos;
+  for (const TIntervalo& trecho : std::as_const(achados.lTrechos)) {
+    if (!lUnidos.isEmpty() && trecho.iInicio <= lUnidos.back().iFim)
+      lUnidos.back().iFim = std::max(lUnidos.back().iFim, trecho.iFim);
+    else
+      lUnidos.append(trecho);
+  }
+  achados.lTrechos = std::move(lUnidos);
+  return achados;
+}
+
+} // namespace MascaraWeb

@@ -1,0 +1,41 @@
+#pragma once
+// The rules of the masking, in the order the masking reads them (MascaraRegras): each gives what it
+// finds in the text (TAchados) and leaves the text to TTextoMascarado::Aplica.
+
+#include "modules/geral/MascaraTexto.h"
+
+#include <QStringList>
+
+namespace MascaraWeb {
+
+// A value that may be shown: neither empty nor null.
+inline bool ValorComConteudo(QStringView sValor) { return !sValor.isEmpty() && sValor != u"null"; }
+
+// The rules below, in their order, on a text in its JSON form: the secrets lSegredos first, then the
+// rest; given the beginning of a longer text (bCortado), what the rest of it could not change.
+QString MascaraRegras(QString sTexto, bool bCortado, bool bDecodificaItens, const QStringList& lSegredos);
+// The whole masking of a text (the JSON form, then every rule but the request's secrets); a
+// percent-encoded item is decoded only when bDecodificaItens.
+QString MascaraTexto(const QString& sTexto, bool bDecodificaItens);
+
+// The secrets the program itself put in the request, by their exact value wherever they come back:
+// as written, JSON-escaped, percent-encoded (and with "+" for a blank), in any layer of the reading.
+TAchados ValoresDoPedido(TTextoMascarado& t, const QStringList& lSegredos);
+// The password of an address's user part ("https://usuario:senha@host/").
+TAchados SenhaDeEndereco(const TTextoMascarado& t);
+// Header lines, their value to the end of the line.
+TAchados Cabecalhos(const TTextoMascarado& t);
+// Items of a query string, of an address's fragment or of a form body.
+TAchados Itens(const TTextoMascarado& t, bool bDecodificaItens);
+// The value after each secret's name, and the values of a tag that names a secret.
+TAchados NomesEValores(TTextoMascarado& t);
+// The content of XML elements named like a secret.
+TAchados ElementosXml(TTextoMascarado& t);
+// Bearer and Basic credentials written without their header.
+TAchados Credenciais(const TTextoMascarado& t);
+// E-mail addresses.
+TAchados Emails(const TTextoMascarado& t);
+// CPF and CNPJ, with or without their punctuation, and other long numbers.
+TAchados Documentos(const TTextoMascarado& t);
+
+} // namespace MascaraWeb
