@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha)
+bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha, QString* psErro)
 {
   QByteArray baLinha = sLinha.toUtf8();
   baLinha.append('\n');
@@ -20,7 +20,7 @@ bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha)
         baLinha.prepend('\n');
     }
   }
-  return AcrescentaArquivo(sArquivo, baLinha);
+  return AcrescentaArquivo(sArquivo, baLinha, psErro);
 }
 
 QString GravaLogTexto(const QString& sArquivo, const QString& sTexto)
@@ -28,8 +28,8 @@ QString GravaLogTexto(const QString& sArquivo, const QString& sTexto)
   const QDateTime dtAgora = QDateTime::currentDateTime();
   const QString sLinha = QLatin1Char('[') + dtAgora.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("] [") +
                          dtAgora.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("] : ") + sTexto;
-  if (!AcrescentaLinha(sArquivo, sLinha))
-    throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(sArquivo).toStdString());
+  if (QString sErro; !AcrescentaLinha(sArquivo, sLinha, &sErro))
+    throw std::runtime_error(sErro.toStdString());
   return QStringLiteral("NULL");
 }
 

@@ -5,7 +5,7 @@
 
 // Appends "[dd/mm/yyyy] [HH:mm:ss] : " + text as one line (the file is created when missing)
 // and answers "NULL". Earlier lines are never rewritten. Throws std::runtime_error when the
-// file cannot be written.
+// file cannot be written, with MensagemGravacao (the file and the reason).
 QString GravaLogTexto(const QString& sArquivo, const QString& sTexto);
 
 // Appends "yyyy/mm/dd - HH:nn:ss:zzz : " + text + extra text as one line. Once the file passes
@@ -14,5 +14,6 @@ QString GravaLogTexto(const QString& sArquivo, const QString& sTexto);
 QString GravaLogArquivo(const QString& sArquivo, const QString& sTexto, const QString& sTextoExtra);
 
 // Appends one line to a text file (AcrescentaArquivo), adding the line break a previous last line
-// may lack. False when the file could not be written; what it held before is kept.
-bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha);
+// may lack. False, with MensagemGravacao in *psErro, when the file could not be written; what it
+// held before is kept.
+bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha, QString* psErro = nullptr);

@@ -52,7 +52,14 @@ void TServicoDialogoDesassistido::Registra(const QString& sTexto)
     return;
   try {
     GravaLogTexto(sPvArquivoLog, sLinha);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Said once, where the messages are read; the later ones go there alone (a file another program
+    // keeps locked would be waited for again at each).
+    sPvArquivoLog.clear();
+    const QString sAviso = QStringLiteral("Aviso: %1. As próximas mensagens não serão gravadas nele.")
+                               .arg(QString::fromUtf8(e.what()));
+    std::fprintf(stderr, "%s\n", sAviso.toLocal8Bit().constData());
+    std::fflush(stderr);
   }
 }
 

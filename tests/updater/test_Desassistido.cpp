@@ -6,6 +6,7 @@
 #include "tests/updater/test_InicioBase.h"
 
 #include "app/Aplicacao.h"
+#include "app/GravacaoArquivo.h"
 #include "updater/MenuDesassistido.h"
 
 #include "db/ClientDataSet.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
@@ -23,6 +25,13 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +60,49 @@ TEST(Desassistido, MensagensVaoAoLogEErrosSaoContados)
   ASSERT_EQ(l.size(), 3);
   EXPECT_TRUE(l[0].endsWith(" : Informação: Processo Concluído com Sucesso."));
   EXPECT_TRUE(l[1].endsWith(" : Erro: Falhou. Segunda linha"));
+}
+
+// A log another program keeps locked (any program that may read it can): the first message waits
+// for the lock as long as the write routine waits, and is not written; the run says so once where
+// its messages are read, and the later messages go there without waiting again.
+TEST(Desassistido, LogTravadoPorOutroProgramaDitoUmaVez)
+{
+  QTemporaryDir dir;
+  const QString sLog = dir.filePath("logorvane.txt");
+  ASSERT_TRUE(SubstituiArquivo(sLog, QByteArray("antes\n")));
+  const int iOutro = open(QFile::encodeName(sLog).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(iOutro, 0);
+  ASSERT_EQ(flock(iOutro, LOCK_SH), 0);
+  QTemporaryFile Saida;
+  ASSERT_TRUE(Saida.open());
+  std::fflush(stderr);
+  const int iErroAntes = dup(STDERR_FILENO);
+  ASSERT_GE(dup2(int(Saida.handle()), STDERR_FILENO), 0);
+  QElapsedTimer Relogio;
+  Relogio.start();
+  {
+    TServicoDialogoDesassistido servico(sLog);
+    for (const char* sMensagem : {"primeira", "segunda", "terceira"})
+      MensagemDlg(QString::fromUtf8(sMensagem), mtWarning, mbOK);
+  }
+  const qint64 iMs = Relogio.elapsed();
+  std::fflush(stderr);
+  dup2(iErroAntes, STDERR_FILENO);
+  close(iErroAntes);
+  close(iOutro);
+  // One wait for the lock, not one a message: three would take three times the routine's wait.
+  EXPECT_LT(iMs, 2 * iEsperaTravaArquivo);
+  QFile Lida(Saida.fileName());
+  ASSERT_TRUE(Lida.open(QIODevice::ReadOnly));
+  const QStringList lSaida = QString::fromLocal8Bit(Lida.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(lSaida, QStringList({"Aviso: primeira",
+                                 "Aviso: Não foi possível gravar o arquivo [" + sLog +
+                                     "]: o arquivo está em uso por outro programa, que o manteve travado por mais de 5 "
+                                     "s. As próximas mensagens não serão gravadas nele.",
+                                 "Aviso: segunda", "Aviso: terceira"}));
+  QFile Log(sLog);
+  ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Log.readAll(), "antes\n");
 }
 
 TEST(Desassistido, AlteracaoRecusadaVaiAoLogEContaComoErro)
