@@ -201,11 +201,9 @@ int TravaArquivo(int fd, int iTrava, const QString& sArquivo, QString& sMotivo)
                   .arg(iEsperaTravaArquivo / 1000);
     return EWOULDBLOCK;
   case TFimEspera::Cancelada:
-    sMotivo = QStringLiteral("a espera foi cancelada pelo usuário enquanto aguardava ") + EsperaDaTrava(sArquivo);
-    return EWOULDBLOCK;
   case TFimEspera::Interrompida: break;
   }
-  sMotivo = QStringLiteral("a espera foi interrompida enquanto aguardava ") + EsperaDaTrava(sArquivo);
+  sMotivo = TextoEsperaInterrompida(QStringLiteral("pela liberação do arquivo [%1]").arg(sArquivo));
   return EWOULDBLOCK;
 }
 

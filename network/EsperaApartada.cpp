@@ -224,19 +224,19 @@ int FimDoPrograma(int iCodigo)
   return iCodigo;
 }
 
-QString TextoEsperaInterrompida()
+QString TextoEsperaInterrompida(const QString& sPeloQue)
 {
+  const QString sEspera = QStringLiteral("a espera ") + sPeloQue;
   if (Cancelamento == TCancelamento::Usuario)
-    return QStringLiteral("a espera pela resposta foi cancelada pelo usuário");
+    return sEspera + QStringLiteral(" foi cancelada pelo usuário");
   if (Cancelamento == TCancelamento::Encerramento)
-    return QStringLiteral("a espera pela resposta foi interrompida: o programa está sendo encerrado");
+    return sEspera + QStringLiteral(" foi interrompida: o programa está sendo encerrado");
   if (PrazoDasEsperas().hasExpired())
-    return QStringLiteral(
-        "a espera pela resposta foi interrompida: a espera em que esta começou chegou ao seu limite de tempo");
+    return sEspera + QStringLiteral(" foi interrompida: a espera em que esta começou chegou ao seu limite de tempo");
   const QCoreApplication* pAplicacao = QCoreApplication::instance();
-  return pAplicacao && QThread::currentThread() == pAplicacao->thread()
-             ? QStringLiteral("a espera pela resposta foi interrompida: o programa está sendo encerrado")
-             : QStringLiteral("a espera pela resposta foi interrompida: a tarefa que a fazia está sendo encerrada");
+  return sEspera + (pAplicacao && QThread::currentThread() == pAplicacao->thread()
+                        ? QStringLiteral(" foi interrompida: o programa está sendo encerrado")
+                        : QStringLiteral(" foi interrompida: a tarefa que a fazia está sendo encerrada"));
 }
 
 std::optional<TFimEspera> Aguarda(QEventLoop& Laco, QEventLoop::ProcessEventsFlags Eventos,

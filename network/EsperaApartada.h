@@ -83,8 +83,8 @@ private:
 // What ended a wait cut short (Interrompida or Cancelada), in the user's words, told on the thread
 // that waited, within that wait or after it, before the thread's loop runs again: the wait was
 // cancelled by the user, the program is being ended, a wait it began in reached its deadline, or
-// the thread's loops were told to leave.
-QString TextoEsperaInterrompida();
+// the thread's loops were told to leave. sPeloQue says what was waited for ("pela resposta").
+QString TextoEsperaInterrompida(const QString& sPeloQue = QStringLiteral("pela resposta"));
 
 enum class TFimEspera {
   Terminou,     // the task ended, and fConclui ran for the caller

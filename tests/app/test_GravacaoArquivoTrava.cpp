@@ -121,8 +121,8 @@ TEST(GravacaoArquivo, TravaDeOutroProgramaEsperadaAteOLimite)
       {"acréscimo", sLog, true, 0, sEmUso},
       {"no lugar", sComum, false, 0, sNoLugar + sEmUso},
       {"no lugar, numa espera que acaba antes", sComum, false, 1000,
-       sNoLugar + "a espera foi interrompida enquanto aguardava a liberação do arquivo [" + sComum +
-           "], travado por outro programa"},
+       sNoLugar + "a espera pela liberação do arquivo [" + sComum +
+           "] foi interrompida: a espera em que esta começou chegou ao seu limite de tempo"},
   };
   const QByteArray baAntes = "linha anterior\r\n";
   for (const auto& c : Casos) {

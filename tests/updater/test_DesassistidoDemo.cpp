@@ -15,6 +15,7 @@
 #include "updater/Sobre.h"
 
 #include "app/Aplicacao.h"
+#include "app/GravacaoArquivo.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
 #include "db/MonitorSQL.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -47,6 +49,10 @@
 #include <QUuid>
 
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -712,6 +718,56 @@ TEST_F(Demonstracao, SigtermNaEsperaPeloBancoEncerraOPrograma)
   EXPECT_TRUE(sSaida.contains("a espera pela resposta foi interrompida: o programa está sendo encerrado."))
       << sSaida.toStdString();
   EXPECT_LT(iMs, 10000) << "the program waited on to its connection's limit";
+}
+
+// Another program keeps the unattended run's logorvane.txt locked (any program that may read it
+// can take the lock): the run waits for it once, as long as the write routine waits, says where its
+// messages are read that they are not written there, and ends as it would. Sent SIGTERM once its
+// first message is told (the demo's run tells its invoices not updated; the lock's wait begins
+// then), it ends with 143, that wait cut by the signal, not at its limit.
+TEST_F(Demonstracao, LogDeMensagensTravadoPorOutroPrograma)
+{
+  ASSERT_TRUE(bCriada);
+  ASSERT_TRUE(ProgramaNaPasta());
+  const QString sMensagens = QDir(sPasta).filePath("estacao/logorvane.txt");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(sMensagens).path()));
+  ASSERT_TRUE(SubstituiArquivo(sMensagens, QByteArray()));
+  const int iOutro = open(QFile::encodeName(sMensagens).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(iOutro, 0);
+  ASSERT_EQ(flock(iOutro, LOCK_SH), 0);
+  for (const bool bSigterm : {false, true}) {
+    SCOPED_TRACE(bSigterm ? "SIGTERM" : "até o fim");
+    QProcess programa;
+    programa.setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_TRUE(IniciaDesassistido(programa, AmbienteDoPrograma(), "estacao"));
+    QString sSaida;
+    if (!bSigterm) {
+      EXPECT_TRUE(programa.waitForFinished(iEsperaPrograma));
+      sSaida = QString::fromLocal8Bit(programa.readAllStandardError());
+      EXPECT_EQ(programa.exitCode(), 6) << sSaida.toStdString();
+      EXPECT_TRUE(sSaida.contains("Aviso: Não foi possível gravar o arquivo [logorvane.txt]: o arquivo está em uso por "
+                                  "outro programa, que o manteve travado por mais de 5 s. As próximas mensagens não "
+                                  "serão gravadas nele."))
+          << sSaida.toStdString();
+      continue;
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          sSaida += QString::fromLocal8Bit(programa.readAllStandardError());
+          return sSaida.contains("Erro: ") || programa.state() == QProcess::NotRunning;
+        },
+        iEsperaPrograma));
+    ASSERT_EQ(programa.state(), QProcess::Running) << sSaida.toStdString();
+    programa.terminate();
+    sSaida += EncerradoPorSigterm(programa);
+    EXPECT_TRUE(sSaida.contains("Não foi possível gravar o arquivo [logorvane.txt]: a espera pela liberação do arquivo "
+                                "[logorvane.txt] foi interrompida: o programa está sendo encerrado."))
+        << sSaida.toStdString();
+  }
+  close(iOutro);
+  QFile Mensagens(sMensagens);
+  ASSERT_TRUE(Mensagens.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Mensagens.readAll(), QByteArray());
 }
 
 // The unattended run is sent SIGTERM once its first document is done and before it is past its
