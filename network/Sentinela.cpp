@@ -37,8 +37,6 @@ TVigias& Vigias()
 
 [[noreturn]] void Corre()
 {
-  // Named, so that the system's counts of it can be found (its time waiting for a processor).
-  pthread_setname_np(pthread_self(), "sentinela");
   TVigias& e = Vigias();
   std::unique_lock<std::mutex> Guarda(e.Trava);
   for (;;) {
@@ -70,7 +68,11 @@ void Sentinela::Vigia(TVigiado& Vigiado, qint64 iQuando)
   // by itself, as late as its own waits allow.
   try {
     if (!e.bIniciada) {
-      std::thread(&Corre).detach();
+      std::thread Linha(&Corre);
+      // Named before the transfer that starts it goes on, so that the system's counts of it can be
+      // found (its time waiting for a processor) and it is told apart from the threads a call makes.
+      pthread_setname_np(Linha.native_handle(), "sentinela");
+      Linha.detach();
       e.bIniciada = true;
     }
     const auto it =
