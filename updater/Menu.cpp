@@ -685,6 +685,13 @@ void TfrmMenu::closeEvent(QCloseEvent* pEvento)
     pEvento->ignore();
     return;
   }
+  DeixaAEstacao();
+  tmrIntervaloMsg->stop();
+  QMainWindow::closeEvent(pEvento);
+}
+
+void TfrmMenu::DeixaAEstacao()
+{
   if (pPvConexao)
     pPvConexao->HabilitaMonitor(false);
   if (pPvGeral) {
@@ -697,8 +704,6 @@ void TfrmMenu::closeEvent(QCloseEvent* pEvento)
     } catch (const std::exception&) {
     }
   }
-  tmrIntervaloMsg->stop();
-  QMainWindow::closeEvent(pEvento);
 }
 
 bool TfrmMenu::eventFilter(QObject* pObjeto, QEvent* pEvento)

@@ -75,6 +75,9 @@ public:
   // the program must end; after an unattended run the window is closed and this is False too.
   bool FormShow();
   int CodigoSaida() const { return iPvCodigoSaida; }
+  // The session's end at this workstation, as closing the window ends it without asking anything
+  // (the program ended by a signal): the monitor stops and the user's row no longer names it.
+  void DeixaAEstacao();
 
   // Update check and sign-in with the given values (empty: the dialog), status bar, working
   // form, message timer. False when the program must end.

@@ -89,6 +89,10 @@ int main(int argc, char** argv)
     if (!janela.FormShow() || SinalDeEncerramento() != 0)
       return janela.CodigoSaida();
     QApplication::exec();
+    // Ended by a signal, the window was not closed: nobody is asked anything, but the user's row
+    // no longer names this workstation.
+    if (SinalDeEncerramento() != 0)
+      janela.DeixaAEstacao();
     return janela.CodigoSaida();
   }();
   return FimDoPrograma(SinalDeEncerramento() != 0 ? 128 + SinalDeEncerramento() : iCodigo);

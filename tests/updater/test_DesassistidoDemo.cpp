@@ -39,6 +39,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -718,6 +719,52 @@ TEST_F(Demonstracao, SigtermNaEsperaPeloBancoEncerraOPrograma)
   EXPECT_TRUE(sSaida.contains("a espera pela resposta foi interrompida: o programa está sendo encerrado."))
       << sSaida.toStdString();
   EXPECT_LT(iMs, 10000) << "the program waited on to its connection's limit";
+}
+
+// The program with its window, its user signed in (the user's row names the workstation), is sent
+// SIGTERM: it ends with 143, asking nothing, and the user's row no longer names the workstation, as
+// when the window is closed.
+TEST_F(Demonstracao, SigtermComAJanelaDeixaAEstacao)
+{
+  ASSERT_TRUE(bCriada);
+  if (!TEstacaoQuePrende::Possivel())
+    GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
+  const QString sBanco = QDir(sPasta).filePath("estacoes.fdb");
+  const QProcessEnvironment ambiente = EstacoesNoMesmoBanco(sBanco);
+  // The workstation DEMO's row names, read by another workstation's isql.
+  const auto EstacaoDoUsuario = [&] {
+    QProcess isql;
+    isql.setProcessEnvironment(ambiente);
+    isql.start(QStandardPaths::findExecutable("isql-fb"), {"-user", "SYSDBA", "-q", sBanco});
+    isql.write("select '[' || coalesce(IP, '') || ']' from GER_USUARIO where LOGIN = 'DEMO';\n");
+    isql.closeWriteChannel();
+    isql.waitForFinished(iEsperaTeste);
+    const QString sSaida = QString::fromLocal8Bit(isql.readAll());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\[([^\\]]*)\\]")).match(sSaida);
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("?") + sSaida;
+  };
+  ASSERT_EQ(EstacaoDoUsuario(), QString());
+  QProcess programa;
+  programa.setProcessEnvironment(ambiente);
+  programa.setWorkingDirectory(sPasta);
+  programa.start(Executavel(), {"/USU=DEMO", "/SEN=DEMO", "/MEN=42900"});
+  ASSERT_TRUE(programa.waitForStarted(iEsperaTeste));
+  QString sEstacao;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        sEstacao = EstacaoDoUsuario();
+        return (!sEstacao.isEmpty() && !sEstacao.startsWith(u'?')) || programa.state() == QProcess::NotRunning;
+      },
+      iEsperaPrograma))
+      << sEstacao.toStdString();
+  ASSERT_EQ(programa.state(), QProcess::Running) << programa.readAllStandardError().toStdString();
+  programa.terminate();
+  ASSERT_TRUE(programa.waitForFinished(iEsperaPrograma)) << "the program did not end";
+  EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+  EXPECT_EQ(programa.exitCode(), 128 + SIGTERM);
+  EXPECT_TRUE(QString::fromLocal8Bit(programa.readAllStandardError())
+                  .contains("Sinal SIGTERM recebido: o programa está sendo encerrado."));
+  EXPECT_EQ(EstacaoDoUsuario(), QString());
 }
 
 // Another program keeps the unattended run's logorvane.txt locked (any program that may read it
