@@ -7,7 +7,9 @@
 // file system tells a write back refused late), or, with iErro 0, the process is killed there,
 // before the call runs (a kill at that step); every other call runs as it would. The calling
 // thread keeps the filter for the rest of its life (only the superuser could take it off): only a
-// child process makes one. Posto() is false where the kernel has no user notification.
+// child process makes one. Posto() is false where the kernel has no user notification. The thread
+// that answers starts before the filter, so that none of its own calls is held (a case may name
+// any call but futex, which hands it the filter's listener); it is stopped by closing its pipe.
 
 #include <atomic>
 #include <csignal>
@@ -65,17 +67,21 @@ public:
       return;
     iFimLeitura = aFim[0];
     iFimEscrita = aFim[1];
+    Atende = std::thread([this] {
+      iOuvinte.wait(iSemOuvinte);
+      if (iOuvinte >= 0)
+        Responde();
+    });
     iOuvinte = int(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &Programa));
-    if (iOuvinte >= 0)
-      Atende = std::thread([this] { Responde(); });
+    iOuvinte.notify_one();
   }
   ~TChamadasRecusadas()
   {
-    if (Atende.joinable()) {
-      [[maybe_unused]] const ssize_t n = write(iFimEscrita, "x", 1);
+    if (iFimEscrita >= 0)
+      close(iFimEscrita);
+    if (Atende.joinable())
       Atende.join();
-    }
-    for (const int fd : {iOuvinte, iFimLeitura, iFimEscrita})
+    for (const int fd : {iOuvinte.load(), iFimLeitura})
       if (fd >= 0)
         close(fd);
   }
@@ -91,7 +97,7 @@ private:
   {
     for (;;) {
       pollfd aEspera[2] = {{iOuvinte, POLLIN, 0}, {iFimLeitura, POLLIN, 0}};
-      if (poll(aEspera, 2, -1) < 0 || (aEspera[1].revents & POLLIN) || (aEspera[0].revents & (POLLHUP | POLLERR)))
+      if (poll(aEspera, 2, -1) < 0 || aEspera[1].revents != 0 || (aEspera[0].revents & (POLLHUP | POLLERR)))
         return;
       seccomp_notif Pedido{};
       if (ioctl(iOuvinte, SECCOMP_IOCTL_NOTIF_RECV, &Pedido) != 0)
@@ -113,7 +119,8 @@ private:
 
   const std::vector<TCaso> lPvCasos;
   std::map<long, std::atomic<int>> mVezes; // every number named, made before the thread
-  int iOuvinte = -1;
+  static constexpr int iSemOuvinte = -2; // the filter not yet made
+  std::atomic<int> iOuvinte{iSemOuvinte};  // the filter's listener; -1 where none was made
   int iFimLeitura = -1;
   int iFimEscrita = -1;
   std::thread Atende;
