@@ -75,8 +75,9 @@ private:
 };
 
 // The call f, measured (TRelogioDaJanela), in a wait that ends iCorte ms from now (none when 0):
-// what it left in sErro ("" when it did not fail), how long it took (ms), and "" when the loop
-// kept running through it, what stood still otherwise.
+// what it left in sErro ("" when it did not fail), how long it took (ms), that less what the
+// process's threads waited for a processor (TTempoMedido), and "" when the loop kept running
+// through it, what stood still otherwise.
 QStringList Medida(int iCorte, const std::function<bool(QString& sErro)>& f)
 {
   QString sErro;
@@ -87,8 +88,9 @@ QStringList Medida(int iCorte, const std::function<bool(QString& sErro)>& f)
     if (f(sErro))
       sErro.clear();
   });
-  const ::testing::AssertionResult Laco = m.LacoRodando(m.iMs);
-  return {sErro, QString::number(m.iMs), Laco ? QString() : QString::fromStdString(Laco.message())};
+  const ::testing::AssertionResult Laco = m.LacoRodandoACada(50);
+  return {sErro, QString::number(m.iMs), QString::number(m.iSemFila),
+          Laco ? QString() : QString::fromStdString(Laco.message())};
 }
 
 } // namespace
@@ -141,7 +143,7 @@ TEST(GravacaoArquivo, TravaDeOutroProgramaEsperadaAteOLimite)
     };
     const std::optional<QStringList> l =
         c.bAcrescenta ? TextosDoFilho([] { return true; }, fGrava) : ComoOutroUsuario(fGrava);
-    if (!l || l->size() != 3) {
+    if (!l || l->size() != 4) {
       ADD_FAILURE() << "the write did not end by itself within the cap";
       continue;
     }
@@ -150,8 +152,8 @@ TEST(GravacaoArquivo, TravaDeOutroProgramaEsperadaAteOLimite)
     const int iEspera = c.iCorte > 0 ? c.iCorte : iEsperaTravaArquivo;
     EXPECT_GE(iMs, iEspera);
     // Ended by its own wait's end, not by the other program's letting go (at the test's end).
-    EXPECT_LT(iMs, c.iCorte > 0 ? iEsperaTravaArquivo : 2 * iEsperaTravaArquivo);
-    EXPECT_EQ(l->at(2), QString());
+    EXPECT_LT(l->at(2).toLongLong(), c.iCorte > 0 ? iEsperaTravaArquivo : 2 * iEsperaTravaArquivo);
+    EXPECT_EQ(l->at(3), QString());
     EXPECT_EQ(Conteudo(c.sArquivo), baAntes);
   }
   EXPECT_EQ(Arquivos(pasta), (QStringList{"comum.txt", "logorvane.txt"}));

@@ -4,11 +4,11 @@
 #include "app/MensagemWeb.h"
 #include "network/EsperaApartada.h"
 #include "tests/support/LacoDeConsulta.h"
+#include "tests/support/TempoMedido.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -131,13 +131,13 @@ TEST(MensagemWeb, EsperaDentroDeUmaPausaTerminaComEla)
       c.fInterna();
       bInternaTerminou = true;
     });
-    QElapsedTimer Relogio;
-    Relogio.start();
+    TTempoMedido Relogio;
     EXPECT_TRUE(Pausa(iExterna));
-    const qint64 iMs = Relogio.elapsed();
+    const qint64 iMs = Relogio.Ms();
+    const qint64 iMsSemFila = Relogio.SemFila();
     EXPECT_TRUE(bInternaTerminou);
     EXPECT_GE(iMs, iExterna);
-    EXPECT_LT(iMs, (iExterna + iInterna) / 2) << "the pause was held by the wait begun inside it";
+    EXPECT_LT(iMsSemFila, (iExterna + iInterna) / 2) << "the pause was held by the wait begun inside it";
   }
 }
 

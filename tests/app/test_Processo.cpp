@@ -4,14 +4,14 @@
 #include "app/MensagemWeb.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LacoDeConsulta.h"
+#include "tests/support/TempoMedido.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -57,10 +57,9 @@ TEST(Processo, ExecutaEEsperaInformaFalhas)
   // through a file.
   QTemporaryDir dir;
   const QString sPid = dir.filePath("pid");
-  QElapsedTimer tempo;
-  tempo.start();
+  TTempoMedido tempo;
   EXPECT_EQ(ExecutaEEspera("sh", Dorminhoco(sPid, 120), 100), ETIMEDOUT);
-  EXPECT_LT(tempo.elapsed(), iEsperaTeste);
+  EXPECT_LT(tempo.SemFila(), iEsperaTeste);
   Encerra(sPid);
 }
 
@@ -73,13 +72,13 @@ TEST(Processo, ExecutaEEsperaDentroDeUmaPausaTerminaComEla)
   const QString sPid = dir.filePath("pid");
   int iFim = -1;
   QTimer::singleShot(0, [&] { iFim = ExecutaEEspera("sh", Dorminhoco(sPid, 30)); });
-  QElapsedTimer tempo;
-  tempo.start();
+  TTempoMedido tempo;
   EXPECT_TRUE(Pausa(300));
-  const qint64 iMs = tempo.elapsed();
+  const qint64 iMs = tempo.Ms();
+  const qint64 iMsSemFila = tempo.SemFila();
   EXPECT_EQ(iFim, EINTR);
   EXPECT_GE(iMs, 300);
-  EXPECT_LT(iMs, 30000 / 2) << "the pause was held by the wait for the program";
+  EXPECT_LT(iMsSemFila, 30000 / 2) << "the pause was held by the wait for the program";
   Encerra(sPid);
 }
 

@@ -2,11 +2,13 @@
 // stands still, whether its processor is idle or taken by other threads; running on a processor
 // other threads take, its events kept waiting several times as long as they run, it does not.
 
+#include "network/EsperaApartada.h"
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/support/RelogioDaJanela.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -95,4 +97,21 @@ TEST(RelogioDaJanela, LacoNumaMaquinaOcupadaRoda)
   });
   EXPECT_GE(Espera.iMaiorIntervalo, 500) << "the processor was not taken from the loop";
   EXPECT_TRUE(Espera.LacoRodando(1000));
+}
+
+// A polling wait (a look every 300 ms for 1.5 s) whose loop an event holds 590 ms: less than half
+// the wait, yet longer than one look's interval allows, so it stood still; with no such event it
+// ran.
+TEST(RelogioDaJanela, EsperaPorConsultasParadaAlemDoIntervalo)
+{
+  for (const int iParada : {0, 590}) {
+    SCOPED_TRACE(iParada);
+    const TEsperaMedida Espera = TRelogioDaJanela::Durante([iParada] {
+      if (iParada > 0)
+        QTimer::singleShot(300, [iParada] { QThread::msleep(iParada); });
+      EsperaCondicao([] { return false; }, 300, QDeadlineTimer(1500, Qt::PreciseTimer));
+    });
+    EXPECT_TRUE(Espera.LacoRodando(Espera.iMs)) << "half the wait";
+    EXPECT_EQ(bool(Espera.LacoRodandoACada(300)), iParada == 0) << Espera.LacoRodandoACada(300).message();
+  }
 }

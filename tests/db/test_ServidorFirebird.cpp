@@ -13,12 +13,12 @@
 #include "tests/support/OuvinteCalado.h"
 #include "tests/support/PortaFechada.h"
 #include "tests/support/RelogioDaJanela.h"
+#include "tests/support/TempoMedido.h"
 #include "tests/support/VigiaDaEspera.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
 #include <QProcess>
@@ -247,7 +247,7 @@ TEST(ServidorFirebird, ServidorInalcancavelTerminaNoLimiteComACausa)
     EXPECT_TRUE(Espera.LacoRodando(dm.SQLConnection()->iTempoLimiteConexao));
     if (c.bNoLimite) {
       EXPECT_GE(Espera.iMs, 980);
-      EXPECT_LT(Espera.iMs, 6000);
+      EXPECT_LT(Espera.iSemFila, 6000);
     }
   }
   EXPECT_EQ(Calado.Conexoes(), 2) << "the connections the silent server took: the check's and the client's";
@@ -374,11 +374,11 @@ TEST(ServidorFirebird, AberturaCanceladaNaJanelaDaEspera)
       Vigia.emplace(&ClicaCancelar);
   });
   Quando.start(10);
-  QElapsedTimer Relogio;
-  Relogio.start();
+  TTempoMedido Relogio;
   EXPECT_EQ(Abre(), QStringLiteral("A conexão com o banco de dados não foi aberta: a espera pela resposta foi "
                                    "cancelada pelo usuário."));
-  const qint64 iMs = Relogio.elapsed();
+  const qint64 iMs = Relogio.Ms();
+  const qint64 iMsSemFila = Relogio.SemFila();
   Quando.stop();
   const int iConexoes = Calado.Conexoes();
   EXPECT_EQ(Abre(), QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 não foi alcançado: a espera pela "
@@ -388,7 +388,7 @@ TEST(ServidorFirebird, AberturaCanceladaNaJanelaDaEspera)
   ProcessaPostados();
   ASSERT_TRUE(Vigia);
   EXPECT_EQ(Vigia->Textos(), QStringList{QStringLiteral("Aguardando a abertura do banco de dados…")});
-  EXPECT_LT(iMs, iEsperaTeste / 2) << "the opening ran on past its Cancelar";
+  EXPECT_LT(iMsSemFila, iEsperaTeste / 2) << "the opening ran on past its Cancelar";
   EXPECT_FALSE(pConexao->Connected());
   EXPECT_EQ(TarefasSoltas(), 1);
   EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
@@ -401,13 +401,13 @@ TEST(ServidorFirebird, ProcessoTerminaComAAberturaDeixadaEsperando)
 {
   TOuvinteCalado Calado;
   QProcess Processo;
-  QElapsedTimer Relogio;
-  Relogio.start();
+  TTempoMedido Relogio;
   Processo.start(QStringLiteral(EIS_CONEXAO_FIREBIRD),
                  {QStringLiteral("abre"), QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()),
                   QStringLiteral("3000")});
   ASSERT_TRUE(Processo.waitForFinished(iEsperaTeste)) << "the process's end waited on the opening it left";
-  const qint64 iMs = Relogio.elapsed();
+  const qint64 iMs = Relogio.Ms();
+  const qint64 iMsSemFila = Relogio.SemFila();
   EXPECT_EQ(Processo.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(Processo.exitCode(), 3);
   EXPECT_EQ(QString::fromLocal8Bit(Processo.readAllStandardOutput()).trimmed(),
@@ -416,7 +416,7 @@ TEST(ServidorFirebird, ProcessoTerminaComAAberturaDeixadaEsperando)
   // The limit, and room for a loaded machine's start of a process; far from the client's own 180 s.
   // (The limit leaves a loaded machine's child the time to load Firebird's client and connect: with
   // 1 s, the sanitizer build beside 8 busy processes ended 1 run in 48 before the client connected.)
-  EXPECT_LT(iMs, 3000 + 5000);
+  EXPECT_LT(iMsSemFila, 3000 + 5000);
   EXPECT_EQ(Calado.Conexoes(), 2) << "the reach's connection and the client's, still waiting when the process ended";
 }
 

@@ -3,10 +3,10 @@
 #include "tests/support/EnvioEmPedacos.h"
 #include "tests/support/Espera.h"
 #include "tests/support/MemoriaPico.h"
+#include "tests/support/TempoMedido.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -281,14 +281,14 @@ TMedida Mede(const std::function<void()>& fChamada)
 {
   TMedida Medida;
   Medida.dPicoMiB = PicoDeMemoriaMiB([&] {
-    QElapsedTimer Relogio;
-    Relogio.start();
+    const TTempoMedido Tempo;
     const double dProcessador = ProcessadorDaThread();
     const double dProcessadorDoProcesso = ProcessadorDoProcesso();
     fChamada();
     Medida.dProcessador = ProcessadorDaThread() - dProcessador;
     Medida.dProcessadorDoProcesso = ProcessadorDoProcesso() - dProcessadorDoProcesso;
-    Medida.iMs = Relogio.elapsed();
+    Medida.iMs = Tempo.Ms();
+    Medida.iSemFila = Tempo.SemFila();
   });
   return Medida;
 }

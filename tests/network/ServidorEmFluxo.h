@@ -107,6 +107,7 @@ double ProcessadorDoProcesso();
 struct TMedida
 {
   qint64 iMs = 0;
+  qint64 iSemFila = 0; // iMs less what the process's threads waited for a processor (TTempoMedido)
   double dProcessador = 0;
   double dProcessadorDoProcesso = 0;
   double dPicoMiB = -1;

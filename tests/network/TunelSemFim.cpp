@@ -27,7 +27,7 @@ void ChamadasPorTunelSemFim(const std::function<void()>& fChamada)
         const TMedida Medida = Mede(fChamada);
         ::testing::Test::RecordProperty("ms_ate_o_fim, " + sCaso, int(Medida.iMs));
         ::testing::Test::RecordProperty("processador_ms, " + sCaso, int(Medida.dProcessador * 1000));
-        EXPECT_LT(Medida.iMs, 1500);
+        EXPECT_LT(Medida.iSemFila, 1500);
         EXPECT_LT(Medida.dProcessador, 0.5);
         ASSERT_GE(Medida.dPicoMiB, 0) << "the peak of the process's memory cannot be read here";
         EXPECT_LT(Medida.dPicoMiB, 16.0);

@@ -11,9 +11,9 @@
 #include "tests/support/LacoDeConsulta.h"
 #include "tests/support/ProcessoFilho.h"
 #include "tests/support/TarefasSoltas.h"
+#include "tests/support/TempoMedido.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -101,8 +101,7 @@ TEST(EsperaApartada, EsperaComecadaDentroDeOutraGuardaOPrazoDela)
       SCOPED_TRACE(std::string(i.sInterna) + " inside a " + e.sExterna);
       bool bInternaTerminou = false;
       bool bTardiaExecutada = false;
-      QElapsedTimer Relogio;
-      Relogio.start();
+      TTempoMedido Relogio;
       e.fExterna([&] {
         EXPECT_EQ(i.fInterna(), TFimEspera::Interrompida);
         EXPECT_EQ(TextoEsperaInterrompida(), QStringLiteral("a espera pela resposta foi interrompida: a espera em "
@@ -113,12 +112,13 @@ TEST(EsperaApartada, EsperaComecadaDentroDeOutraGuardaOPrazoDela)
             EsperaApartada({[&] { bTardiaExecutada = true; }, {}, {}}, QDeadlineTimer(iInterna), QEventLoop::AllEvents),
             TFimEspera::Interrompida);
       });
-      const qint64 iMs = Relogio.elapsed();
+      const qint64 iMs = Relogio.Ms();
+      const qint64 iMsSemFila = Relogio.SemFila();
       RecordProperty(std::string("ms_ate_o_fim, ") + i.sInterna + " inside a " + e.sExterna, int(iMs));
       EXPECT_TRUE(bInternaTerminou);
       EXPECT_FALSE(bTardiaExecutada);
       EXPECT_GE(iMs, iExterna);
-      EXPECT_LT(iMs, (iExterna + iInterna) / 2) << "the outer wait was held by the one begun inside it";
+      EXPECT_LT(iMsSemFila, (iExterna + iInterna) / 2) << "the outer wait was held by the one begun inside it";
     }
   EXPECT_TRUE(Presas.Solta()) << "a task left running did not end";
 }
@@ -148,12 +148,11 @@ TEST(EsperaApartada, LacoDeConsultaOlhaAteOPrazo)
     const QDeadlineTimer Prazo(c.iPrazo, Qt::PreciseTimer);
     int iOlhadas = 0;
     qint64 iUltimaMs = -1;
-    QElapsedTimer Relogio;
-    Relogio.start();
+    TTempoMedido Relogio;
     const TFimEspera Fim = EsperaCondicao(
         [&] {
           ++iOlhadas;
-          iUltimaMs = Relogio.elapsed();
+          iUltimaMs = Relogio.Ms();
           return c.iVale > 0 ? iOlhadas >= c.iVale : c.iVale == 0 && Prazo.hasExpired();
         },
         iIntervalo, Prazo, QEventLoop::AllEvents);

@@ -11,12 +11,12 @@
 #include "tests/support/ComandoJanela.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LacoDeConsulta.h"
+#include "tests/support/TempoMedido.h"
 #include "tests/support/VigiaDaEspera.h"
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,22 +141,22 @@ TEST(JanelaDaEspera, JanelaDepoisDeUmMomentoECancelarTermina)
         PonteiroNaJanela = Ponteiro();
         r.fResposta(Janela);
       });
-      QElapsedTimer Relogio;
-      Relogio.start();
+      TTempoMedido Relogio;
       TFimEspera Fim;
       {
         const TDescricaoEspera Descricao(QStringLiteral("o teste"));
         Fim = t.fEspera(iEsperaTeste);
       }
       const QString sTexto = TextoEsperaInterrompida();
-      const qint64 iMs = Relogio.elapsed();
+      const qint64 iMs = Relogio.Ms();
+      const qint64 iMsSemFila = Relogio.SemFila();
       RecordProperty(std::string("ms_ate_o_fim, ") + t.sNome + ", " + r.sComo, int(iMs));
       EXPECT_EQ(Fim, TFimEspera::Cancelada);
       EXPECT_EQ(sTexto, sCanceladaPeloUsuario);
       EXPECT_GE(Vigia.MsAteMostrar(), iMomentoEspera);
       EXPECT_EQ(Vigia.Textos(), QStringList{QStringLiteral("Aguardando o teste…")});
       EXPECT_EQ(PonteiroNaJanela, Qt::BusyCursor);
-      EXPECT_LT(iMs, iEsperaTeste / 2) << "the wait ran on past its Cancelar";
+      EXPECT_LT(iMsSemFila, iEsperaTeste / 2) << "the wait ran on past its Cancelar";
       EXPECT_TRUE(TVigiaDaEspera::Mostradas().isEmpty());
       EXPECT_EQ(Ponteiro(), std::nullopt);
       // The cancel lasts until the thread's loop runs again.
@@ -180,24 +180,24 @@ TEST(JanelaDaEspera, CancelarEncerraTodasAsEsperasDaLinha)
     TRespostaRede Resposta;
     FimInterna = ChamadaSemResposta(iEsperaTeste, Resposta);
     sFalhaInterna = Resposta.sFalha;
-    QElapsedTimer Relogio;
-    Relogio.start();
+    TTempoMedido Relogio;
     FimSeguinte = EsperaAte(QDeadlineTimer(iEsperaTeste, Qt::PreciseTimer));
-    iMsSeguinte = Relogio.elapsed();
+    iMsSeguinte = Relogio.SemFila();
   });
   TVigiaDaEspera Vigia(&ClicaCancelar, 2);
-  QElapsedTimer Relogio;
-  Relogio.start();
+  TTempoMedido Relogio;
   TFimEspera FimExterna;
   {
     const TDescricaoEspera Descricao(QStringLiteral("o teste"));
     FimExterna = EsperaAte(QDeadlineTimer(iEsperaTeste, Qt::PreciseTimer));
   }
-  const qint64 iMs = Relogio.elapsed();
-  Relogio.restart();
+  const qint64 iMs = Relogio.Ms();
+  const qint64 iMsSemFila = Relogio.SemFila();
+  Relogio.Reinicia();
   const TFimEspera FimSegundaTentativa =
       EsperaCondicao([] { return false; }, 10, QDeadlineTimer(iEsperaTeste, Qt::PreciseTimer));
-  const qint64 iMsSegundaTentativa = Relogio.elapsed();
+  const qint64 iMsSegundaTentativa = Relogio.Ms();
+  const qint64 iMsSegundaTentativaSemFila = Relogio.SemFila();
   EXPECT_TRUE(TVigiaDaEspera::Mostradas().isEmpty());
 
   EXPECT_EQ(Vigia.Textos(),
@@ -207,9 +207,9 @@ TEST(JanelaDaEspera, CancelarEncerraTodasAsEsperasDaLinha)
   EXPECT_EQ(FimSeguinte, TFimEspera::Cancelada);
   EXPECT_EQ(FimExterna, TFimEspera::Cancelada);
   EXPECT_EQ(FimSegundaTentativa, TFimEspera::Cancelada);
-  EXPECT_LT(iMs, iEsperaTeste / 2) << "the outer wait ran on past the Cancelar";
+  EXPECT_LT(iMsSemFila, iEsperaTeste / 2) << "the outer wait ran on past the Cancelar";
   EXPECT_LT(iMsSeguinte, iEsperaTeste / 2);
-  EXPECT_LT(iMsSegundaTentativa, iEsperaTeste / 2);
+  EXPECT_LT(iMsSegundaTentativaSemFila, iEsperaTeste / 2);
 
   ProcessaPostados();
   EXPECT_EQ(EsperaAte(QDeadlineTimer(50, Qt::PreciseTimer)), TFimEspera::Prazo);

@@ -10,6 +10,7 @@
 #include "tests/support/EnvioEmPedacos.h"
 #include "tests/support/ImpressaoQt.h"
 #include "tests/support/PortaFechada.h"
+#include "tests/support/TempoMedido.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,16 @@
 // The ends by name in the tests' messages.
 void PrintTo(TFimTransferencia Fim, std::ostream* pSaida)
 {
-  static const char* const sNomes[] = {"Terminou",        "Erro",
-                                       "SemConexao",      "Silencio",
-                                       "Prazo",           "Grande",
-                                       "CabecalhoGrande", "Redirecionamentos",
-                                       "RedirecionamentoRecusado", "Interrompida"};
+  static const char* const sNomes[] = {"Terminou",
+                                       "Erro",
+                                       "SemConexao",
+                                       "Silencio",
+                                       "Prazo",
+                                       "Grande",
+                                       "CabecalhoGrande",
+                                       "Redirecionamentos",
+                                       "RedirecionamentoRecusado",
+                                       "Interrompida"};
   *pSaida << sNomes[int(Fim)];
 }
 
@@ -417,7 +423,7 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
               c.sMotivo);
     EXPECT_EQ(r.iStatus, c.iStatus);
     EXPECT_GE(Medida.iMs, c.iLimite - 20);
-    EXPECT_LT(Medida.iMs, c.iLimite + 1500);
+    EXPECT_LT(Medida.iSemFila, c.iLimite + 1500);
     EXPECT_LT(Medida.dProcessador, c.iLimite / 1000.0 + 1.0);
     ASSERT_GE(Medida.dPicoMiB, 0) << "the peak of the process's memory cannot be read here";
     EXPECT_LT(Medida.dPicoMiB, 16.0);
@@ -560,10 +566,9 @@ TEST(TransferenciaRede, EsperaQueOLacoDeixaEInterrompida)
     QTimer::singleShot(0, [&] {
       QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
       Fim = Transfere(Pedido(Meio->Url(QStringLiteral("/x"))), Limites, r);
-      QElapsedTimer Relogio;
-      Relogio.start();
+      TTempoMedido Relogio;
       FimDepois = Transfere(Pedido(Depois->Url(QStringLiteral("/x"))), Limites, rDepois);
-      iMsDepois = Relogio.elapsed();
+      iMsDepois = Relogio.SemFila();
     });
     QCoreApplication::exec();
     EXPECT_EQ(Fim, TFimTransferencia::Interrompida);
@@ -604,23 +609,24 @@ TEST(TransferenciaRede, ChamadaNaEsperaDeOutraTerminaNoLimiteDaOutra)
   TFimTransferencia FimInterno = TFimTransferencia::Terminou;
   TRespostaRede rInterno;
   qint64 iMsInterno = -1;
-  QElapsedTimer Relogio;
+  TTempoMedido Relogio;
   // Its first event: the call starts inside the wait, however slowly the machine runs.
   QTimer::singleShot(0, [&] {
     FimInterno = Transfere(Pedido(Interno.Url(QStringLiteral("/interna"))), LimitesInterno, rInterno);
-    iMsInterno = Relogio.elapsed();
+    iMsInterno = Relogio.Ms();
   });
   const double dProcessador = ProcessadorDaThread();
-  Relogio.start();
+  Relogio.Reinicia();
   TRespostaRede r;
   const TFimTransferencia Fim = Transfere(Pedido(Externo.Url(QStringLiteral("/externa"))), Limites, r);
-  const qint64 iMs = Relogio.elapsed();
+  const qint64 iMs = Relogio.Ms();
+  const qint64 iMsSemFila = Relogio.SemFila();
   const double dGasto = ProcessadorDaThread() - dProcessador;
   RecordProperty("ms_ate_o_fim", int(iMs));
   RecordProperty("processador_ms", int(dGasto * 1000));
   EXPECT_EQ(Fim, TFimTransferencia::Prazo);
   EXPECT_GE(iMs, 1480);
-  EXPECT_LT(iMs, 2500);
+  EXPECT_LT(iMsSemFila, 2500);
   EXPECT_EQ(FimInterno, TFimTransferencia::Interrompida);
   EXPECT_EQ(MotivoDoFim(FimInterno, rInterno, LimitesInterno),
             u"a espera pela resposta foi interrompida: a espera em que esta começou chegou ao seu limite de tempo"_qs);

@@ -6,11 +6,11 @@
 // answers.
 
 #include "network/EsperaApartada.h"
+#include "tests/support/TempoMedido.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -30,8 +30,8 @@ inline void PrintTo(TFimEspera Fim, std::ostream* pSaida)
 // published, and fNoLaco tells it is the loop's wait, not one of what comes before it: a web call),
 // begins a pause: one of a third of the loop's limit runs its own length; one of three times it is
 // cut at the loop's end, which comes near its limit.
-inline void ConferePausaDentroDoLaco(const std::function<void()>& fLaco, int iLimite,
-                                     const std::function<bool()>& fNoLaco = [] { return true; })
+inline void ConferePausaDentroDoLaco(
+    const std::function<void()>& fLaco, int iLimite, const std::function<bool()>& fNoLaco = [] { return true; })
 {
   const struct
   {
@@ -49,16 +49,15 @@ inline void ConferePausaDentroDoLaco(const std::function<void()>& fLaco, int iLi
       if (PrazoDasEsperas().isForever() || !fNoLaco())
         return;
       tmrEvento.stop();
-      QElapsedTimer Relogio;
-      Relogio.start();
+      TTempoMedido Relogio;
       Fim = EsperaAte(QDeadlineTimer(c.iPausa, Qt::PreciseTimer), QEventLoop::AllEvents);
-      iPausaMs = Relogio.elapsed();
+      iPausaMs = Relogio.Ms();
     });
-    QElapsedTimer Relogio;
-    Relogio.start();
+    TTempoMedido Relogio;
     tmrEvento.start(10);
     fLaco();
-    const qint64 iLacoMs = Relogio.elapsed();
+    const qint64 iLacoMs = Relogio.Ms();
+    const qint64 iLacoMsSemFila = Relogio.SemFila();
     if (!Fim) {
       ADD_FAILURE() << "the loop never waited as a wait of its thread (no deadline of its own)";
       continue;
@@ -67,7 +66,7 @@ inline void ConferePausaDentroDoLaco(const std::function<void()>& fLaco, int iLi
                            << (*Fim == TFimEspera::Prazo ? "its own length" : "cut short") << ")";
     EXPECT_GE(iLacoMs, iLimite);
     // Kept, the pause begun inside the loop would hold it past 3 * iLimite.
-    EXPECT_LT(iLacoMs, 2 * iLimite) << "the loop was held by the pause begun inside it";
+    EXPECT_LT(iLacoMsSemFila, 2 * iLimite) << "the loop was held by the pause begun inside it";
   }
 }
 
@@ -83,11 +82,11 @@ inline void ConfereLacoDentroDeUmaPausa(const std::function<void()>& fLaco, int 
     bLacoTerminou = true;
   });
   tmrEvento.start(0);
-  QElapsedTimer Relogio;
-  Relogio.start();
+  TTempoMedido Relogio;
   EXPECT_EQ(EsperaAte(QDeadlineTimer(iExterna, Qt::PreciseTimer), QEventLoop::AllEvents), TFimEspera::Prazo);
-  const qint64 iMs = Relogio.elapsed();
+  const qint64 iMs = Relogio.Ms();
+  const qint64 iMsSemFila = Relogio.SemFila();
   EXPECT_TRUE(bLacoTerminou);
   EXPECT_GE(iMs, iExterna);
-  EXPECT_LT(iMs, (iExterna + iLimite) / 2) << "the pause was held by the loop begun inside it";
+  EXPECT_LT(iMsSemFila, (iExterna + iLimite) / 2) << "the pause was held by the loop begun inside it";
 }

@@ -5,7 +5,10 @@
 // stands still through that call's wait; a loaded machine, however long it keeps the thread from
 // a processor, leaves it running: each time without an event counts without the time the thread
 // waited for a processor in it (the kernel's count, /proc/thread-self/schedstat), and
-// TEsperaMedida::LacoRodando bounds what is left by the wait's own length.
+// TEsperaMedida::LacoRodando bounds what is left by the wait's own length, LacoRodandoACada (a
+// polling wait: the loop runs between its looks) by the interval of its looks.
+
+#include "tests/support/TempoMedido.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 struct TEsperaMedida
 {
   qint64 iMs = 0;
+  qint64 iSemFila = 0;        // iMs less what the process's threads waited for a processor (TTempoMedido)
   qint64 iMaiorIntervalo = 0; // the longest time without an event of the loop
   qint64 iMaiorParada = 0;    // the longest such time without the time its thread waited for a processor
   int iEventos = 0;
@@ -33,6 +37,19 @@ struct TEsperaMedida
     return ::testing::AssertionFailure() << "the window's loop stood still " << iMaiorParada
                                          << " ms of its own, half the wait of " << iEspera
                                          << " ms or more (the longest time without an event " << iMaiorIntervalo
+                                         << " ms; " << iEventos << " events in " << iMs << " ms)";
+  }
+
+  // The loop kept running through a polling wait that looks every iIntervalo ms: it stood still of
+  // its own no longer than one interval and a look (iMargemDaConsulta ms).
+  static constexpr qint64 iMargemDaConsulta = 100;
+  ::testing::AssertionResult LacoRodandoACada(qint64 iIntervalo) const
+  {
+    if (iMaiorParada <= iIntervalo + iMargemDaConsulta)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window's loop stood still " << iMaiorParada
+                                         << " ms of its own, more than a look every " << iIntervalo
+                                         << " ms allows (the longest time without an event " << iMaiorIntervalo
                                          << " ms; " << iEventos << " events in " << iMs << " ms)";
   }
 };
@@ -67,12 +84,11 @@ public:
   static TEsperaMedida Durante(F&& fChamada)
   {
     TRelogioDaJanela Janela;
-    QElapsedTimer Relogio;
-    Relogio.start();
+    const TTempoMedido Tempo;
     std::forward<F>(fChamada)();
-    const qint64 iMs = Relogio.elapsed();
+    const qint64 iMs = Tempo.Ms(), iSemFila = Tempo.SemFila();
     Janela.Para();
-    return {iMs, Janela.MaiorIntervalo(), Janela.MaiorParada(), Janela.Eventos()};
+    return {iMs, iSemFila, Janela.MaiorIntervalo(), Janela.MaiorParada(), Janela.Eventos()};
   }
 
 private:

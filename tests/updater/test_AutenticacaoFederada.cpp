@@ -15,6 +15,7 @@
 #include "tests/support/Espera.h"
 #include "tests/support/LacoDeConsulta.h"
 #include "tests/support/RelogioDaJanela.h"
+#include "tests/support/TempoMedido.h"
 #include "tests/support/VigiaDaEspera.h"
 #include "updater/AzureFederatedAuth.h"
 #include "updater/Login.h"
@@ -27,7 +28,6 @@
 #include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -606,7 +606,7 @@ TEST_F(AutenticacaoFederada, TemposLimite)
     QString sErro;
     const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] { sErro = Fluxo(*Auth); });
     EXPECT_EQ(sErro, sSemRetorno);
-    EXPECT_TRUE(Espera.LacoRodando(Auth->TempoLimiteEspera));
+    EXPECT_TRUE(Espera.LacoRodandoACada(100));
   }
   {
     // A connection held open without a request does not keep the real return out.
@@ -831,15 +831,15 @@ TEST_F(LoginFederado, JanelaDaEsperaJaNoInicioECancelarEncerraOLogin)
   };
   frm->iTempoLimiteFederado = iEsperaTeste;
   const TVigiaDaEspera Vigia(&ClicaCancelar);
-  QElapsedTimer Relogio;
-  Relogio.start();
+  TTempoMedido Relogio;
   EXPECT_FALSE(Loga());
-  const qint64 iMs = Relogio.elapsed();
+  const qint64 iMs = Relogio.Ms();
+  const qint64 iMsSemFila = Relogio.SemFila();
   ProcessaPostados();
   EXPECT_EQ(lTextosNoInicio, QStringList{QStringLiteral("Aguardando a autenticação no navegador…")});
   EXPECT_EQ(UltimaMensagem(), QStringLiteral("A autenticação federada não foi concluída: a espera pela resposta foi "
                                              "cancelada pelo usuário. Login cancelado."));
-  EXPECT_LT(iMs, iEsperaTeste / 2) << "the sign-in ran on past its Cancelar";
+  EXPECT_LT(iMsSemFila, iEsperaTeste / 2) << "the sign-in ran on past its Cancelar";
   EXPECT_TRUE(con.Apl().LoginUsuario().isEmpty());
   EXPECT_TRUE(TVigiaDaEspera::Mostradas().isEmpty());
 }

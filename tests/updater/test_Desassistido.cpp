@@ -3,6 +3,7 @@
 // exit code of the run; dialogs answered without a window.
 
 #include "tests/support/Espera.h"
+#include "tests/support/TempoMedido.h"
 #include "tests/updater/test_InicioBase.h"
 
 #include "app/Aplicacao.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
@@ -78,20 +78,20 @@ TEST(Desassistido, LogTravadoPorOutroProgramaDitoUmaVez)
   std::fflush(stderr);
   const int iErroAntes = dup(STDERR_FILENO);
   ASSERT_GE(dup2(int(Saida.handle()), STDERR_FILENO), 0);
-  QElapsedTimer Relogio;
-  Relogio.start();
+  TTempoMedido Relogio;
   {
     TServicoDialogoDesassistido servico(sLog);
     for (const char* sMensagem : {"primeira", "segunda", "terceira"})
       MensagemDlg(QString::fromUtf8(sMensagem), mtWarning, mbOK);
   }
-  const qint64 iMs = Relogio.elapsed();
+  const qint64 iMs = Relogio.Ms();
+  const qint64 iMsSemFila = Relogio.SemFila();
   std::fflush(stderr);
   dup2(iErroAntes, STDERR_FILENO);
   close(iErroAntes);
   close(iOutro);
   // One wait for the lock, not one a message: three would take three times the routine's wait.
-  EXPECT_LT(iMs, 2 * iEsperaTravaArquivo);
+  EXPECT_LT(iMsSemFila, 2 * iEsperaTravaArquivo);
   QFile Lida(Saida.fileName());
   ASSERT_TRUE(Lida.open(QIODevice::ReadOnly));
   const QStringList lSaida = QString::fromLocal8Bit(Lida.readAll()).split(u'\n', Qt::SkipEmptyParts);
@@ -267,12 +267,16 @@ TEST_F(Desassistida, SemSenhaTerminaSemJanela)
     const char* sMotivo;
     QStringList lPreparo;
   } Casos[] = {
-      {"sem senha", nullptr, csLogin,
+      {"sem senha",
+       nullptr,
+       csLogin,
        "A execução agendada precisa do usuário (/USU=) e da senha (/SEN= ou a variável de ambiente TROVDMS_SENHA).",
        {}},
       {"senha errada no ambiente", "ERRADA", csLogin, "Usuário ou senha inválida.", {}},
       {"senha no ambiente", "SEGREDO", csSucesso, nullptr, {}},
-      {"troca de senha no primeiro acesso", "SEGREDO", csLogin,
+      {"troca de senha no primeiro acesso",
+       "SEGREDO",
+       csLogin,
        "O usuário [DEMO] deve trocar a senha no primeiro acesso: entre no programa e troque-a antes da execução "
        "agendada.",
        {"update GER_REVENDA set TROCA_SENHA_USR_NOVO = 'S'",

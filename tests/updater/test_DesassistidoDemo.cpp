@@ -7,6 +7,7 @@
 #include "tests/support/Espera.h"
 #include "tests/support/LinhaPresa.h"
 #include "tests/support/OuvinteCalado.h"
+#include "tests/support/TempoMedido.h"
 #include "tests/updater/LinhasDoLog.h"
 #include "tests/updater/test_InicioBase.h"
 #include "updater/AtualizaDados.h"
@@ -28,7 +29,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -361,8 +361,8 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   janela.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, iEsperaTeste));
   ASSERT_TRUE(janela.frmAtualizaDados);
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return QApplication::focusWidget() == janela.frmAtualizaDados->rbtTipoItensPecas; }, iEsperaTeste));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == janela.frmAtualizaDados->rbtTipoItensPecas; },
+                              iEsperaTeste));
 
   const auto textos = [](const QList<QAction*>& lAcoes) {
     QStringList l;
@@ -418,7 +418,8 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
   menu = abre(Qt::Key_J);
   ASSERT_TRUE(menu);
   QTest::keyClick(menu, Qt::Key_A);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return janela.frmAtualizaDados && janela.frmAtualizaDados->isVisible(); }, iEsperaTeste));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return janela.frmAtualizaDados && janela.frmAtualizaDados->isVisible(); }, iEsperaTeste));
 
   // Trocar Usuário from the menu, cancelled with Esc: the session goes on, its window and all.
   const QPointer<TfrmAtualizaDados> form = janela.frmAtualizaDados.data();
@@ -446,8 +447,8 @@ TEST_F(Demonstracao, ExecucaoDesassistidaDoAgendamento)
   const auto executa = [this](const QString& sProcesso) {
     TfrmMenu janela(Inicio({"/USU=DEMO", "/SEN=DEMO", "/MEN=42900", "/PRO=" + sProcesso}));
     lAvisosQt.clear();
-    const QtMessageHandler anterior = qInstallMessageHandler(
-        [](QtMsgType Tipo, const QMessageLogContext&, const QString& s) {
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType Tipo, const QMessageLogContext&, const QString& s) {
           if (Tipo == QtWarningMsg)
             lAvisosQt << s;
         });
@@ -710,15 +711,15 @@ TEST_F(Demonstracao, SigtermNaEsperaPeloBancoEncerraOPrograma)
   EXPECT_TRUE(QTest::qWaitFor([&] { return Calado.Conexoes() >= 2 || programa.state() == QProcess::NotRunning; },
                               iEsperaPrograma));
   ASSERT_EQ(programa.state(), QProcess::Running) << programa.readAllStandardError().toStdString();
-  QElapsedTimer relogio;
-  relogio.start();
+  TTempoMedido relogio;
   programa.terminate();
   const QString sSaida = EncerradoPorSigterm(programa);
-  const qint64 iMs = relogio.elapsed();
+  const qint64 iMs = relogio.Ms();
+  const qint64 iMsSemFila = relogio.SemFila();
   RecordProperty("ms_ate_o_fim", int(iMs));
   EXPECT_TRUE(sSaida.contains("a espera pela resposta foi interrompida: o programa está sendo encerrado."))
       << sSaida.toStdString();
-  EXPECT_LT(iMs, 10000) << "the program waited on to its connection's limit";
+  EXPECT_LT(iMsSemFila, 10000) << "the program waited on to its connection's limit";
 }
 
 // The program with its window, its user signed in (the user's row names the workstation), is sent
@@ -835,8 +836,8 @@ TEST_F(Demonstracao, SigtermParaAAtualizacaoAntesDaProximaNota)
   ASSERT_TRUE(IniciaDesassistido(programa, ambiente, "estacao"));
   // Sent once the run did its first document (and so, long before, took the signal).
   QFile arqLog(QDir(sPasta).filePath("log/AtualizaDadosXMLEntradaNota.log"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return arqLog.size() > 0 || programa.state() == QProcess::NotRunning; },
-                              iEsperaPrograma));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return arqLog.size() > 0 || programa.state() == QProcess::NotRunning; }, iEsperaPrograma));
   ASSERT_EQ(programa.state(), QProcess::Running) << programa.readAllStandardError().toStdString();
   programa.terminate();
   EXPECT_TRUE(outra.Solta());

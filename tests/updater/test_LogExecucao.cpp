@@ -1,13 +1,13 @@
-#include "updater/LogExecucao.h"
 #include "app/GravacaoArquivo.h"
+#include "updater/LogExecucao.h"
 
 #include "tests/support/DescritoresSemNome.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LimiteDeArquivo.h"
+#include "tests/support/TempoMedido.h"
 #include "tests/updater/LinhasDoLog.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -241,18 +241,16 @@ TEST(LogExecucao, ArquivoTravadoPorOutroProgramaEsperaUmaVez)
   const int iOutro = open(QFile::encodeName(sAgendado).constData(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(iOutro, 0);
   ASSERT_EQ(flock(iOutro, LOCK_SH), 0);
-  QElapsedTimer Relogio;
-  Relogio.start();
+  TTempoMedido Relogio;
   for (int i = 1; i <= 3; ++i)
     log.Adiciona(u"510%1/E01 - 3526 OK."_qs.arg(i));
   // One wait for the lock, not one a line: three would take three times the routine's wait.
-  EXPECT_LT(Relogio.elapsed(), 2 * iEsperaTravaArquivo);
+  EXPECT_LT(Relogio.SemFila(), 2 * iEsperaTravaArquivo);
   EXPECT_FALSE(log.Salvo());
   EXPECT_EQ(Conteudo(sAgendado), QByteArray());
   close(iOutro);
   ASSERT_TRUE(log.Salva(sAgendado));
-  EXPECT_EQ(Conteudo(sAgendado),
-            QByteArray("5101/E01 - 3526 OK.\r\n5102/E01 - 3526 OK.\r\n5103/E01 - 3526 OK.\r\n"));
+  EXPECT_EQ(Conteudo(sAgendado), QByteArray("5101/E01 - 3526 OK.\r\n5102/E01 - 3526 OK.\r\n5103/E01 - 3526 OK.\r\n"));
 }
 
 // The system's own full disk, /dev/full (every write refused with ENOSPC): Salvar Log onto it

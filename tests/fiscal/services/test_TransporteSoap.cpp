@@ -11,10 +11,10 @@
 #include "tests/support/FilaCheia.h"
 #include "tests/support/ImpressaoQt.h"
 #include "tests/support/PortaFechada.h"
+#include "tests/support/TempoMedido.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
 
@@ -67,7 +67,10 @@ public:
     Processo.kill();
     Processo.waitForFinished(iEsperaTeste);
   }
-  QString Url(const QString& sCaminho) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(iPvPorta).arg(sCaminho); }
+  QString Url(const QString& sCaminho) const
+  {
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(iPvPorta).arg(sCaminho);
+  }
 
 private:
   QProcess Processo;
@@ -234,11 +237,11 @@ TEST(TransporteSoap, AlcanceNoLimiteComOLacoRodando)
   const TFilaCheia Cheia;
   bool bEvento = false;
   QTimer::singleShot(0, [&bEvento] { bEvento = true; });
-  QElapsedTimer Relogio;
-  Relogio.start();
+  TTempoMedido Relogio;
   EXPECT_FALSE(EnderecoAlcancavel(QStringLiteral("https://127.0.0.1:%1/ws").arg(Cheia.Porta()), 1));
-  const qint64 iMs = Relogio.elapsed();
+  const qint64 iMs = Relogio.Ms();
+  const qint64 iMsSemFila = Relogio.SemFila();
   EXPECT_TRUE(bEvento) << "the loop did not run while the connection was awaited";
   EXPECT_GE(iMs, 980);
-  EXPECT_LT(iMs, 2500);
+  EXPECT_LT(iMsSemFila, 2500);
 }

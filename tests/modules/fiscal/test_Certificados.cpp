@@ -4,12 +4,12 @@
 #include "tests/modules/fiscal/DistribuicaoTeste.h"
 #include "tests/support/FilaCheia.h"
 #include "tests/support/OuvinteCalado.h"
+#include "tests/support/TempoMedido.h"
 
 #include "db/Conexao.h"
 #include "db/SQLConnection.h"
 #include "platform/Utilitarios.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -27,7 +27,8 @@ TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosEmSegundoPlano)
            " values (1, 2, 'SEM ARQUIVO', '/nao/existe.pfx', 'x')"_qs,
            u"insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL) values (1, 3, 'SEM CERTIFICADO')"_qs,
            u"insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, PATH_CERTIFICADO, PASSWORD_CERTIFICADO)"
-           " values (1, 4, 'PIPE', '"_qs + sPipe + u"', 'x')"_qs});
+           " values (1, 4, 'PIPE', '"_qs +
+               sPipe + u"', 'x')"_qs});
   // The user's own transaction stays open on the shared connection while the check writes:
   // the check's messages are committed on its own connection and survive its rollback.
   ASSERT_TRUE(con.Conexao().IniciaTransacao());
@@ -44,7 +45,8 @@ TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosEmSegundoPlano)
                                 CertificadosTeste().sArquivoRevenda + u"] vence em "_qs))
       << sVence.toStdString() << " (the test certificate expires within days)";
   EXPECT_EQ(Valor(u"select MENSAGEM from GER_MENSAGEM where MENSAGEM like '%revenda 2 %'"_qs).toString(),
-            "O certificado digital da empresa 1, revenda 2 [/nao/existe.pfx] não pôde ser lido: o arquivo ou a pasta não existe.");
+            "O certificado digital da empresa 1, revenda 2 [/nao/existe.pfx] não pôde ser lido: o arquivo ou a pasta "
+            "não existe.");
   EXPECT_EQ(Valor(u"select MENSAGEM from GER_MENSAGEM where MENSAGEM like '%revenda 4 %'"_qs).toString(),
             u"O certificado digital da empresa 1, revenda 4 ["_qs + sPipe +
                 u"] não pôde ser lido: é um pipe, não um arquivo comum."_qs);
@@ -70,15 +72,15 @@ TEST_F(DistribuicaoTeste, VerificacaoDosCertificadosComServidorInalcancavel)
       if (sParametro.startsWith(u"DataBase="_qs, Qt::CaseInsensitive))
         sParametro = QStringLiteral("DataBase=127.0.0.1/%1:/dados/banco.fdb").arg(iPorta);
     Sessao.iTempoLimiteConexao = 1000;
-    QElapsedTimer Relogio;
-    Relogio.start();
+    TTempoMedido Relogio;
     Funcoes().VerificaCertificados();
     Funcoes().Servidor()->AguardaVerificacoesCertificados();
-    const qint64 iMs = Relogio.elapsed();
+    const qint64 iMs = Relogio.Ms();
+    const qint64 iMsSemFila = Relogio.SemFila();
     Sessao.Params = lParametros;
     Sessao.iTempoLimiteConexao = iLimite;
     // The limit, and room for a loaded machine; Firebird's client alone waits 130 s to 180 s there.
-    EXPECT_LT(iMs, 30000);
+    EXPECT_LT(iMsSemFila, 30000);
     EXPECT_EQ(Valor(u"select count(*) from GER_MENSAGEM where ASSUNTO = 'Certificado digital'"_qs).toInt(), 0);
   }
   // The opening the check left at its limit ends once the server resets its connection.

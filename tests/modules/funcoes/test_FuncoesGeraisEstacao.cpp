@@ -1,11 +1,11 @@
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/support/Espera.h"
+#include "tests/support/TempoMedido.h"
 
 #include "app/Processo.h"
 #include "ui/DBCheckBox.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,16 +225,16 @@ TEST_F(Estacao, LinkNaoEsperaONavegador)
   const QString sPid = dir.path() + u"/pid"_qs;
   const QString sNavegador =
       Navegador(u"echo $$ > '%1.parte'\nmv '%1.parte' '%1'\nexec sleep 30 </dev/null >/dev/null 2>&1\n"_qs.arg(sPid));
-  QElapsedTimer Relogio;
-  Relogio.start();
+  TTempoMedido Relogio;
   EXPECT_TRUE(Funcoes().VisualizaLink(sNavegador, u"https://exemplo.com/"_qs));
-  const qint64 iMs = Relogio.elapsed();
+  const qint64 iMs = Relogio.Ms();
+  const qint64 iMsSemFila = Relogio.SemFila();
   QFile Pid(sPid);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Pid.exists(); }, iEsperaTeste)) << "the browser never started";
   ASSERT_TRUE(Pid.open(QIODevice::ReadOnly));
   const qint64 iPid = Pid.readAll().trimmed().toLongLong();
   EXPECT_TRUE(ProcessoEmExecucao(iPid)) << "the browser ended before the test ended it";
-  EXPECT_LT(iMs, 30000 / 2) << "the call waited for the browser";
+  EXPECT_LT(iMsSemFila, 30000 / 2) << "the call waited for the browser";
   EXPECT_EQ(::kill(pid_t(iPid), SIGTERM), 0);
 }
 

@@ -54,6 +54,8 @@ public:
   }
 
   int Porta() const { return iPvPorta; }
+  // The server's process (TTempoMedido counts its threads' wait for a processor too).
+  qint64 Processo() const { return prcPv.processId(); }
   // pausa-nos-dados: Pausou runs on the calling thread's loop once the server stops reading; the
   // server reads on at Continua.
   void AoPausar(std::function<void()> Pausou)

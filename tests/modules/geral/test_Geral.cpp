@@ -10,9 +10,9 @@
 #include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/support/OuvinteCalado.h"
 #include "tests/support/RelogioDaJanela.h"
+#include "tests/support/TempoMedido.h"
 #include "ui/VariaveisComponentes.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -235,7 +235,7 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   EXPECT_EQ(Calado.Conexoes(), 4) << "each try reaches the server, then Firebird's client connects";
   // Two limits, and room for a loaded 2-core machine.
   EXPECT_GE(Espera.iMs, 1980);
-  EXPECT_LT(Espera.iMs, 8000);
+  EXPECT_LT(Espera.iSemFila, 8000);
   EXPECT_TRUE(Espera.LacoRodando(pCon->SQLConnection()->iTempoLimiteConexao));
   EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
@@ -253,8 +253,7 @@ TEST(GeralConexao, AberturaDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
                     QStringLiteral("User_Name=sysdba"), QStringLiteral("Password=x")};
   Conexao.iTempoLimiteConexao = 10000;
   QString sErro;
-  QElapsedTimer Relogio;
-  Relogio.start();
+  TTempoMedido Relogio;
   DentroDaEsperaDeOutraChamada(300, [&] {
     try {
       Conexao.Open();
@@ -263,7 +262,8 @@ TEST(GeralConexao, AberturaDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
       sErro = e.Mensagem();
     }
   });
-  const qint64 iMs = Relogio.elapsed();
+  const qint64 iMs = Relogio.Ms();
+  const qint64 iMsSemFila = Relogio.SemFila();
   RecordProperty("ms_ate_o_fim", int(iMs));
   const QString sCausa =
       u"a espera pela resposta foi interrompida: a espera em que esta começou chegou ao seu limite de tempo."_qs;
@@ -275,7 +275,7 @@ TEST(GeralConexao, AberturaDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
               sCausa.toStdString()));
   EXPECT_FALSE(Conexao.Connected());
   EXPECT_GE(iMs, 300);
-  EXPECT_LT(iMs, (300 + 10000) / 2) << "the web call was held by the opening begun inside it";
+  EXPECT_LT(iMsSemFila, (300 + 10000) / 2) << "the web call was held by the opening begun inside it";
   EXPECT_TRUE(Calado.FechaEAguardaAsSoltas());
 }
 

@@ -6,9 +6,9 @@
 #include "tests/modules/geral/SmtpTeste.h"
 #include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/network/ServidorEmFluxo.h"
-#include "tests/support/AtrasoAoAcordar.h"
 #include "tests/support/RelogioDaJanela.h"
 #include "tests/support/TarefasSoltas.h"
+#include "tests/support/TempoMedido.h"
 
 #include "modules/geral/EmailTrov.h"
 #include "network/CorreioRede.h"
@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -571,7 +570,7 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
               (c.sMotivo.isEmpty() ? QString() : sFalha.arg(smtp.Porta()) + c.sMotivo).toStdString());
     EXPECT_EQ(smtp.Recebidas().size(), c.iRecebidas);
     EXPECT_GE(Medida.iMs, c.iLimite - 20);
-    EXPECT_LT(Medida.iMs, c.iLimite + iMargem);
+    EXPECT_LT(Medida.iSemFila, c.iLimite + iMargem);
     EXPECT_TRUE(Espera.LacoRodando(2000)) << "while the sending waited";
     EXPECT_LT(Medida.dProcessadorDoProcesso, 0.5);
     EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "a socket outlived the sender";
@@ -580,10 +579,9 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
 
 // A server that takes the message and never answers its end: the sending ends at the silence
 // allowed (iLcTimeOut), counted from the message's last byte. Both ends are the server's: when it
-// took the message (its file written) and when the client left (the connection closed). libcurl
-// waits for that answer inside one call, asking whether to go on once a second from the message's
-// end: past the limit come only that wait's own wake-up and the machine's scheduling (measured
-// beside it), never another second of silence.
+// took the message (its file written) and when the client left (the connection closed). Past the
+// limit come only the wake-up at the silence's end and what the machine kept the client's and the
+// server's threads waiting for a processor (TTempoMedido), never another second of silence.
 TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
 {
   for (const int iLimite : {2, 3}) {
@@ -591,9 +589,9 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
     TServidorSmtpTeste smtp("dados-mudo");
     TEmailTrovObject email;
     email.iPbEsperaConexao = 0;
-    TAtrasoAoAcordar Atraso;
+    const TTempoMedido Tempo({smtp.Processo()});
     EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), iLimite, true));
-    const qint64 iAtraso = Atraso.Maior();
+    const qint64 iAtraso = Tempo.FilaMs();
     EXPECT_EQ(email.MensagemErro.toStdString(),
               QStringLiteral("Erro ao enviar e-mail: Falha na comunicação com o servidor de e-mail "
                              "[smtp://127.0.0.1:%1]: o servidor ficou %2 s sem responder.")
@@ -605,9 +603,9 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
     ASSERT_GT(iSaiu, 0) << "the client never left";
     const qint64 iAlem = iSaiu - smtp.RecebidaEm(1) - iLimite * 1000;
     RecordProperty("ms_alem_do_silencio_" + std::to_string(iLimite), int(iAlem));
-    RecordProperty("atraso_ao_acordar_ms_" + std::to_string(iLimite), int(iAtraso));
+    RecordProperty("espera_por_processador_ms_" + std::to_string(iLimite), int(iAtraso));
     EXPECT_GE(iAlem, -20) << "ended before the silence allowed";
-    EXPECT_LT(iAlem, iLimite * 1000 / 4 + iAtraso) << "the silence began again past the message's last byte";
+    EXPECT_LT(iAlem, 100 + iAtraso) << "the silence began again past the message's last byte";
   }
 }
 
@@ -617,8 +615,8 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
 // time, one read every half of the silence allowed (600 ms): sent, whole, though its last 2.5 MB
 // lay in the buffers longer than the silence allowed. The same message to a server that reads
 // nothing of it: told silent, by the silence allowed counted from the last byte the server's
-// system received, that long but for the ACK's delay, the client's wake-up and the machine's
-// scheduling (a thread's wake-up measured beside it).
+// system received, that long but for the ACK's delay, the client's wake-up and what the machine
+// kept the client's and the server's threads waiting for a processor (TTempoMedido).
 TEST_F(GeralEmail, SilencioContaOQueOServidorConfirma)
 {
   TLimitesTransferencia Limites;
@@ -630,24 +628,23 @@ TEST_F(GeralEmail, SilencioContaOQueOServidorConfirma)
     SCOPED_TRACE("reads slowly");
     TServidorSmtpTeste smtp(QStringLiteral("lento-%1").arg(Limites.iSilencio / 2));
     TRespostaRede Resposta;
-    QElapsedTimer Relogio;
-    Relogio.start();
+    TTempoMedido Relogio;
     EXPECT_EQ(EnviaMensagem(smtp.Porta(), iTamanho, Limites, Resposta), TFimTransferencia::Terminou)
         << Resposta.sFalha.toStdString();
-    RecordProperty("ms_do_envio_lento", int(Relogio.elapsed()));
+    RecordProperty("ms_do_envio_lento", int(Relogio.Ms()));
     EXPECT_GE(smtp.Arquivo(QStringLiteral("1.eml")).toLongLong(), iTamanho);
   }
   {
     SCOPED_TRACE("reads nothing");
     TServidorSmtpTeste smtp(QStringLiteral("surdo"));
     TRespostaRede Resposta;
-    TAtrasoAoAcordar Atraso;
+    const TTempoMedido Tempo({smtp.Processo()});
     EXPECT_EQ(EnviaMensagem(smtp.Porta(), iTamanho, Limites, Resposta), TFimTransferencia::Silencio);
     const qint64 iFim = QDateTime::currentMSecsSinceEpoch();
-    const qint64 iAtraso = Atraso.Maior();
+    const qint64 iAtraso = Tempo.FilaMs();
     const qint64 iAlem = iFim - smtp.Arquivo(QStringLiteral("1.ultimo")).toLongLong() - Limites.iSilencio;
     RecordProperty("ms_alem_do_silencio_surdo", int(iAlem));
-    RecordProperty("atraso_ao_acordar_ms_surdo", int(iAtraso));
+    RecordProperty("espera_por_processador_ms_surdo", int(iAtraso));
     EXPECT_GE(iAlem, -10) << "ended before the silence allowed";
     EXPECT_LT(iAlem, 100 + iAtraso);
   }
@@ -658,7 +655,8 @@ TEST_F(GeralEmail, SilencioContaOQueOServidorConfirma)
 // silence allowed 1.5 s and 2.5 s (halfway between two of libcurl's looks). Both ends are the
 // server's kernel's, as its thread saw them less its own wait for a processor: the message's
 // end (the ACK of it starts the silence) and the client's leaving; between them the silence
-// allowed, the ACK's delay and the client's wake-up (a thread's, measured beside it).
+// allowed, the ACK's delay, the client's wake-up and what the machine kept the client's and the
+// server's threads waiting for a processor (TTempoMedido).
 TEST_F(GeralEmail, SilencioAposOFimDaMensagemAcordaNoSeuFim)
 {
   for (const int iSilencio : {1500, 2500}) {
@@ -669,14 +667,14 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemAcordaNoSeuFim)
     Limites.iTotal = iEsperaTeste;
     TServidorSmtpTeste smtp(QStringLiteral("calado-no-fim"));
     TRespostaRede Resposta;
-    TAtrasoAoAcordar Atraso;
+    const TTempoMedido Tempo({smtp.Processo()});
     EXPECT_EQ(EnviaMensagem(smtp.Porta(), 64 * 1024, Limites, Resposta), TFimTransferencia::Silencio);
-    const qint64 iAtraso = Atraso.Maior();
+    const qint64 iAtraso = Tempo.FilaMs();
     const QList<QByteArray> lTempos = smtp.Arquivo(QStringLiteral("1.tempos")).split(' ');
     ASSERT_EQ(lTempos.size(), 2) << "the client never left";
     const double dAlem = lTempos[1].toDouble() - lTempos[0].toDouble() - iSilencio;
     RecordProperty("ms_alem_do_silencio_" + std::to_string(iSilencio), int(dAlem));
-    RecordProperty("atraso_ao_acordar_ms_" + std::to_string(iSilencio), int(iAtraso));
+    RecordProperty("espera_por_processador_ms_" + std::to_string(iSilencio), int(iAtraso));
     EXPECT_GE(dAlem, -10) << "ended before the silence allowed";
     EXPECT_LT(dAlem, 100 + iAtraso) << "woken past the silence's end";
   }
@@ -702,15 +700,15 @@ TEST_F(GeralEmail, EnvioDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
     TServidorSmtpTeste smtp("mail-mudo");
     bool bEnviado = true;
     QString sMensagem;
-    QElapsedTimer Relogio;
-    Relogio.start();
+    TTempoMedido Relogio;
     DentroDaEsperaDeOutraChamada(iExterna, [&] {
       TEmailTrovObject email;
       email.iPbEsperaConexao = c.iPausa;
       bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), c.iInterna / 1000, true);
       sMensagem = email.MensagemErro;
     });
-    const qint64 iMs = Relogio.elapsed();
+    const qint64 iMs = Relogio.Ms();
+    const qint64 iMsSemFila = Relogio.SemFila();
     RecordProperty(std::string("ms_ate_o_fim, ") + c.sCaso, int(iMs));
     EXPECT_FALSE(bEnviado);
     EXPECT_EQ(sMensagem.toStdString(),
@@ -721,7 +719,7 @@ TEST_F(GeralEmail, EnvioDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
                   .toStdString());
     EXPECT_TRUE(smtp.Recebidas().isEmpty());
     EXPECT_GE(iMs, iExterna);
-    EXPECT_LT(iMs, (iExterna + c.iInterna) / 2) << "the web call was held by the sending begun inside it";
+    EXPECT_LT(iMsSemFila, (iExterna + c.iInterna) / 2) << "the web call was held by the sending begun inside it";
   }
 }
 
@@ -803,13 +801,12 @@ TEST_F(GeralEmail, EnvioInterrompidoPeloFimDoPrograma)
     });
     QTimer::singleShot(0, [&] {
       Fim.start(c.bFimAposQuit ? 10 : 300);
-      QElapsedTimer Relogio;
-      Relogio.start();
+      TTempoMedido Relogio;
       TEmailTrovObject email;
       email.iPbEsperaConexao = 0;
       bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 20, true);
       sMensagem = email.MensagemErro;
-      iMs = Relogio.elapsed();
+      iMs = Relogio.SemFila();
       Fim.stop();
     });
     QTimer Limite;
@@ -961,7 +958,8 @@ TEST_F(GeralEmail, Office365NaoSegueRedirecionamentoParaOutroServidor)
   EXPECT_FALSE(email.Enviar365("127.0.0.1", "conta", "segredo", 1, Mensagem(), 5, 1, 1, api.Url()));
   EXPECT_TRUE(email.MensagemErro.startsWith(QString::fromUtf8("Erro ao enviar e-mail: Falha na requisição a ") +
                                             api.Url("/Geral/EmailNFeOAuth2/EnviarEmail") +
-                                            QString::fromUtf8(": redirecionamento recusado para ") + outro.Url("/recebe")))
+                                            QString::fromUtf8(": redirecionamento recusado para ") +
+                                            outro.Url("/recebe")))
       << email.MensagemErro.toStdString();
   EXPECT_TRUE(outro.Pedidos.isEmpty());
 }

@@ -128,7 +128,7 @@ TEST_F(Verificacoes, CreditoSemRespostaATempoOuComRespostaDeOutroComando)
 }
 
 // Nobody answers five polls 300 ms apart: between them the window's loop runs (its notice on screen
-// painting, a timer of the window handled), never standing still for half the wait.
+// painting, a timer of the window handled), never standing still longer than a poll's interval.
 TEST_F(Verificacoes, CreditoEsperaComAJanelaPintando)
 {
   Funcoes().Servidor()->iPbIntervaloSAP = 300;
@@ -152,7 +152,7 @@ TEST_F(Verificacoes, CreditoEsperaComAJanelaPintando)
   EXPECT_DOUBLE_EQ(c.dLimite, -1);
   EXPECT_GE(Espera.iMs, 4 * 300);
   EXPECT_TRUE(bAvisoVisto) << "the notice never showed while the check waited";
-  EXPECT_TRUE(Espera.LacoRodando(Espera.iMs)) << "between polls";
+  EXPECT_TRUE(Espera.LacoRodandoACada(300)) << "between polls";
 }
 
 // Nobody answers: the polls, 100 ms apart, are one wait up to the check's waiting time, a pause an
