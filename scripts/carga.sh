@@ -10,8 +10,9 @@
 # environment ctest gives it in that build (the sanitizer build: its sanitizer options and the
 # users' zone America/Sao_Paulo; the release build: UTC), each run in a working folder of its own
 # and without the SQL capture, and stopped at the test's ctest timeout. Prints every failed run
-# with the tests it failed (or the timeout it passed), and the count; exits with 1 when any run
-# failed. The logs of the failed runs stay in the folder it names.
+# with the tests it failed (or the timeout it passed), the count and the highest load average the
+# machine had meanwhile; exits with 1 when any run failed. The logs of the failed runs stay in the
+# folder it names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$PWD
@@ -112,6 +113,18 @@ for _ in $(seq 1 "$ocupados"); do
 done
 trap '[ ${#cargas[@]} -eq 0 ] || kill "${cargas[@]}" 2>/dev/null' EXIT
 
+# The machine's load while the runs go: the highest one-minute load average, sampled every 5 s.
+(
+  maior=0
+  while :; do
+    read -r agora _ </proc/loadavg
+    maior=$(awk -v a="$agora" -v m="$maior" 'BEGIN { print (a > m ? a : m) }')
+    echo "$maior" >"$logs/carga_maior"
+    sleep 5
+  done
+) &
+cargas+=($!)
+
 inicio=$(date +%s)
 resultado=$(for nome in "$@"; do
   for vez in $(seq 1 "$vezes"); do printf '%s %s\n' "$nome" "$vez"; done
@@ -119,6 +132,7 @@ done | xargs -P "$copias" -n 2 bash -c 'execucao "$0" "$1"')
 [ -n "$resultado" ] && printf '%s\n' "$resultado"
 falhas=$(printf '%s' "$resultado" | grep -c '^FALHOU' || true)
 total=$(($# * vezes))
-echo "carga: $falhas de $total execuções falharam ($build, $copias ao mesmo tempo, $(($(date +%s) - inicio)) s)"
+echo "carga: $falhas de $total execuções falharam ($build, $copias ao mesmo tempo, $ocupados ocupados," \
+  "carga média de 1 min até $(cat "$logs/carga_maior"), $(($(date +%s) - inicio)) s)"
 [ "$falhas" -eq 0 ] && rm -rf "$logs"
 [ "$falhas" -eq 0 ]
