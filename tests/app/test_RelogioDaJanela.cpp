@@ -5,6 +5,7 @@
 #include "network/EsperaApartada.h"
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/support/RelogioDaJanela.h"
+#include "tests/support/TempoMedido.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+
 #include <pthread.h>
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +61,43 @@ private:
   cpu_set_t PvAntes;
   std::atomic<bool> bPvFim{false};
   std::vector<std::thread> lPvOcupadas;
+};
+
+// Processes that only spend processor time, on the calling thread's processor, the calling thread
+// kept there with them while this lives: other programs' load, none of it this process's.
+class TProcessosDisputando
+{
+public:
+  explicit TProcessosDisputando(int iOcupados)
+  {
+    pthread_getaffinity_np(pthread_self(), sizeof(PvAntes), &PvAntes);
+    cpu_set_t Um;
+    CPU_ZERO(&Um);
+    CPU_SET(sched_getcpu(), &Um);
+    EXPECT_EQ(pthread_setaffinity_np(pthread_self(), sizeof(Um), &Um), 0);
+    for (int i = 0; i < iOcupados; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0)
+        for (;;) {
+        }
+      if (pid > 0)
+        lPvOcupados.push_back(pid);
+    }
+  }
+  ~TProcessosDisputando()
+  {
+    for (const pid_t pid : lPvOcupados) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    pthread_setaffinity_np(pthread_self(), sizeof(PvAntes), &PvAntes);
+  }
+  TProcessosDisputando(const TProcessosDisputando&) = delete;
+  TProcessosDisputando& operator=(const TProcessosDisputando&) = delete;
+
+private:
+  cpu_set_t PvAntes;
+  std::vector<pid_t> lPvOcupados;
 };
 
 // Spends iMs of the calling thread's processor time.
@@ -113,5 +155,28 @@ TEST(RelogioDaJanela, EsperaPorConsultasParadaAlemDoIntervalo)
     });
     EXPECT_TRUE(Espera.LacoRodando(Espera.iMs)) << "half the wait";
     EXPECT_EQ(bool(Espera.LacoRodandoACada(300)), iParada == 0) << Espera.LacoRodandoACada(300).message();
+  }
+}
+
+// A time measured less what the process's threads waited for a processor: 300 ms of work beside
+// three other programs on its processor take about four times as long, and that less the wait is
+// about the work's own time; an end late of its own (a sleep of 600 ms on an idle processor)
+// stays whole, so a bound of 450 ms passes the first and catches the second.
+TEST(TempoMedido, EsperaPorProcessadorDescontadaAtrasoProprioNao)
+{
+  {
+    SCOPED_TRACE("300 ms of work beside three other programs");
+    const TProcessosDisputando Disputa(3);
+    const TTempoMedido Tempo;
+    GastaProcessador(300);
+    EXPECT_GE(Tempo.Ms(), 600) << "the processor was not taken from the work";
+    EXPECT_GE(Tempo.SemFila(), 250);
+    EXPECT_LT(Tempo.SemFila(), 450);
+  }
+  {
+    SCOPED_TRACE("a sleep of 600 ms");
+    const TTempoMedido Tempo;
+    QThread::msleep(600);
+    EXPECT_GE(Tempo.SemFila(), 450);
   }
 }
