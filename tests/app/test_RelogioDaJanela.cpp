@@ -27,12 +27,15 @@
 
 namespace {
 
-// Threads that only spend processor time, on the calling thread's processor, the calling thread
-// kept there with them while this lives: a loaded machine, on the window's loop alone.
+// Threads of this process, or other processes, that only spend processor time, on the calling
+// thread's processor, the calling thread kept there with them while this lives: a loaded machine,
+// on the window's loop alone.
 class TProcessadorDisputado
 {
 public:
-  explicit TProcessadorDisputado(int iOcupadas)
+  enum class TQuem { Threads, Processos };
+
+  explicit TProcessadorDisputado(int iOcupadas, TQuem Quem = TQuem::Threads)
   {
     pthread_getaffinity_np(pthread_self(), sizeof(PvAntes), &PvAntes);
     cpu_set_t Um;
@@ -40,6 +43,16 @@ public:
     CPU_SET(sched_getcpu(), &Um);
     EXPECT_EQ(pthread_setaffinity_np(pthread_self(), sizeof(Um), &Um), 0);
     for (int i = 0; i < iOcupadas; ++i) {
+      if (Quem == TQuem::Processos) {
+        // The child keeps the calling thread's processor.
+        const pid_t pid = fork();
+        if (pid == 0)
+          for (;;) {
+          }
+        if (pid > 0)
+          lPvProcessos.push_back(pid);
+        continue;
+      }
       lPvOcupadas.emplace_back([this] {
         while (!bPvFim.load(std::memory_order_relaxed)) {
         }
@@ -52,6 +65,10 @@ public:
     bPvFim = true;
     for (std::thread& Ocupada : lPvOcupadas)
       Ocupada.join();
+    for (const pid_t pid : lPvProcessos) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
     pthread_setaffinity_np(pthread_self(), sizeof(PvAntes), &PvAntes);
   }
   TProcessadorDisputado(const TProcessadorDisputado&) = delete;
@@ -61,43 +78,7 @@ private:
   cpu_set_t PvAntes;
   std::atomic<bool> bPvFim{false};
   std::vector<std::thread> lPvOcupadas;
-};
-
-// Processes that only spend processor time, on the calling thread's processor, the calling thread
-// kept there with them while this lives: other programs' load, none of it this process's.
-class TProcessosDisputando
-{
-public:
-  explicit TProcessosDisputando(int iOcupados)
-  {
-    pthread_getaffinity_np(pthread_self(), sizeof(PvAntes), &PvAntes);
-    cpu_set_t Um;
-    CPU_ZERO(&Um);
-    CPU_SET(sched_getcpu(), &Um);
-    EXPECT_EQ(pthread_setaffinity_np(pthread_self(), sizeof(Um), &Um), 0);
-    for (int i = 0; i < iOcupados; ++i) {
-      const pid_t pid = fork();
-      if (pid == 0)
-        for (;;) {
-        }
-      if (pid > 0)
-        lPvOcupados.push_back(pid);
-    }
-  }
-  ~TProcessosDisputando()
-  {
-    for (const pid_t pid : lPvOcupados) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    pthread_setaffinity_np(pthread_self(), sizeof(PvAntes), &PvAntes);
-  }
-  TProcessosDisputando(const TProcessosDisputando&) = delete;
-  TProcessosDisputando& operator=(const TProcessosDisputando&) = delete;
-
-private:
-  cpu_set_t PvAntes;
-  std::vector<pid_t> lPvOcupados;
+  std::vector<pid_t> lPvProcessos;
 };
 
 // Spends iMs of the calling thread's processor time.
@@ -166,7 +147,7 @@ TEST(TempoMedido, EsperaPorProcessadorDescontadaAtrasoProprioNao)
 {
   {
     SCOPED_TRACE("300 ms of work beside three other programs");
-    const TProcessosDisputando Disputa(3);
+    const TProcessadorDisputado Disputa(3, TProcessadorDisputado::TQuem::Processos);
     const TTempoMedido Tempo;
     GastaProcessador(300);
     EXPECT_GE(Tempo.Ms(), 600) << "the processor was not taken from the work";
