@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -96,11 +95,7 @@ private:
   // not tell it, every gap then counting whole.
   static qint64 TempoNaFila()
   {
-    QFile Estatistica(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!Estatistica.open(QIODevice::ReadOnly))
-      return 0;
-    const QList<QByteArray> lCampos = Estatistica.readAll().split(' ');
-    return lCampos.size() < 2 ? 0 : lCampos[1].toLongLong();
+    return EsperaPorProcessadorNs(QStringLiteral("/proc/thread-self/schedstat")).value_or(0);
   }
 
   void Marca()

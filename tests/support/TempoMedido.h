@@ -18,8 +18,24 @@
 #include <map>
 #include <utility>
 
+#include <optional>
+
 #include <sys/types.h>
 #include <unistd.h>
+
+// The time (ns) a thread has waited for a processor so far, from its schedstat file
+// (/proc/<pid>/task/<tid>/schedstat, /proc/thread-self/schedstat); nothing where the kernel does
+// not tell it.
+inline std::optional<qint64> EsperaPorProcessadorNs(const QString& sSchedstat)
+{
+  QFile Estatistica(sSchedstat);
+  if (!Estatistica.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  const QList<QByteArray> lCampos = Estatistica.readAll().split(' ');
+  if (lCampos.size() < 2)
+    return std::nullopt;
+  return lCampos[1].toLongLong();
+}
 
 class TTempoMedido
 {
@@ -61,14 +77,9 @@ private:
     std::map<std::pair<qint64, QString>, qint64> mFila;
     for (const qint64 iProcesso : lPvProcessos) {
       const QString sTarefas = QStringLiteral("/proc/%1/task").arg(iProcesso);
-      for (const QString& sThread : QDir(sTarefas).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile Estatistica(sTarefas + '/' + sThread + QStringLiteral("/schedstat"));
-        if (!Estatistica.open(QIODevice::ReadOnly))
-          continue;
-        const QList<QByteArray> lCampos = Estatistica.readAll().split(' ');
-        if (lCampos.size() >= 2)
-          mFila[{iProcesso, sThread}] = lCampos[1].toLongLong();
-      }
+      for (const QString& sThread : QDir(sTarefas).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (const std::optional<qint64> iFila = EsperaPorProcessadorNs(sTarefas + '/' + sThread + "/schedstat"))
+          mFila[{iProcesso, sThread}] = *iFila;
     }
     return mFila;
   }
