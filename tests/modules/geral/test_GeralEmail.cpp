@@ -612,8 +612,9 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
 // The peer's kernel acknowledging the message is the server's sign of life, not libcurl's writing
 // it into the system's buffers. A message of 3 MB (more than the client's send buffer, some 2.5 MB
 // here, and the server's receive buffer of 512 KiB hold) to a server that reads 256 KiB of it at a
-// time, one read every half of the silence allowed (600 ms): sent, whole, though its last 2.5 MB
-// lay in the buffers longer than the silence allowed. The same message to a server that reads
+// time, one read every quarter of the silence allowed (1.2 s; a server kept from a processor that
+// much longer is silent indeed): sent, whole, though its last 2.5 MB lay in the buffers some 3 s,
+// longer than the silence allowed. The same message to a server that reads
 // nothing of it: told silent, by the silence allowed counted from the last byte the server's
 // system received, that long but for the ACK's delay, the client's wake-up and what the machine
 // kept the client's and the server's threads waiting for a processor (TTempoMedido).
@@ -621,12 +622,12 @@ TEST_F(GeralEmail, SilencioContaOQueOServidorConfirma)
 {
   TLimitesTransferencia Limites;
   Limites.iConexao = iEsperaTeste;
-  Limites.iSilencio = 600;
+  Limites.iSilencio = 1200;
   Limites.iTotal = iEsperaTeste;
   const qint64 iTamanho = 3 * 1024 * 1024;
   {
     SCOPED_TRACE("reads slowly");
-    TServidorSmtpTeste smtp(QStringLiteral("lento-%1").arg(Limites.iSilencio / 2));
+    TServidorSmtpTeste smtp(QStringLiteral("lento-%1").arg(Limites.iSilencio / 4));
     TRespostaRede Resposta;
     TTempoMedido Relogio;
     EXPECT_EQ(EnviaMensagem(smtp.Porta(), iTamanho, Limites, Resposta), TFimTransferencia::Terminou)
