@@ -4,7 +4,7 @@
 #include "app/Aplicacao.h"
 
 #include "app/MensagemWeb.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -88,7 +88,7 @@ void TAplicacao::VerificaCallBack()
   // cut short, it looks no more.
   const int iPausa = std::max(0, iPvPausaCallbackMs);
   EsperaCondicao([this] { return RetornoCallback().isEmpty(); }, iPausa,
-                 QDeadlineTimer(30 * qint64(iPausa), Qt::PreciseTimer), QEventLoop::AllEvents);
+                 QDeadlineTimer(30 * qint64(iPausa), Qt::PreciseTimer));
 }
 
 // ---- memory report -----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/GravacaoArquivoDados.h"
 #include "app/GravacaoArquivoSistema.h"
+#include "app/LeituraArquivo.h"
 
 #include <QFile>
 

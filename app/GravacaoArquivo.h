@@ -115,9 +115,6 @@ bool SubstituiArquivo(const QString& sArquivo, const TEscritaArquivo& fEscreve, 
 bool SubstituiArquivo(const QString& sArquivo, const QByteArray& baConteudo, QString* psErro = nullptr,
                       TLeituraArquivo Leitura = TLeituraArquivo::Todos, QString* psAviso = nullptr);
 
-// Copies the file sOrigem into the device, block by block; false, with the reason in sMotivo, when
-// it is not read or written whole. Read as LeArquivo reads (LeituraArquivo.h), of any size.
-bool CopiaConteudo(const QString& sOrigem, QIODevice& Destino, QString& sMotivo);
 // Writes sDestino as a copy of sOrigem (SubstituiArquivo).
 bool CopiaArquivo(const QString& sOrigem, const QString& sDestino, QString* psErro = nullptr,
                   TLeituraArquivo Leitura = TLeituraArquivo::Todos);

@@ -1,6 +1,7 @@
 #include "app/GravacaoArquivo.h"
 
 #include "app/GravacaoArquivoSistema.h"
+#include "app/LeituraArquivo.h"
 
 #include <QDir>
 #include <QFile>

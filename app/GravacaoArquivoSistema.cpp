@@ -2,7 +2,7 @@
 
 #include "app/GravacaoArquivo.h"
 
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 
 #include <QCoreApplication>
 #include <QList>

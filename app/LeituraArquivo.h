@@ -8,6 +8,7 @@
 // read whole, old or new); refused with the reason in the program's words.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 // How much a reader accepts, and what it reads in the user's words.
@@ -37,3 +38,7 @@ inline constexpr TLimiteLeitura LimiteAnexo{64 * 1024 * 1024, "um arquivo anexad
 // reason in sMotivo and baConteudo empty, when it is not read: "é um pipe, não um arquivo comum",
 // "o arquivo tem 3,2 GiB, mais que os 1 MiB que uma mensagem pode ter", the system's reason.
 bool LeArquivo(const QString& sArquivo, const TLimiteLeitura& Limite, QByteArray& baConteudo, QString& sMotivo);
+
+// Copies the file sOrigem into the device, block by block; false, with the reason in sMotivo, when
+// it is not read or written whole. Read as LeArquivo reads, of any size.
+bool CopiaConteudo(const QString& sOrigem, QIODevice& Destino, QString& sMotivo);

@@ -3,7 +3,7 @@
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
 #include "app/JsonOrdenado.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
@@ -23,10 +23,10 @@ TAplicacao& AplicacaoAtual()
 
 } // namespace
 
-bool Pausa(int iMilissegundos, QEventLoop::ProcessEventsFlags Eventos)
+bool Pausa(int iMilissegundos)
 {
   // The window keeps answering while the front end decides.
-  return EsperaAte(QDeadlineTimer(std::max(0, iMilissegundos), Qt::PreciseTimer), Eventos) == TFimEspera::Prazo;
+  return EsperaAte(QDeadlineTimer(std::max(0, iMilissegundos), Qt::PreciseTimer)) == TFimEspera::Prazo;
 }
 
 QString TResultadoSelRegistro::ToJson() const
@@ -76,7 +76,7 @@ int TMensagemWebPergunta::Resposta(TAplicacao& A)
   // keeps that limit); cut short (a wait this one is in reached its deadline, or the program ends),
   // it ends unanswered.
   const TFimEspera Fim = fRespondida() ? TFimEspera::Terminou
-                                       : EsperaCondicao(fRespondida, A.PausaCallback(), Prazo, QEventLoop::AllEvents);
+                                       : EsperaCondicao(fRespondida, A.PausaCallback(), Prazo);
   if (Fim != TFimEspera::Terminou)
     return mrCancel;
   // The look that took the answer is followed by a pause too.

@@ -115,11 +115,11 @@ inline QString IfThenStr(bool bCondicao, const QString& sVerdadeiro, const QStri
   return TUtils::IfThenStr(bCondicao, sVerdadeiro, sFalso);
 }
 
-// A pause during which the event loop keeps running (Eventos), one wait of the thread that ends by
+// A pause during which the event loop keeps running, one wait of the thread that ends by
 // the nearest deadline of the waits it is in (EsperaAte): whether its time passed; false when it
 // was cut short (TextoEsperaInterrompida tells why). What its events begin ends with it: a loop
 // that looks now and then until a limit of its own is one wait (EsperaCondicao), not pauses.
-bool Pausa(int iMilissegundos, QEventLoop::ProcessEventsFlags Eventos = QEventLoop::AllEvents);
+bool Pausa(int iMilissegundos);
 
 // Whether an item of the list equals the text, ignoring case unless the list is case-sensitive.
 bool ListaContem(const QStringList& lstLista, const QString& sTexto, Qt::CaseSensitivity cs = Qt::CaseInsensitive);

@@ -1,6 +1,6 @@
 #include "app/Processo.h"
 
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

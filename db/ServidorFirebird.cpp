@@ -2,7 +2,7 @@
 
 #include "db/TiposDataSet.h"
 #include "network/AlcanceRede.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 
 #include <firebird/Interface.h>
 

@@ -71,8 +71,7 @@ struct TBuscaPelosBytes
 
 // Looks baNome up by its bytes on a task set apart, until Prazo: Terminou with the answer in Busca,
 // else what ended the wait (the task, left at the deadline, ends alone with what it owns).
-TFimEspera BuscaPelosBytes(const QByteArray& baNome, const QDeadlineTimer& Prazo,
-                           QEventLoop::ProcessEventsFlags Eventos, TBuscaPelosBytes& Busca)
+TFimEspera BuscaPelosBytes(const QByteArray& baNome, const QDeadlineTimer& Prazo, TBuscaPelosBytes& Busca)
 {
   const auto pBusca = std::make_shared<TBuscaPelosBytes>();
   TTarefaApartada Tarefa;
@@ -92,7 +91,7 @@ TFimEspera BuscaPelosBytes(const QByteArray& baNome, const QDeadlineTimer& Prazo
     if (pEnderecos)
       freeaddrinfo(pEnderecos);
   };
-  const TFimEspera Fim = EsperaApartada(std::move(Tarefa), Prazo, Eventos);
+  const TFimEspera Fim = EsperaApartada(std::move(Tarefa), Prazo);
   if (Fim == TFimEspera::Terminou)
     Busca = *pBusca;
   return Fim;
@@ -115,7 +114,7 @@ TFimTransferencia Alcanca(const QString& sServidor, int iPorta, const TLimitesTr
     // The lookup counts in the connection's limit: what it took is taken from the limit libcurl gets.
     const QDeadlineTimer PrazoConexao =
         Limites.iConexao > 0 ? QDeadlineTimer(Limites.iConexao, Qt::PreciseTimer) : QDeadlineTimer::Forever;
-    switch (BuscaPelosBytes(baNome, std::min(Prazo, PrazoConexao), Limites.Eventos, Enderecos)) {
+    switch (BuscaPelosBytes(baNome, std::min(Prazo, PrazoConexao), Enderecos)) {
     case TFimEspera::Terminou: break;
     case TFimEspera::Prazo: return PrazoConexao < Prazo ? TFimTransferencia::SemConexao : TFimTransferencia::Prazo;
     case TFimEspera::Interrompida: Resposta.sFalha = TextoEsperaInterrompida(); return TFimTransferencia::Interrompida;

@@ -1,5 +1,5 @@
 #pragma once
-// How a program with windows presents the waits of its window's thread (EsperaApartada.h): the
+// How a program with windows presents the waits of its window's thread (Esperas.h): the
 // network library links no widget, so the program hands it its presentation at start-up (tests
 // install it too). A thread with none (a program without windows, a thread of its own) waits
 // without it: its user's input, if any, is neither dropped nor deferred.

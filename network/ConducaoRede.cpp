@@ -163,7 +163,7 @@ void TConducaoRede::Espera()
     if (!TDescricaoEspera::Atual())
       Descricao.emplace(QStringLiteral("o servidor %1").arg(Resposta.url.host()));
     Aguarda(
-        Laco, Limites.Eventos,
+        Laco,
         [this](TFimEspera Fim) {
           Encerra(Fim == TFimEspera::Prazo       ? TFimTransferencia::Prazo
                   : Fim == TFimEspera::Cancelada ? TFimTransferencia::Cancelada

@@ -27,7 +27,7 @@
 // - When Executa returns, the transfer has left libcurl and nothing of it is watched.
 
 #include "network/ConexoesRede.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 #include "network/Sentinela.h"
 #include "network/TransferenciaRede.h"
 

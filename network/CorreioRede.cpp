@@ -207,7 +207,7 @@ TFimTransferencia EnviaCorreio(const TPedidoCorreio& Pedido, const TLimitesTrans
   TTarefaApartada Tarefa{
       [pEnvio] { pEnvio->Executa(); }, {}, [pEnvio] { pEnvio->Interrupcao.Interrompe(TextoEsperaInterrompida()); }};
   Tarefa.iFolga = 1000;
-  const TFimEspera Fim = EsperaApartada(std::move(Tarefa), pEnvio->Prazo, Limites.Eventos);
+  const TFimEspera Fim = EsperaApartada(std::move(Tarefa), pEnvio->Prazo);
   if (Fim == TFimEspera::Terminou || pEnvio->bAceita.load(std::memory_order_acquire)) {
     // A message the server took was sent, whatever ended the wait for its QUIT.
     Resposta = pEnvio->Resposta;

@@ -17,7 +17,7 @@
 // connection closes at once when the sending ends, whatever the server does.
 //
 // libcurl 7.88 waits for the answer to the message's end without returning to the loop: the
-// sending runs on a thread of its own, while the calling thread's loop runs (Eventos) and its
+// sending runs on a thread of its own, while the calling thread's loop runs and its
 // window paints. There the limits are kept by libcurl's progress callback, which it calls with
 // every read and at least once a second. A wait the calling thread's loops are told to leave ends
 // the call at once, as interrupted; the sending, asked to end, ends alone.

@@ -1,6 +1,6 @@
 #include "network/EncerramentoPorSinal.h"
 
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -22,8 +22,8 @@
 //   announced and, compressed, every stream of its body reached its end; anything less is an
 //   error that says what was cut.
 // - A redirect is followed only as TPedidoRede allows; otherwise it is the answer.
-// - It all runs on the calling thread, whose event loop keeps running (Eventos) while the call
-//   waits, as a wait of that thread (EsperaApartada.h: the user's input dropped, the wait's
+// - It all runs on the calling thread, whose event loop keeps running while the call
+//   waits, as a wait of that thread (Esperas.h: the user's input dropped, the wait's
 //   window, described by the server's name unless the caller describes it). A wait the thread's
 //   loops are told to leave (QCoreApplication::exit, QThread::exit) ends the call as interrupted;
 //   a call started by an event of another wait (another call, a pause, a task set apart) ends, as
@@ -58,7 +58,6 @@ struct TLimitesTransferencia
   int iSilencio = 0; // ms without a sign of life once it left
   qint64 iTotal = 0; // ms of the whole call
   qint64 iTamanhoMaximo = 0;                                      // bytes of the body
-  QEventLoop::ProcessEventsFlags Eventos = QEventLoop::AllEvents; // what the wait runs (input is never deferred)
   qint64 iTamanhoMaximoCabecalho = iTamanhoMaximoCabecalhoPadrao; // bytes of the heads
 
   // The whole call's deadline, from now (none when iTotal is 0).

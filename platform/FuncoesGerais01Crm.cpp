@@ -2,7 +2,7 @@
 // vehicle-evaluation answers.
 
 #include "platform/FuncoesGerais01.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 #include "network/TransferenciaRede.h"
 
 #include <QJsonValue>

@@ -1,5 +1,7 @@
 #include "ui/ArquivoTextoAnsi.h"
 
+#include "app/LeituraArquivo.h"
+
 #include "ui/CodificacaoAnsi.h"
 
 #include <QFileInfo>

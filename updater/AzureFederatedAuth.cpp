@@ -1,7 +1,7 @@
 #include "updater/AzureFederatedAuth.h"
 
 #include "app/RequisicaoREST.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 #include "updater/TokenJWT.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "app/widgets/JanelaEspera.h"
 
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "app/LeituraArquivo.h"
 #include "fiscal/services/NFeUtil.h"
 #include "network/AlcanceRede.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 #include "network/TransferenciaRede.h"
 
 #include <QBuffer>

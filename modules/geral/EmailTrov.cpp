@@ -7,7 +7,7 @@
 #include "app/RequisicaoREST.h"
 #include "network/CorreioRede.h"
 #include "network/Curl.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 #include "platform/Utilitarios.h"
 
 #include <QDateTime>
@@ -561,7 +561,7 @@ bool TEmailTrovObject::EnviaSmtp(const TParametrosSmtp& p, const TIdMessage& Men
                                     .toStdString());
     };
     // The pause before connecting lets the window paint.
-    if (iEspera > 0 && !Pausa(iEspera, Limites.Eventos))
+    if (iEspera > 0 && !Pausa(iEspera))
       throw Falha(TextoEsperaInterrompida());
     // Ended meanwhile: nothing is sent for an object gone.
     if (Vida.expired())

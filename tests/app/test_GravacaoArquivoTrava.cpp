@@ -5,7 +5,7 @@
 // waits without end fails instead of holding the suite.
 
 #include "app/GravacaoArquivo.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 #include "tests/app/GravacaoArquivoTeste.h"
 #include "tests/support/OutroUsuario.h"
 #include "tests/support/ProcessoFilho.h"

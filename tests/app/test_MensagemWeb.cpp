@@ -2,7 +2,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/MensagemWeb.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 #include "tests/support/LacoDeConsulta.h"
 #include "tests/support/TempoMedido.h"
 

@@ -2,7 +2,7 @@
 // stands still, whether its processor is idle or taken by other threads; running on a processor
 // other threads take, its events kept waiting several times as long as they run, it does not.
 
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/support/RelogioDaJanela.h"
 #include "tests/support/TempoMedido.h"

@@ -3,7 +3,7 @@
 // run or not; the program is asked to end once, with the signal.
 
 #include "network/EncerramentoPorSinal.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 #include "tests/network/TiposDeEspera.h"
 #include "tests/support/Espera.h"
 #include "tests/support/ProcessoFilho.h"

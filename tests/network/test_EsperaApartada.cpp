@@ -34,7 +34,7 @@ constexpr int iInterna = 3000; // ms of the wait an event of it begins
 // A polling loop until Prazo whose condition never holds, looking every 50 ms.
 TFimEspera LacoSemFim(int iPrazo)
 {
-  return EsperaCondicao([] { return false; }, 50, QDeadlineTimer(iPrazo, Qt::PreciseTimer), QEventLoop::AllEvents);
+  return EsperaCondicao([] { return false; }, 50, QDeadlineTimer(iPrazo, Qt::PreciseTimer));
 }
 
 // A loop of the thread's own that ends when told to (as a modal window's), as a wait until Prazo.
@@ -62,13 +62,13 @@ TEST(EsperaApartada, EsperaComecadaDentroDeOutraGuardaOPrazoDela)
       {"task set apart",
        [&](const std::function<void()>& fEvento) {
          QTimer::singleShot(0, fEvento);
-         EXPECT_EQ(EsperaApartada(Presas.Tarefa(), QDeadlineTimer(iExterna, Qt::PreciseTimer), QEventLoop::AllEvents),
+         EXPECT_EQ(EsperaApartada(Presas.Tarefa(), QDeadlineTimer(iExterna, Qt::PreciseTimer)),
                    TFimEspera::Prazo);
        }},
       {"pause",
        [](const std::function<void()>& fEvento) {
          QTimer::singleShot(0, fEvento);
-         EXPECT_EQ(EsperaAte(QDeadlineTimer(iExterna, Qt::PreciseTimer), QEventLoop::AllEvents), TFimEspera::Prazo);
+         EXPECT_EQ(EsperaAte(QDeadlineTimer(iExterna, Qt::PreciseTimer)), TFimEspera::Prazo);
        }},
       {"polling loop",
        [](const std::function<void()>& fEvento) {
@@ -90,9 +90,9 @@ TEST(EsperaApartada, EsperaComecadaDentroDeOutraGuardaOPrazoDela)
   } Internas[] = {
       {"task set apart",
        [&] {
-         return EsperaApartada(Presas.Tarefa(), QDeadlineTimer(iInterna, Qt::PreciseTimer), QEventLoop::AllEvents);
+         return EsperaApartada(Presas.Tarefa(), QDeadlineTimer(iInterna, Qt::PreciseTimer));
        }},
-      {"pause", [] { return EsperaAte(QDeadlineTimer(iInterna, Qt::PreciseTimer), QEventLoop::AllEvents); }},
+      {"pause", [] { return EsperaAte(QDeadlineTimer(iInterna, Qt::PreciseTimer)); }},
       {"polling loop", [] { return LacoSemFim(iInterna); }},
       {"modal window's loop", [] { return LacoModal(iInterna); }},
   };
@@ -109,7 +109,7 @@ TEST(EsperaApartada, EsperaComecadaDentroDeOutraGuardaOPrazoDela)
         bInternaTerminou = true;
         // The outer wait's deadline passed: a task begun now is not started.
         EXPECT_EQ(
-            EsperaApartada({[&] { bTardiaExecutada = true; }, {}, {}}, QDeadlineTimer(iInterna), QEventLoop::AllEvents),
+            EsperaApartada({[&] { bTardiaExecutada = true; }, {}, {}}, QDeadlineTimer(iInterna)),
             TFimEspera::Interrompida);
       });
       const qint64 iMs = Relogio.Ms();
@@ -155,7 +155,7 @@ TEST(EsperaApartada, LacoDeConsultaOlhaAteOPrazo)
           iUltimaMs = Relogio.Ms();
           return c.iVale > 0 ? iOlhadas >= c.iVale : c.iVale == 0 && Prazo.hasExpired();
         },
-        iIntervalo, Prazo, QEventLoop::AllEvents);
+        iIntervalo, Prazo);
     EXPECT_EQ(Fim, c.Fim);
     if (c.iOlhadas > 0)
       EXPECT_EQ(iOlhadas, c.iOlhadas);
@@ -171,9 +171,9 @@ TEST(EsperaApartada, LacoDeConsultaOlhaAteOPrazo)
   };
   ConfereLacoDentroDeUmaPausa(
       [&] {
-        EXPECT_EQ(EsperaCondicao(fContaDepois, 10, QDeadlineTimer(iInterna, Qt::PreciseTimer), QEventLoop::AllEvents),
+        EXPECT_EQ(EsperaCondicao(fContaDepois, 10, QDeadlineTimer(iInterna, Qt::PreciseTimer)),
                   TFimEspera::Interrompida);
-        EXPECT_EQ(EsperaCondicao(fContaDepois, 10, QDeadlineTimer(iInterna, Qt::PreciseTimer), QEventLoop::AllEvents),
+        EXPECT_EQ(EsperaCondicao(fContaDepois, 10, QDeadlineTimer(iInterna, Qt::PreciseTimer)),
                   TFimEspera::Interrompida);
       },
       iExterna, iInterna);

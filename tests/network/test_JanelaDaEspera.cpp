@@ -5,7 +5,7 @@
 // the thread, the nested ones too, and those begun before the thread's loop runs again.
 
 #include "app/widgets/JanelaEspera.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 #include "tests/network/EsperaDeOutraChamada.h"
 #include "tests/network/TiposDeEspera.h"
 #include "tests/support/ComandoJanela.h"

@@ -5,7 +5,7 @@
 // is in cuts it at its own end, and the loop tells so. fLaco runs the loop and checks what it
 // answers.
 
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 #include "tests/support/TempoMedido.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ inline void ConferePausaDentroDoLaco(
         return;
       tmrEvento.stop();
       TTempoMedido Relogio;
-      Fim = EsperaAte(QDeadlineTimer(c.iPausa, Qt::PreciseTimer), QEventLoop::AllEvents);
+      Fim = EsperaAte(QDeadlineTimer(c.iPausa, Qt::PreciseTimer));
       iPausaMs = Relogio.Ms();
     });
     TTempoMedido Relogio;
@@ -83,7 +83,7 @@ inline void ConfereLacoDentroDeUmaPausa(const std::function<void()>& fLaco, int 
   });
   tmrEvento.start(0);
   TTempoMedido Relogio;
-  EXPECT_EQ(EsperaAte(QDeadlineTimer(iExterna, Qt::PreciseTimer), QEventLoop::AllEvents), TFimEspera::Prazo);
+  EXPECT_EQ(EsperaAte(QDeadlineTimer(iExterna, Qt::PreciseTimer)), TFimEspera::Prazo);
   const qint64 iMs = Relogio.Ms();
   const qint64 iMsSemFila = Relogio.SemFila();
   EXPECT_TRUE(bLacoTerminou);

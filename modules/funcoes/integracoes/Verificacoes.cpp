@@ -13,7 +13,7 @@
 #include "db/ObjetosPrograma.h"
 #include "modules/geral/Geral.h"
 #include "modules/geral/GeralServer.h"
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "modules/geral/credito/EsperaPagamento.h"
 
-#include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 
 #include <QLabel>
 #include <QPushButton>
