@@ -1,6 +1,7 @@
 // links: modules_geral
 // The masking of secrets in a web answer (the payment hub's answers, the tax API's errors, the SQL
-// monitor's trace) on texts a hostile server may craft, from 100 kB to 6.4 MB: the whole masking's
+// monitor's trace) on texts a hostile server may craft, from 100 kB to 6.4 MB (one with the request's
+// secrets given, written in layers of escapes, among others like them): the whole masking's
 // time must grow in proportion to the text; the trace's, which masks only what it keeps (and what a
 // secret there depends on), stays small where the text gives it no reason to read on. Beside the
 // time, the peak of the memory each masking holds over the text, in bytes a character of it.
@@ -89,30 +90,40 @@ QString Texto(const std::string& sCaso, qsizetype n)
                     return QStringLiteral(R"({"id":%1,"nome":"Ana","senha":"S%1","itens":[1,2,3]},)").arg(k);
                   }) +
            QStringLiteral("{}]");
+  if (sCaso == "Utf8Codificado") // UTF-8 percent-encoded, once and twice, and bytes that are no UTF-8
+    return Repete(n, [](qsizetype k) {
+      return QStringLiteral("a%C3%A9%F0%9F%98%80%E2%82%25C3%25A9%ED%A0%80%C3&#x1F600;").repeated(k % 2 + 1);
+    });
+  if (sCaso == "SegredosCodificados") // the request's secret JSON-escaped and percent-encoded, and others like it
+    return Repete(n, [](qsizetype k) { return QStringLiteral("Zq0ab%5C%22c+d%C3%A9%F0%9F%98%80Zq%1 ").arg(k % 10); });
   if (sCaso == "JsonEmTexto") // a reply whose one member carries that JSON as a string
     return QStringLiteral("{\"dados\":\"") + Texto("Json", n).replace(u'"', QStringLiteral("\\\"")) +
            QStringLiteral("\",\"ok\":true}");
   return QString();
 }
 
-void Mede(benchmark::State& state, const std::string& sCaso, const std::function<QString(const QString&)>& fMascara)
+// The secrets the request carried, given to the masking of a case.
+QStringList Segredos(const std::string& sCaso)
+{
+  if (sCaso == "SegredosCodificados")
+    return {QString::fromUtf8("Zq0ab\"c d\u00e9\U0001F600Zq1"), QStringLiteral("eyJ0.c2Vn.R3d")};
+  return {};
+}
+
+void Mede(benchmark::State& state, const std::string& sCaso,
+          const std::function<QString(const QString&, const QStringList&)>& fMascara)
 {
   const QString sTexto = Texto(sCaso, qsizetype(state.range(0)));
+  const QStringList lSegredos = Segredos(sCaso);
   double dPicoMiB = 0;
   for (auto _ : state)
-    dPicoMiB = PicoDeAlocacaoMiB([&] { benchmark::DoNotOptimize(fMascara(sTexto)); });
+    dPicoMiB = PicoDeAlocacaoMiB([&] { benchmark::DoNotOptimize(fMascara(sTexto, lSegredos)); });
   state.SetBytesProcessed(int64_t(state.iterations()) * sTexto.size());
   state.counters["bytes_por_caractere"] = dPicoMiB * 1024 * 1024 / double(sTexto.size());
 }
 
-void Mascara(benchmark::State& state, const std::string& sCaso)
-{
-  Mede(state, sCaso, [](const QString& s) { return MascaraSegredos(s); });
-}
-void Trace(benchmark::State& state, const std::string& sCaso)
-{
-  Mede(state, sCaso, [](const QString& s) { return MascaraTraceWeb(s); });
-}
+void Mascara(benchmark::State& state, const std::string& sCaso) { Mede(state, sCaso, MascaraSegredos); }
+void Trace(benchmark::State& state, const std::string& sCaso) { Mede(state, sCaso, MascaraTraceWeb); }
 
 void Tamanhos(benchmark::internal::Benchmark* b)
 {
@@ -140,6 +151,8 @@ EIS_CASO(Letras);
 EIS_CASO(PalavrasComHifen);
 EIS_CASO(MarcaEscapada);
 EIS_CASO(EntidadesSemFim);
+EIS_CASO(Utf8Codificado);
+EIS_CASO(SegredosCodificados);
 EIS_CASO(Json);
 EIS_CASO(JsonEmTexto);
 

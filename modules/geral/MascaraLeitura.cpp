@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace MascaraWeb {
 
@@ -26,9 +27,67 @@ size_t qHash(const TEscrita& e, size_t iSemente)
   return qHash(QStringView(aMinusculas.data(), aMinusculas.size()), iSemente);
 }
 
+// The byte percent-encoded at i ("%XX"); -1 when none is.
+int ByteCodificado(QStringView s, qsizetype i)
+{
+  if (i + 2 >= s.size() || s[i] != u'%')
+    return -1;
+  const int iAlto = Hexa(s[i + 1]);
+  const int iBaixo = Hexa(s[i + 2]);
+  return iAlto < 0 || iBaixo < 0 ? -1 : iAlto * 16 + iBaixo;
+}
+
+// The UTF-8 sequence of percent-encoded bytes that begins at i with a byte beyond ASCII, read whole;
+// none when its bytes are no valid UTF-8 (a continuation byte alone, a sequence cut short, an
+// overlong one, a surrogate, a code point past U+10FFFF), which Qt's check tells.
+std::optional<TEscape> SequenciaUtf8(QStringView s, qsizetype i)
+{
+  const int iPrimeiro = ByteCodificado(s, i);
+  const int nBytes = iPrimeiro >= 0xf0 ? 4 : iPrimeiro >= 0xe0 ? 3 : iPrimeiro >= 0xc0 ? 2 : 0;
+  if (nBytes == 0)
+    return std::nullopt;
+  char aBytes[4] = {char(iPrimeiro)};
+  char32_t c = char32_t(iPrimeiro & (0x7f >> nBytes));
+  for (int k = 1; k < nBytes; ++k) {
+    const int iByte = ByteCodificado(s, i + 3 * k);
+    if (iByte < 0)
+      return std::nullopt;
+    aBytes[k] = char(iByte);
+    c = c << 6 | char32_t(iByte & 0x3f);
+  }
+  if (!QByteArrayView(aBytes, nBytes).isValidUtf8())
+    return std::nullopt;
+  return TEscape{c, 3 * qsizetype(nBytes)};
+}
+
+// How many characters Escape looks at to read an escape that begins at i ("%41", "\\u0041",
+// "&#x1F600;"), as far as s is known (to iFim): the most it may look at when what it needs is not.
+qsizetype AlcanceDoEscape(QStringView s, qsizetype i, qsizetype iFim)
+{
+  if (s[i] == u'%') {
+    const int iByte = i + 2 < iFim ? ByteCodificado(s, i) : 0xff;
+    return iByte < 0xc0 ? 3 : iByte < 0xe0 ? 6 : iByte < 0xf0 ? 9 : 12;
+  }
+  const bool bSegueConhecido = i + 1 < iFim;
+  if (s[i] == u'\\')
+    return bSegueConhecido && s[i + 1] != u'u' ? 2 : 6;
+  return bSegueConhecido && s[i + 1] != u'#' ? 6 : 11;
+}
+
+// Where the reading of s may change when what follows iFim does (s known to iFim, the text cut
+// short): at the first escape that may look past iFim; iFim when none may.
+qsizetype FimDoDecidido(QStringView s, qsizetype iFim)
+{
+  constexpr qsizetype iAlcanceMaximo = 12; // "%F0%9F%98%80"
+  for (qsizetype i = std::max<qsizetype>(iFim - (iAlcanceMaximo - 1), 0); i < iFim; ++i)
+    if (InicioDeEscape(s[i]) && i + AlcanceDoEscape(s, i, iFim) > iFim)
+      return i;
+  return iFim;
+}
+
 } // namespace
 
-std::optional<std::pair<QChar, qsizetype>> Escape(QStringView s, qsizetype i)
+std::optional<TEscape> Escape(QStringView s, qsizetype i)
 {
   if (!InicioDeEscape(s[i]))
     return std::nullopt;
@@ -44,30 +103,32 @@ std::optional<std::pair<QChar, qsizetype>> Escape(QStringView s, qsizetype i)
     return iValor;
   };
   if (s[i] == u'%') {
-    const int iByte = Numero(i + 1, 2, 16);
-    if (iByte >= 0 && iByte < 0x80)
-      return std::pair{QChar(iByte), qsizetype(3)};
+    const int iByte = ByteCodificado(s, i);
+    if (iByte >= 0x80)
+      return SequenciaUtf8(s, i);
+    if (iByte >= 0)
+      return TEscape{char32_t(iByte), 3};
   } else if (s[i] == u'\\' && i + 1 < n) {
     if (QStringView(u"\"'\\/").contains(s[i + 1]))
-      return std::pair{s[i + 1], qsizetype(2)};
+      return TEscape{s[i + 1].unicode(), 2};
     const int iUnicode = s[i + 1] == u'u' ? Numero(i + 2, 4, 16) : -1;
     if (iUnicode >= 0)
-      return std::pair{QChar(iUnicode), qsizetype(6)};
+      return TEscape{char32_t(iUnicode), 6};
   } else if (s[i] == u'&') {
     static const std::pair<QStringView, QChar> Entidades[] = {
         {u"&quot;", u'"'}, {u"&apos;", u'\''}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&amp;", u'&'}};
     for (const auto& [sEntidade, c] : Entidades)
       if (s.mid(i).startsWith(sEntidade))
-        return std::pair{c, sEntidade.size()};
-    // &#n; and &#xn; of a character of the first plane.
+        return TEscape{c.unicode(), sEntidade.size()};
+    // &#n; and &#xn; of a character of any plane (U+10FFFF is 1114111).
     const bool bHexa = i + 2 < n && s[i + 1] == u'#' && (s[i + 2] == u'x' || s[i + 2] == u'X');
     const qsizetype iDigitos = i + (bHexa ? 3 : 2);
     if (i + 1 < n && s[i + 1] == u'#') {
       // Its ";" looked for among the next digits only: a text of "&#" never closed is read once.
-      const qsizetype nDigitos = s.mid(iDigitos, 6).indexOf(u';');
+      const qsizetype nDigitos = s.mid(iDigitos, 8).indexOf(u';');
       const int iValor = nDigitos > 0 ? Numero(iDigitos, nDigitos, bHexa ? 16 : 10) : -1;
-      if (iValor >= 0 && iValor < 0x10000)
-        return std::pair{QChar(iValor), iDigitos + nDigitos + 1 - i};
+      if (iValor >= 0 && iValor <= 0x10ffff)
+        return TEscape{char32_t(iValor), iDigitos + nDigitos + 1 - i};
     }
   }
   return std::nullopt;
@@ -79,7 +140,7 @@ qsizetype FimDoLiteral(QStringView sTexto, qsizetype iAbre)
     if (sTexto[i] == sTexto[iAbre])
       return i;
     const auto escape = InicioDeEscape(sTexto[i]) ? Escape(sTexto, i) : std::nullopt;
-    i += escape ? escape->second : 1;
+    i += escape ? escape->nTamanho : 1;
   }
   return -1;
 }
@@ -137,7 +198,7 @@ bool TLeitura::LeCamada()
     return false;
   // The characters from iIndeciso on may read otherwise with what follows a cut, and the ones read
   // from them.
-  const qsizetype iIndeciso = bPvCortado ? std::max<qsizetype>(iPvDecidido - (iAlcanceEscape - 1), 0) : n;
+  const qsizetype iIndeciso = bPvCortado ? FimDoDecidido(sPvLido, iPvDecidido) : n;
   qsizetype iDecidido = iIndeciso < i ? iIndeciso : -1;
   TInicios novos;
   for (qsizetype k = 0; k < i; ++k)
@@ -149,8 +210,18 @@ bool TLeitura::LeCamada()
       iDecidido = k;
     novos.Acrescenta(k, Inicio(i));
     const auto escape = InicioDeEscape(pLido[i]) ? Escape(sPvLido, i) : std::nullopt;
-    pLido[k++] = escape ? escape->first : pLido[i];
-    i += escape ? escape->second : 1;
+    if (!escape) {
+      pLido[k++] = pLido[i++];
+    } else if (QChar::requiresSurrogates(escape->cCaractere)) {
+      // A pair: its second half tied to the escape's last character.
+      pLido[k++] = QChar(QChar::highSurrogate(escape->cCaractere));
+      novos.Acrescenta(k, Inicio(i + escape->nTamanho - 1));
+      pLido[k++] = QChar(QChar::lowSurrogate(escape->cCaractere));
+      i += escape->nTamanho;
+    } else {
+      pLido[k++] = QChar(char16_t(escape->cCaractere));
+      i += escape->nTamanho;
+    }
   }
   novos.Acrescenta(k, sPvTexto.size());
   vPvInicios = std::move(novos);
@@ -173,7 +244,8 @@ TLeitura::TLeitura(const QString& sTexto, bool bCortado, const std::function<voi
   if (bCortado) {
     // Each layer this text did not need may read an escape of what follows the cut, and read again
     // the characters before it.
-    iPvDecidido = std::max<qsizetype>(iPvDecidido - (iAlcanceEscape - 1) * (iMaximoCamadas - iCamada), 0);
+    for (; iCamada < iMaximoCamadas; ++iCamada)
+      iPvDecidido = FimDoDecidido(sPvLido, iPvDecidido);
     if (vPvInicios.Vazio())
       sPvLido = QString::fromRawData(sTexto.constData(), iPvDecidido);
     else

@@ -1,7 +1,7 @@
 #pragma once
 // The one reader of the text the masking's rules read: the text as it is written, and as its escapes
-// read it (percent-encoding, HTML and XML entities, backslash and Unicode escapes), layer after
-// layer, each character read tied to the span of the text it was read from.
+// read it (percent-encoding with its UTF-8, HTML and XML entities, backslash and Unicode escapes),
+// layer after layer, each character read tied to the span of the text it was read from.
 
 #include <QHash>
 #include <QString>
@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace MascaraWeb {
@@ -34,10 +33,19 @@ inline int Hexa(QChar c)
 // What an escape (Escape) begins with.
 inline bool InicioDeEscape(QChar c) { return c == u'%' || c == u'\\' || c == u'&'; }
 
-// The character the escape at i stands for, read as one layer of the text, and its length: a
-// percent-encoded character of ASCII (a byte above it is part of a UTF-8 sequence, and stays), an
-// HTML or XML entity, a backslash escape and a Unicode escape.
-std::optional<std::pair<QChar, qsizetype>> Escape(QStringView s, qsizetype i);
+// An escape read: the character it stands for (one past the first plane is read as its pair of
+// surrogates) and how many characters of the text it takes.
+struct TEscape
+{
+  char32_t cCaractere;
+  qsizetype nTamanho;
+};
+
+// The escape at i, read as one layer of the text: a percent-encoded byte of ASCII, or the bytes of
+// one UTF-8 sequence percent-encoded one after another, read whole (bytes that are no valid UTF-8
+// stay as they are written); an HTML or XML entity, also a numeric one of any plane; a backslash
+// escape and a Unicode escape.
+std::optional<TEscape> Escape(QStringView s, qsizetype i);
 
 // Where the string literal opened by the quote (double or single) at iAbre ends: the next quote
 // written as it is, past the escapes of the literal as Escape reads them ("\"", "\\"); -1 when it
@@ -134,9 +142,6 @@ public:
 
 private:
   static constexpr int iMaximoCamadas = 8;
-  // The most characters Escape looks at from where an escape begins: what follows a cut may change
-  // the reading of as many characters before it.
-  static constexpr qsizetype iAlcanceEscape = 9;
   bool LeCamada();
 
   const QString& sPvTexto;

@@ -12,9 +12,11 @@ namespace MascaraWeb {
 
 namespace {
 
-// A way a secret is written, looked for in each layer of the reading: as it is, JSON-escaped as
-// QJsonDocument writes it, or percent-encoded (compared without regard to case, for the digits).
-// Found by Knuth, Morris and Pratt's search: each character of a layer is read once for each way.
+// A way a secret is written, looked for in each layer of the reading, compared character for
+// character but for a blank, which may be written "+" (a form's blank; and a "+" of the secret as a
+// form reads it), and for the letters of a percent-encoded form, compared without regard to case (its
+// digits "%2f", "%2F"). Found by Knuth, Morris and Pratt's search: each character of a layer is read
+// once for each way.
 class TForma
 {
 public:
@@ -50,17 +52,34 @@ public:
   }
 
 private:
-  bool Iguais(QChar a, QChar b) const
+  // The character as the form compares it: one of a class of characters that compare alike, so that
+  // the search's borders hold.
+  char16_t Comparado(QChar c) const
   {
-    if (!bPvSemCaixa || a.unicode() >= 0x80 || b.unicode() >= 0x80)
-      return a == b;
-    return QChar::toLower(a.unicode()) == QChar::toLower(b.unicode());
+    const char16_t u = c.unicode();
+    if (u == u'+')
+      return u' ';
+    return bPvSemCaixa && u < 0x80 ? QChar::toLower(u) : u;
   }
+  bool Iguais(QChar a, QChar b) const { return Comparado(a) == Comparado(b); }
 
   QString sPvTexto;
   bool bPvSemCaixa;
   std::vector<qsizetype> vPvBorda;
 };
+
+// The characters of s JSON-escaped by any writer ("\/" and "\u00e9" or not), then read by TLeitura:
+// it reads every escape of a JSON string but the short ones of the control characters, which stay
+// written "\b", "\f", "\n", "\r", "\t".
+QString ControlesEscapados(const QString& s)
+{
+  QString sEscapado;
+  for (const QChar c : s) {
+    const qsizetype iControle = QStringView(u"\b\f\n\r\t").indexOf(c);
+    sEscapado += iControle < 0 ? QString(c) : u'\\' + QString(QChar(u"bfnrt"[iControle]));
+  }
+  return sEscapado;
+}
 
 std::vector<TForma> Formas(const QStringList& lSegredos)
 {
@@ -72,13 +91,17 @@ std::vector<TForma> Formas(const QStringList& lSegredos)
   for (const QString& sSegredo : lSegredos) {
     if (sSegredo.isEmpty())
       continue;
-    Acrescenta(sSegredo, false);
-    Acrescenta(EscapaJson(sSegredo), false);
-    const QString sPercentual = QString::fromLatin1(QUrl::toPercentEncoding(sSegredo));
-    Acrescenta(sPercentual, true);
-    // A form writes a blank as "+".
-    if (sSegredo.contains(u' '))
-      Acrescenta(QString::fromLatin1(QUrl::toPercentEncoding(sSegredo, " ")).replace(u' ', u'+'), true);
+    // The secret, and the secret as the text's escapes read it: what it writes like an escape
+    // ("%41", "&amp;") a JSON layer around it leaves for the reading to read with its own escapes.
+    const QString sLido = TLeitura(sSegredo, false).Lido();
+    for (const QString& sValor : {sSegredo, sLido}) {
+      Acrescenta(sValor, false);
+      Acrescenta(EscapaJson(sValor), false);
+      Acrescenta(ControlesEscapados(sValor), false);
+      Acrescenta(QString::fromLatin1(QUrl::toPercentEncoding(sValor)), true);
+      // A form writes a blank as "+": left a blank here, which compares alike.
+      Acrescenta(QString::fromLatin1(QUrl::toPercentEncoding(sValor, " ")), true);
+    }
   }
   return vFormas;
 }

@@ -19,7 +19,8 @@ QString MascaraRegras(QString sTexto, bool bCortado, bool bDecodificaItens, cons
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens);
 
 // The secrets the program itself put in the request, by their exact value wherever they come back:
-// as written, JSON-escaped, percent-encoded (and with "+" for a blank), in any layer of the reading.
+// as written, JSON-escaped, percent-encoded (and with "+" for a blank), in any layer of the reading,
+// whatever characters they hold.
 TAchados ValoresDoPedido(TTextoMascarado& t, const QStringList& lSegredos);
 // The password of an address's user part ("https://usuario:senha@host/").
 TAchados SenhaDeEndereco(const TTextoMascarado& t);
