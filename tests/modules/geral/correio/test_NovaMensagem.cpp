@@ -77,7 +77,7 @@ void CursorEm(QPlainTextEdit* mmo, int iPosicao)
 
 QString AvisoDoLimite(const TfrmNovaMensagem& frm)
 {
-  return frm.lblLimite->isVisibleTo(const_cast<TfrmNovaMensagem*>(&frm)) ? frm.lblLimite->text() : QString();
+  return frm.lblLimite->isVisibleTo(&frm) ? frm.lblLimite->text() : QString();
 }
 
 TEST_F(NovaMensagem, DestinatarioRepetidoRecebeUmaVez)
