@@ -8,6 +8,7 @@
 #include "db/Conexao.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTextStream>
 
 using namespace GeralPersistencia;
@@ -126,7 +127,19 @@ void TdmGeral::GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda,
                   QStringLiteral("\r\n");
       QApplication::processEvents();
     }
-    if (QString sErro; !SubstituiArquivo(Arquivo, sArquivo.toUtf8(), &sErro))
+    // CarregaConfig reads no more than a form's saved state may hold: a larger file is not
+    // written, nor are the snapshot's rows deleted.
+    const QByteArray baArquivo = sArquivo.toUtf8();
+    if (baArquivo.size() > LimiteConfiguracaoTela.iBytes) {
+      const QLocale Brasil(QLocale::Portuguese, QLocale::Brazil);
+      throw std::runtime_error(
+          MensagemGravacao(Arquivo, QStringLiteral("o arquivo teria %1 bytes, mais que os %2 que %3 pode ter")
+                                        .arg(Brasil.toString(baArquivo.size()),
+                                             Brasil.toString(LimiteConfiguracaoTela.iBytes),
+                                             QString::fromUtf8(LimiteConfiguracaoTela.sOQue)))
+              .toStdString());
+    }
+    if (QString sErro; !SubstituiArquivo(Arquivo, baArquivo, &sErro))
       throw std::runtime_error(sErro.toStdString());
     if (pLimpaTabelas) {
       TTransacao transacao(*pPvConexao);

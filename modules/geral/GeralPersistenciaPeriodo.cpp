@@ -12,6 +12,7 @@
 #include "db/ObjetosPrograma.h"
 #include "ui/DatePicker.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
@@ -113,9 +114,12 @@ void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDat
                          "values (:P1, :P2, :P3, :P4, :P5)"),
           {iMovimentacao, iPeriodo, psStatus, pPvAplicacao->Usuario(), QDateTime::currentDateTime()});
   if (psStatus == QLatin1String("F") && !pArquivo.trimmed().isEmpty() && QFileInfo::exists(pArquivo)) {
+    // The export file is stored whatever its size (BaixaArquivoPeriodo writes it back whole): a
+    // regular file, read a block at a time.
     QByteArray baConteudo;
-    QString sMotivo;
-    if (!LeArquivo(pArquivo, LimiteAnexo, baConteudo, sMotivo))
+    QBuffer Conteudo(&baConteudo);
+    Conteudo.open(QIODevice::WriteOnly);
+    if (QString sMotivo; !CopiaConteudo(pArquivo, Conteudo, sMotivo))
       throw EDatabaseError(sMotivo);
     Executa(con,
             QStringLiteral("insert into GER_PERIODO_MOV_ARQ (ID, ID_PERIODO_MOVIMENTACAO, NOME_ARQUIVO, ARQUIVO) "

@@ -92,15 +92,72 @@ bool EhNumero(const QVariant& v)
 // The platform's numeric masks in the spreadsheet's notation ("###,##0.00" is already one).
 QByteArray FormatoPlanilha(const QString& sMascara) { return sMascara.split(u';').value(0).toUtf8(); }
 
-// A call of the spreadsheet library it refused (lxw_error), in the user's words.
+// A call of the spreadsheet library it refused (lxw_error), in the user's words, never in the
+// library's own English.
 QString MotivoDaBiblioteca(lxw_error Erro)
 {
   switch (Erro) {
+  case LXW_NO_ERROR: return QString();
   case LXW_ERROR_MEMORY_MALLOC_FAILED: return MotivoDoSistema(ENOMEM);
+  case LXW_ERROR_CREATING_XLSX_FILE: return QStringLiteral("o arquivo da planilha não pôde ser criado");
+  case LXW_ERROR_CREATING_TMPFILE: return QStringLiteral("um arquivo temporário da planilha não pôde ser criado");
+  case LXW_ERROR_READING_TMPFILE: return QStringLiteral("um arquivo temporário da planilha não pôde ser lido");
+  case LXW_ERROR_ZIP_FILE_OPERATION:
+    return QStringLiteral("o arquivo compactado da planilha não pôde ser gravado");
+  case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    return QStringLiteral("a biblioteca de compactação recusou um parâmetro da planilha");
+  case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    return QStringLiteral("o arquivo compactado da planilha passou do tamanho que o formato zip guarda sem a "
+                          "extensão zip64");
+  case LXW_ERROR_ZIP_INTERNAL_ERROR: return QStringLiteral("erro interno da biblioteca de compactação");
+  case LXW_ERROR_ZIP_FILE_ADD:
+    return QStringLiteral("uma parte da planilha não pôde ser acrescentada ao arquivo compactado");
+  case LXW_ERROR_ZIP_CLOSE: return QStringLiteral("o arquivo compactado da planilha não pôde ser fechado");
+  case LXW_ERROR_FEATURE_NOT_SUPPORTED:
+    return QStringLiteral("a biblioteca de planilhas não oferece esse recurso nesta versão");
+  case LXW_ERROR_NULL_PARAMETER_IGNORED: return QStringLiteral("a biblioteca de planilhas recebeu um valor vazio");
+  case LXW_ERROR_PARAMETER_VALIDATION: return QStringLiteral("a biblioteca de planilhas recusou um valor");
+  case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+    return QStringLiteral("o nome da folha passa dos 31 caracteres que uma planilha aceita");
+  case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+    return QStringLiteral("o nome da folha tem um caractere que uma planilha não aceita ([ ] : * ? / \\)");
+  case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
+    return QStringLiteral("o nome da folha começa ou termina com um apóstrofo");
+  case LXW_ERROR_SHEETNAME_ALREADY_USED: return QStringLiteral("o nome da folha já está em uso na planilha");
+  case LXW_ERROR_32_STRING_LENGTH_EXCEEDED:
+    return QStringLiteral("o texto passa dos 32 caracteres que a planilha aceita nesse lugar");
+  case LXW_ERROR_128_STRING_LENGTH_EXCEEDED:
+    return QStringLiteral("o texto passa dos 128 caracteres que a planilha aceita nesse lugar");
+  case LXW_ERROR_255_STRING_LENGTH_EXCEEDED:
+    return QStringLiteral("o texto passa dos 255 caracteres que a planilha aceita nesse lugar");
   case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
     return QStringLiteral("o texto passa dos 32.767 caracteres que uma célula da planilha guarda");
-  default:
-    return QStringLiteral("a biblioteca de planilhas recusou a célula (%1)").arg(QString::fromUtf8(lxw_strerror(Erro)));
+  case LXW_ERROR_SHARED_STRING_INDEX_NOT_FOUND:
+    return QStringLiteral("um texto não foi encontrado na tabela de textos da planilha");
+  case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+    return QStringLiteral("a linha ou a coluna passa das que uma folha de planilha guarda");
+  case LXW_ERROR_WORKSHEET_MAX_URL_LENGTH_EXCEEDED:
+    return QStringLiteral("o endereço passa do tamanho que uma planilha aceita");
+  case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED:
+    return QStringLiteral("a folha passa do número de endereços que uma planilha aceita");
+  case LXW_ERROR_IMAGE_DIMENSIONS: return QStringLiteral("as dimensões da imagem não puderam ser lidas");
+  case LXW_MAX_ERRNO: break;
+  }
+  return QStringLiteral("a biblioteca de planilhas recusou a operação (código %1)").arg(int(Erro));
+}
+
+// Whether the library's refusal came from the system (a file it could not create, write or read:
+// the zip library's ZIP_ERRNO among them), whose reason errno then holds.
+bool RecusaDoSistema(lxw_error Erro)
+{
+  switch (Erro) {
+  case LXW_ERROR_CREATING_XLSX_FILE:
+  case LXW_ERROR_CREATING_TMPFILE:
+  case LXW_ERROR_READING_TMPFILE:
+  case LXW_ERROR_ZIP_FILE_OPERATION:
+  case LXW_ERROR_ZIP_FILE_ADD:
+  case LXW_ERROR_ZIP_CLOSE: return true;
+  default: return false;
   }
 }
 
@@ -341,9 +398,14 @@ QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTable
   const lxw_error erro = workbook_close(pLivro.release());
   const int iErro = errno;
   const bool bRecusado = iErro == ENOSPC || iErro == EDQUOT || iErro == EFBIG || iErro == EIO;
-  if (erro != LXW_NO_ERROR || bRecusado)
-    Recusa((erro != LXW_NO_ERROR ? QStringLiteral(" (%1)").arg(QString::fromUtf8(lxw_strerror(erro))) : QString()) +
-           (iErro != 0 ? QStringLiteral(": ") + MotivoDoSistema(iErro) : QString()));
+  if (erro != LXW_NO_ERROR || bRecusado) {
+    QStringList lMotivos;
+    if (erro != LXW_NO_ERROR)
+      lMotivos << MotivoDaBiblioteca(erro);
+    if (iErro != 0 && (bRecusado || RecusaDoSistema(erro)))
+      lMotivos << MotivoDoSistema(iErro);
+    Recusa(QStringLiteral(": ") + lMotivos.join(QStringLiteral(": ")));
+  }
   sMotivo = PlanilhaIncompleta(Planilha);
   if (!sMotivo.isEmpty())
     throw std::runtime_error(MensagemGravacao(sArquivo, sMotivo).toStdString());

@@ -424,9 +424,7 @@ QString TfrmCorreio::Assinatura(const QString& sNome, const QDateTime& dData) co
 void TfrmCorreio::Compoe(const QString& sPara, const QString& sAssunto, const QString& sTexto)
 {
   TfrmNovaMensagem frm(aplPv, geralPv, this);
-  frm.edtPara->setText(sPara);
-  frm.edtAssunto->setText(sAssunto);
-  frm.mmoMensagem->setPlainText(sTexto);
+  frm.Preenche(sPara, sAssunto, sTexto);
   const int iResultado = ExibeNovaMensagem ? ExibeNovaMensagem(frm) : frm.exec();
   if (iResultado == QDialog::Accepted) {
     btnReceberClick();

@@ -2,6 +2,7 @@
 
 #include "modules/geral/Geral.h"
 #include "modules/geral/correio/DadosCorreio.h"
+#include "modules/geral/correio/MemoLimitado.h"
 #include "modules/geral/correio/SelUsuario.h"
 
 #include "app/Aplicacao.h"
@@ -9,14 +10,18 @@
 #include "app/GravacaoArquivo.h"
 #include "app/LeituraArquivo.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +34,14 @@ QStringList LoginsDoPara(const QString& sPara)
     lLogins << s.trimmed().remove(u'"');
   return lLogins;
 }
+
+QString Numero(qsizetype i) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(i); }
+
+// A file of a message holds at most 3 bytes a character (UTF-8 writes each character of the text
+// in 1 to 3 bytes, one outside the Basic Multilingual Plane in 4 for its two; a line break with
+// its carriage return in 2), and its byte order mark.
+constexpr TLimiteLeitura LimiteArquivoMensagem{3 * TfrmNovaMensagem::iMaxMensagem + 3,
+                                               "uma mensagem de 2.000 caracteres"};
 
 } // namespace
 
@@ -56,16 +69,28 @@ TfrmNovaMensagem::TfrmNovaMensagem(TAplicacao& apl, TdmGeral& geral, QWidget* pP
   grade->addWidget(new QLabel(QStringLiteral("Assunto"), this), 1, 0);
   grade->addWidget(edtAssunto, 1, 1);
   layout->addLayout(grade);
-  mmoMensagem = new QPlainTextEdit(this);
+  mmoMensagem = new TMemoLimitado(iMaxMensagem, this);
   mmoMensagem->setObjectName(QStringLiteral("mmoMensagem"));
   mmoMensagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmoMensagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  connect(mmoMensagem, &QPlainTextEdit::textChanged, this, [this] {
-    const QString s = mmoMensagem->toPlainText();
-    if (s.size() > iMaxMensagem)
-      mmoMensagem->setPlainText(s.left(iMaxMensagem));
-  });
   layout->addWidget(mmoMensagem);
+  lblLimite = new QLabel(this);
+  lblLimite->setObjectName(QStringLiteral("lblLimite"));
+  lblLimite->setWordWrap(true);
+  lblLimite->setStyleSheet(QStringLiteral("color: #b00000;"));
+  lblLimite->hide();
+  layout->addWidget(lblLimite);
+  connect(mmoMensagem, &QPlainTextEdit::textChanged, this, [this] {
+    if (mmoMensagem->Tamanho() < iMaxMensagem)
+      iPvDeFora = 0;
+    MostraLimites();
+  });
+  connect(mmoMensagem, &TMemoLimitado::TextoRecusado, this, [this](int iDeFora) {
+    iPvDeFora += iDeFora;
+    QApplication::beep();
+    MostraLimites();
+  });
+  connect(edtAssunto, &QLineEdit::textChanged, this, &TfrmNovaMensagem::MostraLimites);
   auto* botoes = new QHBoxLayout;
   btnEnviar = new QPushButton(QStringLiteral("&Enviar"), this);
   btnEnviar->setToolTip(QStringLiteral("Envia mensagem"));
@@ -83,6 +108,60 @@ TfrmNovaMensagem::TfrmNovaMensagem(TAplicacao& apl, TdmGeral& geral, QWidget* pP
   connect(btnCancelar, &QPushButton::clicked, this, &TfrmNovaMensagem::btnCancelarClick);
   connect(btnSalvar, &QPushButton::clicked, this, &TfrmNovaMensagem::btnSalvarClick);
   connect(btnAbrir, &QPushButton::clicked, this, &TfrmNovaMensagem::btnAbrirClick);
+}
+
+void TfrmNovaMensagem::Preenche(const QString& sPara, const QString& sAssunto, const QString& sTexto)
+{
+  edtPara->setText(sPara);
+  // A longer subject (a reply's "RESPOSTA: " before a full one) widens the box as far as it
+  // needs, so that none of it is cut.
+  edtAssunto->setMaxLength(std::max<int>(iMaxAssunto, int(sAssunto.size())));
+  edtAssunto->setText(sAssunto);
+  mmoMensagem->setPlainText(sTexto);
+}
+
+QString TfrmNovaMensagem::Excesso(bool bAssunto, const char* sAntesDe) const
+{
+  const qsizetype iTem = bAssunto ? edtAssunto->text().size() : mmoMensagem->Tamanho();
+  const int iPode = bAssunto ? iMaxAssunto : iMaxMensagem;
+  if (iTem <= iPode)
+    return QString();
+  return QStringLiteral("%1 tem %2 caracteres, mais que os %3 que pode ter: encurte-%4 antes de %5.")
+      .arg(bAssunto ? QStringLiteral("O assunto") : QStringLiteral("A mensagem"), Numero(iTem), Numero(iPode),
+           bAssunto ? QStringLiteral("o") : QStringLiteral("a"), QLatin1String(sAntesDe));
+}
+
+bool TfrmNovaMensagem::CabeNosLimites(bool bAssunto, const char* sAntesDe)
+{
+  const QString sExcesso = Excesso(bAssunto, sAntesDe);
+  if (sExcesso.isEmpty())
+    return true;
+  MensagemDlg(sExcesso, mtWarning, mbOK);
+  (bAssunto ? static_cast<QWidget*>(edtAssunto) : mmoMensagem)->setFocus();
+  return false;
+}
+
+void TfrmNovaMensagem::MostraLimites()
+{
+  QStringList lAvisos;
+  for (const bool bAssunto : {true, false})
+    if (const QString s = Excesso(bAssunto, "enviar"); !s.isEmpty())
+      lAvisos << s;
+  // At the limit, or below it after what did not go in (a character of two UTF-16 units with
+  // room for one): what was left out.
+  const int iTamanho = mmoMensagem->Tamanho();
+  if (iTamanho == iMaxMensagem || (iTamanho < iMaxMensagem && iPvDeFora > 0)) {
+    QString s = iTamanho == iMaxMensagem
+                    ? QStringLiteral("A mensagem chegou aos %1 caracteres que pode ter.").arg(Numero(iMaxMensagem))
+                    : QStringLiteral("A mensagem pode ter até %1 caracteres.").arg(Numero(iMaxMensagem));
+    if (iPvDeFora == 1)
+      s += QStringLiteral(" 1 caractere não entrou.");
+    else if (iPvDeFora > 1)
+      s += QStringLiteral(" %1 caracteres não entraram.").arg(Numero(iPvDeFora));
+    lAvisos << s;
+  }
+  lblLimite->setText(lAvisos.join(u'\n'));
+  lblLimite->setVisible(!lAvisos.isEmpty());
 }
 
 void TfrmNovaMensagem::showEvent(QShowEvent* pEvento)
@@ -149,6 +228,8 @@ bool TfrmNovaMensagem::btnEnviarClick()
       o.pCampo->setFocus();
       return false;
     }
+  if (!CabeNosLimites(true, "enviar") || !CabeNosLimites(false, "enviar"))
+    return false;
 
   // Each login, exactly as typed, must be a user's. A user named twice gets the message once.
   TClientDataSet* cdsUsuarios = geralPv.Cds(QStringLiteral("cdsUsuarioConUsuLog"));
@@ -213,6 +294,9 @@ bool TfrmNovaMensagem::btnEnviarClick()
 
 void TfrmNovaMensagem::btnSalvarClick()
 {
+  // Abrir reads back what Salvar writes: no more than a message holds.
+  if (!CabeNosLimites(false, "salvar"))
+    return;
   TPedidoArquivo pedido;
   pedido.Modo = TPedidoArquivo::Salvar;
   pedido.sTitulo = QStringLiteral("Salvar");
@@ -235,15 +319,26 @@ void TfrmNovaMensagem::btnAbrirClick()
   QString sArquivo;
   if (!ServicoDialogo().EscolheArquivo(pedido, sArquivo))
     return;
-  // A file that cannot be read whole (a pipe, a device, one larger than a message) is told, and
-  // the text typed stays.
+  // A file that cannot be read whole (a pipe, a device, one of more characters than a message
+  // holds) is told, and the text typed stays.
   QByteArray baTexto;
   QString sMotivo;
-  if (!LeArquivo(sArquivo, LimiteMensagem, baTexto, sMotivo)) {
+  QString sTexto;
+  if (LeArquivo(sArquivo, LimiteArquivoMensagem, baTexto, sMotivo)) {
+    // Read as text: the carriage returns go, as Qt's text mode drops them.
+    baTexto.removeIf([](char c) { return c == '\r'; });
+    sTexto = QString::fromUtf8(baTexto);
+    if (sTexto.size() > iMaxMensagem)
+      sMotivo = QStringLiteral("o texto tem %1 caracteres, mais que os %2 que uma mensagem pode ter")
+                    .arg(Numero(sTexto.size()), Numero(iMaxMensagem));
+  }
+  if (!sMotivo.isEmpty()) {
     MensagemDlg(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2").arg(sArquivo, sMotivo), mtError, mbOK);
     return;
   }
-  // Read as text: the carriage returns go, as Qt's text mode drops them.
-  baTexto.removeIf([](char c) { return c == '\r'; });
-  mmoMensagem->setPlainText(QString::fromUtf8(baTexto));
+  // The file's text takes the place of the one typed as one step that Ctrl+Z undoes.
+  QTextCursor Cursor(mmoMensagem->document());
+  Cursor.select(QTextCursor::Document);
+  Cursor.insertText(sTexto);
+  mmoMensagem->moveCursor(QTextCursor::Start);
 }

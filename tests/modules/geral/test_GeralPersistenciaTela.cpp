@@ -21,6 +21,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -454,6 +455,82 @@ TEST_F(GeralTela, ConfigurationFileRoundTripsAndSetsMissingControlsEmpty)
   // A missing file changes nothing.
   dm->CarregaConfig(sNenhum, &r.form, false);
   EXPECT_EQ(r.edtNome->text(), sNomeDificil);
+}
+
+// The configuration file is never larger than CarregaConfig reads (16 MiB, a form's saved
+// state). A form of one list of one line: its file holds "[frmGrande]" and its line break (13
+// bytes), "Components=#V2||1;;lstItens||" (29), the line, its line break written "$|#" (3), and
+// ";;" with a line break (4). One byte past the limit is refused before anything is written or
+// deleted: the file before stays, the snapshot stays in the database, and the user is told; at the
+// limit the file is written, the rows deleted, and the line read back whole.
+TEST_F(GeralTela, AConfigurationFileIsNeverLargerThanItsReaderReads)
+{
+  const qsizetype iLimite = 16 * 1024 * 1024;
+  const qsizetype iLinha = iLimite - 49;
+  QWidget form;
+  form.setObjectName("frmGrande");
+  auto* lst = new QListWidget(&form);
+  lst->setObjectName("lstItens");
+  const QString sArquivo = Banco().Pasta() + "/grande.cfg";
+  QFile antes(sArquivo);
+  ASSERT_TRUE(antes.open(QIODevice::WriteOnly) && antes.write("[frmGrande]\r\n") == 13);
+  antes.close();
+
+  lst->addItem(QString(iLinha + 1, u'x'));
+  Salva("G", &form);
+  ASSERT_EQ(Conta("GER_PERIODO_MOV_CONFTELA"), 1);
+  dialogos.Mensagens.clear();
+  dm->GravaConfig(sArquivo, 1, 1, 500, di, df, &form, false, true);
+  QStringList lMensagens;
+  for (const TPedidoDialogo& p : dialogos.Mensagens)
+    lMensagens << p.sMensagem;
+  EXPECT_EQ(lMensagens, QStringList{"Não foi possível gravar o arquivo [" + sArquivo +
+                                    "]: o arquivo teria 16.777.217 bytes, mais que os 16.777.216 que uma "
+                                    "configuração de tela pode ter"});
+  ASSERT_TRUE(antes.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(antes.readAll() == "[frmGrande]\r\n");
+  antes.close();
+  EXPECT_EQ(Conta("GER_PERIODO_MOV_CONFTELA"), 1);
+
+  lst->item(0)->setText(QString(iLinha, u'x'));
+  Salva("G", &form);
+  dialogos.Mensagens.clear();
+  dm->GravaConfig(sArquivo, 1, 1, 500, di, df, &form, false, true);
+  EXPECT_TRUE(dialogos.Mensagens.isEmpty());
+  EXPECT_EQ(QFileInfo(sArquivo).size(), iLimite);
+  EXPECT_EQ(Conta("GER_PERIODO_MOV_CONFTELA"), 0);
+  QWidget lido;
+  lido.setObjectName("frmGrande");
+  auto* lstLida = new QListWidget(&lido);
+  lstLida->setObjectName("lstItens");
+  dm->CarregaConfig(sArquivo, &lido, false);
+  ASSERT_EQ(lstLida->count(), 1);
+  EXPECT_EQ(lstLida->item(0)->text().size(), iLinha);
+  EXPECT_EQ(lstLida->item(0)->text().count(u'x'), iLinha);
+}
+
+// A period's export file is stored whatever its size, a block at a time, and written back byte
+// for byte: one of 64 MiB and one byte (more than a file attached to a record may hold), its first
+// and last bytes marked, the rest a hole of zeros.
+TEST_F(GeralTela, AnExportFileOfAnySizeIsStoredAndWrittenBackWhole)
+{
+  const qint64 iTamanho = 64 * 1024 * 1024 + 1;
+  const QString sArquivo = Banco().Pasta() + "/exporta.txt";
+  QFile f(sArquivo);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("inicio") == 6 && f.seek(iTamanho - 3) && f.write("fim") == 3);
+  f.close();
+  ASSERT_EQ(QFileInfo(sArquivo).size(), iTamanho);
+  TTela t;
+  ASSERT_NO_THROW(Salva("F", &t.form, sArquivo));
+  EXPECT_EQ(Valor("select octet_length(ARQUIVO) from GER_PERIODO_MOV_ARQ").toLongLong(), iTamanho);
+  const QString sPasta = Banco().Pasta() + "/baixa";
+  ASSERT_TRUE(QDir().mkpath(sPasta));
+  const QString sBaixado = dm->BaixaArquivoPeriodo(1, 1, 500, di, df, sPasta);
+  ASSERT_EQ(sBaixado, sPasta + "/exporta.txt");
+  QFile original(sArquivo), baixado(sBaixado);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly) && baixado.open(QIODevice::ReadOnly));
+  EXPECT_EQ(baixado.size(), iTamanho);
+  EXPECT_TRUE(baixado.readAll() == original.readAll());
 }
 
 TEST_F(GeralTela, RestoreFromTheDatabaseSetsEveryControl)

@@ -31,6 +31,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <random>
+
 
 namespace {
 
@@ -74,6 +76,17 @@ protected:
   {
     QFile arq(sArquivo);
     return arq.open(QIODevice::ReadOnly) ? arq.readAll() : QByteArray();
+  }
+  // A grid of a code and a text of any length over cdsTexto, whose rows the test adds.
+  TcxGridDBTableView* ViewDeTexto(TClientDataSet& cdsTexto)
+  {
+    cdsTexto.FieldDefs() = {{u"CODIGO"_qs, ftInteger, 0}, {u"TEXTO"_qs, ftMemo, 0}};
+    cdsTexto.CreateDataSet();
+    TcxGridDBTableView* viewTexto = grade->CriaView(u"grdTexto"_qs);
+    viewTexto->SetDataSet(&cdsTexto);
+    viewTexto->CriaColuna(u"CODIGO"_qs, u"T_CODIGO"_qs, 80);
+    viewTexto->CriaColuna(u"TEXTO"_qs, u"T_TEXTO"_qs, 80);
+    return viewTexto;
   }
   static int Paginas(const QString& sPdf)
   {
@@ -219,6 +232,48 @@ TEST_F(GradeRelatorio, PlanilhaCortadaPeloLimiteRecusada)
             QStringList{u"estoque.xlsx"_qs});
 }
 
+// The archive refused while the spreadsheet library packs it: under a file-size limit past each
+// of its parts (unpacked, as the library keeps them in its temporary files) but short of the
+// archive itself (a cell of 10,000 random characters, which deflate barely shrinks, beside the
+// library's own parts), the zip library's refusal (ZIP_ERRNO) is told in the program's words with
+// the system's reason, never in the library's English; the older file stays byte for byte.
+TEST_F(GradeRelatorio, ArquivoCompactadoRecusadoDitoEmPortugues)
+{
+  TClientDataSet cdsTexto;
+  TcxGridDBTableView* viewTexto = ViewDeTexto(cdsTexto);
+  const QString sLetras = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%()*+,-./:;=?@[]^_{|}~"_qs;
+  std::mt19937 Sorteio(152);
+  QString sTexto;
+  for (int i = 0; i < 10000; ++i)
+    sTexto += sLetras[int(Sorteio() % quint32(sLetras.size()))];
+  cdsTexto.AppendRecord({1, sTexto});
+  const QString sArquivo = QDir(dir.path()).filePath(u"aleatorio.xlsx"_qs);
+  ASSERT_EQ(Funcoes().ExportaGridExcel(sArquivo, viewTexto, false), sArquivo);
+  const QByteArray baAnterior = Conteudo(sArquivo);
+  const qint64 iArquivo = baAnterior.size();
+  const qint64 iMaiorParte =
+      Programa(u"/usr/bin/python3"_qs,
+               {u"-c"_qs, u"import sys,zipfile\nprint(max(i.file_size for i in zipfile.ZipFile(sys.argv[1]).infolist()))"_qs,
+                sArquivo})
+          .trimmed()
+          .toLongLong();
+  ASSERT_GT(iArquivo, iMaiorParte + 512) << "the archive must be larger than each of its parts unpacked";
+  const rlim_t iLimite = rlim_t((iArquivo + iMaiorParte) / 2);
+  const auto Exporta = [&] {
+    const TLimiteDeArquivo limite(iLimite);
+    try {
+      Funcoes().ExportaGridExcel(sArquivo, viewTexto, false);
+    } catch (const std::exception& e) {
+      return QStringList{QString::fromUtf8(e.what())};
+    }
+    return QStringList{u"gravada"_qs};
+  };
+  EXPECT_EQ(TextosDoFilho([] { return true; }, Exporta),
+            QStringList{u"Não foi possível gravar o arquivo [%1]: a planilha não pôde ser gerada: o arquivo compactado "
+                        "da planilha não pôde ser gravado: %2"_qs.arg(sArquivo, MotivoLimiteDeArquivo())});
+  EXPECT_EQ(Conteudo(sArquivo), baAnterior);
+}
+
 // A grid of one column and 1,048,576 rows, one more than a sheet holds below its titles: the rows
 // go on in a second sheet, under the titles again, and the user is told so. Read back by Python's
 // zipfile: each sheet's rows (the titles' row included), its title's text (written in its cell, or
@@ -265,14 +320,9 @@ TEST_F(GradeRelatorio, LinhasAlemDeUmaFolhaSeguemEmOutraFolha)
 TEST_F(GradeRelatorio, TextoMaiorQueACelulaRecusaAPlanilha)
 {
   TClientDataSet cdsTexto;
-  cdsTexto.FieldDefs() = {{u"CODIGO"_qs, ftInteger, 0}, {u"TEXTO"_qs, ftMemo, 0}};
-  cdsTexto.CreateDataSet();
+  TcxGridDBTableView* viewTexto = ViewDeTexto(cdsTexto);
   cdsTexto.AppendRecord({1, u"curto"_qs});
   cdsTexto.AppendRecord({2, QString(32767, u'x')});
-  TcxGridDBTableView* viewTexto = grade->CriaView(u"grdTexto"_qs);
-  viewTexto->SetDataSet(&cdsTexto);
-  viewTexto->CriaColuna(u"CODIGO"_qs, u"T_CODIGO"_qs, 80);
-  viewTexto->CriaColuna(u"TEXTO"_qs, u"T_TEXTO"_qs, 80);
   const QString sArquivo = QDir(dir.path()).filePath(u"texto.xlsx"_qs);
   ASSERT_EQ(Funcoes().ExportaGridExcel(sArquivo, viewTexto, false), sArquivo);
   EXPECT_EQ(

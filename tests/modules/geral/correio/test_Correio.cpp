@@ -11,8 +11,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -33,6 +35,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 #include <algorithm>
 #include <cerrno>
@@ -198,6 +201,72 @@ TEST_F(Correio, ResponderEncaminharENova)
   EXPECT_TRUE(sAssunto.startsWith("ENC.: "));
   ana->btnNovaClick();
   EXPECT_TRUE(sTexto.startsWith("\n\nAna Souza\n"));
+}
+
+// A reply and a forward of a message of 1,980 characters under a subject of 40 quote it whole:
+// with the header above and the sender's signature below, the text passes the 2,000 characters
+// a message holds, and "RESPOSTA: " or "ENC.: " before the subject passes its 40. Nothing is cut:
+// the window says by how much each passes, Enviar refuses (the subject first), and once the user
+// shortens both the message goes, as shortened.
+TEST_F(Correio, RespostaEEncaminhamentoGuardamAOriginalInteira)
+{
+  const QString sAssunto = u"Revisão dos 40 mil km do cliente Souza.."_qs;
+  ASSERT_EQ(sAssunto.size(), 40);
+  QString sOriginal;
+  for (int i = 0; i < 198; ++i)
+    sOriginal += u"abcdefghij"_qs;
+  ASSERT_EQ(sOriginal.size(), 1980);
+  Entra(2);
+  ASSERT_TRUE(Envia("ANA", sAssunto, sOriginal));
+  Entra(1);
+  auto frm = Abre();
+  const struct
+  {
+    void (TfrmCorreio::*pComando)();
+    QString sAssunto;
+  } Casos[] = {{&TfrmCorreio::btnResponderClick, u"RESPOSTA: "_qs + sAssunto},
+               {&TfrmCorreio::btnEncaminharClick, u"ENC.: "_qs + sAssunto}};
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sAssunto.toStdString());
+    QString sAssuntoMostrado, sTexto, sAviso;
+    QStringList lRecusas;
+    frm->ExibeNovaMensagem = [&](TfrmNovaMensagem& n) {
+      sAssuntoMostrado = n.edtAssunto->text();
+      sTexto = n.mmoMensagem->toPlainText();
+      sAviso = n.lblLimite->isVisibleTo(&n) ? n.lblLimite->text() : QString();
+      n.edtPara->setText(u"BETO"_qs);
+      dialogos.Mensagens.clear();
+      EXPECT_FALSE(n.btnEnviarClick());
+      n.edtAssunto->setText(sAssuntoMostrado.left(40));
+      EXPECT_FALSE(n.btnEnviarClick());
+      lRecusas = Mensagens();
+      // The user deletes what passes, at the end.
+      QTextCursor Cursor(n.mmoMensagem->document());
+      Cursor.movePosition(QTextCursor::End);
+      Cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, int(sTexto.size()) - 2000);
+      Cursor.removeSelectedText();
+      return n.btnEnviarClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    (frm.get()->*c.pComando)();
+    EXPECT_EQ(sAssuntoMostrado, c.sAssunto);
+    const QStringList l = sTexto.split(u'\n');
+    ASSERT_EQ(l.size(), 8) << sTexto.toStdString();
+    EXPECT_EQ(l[4], u"-------------- MENSAGEM ORIGINAL --------------");
+    EXPECT_EQ(l[5], sOriginal);
+    EXPECT_EQ(l[6], u"Beto Lima");
+    ASSERT_GT(sTexto.size(), 2000);
+    const QString sContagem = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(sTexto.size());
+    const QString sMensagemLonga =
+        u"A mensagem tem %1 caracteres, mais que os 2.000 que pode ter: encurte-a antes de enviar."_qs.arg(sContagem);
+    const QString sAssuntoLongo = u"O assunto tem %1 caracteres, mais que os 40 que pode ter: encurte-o antes de "
+                                  "enviar."_qs.arg(c.sAssunto.size());
+    EXPECT_EQ(sAviso, sAssuntoLongo + u'\n' + sMensagemLonga);
+    EXPECT_EQ(lRecusas, (QStringList{sAssuntoLongo, sMensagemLonga}));
+    EXPECT_EQ(con.Valor(u"select MENSAGEM from GER_MENSAGEM where USUARIO_DESTINO = 2 and ASSUNTO = '%1'"_qs.arg(
+                            c.sAssunto.left(40)))
+                  .toString(),
+              sTexto.left(2000));
+  }
 }
 
 TEST_F(Correio, Impressao)

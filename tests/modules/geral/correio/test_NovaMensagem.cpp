@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -32,6 +35,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 #include <cstdio>
 #include <optional>
@@ -41,7 +45,40 @@
 namespace {
 
 // The window's tests, a suite of their own on the mail's fixture.
-using NovaMensagem = Correio;
+class NovaMensagem : public Correio
+{
+protected:
+  // The window on screen with sTexto, the keyboard in its memo.
+  QPlainTextEdit* MemoNaTela(TfrmNovaMensagem& frm, const QString& sTexto)
+  {
+    frm.Preenche(u"BETO"_qs, u"Aviso"_qs, sTexto);
+    EXPECT_TRUE(NaTela(frm));
+    frm.mmoMensagem->setFocus();
+    return frm.mmoMensagem;
+  }
+};
+
+// n lines "Linha 0001" to "Linha n", each with its line break (11 characters a line), and sFim.
+QString Linhas(int n, const QString& sFim)
+{
+  QString s;
+  for (int i = 1; i <= n; ++i)
+    s += QStringLiteral("Linha %1\n").arg(i, 4, 10, QChar(u'0'));
+  return s + sFim;
+}
+
+// The memo with its cursor at iPosicao.
+void CursorEm(QPlainTextEdit* mmo, int iPosicao)
+{
+  QTextCursor c = mmo->textCursor();
+  c.setPosition(iPosicao);
+  mmo->setTextCursor(c);
+}
+
+QString AvisoDoLimite(const TfrmNovaMensagem& frm)
+{
+  return frm.lblLimite->isVisibleTo(&frm) ? frm.lblLimite->text() : QString();
+}
 
 TEST_F(NovaMensagem, DestinatarioRepetidoRecebeUmaVez)
 {
@@ -157,6 +194,165 @@ TEST_F(NovaMensagem, SalvarEAbrirMensagem)
   EXPECT_FALSE(QFileInfo::exists(sSemPasta));
 }
 
+// Typed at the message's limit of 2,000 characters, on the window on screen: of ten letters typed
+// at the end of 1,995 characters the first five go in, at the end, the cursor after them and the
+// rest of the text as it was; at the limit a letter typed in the middle goes nowhere and the
+// cursor stays; the window says the limit was reached and how much was left out, and Ctrl+Z
+// undoes what went in. With room for one, of "XYZ" typed in the middle the X goes in where it was
+// typed; with room for two, of five letters an input method composes the first two.
+TEST_F(NovaMensagem, DigitadoNoLimiteFicaOndeFoiDigitado)
+{
+  TfrmNovaMensagem frm(Apl(), *dm);
+  const QString sTexto = Linhas(181, u"Fim."_qs); // 181 * 11 + 4 = 1,995 characters
+  ASSERT_EQ(sTexto.size(), 1995);
+  QPlainTextEdit* mmo = MemoNaTela(frm, sTexto);
+  CursorEm(mmo, 1995);
+  EXPECT_EQ(AvisoDoLimite(frm), QString());
+
+  QTest::keyClicks(mmo, u"ABCDEFGHIJ"_qs);
+  EXPECT_EQ(mmo->toPlainText(), sTexto + u"ABCDE"_qs);
+  EXPECT_EQ(mmo->textCursor().position(), 2000);
+  EXPECT_EQ(AvisoDoLimite(frm), u"A mensagem chegou aos 2.000 caracteres que pode ter. 5 caracteres não entraram."_qs);
+  // Ctrl+Z takes back what went in, and nothing of what did not; Ctrl+Shift+Z puts it back.
+  QTest::keyClick(mmo, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(mmo->toPlainText(), sTexto);
+  EXPECT_EQ(AvisoDoLimite(frm), QString());
+  QTest::keyClick(mmo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(mmo->toPlainText(), sTexto + u"ABCDE"_qs);
+  EXPECT_EQ(AvisoDoLimite(frm), u"A mensagem chegou aos 2.000 caracteres que pode ter."_qs);
+
+  // Line 11 begins at 110; Return there goes nowhere either (nor to the window's default button).
+  CursorEm(mmo, 110);
+  QTest::keyClicks(mmo, u"XYZ"_qs);
+  QTest::keyClick(mmo, Qt::Key_Return);
+  EXPECT_EQ(mmo->toPlainText(), sTexto + u"ABCDE"_qs);
+  EXPECT_EQ(mmo->textCursor().position(), 110);
+  EXPECT_EQ(AvisoDoLimite(frm), u"A mensagem chegou aos 2.000 caracteres que pode ter. 4 caracteres não entraram."_qs);
+  EXPECT_TRUE(frm.isVisible());
+
+  CursorEm(mmo, 2000);
+  QTest::keyClick(mmo, Qt::Key_Backspace);
+  EXPECT_EQ(AvisoDoLimite(frm), QString());
+  CursorEm(mmo, 110);
+  QTest::keyClicks(mmo, u"XYZ"_qs);
+  EXPECT_EQ(mmo->toPlainText(), sTexto.left(110) + u"X"_qs + sTexto.mid(110) + u"ABCD"_qs);
+  EXPECT_EQ(mmo->textCursor().position(), 111);
+  EXPECT_EQ(AvisoDoLimite(frm), u"A mensagem chegou aos 2.000 caracteres que pode ter. 2 caracteres não entraram."_qs);
+
+  // A text an input method composes goes in the same way, as far as it fits.
+  CursorEm(mmo, 2000);
+  QTest::keyClick(mmo, Qt::Key_Backspace);
+  QTest::keyClick(mmo, Qt::Key_Backspace);
+  QInputMethodEvent Composto;
+  Composto.setCommitString(u"ÁÉÍÓÚ"_qs);
+  QApplication::sendEvent(mmo, &Composto);
+  EXPECT_EQ(mmo->toPlainText(), sTexto.left(110) + u"X"_qs + sTexto.mid(110) + u"ABÁÉ"_qs);
+  EXPECT_EQ(mmo->textCursor().position(), 2000);
+  EXPECT_EQ(AvisoDoLimite(frm), u"A mensagem chegou aos 2.000 caracteres que pode ter. 3 caracteres não entraram."_qs);
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(u'\n').toStdString();
+}
+
+// A paste (Ctrl+V) past the limit goes in where the cursor is as far as the message takes it,
+// the cursor after it and the text around it as it was, and the window says how many characters
+// were left out (a line break pasted with its carriage return is one); Ctrl+Z takes the paste
+// back whole. With room for one, a character of two UTF-16 units does not go in half.
+TEST_F(NovaMensagem, ColadoAlemDoLimiteEntraAteOLimite)
+{
+  TfrmNovaMensagem frm(Apl(), *dm);
+  const QString sTexto = Linhas(177, u"Fim"_qs); // 177 * 11 + 3 = 1,950 characters
+  ASSERT_EQ(sTexto.size(), 1950);
+  QPlainTextEdit* mmo = MemoNaTela(frm, sTexto);
+  QString sColado;
+  for (int i = 1; i <= 10; ++i)
+    sColado += QStringLiteral("Colado %1\r\n").arg(i, 3, 10, QChar(u'0'));
+  QApplication::clipboard()->setText(sColado);
+  CursorEm(mmo, 550); // line 51 begins there
+  QTest::keyClick(mmo, Qt::Key_V, Qt::ControlModifier);
+  // The first 50 of the 110 characters the memo holds of it: four lines and "Colado".
+  const QString sEntrou = u"Colado 001\nColado 002\nColado 003\nColado 004\nColado"_qs;
+  EXPECT_EQ(mmo->toPlainText(), sTexto.left(550) + sEntrou + sTexto.mid(550));
+  EXPECT_EQ(mmo->textCursor().position(), 600);
+  EXPECT_EQ(AvisoDoLimite(frm),
+            u"A mensagem chegou aos 2.000 caracteres que pode ter. 60 caracteres não entraram."_qs);
+  QTest::keyClick(mmo, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(mmo->toPlainText(), sTexto);
+  EXPECT_EQ(AvisoDoLimite(frm), QString());
+
+  // Room for one: a face of two UTF-16 units, then "a". The face does not fit, nor what follows it.
+  const QString sCara = QString::fromUcs4(U"\U0001F600");
+  ASSERT_EQ(sCara.size(), 2);
+  const QString sQuase = Linhas(181, u"Fim."_qs) + u"!!!!"_qs; // 1,999 characters
+  ASSERT_EQ(sQuase.size(), 1999);
+  mmo->setPlainText(sQuase);
+  CursorEm(mmo, 0);
+  QApplication::clipboard()->setText(sCara + u"a"_qs);
+  QTest::keyClick(mmo, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(mmo->toPlainText(), sQuase);
+  EXPECT_EQ(mmo->textCursor().position(), 0);
+  EXPECT_EQ(AvisoDoLimite(frm), u"A mensagem pode ter até 2.000 caracteres. 3 caracteres não entraram."_qs);
+  // And with room for two it goes in, the "a" left out.
+  CursorEm(mmo, 1999);
+  QTest::keyClick(mmo, Qt::Key_Backspace);
+  CursorEm(mmo, 0);
+  QTest::keyClick(mmo, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(mmo->toPlainText(), sCara + sQuase.left(1998));
+  EXPECT_EQ(mmo->textCursor().position(), 2);
+  EXPECT_EQ(AvisoDoLimite(frm), u"A mensagem chegou aos 2.000 caracteres que pode ter. 1 caractere não entrou."_qs);
+}
+
+// Abrir on a file of more characters than a message holds (5,000) is refused with its count and
+// the limit, the text typed staying; one of exactly 2,000 (accented, its lines ended by CR LF, so
+// 2,600 bytes) opens whole, and Ctrl+Z brings back the text it replaced. Salvar writes no more
+// than Abrir reads: a text past the limit (a forwarded message's) is refused before the file is
+// asked for.
+TEST_F(NovaMensagem, AbrirESalvarNoLimiteDaMensagem)
+{
+  const QString sPasta = Banco().Pasta();
+  const auto Grava = [&](const QString& sNome, const QByteArray& ba) {
+    QFile f(sPasta + u'/' + sNome);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(ba) == ba.size());
+    return f.fileName();
+  };
+  const QString sCinco = Grava(u"cinco.txt"_qs, QByteArray(5000, 'x'));
+  QByteArray baDoisMil;
+  for (int i = 1; i <= 200; ++i)
+    baDoisMil += QStringLiteral("Ação %1\r\n").arg(i, 4, 10, QChar(u'0')).toUtf8(); // 10 characters, 13 bytes
+  ASSERT_EQ(baDoisMil.size(), 2600);
+  const QString sDoisMil = Grava(u"doismil.txt"_qs, baDoisMil);
+  const QString sDoisMilEUm = Grava(u"doismileum.txt"_qs, baDoisMil + "!");
+
+  TfrmNovaMensagem frm(Apl(), *dm);
+  const QString sDigitado = u"Texto digitado, ainda não salvo"_qs;
+  frm.Preenche(QString(), QString(), sDigitado);
+  for (const auto& [sArquivo, sContagem] : {std::pair{sCinco, u"5.000"_qs}, std::pair{sDoisMilEUm, u"2.001"_qs}}) {
+    dialogos.Mensagens.clear();
+    dialogos.RespondeArquivo(sArquivo);
+    frm.btnAbrirClick();
+    EXPECT_EQ(Mensagens(), QStringList{u"Não foi possível abrir o arquivo [%1]: o texto tem %2 caracteres, mais que "
+                                       "os 2.000 que uma mensagem pode ter"_qs.arg(sArquivo, sContagem)});
+    EXPECT_EQ(frm.mmoMensagem->toPlainText(), sDigitado);
+  }
+  dialogos.Mensagens.clear();
+  dialogos.RespondeArquivo(sDoisMil);
+  frm.btnAbrirClick();
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(u'\n').toStdString();
+  EXPECT_EQ(frm.mmoMensagem->toPlainText(), QString::fromUtf8(baDoisMil).remove(u'\r'));
+  EXPECT_EQ(frm.mmoMensagem->toPlainText().size(), 2000);
+  frm.mmoMensagem->undo();
+  EXPECT_EQ(frm.mmoMensagem->toPlainText(), sDigitado);
+
+  // A text past the limit, as a forward leaves it: Salvar refuses it and asks for no file.
+  const QString sLongo = QString(2001, u'y');
+  frm.Preenche(QString(), QString(), sLongo);
+  dialogos.Mensagens.clear();
+  const qsizetype iPedidos = dialogos.Arquivos.size();
+  frm.btnSalvarClick();
+  EXPECT_EQ(Mensagens(), QStringList{u"A mensagem tem 2.001 caracteres, mais que os 2.000 que pode ter: encurte-a "
+                                     "antes de salvar."_qs});
+  EXPECT_EQ(dialogos.Arquivos.size(), iPedidos);
+  EXPECT_EQ(frm.mmoMensagem->toPlainText(), sLongo);
+}
+
 // Abrir on what is not a message's file, picked in the file dialog: a pipe nobody writes to (it
 // would hold the window until something wrote to it), a link to an endless device (/dev/zero, as
 // a log of many gigabytes), a file larger than a message (3.2 GiB, sparse), a folder. Each is
@@ -178,7 +374,7 @@ TEST_F(NovaMensagem, AbrirRecusaOQueNaoEhUmaMensagem)
   } Casos[] = {
       {"mensagem.fifo", "é um pipe, não um arquivo comum"},
       {"sem-fim.txt", "é um dispositivo, não um arquivo comum"},
-      {"grande.txt", "o arquivo tem 3,2 GiB, mais que os 1 MiB que uma mensagem pode ter"},
+      {"grande.txt", "o arquivo tem 3,2 GiB, mais que os 5,9 KiB que uma mensagem de 2.000 caracteres pode ter"},
       {"pasta.txt", "é uma pasta, não um arquivo"},
   };
   TfrmNovaMensagem frm(Apl(), *dm);
