@@ -1,4 +1,4 @@
-#include "ui/LarguraEntradas.h"
+#include "app/widgets/LarguraEntradas.h"
 
 #include <QHelpEvent>
 #include <QLayout>
