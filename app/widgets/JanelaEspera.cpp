@@ -134,6 +134,11 @@ TfrmEspera::TfrmEspera(const QString& sDescricao, QWidget* pParent) : QDialog(pP
   lblTexto = new QLabel(Texto(sDescricao), this);
   lblTexto->setWordWrap(true);
   btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  // Only a deliberate act cancels (a click, Esc, the close button): the button takes neither the
+  // keyboard nor Return, so that a Return or a Space meant for something else (typed ahead, a
+  // barcode reader's last key) reaches the window, which drops it.
+  btnCancelar->setAutoDefault(false);
+  btnCancelar->setFocusPolicy(Qt::NoFocus);
   connect(btnCancelar, &QPushButton::clicked, this, &TfrmEspera::reject);
   auto* pBotoes = new QHBoxLayout;
   pBotoes->addStretch();
