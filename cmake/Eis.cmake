@@ -145,6 +145,21 @@ function(eis_registra_teste name)
   set_property(GLOBAL APPEND PROPERTY EIS_TESTES_REGISTRADOS ${name})
 endfunction()
 
+# eis_test_nas_telas(<test> <filter>)
+# The windows of the test are laid out on a screen of 1366 by 768 (tests/support/Tela.h); the tests
+# of it the GoogleTest filter names run a second time, as <test>_tela800x600, on one of 800 by 600.
+function(eis_test_nas_telas name filtro)
+  set(telas ${CMAKE_SOURCE_DIR}/tests/support)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+               "QT_QPA_PLATFORM=offscreen:configfile=${telas}/tela1366x768.json")
+  eis_registra_teste(${name}_tela800x600 COMMAND ${name} --gtest_brief=1 --gtest_filter=${filtro})
+  set_tests_properties(${name}_tela800x600 PROPERTIES ENVIRONMENT
+                       "QT_QPA_PLATFORM=offscreen:configfile=${telas}/tela800x600.json;LANG=C.UTF-8")
+  if(EIS_AMBIENTE_SANITIZADORES)
+    set_property(TEST ${name}_tela800x600 APPEND PROPERTY ENVIRONMENT ${EIS_AMBIENTE_SANITIZADORES})
+  endif()
+endfunction()
+
 # eis_confere_prazos(<folder>)
 # Fails the configuration when a test of the folder or of a folder below it was registered by a
 # bare add_test, without the timeout of eis_registra_teste.

@@ -104,9 +104,7 @@ void AbreBancoQtNoPrazo(const TSQLConnection::TConfiguracaoQt& cfg, const QStrin
   case TFimEspera::Terminou: break;
   case TFimEspera::Prazo: throw EDatabaseError(sPrazo);
   case TFimEspera::Interrompida:
-  case TFimEspera::Cancelada:
-    throw EDatabaseError(
-        QStringLiteral("A conexão com o banco de dados não foi aberta: %1.").arg(TextoEsperaInterrompida()));
+  case TFimEspera::Cancelada: AberturaCortada();
   }
   if (!pAbertura->bAberta)
     throw EDatabaseError(pAbertura->sErro);

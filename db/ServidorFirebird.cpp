@@ -141,7 +141,15 @@ void AlcancaServidorFirebird(const TServidorFirebird& Servidor, int iTempoLimite
   // The name looked up by the bytes Firebird's client gives the system's resolver.
   const TFimTransferencia Fim =
       Alcanca(Servidor.sServidor, Servidor.iPorta, Limites, Resposta, TBuscaDoNome::PelosBytes);
+  if (Fim == TFimTransferencia::Cancelada || Fim == TFimTransferencia::Interrompida)
+    AberturaCortada();
   if (Fim != TFimTransferencia::Terminou)
     throw EDatabaseError(QStringLiteral("O servidor do banco de dados %1 não foi alcançado: %2.")
                              .arg(EnderecoServidorFirebird(Servidor), MotivoDoFim(Fim, Resposta, Limites)));
+}
+
+void AberturaCortada()
+{
+  throw EDatabaseError(
+      QStringLiteral("A conexão com o banco de dados não foi aberta: %1.").arg(TextoEsperaInterrompida()));
 }

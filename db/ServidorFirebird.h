@@ -34,6 +34,11 @@ std::optional<TServidorFirebird> ServidorFirebird(const QString& sBanco);
 QString EnderecoServidorFirebird(const TServidorFirebird& Servidor);
 
 // Raises EDatabaseError when the server of sBanco, whose port is known, takes no TCP connection
-// within iTempoLimite ms (its name's lookup included), with what ended the attempt. The thread's
-// loop runs meanwhile, without the user's input.
+// within iTempoLimite ms (its name's lookup included), with what ended the attempt (cut short, as
+// AberturaCortada). The thread's loop runs meanwhile, without the user's input.
 void AlcancaServidorFirebird(const TServidorFirebird& Servidor, int iTempoLimite);
+
+// Raises the EDatabaseError of an opening whose wait was cut short, at any of its steps (the
+// user's Cancelar, the program's end, a wait it was begun in reaching its deadline): the
+// connection was not opened, for that reason (TextoEsperaInterrompida), whatever step it was in.
+[[noreturn]] void AberturaCortada();

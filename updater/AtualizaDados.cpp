@@ -3,12 +3,12 @@
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
+#include "app/widgets/LarguraEntradas.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
 #include "ui/ConfirmaEdicao.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
-#include "ui/LarguraEntradas.h"
 #include "ui/RadioGroup.h"
 #include "ui/SelRegistro.h"
 #include "ui/TextoColuna.h"

@@ -12,6 +12,7 @@
 #include "app/DialetoBanco.h"
 #include "app/FiltrosSql.h"
 #include "app/GravacaoArquivo.h"
+#include "app/widgets/LarguraEntradas.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
 #include "db/EscritaApartada.h"
@@ -28,7 +29,6 @@
 #include "modules/relatorios/RelatoriosOrvane.h"
 #include "ui/CodificacaoAnsi.h"
 #include "ui/GeometriaJanela.h"
-#include "ui/LarguraEntradas.h"
 #include "ui/VariaveisComponentes.h"
 
 #include <QAbstractButton>

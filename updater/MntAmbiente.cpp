@@ -2,6 +2,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
+#include "app/widgets/LarguraEntradas.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
 #include "db/SQLDataSetTrov.h"
@@ -9,7 +10,6 @@
 #include "modules/geral/NomeRevenda.h"
 #include "ui/ConfirmaEdicao.h"
 #include "ui/DatePicker.h"
-#include "ui/LarguraEntradas.h"
 
 #include <QComboBox>
 #include <QGridLayout>

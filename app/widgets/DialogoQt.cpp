@@ -3,6 +3,7 @@
 #include "app/widgets/LocalServidor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontMetrics>
@@ -13,8 +14,12 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QTextBoundaryFinder>
 #include <QTreeView>
+
+#include <optional>
 
 namespace {
 
@@ -70,6 +75,54 @@ void PreparaDialogoArquivos(QFileDialog& Dialogo)
   }
 }
 
+// A place where a line may break that shows nothing (a zero-width space).
+constexpr QChar cQuebra(0x200B);
+
+// The text as a message box shows it whole. Qt wraps a label's text only where the line-breaking
+// rules allow, and a run without such a place wider than a line of the box (a long file name) is
+// cut at its edge: such a run gets a place between each two of its characters. A run is too wide
+// past a quarter of the screen, less than any line of the box (which takes half the screen, up to
+// 500 px, once its text wraps).
+QString TextoQuebravel(const QString& sTexto, const QFontMetrics& fm, int iLargura)
+{
+  QString sQuebravel;
+  QTextBoundaryFinder Linha(QTextBoundaryFinder::Line, sTexto);
+  qsizetype iInicio = 0;
+  for (qsizetype iFim = Linha.toNextBoundary(); iFim > 0; iInicio = iFim, iFim = Linha.toNextBoundary()) {
+    const QString sTrecho = sTexto.mid(iInicio, iFim - iInicio);
+    if (fm.horizontalAdvance(sTrecho) <= iLargura) {
+      sQuebravel += sTrecho;
+      continue;
+    }
+    QTextBoundaryFinder Letra(QTextBoundaryFinder::Grapheme, sTrecho);
+    qsizetype iLetra = 0;
+    for (qsizetype iProxima = Letra.toNextBoundary(); iProxima > 0;
+         iLetra = iProxima, iProxima = Letra.toNextBoundary()) {
+      if (iLetra > 0)
+        sQuebravel += cQuebra;
+      sQuebravel += sTrecho.mid(iLetra, iProxima - iLetra);
+    }
+  }
+  return sQuebravel;
+}
+
+// While it lives, what the user copies of a message whose text TextoQuebravel changed (a selection,
+// Ctrl+C) reaches the clipboard as the message has it, without those places.
+class TCopiaSemQuebras : public QObject
+{
+public:
+  explicit TCopiaSemQuebras(const QString& sTexto)
+  {
+    QClipboard* pArea = QGuiApplication::clipboard();
+    connect(pArea, &QClipboard::changed, this, [pArea, sTexto](QClipboard::Mode Modo) {
+      const QString sCopiado = pArea->text(Modo);
+      const QString sSemQuebras = QString(sCopiado).remove(cQuebra);
+      if (sSemQuebras != sCopiado && sTexto.contains(sSemQuebras))
+        pArea->setText(sSemQuebras, Modo);
+    });
+  }
+};
+
 QMessageBox::Icon IconeTipo(TMsgDlgType Tipo)
 {
   switch (Tipo) {
@@ -110,7 +163,12 @@ int TServicoDialogoQt::Mensagem(const TPedidoDialogo& Pedido)
   box.setWindowTitle(!Pedido.sTitulo.isEmpty() ? Pedido.sTitulo
                      : !sTituloPadrao.isEmpty() ? sTituloPadrao
                                                 : QApplication::applicationDisplayName());
-  box.setText(Pedido.sMensagem);
+  const QString sTexto =
+      TextoQuebravel(Pedido.sMensagem, box.fontMetrics(), box.screen()->availableGeometry().width() / 4);
+  box.setText(sTexto);
+  std::optional<TCopiaSemQuebras> Copia;
+  if (sTexto != Pedido.sMensagem)
+    Copia.emplace(Pedido.sMensagem);
 
   QHash<QAbstractButton*, int> lstResultados;
   QHash<TMsgDlgBtn, QAbstractButton*> lstBotoes;

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -130,17 +129,26 @@ TfrmEspera::TfrmEspera(const QString& sDescricao, QWidget* pParent) : QDialog(pP
   setProperty(sPropriedadeEspera, true);
   setWindowTitle(QStringLiteral("Aguarde"));
   setWindowModality(Qt::ApplicationModal);
-  // Still: an animation would cost the processor for as long as the wait lasts.
-  lblTexto = new QLabel(Texto(sDescricao), this);
-  lblTexto->setWordWrap(true);
+  // Still: an animation would cost the processor for as long as the wait lasts. One line, cut in
+  // its middle where the screen is too narrow for it: a file's name keeps its end, the text what
+  // follows the name.
+  lblTexto = new TRotuloEntrada(this);
+  lblTexto->setText(Texto(sDescricao));
+  lblTexto->DefineElisao(Qt::ElideMiddle);
   btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  // Only a deliberate act cancels (a click, Esc, the close button): the button takes neither the
+  // keyboard nor Return, so that a Return or a Space meant for something else (typed ahead, a
+  // barcode reader's last key) reaches the window, which drops it.
+  btnCancelar->setAutoDefault(false);
+  btnCancelar->setFocusPolicy(Qt::NoFocus);
   connect(btnCancelar, &QPushButton::clicked, this, &TfrmEspera::reject);
   auto* pBotoes = new QHBoxLayout;
   pBotoes->addStretch();
   pBotoes->addWidget(btnCancelar);
   lblTexto->setMinimumWidth(360);
   auto* pLayout = new QVBoxLayout(this);
-  // Sized once: constraints on the window itself are hints some platforms refuse.
+  // Sized once, to its text, and kept inside its screen as it shows: constraints on the window
+  // itself are hints some platforms refuse.
   pLayout->setSizeConstraint(QLayout::SetNoConstraint);
   pLayout->addWidget(lblTexto);
   pLayout->addLayout(pBotoes);
@@ -150,6 +158,12 @@ TfrmEspera::TfrmEspera(const QString& sDescricao, QWidget* pParent) : QDialog(pP
 QString TfrmEspera::Texto(const QString& sDescricao)
 {
   return sDescricao.isEmpty() ? QStringLiteral("Aguardando…") : QStringLiteral("Aguardando %1…").arg(sDescricao);
+}
+
+void TfrmEspera::showEvent(QShowEvent* pEvento)
+{
+  QDialog::showEvent(pEvento);
+  CabeNaTela(this);
 }
 
 void TfrmEspera::reject()

@@ -5,14 +5,16 @@
 // asks, still takes them; an application event filter), the pointer is busy and, once the wait
 // has run iMomentoEspera ms (at once when its caller asks), a modal window says what it waits for,
 // "Aguardando …", with a Cancelar (Esc, or the window's close button) that ends every wait of the
-// thread as the user's stop (CancelaEsperas). A wait begun inside another presents itself as well,
-// over the other's window, and one Cancelar ends both.
+// thread as the user's stop (CancelaEsperas); a Return or a Space is dropped there as elsewhere. A
+// wait begun inside another presents itself as well, over the other's window, and one Cancelar ends
+// both. The window stays inside its screen: a text wider than that (a long file name) is cut in its
+// middle with "…", the whole text in its tip.
 
+#include "app/widgets/LarguraEntradas.h"
 #include "network/ApresentacaoEsperas.h"
 
 #include <QDialog>
 
-class QLabel;
 class QPushButton;
 
 // How long a wait runs before its window shows, in ms: a wait shorter than that shows only the
@@ -29,12 +31,15 @@ public:
   // "Aguardando " and what the wait waits for ("Aguardando…" when the caller did not say).
   static QString Texto(const QString& sDescricao);
 
-  QLabel* lblTexto;
+  TRotuloEntrada* lblTexto;
   QPushButton* btnCancelar;
 
 public slots:
   // Cancels every wait of the thread.
   void reject() override;
+
+protected:
+  void showEvent(QShowEvent* pEvento) override;
 };
 
 // Whether pJanela is the window of a wait.

@@ -8,12 +8,30 @@
 #include "app/MensagemWeb.h"
 #include "db/Conexao.h"
 #include "db/SQLDataSetTrov.h"
+#include "network/Esperas.h"
 #include "ui/VariaveisComponentes.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 
 TdmGeral* dmGeral = nullptr;
+
+namespace {
+
+// What the connection check's two tries met (each reason once), and, when the user waited for them
+// a while (each try has the connection's whole limit), how long: the whole seconds of iMs.
+QString MotivoDasTentativas(const QString& sPrimeira, const QString& sSegunda, qint64 iMs)
+{
+  QString sMotivo = sSegunda.trimmed();
+  if (sPrimeira.trimmed() != sMotivo)
+    sMotivo = (sPrimeira.trimmed() + u'\n' + sMotivo).trimmed();
+  if (iMs >= 1000)
+    sMotivo += QStringLiteral("\nDuas tentativas de conexão, em %1 s.").arg((iMs + 500) / 1000);
+  return sMotivo;
+}
+
+} // namespace
 
 TdmGeral::TdmGeral(TAplicacao& apl, TdmConexao& con, QObject* pOwner, TBibliotecasGeral bibliotecas,
                    std::function<void()> fFinalizaAplicacao)
@@ -129,6 +147,8 @@ bool TdmGeral::ConexaoOK()
   // An event of an opening's wait may end the connection module: its error then goes to the
   // caller, with no second try on the module that is gone.
   const QPointer<TdmConexao> pConexaoViva(pPvConexao);
+  QElapsedTimer Relogio;
+  Relogio.start();
   try {
     defineDriver("dbexpoda40.dll", "dbexpida40.dll", "dbexpsda40.dll");
     AbreConexaoEVersao();
@@ -152,17 +172,23 @@ bool TdmGeral::ConexaoOK()
     if (!pConexaoViva)
       throw;
   }
-  try {
-    defineDriver("dbxora30.dll", "dbxint30.dll", "dbxmss30.dll");
-    AbreConexaoEVersao();
-    Variaveis().BancoDadosPadrao = sTipo;
-    return true;
-  } catch (const std::exception&) {
-    if (!pConexaoViva)
-      throw;
+  QString sMotivo = pPvConexao->GetMensagemErro();
+  // A first try cut short (the user's Cancelar, the program's end) ends the check: what cut it
+  // would end the second at once, and is what the user is told.
+  if (!EsperaJaCortada()) {
+    try {
+      defineDriver("dbxora30.dll", "dbxint30.dll", "dbxmss30.dll");
+      AbreConexaoEVersao();
+      Variaveis().BancoDadosPadrao = sTipo;
+      return true;
+    } catch (const std::exception&) {
+      if (!pConexaoViva)
+        throw;
+    }
+    sMotivo = MotivoDasTentativas(sMotivo, pPvConexao->GetMensagemErro(), Relogio.elapsed());
   }
   if (!bPbNaoMostraTela)
-    MensagemDlg(MensagemErroConexao(pPvConexao->GetMensagemErro()), mtError, mbOK);
+    MensagemDlg(MensagemErroConexao(sMotivo), mtError, mbOK);
   return false;
 }
 

@@ -351,8 +351,8 @@ TEST(ServidorFirebird, ModuloDeConexaoEncerradoDuranteAAbertura)
 // The opening of a server's database that never completes, for a minute: once the server was
 // reached, the wait's window says the database is being opened, and its Cancelar ends the opening
 // at once with the connection's error, told as the user's cancel. A second try before the thread's
-// loop runs again (the connection check tries twice) ends at once too, without reaching the server
-// again. The opening left ends alone once its server goes.
+// loop runs again ends at once too, without reaching the server again, told the same way (not as a
+// server not reached). The opening left ends alone once its server goes.
 TEST(ServidorFirebird, AberturaCanceladaNaJanelaDaEspera)
 {
   TOuvinteCalado Calado;
@@ -381,9 +381,8 @@ TEST(ServidorFirebird, AberturaCanceladaNaJanelaDaEspera)
   const qint64 iMsSemFila = Relogio.SemFila();
   Quando.stop();
   const int iConexoes = Calado.Conexoes();
-  EXPECT_EQ(Abre(), QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 não foi alcançado: a espera pela "
-                                   "resposta foi cancelada pelo usuário.")
-                        .arg(Calado.Porta()));
+  EXPECT_EQ(Abre(), QStringLiteral("A conexão com o banco de dados não foi aberta: a espera pela resposta foi "
+                                   "cancelada pelo usuário."));
   EXPECT_EQ(Calado.Conexoes(), iConexoes) << "the second try reached the server";
   ProcessaPostados();
   ASSERT_TRUE(Vigia);

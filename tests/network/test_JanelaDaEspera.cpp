@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -163,6 +164,66 @@ TEST(JanelaDaEspera, JanelaDepoisDeUmMomentoECancelarTermina)
       ProcessaPostados();
     }
   });
+}
+
+// Keys the window system gives the waits' window once it shows (as it gives what the user types
+// there: to the window's focus), meant for something else: a type-ahead Return (or keypad Enter),
+// a barcode reader's trailing Return, a Space. None cancels the wait: a moment after it the wait
+// still runs, and only the Esc sent next ends it, as the user's stop.
+TEST(JanelaDaEspera, SoEscCancelaPeloTeclado)
+{
+  const struct
+  {
+    const char* sTecla;
+    Qt::Key Tecla;
+    Qt::KeyboardModifiers Modificadores;
+  } Teclas[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                {"Space", Qt::Key_Space, Qt::NoModifier}};
+  for (const auto& t : Teclas) {
+    SCOPED_TRACE(t.sTecla);
+    // A moment after the key, within the wait: whether the key had cut it, and what Esc does.
+    bool bSeguiu = false;
+    std::optional<TFimEspera> CortadaPelaTecla;
+    bool bMostradaDepoisDaTecla = false;
+    std::optional<TFimEspera> CortadaPeloEsc;
+    QTimer Depois;
+    Depois.setSingleShot(true);
+    QPointer<TfrmEspera> pJanela;
+    QObject::connect(&Depois, &QTimer::timeout, [&] {
+      bSeguiu = true;
+      CortadaPelaTecla = EsperaJaCortada();
+      bMostradaDepoisDaTecla = pJanela && pJanela->isVisible();
+      if (bMostradaDepoisDaTecla)
+        QTest::keyClick(pJanela->windowHandle(), Qt::Key_Escape);
+      CortadaPeloEsc = EsperaJaCortada();
+    });
+    TVigiaDaEspera Vigia([&](TfrmEspera& Janela) {
+      pJanela = &Janela;
+      QTest::keyClick(Janela.windowHandle(), t.Tecla, t.Modificadores);
+      // A moment for what the key would set going (a button's click animation lasts 100 ms).
+      Depois.start(500);
+    });
+    TFimEspera Fim;
+    {
+      const TDescricaoEspera Descricao(QStringLiteral("o teste"));
+      Fim = EsperaAte(QDeadlineTimer(iEsperaTeste, Qt::PreciseTimer));
+    }
+    Depois.stop();
+    ASSERT_TRUE(Vigia.Mostrou());
+    if (!bSeguiu) {
+      ADD_FAILURE() << "the key ended the wait";
+      ProcessaPostados();
+      continue;
+    }
+    EXPECT_EQ(CortadaPelaTecla, std::nullopt) << "the key cancelled the wait";
+    EXPECT_TRUE(bMostradaDepoisDaTecla) << "the key closed the wait's window";
+    EXPECT_EQ(CortadaPeloEsc, TFimEspera::Cancelada) << "Esc, where the window system gives keys, did not cancel";
+    EXPECT_EQ(Fim, TFimEspera::Cancelada);
+    EXPECT_TRUE(TVigiaDaEspera::Mostradas().isEmpty());
+    // The cancel lasts until the thread's loop runs again.
+    ProcessaPostados();
+  }
 }
 
 // A transfer (described by its server) begun by an event of a pause described by its caller: both

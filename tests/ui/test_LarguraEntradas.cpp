@@ -10,7 +10,7 @@
 #include "tests/support/Tela.h"
 #include "tests/support/TextoPintado.h"
 
-#include "ui/LarguraEntradas.h"
+#include "app/widgets/LarguraEntradas.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "modules/geral/NomeRevenda.h"
 
 #include "app/Aplicacao.h"
-#include "ui/LarguraEntradas.h"
+#include "app/widgets/LarguraEntradas.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -13,9 +13,8 @@
 #include "tests/support/TempoMedido.h"
 #include "ui/VariaveisComponentes.h"
 
+#include <QRegularExpression>
 #include <QTimer>
-
-#include <gmock/gmock.h>
 
 namespace {
 
@@ -216,7 +215,8 @@ TEST(GeralConexao, ModuloDeConexaoEncerradoDuranteAVerificacao)
 
 // A server that takes the connection and never answers (Firebird's client would wait for its
 // handshake 180 s): each of the check's two tries ends at the connection's limit (1 s here), the
-// window's loop running meanwhile, and the error tells why.
+// window's loop running meanwhile, and the error tells why, and how long the user waited for the
+// two (in whole seconds).
 TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
 {
   TDialogoRoteirizado dialogos;
@@ -228,10 +228,19 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   RecordProperty("ms_ate_o_fim", int(Espera.iMs));
   RecordProperty("maior_intervalo_da_janela_ms", int(Espera.iMaiorIntervalo));
   ASSERT_EQ(dialogos.Mensagens.size(), 1);
-  EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
-            QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\nO servidor do banco de dados "
-                           "127.0.0.1:%1 aceitou a conexão, mas não a completou em 1 s.")
+  const QStringList lLinhas = dialogos.Mensagens[0].sMensagem.split(u'\n');
+  ASSERT_EQ(lLinhas.size(), 3) << dialogos.Mensagens[0].sMensagem.toStdString();
+  EXPECT_EQ(lLinhas[0], QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."));
+  EXPECT_EQ(lLinhas[1],
+            QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a completou em 1 s.")
                 .arg(Calado.Porta()));
+  const QRegularExpressionMatch Tempo =
+      QRegularExpression(QStringLiteral("^Duas tentativas de conexão, em (\\d+) s\\.$")).match(lLinhas[2]);
+  ASSERT_TRUE(Tempo.hasMatch()) << lLinhas[2].toStdString();
+  // The time told is the time waited, to the nearest second.
+  const qint64 iDito = Tempo.captured(1).toLongLong() * 1000;
+  EXPECT_LE(iDito, Espera.iMs + 500);
+  EXPECT_GE(iDito + 500, Espera.iSemFila);
   EXPECT_EQ(Calado.Conexoes(), 4) << "each try reaches the server, then Firebird's client connects";
   // Two limits, and room for a loaded 2-core machine.
   EXPECT_GE(Espera.iMs, 1980);
@@ -242,8 +251,8 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
 
 // A database's opening begun by an event of a web call's wait (300 ms), on a server that takes the
 // connection and never answers (the opening's own limit 10 s): it ends by the web call's deadline
-// and says so, in the step it had come to (the server's reach, on a loaded machine, or the opening
-// itself), and the web call ends near its own.
+// and says so, in whichever step it had come to (the server's reach, on a loaded machine, or the
+// opening itself), and the web call ends near its own.
 TEST(GeralConexao, AberturaDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
 {
   TOuvinteCalado Calado;
@@ -265,14 +274,8 @@ TEST(GeralConexao, AberturaDentroDaEsperaDeOutraChamadaGuardaOPrazoDela)
   const qint64 iMs = Relogio.Ms();
   const qint64 iMsSemFila = Relogio.SemFila();
   RecordProperty("ms_ate_o_fim", int(iMs));
-  const QString sCausa =
-      u"a espera pela resposta foi interrompida: a espera em que esta começou chegou ao seu limite de tempo."_qs;
-  EXPECT_THAT(
-      sErro.toStdString(),
-      ::testing::AnyOf(
-          (u"A conexão com o banco de dados não foi aberta: "_qs + sCausa).toStdString(),
-          u"O servidor do banco de dados 127.0.0.1:%1 não foi alcançado: "_qs.arg(Calado.Porta()).toStdString() +
-              sCausa.toStdString()));
+  EXPECT_EQ(sErro.toStdString(), "A conexão com o banco de dados não foi aberta: a espera pela resposta foi "
+                                 "interrompida: a espera em que esta começou chegou ao seu limite de tempo.");
   EXPECT_FALSE(Conexao.Connected());
   EXPECT_GE(iMs, 300);
   EXPECT_LT(iMsSemFila, (300 + 10000) / 2) << "the web call was held by the opening begun inside it";

@@ -1,4 +1,4 @@
-#include "ui/LarguraEntradas.h"
+#include "app/widgets/LarguraEntradas.h"
 
 #include <QHelpEvent>
 #include <QLayout>
@@ -258,9 +258,15 @@ QRect TRotuloEntrada::AreaDoTexto() const
   return r;
 }
 
+void TRotuloEntrada::DefineElisao(Qt::TextElideMode Modo)
+{
+  ePvElisao = Modo;
+  update();
+}
+
 QString TRotuloEntrada::TextoMostrado() const
 {
-  return fontMetrics().elidedText(text(), Qt::ElideRight, AreaDoTexto().width());
+  return fontMetrics().elidedText(text(), ePvElisao, AreaDoTexto().width());
 }
 
 QSize TRotuloEntrada::minimumSizeHint() const

@@ -42,14 +42,17 @@ private:
   void AtualizaDicas();
 };
 
-// A label of one line (a status bar's panel) that shows what of its text its width holds, elided,
-// and may be made narrower than its text: while elided, its tip is its whole text followed by its
-// own tip. text() is the whole text.
+// A label of one line (a status bar's panel, what a wait waits for) that shows what of its text its
+// width holds, elided (at its end unless told otherwise), and may be made narrower than its text:
+// while elided, its tip is its whole text followed by its own tip. text() is the whole text.
 class TRotuloEntrada : public QLabel
 {
   Q_OBJECT
 public:
   explicit TRotuloEntrada(QWidget* pPai = nullptr);
+
+  // Where the text loses what its width cannot hold (Qt::ElideMiddle keeps both its ends).
+  void DefineElisao(Qt::TextElideMode Modo);
 
   QSize minimumSizeHint() const override;
 
@@ -62,6 +65,8 @@ private:
   QRect AreaDoTexto() const;
   // The text as the label writes it.
   QString TextoMostrado() const;
+
+  Qt::TextElideMode ePvElisao = Qt::ElideRight;
 };
 
 // A list of entries (with their check boxes): its least width becomes its widest entry's, within
