@@ -34,6 +34,7 @@
 #include <vector>
 
 class TSQLConnection;
+class TTransacaoNaThread;
 
 // The connection is open on the Firebird driver: the client API reaches its attachment.
 bool ConexaoFirebird(const TSQLConnection& con);
@@ -44,9 +45,7 @@ public:
   // What a statement does on a row another open transaction holds: wait for it to end, or
   // raise at once (a lock conflict).
   enum class TBloqueio { Espera, Falha };
-  explicit TTransacaoFirebird(TSQLConnection& con, TBloqueio eBloqueio = TBloqueio::Espera)
-      : pPvConexao(&con), ePvBloqueio(eBloqueio)
-  {}
+  explicit TTransacaoFirebird(TSQLConnection& con, TBloqueio eBloqueio = TBloqueio::Espera);
   // A transaction still open is rolled back.
   ~TTransacaoFirebird();
   TTransacaoFirebird(const TTransacaoFirebird&) = delete;
@@ -70,6 +69,7 @@ private:
   TBloqueio ePvBloqueio;
   unsigned int hPvTransacao = 0;
   unsigned int hPvBanco = 0;
+  std::unique_ptr<TTransacaoNaThread> pPvNaThread; // while it is open
 };
 
 class TComandoFirebird

@@ -2,6 +2,7 @@
 
 #include "app/Datas.h"
 #include "app/FiltrosSql.h"
+#include "app/GravacaoArquivo.h"
 #include "app/RequisicaoREST.h"
 #include "db/MonitorSQL.h"
 #include "db/ServidorFirebird.h"
@@ -253,6 +254,7 @@ void TSQLConnection::Open()
     QSqlDatabase::removeDatabase(sPvNomeQt);
   sPvNomeQt = sNome;
   iPvTransacao = 0;
+  pPvNaThread.reset();
   NovaSerie();
   iPvSerieAbertura = iPvSerie;
   if (AfterConnect)
@@ -315,6 +317,7 @@ int TSQLConnection::BeginTransaction()
   if (!db.transaction())
     throw EDatabaseError(TextoErroSQL(db.lastError()));
   iPvTransacao = ++iPvProximaTransacao;
+  pPvNaThread = std::make_unique<TTransacaoNaThread>();
   NovaSerie();
   return iPvTransacao;
 }
@@ -353,6 +356,7 @@ void TSQLConnection::AoFimDaTransacao(std::function<void(bool bConfirmada)> fAvi
 void TSQLConnection::EncerraTransacao(bool bConfirmada)
 {
   iPvTransacao = 0;
+  pPvNaThread.reset();
   for (const auto& fAviso : std::exchange(vPvAoFimDaTransacao, {}))
     fAviso(bConfirmada);
 }

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+class TTransacaoNaThread;
+
 class TSQLConnection : public QObject
 {
   Q_OBJECT
@@ -114,6 +116,7 @@ private:
   std::vector<std::function<void(bool)>> vPvAoFimDaTransacao;
 
   int iPvTransacao = 0;
+  std::unique_ptr<TTransacaoNaThread> pPvNaThread; // while the transaction is open
   int iPvProximaTransacao = 0;
   quint64 iPvSerie = 0;
   quint64 iPvSerieAbertura = 0;

@@ -1,10 +1,12 @@
 #pragma once
-// What the tests of the write routine share (test_GravacaoArquivo*.cpp): a file's bytes and the
-// system's record of it, the folder's entries, the reasons as the user should read them.
+// What the tests of the write and read routines share (test_GravacaoArquivo*.cpp,
+// test_LeituraArquivo.cpp): a file's bytes and the system's record of it, the folder's entries,
+// the reasons as the user should read them, another user acting in a folder every user may write.
 
 #include "tests/support/DiscoCheio.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LimiteDeArquivo.h"
+#include "tests/support/OutroUsuario.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <optional>
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -104,6 +107,27 @@ inline void ArquivoDoSuperusuario(const QString& sArquivo, const QByteArray& ba)
   ASSERT_EQ(chown(QFile::encodeName(sArquivo).constData(), 0, 0), 0);
   ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), 0666), 0);
 }
+
+// A test where another user (nobody:nogroup, OutroUsuario.h) writes, reads or holds files of a
+// folder every user may write (0777; a test that needs another mode or owner sets it): skipped,
+// saying why in the test's own output, where this process cannot be that user (only the superuser
+// can take its identity).
+class GravacaoOutroUsuario : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    const std::optional<TOutroUsuario> o = OutroUsuario();
+    if (!o)
+      GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+    outro = *o;
+    ASSERT_TRUE(pasta.isValid());
+    ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
+  }
+
+  TOutroUsuario outro;
+  QTemporaryDir pasta;
+};
 
 // "" for a file written, its refusal otherwise: what a child process sends back.
 inline QString Resultado(bool bGravou, const QString& sErro) { return bGravou ? QString() : sErro; }

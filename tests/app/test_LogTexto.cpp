@@ -1,6 +1,8 @@
 // Whole-file and growing text logs.
 
 #include "app/LogTexto.h"
+#include "tests/app/GravacaoArquivoTeste.h"
+#include "tests/support/ProcessoFilho.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,10 @@
 #include <QTemporaryDir>
 
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +73,40 @@ TEST(GravaLogTexto, FalhaDeGravacaoChegaAoChamador)
     GTEST_SKIP() << "running with rights that ignore file permissions";
   EXPECT_THROW(GravaLogTexto(sArquivo, "x"), std::runtime_error);
   EXPECT_EQ(Le(sArquivo), "anterior\n");
+}
+
+// The break a log's last line lacks is looked for under the append's lock: while a line waits for
+// the log (a child process), another appender of the program holding it (this process, as an
+// appender holds it) leaves its own line without a break. The child's line begins on a line of its
+// own, after the other's.
+TEST(GravaLogTexto, QuebraDaUltimaLinhaVistaSobATrava)
+{
+  QTemporaryDir dir;
+  const QString sLog = dir.filePath("logeis.txt");
+  Grava(sLog, "primeira\n");
+  int aVai[2];
+  ASSERT_EQ(pipe(aVai), 0);
+  TAvisoDeEspera Aviso;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    char c;
+    if (read(aVai[0], &c, 1) != 1)
+      _exit(1);
+    Aviso.AvisaAoEsperar();
+    _exit(AcrescentaLinha(sLog, "do filho") ? 0 : 2);
+  }
+  ASSERT_GT(pid, 0);
+  const int fd = open(QFile::encodeName(sLog).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  ASSERT_EQ(write(aVai[1], "x", 1), 1);
+  EXPECT_TRUE(Aviso.Esperou());
+  EXPECT_EQ(write(fd, "sem quebra", 10), 10);
+  close(fd);
+  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
+  close(aVai[0]);
+  close(aVai[1]);
+  EXPECT_EQ(Le(sLog), "primeira\nsem quebra\ndo filho\n");
 }
 
 TEST(GravaLogArquivo, FormatoDaLinha)
