@@ -263,7 +263,8 @@ TEST_F(GravacaoOutroUsuario, NoLugarMortoEmCadaPasso)
 
 // Two writers in place (another user's, a file of the superuser's it may write) take turns: one
 // waits for the other from the reading of the old bytes to the last sync. Shown first against
-// this process holding the file as a writer of the program holds it (flock), which writes its own
+// this process holding the file as a writer of the program holds it (flock, and the record lock
+// against the reads), which writes its own
 // bytes meanwhile: the other's write waits, then puts its bytes whole over them. Then two writers
 // started together, a longer and a shorter content over a file longer than one of them: both are
 // told written, and the file is one of the two whole.
@@ -272,29 +273,13 @@ TEST_F(GravacaoOutroUsuario, NoLugarUmEscritorDeCadaVez)
   const QString sArquivo = pasta.filePath("comum.txt");
   ArquivoDoSuperusuario(sArquivo, QByteArray(20000, 'a'));
   const QByteArray baNovo(12000, 'n');
-  int aVai[2];
-  ASSERT_EQ(pipe(aVai), 0);
-  TAvisoDeEspera Aviso;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    char c;
-    if (!TomaIdentidade(outro) || read(aVai[0], &c, 1) != 1)
-      _exit(10);
-    Aviso.AvisaAoEsperar();
-    _exit(SubstituiArquivo(sArquivo, baNovo) ? 0 : 1);
-  }
-  ASSERT_GT(pid, 0);
-  const int fd = open(QFile::encodeName(sArquivo).constData(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  ASSERT_EQ(write(aVai[1], "x", 1), 1);
-  EXPECT_TRUE(Aviso.Esperou());
   const QByteArray baOutro(30000, 'o');
-  EXPECT_EQ(pwrite(fd, baOutro.constData(), size_t(baOutro.size()), 0), baOutro.size());
-  close(fd);
-  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
-  close(aVai[0]);
-  close(aVai[1]);
+  const TEsperaPelaTrava Espera = EsperaPelaTravaDoTeste(
+      sArquivo, O_RDWR, true, [&] { return TomaIdentidade(outro); },
+      [&] { return SubstituiArquivo(sArquivo, baNovo) ? 0 : 1; },
+      [&](int fd) { EXPECT_EQ(pwrite(fd, baOutro.constData(), size_t(baOutro.size()), 0), baOutro.size()); });
+  EXPECT_TRUE(Espera.bEsperou);
+  EXPECT_EQ(Espera.iResultado, 0);
   EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(baNovo));
 
   // Two writers started together: each takes the identity, then waits for the pipe to close.

@@ -24,6 +24,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The reads of a file rewritten meanwhile between two contents: how many gave each whole, how many
+// were refused because it changed while it was read, and what else any gave (a reason, the
+// bytes told short).
+struct TLeiturasDeDois
+{
+  QByteArray baLongo, baCurto;
+  int iLongos = 0, iCurtos = 0, iRecusas = 0;
+  QStringList lOutros;
+
+  void Le(const QString& sArquivo)
+  {
+    constexpr TLimiteLeitura Limite{8 * 1024 * 1024, "o teste"};
+    QByteArray baLido;
+    QString sMotivo;
+    if (!LeArquivo(sArquivo, Limite, baLido, sMotivo) &&
+        sMotivo == "o arquivo foi alterado por outro programa enquanto era lido")
+      ++iRecusas;
+    else if (!sMotivo.isEmpty())
+      lOutros << sMotivo;
+    else if (baLido == baLongo)
+      ++iLongos;
+    else if (baLido == baCurto)
+      ++iCurtos;
+    else
+      lOutros << Trechos(baLido);
+  }
+};
+
+} // namespace
+
 // A file or a resource of the program that cannot be read is refused with the reason in the
 // program's words; one that can is read whole.
 TEST(GravacaoArquivo, LeArquivoMotivosNasPalavrasDoPrograma)
@@ -125,27 +157,16 @@ TEST_F(GravacaoOutroUsuario, LeituraNuncaMisturaUmaRegravacaoNoLugar)
   }
   ASSERT_GT(pid, 0);
   close(aLido[0]);
-  int iLongos = 0, iCurtos = 0;
-  QStringList lOutros;
-  constexpr TLimiteLeitura Limite{8 * 1024 * 1024, "o teste"};
+  TLeiturasDeDois Leituras{baLongo, baCurto};
   for (int i = 1; i <= iRegravacoes; ++i) {
-    QByteArray baLido;
-    QString sMotivo;
-    if (!LeArquivo(sArquivo, Limite, baLido, sMotivo))
-      lOutros << sMotivo;
-    else if (baLido == baLongo)
-      ++iLongos;
-    else if (baLido == baCurto)
-      ++iCurtos;
-    else
-      lOutros << Trechos(baLido);
+    Leituras.Le(sArquivo);
     if (send(aLido[1], "l", 1, MSG_NOSIGNAL) != 1)
       break;
   }
   close(aLido[1]);
   EXPECT_EQ(EsperaProcessoFilho(pid), 0);
-  EXPECT_EQ(lOutros, QStringList());
-  EXPECT_EQ(iLongos + iCurtos, iRegravacoes);
+  EXPECT_EQ(Leituras.lOutros, QStringList());
+  EXPECT_EQ(Leituras.iLongos + Leituras.iCurtos, iRegravacoes);
 }
 
 // Another program rewrites a file without a lock while this process reads it, the two ways a
@@ -195,36 +216,22 @@ TEST(GravacaoArquivo, LeituraNuncaTomaUmaRegravacaoSemTravaPelaMetade)
   }
   ASSERT_GT(pid, 0);
   close(aCanal[0]);
-  int iLongos = 0, iCurtos = 0, iRecusas = 0;
-  QStringList lOutros;
-  constexpr TLimiteLeitura Limite{8 * 1024 * 1024, "o teste"};
+  TLeiturasDeDois Leituras{baLongo, baCurto};
   for (int i = 1; i <= iRegravacoes; ++i) {
     char c;
     if (recv(aCanal[1], &c, 1, 0) != 1)
       break;
-    QByteArray baLido;
-    QString sMotivo;
-    if (!LeArquivo(sArquivo, Limite, baLido, sMotivo) &&
-        sMotivo == "o arquivo foi alterado por outro programa enquanto era lido")
-      ++iRecusas;
-    else if (!sMotivo.isEmpty())
-      lOutros << sMotivo;
-    else if (baLido == baLongo)
-      ++iLongos;
-    else if (baLido == baCurto)
-      ++iCurtos;
-    else
-      lOutros << QString("%1: %2").arg(i).arg(Trechos(baLido));
+    Leituras.Le(sArquivo);
     if (send(aCanal[1], "l", 1, MSG_NOSIGNAL) != 1)
       break;
   }
   close(aCanal[1]);
   EXPECT_EQ(EsperaProcessoFilho(pid), 0);
-  RecordProperty("recusadas", iRecusas);
-  EXPECT_EQ(lOutros, QStringList());
-  EXPECT_EQ(iLongos + iCurtos + iRecusas, iRegravacoes);
+  RecordProperty("recusadas", Leituras.iRecusas);
+  EXPECT_EQ(Leituras.lOutros, QStringList());
+  EXPECT_EQ(Leituras.iLongos + Leituras.iCurtos + Leituras.iRecusas, iRegravacoes);
   // The writer stops once each rewrite is done: the file then stands still, and is read whole.
-  EXPECT_GT(iLongos + iCurtos, iRegravacoes / 2);
+  EXPECT_GT(Leituras.iLongos + Leituras.iCurtos, iRegravacoes / 2);
 }
 
 // Another user's program holds a settings file locked every way a program that may only read it

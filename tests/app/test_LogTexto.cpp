@@ -84,28 +84,11 @@ TEST(GravaLogTexto, QuebraDaUltimaLinhaVistaSobATrava)
   QTemporaryDir dir;
   const QString sLog = dir.filePath("logeis.txt");
   Grava(sLog, "primeira\n");
-  int aVai[2];
-  ASSERT_EQ(pipe(aVai), 0);
-  TAvisoDeEspera Aviso;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    char c;
-    if (read(aVai[0], &c, 1) != 1)
-      _exit(1);
-    Aviso.AvisaAoEsperar();
-    _exit(AcrescentaLinha(sLog, "do filho") ? 0 : 2);
-  }
-  ASSERT_GT(pid, 0);
-  const int fd = open(QFile::encodeName(sLog).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  ASSERT_EQ(write(aVai[1], "x", 1), 1);
-  EXPECT_TRUE(Aviso.Esperou());
-  EXPECT_EQ(write(fd, "sem quebra", 10), 10);
-  close(fd);
-  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
-  close(aVai[0]);
-  close(aVai[1]);
+  const TEsperaPelaTrava Espera = EsperaPelaTravaDoTeste(
+      sLog, O_WRONLY | O_APPEND, false, [] { return true; }, [&] { return AcrescentaLinha(sLog, "do filho") ? 0 : 2; },
+      [](int fd) { EXPECT_EQ(write(fd, "sem quebra", 10), 10); });
+  EXPECT_TRUE(Espera.bEsperou);
+  EXPECT_EQ(Espera.iResultado, 0);
   EXPECT_EQ(Le(sLog), "primeira\nsem quebra\ndo filho\n");
 }
 
