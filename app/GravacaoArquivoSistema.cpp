@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <vector>
@@ -184,19 +185,31 @@ struct TTravaVencida
 };
 std::mutex mtxVencidas;
 std::vector<TTravaVencida> vVencidas;
+// Whether any file is so held: until one is, a lock costs no look at the file.
+std::atomic<bool> bHaVencidas{false};
 
-bool TravaJaVencida(const struct stat& st)
+bool TravaJaVencida(int fd)
 {
+  struct stat st
+  {};
+  if (!bHaVencidas.load(std::memory_order_acquire) || fstat(fd, &st) != 0)
+    return false;
   const std::lock_guard<std::mutex> Guarda(mtxVencidas);
   return std::any_of(vVencidas.begin(), vVencidas.end(),
                      [&](const TTravaVencida& v) { return v.iDispositivo == st.st_dev && v.iNumero == st.st_ino; });
 }
 
-void MarcaTravaVencida(int fd, const struct stat& st)
+void MarcaTravaVencida(int fd)
 {
+  struct stat st
+  {};
+  if (fstat(fd, &st) != 0)
+    return;
   const std::lock_guard<std::mutex> Guarda(mtxVencidas);
-  if (const int fdGuardado = fcntl(fd, F_DUPFD_CLOEXEC, 0); fdGuardado >= 0)
+  if (const int fdGuardado = fcntl(fd, F_DUPFD_CLOEXEC, 0); fdGuardado >= 0) {
     vVencidas.push_back({st.st_dev, st.st_ino, fdGuardado});
+    bHaVencidas.store(true, std::memory_order_release);
+  }
 }
 
 // A lock of the open file description over the whole file (F_RDLCK or F_WRLCK), without waiting:
@@ -223,9 +236,7 @@ QString Segundos(int iMs)
 
 int TravaArquivo(int fd, TTrava Trava, const QString& sArquivo, QString& sMotivo)
 {
-  struct stat st
-  {};
-  const bool bVencida = fstat(fd, &st) == 0 && TravaJaVencida(st);
+  const bool bVencida = TravaJaVencida(fd);
   if (bVencida && Trava == TTrava::Acrescimo) {
     sMotivo = QStringLiteral("outro programa manteve o arquivo travado além da espera, e nada mais é acrescentado "
                              "a ele nesta execução");
@@ -276,7 +287,7 @@ int TravaArquivo(int fd, TTrava Trava, const QString& sArquivo, QString& sMotivo
       sMotivo = MotivoDoSistema(iErro);
     return iErro;
   case TFimEspera::Prazo:
-    MarcaTravaVencida(fd, st);
+    MarcaTravaVencida(fd);
     sMotivo = QStringLiteral("o arquivo está em uso por outro programa, que o manteve travado por mais de %1")
                   .arg(Segundos(iLimite));
     return EWOULDBLOCK;
