@@ -141,8 +141,8 @@ bool MesmoArquivo(const struct stat& a, const struct stat& b)
 }
 
 // The file open in fd, in Antes, as it stands before it is read: when its last change is more
-// recent than iAssentamento (or in the future), looked at again once that time has passed, and
-// taken only when it kept still meanwhile. From then on any change moves its change time (the
+// recent than iAssentamento, looked at again once that time has passed, and taken only when it
+// kept still meanwhile. From then on any change moves its change time (the
 // kernel's, which nobody sets back, and its clock has passed the time it holds), so that a read
 // followed by a look that finds Antes again saw the file as it stood. False, with bMudou, when it
 // changed meanwhile; false, with errno, when it cannot be looked at.
@@ -155,7 +155,9 @@ bool Parado(int fd, struct stat& Antes, bool& bMudou)
   clock_gettime(CLOCK_REALTIME, &Agora);
   const qint64 iIdade =
       (qint64(Agora.tv_sec) - Antes.st_ctim.tv_sec) * 1000 + (Agora.tv_nsec - Antes.st_ctim.tv_nsec) / 1000000;
-  if (iIdade >= iAssentamento)
+  // A time ahead of the clock (a network share's server's) tells nothing of a change just made,
+  // and any change made now moves it: no look again.
+  if (iIdade < 0 || iIdade >= iAssentamento)
     return true;
   timespec Pausa{0, iAssentamento * 1000000L};
   while (nanosleep(&Pausa, &Pausa) != 0 && errno == EINTR) {
