@@ -69,6 +69,8 @@ inline const QByteArray
                "           - 35261145731089000102550010000051031603188428 NOK. Nota Fiscal n\xE3o encontrada.\r\n"
                "5104/E01 - 35261145731089000102550010000051041711552906 OK.\r\n");
 
+// Makes sPasta the Firebird root of the engine this process loaded, in the mode several processes
+// share one embedded database (test_DesassistidoDemo.cpp).
 bool RaizFirebirdCompartilhada(const QString& sPasta);
 
 // Another workstation (Firebird's isql) holding invoice iNota's header in a transaction of its own
