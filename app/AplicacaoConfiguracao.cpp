@@ -14,19 +14,23 @@
 
 namespace {
 
-QString MensagemArquivoNaoAberto(const QString& sArquivo)
+// "[Erro 2001] Não foi possível abrir o arquivo [name]." for a file missing (or a question
+// cancelled); the reason before the full stop for one that could not be read.
+QString MensagemArquivoNaoAberto(const QString& sArquivo, const QString& sMotivo = QString())
 {
-  return QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(sArquivo);
+  if (sMotivo.isEmpty())
+    return QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(sArquivo);
+  return QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1]: %2.").arg(sArquivo, sMotivo);
 }
 
 // Lines of a text file (CR LF, LF or CR end a line), at most iMaximo of them. The files are
 // written by hand on Windows or Linux machines: UTF-8 when the bytes are valid UTF-8, else Latin-1.
-// None from a file that is not read (LeArquivo: one that is not regular, a device or a pipe, or
-// holds more than a configuration file may).
-std::optional<QStringList> LeLinhas(const QString& sArquivo, int iMaximo = -1)
+// None, with the reason in sMotivo, from a file that is not read (LeArquivo: one that is not
+// regular, a device or a pipe, or holds more than a configuration file may).
+std::optional<QStringList> LeLinhas(const QString& sArquivo, QString& sMotivo, int iMaximo = -1)
 {
   QByteArray baConteudo;
-  if (QString sMotivo; !LeArquivo(sArquivo, LimiteConfiguracao, baConteudo, sMotivo))
+  if (!LeArquivo(sArquivo, LimiteConfiguracao, baConteudo, sMotivo))
     return std::nullopt;
   QStringDecoder decUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString sConteudo = decUtf8(baConteudo);
@@ -104,9 +108,10 @@ bool TAplicacao::AbriArqIni()
 {
   const QString sArquivo = NomeArquivoIni(sPvPastaExecutavel);
   if (QFileInfo::exists(sArquivo)) {
-    const std::optional<QStringList> lstLinhas = LeLinhas(sArquivo, 1);
+    QString sMotivo;
+    const std::optional<QStringList> lstLinhas = LeLinhas(sArquivo, sMotivo, 1);
     if (!lstLinhas) {
-      ReportaMensagem(MensagemArquivoNaoAberto(sArquivo));
+      ReportaMensagem(MensagemArquivoNaoAberto(sArquivo, sMotivo));
       return false;
     }
     fLocalServidor = lstLinhas->value(0);
@@ -134,8 +139,9 @@ bool TAplicacao::AbriArqDat()
 {
   const QString sArquivo = NomeArquivoConexao(fLocalServidor);
   bool bLido = false;
+  QString sMotivo;
   if (QFileInfo::exists(sArquivo)) {
-    if (const std::optional<QStringList> lstLinhas = LeLinhas(sArquivo)) {
+    if (const std::optional<QStringList> lstLinhas = LeLinhas(sArquivo, sMotivo)) {
       fUsuarioPadraoFirebird = true;
       fPorta.clear();
       fDataBase.clear();
@@ -148,7 +154,7 @@ bool TAplicacao::AbriArqDat()
     }
   }
   if (!bLido)
-    ReportaMensagem(MensagemArquivoNaoAberto(sArquivo));
+    ReportaMensagem(MensagemArquivoNaoAberto(sArquivo, sMotivo));
 
   if (!fDirAtualizacao.isEmpty())
     LeArquivosAtualizacao();
@@ -234,10 +240,11 @@ void TAplicacao::LeArquivosAtualizacao()
 {
   const QString sSenhaBD = NomeArquivoAtualizacao(fDirAtualizacao, QStringLiteral("senhabd.dat"));
   if (QFileInfo::exists(sSenhaBD)) {
-    const std::optional<QStringList> lstLinhas = LeLinhas(sSenhaBD, 1);
+    QString sMotivo;
+    const std::optional<QStringList> lstLinhas = LeLinhas(sSenhaBD, sMotivo, 1);
     const std::optional<QString> sSenha = lstLinhas ? DecodificaSenhaBD(lstLinhas->value(0)) : std::nullopt;
     if (!lstLinhas)
-      ReportaMensagem(MensagemArquivoNaoAberto(sSenhaBD));
+      ReportaMensagem(MensagemArquivoNaoAberto(sSenhaBD, sMotivo));
     else if (!sSenha)
       ReportaMensagem(
           QStringLiteral("Arquivo [%1] inválido. A senha padrão do banco de dados será usada.").arg(sSenhaBD),
@@ -248,9 +255,10 @@ void TAplicacao::LeArquivosAtualizacao()
 
   const QString sMemoria = NomeArquivoAtualizacao(fDirAtualizacao, QStringLiteral("memoria.txt"));
   if (QFileInfo::exists(sMemoria)) {
-    const std::optional<QStringList> lstLinhas = LeLinhas(sMemoria, 1);
+    QString sMotivo;
+    const std::optional<QStringList> lstLinhas = LeLinhas(sMemoria, sMotivo, 1);
     if (!lstLinhas)
-      ReportaMensagem(MensagemArquivoNaoAberto(sMemoria));
+      ReportaMensagem(MensagemArquivoNaoAberto(sMemoria, sMotivo));
     else if (lstLinhas->value(0).contains(QLatin1String("[MEMORIA]")))
       fPctMaxMemoriaUsada = PercentualMemoria(ValorLinha(lstLinhas->value(0), 100));
   }

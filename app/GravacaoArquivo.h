@@ -17,8 +17,9 @@
 //
 // Where the owner cannot be kept (a user rewriting another user's file it may write), or the folder
 // takes no new file but the file may be written, the file is written in place, held against every
-// other writer of this program (flock) from the reading of its old bytes to the last sync (a lock
-// another program holds waited for iEsperaTravaArquivo at most, then the write refused): the new
+// other writer of this program (flock) and every read of it (LeituraArquivo.h) from the reading of
+// its old bytes to the last sync (a lock another program holds waited for iEsperaTravaArquivo at
+// most, then the write refused): the new
 // bytes are gathered first and the old ones kept in memory; the room the new ones need is reserved
 // without changing the size, they are written over the old ones and synced, and only then is the
 // file cut to their length and synced again. Refused at any step (the room, a write, the sync, the
@@ -57,10 +58,37 @@ bool EscreveTudo(QIODevice& Destino, const QByteArray& ba);
 
 // The longest a lock another program holds on a file is waited for (ms) by a write in place, an
 // append and a read (LeArquivo), the window painting meanwhile: any program that may read a file
-// can hold it locked, and the write or read is then refused, saying so. Time enough for another
+// can hold it locked against a write, and only one that may write it can hold it against a read;
+// the write or read is then refused, saying so. A lock that is free is taken at the first look,
+// whatever the thread's waits are in (a cancel, the program's end). Time enough for another
 // writer of this program to end what it holds a file for (an append; a rewrite in place of up to
-// 32 MiB and its two syncs), short enough for a user who waits at the window.
+// 32 MiB and its two syncs), short enough for a user who waits at the window. A file whose lock
+// outlasted it is not waited for again by the process: a write in place or a read looks once and
+// is refused at once while the lock is held; an append to it is refused at once, so that the log
+// never lacks a line in its middle.
 inline constexpr int iEsperaTravaArquivo = 5000;
+// The same wait while a database transaction is open on the thread (TTransacaoNaThread): the
+// rows the transaction holds, which other workstations may be waiting for, are never held for
+// seconds by another program's lock on a log.
+inline constexpr int iEsperaTravaEmTransacao = 500;
+
+// A database transaction is open on the calling thread while this lives (the database layer
+// keeps one with each transaction it opens): a lock another program holds on a file is waited for
+// iEsperaTravaEmTransacao at most there.
+class TTransacaoNaThread
+{
+public:
+  TTransacaoNaThread();
+  ~TTransacaoNaThread();
+  TTransacaoNaThread(const TTransacaoNaThread&) = delete;
+  TTransacaoNaThread& operator=(const TTransacaoNaThread&) = delete;
+
+  // Whether one lives on the calling thread.
+  static bool Aberta();
+
+private:
+  int* pPvContador; // the counter of the thread it was made on
+};
 
 // What the user is told of a file not written: "Não foi possível gravar o arquivo [name]: reason".
 QString MensagemGravacao(const QString& sArquivo, const QString& sMotivo);
@@ -126,14 +154,20 @@ bool CopiaArquivo(const QString& sOrigem, const QString& sDestino, QString* psEr
 // template) in *psErro and nothing left, when it is not copied whole.
 bool CopiaPrivada(const QString& sOrigem, QTemporaryFile& Copia, QString* psErro = nullptr);
 
+// What an append adds: the bytes as they are, or a line, which begins with a line break where
+// the file's last line lacks one (its last byte read under the append's lock, where the user may
+// read the file).
+enum class TAcrescimo { Bytes, Linha };
+
 // Appends the bytes at the end of a log (created when missing, exclusively: never through a link
 // that leads nowhere): the lines before are never rewritten, and bytes the file takes only in
 // part are taken back, unless another writer's bytes already follow them (appenders of this
 // program wait for each other: flock; a lock another program holds is waited for
-// iEsperaTravaArquivo at most, and the bytes are then refused). False, with MensagemGravacao in
-// *psErro, when the file does not take them all. A pipe nobody reads is refused at once.
+// iEsperaTravaArquivo at most, once a file, and the bytes are then refused). False, with
+// MensagemGravacao in *psErro, when the file does not take them all. A pipe nobody reads is
+// refused at once.
 bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* psErro = nullptr,
-                       TLeituraArquivo Leitura = TLeituraArquivo::Todos);
+                       TLeituraArquivo Leitura = TLeituraArquivo::Todos, TAcrescimo Acrescimo = TAcrescimo::Bytes);
 
 // A file that lives in memory only (memfd), the process's own, for a library that writes a file
 // by its name and cannot be given a device (the spreadsheet library, the print engine): it writes

@@ -11,7 +11,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* psErro, TLeituraArquivo Leitura)
+namespace {
+
+// Whether the log open in fd (sArquivo), which holds iTamanho bytes, ends its last line: its last
+// byte read through a descriptor of its own (the append's writes only), where the user may read it.
+bool TerminaALinha(int fd, const QByteArray& baArquivo, qint64 iTamanho)
+{
+  const int fdLeitura = GravacaoArquivo::AbreEm(AT_FDCWD, baArquivo, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fdLeitura < 0)
+    return true;
+  struct stat Escrita
+  {};
+  struct stat Leitura
+  {};
+  QByteArray baUltimo;
+  const bool bMesmo = fstat(fd, &Escrita) == 0 && fstat(fdLeitura, &Leitura) == 0 && Escrita.st_dev == Leitura.st_dev &&
+                      Escrita.st_ino == Leitura.st_ino;
+  const bool bLido = bMesmo && GravacaoArquivo::LeDe(fdLeitura, iTamanho - 1, 1, baUltimo);
+  close(fdLeitura);
+  return !bLido || baUltimo == "\n";
+}
+
+} // namespace
+
+bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* psErro, TLeituraArquivo Leitura,
+                       TAcrescimo Acrescimo)
 {
   // A log that is not there is made exclusively: never through a link that leads nowhere (one
   // another appender made meanwhile is opened).
@@ -24,22 +48,26 @@ bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* p
     fd = GravacaoArquivo::AbreSemEsperar(AT_FDCWD, baArquivo, O_WRONLY | O_APPEND);
   QString sMotivo = fd < 0 ? MotivoDoSistema(errno) : QString();
   if (fd >= 0) {
-    // Appenders of this program wait for each other, so that the bytes one takes back are its own;
-    // a log another program holds past the wait is not written (a file system that keeps no locks
-    // takes the bytes all the same).
+    // Appenders of this program wait for each other, so that the bytes one takes back are its own
+    // and a line begins where the last one ended; a log another program holds past the wait is
+    // not written (a file system that keeps no locks takes the bytes all the same).
     struct stat Antes
     {};
     const bool bRegular = fstat(fd, &Antes) == 0 && S_ISREG(Antes.st_mode);
     if (bRegular) {
       QString sTrava;
-      if (GravacaoArquivo::TravaArquivo(fd, LOCK_EX, sArquivo, sTrava) == EWOULDBLOCK)
+      if (GravacaoArquivo::TravaArquivo(fd, GravacaoArquivo::TTrava::Acrescimo, sArquivo, sTrava) == EWOULDBLOCK)
         sMotivo = sTrava;
       fstat(fd, &Antes);
     }
+    QByteArray baAcrescimo = ba;
+    if (sMotivo.isEmpty() && bRegular && Acrescimo == TAcrescimo::Linha && Antes.st_size > 0 &&
+        !TerminaALinha(fd, baArquivo, Antes.st_size))
+      baAcrescimo.prepend('\n');
     int iErro = 0;
     qint64 iEscrito = 0;
-    while (sMotivo.isEmpty() && iErro == 0 && iEscrito < ba.size()) {
-      const ssize_t n = write(fd, ba.constData() + iEscrito, size_t(ba.size() - iEscrito));
+    while (sMotivo.isEmpty() && iErro == 0 && iEscrito < baAcrescimo.size()) {
+      const ssize_t n = write(fd, baAcrescimo.constData() + iEscrito, size_t(baAcrescimo.size() - iEscrito));
       if (n > 0)
         iEscrito += n;
       else if (n == 0 || errno != EINTR)

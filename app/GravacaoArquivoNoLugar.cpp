@@ -34,7 +34,7 @@ QString TDadosArquivoNovo::AbreNoLugar(int iErroAoLado)
   fd = AbreEm(iPasta, baNome, O_RDWR | O_NOFOLLOW);
   if (fd < 0)
     return sPorque + QStringLiteral(" nem lido para ser regravado no lugar: ") + MotivoDoSistema(errno);
-  if (QString sTrava; TravaArquivo(fd, LOCK_EX, sArquivo, sTrava) != 0)
+  if (QString sTrava; TravaArquivo(fd, TTrava::NoLugar, sArquivo, sTrava) != 0)
     return sPorque + QStringLiteral(" e não pôde ser travado contra outra gravação: ") + sTrava;
   // Still the file under the name, now that the writer before let it go.
   struct stat st

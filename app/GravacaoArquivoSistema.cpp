@@ -6,10 +6,14 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -169,26 +173,112 @@ QString EsperaDaTrava(const QString& sArquivo)
   return QStringLiteral("a liberação do arquivo [%1], travado por outro programa").arg(sArquivo);
 }
 
-int TravaArquivo(int fd, int iTrava, const QString& sArquivo, QString& sMotivo)
+namespace {
+
+// The files whose lock outlasted a wait, each held open so that its number is never another
+// file's while the process lives.
+struct TTravaVencida
 {
-  constexpr int iIntervalo = 50;
+  dev_t iDispositivo;
+  ino_t iNumero;
+  int fd;
+};
+std::mutex mtxVencidas;
+std::vector<TTravaVencida> vVencidas;
+// Whether any file is so held: until one is, a lock costs no look at the file.
+std::atomic<bool> bHaVencidas{false};
+
+bool TravaJaVencida(int fd)
+{
+  struct stat st
+  {};
+  if (!bHaVencidas.load(std::memory_order_acquire) || fstat(fd, &st) != 0)
+    return false;
+  const std::lock_guard<std::mutex> Guarda(mtxVencidas);
+  return std::any_of(vVencidas.begin(), vVencidas.end(),
+                     [&](const TTravaVencida& v) { return v.iDispositivo == st.st_dev && v.iNumero == st.st_ino; });
+}
+
+void MarcaTravaVencida(int fd)
+{
+  struct stat st
+  {};
+  if (fstat(fd, &st) != 0)
+    return;
+  const std::lock_guard<std::mutex> Guarda(mtxVencidas);
+  if (const int fdGuardado = fcntl(fd, F_DUPFD_CLOEXEC, 0); fdGuardado >= 0) {
+    vVencidas.push_back({st.st_dev, st.st_ino, fdGuardado});
+    bHaVencidas.store(true, std::memory_order_release);
+  }
+}
+
+// A lock of the open file description over the whole file (F_RDLCK or F_WRLCK), without waiting:
+// 0 when taken, EWOULDBLOCK while another holds one that excludes it; a file system that keeps no
+// record locks takes none (0).
+int TravaRegistro(int fd, short iTipo)
+{
+  struct flock Trava
+  {};
+  Trava.l_type = iTipo;
+  Trava.l_whence = SEEK_SET;
+  if (Repete([&] { return fcntl(fd, F_OFD_SETLK, &Trava); }) == 0)
+    return 0;
+  return errno == EAGAIN || errno == EACCES ? EWOULDBLOCK : 0;
+}
+
+// The limit of a wait in the user's words: "5 s", "0,5 s".
+QString Segundos(int iMs)
+{
+  return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(iMs / 1000.0, 'g', 3) + QStringLiteral(" s");
+}
+
+} // namespace
+
+int TravaArquivo(int fd, TTrava Trava, const QString& sArquivo, QString& sMotivo)
+{
+  const bool bVencida = TravaJaVencida(fd);
+  if (bVencida && Trava == TTrava::Acrescimo) {
+    sMotivo = QStringLiteral("outro programa manteve o arquivo travado além da espera, e nada mais é acrescentado "
+                             "a ele nesta execução");
+    return EWOULDBLOCK;
+  }
   int iErro = 0;
+  bool bFlock = Trava == TTrava::Leitura;
   const auto fTomada = [&] {
-    iErro = Repete([&] { return flock(fd, iTrava | LOCK_NB); }) == 0 ? 0 : errno;
+    if (!bFlock) {
+      iErro = Repete([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0 ? 0 : errno;
+      bFlock = iErro == 0;
+    }
+    if (bFlock && Trava != TTrava::Acrescimo)
+      iErro = TravaRegistro(fd, Trava == TTrava::Leitura ? F_RDLCK : F_WRLCK);
     return iErro != EWOULDBLOCK;
   };
-  const QDeadlineTimer Prazo(iEsperaTravaArquivo, Qt::PreciseTimer);
+  // A lock that is free costs one look: nothing of the wait is made.
+  if (fTomada()) {
+    if (iErro != 0)
+      sMotivo = MotivoDoSistema(iErro);
+    return iErro;
+  }
+  if (bVencida) {
+    sMotivo = QStringLiteral("o arquivo continua em uso por outro programa, que já o manteve travado além da espera");
+    return EWOULDBLOCK;
+  }
+  constexpr int iIntervalo = 50;
+  const int iLimite = TTransacaoNaThread::Aberta() ? iEsperaTravaEmTransacao : iEsperaTravaArquivo;
+  const QDeadlineTimer Prazo(iLimite, Qt::PreciseTimer);
   TFimEspera Fim = TFimEspera::Terminou;
   if (QCoreApplication::instance()) {
-    // Taken at the first look, nothing is shown; else the window tells what it waits for after a
-    // moment, and its Cancelar ends the wait.
+    // The window tells what it waits for after a moment, and its Cancelar ends the wait.
     const TDescricaoEspera Descricao(EsperaDaTrava(sArquivo));
     Fim = EsperaCondicao(fTomada, iIntervalo, Prazo);
   } else {
     // A program without an event loop (a command-line tool) has no window to paint: the thread
     // sleeps between looks.
-    while (!fTomada() && !Prazo.hasExpired())
+    while (!Prazo.hasExpired()) {
       usleep(useconds_t(std::clamp<qint64>(Prazo.remainingTime(), 1, iIntervalo) * 1000));
+      if (fTomada())
+        break;
+    }
     Fim = iErro == EWOULDBLOCK ? TFimEspera::Prazo : TFimEspera::Terminou;
   }
   switch (Fim) {
@@ -197,8 +287,9 @@ int TravaArquivo(int fd, int iTrava, const QString& sArquivo, QString& sMotivo)
       sMotivo = MotivoDoSistema(iErro);
     return iErro;
   case TFimEspera::Prazo:
-    sMotivo = QStringLiteral("o arquivo está em uso por outro programa, que o manteve travado por mais de %1 s")
-                  .arg(iEsperaTravaArquivo / 1000);
+    MarcaTravaVencida(fd);
+    sMotivo = QStringLiteral("o arquivo está em uso por outro programa, que o manteve travado por mais de %1")
+                  .arg(Segundos(iLimite));
     return EWOULDBLOCK;
   case TFimEspera::Cancelada:
   case TFimEspera::Interrompida: break;
@@ -208,6 +299,14 @@ int TravaArquivo(int fd, int iTrava, const QString& sArquivo, QString& sMotivo)
 }
 
 } // namespace GravacaoArquivo
+
+namespace {
+thread_local int iTransacoesNaThread = 0;
+}
+
+TTransacaoNaThread::TTransacaoNaThread() : pPvContador(&iTransacoesNaThread) { ++*pPvContador; }
+TTransacaoNaThread::~TTransacaoNaThread() { --*pPvContador; }
+bool TTransacaoNaThread::Aberta() { return iTransacoesNaThread > 0; }
 
 bool EscreveTudo(QIODevice& Destino, const QByteArray& ba)
 {

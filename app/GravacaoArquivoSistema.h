@@ -84,19 +84,37 @@ private:
 // What a wait for a lock another program holds on sArquivo waits for, in the user's words.
 QString EsperaDaTrava(const QString& sArquivo);
 
-// Takes the lock iTrava (LOCK_SH or LOCK_EX) on the open file fd of sArquivo: 0 when taken. While
-// another process holds it (any program that may read the file can), it is looked at again every
-// 50 ms, the calling thread's loop running (EsperaCondicao: the window paints and, after a moment,
-// tells what it waits for; its Cancelar or SIGTERM ends the wait; a wait it is in keeps its
-// deadline), up to iEsperaTravaArquivo: EWOULDBLOCK when it is still held then or the wait was cut
-// short, with the reason in sMotivo. Another errno (a file
-// system that keeps no locks) when the system refused it, with its reason.
-int TravaArquivo(int fd, int iTrava, const QString& sArquivo, QString& sMotivo);
+// What a lock on a file is taken for, and so what it holds off.
+enum class TTrava {
+  // A read: a shared lock of the file's bytes (a lock of the open file description, fcntl
+  // F_OFD_SETLK, F_RDLCK), which only a write lock holds off. Only a program that may write the
+  // file can take one (a writer in place of this program): another that may only read it, as any
+  // user may read a settings file or a document of the input folder, cannot stop the read.
+  Leitura,
+  // An append: the file held against the other appenders and writers in place of this program
+  // (flock, LOCK_EX), which any program that may read the file can take too.
+  Acrescimo,
+  // A write in place: held against them (flock) and against the reads (F_WRLCK).
+  NoLugar,
+};
+
+// Takes the lock Trava on the open file fd of sArquivo: 0 when taken. It is looked at once before
+// anything else, whatever the thread's waits are in (a cancel, the program's end: a free lock is
+// taken). While another process holds it, it is looked at again every 50 ms, the calling thread's
+// loop running (EsperaCondicao: the window paints and, after a moment, tells what it waits for;
+// its Cancelar or SIGTERM ends the wait; a wait it is in keeps its deadline), up to
+// iEsperaTravaArquivo (iEsperaTravaEmTransacao inside a database transaction): EWOULDBLOCK when it
+// is still held then or the wait was cut short, with the reason in sMotivo. A file whose lock
+// outlasted such a wait is not waited for again: it is looked at once, and an append is refused
+// without a look. Another errno (a file system that keeps no locks) when the system refused it,
+// with its reason; a file system that keeps no record locks leaves the reads and writes in place
+// without theirs.
+int TravaArquivo(int fd, TTrava Trava, const QString& sArquivo, QString& sMotivo);
 
 // sArquivo opened to be read (LeituraArquivo.h): without waiting, a regular file of at most
-// pLimite->iBytes (of any size without one), locked shared. Its descriptor, with its size in
-// iTamanho; -1, with the reason in sMotivo, when it is not.
-int AbreParaLeitura(const QString& sArquivo, const TLimiteLeitura* pLimite, qint64& iTamanho, QString& sMotivo);
+// pLimite->iBytes (of any size without one), locked for a read (TTrava::Leitura). Its descriptor;
+// -1, with the reason in sMotivo, when it is not.
+int AbreParaLeitura(const QString& sArquivo, const TLimiteLeitura* pLimite, QString& sMotivo);
 
 // Copies the file open in fdOrigem (sOrigem, as the user names it) into the device, block by block.
 bool CopiaDoDescritor(int fdOrigem, const QString& sOrigem, QIODevice& Destino, QString& sMotivo);

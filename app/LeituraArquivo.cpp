@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -82,7 +83,7 @@ QString LeRecurso(const QString& sRecurso, const TLimiteLeitura* pLimite, QByteA
 
 } // namespace
 
-int AbreParaLeitura(const QString& sArquivo, const TLimiteLeitura* pLimite, qint64& iTamanho, QString& sMotivo)
+int AbreParaLeitura(const QString& sArquivo, const TLimiteLeitura* pLimite, QString& sMotivo)
 {
   sMotivo.clear();
   const int fd = AbreEm(AT_FDCWD, QFile::encodeName(sArquivo), O_RDONLY | O_NONBLOCK | O_NOCTTY);
@@ -95,14 +96,13 @@ int AbreParaLeitura(const QString& sArquivo, const TLimiteLeitura* pLimite, qint
   else if (pLimite && st.st_size > pLimite->iBytes)
     sMotivo = MaiorQueOLimite(st.st_size, *pLimite);
   // A file system that keeps no locks is read all the same.
-  else if (QString sTrava; TravaArquivo(fd, LOCK_SH, sArquivo, sTrava) == EWOULDBLOCK)
+  else if (QString sTrava; TravaArquivo(fd, TTrava::Leitura, sArquivo, sTrava) == EWOULDBLOCK)
     sMotivo = sTrava;
   if (!sMotivo.isEmpty()) {
     if (fd >= 0)
       close(fd);
     return -1;
   }
-  iTamanho = st.st_size;
   return fd;
 }
 
@@ -123,6 +123,70 @@ bool CopiaDoDescritor(int fdOrigem, const QString& sOrigem, QIODevice& Destino, 
   }
 }
 
+namespace {
+
+// ms a file whose last change is more recent than this may be in the middle of another program's
+// rewrite (a shell's ">" empties it, then writes it): it is read once it has kept still this long.
+constexpr int iAssentamento = 50;
+// Reads of a file that changed while it was read, before it is refused.
+constexpr int iTentativas = 5;
+
+bool MesmoArquivo(const struct stat& a, const struct stat& b)
+{
+  const auto MesmoInstante = [](const timespec& x, const timespec& y) {
+    return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
+  };
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         MesmoInstante(a.st_mtim, b.st_mtim) && MesmoInstante(a.st_ctim, b.st_ctim);
+}
+
+// The file open in fd, in Antes, as it stands before it is read: when its last change is more
+// recent than iAssentamento, looked at again once that time has passed, and taken only when it
+// kept still meanwhile. From then on any change moves its change time (the
+// kernel's, which nobody sets back, and its clock has passed the time it holds), so that a read
+// followed by a look that finds Antes again saw the file as it stood. False, with bMudou, when it
+// changed meanwhile; false, with errno, when it cannot be looked at.
+bool Parado(int fd, struct stat& Antes, bool& bMudou)
+{
+  bMudou = false;
+  if (fstat(fd, &Antes) != 0)
+    return false;
+  timespec Agora{};
+  clock_gettime(CLOCK_REALTIME, &Agora);
+  const qint64 iIdade =
+      (qint64(Agora.tv_sec) - Antes.st_ctim.tv_sec) * 1000 + (Agora.tv_nsec - Antes.st_ctim.tv_nsec) / 1000000;
+  // A time ahead of the clock (a network share's server's) tells nothing of a change just made,
+  // and any change made now moves it: no look again.
+  if (iIdade < 0 || iIdade >= iAssentamento)
+    return true;
+  timespec Pausa{0, iAssentamento * 1000000L};
+  while (nanosleep(&Pausa, &Pausa) != 0 && errno == EINTR) {
+  }
+  struct stat Depois
+  {};
+  if (fstat(fd, &Depois) != 0)
+    return false;
+  bMudou = !MesmoArquivo(Antes, Depois);
+  return !bMudou;
+}
+
+// Why a file that tells no size (a file of /proc, made as it is read) is not read as what Limite
+// names.
+QString SemTamanhoMaiorQueOLimite(const TLimiteLeitura& Limite)
+{
+  return QStringLiteral("o arquivo não informa o seu tamanho (é gerado pelo sistema ao ser lido, como os de /proc) "
+                        "e passa dos %1 que %2 pode ter")
+      .arg(TamanhoEmPalavras(Limite.iBytes), QString::fromUtf8(Limite.sOQue));
+}
+
+const QString& MudouAoSerLido()
+{
+  static const QString s = QStringLiteral("o arquivo foi alterado por outro programa enquanto era lido");
+  return s;
+}
+
+} // namespace
+
 } // namespace GravacaoArquivo
 
 bool LeArquivo(const QString& sArquivo, const TLimiteLeitura& Limite, QByteArray& baConteudo, QString& sMotivo)
@@ -133,30 +197,56 @@ bool LeArquivo(const QString& sArquivo, const TLimiteLeitura& Limite, QByteArray
     sMotivo = GravacaoArquivo::LeRecurso(sArquivo, &Limite, baConteudo);
     return sMotivo.isEmpty();
   }
-  qint64 iTamanho = 0;
-  const int fd = GravacaoArquivo::AbreParaLeitura(sArquivo, &Limite, iTamanho, sMotivo);
+  const int fd = GravacaoArquivo::AbreParaLeitura(sArquivo, &Limite, sMotivo);
   if (fd < 0)
     return false;
-  // Read to its end, whatever the size told (a file of /proc tells none), and one byte past the
-  // limit at most: a file that grows past it while it is read is refused too.
-  bool bLido = true;
-  for (QByteArray baBloco; bLido && baConteudo.size() <= Limite.iBytes;) {
-    const qint64 iFeito = baConteudo.size();
-    bLido = GravacaoArquivo::LeDe(
-        fd, iFeito, std::min(std::max<qint64>(iTamanho - iFeito, 64 * 1024), Limite.iBytes + 1 - iFeito), baBloco);
-    if (!bLido || baBloco.isEmpty())
+  // Read while the file stands still: what another program's rewrite leaves part-way (emptied,
+  // cut, half written; it takes no lock) is read again, and refused when it never stands still.
+  bool bLido = false;
+  for (int iTentativa = 0; !bLido && sMotivo.isEmpty() && iTentativa < GravacaoArquivo::iTentativas; ++iTentativa) {
+    struct stat Antes
+    {};
+    struct stat Depois
+    {};
+    bool bMudou = false;
+    if (!GravacaoArquivo::Parado(fd, Antes, bMudou)) {
+      if (!bMudou)
+        sMotivo = MotivoDoSistema(errno);
+      continue;
+    }
+    if (Antes.st_size > Limite.iBytes) {
+      sMotivo = GravacaoArquivo::MaiorQueOLimite(Antes.st_size, Limite);
       break;
-    baConteudo += baBloco;
-  }
-  if (!bLido)
-    sMotivo = MotivoDoSistema(errno);
-  else if (baConteudo.size() > Limite.iBytes)
-    sMotivo = QStringLiteral("o arquivo cresceu enquanto era lido e passou dos %1 que %2 pode ter")
-                  .arg(GravacaoArquivo::TamanhoEmPalavras(Limite.iBytes), QString::fromUtf8(Limite.sOQue));
-  close(fd);
-  if (!sMotivo.isEmpty())
+    }
+    // Its size and one byte past it; to its end, and one byte past the limit at most, a block at
+    // a time, when it tells none (a file of /proc).
+    const qint64 iAte = Antes.st_size > 0 ? Antes.st_size + 1 : Limite.iBytes + 1;
     baConteudo.clear();
-  return sMotivo.isEmpty();
+    bool bLeu = true;
+    for (QByteArray baBloco; bLeu && baConteudo.size() < iAte;) {
+      const qint64 iFeito = baConteudo.size();
+      bLeu = GravacaoArquivo::LeDe(
+          fd, iFeito, Antes.st_size > 0 ? iAte - iFeito : std::min<qint64>(iAte - iFeito, 64 * 1024), baBloco);
+      if (!bLeu || baBloco.isEmpty())
+        break;
+      baConteudo += baBloco;
+    }
+    if (!bLeu || fstat(fd, &Depois) != 0) {
+      sMotivo = MotivoDoSistema(errno);
+      break;
+    }
+    if (!GravacaoArquivo::MesmoArquivo(Antes, Depois) || (Antes.st_size > 0 && baConteudo.size() != Antes.st_size))
+      continue;
+    if (baConteudo.size() > Limite.iBytes)
+      sMotivo = GravacaoArquivo::SemTamanhoMaiorQueOLimite(Limite);
+    bLido = sMotivo.isEmpty();
+  }
+  close(fd);
+  if (!bLido && sMotivo.isEmpty())
+    sMotivo = GravacaoArquivo::MudouAoSerLido();
+  if (!bLido)
+    baConteudo.clear();
+  return bLido;
 }
 
 bool CopiaConteudo(const QString& sOrigem, QIODevice& Destino, QString& sMotivo)
@@ -173,14 +263,27 @@ bool CopiaConteudo(const QString& sOrigem, QIODevice& Destino, QString& sMotivo)
     }
     return true;
   }
-  qint64 iTamanho = 0;
   QString sNaoAberto;
-  const int fd = GravacaoArquivo::AbreParaLeitura(sOrigem, nullptr, iTamanho, sNaoAberto);
+  const int fd = GravacaoArquivo::AbreParaLeitura(sOrigem, nullptr, sNaoAberto);
   if (fd < 0) {
     sMotivo = GravacaoArquivo::NaoLido(sOrigem, sNaoAberto);
     return false;
   }
-  const bool bCopiou = GravacaoArquivo::CopiaDoDescritor(fd, sOrigem, Destino, sMotivo);
+  // The copy goes out as it is read: a file that changes meanwhile is refused, not read again.
+  struct stat Antes
+  {};
+  struct stat Depois
+  {};
+  bool bMudou = false;
+  bool bCopiou = GravacaoArquivo::Parado(fd, Antes, bMudou);
+  if (!bCopiou)
+    sMotivo = GravacaoArquivo::NaoLido(sOrigem, bMudou ? GravacaoArquivo::MudouAoSerLido() : MotivoDoSistema(errno));
+  else if (!GravacaoArquivo::CopiaDoDescritor(fd, sOrigem, Destino, sMotivo))
+    bCopiou = false;
+  else if (fstat(fd, &Depois) != 0 || !GravacaoArquivo::MesmoArquivo(Antes, Depois)) {
+    sMotivo = GravacaoArquivo::NaoLido(sOrigem, GravacaoArquivo::MudouAoSerLido());
+    bCopiou = false;
+  }
   close(fd);
   return bCopiou;
 }

@@ -10,17 +10,7 @@
 
 bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha, QString* psErro)
 {
-  QByteArray baLinha = sLinha.toUtf8();
-  baLinha.append('\n');
-  {
-    QFile arqAnterior(sArquivo);
-    if (arqAnterior.size() > 0 && arqAnterior.open(QIODevice::ReadOnly)) {
-      arqAnterior.seek(arqAnterior.size() - 1);
-      if (arqAnterior.read(1) != "\n")
-        baLinha.prepend('\n');
-    }
-  }
-  return AcrescentaArquivo(sArquivo, baLinha, psErro);
+  return AcrescentaArquivo(sArquivo, sLinha.toUtf8() + '\n', psErro, TLeituraArquivo::Todos, TAcrescimo::Linha);
 }
 
 QString GravaLogTexto(const QString& sArquivo, const QString& sTexto)

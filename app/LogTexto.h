@@ -14,6 +14,6 @@ QString GravaLogTexto(const QString& sArquivo, const QString& sTexto);
 QString GravaLogArquivo(const QString& sArquivo, const QString& sTexto, const QString& sTextoExtra);
 
 // Appends one line to a text file (AcrescentaArquivo), adding the line break a previous last line
-// may lack. False, with MensagemGravacao in *psErro, when the file could not be written; what it
-// held before is kept.
+// may lack (looked at under the append's lock). False, with MensagemGravacao in *psErro, when the file could not be
+// written; what it held before is kept.
 bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha, QString* psErro = nullptr);

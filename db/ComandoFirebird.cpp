@@ -5,6 +5,7 @@
 #include "db/SQLConnection.h"
 
 #include "app/Datas.h"
+#include "app/GravacaoArquivo.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -163,6 +164,10 @@ bool ConexaoFirebird(const TSQLConnection& con)
 
 // ---------------------------------------------------------------- transaction
 
+TTransacaoFirebird::TTransacaoFirebird(TSQLConnection& con, TBloqueio eBloqueio)
+    : pPvConexao(&con), ePvBloqueio(eBloqueio)
+{}
+
 TTransacaoFirebird::~TTransacaoFirebird()
 {
   if (hPvTransacao) {
@@ -186,7 +191,10 @@ void TTransacaoFirebird::Inicia()
     hPvTransacao = 0;
     throw EDatabaseError(TextoErro(status));
   }
+  pPvNaThread = std::make_unique<TTransacaoNaThread>();
 }
+
+void TTransacaoFirebird::SoReserva() { pPvNaThread.reset(); }
 
 void TTransacaoFirebird::Comita()
 {
@@ -199,9 +207,11 @@ void TTransacaoFirebird::Comita()
     ISC_STATUS_ARRAY statusDesfaz{};
     isc_rollback_transaction(statusDesfaz, &hPvTransacao);
     hPvTransacao = 0;
+    pPvNaThread.reset();
     throw EDatabaseError(sErro);
   }
   hPvTransacao = 0;
+  pPvNaThread.reset();
 }
 
 void TTransacaoFirebird::Desfaz()
@@ -211,6 +221,7 @@ void TTransacaoFirebird::Desfaz()
   ISC_STATUS_ARRAY status{};
   isc_rollback_transaction(status, &hPvTransacao);
   hPvTransacao = 0;
+  pPvNaThread.reset();
   Verifica(status);
 }
 

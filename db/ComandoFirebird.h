@@ -34,6 +34,7 @@
 #include <vector>
 
 class TSQLConnection;
+class TTransacaoNaThread;
 
 // The connection is open on the Firebird driver: the client API reaches its attachment.
 bool ConexaoFirebird(const TSQLConnection& con);
@@ -44,9 +45,7 @@ public:
   // What a statement does on a row another open transaction holds: wait for it to end, or
   // raise at once (a lock conflict).
   enum class TBloqueio { Espera, Falha };
-  explicit TTransacaoFirebird(TSQLConnection& con, TBloqueio eBloqueio = TBloqueio::Espera)
-      : pPvConexao(&con), ePvBloqueio(eBloqueio)
-  {}
+  explicit TTransacaoFirebird(TSQLConnection& con, TBloqueio eBloqueio = TBloqueio::Espera);
   // A transaction still open is rolled back.
   ~TTransacaoFirebird();
   TTransacaoFirebird(const TTransacaoFirebird&) = delete;
@@ -59,6 +58,9 @@ public:
   // Rolls back; the transaction is over even when the engine reports an error (raised).
   void Desfaz();
   bool Ativa() const { return hPvTransacao != 0; }
+  // The open transaction only reserves rows nobody waits for (others fail on them at once): the
+  // thread's waits for a file's lock are as outside a transaction while it lasts.
+  void SoReserva();
 
   TSQLConnection& Conexao() const { return *pPvConexao; }
   // The engine's handles of the open transaction and of its attachment.
@@ -70,6 +72,7 @@ private:
   TBloqueio ePvBloqueio;
   unsigned int hPvTransacao = 0;
   unsigned int hPvBanco = 0;
+  std::unique_ptr<TTransacaoNaThread> pPvNaThread; // while it is open
 };
 
 class TComandoFirebird

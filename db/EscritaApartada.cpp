@@ -34,6 +34,14 @@ TEscritaApartada::~TEscritaApartada()
   }
 }
 
+void TEscritaApartada::Reserva()
+{
+  if (pPvTransacaoFirebird)
+    pPvTransacaoFirebird->SoReserva();
+  else
+    pPvConexao->SoReserva();
+}
+
 int TEscritaApartada::Executa(const QString& sComando, const std::vector<QVariant>& vValores)
 {
   if (pPvTransacaoFirebird) {

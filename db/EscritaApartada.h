@@ -36,6 +36,10 @@ public:
   // The first row of a query; nullopt when it has none.
   std::optional<std::vector<QVariant>> PrimeiraLinha(const QString& sComando,
                                                      const std::vector<QVariant>& vValores = {});
+  // The transaction holds its rows for the length of a work nobody else may do meanwhile (a
+  // schedule's run, whose other runs fail on them at once), not for a write others wait for: a
+  // file's lock is waited for meanwhile as outside a transaction.
+  void Reserva();
   // Commits what was written. Raises EDatabaseError (nothing is kept then).
   void Comita();
 

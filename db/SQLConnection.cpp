@@ -2,6 +2,7 @@
 
 #include "app/Datas.h"
 #include "app/FiltrosSql.h"
+#include "app/GravacaoArquivo.h"
 #include "app/RequisicaoREST.h"
 #include "db/MonitorSQL.h"
 #include "db/ServidorFirebird.h"
@@ -251,6 +252,7 @@ void TSQLConnection::Open()
     QSqlDatabase::removeDatabase(sPvNomeQt);
   sPvNomeQt = sNome;
   iPvTransacao = 0;
+  pPvNaThread.reset();
   NovaSerie();
   iPvSerieAbertura = iPvSerie;
   if (AfterConnect)
@@ -313,9 +315,12 @@ int TSQLConnection::BeginTransaction()
   if (!db.transaction())
     throw EDatabaseError(TextoErroSQL(db.lastError()));
   iPvTransacao = ++iPvProximaTransacao;
+  pPvNaThread = std::make_unique<TTransacaoNaThread>();
   NovaSerie();
   return iPvTransacao;
 }
+
+void TSQLConnection::SoReserva() { pPvNaThread.reset(); }
 
 void TSQLConnection::Commit(int iTransacao)
 {
@@ -351,6 +356,7 @@ void TSQLConnection::AoFimDaTransacao(std::function<void(bool bConfirmada)> fAvi
 void TSQLConnection::EncerraTransacao(bool bConfirmada)
 {
   iPvTransacao = 0;
+  pPvNaThread.reset();
   for (const auto& fAviso : std::exchange(vPvAoFimDaTransacao, {}))
     fAviso(bConfirmada);
 }

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+class TTransacaoNaThread;
+
 class TSQLConnection : public QObject
 {
   Q_OBJECT
@@ -102,6 +104,9 @@ public:
   // Tells AoFalharComando, when set, of a statement that failed with these bound values.
   void FalhaComando(const QString& sErro, const QString& sComando, const std::vector<QVariant>& vValores) const;
 
+  // The open transaction only reserves rows nobody waits for (others fail on them at once): the
+  // thread's waits for a file's lock are as outside a transaction while it lasts.
+  void SoReserva();
   // Runs a statement without preparing it and without parameters.
   void ExecuteDirect(const QString& sComando);
   // A new closed connection with the same settings.
@@ -114,6 +119,7 @@ private:
   std::vector<std::function<void(bool)>> vPvAoFimDaTransacao;
 
   int iPvTransacao = 0;
+  std::unique_ptr<TTransacaoNaThread> pPvNaThread; // while the transaction is open
   int iPvProximaTransacao = 0;
   quint64 iPvSerie = 0;
   quint64 iPvSerieAbertura = 0;

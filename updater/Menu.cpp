@@ -606,6 +606,7 @@ std::optional<TfrmMenu::TAgendaReservada> TfrmMenu::ReservaAgendamento(int iMenu
                                     QStringLiteral("FREQUENCIA"),    QStringLiteral("ULTIMA_GERACAO")};
   const TDialetoBanco& dialeto = TDialetoBanco::DoTipo(pPvAplicacao->BancoDados());
   TAgendaReservada agenda{std::make_unique<TEscritaApartada>(*pPvConexao->SQLConnection(), dialeto), {}};
+  agenda.reserva->Reserva();
   try {
     const auto linha = agenda.reserva->PrimeiraLinha(
         dialeto.ConsultaComBloqueio(lColunas.join(QStringLiteral(", ")), QStringLiteral("GER_AGENDAMENTO"),

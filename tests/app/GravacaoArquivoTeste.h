@@ -1,10 +1,13 @@
 #pragma once
-// What the tests of the write routine share (test_GravacaoArquivo*.cpp): a file's bytes and the
-// system's record of it, the folder's entries, the reasons as the user should read them.
+// What the tests of the write and read routines share (test_GravacaoArquivo*.cpp,
+// test_LeituraArquivo.cpp): a file's bytes and the system's record of it, the folder's entries,
+// the reasons as the user should read them, another user acting in a folder every user may write.
 
 #include "tests/support/DiscoCheio.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LimiteDeArquivo.h"
+#include "tests/support/OutroUsuario.h"
+#include "tests/support/ProcessoFilho.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +19,12 @@
 
 #include <cctype>
 #include <cerrno>
+#include <functional>
+#include <optional>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +112,27 @@ inline void ArquivoDoSuperusuario(const QString& sArquivo, const QByteArray& ba)
   ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), 0666), 0);
 }
 
+// A test where another user (nobody:nogroup, OutroUsuario.h) writes, reads or holds files of a
+// folder every user may write (0777; a test that needs another mode or owner sets it): skipped,
+// saying why in the test's own output, where this process cannot be that user (only the superuser
+// can take its identity).
+class GravacaoOutroUsuario : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    const std::optional<TOutroUsuario> o = OutroUsuario();
+    if (!o)
+      GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+    outro = *o;
+    ASSERT_TRUE(pasta.isValid());
+    ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
+  }
+
+  TOutroUsuario outro;
+  QTemporaryDir pasta;
+};
+
 // "" for a file written, its refusal otherwise: what a child process sends back.
 inline QString Resultado(bool bGravou, const QString& sErro) { return bGravou ? QString() : sErro; }
 
@@ -150,3 +178,52 @@ public:
 private:
   int aPvCano[2];
 };
+
+// What a child process did while this process held a file as a writer of the program holds it.
+struct TEsperaPelaTrava
+{
+  bool bEsperou = false; // the child told that its call waited for the lock
+  int iResultado = -1;   // what the child returned (EsperaProcessoFilho)
+};
+
+// This process holds sArquivo (opened with iModo) as a writer of the program holds it (flock
+// LOCK_EX; with bRegistro, also the record lock a write in place takes against the reads) and
+// starts a child that runs fAntes, then fChamada, a call that waits for that lock (and tells so:
+// TAvisoDeEspera). Once it waits, fComATrava runs here on the held descriptor (what the other
+// writer writes meanwhile), and the lock is let go.
+inline TEsperaPelaTrava EsperaPelaTravaDoTeste(const QString& sArquivo, int iModo, bool bRegistro,
+                                               const std::function<bool()>& fAntes,
+                                               const std::function<int()>& fChamada,
+                                               const std::function<void(int fd)>& fComATrava)
+{
+  TEsperaPelaTrava Espera;
+  int aVai[2];
+  if (pipe(aVai) != 0)
+    return Espera;
+  TAvisoDeEspera Aviso;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    char c;
+    if (!fAntes() || read(aVai[0], &c, 1) != 1)
+      _exit(10);
+    Aviso.AvisaAoEsperar();
+    _exit(fChamada());
+  }
+  const int fd = open(QFile::encodeName(sArquivo).constData(), iModo | O_CLOEXEC);
+  struct flock Registro
+  {};
+  Registro.l_type = F_WRLCK;
+  Registro.l_whence = SEEK_SET;
+  if (pid > 0 && fd >= 0 && flock(fd, LOCK_EX) == 0 && (!bRegistro || fcntl(fd, F_OFD_SETLK, &Registro) == 0) &&
+      write(aVai[1], "x", 1) == 1) {
+    Espera.bEsperou = Aviso.Esperou();
+    if (Espera.bEsperou)
+      fComATrava(fd);
+  }
+  if (fd >= 0)
+    close(fd);
+  close(aVai[1]);
+  Espera.iResultado = pid > 0 ? EsperaProcessoFilho(pid) : -1;
+  close(aVai[0]);
+  return Espera;
+}

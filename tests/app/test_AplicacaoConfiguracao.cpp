@@ -1,10 +1,15 @@
 // Start-up configuration: orvane.ini, conexao.dat, senhabd.dat and memoria.txt.
 
 #include "app/Aplicacao.h"
+#include "app/GravacaoArquivo.h"
 #include "app/SenhaBD.h"
+#include "network/Esperas.h"
 #include "tests/support/DialogoRoteirizado.h"
 #include "tests/support/Espera.h"
 #include "tests/support/LimiteDeArquivo.h"
+#include "tests/support/OutroUsuario.h"
+#include "tests/support/TempoMedido.h"
+#include "tests/support/TravaDeOutroUsuario.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +22,7 @@
 #include <csignal>
 #include <functional>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -141,7 +147,8 @@ TEST_F(ConfiguracaoLocal, OrvaneIniRespostaComQuebraDeLinhaNaoGravada)
 }
 
 // A configuration file that is no regular file (a link to /dev/zero, which never ends) is refused
-// as one that cannot be opened, instead of being read without end (std::bad_alloc at start-up).
+// as one that cannot be opened, with its reason, instead of being read without end
+// (std::bad_alloc at start-up).
 TEST_F(ConfiguracaoLocal, ArquivoQueNaoERegularRecusado)
 {
   QTemporaryDir dirAtualizacao;
@@ -173,7 +180,8 @@ TEST_F(ConfiguracaoLocal, ArquivoQueNaoERegularRecusado)
     EXPECT_EQ(Caso.fLe(B), Caso.bLido);
     ASSERT_EQ(Dialogos.Mensagens.size(), 1);
     EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
-              QString("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(Caso.sArquivo));
+              QString("[Erro 2001] Não foi possível abrir o arquivo [%1]: é um dispositivo, não um arquivo comum.")
+                  .arg(Caso.sArquivo));
     EXPECT_EQ(Dialogos.iPerguntasLocalServidor, 0);
     ASSERT_TRUE(QFile::remove(Caso.sArquivo));
   }
@@ -610,6 +618,67 @@ TEST_F(ArquivosAtualizacao, LidosMesmoSemConexaoDat)
   A.SetLocalServidor(dirServidor.filePath("sem-conexao"));
   EXPECT_FALSE(A.AbriArqDat());
   EXPECT_EQ(A.PctMaxMemoriaUsada(), 60);
+}
+
+// Another user's program holds orvane.ini, conexao.dat and senhabd.dat locked every way a program
+// that may only read them can (flock -x, and a record lock for reading) as the program starts:
+// the three are read at once, nothing is told, and the password is the file's (not the built-in
+// one after a wait). Only a writer of a file can hold its read off: a wait for one that is cut
+// short says why in the refusal.
+TEST_F(ArquivosAtualizacao, TravasDeQuemSoLeNaoParamOInicio)
+{
+  if (!OutroUsuario())
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  const std::optional<QString> sLinha = CodificaSenhaBD("Segr3d0!~");
+  ASSERT_TRUE(sLinha);
+  Grava(ArquivoIni(), dirServidor.path().toUtf8() + "\n");
+  Grava(dirServidor.filePath("conexao.dat"), "[DIRATUALIZACAO]=" + dirAtualizacao.path().toUtf8() + "/\n");
+  Grava(dirAtualizacao.filePath("senhabd.dat"), sLinha->toLatin1() + "\r\n");
+  const QStringList lArquivos{ArquivoIni(), dirServidor.filePath("conexao.dat"),
+                              dirAtualizacao.filePath("senhabd.dat")};
+  for (const QString& sPasta : {dirExecutavel.path(), dirServidor.path(), dirAtualizacao.path()})
+    ASSERT_EQ(chmod(QFile::encodeName(sPasta).constData(), 0755), 0);
+  for (const QString& sArquivo : lArquivos)
+    ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), 0644), 0);
+  {
+    const TTravaDeOutroUsuario Trava(lArquivos, LOCK_EX, true);
+    ASSERT_TRUE(Trava.Posta());
+    const TTempoMedido Tempo;
+    EXPECT_TRUE(A.AbriArqIni());
+    EXPECT_TRUE(A.AbriArqDat());
+    // Not one wait for a lock.
+    EXPECT_LT(Tempo.SemFila(), iEsperaTravaArquivo);
+    EXPECT_EQ(A.SenhadoBanco(), "Segr3d0!~");
+    EXPECT_TRUE(Dialogos.Mensagens.isEmpty());
+  }
+
+  // A writer's lock (this process's, as a writer in place of the program holds one) on conexao.dat,
+  // met in a wait that ends first.
+  const int fd = open(QFile::encodeName(lArquivos[1]).constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock Escrita
+  {};
+  Escrita.l_type = F_WRLCK;
+  Escrita.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &Escrita), 0);
+  const std::optional<QStringList> l =
+      TextosDoFilho([] { return true; },
+                    [&] {
+                      TAplicacao B;
+                      B.SetLocalServidor(dirServidor.path());
+                      const TPrazoDaEspera Externa(QDeadlineTimer(300, Qt::PreciseTimer));
+                      B.AbriArqDat();
+                      QStringList lMensagens;
+                      for (const auto& m : Dialogos.Mensagens)
+                        lMensagens << m.sMensagem;
+                      return lMensagens;
+                    });
+  close(fd);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(*l, QStringList{QString("[Erro 2001] Não foi possível abrir o arquivo [%1]: a espera pela liberação do "
+                                    "arquivo [%1] foi interrompida: a espera em que esta começou chegou ao seu limite "
+                                    "de tempo.")
+                                .arg(lArquivos[1])});
 }
 
 TEST(SenhaBD, IdaEVolta)

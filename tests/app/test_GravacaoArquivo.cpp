@@ -133,21 +133,17 @@ TEST(GravacaoArquivo, DispositivoCheioEPastaAusenteRecusados)
 // stat(2), compared): a file of the service's user (nobody:nogroup, 0640) rewritten by the
 // superuser is replaced by one that is still the service's. The tests run as the superuser (here
 // and in CI).
-TEST(GravacaoArquivo, DonoGrupoEModoMantidos)
+TEST_F(GravacaoOutroUsuario, DonoGrupoEModoMantidos)
 {
-  const std::optional<TOutroUsuario> outro = OutroUsuario();
-  if (!outro)
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to give the file to another owner";
-  QTemporaryDir pasta;
   const QString sDoServico = pasta.filePath("senhabd.dat");
   ASSERT_TRUE(SubstituiArquivo(sDoServico, "anterior\r\n"));
-  ASSERT_EQ(chown(QFile::encodeName(sDoServico).constData(), outro->uid, outro->gid), 0);
+  ASSERT_EQ(chown(QFile::encodeName(sDoServico).constData(), outro.uid, outro.gid), 0);
   ASSERT_EQ(chmod(QFile::encodeName(sDoServico).constData(), 0640), 0);
   QString sErro;
   ASSERT_TRUE(SubstituiArquivo(sDoServico, "nova\r\n", &sErro)) << qPrintable(sErro);
   const struct stat st = Estado(sDoServico);
-  EXPECT_EQ(st.st_uid, outro->uid);
-  EXPECT_EQ(st.st_gid, outro->gid);
+  EXPECT_EQ(st.st_uid, outro.uid);
+  EXPECT_EQ(st.st_gid, outro.gid);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(Conteudo(sDoServico), "nova\r\n");
   EXPECT_EQ(Arquivos(pasta), QStringList{"senhabd.dat"});
@@ -178,17 +174,13 @@ TEST(GravacaoArquivo, SegredoSoParaODono)
 // An existing file the user may not write (0444) is refused with the system's reason and left as
 // it was, as QSaveFile refuses it; the superuser, whom the system lets write it, replaces it and
 // the file keeps its mode.
-TEST(GravacaoArquivo, SoLeituraRecusadoAoUsuario)
+TEST_F(GravacaoOutroUsuario, SoLeituraRecusadoAoUsuario)
 {
-  const std::optional<TOutroUsuario> outro = OutroUsuario();
-  if (!outro)
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  QTemporaryDir pasta;
-  ASSERT_EQ(chown(QFile::encodeName(pasta.path()).constData(), outro->uid, outro->gid), 0);
+  ASSERT_EQ(chown(QFile::encodeName(pasta.path()).constData(), outro.uid, outro.gid), 0);
   const QString sDoUsuario = pasta.filePath("usuario.txt");
   const QString sDoSuperusuario = pasta.filePath("superusuario.txt");
   ASSERT_TRUE(SubstituiArquivo(sDoUsuario, "anterior\r\n"));
-  ASSERT_EQ(chown(QFile::encodeName(sDoUsuario).constData(), outro->uid, outro->gid), 0);
+  ASSERT_EQ(chown(QFile::encodeName(sDoUsuario).constData(), outro.uid, outro.gid), 0);
   ASSERT_TRUE(SubstituiArquivo(sDoSuperusuario, "anterior\r\n"));
   for (const QString& sArquivo : {sDoUsuario, sDoSuperusuario})
     ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), 0444), 0);
@@ -299,14 +291,10 @@ TEST(GravacaoArquivo, NomesAteOLimiteDoSistema)
 // A folder the user may write but not read cannot be synced: the file is written, and told so,
 // with the notice that the folder did not confirm it and the system's reason; the superuser, who
 // reads every folder, gets no notice.
-TEST(GravacaoArquivo, PastaSemSincroniaGravadoComAviso)
+TEST_F(GravacaoOutroUsuario, PastaSemSincroniaGravadoComAviso)
 {
-  const std::optional<TOutroUsuario> outro = OutroUsuario();
-  if (!outro)
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  QTemporaryDir pasta;
   const QByteArray baPasta = QFile::encodeName(pasta.path());
-  ASSERT_EQ(chown(baPasta.constData(), outro->uid, outro->gid), 0);
+  ASSERT_EQ(chown(baPasta.constData(), outro.uid, outro.gid), 0);
   ASSERT_EQ(chmod(baPasta.constData(), 0300), 0);
   const QString sArquivo = pasta.filePath("log.txt");
   const std::optional<QStringList> lResultado = ComoOutroUsuario([&] {
@@ -355,12 +343,8 @@ TEST(GravacaoArquivo, LigacaoSeguidaSoAteUmArquivo)
 // copies' names (which stay as they were, and so does the file the link points to). A copy not
 // made whole (a source that cannot be read, a file-size limit) is told with its reason and leaves
 // nothing.
-TEST(GravacaoArquivo, CopiaPrivadaFeitaDoZero)
+TEST_F(GravacaoOutroUsuario, CopiaPrivadaFeitaDoZero)
 {
-  const std::optional<TOutroUsuario> outro = OutroUsuario();
-  if (!outro)
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  QTemporaryDir pasta;
   ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 01777), 0);
   const QString sOrigem = pasta.filePath("os.pdf");
   ASSERT_TRUE(SubstituiArquivo(sOrigem, QByteArray(70000, 'p')));
@@ -391,7 +375,7 @@ TEST(GravacaoArquivo, CopiaPrivadaFeitaDoZero)
   QStringList lSuperusuario = Copia();
   const std::optional<QStringList> lOutro = ComoOutroUsuario(Copia);
   ASSERT_TRUE(lOutro);
-  for (const auto& [lCopia, iDono] : {std::pair{lSuperusuario, uid_t(0)}, std::pair{*lOutro, outro->uid}}) {
+  for (const auto& [lCopia, iDono] : {std::pair{lSuperusuario, uid_t(0)}, std::pair{*lOutro, outro.uid}}) {
     SCOPED_TRACE(iDono);
     ASSERT_EQ(lCopia.size(), 3);
     const QString sCopia = lCopia[0];
@@ -419,11 +403,8 @@ TEST(GravacaoArquivo, CopiaPrivadaFeitaDoZero)
 // temporary folder is): made whole and read back, it is removed with the object. One a process
 // killed while it held it left is removed when the same user makes the next one; one a living
 // process holds, and one another user's process left, stay.
-TEST(GravacaoArquivo, ArquivoEmMemoriaSemProcNaoFicaParaTras)
+TEST_F(GravacaoOutroUsuario, ArquivoEmMemoriaSemProcNaoFicaParaTras)
 {
-  if (!OutroUsuario())
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  QTemporaryDir pasta;
   ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 01777), 0);
   const auto SemProc = [&] { return EscondeProc() && qputenv("TMPDIR", QFile::encodeName(pasta.path())); };
   // Made, written, and the process killed holding it.
@@ -553,18 +534,14 @@ TEST(GravacaoArquivo, SemArquivoSemNomeONomeOcultoNaoFica)
 // and the files they lead to stay as they were, and nothing else is left. So too where the system
 // has no file without a name (no /proc): there a writer killed while it wrote leaves its name with
 // random letters, and the next write, finding the eight names still held, removes it.
-TEST(GravacaoArquivo, NomesOcultosDeOutroUsuarioNaoBloqueiam)
+TEST_F(GravacaoOutroUsuario, NomesOcultosDeOutroUsuarioNaoBloqueiam)
 {
-  const std::optional<TOutroUsuario> outro = OutroUsuario();
-  if (!outro)
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  QTemporaryDir pasta;
   ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 01777), 0);
   const QString sDoSuperusuario = pasta.filePath("superusuario.txt");
   const QString sDoUsuario = pasta.filePath("usuario.txt");
   ASSERT_TRUE(SubstituiArquivo(sDoSuperusuario, "anterior"));
   ASSERT_TRUE(SubstituiArquivo(sDoUsuario, "anterior"));
-  ASSERT_EQ(chown(QFile::encodeName(sDoUsuario).constData(), outro->uid, outro->gid), 0);
+  ASSERT_EQ(chown(QFile::encodeName(sDoUsuario).constData(), outro.uid, outro.gid), 0);
   // Each one's links under the other's names, to a file of its own every user may write.
   const QString sAlvoDoSuperusuario = pasta.filePath("alvo-superusuario");
   ArquivoDoSuperusuario(sAlvoDoSuperusuario, "do superusuário");
@@ -592,7 +569,7 @@ TEST(GravacaoArquivo, NomesOcultosDeOutroUsuarioNaoBloqueiam)
   EXPECT_EQ(ComoOutroUsuario([&] { return QStringList{Grava(sDoUsuario, "nova")}; }), QStringList{QString()});
   EXPECT_EQ(Conteudo(sDoSuperusuario), "nova");
   EXPECT_EQ(Conteudo(sDoUsuario), "nova");
-  EXPECT_EQ(Estado(sDoUsuario).st_uid, outro->uid);
+  EXPECT_EQ(Estado(sDoUsuario).st_uid, outro.uid);
 
   // Without /proc: the names with random letters of a writer killed half-way, then the next write.
   const auto SemProc = [&](const QString& sArquivo) {
@@ -648,15 +625,11 @@ TEST(GravacaoArquivo, NomesOcultosDeOutroUsuarioNaoBloqueiam)
 // one would not have is written in place, its mode kept: one every user may read (0644, which the
 // new file would take from the others), one nobody may write (0444); one of more than 32 MiB,
 // which is not written in place, is refused with the reason and left as it was.
-TEST(GravacaoArquivo, ModoRecusadoSubstituiSoComOMesmoModo)
+TEST_F(GravacaoOutroUsuario, ModoRecusadoSubstituiSoComOMesmoModo)
 {
-  const std::optional<TOutroUsuario> outro = OutroUsuario();
-  if (!outro)
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  QTemporaryDir pasta;
   ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0755), 0);
   ASSERT_TRUE(QDir(pasta.path()).mkdir("usuario"));
-  ASSERT_EQ(chown(QFile::encodeName(pasta.filePath("usuario")).constData(), outro->uid, outro->gid), 0);
+  ASSERT_EQ(chown(QFile::encodeName(pasta.filePath("usuario")).constData(), outro.uid, outro.gid), 0);
   const struct
   {
     const char* sArquivo;
@@ -682,7 +655,7 @@ TEST(GravacaoArquivo, ModoRecusadoSubstituiSoComOMesmoModo)
     ArquivoDoSuperusuario(sArquivo, baAntes);
     ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), c.iModo), 0);
     if (c.bDoOutro)
-      ASSERT_EQ(chown(QFile::encodeName(sArquivo).constData(), outro->uid, outro->gid), 0);
+      ASSERT_EQ(chown(QFile::encodeName(sArquivo).constData(), outro.uid, outro.gid), 0);
     const struct stat Antes = Estado(sArquivo);
     const QByteArray baNovo(c.iTamanho, 'n');
     const auto fGrava = [&] {
@@ -712,13 +685,9 @@ TEST(GravacaoArquivo, ModoRecusadoSubstituiSoComOMesmoModo)
 // could give the new file that group) is replaced all the same, by a file of the user's own group:
 // the mode gives the group nothing. One whose group may read it (0640) keeps its group, and, a
 // secret never being written in place, is refused with the reason and left as it was.
-TEST(GravacaoArquivo, SegredoDoUsuarioNumGrupoAlheio)
+TEST_F(GravacaoOutroUsuario, SegredoDoUsuarioNumGrupoAlheio)
 {
-  const std::optional<TOutroUsuario> outro = OutroUsuario();
-  if (!outro)
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  QTemporaryDir pasta;
-  ASSERT_EQ(chown(QFile::encodeName(pasta.path()).constData(), outro->uid, outro->gid), 0);
+  ASSERT_EQ(chown(QFile::encodeName(pasta.path()).constData(), outro.uid, outro.gid), 0);
   const struct
   {
     const char* sArquivo;
@@ -731,12 +700,12 @@ TEST(GravacaoArquivo, SegredoDoUsuarioNumGrupoAlheio)
        "é regravado no lugar"},
   };
   ASSERT_TRUE(QDir(pasta.path()).mkdir("grupo"));
-  ASSERT_EQ(chown(QFile::encodeName(pasta.filePath("grupo")).constData(), outro->uid, outro->gid), 0);
+  ASSERT_EQ(chown(QFile::encodeName(pasta.filePath("grupo")).constData(), outro.uid, outro.gid), 0);
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sArquivo);
     const QString sArquivo = pasta.filePath(c.sArquivo);
     ASSERT_TRUE(SubstituiArquivo(sArquivo, "anterior\r\n"));
-    ASSERT_EQ(chown(QFile::encodeName(sArquivo).constData(), outro->uid, 0), 0);
+    ASSERT_EQ(chown(QFile::encodeName(sArquivo).constData(), outro.uid, 0), 0);
     ASSERT_EQ(chmod(QFile::encodeName(sArquivo).constData(), c.iModo), 0);
     const struct stat Antes = Estado(sArquivo);
     const std::optional<QStringList> l = ComoOutroUsuario([&] {
@@ -748,8 +717,8 @@ TEST(GravacaoArquivo, SegredoDoUsuarioNumGrupoAlheio)
     const struct stat Depois = Estado(sArquivo);
     EXPECT_EQ(Conteudo(sArquivo), c.sMotivo.isEmpty() ? "nova\r\n" : "anterior\r\n");
     EXPECT_EQ(Depois.st_ino != Antes.st_ino, c.sMotivo.isEmpty());
-    EXPECT_EQ(Depois.st_uid, outro->uid);
-    EXPECT_EQ(Depois.st_gid, c.sMotivo.isEmpty() ? outro->gid : gid_t(0));
+    EXPECT_EQ(Depois.st_uid, outro.uid);
+    EXPECT_EQ(Depois.st_gid, c.sMotivo.isEmpty() ? outro.gid : gid_t(0));
     EXPECT_EQ(Depois.st_mode & 07777, c.iModo);
   }
   EXPECT_EQ(Arquivos(pasta), (QStringList{"grupo", "senhabd.dat"}));

@@ -61,30 +61,16 @@ TEST(GravacaoArquivo, AcrescimoDesfeitoNaoCortaOOutro)
   const QString sLog = pasta.filePath("log.txt");
   ASSERT_TRUE(AcrescentaArquivo(sLog, "primeira\r\n"));
   const QByteArray baOutra = "outra linha\r\n";
-  int aVai[2];
-  ASSERT_EQ(pipe(aVai), 0);
-  TAvisoDeEspera Aviso;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    char c;
-    if (read(aVai[0], &c, 1) != 1)
-      _exit(1);
-    const TLimiteDeArquivo limite(10 + 13 + 10);
-    Aviso.AvisaAoEsperar();
-    QString sErro;
-    const bool bGravou = AcrescentaArquivo(sLog, "terceira, longa demais\r\n", &sErro);
-    _exit(!bGravou && sErro == Recusa(sLog, EFBIG) ? 0 : 2);
-  }
-  ASSERT_GT(pid, 0);
-  const int fd = open(QFile::encodeName(sLog).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  ASSERT_EQ(write(aVai[1], "x", 1), 1);
-  EXPECT_TRUE(Aviso.Esperou());
-  EXPECT_EQ(write(fd, baOutra.constData(), size_t(baOutra.size())), baOutra.size());
-  close(fd);
-  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
-  close(aVai[0]);
-  close(aVai[1]);
+  const TEsperaPelaTrava Espera = EsperaPelaTravaDoTeste(
+      sLog, O_WRONLY | O_APPEND, false, [] { return true; },
+      [&] {
+        const TLimiteDeArquivo limite(10 + 13 + 10);
+        QString sErro;
+        const bool bGravou = AcrescentaArquivo(sLog, "terceira, longa demais\r\n", &sErro);
+        return !bGravou && sErro == Recusa(sLog, EFBIG) ? 0 : 2;
+      },
+      [&](int fd) { EXPECT_EQ(write(fd, baOutra.constData(), size_t(baOutra.size())), baOutra.size()); });
+  EXPECT_TRUE(Espera.bEsperou);
+  EXPECT_EQ(Espera.iResultado, 0);
   EXPECT_EQ(Conteudo(sLog), "primeira\r\n" + baOutra);
 }

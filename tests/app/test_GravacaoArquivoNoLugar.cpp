@@ -35,12 +35,8 @@
 // (the room the longer new file needs is refused), the file is the old one byte for byte; not
 // refused, the new one whole; either way the same file (inode), owner and mode. A secret is never
 // written in place.
-TEST(GravacaoArquivo, NoLugarOAnteriorByteAByteOuONovoInteiro)
+TEST_F(GravacaoOutroUsuario, NoLugarOAnteriorByteAByteOuONovoInteiro)
 {
-  if (!OutroUsuario())
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  QTemporaryDir pasta;
-  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
   ASSERT_TRUE(QDir(pasta.path()).mkdir("fechada"));
   const QString sRecusaSegredo = "o arquivo não pode ser substituído inteiro (%1) e, por guardar um dado sigiloso, "
                                  "não é regravado no lugar";
@@ -160,10 +156,8 @@ std::optional<QStringList> ComoEscritorNoLugar(const TEscritorNoLugar& e,
 // The file is then the old one byte for byte (same file, owner and mode), never with zeros where
 // old bytes stood, and the refusal is told with the program's words for the reason; with nothing
 // refused, the new one whole. Nothing is left beside it.
-TEST(GravacaoArquivo, NoLugarRecusadoEmQualquerPassoDeixaOAnterior)
+TEST_F(GravacaoOutroUsuario, NoLugarRecusadoEmQualquerPassoDeixaOAnterior)
 {
-  if (!OutroUsuario())
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
   const QByteArray baAnterior(20000, 'a');
   const QString sNaoReposto = "; o conteúdo anterior foi reposto, mas o disco não confirmou a gravação: ";
   const struct
@@ -183,8 +177,6 @@ TEST(GravacaoArquivo, NoLugarRecusadoEmQualquerPassoDeixaOAnterior)
       {"toda sincronia recusada", 12000, {{SYS_fsync, 0, EIO}}, Sistema(EIO) + sNaoReposto + Sistema(EIO)},
       {"nada recusado", 12000, {}, QString()},
   };
-  QTemporaryDir pasta;
-  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
   for (const TEscritorNoLugar& e : EscritoresNoLugar)
     for (const auto& c : Casos) {
       SCOPED_TRACE(std::string(e.sQuem) + ": " + c.sCaso);
@@ -215,11 +207,8 @@ TEST(GravacaoArquivo, NoLugarRecusadoEmQualquerPassoDeixaOAnterior)
 // size); once they are written, the new one whole. The one mix left is a shorter file killed
 // between its new bytes' write and its cut: the new bytes, then the old ones past their length,
 // never zeros. The next write is not held by the writer killed, and nothing is left beside.
-TEST(GravacaoArquivo, NoLugarMortoEmCadaPasso)
+TEST_F(GravacaoOutroUsuario, NoLugarMortoEmCadaPasso)
 {
-  const std::optional<TOutroUsuario> outro = OutroUsuario();
-  if (!outro)
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
   const QByteArray baAnterior(20000, 'a');
   enum TFica { Anterior, Novo, NovoECaudaAnterior };
   const struct
@@ -239,15 +228,13 @@ TEST(GravacaoArquivo, NoLugarMortoEmCadaPasso)
       {"mais curto, antes do corte", 12000, SYS_ftruncate, 1, NovoECaudaAnterior},
       {"mais curto, antes da sincronia do corte", 12000, SYS_fsync, 2, Novo},
   };
-  QTemporaryDir pasta;
-  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
   const QString sArquivo = pasta.filePath("orvane.ini");
   for (const TEscritorNoLugar& e : EscritoresNoLugar)
     for (const auto& c : Casos) {
       SCOPED_TRACE(std::string(e.sQuem) + ": " + c.sCaso);
       ArquivoNoLugar(e, sArquivo, baAnterior);
       const int iResultado = EmProcessoFilho([&] {
-        if (e.bOutro && !TomaIdentidade(*outro))
+        if (e.bOutro && !TomaIdentidade(outro))
           return 10;
         std::vector<TChamadasRecusadas::TCaso> lRecusas = {{c.iChamada, c.iVez, 0}};
         if (!e.bOutro)
@@ -276,43 +263,23 @@ TEST(GravacaoArquivo, NoLugarMortoEmCadaPasso)
 
 // Two writers in place (another user's, a file of the superuser's it may write) take turns: one
 // waits for the other from the reading of the old bytes to the last sync. Shown first against
-// this process holding the file as a writer of the program holds it (flock), which writes its own
+// this process holding the file as a writer of the program holds it (flock, and the record lock
+// against the reads), which writes its own
 // bytes meanwhile: the other's write waits, then puts its bytes whole over them. Then two writers
 // started together, a longer and a shorter content over a file longer than one of them: both are
 // told written, and the file is one of the two whole.
-TEST(GravacaoArquivo, NoLugarUmEscritorDeCadaVez)
+TEST_F(GravacaoOutroUsuario, NoLugarUmEscritorDeCadaVez)
 {
-  const std::optional<TOutroUsuario> outro = OutroUsuario();
-  if (!outro)
-    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
-  QTemporaryDir pasta;
-  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0777), 0);
   const QString sArquivo = pasta.filePath("comum.txt");
   ArquivoDoSuperusuario(sArquivo, QByteArray(20000, 'a'));
   const QByteArray baNovo(12000, 'n');
-  int aVai[2];
-  ASSERT_EQ(pipe(aVai), 0);
-  TAvisoDeEspera Aviso;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    char c;
-    if (!TomaIdentidade(*outro) || read(aVai[0], &c, 1) != 1)
-      _exit(10);
-    Aviso.AvisaAoEsperar();
-    _exit(SubstituiArquivo(sArquivo, baNovo) ? 0 : 1);
-  }
-  ASSERT_GT(pid, 0);
-  const int fd = open(QFile::encodeName(sArquivo).constData(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  ASSERT_EQ(write(aVai[1], "x", 1), 1);
-  EXPECT_TRUE(Aviso.Esperou());
   const QByteArray baOutro(30000, 'o');
-  EXPECT_EQ(pwrite(fd, baOutro.constData(), size_t(baOutro.size()), 0), baOutro.size());
-  close(fd);
-  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
-  close(aVai[0]);
-  close(aVai[1]);
+  const TEsperaPelaTrava Espera = EsperaPelaTravaDoTeste(
+      sArquivo, O_RDWR, true, [&] { return TomaIdentidade(outro); },
+      [&] { return SubstituiArquivo(sArquivo, baNovo) ? 0 : 1; },
+      [&](int fd) { EXPECT_EQ(pwrite(fd, baOutro.constData(), size_t(baOutro.size()), 0), baOutro.size()); });
+  EXPECT_TRUE(Espera.bEsperou);
+  EXPECT_EQ(Espera.iResultado, 0);
   EXPECT_EQ(Trechos(Conteudo(sArquivo)), Trechos(baNovo));
 
   // Two writers started together: each takes the identity, then waits for the pipe to close.
@@ -329,7 +296,7 @@ TEST(GravacaoArquivo, NoLugarUmEscritorDeCadaVez)
       if (pidEscritor == 0) {
         close(aLargada[1]);
         char c;
-        if (!TomaIdentidade(*outro) || read(aLargada[0], &c, 1) != 0)
+        if (!TomaIdentidade(outro) || read(aLargada[0], &c, 1) != 0)
           _exit(10);
         _exit(SubstituiArquivo(sArquivo, *pConteudo) ? 0 : 1);
       }

@@ -1,6 +1,8 @@
 // Whole-file and growing text logs.
 
 #include "app/LogTexto.h"
+#include "tests/app/GravacaoArquivoTeste.h"
+#include "tests/support/ProcessoFilho.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,10 @@
 #include <QTemporaryDir>
 
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +73,23 @@ TEST(GravaLogTexto, FalhaDeGravacaoChegaAoChamador)
     GTEST_SKIP() << "running with rights that ignore file permissions";
   EXPECT_THROW(GravaLogTexto(sArquivo, "x"), std::runtime_error);
   EXPECT_EQ(Le(sArquivo), "anterior\n");
+}
+
+// The break a log's last line lacks is looked for under the append's lock: while a line waits for
+// the log (a child process), another appender of the program holding it (this process, as an
+// appender holds it) leaves its own line without a break. The child's line begins on a line of its
+// own, after the other's.
+TEST(GravaLogTexto, QuebraDaUltimaLinhaVistaSobATrava)
+{
+  QTemporaryDir dir;
+  const QString sLog = dir.filePath("logeis.txt");
+  Grava(sLog, "primeira\n");
+  const TEsperaPelaTrava Espera = EsperaPelaTravaDoTeste(
+      sLog, O_WRONLY | O_APPEND, false, [] { return true; }, [&] { return AcrescentaLinha(sLog, "do filho") ? 0 : 2; },
+      [](int fd) { EXPECT_EQ(write(fd, "sem quebra", 10), 10); });
+  EXPECT_TRUE(Espera.bEsperou);
+  EXPECT_EQ(Espera.iResultado, 0);
+  EXPECT_EQ(Le(sLog), "primeira\nsem quebra\ndo filho\n");
 }
 
 TEST(GravaLogArquivo, FormatoDaLinha)

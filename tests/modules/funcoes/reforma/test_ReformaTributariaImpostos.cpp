@@ -8,8 +8,10 @@
 
 #include "app/Aplicacao.h"
 #include "app/RequisicaoREST.h"
+#include "network/Esperas.h"
 #include "platform/Utilitarios.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -254,6 +256,25 @@ TEST_F(ReformaImpostos, SemRespostaTerminaEmAbortoSilencioso)
   EXPECT_TRUE(Mensagens()[1].endsWith(Funcoes().RetornaFileLogImpostos()));
   // Two entries: the failure and the abort.
   EXPECT_EQ(Log().count(u" Envio: "_qs), 2);
+}
+
+// The request cancelled by the user (the wait's Cancelar, once the server took it and kept
+// silent): every wait of the thread ends at once until its loop runs again, but the day's log is
+// free, and a free lock is taken: it still gets the request's two entries, the failure and the
+// abort.
+TEST_F(ReformaImpostos, RequisicaoCanceladaAindaVaiAoLog)
+{
+  api.Rota = [](const TPedidoRecebido&) {
+    QMetaObject::invokeMethod(
+        qApp, [] { CancelaEsperas(); }, Qt::QueuedConnection);
+    return TRespostaTeste{200, QByteArray(), {}, true};
+  };
+  EXPECT_THROW(Funcoes().ChamaAPICalculoMovimentoImpostos(1, 1, u"V21"_qs, u"P"_qs, u"N"_qs, 77, 900, u"501"_qs, 501, 1,
+                                                          QString(), 10, 0, 0, 0, 0, 0, 0, 0, 1, u"SP"_qs,
+                                                          u"3550308"_qs, 4),
+               EOperacaoCancelada);
+  EXPECT_EQ(Log().count(u" Envio: "_qs), 2) << Log().toStdString();
+  EXPECT_TRUE(Log().contains(u"cancelada pelo usuário"_qs)) << Log().toStdString();
 }
 
 TEST_F(ReformaImpostos, EnderecoConfiguradoSemAutenticacao)

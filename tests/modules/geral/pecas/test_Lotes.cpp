@@ -3,9 +3,15 @@
 #include "PecasTeste.h"
 
 #include "app/Aplicacao.h"
+#include "app/GravacaoArquivo.h"
+#include "tests/support/OutroUsuario.h"
+#include "tests/support/TempoMedido.h"
+#include "tests/support/TravaDeOutroUsuario.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,6 +77,40 @@ TEST_F(Lotes, SomaESubtraiComDuasCasasELog)
   // A quote in the series stays a value of the statement.
   dm->SomaQuantidadePecPecaDuasTributacoes(1, 1, 900, "1' or '1'='1", "E01", 1, 10, 1, 5);
   EXPECT_EQ(Saldos(), QStringList({"11.5", "19.75"}));
+}
+
+// Another user's program holds the stock-lot log locked (flock -x: all it needs is the right to
+// read it) while four balances are moved inside one transaction of the caller, a log line each:
+// the transaction's rows are held for the short wait once (0.5 s), not for a wait at each line
+// (four of 5 s); the balances all move, the lines refused.
+TEST_F(Lotes, LogTravadoNaoSeguraATransacao)
+{
+  if (!OutroUsuario())
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  const QString sLog = Servidor().sPbArquivoLogBitributacao;
+  {
+    QFile f(sLog);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0755), 0);
+  ASSERT_EQ(chmod(QFile::encodeName(sLog).constData(), 0644), 0);
+  const TTravaDeOutroUsuario Trava(sLog, LOCK_EX);
+  ASSERT_TRUE(Trava.Posta());
+  TdmConexao& conexao = con.Conexao();
+  conexao.TratarTransacao(u"I"_qs, false);
+  const TTempoMedido Tempo;
+  for (int i = 0; i < 2; ++i) {
+    dm->SomaQuantidadePecPecaDuasTributacoes(1, 1, 900, "1", "E01", 1, 10, 1, 1);
+    dm->SubtraiQuantidadePecPecaDuasTributacoes(1, 1, 901, "U", "E01", 1, 10, 2, 1);
+  }
+  const qint64 iMs = Tempo.Ms(), iSemFila = Tempo.SemFila();
+  conexao.TratarTransacao(u"C"_qs, false);
+  RecordProperty("ms_na_transacao", int(iMs));
+  EXPECT_GE(iMs, iEsperaTravaEmTransacao);
+  // One short wait: a second one, or one long wait, would pass this.
+  EXPECT_LT(iSemFila, 2 * iEsperaTravaEmTransacao);
+  EXPECT_EQ(Saldos(), QStringList({"12", "18"}));
+  EXPECT_EQ(Log(), QString());
 }
 
 TEST_F(Lotes, SemDuasTributacoesNadaMuda)
