@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include <QTextBoundaryFinder>
 #include <QTreeView>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -205,7 +208,16 @@ bool TServicoDialogoQt::InputBox(const QString& sTitulo, const QString& sPrompt,
 {
   QInputDialog dlg(QApplication::activeWindow());
   dlg.setWindowTitle(sTitulo);
-  dlg.setLabelText(sPrompt);
+  // The prompt whole, wrapped where its lines end as a message's text is, so that the box keeps to
+  // its screen.
+  dlg.setLabelText(TextoQuebravel(sPrompt, dlg.fontMetrics(), dlg.screen()->availableGeometry().width() / 4));
+  if (auto* pRotulo = dlg.findChild<QLabel*>())
+    pRotulo->setWordWrap(true);
+  // The value scrolls in its edit, whatever its length given or typed: none of it is cut at the
+  // edit's own limit (32,767 characters unless told otherwise).
+  dlg.setInputMode(QInputDialog::TextInput);
+  if (auto* pEdicao = dlg.findChild<QLineEdit*>())
+    pEdicao->setMaxLength(std::numeric_limits<int>::max());
   dlg.setTextValue(sValor);
   if (dlg.exec() != QDialog::Accepted)
     return false;
