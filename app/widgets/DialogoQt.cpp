@@ -206,6 +206,8 @@ int TServicoDialogoQt::Mensagem(const TPedidoDialogo& Pedido)
                                                 : QApplication::applicationDisplayName());
   const QString sTexto =
       TextoQuebravel(Pedido.sMensagem, box.fontMetrics(), box.screen()->availableGeometry().width() / 4);
+  // As written, even where it looks like markup (a server's error page).
+  box.setTextFormat(Qt::PlainText);
   box.setText(sTexto);
   std::optional<TCopiaSemQuebras> Copia;
   if (sTexto != Pedido.sMensagem)
@@ -250,8 +252,10 @@ bool TServicoDialogoQt::InputBox(const QString& sTitulo, const QString& sPrompt,
   // its screen.
   dlg.setLabelText(TextoQuebravel(sPrompt, dlg.fontMetrics(), dlg.screen()->availableGeometry().width() / 4));
   dlg.pTexto = dlg.findChild<QLabel*>();
-  if (dlg.pTexto)
+  if (dlg.pTexto) {
+    dlg.pTexto->setTextFormat(Qt::PlainText);
     dlg.pTexto->setWordWrap(true);
+  }
   // The value scrolls in its edit, whatever its length given or typed: none of it is cut at the
   // edit's own limit (32,767 characters unless told otherwise).
   dlg.setInputMode(QInputDialog::TextInput);

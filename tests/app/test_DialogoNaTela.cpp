@@ -4,16 +4,20 @@
 // prompt taller than the screen (a database's error with its statement). Each box stays inside the
 // screen's available area, its buttons within reach; its text shows every character it has,
 // wrapped where its lines end, every line within reach (scrolled to where it is too tall); the
-// value given, and what the user types after it, come back whole.
+// value given, and what the user types after it, come back whole. A text that looks like markup (a
+// server's error page) is shown as written.
 
 #include "app/widgets/DialogoQt.h"
 #include "tests/support/ComandoJanela.h"
 #include "tests/support/RespostaModal.h"
 #include "tests/support/Tela.h"
+#include "tests/support/TextoPintado.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -197,4 +201,39 @@ TEST(DialogoNaTela, TextoMaisAltoQueATela)
   EXPECT_TRUE(Servico.InputBox(QStringLiteral("Gravar"), sErro + u"\n\nInforme o novo valor:"_qs, sValor));
   EXPECT_EQ(QString(sPrompt).remove(QChar(0x200B)), sErro + u"\n\nInforme o novo valor:"_qs);
   EXPECT_EQ(sValor, QStringLiteral("1"));
+}
+
+TEST(DialogoNaTela, TextoComoMarcacaoMostradoComoEscrito)
+{
+  const QString sPagina = QStringLiteral("<html><body><h1>503 Service Unavailable</h1><p>Tente novamente.</p>"
+                                         "</body></html>");
+  TServicoDialogoQt Servico;
+  QString sCopiado;
+  RespondeModal([&](QWidget* w) {
+    auto* pBox = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(pBox, nullptr);
+    auto* pRotulo = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(pRotulo, nullptr);
+    // Selected whole and copied, as the user copies what he reads.
+    QGuiApplication::clipboard()->clear();
+    pRotulo->setFocus();
+    QTest::keyClick(pRotulo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(pRotulo, Qt::Key_C, Qt::ControlModifier);
+    sCopiado = QGuiApplication::clipboard()->text();
+    ComandoPorClique(pBox->buttons().constFirst());
+  });
+  Servico.Mensagem(PedidoMensagemDlg(sPagina, mtError, mbOK));
+  EXPECT_EQ(sCopiado.toStdString(), sPagina.toStdString());
+
+  QStringList lPintados;
+  RespondeModal([&](QWidget* w) {
+    auto* pDialogo = qobject_cast<QInputDialog*>(w);
+    ASSERT_NE(pDialogo, nullptr);
+    // What the prompt writes when it paints: its text as plain text (markup is drawn otherwise).
+    lPintados = TextosPintados(pDialogo->findChild<QLabel*>());
+    ComandoPorClique(pDialogo->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
+  });
+  QString sValor;
+  EXPECT_FALSE(Servico.InputBox(QStringLiteral("Resposta"), sPagina, sValor));
+  EXPECT_EQ(lPintados.join(u'|').toStdString(), sPagina.toStdString());
 }
