@@ -1,5 +1,6 @@
 #include "app/widgets/DialogoQt.h"
 
+#include "app/widgets/LarguraEntradas.h"
 #include "app/widgets/LocalServidor.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QTextBoundaryFinder>
 #include <QTreeView>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -78,11 +82,12 @@ void PreparaDialogoArquivos(QFileDialog& Dialogo)
 // A place where a line may break that shows nothing (a zero-width space).
 constexpr QChar cQuebra(0x200B);
 
-// The text as a message box shows it whole. Qt wraps a label's text only where the line-breaking
-// rules allow, and a run without such a place wider than a line of the box (a long file name) is
-// cut at its edge: such a run gets a place between each two of its characters. A run is too wide
-// past a quarter of the screen, less than any line of the box (which takes half the screen, up to
-// 500 px, once its text wraps).
+// The text as a message box or an input box's prompt shows it whole. Qt wraps a label's text only
+// where the line-breaking rules allow, and a run without such a place wider than a line of the box
+// (a long file name) is cut at its edge, or widens the box past its screen: such a run gets a place
+// between each two of its characters. A run is too wide past a quarter of the screen, less than any
+// line of the box (a message box takes half the screen, up to 500 px, once its text wraps; an input
+// box's prompt wraps at some 80 characters).
 QString TextoQuebravel(const QString& sTexto, const QFontMetrics& fm, int iLargura)
 {
   QString sQuebravel;
@@ -123,6 +128,41 @@ public:
   }
 };
 
+// A dialog of the service inside its screen once shown, however long its text (pTexto): the text
+// scrolls where it would take the dialog past the screen's height, the dialog then placed again as
+// at its show.
+template <class TDialogo>
+class TNaTela : public TDialogo
+{
+public:
+  using TDialogo::TDialogo;
+  QLabel* pTexto = nullptr;
+
+protected:
+  bool event(QEvent* pEvento) override
+  {
+    const bool bTratado = TDialogo::event(pEvento);
+    // A message box lays itself out again (at a layout's request) with its text unwrapped when it
+    // is narrower than half the screen, as the scrolled text's area may be.
+    if (pEvento->type() == QEvent::LayoutRequest && bPvRolado && !pTexto->wordWrap())
+      pTexto->setWordWrap(true);
+    return bTratado;
+  }
+
+  void showEvent(QShowEvent* pEvento) override
+  {
+    TDialogo::showEvent(pEvento);
+    if (!bPvRolado && pTexto && RolaTextoNaTela(pTexto)) {
+      bPvRolado = true;
+      this->adjustPosition(this->parentWidget());
+    }
+    CabeNaTela(this);
+  }
+
+private:
+  bool bPvRolado = false;
+};
+
 QMessageBox::Icon IconeTipo(TMsgDlgType Tipo)
 {
   switch (Tipo) {
@@ -158,13 +198,16 @@ QMessageBox::StandardButton BotaoPadrao(TMsgDlgBtn Botao)
 
 int TServicoDialogoQt::Mensagem(const TPedidoDialogo& Pedido)
 {
-  QMessageBox box(QApplication::activeWindow());
+  TNaTela<QMessageBox> box(QApplication::activeWindow());
+  box.pTexto = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
   box.setIcon(IconeTipo(Pedido.Tipo));
   box.setWindowTitle(!Pedido.sTitulo.isEmpty() ? Pedido.sTitulo
                      : !sTituloPadrao.isEmpty() ? sTituloPadrao
                                                 : QApplication::applicationDisplayName());
   const QString sTexto =
       TextoQuebravel(Pedido.sMensagem, box.fontMetrics(), box.screen()->availableGeometry().width() / 4);
+  // As written, even where it looks like markup (a server's error page).
+  box.setTextFormat(Qt::PlainText);
   box.setText(sTexto);
   std::optional<TCopiaSemQuebras> Copia;
   if (sTexto != Pedido.sMensagem)
@@ -203,9 +246,21 @@ int TServicoDialogoQt::Mensagem(const TPedidoDialogo& Pedido)
 
 bool TServicoDialogoQt::InputBox(const QString& sTitulo, const QString& sPrompt, QString& sValor)
 {
-  QInputDialog dlg(QApplication::activeWindow());
+  TNaTela<QInputDialog> dlg(QApplication::activeWindow());
   dlg.setWindowTitle(sTitulo);
-  dlg.setLabelText(sPrompt);
+  // The prompt whole, wrapped where its lines end as a message's text is, so that the box keeps to
+  // its screen.
+  dlg.setLabelText(TextoQuebravel(sPrompt, dlg.fontMetrics(), dlg.screen()->availableGeometry().width() / 4));
+  dlg.pTexto = dlg.findChild<QLabel*>();
+  if (dlg.pTexto) {
+    dlg.pTexto->setTextFormat(Qt::PlainText);
+    dlg.pTexto->setWordWrap(true);
+  }
+  // The value scrolls in its edit, whatever its length given or typed: none of it is cut at the
+  // edit's own limit (32,767 characters unless told otherwise).
+  dlg.setInputMode(QInputDialog::TextInput);
+  if (auto* pEdicao = dlg.findChild<QLineEdit*>())
+    pEdicao->setMaxLength(std::numeric_limits<int>::max());
   dlg.setTextValue(sValor);
   if (dlg.exec() != QDialog::Accepted)
     return false;

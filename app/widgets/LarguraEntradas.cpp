@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
@@ -156,6 +157,44 @@ void CabeNaTela(QWidget* pJanela)
     pVigia->Moldura = MolduraDaJanela(pJanela);
   }
   CabeEm(pJanela, AreaDaJanela(pJanela), pJanela->minimumSize());
+}
+
+bool RolaTextoNaTela(QLabel* pRotulo)
+{
+  QWidget* pJanela = pRotulo->window();
+  const int iExcesso = pJanela->height() - AreaDaJanela(pJanela).height();
+  QLayout* pLayout = pJanela->layout();
+  if (iExcesso <= 0 || !pLayout || qobject_cast<QScrollArea*>(pRotulo->parentWidget()->parentWidget()))
+    return false;
+  auto* pRolagem = new QScrollArea(pJanela);
+  pRolagem->setFrameShape(QFrame::NoFrame);
+  pRolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pRolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  pRolagem->setWidgetResizable(true);
+  const QSize tamanho = pRotulo->size();
+  QLayoutItem* pItem = pLayout->replaceWidget(pRotulo, pRolagem);
+  if (!pItem) {
+    delete pRolagem;
+    return false;
+  }
+  delete pItem;
+  // As wide as the area leaves it (a dialog may keep its label at least as wide as its text would
+  // have it), as tall as its text is at that width.
+  QSizePolicy Politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  Politica.setHeightForWidth(true);
+  pRotulo->setSizePolicy(Politica);
+  pRolagem->setWidget(pRotulo);
+  // At least a line of the text in view.
+  const int iAltura = std::max(tamanho.height() - iExcesso, pRotulo->fontMetrics().lineSpacing());
+  pRolagem->setFixedSize(tamanho.width(), iAltura);
+  pRolagem->show();
+  // The window's layout keeps it at least as tall as it was: as much shorter as the text's area.
+  const int iJanela = pJanela->height() - (tamanho.height() - iAltura);
+  pJanela->setMinimumHeight(std::min(pJanela->minimumHeight(), iJanela));
+  pJanela->setMaximumHeight(iJanela);
+  pLayout->activate();
+  pJanela->resize(pJanela->width(), iJanela);
+  return true;
 }
 
 void CabeEm(QWidget* pJanela, const QRect& area, const QSize& minimo)

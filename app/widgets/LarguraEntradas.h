@@ -73,6 +73,12 @@ private:
 // its screen as above. Called once the entries are in.
 void MostraEntradasInteiras(QListWidget* pLista);
 
+// A label of its window's text (a message, a prompt) that takes the window on screen past the
+// height of its screen's available area scrolls, at the width it has, in an area of the height the
+// screen leaves it, the window as much shorter: every line of it within the user's reach. True when
+// it was put there (the window's layout holding it).
+bool RolaTextoNaTela(QLabel* pRotulo);
+
 // The window inside the available area of its screen: no larger than the area (its controls
 // allowing), its frame moved inside it; fitted again, with its controls that widen for their
 // entries, when it shows with another frame (a window manager that frames it once it is shown).
