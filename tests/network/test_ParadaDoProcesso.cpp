@@ -7,6 +7,7 @@
 
 #include "network/EncerramentoPorSinal.h"
 #include "tests/support/Espera.h"
+#include "tests/support/ProcessoFilho.h"
 #include "tests/support/TempoMedido.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,13 @@
 #include <QByteArray>
 
 #include <csignal>
-#include <cstdlib>
-#include <optional>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace parada_processo {
 
 // What the child's thread does after the cut released it: ends with this code (no stop's own).
 constexpr int iSaidaLiberada = 42;
@@ -37,7 +35,7 @@ struct TParada
 
 struct TFimFilho
 {
-  std::optional<int> iSaida; // its exit code; none when a signal ended it (or it did not end)
+  int iSaida = -1;           // its exit code; -1 when a signal ended it (or it did not end)
   qint64 iMs = -1;           // from the first signal to its end
   qint64 iMsSemFila = -1;    // the same, less what the threads waited for a processor
   QByteArray baErro;         // its standard error output
@@ -77,23 +75,9 @@ TFimFilho Executa(const TParada& Parada)
   TTempoMedido Relogio({pid});
   for (const int iSinal : Parada.vSinais)
     kill(pid, iSinal);
-  int iStatus = 0;
-  for (const QDeadlineTimer Prazo(iEsperaTeste);;) {
-    if (waitpid(pid, &iStatus, WNOHANG) == pid) {
-      Fim.iMs = Relogio.Ms();
-      Fim.iMsSemFila = Relogio.SemFila();
-      if (WIFEXITED(iStatus))
-        Fim.iSaida = WEXITSTATUS(iStatus);
-      break;
-    }
-    if (Prazo.hasExpired()) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &iStatus, 0);
-      break;
-    }
-    // Its end is looked for every 5 ms (a poll, not a wait of a fixed time).
-    usleep(5000);
-  }
+  Fim.iSaida = EsperaProcessoFilho(pid);
+  Fim.iMs = Relogio.Ms();
+  Fim.iMsSemFila = Relogio.SemFila();
   char aTexto[4096];
   for (ssize_t n; (n = read(aErro[0], aTexto, sizeof aTexto)) > 0;)
     Fim.baErro.append(aTexto, n);
@@ -102,7 +86,6 @@ TFimFilho Executa(const TParada& Parada)
   return Fim;
 }
 
-} // namespace
 
 // The call is cut, and the process goes on to its own end: not before the orderly end's moment
 // when the window's loop reads the signal, at once when nothing does.
@@ -146,3 +129,5 @@ TEST(ParadaDoProcesso, SegundoSinalEncerraDeImediato)
   EXPECT_TRUE(Fim.baErro.contains("Sinal SIGINT recebido depois de SIGTERM: o programa foi encerrado de imediato."))
       << Fim.baErro.toStdString();
 }
+
+} // namespace parada_processo
