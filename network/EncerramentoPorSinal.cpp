@@ -127,9 +127,9 @@ std::string NomeSinal(int iSinal) { return std::string("SIG") + sigabbrev_np(iSi
   _exit(128 + iSinal);
 }
 
-// The stop's thread: waits for the first signal; cuts what blocks from iMsAte on, every
-// iMsEntreCortes; ends the process iMsAteForcar after the signal, or at a second one.
-void Parada(int iMsAte)
+// The stop's thread: waits for the first signal; cuts what blocks from iMsAte on, every iMsEntre;
+// ends the process iMsAteForcar after the signal, or at a second one.
+void Parada(int iMsAte, int iMsEntre)
 {
   int iSinal = 0;
   while (iSinal == 0)
@@ -148,7 +148,7 @@ void Parada(int iMsAte)
     }
     if (Agora >= ProximoCorte) {
       Corta();
-      ProximoCorte = steady_clock::now() + milliseconds(iMsEntreCortes);
+      ProximoCorte = steady_clock::now() + milliseconds(iMsEntre);
       continue;
     }
     const auto iMs = std::chrono::ceil<milliseconds>(std::min(ProximoCorte, Limite) - Agora).count();
@@ -186,7 +186,7 @@ void InstalaEncerramentoPorSinal(std::function<void(int iSinal)> fPedido)
     auto* pNotificador = new QSocketNotifier(aTuboJanela[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(pNotificador, &QSocketNotifier::activated, pNotificador, [] { (*pLeituraJanela)(); });
   }
-  std::thread(Parada, bJanela ? iMsAteCortar : 0).detach();
+  std::thread(Parada, bJanela ? iMsAteCortar : 0, bJanela ? iMsEntreCortes : iMsEntreCortesSemLaco).detach();
   struct sigaction Acao = {};
   Acao.sa_handler = &AoSinal;
   sigemptyset(&Acao.sa_mask);

@@ -8,9 +8,10 @@
 //   "o programa está sendo encerrado"), and asks the program to stop what it does (fPedido): the
 //   orderly end.
 // - A thread of the stop's own reads it too, whatever the window's thread is in: past
-//   iMsAteCortar (at once in a program without that loop) it runs what the libraries registered to
-//   cut a call that blocks (AoCortarNoEncerramento: Firebird's client cancels the running operation
-//   of every attachment), and again every iMsEntreCortes, for a call begun after the last; past
+//   iMsAteCortar it runs what the libraries registered to cut a call that blocks
+//   (AoCortarNoEncerramento: Firebird's client cancels the running operation of every attachment),
+//   and again every iMsEntreCortes, for a call begun after the last (a program without that loop,
+//   which has no orderly end to wait for, cuts at once and every iMsEntreCortesSemLaco); past
 //   iMsAteForcar it ends the process itself with 128 plus the signal's number, its standard streams
 //   flushed, saying so on the standard error output. A second signal ends it so at once.
 // A library that takes these signals for its own end (Firebird's client) must be told to leave
@@ -22,6 +23,7 @@
 // ends without it.
 inline constexpr int iMsAteCortar = 1000;
 inline constexpr int iMsEntreCortes = 500;
+inline constexpr int iMsEntreCortesSemLaco = 100;
 inline constexpr int iMsAteForcar = 2500;
 
 // Installs the handlers of the four signals and the stop's thread. With fPedido, each signal is

@@ -34,6 +34,9 @@ constexpr int iMsFimLimite = 4 * iMsAteForcar;
 // The pause between two looks (a poll, not a wait for the event).
 constexpr int iIntervaloMs = 20;
 
+// The size of the demo's database once a part of the schema is in it.
+constexpr qint64 iBancoIniciado = 2 * 1024 * 1024;
+
 QString NomeSinal(int iSinal) { return QStringLiteral("SIG") + QLatin1String(sigabbrev_np(iSinal)); }
 
 // The entries of a folder, hidden ones too.
@@ -113,7 +116,7 @@ TEST(EncerramentoFerramentas, AtualizaBancoEsperandoTerminaNoSinal)
 }
 
 // criademo sent a stop while it applies the schema to the demo's database ends with 128 plus the
-// signal's number, the folder without anything of the demo; one killed (SIGKILL) leaves it
+// signal's number, the folder without anything of the demo; one killed (SIGKILL) there leaves it
 // half-made. Either way the next run into the same folder makes the whole demo.
 TEST(EncerramentoFerramentas, CriaDemoInterrompidaSeRefazNaPasta)
 {
@@ -128,9 +131,12 @@ TEST(EncerramentoFerramentas, CriaDemoInterrompidaSeRefazNaPasta)
     p.setProcessEnvironment(ambiente);
     p.start(QStringLiteral(EIS_CRIADEMO), {sPasta});
     ASSERT_TRUE(p.waitForStarted(iEsperaTeste));
-    // Its database made, the schema being applied.
+    // The schema being applied to its database (some 11 MB once whole): its statements run, no
+    // attachment opens. (Firebird 3's engine leaves every later attachment of the machine waiting
+    // when a process of it is killed while it attaches: its user mapping's shared memory stays
+    // locked.)
     for (const QDeadlineTimer prazo(iEsperaTeste);
-         !QFileInfo::exists(QDir(sPasta).filePath(sArquivoBancoDemo)) && !prazo.hasExpired() &&
+         QFileInfo(QDir(sPasta).filePath(sArquivoBancoDemo)).size() < iBancoIniciado && !prazo.hasExpired() &&
          p.state() == QProcess::Running;)
       QThread::msleep(iIntervaloMs);
     ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();

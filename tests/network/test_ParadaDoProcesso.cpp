@@ -119,14 +119,17 @@ TEST(ParadaDoProcesso, OLimiteEncerraOQueNadaCorta)
   }
 }
 
-// A second signal ends the process at once, with the first one's code, before any cut.
+// A second signal ends the process at once, with the first one's code, before any cut. (Sent one
+// right after the other, two signals reach the process in either order.)
 TEST(ParadaDoProcesso, SegundoSinalEncerraDeImediato)
 {
   const TFimFilho Fim = Executa({true, true, {SIGTERM, SIGINT}});
   RecordProperty("ms_ate_o_fim", int(Fim.iMs));
-  EXPECT_EQ(Fim.iSaida, 128 + SIGTERM) << Fim.baErro.toStdString();
+  const bool bTermAntes = Fim.iSaida == 128 + SIGTERM;
+  EXPECT_TRUE(bTermAntes || Fim.iSaida == 128 + SIGINT) << Fim.iSaida << ' ' << Fim.baErro.toStdString();
   EXPECT_LT(Fim.iMsSemFila, iMsAteCortar) << "the second signal waited for the cut";
-  EXPECT_TRUE(Fim.baErro.contains("Sinal SIGINT recebido depois de SIGTERM: o programa foi encerrado de imediato."))
+  EXPECT_TRUE(Fim.baErro.contains(bTermAntes ? "Sinal SIGINT recebido depois de SIGTERM: o programa foi encerrado de imediato."
+                                             : "Sinal SIGTERM recebido depois de SIGINT: o programa foi encerrado de imediato."))
       << Fim.baErro.toStdString();
 }
 

@@ -304,8 +304,8 @@ TEST_F(Encerramento, UmSinalCortaAAtualizacaoQueEsperaPelaLinha)
   }
 }
 
-// The same wait, sent SIGTERM and SIGINT one right after the other: the second ends the program at
-// once, before any cut, with the first one's code, and says so; 5101 is as it was.
+// The same wait, sent SIGTERM and SIGINT one right after the other: the second to come ends the
+// program at once, before any cut, with the first one's code, and says so; 5101 is as it was.
 TEST_F(Encerramento, SegundoSinalEncerraDeImediato)
 {
   ASSERT_TRUE(bPronta);
@@ -322,10 +322,11 @@ TEST_F(Encerramento, SegundoSinalEncerraDeImediato)
   const TFimPorSinal fim = EncerraPorSinal(programa, {SIGTERM, SIGINT});
   EXPECT_TRUE(outra.Solta());
   RecordProperty("ms_ate_o_fim", int(fim.iMs));
-  // At once: before the cut.
-  ConfereFimPorSinal(fim, SIGTERM, iMsAteCortar);
-  EXPECT_TRUE(fim.sErro.contains(QStringLiteral("Sinal SIGINT recebido depois de SIGTERM: o programa foi encerrado "
-                                                "de imediato.")))
+  // At once: before the cut. (Sent one right after the other, they reach it in either order.)
+  const int iPrimeiro = fim.iCodigo == 128 + SIGINT ? SIGINT : SIGTERM;
+  ConfereFimPorSinal(fim, iPrimeiro, iMsAteCortar);
+  EXPECT_TRUE(fim.sErro.contains(QStringLiteral("Sinal %1 recebido depois de %2: o programa foi encerrado de imediato.")
+                                     .arg(NomeSinal(iPrimeiro == SIGTERM ? SIGINT : SIGTERM), NomeSinal(iPrimeiro))))
       << fim.sErro.toStdString();
   EXPECT_EQ(Valor(QStringLiteral("VAL_ICMS_RETIDO"), QStringLiteral("FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101")),
             QStringLiteral("<null>"));
