@@ -97,6 +97,7 @@ TEST(EncerramentoFerramentas, AtualizaBancoEsperandoTerminaNoSinal)
     ASSERT_TRUE(bAberto) << p.readAllStandardError().toStdString();
     const TFimPorSinal fim = EncerraPorSinal(p, {iSinal});
     EXPECT_TRUE(outra.Solta());
+    RecordProperty("ms_ate_o_fim_atualizabanco_" + NomeSinal(iSinal).toStdString(), int(fim.iMs));
     ConfereFimPorSinal(fim, iSinal, iMsFimLimite);
     EXPECT_TRUE(fim.sErro.contains(QStringLiteral("Sinal %1 recebido: ").arg(NomeSinal(iSinal))))
         << fim.sErro.toStdString();
@@ -141,6 +142,7 @@ TEST(EncerramentoFerramentas, CriaDemoInterrompidaSeRefazNaPasta)
       QThread::msleep(iIntervaloMs);
     ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
     const TFimPorSinal fim = EncerraPorSinal(p, {iSinal});
+    RecordProperty("ms_ate_o_fim_criademo_" + NomeSinal(iSinal).toStdString(), int(fim.iMs));
     if (iSinal == SIGKILL) {
       EXPECT_FALSE(fim.bNormal);
     } else {
