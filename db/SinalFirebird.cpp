@@ -29,8 +29,8 @@ TAnexos& Anexos()
   return *p;
 }
 
-// Held: the attachment's close waits for it, never the reverse, and a cut and a change of what
-// the attachment takes are told to the client one after the other.
+// Called with the list's lock held: an attachment's close waits for it, never the reverse, and a
+// cut and a change of what the attachment takes are told to the client one after the other.
 void Cancela(isc_db_handle hAnexo, const int iComo)
 {
   ISC_STATUS_ARRAY aStatus = {};
