@@ -57,7 +57,7 @@ isc_db_handle HandleDoBanco(TSQLConnection& con)
   const QVariant v = db.driver()->handle();
   if (!v.isValid() || v.metaType().sizeOf() != qsizetype(sizeof(isc_db_handle)))
     throw EDatabaseError(QStringLiteral("A conexão do Firebird não entregou o seu identificador."));
-  const isc_db_handle h = *static_cast<const isc_db_handle*>(v.constData());
+  const isc_db_handle h = HandleAnexoFirebird(db);
   if (h == 0)
     throw EDatabaseError(QStringLiteral("A conexão com o banco de dados não está aberta."));
   return h;
@@ -156,6 +156,16 @@ XSQLDA* NovaArea(short n)
 }
 
 } // namespace
+
+unsigned int HandleAnexoFirebird(const QSqlDatabase& db)
+{
+  if (!db.isValid() || db.driverName() != QLatin1String("QIBASE"))
+    return 0;
+  const QVariant v = db.driver()->handle();
+  if (!v.isValid() || v.metaType().sizeOf() != qsizetype(sizeof(isc_db_handle)))
+    return 0;
+  return *static_cast<const isc_db_handle*>(v.constData());
+}
 
 bool ConexaoFirebird(const TSQLConnection& con)
 {

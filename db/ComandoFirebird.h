@@ -33,11 +33,15 @@
 #include <memory>
 #include <vector>
 
+class QSqlDatabase;
 class TSQLConnection;
 class TTransacaoNaThread;
 
 // The connection is open on the Firebird driver: the client API reaches its attachment.
 bool ConexaoFirebird(const TSQLConnection& con);
+// The client API's handle of the attachment of a Qt connection of the Firebird driver (0: none, or
+// another driver).
+unsigned int HandleAnexoFirebird(const QSqlDatabase& db);
 
 class TTransacaoFirebird
 {

@@ -3,6 +3,7 @@
 #include "app/DialetoBanco.h"
 #include "db/MonitorSQL.h"
 #include "db/ObjetosPrograma.h"
+#include "db/SinalFirebird.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,9 +174,11 @@ bool CriaBancoFirebird(const QString& sArquivo, QString* sErro)
       if (sErro)
         *sErro = db.lastError().text();
     } else {
+      AnexoAberto(db);
       QStringList lCriados;
       bOk = AplicaScripts(db, ScriptsDoSchema(), sErro) &&
             AtualizaBanco(db, TDialetoBanco::DoTipo(QStringLiteral("INTERBASE")), lCriados, sErro);
+      AnexoFechado(db);
       db.close();
     }
   }

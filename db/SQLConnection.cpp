@@ -6,6 +6,7 @@
 #include "app/RequisicaoREST.h"
 #include "db/MonitorSQL.h"
 #include "db/ServidorFirebird.h"
+#include "db/SinalFirebird.h"
 #include "network/EsperaApartada.h"
 #include "network/TransferenciaRede.h"
 
@@ -52,6 +53,8 @@ void AbreBancoQt(const TSQLConnection::TConfiguracaoQt& cfg, const QString& sNom
     db.setConnectOptions(cfg.sOpcoes);
     if (!db.open())
       sErro = TextoErroSQL(db.lastError());
+    else
+      AnexoAberto(db);
   }
   if (!sErro.isNull()) {
     QSqlDatabase::removeDatabase(sNome);
@@ -62,7 +65,11 @@ void AbreBancoQt(const TSQLConnection::TConfiguracaoQt& cfg, const QString& sNom
 // Closes and forgets the Qt connection sNome, of the calling thread.
 void DescartaBancoQt(const QString& sNome)
 {
-  QSqlDatabase::database(sNome, false).close();
+  {
+    QSqlDatabase db = QSqlDatabase::database(sNome, false);
+    AnexoFechado(db);
+    db.close();
+  }
   QSqlDatabase::removeDatabase(sNome);
 }
 
@@ -269,6 +276,7 @@ void TSQLConnection::Close()
     QSqlDatabase db = QSqlDatabase::database(sPvNomeQt, false);
     if (db.isOpen() && iPvTransacao != 0)
       db.rollback();
+    AnexoFechado(db);
     db.close();
   }
   EncerraTransacao(false);

@@ -1,5 +1,14 @@
 #include "db/SinalFirebird.h"
 
+#include "db/ComandoFirebird.h"
+#include "network/EncerramentoPorSinal.h"
+
+#include <QSqlDatabase>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include <ibase.h>
 
 namespace {
@@ -7,10 +16,73 @@ namespace {
 // Firebird's client asks before its end: not by a signal.
 int ConfirmaFim(const int iMotivo, const int, void*) { return iMotivo == fb_shutrsn_signal ? 1 : 0; }
 
+// The attachments the program opened. Never destroyed: the stop's thread may cut them while the
+// process's exit destroys the statics.
+struct TAnexos
+{
+  std::mutex Trava;
+  std::vector<isc_db_handle> vAnexos;
+};
+TAnexos& Anexos()
+{
+  static auto* const p = new TAnexos;
+  return *p;
+}
+
+// Called with the list's lock held: an attachment's close waits for it, never the reverse, and a
+// cut and a change of what the attachment takes are told to the client one after the other.
+void Cancela(isc_db_handle hAnexo, const int iComo)
+{
+  ISC_STATUS_ARRAY aStatus = {};
+  // "Nothing to cancel" for an attachment running nothing.
+  fb_cancel_operation(aStatus, &hAnexo, ISC_USHORT(iComo));
+}
+
+void CortaAnexos()
+{
+  const std::lock_guard<std::mutex> Guarda(Anexos().Trava);
+  for (const isc_db_handle hAnexo : Anexos().vAnexos)
+    Cancela(hAnexo, fb_cancel_raise);
+}
+
 } // namespace
 
 void DeixaSinaisAoPrograma()
 {
-  ISC_STATUS_ARRAY aStatus = {};
-  fb_shutdown_callback(aStatus, &ConfirmaFim, fb_shut_confirmation, nullptr);
+  static std::once_flag Feito;
+  std::call_once(Feito, [] {
+    ISC_STATUS_ARRAY aStatus = {};
+    fb_shutdown_callback(aStatus, &ConfirmaFim, fb_shut_confirmation, nullptr);
+    AoCortarNoEncerramento(&CortaAnexos);
+  });
+}
+
+void AnexoAberto(const QSqlDatabase& db)
+{
+  if (const isc_db_handle hAnexo = HandleAnexoFirebird(db)) {
+    const std::lock_guard<std::mutex> Guarda(Anexos().Trava);
+    Anexos().vAnexos.push_back(hAnexo);
+  }
+}
+
+void AnexoFechado(const QSqlDatabase& db)
+{
+  if (const isc_db_handle hAnexo = HandleAnexoFirebird(db)) {
+    const std::lock_guard<std::mutex> Guarda(Anexos().Trava);
+    std::erase(Anexos().vAnexos, hAnexo);
+  }
+}
+
+TSemCorteNoFim::TSemCorteNoFim(const QSqlDatabase& db) : hPvAnexo(HandleAnexoFirebird(db))
+{
+  const std::lock_guard<std::mutex> Guarda(Anexos().Trava);
+  if (hPvAnexo)
+    Cancela(hPvAnexo, fb_cancel_disable);
+}
+
+TSemCorteNoFim::~TSemCorteNoFim()
+{
+  const std::lock_guard<std::mutex> Guarda(Anexos().Trava);
+  if (hPvAnexo)
+    Cancela(hPvAnexo, fb_cancel_enable);
 }

@@ -1,7 +1,37 @@
 #pragma once
-// Firebird's client takes SIGTERM and SIGINT once it is first used: it shuts its engine down (every
+// Firebird's client and the program's stop (network/EncerramentoPorSinal.h).
+//
+// The client takes SIGTERM and SIGINT once it is first used: it shuts its engine down (every
 // connection of the process, "connection shutdown") from a thread of its own and leaves the
-// process running, its default end gone. A program that ends by those signals itself
-// (network/EncerramentoPorSinal.h) calls this: the client leaves them to the program, which stops
-// its work and closes its connections itself.
+// process running, its default end gone. A program that ends by those signals itself calls
+// DeixaSinaisAoPrograma: the client leaves them to the program, which stops its work and closes its
+// connections itself; and a statement that keeps a thread from that end (one waiting for a row
+// another workstation holds, one on a server that fell silent) is cut at the stop's cut: the
+// client cancels the running operation of every attachment the program opened (AnexoAberto), as
+// another thread may (fb_cancel_raise). The statement then fails ("operation was cancelled") and its
+// transaction is left for the caller to roll back, or for the engine, as after any cut connection:
+// nothing is committed half-way. An attachment running nothing is not touched.
+
+class QSqlDatabase;
+
 void DeixaSinaisAoPrograma();
+
+// The attachment of db, just opened, is cut at a stop, until AnexoFechado, called before it closes.
+// Any Qt connection: only Firebird's are kept. Any thread.
+void AnexoAberto(const QSqlDatabase& db);
+void AnexoFechado(const QSqlDatabase& db);
+
+// While it lives, the stop cuts no statement of db's attachment (fb_cancel_disable): what the end
+// itself runs there (the user's row let go) is not cut half-way by a stop's cut meant for the
+// work before it. Such a statement must not wait on another's lock.
+class TSemCorteNoFim
+{
+public:
+  explicit TSemCorteNoFim(const QSqlDatabase& db);
+  ~TSemCorteNoFim();
+  TSemCorteNoFim(const TSemCorteNoFim&) = delete;
+  TSemCorteNoFim& operator=(const TSemCorteNoFim&) = delete;
+
+private:
+  unsigned int hPvAnexo;
+};

@@ -7,7 +7,7 @@ PACOTES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-odbc libqt6printsupport6
   libqt6opengl6-dev libgl-dev qt6-charts-dev
-  firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+  firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   libpugixml-dev zlib1g-dev libssl-dev libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core openssl poppler-utils

@@ -14,10 +14,12 @@
 #include "app/GravacaoArquivo.h"
 #include "app/widgets/LarguraEntradas.h"
 #include "db/ClientDataSet.h"
+#include "db/ComandoFirebird.h"
 #include "db/Conexao.h"
 #include "db/EscritaApartada.h"
 #include "db/ObjetosPrograma.h"
 #include "db/SQLDataSetTrov.h"
+#include "db/SinalFirebird.h"
 #include "fiscal/nfe200/RegistroLeitoresNFe.h"
 #include "fiscal/writer/RegistroEscritoresNFe.h"
 #include "modules/funcoes/Agenda.h"
@@ -695,15 +697,27 @@ void TfrmMenu::DeixaAEstacao()
 {
   if (pPvConexao)
     pPvConexao->HabilitaMonitor(false);
-  if (pPvGeral) {
-    try {
-      TSQLDataSetTrov* sds = pPvGeral->SdsTrov(QStringLiteral("sdsAAux"));
-      sds->SetCommandText(QStringLiteral(" update ger_usuario  set IP = null  where usuario = ") +
-                          QString::number(pPvAplicacao->Usuario()) + QStringLiteral(" and   IP = ") +
-                          QuotedStr(pPvAplicacao->IP()));
-      sds->ExecSQL();
-    } catch (const std::exception&) {
+  if (!pPvGeral)
+    return;
+  try {
+    // On Firebird the end (a stop's too) neither waits for another workstation's lock on the row
+    // (the row then keeps naming this one) nor is cut half-way by the stop.
+    if (TSQLConnection* pCon = pPvConexao ? pPvConexao->SQLConnection() : nullptr;
+        pCon && ConexaoFirebird(*pCon) && !pCon->InTransaction()) {
+      const TSemCorteNoFim SemCorte(pCon->Banco());
+      TTransacaoFirebird tr(*pCon, TTransacaoFirebird::TBloqueio::Falha);
+      tr.Inicia();
+      TComandoFirebird cmd(QStringLiteral("update GER_USUARIO set IP = null where USUARIO = ? and IP = ?"));
+      cmd.Executa(tr, {pPvAplicacao->Usuario(), pPvAplicacao->IP()});
+      tr.Comita();
+      return;
     }
+    TSQLDataSetTrov* sds = pPvGeral->SdsTrov(QStringLiteral("sdsAAux"));
+    sds->SetCommandText(QStringLiteral(" update ger_usuario  set IP = null  where usuario = ") +
+                        QString::number(pPvAplicacao->Usuario()) + QStringLiteral(" and   IP = ") +
+                        QuotedStr(pPvAplicacao->IP()));
+    sds->ExecSQL();
+  } catch (const std::exception&) {
   }
 }
 

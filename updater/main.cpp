@@ -44,10 +44,12 @@ int main(int argc, char** argv)
   std::optional<TEsperasNaJanela> esperas;
   if (!bDesassistido)
     esperas.emplace();
-  // SIGTERM (or SIGINT) ends the program in order: its waits end, every loop of the window's thread
-  // leaves (a dialog's too, and any begun until the program ends), the update stops before its
-  // next invoice, and the program ends with 128 plus the signal's number. Firebird's client leaves
-  // the signals to it.
+  // A stop (SIGTERM, SIGINT, SIGHUP, SIGQUIT) ends the program in order: its waits end, every loop
+  // of the window's thread leaves (a dialog's too, and any begun until the program ends), the
+  // update stops before its next invoice, and the program ends with 128 plus the signal's number.
+  // Firebird's client leaves the signals to it, and cuts a statement that keeps the window's
+  // thread from that end; the program ends by itself if that end does not come (network/
+  // EncerramentoPorSinal.h).
   InstalaEncerramentoPorSinal([bDesassistido](int iSinal) {
     const QString sAviso = QStringLiteral("Sinal SIG%1 recebido: o programa está sendo encerrado.")
                                .arg(QLatin1String(sigabbrev_np(iSinal)));
@@ -80,15 +82,16 @@ int main(int argc, char** argv)
     inicio.lParametros = lParametros;
     inicio.sExecutavel = QApplication::applicationFilePath();
     TfrmMenu janela(std::move(inicio));
-    if (!janela.FormCreate())
-      return janela.CodigoSaida();
-    if (bDesassistido)
-      janela.GeralPrograma()->ExibeAvisoErro = [](TfrmMsgErro& frm) {
-        MensagemDlg(frm.memoLog->toPlainText(), mtError, mbOK);
-      };
-    if (!janela.FormShow() || SinalDeEncerramento() != 0)
-      return janela.CodigoSaida();
-    QApplication::exec();
+    if (janela.FormCreate()) {
+      if (bDesassistido)
+        janela.GeralPrograma()->ExibeAvisoErro = [](TfrmMsgErro& frm) {
+          MensagemDlg(frm.memoLog->toPlainText(), mtError, mbOK);
+        };
+      if (janela.FormShow() && SinalDeEncerramento() == 0)
+        QApplication::exec();
+    }
+    // A stop that came while no loop ran (the start-up's last steps) is told as any other.
+    LeSinalNaJanela();
     // Ended by a signal, the window was not closed: nobody is asked anything, but the user's row
     // no longer names this workstation.
     if (SinalDeEncerramento() != 0)

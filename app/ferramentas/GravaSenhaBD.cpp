@@ -1,6 +1,8 @@
 // gravasenhabd <pasta de atualização>
 // Asks for the database password (without echo on a terminal) and writes senhabd.dat in the
-// update folder named by [DIRATUALIZACAO] of conexao.dat. The password is never printed.
+// update folder named by [DIRATUALIZACAO] of conexao.dat. The password is never printed. A stop
+// (SIGTERM, SIGINT, SIGHUP, SIGQUIT) while it asks gives the terminal its echo back and ends it
+// with 128 plus the signal's number.
 
 #include "app/Aplicacao.h"
 #include "app/Processo.h"
@@ -8,6 +10,7 @@
 
 #include <QString>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -17,12 +20,26 @@
 
 namespace {
 
+// The terminal as it was before the question.
+termios Anterior{};
+
+void AoSinal(int iSinal)
+{
+  tcsetattr(STDIN_FILENO, TCSANOW, &Anterior);
+  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, "\n", 1);
+  _exit(128 + iSinal);
+}
+
 std::string LeSenha(const char* sPergunta, bool bTerminal)
 {
   std::cerr << sPergunta << std::flush;
-  termios Anterior{};
   if (bTerminal) {
     tcgetattr(STDIN_FILENO, &Anterior);
+    struct sigaction Acao = {};
+    Acao.sa_handler = &AoSinal;
+    sigfillset(&Acao.sa_mask);
+    for (const int iSinal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+      sigaction(iSinal, &Acao, nullptr);
     termios SemEco = Anterior;
     SemEco.c_lflag &= ~tcflag_t(ECHO);
     tcsetattr(STDIN_FILENO, TCSANOW, &SemEco);

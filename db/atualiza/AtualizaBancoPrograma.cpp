@@ -6,18 +6,23 @@
 // One line per object created; exit 0 when the database holds them all, 1 when it could not be
 // opened or brought up to date (it is then as it was; the message says how to take a backup
 // first and restore it, and when the engine reports the catalogue damaged, says so), 2 for a
-// wrong command line.
+// wrong command line. A stop (SIGTERM, SIGINT, SIGHUP, SIGQUIT) cuts the statement running (the
+// commit too, which may wait for another workstation's rows): its one transaction is rolled back,
+// and it ends with 128 plus the signal's number.
 
 #include "app/DialetoBanco.h"
 #include "app/Processo.h"
 #include "db/Conexao.h"
 #include "db/ObjetosPrograma.h"
 #include "db/SQLConnection.h"
+#include "db/SinalFirebird.h"
+#include "network/EncerramentoPorSinal.h"
 #include "network/EsperaApartada.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -49,6 +54,11 @@ int Atualiza()
   QStringList lCriados;
   QString sErro;
   if (!AtualizaBanco(conexao.Banco(), TDialetoBanco::DoTipo(QStringLiteral("INTERBASE")), lCriados, &sErro)) {
+    if (const int iSinal = SinalRecebido()) {
+      std::fprintf(stderr, "Sinal SIG%s recebido: a atualização do banco de dados %s foi interrompida e nada foi criado.\n",
+                   sigabbrev_np(iSinal), qPrintable(sBanco));
+      return 128 + iSinal;
+    }
     std::fprintf(stderr, "%s\n", qPrintable(MensagemFalhaAtualizaBanco(sBanco, sErro, cred.sUsuario)));
     return 1;
   }
@@ -68,7 +78,10 @@ int main(int argc, char** argv)
 {
   TrataLimiteDeArquivo();
   QCoreApplication app(argc, argv);
+  InstalaEncerramentoPorSinal();
+  DeixaSinaisAoPrograma();
   // The program's end waits for no opening of a database left running at its limit (FimDoPrograma),
   // once the connection is gone.
-  return FimDoPrograma(Atualiza());
+  const int iCodigo = Atualiza();
+  return FimDoPrograma(SinalRecebido() != 0 ? 128 + SinalRecebido() : iCodigo);
 }

@@ -3,6 +3,7 @@
 #include "app/GravacaoArquivo.h"
 #include "db/CriaBanco.h"
 #include "db/MonitorSQL.h"
+#include "db/SinalFirebird.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +18,11 @@ namespace {
 
 const QString sRecursos = QStringLiteral(":/demo");
 const QString sMarcaPasta = QStringLiteral("{PASTA_DEMO}");
+
+// Written first in the folder and removed last: a folder that holds it holds a demo whose creation
+// did not end, and only what a creation makes there.
+const QString sMarcaIncompleta = QStringLiteral(".demo-incompleta");
+const char* const aEntradasDemo[] = {"config", "atualizacao", "log", "log-veiculos", "xml", "demo.fdb", "orvane.ini"};
 
 bool Falha(QString* psErro, const QString& sTexto)
 {
@@ -86,11 +92,33 @@ bool GravaDados(QSqlDatabase& db, const QString& sPasta, const QStringList& lDoc
 
 } // namespace
 
+bool DescartaDemoIncompleta(const QString& sPasta)
+{
+  const QDir demo(sPasta);
+  if (!QFileInfo::exists(demo.filePath(sMarcaIncompleta)))
+    return false;
+  bool bRemovida = true;
+  for (const char* sEntrada : aEntradasDemo) {
+    const QFileInfo fi(demo.filePath(QString::fromLatin1(sEntrada)));
+    if (fi.isDir() && !fi.isSymLink())
+      bRemovida = QDir(fi.filePath()).removeRecursively() && bRemovida;
+    else if (fi.exists() || fi.isSymLink())
+      bRemovida = QFile::remove(fi.filePath()) && bRemovida;
+  }
+  return bRemovida && QFile::remove(demo.filePath(sMarcaIncompleta));
+}
+
 bool CriaPastaDemo(const QString& sPasta, QString* psErro, const TCriaBancoDemo& criaBanco)
 {
   const QDir demo(QDir(sPasta).absolutePath());
-  if (demo.exists() && !demo.isEmpty())
+  DescartaDemoIncompleta(demo.path());
+  if (demo.exists() && !demo.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
     return Falha(psErro, QStringLiteral("A pasta [%1] já existe e não está vazia.").arg(demo.path()));
+  if (!demo.mkpath(QStringLiteral(".")))
+    return Falha(psErro, QStringLiteral("Não foi possível criar a pasta [%1].").arg(demo.path()));
+  if (!SubstituiArquivo(demo.filePath(sMarcaIncompleta),
+                        QByteArrayLiteral("Demonstração incompleta: criademo a refaz nesta pasta.\n"), psErro))
+    return false;
   for (const char* sSub : {"config", "atualizacao", "log", "log-veiculos"})
     if (!demo.mkpath(QString::fromLatin1(sSub)))
       return Falha(
@@ -113,7 +141,9 @@ bool CriaPastaDemo(const QString& sPasta, QString* psErro, const TCriaBancoDemo&
     if (!db.open())
       Falha(psErro, db.lastError().text());
     else {
+      AnexoAberto(db);
       bOk = GravaDados(db, demo.path(), lDocumentos, psErro);
+      AnexoFechado(db);
       db.close();
     }
   }
@@ -129,5 +159,7 @@ bool CriaPastaDemo(const QString& sPasta, QString* psErro, const TCriaBancoDemo&
                               .toUtf8(),
                           psErro) &&
          SubstituiArquivo(demo.filePath(QStringLiteral("orvane.ini")),
-                          (demo.filePath(QStringLiteral("config")) + u'\n').toUtf8(), psErro);
+                          (demo.filePath(QStringLiteral("config")) + u'\n').toUtf8(), psErro) &&
+         (QFile::remove(demo.filePath(sMarcaIncompleta)) ||
+          Falha(psErro, QStringLiteral("Não foi possível concluir a pasta [%1].").arg(demo.path())));
 }

@@ -18,5 +18,9 @@ using TCriaBancoDemo = std::function<bool(const QString& sArquivo, QString* psEr
 
 // Creates the demo in sPasta, which must not exist or be empty; its database is made by
 // criaBanco, CriaBancoFirebird when none is given. False with the reason in psErro when any step
-// fails.
+// fails. A demo left half-made there (a failure, a stop, a kill) is made again.
 bool CriaPastaDemo(const QString& sPasta, QString* psErro, const TCriaBancoDemo& criaBanco = {});
+
+// Removes what a creation that did not end left in sPasta (the folder stays); false when sPasta
+// holds no demo left half-made, or what it holds could not all be removed.
+bool DescartaDemoIncompleta(const QString& sPasta);

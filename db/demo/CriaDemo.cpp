@@ -1,11 +1,18 @@
-// criademo <folder>: builds the updater's demo in a new folder (see BancoDemo.h).
+// criademo <folder>: builds the updater's demo in a new folder (see BancoDemo.h). A stop (SIGTERM,
+// SIGINT, SIGHUP, SIGQUIT) cuts the statement running: what was made is removed, and it ends with
+// 128 plus the signal's number (one that ends it before that leaves the folder for the next run
+// to make again).
 
 #include "app/Processo.h"
+#include "db/SinalFirebird.h"
 #include "db/demo/BancoDemo.h"
+#include "network/EncerramentoPorSinal.h"
+#include "network/EsperaApartada.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -16,8 +23,19 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Uso: criademo <pasta nova da demonstração>\n");
     return 2;
   }
+  InstalaEncerramentoPorSinal();
+  DeixaSinaisAoPrograma();
   QString sErro;
-  if (!CriaPastaDemo(lArgs.at(1), &sErro)) {
+  const bool bCriada = CriaPastaDemo(lArgs.at(1), &sErro);
+  if (const int iSinal = SinalRecebido()) {
+    if (!bCriada)
+      DescartaDemoIncompleta(lArgs.at(1));
+    std::fprintf(stderr, "Sinal SIG%s recebido: %s\n", sigabbrev_np(iSinal),
+                 bCriada ? "a demonstração foi criada antes do fim do programa."
+                         : "a criação da demonstração foi interrompida e o que fora criado, removido.");
+    return FimDoPrograma(128 + iSinal);
+  }
+  if (!bCriada) {
     std::fprintf(stderr, "%s\n", qPrintable(sErro));
     return 1;
   }
