@@ -1,14 +1,34 @@
 #include "db/OutraEstacao.h"
 
 #include "db/EscritaApartada.h"
+#include "network/EncerramentoPorSinal.h"
+
+namespace {
+
+// The database's message on one line, after the program's words.
+QString Detalhe(const QString& sErroBanco)
+{
+  return QStringLiteral(" Detalhe: ") +
+         QString(sErroBanco).replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ').trimmed();
+}
+
+} // namespace
 
 std::optional<QString> MensagemOutraEstacao(const QString& sErroBanco)
 {
   if (!TEscritaApartada::Conflito(sErroBanco))
     return std::nullopt;
-  return QStringLiteral("Outra estação está atualizando as mesmas notas; execute novamente quando ela terminar. "
-                        "Detalhe: ") +
-         QString(sErroBanco).replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ').trimmed();
+  return QStringLiteral("Outra estação está atualizando as mesmas notas; execute novamente quando ela terminar.") +
+         Detalhe(sErroBanco);
 }
 
-QString MensagemErroBanco(const QString& sErroBanco) { return MensagemOutraEstacao(sErroBanco).value_or(sErroBanco); }
+QString MensagemErroBanco(const QString& sErroBanco)
+{
+  if (std::optional<QString> sOutraEstacao = MensagemOutraEstacao(sErroBanco))
+    return *sOutraEstacao;
+  // The program's stop cuts the statement a run waits in (db/SinalFirebird.h): nothing else asks
+  // the engine to cancel an operation.
+  if (SinalRecebido() != 0 && sErroBanco.contains(QLatin1String("operation was cancelled")))
+    return QStringLiteral("Comando interrompido pelo encerramento do programa.") + Detalhe(sErroBanco);
+  return sErroBanco;
+}

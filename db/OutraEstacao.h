@@ -3,7 +3,8 @@
 // workstation running over the same invoices, or the same schedule) becomes what to do, followed
 // by the database's own message; any other error is its own message. Every place that shows the
 // user a database error of a write (the run log, the reconcile question, the sign-in, a stored
-// schedule) reads it here, so a lock reads as a lock wherever it is met.
+// schedule) reads it here, so a lock reads as a lock wherever it is met; a statement the program's
+// stop cut reads as the stop.
 
 #include <QString>
 
@@ -11,5 +12,5 @@
 
 // The lock text for an error that is such a row (TEscritaApartada::Conflito); nullopt otherwise.
 std::optional<QString> MensagemOutraEstacao(const QString& sErroBanco);
-// The lock text for such an error, the error itself otherwise.
+// The lock text for such an error, the stop's for a statement it cut, the error itself otherwise.
 QString MensagemErroBanco(const QString& sErroBanco);

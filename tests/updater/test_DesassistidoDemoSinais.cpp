@@ -82,8 +82,9 @@ TEST_F(Demonstracao, SigtermComAJanelaDeixaAEstacao)
 
 // The unattended run is sent SIGTERM once its first document is done and before it is past its
 // second (another workstation holds that document's invoice, 5101, until the signal was sent): it
-// stops before its next document, its log holding the lines of the documents it did and the stop,
-// its messages telling the signal and the stop, and ends with 143.
+// stops before its next document (the second done, or cut when its wait outlasts the stop's
+// moment), its log holding the lines of the documents it did and the stop, its messages telling
+// the signal and the stop, and ends with 143.
 TEST_F(Demonstracao, SigtermParaAAtualizacaoAntesDaProximaNota)
 {
   ASSERT_TRUE(bCriada);
@@ -122,6 +123,14 @@ TEST_F(Demonstracao, SigtermParaAAtualizacaoAntesDaProximaNota)
                           .arg(iFeitas)
                           .toLatin1());
   const QList<QByteArray> lTodas = baLogPecas.split('\n');
+  // The second, when its wait outlasted the moment the stop leaves the orderly end (a loaded
+  // machine's other workstation slow to let the invoice go), is cut instead: not updated.
+  if (iFeitas == 2 && lLinhas[1] != lTodas[1]) {
+    EXPECT_TRUE(lLinhas[1].contains(" NOK. ") &&
+                QString::fromUtf8(lLinhas[1]).contains("Comando interrompido pelo encerramento do programa."))
+        << lLinhas[1].toStdString();
+    lLinhas[1] = lTodas[1];
+  }
   EXPECT_EQ(lLinhas, lTodas.mid(0, iFeitas));
   // Told as an error: the first document failed (its access key is damaged).
   EXPECT_TRUE(sSaida.contains(QStringLiteral("Erro: Atualização interrompida pelo encerramento do programa: %1 de 5 "

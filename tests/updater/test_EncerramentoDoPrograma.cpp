@@ -116,10 +116,7 @@ public:
   }
   qint64 Pid() const { return prcPv.processId(); }
   // The name of its database sArquivo, as conexao.dat and isql write it.
-  QString Banco(const QString& sArquivo) const
-  {
-    return QStringLiteral("127.0.0.1/%1:%2").arg(iPvPorta).arg(sArquivo);
-  }
+  QString Banco(const QString& sArquivo) const { return QStringLiteral("127.0.0.1/%1:%2").arg(iPvPorta).arg(sArquivo); }
 
 private:
   QString Seguranca() const { return QDir(sPvRaiz).filePath(QStringLiteral("security3.fdb")); }
@@ -200,9 +197,8 @@ protected:
   QString Valor(const QString& sExpressao, const QString& sDe, const QString& sNome = QString(),
                 const QString& sSenha = QString()) const
   {
-    const QString sSaida =
-        Consulta(QStringLiteral("select '[' || coalesce(%1, '<null>') || ']' from %2;\n").arg(sExpressao, sDe), sNome,
-                 sSenha);
+    const QString sSaida = Consulta(
+        QStringLiteral("select '[' || coalesce(%1, '<null>') || ']' from %2;\n").arg(sExpressao, sDe), sNome, sSenha);
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\[([^\\]]*)\\]")).match(sSaida);
     return m.hasMatch() ? m.captured(1) : QStringLiteral("?") + sSaida;
   }
@@ -248,7 +244,6 @@ protected:
 
 QString NomeSinal(int iSinal) { return QStringLiteral("SIG") + QLatin1String(sigabbrev_np(iSinal)); }
 
-
 // The unattended run waits for invoice 5101, which another workstation holds, and is sent one
 // signal of a stop (SIGHUP with its standard error output's reader gone, as with a closed
 // session): the statement is cut after the orderly end's moment and the run ends in order, with
@@ -286,8 +281,8 @@ TEST_F(Encerramento, UmSinalCortaAAtualizacaoQueEsperaPelaLinha)
     RecordProperty("ms_ate_o_fim_" + NomeSinal(iSinal).toStdString(), int(fim.iMs));
     ConfereFimPorSinal(fim, iSinal, iMsFimLimite);
     if (!bSaidaSemLeitor) {
-      EXPECT_TRUE(fim.sErro.contains(QStringLiteral("Aviso: Sinal %1 recebido: o programa está sendo encerrado.")
-                                         .arg(NomeSinal(iSinal))))
+      EXPECT_TRUE(fim.sErro.contains(
+          QStringLiteral("Aviso: Sinal %1 recebido: o programa está sendo encerrado.").arg(NomeSinal(iSinal))))
           << fim.sErro.toStdString();
       EXPECT_FALSE(fim.sErro.contains(QStringLiteral("encerrado de imediato"))) << fim.sErro.toStdString();
     }
@@ -296,11 +291,14 @@ TEST_F(Encerramento, UmSinalCortaAAtualizacaoQueEsperaPelaLinha)
     ASSERT_EQ(lLinhas.size(), 3) << lLinhas.join(u'\n').toStdString();
     EXPECT_TRUE(lLinhas[1].startsWith(QStringLiteral("5101/E01 - ") + sNota5101 + QStringLiteral(" NOK. ")))
         << lLinhas[1].toStdString();
+    // Told as the stop, the engine's words after it.
+    EXPECT_TRUE(lLinhas[1].contains(QStringLiteral("Comando interrompido pelo encerramento do programa. Detalhe: ")))
+        << lLinhas[1].toStdString();
     EXPECT_EQ(lLinhas[2], QStringLiteral("Atualização interrompida pelo encerramento do programa: 2 de 5 notas "
                                          "processadas."));
-    EXPECT_EQ(Valor(QStringLiteral("VAL_ICMS_RETIDO"),
-                    QStringLiteral("FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101")),
-              QStringLiteral("<null>"));
+    EXPECT_EQ(
+        Valor(QStringLiteral("VAL_ICMS_RETIDO"), QStringLiteral("FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101")),
+        QStringLiteral("<null>"));
   }
 }
 
@@ -328,8 +326,9 @@ TEST_F(Encerramento, SegundoSinalEncerraDeImediato)
   EXPECT_TRUE(fim.sErro.contains(QStringLiteral("Sinal %1 recebido depois de %2: o programa foi encerrado de imediato.")
                                      .arg(NomeSinal(iPrimeiro == SIGTERM ? SIGINT : SIGTERM), NomeSinal(iPrimeiro))))
       << fim.sErro.toStdString();
-  EXPECT_EQ(Valor(QStringLiteral("VAL_ICMS_RETIDO"), QStringLiteral("FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101")),
-            QStringLiteral("<null>"));
+  EXPECT_EQ(
+      Valor(QStringLiteral("VAL_ICMS_RETIDO"), QStringLiteral("FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101")),
+      QStringLiteral("<null>"));
 }
 
 // The program with its window signs in while another workstation holds the user's row: the
@@ -437,8 +436,8 @@ TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
     EXPECT_TRUE(fim.sErro.contains(QStringLiteral("Sinal SIGTERM recebido: o programa não terminou em 2,5 s e foi "
                                                   "encerrado de imediato.")))
         << fim.sErro.toStdString();
-    EXPECT_EQ(Valor(QStringLiteral("VAL_ICMS_RETIDO"), QStringLiteral("FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101"),
-                    sNoServidor, sSenha),
+    EXPECT_EQ(Valor(QStringLiteral("VAL_ICMS_RETIDO"),
+                    QStringLiteral("FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101"), sNoServidor, sSenha),
               QStringLiteral("<null>"));
   }
 }
