@@ -48,13 +48,13 @@ constexpr int iIntervaloMs = 50;
 
 const QString sNota5101 = QStringLiteral("35261145731089000102550010000051011417305180");
 
-// A Firebird server the test starts on 127.0.0.1 (the machine's /usr/sbin/firebird, firebird3.0-server),
-// with a root, a user database and a lock folder of its own, SYSDBA's password the program's
-// default one.
+// A Firebird server the test starts on 127.0.0.1 (the server program of Debian's firebird3.0-server,
+// which scripts/setup.sh takes out of the package: EIS_SERVIDOR_FIREBIRD), with a root, a user
+// database and a lock folder of its own, SYSDBA's password the program's default one.
 class TServidorFirebird
 {
 public:
-  static QString Programa() { return QStringLiteral("/usr/sbin/firebird"); }
+  static QString Programa() { return QStringLiteral(EIS_SERVIDOR_FIREBIRD); }
   static bool Possivel() { return QFileInfo(Programa()).isExecutable() && IsqlPossivel(); }
   static QString Senha() { return QStringLiteral("pirendulo"); }
 
@@ -390,7 +390,8 @@ TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
 {
   ASSERT_TRUE(bPronta);
   if (!TServidorFirebird::Possivel())
-    GTEST_SKIP() << "the Firebird server (firebird3.0-server) and isql-fb are needed";
+    GTEST_SKIP() << "Firebird's server program (" << TServidorFirebird::Programa().toStdString()
+                 << ", taken out of firebird3.0-server by scripts/setup.sh) and isql-fb are needed";
   TServidorFirebird servidor(dir.filePath("servidor"));
   ASSERT_TRUE(servidor.Inicia());
   const QString sArquivo = dir.filePath("servidor-banco.fdb");
