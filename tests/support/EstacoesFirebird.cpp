@@ -62,6 +62,12 @@ QString ConsultaIsql(const QProcessEnvironment& ambiente, const QString& sBanco,
   return QString::fromUtf8(isql.readAll());
 }
 
+QString ComandoQuePrendeNota(int iNota)
+{
+  return QStringLiteral("update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = VAL_ICMS_RETIDO where NUMERO_NOTA_FISCAL = %1")
+      .arg(iNota);
+}
+
 TOutraEstacaoIsql::TOutraEstacaoIsql(const QProcessEnvironment& ambiente, const QString& sBanco,
                                      const QString& sComando, const QString& sSenha)
 {

@@ -21,6 +21,9 @@ bool IsqlPossivel();
 QString ConsultaIsql(const QProcessEnvironment& ambiente, const QString& sBanco, const QString& sComandos,
                      const QString& sSenha = QString());
 
+// The statement by which another workstation holds invoice iNota's header (written unchanged).
+QString ComandoQuePrendeNota(int iNota);
+
 // Another workstation (Firebird's isql) that runs sComando on sBanco in a transaction of its own,
 // begun after the constructor was called, and holds the rows it wrote until Solta.
 class TOutraEstacaoIsql

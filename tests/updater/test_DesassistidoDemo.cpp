@@ -187,25 +187,3 @@ TEST_F(Demonstracao, MenuDosComandosPeloTeclado)
 
 } // namespace
 
-// The Firebird root of the engine this process loaded, in a folder of links to its files with a
-// configuration of its own: the mode in which several processes share one embedded database
-// (SuperClassic), as several workstations share a dealership's server.
-bool RaizFirebirdCompartilhada(const QString& sPasta)
-{
-  const QDir raiz(QString::fromLocal8Bit(Firebird::fb_get_master_interface()->getConfigManager()->getRootDirectory()));
-  QFile conf(raiz.filePath("firebird.conf"));
-  if (!conf.open(QIODevice::ReadOnly) || !QDir().mkpath(sPasta))
-    return false;
-  // Firebird takes a setting's first line: the machine's own mode goes.
-  QByteArray baConf;
-  for (const QByteArray& baLinha : conf.readAll().split('\n'))
-    if (!baLinha.trimmed().startsWith("ServerMode"))
-      baConf += baLinha + '\n';
-  QFile nova(QDir(sPasta).filePath("firebird.conf"));
-  if (!nova.open(QIODevice::WriteOnly) || nova.write(baConf + "ServerMode = SuperClassic\n") < 0)
-    return false;
-  for (const QFileInfo& fi : raiz.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
-    if (fi.fileName() != u"firebird.conf" && !QFile::link(fi.absoluteFilePath(), QDir(sPasta).filePath(fi.fileName())))
-      return false;
-  return true;
-}

@@ -1,11 +1,12 @@
 #pragma once
 // What the tests of the demo folder share (test_DesassistidoDemo*.cpp): the demo built fresh for
 // each test (Demonstracao), its program run as a process of its own, the log its parts schedule
-// writes, another workstation holding an invoice.
+// writes; other workstations are those of tests/support/EstacoesFirebird.h.
 
 #include "db/demo/BancoDemo.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/Espera.h"
+#include "tests/support/EstacoesFirebird.h"
 #include "tests/support/LinhaPresa.h"
 #include "tests/support/OutroUsuario.h"
 #include "tests/support/OuvinteCalado.h"
@@ -28,8 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <firebird/Interface.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -48,7 +47,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -68,55 +66,6 @@ inline const QByteArray
                "5102/E01 - 35261145731089000102550010000051021529044173 Item n\xE3o Encontrado na Nota (9912).\r\n"
                "           - 35261145731089000102550010000051031603188428 NOK. Nota Fiscal n\xE3o encontrada.\r\n"
                "5104/E01 - 35261145731089000102550010000051041711552906 OK.\r\n");
-
-// Makes sPasta the Firebird root of the engine this process loaded, in the mode several processes
-// share one embedded database (test_DesassistidoDemo.cpp).
-bool RaizFirebirdCompartilhada(const QString& sPasta);
-
-// Another workstation (Firebird's isql) holding invoice iNota's header in a transaction of its own
-// on sBanco, until Solta.
-class TEstacaoQuePrende
-{
-public:
-  // Whether isql-fb (firebird3.0-utils) and stdbuf (coreutils) are here.
-  static bool Possivel()
-  {
-    return !QStandardPaths::findExecutable("isql-fb").isEmpty() && !QStandardPaths::findExecutable("stdbuf").isEmpty();
-  }
-
-  TEstacaoQuePrende(const QProcessEnvironment& ambiente, const QString& sBanco, int iNota)
-  {
-    prcPv.setProcessEnvironment(ambiente);
-    prcPv.setProcessChannelMode(QProcess::MergedChannels);
-    prcPv.start(QStandardPaths::findExecutable("stdbuf"),
-                {"-oL", QStandardPaths::findExecutable("isql-fb"), "-user", "SYSDBA", "-q", sBanco});
-    if (!prcPv.waitForStarted(iEsperaTeste))
-      return;
-    prcPv.write(QStringLiteral("update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = VAL_ICMS_RETIDO where "
-                               "NUMERO_NOTA_FISCAL = %1;\nselect 'PRESA' from RDB$DATABASE;\n")
-                    .arg(iNota)
-                    .toLatin1());
-    while (!baPvSaida.contains("PRESA") && prcPv.waitForReadyRead(iEsperaTeste))
-      baPvSaida += prcPv.readAll();
-  }
-  ~TEstacaoQuePrende() { Solta(); }
-
-  // Holds it now; what it said so far.
-  bool Presa() const { return baPvSaida.contains("PRESA"); }
-  const QByteArray& Saida() const { return baPvSaida; }
-  // Lets it go, and ends.
-  bool Solta()
-  {
-    if (prcPv.state() == QProcess::NotRunning)
-      return true;
-    prcPv.write("rollback;\nquit;\n");
-    return prcPv.waitForFinished(iEsperaTeste);
-  }
-
-private:
-  QProcess prcPv;
-  QByteArray baPvSaida;
-};
 
 class Demonstracao : public ::testing::Test
 {
@@ -221,7 +170,7 @@ protected:
     QProcessEnvironment ambiente = AmbienteDoPrograma();
     const QString sRaiz = dir.filePath("firebird");
     const bool bPronto = QFile::copy(QDir(sPasta).filePath(sArquivoBancoDemo), sBanco) && DefineBanco(sBanco) &&
-                         ProgramaNaPasta() && RaizFirebirdCompartilhada(sRaiz);
+                         ProgramaNaPasta() && RaizFirebirdSuperClassic(sRaiz);
     EXPECT_TRUE(bPronto) << "the workstations' database was not made";
     ambiente.insert("FIREBIRD", sRaiz);
     return ambiente;

@@ -114,13 +114,13 @@ TEST_F(Demonstracao, AgendamentoLidoSoPelaReservaNaoUsaDataVelha)
 TEST_F(Demonstracao, DuasEstacoesNoMesmoAgendamento)
 {
   ASSERT_TRUE(bCriada);
-  if (!TEstacaoQuePrende::Possivel())
+  if (!IsqlPossivel())
     GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
   const QString sBanco = QDir(sPasta).filePath("estacoes.fdb");
   const QProcessEnvironment ambiente = EstacoesNoMesmoBanco(sBanco);
 
   // The third workstation holds the last invoice of the schedule's documents.
-  TEstacaoQuePrende terceira(ambiente, sBanco, 5104);
+  TOutraEstacaoIsql terceira(ambiente, sBanco, ComandoQuePrendeNota(5104));
   ASSERT_TRUE(terceira.Presa()) << terceira.Saida().toStdString();
 
   const QString sLog = QDir(sPasta).filePath("log/AtualizaDadosXMLEntradaNota.log");

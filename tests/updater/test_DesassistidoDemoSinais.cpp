@@ -40,19 +40,14 @@ TEST_F(Demonstracao, SigtermNaEsperaPeloBancoEncerraOPrograma)
 TEST_F(Demonstracao, SigtermComAJanelaDeixaAEstacao)
 {
   ASSERT_TRUE(bCriada);
-  if (!TEstacaoQuePrende::Possivel())
+  if (!IsqlPossivel())
     GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
   const QString sBanco = QDir(sPasta).filePath("estacoes.fdb");
   const QProcessEnvironment ambiente = EstacoesNoMesmoBanco(sBanco);
   // The workstation DEMO's row names, read by another workstation's isql.
   const auto EstacaoDoUsuario = [&] {
-    QProcess isql;
-    isql.setProcessEnvironment(ambiente);
-    isql.start(QStandardPaths::findExecutable("isql-fb"), {"-user", "SYSDBA", "-q", sBanco});
-    isql.write("select '[' || coalesce(IP, '') || ']' from GER_USUARIO where LOGIN = 'DEMO';\n");
-    isql.closeWriteChannel();
-    isql.waitForFinished(iEsperaTeste);
-    const QString sSaida = QString::fromLocal8Bit(isql.readAll());
+    const QString sSaida =
+        ConsultaIsql(ambiente, sBanco, "select '[' || coalesce(IP, '') || ']' from GER_USUARIO where LOGIN = 'DEMO';\n");
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\[([^\\]]*)\\]")).match(sSaida);
     return m.hasMatch() ? m.captured(1) : QStringLiteral("?") + sSaida;
   };
@@ -88,11 +83,11 @@ TEST_F(Demonstracao, SigtermComAJanelaDeixaAEstacao)
 TEST_F(Demonstracao, SigtermParaAAtualizacaoAntesDaProximaNota)
 {
   ASSERT_TRUE(bCriada);
-  if (!TEstacaoQuePrende::Possivel())
+  if (!IsqlPossivel())
     GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
   const QString sBanco = QDir(sPasta).filePath("estacoes.fdb");
   const QProcessEnvironment ambiente = EstacoesNoMesmoBanco(sBanco);
-  TEstacaoQuePrende outra(ambiente, sBanco, 5101);
+  TOutraEstacaoIsql outra(ambiente, sBanco, ComandoQuePrendeNota(5101));
   ASSERT_TRUE(outra.Presa()) << outra.Saida().toStdString();
 
   QProcess programa;

@@ -258,9 +258,7 @@ TEST_F(Encerramento, UmSinalCortaAAtualizacaoQueEsperaPelaLinha)
        {std::pair{SIGTERM, false}, std::pair{SIGINT, false}, std::pair{SIGHUP, true}, std::pair{SIGQUIT, false}}) {
     SCOPED_TRACE(NomeSinal(iSinal).toStdString());
     QFile::remove(LogDaExecucao());
-    TOutraEstacaoIsql outra(ambiente, sBanco(),
-                            "update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = VAL_ICMS_RETIDO where "
-                            "NUMERO_NOTA_FISCAL = 5101");
+    TOutraEstacaoIsql outra(ambiente, sBanco(), ComandoQuePrendeNota(5101));
     ASSERT_TRUE(outra.Presa()) << outra.Saida().toStdString();
     QProcess programa;
     // Its standard error output a pipe of the test's own, whose reader goes before the signal.
@@ -309,9 +307,7 @@ TEST_F(Encerramento, SegundoSinalEncerraDeImediato)
   ASSERT_TRUE(bPronta);
   if (!IsqlPossivel())
     GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
-  TOutraEstacaoIsql outra(ambiente, sBanco(),
-                          "update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = VAL_ICMS_RETIDO where NUMERO_NOTA_FISCAL = "
-                          "5101");
+  TOutraEstacaoIsql outra(ambiente, sBanco(), ComandoQuePrendeNota(5101));
   ASSERT_TRUE(outra.Presa()) << outra.Saida().toStdString();
   QProcess programa;
   ASSERT_TRUE(Inicia(programa, Desassistido()));
@@ -418,10 +414,7 @@ TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
   {
     SCOPED_TRACE("frozen");
     QFile::remove(LogDaExecucao());
-    TOutraEstacaoIsql outra(ambiente, sNoServidor,
-                            "update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = VAL_ICMS_RETIDO where "
-                            "NUMERO_NOTA_FISCAL = 5101",
-                            sSenha);
+    TOutraEstacaoIsql outra(ambiente, sNoServidor, ComandoQuePrendeNota(5101), sSenha);
     ASSERT_TRUE(outra.Presa()) << outra.Saida().toStdString();
     QProcess programa;
     ASSERT_TRUE(Inicia(programa, Desassistido()));
